@@ -1,0 +1,156 @@
+#pragma once
+
+// One open school database of one kind. The rest of the program talks to this class
+// only; the drivers behind it (SQLite/SQLCipher, MariaDB, ODBC) stay private.
+//
+// Values always travel as bound parameters: "?" positional or ":Name" named
+// placeholders (named ones are rewritten for drivers that lack them).
+
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <QVariantList>
+#include <QVariantMap>
+
+#include <memory>
+
+namespace db {
+
+enum class DriverKind { None, SQLite, MariaDB, ODBC };
+
+struct ConnectionParams
+{
+    DriverKind kind = DriverKind::None;
+    QString database;       // file path (SQLite, Access) or schema name (MariaDB, SQL Server)
+    QString server;         // host (MariaDB, SQL Server)
+    int port = 0;
+    QString socket;         // MariaDB: local socket, used instead of host/port when set
+    QString user;
+    QString password;
+    QString encryptionKey;  // SQLite: SQLCipher key; empty opens a plain file
+    QString odbcDriver;     // ODBC: driver name or path; empty: chosen from the file extension
+    bool readOnly = false;
+    QVariantMap options;    // driver specific extras
+};
+
+// Field types as the data sets see them.
+enum class FieldType {
+    Unknown,
+    Boolean,
+    SmallInt,
+    Integer,
+    LargeInt,
+    AutoInc,
+    Float,
+    Date,
+    Time,
+    DateTime,
+    String,     // sized text
+    WideMemo,   // unsized text
+    Blob
+};
+
+struct ColumnInfo
+{
+    QString name;
+    FieldType type = FieldType::Unknown;
+    int size = 0;           // characters for String, 0 when unknown
+    bool nullable = true;
+    bool primaryKey = false;
+    bool autoIncrement = false;
+    QString table;          // origin table when the driver knows it
+};
+
+struct DbError
+{
+    int code = 0;           // native error number (MariaDB errno, SQLite extended code, ODBC native)
+    QString sqlState;       // five characters when the driver tells it
+    QString message;        // the driver's text
+    bool isDuplicateKey() const;
+    bool isEmpty() const { return message.isEmpty() && code == 0; }
+};
+
+// A prepared statement, reusable: bind, exec, read rows, reset, bind again.
+class Statement
+{
+public:
+    virtual ~Statement() = default;
+    virtual int parameterCount() const = 0;
+    virtual void bind(int index, const QVariant &value) = 0;         // 0-based
+    virtual void bind(const QString &name, const QVariant &value) = 0; // without the colon
+    void bindAll(const QVariantList &values);
+    virtual bool exec() = 0;                 // runs; rows of a SELECT are then read with next()
+    virtual bool next() = 0;                 // advances to the next row; false at the end or on error
+    virtual int columnCount() const = 0;
+    virtual ColumnInfo column(int index) const = 0;
+    virtual QVariant value(int index) const = 0;   // NULL is an invalid QVariant of the column's type
+    virtual qint64 affectedRows() const = 0;       // matched rows for UPDATE on MariaDB (CLIENT_FOUND_ROWS)
+    virtual qint64 lastInsertId() const = 0;
+    virtual void reset() = 0;                // ready for new bindings and another exec()
+    virtual const DbError &error() const = 0;
+};
+
+// Rows of a finished SELECT, fetched into memory.
+struct ResultSet
+{
+    QList<ColumnInfo> columns;
+    QList<QVariantList> rows;
+    int indexOf(const QString &column) const; // case-insensitive, -1 when absent
+};
+
+class Driver;
+
+class Connection
+{
+public:
+    Connection();
+    ~Connection();
+    Connection(const Connection &) = delete;
+    Connection &operator=(const Connection &) = delete;
+
+    bool open(const ConnectionParams &params);
+    void close();
+    bool isOpen() const;
+    DriverKind kind() const;
+    const ConnectionParams &params() const;
+
+    std::unique_ptr<Statement> prepare(const QString &sql);
+    bool execute(const QString &sql, const QVariantList &params = {}, qint64 *affectedRows = nullptr);
+    bool execute(const QString &sql, const QVariantMap &params, qint64 *affectedRows = nullptr);
+    bool select(const QString &sql, ResultSet &out, const QVariantList &params = {});
+    bool select(const QString &sql, ResultSet &out, const QVariantMap &params);
+    QVariant scalar(const QString &sql, const QVariantList &params = {}); // invalid on error or no row
+
+    bool begin();
+    bool commit();
+    bool rollback();
+    bool inTransaction() const;
+
+    QStringList tables();
+    QList<ColumnInfo> columns(const QString &table);
+
+    const DbError &lastError() const;
+    QString lastErrorText() const { return lastError().message; }
+
+private:
+    std::unique_ptr<Driver> d;
+    ConnectionParams m_params;
+    DbError m_error;
+    DbError m_noDriver;
+};
+
+// Rolls back in its destructor unless committed.
+class Transaction
+{
+public:
+    explicit Transaction(Connection &connection);
+    ~Transaction();
+    bool commit();
+    bool isActive() const { return m_active; }
+
+private:
+    Connection &m_connection;
+    bool m_active = false;
+};
+
+} // namespace db
