@@ -1,3 +1,9 @@
+# Shared main() of the test executables (QApplication on the offscreen platform).
+if(NOT TARGET tessil_test_main)
+  add_library(tessil_test_main STATIC ${CMAKE_CURRENT_LIST_DIR}/test_main.cpp)
+  target_link_libraries(tessil_test_main PUBLIC Qt6::Widgets GTest::gtest)
+endif()
+
 # tessil_module(NAME <target> [DEPS <libs...>] [TEST_DEPS <libs...>] [PCH <headers...>])
 #
 # Builds the static library <target> from every *.cpp of the calling folder
@@ -26,6 +32,10 @@ function(tessil_module)
   if(tests)
     add_executable(${M_NAME}_tests ${tests})
     target_link_libraries(${M_NAME}_tests PRIVATE ${M_NAME} ${M_TEST_DEPS} GTest::gtest GTest::gmock Qt6::Test)
+    # A folder may bring its own tests/main.cpp; otherwise the shared one is used.
+    if(NOT EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/tests/main.cpp)
+      target_link_libraries(${M_NAME}_tests PRIVATE tessil_test_main)
+    endif()
     target_precompile_headers(${M_NAME}_tests REUSE_FROM ${M_NAME})
     target_compile_definitions(${M_NAME}_tests PRIVATE
       TESSIL_SOURCE_DIR="${PROJECT_SOURCE_DIR}" TESSIL_BINARY_DIR="${PROJECT_BINARY_DIR}")

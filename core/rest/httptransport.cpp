@@ -1,0 +1,107 @@
+#include "core/rest/httptransport.h"
+
+#include <QEventLoop>
+#include <QNetworkAccessManager>
+#include <QNetworkProxy>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QSslConfiguration>
+#include <QTimer>
+
+namespace rest {
+
+HttpTransport::HttpTransport() : m_manager(std::make_unique<QNetworkAccessManager>()) {}
+
+HttpTransport::~HttpTransport() = default;
+
+void HttpTransport::setCredentials(const QString &user, const QString &password)
+{
+    m_user = user;
+    m_password = password;
+}
+
+void HttpTransport::setProxy(const ProxySettings &proxy)
+{
+    m_proxy = proxy;
+    if (proxy.host.isEmpty()) {
+        m_manager->setProxy(QNetworkProxy(QNetworkProxy::NoProxy));
+        return;
+    }
+    m_manager->setProxy(
+        QNetworkProxy(QNetworkProxy::HttpProxy, proxy.host, quint16(proxy.port), proxy.user, proxy.password));
+}
+
+void HttpTransport::setExtraCaCertificates(const QList<QSslCertificate> &certificates)
+{
+    m_extraCas = certificates;
+}
+
+bool HttpTransport::addCaFile(const QString &path)
+{
+    const QList<QSslCertificate> certs = QSslCertificate::fromPath(path, QSsl::Pem);
+    if (certs.isEmpty())
+        return false;
+    m_extraCas += certs;
+    return true;
+}
+
+HttpResponse HttpTransport::send(const HttpRequest &request)
+{
+    HttpResponse response;
+    const QUrl url(request.url);
+    if (!url.isValid() || url.scheme() != QLatin1String("https")) {
+        response.statusText = QStringLiteral("Ungültige Adresse: %1").arg(request.url);
+        return response;
+    }
+
+    QNetworkRequest req(url);
+    QSslConfiguration ssl = QSslConfiguration::defaultConfiguration();
+    if (!m_extraCas.isEmpty())
+        ssl.addCaCertificates(m_extraCas);
+    ssl.setPeerVerifyMode(QSslSocket::VerifyPeer);
+    req.setSslConfiguration(ssl);
+    req.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+    if (!request.accept.isEmpty())
+        req.setRawHeader("Accept", request.accept);
+    if (!request.acceptCharset.isEmpty())
+        req.setRawHeader("Accept-Charset", request.acceptCharset);
+    if (!m_user.isEmpty() || !m_password.isEmpty()) {
+        const QByteArray token = (m_user + QLatin1Char(':') + m_password).toUtf8().toBase64();
+        req.setRawHeader("Authorization", "Basic " + token);
+    }
+    if (request.hasBody)
+        req.setHeader(QNetworkRequest::ContentTypeHeader, request.contentType);
+
+    QNetworkReply *reply = request.hasBody ? m_manager->sendCustomRequest(req, request.method, request.body)
+                                           : m_manager->sendCustomRequest(req, request.method);
+    QEventLoop loop;
+    QTimer timer;
+    timer.setSingleShot(true);
+    bool timedOut = false;
+    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    QObject::connect(&timer, &QTimer::timeout, &loop, [&] {
+        timedOut = true;
+        reply->abort();
+    });
+    if (request.timeoutMs > 0)
+        timer.start(request.timeoutMs);
+    if (!reply->isFinished())
+        loop.exec(QEventLoop::ExcludeUserInputEvents);
+    timer.stop();
+
+    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    if (status.isValid() && !timedOut) {
+        response.answered = true;
+        response.status = status.toInt();
+        response.statusText = reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString();
+        response.content = reply->readAll();
+    } else if (timedOut) {
+        response.statusText = QStringLiteral("Zeitüberschreitung bei der Anfrage an %1").arg(url.host());
+    } else {
+        response.statusText = reply->errorString();
+    }
+    reply->deleteLater();
+    return response;
+}
+
+} // namespace rest

@@ -1,0 +1,68 @@
+#pragma once
+
+// Blocking HTTPS requests on Qt Network. The caller waits for the answer while the
+// event loop keeps windows painted; user input is held back so that no second
+// action starts meanwhile. The server certificate is always verified.
+
+#include <QByteArray>
+#include <QList>
+#include <QSslCertificate>
+#include <QString>
+#include <memory>
+
+class QNetworkAccessManager;
+
+namespace rest {
+
+struct HttpRequest
+{
+    QByteArray method = "GET";
+    QString url;
+    bool hasBody = false;
+    QByteArray body;
+    QByteArray contentType = "application/json";
+    QByteArray accept;
+    QByteArray acceptCharset;
+    int timeoutMs = 30000; // 0: no limit
+};
+
+struct HttpResponse
+{
+    bool answered = false; // false: no HTTP answer (connection, time-out, certificate)
+    int status = 0;
+    QString statusText; // reason phrase, or the transport's error text
+    QByteArray content;
+};
+
+struct ProxySettings
+{
+    QString host;
+    int port = 0;
+    QString user;
+    QString password;
+};
+
+class HttpTransport
+{
+public:
+    HttpTransport();
+    ~HttpTransport();
+
+    void setCredentials(const QString &user, const QString &password);
+    void setProxy(const ProxySettings &proxy);
+    const ProxySettings &proxy() const { return m_proxy; }
+    // Certificates trusted beside the system's CA store (our server's own certificate).
+    void setExtraCaCertificates(const QList<QSslCertificate> &certificates);
+    bool addCaFile(const QString &path);
+
+    HttpResponse send(const HttpRequest &request);
+
+private:
+    std::unique_ptr<QNetworkAccessManager> m_manager;
+    QString m_user;
+    QString m_password;
+    ProxySettings m_proxy;
+    QList<QSslCertificate> m_extraCas;
+};
+
+} // namespace rest
