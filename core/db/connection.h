@@ -66,6 +66,7 @@ struct DbError
     int code = 0;           // native error number (MariaDB errno, SQLite extended code, ODBC native)
     QString sqlState;       // five characters when the driver tells it
     QString message;        // the driver's text
+    DriverKind driver = DriverKind::None; // which driver's numbering `code` follows
     bool isDuplicateKey() const;
     bool isEmpty() const { return message.isEmpty() && code == 0; }
 };

@@ -1,0 +1,290 @@
+#include "core/db/connection.h"
+
+#include "core/db/drivers/driver.h"
+
+namespace db {
+
+bool DbError::isDuplicateKey() const
+{
+    switch (driver) {
+    case DriverKind::SQLite:
+        // SQLITE_CONSTRAINT_PRIMARYKEY, SQLITE_CONSTRAINT_UNIQUE
+        return code == 1555 || code == 2067;
+    case DriverKind::MariaDB:
+        // ER_DUP_ENTRY, ER_DUP_ENTRY_WITH_KEY_NAME, ER_DUP_KEY
+        return code == 1062 || code == 1586 || code == 1022;
+    case DriverKind::ODBC:
+        // SQL Server 2627/2601; otherwise the integrity class with a duplicate text
+        return code == 2627 || code == 2601 ||
+               (sqlState == u"23000" && (message.contains(u"duplicate", Qt::CaseInsensitive) ||
+                                         message.contains(u"unique", Qt::CaseInsensitive)));
+    case DriverKind::None:
+        break;
+    }
+    return false;
+}
+
+void Statement::bindAll(const QVariantList &values)
+{
+    for (int i = 0; i < values.size(); ++i)
+        bind(i, values[i]);
+}
+
+int ResultSet::indexOf(const QString &column) const
+{
+    for (int i = 0; i < columns.size(); ++i) {
+        if (columns[i].name.compare(column, Qt::CaseInsensitive) == 0)
+            return i;
+    }
+    return -1;
+}
+
+Connection::Connection()
+{
+    m_noDriver.message = QStringLiteral("Die Datenbankverbindung ist nicht geöffnet.");
+    m_noDriver.code = -1;
+}
+
+Connection::~Connection()
+{
+    close();
+}
+
+bool Connection::open(const ConnectionParams &params)
+{
+    close();
+    m_params = params;
+    m_error = DbError{};
+    switch (params.kind) {
+    case DriverKind::SQLite:
+        d = createSqliteDriver();
+        break;
+    case DriverKind::MariaDB:
+        d = createMariaDbDriver();
+        break;
+    case DriverKind::ODBC:
+        d = createOdbcDriver();
+        break;
+    case DriverKind::None:
+        break;
+    }
+    if (!d) {
+        m_error.code = -1;
+        m_error.message = QStringLiteral("Für diese Datenbankart gibt es keinen Treiber.");
+        return false;
+    }
+    if (!d->open(params)) {
+        m_error = d->lastError();
+        d.reset();
+        return false;
+    }
+    return true;
+}
+
+void Connection::close()
+{
+    if (d) {
+        d->close();
+        d.reset();
+    }
+}
+
+bool Connection::isOpen() const
+{
+    return d && d->isOpen();
+}
+
+DriverKind Connection::kind() const
+{
+    return m_params.kind;
+}
+
+const ConnectionParams &Connection::params() const
+{
+    return m_params;
+}
+
+std::unique_ptr<Statement> Connection::prepare(const QString &sql)
+{
+    if (!d) {
+        m_error = m_noDriver;
+        return nullptr;
+    }
+    auto st = d->prepare(sql);
+    m_error = st ? DbError{} : d->lastError();
+    return st;
+}
+
+namespace {
+
+template <typename Binder>
+bool runStatement(Connection &c, DbError &error, const QString &sql, Binder bindValues, qint64 *affectedRows)
+{
+    auto st = c.prepare(sql);
+    if (!st)
+        return false;
+    bindValues(*st);
+    if (!st->exec()) {
+        error = st->error();
+        return false;
+    }
+    if (affectedRows)
+        *affectedRows = st->affectedRows();
+    return true;
+}
+
+bool fetchAll(Statement &st, ResultSet &out, DbError &error)
+{
+    out.columns.clear();
+    out.rows.clear();
+    if (!st.exec()) {
+        error = st.error();
+        return false;
+    }
+    const int n = st.columnCount();
+    while (st.next()) {
+        QVariantList row;
+        row.reserve(n);
+        for (int i = 0; i < n; ++i)
+            row.append(st.value(i));
+        out.rows.append(std::move(row));
+    }
+    if (!st.error().isEmpty()) {
+        error = st.error();
+        return false;
+    }
+    // column types may have been learnt from the rows
+    for (int i = 0; i < n; ++i)
+        out.columns.append(st.column(i));
+    return true;
+}
+
+} // namespace
+
+bool Connection::execute(const QString &sql, const QVariantList &params, qint64 *affectedRows)
+{
+    return runStatement(
+        *this, m_error, sql, [&](Statement &st) { st.bindAll(params); }, affectedRows);
+}
+
+bool Connection::execute(const QString &sql, const QVariantMap &params, qint64 *affectedRows)
+{
+    return runStatement(
+        *this, m_error, sql,
+        [&](Statement &st) {
+            for (auto it = params.cbegin(); it != params.cend(); ++it)
+                st.bind(it.key(), it.value());
+        },
+        affectedRows);
+}
+
+bool Connection::select(const QString &sql, ResultSet &out, const QVariantList &params)
+{
+    auto st = prepare(sql);
+    if (!st)
+        return false;
+    st->bindAll(params);
+    return fetchAll(*st, out, m_error);
+}
+
+bool Connection::select(const QString &sql, ResultSet &out, const QVariantMap &params)
+{
+    auto st = prepare(sql);
+    if (!st)
+        return false;
+    for (auto it = params.cbegin(); it != params.cend(); ++it)
+        st->bind(it.key(), it.value());
+    return fetchAll(*st, out, m_error);
+}
+
+QVariant Connection::scalar(const QString &sql, const QVariantList &params)
+{
+    auto st = prepare(sql);
+    if (!st)
+        return QVariant();
+    st->bindAll(params);
+    if (!st->exec()) {
+        m_error = st->error();
+        return QVariant();
+    }
+    if (!st->next()) {
+        m_error = st->error();
+        return QVariant();
+    }
+    return st->value(0);
+}
+
+bool Connection::begin()
+{
+    if (!d) {
+        m_error = m_noDriver;
+        return false;
+    }
+    const bool ok = d->begin();
+    m_error = ok ? DbError{} : d->lastError();
+    return ok;
+}
+
+bool Connection::commit()
+{
+    if (!d) {
+        m_error = m_noDriver;
+        return false;
+    }
+    const bool ok = d->commit();
+    m_error = ok ? DbError{} : d->lastError();
+    return ok;
+}
+
+bool Connection::rollback()
+{
+    if (!d) {
+        m_error = m_noDriver;
+        return false;
+    }
+    const bool ok = d->rollback();
+    m_error = ok ? DbError{} : d->lastError();
+    return ok;
+}
+
+bool Connection::inTransaction() const
+{
+    return d && d->inTransaction();
+}
+
+QStringList Connection::tables()
+{
+    return d ? d->tables() : QStringList();
+}
+
+QList<ColumnInfo> Connection::columns(const QString &table)
+{
+    return d ? d->columns(table) : QList<ColumnInfo>();
+}
+
+const DbError &Connection::lastError() const
+{
+    return m_error;
+}
+
+Transaction::Transaction(Connection &connection) : m_connection(connection)
+{
+    m_active = m_connection.begin();
+}
+
+Transaction::~Transaction()
+{
+    if (m_active)
+        m_connection.rollback();
+}
+
+bool Transaction::commit()
+{
+    if (!m_active)
+        return false;
+    // a failed commit leaves the transaction to the destructor's rollback
+    m_active = !m_connection.commit();
+    return !m_active;
+}
+
+} // namespace db

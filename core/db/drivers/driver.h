@@ -1,0 +1,46 @@
+#pragma once
+
+// The small interface behind db::Connection. Nothing outside core/db includes this.
+
+#include <QString>
+#include <QStringList>
+#include <memory>
+
+#include "core/db/connection.h"
+
+namespace db {
+
+class Driver
+{
+public:
+    virtual ~Driver() = default;
+    virtual bool open(const ConnectionParams &params) = 0;
+    virtual void close() = 0;
+    virtual bool isOpen() const = 0;
+    virtual std::unique_ptr<Statement> prepare(const QString &sql) = 0;
+    virtual bool begin() = 0;
+    virtual bool commit() = 0;
+    virtual bool rollback() = 0;
+    virtual bool inTransaction() const = 0;
+    virtual QStringList tables() = 0;
+    virtual QList<ColumnInfo> columns(const QString &table) = 0;
+    const DbError &lastError() const { return m_error; }
+
+protected:
+    void setError(int code, const QString &message, const QString &sqlState = {})
+    {
+        m_error.code = code;
+        m_error.message = message;
+        m_error.sqlState = sqlState;
+        m_error.driver = kind();
+    }
+    void clearError() { m_error = DbError{}; }
+    virtual DriverKind kind() const = 0;
+    DbError m_error;
+};
+
+std::unique_ptr<Driver> createSqliteDriver();
+std::unique_ptr<Driver> createMariaDbDriver();
+std::unique_ptr<Driver> createOdbcDriver();
+
+} // namespace db

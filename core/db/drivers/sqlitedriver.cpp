@@ -1,0 +1,460 @@
+// SQLite through the C API of libsqlcipher: plain and SQLCipher-encrypted files.
+
+#define SQLITE_HAS_CODEC 1
+#include <QDate>
+#include <QDateTime>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QTime>
+
+#include <sqlite3.h>
+
+#include "core/db/drivers/driver.h"
+#include "core/db/drivers/sqlparams.h"
+#include "core/db/drivers/typemap.h"
+
+namespace db {
+
+namespace {
+
+constexpr int BusyTimeoutMs = 10000;
+
+DbError sqliteError(sqlite3 *db, int rc)
+{
+    DbError e;
+    e.driver = DriverKind::SQLite;
+    e.code = db ? sqlite3_extended_errcode(db) : rc;
+    e.message = QString::fromUtf8(db ? sqlite3_errmsg(db) : sqlite3_errstr(rc));
+    return e;
+}
+
+class SqliteStatement final : public Statement
+{
+public:
+    SqliteStatement(sqlite3 *db, sqlite3_stmt *stmt, ParsedSql parsed)
+        : m_db(db), m_stmt(stmt), m_parsed(std::move(parsed))
+    {
+        const int n = sqlite3_column_count(m_stmt);
+        m_columns.resize(n);
+        for (int i = 0; i < n; ++i) {
+            ColumnInfo &c = m_columns[i];
+            c.name = QString::fromUtf8(sqlite3_column_name(m_stmt, i));
+            int size = 0;
+            c.type = fieldTypeFromDeclared(QString::fromUtf8(sqlite3_column_decltype(m_stmt, i)), &size);
+            c.size = size;
+            const char *table = sqlite3_column_table_name(m_stmt, i);
+            const char *origin = sqlite3_column_origin_name(m_stmt, i);
+            if (table && origin) {
+                c.table = QString::fromUtf8(table);
+                int notNull = 0, primaryKey = 0, autoInc = 0;
+                if (sqlite3_table_column_metadata(m_db, sqlite3_column_database_name(m_stmt, i), table,
+                                                  origin, nullptr, nullptr, &notNull, &primaryKey,
+                                                  &autoInc) == SQLITE_OK) {
+                    c.nullable = !notNull;
+                    c.primaryKey = primaryKey;
+                    c.autoIncrement = autoInc;
+                    if (autoInc)
+                        c.type = FieldType::AutoInc;
+                }
+            }
+        }
+    }
+    ~SqliteStatement() override { sqlite3_finalize(m_stmt); }
+
+    int parameterCount() const override { return sqlite3_bind_parameter_count(m_stmt); }
+
+    void bind(int index, const QVariant &value) override
+    {
+        if (m_executed) {
+            sqlite3_reset(m_stmt);
+            m_executed = false;
+        }
+        const int pos = index + 1;
+        int rc = SQLITE_OK;
+        if (value.isNull() || !value.isValid()) {
+            rc = sqlite3_bind_null(m_stmt, pos);
+        } else {
+            switch (value.typeId()) {
+            case QMetaType::Bool:
+                rc = sqlite3_bind_int(m_stmt, pos, value.toBool() ? 1 : 0);
+                break;
+            case QMetaType::Int:
+            case QMetaType::UInt:
+            case QMetaType::Long:
+            case QMetaType::LongLong:
+            case QMetaType::Short:
+            case QMetaType::UShort:
+            case QMetaType::Char:
+            case QMetaType::SChar:
+            case QMetaType::UChar:
+            case QMetaType::ULong:
+            case QMetaType::ULongLong:
+                rc = sqlite3_bind_int64(m_stmt, pos, value.toLongLong());
+                break;
+            case QMetaType::Double:
+            case QMetaType::Float:
+                rc = sqlite3_bind_double(m_stmt, pos, value.toDouble());
+                break;
+            case QMetaType::QDate:
+                rc = bindText(pos, isoDateText(value.toDate()));
+                break;
+            case QMetaType::QDateTime:
+                rc = bindText(pos, isoDateTimeText(value.toDateTime()));
+                break;
+            case QMetaType::QTime:
+                rc = bindText(pos, isoTimeText(value.toTime()));
+                break;
+            case QMetaType::QByteArray: {
+                const QByteArray b = value.toByteArray();
+                rc = sqlite3_bind_blob64(m_stmt, pos, b.constData(), sqlite3_uint64(b.size()),
+                                         SQLITE_TRANSIENT);
+                break;
+            }
+            default:
+                rc = bindText(pos, value.toString());
+                break;
+            }
+        }
+        if (rc != SQLITE_OK && m_error.isEmpty()) {
+            m_error = sqliteError(m_db, rc);
+            if (rc == SQLITE_RANGE)
+                m_error.message = QStringLiteral("Parameter %1 gibt es in der Anweisung nicht.").arg(pos);
+        }
+    }
+
+    void bind(const QString &name, const QVariant &value) override
+    {
+        // a name the statement does not use is ignored, like an unused map entry
+        const QList<int> idx = m_parsed.indexesOf(name);
+        for (int i : idx)
+            bind(i, value);
+    }
+
+    bool exec() override
+    {
+        if (!m_error.isEmpty() && m_error.code == SQLITE_RANGE)
+            return false; // a binding went wrong: never run with a missing value
+        if (m_executed)
+            sqlite3_reset(m_stmt);
+        m_error = DbError{};
+        m_executed = true;
+        m_pendingRow = false;
+        m_hasRow = false;
+        m_affected = 0;
+        const int rc = sqlite3_step(m_stmt);
+        if (rc == SQLITE_ROW) {
+            m_pendingRow = true;
+            learnTypesFromRow();
+            return true;
+        }
+        if (rc == SQLITE_DONE) {
+            if (sqlite3_column_count(m_stmt) == 0)
+                m_affected = sqlite3_changes(m_db);
+            m_lastInsertId = sqlite3_last_insert_rowid(m_db);
+            return true;
+        }
+        m_error = sqliteError(m_db, rc);
+        sqlite3_reset(m_stmt);
+        return false;
+    }
+
+    bool next() override
+    {
+        if (!m_executed)
+            return false;
+        if (m_pendingRow) {
+            m_pendingRow = false;
+            m_hasRow = true;
+            return true;
+        }
+        if (!m_hasRow)
+            return false;
+        const int rc = sqlite3_step(m_stmt);
+        if (rc == SQLITE_ROW)
+            return true;
+        m_hasRow = false;
+        if (rc != SQLITE_DONE)
+            m_error = sqliteError(m_db, rc);
+        return false;
+    }
+
+    int columnCount() const override { return int(m_columns.size()); }
+    ColumnInfo column(int index) const override
+    {
+        return index >= 0 && index < m_columns.size() ? m_columns[index] : ColumnInfo{};
+    }
+
+    QVariant value(int index) const override
+    {
+        if (!m_hasRow || index < 0 || index >= m_columns.size())
+            return QVariant();
+        QVariant raw;
+        switch (sqlite3_column_type(m_stmt, index)) {
+        case SQLITE_NULL:
+            return QVariant();
+        case SQLITE_INTEGER:
+            raw = qlonglong(sqlite3_column_int64(m_stmt, index));
+            break;
+        case SQLITE_FLOAT:
+            raw = sqlite3_column_double(m_stmt, index);
+            break;
+        case SQLITE_BLOB: {
+            const void *p = sqlite3_column_blob(m_stmt, index);
+            raw = QByteArray(static_cast<const char *>(p), sqlite3_column_bytes(m_stmt, index));
+            break;
+        }
+        default: {
+            const auto *p = reinterpret_cast<const char *>(sqlite3_column_text(m_stmt, index));
+            raw = QString::fromUtf8(p, sqlite3_column_bytes(m_stmt, index));
+            break;
+        }
+        }
+        return convertToFieldType(raw, m_columns[index].type);
+    }
+
+    qint64 affectedRows() const override { return m_affected; }
+    qint64 lastInsertId() const override { return m_lastInsertId; }
+    void reset() override
+    {
+        sqlite3_reset(m_stmt);
+        sqlite3_clear_bindings(m_stmt);
+        m_executed = false;
+        m_pendingRow = m_hasRow = false;
+        m_error = DbError{};
+    }
+    const DbError &error() const override { return m_error; }
+
+private:
+    int bindText(int pos, const QString &s)
+    {
+        const QByteArray u = s.toUtf8();
+        return sqlite3_bind_text64(m_stmt, pos, u.constData(), sqlite3_uint64(u.size()), SQLITE_TRANSIENT,
+                                   SQLITE_UTF8);
+    }
+
+    // Expression columns have no declared type: take it from the first row's storage class.
+    void learnTypesFromRow()
+    {
+        for (int i = 0; i < m_columns.size(); ++i) {
+            if (m_columns[i].type != FieldType::Unknown)
+                continue;
+            switch (sqlite3_column_type(m_stmt, i)) {
+            case SQLITE_INTEGER:
+                m_columns[i].type = FieldType::LargeInt;
+                break;
+            case SQLITE_FLOAT:
+                m_columns[i].type = FieldType::Float;
+                break;
+            case SQLITE_TEXT:
+                m_columns[i].type = FieldType::WideMemo;
+                break;
+            case SQLITE_BLOB:
+                m_columns[i].type = FieldType::Blob;
+                break;
+            default:
+                break;
+            }
+        }
+    }
+
+    sqlite3 *m_db;
+    sqlite3_stmt *m_stmt;
+    ParsedSql m_parsed;
+    QList<ColumnInfo> m_columns;
+    DbError m_error;
+    bool m_executed = false;
+    bool m_pendingRow = false;
+    bool m_hasRow = false;
+    qint64 m_affected = 0;
+    qint64 m_lastInsertId = 0;
+};
+
+class SqliteDriver final : public Driver
+{
+public:
+    ~SqliteDriver() override { close(); }
+
+    bool open(const ConnectionParams &params) override
+    {
+        close();
+        clearError();
+        const QString path = params.database;
+        const bool create = params.options.value(QStringLiteral("create")).toBool();
+        if (path.isEmpty()) {
+            setError(SQLITE_CANTOPEN, QStringLiteral("Es ist keine Datenbankdatei angegeben."));
+            return false;
+        }
+        if (!create && !QFileInfo::exists(path)) {
+            setError(SQLITE_CANTOPEN, QStringLiteral("Die Datenbankdatei \"%1\" existiert nicht.").arg(path));
+            return false;
+        }
+        int flags = params.readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE;
+        if (create && !params.readOnly)
+            flags |= SQLITE_OPEN_CREATE;
+        flags |= SQLITE_OPEN_FULLMUTEX;
+        int rc = sqlite3_open_v2(path.toUtf8().constData(), &m_db, flags, nullptr);
+        if (rc != SQLITE_OK) {
+            const DbError e = sqliteError(m_db, rc);
+            close();
+            setError(e.code, QStringLiteral("Die Datenbankdatei \"%1\" kann nicht geöffnet werden: %2")
+                                 .arg(path, e.message));
+            return false;
+        }
+        sqlite3_extended_result_codes(m_db, 1);
+        if (!params.encryptionKey.isEmpty()) {
+            const QByteArray key = params.encryptionKey.toUtf8();
+            rc = sqlite3_key(m_db, key.constData(), int(key.size()));
+            if (rc != SQLITE_OK) {
+                close();
+                setError(rc,
+                         QStringLiteral("Der Schlüssel der Datenbankdatei \"%1\" kann nicht gesetzt werden.")
+                             .arg(path));
+                return false;
+            }
+        }
+        sqlite3_busy_timeout(m_db, BusyTimeoutMs);
+        // The first read shows a wrong key or a file that is no database.
+        rc = sqlite3_exec(m_db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
+        if (rc != SQLITE_OK) {
+            const DbError e = sqliteError(m_db, rc);
+            close();
+            if ((e.code & 0xff) == SQLITE_NOTADB || (e.code & 0xff) == SQLITE_CORRUPT)
+                setError(e.code, params.encryptionKey.isEmpty()
+                                     ? QStringLiteral("Die Datei \"%1\" ist keine gültige SQLite-Datenbank "
+                                                      "(beschädigt oder verschlüsselt).")
+                                           .arg(path)
+                                     : QStringLiteral("Die Datei \"%1\" ist keine gültige SQLite-Datenbank "
+                                                      "oder der Schlüssel ist falsch.")
+                                           .arg(path));
+            else
+                setError(e.code, QStringLiteral("Die Datenbankdatei \"%1\" kann nicht gelesen werden: %2")
+                                     .arg(path, e.message));
+            return false;
+        }
+        sqlite3_exec(m_db, "PRAGMA foreign_keys = ON", nullptr, nullptr, nullptr);
+        return true;
+    }
+
+    void close() override
+    {
+        if (m_db) {
+            sqlite3_close_v2(m_db);
+            m_db = nullptr;
+        }
+    }
+
+    bool isOpen() const override { return m_db != nullptr; }
+
+    std::unique_ptr<Statement> prepare(const QString &sql) override
+    {
+        clearError();
+        if (!m_db) {
+            setError(SQLITE_MISUSE, QStringLiteral("Die Datenbankverbindung ist nicht geöffnet."));
+            return nullptr;
+        }
+        ParsedSql parsed = parseSqlParameters(sql);
+        const QByteArray text = parsed.sql.toUtf8();
+        sqlite3_stmt *stmt = nullptr;
+        const char *tail = nullptr;
+        const int rc = sqlite3_prepare_v2(m_db, text.constData(), int(text.size()) + 1, &stmt, &tail);
+        if (rc != SQLITE_OK) {
+            m_error = sqliteError(m_db, rc);
+            return nullptr;
+        }
+        if (!stmt) {
+            setError(SQLITE_MISUSE, QStringLiteral("Die Anweisung ist leer."));
+            return nullptr;
+        }
+        if (tail && !isOnlyTrivia(QString::fromUtf8(tail))) {
+            sqlite3_finalize(stmt);
+            setError(SQLITE_MISUSE,
+                     QStringLiteral("Es darf nur eine Anweisung auf einmal ausgeführt werden."));
+            return nullptr;
+        }
+        return std::make_unique<SqliteStatement>(m_db, stmt, std::move(parsed));
+    }
+
+    bool begin() override { return run("BEGIN"); }
+    bool commit() override { return run("COMMIT"); }
+    bool rollback() override { return run("ROLLBACK"); }
+    bool inTransaction() const override { return m_db && !sqlite3_get_autocommit(m_db); }
+
+    QStringList tables() override
+    {
+        QStringList out;
+        auto st = prepare(QStringLiteral("SELECT name FROM sqlite_master WHERE type IN ('table','view') AND "
+                                         "name NOT LIKE 'sqlite_%' ORDER BY name"));
+        if (st && st->exec()) {
+            while (st->next())
+                out << st->value(0).toString();
+        }
+        return out;
+    }
+
+    QList<ColumnInfo> columns(const QString &table) override
+    {
+        QList<ColumnInfo> out;
+        // PRAGMA takes no parameters; the name is quoted as an identifier
+        QString quoted = table;
+        quoted.replace(u'"', QStringLiteral("\"\""));
+        auto st = prepare(QStringLiteral("PRAGMA table_info(\"%1\")").arg(quoted));
+        if (!st || !st->exec())
+            return out;
+        while (st->next()) {
+            ColumnInfo c;
+            // cid, name, type, notnull, dflt_value, pk
+            c.name = st->value(1).toString();
+            int size = 0;
+            c.type = fieldTypeFromDeclared(st->value(2).toString(), &size);
+            c.size = size;
+            c.nullable = st->value(3).toInt() == 0;
+            c.primaryKey = st->value(5).toInt() > 0;
+            c.table = table;
+            out << c;
+        }
+        return out;
+    }
+
+protected:
+    DriverKind kind() const override { return DriverKind::SQLite; }
+
+private:
+    static bool isOnlyTrivia(const QString &tail)
+    {
+        QString s = tail;
+        static const QRegularExpression comments(QStringLiteral("--[^\\n]*|/\\*.*?\\*/"),
+                                                 QRegularExpression::DotMatchesEverythingOption);
+        s.remove(comments);
+        for (QChar c : s) {
+            if (!c.isSpace() && c != u';')
+                return false;
+        }
+        return true;
+    }
+
+    bool run(const char *sql)
+    {
+        clearError();
+        if (!m_db) {
+            setError(SQLITE_MISUSE, QStringLiteral("Die Datenbankverbindung ist nicht geöffnet."));
+            return false;
+        }
+        const int rc = sqlite3_exec(m_db, sql, nullptr, nullptr, nullptr);
+        if (rc != SQLITE_OK) {
+            m_error = sqliteError(m_db, rc);
+            return false;
+        }
+        return true;
+    }
+
+    sqlite3 *m_db = nullptr;
+};
+
+} // namespace
+
+std::unique_ptr<Driver> createSqliteDriver()
+{
+    return std::make_unique<SqliteDriver>();
+}
+
+} // namespace db

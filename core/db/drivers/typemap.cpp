@@ -1,0 +1,161 @@
+#include "core/db/drivers/typemap.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QRegularExpression>
+#include <QTime>
+
+namespace db {
+
+FieldType fieldTypeFromDeclared(const QString &declared, int *size)
+{
+    if (size)
+        *size = 0;
+    const QString t = declared.trimmed().toUpper();
+    if (t.isEmpty())
+        return FieldType::Unknown;
+    static const QRegularExpression sizeRe(QStringLiteral("\\(\\s*(\\d+)"));
+    const auto m = sizeRe.match(t);
+    const int n = m.hasMatch() ? m.captured(1).toInt() : 0;
+    const QString base = t.section(u'(', 0, 0).trimmed();
+
+    if (base.startsWith(u"BOOL") || base == u"BIT")
+        return FieldType::Boolean;
+    if (base.contains(u"BIGINT") || base == u"INT8" || base == u"LARGEINT")
+        return FieldType::LargeInt;
+    if (base.contains(u"SMALLINT") || base.contains(u"TINYINT") || base == u"INT2" || base == u"BYTE")
+        return FieldType::SmallInt;
+    if (base.contains(u"INT") || base == u"COUNTER" || base == u"LONG")
+        return base == u"COUNTER" ? FieldType::AutoInc : FieldType::Integer;
+    if (base == u"DATE")
+        return FieldType::Date;
+    if (base.startsWith(u"DATETIME") || base.startsWith(u"TIMESTAMP") || base == u"SMALLDATETIME")
+        return FieldType::DateTime;
+    if (base == u"TIME")
+        return FieldType::Time;
+    if (base.contains(u"TEXT") || base.contains(u"MEMO") || base.contains(u"CLOB") || base == u"NTEXT")
+        return FieldType::WideMemo;
+    if (base.contains(u"CHAR") || base.contains(u"STRING")) {
+        if (size)
+            *size = n;
+        return FieldType::String;
+    }
+    if (base.contains(u"BLOB") || base.contains(u"BINARY") || base == u"IMAGE" || base == u"BYTEA")
+        return FieldType::Blob;
+    if (base.contains(u"REAL") || base.contains(u"FLOA") || base.contains(u"DOUB") ||
+        base.contains(u"NUMERIC") || base.contains(u"DECIMAL") || base == u"CURRENCY" || base == u"MONEY")
+        return FieldType::Float;
+    return FieldType::Unknown;
+}
+
+QString isoDateText(const QDate &d)
+{
+    return d.toString(QStringLiteral("yyyy-MM-dd"));
+}
+
+QString isoDateTimeText(const QDateTime &dt)
+{
+    return dt.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+}
+
+QString isoTimeText(const QTime &t)
+{
+    return t.toString(QStringLiteral("HH:mm:ss"));
+}
+
+QDate dateFromText(const QString &text)
+{
+    return QDate::fromString(text.left(10), QStringLiteral("yyyy-MM-dd"));
+}
+
+QDateTime dateTimeFromText(const QString &text)
+{
+    const QString t = text.trimmed();
+    if (t.size() <= 10) {
+        const QDate d = dateFromText(t);
+        return d.isValid() ? QDateTime(d, QTime(0, 0)) : QDateTime();
+    }
+    QString s = t;
+    s[10] = u' ';
+    const QDate d = dateFromText(s);
+    const QTime tm = timeFromText(s.mid(11));
+    return d.isValid() && tm.isValid() ? QDateTime(d, tm) : QDateTime();
+}
+
+QTime timeFromText(const QString &text)
+{
+    const QString t = text.trimmed();
+    QTime tm = QTime::fromString(t.left(8), QStringLiteral("HH:mm:ss"));
+    if (!tm.isValid())
+        tm = QTime::fromString(t.left(5), QStringLiteral("HH:mm"));
+    if (tm.isValid() && t.size() > 9 && t[8] == u'.') {
+        const int ms = t.mid(9, 3).leftJustified(3, u'0').toInt();
+        tm = tm.addMSecs(ms);
+    }
+    return tm;
+}
+
+QVariant convertToFieldType(const QVariant &raw, FieldType type)
+{
+    if (raw.isNull() || !raw.isValid())
+        return QVariant();
+    switch (type) {
+    case FieldType::Boolean:
+        if (raw.typeId() == QMetaType::QString) {
+            const QString s = raw.toString().trimmed();
+            return s == u"1" || s.compare(u"true", Qt::CaseInsensitive) == 0 || s == u"+";
+        }
+        return raw.toLongLong() != 0;
+    case FieldType::SmallInt:
+    case FieldType::Integer:
+    case FieldType::AutoInc: {
+        bool ok = false;
+        const qlonglong v = raw.toLongLong(&ok);
+        if (!ok)
+            return raw; // keep what does not convert rather than lose it
+        if (v >= std::numeric_limits<int>::min() && v <= std::numeric_limits<int>::max())
+            return int(v);
+        return v;
+    }
+    case FieldType::LargeInt: {
+        bool ok = false;
+        const qlonglong v = raw.toLongLong(&ok);
+        return ok ? QVariant(v) : raw;
+    }
+    case FieldType::Float: {
+        bool ok = false;
+        const double v = raw.toDouble(&ok);
+        return ok ? QVariant(v) : raw;
+    }
+    case FieldType::Date:
+        if (raw.typeId() == QMetaType::QString) {
+            const QDate d = dateFromText(raw.toString());
+            return d.isValid() ? QVariant(d) : raw;
+        }
+        return raw;
+    case FieldType::DateTime:
+        if (raw.typeId() == QMetaType::QString) {
+            const QDateTime d = dateTimeFromText(raw.toString());
+            return d.isValid() ? QVariant(d) : raw;
+        }
+        return raw;
+    case FieldType::Time:
+        if (raw.typeId() == QMetaType::QString) {
+            const QTime d = timeFromText(raw.toString());
+            return d.isValid() ? QVariant(d) : raw;
+        }
+        return raw;
+    case FieldType::String:
+    case FieldType::WideMemo:
+        if (raw.typeId() == QMetaType::QByteArray)
+            return QString::fromUtf8(raw.toByteArray());
+        return raw.typeId() == QMetaType::QString ? raw : QVariant(raw.toString());
+    case FieldType::Blob:
+        return raw.typeId() == QMetaType::QByteArray ? raw : QVariant(raw.toString().toUtf8());
+    case FieldType::Unknown:
+        return raw;
+    }
+    return raw;
+}
+
+} // namespace db

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QString>
+#include <QVariant>
+
+#include "core/db/connection.h"
+
+namespace db {
+
+// Field type from a declared column type such as "VARCHAR(40)", "BIGINT" or "MEMO".
+FieldType fieldTypeFromDeclared(const QString &declared, int *size = nullptr);
+
+// Dates travel as ISO text where the database has no date type of its own.
+QString isoDateText(const QDate &d);
+QString isoDateTimeText(const QDateTime &dt);
+QString isoTimeText(const QTime &t);
+QDate dateFromText(const QString &text);
+QDateTime dateTimeFromText(const QString &text);
+QTime timeFromText(const QString &text);
+
+// Converts a raw value read from the database to the type data sets expect of the column.
+QVariant convertToFieldType(const QVariant &raw, FieldType type);
+
+} // namespace db

@@ -1,0 +1,345 @@
+#include <QDate>
+#include <QDateTime>
+#include <QFile>
+#include <QTime>
+
+#include <gtest/gtest.h>
+
+#include "core/db/connection.h"
+#include "core/db/tests/dbtestsupport.h"
+
+using namespace dbtest;
+
+namespace {
+
+const QString TypesTable = QStringLiteral(
+    "CREATE TABLE Typen (ID INTEGER NOT NULL PRIMARY KEY, Klein SMALLINT, Gross BIGINT, Flag BOOLEAN, "
+    "Name VARCHAR(40), Memo TEXT, Datum DATE, Zeitpunkt DATETIME, Uhrzeit TIME, Zahl DOUBLE, Daten BLOB, "
+    "Kuerzel VARCHAR(10) UNIQUE)");
+
+class ConnectionTest : public BackendTest
+{
+};
+
+TEST_P(ConnectionTest, TypedValuesRoundTripIncludingNull)
+{
+    exec(TypesTable);
+    QByteArray bytes;
+    for (int i = 0; i < 256; ++i)
+        bytes.append(char(i));
+    const QString tricky = QStringLiteral("Müller-Lüdenscheidt O'Brien \"Ärger\" C:\\Schule\\ \\' ß €");
+    const QVariantMap values{
+        {QStringLiteral("ID"), 1},
+        {QStringLiteral("Klein"), -12},
+        {QStringLiteral("Gross"), qlonglong(1) << 40},
+        {QStringLiteral("Flag"), true},
+        {QStringLiteral("Name"), tricky.left(40)},
+        {QStringLiteral("Memo"), tricky + QStringLiteral("\nzweite Zeile")},
+        {QStringLiteral("Datum"), QDate(2024, 8, 1)},
+        {QStringLiteral("Zeitpunkt"), QDateTime(QDate(2024, 8, 1), QTime(14, 30, 5))},
+        {QStringLiteral("Uhrzeit"), QTime(7, 45, 0)},
+        {QStringLiteral("Zahl"), 2.5},
+        {QStringLiteral("Daten"), bytes},
+        {QStringLiteral("Kuerzel"), QStringLiteral("a\\b")},
+    };
+    ASSERT_TRUE(
+        conn().execute(QStringLiteral("INSERT INTO Typen (ID, Klein, Gross, Flag, Name, Memo, Datum, "
+                                      "Zeitpunkt, Uhrzeit, Zahl, Daten, Kuerzel) VALUES (:ID, :Klein, "
+                                      ":Gross, :Flag, :Name, :Memo, :Datum, :Zeitpunkt, :Uhrzeit, "
+                                      ":Zahl, :Daten, :Kuerzel)"),
+                       values))
+        << conn().lastErrorText().toStdString();
+    exec(QStringLiteral("INSERT INTO Typen (ID) VALUES (?)"), {2});
+
+    db::ResultSet rs;
+    ASSERT_TRUE(conn().select(QStringLiteral("SELECT * FROM Typen ORDER BY ID"), rs))
+        << conn().lastErrorText().toStdString();
+    ASSERT_EQ(rs.rows.size(), 2);
+
+    struct Expect
+    {
+        const char *column;
+        db::FieldType type;
+        QMetaType::Type meta;
+    };
+    const Expect expected[] = {
+        {"ID", db::FieldType::Integer, QMetaType::Int},
+        {"Klein", db::FieldType::SmallInt, QMetaType::Int},
+        {"Gross", db::FieldType::LargeInt, QMetaType::LongLong},
+        {"Flag", db::FieldType::Boolean, QMetaType::Bool},
+        {"Name", db::FieldType::String, QMetaType::QString},
+        {"Memo", db::FieldType::WideMemo, QMetaType::QString},
+        {"Datum", db::FieldType::Date, QMetaType::QDate},
+        {"Zeitpunkt", db::FieldType::DateTime, QMetaType::QDateTime},
+        {"Uhrzeit", db::FieldType::Time, QMetaType::QTime},
+        {"Zahl", db::FieldType::Float, QMetaType::Double},
+        {"Daten", db::FieldType::Blob, QMetaType::QByteArray},
+        {"Kuerzel", db::FieldType::String, QMetaType::QString},
+    };
+    for (const Expect &e : expected) {
+        const QString name = QString::fromLatin1(e.column);
+        const int i = rs.indexOf(name.toLower());
+        ASSERT_GE(i, 0) << e.column;
+        EXPECT_EQ(rs.columns[i].type, e.type) << e.column;
+        const QVariant v = rs.rows[0][i];
+        EXPECT_EQ(v.typeId(), int(e.meta)) << e.column;
+        EXPECT_EQ(v, values.value(name)) << e.column << ": " << v.toString().toStdString();
+        if (name != u"ID") {
+            EXPECT_TRUE(rs.rows[1][i].isNull()) << e.column;
+            EXPECT_FALSE(rs.rows[1][i].isValid()) << e.column;
+        }
+    }
+    EXPECT_EQ(rs.columns[rs.indexOf(QStringLiteral("Name"))].size, 40);
+    EXPECT_FALSE(rs.columns[rs.indexOf(QStringLiteral("ID"))].nullable);
+
+    // An empty text is a text, not NULL.
+    exec(QStringLiteral("UPDATE Typen SET Name = ? WHERE ID = 2"), {QString(QLatin1String(""))});
+    const QVariant empty = conn().scalar(QStringLiteral("SELECT Name FROM Typen WHERE ID = 2"));
+    EXPECT_TRUE(empty.isValid());
+    EXPECT_EQ(empty.toString(), QString());
+
+    // Backslashes in literal SQL text are plain characters on every kind.
+    EXPECT_EQ(conn().scalar(QStringLiteral("SELECT COUNT(*) FROM Typen WHERE Kuerzel = 'a\\b'")).toInt(), 1);
+}
+
+TEST_P(ConnectionTest, UpdateCountsMatchedRowsEvenWhenNothingChanges)
+{
+    exec(TypesTable);
+    exec(QStringLiteral("INSERT INTO Typen (ID, Name) VALUES (1, 'A')"));
+    exec(QStringLiteral("INSERT INTO Typen (ID, Name) VALUES (2, 'A')"));
+    exec(QStringLiteral("INSERT INTO Typen (ID, Name) VALUES (3, 'B')"));
+    struct Case
+    {
+        const char *sql;
+        qint64 rows;
+    } cases[] = {
+        {"UPDATE Typen SET Name = 'A' WHERE Name = 'A'", 2}, // same value: still matched
+        {"UPDATE Typen SET Name = 'C' WHERE ID = 3", 1},
+        {"UPDATE Typen SET Name = 'X' WHERE ID = 99", 0},
+        {"DELETE FROM Typen WHERE ID >= 2", 2},
+    };
+    for (const Case &c : cases) {
+        qint64 affected = -1;
+        ASSERT_TRUE(conn().execute(QString::fromLatin1(c.sql), QVariantList{}, &affected)) << c.sql;
+        EXPECT_EQ(affected, c.rows) << c.sql;
+    }
+}
+
+TEST_P(ConnectionTest, DuplicateKeyIsRecognisedAndOtherErrorsAreNot)
+{
+    exec(TypesTable);
+    exec(QStringLiteral("INSERT INTO Typen (ID, Kuerzel) VALUES (1, 'X')"));
+
+    EXPECT_FALSE(conn().execute(QStringLiteral("INSERT INTO Typen (ID) VALUES (1)")));
+    EXPECT_TRUE(conn().lastError().isDuplicateKey()) << conn().lastErrorText().toStdString();
+
+    EXPECT_FALSE(conn().execute(QStringLiteral("INSERT INTO Typen (ID, Kuerzel) VALUES (2, 'X')")));
+    EXPECT_TRUE(conn().lastError().isDuplicateKey()) << conn().lastErrorText().toStdString();
+
+    EXPECT_FALSE(conn().execute(QStringLiteral("INSERT INTO FehltGanz (ID) VALUES (1)")));
+    EXPECT_FALSE(conn().lastError().isDuplicateKey());
+    EXPECT_TRUE(conn().lastErrorText().contains(QStringLiteral("fehltganz"), Qt::CaseInsensitive))
+        << conn().lastErrorText().toStdString();
+
+    EXPECT_FALSE(conn().execute(QStringLiteral("SELEC Unsinn")));
+    EXPECT_FALSE(conn().lastErrorText().isEmpty());
+    EXPECT_FALSE(conn().lastError().isDuplicateKey());
+
+    // a successful statement clears the connection's error
+    exec(QStringLiteral("INSERT INTO Typen (ID) VALUES (3)"));
+    EXPECT_TRUE(conn().lastError().isEmpty());
+}
+
+TEST_P(ConnectionTest, TransactionsCommitAndRollBack)
+{
+    exec(TypesTable);
+    const auto count = [&] { return conn().scalar(QStringLiteral("SELECT COUNT(*) FROM Typen")).toInt(); };
+
+    ASSERT_TRUE(conn().begin());
+    EXPECT_TRUE(conn().inTransaction());
+    exec(QStringLiteral("INSERT INTO Typen (ID) VALUES (1)"));
+    ASSERT_TRUE(conn().rollback());
+    EXPECT_FALSE(conn().inTransaction());
+    EXPECT_EQ(count(), 0);
+
+    {
+        db::Transaction t(conn());
+        ASSERT_TRUE(t.isActive());
+        exec(QStringLiteral("INSERT INTO Typen (ID) VALUES (2)"));
+        // no commit: the destructor rolls back
+    }
+    EXPECT_FALSE(conn().inTransaction());
+    EXPECT_EQ(count(), 0);
+
+    {
+        db::Transaction t(conn());
+        exec(QStringLiteral("INSERT INTO Typen (ID) VALUES (3)"));
+        EXPECT_TRUE(t.commit());
+    }
+    EXPECT_EQ(count(), 1);
+    EXPECT_FALSE(conn().inTransaction());
+}
+
+TEST_P(ConnectionTest, NamedParametersOutsideLiteralsAndComments)
+{
+    exec(TypesTable);
+    // ":Name" inside a literal or comment stays text; the same name may appear twice
+    exec(QStringLiteral("INSERT INTO Typen (ID, Name, Memo) VALUES (:id, ':Name 12:30', :id) -- :nicht"));
+    auto st = conn().prepare(
+        QStringLiteral("SELECT Name /* :x */ FROM Typen WHERE ID = :Id AND Memo = :ID AND Name <> 'a:b'"));
+    ASSERT_TRUE(st) << conn().lastErrorText().toStdString();
+    EXPECT_EQ(st->parameterCount(), 2);
+    st->bind(QStringLiteral("iD"), 0);
+    ASSERT_TRUE(st->exec());
+    EXPECT_FALSE(st->next());
+    st->reset();
+    st->bind(QStringLiteral("id"), QVariant()); // :id in the INSERT was never bound: NULL
+    ASSERT_TRUE(st->exec());
+    EXPECT_FALSE(st->next());
+}
+
+TEST_P(ConnectionTest, PreparedStatementIsReusedWithNewBindings)
+{
+    exec(TypesTable);
+    auto ins = conn().prepare(QStringLiteral("INSERT INTO Typen (ID, Name) VALUES (?, ?)"));
+    ASSERT_TRUE(ins);
+    for (int i = 1; i <= 50; ++i) {
+        ins->bindAll({i, QStringLiteral("Name %1").arg(i)});
+        ASSERT_TRUE(ins->exec()) << ins->error().message.toStdString();
+        EXPECT_EQ(ins->affectedRows(), 1);
+    }
+    auto sel = conn().prepare(QStringLiteral("SELECT Name FROM Typen WHERE ID > ? ORDER BY ID"));
+    ASSERT_TRUE(sel);
+    sel->bind(0, 47);
+    ASSERT_TRUE(sel->exec());
+    QStringList names;
+    while (sel->next())
+        names << sel->value(0).toString();
+    EXPECT_EQ(names, (QStringList{"Name 48", "Name 49", "Name 50"}));
+    // reading a second statement while the first is still open
+    sel->bind(0, 0);
+    ASSERT_TRUE(sel->exec());
+    ASSERT_TRUE(sel->next());
+    EXPECT_EQ(conn().scalar(QStringLiteral("SELECT COUNT(*) FROM Typen")).toInt(), 50);
+    EXPECT_EQ(sel->value(0).toString(), QStringLiteral("Name 1"));
+}
+
+TEST_P(ConnectionTest, OnlyOneStatementPerCall)
+{
+    exec(TypesTable);
+    EXPECT_FALSE(conn().execute(QStringLiteral("INSERT INTO Typen (ID) VALUES (1); DELETE FROM Typen")));
+    EXPECT_FALSE(conn().lastErrorText().isEmpty());
+    EXPECT_EQ(conn().scalar(QStringLiteral("SELECT COUNT(*) FROM Typen")).toInt(), 0);
+}
+
+TEST_P(ConnectionTest, MetadataListsTablesAndColumns)
+{
+    exec(TypesTable);
+    const QStringList tables = conn().tables();
+    EXPECT_TRUE(tables.contains(QStringLiteral("Typen"), Qt::CaseInsensitive))
+        << tables.join(',').toStdString();
+    const QList<db::ColumnInfo> cols = conn().columns(QStringLiteral("Typen"));
+    ASSERT_TRUE(conn().lastError().isEmpty()) << conn().lastErrorText().toStdString();
+    ASSERT_EQ(cols.size(), 12);
+    EXPECT_EQ(cols[0].name.toLower(), QStringLiteral("id"));
+    EXPECT_TRUE(cols[0].primaryKey);
+    EXPECT_EQ(cols[4].type, db::FieldType::String);
+    EXPECT_EQ(cols[4].size, 40);
+    EXPECT_EQ(cols[6].type, db::FieldType::Date);
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, ConnectionTest, testing::Values(Backend::SQLite, Backend::MariaDB),
+                         backendName);
+
+// SQLite files: encryption, missing and damaged files.
+class SqliteFileTest : public testing::Test
+{
+protected:
+    db::ConnectionParams params(const QString &name, const QString &key = {}, bool create = false)
+    {
+        db::ConnectionParams p;
+        p.kind = db::DriverKind::SQLite;
+        p.database = dir.filePath(name);
+        p.encryptionKey = key;
+        if (create)
+            p.options.insert(QStringLiteral("create"), true);
+        return p;
+    }
+    QTemporaryDir dir;
+};
+
+TEST_F(SqliteFileTest, EncryptedFileOpensOnlyWithItsKey)
+{
+    {
+        db::Connection c;
+        ASSERT_TRUE(c.open(params("geheim.sqlite", "Schlüssel!1", true))) << c.lastErrorText().toStdString();
+        ASSERT_TRUE(c.execute(QStringLiteral("CREATE TABLE T (ID INTEGER PRIMARY KEY, Name VARCHAR(20))")));
+        ASSERT_TRUE(c.execute(QStringLiteral("INSERT INTO T VALUES (1, 'Jürgen')")));
+    }
+    QFile f(dir.filePath("geheim.sqlite"));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_FALSE(f.readAll().contains("Jürgen")) << "file is not encrypted";
+    f.close();
+
+    db::Connection withKey;
+    ASSERT_TRUE(withKey.open(params("geheim.sqlite", "Schlüssel!1")))
+        << withKey.lastErrorText().toStdString();
+    EXPECT_EQ(withKey.scalar(QStringLiteral("SELECT Name FROM T")).toString(), QStringLiteral("Jürgen"));
+
+    for (const QString &key : {QString(), QStringLiteral("falsch")}) {
+        db::Connection c;
+        EXPECT_FALSE(c.open(params("geheim.sqlite", key)));
+        EXPECT_FALSE(c.isOpen());
+        EXPECT_TRUE(c.lastErrorText().contains(QStringLiteral("keine gültige SQLite-Datenbank")))
+            << c.lastErrorText().toStdString();
+    }
+}
+
+TEST_F(SqliteFileTest, MissingDamagedAndForeignFilesGiveGermanErrors)
+{
+    QFile junk(dir.filePath("kaputt.sqlite"));
+    ASSERT_TRUE(junk.open(QIODevice::WriteOnly));
+    junk.write(QByteArray(8192, 'x'));
+    junk.close();
+    // a real database whose header was overwritten
+    {
+        db::Connection c;
+        ASSERT_TRUE(c.open(params("beschaedigt.sqlite", {}, true)));
+        ASSERT_TRUE(c.execute(QStringLiteral("CREATE TABLE T (ID INTEGER)")));
+    }
+    QFile damaged(dir.filePath("beschaedigt.sqlite"));
+    ASSERT_TRUE(damaged.open(QIODevice::ReadWrite));
+    damaged.write(QByteArray(100, '\0'));
+    damaged.close();
+
+    const struct
+    {
+        const char *file;
+        const char *text;
+    } cases[] = {
+        {"fehlt.sqlite", "existiert nicht"},
+        {"kaputt.sqlite", "keine gültige SQLite-Datenbank"},
+        {"beschaedigt.sqlite", "keine gültige SQLite-Datenbank"},
+    };
+    for (const auto &c : cases) {
+        db::Connection conn;
+        EXPECT_FALSE(conn.open(params(QString::fromLatin1(c.file)))) << c.file;
+        EXPECT_TRUE(conn.lastErrorText().contains(QString::fromUtf8(c.text)))
+            << conn.lastErrorText().toStdString();
+        EXPECT_FALSE(conn.execute(QStringLiteral("SELECT 1")));
+        EXPECT_FALSE(conn.lastErrorText().isEmpty());
+    }
+    EXPECT_FALSE(QFile::exists(dir.filePath("fehlt.sqlite"))) << "a missing file must not be created";
+}
+
+TEST_F(SqliteFileTest, ForeignKeysAreEnforced)
+{
+    db::Connection c;
+    ASSERT_TRUE(c.open(params("fk.sqlite", {}, true)));
+    ASSERT_TRUE(c.execute(QStringLiteral("CREATE TABLE A (ID INTEGER PRIMARY KEY)")));
+    ASSERT_TRUE(
+        c.execute(QStringLiteral("CREATE TABLE B (ID INTEGER PRIMARY KEY, A_ID INTEGER REFERENCES A(ID))")));
+    EXPECT_FALSE(c.execute(QStringLiteral("INSERT INTO B VALUES (1, 5)")));
+}
+
+} // namespace
