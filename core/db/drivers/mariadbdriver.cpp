@@ -1,8 +1,639 @@
+// MariaDB / MySQL through Connector/C: utf8mb4, matched-row counts, prepared statements
+// with typed binding and typed results.
+
+#include <QDate>
+#include <QDateTime>
+#include <QTime>
+#include <cstring>
+#include <vector>
+
+#include <mysql.h>
+
 #include "core/db/drivers/driver.h"
+#include "core/db/drivers/sqlparams.h"
+#include "core/db/drivers/typemap.h"
 
 namespace db {
+
+namespace {
+
+constexpr unsigned int ConnectTimeoutSeconds = 15;
+
+DbError stmtError(MYSQL_STMT *st)
+{
+    DbError e;
+    e.driver = DriverKind::MariaDB;
+    e.code = int(mysql_stmt_errno(st));
+    e.sqlState = QString::fromLatin1(mysql_stmt_sqlstate(st));
+    e.message = QString::fromUtf8(mysql_stmt_error(st));
+    return e;
+}
+
+DbError connError(MYSQL *m)
+{
+    DbError e;
+    e.driver = DriverKind::MariaDB;
+    e.code = int(mysql_errno(m));
+    e.sqlState = QString::fromLatin1(mysql_sqlstate(m));
+    e.message = QString::fromUtf8(mysql_error(m));
+    return e;
+}
+
+FieldType fieldTypeOf(const MYSQL_FIELD &f, int *size)
+{
+    *size = 0;
+    const bool binary = f.charsetnr == 63;
+    switch (f.type) {
+    case MYSQL_TYPE_TINY:
+        return f.length == 1 ? FieldType::Boolean : FieldType::SmallInt;
+    case MYSQL_TYPE_SHORT:
+    case MYSQL_TYPE_YEAR:
+        return FieldType::SmallInt;
+    case MYSQL_TYPE_LONG:
+    case MYSQL_TYPE_INT24:
+        return (f.flags & AUTO_INCREMENT_FLAG) ? FieldType::AutoInc : FieldType::Integer;
+    case MYSQL_TYPE_LONGLONG:
+        return (f.flags & AUTO_INCREMENT_FLAG) ? FieldType::AutoInc : FieldType::LargeInt;
+    case MYSQL_TYPE_BIT:
+        return f.length == 1 ? FieldType::Boolean : FieldType::LargeInt;
+    case MYSQL_TYPE_FLOAT:
+    case MYSQL_TYPE_DOUBLE:
+    case MYSQL_TYPE_DECIMAL:
+    case MYSQL_TYPE_NEWDECIMAL:
+        return FieldType::Float;
+    case MYSQL_TYPE_DATE:
+    case MYSQL_TYPE_NEWDATE:
+        return FieldType::Date;
+    case MYSQL_TYPE_TIME:
+        return FieldType::Time;
+    case MYSQL_TYPE_DATETIME:
+    case MYSQL_TYPE_TIMESTAMP:
+        return FieldType::DateTime;
+    case MYSQL_TYPE_TINY_BLOB:
+    case MYSQL_TYPE_MEDIUM_BLOB:
+    case MYSQL_TYPE_LONG_BLOB:
+    case MYSQL_TYPE_BLOB:
+        return binary ? FieldType::Blob : FieldType::WideMemo;
+    case MYSQL_TYPE_VARCHAR:
+    case MYSQL_TYPE_VAR_STRING:
+    case MYSQL_TYPE_STRING:
+    case MYSQL_TYPE_ENUM:
+    case MYSQL_TYPE_SET: {
+        if (binary)
+            return FieldType::Blob;
+        unsigned int perChar = 1;
+        if (const MARIADB_CHARSET_INFO *cs = mariadb_get_charset_by_nr(f.charsetnr))
+            perChar = cs->char_maxlen ? cs->char_maxlen : 1;
+        *size = int(f.length / perChar);
+        return FieldType::String;
+    }
+    case MYSQL_TYPE_JSON:
+        return FieldType::WideMemo;
+    default:
+        return FieldType::Unknown;
+    }
+}
+
+// Owned storage of one bound parameter.
+struct ParamBuffer
+{
+    QByteArray bytes;
+    long long integer = 0;
+    double real = 0;
+    MYSQL_TIME time{};
+    my_bool isNull = 1;
+    unsigned long length = 0;
+};
+
+// Owned storage of one result column.
+struct ResultBuffer
+{
+    enum class Kind { Integer, Real, Time, Bytes } kind = Kind::Bytes;
+    long long integer = 0;
+    double real = 0;
+    MYSQL_TIME time{};
+    QByteArray bytes;
+    my_bool isNull = 0;
+    my_bool error = 0;
+    unsigned long length = 0;
+};
+
+class MariaDbStatement final : public Statement
+{
+public:
+    MariaDbStatement(MYSQL_STMT *st, ParsedSql parsed) : m_stmt(st), m_parsed(std::move(parsed))
+    {
+        const unsigned long n = mysql_stmt_param_count(m_stmt);
+        m_params.resize(n);
+        m_paramBinds.resize(n);
+        for (unsigned long i = 0; i < n; ++i) {
+            std::memset(&m_paramBinds[i], 0, sizeof(MYSQL_BIND));
+            m_paramBinds[i].buffer_type = MYSQL_TYPE_NULL;
+            m_paramBinds[i].is_null = &m_params[i].isNull;
+        }
+        readMetadata();
+    }
+    ~MariaDbStatement() override
+    {
+        mysql_stmt_free_result(m_stmt);
+        mysql_stmt_close(m_stmt);
+    }
+
+    int parameterCount() const override { return int(m_params.size()); }
+
+    void bind(int index, const QVariant &value) override
+    {
+        if (index < 0 || index >= int(m_params.size())) {
+            if (m_error.isEmpty()) {
+                m_error.driver = DriverKind::MariaDB;
+                m_error.code = -1;
+                m_error.message =
+                    QStringLiteral("Parameter %1 gibt es in der Anweisung nicht.").arg(index + 1);
+            }
+            m_bindFailed = true;
+            return;
+        }
+        ParamBuffer &p = m_params[index];
+        MYSQL_BIND &b = m_paramBinds[index];
+        std::memset(&b, 0, sizeof(MYSQL_BIND));
+        b.is_null = &p.isNull;
+        p.isNull = 0;
+        if (value.isNull() || !value.isValid()) {
+            p.isNull = 1;
+            b.buffer_type = MYSQL_TYPE_NULL;
+            return;
+        }
+        auto setTime = [&](enum_field_types type, const QDate &d, const QTime &t) {
+            p.time = MYSQL_TIME{};
+            if (d.isValid()) {
+                p.time.year = unsigned(d.year());
+                p.time.month = unsigned(d.month());
+                p.time.day = unsigned(d.day());
+            }
+            if (t.isValid()) {
+                p.time.hour = unsigned(t.hour());
+                p.time.minute = unsigned(t.minute());
+                p.time.second = unsigned(t.second());
+                p.time.second_part = (unsigned long)(t.msec()) * 1000;
+            }
+            p.time.time_type = type == MYSQL_TYPE_DATE   ? MYSQL_TIMESTAMP_DATE
+                               : type == MYSQL_TYPE_TIME ? MYSQL_TIMESTAMP_TIME
+                                                         : MYSQL_TIMESTAMP_DATETIME;
+            b.buffer_type = type;
+            b.buffer = &p.time;
+        };
+        switch (value.typeId()) {
+        case QMetaType::Bool:
+            p.integer = value.toBool() ? 1 : 0;
+            b.buffer_type = MYSQL_TYPE_LONGLONG;
+            b.buffer = &p.integer;
+            break;
+        case QMetaType::Int:
+        case QMetaType::Long:
+        case QMetaType::LongLong:
+        case QMetaType::Short:
+        case QMetaType::Char:
+        case QMetaType::SChar:
+            p.integer = value.toLongLong();
+            b.buffer_type = MYSQL_TYPE_LONGLONG;
+            b.buffer = &p.integer;
+            break;
+        case QMetaType::UInt:
+        case QMetaType::ULong:
+        case QMetaType::ULongLong:
+        case QMetaType::UShort:
+        case QMetaType::UChar:
+            p.integer = (long long)value.toULongLong();
+            b.buffer_type = MYSQL_TYPE_LONGLONG;
+            b.is_unsigned = 1;
+            b.buffer = &p.integer;
+            break;
+        case QMetaType::Double:
+        case QMetaType::Float:
+            p.real = value.toDouble();
+            b.buffer_type = MYSQL_TYPE_DOUBLE;
+            b.buffer = &p.real;
+            break;
+        case QMetaType::QDate:
+            setTime(MYSQL_TYPE_DATE, value.toDate(), QTime());
+            break;
+        case QMetaType::QTime:
+            setTime(MYSQL_TYPE_TIME, QDate(), value.toTime());
+            break;
+        case QMetaType::QDateTime: {
+            const QDateTime dt = value.toDateTime();
+            setTime(MYSQL_TYPE_DATETIME, dt.date(), dt.time());
+            break;
+        }
+        case QMetaType::QByteArray:
+            p.bytes = value.toByteArray();
+            p.length = (unsigned long)p.bytes.size();
+            b.buffer_type = MYSQL_TYPE_BLOB;
+            b.buffer = p.bytes.data();
+            b.buffer_length = p.length;
+            b.length = &p.length;
+            break;
+        default:
+            p.bytes = value.toString().toUtf8();
+            p.length = (unsigned long)p.bytes.size();
+            b.buffer_type = MYSQL_TYPE_STRING;
+            b.buffer = p.bytes.data();
+            b.buffer_length = p.length;
+            b.length = &p.length;
+            break;
+        }
+    }
+
+    void bind(const QString &name, const QVariant &value) override
+    {
+        for (int i : m_parsed.indexesOf(name))
+            bind(i, value);
+    }
+
+    bool exec() override
+    {
+        if (m_bindFailed)
+            return false;
+        mysql_stmt_free_result(m_stmt);
+        m_error = DbError{};
+        m_hasRow = false;
+        m_affected = 0;
+        if (!m_params.empty() && mysql_stmt_bind_param(m_stmt, m_paramBinds.data())) {
+            m_error = stmtError(m_stmt);
+            return false;
+        }
+        if (mysql_stmt_execute(m_stmt)) {
+            m_error = stmtError(m_stmt);
+            return false;
+        }
+        // the metadata may change after execution (e.g. a changed table): read it again
+        readMetadata();
+        if (!m_columns.isEmpty()) {
+            // buffer the rows so that other statements can run while this one is read
+            if (mysql_stmt_store_result(m_stmt)) {
+                m_error = stmtError(m_stmt);
+                return false;
+            }
+            if (!m_resultBinds.empty() && mysql_stmt_bind_result(m_stmt, m_resultBinds.data())) {
+                m_error = stmtError(m_stmt);
+                return false;
+            }
+            m_rowsReady = true;
+        } else {
+            m_affected = qint64(mysql_stmt_affected_rows(m_stmt));
+            m_lastInsertId = qint64(mysql_stmt_insert_id(m_stmt));
+            m_rowsReady = false;
+        }
+        return true;
+    }
+
+    bool next() override
+    {
+        if (!m_rowsReady)
+            return false;
+        const int rc = mysql_stmt_fetch(m_stmt);
+        if (rc == MYSQL_NO_DATA) {
+            m_hasRow = false;
+            m_rowsReady = false;
+            return false;
+        }
+        if (rc == 1) {
+            m_error = stmtError(m_stmt);
+            m_hasRow = false;
+            m_rowsReady = false;
+            return false;
+        }
+        // texts and blobs are bound without a buffer: fetch each at its full length
+        for (int i = 0; i < int(m_results.size()); ++i) {
+            ResultBuffer &r = m_results[i];
+            if (r.kind != ResultBuffer::Kind::Bytes || r.isNull)
+                continue;
+            r.bytes.resize(qsizetype(r.length));
+            if (r.length > 0) {
+                MYSQL_BIND b;
+                std::memset(&b, 0, sizeof b);
+                b.buffer_type = MYSQL_TYPE_STRING;
+                b.buffer = r.bytes.data();
+                b.buffer_length = r.length;
+                unsigned long got = 0;
+                b.length = &got;
+                if (mysql_stmt_fetch_column(m_stmt, &b, unsigned(i), 0)) {
+                    m_error = stmtError(m_stmt);
+                    return false;
+                }
+            }
+        }
+        m_hasRow = true;
+        return true;
+    }
+
+    int columnCount() const override { return int(m_columns.size()); }
+    ColumnInfo column(int index) const override
+    {
+        return index >= 0 && index < m_columns.size() ? m_columns[index] : ColumnInfo{};
+    }
+
+    QVariant value(int index) const override
+    {
+        if (!m_hasRow || index < 0 || index >= int(m_results.size()))
+            return QVariant();
+        const ResultBuffer &r = m_results[index];
+        if (r.isNull)
+            return QVariant();
+        const FieldType type = m_columns[index].type;
+        switch (r.kind) {
+        case ResultBuffer::Kind::Integer:
+            if (m_unsigned[index])
+                return convertToFieldType(QVariant(qulonglong(r.integer)), type);
+            return convertToFieldType(QVariant(qlonglong(r.integer)), type);
+        case ResultBuffer::Kind::Real:
+            return r.real;
+        case ResultBuffer::Kind::Time: {
+            const MYSQL_TIME &t = r.time;
+            const QTime tm(int(t.hour), int(t.minute), int(t.second), int(t.second_part / 1000));
+            if (type == FieldType::Time)
+                return tm;
+            if (t.year == 0 && t.month == 0 && t.day == 0)
+                return QVariant(); // zero date of old data: no date
+            const QDate d(int(t.year), int(t.month), int(t.day));
+            if (type == FieldType::Date)
+                return d;
+            return QDateTime(d, tm);
+        }
+        case ResultBuffer::Kind::Bytes:
+            if (type == FieldType::Blob)
+                return r.bytes;
+            if (type == FieldType::Float)
+                return convertToFieldType(QString::fromLatin1(r.bytes), type);
+            return convertToFieldType(QString::fromUtf8(r.bytes), type);
+        }
+        return QVariant();
+    }
+
+    qint64 affectedRows() const override { return m_affected; }
+    qint64 lastInsertId() const override { return m_lastInsertId; }
+    void reset() override
+    {
+        mysql_stmt_free_result(m_stmt);
+        mysql_stmt_reset(m_stmt);
+        for (size_t i = 0; i < m_params.size(); ++i) {
+            m_params[i] = ParamBuffer{};
+            std::memset(&m_paramBinds[i], 0, sizeof(MYSQL_BIND));
+            m_paramBinds[i].buffer_type = MYSQL_TYPE_NULL;
+            m_paramBinds[i].is_null = &m_params[i].isNull;
+        }
+        m_hasRow = m_rowsReady = false;
+        m_bindFailed = false;
+        m_error = DbError{};
+    }
+    const DbError &error() const override { return m_error; }
+
+private:
+    void readMetadata()
+    {
+        MYSQL_RES *meta = mysql_stmt_result_metadata(m_stmt);
+        m_columns.clear();
+        m_results.clear();
+        m_resultBinds.clear();
+        m_unsigned.clear();
+        if (!meta)
+            return;
+        const unsigned n = mysql_num_fields(meta);
+        MYSQL_FIELD *fields = mysql_fetch_fields(meta);
+        m_results.resize(n);
+        m_resultBinds.resize(n);
+        for (unsigned i = 0; i < n; ++i) {
+            const MYSQL_FIELD &f = fields[i];
+            ColumnInfo c;
+            c.name = QString::fromUtf8(f.name);
+            int size = 0;
+            c.type = fieldTypeOf(f, &size);
+            c.size = size;
+            c.nullable = !(f.flags & NOT_NULL_FLAG);
+            c.primaryKey = f.flags & PRI_KEY_FLAG;
+            c.autoIncrement = f.flags & AUTO_INCREMENT_FLAG;
+            c.table = QString::fromUtf8(f.org_table);
+            m_columns.append(c);
+            m_unsigned.append(f.flags & UNSIGNED_FLAG);
+
+            ResultBuffer &r = m_results[i];
+            MYSQL_BIND &b = m_resultBinds[i];
+            std::memset(&b, 0, sizeof b);
+            b.is_null = &r.isNull;
+            b.error = &r.error;
+            b.length = &r.length;
+            switch (f.type) {
+            case MYSQL_TYPE_TINY:
+            case MYSQL_TYPE_SHORT:
+            case MYSQL_TYPE_LONG:
+            case MYSQL_TYPE_INT24:
+            case MYSQL_TYPE_LONGLONG:
+            case MYSQL_TYPE_YEAR:
+                r.kind = ResultBuffer::Kind::Integer;
+                b.buffer_type = MYSQL_TYPE_LONGLONG;
+                b.buffer = &r.integer;
+                b.is_unsigned = (f.flags & UNSIGNED_FLAG) ? 1 : 0;
+                break;
+            case MYSQL_TYPE_FLOAT:
+            case MYSQL_TYPE_DOUBLE:
+                r.kind = ResultBuffer::Kind::Real;
+                b.buffer_type = MYSQL_TYPE_DOUBLE;
+                b.buffer = &r.real;
+                break;
+            case MYSQL_TYPE_DATE:
+            case MYSQL_TYPE_NEWDATE:
+            case MYSQL_TYPE_TIME:
+            case MYSQL_TYPE_DATETIME:
+            case MYSQL_TYPE_TIMESTAMP:
+                r.kind = ResultBuffer::Kind::Time;
+                b.buffer_type = f.type == MYSQL_TYPE_NEWDATE ? MYSQL_TYPE_DATE : f.type;
+                b.buffer = &r.time;
+                break;
+            default:
+                r.kind = ResultBuffer::Kind::Bytes;
+                b.buffer_type = MYSQL_TYPE_STRING;
+                b.buffer = nullptr;
+                b.buffer_length = 0;
+                break;
+            }
+        }
+        mysql_free_result(meta);
+    }
+
+    MYSQL_STMT *m_stmt;
+    ParsedSql m_parsed;
+    std::vector<ParamBuffer> m_params;
+    std::vector<MYSQL_BIND> m_paramBinds;
+    std::vector<ResultBuffer> m_results;
+    std::vector<MYSQL_BIND> m_resultBinds;
+    QList<ColumnInfo> m_columns;
+    QList<bool> m_unsigned;
+    DbError m_error;
+    bool m_hasRow = false;
+    bool m_rowsReady = false;
+    bool m_bindFailed = false;
+    qint64 m_affected = 0;
+    qint64 m_lastInsertId = 0;
+};
+
+class MariaDbDriver final : public Driver
+{
+public:
+    ~MariaDbDriver() override { close(); }
+
+    bool open(const ConnectionParams &params) override
+    {
+        close();
+        clearError();
+        m_mysql = mysql_init(nullptr);
+        if (!m_mysql) {
+            setError(-1, QStringLiteral("Die Datenbankbibliothek konnte nicht angelegt werden."));
+            return false;
+        }
+        mysql_optionsv(m_mysql, MYSQL_SET_CHARSET_NAME, "utf8mb4");
+        unsigned int timeout =
+            params.options.value(QStringLiteral("connectTimeout"), ConnectTimeoutSeconds).toUInt();
+        mysql_optionsv(m_mysql, MYSQL_OPT_CONNECT_TIMEOUT, &timeout);
+        const QByteArray host = params.server.toUtf8();
+        const QByteArray user = params.user.toUtf8();
+        const QByteArray password = params.password.toUtf8();
+        const QByteArray database = params.database.toUtf8();
+        const QByteArray socket = params.socket.toUtf8();
+        const bool useSocket = !params.socket.isEmpty();
+        if (!mysql_real_connect(
+                m_mysql, useSocket ? "localhost" : (host.isEmpty() ? "127.0.0.1" : host.constData()),
+                user.constData(), password.constData(), database.isEmpty() ? nullptr : database.constData(),
+                useSocket ? 0 : unsigned(params.port), useSocket ? socket.constData() : nullptr,
+                CLIENT_FOUND_ROWS)) {
+            m_error = connError(m_mysql);
+            mysql_close(m_mysql);
+            m_mysql = nullptr;
+            return false;
+        }
+        // a backslash in a literal is a plain character, as in the other database kinds
+        if (mysql_query(m_mysql, "SET SESSION sql_mode = CONCAT_WS(',', NULLIF(@@SESSION.sql_mode, ''), "
+                                 "'NO_BACKSLASH_ESCAPES')")) {
+            m_error = connError(m_mysql);
+            close();
+            return false;
+        }
+        return true;
+    }
+
+    void close() override
+    {
+        if (m_mysql) {
+            mysql_close(m_mysql);
+            m_mysql = nullptr;
+        }
+    }
+
+    bool isOpen() const override { return m_mysql != nullptr; }
+
+    std::unique_ptr<Statement> prepare(const QString &sql) override
+    {
+        clearError();
+        if (!m_mysql) {
+            setError(-1, QStringLiteral("Die Datenbankverbindung ist nicht geöffnet."));
+            return nullptr;
+        }
+        ParsedSql parsed = parseSqlParameters(sql);
+        MYSQL_STMT *st = mysql_stmt_init(m_mysql);
+        if (!st) {
+            m_error = connError(m_mysql);
+            return nullptr;
+        }
+        const QByteArray text = parsed.sql.toUtf8();
+        if (mysql_stmt_prepare(st, text.constData(), (unsigned long)text.size())) {
+            m_error = stmtError(st);
+            mysql_stmt_close(st);
+            return nullptr;
+        }
+        return std::make_unique<MariaDbStatement>(st, std::move(parsed));
+    }
+
+    bool begin() override { return run("START TRANSACTION"); }
+    bool commit() override { return run("COMMIT"); }
+    bool rollback() override { return run("ROLLBACK"); }
+    bool inTransaction() const override
+    {
+        if (!m_mysql)
+            return false;
+        unsigned int status = 0;
+        mariadb_get_infov(m_mysql, MARIADB_CONNECTION_SERVER_STATUS, &status);
+        return status & SERVER_STATUS_IN_TRANS;
+    }
+
+    QStringList tables() override
+    {
+        QStringList out;
+        auto st =
+            prepare(QStringLiteral("SELECT TABLE_NAME FROM information_schema.TABLES WHERE TABLE_SCHEMA = "
+                                   "DATABASE() ORDER BY TABLE_NAME"));
+        if (st && st->exec()) {
+            while (st->next())
+                out << st->value(0).toString();
+        }
+        return out;
+    }
+
+    QList<ColumnInfo> columns(const QString &table) override
+    {
+        QList<ColumnInfo> out;
+        auto st = prepare(QStringLiteral(
+            "SELECT COLUMN_NAME, COLUMN_TYPE, IS_NULLABLE, COLUMN_KEY, EXTRA FROM information_schema.COLUMNS "
+            "WHERE TABLE_SCHEMA = DATABASE() AND TABLE_NAME = ? ORDER BY ORDINAL_POSITION"));
+        if (!st)
+            return out;
+        st->bind(0, table);
+        if (!st->exec())
+            return out;
+        while (st->next()) {
+            ColumnInfo c;
+            c.name = st->value(0).toString();
+            const QString type = st->value(1).toString();
+            int size = 0;
+            c.type = type.compare(u"tinyint(1)", Qt::CaseInsensitive) == 0
+                         ? FieldType::Boolean
+                         : fieldTypeFromDeclared(type, &size);
+            c.size = size;
+            c.nullable = st->value(2).toString() == u"YES";
+            c.primaryKey = st->value(3).toString() == u"PRI";
+            c.autoIncrement = st->value(4).toString().contains(u"auto_increment", Qt::CaseInsensitive);
+            if (c.autoIncrement)
+                c.type = FieldType::AutoInc;
+            c.table = table;
+            out << c;
+        }
+        return out;
+    }
+
+protected:
+    DriverKind kind() const override { return DriverKind::MariaDB; }
+
+private:
+    bool run(const char *sql)
+    {
+        clearError();
+        if (!m_mysql) {
+            setError(-1, QStringLiteral("Die Datenbankverbindung ist nicht geöffnet."));
+            return false;
+        }
+        if (mysql_query(m_mysql, sql)) {
+            m_error = connError(m_mysql);
+            return false;
+        }
+        return true;
+    }
+
+    MYSQL *m_mysql = nullptr;
+};
+
+} // namespace
+
 std::unique_ptr<Driver> createMariaDbDriver()
 {
-    return nullptr;
+    return std::make_unique<MariaDbDriver>();
 }
+
 } // namespace db

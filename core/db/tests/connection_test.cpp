@@ -184,16 +184,21 @@ TEST_P(ConnectionTest, NamedParametersOutsideLiteralsAndComments)
 {
     exec(TypesTable);
     // ":Name" inside a literal or comment stays text; the same name may appear twice
-    exec(QStringLiteral("INSERT INTO Typen (ID, Name, Memo) VALUES (:id, ':Name 12:30', :id) -- :nicht"));
+    ASSERT_TRUE(conn().execute(
+        QStringLiteral("INSERT INTO Typen (ID, Name, Memo) VALUES (:id, ':Name 12:30', :id) -- :nicht"),
+        QVariantMap{{QStringLiteral("id"), 7}, {QStringLiteral("unbenutzt"), 1}}))
+        << conn().lastErrorText().toStdString();
     auto st = conn().prepare(
         QStringLiteral("SELECT Name /* :x */ FROM Typen WHERE ID = :Id AND Memo = :ID AND Name <> 'a:b'"));
     ASSERT_TRUE(st) << conn().lastErrorText().toStdString();
     EXPECT_EQ(st->parameterCount(), 2);
-    st->bind(QStringLiteral("iD"), 0);
+    st->bind(QStringLiteral("iD"), 7);
     ASSERT_TRUE(st->exec());
+    ASSERT_TRUE(st->next());
+    EXPECT_EQ(st->value(0).toString(), QStringLiteral(":Name 12:30"));
     EXPECT_FALSE(st->next());
     st->reset();
-    st->bind(QStringLiteral("id"), QVariant()); // :id in the INSERT was never bound: NULL
+    st->bind(QStringLiteral("id"), 8);
     ASSERT_TRUE(st->exec());
     EXPECT_FALSE(st->next());
 }
