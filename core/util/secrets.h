@@ -1,0 +1,20 @@
+#pragma once
+
+// The installation's secrets: the default passphrase of the string cipher and the passwords of
+// the system's own database files. They come from section "Secrets" of ADMIN.INI beside the
+// program, else from secrets.ini installed beside the program. Never log or show them.
+
+#include <QString>
+
+namespace util {
+
+// Passphrase of EncryptString/DecryptString when the caller passes none.
+QString DefaultPassphrase();
+// Access files of the form ".accdb", grade-module Access files, key of encrypted SQLite files.
+QString DatabasePassword();
+// Access grade-exchange files.
+QString GradeFilePassword();
+// Access files of the form ".mdb".
+QString MdbPassword();
+
+} // namespace util
