@@ -9,6 +9,7 @@
 #include <QStringList>
 #include <memory>
 
+#include "core/rest/emaildata.h"
 #include "core/rest/httptransport.h"
 
 namespace rest {
@@ -72,6 +73,36 @@ public:
     bool DatenbankSichern(const QString &fileName);
     bool SchuleInitialisieren(const QString &schema, int schulnummer);
 
+    // Configuration store: both scopes loaded once per run, single keys written back.
+    QStringList FUserSettings;
+    QStringList FAppSettings;
+    bool m_settingsLoaded = false; // the lists exist
+    QString FKonfigAppName = QStringLiteral("Tessil3000");
+    bool KonfigurationLadenIntern();
+    bool BenutzerKonfigurationLaden(const QString &key, QString &value);
+    bool AppKonfigurationLaden(const QString &key, QString &value);
+    bool BenutzerKonfigurationSpeichern(const QString &key, const QString &value);
+    bool AppKonfigurationSpeichern(const QString &key, const QString &value);
+    // The value travels as a JSON string (standard escaping, umlauts as entities); callers pass
+    // the plain text and do not double backslashes themselves.
+    bool KonfigurationSpeichernIntern(const QString &url, const QString &value);
+
+    // E-mail configuration.
+    bool SchuleSMTPDatenHolen(TSchulEmailDaten &data);
+    bool SchuleSMTPDatenSpeichern(const TSchulEmailDaten &data);
+    bool BenutzerEmailDatenHolen(TBenutzerEmailDaten &data);
+    bool BenutzerEmailDatenSpeichern(const TBenutzerEmailDaten &data);
+
+    // User accounts. ID lists are comma-separated numbers.
+    bool BenutzerAnlegen(int userKind, qint64 lehrerId, const QString &loginName, const QString &displayName,
+                         const QString &groupIds, const QString &password);
+    bool BenutzerLoeschen(const QString &userIds);
+    bool BenutzerZuGruppenHinzu(const QString &groupIds, const QString &userIds);
+    bool BenutzerAusGruppenEntfernen(const QString &groupIds, const QString &userIds);
+    bool BenutzerAnzeigenamenAendern(qint64 userId, const QString &displayName);
+    bool BenutzerAnmeldenamenAendern(qint64 userId, const QString &loginName);
+    bool BenutzerKennwortAendern(qint64 userId, const QString &password);
+
     // The reused request, as the next caller finds it.
     const HttpRequest &request() const { return m_request; }
     QString url(const QString &path) const;
@@ -98,6 +129,12 @@ private:
     int m_lastStatus = 0;
 
     void addConnectionError(const HttpResponse &response);
+    bool schemaPath(const QString &suffix, QString &out);
+    bool sendBody(const QByteArray &method, const QString &address, const QByteArray &body,
+                  HttpResponse &response);
+    bool groupMembership(const QString &groupIds, const QString &userIds, bool add);
+    bool postRename(qint64 userId, const char *what, const QString &value, int successStatus,
+                    const QString &message);
 };
 
 // The global instance, created and freed with the provider module.

@@ -1,0 +1,159 @@
+// Configuration store of the administration server: application and user scope.
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QRegularExpression>
+
+#include "core/rest/resthandler.h"
+#include "core/rest/resttext.h"
+
+namespace rest {
+
+namespace {
+
+bool findLine(const QStringList &lines, const QString &key, QString &value)
+{
+    for (const QString &line : lines) {
+        const int eq = line.indexOf(QLatin1Char('='));
+        const QString name = eq < 0 ? line : line.left(eq);
+        if (name.compare(key, Qt::CaseInsensitive) == 0) {
+            value = eq < 0 ? QString() : line.mid(eq + 1);
+            return true;
+        }
+    }
+    return false;
+}
+
+} // namespace
+
+bool TTessilRESTHandler::schemaPath(const QString &suffix, QString &out)
+{
+    QString schema;
+    if (!pathSegment(FSchema, schema)) {
+        FFehlerMeldungen << QStringLiteral("Ungültiger Datenbankname \"%1\"").arg(FSchema);
+        return false;
+    }
+    out = url(QStringLiteral("/db/") + schema + suffix);
+    return true;
+}
+
+bool TTessilRESTHandler::sendBody(const QByteArray &method, const QString &address, const QByteArray &body,
+                                  HttpResponse &response)
+{
+    m_request.url = address;
+    m_request.method = method;
+    m_request.hasBody = true;
+    m_request.body = body;
+    response = execute();
+    resetRequest(false);
+    return response.answered;
+}
+
+bool TTessilRESTHandler::KonfigurationLadenIntern()
+{
+    if (m_settingsLoaded && (FAppSettings.size() > 1 || !FUserSettings.isEmpty()))
+        return true;
+    if (FFatalError)
+        return false;
+    QString app;
+    QString address;
+    if (!pathSegment(FKonfigAppName, app) || !schemaPath(QStringLiteral("/client/config/") + app, address))
+        return false;
+    m_request.url = address;
+    const HttpResponse response = execute();
+    resetRequest(true);
+    if (!response.answered || response.status != 200) {
+        FFehlerMeldungen << QStringLiteral("Fehler beim Laden der Programmeinstellungen: %1, %2")
+                                .arg(response.status)
+                                .arg(response.statusText);
+        FFatalError = true;
+        return false;
+    }
+    m_settingsLoaded = true;
+    FUserSettings.clear();
+    const QJsonObject object = QJsonDocument::fromJson(response.content).object();
+    for (const QJsonValue &entry : object.value(QLatin1String("user")).toArray()) {
+        const QJsonObject e = entry.toObject();
+        FUserSettings << e.value(QLatin1String("key")).toString() + QLatin1Char('=') +
+                             e.value(QLatin1String("value")).toString();
+    }
+    for (const QJsonValue &entry : object.value(QLatin1String("global")).toArray()) {
+        const QJsonObject e = entry.toObject();
+        FAppSettings << e.value(QLatin1String("key")).toString() + QLatin1Char('=') +
+                            UmlauteWiederherstellen(e.value(QLatin1String("value")).toString());
+    }
+    if (!FAppSettings.isEmpty()) {
+        if (FUserSettings.isEmpty())
+            FUserSettings << QStringLiteral("Dummy=1");
+        return true;
+    }
+    // No application settings under this name: fall back to those of the older application.
+    FKonfigAppName = QStringLiteral("Tessil2");
+    FAppSettings << QStringLiteral("Dummy=1");
+    QString einstellungen;
+    if (AppKonfigurationLaden(QStringLiteral("Einstellungen"), einstellungen)) {
+        FAppSettings.clear();
+        const QString text = einstellungen.remove(QLatin1Char('"'));
+        if (!text.isEmpty())
+            FAppSettings = text.split(QRegularExpression(QStringLiteral("\r\n|\n|\r")), Qt::SkipEmptyParts);
+    }
+    FKonfigAppName = QStringLiteral("Tessil3000");
+    return true;
+}
+
+bool TTessilRESTHandler::BenutzerKonfigurationLaden(const QString &key, QString &value)
+{
+    if (!KonfigurationLadenIntern())
+        return false;
+    QString found;
+    if (findLine(FUserSettings, key, found))
+        value = UmlauteWiederherstellen(found);
+    return true;
+}
+
+bool TTessilRESTHandler::AppKonfigurationLaden(const QString &key, QString &value)
+{
+    if (!KonfigurationLadenIntern())
+        return false;
+    QString found;
+    if (findLine(FAppSettings, key, found))
+        value = found;
+    return true;
+}
+
+bool TTessilRESTHandler::BenutzerKonfigurationSpeichern(const QString &key, const QString &value)
+{
+    QString app;
+    QString k;
+    QString address;
+    if (!pathSegment(FKonfigAppName, app) || !pathSegment(key, k) ||
+        !schemaPath(QStringLiteral("/client/config/%1/user/%2").arg(app, k), address))
+        return false;
+    return KonfigurationSpeichernIntern(address, value);
+}
+
+bool TTessilRESTHandler::AppKonfigurationSpeichern(const QString &key, const QString &value)
+{
+    QString app;
+    QString k;
+    QString address;
+    if (!pathSegment(FKonfigAppName, app) || !pathSegment(key, k) ||
+        !schemaPath(QStringLiteral("/client/config/%1/global/%2").arg(app, k), address))
+        return false;
+    return KonfigurationSpeichernIntern(address, value);
+}
+
+bool TTessilRESTHandler::KonfigurationSpeichernIntern(const QString &address, const QString &value)
+{
+    // A JSON string built by the JSON library: quotes and control characters are escaped, so a
+    // value can never break the body. Umlauts travel as entities, as the server stores them.
+    const QJsonArray wrapper{UmlauteErsetzen(value)};
+    QByteArray body = QJsonDocument(wrapper).toJson(QJsonDocument::Compact);
+    body = body.mid(1, body.size() - 2);
+    HttpResponse response;
+    sendBody("PUT", address, body, response);
+    return response.answered && response.status == 204;
+}
+
+} // namespace rest
