@@ -1,0 +1,137 @@
+#include "core/db/sqlutils.h"
+
+#include <QRegularExpression>
+
+#include "core/db/connection.h"
+
+QDate MinCopyDate(1920, 1, 1);
+QDate MaxCopyDate;
+
+void initSqlUtils(const QDate &today)
+{
+    MinCopyDate = QDate(1920, 1, 1);
+    MaxCopyDate = today.addDays(3650);
+}
+
+namespace {
+
+QString quoted(const QString &text)
+{
+    QString s = text;
+    s.replace(u'\'', QStringLiteral("''"));
+    return u'\'' + s + u'\'';
+}
+
+// Days since 1899-12-30 with the time as the fraction of a day.
+double dayNumber(const QDateTime &value)
+{
+    const qint64 days = QDate(1899, 12, 30).daysTo(value.date());
+    const QTime t = value.time();
+    const double fraction = t.isValid() ? t.msecsSinceStartOfDay() / 86400000.0 : 0.0;
+    return double(days) + fraction;
+}
+
+} // namespace
+
+QString SqlDateLiteral(const QString &format, const QDateTime &value)
+{
+    return SqlDateLiteralByType(DBFormatToProviderType(format), value);
+}
+
+QString SqlDateLiteral(const QString &format, const QDate &value)
+{
+    return SqlDateLiteral(format, QDateTime(value, QTime(0, 0)));
+}
+
+QString SqlDateLiteralByType(TDBProviderType type, const QDateTime &value)
+{
+    const QTime t = value.time();
+    const bool hasTime = t.isValid() && t.msecsSinceStartOfDay() != 0;
+    switch (type) {
+    case dbpAccess:
+        if (hasTime)
+            return QString::number(dayNumber(value), 'g', 15); // '.' whatever the locale
+        return QString::number(QDate(1899, 12, 30).daysTo(value.date()));
+    case dbpMSSQL:
+        return quoted(
+            value.toString(hasTime ? QStringLiteral("yyyyMMdd HH:mm:ss") : QStringLiteral("yyyyMMdd")));
+    case dbpFirebird:
+        return quoted(value.toString(QStringLiteral("yyyy-MM-dd")));
+    case dbpSQLite:
+    case dbpOracle:
+    case dbpMySQL:
+    case dbpPostgreSQL:
+        break;
+    }
+    return quoted(
+        value.toString(hasTime ? QStringLiteral("yyyy-MM-dd HH:mm:ss") : QStringLiteral("yyyy-MM-dd")));
+}
+
+bool IsSqlIdentifier(const QString &name)
+{
+    static const QRegularExpression re(
+        QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*(\\.[A-Za-z_][A-Za-z0-9_]*)?$"));
+    return re.match(name).hasMatch();
+}
+
+static qint64 maxValue(db::Connection *connection, const QString &table, const QString &field,
+                       const QString &condition, const QVariantMap &params, QString *error, bool *ok)
+{
+    *ok = false;
+    if (!connection) {
+        if (error)
+            *error = QStringLiteral("Es ist keine Datenbankverbindung gesetzt.");
+        return 0;
+    }
+    if (!IsSqlIdentifier(table) || !IsSqlIdentifier(field)) {
+        if (error)
+            *error = QStringLiteral("Ungültiger Tabellen- oder Feldname: %1.%2").arg(table, field);
+        return 0;
+    }
+    QString sql = QStringLiteral("SELECT MAX(%1) AS MaxID FROM %2").arg(field, table);
+    if (!condition.isEmpty())
+        sql += QStringLiteral(" WHERE ") + condition;
+    auto st = connection->prepare(sql);
+    if (!st) {
+        if (error)
+            *error = connection->lastErrorText();
+        return 0;
+    }
+    for (auto it = params.cbegin(); it != params.cend(); ++it)
+        st->bind(it.key(), it.value());
+    if (!st->exec()) {
+        if (error)
+            *error = st->error().message;
+        return 0;
+    }
+    qint64 v = 0;
+    if (st->next())
+        v = st->value(0).toLongLong(); // NULL on an empty table counts 0
+    if (!st->error().isEmpty()) {
+        if (error)
+            *error = st->error().message;
+        return 0;
+    }
+    *ok = true;
+    return v;
+}
+
+qint64 GetNextID(db::Connection *connection, const QString &table, const QString &field, QString *error)
+{
+    bool ok = false;
+    const qint64 v = maxValue(connection, table, field, {}, {}, error, &ok);
+    return ok ? v + 1 : 0;
+}
+
+qint64 GetMaxValue(db::Connection *connection, const QString &table, const QString &field, QString *error)
+{
+    bool ok = false;
+    return maxValue(connection, table, field, {}, {}, error, &ok);
+}
+
+qint64 GetMaxValueWhere(db::Connection *connection, const QString &table, const QString &field,
+                        const QString &condition, const QVariantMap &params, QString *error)
+{
+    bool ok = false;
+    return maxValue(connection, table, field, condition, params, error, &ok);
+}
