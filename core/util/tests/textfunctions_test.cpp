@@ -1,0 +1,169 @@
+#include <QDateTime>
+#include <QStringList>
+#include <QTextStream>
+#include <QVariant>
+
+#include <gtest/gtest.h>
+
+#include "core/util/integerlist.h"
+#include "core/util/textfunctions.h"
+#include "core/util/utilerrors.h"
+
+namespace {
+
+struct Conversion
+{
+    const char *input;
+    const char *expected;
+};
+
+void expectAll(QString (*fn)(const QString &), std::initializer_list<Conversion> cases, const char *what)
+{
+    for (const Conversion &c : cases) {
+        EXPECT_EQ(fn(QString::fromUtf8(c.input)), QString::fromUtf8(c.expected)) << what << ": " << c.input;
+    }
+}
+
+TEST(TextFunctions, NumberTexts)
+{
+    expectAll(DigitsOnly, {{"Kl. 10,5a", "10,5"}, {"", ""}, {"½ x²", ""}, {"1.234", "1234"}}, "DigitsOnly");
+    expectAll(RemoveDigits, {{"10,5a", "a"}, {"Q1", "Q"}, {"ä1ö", "äö"}}, "RemoveDigits");
+    expectAll(NormalizeDecimalText,
+              {{"1.234,56", "1234,56"},
+               {"1,234.56", "1234,56"},
+               {"3.5", "3,5"},
+               {"1,234,567", "1,234,567"},
+               {"1.234.567,8", "1234567,8"},
+               {"2,5", "2,5"},
+               {"", ""}},
+              "NormalizeDecimalText");
+    EXPECT_EQ(ReplaceDecimalSeparator(QStringLiteral("1,2,3"), QLatin1Char('.')), QStringLiteral("1,2.3"));
+    EXPECT_EQ(ReplaceDecimalSeparator(QStringLiteral("1,2"), QLatin1Char(',')), QStringLiteral("1,2"));
+    EXPECT_EQ(ReplaceDecimalSeparator(QStringLiteral("12"), QLatin1Char('.')), QStringLiteral("12"));
+}
+
+TEST(TextFunctions, CleanUp)
+{
+    expectAll(SqueezeBlanks, {{"a    b", "a b"}, {"  x  ", " x "}, {"", ""}}, "SqueezeBlanks");
+    EXPECT_EQ(TrimChar(QStringLiteral("--a-b--"), QLatin1Char('-')), QStringLiteral("a-b"));
+    EXPECT_EQ(TrimChar(QStringLiteral("---"), QLatin1Char('-')), QString());
+    EXPECT_EQ(CountSubstring(QStringLiteral("aa"), QStringLiteral("aaaaa")), 2);
+    EXPECT_EQ(CountSubstring(QString(), QStringLiteral("abc")), 0);
+    EXPECT_EQ(AppendWithSeparator(QString(), QStringLiteral("b"), QLatin1Char(';')), QStringLiteral("b"));
+    EXPECT_EQ(AppendWithSeparator(QStringLiteral("a"), QString(), QLatin1Char(';')), QStringLiteral("a;"));
+    QString text = QStringLiteral("x,");
+    AppendItemWithChar(QStringLiteral("y"), text, QLatin1Char(','));
+    EXPECT_EQ(text, QStringLiteral("x,y,"));
+    expectAll(SanitizeFileName,
+              {{"a/b:c*", "a_b_c*"}, {"\\?\"<>|", "______"}, {"Müller, Jörg", "Müller, Jörg"}},
+              "SanitizeFileName");
+    expectAll(StripQuotes,
+              {{"'abc'", "abc"}, {"'", ""}, {"\"a'", "a"}, {"abc\"", "abc"}, {"", ""}, {"x", "x"}},
+              "StripQuotes");
+    EXPECT_EQ(StripQuotes(QLatin1Char('\'') + QString(300, QLatin1Char('x'))).size(), 255);
+    EXPECT_EQ(DoubleQuoted(QStringLiteral("a\"b")), QStringLiteral("\"a\"b\""));
+    EXPECT_EQ(FindListSeparator(QStringLiteral("ab|c;d")), QLatin1Char('|'));
+    EXPECT_EQ(FindListSeparator(QStringLiteral("abc")), QChar());
+}
+
+TEST(TextFunctions, CommaTexts)
+{
+    TIntegerList ids;
+    for (qint32 v : {3, 1, 3}) {
+        ids.Add(v);
+    }
+    EXPECT_EQ(IntegerListToCommaText(ids, true), QStringLiteral("'3','1'"));
+    EXPECT_EQ(IntegerListToCommaText(ids, false), QStringLiteral("3,1"));
+    EXPECT_EQ(IntegerListToCommaText(TIntegerList(), true), QString());
+    const QStringList names{QStringLiteral("O'Neil"), QStringLiteral("Weiß"), QStringLiteral("O'Neil")};
+    EXPECT_EQ(StringListToCommaText(names, true), QStringLiteral("'O''Neil','Weiß'"));
+    EXPECT_EQ(StringListToCommaText(names, false), QStringLiteral("O'Neil,Weiß"));
+}
+
+TEST(TextFunctions, RtfAndHtml)
+{
+    EXPECT_TRUE(IsRtfText(QStringLiteral("{\\RTF1\\ansi x}")));
+    EXPECT_FALSE(IsRtfText(QStringLiteral(" {\\rtf1}")));
+    const QString rtf = QStringLiteral(
+        "{\\rtf1\\ansi\\ansicpg1252\\deff0{\\fonttbl{\\f0\\fnil Arial;}}{\\colortbl "
+        ";\\red255\\green0\\blue0;}"
+        "{\\*\\generator Msftedit;}\\viewkind4\\uc1\\pard\\f0\\fs20 Gr\\'fc\\'dfe an J\\u246?rg\\par "
+        "Zeile\\tab 2 \\{x\\}\\par}");
+    EXPECT_EQ(RtfToPlainText(rtf), QStringLiteral("Grüße an Jörg\r\nZeile\t2 {x}\r\n"));
+    EXPECT_EQ(RtfToPlainText(QStringLiteral("kein RTF")), QStringLiteral("kein RTF"));
+    EXPECT_EQ(RtfToPlainText(QStringLiteral("{\\rtf1 abc\\")), QStringLiteral("abc")); // cut off: no crash
+
+    EXPECT_EQ(RtfUnicodeEscape(QStringLiteral("Grüße")), QStringLiteral("Grüße"));
+    EXPECT_EQ(RtfUnicodeEscape(QStringLiteral("a€b")), QStringLiteral("a\\u8364?b"));
+
+    EXPECT_EQ(HtmlToText(QStringLiteral("<b>x</b><br>y &amp;lt;")), QStringLiteral("x\r\ny &lt;"));
+    EXPECT_EQ(HtmlToText(QStringLiteral("<div>a  b</DIV><BR/>&quot;c&quot;")),
+              QStringLiteral("a b\r\n\r\n\"c\""));
+    EXPECT_EQ(HtmlToText(QString()), QString());
+}
+
+TEST(TextFunctions, BytesAndDates)
+{
+    QString broken;
+    for (unsigned char b : QByteArray("Gr\xC3\xBC\xC3\x9F"
+                                      "e")) {
+        broken += QChar(b);
+    }
+    EXPECT_EQ(RepairUtf8Umlauts(broken), QStringLiteral("Grüße"));
+    EXPECT_EQ(StrToHex(QByteArray("\x01\xAB"
+                                  "z",
+                                  3)),
+              QStringLiteral("01AB7A"));
+
+    EXPECT_EQ(IsoStrToDateTime(QStringLiteral("2024-02-29")), QDateTime(QDate(2024, 2, 29), QTime(0, 0)));
+    EXPECT_EQ(IsoStrToDateTime(QStringLiteral("2024-02-29T13:05:09")),
+              QDateTime(QDate(2024, 2, 29), QTime(13, 5, 9)));
+    EXPECT_FALSE(IsoStrToDateTime(QStringLiteral("2024-02-30")).isValid());
+    EXPECT_FALSE(IsoStrToDateTime(QStringLiteral("2024-02-28T25:00:00")).isValid());
+    EXPECT_FALSE(IsoStrToDateTime(QStringLiteral("2024-02-28Txx:00:00")).isValid());
+    EXPECT_FALSE(IsoStrToDateTime(QString()).isValid());
+    EXPECT_THROW(IsoStrToDateTime(QStringLiteral("20x4-01-01")), EConvertError);
+    EXPECT_THROW(IsoStrToDateTime(QStringLiteral("2024")), EConvertError);
+}
+
+TEST(TextFunctions, GenderVariants)
+{
+    const struct
+    {
+        const char *text;
+        int sex;
+        const char *expected;
+    } cases[] = {
+        {"Der &Schüler%Schülerin& fehlt", 4, "Der Schülerin fehlt"},
+        {"Der &Schüler%Schülerin& fehlt", 3, "Der Schüler fehlt"},
+        {"&er%sie&", 2, ""},
+        {"&er%sie%xier&", 5, "xier"},
+        {"&er%sie& und &er%sie&", 4, "sie und sie"},
+        {"A & B", 4, "A & B"},
+        {"&ohne& &er%sie&", 4, "&ohne& sie"},
+        {"&er%sie& offen &", 3, "er offen &"},
+        {"&er%sie&", 0, "&er%sie&"},
+    };
+    for (const auto &c : cases) {
+        EXPECT_EQ(ResolveGenderVariants(QString::fromUtf8(c.text), c.sex), QString::fromUtf8(c.expected))
+            << c.text << " " << c.sex;
+    }
+}
+
+TEST(TextFunctions, CsvValues)
+{
+    QString out;
+    QTextStream stream(&out);
+    WriteCsvValue(stream, QVariant(), false);
+    WriteCsvValue(stream, QVariant(42), false);
+    WriteCsvValue(stream, QVariant(qlonglong(7)), false);
+    WriteCsvValue(stream, QVariant(2.5), false);
+    WriteCsvValue(stream, QVariant(QDate(2024, 8, 1)), false);
+    WriteCsvValue(stream, QVariant(QStringLiteral("Sag \"Hallo\"; bitte")), false);
+    WriteCsvValue(stream, QVariant(false), false);
+    WriteCsvValue(stream, QVariant(QByteArray("x")), true);
+    stream.flush();
+    EXPECT_EQ(out, QStringLiteral(";42;7;2,5;01.08.2024;\"Sag \"\"Hallo\"\"; bitte\";0;\r\n"));
+}
+
+} // namespace

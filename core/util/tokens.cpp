@@ -1,0 +1,244 @@
+#include "tokens.h"
+
+#include <QStringList>
+
+#include "core/util/textfunctions.h"
+
+namespace {
+
+int g_tokenCursor = 1;
+
+// Items as GetToken sees them: a separator of several characters is searched whole but
+// only its first character is consumed, so later items start with the rest of it.
+QStringList splitItems(const QString &text, const QString &separator)
+{
+    QStringList items;
+    if (text.isEmpty()) {
+        return items;
+    }
+    if (separator.isEmpty()) {
+        items.append(text);
+        return items;
+    }
+    qsizetype start = 0;
+    for (;;) {
+        const qsizetype pos = text.indexOf(separator, start);
+        if (pos < 0) {
+            items.append(text.mid(start));
+            return items;
+        }
+        items.append(text.mid(start, pos - start));
+        start = pos + 1;
+    }
+}
+
+} // namespace
+
+QString TrimBlanks(const QString &text)
+{
+    qsizetype first = 0;
+    qsizetype last = text.size() - 1;
+    while (first <= last && text.at(first).unicode() <= 0x20) {
+        ++first;
+    }
+    while (last >= first && text.at(last).unicode() <= 0x20) {
+        --last;
+    }
+    return text.mid(first, last - first + 1);
+}
+
+QString GetToken(const QString &text, const QString &separator, int n)
+{
+    if (text.isEmpty() || n < 1) {
+        return QString();
+    }
+    qsizetype start = 0;
+    for (int i = 1;; ++i) {
+        const qsizetype pos = separator.isEmpty() ? -1 : text.indexOf(separator, start);
+        if (pos < 0) {
+            return i == n ? text.mid(start) : QString();
+        }
+        if (i == n) {
+            return text.mid(start, pos - start);
+        }
+        start = pos + 1;
+    }
+}
+
+int TokenCount(const QString &text, const QString &separator)
+{
+    if (text.isEmpty()) {
+        return 0;
+    }
+    if (separator.isEmpty()) {
+        return 1;
+    }
+    int count = 1;
+    qsizetype pos = text.indexOf(separator);
+    while (pos >= 0) {
+        ++count;
+        pos = text.indexOf(separator, pos + 1);
+    }
+    return count;
+}
+
+int TokenIndex(const QString &text, const QString &separator, const QString &token)
+{
+    const QStringList items = splitItems(text, separator);
+    for (int i = 0; i < items.size(); ++i) {
+        if (items.at(i).compare(token, Qt::CaseInsensitive) == 0) {
+            return i + 1;
+        }
+    }
+    return 0;
+}
+
+void SplitToList(const QString &text, const QString &separator, QStringList &list)
+{
+    list = splitItems(text, separator);
+}
+
+int ItemCount(const QString &text, const QString &separator)
+{
+    return TokenCount(text, separator);
+}
+
+QString ItemAt(const QString &text, const QString &separator, int n)
+{
+    return TrimBlanks(GetToken(text, separator, n));
+}
+
+QString GetNthItem(const QString &text, const QString &separator, int n)
+{
+    if (text.isEmpty() || n < 1) {
+        return QString();
+    }
+    QString work = text;
+    if (!separator.isEmpty() && !work.endsWith(separator)) {
+        work += separator;
+    }
+    QStringList items = splitItems(work, separator);
+    if (!separator.isEmpty()) {
+        items.removeLast(); // the empty item behind the closing separator
+    }
+    return n <= items.size() ? items.at(n - 1) : QString();
+}
+
+int GetItemIndex(const QString &text, const QString &item, const QString &separator)
+{
+    const QStringList items = splitItems(text, separator);
+    for (int i = 0; i < items.size(); ++i) {
+        if (items.at(i).isEmpty()) {
+            return 0;
+        }
+        if (StripQuotes(items.at(i)) == item) {
+            return i + 1;
+        }
+    }
+    return 0;
+}
+
+QString NextTokenFrom(const QString &text, int &position, QChar separator)
+{
+    if (position < 1) {
+        position = 1;
+    }
+    if (position > text.size()) {
+        return QString();
+    }
+    const qsizetype start = position - 1;
+    const qsizetype pos = text.indexOf(separator, start);
+    if (pos < 0) {
+        position = int(text.size()) + 1;
+        return text.mid(start);
+    }
+    position = int(pos) + 2;
+    return text.mid(start, pos - start);
+}
+
+QString FirstToken(const QString &text, QChar separator)
+{
+    g_tokenCursor = 1;
+    return NextTokenFrom(text, g_tokenCursor, separator);
+}
+
+QString NextToken(const QString &text, QChar separator)
+{
+    return NextTokenFrom(text, g_tokenCursor, separator);
+}
+
+bool IsInList(const QString &item, const QString &list)
+{
+    const QString wrapped = QLatin1Char(';') + list + QLatin1Char(';');
+    return wrapped.contains(QLatin1Char(';') + item + QLatin1Char(';'));
+}
+
+void AddToList(QString &list, const QString &item)
+{
+    if (IsInList(item, list)) {
+        return;
+    }
+    if (list.isEmpty()) {
+        list = item; // an empty item stays out of an empty list
+    } else {
+        list += QLatin1Char(';') + item;
+    }
+}
+
+void RemoveFromList(QString &list, const QString &item)
+{
+    QString result;
+    for (const QString &it : splitItems(list, QStringLiteral(";"))) {
+        if (it != item) {
+            AddToList(result, it);
+        }
+    }
+    list = result;
+}
+
+QString UnionOfLists(const QString &a, const QString &b)
+{
+    QString result;
+    for (const QString &it : splitItems(a, QStringLiteral(";"))) {
+        AddToList(result, it);
+    }
+    for (const QString &it : splitItems(b, QStringLiteral(";"))) {
+        AddToList(result, it);
+    }
+    return result;
+}
+
+QString IntersectionOfLists(const QString &a, const QString &b)
+{
+    QString result;
+    for (const QString &it : splitItems(a, QStringLiteral(";"))) {
+        if (IsInList(it, b)) {
+            AddToList(result, it);
+        }
+    }
+    return result;
+}
+
+QString ListWithout(const QString &a, const QString &b)
+{
+    QString result = a;
+    for (const QString &it : splitItems(b, QStringLiteral(";"))) {
+        RemoveFromList(result, it);
+    }
+    return result;
+}
+
+int ListCount(const QString &list)
+{
+    return TokenCount(list, QStringLiteral(";"));
+}
+
+QString ListItem(const QString &list, int n)
+{
+    return TrimBlanks(GetToken(list, QStringLiteral(";"), n));
+}
+
+bool IsEmptyText(const QString &text)
+{
+    return text.isEmpty();
+}
