@@ -1,0 +1,212 @@
+#include "formula/functions/scriptdataset.h"
+
+#include "formula/parsererrors.h"
+
+namespace formula {
+
+namespace {
+[[noreturn]] void unsupported(const char *what)
+{
+    throw EScriptException(QStringLiteral("Data set does not support %1").arg(QLatin1String(what)));
+}
+} // namespace
+
+QStringList ScriptDataset::fieldNames() const
+{
+    return {};
+}
+Variant ScriptDataset::fieldValue(const QString &) const
+{
+    unsupported("field access");
+}
+void ScriptDataset::setFieldValue(const QString &, const Variant &)
+{
+    unsupported("field access");
+}
+int ScriptDataset::recordCount() const
+{
+    return 0;
+}
+int ScriptDataset::recNo() const
+{
+    return 0;
+}
+void ScriptDataset::append()
+{
+    unsupported("Append");
+}
+void ScriptDataset::insert()
+{
+    unsupported("Insert");
+}
+void ScriptDataset::edit()
+{
+    unsupported("Edit");
+}
+void ScriptDataset::post()
+{
+    unsupported("Post");
+}
+void ScriptDataset::cancel()
+{
+    unsupported("Cancel");
+}
+void ScriptDataset::deleteRecord()
+{
+    unsupported("Delete");
+}
+
+MemoryScriptDataset::MemoryScriptDataset(QStringList fields, QObject *parent)
+    : ScriptDataset(parent), m_fields(std::move(fields))
+{
+}
+
+void MemoryScriptDataset::addRow(const QList<Variant> &values)
+{
+    QList<Variant> row = values;
+    row.resize(m_fields.size());
+    m_rows.append(row);
+}
+
+void MemoryScriptDataset::open()
+{
+    m_active = true;
+    first();
+}
+
+void MemoryScriptDataset::close()
+{
+    m_active = false;
+    m_state = State::Browse;
+    m_bof = m_eof = true;
+}
+
+void MemoryScriptDataset::requireActive() const
+{
+    if (!m_active)
+        throw EScriptException(QStringLiteral("Cannot perform this operation on a closed dataset"));
+}
+
+void MemoryScriptDataset::first()
+{
+    requireActive();
+    m_pos = 0;
+    m_bof = true;
+    m_eof = m_rows.isEmpty();
+}
+
+void MemoryScriptDataset::last()
+{
+    requireActive();
+    m_pos = std::max(0, int(m_rows.size()) - 1);
+    m_eof = true;
+    m_bof = m_rows.isEmpty();
+}
+
+void MemoryScriptDataset::next()
+{
+    requireActive();
+    if (m_pos + 1 < m_rows.size()) {
+        ++m_pos;
+        m_bof = false;
+    } else {
+        m_eof = true;
+    }
+}
+
+void MemoryScriptDataset::prior()
+{
+    requireActive();
+    if (m_pos > 0) {
+        --m_pos;
+        m_eof = false;
+    } else {
+        m_bof = true;
+    }
+}
+
+int MemoryScriptDataset::column(const QString &name) const
+{
+    for (int i = 0; i < m_fields.size(); ++i)
+        if (m_fields[i].compare(name, Qt::CaseInsensitive) == 0)
+            return i;
+    throw EScriptException(QStringLiteral("Field '%1' not found").arg(name));
+}
+
+Variant MemoryScriptDataset::fieldValue(const QString &name) const
+{
+    requireActive();
+    int c = column(name);
+    if (m_state != State::Browse)
+        return m_buffer.value(c);
+    if (m_rows.isEmpty())
+        return Variant::null();
+    return m_rows[m_pos][c];
+}
+
+void MemoryScriptDataset::setFieldValue(const QString &name, const Variant &value)
+{
+    requireActive();
+    int c = column(name);
+    if (m_state == State::Browse)
+        edit();
+    m_buffer[c] = value;
+}
+
+void MemoryScriptDataset::append()
+{
+    requireActive();
+    m_buffer = QList<Variant>(m_fields.size(), Variant::null());
+    m_state = State::Insert;
+    m_pos = int(m_rows.size());
+}
+
+void MemoryScriptDataset::insert()
+{
+    append();
+}
+
+void MemoryScriptDataset::edit()
+{
+    requireActive();
+    if (m_state != State::Browse)
+        return;
+    if (m_rows.isEmpty()) {
+        append();
+        return;
+    }
+    m_buffer = m_rows[m_pos];
+    m_state = State::Edit;
+}
+
+void MemoryScriptDataset::post()
+{
+    requireActive();
+    if (m_state == State::Insert) {
+        m_rows.append(m_buffer);
+        m_pos = int(m_rows.size()) - 1;
+    } else if (m_state == State::Edit) {
+        m_rows[m_pos] = m_buffer;
+    }
+    m_state = State::Browse;
+    m_bof = m_eof = false;
+}
+
+void MemoryScriptDataset::cancel()
+{
+    m_state = State::Browse;
+    m_pos = std::clamp(m_pos, 0, std::max(0, int(m_rows.size()) - 1));
+}
+
+void MemoryScriptDataset::deleteRecord()
+{
+    requireActive();
+    if (m_rows.isEmpty())
+        throw EScriptException(QStringLiteral("Cannot perform this operation on an empty dataset"));
+    m_rows.removeAt(m_pos);
+    m_pos = std::clamp(m_pos, 0, std::max(0, int(m_rows.size()) - 1));
+    m_eof = m_rows.isEmpty();
+    m_state = State::Browse;
+}
+
+} // namespace formula
