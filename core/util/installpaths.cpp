@@ -87,6 +87,8 @@ template <typename Fallback> QString resolveFolder(const QString &value, Fallbac
     const qsizetype marker = v.indexOf(privateMarker, 0, Qt::CaseInsensitive);
     if (marker >= 0) {
         QString docs = documentsDir();
+        if (docs.isEmpty())
+            docs = QDir::homePath(); // never a folder at the root of the file system
         while (docs.endsWith(u'/') || docs.endsWith(u'\\'))
             docs.chop(1);
         QString folder = v;
