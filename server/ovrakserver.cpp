@@ -1,0 +1,143 @@
+#include "server/ovrakserver.h"
+
+#include <QDir>
+#include <cstdio>
+#include <thread>
+
+#include <httplib.h>
+
+#include "server/routecontext.h"
+#include "server/schemaregistry.h"
+#include "server/schooldatabase.h"
+#include "server/serverconfig.h"
+#include "server/tlscertificate.h"
+
+namespace ovrak {
+
+struct OvrakServer::Private
+{
+    explicit Private(const ServerConfig &cfg)
+        : config(cfg), registry(cfg.dataFolder), databases(registry, cfg.mariadb),
+          context(config, registry, databases)
+    {
+    }
+
+    ServerConfig config;
+    SchemaRegistry registry;
+    SchoolDatabases databases;
+    RouteContext context;
+    TlsFiles tls;
+    std::unique_ptr<httplib::SSLServer> server;
+    std::thread listener;
+    int port = 0;
+};
+
+OvrakServer::OvrakServer(const ServerConfig &config) : d(std::make_unique<Private>(config)) {}
+
+OvrakServer::~OvrakServer()
+{
+    stop();
+}
+
+bool OvrakServer::start(QString *error)
+{
+    auto fail = [error](const QString &why) {
+        if (error)
+            *error = why;
+        return false;
+    };
+    if (d->server)
+        return fail(QStringLiteral("Der Server läuft bereits."));
+    if (d->config.dataFolder.isEmpty() || !QDir().mkpath(d->config.dataFolder))
+        return fail(
+            QStringLiteral("Der Datenordner \"%1\" kann nicht angelegt werden.").arg(d->config.dataFolder));
+    QString why;
+    if (!ensureTlsFiles(d->config.dataFolder, d->tls, &why))
+        return fail(why);
+    if (!d->registry.load(&why))
+        return fail(why);
+
+    d->server = std::make_unique<httplib::SSLServer>(QFile::encodeName(d->tls.certificate).constData(),
+                                                     QFile::encodeName(d->tls.key).constData());
+    if (!d->server->is_valid()) {
+        d->server.reset();
+        return fail(QStringLiteral("Zertifikat oder Schlüssel in \"%1\" sind unbrauchbar.")
+                        .arg(d->config.dataFolder));
+    }
+    httplib::Server &s = *d->server;
+    s.set_payload_max_length(size_t(4) * 1024 * 1024 * 1024);
+    if (d->config.logRequests) {
+        // Method, path and status only: credentials and bodies never reach the log.
+        s.set_logger([](const httplib::Request &req, const httplib::Response &res) {
+            std::fprintf(stderr, "ovrak-server: %s %s -> %d\n", req.method.c_str(), req.path.c_str(),
+                         res.status);
+        });
+    }
+    s.set_exception_handler([](const httplib::Request &, httplib::Response &res, std::exception_ptr) {
+        RouteContext::sendError(res, 500, QStringLiteral("Interner Fehler des Servers."));
+    });
+    registerStatusRoutes(s, d->context);
+    registerSchemaRoutes(s, d->context);
+    registerBackupRoutes(s, d->context);
+    registerSchoolRoutes(s, d->context);
+
+    const std::string host = d->config.host.toStdString();
+    if (d->config.port > 0) {
+        if (!s.bind_to_port(host.c_str(), d->config.port)) {
+            d->server.reset();
+            return fail(
+                QStringLiteral("Port %1 auf %2 ist nicht frei.").arg(d->config.port).arg(d->config.host));
+        }
+        d->port = d->config.port;
+    } else {
+        d->port = s.bind_to_any_port(host.c_str());
+        if (d->port <= 0) {
+            d->server.reset();
+            return fail(QStringLiteral("Kein freier Port auf %1.").arg(d->config.host));
+        }
+    }
+    d->listener = std::thread([this] { d->server->listen_after_bind(); });
+    return true;
+}
+
+void OvrakServer::stop()
+{
+    if (d->server)
+        d->server->stop();
+    if (d->listener.joinable())
+        d->listener.join();
+    d->server.reset();
+}
+
+void OvrakServer::wait()
+{
+    if (d->listener.joinable())
+        d->listener.join();
+}
+
+int OvrakServer::port() const
+{
+    return d->port;
+}
+
+QString OvrakServer::certificateFile() const
+{
+    return d->tls.certificate;
+}
+
+const ServerConfig &OvrakServer::config() const
+{
+    return d->config;
+}
+
+SchemaRegistry &OvrakServer::registry()
+{
+    return d->registry;
+}
+
+SchoolDatabases &OvrakServer::databases()
+{
+    return d->databases;
+}
+
+} // namespace ovrak

@@ -1,0 +1,133 @@
+#include "server/routecontext.h"
+
+#include <QByteArray>
+
+#include <httplib.h>
+#include <nlohmann/json.hpp>
+
+#include "core/db/connection.h"
+#include "server/password.h"
+#include "server/schooldatabase.h"
+#include "server/serverconfig.h"
+
+namespace ovrak {
+
+RouteContext::RouteContext(const ServerConfig &cfg, SchemaRegistry &reg, SchoolDatabases &dbs)
+    : config(cfg), registry(reg), databases(dbs)
+{
+}
+
+bool RouteContext::basicCredentials(const httplib::Request &req, QString &user, QString &password)
+{
+    const std::string header = req.get_header_value("Authorization");
+    static const std::string prefix = "Basic ";
+    if (header.size() <= prefix.size() || header.compare(0, prefix.size(), prefix) != 0)
+        return false;
+    const auto decoded = QByteArray::fromBase64Encoding(
+        QByteArray::fromStdString(header.substr(prefix.size())), QByteArray::AbortOnBase64DecodingErrors);
+    if (!decoded)
+        return false;
+    const QString text = QString::fromUtf8(*decoded);
+    const qsizetype colon = text.indexOf(QLatin1Char(':'));
+    if (colon < 0)
+        return false;
+    user = text.left(colon);
+    password = text.mid(colon + 1);
+    return true;
+}
+
+bool RouteContext::isRoot(const httplib::Request &req) const
+{
+    QString user, password;
+    if (!basicCredentials(req, user, password) || config.rootPasswordHash.isEmpty())
+        return false;
+    const bool userOk = constantTimeEquals(user.toUtf8(), config.rootUser.toUtf8());
+    const bool passwordOk = verifyPassword(password, config.rootPasswordHash);
+    return userOk && passwordOk;
+}
+
+bool RouteContext::resolveSchema(const httplib::Request &req, httplib::Response &res, const std::string &name,
+                                 SchemaEntry &entry, Caller &caller, int neededRight) const
+{
+    const QString schema = QString::fromStdString(name);
+    if (!isValidSchemaName(schema)) {
+        sendError(res, 400, QStringLiteral("Ungültiger Schemaname."));
+        return false;
+    }
+    if (!registry.find(schema, &entry)) {
+        sendError(res, 404, QStringLiteral("Das Schema \"%1\" ist nicht registriert.").arg(schema));
+        return false;
+    }
+    QString user, password;
+    if (!basicCredentials(req, user, password)) {
+        sendUnauthorized(res);
+        return false;
+    }
+    if (isRoot(req)) {
+        caller = Caller{Caller::Root, user, -1, true};
+        return true;
+    }
+
+    db::Connection c;
+    QString error;
+    if (!databases.open(entry, c, &error)) {
+        sendError(res, 500,
+                  QStringLiteral("Die Datenbank \"%1\" kann nicht geöffnet werden.").arg(entry.name));
+        return false;
+    }
+    db::ResultSet rs;
+    const bool ok =
+        c.select(QStringLiteral("SELECT ID, Benutzername, PasswordHash, IstAdmin FROM V_BenutzerDetails "
+                                "WHERE Typ IN (0,1) AND LOWER(Benutzername) = LOWER(?) ORDER BY ID"),
+                 rs, {user});
+    if (!ok) {
+        sendError(res, 500, QStringLiteral("Die Benutzer der Datenbank können nicht gelesen werden."));
+        return false;
+    }
+    for (const QVariantList &row : std::as_const(rs.rows)) {
+        const QString hash = row.value(2).toString();
+        // Same rule as the program's sign-in: no stored hash means an empty password.
+        const bool match = hash.isEmpty() ? password.isEmpty() : verifyPassword(password, hash);
+        if (!match)
+            continue;
+        caller = Caller{Caller::ProgramUser, row.value(1).toString(), row.value(0).toInt(),
+                        row.value(3).toInt() != 0};
+        if (neededRight == AnyUser || caller.isAdmin)
+            return true;
+        if (neededRight > 0) {
+            const QVariant has = c.scalar(QStringLiteral("SELECT COUNT(*) FROM V_Benutzerkompetenzen "
+                                                         "WHERE Benutzer_ID = ? AND Kompetenz_ID = ?"),
+                                          {caller.userId, neededRight});
+            if (has.toInt() > 0)
+                return true;
+        }
+        sendError(res, 403,
+                  QStringLiteral("Dazu fehlt dem Benutzer \"%1\" die Berechtigung.").arg(caller.login));
+        return false;
+    }
+    sendUnauthorized(res);
+    return false;
+}
+
+void RouteContext::sendJson(httplib::Response &res, int status, const std::string &json)
+{
+    res.status = status;
+    res.set_content(json, "application/json; charset=utf-8");
+}
+
+void RouteContext::sendError(httplib::Response &res, int status, const QString &message)
+{
+    nlohmann::ordered_json body;
+    body["success"] = false;
+    body["message"] = message.toStdString();
+    sendJson(res, status, body.dump());
+}
+
+void RouteContext::sendUnauthorized(httplib::Response &res)
+{
+    res.status = 401;
+    res.set_header("WWW-Authenticate", "Basic realm=\"ovrak-server\", charset=\"UTF-8\"");
+    res.body.clear();
+}
+
+} // namespace ovrak

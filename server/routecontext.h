@@ -1,0 +1,70 @@
+#pragma once
+
+// What every group of endpoints shares: settings, registry, databases, authentication and
+// the answer helpers. Each group registers its routes in a file of its own (routes_*.cpp).
+
+#include <QString>
+#include <mutex>
+#include <string>
+
+#include "server/schemaregistry.h"
+
+namespace httplib {
+class Server;
+struct Request;
+struct Response;
+} // namespace httplib
+
+namespace ovrak {
+
+struct ServerConfig;
+class SchoolDatabases;
+
+// Who a request authenticated as.
+struct Caller
+{
+    enum Kind { Nobody, Root, ProgramUser };
+    Kind kind = Nobody;
+    QString login;
+    int userId = -1;
+    bool isAdmin = false;
+};
+
+class RouteContext
+{
+public:
+    RouteContext(const ServerConfig &config, SchemaRegistry &registry, SchoolDatabases &databases);
+
+    const ServerConfig &config;
+    SchemaRegistry &registry;
+    SchoolDatabases &databases;
+    std::mutex adminMutex; // creation, deletion, initialisation and restore run one at a time
+
+    // The credentials of an HTTP basic "Authorization" header; false when there are none.
+    static bool basicCredentials(const httplib::Request &req, QString &user, QString &password);
+
+    bool isRoot(const httplib::Request &req) const;
+
+    // What a program user needs for a call: any valid sign-in, the administrator flag, or the
+    // administrator flag or a right of that number.
+    static constexpr int AnyUser = 0;
+    static constexpr int AdminOnly = -1;
+
+    // For the paths /db/<schema>/...: checks the name (400), finds the schema (404) and
+    // authenticates root or a program user of the school database (401; a user without the
+    // needed right gets 403). On false the answer is already set.
+    bool resolveSchema(const httplib::Request &req, httplib::Response &res, const std::string &name,
+                       SchemaEntry &entry, Caller &caller, int neededRight) const;
+
+    static void sendJson(httplib::Response &res, int status, const std::string &json);
+    static void sendError(httplib::Response &res, int status, const QString &message);
+    static void sendUnauthorized(httplib::Response &res);
+};
+
+// Route groups.
+void registerStatusRoutes(httplib::Server &server, RouteContext &context);
+void registerSchemaRoutes(httplib::Server &server, RouteContext &context);
+void registerBackupRoutes(httplib::Server &server, RouteContext &context);
+void registerSchoolRoutes(httplib::Server &server, RouteContext &context);
+
+} // namespace ovrak

@@ -1,0 +1,52 @@
+#pragma once
+
+// The server's list of school schemas (registry file "schemata.json" in the data folder):
+// name, database kind, the database user of the schema with its bcrypt hash, the school number.
+
+#include <QList>
+#include <QString>
+#include <mutex>
+
+namespace ovrak {
+
+enum class SchemaKind { SQLite, MariaDB };
+
+struct SchemaEntry
+{
+    QString name;
+    SchemaKind kind = SchemaKind::SQLite;
+    QString user;         // database user named when the schema was created
+    QString passwordHash; // bcrypt of that user's password
+    int schulNr = 0;      // set by the school initialisation
+};
+
+// Schema and user names from requests pass this before they reach SQL or a path:
+// 1 to 64 ASCII letters, digits and underscores, hyphens after the first character.
+bool isValidSchemaName(const QString &name);
+
+class SchemaRegistry
+{
+public:
+    explicit SchemaRegistry(QString dataFolder);
+
+    bool load(QString *error = nullptr);
+
+    bool find(const QString &name, SchemaEntry *entry = nullptr) const; // without regard to case
+    QList<SchemaEntry> entries() const;
+    bool add(const SchemaEntry &entry, QString *error = nullptr); // replaces an entry of that name
+    bool remove(const QString &name, QString *error = nullptr);
+    bool setSchulNr(const QString &name, int schulNr, QString *error = nullptr);
+
+    // Where the SQLite file of a schema lies (name checked by the caller).
+    QString sqliteFile(const QString &name) const;
+    QString dataFolder() const { return m_folder; }
+
+private:
+    bool saveLocked(QString *error);
+
+    QString m_folder;
+    mutable std::mutex m_mutex;
+    QList<SchemaEntry> m_entries;
+};
+
+} // namespace ovrak

@@ -1,0 +1,160 @@
+// Schema list, existence, creation and deletion.
+
+#include <httplib.h>
+#include <nlohmann/json.hpp>
+
+#include "server/password.h"
+#include "server/routecontext.h"
+#include "server/schooldatabase.h"
+#include "server/serverconfig.h"
+
+namespace ovrak {
+
+namespace {
+
+QString pathName(const httplib::Request &req)
+{
+    return QString::fromStdString(req.matches[1].str());
+}
+
+} // namespace
+
+void registerSchemaRoutes(httplib::Server &server, RouteContext &context)
+{
+    // Root sees every schema; the database user of a schema sees the schemas created for it.
+    server.Get("/config/db/schemata", [&context](const httplib::Request &req, httplib::Response &res) {
+        QString user, password;
+        if (!RouteContext::basicCredentials(req, user, password)) {
+            RouteContext::sendUnauthorized(res);
+            return;
+        }
+        const bool root = context.isRoot(req);
+        nlohmann::ordered_json list = nlohmann::ordered_json::array();
+        bool known = root;
+        QString verifiedHash;
+        for (const SchemaEntry &e : context.registry.entries()) {
+            if (!root) {
+                if (e.user.isEmpty() || e.user.compare(user, Qt::CaseInsensitive) != 0)
+                    continue;
+                if (e.passwordHash != verifiedHash) {
+                    if (!verifyPassword(password, e.passwordHash))
+                        continue;
+                    verifiedHash = e.passwordHash;
+                }
+                known = true;
+            }
+            list.push_back({{"name", e.name.toStdString()}});
+        }
+        if (!known) {
+            RouteContext::sendUnauthorized(res);
+            return;
+        }
+        RouteContext::sendJson(res, 200, list.dump());
+    });
+
+    server.Get(R"(/api/schema/root/exists/([^/]+))",
+               [&context](const httplib::Request &req, httplib::Response &res) {
+                   if (!context.isRoot(req)) {
+                       RouteContext::sendUnauthorized(res);
+                       return;
+                   }
+                   const QString name = pathName(req);
+                   if (!isValidSchemaName(name)) {
+                       RouteContext::sendError(res, 400, QStringLiteral("Ungültiger Schemaname."));
+                       return;
+                   }
+                   RouteContext::sendJson(res, 200, context.registry.find(name) ? "true" : "false");
+               });
+
+    server.Post(R"(/api/schema/root/create/([^/]+))", [&context](const httplib::Request &req,
+                                                                 httplib::Response &res) {
+        if (!context.isRoot(req)) {
+            RouteContext::sendUnauthorized(res);
+            return;
+        }
+        const QString name = pathName(req);
+        if (!isValidSchemaName(name)) {
+            RouteContext::sendError(res, 400, QStringLiteral("Ungültiger Schemaname."));
+            return;
+        }
+        const nlohmann::json body = nlohmann::json::parse(req.body, nullptr, false);
+        if (body.is_discarded() || !body.is_object()) {
+            RouteContext::sendError(res, 400,
+                                    QStringLiteral("Der Inhalt der Anfrage ist kein gültiges JSON-Objekt."));
+            return;
+        }
+        const auto user = body.find("user");
+        const auto password = body.find("password");
+        if (user == body.end() || !user->is_string() || password == body.end() || !password->is_string()) {
+            RouteContext::sendError(res, 400, QStringLiteral("Benutzer und Kennwort des Schemas fehlen."));
+            return;
+        }
+        const QString dbUser = QString::fromStdString(user->get<std::string>());
+        const QString dbPassword = QString::fromStdString(password->get<std::string>());
+        if (!isValidSchemaName(dbUser)) {
+            RouteContext::sendError(res, 400, QStringLiteral("Ungültiger Benutzername für das Schema."));
+            return;
+        }
+        if (dbPassword.isEmpty()) {
+            RouteContext::sendError(res, 400,
+                                    QStringLiteral("Das Kennwort des Schemas darf nicht leer sein."));
+            return;
+        }
+
+        std::lock_guard lock(context.adminMutex);
+        if (context.registry.find(name)) {
+            RouteContext::sendError(res, 409,
+                                    QStringLiteral("Das Schema \"%1\" existiert bereits.").arg(name));
+            return;
+        }
+        const SchemaKind kind = context.databases.hasMariaDb() ? SchemaKind::MariaDB : SchemaKind::SQLite;
+        QString error;
+        if (!context.databases.create(name, kind, dbUser, dbPassword, &error)) {
+            RouteContext::sendError(
+                res, 500,
+                QStringLiteral("Das Schema \"%1\" kann nicht angelegt werden: %2").arg(name, error));
+            return;
+        }
+        const SchemaEntry entry{name, kind, dbUser, hashPassword(dbPassword), 0};
+        if (!context.registry.add(entry, &error)) {
+            context.databases.drop(entry);
+            RouteContext::sendError(
+                res, 500, QStringLiteral("Das Schema kann nicht registriert werden: %1").arg(error));
+            return;
+        }
+        nlohmann::ordered_json answer;
+        answer["success"] = true;
+        answer["name"] = name.toStdString();
+        RouteContext::sendJson(res, 200, answer.dump());
+    });
+
+    server.Post(R"(/api/schema/root/destroy/([^/]+))", [&context](const httplib::Request &req,
+                                                                  httplib::Response &res) {
+        if (!context.isRoot(req)) {
+            RouteContext::sendUnauthorized(res);
+            return;
+        }
+        const QString name = pathName(req);
+        if (!isValidSchemaName(name)) {
+            RouteContext::sendError(res, 400, QStringLiteral("Ungültiger Schemaname."));
+            return;
+        }
+        std::lock_guard lock(context.adminMutex);
+        SchemaEntry entry;
+        if (!context.registry.find(name, &entry)) {
+            RouteContext::sendError(res, 404,
+                                    QStringLiteral("Das Schema \"%1\" ist nicht registriert.").arg(name));
+            return;
+        }
+        QString error;
+        if (!context.databases.drop(entry, &error) || !context.registry.remove(entry.name, &error)) {
+            RouteContext::sendError(
+                res, 500,
+                QStringLiteral("Das Schema \"%1\" kann nicht gelöscht werden: %2").arg(name, error));
+            return;
+        }
+        res.status = 204;
+    });
+}
+
+} // namespace ovrak

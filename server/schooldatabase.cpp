@@ -1,0 +1,276 @@
+#include "server/schooldatabase.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QUuid>
+
+#include "core/db/connection.h"
+#include "server/schema/ddlgenerator.h"
+#include "server/schema/schemadescription.h"
+
+namespace ovrak {
+
+namespace {
+
+bool setError(QString *error, const QString &text)
+{
+    if (error)
+        *error = text;
+    return false;
+}
+
+// MariaDB's native password form of a password: no password text ever goes into SQL.
+QString nativePasswordHash(const QString &password)
+{
+    const QByteArray once = QCryptographicHash::hash(password.toUtf8(), QCryptographicHash::Sha1);
+    const QByteArray twice = QCryptographicHash::hash(once, QCryptographicHash::Sha1);
+    return QStringLiteral("*") + QString::fromLatin1(twice.toHex().toUpper());
+}
+
+} // namespace
+
+SchoolDatabases::SchoolDatabases(SchemaRegistry &registry, MariaDbAccount mariadb)
+    : m_registry(registry), m_mariadb(std::move(mariadb))
+{
+}
+
+QString SchoolDatabases::temporaryFile(const QString &purpose) const
+{
+    const QString folder = QDir(m_registry.dataFolder()).filePath(QStringLiteral("tmp"));
+    QDir().mkpath(folder);
+    return QDir(folder).filePath(
+        QStringLiteral("%1-%2.sqlite").arg(purpose, QUuid::createUuid().toString(QUuid::Id128)));
+}
+
+bool SchoolDatabases::openServer(db::Connection &connection, QString *error) const
+{
+    if (!m_mariadb.isSet())
+        return setError(error, QStringLiteral("Dem Server ist kein MariaDB-Konto angegeben."));
+    db::ConnectionParams p;
+    p.kind = db::DriverKind::MariaDB;
+    p.server = m_mariadb.host;
+    p.port = m_mariadb.port;
+    p.socket = m_mariadb.socket;
+    p.user = m_mariadb.user;
+    p.password = m_mariadb.password;
+    if (!connection.open(p))
+        return setError(error, connection.lastErrorText());
+    return true;
+}
+
+bool SchoolDatabases::open(const SchemaEntry &entry, db::Connection &connection, QString *error) const
+{
+    if (!isValidSchemaName(entry.name))
+        return setError(error, QStringLiteral("Ungültiger Schemaname."));
+    db::ConnectionParams p;
+    if (entry.kind == SchemaKind::SQLite) {
+        p.kind = db::DriverKind::SQLite;
+        p.database = m_registry.sqliteFile(entry.name);
+    } else {
+        if (!m_mariadb.isSet())
+            return setError(error, QStringLiteral("Dem Server ist kein MariaDB-Konto angegeben."));
+        p.kind = db::DriverKind::MariaDB;
+        p.server = m_mariadb.host;
+        p.port = m_mariadb.port;
+        p.socket = m_mariadb.socket;
+        p.user = m_mariadb.user;
+        p.password = m_mariadb.password;
+        p.database = entry.name;
+    }
+    if (!connection.open(p))
+        return setError(error, connection.lastErrorText());
+    return true;
+}
+
+bool SchoolDatabases::createSchemaObjects(db::Connection &connection, SqlDialect dialect, QString *error)
+{
+    const QStringList statements = createStatements(SchemaDescription::schoolDatabase(), dialect);
+    // SQLite takes the whole schema in one transaction; MariaDB commits each DDL statement anyway.
+    const bool useTransaction = dialect == SqlDialect::SQLite;
+    if (useTransaction && !connection.begin())
+        return setError(error, connection.lastErrorText());
+    for (const QString &sql : statements) {
+        if (!connection.execute(sql)) {
+            const QString why = connection.lastErrorText();
+            if (useTransaction)
+                connection.rollback();
+            return setError(error, QStringLiteral("%1\n%2").arg(why, sql.section(QLatin1Char('\n'), 0, 0)));
+        }
+    }
+    if (useTransaction && !connection.commit())
+        return setError(error, connection.lastErrorText());
+    return true;
+}
+
+bool SchoolDatabases::create(const QString &name, SchemaKind kind, const QString &dbUser,
+                             const QString &dbPassword, QString *error)
+{
+    if (!isValidSchemaName(name))
+        return setError(error, QStringLiteral("Ungültiger Schemaname."));
+    if (kind == SchemaKind::SQLite) {
+        // Built aside and renamed into place: a failed creation leaves no half-made file.
+        const QString tmp = temporaryFile(QStringLiteral("create"));
+        {
+            db::Connection c;
+            db::ConnectionParams p;
+            p.kind = db::DriverKind::SQLite;
+            p.database = tmp;
+            p.options.insert(QStringLiteral("create"), true);
+            if (!c.open(p))
+                return setError(error, c.lastErrorText());
+            if (!createSchemaObjects(c, SqlDialect::SQLite, error)) {
+                c.close();
+                QFile::remove(tmp);
+                return false;
+            }
+            c.close();
+        }
+        const QString target = m_registry.sqliteFile(name);
+        QDir().mkpath(QFileInfo(target).absolutePath());
+        QFile::remove(target);
+        if (!QFile::rename(tmp, target)) {
+            QFile::remove(tmp);
+            return setError(error, QStringLiteral("Die Datei %1 kann nicht angelegt werden.").arg(target));
+        }
+        return true;
+    }
+
+    db::Connection server;
+    if (!openServer(server, error))
+        return false;
+    const QString schema = quoteIdentifier(name, SqlDialect::MariaDB);
+    if (!server.execute(QStringLiteral("DROP DATABASE IF EXISTS %1").arg(schema)) ||
+        !server.execute(QStringLiteral("CREATE DATABASE %1 CHARACTER SET utf8mb4 COLLATE utf8mb4_general_ci")
+                            .arg(schema)))
+        return setError(error, server.lastErrorText());
+    if (!dbUser.isEmpty()) {
+        if (!isValidSchemaName(dbUser))
+            return setError(error, QStringLiteral("Ungültiger Benutzername."));
+        // Names passed the allow-list; the password travels only as its native hash.
+        const QString hash = nativePasswordHash(dbPassword);
+        for (const QString &host : {QStringLiteral("%"), QStringLiteral("localhost")}) {
+            const QString account = QStringLiteral("'%1'@'%2'").arg(dbUser, host);
+            if (!server.execute(QStringLiteral("CREATE USER IF NOT EXISTS %1 IDENTIFIED BY PASSWORD '%2'")
+                                    .arg(account, hash)) ||
+                !server.execute(QStringLiteral("GRANT ALL PRIVILEGES ON %1.* TO %2").arg(schema, account)))
+                return setError(error, server.lastErrorText());
+        }
+    }
+    server.close();
+
+    SchemaEntry entry{name, SchemaKind::MariaDB, dbUser, {}, 0};
+    db::Connection c;
+    if (!open(entry, c, error))
+        return false;
+    if (!createSchemaObjects(c, SqlDialect::MariaDB, error)) {
+        c.close();
+        db::Connection cleanup;
+        if (openServer(cleanup, nullptr))
+            cleanup.execute(QStringLiteral("DROP DATABASE IF EXISTS %1").arg(schema));
+        return false;
+    }
+    return true;
+}
+
+bool SchoolDatabases::drop(const SchemaEntry &entry, QString *error)
+{
+    if (!isValidSchemaName(entry.name))
+        return setError(error, QStringLiteral("Ungültiger Schemaname."));
+    if (entry.kind == SchemaKind::SQLite) {
+        const QString file = m_registry.sqliteFile(entry.name);
+        if (QFile::exists(file) && !QFile::remove(file))
+            return setError(error, QStringLiteral("Die Datei %1 kann nicht gelöscht werden.").arg(file));
+        for (const char *suffix : {"-journal", "-wal", "-shm"})
+            QFile::remove(file + QLatin1String(suffix));
+        return true;
+    }
+    db::Connection server;
+    if (!openServer(server, error))
+        return false;
+    if (!server.execute(QStringLiteral("DROP DATABASE IF EXISTS %1")
+                            .arg(quoteIdentifier(entry.name, SqlDialect::MariaDB))))
+        return setError(error, server.lastErrorText());
+    return true;
+}
+
+bool SchoolDatabases::copyRows(db::Connection &from, db::Connection &to, QString *error)
+{
+    const SqlDialect fromDialect =
+        from.kind() == db::DriverKind::MariaDB ? SqlDialect::MariaDB : SqlDialect::SQLite;
+    const SqlDialect toDialect =
+        to.kind() == db::DriverKind::MariaDB ? SqlDialect::MariaDB : SqlDialect::SQLite;
+    db::Transaction tx(to);
+    if (!tx.isActive())
+        return setError(error, to.lastErrorText());
+    for (const SchemaTable &t : SchemaDescription::schoolDatabase().tables()) {
+        QStringList fromCols, toCols, marks;
+        for (const SchemaColumn &c : t.columns) {
+            fromCols << quoteIdentifier(c.name, fromDialect);
+            toCols << quoteIdentifier(c.name, toDialect);
+            marks << QStringLiteral("?");
+        }
+        auto read =
+            from.prepare(QStringLiteral("SELECT %1 FROM %2")
+                             .arg(fromCols.join(QLatin1Char(',')), quoteIdentifier(t.name, fromDialect)));
+        auto write = to.prepare(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                                    .arg(quoteIdentifier(t.name, toDialect), toCols.join(QLatin1Char(',')),
+                                         marks.join(QLatin1Char(','))));
+        if (!read || !write)
+            return setError(
+                error, QStringLiteral("%1: %2 %3").arg(t.name, from.lastErrorText(), to.lastErrorText()));
+        if (!read->exec())
+            return setError(error, QStringLiteral("%1: %2").arg(t.name, read->error().message));
+        const int n = int(t.columns.size());
+        while (read->next()) {
+            write->reset();
+            for (int i = 0; i < n; ++i)
+                write->bind(i, read->value(i));
+            if (!write->exec())
+                return setError(error, QStringLiteral("%1: %2").arg(t.name, write->error().message));
+        }
+        if (!read->error().isEmpty())
+            return setError(error, QStringLiteral("%1: %2").arg(t.name, read->error().message));
+    }
+    if (!tx.commit())
+        return setError(error, to.lastErrorText());
+    return true;
+}
+
+bool SchoolDatabases::exportSqlite(const SchemaEntry &entry, const QString &targetFile, QString *error) const
+{
+    const QString tmp = temporaryFile(QStringLiteral("export"));
+    auto failed = [&](const QString &why) {
+        QFile::remove(tmp);
+        return setError(error, why);
+    };
+    db::Connection source;
+    if (!open(entry, source, error))
+        return false;
+    if (entry.kind == SchemaKind::SQLite) {
+        // A consistent copy even while others write; the path is bound, not pasted.
+        if (!source.execute(QStringLiteral("VACUUM INTO ?"), {tmp}))
+            return failed(source.lastErrorText());
+    } else {
+        db::Connection target;
+        db::ConnectionParams p;
+        p.kind = db::DriverKind::SQLite;
+        p.database = tmp;
+        p.options.insert(QStringLiteral("create"), true);
+        if (!target.open(p))
+            return failed(target.lastErrorText());
+        QString why;
+        if (!createSchemaObjects(target, SqlDialect::SQLite, &why) || !copyRows(source, target, &why)) {
+            target.close();
+            return failed(why);
+        }
+        target.close();
+    }
+    source.close();
+    QFile::remove(targetFile);
+    if (!QFile::rename(tmp, targetFile))
+        return failed(QStringLiteral("Die Sicherung kann nicht nach %1 geschrieben werden.").arg(targetFile));
+    return true;
+}
+
+} // namespace ovrak

@@ -1,0 +1,62 @@
+#pragma once
+
+// Storage of the school schemas: SQLite files in the data folder or databases on a
+// MariaDB server. Creates them from the schema description, opens, drops and exports them.
+
+#include <QString>
+
+#include "server/schemaregistry.h"
+
+namespace db {
+class Connection;
+}
+
+namespace ovrak {
+
+enum class SqlDialect;
+
+struct MariaDbAccount
+{
+    QString host = QStringLiteral("127.0.0.1");
+    int port = 3306;
+    QString socket;
+    QString user;
+    QString password;
+    bool isSet() const { return !user.isEmpty(); }
+};
+
+class SchoolDatabases
+{
+public:
+    SchoolDatabases(SchemaRegistry &registry, MariaDbAccount mariadb);
+
+    bool hasMariaDb() const { return m_mariadb.isSet(); }
+
+    bool open(const SchemaEntry &entry, db::Connection &connection, QString *error = nullptr) const;
+
+    // Makes the empty school database of the name with every table and view. An existing
+    // database of that name is replaced. Does not touch the registry.
+    bool create(const QString &name, SchemaKind kind, const QString &dbUser, const QString &dbPassword,
+                QString *error = nullptr);
+    bool drop(const SchemaEntry &entry, QString *error = nullptr);
+
+    // Writes the whole school database as an SQLite file (through a temporary file and a rename).
+    bool exportSqlite(const SchemaEntry &entry, const QString &targetFile, QString *error = nullptr) const;
+
+    // Creates every table, index and view on an open, empty database.
+    static bool createSchemaObjects(db::Connection &connection, SqlDialect dialect, QString *error = nullptr);
+
+    // Copies the rows of every table of the description from one open school database into another
+    // whose tables are empty; one transaction on the target.
+    static bool copyRows(db::Connection &from, db::Connection &to, QString *error = nullptr);
+
+    QString temporaryFile(const QString &purpose) const;
+
+private:
+    bool openServer(db::Connection &connection, QString *error) const;
+
+    SchemaRegistry &m_registry;
+    MariaDbAccount m_mariadb;
+};
+
+} // namespace ovrak

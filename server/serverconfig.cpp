@@ -1,0 +1,86 @@
+#include "server/serverconfig.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSaveFile>
+
+namespace ovrak {
+
+QString ServerConfig::filePath() const
+{
+    return QDir(dataFolder).filePath(QStringLiteral("ovrak-server.json"));
+}
+
+bool ServerConfig::loadFile(QString *error)
+{
+    QFile f(filePath());
+    if (!f.exists())
+        return true;
+    if (!f.open(QIODevice::ReadOnly)) {
+        if (error)
+            *error = f.errorString();
+        return false;
+    }
+    QJsonParseError pe;
+    const QJsonDocument doc = QJsonDocument::fromJson(f.readAll(), &pe);
+    if (!doc.isObject()) {
+        if (error)
+            *error = QStringLiteral("%1: %2").arg(filePath(), pe.errorString());
+        return false;
+    }
+    const QJsonObject o = doc.object();
+    auto text = [&](const char *key, QString &target) {
+        const QJsonValue v = o.value(QLatin1String(key));
+        if (v.isString())
+            target = v.toString();
+    };
+    text("rootUser", rootUser);
+    text("rootPasswordHash", rootPasswordHash);
+    text("minClientVersion", minClientVersion);
+    text("host", host);
+    if (o.value(QStringLiteral("port")).isDouble())
+        port = o.value(QStringLiteral("port")).toInt();
+    const QJsonObject m = o.value(QStringLiteral("mariadb")).toObject();
+    if (!m.isEmpty()) {
+        mariadb.host = m.value(QStringLiteral("host")).toString(mariadb.host);
+        mariadb.port = m.value(QStringLiteral("port")).toInt(mariadb.port);
+        mariadb.socket = m.value(QStringLiteral("socket")).toString();
+        mariadb.user = m.value(QStringLiteral("user")).toString();
+        mariadb.password = m.value(QStringLiteral("password")).toString();
+    }
+    return true;
+}
+
+bool ServerConfig::saveFile(QString *error) const
+{
+    QJsonObject o;
+    o.insert(QStringLiteral("rootUser"), rootUser);
+    o.insert(QStringLiteral("rootPasswordHash"), rootPasswordHash);
+    o.insert(QStringLiteral("minClientVersion"), minClientVersion);
+    if (mariadb.isSet()) {
+        o.insert(QStringLiteral("mariadb"), QJsonObject{{QStringLiteral("host"), mariadb.host},
+                                                        {QStringLiteral("port"), mariadb.port},
+                                                        {QStringLiteral("socket"), mariadb.socket},
+                                                        {QStringLiteral("user"), mariadb.user},
+                                                        {QStringLiteral("password"), mariadb.password}});
+    }
+    QDir().mkpath(dataFolder);
+    QSaveFile f(filePath());
+    if (!f.open(QIODevice::WriteOnly)) {
+        if (error)
+            *error = f.errorString();
+        return false;
+    }
+    f.setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+    f.write(QJsonDocument(o).toJson());
+    if (!f.commit()) {
+        if (error)
+            *error = f.errorString();
+        return false;
+    }
+    return true;
+}
+
+} // namespace ovrak
