@@ -575,7 +575,8 @@ void DateinameAusMaske(const QString &mask, const QString &gText, const QString 
                 throw EUtilError(incomplete);
             }
             const QString key = seg.mid(lt + 1, gt - lt - 1).toLower();
-            out += safePathValue(valueOf(DateimaskenSchluessel(key)));
+            const int number = DateimaskenSchluessel(key);
+            out += number < 0 ? QStringLiteral("?") : safePathValue(valueOf(number));
             from = gt + 1;
         }
         segments.append(out);
