@@ -14,6 +14,7 @@
 #include <QTextStream>
 #include <algorithm>
 
+#include "ui/datagrid.h"
 #include "ui/stringgridsorter.h"
 
 namespace {
@@ -278,6 +279,21 @@ void TJvStringGrid::closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditH
     QTableWidget::closeEditor(editor, hint);
     if (cell.x() >= 0 && OnExitCell)
         OnExitCell(cell.x(), cell.y(), Cells(cell.x(), cell.y()));
+}
+
+void TJvStringGrid::setGridLines(bool colLines, bool rowLines)
+{
+    FColLines = colLines;
+    FRowLines = rowLines;
+    setShowGrid(colLines && rowLines);
+    viewport()->update();
+}
+
+void TJvStringGrid::paintEvent(QPaintEvent *event)
+{
+    QTableWidget::paintEvent(event);
+    if (FColLines != FRowLines)
+        ui::paintPartialGridLines(this, FColLines, FRowLines);
 }
 
 void TJvStringGrid::exchangeRows(int a, int b, bool fixed)

@@ -92,6 +92,10 @@ public:
     void InvalidateCol(int col);
     void InvalidateRow(int row);
 
+    void setGridLines(bool colLines, bool rowLines);
+    bool colLines() const { return FColLines; }
+    bool rowLines() const { return FRowLines; }
+
     // Exchanges two rows; with `fixed` all columns, else only the non-fixed ones.
     void exchangeRows(int a, int b, bool fixed);
 
@@ -106,6 +110,7 @@ protected:
     void mouseReleaseEvent(QMouseEvent *event) override;
     bool edit(const QModelIndex &index, EditTrigger trigger, QEvent *event) override;
     void closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint hint) override;
+    void paintEvent(QPaintEvent *event) override;
 
 private:
     void updateFixedFlags();
@@ -119,6 +124,8 @@ private:
     bool FWordBreak = false;
     int FDefaultColWidth = 64;
     int FDefaultRowHeight = 24;
+    bool FColLines = true;
+    bool FRowLines = true;
     QPoint pressedCell{-1, -1};
     QPoint editingCell{-1, -1};
 };

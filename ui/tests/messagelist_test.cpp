@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "qtprint.h"
 #include "ui/messagelist.h"
 #include "ui/modalhook.h"
 

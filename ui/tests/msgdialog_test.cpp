@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "qtprint.h"
 #include "ui/modalhook.h"
 #include "ui/msgdialog.h"
 

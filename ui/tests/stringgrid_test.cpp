@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "qtprint.h"
 #include "ui/stringgrid.h"
 #include "ui/stringgridsorter.h"
 

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "qtprint.h"
 #include "ui/modalhook.h"
 #include "ui/timedmessage.h"
 #include "ui/waitwindow.h"

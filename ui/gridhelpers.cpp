@@ -1,0 +1,126 @@
+#include "ui/gridhelpers.h"
+
+#include <QDesktopServices>
+#include <QFileInfo>
+#include <QHeaderView>
+#include <QProcess>
+#include <QTableView>
+#include <QUrl>
+
+#include "core/util/messagedialog.h"
+#include "ui/datagrid.h"
+#include "ui/modalhook.h"
+#include "ui/msgdialog.h"
+#include "ui/stringgrid.h"
+#include "ui/waitwindow.h"
+
+namespace ui {
+
+QString columnFieldName(const QTableView *grid, int column)
+{
+    if (!grid->model())
+        return QString();
+    const QVariant name = grid->model()->headerData(column, Qt::Horizontal, FieldNameRole);
+    if (name.isValid())
+        return name.toString();
+    return grid->model()->headerData(column, Qt::Horizontal, Qt::DisplayRole).toString();
+}
+
+QString columnTitle(const QTableView *grid, int column)
+{
+    return grid->model() ? grid->model()->headerData(column, Qt::Horizontal, Qt::DisplayRole).toString()
+                         : QString();
+}
+
+int GetColumnIndexByFieldName(const QTableView *grid, const QString &fieldName)
+{
+    const int columns = grid->model() ? grid->model()->columnCount() : 0;
+    for (int c = 0; c < columns; ++c)
+        if (columnFieldName(grid, c).compare(fieldName, Qt::CaseInsensitive) == 0)
+            return c;
+    return 0;
+}
+
+int GetColumnIndexByTitle(const QTableView *grid, const QString &title)
+{
+    const int columns = grid->model() ? grid->model()->columnCount() : 0;
+    for (int c = 0; c < columns; ++c)
+        if (columnTitle(grid, c).compare(title, Qt::CaseInsensitive) == 0)
+            return c;
+    return 0;
+}
+
+void SetGridLines(QWidget *form, bool colLines, bool rowLines)
+{
+    for (QTableView *view : form->findChildren<QTableView *>()) {
+        if (auto *dg = qobject_cast<DataGrid *>(view))
+            dg->setGridLines(colLines, rowLines);
+        else if (auto *sg = qobject_cast<TJvStringGrid *>(view))
+            sg->setGridLines(colLines, rowLines);
+        else
+            view->setShowGrid(colLines || rowLines);
+    }
+}
+
+void SetAutoFitColWidths(QWidget *form, bool on)
+{
+    for (DataGrid *g : form->findChildren<DataGrid *>())
+        g->horizontalHeader()->setSectionResizeMode(on ? QHeaderView::Stretch : QHeaderView::Interactive);
+}
+
+void ShellOpenFile(const QString &fileName)
+{
+    if (!QFileInfo::exists(fileName)) {
+        plainErrorBox(QStringLiteral("Die Datei \"%1\" wurde nicht gefunden").arg(fileName));
+        return;
+    }
+    QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(fileName).absoluteFilePath()));
+}
+
+bool RunProgram(const QString &program, const QString &parameters, bool wait)
+{
+    // The program text may come quoted; the parameters are split like a command line but
+    // handed over as a list, so no shell ever interprets them.
+    QString prog = program;
+    prog.remove(QLatin1Char('"'));
+    prog = prog.trimmed();
+    const QStringList args = QProcess::splitCommand(parameters);
+    bool started = false;
+    if (!prog.isEmpty()) {
+        if (wait) {
+            QProcess process;
+            process.setProcessChannelMode(QProcess::ForwardedChannels);
+            process.start(prog, args);
+            started = process.waitForStarted(-1);
+            if (started)
+                process.waitForFinished(-1);
+        } else {
+            started = QProcess::startDetached(prog, args);
+        }
+    }
+    if (!started) {
+        plainErrorBox(QStringLiteral("Das Programm %1 konnte nicht gestartet werden")
+                          .arg(QLatin1Char('"') + prog + QLatin1Char('"')));
+        return false;
+    }
+    return true;
+}
+
+void installDialogHandlers()
+{
+    util::SetMessageDialogHandler([](const QString &text, int type, int buttons, int help) {
+        return MessageDialog(text, MsgDlgType(type), MsgDlgButtons(buttons), help);
+    });
+    util::WaitWindowHandler wait;
+    wait.show = [](const QString &text, bool withAbort) { ShowWaitWindow(text, withAbort); };
+    wait.close = [] { CloseWaitWindow(); };
+    util::SetWaitWindowHandler(std::move(wait));
+}
+
+void removeDialogHandlers()
+{
+    util::SetMessageDialogHandler({});
+    util::SetWaitWindowHandler({});
+}
+
+} // namespace ui
