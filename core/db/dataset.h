@@ -1,0 +1,318 @@
+#pragma once
+
+// The program's data set: fields, a current record, navigation, states with
+// edit/insert/post/cancel/delete, filters, sort order, master-detail links and events.
+// Rows live in memory; subclasses say where they come from and where posts go
+// (Query: SQL, MemTable: nowhere).
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <exception>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "core/db/connection.h"
+#include "core/db/field.h"
+
+namespace db {
+
+class DataSource;
+class FilterExpression;
+
+enum class DatasetState { Inactive, Browse, Edit, Insert };
+
+// What OnPostError decides: report the error, end quietly, or try the post again.
+enum class DataAction { Fail, Abort, Retry };
+
+enum class LocateOption { CaseInsensitive = 1, PartialKey = 2 };
+using LocateOptions = int;
+
+// Notifications sent to data sources.
+enum class DataEvent {
+    StateChange,
+    DatasetChange,   // rows or their order changed as a whole
+    RecordChange,    // values of the current record changed (post, cancel, refresh)
+    FieldChange,     // one field of the edited record changed
+    Scroll,          // another record became current
+    BeforeReset,     // the views must let go of rows (before a change of rows)
+    Reset,           // ... and read them again
+    BeforeRowInsert, // arg: row about to appear
+    RowInserted,
+    BeforeRowRemove, // arg: row about to go
+    RowRemoved,
+};
+
+// The silent abort: ends the caller's action without a message.
+class AbortException : public std::exception
+{
+public:
+    const char *what() const noexcept override { return "aborted"; }
+};
+
+// An error raised by an event handler or validation; the operation reports its text.
+class DatasetError : public std::exception
+{
+public:
+    explicit DatasetError(const QString &message) : m_message(message), m_utf8(message.toUtf8()) {}
+    const QString &message() const { return m_message; }
+    const char *what() const noexcept override { return m_utf8.constData(); }
+
+private:
+    QString m_message;
+    QByteArray m_utf8;
+};
+
+using Bookmark = quint64; // 0: none
+
+class Dataset : public QObject
+{
+    Q_OBJECT
+public:
+    using Event = std::function<void(Dataset &)>;
+    using FilterRecordEvent = std::function<void(Dataset &, bool &accept)>;
+    using PostErrorEvent = std::function<void(Dataset &, const DbError &error, DataAction &action)>;
+
+    explicit Dataset(QObject *parent = nullptr);
+    ~Dataset() override;
+
+    // Raises the silent abort from inside an event handler.
+    [[noreturn]] static void abort();
+
+    // --- fields
+    // Fields added before open are persistent: they stay over close and open, and a
+    // query then exposes only these.
+    Field *addField(const QString &name, FieldType type, int size = 0, FieldKind kind = FieldKind::Data);
+    Field *addLookupField(const QString &name, FieldType type, int size, const QString &keyFields,
+                          Dataset *lookupDataset, const QString &lookupKeyFields,
+                          const QString &lookupResultField);
+    void clearFields(); // only while closed
+    int fieldCount() const { return int(m_fields.size()); }
+    Field *field(int index) const { return m_fields[size_t(index)].get(); }
+    Field *findField(const QString &name) const;   // case-insensitive, nullptr when absent
+    Field *fieldByName(const QString &name) const; // as findField; an absent name is logged
+    int fieldIndex(const QString &name) const;
+    QStringList fieldNames() const;
+    QList<Field *> modifiedFields() const; // while editing: fields whose value differs from the old one
+    bool hasCalcFields() const { return m_hasCalc; }
+
+    // --- open and close
+    bool open();
+    void close();
+    bool isActive() const { return m_state != DatasetState::Inactive; }
+    bool setActive(bool on);
+    DatasetState state() const { return m_state; }
+    bool isEmpty() const { return m_view.empty(); }
+
+    // --- navigation (1-based record numbers like the grids show them)
+    bool first();
+    bool last();
+    bool next();
+    bool prior();
+    int moveBy(int distance); // returns how far it moved
+    bool eof() const { return m_eof; }
+    bool bof() const { return m_bof; }
+    int recNo() const { return m_view.empty() ? 0 : m_cur + 1; }
+    bool setRecNo(int recNo);
+    int recordCount() const { return int(m_view.size()); }
+
+    bool locate(const QString &keyFields, const QVariant &keyValues, LocateOptions options = 0);
+    QVariant lookup(const QString &keyFields, const QVariant &keyValues, const QString &resultFields);
+
+    Bookmark bookmark() const;
+    bool gotoBookmark(Bookmark bookmark);
+    bool bookmarkValid(Bookmark bookmark) const;
+
+    // --- editing
+    bool edit();
+    bool insert(); // before the current record
+    bool append(); // at the end
+    bool post();
+    bool cancel();
+    bool remove();          // delete the current record
+    bool checkBrowseMode(); // posts a pending edit or insert
+    bool canModify() const;
+    bool isReadOnly() const { return m_readOnly; }
+    void setReadOnly(bool on) { m_readOnly = on; }
+    // Empty text set into a text field becomes NULL.
+    bool emptyAsNull() const { return m_emptyAsNull; }
+    void setEmptyAsNull(bool on) { m_emptyAsNull = on; }
+    bool checkRequired() const { return m_checkRequired; }
+    void setCheckRequired(bool on) { m_checkRequired = on; }
+    bool autoCalcFields() const { return m_autoCalcFields; }
+    void setAutoCalcFields(bool on) { m_autoCalcFields = on; }
+
+    // --- filter and sort
+    bool setFilter(const QString &expression); // false when it does not parse (see lastError)
+    QString filter() const { return m_filterText; }
+    bool setFiltered(bool on);
+    bool isFiltered() const { return m_filtered; }
+    void setFilterCaseInsensitive(bool on);
+    bool filterCaseInsensitive() const { return m_filterCaseInsensitive; }
+    void refilter(); // after OnFilterRecord changed its mind
+    // "Name;Vorname DESC" (also "," and ":D"); empty: the order of the rows as read.
+    bool setSortOrder(const QString &sortOrder);
+    QString sortOrder() const { return m_sortText; }
+
+    // --- master-detail: the detail re-filters (or, for a query without detail fields,
+    // re-queries with parameters named like the master fields) when the master scrolls.
+    void setMasterSource(DataSource *source, const QString &masterFields, const QString &detailFields = {});
+    DataSource *masterSource() const;
+    QString masterFields() const { return m_masterFields; }
+    QString detailFields() const { return m_detailFields; }
+
+    // --- controls
+    void disableControls();
+    void enableControls();
+    bool controlsDisabled() const { return m_disableCount > 0; }
+
+    // --- errors of the last operation
+    QString lastError() const { return m_error; }
+    const DbError &lastDbError() const { return m_dbError; }
+    bool lastOperationAborted() const { return m_aborted; }
+
+    // --- rows for views: value of a field in a row of the current order; the edited
+    // values for the current row while editing.
+    QVariant rowValue(int row, int fieldIndex) const;
+    int currentRow() const { return m_view.empty() ? -1 : m_cur; }
+    bool isCurrentRowNew() const { return m_state == DatasetState::Insert; }
+
+    // Recomputes calculated and lookup fields of every row.
+    void recalculate();
+    // Lookup fields that read `lookupSource` refresh their lists.
+    void refreshLookupLists(Dataset *lookupSource = nullptr);
+
+    // --- events (free when empty; objects bind and unbind them at run time)
+    Event beforeOpen, afterOpen, beforeClose, afterClose;
+    Event beforeInsert, afterInsert, onNewRecord;
+    Event beforeEdit, afterEdit;
+    Event beforePost, afterPost;
+    Event beforeCancel, afterCancel;
+    Event beforeDelete, afterDelete;
+    Event beforeScroll, afterScroll;
+    Event onCalcFields;
+    FilterRecordEvent onFilterRecord;
+    PostErrorEvent onPostError;
+
+protected:
+    struct Record
+    {
+        Bookmark id = 0;
+        QVariantList values;
+    };
+
+    // Subclasses: fill the records (and create fields when there are no persistent ones).
+    virtual bool internalOpen() = 0;
+    virtual void internalClose() {}
+    // Writes the edited values (editBuffer(); oldBuffer() for edits); may change
+    // editBuffer(), e.g. to take back an auto-increment key. Sets the error on failure.
+    virtual bool internalPost(bool inserting);
+    virtual bool internalDelete();
+    virtual bool internalCanModify() const { return true; }
+    // Master changed and this detail has no detail fields: re-read.
+    virtual bool internalMasterChanged();
+
+    Field *createResultField(const QString &name, FieldType type, int size);
+    void appendLoaded(QVariantList &&values); // for internalOpen; one value per field
+    void calcLoaded(QVariantList &values) { calcRecord(values); }
+    void viewChanged(Bookmark keep) { rebuildView(keep); }
+    std::vector<std::unique_ptr<Record>> &records() { return m_records; }
+    QVariantList &editBuffer() { return m_editBuf; }
+    QVariantList *currentValues() { return m_view.empty() ? nullptr : &m_view[size_t(m_cur)]->values; }
+    const QVariantList &oldBuffer() const { return m_oldBuf; }
+    void setError(const QString &message, const DbError &dbError = {});
+    void clearError();
+    void resetRecords();
+    bool reopenKeepingPosition();
+    QVariantList masterValues() const;
+    void notify(DataEvent event, Field *field = nullptr, int arg = -1);
+
+private:
+    friend class Field;
+    friend class DataSource;
+    friend class FilterExpression;
+
+    using Notify = std::function<void()>;
+    bool fire(const Event &event);
+    bool guarded(const std::function<void()> &body);
+    const QVariantList *activeBuffer() const;
+    QVariantList *writableBuffer(Field *field);
+    bool setFieldValue(Field *field, const QVariant &value);
+    void calcRecord(QVariantList &values);
+    void rebuildView(Bookmark keep);
+    bool acceptRecord(Record *record);
+    void sortView();
+    void scrollTo(int index, bool fireEvents);
+    bool navigate(int index);
+    void placeEof(int index);
+    int findView(Bookmark id) const;
+    int locateIndex(const QList<int> &fields, const QVariantList &values, LocateOptions options);
+    bool resolveFields(const QString &names, QList<int> &out);
+    bool checkRequiredFields();
+    void finishOpen();
+    void masterChanged();
+    void attach(DataSource *source);
+    void detach(DataSource *source);
+    void endInsertState();
+    bool doInsert(bool atEnd);
+    bool parseSort(const QString &sortOrder, QList<QPair<int, bool>> &out, bool strict);
+    void prepareLookups();
+    quint64 nextId() { return ++m_lastId; }
+
+    std::vector<std::unique_ptr<Field>> m_fields;
+    QHash<QString, int> m_fieldByName;              // lower-case name
+    std::vector<std::unique_ptr<Record>> m_records; // rows in read order
+    std::vector<Record *> m_view;                   // rows after filter and sort
+    std::unique_ptr<Record> m_newRecord;            // row being inserted
+    int m_cur = 0;
+    bool m_bof = true;
+    bool m_eof = true;
+    DatasetState m_state = DatasetState::Inactive;
+    QVariantList m_editBuf, m_oldBuf;
+    QVariantList *m_calcBuf = nullptr;
+    const QVariantList *m_filterBuf = nullptr;
+    quint64 m_lastId = 0;
+    quint64 m_generation = 0; // changes with every change of rows or order
+
+    bool m_readOnly = false;
+    bool m_emptyAsNull = false;
+    bool m_checkRequired = true;
+    bool m_autoCalcFields = true;
+    bool m_hasCalc = false;
+    bool m_modified = false; // a value was set since edit or insert
+
+    QString m_filterText;
+    bool m_filtered = false;
+    bool m_filterCaseInsensitive = false;
+    std::unique_ptr<FilterExpression> m_filterExpr;
+    QString m_sortText;
+    QList<QPair<int, bool>> m_sort; // field index, descending
+
+    QPointer<DataSource> m_masterSource;
+    QString m_masterFields, m_detailFields;
+    QList<int> m_detailIdx;
+    QVariantList m_lastMasterValues;
+    bool m_masterKnown = false;
+
+    QList<DataSource *> m_sources;
+    int m_disableCount = 0;
+    bool m_pendingNotify = false;
+
+    struct Index
+    {
+        QList<int> fields;
+        bool caseInsensitive = false;
+        quint64 generation = 0;
+        QHash<QString, int> positions; // key -> first row in the current order
+    };
+    std::vector<Index> m_indexes;
+
+    QString m_error;
+    DbError m_dbError;
+    bool m_aborted = false;
+};
+
+} // namespace db

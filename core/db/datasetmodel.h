@@ -1,0 +1,57 @@
+#pragma once
+
+// A table model over a data set for Qt views: the visible fields as columns with their
+// display labels, one row per record in the data set's order. Edits go through the data set
+// (edit, set value; the post happens when the row is left or on submit()).
+
+#include <QAbstractTableModel>
+#include <QPointer>
+
+namespace db {
+
+class Dataset;
+class DataSource;
+class Field;
+enum class DataEvent;
+
+class DatasetModel : public QAbstractTableModel
+{
+    Q_OBJECT
+public:
+    explicit DatasetModel(Dataset *dataset, QObject *parent = nullptr);
+    ~DatasetModel() override;
+
+    Dataset *dataset() const;
+    Field *fieldForColumn(int column) const;
+    int columnForField(const QString &fieldName) const; // -1 when not shown
+
+    int rowCount(const QModelIndex &parent = {}) const override;
+    int columnCount(const QModelIndex &parent = {}) const override;
+    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+    Qt::ItemFlags flags(const QModelIndex &index) const override;
+    bool setData(const QModelIndex &index, const QVariant &value, int role = Qt::EditRole) override;
+    bool submit() override; // posts a pending edit
+    void revert() override; // cancels it
+
+    // Makes the row current in the data set (a view's current row follows with currentRowChanged).
+    bool setCurrentRow(int row);
+    QString lastError() const { return m_lastError; }
+
+signals:
+    void currentRowChanged(int row);
+
+private:
+    void onEvent(DataEvent event, Field *field, int row);
+    void rebuildColumns();
+
+    QPointer<Dataset> m_dataset;
+    DataSource *m_source = nullptr;
+    QList<int> m_columns; // field index per column
+    bool m_resetting = false;
+    bool m_inserting = false;
+    bool m_removing = false;
+    QString m_lastError;
+};
+
+} // namespace db

@@ -1,0 +1,567 @@
+#include "core/db/field.h"
+
+#include <QLocale>
+
+#include "core/db/dataset.h"
+
+namespace db {
+
+namespace {
+
+const QLocale &german()
+{
+    static const QLocale locale(QLocale::German, QLocale::Germany);
+    return locale;
+}
+
+bool isNumericMeta(int id)
+{
+    switch (id) {
+    case QMetaType::Bool:
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Long:
+    case QMetaType::ULong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Char:
+    case QMetaType::SChar:
+    case QMetaType::UChar:
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool isIntegralMeta(int id)
+{
+    return isNumericMeta(id) && id != QMetaType::Double && id != QMetaType::Float;
+}
+
+bool isDateMeta(int id)
+{
+    return id == QMetaType::QDate || id == QMetaType::QDateTime || id == QMetaType::QTime;
+}
+
+bool parseNumber(const QString &text, double &out)
+{
+    const QString s = text.trimmed();
+    bool ok = false;
+    out = s.toDouble(&ok); // "2.5"
+    if (!ok)
+        out = german().toDouble(s, &ok); // "2,5", "1.234,5"
+    return ok;
+}
+
+QDateTime parseDateTime(const QString &text)
+{
+    const QString s = text.trimmed();
+    if (s.isEmpty())
+        return {};
+    QDateTime dt = QDateTime::fromString(s, Qt::ISODateWithMs);
+    if (!dt.isValid())
+        dt = QDateTime::fromString(s, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    if (!dt.isValid()) {
+        const QDate d = QDate::fromString(s, Qt::ISODate);
+        if (d.isValid())
+            dt = QDateTime(d, QTime(0, 0));
+    }
+    static const char *const germanForms[] = {"dd.MM.yyyy HH:mm:ss", "d.M.yyyy HH:mm:ss", "dd.MM.yyyy HH:mm",
+                                              "d.M.yyyy H:mm",       "dd.MM.yyyy",        "d.M.yyyy"};
+    for (const char *form : germanForms) {
+        if (dt.isValid())
+            break;
+        dt = QDateTime::fromString(s, QLatin1String(form));
+        if (!dt.isValid()) {
+            const QDate d = QDate::fromString(s, QLatin1String(form));
+            if (d.isValid())
+                dt = QDateTime(d, QTime(0, 0));
+        }
+    }
+    return dt;
+}
+
+QDateTime toDateTime(const QVariant &v)
+{
+    switch (v.metaType().id()) {
+    case QMetaType::QDateTime:
+        return v.toDateTime();
+    case QMetaType::QDate:
+        return QDateTime(v.toDate(), QTime(0, 0));
+    case QMetaType::QTime:
+        return QDateTime(QDate(1899, 12, 30), v.toTime());
+    case QMetaType::QString:
+    case QMetaType::QByteArray:
+        return parseDateTime(v.toString());
+    default:
+        return {};
+    }
+}
+
+bool textTruth(const QString &text, bool &out)
+{
+    const QString s = text.trimmed();
+    if (s == QLatin1String("+") || s == QLatin1String("1") ||
+        s.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0 ||
+        s.compare(QLatin1String("T"), Qt::CaseInsensitive) == 0 ||
+        s.compare(QLatin1String("ja"), Qt::CaseInsensitive) == 0) {
+        out = true;
+        return true;
+    }
+    if (s == QLatin1String("-") || s == QLatin1String("0") ||
+        s.compare(QLatin1String("false"), Qt::CaseInsensitive) == 0 ||
+        s.compare(QLatin1String("F"), Qt::CaseInsensitive) == 0 ||
+        s.compare(QLatin1String("nein"), Qt::CaseInsensitive) == 0) {
+        out = false;
+        return true;
+    }
+    return false;
+}
+
+} // namespace
+
+bool isNumericType(FieldType type)
+{
+    switch (type) {
+    case FieldType::SmallInt:
+    case FieldType::Integer:
+    case FieldType::LargeInt:
+    case FieldType::AutoInc:
+    case FieldType::Float:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool isTextType(FieldType type)
+{
+    return type == FieldType::String || type == FieldType::WideMemo;
+}
+
+bool isDateType(FieldType type)
+{
+    return type == FieldType::Date || type == FieldType::Time || type == FieldType::DateTime;
+}
+
+int compareValues(const QVariant &a, const QVariant &b, bool caseInsensitive)
+{
+    const bool an = isNullValue(a), bn = isNullValue(b);
+    if (an || bn)
+        return an == bn ? 0 : (an ? -1 : 1);
+    const int ta = a.metaType().id(), tb = b.metaType().id();
+    if (isIntegralMeta(ta) && isIntegralMeta(tb)) {
+        const qlonglong x = a.toLongLong(), y = b.toLongLong();
+        return x < y ? -1 : (x > y ? 1 : 0);
+    }
+    if (isNumericMeta(ta) || isNumericMeta(tb)) {
+        double x = 0, y = 0;
+        bool okx = isNumericMeta(ta) ? (x = a.toDouble(), true) : parseNumber(a.toString(), x);
+        bool oky = isNumericMeta(tb) ? (y = b.toDouble(), true) : parseNumber(b.toString(), y);
+        if (okx && oky)
+            return x < y ? -1 : (x > y ? 1 : 0);
+    } else if (isDateMeta(ta) || isDateMeta(tb)) {
+        const QDateTime x = toDateTime(a), y = toDateTime(b);
+        if (x.isValid() && y.isValid()) {
+            // A date against a date-time compares the days only when one side has no time.
+            if (ta == QMetaType::QDate || tb == QMetaType::QDate) {
+                const QDate dx = x.date(), dy = y.date();
+                return dx < dy ? -1 : (dx > dy ? 1 : 0);
+            }
+            return x < y ? -1 : (x > y ? 1 : 0);
+        }
+    }
+    const int c =
+        a.toString().compare(b.toString(), caseInsensitive ? Qt::CaseInsensitive : Qt::CaseSensitive);
+    return c < 0 ? -1 : (c > 0 ? 1 : 0);
+}
+
+bool sameValue(const QVariant &a, const QVariant &b)
+{
+    return compareValues(a, b, false) == 0;
+}
+
+Field::Field(Dataset *dataset, const QString &name, FieldType type, int size, FieldKind kind)
+    : m_dataset(dataset), m_name(name), m_type(type), m_size(size), m_kind(kind)
+{
+    if (kind != FieldKind::Data)
+        m_inUpdate = false;
+}
+
+int Field::displayWidth() const
+{
+    if (m_displayWidth > 0)
+        return m_displayWidth;
+    switch (m_type) {
+    case FieldType::String:
+        return std::clamp(m_size, 4, 40);
+    case FieldType::WideMemo:
+        return 40;
+    case FieldType::Date:
+        return 10;
+    case FieldType::DateTime:
+        return 19;
+    case FieldType::Boolean:
+        return 5;
+    case FieldType::Float:
+        return 10;
+    default:
+        return 8;
+    }
+}
+
+void Field::setLookupCache(bool on)
+{
+    m_lookupCache = on;
+    m_lookupListValid = false;
+    m_lookupList.clear();
+}
+
+void Field::refreshLookupList()
+{
+    m_lookupListValid = false;
+    m_lookupList.clear();
+    if (m_dataset && m_dataset->isActive())
+        m_dataset->recalculate();
+}
+
+QVariant Field::lookupValue(const QVariantList &row)
+{
+    if (!m_lookupDataset || !m_lookupDataset->isActive() || m_keyIndexes.isEmpty())
+        return {};
+    QVariantList keys;
+    keys.reserve(m_keyIndexes.size());
+    for (int i : m_keyIndexes) {
+        if (isNullValue(row[i]))
+            return {};
+        keys.append(row[i]);
+    }
+    const QVariant keyValue = keys.size() == 1 ? keys.first() : QVariant(keys);
+    if (!m_lookupCache)
+        return m_lookupDataset->lookup(m_lookupKeyFields, keyValue, m_lookupResultField);
+    // Cached list: read the lookup data set once, keyed like its index.
+    auto keyText = [](const QVariantList &values) {
+        QString k;
+        for (const QVariant &v : values) {
+            if (!k.isEmpty())
+                k += QChar(0x1f);
+            const int id = v.metaType().id();
+            if (isIntegralMeta(id))
+                k += QString::number(v.toLongLong());
+            else if (isNumericMeta(id))
+                k += QString::number(v.toDouble(), 'g', 17);
+            else
+                k += v.toString();
+        }
+        return k;
+    };
+    if (!m_lookupListValid) {
+        m_lookupList.clear();
+        Dataset *lds = m_lookupDataset;
+        QList<int> lk;
+        const int res = lds->fieldIndex(m_lookupResultField);
+        for (const QString &name : m_lookupKeyFields.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+            const int i = lds->fieldIndex(name.trimmed());
+            if (i < 0)
+                return {};
+            lk.append(i);
+        }
+        if (res < 0)
+            return {};
+        for (int r = 0, n = lds->recordCount(); r < n; ++r) {
+            QVariantList k;
+            for (int i : lk)
+                k.append(lds->rowValue(r, i));
+            const QString text = keyText(k);
+            if (!m_lookupList.contains(text))
+                m_lookupList.insert(text, lds->rowValue(r, res));
+        }
+        m_lookupListValid = true;
+    }
+    // Normalise the key like the list: numbers by value.
+    QVariantList normalised;
+    Dataset *lds = m_lookupDataset;
+    const QStringList names = m_lookupKeyFields.split(QLatin1Char(';'), Qt::SkipEmptyParts);
+    for (int i = 0; i < keys.size(); ++i) {
+        QVariant v = keys[i];
+        if (i < names.size())
+            if (Field *lf = lds->findField(names[i].trimmed())) {
+                QVariant c;
+                if (lf->convert(v, c))
+                    v = c;
+            }
+        normalised.append(v);
+    }
+    return m_lookupList.value(keyText(normalised));
+}
+
+QVariant Field::value() const
+{
+    const QVariantList *buf = m_dataset->activeBuffer();
+    return buf ? (*buf)[m_index] : QVariant();
+}
+
+bool Field::isNull() const
+{
+    return isNullValue(value());
+}
+
+QString Field::asString() const
+{
+    const QVariant v = value();
+    if (isNullValue(v))
+        return {};
+    switch (v.metaType().id()) {
+    case QMetaType::QString:
+        return v.toString();
+    case QMetaType::Bool:
+        return v.toBool() ? QStringLiteral("True") : QStringLiteral("False");
+    case QMetaType::Double:
+    case QMetaType::Float:
+    case QMetaType::QDate:
+    case QMetaType::QDateTime:
+    case QMetaType::QTime:
+        return displayText(v);
+    default:
+        return v.toString();
+    }
+}
+
+QString Field::displayText(const QVariant &v) const
+{
+    if (isNullValue(v))
+        return {};
+    switch (v.metaType().id()) {
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return german().toString(v.toDouble(), 'g', 15);
+    case QMetaType::QDate:
+        return v.toDate().toString(QStringLiteral("dd.MM.yyyy"));
+    case QMetaType::QTime:
+        return v.toTime().toString(QStringLiteral("HH:mm:ss"));
+    case QMetaType::QDateTime: {
+        const QDateTime dt = v.toDateTime();
+        if (m_type == FieldType::Date || dt.time() == QTime(0, 0))
+            return dt.toString(QStringLiteral("dd.MM.yyyy"));
+        return dt.toString(QStringLiteral("dd.MM.yyyy HH:mm:ss"));
+    }
+    case QMetaType::Bool:
+        return v.toBool() ? QStringLiteral("True") : QStringLiteral("False");
+    default:
+        if (isDateType(m_type)) {
+            const QDateTime dt = toDateTime(v);
+            if (dt.isValid())
+                return displayText(m_type == FieldType::Date ? QVariant(dt.date()) : QVariant(dt));
+        }
+        if (m_type == FieldType::Float && v.metaType().id() != QMetaType::QString)
+            return german().toString(v.toDouble(), 'g', 15);
+        return v.toString();
+    }
+}
+
+qint64 Field::asLargeInt() const
+{
+    const QVariant v = value();
+    if (isNullValue(v))
+        return 0;
+    const int id = v.metaType().id();
+    if (isIntegralMeta(id))
+        return v.toLongLong();
+    if (isNumericMeta(id))
+        return qRound64(v.toDouble());
+    bool truth = false;
+    if (id == QMetaType::QString && textTruth(v.toString(), truth) &&
+        (v.toString().trimmed() == QLatin1String("+") || v.toString().trimmed() == QLatin1String("-")))
+        return truth ? 1 : 0;
+    double d = 0;
+    if (parseNumber(v.toString(), d))
+        return qRound64(d);
+    return 0;
+}
+
+int Field::asInteger() const
+{
+    return int(asLargeInt());
+}
+
+double Field::asFloat() const
+{
+    const QVariant v = value();
+    if (isNullValue(v))
+        return 0;
+    if (isNumericMeta(v.metaType().id()))
+        return v.toDouble();
+    double d = 0;
+    return parseNumber(v.toString(), d) ? d : 0;
+}
+
+bool Field::asBoolean() const
+{
+    const QVariant v = value();
+    if (isNullValue(v))
+        return false;
+    if (isNumericMeta(v.metaType().id()))
+        return v.toDouble() != 0;
+    bool out = false;
+    textTruth(v.toString(), out);
+    return out;
+}
+
+QDateTime Field::asDateTime() const
+{
+    return toDateTime(value());
+}
+
+QDate Field::asDate() const
+{
+    return asDateTime().date();
+}
+
+bool Field::convert(const QVariant &in, QVariant &out, QString *error) const
+{
+    if (isNullValue(in)) {
+        out = QVariant();
+        return true;
+    }
+    const int id = in.metaType().id();
+    auto bad = [&](const char *what) {
+        if (error)
+            *error = QStringLiteral("\"%1\" ist kein gültiger %2 für das Feld \"%3\".")
+                         .arg(in.toString(), QLatin1String(what), displayLabel());
+        return false;
+    };
+    switch (m_type) {
+    case FieldType::String:
+    case FieldType::WideMemo: {
+        if (id == QMetaType::QString) {
+            out = in;
+        } else if (isDateMeta(id)) {
+            out = displayText(in);
+        } else if (id == QMetaType::Double || id == QMetaType::Float) {
+            out = german().toString(in.toDouble(), 'g', 15);
+        } else if (id == QMetaType::Bool) {
+            out = in.toBool() ? QStringLiteral("True") : QStringLiteral("False");
+        } else {
+            out = in.toString();
+        }
+        if (m_dataset && m_dataset->emptyAsNull() && out.toString().isEmpty())
+            out = QVariant();
+        return true;
+    }
+    case FieldType::SmallInt:
+    case FieldType::Integer:
+    case FieldType::LargeInt:
+    case FieldType::AutoInc: {
+        if (isIntegralMeta(id)) {
+            out = in.toLongLong();
+            return true;
+        }
+        if (isNumericMeta(id)) {
+            out = qRound64(in.toDouble());
+            return true;
+        }
+        const QString s = in.toString().trimmed();
+        if (s.isEmpty()) {
+            out = QVariant();
+            return true;
+        }
+        bool ok = false;
+        const qlonglong n = s.toLongLong(&ok);
+        if (ok) {
+            out = n;
+            return true;
+        }
+        return bad("Ganzzahlwert");
+    }
+    case FieldType::Float: {
+        if (isNumericMeta(id)) {
+            out = in.toDouble();
+            return true;
+        }
+        const QString s = in.toString().trimmed();
+        if (s.isEmpty()) {
+            out = QVariant();
+            return true;
+        }
+        double d = 0;
+        if (parseNumber(s, d)) {
+            out = d;
+            return true;
+        }
+        return bad("Zahlenwert");
+    }
+    case FieldType::Boolean: {
+        if (isNumericMeta(id)) {
+            out = in.toDouble() != 0;
+            return true;
+        }
+        if (in.toString().trimmed().isEmpty()) {
+            out = QVariant();
+            return true;
+        }
+        bool b = false;
+        if (textTruth(in.toString(), b)) {
+            out = b;
+            return true;
+        }
+        return bad("Wahrheitswert");
+    }
+    case FieldType::Date:
+    case FieldType::DateTime:
+    case FieldType::Time: {
+        if (id == QMetaType::QString && in.toString().trimmed().isEmpty()) {
+            out = QVariant();
+            return true;
+        }
+        const QDateTime dt = toDateTime(in);
+        if (!dt.isValid())
+            return bad("Datumswert");
+        if (m_type == FieldType::Date)
+            out = dt.date();
+        else if (m_type == FieldType::Time)
+            out = dt.time();
+        else
+            out = dt;
+        return true;
+    }
+    case FieldType::Blob:
+        out = id == QMetaType::QByteArray ? in : QVariant(in.toString().toUtf8());
+        return true;
+    case FieldType::Unknown:
+        out = in;
+        if (m_dataset && m_dataset->emptyAsNull() && id == QMetaType::QString && in.toString().isEmpty())
+            out = QVariant();
+        return true;
+    }
+    out = in;
+    return true;
+}
+
+bool Field::setValue(const QVariant &value)
+{
+    return m_dataset->setFieldValue(this, value);
+}
+
+QVariant Field::oldValue() const
+{
+    const DatasetState st = m_dataset->state();
+    if ((st == DatasetState::Edit || st == DatasetState::Insert) && m_index < m_dataset->m_oldBuf.size() &&
+        !m_dataset->m_calcBuf)
+        return m_dataset->m_oldBuf[m_index];
+    return value();
+}
+
+bool Field::isModified() const
+{
+    const DatasetState st = m_dataset->state();
+    if (st != DatasetState::Edit && st != DatasetState::Insert)
+        return false;
+    return !sameValue(m_dataset->m_editBuf[m_index], m_dataset->m_oldBuf[m_index]) ||
+           isNullValue(m_dataset->m_editBuf[m_index]) != isNullValue(m_dataset->m_oldBuf[m_index]);
+}
+
+} // namespace db

@@ -1,0 +1,865 @@
+#include "core/db/query.h"
+
+#include <QHash>
+#include <QRegularExpression>
+#include <map>
+
+#include "core/db/connection.h"
+#include "core/db/datasource.h"
+
+namespace db {
+
+namespace {
+
+// ":Name" placeholders outside quotes and comments, in order of first use.
+QStringList parseParamNames(const QString &sql)
+{
+    QStringList names;
+    const int n = int(sql.size());
+    for (int i = 0; i < n; ++i) {
+        const QChar c = sql[i];
+        if (c == QLatin1Char('\'') || c == QLatin1Char('"') || c == QLatin1Char('`')) {
+            for (++i; i < n; ++i) {
+                if (sql[i] == c) {
+                    if (i + 1 < n && sql[i + 1] == c) {
+                        ++i;
+                        continue;
+                    }
+                    break;
+                }
+            }
+        } else if (c == QLatin1Char('-') && i + 1 < n && sql[i + 1] == QLatin1Char('-')) {
+            while (i < n && sql[i] != QLatin1Char('\n'))
+                ++i;
+        } else if (c == QLatin1Char('/') && i + 1 < n && sql[i + 1] == QLatin1Char('*')) {
+            const int end = int(sql.indexOf(QLatin1String("*/"), i + 2));
+            i = end < 0 ? n : end + 1;
+        } else if (c == QLatin1Char(':')) {
+            if (i + 1 < n && sql[i + 1] == QLatin1Char(':')) {
+                ++i;
+                continue;
+            }
+            if (i > 0 && (sql[i - 1].isLetterOrNumber() || sql[i - 1] == QLatin1Char('_')))
+                continue;
+            int j = i + 1;
+            while (j < n && (sql[j].isLetterOrNumber() || sql[j] == QLatin1Char('_')))
+                ++j;
+            if (j > i + 1 && !sql[i + 1].isDigit()) {
+                const QString name = sql.mid(i + 1, j - i - 1);
+                if (!names.contains(name, Qt::CaseInsensitive))
+                    names.append(name);
+            }
+            i = j - 1;
+        }
+    }
+    return names;
+}
+
+bool validIdentifier(const QString &name)
+{
+    static const QRegularExpression rx(
+        QStringLiteral("^[A-Za-z_\\x{00C0}-\\x{024F}][A-Za-z0-9_$\\x{00C0}-\\x{024F}]*$"));
+    return rx.match(name).hasMatch();
+}
+
+QStringList splitNames(const QString &names)
+{
+    QStringList out;
+    for (const QString &p : names.split(QLatin1Char(';'), Qt::SkipEmptyParts))
+        if (!p.trimmed().isEmpty())
+            out.append(p.trimmed());
+    return out;
+}
+
+bool isIntegerType(FieldType t)
+{
+    return t == FieldType::SmallInt || t == FieldType::Integer || t == FieldType::LargeInt ||
+           t == FieldType::AutoInc;
+}
+
+FieldType typeOfValue(const QVariant &v)
+{
+    switch (v.metaType().id()) {
+    case QMetaType::Bool:
+        return FieldType::Boolean;
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+    case QMetaType::UInt:
+    case QMetaType::ULongLong:
+        return FieldType::LargeInt;
+    case QMetaType::Double:
+        return FieldType::Float;
+    case QMetaType::QDate:
+        return FieldType::Date;
+    case QMetaType::QDateTime:
+        return FieldType::DateTime;
+    case QMetaType::QTime:
+        return FieldType::Time;
+    case QMetaType::QByteArray:
+        return FieldType::Blob;
+    case QMetaType::QString:
+        return FieldType::WideMemo;
+    default:
+        return FieldType::Unknown;
+    }
+}
+
+const QString kNotFound = QStringLiteral("Der Datensatz wurde nicht gefunden; er wurde vermutlich von einem "
+                                         "anderen Benutzer geändert oder gelöscht.");
+
+struct WriteStatement
+{
+    std::unique_ptr<Statement> statement;
+    QList<int> newValues; // fields bound with their new values, in placeholder order
+    QList<int> oldValues; // then fields bound with their old values
+};
+
+} // namespace
+
+struct QueryPrivate
+{
+    Connection *connection = nullptr;
+    QString sql;
+    QStringList paramNames;
+    QVariantMap params; // lower-case name -> value
+    std::unique_ptr<Statement> select;
+    Connection *selectConnection = nullptr;
+
+    QString updateTable, keyFields;
+    QString insertSql, modifySql, deleteSql, refreshSql;
+    bool changedOnly = false;
+
+    // Resolved on the first write after open.
+    bool writeReady = false;
+    QString table; // quoted
+    QList<int> keys;
+    QList<int> updatable;
+    std::map<QByteArray, WriteStatement> writes;
+    std::map<QString, std::unique_ptr<Statement>> explicitStatements;
+
+    void dropStatements()
+    {
+        writes.clear();
+        explicitStatements.clear();
+        select.reset();
+        selectConnection = nullptr;
+    }
+
+    QString quote(const QString &name) const
+    {
+        if (connection && connection->kind() == DriverKind::ODBC)
+            return QLatin1Char('[') + name + QLatin1Char(']');
+        return QLatin1Char('`') + name + QLatin1Char('`');
+    }
+};
+
+Query::Query(QObject *parent) : Dataset(parent), d(std::make_unique<QueryPrivate>())
+{
+    setEmptyAsNull(true);
+}
+
+Query::Query(Connection *connection, QObject *parent) : Query(parent)
+{
+    d->connection = connection;
+}
+
+Query::~Query() = default;
+
+Connection *Query::connection() const
+{
+    return d->connection;
+}
+
+void Query::setConnection(Connection *connection)
+{
+    if (connection == d->connection)
+        return;
+    close();
+    d->dropStatements();
+    d->connection = connection;
+}
+
+QString Query::sql() const
+{
+    return d->sql;
+}
+
+void Query::setSql(const QString &sql)
+{
+    if (sql == d->sql)
+        return;
+    close();
+    d->sql = sql;
+    d->paramNames = parseParamNames(sql);
+    d->select.reset();
+}
+
+QStringList Query::paramNames() const
+{
+    return d->paramNames;
+}
+
+void Query::setParam(const QString &name, const QVariant &value)
+{
+    QString key = name.toLower();
+    if (key.startsWith(QLatin1Char(':')))
+        key.remove(0, 1);
+    d->params.insert(key, value);
+}
+
+QVariant Query::param(const QString &name) const
+{
+    QString key = name.toLower();
+    if (key.startsWith(QLatin1Char(':')))
+        key.remove(0, 1);
+    return d->params.value(key);
+}
+
+void Query::clearParams()
+{
+    d->params.clear();
+}
+
+QString Query::updateTable() const
+{
+    return d->updateTable;
+}
+
+void Query::setUpdateTable(const QString &table)
+{
+    d->updateTable = table;
+    d->writeReady = false;
+    d->writes.clear();
+}
+
+QString Query::keyFields() const
+{
+    return d->keyFields;
+}
+
+void Query::setKeyFields(const QString &fields)
+{
+    d->keyFields = fields;
+    d->writeReady = false;
+    d->writes.clear();
+}
+
+void Query::setInsertSql(const QString &sql)
+{
+    d->insertSql = sql;
+}
+void Query::setModifySql(const QString &sql)
+{
+    d->modifySql = sql;
+}
+void Query::setDeleteSql(const QString &sql)
+{
+    d->deleteSql = sql;
+}
+void Query::setRefreshSql(const QString &sql)
+{
+    d->refreshSql = sql;
+}
+QString Query::insertSql() const
+{
+    return d->insertSql;
+}
+QString Query::modifySql() const
+{
+    return d->modifySql;
+}
+QString Query::deleteSql() const
+{
+    return d->deleteSql;
+}
+QString Query::refreshSql() const
+{
+    return d->refreshSql;
+}
+bool Query::updateChangedFieldsOnly() const
+{
+    return d->changedOnly;
+}
+void Query::setUpdateChangedFieldsOnly(bool on)
+{
+    d->changedOnly = on;
+}
+
+bool Query::internalCanModify() const
+{
+    return d->connection != nullptr;
+}
+
+bool Query::internalOpen()
+{
+    Connection *conn = d->connection;
+    if (!conn || !conn->isOpen()) {
+        setError(
+            QStringLiteral("Die Datenmenge \"%1\" hat keine offene Datenbankverbindung.").arg(objectName()));
+        return false;
+    }
+    if (d->sql.trimmed().isEmpty()) {
+        setError(QStringLiteral("Die Datenmenge \"%1\" hat keine SQL-Anweisung.").arg(objectName()));
+        return false;
+    }
+    // A detail without detail fields takes its parameters from the master fields of the same names.
+    if (masterSource() && detailFields().isEmpty()) {
+        const QStringList names = splitNames(masterFields());
+        const QVariantList values = masterValues();
+        for (int i = 0; i < names.size(); ++i)
+            setParam(names[i], values.value(i));
+    }
+    if (!d->select || d->selectConnection != conn) {
+        d->select = conn->prepare(d->sql);
+        d->selectConnection = conn;
+        if (!d->select) {
+            setError(conn->lastErrorText(), conn->lastError());
+            return false;
+        }
+    } else {
+        d->select->reset();
+    }
+    Statement &st = *d->select;
+    for (const QString &name : std::as_const(d->paramNames))
+        st.bind(name, d->params.value(name.toLower()));
+    if (!st.exec()) {
+        setError(st.error().message, st.error());
+        st.reset();
+        return false;
+    }
+    const int columns = st.columnCount();
+    QList<int> map(columns, -1);
+    QList<ColumnInfo> infos;
+    infos.reserve(columns);
+    for (int c = 0; c < columns; ++c)
+        infos.append(st.column(c));
+    const bool persistent = fieldCount() > 0;
+    QList<Field *> unknownType;
+    if (!persistent) {
+        for (int c = 0; c < columns; ++c) {
+            const ColumnInfo &ci = infos[c];
+            QString name = ci.name;
+            for (int k = 1; findField(name); ++k) // a join may repeat a name
+                name = ci.name + QLatin1Char('_') + QString::number(k);
+            FieldType type = ci.type == FieldType::AutoInc ? FieldType::Integer : ci.type;
+            Field *f = createResultField(name, type, ci.size);
+            f->setRequired(!ci.nullable && !ci.autoIncrement && ci.type != FieldType::AutoInc);
+            f->setAutoIncrement(ci.autoIncrement || ci.type == FieldType::AutoInc);
+            f->setInKey(ci.primaryKey);
+            f->setOriginTable(ci.table);
+            if (type == FieldType::Unknown)
+                unknownType.append(f);
+            map[c] = f->index();
+        }
+    } else {
+        for (int i = 0; i < fieldCount(); ++i) {
+            Field *f = field(i);
+            if (!f->isDataField())
+                continue;
+            int column = -1;
+            for (int c = 0; c < columns && column < 0; ++c)
+                if (infos[c].name.compare(f->fieldName(), Qt::CaseInsensitive) == 0 && map[c] < 0)
+                    column = c;
+            if (column < 0) {
+                setError(QStringLiteral("Das Feld \"%1\" wurde in der Abfrage \"%2\" nicht gefunden.")
+                             .arg(f->fieldName(), objectName()));
+                st.reset();
+                return false;
+            }
+            map[column] = i;
+            const ColumnInfo &ci = infos[column];
+            if (ci.autoIncrement || ci.type == FieldType::AutoInc)
+                f->setAutoIncrement(true);
+            if (ci.primaryKey)
+                f->setInKey(true);
+            if (f->originTable().isEmpty())
+                f->setOriginTable(ci.table);
+            if (f->dataType() == FieldType::Unknown)
+                unknownType.append(f);
+        }
+    }
+    // Only the columns that have a field are read.
+    QList<QPair<int, int>> wanted;
+    for (int c = 0; c < columns; ++c)
+        if (map[c] >= 0)
+            wanted.append({c, map[c]});
+    const int width = fieldCount();
+    while (st.next()) {
+        QVariantList values(width);
+        for (const auto &[c, f] : std::as_const(wanted))
+            values[f] = st.value(c);
+        appendLoaded(std::move(values));
+    }
+    if (!st.error().isEmpty()) {
+        setError(st.error().message, st.error());
+        st.reset();
+        return false;
+    }
+    st.reset(); // lets go of the read cursor
+    // Expression columns without a declared type take the type of their first value.
+    for (Field *f : std::as_const(unknownType))
+        for (const auto &r : records())
+            if (!isNullValue(r->values[f->index()])) {
+                f->m_type = typeOfValue(r->values[f->index()]);
+                break;
+            }
+    d->writeReady = false;
+    return true;
+}
+
+void Query::internalClose()
+{
+    d->writeReady = false;
+    d->writes.clear();
+}
+
+bool Query::internalMasterChanged()
+{
+    close();
+    if (isActive())
+        return false;
+    return open();
+}
+
+bool Query::prepareWrite()
+{
+    if (d->writeReady)
+        return true;
+    QString table = d->updateTable;
+    if (table.isEmpty()) {
+        for (int i = 0; i < fieldCount(); ++i) {
+            const QString origin = field(i)->originTable();
+            if (origin.isEmpty() || !field(i)->isDataField())
+                continue;
+            if (table.isEmpty()) {
+                table = origin;
+            } else if (table.compare(origin, Qt::CaseInsensitive) != 0) {
+                table.clear();
+                break;
+            }
+        }
+    }
+    if (table.isEmpty()) {
+        static const QRegularExpression single(
+            QStringLiteral(
+                "\\bfrom\\s+([A-Za-z_][A-Za-z0-9_]*)\\s*(?:$|\\bwhere\\b|\\border\\b|\\bgroup\\b|;)"),
+            QRegularExpression::CaseInsensitiveOption);
+        const auto m = single.match(d->sql);
+        if (m.hasMatch() && !d->sql.contains(QLatin1String(" join "), Qt::CaseInsensitive))
+            table = m.captured(1);
+    }
+    d->keys.clear();
+    const QStringList keyNames = splitNames(d->keyFields);
+    for (const QString &k : keyNames) {
+        const int i = fieldIndex(k);
+        if (i < 0) {
+            setError(QStringLiteral("Das Schlüsselfeld \"%1\" gibt es in der Abfrage nicht.").arg(k));
+            return false;
+        }
+        d->keys.append(i);
+    }
+    if (d->keys.isEmpty())
+        for (int i = 0; i < fieldCount(); ++i)
+            if (field(i)->isDataField() && field(i)->isInKey())
+                d->keys.append(i);
+    if (d->keys.isEmpty())
+        if (const int i = fieldIndex(QStringLiteral("ID")); i >= 0)
+            d->keys.append(i);
+    d->updatable.clear();
+    for (int i = 0; i < fieldCount(); ++i) {
+        Field *f = field(i);
+        if (!f->isDataField() || !f->isInUpdate())
+            continue;
+        if (!table.isEmpty() && !f->originTable().isEmpty() &&
+            f->originTable().compare(table, Qt::CaseInsensitive) != 0)
+            continue;
+        if (!validIdentifier(f->fieldName()))
+            continue;
+        d->updatable.append(i);
+    }
+    if (!table.isEmpty() && !validIdentifier(table)) {
+        setError(QStringLiteral("Der Tabellenname \"%1\" ist ungültig.").arg(table));
+        return false;
+    }
+    d->table = table.isEmpty() ? QString() : d->quote(table);
+    d->writes.clear();
+    d->writeReady = true;
+    return true;
+}
+
+bool Query::takeBackKey(qint64 lastId)
+{
+    if (lastId <= 0)
+        return true;
+    QVariantList &buf = editBuffer();
+    for (int i = 0; i < fieldCount(); ++i) {
+        Field *f = field(i);
+        if (f->isDataField() && f->isAutoIncrement() && isNullValue(buf[i])) {
+            buf[i] = lastId;
+            return true;
+        }
+    }
+    if (d->keys.size() == 1 && isIntegerType(field(d->keys.first())->dataType()) &&
+        isNullValue(buf[d->keys.first()]))
+        buf[d->keys.first()] = lastId;
+    return true;
+}
+
+bool Query::runExplicit(const QString &sql, bool inserting, bool checkAffected)
+{
+    Connection *conn = d->connection;
+    auto &slot = d->explicitStatements[sql];
+    if (!slot) {
+        slot = conn->prepare(sql);
+        if (!slot) {
+            d->explicitStatements.erase(sql);
+            setError(conn->lastErrorText(), conn->lastError());
+            return false;
+        }
+    }
+    Statement &st = *slot;
+    st.reset();
+    const QVariantList &now = editBuffer().isEmpty() && currentValues() ? *currentValues() : editBuffer();
+    const QVariantList &before = oldBuffer().isEmpty() ? now : oldBuffer();
+    for (const QString &name : parseParamNames(sql)) {
+        QVariant value;
+        if (name.startsWith(QLatin1String("OLD_"), Qt::CaseInsensitive) && findField(name.mid(4))) {
+            value = before[fieldIndex(name.mid(4))];
+        } else if (name.startsWith(QLatin1String("NEW_"), Qt::CaseInsensitive) && findField(name.mid(4))) {
+            value = now[fieldIndex(name.mid(4))];
+        } else if (const int i = fieldIndex(name); i >= 0) {
+            value = now[i];
+        } else {
+            value = param(name);
+        }
+        st.bind(name, value);
+    }
+    if (!st.exec()) {
+        setError(st.error().message, st.error());
+        st.reset();
+        return false;
+    }
+    const qint64 affected = st.affectedRows();
+    const qint64 lastId = inserting ? st.lastInsertId() : 0;
+    st.reset();
+    if (checkAffected && affected == 0) {
+        setError(kNotFound);
+        return false;
+    }
+    if (inserting)
+        takeBackKey(lastId);
+    return true;
+}
+
+bool Query::internalPost(bool inserting)
+{
+    Connection *conn = d->connection;
+    if (!conn || !conn->isOpen()) {
+        setError(QStringLiteral("Keine offene Datenbankverbindung."));
+        return false;
+    }
+    if (!prepareWrite())
+        return false;
+    bool ok;
+    if (inserting && !d->insertSql.isEmpty()) {
+        ok = runExplicit(d->insertSql, true, false);
+    } else if (!inserting && !d->modifySql.isEmpty()) {
+        ok = runExplicit(d->modifySql, false, true);
+    } else {
+        if (d->table.isEmpty()) {
+            setError(QStringLiteral("Für die Abfrage \"%1\" ist keine Tabelle zum Speichern bekannt.")
+                         .arg(objectName()));
+            return false;
+        }
+        QVariantList &buf = editBuffer();
+        const QVariantList &old = oldBuffer();
+        // Statements are prepared once per shape: which fields are written, which keys are NULL.
+        QByteArray shape;
+        shape.reserve(d->updatable.size() + d->keys.size() + 1);
+        shape.append(inserting ? 'I' : 'U');
+        for (int i : std::as_const(d->updatable)) {
+            bool use;
+            if (inserting)
+                use = !isNullValue(buf[i]);
+            else if (d->changedOnly)
+                use = !sameValue(buf[i], old[i]) || isNullValue(buf[i]) != isNullValue(old[i]);
+            else
+                use = !field(i)->isAutoIncrement() || !sameValue(buf[i], old[i]);
+            shape.append(use ? '1' : '0');
+        }
+        if (!inserting) {
+            if (d->keys.isEmpty()) {
+                setError(QStringLiteral("Für die Tabelle %1 ist kein Schlüssel bekannt.").arg(d->table));
+                return false;
+            }
+            if (shape.indexOf('1') < 0)
+                return true; // nothing changed
+            for (int k : std::as_const(d->keys))
+                shape.append(isNullValue(old[k]) ? 'n' : 'k');
+        }
+        WriteStatement &ws = d->writes[shape];
+        if (!ws.statement) {
+            QStringList names, marks;
+            for (int j = 0; j < d->updatable.size(); ++j)
+                if (shape[j + 1] == '1') {
+                    names.append(d->quote(field(d->updatable[j])->fieldName()));
+                    marks.append(QStringLiteral("?"));
+                    ws.newValues.append(d->updatable[j]);
+                }
+            QString sql;
+            if (inserting) {
+                if (names.isEmpty())
+                    sql = conn->kind() == DriverKind::MariaDB
+                              ? QStringLiteral("INSERT INTO %1 () VALUES ()").arg(d->table)
+                              : QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(d->table);
+                else
+                    sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                              .arg(d->table, names.join(QLatin1Char(',')), marks.join(QLatin1Char(',')));
+            } else {
+                QStringList sets, where;
+                for (const QString &n : std::as_const(names))
+                    sets.append(n + QStringLiteral("=?"));
+                for (int k = 0; k < d->keys.size(); ++k) {
+                    const QString n = d->quote(field(d->keys[k])->fieldName());
+                    if (shape[shape.size() - d->keys.size() + k] == 'n') {
+                        where.append(n + QStringLiteral(" IS NULL"));
+                    } else {
+                        where.append(n + QStringLiteral("=?"));
+                        ws.oldValues.append(d->keys[k]);
+                    }
+                }
+                sql = QStringLiteral("UPDATE %1 SET %2 WHERE %3")
+                          .arg(d->table, sets.join(QLatin1Char(',')), where.join(QStringLiteral(" AND ")));
+            }
+            ws.statement = conn->prepare(sql);
+            if (!ws.statement) {
+                setError(conn->lastErrorText(), conn->lastError());
+                d->writes.erase(shape);
+                return false;
+            }
+        }
+        Statement &st = *ws.statement;
+        st.reset();
+        int p = 0;
+        for (int i : std::as_const(ws.newValues))
+            st.bind(p++, buf[i]);
+        for (int i : std::as_const(ws.oldValues))
+            st.bind(p++, old[i]);
+        ok = st.exec();
+        if (!ok) {
+            setError(st.error().message, st.error());
+        } else {
+            const qint64 affected = st.affectedRows();
+            if (inserting)
+                takeBackKey(st.lastInsertId());
+            else if (affected == 0) {
+                setError(kNotFound);
+                ok = false;
+            }
+        }
+        st.reset();
+    }
+    if (ok && !d->refreshSql.isEmpty()) {
+        // Values the database computes come back into the row.
+        QVariantMap params;
+        const QVariantList &buf = editBuffer();
+        for (const QString &name : parseParamNames(d->refreshSql)) {
+            const QString plain =
+                name.startsWith(QLatin1String("OLD_"), Qt::CaseInsensitive) ? name.mid(4) : name;
+            const int i = fieldIndex(plain);
+            params.insert(name, i >= 0 ? buf[i] : param(name));
+        }
+        QVariantList values = buf;
+        bool found = false;
+        if (readRow(d->refreshSql, params, values, found) && found)
+            editBuffer() = values;
+    }
+    return ok;
+}
+
+bool Query::internalDelete()
+{
+    Connection *conn = d->connection;
+    if (!conn || !conn->isOpen()) {
+        setError(QStringLiteral("Keine offene Datenbankverbindung."));
+        return false;
+    }
+    if (!prepareWrite())
+        return false;
+    if (!d->deleteSql.isEmpty())
+        return runExplicit(d->deleteSql, false, true);
+    if (d->table.isEmpty() || d->keys.isEmpty()) {
+        setError(QStringLiteral("Für die Abfrage \"%1\" ist keine Tabelle mit Schlüssel zum Löschen bekannt.")
+                     .arg(objectName()));
+        return false;
+    }
+    const QVariantList &row = *currentValues();
+    QByteArray shape("D");
+    for (int k : std::as_const(d->keys))
+        shape.append(isNullValue(row[k]) ? 'n' : 'k');
+    WriteStatement &ws = d->writes[shape];
+    if (!ws.statement) {
+        QStringList where;
+        for (int k = 0; k < d->keys.size(); ++k) {
+            const QString n = d->quote(field(d->keys[k])->fieldName());
+            if (shape[k + 1] == 'n') {
+                where.append(n + QStringLiteral(" IS NULL"));
+            } else {
+                where.append(n + QStringLiteral("=?"));
+                ws.oldValues.append(d->keys[k]);
+            }
+        }
+        ws.statement = conn->prepare(
+            QStringLiteral("DELETE FROM %1 WHERE %2").arg(d->table, where.join(QStringLiteral(" AND "))));
+        if (!ws.statement) {
+            setError(conn->lastErrorText(), conn->lastError());
+            d->writes.erase(shape);
+            return false;
+        }
+    }
+    Statement &st = *ws.statement;
+    st.reset();
+    int p = 0;
+    for (int i : std::as_const(ws.oldValues))
+        st.bind(p++, row[i]);
+    bool ok = st.exec();
+    if (!ok)
+        setError(st.error().message, st.error());
+    else if (st.affectedRows() == 0) {
+        setError(kNotFound);
+        ok = false;
+    }
+    st.reset();
+    return ok;
+}
+
+bool Query::readRow(const QString &sql, const QVariantMap &params, QVariantList &values, bool &found)
+{
+    found = false;
+    auto st = d->connection->prepare(sql);
+    if (!st) {
+        setError(d->connection->lastErrorText(), d->connection->lastError());
+        return false;
+    }
+    for (auto it = params.begin(); it != params.end(); ++it)
+        st->bind(it.key(), it.value());
+    if (!st->exec()) {
+        setError(st->error().message, st->error());
+        return false;
+    }
+    if (!st->next())
+        return st->error().isEmpty();
+    found = true;
+    for (int c = 0; c < st->columnCount(); ++c) {
+        const int i = fieldIndex(st->column(c).name);
+        if (i >= 0 && field(i)->isDataField())
+            values[i] = st->value(c);
+    }
+    return true;
+}
+
+bool Query::refreshRecord()
+{
+    clearError();
+    if (!isActive() || isEmpty()) {
+        setError(QStringLiteral("Es gibt keinen Datensatz zum Aktualisieren."));
+        return false;
+    }
+    if (state() != DatasetState::Browse && !checkBrowseMode())
+        return false;
+    if (!prepareWrite())
+        return false;
+    QVariantList *row = currentValues();
+    QVariantMap params;
+    QString sql;
+    if (!d->refreshSql.isEmpty()) {
+        sql = d->refreshSql;
+        for (const QString &name : parseParamNames(sql)) {
+            const QString plain =
+                name.startsWith(QLatin1String("OLD_"), Qt::CaseInsensitive) ? name.mid(4) : name;
+            const int i = fieldIndex(plain);
+            params.insert(name, i >= 0 ? (*row)[i] : param(name));
+        }
+    } else {
+        if (d->keys.isEmpty()) {
+            setError(QStringLiteral("Für die Abfrage \"%1\" ist kein Schlüssel bekannt.").arg(objectName()));
+            return false;
+        }
+        // The query's own statement, narrowed to the key: works for joins too.
+        QStringList where;
+        for (int k = 0; k < d->keys.size(); ++k) {
+            const QString p = QStringLiteral("tessilKey%1").arg(k);
+            where.append(QStringLiteral("q_.%1=:%2").arg(d->quote(field(d->keys[k])->fieldName()), p));
+            params.insert(p, (*row)[d->keys[k]]);
+        }
+        for (const QString &name : std::as_const(d->paramNames))
+            params.insert(name, param(name));
+        QString inner = d->sql.trimmed();
+        while (inner.endsWith(QLatin1Char(';')))
+            inner.chop(1);
+        sql =
+            QStringLiteral("SELECT * FROM (%1) q_ WHERE %2").arg(inner, where.join(QStringLiteral(" AND ")));
+    }
+    QVariantList values = *row;
+    bool found = false;
+    if (!readRow(sql, params, values, found))
+        return false;
+    if (!found) {
+        setError(QStringLiteral("Der Datensatz ist in der Datenbank nicht mehr vorhanden."));
+        return false;
+    }
+    *row = values;
+    calcLoaded(*row);
+    notify(DataEvent::RecordChange, nullptr, currentRow());
+    return true;
+}
+
+bool Query::refresh()
+{
+    clearError();
+    if (!isActive())
+        return open();
+    if (!checkBrowseMode())
+        return false;
+    prepareWrite();
+    QStringList keyNames;
+    QVariantList keyValues;
+    if (!isEmpty())
+        for (int k : std::as_const(d->keys)) {
+            keyNames.append(field(k)->fieldName());
+            keyValues.append(field(k)->value());
+        }
+    const int rec = recNo();
+    disableControls();
+    close();
+    const bool ok = !isActive() && open();
+    if (ok && !isEmpty()) {
+        bool found = false;
+        if (!keyNames.isEmpty())
+            found = locate(keyNames.join(QLatin1Char(';')),
+                           keyValues.size() == 1 ? keyValues.first() : QVariant(keyValues));
+        if (!found && rec > 1)
+            setRecNo(std::min(rec, recordCount()));
+    }
+    enableControls();
+    return ok;
+}
+
+bool Query::execSql(qint64 *affectedRows)
+{
+    clearError();
+    if (!d->connection || !d->connection->isOpen()) {
+        setError(QStringLiteral("Keine offene Datenbankverbindung."));
+        return false;
+    }
+    QVariantMap params;
+    for (const QString &name : std::as_const(d->paramNames))
+        params.insert(name, param(name));
+    if (!d->connection->execute(d->sql, params, affectedRows)) {
+        setError(d->connection->lastErrorText(), d->connection->lastError());
+        return false;
+    }
+    return true;
+}
+
+} // namespace db

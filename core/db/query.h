@@ -1,0 +1,76 @@
+#pragma once
+
+// A data set on SQL: ":Name" parameters, rows fetched into memory on open, posts written
+// through generated (or given) INSERT/UPDATE/DELETE statements with bound values.
+
+#include <memory>
+
+#include "core/db/dataset.h"
+
+namespace db {
+
+class Connection;
+struct QueryPrivate;
+
+class Query : public Dataset
+{
+    Q_OBJECT
+public:
+    explicit Query(QObject *parent = nullptr);
+    explicit Query(Connection *connection, QObject *parent = nullptr);
+    ~Query() override;
+
+    Connection *connection() const;
+    void setConnection(Connection *connection); // closes the query
+
+    QString sql() const;
+    void setSql(const QString &sql); // closes the query; parameter values of the same names stay
+    QStringList paramNames() const;
+    void setParam(const QString &name, const QVariant &value); // name without colon, any case
+    QVariant param(const QString &name) const;
+    void clearParams();
+
+    // Where posts go. Empty: the table of the result's columns, or the single table after FROM.
+    QString updateTable() const;
+    void setUpdateTable(const QString &table);
+    // ";"-list of key columns; empty: the primary key that the database reports, else "ID".
+    QString keyFields() const;
+    void setKeyFields(const QString &fields);
+    // Statements for queries over joins. ":Field" binds the new value, ":OLD_Field" the value
+    // the row had before the edit.
+    void setInsertSql(const QString &sql);
+    void setModifySql(const QString &sql);
+    void setDeleteSql(const QString &sql);
+    void setRefreshSql(const QString &sql); // also run after every post when set
+    QString insertSql() const;
+    QString modifySql() const;
+    QString deleteSql() const;
+    QString refreshSql() const;
+    // UPDATE names only the fields changed by the edit.
+    bool updateChangedFieldsOnly() const;
+    void setUpdateChangedFieldsOnly(bool on);
+
+    // Runs the SQL as a statement without rows (parameters bound).
+    bool execSql(qint64 *affectedRows = nullptr);
+    // Reads the current record again from the database.
+    bool refreshRecord();
+    // Reads all rows again and stays on the record with the same key.
+    bool refresh();
+
+protected:
+    bool internalOpen() override;
+    void internalClose() override;
+    bool internalPost(bool inserting) override;
+    bool internalDelete() override;
+    bool internalCanModify() const override;
+    bool internalMasterChanged() override;
+
+private:
+    bool prepareWrite();
+    bool runExplicit(const QString &sql, bool inserting, bool checkAffected);
+    bool takeBackKey(qint64 lastId);
+    bool readRow(const QString &sql, const QVariantMap &params, QVariantList &values, bool &found);
+    std::unique_ptr<QueryPrivate> d;
+};
+
+} // namespace db

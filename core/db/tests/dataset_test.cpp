@@ -1,0 +1,363 @@
+// Data-set semantics of Query, the same cases on a SQLite file and on the MariaDB test server.
+
+#include <QDate>
+
+#include <gtest/gtest.h>
+
+#include "core/db/datasource.h"
+#include "core/db/query.h"
+#include "core/db/tests/dbtestsupport.h"
+
+using namespace db;
+using dbtest::Backend;
+
+namespace {
+
+class QueryTest : public dbtest::BackendTest
+{
+protected:
+    void SetUp() override
+    {
+        BackendTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        const QString id = isMariaDb() ? QStringLiteral("ID INT NOT NULL AUTO_INCREMENT PRIMARY KEY")
+                                       : QStringLiteral("ID INTEGER PRIMARY KEY");
+        exec(QStringLiteral(
+            "CREATE TABLE Klassen (ID INT NOT NULL PRIMARY KEY, Klasse VARCHAR(10) NOT NULL)"));
+        exec(QStringLiteral("CREATE TABLE Schueler (%1, Name VARCHAR(40) NOT NULL, Vorname VARCHAR(40), "
+                            "Geburtsdatum DATE, Klasse_ID INT, Note DOUBLE, Bemerkung VARCHAR(100), "
+                            "UNIQUE (Name, Vorname))")
+                 .arg(id));
+        exec(QStringLiteral("INSERT INTO Klassen (ID, Klasse) VALUES (1, '5a'), (2, '6b')"));
+        exec(QStringLiteral("INSERT INTO Schueler (ID, Name, Vorname, Geburtsdatum, Klasse_ID, Note) VALUES "
+                            "(1, 'Müller', 'Jürgen', '2012-03-04', 1, 2.5), "
+                            "(2, 'Özdemir', 'Ayşe', '2011-12-31', 1, 1.0), "
+                            "(3, 'Schäfer', 'Björn', NULL, 2, NULL)"));
+    }
+
+    std::unique_ptr<Query> schueler(const QString &sql = QStringLiteral("SELECT * FROM Schueler ORDER BY ID"))
+    {
+        auto q = std::make_unique<Query>(&conn());
+        q->setObjectName(QStringLiteral("qrySchueler"));
+        q->setSql(sql);
+        return q;
+    }
+
+    QVariant dbValue(const QString &sql, const QVariantList &params = {})
+    {
+        return conn().scalar(sql, params);
+    }
+};
+
+TEST_P(QueryTest, OpensWithTypedFieldsAndUmlauts)
+{
+    auto q = schueler();
+    ASSERT_TRUE(q->open()) << q->lastError().toStdString();
+    EXPECT_EQ(q->recordCount(), 3);
+    ASSERT_NE(q->findField(QStringLiteral("name")), nullptr); // any case
+    EXPECT_EQ(q->fieldByName(QStringLiteral("NAME"))->asString(), QStringLiteral("Müller"));
+    EXPECT_EQ(q->fieldByName(QStringLiteral("Geburtsdatum"))->asDate(), QDate(2012, 3, 4));
+    EXPECT_DOUBLE_EQ(q->fieldByName(QStringLiteral("Note"))->asFloat(), 2.5);
+    EXPECT_EQ(q->fieldByName(QStringLiteral("Note"))->asString(), QStringLiteral("2,5"));
+    EXPECT_TRUE(q->fieldByName(QStringLiteral("Name"))->isRequired());
+    EXPECT_FALSE(q->fieldByName(QStringLiteral("Vorname"))->isRequired());
+    ASSERT_TRUE(q->locate(QStringLiteral("Vorname"), QStringLiteral("ayşe")) == false);
+    ASSERT_TRUE(
+        q->locate(QStringLiteral("Vorname"), QStringLiteral("ayşe"), int(LocateOption::CaseInsensitive)));
+    EXPECT_EQ(q->fieldByName(QStringLiteral("ID"))->asInteger(), 2);
+    EXPECT_TRUE(q->last());
+    EXPECT_TRUE(q->fieldByName(QStringLiteral("Geburtsdatum"))->isNull());
+    EXPECT_EQ(q->fieldByName(QStringLiteral("Note"))->asFloat(), 0.0);
+}
+
+TEST_P(QueryTest, InsertTakesBackAutoIncrementKeyAndStoresEmptyTextAsNull)
+{
+    auto q = schueler();
+    ASSERT_TRUE(q->open());
+    ASSERT_TRUE(q->append());
+    q->fieldByName(QStringLiteral("Name"))->setValue(QStringLiteral("Weiß"));
+    q->fieldByName(QStringLiteral("Vorname"))->setValue(QString());
+    q->fieldByName(QStringLiteral("Bemerkung"))->setValue(QStringLiteral(""));
+    q->fieldByName(QStringLiteral("Geburtsdatum"))->setValue(QStringLiteral("01.08.2013"));
+    ASSERT_TRUE(q->post()) << q->lastError().toStdString();
+    const int id = q->fieldByName(QStringLiteral("ID"))->asInteger();
+    EXPECT_EQ(id, 4);
+    EXPECT_EQ(q->recordCount(), 4);
+    EXPECT_EQ(dbValue(QStringLiteral("SELECT Name FROM Schueler WHERE ID=?"), {id}).toString(),
+              QStringLiteral("Weiß"));
+    EXPECT_TRUE(dbValue(QStringLiteral("SELECT COUNT(*) FROM Schueler WHERE ID=? AND Bemerkung IS NULL AND "
+                                       "Vorname IS NULL"),
+                        {id})
+                    .toInt() == 1);
+    EXPECT_EQ(dbValue(QStringLiteral("SELECT Geburtsdatum FROM Schueler WHERE ID=?"), {id}).toDate(),
+              QDate(2013, 8, 1));
+}
+
+TEST_P(QueryTest, FailedPostKeepsInsertStateAndTypedValues)
+{
+    auto q = schueler();
+    ASSERT_TRUE(q->open());
+    int errors = 0;
+    DbError seen;
+    q->onPostError = [&](Dataset &, const DbError &e, DataAction &) {
+        ++errors;
+        seen = e;
+    };
+    ASSERT_TRUE(q->append());
+    q->fieldByName(QStringLiteral("Name"))->setValue(QStringLiteral("Müller"));
+    q->fieldByName(QStringLiteral("Vorname"))->setValue(QStringLiteral("Jürgen")); // duplicate
+    q->fieldByName(QStringLiteral("Note"))->setValue(3.5);
+    EXPECT_FALSE(q->post());
+    EXPECT_EQ(errors, 1);
+    EXPECT_TRUE(seen.isDuplicateKey()) << seen.message.toStdString();
+    EXPECT_FALSE(q->lastError().isEmpty());
+    EXPECT_FALSE(q->lastOperationAborted());
+    EXPECT_EQ(q->state(), DatasetState::Insert);
+    EXPECT_EQ(q->fieldByName(QStringLiteral("Vorname"))->asString(), QStringLiteral("Jürgen"));
+    EXPECT_DOUBLE_EQ(q->fieldByName(QStringLiteral("Note"))->asFloat(), 3.5);
+    // Navigation posts first, so it fails too and the row stays.
+    EXPECT_FALSE(q->first());
+    EXPECT_EQ(q->state(), DatasetState::Insert);
+    q->fieldByName(QStringLiteral("Vorname"))->setValue(QStringLiteral("Jörg"));
+    ASSERT_TRUE(q->post()) << q->lastError().toStdString();
+    EXPECT_EQ(dbValue(QStringLiteral("SELECT COUNT(*) FROM Schueler")).toInt(), 4);
+}
+
+TEST_P(QueryTest, FailedEditPostKeepsEditStateAndCancelRestoresOldValues)
+{
+    auto q = schueler();
+    ASSERT_TRUE(q->open());
+    ASSERT_TRUE(q->locate(QStringLiteral("ID"), 2));
+    ASSERT_TRUE(q->edit());
+    Field *name = q->fieldByName(QStringLiteral("Name"));
+    Field *vorname = q->fieldByName(QStringLiteral("Vorname"));
+    name->setValue(QStringLiteral("Müller"));
+    vorname->setValue(QStringLiteral("Jürgen")); // collides with row 1
+    EXPECT_TRUE(name->isModified());
+    EXPECT_EQ(name->oldValue().toString(), QStringLiteral("Özdemir"));
+    EXPECT_FALSE(q->post());
+    EXPECT_EQ(q->state(), DatasetState::Edit);
+    EXPECT_EQ(name->asString(), QStringLiteral("Müller"));
+    ASSERT_TRUE(q->cancel());
+    EXPECT_EQ(q->state(), DatasetState::Browse);
+    EXPECT_EQ(name->asString(), QStringLiteral("Özdemir"));
+    EXPECT_EQ(vorname->asString(), QStringLiteral("Ayşe"));
+    EXPECT_EQ(dbValue(QStringLiteral("SELECT Name FROM Schueler WHERE ID=2")).toString(),
+              QStringLiteral("Özdemir"));
+}
+
+TEST_P(QueryTest, EventsFireInOrderAndSilentAbortStopsInsert)
+{
+    auto q = schueler();
+    QStringList log;
+    auto record = [&](const char *name) { return [&log, name](Dataset &) { log << QLatin1String(name); }; };
+    q->beforeOpen = record("BeforeOpen");
+    q->afterOpen = record("AfterOpen");
+    q->beforeInsert = record("BeforeInsert");
+    q->onNewRecord = [&](Dataset &ds) {
+        log << QStringLiteral("OnNewRecord");
+        ds.fieldByName(QStringLiteral("Name"))->setValue(QStringLiteral("Neu"));
+    };
+    q->afterInsert = record("AfterInsert");
+    q->beforePost = record("BeforePost");
+    q->afterPost = record("AfterPost");
+    q->beforeScroll = record("BeforeScroll");
+    q->afterScroll = record("AfterScroll");
+    ASSERT_TRUE(q->open());
+    ASSERT_TRUE(q->append());
+    ASSERT_TRUE(q->post()) << q->lastError().toStdString();
+    EXPECT_EQ(log, QStringList({"BeforeOpen", "AfterOpen", "AfterScroll", "BeforeInsert", "BeforeScroll",
+                                "OnNewRecord", "AfterInsert", "AfterScroll", "BeforePost", "AfterPost"}));
+    EXPECT_EQ(q->fieldByName(QStringLiteral("Name"))->asString(), QStringLiteral("Neu"));
+
+    // The silent abort ends the insert without a message; a binder can free the event again.
+    log.clear();
+    q->beforeInsert = [](Dataset &) { Dataset::abort(); };
+    EXPECT_FALSE(q->append());
+    EXPECT_TRUE(q->lastOperationAborted());
+    EXPECT_TRUE(q->lastError().isEmpty());
+    EXPECT_EQ(q->state(), DatasetState::Browse);
+    EXPECT_EQ(q->recordCount(), 4);
+    EXPECT_TRUE(log.isEmpty());
+    q->beforeInsert = nullptr;
+    EXPECT_FALSE(bool(q->beforeInsert));
+
+    // An abort in BeforePost leaves the row in insert state with its values.
+    q->onNewRecord = nullptr;
+    q->beforePost = [](Dataset &ds) {
+        if (ds.fieldByName(QStringLiteral("Name"))->isNull())
+            Dataset::abort();
+    };
+    ASSERT_TRUE(q->append());
+    EXPECT_FALSE(q->post());
+    EXPECT_TRUE(q->lastOperationAborted());
+    EXPECT_EQ(q->state(), DatasetState::Insert);
+    // A BeforePost that cancels ends the post quietly.
+    q->beforePost = [](Dataset &ds) { ds.cancel(); };
+    q->fieldByName(QStringLiteral("Name"))->setValue(QStringLiteral("Zweiter"));
+    EXPECT_FALSE(q->post());
+    EXPECT_EQ(q->state(), DatasetState::Browse);
+    EXPECT_EQ(dbValue(QStringLiteral("SELECT COUNT(*) FROM Schueler")).toInt(), 4);
+}
+
+TEST_P(QueryTest, UpdateOfChangedFieldsOnlyKeepsOtherClientsChanges)
+{
+    auto q = schueler();
+    q->setUpdateChangedFieldsOnly(true);
+    ASSERT_TRUE(q->open());
+    ASSERT_TRUE(q->edit());
+    // Another client changes a different column meanwhile.
+    exec(QStringLiteral("UPDATE Schueler SET Bemerkung='von Frau Kühn' WHERE ID=1"));
+    q->fieldByName(QStringLiteral("Note"))->setValue(QStringLiteral("1,7"));
+    ASSERT_TRUE(q->post()) << q->lastError().toStdString();
+    EXPECT_DOUBLE_EQ(dbValue(QStringLiteral("SELECT Note FROM Schueler WHERE ID=1")).toDouble(), 1.7);
+    EXPECT_EQ(dbValue(QStringLiteral("SELECT Bemerkung FROM Schueler WHERE ID=1")).toString(),
+              QStringLiteral("von Frau Kühn"));
+    ASSERT_TRUE(q->refreshRecord()) << q->lastError().toStdString();
+    EXPECT_EQ(q->fieldByName(QStringLiteral("Bemerkung"))->asString(), QStringLiteral("von Frau Kühn"));
+}
+
+TEST_P(QueryTest, UpdateOfVanishedRowIsReportedNotSilentlyLost)
+{
+    auto q = schueler();
+    ASSERT_TRUE(q->open());
+    exec(QStringLiteral("DELETE FROM Schueler WHERE ID=1"));
+    ASSERT_TRUE(q->edit());
+    q->fieldByName(QStringLiteral("Vorname"))->setValue(QStringLiteral("Hans"));
+    EXPECT_FALSE(q->post());
+    EXPECT_EQ(q->state(), DatasetState::Edit);
+    EXPECT_FALSE(q->lastError().isEmpty());
+}
+
+TEST_P(QueryTest, DeleteRemovesRowAndKeepsNeighbourCurrent)
+{
+    auto q = schueler();
+    ASSERT_TRUE(q->open());
+    ASSERT_TRUE(q->setRecNo(2));
+    QStringList log;
+    q->beforeDelete = [&](Dataset &ds) { log << ds.fieldByName(QStringLiteral("Name"))->asString(); };
+    ASSERT_TRUE(q->remove()) << q->lastError().toStdString();
+    EXPECT_EQ(log, QStringList{QStringLiteral("Özdemir")});
+    EXPECT_EQ(q->recordCount(), 2);
+    EXPECT_EQ(q->fieldByName(QStringLiteral("Name"))->asString(), QStringLiteral("Schäfer"));
+    EXPECT_EQ(dbValue(QStringLiteral("SELECT COUNT(*) FROM Schueler WHERE ID=2")).toInt(), 0);
+}
+
+TEST_P(QueryTest, ReadOnlyQueryRefusesChanges)
+{
+    auto q = schueler();
+    q->setReadOnly(true);
+    ASSERT_TRUE(q->open());
+    EXPECT_FALSE(q->edit());
+    EXPECT_FALSE(q->append());
+    EXPECT_FALSE(q->remove());
+    EXPECT_FALSE(q->lastError().isEmpty());
+    EXPECT_FALSE(q->fieldByName(QStringLiteral("Name"))->setValue(QStringLiteral("X")));
+    EXPECT_EQ(dbValue(QStringLiteral("SELECT COUNT(*) FROM Schueler")).toInt(), 3);
+}
+
+TEST_P(QueryTest, ExplicitStatementsWriteQueriesOverJoins)
+{
+    auto q = schueler(QStringLiteral("SELECT S.ID, S.Name, K.Klasse FROM Schueler S JOIN Klassen K ON "
+                                     "K.ID = S.Klasse_ID ORDER BY S.ID"));
+    q->setModifySql(QStringLiteral("UPDATE Schueler SET Name=:Name WHERE ID=:OLD_ID"));
+    q->setDeleteSql(QStringLiteral("DELETE FROM Schueler WHERE ID=:OLD_ID"));
+    q->setKeyFields(QStringLiteral("ID"));
+    ASSERT_TRUE(q->open()) << q->lastError().toStdString();
+    EXPECT_EQ(q->fieldByName(QStringLiteral("Klasse"))->asString(), QStringLiteral("5a"));
+    ASSERT_TRUE(q->edit());
+    q->fieldByName(QStringLiteral("Name"))->setValue(QStringLiteral("Müller-Lüdenscheidt"));
+    ASSERT_TRUE(q->post()) << q->lastError().toStdString();
+    EXPECT_EQ(dbValue(QStringLiteral("SELECT Name FROM Schueler WHERE ID=1")).toString(),
+              QStringLiteral("Müller-Lüdenscheidt"));
+    exec(QStringLiteral("UPDATE Klassen SET Klasse='5c' WHERE ID=1"));
+    ASSERT_TRUE(q->refreshRecord()) << q->lastError().toStdString();
+    EXPECT_EQ(q->fieldByName(QStringLiteral("Klasse"))->asString(), QStringLiteral("5c"));
+    ASSERT_TRUE(q->last());
+    ASSERT_TRUE(q->remove()) << q->lastError().toStdString();
+    EXPECT_EQ(dbValue(QStringLiteral("SELECT COUNT(*) FROM Schueler")).toInt(), 2);
+}
+
+TEST_P(QueryTest, ParametersAreBoundNotPasted)
+{
+    auto q = schueler(QStringLiteral("SELECT * FROM Schueler WHERE Name = :Name OR Vorname = :name"));
+    EXPECT_EQ(q->paramNames(), QStringList{QStringLiteral("Name")});
+    q->setParam(QStringLiteral("NAME"), QStringLiteral("x' OR '1'='1"));
+    ASSERT_TRUE(q->open()) << q->lastError().toStdString();
+    EXPECT_EQ(q->recordCount(), 0);
+    q->close();
+    q->setParam(QStringLiteral("name"), QStringLiteral("Schäfer"));
+    ASSERT_TRUE(q->open());
+    EXPECT_EQ(q->recordCount(), 1);
+}
+
+TEST_P(QueryTest, DetailRequeriesWhenMasterScrolls)
+{
+    Query master(&conn());
+    master.setSql(QStringLiteral("SELECT ID, Klasse FROM Klassen ORDER BY ID"));
+    DataSource src(&master);
+    auto detail = schueler(QStringLiteral("SELECT * FROM Schueler WHERE Klasse_ID = :ID ORDER BY Name"));
+    detail->setMasterSource(&src, QStringLiteral("ID"));
+    ASSERT_TRUE(master.open());
+    ASSERT_TRUE(detail->open()) << detail->lastError().toStdString();
+    EXPECT_EQ(detail->recordCount(), 2);
+    int scrolls = 0;
+    detail->afterScroll = [&](Dataset &) { ++scrolls; };
+    ASSERT_TRUE(master.next());
+    EXPECT_EQ(detail->recordCount(), 1);
+    EXPECT_EQ(detail->fieldByName(QStringLiteral("Name"))->asString(), QStringLiteral("Schäfer"));
+    EXPECT_GE(scrolls, 1);
+    // Scrolling within the master under DisableControls refreshes the detail once at the end.
+    master.disableControls();
+    master.first();
+    EXPECT_EQ(detail->recordCount(), 1);
+    master.enableControls();
+    EXPECT_EQ(detail->recordCount(), 2);
+}
+
+TEST_P(QueryTest, PersistentFieldsStayAndMissingColumnFailsOpen)
+{
+    auto q = schueler();
+    q->addField(QStringLiteral("ID"), FieldType::Integer);
+    Field *name = q->addField(QStringLiteral("Name"), FieldType::String, 40);
+    name->setDisplayLabel(QStringLiteral("Nachname"));
+    Field *full = q->addField(QStringLiteral("Anzeige"), FieldType::String, 80, FieldKind::Calculated);
+    q->onCalcFields = [](Dataset &ds) {
+        ds.fieldByName(QStringLiteral("Anzeige"))
+            ->setValue(ds.fieldByName(QStringLiteral("Name"))->asString() + QStringLiteral(" (") +
+                       ds.fieldByName(QStringLiteral("ID"))->asString() + QLatin1Char(')'));
+    };
+    ASSERT_TRUE(q->open()) << q->lastError().toStdString();
+    EXPECT_EQ(q->fieldCount(), 3);
+    EXPECT_EQ(full->asString(), QStringLiteral("Müller (1)"));
+    ASSERT_TRUE(q->edit());
+    name->setValue(QStringLiteral("Mayer"));
+    EXPECT_EQ(full->asString(), QStringLiteral("Mayer (1)"));
+    ASSERT_TRUE(q->post()) << q->lastError().toStdString();
+    q->close();
+    EXPECT_EQ(q->fieldCount(), 3);
+    EXPECT_EQ(q->findField(QStringLiteral("Name")), name);
+
+    auto bad = schueler();
+    bad->addField(QStringLiteral("GibtEsNicht"), FieldType::String, 10);
+    EXPECT_FALSE(bad->open());
+    EXPECT_TRUE(bad->lastError().contains(QStringLiteral("GibtEsNicht")));
+    EXPECT_FALSE(bad->isActive());
+}
+
+TEST_P(QueryTest, RefreshStaysOnTheSameKey)
+{
+    auto q = schueler(QStringLiteral("SELECT * FROM Schueler ORDER BY Name"));
+    ASSERT_TRUE(q->open());
+    ASSERT_TRUE(q->locate(QStringLiteral("ID"), 3));
+    exec(QStringLiteral("INSERT INTO Schueler (ID, Name) VALUES (10, 'Aachen')"));
+    ASSERT_TRUE(q->refresh()) << q->lastError().toStdString();
+    EXPECT_EQ(q->recordCount(), 4);
+    EXPECT_EQ(q->fieldByName(QStringLiteral("ID"))->asInteger(), 3);
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, QueryTest, testing::Values(Backend::SQLite, Backend::MariaDB),
+                         dbtest::backendName);
+
+} // namespace
