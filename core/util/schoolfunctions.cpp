@@ -3,6 +3,7 @@
 #include <QDateTime>
 #include <QFile>
 #include <QRegularExpression>
+#include <QSettings>
 #include <QStringDecoder>
 #include <QStringList>
 #include <QUuid>
@@ -11,6 +12,7 @@
 
 #include "core/util/fileutils.h"
 #include "core/util/installpaths.h"
+#include "core/util/registry.h"
 #include "core/util/textfunctions.h"
 #include "core/util/tokens.h"
 #include "core/util/utilerrors.h"
@@ -757,6 +759,26 @@ QString StatistikDBVerbindungstext(bool privat)
 bool IstRemoteSitzung()
 {
     return false; // no remote-desktop sessions on this platform
+}
+
+void RegistryIntegerSchreiben(int value, const QString &key, const QString &name)
+{
+    std::unique_ptr<QSettings> settings = util::RegCreateSettings(util::RegRoot::CurrentUser);
+    settings->beginGroup(util::RegGroupPath(*settings, QStringLiteral("Software\\") + key));
+    settings->setValue(util::RegValueName(*settings, name), value);
+    settings->endGroup();
+    settings->sync();
+}
+
+int RegistryIntegerLesen(const QString &key, const QString &name)
+{
+    std::unique_ptr<QSettings> settings = util::RegCreateSettings(util::RegRoot::CurrentUser);
+    settings->beginGroup(util::RegGroupPath(*settings, QStringLiteral("Software\\") + key));
+    const QVariant stored = settings->value(util::RegValueName(*settings, name));
+    settings->endGroup();
+    bool ok = false;
+    const int value = stored.toString().trimmed().toInt(&ok);
+    return stored.isValid() && ok && value > 0 ? value : 0;
 }
 
 bool IstImBereich(int value, int minimum, int maximum)

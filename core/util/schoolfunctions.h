@@ -90,6 +90,11 @@ QString StatistikDBPfad(bool privat);
 QString StatistikDBVerbindungstext(bool privat);
 bool IstRemoteSitzung();
 
+// An integer under the user's "Software\" + key in the registry store. Reading never creates
+// the key; a missing key or value, an unreadable value and a negative value give 0.
+void RegistryIntegerSchreiben(int value, const QString &key, const QString &name);
+int RegistryIntegerLesen(const QString &key, const QString &name);
+
 bool IstImBereich(int value, int minimum, int maximum);
 bool IstImBereichFloat(double value, double minimum, double maximum);
 double AbschneidenAufStellen(int n, double value);

@@ -1,6 +1,7 @@
 #include <QDateTime>
 #include <QFile>
 #include <QRegularExpression>
+#include <QSettings>
 #include <QTemporaryDir>
 #include <QVariant>
 
@@ -378,6 +379,22 @@ TEST(SchoolFunctions, Numbers)
         EXPECT_DOUBLE_EQ(AbschneidenAufStellen(c.n, c.value), c.truncated) << c.n << " " << c.value;
         EXPECT_DOUBLE_EQ(RoundToDecimals(c.n, c.value), c.rounded) << c.n << " " << c.value;
     }
+}
+
+} // namespace
+
+namespace {
+
+TEST(SchoolFunctions, RegistryIntegers)
+{
+    QTemporaryDir dir;
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, dir.path());
+    EXPECT_EQ(RegistryIntegerLesen(QStringLiteral("Tessil3000\\Test"), QStringLiteral("Zahl")), 0);
+    RegistryIntegerSchreiben(17, QStringLiteral("Tessil3000\\Test"), QStringLiteral("Zahl"));
+    EXPECT_EQ(RegistryIntegerLesen(QStringLiteral("TESSIL3000\\test"), QStringLiteral("zahl")), 17);
+    RegistryIntegerSchreiben(-4, QStringLiteral("Tessil3000\\Test"), QStringLiteral("Zahl"));
+    EXPECT_EQ(RegistryIntegerLesen(QStringLiteral("Tessil3000\\Test"), QStringLiteral("Zahl")), 0);
+    EXPECT_EQ(RegistryIntegerLesen(QStringLiteral("Tessil3000\\Fehlt"), QStringLiteral("Zahl")), 0);
 }
 
 } // namespace
