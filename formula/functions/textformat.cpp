@@ -37,6 +37,32 @@ struct Digits
     bool negative = false;
 };
 
+QString general(double v, int precision, int expDigits);
+
+// Rounds a digit string half away from zero to `keep` digits; returns true when a carry ran off the front.
+bool roundDigits(QString &digits, int keep)
+{
+    if (keep >= digits.size()) {
+        digits = digits.leftJustified(keep, '0');
+        return false;
+    }
+    bool up = keep >= 0 && digits[keep] >= '5';
+    digits.truncate(std::max(keep, 0));
+    if (!up)
+        return false;
+    for (qsizetype i = digits.size() - 1; i >= 0; --i) {
+        if (digits[i] == '9') {
+            digits[i] = '0';
+        } else {
+            digits[i] = QChar(digits[i].unicode() + 1);
+            return false;
+        }
+    }
+    digits.prepend('1');
+    return true;
+}
+
+// The value to 15 significant digits (what a double holds reliably), then rounded half away from zero.
 Digits sigDigits(double v, int sig)
 {
     Digits d;
@@ -46,13 +72,17 @@ Digits sigDigits(double v, int sig)
         d.exp = 1;
         return d;
     }
-    sig = std::clamp(sig, 1, 17);
+    sig = std::clamp(sig, 1, 15);
     char buf[64];
-    std::snprintf(buf, sizeof buf, "%.*e", sig - 1, std::fabs(v));
+    std::snprintf(buf, sizeof buf, "%.14e", std::fabs(v));
     QString s = QString::fromLatin1(buf);
-    int e = s.indexOf('e');
+    int e = int(s.indexOf('e'));
     QString mant = s.left(e).remove('.');
     d.exp = s.mid(e + 1).toInt() + 1;
+    if (roundDigits(mant, sig)) {
+        mant.chop(1);
+        ++d.exp;
+    }
     while (mant.size() > 1 && mant.endsWith('0'))
         mant.chop(1);
     d.digits = mant;
@@ -71,16 +101,27 @@ QString group(const QString &intDigits)
     return out;
 }
 
-// Fixed notation with exactly `decimals` decimals; integer digits grouped when asked.
+// Fixed notation with exactly `decimals` decimals, rounded half away from zero; integer digits grouped
+// when asked.
 QString fixed(double v, int decimals, bool thousands, QChar point = decSep)
 {
     decimals = std::clamp(decimals, 0, 18);
-    char buf[400];
-    std::snprintf(buf, sizeof buf, "%.*f", decimals, std::fabs(v));
-    QString s = QString::fromLatin1(buf);
-    QString ip = s.section('.', 0, 0), fp = s.section('.', 1, 1);
-    bool zero = !s.contains(QRegularExpression("[1-9]"));
-    QString out = (std::signbit(v) && !zero) ? QStringLiteral("-") : QString();
+    if (!std::isfinite(v))
+        return general(v, 15, 0);
+    Digits d = sigDigits(v, 15);
+    QString digs = d.digits;
+    int exp = d.exp;
+    if (exp <= 0) {
+        digs = QString(1 - exp, '0') + digs;
+        exp = 1;
+    }
+    if (roundDigits(digs, exp + decimals))
+        ++exp;
+    QString ip = digs.left(exp), fp = digs.mid(exp);
+    while (ip.size() > 1 && ip.startsWith('0'))
+        ip.remove(0, 1);
+    bool zero = !digs.contains(QRegularExpression(QStringLiteral("[1-9]")));
+    QString out = (d.negative && !zero) ? QStringLiteral("-") : QString();
     out += thousands ? group(ip) : ip;
     if (decimals > 0)
         out += point + fp;
@@ -219,9 +260,11 @@ QString format(const QString &pattern, const QList<FormatArg> &args)
             continue;
         }
         // index
-        int save = i, num = 0;
-        if (readNumber(i, num) && i < n && pattern[i] == ':')
-            argIndex = num, ++i;
+        int save = i;
+        while (i < n && pattern[i].isDigit())
+            ++i;
+        if (i > save && i < n && pattern[i] == ':')
+            argIndex = pattern.mid(save, i - save).toInt(), ++i;
         else
             i = save;
         bool left = false;
@@ -705,7 +748,7 @@ bool tryStrToInt(const QString &text, qint32 &out)
         v = body.mid(2).toLongLong(&ok, 16);
     else if (!body.isEmpty() && body[0].isDigit())
         v = body.toLongLong(&ok, 10);
-    if (!ok || body.mid(1).contains(QRegularExpression("[+-\\s]")))
+    if (!ok || body.mid(1).contains(QRegularExpression("[-+\\s]")))
         return false;
     if (neg)
         v = -v;

@@ -12,6 +12,12 @@
 #include "formula/parsererrors.h"
 #include "formula/variant.h"
 
+// Readable QString values in failure messages.
+inline void PrintTo(const QString &s, std::ostream *os)
+{
+    *os << '"' << s.toStdString() << '"';
+}
+
 namespace formula::test {
 
 class FunctionsTest : public ::testing::Test
@@ -40,6 +46,18 @@ protected:
     }
 
     Variant call(const char *name, std::vector<Variant> args = {}) { return callWith(name, args); }
+
+    // For tables: an interpreter error becomes a test failure naming the case instead of ending the test.
+    Variant tryCall(const char *name, std::vector<Variant> &cells)
+    {
+        try {
+            return callWith(name, cells);
+        } catch (const Exception &e) {
+            ADD_FAILURE() << name << " raised " << e.className().toStdString() << ": "
+                          << e.message().toStdString();
+            return Variant::null();
+        }
+    }
 
     QString text(const char *name, std::vector<Variant> args = {})
     {
