@@ -1,0 +1,346 @@
+// MemTable and the data-set behaviour that needs no database: filter language, sort,
+// locate/lookup/bookmarks, lookup and calculated fields, master-detail, controls.
+
+#include <QDate>
+
+#include <gtest/gtest.h>
+
+#include "core/db/componentregistry.h"
+#include "core/db/datasource.h"
+#include "core/db/memtable.h"
+
+using namespace db;
+
+namespace {
+
+std::unique_ptr<MemTable> students()
+{
+    auto t = std::make_unique<MemTable>();
+    t->setObjectName(QStringLiteral("mtblSchueler"));
+    t->addField(QStringLiteral("ID"), FieldType::Integer);
+    t->addField(QStringLiteral("Name"), FieldType::String, 40);
+    t->addField(QStringLiteral("Klasse_ID"), FieldType::Integer);
+    t->addField(QStringLiteral("Note"), FieldType::Float);
+    t->addField(QStringLiteral("Geburt"), FieldType::Date);
+    t->addField(QStringLiteral("istAusgelaufen"), FieldType::Boolean);
+    t->addField(QStringLiteral("schulformen"), FieldType::String, 100);
+    EXPECT_TRUE(t->loadRows({
+        {1, QStringLiteral("Müller"), 1, 2.5, QDate(2012, 3, 4), false, QStringLiteral(",GY,RS,")},
+        {2, QStringLiteral("Özdemir"), 1, 1.0, QDate(2011, 12, 31), true, QStringLiteral(",GY,")},
+        {3, QStringLiteral("Schäfer"), 2, QVariant(), QVariant(), false, QStringLiteral(",HS,")},
+        {4, QStringLiteral("O'Brien"), 2, 3.7, QDate(2012, 1, 1), false, QVariant()},
+        {5, QStringLiteral("Oberhauser"), 3, 2.0, QDate(2010, 6, 15), false, QStringLiteral(",RS,")},
+    }));
+    return t;
+}
+
+QStringList visibleNames(Dataset &ds)
+{
+    QStringList names;
+    const int col = ds.fieldIndex(QStringLiteral("Name"));
+    for (int r = 0; r < ds.recordCount(); ++r)
+        names << ds.rowValue(r, col).toString();
+    return names;
+}
+
+struct FilterCase
+{
+    const char *expression;
+    QStringList expected;
+};
+
+class FilterLanguage : public testing::TestWithParam<FilterCase>
+{
+};
+
+TEST_P(FilterLanguage, SelectsTheRightRows)
+{
+    auto t = students();
+    const FilterCase &c = GetParam();
+    ASSERT_TRUE(t->setFilter(QString::fromUtf8(c.expression))) << t->lastError().toStdString();
+    ASSERT_TRUE(t->setFiltered(true)) << t->lastError().toStdString();
+    EXPECT_EQ(visibleNames(*t), c.expected) << c.expression;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Expressions, FilterLanguage,
+    testing::Values(
+        FilterCase{"name = 'Müller'", {"Müller"}},
+        FilterCase{"[Name] <> 'Müller' and Klasse_ID = 1", {"Özdemir"}},
+        FilterCase{"Note >= 2.5", {"Müller", "O'Brien"}},
+        FilterCase{"Note < '2.5'", {"Özdemir", "Oberhauser"}},
+        FilterCase{"Note <= 2 or Klasse_ID > 2", {"Özdemir", "Oberhauser"}},
+        FilterCase{"Name = 'O''Brien'", {"O'Brien"}}, FilterCase{"Name like 'O%'", {"O'Brien", "Oberhauser"}},
+        FilterCase{"Name like '%ä%'", {"Schäfer"}}, FilterCase{"Name like 'M_ller'", {"Müller"}},
+        FilterCase{"Name not like '%er%'", {"Özdemir", "O'Brien"}},
+        FilterCase{"(schulformen like '%,GY,%') and not istAusgelaufen", {"Müller"}},
+        FilterCase{"istAusgelaufen", {"Özdemir"}},
+        FilterCase{"Klasse_ID in (2, 3)", {"Schäfer", "O'Brien", "Oberhauser"}},
+        FilterCase{"Klasse_ID not in (1,2)", {"Oberhauser"}}, FilterCase{"Note is null", {"Schäfer"}},
+        FilterCase{"schulformen is not null and Note is not null", {"Müller", "Özdemir", "Oberhauser"}},
+        FilterCase{"not (Klasse_ID = 1 or Klasse_ID = 2)", {"Oberhauser"}},
+        FilterCase{"Geburt < '2012-01-01'", {"Özdemir", "Oberhauser"}},
+        FilterCase{"Geburt = '31.12.2011'", {"Özdemir"}},
+        FilterCase{"Note > -1 and Note <> 2.5", {"Özdemir", "O'Brien", "Oberhauser"}},
+        FilterCase{"Note = null", {}},
+        FilterCase{"", {"Müller", "Özdemir", "Schäfer", "O'Brien", "Oberhauser"}}));
+
+TEST(FilterLanguageErrors, BadExpressionsAreRefusedWithAGermanMessage)
+{
+    auto t = students();
+    for (const char *bad : {"Name = ", "GibtEsNicht = 1", "(Name = 'x'", "Name like", "Name = 'offen",
+                            "Klasse_ID in (1, 2", "Name is 'x'", "Name = 1 2"}) {
+        EXPECT_FALSE(t->setFilter(QString::fromUtf8(bad))) << bad;
+        EXPECT_FALSE(t->lastError().isEmpty()) << bad;
+    }
+    // The last good filter stays in force.
+    ASSERT_TRUE(t->setFilter(QStringLiteral("Klasse_ID = 1")));
+    ASSERT_TRUE(t->setFiltered(true));
+    EXPECT_FALSE(t->setFilter(QStringLiteral("Klasse_ID = ")));
+    EXPECT_EQ(t->recordCount(), 2);
+}
+
+TEST(MemTable, FilterOptionsAndOnFilterRecord)
+{
+    auto t = students();
+    t->setFilter(QStringLiteral("name like 'm%'"));
+    t->setFiltered(true);
+    EXPECT_EQ(t->recordCount(), 0);
+    t->setFilterCaseInsensitive(true);
+    EXPECT_EQ(visibleNames(*t), QStringList{"Müller"});
+    t->setFilter(QString());
+    t->onFilterRecord = [](Dataset &ds, bool &accept) {
+        accept = ds.fieldByName(QStringLiteral("Klasse_ID"))->asInteger() == 2;
+    };
+    t->refilter();
+    EXPECT_EQ(visibleNames(*t), (QStringList{"Schäfer", "O'Brien"}));
+    t->setFiltered(false);
+    EXPECT_EQ(t->recordCount(), 5);
+}
+
+TEST(MemTable, SortsByGermanRulesOverSeveralFields)
+{
+    auto t = students();
+    ASSERT_TRUE(t->setSortOrder(QStringLiteral("Name")));
+    EXPECT_EQ(visibleNames(*t), (QStringList{"Müller", "O'Brien", "Oberhauser", "Özdemir", "Schäfer"}));
+    ASSERT_TRUE(t->setSortOrder(QStringLiteral("Klasse_ID DESC; Name")));
+    EXPECT_EQ(visibleNames(*t), (QStringList{"Oberhauser", "O'Brien", "Schäfer", "Müller", "Özdemir"}));
+    ASSERT_TRUE(t->setSortOrder(QStringLiteral("Note:D")));
+    EXPECT_EQ(visibleNames(*t).first(), QStringLiteral("O'Brien"));
+    EXPECT_EQ(visibleNames(*t).last(), QStringLiteral("Schäfer")); // NULL last when descending
+    EXPECT_FALSE(t->setSortOrder(QStringLiteral("Gibts")));
+    // A posted row moves to its place in the order.
+    ASSERT_TRUE(t->setSortOrder(QStringLiteral("Name")));
+    ASSERT_TRUE(t->append());
+    t->fieldByName(QStringLiteral("Name"))->setValue(QStringLiteral("Nagel"));
+    ASSERT_TRUE(t->post());
+    EXPECT_EQ(visibleNames(*t),
+              (QStringList{"Müller", "Nagel", "O'Brien", "Oberhauser", "Özdemir", "Schäfer"}));
+    EXPECT_EQ(t->fieldByName(QStringLiteral("Name"))->asString(), QStringLiteral("Nagel"));
+}
+
+TEST(MemTable, LocateLookupAndBookmarksFollowSortAndFilter)
+{
+    auto t = students();
+    ASSERT_TRUE(t->setSortOrder(QStringLiteral("Name DESC")));
+    ASSERT_TRUE(t->locate(QStringLiteral("Name"), QStringLiteral("Oberhauser")));
+    EXPECT_EQ(t->recNo(), 3);
+    const Bookmark mark = t->bookmark();
+    // Lookup answers without moving.
+    EXPECT_EQ(t->lookup(QStringLiteral("ID"), 2, QStringLiteral("Name")).toString(),
+              QStringLiteral("Özdemir"));
+    EXPECT_EQ(t->lookup(QStringLiteral("Klasse_ID;Name"), QVariantList{2, QStringLiteral("O'Brien")},
+                        QStringLiteral("ID"))
+                  .toInt(),
+              4);
+    EXPECT_FALSE(t->lookup(QStringLiteral("ID"), 99, QStringLiteral("Name")).isValid());
+    EXPECT_EQ(t->recNo(), 3);
+    ASSERT_TRUE(t->setSortOrder(QStringLiteral("ID")));
+    EXPECT_EQ(t->fieldByName(QStringLiteral("Name"))->asString(),
+              QStringLiteral("Oberhauser")); // stays current
+    t->first();
+    ASSERT_TRUE(t->gotoBookmark(mark));
+    EXPECT_EQ(t->fieldByName(QStringLiteral("ID"))->asInteger(), 5);
+    // A filter that hides the row makes its bookmark unusable and locate finds only visible rows.
+    t->setFilter(QStringLiteral("Klasse_ID < 3"));
+    t->setFiltered(true);
+    EXPECT_FALSE(t->bookmarkValid(mark));
+    EXPECT_FALSE(t->gotoBookmark(mark));
+    EXPECT_FALSE(t->locate(QStringLiteral("Name"), QStringLiteral("Oberhauser")));
+    EXPECT_TRUE(t->locate(QStringLiteral("name"), QStringLiteral("sch"),
+                          int(LocateOption::PartialKey) | int(LocateOption::CaseInsensitive)));
+    EXPECT_EQ(t->fieldByName(QStringLiteral("ID"))->asInteger(), 3);
+    EXPECT_TRUE(t->locate(QStringLiteral("Klasse_ID"), QStringLiteral("2"))); // text key for a number
+    EXPECT_EQ(t->fieldByName(QStringLiteral("ID"))->asInteger(), 3);
+    EXPECT_TRUE(t->addIndex(QStringLiteral("Klasse_ID;Name")));
+    EXPECT_FALSE(t->addIndex(QStringLiteral("Gibts")));
+}
+
+TEST(MemTable, NavigationFlags)
+{
+    auto t = students();
+    EXPECT_TRUE(t->bof());
+    EXPECT_FALSE(t->eof());
+    int seen = 0;
+    for (t->first(); !t->eof(); t->next())
+        ++seen;
+    EXPECT_EQ(seen, 5);
+    EXPECT_EQ(t->recNo(), 5);
+    EXPECT_EQ(t->moveBy(-10), -4);
+    EXPECT_TRUE(t->bof());
+    EXPECT_EQ(t->moveBy(2), 2);
+    EXPECT_EQ(t->recNo(), 3);
+    t->emptyTable();
+    EXPECT_TRUE(t->isEmpty());
+    EXPECT_TRUE(t->bof() && t->eof());
+    EXPECT_FALSE(t->next());
+}
+
+TEST(MemTable, LookupAndCalculatedFieldsWithCachedListAndRefresh)
+{
+    MemTable klassen;
+    klassen.addField(QStringLiteral("ID"), FieldType::Integer);
+    klassen.addField(QStringLiteral("Klasse"), FieldType::String, 10);
+    ASSERT_TRUE(klassen.loadRows({{1, QStringLiteral("5a")}, {2, QStringLiteral("6b")}}));
+
+    MemTable t;
+    t.addField(QStringLiteral("Name"), FieldType::String, 40);
+    t.addField(QStringLiteral("Klasse_ID"), FieldType::Integer);
+    Field *cached =
+        t.addLookupField(QStringLiteral("KlasseCached"), FieldType::String, 10, QStringLiteral("Klasse_ID"),
+                         &klassen, QStringLiteral("ID"), QStringLiteral("Klasse"));
+    cached->setLookupCache(true);
+    Field *live =
+        t.addLookupField(QStringLiteral("KlasseLive"), FieldType::String, 10, QStringLiteral("klasse_id"),
+                         &klassen, QStringLiteral("ID"), QStringLiteral("Klasse"));
+    Field *calc = t.addField(QStringLiteral("Anzeige"), FieldType::String, 60, FieldKind::Calculated);
+    t.onCalcFields = [](Dataset &ds) {
+        ds.fieldByName(QStringLiteral("Anzeige"))
+            ->setValue(ds.fieldByName(QStringLiteral("Name"))->asString() + QStringLiteral(", ") +
+                       ds.fieldByName(QStringLiteral("KlasseLive"))->asString());
+    };
+    ASSERT_TRUE(t.loadRows(
+        {{QStringLiteral("Jürgen"), 1}, {QStringLiteral("Ayşe"), 2}, {QStringLiteral("Nina"), 7}}));
+    EXPECT_EQ(cached->kind(), FieldKind::Lookup);
+    EXPECT_EQ(cached->asString(), QStringLiteral("5a"));
+    EXPECT_EQ(calc->asString(), QStringLiteral("Jürgen, 5a"));
+    t.last();
+    EXPECT_TRUE(cached->isNull());                     // no class 7
+    EXPECT_FALSE(calc->setValue(QStringLiteral("x"))); // calculated fields are not set from outside
+
+    klassen.first();
+    klassen.edit();
+    klassen.fieldByName(QStringLiteral("Klasse"))->setValue(QStringLiteral("5c"));
+    ASSERT_TRUE(klassen.post());
+    t.first();
+    t.edit();
+    t.fieldByName(QStringLiteral("Name"))->setValue(QStringLiteral("Jörg"));
+    EXPECT_EQ(live->asString(), QStringLiteral("5c"));
+    EXPECT_EQ(cached->asString(), QStringLiteral("5a")); // cached until refreshed
+    EXPECT_EQ(calc->asString(), QStringLiteral("Jörg, 5c"));
+    ASSERT_TRUE(t.post());
+    t.refreshLookupLists(&klassen);
+    EXPECT_EQ(cached->asString(), QStringLiteral("5c"));
+    // Choosing a lookup value sets the key field.
+    t.edit();
+    ASSERT_TRUE(live->setValue(QStringLiteral("6b")));
+    EXPECT_EQ(t.fieldByName(QStringLiteral("Klasse_ID"))->asInteger(), 2);
+    EXPECT_FALSE(live->setValue(QStringLiteral("9z")));
+    t.cancel();
+    EXPECT_EQ(t.fieldByName(QStringLiteral("Klasse_ID"))->asInteger(), 1);
+}
+
+TEST(MemTable, DetailFiltersByMasterFields)
+{
+    MemTable klassen;
+    klassen.addField(QStringLiteral("ID"), FieldType::Integer);
+    ASSERT_TRUE(klassen.loadRows({{1}, {2}, {3}}));
+    DataSource src(&klassen);
+    auto t = students();
+    t->setMasterSource(&src, QStringLiteral("ID"), QStringLiteral("Klasse_ID"));
+    EXPECT_EQ(visibleNames(*t), (QStringList{"Müller", "Özdemir"}));
+    klassen.next();
+    EXPECT_EQ(visibleNames(*t), (QStringList{"Schäfer", "O'Brien"}));
+    klassen.last();
+    EXPECT_EQ(visibleNames(*t), QStringList{"Oberhauser"});
+    klassen.remove();
+    EXPECT_EQ(visibleNames(*t), (QStringList{"Schäfer", "O'Brien"}));
+}
+
+TEST(MemTable, DisableControlsNotifiesOnceAtTheEnd)
+{
+    auto t = students();
+    DataSource src(t.get());
+    int dataChanges = 0, stateChanges = 0;
+    src.onDataChange = [&](DataSource &, Field *) { ++dataChanges; };
+    src.onStateChange = [&](DataSource &) { ++stateChanges; };
+    t->disableControls();
+    t->disableControls(); // nested
+    for (t->first(); !t->eof(); t->next()) {
+        t->edit();
+        t->fieldByName(QStringLiteral("Note"))->setValue(1.0);
+        t->post();
+    }
+    t->enableControls();
+    EXPECT_EQ(dataChanges, 0);
+    t->enableControls();
+    EXPECT_EQ(dataChanges, 1);
+    EXPECT_EQ(stateChanges, 1);
+    t->next();
+    t->first();
+    EXPECT_EQ(dataChanges, 2); // only the move to the first row changed the record
+}
+
+TEST(MemTable, ValidateRefusesAndChangeFollows)
+{
+    auto t = students();
+    Field *note = t->fieldByName(QStringLiteral("Note"));
+    QStringList changes;
+    note->onValidate = [](Field &f) {
+        if (f.asFloat() > 6)
+            throw DatasetError(QStringLiteral("Noten gehen nur bis 6."));
+    };
+    note->onChange = [&](Field &f) { changes << f.asString(); };
+    ASSERT_TRUE(t->edit());
+    EXPECT_FALSE(note->setValue(7));
+    EXPECT_EQ(t->lastError(), QStringLiteral("Noten gehen nur bis 6."));
+    EXPECT_DOUBLE_EQ(note->asFloat(), 2.5);
+    EXPECT_TRUE(note->setValue(QStringLiteral("3,5")));
+    EXPECT_FALSE(note->setValue(QStringLiteral("drei")));
+    EXPECT_EQ(changes, QStringList{QStringLiteral("3,5")});
+    EXPECT_EQ(note->oldValue().toDouble(), 2.5);
+    EXPECT_EQ(t->modifiedFields(), QList<Field *>{note});
+    t->cancel();
+    EXPECT_FALSE(note->setValue(1)); // not editing
+}
+
+TEST(MemTable, InsertWithoutChangesGoesAwayOnScroll)
+{
+    auto t = students();
+    t->last();
+    ASSERT_TRUE(t->insert());
+    EXPECT_EQ(t->recordCount(), 6);
+    EXPECT_EQ(t->recNo(), 5); // before the last row
+    t->first();
+    EXPECT_EQ(t->recordCount(), 5);
+    EXPECT_EQ(t->state(), DatasetState::Browse);
+    // Edit of an empty table turns into an insert.
+    t->emptyTable();
+    ASSERT_TRUE(t->edit());
+    EXPECT_EQ(t->state(), DatasetState::Insert);
+}
+
+TEST(ComponentRegistry, FindsDataSetsByNameInAnyCase)
+{
+    QObject module;
+    auto *t = new MemTable(&module);
+    t->setObjectName(QStringLiteral("mtblNoten"));
+    QObject group(&module);
+    auto *inner = new MemTable(&group);
+    inner->setObjectName(QStringLiteral("mtblPunkte"));
+    EXPECT_EQ(findComponent<Dataset>(&module, QStringLiteral("MTBLNOTEN")), t);
+    EXPECT_EQ(findComponent<MemTable>(&module, QStringLiteral("mtblpunkte")), inner);
+    EXPECT_EQ(findComponent<Dataset>(&module, QStringLiteral("fehlt")), nullptr);
+}
+
+} // namespace
