@@ -1,0 +1,121 @@
+// The table model over a data set: columns, roles, edits through the data set, and
+// following the data set's rows and current record.
+
+#include <QAbstractItemModelTester>
+#include <QSignalSpy>
+
+#include <gtest/gtest.h>
+
+#include "core/db/datasetmodel.h"
+#include "core/db/memtable.h"
+
+using namespace db;
+
+namespace {
+
+std::unique_ptr<MemTable> table()
+{
+    auto t = std::make_unique<MemTable>();
+    t->addField(QStringLiteral("ID"), FieldType::Integer)->setVisible(false);
+    t->addField(QStringLiteral("Name"), FieldType::String, 40)->setDisplayLabel(QStringLiteral("Nachname"));
+    t->addField(QStringLiteral("Aktiv"), FieldType::Boolean);
+    t->addField(QStringLiteral("Note"), FieldType::Float);
+    t->addField(QStringLiteral("Info"), FieldType::String, 40, FieldKind::Calculated);
+    t->onCalcFields = [](Dataset &ds) {
+        ds.fieldByName(QStringLiteral("Info"))
+            ->setValue(ds.fieldByName(QStringLiteral("Name"))->asString().toUpper());
+    };
+    EXPECT_TRUE(
+        t->loadRows({{1, QStringLiteral("Müller"), true, 2.5}, {2, QStringLiteral("Schäfer"), false, 1.0}}));
+    return t;
+}
+
+TEST(DatasetModel, ShowsVisibleFieldsWithLabelsAndRoles)
+{
+    auto t = table();
+    DatasetModel model(t.get());
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Warning);
+    ASSERT_EQ(model.columnCount(), 4);
+    EXPECT_EQ(model.headerData(0, Qt::Horizontal).toString(), QStringLiteral("Nachname"));
+    EXPECT_EQ(model.rowCount(), 2);
+    EXPECT_EQ(model.data(model.index(1, 0)).toString(), QStringLiteral("Schäfer"));
+    EXPECT_EQ(model.data(model.index(0, 1), Qt::CheckStateRole).toInt(), int(Qt::Checked));
+    EXPECT_FALSE(model.data(model.index(0, 1), Qt::DisplayRole).isValid());
+    EXPECT_TRUE(model.flags(model.index(0, 1)) & Qt::ItemIsUserCheckable);
+    EXPECT_EQ(model.data(model.index(0, 2)).toString(), QStringLiteral("2,5"));
+    EXPECT_EQ(model.data(model.index(1, 3)).toString(), QStringLiteral("SCHÄFER"));
+    EXPECT_FALSE(model.flags(model.index(0, 3)) & Qt::ItemIsEditable); // calculated
+    t->setReadOnly(true);
+    EXPECT_FALSE(model.flags(model.index(0, 0)) & Qt::ItemIsEditable);
+}
+
+TEST(DatasetModel, EditsGoThroughTheDataSetAndPostWhenTheRowIsLeft)
+{
+    auto t = table();
+    DatasetModel model(t.get());
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Warning);
+    QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
+    ASSERT_TRUE(model.setData(model.index(1, 1), Qt::Checked, Qt::CheckStateRole));
+    EXPECT_EQ(t->recNo(), 2);
+    EXPECT_EQ(t->state(), DatasetState::Edit);
+    EXPECT_TRUE(t->fieldByName(QStringLiteral("Aktiv"))->asBoolean());
+    EXPECT_GE(changed.count(), 1);
+    ASSERT_TRUE(model.setData(model.index(1, 0), QStringLiteral("Schäfer-Groß")));
+    EXPECT_EQ(model.data(model.index(1, 3)).toString(), QStringLiteral("SCHÄFER-GROSS"));
+    // A bad value is refused with the data set's message and changes nothing.
+    EXPECT_FALSE(model.setData(model.index(1, 2), QStringLiteral("gut")));
+    EXPECT_FALSE(model.lastError().isEmpty());
+    // Editing another row posts the first.
+    ASSERT_TRUE(model.setData(model.index(0, 2), QStringLiteral("1,3")));
+    EXPECT_EQ(t->recNo(), 1);
+    EXPECT_EQ(t->lookup(QStringLiteral("ID"), 2, QStringLiteral("Name")).toString(),
+              QStringLiteral("Schäfer-Groß"));
+    ASSERT_TRUE(model.submit());
+    EXPECT_EQ(t->state(), DatasetState::Browse);
+    EXPECT_DOUBLE_EQ(t->fieldByName(QStringLiteral("Note"))->asFloat(), 1.3);
+    ASSERT_TRUE(model.setData(model.index(0, 0), QStringLiteral("Weg")));
+    model.revert();
+    EXPECT_EQ(model.data(model.index(0, 0)).toString(), QStringLiteral("Müller"));
+}
+
+TEST(DatasetModel, FollowsRowsAndTheCurrentRecord)
+{
+    auto t = table();
+    DatasetModel model(t.get());
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Warning);
+    QSignalSpy inserted(&model, &QAbstractItemModel::rowsInserted);
+    QSignalSpy removed(&model, &QAbstractItemModel::rowsRemoved);
+    QSignalSpy reset(&model, &QAbstractItemModel::modelReset);
+    QSignalSpy current(&model, &DatasetModel::currentRowChanged);
+
+    ASSERT_TRUE(t->append());
+    EXPECT_EQ(inserted.count(), 1);
+    EXPECT_EQ(model.rowCount(), 3);
+    t->fieldByName(QStringLiteral("Name"))->setValue(QStringLiteral("Neu"));
+    EXPECT_EQ(model.data(model.index(2, 0)).toString(), QStringLiteral("Neu"));
+    ASSERT_TRUE(t->cancel());
+    EXPECT_EQ(removed.count(), 1);
+    EXPECT_EQ(model.rowCount(), 2);
+
+    t->last();
+    ASSERT_FALSE(current.isEmpty());
+    EXPECT_EQ(current.last().first().toInt(), 1);
+    ASSERT_TRUE(model.setCurrentRow(0));
+    EXPECT_EQ(t->recNo(), 1);
+
+    ASSERT_TRUE(t->remove());
+    EXPECT_EQ(model.rowCount(), 1);
+    // Bulk work under DisableControls ends in one reset.
+    const int resets = reset.count();
+    t->disableControls();
+    t->loadRows({{3, QStringLiteral("A"), false, 1}, {4, QStringLiteral("B"), true, 2}});
+    t->setSortOrder(QStringLiteral("Name"));
+    t->enableControls();
+    EXPECT_EQ(reset.count(), resets + 1);
+    EXPECT_EQ(model.rowCount(), 3);
+    EXPECT_EQ(model.data(model.index(0, 0)).toString(), QStringLiteral("A"));
+    t->close();
+    EXPECT_EQ(model.rowCount(), 0);
+}
+
+} // namespace
