@@ -185,12 +185,19 @@ bool TTessilConnector::Connect()
                 ok = m_connection->open(p);
             }
         }
-        if (!ok)
+        if (!ok) {
             m_errorMessage = m_driverError = m_connection->lastErrorText();
-        return m_errorMessage.isEmpty();
-    }
-    if (m_connection->open(m_params))
+            return false;
+        }
+        if (onConnected)
+            onConnected();
         return true;
+    }
+    if (m_connection->open(m_params)) {
+        if (onConnected)
+            onConnected();
+        return true;
+    }
     m_driverError = m_connection->lastErrorText();
     m_errorMessage =
         QStringLiteral("Die Verbindungsdatei \"%1\" enthält falsche Angaben oder die Datenbank \"%2\" "

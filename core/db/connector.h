@@ -78,6 +78,9 @@ public:
     std::function<void(const QString &host, const QString &user, int port, const QString &password)>
         onProxyData;
 
+    // Called after every successful Connect (the provider module feeds the server client).
+    std::function<void()> onConnected;
+
     // The parameters the next Connect uses.
     const db::ConnectionParams &params() const { return m_params; }
 
