@@ -45,6 +45,19 @@ bool DataGrid::hasCheckBoxColumns() const
     return false;
 }
 
+void DataGrid::setLookupColumn(const QString &fieldName, bool on)
+{
+    if (on)
+        FLookupColumns.insert(fieldName.toLower());
+    else
+        FLookupColumns.remove(fieldName.toLower());
+}
+
+bool DataGrid::isLookupColumn(int column) const
+{
+    return FLookupColumns.contains(ui::columnFieldName(this, column).toLower());
+}
+
 void DataGrid::setGridLines(bool colLines, bool rowLines)
 {
     FColLines = colLines;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QHash>
+#include <QSet>
 #include <QStringList>
 #include <QTableView>
 
@@ -26,6 +27,10 @@ public:
     QStringList checkBoxKeyList(int column) const;
     bool hasCheckBoxColumns() const;
 
+    // Lookup columns export the text they show.
+    void setLookupColumn(const QString &fieldName, bool on = true);
+    bool isLookupColumn(int column) const;
+
     void setGridLines(bool colLines, bool rowLines);
     bool colLines() const { return FColLines; }
     bool rowLines() const { return FRowLines; }
@@ -42,6 +47,7 @@ private:
     bool FRowLines = true;
     bool FReadOnly = false;
     QHash<QString, QStringList> FCheckBoxColumns; // lower-case field name -> key list
+    QSet<QString> FLookupColumns;                 // lower-case field names
 };
 
 namespace ui {
