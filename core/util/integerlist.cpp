@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QIODevice>
 #include <QStringList>
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -301,12 +302,10 @@ qint32 TIntegerList::Last() const
 
 int TIntegerList::LinearIndexOf(qint32 value) const
 {
-    for (int i = 0; i < FCount; ++i) {
-        if (FList[i] == value) {
-            return i;
-        }
-    }
-    return -1;
+    const qint32 *const begin = FList;
+    const qint32 *const end = FList + FCount;
+    const qint32 *it = std::find(begin, end, value);
+    return it == end ? -1 : int(it - begin);
 }
 
 int TIntegerList::FindAscending(qint32 value, int &position) const
