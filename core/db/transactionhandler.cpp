@@ -1,5 +1,9 @@
 #include "core/db/transactionhandler.h"
 
+#include <QObject>
+
+#include "core/db/query.h"
+
 TTransactionHandler *TransactionHandler = nullptr;
 
 namespace {
@@ -90,4 +94,31 @@ void TTransactionHandler::ShowErrorLog()
 void TTransactionHandler::setErrorLogViewer(ErrorLogViewer v)
 {
     viewer() = std::move(v);
+}
+
+void TTransactionHandler::SetEvents(db::Dataset *dataset)
+{
+    if (!dataset)
+        return;
+    if (!dataset->beforePost)
+        dataset->beforePost = [this](db::Dataset &ds) { DoBeforePost(ds); };
+    if (!dataset->afterPost)
+        dataset->afterPost = [this](db::Dataset &ds) { DoAfterPost(ds); };
+    if (!dataset->afterCancel)
+        dataset->afterCancel = [this](db::Dataset &ds) { DoAfterCancel(ds); };
+    if (!dataset->beforeDelete)
+        dataset->beforeDelete = [this](db::Dataset &ds) { DoBeforeDelete(ds); };
+    if (!dataset->afterDelete)
+        dataset->afterDelete = [this](db::Dataset &ds) { DoAfterDelete(ds); };
+}
+
+void TTransactionHandler::SetEvents(QObject *owner, db::Connection *connection)
+{
+    if (!owner)
+        return;
+    const auto queries = owner->findChildren<db::Query *>();
+    for (db::Query *q : queries) {
+        if (q->connection() == connection)
+            SetEvents(q);
+    }
 }

@@ -12,6 +12,8 @@
 
 #include "core/db/connection.h"
 
+class QObject;
+
 namespace db {
 class Dataset;
 }
@@ -44,6 +46,18 @@ public:
     bool Start() { return true; }
     bool Commit() { return true; }
     bool Rollback() { return true; }
+
+    // Data-set hooks; like Start/Commit/Rollback they leave the connection unchanged, so each
+    // post and delete commits on its own.
+    void DoBeforePost(db::Dataset &) {}
+    void DoAfterPost(db::Dataset &) {}
+    void DoAfterCancel(db::Dataset &) {}
+    void DoBeforeDelete(db::Dataset &) {}
+    void DoAfterDelete(db::Dataset &) {}
+    // Attaches the hooks to the free events of one data set, or of every query of the owner on the
+    // connection.
+    void SetEvents(db::Dataset *dataset);
+    void SetEvents(QObject *owner, db::Connection *connection);
 
     void setLogErrors(bool on);
     bool LogErrors() const { return m_logErrors; }
