@@ -12,6 +12,10 @@
 #include "core/rest/emaildata.h"
 #include "core/rest/httptransport.h"
 
+namespace db {
+class Dataset;
+}
+
 namespace rest {
 
 class TTessilRESTHandler
@@ -102,6 +106,14 @@ public:
     bool BenutzerAnzeigenamenAendern(qint64 userId, const QString &displayName);
     bool BenutzerAnmeldenamenAendern(qint64 userId, const QString &loginName);
     bool BenutzerKennwortAendern(qint64 userId, const QString &password);
+
+    // Shared transfers: a JSON array into a memory table; report data for master IDs.
+    bool ListeHolen(db::Dataset &dataset, const QString &url, bool acceptFilter, const QString &title);
+    bool ReportDatenHolen(db::Dataset &dataset, const QString &url, const QString &masterIds);
+    static void DeleteNotAccepted(db::Dataset &dataset);
+    // Fills the data set from a JSON array (one row per element, members into fields of the
+    // same name). False when the text is no array; the data set then holds no new rows.
+    static bool FillFromJsonArray(db::Dataset &dataset, const QByteArray &json, QString *error = nullptr);
 
     // The reused request, as the next caller finds it.
     const HttpRequest &request() const { return m_request; }

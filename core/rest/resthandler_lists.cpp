@@ -1,0 +1,273 @@
+// The two shared transfers of the server client: lists into memory tables and report data.
+
+#include <QDate>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QRegularExpression>
+
+#include "core/db/dataset.h"
+#include "core/db/field.h"
+#include "core/db/memtable.h"
+#include "core/rest/resthandler.h"
+
+namespace rest {
+
+namespace {
+
+// A JSON member as the field's type wants it; invalid when it does not convert.
+QVariant convertMember(const QJsonValue &value, db::FieldType type)
+{
+    if (value.isNull() || value.isUndefined())
+        return QVariant();
+    switch (type) {
+    case db::FieldType::Boolean:
+        if (value.isBool())
+            return value.toBool();
+        if (value.isDouble())
+            return value.toDouble() != 0;
+        return value.toString().compare(QLatin1String("true"), Qt::CaseInsensitive) == 0;
+    case db::FieldType::SmallInt:
+    case db::FieldType::Integer:
+    case db::FieldType::LargeInt:
+    case db::FieldType::AutoInc: {
+        if (value.isDouble())
+            return qint64(value.toDouble());
+        if (value.isBool())
+            return value.toBool() ? 1 : 0;
+        bool ok = false;
+        const qint64 n = value.toString().trimmed().toLongLong(&ok);
+        return ok ? QVariant(n) : QVariant();
+    }
+    case db::FieldType::Float: {
+        if (value.isDouble())
+            return value.toDouble();
+        bool ok = false;
+        const double d = value.toString().trimmed().toDouble(&ok);
+        return ok ? QVariant(d) : QVariant();
+    }
+    case db::FieldType::Date:
+    case db::FieldType::DateTime:
+    case db::FieldType::Time: {
+        const QString text = value.toString();
+        QDateTime dt = QDateTime::fromString(text, Qt::ISODateWithMs);
+        if (!dt.isValid())
+            dt = QDateTime::fromString(text, Qt::ISODate);
+        if (!dt.isValid()) {
+            const QDate d = QDate::fromString(text.left(10), Qt::ISODate);
+            if (d.isValid())
+                dt = QDateTime(d, QTime(0, 0));
+        }
+        if (!dt.isValid())
+            return QVariant();
+        if (type == db::FieldType::Date)
+            return dt.date();
+        if (type == db::FieldType::Time)
+            return dt.time();
+        return dt;
+    }
+    default:
+        if (value.isString())
+            return value.toString();
+        if (value.isDouble()) {
+            const double d = value.toDouble();
+            return d == qint64(d) ? QString::number(qint64(d)) : QString::number(d, 'g', 15);
+        }
+        if (value.isBool())
+            return value.toBool() ? QStringLiteral("true") : QStringLiteral("false");
+        return QString::fromUtf8(QJsonDocument(value.toObject()).toJson(QJsonDocument::Compact));
+    }
+}
+
+} // namespace
+
+bool TTessilRESTHandler::FillFromJsonArray(db::Dataset &dataset, const QByteArray &json, QString *error)
+{
+    QJsonParseError parseError;
+    const QJsonDocument document = QJsonDocument::fromJson(json, &parseError);
+    if (parseError.error != QJsonParseError::NoError || !document.isArray()) {
+        if (error)
+            *error = parseError.error != QJsonParseError::NoError
+                         ? parseError.errorString()
+                         : QStringLiteral("Die Antwort ist keine Liste.");
+        return false;
+    }
+    const QJsonArray array = document.array();
+    if (!dataset.isActive() && !dataset.open())
+        return false;
+    dataset.disableControls();
+    bool ok = true;
+    QList<db::Field *> dataFields;
+    for (int i = 0; i < dataset.fieldCount(); ++i)
+        if (dataset.field(i)->isDataField())
+            dataFields << dataset.field(i);
+    for (const QJsonValue &element : array) {
+        const QJsonObject object = element.toObject();
+        // Appended with events, so that a table's own before-post step sees every row.
+        if (!dataset.append()) {
+            ok = false;
+            break;
+        }
+        for (db::Field *field : dataFields) {
+            const auto it = object.constFind(field->fieldName());
+            if (it != object.constEnd())
+                field->setValue(convertMember(*it, field->dataType()));
+        }
+        if (!dataset.post()) {
+            dataset.cancel();
+            ok = false;
+            if (error)
+                *error = dataset.lastError();
+            break;
+        }
+    }
+    dataset.enableControls();
+    return ok;
+}
+
+void TTessilRESTHandler::DeleteNotAccepted(db::Dataset &dataset)
+{
+    db::Field *accept = dataset.findField(QStringLiteral("accept"));
+    if (!accept)
+        return;
+    dataset.disableControls();
+    for (int row = dataset.recordCount(); row >= 1; --row) {
+        dataset.setRecNo(row);
+        if (accept->isNull() || accept->asInteger() != 1)
+            dataset.remove();
+    }
+    dataset.enableControls();
+}
+
+bool TTessilRESTHandler::ListeHolen(db::Dataset &dataset, const QString &address, bool acceptFilter,
+                                    const QString &title)
+{
+    if (FFatalError) {
+        if (!dataset.isActive())
+            dataset.open();
+        return false;
+    }
+    dataset.close();
+    m_request.url = address;
+    const HttpResponse response = execute();
+    resetRequest(false);
+
+    auto fail = [&](const QString &line) {
+        FFatalError = true;
+        FFehlerMeldungen << line;
+        // An empty table rather than half a list.
+        if (auto *mem = qobject_cast<db::MemTable *>(&dataset)) {
+            mem->emptyTable();
+            if (!mem->isActive())
+                mem->open();
+        } else if (!dataset.isActive()) {
+            dataset.open();
+        }
+        m_request.url.clear();
+        return false;
+    };
+
+    if (!response.answered || response.status != 200) {
+        if (response.answered && response.status >= 1)
+            return fail(QStringLiteral("Fehler beim Laden des Kataloges %1:\r\n%2, %3")
+                            .arg(title)
+                            .arg(response.status)
+                            .arg(response.statusText));
+        return fail(
+            QStringLiteral("Fehler beim Laden des Kataloges %1:\r\n%2").arg(title, response.statusText));
+    }
+    if (auto *mem = qobject_cast<db::MemTable *>(&dataset))
+        mem->emptyTable();
+    QString error;
+    if (!FillFromJsonArray(dataset, response.content, &error))
+        return fail(QStringLiteral("Fehler beim Laden des Kataloges %1:\r\n%2").arg(title, error));
+
+    if (dataset.findField(QStringLiteral("gueltigVon")) && dataset.findField(QStringLiteral("gueltigBis"))) {
+        db::Field *bis = dataset.findField(QStringLiteral("gueltigBis"));
+        const int year = QDate::currentDate().year();
+        dataset.disableControls();
+        for (int row = dataset.recordCount(); row >= 1; --row) {
+            dataset.setRecNo(row);
+            if (!bis->isNull() && !bis->asString().trimmed().isEmpty() && bis->asInteger() < year)
+                dataset.remove();
+        }
+        dataset.enableControls();
+    }
+    if (acceptFilter)
+        DeleteNotAccepted(dataset);
+    dataset.first();
+    return true;
+}
+
+bool TTessilRESTHandler::ReportDatenHolen(db::Dataset &dataset, const QString &address,
+                                          const QString &masterIds)
+{
+    auto *mem = qobject_cast<db::MemTable *>(&dataset);
+    QString sortOrder;
+    if (mem) {
+        mem->emptyTable();
+        sortOrder = mem->sortOrder();
+        mem->setSortOrder(QString());
+    }
+    auto restoreSort = [&] {
+        if (mem)
+            mem->setSortOrder(sortOrder);
+    };
+    if (FFatalError) {
+        restoreSort();
+        return false;
+    }
+    // Only numbers may stand between the brackets.
+    static const QRegularExpression ids(QStringLiteral("^\\s*\\d*\\s*(,\\s*\\d+\\s*)*$"));
+    if (!ids.match(masterIds).hasMatch()) {
+        FLetzterFehler =
+            QStringLiteral("Ungültige Master-IDs in %1: %2").arg(dataset.objectName(), masterIds);
+        restoreSort();
+        return false;
+    }
+    m_request.url = address;
+    m_request.method = "POST";
+    m_request.hasBody = true;
+    m_request.body = "[" + QString(masterIds).remove(QLatin1Char(' ')).toLatin1() + "]";
+    const HttpResponse response = execute();
+    resetRequest(false);
+    if (!response.answered || response.status != 200) {
+        FLetzterFehler = QStringLiteral("Fehler %1 (%2) in %3 (Master-IDs: %4)")
+                             .arg(response.status)
+                             .arg(response.statusText, dataset.objectName(), masterIds);
+        restoreSort();
+        return false;
+    }
+    const QJsonArray array = QJsonDocument::fromJson(response.content).array();
+    if (!dataset.isActive())
+        dataset.open();
+    dataset.disableControls();
+    for (const QJsonValue &element : array) {
+        const QJsonObject object = element.toObject();
+        bool appended = false;
+        for (int i = 0; i < dataset.fieldCount(); ++i) {
+            db::Field *field = dataset.field(i);
+            if (!field->isDataField())
+                continue;
+            const QJsonValue member = object.value(field->fieldName());
+            const QString text = member.isString() ? member.toString() : member.toVariant().toString();
+            if (text.isEmpty())
+                continue;
+            const QVariant value = convertMember(member, field->dataType());
+            if (!value.isValid())
+                continue; // e.g. the date 0000-00-00 leaves the field empty
+            if (!appended) {
+                dataset.append();
+                appended = true;
+            }
+            field->setValue(value);
+        }
+        if (appended && !dataset.post())
+            dataset.cancel();
+    }
+    dataset.enableControls();
+    restoreSort();
+    return true;
+}
+
+} // namespace rest
