@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/util/installpaths.h"
 #include "core/util/schoolfunctions.h"
 #include "core/util/utilerrors.h"
 
@@ -395,6 +396,27 @@ TEST(SchoolFunctions, RegistryIntegers)
     RegistryIntegerSchreiben(-4, QStringLiteral("Tessil3000\\Test"), QStringLiteral("Zahl"));
     EXPECT_EQ(RegistryIntegerLesen(QStringLiteral("Tessil3000\\Test"), QStringLiteral("Zahl")), 0);
     EXPECT_EQ(RegistryIntegerLesen(QStringLiteral("Tessil3000\\Fehlt"), QStringLiteral("Zahl")), 0);
+}
+
+} // namespace
+
+namespace {
+
+TEST(SchoolFunctions, StatisticsDatabasePaths)
+{
+    QTemporaryDir program;
+    QTemporaryDir documents;
+    util::SetExeDirOverride(program.path());
+    util::SetDocumentsDirOverride(documents.path());
+    EXPECT_EQ(StatistikDBPfad(false), program.path() + QStringLiteral("/Statistik/StatistikDB.mdb"));
+    EXPECT_EQ(StatistikDBPfad(true), documents.path() + QStringLiteral("/Statistik/StatistikDB.mdb"));
+    EXPECT_EQ(StatistikDBVerbindungstext(true),
+              QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=%1/Statistik/StatistikDB.mdb;"
+                             "Persist Security Info=false")
+                  .arg(documents.path()));
+    EXPECT_FALSE(IstRemoteSitzung());
+    util::SetExeDirOverride(QString());
+    util::SetDocumentsDirOverride(QString());
 }
 
 } // namespace
