@@ -55,6 +55,21 @@ const QString kInactive = QStringLiteral("Die Datenmenge ist nicht geöffnet.");
 
 } // namespace
 
+template <class Body> bool Dataset::guarded(Body &&body)
+{
+    try {
+        body();
+        return true;
+    } catch (const AbortException &) {
+        m_aborted = true;
+    } catch (const DatasetError &e) {
+        setError(e.message());
+    } catch (const std::exception &e) {
+        setError(QString::fromUtf8(e.what()));
+    }
+    return false;
+}
+
 Dataset::Dataset(QObject *parent) : QObject(parent) {}
 
 Dataset::~Dataset()
@@ -189,21 +204,6 @@ bool Dataset::resolveFields(const QString &names, QList<int> &out)
 
 // ---------------------------------------------------------------- events and errors
 
-bool Dataset::guarded(const std::function<void()> &body)
-{
-    try {
-        body();
-        return true;
-    } catch (const AbortException &) {
-        m_aborted = true;
-    } catch (const DatasetError &e) {
-        setError(e.message());
-    } catch (const std::exception &e) {
-        setError(QString::fromUtf8(e.what()));
-    }
-    return false;
-}
-
 bool Dataset::fire(const Event &event)
 {
     if (!event)
@@ -221,6 +221,9 @@ void Dataset::setError(const QString &message, const DbError &dbError)
 
 void Dataset::clearError()
 {
+    m_aborted = false;
+    if (m_error.isEmpty() && m_dbError.isEmpty())
+        return;
     m_error.clear();
     m_dbError = DbError();
     m_aborted = false;
@@ -228,6 +231,8 @@ void Dataset::clearError()
 
 void Dataset::notify(DataEvent event, Field *field, int arg)
 {
+    if (m_sources.isEmpty() && m_disableCount == 0)
+        return;
     if (m_disableCount > 0) {
         m_pendingNotify = true;
         return;
@@ -1196,13 +1201,13 @@ bool Dataset::doInsert(bool atEnd)
         return false;
     m_newRecord = std::make_unique<Record>();
     m_newRecord->id = nextId();
-    m_newRecord->values = QVariantList(qsizetype(m_fields.size()));
     const int pos = atEnd || m_view.empty() ? int(m_view.size()) : m_cur;
     notify(DataEvent::BeforeRowInsert, nullptr, pos);
     m_view.insert(m_view.begin() + pos, m_newRecord.get());
     m_cur = pos;
-    m_editBuf = m_newRecord->values;
-    m_oldBuf = m_newRecord->values;
+    m_editBuf = QVariantList(qsizetype(m_fields.size()));
+    m_oldBuf = m_editBuf;
+    m_newRecord->values = m_editBuf;
     m_state = DatasetState::Insert;
     m_bof = m_eof = false;
     ++m_generation;

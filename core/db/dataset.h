@@ -237,7 +237,7 @@ private:
 
     using Notify = std::function<void()>;
     bool fire(const Event &event);
-    bool guarded(const std::function<void()> &body);
+    template <class Body> bool guarded(Body &&body);
     const QVariantList *activeBuffer() const;
     QVariantList *writableBuffer(Field *field);
     bool setFieldValue(Field *field, const QVariant &value);

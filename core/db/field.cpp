@@ -154,6 +154,29 @@ int compareValues(const QVariant &a, const QVariant &b, bool caseInsensitive)
     if (an || bn)
         return an == bn ? 0 : (an ? -1 : 1);
     const int ta = a.metaType().id(), tb = b.metaType().id();
+    if (ta == tb) {
+        switch (ta) {
+        case QMetaType::QString: {
+            const int c =
+                a.toString().compare(b.toString(), caseInsensitive ? Qt::CaseInsensitive : Qt::CaseSensitive);
+            return c < 0 ? -1 : (c > 0 ? 1 : 0);
+        }
+        case QMetaType::QDate: {
+            const QDate x = a.toDate(), y = b.toDate();
+            return x < y ? -1 : (x > y ? 1 : 0);
+        }
+        case QMetaType::QDateTime: {
+            const QDateTime x = a.toDateTime(), y = b.toDateTime();
+            return x < y ? -1 : (x > y ? 1 : 0);
+        }
+        case QMetaType::Double: {
+            const double x = a.toDouble(), y = b.toDouble();
+            return x < y ? -1 : (x > y ? 1 : 0);
+        }
+        default:
+            break;
+        }
+    }
     if (isIntegralMeta(ta) && isIntegralMeta(tb)) {
         const qlonglong x = a.toLongLong(), y = b.toLongLong();
         return x < y ? -1 : (x > y ? 1 : 0);
@@ -428,6 +451,54 @@ bool Field::convert(const QVariant &in, QVariant &out, QString *error) const
         return true;
     }
     const int id = in.metaType().id();
+    // Values of the field's own type pass unchanged (the common case in loops).
+    switch (m_type) {
+    case FieldType::String:
+    case FieldType::WideMemo:
+        if (id == QMetaType::QString) {
+            if (m_dataset && m_dataset->emptyAsNull() && in.toString().isEmpty())
+                out = QVariant();
+            else
+                out = in;
+            return true;
+        }
+        break;
+    case FieldType::SmallInt:
+    case FieldType::Integer:
+    case FieldType::LargeInt:
+    case FieldType::AutoInc:
+        if (id == QMetaType::LongLong || id == QMetaType::Int) {
+            out = in;
+            return true;
+        }
+        break;
+    case FieldType::Float:
+        if (id == QMetaType::Double) {
+            out = in;
+            return true;
+        }
+        break;
+    case FieldType::Date:
+        if (id == QMetaType::QDate) {
+            out = in;
+            return true;
+        }
+        break;
+    case FieldType::DateTime:
+        if (id == QMetaType::QDateTime) {
+            out = in;
+            return true;
+        }
+        break;
+    case FieldType::Boolean:
+        if (id == QMetaType::Bool) {
+            out = in;
+            return true;
+        }
+        break;
+    default:
+        break;
+    }
     auto bad = [&](const char *what) {
         if (error)
             *error = QStringLiteral("\"%1\" ist kein gültiger %2 für das Feld \"%3\".")
@@ -515,6 +586,10 @@ bool Field::convert(const QVariant &in, QVariant &out, QString *error) const
     case FieldType::Time: {
         if (id == QMetaType::QString && in.toString().trimmed().isEmpty()) {
             out = QVariant();
+            return true;
+        }
+        if (m_type == FieldType::Date && id == QMetaType::QDateTime) {
+            out = in.toDateTime().date();
             return true;
         }
         const QDateTime dt = toDateTime(in);

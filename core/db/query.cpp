@@ -134,15 +134,33 @@ struct QueryPrivate
     QString table; // quoted
     QList<int> keys;
     QList<int> updatable;
-    std::map<QByteArray, WriteStatement> writes;
+    std::map<std::string, WriteStatement> writes;
+    std::string lastShape; // the shape of the last post and its statement, the usual next one
+    WriteStatement *lastWrite = nullptr;
     std::map<QString, std::unique_ptr<Statement>> explicitStatements;
 
     void dropStatements()
     {
-        writes.clear();
+        clearWrites();
         explicitStatements.clear();
         select.reset();
         selectConnection = nullptr;
+    }
+
+    void clearWrites()
+    {
+        writes.clear();
+        lastWrite = nullptr;
+        lastShape.clear();
+    }
+
+    WriteStatement &writeFor(const std::string &shape)
+    {
+        if (lastWrite && shape == lastShape)
+            return *lastWrite;
+        lastShape = shape;
+        lastWrite = &writes[shape];
+        return *lastWrite;
     }
 
     QString quote(const QString &name) const
@@ -229,7 +247,7 @@ void Query::setUpdateTable(const QString &table)
 {
     d->updateTable = table;
     d->writeReady = false;
-    d->writes.clear();
+    d->clearWrites();
 }
 
 QString Query::keyFields() const
@@ -241,7 +259,7 @@ void Query::setKeyFields(const QString &fields)
 {
     d->keyFields = fields;
     d->writeReady = false;
-    d->writes.clear();
+    d->clearWrites();
 }
 
 void Query::setInsertSql(const QString &sql)
@@ -410,7 +428,7 @@ bool Query::internalOpen()
 void Query::internalClose()
 {
     d->writeReady = false;
-    d->writes.clear();
+    d->clearWrites();
 }
 
 bool Query::internalMasterChanged()
@@ -482,7 +500,7 @@ bool Query::prepareWrite()
         return false;
     }
     d->table = table.isEmpty() ? QString() : d->quote(table);
-    d->writes.clear();
+    d->clearWrites();
     d->writeReady = true;
     return true;
 }
@@ -574,9 +592,9 @@ bool Query::internalPost(bool inserting)
         QVariantList &buf = editBuffer();
         const QVariantList &old = oldBuffer();
         // Statements are prepared once per shape: which fields are written, which keys are NULL.
-        QByteArray shape;
-        shape.reserve(d->updatable.size() + d->keys.size() + 1);
-        shape.append(inserting ? 'I' : 'U');
+        std::string shape;
+        shape.reserve(size_t(d->updatable.size() + d->keys.size() + 1));
+        shape.push_back(inserting ? 'I' : 'U');
         for (int i : std::as_const(d->updatable)) {
             bool use;
             if (inserting)
@@ -585,19 +603,19 @@ bool Query::internalPost(bool inserting)
                 use = !sameValue(buf[i], old[i]) || isNullValue(buf[i]) != isNullValue(old[i]);
             else
                 use = !field(i)->isAutoIncrement() || !sameValue(buf[i], old[i]);
-            shape.append(use ? '1' : '0');
+            shape.push_back(use ? '1' : '0');
         }
         if (!inserting) {
             if (d->keys.isEmpty()) {
                 setError(QStringLiteral("Für die Tabelle %1 ist kein Schlüssel bekannt.").arg(d->table));
                 return false;
             }
-            if (shape.indexOf('1') < 0)
+            if (shape.find('1') == std::string::npos)
                 return true; // nothing changed
             for (int k : std::as_const(d->keys))
-                shape.append(isNullValue(old[k]) ? 'n' : 'k');
+                shape.push_back(isNullValue(old[k]) ? 'n' : 'k');
         }
-        WriteStatement &ws = d->writes[shape];
+        WriteStatement &ws = d->writeFor(shape);
         if (!ws.statement) {
             QStringList names, marks;
             for (int j = 0; j < d->updatable.size(); ++j)
@@ -621,7 +639,7 @@ bool Query::internalPost(bool inserting)
                     sets.append(n + QStringLiteral("=?"));
                 for (int k = 0; k < d->keys.size(); ++k) {
                     const QString n = d->quote(field(d->keys[k])->fieldName());
-                    if (shape[shape.size() - d->keys.size() + k] == 'n') {
+                    if (shape[shape.size() - size_t(d->keys.size()) + size_t(k)] == 'n') {
                         where.append(n + QStringLiteral(" IS NULL"));
                     } else {
                         where.append(n + QStringLiteral("=?"));
@@ -634,12 +652,11 @@ bool Query::internalPost(bool inserting)
             ws.statement = conn->prepare(sql);
             if (!ws.statement) {
                 setError(conn->lastErrorText(), conn->lastError());
-                d->writes.erase(shape);
+                d->clearWrites();
                 return false;
             }
         }
-        Statement &st = *ws.statement;
-        st.reset();
+        Statement &st = *ws.statement; // reset after its last use
         int p = 0;
         for (int i : std::as_const(ws.newValues))
             st.bind(p++, buf[i]);
@@ -694,15 +711,15 @@ bool Query::internalDelete()
         return false;
     }
     const QVariantList &row = *currentValues();
-    QByteArray shape("D");
+    std::string shape("D");
     for (int k : std::as_const(d->keys))
-        shape.append(isNullValue(row[k]) ? 'n' : 'k');
-    WriteStatement &ws = d->writes[shape];
+        shape.push_back(isNullValue(row[k]) ? 'n' : 'k');
+    WriteStatement &ws = d->writeFor(shape);
     if (!ws.statement) {
         QStringList where;
         for (int k = 0; k < d->keys.size(); ++k) {
             const QString n = d->quote(field(d->keys[k])->fieldName());
-            if (shape[k + 1] == 'n') {
+            if (shape[size_t(k) + 1] == 'n') {
                 where.append(n + QStringLiteral(" IS NULL"));
             } else {
                 where.append(n + QStringLiteral("=?"));
@@ -713,12 +730,11 @@ bool Query::internalDelete()
             QStringLiteral("DELETE FROM %1 WHERE %2").arg(d->table, where.join(QStringLiteral(" AND "))));
         if (!ws.statement) {
             setError(conn->lastErrorText(), conn->lastError());
-            d->writes.erase(shape);
+            d->clearWrites();
             return false;
         }
     }
-    Statement &st = *ws.statement;
-    st.reset();
+    Statement &st = *ws.statement; // reset after its last use
     int p = 0;
     for (int i : std::as_const(ws.oldValues))
         st.bind(p++, row[i]);

@@ -1,0 +1,322 @@
+// Query against a bare prepared statement on the same SQLite table of 100,000 rows:
+// open (fetch into memory), scan (read typed values of every row), insert and update posts.
+// Prints the ratio of each pair at the end (goal: at most 1.5).
+
+#include <QDate>
+#include <QTemporaryDir>
+#include <cstdio>
+#include <map>
+#include <string>
+#include <vector>
+
+#include <benchmark/benchmark.h>
+
+#include "core/db/connection.h"
+#include "core/db/query.h"
+
+namespace {
+
+constexpr int kRows = 100000;
+
+struct Fixture
+{
+    QTemporaryDir dir;
+    db::Connection conn;
+
+    Fixture()
+    {
+        db::ConnectionParams p;
+        p.kind = db::DriverKind::SQLite;
+        p.database = dir.filePath(QStringLiteral("bench.sqlite"));
+        p.options.insert(QStringLiteral("create"), true);
+        if (!conn.open(p))
+            std::fprintf(stderr, "open failed: %s\n", qPrintable(conn.lastErrorText()));
+        conn.execute(QStringLiteral("CREATE TABLE Bench (ID INTEGER PRIMARY KEY, Name VARCHAR(40) NOT NULL, "
+                                    "Vorname VARCHAR(40), Klasse_ID INT, Note DOUBLE, Geburtsdatum DATE)"));
+        conn.execute(
+            QStringLiteral("CREATE TABLE BenchInsert (ID INTEGER PRIMARY KEY, Name VARCHAR(40) NOT NULL, "
+                           "Vorname VARCHAR(40), Klasse_ID INT, Note DOUBLE, Geburtsdatum DATE)"));
+        fill();
+    }
+
+    void fill()
+    {
+        conn.execute(QStringLiteral("DELETE FROM Bench"));
+        conn.begin();
+        auto st = conn.prepare(QStringLiteral(
+            "INSERT INTO Bench (ID, Name, Vorname, Klasse_ID, Note, Geburtsdatum) VALUES (?,?,?,?,?,?)"));
+        for (int i = 1; i <= kRows; ++i) {
+            st->reset();
+            st->bind(0, i);
+            st->bind(1, QStringLiteral("Müller%1").arg(i));
+            st->bind(2, QStringLiteral("Jürgen"));
+            st->bind(3, i % 40);
+            st->bind(4, 1.0 + (i % 50) / 10.0);
+            st->bind(5, QDate(2010, 1, 1).addDays(i % 3000));
+            st->exec();
+        }
+        conn.commit();
+    }
+
+    void clearInsertTable() { conn.execute(QStringLiteral("DELETE FROM BenchInsert")); }
+};
+
+Fixture &fixture()
+{
+    static Fixture *f = new Fixture; // lives for the run of the benchmark program
+    return *f;
+}
+
+const QString kSelect = QStringLiteral("SELECT * FROM Bench ORDER BY ID");
+
+// ---- open: rows into memory
+
+void BM_Open_Query(benchmark::State &state)
+{
+    Fixture &f = fixture();
+    db::Query q(&f.conn);
+    q.setSql(kSelect);
+    for (auto _ : state) {
+        q.open();
+        benchmark::DoNotOptimize(q.recordCount());
+        state.PauseTiming();
+        q.close();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_Open_Query)->Unit(benchmark::kMillisecond);
+
+void BM_Open_Statement(benchmark::State &state)
+{
+    Fixture &f = fixture();
+    auto st = f.conn.prepare(kSelect);
+    for (auto _ : state) {
+        std::vector<QVariantList> rows;
+        st->reset();
+        st->exec();
+        const int n = st->columnCount();
+        while (st->next()) {
+            QVariantList row(n);
+            for (int c = 0; c < n; ++c)
+                row[c] = st->value(c);
+            rows.push_back(std::move(row));
+        }
+        benchmark::DoNotOptimize(rows.size());
+        state.PauseTiming();
+        rows.clear();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_Open_Statement)->Unit(benchmark::kMillisecond);
+
+// ---- scan: typed values of every row
+
+void BM_Scan_Query(benchmark::State &state)
+{
+    Fixture &f = fixture();
+    db::Query q(&f.conn);
+    q.setSql(kSelect);
+    q.open();
+    db::Field *id = q.fieldByName(QStringLiteral("ID"));
+    db::Field *name = q.fieldByName(QStringLiteral("Name"));
+    db::Field *klasse = q.fieldByName(QStringLiteral("Klasse_ID"));
+    db::Field *note = q.fieldByName(QStringLiteral("Note"));
+    for (auto _ : state) {
+        qint64 sum = 0;
+        double notes = 0;
+        qsizetype chars = 0;
+        for (q.first(); !q.eof(); q.next()) {
+            sum += id->asInteger() + klasse->asInteger();
+            notes += note->asFloat();
+            chars += name->asString().size();
+        }
+        benchmark::DoNotOptimize(sum);
+        benchmark::DoNotOptimize(notes);
+        benchmark::DoNotOptimize(chars);
+    }
+}
+BENCHMARK(BM_Scan_Query)->Unit(benchmark::kMillisecond);
+
+void BM_Scan_Statement(benchmark::State &state)
+{
+    Fixture &f = fixture();
+    auto st = f.conn.prepare(kSelect);
+    for (auto _ : state) {
+        qint64 sum = 0;
+        double notes = 0;
+        qsizetype chars = 0;
+        st->reset();
+        st->exec();
+        while (st->next()) {
+            sum += st->value(0).toInt() + st->value(3).toInt();
+            notes += st->value(4).toDouble();
+            chars += st->value(1).toString().size();
+        }
+        benchmark::DoNotOptimize(sum);
+        benchmark::DoNotOptimize(notes);
+        benchmark::DoNotOptimize(chars);
+    }
+}
+BENCHMARK(BM_Scan_Statement)->Unit(benchmark::kMillisecond);
+
+// ---- post: 100,000 inserts in one transaction
+
+void BM_PostInsert_Query(benchmark::State &state)
+{
+    Fixture &f = fixture();
+    db::Query q(&f.conn);
+    q.setSql(QStringLiteral("SELECT * FROM BenchInsert"));
+    for (auto _ : state) {
+        state.PauseTiming();
+        q.close();
+        f.clearInsertTable();
+        q.open();
+        db::Field *name = q.fieldByName(QStringLiteral("Name"));
+        db::Field *vorname = q.fieldByName(QStringLiteral("Vorname"));
+        db::Field *klasse = q.fieldByName(QStringLiteral("Klasse_ID"));
+        db::Field *note = q.fieldByName(QStringLiteral("Note"));
+        db::Field *geb = q.fieldByName(QStringLiteral("Geburtsdatum"));
+        const QString jurgen = QStringLiteral("Jürgen");
+        const QDate day(2010, 1, 1);
+        state.ResumeTiming();
+        f.conn.begin();
+        for (int i = 1; i <= kRows; ++i) {
+            q.append();
+            name->setValue(QStringLiteral("Müller%1").arg(i));
+            vorname->setValue(jurgen);
+            klasse->setValue(i % 40);
+            note->setValue(1.0 + (i % 50) / 10.0);
+            geb->setValue(day.addDays(i % 3000));
+            if (!q.post()) {
+                state.SkipWithError(qPrintable(q.lastError()));
+                break;
+            }
+        }
+        f.conn.commit();
+    }
+}
+BENCHMARK(BM_PostInsert_Query)->Unit(benchmark::kMillisecond);
+
+void BM_PostInsert_Statement(benchmark::State &state)
+{
+    Fixture &f = fixture();
+    for (auto _ : state) {
+        state.PauseTiming();
+        f.clearInsertTable();
+        const QString jurgen = QStringLiteral("Jürgen");
+        const QDate day(2010, 1, 1);
+        state.ResumeTiming();
+        auto st = f.conn.prepare(QStringLiteral(
+            "INSERT INTO BenchInsert (Name, Vorname, Klasse_ID, Note, Geburtsdatum) VALUES (?,?,?,?,?)"));
+        f.conn.begin();
+        for (int i = 1; i <= kRows; ++i) {
+            st->reset();
+            st->bind(0, QStringLiteral("Müller%1").arg(i));
+            st->bind(1, jurgen);
+            st->bind(2, i % 40);
+            st->bind(3, 1.0 + (i % 50) / 10.0);
+            st->bind(4, day.addDays(i % 3000));
+            if (!st->exec()) {
+                state.SkipWithError(qPrintable(st->error().message));
+                break;
+            }
+            benchmark::DoNotOptimize(st->lastInsertId());
+        }
+        f.conn.commit();
+    }
+}
+BENCHMARK(BM_PostInsert_Statement)->Unit(benchmark::kMillisecond);
+
+// ---- post: 100,000 updates of one field in one transaction
+
+void BM_PostUpdate_Query(benchmark::State &state)
+{
+    Fixture &f = fixture();
+    db::Query q(&f.conn);
+    q.setSql(kSelect);
+    q.setUpdateChangedFieldsOnly(true); // like the bare UPDATE: only the changed column
+    q.open();
+    db::Field *note = q.fieldByName(QStringLiteral("Note"));
+    int round = 0;
+    for (auto _ : state) {
+        ++round;
+        f.conn.begin();
+        for (q.first(); !q.eof(); q.next()) {
+            q.edit();
+            note->setValue(double(round));
+            if (!q.post()) {
+                state.SkipWithError(qPrintable(q.lastError()));
+                break;
+            }
+        }
+        f.conn.commit();
+    }
+}
+BENCHMARK(BM_PostUpdate_Query)->Unit(benchmark::kMillisecond);
+
+void BM_PostUpdate_Statement(benchmark::State &state)
+{
+    Fixture &f = fixture();
+    // The bare way also needs the rows to walk: keys read once, outside the timing.
+    std::vector<qint64> ids;
+    {
+        auto sel = f.conn.prepare(QStringLiteral("SELECT ID FROM Bench ORDER BY ID"));
+        sel->exec();
+        while (sel->next())
+            ids.push_back(sel->value(0).toLongLong());
+    }
+    auto st = f.conn.prepare(QStringLiteral("UPDATE Bench SET Note=? WHERE ID=?"));
+    int round = 0;
+    for (auto _ : state) {
+        ++round;
+        f.conn.begin();
+        for (qint64 id : ids) {
+            st->reset();
+            st->bind(0, double(round));
+            st->bind(1, id);
+            if (!st->exec()) {
+                state.SkipWithError(qPrintable(st->error().message));
+                break;
+            }
+        }
+        f.conn.commit();
+    }
+}
+BENCHMARK(BM_PostUpdate_Statement)->Unit(benchmark::kMillisecond);
+
+class RatioReporter : public benchmark::ConsoleReporter
+{
+public:
+    std::map<std::string, double> times;
+
+    void ReportRuns(const std::vector<Run> &runs) override
+    {
+        for (const Run &run : runs)
+            times[run.benchmark_name()] = run.GetAdjustedRealTime();
+        ConsoleReporter::ReportRuns(runs);
+    }
+};
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    benchmark::Initialize(&argc, argv);
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    const std::pair<const char *, const char *> pairs[] = {
+        {"BM_Open_Query", "BM_Open_Statement"},
+        {"BM_Scan_Query", "BM_Scan_Statement"},
+        {"BM_PostInsert_Query", "BM_PostInsert_Statement"},
+        {"BM_PostUpdate_Query", "BM_PostUpdate_Statement"},
+    };
+    std::printf("\nRatio Query / bare prepared statement, %d rows (goal: at most 1.5)\n", kRows);
+    for (const auto &[ours, theirs] : pairs) {
+        const auto a = reporter.times.find(ours);
+        const auto b = reporter.times.find(theirs);
+        if (a != reporter.times.end() && b != reporter.times.end() && b->second > 0)
+            std::printf("  %-22s / %-24s = %.2f\n", ours, theirs, a->second / b->second);
+    }
+    benchmark::Shutdown();
+    return 0;
+}
