@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QRect>
+
+class QImage;
+class QPrinter;
+class QWidget;
+
+namespace ui {
+
+// Qt scales every window to the screen; this marks the form as scaled (kept for the callers).
+void ScaleFormToScreen(QWidget *form);
+bool isScaledToScreen(const QWidget *form);
+
+void SetLabelScaleFactor(double factor);
+double LabelScaleFactor();
+// pixels x label scale factor, rounded half to even (negated before the factor is set).
+int ScaleLabelValue(int pixels);
+// Labels of the form that are not laid out and whose "Tag" property is 0 grow by the factor (rounded up).
+void ScaleLabelHeights(QWidget *form);
+
+int CountVisibleChildControls(const QWidget *mainWindow, const QWidget *panel);
+// Height the visible children of `parent` need: aligned children (in the parent's layout or with an
+// "Align" property) add their height plus, with "AlignWithMargins", the "MarginTop"/"MarginBottom"
+// properties; other children raise the total to their bottom edge.
+int GetChildControlsHeight(const QWidget *form, const QWidget *parent);
+
+// Prints an image of the form (or of the screen rectangle when any number is not 0);
+// true when the print dialog was confirmed.
+bool PrintFormImage(QWidget *form, int left = 0, int top = 0, int width = 0, int height = 0);
+// Lays the image out on a landscape page (5 % margins, scaled to fit, centred) and prints it;
+// returns the target rectangle in printer pixels.
+QRect printImage(QPrinter *printer, const QImage &image, const QString &title);
+// Where an image of the given size goes on a page of the given size.
+QRect imageRectOnPage(const QSize &page, const QSize &image);
+
+void UseSystemFormBorders();
+void ApplyFormBorderStyle(bool systemBorders, bool refresh);
+bool systemFormBorders();
+
+} // namespace ui
