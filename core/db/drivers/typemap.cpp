@@ -105,7 +105,14 @@ QVariant convertToFieldType(const QVariant &raw, FieldType type)
             const QString s = raw.toString().trimmed();
             return s == u"1" || s.compare(u"true", Qt::CaseInsensitive) == 0 || s == u"+";
         }
-        return raw.toLongLong() != 0;
+        {
+            // a number other than 0 and 1 in a flag column is kept, not squeezed to true
+            bool ok = false;
+            const qlonglong v = raw.toLongLong(&ok);
+            if (!ok)
+                return raw;
+            return v == 0 || v == 1 ? QVariant(v == 1) : QVariant(v);
+        }
     case FieldType::SmallInt:
     case FieldType::Integer:
     case FieldType::AutoInc: {

@@ -98,6 +98,10 @@ TEST_P(ConnectionTest, TypedValuesRoundTripIncludingNull)
     EXPECT_TRUE(empty.isValid());
     EXPECT_EQ(empty.toString(), QString());
 
+    // A flag column holding another number keeps the number.
+    exec(QStringLiteral("UPDATE Typen SET Flag = 5 WHERE ID = 2"));
+    EXPECT_EQ(conn().scalar(QStringLiteral("SELECT Flag FROM Typen WHERE ID = 2")), QVariant(qlonglong(5)));
+
     // Backslashes in literal SQL text are plain characters on every kind.
     EXPECT_EQ(conn().scalar(QStringLiteral("SELECT COUNT(*) FROM Typen WHERE Kuerzel = 'a\\b'")).toInt(), 1);
 }
