@@ -132,8 +132,9 @@ public:
     bool append(); // at the end
     bool post();
     bool cancel();
-    bool remove();          // delete the current record
-    bool checkBrowseMode(); // posts a pending edit or insert
+    bool remove();                                 // delete the current record
+    bool checkBrowseMode();                        // posts a pending edit or insert (drops an untouched one)
+    bool isModified() const { return m_modified; } // a value was set since edit or insert
     bool canModify() const;
     bool isReadOnly() const { return m_readOnly; }
     void setReadOnly(bool on) { m_readOnly = on; }

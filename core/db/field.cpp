@@ -237,6 +237,18 @@ int Field::displayWidth() const
     }
 }
 
+Dataset *Field::lookupDataset() const
+{
+    return static_cast<Dataset *>(m_lookupDataset.data());
+}
+
+void Field::setLookupDataset(Dataset *dataset)
+{
+    m_lookupDataset = dataset;
+    m_lookupListValid = false;
+    m_lookupList.clear();
+}
+
 void Field::setLookupCache(bool on)
 {
     m_lookupCache = on;
@@ -254,7 +266,8 @@ void Field::refreshLookupList()
 
 QVariant Field::lookupValue(const QVariantList &row)
 {
-    if (!m_lookupDataset || !m_lookupDataset->isActive() || m_keyIndexes.isEmpty())
+    Dataset *lds = lookupDataset();
+    if (!lds || !lds->isActive() || m_keyIndexes.isEmpty())
         return {};
     QVariantList keys;
     keys.reserve(m_keyIndexes.size());
@@ -265,7 +278,7 @@ QVariant Field::lookupValue(const QVariantList &row)
     }
     const QVariant keyValue = keys.size() == 1 ? keys.first() : QVariant(keys);
     if (!m_lookupCache)
-        return m_lookupDataset->lookup(m_lookupKeyFields, keyValue, m_lookupResultField);
+        return lds->lookup(m_lookupKeyFields, keyValue, m_lookupResultField);
     // Cached list: read the lookup data set once, keyed like its index.
     auto keyText = [](const QVariantList &values) {
         QString k;
@@ -284,7 +297,6 @@ QVariant Field::lookupValue(const QVariantList &row)
     };
     if (!m_lookupListValid) {
         m_lookupList.clear();
-        Dataset *lds = m_lookupDataset;
         QList<int> lk;
         const int res = lds->fieldIndex(m_lookupResultField);
         for (const QString &name : m_lookupKeyFields.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
@@ -307,7 +319,6 @@ QVariant Field::lookupValue(const QVariantList &row)
     }
     // Normalise the key like the list: numbers by value.
     QVariantList normalised;
-    Dataset *lds = m_lookupDataset;
     const QStringList names = m_lookupKeyFields.split(QLatin1Char(';'), Qt::SkipEmptyParts);
     for (int i = 0; i < keys.size(); ++i) {
         QVariant v = keys[i];
@@ -338,6 +349,8 @@ QString Field::asString() const
     const QVariant v = value();
     if (isNullValue(v))
         return {};
+    if (isDateType(m_type))
+        return displayText(v); // also for dates that a database hands over as text
     switch (v.metaType().id()) {
     case QMetaType::QString:
         return v.toString();

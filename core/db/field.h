@@ -5,6 +5,7 @@
 
 #include <QDateTime>
 #include <QHash>
+#include <QPointer>
 #include <QString>
 #include <QVariant>
 #include <functional>
@@ -60,8 +61,8 @@ public:
     // `lookupKeyFields` equal this data set's `keyFields` (";"-lists of the same length).
     QString keyFields() const { return m_keyFields; }
     void setKeyFields(const QString &fields) { m_keyFields = fields; }
-    Dataset *lookupDataset() const { return m_lookupDataset; }
-    void setLookupDataset(Dataset *dataset) { m_lookupDataset = dataset; }
+    Dataset *lookupDataset() const;
+    void setLookupDataset(Dataset *dataset);
     QString lookupKeyFields() const { return m_lookupKeyFields; }
     void setLookupKeyFields(const QString &fields) { m_lookupKeyFields = fields; }
     QString lookupResultField() const { return m_lookupResultField; }
@@ -125,7 +126,7 @@ private:
     QString m_originTable;
 
     QString m_keyFields, m_lookupKeyFields, m_lookupResultField;
-    Dataset *m_lookupDataset = nullptr;
+    QPointer<QObject> m_lookupDataset; // a lookup data set may go before this field
     bool m_lookupCache = false;
     bool m_lookupListValid = false;
     QHash<QString, QVariant> m_lookupList;

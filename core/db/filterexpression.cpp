@@ -555,6 +555,13 @@ std::unique_ptr<FilterExpression> FilterExpression::compile(const QString &text,
     return expr;
 }
 
+QString FilterExpression::quote(const QString &text)
+{
+    QString out = text;
+    out.replace(QLatin1Char('\''), QLatin1String("''"));
+    return QLatin1Char('\'') + out + QLatin1Char('\'');
+}
+
 bool FilterExpression::matches(const QVariantList &row) const
 {
     return evaluate(*m_root, row);

@@ -26,6 +26,10 @@ public:
                                                      bool caseInsensitive, QString *error);
     bool matches(const QVariantList &row) const;
 
+    // A text as a literal of this language ('O''Brien'): values put into a filter text go
+    // through here so that they cannot change the expression.
+    static QString quote(const QString &text);
+
     struct Node;
 
 private:

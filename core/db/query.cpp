@@ -837,10 +837,11 @@ bool Query::refresh()
         return open();
     if (!checkBrowseMode())
         return false;
-    prepareWrite();
     QStringList keyNames;
     QVariantList keyValues;
-    if (!isEmpty())
+    if (!prepareWrite())
+        clearError(); // without a key the position is kept by number
+    else if (!isEmpty())
         for (int k : std::as_const(d->keys)) {
             keyNames.append(field(k)->fieldName());
             keyValues.append(field(k)->value());

@@ -58,6 +58,7 @@ TEST_P(QueryTest, OpensWithTypedFieldsAndUmlauts)
     ASSERT_NE(q->findField(QStringLiteral("name")), nullptr); // any case
     EXPECT_EQ(q->fieldByName(QStringLiteral("NAME"))->asString(), QStringLiteral("Müller"));
     EXPECT_EQ(q->fieldByName(QStringLiteral("Geburtsdatum"))->asDate(), QDate(2012, 3, 4));
+    EXPECT_EQ(q->fieldByName(QStringLiteral("Geburtsdatum"))->asString(), QStringLiteral("04.03.2012"));
     EXPECT_DOUBLE_EQ(q->fieldByName(QStringLiteral("Note"))->asFloat(), 2.5);
     EXPECT_EQ(q->fieldByName(QStringLiteral("Note"))->asString(), QStringLiteral("2,5"));
     EXPECT_TRUE(q->fieldByName(QStringLiteral("Name"))->isRequired());

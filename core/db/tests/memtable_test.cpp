@@ -7,6 +7,7 @@
 
 #include "core/db/componentregistry.h"
 #include "core/db/datasource.h"
+#include "core/db/filterexpression.h"
 #include "core/db/memtable.h"
 
 using namespace db;
@@ -98,6 +99,17 @@ TEST(FilterLanguageErrors, BadExpressionsAreRefusedWithAGermanMessage)
     ASSERT_TRUE(t->setFiltered(true));
     EXPECT_FALSE(t->setFilter(QStringLiteral("Klasse_ID = ")));
     EXPECT_EQ(t->recordCount(), 2);
+}
+
+TEST(FilterLanguageErrors, QuotedValuesCannotChangeTheExpression)
+{
+    auto t = students();
+    ASSERT_TRUE(t->setFilter(QStringLiteral("Name = ") + FilterExpression::quote(QStringLiteral("O'Brien"))));
+    ASSERT_TRUE(t->setFiltered(true));
+    EXPECT_EQ(visibleNames(*t), QStringList{"O'Brien"});
+    ASSERT_TRUE(
+        t->setFilter(QStringLiteral("Name = ") + FilterExpression::quote(QStringLiteral("x' or 'a'='a"))));
+    EXPECT_EQ(t->recordCount(), 0);
 }
 
 TEST(MemTable, FilterOptionsAndOnFilterRecord)
