@@ -106,9 +106,11 @@ const RTClass *ObjectTable::classOf(qint32 handle) const
     auto it = m_entries.find(handle);
     if (it == m_entries.end())
         return nullptr;
-    if (!it->second.isClass && it->second.obj.isNull())
+    if (it->second.isClass)
+        return it->second.cls;
+    if (it->second.obj.isNull())
         return nullptr;
-    return it->second.cls;
+    return it->second.cls ? it->second.cls : classForQtObject(it->second.obj.data());
 }
 
 bool ObjectTable::isClass(qint32 handle) const
@@ -152,6 +154,27 @@ void ObjectTable::registerClass(const RTClass *cls)
 {
     for (const QString &qt : cls->qtClasses)
         m_qtClassMap[qt] = cls;
+}
+
+void ObjectTable::forgetClass(const RTClass *cls)
+{
+    for (auto it = m_qtClassMap.begin(); it != m_qtClassMap.end();) {
+        if (it->second == cls)
+            it = m_qtClassMap.erase(it);
+        else
+            ++it;
+    }
+    for (auto it = m_entries.begin(); it != m_entries.end();) {
+        if (it->second.cls == cls) {
+            if (it->second.isClass) {
+                m_byPointer.erase(cls);
+                it = m_entries.erase(it);
+                continue;
+            }
+            it->second.cls = nullptr;
+        }
+        ++it;
+    }
 }
 
 const RTClass *ObjectTable::classForQtObject(const QObject *obj) const

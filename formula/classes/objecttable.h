@@ -52,6 +52,8 @@ public:
 
     // Run-time class for Qt objects that enter the table from the host.
     void registerClass(const RTClass *cls);
+    // A class registry is going away: its run-time class must no longer be referenced.
+    void forgetClass(const RTClass *cls);
     const RTClass *classForQtObject(const QObject *obj) const;
 
     int size() const { return int(m_entries.size()); }
