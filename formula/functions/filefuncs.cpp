@@ -92,7 +92,8 @@ public:
             om = QIODevice::ReadWrite | QIODevice::ExistingOnly;
             break;
         }
-        if (!QFileInfo(name).isFile() || !f->open(om))
+        // A script cannot pile up open files: past the limit FileOpen fails like any other open.
+        if (m_files.size() >= maxOpenFiles || !QFileInfo(name).isFile() || !f->open(om))
             return -1;
         qint32 h = m_next++;
         m_files.emplace(h, std::move(f));
@@ -106,6 +107,7 @@ public:
     void close(qint32 h) { m_files.erase(h); }
 
 private:
+    static constexpr size_t maxOpenFiles = 256;
     std::unordered_map<qint32, std::unique_ptr<QFile>> m_files;
     qint32 m_next = 1000;
 };

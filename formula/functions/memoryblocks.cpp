@@ -167,7 +167,7 @@ qint32 MemoryBlocks::alloc(qint64 size)
 {
     if (size <= 0)
         return 0;
-    if (size > maxBlockSize)
+    if (size > maxBlockSize || totalSize() + size > maxTotalSize)
         throw ERangeError(QStringLiteral("Out of memory"));
     // Blocks lie apart (a gap of at least 64 KiB) so that running off one block never lands in the next.
     quint64 span = (quint64(size) + 0x1FFFF) & ~quint64(0xFFFF);
@@ -179,6 +179,14 @@ qint32 MemoryBlocks::alloc(qint64 size)
     m_nextBase = base + quint32(span);
     m_blocks[base].data = QByteArray(qsizetype(size), '\0');
     return qint32(base);
+}
+
+qint64 MemoryBlocks::totalSize() const
+{
+    qint64 total = 0;
+    for (const auto &[base, block] : m_blocks)
+        total += block.data.size();
+    return total;
 }
 
 std::map<quint32, MemoryBlocks::Block>::iterator MemoryBlocks::find(qint32 address)

@@ -18,6 +18,8 @@ public:
     static MemoryBlocks &instance();
 
     static constexpr qint32 maxBlockSize = 64 * 1024 * 1024;
+    // All blocks together; a script that keeps allocating ends with "Out of memory" instead of the process.
+    static constexpr qint64 maxTotalSize = 256 * 1024 * 1024;
 
     qint32 alloc(qint64 size);                   // zero-filled; 0 for size 0
     qint32 realloc(qint32 address, qint64 size); // keeps the content; size 0 frees and gives 0
@@ -31,6 +33,7 @@ public:
     void unlockArray(Variant &array);
 
     int liveBlocks() const { return int(m_blocks.size()); }
+    qint64 totalSize() const;
 
 private:
     MemoryBlocks() = default;
