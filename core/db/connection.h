@@ -84,7 +84,7 @@ public:
     virtual bool next() = 0;                 // advances to the next row; false at the end or on error
     virtual int columnCount() const = 0;
     virtual ColumnInfo column(int index) const = 0;
-    virtual QVariant value(int index) const = 0;   // NULL is an invalid QVariant of the column's type
+    virtual QVariant value(int index) const = 0;   // NULL is an invalid QVariant; column().type tells the type
     virtual qint64 affectedRows() const = 0;       // matched rows for UPDATE on MariaDB (CLIENT_FOUND_ROWS)
     virtual qint64 lastInsertId() const = 0;
     virtual void reset() = 0;                // ready for new bindings and another exec()

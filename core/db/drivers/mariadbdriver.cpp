@@ -538,6 +538,8 @@ public:
             return nullptr;
         }
         ParsedSql parsed = parseSqlParameters(sql);
+        // the server itself refuses a second statement (no multi-statement flag); compound
+        // bodies such as triggers keep their semicolons
         MYSQL_STMT *st = mysql_stmt_init(m_mysql);
         if (!st) {
             m_error = connError(m_mysql);

@@ -511,6 +511,10 @@ public:
             return nullptr;
         }
         ParsedSql parsed = parseSqlParameters(sql);
+        if (parsed.moreThanOneStatement) {
+            setError(-1, QStringLiteral("Es darf nur eine Anweisung auf einmal ausgeführt werden."));
+            return nullptr;
+        }
         SQLHSTMT st = nullptr;
         if (!ok(SQLAllocHandle(SQL_HANDLE_STMT, m_dbc, &st))) {
             m_error = diag(SQL_HANDLE_DBC, m_dbc);

@@ -44,8 +44,13 @@ ParsedSql parseSqlParameters(const QString &sql)
             }
         }
     };
+    bool afterSeparator = false;
     while (i < n) {
         const QChar c = sql[i];
+        const bool isComment =
+            (c == u'-' && i + 1 < n && sql[i + 1] == u'-') || (c == u'/' && i + 1 < n && sql[i + 1] == u'*');
+        if (afterSeparator && !c.isSpace() && !isComment && c != u';')
+            out.moreThanOneStatement = true;
         if (c == u'\'' || c == u'"' || c == u'`') {
             copyQuoted(c);
         } else if (c == u'[') {
@@ -60,6 +65,11 @@ ParsedSql parseSqlParameters(const QString &sql)
             const int stop = end < 0 ? n : end + 2;
             out.sql += QStringView(sql).mid(i, stop - i);
             i = stop;
+        } else if (c == u';') {
+            out.sql += c;
+            ++i;
+            afterSeparator = true;
+            continue;
         } else if (c == u'?') {
             out.sql += c;
             out.names.append(QString());

@@ -12,6 +12,7 @@ struct ParsedSql
 {
     QString sql;                                     // with every placeholder as "?"
     QStringList names;                               // one entry per placeholder, empty for a plain "?"
+    bool moreThanOneStatement = false;               // a ";" outside literals is followed by more SQL
     QList<int> indexesOf(const QString &name) const; // case-insensitive
 };
 

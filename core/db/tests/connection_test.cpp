@@ -238,6 +238,10 @@ TEST_P(ConnectionTest, OnlyOneStatementPerCall)
     exec(TypesTable);
     EXPECT_FALSE(conn().execute(QStringLiteral("INSERT INTO Typen (ID) VALUES (1); DELETE FROM Typen")));
     EXPECT_FALSE(conn().lastErrorText().isEmpty());
+    // a separator inside a literal or at the end is no second statement
+    exec(QStringLiteral("INSERT INTO Typen (ID, Name) VALUES (2, 'a;b'); -- Ende"));
+    EXPECT_EQ(conn().scalar(QStringLiteral("SELECT COUNT(*) FROM Typen")).toInt(), 1);
+    exec(QStringLiteral("DELETE FROM Typen"));
     EXPECT_EQ(conn().scalar(QStringLiteral("SELECT COUNT(*) FROM Typen")).toInt(), 0);
 }
 
