@@ -1,4 +1,5 @@
 #include <QLineEdit>
+#include <QTemporaryDir>
 #include <QWidget>
 
 #include "formula/classes/scriptobjects.h"
@@ -261,6 +262,21 @@ TEST_F(ObjectAccess, DatasetRecordsAndStreams)
         },
         "Invalid object reference"); // past the block
     get(reg, s, "Free");
+}
+
+TEST_F(ObjectAccess, StreamPositionsBeyondFourGigabytesShowTheirLowBits)
+{
+    TEPVCLClasses reg;
+    QTemporaryDir tmp;
+    std::vector<Variant> args{Variant(tmp.filePath("big.bin")), I(0xFFFF)};
+    qint32 h = create(reg, "TFileStream", args);
+    auto *stream = qobject_cast<ScriptStream *>(ObjectTable::instance().object(h));
+    ASSERT_NE(stream, nullptr);
+    stream->setPosition((qint64(1) << 32) + 5); // sparse: nothing is written
+    EXPECT_EQ(get(reg, h, "Position").toInt(), 5);
+    set(reg, h, "Position", {I(-1)}); // sign-extended: before the start, so the start
+    EXPECT_EQ(stream->position(), 0);
+    get(reg, h, "Free");
 }
 
 } // namespace
