@@ -107,6 +107,7 @@ Field *Dataset::addField(const QString &name, FieldType type, int size, FieldKin
         if (!m_editBuf.isEmpty()) {
             m_editBuf.append(QVariant());
             m_oldBuf.append(QVariant());
+            m_assigned.push_back(0);
         }
     }
     return m_fields.back().get();
@@ -381,6 +382,7 @@ bool Dataset::setFieldValue(Field *field, const QVariant &value)
         }
     }
     m_modified = true;
+    m_assigned[size_t(idx)] = 1;
     if (m_autoCalcFields && m_hasCalc)
         calcRecord(m_editBuf);
     notify(DataEvent::FieldChange, field, m_cur);
@@ -1166,6 +1168,7 @@ bool Dataset::edit()
     m_oldBuf = m_view[size_t(m_cur)]->values;
     m_editBuf = m_oldBuf;
     m_modified = false;
+    m_assigned.assign(m_fields.size(), 0);
     m_state = DatasetState::Edit;
     notify(DataEvent::StateChange);
     fire(afterEdit);
@@ -1207,6 +1210,7 @@ bool Dataset::doInsert(bool atEnd)
     m_cur = pos;
     m_editBuf = QVariantList(qsizetype(m_fields.size()));
     m_oldBuf = m_editBuf;
+    m_assigned.assign(m_fields.size(), 0);
     m_newRecord->values = m_editBuf;
     m_state = DatasetState::Insert;
     m_bof = m_eof = false;

@@ -224,6 +224,8 @@ protected:
     QVariantList &editBuffer() { return m_editBuf; }
     QVariantList *currentValues() { return m_view.empty() ? nullptr : &m_view[size_t(m_cur)]->values; }
     const QVariantList &oldBuffer() const { return m_oldBuf; }
+    // Whether the field was set since edit or insert (unset fields still hold the old value).
+    bool isAssigned(int fieldIndex) const { return m_assigned[size_t(fieldIndex)] != 0; }
     void setError(const QString &message, const DbError &dbError = {});
     void clearError();
     void resetRecords();
@@ -273,6 +275,7 @@ private:
     bool m_eof = true;
     DatasetState m_state = DatasetState::Inactive;
     QVariantList m_editBuf, m_oldBuf;
+    std::vector<char> m_assigned;
     QVariantList *m_calcBuf = nullptr;
     const QVariantList *m_filterBuf = nullptr;
     quint64 m_lastId = 0;

@@ -599,10 +599,11 @@ bool Query::internalPost(bool inserting)
             bool use;
             if (inserting)
                 use = !isNullValue(buf[i]);
-            else if (d->changedOnly)
-                use = !sameValue(buf[i], old[i]) || isNullValue(buf[i]) != isNullValue(old[i]);
+            else if (d->changedOnly || field(i)->isAutoIncrement())
+                use = isAssigned(i) &&
+                      (isNullValue(buf[i]) != isNullValue(old[i]) || !sameValue(buf[i], old[i]));
             else
-                use = !field(i)->isAutoIncrement() || !sameValue(buf[i], old[i]);
+                use = true;
             shape.push_back(use ? '1' : '0');
         }
         if (!inserting) {
