@@ -500,6 +500,11 @@ public:
         const QByteArray database = params.database.toUtf8();
         const QByteArray socket = params.socket.toUtf8();
         const bool useSocket = !params.socket.isEmpty();
+        if (!useSocket) {
+            // "localhost" with a port means that port, not the machine's default socket
+            unsigned int protocol = MYSQL_PROTOCOL_TCP;
+            mysql_optionsv(m_mysql, MYSQL_OPT_PROTOCOL, &protocol);
+        }
         if (!mysql_real_connect(
                 m_mysql, useSocket ? "localhost" : (host.isEmpty() ? "127.0.0.1" : host.constData()),
                 user.constData(), password.constData(), database.isEmpty() ? nullptr : database.constData(),

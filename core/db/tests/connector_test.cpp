@@ -227,12 +227,15 @@ TEST(ConnectorMariaDb, ConnectionFileOpensAndWrongDataFailsWithTheFileMessage)
         bool opens;
     } cases[] = {
         {"gut.con", p.password, p.port, true},
+        {"localhost.con", p.password, p.port, true}, // "localhost" with a port goes to that port
         {"falsch.con", QStringLiteral("falsches Kennwort"), p.port, false},
         {"unerreichbar.con", p.password, 1, false},
     };
     for (const auto &c : cases) {
         const QString con = dir.filePath(QString::fromLatin1(c.name));
-        ASSERT_TRUE(TTessilConnector::CreateConnectionfile(con, p.server, p.database, p.user, c.password,
+        const QString server =
+            QString::fromLatin1(c.name).startsWith(u"localhost") ? QStringLiteral("localhost") : p.server;
+        ASSERT_TRUE(TTessilConnector::CreateConnectionfile(con, server, p.database, p.user, c.password,
                                                            QStringLiteral("localhost"), c.port));
         db::Connection conn;
         TTessilConnector connector(&conn);
