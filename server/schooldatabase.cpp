@@ -247,25 +247,21 @@ bool SchoolDatabases::exportSqlite(const SchemaEntry &entry, const QString &targ
     db::Connection source;
     if (!open(entry, source, error))
         return false;
-    if (entry.kind == SchemaKind::SQLite) {
-        // A consistent copy even while others write; the path is bound, not pasted.
-        if (!source.execute(QStringLiteral("VACUUM INTO ?"), {tmp}))
-            return failed(source.lastErrorText());
-    } else {
-        db::Connection target;
-        db::ConnectionParams p;
-        p.kind = db::DriverKind::SQLite;
-        p.database = tmp;
-        p.options.insert(QStringLiteral("create"), true);
-        if (!target.open(p))
-            return failed(target.lastErrorText());
-        QString why;
-        if (!createSchemaObjects(target, SqlDialect::SQLite, &why) || !copyRows(source, target, &why)) {
-            target.close();
-            return failed(why);
-        }
-        target.close();
-    }
+    db::Connection target;
+    db::ConnectionParams p;
+    p.kind = db::DriverKind::SQLite;
+    p.database = tmp;
+    p.options.insert(QStringLiteral("create"), true);
+    if (!target.open(p))
+        return failed(target.lastErrorText());
+    // One read transaction on the source: every table from the same state.
+    source.begin();
+    QString why;
+    const bool ok = createSchemaObjects(target, SqlDialect::SQLite, &why) && copyRows(source, target, &why);
+    source.rollback();
+    target.close();
+    if (!ok)
+        return failed(why);
     source.close();
     QFile::remove(targetFile);
     if (!QFile::rename(tmp, targetFile))

@@ -1,0 +1,294 @@
+// ovrak-server: the local administration server of the school databases.
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QRandomGenerator>
+#include <QSaveFile>
+#include <QStandardPaths>
+#include <QTextStream>
+#include <csignal>
+#include <cstdio>
+
+#include "core/db/connection.h"
+#include "server/demoschool.h"
+#include "server/ovrakserver.h"
+#include "server/password.h"
+#include "server/schemaregistry.h"
+#include "server/schooldatabase.h"
+#include "server/serverconfig.h"
+
+using namespace ovrak;
+
+namespace {
+
+void say(const QString &text)
+{
+    std::fprintf(stdout, "%s\n", text.toLocal8Bit().constData());
+    std::fflush(stdout);
+}
+
+void complain(const QString &text)
+{
+    std::fprintf(stderr, "ovrak-server: %s\n", text.toLocal8Bit().constData());
+}
+
+bool readSecretFile(const QString &path, QString &secret)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return false;
+    secret = QString::fromUtf8(f.readLine()).trimmed();
+    return !secret.isEmpty();
+}
+
+bool writePrivateFile(const QString &path, const QString &text)
+{
+    QSaveFile f(path);
+    if (!f.open(QIODevice::WriteOnly))
+        return false;
+    f.setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+    f.write(text.toUtf8());
+    return f.commit();
+}
+
+QString randomSecret()
+{
+    static const char alphabet[] = "abcdefghjkmnpqrstuvwxyzABCDEFGHJKLMNPQRSTUVWXYZ23456789";
+    QString out;
+    for (int i = 0; i < 20; ++i)
+        out += QLatin1Char(alphabet[QRandomGenerator::system()->bounded(int(sizeof(alphabet) - 1))]);
+    return out;
+}
+
+// Creates the demo school once; the access data go into a file readable by the owner only.
+bool createDemo(ServerConfig &config, const QString &schema, const DemoOptions &options, QString &accessFile)
+{
+    accessFile = QDir(config.dataFolder).filePath(QStringLiteral("demo-zugang.txt"));
+    SchemaRegistry registry(config.dataFolder);
+    QString error;
+    if (!registry.load(&error)) {
+        complain(error);
+        return false;
+    }
+    if (registry.find(schema))
+        return true;
+
+    QString rootPassword;
+    if (config.rootPasswordHash.isEmpty()) {
+        rootPassword = randomSecret();
+        config.rootPasswordHash = hashPassword(rootPassword);
+        if (!config.saveFile(&error)) {
+            complain(error);
+            return false;
+        }
+    }
+    const QString dbUser = QStringLiteral("tessil_demo");
+    const QString dbPassword = randomSecret();
+    const SchemaKind kind = config.mariadb.isSet() ? SchemaKind::MariaDB : SchemaKind::SQLite;
+    SchoolDatabases databases(registry, config.mariadb);
+    say(QStringLiteral("Die Demo-Schule wird angelegt (%1 Schülerinnen und Schüler) ...")
+            .arg(options.students));
+    if (!databases.create(schema, kind, dbUser, dbPassword, &error)) {
+        complain(error);
+        return false;
+    }
+    const SchemaEntry entry{schema, kind, dbUser, hashPassword(dbPassword), 187240};
+    const QList<DemoAccount> accounts = demoAccounts();
+    db::Connection c;
+    if (!databases.open(entry, c, &error) || !writeDemoSchool(c, options, accounts, &error)) {
+        complain(error);
+        c.close();
+        databases.drop(entry);
+        return false;
+    }
+    c.close();
+    if (!registry.add(entry, &error)) {
+        complain(error);
+        return false;
+    }
+    QString text;
+    QTextStream out(&text);
+    out << "Zugangsdaten der Demo-Schule \"" << schema << "\" auf ovrak-server\n\n";
+    if (!rootPassword.isEmpty())
+        out << "Datenbankverwaltung (root):  root / " << rootPassword << "\n";
+    out << "Datenbankbenutzer des Schemas: " << dbUser << " / " << dbPassword << "\n";
+    if (kind == SchemaKind::SQLite)
+        out << "Datenbankdatei: " << registry.sqliteFile(schema) << "\n";
+    out << "\nProgrammbenutzer:\n";
+    for (const DemoAccount &a : accounts)
+        out << "  " << a.login << " / " << a.password << (a.admin ? "   (Administrator)" : "") << "\n";
+    if (!writePrivateFile(accessFile, text)) {
+        complain(QStringLiteral("%1 kann nicht geschrieben werden.").arg(accessFile));
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("ovrak-server"));
+    QCoreApplication::setApplicationVersion(QString::fromLatin1(kServerVersion));
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription(
+        QStringLiteral("Lokaler Verwaltungsserver der Schuldatenbanken (HTTPS)."));
+    parser.addHelpOption();
+    parser.addVersionOption();
+    const QCommandLineOption dataOpt(QStringLiteral("data"),
+                                     QStringLiteral("Datenordner (Zertifikat, Schemata, Einstellungen)."),
+                                     QStringLiteral("ordner"));
+    const QCommandLineOption hostOpt(QStringLiteral("host"), QStringLiteral("Adresse (Vorgabe 127.0.0.1)."),
+                                     QStringLiteral("adresse"));
+    const QCommandLineOption portOpt(QStringLiteral("port"), QStringLiteral("Port; 0 wählt einen freien."),
+                                     QStringLiteral("port"));
+    const QCommandLineOption portFileOpt(QStringLiteral("port-file"),
+                                         QStringLiteral("Schreibt den Port in diese Datei."),
+                                         QStringLiteral("datei"));
+    const QCommandLineOption rootOpt(
+        QStringLiteral("root-password-file"),
+        QStringLiteral("Setzt das root-Kennwort aus der ersten Zeile der Datei (gespeichert als Hash)."),
+        QStringLiteral("datei"));
+    const QCommandLineOption minOpt(QStringLiteral("min-client-version"),
+                                    QStringLiteral("Mindestversion des Programms."),
+                                    QStringLiteral("version"));
+    const QCommandLineOption mHostOpt(QStringLiteral("mariadb-host"),
+                                      QStringLiteral("MariaDB-Server für neue Schemata."),
+                                      QStringLiteral("host"));
+    const QCommandLineOption mPortOpt(QStringLiteral("mariadb-port"),
+                                      QStringLiteral("Port des MariaDB-Servers."), QStringLiteral("port"));
+    const QCommandLineOption mSocketOpt(QStringLiteral("mariadb-socket"),
+                                        QStringLiteral("Socket des MariaDB-Servers."),
+                                        QStringLiteral("pfad"));
+    const QCommandLineOption mUserOpt(QStringLiteral("mariadb-user"),
+                                      QStringLiteral("MariaDB-Konto des Servers."), QStringLiteral("name"));
+    const QCommandLineOption mPwOpt(QStringLiteral("mariadb-password-file"),
+                                    QStringLiteral("Kennwort des MariaDB-Kontos (erste Zeile)."),
+                                    QStringLiteral("datei"));
+    const QCommandLineOption demoOpt(QStringLiteral("demo"),
+                                     QStringLiteral("Legt die Demo-Schule an, wenn sie fehlt."));
+    const QCommandLineOption demoSchemaOpt(
+        QStringLiteral("demo-schema"), QStringLiteral("Schemaname der Demo-Schule (Vorgabe tessil_demo)."),
+        QStringLiteral("name"));
+    const QCommandLineOption studentsOpt(
+        QStringLiteral("students"), QStringLiteral("Schülerzahl der Demo-Schule (1 bis 10000, Vorgabe 900)."),
+        QStringLiteral("anzahl"));
+    const QCommandLineOption seedOpt(QStringLiteral("seed"),
+                                     QStringLiteral("Startwert der Demo-Daten (Vorgabe 1)."),
+                                     QStringLiteral("zahl"));
+    const QCommandLineOption yearOpt(
+        QStringLiteral("school-year"),
+        QStringLiteral("Aktuelles Schuljahr der Demo-Schule (erstes Kalenderjahr)."), QStringLiteral("jahr"));
+    const QCommandLineOption noServeOpt(QStringLiteral("no-serve"),
+                                        QStringLiteral("Nur einrichten, nicht starten."));
+    parser.addOptions({dataOpt, hostOpt, portOpt, portFileOpt, rootOpt, minOpt, mHostOpt, mPortOpt,
+                       mSocketOpt, mUserOpt, mPwOpt, demoOpt, demoSchemaOpt, studentsOpt, seedOpt, yearOpt,
+                       noServeOpt});
+    parser.process(app);
+
+    ServerConfig config;
+    config.dataFolder = parser.isSet(dataOpt)
+                            ? parser.value(dataOpt)
+                            : QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+    config.dataFolder = QDir(config.dataFolder).absolutePath();
+    QString error;
+    if (!QDir().mkpath(config.dataFolder) || !config.loadFile(&error)) {
+        complain(error.isEmpty() ? QStringLiteral("Datenordner %1 nicht nutzbar.").arg(config.dataFolder)
+                                 : error);
+        return 1;
+    }
+    bool changed = false;
+    if (parser.isSet(hostOpt))
+        config.host = parser.value(hostOpt);
+    if (parser.isSet(portOpt))
+        config.port = parser.value(portOpt).toInt();
+    if (parser.isSet(minOpt)) {
+        config.minClientVersion = parser.value(minOpt);
+        changed = true;
+    }
+    if (parser.isSet(rootOpt)) {
+        QString pw;
+        if (!readSecretFile(parser.value(rootOpt), pw)) {
+            complain(QStringLiteral("Das root-Kennwort kann nicht aus %1 gelesen werden.")
+                         .arg(parser.value(rootOpt)));
+            return 1;
+        }
+        config.rootPasswordHash = hashPassword(pw);
+        changed = true;
+    }
+    if (parser.isSet(mUserOpt)) {
+        config.mariadb.user = parser.value(mUserOpt);
+        if (parser.isSet(mHostOpt))
+            config.mariadb.host = parser.value(mHostOpt);
+        if (parser.isSet(mPortOpt))
+            config.mariadb.port = parser.value(mPortOpt).toInt();
+        config.mariadb.socket = parser.value(mSocketOpt);
+        if (parser.isSet(mPwOpt) && !readSecretFile(parser.value(mPwOpt), config.mariadb.password)) {
+            complain(QStringLiteral("Das MariaDB-Kennwort kann nicht aus %1 gelesen werden.")
+                         .arg(parser.value(mPwOpt)));
+            return 1;
+        }
+        changed = true;
+    }
+    if (changed && !config.saveFile(&error)) {
+        complain(error);
+        return 1;
+    }
+
+    if (parser.isSet(demoOpt)) {
+        const QString schema =
+            parser.isSet(demoSchemaOpt) ? parser.value(demoSchemaOpt) : QStringLiteral("tessil_demo");
+        if (!isValidSchemaName(schema)) {
+            complain(QStringLiteral("Ungültiger Schemaname: %1").arg(schema));
+            return 2;
+        }
+        DemoOptions options;
+        if (parser.isSet(studentsOpt))
+            options.students = std::clamp(parser.value(studentsOpt).toInt(), 1, 10000);
+        if (parser.isSet(seedOpt))
+            options.seed = parser.value(seedOpt).toUInt();
+        if (parser.isSet(yearOpt))
+            options.schoolYear = parser.value(yearOpt).toInt();
+        QString accessFile;
+        if (!createDemo(config, schema, options, accessFile))
+            return 1;
+        say(QStringLiteral("Demo-Schule: Schema \"%1\"; Zugangsdaten: %2").arg(schema, accessFile));
+    }
+    if (parser.isSet(noServeOpt))
+        return 0;
+    if (config.rootPasswordHash.isEmpty())
+        say(QStringLiteral(
+            "Hinweis: kein root-Kennwort gesetzt (--root-password-file); Schemaverwaltung ist gesperrt."));
+
+    // SIGINT/SIGTERM end the server cleanly; they are taken by sigwait below, not by a handler.
+    sigset_t stopSignals;
+    sigemptyset(&stopSignals);
+    sigaddset(&stopSignals, SIGINT);
+    sigaddset(&stopSignals, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+
+    OvrakServer server(config);
+    if (!server.start(&error)) {
+        complain(error);
+        return 1;
+    }
+    if (parser.isSet(portFileOpt) &&
+        !writePrivateFile(parser.value(portFileOpt), QString::number(server.port()) + QLatin1Char('\n'))) {
+        complain(QStringLiteral("%1 kann nicht geschrieben werden.").arg(parser.value(portFileOpt)));
+        server.stop();
+        return 1;
+    }
+    say(QStringLiteral("ovrak-server läuft: https://%1:%2  (Zertifikat: %3)")
+            .arg(config.host)
+            .arg(server.port())
+            .arg(server.certificateFile()));
+    int sig = 0;
+    sigwait(&stopSignals, &sig);
+    say(QStringLiteral("ovrak-server wird beendet."));
+    server.stop();
+    return 0;
+}
