@@ -219,6 +219,54 @@ TEST_P(QueryTest, UpdateOfChangedFieldsOnlyKeepsOtherClientsChanges)
     EXPECT_EQ(q->fieldByName(QStringLiteral("Bemerkung"))->asString(), QStringLiteral("von Frau Kühn"));
 }
 
+TEST_P(QueryTest, PostErrorHandlerCanEndThePostQuietlyOrRetry)
+{
+    auto q = schueler();
+    ASSERT_TRUE(q->open());
+    // The table objects' way: cancel and end quietly.
+    q->onPostError = [](Dataset &ds, const DbError &, DataAction &action) {
+        ds.cancel();
+        action = DataAction::Abort;
+    };
+    ASSERT_TRUE(q->edit());
+    q->fieldByName(QStringLiteral("Name"))->setValue(QStringLiteral("Schäfer"));
+    q->fieldByName(QStringLiteral("Vorname"))->setValue(QStringLiteral("Björn"));
+    EXPECT_FALSE(q->post());
+    EXPECT_TRUE(q->lastOperationAborted());
+    EXPECT_TRUE(q->lastError().isEmpty());
+    EXPECT_EQ(q->state(), DatasetState::Browse);
+    EXPECT_EQ(q->fieldByName(QStringLiteral("Name"))->asString(), QStringLiteral("Müller"));
+    // Retry after mending the value.
+    q->onPostError = [](Dataset &ds, const DbError &, DataAction &action) {
+        ds.fieldByName(QStringLiteral("Vorname"))->setValue(QStringLiteral("Bernd"));
+        action = DataAction::Retry;
+    };
+    ASSERT_TRUE(q->edit());
+    q->fieldByName(QStringLiteral("Name"))->setValue(QStringLiteral("Schäfer"));
+    q->fieldByName(QStringLiteral("Vorname"))->setValue(QStringLiteral("Björn"));
+    ASSERT_TRUE(q->post()) << q->lastError().toStdString();
+    EXPECT_EQ(dbValue(QStringLiteral("SELECT Vorname FROM Schueler WHERE ID=1")).toString(),
+              QStringLiteral("Bernd"));
+}
+
+TEST_P(QueryTest, ChangedKeyIsWrittenWhereTheOldKeyWas)
+{
+    auto q = schueler();
+    ASSERT_TRUE(q->open());
+    ASSERT_TRUE(q->locate(QStringLiteral("ID"), 3));
+    ASSERT_TRUE(q->edit());
+    q->fieldByName(QStringLiteral("ID"))->setValue(30);
+    ASSERT_TRUE(q->post()) << q->lastError().toStdString();
+    EXPECT_EQ(dbValue(QStringLiteral("SELECT Name FROM Schueler WHERE ID=30")).toString(),
+              QStringLiteral("Schäfer"));
+    EXPECT_EQ(dbValue(QStringLiteral("SELECT COUNT(*) FROM Schueler WHERE ID=3")).toInt(), 0);
+    ASSERT_TRUE(q->edit());
+    q->fieldByName(QStringLiteral("Vorname"))->setValue(QStringLiteral("Jonas"));
+    ASSERT_TRUE(q->post()) << q->lastError().toStdString(); // the row's new key is its key now
+    EXPECT_EQ(dbValue(QStringLiteral("SELECT Vorname FROM Schueler WHERE ID=30")).toString(),
+              QStringLiteral("Jonas"));
+}
+
 TEST_P(QueryTest, UpdateOfVanishedRowIsReportedNotSilentlyLost)
 {
     auto q = schueler();
