@@ -515,10 +515,7 @@ bool Dataset::open()
     if (!ok) {
         internalClose();
         resetRecords();
-        std::erase_if(m_fields, [](const std::unique_ptr<Field> &f) { return !f->isPersistent(); });
-        m_fieldByName.clear();
-        for (int i = 0; i < int(m_fields.size()); ++i)
-            m_fieldByName.insert(m_fields[size_t(i)]->fieldName().toLower(), i);
+        dropTransientFields();
         notify(DataEvent::Reset);
         if (m_error.isEmpty() && !m_aborted)
             setError(QStringLiteral("Die Datenmenge \"%1\" konnte nicht geöffnet werden.").arg(objectName()));
@@ -560,23 +557,24 @@ void Dataset::close()
     m_filterExpr.reset();
     m_detailIdx.clear();
     m_masterKnown = false;
-    // Fields made from a result go; persistent ones stay.
-    const bool hadTransient =
-        std::any_of(m_fields.begin(), m_fields.end(), [](const auto &f) { return !f->isPersistent(); });
-    if (hadTransient) {
-        std::erase_if(m_fields, [](const std::unique_ptr<Field> &f) { return !f->isPersistent(); });
-        m_fieldByName.clear();
-        m_hasCalc = false;
-        for (int i = 0; i < int(m_fields.size()); ++i) {
-            m_fields[size_t(i)]->m_index = i;
-            m_fieldByName.insert(m_fields[size_t(i)]->fieldName().toLower(), i);
-            if (m_fields[size_t(i)]->kind() != FieldKind::Data)
-                m_hasCalc = true;
-        }
-    }
+    dropTransientFields(); // fields made from a result go; persistent ones stay
     notify(DataEvent::Reset);
     notify(DataEvent::StateChange);
     fire(afterClose);
+}
+
+void Dataset::dropTransientFields()
+{
+    std::erase_if(m_fields, [](const std::unique_ptr<Field> &f) { return !f->isPersistent(); });
+    m_fieldByName.clear();
+    m_hasCalc = false;
+    for (int i = 0; i < int(m_fields.size()); ++i) {
+        Field *f = m_fields[size_t(i)].get();
+        f->m_index = i;
+        m_fieldByName.insert(f->fieldName().toLower(), i);
+        if (f->kind() != FieldKind::Data)
+            m_hasCalc = true;
+    }
 }
 
 bool Dataset::setActive(bool on)

@@ -256,6 +256,7 @@ private:
     bool resolveFields(const QString &names, QList<int> &out);
     bool checkRequiredFields();
     void finishOpen();
+    void dropTransientFields();
     void masterChanged();
     void attach(DataSource *source);
     void detach(DataSource *source);

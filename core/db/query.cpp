@@ -427,8 +427,10 @@ bool Query::internalOpen()
 
 void Query::internalClose()
 {
+    // Statements go with the open state: the connection may be closed and opened again
+    // before the next open, which would leave them on a gone session.
     d->writeReady = false;
-    d->clearWrites();
+    d->dropStatements();
 }
 
 bool Query::internalMasterChanged()
