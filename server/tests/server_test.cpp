@@ -359,3 +359,60 @@ TEST_F(ServerTest, RegistrySurvivesARestart)
     ASSERT_TRUE(registryFile.open(QIODevice::ReadOnly));
     EXPECT_FALSE(registryFile.readAll().contains("Db-Kennwort")) << "only the hash is kept";
 }
+
+TEST(ServerMariaDb, SchemaOnMariaDbLifecycle)
+{
+    test::MariaDbTestSchema maria;
+    if (!maria.available())
+        GTEST_SKIP() << "TESSIL_MARIADB_* not set: no MariaDB test server";
+    const std::string schema = maria.name().toStdString() + "_h";
+    const QString dbUser = QStringLiteral("u%1").arg(maria.name().right(10));
+    maria.dropLater(QString::fromStdString(schema));
+    test::TestServer server(maria.account());
+    QString error;
+    ASSERT_TRUE(server.start(&error)) << error.toStdString();
+    auto root = server.rootClient();
+    const std::string body = R"({"user":")" + dbUser.toStdString() + R"(","password":"Geh'eim\"1"})";
+    auto created = root->Post("/api/schema/root/create/" + schema, body, "application/json");
+    ASSERT_TRUE(created);
+    ASSERT_EQ(created->status, 200) << created->body;
+
+    // The database user of the schema signs in with its password (which held quotes).
+    db::Connection asUser;
+    db::ConnectionParams p;
+    p.kind = db::DriverKind::MariaDB;
+    p.server = maria.account().host;
+    p.port = maria.account().port;
+    p.user = dbUser;
+    p.password = QStringLiteral("Geh'eim\"1");
+    p.database = QString::fromStdString(schema);
+    EXPECT_TRUE(asUser.open(p)) << asUser.lastErrorText().toStdString();
+    EXPECT_EQ(asUser.scalar("SELECT COUNT(*) FROM SchuelerLeistungsdaten").toInt(), 0);
+    asUser.close();
+
+    ASSERT_EQ(root->Post("/db/" + schema + "/schule/init/123456", "", "application/json")->status, 200);
+    auto backup = root->Get("/db/" + schema + "/export/sqlite");
+    ASSERT_TRUE(backup);
+    ASSERT_EQ(backup->status, 200) << backup->body;
+    QTemporaryDir dir;
+    QFile out(dir.filePath("mariadb.sqlite"));
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write(backup->body.data(), qint64(backup->body.size()));
+    out.close();
+    db::Connection lite;
+    ASSERT_TRUE(test::createSqlite(lite, out.fileName()));
+    EXPECT_EQ(lite.scalar("SELECT COUNT(*) FROM Tessil_Verwaltung").toInt(), 1);
+    EXPECT_GT(lite.scalar("SELECT COUNT(*) FROM K_Religion").toInt(), 3);
+
+    EXPECT_EQ(root->Post("/api/schema/root/destroy/" + schema, "", "application/json")->status, 204);
+    db::Connection admin;
+    p.user = maria.account().user;
+    p.password = maria.account().password;
+    p.database.clear();
+    ASSERT_TRUE(admin.open(p));
+    EXPECT_FALSE(admin
+                     .scalar("SELECT SCHEMA_NAME FROM information_schema.SCHEMATA WHERE SCHEMA_NAME = ?",
+                             {QString::fromStdString(schema)})
+                     .isValid());
+    admin.execute(QStringLiteral("DROP USER IF EXISTS '%1'@'%', '%1'@'localhost'").arg(dbUser));
+}
