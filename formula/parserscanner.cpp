@@ -446,8 +446,7 @@ void TParserScanner::addCollected(const QString &piece)
 
 void TParserScanner::NextToken()
 {
-    if (TokenID != TSTToken::tid_NoToken && TokenLen > 0)
-        appendStatement(TokenText());
+    appendStatement(m_lastTokenText);
     TextBetween.clear();
     m_collected.clear();
     if (TokenID == TSTToken::tid_EOF) {

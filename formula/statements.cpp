@@ -325,8 +325,10 @@ void StatementCompiler::compile(TParserStatement **head, bool many, Terminator t
         }
         if (handled && !many)
             return;
-        if (m_sc.TokenID == T::tid_SEMICOL)
+        if (m_sc.TokenID == T::tid_SEMICOL) {
             elseAllowed = false;
+            m_sc.MarkEndOfStatement(); // the next statement's messages show only its own text
+        }
         consumed = handled && m_sc.TokenID == T::tid_EOF;
         if (m_sc.TokenID != T::tid_EOF)
             m_sc.NextToken();

@@ -129,7 +129,7 @@ TEST(Compiler, ExpressionErrors)
         const Outcome o = env(QString::fromUtf8(c.text));
         ASSERT_FALSE(o.ok) << c.text;
         EXPECT_EQ(o.errorClass, QLatin1String(c.errorClass)) << c.text;
-        EXPECT_EQ(o.message, QString::fromUtf8(c.message)) << c.text;
+        EXPECT_EQ(o.message.toStdString(), std::string(c.message)) << c.text;
         EXPECT_EQ(o.row, c.row) << c.text;
         EXPECT_EQ(o.col, c.col) << c.text;
     }
@@ -202,6 +202,6 @@ TEST(Compiler, ArraysRaiseTheirMessages)
         const Outcome o = env(QString::fromUtf8(c.text));
         ASSERT_FALSE(o.ok) << c.text;
         EXPECT_EQ(o.errorClass, "ESyntaxError");
-        EXPECT_EQ(o.message, QString::fromUtf8(c.message));
+        EXPECT_EQ(o.message.toStdString(), std::string(c.message));
     }
 }
