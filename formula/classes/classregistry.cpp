@@ -780,11 +780,16 @@ void TEPCustomRegClasses::SetObjProp(TParserOperation &op)
 
 qint32 TEPCustomRegClasses::HandleOfException(const Exception &e)
 {
+    // Repeated ExceptObject calls in one EXCEPT part get the same object.
+    if (m_lastException == &e && ObjectTable::instance().isLive(m_lastExceptionHandle))
+        return m_lastExceptionHandle;
     const RTClass *cls = GetClass(e.className());
     if (!cls || !cls->inheritsFrom(m_rtException.get()))
         cls = m_rtException.get();
     auto *obj = new ExceptionObject(std::unique_ptr<Exception>(e.clone()));
-    return ObjectTable::instance().addObject(obj, cls, true);
+    m_lastException = &e;
+    m_lastExceptionHandle = ObjectTable::instance().addObject(obj, cls, true);
+    return m_lastExceptionHandle;
 }
 
 void TEPCustomRegClasses::RaiseHandle(qint32 handle)

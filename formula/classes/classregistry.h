@@ -170,6 +170,8 @@ private:
     std::vector<TEPClassMember *> m_regMembers;       // sorted by name, duplicates accepted
     std::vector<std::unique_ptr<RTClass>> m_rtClasses;
     std::unique_ptr<RTClass> m_rtObject, m_rtException, m_rtScriptException;
+    const Exception *m_lastException = nullptr;
+    qint32 m_lastExceptionHandle = 0;
 };
 
 // Helpers for member implementations.
