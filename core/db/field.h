@@ -55,6 +55,9 @@ public:
     bool isInKey() const { return m_inKey; }
     void setInKey(bool on) { m_inKey = on; }
     const QString &originTable() const { return m_originTable; }
+    // Column name in the table (differs from the field name when a join repeated a name).
+    QString originName() const { return m_originName.isEmpty() ? m_name : m_originName; }
+    void setOriginName(const QString &name) { m_originName = name; }
     void setOriginTable(const QString &table) { m_originTable = table; }
 
     // Lookup fields: the value of `lookupResultField` in the row of `lookupDataset` whose
@@ -124,6 +127,7 @@ private:
     int m_displayWidth = 0;
     QString m_displayLabel;
     QString m_originTable;
+    QString m_originName;
 
     QString m_keyFields, m_lookupKeyFields, m_lookupResultField;
     QPointer<QObject> m_lookupDataset; // a lookup data set may go before this field

@@ -365,6 +365,7 @@ bool Query::internalOpen()
             f->setAutoIncrement(ci.autoIncrement || ci.type == FieldType::AutoInc);
             f->setInKey(ci.primaryKey);
             f->setOriginTable(ci.table);
+            f->setOriginName(ci.name);
             if (type == FieldType::Unknown)
                 unknownType.append(f);
             map[c] = f->index();
@@ -486,17 +487,25 @@ bool Query::prepareWrite()
         if (const int i = fieldIndex(QStringLiteral("ID")); i >= 0)
             d->keys.append(i);
     d->updatable.clear();
+    // With origin tables known, computed columns (no origin) and columns of other tables stay out.
+    bool originsKnown = false;
+    for (int i = 0; i < fieldCount() && !originsKnown; ++i)
+        originsKnown = field(i)->isDataField() && !field(i)->originTable().isEmpty();
     for (int i = 0; i < fieldCount(); ++i) {
         Field *f = field(i);
         if (!f->isDataField() || !f->isInUpdate())
             continue;
-        if (!table.isEmpty() && !f->originTable().isEmpty() &&
-            f->originTable().compare(table, Qt::CaseInsensitive) != 0)
+        if (originsKnown && !table.isEmpty() && f->originTable().compare(table, Qt::CaseInsensitive) != 0)
             continue;
-        if (!validIdentifier(f->fieldName()))
+        if (!validIdentifier(f->originName()))
             continue;
         d->updatable.append(i);
     }
+    for (int k : std::as_const(d->keys))
+        if (!validIdentifier(field(k)->originName())) {
+            setError(QStringLiteral("Der Schlüsselname \"%1\" ist ungültig.").arg(field(k)->originName()));
+            return false;
+        }
     if (!table.isEmpty() && !validIdentifier(table)) {
         setError(QStringLiteral("Der Tabellenname \"%1\" ist ungültig.").arg(table));
         return false;
@@ -591,6 +600,12 @@ bool Query::internalPost(bool inserting)
                          .arg(objectName()));
             return false;
         }
+        if (d->updatable.isEmpty()) {
+            // Nothing to write would pass for success and lose the edit.
+            setError(QStringLiteral("Die Abfrage \"%1\" hat keine Felder der Tabelle %2 zum Speichern.")
+                         .arg(objectName(), d->table));
+            return false;
+        }
         QVariantList &buf = editBuffer();
         const QVariantList &old = oldBuffer();
         // Statements are prepared once per shape: which fields are written, which keys are NULL.
@@ -623,7 +638,7 @@ bool Query::internalPost(bool inserting)
             QStringList names, marks;
             for (int j = 0; j < d->updatable.size(); ++j)
                 if (shape[j + 1] == '1') {
-                    names.append(d->quote(field(d->updatable[j])->fieldName()));
+                    names.append(d->quote(field(d->updatable[j])->originName()));
                     marks.append(QStringLiteral("?"));
                     ws.newValues.append(d->updatable[j]);
                 }
@@ -641,7 +656,7 @@ bool Query::internalPost(bool inserting)
                 for (const QString &n : std::as_const(names))
                     sets.append(n + QStringLiteral("=?"));
                 for (int k = 0; k < d->keys.size(); ++k) {
-                    const QString n = d->quote(field(d->keys[k])->fieldName());
+                    const QString n = d->quote(field(d->keys[k])->originName());
                     if (shape[shape.size() - size_t(d->keys.size()) + size_t(k)] == 'n') {
                         where.append(n + QStringLiteral(" IS NULL"));
                     } else {
@@ -721,7 +736,7 @@ bool Query::internalDelete()
     if (!ws.statement) {
         QStringList where;
         for (int k = 0; k < d->keys.size(); ++k) {
-            const QString n = d->quote(field(d->keys[k])->fieldName());
+            const QString n = d->quote(field(d->keys[k])->originName());
             if (shape[size_t(k) + 1] == 'n') {
                 where.append(n + QStringLiteral(" IS NULL"));
             } else {

@@ -328,6 +328,23 @@ TEST_P(QueryTest, ExplicitStatementsWriteQueriesOverJoins)
     EXPECT_EQ(dbValue(QStringLiteral("SELECT COUNT(*) FROM Schueler")).toInt(), 2);
 }
 
+TEST_P(QueryTest, GeneratedWritesSkipComputedColumnsAndOtherTables)
+{
+    auto q =
+        schueler(QStringLiteral("SELECT S.*, K.Klasse, S.Note * 2 AS Doppelt FROM Schueler S JOIN Klassen K "
+                                "ON K.ID = S.Klasse_ID ORDER BY S.ID"));
+    q->setUpdateTable(QStringLiteral("Schueler"));
+    ASSERT_TRUE(q->open()) << q->lastError().toStdString();
+    EXPECT_DOUBLE_EQ(q->fieldByName(QStringLiteral("Doppelt"))->asFloat(), 5.0);
+    ASSERT_TRUE(q->edit());
+    q->fieldByName(QStringLiteral("Note"))->setValue(2.0);
+    q->fieldByName(QStringLiteral("Klasse"))->setValue(QStringLiteral("9z")); // not written
+    ASSERT_TRUE(q->post()) << q->lastError().toStdString();
+    EXPECT_DOUBLE_EQ(dbValue(QStringLiteral("SELECT Note FROM Schueler WHERE ID=1")).toDouble(), 2.0);
+    EXPECT_EQ(dbValue(QStringLiteral("SELECT Klasse FROM Klassen WHERE ID=1")).toString(),
+              QStringLiteral("5a"));
+}
+
 TEST_P(QueryTest, ParametersAreBoundNotPasted)
 {
     auto q = schueler(QStringLiteral("SELECT * FROM Schueler WHERE Name = :Name OR Vorname = :name"));
