@@ -289,12 +289,30 @@ class RatioReporter : public benchmark::ConsoleReporter
 public:
     std::map<std::string, double> times;
 
+    // With --benchmark_repetitions the medians count, else the single runs.
     void ReportRuns(const std::vector<Run> &runs) override
     {
-        for (const Run &run : runs)
-            times[run.benchmark_name()] = run.GetAdjustedRealTime();
+        for (const Run &run : runs) {
+            if (run.run_type == Run::RT_Aggregate) {
+                if (run.aggregate_name == "median")
+                    medians[run.run_name.function_name] = run.GetAdjustedRealTime();
+            } else {
+                times[run.benchmark_name()] = run.GetAdjustedRealTime();
+            }
+        }
         ConsoleReporter::ReportRuns(runs);
     }
+
+    double time(const std::string &name) const
+    {
+        if (const auto m = medians.find(name); m != medians.end())
+            return m->second;
+        const auto t = times.find(name);
+        return t == times.end() ? 0 : t->second;
+    }
+
+private:
+    std::map<std::string, double> medians;
 };
 
 } // namespace
@@ -312,10 +330,9 @@ int main(int argc, char **argv)
     };
     std::printf("\nRatio Query / bare prepared statement, %d rows (goal: at most 1.5)\n", kRows);
     for (const auto &[ours, theirs] : pairs) {
-        const auto a = reporter.times.find(ours);
-        const auto b = reporter.times.find(theirs);
-        if (a != reporter.times.end() && b != reporter.times.end() && b->second > 0)
-            std::printf("  %-22s / %-24s = %.2f\n", ours, theirs, a->second / b->second);
+        const double a = reporter.time(ours), b = reporter.time(theirs);
+        if (a > 0 && b > 0)
+            std::printf("  %-22s / %-24s = %.2f\n", ours, theirs, a / b);
     }
     benchmark::Shutdown();
     return 0;
