@@ -1,0 +1,71 @@
+#include "formula/classes/vclclasses.h"
+#include "formula/parser.h"
+#include "formula/tests/functions_fixture.h"
+
+namespace formula::test {
+
+namespace {
+
+// Built-in functions and objects used from real scripts, as the program's own scripts use them.
+class ScriptUse : public ::testing::Test
+{
+protected:
+    TEPRegFuncs funcs;
+    TEPVCLClasses classes;
+    TExParser parser;
+
+    void SetUp() override
+    {
+        funcs.SetRegClasses(&classes);
+        parser.SetRegFuncs(&funcs);
+    }
+    Variant run(const QString &script, std::vector<Variant> args = {})
+    {
+        try {
+            parser.SetExpr(script);
+            return parser.F(args);
+        } catch (const Exception &e) {
+            std::cerr << "[" << e.className().toStdString() << "] " << e.message().toStdString() << "\n";
+            throw;
+        }
+    }
+};
+
+TEST_F(ScriptUse, FunctionsWriteIntoScriptVariables)
+{
+    EXPECT_EQ(run("DecodeDate(ENCODEDATE(2024, 2, 29), y, m, t); RESULT := y * 10000 + m * 100 + t").toInt(),
+              20240229);
+    EXPECT_EQ(run("s := \"abcd\"; Delete(s, 1, 2); RESULT := s").toString(), "cd");
+    EXPECT_EQ(
+        run("q := \"'ab''c'd\"; r := AnsiExtractQuotedStr(q, \"'\"); RESULT := r + \"|\" + q").toString(),
+        "ab'c|d");
+    EXPECT_EQ(run("x := 4; RESULT := INC(x) + x").toInt(), 10);
+}
+
+TEST_F(ScriptUse, ObjectsThroughHandles)
+{
+    EXPECT_EQ(run("L := [TStringList].Create; L.Sorted := 1; L.Add(\"b\"); L.Add(\"a\"); "
+                  "RESULT := L.Strings(0) + IntToStr(L.Count); L.Free;")
+                  .toString(),
+              "a2");
+    try {
+        run("L := [TStringList].Create; L.Free; RESULT := L.Count");
+        FAIL() << "stale handle accepted";
+    } catch (const Exception &e) {
+        EXPECT_EQ(e.message(), "Invalid object reference");
+    }
+}
+
+TEST_F(ScriptUse, ScriptsRaiseTheirOwnExceptionObjects)
+{
+    try {
+        run("e := [EScriptException].Create(\"Note fehlt\"); RaiseExcept(e);");
+        FAIL() << "nothing raised";
+    } catch (const EScriptException &e) {
+        EXPECT_EQ(e.message(), "Note fehlt");
+    }
+}
+
+} // namespace
+
+} // namespace formula::test
