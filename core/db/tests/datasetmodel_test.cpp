@@ -13,6 +13,33 @@ using namespace db;
 
 namespace {
 
+// Collects what the model tester complains about, so that a test can fail on it.
+QStringList modelTestMessages;
+
+void collect(QtMsgType, const QMessageLogContext &context, const QString &message)
+{
+    if (context.category && QLatin1String(context.category).startsWith(QLatin1String("qt.modeltest")))
+        modelTestMessages << message;
+}
+
+class ModelTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        modelTestMessages.clear();
+        m_previous = qInstallMessageHandler(collect);
+    }
+    void TearDown() override
+    {
+        qInstallMessageHandler(m_previous);
+        EXPECT_TRUE(modelTestMessages.isEmpty()) << modelTestMessages.join(QLatin1Char('\n')).toStdString();
+    }
+
+private:
+    QtMessageHandler m_previous = nullptr;
+};
+
 std::unique_ptr<MemTable> table()
 {
     auto t = std::make_unique<MemTable>();
@@ -30,7 +57,7 @@ std::unique_ptr<MemTable> table()
     return t;
 }
 
-TEST(DatasetModel, ShowsVisibleFieldsWithLabelsAndRoles)
+TEST_F(ModelTest, ShowsVisibleFieldsWithLabelsAndRoles)
 {
     auto t = table();
     DatasetModel model(t.get());
@@ -49,7 +76,7 @@ TEST(DatasetModel, ShowsVisibleFieldsWithLabelsAndRoles)
     EXPECT_FALSE(model.flags(model.index(0, 0)) & Qt::ItemIsEditable);
 }
 
-TEST(DatasetModel, EditsGoThroughTheDataSetAndPostWhenTheRowIsLeft)
+TEST_F(ModelTest, EditsGoThroughTheDataSetAndPostWhenTheRowIsLeft)
 {
     auto t = table();
     DatasetModel model(t.get());
@@ -78,7 +105,7 @@ TEST(DatasetModel, EditsGoThroughTheDataSetAndPostWhenTheRowIsLeft)
     EXPECT_EQ(model.data(model.index(0, 0)).toString(), QStringLiteral("Müller"));
 }
 
-TEST(DatasetModel, FollowsRowsAndTheCurrentRecord)
+TEST_F(ModelTest, FollowsRowsAndTheCurrentRecord)
 {
     auto t = table();
     DatasetModel model(t.get());
