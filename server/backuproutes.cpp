@@ -1,9 +1,10 @@
-// Backup of a school database as an SQLite file.
+// Backup of a school database as an SQLite file and its restore from one.
 
 #include <QDateTime>
 #include <QFile>
 
 #include <httplib.h>
+#include <nlohmann/json.hpp>
 
 #include "server/routecontext.h"
 #include "server/schooldatabase.h"
@@ -12,7 +13,8 @@ namespace ovrak {
 
 namespace {
 constexpr int kBackupRight = 143;
-}
+constexpr int kRestoreRight = 142;
+} // namespace
 
 void registerBackupRoutes(httplib::Server &server, RouteContext &context)
 {
@@ -47,6 +49,43 @@ void registerBackupRoutes(httplib::Server &server, RouteContext &context)
             res.set_header("Content-Disposition", "attachment; filename=\"" + fileName + "\"");
             res.set_content(bytes.toStdString(), "application/vnd.sqlite3");
         });
+
+    // Upload as multipart form data with the file in the part "database".
+    server.Post(R"(/db/([^/]+)/import/sqlite)", [&context](const httplib::Request &req,
+                                                           httplib::Response &res) {
+        SchemaEntry entry;
+        Caller caller;
+        if (!context.resolveSchema(req, res, req.matches[1].str(), entry, caller, kRestoreRight))
+            return;
+        if (!req.is_multipart_form_data() || !req.has_file("database")) {
+            RouteContext::sendError(res, 400,
+                                    QStringLiteral("Die Datenbankdatei fehlt (Formularteil \"database\")."));
+            return;
+        }
+        const std::string &content = req.get_file_value("database").content;
+        const QString upload = context.databases.temporaryFile(QStringLiteral("upload"));
+        {
+            QFile f(upload);
+            if (!f.open(QIODevice::WriteOnly) ||
+                f.write(content.data(), qint64(content.size())) != qint64(content.size())) {
+                QFile::remove(upload);
+                RouteContext::sendError(
+                    res, 500, QStringLiteral("Die hochgeladene Datei kann nicht gespeichert werden."));
+                return;
+            }
+        }
+        std::lock_guard lock(context.adminMutex);
+        QStringList notes;
+        QString error;
+        const bool ok = context.databases.restoreFromSqlite(entry, upload, &notes, &error);
+        QFile::remove(upload);
+        nlohmann::ordered_json answer;
+        answer["success"] = ok;
+        answer["log"] = (ok ? notes.join(QLatin1Char('\n')) : error).toStdString();
+        if (!ok)
+            answer["message"] = error.toStdString();
+        RouteContext::sendJson(res, ok ? 200 : 400, answer.dump());
+    });
 }
 
 } // namespace ovrak

@@ -3,7 +3,9 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QSet>
 #include <QUuid>
+#include <cstdio>
 
 #include "core/db/connection.h"
 #include "server/schema/ddlgenerator.h"
@@ -21,6 +23,12 @@ bool setError(QString *error, const QString &text)
 }
 
 // MariaDB's native password form of a password: no password text ever goes into SQL.
+// Moves a finished file over its target in one step (POSIX rename replaces atomically).
+bool replaceFile(const QString &from, const QString &to)
+{
+    return std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
+}
+
 QString nativePasswordHash(const QString &password)
 {
     const QByteArray once = QCryptographicHash::hash(password.toUtf8(), QCryptographicHash::Sha1);
@@ -128,8 +136,7 @@ bool SchoolDatabases::create(const QString &name, SchemaKind kind, const QString
         }
         const QString target = m_registry.sqliteFile(name);
         QDir().mkpath(QFileInfo(target).absolutePath());
-        QFile::remove(target);
-        if (!QFile::rename(tmp, target)) {
+        if (!replaceFile(tmp, target)) {
             QFile::remove(tmp);
             return setError(error, QStringLiteral("Die Datei %1 kann nicht angelegt werden.").arg(target));
         }
@@ -194,22 +201,44 @@ bool SchoolDatabases::drop(const SchemaEntry &entry, QString *error)
     return true;
 }
 
-bool SchoolDatabases::copyRows(db::Connection &from, db::Connection &to, QString *error)
+bool SchoolDatabases::copyRows(db::Connection &from, db::Connection &to, QString *error, bool clearTarget,
+                               QStringList *notes)
 {
     const SqlDialect fromDialect =
         from.kind() == db::DriverKind::MariaDB ? SqlDialect::MariaDB : SqlDialect::SQLite;
     const SqlDialect toDialect =
         to.kind() == db::DriverKind::MariaDB ? SqlDialect::MariaDB : SqlDialect::SQLite;
+    QSet<QString> sourceTables;
+    for (const QString &t : from.tables())
+        sourceTables.insert(t.toLower());
     db::Transaction tx(to);
     if (!tx.isActive())
         return setError(error, to.lastErrorText());
     for (const SchemaTable &t : SchemaDescription::schoolDatabase().tables()) {
+        if (clearTarget &&
+            !to.execute(QStringLiteral("DELETE FROM %1").arg(quoteIdentifier(t.name, toDialect))))
+            return setError(error, QStringLiteral("%1: %2").arg(t.name, to.lastErrorText()));
+        if (!sourceTables.contains(t.name.toLower())) {
+            if (notes)
+                *notes << QStringLiteral("Tabelle %1 fehlt in der Quelle.").arg(t.name);
+            continue;
+        }
+        QSet<QString> sourceColumns;
+        for (const db::ColumnInfo &ci : from.columns(t.name))
+            sourceColumns.insert(ci.name.toLower());
         QStringList fromCols, toCols, marks;
         for (const SchemaColumn &c : t.columns) {
+            if (!sourceColumns.contains(c.name.toLower())) {
+                if (notes)
+                    *notes << QStringLiteral("Spalte %1.%2 fehlt in der Quelle.").arg(t.name, c.name);
+                continue;
+            }
             fromCols << quoteIdentifier(c.name, fromDialect);
             toCols << quoteIdentifier(c.name, toDialect);
             marks << QStringLiteral("?");
         }
+        if (fromCols.isEmpty())
+            continue;
         auto read =
             from.prepare(QStringLiteral("SELECT %1 FROM %2")
                              .arg(fromCols.join(QLatin1Char(',')), quoteIdentifier(t.name, fromDialect)));
@@ -221,7 +250,7 @@ bool SchoolDatabases::copyRows(db::Connection &from, db::Connection &to, QString
                 error, QStringLiteral("%1: %2 %3").arg(t.name, from.lastErrorText(), to.lastErrorText()));
         if (!read->exec())
             return setError(error, QStringLiteral("%1: %2").arg(t.name, read->error().message));
-        const int n = int(t.columns.size());
+        const int n = int(fromCols.size());
         while (read->next()) {
             write->reset();
             for (int i = 0; i < n; ++i)
@@ -234,6 +263,59 @@ bool SchoolDatabases::copyRows(db::Connection &from, db::Connection &to, QString
     }
     if (!tx.commit())
         return setError(error, to.lastErrorText());
+    return true;
+}
+
+bool SchoolDatabases::restoreFromSqlite(const SchemaEntry &entry, const QString &sqliteFile,
+                                        QStringList *notes, QString *error)
+{
+    db::Connection source;
+    db::ConnectionParams p;
+    p.kind = db::DriverKind::SQLite;
+    p.database = sqliteFile;
+    p.readOnly = true;
+    if (!source.open(p))
+        return setError(
+            error,
+            QStringLiteral("Die Datei ist keine lesbare SQLite-Datenbank: %1").arg(source.lastErrorText()));
+    QSet<QString> tables;
+    for (const QString &t : source.tables())
+        tables.insert(t.toLower());
+    for (const char *needed : {"schueler", "eigeneschule", "schuljahresabschnitte"}) {
+        if (!tables.contains(QLatin1String(needed)))
+            return setError(error, QStringLiteral("Die Datei ist keine Schuldatenbank (Tabelle %1 fehlt).")
+                                       .arg(QLatin1String(needed)));
+    }
+
+    if (entry.kind == SchemaKind::MariaDB) {
+        db::Connection target;
+        if (!open(entry, target, error))
+            return false;
+        return copyRows(source, target, error, true, notes);
+    }
+    // SQLite: a complete new file beside the old one, then one rename.
+    const QString tmp = temporaryFile(QStringLiteral("restore"));
+    {
+        db::Connection target;
+        db::ConnectionParams t;
+        t.kind = db::DriverKind::SQLite;
+        t.database = tmp;
+        t.options.insert(QStringLiteral("create"), true);
+        if (!target.open(t))
+            return setError(error, target.lastErrorText());
+        QString why;
+        if (!createSchemaObjects(target, SqlDialect::SQLite, &why) ||
+            !copyRows(source, target, &why, false, notes)) {
+            target.close();
+            QFile::remove(tmp);
+            return setError(error, why);
+        }
+    }
+    source.close();
+    if (!replaceFile(tmp, m_registry.sqliteFile(entry.name))) {
+        QFile::remove(tmp);
+        return setError(error, QStringLiteral("Die Datenbankdatei kann nicht ersetzt werden."));
+    }
     return true;
 }
 
@@ -263,8 +345,7 @@ bool SchoolDatabases::exportSqlite(const SchemaEntry &entry, const QString &targ
     if (!ok)
         return failed(why);
     source.close();
-    QFile::remove(targetFile);
-    if (!QFile::rename(tmp, targetFile))
+    if (!replaceFile(tmp, targetFile))
         return failed(QStringLiteral("Die Sicherung kann nicht nach %1 geschrieben werden.").arg(targetFile));
     return true;
 }

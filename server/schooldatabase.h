@@ -46,9 +46,16 @@ public:
     // Creates every table, index and view on an open, empty database.
     static bool createSchemaObjects(db::Connection &connection, SqlDialect dialect, QString *error = nullptr);
 
-    // Copies the rows of every table of the description from one open school database into another
-    // whose tables are empty; one transaction on the target.
-    static bool copyRows(db::Connection &from, db::Connection &to, QString *error = nullptr);
+    // Copies the rows of every table of the description from one open school database into another;
+    // one transaction on the target. With clearTarget the target's rows are deleted first (in the
+    // same transaction). Tables or columns the source lacks stay empty and are listed in notes.
+    static bool copyRows(db::Connection &from, db::Connection &to, QString *error = nullptr,
+                         bool clearTarget = false, QStringList *notes = nullptr);
+
+    // Replaces the content of a school database by that of an SQLite school file. A file without
+    // the school's main tables is refused; nothing is changed on failure.
+    bool restoreFromSqlite(const SchemaEntry &entry, const QString &sqliteFile, QStringList *notes = nullptr,
+                           QString *error = nullptr);
 
     QString temporaryFile(const QString &purpose) const;
 

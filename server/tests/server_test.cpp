@@ -416,3 +416,54 @@ TEST(ServerMariaDb, SchemaOnMariaDbLifecycle)
                      .isValid());
     admin.execute(QStringLiteral("DROP USER IF EXISTS '%1'@'%', '%1'@'localhost'").arg(dbUser));
 }
+
+TEST_F(ServerTest, RestoreReplacesTheDatabaseOrChangesNothing)
+{
+    ASSERT_EQ(createSchema("quelle"), 200);
+    ASSERT_EQ(createSchema("ziel"), 200);
+    addProgramUsers("ziel");
+    SchemaEntry quelle, ziel;
+    ASSERT_TRUE(server.server().registry().find("quelle", &quelle));
+    ASSERT_TRUE(server.server().registry().find("ziel", &ziel));
+    {
+        db::Connection c;
+        ASSERT_TRUE(server.server().databases().open(quelle, c));
+        ASSERT_TRUE(c.execute(
+            "INSERT INTO Schueler (ID, Name, Vorname) VALUES (1, 'Yılmaz', 'Elif'), (2, 'Weiß', 'Jörg')"));
+        ASSERT_TRUE(
+            c.execute("INSERT INTO Credentials (ID, Benutzername, PasswordHash) VALUES (1, 'Admin', ?)",
+                      {hashPassword("Admin-Kennwort")}));
+        ASSERT_TRUE(c.execute(
+            "INSERT INTO Benutzer (ID, Typ, Allgemein_ID, CredentialID, IstAdmin) VALUES (1, 0, 1, 1, 1)"));
+    }
+    auto backup = server.rootClient()->Get("/db/quelle/export/sqlite");
+    ASSERT_EQ(backup->status, 200);
+
+    auto upload = [&](const std::string &bytes, const char *user, const QString &password) {
+        httplib::MultipartFormDataItems items = {
+            {"PrimaryDummy", "Dummy", "", ""},
+            {"database", bytes, "sicherung.sqlite", "multipart/form-data"}};
+        return server.client(user, password)->Post("/db/ziel/import/sqlite", items);
+    };
+    auto countIn = [&](const char *sql) {
+        db::Connection c;
+        EXPECT_TRUE(server.server().databases().open(ziel, c));
+        return c.scalar(sql).toInt();
+    };
+
+    // Not a school database: refused, the target keeps its rows.
+    auto bad = upload("das ist keine Datenbank", "Admin", "Admin-Kennwort");
+    ASSERT_TRUE(bad);
+    EXPECT_EQ(bad->status, 400);
+    EXPECT_FALSE(nlohmann::json::parse(bad->body).value("success", true));
+    EXPECT_EQ(countIn("SELECT COUNT(*) FROM Credentials"), 4);
+    EXPECT_EQ(upload(backup->body, "Gast", "Gast-Kennwort")->status, 403) << "needs the restore right";
+
+    auto ok = upload(backup->body, "Admin", "Admin-Kennwort");
+    ASSERT_TRUE(ok);
+    ASSERT_EQ(ok->status, 200) << ok->body;
+    EXPECT_TRUE(nlohmann::json::parse(ok->body).value("success", false));
+    EXPECT_EQ(countIn("SELECT COUNT(*) FROM Schueler"), 2);
+    EXPECT_EQ(countIn("SELECT COUNT(*) FROM Credentials"), 1);
+    EXPECT_TRUE(QDir(server.dataFolder() + "/tmp").entryList(QDir::Files).isEmpty());
+}
