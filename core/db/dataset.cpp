@@ -585,17 +585,6 @@ bool Dataset::setActive(bool on)
     return !isActive();
 }
 
-bool Dataset::reopenKeepingPosition()
-{
-    const int rec = recNo();
-    close();
-    if (isActive() || !open())
-        return false;
-    if (rec > 1 && !m_view.empty())
-        setRecNo(std::min(rec, recordCount()));
-    return true;
-}
-
 // ---------------------------------------------------------------- view: filter, sort, master
 
 bool Dataset::acceptRecord(Record *record)

@@ -146,7 +146,7 @@ public:
     bool autoCalcFields() const { return m_autoCalcFields; }
     void setAutoCalcFields(bool on) { m_autoCalcFields = on; }
 
-    // --- filter and sort
+    // --- filter and sort: the filter text and OnFilterRecord apply while filtered is on.
     bool setFilter(const QString &expression); // false when it does not parse (see lastError)
     QString filter() const { return m_filterText; }
     bool setFiltered(bool on);
@@ -229,16 +229,13 @@ protected:
     void setError(const QString &message, const DbError &dbError = {});
     void clearError();
     void resetRecords();
-    bool reopenKeepingPosition();
     QVariantList masterValues() const;
     void notify(DataEvent event, Field *field = nullptr, int arg = -1);
 
 private:
     friend class Field;
     friend class DataSource;
-    friend class FilterExpression;
 
-    using Notify = std::function<void()>;
     bool fire(const Event &event);
     template <class Body> bool guarded(Body &&body);
     const QVariantList *activeBuffer() const;
