@@ -7,8 +7,12 @@ build=${TESSIL_BENCH_DIR:-build-bench}
 if [ ! -f "$build/build.ninja" ]; then
   cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTESSIL_BUILD_BENCH=ON >/dev/null
 fi
-cmake --build "$build"
 status=0
+# A library that does not build stops only the benchmarks that need it.
+if ! cmake --build "$build" -- -k 0; then
+  echo "bench.sh: some targets did not build; running the benchmarks that did" >&2
+  status=1
+fi
 for exe in "$build"/bench/*_bench; do
   [ -x "$exe" ] || continue
   echo "== $(basename "$exe")"
