@@ -359,7 +359,7 @@ bool Query::internalOpen()
             QString name = ci.name;
             for (int k = 1; findField(name); ++k) // a join may repeat a name
                 name = ci.name + QLatin1Char('_') + QString::number(k);
-            FieldType type = ci.type == FieldType::AutoInc ? FieldType::Integer : ci.type;
+            const FieldType type = ci.type;
             Field *f = createResultField(name, type, ci.size);
             f->setRequired(!ci.nullable && !ci.autoIncrement && ci.type != FieldType::AutoInc);
             f->setAutoIncrement(ci.autoIncrement || ci.type == FieldType::AutoInc);
