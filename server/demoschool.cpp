@@ -751,7 +751,11 @@ private:
     {
         if (level >= kFirstUpperLevel)
             return QString::fromLatin1(kLevels[level].name);
-        return QString::fromLatin1(kLevels[level].name) + QChar(QLatin1Char('a').unicode() + letter);
+        // a to z, then aa, ab, ... for very large demo schools
+        QString suffix = QChar(QLatin1Char('a').unicode() + letter % 26);
+        if (letter >= 26)
+            suffix.prepend(QChar(QLatin1Char('a').unicode() + (letter / 26 - 1) % 26));
+        return QString::fromLatin1(kLevels[level].name) + suffix;
     }
 
     int teacherFor(int subject, uint key)

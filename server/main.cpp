@@ -239,6 +239,12 @@ int main(int argc, char **argv)
         return 1;
     }
 
+    if (config.mariadb.isSet()) {
+        SchemaRegistry registry(config.dataFolder);
+        const QString problem = SchoolDatabases(registry, config.mariadb).checkMariaDb();
+        if (!problem.isEmpty())
+            complain(QStringLiteral("Warnung: %1").arg(problem));
+    }
     if (parser.isSet(demoOpt)) {
         const QString schema =
             parser.isSet(demoSchemaOpt) ? parser.value(demoSchemaOpt) : QStringLiteral("tessil_demo");

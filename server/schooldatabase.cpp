@@ -67,6 +67,18 @@ bool SchoolDatabases::openServer(db::Connection &connection, QString *error) con
     return true;
 }
 
+QString SchoolDatabases::checkMariaDb() const
+{
+    db::Connection c;
+    QString error;
+    if (!openServer(c, &error))
+        return error;
+    if (c.scalar(QStringLiteral("SELECT @@lower_case_table_names")).toInt() == 0)
+        return QStringLiteral("Der MariaDB-Server unterscheidet Groß- und Kleinschreibung in Tabellennamen "
+                              "(lower_case_table_names=0); das Programm braucht lower_case_table_names=1.");
+    return {};
+}
+
 bool SchoolDatabases::open(const SchemaEntry &entry, db::Connection &connection, QString *error) const
 {
     if (!isValidSchemaName(entry.name))

@@ -32,6 +32,10 @@ public:
 
     bool hasMariaDb() const { return m_mariadb.isSet(); }
 
+    // Empty when the MariaDB account works and the server resolves table names without regard
+    // to case (the program writes some names with other capitals); otherwise what is wrong.
+    QString checkMariaDb() const;
+
     bool open(const SchemaEntry &entry, db::Connection &connection, QString *error = nullptr) const;
 
     // Makes the empty school database of the name with every table and view. An existing

@@ -467,3 +467,17 @@ TEST_F(ServerTest, RestoreReplacesTheDatabaseOrChangesNothing)
     EXPECT_EQ(countIn("SELECT COUNT(*) FROM Credentials"), 1);
     EXPECT_TRUE(QDir(server.dataFolder() + "/tmp").entryList(QDir::Files).isEmpty());
 }
+
+TEST(ServerMariaDb, AccountCheckTellsWhatIsWrong)
+{
+    test::MariaDbTestSchema maria;
+    if (!maria.available())
+        GTEST_SKIP() << "TESSIL_MARIADB_* not set: no MariaDB test server";
+    QTemporaryDir dir;
+    SchemaRegistry registry(dir.path());
+    // The test server runs with lower_case_table_names=1.
+    EXPECT_EQ(SchoolDatabases(registry, maria.account()).checkMariaDb(), QString());
+    MariaDbAccount wrong = maria.account();
+    wrong.password += "x";
+    EXPECT_FALSE(SchoolDatabases(registry, wrong).checkMariaDb().isEmpty());
+}
