@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -85,9 +86,20 @@ bool TTessilRESTHandler::pathSegment(const QString &name, QString &encoded)
     return true;
 }
 
+bool TTessilRESTHandler::schemaSegment(const QString &name, QString &encoded)
+{
+    if (pathSegment(name, encoded))
+        return true;
+    FFehlerMeldungen << QStringLiteral("Ungültiger Datenbankname \"%1\"").arg(name);
+    return false;
+}
+
 HttpResponse TTessilRESTHandler::execute()
 {
+    QElapsedTimer timer;
+    timer.start();
     HttpResponse response = m_transport.send(m_request);
+    m_transferNs += timer.nsecsElapsed();
     m_lastStatus = response.answered ? response.status : 0;
     return response;
 }
@@ -106,7 +118,11 @@ HttpResponse TTessilRESTHandler::plainGet(const QString &address)
     HttpRequest request;
     request.url = address;
     request.timeoutMs = kPlainClientTimeoutMs;
-    return m_plainTransport.send(request);
+    QElapsedTimer timer;
+    timer.start();
+    HttpResponse response = m_plainTransport.send(request);
+    m_transferNs += timer.nsecsElapsed();
+    return response;
 }
 
 void TTessilRESTHandler::addConnectionError(const HttpResponse &response)
@@ -194,10 +210,8 @@ bool TTessilRESTHandler::CheckIsRoot()
     FFehlerMeldungen.clear();
     FFatalError = false;
     QString schema;
-    if (!pathSegment(FSchema, schema)) {
-        FFehlerMeldungen << QStringLiteral("Ungültiger Datenbankname \"%1\"").arg(FSchema);
+    if (!schemaSegment(FSchema, schema))
         return false;
-    }
     m_request.url = url(QStringLiteral("/api/schema/root/exists/") + schema);
     const HttpResponse response = execute();
     resetRequest(true);
@@ -211,10 +225,8 @@ bool TTessilRESTHandler::CheckIsRoot()
 bool TTessilRESTHandler::SchemaExists(const QString &name)
 {
     QString schema;
-    if (!pathSegment(name, schema)) {
-        FFehlerMeldungen << QStringLiteral("Ungültiger Datenbankname \"%1\"").arg(name);
+    if (!schemaSegment(name, schema))
         return false;
-    }
     m_request.url = url(QStringLiteral("/api/schema/root/exists/") + schema);
     const HttpResponse response = execute();
     resetRequest(true);
@@ -229,10 +241,8 @@ bool TTessilRESTHandler::SchemaDestroy(const QString &name)
 {
     FFehlerMeldungen.clear();
     QString schema;
-    if (!pathSegment(name, schema)) {
-        FFehlerMeldungen << QStringLiteral("Ungültiger Datenbankname \"%1\"").arg(name);
+    if (!schemaSegment(name, schema))
         return false;
-    }
     const int savedTimeout = m_request.timeoutMs;
     m_request.timeoutMs = 0;
     m_request.url = url(QStringLiteral("/api/schema/root/destroy/") + schema);
@@ -256,10 +266,8 @@ bool TTessilRESTHandler::SchemaDestroy(const QString &name)
 bool TTessilRESTHandler::SchemaErzeugenRoot(const QString &name, const QString &user, const QString &password)
 {
     QString schema;
-    if (!pathSegment(name, schema)) {
-        FFehlerMeldungen << QStringLiteral("Ungültiger Datenbankname \"%1\"").arg(name);
+    if (!schemaSegment(name, schema))
         return false;
-    }
     // An existing schema is never replaced: the caller must delete it on purpose.
     if (SchemaExists(name)) {
         FFehlerMeldungen << QStringLiteral("Die Datenbank \"%1\" existiert schon.").arg(name);
@@ -322,10 +330,8 @@ QString TTessilRESTHandler::GefundeneOvrakServerversion()
 bool TTessilRESTHandler::DatenbankSichern(const QString &fileName)
 {
     QString schema;
-    if (!pathSegment(FSchema, schema)) {
-        FFehlerMeldungen << QStringLiteral("Ungültiger Datenbankname \"%1\"").arg(FSchema);
+    if (!schemaSegment(FSchema, schema))
         return false;
-    }
     const int savedTimeout = m_request.timeoutMs;
     m_request.timeoutMs = 0;
     m_request.url = url(QStringLiteral("/db/%1/export/sqlite").arg(schema));
@@ -357,10 +363,8 @@ bool TTessilRESTHandler::DatenbankSichern(const QString &fileName)
 bool TTessilRESTHandler::SchuleInitialisieren(const QString &schemaName, int schulnummer)
 {
     QString schema;
-    if (!pathSegment(schemaName, schema)) {
-        FFehlerMeldungen << QStringLiteral("Ungültiger Datenbankname \"%1\"").arg(schemaName);
+    if (!schemaSegment(schemaName, schema))
         return false;
-    }
     m_request.url = url(QStringLiteral("/db/%1/schule/init/%2").arg(schema).arg(schulnummer));
     m_request.method = "POST";
     m_request.hasBody = true;

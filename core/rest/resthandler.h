@@ -5,6 +5,8 @@
 // lines in FFehlerMeldungen. A failed availability or version check sets the fatal
 // flag, and guarded calls then return false without a request until ResetFatalError.
 
+#include <QDateTime>
+#include <QFlags>
 #include <QString>
 #include <QStringList>
 #include <memory>
@@ -14,9 +16,34 @@
 
 namespace db {
 class Dataset;
-}
+class MemTable;
+} // namespace db
 
 namespace rest {
+
+// Options of a generic catalogue load: which array of a history element gives the rows.
+enum THolOption {
+    hoSchulformen = 0x01,
+    hoNurEigeneSchulform = 0x02,
+    hoZulaessig = 0x04,
+    hoJahrgaenge = 0x08,
+    hoNoten = 0x10,
+    hoKursart = 0x20,
+};
+Q_DECLARE_FLAGS(THolOptionen, THolOption)
+Q_DECLARE_OPERATORS_FOR_FLAGS(THolOptionen)
+
+// Receives the report data-source definitions (the report pipeline handler).
+class TJsonPipelineTarget
+{
+public:
+    virtual ~TJsonPipelineTarget() = default;
+    virtual QString BaseURL() const = 0;
+    virtual void SetBaseURL(const QString &url) = 0;
+    virtual void CreatePipeline(const QString &name, const QString &datenart, const QString &fields,
+                                const QString &master, const QString &masterAttribut,
+                                const QString &masterTyp, const QString &linkAttribut) = 0;
+};
 
 class TTessilRESTHandler
 {
@@ -115,6 +142,72 @@ public:
     // same name). False when the text is no array; the data set then holds no new rows.
     static bool FillFromJsonArray(db::Dataset &dataset, const QByteArray &json, QString *error = nullptr);
 
+    // Catalogue documents of the state (public, plain client) and the simple lists.
+    bool KatalogdatenHolen(const QString &katalog, db::MemTable &table, THolOptionen options = {});
+    // The parse step alone, for a document already fetched; false with a message when the
+    // document is not a catalogue (the table is then left empty).
+    bool KatalogdatenEinlesen(const QString &katalog, db::MemTable &table, THolOptionen options,
+                              const QByteArray &content);
+    void KatalogFelderSetzen(db::Dataset &table, const QString &bezeichner, const QString &schluessel,
+                             const QString &kuerzel, const QString &text, int idHistorie, int id,
+                             int gueltigVon, int gueltigBis);
+    bool IstGueltig(int gueltigVon, int gueltigBis) const;
+    bool IstEigeneGliederung(const QString &gliederung) const;
+    bool ASDVerkehrssprachenHolen(db::Dataset &table);
+    bool ASDNationalitaetenHolen(db::Dataset &table);
+    bool ASDEinschulungsartenHolen(db::Dataset &table);
+    bool ASDAllgMerkmaleHolen(db::Dataset &table, const QString &schulform);
+    bool ASDHerkunftsSchulnummernHolen(db::Dataset &table);
+    bool ASDRefPaedHolen(db::Dataset &table, const QString &schulform);
+    bool LaenderHolen(db::Dataset &table);
+    bool VersetzungsvermerkeHolen(db::Dataset &table, const QString &schulform);
+    bool DQRNiveausHolen(db::Dataset &table);
+    bool DatenartenHolen(db::Dataset &table);
+    bool TextExportFelderHolen(db::Dataset &table);
+    bool UnicodeUmwandlungHolen(db::Dataset &table);
+    bool FehlendeEintraegeHolen(db::Dataset &table, const QString &schulform);
+    bool BerufsebenenHolen(db::Dataset &table);
+
+    // Examination regulations, their options and the upper-school information texts.
+    bool PruefungsordnungenHolen(db::Dataset &table, const QString &schulform, const QString &schulformen);
+    bool PruefungOrd_OptionenHolen(db::Dataset &table, const QString &schulform, const QString &schulformen);
+    bool AbiInfosHolen(db::Dataset &table);
+
+    // Resubmissions.
+    bool BenutzerWiedervorlagedatenHolen(db::Dataset &table);
+    bool WiedervorlageNeuerEintrag(int typPerson, qint64 idPerson, qint64 idBenutzergruppe,
+                                   const QString &bemerkung, const QDateTime &tsWiedervorlage,
+                                   bool automatischErledigt);
+    bool WiedervorlageEintragErledigen(qint64 id);
+    bool WiedervorlageEintragLoeschen(qint64 id);
+    // An invalid date: unchanged.
+    bool WiedervorlageEintragBearbeiten(qint64 id, const QString &bemerkung, bool automatischErledigt,
+                                        const QDateTime &tsWiedervorlage);
+
+    // Grade-module exchange.
+    bool ZVQExport(qint64 lehrerId, const QString &fileName);
+    bool ZVQImport(const QString &json);
+    bool ResetLehrerKennwort(qint64 lehrerId);
+
+    // Further lists.
+    bool SPNiveausHolen(db::Dataset &table);
+    bool KelvSchulenHolen(db::Dataset &table);
+    bool SchultraegerHolen(db::Dataset &table);
+    bool ASDHerkunftsschulformenHolen(db::Dataset &table);
+    bool KompetenzgruppenHolen(db::Dataset &table);
+    bool KompetenzenHolen(db::Dataset &table);
+    bool ASDAbgangsartenHolen(db::Dataset &table, const QString &art, const QString &gliederungFilter,
+                              const QString &schulformFilter);
+    bool ASDHerkunftsartenHolen(db::Dataset &table);
+    bool ASDFachklassenHolen(db::Dataset &table);
+    bool StrassenHolen(db::Dataset &table, const QStringList &orte);
+    bool DatenquellenDefinitionenHolen();
+    TJsonPipelineTarget *FPipelineHandler = nullptr;
+
+    // Time spent waiting for answers since the last reset (for measurements).
+    qint64 transferNanoseconds() const { return m_transferNs; }
+    void resetTransferTime() { m_transferNs = 0; }
+
     // The reused request, as the next caller finds it.
     const HttpRequest &request() const { return m_request; }
     QString url(const QString &path) const;
@@ -139,11 +232,17 @@ private:
     QString m_password;
     QString m_programDir;
     int m_lastStatus = 0;
+    qint64 m_transferNs = 0;
 
     void addConnectionError(const HttpResponse &response);
     bool schemaPath(const QString &suffix, QString &out);
+    // pathSegment with the message for a name that does not fit.
+    bool schemaSegment(const QString &name, QString &encoded);
     bool sendBody(const QByteArray &method, const QString &address, const QByteArray &body,
                   HttpResponse &response);
+    bool simpleList(db::Dataset &table, const QString &path, const QString &title);
+    bool sendWithBody(const QByteArray &method, const QString &address, const QByteArray &body,
+                      int successStatus, const QString &message);
     bool groupMembership(const QString &groupIds, const QString &userIds, bool add);
     bool postRename(qint64 userId, const char *what, const QString &value, int successStatus,
                     const QString &message);

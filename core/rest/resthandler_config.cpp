@@ -30,10 +30,8 @@ bool findLine(const QStringList &lines, const QString &key, QString &value)
 bool TTessilRESTHandler::schemaPath(const QString &suffix, QString &out)
 {
     QString schema;
-    if (!pathSegment(FSchema, schema)) {
-        FFehlerMeldungen << QStringLiteral("Ungültiger Datenbankname \"%1\"").arg(FSchema);
+    if (!schemaSegment(FSchema, schema))
         return false;
-    }
     out = url(QStringLiteral("/db/") + schema + suffix);
     return true;
 }
