@@ -1,5 +1,6 @@
 #include "core/db/query.h"
 
+#include <QDebug>
 #include <QHash>
 #include <QRegularExpression>
 #include <map>
@@ -706,8 +707,13 @@ bool Query::internalPost(bool inserting)
         }
         QVariantList values = buf;
         bool found = false;
-        if (readRow(d->refreshSql, params, values, found) && found)
+        if (readRow(d->refreshSql, params, values, found) && found) {
             editBuffer() = values;
+        } else if (!found) {
+            // The row is written; only its read-back failed, which the caller cannot mend.
+            qWarning() << "Query" << objectName() << ": refresh after post failed:" << lastError();
+            setError(QString());
+        }
     }
     return ok;
 }

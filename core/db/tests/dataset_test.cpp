@@ -345,6 +345,21 @@ TEST_P(QueryTest, GeneratedWritesSkipComputedColumnsAndOtherTables)
               QStringLiteral("5a"));
 }
 
+TEST_P(QueryTest, DatabaseDefaultsComeBackThroughTheRefreshStatement)
+{
+    exec(QStringLiteral("CREATE TABLE Kurse (ID INT NOT NULL PRIMARY KEY, Name VARCHAR(20), "
+                        "Sichtbar CHAR(1) DEFAULT '+')"));
+    auto q = schueler(QStringLiteral("SELECT * FROM Kurse"));
+    q->setRefreshSql(QStringLiteral("SELECT * FROM Kurse WHERE ID=:ID"));
+    ASSERT_TRUE(q->open()) << q->lastError().toStdString();
+    ASSERT_TRUE(q->append());
+    q->fieldByName(QStringLiteral("ID"))->setValue(7);
+    q->fieldByName(QStringLiteral("Name"))->setValue(QStringLiteral("Französisch"));
+    ASSERT_TRUE(q->post()) << q->lastError().toStdString();
+    EXPECT_EQ(q->fieldByName(QStringLiteral("Sichtbar"))->asString(), QStringLiteral("+"));
+    EXPECT_TRUE(q->lastError().isEmpty());
+}
+
 TEST_P(QueryTest, ParametersAreBoundNotPasted)
 {
     auto q = schueler(QStringLiteral("SELECT * FROM Schueler WHERE Name = :Name OR Vorname = :name"));
