@@ -288,4 +288,51 @@ void ScriptStream::setSize(qint64 size)
     }
 }
 
+ScriptField::ScriptField(ScriptDataset *ds, QString name) : QObject(ds), m_name(std::move(name)) {}
+
+ScriptField *ScriptField::find(ScriptDataset *ds, const QString &name)
+{
+    QString exact;
+    for (const QString &f : ds->fieldNames())
+        if (f.compare(name, Qt::CaseInsensitive) == 0)
+            exact = f;
+    if (exact.isEmpty())
+        return nullptr;
+    for (QObject *c : ds->children())
+        if (auto *f = qobject_cast<ScriptField *>(c); f && f->m_name == exact)
+            return f;
+    return new ScriptField(ds, exact);
+}
+
+ScriptField *ScriptField::of(ScriptDataset *ds, const QString &name)
+{
+    ScriptField *f = find(ds, name);
+    if (!f)
+        throw EScriptException(QStringLiteral("Field '%1' not found").arg(name));
+    return f;
+}
+
+ScriptDataset *ScriptField::dataset() const
+{
+    return static_cast<ScriptDataset *>(parent());
+}
+
+int ScriptField::fieldNo() const
+{
+    return int(dataset()->fieldNames().indexOf(m_name)) + 1;
+}
+
+ScriptFields *ScriptFields::of(ScriptDataset *ds)
+{
+    for (QObject *c : ds->children())
+        if (auto *f = qobject_cast<ScriptFields *>(c))
+            return f;
+    return new ScriptFields(ds);
+}
+
+ScriptDataset *ScriptFields::dataset() const
+{
+    return static_cast<ScriptDataset *>(parent());
+}
+
 } // namespace formula

@@ -5,8 +5,11 @@
 #include <QBuffer>
 #include <QFile>
 #include <QObject>
+#include <QPointer>
 #include <QStringList>
 #include <memory>
+
+#include "formula/functions/scriptdataset.h"
 
 namespace formula {
 
@@ -76,6 +79,37 @@ private:
     std::unique_ptr<QIODevice> m_dev;
     QBuffer *m_buffer = nullptr;
     QByteArray m_data;
+};
+
+// A field of a data set, as scripts see it: its data set and its name. One object per field and data set
+// (a child of the data set, so it goes with it).
+class ScriptField : public QObject
+{
+    Q_OBJECT
+public:
+    static ScriptField *of(ScriptDataset *ds, const QString &name);   // raises when the field does not exist
+    static ScriptField *find(ScriptDataset *ds, const QString &name); // none when it does not exist
+    ScriptDataset *dataset() const;
+    const QString &fieldName() const { return m_name; }
+    Variant value() const { return dataset()->fieldValue(m_name); }
+    void setValue(const Variant &v) { dataset()->setFieldValue(m_name, v); }
+    int fieldNo() const;
+
+private:
+    ScriptField(ScriptDataset *ds, QString name);
+    QString m_name;
+};
+
+// The field list of a data set.
+class ScriptFields : public QObject
+{
+    Q_OBJECT
+public:
+    static ScriptFields *of(ScriptDataset *ds);
+    ScriptDataset *dataset() const;
+
+private:
+    explicit ScriptFields(ScriptDataset *ds) : QObject(ds) {}
 };
 
 } // namespace formula

@@ -1153,10 +1153,239 @@ void TEPVCLClasses::registerData()
         },
         nullptr, none, typeBoolean, QString());
 
-    // Data classes scripts may name; their members are not offered here.
+    AddClassMethod(
+        ds, QStringLiteral("FieldByName"),
+        [=](TypedCall &c) { return objectRef(ScriptField::of(d(c), c.stringArg(0))); }, nullptr, S,
+        typeLongInt, QString());
+    AddClassMethod(
+        ds, QStringLiteral("FindField"),
+        [=](TypedCall &c) {
+            ScriptField *f = ScriptField::find(d(c), c.stringArg(0));
+            return f ? objectRef(f) : Variant(qint32(0));
+        },
+        nullptr, S, typeLongInt, QString());
+    AddClassProperty(
+        ds, QStringLiteral("Fields"), [=](TypedCall &c) { return objectRef(ScriptFields::of(d(c))); },
+        nullptr, nullptr, nullptr, none, typeLongInt, QString());
+    auto fieldNamesInto = [](ScriptDataset *set, qint32 listHandle) {
+        auto *list = qobject_cast<ScriptStrings *>(objectArg(listHandle));
+        if (!list)
+            throw ESyntaxError(QStringLiteral("Invalid object reference"));
+        list->clear();
+        for (const QString &f : set->fieldNames())
+            list->add(f);
+    };
+    AddClassMethod(
+        ds, QStringLiteral("GetFieldNames"),
+        [=](TypedCall &c) { return fieldNamesInto(d(c), c.intArg(0)), nothing(); }, nullptr, L, typeVoid,
+        QString());
+    // Locate(Fields, Values, Options): "A;B" with an array of values (or one value for one field).
+    AddClassMethod(
+        ds, QStringLiteral("Locate"),
+        [=](TypedCall &c) {
+            const QStringList fields = c.stringArg(0).split(';', Qt::SkipEmptyParts);
+            QList<Variant> values;
+            const Variant &v = c.valueArg(1);
+            if (v.isArray() && v.array()->bounds.size() == 1)
+                for (const Variant &x : v.array()->items)
+                    values << x;
+            else
+                values << v;
+            QStringList trimmed;
+            for (const QString &f : fields)
+                trimmed << f.trimmed();
+            return boolVal(d(c)->locate(trimmed, values, c.intArg(2)));
+        },
+        nullptr, {typeString, typeVariant, typeInteger}, typeBoolean, QString());
+    AddClassMethod(
+        ds, QStringLiteral("MoveBy"),
+        [=](TypedCall &c) { return Variant(qint32(d(c)->moveBy(c.intArg(0)))); }, nullptr, I, typeInteger,
+        QString());
+    auto findStep = [&](const char *name, int how) {
+        AddClassMethod(
+            ds, QLatin1String(name),
+            [=](TypedCall &c) {
+                ScriptDataset *set = d(c);
+                if (!set->isActive() || set->isEmpty())
+                    return boolVal(false);
+                int before = set->recNo();
+                if (how == 0)
+                    set->first();
+                else if (how == 1)
+                    set->last();
+                else if (how == 2)
+                    set->next();
+                else
+                    set->prior();
+                return boolVal(how < 2 || set->recNo() != before);
+            },
+            nullptr, none, typeBoolean, QString());
+    };
+    findStep("FindFirst", 0);
+    findStep("FindLast", 1);
+    findStep("FindNext", 2);
+    findStep("FindPrior", 3);
+    AddClassMethod(
+        ds, QStringLiteral("DisableControls"),
+        [=](TypedCall &c) { return d(c)->disableControls(), nothing(); }, nullptr, none, typeVoid, QString());
+    AddClassMethod(
+        ds, QStringLiteral("EnableControls"), [=](TypedCall &c) { return d(c)->enableControls(), nothing(); },
+        nullptr, none, typeVoid, QString());
+    AddClassMethod(
+        ds, QStringLiteral("ControlsDisabled"),
+        [=](TypedCall &c) { return boolVal(d(c)->controlsDisabled()); }, nullptr, none, typeBoolean,
+        QString());
+    AddClassMethod(
+        ds, QStringLiteral("CheckBrowseMode"),
+        [=](TypedCall &c) {
+            ScriptDataset *set = d(c);
+            if (set->state() >= 2)
+                set->post();
+            return nothing();
+        },
+        nullptr, none, typeVoid, QString());
+    AddClassMethod(
+        ds, QStringLiteral("ClearFields"),
+        [=](TypedCall &c) {
+            ScriptDataset *set = d(c);
+            for (const QString &f : set->fieldNames())
+                set->setFieldValue(f, Variant::null());
+            return nothing();
+        },
+        nullptr, none, typeVoid, QString());
+    AddClassMethod(
+        ds, QStringLiteral("Refresh"), [](TypedCall &) { return nothing(); }, nullptr, none, typeVoid,
+        QString());
+    AddClassProperty(
+        ds, QStringLiteral("State"), [=](TypedCall &c) { return Variant(qint32(d(c)->state())); }, nullptr,
+        nullptr, nullptr, none, typeByte, QString());
+    AddClassProperty(
+        ds, QStringLiteral("CanModify"), [=](TypedCall &c) { return boolVal(d(c)->canModify()); }, nullptr,
+        nullptr, nullptr, none, typeBoolean, QString());
+    AddClassProperty(
+        ds, QStringLiteral("Modified"), [=](TypedCall &c) { return boolVal(d(c)->state() >= 2); }, nullptr,
+        nullptr, nullptr, none, typeBoolean, QString());
+
+    // Fields.
     defineClass(QStringLiteral("TDataSource"), QStringLiteral("TComponent"), nullptr);
-    defineClass(QStringLiteral("TField"), QStringLiteral("TComponent"), nullptr);
-    defineClass(QStringLiteral("TFields"), QStringLiteral("TObject"), nullptr);
+    defineClass(QStringLiteral("TField"), QStringLiteral("TComponent"), nullptr,
+                {QStringLiteral("formula::ScriptField")});
+    defineClass(QStringLiteral("TFields"), QStringLiteral("TObject"), nullptr,
+                {QStringLiteral("formula::ScriptFields")});
+    const QString tf = QStringLiteral("TField");
+    auto f = [](TypedCall &c) { return scriptSelf<ScriptField>(c); };
+    auto valueProp = [&](const char *name, TEPTypesType type, std::function<Variant(const Variant &)> read,
+                         std::function<Variant(TypedCall &)> write) {
+        AddClassProperty(
+            tf, QLatin1String(name), [=](TypedCall &c) { return read(f(c)->value()); }, nullptr,
+            [=](TypedCall &c) { return f(c)->setValue(write(c)), nothing(); }, nullptr, none, type,
+            QString());
+    };
+    auto same = [](const Variant &v) { return v; };
+    valueProp(
+        "AsString", typeString, [](const Variant &v) { return Variant(v.toString()); },
+        [](TypedCall &c) { return Variant(c.stringArg(0)); });
+    valueProp(
+        "AsInteger", typeLongInt, [](const Variant &v) { return Variant(v.isNull() ? 0 : v.toInt()); },
+        [](TypedCall &c) { return Variant(c.intArg(0)); });
+    valueProp(
+        "AsFloat", typeDouble, [](const Variant &v) { return Variant(v.isNull() ? 0.0 : v.toDouble()); },
+        [](TypedCall &c) { return Variant(c.floatArg(0)); });
+    valueProp(
+        "AsBoolean", typeBoolean, [](const Variant &v) { return Variant(!v.isNull() && v.toBool()); },
+        [](TypedCall &c) { return Variant(c.intArg(0) != 0); });
+    valueProp(
+        "AsDateTime", typeParserType,
+        [](const Variant &v) { return v.isNull() ? Variant::fromDate(0) : Variant::fromDate(v.toDate()); },
+        [](TypedCall &c) { return Variant::fromDate(c.valueArg(0).toDouble()); });
+    valueProp(
+        "AsCurrency", typeParserType,
+        [](const Variant &v) {
+            return v.isNull() ? Variant::fromCurrency(0) : Variant::fromCurrencyRaw(v.toCurrencyRaw());
+        },
+        [](TypedCall &c) { return Variant::fromCurrencyRaw(c.valueArg(0).toCurrencyRaw()); });
+    valueProp("AsVariant", typeVariant, same, [](TypedCall &c) { return c.valueArg(0); });
+    valueProp("Value", typeVariant, same, [](TypedCall &c) { return c.valueArg(0); });
+    valueProp(
+        "Text", typeString, [](const Variant &v) { return Variant(v.toString()); },
+        [](TypedCall &c) { return Variant(c.stringArg(0)); });
+    AddClassProperty(
+        tf, QStringLiteral("DisplayText"), [=](TypedCall &c) { return Variant(f(c)->value().toString()); },
+        nullptr, nullptr, nullptr, none, typeString, QString());
+    for (const char *name : {"DisplayName", "FullName"})
+        AddClassProperty(
+            tf, QLatin1String(name), [=](TypedCall &c) { return Variant(f(c)->fieldName()); }, nullptr,
+            nullptr, nullptr, none, typeString, QString());
+    AddClassProperty(
+        tf, QStringLiteral("IsNull"), [=](TypedCall &c) { return boolVal(f(c)->value().isNull()); }, nullptr,
+        nullptr, nullptr, none, typeBoolean, QString());
+    AddClassProperty(
+        tf, QStringLiteral("FieldNo"), [=](TypedCall &c) { return Variant(qint32(f(c)->fieldNo())); },
+        nullptr, nullptr, nullptr, none, typeInteger, QString());
+    AddClassProperty(
+        tf, QStringLiteral("Dataset"), [=](TypedCall &c) { return objectRef(f(c)->dataset()); }, nullptr,
+        nullptr, nullptr, none, typeLongInt, QString());
+    AddClassProperty(
+        tf, QStringLiteral("CanModify"), [=](TypedCall &c) { return boolVal(f(c)->dataset()->canModify()); },
+        nullptr, nullptr, nullptr, none, typeBoolean, QString());
+    for (const char *name : {"Calculated", "Lookup"})
+        AddClassProperty(
+            tf, QLatin1String(name), [](TypedCall &) { return boolVal(false); }, nullptr, nullptr, nullptr,
+            none, typeBoolean, QString());
+    AddClassMethod(
+        tf, QStringLiteral("Clear"), [=](TypedCall &c) { return f(c)->setValue(Variant::null()), nothing(); },
+        nullptr, none, typeVoid, QString());
+    AddClassMethod(
+        tf, QStringLiteral("AssignValue"),
+        [=](TypedCall &c) { return f(c)->setValue(c.valueArg(0)), nothing(); }, nullptr, {typeVariant},
+        typeVoid, QString());
+
+    const QString tfs = QStringLiteral("TFields");
+    auto fl = [](TypedCall &c) { return scriptSelf<ScriptFields>(c)->dataset(); };
+    AddClassProperty(
+        tfs, QStringLiteral("Count"),
+        [=](TypedCall &c) { return Variant(qint32(fl(c)->fieldNames().size())); }, nullptr, nullptr, nullptr,
+        none, typeInteger, QString());
+    AddClassProperty(
+        tfs, QStringLiteral("Dataset"), [=](TypedCall &c) { return objectRef(fl(c)); }, nullptr, nullptr,
+        nullptr, none, typeLongInt, QString());
+    auto byNumber = [=](TypedCall &c, int index) {
+        ScriptDataset *set = fl(c);
+        const QStringList names = set->fieldNames();
+        if (index < 0 || index >= names.size())
+            throw ERangeError(QStringLiteral("List index out of bounds (%1)").arg(index));
+        return objectRef(ScriptField::of(set, names[index]));
+    };
+    AddClassProperty(
+        tfs, QStringLiteral("Fields"), [=](TypedCall &c) { return byNumber(c, c.intArg(0)); }, nullptr,
+        nullptr, nullptr, I, typeLongInt, QString());
+    AddClassMethod(
+        tfs, QStringLiteral("FieldByNumber"), [=](TypedCall &c) { return byNumber(c, c.intArg(0) - 1); },
+        nullptr, I, typeLongInt, QString());
+    AddClassMethod(
+        tfs, QStringLiteral("FieldByName"),
+        [=](TypedCall &c) { return objectRef(ScriptField::of(fl(c), c.stringArg(0))); }, nullptr, S,
+        typeLongInt, QString());
+    AddClassMethod(
+        tfs, QStringLiteral("FindField"),
+        [=](TypedCall &c) {
+            ScriptField *x = ScriptField::find(fl(c), c.stringArg(0));
+            return x ? objectRef(x) : Variant(qint32(0));
+        },
+        nullptr, S, typeLongInt, QString());
+    AddClassMethod(
+        tfs, QStringLiteral("IndexOf"),
+        [=](TypedCall &c) {
+            auto *x = qobject_cast<ScriptField *>(objectArg(c.intArg(0)));
+            return Variant(qint32(x && x->dataset() == fl(c) ? x->fieldNo() - 1 : -1));
+        },
+        nullptr, L, typeInteger, QString());
+    AddClassMethod(
+        tfs, QStringLiteral("GetFieldNames"),
+        [=](TypedCall &c) { return fieldNamesInto(fl(c), c.intArg(0)), nothing(); }, nullptr, L, typeVoid,
+        QString());
+
+    // Data classes scripts may name; their members are not offered here.
     defineClass(QStringLiteral("TParam"), QStringLiteral("TCollectionItem"), nullptr);
     defineClass(QStringLiteral("TParams"), QStringLiteral("TCollection"), nullptr);
     defineClass(QStringLiteral("TObjectField"), QStringLiteral("TField"), nullptr);

@@ -56,6 +56,59 @@ void ScriptDataset::deleteRecord()
     unsupported("Delete");
 }
 
+bool ScriptDataset::locate(const QStringList &fields, const QList<Variant> &values, int options)
+{
+    if (!isActive() || fields.isEmpty() || fields.size() != values.size())
+        return false;
+    const int start = recNo();
+    auto matches = [&] {
+        for (int i = 0; i < fields.size(); ++i) {
+            const Variant v = fieldValue(fields[i]);
+            const Variant &want = values[i];
+            if (v.isNull() || want.isNull()) {
+                if (v.isNull() != want.isNull())
+                    return false;
+                continue;
+            }
+            if (v.isString() || want.isString() || (options & 3)) {
+                const Qt::CaseSensitivity cs = (options & 1) ? Qt::CaseInsensitive : Qt::CaseSensitive;
+                const QString a = v.toString(), b = want.toString();
+                if ((options & 2) ? !a.startsWith(b, cs) : a.compare(b, cs) != 0)
+                    return false;
+            } else if (!Variant::equals(v, want)) {
+                return false;
+            }
+        }
+        return true;
+    };
+    for (first(); !eof(); next())
+        if (matches())
+            return true;
+    first();
+    moveBy(start - 1);
+    return false;
+}
+
+int ScriptDataset::moveBy(int n)
+{
+    int moved = 0;
+    for (; n > 0; --n) {
+        const int before = recNo();
+        next();
+        if (eof() && recNo() == before)
+            break;
+        ++moved;
+    }
+    for (; n < 0; ++n) {
+        const int before = recNo();
+        prior();
+        if (bof() && recNo() == before)
+            break;
+        --moved;
+    }
+    return moved;
+}
+
 MemoryScriptDataset::MemoryScriptDataset(QStringList fields, QObject *parent)
     : ScriptDataset(parent), m_fields(std::move(fields))
 {
@@ -196,6 +249,13 @@ void MemoryScriptDataset::cancel()
 {
     m_state = State::Browse;
     m_pos = std::clamp(m_pos, 0, std::max(0, int(m_rows.size()) - 1));
+}
+
+int MemoryScriptDataset::state() const
+{
+    if (!m_active)
+        return 0;
+    return m_state == State::Browse ? 1 : m_state == State::Edit ? 2 : 3;
 }
 
 void MemoryScriptDataset::deleteRecord()

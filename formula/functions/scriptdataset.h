@@ -5,6 +5,7 @@
 
 #include <QObject>
 #include <QStringList>
+#include <algorithm>
 
 #include "formula/variant.h"
 
@@ -39,6 +40,22 @@ public:
     virtual void cancel();
     virtual void deleteRecord();
     bool isEmpty() const { return recordCount() == 0; }
+
+    // 0 inactive, 1 browse, 2 edit, 3 insert.
+    virtual int state() const { return isActive() ? 1 : 0; }
+    virtual bool canModify() const { return false; }
+
+    // Built on the operations above. Locate options: 1 without regard to case, 2 partial key (prefix).
+    // Not found: the current record stays.
+    bool locate(const QStringList &fields, const QList<Variant> &values, int options);
+    // Moves by n records; gives the number of records actually moved (negative backwards).
+    int moveBy(int n);
+    void disableControls() { ++m_disabled; }
+    void enableControls() { m_disabled = std::max(0, m_disabled - 1); }
+    bool controlsDisabled() const { return m_disabled > 0; }
+
+private:
+    int m_disabled = 0;
 };
 
 // A data set held in memory: rows of values under fixed field names.
@@ -70,6 +87,8 @@ public:
     void post() override;
     void cancel() override;
     void deleteRecord() override;
+    int state() const override;
+    bool canModify() const override { return true; }
 
 private:
     int column(const QString &name) const;

@@ -1,4 +1,5 @@
 #include "formula/classes/vclclasses.h"
+#include "formula/functions/scriptdataset.h"
 #include "formula/parser.h"
 #include "formula/tests/functions_fixture.h"
 
@@ -64,6 +65,34 @@ TEST_F(ScriptUse, ScriptsRaiseTheirOwnExceptionObjects)
     } catch (const EScriptException &e) {
         EXPECT_EQ(e.message(), "Note fehlt");
     }
+}
+
+TEST_F(ScriptUse, DataSetsHandedInByTheHost)
+{
+    auto *ds = new MemoryScriptDataset({"ID", "Name"});
+    ds->addRow({I(1), S("Anna")});
+    ds->addRow({I(2), S("Berta")});
+    ds->addRow({I(3), S("Carl")});
+    qint32 h = ObjectTable::instance().addObject(ds, nullptr, true);
+    parser.SetVariable("Daten", Variant(h));
+    EXPECT_EQ(run("DOPEN(Daten); n := 0; WHILE DEOF(Daten) = 0 DO BEGIN n := n + "
+                  "Daten.FieldByName(\"ID\").AsInteger; "
+                  "DNEXT(Daten); END; RESULT := n;")
+                  .toInt(),
+              6);
+    EXPECT_EQ(run("IF Daten.Locate(\"Name\", \"BER\", 3) THEN RESULT := Daten.FieldValues(\"ID\") ELSE "
+                  "RESULT := -1;")
+                  .toInt(),
+              2);
+    // Not found: the record stays where it was.
+    EXPECT_EQ(run("Daten.Locate(\"Name\", \"Xaver\", 0); RESULT := Daten.RecNo;").toInt(), 2);
+    EXPECT_EQ(run("Daten.AppendRecord(4, \"Dora\"); RESULT := Daten.RecordCount * 10 + Daten.Fields.Count;")
+                  .toInt(),
+              42);
+    ObjectTable::instance().release(h);
+    // The variable still holds the handle; the data set is gone.
+    EXPECT_TRUE(run("RESULT := DEOF(Daten);").isUncomputed());
+    EXPECT_THROW(run("RESULT := Daten.RecNo;"), ESyntaxError);
 }
 
 } // namespace
