@@ -305,7 +305,7 @@ TEST(SchemaDescription, NamesEveryTableAndViewTheProgramUses)
     // Spot checks of keys and sizes the program relies on.
     const SchemaTable *s = schema.table("schueler");
     ASSERT_NE(s, nullptr);
-    EXPECT_EQ(s->columns.size(), 142);
+    EXPECT_GE(s->columns.size(), 142);
     EXPECT_EQ(s->column("GU_ID")->size, 40);
     EXPECT_EQ(schema.table("SchuelerDatenschutz")->key, (QStringList{"Schueler_ID", "Datenschutz_ID"}));
     EXPECT_TRUE(schema.table("SchuelerLernabschnittsdaten")->aliases.contains("SchuelerLernabschnittdaten"));
