@@ -38,6 +38,11 @@ void TCustomParser::SetExpression(const QStringList &lines)
     m_eval->SetExprSource(lines);
 }
 
+void TCustomParser::AssignExpressionLines(const QStringList &lines)
+{
+    m_eval->ReplaceSourceLines(lines);
+}
+
 QString TCustomParser::Expr() const
 {
     return m_eval->ExprStr();

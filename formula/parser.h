@@ -32,6 +32,9 @@ public:
     // The script; writing compiles at once and refuses a text that does not compile.
     QStringList Expression() const;
     void SetExpression(const QStringList &lines);
+    // Changes the lines of the script in place, as callers that load rule texts do: nothing is compiled now,
+    // and a text that does not compile raises its error at every F.
+    void AssignExpressionLines(const QStringList &lines);
     QString Expr() const;
     void SetExpr(const QString &text);
 

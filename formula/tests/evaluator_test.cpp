@@ -69,6 +69,23 @@ TEST(Evaluator, InvalidExpressionIsRefusedAndOldTextStays)
     EXPECT_EQ(env.parser->F({Variant(qint32(4))}).toInt(), 8);
 }
 
+TEST(Evaluator, AssignedRuleLinesCompileOnceAndFailAtEveryCall)
+{
+    Env env;
+    int compiles = 0;
+    env.parser->Evaluator()->OnValidating = [&compiles] { ++compiles; };
+    env.parser->AssignExpressionLines({"IIF(%0 > 3,", "  %1, 0)"});
+    EXPECT_EQ(compiles, 0);
+    EXPECT_EQ(env.parser->F({Variant(qint32(4)), Variant(qint32(9))}).toInt(), 9);
+    EXPECT_EQ(env.parser->F({Variant(qint32(1)), Variant(qint32(9))}).toInt(), 0);
+    EXPECT_EQ(compiles, 1);
+    env.parser->AssignExpressionLines({"IIF(%0 > 3"});
+    EXPECT_THROW(env.parser->F({Variant(qint32(4))}), EMissMatchingBracket);
+    EXPECT_THROW(env.parser->F({Variant(qint32(4))}), EMissMatchingBracket);
+    env.parser->AssignExpressionLines({});
+    EXPECT_EQ(env.parser->F({Variant(qint32(4))}).toInt(), 0);
+}
+
 TEST(Evaluator, UndefinedVariablesAskTheHandler)
 {
     Env env;
