@@ -59,7 +59,7 @@ qint32 ObjectTable::addObject(QObject *obj, const RTClass *cls, bool owned)
     auto found = m_byPointer.find(obj);
     if (found != m_byPointer.end()) {
         auto e = m_entries.find(found->second);
-        if (e != m_entries.end() && e->second.obj == obj) {
+        if (e != m_entries.end() && !e->second.isClass && e->second.obj == obj) {
             if (cls)
                 e->second.cls = cls;
             e->second.owned = e->second.owned || owned;
@@ -81,15 +81,19 @@ qint32 ObjectTable::classHandle(const RTClass *cls)
 {
     if (!cls)
         return 0;
-    auto found = m_byPointer.find(cls);
-    if (found != m_byPointer.end())
-        return found->second;
+    auto found = m_byClass.find(cls);
+    if (found != m_byClass.end()) {
+        auto e = m_entries.find(found->second);
+        if (e != m_entries.end() && e->second.isClass && e->second.cls == cls)
+            return found->second;
+        m_byClass.erase(found);
+    }
     qint32 h = nextHandle();
     Entry entry;
     entry.cls = cls;
     entry.isClass = true;
     m_entries.emplace(h, entry);
-    m_byPointer[cls] = h;
+    m_byClass[cls] = h;
     return h;
 }
 
@@ -146,6 +150,7 @@ void ObjectTable::clear()
             owned.push_back(e.obj);
     m_entries.clear();
     m_byPointer.clear();
+    m_byClass.clear();
     for (auto &o : owned)
         delete o.data(); // QPointer skips objects already deleted with their parent
 }
@@ -167,7 +172,7 @@ void ObjectTable::forgetClass(const RTClass *cls)
     for (auto it = m_entries.begin(); it != m_entries.end();) {
         if (it->second.cls == cls) {
             if (it->second.isClass) {
-                m_byPointer.erase(cls);
+                m_byClass.erase(cls);
                 it = m_entries.erase(it);
                 continue;
             }

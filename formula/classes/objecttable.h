@@ -71,7 +71,8 @@ private:
     void purgeStale();
 
     std::unordered_map<qint32, Entry> m_entries;
-    std::unordered_map<const void *, qint32> m_byPointer;
+    std::unordered_map<const QObject *, qint32> m_byPointer;
+    std::unordered_map<const RTClass *, qint32> m_byClass;
     std::unordered_map<QString, const RTClass *> m_qtClassMap;
     quint32 m_next = 0x1000;
     int m_sinceGc = 0;
