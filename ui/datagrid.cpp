@@ -1,17 +1,190 @@
 #include "ui/datagrid.h"
 
+#include <QApplication>
+#include <QComboBox>
+#include <QDateTime>
+#include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
 #include <QPainter>
+#include <QScrollBar>
+#include <QStyledItemDelegate>
+#include <cmath>
 
+#include "core/db/dataset.h"
+#include "core/db/datasetmodel.h"
+#include "core/db/field.h"
+#include "core/db/filterexpression.h"
+#include "ui/gridcolwidths.h"
 #include "ui/gridhelpers.h"
+#include "ui/modalhook.h"
+#include "ui/spreadsheet.h"
+#include "ui/xls4viewer.h"
+
+namespace {
+
+class DataGridDelegate : public QStyledItemDelegate
+{
+public:
+    explicit DataGridDelegate(DataGrid *grid) : QStyledItemDelegate(grid), grid(grid) {}
+
+    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        if (!grid->isCheckBoxColumn(index.column())) {
+            QStyledItemDelegate::paint(painter, option, index);
+            return;
+        }
+        QStyleOptionViewItem opt = option;
+        initStyleOption(&opt, index);
+        opt.text.clear();
+        QStyle *style = opt.widget ? opt.widget->style() : QApplication::style();
+        style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, opt.widget);
+        QStyleOptionButton box;
+        box.rect = style->subElementRect(QStyle::SE_CheckBoxIndicator, &box, opt.widget);
+        box.rect.moveCenter(opt.rect.center());
+        const QStringList keys = grid->checkBoxKeyList(index.column());
+        const QString value = index.data(Qt::EditRole).toString();
+        box.state = QStyle::State_Enabled |
+                    (!keys.isEmpty() && value == keys.first() ? QStyle::State_On : QStyle::State_Off);
+        style->drawPrimitive(QStyle::PE_IndicatorCheckBox, &box, painter, opt.widget);
+    }
+
+    QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option,
+                          const QModelIndex &index) const override
+    {
+        if (grid->isCheckBoxColumn(index.column()))
+            return nullptr; // toggled by click or space
+        const db::Field *f = grid->fieldForColumn(index.column());
+        if (f && f->kind() == db::FieldKind::Lookup && f->lookupDataset()) {
+            auto *combo = new QComboBox(parent);
+            db::Dataset *lookup = f->lookupDataset();
+            const int keyIndex = lookup->fieldIndex(f->lookupKeyFields());
+            const int textIndex = lookup->fieldIndex(f->lookupResultField());
+            if (keyIndex >= 0 && textIndex >= 0) {
+                combo->addItem(QString(), QVariant());
+                for (int r = 0; r < lookup->recordCount(); ++r)
+                    combo->addItem(lookup->rowValue(r, textIndex).toString(), lookup->rowValue(r, keyIndex));
+            }
+            return combo;
+        }
+        return QStyledItemDelegate::createEditor(parent, option, index);
+    }
+
+    void setEditorData(QWidget *editor, const QModelIndex &index) const override
+    {
+        if (auto *combo = qobject_cast<QComboBox *>(editor)) {
+            combo->setCurrentIndex(std::max(0, combo->findText(index.data(Qt::DisplayRole).toString())));
+            return;
+        }
+        QStyledItemDelegate::setEditorData(editor, index);
+    }
+
+    void setModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const override
+    {
+        if (auto *combo = qobject_cast<QComboBox *>(editor)) {
+            // A lookup column writes its key field.
+            db::Field *f = grid->fieldForColumn(index.column());
+            db::Dataset *ds = grid->dataset();
+            if (!f || !ds)
+                return;
+            db::Field *key = ds->findField(f->keyFields());
+            if (!key)
+                return;
+            if (ds->state() == db::DatasetState::Browse && !ds->edit())
+                return;
+            key->setValue(combo->currentData());
+            return;
+        }
+        QStyledItemDelegate::setModelData(editor, model, index);
+    }
+
+protected:
+    void initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const override
+    {
+        QStyledItemDelegate::initStyleOption(option, index);
+        if (grid->OnGetCellParams)
+            grid->OnGetCellParams(index.row(), index.column(), *option);
+    }
+
+private:
+    DataGrid *grid;
+};
+
+QString likePattern(const QString &typed)
+{
+    QString t = typed;
+    t.replace(QLatin1Char('*'), QLatin1Char('%'));
+    if (!t.startsWith(QLatin1Char('%')))
+        t.prepend(QLatin1Char('%'));
+    if (!t.endsWith(QLatin1Char('%')))
+        t += QLatin1Char('%');
+    return t;
+}
+
+} // namespace
 
 DataGrid::DataGrid(QWidget *parent) : QTableView(parent)
 {
     verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
+    verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     horizontalHeader()->setSectionsMovable(false);
+    horizontalHeader()->setHighlightSections(false);
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    setItemDelegate(new DataGridDelegate(this));
+    setAlternatingRowColors(false);
 }
 
 DataGrid::~DataGrid() = default;
+
+void DataGrid::setDataset(db::Dataset *dataset)
+{
+    db::DatasetModel *old = FModel;
+    FModel = dataset ? new db::DatasetModel(dataset, this) : nullptr;
+    setModel(FModel);
+    if (FModel) {
+        connect(FModel, &db::DatasetModel::currentRowChanged, this, [this](int row) {
+            if (row >= 0 && (!currentIndex().isValid() || currentIndex().row() != row))
+                setCurrentIndex(FModel->index(row, std::max(0, currentIndex().column())));
+        });
+        connect(FModel, &QAbstractItemModel::modelReset, this, &DataGrid::rebuildFilterRow);
+        connect(FModel, &QAbstractItemModel::columnsInserted, this, &DataGrid::rebuildFilterRow);
+        connect(FModel, &QAbstractItemModel::columnsRemoved, this, &DataGrid::rebuildFilterRow);
+        if (dataset->currentRow() >= 0)
+            setCurrentIndex(FModel->index(dataset->currentRow(), 0));
+    }
+    delete old;
+    rebuildFilterRow();
+}
+
+db::Dataset *DataGrid::dataset() const
+{
+    return FModel ? FModel->dataset() : nullptr;
+}
+
+db::DatasetModel *DataGrid::datasetModel() const
+{
+    return FModel;
+}
+
+db::Field *DataGrid::fieldForColumn(int column) const
+{
+    return FModel ? FModel->fieldForColumn(column) : nullptr;
+}
+
+db::Field *DataGrid::selectedField() const
+{
+    return currentIndex().isValid() ? fieldForColumn(currentIndex().column()) : nullptr;
+}
+
+void DataGrid::currentChanged(const QModelIndex &current, const QModelIndex &previous)
+{
+    QTableView::currentChanged(current, previous);
+    if (FModel && current.isValid() && (!previous.isValid() || current.row() != previous.row()))
+        FModel->setCurrentRow(current.row());
+}
 
 void DataGrid::setCheckBoxColumn(const QString &fieldName, const QStringList &keyList)
 {
@@ -55,6 +228,8 @@ void DataGrid::setLookupColumn(const QString &fieldName, bool on)
 
 bool DataGrid::isLookupColumn(int column) const
 {
+    if (const db::Field *f = fieldForColumn(column); f && f->kind() == db::FieldKind::Lookup)
+        return true;
     return FLookupColumns.contains(ui::columnFieldName(this, column).toLower());
 }
 
@@ -81,6 +256,200 @@ void DataGrid::paintEvent(QPaintEvent *event)
         ui::paintPartialGridLines(this, FColLines, FRowLines);
 }
 
+void DataGrid::mouseReleaseEvent(QMouseEvent *event)
+{
+    const QModelIndex idx = indexAt(event->position().toPoint());
+    QTableView::mouseReleaseEvent(event);
+    if (event->button() == Qt::LeftButton && idx.isValid() && isCheckBoxColumn(idx.column()) &&
+        idx == currentIndex())
+        ui::ToggleCheckboxCell(this);
+}
+
+void DataGrid::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Space && currentIndex().isValid() &&
+        isCheckBoxColumn(currentIndex().column())) {
+        ui::ToggleCheckboxCell(this);
+        event->accept();
+        return;
+    }
+    QTableView::keyPressEvent(event);
+}
+
+QString DataGrid::formName() const
+{
+    return window() ? window()->objectName() : QString();
+}
+
+bool DataGrid::loadColumnWidths(TGridColWidthHandler &keeper, const QString &key)
+{
+    return keeper.LoadGridWidthsForGrid(this, formName(), key);
+}
+
+void DataGrid::saveColumnWidths(TGridColWidthHandler &keeper, const QString &key)
+{
+    keeper.SaveGridWidthsForGridInList(this, formName(), key);
+}
+
+// ---------------------------------------------------------------- filter row and search panel
+
+void DataGrid::setFilterRowVisible(bool on)
+{
+    FFilterRow = on;
+    rebuildFilterRow();
+}
+
+void DataGrid::rebuildFilterRow()
+{
+    const QStringList previous = [this] {
+        QStringList texts;
+        for (QLineEdit *e : FFilterEdits)
+            texts << e->text();
+        return texts;
+    }();
+    qDeleteAll(FFilterEdits);
+    FFilterEdits.clear();
+    if (!FFilterRow || !model()) {
+        if (FFilterPanel)
+            FFilterPanel->hide();
+        updateGeometries();
+        return;
+    }
+    if (!FFilterPanel)
+        FFilterPanel = new QWidget(this);
+    for (int c = 0; c < model()->columnCount(); ++c) {
+        auto *e = new QLineEdit(FFilterPanel);
+        e->setPlaceholderText(QStringLiteral("Filter"));
+        e->setFrame(false);
+        e->setObjectName(QStringLiteral("filter_") + ui::columnFieldName(this, c));
+        if (c < previous.size())
+            e->setText(previous.at(c));
+        connect(e, &QLineEdit::textChanged, this, &DataGrid::applyFilterRow);
+        FFilterEdits << e;
+    }
+    FFilterPanel->show();
+    updateGeometries();
+}
+
+QLineEdit *DataGrid::filterEditor(int column) const
+{
+    return column >= 0 && column < FFilterEdits.size() ? FFilterEdits.at(column) : nullptr;
+}
+
+void DataGrid::setFilterText(int column, const QString &text)
+{
+    if (QLineEdit *e = filterEditor(column))
+        e->setText(text);
+}
+
+QString DataGrid::filterRowExpression() const
+{
+    QStringList parts;
+    for (int c = 0; c < FFilterEdits.size(); ++c) {
+        const QString text = FFilterEdits.at(c)->text().trimmed();
+        const db::Field *f = fieldForColumn(c);
+        if (text.isEmpty() || !f || f->kind() != db::FieldKind::Data)
+            continue;
+        // The typed text is a quoted literal: it cannot change the expression.
+        parts << QStringLiteral("[%1] like %2")
+                     .arg(f->fieldName(), db::FilterExpression::quote(likePattern(text)));
+    }
+    return parts.join(QStringLiteral(" and "));
+}
+
+void DataGrid::applyFilterRow()
+{
+    db::Dataset *ds = dataset();
+    const QString expression = filterRowExpression();
+    if (ds) {
+        ds->setFilterCaseInsensitive(true);
+        if (ds->setFilter(expression))
+            ds->setFiltered(!expression.isEmpty());
+    }
+    emit filterRowChanged(expression);
+}
+
+void DataGrid::setSearchPanelVisible(bool on)
+{
+    FSearchPanel = on;
+    if (on && !FSearchWidget) {
+        FSearchWidget = new QWidget(this);
+        auto *layout = new QHBoxLayout(FSearchWidget);
+        layout->setContentsMargins(4, 2, 4, 2);
+        layout->addWidget(new QLabel(QStringLiteral("Suchen:"), FSearchWidget));
+        FSearchEdit = new QLineEdit(FSearchWidget);
+        FSearchEdit->setClearButtonEnabled(true);
+        layout->addWidget(FSearchEdit, 1);
+        connect(FSearchEdit, &QLineEdit::textEdited, this,
+                [this](const QString &t) { searchNext(t, false); });
+        connect(FSearchEdit, &QLineEdit::returnPressed, this,
+                [this] { searchNext(FSearchEdit->text(), true); });
+    }
+    if (FSearchWidget)
+        FSearchWidget->setVisible(on);
+    updateGeometries();
+}
+
+bool DataGrid::searchNext(const QString &text, bool fromNextRow)
+{
+    if (!model() || text.isEmpty() || model()->rowCount() == 0)
+        return false;
+    const int column = currentIndex().isValid() ? currentIndex().column() : 0;
+    const int rows = model()->rowCount();
+    const int start = currentIndex().isValid() ? currentIndex().row() + (fromNextRow ? 1 : 0) : 0;
+    for (int i = 0; i < rows; ++i) {
+        const int row = (start + i) % rows;
+        const QString cell = model()->index(row, column).data(Qt::DisplayRole).toString();
+        if (cell.contains(text, Qt::CaseInsensitive)) {
+            setCurrentIndex(model()->index(row, column));
+            return true;
+        }
+    }
+    return false;
+}
+
+void DataGrid::updateGeometries()
+{
+    QTableView::updateGeometries();
+    if (FLayingOut)
+        return;
+    FLayingOut = true;
+    layoutPanels();
+    FLayingOut = false;
+}
+
+void DataGrid::layoutPanels()
+{
+    const int filterHeight = (FFilterRow && FFilterPanel) ? fontMetrics().height() + 8 : 0;
+    const int searchHeight = (FSearchPanel && FSearchWidget) ? FSearchWidget->sizeHint().height() : 0;
+    const int left = verticalHeader()->isVisible() ? verticalHeader()->width() : 0;
+    const int top = horizontalHeader()->isVisible() ? horizontalHeader()->height() : 0;
+    if (filterHeight == 0 && searchHeight == 0)
+        return;
+    setViewportMargins(left, top + filterHeight, 0, searchHeight);
+    const QRect vp = viewport()->geometry();
+    if (filterHeight > 0) {
+        FFilterPanel->setGeometry(vp.left(), vp.top() - filterHeight, vp.width(), filterHeight);
+        for (int c = 0; c < FFilterEdits.size(); ++c) {
+            QLineEdit *e = FFilterEdits.at(c);
+            if (isColumnHidden(c)) {
+                e->hide();
+                continue;
+            }
+            e->setGeometry(columnViewportPosition(c), 1, columnWidth(c) - 1, filterHeight - 2);
+            e->show();
+        }
+        horizontalHeader()->setGeometry(vp.left(), vp.top() - filterHeight - top, vp.width(), top);
+    }
+    if (searchHeight > 0)
+        FSearchWidget->setGeometry(
+            frameWidth(),
+            vp.bottom() + 1 + (horizontalScrollBar()->isVisible() ? horizontalScrollBar()->height() : 0),
+            width() - 2 * frameWidth(), searchHeight);
+}
+
+// ---------------------------------------------------------------- functions
+
 namespace ui {
 
 void paintPartialGridLines(QTableView *view, bool colLines, bool rowLines)
@@ -100,13 +469,174 @@ void paintPartialGridLines(QTableView *view, bool colLines, bool rowLines)
         }
     }
     if (rowLines) {
-        for (int r = view->rowAt(area.top()); r >= 0 && r < view->model()->rowCount(); ++r) {
+        for (int r = std::max(0, view->rowAt(area.top())); r < view->model()->rowCount(); ++r) {
             const int y = view->rowViewportPosition(r) + view->rowHeight(r) - 1;
             if (y > area.bottom())
                 break;
             p.drawLine(area.left(), y, area.right(), y);
         }
     }
+}
+
+bool GridHasCheckboxColumns(const DataGrid *grid)
+{
+    return grid && grid->hasCheckBoxColumns();
+}
+
+bool AbortIfCheckboxColumn(const DataGrid *grid, int column)
+{
+    return grid && grid->isCheckBoxColumn(column);
+}
+
+bool ToggleCheckboxCell(DataGrid *grid)
+{
+    if (!grid || grid->isReadOnly() || !grid->currentIndex().isValid())
+        return false;
+    db::Field *field = grid->selectedField();
+    db::Dataset *ds = grid->dataset();
+    const int column = grid->currentIndex().column();
+    if (!field || !ds || field->isReadOnly() || !grid->isCheckBoxColumn(column))
+        return false;
+    const QStringList keys = grid->checkBoxKeyList(column);
+    if (keys.size() < 2)
+        return false;
+    const QString value = field->asString() == keys.at(0) ? keys.at(1) : keys.at(0);
+    const db::DatasetState state = ds->state();
+    if (state != db::DatasetState::Edit && state != db::DatasetState::Insert) {
+        if (!ds->edit())
+            return false;
+    }
+    if (!field->setAsString(value))
+        return false;
+    if (ds->state() == db::DatasetState::Edit || ds->state() == db::DatasetState::Insert)
+        return ds->post();
+    return true;
+}
+
+void SetEmptyStrToNullOnQueries(QObject *dataModule)
+{
+    if (!dataModule)
+        return;
+    for (db::Dataset *ds : dataModule->findChildren<db::Dataset *>())
+        ds->setEmptyAsNull(true);
+}
+
+void fillWorkbookFromDataGrid(SpreadsheetWorkbook &wb, DataGrid *grid, const QString &numberFormat,
+                              bool roundNumbers, bool includeHidden)
+{
+    db::Dataset *ds = grid ? grid->dataset() : nullptr;
+    if (!ds || !grid->model()) {
+        if (grid)
+            fillWorkbookFromGrid(wb, grid, numberFormat, roundNumbers, includeHidden);
+        return;
+    }
+    wb.clear();
+    struct Column
+    {
+        db::Field *field;
+        bool lookupText;
+    };
+    QList<Column> columns;
+    for (int c = 0; c < grid->model()->columnCount(); ++c) {
+        if (!includeHidden && grid->isColumnHidden(c))
+            continue;
+        db::Field *f = grid->fieldForColumn(c);
+        wb.writeText(0, 0, int(columns.size()), grid->model()->headerData(c, Qt::Horizontal).toString(),
+                     true);
+        columns << Column{f, grid->isLookupColumn(c)};
+    }
+    QList<int> rows;
+    if (grid->selectionMode() == QAbstractItemView::MultiSelection && grid->selectionModel())
+        for (const QModelIndex &idx : grid->selectionModel()->selectedRows())
+            rows << idx.row();
+    if (rows.isEmpty())
+        for (int r = 0; r < ds->recordCount(); ++r)
+            rows << r;
+    const int decimals = roundNumbers ? formatDecimals(numberFormat) : -1;
+    const double factor = decimals >= 0 ? std::pow(10.0, decimals) : 1.0;
+
+    ds->disableControls();
+    ds->first();
+    int out = 1;
+    for (int r : rows) {
+        for (int i = 0; i < columns.size(); ++i) {
+            db::Field *f = columns.at(i).field;
+            if (!f)
+                continue;
+            const QVariant v = ds->rowValue(r, f->index());
+            const bool isNull = !v.isValid() || v.isNull();
+            if (columns.at(i).lookupText || f->kind() == db::FieldKind::Lookup) {
+                if (!isNull)
+                    wb.writeText(0, out, i, f->displayText(v));
+                continue;
+            }
+            switch (f->dataType()) {
+            case db::FieldType::SmallInt:
+            case db::FieldType::Integer:
+            case db::FieldType::LargeInt:
+            case db::FieldType::AutoInc:
+                if (!isNull)
+                    wb.writeInteger(0, out, i, v.toLongLong());
+                break;
+            case db::FieldType::Float: {
+                if (isNull)
+                    break;
+                double d = v.toDouble();
+                if (decimals >= 0)
+                    d = std::round(d * factor) / factor;
+                wb.writeNumber(0, out, i, d, numberFormat);
+                break;
+            }
+            case db::FieldType::Date:
+                if (!isNull && v.toDate().isValid())
+                    wb.writeDateTime(0, out, i, QDateTime(v.toDate(), QTime(0, 0)));
+                break;
+            case db::FieldType::Time:
+                if (!isNull && v.toTime().isValid())
+                    wb.writeDateTime(0, out, i, QDateTime(QDate(1899, 12, 30), v.toTime()));
+                break;
+            case db::FieldType::DateTime:
+                if (!isNull && v.toDateTime().isValid())
+                    wb.writeDateTime(0, out, i, v.toDateTime());
+                break;
+            default:
+                if (!isNull && !f->displayText(v).isEmpty())
+                    wb.writeText(0, out, i, f->displayText(v));
+                break;
+            }
+        }
+        ++out;
+    }
+}
+
+void ExportDataGridToExcelViewer(DataGrid *grid, const QString &numberFormat, const QString &defaultFileName,
+                                 bool useDefaultFileName, bool roundNumbers, bool /*unused*/,
+                                 bool includeHidden)
+{
+    db::Dataset *ds = grid ? grid->dataset() : nullptr;
+    TFrm_XLS4Viewer viewer;
+    viewer.setMode(QLatin1Char('S'));
+    if (useDefaultFileName)
+        viewer.FFilename = defaultFileName;
+    viewer.FUse2007 = Excel2007Format();
+    // Controls stay off while the workbook fills and the preview shows; afterwards (also after a
+    // failure) they come back and the data set stands on its first record.
+    struct Restore
+    {
+        db::Dataset *ds;
+        ~Restore()
+        {
+            if (ds && ds->controlsDisabled()) {
+                ds->enableControls();
+                ds->first();
+            }
+        }
+    } restore{ds};
+    fillWorkbookFromDataGrid(viewer.workbook(), grid, numberFormat, roundNumbers, includeHidden);
+    viewer.listSheets();
+    execModal(&viewer);
+    if (grid && grid->selectionModel())
+        grid->clearSelection();
 }
 
 } // namespace ui

@@ -4,9 +4,23 @@
 #include <QSet>
 #include <QStringList>
 #include <QTableView>
+#include <functional>
 
-// The program's data grid: a table view with check-box columns, kept column widths,
-// configurable grid lines and the operations a window allows through it.
+class QLineEdit;
+class QStyleOptionViewItem;
+class SpreadsheetWorkbook;
+class TGridColWidthHandler;
+
+namespace db {
+class Dataset;
+class DatasetModel;
+class Field;
+} // namespace db
+
+// The program's data grid over a data set: check-box columns for yes/no text fields, lookup
+// drop-downs, an optional filter row under the titles and a search panel at the bottom,
+// column widths kept per window, row colouring through a hook, grid lines per direction.
+// Windows configure it; they never copy it.
 class DataGrid : public QTableView
 {
     Q_OBJECT
@@ -15,6 +29,14 @@ public:
 
     explicit DataGrid(QWidget *parent = nullptr);
     ~DataGrid() override;
+
+    // Shows the data set through a model of its own (nullptr: none).
+    void setDataset(db::Dataset *dataset);
+    db::Dataset *dataset() const;
+    db::DatasetModel *datasetModel() const;
+    db::Field *fieldForColumn(int column) const;
+    // The field of the current column (nullptr when none).
+    db::Field *selectedField() const;
 
     int allowedOperations() const { return FAllowedOperations; }
     void setAllowedOperations(int operations) { FAllowedOperations = operations; }
@@ -27,7 +49,7 @@ public:
     QStringList checkBoxKeyList(int column) const;
     bool hasCheckBoxColumns() const;
 
-    // Lookup columns export the text they show.
+    // Lookup columns export the text they show; lookup fields edit with a drop-down.
     void setLookupColumn(const QString &fieldName, bool on = true);
     bool isLookupColumn(int column) const;
 
@@ -38,19 +60,76 @@ public:
     bool isReadOnly() const { return FReadOnly; }
     void setReadOnly(bool on);
 
+    // Filter row: one field per column under the titles; its texts filter the data set.
+    void setFilterRowVisible(bool on);
+    bool filterRowVisible() const { return FFilterRow; }
+    QLineEdit *filterEditor(int column) const;
+    void setFilterText(int column, const QString &text);
+    // The filter expression of the filter row ("" when no text is typed).
+    QString filterRowExpression() const;
+
+    // Search panel: typing finds the next row whose text in the current column contains it.
+    void setSearchPanelVisible(bool on);
+    bool searchPanelVisible() const { return FSearchPanel; }
+    QLineEdit *searchEditor() const { return FSearchEdit; }
+    bool searchNext(const QString &text, bool fromNextRow = true);
+
+    // Column widths kept per window (the window's object name) and grid.
+    bool loadColumnWidths(TGridColWidthHandler &keeper, const QString &key = {});
+    void saveColumnWidths(TGridColWidthHandler &keeper, const QString &key = {});
+
+    // Row colouring and other per-cell drawing.
+    std::function<void(int row, int column, QStyleOptionViewItem &option)> OnGetCellParams;
+
+signals:
+    void filterRowChanged(const QString &expression);
+
 protected:
     void paintEvent(QPaintEvent *event) override;
+    void updateGeometries() override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void currentChanged(const QModelIndex &current, const QModelIndex &previous) override;
 
 private:
+    void rebuildFilterRow();
+    void layoutPanels();
+    void applyFilterRow();
+    QString formName() const;
+
     int FAllowedOperations = AllowInsert | AllowUpdate | AllowDelete | AllowAppend;
     bool FColLines = true;
     bool FRowLines = true;
     bool FReadOnly = false;
+    bool FFilterRow = false;
+    bool FSearchPanel = false;
+    bool FLayingOut = false;
     QHash<QString, QStringList> FCheckBoxColumns; // lower-case field name -> key list
     QSet<QString> FLookupColumns;                 // lower-case field names
+    db::DatasetModel *FModel = nullptr;
+    QWidget *FFilterPanel = nullptr;
+    QList<QLineEdit *> FFilterEdits;
+    QWidget *FSearchWidget = nullptr;
+    QLineEdit *FSearchEdit = nullptr;
 };
 
 namespace ui {
 // Paints only column or only row lines (QTableView draws both or none).
 void paintPartialGridLines(QTableView *view, bool colLines, bool rowLines);
+
+bool GridHasCheckboxColumns(const DataGrid *grid);
+// True when the column shows check boxes: the caller's handler then ends silently.
+bool AbortIfCheckboxColumn(const DataGrid *grid, int column);
+// Toggles the check box of the current cell between the first and second stored value.
+bool ToggleCheckboxCell(DataGrid *grid);
+// Stores empty texts as NULL in every data set owned by the data module.
+void SetEmptyStrToNullOnQueries(QObject *dataModule);
+// The grid's rows (its multi-selected rows when there are any) read from the data set, typed by field.
+void fillWorkbookFromDataGrid(SpreadsheetWorkbook &wb, DataGrid *grid, const QString &numberFormat,
+                              bool roundNumbers, bool includeHidden);
+// Exports the grid's rows (its selected rows when there are any) through the preview; the data
+// set's controls are off meanwhile and it stands on its first record afterwards.
+void ExportDataGridToExcelViewer(DataGrid *grid, const QString &numberFormat, const QString &defaultFileName,
+                                 bool useDefaultFileName, bool roundNumbers, bool unused = false,
+                                 bool includeHidden = true);
 } // namespace ui

@@ -7,6 +7,8 @@
 #include <QTableView>
 #include <QUrl>
 
+#include "core/db/datasetmodel.h"
+#include "core/db/field.h"
 #include "core/util/messagedialog.h"
 #include "ui/datagrid.h"
 #include "ui/modalhook.h"
@@ -20,6 +22,10 @@ QString columnFieldName(const QTableView *grid, int column)
 {
     if (!grid->model())
         return QString();
+    if (const auto *dm = qobject_cast<const db::DatasetModel *>(grid->model())) {
+        const db::Field *f = dm->fieldForColumn(column);
+        return f ? f->fieldName() : QString();
+    }
     const QVariant name = grid->model()->headerData(column, Qt::Horizontal, FieldNameRole);
     if (name.isValid())
         return name.toString();

@@ -245,7 +245,8 @@ void fillWorkbookFromGrid(SpreadsheetWorkbook &wb, const QTableView *grid, const
                      true);
 
     QList<int> rows;
-    if (grid->selectionModel() && grid->selectionBehavior() == QAbstractItemView::SelectRows) {
+    // Rows the user marked one by one (multi-selection); the current row alone is no selection.
+    if (grid->selectionModel() && grid->selectionMode() == QAbstractItemView::MultiSelection) {
         for (const QModelIndex &idx : grid->selectionModel()->selectedRows())
             rows << idx.row();
     }

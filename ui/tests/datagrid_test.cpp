@@ -1,0 +1,251 @@
+#include <QComboBox>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include "core/db/datasetmodel.h"
+#include "core/db/field.h"
+#include "core/db/memtable.h"
+#include "qtprint.h"
+#include "ui/datagrid.h"
+#include "ui/gridcolwidths.h"
+#include "ui/gridhelpers.h"
+#include "ui/modalhook.h"
+#include "ui/spreadsheet.h"
+#include "ui/stringgrid.h"
+#include "ui/xls4viewer.h"
+
+using namespace ui;
+using db::FieldType;
+
+namespace {
+
+struct Fixture
+{
+    db::MemTable klassen;
+    db::MemTable schueler;
+    QWidget window;
+    DataGrid *grid;
+
+    Fixture()
+    {
+        klassen.addField(QStringLiteral("ID"), FieldType::Integer);
+        klassen.addField(QStringLiteral("Klasse"), FieldType::String, 10);
+        klassen.loadRows({{1, QStringLiteral("5a")}, {2, QStringLiteral("6b")}, {3, QStringLiteral("7c")}});
+        schueler.addField(QStringLiteral("ID"), FieldType::Integer)->setVisible(false);
+        schueler.addField(QStringLiteral("Name"), FieldType::String, 40);
+        schueler.addField(QStringLiteral("Aktiv"), FieldType::String, 1);
+        schueler.addField(QStringLiteral("Klasse_ID"), FieldType::Integer)->setVisible(false);
+        schueler.addLookupField(QStringLiteral("Klasse"), FieldType::String, 10, QStringLiteral("Klasse_ID"),
+                                &klassen, QStringLiteral("ID"), QStringLiteral("Klasse"));
+        schueler.addField(QStringLiteral("Punkte"), FieldType::Integer);
+        schueler.loadRows({{1, QStringLiteral("Müller"), QStringLiteral("+"), 1, 12},
+                           {2, QStringLiteral("Özdemir"), QStringLiteral("-"), 2, 7},
+                           {3, QStringLiteral("Klein"), QString(), 1, 15},
+                           {4, QStringLiteral("O'Brien"), QStringLiteral("+"), 3, 3}});
+        window.setObjectName(QStringLiteral("frmSchuelerListe"));
+        window.resize(700, 400);
+        grid = new DataGrid(&window);
+        grid->setObjectName(QStringLiteral("grdSchueler"));
+        grid->setGeometry(0, 0, 680, 380);
+        grid->setDataset(&schueler);
+        grid->setCheckBoxColumn(QStringLiteral("Aktiv"));
+    }
+    int col(const char *field) const { return GetColumnIndexByFieldName(grid, QString::fromLatin1(field)); }
+    QStringList names()
+    {
+        QStringList list;
+        for (int r = 0; r < grid->model()->rowCount(); ++r)
+            list << grid->model()->index(r, col("Name")).data().toString();
+        return list;
+    }
+};
+
+TEST(DataGrid, ShowsTheVisibleFieldsAndFollowsTheCurrentRecord)
+{
+    Fixture f;
+    EXPECT_EQ(f.grid->model()->columnCount(), 4);
+    EXPECT_EQ(columnFieldName(f.grid, 0), QStringLiteral("Name"));
+    EXPECT_EQ(f.col("Klasse"), 2);
+    EXPECT_TRUE(f.grid->isLookupColumn(f.col("Klasse")));
+    EXPECT_EQ(f.grid->model()->index(1, f.col("Klasse")).data().toString(), QStringLiteral("6b"));
+    f.grid->setCurrentIndex(f.grid->model()->index(2, 0));
+    EXPECT_EQ(f.schueler.recNo(), 3);
+    f.schueler.first();
+    EXPECT_EQ(f.grid->currentIndex().row(), 0);
+    EXPECT_TRUE(GridHasCheckboxColumns(f.grid));
+    EXPECT_TRUE(AbortIfCheckboxColumn(f.grid, f.col("Aktiv")));
+    EXPECT_FALSE(AbortIfCheckboxColumn(f.grid, f.col("Name")));
+}
+
+TEST(DataGrid, ToggleCheckboxCell)
+{
+    Fixture f;
+    const int aktiv = f.col("Aktiv");
+    db::Field *field = f.schueler.fieldByName(QStringLiteral("Aktiv"));
+    f.grid->setCurrentIndex(f.grid->model()->index(0, aktiv));
+    EXPECT_TRUE(ToggleCheckboxCell(f.grid));
+    EXPECT_EQ(field->asString(), QStringLiteral("-"));
+    EXPECT_EQ(f.schueler.state(), db::DatasetState::Browse); // posted
+    EXPECT_TRUE(ToggleCheckboxCell(f.grid));
+    EXPECT_EQ(field->asString(), QStringLiteral("+"));
+    // Neither key value: the first one.
+    f.grid->setCurrentIndex(f.grid->model()->index(2, aktiv));
+    EXPECT_TRUE(ToggleCheckboxCell(f.grid));
+    EXPECT_EQ(field->asString(), QStringLiteral("+"));
+    // Not on other columns, read-only grids or fields, or with fewer than two keys.
+    f.grid->setCurrentIndex(f.grid->model()->index(2, f.col("Name")));
+    EXPECT_FALSE(ToggleCheckboxCell(f.grid));
+    f.grid->setCurrentIndex(f.grid->model()->index(2, aktiv));
+    f.grid->setReadOnly(true);
+    EXPECT_FALSE(ToggleCheckboxCell(f.grid));
+    f.grid->setReadOnly(false);
+    field->setReadOnly(true);
+    EXPECT_FALSE(ToggleCheckboxCell(f.grid));
+    field->setReadOnly(false);
+    f.grid->setCheckBoxColumn(QStringLiteral("Aktiv"), {QStringLiteral("J")});
+    EXPECT_FALSE(ToggleCheckboxCell(f.grid));
+    EXPECT_EQ(field->asString(), QStringLiteral("+"));
+    // Space toggles too.
+    f.grid->setCheckBoxColumn(QStringLiteral("Aktiv"));
+    f.window.show();
+    f.grid->setFocus();
+    QTest::keyClick(f.grid, Qt::Key_Space);
+    EXPECT_EQ(field->asString(), QStringLiteral("-"));
+}
+
+TEST(DataGrid, FilterRowFiltersWithQuotedTexts)
+{
+    Fixture f;
+    f.grid->setFilterRowVisible(true);
+    f.window.show();
+    ASSERT_TRUE(f.grid->filterEditor(f.col("Name")));
+    f.grid->setFilterText(f.col("Name"), QStringLiteral("ü"));
+    EXPECT_EQ(f.names(), (QStringList{"Müller"}));
+    f.grid->setFilterText(f.col("Name"), QStringLiteral("Ö"));
+    EXPECT_EQ(f.names(), (QStringList{"Özdemir"}));
+    // A quote in the text is part of the text, not of the expression.
+    f.grid->setFilterText(f.col("Name"), QStringLiteral("x' or Name like '%"));
+    EXPECT_EQ(f.names(), QStringList());
+    f.grid->setFilterText(f.col("Name"), QStringLiteral("O'B"));
+    EXPECT_EQ(f.names(), (QStringList{"O'Brien"}));
+    f.grid->setFilterText(f.col("Name"), QString());
+    f.grid->setFilterText(f.col("Punkte"), QStringLiteral("1*"));
+    EXPECT_EQ(f.names(), (QStringList{"Müller", "Klein"}));
+    f.grid->setFilterText(f.col("Punkte"), QString());
+    EXPECT_EQ(f.names().size(), 4);
+    EXPECT_FALSE(f.schueler.isFiltered());
+    // The filter row sits between the titles and the rows.
+    const QRect editor = f.grid->filterEditor(0)->geometry();
+    EXPECT_GT(editor.height(), 0);
+    EXPECT_GE(f.grid->viewport()->y(), f.grid->horizontalHeader()->height() + editor.height());
+}
+
+TEST(DataGrid, SearchPanelFindsTheNextRow)
+{
+    Fixture f;
+    f.grid->setSearchPanelVisible(true);
+    f.window.show();
+    ASSERT_TRUE(f.grid->searchEditor());
+    EXPECT_TRUE(f.grid->searchEditor()->isVisible());
+    f.grid->setCurrentIndex(f.grid->model()->index(0, f.col("Name")));
+    EXPECT_TRUE(f.grid->searchNext(QStringLiteral("e"), true));
+    EXPECT_EQ(f.grid->currentIndex().row(), 1); // Özdemir
+    EXPECT_TRUE(f.grid->searchNext(QStringLiteral("e"), true));
+    EXPECT_EQ(f.grid->currentIndex().row(), 2); // Klein
+    EXPECT_TRUE(f.grid->searchNext(QStringLiteral("MÜL"), true));
+    EXPECT_EQ(f.grid->currentIndex().row(), 0); // wrapped round
+    EXPECT_FALSE(f.grid->searchNext(QStringLiteral("zzz"), true));
+    QTest::keyClicks(f.grid->searchEditor(), QStringLiteral("kle"));
+    EXPECT_EQ(f.schueler.fieldByName(QStringLiteral("Name"))->asString(), QStringLiteral("Klein"));
+}
+
+TEST(DataGrid, LookupDropDownWritesTheKeyField)
+{
+    Fixture f;
+    f.window.show();
+    const QModelIndex idx = f.grid->model()->index(0, f.col("Klasse"));
+    f.grid->setCurrentIndex(idx);
+    QStyleOptionViewItem option;
+    std::unique_ptr<QWidget> editor(f.grid->itemDelegate()->createEditor(f.grid->viewport(), option, idx));
+    auto *combo = qobject_cast<QComboBox *>(editor.get());
+    ASSERT_TRUE(combo);
+    EXPECT_EQ(combo->count(), 4); // empty entry and three classes
+    f.grid->itemDelegate()->setEditorData(combo, idx);
+    EXPECT_EQ(combo->currentText(), QStringLiteral("5a"));
+    combo->setCurrentIndex(combo->findText(QStringLiteral("7c")));
+    f.grid->itemDelegate()->setModelData(combo, f.grid->model(), idx);
+    ASSERT_TRUE(f.schueler.post());
+    EXPECT_EQ(f.schueler.fieldByName(QStringLiteral("Klasse_ID"))->asInteger(), 3);
+    EXPECT_EQ(f.grid->model()->index(0, f.col("Klasse")).data().toString(), QStringLiteral("7c"));
+}
+
+TEST(DataGrid, RowColouringHookAndWidthsPerWindow)
+{
+    Fixture f;
+    f.grid->OnGetCellParams = [](int row, int, QStyleOptionViewItem &option) {
+        if (row == 1)
+            option.backgroundBrush = QColor(255, 200, 200);
+    };
+    f.window.show();
+    const QImage img = f.grid->viewport()->grab().toImage();
+    const QRect cell = f.grid->visualRect(f.grid->model()->index(1, f.col("Punkte")));
+    EXPECT_EQ(QColor(img.pixel(cell.center() + QPoint(0, 0))).name(), QColor(255, 200, 200).name());
+
+    const QString root = QStringLiteral("SOFTWARE\\Tessil3000\\DataGridWidths");
+    {
+        TGridColWidthHandler keeper(root);
+        f.grid->setColumnWidth(0, 177);
+        f.grid->saveColumnWidths(keeper);
+    }
+    TGridColWidthHandler keeper(root);
+    Fixture other;
+    EXPECT_TRUE(other.grid->loadColumnWidths(keeper));
+    EXPECT_EQ(other.grid->columnWidth(0), 177);
+    other.window.setObjectName(QStringLiteral("frmAndereListe"));
+    Fixture third;
+    third.window.setObjectName(QStringLiteral("frmAndereListe"));
+    EXPECT_FALSE(third.grid->loadColumnWidths(keeper));
+}
+
+TEST(DataGrid, ExportUsesTypedValuesAndLeavesTheDatasetOnTheFirstRecord)
+{
+    Fixture f;
+    f.schueler.last();
+    QStringList shown;
+    bool controlsOff = false;
+    setModalAnswerer([&](const ModalRequest &r) -> QVariant {
+        if (auto *v = qobject_cast<TFrm_XLS4Viewer *>(r.dialog)) {
+            controlsOff = f.schueler.controlsDisabled();
+            for (int row = 1; row < v->Grid->RowCount(); ++row)
+                shown << v->Grid->Rows(row).mid(1).join(QLatin1Char('|'));
+            const SpreadsheetWorkbook::Cell *points = v->workbook().cell(0, 1, 3);
+            const SpreadsheetWorkbook::Cell *klasse = v->workbook().cell(0, 1, 2);
+            EXPECT_TRUE(points && points->kind == SpreadsheetWorkbook::Integer);
+            EXPECT_TRUE(klasse && klasse->kind == SpreadsheetWorkbook::Text);
+        }
+        return 2;
+    });
+    ExportDataGridToExcelViewer(f.grid, QStringLiteral("0.000"), QStringLiteral("liste.xlsx"), true, true);
+    setModalAnswerer({});
+    EXPECT_TRUE(controlsOff);
+    EXPECT_FALSE(f.schueler.controlsDisabled());
+    EXPECT_EQ(f.schueler.recNo(), 1);
+    ASSERT_EQ(shown.size(), 5);
+    EXPECT_EQ(shown.at(0), QStringLiteral("Name|Aktiv|Klasse|Punkte"));
+    EXPECT_EQ(shown.at(1), QStringLiteral("Müller|+|5a|12"));
+}
+
+TEST(DataGrid, EmptyTextsAsNullOnAllDatasetsOfAModule)
+{
+    QObject module;
+    auto *a = new db::MemTable(&module);
+    auto *b = new db::MemTable(&module);
+    SetEmptyStrToNullOnQueries(&module);
+    EXPECT_TRUE(a->emptyAsNull());
+    EXPECT_TRUE(b->emptyAsNull());
+}
+
+} // namespace
