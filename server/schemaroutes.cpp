@@ -91,6 +91,16 @@ void registerSchemaRoutes(httplib::Server &server, RouteContext &context)
         }
         const QString dbUser = QString::fromStdString(user->get<std::string>());
         const QString dbPassword = QString::fromStdString(password->get<std::string>());
+        // The database servers' own accounts and the server's account are never handed to a schema.
+        static const QStringList reserved = {QStringLiteral("root"), QStringLiteral("mysql"),
+                                             QStringLiteral("mariadb.sys")};
+        if (reserved.contains(dbUser.toLower()) ||
+            dbUser.compare(context.config.mariadb.user, Qt::CaseInsensitive) == 0) {
+            RouteContext::sendError(
+                res, 400,
+                QStringLiteral("Der Benutzername \"%1\" ist für das Schema nicht zulässig.").arg(dbUser));
+            return;
+        }
         if (!isValidSchemaName(dbUser)) {
             RouteContext::sendError(res, 400, QStringLiteral("Ungültiger Benutzername für das Schema."));
             return;
@@ -108,6 +118,12 @@ void registerSchemaRoutes(httplib::Server &server, RouteContext &context)
             return;
         }
         const SchemaKind kind = context.databases.hasMariaDb() ? SchemaKind::MariaDB : SchemaKind::SQLite;
+        if (context.databases.foreignDatabaseExists(name, kind)) {
+            RouteContext::sendError(
+                res, 409,
+                QStringLiteral("Auf dem Datenbankserver gibt es schon eine Datenbank \"%1\".").arg(name));
+            return;
+        }
         QString error;
         if (!context.databases.create(name, kind, dbUser, dbPassword, &error)) {
             RouteContext::sendError(

@@ -192,6 +192,24 @@ bool SchoolDatabases::create(const QString &name, SchemaKind kind, const QString
     return true;
 }
 
+bool SchoolDatabases::foreignDatabaseExists(const QString &name, SchemaKind kind) const
+{
+    if (kind != SchemaKind::MariaDB)
+        return false;
+    static const QStringList system = {QStringLiteral("mysql"), QStringLiteral("information_schema"),
+                                       QStringLiteral("performance_schema"), QStringLiteral("sys")};
+    if (system.contains(name.toLower()))
+        return true;
+    db::Connection server;
+    if (!openServer(server, nullptr))
+        return false;
+    return server
+               .scalar(QStringLiteral("SELECT COUNT(*) FROM information_schema.SCHEMATA WHERE "
+                                      "LOWER(SCHEMA_NAME) = LOWER(?)"),
+                       {name})
+               .toInt() > 0;
+}
+
 bool SchoolDatabases::drop(const SchemaEntry &entry, QString *error)
 {
     if (!isValidSchemaName(entry.name))

@@ -38,11 +38,16 @@ public:
 
     bool open(const SchemaEntry &entry, db::Connection &connection, QString *error = nullptr) const;
 
-    // Makes the empty school database of the name with every table and view. An existing
-    // database of that name is replaced. Does not touch the registry.
+    // Makes the empty school database of the name with every table and view. A MariaDB database
+    // of that name that exists already is never touched (refused); a leftover SQLite file in the
+    // data folder is replaced. Does not touch the registry.
     bool create(const QString &name, SchemaKind kind, const QString &dbUser, const QString &dbPassword,
                 QString *error = nullptr);
     bool drop(const SchemaEntry &entry, QString *error = nullptr);
+
+    // True when the storage of that name exists outside the registry's knowledge: a MariaDB
+    // database of the name, or one of the MariaDB server's own databases.
+    bool foreignDatabaseExists(const QString &name, SchemaKind kind) const;
 
     // Writes the whole school database as an SQLite file (through a temporary file and a rename).
     bool exportSqlite(const SchemaEntry &entry, const QString &targetFile, QString *error = nullptr) const;

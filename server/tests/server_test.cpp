@@ -292,8 +292,9 @@ TEST_F(ServerTest, BadNamesAreRefusedBeforeSqlOrFiles)
     EXPECT_TRUE(server.server().registry().entries().isEmpty());
     EXPECT_FALSE(QDir(server.dataFolder() + "/schemata").exists() &&
                  !QDir(server.dataFolder() + "/schemata").isEmpty());
-    // An invalid database user name is refused the same way.
+    // An invalid or reserved database user name is refused the same way.
     EXPECT_EQ(createSchema("gut", R"({"user":"x' OR '1","password":"p"})"), 400);
+    EXPECT_EQ(createSchema("gut", R"({"user":"ROOT","password":"p"})"), 400);
 }
 
 TEST_F(ServerTest, MalformedJsonGets400WithAMessage)
@@ -368,6 +369,9 @@ TEST(ServerMariaDb, SchemaOnMariaDbLifecycle)
     const std::string schema = maria.name().toStdString() + "_h";
     const QString dbUser = QStringLiteral("u%1").arg(maria.name().right(10));
     maria.dropLater(QString::fromStdString(schema));
+    db::Connection existing;
+    ASSERT_TRUE(maria.create(existing)) << maria.error().toStdString();
+    ASSERT_TRUE(existing.execute("CREATE TABLE fremd (x INT)"));
     test::TestServer server(maria.account());
     QString error;
     ASSERT_TRUE(server.start(&error)) << error.toStdString();
@@ -403,6 +407,12 @@ TEST(ServerMariaDb, SchemaOnMariaDbLifecycle)
     ASSERT_TRUE(test::createSqlite(lite, out.fileName()));
     EXPECT_EQ(lite.scalar("SELECT COUNT(*) FROM Tessil_Verwaltung").toInt(), 1);
     EXPECT_GT(lite.scalar("SELECT COUNT(*) FROM K_Religion").toInt(), 3);
+
+    // Databases the server did not make are never overwritten.
+    EXPECT_EQ(root->Post("/api/schema/root/create/mysql", body, "application/json")->status, 409);
+    EXPECT_EQ(
+        root->Post("/api/schema/root/create/" + maria.name().toStdString(), body, "application/json")->status,
+        409);
 
     EXPECT_EQ(root->Post("/api/schema/root/destroy/" + schema, "", "application/json")->status, 204);
     db::Connection admin;
