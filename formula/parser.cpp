@@ -2,6 +2,7 @@
 
 #include "formula/evalobj.h"
 #include "formula/exprlink.h"
+#include "formula/formuladialogs.h"
 #include "formula/functionregistry.h"
 #include "formula/parsererrors.h"
 #include "formula/parserscanner.h"
@@ -194,6 +195,22 @@ void TCustomParser::ClearVariable(const QString &name)
 bool TCustomParser::VariableExists(const QString &name) const
 {
     return Variables().FindVariable(name) != nullptr;
+}
+
+void TCustomParser::EditVariables()
+{
+    if (m_userVars) {
+        TExtVarsEditDlg1 dlg;
+        dlg.SetEditVars(m_userVars);
+        if (dlg.exec() == QDialog::Accepted)
+            SetVariables(dlg.Vars());
+        return;
+    }
+    TVarsEditDlg dlg;
+    dlg.Vars().Assign(Variables());
+    dlg.UpdateVarsListBox();
+    if (dlg.exec() == QDialog::Accepted)
+        SetVariables(dlg.Vars());
 }
 
 void TCustomParser::InvalidateValue()

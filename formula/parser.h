@@ -56,6 +56,8 @@ public:
     void ClearUndefVariables();
     void ClearVariable(const QString &name);
     bool VariableExists(const QString &name) const;
+    // Opens the variables editor (the extended one with a variables component) and takes the result on OK.
+    void EditVariables();
 
     void InvalidateValue();
     void InvalidateOperation();

@@ -4,6 +4,7 @@
 
 #include "formula/evalobj.h"
 #include "formula/exprlink.h"
+#include "formula/formuladialogs.h"
 #include "formula/functionregistry.h"
 #include "formula/inidocument.h"
 #include "formula/parsererrors.h"
@@ -336,6 +337,16 @@ Variant TEPUserLib::CallFunction(const QString &name, const std::vector<Variant>
     if (i < 0)
         throw EFuncNotFound(QStringLiteral("Specified function does not exist: ") + name);
     return m_userFuncs->At(i)->F(params);
+}
+
+} // namespace formula
+
+namespace formula {
+
+void TEPUserLib::Edit(QWidget *parent)
+{
+    TEPUserLibDesign dlg(this, parent);
+    dlg.exec();
 }
 
 } // namespace formula

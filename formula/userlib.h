@@ -6,6 +6,7 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <QWidget>
 #include <memory>
 #include <vector>
 
@@ -83,6 +84,8 @@ public:
     void Invalidate();
     void ReadUserLibFrom(const QString &fileName);
     void WriteUserLibTo(const QString &fileName) const;
+    // Opens the user-library editor modally.
+    void Edit(QWidget *parent = nullptr);
     // Calls the user function of that name ("Specified function does not exist: <name>" when none).
     Variant CallFunction(const QString &name, const std::vector<Variant> &params);
 

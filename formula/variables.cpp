@@ -4,6 +4,7 @@
 
 #include "formula/evalobj.h"
 #include "formula/exprlink.h"
+#include "formula/formuladialogs.h"
 #include "formula/functionregistry.h"
 #include "formula/inidocument.h"
 #include "formula/parsererrors.h"
@@ -693,6 +694,14 @@ void TEPVars::WriteVariablesTo(const QString &fileName) const
                          lines.at(k));
     }
     ini.save(fileName);
+}
+
+void TEPVars::EditVariables()
+{
+    TExtVarsEditDlg1 dlg;
+    dlg.SetEditVars(this);
+    if (dlg.exec() == QDialog::Accepted)
+        ApplyEdited(dlg.Vars());
 }
 
 void TEPVars::ApplyEdited(const TVarsList &edited)

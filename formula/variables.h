@@ -201,6 +201,8 @@ public:
     void SetIniFile(const QString &fileName);
     void ReadVariablesFrom(const QString &fileName);
     void WriteVariablesTo(const QString &fileName) const;
+    // Opens the variables editor on a copy and applies it on OK.
+    void EditVariables();
     // Applies an edited copy (editor result): creates missing names, assigns, frees the others.
     void ApplyEdited(const TVarsList &edited);
 
