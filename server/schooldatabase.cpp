@@ -23,9 +23,11 @@ bool setError(QString *error, const QString &text)
 }
 
 // MariaDB's native password form of a password: no password text ever goes into SQL.
-// Moves a finished file over its target in one step (POSIX rename replaces atomically).
+// Moves a finished file over its target in one step (POSIX rename replaces atomically). School
+// files hold personal data and password hashes: readable by the server's user only.
 bool replaceFile(const QString &from, const QString &to)
 {
+    QFile::setPermissions(from, QFile::ReadOwner | QFile::WriteOwner);
     return std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
 }
 
