@@ -113,6 +113,30 @@ private:
     DataGrid *grid;
 };
 
+// The data set's model with the grid's own column titles.
+class DataGridModel : public db::DatasetModel
+{
+public:
+    DataGridModel(db::Dataset *dataset, const QHash<QString, QString> *titles, QObject *parent)
+        : db::DatasetModel(dataset, parent), titles(titles)
+    {
+    }
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override
+    {
+        if (orientation == Qt::Horizontal && role == Qt::DisplayRole) {
+            if (const db::Field *f = fieldForColumn(section)) {
+                const auto it = titles->constFind(f->fieldName().toLower());
+                if (it != titles->constEnd())
+                    return *it;
+            }
+        }
+        return db::DatasetModel::headerData(section, orientation, role);
+    }
+
+private:
+    const QHash<QString, QString> *titles;
+};
+
 QString likePattern(const QString &typed)
 {
     QString t = typed;
@@ -142,7 +166,7 @@ DataGrid::~DataGrid() = default;
 void DataGrid::setDataset(db::Dataset *dataset)
 {
     db::DatasetModel *old = FModel;
-    FModel = dataset ? new db::DatasetModel(dataset, this) : nullptr;
+    FModel = dataset ? new DataGridModel(dataset, &FTitles, this) : nullptr;
     setModel(FModel);
     if (FModel) {
         connect(FModel, &db::DatasetModel::currentRowChanged, this, [this](int row) {
@@ -216,6 +240,13 @@ bool DataGrid::hasCheckBoxColumns() const
         if (isCheckBoxColumn(c))
             return true;
     return false;
+}
+
+void DataGrid::setColumnTitle(const QString &fieldName, const QString &title)
+{
+    FTitles.insert(fieldName.toLower(), title);
+    if (model())
+        emit model()->headerDataChanged(Qt::Horizontal, 0, std::max(0, model()->columnCount() - 1));
 }
 
 void DataGrid::setLookupColumn(const QString &fieldName, bool on)

@@ -49,6 +49,9 @@ public:
     QStringList checkBoxKeyList(int column) const;
     bool hasCheckBoxColumns() const;
 
+    // Column titles other than the fields' display labels.
+    void setColumnTitle(const QString &fieldName, const QString &title);
+
     // Lookup columns export the text they show; lookup fields edit with a drop-down.
     void setLookupColumn(const QString &fieldName, bool on = true);
     bool isLookupColumn(int column) const;
@@ -106,6 +109,7 @@ private:
     bool FLayingOut = false;
     QHash<QString, QStringList> FCheckBoxColumns; // lower-case field name -> key list
     QSet<QString> FLookupColumns;                 // lower-case field names
+    QHash<QString, QString> FTitles;              // lower-case field name -> title
     db::DatasetModel *FModel = nullptr;
     QWidget *FFilterPanel = nullptr;
     QList<QLineEdit *> FFilterEdits;

@@ -1,6 +1,8 @@
 #include <QComboBox>
 #include <QHeaderView>
+#include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -9,6 +11,7 @@
 #include "core/db/field.h"
 #include "core/db/memtable.h"
 #include "qtprint.h"
+#include "ui/auswahlausliste.h"
 #include "ui/datagrid.h"
 #include "ui/gridcolwidths.h"
 #include "ui/gridhelpers.h"
@@ -246,6 +249,57 @@ TEST(DataGrid, EmptyTextsAsNullOnAllDatasetsOfAModule)
     SetEmptyStrToNullOnQueries(&module);
     EXPECT_TRUE(a->emptyAsNull());
     EXPECT_TRUE(b->emptyAsNull());
+}
+
+} // namespace
+
+namespace {
+
+TEST(AuswahlAusListe, SearchFiltersAndTheChosenRecordStaysCurrent)
+{
+    db::MemTable schulen;
+    schulen.addField(QStringLiteral("SchulNr"), FieldType::String, 6);
+    schulen.addField(QStringLiteral("Name"), FieldType::String, 40);
+    schulen.addField(QStringLiteral("Ort"), FieldType::String, 30);
+    schulen.addField(QStringLiteral("Intern"), FieldType::Integer);
+    schulen.loadRows(
+        {{QStringLiteral("100001"), QStringLiteral("Gymnasium Nord"), QStringLiteral("Kelvstadt"), 1},
+         {QStringLiteral("100002"), QStringLiteral("Realschule Süd"), QStringLiteral("Auenheim"), 2},
+         {QStringLiteral("100003"), QStringLiteral("Gesamtschule"), QStringLiteral("Nordhafen"), 3}});
+    TFrm_AuswahlAusListe dlg;
+    dlg.setDataset(&schulen);
+    dlg.GrIDFields = QStringLiteral("Name;Ort;SchulNr");
+    dlg.GrIDTitles = QStringLiteral("Name;Ort;Schul-Nr.");
+    dlg.SearchFields = QString();
+    dlg.Prepare();
+    EXPECT_EQ(dlg.lblSuche->text(), QStringLiteral("Suche Zeichenfolge (Name,Ort oder Schul-Nr.)"));
+    EXPECT_TRUE(dlg.btnOK->isEnabled());
+    EXPECT_TRUE(dlg.Grid->isColumnHidden(GetColumnIndexByFieldName(dlg.Grid, "Intern")));
+    EXPECT_EQ(dlg.Grid->model()->headerData(GetColumnIndexByFieldName(dlg.Grid, "SchulNr"), Qt::Horizontal),
+              QVariant(QStringLiteral("Schul-Nr.")));
+    EXPECT_EQ(dlg.searchExpression(QStringLiteral("N*d")),
+              QStringLiteral("[Name] like '%N%d%' or [Ort] like '%N%d%' or [SchulNr] like '%N%d%'"));
+    dlg.edtSuche->setText(QStringLiteral("nord"));
+    dlg.btnSucheClick();
+    EXPECT_EQ(schulen.recordCount(), 2);
+    dlg.edtSuche->setText(QStringLiteral("' or ''='"));
+    dlg.btnSucheClick();
+    EXPECT_EQ(schulen.recordCount(), 0);
+    dlg.edtSuche->setText(QString());
+    dlg.btnSucheClick();
+    EXPECT_EQ(schulen.recordCount(), 3);
+    schulen.setRecNo(2);
+    dlg.done(1);
+    EXPECT_FALSE(schulen.isFiltered());
+    EXPECT_EQ(schulen.fieldByName(QStringLiteral("Name"))->asString(), QStringLiteral("Realschule Süd"));
+
+    TFrm_AuswahlAusListe view;
+    view.setDataset(&schulen);
+    view.GrIDFields = QStringLiteral("Name");
+    view.GrIDTitles = QStringLiteral("Name");
+    view.Modus = QLatin1Char('A');
+    view.Prepare();
+    EXPECT_FALSE(view.btnOK->isEnabled());
 }
 
 } // namespace
