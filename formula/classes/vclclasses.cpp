@@ -88,6 +88,8 @@ TEPVCLClasses::TEPVCLClasses(QObject *parent) : TEPCustomRegClasses(parent)
     registerControls();
     registerApplication();
     registerData();
+    registerControlExtras();
+    registerApplicationExtras();
 }
 
 TEPVCLClasses::~TEPVCLClasses() = default;

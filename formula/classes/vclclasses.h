@@ -30,6 +30,13 @@ private:
     void registerApplication();
     void registerData();
     void registerOthers();
+    void registerControlExtras();
+    void registerApplicationExtras();
+    // Helpers for members that only keep a value or give a constant here.
+    void addStoredProperty(const QString &cls, const QString &name, TEPTypesType type,
+                           const Variant &initial);
+    void addConstant(const QString &cls, const QString &name, const TEPFuncParamsType &args,
+                     TEPTypesType type, const Variant &value, bool property);
 
     std::unique_ptr<QObject> m_screen;
 };

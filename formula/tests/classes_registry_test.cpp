@@ -279,6 +279,25 @@ TEST_F(ObjectAccess, StreamPositionsBeyondFourGigabytesShowTheirLowBits)
     get(reg, h, "Free");
 }
 
+TEST_F(ObjectAccess, WindowMembersWithoutDirectQtCounterpart)
+{
+    TEPVCLClasses reg;
+    qint32 form = create(reg, "TForm", {I(0)});
+    set(reg, form, "ClientWidth", {I(200)});
+    get(reg, form, "ScaleBy", {I(3), I(2)});
+    EXPECT_EQ(get(reg, form, "ClientWidth").toInt(), 300);
+    expectMessage([&] { get(reg, form, "ScaleBy", {I(1), I(0)}); }, "Invalid object reference");
+    EXPECT_EQ(get(reg, form, "TileMode").toInt(), 0);
+    set(reg, form, "TileMode", {I(1)});
+    EXPECT_EQ(get(reg, form, "TileMode").toInt(), 1);
+    EXPECT_EQ(get(reg, form, "Handle").toInt(), 0); // no raw window handles
+    qint32 button = create(reg, "TButton", {I(form)});
+    EXPECT_EQ(get(reg, form, "ControlCount").toInt(), 1);
+    EXPECT_EQ(get(reg, button, "Parent").toInt(), form);
+    get(reg, form, "Free"); // takes the button along
+    expectMessage([&] { get(reg, button, "ClassName"); }, "Invalid object reference");
+}
+
 } // namespace
 
 } // namespace formula::test
