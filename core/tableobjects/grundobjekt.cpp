@@ -369,10 +369,14 @@ void TGrundObjekt::DoAfterPost()
     if (!q || !m_neuerDS)
         return;
     Field *idField = q->findField(kID);
-    const QVariant id = idField ? idField->value() : QVariant();
     m_neuerDS = false;
-    if (!db::isNullValue(id))
-        q->locate(kID, id);
+    if (!idField)
+        return;
+    // The data set keeps the posted row current; a search over all rows is needed only when
+    // another row became current meanwhile.
+    const qint64 posted = m_neueID > 0 ? m_neueID : idField->asLargeInt();
+    if (posted > 0 && idField->asLargeInt() != posted)
+        q->locate(kID, posted);
 }
 
 void TGrundObjekt::DoBeforeClose()
