@@ -528,6 +528,15 @@ void RunNestedScript(TEPRegFuncs &registry, TParserOperation &op)
 {
     if (op.ArgCnt == 0)
         return;
+    // A script that runs itself again would otherwise end in a stack overflow.
+    static thread_local int depth = 0;
+    if (depth >= 64)
+        throw EScriptLimitError(QStringLiteral("Scripts are nested too deeply"));
+    ++depth;
+    struct Leave
+    {
+        ~Leave() { --depth; }
+    } leave;
     auto eval = std::make_unique<TEvalObj>(&registry);
     eval->OnGetRegFuncs = [&registry] { return &registry; };
     eval->SetExprStr(op.arg(0).toString());

@@ -176,4 +176,27 @@ TEST(Evaluator, ExecScriptRunsNestedScriptWithArguments)
     Env env;
     EXPECT_EQ(env("ExecScript(\"RESULT := %0 * %1\", 6, 7)").value.toInt(), 42);
     EXPECT_TRUE(env("ExecScript()").ok);
+    // A script that starts itself again ends with an error instead of exhausting the stack.
+    const Outcome o = env("ExecScript(%0, %0)", {Variant("ExecScript(%0, %0)")});
+    EXPECT_EQ(o.errorClass, "EScriptLimitError");
+}
+
+TEST(Evaluator, NamesWithoutParserComponent)
+{
+    TEPRegFuncs funcs;
+    TEvalObj eval;
+    eval.OnGetRegFuncs = [&funcs] { return &funcs; };
+    eval.SetExprStr("a + 1");
+    EXPECT_THROW(eval.F(), ESyntaxError); // no undefined-variables list: an unknown name reads nothing
+    eval.SetExprStr("a := 2; RESULT := a + 1");
+    EXPECT_EQ(eval.F().toInt(), 3); // an assignment creates a local variable
+}
+
+TEST(Evaluator, ObjectAccessWithoutClassRegistry)
+{
+    Env env;
+    EXPECT_EQ(env("x := [Self]").message, "Wrong component: Self");
+    const Outcome o = env("x := 0; RESULT := x.Count");
+    EXPECT_EQ(o.errorClass, "ESyntaxError");
+    EXPECT_EQ(o.message, "Invalid object reference");
 }
