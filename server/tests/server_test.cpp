@@ -3,6 +3,8 @@
 
 #include <QFile>
 #include <QTemporaryDir>
+#include <atomic>
+#include <thread>
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -490,4 +492,28 @@ TEST(ServerMariaDb, AccountCheckTellsWhatIsWrong)
     MariaDbAccount wrong = maria.account();
     wrong.password += "x";
     EXPECT_FALSE(SchoolDatabases(registry, wrong).checkMariaDb().isEmpty());
+}
+
+TEST_F(ServerTest, ConcurrentCreationsOfOneNameMakeOneSchema)
+{
+    std::vector<std::thread> threads;
+    std::atomic<int> created{0}, conflicts{0}, other{0};
+    for (int i = 0; i < 6; ++i) {
+        threads.emplace_back([&] {
+            auto res = server.rootClient()->Post("/api/schema/root/create/parallel", kCreateBody,
+                                                 "application/json");
+            if (res && res->status == 200)
+                ++created;
+            else if (res && res->status == 409)
+                ++conflicts;
+            else
+                ++other;
+        });
+    }
+    for (auto &t : threads)
+        t.join();
+    EXPECT_EQ(created, 1);
+    EXPECT_EQ(conflicts, 5);
+    EXPECT_EQ(other, 0);
+    EXPECT_EQ(server.server().registry().entries().size(), 1);
 }
