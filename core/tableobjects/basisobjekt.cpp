@@ -45,7 +45,7 @@ struct SortRow
     qint64 number;
 };
 
-// The rows of the query in its current order; the current row stays current.
+// The rows of the query in its current order, read without scrolling (no scroll events fire).
 QList<SortRow> collectRows(db::Dataset &q, Field *number, int &current)
 {
     QList<SortRow> rows;
@@ -53,19 +53,11 @@ QList<SortRow> collectRows(db::Dataset &q, Field *number, int &current)
     Field *id = q.findField(kID);
     if (!id || !number || q.isEmpty())
         return rows;
-    const int start = q.recNo();
-    q.disableControls();
-    q.first();
-    while (true) {
-        rows.append({id->asLargeInt(), number->asLargeInt()});
-        if (q.recNo() == start)
-            current = int(rows.size()) - 1;
-        q.next();
-        if (q.eof())
-            break;
-    }
-    q.setRecNo(start);
-    q.enableControls();
+    const int n = q.recordCount();
+    rows.reserve(n);
+    for (int r = 0; r < n; ++r)
+        rows.append({q.rowValue(r, id->index()).toLongLong(), q.rowValue(r, number->index()).toLongLong()});
+    current = q.currentRow();
     return rows;
 }
 

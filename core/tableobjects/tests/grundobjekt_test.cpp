@@ -414,6 +414,57 @@ TEST_P(GrundObjektTest, DerivedOverridesAreCalledThroughTheQueryEvents)
     EXPECT_TRUE(q.post()) << q.lastError().toStdString();
 }
 
+// The key manager may leave the key to the database (identity columns).
+class DatenbankSchluessel : public TGrundObjekt
+{
+public:
+    using TGrundObjekt::TGrundObjekt;
+    qint64 GetNeueID() override { return -1; }
+};
+
+TEST_P(GrundObjektTest, KeyLeftToTheDatabase)
+{
+    fill(QStringLiteral("K_Vermerkart"), {{7, QStringLiteral("alt"), 1}});
+    db::Query q(&conn());
+    q.setSql(QStringLiteral("SELECT * FROM K_Vermerkart ORDER BY ID"));
+    DatenbankSchluessel obj(&q);
+    obj.setTabellenname(QStringLiteral("K_Vermerkart"));
+    ASSERT_TRUE(q.open());
+    ASSERT_TRUE(q.append());
+    set(&q, QStringLiteral("Bezeichnung"), QStringLiteral("Neu"));
+    if (!isMariaDb()) // the row id alias is not marked as numbering itself
+        q.fieldByName("ID")->setAutoIncrement(true);
+    ASSERT_TRUE(q.post()) << q.lastError().toStdString();
+    EXPECT_EQ(obj.NeueID(), -1);
+    EXPECT_EQ(q.fieldByName("ID")->asInteger(), 8) << "the database's key, current";
+    EXPECT_EQ(value("SELECT Sortierung FROM K_Vermerkart WHERE ID=8").toInt(), -1);
+}
+
+TEST_P(GrundObjektTest, PendingChangesArePostedBeforeCloseAndOnCheck)
+{
+    fill(QStringLiteral("K_Religion"), {{1, QStringLiteral("A"), 1}});
+    auto obj = open(QStringLiteral("K_Religion"));
+    db::Query *q = obj->Datenquelle();
+    EXPECT_TRUE(obj->Aktivieren());
+    EXPECT_EQ(q->state(), DatasetState::Edit);
+    set(q, QStringLiteral("Bezeichnung"), QStringLiteral("B"));
+    EXPECT_TRUE(obj->RefreshDatenQuelle());
+    EXPECT_EQ(value("SELECT Bezeichnung FROM K_Religion WHERE ID=1").toString(), "B");
+
+    ASSERT_TRUE(q->edit());
+    set(q, QStringLiteral("Bezeichnung"), QStringLiteral("C"));
+    obj->Automatic = true; // program-driven: the check leaves the edit alone
+    EXPECT_TRUE(obj->ZustandPruefen());
+    EXPECT_EQ(q->state(), DatasetState::Edit);
+    obj->Automatic = false;
+    EXPECT_TRUE(obj->ZustandPruefen());
+    EXPECT_EQ(q->state(), DatasetState::Browse);
+    EXPECT_EQ(value("SELECT Bezeichnung FROM K_Religion WHERE ID=1").toString(), "C");
+    EXPECT_FALSE(obj->Leer());
+    q->close();
+    EXPECT_TRUE(obj->Leer());
+}
+
 TABLEOBJECT_BACKENDS(GrundObjektTest);
 
 } // namespace
