@@ -369,9 +369,11 @@ bool Dataset::setFieldValue(Field *field, const QVariant &value)
         setError(error);
         return false;
     }
-    QVariant previous = m_editBuf[idx];
-    m_editBuf[idx] = converted;
-    if (field->onValidate) {
+    if (!field->onValidate) {
+        m_editBuf[idx] = std::move(converted);
+    } else {
+        QVariant previous = m_editBuf[idx];
+        m_editBuf[idx] = std::move(converted);
         const Field::Handler validate = field->onValidate;
         if (!guarded([&] { validate(*field); })) {
             m_editBuf[idx] = previous;

@@ -469,7 +469,8 @@ bool Field::convert(const QVariant &in, QVariant &out, QString *error) const
     case FieldType::String:
     case FieldType::WideMemo:
         if (id == QMetaType::QString) {
-            if (m_dataset && m_dataset->emptyAsNull() && in.toString().isEmpty())
+            if (m_dataset && m_dataset->emptyAsNull() &&
+                static_cast<const QString *>(in.constData())->isEmpty())
                 out = QVariant();
             else
                 out = in;
