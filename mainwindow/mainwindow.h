@@ -1,0 +1,55 @@
+#pragma once
+
+// The main window shell: registry set-up at creation, the session start on first showing
+// (sign-in, server checks, settings), the close question and the log-off at closing.
+
+#include <QMainWindow>
+
+class QAction;
+class QLabel;
+class QWidget;
+
+class Tfrm_Hauptformular : public QMainWindow
+{
+    Q_OBJECT
+public:
+    explicit Tfrm_Hauptformular(QWidget *parent = nullptr);
+    ~Tfrm_Hauptformular() override;
+
+    // The session start; true when the user is signed in and the settings are loaded.
+    bool SitzungStarten();
+    bool SitzungAktiv() const { return m_sitzungAktiv; }
+    void FensterTitelSetzen();
+    // The start-up window, freed when the session start ends.
+    void setSplash(QWidget *splash) { m_splash = splash; }
+    // No session start on showing (screenshots and tests of the shell).
+    void setAutoStart(bool on) { m_autoStart = on; }
+    // Fills the status line after the sign-in.
+    void showSignedInUser();
+
+    QAction *actKennwortAendern;
+    QAction *actAktiveBenutzer;
+    QAction *actBenutzerverwaltung;
+    QAction *actProgrammBeenden;
+
+signals:
+    // The session could not start: the program ends.
+    void sitzungFehlgeschlagen();
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    void FormClose();
+    void freeSplash();
+
+    bool m_sitzungAktiv = false;
+    bool m_started = false;
+    bool m_autoStart = true;
+    bool m_closeWithoutSaving = false;
+    bool m_closed = false;
+    QWidget *m_splash = nullptr;
+    QLabel *m_statusUser;
+    QLabel *m_statusDb;
+};

@@ -1,0 +1,110 @@
+#include "mainwindow/programstart.h"
+
+#include <QApplication>
+#include <QFont>
+#include <QPainter>
+#include <QPixmap>
+#include <QSplashScreen>
+#include <QStyleFactory>
+
+#include "core/db/primarykeymanager.h"
+#include "core/db/provider.h"
+#include "core/db/sqlupdins.h"
+#include "core/db/transactionhandler.h"
+#include "core/util/installpaths.h"
+#include "core/util/registry.h"
+#include "core/util/singleinstance.h"
+#include "mainwindow/mainwindow.h"
+#include "mainwindow/serverclient.h"
+#include "signin/adminini.h"
+#include "signin/mtnuser.h"
+#include "signin/settings.h"
+#include "ui/gridhelpers.h"
+#include "ui/msgdialog.h"
+
+namespace mainwindow {
+
+ProgramModules::ProgramModules()
+{
+    util::RegInit();
+    createTransactionHandler();
+    createPrimaryKeyManager();
+    createMtnUser();
+    createAdminIniReader();
+    createTessilSettings();
+    createSQLUpdIns();
+}
+
+ProgramModules::~ProgramModules()
+{
+    destroySQLUpdIns();
+    destroyTessilSettings();
+    destroyAdminIniReader();
+    destroyMtnUser();
+    destroyPrimaryKeyManager();
+    destroyTransactionHandler();
+    util::RegDone();
+}
+
+void StilSetzen()
+{
+    for (const char *name : {"Luna", "Light", "Silver"}) {
+        if (QStyleFactory::keys().contains(QString::fromLatin1(name), Qt::CaseInsensitive))
+            QApplication::setStyle(QString::fromLatin1(name));
+    }
+}
+
+QWidget *createSplash()
+{
+    QPixmap pm(460, 220);
+    pm.fill(QColor(0, 84, 140));
+    QPainter p(&pm);
+    p.setPen(Qt::white);
+    QFont big = p.font();
+    big.setPointSize(26);
+    big.setBold(true);
+    p.setFont(big);
+    p.drawText(QRect(0, 50, 460, 60), Qt::AlignCenter, ui::applicationTitle());
+    QFont small = p.font();
+    small.setPointSize(10);
+    small.setBold(false);
+    p.setFont(small);
+    p.drawText(QRect(0, 120, 460, 30), Qt::AlignCenter,
+               QStringLiteral("Schulverwaltung · Version %1").arg(util::GetExeVersionString()));
+    p.drawText(QRect(0, 170, 460, 30), Qt::AlignCenter, QStringLiteral("Das Programm wird gestartet ..."));
+    p.end();
+    auto *splash = new QSplashScreen(pm);
+    splash->setObjectName(QStringLiteral("Frm_Info"));
+    return splash;
+}
+
+int ProgrammStart(QApplication &app)
+{
+    StilSetzen();
+    QApplication::setApplicationName(ui::applicationTitle());
+    ui::installDialogHandlers();
+    if (util::SingleInstanceCheckWanted() && !util::CheckAppAlreadyRunning(true, ui::applicationTitle()))
+        return 0;
+
+    ProgramModules modules;
+    QWidget *splash = createSplash();
+    splash->show();
+    splash->repaint();
+    app.processEvents();
+
+    installServerClientFactory();
+    int code = 0;
+    {
+        Tfrm_Hauptformular mainWindow;
+        createDmProvider();
+        mainWindow.setSplash(splash);
+        mainWindow.show();
+        code = app.exec();
+        mainWindow.close();
+    }
+    destroyDmProvider();
+    ui::removeDialogHandlers();
+    return code;
+}
+
+} // namespace mainwindow
