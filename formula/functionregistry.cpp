@@ -6,6 +6,7 @@
 
 #include "formula/evalsupport.h"
 #include "formula/exprlink.h"
+#include "formula/formuladialogs.h"
 
 namespace formula {
 
@@ -503,7 +504,10 @@ TEPRegFuncs::TEPRegFuncs(QObject *parent, Profile profile)
         addInternalFuncs();
 }
 
-TEPRegFuncs::~TEPRegFuncs() = default;
+TEPRegFuncs::~TEPRegFuncs()
+{
+    FreeEventFuncs();
+}
 
 void TEPRegFuncs::SetRegClasses(TEPClassAccess *classes)
 {
@@ -608,6 +612,146 @@ void TEPRegFuncs::addInternalFuncs()
         QStringLiteral("ExecScript"), [this](TParserOperation &op) { RunNestedScript(*this, op); }, this, -1,
         QStringLiteral("Executes a script"), fct_System);
     m_funcs.CurrentGroup = saved;
+}
+
+// ---- event functions ----
+
+TFuncObj *TEPRegFuncs::CreateEventFuncObj(QObject *owner, const QString &name, const QString &descr,
+                                          TFuncCategory cat)
+{
+    if (m_funcs.Find(name))
+        duplicate(name);
+    auto *ef = new TEPEventFunc(owner);
+    QString stem = objectName() + cleanStem(name, QStringLiteral("EPEventFunc"));
+    int n = 1;
+    auto taken = [owner](const QString &candidate) {
+        if (!owner)
+            return false;
+        for (QObject *c : owner->children())
+            if (c->objectName().compare(candidate, Qt::CaseInsensitive) == 0)
+                return true;
+        return false;
+    };
+    while (taken(stem + QString::number(n)))
+        ++n;
+    ef->setObjectName(stem + QString::number(n));
+    ef->SetFuncName(name);
+    ef->SetFuncDescr(descr);
+    ef->SetFuncCategory(cat);
+    try {
+        ef->SetRegFuncs(this);
+    } catch (...) {
+        delete ef;
+        throw;
+    }
+    return ef->FuncObj();
+}
+
+void TEPRegFuncs::AddEventFunc(TEPEventFunc *func)
+{
+    if (!func || func->m_regs == this)
+        return;
+    if (func->m_regs)
+        func->m_regs->RemoveEventFunc(func);
+    m_eventFuncs.push_back(func);
+    func->m_regs = this;
+    func->m_fo = m_funcs.Adopt(std::move(func->m_own));
+}
+
+void TEPRegFuncs::RemoveEventFunc(TEPEventFunc *func)
+{
+    auto it = std::find(m_eventFuncs.begin(), m_eventFuncs.end(), func);
+    if (it == m_eventFuncs.end())
+        return;
+    m_eventFuncs.erase(it);
+    func->m_own = m_funcs.take(func->m_fo);
+    if (func->m_own)
+        func->m_own->IntfLink()->RemoveExtLinks();
+    func->m_regs = nullptr;
+}
+
+void TEPRegFuncs::FreeEventFuncs()
+{
+    while (!m_eventFuncs.empty()) {
+        TEPEventFunc *f = m_eventFuncs.back();
+        RemoveEventFunc(f);
+        delete f;
+    }
+}
+
+TEPEventFunc::TEPEventFunc(QObject *owner)
+    : QObject(owner), m_own(std::make_unique<TFuncObj>(QString(), 0, QString(), fct_Custom))
+{
+    m_fo = m_own.get();
+    configure();
+}
+
+TEPEventFunc::~TEPEventFunc()
+{
+    if (m_regs)
+        m_regs->RemoveEventFunc(this);
+}
+
+void TEPEventFunc::configure()
+{
+    // Any number of arguments; the handler (or the default, which gives 0) computes the value.
+    m_fo->SetTypedImplementation(
+        [this](TypedCall &c) {
+            if (!m_onEvaluate)
+                return Variant(qint32(0));
+            std::vector<Variant> args;
+            args.reserve(size_t(c.count()));
+            for (int i = 0; i < c.count(); ++i)
+                args.push_back(c.valueArg(i));
+            return m_onEvaluate(args);
+        },
+        this, {typeArray}, typeParserType, 0);
+}
+
+void TEPEventFunc::SetRegFuncs(TEPRegFuncs *regs)
+{
+    if (regs == m_regs)
+        return;
+    if (m_regs)
+        m_regs->RemoveEventFunc(this);
+    if (regs)
+        regs->AddEventFunc(this);
+}
+
+QString TEPEventFunc::FuncName() const
+{
+    return m_fo->FuncName();
+}
+
+void TEPEventFunc::SetFuncName(const QString &name)
+{
+    m_fo->SetFuncName(name);
+}
+
+QString TEPEventFunc::FuncDescr() const
+{
+    return m_fo->Descr;
+}
+
+void TEPEventFunc::SetFuncDescr(const QString &descr)
+{
+    m_fo->Descr = descr;
+}
+
+TFuncCategory TEPEventFunc::FuncCategory() const
+{
+    return m_fo->FuncCategory;
+}
+
+void TEPEventFunc::SetFuncCategory(TFuncCategory cat)
+{
+    m_fo->FuncCategory = cat;
+}
+
+void TEPEventFunc::SetOnEvaluate(std::function<Variant(const std::vector<Variant> &)> handler)
+{
+    m_onEvaluate = std::move(handler);
+    m_fo->IntfLink()->RemoveExtLinks();
 }
 
 } // namespace formula

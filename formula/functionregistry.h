@@ -36,6 +36,7 @@
 
 namespace formula {
 
+class TEPEventFunc;
 class TEPRegFuncs;
 class TEvalObj;
 class TExprLink;
@@ -215,6 +216,8 @@ public:
 
 private:
     friend class TFuncObj;
+    friend class TEPRegFuncs;
+    friend class TEPEventFunc;
     std::unique_ptr<TFuncObj> take(TFuncObj *fo);
     void insert(std::unique_ptr<TFuncObj> fo);
     void resort();
@@ -301,6 +304,13 @@ public:
     bool SystemFuncs() const { return GroupEnabled(grpSystem); }
     void SetSystemFuncs(bool on) { SetGroupEnabled(grpSystem, on); }
 
+    // Event functions: components whose handler computes the function's value.
+    TFuncObj *CreateEventFuncObj(QObject *owner, const QString &name, const QString &descr,
+                                 TFuncCategory cat);
+    void AddEventFunc(TEPEventFunc *func);
+    void RemoveEventFunc(TEPEventFunc *func);
+    void FreeEventFuncs();
+
 private:
     void addInternalFuncs();
     static void checkName(const QString &name);
@@ -309,6 +319,36 @@ private:
     TFuncStringList m_funcs;
     TEPClassAccess *m_regClasses = nullptr;
     bool m_groups[9];
+    std::vector<TEPEventFunc *> m_eventFuncs;
+};
+
+// A function defined by a component: its handler receives all argument values and returns the result.
+class TEPEventFunc : public QObject
+{
+    Q_OBJECT
+public:
+    explicit TEPEventFunc(QObject *owner = nullptr);
+    ~TEPEventFunc() override;
+
+    TEPRegFuncs *RegFuncs() const { return m_regs; }
+    void SetRegFuncs(TEPRegFuncs *regs);
+    QString FuncName() const;
+    void SetFuncName(const QString &name);
+    QString FuncDescr() const;
+    void SetFuncDescr(const QString &descr);
+    TFuncCategory FuncCategory() const;
+    void SetFuncCategory(TFuncCategory cat);
+    void SetOnEvaluate(std::function<Variant(const std::vector<Variant> &)> handler);
+    TFuncObj *FuncObj() const { return m_fo; }
+
+private:
+    friend class TEPRegFuncs;
+    void configure();
+
+    TEPRegFuncs *m_regs = nullptr;
+    std::unique_ptr<TFuncObj> m_own; // held while not attached to a registry
+    TFuncObj *m_fo = nullptr;
+    std::function<Variant(const std::vector<Variant> &)> m_onEvaluate;
 };
 
 } // namespace formula

@@ -148,3 +148,19 @@ TEST(Registry, GroupSwitches)
     funcs.SetDateFuncs(true);
     EXPECT_TRUE(funcs.DateFuncs());
 }
+
+TEST(Registry, EventFunctions)
+{
+    Env env;
+    QObject owner;
+    TFuncObj *fo = env.funcs->CreateEventFuncObj(&owner, "Bonus", "adds a bonus", fct_Custom);
+    ASSERT_NE(fo, nullptr);
+    EXPECT_EQ(env("Bonus(1, 2)").value.toInt(), 0); // no handler yet
+    auto *ef = owner.findChild<TEPEventFunc *>();
+    ASSERT_NE(ef, nullptr);
+    ef->SetOnEvaluate([](const std::vector<Variant> &args) { return Variant(qint32(args.size() * 10)); });
+    EXPECT_EQ(env("Bonus(1, 2)").value.toInt(), 20);
+    EXPECT_THROW(env.funcs->CreateEventFuncObj(&owner, "bonus", "", fct_Custom), EBadName);
+    delete ef; // leaves the registry
+    EXPECT_EQ(env.funcs->RegFuncs().Find("Bonus"), nullptr);
+}
