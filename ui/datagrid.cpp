@@ -137,6 +137,62 @@ private:
     const QHash<QString, QString> *titles;
 };
 
+// Column titles with a row of filter fields beneath them.
+class FilterHeader : public QHeaderView
+{
+public:
+    explicit FilterHeader(QWidget *parent) : QHeaderView(Qt::Horizontal, parent)
+    {
+        setSectionsClickable(true);
+        setHighlightSections(false);
+        connect(this, &QHeaderView::sectionResized, this, [this] { placeEditors(); });
+        connect(this, &QHeaderView::sectionMoved, this, [this] { placeEditors(); });
+        connect(this, &QHeaderView::geometriesChanged, this, [this] { placeEditors(); });
+    }
+
+    QList<QLineEdit *> editors;
+    bool filterVisible = false;
+
+    int filterHeight() const { return filterVisible ? fontMetrics().height() + 8 : 0; }
+
+    QSize sizeHint() const override
+    {
+        QSize s = QHeaderView::sizeHint();
+        s.setHeight(s.height() + filterHeight());
+        return s;
+    }
+
+    void placeEditors()
+    {
+        const int fh = filterHeight();
+        for (int i = 0; i < editors.size(); ++i) {
+            QLineEdit *e = editors.at(i);
+            if (!filterVisible || isSectionHidden(i)) {
+                e->hide();
+                continue;
+            }
+            e->setGeometry(sectionViewportPosition(i), height() - fh + 1, sectionSize(i) - 1, fh - 2);
+            e->show();
+        }
+    }
+
+protected:
+    void paintSection(QPainter *painter, const QRect &rect, int logicalIndex) const override
+    {
+        QHeaderView::paintSection(painter, rect.adjusted(0, 0, 0, -filterHeight()), logicalIndex);
+    }
+    void scrollContentsBy(int dx, int dy) override
+    {
+        QHeaderView::scrollContentsBy(dx, dy);
+        placeEditors();
+    }
+    void resizeEvent(QResizeEvent *event) override
+    {
+        QHeaderView::resizeEvent(event);
+        placeEditors();
+    }
+};
+
 QString likePattern(const QString &typed)
 {
     QString t = typed;
@@ -152,6 +208,7 @@ QString likePattern(const QString &typed)
 
 DataGrid::DataGrid(QWidget *parent) : QTableView(parent)
 {
+    setHorizontalHeader(new FilterHeader(this));
     verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
     verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     horizontalHeader()->setSectionsMovable(false);
@@ -332,34 +389,28 @@ void DataGrid::setFilterRowVisible(bool on)
 
 void DataGrid::rebuildFilterRow()
 {
-    const QStringList previous = [this] {
-        QStringList texts;
-        for (QLineEdit *e : FFilterEdits)
-            texts << e->text();
-        return texts;
-    }();
+    auto *header = static_cast<FilterHeader *>(horizontalHeader());
+    QStringList previous;
+    for (QLineEdit *e : FFilterEdits)
+        previous << e->text();
     qDeleteAll(FFilterEdits);
     FFilterEdits.clear();
-    if (!FFilterRow || !model()) {
-        if (FFilterPanel)
-            FFilterPanel->hide();
-        updateGeometries();
-        return;
+    header->filterVisible = FFilterRow && model();
+    if (header->filterVisible) {
+        for (int c = 0; c < model()->columnCount(); ++c) {
+            auto *e = new QLineEdit(header);
+            e->setPlaceholderText(QStringLiteral("Filter"));
+            e->setObjectName(QStringLiteral("filter_") + ui::columnFieldName(this, c));
+            if (c < previous.size())
+                e->setText(previous.at(c));
+            connect(e, &QLineEdit::textChanged, this, &DataGrid::applyFilterRow);
+            FFilterEdits << e;
+        }
     }
-    if (!FFilterPanel)
-        FFilterPanel = new QWidget(this);
-    for (int c = 0; c < model()->columnCount(); ++c) {
-        auto *e = new QLineEdit(FFilterPanel);
-        e->setPlaceholderText(QStringLiteral("Filter"));
-        e->setFrame(false);
-        e->setObjectName(QStringLiteral("filter_") + ui::columnFieldName(this, c));
-        if (c < previous.size())
-            e->setText(previous.at(c));
-        connect(e, &QLineEdit::textChanged, this, &DataGrid::applyFilterRow);
-        FFilterEdits << e;
-    }
-    FFilterPanel->show();
+    header->editors = FFilterEdits;
+    header->updateGeometry();
     updateGeometries();
+    header->placeEditors();
 }
 
 QLineEdit *DataGrid::filterEditor(int column) const
@@ -418,6 +469,8 @@ void DataGrid::setSearchPanelVisible(bool on)
     }
     if (FSearchWidget)
         FSearchWidget->setVisible(on);
+    if (!on)
+        setViewportMargins(viewportMargins().left(), viewportMargins().top(), 0, 0);
     updateGeometries();
 }
 
@@ -441,42 +494,27 @@ bool DataGrid::searchNext(const QString &text, bool fromNextRow)
 
 void DataGrid::updateGeometries()
 {
-    QTableView::updateGeometries();
+    // Changing the margins below lays the viewport out again, which lands here once more.
     if (FLayingOut)
         return;
     FLayingOut = true;
+    QTableView::updateGeometries();
     layoutPanels();
     FLayingOut = false;
 }
 
 void DataGrid::layoutPanels()
 {
-    const int filterHeight = (FFilterRow && FFilterPanel) ? fontMetrics().height() + 8 : 0;
-    const int searchHeight = (FSearchPanel && FSearchWidget) ? FSearchWidget->sizeHint().height() : 0;
-    const int left = verticalHeader()->isVisible() ? verticalHeader()->width() : 0;
-    const int top = horizontalHeader()->isVisible() ? horizontalHeader()->height() : 0;
-    if (filterHeight == 0 && searchHeight == 0)
+    if (!FSearchPanel || !FSearchWidget)
         return;
-    setViewportMargins(left, top + filterHeight, 0, searchHeight);
-    const QRect vp = viewport()->geometry();
-    if (filterHeight > 0) {
-        FFilterPanel->setGeometry(vp.left(), vp.top() - filterHeight, vp.width(), filterHeight);
-        for (int c = 0; c < FFilterEdits.size(); ++c) {
-            QLineEdit *e = FFilterEdits.at(c);
-            if (isColumnHidden(c)) {
-                e->hide();
-                continue;
-            }
-            e->setGeometry(columnViewportPosition(c), 1, columnWidth(c) - 1, filterHeight - 2);
-            e->show();
-        }
-        horizontalHeader()->setGeometry(vp.left(), vp.top() - filterHeight - top, vp.width(), top);
-    }
-    if (searchHeight > 0)
-        FSearchWidget->setGeometry(
-            frameWidth(),
-            vp.bottom() + 1 + (horizontalScrollBar()->isVisible() ? horizontalScrollBar()->height() : 0),
-            width() - 2 * frameWidth(), searchHeight);
+    const int searchHeight = FSearchWidget->sizeHint().height();
+    const QMargins m = viewportMargins();
+    setViewportMargins(m.left(), m.top(), m.right(), searchHeight);
+    const QRect vg = viewport()->geometry();
+    if (verticalHeader()->isVisible())
+        verticalHeader()->setGeometry(vg.left() - m.left(), vg.top(), m.left(), vg.height());
+    FSearchWidget->setGeometry(frameWidth(), vg.bottom() + 1, width() - 2 * frameWidth(), searchHeight);
+    FSearchWidget->raise();
 }
 
 // ---------------------------------------------------------------- functions

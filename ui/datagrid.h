@@ -111,7 +111,6 @@ private:
     QSet<QString> FLookupColumns;                 // lower-case field names
     QHash<QString, QString> FTitles;              // lower-case field name -> title
     db::DatasetModel *FModel = nullptr;
-    QWidget *FFilterPanel = nullptr;
     QList<QLineEdit *> FFilterEdits;
     QWidget *FSearchWidget = nullptr;
     QLineEdit *FSearchEdit = nullptr;

@@ -91,6 +91,29 @@ RichEditRuler::RichEditRuler(QWidget *parent) : QWidget(parent)
     setFixedHeight(22);
 }
 
+void RichEditRuler::setIndents(double first, double left, double right)
+{
+    FFirst = first;
+    FLeft = left;
+    FRight = right;
+    update();
+}
+
+int RichEditRuler::firstMarker() const
+{
+    return int(std::trunc(FFirst * 4.0 / 3.0)) + 2;
+}
+
+int RichEditRuler::leftMarker() const
+{
+    return int(std::trunc((FLeft + FFirst) * 4.0 / 3.0)) + 2;
+}
+
+int RichEditRuler::rightMarker() const
+{
+    return width() - int(std::trunc((FRight + 6) * 4.0 / 3.0)) - 6;
+}
+
 void RichEditRuler::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
@@ -106,9 +129,9 @@ void RichEditRuler::paintEvent(QPaintEvent *)
                                              QPoint(x, height() - 7)});
         p.drawPolygon(tri);
     };
-    marker(firstMarker, true);
-    marker(leftMarker, false);
-    marker(rightMarker, false);
+    marker(firstMarker(), true);
+    marker(leftMarker(), false);
+    marker(rightMarker(), false);
 }
 
 TfrmRichEdit::TfrmRichEdit(QWidget *parent, const QString &phraseFileName) : QDialog(parent, Qt::Window)
@@ -146,6 +169,7 @@ TfrmRichEdit::TfrmRichEdit(QWidget *parent, const QString &phraseFileName) : QDi
     FontName = new QFontComboBox(this);
     FontName->setToolTip(QStringLiteral("Schriftart|Schrift wählen"));
     FontName->setCurrentFont(QFont(QStringLiteral("Arial")));
+    FontName->setMaximumWidth(150);
     FontSize = new QLineEdit(QStringLiteral("10"), this);
     FontSize->setFixedWidth(40);
     createActions();
@@ -205,6 +229,15 @@ void TfrmRichEdit::createActions()
     actReplace = make(QStringLiteral("Ersetzen..."), QKeySequence(QStringLiteral("Ctrl+R")));
     actFindNext = make(QStringLiteral("Weitersuchen"), QKeySequence(QStringLiteral("Ctrl+W")));
 
+    // The toolbar shows short signs; menus and tips keep the full names.
+    ToolBar->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    const std::pair<QAction *, const char *> signs[] = {
+        {actExit, "Sichern ✓"}, {actCut, "✂"},       {actCopy, "Kopie"},  {actPaste, "Einf."},
+        {actUndo, "↶"},         {actPrint, "Druck"}, {actColor, "Farbe"}, {actBold, "F"},
+        {actItalic, "K"},       {actUnderline, "U"}, {actLeft, "⇤"},      {actCenter, "↔"},
+        {actRight, "⇥"},        {actBullets, "•"},   {actNumbers, "1."}};
+    for (const auto &[action, sign] : signs)
+        action->setIconText(QString::fromUtf8(sign));
     ToolBar->addAction(actExit);
     ToolBar->addSeparator();
     for (QAction *a : {actCut, actCopy, actPaste, actUndo, actPrint})
@@ -587,10 +620,7 @@ void TfrmRichEdit::syncToolbar()
     actRight->setChecked(a & Qt::AlignRight);
     actLeft->setChecked(!(a & (Qt::AlignHCenter | Qt::AlignRight)));
     // Indent markers (indents in points, 4/3 pixels each).
-    Ruler->firstMarker = int(std::trunc(bf.textIndent() * 4.0 / 3.0)) + 2;
-    Ruler->leftMarker = int(std::trunc((bf.leftMargin() + bf.textIndent()) * 4.0 / 3.0)) + 2;
-    Ruler->rightMarker = Ruler->width() - int(std::trunc((bf.rightMargin() + 6) * 4.0 / 3.0)) - 6;
-    Ruler->update();
+    Ruler->setIndents(bf.textIndent(), bf.leftMargin(), bf.rightMargin());
     FUpdating = false;
     updateStatus();
 }

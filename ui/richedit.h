@@ -88,10 +88,17 @@ class RichEditRuler : public QWidget
     Q_OBJECT
 public:
     explicit RichEditRuler(QWidget *parent = nullptr);
-    int firstMarker = 2;
-    int leftMarker = 2;
-    int rightMarker = 0;
+    // Paragraph indents in points; the markers follow them.
+    void setIndents(double first, double left, double right);
+    int firstMarker() const;
+    int leftMarker() const;
+    int rightMarker() const;
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+
+private:
+    double FFirst = 0;
+    double FLeft = 0;
+    double FRight = 0;
 };

@@ -140,10 +140,15 @@ TEST(DataGrid, FilterRowFiltersWithQuotedTexts)
     f.grid->setFilterText(f.col("Punkte"), QString());
     EXPECT_EQ(f.names().size(), 4);
     EXPECT_FALSE(f.schueler.isFiltered());
-    // The filter row sits between the titles and the rows.
+    // The filter row sits under the titles, above the rows.
     const QRect editor = f.grid->filterEditor(0)->geometry();
+    const QHeaderView *header = f.grid->horizontalHeader();
+    EXPECT_EQ(f.grid->filterEditor(0)->parentWidget(), header);
     EXPECT_GT(editor.height(), 0);
-    EXPECT_GE(f.grid->viewport()->y(), f.grid->horizontalHeader()->height() + editor.height());
+    EXPECT_GE(editor.y(), header->height() - editor.height() - 2); // titles above it
+    EXPECT_GT(editor.y(), 10);
+    EXPECT_LE(editor.bottom(), header->height());
+    EXPECT_GE(f.grid->viewport()->y(), header->height());
 }
 
 TEST(DataGrid, SearchPanelFindsTheNextRow)

@@ -38,6 +38,11 @@ struct ButtonCase
     int escape; // -1: nothing happens
 };
 
+void PrintTo(const ButtonCase &c, std::ostream *os)
+{
+    *os << "buttons " << c.buttons;
+}
+
 class ButtonSets : public ::testing::TestWithParam<ButtonCase>
 {
 };

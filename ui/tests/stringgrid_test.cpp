@@ -45,6 +45,11 @@ struct SortCase
     QStringList expected;
 };
 
+void PrintTo(const SortCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
 class SortStringGridCases : public ::testing::TestWithParam<SortCase>
 {
 };
