@@ -2,7 +2,9 @@
 // moving and renumbering rows and the full-text search, on SQLite and MariaDB.
 
 #include <QObject>
+#include <QPushButton>
 #include <QRegularExpression>
+#include <QWidget>
 #include <map>
 #include <optional>
 #include <set>
@@ -275,6 +277,37 @@ TEST_P(BasisObjektTest, MoveButtonsFollowTheSortChoice)
         EXPECT_EQ(down10.property("enabled").toBool(), c.want);
         EXPECT_FALSE(other.property("enabled").isValid());
     }
+}
+
+TEST_P(BasisObjektTest, MoveButtonsOfAFormMoveTheCurrentRow)
+{
+    fill(QStringLiteral("K_Religion"), {{1, "A", 10}, {2, "B", 20}, {3, "C", 30}});
+    auto obj = religion();
+    ASSERT_TRUE(obj->Lese_Alle_Daten());
+    db::Query *q = obj->Datenquelle();
+    QWidget panel;
+    auto *down = new QPushButton(&panel);
+    down->setObjectName("btnMoveDown");
+    auto *up = new QPushButton(&panel);
+    up->setObjectName("btnMoveUp");
+    up->setProperty("ownClickHandler", true); // the form handles this one itself
+    obj->setReorganisePanel(&panel);
+    EXPECT_TRUE(down->isEnabled());
+
+    ASSERT_TRUE(q->locate("Bezeichnung", "A"));
+    down->click();
+    EXPECT_EQ(names(q), QStringList({"B", "A", "C"}));
+    EXPECT_EQ(q->fieldByName("Bezeichnung")->asString(), "A");
+    up->click();
+    EXPECT_EQ(names(q), QStringList({"B", "A", "C"}));
+
+    obj->setSortierArt(0);
+    obj->SortierFelder() = {QStringLiteral("Bezeichnung;Bezeichnung")};
+    obj->setSortierArt(0);
+    EXPECT_FALSE(down->isEnabled()) << "no moving by hand in an alphabetical order";
+    obj->UNregisterControls();
+    obj->setSortierArt(1);
+    EXPECT_FALSE(down->isEnabled()) << "forgotten controls stay as they are";
 }
 
 TEST_P(BasisObjektTest, ActiveCatalogueSetsTheMainWindowActions)
