@@ -31,7 +31,7 @@ thread_local qint64 *t_budget = nullptr;
 TRuleLimits FullProfileLimits()
 {
     TRuleLimits l;
-    l.maxNesting = 200;
+    l.maxNesting = 1000;
     return l;
 }
 
@@ -41,7 +41,7 @@ TRuleLimits RestrictedProfileLimits()
     l.maxSteps = 1000000;
     l.maxCompileWork = 200000;
     l.maxTextLength = 65536;
-    l.maxNesting = 100;
+    l.maxNesting = 200;
     l.maxStringLength = 1000000;
     return l;
 }

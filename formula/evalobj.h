@@ -29,7 +29,7 @@ struct TRuleLimits
     qint64 maxSteps = 0;       // operations and statements per evaluation
     qint64 maxCompileWork = 0; // reading-rule trials per compile
     int maxTextLength = 0;     // characters of the source
-    int maxNesting = 200;      // nesting of expressions and statements
+    int maxNesting = 1000;     // nesting of expressions and statements (keeps the stack safe)
     int maxStringLength = 0;   // characters of a string built by "+"
 };
 TRuleLimits FullProfileLimits();

@@ -67,6 +67,8 @@ TEST(RestrictedProfile, CompileWorkAndNestingAreLimited)
     EXPECT_EQ(o.errorClass, "EScriptLimitError");
     // The full profile also stops a nesting that would exhaust the stack.
     Env full;
+    EXPECT_TRUE(full(deep).ok);
+    deep = QString(1500, '(') + "1" + QString(1500, ')');
     o = full(deep);
     EXPECT_EQ(o.errorClass, "EScriptLimitError");
 }
