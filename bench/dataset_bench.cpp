@@ -287,32 +287,37 @@ BENCHMARK(BM_PostUpdate_Statement)->Unit(benchmark::kMillisecond);
 class RatioReporter : public benchmark::ConsoleReporter
 {
 public:
-    std::map<std::string, double> times;
+    std::map<std::string, double> times, cpuTimes;
 
     // With --benchmark_repetitions the medians count, else the single runs.
     void ReportRuns(const std::vector<Run> &runs) override
     {
         for (const Run &run : runs) {
             if (run.run_type == Run::RT_Aggregate) {
-                if (run.aggregate_name == "median")
+                if (run.aggregate_name == "median") {
                     medians[run.run_name.function_name] = run.GetAdjustedRealTime();
+                    cpuMedians[run.run_name.function_name] = run.GetAdjustedCPUTime();
+                }
             } else {
                 times[run.benchmark_name()] = run.GetAdjustedRealTime();
+                cpuTimes[run.benchmark_name()] = run.GetAdjustedCPUTime();
             }
         }
         ConsoleReporter::ReportRuns(runs);
     }
 
-    double time(const std::string &name) const
+    double time(const std::string &name, bool cpu) const
     {
-        if (const auto m = medians.find(name); m != medians.end())
+        const auto &med = cpu ? cpuMedians : medians;
+        const auto &single = cpu ? cpuTimes : times;
+        if (const auto m = med.find(name); m != med.end())
             return m->second;
-        const auto t = times.find(name);
-        return t == times.end() ? 0 : t->second;
+        const auto t = single.find(name);
+        return t == single.end() ? 0 : t->second;
     }
 
 private:
-    std::map<std::string, double> medians;
+    std::map<std::string, double> medians, cpuMedians;
 };
 
 } // namespace
@@ -329,10 +334,12 @@ int main(int argc, char **argv)
         {"BM_PostUpdate_Query", "BM_PostUpdate_Statement"},
     };
     std::printf("\nRatio Query / bare prepared statement, %d rows (goal: at most 1.5)\n", kRows);
+    std::printf("  %-49s  real   cpu\n", "");
     for (const auto &[ours, theirs] : pairs) {
-        const double a = reporter.time(ours), b = reporter.time(theirs);
-        if (a > 0 && b > 0)
-            std::printf("  %-22s / %-24s = %.2f\n", ours, theirs, a / b);
+        const double a = reporter.time(ours, false), b = reporter.time(theirs, false);
+        const double ac = reporter.time(ours, true), bc = reporter.time(theirs, true);
+        if (a > 0 && b > 0 && bc > 0)
+            std::printf("  %-22s / %-24s  %.2f  %.2f\n", ours, theirs, a / b, ac / bc);
     }
     benchmark::Shutdown();
     return 0;

@@ -102,11 +102,12 @@ Field *Dataset::addField(const QString &name, FieldType type, int size, FieldKin
         // A field added to an open data set gets an empty slot in every row.
         for (auto &r : m_records)
             r->values.append(QVariant());
-        if (m_newRecord)
+        if (m_newRecord && !m_newRecord->values.isEmpty())
             m_newRecord->values.append(QVariant());
         if (!m_editBuf.isEmpty()) {
             m_editBuf.append(QVariant());
-            m_oldBuf.append(QVariant());
+            if (!m_oldBuf.isEmpty())
+                m_oldBuf.append(QVariant());
             m_assigned.push_back(0);
         }
     }
@@ -1015,6 +1016,8 @@ bool Dataset::gotoBookmark(Bookmark bookmark)
 int Dataset::locateIndex(const QList<int> &fields, const QVariantList &values, LocateOptions options)
 {
     const bool ci = options & int(LocateOption::CaseInsensitive);
+    // The row being inserted is not found until it is posted.
+    const Record *pending = m_newRecord.get();
     QVariantList wanted;
     for (int i = 0; i < fields.size(); ++i) {
         QVariant v = values.value(i);
@@ -1026,6 +1029,8 @@ int Dataset::locateIndex(const QList<int> &fields, const QVariantList &values, L
     if (options & int(LocateOption::PartialKey)) {
         const Qt::CaseSensitivity cs = ci ? Qt::CaseInsensitive : Qt::CaseSensitive;
         for (size_t r = 0; r < m_view.size(); ++r) {
+            if (m_view[r] == pending)
+                continue;
             const QVariantList &row = m_view[r]->values;
             bool match = true;
             for (int i = 0; i < fields.size() && match; ++i) {
@@ -1058,16 +1063,10 @@ int Dataset::locateIndex(const QList<int> &fields, const QVariantList &values, L
     if (index->generation != m_generation) {
         index->positions.clear();
         index->positions.reserve(qsizetype(m_view.size()));
-        for (size_t r = 0; r < m_view.size(); ++r) {
-            QString key;
-            for (int f : fields) {
-                key += keyPart(m_view[r]->values[f], ci);
-                key += QChar(0x1f);
-            }
-            index->positions.insert(key, int(r)); // replaced below when a duplicate comes later
-        }
         // Keep the first row of each key: walk backwards so earlier rows win.
         for (size_t r = m_view.size(); r-- > 0;) {
+            if (m_view[r] == pending)
+                continue;
             QString key;
             for (int f : fields) {
                 key += keyPart(m_view[r]->values[f], ci);
@@ -1197,10 +1196,10 @@ bool Dataset::doInsert(bool atEnd)
     notify(DataEvent::BeforeRowInsert, nullptr, pos);
     m_view.insert(m_view.begin() + pos, m_newRecord.get());
     m_cur = pos;
+    // A new row has no old values; its values live in the edit buffer until the post.
     m_editBuf = QVariantList(qsizetype(m_fields.size()));
-    m_oldBuf = m_editBuf;
+    m_oldBuf.clear();
     m_assigned.assign(m_fields.size(), 0);
-    m_newRecord->values = m_editBuf;
     m_state = DatasetState::Insert;
     m_bof = m_eof = false;
     ++m_generation;

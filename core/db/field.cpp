@@ -637,20 +637,32 @@ bool Field::setValue(const QVariant &value)
 
 QVariant Field::oldValue() const
 {
-    const DatasetState st = m_dataset->state();
-    if ((st == DatasetState::Edit || st == DatasetState::Insert) && m_index < m_dataset->m_oldBuf.size() &&
-        !m_dataset->m_calcBuf)
-        return m_dataset->m_oldBuf[m_index];
-    return value();
+    if (m_dataset->m_calcBuf)
+        return value();
+    switch (m_dataset->state()) {
+    case DatasetState::Insert:
+        return {}; // a new row had no values
+    case DatasetState::Edit:
+        return m_dataset->m_oldBuf.value(m_index);
+    default:
+        return value();
+    }
 }
 
 bool Field::isModified() const
 {
-    const DatasetState st = m_dataset->state();
-    if (st != DatasetState::Edit && st != DatasetState::Insert)
+    const Dataset *ds = m_dataset;
+    switch (ds->state()) {
+    case DatasetState::Insert:
+        return !isNullValue(ds->m_editBuf[m_index]);
+    case DatasetState::Edit: {
+        const QVariant &now = ds->m_editBuf[m_index];
+        const QVariant &before = ds->m_oldBuf[m_index];
+        return isNullValue(now) != isNullValue(before) || !sameValue(now, before);
+    }
+    default:
         return false;
-    return !sameValue(m_dataset->m_editBuf[m_index], m_dataset->m_oldBuf[m_index]) ||
-           isNullValue(m_dataset->m_editBuf[m_index]) != isNullValue(m_dataset->m_oldBuf[m_index]);
+    }
 }
 
 } // namespace db

@@ -333,6 +333,15 @@ TEST(MemTable, InsertWithoutChangesGoesAwayOnScroll)
     ASSERT_TRUE(t->insert());
     EXPECT_EQ(t->recordCount(), 6);
     EXPECT_EQ(t->recNo(), 5); // before the last row
+    // While inserting, lookups do not see the new row and it has no old values.
+    EXPECT_FALSE(t->lookup(QStringLiteral("Name"), QStringLiteral("Zeta"), QStringLiteral("ID")).isValid());
+    t->fieldByName(QStringLiteral("Name"))->setValue(QStringLiteral("Zeta"));
+    EXPECT_FALSE(t->lookup(QStringLiteral("Name"), QStringLiteral("Zeta"), QStringLiteral("ID")).isValid());
+    EXPECT_TRUE(t->fieldByName(QStringLiteral("Name"))->isModified());
+    EXPECT_FALSE(t->fieldByName(QStringLiteral("Name"))->oldValue().isValid());
+    EXPECT_FALSE(t->fieldByName(QStringLiteral("ID"))->isModified());
+    ASSERT_TRUE(t->cancel());
+    ASSERT_TRUE(t->insert());
     t->first();
     EXPECT_EQ(t->recordCount(), 5);
     EXPECT_EQ(t->state(), DatasetState::Browse);
