@@ -1,6 +1,7 @@
 #include "core/tableobjects/basisobjekt.h"
 
 #include <QDebug>
+#include <QLoggingCategory>
 #include <QObject>
 #include <QVariant>
 #include <exception>
@@ -19,6 +20,9 @@
 using db::Field;
 
 namespace {
+
+// Trace of the catalogue reads ("tessil.tableobjects.debug=false" in QT_LOGGING_RULES silences it).
+Q_LOGGING_CATEGORY(lcTableObjects, "tessil.tableobjects")
 
 const QString kID = QStringLiteral("ID");
 const QString kSortierung = QStringLiteral("Sortierung");
@@ -178,7 +182,8 @@ bool TBasisObjekt::readRows(bool nurSichtbare, bool showError)
     }
     const QString sql = SelectSQLErzeugen(nurSichtbare);
     m_sortierung = SortierAusdruck();
-    qDebug().noquote() << QStringLiteral("Öffne \"%1\", SQL-Befehl: %2").arg(Tabellenname(), sql);
+    qCDebug(lcTableObjects).noquote()
+        << QStringLiteral("Öffne \"%1\", SQL-Befehl: %2").arg(Tabellenname(), sql);
     q->setSql(sql);
     if (q->open() && q->lastError().isEmpty())
         return true;
