@@ -183,7 +183,7 @@ bool TBasisObjekt::readRows(bool nurSichtbare, bool showError)
     const QString sql = SelectSQLErzeugen(nurSichtbare);
     m_sortierung = SortierAusdruck();
     qCDebug(lcTableObjects).noquote()
-        << QStringLiteral("Öffne \"%1\", SQL-Befehl: %2").arg(Tabellenname(), sql);
+        << QStringLiteral("Öffne \"%1\", SQL-BeFehl: %2").arg(Tabellenname(), sql);
     q->setSql(sql);
     if (q->open() && q->lastError().isEmpty())
         return true;
