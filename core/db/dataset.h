@@ -79,7 +79,9 @@ public:
     explicit Dataset(QObject *parent = nullptr);
     ~Dataset() override;
 
-    // Raises the silent abort from inside an event handler.
+    // Raises the silent abort from inside an event handler. The operation that ran the
+    // handler ends, returns false and reports lastOperationAborted() with no message; a
+    // handler that called such an operation itself passes the abort on by calling abort().
     [[noreturn]] static void abort();
 
     // --- fields
