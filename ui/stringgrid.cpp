@@ -1,9 +1,12 @@
 #include "ui/stringgrid.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QCollator>
+#include <QComboBox>
 #include <QFile>
 #include <QHeaderView>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QSaveFile>
@@ -23,6 +26,57 @@ class StringGridDelegate : public QStyledItemDelegate
 {
 public:
     explicit StringGridDelegate(TJvStringGrid *grid) : QStyledItemDelegate(grid), grid(grid) {}
+
+    QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option,
+                          const QModelIndex &index) const override
+    {
+        QWidget *editor = nullptr;
+        TEditStyle style = esSimple;
+        QStringList pickList;
+        if (grid->OnGetEditStyle)
+            grid->OnGetEditStyle(index.column(), index.row(), pickList, style);
+        if (style == esPickList) {
+            auto *combo = new QComboBox(parent);
+            combo->setEditable(true);
+            combo->addItems(pickList);
+            QObject::connect(combo, &QComboBox::activated, grid, [g = grid] {
+                if (g->OnListBoxCloseUp)
+                    g->OnListBoxCloseUp();
+            });
+            editor = combo;
+        } else {
+            editor = QStyledItemDelegate::createEditor(parent, option, index);
+            if (auto *line = qobject_cast<QLineEdit *>(editor); line && style == esEllipsis) {
+                QAction *button = line->addAction(QIcon(), QLineEdit::TrailingPosition);
+                button->setText(QStringLiteral("…"));
+                QObject::connect(button, &QAction::triggered, grid, [g = grid] {
+                    if (g->OnEditButtonClick)
+                        g->OnEditButtonClick();
+                });
+            }
+        }
+        if (auto *line = qobject_cast<QLineEdit *>(editor))
+            line->setAlignment(grid->cellAlignment(index.column(), index.row()));
+        return editor;
+    }
+
+    void setEditorData(QWidget *editor, const QModelIndex &index) const override
+    {
+        if (auto *combo = qobject_cast<QComboBox *>(editor)) {
+            combo->setCurrentText(index.data(Qt::EditRole).toString());
+            return;
+        }
+        QStyledItemDelegate::setEditorData(editor, index);
+    }
+
+    void setModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const override
+    {
+        if (auto *combo = qobject_cast<QComboBox *>(editor)) {
+            model->setData(index, combo->currentText(), Qt::EditRole);
+            return;
+        }
+        QStyledItemDelegate::setModelData(editor, model, index);
+    }
 
 protected:
     void initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const override
@@ -724,6 +778,30 @@ void TJvStringGrid::MoveColumn(int fromIndex, int toIndex)
             setColCells(c, Cols(c - 1));
     }
     setColCells(toIndex, moving);
+}
+
+void TJvStringGrid::ActivateCell(int col, int row)
+{
+    QMetaObject::invokeMethod(
+        this,
+        [this, col, row] {
+            if (row < 0 || col < 0 || row >= rowCount() || col >= columnCount())
+                return;
+            setCurrentCell(row, col);
+            if (!item(row, col) && !isFixedCell(col, row)) {
+                auto *it = new QTableWidgetItem;
+                setItem(row, col, it);
+            }
+            editItem(item(row, col));
+            if (auto *line = qobject_cast<QLineEdit *>(InplaceEditor()))
+                line->selectAll();
+        },
+        Qt::QueuedConnection);
+}
+
+QWidget *TJvStringGrid::InplaceEditor() const
+{
+    return state() == EditingState ? indexWidget(currentIndex()) : nullptr;
 }
 
 void TJvStringGrid::ClearSelection()

@@ -6,6 +6,7 @@
 
 class QIODevice;
 
+enum TEditStyle { esSimple, esEllipsis, esPickList };
 enum TJvSortType { stNone, stAutomatic, stClassic, stCaseSensitive, stNumeric, stDate, stCurrency };
 
 // The program's string grid: a text grid whose first rows and columns are fixed (titles),
@@ -50,6 +51,10 @@ public:
     std::function<void(int col, int row, Qt::Alignment &alignment)> OnGetCellAlignment;
     std::function<void(int col, int row, bool &allowEdit)> OnShowEditor;
     std::function<void(int col, int row, const QString &text)> OnExitCell;
+    // Editor style per cell; fills the pick list for esPickList.
+    std::function<void(int col, int row, QStringList &pickList, TEditStyle &style)> OnGetEditStyle;
+    std::function<void()> OnEditButtonClick;
+    std::function<void()> OnListBoxCloseUp;
     std::function<void(qint64 progress, qint64 total)> OnLoadProgress;
     std::function<void(qint64 progress, qint64 total)> OnSaveProgress;
 
@@ -88,6 +93,10 @@ public:
     void MoveRow(int fromIndex, int toIndex);
     void MoveColumn(int fromIndex, int toIndex);
     void ClearSelection();
+    // Makes the cell current and opens its editor with the text selected (queued).
+    void ActivateCell(int col, int row);
+    // The open cell editor, nullptr when none.
+    QWidget *InplaceEditor() const;
     void InvalidateCell(int col, int row);
     void InvalidateCol(int col);
     void InvalidateRow(int row);

@@ -6,10 +6,13 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPointer>
 #include <QSlider>
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "core/db/dataset.h"
+#include "core/db/field.h"
 #include "core/util/base64converter.h"
 #include "ui/graphictools.h"
 
@@ -81,6 +84,26 @@ TViewerForm::TViewerForm(QWidget *parent) : QDialog(parent, Qt::Window)
 }
 
 TViewerForm::~TViewerForm() = default;
+
+void TViewerForm::setDataset(db::Dataset *dataset, const QString &fieldName)
+{
+    FFieldname = fieldName;
+    if (!dataset) {
+        FStore = {};
+        return;
+    }
+    QPointer<db::Dataset> ds(dataset);
+    FStore = [ds](const QString &field, const QString &base64) {
+        if (!ds)
+            return false;
+        db::Field *f = ds->findField(field);
+        if (!f)
+            return false;
+        if (ds->state() == db::DatasetState::Browse && !ds->edit())
+            return false;
+        return f->setValue(base64) && ds->post();
+    };
+}
 
 void TViewerForm::setAllowModify(bool on)
 {

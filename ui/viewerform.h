@@ -10,6 +10,9 @@ class QLabel;
 class QSlider;
 class QToolButton;
 class QWidget;
+namespace db {
+class Dataset;
+}
 
 // Shows one photo; users with the right adjust brightness, contrast and saturation, rotate it
 // and store the result as JPEG.
@@ -38,6 +41,8 @@ public:
     using StoreFunction = std::function<bool(const QString &fieldName, const QString &base64)>;
     void setStore(StoreFunction store) { FStore = std::move(store); }
     bool hasStore() const { return static_cast<bool>(FStore); }
+    // OK writes into this data set's field (edit, set, post).
+    void setDataset(db::Dataset *dataset, const QString &fieldName);
 
     QByteArray Stream() const { return FStream; }
     void setStream(const QByteArray &bytes) { FStream = bytes; }

@@ -326,8 +326,14 @@ void ExportStringGridToExcelViewer(TJvStringGrid *grid, const QString &numberFor
 }
 
 void ExportGridToExcelViewer(QTableView *grid, const QString &numberFormat, const QString &defaultFileName,
-                             bool useDefaultFileName, bool roundNumbers, bool /*unused*/, bool includeHidden)
+                             bool useDefaultFileName, bool roundNumbers, bool unused, bool includeHidden)
 {
+    // A data grid reads its data set (typed values, controls off meanwhile).
+    if (auto *dataGrid = qobject_cast<DataGrid *>(grid); dataGrid && dataGrid->dataset()) {
+        ExportDataGridToExcelViewer(dataGrid, numberFormat, defaultFileName, useDefaultFileName, roundNumbers,
+                                    unused, includeHidden);
+        return;
+    }
     showPreview(
         [&](SpreadsheetWorkbook &wb) {
             fillWorkbookFromGrid(wb, grid, numberFormat, roundNumbers, includeHidden);

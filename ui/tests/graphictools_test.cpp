@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include "core/db/field.h"
+#include "core/db/memtable.h"
 #include "qtprint.h"
 #include "ui/graphictools.h"
 #include "ui/viewerform.h"
@@ -169,6 +171,33 @@ TEST(PhotoViewer, AdjustRotateUndoAndStore)
     EXPECT_EQ(stored.size(), QSize(20, 40));
     EXPECT_FALSE(v.Modified());
     EXPECT_FALSE(v.RotationDone());
+}
+
+} // namespace
+
+namespace {
+
+TEST(PhotoViewer, OkWritesIntoTheDatasetField)
+{
+    db::MemTable fotos;
+    fotos.addField(QStringLiteral("ID"), db::FieldType::Integer);
+    fotos.addField(QStringLiteral("FotoBase64"), db::FieldType::WideMemo);
+    ASSERT_TRUE(fotos.loadRows({{7, QVariant()}}));
+    TViewerForm v;
+    v.setStream(encode(testPicture(30, 20), "PNG"));
+    v.setAllowModify(true);
+    v.setDataset(&fotos, QStringLiteral("FotoBase64"));
+    int stored = 0;
+    QObject::connect(&v, &TViewerForm::photoStored, [&] { ++stored; });
+    v.show();
+    v.btnRotate->click();
+    v.okClicked();
+    EXPECT_EQ(stored, 1);
+    EXPECT_EQ(fotos.state(), db::DatasetState::Browse);
+    const QString text = fotos.fieldByName(QStringLiteral("FotoBase64"))->asString();
+    QImage back;
+    ASSERT_TRUE(back.loadFromData(QByteArray::fromBase64(text.toLatin1()), "JPEG"));
+    EXPECT_EQ(back.size(), QSize(20, 30));
 }
 
 } // namespace

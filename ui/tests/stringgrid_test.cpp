@@ -1,5 +1,8 @@
+#include <QApplication>
 #include <QBuffer>
+#include <QComboBox>
 #include <QFile>
+#include <QLineEdit>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -307,6 +310,53 @@ TEST(StringGrid, RowsColumnsHidingAndCaptionClick)
     EXPECT_EQ(spy.count(), 1);
     QTest::mouseClick(g.viewport(), Qt::LeftButton, {}, g.visualRect(g.model()->index(2, 2)).center());
     EXPECT_EQ(spy.count(), 1);
+}
+
+} // namespace
+
+namespace {
+
+TEST(StringGrid, EditorsPickListAndExitCell)
+{
+    TJvStringGrid g;
+    g.setColCount(3);
+    g.setRowCount(3);
+    g.setCells(1, 1, QStringLiteral("alt"));
+    QStringList exits;
+    g.OnExitCell = [&](int c, int r, const QString &t) {
+        exits << QStringLiteral("%1/%2=%3").arg(c).arg(r).arg(t);
+    };
+    g.OnGetEditStyle = [](int c, int, QStringList &pick, TEditStyle &style) {
+        if (c == 2) {
+            pick << QStringLiteral("GK") << QStringLiteral("LK");
+            style = esPickList;
+        }
+    };
+    bool allowTitle = true;
+    g.OnShowEditor = [&](int, int r, bool &allow) { allow = r != 2 || allowTitle; };
+    g.resize(300, 200);
+    g.show();
+    g.ActivateCell(1, 1);
+    QApplication::processEvents();
+    auto *line = qobject_cast<QLineEdit *>(g.InplaceEditor());
+    ASSERT_TRUE(line);
+    EXPECT_EQ(line->selectedText(), QStringLiteral("alt"));
+    line->setText(QStringLiteral("neu"));
+    g.ActivateCell(2, 1);
+    QApplication::processEvents();
+    EXPECT_EQ(g.Cells(1, 1), QStringLiteral("neu"));
+    EXPECT_EQ(exits, (QStringList{"1/1=neu"}));
+    auto *combo = qobject_cast<QComboBox *>(g.InplaceEditor());
+    ASSERT_TRUE(combo);
+    EXPECT_EQ(combo->count(), 2);
+    // Fixed cells never edit; OnShowEditor may refuse.
+    g.ActivateCell(0, 1);
+    QApplication::processEvents();
+    EXPECT_FALSE(g.InplaceEditor());
+    allowTitle = false;
+    g.ActivateCell(1, 2);
+    QApplication::processEvents();
+    EXPECT_FALSE(g.InplaceEditor());
 }
 
 } // namespace
