@@ -93,6 +93,7 @@ TBasisObjekt::TBasisObjekt(db::Query *query) : TGrundObjekt(query)
 
 TBasisObjekt::~TBasisObjekt()
 {
+    postPendingOwnChanges();
     SortierArtSpeichern();
     if (m_relay) {
         for (const auto &c : std::as_const(m_relay->connections))

@@ -92,9 +92,17 @@ TGrundObjekt::TGrundObjekt(db::Query *query)
 
 TGrundObjekt::~TGrundObjekt()
 {
+    postPendingOwnChanges();
     unbindEvents();
     if (m_ownQuery)
         m_ownQuery->close();
+}
+
+void TGrundObjekt::postPendingOwnChanges()
+{
+    // Closing the own query posts what is pending; that must happen while the hooks still run.
+    if (m_ownQuery && editing())
+        m_ownQuery->post();
 }
 
 void TGrundObjekt::bindEvent(Dataset::Event Dataset::*event, void (TGrundObjekt::*slot)())

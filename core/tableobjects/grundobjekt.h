@@ -119,6 +119,8 @@ protected:
     bool fieldText(const QString &name, QString &out) const;
     // True while the query edits or inserts.
     bool editing() const;
+    // An object that owns its query posts a pending edit or insert before it goes.
+    void postPendingOwnChanges();
     void setLastMessage(const QString &message) { m_lastMessage = message; }
     // Ends the action of the caller without a message.
     [[noreturn]] static void silentStop() { db::Dataset::abort(); }

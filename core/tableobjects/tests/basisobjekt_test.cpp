@@ -226,6 +226,18 @@ TEST_P(BasisObjektTest, NewCatalogueRowsAreVisibleAndTakeGuid)
         << rs.rows[0][2].toString().toStdString();
 }
 
+TEST_P(BasisObjektTest, PendingInsertOfAnOwnQueryIsPostedWhenTheObjectGoes)
+{
+    {
+        auto obj = religion();
+        ASSERT_TRUE(obj->Lese_Alle_Daten());
+        ASSERT_TRUE(obj->Datenquelle()->append());
+        obj->Datenquelle()->fieldByName("Bezeichnung")->setValue(QStringLiteral(" Letzte "));
+    }
+    EXPECT_EQ(value("SELECT Bezeichnung FROM K_Religion").toString(), "Letzte");
+    EXPECT_EQ(value("SELECT Sichtbar FROM K_Religion").toString(), "+");
+}
+
 TEST_P(BasisObjektTest, SortChoiceIsKeptPerTableInTheRegistry)
 {
     util::RegOpenKey(util::RegRoot::CurrentUser, QStringLiteral("SOFTWARE\\Tessil3000"));
