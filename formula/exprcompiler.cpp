@@ -900,6 +900,7 @@ TParserOperation *Builder::link(Variant *resultCell)
 
 bool IsReadableExpression(QString &text, TCompileContext &ctx)
 {
+    ctx.memo = std::make_shared<TCompileContext::Memo>();
     Reader reader(ctx);
     text = TrimBlanks(text);
     return bool(reader.read(text, 1, M_FULL));
@@ -907,6 +908,8 @@ bool IsReadableExpression(QString &text, TCompileContext &ctx)
 
 std::shared_ptr<TTargetNode> ReadAssignmentTarget(const QString &text, TCompileContext &ctx)
 {
+    // Readings of earlier statements may predate variables created since.
+    ctx.memo = std::make_shared<TCompileContext::Memo>();
     Reader reader(ctx);
     const QString t = TrimBlanks(text);
     if (t.endsWith(QLatin1Char(']'))) {
