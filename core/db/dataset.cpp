@@ -150,10 +150,14 @@ Field *Dataset::findField(const QString &name) const
 
 Field *Dataset::fieldByName(const QString &name) const
 {
-    Field *f = findField(name);
-    if (!f)
-        qWarning() << "Dataset" << objectName() << ": no field" << name;
-    return f;
+    if (Field *f = findField(name))
+        return f;
+    qWarning() << "Dataset" << objectName() << ": no field" << name;
+    if (!m_missingField)
+        m_missingField = std::make_unique<Field>(const_cast<Dataset *>(this), QStringLiteral("?"),
+                                                 FieldType::Unknown, 0, FieldKind::Data);
+    m_missingField->m_readOnly = true;
+    return m_missingField.get();
 }
 
 int Dataset::fieldIndex(const QString &name) const
@@ -310,6 +314,10 @@ QVariant Dataset::rowValue(int row, int fieldIndex) const
 bool Dataset::setFieldValue(Field *field, const QVariant &value)
 {
     const int idx = field->m_index;
+    if (idx < 0) {
+        setError(QStringLiteral("Das Feld gibt es in der Datenmenge \"%1\" nicht.").arg(objectName()));
+        return false;
+    }
     if (m_calcBuf) {
         if (field->isDataField()) {
             setError(QStringLiteral("Das Datenfeld \"%1\" kann beim Berechnen nicht gesetzt werden.")

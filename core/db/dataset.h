@@ -94,8 +94,10 @@ public:
     void clearFields(); // only while closed
     int fieldCount() const { return int(m_fields.size()); }
     Field *field(int index) const { return m_fields[size_t(index)].get(); }
-    Field *findField(const QString &name) const;   // case-insensitive, nullptr when absent
-    Field *fieldByName(const QString &name) const; // as findField; an absent name is logged
+    Field *findField(const QString &name) const; // case-insensitive, nullptr when absent
+    // As findField, but never null: an absent name is logged and answered by a stand-in field
+    // that reads as NULL and refuses values, so that a wrong name cannot crash the program.
+    Field *fieldByName(const QString &name) const;
     int fieldIndex(const QString &name) const;
     QStringList fieldNames() const;
     QList<Field *> modifiedFields() const; // while editing: fields whose value differs from the old one
@@ -266,7 +268,8 @@ private:
     quint64 nextId() { return ++m_lastId; }
 
     std::vector<std::unique_ptr<Field>> m_fields;
-    QHash<QString, int> m_fieldByName;              // lower-case name
+    QHash<QString, int> m_fieldByName; // lower-case name
+    mutable std::unique_ptr<Field> m_missingField;
     std::vector<std::unique_ptr<Record>> m_records; // rows in read order
     std::vector<Record *> m_view;                   // rows after filter and sort
     std::unique_ptr<Record> m_newRecord;            // row being inserted

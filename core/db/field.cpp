@@ -336,7 +336,7 @@ QVariant Field::lookupValue(const QVariantList &row)
 QVariant Field::value() const
 {
     const QVariantList *buf = m_dataset->activeBuffer();
-    return buf ? (*buf)[m_index] : QVariant();
+    return buf && m_index >= 0 ? (*buf)[m_index] : QVariant();
 }
 
 bool Field::isNull() const
@@ -637,7 +637,7 @@ bool Field::setValue(const QVariant &value)
 
 QVariant Field::oldValue() const
 {
-    if (m_dataset->m_calcBuf)
+    if (m_dataset->m_calcBuf || m_index < 0)
         return value();
     switch (m_dataset->state()) {
     case DatasetState::Insert:
@@ -652,6 +652,8 @@ QVariant Field::oldValue() const
 bool Field::isModified() const
 {
     const Dataset *ds = m_dataset;
+    if (m_index < 0)
+        return false;
     switch (ds->state()) {
     case DatasetState::Insert:
         return !isNullValue(ds->m_editBuf[m_index]);

@@ -322,6 +322,12 @@ TEST(MemTable, ValidateRefusesAndChangeFollows)
     EXPECT_EQ(changes, QStringList{QStringLiteral("3,5")});
     EXPECT_EQ(note->oldValue().toDouble(), 2.5);
     EXPECT_EQ(t->modifiedFields(), QList<Field *>{note});
+    // A wrong field name reads as NULL and takes no value instead of crashing.
+    Field *missing = t->fieldByName(QStringLiteral("Gibts"));
+    ASSERT_NE(missing, nullptr);
+    EXPECT_TRUE(missing->isNull());
+    EXPECT_FALSE(missing->setValue(1));
+    EXPECT_FALSE(missing->isModified());
     t->cancel();
     EXPECT_FALSE(note->setValue(1)); // not editing
 }
