@@ -1,35 +1,101 @@
 #!/usr/bin/env bash
-# Starts what exists of the system against a demo setup: ovrak-server with the demo school
-# (created on the first run) on 127.0.0.1 and a free port, then the program.
+# Starts ovrak-server with the demo school on loopback and the program against it.
+# The demo lives in ${TESSIL_DEMO_DIR:-~/.local/share/tessil-demo}: a private MariaDB server
+# (multi-user operation), the server's data folder with its certificate, and the group folder
+# with the connection file. The first run creates everything; later runs reuse it.
 set -euo pipefail
 build=${1:-build}
-data=${TESSIL_DEMO_DIR:-${XDG_DATA_HOME:-$HOME/.local/share}/tessil-demo}
-server="$build/server/ovrak-server"
-server_pid=
-if [ -x "$server" ]; then
-  mkdir -p "$data"
-  "$server" --data "$data/server" --demo ${TESSIL_DEMO_STUDENTS:+--students "$TESSIL_DEMO_STUDENTS"} --no-serve
-  portfile="$data/server/port"
-  rm -f "$portfile"
-  "$server" --data "$data/server" --port-file "$portfile" >"$data/server.log" 2>&1 &
-  server_pid=$!
-  trap 'kill "$server_pid" 2>/dev/null || true' EXIT
-  for _ in $(seq 1 100); do [ -s "$portfile" ] && break; sleep 0.1; done
-  if [ ! -s "$portfile" ]; then
-    echo "ovrak-server did not start; see $data/server.log" >&2
-    exit 1
-  fi
-  port=$(cat "$portfile")
-  export TESSIL_DEMO_SERVER="127.0.0.1:$port" TESSIL_DEMO_CA_FILE="$data/server/server.crt"
-  echo "ovrak-server: https://127.0.0.1:$port  (CA file: $data/server/server.crt, log: $data/server.log)"
-  echo "Demo school \"tessil_demo\"; sign in as Admin. Passwords: cat '$data/server/demo-zugang.txt'"
+shift || true
+cd "$(dirname "$0")/.."
+build=$(cd "$build" && pwd)
+server_bin=$build/server/ovrak-server
+tessil_bin=$build/mainwindow/tessil
+confile_bin=$build/mainwindow/tessil-confile
+for b in "$server_bin" "$tessil_bin" "$confile_bin"; do
+  [ -x "$b" ] || { echo "Fehlt: $b (zuerst bauen)" >&2; exit 1; }
+done
+
+demo=${TESSIL_DEMO_DIR:-${XDG_DATA_HOME:-$HOME/.local/share}/tessil-demo}
+umask 077
+mkdir -p "$demo/mariadb" "$demo/server" "$demo/group/Connection-Files"
+free_port() { python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1]); s.close()'; }
+
+pids=()
+cleanup() {
+  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+  for pid in "${pids[@]}"; do wait "$pid" 2>/dev/null || true; done
+}
+trap cleanup EXIT
+
+# 1. MariaDB with the school databases.
+user_opt=()
+if [ "$(id -u)" -eq 0 ]; then user_opt=(--user=root); fi
+sock=$demo/mariadb/mysqld.sock
+if [ ! -d "$demo/mariadb/data/mysql" ]; then
+  echo "MariaDB für die Demo wird eingerichtet ..."
+  mariadb-install-db --no-defaults "${user_opt[@]}" --datadir="$demo/mariadb/data" \
+      --auth-root-authentication-method=socket --skip-test-db >"$demo/mariadb/install.log" 2>&1
 fi
-if [ -x "$build/mainwindow/tessil" ]; then
-  "$build/mainwindow/tessil"
-  exit
+db_port=$(free_port)
+mariadbd --no-defaults "${user_opt[@]}" --datadir="$demo/mariadb/data" --socket="$sock" \
+    --pid-file="$demo/mariadb/mysqld.pid" --port="$db_port" --bind-address=127.0.0.1 \
+    --lower-case-table-names=1 --character-set-server=utf8mb4 --collation-server=utf8mb4_general_ci \
+    --skip-name-resolve --innodb-buffer-pool-size=64M --log-error="$demo/mariadb/error.log" >/dev/null 2>&1 &
+pids+=($!)
+for _ in $(seq 1 150); do
+  mariadb-admin --no-defaults --socket="$sock" -uroot ping >/dev/null 2>&1 && break
+  sleep 0.2
+done
+mariadb-admin --no-defaults --socket="$sock" -uroot ping >/dev/null 2>&1 ||
+  { echo "MariaDB startet nicht; siehe $demo/mariadb/error.log" >&2; exit 1; }
+ovrak_pw_file=$demo/mariadb/ovrak.pw
+if [ ! -s "$ovrak_pw_file" ]; then
+  openssl rand -hex 16 >"$ovrak_pw_file"
+  pw=$(head -1 "$ovrak_pw_file")
+  mariadb --no-defaults --socket="$sock" -uroot <<SQL
+CREATE USER IF NOT EXISTS 'ovrak'@'127.0.0.1' IDENTIFIED BY '$pw';
+CREATE USER IF NOT EXISTS 'ovrak'@'localhost' IDENTIFIED BY '$pw';
+GRANT ALL PRIVILEGES ON *.* TO 'ovrak'@'127.0.0.1' WITH GRANT OPTION;
+GRANT ALL PRIVILEGES ON *.* TO 'ovrak'@'localhost' WITH GRANT OPTION;
+SQL
 fi
-echo "The program is built; its window follows in a later step."
-if [ -n "$server_pid" ]; then
-  echo "The server runs until Ctrl+C."
-  wait "$server_pid"
-fi
+
+# 2. ovrak-server with the demo school (created on the first run).
+port_file=$demo/server/port
+rm -f "$port_file"
+"$server_bin" --data "$demo/server" --port 0 --port-file "$port_file" \
+    --mariadb-host 127.0.0.1 --mariadb-port "$db_port" --mariadb-user ovrak \
+    --mariadb-password-file "$ovrak_pw_file" --demo --students "${TESSIL_DEMO_STUDENTS:-900}" &
+pids+=($!)
+for _ in $(seq 1 1500); do
+  [ -s "$port_file" ] && break
+  kill -0 "${pids[-1]}" 2>/dev/null || { echo "ovrak-server ist nicht gestartet." >&2; exit 1; }
+  sleep 0.2
+done
+[ -s "$port_file" ] || { echo "ovrak-server meldet keinen Port." >&2; exit 1; }
+server_port=$(head -1 "$port_file")
+access=$demo/server/demo-zugang.txt
+cert=$demo/server/server.crt
+
+# 3. The connection file of the demo school (password enciphered) and the program's settings:
+#    the group folder and the server certificate the client trusts.
+db_user=$(sed -n 's/^Datenbankbenutzer des Schemas: \([^ ]*\) \/ .*$/\1/p' "$access")
+pw_tmp=$(mktemp "$demo/.dbpw.XXXXXX")
+sed -n 's/^Datenbankbenutzer des Schemas: [^ ]* \/ \(.*\)$/\1/p' "$access" >"$pw_tmp"
+"$confile_bin" --file "$demo/group/Connection-Files/tessil_demo.con" --server 127.0.0.1 --port "$db_port" \
+    --database tessil_demo --user "$db_user" --password-file "$pw_tmp" \
+    --ovrak-server "https://127.0.0.1:$server_port"
+rm -f "$pw_tmp"
+cat >"$build/mainwindow/ADMIN.INI" <<INI
+[Administration]
+GroupDir=$demo/group/
+[OvrakServer]
+CAFile=$cert
+INI
+
+echo
+echo "Demo-Schule läuft: ovrak-server https://127.0.0.1:$server_port, MariaDB 127.0.0.1:$db_port"
+echo "Anmeldung im Programm: Benutzer \"Admin\"; das Kennwort steht in $access"
+echo "  (anzeigen mit: grep '^  Admin ' '$access')"
+echo
+"$tessil_bin" "$@"

@@ -1,0 +1,12 @@
+#!/usr/bin/env bash
+# Renders the login window and the main window shell offscreen to PNG files for review.
+# Usage: scripts/screenshots-signin.sh [output folder]   (default: build/signin-screenshots)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+build=${TESSIL_BUILD_DIR:-build}
+out=${1:-$build/signin-screenshots}
+./scripts/build.sh mainwindow_tests
+mkdir -p "$out"
+TESSIL_SIGNIN_SCREENSHOTS="$(cd "$out" && pwd)" QT_QPA_PLATFORM=offscreen \
+  "$build/mainwindow/mainwindow_tests" --gtest_filter='Screenshots.*'
+echo "Screenshots in $out"
