@@ -140,10 +140,24 @@ QString TVariable::Expression() const
 
 void TVariable::SetExpression(const QString &text)
 {
-    if (m_vars)
-        m_expr->SetExprStr(text);
-    else
-        m_expr->ReplaceSourceLines(text.isEmpty() ? QStringList() : text.split(QLatin1Char('\n')));
+    QString t = text;
+    t.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    const QStringList lines = t.isEmpty() ? QStringList() : t.split(QLatin1Char('\n'));
+    const QStringList old = m_expr->ExprSource();
+    m_expr->ReplaceSourceLines(lines);
+    if (m_vars && !listSuspended()) {
+        // Compiled at once; a text that does not compile is refused and the previous one stays.
+        try {
+            m_expr->ValidateOperation(false);
+        } catch (...) {
+            m_expr->ReplaceSourceLines(old);
+            try {
+                m_expr->ValidateOperation(true);
+            } catch (...) {
+            }
+            throw;
+        }
+    }
     if (m_type == vvExpression)
         DefinitionChanged();
 }

@@ -58,6 +58,8 @@ TEST(Variables, ExpressionVariablesFollowTheirInputs)
     EXPECT_TRUE(b->IsValid()); // recomputed at once
     EXPECT_EQ(b->Value().toInt(), 30);
     EXPECT_EQ(b->GetUsedVarsList(), QStringList({"a"}));
+    EXPECT_THROW(b->SetExpression("a *"), ESyntaxError); // refused, the formula stays
+    EXPECT_EQ(b->Expression(), "a * 10");
     EXPECT_EQ(a->GetUsedByList(), QStringList({"b"}));
 
     env.vars.BeginUpdate();
@@ -71,9 +73,11 @@ TEST(Variables, CircularExpressionGivesNullAndError)
 {
     VarsEnv env;
     TVariable *s = env.vars.CreateVariable("s");
+    env.vars.BeginUpdate();
     s->SetValueType(vvExpression);
+    s->SetExpression("s + 1");
+    env.vars.EndUpdate();
     try {
-        s->SetExpression("s + 1");
         s->Value();
         FAIL() << "no circular reference";
     } catch (const EMathParserError &e) {
