@@ -69,7 +69,7 @@ TFrm_SelectDirectory::TFrm_SelectDirectory(QWidget *parent)
     Button1 = new QPushButton(QStringLiteral("OK"), bottom);
     Button1->setDefault(true);
     Button2 = new QPushButton(QStringLiteral("Abbrechen"), bottom);
-    bntNewDir->setGeometry(0, 8, 120, 25);
+    bntNewDir->setGeometry(0, 8, bntNewDir->sizeHint().width(), 25);
     Button1->resize(75, 25);
     Button2->resize(75, 25);
     layout->addWidget(bottom);
@@ -95,8 +95,10 @@ void TFrm_SelectDirectory::resizeEvent(QResizeEvent *event)
     QDialog::resizeEvent(event);
     // OK ends 15 pixels left of the middle, Abbrechen starts 15 pixels right of it.
     const int middle = Button1->parentWidget()->width() / 2;
-    Button1->move(middle - 15 - Button1->width(), 8);
-    Button2->move(middle + 15, 8);
+    // On a narrow window the pair moves right of the new-folder button.
+    const int shift = std::max(0, bntNewDir->geometry().right() + 10 - (middle - 15 - Button1->width()));
+    Button1->move(middle - 15 - Button1->width() + shift, 8);
+    Button2->move(middle + 15 + shift, 8);
 }
 
 void TFrm_SelectDirectory::setKindFolders(const QString &schoolFolder, const QString &privateFolder)
