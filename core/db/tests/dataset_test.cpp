@@ -360,6 +360,53 @@ TEST_P(QueryTest, DatabaseDefaultsComeBackThroughTheRefreshStatement)
     EXPECT_TRUE(q->lastError().isEmpty());
 }
 
+TEST_P(QueryTest, ValuesOfEveryKindRoundTripThroughPosts)
+{
+    exec(QStringLiteral("CREATE TABLE Werte (ID INT NOT NULL PRIMARY KEY, Zahl BIGINT, Kommazahl DOUBLE, "
+                        "Tag DATE, Zeitpunkt DATETIME, Text VARCHAR(100), Memo TEXT)"));
+    struct Row
+    {
+        QVariant zahl, komma, tag, zeit, text, memo;
+    };
+    const Row rows[] = {
+        {qint64(9007199254740993LL), -0.125, QDate(1920, 1, 1),
+         QDateTime(QDate(2024, 8, 1), QTime(14, 30, 0)),
+         QStringLiteral("O'Brien \\ \"Zitat\" ; -- ÄÖÜäöüß €"), QStringLiteral("Zeile 1\nZeile 2\tTab ✓")},
+        {QVariant(), QVariant(), QVariant(), QVariant(), QVariant(), QVariant()},
+        {0, 1e10, QDate(2099, 12, 31), QDateTime(QDate(2000, 2, 29), QTime(0, 0, 1)), QStringLiteral(" "),
+         QString(2000, QChar(0x00E4))},
+    };
+    auto q = schueler(QStringLiteral("SELECT * FROM Werte ORDER BY ID"));
+    ASSERT_TRUE(q->open()) << q->lastError().toStdString();
+    int id = 0;
+    for (const Row &r : rows) {
+        ASSERT_TRUE(q->append());
+        q->fieldByName(QStringLiteral("ID"))->setValue(++id);
+        q->fieldByName(QStringLiteral("Zahl"))->setValue(r.zahl);
+        q->fieldByName(QStringLiteral("Kommazahl"))->setValue(r.komma);
+        q->fieldByName(QStringLiteral("Tag"))->setValue(r.tag);
+        q->fieldByName(QStringLiteral("Zeitpunkt"))->setValue(r.zeit);
+        q->fieldByName(QStringLiteral("Text"))->setValue(r.text);
+        q->fieldByName(QStringLiteral("Memo"))->setValue(r.memo);
+        ASSERT_TRUE(q->post()) << q->lastError().toStdString();
+    }
+    auto back = schueler(QStringLiteral("SELECT * FROM Werte ORDER BY ID"));
+    ASSERT_TRUE(back->open()) << back->lastError().toStdString();
+    ASSERT_EQ(back->recordCount(), 3);
+    for (const Row &r : rows) {
+        SCOPED_TRACE(back->recNo());
+        EXPECT_EQ(back->fieldByName(QStringLiteral("Zahl"))->isNull(), r.zahl.isNull());
+        EXPECT_EQ(back->fieldByName(QStringLiteral("Zahl"))->asLargeInt(), r.zahl.toLongLong());
+        EXPECT_EQ(back->fieldByName(QStringLiteral("Kommazahl"))->isNull(), r.komma.isNull());
+        EXPECT_DOUBLE_EQ(back->fieldByName(QStringLiteral("Kommazahl"))->asFloat(), r.komma.toDouble());
+        EXPECT_EQ(back->fieldByName(QStringLiteral("Tag"))->asDate(), r.tag.toDate());
+        EXPECT_EQ(back->fieldByName(QStringLiteral("Zeitpunkt"))->asDateTime(), r.zeit.toDateTime());
+        EXPECT_EQ(back->fieldByName(QStringLiteral("Text"))->asString(), r.text.toString());
+        EXPECT_EQ(back->fieldByName(QStringLiteral("Memo"))->asString(), r.memo.toString());
+        back->next();
+    }
+}
+
 TEST_P(QueryTest, ParametersAreBoundNotPasted)
 {
     auto q = schueler(QStringLiteral("SELECT * FROM Schueler WHERE Name = :Name OR Vorname = :name"));
