@@ -8,6 +8,8 @@
 
 #include "core/db/datasetmodel.h"
 #include "core/db/memtable.h"
+#include "core/db/query.h"
+#include "core/db/tests/dbtestsupport.h"
 
 using namespace db;
 
@@ -143,6 +145,37 @@ TEST_F(ModelTest, FollowsRowsAndTheCurrentRecord)
     EXPECT_EQ(model.data(model.index(0, 0)).toString(), QStringLiteral("A"));
     t->close();
     EXPECT_EQ(model.rowCount(), 0);
+}
+
+TEST_F(ModelTest, EditsInTheGridReachTheDatabase)
+{
+    dbtest::TestDatabase tdb(dbtest::Backend::SQLite);
+    QString reason;
+    ASSERT_TRUE(tdb.open(&reason));
+    ASSERT_TRUE(tdb.conn.execute(QStringLiteral("CREATE TABLE K_Religion (ID INTEGER PRIMARY KEY, "
+                                                "Bezeichnung VARCHAR(30) NOT NULL, Sichtbar CHAR(1))")));
+    ASSERT_TRUE(tdb.conn.execute(
+        QStringLiteral("INSERT INTO K_Religion VALUES (1, 'evangelisch', '+'), (2, 'katholisch', '+')")));
+    Query q(&tdb.conn);
+    q.setSql(QStringLiteral("SELECT * FROM K_Religion ORDER BY ID"));
+    ASSERT_TRUE(q.open());
+    DatasetModel model(&q);
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Warning);
+    ASSERT_TRUE(model.setData(model.index(1, model.columnForField(QStringLiteral("Bezeichnung"))),
+                              QStringLiteral("römisch-katholisch")));
+    // An empty required text is refused by the post, and the row keeps what was typed.
+    ASSERT_TRUE(
+        model.setData(model.index(0, model.columnForField(QStringLiteral("Bezeichnung"))), QString()));
+    EXPECT_EQ(q.lookup(QStringLiteral("ID"), 2, QStringLiteral("Bezeichnung")).toString(),
+              QStringLiteral("römisch-katholisch"));
+    EXPECT_FALSE(model.submit());
+    EXPECT_FALSE(model.lastError().isEmpty());
+    EXPECT_EQ(q.state(), DatasetState::Edit);
+    model.revert();
+    EXPECT_EQ(tdb.conn.scalar(QStringLiteral("SELECT Bezeichnung FROM K_Religion WHERE ID=2")).toString(),
+              QStringLiteral("römisch-katholisch"));
+    EXPECT_EQ(tdb.conn.scalar(QStringLiteral("SELECT Bezeichnung FROM K_Religion WHERE ID=1")).toString(),
+              QStringLiteral("evangelisch"));
 }
 
 } // namespace
