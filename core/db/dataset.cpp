@@ -630,26 +630,55 @@ bool Dataset::acceptRecord(Record *record)
 
 void Dataset::sortView()
 {
-    if (m_sort.isEmpty())
+    if (m_sort.isEmpty() || m_view.size() < 2)
         return;
     QCollator collator{QLocale(QLocale::German, QLocale::Germany)};
     collator.setCaseSensitivity(Qt::CaseInsensitive);
-    const auto sort = m_sort;
-    auto less = [&](const Record *a, const Record *b) {
-        for (const auto &[idx, desc] : sort) {
-            const QVariant &x = a->values[idx];
-            const QVariant &y = b->values[idx];
-            int c;
-            if (x.metaType().id() == QMetaType::QString && y.metaType().id() == QMetaType::QString)
-                c = collator.compare(x.toString(), y.toString());
+    const size_t n = m_view.size();
+    // Texts compare by collation keys made once per row, not by the collator per comparison.
+    struct Column
+    {
+        int idx;
+        bool desc;
+        std::vector<QCollatorSortKey> keys;
+    };
+    std::vector<Column> columns;
+    for (const auto &[idx, desc] : std::as_const(m_sort)) {
+        Column c{idx, desc, {}};
+        const FieldType type = m_fields[size_t(idx)]->dataType();
+        if (isTextType(type) || type == FieldType::Unknown) {
+            c.keys.reserve(n);
+            for (size_t r = 0; r < n; ++r) {
+                const QVariant &v = m_view[r]->values[idx];
+                c.keys.push_back(
+                    collator.sortKey(v.metaType().id() == QMetaType::QString ? v.toString() : QString()));
+            }
+        }
+        columns.push_back(std::move(c));
+    }
+    std::vector<size_t> order(n);
+    for (size_t r = 0; r < n; ++r)
+        order[r] = r;
+    auto less = [&](size_t a, size_t b) {
+        for (const Column &c : columns) {
+            const QVariant &x = m_view[a]->values[c.idx];
+            const QVariant &y = m_view[b]->values[c.idx];
+            int cmp;
+            if (!c.keys.empty() && x.metaType().id() == QMetaType::QString &&
+                y.metaType().id() == QMetaType::QString)
+                cmp = c.keys[a].compare(c.keys[b]);
             else
-                c = compareValues(x, y);
-            if (c != 0)
-                return desc ? c > 0 : c < 0;
+                cmp = compareValues(x, y);
+            if (cmp != 0)
+                return c.desc ? cmp > 0 : cmp < 0;
         }
         return false;
     };
-    std::stable_sort(m_view.begin(), m_view.end(), less);
+    std::stable_sort(order.begin(), order.end(), less);
+    std::vector<Record *> sorted(n);
+    for (size_t r = 0; r < n; ++r)
+        sorted[r] = m_view[order[r]];
+    m_view.swap(sorted);
 }
 
 void Dataset::rebuildView(Bookmark keep)
