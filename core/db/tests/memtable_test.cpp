@@ -2,6 +2,7 @@
 // locate/lookup/bookmarks, lookup and calculated fields, master-detail, controls.
 
 #include <QDate>
+#include <ostream>
 
 #include <gtest/gtest.h>
 
@@ -49,6 +50,11 @@ struct FilterCase
     const char *expression;
     QStringList expected;
 };
+
+void PrintTo(const FilterCase &c, std::ostream *os)
+{
+    *os << '"' << c.expression << '"';
+}
 
 class FilterLanguage : public testing::TestWithParam<FilterCase>
 {
