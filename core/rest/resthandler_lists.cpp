@@ -75,6 +75,9 @@ QVariant convertMember(const QJsonValue &value, db::FieldType type)
         }
         if (value.isBool())
             return value.toBool() ? QStringLiteral("true") : QStringLiteral("false");
+        // Arrays and objects as their compact JSON text.
+        if (value.isArray())
+            return QString::fromUtf8(QJsonDocument(value.toArray()).toJson(QJsonDocument::Compact));
         return QString::fromUtf8(QJsonDocument(value.toObject()).toJson(QJsonDocument::Compact));
     }
 }
