@@ -90,6 +90,7 @@ TEPVCLClasses::TEPVCLClasses(QObject *parent) : TEPCustomRegClasses(parent)
     registerData();
     registerControlExtras();
     registerApplicationExtras();
+    registerDataExtras();
 }
 
 TEPVCLClasses::~TEPVCLClasses() = default;
@@ -1208,8 +1209,10 @@ void TEPVCLClasses::registerData()
             ds, QLatin1String(name),
             [=](TypedCall &c) {
                 ScriptDataset *set = d(c);
-                if (!set->isActive() || set->isEmpty())
+                if (!set->isActive() || set->isEmpty()) {
+                    set->setProperty("tessilScript_Found", false);
                     return boolVal(false);
+                }
                 int before = set->recNo();
                 if (how == 0)
                     set->first();
@@ -1219,7 +1222,9 @@ void TEPVCLClasses::registerData()
                     set->next();
                 else
                     set->prior();
-                return boolVal(how < 2 || set->recNo() != before);
+                const bool found = how < 2 || set->recNo() != before;
+                set->setProperty("tessilScript_Found", found);
+                return boolVal(found);
             },
             nullptr, none, typeBoolean, QString());
     };

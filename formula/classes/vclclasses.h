@@ -32,6 +32,7 @@ private:
     void registerOthers();
     void registerControlExtras();
     void registerApplicationExtras();
+    void registerDataExtras();
     // Helpers for members that only keep a value or give a constant here.
     void addStoredProperty(const QString &cls, const QString &name, TEPTypesType type,
                            const Variant &initial);

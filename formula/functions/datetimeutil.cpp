@@ -136,7 +136,7 @@ int32_t toFileDate(double value)
 {
     Parts p = decode(value);
     if (p.year < 1980 || p.year > 2107)
-        return 0x00210000; // 01.01.1980, like a FAT volume without a valid date
+        return 0; // not representable in a FAT stamp
     uint32_t date = uint32_t(p.year - 1980) << 9 | uint32_t(p.month) << 5 | uint32_t(p.day);
     uint32_t time = uint32_t(p.hour) << 11 | uint32_t(p.minute) << 5 | uint32_t(p.second / 2);
     return int32_t(date << 16 | time);

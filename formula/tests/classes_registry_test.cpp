@@ -17,6 +17,12 @@ class ObjectAccess : public ::testing::Test
 {
 protected:
     enum Access { Read, Write, Construct };
+    QString lastError;
+    void TearDown() override
+    {
+        if (HasFailure())
+            std::cerr << "last interpreter error: " << lastError.toStdString() << "\n";
+    }
 
     Variant access(TEPCustomRegClasses &reg, qint32 target, const char *member, std::vector<Variant> &args,
                    Access how = Read)
@@ -32,12 +38,17 @@ protected:
         op.Dest = &result;
         bool ctor = false;
         op.FoundAtIdx = reg.FindRegMember(op.UndefFuncName, ctor);
-        if (how == Read)
-            reg.ExecObjMethod(op);
-        else if (how == Write)
-            reg.SetObjProp(op);
-        else
-            reg.CreateObject(op);
+        try {
+            if (how == Read)
+                reg.ExecObjMethod(op);
+            else if (how == Write)
+                reg.SetObjProp(op);
+            else
+                reg.CreateObject(op);
+        } catch (const Exception &e) {
+            lastError = e.message(); // for failure messages of unexpected errors
+            throw;
+        }
         return result;
     }
     Variant get(TEPCustomRegClasses &reg, qint32 target, const char *member, std::vector<Variant> args = {})
@@ -296,6 +307,44 @@ TEST_F(ObjectAccess, WindowMembersWithoutDirectQtCounterpart)
     EXPECT_EQ(get(reg, button, "Parent").toInt(), form);
     get(reg, form, "Free"); // takes the button along
     expectMessage([&] { get(reg, button, "ClassName"); }, "Invalid object reference");
+}
+
+TEST_F(ObjectAccess, BookmarksLookupsAndParameters)
+{
+    TEPVCLClasses reg;
+    auto *data = new MemoryScriptDataset({"ID", "Name"});
+    for (int i = 1; i <= 4; ++i)
+        data->addRow({I(i), Variant(QStringLiteral("N%1").arg(i))});
+    qint32 h = ObjectTable::instance().addObject(data, nullptr, true);
+    get(reg, h, "Open");
+    get(reg, h, "MoveBy", {I(2)});
+    qint32 mark = get(reg, h, "GetBookmark").toInt();
+    EXPECT_EQ(get(reg, h, "Lookup", {S("ID"), I(4), S("Name")}).toString(), "N4");
+    EXPECT_TRUE(get(reg, h, "Lookup", {S("ID"), I(9), S("Name")}).isNull());
+    EXPECT_EQ(get(reg, h, "RecNo").toInt(), 3); // a lookup does not move
+    get(reg, h, "First");
+    get(reg, h, "GotoBookmark", {I(mark)});
+    EXPECT_EQ(get(reg, h, "FieldValues", {S("ID")}).toInt(), 3);
+    expectMessage([&] { get(reg, h, "GotoBookmark", {I(99)}); }, "Invalid object reference");
+    EXPECT_EQ(get(reg, h, "FindNext").toInt(), 1);
+    EXPECT_EQ(get(reg, h, "FindNext").toInt(), 0); // past the last record
+    EXPECT_EQ(get(reg, h, "Found").toInt(), 0);
+    expectMessage([&] { set(reg, h, "Filtered", {I(1)}); }, "Invalid object reference");
+    ObjectTable::instance().release(h);
+
+    qint32 params = create(reg, "TParams");
+    EXPECT_EQ(
+        get(reg, params, "ParseSQL", {S("SELECT * FROM T WHERE ID = :id AND N = ':x' AND D = :d"), I(1)})
+            .toString(),
+        "SELECT * FROM T WHERE ID = ? AND N = ':x' AND D = ?");
+    EXPECT_EQ(get(reg, params, "Count").toInt(), 2);
+    qint32 p = get(reg, params, "ParamByName", {S("ID")}).toInt();
+    set(reg, p, "AsInteger", {I(7)});
+    EXPECT_EQ(get(reg, params, "ParamValues", {S("id")}).toInt(), 7);
+    EXPECT_EQ(get(reg, p, "Bound").toInt(), 1);
+    expectMessage([&] { get(reg, params, "ParamByName", {S("nope")}); }, "Invalid object reference");
+    get(reg, params, "Free");
+    expectMessage([&] { get(reg, p, "AsInteger"); }, "Invalid object reference"); // went with its list
 }
 
 } // namespace
