@@ -69,17 +69,24 @@ qint32 toNativeInt(const Variant &v)
 
 qint32 TypedCall::intArg(int i) const
 {
-    return m_slots[i].v ? toNativeInt(*m_slots[i].v) : m_slots[i].i;
+    const Slot &c = m_slots[i];
+    return c.kind == 'i' ? c.i : toNativeInt(*c.v);
 }
 
 double TypedCall::floatArg(int i) const
 {
-    return m_slots[i].v ? m_slots[i].v->toDouble() : m_slots[i].d;
+    const Slot &c = m_slots[i];
+    return c.kind == 'd' ? c.d : c.v->toDouble();
 }
 
 const QString &TypedCall::stringArg(int i) const
 {
-    return m_slots[i].s;
+    Slot &c = m_slots[i];
+    if (c.kind != 's') {
+        c.s = c.v->toString();
+        c.kind = 's';
+    }
+    return c.s;
 }
 
 Variant &TypedCall::valueArg(int i) const
@@ -243,6 +250,7 @@ void TFuncObj::callTyped(TParserOperation &op)
         if (i >= op.ArgCnt)
             throw EFuncParamsError(QStringLiteral("Arguments mismatching ") + m_name);
         Variant *v = op.Args[size_t(i)];
+        cells[i].v = v;
         switch (m_paramTypes[size_t(i)]) {
         case typeByte:
         case typeBoolean:
@@ -251,17 +259,19 @@ void TFuncObj::callTyped(TParserOperation &op)
         case typeInteger:
         case typeLongInt:
             cells[i].i = toNativeInt(*v);
+            cells[i].kind = 'i';
             break;
         case typeDouble:
         case typeExtended:
             cells[i].d = v->toDouble();
+            cells[i].kind = 'd';
             break;
         case typeString:
         case typeWideString:
             cells[i].s = v->toString();
+            cells[i].kind = 's';
             break;
         default:
-            cells[i].v = v;
             break;
         }
     }

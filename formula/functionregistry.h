@@ -124,7 +124,8 @@ private:
         qint32 i = 0;
         double d = 0;
         QString s;
-        Variant *v = nullptr;
+        Variant *v = nullptr; // the argument value itself
+        char kind = 'v';      // how it was converted: 'i', 'd', 's' or 'v'
     };
     TParserOperation *m_op = nullptr;
     Slot *m_slots = nullptr;
