@@ -360,7 +360,7 @@ Variant Variant::createArray(VarType elementType, const std::vector<ArrayBound> 
     qsizetype n = bounds.empty() ? 0 : 1;
     for (const ArrayBound &b : bounds) {
         n *= b.count();
-        if (n > 4 * 1024 * 1024)
+        if (n > 1024 * 1024)
             throw EVariantError(QStringLiteral("Variant array too large"));
     }
     Variant init;
