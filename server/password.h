@@ -1,6 +1,6 @@
 #pragma once
 
-// bcrypt password hashes ("$2a$" form, cost 10) through libcrypt.
+// Password hashes of the server's accounts: the program's bcrypt hashes ("$2a$" form, cost 10).
 
 #include <QString>
 
@@ -9,7 +9,7 @@ namespace ovrak {
 // A new "$2a$10$..." hash of the password with a random salt; empty on failure.
 QString hashPassword(const QString &password, int cost = 10);
 
-// True when the password matches the bcrypt hash; an unreadable hash never matches.
+// True when the password matches the bcrypt hash; an empty or unreadable hash never matches.
 bool verifyPassword(const QString &password, const QString &hash);
 
 // Compares two byte strings in time independent of where they differ.

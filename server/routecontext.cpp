@@ -86,9 +86,9 @@ bool RouteContext::resolveSchema(const httplib::Request &req, httplib::Response 
     }
     for (const QVariantList &row : std::as_const(rs.rows)) {
         const QString hash = row.value(2).toString();
-        // Same rule as the program's sign-in: no stored hash means an empty password.
-        const bool match = hash.isEmpty() ? password.isEmpty() : verifyPassword(password, hash);
-        if (!match)
+        // A user without a stored hash has no password that could be checked: never let in,
+        // also not with an empty password.
+        if (hash.isEmpty() || !verifyPassword(password, hash))
             continue;
         caller = Caller{Caller::ProgramUser, row.value(1).toString(), row.value(0).toInt(),
                         row.value(3).toInt() != 0};

@@ -11,7 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "server/ovrakserver.h"
-#include "server/tests/testsupport.h"
+#include "server/testsupport/testsupport.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include "server/schema/ddlgenerator.h"
 #include "server/schema/schemadescription.h"
 #include "server/schooldatabase.h"
-#include "server/tests/testsupport.h"
+#include "server/testsupport/testsupport.h"
 
 using namespace ovrak;
 

@@ -14,7 +14,7 @@
 #include "server/password.h"
 #include "server/schemaregistry.h"
 #include "server/schooldatabase.h"
-#include "server/tests/testsupport.h"
+#include "server/testsupport/testsupport.h"
 
 using namespace ovrak;
 
@@ -188,6 +188,8 @@ TEST_F(ServerTest, WrongCredentialsGet401AndNothingElse)
         {"unknown program user", server.client("Niemand", "x"), "GET", "/db/schule2/export/sqlite"},
         {"wrong user password", server.client("Admin", "admin-kennwort"), "GET", "/db/schule2/export/sqlite"},
         {"password for a user without one", server.client("OhneKennwort", "irgendwas"), "GET",
+         "/db/schule2/export/sqlite"},
+        {"empty password for a user without one", server.client("OhneKennwort", ""), "GET",
          "/db/schule2/export/sqlite"},
         {"no credentials on init", server.client(), "POST", "/db/schule2/schule/init/123456"},
     };

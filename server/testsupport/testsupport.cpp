@@ -1,4 +1,4 @@
-#include "server/tests/testsupport.h"
+#include "server/testsupport/testsupport.h"
 
 #include <QRandomGenerator>
 #include <QUuid>
