@@ -355,7 +355,7 @@ void TfrmRichEdit::createActions()
         const QByteArray bytes = f.readAll();
         const QString text =
             bytes.startsWith("{\\rtf") ? QString::fromLatin1(bytes) : QString::fromUtf8(bytes);
-        FLoadedRtf.clear();
+        FHasLoaded = false;
         if (ui::looksLikeRtf(text))
             ui::rtfToDocument(text, Editor->document());
         else
@@ -401,20 +401,19 @@ void TfrmRichEdit::applyCharFormat(const QTextCharFormat &format)
 QString TfrmRichEdit::RichText() const
 {
     // Text that was only shown goes back exactly as it came, with whatever RTF it held.
-    if (!FLoadedRtf.isEmpty() && !Editor->document()->isModified())
+    if (FHasLoaded && !Editor->document()->isModified())
         return FLoadedRtf;
     return ui::documentToRtf(Editor->document());
 }
 
 void TfrmRichEdit::setRichText(const QString &text)
 {
-    FLoadedRtf.clear();
-    if (ui::looksLikeRtf(text)) {
+    if (ui::looksLikeRtf(text))
         ui::rtfToDocument(text, Editor->document());
-        FLoadedRtf = text;
-    } else {
+    else
         Editor->setPlainText(text);
-    }
+    FLoadedRtf = text;
+    FHasLoaded = true;
     applyMargins();
     Editor->document()->setModified(false);
     syncToolbar();

@@ -72,7 +72,8 @@ private:
 
     QString FPhraseFile;
     QList<QPair<QString, QString>> FPhrases;
-    QString FLoadedRtf;
+    QString FLoadedRtf; // the text as set, given back while unchanged
+    bool FHasLoaded = false;
     bool FUpdating = false;
     enum class LastSearch { None, Find, Replace } FLastSearch = LastSearch::None;
     QString FSearchText;

@@ -200,6 +200,10 @@ TEST_F(RichEditTest, UnknownRtfStaysIntactWhenOnlyShown)
     ASSERT_TRUE(rtfToDocument(changed, &back));
     EXPECT_EQ(back.toPlainText(), QStringLiteral("Text neu"));
     EXPECT_EQ(w.PlainText(), QStringLiteral("Text neu"));
+    // Plain text that was only shown stays plain text.
+    TfrmRichEdit plain;
+    plain.setRichText(QStringLiteral("Lernfeld 1\nLernfeld 2"));
+    EXPECT_EQ(plain.RichText(), QStringLiteral("Lernfeld 1\nLernfeld 2"));
 }
 
 TEST_F(RichEditTest, FindStartsAfterTheSelectionOrAtTheStart)
