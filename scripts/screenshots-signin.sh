@@ -7,6 +7,11 @@ build=${TESSIL_BUILD_DIR:-build}
 out=${1:-$build/signin-screenshots}
 ./scripts/build.sh mainwindow_tests
 mkdir -p "$out"
+# The main window after a real sign-in needs a MariaDB server: a throwaway one when none is set.
+if [ -z "${TESSIL_MARIADB_USER:-}" ]; then
+  eval "$(scripts/mariadb-test-server.sh start)"
+  trap 'scripts/mariadb-test-server.sh stop "$TESSIL_MARIADB_DIR"' EXIT
+fi
 TESSIL_SIGNIN_SCREENSHOTS="$(cd "$out" && pwd)" QT_QPA_PLATFORM=offscreen \
-  "$build/mainwindow/mainwindow_tests" --gtest_filter='Screenshots.*'
+  "$build/mainwindow/mainwindow_tests" --gtest_filter='Screenshots.*:Session.*'
 echo "Screenshots in $out"

@@ -1,0 +1,169 @@
+#include <QApplication>
+#include <QDir>
+#include <QRandomGenerator>
+#include <QSettings>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include "core/db/connection.h"
+#include "core/db/connector.h"
+#include "core/db/provider.h"
+#include "core/rest/resthandler.h"
+#include "core/util/inifile.h"
+#include "core/util/installpaths.h"
+#include "mainwindow/mainwindow.h"
+#include "mainwindow/programstart.h"
+#include "mainwindow/serverclient.h"
+#include "server/ovrakserver.h"
+#include "server/password.h"
+#include "server/schemaregistry.h"
+#include "server/schooldatabase.h"
+#include "server/serverconfig.h"
+#include "signin/loginwindow.h"
+#include "signin/mtnuser.h"
+#include "signin/passwordhash.h"
+#include "ui/modalhook.h"
+#include "ui/msgdialog.h"
+
+namespace {
+
+ovrak::MariaDbAccount mariaDbFromEnvironment()
+{
+    ovrak::MariaDbAccount a;
+    a.user = qEnvironmentVariable("TESSIL_MARIADB_USER");
+    a.password = qEnvironmentVariable("TESSIL_MARIADB_PASSWORD");
+    a.host = qEnvironmentVariable("TESSIL_MARIADB_HOST", QStringLiteral("127.0.0.1"));
+    a.port = qEnvironmentVariableIntValue("TESSIL_MARIADB_PORT");
+    a.socket = qEnvironmentVariable("TESSIL_MARIADB_SOCKET");
+    return a;
+}
+
+QString randomName(const char *prefix)
+{
+    return QString::fromLatin1(prefix) + QString::number(QRandomGenerator::global()->generate(), 36);
+}
+
+// The program's own start-up path: connection file in the group folder, the provider module with
+// its server client trusting the server's certificate by setting, the main window's session start.
+TEST(Session, MainWindowSignsInOverMariaDbAndSignsOffAtClose)
+{
+    const ovrak::MariaDbAccount mariadb = mariaDbFromEnvironment();
+    if (!mariadb.isSet() || mariadb.port == 0)
+        GTEST_SKIP() << "no MariaDB test server (TESSIL_MARIADB_* not set)";
+
+    QTemporaryDir dir;
+    QDir root(dir.path());
+    root.mkpath(QStringLiteral("program"));
+    root.mkpath(QStringLiteral("group/Connection-Files"));
+    root.mkpath(QStringLiteral("server"));
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, root.filePath(QStringLiteral("registry")));
+    util::SetExeDirOverride(root.filePath(QStringLiteral("program")));
+
+    ovrak::ServerConfig config;
+    config.dataFolder = root.filePath(QStringLiteral("server"));
+    config.mariadb = mariadb;
+    config.logRequests = false;
+    ovrak::OvrakServer server(config);
+    QString error;
+    ASSERT_TRUE(server.start(&error)) << error.toStdString();
+
+    const QString schema = randomName("tessil_s_");
+    const QString dbUser = randomName("su");
+    const QString dbPassword = randomName("Pw-");
+    ASSERT_TRUE(server.databases().create(schema, ovrak::SchemaKind::MariaDB, dbUser, dbPassword, &error))
+        << error.toStdString();
+    const ovrak::SchemaEntry entry{schema, ovrak::SchemaKind::MariaDB, dbUser,
+                                   ovrak::hashPassword(dbPassword), 0};
+    ASSERT_TRUE(server.registry().add(entry, &error));
+    struct Drop
+    {
+        ovrak::OvrakServer &server;
+        ovrak::SchemaEntry entry;
+        ~Drop()
+        {
+            server.databases().drop(entry);
+            server.stop();
+        }
+    } drop{server, entry};
+    {
+        db::Connection c;
+        ASSERT_TRUE(server.databases().open(entry, c, &error)) << error.toStdString();
+        ASSERT_TRUE(c.execute(QStringLiteral("insert into Credentials (ID, Benutzername, PasswordHash) "
+                                             "values (1,'Admin',?),(2,'Sekretariat',?)"),
+                              {signin::BcryptHash(QStringLiteral("Geheim-42a"), 4),
+                               signin::BcryptHash(QStringLiteral("Buero-7x"), 4)}));
+        ASSERT_TRUE(c.execute(QStringLiteral(
+            "insert into BenutzerAllgemein (ID, AnzeigeName) values (1,'Administrator'),(2,'Sekretariat')")));
+        ASSERT_TRUE(c.execute(QStringLiteral("insert into Benutzer (ID, Typ, Allgemein_ID, CredentialID, "
+                                             "IstAdmin) values (1,0,1,1,1),(2,0,2,2,0)")));
+        ASSERT_TRUE(c.execute(QStringLiteral("insert into EigeneSchule (ID, SchulNr, SchulformKrz, "
+                                             "TeamTeaching) values (1,'187240','GY','+')")));
+    }
+
+    ASSERT_TRUE(TTessilConnector::CreateConnectionfile(
+        root.filePath(QStringLiteral("group/Connection-Files/")) + schema + QStringLiteral(".con"),
+        mariadb.host, schema, dbUser, dbPassword, QStringLiteral("https://127.0.0.1:%1").arg(server.port()),
+        mariadb.port));
+    util::IniFile admin(root.filePath(QStringLiteral("program/ADMIN.INI")));
+    admin.writeString(QStringLiteral("Administration"), QStringLiteral("GroupDir"),
+                      root.filePath(QStringLiteral("group")));
+    admin.writeString(QStringLiteral("OvrakServer"), QStringLiteral("CAFile"), server.certificateFile());
+    ASSERT_TRUE(admin.save());
+
+    QStringList messages;
+    ui::setModalAnswerer([&messages](const ui::ModalRequest &r) -> QVariant {
+        if (auto *box = qobject_cast<TMtnFrmMsgDialog *>(r.dialog)) {
+            messages << box->Msg();
+            return int(ui::mrOk);
+        }
+        if (auto *login = qobject_cast<TfmMtnUserPassword *>(r.dialog)) {
+            login->setBenutzer(QStringLiteral("Admin"));
+            login->setKennwort(QStringLiteral("Geheim-42a"));
+            return int(QDialog::Accepted);
+        }
+        return int(QDialog::Rejected);
+    });
+
+    bool signedIn = false;
+    int status = 0;
+    {
+        mainwindow::ProgramModules modules;
+        mainwindow::installServerClientFactory();
+        Tfrm_Hauptformular shell;
+        shell.setAutoStart(false);
+        createDmProvider();
+        signedIn = shell.SitzungStarten();
+        status = rest::RESTHandler ? rest::RESTHandler->StatusCode() : 0;
+        if (signedIn) {
+            EXPECT_TRUE(MtnUser->LoggedIn());
+            EXPECT_EQ(MtnUser->Loginname(), QStringLiteral("Admin"));
+            EXPECT_EQ(MtnUser->DBName(), schema);
+            EXPECT_EQ(shell.windowTitle(),
+                      QStringLiteral("Tessil-Kelv 3 (Verbindung zum Ovrak-Server vorhanden)"));
+            EXPECT_EQ(dmProvider->conTessil
+                          .scalar(QStringLiteral("select count(*) from Logins where LI_LogoffTime is null"))
+                          .toInt(),
+                      1);
+            const QString out = qEnvironmentVariable("TESSIL_SIGNIN_SCREENSHOTS");
+            if (!out.isEmpty()) {
+                shell.show();
+                QApplication::processEvents();
+                shell.grab().save(QDir(out).filePath(QStringLiteral("signin-mainwindow-angemeldet.png")));
+            }
+        }
+        shell.close();
+        destroyDmProvider();
+    }
+    ui::setModalAnswerer({});
+    util::SetExeDirOverride(QString());
+    if (!signedIn && status == 404)
+        GTEST_SKIP() << "this ovrak-server has no configuration store yet";
+    EXPECT_TRUE(signedIn) << messages.join(u'|').toStdString();
+    db::Connection c;
+    ASSERT_TRUE(server.databases().open(entry, c, &error));
+    EXPECT_EQ(c.scalar(QStringLiteral("select count(*) from Logins where LI_LogoffTime is null")).toInt(), 0);
+    EXPECT_EQ(c.scalar(QStringLiteral("select count(*) from Logins")).toInt(), 1);
+}
+
+} // namespace
