@@ -12,6 +12,14 @@ DatasetModel::DatasetModel(Dataset *dataset, QObject *parent)
     connect(m_source, &DataSource::datasetEvent, this,
             [this](DataEvent event, Field *field, int row) { onEvent(event, field, row); });
     m_source->setDataset(dataset);
+    if (dataset)
+        connect(dataset, &QObject::destroyed, this, [this] {
+            // Views let go of the rows of a data set that is gone.
+            beginResetModel();
+            m_columns.clear();
+            m_resetting = false;
+            endResetModel();
+        });
 }
 
 DatasetModel::~DatasetModel() = default;

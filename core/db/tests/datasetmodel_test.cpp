@@ -145,6 +145,13 @@ TEST_F(ModelTest, FollowsRowsAndTheCurrentRecord)
     EXPECT_EQ(model.data(model.index(0, 0)).toString(), QStringLiteral("A"));
     t->close();
     EXPECT_EQ(model.rowCount(), 0);
+    t->open();
+    EXPECT_EQ(model.rowCount(), 0);
+    t->loadRows({{5, QStringLiteral("C"), false, 3}});
+    EXPECT_EQ(model.rowCount(), 1);
+    t.reset(); // the data set goes first
+    EXPECT_EQ(model.rowCount(), 0);
+    EXPECT_EQ(model.columnCount(), 0);
 }
 
 TEST_F(ModelTest, EditsInTheGridReachTheDatabase)
