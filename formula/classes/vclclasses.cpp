@@ -321,11 +321,7 @@ void TEPVCLClasses::registerStreams()
 
 void TEPVCLClasses::registerOthers()
 {
-    // Graphics classes exist by name (scripts may name them); their drawing members are not offered here.
-    for (const char *name : {"TFont", "TBrush", "TPen", "TCanvas", "TGraphic", "TPicture"})
-        defineClass(QLatin1String(name), QStringLiteral("TObject"), [] { return new QObject; });
-    for (const char *name : {"TBitmap", "TIcon", "TMetafile"})
-        defineClass(QLatin1String(name), QStringLiteral("TGraphic"), [] { return new QObject; });
+    registerGraphics();
     defineClass(QStringLiteral("TCollectionItem"), QStringLiteral("TObject"), nullptr);
     defineClass(QStringLiteral("TCollection"), QStringLiteral("TObject"), nullptr);
 }

@@ -30,6 +30,7 @@ private:
     void registerApplication();
     void registerData();
     void registerOthers();
+    void registerGraphics();
     void registerControlExtras();
     void registerApplicationExtras();
     void registerDataExtras();

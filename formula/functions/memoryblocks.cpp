@@ -243,6 +243,14 @@ char *MemoryBlocks::span(qint32 address, qint64 len)
     return it->second.data.data() + offset;
 }
 
+qint64 MemoryBlocks::bytesFrom(qint32 address)
+{
+    auto it = find(address);
+    if (it == m_blocks.end())
+        accessViolation(address);
+    return it->second.data.size() - qint64(quint32(address) - it->first);
+}
+
 qint32 MemoryBlocks::lockArray(Variant &array)
 {
     VariantArray *a = array.array();

@@ -27,6 +27,8 @@ public:
 
     // Pointer to len bytes at address inside one live block; raises otherwise.
     char *span(qint32 address, qint64 len);
+    // Bytes from address to the end of its block; raises when address lies in no block.
+    qint64 bytesFrom(qint32 address);
 
     // Snapshot of an array's element data in a new block; unlock writes it back and frees it.
     qint32 lockArray(Variant &array);

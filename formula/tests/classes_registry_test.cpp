@@ -347,6 +347,39 @@ TEST_F(ObjectAccess, BookmarksLookupsAndParameters)
     expectMessage([&] { get(reg, p, "AsInteger"); }, "Invalid object reference"); // went with its list
 }
 
+TEST_F(ObjectAccess, PicturesDrawAndTravelThroughClipboardBlocks)
+{
+    TEPVCLClasses reg;
+    qint32 bmp = create(reg, "TBitmap");
+    set(reg, bmp, "Width", {I(20)});
+    set(reg, bmp, "Height", {I(10)});
+    qint32 canvas = get(reg, bmp, "Canvas").toInt();
+    set(reg, canvas, "Pixels", {I(3), I(4), I(0x0000FF)}); // red as $00BBGGRR
+    EXPECT_EQ(get(reg, canvas, "Pixels", {I(3), I(4)}).toInt(), 0x0000FF);
+    EXPECT_EQ(get(reg, canvas, "Pixels", {I(30), I(4)}).toInt(), -1);
+    EXPECT_EQ(get(reg, bmp, "Modified").toInt(), 1);
+
+    qint32 picture = create(reg, "TPicture");
+    get(reg, picture, "Assign", {I(bmp)});
+    std::vector<Variant> out{I(0), I(0), I(0)};
+    access(reg, picture, "SaveToClipboardFormat", out);
+    EXPECT_EQ(out[0].type(), VarType::Word);
+    EXPECT_EQ(out[0].toInt(), 2);
+    EXPECT_NE(out[1].toInt(), 0);
+    qint32 copy = create(reg, "TBitmap");
+    get(reg, copy, "LoadFromClipboardFormat", {out[0], out[1], out[2]});
+    EXPECT_EQ(get(reg, copy, "Width").toInt(), 20);
+    EXPECT_EQ(get(reg, get(reg, copy, "Canvas").toInt(), "Pixels", {I(3), I(4)}).toInt(), 0x0000FF);
+    expectMessage(
+        [&] {
+            get(reg, copy, "LoadFromClipboardFormat", {I(2), I(12345), I(0)});
+        },
+        "Invalid object reference"); // no block at that address
+    expectMessage([&] { get(reg, bmp, "ScanLine", {I(0)}); }, "Invalid object reference");
+    for (qint32 h : {bmp, picture, copy})
+        get(reg, h, "Free");
+}
+
 } // namespace
 
 } // namespace formula::test
