@@ -236,6 +236,120 @@ void TEPVCLClasses::registerDataExtras()
         [](TypedCall &c) { return boolVal(ds(c)->property("tessilScript_Found").toBool()); }, nullptr,
         nullptr, nullptr, none, typeBoolean, QString());
 
+    // Remaining field members: values before and after an edit are the current value here.
+    const QString tf = QStringLiteral("TField");
+    auto fld = [](const TypedCall &c) { return scriptSelf<ScriptField>(c); };
+    AddClassConstructor(
+        tf, QStringLiteral("Create"),
+        [](TypedCall &) -> Variant {
+            throw EScriptException(QStringLiteral("Fields are created by their data set"));
+        },
+        L, typeLongInt, QString());
+    AddClassMethod(
+        tf, QStringLiteral("Assign"),
+        [=](TypedCall &c) {
+            auto *from = qobject_cast<ScriptField *>(objectArg(c.intArg(0)));
+            if (!from)
+                throw ESyntaxError(QStringLiteral("Invalid object reference"));
+            fld(c)->setValue(from->value());
+            return nothing();
+        },
+        nullptr, L, typeVoid, QString());
+    for (const char *name : {"FocusControl", "RefreshLookupList"})
+        AddClassMethod(
+            tf, QLatin1String(name), [=](TypedCall &c) { return fld(c), nothing(); }, nullptr, none, typeVoid,
+            QString());
+    AddClassMethod(
+        tf, QStringLiteral("SetFieldType"),
+        [](TypedCall &) -> Variant {
+            throw EScriptException(QStringLiteral("The field type cannot be changed"));
+        },
+        nullptr, I, typeVoid, QString());
+    AddClassProperty(
+        tf, QStringLiteral("NewValue"), [=](TypedCall &c) { return fld(c)->value(); }, nullptr,
+        [=](TypedCall &c) { return fld(c)->setValue(c.valueArg(0)), nothing(); }, nullptr, none, typeVariant,
+        QString());
+    for (const char *name : {"OldValue", "CurValue"})
+        AddClassProperty(
+            tf, QLatin1String(name), [=](TypedCall &c) { return fld(c)->value(); }, nullptr, nullptr, nullptr,
+            none, typeVariant, QString());
+    addStoredProperty(tf, QStringLiteral("EditMask"), typeString, Variant(QString()));
+    AddClassProperty(
+        tf, QStringLiteral("DataSize"),
+        [=](TypedCall &c) { return Variant(qint32(fld(c)->value().toString().size())); }, nullptr, nullptr,
+        nullptr, none, typeInteger, QString());
+    // Field type codes of the value kinds: 1 string, 3 integer, 5 Boolean, 6 float, 7 currency, 11 date-time.
+    AddClassProperty(
+        tf, QStringLiteral("DataType"),
+        [=](TypedCall &c) {
+            const Variant v = fld(c)->value();
+            int code = 0;
+            switch (v.type()) {
+            case VarType::String:
+                code = 1;
+                break;
+            case VarType::Integer:
+            case VarType::SmallInt:
+            case VarType::Byte:
+            case VarType::Word:
+            case VarType::ShortInt:
+                code = 3;
+                break;
+            case VarType::Boolean:
+                code = 5;
+                break;
+            case VarType::Double:
+            case VarType::Single:
+                code = 6;
+                break;
+            case VarType::Currency:
+                code = 7;
+                break;
+            case VarType::Date:
+                code = 11;
+                break;
+            default:
+                break;
+            }
+            return Variant(qint32(code));
+        },
+        nullptr, nullptr, nullptr, none, typeByte, QString());
+    addConstant(tf, QStringLiteral("IsIndexField"), none, typeBoolean, boolVal(false), true);
+    addConstant(tf, QStringLiteral("LookupList"), none, typeLongInt, Variant(qint32(0)), true);
+    addConstant(tf, QStringLiteral("Offset"), none, typeInteger, Variant(qint32(0)), true);
+    addStoredProperty(tf, QStringLiteral("ParentField"), typeLongInt, Variant(qint32(0)));
+    addStoredProperty(tf, QStringLiteral("Size"), typeInteger, Variant(qint32(0)));
+
+    // Object fields have no sub-fields here.
+    const QString of = QStringLiteral("TObjectField");
+    AddClassConstructor(
+        of, QStringLiteral("Create"),
+        [](TypedCall &) -> Variant {
+            throw EScriptException(QStringLiteral("Fields are created by their data set"));
+        },
+        L, typeLongInt, QString());
+    addConstant(of, QStringLiteral("FieldCount"), none, typeInteger, Variant(qint32(0)), true);
+    addConstant(of, QStringLiteral("Fields"), none, typeLongInt, Variant(qint32(0)), true);
+    AddClassProperty(
+        of, QStringLiteral("FieldValues"),
+        [](TypedCall &c) -> Variant {
+            throw ERangeError(QStringLiteral("List index out of bounds (%1)").arg(c.intArg(0)));
+        },
+        nullptr,
+        [](TypedCall &c) -> Variant {
+            throw ERangeError(QStringLiteral("List index out of bounds (%1)").arg(c.intArg(0)));
+        },
+        nullptr, I, typeVariant, QString());
+    addConstant(of, QStringLiteral("UnNamed"), none, typeBoolean, boolVal(true), true);
+    const QString dsf = QStringLiteral("TDatasetField");
+    AddClassConstructor(
+        dsf, QStringLiteral("Create"),
+        [](TypedCall &) -> Variant {
+            throw EScriptException(QStringLiteral("Fields are created by their data set"));
+        },
+        L, typeLongInt, QString());
+    addConstant(dsf, QStringLiteral("NestedDataset"), none, typeLongInt, Variant(qint32(0)), true);
+
     // Data sources: a link to a data set that scripts can hold.
     // The run-time classes are this registry's own; the makers of these classes are set here, where their Qt
     // objects are defined.

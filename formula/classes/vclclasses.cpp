@@ -194,6 +194,23 @@ void TEPVCLClasses::registerStreams()
         },
         nullptr, LL, typeLongInt, QString());
 
+    // Component streaming (form files) does not exist here.
+    auto noComponents = [](TypedCall &) -> Variant {
+        throw EScriptException(QStringLiteral("Component streams are not available"));
+    };
+    AddClassMethod(st, QStringLiteral("ReadComponent"), noComponents, nullptr, L, typeLongInt, QString());
+    AddClassMethod(st, QStringLiteral("ReadComponentRes"), noComponents, nullptr, L, typeLongInt, QString());
+    AddClassMethod(st, QStringLiteral("WriteComponent"), noComponents, nullptr, L, typeVoid, QString());
+    AddClassMethod(st, QStringLiteral("WriteComponentRes"), noComponents, nullptr, {typeString, typeLongInt},
+                   typeVoid, QString());
+    // Streams over raw operating-system handles are not offered: scripts open files with TFileStream.
+    AddClassConstructor(
+        QStringLiteral("THandleStream"), QStringLiteral("Create"),
+        [](TypedCall &) -> Variant {
+            throw EScriptException(QStringLiteral("Handle streams are not available; use TFileStream"));
+        },
+        I, typeLongInt, QString());
+
     for (const QString &cls : {QStringLiteral("TMemoryStream")}) {
         AddClassMethod(
             cls, QStringLiteral("Read"), [=](TypedCall &c) { return readInto(c, false); }, nullptr, LL,
