@@ -164,3 +164,42 @@ TEST(Registry, EventFunctions)
     delete ef; // leaves the registry
     EXPECT_EQ(env.funcs->RegFuncs().Find("Bonus"), nullptr);
 }
+
+namespace {
+
+// Stands in for the class registry: exception objects as handle 77.
+class FakeClasses : public TEPClassAccess
+{
+public:
+    int FindRegMember(const QString &, bool &isConstructor) const override
+    {
+        isConstructor = false;
+        return -1;
+    }
+    bool ResolveComponent(const QString &, QObject *, Variant &) override { return false; }
+    void CreateObject(TParserOperation &) override {}
+    void ExecObjMethod(TParserOperation &) override {}
+    void SetObjProp(TParserOperation &) override {}
+    qint32 HandleOfException(const Exception &e) override
+    {
+        seen = e.message();
+        return 77;
+    }
+    QString seen;
+};
+
+} // namespace
+
+TEST(Registry, ExceptObjectInsideExceptPart)
+{
+    Env env;
+    FakeClasses classes;
+    env.funcs->SetRegClasses(&classes);
+    EXPECT_EQ(env("TRY x := 1 DIV 0; EXCEPT RESULT := ExceptObject(); END").value.toInt(), 77);
+    EXPECT_EQ(classes.seen, "Division by zero");
+    // Outside an EXCEPT part there is no exception object.
+    EXPECT_EQ(env("ExceptObject()").value.toInt(), 0);
+    // Without parentheses the name reads a variable, as every registered function name does.
+    EXPECT_EQ(env("TRY x := 1 DIV 0; EXCEPT RESULT := ExceptObject; END").value.toInt(), 0);
+    env.funcs->SetRegClasses(nullptr);
+}
