@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "core/util/installpaths.h"
+#include "core/util/registry.h"
 #include "mainwindow/mainwindow.h"
 #include "signin/loginwindow.h"
 #include "ui/msgdialog.h"
@@ -21,6 +22,7 @@ TEST(Screenshots, LoginWindowAndMainWindowShell)
     if (out.isEmpty())
         GTEST_SKIP() << "TESSIL_SIGNIN_SCREENSHOTS names no output folder";
     QTemporaryDir dir;
+    util::RegDone(); // the shared registry object must open this test's store
     QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, dir.path());
     util::SetExeDirOverride(dir.path());
 

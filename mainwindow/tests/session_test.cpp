@@ -1,3 +1,4 @@
+#include <QAction>
 #include <QApplication>
 #include <QDir>
 #include <QRandomGenerator>
@@ -12,6 +13,7 @@
 #include "core/rest/resthandler.h"
 #include "core/util/inifile.h"
 #include "core/util/installpaths.h"
+#include "core/util/registry.h"
 #include "mainwindow/mainwindow.h"
 #include "mainwindow/programstart.h"
 #include "mainwindow/serverclient.h"
@@ -57,6 +59,7 @@ TEST(Session, MainWindowSignsInOverMariaDbAndSignsOffAtClose)
     root.mkpath(QStringLiteral("program"));
     root.mkpath(QStringLiteral("group/Connection-Files"));
     root.mkpath(QStringLiteral("server"));
+    util::RegDone(); // the shared registry object must open this test's store
     QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, root.filePath(QStringLiteral("registry")));
     util::SetExeDirOverride(root.filePath(QStringLiteral("program")));
 
@@ -152,7 +155,8 @@ TEST(Session, MainWindowSignsInOverMariaDbAndSignsOffAtClose)
                 shell.grab().save(QDir(out).filePath(QStringLiteral("signin-mainwindow-angemeldet.png")));
             }
         }
-        shell.close();
+        // "Programm beenden" leaves without saving the settings (quicker; the save is the server's part).
+        shell.actProgrammBeenden->trigger();
         destroyDmProvider();
     }
     ui::setModalAnswerer({});

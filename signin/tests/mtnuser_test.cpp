@@ -1,8 +1,10 @@
 #include <QDateTime>
+#include <QLineEdit>
 
 #include <gtest/gtest.h>
 
 #include "core/db/connector.h"
+#include "signin/loginwindow.h"
 #include "signin/mtnuser.h"
 #include "signin/passwordhash.h"
 #include "signin/tests/testsupport.h"
@@ -254,6 +256,119 @@ TEST(SignInConnection, SingleConnectionFileIsTakenWithoutAsking)
     EXPECT_EQ(user.DBName(), QStringLiteral("Gymnasium"));
     EXPECT_EQ(user.DBFormat(), QStringLiteral("SQLITE"));
     EXPECT_EQ(script.loginDialogs, 1);
+}
+
+} // namespace
+
+namespace {
+
+TEST(SignInTeacher, ClassTeacherOnlyInTheCurrentSection)
+{
+    SchoolFixture school;
+    ASSERT_TRUE(school.ok());
+    ASSERT_TRUE(school.addUsers({{5,
+                                  QStringLiteral("Lehrer"),
+                                  QStringLiteral("Berg"),
+                                  QStringLiteral("Lehrer-9x"),
+                                  false,
+                                  {21, 22},
+                                  70}}));
+    auto &c = school.connection();
+    ASSERT_TRUE(c.execute(QStringLiteral(
+        "insert into EigeneSchule (ID, SchulNr, Schuljahresabschnitts_ID) values (1,'187240',2)")));
+    ASSERT_TRUE(c.execute(QStringLiteral("insert into Klassen (ID, Klasse, Schuljahresabschnitts_ID) values "
+                                         "(7,'5a',1),(8,'6a',2),(9,'6b',2)")));
+    ASSERT_TRUE(
+        c.execute(QStringLiteral("insert into KlassenLehrer (Klassen_ID, Lehrer_ID) values (7,70),(8,70)")));
+    db::Connection connection;
+    TTessilConnector connector(&connection);
+    TMtnUser user;
+    user.setConnector(&connector);
+    user.setConnectionFile(school.writeConFile(QStringLiteral("schule")));
+    DialogScript script;
+    script.login(QStringLiteral("Lehrer"), QStringLiteral("Lehrer-9x"));
+    ASSERT_EQ(user.Login(3, true, QString()), 1);
+    EXPECT_EQ(user.Lehrer_ID(), 70);
+    EXPECT_EQ(user.Schulnr(), 187240);
+    EXPECT_FALSE(user.IstKlassenLehrerVon(7));
+    EXPECT_TRUE(user.IstKlassenLehrerVon(8));
+    EXPECT_FALSE(user.IstKlassenLehrerVon(9));
+}
+
+TEST(SignInRegistry, LastUserIsRememberedAndOffered)
+{
+    SchoolFixture school;
+    ASSERT_TRUE(school.ok());
+    ASSERT_TRUE(school.addUsers({{1,
+                                  QStringLiteral("Admin"),
+                                  QStringLiteral("Administrator"),
+                                  QStringLiteral("Geheim-42a"),
+                                  true,
+                                  {}},
+                                 {2,
+                                  QStringLiteral("Sekretariat"),
+                                  QStringLiteral("Sekretariat"),
+                                  QStringLiteral("Buero-7x"),
+                                  false,
+                                  {11}}}));
+    const QString con = school.writeConFile(QStringLiteral("schule"));
+    {
+        db::Connection connection;
+        TTessilConnector connector(&connection);
+        TMtnUser user;
+        user.setConnector(&connector);
+        user.setConnectionFile(con);
+        DialogScript script;
+        script.login(QStringLiteral("sekretariat"), QStringLiteral("Buero-7x"));
+        ASSERT_EQ(user.Login(3, true, QString()), 2);
+        EXPECT_EQ(script.prefilledUsers.value(0), QStringLiteral("Admin")); // nothing remembered yet
+        user.LogOff();
+    }
+    db::Connection connection;
+    TTessilConnector connector(&connection);
+    TMtnUser user;
+    user.setConnector(&connector);
+    user.setConnectionFile(con);
+    DialogScript script;
+    script.cancelLogin();
+    EXPECT_EQ(user.Login(3, true, QString()), -6);
+    EXPECT_EQ(script.prefilledUsers.value(0), QStringLiteral("Sekretariat"));
+}
+
+TEST(SignInConfirm, ConfirmationChecksTheOwnPassword)
+{
+    SchoolFixture school;
+    ASSERT_TRUE(school.ok());
+    ASSERT_TRUE(school.addUsers({{1,
+                                  QStringLiteral("Admin"),
+                                  QStringLiteral("Administrator"),
+                                  QStringLiteral("Geheim-42a"),
+                                  true,
+                                  {}}}));
+    db::Connection connection;
+    TTessilConnector connector(&connection);
+    TMtnUser user;
+    user.setConnector(&connector);
+    user.setConnectionFile(school.writeConFile(QStringLiteral("schule")));
+    DialogScript script;
+    script.login(QStringLiteral("Admin"), QStringLiteral("Geheim-42a"));
+    ASSERT_GT(user.Login(3, true, QString()), 0);
+    QString caption;
+    bool readOnly = false;
+    script.custom([&](QDialog *d) {
+        auto *login = qobject_cast<TfmMtnUserPassword *>(d);
+        caption = login->windowTitle();
+        readOnly = login->edUser->isReadOnly();
+        login->setKennwort(QStringLiteral("falsch"));
+        return int(QDialog::Accepted);
+    });
+    EXPECT_EQ(user.ConfirmPassword(), 1);
+    EXPECT_EQ(caption, QStringLiteral("Kennwort erneut eingeben"));
+    EXPECT_TRUE(readOnly);
+    script.login(QStringLiteral("Admin"), QStringLiteral("Geheim-42a"));
+    EXPECT_EQ(user.ConfirmPassword(), 0);
+    script.cancelLogin();
+    EXPECT_EQ(user.ConfirmPassword(), -1);
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 
 #include "core/util/inifile.h"
 #include "core/util/installpaths.h"
+#include "core/util/registry.h"
 #include "server/schema/ddlgenerator.h"
 #include "server/schooldatabase.h"
 #include "signin/loginwindow.h"
@@ -25,6 +26,7 @@ SchoolFixture::SchoolFixture()
     admin.writeString(QStringLiteral("Administration"), QStringLiteral("GroupDir"), groupDir());
     admin.save();
     util::SetExeDirOverride(root() + QStringLiteral("/program"));
+    util::RegDone(); // the shared registry object opens the store of this test next time
     QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, root() + QStringLiteral("/registry"));
 
     db::ConnectionParams p;
@@ -43,6 +45,7 @@ SchoolFixture::SchoolFixture()
 SchoolFixture::~SchoolFixture()
 {
     m_connection.close();
+    util::RegDone();
     util::SetExeDirOverride(QString());
 }
 
