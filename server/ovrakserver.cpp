@@ -80,6 +80,9 @@ bool OvrakServer::start(QString *error)
     registerSchemaRoutes(s, d->context);
     registerBackupRoutes(s, d->context);
     registerSchoolRoutes(s, d->context);
+    registerConfigRoutes(s, d->context);
+    registerEmailRoutes(s, d->context);
+    registerUserRoutes(s, d->context);
 
     const std::string host = d->config.host.toStdString();
     if (d->config.port > 0) {

@@ -39,6 +39,7 @@ public:
     SchemaRegistry &registry;
     SchoolDatabases &databases;
     std::mutex adminMutex; // creation, deletion, initialisation and restore run one at a time
+    std::mutex accountMutex; // changes of user accounts run one at a time
 
     // The credentials of an HTTP basic "Authorization" header; false when there are none.
     static bool basicCredentials(const httplib::Request &req, QString &user, QString &password);
@@ -66,5 +67,8 @@ void registerStatusRoutes(httplib::Server &server, RouteContext &context);
 void registerSchemaRoutes(httplib::Server &server, RouteContext &context);
 void registerBackupRoutes(httplib::Server &server, RouteContext &context);
 void registerSchoolRoutes(httplib::Server &server, RouteContext &context);
+void registerConfigRoutes(httplib::Server &server, RouteContext &context);
+void registerEmailRoutes(httplib::Server &server, RouteContext &context);
+void registerUserRoutes(httplib::Server &server, RouteContext &context);
 
 } // namespace ovrak

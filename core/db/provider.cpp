@@ -366,11 +366,6 @@ void PostWennBearbeitet(db::Dataset *dataset)
         dataset->post();
 }
 
-void AppendItemWithChar(const QString &text, QString &list, QChar character)
-{
-    list += text + character;
-}
-
 void AppendWithSeparator(QString &list, QChar character, const QString &text)
 {
     if (!list.isEmpty())

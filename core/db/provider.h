@@ -98,7 +98,7 @@ void QueryNeuLaden(db::Query *query);
 void QuerySQLSetzen(db::Query *query, const QString &sql);
 QString QuerySQLHolen(const db::Query *query);
 void PostWennBearbeitet(db::Dataset *dataset);
-void AppendItemWithChar(const QString &text, QString &list, QChar character);
+void AppendItemWithChar(const QString &text, QString &list, QChar character); // defined in core/util
 void AppendWithSeparator(QString &list, QChar character, const QString &text);
 // Shows the data-protection notice in a plain message box; true.
 bool DatenschutzHinweisZeigen();

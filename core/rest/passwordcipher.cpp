@@ -6,8 +6,7 @@
 #include <openssl/evp.h>
 #include <openssl/rand.h>
 
-#include "core/util/inifile.h"
-#include "core/util/installpaths.h"
+#include "core/util/secrets.h"
 
 namespace rest {
 
@@ -33,13 +32,7 @@ using CipherCtx = std::unique_ptr<EVP_CIPHER_CTX, CipherCtxDeleter>;
 
 QString SmtpPasswordIV()
 {
-    const QString exeDir = util::GetExeDir();
-    const QString key = QStringLiteral("SmtpPasswordIV");
-    QString value = util::IniFile(util::AdminIniPath(exeDir)).readString(QStringLiteral("Secrets"), key);
-    if (value.isEmpty())
-        value = util::IniFile(QDir(exeDir).filePath(QStringLiteral("secrets.ini")))
-                    .readString(QStringLiteral("Secrets"), key);
-    return value;
+    return util::SmtpPasswordIV();
 }
 
 TChilkatHandler::TChilkatHandler(const QString &ivHex)

@@ -51,4 +51,9 @@ QString MdbPassword()
     return readSecret(QStringLiteral("MdbPassword"));
 }
 
+QString SmtpPasswordIV()
+{
+    return readSecret(QStringLiteral("SmtpPasswordIV"));
+}
+
 } // namespace util

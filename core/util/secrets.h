@@ -16,5 +16,7 @@ QString DatabasePassword();
 QString GradeFilePassword();
 // Access files of the form ".mdb".
 QString MdbPassword();
+// Initialisation vector (32 hex digits) of the SMTP passwords the administration server hands out.
+QString SmtpPasswordIV();
 
 } // namespace util
