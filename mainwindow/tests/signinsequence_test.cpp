@@ -1,5 +1,6 @@
 #include <QDir>
 #include <QFile>
+#include <QLineEdit>
 #include <QTcpServer>
 #include <QTemporaryDir>
 
@@ -19,6 +20,7 @@
 #include "signin/adminini.h"
 #include "signin/loginwindow.h"
 #include "signin/mtnuser.h"
+#include "signin/passwordchange.h"
 #include "signin/passwordhash.h"
 #include "signin/settings.h"
 #include "ui/modalhook.h"
@@ -271,6 +273,80 @@ TEST_F(ServerChecks, CredentialsRefusedByTheServerReadAsWrongPassword)
               QStringLiteral("Ungültiges Kennwort: Der Ovrak-Server hat die Anmeldung abgelehnt."));
     EXPECT_FALSE(user.LoggedIn());
     EXPECT_EQ(openLogins(), 0);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ServerChecks, SettingsSurviveARestartWithBackslashesAndNumbers)
+{
+    startServer(QStringLiteral("3.0.0"));
+    Answers answers;
+    const SignInOutcome outcome = mainwindow::AnmeldenUndVerbinden(parts());
+    if (outcome == SignInOutcome::SettingsFailed && rest.StatusCode() == 404)
+        GTEST_SKIP() << "this ovrak-server has no configuration store yet";
+    ASSERT_EQ(outcome, SignInOutcome::SignedIn);
+    settings.FReportOptionen.DokumentenVerwaltung_Zeugnisverzeichnis =
+        QStringLiteral("\\\\server\\zeugnisse\\2026");
+    settings.FMaxESF = 500;
+    settings.FStaatAdjektiv = true;
+    settings.FSchuelerSortierung.SortierFelder = QStringLiteral("Schueler.Name");
+    ASSERT_TRUE(settings.ApplikationsKonfigurationSpeichern());
+    ASSERT_TRUE(settings.BenutzerKonfigurationSpeichern(user.ID(), QStringLiteral("4,8,15")));
+
+    // A second program run reads them back.
+    rest::TTessilRESTHandler again;
+    ASSERT_TRUE(again.AddTrustedCaFile(server->certificateFile()));
+    again.FServer = rest.FServer;
+    again.FSchema = kSchema;
+    again.SetUserData(QStringLiteral("Admin"), QStringLiteral("Geheim-42a"));
+    TAdminIniReader ini;
+    TTessilSettings reread;
+    reread.setRESTHandler(&again);
+    reread.setAdminIniReader(&ini);
+    ASSERT_TRUE(reread.Load(nullptr));
+    EXPECT_EQ(reread.FReportOptionen.DokumentenVerwaltung_Zeugnisverzeichnis,
+              QStringLiteral("\\\\server\\zeugnisse\\2026"));
+    EXPECT_EQ(reread.FMaxESF, 500);
+    EXPECT_TRUE(reread.FStaatAdjektiv);
+    QString marked;
+    reread.BenutzerKonfigurationLaden(user.ID(), marked);
+    EXPECT_EQ(marked, QStringLiteral("4,8,15"));
+    EXPECT_EQ(reread.FSchuelerSortierung.SortierFelder, QStringLiteral("Schueler.Name"));
+}
+
+TEST_F(ServerChecks, OwnPasswordChangeGoesThroughTheServer)
+{
+    startServer(QStringLiteral("3.0.0"));
+    Answers answers;
+    const SignInOutcome outcome = mainwindow::AnmeldenUndVerbinden(parts());
+    if (outcome == SignInOutcome::SettingsFailed && rest.StatusCode() == 404)
+        GTEST_SKIP() << "this ovrak-server has no configuration store yet";
+    ASSERT_EQ(outcome, SignInOutcome::SignedIn);
+    answers.messages.clear();
+    ui::setModalAnswerer([&answers](const ui::ModalRequest &r) -> QVariant {
+        if (auto *box = qobject_cast<TMtnFrmMsgDialog *>(r.dialog)) {
+            answers.messages << box->Msg();
+            return int(ui::mrOk);
+        }
+        if (auto *change = qobject_cast<TFrmPasswordChange *>(r.dialog)) {
+            change->edOldPW->setText(QStringLiteral("Geheim-42a"));
+            change->edNewPW1->setText(QStringLiteral("Neues-Kennwort-7"));
+            change->edNewPW2->setText(QStringLiteral("Neues-Kennwort-7"));
+            return change->Validate() ? int(QDialog::Accepted) : int(QDialog::Rejected);
+        }
+        return int(QDialog::Rejected);
+    });
+    const bool changed =
+        user.KennwortBearbeiten(user.ID(), user.KennwortHash(), user.Loginname(), user.AnzeigeName(), true);
+    if (!changed && rest.StatusCode() == 404)
+        GTEST_SKIP() << "this ovrak-server has no account calls yet";
+    EXPECT_TRUE(changed) << answers.messages.join(u'|').toStdString();
+    EXPECT_EQ(answers.messages.value(0), QStringLiteral("Kennwort geändert"));
+    EXPECT_EQ(user.Kennwort(), QStringLiteral("Neues-Kennwort-7"));
+    EXPECT_EQ(rest.Password(), QStringLiteral("Neues-Kennwort-7"));
+    EXPECT_TRUE(signin::BcryptCheck(QStringLiteral("Neues-Kennwort-7"), user.KennwortHash()));
 }
 
 } // namespace
