@@ -24,9 +24,17 @@
 
 namespace mainwindow {
 
+void ListenTrennzeichenPruefen()
+{
+    const QString key = QStringLiteral("Control Panel\\International");
+    if (util::RegReadString(util::RegRoot::CurrentUser, key, QStringLiteral("sList")).isEmpty())
+        util::RegWriteString(util::RegRoot::CurrentUser, key, QStringLiteral("sList"), QStringLiteral(";"));
+}
+
 ProgramModules::ProgramModules()
 {
     util::RegInit();
+    ListenTrennzeichenPruefen();
     createTransactionHandler();
     createPrimaryKeyManager();
     createMtnUser();

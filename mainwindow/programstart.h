@@ -21,6 +21,9 @@ public:
     ProgramModules &operator=(const ProgramModules &) = delete;
 };
 
+// The user's list separator ("sList" of "Control Panel\International"): ";" when missing or empty.
+void ListenTrennzeichenPruefen();
+
 // Tries the named styles in order; Qt has none of them, so the platform's style stays.
 void StilSetzen();
 
