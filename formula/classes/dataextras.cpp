@@ -793,6 +793,9 @@ void TEPVCLClasses::registerDataExtras()
         },
         nullptr, {typeString, typeBoolean}, typeString, QString());
     AddClassProperty(
+        tps, QStringLiteral("Items"), [=](TypedCall &c) { return itemRef(params(c)->at(c.intArg(0))); },
+        nullptr, nullptr, nullptr, I, typeLongInt, QString());
+    AddClassProperty(
         tps, QStringLiteral("ParamValues"),
         [=](TypedCall &c) {
             ScriptCollectionItem *it = findParam(params(c), c.stringArg(0));

@@ -292,6 +292,19 @@ void TEPVCLClasses::registerStreams()
         },
         nullptr, L, typeVoid, QString());
 
+    // Memory: a copy of the stream's bytes in a script memory block (the stream itself is not reachable
+    // through addresses).
+    AddClassProperty(
+        ms, QStringLiteral("Memory"),
+        [=](TypedCall &c) {
+            const QByteArray &data = self(c)->memory();
+            qint32 block = MemoryBlocks::instance().alloc(data.size());
+            if (block)
+                std::memcpy(MemoryBlocks::instance().span(block, data.size()), data.constData(),
+                            size_t(data.size()));
+            return Variant(block);
+        },
+        nullptr, nullptr, nullptr, none, typeLongInt, QString());
     AddClassConstructor(
         QStringLiteral("TFileStream"), QStringLiteral("Create"),
         [](TypedCall &c) -> Variant {
@@ -1286,6 +1299,17 @@ void TEPVCLClasses::registerData()
         ds, QStringLiteral("Modified"), [=](TypedCall &c) { return boolVal(d(c)->state() >= 2); }, nullptr,
         nullptr, nullptr, none, typeBoolean, QString());
 
+    AddClassConstructor(
+        QStringLiteral("TApplication"), QStringLiteral("Create"),
+        [](TypedCall &) -> Variant {
+            throw EScriptException(QStringLiteral("The program has one application"));
+        },
+        L, typeLongInt, QString());
+    AddClassConstructor(
+        QStringLiteral("TScreen"), QStringLiteral("Create"),
+        [](TypedCall &) -> Variant { throw EScriptException(QStringLiteral("The program has one screen")); },
+        L, typeLongInt, QString());
+
     // Fields.
     defineClass(QStringLiteral("TDataSource"), QStringLiteral("TComponent"), nullptr);
     defineClass(QStringLiteral("TField"), QStringLiteral("TComponent"), nullptr,
@@ -1404,6 +1428,35 @@ void TEPVCLClasses::registerData()
         tfs, QStringLiteral("GetFieldNames"),
         [=](TypedCall &c) { return fieldNamesInto(fl(c), c.intArg(0)), nothing(); }, nullptr, L, typeVoid,
         QString());
+
+    AddClassConstructor(QStringLiteral("TDataSource"), QStringLiteral("Create"), componentCreate(), L,
+                        typeLongInt, QString());
+    // The field list belongs to its data set: scripts read it but do not change it.
+    auto fixedList = [](TypedCall &) -> Variant {
+        throw EScriptException(QStringLiteral("The field list belongs to its data set"));
+    };
+    AddClassConstructor(tfs, QStringLiteral("Create"), fixedList, L, typeLongInt, QString());
+    AddClassMethod(tfs, QStringLiteral("Add"), fixedList, nullptr, L, typeVoid, QString());
+    AddClassMethod(tfs, QStringLiteral("Remove"), fixedList, nullptr, L, typeVoid, QString());
+    AddClassMethod(tfs, QStringLiteral("Clear"), fixedList, nullptr, none, typeVoid, QString());
+    AddClassMethod(
+        tfs, QStringLiteral("CheckFieldName"),
+        [=](TypedCall &c) {
+            if (c.stringArg(0).isEmpty())
+                throw EScriptException(QStringLiteral("Field name missing"));
+            if (ScriptField::find(fl(c), c.stringArg(0)))
+                throw EScriptException(QStringLiteral("Duplicate field name '%1'").arg(c.stringArg(0)));
+            return nothing();
+        },
+        nullptr, S, typeVoid, QString());
+    AddClassMethod(
+        tfs, QStringLiteral("CheckFieldNames"),
+        [=](TypedCall &c) {
+            for (const QString &name : c.stringArg(0).split(';', Qt::SkipEmptyParts))
+                ScriptField::of(fl(c), name.trimmed());
+            return nothing();
+        },
+        nullptr, S, typeVoid, QString());
 
     // Data classes scripts may name; their members are not offered here.
     defineClass(QStringLiteral("TParam"), QStringLiteral("TCollectionItem"), nullptr);
