@@ -83,6 +83,8 @@ bool OvrakServer::start(QString *error)
     registerConfigRoutes(s, d->context);
     registerEmailRoutes(s, d->context);
     registerUserRoutes(s, d->context);
+    registerCatalogueRoutes(s, d->context);
+    registerResubmissionRoutes(s, d->context);
 
     const std::string host = d->config.host.toStdString();
     if (d->config.port > 0) {

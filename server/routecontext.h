@@ -70,5 +70,7 @@ void registerSchoolRoutes(httplib::Server &server, RouteContext &context);
 void registerConfigRoutes(httplib::Server &server, RouteContext &context);
 void registerEmailRoutes(httplib::Server &server, RouteContext &context);
 void registerUserRoutes(httplib::Server &server, RouteContext &context);
+void registerCatalogueRoutes(httplib::Server &server, RouteContext &context);
+void registerResubmissionRoutes(httplib::Server &server, RouteContext &context);
 
 } // namespace ovrak

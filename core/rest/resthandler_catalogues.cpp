@@ -330,6 +330,8 @@ bool TTessilRESTHandler::KatalogdatenEinlesen(const QString &katalog, db::MemTab
                     table.cancel();
             }
             table.enableControls();
+            if (table.isFiltered())
+                table.refilter();
             table.first();
             return true;
         }
@@ -366,8 +368,9 @@ bool TTessilRESTHandler::KatalogdatenEinlesen(const QString &katalog, db::MemTab
                         r.extra << qMakePair("bkIndex", QVariant(bkIndex));
                     if (bkSchool) {
                         QJsonValue a = h.value(QLatin1String("abschluesse"));
-                        if (a.isArray() && !a.toArray().isEmpty())
-                            a = a.toArray().first();
+                        // An array of such objects: the first one counts; an empty array says nothing.
+                        if (a.isArray())
+                            a = a.toArray().isEmpty() ? QJsonValue(QJsonObject()) : a.toArray().first();
                         if (!a.isObject())
                             throw CatalogueShapeError{QStringLiteral("abschluesse")};
                         const QJsonObject ao = a.toObject();
@@ -480,6 +483,9 @@ bool TTessilRESTHandler::KatalogdatenEinlesen(const QString &katalog, db::MemTab
                 table.cancel();
         }
         table.enableControls();
+        // Rows posted under a filter are tested only now.
+        if (table.isFiltered())
+            table.refilter();
         table.first();
         return true;
     } catch (const CatalogueShapeError &e) {

@@ -1,0 +1,399 @@
+// Resubmissions (dated reminders of the program users) and the grade-module exchange.
+// Resubmissions are kept per schema in "wiedervorlage/<schema>.json" of the data folder.
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QRandomGenerator>
+#include <QSaveFile>
+#include <memory>
+#include <mutex>
+
+#include <httplib.h>
+#include <nlohmann/json.hpp>
+
+#include "core/db/connection.h"
+#include "server/routecontext.h"
+#include "server/schooldatabase.h"
+#include "server/serverconfig.h"
+
+namespace ovrak {
+
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+// Changing teacher data (the administrator flag also suffices).
+constexpr int kRightTeacherData = 23;
+
+class ResubmissionStore
+{
+public:
+    explicit ResubmissionStore(const QString &folder) : m_folder(folder) {}
+
+    // Runs `change` on the schema's entries under the lock and writes them back when it returns true.
+    template <class F> bool update(const QString &schema, F &&change, QString *error = nullptr)
+    {
+        std::lock_guard lock(m_mutex);
+        Json entries = load(schema);
+        if (!change(entries))
+            return false;
+        return save(schema, entries, error);
+    }
+
+    Json read(const QString &schema)
+    {
+        std::lock_guard lock(m_mutex);
+        return load(schema);
+    }
+
+private:
+    QString file(const QString &schema) const
+    {
+        return m_folder + QLatin1Char('/') + schema.toLower() + ".json";
+    }
+
+    Json load(const QString &schema) const
+    {
+        QFile f(file(schema));
+        if (!f.open(QIODevice::ReadOnly))
+            return Json::array();
+        const Json j = Json::parse(f.readAll().toStdString(), nullptr, false);
+        return j.is_array() ? j : Json::array();
+    }
+
+    bool save(const QString &schema, const Json &entries, QString *error) const
+    {
+        QDir().mkpath(m_folder);
+        QSaveFile f(file(schema));
+        const QByteArray bytes = QByteArray::fromStdString(entries.dump(1));
+        if (f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size() && f.commit())
+            return true;
+        if (error)
+            *error = f.errorString();
+        return false;
+    }
+
+    QString m_folder;
+    std::mutex m_mutex;
+};
+
+QString now()
+{
+    return QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+}
+
+// Umlaut entities of the client back to the characters.
+std::string withUmlauts(std::string text)
+{
+    static const std::pair<const char *, const char *> entities[] = {
+        {"&#196;", "Ä"}, {"&#228;", "ä"}, {"&#214;", "Ö"}, {"&#246;", "ö"},
+        {"&#220;", "Ü"}, {"&#252;", "ü"}, {"&#223;", "ß"},
+    };
+    for (const auto &[entity, character] : entities) {
+        for (size_t at = text.find(entity); at != std::string::npos; at = text.find(entity, at))
+            text.replace(at, std::char_traits<char>::length(entity), character);
+    }
+    return text;
+}
+
+bool validTimestamp(const Json &value)
+{
+    if (!value.is_string())
+        return false;
+    const QString text = QString::fromStdString(value.get<std::string>()).left(19);
+    return QDateTime::fromString(text, QStringLiteral("yyyy-MM-dd HH:mm:ss")).isValid() ||
+           QDate::fromString(text.left(10), QStringLiteral("yyyy-MM-dd")).isValid();
+}
+
+// The groups a program user belongs to.
+QList<int> groupsOf(RouteContext &context, const SchemaEntry &entry, const Caller &caller)
+{
+    QList<int> groups;
+    if (caller.kind != Caller::ProgramUser)
+        return groups;
+    db::Connection c;
+    db::ResultSet rs;
+    if (context.databases.open(entry, c) &&
+        c.select(QStringLiteral("SELECT Gruppe_ID FROM BenutzergruppenMitglieder WHERE Benutzer_ID = ?"), rs,
+                 {caller.userId}))
+        for (const QVariantList &row : std::as_const(rs.rows))
+            groups << row.value(0).toInt();
+    return groups;
+}
+
+bool parseId(const std::string &text, qint64 &id)
+{
+    bool ok = false;
+    id = QString::fromStdString(text).toLongLong(&ok);
+    return ok && id > 0;
+}
+
+// The teacher's row, or false when there is none.
+bool findTeacher(RouteContext &context, const SchemaEntry &entry, qint64 id, db::ResultSet &rs,
+                 QString *error)
+{
+    db::Connection c;
+    if (!context.databases.open(entry, c, error))
+        return false;
+    return c.select(QStringLiteral("SELECT ID, Kuerzel, Nachname, Vorname FROM K_Lehrer WHERE ID = ?"), rs,
+                    {id}) &&
+           !rs.rows.isEmpty();
+}
+
+} // namespace
+
+void registerResubmissionRoutes(httplib::Server &server, RouteContext &context)
+{
+    auto store =
+        std::make_shared<ResubmissionStore>(context.config.dataFolder + QStringLiteral("/wiedervorlage"));
+
+    server.Get(R"(/db/([^/]+)/wiedervorlage/liste)", [&context, store](const httplib::Request &req,
+                                                                       httplib::Response &res) {
+        SchemaEntry entry;
+        Caller caller;
+        if (!context.resolveSchema(req, res, req.matches[1].str(), entry, caller, RouteContext::AnyUser))
+            return;
+        const QList<int> groups = groupsOf(context, entry, caller);
+        Json answer = Json::array();
+        for (const Json &e : store->read(entry.name)) {
+            const int group = e.value("idBenutzergruppe", 0);
+            if (e.value("idBenutzer", -1) == caller.userId || (group > 0 && groups.contains(group)))
+                answer.push_back(e);
+        }
+        RouteContext::sendJson(res, 200, answer.dump());
+    });
+
+    server.Post(R"(/db/([^/]+)/wiedervorlage/neu)", [&context, store](const httplib::Request &req,
+                                                                      httplib::Response &res) {
+        SchemaEntry entry;
+        Caller caller;
+        if (!context.resolveSchema(req, res, req.matches[1].str(), entry, caller, RouteContext::AnyUser))
+            return;
+        const Json body = Json::parse(req.body, nullptr, false);
+        if (!body.is_object() || !body.contains("bemerkung") || !body["bemerkung"].is_string() ||
+            !validTimestamp(body.value("tsWiedervorlage", Json())) ||
+            (body.contains("automatischErledigt") && !body["automatischErledigt"].is_boolean())) {
+            RouteContext::sendError(res, 400, QStringLiteral("Ungültiger Wiedervorlageeintrag."));
+            return;
+        }
+        qint64 newId = 0;
+        QString error;
+        const bool ok = store->update(
+            entry.name,
+            [&](Json &entries) {
+                for (const Json &e : entries)
+                    newId = std::max<qint64>(newId, e.value("id", qint64(0)));
+                ++newId;
+                Json e;
+                e["id"] = newId;
+                e["idBenutzer"] = caller.userId;
+                e["idBenutzergruppe"] = body.value("idBenutzergruppe", 0);
+                e["typPerson"] = body.value("typPerson", 0);
+                e["idPerson"] = body.value("idPerson", 0);
+                e["bemerkung"] = withUmlauts(body["bemerkung"].get<std::string>());
+                e["tsAngelegt"] = now().toStdString();
+                e["tsWiedervorlage"] = body["tsWiedervorlage"].get<std::string>().substr(0, 19);
+                e["tsErledigt"] = nullptr;
+                e["idBenutzerErledigt"] = nullptr;
+                e["automatischErledigt"] = body.value("automatischErledigt", false);
+                entries.push_back(e);
+                return true;
+            },
+            &error);
+        if (!ok) {
+            RouteContext::sendError(res, 500, error);
+            return;
+        }
+        Json answer;
+        answer["id"] = newId;
+        RouteContext::sendJson(res, 201, answer.dump());
+    });
+
+    // Completion, deletion and change of one entry of the caller (or of one of its groups).
+    auto changeEntry = [&context,
+                        store](const httplib::Request &req, httplib::Response &res, int successStatus,
+                               const std::function<bool(Json & entries, size_t index, const Caller &)> &f) {
+        SchemaEntry entry;
+        Caller caller;
+        if (!context.resolveSchema(req, res, req.matches[1].str(), entry, caller, RouteContext::AnyUser))
+            return;
+        qint64 id = 0;
+        if (!parseId(req.matches[2].str(), id)) {
+            RouteContext::sendError(res, 400, QStringLiteral("Ungültige ID."));
+            return;
+        }
+        const QList<int> groups = groupsOf(context, entry, caller);
+        bool found = false;
+        bool refused = false;
+        QString error;
+        const bool ok = store->update(
+            entry.name,
+            [&](Json &entries) {
+                for (size_t i = 0; i < entries.size(); ++i) {
+                    const Json &e = entries[i];
+                    if (e.value("id", qint64(0)) != id)
+                        continue;
+                    const int group = e.value("idBenutzergruppe", 0);
+                    if (e.value("idBenutzer", -1) != caller.userId &&
+                        !(group > 0 && groups.contains(group)) && caller.kind != Caller::Root)
+                        return false;
+                    found = true;
+                    if (!f(entries, i, caller)) {
+                        refused = true;
+                        return false;
+                    }
+                    return true;
+                }
+                return false;
+            },
+            &error);
+        if (!found) {
+            RouteContext::sendError(
+                res, 404, QStringLiteral("Der Wiedervorlageeintrag %1 ist nicht vorhanden.").arg(id));
+        } else if (refused) {
+            RouteContext::sendError(res, 400,
+                                    QStringLiteral("Ungültige Änderung des Wiedervorlageeintrages."));
+        } else if (!ok) {
+            RouteContext::sendError(res, 500, error);
+        } else {
+            res.status = successStatus;
+            if (successStatus != 204)
+                RouteContext::sendJson(res, successStatus, "true");
+        }
+    };
+
+    server.Post(R"(/db/([^/]+)/wiedervorlage/([^/]+)/erledigt)",
+                [changeEntry](const httplib::Request &req, httplib::Response &res) {
+                    changeEntry(req, res, 200, [](Json &entries, size_t i, const Caller &caller) {
+                        entries[i]["tsErledigt"] = now().toStdString();
+                        entries[i]["idBenutzerErledigt"] = caller.userId;
+                        return true;
+                    });
+                });
+    server.Delete(R"(/db/([^/]+)/wiedervorlage/([^/]+))",
+                  [changeEntry](const httplib::Request &req, httplib::Response &res) {
+                      changeEntry(req, res, 200, [](Json &entries, size_t i, const Caller &) {
+                          entries.erase(entries.begin() + std::ptrdiff_t(i));
+                          return true;
+                      });
+                  });
+    server.Patch(R"(/db/([^/]+)/wiedervorlage/([^/]+))", [changeEntry](const httplib::Request &req,
+                                                                       httplib::Response &res) {
+        const Json body = Json::parse(req.body, nullptr, false);
+        changeEntry(req, res, 204, [&body](Json &entries, size_t i, const Caller &) {
+            if (!body.is_object())
+                return false;
+            if (body.contains("bemerkung")) {
+                if (!body["bemerkung"].is_string())
+                    return false;
+                entries[i]["bemerkung"] = body["bemerkung"];
+            }
+            if (body.contains("tsWiedervorlage")) {
+                if (!validTimestamp(body["tsWiedervorlage"]))
+                    return false;
+                entries[i]["tsWiedervorlage"] = body["tsWiedervorlage"].get<std::string>().substr(0, 19);
+            }
+            if (body.contains("automatischErledigt")) {
+                if (!body["automatischErledigt"].is_boolean())
+                    return false;
+                entries[i]["automatischErledigt"] = body["automatischErledigt"];
+            }
+            return true;
+        });
+    });
+
+    // Grade module: the teacher's grade file, its return, and the teacher's initial password.
+    server.Get(
+        R"(/db/([^/]+)/zvq/lehrer/([^/]+))", [&context](const httplib::Request &req, httplib::Response &res) {
+            SchemaEntry entry;
+            Caller caller;
+            if (!context.resolveSchema(req, res, req.matches[1].str(), entry, caller, RouteContext::AnyUser))
+                return;
+            qint64 id = 0;
+            db::ResultSet rs;
+            QString error;
+            if (!parseId(req.matches[2].str(), id) || !findTeacher(context, entry, id, rs, &error)) {
+                RouteContext::sendError(res, 404,
+                                        QStringLiteral("Die Lehrkraft mit der ID %1 ist nicht vorhanden.")
+                                            .arg(QString::fromStdString(req.matches[2].str())));
+                return;
+            }
+            const QVariantList &t = rs.rows.first();
+            Json file;
+            file["version"] = 1;
+            file["erstellt"] = now().toStdString();
+            file["schema"] = entry.name.toStdString();
+            file["lehrer"] = {{"id", id},
+                              {"kuerzel", t.value(1).toString().toStdString()},
+                              {"nachname", t.value(2).toString().toStdString()},
+                              {"vorname", t.value(3).toString().toStdString()}};
+            file["leistungen"] = Json::array();
+            RouteContext::sendJson(res, 200, file.dump(2));
+        });
+
+    server.Post(R"(/db/([^/]+)/zvq/import)", [&context](const httplib::Request &req, httplib::Response &res) {
+        SchemaEntry entry;
+        Caller caller;
+        if (!context.resolveSchema(req, res, req.matches[1].str(), entry, caller, RouteContext::AnyUser))
+            return;
+        const Json body = Json::parse(req.body, nullptr, false);
+        if (!body.is_object() || !body.contains("lehrer") || !body["lehrer"].is_object()) {
+            RouteContext::sendError(res, 400,
+                                    QStringLiteral("Die Notendatei hat nicht das erwartete Format."));
+            return;
+        }
+        // Kept as delivered until the grades are taken over.
+        const QString folder = context.config.dataFolder + QStringLiteral("/zvq/") + entry.name.toLower();
+        QDir().mkpath(folder);
+        QSaveFile f(folder +
+                    QStringLiteral("/import-%1-%2.json")
+                        .arg(QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMddHHmmsszzz")))
+                        .arg(QRandomGenerator::global()->generate() % 100000));
+        const QByteArray bytes = QByteArray::fromStdString(req.body);
+        if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size() || !f.commit()) {
+            RouteContext::sendError(res, 500, f.errorString());
+            return;
+        }
+        res.status = 204;
+    });
+
+    server.Post(R"(/db/([^/]+)/zvq/credentials/reset/([^/]+))", [&context](const httplib::Request &req,
+                                                                           httplib::Response &res) {
+        SchemaEntry entry;
+        Caller caller;
+        if (!context.resolveSchema(req, res, req.matches[1].str(), entry, caller, kRightTeacherData))
+            return;
+        qint64 id = 0;
+        db::ResultSet rs;
+        QString error;
+        if (!parseId(req.matches[2].str(), id) || !findTeacher(context, entry, id, rs, &error)) {
+            RouteContext::sendError(res, 404,
+                                    QStringLiteral("Die Lehrkraft mit der ID %1 ist nicht vorhanden.")
+                                        .arg(QString::fromStdString(req.matches[2].str())));
+            return;
+        }
+        // A new initial password of 10 characters without look-alikes.
+        static const char alphabet[] = "abcdefghkmnpqrstuvwxyzABCDEFGHKLMNPQRSTUVWXYZ23456789";
+        QString password;
+        for (int i = 0; i < 10; ++i)
+            password += QLatin1Char(alphabet[QRandomGenerator::system()->bounded(int(sizeof(alphabet) - 1))]);
+        db::Connection c;
+        if (!context.databases.open(entry, c, &error)) {
+            RouteContext::sendError(res, 500, error);
+            return;
+        }
+        db::Transaction tx(c);
+        if (!c.execute(QStringLiteral("DELETE FROM LehrerNotenmodulCredentials WHERE Lehrer_ID = ?"), {id}) ||
+            !c.execute(QStringLiteral("INSERT INTO LehrerNotenmodulCredentials (Lehrer_ID, Initialkennwort) "
+                                      "VALUES (?, ?)"),
+                       {id, password}) ||
+            !tx.commit()) {
+            RouteContext::sendError(res, 500, c.lastErrorText());
+            return;
+        }
+        res.status = 204;
+    });
+}
+
+} // namespace ovrak
