@@ -188,8 +188,7 @@ bool Tfrm_Hauptformular::SitzungStarten()
         MtnUser->LogOff();
         return false;
     }
-    QString marked;
-    TessilSettings->BenutzerKonfigurationLaden(MtnUser->ID(), marked);
+    TessilSettings->BenutzerKonfigurationLaden(MtnUser->ID(), m_markierteSchueler);
     if (TessilSettings->FMainFormMaximized)
         showMaximized();
     FensterTitelSetzen();
@@ -210,6 +209,8 @@ void Tfrm_Hauptformular::closeEvent(QCloseEvent *event)
         }
         ui::ShowWaitWindow(QStringLiteral("Einstellungen werden gespeichert..."));
         TessilSettings->Save();
+        if (MtnUser)
+            TessilSettings->BenutzerKonfigurationSpeichern(MtnUser->ID(), m_markierteSchueler);
         ui::CloseWaitWindow();
     }
     FormClose();

@@ -50,6 +50,8 @@ private:
     bool m_closeWithoutSaving = false;
     bool m_closed = false;
     QWidget *m_splash = nullptr;
+    // The user's marked students as loaded; the shell has no student list to change them.
+    QString m_markierteSchueler;
     QLabel *m_statusUser;
     QLabel *m_statusDb;
 };
