@@ -59,6 +59,11 @@ TEST_F(ScriptUse, ObjectsThroughHandles)
 
 TEST_F(ScriptUse, ScriptsRaiseTheirOwnExceptionObjects)
 {
+    EXPECT_EQ(run("TRY x := StrToInt(\"abc\"); EXCEPT e := ExceptObject(); RESULT := e.ClassName + \": \" + "
+                  "e.Message; END;")
+                  .toString(),
+              "Exception: 'abc' is not a valid integer value");
+    EXPECT_EQ(run("RESULT := ExceptObject();").toInt(), 0); // nothing being handled
     try {
         run("e := [EScriptException].Create(\"Note fehlt\"); RaiseExcept(e);");
         FAIL() << "nothing raised";
