@@ -709,6 +709,11 @@ TEST_F(CatalogueTest, TrafficLanguagesOfStudentsAreConvertedWithoutLosingCodes)
 
 TEST_F(CatalogueTest, ResubmissionsAreCreatedCompletedEditedAndDeleted)
 {
+    db::Connection c;
+    ASSERT_TRUE(openSchoolDatabase(c));
+    ASSERT_TRUE(
+        c.execute(QStringLiteral("INSERT INTO Schueler (ID, Name, Vorname) VALUES (17, 'Yılmaz', 'Elif')")));
+    dm.SetConnection(&c);
     const QDateTime date(QDate(2025, 3, 14), QTime(8, 30));
     EXPECT_TRUE(rest.WiedervorlageNeuerEintrag(
         2, 17, 0, QStringLiteral("Zeugnis \"nachreichen\"\nÄrztliches Attest"), date, true));
@@ -725,6 +730,7 @@ TEST_F(CatalogueTest, ResubmissionsAreCreatedCompletedEditedAndDeleted)
     EXPECT_EQ(t.fieldByName(QStringLiteral("automatischErledigt"))->asInteger(), 1);
     EXPECT_TRUE(t.fieldByName(QStringLiteral("tsErledigt"))->isNull());
     EXPECT_EQ(s(t, "typPersonText"), QStringLiteral("Schüler/Schülerin"));
+    EXPECT_EQ(s(t, "NameUndVorname"), QStringLiteral("Yılmaz, Elif"));
     t.next();
     EXPECT_EQ(s(t, "NameUndVorname"), QStringLiteral("Allgemeiner Eintrag"));
     EXPECT_EQ(t.fieldByName(QStringLiteral("idBenutzergruppe"))->asInteger(), 3);
