@@ -28,6 +28,21 @@ QString Call::toStr(int i) const
     return arg(i).toString();
 }
 
+void checkTextLength(qint64 length)
+{
+    if (length > maxTextLength)
+        throw ERangeError(QStringLiteral("Out of memory"));
+}
+
+void checkTextLengths(const Call &call)
+{
+    if (call.dest() && call.dest()->isString())
+        checkTextLength(call.dest()->rawString().size());
+    for (int i = 0; i < call.count(); ++i)
+        if (call.arg(i).isString())
+            checkTextLength(call.arg(i).rawString().size());
+}
+
 Variant typedResult(PT type, qint64 v)
 {
     switch (type) {

@@ -91,6 +91,13 @@ struct Entry
     PT result = PT::Void;
 };
 
+// Longest text a function may make; longer ones end the evaluation with "Out of memory" instead of taking the
+// process down.
+constexpr qint64 maxTextLength = 16 * 1024 * 1024;
+void checkTextLength(qint64 length);
+// After a call: the result and every argument written back stay within maxTextLength.
+void checkTextLengths(const Call &call);
+
 // Typed result stores of the registry's call routine, for entries implemented by hand.
 Variant typedResult(PT type, qint64 v);
 

@@ -20,17 +20,22 @@ void addEntries(TFuncStringList &list, const std::vector<fn::Entry> &entries)
                 params.push_back(static_cast<TEPTypesType>(p));
             list.AddRTFunction(
                 name,
-                [impl](TypedCall &call) {
-                    TParserOperation &op = call.operation();
+                [impl](TypedCall &typed) {
+                    TParserOperation &op = typed.operation();
                     Variant result;
-                    impl(fn::Call(op.Args.data(), std::min<int>(op.ArgCnt, int(op.Args.size())), &result));
+                    const fn::Call call(op.Args.data(), std::min<int>(op.ArgCnt, int(op.Args.size())),
+                                        &result);
+                    impl(call);
+                    fn::checkTextLengths(call);
                     return result;
                 },
                 nullptr, params, static_cast<TEPTypesType>(e.result), descr, cat);
             continue;
         }
         TMathFunc raw = [impl](TParserOperation &op) {
-            impl(fn::Call(op.Args.data(), std::min<int>(op.ArgCnt, int(op.Args.size())), op.Dest));
+            const fn::Call call(op.Args.data(), std::min<int>(op.ArgCnt, int(op.Args.size())), op.Dest);
+            impl(call);
+            fn::checkTextLengths(call);
         };
         if (e.reg == fn::Reg::AddFunc)
             list.AddFunc(name, raw, e.argCnt, descr, cat);

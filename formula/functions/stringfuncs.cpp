@@ -189,14 +189,19 @@ void fSetLength(const Call &c)
     Variant &v = c.arg(0);
     int n = std::max(0, c.toInt(1));
     if (v.isArray()) {
-        VariantArray *a = v.array();
+        const VariantArray *a = v.array();
         if (a->bounds.size() == 1) {
-            a->bounds[0].high = a->bounds[0].low + n - 1;
-            Variant filler = Variant::createArray(a->elementType, {{0, 0}}).array()->items.front();
-            a->items.resize(size_t(n), filler);
+            // A new array of the new length (its size is checked there) with the elements that still fit.
+            Variant grown =
+                Variant::createArray(a->elementType, {{a->bounds[0].low, a->bounds[0].low + n - 1}});
+            auto &items = grown.array()->items;
+            for (size_t i = 0; i < items.size() && i < a->items.size(); ++i)
+                items[i] = a->items[i];
+            v = grown;
         }
         return;
     }
+    checkTextLength(n);
     QString s = v.toString();
     if (s.size() > n)
         s.truncate(n);
@@ -213,6 +218,8 @@ void fStr(const Call &c)
     double x = c.toFloat(0);
     int width = c.count() >= 2 ? c.toInt(1) : -1;
     int decimals = c.count() >= 3 ? std::max(0, c.toInt(2)) : -1;
+    checkTextLength(width);
+    checkTextLength(decimals);
     c.result(str(fmt::strNumber(x, width, decimals)));
 }
 void fIsDelimiter(const Call &c)

@@ -278,7 +278,7 @@ QString format(const QString &pattern, const QList<FormatArg> &args)
             if (!readNumber(i, prec))
                 prec = 0;
         }
-        if (i >= n)
+        if (i >= n || width > 16 * 1024 * 1024 || prec > 16 * 1024 * 1024)
             formatError(pattern);
         QChar type = pattern[i].toLower();
         const FormatArg &a = nextArg(argIndex++);

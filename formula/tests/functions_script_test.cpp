@@ -43,6 +43,16 @@ TEST_F(ScriptUse, FunctionsWriteIntoScriptVariables)
     EXPECT_EQ(run("x := 4; RESULT := INC(x) + x").toInt(), 10);
 }
 
+TEST_F(ScriptUse, RunawayTextsEndWithAnErrorNotACrash)
+{
+    EXPECT_THROW(run("s := \"ab\"; WHILE 1 = 1 DO s := Concat(s, s);"), ERangeError);
+    EXPECT_THROW(run("s := \"ab\"; WHILE 1 = 1 DO Insert(s, s, 1);"), ERangeError);
+    EXPECT_THROW(run("s := \"\"; SetLength(s, 2000000000);"), ERangeError);
+    EXPECT_THROW(run("RESULT := Str(1, 2000000000);"), ERangeError);
+    EXPECT_THROW(run("RESULT := Format(\"%2000000000d\", 1);"), EConvertError);
+    EXPECT_THROW(run("a := VarArrayCreate(0, 2, 12); SetLength(a, 2000000000);"), EVariantError);
+}
+
 TEST_F(ScriptUse, ObjectsThroughHandles)
 {
     EXPECT_EQ(run("L := [TStringList].Create; L.Sorted := 1; L.Add(\"b\"); L.Add(\"a\"); "
