@@ -28,7 +28,6 @@ using rest::TTessilRESTHandler;
 namespace {
 
 const QString kSchema = QStringLiteral("schule1");
-const QString kDbUser = QStringLiteral("schule_db");
 const QString kDbPassword = QStringLiteral("Db-Kennwort 1");
 
 struct Account
@@ -50,16 +49,29 @@ void expectCleanRequest(const TTessilRESTHandler &h, const char *after)
     EXPECT_TRUE(h.request().body.isEmpty()) << after;
 }
 
-class RestServerTest : public ::testing::Test
+// Every server test runs on SQLite school files and, when the MariaDB test server is set up,
+// on MariaDB (schema and database user of unique names, so that runs in parallel do not meet).
+class RestServerTest : public ::testing::TestWithParam<bool>
 {
 protected:
+    RestServerTest() : server(GetParam() ? maria.account() : ovrak::MariaDbAccount{})
+    {
+        if (GetParam()) {
+            schema = maria.name();
+            dbUser = QStringLiteral("u%1").arg(maria.name().right(10));
+            maria.dropLater(schema + QStringLiteral("_2"));
+        }
+    }
+
     void SetUp() override
     {
+        if (GetParam() && !maria.available())
+            GTEST_SKIP() << "TESSIL_MARIADB_* not set: no MariaDB test server";
         QString error;
         ASSERT_TRUE(server.start(&error)) << error.toStdString();
         auto res = server.rootClient()->Post(
-            "/api/schema/root/create/" + kSchema.toStdString(),
-            nlohmann::json{{"user", kDbUser.toStdString()}, {"password", kDbPassword.toStdString()}}.dump(),
+            "/api/schema/root/create/" + schema.toStdString(),
+            nlohmann::json{{"user", dbUser.toStdString()}, {"password", kDbPassword.toStdString()}}.dump(),
             "application/json");
         ASSERT_TRUE(res);
         ASSERT_EQ(res->status, 200) << res->body;
@@ -68,7 +80,7 @@ protected:
     bool openSchool(db::Connection &c)
     {
         ovrak::SchemaEntry entry;
-        return server.server().registry().find(kSchema, &entry) && server.server().databases().open(entry, c);
+        return server.server().registry().find(schema, &entry) && server.server().databases().open(entry, c);
     }
 
     // Users 1 to 3 (Admin is administrator), a user without a stored hash, groups 5 and 7,
@@ -103,7 +115,7 @@ protected:
     {
         auto h = std::make_unique<TTessilRESTHandler>();
         h->FServer = QStringLiteral("https://127.0.0.1:%1/").arg(server.server().port());
-        h->FSchema = kSchema;
+        h->FSchema = schema;
         EXPECT_TRUE(h->AddTrustedCaFile(server.server().certificateFile()));
         if (!user.isEmpty())
             h->SetUserData(user, password);
@@ -119,14 +131,20 @@ protected:
         return c.scalar(sql, params);
     }
 
+    test::MariaDbTestSchema maria;
     test::TestServer server;
+    QString schema = kSchema;
+    QString dbUser = QStringLiteral("schule_db");
 };
 
 } // namespace
 
+INSTANTIATE_TEST_SUITE_P(Storage, RestServerTest, ::testing::Values(false, true),
+                         [](const auto &info) { return info.param ? "MariaDB" : "SQLite"; });
+
 // --- status, version, certificate --------------------------------------------------------
 
-TEST_F(RestServerTest, StatusAndVersionsAndTheAvailabilityCache)
+TEST_P(RestServerTest, StatusAndVersionsAndTheAvailabilityCache)
 {
     auto h = client();
     EXPECT_TRUE(h->IsAlive());
@@ -151,7 +169,7 @@ TEST_F(RestServerTest, StatusAndVersionsAndTheAvailabilityCache)
     EXPECT_EQ(h->MinTessilVersion(), QStringLiteral("3.1.0"));
 }
 
-TEST_F(RestServerTest, ServerWithUntrustedCertificateIsRefused)
+TEST_P(RestServerTest, ServerWithUntrustedCertificateIsRefused)
 {
     auto h = std::make_unique<TTessilRESTHandler>();
     h->FServer = QStringLiteral("127.0.0.1:%1").arg(server.server().port());
@@ -303,7 +321,7 @@ TEST(RestCannedTest, ListLoadDropsExpiredAndUnacceptedRowsAndAFailureGuardsLater
     EXPECT_EQ(canned.received().size(), 1u);
 }
 
-TEST_F(RestServerTest, StoppedServerFailsEveryCallWithItsMessage)
+TEST_P(RestServerTest, StoppedServerFailsEveryCallWithItsMessage)
 {
     addUsers();
     auto h = client(kAdmin);
@@ -333,7 +351,7 @@ TEST_F(RestServerTest, StoppedServerFailsEveryCallWithItsMessage)
          QStringLiteral("Fehler beim Speichern der Schul-Emaildaten: 0, "), false},
         {"backup", [&] { return h->DatenbankSichern(dir.filePath("b.sqlite")); },
          QStringLiteral("Fehler bei der Sicherung der Datenbank: "), false},
-        {"init", [&] { return h->SchuleInitialisieren(kSchema, 123456); },
+        {"init", [&] { return h->SchuleInitialisieren(schema, 123456); },
          QStringLiteral("Fehler beim Initialisieren der Schulnr. 123456: 0, "), false},
         {"new user", [&] { return h->BenutzerAnlegen(0, 0, "neu", "Neu", "", "x"); },
          QStringLiteral("Fehler beim Anlegen des Benutzers \"neu\": 0, "), false},
@@ -355,12 +373,13 @@ TEST_F(RestServerTest, StoppedServerFailsEveryCallWithItsMessage)
 
 // --- schema administration -----------------------------------------------------------------
 
-TEST_F(RestServerTest, SchemaAdministrationAsRoot)
+TEST_P(RestServerTest, SchemaAdministrationAsRoot)
 {
     auto h = client(QStringLiteral("root"), server.rootPassword());
     EXPECT_TRUE(h->CheckIsRoot());
-    EXPECT_TRUE(h->SchemaExists(QStringLiteral("SCHULE1")));
-    EXPECT_FALSE(h->SchemaExists(QStringLiteral("schule2")));
+    EXPECT_TRUE(h->SchemaExists(schema.toUpper()));
+    const QString second = schema + QStringLiteral("_2");
+    EXPECT_FALSE(h->SchemaExists(second));
     EXPECT_FALSE(h->FFatalError) << "\"false\" with status 200 is no failure";
 
     // A marker row shows that creating over an existing schema never deletes it.
@@ -370,28 +389,28 @@ TEST_F(RestServerTest, SchemaAdministrationAsRoot)
         ASSERT_TRUE(c.execute("INSERT INTO K_Lehrer (ID, Kuerzel) VALUES (99, 'MRK')"));
     }
     h->FFehlerMeldungen.clear();
-    EXPECT_FALSE(h->SchemaErzeugenRoot(kSchema, QStringLiteral("anderer_db"), QStringLiteral("Kennwort 2")));
-    EXPECT_EQ(h->FFehlerMeldungen, QStringList{QStringLiteral("Die Datenbank \"schule1\" existiert schon.")});
+    EXPECT_FALSE(h->SchemaErzeugenRoot(schema, QStringLiteral("anderer_db"), QStringLiteral("Kennwort 2")));
+    EXPECT_EQ(h->FFehlerMeldungen,
+              QStringList{QStringLiteral("Die Datenbank \"%1\" existiert schon.").arg(schema)});
     EXPECT_EQ(scalar("SELECT COUNT(*) FROM K_Lehrer WHERE Kuerzel = 'MRK'").toInt(), 1);
 
     const int before = h->request().timeoutMs;
-    ASSERT_TRUE(h->SchemaErzeugenRoot(QStringLiteral("schule2"), QStringLiteral("zweite_db"),
-                                      QStringLiteral("Kennwort 2")));
-    EXPECT_EQ(h->FSchema, QStringLiteral("schule2"));
+    ASSERT_TRUE(h->SchemaErzeugenRoot(second, dbUser + QStringLiteral("z"), QStringLiteral("Kennwort 2")));
+    EXPECT_EQ(h->FSchema, second);
     EXPECT_EQ(h->request().timeoutMs, 0) << "stays off for the school initialisation that follows";
     expectCleanRequest(*h, "create");
-    EXPECT_TRUE(h->SchuleInitialisieren(QStringLiteral("schule2"), 123456));
-    EXPECT_FALSE(h->SchuleInitialisieren(QStringLiteral("schule2"), 12));
+    EXPECT_TRUE(h->SchuleInitialisieren(second, 123456));
+    EXPECT_FALSE(h->SchuleInitialisieren(second, 12));
     EXPECT_TRUE(h->FFehlerMeldungen.last().startsWith(
         QLatin1String("Fehler beim Initialisieren der Schulnr. 12: 400, ")));
     EXPECT_FALSE(h->FFatalError);
 
     // Deletion switches the time limit off for its own request only.
     h = client(QStringLiteral("root"), server.rootPassword());
-    EXPECT_TRUE(h->SchemaDestroy(QStringLiteral("schule2")));
+    EXPECT_TRUE(h->SchemaDestroy(second));
     EXPECT_EQ(h->request().timeoutMs, before);
-    EXPECT_FALSE(h->SchemaExists(QStringLiteral("schule2")));
-    EXPECT_FALSE(h->SchemaDestroy(QStringLiteral("schule2")));
+    EXPECT_FALSE(h->SchemaExists(second));
+    EXPECT_FALSE(h->SchemaDestroy(second));
     EXPECT_EQ(h->FFehlerMeldungen, QStringList{QStringLiteral("Fehler beim Löschen:\r\n404: Not Found")});
     EXPECT_TRUE(h->FFatalError);
     expectCleanRequest(*h, "destroy");
@@ -407,15 +426,15 @@ TEST_F(RestServerTest, SchemaAdministrationAsRoot)
     EXPECT_EQ(
         wrong->FFehlerMeldungen,
         QStringList{QStringLiteral("Fehler bei der Verbindung zum Ovrak-Server:\r\n401: Unauthorized")});
-    EXPECT_FALSE(wrong->SchemaExists(kSchema));
+    EXPECT_FALSE(wrong->SchemaExists(schema));
 }
 
-TEST_F(RestServerTest, SchemaListWithTheDatabaseUser)
+TEST_P(RestServerTest, SchemaListWithTheDatabaseUser)
 {
-    auto h = client(kDbUser, kDbPassword);
-    h->FSchema = QStringLiteral("SCHULE1");
+    auto h = client(dbUser, kDbPassword);
+    h->FSchema = schema.toUpper();
     EXPECT_TRUE(h->IsInOvrakServerList());
-    auto wrong = client(kDbUser, QStringLiteral("falsch"));
+    auto wrong = client(dbUser, QStringLiteral("falsch"));
     EXPECT_FALSE(wrong->IsInOvrakServerList());
     ASSERT_EQ(wrong->FFehlerMeldungen.size(), 1);
     EXPECT_TRUE(wrong->FFehlerMeldungen[0].startsWith(
@@ -424,7 +443,7 @@ TEST_F(RestServerTest, SchemaListWithTheDatabaseUser)
 
 // --- backup --------------------------------------------------------------------------------
 
-TEST_F(RestServerTest, BackupFileHoldsTheServersBytes)
+TEST_P(RestServerTest, BackupFileHoldsTheServersBytes)
 {
     addUsers();
     auto h = client(kAdmin);
@@ -439,7 +458,8 @@ TEST_F(RestServerTest, BackupFileHoldsTheServersBytes)
     const QByteArray bytes = f.readAll();
     ASSERT_TRUE(bytes.startsWith(QByteArray("SQLite format 3\0", 16)));
     // The same export fetched directly: the file is the answer, byte for byte.
-    auto direct = server.client(kAdmin.login, kAdmin.password)->Get("/db/schule1/export/sqlite");
+    auto direct =
+        server.client(kAdmin.login, kAdmin.password)->Get("/db/" + schema.toStdString() + "/export/sqlite");
     ASSERT_TRUE(direct);
     EXPECT_EQ(bytes.size(), qsizetype(direct->body.size()));
     EXPECT_TRUE(bytes == QByteArray::fromStdString(direct->body));
@@ -461,7 +481,7 @@ TEST_F(RestServerTest, BackupFileHoldsTheServersBytes)
 
 // --- configuration store -------------------------------------------------------------------
 
-TEST_F(RestServerTest, ConfigurationRoundTripKeepsUmlautsQuotesAndBackslashes)
+TEST_P(RestServerTest, ConfigurationRoundTripKeepsUmlautsQuotesAndBackslashes)
 {
     addUsers();
     const QString tricky = QStringLiteral("Grüße \"zitiert\" C:\\Pfad\\Ä\\n zwei\r\nZeilen = ß");
@@ -502,7 +522,7 @@ TEST_F(RestServerTest, ConfigurationRoundTripKeepsUmlautsQuotesAndBackslashes)
     EXPECT_EQ(value, QStringLiteral("grün"));
 }
 
-TEST_F(RestServerTest, ConfigurationFallsBackToTheOlderApplication)
+TEST_P(RestServerTest, ConfigurationFallsBackToTheOlderApplication)
 {
     addUsers();
     auto admin = client(kAdmin);
@@ -518,7 +538,7 @@ TEST_F(RestServerTest, ConfigurationFallsBackToTheOlderApplication)
     EXPECT_EQ(h->FKonfigAppName, QStringLiteral("Tessil3000"));
 }
 
-TEST_F(RestServerTest, ConfigurationLoadFailureSetsTheFatalFlag)
+TEST_P(RestServerTest, ConfigurationLoadFailureSetsTheFatalFlag)
 {
     addUsers();
     const struct
@@ -549,7 +569,7 @@ TEST_F(RestServerTest, ConfigurationLoadFailureSetsTheFatalFlag)
 
 // --- e-mail data ---------------------------------------------------------------------------
 
-TEST_F(RestServerTest, SchoolSmtpDataRoundTrip)
+TEST_P(RestServerTest, SchoolSmtpDataRoundTrip)
 {
     addUsers();
     auto admin = client(kAdmin);
@@ -579,7 +599,7 @@ TEST_F(RestServerTest, SchoolSmtpDataRoundTrip)
     EXPECT_FALSE(gast->FFatalError);
 }
 
-TEST_F(RestServerTest, UserMailDataWithEncryptedPassword)
+TEST_P(RestServerTest, UserMailDataWithEncryptedPassword)
 {
     addUsers();
     auto sek = client(kSekretariat);
@@ -650,7 +670,7 @@ TEST_F(RestServerTest, UserMailDataWithEncryptedPassword)
     EXPECT_EQ(reset.Adresse, mine.Adresse) << "the rest of the mail data stays";
 }
 
-TEST_F(RestServerTest, FailedUserMailReadGuardsTheSchoolMailRead)
+TEST_P(RestServerTest, FailedUserMailReadGuardsTheSchoolMailRead)
 {
     addUsers();
     auto root = client(QStringLiteral("root"), server.rootPassword());
@@ -667,7 +687,7 @@ TEST_F(RestServerTest, FailedUserMailReadGuardsTheSchoolMailRead)
 
 // --- user accounts -------------------------------------------------------------------------
 
-TEST_F(RestServerTest, NewUserWithTwoGroupsAndTeacherAccount)
+TEST_P(RestServerTest, NewUserWithTwoGroupsAndTeacherAccount)
 {
     addUsers();
     auto admin = client(kAdmin);
@@ -724,23 +744,23 @@ TEST_F(RestServerTest, NewUserWithTwoGroupsAndTeacherAccount)
     EXPECT_EQ(scalar("SELECT COUNT(*) FROM Benutzer").toInt(), 6);
 }
 
-TEST_F(RestServerTest, FirstAdministratorOfAnEmptyDatabase)
+TEST_P(RestServerTest, FirstAdministratorOfAnEmptyDatabase)
 {
     // No user yet: the schema's database user creates the first one, which becomes administrator.
-    auto dbUser = client(kDbUser, kDbPassword);
-    ASSERT_TRUE(dbUser->BenutzerAnlegen(0, 0, QStringLiteral("Admin"), QStringLiteral("Administrator"),
-                                        QString(), QString()))
-        << dbUser->FFehlerMeldungen.join('\n').toStdString();
+    auto schemaUser = client(dbUser, kDbPassword);
+    ASSERT_TRUE(schemaUser->BenutzerAnlegen(0, 0, QStringLiteral("Admin"), QStringLiteral("Administrator"),
+                                            QString(), QString()))
+        << schemaUser->FFehlerMeldungen.join('\n').toStdString();
     EXPECT_EQ(scalar("SELECT IstAdmin FROM V_BenutzerDetails WHERE Benutzername = 'Admin'").toInt(), 1);
-    EXPECT_FALSE(dbUser->BenutzerAnlegen(0, 0, QStringLiteral("Zweiter"), QStringLiteral("Zweiter"),
-                                         QString(), QStringLiteral("x")))
+    EXPECT_FALSE(schemaUser->BenutzerAnlegen(0, 0, QStringLiteral("Zweiter"), QStringLiteral("Zweiter"),
+                                             QString(), QStringLiteral("x")))
         << "only while the database has no user";
     auto admin = client(QStringLiteral("Admin"), QString());
     EXPECT_TRUE(admin->BenutzerAnlegen(0, 0, QStringLiteral("Zweiter"), QStringLiteral("Zweiter"), QString(),
                                        QStringLiteral("x")));
 }
 
-TEST_F(RestServerTest, GroupMembershipStopsAtTheFirstFailingGroup)
+TEST_P(RestServerTest, GroupMembershipStopsAtTheFirstFailingGroup)
 {
     addUsers();
     db::Connection c;
@@ -775,7 +795,7 @@ TEST_F(RestServerTest, GroupMembershipStopsAtTheFirstFailingGroup)
         QStringList{QStringLiteral("Fehler bei der Zuordung zur Benutzergruppe \"5\": 403, Forbidden")});
 }
 
-TEST_F(RestServerTest, RenamesPasswordsAndDeletion)
+TEST_P(RestServerTest, RenamesPasswordsAndDeletion)
 {
     addUsers();
     auto admin = client(kAdmin);
