@@ -65,6 +65,8 @@ bool roundDigits(QString &digits, int keep)
 // The value to 15 significant digits (what a double holds reliably), then rounded half away from zero.
 Digits sigDigits(double v, int sig)
 {
+    if (!std::isfinite(v))
+        v = 0; // callers print non-finite values themselves
     Digits d;
     d.negative = std::signbit(v) && v != 0;
     if (v == 0) {
@@ -138,6 +140,8 @@ QString exponentText(int e, int minDigits, bool alwaysSign)
 
 QString scientific(double v, int precision, int expDigits, QChar point = decSep)
 {
+    if (!std::isfinite(v))
+        return general(v, 15, 0);
     Digits d = sigDigits(v, precision);
     QString mant = d.digits.leftJustified(std::max(1, precision), '0');
     QString out = d.negative ? QStringLiteral("-") : QString();

@@ -118,6 +118,15 @@ TEST_F(ConvertFunctions, TextToFloatWritesOnlyOnSuccess)
     EXPECT_EQ(curr[1].type(), VarType::Currency);
 }
 
+TEST_F(ConvertFunctions, NonFiniteNumbersPrintAsWords)
+{
+    const double inf = std::numeric_limits<double>::infinity();
+    EXPECT_EQ(text("FloatToStr", {D(inf)}), "INF");
+    EXPECT_EQ(text("Format", {S("%e|%f|%g"), D(-inf), D(inf), D(std::nan(""))}), "-INF|INF|NAN");
+    EXPECT_EQ(text("FormatFloat", {S("0.00"), D(inf)}), "INF");
+    EXPECT_EQ(text("Str", {D(inf)}).trimmed(), "INF");
+}
+
 TEST_F(ConvertFunctions, CastsNeverRaise)
 {
     EXPECT_EQ(call("Integer", {S("abc")}).toInt(), 0);
