@@ -269,11 +269,12 @@ void TCustomParser::DoCheck()
 
 bool TCustomParser::Check(bool silent)
 {
-    Q_UNUSED(silent);
     try {
         DoCheck();
         return true;
-    } catch (const Exception &) {
+    } catch (const Exception &e) {
+        if (!silent)
+            ShowFormulaError(e.message());
         return false;
     }
 }
