@@ -5,10 +5,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-120}
 build=${TESSIL_FUZZ_BUILD_DIR:-build-fuzz-formula}
-if ! command -v clang++ >/dev/null 2>&1; then
-  echo "fuzz-formula: clang++ is missing (packages clang, libclang-rt-14-dev)" >&2
-  exit 1
-fi
+./scripts/setup.sh --fuzz
 if [ ! -f "$build/build.ninja" ]; then
   CXX=clang++ cmake -S formula/fuzz -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 fi

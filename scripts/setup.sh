@@ -11,10 +11,14 @@ PACKAGES=(
   libssl-dev libcrypt-dev libzip-dev libxlsxwriter-dev libfreexl-dev libcurl4-openssl-dev
   libcpp-httplib-dev nlohmann-json3-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  clang libclang-rt-14-dev
   python3 python3-openpyxl python3-aiosmtpd
   curl openssl fonts-dejavu-core
 )
+
+# The fuzz targets need clang with libFuzzer; only the fuzz scripts ask for it.
+if [ "${1:-}" = "--fuzz" ]; then
+  PACKAGES+=(clang libclang-rt-14-dev)
+fi
 
 missing=()
 for p in "${PACKAGES[@]}"; do
