@@ -166,6 +166,11 @@ void createUser(RouteContext &context, const httplib::Request &req, httplib::Res
     db::Connection c;
     if (!openDatabase(context, entry, c, res))
         return;
+    // Checked again under the lock: of two first users sent at once only one gets in this way.
+    if (bootstrap && c.scalar(QStringLiteral("SELECT COUNT(*) FROM Benutzer")).toInt() != 0) {
+        RouteContext::sendUnauthorized(res);
+        return;
+    }
     if (loginNameTaken(c, login)) {
         RouteContext::sendError(res, 409,
                                 QStringLiteral("Der Benutzername \"%1\" ist schon vergeben.").arg(login));

@@ -28,18 +28,24 @@ bool CannedServer::start(QString *error)
             *error = QStringLiteral("TLS-Dateien unbrauchbar");
         return false;
     }
-    m_server->set_pre_routing_handler([this](const httplib::Request &req, httplib::Response &res) {
+    // Catch-all routes (not a pre-routing handler, which runs before the body is read).
+    const httplib::Server::Handler handler = [this](const httplib::Request &req, httplib::Response &res) {
         std::lock_guard lock(m_mutex);
         m_received.push_back({req.method, req.path, req.body, req.has_header("Authorization")});
         const auto it = m_answers.find({req.method, req.path});
         if (it == m_answers.end()) {
             res.status = 404;
-        } else {
-            res.status = it->second.status;
-            res.set_content(it->second.body, it->second.contentType);
+            return;
         }
-        return httplib::Server::HandlerResponse::Handled;
-    });
+        res.status = it->second.status;
+        if (!it->second.body.empty())
+            res.set_content(it->second.body, it->second.contentType);
+    };
+    m_server->Get(".*", handler);
+    m_server->Post(".*", handler);
+    m_server->Put(".*", handler);
+    m_server->Patch(".*", handler);
+    m_server->Delete(".*", handler);
     m_port = m_server->bind_to_any_port("127.0.0.1");
     if (m_port <= 0) {
         if (error)

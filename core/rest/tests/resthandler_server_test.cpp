@@ -355,6 +355,8 @@ TEST_P(RestServerTest, StoppedServerFailsEveryCallWithItsMessage)
          QStringLiteral("Fehler beim Initialisieren der Schulnr. 123456: 0, "), false},
         {"new user", [&] { return h->BenutzerAnlegen(0, 0, "neu", "Neu", "", "x"); },
          QStringLiteral("Fehler beim Anlegen des Benutzers \"neu\": 0, "), false},
+        {"server version", [&] { return !h->GefundeneOvrakServerversion().isEmpty(); },
+         QStringLiteral("Fehler beim Laden der Ovrak-Serverversion: 0, "), false},
         {"password", [&] { return h->BenutzerKennwortAendern(2, "x"); },
          QStringLiteral("Fehler beim Ändern des Kennwortes:\r\n0: "), true},
     };
@@ -852,4 +854,134 @@ TEST_P(RestServerTest, RenamesPasswordsAndDeletion)
     EXPECT_EQ(scalar("SELECT COUNT(*) FROM Credentials WHERE ID = 3").toInt(), 0);
     EXPECT_EQ(scalar("SELECT COUNT(*) FROM BenutzerAllgemein WHERE ID = 3").toInt(), 0);
     expectCleanRequest(*admin, "delete");
+}
+
+TEST(RestCannedTest, AccountCallsSendOneRequestPerStepWithJsonBodies)
+{
+    test::CannedServer canned;
+    ASSERT_TRUE(canned.start());
+    TTessilRESTHandler h;
+    h.FServer = QStringLiteral("127.0.0.1:%1").arg(canned.port());
+    h.FSchema = kSchema;
+    h.SetUserData(QStringLiteral("Admin"), QStringLiteral("x"));
+    ASSERT_TRUE(h.AddTrustedCaFile(canned.certificateFile()));
+    canned.answer("POST", "/db/schule1/benutzer/new", {200, R"({"id":42})"});
+    canned.answer("POST", "/db/schule1/benutzer/gruppe/5/benutzer/add", {200, "{}"});
+    canned.answer("POST", "/db/schule1/benutzer/gruppe/7/benutzer/add", {200, "{}"});
+
+    ASSERT_TRUE(h.BenutzerAnlegen(0, 0, QStringLiteral("neu"), QStringLiteral("Name \"mit\" \\ Zeichen"),
+                                  QStringLiteral("5,7"), QStringLiteral("Kennwort")))
+        << h.FFehlerMeldungen.join('|').toStdString();
+    auto got = canned.received();
+    ASSERT_EQ(got.size(), 3u) << "one creation and one request per group";
+    EXPECT_EQ(got[0].path, "/db/schule1/benutzer/new");
+    const auto body = nlohmann::json::parse(got[0].body);
+    EXPECT_EQ(body.at("anzeigename"), "Name \"mit\" \\ Zeichen") << "a valid JSON string";
+    EXPECT_EQ(body.at("benutzername"), "neu");
+    EXPECT_EQ(got[1].path, "/db/schule1/benutzer/gruppe/5/benutzer/add");
+    EXPECT_EQ(got[2].path, "/db/schule1/benutzer/gruppe/7/benutzer/add");
+    EXPECT_EQ(got[2].body, "[42]");
+    EXPECT_TRUE(got[2].hasAuthorization);
+    expectCleanRequest(h, "new user");
+
+    canned.clearReceived();
+    ASSERT_TRUE(
+        h.BenutzerAnlegen(0, 0, QStringLiteral("neu"), QStringLiteral("x"), QString(), QStringLiteral("x")));
+    EXPECT_EQ(canned.received().size(), 1u) << "no groups: the creation alone";
+
+    // The teacher's ID travels as a JSON string.
+    canned.answer("POST", "/db/schule1/benutzer/new/lehrer", {200, R"({"id":43})"});
+    canned.clearReceived();
+    ASSERT_TRUE(h.BenutzerAnlegen(1, 12, QStringLiteral("MUE"), QString(), QString(), QStringLiteral("MUE")));
+    EXPECT_EQ(nlohmann::json::parse(canned.received().at(0).body).at("idLehrer"), "12");
+
+    // Login name: only 200 counts; display name and password: only 204.
+    const struct
+    {
+        const char *what;
+        std::string path;
+        int status;
+        std::function<bool()> call;
+        bool result;
+        QString message;
+    } statuses[] = {
+        {"login name 200",
+         "/db/schule1/benutzer/3/anmeldename",
+         200,
+         [&] { return h.BenutzerAnmeldenamenAendern(3, QStringLiteral("neu")); },
+         true,
+         {}},
+        {"login name 204", "/db/schule1/benutzer/3/anmeldename", 204,
+         [&] { return h.BenutzerAnmeldenamenAendern(3, QStringLiteral("neu")); }, false,
+         QStringLiteral("Fehler beim Ändern des Anmeldenamens:\r\n204: No Content")},
+        {"display name 204",
+         "/db/schule1/benutzer/3/anzeigename",
+         204,
+         [&] { return h.BenutzerAnzeigenamenAendern(3, QStringLiteral("neu")); },
+         true,
+         {}},
+        {"display name 200", "/db/schule1/benutzer/3/anzeigename", 200,
+         [&] { return h.BenutzerAnzeigenamenAendern(3, QStringLiteral("neu")); }, false,
+         QStringLiteral("Fehler beim Ändern des Anzeigenamens:\r\n200: OK")},
+        {"password 204",
+         "/db/schule1/benutzer/3/password",
+         204,
+         [&] { return h.BenutzerKennwortAendern(3, QStringLiteral("neu")); },
+         true,
+         {}},
+    };
+    for (const auto &c : statuses) {
+        h.ResetFatalError();
+        canned.answer("POST", c.path, {c.status, ""});
+        EXPECT_EQ(c.call(), c.result) << c.what;
+        EXPECT_EQ(h.FFehlerMeldungen, c.result ? QStringList() : QStringList{c.message}) << c.what;
+        EXPECT_EQ(h.FFatalError, !c.result) << c.what;
+        expectCleanRequest(h, c.what);
+        EXPECT_TRUE(h.request().url.isEmpty()) << c.what;
+    }
+
+    // ID lists that are no lists of numbers never reach the server.
+    canned.clearReceived();
+    EXPECT_FALSE(h.BenutzerLoeschen(QStringLiteral("1],[2")));
+    EXPECT_FALSE(h.BenutzerZuGruppenHinzu(QStringLiteral("5"), QStringLiteral("1;DROP")));
+    EXPECT_TRUE(canned.received().empty());
+}
+
+TEST(RestCannedTest, CreationOfAnExistingSchemaIsRefusedWithoutDeleting)
+{
+    test::CannedServer canned;
+    ASSERT_TRUE(canned.start());
+    TTessilRESTHandler h;
+    h.FServer = QStringLiteral("127.0.0.1:%1").arg(canned.port());
+    ASSERT_TRUE(h.AddTrustedCaFile(canned.certificateFile()));
+    canned.answer("GET", "/api/schema/root/exists/neu", {200, "true"});
+    EXPECT_FALSE(h.SchemaErzeugenRoot(QStringLiteral("neu"), QStringLiteral("u"), QStringLiteral("p")));
+    const auto got = canned.received();
+    ASSERT_EQ(got.size(), 1u) << "neither a deletion nor a creation follows";
+    EXPECT_EQ(got[0].method, "GET");
+
+    canned.answer("GET", "/api/schema/root/exists/neu", {200, "false"});
+    canned.answer("POST", "/api/schema/root/create/neu", {500, ""});
+    h.FFehlerMeldungen.clear();
+    EXPECT_FALSE(h.SchemaErzeugenRoot(QStringLiteral("neu"), QStringLiteral("u\"x"), QStringLiteral("p")));
+    EXPECT_EQ(h.FFehlerMeldungen,
+              QStringList{
+                  QStringLiteral("Fehler beim Anlegen des Schemas \"neu\":\r\n500: Internal Server Error")});
+    EXPECT_FALSE(h.FFatalError) << "a failed creation does not set the fatal flag";
+    const auto body = nlohmann::json::parse(canned.received().back().body);
+    EXPECT_EQ(body.at("user"), "u\"x");
+    EXPECT_EQ(body.at("password"), "p");
+}
+
+TEST(RestVersions, ExpectedServerVersionFromServerJson)
+{
+    QTemporaryDir dir;
+    TTessilRESTHandler h;
+    h.SetProgramDir(dir.path());
+    EXPECT_TRUE(h.ErwarteteOvrakServerversion().isEmpty()) << "no server.json";
+    QFile f(dir.filePath(QStringLiteral("server.json")));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(R"({"server_version":"\"1.2.3\""})");
+    f.close();
+    EXPECT_EQ(h.ErwarteteOvrakServerversion(), QStringLiteral("1.2.3")) << "looked for again, quotes removed";
 }
