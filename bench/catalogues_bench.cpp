@@ -30,7 +30,7 @@ void prepareClient(rest::TTessilRESTHandler &rest)
 }
 
 // The catalogue and list calls of the sign-in load of a Gymnasium, with the derived tables.
-bool signInLoad(rest::TTessilRESTHandler &r, rest::TDM_REST &dm)
+bool signInLoad(rest::TTessilRESTHandler &r, rest::TDM_REST &dm, bool withLists = true)
 {
     using namespace rest;
     bool ok = true;
@@ -82,6 +82,8 @@ bool signInLoad(rest::TTessilRESTHandler &r, rest::TDM_REST &dm)
     cat("KAOABerufsfeld", dm.mtblKAoABerufsfeld);
     cat("KAOAEbene4", dm.mtblKAoAEbene4);
     dm.FremdsprachenfaecherErmitteln();
+    if (!withLists)
+        return ok;
 
     ok = r.ASDVerkehrssprachenHolen(*dm.mtblVerkehrssprachen) && ok;
     ok = r.ASDNationalitaetenHolen(*dm.mtblStaat) && ok;
@@ -118,8 +120,11 @@ bool signInLoad(rest::TTessilRESTHandler &r, rest::TDM_REST &dm)
     return ok;
 }
 
+// Arg 1: catalogues and lists; 0: the public catalogue documents alone (no sign-in check at
+// the server, whose password hash check weighs on every list request).
 void BM_SignInCataloguesAndLists(benchmark::State &state)
 {
+    const bool withLists = state.range(0) != 0;
     rest::TTessilRESTHandler r;
     prepareClient(r);
     rest::TDM_REST dm;
@@ -129,7 +134,7 @@ void BM_SignInCataloguesAndLists(benchmark::State &state)
         r.resetTransferTime();
         QElapsedTimer timer;
         timer.start();
-        if (!signInLoad(r, dm)) {
+        if (!signInLoad(r, dm, withLists)) {
             state.SkipWithError(r.FFehlerMeldungen.join(QLatin1Char('|')).toStdString().c_str());
             return;
         }
@@ -141,7 +146,12 @@ void BM_SignInCataloguesAndLists(benchmark::State &state)
     state.counters["filling_ms"] = (total - transfer) / n / 1e6;
     state.counters["filling_share_pct"] = total > 0 ? 100.0 * (total - transfer) / total : 0;
 }
-BENCHMARK(BM_SignInCataloguesAndLists)->Unit(benchmark::kMillisecond)->MinTime(3.0);
+BENCHMARK(BM_SignInCataloguesAndLists)
+    ->Arg(1)
+    ->Arg(0)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MinTime(3.0);
 
 } // namespace
 

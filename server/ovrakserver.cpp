@@ -66,6 +66,8 @@ bool OvrakServer::start(QString *error)
     }
     httplib::Server &s = *d->server;
     s.set_payload_max_length(size_t(4) * 1024 * 1024 * 1024);
+    // Answers go out at once instead of waiting for the client's delayed acknowledgement.
+    s.set_tcp_nodelay(true);
     if (d->config.logRequests) {
         // Method, path and status only: credentials and bodies never reach the log.
         s.set_logger([](const httplib::Request &req, const httplib::Response &res) {
