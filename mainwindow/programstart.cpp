@@ -10,7 +10,9 @@
 #include "core/db/primarykeymanager.h"
 #include "core/db/provider.h"
 #include "core/db/sqlupdins.h"
+#include "core/db/sqlutils.h"
 #include "core/db/transactionhandler.h"
+#include "core/util/base64converter.h"
 #include "core/util/installpaths.h"
 #include "core/util/registry.h"
 #include "core/util/singleinstance.h"
@@ -35,6 +37,8 @@ ProgramModules::ProgramModules()
 {
     util::RegInit();
     ListenTrennzeichenPruefen();
+    initSqlUtils();
+    TBase64Converter::createShared();
     createTransactionHandler();
     createPrimaryKeyManager();
     createMtnUser();
@@ -51,6 +55,7 @@ ProgramModules::~ProgramModules()
     destroyMtnUser();
     destroyPrimaryKeyManager();
     destroyTransactionHandler();
+    TBase64Converter::destroyShared();
     util::RegDone();
 }
 

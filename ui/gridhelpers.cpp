@@ -9,8 +9,10 @@
 
 #include "core/db/datasetmodel.h"
 #include "core/db/field.h"
+#include "core/db/transactionhandler.h"
 #include "core/util/messagedialog.h"
 #include "ui/datagrid.h"
+#include "ui/messagelist.h"
 #include "ui/modalhook.h"
 #include "ui/msgdialog.h"
 #include "ui/stringgrid.h"
@@ -121,12 +123,19 @@ void installDialogHandlers()
     wait.show = [](const QString &text, bool withAbort) { ShowWaitWindow(text, withAbort); };
     wait.close = [] { CloseWaitWindow(); };
     util::SetWaitWindowHandler(std::move(wait));
+    TTransactionHandler::setErrorLogViewer([](const QStringList &lines, const QString &caption) {
+        TFrm_MessageList window;
+        window.setWindowTitle(caption);
+        window.setLines(lines);
+        execModal(&window);
+    });
 }
 
 void removeDialogHandlers()
 {
     util::SetMessageDialogHandler({});
     util::SetWaitWindowHandler({});
+    TTransactionHandler::setErrorLogViewer({});
 }
 
 } // namespace ui
