@@ -8,16 +8,7 @@
 #include <QScreen>
 #include <QStyle>
 
-const char *const TfmMtnUserPassword::DatenschutzText =
-    "Die automatische Verarbeitung von personenbezogenen Daten von Schülerinnen und Schülern und "
-    "Erziehungsberechtigten muss zur Erfüllung der den Schulen durch Rechtsvorschrift übertragenen Aufgaben "
-    "erforderlich sein bzw. die Betroffene bzw. der Betroffene hat im Einzelfall schriftlich in die "
-    "Datenverarbeitung eingewilligt. Dies ist bei der Wahl neuer Kategorien zu berücksichtigen. Die Art der "
-    "gespeicherten Daten (Kategorien) ist dem zuständigen behördlichen Datenschutzbeauftragten zur Aufnahme "
-    "in "
-    "das Verfahrensverzeichnis anzuzeigen. Personenbezogene Daten sind zu löschen, wenn ihre Kenntnis für "
-    "die "
-    "Aufgabenerfüllung nicht mehr erforderlich ist. § 9 Abs. 2 Satz 2 VO-DV I";
+#include "core/db/provider.h"
 
 namespace {
 constexpr int kClientWidth = 535;
@@ -103,7 +94,7 @@ void TfmMtnUserPassword::prepare()
         grbxAnmeldung->move(10, 8);
         layDatenschutz->show();
         layAnmeldung->show();
-        txtDS->setText(QString::fromUtf8(DatenschutzText));
+        txtDS->setText(QString::fromUtf8(DatenschutzHinweisText));
         const int textWidth = kClientWidth - 40 - kMarginLeft - kMarginRight;
         txtDS->setFixedWidth(textWidth);
         const int textHeight = txtDS->heightForWidth(textWidth);

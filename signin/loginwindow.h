@@ -37,8 +37,6 @@ public:
     QPushButton *btnOK;
     QPushButton *btnCancel;
 
-    static const char *const DatenschutzText;
-
 protected:
     void showEvent(QShowEvent *event) override;
 
