@@ -857,3 +857,127 @@ TEST(CatalogueData, OnlySingleSelectStatementsPass)
     EXPECT_EQ(dropped, 1);
     EXPECT_EQ(QJsonDocument::fromJson(vetted).array().size(), 2);
 }
+
+// The sign-in catalogues of the school forms the content is written for.
+TEST_F(CatalogueTest, EachKindOfSchoolGetsItsOwnCatalogues)
+{
+    using namespace rest;
+    struct Case
+    {
+        const char *form;
+        QStringList branches;
+        const char *orgForms;
+        const char *schoolForms; // of the school's branches, as the own school gives them
+        QStringList subjects;    // some that must be there
+        QStringList noSubjects;  // some that must not
+        QStringList kinds;       // class kinds
+    };
+    const Case cases[] = {
+        {"G",
+         {"***"},
+         "AllgemeinbildendOrganisationsformen",
+         "'G'",
+         {"D", "M", "SU", "E"},
+         {"PH", "L"},
+         {"RK", "JU"}},
+        {"GE",
+         {"***"},
+         "AllgemeinbildendOrganisationsformen",
+         "'GE'",
+         {"D", "TH", "TE", "AL"},
+         {"SU", "G"},
+         {"RK", "BI", "KO"}},
+        {"GY",
+         {"G9"},
+         "AllgemeinbildendOrganisationsformen",
+         "'GY'",
+         {"L", "G", "PH", "PA"},
+         {"SU", "AL"},
+         {"RK", "BI"}},
+        {"BK",
+         {"A01", "C01"},
+         "BerufskollegOrganisationsformen",
+         "'BK'",
+         {"BW", "VW", "DV", "D"},
+         {"SU", "L"},
+         {"RK", "FK", "VK"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.form);
+        TDM_REST module;
+        school(QString::fromLatin1(c.form), c.branches, 2026);
+        module.FEigeneSchulform = dm.FEigeneSchulform;
+        module.FEigeneGliederungen = dm.FEigeneGliederungen;
+        module.FAktSchuljahr = 2026;
+        rest.FFehlerMeldungen.clear();
+        ASSERT_TRUE(rest.KatalogdatenHolen(QStringLiteral("Fach"), *module.mtblASDZulFaecher));
+        ASSERT_TRUE(rest.KatalogdatenHolen(QStringLiteral("Fachgruppe"), *module.mtblFachgruppen));
+        ASSERT_TRUE(rest.KatalogdatenHolen(QStringLiteral("Klassenart"), *module.mtblKlassenart,
+                                           hoNurEigeneSchulform | hoZulaessig));
+        ASSERT_TRUE(rest.KatalogdatenHolen(QStringLiteral("Schulgliederung"), *module.mtblASDSchulgl));
+        ASSERT_TRUE(rest.KatalogdatenHolen(QStringLiteral("ZulaessigeKursart"), *module.mtblASDZulKursarten,
+                                           hoNurEigeneSchulform | hoZulaessig | hoKursart));
+        ASSERT_TRUE(rest.KatalogdatenHolen(QString::fromLatin1(c.orgForms), *module.mtblOrgForm,
+                                           hoNurEigeneSchulform));
+        ASSERT_TRUE(rest.KatalogdatenHolen(QStringLiteral("Jahrgaenge"), *module.mtblASDZulJahrgaenge,
+                                           hoSchulformen));
+        ASSERT_TRUE(rest.PruefungsordnungenHolen(*module.mtblPruefOrdnungen, QString::fromLatin1(c.form),
+                                                 QString::fromLatin1(c.schoolForms)));
+        ASSERT_TRUE(rest.PruefungOrd_OptionenHolen(*module.mtblPruefOrd_Optionen, QString::fromLatin1(c.form),
+                                                   QString::fromLatin1(c.schoolForms)));
+        module.Hole_PruefOrd_Optionen_Distinct();
+        EXPECT_TRUE(rest.FFehlerMeldungen.isEmpty()) << rest.FFehlerMeldungen.join("|").toStdString();
+
+        const QStringList subjects = column(*module.mtblASDZulFaecher, "kuerzel");
+        for (const QString &k : c.subjects)
+            EXPECT_TRUE(subjects.contains(k)) << k.toStdString();
+        for (const QString &k : c.noSubjects)
+            EXPECT_FALSE(subjects.contains(k)) << k.toStdString();
+        QStringList kinds = column(*module.mtblKlassenart, "kuerzel");
+        kinds.removeDuplicates();
+        kinds.sort();
+        QStringList expectedKinds = c.kinds;
+        expectedKinds.sort();
+        EXPECT_EQ(kinds, expectedKinds);
+        EXPECT_GT(module.mtblFachgruppen->recordCount(), 5);
+        EXPECT_GT(module.mtblASDZulKursarten->recordCount(), 0);
+        EXPECT_GT(module.mtblOrgForm->recordCount(), 0);
+        EXPECT_GT(module.mtblPruefOrdnungen->recordCount(), 0);
+        EXPECT_GT(module.mtblPruefOrd_Optionen_Distinct->recordCount(), 0);
+        module.FilterGliederungen(QString::fromLatin1(c.form));
+        EXPECT_GT(module.mtblASDSchulgl->recordCount(), 0);
+        // Every subject's group is in the school's subject groups.
+        for (const QString &k : subjects)
+            EXPECT_FALSE(module.FachgruppeAusFach(k).isEmpty()) << k.toStdString();
+    }
+}
+
+TEST_F(CatalogueTest, AFailedListStopsTheLaterListsButNotTheCatalogues)
+{
+    rest.FSchema = QStringLiteral("unbekannt");
+    EXPECT_FALSE(rest.LaenderHolen(*dm.mtblLaender));
+    EXPECT_TRUE(rest.FFatalError);
+    ASSERT_EQ(rest.FFehlerMeldungen.size(), 1);
+    EXPECT_TRUE(rest.FFehlerMeldungen.first().startsWith(
+        QStringLiteral("Fehler beim Laden des Kataloges der Länder:\r\n404")));
+    EXPECT_TRUE(dm.mtblLaender->isActive());
+    EXPECT_EQ(dm.mtblLaender->recordCount(), 0);
+    rest.FSchema = QString::fromLatin1(kSchema);
+    EXPECT_FALSE(rest.DQRNiveausHolen(*dm.mtblDQRNiveaus));
+    EXPECT_EQ(rest.FFehlerMeldungen.size(), 1) << "no second request";
+    EXPECT_TRUE(rest.KatalogdatenHolen(QStringLiteral("Religion"), *dm.mtblReligion));
+    rest.ResetFatalError();
+    EXPECT_TRUE(rest.DQRNiveausHolen(*dm.mtblDQRNiveaus));
+    EXPECT_EQ(dm.mtblDQRNiveaus->recordCount(), 7);
+
+    // Several branches: the regulation name names its school form.
+    ASSERT_TRUE(rest.PruefungsordnungenHolen(*dm.mtblPruefOrdnungen, QStringLiteral("GE"),
+                                             QStringLiteral("'GE','H'")));
+    dm.FEigeneSchulform = QStringLiteral("GE");
+    dm.FEigeneGliederungen = {QStringLiteral("***"), QStringLiteral("H")};
+    dm.mtblPruefOrdnungen->recalculate();
+    ASSERT_TRUE(
+        dm.mtblPruefOrdnungen->locate(QStringLiteral("PO_Krz;PO_Schulform"), QVariantList{"APO-GOSt", "GE"}));
+    EXPECT_EQ(s(*dm.mtblPruefOrdnungen, "PO_NameSF"),
+              QStringLiteral("Verordnung über die gymnasiale Oberstufe (Gesamtschule) (GE)"));
+}
