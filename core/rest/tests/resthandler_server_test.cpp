@@ -985,3 +985,93 @@ TEST(RestVersions, ExpectedServerVersionFromServerJson)
     f.close();
     EXPECT_EQ(h.ErwarteteOvrakServerversion(), QStringLiteral("1.2.3")) << "looked for again, quotes removed";
 }
+
+TEST(RestCannedTest, SettingsAreFetchedOnceAndFallBackOnlyWhenBothScopesAreEmpty)
+{
+    test::CannedServer canned;
+    ASSERT_TRUE(canned.start());
+    auto handler = [&] {
+        auto h = std::make_unique<TTessilRESTHandler>();
+        h->FServer = QStringLiteral("127.0.0.1:%1").arg(canned.port());
+        h->FSchema = kSchema;
+        EXPECT_TRUE(h->AddTrustedCaFile(canned.certificateFile()));
+        return h;
+    };
+    const std::string path = "/db/schule1/client/config/Tessil3000";
+    const std::string older = "/db/schule1/client/config/Tessil2";
+
+    // User lines only: no fallback request, and the application scope stays empty.
+    canned.answer("GET", path, {200, R"({"user":[{"key":"Farbe","value":"gr&#252;n"}],"global":[]})"});
+    auto h = handler();
+    QString value;
+    ASSERT_TRUE(h->BenutzerKonfigurationLaden(QStringLiteral("FARBE"), value));
+    EXPECT_EQ(value, QStringLiteral("grün"));
+    ASSERT_TRUE(h->AppKonfigurationLaden(QStringLiteral("Farbe"), value));
+    EXPECT_TRUE(h->FAppSettings.isEmpty());
+    EXPECT_EQ(canned.received().size(), 1u);
+
+    // Neither scope: exactly one more request, for the older application.
+    canned.clearReceived();
+    canned.answer("GET", path, {200, R"({"user":[],"global":[]})"});
+    canned.answer("GET", older,
+                  {200, R"({"user":[],"global":[{"key":"Einstellungen","value":"A=1\r\nB=\"x=y\""}]})"});
+    h = handler();
+    ASSERT_TRUE(h->AppKonfigurationLaden(QStringLiteral("b"), value));
+    EXPECT_EQ(value, QStringLiteral("x=y"));
+    ASSERT_TRUE(h->AppKonfigurationLaden(QStringLiteral("A"), value));
+    EXPECT_EQ(value, QStringLiteral("1"));
+    const auto got = canned.received();
+    ASSERT_EQ(got.size(), 2u);
+    EXPECT_EQ(got[1].path, older);
+
+    // Global lines only: the user scope holds the marker and nothing is fetched again.
+    canned.clearReceived();
+    canned.answer("GET", path,
+                  {200, R"({"user":[],"global":[{"key":"Schulname","value":"Gr&#252;nschule"}]})"});
+    h = handler();
+    ASSERT_TRUE(h->AppKonfigurationLaden(QStringLiteral("Schulname"), value));
+    EXPECT_EQ(value, QStringLiteral("Grünschule"));
+    value.clear();
+    ASSERT_TRUE(h->BenutzerKonfigurationLaden(QStringLiteral("Schulname"), value));
+    EXPECT_TRUE(value.isEmpty());
+    EXPECT_EQ(h->FUserSettings, QStringList{QStringLiteral("Dummy=1")});
+    EXPECT_EQ(canned.received().size(), 1u);
+}
+
+TEST(RestCannedTest, MailBodiesCarryOnlyWhatIsSet)
+{
+    test::CannedServer canned;
+    ASSERT_TRUE(canned.start());
+    TTessilRESTHandler h;
+    h.FServer = QStringLiteral("127.0.0.1:%1").arg(canned.port());
+    h.FSchema = kSchema;
+    ASSERT_TRUE(h.AddTrustedCaFile(canned.certificateFile()));
+    canned.answer("PATCH", "/db/schule1/email/smtp/server/konfiguration", {204, ""});
+    canned.answer("PATCH", "/db/schule1/benutzer/angemeldet/daten/email", {204, ""});
+
+    rest::TSchulEmailDaten school;
+    school.SMTPSSL = true;
+    ASSERT_TRUE(h.SchuleSMTPDatenSpeichern(school));
+    EXPECT_EQ(canned.received().back().body, R"({"id":1,"useStartTLS":false,"useTLS":true})");
+    school.SMTPServer = QStringLiteral("smtp.gr\u00fcn.example");
+    school.SMTPPort = 465;
+    ASSERT_TRUE(h.SchuleSMTPDatenSpeichern(school));
+    EXPECT_EQ(canned.received().back().body,
+              R"({"id":1,"host":"smtp.gr&#252;n.example","port":465,"useStartTLS":false,"useTLS":true})");
+
+    rest::TBenutzerEmailDaten user;
+    user.Benutzer_ID = 7;
+    user.Name = QStringLiteral("A \"B\"");
+    user.Signatur = QStringList{QStringLiteral("   "), QStringLiteral(" ")};
+    ASSERT_TRUE(h.BenutzerEmailDatenSpeichern(user));
+    EXPECT_EQ(canned.received().back().body, R"({"id":7,"name":"A \"B\""})")
+        << "a blank signature is not sent";
+    user.Signatur = QStringList{QStringLiteral("Gr\u00fc\u00dfe"), QStringLiteral("Ihr B\r")};
+    user.SMTPPassword = QStringLiteral("p\u00e4ss");
+    ASSERT_TRUE(h.BenutzerEmailDatenSpeichern(user));
+    const auto body = nlohmann::json::parse(canned.received().back().body);
+    EXPECT_EQ(body.at("signatur"), "Gr&#252;&#223;e\nIhr B");
+    EXPECT_EQ(QString::fromStdString(body.at("passwordSMTP").get<std::string>()), QStringLiteral("p\u00e4ss"))
+        << "the password without entities";
+    expectCleanRequest(h, "mail save");
+}
