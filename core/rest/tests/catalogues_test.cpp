@@ -19,6 +19,7 @@
 #include "server/ovrakserver.h"
 #include "server/schemaregistry.h"
 #include "server/schooldatabase.h"
+#include "server/testsupport/cannedserver.h"
 #include "server/testsupport/testsupport.h"
 
 using rest::TDM_REST;
@@ -980,4 +981,83 @@ TEST_F(CatalogueTest, AFailedListStopsTheLaterListsButNotTheCatalogues)
         dm.mtblPruefOrdnungen->locate(QStringLiteral("PO_Krz;PO_Schulform"), QVariantList{"APO-GOSt", "GE"}));
     EXPECT_EQ(s(*dm.mtblPruefOrdnungen, "PO_NameSF"),
               QStringLiteral("Verordnung über die gymnasiale Oberstufe (Gesamtschule) (GE)"));
+}
+
+// The exact bodies of the resubmission calls and the statuses that count as success.
+TEST(ResubmissionRequests, BodiesAndSuccessStatuses)
+{
+    test::CannedServer canned;
+    QString error;
+    ASSERT_TRUE(canned.start(&error)) << error.toStdString();
+    TTessilRESTHandler rest;
+    ASSERT_TRUE(rest.AddTrustedCaFile(canned.certificateFile()));
+    rest.FServer = QStringLiteral("127.0.0.1:%1").arg(canned.port());
+    rest.FSchema = QStringLiteral("schule");
+    rest.SetUserData(QStringLiteral("Sekretariat"), QStringLiteral("geheim"));
+    const QDateTime date(QDate(2025, 3, 14), QTime(8, 30));
+
+    canned.answer("POST", "/db/schule/wiedervorlage/neu", {201, "{}"});
+    ASSERT_TRUE(rest.WiedervorlageNeuerEintrag(0, 0, 4, QStringLiteral("Zeugnisse prüfen"), date, false));
+    ASSERT_TRUE(
+        rest.WiedervorlageNeuerEintrag(2, 17, 0, QStringLiteral("Zeile 1\nein \"Zitat\""), date, true));
+    auto got = canned.received();
+    ASSERT_EQ(got.size(), 2u);
+    EXPECT_EQ(got[0].body, R"({"idBenutzergruppe":4,"bemerkung":"Zeugnisse pr&#252;fen",)"
+                           R"("tsWiedervorlage":"2025-03-14 08:30:00.000","automatischErledigt":false})");
+    EXPECT_EQ(got[1].body, R"({"typPerson":2,"idPerson":17,"bemerkung":"Zeile 1\nein \"Zitat\"",)"
+                           R"("tsWiedervorlage":"2025-03-14 08:30:00.000","automatischErledigt":true})");
+    EXPECT_TRUE(nlohmann::json::parse(got[1].body, nullptr, false).is_object());
+
+    canned.clearReceived();
+    canned.answer("PATCH", "/db/schule/wiedervorlage/5", {204, ""});
+    ASSERT_TRUE(rest.WiedervorlageEintragBearbeiten(5, QString(), true, QDateTime()));
+    ASSERT_TRUE(rest.WiedervorlageEintragBearbeiten(5, QStringLiteral("Ärger"), false, date));
+    got = canned.received();
+    ASSERT_EQ(got.size(), 2u);
+    EXPECT_EQ(got[0].method, "PATCH");
+    EXPECT_EQ(got[0].body, R"({"automatischErledigt":true})");
+    EXPECT_EQ(
+        got[1].body,
+        R"({"bemerkung":"Ärger","tsWiedervorlage":"2025-03-14 08:30:00.000","automatischErledigt":false})");
+    EXPECT_EQ(rest.request().method, QByteArray("GET"));
+
+    // Only the named status counts: 200 for a creation is a failure.
+    canned.answer("POST", "/db/schule/wiedervorlage/neu", {200, "{}"});
+    EXPECT_FALSE(rest.WiedervorlageNeuerEintrag(0, 0, 0, QStringLiteral("x"), date, false));
+    EXPECT_EQ(rest.FFehlerMeldungen.value(0),
+              QStringLiteral("Fehler beim Eintrag in die Wiedervorlage: 200, OK"));
+    canned.answer("POST", "/db/schule/zvq/import", {200, ""});
+    EXPECT_FALSE(rest.ZVQImport(QStringLiteral("{}")));
+    canned.answer("POST", "/db/schule/zvq/credentials/reset/3", {204, ""});
+    rest.FFatalError = false;
+    EXPECT_TRUE(rest.ResetLehrerKennwort(3));
+    EXPECT_FALSE(rest.FFatalError);
+    canned.clearReceived();
+    canned.answer("POST", "/db/schule/zvq/import", {204, ""});
+    const QString text = QStringLiteral("{\"lehrer\":{\"id\":3},\"noten\":\"1+ äöü\"}\r\n");
+    EXPECT_TRUE(rest.ZVQImport(text));
+    ASSERT_EQ(canned.received().size(), 1u);
+    EXPECT_EQ(canned.received()[0].body, text.toStdString()) << "sent unchanged";
+
+    // The list: members as text or number, dates with and without time, a missing date empty.
+    canned.answer("GET", "/db/schule/wiedervorlage/liste",
+                  {200,
+                   R"([{"id":"8","idBenutzer":2,"typPerson":0,"bemerkung":"a","tsAngelegt":"2025-01-02",)"
+                   R"("tsWiedervorlage":"2025-02-03 10:11:12","automatischErledigt":true},)"
+                   R"({"id":9,"automatischErledigt":"false","tsErledigt":null}])"});
+    TDM_REST dm;
+    ASSERT_TRUE(rest.BenutzerWiedervorlagedatenHolen(*dm.mtblWiedervorlage));
+    db::MemTable &t = *dm.mtblWiedervorlage;
+    ASSERT_EQ(t.recordCount(), 2);
+    t.first();
+    EXPECT_EQ(t.fieldByName(QStringLiteral("id"))->asInteger(), 8);
+    EXPECT_EQ(t.fieldByName(QStringLiteral("tsAngelegt"))->asDateTime(),
+              QDateTime(QDate(2025, 1, 2), QTime(0, 0)));
+    EXPECT_EQ(t.fieldByName(QStringLiteral("tsWiedervorlage"))->asDateTime(),
+              QDateTime(QDate(2025, 2, 3), QTime(10, 11, 12)));
+    EXPECT_EQ(t.fieldByName(QStringLiteral("automatischErledigt"))->asInteger(), 1);
+    t.next();
+    EXPECT_TRUE(t.fieldByName(QStringLiteral("tsErledigt"))->isNull());
+    EXPECT_EQ(t.fieldByName(QStringLiteral("automatischErledigt"))->asInteger(), 0);
+    canned.stop();
 }
