@@ -687,6 +687,36 @@ TEST_P(RestServerTest, FailedUserMailReadGuardsTheSchoolMailRead)
     EXPECT_EQ(root->transferNanoseconds(), 0);
 }
 
+TEST_P(RestServerTest, RenamedUserKeepsTheSmtpPasswordOnlyWhenRenamingThemselves)
+{
+    addUsers();
+    auto save = [&](const Account &a) {
+        rest::TBenutzerEmailDaten mail;
+        mail.Benutzer_ID = a.id;
+        mail.SMTPPassword = QStringLiteral("smtp-") + a.login;
+        return client(a)->BenutzerEmailDatenSpeichern(mail);
+    };
+    ASSERT_TRUE(save(kAdmin));
+    ASSERT_TRUE(save(kGast));
+    auto admin = client(kAdmin);
+    ASSERT_TRUE(admin->BenutzerAnmeldenamenAendern(kAdmin.id, QStringLiteral("Chef")));
+    admin->SetUserData(QStringLiteral("Chef"), kAdmin.password); // the old name no longer signs in
+    ASSERT_TRUE(admin->BenutzerAnmeldenamenAendern(kGast.id, QStringLiteral("Besuch")));
+
+    auto read = [&](const QString &login, const QString &password) {
+        rest::TBenutzerEmailDaten mail;
+        mail.BenutzerName = login;
+        mail.BenutzerKennwort = password;
+        mail.SMTPPassword = QStringLiteral("leer");
+        EXPECT_TRUE(client(login, password)->BenutzerEmailDatenHolen(mail)) << login.toStdString();
+        return mail.SMTPPassword;
+    };
+    EXPECT_EQ(read(QStringLiteral("Chef"), kAdmin.password), QStringLiteral("smtp-Admin"))
+        << "re-encrypted for the new login name";
+    EXPECT_EQ(read(QStringLiteral("Besuch"), kGast.password), QStringLiteral("leer"))
+        << "renamed by someone else: dropped, not left undecryptable";
+}
+
 // --- user accounts -------------------------------------------------------------------------
 
 TEST_P(RestServerTest, NewUserWithTwoGroupsAndTeacherAccount)
