@@ -417,7 +417,8 @@ void TDM_REST::bindHandlers()
     };
 
     mtblWiedervorlage->beforePost = [this](db::Dataset &t) {
-        if (t.state() != db::DatasetState::Edit || !FRESTHandler)
+        TTessilRESTHandler *client = FRESTHandler ? FRESTHandler : RESTHandler;
+        if (t.state() != db::DatasetState::Edit || !client)
             return;
         db::Field *date = t.findField(QStringLiteral("tsWiedervorlage"));
         db::Field *remark = t.findField(QStringLiteral("bemerkung"));
@@ -425,7 +426,7 @@ void TDM_REST::bindHandlers()
         auto changed = [](db::Field *f) { return f && f->value() != f->oldValue(); };
         if (!changed(date) && !changed(remark) && !changed(autoDone))
             return;
-        FRESTHandler->WiedervorlageEintragBearbeiten(
+        client->WiedervorlageEintragBearbeiten(
             value(t, "id").toLongLong(), changed(remark) ? remark->asString() : QString(),
             autoDone && autoDone->asInteger() == 1, changed(date) ? date->asDateTime() : QDateTime());
     };

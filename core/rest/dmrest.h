@@ -42,7 +42,7 @@ public:
     QString FEigeneSchulform;
     QStringList FEigeneGliederungen; // branch abbreviations of the own school
     int FAktSchuljahr = 0;
-    // Sends the edits of resubmission rows; none: edits stay local.
+    // Sends the edits of resubmission rows; unset: the program's client (RESTHandler).
     TTessilRESTHandler *FRESTHandler = nullptr;
 
     // Generic catalogue tables (their layout is set by each load).
