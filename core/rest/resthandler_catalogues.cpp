@@ -489,7 +489,7 @@ bool TTessilRESTHandler::KatalogdatenEinlesen(const QString &katalog, db::MemTab
         table.first();
         return true;
     } catch (const CatalogueShapeError &e) {
-        table.enableControls();
+        // Thrown only while the document is read, before the table is touched.
         return failShape(QStringLiteral("Im Dokument fehlt \"%1\".").arg(e.member));
     }
 }
