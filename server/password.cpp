@@ -1,8 +1,77 @@
 #include "server/password.h"
 
+#include <QDateTime>
+#include <QHash>
+#include <mutex>
+
+#include <openssl/evp.h>
+#include <openssl/hmac.h>
+#include <openssl/rand.h>
+
 #include "core/util/passwordhash.h"
 
 namespace ovrak {
+
+namespace {
+
+// Every request carries its credentials, and bcrypt costs some 80 ms by design: a client that
+// saves its settings key by key would wait seconds. Successful checks are remembered for a while
+// by a keyed digest of password and stored hash (never the password itself); a changed hash no
+// longer matches its entries.
+class VerifiedCache
+{
+public:
+    static constexpr qint64 kLifetimeMs = 10 * 60 * 1000;
+    static constexpr int kMaxEntries = 4096;
+
+    VerifiedCache() { m_ok = RAND_bytes(m_secret, sizeof m_secret) == 1; }
+
+    bool contains(const QString &password, const QString &hash)
+    {
+        if (!m_ok)
+            return false;
+        const QByteArray key = digest(password, hash);
+        const qint64 now = QDateTime::currentMSecsSinceEpoch();
+        std::lock_guard<std::mutex> lock(m_mutex);
+        const auto it = m_entries.constFind(key);
+        return it != m_entries.constEnd() && *it > now;
+    }
+
+    void add(const QString &password, const QString &hash)
+    {
+        if (!m_ok)
+            return;
+        const QByteArray key = digest(password, hash);
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (m_entries.size() >= kMaxEntries)
+            m_entries.clear();
+        m_entries.insert(key, QDateTime::currentMSecsSinceEpoch() + kLifetimeMs);
+    }
+
+private:
+    QByteArray digest(const QString &password, const QString &hash) const
+    {
+        const QByteArray data = password.toUtf8() + '\0' + hash.toUtf8();
+        unsigned char out[EVP_MAX_MD_SIZE];
+        unsigned int length = 0;
+        HMAC(EVP_sha256(), m_secret, int(sizeof m_secret),
+             reinterpret_cast<const unsigned char *>(data.constData()), size_t(data.size()), out, &length);
+        return QByteArray(reinterpret_cast<const char *>(out), int(length));
+    }
+
+    unsigned char m_secret[32] = {};
+    bool m_ok = false;
+    std::mutex m_mutex;
+    QHash<QByteArray, qint64> m_entries;
+};
+
+VerifiedCache &verifiedCache()
+{
+    static VerifiedCache cache;
+    return cache;
+}
+
+} // namespace
 
 QString hashPassword(const QString &password, int cost)
 {
@@ -11,7 +80,14 @@ QString hashPassword(const QString &password, int cost)
 
 bool verifyPassword(const QString &password, const QString &hash)
 {
-    return util::BcryptCheck(password, hash);
+    if (hash.isEmpty())
+        return false;
+    if (verifiedCache().contains(password, hash))
+        return true;
+    if (!util::BcryptCheck(password, hash))
+        return false;
+    verifiedCache().add(password, hash);
+    return true;
 }
 
 bool constantTimeEquals(const QByteArray &a, const QByteArray &b)
