@@ -125,12 +125,23 @@ HttpResponse TTessilRESTHandler::plainGet(const QString &address)
     return response;
 }
 
+HttpResponse TTessilRESTHandler::fetch(const QString &address, bool clearUrl)
+{
+    m_request.url = address;
+    const HttpResponse response = execute();
+    resetRequest(clearUrl);
+    return response;
+}
+
+void TTessilRESTHandler::addStatusError(const QString &message, const HttpResponse &response)
+{
+    FFehlerMeldungen << message.arg(response.status).arg(response.statusText);
+}
+
 void TTessilRESTHandler::addConnectionError(const HttpResponse &response)
 {
     if (response.answered)
-        FFehlerMeldungen << QStringLiteral("Fehler bei der Verbindung zum Ovrak-Server:\r\n%1: %2")
-                                .arg(response.status)
-                                .arg(response.statusText);
+        addStatusError(QStringLiteral("Fehler bei der Verbindung zum Ovrak-Server:\r\n%1: %2"), response);
     else
         FFehlerMeldungen << response.statusText;
 }
@@ -138,9 +149,7 @@ void TTessilRESTHandler::addConnectionError(const HttpResponse &response)
 bool TTessilRESTHandler::CheckAlive()
 {
     FFehlerMeldungen.clear();
-    m_request.url = url(QStringLiteral("/status/alive"));
-    const HttpResponse response = execute();
-    resetRequest(true);
+    const HttpResponse response = fetch(url(QStringLiteral("/status/alive")), true);
     if (response.answered && response.status == 200)
         return true;
     FFatalError = true;
@@ -161,9 +170,7 @@ QString TTessilRESTHandler::MinTessilVersion()
 {
     FFehlerMeldungen.clear();
     QString result = QLatin1String(kDefaultMinVersion);
-    m_request.url = url(QStringLiteral("/status/tessil/minversion"));
-    const HttpResponse response = execute();
-    resetRequest(true);
+    const HttpResponse response = fetch(url(QStringLiteral("/status/tessil/minversion")), true);
     if (response.answered && response.status == 200)
         return withoutQuotes(response.content).trimmed();
     FFatalError = true;
@@ -177,20 +184,17 @@ bool TTessilRESTHandler::IsInOvrakServerList()
     resetRequest(false);
     m_request.timeoutMs = kDefaultTimeoutMs;
     m_request.accept = kDefaultAccept;
-    m_request.url = url(QStringLiteral("/config/db/schemata"));
-    const HttpResponse response = execute();
-    resetRequest(true);
+    const HttpResponse response = fetch(url(QStringLiteral("/config/db/schemata")), true);
     if (!response.answered) {
         FFehlerMeldungen << response.statusText;
         return false;
     }
     if (response.status != 200) {
-        FFehlerMeldungen << QStringLiteral(
-                                "Fehler bei der Verbindung zum Ovrak-Server:\r\n%1: %2 \r\nVermutlich ist "
-                                "die ausgewählte Datenbank noch nicht (oder nicht korrekt) beim "
-                                "Ovrak-Server registriert.")
-                                .arg(response.status)
-                                .arg(response.statusText);
+        addStatusError(
+            QStringLiteral("Fehler bei der Verbindung zum Ovrak-Server:\r\n%1: %2 \r\nVermutlich ist "
+                           "die ausgewählte Datenbank noch nicht (oder nicht korrekt) beim "
+                           "Ovrak-Server registriert."),
+            response);
         return false;
     }
     const QJsonArray list = QJsonDocument::fromJson(response.content).array();
@@ -212,9 +216,7 @@ bool TTessilRESTHandler::CheckIsRoot()
     QString schema;
     if (!schemaSegment(FSchema, schema))
         return false;
-    m_request.url = url(QStringLiteral("/api/schema/root/exists/") + schema);
-    const HttpResponse response = execute();
-    resetRequest(true);
+    const HttpResponse response = fetch(url(QStringLiteral("/api/schema/root/exists/") + schema), true);
     if (response.answered && response.status == 200)
         return true;
     FFatalError = true;
@@ -227,9 +229,7 @@ bool TTessilRESTHandler::SchemaExists(const QString &name)
     QString schema;
     if (!schemaSegment(name, schema))
         return false;
-    m_request.url = url(QStringLiteral("/api/schema/root/exists/") + schema);
-    const HttpResponse response = execute();
-    resetRequest(true);
+    const HttpResponse response = fetch(url(QStringLiteral("/api/schema/root/exists/") + schema), true);
     if (response.answered && response.status == 200)
         return QString::fromUtf8(response.content).contains(QLatin1String("true"), Qt::CaseInsensitive);
     FFatalError = true;
@@ -245,19 +245,15 @@ bool TTessilRESTHandler::SchemaDestroy(const QString &name)
         return false;
     const int savedTimeout = m_request.timeoutMs;
     m_request.timeoutMs = 0;
-    m_request.url = url(QStringLiteral("/api/schema/root/destroy/") + schema);
-    m_request.method = "POST";
-    m_request.hasBody = true;
-    m_request.body.clear();
-    const HttpResponse response = execute();
-    resetRequest(true);
+    HttpResponse response;
+    sendBody("POST", url(QStringLiteral("/api/schema/root/destroy/") + schema), QByteArray(), response);
+    m_request.url.clear();
     m_request.timeoutMs = savedTimeout;
     if (response.answered && response.status == 204)
         return true;
     FFatalError = true;
     if (response.answered)
-        FFehlerMeldungen
-            << QStringLiteral("Fehler beim Löschen:\r\n%1: %2").arg(response.status).arg(response.statusText);
+        addStatusError(QStringLiteral("Fehler beim Löschen:\r\n%1: %2"), response);
     else
         FFehlerMeldungen << response.statusText;
     return false;
@@ -278,18 +274,13 @@ bool TTessilRESTHandler::SchemaErzeugenRoot(const QString &name, const QString &
     QJsonObject body;
     body.insert(QStringLiteral("user"), user);
     body.insert(QStringLiteral("password"), password);
-    m_request.url = url(QStringLiteral("/api/schema/root/create/") + schema);
-    m_request.method = "POST";
-    m_request.hasBody = true;
-    m_request.body = QJsonDocument(body).toJson(QJsonDocument::Compact);
-    const HttpResponse response = execute();
-    resetRequest(true);
+    HttpResponse response;
+    sendBody("POST", url(QStringLiteral("/api/schema/root/create/") + schema),
+             QJsonDocument(body).toJson(QJsonDocument::Compact), response);
+    m_request.url.clear();
     if (response.answered && response.status == 200)
         return true;
-    FFehlerMeldungen << QStringLiteral("Fehler beim Anlegen des Schemas \"%1\":\r\n%2: %3")
-                            .arg(name)
-                            .arg(response.status)
-                            .arg(response.statusText);
+    addStatusError(QStringLiteral("Fehler beim Anlegen des Schemas \"%1\":\r\n%2: %3").arg(name), response);
     return false;
 }
 
@@ -314,16 +305,12 @@ QString TTessilRESTHandler::GefundeneOvrakServerversion()
         return FGefundeneOvrakServerversion;
     if (FFatalError)
         return QString();
-    m_request.url = url(QStringLiteral("/status/version"));
-    const HttpResponse response = execute();
-    resetRequest(true);
+    const HttpResponse response = fetch(url(QStringLiteral("/status/version")), true);
     if (response.answered && response.status == 200) {
         FGefundeneOvrakServerversion = withoutQuotes(response.content).trimmed();
         return FGefundeneOvrakServerversion;
     }
-    FFehlerMeldungen << QStringLiteral("Fehler beim Laden der Ovrak-Serverversion: %1, %2")
-                            .arg(response.status)
-                            .arg(response.statusText);
+    addStatusError(QStringLiteral("Fehler beim Laden der Ovrak-Serverversion: %1, %2"), response);
     return QString();
 }
 
@@ -334,9 +321,7 @@ bool TTessilRESTHandler::DatenbankSichern(const QString &fileName)
         return false;
     const int savedTimeout = m_request.timeoutMs;
     m_request.timeoutMs = 0;
-    m_request.url = url(QStringLiteral("/db/%1/export/sqlite").arg(schema));
-    const HttpResponse response = execute();
-    resetRequest(true);
+    const HttpResponse response = fetch(url(QStringLiteral("/db/%1/export/sqlite").arg(schema)), true);
     m_request.timeoutMs = savedTimeout;
     if (!response.answered) {
         FFehlerMeldungen
@@ -344,9 +329,7 @@ bool TTessilRESTHandler::DatenbankSichern(const QString &fileName)
         return false;
     }
     if (response.status != 200) {
-        FFehlerMeldungen << QStringLiteral("Fehler beim Sichern in eine SQLite-Datei: %1, %2")
-                                .arg(response.status)
-                                .arg(response.statusText);
+        addStatusError(QStringLiteral("Fehler beim Sichern in eine SQLite-Datei: %1, %2"), response);
         return false;
     }
     // Written whole or not at all: a broken backup must not replace a good one.
@@ -365,19 +348,9 @@ bool TTessilRESTHandler::SchuleInitialisieren(const QString &schemaName, int sch
     QString schema;
     if (!schemaSegment(schemaName, schema))
         return false;
-    m_request.url = url(QStringLiteral("/db/%1/schule/init/%2").arg(schema).arg(schulnummer));
-    m_request.method = "POST";
-    m_request.hasBody = true;
-    m_request.body.clear();
-    const HttpResponse response = execute();
-    resetRequest(false);
-    if (response.answered && response.status == 200)
-        return true;
-    FFehlerMeldungen << QStringLiteral("Fehler beim Initialisieren der Schulnr. %1: %2, %3")
-                            .arg(schulnummer)
-                            .arg(response.status)
-                            .arg(response.statusText);
-    return false;
+    return sendWithBody(
+        "POST", url(QStringLiteral("/db/%1/schule/init/%2").arg(schema).arg(schulnummer)), QByteArray(), 200,
+        QStringLiteral("Fehler beim Initialisieren der Schulnr. %1: %2, %3").arg(schulnummer));
 }
 
 } // namespace rest

@@ -14,6 +14,8 @@
 #include "core/rest/emaildata.h"
 #include "core/rest/httptransport.h"
 
+class QJsonDocument;
+
 namespace db {
 class Dataset;
 class MemTable;
@@ -235,6 +237,16 @@ private:
     qint64 m_transferNs = 0;
 
     void addConnectionError(const HttpResponse &response);
+    // The message with the status code for %1 (or the next free marker) and the status text after it.
+    void addStatusError(const QString &message, const HttpResponse &response);
+    // Opens a closed table; false under the fatal flag.
+    bool openUnlessFatal(db::Dataset &table);
+    // GET of the address; the request is left as a parameterless GET afterwards.
+    HttpResponse fetch(const QString &address, bool clearUrl);
+    // GET of a path below the schema; false without a request when the schema name does not fit.
+    bool schemaGet(const QString &suffix, bool clearUrl, HttpResponse &response);
+    // schemaGet expecting a JSON array or object in a 200 answer; otherwise false and the message.
+    bool schemaJson(const QString &suffix, bool array, const QString &message, QJsonDocument &document);
     bool schemaPath(const QString &suffix, QString &out);
     // pathSegment with the message for a name that does not fit.
     bool schemaSegment(const QString &name, QString &encoded);

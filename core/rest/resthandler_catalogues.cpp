@@ -162,10 +162,8 @@ bool TTessilRESTHandler::KatalogdatenHolen(const QString &katalog, db::MemTable 
     }
     const HttpResponse response = plainGet(url(QStringLiteral("/types/%1.json").arg(name)));
     if (!response.answered || response.status != 200) {
-        FFehlerMeldungen << QStringLiteral("Fehler beim Laden des Kataloges \"%1\":\r\n%2: %3")
-                                .arg(katalog)
-                                .arg(response.status)
-                                .arg(response.statusText);
+        addStatusError(QStringLiteral("Fehler beim Laden des Kataloges \"%1\":\r\n%2: %3").arg(katalog),
+                       response);
         return false;
     }
     return KatalogdatenEinlesen(katalog, table, options, response.content);

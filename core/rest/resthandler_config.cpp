@@ -5,6 +5,7 @@
 #include <QJsonObject>
 #include <QRegularExpression>
 
+#include "core/db/dataset.h"
 #include "core/rest/resthandler.h"
 #include "core/rest/resttext.h"
 
@@ -36,6 +37,37 @@ bool TTessilRESTHandler::schemaPath(const QString &suffix, QString &out)
     return true;
 }
 
+bool TTessilRESTHandler::schemaGet(const QString &suffix, bool clearUrl, HttpResponse &response)
+{
+    QString address;
+    if (!schemaPath(suffix, address))
+        return false;
+    response = fetch(address, clearUrl);
+    return true;
+}
+
+bool TTessilRESTHandler::schemaJson(const QString &suffix, bool array, const QString &message,
+                                    QJsonDocument &document)
+{
+    HttpResponse response;
+    if (!schemaGet(suffix, false, response))
+        return false;
+    document = QJsonDocument::fromJson(response.content);
+    if (!response.answered || response.status != 200 ||
+        (array ? !document.isArray() : !document.isObject())) {
+        addStatusError(message, response);
+        return false;
+    }
+    return true;
+}
+
+bool TTessilRESTHandler::openUnlessFatal(db::Dataset &table)
+{
+    if (!table.isActive())
+        table.open();
+    return !FFatalError;
+}
+
 bool TTessilRESTHandler::sendBody(const QByteArray &method, const QString &address, const QByteArray &body,
                                   HttpResponse &response)
 {
@@ -55,16 +87,12 @@ bool TTessilRESTHandler::KonfigurationLadenIntern()
     if (FFatalError)
         return false;
     QString app;
-    QString address;
-    if (!pathSegment(FKonfigAppName, app) || !schemaPath(QStringLiteral("/client/config/") + app, address))
+    HttpResponse response;
+    if (!pathSegment(FKonfigAppName, app) ||
+        !schemaGet(QStringLiteral("/client/config/") + app, true, response))
         return false;
-    m_request.url = address;
-    const HttpResponse response = execute();
-    resetRequest(true);
     if (!response.answered || response.status != 200) {
-        FFehlerMeldungen << QStringLiteral("Fehler beim Laden der Programmeinstellungen: %1, %2")
-                                .arg(response.status)
-                                .arg(response.statusText);
+        addStatusError(QStringLiteral("Fehler beim Laden der Programmeinstellungen: %1, %2"), response);
         FFatalError = true;
         return false;
     }

@@ -25,16 +25,11 @@ bool TTessilRESTHandler::SchuleSMTPDatenHolen(TSchulEmailDaten &data)
 {
     if (FFatalError)
         return false;
-    QString address;
-    if (!schemaPath(QStringLiteral("/email/smtp/server/konfiguration"), address))
+    HttpResponse response;
+    if (!schemaGet(QStringLiteral("/email/smtp/server/konfiguration"), true, response))
         return false;
-    m_request.url = address;
-    const HttpResponse response = execute();
-    resetRequest(true);
     if (!response.answered || response.status != 200) {
-        FFehlerMeldungen << QStringLiteral("Fehler beim Laden der Schul-Emaildaten: %1, %2")
-                                .arg(response.status)
-                                .arg(response.statusText);
+        addStatusError(QStringLiteral("Fehler beim Laden der Schul-Emaildaten: %1, %2"), response);
         FFatalError = true;
         return false;
     }
@@ -63,30 +58,19 @@ bool TTessilRESTHandler::SchuleSMTPDatenSpeichern(const TSchulEmailDaten &data)
         body += ",\"port\":" + QByteArray::number(data.SMTPPort);
     body += ",\"useStartTLS\":" + BoolAlsText(data.SMTPStartTLS).toLatin1();
     body += ",\"useTLS\":" + BoolAlsText(data.SMTPSSL).toLatin1() + "}";
-    HttpResponse response;
-    sendBody("PATCH", address, body, response);
-    if (response.answered && response.status == 204)
-        return true;
-    FFehlerMeldungen << QStringLiteral("Fehler beim Speichern der Schul-Emaildaten: %1, %2")
-                            .arg(response.status)
-                            .arg(response.statusText);
-    return false;
+    return sendWithBody("PATCH", address, body, 204,
+                        QStringLiteral("Fehler beim Speichern der Schul-Emaildaten: %1, %2"));
 }
 
 bool TTessilRESTHandler::BenutzerEmailDatenHolen(TBenutzerEmailDaten &data)
 {
     if (FFatalError)
         return false;
-    QString address;
-    if (!schemaPath(QStringLiteral("/benutzer/angemeldet/daten/email"), address))
+    HttpResponse response;
+    if (!schemaGet(QStringLiteral("/benutzer/angemeldet/daten/email"), true, response))
         return false;
-    m_request.url = address;
-    const HttpResponse response = execute();
-    resetRequest(true);
     if (!response.answered || response.status != 200) {
-        FFehlerMeldungen << QStringLiteral("Fehler beim Laden der Benutzer-Emaildaten: %1, %2")
-                                .arg(response.status)
-                                .arg(response.statusText);
+        addStatusError(QStringLiteral("Fehler beim Laden der Benutzer-Emaildaten: %1, %2"), response);
         FFatalError = true;
         return false;
     }
@@ -131,14 +115,8 @@ bool TTessilRESTHandler::BenutzerEmailDatenSpeichern(const TBenutzerEmailDaten &
     if (!signatur.isEmpty())
         body += ",\"signatur\":" + jsonString(UmlauteErsetzen(signatur));
     body += "}";
-    HttpResponse response;
-    sendBody("PATCH", address, body, response);
-    if (response.answered && response.status == 204)
-        return true;
-    FFehlerMeldungen << QStringLiteral("Fehler beim Speichern der Benutzer-Emaildaten: %1, %2")
-                            .arg(response.status)
-                            .arg(response.statusText);
-    return false;
+    return sendWithBody("PATCH", address, body, 204,
+                        QStringLiteral("Fehler beim Speichern der Benutzer-Emaildaten: %1, %2"));
 }
 
 } // namespace rest

@@ -84,26 +84,14 @@ bool TTessilRESTHandler::KompetenzenHolen(db::Dataset &table)
 bool TTessilRESTHandler::ASDAbgangsartenHolen(db::Dataset &table, const QString &art,
                                               const QString &gliederungFilter, const QString &schulformFilter)
 {
-    if (!table.isActive())
-        table.open();
-    if (FFatalError)
+    if (!openUnlessFatal(table))
         return false;
-    QString address;
-    if (!schemaPath(art == QLatin1String("A")
+    QJsonDocument document;
+    if (!schemaJson(art == QLatin1String("A")
                         ? QStringLiteral("/schule/allgemein/abgangsarten/allgemeinbildend")
                         : QStringLiteral("/schule/allgemein/abgangsarten/berufsbildend"),
-                    address))
+                    false, QStringLiteral("Fehler beim Laden der Abgangsarten:\r\n%1, %2"), document))
         return false;
-    m_request.url = address;
-    const HttpResponse response = execute();
-    resetRequest(false);
-    const QJsonDocument document = QJsonDocument::fromJson(response.content);
-    if (!response.answered || response.status != 200 || !document.isObject()) {
-        FFehlerMeldungen << QStringLiteral("Fehler beim Laden der Abgangsarten:\r\n%1, %2")
-                                .arg(response.status)
-                                .arg(response.statusText);
-        return false;
-    }
     const bool hasGliederung = table.findField(QStringLiteral("gliederung")) != nullptr;
     db::Field *jahrgaenge = table.findField(QStringLiteral("jahrgaenge"));
     table.disableControls();
@@ -158,23 +146,12 @@ bool TTessilRESTHandler::ASDAbgangsartenHolen(db::Dataset &table, const QString 
 
 bool TTessilRESTHandler::ASDHerkunftsartenHolen(db::Dataset &table)
 {
-    if (!table.isActive())
-        table.open();
-    if (FFatalError)
+    if (!openUnlessFatal(table))
         return false;
-    QString address;
-    if (!schemaPath(QStringLiteral("/schueler/allgemein/herkunftsarten"), address))
+    QJsonDocument document;
+    if (!schemaJson(QStringLiteral("/schueler/allgemein/herkunftsarten"), true,
+                    QStringLiteral("Fehler beim Laden der Herkunftsarten:\r\n%1, %2"), document))
         return false;
-    m_request.url = address;
-    const HttpResponse response = execute();
-    resetRequest(false);
-    const QJsonDocument document = QJsonDocument::fromJson(response.content);
-    if (!response.answered || response.status != 200 || !document.isArray()) {
-        FFehlerMeldungen << QStringLiteral("Fehler beim Laden der Herkunftsarten:\r\n%1, %2")
-                                .arg(response.status)
-                                .arg(response.statusText);
-        return false;
-    }
     const int year = QDate::currentDate().year();
     table.disableControls();
     for (const QJsonValue &ev : document.array()) {
@@ -207,23 +184,12 @@ bool TTessilRESTHandler::ASDHerkunftsartenHolen(db::Dataset &table)
 
 bool TTessilRESTHandler::ASDFachklassenHolen(db::Dataset &table)
 {
-    if (!table.isActive())
-        table.open();
-    if (FFatalError)
+    if (!openUnlessFatal(table))
         return false;
-    QString address;
-    if (!schemaPath(QStringLiteral("/schule/allgemein/berufskolleg/fachklassen"), address))
+    QJsonDocument document;
+    if (!schemaJson(QStringLiteral("/schule/allgemein/berufskolleg/fachklassen"), false,
+                    QStringLiteral("Fehler beim Laden des Fachklassenkataloges:\r\n%1, %2"), document))
         return false;
-    m_request.url = address;
-    const HttpResponse response = execute();
-    resetRequest(false);
-    const QJsonDocument document = QJsonDocument::fromJson(response.content);
-    if (!response.answered || response.status != 200 || !document.isObject()) {
-        FFehlerMeldungen << QStringLiteral("Fehler beim Laden des Fachklassenkataloges:\r\n%1, %2")
-                                .arg(response.status)
-                                .arg(response.statusText);
-        return false;
-    }
     table.disableControls();
     for (const QJsonValue &iv : document.object().value(QLatin1String("indizes")).toArray()) {
         const QJsonObject index = iv.toObject();
@@ -260,19 +226,10 @@ bool TTessilRESTHandler::StrassenHolen(db::Dataset &table, const QStringList &or
 {
     if (FFatalError)
         return false;
-    QString address;
-    if (!schemaPath(QStringLiteral("/allgemein/strassen"), address))
+    QJsonDocument document;
+    if (!schemaJson(QStringLiteral("/allgemein/strassen"), true,
+                    QStringLiteral("Fehler beim Laden des Kelv-Straßenkataloges: %1, %2"), document))
         return false;
-    m_request.url = address;
-    const HttpResponse response = execute();
-    resetRequest(false);
-    const QJsonDocument document = QJsonDocument::fromJson(response.content);
-    if (!response.answered || response.status != 200 || !document.isArray()) {
-        FFehlerMeldungen << QStringLiteral("Fehler beim Laden des Kelv-Straßenkataloges: %1, %2")
-                                .arg(response.status)
-                                .arg(response.statusText);
-        return false;
-    }
     QStringList kept;
     for (const QJsonValue &v : document.array()) {
         const QJsonObject o = v.toObject();
@@ -306,15 +263,12 @@ bool TTessilRESTHandler::DatenquellenDefinitionenHolen()
         return false;
     if (FPipelineHandler && FPipelineHandler->BaseURL().isEmpty())
         FPipelineHandler->SetBaseURL(address);
-    m_request.url = address;
-    const HttpResponse response = execute();
-    resetRequest(false);
+    const HttpResponse response = fetch(address, false);
     const QJsonDocument document = QJsonDocument::fromJson(response.content);
     if (!response.answered || response.status != 200 || !document.isArray()) {
-        FFehlerMeldungen << QStringLiteral(
-                                "Fehler beim Laden der Definitionen für die Report-Datenquellen: %1, %2")
-                                .arg(response.status)
-                                .arg(response.statusText);
+        addStatusError(
+            QStringLiteral("Fehler beim Laden der Definitionen für die Report-Datenquellen: %1, %2"),
+            response);
         return false;
     }
     for (const QJsonValue &v : document.array()) {

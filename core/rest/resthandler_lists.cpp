@@ -151,9 +151,7 @@ bool TTessilRESTHandler::ListeHolen(db::Dataset &dataset, const QString &address
         return false;
     }
     dataset.close();
-    m_request.url = address;
-    const HttpResponse response = execute();
-    resetRequest(false);
+    const HttpResponse response = fetch(address, false);
 
     auto fail = [&](const QString &line) {
         FFatalError = true;

@@ -57,22 +57,17 @@ bool TTessilRESTHandler::sendWithBody(const QByteArray &method, const QString &a
     sendBody(method, address, body, response);
     if (response.answered && response.status == successStatus)
         return true;
-    FFehlerMeldungen << message.arg(response.status).arg(response.statusText);
+    addStatusError(message, response);
     return false;
 }
 
 bool TTessilRESTHandler::BenutzerWiedervorlagedatenHolen(db::Dataset &table)
 {
-    if (!table.isActive())
-        table.open();
-    if (FFatalError)
+    if (!openUnlessFatal(table))
         return false;
-    QString address;
-    if (!schemaPath(QStringLiteral("/wiedervorlage/liste"), address))
+    HttpResponse response;
+    if (!schemaGet(QStringLiteral("/wiedervorlage/liste"), false, response))
         return false;
-    m_request.url = address;
-    const HttpResponse response = execute();
-    resetRequest(false);
     const QJsonDocument document = QJsonDocument::fromJson(response.content);
     if (!response.answered || response.status != 200 || !document.isArray()) {
         FFehlerMeldungen << QStringLiteral("Fehler beim Laden der Wiedervorlagedaten:\r\n%1, %2")
@@ -179,12 +174,9 @@ bool TTessilRESTHandler::WiedervorlageEintragBearbeiten(qint64 id, const QString
 bool TTessilRESTHandler::ZVQExport(qint64 lehrerId, const QString &fileName)
 {
     FFehlerMeldungen.clear();
-    QString address;
-    if (!schemaPath(QStringLiteral("/zvq/lehrer/%1").arg(lehrerId), address))
+    HttpResponse response;
+    if (!schemaGet(QStringLiteral("/zvq/lehrer/%1").arg(lehrerId), false, response))
         return false;
-    m_request.url = address;
-    const HttpResponse response = execute();
-    resetRequest(false);
     if (response.answered && response.status == 200) {
         // UTF-8 with byte-order mark, every line ended by CR LF.
         QString text = QString::fromUtf8(response.content);
@@ -204,11 +196,10 @@ bool TTessilRESTHandler::ZVQExport(qint64 lehrerId, const QString &fileName)
                                 .arg(file.errorString());
         return false;
     }
-    FFehlerMeldungen << QStringLiteral("Fehler beim Erzeugen der Notendatei \"%1\" für ID=%2: %3, %4")
-                            .arg(fileName)
-                            .arg(lehrerId)
-                            .arg(response.status)
-                            .arg(response.statusText);
+    addStatusError(QStringLiteral("Fehler beim Erzeugen der Notendatei \"%1\" für ID=%2: %3, %4")
+                       .arg(fileName)
+                       .arg(lehrerId),
+                   response);
     return false;
 }
 
@@ -233,9 +224,7 @@ bool TTessilRESTHandler::ResetLehrerKennwort(qint64 lehrerId)
     if (response.answered && response.status == 204)
         return true;
     FFatalError = true;
-    FFehlerMeldungen << QStringLiteral("Fehler beim Zurücksetzen des Kennwortes:\r\n%1: %2")
-                            .arg(response.status)
-                            .arg(response.statusText);
+    addStatusError(QStringLiteral("Fehler beim Zurücksetzen des Kennwortes:\r\n%1: %2"), response);
     return false;
 }
 

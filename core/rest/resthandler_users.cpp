@@ -47,10 +47,8 @@ bool TTessilRESTHandler::BenutzerAnlegen(int userKind, qint64 lehrerId, const QS
     HttpResponse response;
     sendBody("POST", address, body, response);
     if (!response.answered || response.status != 200) {
-        FFehlerMeldungen << QStringLiteral("Fehler beim Anlegen des Benutzers \"%1\": %2, %3")
-                                .arg(loginName)
-                                .arg(response.status)
-                                .arg(response.statusText);
+        addStatusError(QStringLiteral("Fehler beim Anlegen des Benutzers \"%1\": %2, %3").arg(loginName),
+                       response);
         return false;
     }
     const qint64 newId = QJsonDocument::fromJson(response.content)
@@ -74,14 +72,8 @@ bool TTessilRESTHandler::BenutzerLoeschen(const QString &userIds)
     }
     if (!schemaPath(QStringLiteral("/benutzer/remove"), address))
         return false;
-    HttpResponse response;
-    sendBody("DELETE", address, body, response);
-    if (response.answered && response.status == 200)
-        return true;
-    FFehlerMeldungen << QStringLiteral("Fehler beim Löschen von Benutzern: %1, %2")
-                            .arg(response.status)
-                            .arg(response.statusText);
-    return false;
+    return sendWithBody("DELETE", address, body, 200,
+                        QStringLiteral("Fehler beim Löschen von Benutzern: %1, %2"));
 }
 
 bool TTessilRESTHandler::groupMembership(const QString &groupIds, const QString &userIds, bool add)
@@ -106,12 +98,11 @@ bool TTessilRESTHandler::groupMembership(const QString &groupIds, const QString 
         HttpResponse response;
         sendBody(add ? "POST" : "DELETE", address, body, response);
         if (!response.answered || response.status != 200) {
-            FFehlerMeldungen
-                << (add ? QStringLiteral("Fehler bei der Zuordung zur Benutzergruppe \"%1\": %2, %3")
-                        : QStringLiteral("Fehler bei der Entfernung aus der Benutzergruppe \"%1\": %2, %3"))
-                       .arg(group)
-                       .arg(response.status)
-                       .arg(response.statusText);
+            addStatusError(
+                (add ? QStringLiteral("Fehler bei der Zuordung zur Benutzergruppe \"%1\": %2, %3")
+                     : QStringLiteral("Fehler bei der Entfernung aus der Benutzergruppe \"%1\": %2, %3"))
+                    .arg(group),
+                response);
             return false;
         }
     }
@@ -143,7 +134,7 @@ bool TTessilRESTHandler::postRename(qint64 userId, const char *what, const QStri
     if (response.answered && response.status == successStatus)
         return true;
     FFatalError = true;
-    FFehlerMeldungen << message.arg(response.status).arg(response.statusText);
+    addStatusError(message, response);
     return false;
 }
 
