@@ -23,7 +23,7 @@ void registerBackupRoutes(httplib::Server &server, RouteContext &context)
             SchemaEntry entry;
             Caller caller;
             // The file holds every record: root, an administrator or a user with the backup right.
-            if (!context.resolveSchema(req, res, req.matches[1].str(), entry, caller, kBackupRight))
+            if (!context.resolveSchema(req, res, entry, caller, kBackupRight))
                 return;
             const QString file = context.databases.temporaryFile(QStringLiteral("backup"));
             QString error;
@@ -55,7 +55,7 @@ void registerBackupRoutes(httplib::Server &server, RouteContext &context)
                                                            httplib::Response &res) {
         SchemaEntry entry;
         Caller caller;
-        if (!context.resolveSchema(req, res, req.matches[1].str(), entry, caller, kRestoreRight))
+        if (!context.resolveSchema(req, res, entry, caller, kRestoreRight))
             return;
         if (!req.is_multipart_form_data() || !req.has_file("database")) {
             RouteContext::sendError(res, 400,

@@ -28,7 +28,7 @@ void registerCatalogueRoutes(httplib::Server &server, RouteContext &context)
         server.Get(pattern, [data, path, &context](const httplib::Request &req, httplib::Response &res) {
             SchemaEntry entry;
             Caller caller;
-            if (!context.resolveSchema(req, res, req.matches[1].str(), entry, caller, RouteContext::AnyUser))
+            if (!context.resolveSchema(req, res, entry, caller, RouteContext::AnyUser))
                 return;
             QByteArray list;
             if (!data->list(path, list)) {

@@ -83,10 +83,8 @@ void registerConfigRoutes(httplib::Server &server, RouteContext &context)
             return;
         }
         db::Connection c;
-        if (!context.databases.open(entry, c)) {
-            RouteContext::sendError(res, 500, QStringLiteral("Die Datenbank kann nicht geöffnet werden."));
+        if (!context.openSchool(entry, c, res))
             return;
-        }
         nlohmann::ordered_json user = nlohmann::ordered_json::array();
         nlohmann::ordered_json global;
         // Root is no program user and has no settings of its own.
@@ -138,10 +136,8 @@ void registerConfigRoutes(httplib::Server &server, RouteContext &context)
             return;
         }
         db::Connection c;
-        if (!context.databases.open(entry, c)) {
-            RouteContext::sendError(res, 500, QStringLiteral("Die Datenbank kann nicht geöffnet werden."));
+        if (!context.openSchool(entry, c, res))
             return;
-        }
         const bool ok =
             global
                 ? storeValue(

@@ -17,24 +17,6 @@ namespace {
 
 constexpr int kMaxText = 255;
 
-bool openDatabase(RouteContext &context, const SchemaEntry &entry, db::Connection &c, httplib::Response &res)
-{
-    if (context.databases.open(entry, c))
-        return true;
-    RouteContext::sendError(res, 500, QStringLiteral("Die Datenbank kann nicht geöffnet werden."));
-    return false;
-}
-
-bool parseObject(const httplib::Request &req, httplib::Response &res, nlohmann::json &body)
-{
-    body = nlohmann::json::parse(req.body, nullptr, false);
-    if (!body.is_discarded() && body.is_object())
-        return true;
-    RouteContext::sendError(res, 400,
-                            QStringLiteral("Der Inhalt der Anfrage ist kein gültiges JSON-Objekt."));
-    return false;
-}
-
 // A string member when present: false (and 400) for a member of another type or too long.
 bool optionalText(const nlohmann::json &body, const char *name, int maxLength, std::optional<QString> &out,
                   httplib::Response &res)
@@ -112,10 +94,10 @@ void registerEmailRoutes(httplib::Server &server, RouteContext &context)
     server.Get(smtpPath, [&context](const httplib::Request &req, httplib::Response &res) {
         SchemaEntry entry;
         Caller caller;
-        if (!context.resolveSchema(req, res, req.matches[1].str(), entry, caller, RouteContext::AnyUser))
+        if (!context.resolveSchema(req, res, entry, caller, RouteContext::AnyUser))
             return;
         db::Connection c;
-        if (!openDatabase(context, entry, c, res))
+        if (!context.openSchool(entry, c, res))
             return;
         db::ResultSet rs;
         if (!c.select(QStringLiteral("SELECT Host, Port, UseStartTLS, UseTLS FROM EMail_SMTP_Konfiguration "
@@ -137,10 +119,10 @@ void registerEmailRoutes(httplib::Server &server, RouteContext &context)
     server.Patch(smtpPath, [&context](const httplib::Request &req, httplib::Response &res) {
         SchemaEntry entry;
         Caller caller;
-        if (!context.resolveSchema(req, res, req.matches[1].str(), entry, caller, RouteContext::AdminOnly))
+        if (!context.resolveSchema(req, res, entry, caller, RouteContext::AdminOnly))
             return;
         nlohmann::json body;
-        if (!parseObject(req, res, body))
+        if (!RouteContext::objectBody(req, res, body))
             return;
         std::optional<QString> host;
         std::optional<bool> startTls, tls;
@@ -156,7 +138,7 @@ void registerEmailRoutes(httplib::Server &server, RouteContext &context)
             port = int(it->get<long long>());
         }
         db::Connection c;
-        if (!openDatabase(context, entry, c, res))
+        if (!context.openSchool(entry, c, res))
             return;
         db::Transaction t(c);
         const bool exists =
@@ -190,11 +172,11 @@ void registerEmailRoutes(httplib::Server &server, RouteContext &context)
     server.Get(userPath, [&context](const httplib::Request &req, httplib::Response &res) {
         SchemaEntry entry;
         Caller caller;
-        if (!context.resolveSchema(req, res, req.matches[1].str(), entry, caller, RouteContext::AnyUser) ||
+        if (!context.resolveSchema(req, res, entry, caller, RouteContext::AnyUser) ||
             !programUser(caller, res))
             return;
         db::Connection c;
-        if (!openDatabase(context, entry, c, res))
+        if (!context.openSchool(entry, c, res))
             return;
         db::ResultSet rs;
         if (!c.select(QStringLiteral("SELECT Adresse, Name, Signatur, SMTPUsername, SMTPPassword "
@@ -217,11 +199,11 @@ void registerEmailRoutes(httplib::Server &server, RouteContext &context)
     server.Patch(userPath, [&context](const httplib::Request &req, httplib::Response &res) {
         SchemaEntry entry;
         Caller caller;
-        if (!context.resolveSchema(req, res, req.matches[1].str(), entry, caller, RouteContext::AnyUser) ||
+        if (!context.resolveSchema(req, res, entry, caller, RouteContext::AnyUser) ||
             !programUser(caller, res))
             return;
         nlohmann::json body;
-        if (!parseObject(req, res, body))
+        if (!RouteContext::objectBody(req, res, body))
             return;
         if (const auto id = body.find("id");
             id != body.end() && !id->is_null() &&
@@ -250,7 +232,7 @@ void registerEmailRoutes(httplib::Server &server, RouteContext &context)
             }
         }
         db::Connection c;
-        if (!openDatabase(context, entry, c, res))
+        if (!context.openSchool(entry, c, res))
             return;
         db::Transaction t(c);
         const bool exists =

@@ -109,6 +109,29 @@ bool RouteContext::resolveSchema(const httplib::Request &req, httplib::Response 
     return false;
 }
 
+bool RouteContext::resolveSchema(const httplib::Request &req, httplib::Response &res, SchemaEntry &entry,
+                                 Caller &caller, int neededRight) const
+{
+    return resolveSchema(req, res, req.matches[1].str(), entry, caller, neededRight);
+}
+
+bool RouteContext::openSchool(const SchemaEntry &entry, db::Connection &c, httplib::Response &res) const
+{
+    if (databases.open(entry, c))
+        return true;
+    sendError(res, 500, QStringLiteral("Die Datenbank kann nicht geöffnet werden."));
+    return false;
+}
+
+bool RouteContext::objectBody(const httplib::Request &req, httplib::Response &res, nlohmann::json &body)
+{
+    body = nlohmann::json::parse(req.body, nullptr, false);
+    if (!body.is_discarded() && body.is_object())
+        return true;
+    sendError(res, 400, QStringLiteral("Der Inhalt der Anfrage ist kein gültiges JSON-Objekt."));
+    return false;
+}
+
 void RouteContext::sendJson(httplib::Response &res, int status, const std::string &json)
 {
     res.status = status;
@@ -121,6 +144,13 @@ void RouteContext::sendError(httplib::Response &res, int status, const QString &
     body["success"] = false;
     body["message"] = message.toStdString();
     sendJson(res, status, body.dump());
+}
+
+void RouteContext::sendSuccess(httplib::Response &res)
+{
+    nlohmann::ordered_json body;
+    body["success"] = true;
+    sendJson(res, 200, body.dump());
 }
 
 void RouteContext::sendUnauthorized(httplib::Response &res)

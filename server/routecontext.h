@@ -7,6 +7,8 @@
 #include <mutex>
 #include <string>
 
+#include <nlohmann/json_fwd.hpp>
+
 #include "server/schemaregistry.h"
 
 namespace httplib {
@@ -14,6 +16,10 @@ class Server;
 struct Request;
 struct Response;
 } // namespace httplib
+
+namespace db {
+class Connection;
+} // namespace db
 
 namespace ovrak {
 
@@ -38,7 +44,7 @@ public:
     const ServerConfig &config;
     SchemaRegistry &registry;
     SchoolDatabases &databases;
-    std::mutex adminMutex; // creation, deletion, initialisation and restore run one at a time
+    std::mutex adminMutex;   // creation, deletion, initialisation and restore run one at a time
     std::mutex accountMutex; // changes of user accounts run one at a time
 
     // The credentials of an HTTP basic "Authorization" header; false when there are none.
@@ -56,10 +62,20 @@ public:
     // needed right gets 403). On false the answer is already set.
     bool resolveSchema(const httplib::Request &req, httplib::Response &res, const std::string &name,
                        SchemaEntry &entry, Caller &caller, int neededRight) const;
+    // The same for the schema named by the first part of the path pattern.
+    bool resolveSchema(const httplib::Request &req, httplib::Response &res, SchemaEntry &entry,
+                       Caller &caller, int neededRight) const;
+
+    // Opens the school database of the schema; on false the answer (500) is already set.
+    bool openSchool(const SchemaEntry &entry, db::Connection &c, httplib::Response &res) const;
+    // The request body as a JSON object; on false the answer (400) is already set.
+    static bool objectBody(const httplib::Request &req, httplib::Response &res, nlohmann::json &body);
 
     static void sendJson(httplib::Response &res, int status, const std::string &json);
     static void sendError(httplib::Response &res, int status, const QString &message);
     static void sendUnauthorized(httplib::Response &res);
+    // 200 with {"success": true}.
+    static void sendSuccess(httplib::Response &res);
 };
 
 // Route groups.

@@ -77,12 +77,9 @@ void registerSchemaRoutes(httplib::Server &server, RouteContext &context)
             RouteContext::sendError(res, 400, QStringLiteral("Ungültiger Schemaname."));
             return;
         }
-        const nlohmann::json body = nlohmann::json::parse(req.body, nullptr, false);
-        if (body.is_discarded() || !body.is_object()) {
-            RouteContext::sendError(res, 400,
-                                    QStringLiteral("Der Inhalt der Anfrage ist kein gültiges JSON-Objekt."));
+        nlohmann::json body;
+        if (!RouteContext::objectBody(req, res, body))
             return;
-        }
         const auto user = body.find("user");
         const auto password = body.find("password");
         if (user == body.end() || !user->is_string() || password == body.end() || !password->is_string()) {

@@ -16,7 +16,7 @@ void registerSchoolRoutes(httplib::Server &server, RouteContext &context)
                                                                  httplib::Response &res) {
         SchemaEntry entry;
         Caller caller;
-        if (!context.resolveSchema(req, res, req.matches[1].str(), entry, caller, RouteContext::AdminOnly))
+        if (!context.resolveSchema(req, res, entry, caller, RouteContext::AdminOnly))
             return;
         int schulNr = 0;
         if (!isValidSchulNr(QString::fromStdString(req.matches[2].str()), &schulNr)) {

@@ -20,14 +20,6 @@ namespace {
 
 constexpr int kMaxText = 255;
 
-bool openDatabase(RouteContext &context, const SchemaEntry &entry, db::Connection &c, httplib::Response &res)
-{
-    if (context.databases.open(entry, c))
-        return true;
-    RouteContext::sendError(res, 500, QStringLiteral("Die Datenbank kann nicht geöffnet werden."));
-    return false;
-}
-
 void badBody(httplib::Response &res, const QString &what)
 {
     RouteContext::sendError(res, 400, what);
@@ -87,6 +79,19 @@ bool userExists(db::Connection &c, int userId)
     return c.scalar(QStringLiteral("SELECT COUNT(*) FROM Benutzer WHERE ID = ?"), {userId}).toInt() > 0;
 }
 
+// 404 for the first of the users that does not exist.
+bool usersExist(db::Connection &c, const QList<int> &ids, httplib::Response &res)
+{
+    for (int id : ids) {
+        if (!userExists(c, id)) {
+            RouteContext::sendError(res, 404,
+                                    QStringLiteral("Den Benutzer mit der ID %1 gibt es nicht.").arg(id));
+            return false;
+        }
+    }
+    return true;
+}
+
 qint64 insertRow(db::Connection &c, const QString &sql, const QVariantList &values)
 {
     auto st = c.prepare(sql);
@@ -123,11 +128,9 @@ void createUser(RouteContext &context, const httplib::Request &req, httplib::Res
     if (!bootstrap && !context.resolveSchema(req, res, schema, entry, caller, RouteContext::AdminOnly))
         return;
 
-    const nlohmann::json body = nlohmann::json::parse(req.body, nullptr, false);
-    if (body.is_discarded() || !body.is_object()) {
-        badBody(res, QStringLiteral("Der Inhalt der Anfrage ist kein gültiges JSON-Objekt."));
+    nlohmann::json body;
+    if (!RouteContext::objectBody(req, res, body))
         return;
-    }
     auto text = [&body](const char *member, QString &out) {
         const auto it = body.find(member);
         if (it == body.end() || !it->is_string())
@@ -164,7 +167,7 @@ void createUser(RouteContext &context, const httplib::Request &req, httplib::Res
 
     std::lock_guard lock(context.accountMutex);
     db::Connection c;
-    if (!openDatabase(context, entry, c, res))
+    if (!context.openSchool(entry, c, res))
         return;
     // Checked again under the lock: of two first users sent at once only one gets in this way.
     if (bootstrap && c.scalar(QStringLiteral("SELECT COUNT(*) FROM Benutzer")).toInt() != 0) {
@@ -222,7 +225,7 @@ void changeGroup(RouteContext &context, const httplib::Request &req, httplib::Re
 {
     SchemaEntry entry;
     Caller caller;
-    if (!context.resolveSchema(req, res, req.matches[1].str(), entry, caller, RouteContext::AdminOnly))
+    if (!context.resolveSchema(req, res, entry, caller, RouteContext::AdminOnly))
         return;
     bool numeric = false;
     const int group = QString::fromStdString(req.matches[2].str()).toInt(&numeric);
@@ -235,19 +238,14 @@ void changeGroup(RouteContext &context, const httplib::Request &req, httplib::Re
         return;
     std::lock_guard lock(context.accountMutex);
     db::Connection c;
-    if (!openDatabase(context, entry, c, res))
+    if (!context.openSchool(entry, c, res))
         return;
     if (c.scalar(QStringLiteral("SELECT COUNT(*) FROM Benutzergruppen WHERE ID = ?"), {group}).toInt() == 0) {
         RouteContext::sendError(res, 404, QStringLiteral("Die Benutzergruppe %1 gibt es nicht.").arg(group));
         return;
     }
-    for (int id : std::as_const(ids)) {
-        if (!userExists(c, id)) {
-            RouteContext::sendError(res, 404,
-                                    QStringLiteral("Den Benutzer mit der ID %1 gibt es nicht.").arg(id));
-            return;
-        }
-    }
+    if (!usersExist(c, ids, res))
+        return;
     db::Transaction t(c);
     bool ok = t.isActive();
     for (int id : std::as_const(ids)) {
@@ -266,9 +264,7 @@ void changeGroup(RouteContext &context, const httplib::Request &req, httplib::Re
             res, 500, QStringLiteral("Die Benutzergruppe %1 kann nicht geändert werden.").arg(group));
         return;
     }
-    nlohmann::ordered_json answer;
-    answer["success"] = true;
-    RouteContext::sendJson(res, 200, answer.dump());
+    RouteContext::sendSuccess(res);
 }
 
 // The user of the path; 404 when unknown. Fills the stored login name.
@@ -309,22 +305,17 @@ void registerUserRoutes(httplib::Server &server, RouteContext &context)
                                                                httplib::Response &res) {
         SchemaEntry entry;
         Caller caller;
-        if (!context.resolveSchema(req, res, req.matches[1].str(), entry, caller, RouteContext::AdminOnly))
+        if (!context.resolveSchema(req, res, entry, caller, RouteContext::AdminOnly))
             return;
         QList<int> ids;
         if (!idListBody(req, res, ids))
             return;
         std::lock_guard lock(context.accountMutex);
         db::Connection c;
-        if (!openDatabase(context, entry, c, res))
+        if (!context.openSchool(entry, c, res))
             return;
-        for (int id : std::as_const(ids)) {
-            if (!userExists(c, id)) {
-                RouteContext::sendError(res, 404,
-                                        QStringLiteral("Den Benutzer mit der ID %1 gibt es nicht.").arg(id));
-                return;
-            }
-        }
+        if (!usersExist(c, ids, res))
+            return;
         db::Transaction t(c);
         bool ok = t.isActive();
         for (int id : std::as_const(ids)) {
@@ -344,9 +335,7 @@ void registerUserRoutes(httplib::Server &server, RouteContext &context)
             RouteContext::sendError(res, 500, QStringLiteral("Die Benutzer können nicht gelöscht werden."));
             return;
         }
-        nlohmann::ordered_json answer;
-        answer["success"] = true;
-        RouteContext::sendJson(res, 200, answer.dump());
+        RouteContext::sendSuccess(res);
     });
 
     server.Post(R"(/db/([^/]+)/benutzer/gruppe/([^/]+)/benutzer/add)",
@@ -362,7 +351,7 @@ void registerUserRoutes(httplib::Server &server, RouteContext &context)
                                                                           httplib::Response &res) {
         SchemaEntry entry;
         Caller caller;
-        if (!context.resolveSchema(req, res, req.matches[1].str(), entry, caller, RouteContext::AdminOnly))
+        if (!context.resolveSchema(req, res, entry, caller, RouteContext::AdminOnly))
             return;
         QString name;
         if (!stringBody(req, res, name))
@@ -373,7 +362,7 @@ void registerUserRoutes(httplib::Server &server, RouteContext &context)
         }
         std::lock_guard lock(context.accountMutex);
         db::Connection c;
-        if (!openDatabase(context, entry, c, res))
+        if (!context.openSchool(entry, c, res))
             return;
         int userId = -1;
         int kind = 0;
@@ -400,7 +389,7 @@ void registerUserRoutes(httplib::Server &server, RouteContext &context)
                                                                           httplib::Response &res) {
         SchemaEntry entry;
         Caller caller;
-        if (!context.resolveSchema(req, res, req.matches[1].str(), entry, caller, RouteContext::AdminOnly))
+        if (!context.resolveSchema(req, res, entry, caller, RouteContext::AdminOnly))
             return;
         QString newLogin;
         if (!stringBody(req, res, newLogin))
@@ -411,7 +400,7 @@ void registerUserRoutes(httplib::Server &server, RouteContext &context)
         }
         std::lock_guard lock(context.accountMutex);
         db::Connection c;
-        if (!openDatabase(context, entry, c, res))
+        if (!context.openSchool(entry, c, res))
             return;
         int userId = -1;
         QString oldLogin;
@@ -439,23 +428,21 @@ void registerUserRoutes(httplib::Server &server, RouteContext &context)
                                     QStringLiteral("Der Benutzername kann nicht gespeichert werden."));
             return;
         }
-        nlohmann::ordered_json answer;
-        answer["success"] = true;
-        RouteContext::sendJson(res, 200, answer.dump());
+        RouteContext::sendSuccess(res);
     });
 
     server.Post(R"(/db/([^/]+)/benutzer/([^/]+)/password)", [&context](const httplib::Request &req,
                                                                        httplib::Response &res) {
         SchemaEntry entry;
         Caller caller;
-        if (!context.resolveSchema(req, res, req.matches[1].str(), entry, caller, RouteContext::AnyUser))
+        if (!context.resolveSchema(req, res, entry, caller, RouteContext::AnyUser))
             return;
         QString newPassword;
         if (!stringBody(req, res, newPassword))
             return;
         std::lock_guard lock(context.accountMutex);
         db::Connection c;
-        if (!openDatabase(context, entry, c, res))
+        if (!context.openSchool(entry, c, res))
             return;
         int userId = -1;
         QString login;
