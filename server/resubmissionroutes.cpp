@@ -141,6 +141,19 @@ bool findTeacher(RouteContext &context, const SchemaEntry &entry, qint64 id, db:
            !rs.rows.isEmpty();
 }
 
+// The teacher of the second part of the path; on false the answer (404) is set.
+bool pathTeacher(RouteContext &context, const httplib::Request &req, httplib::Response &res,
+                 const SchemaEntry &entry, qint64 &id, db::ResultSet &rs)
+{
+    QString error;
+    if (parseId(req.matches[2].str(), id) && findTeacher(context, entry, id, rs, &error))
+        return true;
+    RouteContext::sendError(res, 404,
+                            QStringLiteral("Die Lehrkraft mit der ID %1 ist nicht vorhanden.")
+                                .arg(QString::fromStdString(req.matches[2].str())));
+    return false;
+}
+
 } // namespace
 
 void registerResubmissionRoutes(httplib::Server &server, RouteContext &context)
@@ -312,13 +325,8 @@ void registerResubmissionRoutes(httplib::Server &server, RouteContext &context)
                 return;
             qint64 id = 0;
             db::ResultSet rs;
-            QString error;
-            if (!parseId(req.matches[2].str(), id) || !findTeacher(context, entry, id, rs, &error)) {
-                RouteContext::sendError(res, 404,
-                                        QStringLiteral("Die Lehrkraft mit der ID %1 ist nicht vorhanden.")
-                                            .arg(QString::fromStdString(req.matches[2].str())));
+            if (!pathTeacher(context, req, res, entry, id, rs))
                 return;
-            }
             const QVariantList &t = rs.rows.first();
             Json file;
             file["version"] = 1;
@@ -366,18 +374,14 @@ void registerResubmissionRoutes(httplib::Server &server, RouteContext &context)
             return;
         qint64 id = 0;
         db::ResultSet rs;
-        QString error;
-        if (!parseId(req.matches[2].str(), id) || !findTeacher(context, entry, id, rs, &error)) {
-            RouteContext::sendError(res, 404,
-                                    QStringLiteral("Die Lehrkraft mit der ID %1 ist nicht vorhanden.")
-                                        .arg(QString::fromStdString(req.matches[2].str())));
+        if (!pathTeacher(context, req, res, entry, id, rs))
             return;
-        }
         // A new initial password of 10 characters without look-alikes.
         static const char alphabet[] = "abcdefghkmnpqrstuvwxyzABCDEFGHKLMNPQRSTUVWXYZ23456789";
         QString password;
         for (int i = 0; i < 10; ++i)
             password += QLatin1Char(alphabet[QRandomGenerator::system()->bounded(int(sizeof(alphabet) - 1))]);
+        QString error;
         db::Connection c;
         if (!context.databases.open(entry, c, &error)) {
             RouteContext::sendError(res, 500, error);

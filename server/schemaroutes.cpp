@@ -17,6 +17,22 @@ QString pathName(const httplib::Request &req)
     return QString::fromStdString(req.matches[1].str());
 }
 
+// Root only (401), with a valid schema name in the path (400); on false the answer is set.
+bool rootWithSchemaName(RouteContext &context, const httplib::Request &req, httplib::Response &res,
+                        QString &name)
+{
+    if (!context.isRoot(req)) {
+        RouteContext::sendUnauthorized(res);
+        return false;
+    }
+    name = pathName(req);
+    if (!isValidSchemaName(name)) {
+        RouteContext::sendError(res, 400, QStringLiteral("Ungültiger Schemaname."));
+        return false;
+    }
+    return true;
+}
+
 } // namespace
 
 void registerSchemaRoutes(httplib::Server &server, RouteContext &context)
@@ -54,29 +70,17 @@ void registerSchemaRoutes(httplib::Server &server, RouteContext &context)
 
     server.Get(R"(/api/schema/root/exists/([^/]+))",
                [&context](const httplib::Request &req, httplib::Response &res) {
-                   if (!context.isRoot(req)) {
-                       RouteContext::sendUnauthorized(res);
+                   QString name;
+                   if (!rootWithSchemaName(context, req, res, name))
                        return;
-                   }
-                   const QString name = pathName(req);
-                   if (!isValidSchemaName(name)) {
-                       RouteContext::sendError(res, 400, QStringLiteral("Ungültiger Schemaname."));
-                       return;
-                   }
                    RouteContext::sendJson(res, 200, context.registry.find(name) ? "true" : "false");
                });
 
     server.Post(R"(/api/schema/root/create/([^/]+))", [&context](const httplib::Request &req,
                                                                  httplib::Response &res) {
-        if (!context.isRoot(req)) {
-            RouteContext::sendUnauthorized(res);
+        QString name;
+        if (!rootWithSchemaName(context, req, res, name))
             return;
-        }
-        const QString name = pathName(req);
-        if (!isValidSchemaName(name)) {
-            RouteContext::sendError(res, 400, QStringLiteral("Ungültiger Schemaname."));
-            return;
-        }
         nlohmann::json body;
         if (!RouteContext::objectBody(req, res, body))
             return;
@@ -143,15 +147,9 @@ void registerSchemaRoutes(httplib::Server &server, RouteContext &context)
 
     server.Post(R"(/api/schema/root/destroy/([^/]+))", [&context](const httplib::Request &req,
                                                                   httplib::Response &res) {
-        if (!context.isRoot(req)) {
-            RouteContext::sendUnauthorized(res);
+        QString name;
+        if (!rootWithSchemaName(context, req, res, name))
             return;
-        }
-        const QString name = pathName(req);
-        if (!isValidSchemaName(name)) {
-            RouteContext::sendError(res, 400, QStringLiteral("Ungültiger Schemaname."));
-            return;
-        }
         std::lock_guard lock(context.adminMutex);
         SchemaEntry entry;
         if (!context.registry.find(name, &entry)) {

@@ -288,6 +288,21 @@ bool pathUser(db::Connection &c, const httplib::Request &req, httplib::Response 
     return false;
 }
 
+// The schema, the caller and the JSON-text body of a change to one user; on false the answer is set.
+bool userChangeRequest(RouteContext &context, const httplib::Request &req, httplib::Response &res,
+                       int neededRight, SchemaEntry &entry, Caller &caller, QString &value)
+{
+    return context.resolveSchema(req, res, entry, caller, neededRight) && stringBody(req, res, value);
+}
+
+// Opens the school database and finds the user of the path; on false the answer is set.
+bool openPathUser(RouteContext &context, const SchemaEntry &entry, db::Connection &c,
+                  const httplib::Request &req, httplib::Response &res, int &userId, QString &login,
+                  int *kind = nullptr)
+{
+    return context.openSchool(entry, c, res) && pathUser(c, req, res, userId, login, kind);
+}
+
 } // namespace
 
 void registerUserRoutes(httplib::Server &server, RouteContext &context)
@@ -351,10 +366,8 @@ void registerUserRoutes(httplib::Server &server, RouteContext &context)
                                                                           httplib::Response &res) {
         SchemaEntry entry;
         Caller caller;
-        if (!context.resolveSchema(req, res, entry, caller, RouteContext::AdminOnly))
-            return;
         QString name;
-        if (!stringBody(req, res, name))
+        if (!userChangeRequest(context, req, res, RouteContext::AdminOnly, entry, caller, name))
             return;
         if (name.size() > kMaxText) {
             badBody(res, QStringLiteral("Der Anzeigename ist zu lang."));
@@ -362,12 +375,10 @@ void registerUserRoutes(httplib::Server &server, RouteContext &context)
         }
         std::lock_guard lock(context.accountMutex);
         db::Connection c;
-        if (!context.openSchool(entry, c, res))
-            return;
         int userId = -1;
         int kind = 0;
         QString login;
-        if (!pathUser(c, req, res, userId, login, &kind))
+        if (!openPathUser(context, entry, c, req, res, userId, login, &kind))
             return;
         if (kind != 0) {
             // A teacher's account shows the teacher's name from the teacher data.
@@ -389,10 +400,8 @@ void registerUserRoutes(httplib::Server &server, RouteContext &context)
                                                                           httplib::Response &res) {
         SchemaEntry entry;
         Caller caller;
-        if (!context.resolveSchema(req, res, entry, caller, RouteContext::AdminOnly))
-            return;
         QString newLogin;
-        if (!stringBody(req, res, newLogin))
+        if (!userChangeRequest(context, req, res, RouteContext::AdminOnly, entry, caller, newLogin))
             return;
         if (!validLoginName(newLogin)) {
             badBody(res, QStringLiteral("Ungültiger Benutzername \"%1\".").arg(newLogin));
@@ -400,11 +409,9 @@ void registerUserRoutes(httplib::Server &server, RouteContext &context)
         }
         std::lock_guard lock(context.accountMutex);
         db::Connection c;
-        if (!context.openSchool(entry, c, res))
-            return;
         int userId = -1;
         QString oldLogin;
-        if (!pathUser(c, req, res, userId, oldLogin))
+        if (!openPathUser(context, entry, c, req, res, userId, oldLogin))
             return;
         if (loginNameTaken(c, newLogin, userId)) {
             RouteContext::sendError(
@@ -435,18 +442,14 @@ void registerUserRoutes(httplib::Server &server, RouteContext &context)
                                                                        httplib::Response &res) {
         SchemaEntry entry;
         Caller caller;
-        if (!context.resolveSchema(req, res, entry, caller, RouteContext::AnyUser))
-            return;
         QString newPassword;
-        if (!stringBody(req, res, newPassword))
+        if (!userChangeRequest(context, req, res, RouteContext::AnyUser, entry, caller, newPassword))
             return;
         std::lock_guard lock(context.accountMutex);
         db::Connection c;
-        if (!context.openSchool(entry, c, res))
-            return;
         int userId = -1;
         QString login;
-        if (!pathUser(c, req, res, userId, login))
+        if (!openPathUser(context, entry, c, req, res, userId, login))
             return;
         const bool self = caller.kind == Caller::ProgramUser && caller.userId == userId;
         if (!self && !caller.isAdmin) {
