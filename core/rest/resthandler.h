@@ -247,6 +247,10 @@ private:
     bool schemaGet(const QString &suffix, bool clearUrl, HttpResponse &response);
     // schemaGet expecting a JSON array or object in a 200 answer; otherwise false and the message.
     bool schemaJson(const QString &suffix, bool array, const QString &message, QJsonDocument &document);
+    // schemaGet with the address cleared afterwards, expecting 200; otherwise the message and the fatal flag.
+    bool schemaGetOrFatal(const QString &suffix, const QString &message, HttpResponse &response);
+    // Stores one key of the configuration scope "user" or "global".
+    bool konfigurationSpeichern(const char *scope, const QString &key, const QString &value);
     bool schemaPath(const QString &suffix, QString &out);
     // pathSegment with the message for a name that does not fit.
     bool schemaSegment(const QString &name, QString &encoded);

@@ -61,6 +61,18 @@ bool TTessilRESTHandler::schemaJson(const QString &suffix, bool array, const QSt
     return true;
 }
 
+bool TTessilRESTHandler::schemaGetOrFatal(const QString &suffix, const QString &message,
+                                          HttpResponse &response)
+{
+    if (!schemaGet(suffix, true, response))
+        return false;
+    if (response.answered && response.status == 200)
+        return true;
+    addStatusError(message, response);
+    FFatalError = true;
+    return false;
+}
+
 bool TTessilRESTHandler::openUnlessFatal(db::Dataset &table)
 {
     if (!table.isActive())
@@ -89,13 +101,9 @@ bool TTessilRESTHandler::KonfigurationLadenIntern()
     QString app;
     HttpResponse response;
     if (!pathSegment(FKonfigAppName, app) ||
-        !schemaGet(QStringLiteral("/client/config/") + app, true, response))
+        !schemaGetOrFatal(QStringLiteral("/client/config/") + app,
+                          QStringLiteral("Fehler beim Laden der Programmeinstellungen: %1, %2"), response))
         return false;
-    if (!response.answered || response.status != 200) {
-        addStatusError(QStringLiteral("Fehler beim Laden der Programmeinstellungen: %1, %2"), response);
-        FFatalError = true;
-        return false;
-    }
     m_settingsLoaded = true;
     FUserSettings.clear();
     const QJsonObject object = QJsonDocument::fromJson(response.content).object();
@@ -148,26 +156,25 @@ bool TTessilRESTHandler::AppKonfigurationLaden(const QString &key, QString &valu
     return true;
 }
 
-bool TTessilRESTHandler::BenutzerKonfigurationSpeichern(const QString &key, const QString &value)
+bool TTessilRESTHandler::konfigurationSpeichern(const char *scope, const QString &key, const QString &value)
 {
     QString app;
     QString k;
     QString address;
     if (!pathSegment(FKonfigAppName, app) || !pathSegment(key, k) ||
-        !schemaPath(QStringLiteral("/client/config/%1/user/%2").arg(app, k), address))
+        !schemaPath(QStringLiteral("/client/config/%1/%2/%3").arg(app, QLatin1String(scope), k), address))
         return false;
     return KonfigurationSpeichernIntern(address, value);
 }
 
+bool TTessilRESTHandler::BenutzerKonfigurationSpeichern(const QString &key, const QString &value)
+{
+    return konfigurationSpeichern("user", key, value);
+}
+
 bool TTessilRESTHandler::AppKonfigurationSpeichern(const QString &key, const QString &value)
 {
-    QString app;
-    QString k;
-    QString address;
-    if (!pathSegment(FKonfigAppName, app) || !pathSegment(key, k) ||
-        !schemaPath(QStringLiteral("/client/config/%1/global/%2").arg(app, k), address))
-        return false;
-    return KonfigurationSpeichernIntern(address, value);
+    return konfigurationSpeichern("global", key, value);
 }
 
 bool TTessilRESTHandler::KonfigurationSpeichernIntern(const QString &address, const QString &value)

@@ -26,13 +26,9 @@ bool TTessilRESTHandler::SchuleSMTPDatenHolen(TSchulEmailDaten &data)
     if (FFatalError)
         return false;
     HttpResponse response;
-    if (!schemaGet(QStringLiteral("/email/smtp/server/konfiguration"), true, response))
+    if (!schemaGetOrFatal(QStringLiteral("/email/smtp/server/konfiguration"),
+                          QStringLiteral("Fehler beim Laden der Schul-Emaildaten: %1, %2"), response))
         return false;
-    if (!response.answered || response.status != 200) {
-        addStatusError(QStringLiteral("Fehler beim Laden der Schul-Emaildaten: %1, %2"), response);
-        FFatalError = true;
-        return false;
-    }
     const QJsonObject o = QJsonDocument::fromJson(response.content).object();
     data.SMTPServer = UmlauteWiederherstellen(text(o, "host"));
     data.SMTPPort = text(o, "port").toInt();
@@ -67,13 +63,9 @@ bool TTessilRESTHandler::BenutzerEmailDatenHolen(TBenutzerEmailDaten &data)
     if (FFatalError)
         return false;
     HttpResponse response;
-    if (!schemaGet(QStringLiteral("/benutzer/angemeldet/daten/email"), true, response))
+    if (!schemaGetOrFatal(QStringLiteral("/benutzer/angemeldet/daten/email"),
+                          QStringLiteral("Fehler beim Laden der Benutzer-Emaildaten: %1, %2"), response))
         return false;
-    if (!response.answered || response.status != 200) {
-        addStatusError(QStringLiteral("Fehler beim Laden der Benutzer-Emaildaten: %1, %2"), response);
-        FFatalError = true;
-        return false;
-    }
     const QJsonObject o = QJsonDocument::fromJson(response.content).object();
     data.Adresse = UmlauteWiederherstellen(text(o, "address"));
     data.Name = UmlauteWiederherstellen(text(o, "name"));
