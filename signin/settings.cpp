@@ -7,10 +7,12 @@
 
 #include "core/db/connection.h"
 #include "core/rest/resthandler.h"
+#include "core/util/fileutils.h"
 #include "core/util/inifile.h"
 #include "core/util/installpaths.h"
 #include "core/util/registry.h"
 #include "signin/adminini.h"
+#include "signin/mtnuser.h"
 #include "ui/msgdialog.h"
 
 TTessilSettings *TessilSettings = nullptr;
@@ -185,7 +187,21 @@ bool TTessilSettings::Load(db::Connection *acon)
     }
     FVerzeichnisAuswaehlbar = true;
     ApplikationsKonfigurationLaden();
+    // The school's password rules hold from the sign-in on, not only after the options are saved.
+    if (TMtnUser *u = user())
+        KennwortRegelnUebergeben(*u);
     return true;
+}
+
+void TTessilSettings::KennwortRegelnUebergeben(TMtnUser &u) const
+{
+    u.setMinLengthPW(FKennwortLaenge);
+    u.setMinQualityPW(FKennwortKomplexitaet);
+}
+
+TMtnUser *TTessilSettings::user() const
+{
+    return m_user ? m_user : MtnUser;
 }
 
 namespace {
@@ -573,6 +589,17 @@ QString &keep(QString &field, const QString &computed)
         field = computed;
     return field;
 }
+
+// The stored form of a folder read with the platform separator, without a trailing one.
+QString localFolder(const QString &stored)
+{
+    return withoutDelimiter(NormalizePath(stored));
+}
+
+QString subFolder(const QString &folder, const QString &name)
+{
+    return withoutDelimiter(folder) + QLatin1Char('/') + name;
+}
 } // namespace
 
 QString TTessilSettings::ReportDir()
@@ -583,24 +610,51 @@ QString TTessilSettings::ReportDir()
 
 QString TTessilSettings::StandardReportDir()
 {
-    return keep(FReportOptionen.RV_Schulintern.StandardReportDir, ReportDir() + QStringLiteral("\\Standard"));
+    return keep(FReportOptionen.RV_Schulintern.StandardReportDir,
+                subFolder(ReportDir(), QStringLiteral("Standard")));
 }
 
 QString TTessilSettings::HeaderFooterDir()
 {
     return keep(FReportOptionen.RV_Schulintern.HeaderFooterDir,
-                ReportDir() + QStringLiteral("\\Header_Footer"));
+                subFolder(ReportDir(), QStringLiteral("Header_Footer")));
 }
 
 QString TTessilSettings::StandardTexteDir()
 {
     return keep(FReportOptionen.RV_Schulintern.StandardTexteDir,
-                ReportDir() + QStringLiteral("\\Standardtexte"));
+                subFolder(ReportDir(), QStringLiteral("Standardtexte")));
 }
 
 QString TTessilSettings::SubreportsDir()
 {
-    return keep(FReportOptionen.RV_Schulintern.SubreportsDir, ReportDir() + QStringLiteral("\\Subreports"));
+    return keep(FReportOptionen.RV_Schulintern.SubreportsDir,
+                subFolder(ReportDir(), QStringLiteral("Subreports")));
+}
+
+void TTessilSettings::setReportDir(const QString &v)
+{
+    FReportOptionen.RV_Schulintern.ReportDir = localFolder(v);
+}
+
+void TTessilSettings::setStandardReportDir(const QString &v)
+{
+    FReportOptionen.RV_Schulintern.StandardReportDir = localFolder(v);
+}
+
+void TTessilSettings::setHeaderFooterDir(const QString &v)
+{
+    FReportOptionen.RV_Schulintern.HeaderFooterDir = localFolder(v);
+}
+
+void TTessilSettings::setStandardTexteDir(const QString &v)
+{
+    FReportOptionen.RV_Schulintern.StandardTexteDir = localFolder(v);
+}
+
+void TTessilSettings::setSubreportsDir(const QString &v)
+{
+    FReportOptionen.RV_Schulintern.SubreportsDir = localFolder(v);
 }
 
 QString TTessilSettings::PluginDir()

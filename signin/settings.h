@@ -23,6 +23,7 @@ class IniFile;
 }
 
 class TAdminIniReader;
+class TMtnUser;
 
 struct TSchulEmailDaten
 {
@@ -133,6 +134,10 @@ public:
     // The server client and the administrator-ini reader to use (the global ones unless set).
     void setRESTHandler(rest::TTessilRESTHandler *handler) { m_rest = handler; }
     void setAdminIniReader(TAdminIniReader *reader) { m_adminIni = reader; }
+    // The signed-in user who gets the school's password rules at Load (the global one unless set).
+    void setUser(TMtnUser *user) { m_user = user; }
+    // KennwortLaenge and KennwortKomplexitaet as the user's minimum password length and quality.
+    void KennwortRegelnUebergeben(TMtnUser &u) const;
 
     // After the server checks of the sign-in: store, own school, Admin.ini, application scope.
     bool Load(db::Connection *acon);
@@ -152,12 +157,18 @@ public:
     int SieAlter() const { return FBeginnAlterSiezen; }
     void setSieAlter(int v) { FBeginnAlterSiezen = v; }
 
+    // Report folders of the school-internal mode, with "/" between the parts. A folder set in
+    // the stored form ("\" as the Windows clients write it) is read back with "/".
     QString ReportDir();
     QString StandardReportDir();
     QString HeaderFooterDir();
     QString StandardTexteDir();
     QString SubreportsDir();
-    void setReportDir(const QString &v) { FReportOptionen.RV_Schulintern.ReportDir = v; }
+    void setReportDir(const QString &v);
+    void setStandardReportDir(const QString &v);
+    void setHeaderFooterDir(const QString &v);
+    void setStandardTexteDir(const QString &v);
+    void setSubreportsDir(const QString &v);
     QString PluginDir();
     QStringList &Plugins() { return FPlugins; }
 
@@ -249,12 +260,14 @@ public:
 private:
     rest::TTessilRESTHandler *rest() const;
     TAdminIniReader *adminIni() const;
+    TMtnUser *user() const;
     QString appValue(const QString &key, bool *found = nullptr);
     QString userValue(const QString &key);
 
     std::unique_ptr<util::IniFile> m_memini;
     rest::TTessilRESTHandler *m_rest = nullptr;
     TAdminIniReader *m_adminIni = nullptr;
+    TMtnUser *m_user = nullptr;
 };
 
 extern TTessilSettings *TessilSettings;

@@ -1,13 +1,20 @@
+#include <QDialog>
 #include <QDir>
 #include <QFileInfo>
+#include <QLineEdit>
+#include <QSettings>
 
 #include <gtest/gtest.h>
 
 #include "core/rest/resthandler.h"
 #include "core/util/inifile.h"
+#include "core/util/registry.h"
 #include "signin/adminini.h"
+#include "signin/mtnuser.h"
+#include "signin/passwordchange.h"
 #include "signin/settings.h"
 #include "signin/tests/testsupport.h"
+#include "ui/msgdialog.h"
 
 namespace {
 
@@ -161,6 +168,142 @@ TEST_F(SettingsStore, AdminIniSmtpServerWinsOverTheStore)
     EXPECT_TRUE(settings.FEmailDaten.SMTP_Login); // missing: default true
     EXPECT_FALSE(settings.FEmailDaten.SimpleMAPI);
     EXPECT_TRUE(settings.FStatistikNachfragen);
+}
+
+TEST_F(SettingsStore, ReportFoldersAreSubfoldersAndSetFoldersReadBackWithSlashes)
+{
+    const QString reports = school.groupDir() + QStringLiteral("Tessil-Reports");
+    EXPECT_EQ(settings.ReportDir(), reports);
+    EXPECT_EQ(settings.StandardReportDir(), reports + QStringLiteral("/Standard"));
+    EXPECT_EQ(settings.HeaderFooterDir(), reports + QStringLiteral("/Header_Footer"));
+    EXPECT_EQ(settings.StandardTexteDir(), reports + QStringLiteral("/Standardtexte"));
+    EXPECT_EQ(settings.SubreportsDir(), reports + QStringLiteral("/Subreports"));
+    EXPECT_EQ(QFileInfo(settings.StandardReportDir()).fileName(), QStringLiteral("Standard"));
+
+    // Kept once computed; a write in the stored form replaces the kept value.
+    settings.setReportDir(QStringLiteral("\\\\server\\reports\\"));
+    EXPECT_EQ(settings.ReportDir(), QStringLiteral("//server/reports"));
+    EXPECT_EQ(settings.StandardReportDir(), reports + QStringLiteral("/Standard"));
+    struct Case
+    {
+        void (TTessilSettings::*set)(const QString &);
+        QString (TTessilSettings::*get)();
+    } cases[] = {{&TTessilSettings::setStandardReportDir, &TTessilSettings::StandardReportDir},
+                 {&TTessilSettings::setHeaderFooterDir, &TTessilSettings::HeaderFooterDir},
+                 {&TTessilSettings::setStandardTexteDir, &TTessilSettings::StandardTexteDir},
+                 {&TTessilSettings::setSubreportsDir, &TTessilSettings::SubreportsDir}};
+    for (const Case &c : cases) {
+        (settings.*c.set)(QStringLiteral("G:\\Reports\\Eigene"));
+        EXPECT_EQ((settings.*c.get)(), QStringLiteral("G:/Reports/Eigene"));
+    }
+}
+
+TEST_F(SettingsStore, PluginDirIsCreatedAndListsThePluginIniValues)
+{
+    const QString dir = school.root() + QStringLiteral("/program/Tessil-Plugins");
+    EXPECT_EQ(settings.PluginDir(), dir);
+    EXPECT_TRUE(QFileInfo(dir).isDir());
+    EXPECT_TRUE(settings.Plugins().isEmpty());
+
+    util::IniFile ini(dir + QStringLiteral("/Tessilplugins.ini"));
+    ini.writeString(QStringLiteral("Plugins"), QStringLiteral("Stundenplan"),
+                    QStringLiteral("libstundenplan.so"));
+    ini.writeString(QStringLiteral("Plugins"), QStringLiteral("Statistik"),
+                    QStringLiteral("libstatistik.so"));
+    ASSERT_TRUE(ini.save());
+    settings.PluginDir();
+    EXPECT_EQ(settings.Plugins(),
+              (QStringList{QStringLiteral("libstundenplan.so"), QStringLiteral("libstatistik.so")}));
+    settings.PluginDir();
+    EXPECT_EQ(settings.Plugins().size(), 2) << "read only while the list is empty";
+}
+
+TEST_F(SettingsStore, InterfaceSettingsDefaultAndSurviveSaving)
+{
+    settings.LoadInterfaceSettings();
+    EXPECT_EQ(settings.FInterfaceSet, QStringLiteral("Luna"));
+    EXPECT_EQ(settings.FIconsStyle, QStringLiteral("Blue"));
+
+    settings.FInterfaceSet = QStringLiteral("Office2016");
+    settings.FIconsStyle = QStringLiteral("Green");
+    settings.SaveInterfaceSettings();
+    util::RegDone();
+    TTessilSettings other;
+    other.LoadInterfaceSettings();
+    EXPECT_EQ(other.FInterfaceSet, QStringLiteral("Office2016"));
+    EXPECT_EQ(other.FIconsStyle, QStringLiteral("Green"));
+}
+
+TEST_F(SettingsStore, ResetRegistryDeletesTheLayoutKeysOnlyAndAsksWhenToldTo)
+{
+    const QStringList cleared = {QStringLiteral("SOFTWARE\\Tessil3000\\frm_Hauptformular"),
+                                 QStringLiteral("SOFTWARE\\Tessil3000\\Reporting"),
+                                 QStringLiteral("SOFTWARE\\Tessil3000\\Reporting_neu"),
+                                 QStringLiteral("SOFTWARE\\Tessil3000\\Plugins\\RBuilder"),
+                                 QStringLiteral("SOFTWARE\\Tessil3000\\AbiGrid"),
+                                 QStringLiteral("SOFTWARE\\Tessil3000\\AbschnittGrid")};
+    const QString kept = QStringLiteral("SOFTWARE\\Tessil3000\\Plugins");
+    auto fill = [&] {
+        for (const QString &key : cleared + QStringList{kept})
+            util::RegWriteString(util::RegRoot::CurrentUser, key, QStringLiteral("Wert"),
+                                 QStringLiteral("1"));
+        util::RegDone();
+    };
+    auto stored = [](const QString &key) {
+        return util::RegReadString(util::RegRoot::CurrentUser, key, QStringLiteral("Wert"));
+    };
+
+    fill();
+    signintest::DialogScript script;
+    script.boxAnswers({ui::mrCancel});
+    settings.ResetRegistry(true);
+    ASSERT_EQ(script.messages.size(), 1);
+    EXPECT_TRUE(script.messages.first().startsWith(QStringLiteral("Mit dieser Funktion werden")));
+    EXPECT_FALSE(settings.FEraseSettings);
+    EXPECT_EQ(stored(cleared.first()), QStringLiteral("1")) << "Cancel changes nothing";
+    util::RegDone();
+
+    settings.ResetRegistry(false);
+    util::RegDone();
+    EXPECT_TRUE(settings.FEraseSettings);
+    for (const QString &key : cleared)
+        EXPECT_TRUE(stored(key).isEmpty()) << key.toStdString();
+    EXPECT_EQ(stored(kept), QStringLiteral("1"));
+}
+
+TEST_F(SettingsStore, SchoolPasswordRulesReachTheSignedInUserAtLoad)
+{
+    TMtnUser user;
+    settings.setUser(&user);
+    rest.FAppSettings = {QStringLiteral("KennwortLaenge=10"), QStringLiteral("KennwortKomplexitaet=3")};
+    ASSERT_TRUE(settings.Load(nullptr));
+    EXPECT_EQ(user.MinLengthPW(), 10);
+    EXPECT_EQ(user.MinQualityPW(), 3);
+
+    // A password change of that user runs under 10 characters and three character classes.
+    signintest::DialogScript script;
+    struct Case
+    {
+        const char *password;
+        bool accepted;
+    } cases[] = {{"Kennwort1", false}, {"kennwortneu", false}, {"kennwort12", false}, {"Kennwort12", true}};
+    QList<bool> results;
+    script.custom([&](QDialog *d) {
+        auto *change = qobject_cast<TFrmPasswordChange *>(d);
+        for (const Case &c : cases) {
+            change->edNewPW1->setText(QString::fromLatin1(c.password));
+            change->edNewPW2->setText(QString::fromLatin1(c.password));
+            results << change->Validate();
+        }
+        return int(QDialog::Rejected);
+    });
+    EXPECT_FALSE(
+        user.KennwortBearbeiten(1, QString(), QStringLiteral("Admin"), QStringLiteral("Admin"), false));
+    ASSERT_EQ(results.size(), 4);
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(results[i], cases[i].accepted) << cases[i].password;
+    ASSERT_GE(script.messages.size(), 1);
+    EXPECT_EQ(script.messages.first(), QStringLiteral("Das Kennwort muss mindestens 10 Zeichen lang sein."));
 }
 
 TEST(AdminIni, FirstFolderStaysInUseAndMissingFileGivesDefaults)
