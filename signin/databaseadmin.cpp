@@ -7,17 +7,25 @@
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QLocale>
 #include <QPushButton>
+#include <QStandardItemModel>
 #include <QStatusBar>
 #include <QStyle>
+#include <QTableView>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 #include "core/db/connector.h"
+#include "core/db/dataset.h"
+#include "core/db/field.h"
+#include "core/db/memtable.h"
+#include "core/rest/dmrest.h"
+#include "core/rest/resthandler.h"
 #include "core/util/installpaths.h"
 #include "signin/databasechoice.h"
 #include "ui/modalhook.h"
@@ -65,6 +73,8 @@ Tfrm_Datenbankwahl::Tfrm_Datenbankwahl(QWidget *parent) : QDialog(parent)
 
     lbDatenbanken = new QListWidget(this);
     lbDatenbanken->setIconSize(QSize(32, 32));
+    lbDatenbanken->setWordWrap(true);
+    lbDatenbanken->setTextElideMode(Qt::ElideRight);
 
     grbxNeu = new QGroupBox(QStringLiteral("Angaben für neue Datenbank"), this);
     edDBName = new QLineEdit(grbxNeu);
@@ -80,6 +90,31 @@ Tfrm_Datenbankwahl::Tfrm_Datenbankwahl(QWidget *parent) : QDialog(parent)
     form->addRow(QStringLiteral("Kennwort wdh."), edPW2);
     pnlSchulnr = new QWidget(grbxNeu);
     cbSchulnr = new QComboBox(pnlSchulnr);
+    // Several columns in the drop-down; the box itself shows the number.
+    m_schulen = new QStandardItemModel(0, 5, this);
+    m_schulen->setHorizontalHeaderLabels({QStringLiteral("Schulnr."), QStringLiteral("Kurzbez."),
+                                          QStringLiteral("PLZ"), QStringLiteral("Ort"),
+                                          QStringLiteral("Straße")});
+    cbSchulnrListe = new QTableView(cbSchulnr);
+    cbSchulnrListe->setSelectionBehavior(QAbstractItemView::SelectRows);
+    cbSchulnrListe->setSelectionMode(QAbstractItemView::SingleSelection);
+    cbSchulnrListe->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    cbSchulnrListe->verticalHeader()->hide();
+    cbSchulnrListe->setWordWrap(false);
+    cbSchulnrListe->setShowGrid(false);
+    cbSchulnr->setModel(m_schulen);
+    cbSchulnr->setView(cbSchulnrListe);
+    cbSchulnr->setModelColumn(0);
+    int listWidth = 0;
+    const int widths[] = {75, 200, 75, 150, 150};
+    for (int c = 0; c < 5; ++c) {
+        cbSchulnrListe->setColumnWidth(c, widths[c]);
+        listWidth += widths[c];
+    }
+    // The columns can be widened; the list is as wide as they are.
+    cbSchulnrListe->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+    cbSchulnrListe->setMinimumWidth(listWidth + 20);
+    cbSchulnrListe->verticalHeader()->setDefaultSectionSize(cbSchulnrListe->fontMetrics().height() + 4);
     auto *snr = new QHBoxLayout(pnlSchulnr);
     snr->setContentsMargins(0, 0, 0, 0);
     snr->addWidget(cbSchulnr, 1);
@@ -120,12 +155,42 @@ Tfrm_Datenbankwahl::Tfrm_Datenbankwahl(QWidget *parent) : QDialog(parent)
 
 Tfrm_Datenbankwahl::~Tfrm_Datenbankwahl() = default;
 
-void Tfrm_Datenbankwahl::setSchulListe(const QList<QPair<int, QString>> &schools)
+void Tfrm_Datenbankwahl::setSchulListe(const QList<TSchulnummerEintrag> &schools)
 {
-    cbSchulnr->clear();
-    cbSchulnr->addItem(QString(), -1);
-    for (const auto &s : schools)
-        cbSchulnr->addItem(QStringLiteral("%1  %2").arg(s.first).arg(s.second), s.first);
+    m_schulen->removeRows(0, m_schulen->rowCount());
+    // The empty first row: no school chosen.
+    QList<QStandardItem *> none;
+    for (int c = 0; c < 5; ++c)
+        none << new QStandardItem;
+    none.first()->setData(-1, Qt::UserRole);
+    m_schulen->appendRow(none);
+    for (const TSchulnummerEintrag &s : schools) {
+        QList<QStandardItem *> row;
+        for (const QString &text : {QString::number(s.SchulNr), s.KurzBez, s.PLZ, s.Ort, s.Strasse})
+            row << new QStandardItem(text);
+        row.first()->setData(s.SchulNr, Qt::UserRole);
+        m_schulen->appendRow(row);
+    }
+    cbSchulnr->setCurrentIndex(-1);
+    m_schulListeGesetzt = true;
+}
+
+void Tfrm_Datenbankwahl::setSchulListe(db::Dataset &schools)
+{
+    QList<TSchulnummerEintrag> list;
+    if (schools.isActive()) {
+        auto text = [&](const char *name) {
+            const db::Field *f = schools.findField(QLatin1String(name));
+            return f ? f->asString().trimmed() : QString();
+        };
+        for (bool ok = schools.first(); ok && !schools.eof(); ok = schools.next()) {
+            bool isNumber = false;
+            const int nr = text("SchulNr").toInt(&isNumber);
+            if (isNumber)
+                list << TSchulnummerEintrag{nr, text("KurzBez"), text("PLZ"), text("Ort"), text("Strasse")};
+        }
+    }
+    setSchulListe(list);
 }
 
 void Tfrm_Datenbankwahl::setStatus(const QString &kind, const QString &database)
@@ -141,13 +206,19 @@ void Tfrm_Datenbankwahl::fillList()
 {
     lbDatenbanken->clear();
     const bool offerNew = DBActionMode == amImportFromSQlite || DBActionMode == amMigrateFromMDB;
+    auto addEntry = [this](const QString &name, int picture) {
+        auto *item = new QListWidgetItem(QIcon(signin::DatabaseKindPixmap(picture)), name);
+        item->setSizeHint(QSize(0, 32 + 2));
+        lbDatenbanken->addItem(item);
+    };
     if (offerNew)
-        lbDatenbanken->addItem(QString::fromLatin1(NeueDatenbank));
+        addEntry(QString::fromLatin1(NeueDatenbank), 2);
     const QStringList names =
         signin::ConnectionFileNames(QDir(MainDir).filePath(QStringLiteral("Connection-Files")));
     m_dbCount = int(names.size());
     for (const QString &name : names)
-        lbDatenbanken->addItem(name);
+        addEntry(name, signin::DatabaseKindPicture(
+                           TTessilConnector::GetDBProviderFromCON(conFileIn(MainDir, name))));
     btnUebernehmen->setEnabled(lbDatenbanken->count() > 0);
     const QList<QListWidgetItem *> found = lbDatenbanken->findItems(DBName, Qt::MatchExactly);
     if (!DBName.isEmpty() && !found.isEmpty())
@@ -205,11 +276,29 @@ void Tfrm_Datenbankwahl::prepare()
         StatusBar->hide();
         grbxNeu->show();
         pnlSchulnr->show();
+        if (!m_schulListeGesetzt && rest::DM_REST) {
+            db::MemTable *schools = rest::DM_REST->mtblKelvSchulen;
+            if (schools->recordCount() == 0 && rest::RESTHandler)
+                rest::RESTHandler->KelvSchulenHolen(*schools);
+            setSchulListe(*schools);
+        }
     } else {
         pnlSchulnr->setVisible(false);
     }
     fillList();
+    if (DBActionMode == amCreate)
+        fitNewDatabaseHeight();
     m_prepared = true;
+}
+
+void Tfrm_Datenbankwahl::fitNewDatabaseHeight()
+{
+    // Only the entries fill the dialog: their height, the buttons, the status bar and 20 pixels.
+    layout()->activate();
+    const int buttons = btnUebernehmen->sizeHint().height() + layout()->spacing();
+    const int height = grbxNeu->sizeHint().height() + buttons + StatusBar->sizeHint().height() + 20;
+    setMinimumHeight(0);
+    resize(width(), height);
 }
 
 void Tfrm_Datenbankwahl::showEvent(QShowEvent *event)
@@ -278,7 +367,7 @@ int Tfrm_Datenbankwahl::SelectedSchulnr() const
 {
     if (!pnlSchulnr->isVisibleTo(const_cast<Tfrm_Datenbankwahl *>(this)) || cbSchulnr->currentIndex() < 0)
         return -1;
-    const QVariant v = cbSchulnr->currentData();
+    const QVariant v = cbSchulnr->currentData(Qt::UserRole);
     return v.isValid() ? v.toInt() : -1;
 }
 
@@ -324,9 +413,12 @@ void Tfrm_Datenbankwahl::accept()
         return;
     if (DBActionMode != amCreate) {
         QListWidgetItem *item = lbDatenbanken->currentItem();
-        if (!item && DBActionMode == amDestroy)
+        // OK with nothing chosen would hand the caller no database at all.
+        if (!item) {
+            ui::MessageDialog(QStringLiteral("Bitte wählen Sie eine Datenbank aus"), ui::mtError, ui::mbOK);
             return;
-        if (item && item->text() != QLatin1String(NeueDatenbank)) {
+        }
+        if (item->text() != QLatin1String(NeueDatenbank)) {
             DBName = item->text();
             m_currentFile = conFileIn(MainDir, DBName);
         }

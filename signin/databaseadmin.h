@@ -13,9 +13,25 @@ class QLabel;
 class QLineEdit;
 class QListWidget;
 class QPushButton;
+class QStandardItemModel;
 class QStatusBar;
+class QTableView;
 class QToolButton;
 class QWidget;
+
+namespace db {
+class Dataset;
+}
+
+// One school of the state's school list, as the school-number box shows it.
+struct TSchulnummerEintrag
+{
+    int SchulNr = 0;
+    QString KurzBez;
+    QString PLZ;
+    QString Ort;
+    QString Strasse;
+};
 
 enum TDBActionMode {
     amSelect,
@@ -41,8 +57,11 @@ public:
     QString DBName;
     QString InfoText;
     QString StartDir; // start folder of the file choice
-    // The state's schools for the school-number box: number and short name.
-    void setSchulListe(const QList<QPair<int, QString>> &schools);
+    // The state's schools for the school-number box. Without a list set before showing, a new
+    // database takes the school list of the server-catalogue module (fetched when still empty).
+    void setSchulListe(const QList<TSchulnummerEintrag> &schools);
+    // The rows of a school list with the fields SchulNr, KurzBez, PLZ, Ort and Strasse.
+    void setSchulListe(db::Dataset &schools);
 
     // Results after OK.
     bool IsNewDB() const;
@@ -78,6 +97,7 @@ public:
     QLineEdit *edPW2;
     QWidget *pnlSchulnr;
     QComboBox *cbSchulnr;
+    QTableView *cbSchulnrListe; // the drop-down: "Schulnr.", "Kurzbez.", PLZ, Ort, "Straße"
     QPushButton *btnUebernehmen;
     QPushButton *btnAbbrechen;
     QStatusBar *StatusBar;
@@ -93,10 +113,13 @@ private:
     void entryClicked();
     void browseFile();
     void setStatus(const QString &kind, const QString &database);
+    void fitNewDatabaseHeight();
 
     QString m_currentFile;
     QString m_importFile;
     int m_dbCount = 0;
     QString m_fileDBName, m_fileUser, m_filePassword, m_fileServerUrl;
     bool m_prepared = false;
+    bool m_schulListeGesetzt = false;
+    QStandardItemModel *m_schulen;
 };

@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QStatusBar>
 #include <QStyle>
+#include <QSvgRenderer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -17,6 +18,16 @@
 #include "core/util/installpaths.h"
 #include "ui/modalhook.h"
 #include "ui/msgdialog.h"
+
+// Resources of a static library are registered by hand, outside any namespace.
+static void initSigninResources()
+{
+    static const bool done = [] {
+        Q_INIT_RESOURCE(signinicons);
+        return true;
+    }();
+    Q_UNUSED(done);
+}
 
 namespace signin {
 
@@ -45,27 +56,23 @@ QStringList ConnectionFileNames(const QString &conDir)
     return names;
 }
 
+QPixmap DatabaseKindPixmap(int picture)
+{
+    static const char *const files[] = {":/signin/icons/dbkind-other.svg", ":/signin/icons/dbkind-mssql.svg",
+                                        ":/signin/icons/dbkind-mysql.svg",
+                                        ":/signin/icons/dbkind-sqlite.svg"};
+    initSigninResources();
+    QPixmap pm(32, 32);
+    pm.fill(Qt::transparent);
+    QSvgRenderer renderer(QString::fromLatin1(files[qBound(0, picture, 3)]));
+    QPainter p(&pm);
+    renderer.render(&p, QRectF(0, 0, 32, 32));
+    return pm;
+}
+
 } // namespace signin
 
 namespace {
-
-// A 32x32 picture per database kind, drawn so that no image files are needed.
-QIcon kindIcon(int picture)
-{
-    static const QColor colours[] = {QColor(128, 128, 128), QColor(200, 60, 50), QColor(0, 110, 150),
-                                     QColor(40, 130, 60)};
-    QPixmap pm(32, 32);
-    pm.fill(Qt::transparent);
-    QPainter p(&pm);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setBrush(colours[qBound(0, picture, 3)]);
-    p.setPen(Qt::NoPen);
-    p.drawRoundedRect(QRectF(5, 20, 22, 9), 4, 4);
-    p.drawRoundedRect(QRectF(5, 12, 22, 9), 4, 4);
-    p.drawEllipse(QRectF(5, 3, 22, 9));
-    return QIcon(pm);
-}
-
 QString conFileOf(const QString &conDir, const QString &entry)
 {
     // The entry's file in its stored spelling ("name.CON" unless the folder holds another).
@@ -148,7 +155,8 @@ void Tfrm_DatenbankwahlSimple::refill()
     lbDatenbanken->clear();
     for (const QString &name : signin::ConnectionFileNames(conDir())) {
         const QString provider = TTessilConnector::GetDBProviderFromCON(conFileOf(conDir(), name));
-        auto *item = new QListWidgetItem(kindIcon(signin::DatabaseKindPicture(provider)), name);
+        auto *item = new QListWidgetItem(
+            QIcon(signin::DatabaseKindPixmap(signin::DatabaseKindPicture(provider))), name);
         item->setSizeHint(QSize(0, 34));
         lbDatenbanken->addItem(item);
     }

@@ -4,6 +4,7 @@
 // folder, and the prompt for the database root password.
 
 #include <QDialog>
+#include <QPixmap>
 #include <QStringList>
 
 class QLabel;
@@ -17,6 +18,8 @@ class QToolButton;
 namespace signin {
 // Picture number by the file's provider name: 3 SQLite, 2 MySQL, 1 MSSQL, 0 anything else.
 int DatabaseKindPicture(const QString &providerName);
+// The 32x32 picture of that number (our own drawings of a database per kind).
+QPixmap DatabaseKindPixmap(int picture);
 // Names of the connection files of a folder ("*.CON", any case), without folder and extension.
 QStringList ConnectionFileNames(const QString &conDir);
 } // namespace signin
