@@ -1,6 +1,7 @@
 #include "core/rest/passwordcipher.h"
 
 #include <QDir>
+#include <QTextCodec>
 #include <memory>
 
 #include <openssl/evp.h>
@@ -12,14 +13,13 @@ namespace rest {
 
 namespace {
 
-// The key and salt travel as bytes of the Windows code page, as the server expects them.
+// The key and salt travel as bytes of the Windows code page 1252 (the server's side derives
+// its key from them): "€" is 0x80, "„" 0x84; a character outside the code page becomes "?".
 QByteArray ansiBytes(const QString &text)
 {
-    QByteArray out;
-    out.reserve(text.size());
-    for (const QChar c : text)
-        out.append(c.unicode() < 256 ? char(c.unicode()) : '?');
-    return out;
+    static QTextCodec *const codec = QTextCodec::codecForName("Windows-1252");
+    QTextCodec::ConverterState state(QTextCodec::IgnoreHeader);
+    return codec->fromUnicode(text.constData(), int(text.size()), &state);
 }
 
 struct CipherCtxDeleter

@@ -65,3 +65,15 @@ TEST(PasswordCipher, MissingVectorIsReported)
         cipher.DecryptString(QStringLiteral("k"), QStringLiteral("s"), QStringLiteral("AAAA"), plain));
     EXPECT_FALSE(cipher.FErrorMessages.isEmpty());
 }
+
+TEST(PasswordCipher, KeyAndSaltAreWindows1252Bytes)
+{
+    // Made outside this program: PBKDF2-HMAC-SHA-256 over the code page 1252 bytes
+    // 4b656e6e776f7274808493963f and 4dfc6c6c6572965363686d696474 (65536 rounds), then
+    // AES-256-CBC of "ABCDEFGHIJKLMNOPgeheim€" (UTF-8) with the vector kIv.
+    TChilkatHandler cipher(kIv);
+    QString plain = QStringLiteral("alt");
+    ASSERT_TRUE(cipher.DecryptString(QStringLiteral("Kennwort€„“–Ω"), QStringLiteral("Müller–Schmidt"),
+                                     QStringLiteral("qnZ7iEuo8rcrklY9USzDjVdo0K1CS7SXdFEux3Yfow0="), plain));
+    EXPECT_EQ(plain, QStringLiteral("geheim€"));
+}
