@@ -75,16 +75,27 @@ HttpResponse HttpTransport::send(const HttpRequest &request)
     QNetworkReply *reply = request.hasBody ? m_manager->sendCustomRequest(req, request.method, request.body)
                                            : m_manager->sendCustomRequest(req, request.method);
     QEventLoop loop;
+    // The limit holds for connecting and for every wait on the peer, not for the whole request:
+    // each sign of progress starts it anew, so a slow but moving download runs to its end.
     QTimer timer;
     timer.setSingleShot(true);
     bool timedOut = false;
+    const auto progressed = [&] {
+        if (request.timeoutMs > 0 && !timedOut)
+            timer.start(request.timeoutMs);
+    };
     QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
     QObject::connect(&timer, &QTimer::timeout, &loop, [&] {
         timedOut = true;
         reply->abort();
     });
-    if (request.timeoutMs > 0)
-        timer.start(request.timeoutMs);
+    QObject::connect(reply, &QNetworkReply::socketStartedConnecting, &loop, progressed);
+    QObject::connect(reply, &QNetworkReply::encrypted, &loop, progressed);
+    QObject::connect(reply, &QNetworkReply::requestSent, &loop, progressed);
+    QObject::connect(reply, &QNetworkReply::uploadProgress, &loop, progressed);
+    QObject::connect(reply, &QNetworkReply::metaDataChanged, &loop, progressed);
+    QObject::connect(reply, &QNetworkReply::downloadProgress, &loop, progressed);
+    progressed();
     if (!reply->isFinished())
         loop.exec(QEventLoop::ExcludeUserInputEvents);
     timer.stop();

@@ -23,7 +23,8 @@ struct HttpRequest
     QByteArray contentType = "application/json";
     QByteArray accept;
     QByteArray acceptCharset;
-    int timeoutMs = 30000; // 0: no limit
+    // Limit on connecting and on each wait for the peer (no progress), not on the whole request; 0: none.
+    int timeoutMs = 30000;
 };
 
 struct HttpResponse
