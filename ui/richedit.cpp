@@ -145,6 +145,8 @@ TfrmRichEdit::TfrmRichEdit(QWidget *parent, const QString &phraseFileName) : QDi
     layout->setMenuBar(MainMenu);
     ToolBar = new QToolBar(this);
     layout->addWidget(ToolBar);
+    FormatBar = new QToolBar(this);
+    layout->addWidget(FormatBar);
     Ruler = new RichEditRuler(this);
     layout->addWidget(Ruler);
     Editor = new QTextEdit(this);
@@ -231,6 +233,7 @@ void TfrmRichEdit::createActions()
 
     // The toolbar shows short signs; menus and tips keep the full names.
     ToolBar->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    FormatBar->setToolButtonStyle(Qt::ToolButtonTextOnly);
     const std::pair<QAction *, const char *> signs[] = {
         {actExit, "Sichern ✓"}, {actCut, "✂"},       {actCopy, "Kopie"},  {actPaste, "Einf."},
         {actUndo, "↶"},         {actPrint, "Druck"}, {actColor, "Farbe"}, {actBold, "F"},
@@ -242,12 +245,19 @@ void TfrmRichEdit::createActions()
     ToolBar->addSeparator();
     for (QAction *a : {actCut, actCopy, actPaste, actUndo, actPrint})
         ToolBar->addAction(a);
-    ToolBar->addSeparator();
-    ToolBar->addWidget(FontName);
-    ToolBar->addWidget(FontSize);
-    for (QAction *a :
-         {actColor, actBold, actItalic, actUnderline, actLeft, actCenter, actRight, actBullets, actNumbers})
-        ToolBar->addAction(a);
+    FormatBar->addWidget(FontName);
+    FormatBar->addWidget(FontSize);
+    FormatBar->addSeparator();
+    FormatBar->addAction(actColor);
+    FormatBar->addSeparator();
+    for (QAction *a : {actBold, actItalic, actUnderline})
+        FormatBar->addAction(a);
+    FormatBar->addSeparator();
+    for (QAction *a : {actLeft, actCenter, actRight})
+        FormatBar->addAction(a);
+    FormatBar->addSeparator();
+    for (QAction *a : {actBullets, actNumbers})
+        FormatBar->addAction(a);
     for (QAction *a : {actBold, actItalic, actUnderline, actLeft, actCenter, actRight, actBullets, actNumbers,
                        actColor, actExit})
         a->setToolTip(a->text());

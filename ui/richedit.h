@@ -26,7 +26,9 @@ public:
 
     QTextEdit *Editor;
     QMenuBar *MainMenu;
-    QToolBar *ToolBar;
+    QToolBar *ToolBar;   // exit, clipboard, undo, print
+    QToolBar *FormatBar; // font, size, colour, styles, alignment, lists: a second row, so that
+                         // every button shows at the window's default width
     RichEditRuler *Ruler;
     QFontComboBox *FontName;
     QLineEdit *FontSize;

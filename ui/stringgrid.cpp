@@ -14,8 +14,10 @@
 #include <QStringDecoder>
 #include <QStringEncoder>
 #include <QStyledItemDelegate>
+#include <QTextCodec>
 #include <QTextStream>
 #include <algorithm>
+#include <optional>
 
 #include "ui/datagrid.h"
 #include "ui/stringgridsorter.h"
@@ -536,9 +538,41 @@ bool TJvStringGrid::SaveToCSV(const QString &fileName, QChar separator, QChar qu
     return file.commit();
 }
 
-void TJvStringGrid::SaveToStream(QIODevice &stream, QStringConverter::Encoding encoding)
+namespace {
+
+// The cell texts of the byte format: Windows-1252 unless the caller names an encoding.
+class CellCodec
 {
-    QStringEncoder encoder(encoding);
+public:
+    explicit CellCodec(std::optional<QStringConverter::Encoding> encoding)
+    {
+        if (encoding) {
+            m_encoder.emplace(*encoding);
+            m_decoder.emplace(*encoding);
+        } else {
+            m_ansi = QTextCodec::codecForName("Windows-1252");
+        }
+    }
+    QByteArray encode(const QString &text)
+    {
+        return m_ansi ? m_ansi->fromUnicode(text) : QByteArray(m_encoder->encode(text));
+    }
+    QString decode(const QByteArray &bytes)
+    {
+        return m_ansi ? m_ansi->toUnicode(bytes) : QString(m_decoder->decode(bytes));
+    }
+
+private:
+    QTextCodec *m_ansi = nullptr;
+    std::optional<QStringEncoder> m_encoder;
+    std::optional<QStringDecoder> m_decoder;
+};
+
+} // namespace
+
+void TJvStringGrid::SaveToStream(QIODevice &stream, std::optional<QStringConverter::Encoding> encoding)
+{
+    CellCodec encoder(encoding);
     const qint64 total = rowCount();
     for (int r = 0; r < rowCount(); ++r) {
         QByteArray bytes;
@@ -554,9 +588,9 @@ void TJvStringGrid::SaveToStream(QIODevice &stream, QStringConverter::Encoding e
     }
 }
 
-void TJvStringGrid::LoadFromStream(QIODevice &stream, QStringConverter::Encoding encoding)
+void TJvStringGrid::LoadFromStream(QIODevice &stream, std::optional<QStringConverter::Encoding> encoding)
 {
-    QStringDecoder decoder(encoding);
+    CellCodec decoder(encoding);
     const qint64 size = stream.size();
     clearContents();
     int row = 0;
@@ -598,7 +632,7 @@ void TJvStringGrid::LoadFromStream(QIODevice &stream, QStringConverter::Encoding
         setRowCount(rowCount() - 1);
 }
 
-bool TJvStringGrid::LoadFromFile(const QString &fileName, QStringConverter::Encoding encoding)
+bool TJvStringGrid::LoadFromFile(const QString &fileName, std::optional<QStringConverter::Encoding> encoding)
 {
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly))
@@ -607,7 +641,7 @@ bool TJvStringGrid::LoadFromFile(const QString &fileName, QStringConverter::Enco
     return true;
 }
 
-bool TJvStringGrid::SaveToFile(const QString &fileName, QStringConverter::Encoding encoding)
+bool TJvStringGrid::SaveToFile(const QString &fileName, std::optional<QStringConverter::Encoding> encoding)
 {
     QSaveFile file(fileName);
     if (!file.open(QIODevice::WriteOnly))

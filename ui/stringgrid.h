@@ -3,6 +3,7 @@
 #include <QStringConverter>
 #include <QTableWidget>
 #include <functional>
+#include <optional>
 
 class QIODevice;
 
@@ -70,10 +71,14 @@ public:
     bool SaveToCSV(const QString &fileName, QChar separator = QLatin1Char(';'),
                    QChar quoteChar = QLatin1Char('"'),
                    QStringConverter::Encoding encoding = QStringConverter::Utf8);
-    void LoadFromStream(QIODevice &stream, QStringConverter::Encoding encoding = QStringConverter::Utf8);
-    void SaveToStream(QIODevice &stream, QStringConverter::Encoding encoding = QStringConverter::Utf8);
-    bool LoadFromFile(const QString &fileName, QStringConverter::Encoding encoding = QStringConverter::Utf8);
-    bool SaveToFile(const QString &fileName, QStringConverter::Encoding encoding = QStringConverter::Utf8);
+    // The grid's own byte format. Without an encoding the cells are Windows-1252 ("ANSI"), as the
+    // Windows clients write them; characters outside it are saved as "?".
+    void LoadFromStream(QIODevice &stream, std::optional<QStringConverter::Encoding> encoding = std::nullopt);
+    void SaveToStream(QIODevice &stream, std::optional<QStringConverter::Encoding> encoding = std::nullopt);
+    bool LoadFromFile(const QString &fileName,
+                      std::optional<QStringConverter::Encoding> encoding = std::nullopt);
+    bool SaveToFile(const QString &fileName,
+                    std::optional<QStringConverter::Encoding> encoding = std::nullopt);
 
     QStringList InsertRow(int index);
     QStringList InsertCol(int index);

@@ -154,6 +154,9 @@ void TFrm_XLS4Viewer::fillGrid()
         for (int c = 0; c <= lastCol; ++c)
             Grid->setCells(c + 1, r + 1, Fxls->displayText(sheet, r, c));
     }
+    // Each column as wide as its longest text (dates, long titles); never narrower than usual.
+    for (int c = 1; c <= lastCol + 1; ++c)
+        Grid->AutoSizeCol(c, Grid->DefaultColWidth(), 8);
     Grid->setAlignment(Qt::AlignLeft);
 }
 

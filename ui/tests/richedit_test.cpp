@@ -1,5 +1,8 @@
+#include <QApplication>
 #include <QFile>
+#include <QFontComboBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextBlock>
@@ -7,6 +10,7 @@
 #include <QTextDocument>
 #include <QTextEdit>
 #include <QTextList>
+#include <QToolBar>
 
 #include <gtest/gtest.h>
 
@@ -287,6 +291,32 @@ TEST_F(RichEditTest, ToolbarFollowsAndSetsTheFormat)
     EXPECT_TRUE(w.actBold->isChecked());
     EXPECT_TRUE(w.actCenter->isChecked());
     EXPECT_TRUE(w.actBullets->isChecked());
+}
+
+TEST_F(RichEditTest, EveryToolbarButtonShowsAtTheDefaultWidth)
+{
+    TfrmRichEdit w;
+    w.resize(640, 480);
+    w.show();
+    QApplication::processEvents();
+    const QList<QToolBar *> bars = w.findChildren<QToolBar *>();
+    for (QAction *a :
+         {w.actExit, w.actCut, w.actCopy, w.actPaste, w.actUndo, w.actPrint, w.actColor, w.actBold,
+          w.actItalic, w.actUnderline, w.actLeft, w.actCenter, w.actRight, w.actBullets, w.actNumbers}) {
+        QWidget *button = nullptr;
+        QToolBar *bar = nullptr;
+        for (QToolBar *b : bars) {
+            if (QWidget *found = b->widgetForAction(a)) {
+                button = found;
+                bar = b;
+            }
+        }
+        ASSERT_NE(button, nullptr) << a->text().toStdString();
+        EXPECT_TRUE(button->isVisible()) << a->text().toStdString() << " is pushed out of the toolbar";
+        EXPECT_LE(button->geometry().right(), bar->width()) << a->text().toStdString();
+    }
+    for (QWidget *field : {static_cast<QWidget *>(w.FontName), static_cast<QWidget *>(w.FontSize)})
+        EXPECT_TRUE(field->isVisible());
 }
 
 } // namespace

@@ -200,6 +200,29 @@ TEST(SpreadsheetViewer, ShowsRowsUpToTheFirstEmptyRowAndRefillsPerSheet)
     EXPECT_EQ(v.Grid->Cells(28, 1), QStringLiteral("weit rechts"));
 }
 
+TEST(SpreadsheetViewer, ColumnsAreAsWideAsTheirTexts)
+{
+    TFrm_XLS4Viewer v;
+    SpreadsheetWorkbook &wb = v.workbook();
+    const QStringList titles{"Name", "Geburtsdatum", "Bemerkung zum Abschluss der Sekundarstufe"};
+    for (int c = 0; c < titles.size(); ++c)
+        wb.writeText(0, 0, c, titles.at(c), true);
+    wb.writeText(0, 1, 0, QStringLiteral("Oberhauser-Müller"));
+    wb.writeDateTime(0, 1, 1, QDateTime(QDate(2012, 12, 24), QTime(13, 45)));
+    v.listSheets();
+    ASSERT_EQ(v.Grid->ColCount(), 4);
+    EXPECT_EQ(v.Grid->columnWidth(0), 30);
+    const QFontMetrics fm(v.Grid->font());
+    for (int c = 1; c < 4; ++c) {
+        int widest = 0;
+        for (int r = 0; r < v.Grid->RowCount(); ++r)
+            widest = std::max(widest, fm.horizontalAdvance(v.Grid->Cells(c, r)));
+        EXPECT_GE(v.Grid->columnWidth(c), widest + 4) << "column " << c << " cuts its text";
+        EXPECT_GE(v.Grid->columnWidth(c), v.Grid->DefaultColWidth());
+    }
+    EXPECT_GT(v.Grid->columnWidth(3), v.Grid->columnWidth(1));
+}
+
 TEST(SpreadsheetViewer, SaveModeWritesTheChosenFileOrNothing)
 {
     QTemporaryDir dir;

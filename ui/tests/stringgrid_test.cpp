@@ -271,6 +271,43 @@ TEST(StringGrid, StreamRoundTrip)
         EXPECT_EQ(back.Rows(r), g.Rows(r));
 }
 
+TEST(StringGrid, ByteFormatIsWindows1252UnlessAnEncodingIsGiven)
+{
+    // As the Windows program writes it: "Müller" and "€ 5" in code page 1252.
+    static const char bytes[] = "M\xFCller\0\x80 5\x01\x84Zitat\x93\0\x96\x01";
+    const QByteArray windows(bytes, sizeof bytes - 1);
+    QBuffer in;
+    in.setData(windows);
+    in.open(QIODevice::ReadOnly);
+    TJvStringGrid g;
+    g.setColCount(1);
+    g.setRowCount(1);
+    g.LoadFromStream(in);
+    ASSERT_EQ(g.RowCount(), 2);
+    EXPECT_EQ(g.Cells(0, 0), QStringLiteral("Müller"));
+    EXPECT_EQ(g.Cells(1, 0), QStringLiteral("€ 5"));
+    EXPECT_EQ(g.Cells(0, 1), QStringLiteral("„Zitat“"));
+    EXPECT_EQ(g.Cells(1, 1), QStringLiteral("–"));
+
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("grid.dat"));
+    g.setCells(1, 1, QStringLiteral("Ω"));
+    ASSERT_TRUE(g.SaveToFile(file));
+    QFile saved(file);
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    static const char expected[] = "M\xFCller\0\x80 5\x01\x84Zitat\x93\0?\x01";
+    EXPECT_EQ(saved.readAll(), QByteArray(expected, sizeof expected - 1));
+
+    // A named encoding is used as given.
+    ASSERT_TRUE(g.SaveToFile(file, QStringConverter::Utf8));
+    TJvStringGrid utf8;
+    utf8.setColCount(1);
+    utf8.setRowCount(1);
+    ASSERT_TRUE(utf8.LoadFromFile(file, QStringConverter::Utf8));
+    EXPECT_EQ(utf8.Cells(1, 1), QStringLiteral("Ω"));
+    EXPECT_EQ(utf8.Cells(0, 0), QStringLiteral("Müller"));
+}
+
 TEST(StringGrid, RowsColumnsHidingAndCaptionClick)
 {
     TJvStringGrid g;
