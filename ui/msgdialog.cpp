@@ -195,10 +195,13 @@ TMtnFrmMsgDialog::TMtnFrmMsgDialog(QWidget *parent)
     btnNein = makeButton(QStringLiteral("Nein"), ui::mrNo);
     btnJa = makeButton(QStringLiteral("Ja"), ui::mrYes);
     btnCancel = makeButton(QStringLiteral("Abbrechen"), ui::mrCancel);
+    // Abort has the same caption as Cancel but its own result.
+    btnAbort = makeButton(QStringLiteral("Abbrechen"), ui::mrAbort);
     btnOK->setObjectName(QStringLiteral("btnOK"));
     btnNein->setObjectName(QStringLiteral("btnNein"));
     btnJa->setObjectName(QStringLiteral("btnJa"));
     btnCancel->setObjectName(QStringLiteral("btnCancel"));
+    btnAbort->setObjectName(QStringLiteral("btnAbort"));
 }
 
 TMtnFrmMsgDialog::~TMtnFrmMsgDialog() = default;
@@ -239,8 +242,11 @@ int TMtnFrmMsgDialog::Adjust()
     int left = 50;
     const int top = 12;
     auto placeStandard = [&] {
-        const std::pair<QPushButton *, ui::MsgDlgButton> order[] = {
-            {btnOK, ui::mbOK}, {btnJa, ui::mbYes}, {btnNein, ui::mbNo}, {btnCancel, ui::mbCancel}};
+        const std::pair<QPushButton *, ui::MsgDlgButton> order[] = {{btnOK, ui::mbOK},
+                                                                    {btnJa, ui::mbYes},
+                                                                    {btnNein, ui::mbNo},
+                                                                    {btnCancel, ui::mbCancel},
+                                                                    {btnAbort, ui::mbAbort}};
         for (const auto &[button, bit] : order) {
             const bool visible = (FButtons & bit) != 0;
             button->setVisible(visible);
@@ -272,7 +278,7 @@ int TMtnFrmMsgDialog::Adjust()
         placeExtra();
     }
     // Tab order: the standard buttons in creation order, then the extra ones.
-    QWidget *prev = btnCancel;
+    QWidget *prev = btnAbort;
     for (QPushButton *b : extButtonWidgets) {
         setTabOrder(prev, b);
         prev = b;
@@ -333,7 +339,7 @@ QList<QPushButton *> TMtnFrmMsgDialog::visibleButtons() const
 
 QPushButton *TMtnFrmMsgDialog::initialFocusButton() const
 {
-    for (QPushButton *b : {btnOK, btnNein, btnJa, btnCancel})
+    for (QPushButton *b : {btnOK, btnNein, btnJa, btnCancel, btnAbort})
         if (!b->isHidden())
             return b;
     return extButtonWidgets.isEmpty() ? nullptr : extButtonWidgets.constFirst();
@@ -364,6 +370,8 @@ void TMtnFrmMsgDialog::keyPressEvent(QKeyEvent *event)
             btnNein->click();
         else if (!btnCancel->isHidden())
             btnCancel->click();
+        else if (!btnAbort->isHidden())
+            btnAbort->click();
         event->accept();
         return;
     case Qt::Key_Return:

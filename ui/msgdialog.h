@@ -15,7 +15,7 @@ QString applicationTitle();
 // Dialog types (values of the platform's message-dialog type).
 enum MsgDlgType : quint8 { mtWarning = 0, mtError = 1, mtInformation = 2, mtConfirmation = 3, mtCustom = 4 };
 
-// Button-set bits; higher bits (Abort, Retry, ...) have no button in this box.
+// Button-set bits; bits above Abort (Retry, ...) have no button in this box.
 enum MsgDlgButton : quint16 {
     mbYes = 0x1,
     mbNo = 0x2,
@@ -27,6 +27,7 @@ enum MsgDlgButton : quint16 {
 using MsgDlgButtons = quint16;
 constexpr MsgDlgButtons mbYesNo = mbYes | mbNo;
 constexpr MsgDlgButtons mbOKCancel = mbOK | mbCancel;
+constexpr MsgDlgButtons mbOKAbort = mbOK | mbAbort;
 constexpr MsgDlgButtons mbYesNoCancel = mbYes | mbNo | mbCancel;
 
 // Modal results.
@@ -56,8 +57,8 @@ QString MakeValidFileName(const QString &text);
 } // namespace ui
 
 // The program-wide message box. Unlike QMessageBox it keeps the fixed button order
-// OK, Ja, Nein, Abbrechen, starts the focus on the first button in tab order (Nein before Ja)
-// and lets Escape answer Nein, else Abbrechen, else nothing.
+// OK, Ja, Nein, Abbrechen (Cancel, then Abort), starts the focus on the first button in tab order (Nein
+// before Ja) and lets Escape answer Nein, else Abbrechen, else nothing.
 class TMtnFrmMsgDialog : public QDialog
 {
     Q_OBJECT
@@ -110,5 +111,6 @@ private:
     QPushButton *btnNein;
     QPushButton *btnJa;
     QPushButton *btnCancel;
+    QPushButton *btnAbort;
     QList<QPushButton *> extButtonWidgets;
 };

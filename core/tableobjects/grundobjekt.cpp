@@ -462,7 +462,7 @@ void TGrundObjekt::Loeschen()
 {
     if (!m_darfLoeschen || !m_query)
         return;
-    if (util::MessageDialog(QStringLiteral("Datensatz löschen?"), util::mtConfirmation, util::mbOKCancel) ==
+    if (util::MessageDialog(QStringLiteral("Datensatz löschen?"), util::mtConfirmation, util::mbOKAbort) ==
         util::mrOk)
         m_query->remove();
 }

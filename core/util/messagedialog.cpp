@@ -55,6 +55,8 @@ int DefaultMessageDialogResult(int buttons)
         return mrNo;
     if (buttons & mbCancel)
         return mrCancel;
+    if (buttons & mbAbort)
+        return mrAbort;
     return mrOk;
 }
 

@@ -15,17 +15,20 @@ constexpr int mtError = 1;
 constexpr int mtInformation = 2;
 constexpr int mtConfirmation = 3;
 
-// Button bits; a button set is their sum (3: Yes and No, 4: OK, 12: OK and Cancel).
+// Button bits; a button set is their sum (3: Yes and No, 4: OK, 12: OK and Cancel, 20: OK and Abort).
 constexpr int mbYes = 1;
 constexpr int mbNo = 2;
 constexpr int mbOK = 4;
 constexpr int mbCancel = 8;
+constexpr int mbAbort = 16;
 constexpr int mbYesNo = mbYes | mbNo;
 constexpr int mbOKCancel = mbOK | mbCancel;
+constexpr int mbOKAbort = mbOK | mbAbort;
 
 // Modal results.
 constexpr int mrOk = 1;
 constexpr int mrCancel = 2;
+constexpr int mrAbort = 3;
 constexpr int mrYes = 6;
 constexpr int mrNo = 7;
 

@@ -80,7 +80,9 @@ INSTANTIATE_TEST_SUITE_P(
         ButtonCase{mbYesNo, {"Ja", "Nein"}, "Nein", mrNo, mrNo}, ButtonCase{mbOK, {"OK"}, "OK", mrOk, -1},
         ButtonCase{mbOKCancel, {"OK", "Abbrechen"}, "OK", mrOk, mrCancel},
         ButtonCase{mbYesNoCancel, {"Ja", "Nein", "Abbrechen"}, "Nein", mrNo, mrNo},
-        ButtonCase{mbYes | mbNo | mbAbort, {"Ja", "Nein"}, "Nein", mrNo, mrNo}, ButtonCase{0, {}, "", -1, -1},
+        ButtonCase{mbOKAbort, {"OK", "Abbrechen"}, "OK", mrOk, mrAbort},
+        ButtonCase{mbYes | mbNo | mbAbort, {"Ja", "Nein", "Abbrechen"}, "Nein", mrNo, mrNo},
+        ButtonCase{mbYes | mbNo | mbRetry, {"Ja", "Nein"}, "Nein", mrNo, mrNo}, ButtonCase{0, {}, "", -1, -1},
         ButtonCase{mbOK | mbYes | mbNo | mbCancel, {"OK", "Ja", "Nein", "Abbrechen"}, "OK", mrOk, mrNo}));
 
 TEST(MessageBox, SpaceAndClicksGiveTheButtonResults)

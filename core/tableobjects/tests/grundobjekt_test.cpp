@@ -271,7 +271,7 @@ TEST_P(GrundObjektTest, ReadOnlyObjectRefusesInsertAndDelete)
 
 TEST_P(GrundObjektTest, LoeschenAsksFirst)
 {
-    for (int answer : {util::mrCancel, util::mrOk}) {
+    for (int answer : {util::mrAbort, util::mrOk}) {
         exec(QStringLiteral("DELETE FROM K_Religion"));
         fill(QStringLiteral("K_Religion"), {{1, QStringLiteral("Katholisch"), 1}});
         auto obj = open(QStringLiteral("K_Religion"));
@@ -280,6 +280,8 @@ TEST_P(GrundObjektTest, LoeschenAsksFirst)
         obj->Loeschen();
         ASSERT_EQ(messages.size(), 1u);
         EXPECT_EQ(messages[0].text, "Datensatz löschen?");
+        EXPECT_EQ(messages[0].type, util::mtConfirmation);
+        EXPECT_EQ(messages[0].buttons, util::mbOK | util::mbAbort);
         EXPECT_EQ(value("SELECT COUNT(*) FROM K_Religion").toInt(), answer == util::mrOk ? 0 : 1);
     }
 }
