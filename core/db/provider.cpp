@@ -359,6 +359,27 @@ QString QuerySQLHolen(const db::Query *query)
     return query ? query->sql() : QString();
 }
 
+QVariant TQueryParam::Value() const
+{
+    return m_query ? m_query->param(m_name) : QVariant();
+}
+
+void TQueryParam::setValue(const QVariant &value)
+{
+    if (m_query)
+        m_query->setParam(m_name, value);
+}
+
+TQueryParam QueryParam(db::Query *query, int index)
+{
+    if (!query)
+        return {};
+    const QStringList names = query->paramNames();
+    if (index < 0 || index >= names.size())
+        return {};
+    return TQueryParam(query, names.at(index));
+}
+
 void PostWennBearbeitet(db::Dataset *dataset)
 {
     if (dataset &&

@@ -97,6 +97,24 @@ void QueryNeuOeffnen(db::Query *query);
 void QueryNeuLaden(db::Query *query);
 void QuerySQLSetzen(db::Query *query, const QString &sql);
 QString QuerySQLHolen(const db::Query *query);
+
+// A parameter of a query addressed by its position in the SQL text, as the forms set it
+// before re-opening the query. Not valid for a position the query does not have.
+class TQueryParam
+{
+public:
+    TQueryParam() = default;
+    TQueryParam(db::Query *query, const QString &name) : m_query(query), m_name(name) {}
+    bool isValid() const { return m_query != nullptr; }
+    QString Name() const { return m_name; }
+    QVariant Value() const;
+    void setValue(const QVariant &value);
+
+private:
+    db::Query *m_query = nullptr;
+    QString m_name;
+};
+TQueryParam QueryParam(db::Query *query, int index);
 void PostWennBearbeitet(db::Dataset *dataset);
 void AppendItemWithChar(const QString &text, QString &list, QChar character); // defined in core/util
 void AppendWithSeparator(QString &list, QChar character, const QString &text);

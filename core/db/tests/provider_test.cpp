@@ -224,4 +224,30 @@ TEST(ProviderHelpers, ListAppends)
     EXPECT_EQ(list, QStringLiteral("a,bc;"));
 }
 
+TEST_F(ProviderTest, QueryParamSetsAParameterByPositionBeforeReloading)
+{
+    openSqlite();
+    ASSERT_TRUE(dmProvider->conTessil.execute(QStringLiteral(
+        "INSERT INTO Schueler (ID, Name, Vorname) VALUES (1, 'Adler', 'Anna'), (2, 'Berg', 'Ben')")));
+    auto q = dmProvider->GetDataset(
+        QStringLiteral("SELECT Name FROM Schueler WHERE ID = :ID OR Vorname = :Vorname ORDER BY ID"));
+    TQueryParam id = QueryParam(q.get(), 0);
+    ASSERT_TRUE(id.isValid());
+    EXPECT_EQ(id.Name().toLower(), QStringLiteral("id"));
+    EXPECT_EQ(QueryParam(q.get(), 1).Name().toLower(), QStringLiteral("vorname"));
+    for (int bad : {-1, 2})
+        EXPECT_FALSE(QueryParam(q.get(), bad).isValid()) << bad;
+    EXPECT_FALSE(QueryParam(nullptr, 0).isValid());
+    QueryParam(q.get(), 5).setValue(1); // an invalid parameter takes no value
+
+    for (int student : {2, 1}) {
+        id.setValue(student);
+        EXPECT_EQ(id.Value().toInt(), student);
+        QueryNeuLaden(q.get());
+        ASSERT_EQ(q->recordCount(), 1);
+        EXPECT_EQ(q->fieldByName(QStringLiteral("Name"))->asString(),
+                  student == 1 ? QStringLiteral("Adler") : QStringLiteral("Berg"));
+    }
+}
+
 } // namespace
