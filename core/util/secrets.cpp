@@ -24,12 +24,18 @@ QString readSecret(const QString &key)
     value = IniFile(QFileInfo::exists(installed) ? installed : QStringLiteral(TESSIL_BUILD_TREE_SECRETS_FILE))
                 .readString(secretsSection, key);
     if (value.isEmpty())
-        qWarning("Die Einstellung %s fehlt in secrets.ini und ADMIN.INI (Abschnitt Secrets).",
-                 qPrintable(key));
+        qWarning("%s", qPrintable(MissingSecretMessage(key)));
     return value;
 }
 
 } // namespace
+
+QString MissingSecretMessage(const QString &key)
+{
+    return QStringLiteral("Die Einstellung \"%1\" fehlt in secrets.ini und in ADMIN.INI (Abschnitt Secrets) "
+                          "oder ist leer. Damit verschlüsselte Einträge können nicht entschlüsselt werden.")
+        .arg(key);
+}
 
 QString DefaultPassphrase()
 {

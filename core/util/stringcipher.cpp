@@ -230,17 +230,22 @@ QString decryptWith(Whirlpool::Variant variant, const QString &cipherText, const
 
 QString EncryptString(const QString &plainText, const QString &passphrase)
 {
+    // Without a passphrase (none set for the installation) nothing is enciphered.
+    const QString pass = passphraseOrDefault(passphrase);
+    if (pass.isEmpty())
+        return {};
     QByteArray seed(seedSize, Qt::Uninitialized);
     if (RAND_bytes(reinterpret_cast<unsigned char *>(seed.data()), seedSize) != 1)
         return {};
-    return cipher::encryptWithSeed(Whirlpool::Variant::Whirlpool0, plainText, passphraseOrDefault(passphrase),
-                                   seed);
+    return cipher::encryptWithSeed(Whirlpool::Variant::Whirlpool0, plainText, pass, seed);
 }
 
 QString DecryptString(const QString &cipherText, const QString &passphrase)
 {
     // Older installations derived the key with other Whirlpool versions; the check value tells which.
     const QString pass = passphraseOrDefault(passphrase);
+    if (pass.isEmpty())
+        return failedText;
     for (auto variant :
          {Whirlpool::Variant::Whirlpool0, Whirlpool::Variant::WhirlpoolT, Whirlpool::Variant::Whirlpool}) {
         bool ok = false;

@@ -1,4 +1,7 @@
+#include <QCoreApplication>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
@@ -213,4 +216,42 @@ TEST(SecretsTest, AdminIniOverridesTheFileBesideTheProgram)
     EXPECT_EQ(passphrase, QStringLiteral("AusDerDatei"));
     EXPECT_EQ(mdb, QStringLiteral("ghijkl"));
     EXPECT_EQ(DecryptString(text, QStringLiteral("AusDerDatei")), QStringLiteral("x"));
+}
+
+TEST(SecretsTest, FileBesideTheProgramIsReadableByItsOwnerOnly)
+{
+    const QFileInfo installed(
+        QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("secrets.ini")));
+    ASSERT_TRUE(installed.exists());
+    const QFileDevice::Permissions others = QFileDevice::ReadGroup | QFileDevice::WriteGroup |
+                                            QFileDevice::ExeGroup | QFileDevice::ReadOther |
+                                            QFileDevice::WriteOther | QFileDevice::ExeOther;
+    EXPECT_EQ(installed.permissions() & others, QFileDevice::Permissions());
+    EXPECT_TRUE(installed.permissions() & QFileDevice::ReadOwner);
+}
+
+TEST(SecretsTest, MissingOrEmptyPassphraseDeciphersNothing)
+{
+    // A text enciphered with an empty passphrase must not open when the setting is missing.
+    const QString underEmpty = cipher::encryptWithSeed(
+        Whirlpool::Variant::Whirlpool0, QStringLiteral("geheim"), QString(), QByteArray(16, 'x'));
+    ASSERT_FALSE(underEmpty.isEmpty());
+    for (const QByteArray &content :
+         {QByteArray("[Secrets]\r\nMdbPassword=abcdef\r\n"), QByteArray("[Secrets]\r\nPassphrase=\r\n")}) {
+        QTemporaryDir dir;
+        QFile f(dir.filePath(QStringLiteral("secrets.ini")));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(content);
+        f.close();
+        SetExeDirOverride(dir.path());
+        const QString passphrase = DefaultPassphrase();
+        const QString plain = DecryptString(underEmpty);
+        const QString enciphered = EncryptString(QStringLiteral("x"));
+        SetExeDirOverride({});
+        EXPECT_TRUE(passphrase.isEmpty());
+        EXPECT_EQ(plain, QStringLiteral("???")) << content.constData();
+        EXPECT_TRUE(enciphered.isEmpty()) << content.constData();
+    }
+    EXPECT_TRUE(MissingSecretMessage(QStringLiteral("Passphrase"))
+                    .startsWith(QStringLiteral("Die Einstellung \"Passphrase\" fehlt")));
 }
