@@ -344,7 +344,7 @@ TEST(BelegregelnGYGE, InformationenZaehlenNicht)
     p.BelegpruefungFuerAbitur();
     EXPECT_TRUE(p.GemeldeteCodes().contains(QStringLiteral("FS_19")));
     for (const QString &m : p.BelegungsMeldungen())
-        EXPECT_FALSE(m.contains(QLatin1String("Feststellungsprüfung"))) << qPrintable(m);
+        EXPECT_FALSE(m.contains(QStringLiteral("Feststellungsprüfung"))) << qPrintable(m);
 
     Schueler w = gyGrund();
     w.entferne(QStringLiteral("PL"));
