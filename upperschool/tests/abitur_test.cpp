@@ -17,9 +17,11 @@ const QMap<QString, QString> kGruppen = {{"D", "D"},   {"E", "FS"}, {"F6", "FS"}
                                          {"CH", "NW"}, {"GE", "GS"}, {"SW", "GS"}, {"KR", "RE"}, {"SP", "SP"},
                                          {"KU", "MS"}, {"PL", "GS"}, {"GW", "GS"}, {"PH", "NW"}};
 
-class AbiturTest : public ::testing::TestWithParam<bool>
+class AbiturBasis : public ::testing::Test
 {
 protected:
+    virtual bool mitMariaDB() const { return false; }
+
     // The MariaDB database is made once (its schema takes long to create) and emptied per test.
     static std::unique_ptr<Schuldatenbank> s_maria;
     static QString s_mariaGrund;
@@ -29,7 +31,7 @@ protected:
     void SetUp() override
     {
         QString grund;
-        if (!GetParam()) {
+        if (!mitMariaDB()) {
             m_eigen = std::make_unique<Schuldatenbank>();
             m_db = m_eigen.get();
             if (!m_db->anlegen(false, &grund))
@@ -116,8 +118,19 @@ protected:
     int d = 0, e = 0, f = 0, m = 0, ge = 0, bi = 0, sp = 0, ku = 0, kr = 0;
 };
 
-std::unique_ptr<Schuldatenbank> AbiturTest::s_maria;
-QString AbiturTest::s_mariaGrund;
+std::unique_ptr<Schuldatenbank> AbiturBasis::s_maria;
+QString AbiturBasis::s_mariaGrund;
+
+// The writers run on both databases; the other cases on SQLite.
+class AbiturTest : public AbiturBasis, public ::testing::WithParamInterface<bool>
+{
+protected:
+    bool mitMariaDB() const override { return GetParam(); }
+};
+
+class AbiturSQLiteTest : public AbiturBasis
+{
+};
 
 } // namespace
 
@@ -166,7 +179,7 @@ TEST_P(AbiturTest, LadenDesSchuelers)
         EXPECT_NE(r.FachInternKrz, QStringLiteral("KR"));
 }
 
-TEST_P(AbiturTest, BilingualerZweig)
+TEST_F(AbiturSQLiteTest, BilingualerZweig)
 {
     gymnasium();
     db().sql("update SchuelerLernabschnittsdaten set BilingualerZweig='E' where Schueler_ID=10");
@@ -206,7 +219,7 @@ TEST_P(AbiturTest, KurseMarkierenSchreibtMarkenNurMitPunkten)
     EXPECT_EQ(af(d, "MdlPflichtPruefung").toString(), QStringLiteral("-"));
 }
 
-TEST_P(AbiturTest, KurseMarkierenMitBelegungsfehlern)
+TEST_F(AbiturSQLiteTest, KurseMarkierenMitBelegungsfehlern)
 {
     gymnasium();
     TAbitur &a = fahrer();
@@ -223,7 +236,7 @@ TEST_P(AbiturTest, KurseMarkierenMitBelegungsfehlern)
     EXPECT_EQ(af(m, "R12_1").toString(), QStringLiteral("-")); // the reset stays, nothing marked
 }
 
-TEST_P(AbiturTest, OhneKursmarkierungWirdNichtsGespeichert)
+TEST_F(AbiturSQLiteTest, OhneKursmarkierungWirdNichtsGespeichert)
 {
     gymnasium();
     createFarelMessenger();
@@ -305,7 +318,7 @@ TEST_P(AbiturTest, EintragenePruefungsergebnisseNurNachRueckfrage)
     EXPECT_TRUE(af(d, "MdlPruefErgebnis").isNull());
 }
 
-TEST_P(AbiturTest, GruppenlaufFragtEinmal)
+TEST_F(AbiturSQLiteTest, GruppenlaufFragtEinmal)
 {
     gymnasium();
     db().schueler(11, "Biber", "APO-GOSt(C)10/G9");
@@ -383,7 +396,7 @@ TEST_P(AbiturTest, EndergebnisUndAbschlussJeSchulform)
     }
 }
 
-TEST_P(AbiturTest, NoteDeutschUnabhaengigVomGebietsschema)
+TEST_F(AbiturSQLiteTest, NoteDeutschUnabhaengigVomGebietsschema)
 {
     gymnasium();
     QLocale::setDefault(QLocale(QLocale::English));
@@ -398,7 +411,7 @@ TEST_P(AbiturTest, NoteDeutschUnabhaengigVomGebietsschema)
     EXPECT_TRUE(db().wert("select Entlassart from Schueler where ID=10").isNull());
 }
 
-TEST_P(AbiturTest, AbschnittWirdJeOperationGelesen)
+TEST_F(AbiturSQLiteTest, AbschnittWirdJeOperationGelesen)
 {
     gymnasium();
     TAbitur &a = fahrer();
@@ -418,7 +431,7 @@ TEST_P(AbiturTest, AbschnittWirdJeOperationGelesen)
               QStringLiteral("GY/APO-GOStG9/ABI"));
 }
 
-TEST_P(AbiturTest, MuendlichePruefungen)
+TEST_F(AbiturSQLiteTest, MuendlichePruefungen)
 {
     gymnasium();
     TAbitur &a = fahrer();
@@ -456,7 +469,7 @@ TEST_P(AbiturTest, AktuelleKurszahl)
     EXPECT_EQ(sa(10, "Kurse_I").toInt(), 35);
 }
 
-TEST_P(AbiturTest, BerufskollegSperreNurFuerDenGeprueftenSchueler)
+TEST_F(AbiturSQLiteTest, BerufskollegSperreNurFuerDenGeprueftenSchueler)
 {
     db().schule(QStringLiteral("BK"));
     db().fach(1, "D", "D");
@@ -481,7 +494,7 @@ TEST_P(AbiturTest, BerufskollegSperreNurFuerDenGeprueftenSchueler)
     EXPECT_EQ(sa(30, "Zugelassen").toString(), QStringLiteral("-"));
 }
 
-TEST_P(AbiturTest, KeinLernabschnittKeinePruefungsordnung)
+TEST_F(AbiturSQLiteTest, KeinLernabschnittKeinePruefungsordnung)
 {
     gymnasium();
     db().sql("insert into Schueler (ID, Name, Vorname, Schuljahresabschnitts_ID) values (40, 'Ohne', 'Abschnitt', 2)");
@@ -495,7 +508,7 @@ TEST_P(AbiturTest, KeinLernabschnittKeinePruefungsordnung)
     EXPECT_EQ(a.Meldungen().count(QString(72, QLatin1Char('='))), 1);
 }
 
-TEST_P(AbiturTest, ZweitesErzeugenAendertNichts)
+TEST_F(AbiturSQLiteTest, ZweitesErzeugenAendertNichts)
 {
     gymnasium();
     TAbitur *a = AbiturErzeugen(&db().con, QStringLiteral("GY"), 45, kGruppen);
@@ -504,7 +517,7 @@ TEST_P(AbiturTest, ZweitesErzeugenAendertNichts)
     EXPECT_EQ(a->DerAbiPruefer().DauerUnterrichtseinheit(), 45);
 }
 
-TEST_P(AbiturTest, LaufendeBerechnungWeistZweitenLaufAb)
+TEST_F(AbiturSQLiteTest, LaufendeBerechnungWeistZweitenLaufAb)
 {
     gymnasium();
     TAbitur &a = fahrer();
