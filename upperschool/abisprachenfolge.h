@@ -37,8 +37,8 @@ public:
     void Leeren() { FSPrachenfolgeDaten.clear(); }
     // False with the database message when the rows cannot be read.
     bool Laden(int schuelerId, QString *fehler = nullptr);
-    void Hinzu(int f_ID, const QString &s_Krz, const QString &f_Krz, const QString &Rf, const QString &ASDJGvon,
-               const QString &ASDJGBis);
+    void Hinzu(int f_ID, const QString &s_Krz, const QString &f_Krz, const QString &Rf,
+               const QString &ASDJGvon, const QString &ASDJGBis);
 
     static int JahrgangAusText(const QString &text);
     QString ReihenfolgeVon(const QString &krz) const;

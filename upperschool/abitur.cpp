@@ -159,10 +159,11 @@ bool TAbitur::aktuellenAbschnittLesen()
 {
     // Read at every operation: the term may have changed while the program runs.
     db::ResultSet rs;
-    if (!FCon || !FCon->select(QStringLiteral("select SJA.ID, SJA.Jahr, SJA.Abschnitt, S.AnzahlAbschnitte from "
-                                              "Schuljahresabschnitte SJA, EigeneSchule S where "
-                                              "SJA.ID=S.Schuljahresabschnitts_ID"),
-                               rs))
+    if (!FCon ||
+        !FCon->select(QStringLiteral("select SJA.ID, SJA.Jahr, SJA.Abschnitt, S.AnzahlAbschnitte from "
+                                     "Schuljahresabschnitte SJA, EigeneSchule S where "
+                                     "SJA.ID=S.Schuljahresabschnitts_ID"),
+                      rs))
         return false;
     FSJA_ID = rs.rows.isEmpty() ? 0 : rs.rows.first().at(0).toInt();
     return true;
@@ -176,10 +177,11 @@ bool TAbitur::Ist_G8G9() const
 bool TAbitur::faecherLesen()
 {
     db::ResultSet rs;
-    if (!FCon->select(QStringLiteral("select ID, StatistikKrz, FachKrz, Bezeichnung, IstSprache, Unterichtssprache, "
-                                     "Leitfach_ID, Leitfach2_ID, Aufgabenfeld, ZeugnisBez,E1_WZE, E2_WZE, Q_WZE "
-                                     "from EigeneSchule_Faecher"),
-                      rs))
+    if (!FCon->select(
+            QStringLiteral("select ID, StatistikKrz, FachKrz, Bezeichnung, IstSprache, Unterichtssprache, "
+                           "Leitfach_ID, Leitfach2_ID, Aufgabenfeld, ZeugnisBez,E1_WZE, E2_WZE, Q_WZE "
+                           "from EigeneSchule_Faecher"),
+            rs))
         return false;
     m_faecher.clear();
     for (const QVariantList &r : rs.rows) {
@@ -218,7 +220,8 @@ bool TAbitur::abiFaecherLesen()
     if (!FCon->select(QStringLiteral("select * from SchuelerAbiFaecher AF where AF.Schueler_ID=:SID order by "
                                      "FSortierung"),
                       rs, QVariantMap{{QStringLiteral("SID"), FS_ID}})) {
-        MeldungHinzu(QStringLiteral("Die Abiturfächer konnten nicht gelesen werden: %1").arg(FCon->lastErrorText()));
+        MeldungHinzu(
+            QStringLiteral("Die Abiturfächer konnten nicht gelesen werden: %1").arg(FCon->lastErrorText()));
         return false;
     }
     for (const QVariantList &r : rs.rows) {
@@ -262,12 +265,13 @@ QString TAbitur::BilingualerZweigErmitteln()
     const int jahr = akt.rows.first().at(1).toInt();
     const int abschnitt = akt.rows.first().at(2).toInt();
     db::ResultSet rs;
-    if (!FCon->select(QStringLiteral("select LA.BilingualerZweig, LA.Schuljahresabschnitts_ID, SJA.Jahr, "
-                                     "SJA.Abschnitt from SchuelerLernabschnittsdaten LA, Schuljahresabschnitte SJA "
-                                     "where LA.Schueler_ID=? and LA.WechselNr=0 and LA.SemesterWertung=? and "
-                                     "SJA.ID=LA.Schuljahresabschnitts_ID order by SJA.Jahr desc, SJA.Abschnitt "
-                                     "desc"),
-                      rs, {FS_ID, QStringLiteral("+")}))
+    if (!FCon->select(
+            QStringLiteral("select LA.BilingualerZweig, LA.Schuljahresabschnitts_ID, SJA.Jahr, "
+                           "SJA.Abschnitt from SchuelerLernabschnittsdaten LA, Schuljahresabschnitte SJA "
+                           "where LA.Schueler_ID=? and LA.WechselNr=0 and LA.SemesterWertung=? and "
+                           "SJA.ID=LA.Schuljahresabschnitts_ID order by SJA.Jahr desc, SJA.Abschnitt "
+                           "desc"),
+            rs, {FS_ID, QStringLiteral("+")}))
         return QStringLiteral("-");
     // The current section and up to three earlier rated sections must carry the same branch.
     int frueher = 0;
@@ -296,11 +300,12 @@ bool TAbitur::setSchueler_ID(int id)
     m_schuelerAbschnitt = 0;
     bool ok = true;
     db::ResultSet rs;
-    if (FCon->select(QStringLiteral("select S.ID, S.Name, S.Vorname, S.Religion_ID, S.Schuljahresabschnitts_ID, "
-                                    "A.PruefOrdnung from Schueler S, SchuelerLernabschnittsdaten A where "
-                                    "S.ID=:ID and A.Schueler_ID=S.ID and "
-                                    "A.Schuljahresabschnitts_ID=S.Schuljahresabschnitts_ID"),
-                     rs, QVariantMap{{QStringLiteral("ID"), id}})) {
+    if (FCon->select(
+            QStringLiteral("select S.ID, S.Name, S.Vorname, S.Religion_ID, S.Schuljahresabschnitts_ID, "
+                           "A.PruefOrdnung from Schueler S, SchuelerLernabschnittsdaten A where "
+                           "S.ID=:ID and A.Schueler_ID=S.ID and "
+                           "A.Schuljahresabschnitts_ID=S.Schuljahresabschnitts_ID"),
+            rs, QVariantMap{{QStringLiteral("ID"), id}})) {
         QString name, vorname;
         int reli = 0;
         if (!rs.rows.isEmpty()) {
@@ -350,10 +355,11 @@ bool TAbitur::setSchueler_ID(int id)
     }
     FNameDone = false;
     if (!ok)
-        MeldungHinzu(QStringLiteral("Die Daten der Schülerin / des Schülers %1 konnten nicht vollständig gelesen "
-                                    "werden: %2")
-                         .arg(id)
-                         .arg(fehler.isEmpty() ? FCon->lastErrorText() : fehler));
+        MeldungHinzu(
+            QStringLiteral("Die Daten der Schülerin / des Schülers %1 konnten nicht vollständig gelesen "
+                           "werden: %2")
+                .arg(id)
+                .arg(fehler.isEmpty() ? FCon->lastErrorText() : fehler));
     return ok;
 }
 
@@ -454,8 +460,8 @@ bool TAbitur::SchuelerdatenLaden()
     }
     const TAbiSprachenfolge &s = FAbiSprachenfolge;
     AbiPruefer->SetzeSchuelerdaten(FS_ID, FS2_SekI_Manuell, s.Sek1Sprachen(), s.Sek1Sprachen5bis7(),
-                                   s.Sek1Sprachen8und9(), s.Sek1SprachFaecher5bis7(), s.Sek1SprachFaecher8und9(),
-                                   FBilingual,
+                                   s.Sek1Sprachen8und9(), s.Sek1SprachFaecher5bis7(),
+                                   s.Sek1SprachFaecher8und9(), FBilingual,
                                    FSchulform == QLatin1String("WB") ? s.SprachnachweisVorhanden() : false,
                                    sportAttest, s.LateinBeginnJG());
     AbiPruefer->SetzeWeitereSchuelerdaten(FReli_Krz);
@@ -474,7 +480,8 @@ void TAbitur::MeldungsKopfSchreiben()
 {
     if (!FHeaderDone) {
         FslMsg << QStringLiteral("Wichtiger Hinweis:")
-               << QStringLiteral("Über die Gesamtqualifikation und damit über die Abiturzulassung entscheidet")
+               << QStringLiteral(
+                      "Über die Gesamtqualifikation und damit über die Abiturzulassung entscheidet")
                << QStringLiteral("ausschließlich der zentrale Abiturausschuss (ZAA).")
                << QStringLiteral("Dieses Programm liefert nur einen Vorschlag für die Beratung des ZAA.");
         FHeaderDone = true;
@@ -483,8 +490,9 @@ void TAbitur::MeldungsKopfSchreiben()
         if (!FslMsg.isEmpty())
             FslMsg << QString();
         FslMsg << FSchuelerName << QString(72, QLatin1Char('='));
-        FslMsg << (FPruefOrdnung.isEmpty() ? QStringLiteral("Prüfungsordnung: Keine Prüfungsordnung zugewiesen")
-                                           : QStringLiteral("Prüfungsordnung: ") + FPruefOrdnung);
+        FslMsg << (FPruefOrdnung.isEmpty()
+                       ? QStringLiteral("Prüfungsordnung: Keine Prüfungsordnung zugewiesen")
+                       : QStringLiteral("Prüfungsordnung: ") + FPruefOrdnung);
         FNameDone = true;
     }
 }
@@ -503,7 +511,8 @@ void TAbitur::MeldungenZeigen()
 bool TAbitur::beginnen()
 {
     if (m_laeuft) {
-        MeldungHinzu(QStringLiteral("Eine Abiturberechnung läuft bereits; bitte warten Sie, bis sie beendet ist."));
+        MeldungHinzu(
+            QStringLiteral("Eine Abiturberechnung läuft bereits; bitte warten Sie, bis sie beendet ist."));
         return false;
     }
     m_laeuft = true;
@@ -532,7 +541,8 @@ bool TAbitur::beenden(bool schreiben)
         FCon->rollback();
     }
     if (m_schreibfehler)
-        MeldungHinzu(QStringLiteral("Datenbankfehler, es wurde nichts gespeichert: %1").arg(m_schreibfehlerText));
+        MeldungHinzu(
+            QStringLiteral("Datenbankfehler, es wurde nichts gespeichert: %1").arg(m_schreibfehlerText));
     m_laeuft = false;
     return ok;
 }
@@ -558,28 +568,31 @@ void TAbitur::nichtVerfuegbar()
 
 bool TAbitur::ergebnisseBehalten()
 {
-    const QVariant n = FCon->scalar(QStringLiteral("select count(*) from SchuelerAbiFaecher where Schueler_ID=? and "
-                                                   "(AbiPruefErgebnis is not null or MdlPruefErgebnis is not "
-                                                   "null)"),
-                                    {FS_ID});
+    const QVariant n =
+        FCon->scalar(QStringLiteral("select count(*) from SchuelerAbiFaecher where Schueler_ID=? and "
+                                    "(AbiPruefErgebnis is not null or MdlPruefErgebnis is not "
+                                    "null)"),
+                     {FS_ID});
     if (n.toInt() <= 0)
         return false;
     bool loeschen = false;
     if (m_gruppenlauf) {
         if (m_gruppenAntwort < 0)
             m_gruppenAntwort =
-                m_rueckfrage && m_rueckfrage(QStringLiteral("Für einige der gewählten Schülerinnen und Schüler sind "
-                                                            "bereits Ergebnisse der Abiturprüfung eingetragen. "
-                                                            "Sollen diese Ergebnisse bei der Neuberechnung gelöscht "
-                                                            "werden?"))
+                m_rueckfrage &&
+                        m_rueckfrage(QStringLiteral("Für einige der gewählten Schülerinnen und Schüler sind "
+                                                    "bereits Ergebnisse der Abiturprüfung eingetragen. "
+                                                    "Sollen diese Ergebnisse bei der Neuberechnung gelöscht "
+                                                    "werden?"))
                     ? 1
                     : 0;
         loeschen = m_gruppenAntwort == 1;
     } else {
-        loeschen = m_rueckfrage && m_rueckfrage(QStringLiteral("Für %1 sind bereits Ergebnisse der Abiturprüfung "
-                                                               "eingetragen. Sollen diese Ergebnisse bei der "
-                                                               "Neuberechnung gelöscht werden?")
-                                                    .arg(FSchuelerName));
+        loeschen =
+            m_rueckfrage && m_rueckfrage(QStringLiteral("Für %1 sind bereits Ergebnisse der Abiturprüfung "
+                                                        "eingetragen. Sollen diese Ergebnisse bei der "
+                                                        "Neuberechnung gelöscht werden?")
+                                             .arg(FSchuelerName));
     }
     if (!loeschen)
         MeldungHinzu(QStringLiteral("Die eingetragenen Ergebnisse der Abiturprüfung wurden beibehalten."));
@@ -588,29 +601,32 @@ bool TAbitur::ergebnisseBehalten()
 
 void TAbitur::AbiturdatenZuruecksetzen(bool mitMarken, bool ergebnisseLoeschen)
 {
-    ausfuehren(QStringLiteral("update SchuelerAbitur set Zugelassen=NULL, SummeGK=NULL, SummeLK=NULL, "
-                              "PruefungBestanden=NULL, Note=NULL, GesamtPunktzahl=NULL, Notensprung=NULL, "
-                              "FehlendePunktzahl=NULL, AnzRelLK=NULL, AnzRelGK=NULL, AnzDefLK=NULL, AnzDefGK=NULL, "
-                              "SummenOK=NULL,Kurse_I=NULL,Punktsumme_I=NULL,Defizite_I=NULL,LK_Defizite_I=NULL,"
-                              "Durchschnitt_I=NULL,Punktsumme_II=NULL,Defizite_II=NULL,LK_Defizite_II=NULL,"
-                              "FA_Punkte=NULL,FA_Fach=NULL, Schuljahresabschnitts_ID=NULL where Schueler_ID=?"),
-               {FS_ID});
-    const QString ergebnisse = ergebnisseLoeschen ? QStringLiteral("AbiPruefErgebnis=NULL, MdlPruefErgebnis=NULL, ")
-                                                  : QString();
+    ausfuehren(
+        QStringLiteral("update SchuelerAbitur set Zugelassen=NULL, SummeGK=NULL, SummeLK=NULL, "
+                       "PruefungBestanden=NULL, Note=NULL, GesamtPunktzahl=NULL, Notensprung=NULL, "
+                       "FehlendePunktzahl=NULL, AnzRelLK=NULL, AnzRelGK=NULL, AnzDefLK=NULL, AnzDefGK=NULL, "
+                       "SummenOK=NULL,Kurse_I=NULL,Punktsumme_I=NULL,Defizite_I=NULL,LK_Defizite_I=NULL,"
+                       "Durchschnitt_I=NULL,Punktsumme_II=NULL,Defizite_II=NULL,LK_Defizite_II=NULL,"
+                       "FA_Punkte=NULL,FA_Fach=NULL, Schuljahresabschnitts_ID=NULL where Schueler_ID=?"),
+        {FS_ID});
+    const QString ergebnisse =
+        ergebnisseLoeschen ? QStringLiteral("AbiPruefErgebnis=NULL, MdlPruefErgebnis=NULL, ") : QString();
     const QString minus = QStringLiteral("-");
     if (mitMarken)
-        ausfuehren(QStringLiteral("UPDATE SchuelerAbiFaecher SET %1Zwischenstand=NULL, Durchschnitt=NULL, "
-                                  "Zulassung=NULL,MdlPflichtPruefung=?, MdlFreiwPruefung=?, MdlBestPruefung=?,"
-                                  "MdlPruefFolge=NULL, AbiErgebnis=NULL,R12_1=?,R12_2=?,R13_1=?,R13_2=?,R_FA=? "
-                                  "WHERE Schueler_ID=?")
-                       .arg(ergebnisse),
-                   {minus, minus, minus, minus, minus, minus, minus, minus, FS_ID});
+        ausfuehren(
+            QStringLiteral("UPDATE SchuelerAbiFaecher SET %1Zwischenstand=NULL, Durchschnitt=NULL, "
+                           "Zulassung=NULL,MdlPflichtPruefung=?, MdlFreiwPruefung=?, MdlBestPruefung=?,"
+                           "MdlPruefFolge=NULL, AbiErgebnis=NULL,R12_1=?,R12_2=?,R13_1=?,R13_2=?,R_FA=? "
+                           "WHERE Schueler_ID=?")
+                .arg(ergebnisse),
+            {minus, minus, minus, minus, minus, minus, minus, minus, FS_ID});
     else
-        ausfuehren(QStringLiteral("UPDATE SchuelerAbiFaecher SET %1Zwischenstand=NULL,MdlPflichtPruefung=?, "
-                                  "MdlFreiwPruefung=?, MdlBestPruefung=?,MdlPruefFolge=NULL, AbiErgebnis=NULL "
-                                  "WHERE Schueler_ID=?")
-                       .arg(ergebnisse),
-                   {minus, minus, minus, FS_ID});
+        ausfuehren(
+            QStringLiteral("UPDATE SchuelerAbiFaecher SET %1Zwischenstand=NULL,MdlPflichtPruefung=?, "
+                           "MdlFreiwPruefung=?, MdlBestPruefung=?,MdlPruefFolge=NULL, AbiErgebnis=NULL "
+                           "WHERE Schueler_ID=?")
+                .arg(ergebnisse),
+            {minus, minus, minus, FS_ID});
 }
 
 bool TAbitur::BelegungPruefen()
@@ -717,7 +733,8 @@ bool TAbitur::KurseMarkieren()
             if (zuweisungen.isEmpty())
                 continue;
             werte << z.ID;
-            ausfuehren(QStringLiteral("update SchuelerAbiFaecher set %1 where ID=?").arg(zuweisungen.join(QLatin1Char(','))),
+            ausfuehren(QStringLiteral("update SchuelerAbiFaecher set %1 where ID=?")
+                           .arg(zuweisungen.join(QLatin1Char(','))),
                        werte);
         }
         ergebnis = true;
@@ -771,13 +788,15 @@ void TAbitur::ZulassungPruefen(bool gruppe)
                                 : QStringLiteral("Zur Abiturprüfung nicht zugelassen"));
     const TAbiturRec &e = AbiPruefer->AbiturErgebnisse();
     if (e.Kurszahl_I <= 0)
-        ausfuehren(QStringLiteral("update SchuelerAbitur set Zugelassen=? where Schueler_ID=?"), {wert, FS_ID});
+        ausfuehren(QStringLiteral("update SchuelerAbitur set Zugelassen=? where Schueler_ID=?"),
+                   {wert, FS_ID});
     else
-        ausfuehren(QStringLiteral("update SchuelerAbitur set Zugelassen=?, Kurse_I=?, AnzRelGK=?, AnzRelLK=?, "
-                                  "LK_Defizite_I=?, Defizite_I=?, Punktsumme_I=?, SummeLK=?, SummeGK=?, "
-                                  "AnzahlKurse_0=?, Durchschnitt_I=? where Schueler_ID=?"),
-                   {wert, e.Kurszahl_I, e.Kurszahl_I_GK, e.Kurszahl_I_LK, e.LK_Defizite_I, e.Defizite_I,
-                    e.Punktsumme_I, e.Punktsumme_LK, e.Punktsumme_GK, e.Kurszahl_I_0_Pkt, e.Durchschnitt_I, FS_ID});
+        ausfuehren(
+            QStringLiteral("update SchuelerAbitur set Zugelassen=?, Kurse_I=?, AnzRelGK=?, AnzRelLK=?, "
+                           "LK_Defizite_I=?, Defizite_I=?, Punktsumme_I=?, SummeLK=?, SummeGK=?, "
+                           "AnzahlKurse_0=?, Durchschnitt_I=? where Schueler_ID=?"),
+            {wert, e.Kurszahl_I, e.Kurszahl_I_GK, e.Kurszahl_I_LK, e.LK_Defizite_I, e.Defizite_I,
+             e.Punktsumme_I, e.Punktsumme_LK, e.Punktsumme_GK, e.Kurszahl_I_0_Pkt, e.Durchschnitt_I, FS_ID});
     if (FSchulform == QLatin1String("BK") && !FFA_Fach.isEmpty() && FFA_Punkte > 0)
         ausfuehren(QStringLiteral("update SchuelerAbitur set FA_Fach=?, FA_Punkte=? where Schueler_ID=?"),
                    {FFA_Fach, FFA_Punkte, FS_ID});
@@ -815,7 +834,8 @@ void TAbitur::ZwischenstandSchreiben()
         if (summe < 0)
             ausfuehren(QStringLiteral("update SchuelerAbiFaecher set Zwischenstand=NULL where ID=?"), {z.ID});
         else
-            ausfuehren(QStringLiteral("update SchuelerAbiFaecher set Zwischenstand=? where ID=?"), {summe, z.ID});
+            ausfuehren(QStringLiteral("update SchuelerAbiFaecher set Zwischenstand=? where ID=?"),
+                       {summe, z.ID});
     }
 }
 
@@ -854,7 +874,8 @@ void TAbitur::EndergebnisSchreiben()
             MeldungHinzu(QStringLiteral("Abiturprüfung bestanden"));
     }
     if (bestanden.isNull())
-        ausfuehren(QStringLiteral("update SchuelerAbitur set PruefungBestanden=NULL where Schueler_ID=?"), {FS_ID});
+        ausfuehren(QStringLiteral("update SchuelerAbitur set PruefungBestanden=NULL where Schueler_ID=?"),
+                   {FS_ID});
     else
         ausfuehren(QStringLiteral("update SchuelerAbitur set PruefungBestanden=?, GesamtPunktzahl=?, Note=?, "
                                   "Notensprung=?, FehlendePunktzahl=?,Punktsumme_II=?, Defizite_II=?, "
@@ -884,9 +905,10 @@ void TAbitur::EndergebnisSchreiben()
         return;
     }
     ausfuehren(QStringLiteral("update Schueler set EntlassArt=? where ID=?"), {entlassArt, FS_ID});
-    ausfuehren(QStringLiteral("update SchuelerLernabschnittsdaten set Abschlussart=1, VersetzungKrz=?, Abschluss=? "
-                              "where Schueler_ID=? and Schuljahresabschnitts_ID=?"),
-               {QStringLiteral("A"), abschluss, FS_ID, FSJA_ID});
+    ausfuehren(
+        QStringLiteral("update SchuelerLernabschnittsdaten set Abschlussart=1, VersetzungKrz=?, Abschluss=? "
+                       "where Schueler_ID=? and Schuljahresabschnitts_ID=?"),
+        {QStringLiteral("A"), abschluss, FS_ID, FSJA_ID});
 }
 
 bool TAbitur::MuendlichePruefungen(bool loeschen)
@@ -894,10 +916,11 @@ bool TAbitur::MuendlichePruefungen(bool loeschen)
     if (!beginnen())
         return false;
     if (loeschen)
-        ausfuehren(QStringLiteral("UPDATE SchuelerAbiFaecher SET MdlPflichtPruefung=?, MdlFreiwPruefung=?, "
-                                  "MdlBestPruefung=?,MdlPruefErgebnis=NULL, MdlPruefFolge=NULL, AbiErgebnis=NULL "
-                                  "WHERE Schueler_ID=?"),
-                   {QStringLiteral("-"), QStringLiteral("-"), QStringLiteral("-"), FS_ID});
+        ausfuehren(
+            QStringLiteral("UPDATE SchuelerAbiFaecher SET MdlPflichtPruefung=?, MdlFreiwPruefung=?, "
+                           "MdlBestPruefung=?,MdlPruefErgebnis=NULL, MdlPruefFolge=NULL, AbiErgebnis=NULL "
+                           "WHERE Schueler_ID=?"),
+            {QStringLiteral("-"), QStringLiteral("-"), QStringLiteral("-"), FS_ID});
     const bool gruppe = !FZeigeMeldungen;
     if (gruppe)
         MeldungsKopfSchreiben();

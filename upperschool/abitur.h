@@ -13,8 +13,8 @@
 #include <memory>
 #include <vector>
 
-#include "upperschool/abiturbelegpruefer.h"
 #include "upperschool/abisprachenfolge.h"
+#include "upperschool/abiturbelegpruefer.h"
 
 namespace db {
 class Connection;
@@ -185,7 +185,8 @@ private:
 extern TAbitur *Abitur;
 // The first call fixes school form and lesson length; later calls change nothing. The subject
 // groups come from the server catalogue (rest::DM_REST) unless given.
-TAbitur *AbiturErzeugen(db::Connection *connection, db::Connection *zweite, const QString &schulform, double dauer);
+TAbitur *AbiturErzeugen(db::Connection *connection, db::Connection *zweite, const QString &schulform,
+                        double dauer);
 TAbitur *AbiturErzeugen(db::Connection *connection, const QString &schulform, double dauer,
                         const QMap<QString, QString> &fachgruppen);
 void AbiturFreigeben();

@@ -171,7 +171,7 @@ void TAbiturBelegPruefer::setPruefungsOrdnung(const QString &text)
         FGliederung = QStringLiteral("BK");
     } else if (FSchulform == QLatin1String("WB")) {
         FGliederung = text.contains(QLatin1String("AG"), Qt::CaseInsensitive) ? QStringLiteral("AG")
-                                                                               : QStringLiteral("KL");
+                                                                              : QStringLiteral("KL");
         FPO_Krz = QStringLiteral("G8");
     }
     if (FSchulform == QLatin1String("GY") || FSchulform == QLatin1String("GE") || FSchulform.isEmpty()) {
@@ -207,8 +207,8 @@ void TAbiturBelegPruefer::Initialisieren(QChar bll_art, int bll_pkt)
     FMarkiert_FA = false;
     FAbiturErgebnisse = TAbiturRec{};
     FSchueler.BLL_Punkte = bll_pkt;
-    FSchueler.BLL_Art = (bll_art == QLatin1Char('P') || bll_art == QLatin1Char('E')) ? QString(bll_art)
-                                                                                      : QStringLiteral("K");
+    FSchueler.BLL_Art =
+        (bll_art == QLatin1Char('P') || bll_art == QLatin1Char('E')) ? QString(bll_art) : QStringLiteral("K");
     FSchueler.HatEFDaten = false;
     FAbiturDaten.clear();
 }
@@ -499,8 +499,9 @@ bool TAbiturBelegPruefer::IstGKSBelegt(const QString &fach, int von, int bis) co
 
 bool TAbiturBelegPruefer::IstGKBelegt(const QString &fach, int von, int bis) const
 {
-    return jedesHalbjahr(fach, von, bis,
-                         [](const TFachZeile &z, int n) { return istEinesVon(z.KA[n], {"GKS", "GKM", "ZK"}); });
+    return jedesHalbjahr(fach, von, bis, [](const TFachZeile &z, int n) {
+        return istEinesVon(z.KA[n], {"GKS", "GKM", "ZK"});
+    });
 }
 
 bool TAbiturBelegPruefer::IstZKBelegt(const QString &fach, int von, int bis) const
@@ -850,8 +851,9 @@ void TAbiturBelegPruefer::BelegpruefungFuerAbitur()
 
 void TAbiturBelegPruefer::FaecherListenBilden()
 {
-    for (QString *l : {&W1_1, &W1_2, &W1_3, &W1_4, &W1_5, &W1_6, &W1, &W2_1, &W2_2, &W2_3, &W2_4, &W2, &W3_1,
-                       &W3_2, &W3_3, &W3, &W4, &W5, &W6, &W_PF, &W_VF, &W_LK, &W_GK, &W_ZK, &W_AF, &W_AGF})
+    for (QString *l :
+         {&W1_1, &W1_2, &W1_3, &W1_4, &W1_5, &W1_6, &W1,   &W2_1, &W2_2, &W2_3, &W2_4, &W2,   &W3_1,
+          &W3_2, &W3_3, &W3,   &W4,   &W5,   &W6,   &W_PF, &W_VF, &W_LK, &W_GK, &W_ZK, &W_AF, &W_AGF})
         l->clear();
     const QString jgE = QString::number(FJg_E);
     for (const TFachZeile &z : m_fC0) {
@@ -961,7 +963,8 @@ void TAbiturBelegPruefer::FehlerAusgeben(const QString &fcode, const QString &ft
     QString gruppe = QStringLiteral("B");
     if (istEinesVon(FSchulform, {"GY", "GE", "WB"})) {
         const TFarelMessenger *tabelle = FarelMessenger;
-        if (!tabelle || (tabelle->Schulform() == QLatin1String("WB")) != (FSchulform == QLatin1String("WB"))) {
+        if (!tabelle ||
+            (tabelle->Schulform() == QLatin1String("WB")) != (FSchulform == QLatin1String("WB"))) {
             if (!m_eigeneMeldungen) {
                 m_eigeneMeldungen = std::make_unique<TFarelMessenger>();
                 m_eigeneMeldungen->setSchulform(FSchulform);
@@ -984,8 +987,8 @@ void TAbiturBelegPruefer::FehlerAusgeben(const QString &fcode, const QString &ft
         ++i;
     }
     m_gemeldet.push_back(TGemeldet{fcode, text, gruppe});
-    const bool zaehlt = gruppe != QLatin1String("I") && fcode != QLatin1String("WST_20") &&
-                        fcode != QLatin1String("WST_21");
+    const bool zaehlt =
+        gruppe != QLatin1String("I") && fcode != QLatin1String("WST_20") && fcode != QLatin1String("WST_21");
     if (zaehlt) {
         ++FFehlerZahl;
         if (FFuerAbitur)
@@ -1025,7 +1028,8 @@ bool TAbiturBelegPruefer::DurchgehendBelegtListe(const QString &liste, int von, 
         return true;
     const QStringList l = items(liste);
     for (int h = von; h <= bis; ++h) {
-        const bool belegt = std::any_of(l.begin(), l.end(), [&](const QString &f) { return IstBelegt(f, h, h); });
+        const bool belegt =
+            std::any_of(l.begin(), l.end(), [&](const QString &f) { return IstBelegt(f, h, h); });
         if (!belegt)
             return false;
     }
@@ -1144,7 +1148,8 @@ QString TAbiturBelegPruefer::LeitfachHalbjahre(const QString &projektkurs) const
             continue;
         bool passt;
         if (z.Fremdsprache == QLatin1String("+") && (fs1 || fs2))
-            passt = (!k1.isEmpty() && z.Basisfach == k1.left(1)) || (!k2.isEmpty() && z.Basisfach == k2.left(1));
+            passt =
+                (!k1.isEmpty() && z.Basisfach == k1.left(1)) || (!k2.isEmpty() && z.Basisfach == k2.left(1));
         else
             passt = (!k1.isEmpty() && z.Basisfach == k1) || (!k2.isEmpty() && z.Basisfach == k2);
         if (!passt)

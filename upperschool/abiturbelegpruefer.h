@@ -6,10 +6,10 @@
 // and of the evening schools, and the entry points of the course marking and the Abitur blocks.
 
 #include <QHash>
-#include <memory>
 #include <QString>
 #include <QStringList>
 #include <array>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -73,8 +73,8 @@ struct TFachZeile
     QString Leitfach1Krz;
     QString Leitfach2Krz;
     std::array<QString, 7> KA;
-    std::array<int, 7> WS{};          // 0 where no course
-    std::array<QString, 7> MA;        // 3..6
+    std::array<int, 7> WS{};              // 0 where no course
+    std::array<QString, 7> MA;            // 3..6
     std::array<std::optional<int>, 7> PU; // 3..6
     int Abiturfach = 0;
     QString Aufgabenfeld;
@@ -142,7 +142,8 @@ struct TAbiturRec
     int Punktsumme_LK = 0, Punktsumme_GK = 0;
     int Punktsumme_II = 0, LK_Defizite_II = 0, Defizite_II = 0;
     double Durchschnitt_II = 0;
-    int Farbe_LK_Defizite_II = kFarbeGruen, Farbe_Defizite_II = kFarbeGruen, Farbe_Punktsumme_II = kFarbeGruen;
+    int Farbe_LK_Defizite_II = kFarbeGruen, Farbe_Defizite_II = kFarbeGruen,
+        Farbe_Punktsumme_II = kFarbeGruen;
     int Punktsumme_Abi = 0;
     double Durchschnitt_Abi = 0;
     bool AbiturAbbruch = false;
@@ -349,7 +350,8 @@ public:
     void FaecherListenBilden();
     void KursSummenBerechnen();
     // Reports one rule code; names fill the "%s" of a table text in order.
-    void FehlerAusgeben(const QString &fcode, const QString &ftext = QString(), const QStringList &namen = {});
+    void FehlerAusgeben(const QString &fcode, const QString &ftext = QString(),
+                        const QStringList &namen = {});
     bool SchriftlichBelegtListe(const QString &liste, int von, int bis) const;
     bool BelegtListe(const QString &liste, int von, int bis, const QString &kursart = QString()) const;
     bool DurchgehendBelegtListe(const QString &liste, int von, int bis) const;
@@ -387,8 +389,8 @@ public:
     static QString NichtVerfuegbarText(const QString &was);
 
     // Subject lists built by the run (";"-lists of internal abbreviations).
-    QString W1_1, W1_2, W1_3, W1_4, W1_5, W1_6, W1, W2_1, W2_2, W2_3, W2_4, W2, W3_1, W3_2, W3_3, W3, W4, W5, W6,
-        W_PF, W_VF, W_LK, W_GK, W_ZK, W_AF, W_AGF;
+    QString W1_1, W1_2, W1_3, W1_4, W1_5, W1_6, W1, W2_1, W2_2, W2_3, W2_4, W2, W3_1, W3_2, W3_3, W3, W4, W5,
+        W6, W_PF, W_VF, W_LK, W_GK, W_ZK, W_AF, W_AGF;
     // The school's offer (no course-planning database: always empty).
     QString FS_Durchg, FS_E11_Q11_Belegbar, FS_EBelegbar, DurchgehendBelegbareFaecher;
     QStringList slZwangsFaecher, slAbiErgebnisListe;
@@ -404,7 +406,10 @@ protected:
 private:
     bool hatKurs(const TFachZeile &z, int n) const { return !z.KA[n].trimmed().isEmpty(); }
     bool hatPunkte(const TFachZeile &z, int n) const { return n >= 3 && n <= 6 && z.PU[n].value_or(0) > 0; }
-    static bool geschrieben(const QString &ka) { return ka == QLatin1String("LK") || ka == QLatin1String("GKS"); }
+    static bool geschrieben(const QString &ka)
+    {
+        return ka == QLatin1String("LK") || ka == QLatin1String("GKS");
+    }
     static bool filterPasst(const TFachZeile &z, int n, const QString &filter);
     int WochenstundenErmitteln(const TFachZeile &z, int n, const TFachDaten &d) const;
     template <typename Pred> bool jedesHalbjahr(const QString &fach, int von, int bis, Pred pred) const;

@@ -316,7 +316,8 @@ void TAbiturBelegPruefer::BelegpruefungGYGE(int von)
     }
     {
         const QString x = IntersectionOfLists(vereinigt({&W1_1, &W3_1, &W1_2, &W1_3}), W_AF);
-        if (ListCount(x) < 2 || (!StatKrzInListe(QStringLiteral("D"), x) && !StatKrzInListe(QStringLiteral("M"), x)))
+        if (ListCount(x) < 2 ||
+            (!StatKrzInListe(QStringLiteral("D"), x) && !StatKrzInListe(QStringLiteral("M"), x)))
             FehlerAusgeben(QStringLiteral("ABI_10"));
     }
     {
@@ -373,9 +374,10 @@ void TAbiturBelegPruefer::BelegpruefungGYGE(int von)
             }
         }
         if (fehlt)
-            FehlerAusgeben(QStringLiteral("FS_20"),
-                           QStringLiteral("Wurde in EF.1 oder EF.2 eine 2. Fremdsprache ab Klasse 8 oder 9 belegt, "
-                                          "so muss im gleichen Halbjahr eine weitere Fremdsprache belegt werden. "));
+            FehlerAusgeben(
+                QStringLiteral("FS_20"),
+                QStringLiteral("Wurde in EF.1 oder EF.2 eine 2. Fremdsprache ab Klasse 8 oder 9 belegt, "
+                               "so muss im gleichen Halbjahr eine weitere Fremdsprache belegt werden. "));
     }
 }
 
@@ -502,7 +504,8 @@ void TAbiturBelegPruefer::BelegpruefungWB()
     const bool ag = FPruefOrd == QLatin1String("APO-WBK10-AG");
 
     // Written until an end half-year, by the subject's Abitur number.
-    auto schriftlichNachAbifach = [this](const QString &liste, const char *c3, const char *c4, const char *sonst) {
+    auto schriftlichNachAbifach = [this](const QString &liste, const char *c3, const char *c4,
+                                         const char *sonst) {
         for (const QString &f : items(liste)) {
             if (AbiturfachIn(f, {1, 2}))
                 continue;
@@ -697,8 +700,9 @@ void TAbiturBelegPruefer::BelegpruefungWB()
             if (IstBelegt(p, 3, 4) || IstBelegt(p, 4, 5) || IstBelegt(p, 5, 6))
                 ++n;
         if (n > 1)
-            FehlerAusgeben(QStringLiteral("PF_11"),
-                           QStringLiteral("In der Qualifikationsphase kann maximal ein Projektkurs belegt werden."));
+            FehlerAusgeben(
+                QStringLiteral("PF_11"),
+                QStringLiteral("In der Qualifikationsphase kann maximal ein Projektkurs belegt werden."));
     }
     for (const QString &p : items(W_PF))
         if (!ProjektkursPruefenWB(p))
@@ -763,7 +767,8 @@ void TAbiturBelegPruefer::BelegpruefungWB()
     }
     {
         const QString x = IntersectionOfLists(vereinigt({&W1_1, &W3_1, &W1_2, &W1_3}), W_AF);
-        if (ListCount(x) < 2 || (!StatKrzInListe(QStringLiteral("D"), x) && !StatKrzInListe(QStringLiteral("M"), x)))
+        if (ListCount(x) < 2 ||
+            (!StatKrzInListe(QStringLiteral("D"), x) && !StatKrzInListe(QStringLiteral("M"), x)))
             FehlerAusgeben(QStringLiteral("ABIF_11"));
     }
     {

@@ -9,12 +9,13 @@ QList<int> OberstufenSchuelerDesAbschnitts(db::Connection &connection, QString *
 {
     QList<int> ids;
     db::ResultSet rs;
-    if (!connection.select(QStringLiteral("select S.ID, A.PruefOrdnung from Schueler S, SchuelerLernabschnittsdaten A, "
-                                          "EigeneSchule E where S.Schuljahresabschnitts_ID=E.Schuljahresabschnitts_ID "
-                                          "and A.Schueler_ID=S.ID and A.Schuljahresabschnitts_ID=S.Schuljahresabschnitts_ID "
-                                          "and A.WechselNr=0 and (S.Geloescht is null or S.Geloescht<>?) "
-                                          "order by S.Name, S.Vorname, S.ID"),
-                           rs, {QStringLiteral("+")})) {
+    if (!connection.select(
+            QStringLiteral("select S.ID, A.PruefOrdnung from Schueler S, SchuelerLernabschnittsdaten A, "
+                           "EigeneSchule E where S.Schuljahresabschnitts_ID=E.Schuljahresabschnitts_ID "
+                           "and A.Schueler_ID=S.ID and A.Schuljahresabschnitts_ID=S.Schuljahresabschnitts_ID "
+                           "and A.WechselNr=0 and (S.Geloescht is null or S.Geloescht<>?) "
+                           "order by S.Name, S.Vorname, S.ID"),
+            rs, {QStringLiteral("+")})) {
         if (fehler)
             *fehler = connection.lastErrorText();
         return ids;
@@ -42,8 +43,9 @@ bool BelegungBerichten(TAbitur &abitur, const QList<int> &ids, QTextStream &out)
         TAbiturBelegPruefer &p = abitur.DerAbiPruefer();
         const bool fehlerfrei = abitur.BelegungPruefen();
         out << abitur.SchuelerName() << " (ID " << id << ")\n";
-        out << (abitur.PruefOrdnung().isEmpty() ? QStringLiteral("Prüfungsordnung: Keine Prüfungsordnung zugewiesen")
-                                                : QStringLiteral("Prüfungsordnung: ") + abitur.PruefOrdnung())
+        out << (abitur.PruefOrdnung().isEmpty()
+                    ? QStringLiteral("Prüfungsordnung: Keine Prüfungsordnung zugewiesen")
+                    : QStringLiteral("Prüfungsordnung: ") + abitur.PruefOrdnung())
             << '\n';
         for (const auto &g : p.Gemeldet())
             out << "  " << g.Code << " [" << g.Gruppe << "] " << g.Text << '\n';

@@ -28,7 +28,8 @@ int fehler(const QString &text)
     return 1;
 }
 
-bool katalogLesen(rest::TTessilRESTHandler &rest, const QString &ordner, const QString &name, db::MemTable &table)
+bool katalogLesen(rest::TTessilRESTHandler &rest, const QString &ordner, const QString &name,
+                  db::MemTable &table)
 {
     QFile f(QDir(ordner).filePath(name + QStringLiteral(".json")));
     if (!f.open(QIODevice::ReadOnly))
@@ -51,7 +52,8 @@ int main(int argc, char **argv)
                                     QStringLiteral("ordner"));
     parser.addOptions({dbOpt, katOpt});
     parser.addPositionalArgument(QStringLiteral("befehl"), QStringLiteral("belegung"));
-    parser.addPositionalArgument(QStringLiteral("ids"), QStringLiteral("Schüler-IDs (ohne: alle der Oberstufe)."),
+    parser.addPositionalArgument(QStringLiteral("ids"),
+                                 QStringLiteral("Schüler-IDs (ohne: alle der Oberstufe)."),
                                  QStringLiteral("[ids...]"));
     parser.process(app);
     QStringList args = parser.positionalArguments();
@@ -76,10 +78,13 @@ int main(int argc, char **argv)
     p.kind = db::DriverKind::SQLite;
     p.database = datei;
     if (!con.open(p))
-        return fehler(QStringLiteral("Die Schuldatenbank kann nicht geöffnet werden: %1").arg(con.lastErrorText()));
+        return fehler(
+            QStringLiteral("Die Schuldatenbank kann nicht geöffnet werden: %1").arg(con.lastErrorText()));
 
     db::ResultSet schule;
-    if (!con.select(QStringLiteral("select SchulformKrz, DauerUnterrichtseinheit, Schuljahr from EigeneSchule"), schule) ||
+    if (!con.select(
+            QStringLiteral("select SchulformKrz, DauerUnterrichtseinheit, Schuljahr from EigeneSchule"),
+            schule) ||
         schule.rows.isEmpty())
         return fehler(QStringLiteral("Die eigene Schule ist nicht eingetragen."));
     const QString schulform = schule.rows.first().at(0).toString().trimmed();
@@ -96,8 +101,8 @@ int main(int argc, char **argv)
                           .arg(rest.FFehlerMeldungen.join(QLatin1Char(' '))));
 
     upperschool::createFarelMessenger();
-    upperschool::TAbitur *abitur = upperschool::AbiturErzeugen(&con, schulform, dauer,
-                                                               upperschool::TAbitur::FachgruppenAusKatalog(dm));
+    upperschool::TAbitur *abitur =
+        upperschool::AbiturErzeugen(&con, schulform, dauer, upperschool::TAbitur::FachgruppenAusKatalog(dm));
     if (ids.isEmpty()) {
         QString f;
         ids = upperschool::OberstufenSchuelerDesAbschnitts(con, &f);

@@ -1,8 +1,8 @@
 // The Abitur driver on a real school database (SQLite file and the MariaDB test server).
 
-#include <gtest/gtest.h>
-
 #include <QLocale>
+
+#include <gtest/gtest.h>
 
 #include "upperschool/abitur.h"
 #include "upperschool/farelmessenger.h"
@@ -13,7 +13,7 @@ using namespace upperschool::test;
 
 namespace {
 
-const QMap<QString, QString> kGruppen = {{"D", "D"},   {"E", "FS"}, {"F6", "FS"}, {"M", "M"},   {"BI", "NW"},
+const QMap<QString, QString> kGruppen = {{"D", "D"},   {"E", "FS"},  {"F6", "FS"}, {"M", "M"},   {"BI", "NW"},
                                          {"CH", "NW"}, {"GE", "GS"}, {"SW", "GS"}, {"KR", "RE"}, {"SP", "SP"},
                                          {"KU", "MS"}, {"PL", "GS"}, {"GW", "GS"}, {"PH", "NW"}};
 
@@ -49,9 +49,9 @@ protected:
             FAIL() << qPrintable(s_mariaGrund);
         }
         m_db = s_maria.get();
-        for (const char *t : {"Schuljahresabschnitte", "EigeneSchule", "K_Religion", "EigeneSchule_Faecher", "Schueler",
-                              "SchuelerLernabschnittsdaten", "SchuelerAbitur", "SchuelerAbiFaecher",
-                              "SchuelerSprachenfolge"})
+        for (const char *t :
+             {"Schuljahresabschnitte", "EigeneSchule", "K_Religion", "EigeneSchule_Faecher", "Schueler",
+              "SchuelerLernabschnittsdaten", "SchuelerAbitur", "SchuelerAbiFaecher", "SchuelerSprachenfolge"})
             m_db->sql(QStringLiteral("delete from %1").arg(QLatin1String(t)));
     }
     Schuldatenbank &db() { return *m_db; }
@@ -78,8 +78,9 @@ protected:
         db().fach(8, "KU", "KU");
         db().fach(9, "KR", "KR");
         db().schueler(10, "Adler", "APO-GOSt(C)10/G9");
-        db().sql("insert into SchuelerSprachenfolge (ID, Schueler_ID, Sprache, ASDJahrgangVon, ReihenfolgeNr) values "
-               "(1, 10, 'E', '05', 1)");
+        db().sql("insert into SchuelerSprachenfolge (ID, Schueler_ID, Sprache, ASDJahrgangVon, "
+                 "ReihenfolgeNr) values "
+                 "(1, 10, 'E', '05', 1)");
         d = db().abiFach(10, 1, "LK", "10 11 12 12 12 12", "S S S S S S", "1");
         e = db().abiFach(10, 2, "LK", "10 11 12 12 12 12", "S S S S S S", "2");
         f = db().abiFach(10, 3, "GK", "10 10 - - - -", "S M - - - -");
@@ -91,25 +92,26 @@ protected:
         kr = db().abiFach(10, 9, "GK", "- - - - - -", "- - - - - -");
     }
 
-    TAbitur &fahrer(const QString &schulform = QStringLiteral("GY"), std::unique_ptr<TestPruefer> *pruefer = nullptr)
+    TAbitur &fahrer(const QString &schulform = QStringLiteral("GY"))
     {
         createFarelMessenger();
         TAbitur *a = AbiturErzeugen(&db().con, schulform, 45, kGruppen);
         auto p = std::make_unique<TestPruefer>(schulform);
         tp = p.get();
         a->setPruefer(std::move(p));
-        (void)pruefer;
         return *a;
     }
 
     QVariant af(int id, const char *spalte)
     {
-        return db().wert(QStringLiteral("select %1 from SchuelerAbiFaecher where ID=?").arg(QLatin1String(spalte)), {id});
+        return db().wert(
+            QStringLiteral("select %1 from SchuelerAbiFaecher where ID=?").arg(QLatin1String(spalte)), {id});
     }
     QVariant sa(int schueler, const char *spalte)
     {
-        return db().wert(QStringLiteral("select %1 from SchuelerAbitur where Schueler_ID=?").arg(QLatin1String(spalte)),
-                       {schueler});
+        return db().wert(
+            QStringLiteral("select %1 from SchuelerAbitur where Schueler_ID=?").arg(QLatin1String(spalte)),
+            {schueler});
     }
 
     std::unique_ptr<Schuldatenbank> m_eigen;
@@ -183,8 +185,9 @@ TEST_F(AbiturSQLiteTest, BilingualerZweig)
 {
     gymnasium();
     db().sql("update SchuelerLernabschnittsdaten set BilingualerZweig='E' where Schueler_ID=10");
-    db().sql("insert into SchuelerLernabschnittsdaten (ID, Schueler_ID, Schuljahresabschnitts_ID, WechselNr, "
-           "SemesterWertung, BilingualerZweig) values (101, 10, 1, 0, '+', 'E'), (103, 10, 3, 0, '+', 'F')");
+    db().sql(
+        "insert into SchuelerLernabschnittsdaten (ID, Schueler_ID, Schuljahresabschnitts_ID, WechselNr, "
+        "SemesterWertung, BilingualerZweig) values (101, 10, 1, 0, '+', 'E'), (103, 10, 3, 0, '+', 'F')");
     TAbitur &a = fahrer();
     a.setSchueler_ID(10);
     EXPECT_EQ(a.Bilingual(), QStringLiteral("E")); // the later section (2026/1) does not count
@@ -380,11 +383,12 @@ TEST_P(AbiturTest, EndergebnisUndAbschlussJeSchulform)
         EXPECT_EQ(db().wert("select Entlassart from Schueler where ID=?", {id}).toString(),
                   QString::fromLatin1(fall.entlass));
         EXPECT_EQ(db().wert("select Abschluss from SchuelerLernabschnittsdaten where Schueler_ID=? and "
-                          "Schuljahresabschnitts_ID=2",
-                          {id})
+                            "Schuljahresabschnitts_ID=2",
+                            {id})
                       .toString(),
                   QString::fromLatin1(fall.abschluss));
-        EXPECT_EQ(db().wert("select VersetzungKrz from SchuelerLernabschnittsdaten where Schueler_ID=?", {id}).toString(),
+        EXPECT_EQ(db().wert("select VersetzungKrz from SchuelerLernabschnittsdaten where Schueler_ID=?", {id})
+                      .toString(),
                   QStringLiteral("A"));
         EXPECT_EQ(sa(id, "PruefungBestanden").toString(), QStringLiteral("+"));
         EXPECT_EQ(sa(id, "GesamtPunktzahl").toInt(), 600);
@@ -422,8 +426,9 @@ TEST_F(AbiturSQLiteTest, AbschnittWirdJeOperationGelesen)
     // Term change while the program runs: the next operation writes the new term.
     db().sql("update EigeneSchule set Schuljahresabschnitts_ID=3");
     db().sql("update Schueler set Schuljahresabschnitts_ID=3 where ID=10");
-    db().sql("insert into SchuelerLernabschnittsdaten (ID, Schueler_ID, Schuljahresabschnitts_ID, PruefOrdnung, "
-           "WechselNr) values (103, 10, 3, 'APO-GOSt(C)10/G9', 0)");
+    db().sql(
+        "insert into SchuelerLernabschnittsdaten (ID, Schueler_ID, Schuljahresabschnitts_ID, PruefOrdnung, "
+        "WechselNr) values (103, 10, 3, 'APO-GOSt(C)10/G9', 0)");
     a.setSchueler_ID(10);
     a.EndergebnisBerechnen();
     EXPECT_EQ(sa(10, "Schuljahresabschnitts_ID").toInt(), 3);
@@ -497,7 +502,8 @@ TEST_F(AbiturSQLiteTest, BerufskollegSperreNurFuerDenGeprueftenSchueler)
 TEST_F(AbiturSQLiteTest, KeinLernabschnittKeinePruefungsordnung)
 {
     gymnasium();
-    db().sql("insert into Schueler (ID, Name, Vorname, Schuljahresabschnitts_ID) values (40, 'Ohne', 'Abschnitt', 2)");
+    db().sql("insert into Schueler (ID, Name, Vorname, Schuljahresabschnitts_ID) values (40, 'Ohne', "
+             "'Abschnitt', 2)");
     TAbitur &a = fahrer();
     a.setSchueler_ID(40);
     EXPECT_FALSE(a.Ist_G8G9());
@@ -545,8 +551,9 @@ TEST(AbiturSQLite, FehlerRolltDieOperationZurueck)
     db().fach(4, "M", "M");
     db().schueler(10, "Adler", "APO-GOSt(C)10/G9");
     const int m = db().abiFach(10, 4, "GK", "10 10 09 09 09 09", "S S S S S S", "3");
-    db().sql("create trigger kaputt before update of Zulassung on SchuelerAbiFaecher when NEW.Zulassung=36 begin "
-           "select raise(abort, 'Zulassung gesperrt'); end");
+    db().sql(
+        "create trigger kaputt before update of Zulassung on SchuelerAbiFaecher when NEW.Zulassung=36 begin "
+        "select raise(abort, 'Zulassung gesperrt'); end");
     TAbitur *a = AbiturErzeugen(&db().con, QStringLiteral("GY"), 45, kGruppen);
     auto p = std::make_unique<TestPruefer>(QStringLiteral("GY"));
     p->summen = {{4, {36, 9.0}}};
@@ -555,8 +562,10 @@ TEST(AbiturSQLite, FehlerRolltDieOperationZurueck)
     a->setZeigeMeldungen(false);
     a->setSchueler_ID(10);
     a->ZulassungPruefen(true);
-    EXPECT_EQ(db().wert("select Note from SchuelerAbitur where Schueler_ID=10").toString(), QStringLiteral("1,0"));
-    EXPECT_EQ(db().wert("select Zugelassen from SchuelerAbitur where Schueler_ID=10").toString(), QStringLiteral("-"));
+    EXPECT_EQ(db().wert("select Note from SchuelerAbitur where Schueler_ID=10").toString(),
+              QStringLiteral("1,0"));
+    EXPECT_EQ(db().wert("select Zugelassen from SchuelerAbitur where Schueler_ID=10").toString(),
+              QStringLiteral("-"));
     EXPECT_TRUE(db().wert("select Zulassung from SchuelerAbiFaecher where ID=?", {m}).isNull());
     EXPECT_TRUE(a->Meldungen().join('\n').contains(QStringLiteral("Zulassung gesperrt")));
     AbiturFreigeben();

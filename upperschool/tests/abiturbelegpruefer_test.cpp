@@ -43,7 +43,8 @@ TEST(AbiturBelegPruefer, FragenJeFach)
         {"IstZKBelegt 5", [](auto &p) { return p.IstZKBelegt("KU", 5, 5); }, true, true},
         {"SchriftlichBelegt 2-4", [](auto &p) { return p.SchriftlichBelegt("KU", 2, 4); }, true, false},
         {"SchriftlichBelegt 2-3", [](auto &p) { return p.SchriftlichBelegt("KU", 2, 3); }, true, true},
-        {"SchriftlichBelegt ohne Zeile", [](auto &p) { return p.SchriftlichBelegt("XX", 2, 3); }, false, false},
+        {"SchriftlichBelegt ohne Zeile", [](auto &p) { return p.SchriftlichBelegt("XX", 2, 3); }, false,
+         false},
         {"MuendlichBelegt 1", [](auto &p) { return p.MuendlichBelegt("KU", 1, 1); }, true, true},
         {"MuendlichBelegt 6", [](auto &p) { return p.MuendlichBelegt("KU", 6, 6); }, true, true},
         {"MuendlichBelegt 5", [](auto &p) { return p.MuendlichBelegt("KU", 5, 5); }, true, false},
@@ -53,18 +54,18 @@ TEST(AbiturBelegPruefer, FragenJeFach)
         {"IstBelegt -ZK 3-4", [](auto &p) { return p.IstBelegt("KU", 3, 4, "-ZK"); }, true, false},
         {"IstBelegt +LK 3-3", [](auto &p) { return p.IstBelegt("KU", 3, 3, "+LK"); }, true, true},
         {"BelegtMitPunkten 3-4", [](auto &p) { return p.BelegtMitPunkten("KU", 3, 4); }, true, false},
-        {"DurchgehendMitPunktenBelegt 3", [](auto &p) { return p.DurchgehendMitPunktenBelegt("KU", 3, 3); }, true,
-         true},
+        {"DurchgehendMitPunktenBelegt 3", [](auto &p) { return p.DurchgehendMitPunktenBelegt("KU", 3, 3); },
+         true, true},
         {"DurchgehendMitPunktenBelegt 3-4", [](auto &p) { return p.DurchgehendMitPunktenBelegt("KU", 3, 4); },
          false, false},
-        {"DurchgehendMitPunktenBelegt 4-3", [](auto &p) { return p.DurchgehendMitPunktenBelegt("KU", 4, 3); }, true,
-         true},
+        {"DurchgehendMitPunktenBelegt 4-3", [](auto &p) { return p.DurchgehendMitPunktenBelegt("KU", 4, 3); },
+         true, true},
         {"DurchgehendMitPunktenBelegt 5-3", [](auto &p) { return p.DurchgehendMitPunktenBelegt("KU", 5, 3); },
          false, false},
-        {"ZweiAufeinanderfolgendeMitPunkten", [](auto &p) { return p.ZweiAufeinanderfolgendeMitPunkten("KU"); },
-         false, false},
-        {"ZweiAufeinanderfolgendeBelegt 3-6", [](auto &p) { return p.ZweiAufeinanderfolgendeBelegt("KU", 3, 6); },
-         true, false},
+        {"ZweiAufeinanderfolgendeMitPunkten",
+         [](auto &p) { return p.ZweiAufeinanderfolgendeMitPunkten("KU"); }, false, false},
+        {"ZweiAufeinanderfolgendeBelegt 3-6",
+         [](auto &p) { return p.ZweiAufeinanderfolgendeBelegt("KU", 3, 6); }, true, false},
         {"ErsterZKAbschnitt", [](auto &p) { return p.ErsterZKAbschnitt("KU"); }, 5, 5},
         {"AnzahlBelegt 1-6", [](auto &p) { return p.AnzahlBelegt("KU", 1, 6); }, 6, 4},
         {"AnzahlBelegt -ZK 1-6", [](auto &p) { return p.AnzahlBelegt("KU", 1, 6, "-ZK"); }, 5, 4},
@@ -100,8 +101,8 @@ TEST(AbiturBelegPruefer, MusterMitFragezeichen)
     s.faecher.push_back(fach("PH", "PH", "NW", "- - - - GKM -", 0, "- - - - 0 -"));
     laden(p, s);
     muster = QStringLiteral("????");
-    EXPECT_TRUE(p.BelegtMitMuster("PH", 3, 6, &muster)); // "??-?" differs from "----"
-    EXPECT_EQ(muster, QStringLiteral("??-?"));
+    EXPECT_TRUE(p.BelegtMitMuster("PH", 3, 6, &muster)); // the filled pattern differs from "----"
+    EXPECT_EQ(muster, QStringLiteral("?\x3f-?"));
     muster = QStringLiteral("--?-");
     EXPECT_FALSE(p.BelegtMitMuster("PH", 3, 6, &muster));
 }
@@ -130,7 +131,7 @@ TEST(AbiturBelegPruefer, LadenUndSchluessel)
         {"WB", "S", "FS", "GKS GKS GKS GKS GKS GKS", "+", "N", "08", "S", "FS", "11"},
         {"WB", "E", "FS", "GKS GKS GKS GKS GKS GKS", "+", "1", "07", "E", "FS", "05"},
         {"WB", "I", "FS", "GKS GKS GKS GKS GKS GKS", "+", "", "", "I", "FS", "11"},
-        {"GY", "S4", "XX", "GKM GKM GKM GKM GKM GKM", "-", "", "", "SP", "XX", ""},
+        {"GY", "S4", "SP", "GKM GKM GKM GKM GKM GKM", "-", "", "", "SP", "SP", ""},
         {"GY", "SP", "SP", "GKM GKM GKM GKM GKM GKM", "-", "", "", "SP", "SP", ""},
         {"GY", "CH", "NW", "GKM GKM VTF GKM GKM GKM", "-", "", "", "VX", "VX", ""},
         {"GY", "PX", "", "- - GKM GKM - -", "-", "", "", "PX", "PX", ""},
@@ -143,16 +144,12 @@ TEST(AbiturBelegPruefer, LadenUndSchluessel)
         d.fsprache = QString::fromLatin1(f.fsprache);
         d.sprfolge = QString::fromLatin1(f.sprfolge);
         d.beginn_jg = QString::fromLatin1(f.beginn);
-        if (QByteArray(f.stat) == "S4")
-            d.fachgruppe = QStringLiteral("SP"), s.faecher.push_back(d);
-        else
-            s.faecher.push_back(d);
+        s.faecher.push_back(d);
         laden(p, s);
         ASSERT_EQ(p.fC0().size(), 1u) << f.stat;
         const TFachZeile &z = p.fC0().front();
         EXPECT_EQ(z.FachStatKrz, QString::fromLatin1(f.stat_erwartet)) << f.schulform << ' ' << f.stat;
-        if (QByteArray(f.stat) != "S4")
-            EXPECT_EQ(z.Fachgruppe, QString::fromLatin1(f.gruppe_erwartet)) << f.stat;
+        EXPECT_EQ(z.Fachgruppe, QString::fromLatin1(f.gruppe_erwartet)) << f.stat;
         EXPECT_EQ(z.BeginnJahrgang, QString::fromLatin1(f.beginn_erwartet)) << f.schulform << ' ' << f.stat;
         EXPECT_EQ(z.FachStatKrzOrig, QString::fromLatin1(f.stat));
     }
@@ -218,7 +215,7 @@ TEST(AbiturBelegPruefer, AbiturPunkte)
     EXPECT_EQ(p.AbiturDaten()[1].Berechnung, 40);
     EXPECT_EQ(p.AbiturDaten()[2].Berechnung, -1);
     EXPECT_EQ(p.AbiturDaten()[2].Fehler, 1);
-    EXPECT_EQ(p.AbiturDaten()[3].Berechnung, 45); // the fourth subject: written part only
+    EXPECT_EQ(p.AbiturDaten()[3].Berechnung, 45);    // the fourth subject: written part only
     EXPECT_EQ(p.AbiturPunkteBerechnen(2, true), 27); // (16 + 0) * 5 / 3 = 26.67
     p.Initialisieren(QLatin1Char('K'), 0);
     p.AbiturdatenHinzu(2, 2, 8, 11);
@@ -392,9 +389,11 @@ TEST(AbiturBelegPruefer, FehlerAusgeben)
     // Placeholders: filled with names when given, never shown bare.
     p.FehlerAusgeben(QStringLiteral("MEHRFACH"), QString(), {QStringLiteral("Kunst")});
     EXPECT_EQ(p.BelegungsMeldungen().last(),
-              QStringLiteral("Die Fächer \"Kunst\" und \"nicht angegeben\" dürfen nicht gleichzeitig belegt werden."));
+              QStringLiteral(
+                  "Die Fächer \"Kunst\" und \"nicht angegeben\" dürfen nicht gleichzeitig belegt werden."));
     p.FehlerAusgeben(QStringLiteral("NICHTSCHR"), QString(), {QStringLiteral("Sport")});
-    EXPECT_EQ(p.BelegungsMeldungen().last(), QStringLiteral("Das Fach \"Sport\" darf nicht schriftlich belegt werden."));
+    EXPECT_EQ(p.BelegungsMeldungen().last(),
+              QStringLiteral("Das Fach \"Sport\" darf nicht schriftlich belegt werden."));
     p.setFuerAbitur(false);
     p.FehlerAusgeben(QStringLiteral("M_10"));
     EXPECT_EQ(p.FehlerZahl(), 5);
@@ -411,7 +410,8 @@ TEST(AbiturBelegPruefer, FehlerAusgeben)
     wb.setFuerAbitur(true);
     wb.FehlerAusgeben(QStringLiteral("ABI_10"), QString(), {QStringLiteral("Kunst")});
     EXPECT_EQ(wb.BelegungsMeldungen().last(),
-              QStringLiteral("Das Fach \"Kunst\" kann nicht Abiturfach sein, da es nicht in der E-Phase belegt wurde."));
+              QStringLiteral(
+                  "Das Fach \"Kunst\" kann nicht Abiturfach sein, da es nicht in der E-Phase belegt wurde."));
     destroyFarelMessenger();
 }
 

@@ -80,12 +80,15 @@ TEST(BelegregelnGYGE, JedeRegel)
 {
     const QString S = QStringLiteral("S");
     const std::vector<Fall> faelle = {
-        {"Deutsch nicht in Q2.2", [](Schueler &s) { setKinds(s.finde("D"), "GKS GKS LK LK LK -"); }, {"D_10"}},
+        {"Deutsch nicht in Q2.2",
+         [](Schueler &s) { setKinds(s.finde("D"), "GKS GKS LK LK LK -"); },
+         {"D_10"}},
         {"Deutsch nur bis Q1.2 schriftlich",
          [](Schueler &s) { setKinds(s.finde("D"), "GKS GKS GKS GKS GKM GKM", 0); },
          {"D_11"},
          {"D_10"}},
-        {"Kunst nur in Q1.1 und Q2.1", [](Schueler &s) { setKinds(s.finde("KU"), "GKM GKM GKM - GKM -"); },
+        {"Kunst nur in Q1.1 und Q2.1",
+         [](Schueler &s) { setKinds(s.finde("KU"), "GKM GKM GKM - GKM -"); },
          {"KU_MU_10"}},
         {"Literatur in drei Halbjahren",
          [](Schueler &s) { s.faecher.push_back(fach("LI", "LI", "ME", "- - GKM GKM GKM -")); },
@@ -100,9 +103,11 @@ TEST(BelegregelnGYGE, JedeRegel)
              s.faecher.push_back(fach("IV", "IV", "ME", "- - - - GKM GKM"));
          },
          {"LI_IV_11"}},
-        {"Zusatzkurs nach Belegung in EF.2", [](Schueler &s) { setKinds(s.finde("SW"), "GKM GKM ZK ZK - -"); },
+        {"Zusatzkurs nach Belegung in EF.2",
+         [](Schueler &s) { setKinds(s.finde("SW"), "GKM GKM ZK ZK - -"); },
          {"ZK_10"}},
-        {"keine Fremdsprache durchgehend", [](Schueler &s) { setKinds(s.finde("E"), "GKS GKS - - - -", 0); },
+        {"keine Fremdsprache durchgehend",
+         [](Schueler &s) { setKinds(s.finde("E"), "GKS GKS - - - -", 0); },
          {"FS_10"}},
         {"Muttersprachprüfung mit neuer Fremdsprache",
          [](Schueler &s) {
@@ -119,7 +124,8 @@ TEST(BelegregelnGYGE, JedeRegel)
          },
          {"FS_18"},
          {"FS_10"}},
-        {"Fremdsprache nicht schriftlich", [](Schueler &s) { setKinds(s.finde("E"), "GKS GKS GKM GKM GKM GKM", 0); },
+        {"Fremdsprache nicht schriftlich",
+         [](Schueler &s) { setKinds(s.finde("E"), "GKS GKS GKM GKM GKM GKM", 0); },
          {"FS_11"}},
         {"neue Fremdsprache mündlich in EF.2",
          [](Schueler &s) { s.faecher.push_back(sprache("S", "S0", "GKS GKM GKS GKS GKS GKM", "10")); },
@@ -127,7 +133,8 @@ TEST(BelegregelnGYGE, JedeRegel)
         {"neue Fremdsprache als Leistungskurs",
          [](Schueler &s) { s.faecher.push_back(sprache("S", "S0", "GKS GKS LK LK LK LK", "10")); },
          {"FS_17"}},
-        {"eine Fremdsprache der Sekundarstufe I", [](Schueler &s) { s.sprFaecher567 = QStringLiteral("E"); },
+        {"eine Fremdsprache der Sekundarstufe I",
+         [](Schueler &s) { s.sprFaecher567 = QStringLiteral("E"); },
          {"FS_14"}},
         {"eine Fremdsprache der Sekundarstufe I und neue bis Q2.2",
          [](Schueler &s) {
@@ -168,9 +175,11 @@ TEST(BelegregelnGYGE, JedeRegel)
              setKinds(s.finde("SW"), "GKM GKM GKM GKM GKM -");
          },
          {"RE_10"}},
-        {"Mathematik nicht in Q2.2", [](Schueler &s) { setKinds(s.finde("M"), "GKS GKS GKS GKS GKS -"); },
+        {"Mathematik nicht in Q2.2",
+         [](Schueler &s) { setKinds(s.finde("M"), "GKS GKS GKS GKS GKS -"); },
          {"M_10"}},
-        {"Mathematik nicht schriftlich", [](Schueler &s) { setKinds(s.finde("M"), "GKS GKS GKM GKM GKM GKM", 0); },
+        {"Mathematik nicht schriftlich",
+         [](Schueler &s) { setKinds(s.finde("M"), "GKS GKS GKM GKM GKM GKM", 0); },
          {"M_11"}},
         {"keine Naturwissenschaft durchgehend",
          [](Schueler &s) {
@@ -178,7 +187,9 @@ TEST(BelegregelnGYGE, JedeRegel)
              setKinds(s.finde("CH"), "GKM GKM GKM GKM GKM -");
          },
          {"NW_10"}},
-        {"Sport fehlt in Q2.2", [](Schueler &s) { setKinds(s.finde("SP"), "GKM GKM GKM GKM GKM -"); }, {"SP_10"}},
+        {"Sport fehlt in Q2.2",
+         [](Schueler &s) { setKinds(s.finde("SP"), "GKM GKM GKM GKM GKM -"); },
+         {"SP_10"}},
         {"Sport auf zwei Fächer verteilt",
          [](Schueler &s) {
              setKinds(s.finde("SP"), "GKM GKM GKM GKM - -");
@@ -196,7 +207,8 @@ TEST(BelegregelnGYGE, JedeRegel)
          },
          {"NW_FS_12"},
          {"NW_FS_10", "NW_FS_13"}},
-        {"bilingualer Zweig ohne Sachfach", [](Schueler &s) { s.zweig = QStringLiteral("E"); },
+        {"bilingualer Zweig ohne Sachfach",
+         [](Schueler &s) { s.zweig = QStringLiteral("E"); },
          {"BIL_12", "BIL_13"},
          {"BIL_10"}},
         {"bilingualer Zweig ohne Leistungskurs der Partnersprache",
@@ -215,7 +227,8 @@ TEST(BelegregelnGYGE, JedeRegel)
         {"37 Wochenstunden in Q1.1",
          [](Schueler &s) { s.faecher.push_back(fach("IF", "IF", "WN", "- - GKM GKM GKM GKM")); },
          {"ANZ_11"}},
-        {"drei Leistungskursfächer", [](Schueler &s) { setKinds(s.finde("M"), "GKS GKS LK LK LK LK"); },
+        {"drei Leistungskursfächer",
+         [](Schueler &s) { setKinds(s.finde("M"), "GKS GKS LK LK LK LK"); },
          {"LK_10", "LK_11"}},
         {"sechs Grundkurse in Q2.1",
          [](Schueler &s) {
@@ -284,7 +297,8 @@ TEST(BelegregelnGYGE, JedeRegel)
         {"4. Abiturfach schriftlich in Q2.2",
          [](Schueler &s) { setKinds(s.finde("GE"), "GKS GKS GKS GKS GKS GKS"); },
          {"ABI_13"}},
-        {"3. Abiturfach mündlich in Q2.2", [](Schueler &s) { setKinds(s.finde("M"), "GKS GKS GKS GKS GKS GKM"); },
+        {"3. Abiturfach mündlich in Q2.2",
+         [](Schueler &s) { setKinds(s.finde("M"), "GKS GKS GKS GKS GKS GKM"); },
          {"ABI_12"}},
         {"Abiturfächer ohne Aufgabenfeld II",
          [](Schueler &s) {
@@ -306,9 +320,11 @@ TEST(BelegregelnGYGE, JedeRegel)
              s.finde("M")->abifach = 0;
          },
          {"ABI_11"}},
-        {"drei Leistungskurse in Q1.1", [](Schueler &s) { setKinds(s.finde("KU"), "GKM GKM LK - - -"); },
+        {"drei Leistungskurse in Q1.1",
+         [](Schueler &s) { setKinds(s.finde("KU"), "GKM GKM LK - - -"); },
          {"LK_11"}},
-        {"Nicht-Abiturfach schriftlich in Q2.2", [](Schueler &s) { setKinds(s.finde("BI"), "GKS GKS GKS GKS GKS GKS"); },
+        {"Nicht-Abiturfach schriftlich in Q2.2",
+         [](Schueler &s) { setKinds(s.finde("BI"), "GKS GKS GKS GKS GKS GKS"); },
          {"ABI_16"}},
         {"inhaltsgleiche Fächer in Q1.1",
          [](Schueler &s) { s.faecher.push_back(fach("BI2", "BI", "NW", "- - GKM - - -")); },
@@ -320,7 +336,8 @@ TEST(BelegregelnGYGE, JedeRegel)
          },
          {},
          {"IGF_10"}},
-        {"zu wenige Wochenstunden in der Qualifikationsphase", [](Schueler &s) { s.entferne(QStringLiteral("PL")); },
+        {"zu wenige Wochenstunden in der Qualifikationsphase",
+         [](Schueler &s) { s.entferne(QStringLiteral("PL")); },
          {"WST_21"}},
         {"2. Fremdsprache ab Klasse 8 allein in EF.1",
          [](Schueler &s) {
@@ -366,9 +383,10 @@ TEST(BelegregelnGYGE, FS20MitEigenemText)
     laden(p, s);
     p.BelegpruefungFuerAbitur();
     ASSERT_FALSE(p.BelegungsMeldungen().isEmpty());
-    EXPECT_EQ(p.BelegungsMeldungen().last(),
-              QStringLiteral("Wurde in EF.1 oder EF.2 eine 2. Fremdsprache ab Klasse 8 oder 9 belegt, so muss im "
-                             "gleichen Halbjahr eine weitere Fremdsprache belegt werden. "));
+    EXPECT_EQ(
+        p.BelegungsMeldungen().last(),
+        QStringLiteral("Wurde in EF.1 oder EF.2 eine 2. Fremdsprache ab Klasse 8 oder 9 belegt, so muss im "
+                       "gleichen Halbjahr eine weitere Fremdsprache belegt werden. "));
 }
 
 TEST(BelegregelnGYGE, OhneFaecherMeldetPflichten)
@@ -384,11 +402,13 @@ TEST(BelegregelnGYGE, OhneFaecherMeldetPflichten)
 // The codes of one run come out in the order of the emission table.
 TEST(BelegregelnGYGE, ReihenfolgeDerCodes)
 {
-    const QStringList tabelle = QStringLiteral(
-        "D_10 D_11 KU_MU_10 LI_IV_10 LI_IV_11 ZK_10 FS_19 FS_18 FS_10 FS_11 FS_15 FS_17 FS_14 GW_10 GW_12 GE_10 "
-        "SW_10 RE_10 M_10 M_11 NW_10 SP_10 NW_FS_13 NW_FS_10 NW_FS_12 BIL_10 BIL_12 BIL_13 ANZ_11 LK_10 GKS_10 "
-        "VF_11 PF_14 PF_13 PF_16 PF_15 ANZ_12 LK1_11 LK1_10 ABI_15 ABI_13 ABI_12 LK1_13 ABI_10 ABI_11 LK_11 ABI_16 "
-        "IGF_10 WST_21 FS_20")
+    const QStringList tabelle = QStringLiteral("D_10 D_11 KU_MU_10 LI_IV_10 LI_IV_11 ZK_10 FS_19 FS_18 FS_10 "
+                                               "FS_11 FS_15 FS_17 FS_14 GW_10 GW_12 GE_10 "
+                                               "SW_10 RE_10 M_10 M_11 NW_10 SP_10 NW_FS_13 NW_FS_10 NW_FS_12 "
+                                               "BIL_10 BIL_12 BIL_13 ANZ_11 LK_10 GKS_10 "
+                                               "VF_11 PF_14 PF_13 PF_16 PF_15 ANZ_12 LK1_11 LK1_10 ABI_15 "
+                                               "ABI_13 ABI_12 LK1_13 ABI_10 ABI_11 LK_11 ABI_16 "
+                                               "IGF_10 WST_21 FS_20")
                                     .split(QLatin1Char(' '));
     Schueler s;
     s.sprFaecher567 = QStringLiteral("E");
@@ -426,7 +446,9 @@ TEST(BelegregelnWB, GrundschuelerBrichtKeineRegel)
 TEST(BelegregelnWB, JedeRegel)
 {
     const std::vector<Fall> faelle = {
-        {"Deutsch nicht im 6. Semester", [](Schueler &s) { setKinds(s.finde("D"), "GKS GKS LK LK LK -"); }, {"D_10"}},
+        {"Deutsch nicht im 6. Semester",
+         [](Schueler &s) { setKinds(s.finde("D"), "GKS GKS LK LK LK -"); },
+         {"D_10"}},
         {"Deutsch als 3. Abiturfach mündlich im 6. Semester",
          [](Schueler &s) {
              setKinds(s.finde("D"), "GKS GKS GKS GKS GKS GKM", 3);
@@ -455,7 +477,8 @@ TEST(BelegregelnWB, JedeRegel)
              setKinds(s.finde("F"), "GKS GKS GKS GKS GKS -");
          },
          {"FS_10"}},
-        {"neue Fremdsprache als Leistungskurs", [](Schueler &s) { setKinds(s.finde("F"), "GKS GKS LK LK LK LK"); },
+        {"neue Fremdsprache als Leistungskurs",
+         [](Schueler &s) { setKinds(s.finde("F"), "GKS GKS LK LK LK LK"); },
          {"FS_11"}},
         {"Fremdsprache als 3. Abiturfach mündlich im 6. Semester",
          [](Schueler &s) {
@@ -529,9 +552,11 @@ TEST(BelegregelnWB, JedeRegel)
         {"Gesellschaftswissenschaft nicht schriftlich",
          [](Schueler &s) { setKinds(s.finde("GW"), "GKS GKS GKM GKM GKM GKM", 0); },
          {"SW_RE_11", "SW_RE_12"}},
-        {"Mathematik nicht im 6. Semester", [](Schueler &s) { setKinds(s.finde("M"), "GKS GKS GKS GKS GKS -", 0); },
+        {"Mathematik nicht im 6. Semester",
+         [](Schueler &s) { setKinds(s.finde("M"), "GKS GKS GKS GKS GKS -", 0); },
          {"M_10"}},
-        {"Mathematik als 3. Abiturfach mündlich", [](Schueler &s) { setKinds(s.finde("M"), "GKS GKS GKS GKS GKS GKM"); },
+        {"Mathematik als 3. Abiturfach mündlich",
+         [](Schueler &s) { setKinds(s.finde("M"), "GKS GKS GKS GKS GKS GKM"); },
          {"M_11", "ABIF_14"}},
         {"Mathematik als 4. Abiturfach nur zwei Semester schriftlich",
          [](Schueler &s) {
@@ -539,7 +564,8 @@ TEST(BelegregelnWB, JedeRegel)
              s.finde("GW")->abifach = 0;
          },
          {"M_12"}},
-        {"Mathematik nicht schriftlich", [](Schueler &s) { setKinds(s.finde("M"), "GKS GKS GKM GKM GKM GKM", 0); },
+        {"Mathematik nicht schriftlich",
+         [](Schueler &s) { setKinds(s.finde("M"), "GKS GKS GKM GKM GKM GKM", 0); },
          {"M_13", "M_NW_10"}},
         {"Naturwissenschaft nicht in Folgesemestern",
          [](Schueler &s) {
@@ -547,10 +573,15 @@ TEST(BelegregelnWB, JedeRegel)
              setKinds(s.finde("PH"), "GKM GKM GKM - GKM -");
          },
          {"NW_10"}},
-        {"drei Leistungskursfächer", [](Schueler &s) { setKinds(s.finde("M"), "GKS GKS LK LK LK LK"); }, {"LK_11"},
+        {"drei Leistungskursfächer",
+         [](Schueler &s) { setKinds(s.finde("M"), "GKS GKS LK LK LK LK"); },
+         {"LK_11"},
          {"LK_10"}},
-        {"ein Leistungskursfach", [](Schueler &s) { setKinds(s.finde("E"), "GKS GKS GKS GKS GKS GKM"); }, {"LK_10"}},
-        {"vier Grundkurse im 5. Semester", [](Schueler &s) { setKinds(s.finde("KU"), "GKM GKM GKM GKM - -"); },
+        {"ein Leistungskursfach",
+         [](Schueler &s) { setKinds(s.finde("E"), "GKS GKS GKS GKS GKS GKM"); },
+         {"LK_10"}},
+        {"vier Grundkurse im 5. Semester",
+         [](Schueler &s) { setKinds(s.finde("KU"), "GKM GKM GKM GKM - -"); },
          {"GKS_10_KL"}},
         {"27 Wochenstunden im 5. Semester",
          [](Schueler &s) {
@@ -593,7 +624,8 @@ TEST(BelegregelnWB, JedeRegel)
              }
          },
          {"PF_11"}},
-        {"Projektkurs ohne Leitfach", [](Schueler &s) { s.faecher.push_back(fach("PK", "PX", "", "- - GKM GKM - -")); },
+        {"Projektkurs ohne Leitfach",
+         [](Schueler &s) { s.faecher.push_back(fach("PK", "PX", "", "- - GKM GKM - -")); },
          {"PF_13"}},
         {"Projektkurs im 4. und 5. Semester mit Leitfach im 3. und 4.",
          [](Schueler &s) {
@@ -681,11 +713,13 @@ TEST(BelegregelnWB, JedeRegel)
 
 TEST(BelegregelnWB, ReihenfolgeDerCodes)
 {
-    const QStringList tabelle = QStringLiteral(
-        "D_10 D_11 D_12 D_13 FS_11 FS_10 FS_12 FS_13 FS_14 FS_15 ANZ_AGF1_A ANZ_AGF1_B SW_RE_10 SW_RE_11 SW_RE_12 "
-        "M_10 M_11 M_12 M_13 NW_10 M_NW_10 LK_11 LK_10 GKS_10_KL GKS_11_KL GKS_10_AG GKS_11_AG VF_10 PF_10 PF_11 "
-        "PF_14 PF_13 ANZ_KL_1 ANZ_KL_2 ANZ_AG_1 ANZ_AG_2 AGF1_SUMME AGF2_SUMME AGF3_SUMME LK1_11 LK1_10 ABIF_10 "
-        "ABIF_11 ABIF_12 ABIF_13 ABIF_14")
+    const QStringList tabelle = QStringLiteral("D_10 D_11 D_12 D_13 FS_11 FS_10 FS_12 FS_13 FS_14 FS_15 "
+                                               "ANZ_AGF1_A ANZ_AGF1_B SW_RE_10 SW_RE_11 SW_RE_12 "
+                                               "M_10 M_11 M_12 M_13 NW_10 M_NW_10 LK_11 LK_10 GKS_10_KL "
+                                               "GKS_11_KL GKS_10_AG GKS_11_AG VF_10 PF_10 PF_11 "
+                                               "PF_14 PF_13 ANZ_KL_1 ANZ_KL_2 ANZ_AG_1 ANZ_AG_2 AGF1_SUMME "
+                                               "AGF2_SUMME AGF3_SUMME LK1_11 LK1_10 ABIF_10 "
+                                               "ABIF_11 ABIF_12 ABIF_13 ABIF_14")
                                     .split(QLatin1Char(' '));
     Schueler s;
     s.po = QStringLiteral("APO-WBK10-KL");

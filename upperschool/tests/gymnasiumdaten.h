@@ -16,10 +16,10 @@ namespace upperschool::test {
 // Statistics key and subject group of every subject the fixtures use.
 inline const QList<QPair<QString, QString>> &fachgruppenDerTests()
 {
-    static const QList<QPair<QString, QString>> g = {
-        {"D", "D"},   {"E", "FS"},  {"F6", "FS"}, {"F", "FS"},  {"M", "M"},   {"BI", "NW"}, {"CH", "NW"},
-        {"PH", "NW"}, {"GE", "GS"}, {"SW", "GS"}, {"GW", "GS"}, {"PL", "GS"}, {"KR", "RE"}, {"SP", "SP"},
-        {"KU", "MS"}};
+    static const QList<QPair<QString, QString>> g = {{"D", "D"},   {"E", "FS"},  {"F6", "FS"}, {"F", "FS"},
+                                                     {"M", "M"},   {"BI", "NW"}, {"CH", "NW"}, {"PH", "NW"},
+                                                     {"GE", "GS"}, {"SW", "GS"}, {"GW", "GS"}, {"PL", "GS"},
+                                                     {"KR", "RE"}, {"SP", "SP"}, {"KU", "MS"}};
     return g;
 }
 
@@ -33,15 +33,14 @@ inline bool katalogeSchreiben(const QString &ordner)
         QJsonArray zul;
         for (const char *sf : {"GY", "GE", "WB"})
             zul.append(QJsonObject{{"schulform", sf}, {"gliederung", QJsonValue()}});
-        faecher.append(QJsonObject{
-            {"bezeichner", stat},
-            {"idHistorie", ++n},
-            {"historie", QJsonArray{QJsonObject{{"id", n},
-                                                {"schluessel", stat},
-                                                {"kuerzel", stat},
-                                                {"text", stat},
-                                                {"fachgruppe", "G_" + gruppe},
-                                                {"zulaessig", zul}}}}});
+        faecher.append(QJsonObject{{"bezeichner", stat},
+                                   {"idHistorie", ++n},
+                                   {"historie", QJsonArray{QJsonObject{{"id", n},
+                                                                       {"schluessel", stat},
+                                                                       {"kuerzel", stat},
+                                                                       {"text", stat},
+                                                                       {"fachgruppe", "G_" + gruppe},
+                                                                       {"zulaessig", zul}}}}});
         if (gesehen.contains(gruppe))
             continue;
         gesehen << gruppe;
@@ -56,7 +55,8 @@ inline bool katalogeSchreiben(const QString &ordner)
                                                 {"farbe", QJsonObject{{"red", 1}, {"green", 2}, {"blue", 3}}},
                                                 {"schulformen", QJsonArray{"GY", "GE", "WB"}}}}}});
     }
-    for (const auto &[name, daten] : {std::pair{"Fach.json", faecher}, std::pair{"Fachgruppe.json", gruppen}}) {
+    for (const auto &[name, daten] :
+         {std::pair{"Fach.json", faecher}, std::pair{"Fachgruppe.json", gruppen}}) {
         QFile f(QDir(ordner).filePath(QString::fromLatin1(name)));
         if (!f.open(QIODevice::WriteOnly))
             return false;

@@ -1,8 +1,8 @@
 // tessil-upperschool over a school database, and the driver's message list in the window.
 
-#include <gtest/gtest.h>
-
 #include <QProcess>
+
+#include <gtest/gtest.h>
 
 #include "ui/messagelist.h"
 #include "ui/modalhook.h"
@@ -32,16 +32,18 @@ TEST(TessilUpperschool, BelegungDerOberstufe)
     gymnasiumFaecher(db);
     gymnasiumSchueler(db, 10, QStringLiteral("Adler"));
     gymnasiumSchueler(db, 11, QStringLiteral("Biber"), true);
-    db.sql("insert into Schueler (ID, Name, Vorname, Schuljahresabschnitts_ID) values (12, 'Unterstufe', 'U', 2)");
-    db.sql("insert into SchuelerLernabschnittsdaten (ID, Schueler_ID, Schuljahresabschnitts_ID, PruefOrdnung, "
-           "WechselNr) values (122, 12, 2, 'APO-SI', 0)");
+    db.sql("insert into Schueler (ID, Name, Vorname, Schuljahresabschnitts_ID) values (12, 'Unterstufe', "
+           "'U', 2)");
+    db.sql(
+        "insert into SchuelerLernabschnittsdaten (ID, Schueler_ID, Schuljahresabschnitts_ID, PruefOrdnung, "
+        "WechselNr) values (122, 12, 2, 'APO-SI', 0)");
     db.con.close();
     QTemporaryDir kataloge;
     ASSERT_TRUE(katalogeSchreiben(kataloge.path()));
 
     QProcess p;
-    p.start(programm(), {QStringLiteral("belegung"), QStringLiteral("--db"), db.datei(), QStringLiteral("--kataloge"),
-                         kataloge.path()});
+    p.start(programm(), {QStringLiteral("belegung"), QStringLiteral("--db"), db.datei(),
+                         QStringLiteral("--kataloge"), kataloge.path()});
     ASSERT_TRUE(p.waitForFinished(60000));
     const QString out = QString::fromUtf8(p.readAllStandardOutput());
     EXPECT_EQ(p.exitCode(), 0) << qPrintable(QString::fromUtf8(p.readAllStandardError()));
@@ -54,17 +56,18 @@ TEST(TessilUpperschool, BelegungDerOberstufe)
     EXPECT_TRUE(teile[0].contains(QStringLiteral("Anrechenbare Kurse: 40")));
     EXPECT_TRUE(teile[0].contains(QStringLiteral("Ergebnis: zulässig")));
     EXPECT_TRUE(teile[1].startsWith(QStringLiteral("Biber, Test (ID 11)")));
-    EXPECT_TRUE(teile[1].contains(QStringLiteral("  D_10 [B] Deutsch muss von EF.1 bis Q2.2 belegt werden.")));
+    EXPECT_TRUE(
+        teile[1].contains(QStringLiteral("  D_10 [B] Deutsch muss von EF.1 bis Q2.2 belegt werden.")));
     EXPECT_TRUE(teile[1].contains(QStringLiteral("Belegungsfehler:\n  Deutsch muss")));
     EXPECT_TRUE(teile[1].contains(QStringLiteral("Ergebnis: nicht zulässig")));
 
     // Given IDs only; a wrong argument is refused with a German message.
-    p.start(programm(), {QStringLiteral("belegung"), QStringLiteral("--db"), db.datei(), QStringLiteral("--kataloge"),
-                         kataloge.path(), QStringLiteral("11")});
+    p.start(programm(), {QStringLiteral("belegung"), QStringLiteral("--db"), db.datei(),
+                         QStringLiteral("--kataloge"), kataloge.path(), QStringLiteral("11")});
     ASSERT_TRUE(p.waitForFinished(60000));
     EXPECT_EQ(QString::fromUtf8(p.readAllStandardOutput()).count(QStringLiteral("(ID ")), 1);
-    p.start(programm(), {QStringLiteral("belegung"), QStringLiteral("--db"), db.datei(), QStringLiteral("--kataloge"),
-                         kataloge.path(), QStringLiteral("elf")});
+    p.start(programm(), {QStringLiteral("belegung"), QStringLiteral("--db"), db.datei(),
+                         QStringLiteral("--kataloge"), kataloge.path(), QStringLiteral("elf")});
     ASSERT_TRUE(p.waitForFinished(60000));
     EXPECT_EQ(p.exitCode(), 1);
     EXPECT_TRUE(QString::fromUtf8(p.readAllStandardError()).contains(QStringLiteral("keine Schüler-ID")));
@@ -104,7 +107,8 @@ TEST(AbiturMeldungsanzeige, ZeigtDieMeldungslisteImFenster)
     EXPECT_EQ(titel, QStringLiteral("Ergebnisse des Prüfungsalgorithmus"));
     ASSERT_GE(zeilen.size(), 9);
     EXPECT_EQ(zeilen.mid(0, 4),
-              (QStringList{"Wichtiger Hinweis:", "Über die Gesamtqualifikation und damit über die Abiturzulassung entscheidet",
+              (QStringList{"Wichtiger Hinweis:",
+                           "Über die Gesamtqualifikation und damit über die Abiturzulassung entscheidet",
                            "ausschließlich der zentrale Abiturausschuss (ZAA).",
                            "Dieses Programm liefert nur einen Vorschlag für die Beratung des ZAA."}));
     EXPECT_EQ(zeilen.mid(4, 4), (QStringList{"", "Biber, Test", QString(72, QLatin1Char('=')),

@@ -5,8 +5,9 @@
 #include <QStringList>
 #include <QTemporaryDir>
 #include <QVariantList>
-#include <gtest/gtest.h>
 #include <memory>
+
+#include <gtest/gtest.h>
 
 #include "core/db/connection.h"
 #include "server/schema/ddlgenerator.h"
@@ -56,36 +57,46 @@ public:
     // Terms 1 (2025/1), 2 (2025/2, current), 3 (2026/1); religion 1 = "KR".
     void schule(const QString &schulform, int dauer = 45)
     {
-        sql(QStringLiteral("insert into Schuljahresabschnitte (ID, Jahr, Abschnitt) values (1, 2025, 1), (2, 2025, "
-                           "2), (3, 2026, 1)"));
-        sql(QStringLiteral("insert into EigeneSchule (ID, SchulformKrz, Schuljahresabschnitts_ID, "
-                           "DauerUnterrichtseinheit, AnzahlAbschnitte, Schuljahr, SchuljahrAbschnitt) values (1, ?, "
-                           "2, ?, 2, 2025, 2)"),
+        sql(QStringLiteral(
+            "insert into Schuljahresabschnitte (ID, Jahr, Abschnitt) values (1, 2025, 1), (2, 2025, "
+            "2), (3, 2026, 1)"));
+        sql(QStringLiteral(
+                "insert into EigeneSchule (ID, SchulformKrz, Schuljahresabschnitts_ID, "
+                "DauerUnterrichtseinheit, AnzahlAbschnitte, Schuljahr, SchuljahrAbschnitt) values (1, ?, "
+                "2, ?, 2, 2025, 2)"),
             {schulform, dauer});
-        sql(QStringLiteral("insert into K_Religion (ID, Bezeichnung, StatistikKrz) values (1, 'katholisch', 'KR')"));
+        sql(QStringLiteral(
+            "insert into K_Religion (ID, Bezeichnung, StatistikKrz) values (1, 'katholisch', 'KR')"));
     }
 
-    void fach(int id, const QString &krz, const QString &stat, bool sprache = false, const QString &usprache = {},
-              int leitfach = 0)
+    void fach(int id, const QString &krz, const QString &stat, bool sprache = false,
+              const QString &usprache = {}, int leitfach = 0)
     {
-        sql(QStringLiteral("insert into EigeneSchule_Faecher (ID, FachKrz, StatistikKrz, Bezeichnung, IstSprache, "
-                           "Unterichtssprache, Leitfach_ID, ZeugnisBez, Aufgabenfeld) values (?, ?, ?, ?, ?, ?, ?, ?, "
-                           "?)"),
-            {id, krz, stat, krz + QStringLiteral("-Fach"), sprache ? QStringLiteral("+") : QStringLiteral("-"),
-             usprache.isEmpty() ? QVariant() : QVariant(usprache), leitfach > 0 ? QVariant(leitfach) : QVariant(),
-             QStringLiteral("Zeugnis ") + krz, QStringLiteral("1")});
+        sql(QStringLiteral(
+                "insert into EigeneSchule_Faecher (ID, FachKrz, StatistikKrz, Bezeichnung, IstSprache, "
+                "Unterichtssprache, Leitfach_ID, ZeugnisBez, Aufgabenfeld) values (?, ?, ?, ?, ?, ?, ?, ?, "
+                "?)"),
+            {id, krz, stat, krz + QStringLiteral("-Fach"),
+             sprache ? QStringLiteral("+") : QStringLiteral("-"),
+             usprache.isEmpty() ? QVariant() : QVariant(usprache),
+             leitfach > 0 ? QVariant(leitfach) : QVariant(), QStringLiteral("Zeugnis ") + krz,
+             QStringLiteral("1")});
     }
 
-    void schueler(int id, const QString &name, const QString &po, int abschnitt = 2, const QString &zweig = {})
+    void schueler(int id, const QString &name, const QString &po, int abschnitt = 2,
+                  const QString &zweig = {})
     {
-        sql(QStringLiteral("insert into Schueler (ID, Name, Vorname, Religion_ID, Schuljahresabschnitts_ID, Status) "
-                           "values (?, ?, 'Test', 1, ?, 2)"),
+        sql(QStringLiteral(
+                "insert into Schueler (ID, Name, Vorname, Religion_ID, Schuljahresabschnitts_ID, Status) "
+                "values (?, ?, 'Test', 1, ?, 2)"),
             {id, name, abschnitt});
-        sql(QStringLiteral("insert into SchuelerLernabschnittsdaten (ID, Schueler_ID, Schuljahresabschnitts_ID, "
-                           "PruefOrdnung, WechselNr, SemesterWertung, BilingualerZweig) values (?, ?, ?, ?, 0, '+', "
-                           "?)"),
+        sql(QStringLiteral(
+                "insert into SchuelerLernabschnittsdaten (ID, Schueler_ID, Schuljahresabschnitts_ID, "
+                "PruefOrdnung, WechselNr, SemesterWertung, BilingualerZweig) values (?, ?, ?, ?, 0, '+', "
+                "?)"),
             {id * 10 + abschnitt, id, abschnitt, po, zweig.isEmpty() ? QVariant() : QVariant(zweig)});
-        sql(QStringLiteral("insert into SchuelerAbitur (ID, Schueler_ID, BLL_Art, Note) values (?, ?, 'K', '1,0')"),
+        sql(QStringLiteral(
+                "insert into SchuelerAbitur (ID, Schueler_ID, BLL_Art, Note) values (?, ?, 'K', '1,0')"),
             {id, id});
     }
 
@@ -99,13 +110,16 @@ public:
         auto v = [](const QStringList &l, int i) {
             return l.value(i) == QLatin1String("-") ? QVariant() : QVariant(l.value(i));
         };
-        sql(QStringLiteral("insert into SchuelerAbiFaecher (ID, Schueler_ID, Fach_ID, KursartAllg, AbiFach, FSortierung, "
-                           "P11_1, P11_2, P12_1, P12_2, P13_1, P13_2, S11_1, S11_2, S12_1, S12_2, S13_1, S13_2, P_FA, "
-                           "R12_1, R12_2, R13_1, R13_2, R_FA) values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
-                           "?, ?, '+', '+', '+', '+', '+')"),
-            {id, schueler, fachId, kursart, abifach.isEmpty() ? QVariant() : QVariant(abifach), id, v(p, 0), v(p, 1),
-             v(p, 2), v(p, 3), v(p, 4), v(p, 5), v(s, 0), v(s, 1), v(s, 2), v(s, 3), v(s, 4), v(s, 5),
-             pFa.isEmpty() ? QVariant() : QVariant(pFa)});
+        sql(QStringLiteral(
+                "insert into SchuelerAbiFaecher (ID, Schueler_ID, Fach_ID, KursartAllg, AbiFach, "
+                "FSortierung, "
+                "P11_1, P11_2, P12_1, P12_2, P13_1, P13_2, S11_1, S11_2, S12_1, S12_2, S13_1, S13_2, P_FA, "
+                "R12_1, R12_2, R13_1, R13_2, R_FA) values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
+                "?, "
+                "?, ?, '+', '+', '+', '+', '+')"),
+            {id, schueler, fachId, kursart, abifach.isEmpty() ? QVariant() : QVariant(abifach), id, v(p, 0),
+             v(p, 1), v(p, 2), v(p, 3), v(p, 4), v(p, 5), v(s, 0), v(s, 1), v(s, 2), v(s, 3), v(s, 4),
+             v(s, 5), pFa.isEmpty() ? QVariant() : QVariant(pFa)});
         return id;
     }
 
@@ -155,7 +169,8 @@ public:
         ergebnisse() = ergebnis;
         return true;
     }
-    bool PunktsummeFuerFachBerechnen(int fach_id, TPunktsummenModus, int &punktsumme, double &durchschnitt) override
+    bool PunktsummeFuerFachBerechnen(int fach_id, TPunktsummenModus, int &punktsumme,
+                                     double &durchschnitt) override
     {
         const auto s = summen.value(fach_id, {-1, 0.0});
         punktsumme = s.first;
