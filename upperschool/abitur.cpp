@@ -19,6 +19,12 @@ TAbitur::MeldungsAnzeige &anzeige()
     return a;
 }
 
+TAbitur::Rueckfrage &standardRueckfrage()
+{
+    static TAbitur::Rueckfrage r;
+    return r;
+}
+
 const char *const kSuffixe[] = {"", "11_1", "11_2", "12_1", "12_2", "13_1", "13_2"};
 
 QString text(const db::ResultSet &rs, const QVariantList &row, const char *column)
@@ -93,6 +99,18 @@ void AbiturFreigeben()
 void TAbitur::setMeldungsAnzeige(MeldungsAnzeige a)
 {
     anzeige() = std::move(a);
+}
+
+void TAbitur::setStandardRueckfrage(Rueckfrage frage)
+{
+    standardRueckfrage() = std::move(frage);
+}
+
+bool TAbitur::fragen(const QString &frage) const
+{
+    if (m_rueckfrage)
+        return m_rueckfrage(frage);
+    return standardRueckfrage() && standardRueckfrage()(frage);
 }
 
 QMap<QString, QString> TAbitur::FachgruppenAusKatalog(rest::TDM_REST &dm)
@@ -578,21 +596,18 @@ bool TAbitur::ergebnisseBehalten()
     bool loeschen = false;
     if (m_gruppenlauf) {
         if (m_gruppenAntwort < 0)
-            m_gruppenAntwort =
-                m_rueckfrage &&
-                        m_rueckfrage(QStringLiteral("Für einige der gewählten Schülerinnen und Schüler sind "
-                                                    "bereits Ergebnisse der Abiturprüfung eingetragen. "
-                                                    "Sollen diese Ergebnisse bei der Neuberechnung gelöscht "
-                                                    "werden?"))
-                    ? 1
-                    : 0;
+            m_gruppenAntwort = fragen(QStringLiteral("Für einige der gewählten Schülerinnen und Schüler sind "
+                                                     "bereits Ergebnisse der Abiturprüfung eingetragen. "
+                                                     "Sollen diese Ergebnisse bei der Neuberechnung gelöscht "
+                                                     "werden?"))
+                                   ? 1
+                                   : 0;
         loeschen = m_gruppenAntwort == 1;
     } else {
-        loeschen =
-            m_rueckfrage && m_rueckfrage(QStringLiteral("Für %1 sind bereits Ergebnisse der Abiturprüfung "
-                                                        "eingetragen. Sollen diese Ergebnisse bei der "
-                                                        "Neuberechnung gelöscht werden?")
-                                             .arg(FSchuelerName));
+        loeschen = fragen(QStringLiteral("Für %1 sind bereits Ergebnisse der Abiturprüfung "
+                                         "eingetragen. Sollen diese Ergebnisse bei der "
+                                         "Neuberechnung gelöscht werden?")
+                              .arg(FSchuelerName));
     }
     if (!loeschen)
         MeldungHinzu(QStringLiteral("Die eingetragenen Ergebnisse der Abiturprüfung wurden beibehalten."));

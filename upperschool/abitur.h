@@ -115,9 +115,11 @@ public:
     static void setMeldungsAnzeige(MeldungsAnzeige anzeige);
     static const QString kMeldungsTitel;
 
-    // Asks before entered examination results are cleared; none installed: they are kept.
+    // Asks before entered examination results are cleared; none installed: they are kept. The
+    // instance's question (command line, tests) comes before the program-wide one (ui).
     using Rueckfrage = std::function<bool(const QString &frage)>;
     void setRueckfrage(Rueckfrage frage) { m_rueckfrage = std::move(frage); }
+    static void setStandardRueckfrage(Rueckfrage frage);
 
     const std::vector<TAbiFachZeile> &AbiFaecher() const { return m_abiFaecher; }
 
@@ -130,6 +132,7 @@ private:
     QString BilingualerZweigErmitteln();
     bool aktuellenAbschnittLesen();
     bool ergebnisseBehalten();
+    bool fragen(const QString &frage) const;
     void AbiturdatenZuruecksetzen(bool mitMarken, bool ergebnisseLoeschen);
     void FachZulassungSchreiben();
     void ZwischenstandSchreiben();

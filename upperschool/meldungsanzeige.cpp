@@ -1,5 +1,6 @@
 #include "upperschool/meldungsanzeige.h"
 
+#include "core/util/messagedialog.h"
 #include "ui/messagelist.h"
 #include "ui/modalhook.h"
 #include "upperschool/abitur.h"
@@ -15,11 +16,15 @@ void AbiturMeldungsanzeigeEinrichten()
         window.setLines(zeilen);
         ui::execModal(&window);
     });
+    TAbitur::setStandardRueckfrage([](const QString &frage) {
+        return util::MessageDialog(frage, util::mtConfirmation, util::mbYesNo) == util::mrYes;
+    });
 }
 
 void AbiturMeldungsanzeigeEntfernen()
 {
     TAbitur::setMeldungsAnzeige({});
+    TAbitur::setStandardRueckfrage({});
 }
 
 } // namespace upperschool

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/util/messagedialog.h"
 #include "ui/messagelist.h"
 #include "ui/modalhook.h"
 #include "upperschool/abitur.h"
@@ -115,4 +116,35 @@ TEST(AbiturMeldungsanzeige, ZeigtDieMeldungslisteImFenster)
                                              "Prüfungsordnung: APO-GOSt(C)10/G9"}));
     EXPECT_EQ(zeilen.at(8), QStringLiteral("Belegungsfehler:"));
     EXPECT_EQ(zeilen.at(9), QStringLiteral("Deutsch muss von EF.1 bis Q2.2 belegt werden."));
+}
+
+TEST(AbiturMeldungsanzeige, RueckfrageUeberDasMeldungsfenster)
+{
+    Schuldatenbank db;
+    QString grund;
+    ASSERT_TRUE(db.anlegen(false, &grund)) << qPrintable(grund);
+    db.schule(QStringLiteral("GY"));
+    gymnasiumFaecher(db);
+    gymnasiumSchueler(db, 11, QStringLiteral("Biber"));
+    db.sql("update SchuelerAbiFaecher set AbiPruefErgebnis=12 where Schueler_ID=11");
+    QStringList fragen;
+    util::SetMessageDialogHandler([&](const QString &text, int typ, int knoepfe, int) {
+        fragen << text;
+        EXPECT_EQ(typ, util::mtConfirmation);
+        EXPECT_EQ(knoepfe, util::mbYesNo);
+        return util::mrYes;
+    });
+    ui::setModalAnswerer([](const ui::ModalRequest &) -> QVariant { return 1; });
+    AbiturMeldungsanzeigeEinrichten();
+    TAbitur *a = AbiturErzeugen(&db.con, QStringLiteral("GY"), 45, {});
+    a->setSchueler_ID(11);
+    a->setBelegungSFehlerIgnorieren(true);
+    a->KurseMarkieren(); // the marking is not available: nothing is stored
+    EXPECT_EQ(db.wert("select count(*) from SchuelerAbiFaecher where AbiPruefErgebnis=12").toInt(), 12);
+    AbiturMeldungsanzeigeEntfernen();
+    ui::setModalAnswerer({});
+    util::SetMessageDialogHandler({});
+    AbiturFreigeben();
+    ASSERT_EQ(fragen.size(), 1);
+    EXPECT_TRUE(fragen.first().startsWith(QStringLiteral("Für Biber, Test sind bereits Ergebnisse")));
 }
