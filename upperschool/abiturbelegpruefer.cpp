@@ -205,6 +205,7 @@ void TAbiturBelegPruefer::Initialisieren(QChar bll_art, int bll_pkt)
     FAnzahl_FA = 0;
     FPunkte_FA = 0;
     FMarkiert_FA = false;
+    FBilSF_Belegt = false; // the bilingual notice belongs to one student only
     FAbiturErgebnisse = TAbiturRec{};
     FSchueler.BLL_Punkte = bll_pkt;
     FSchueler.BLL_Art =
