@@ -148,3 +148,52 @@ TEST(AbiturMeldungsanzeige, RueckfrageUeberDasMeldungsfenster)
     ASSERT_EQ(fragen.size(), 1);
     EXPECT_TRUE(fragen.first().startsWith(QStringLiteral("Für Biber, Test sind bereits Ergebnisse")));
 }
+
+TEST(TessilUpperschool, BelegungAmWeiterbildungskolleg)
+{
+    Schuldatenbank db;
+    QString grund;
+    ASSERT_TRUE(db.anlegen(false, &grund)) << qPrintable(grund);
+    db.schule(QStringLiteral("WB"), 45);
+    int fid = 0;
+    for (const char *k : {"D", "E", "F", "M", "GW", "BI", "PH", "KU"}) {
+        ++fid;
+        db.fach(fid, QString::fromLatin1(k), QString::fromLatin1(k), fid == 2 || fid == 3);
+    }
+    for (const auto &[id, name, ohneDeutsch] :
+         {std::tuple{50, "Kolleg", false}, std::tuple{51, "Lücke", true}}) {
+        db.schueler(id, QString::fromUtf8(name), QStringLiteral("APO-WBK10-KL"));
+        db.sql("insert into SchuelerSprachenfolge (ID, Schueler_ID, Sprache, ASDJahrgangVon, ReihenfolgeNr) "
+               "values "
+               "(?, ?, 'E', '05', '1'), (?, ?, 'F', '11', 'N')",
+               {id * 10, id, id * 10 + 1, id});
+        db.abiFach(id, 1, "LK", ohneDeutsch ? "10 10 10 10 10 -" : "10 10 10 10 10 10", "S S S S S S", "1");
+        db.abiFach(id, 2, "LK", "10 10 10 10 10 10", "S S S S S S", "2");
+        const int f = db.abiFach(id, 3, "GK", "10 10 10 10 10 10", "S S S S S S");
+        db.abiFach(id, 4, "GK", "10 10 10 10 10 10", "S S S S S S", "3");
+        const int gw = db.abiFach(id, 5, "GK", "10 10 10 10 10 10", "S S S S S M", "4");
+        const int bi = db.abiFach(id, 6, "GK", "10 10 10 10 - -", "M M M M - -");
+        const int ph = db.abiFach(id, 7, "GK", "10 10 10 10 10 10", "M M M M M M");
+        const int ku = db.abiFach(id, 8, "GK", "10 10 10 10 10 10", "M M M M M M");
+        db.sql("update SchuelerAbiFaecher set W12_1=4, W12_2=4, W13_1=4, W13_2=4 where ID in (?, ?, ?, ?)",
+               {f, gw, ph, ku});
+        db.sql("update SchuelerAbiFaecher set W12_1=3, W12_2=3 where ID=?", {bi});
+    }
+    db.con.close();
+    QTemporaryDir kataloge;
+    ASSERT_TRUE(katalogeSchreiben(kataloge.path()));
+    QProcess p;
+    p.start(programm(), {QStringLiteral("belegung"), QStringLiteral("--db"), db.datei(),
+                         QStringLiteral("--kataloge"), kataloge.path()});
+    ASSERT_TRUE(p.waitForFinished(60000));
+    const QString out = QString::fromUtf8(p.readAllStandardOutput());
+    const QStringList teile = out.split(QStringLiteral("\n\n"), Qt::SkipEmptyParts);
+    ASSERT_EQ(teile.size(), 2) << qPrintable(out);
+    EXPECT_TRUE(teile[0].startsWith(QStringLiteral("Kolleg, Test (ID 50)")));
+    EXPECT_TRUE(teile[0].contains(QStringLiteral("Keine Belegungsfehler"))) << qPrintable(teile[0]);
+    EXPECT_TRUE(teile[0].contains(QStringLiteral("Anrechenbare Kurse: 30")));
+    EXPECT_TRUE(teile[1].startsWith(QStringLiteral("Lücke, Test (ID 51)")));
+    EXPECT_TRUE(
+        teile[1].contains(QStringLiteral("  D_10 [B] Deutsch muss von EF.1 bis Q2.2 belegt werden.")));
+    EXPECT_TRUE(teile[1].contains(QStringLiteral("Ergebnis: nicht zulässig")));
+}
