@@ -1,0 +1,1035 @@
+#include "upperschool/abitur.h"
+
+#include <QLocale>
+
+#include "core/db/connection.h"
+#include "core/db/memtable.h"
+#include "core/rest/dmrest.h"
+#include "upperschool/farelmessenger.h"
+
+namespace upperschool {
+
+TAbitur *Abitur = nullptr;
+
+namespace {
+
+TAbitur::MeldungsAnzeige &anzeige()
+{
+    static TAbitur::MeldungsAnzeige a;
+    return a;
+}
+
+TAbitur::Rueckfrage &standardRueckfrage()
+{
+    static TAbitur::Rueckfrage r;
+    return r;
+}
+
+const char *const kSuffixe[] = {"", "11_1", "11_2", "12_1", "12_2", "13_1", "13_2"};
+
+QString text(const db::ResultSet &rs, const QVariantList &row, const char *column)
+{
+    const int i = rs.indexOf(QLatin1String(column));
+    if (i < 0 || row.at(i).isNull())
+        return QString();
+    return row.at(i).toString();
+}
+
+int zahl(const QVariant &v, int sonst = 0)
+{
+    bool ok = false;
+    const int n = v.toString().trimmed().toInt(&ok);
+    return ok ? n : sonst;
+}
+
+QString german(double v)
+{
+    return QLocale(QLocale::German).toString(v, 'g', 15);
+}
+
+} // namespace
+
+const QString TAbitur::kMeldungsTitel = QStringLiteral("Ergebnisse des Prüfungsalgorithmus");
+
+bool IstG8Pruefungsordnung(const QString &po)
+{
+    return po.contains(QLatin1String("/G8"), Qt::CaseInsensitive) ||
+           po.compare(QLatin1String("APO-BK-11/D-BAB"), Qt::CaseInsensitive) == 0 ||
+           po.compare(QLatin1String("APO-BK-15/D-BAB"), Qt::CaseInsensitive) == 0 ||
+           po.contains(QLatin1String("WBK10"), Qt::CaseInsensitive);
+}
+
+bool IstG9Pruefungsordnung(const QString &po)
+{
+    return po.contains(QLatin1String("/G9"), Qt::CaseInsensitive) || po == QLatin1String("APO-GOSt(C)10");
+}
+
+QString WBGliederungAusPruefungsordnung(const QString &po)
+{
+    return po.contains(QLatin1String("-KL")) ? QStringLiteral("KL") : QStringLiteral("AG");
+}
+
+TAbitur *AbiturErzeugen(db::Connection *connection, const QString &schulform, double dauer,
+                        const QMap<QString, QString> &fachgruppen)
+{
+    if (Abitur)
+        return Abitur;
+    Abitur = new TAbitur(connection, fachgruppen);
+    Abitur->SetzeSchulDaten(schulform, schulform == QLatin1String("WB") ? dauer : 45);
+    if (FarelMessenger)
+        FarelMessenger->setSchulform(schulform);
+    return Abitur;
+}
+
+TAbitur *AbiturErzeugen(db::Connection *connection, db::Connection *, const QString &schulform, double dauer)
+{
+    if (Abitur)
+        return Abitur;
+    const QMap<QString, QString> fg =
+        rest::DM_REST ? TAbitur::FachgruppenAusKatalog(*rest::DM_REST) : QMap<QString, QString>();
+    return AbiturErzeugen(connection, schulform, dauer, fg);
+}
+
+void AbiturFreigeben()
+{
+    delete Abitur;
+    Abitur = nullptr;
+}
+
+void TAbitur::setMeldungsAnzeige(MeldungsAnzeige a)
+{
+    anzeige() = std::move(a);
+}
+
+void TAbitur::setStandardRueckfrage(Rueckfrage frage)
+{
+    standardRueckfrage() = std::move(frage);
+}
+
+bool TAbitur::fragen(const QString &frage) const
+{
+    if (m_rueckfrage)
+        return m_rueckfrage(frage);
+    return standardRueckfrage() && standardRueckfrage()(frage);
+}
+
+QMap<QString, QString> TAbitur::FachgruppenAusKatalog(rest::TDM_REST &dm)
+{
+    QMap<QString, QString> out;
+    db::MemTable *t = dm.mtblASDZulFaecher;
+    if (!t || !t->isActive())
+        return out;
+    const int spalte = t->fieldIndex(QStringLiteral("schluessel"));
+    if (spalte < 0)
+        return out;
+    for (int row = 0; row < t->recordCount(); ++row) {
+        const QString key = t->rowValue(row, spalte).toString();
+        const QString gruppe = dm.FachgruppeAusFach(key);
+        if (!gruppe.isEmpty())
+            out.insert(key, gruppe);
+    }
+    return out;
+}
+
+TAbitur::TAbitur(db::Connection *connection, const QMap<QString, QString> &fachgruppen)
+    : FslFG(fachgruppen), FCon(connection)
+{
+    FAbiSprachenfolge.setConnection(connection);
+    FHeaderDone = false;
+    FNameDone = false;
+    FZeigeMeldungen = true;
+    db::ResultSet rs;
+    if (FCon && FCon->select(QStringLiteral("select ID, StatistikKrz from K_Religion"), rs))
+        for (const QVariantList &r : rs.rows)
+            FslReli.insert(r.at(0).toInt(), r.at(1).toString());
+}
+
+TAbitur::~TAbitur() = default;
+
+void TAbitur::SetzeSchulDaten(const QString &sfrm, double dauer)
+{
+    FSchulform = sfrm;
+    FAbiSprachenfolge.setSchulform(sfrm);
+    if (FSchulform == QLatin1String("SB"))
+        FSchulform = QStringLiteral("BK");
+    else if (FSchulform == QLatin1String("SG"))
+        FSchulform = QStringLiteral("GY");
+    if (!AbiPruefer) {
+        AbiPruefer = std::make_unique<TAbiturBelegPruefer>(FSchulform);
+        AbiPruefer->setAufrufendesProgramm(apTESSIL);
+    }
+    AbiPruefer->setDauerUnterrichtseinheit(dauer);
+    m_dauer = dauer;
+    aktuellenAbschnittLesen();
+}
+
+void TAbitur::setPruefer(std::unique_ptr<TAbiturBelegPruefer> pruefer)
+{
+    if (!pruefer)
+        return;
+    AbiPruefer = std::move(pruefer);
+    AbiPruefer->setSchulform(FSchulform);
+    AbiPruefer->setAufrufendesProgramm(apTESSIL);
+    AbiPruefer->setDauerUnterrichtseinheit(m_dauer);
+}
+
+bool TAbitur::aktuellenAbschnittLesen()
+{
+    // Read at every operation: the term may have changed while the program runs.
+    db::ResultSet rs;
+    if (!FCon ||
+        !FCon->select(QStringLiteral("select SJA.ID, SJA.Jahr, SJA.Abschnitt, S.AnzahlAbschnitte from "
+                                     "Schuljahresabschnitte SJA, EigeneSchule S where "
+                                     "SJA.ID=S.Schuljahresabschnitts_ID"),
+                      rs))
+        return false;
+    FSJA_ID = rs.rows.isEmpty() ? 0 : rs.rows.first().at(0).toInt();
+    return true;
+}
+
+bool TAbitur::Ist_G8G9() const
+{
+    return IstG8Pruefungsordnung(FPruefOrdnung) || IstG9Pruefungsordnung(FPruefOrdnung);
+}
+
+bool TAbitur::faecherLesen()
+{
+    db::ResultSet rs;
+    if (!FCon->select(
+            QStringLiteral("select ID, StatistikKrz, FachKrz, Bezeichnung, IstSprache, Unterichtssprache, "
+                           "Leitfach_ID, Leitfach2_ID, Aufgabenfeld, ZeugnisBez,E1_WZE, E2_WZE, Q_WZE "
+                           "from EigeneSchule_Faecher"),
+            rs))
+        return false;
+    m_faecher.clear();
+    for (const QVariantList &r : rs.rows) {
+        TFachInfo f;
+        f.ID = r.at(0).toInt();
+        f.StatistikKrz = r.at(1).toString().trimmed();
+        f.FachKrz = r.at(2).toString().trimmed();
+        f.Bezeichnung = r.at(3).toString().trimmed();
+        f.IstSprache = r.at(4).toString().trimmed();
+        f.Unterichtssprache = r.at(5).toString().trimmed();
+        f.Leitfach_ID = r.at(6).toInt();
+        f.Leitfach2_ID = r.at(7).toInt();
+        f.Aufgabenfeld = r.at(8).toString();
+        f.ZeugnisBez = r.at(9).toString().trimmed();
+        f.E1_WZE = r.at(10).toInt();
+        f.E2_WZE = r.at(11).toInt();
+        f.Q_WZE = r.at(12).toInt();
+        m_faecher.insert(f.ID, f);
+    }
+    m_faecherGelesen = true;
+    return true;
+}
+
+const TFachInfo *TAbitur::fach(int id)
+{
+    if (!m_faecherGelesen || !m_faecher.contains(id))
+        faecherLesen(); // a subject made since the last read
+    const auto it = m_faecher.constFind(id);
+    return it == m_faecher.constEnd() ? nullptr : &*it;
+}
+
+bool TAbitur::abiFaecherLesen()
+{
+    m_abiFaecher.clear();
+    db::ResultSet rs;
+    if (!FCon->select(QStringLiteral("select * from SchuelerAbiFaecher AF where AF.Schueler_ID=:SID order by "
+                                     "FSortierung"),
+                      rs, QVariantMap{{QStringLiteral("SID"), FS_ID}})) {
+        MeldungHinzu(
+            QStringLiteral("Die Abiturfächer konnten nicht gelesen werden: %1").arg(FCon->lastErrorText()));
+        return false;
+    }
+    for (const QVariantList &r : rs.rows) {
+        TAbiFachZeile z;
+        z.ID = text(rs, r, "ID").toInt();
+        z.Fach_ID = text(rs, r, "Fach_ID").toInt();
+        z.AbiFach = text(rs, r, "AbiFach").trimmed();
+        z.KursartAllg = text(rs, r, "KursartAllg").trimmed();
+        for (int n = 1; n <= 6; ++n) {
+            z.P[n] = text(rs, r, ("P" + std::string(kSuffixe[n])).c_str()).trimmed();
+            z.S[n] = text(rs, r, ("S" + std::string(kSuffixe[n])).c_str()).trimmed();
+            if (n >= 3) {
+                z.R[n] = text(rs, r, ("R" + std::string(kSuffixe[n])).c_str()).trimmed();
+                z.W[n] = text(rs, r, ("W" + std::string(kSuffixe[n])).c_str()).toInt();
+            }
+        }
+        z.R_FA = text(rs, r, "R_FA").trimmed();
+        z.P_FA = text(rs, r, "P_FA").trimmed();
+        const int a = rs.indexOf(QStringLiteral("AbiPruefErgebnis"));
+        const int m = rs.indexOf(QStringLiteral("MdlPruefErgebnis"));
+        z.AbiPruefErgebnis = a >= 0 ? r.at(a) : QVariant();
+        z.MdlPruefErgebnis = m >= 0 ? r.at(m) : QVariant();
+        m_abiFaecher.push_back(std::move(z));
+    }
+    return true;
+}
+
+QString TAbitur::BilingualerZweigErmitteln()
+{
+    db::ResultSet akt;
+    if (!FCon->select(QStringLiteral("select LA.BilingualerZweig, SJA.Jahr, SJA.Abschnitt from "
+                                     "SchuelerLernabschnittsdaten LA, Schuljahresabschnitte SJA where "
+                                     "LA.Schueler_ID=? and LA.Schuljahresabschnitts_ID=? and "
+                                     "SJA.ID=LA.Schuljahresabschnitts_ID order by LA.WechselNr"),
+                      akt, {FS_ID, m_schuelerAbschnitt}) ||
+        akt.rows.isEmpty())
+        return QStringLiteral("-");
+    const QString zweig = akt.rows.first().at(0).toString().trimmed();
+    if (zweig.isEmpty() || zweig == QLatin1String("-"))
+        return QStringLiteral("-");
+    const int jahr = akt.rows.first().at(1).toInt();
+    const int abschnitt = akt.rows.first().at(2).toInt();
+    db::ResultSet rs;
+    if (!FCon->select(
+            QStringLiteral("select LA.BilingualerZweig, LA.Schuljahresabschnitts_ID, SJA.Jahr, "
+                           "SJA.Abschnitt from SchuelerLernabschnittsdaten LA, Schuljahresabschnitte SJA "
+                           "where LA.Schueler_ID=? and LA.WechselNr=0 and LA.SemesterWertung=? and "
+                           "SJA.ID=LA.Schuljahresabschnitts_ID order by SJA.Jahr desc, SJA.Abschnitt "
+                           "desc"),
+            rs, {FS_ID, QStringLiteral("+")}))
+        return QStringLiteral("-");
+    // The current section and up to three earlier rated sections must carry the same branch.
+    int frueher = 0;
+    for (const QVariantList &r : rs.rows) {
+        const int j = r.at(2).toInt(), a = r.at(3).toInt();
+        if (j > jahr || (j == jahr && a > abschnitt))
+            continue;
+        const bool aktuell = r.at(1).toInt() == m_schuelerAbschnitt;
+        if (!aktuell && ++frueher > 3)
+            break;
+        if (r.at(0).toString().trimmed() != zweig)
+            return QStringLiteral("-");
+    }
+    return zweig;
+}
+
+bool TAbitur::setSchueler_ID(int id)
+{
+    FS_ID = id;
+    FSchuelerName.clear();
+    FPruefOrdnung.clear();
+    FReli_Krz.clear();
+    FBLL_Art = QStringLiteral("K");
+    FBLL_Punkte = 0;
+    FS2_SekI_Manuell = false;
+    m_schuelerAbschnitt = 0;
+    bool ok = true;
+    db::ResultSet rs;
+    if (FCon->select(
+            QStringLiteral("select S.ID, S.Name, S.Vorname, S.Religion_ID, S.Schuljahresabschnitts_ID, "
+                           "A.PruefOrdnung from Schueler S, SchuelerLernabschnittsdaten A where "
+                           "S.ID=:ID and A.Schueler_ID=S.ID and "
+                           "A.Schuljahresabschnitts_ID=S.Schuljahresabschnitts_ID"),
+            rs, QVariantMap{{QStringLiteral("ID"), id}})) {
+        QString name, vorname;
+        int reli = 0;
+        if (!rs.rows.isEmpty()) {
+            const QVariantList &r = rs.rows.first();
+            name = r.at(1).toString();
+            vorname = r.at(2).toString();
+            reli = r.at(3).toInt();
+            m_schuelerAbschnitt = r.at(4).toInt();
+            FPruefOrdnung = r.at(5).toString();
+        }
+        FSchuelerName = name + QStringLiteral(", ") + vorname;
+        FBilingual = BilingualerZweigErmitteln();
+        if (reli > 0)
+            FReli_Krz = FslReli.value(reli);
+    } else {
+        ok = false;
+    }
+    if (FCon->select(QStringLiteral("select BLL_Art, BLL_Punkte, FS2_SekI_Manuell from SchuelerAbitur where "
+                                    "Schueler_ID=:S_ID"),
+                     rs, QVariantMap{{QStringLiteral("S_ID"), id}})) {
+        if (!rs.rows.isEmpty()) {
+            const QVariantList &r = rs.rows.first();
+            FBLL_Art = r.at(0).toString().trimmed();
+            if (FBLL_Art.isEmpty())
+                FBLL_Art = QStringLiteral("K");
+            FBLL_Punkte = r.at(1).toInt();
+            FS2_SekI_Manuell = r.at(2).toString() == QLatin1String("+");
+        }
+    } else {
+        ok = false;
+    }
+    QString fehler;
+    if (!FAbiSprachenfolge.Laden(id, &fehler))
+        ok = false;
+    if (!FS2_SekI_Manuell)
+        FS2_SekI_Manuell = FAbiSprachenfolge.SprachnachweisVorhanden();
+    if (!abiFaecherLesen())
+        ok = false;
+    for (const TAbiFachZeile &z : m_abiFaecher) {
+        const TFachInfo *f = fach(z.Fach_ID);
+        if (f && f->IstSprache == QLatin1String("+"))
+            FAbiSprachenfolge.Hinzu(z.Fach_ID, f->StatistikKrz, f->FachKrz, QString(), QString(), QString());
+    }
+    if (FZeigeMeldungen) {
+        FslMsg.clear();
+        FHeaderDone = false;
+    }
+    FNameDone = false;
+    if (!ok)
+        MeldungHinzu(
+            QStringLiteral("Die Daten der Schülerin / des Schülers %1 konnten nicht vollständig gelesen "
+                           "werden: %2")
+                .arg(id)
+                .arg(fehler.isEmpty() ? FCon->lastErrorText() : fehler));
+    return ok;
+}
+
+QString TAbitur::KursartAusAbschnitt(const TAbiFachZeile &z, int n) const
+{
+    if (z.P[n].isEmpty())
+        return QString();
+    const QString &k = z.KursartAllg;
+    const QString &so = z.S[n];
+    QString ka;
+    if (n <= 2) {
+        if (k == QLatin1String("LK") || k == QLatin1String("GK"))
+            ka = QStringLiteral("GK") + so;
+        else if (k == QLatin1String("ZK") || k == QLatin1String("PJK") || k == QLatin1String("VTF"))
+            ka = k;
+        else
+            ka = QStringLiteral("GKM");
+    } else {
+        if (k == QLatin1String("LK"))
+            ka = k;
+        else if (k == QLatin1String("GK"))
+            ka = QStringLiteral("GK") + so;
+        else if (k == QLatin1String("ZK") || k == QLatin1String("PJK") || k == QLatin1String("VTF"))
+            ka = k;
+        else
+            ka = QStringLiteral("GKM");
+        if (z.P[n] == QLatin1String("AT"))
+            ka = QStringLiteral("AT");
+    }
+    return ka;
+}
+
+bool TAbitur::SchuelerdatenLaden()
+{
+    AbiPruefer->Initialisieren(FBLL_Art.isEmpty() ? QLatin1Char('K') : FBLL_Art.at(0), FBLL_Punkte);
+    AbiPruefer->setPruefungsOrdnung(FPruefOrdnung);
+    bool sportAttest = false;
+    if (!abiFaecherLesen())
+        return false;
+    FFA_Fach.clear();
+    FFA_Punkte = 0;
+    for (const TAbiFachZeile &z : m_abiFaecher) {
+        const TFachInfo leer;
+        const TFachInfo *f = fach(z.Fach_ID);
+        if (!f)
+            f = &leer;
+        if (!z.P_FA.isEmpty()) {
+            bool ok = false;
+            const int p = z.P_FA.toInt(&ok);
+            if (ok) {
+                FFA_Punkte = p;
+                FFA_Fach = f->ZeugnisBez;
+            }
+        }
+        TFachDaten d;
+        d.fach_id = z.Fach_ID;
+        d.statkrz = f->StatistikKrz;
+        d.internkrz = f->FachKrz;
+        d.fachname = f->Bezeichnung;
+        d.fsprache = f->IstSprache;
+        d.usprache = f->Unterichtssprache;
+        d.aufgabenfeld = f->Aufgabenfeld;
+        auto leitfach = [this](int id) {
+            const TFachInfo *l = id > 0 ? fach(id) : nullptr;
+            return l ? l->FachKrz : QString();
+        };
+        d.leitfach1 = leitfach(f->Leitfach_ID);
+        d.leitfach2 = leitfach(f->Leitfach2_ID);
+        d.fachgruppe = FslFG.value(d.statkrz);
+        d.abifach = zahl(z.AbiFach);
+        if (d.fsprache == QLatin1String("+")) {
+            d.sprfolge = FAbiSprachenfolge.ReihenfolgeVon(d.statkrz);
+            d.beginn_jg = QString::number(FAbiSprachenfolge.BeginnJGVon(d.statkrz));
+        }
+        for (int n = 1; n <= 6; ++n)
+            d.ka[n] = KursartAusAbschnitt(z, n);
+        if (d.statkrz == QLatin1String("SP") || d.statkrz == QLatin1String("S3") ||
+            d.statkrz == QLatin1String("S4")) {
+            sportAttest = false;
+            for (int n = 3; n <= 6; ++n)
+                sportAttest = sportAttest || z.P[n] == QLatin1String("AT");
+        }
+        d.E1_WStd = f->E1_WZE;
+        d.E2_WStd = f->E2_WZE;
+        d.Q_WStd = f->Q_WZE;
+        for (int n = 3; n <= 6; ++n) {
+            d.pkt[n] = z.P[n];
+            d.m[n] = z.R[n] == QLatin1String("+");
+            d.w[n] = z.W[n];
+        }
+        d.m_fa = z.R_FA == QLatin1String("+");
+        d.pkt_fa = z.P_FA;
+        AbiPruefer->FachHinzu(d);
+        if (d.abifach >= 1 && d.abifach <= 4)
+            AbiPruefer->AbiturdatenHinzu(z.Fach_ID, d.abifach,
+                                         z.AbiPruefErgebnis.isNull() ? -1 : z.AbiPruefErgebnis.toInt(),
+                                         z.MdlPruefErgebnis.isNull() ? -1 : z.MdlPruefErgebnis.toInt());
+    }
+    const TAbiSprachenfolge &s = FAbiSprachenfolge;
+    AbiPruefer->SetzeSchuelerdaten(FS_ID, FS2_SekI_Manuell, s.Sek1Sprachen(), s.Sek1Sprachen5bis7(),
+                                   s.Sek1Sprachen8und9(), s.Sek1SprachFaecher5bis7(),
+                                   s.Sek1SprachFaecher8und9(), FBilingual,
+                                   FSchulform == QLatin1String("WB") ? s.SprachnachweisVorhanden() : false,
+                                   sportAttest, s.LateinBeginnJG());
+    AbiPruefer->SetzeWeitereSchuelerdaten(FReli_Krz);
+    return true;
+}
+
+// ---------------------------------------------------------------- messages
+
+void TAbitur::MeldungHinzu(const QString &zeile)
+{
+    if (!zeile.isEmpty())
+        FslMsg << zeile;
+}
+
+void TAbitur::MeldungsKopfSchreiben()
+{
+    if (!FHeaderDone) {
+        FslMsg << QStringLiteral("Wichtiger Hinweis:")
+               << QStringLiteral(
+                      "Über die Gesamtqualifikation und damit über die Abiturzulassung entscheidet")
+               << QStringLiteral("ausschließlich der zentrale Abiturausschuss (ZAA).")
+               << QStringLiteral("Dieses Programm liefert nur einen Vorschlag für die Beratung des ZAA.");
+        FHeaderDone = true;
+    }
+    if (!FNameDone) {
+        if (!FslMsg.isEmpty())
+            FslMsg << QString();
+        FslMsg << FSchuelerName << QString(72, QLatin1Char('='));
+        FslMsg << (FPruefOrdnung.isEmpty()
+                       ? QStringLiteral("Prüfungsordnung: Keine Prüfungsordnung zugewiesen")
+                       : QStringLiteral("Prüfungsordnung: ") + FPruefOrdnung);
+        FNameDone = true;
+    }
+}
+
+void TAbitur::MeldungenZeigen()
+{
+    if (!FslMsg.isEmpty() && anzeige())
+        anzeige()(FslMsg, kMeldungsTitel);
+    FslMsg.clear();
+    FHeaderDone = false;
+    FNameDone = false;
+}
+
+// ---------------------------------------------------------------- writing
+
+bool TAbitur::beginnen()
+{
+    if (m_laeuft) {
+        MeldungHinzu(
+            QStringLiteral("Eine Abiturberechnung läuft bereits; bitte warten Sie, bis sie beendet ist."));
+        return false;
+    }
+    m_laeuft = true;
+    m_schreibfehler = false;
+    m_schreibfehlerText.clear();
+    aktuellenAbschnittLesen();
+    if (!FCon->begin()) {
+        MeldungHinzu(QStringLiteral("Datenbankfehler: %1").arg(FCon->lastErrorText()));
+        m_laeuft = false;
+        return false;
+    }
+    return true;
+}
+
+bool TAbitur::beenden(bool schreiben)
+{
+    bool ok = false;
+    if (schreiben && !m_schreibfehler) {
+        ok = FCon->commit();
+        if (!ok) {
+            m_schreibfehler = true;
+            m_schreibfehlerText = FCon->lastErrorText();
+            FCon->rollback();
+        }
+    } else {
+        FCon->rollback();
+    }
+    if (m_schreibfehler)
+        MeldungHinzu(
+            QStringLiteral("Datenbankfehler, es wurde nichts gespeichert: %1").arg(m_schreibfehlerText));
+    m_laeuft = false;
+    return ok;
+}
+
+bool TAbitur::ausfuehren(const QString &sql, const QVariantList &params)
+{
+    if (m_schreibfehler)
+        return false;
+    if (FCon->execute(sql, params))
+        return true;
+    m_schreibfehler = true;
+    m_schreibfehlerText = FCon->lastErrorText();
+    return false;
+}
+
+void TAbitur::nichtVerfuegbar()
+{
+    for (const QString &m : AbiPruefer->Meldungen())
+        MeldungHinzu(m);
+    AbiPruefer->MeldungenLeeren();
+    MeldungHinzu(QStringLiteral("Für diese Schülerin / diesen Schüler wurde nichts gespeichert."));
+}
+
+bool TAbitur::ergebnisseBehalten()
+{
+    const QVariant n =
+        FCon->scalar(QStringLiteral("select count(*) from SchuelerAbiFaecher where Schueler_ID=? and "
+                                    "(AbiPruefErgebnis is not null or MdlPruefErgebnis is not "
+                                    "null)"),
+                     {FS_ID});
+    if (n.toInt() <= 0)
+        return false;
+    bool loeschen = false;
+    if (m_gruppenlauf) {
+        if (m_gruppenAntwort < 0)
+            m_gruppenAntwort = fragen(QStringLiteral("Für einige der gewählten Schülerinnen und Schüler sind "
+                                                     "bereits Ergebnisse der Abiturprüfung eingetragen. "
+                                                     "Sollen diese Ergebnisse bei der Neuberechnung gelöscht "
+                                                     "werden?"))
+                                   ? 1
+                                   : 0;
+        loeschen = m_gruppenAntwort == 1;
+    } else {
+        loeschen = fragen(QStringLiteral("Für %1 sind bereits Ergebnisse der Abiturprüfung "
+                                         "eingetragen. Sollen diese Ergebnisse bei der "
+                                         "Neuberechnung gelöscht werden?")
+                              .arg(FSchuelerName));
+    }
+    if (!loeschen)
+        MeldungHinzu(QStringLiteral("Die eingetragenen Ergebnisse der Abiturprüfung wurden beibehalten."));
+    return !loeschen;
+}
+
+void TAbitur::AbiturdatenZuruecksetzen(bool mitMarken, bool ergebnisseLoeschen)
+{
+    ausfuehren(
+        QStringLiteral("update SchuelerAbitur set Zugelassen=NULL, SummeGK=NULL, SummeLK=NULL, "
+                       "PruefungBestanden=NULL, Note=NULL, GesamtPunktzahl=NULL, Notensprung=NULL, "
+                       "FehlendePunktzahl=NULL, AnzRelLK=NULL, AnzRelGK=NULL, AnzDefLK=NULL, AnzDefGK=NULL, "
+                       "SummenOK=NULL,Kurse_I=NULL,Punktsumme_I=NULL,Defizite_I=NULL,LK_Defizite_I=NULL,"
+                       "Durchschnitt_I=NULL,Punktsumme_II=NULL,Defizite_II=NULL,LK_Defizite_II=NULL,"
+                       "FA_Punkte=NULL,FA_Fach=NULL, Schuljahresabschnitts_ID=NULL where Schueler_ID=?"),
+        {FS_ID});
+    const QString ergebnisse =
+        ergebnisseLoeschen ? QStringLiteral("AbiPruefErgebnis=NULL, MdlPruefErgebnis=NULL, ") : QString();
+    const QString minus = QStringLiteral("-");
+    if (mitMarken)
+        ausfuehren(
+            QStringLiteral("UPDATE SchuelerAbiFaecher SET %1Zwischenstand=NULL, Durchschnitt=NULL, "
+                           "Zulassung=NULL,MdlPflichtPruefung=?, MdlFreiwPruefung=?, MdlBestPruefung=?,"
+                           "MdlPruefFolge=NULL, AbiErgebnis=NULL,R12_1=?,R12_2=?,R13_1=?,R13_2=?,R_FA=? "
+                           "WHERE Schueler_ID=?")
+                .arg(ergebnisse),
+            {minus, minus, minus, minus, minus, minus, minus, minus, FS_ID});
+    else
+        ausfuehren(
+            QStringLiteral("UPDATE SchuelerAbiFaecher SET %1Zwischenstand=NULL,MdlPflichtPruefung=?, "
+                           "MdlFreiwPruefung=?, MdlBestPruefung=?,MdlPruefFolge=NULL, AbiErgebnis=NULL "
+                           "WHERE Schueler_ID=?")
+                .arg(ergebnisse),
+            {minus, minus, minus, FS_ID});
+}
+
+bool TAbitur::BelegungPruefen()
+{
+    MeldungsKopfSchreiben();
+    AbiPruefer->setFuerAbitur(true);
+    if (!SchuelerdatenLaden())
+        return false;
+    AbiPruefer->BelegpruefungFuerAbitur();
+    if (!AbiPruefer->BelegungsMeldungen().isEmpty()) {
+        MeldungHinzu(QStringLiteral("Belegungsfehler:"));
+        for (const QString &m : AbiPruefer->BelegungsMeldungen())
+            MeldungHinzu(m);
+    } else {
+        MeldungHinzu(QStringLiteral("Keine Belegungsfehler"));
+    }
+    return !AbiPruefer->FehlerVorhanden();
+}
+
+bool TAbitur::KurseMarkieren()
+{
+    const bool loeschen = !ergebnisseBehalten();
+    if (!beginnen())
+        return false;
+    if (FZeigeMeldungen) {
+        FHeaderDone = false;
+        FNameDone = false;
+    }
+    MeldungsKopfSchreiben();
+    AbiturdatenZuruecksetzen(true, loeschen);
+    AbiPruefer->setFuerAbitur(true);
+    if (!SchuelerdatenLaden()) {
+        beenden(false);
+        return false;
+    }
+    AbiPruefer->BelegpruefungFuerAbitur();
+    if (!AbiPruefer->BelegungsMeldungen().isEmpty()) {
+        MeldungHinzu(QStringLiteral("Belegungsfehler:"));
+        for (const QString &m : AbiPruefer->BelegungsMeldungen())
+            MeldungHinzu(m);
+    } else if (!FZeigeMeldungen) {
+        MeldungHinzu(QStringLiteral("Keine Belegungsfehler"));
+    }
+    const bool bk = FSchulform == QLatin1String("BK");
+    const bool erlaubt = !AbiPruefer->FehlerVorhanden() || FBelegungSFehlerIgnorieren;
+    FKeineZulassung_BK = bk && !erlaubt;
+    m_keineZulassungSchueler = FS_ID;
+    if (!bk && !erlaubt) {
+        beenden(true);
+        if (FZeigeMeldungen)
+            MeldungenZeigen();
+        return false;
+    }
+    if (!AbiPruefer->KurseMarkieren()) {
+        nichtVerfuegbar();
+        beenden(false);
+        if (FZeigeMeldungen)
+            MeldungenZeigen();
+        return false;
+    }
+    if (AbiPruefer->BilingualesSachfachBelegt())
+        MeldungHinzu(QStringLiteral("Es wurde ein bilinguales Fach belegt. In diesem Fall muss das Ergebnis "
+                                    "unbedingt überprüft werden, da eine fehlerfreie Auswahl der günstigsten "
+                                    "Kursnoten nicht immer möglich ist."));
+    bool schreiben = true;
+    if (AbiPruefer->Abbruch()) {
+        for (const QString &m : AbiPruefer->Meldungen())
+            MeldungHinzu(m);
+        schreiben = AbiPruefer->AbiturErgebnisse().Ergebnisse.contains(aeLKDefiziteI)
+                        ? false
+                        : FBelegungSFehlerIgnorieren;
+    }
+    if (bk)
+        schreiben = true;
+    bool ergebnis = false;
+    if (schreiben) {
+        const bool nachStatKrz = FSchulform == QLatin1String("GY") || FSchulform == QLatin1String("GE") ||
+                                 FSchulform == QLatin1String("WB");
+        // Column names come from this fixed list only; the values are bound.
+        static const char *const spalten[] = {"12_1", "12_2", "13_1", "13_2"};
+        for (const TAbiFachZeile &z : m_abiFaecher) {
+            const TFachInfo *f = fach(z.Fach_ID);
+            if (!f)
+                continue;
+            bool m[7] = {};
+            bool mfa = false;
+            const bool bekannt =
+                nachStatKrz ? AbiPruefer->MarkierungenHolenStatKrz(f->StatistikKrz, m[3], m[4], m[5], m[6])
+                            : AbiPruefer->MarkierungenHolenInternKrz(f->FachKrz, m[3], m[4], m[5], m[6], mfa);
+            if (!bekannt)
+                continue;
+            QStringList zuweisungen;
+            QVariantList werte;
+            for (int n = 3; n <= 6; ++n) {
+                if (z.P[n].isEmpty())
+                    continue;
+                zuweisungen << QStringLiteral("R%1=?").arg(QLatin1String(spalten[n - 3]));
+                werte << (m[n] ? QStringLiteral("+") : QStringLiteral("-"));
+            }
+            if (!z.P_FA.isEmpty()) {
+                zuweisungen << QStringLiteral("R_FA=?");
+                werte << (mfa ? QStringLiteral("+") : QStringLiteral("-"));
+            }
+            if (zuweisungen.isEmpty())
+                continue;
+            werte << z.ID;
+            ausfuehren(QStringLiteral("update SchuelerAbiFaecher set %1 where ID=?")
+                           .arg(zuweisungen.join(QLatin1Char(','))),
+                       werte);
+        }
+        ergebnis = true;
+    }
+    if (!beenden(true))
+        ergebnis = false;
+    if (FZeigeMeldungen && (AbiPruefer->Abbruch() || AbiPruefer->FehlerVorhanden()))
+        MeldungenZeigen();
+    return ergebnis;
+}
+
+void TAbitur::ZulassungPruefen(bool gruppe)
+{
+    const bool loeschen = !ergebnisseBehalten();
+    if (!beginnen())
+        return;
+    MeldungsKopfSchreiben();
+    AbiturdatenZuruecksetzen(false, loeschen);
+    AbiPruefer->setFuerAbitur(true);
+    AbiPruefer->setAbbruch(false);
+    if (!SchuelerdatenLaden()) {
+        beenden(false);
+        return;
+    }
+    if (FSchulform != QLatin1String("WB") && !AbiPruefer->MarkierungenPruefen()) {
+        nichtVerfuegbar();
+        beenden(false);
+        return;
+    }
+    if (!gruppe && !AbiPruefer->Meldungen().isEmpty()) {
+        for (const QString &m : AbiPruefer->Meldungen())
+            MeldungHinzu(m);
+        AbiPruefer->MeldungenLeeren();
+        if (FZeigeMeldungen)
+            MeldungenZeigen();
+    }
+    bool zugelassen = false;
+    if (!AbiPruefer->Abbruch() || FBelegungSFehlerIgnorieren) {
+        if (!AbiPruefer->Block_I_Berechnen()) {
+            nichtVerfuegbar();
+            beenden(false);
+            return;
+        }
+        zugelassen = AbiPruefer->AbiturErgebnisse().Ergebnisse.contains(aeZugelassen);
+    }
+    QString wert = zugelassen ? QStringLiteral("+") : QStringLiteral("-");
+    if (FKeineZulassung_BK && m_keineZulassungSchueler == FS_ID)
+        wert = QStringLiteral("-");
+    if (!FZeigeMeldungen)
+        MeldungHinzu(zugelassen ? QStringLiteral("Zur Abiturprüfung zugelassen")
+                                : QStringLiteral("Zur Abiturprüfung nicht zugelassen"));
+    const TAbiturRec &e = AbiPruefer->AbiturErgebnisse();
+    if (e.Kurszahl_I <= 0)
+        ausfuehren(QStringLiteral("update SchuelerAbitur set Zugelassen=? where Schueler_ID=?"),
+                   {wert, FS_ID});
+    else
+        ausfuehren(
+            QStringLiteral("update SchuelerAbitur set Zugelassen=?, Kurse_I=?, AnzRelGK=?, AnzRelLK=?, "
+                           "LK_Defizite_I=?, Defizite_I=?, Punktsumme_I=?, SummeLK=?, SummeGK=?, "
+                           "AnzahlKurse_0=?, Durchschnitt_I=? where Schueler_ID=?"),
+            {wert, e.Kurszahl_I, e.Kurszahl_I_GK, e.Kurszahl_I_LK, e.LK_Defizite_I, e.Defizite_I,
+             e.Punktsumme_I, e.Punktsumme_LK, e.Punktsumme_GK, e.Kurszahl_I_0_Pkt, e.Durchschnitt_I, FS_ID});
+    if (FSchulform == QLatin1String("BK") && !FFA_Fach.isEmpty() && FFA_Punkte > 0)
+        ausfuehren(QStringLiteral("update SchuelerAbitur set FA_Fach=?, FA_Punkte=? where Schueler_ID=?"),
+                   {FFA_Fach, FFA_Punkte, FS_ID});
+    FachZulassungSchreiben();
+    beenden(true);
+}
+
+void TAbitur::FachZulassungSchreiben()
+{
+    for (const TAbiFachZeile &z : m_abiFaecher) {
+        int summe = 0;
+        double schnitt = 0;
+        if (!AbiPruefer->PunktsummeFuerFachBerechnen(z.Fach_ID, psmZulassung, summe, schnitt))
+            continue;
+        if (summe <= 0)
+            continue;
+        if (schnitt > 0)
+            ausfuehren(QStringLiteral("update SchuelerAbiFaecher set Zulassung=?, Durchschnitt=? where ID=?"),
+                       {summe, schnitt, z.ID});
+        else
+            ausfuehren(QStringLiteral("update SchuelerAbiFaecher set Zulassung=? where ID=?"), {summe, z.ID});
+    }
+}
+
+void TAbitur::ZwischenstandSchreiben()
+{
+    for (const TAbiFachZeile &z : m_abiFaecher) {
+        const int nr = zahl(z.AbiFach);
+        if (nr < 1 || nr > 4)
+            continue;
+        int summe = -1;
+        double schnitt = 0;
+        if (!AbiPruefer->PunktsummeFuerFachBerechnen(z.Fach_ID, psmZwischenstand, summe, schnitt))
+            continue;
+        if (summe < 0)
+            ausfuehren(QStringLiteral("update SchuelerAbiFaecher set Zwischenstand=NULL where ID=?"), {z.ID});
+        else
+            ausfuehren(QStringLiteral("update SchuelerAbiFaecher set Zwischenstand=? where ID=?"),
+                       {summe, z.ID});
+    }
+}
+
+void TAbitur::AbiErgebnisSchreiben()
+{
+    for (const TAbiFachZeile &z : m_abiFaecher) {
+        int summe = -1;
+        double schnitt = 0;
+        if (!AbiPruefer->PunktsummeFuerFachBerechnen(z.Fach_ID, psmEndstand, summe, schnitt) || summe < 0)
+            continue;
+        ausfuehren(QStringLiteral("update SchuelerAbiFaecher set AbiErgebnis=? where ID=?"), {summe, z.ID});
+    }
+}
+
+void TAbitur::EndergebnisSchreiben()
+{
+    const TAbiturRec &e = AbiPruefer->AbiturErgebnisse();
+    QVariant notensprung, fehlend;
+    if (e.Abiturnote_Besser != 0) {
+        notensprung = e.Punktsumme_Abi + e.Punktabstand_Besser;
+        fehlend = e.Punktabstand_Besser;
+    }
+    const QString note = german(e.Abiturnote);
+    const bool gruppe = !FZeigeMeldungen;
+    QVariant bestanden;
+    if (e.Ergebnisse.contains(aeLeistungFehlt)) {
+        if (gruppe)
+            MeldungHinzu(AbiPruefer->FehlendeLeistungText());
+    } else if (e.Ergebnisse.contains(aeNichtBestanden)) {
+        bestanden = QStringLiteral("-");
+        if (gruppe)
+            MeldungHinzu(QStringLiteral("Abiturprüfung nicht bestanden"));
+    } else if (e.Ergebnisse.contains(aeBestanden)) {
+        bestanden = QStringLiteral("+");
+        if (gruppe)
+            MeldungHinzu(QStringLiteral("Abiturprüfung bestanden"));
+    }
+    if (bestanden.isNull())
+        ausfuehren(QStringLiteral("update SchuelerAbitur set PruefungBestanden=NULL where Schueler_ID=?"),
+                   {FS_ID});
+    else
+        ausfuehren(QStringLiteral("update SchuelerAbitur set PruefungBestanden=?, GesamtPunktzahl=?, Note=?, "
+                                  "Notensprung=?, FehlendePunktzahl=?,Punktsumme_II=?, Defizite_II=?, "
+                                  "LK_Defizite_II=?, Schuljahresabschnitts_ID=? where Schueler_ID=?"),
+                   {bestanden, e.Punktsumme_Abi, note, notensprung, fehlend, e.Punktsumme_II, e.Defizite_II,
+                    e.LK_Defizite_II, FSJA_ID, FS_ID});
+    if (!e.Ergebnisse.contains(aeBestanden))
+        return;
+    ausfuehren(QStringLiteral("update SchuelerAbiFaecher set MdlBestPruefung=? where Schueler_ID=? and "
+                              "MdlBestPruefung=? and MdlPruefErgebnis is null"),
+               {QStringLiteral("-"), FS_ID, QStringLiteral("+")});
+    QString entlassArt, abschluss;
+    if (FSchulform == QLatin1String("GY") || FSchulform == QLatin1String("GE")) {
+        entlassArt = QStringLiteral("K");
+        abschluss = QStringLiteral("%1/APO-GOSt%2/ABI")
+                        .arg(FSchulform, IstG8Pruefungsordnung(FPruefOrdnung) ? QStringLiteral("G8")
+                                                                              : QStringLiteral("G9"));
+    } else if (FSchulform == QLatin1String("WB")) {
+        entlassArt = QStringLiteral("K");
+        abschluss = WBGliederungAusPruefungsordnung(FPruefOrdnung) == QLatin1String("KL")
+                        ? QStringLiteral("APO-WBK10-KL/ABI")
+                        : QStringLiteral("APO-WBK10-AG/ABI");
+    } else if (FSchulform == QLatin1String("BK")) {
+        entlassArt = QStringLiteral("0K");
+        abschluss = QStringLiteral("APO-BK-03/D-BAB/AHR");
+    } else {
+        return;
+    }
+    ausfuehren(QStringLiteral("update Schueler set EntlassArt=? where ID=?"), {entlassArt, FS_ID});
+    ausfuehren(
+        QStringLiteral("update SchuelerLernabschnittsdaten set Abschlussart=1, VersetzungKrz=?, Abschluss=? "
+                       "where Schueler_ID=? and Schuljahresabschnitts_ID=?"),
+        {QStringLiteral("A"), abschluss, FS_ID, FSJA_ID});
+}
+
+bool TAbitur::MuendlichePruefungen(bool loeschen)
+{
+    if (!beginnen())
+        return false;
+    if (loeschen)
+        ausfuehren(
+            QStringLiteral("UPDATE SchuelerAbiFaecher SET MdlPflichtPruefung=?, MdlFreiwPruefung=?, "
+                           "MdlBestPruefung=?,MdlPruefErgebnis=NULL, MdlPruefFolge=NULL, AbiErgebnis=NULL "
+                           "WHERE Schueler_ID=?"),
+            {QStringLiteral("-"), QStringLiteral("-"), QStringLiteral("-"), FS_ID});
+    const bool gruppe = !FZeigeMeldungen;
+    if (gruppe)
+        MeldungsKopfSchreiben();
+    AbiPruefer->setFuerAbitur(true);
+    if (!SchuelerdatenLaden()) {
+        beenden(false);
+        return false;
+    }
+    if (!AbiPruefer->Block_I_Berechnen() || !AbiPruefer->Block_II_Berechnen()) {
+        nichtVerfuegbar();
+        beenden(false);
+        return false;
+    }
+    ZwischenstandSchreiben();
+    const TAbiturRec &e = AbiPruefer->AbiturErgebnisse();
+    if (e.Ergebnisse.contains(aeKlausurFehlt)) {
+        if (gruppe)
+            MeldungHinzu(QStringLiteral("Abiturleistungen unvollständig"));
+        beenden(true);
+        return false;
+    }
+    for (const TAbiFachZeile &z : m_abiFaecher)
+        if ((z.AbiFach == QLatin1String("1") || z.AbiFach == QLatin1String("2") ||
+             z.AbiFach == QLatin1String("3")) &&
+            !z.AbiPruefErgebnis.isNull() && e.Bestehenspruefung)
+            ausfuehren(QStringLiteral("update SchuelerAbiFaecher set MdlBestPruefung=? where ID=?"),
+                       {QStringLiteral("+"), z.ID});
+    if (e.LeistungenVollstaendig)
+        MeldungHinzu(QStringLiteral("Keine mündliche Prüfung notwendig"));
+    else if (gruppe)
+        MeldungHinzu(e.Bestehenspruefung ? QStringLiteral("Mündliche Bestehensprüfungen notwendig")
+                                         : QStringLiteral("Keine mündliche Prüfung notwendig"));
+    AbiErgebnisSchreiben();
+    EndergebnisSchreiben();
+    return beenden(true);
+}
+
+bool TAbitur::EndergebnisBerechnen()
+{
+    if (!beginnen())
+        return false;
+    if (!FZeigeMeldungen)
+        MeldungsKopfSchreiben();
+    AbiPruefer->setFuerAbitur(true);
+    if (!SchuelerdatenLaden()) {
+        beenden(false);
+        return false;
+    }
+    if (!AbiPruefer->Block_I_Berechnen() || !AbiPruefer->Block_II_Berechnen()) {
+        nichtVerfuegbar();
+        beenden(false);
+        return false;
+    }
+    const bool vollstaendig = AbiPruefer->AbiturErgebnisse().LeistungenVollstaendig;
+    if (vollstaendig)
+        AbiErgebnisSchreiben();
+    EndergebnisSchreiben();
+    return beenden(true) && vollstaendig;
+}
+
+void TAbitur::AktuelleKurszahlErmitTeln(int s_ID)
+{
+    if (!beginnen())
+        return;
+    db::ResultSet rs;
+    int n = 0;
+    if (FCon->select(QStringLiteral("select R12_1, R12_2, R13_1, R13_2 from SchuelerAbiFaecher where "
+                                    "Schueler_ID=:SID"),
+                     rs, QVariantMap{{QStringLiteral("SID"), s_ID}})) {
+        for (const QVariantList &r : rs.rows)
+            for (const QVariant &v : r)
+                if (v.toString() != QLatin1String("-"))
+                    ++n; // an empty mark column counts as marked, as the admission grid has always shown it
+    } else {
+        m_schreibfehler = true;
+        m_schreibfehlerText = FCon->lastErrorText();
+    }
+    ausfuehren(QStringLiteral("update SchuelerAbitur set Kurse_I=? where Schueler_ID=?"), {n, s_ID});
+    beenden(true);
+}
+
+bool TAbitur::GruppenlaufBeginnen()
+{
+    if (m_gruppenlauf || m_laeuft)
+        return false;
+    m_gruppenlauf = true;
+    m_gruppenAntwort = -1;
+    return true;
+}
+
+void TAbitur::GruppenlaufBeenden()
+{
+    m_gruppenlauf = false;
+    m_gruppenAntwort = -1;
+}
+
+} // namespace upperschool

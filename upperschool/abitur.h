@@ -1,0 +1,197 @@
+#pragma once
+
+// The facade of the upper-school examination for one student at a time: loads the student's
+// upper-school record into the course-choice checker, runs the check, the course marking, the
+// admission, the oral examinations and the final result, and writes the results back into the
+// Abitur tables. Each operation runs for one student in one transaction.
+
+#include <QMap>
+#include <QString>
+#include <QStringList>
+#include <QVariantList>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "upperschool/abisprachenfolge.h"
+#include "upperschool/abiturbelegpruefer.h"
+
+namespace db {
+class Connection;
+}
+
+namespace rest {
+class TDM_REST;
+}
+
+namespace upperschool {
+
+bool IstG8Pruefungsordnung(const QString &po);
+bool IstG9Pruefungsordnung(const QString &po);
+QString WBGliederungAusPruefungsordnung(const QString &po);
+
+// One row of SchuelerAbiFaecher as the driver reads it; half-year suffixes 11_1 .. 13_2 at 1 .. 6.
+struct TAbiFachZeile
+{
+    int ID = 0;
+    int Fach_ID = 0;
+    QString AbiFach;
+    QString KursartAllg;
+    std::array<QString, 7> P; // points texts
+    std::array<QString, 7> S; // written/oral letters
+    std::array<QString, 7> R; // counted marks (3 .. 6)
+    std::array<int, 7> W{};   // weekly hours (3 .. 6)
+    QString R_FA;
+    QString P_FA;
+    QVariant AbiPruefErgebnis;
+    QVariant MdlPruefErgebnis;
+};
+
+struct TFachInfo
+{
+    int ID = 0;
+    QString StatistikKrz, FachKrz, Bezeichnung, IstSprache, Unterichtssprache, ZeugnisBez, Aufgabenfeld;
+    int Leitfach_ID = 0, Leitfach2_ID = 0;
+    int E1_WZE = 0, E2_WZE = 0, Q_WZE = 0;
+};
+
+class TAbitur
+{
+public:
+    // fachgruppen: statistics key of an admitted subject = its subject group (FslFG).
+    TAbitur(db::Connection *connection, const QMap<QString, QString> &fachgruppen);
+    ~TAbitur();
+    TAbitur(const TAbitur &) = delete;
+    TAbitur &operator=(const TAbitur &) = delete;
+
+    // Statistics key = subject group for every admitted subject of the server catalogue.
+    static QMap<QString, QString> FachgruppenAusKatalog(rest::TDM_REST &dm);
+
+    void SetzeSchulDaten(const QString &sfrm, double dauer);
+    const QString &Schulform() const { return FSchulform; }
+
+    // Loads the student; false (and a message) when the student cannot be read.
+    bool setSchueler_ID(int id);
+    int Schueler_ID() const { return FS_ID; }
+    bool Ist_G8G9() const;
+    const QString &PruefOrdnung() const { return FPruefOrdnung; }
+    const QString &SchuelerName() const { return FSchuelerName; }
+    const QString &Bilingual() const { return FBilingual; }
+    TAbiSprachenfolge &AbiSprachenfolge() { return FAbiSprachenfolge; }
+
+    TAbiturBelegPruefer &DerAbiPruefer() { return *AbiPruefer; }
+    // The checker whose computations the operations use (the course marking brings its own).
+    void setPruefer(std::unique_ptr<TAbiturBelegPruefer> pruefer);
+
+    // --- operations
+    bool KurseMarkieren();
+    void ZulassungPruefen(bool gruppe);
+    bool MuendlichePruefungen(bool loeschen);
+    bool EndergebnisBerechnen();
+    void AktuelleKurszahlErmitTeln(int s_ID);
+    // The course-choice check alone, writing nothing (command line).
+    bool BelegungPruefen();
+
+    bool BelegungSFehlerIgnorieren() const { return FBelegungSFehlerIgnorieren; }
+    void setBelegungSFehlerIgnorieren(bool on) { FBelegungSFehlerIgnorieren = on; }
+    bool ZeigeMeldungen() const { return FZeigeMeldungen; }
+    void setZeigeMeldungen(bool on) { FZeigeMeldungen = on; }
+
+    // --- group processing: one run at a time
+    bool GruppenlaufBeginnen();
+    void GruppenlaufBeenden();
+    bool GruppenlaufAktiv() const { return m_gruppenlauf; }
+    bool Laeuft() const { return m_laeuft; }
+
+    // --- messages
+    void MeldungHinzu(const QString &zeile);
+    void MeldungsKopfSchreiben();
+    void MeldungenZeigen();
+    void MeldungenLeeren() { FslMsg.clear(); }
+    const QStringList &Meldungen() const { return FslMsg; }
+
+    // Shows the collected lines (ui installs the message-list window).
+    using MeldungsAnzeige = std::function<void(const QStringList &zeilen, const QString &titel)>;
+    static void setMeldungsAnzeige(MeldungsAnzeige anzeige);
+    static const QString kMeldungsTitel;
+
+    // Asks before entered examination results are cleared; none installed: they are kept. The
+    // instance's question (command line, tests) comes before the program-wide one (ui).
+    using Rueckfrage = std::function<bool(const QString &frage)>;
+    void setRueckfrage(Rueckfrage frage) { m_rueckfrage = std::move(frage); }
+    static void setStandardRueckfrage(Rueckfrage frage);
+
+    const std::vector<TAbiFachZeile> &AbiFaecher() const { return m_abiFaecher; }
+
+private:
+    bool SchuelerdatenLaden();
+    bool abiFaecherLesen();
+    bool faecherLesen();
+    const TFachInfo *fach(int id);
+    QString KursartAusAbschnitt(const TAbiFachZeile &z, int n) const;
+    QString BilingualerZweigErmitteln();
+    bool aktuellenAbschnittLesen();
+    bool ergebnisseBehalten();
+    bool fragen(const QString &frage) const;
+    void AbiturdatenZuruecksetzen(bool mitMarken, bool ergebnisseLoeschen);
+    void FachZulassungSchreiben();
+    void ZwischenstandSchreiben();
+    void AbiErgebnisSchreiben();
+    void EndergebnisSchreiben();
+
+    // Statement runner of one operation: the first failure stops further writes.
+    bool ausfuehren(const QString &sql, const QVariantList &params);
+    bool beginnen();
+    bool beenden(bool schreiben);
+    void nichtVerfuegbar();
+
+    QString FSchulform;
+    std::unique_ptr<TAbiturBelegPruefer> AbiPruefer;
+    QMap<QString, QString> FslFG;
+    QMap<int, QString> FslReli;
+    db::Connection *FCon = nullptr;
+    int FS_ID = 0;
+    int m_schuelerAbschnitt = 0;
+    QString FReli_Krz;
+    QString FBLL_Art = QStringLiteral("K");
+    int FBLL_Punkte = 0;
+    bool FS2_SekI_Manuell = false;
+    QString FSchuelerName;
+    QString FPruefOrdnung;
+    TAbiSprachenfolge FAbiSprachenfolge;
+    QString FBilingual = QStringLiteral("-");
+    QStringList FslMsg;
+    bool FHeaderDone = false, FNameDone = false;
+    bool FBelegungSFehlerIgnorieren = false;
+    bool FZeigeMeldungen = true;
+    QString FFA_Fach;
+    int FFA_Punkte = 0;
+    int FSJA_ID = 0;
+    double m_dauer = 45;
+    // Vocational college: admission refused by the course-choice errors of this student's marking.
+    bool FKeineZulassung_BK = false;
+    int m_keineZulassungSchueler = 0;
+
+    std::vector<TAbiFachZeile> m_abiFaecher;
+    QHash<int, TFachInfo> m_faecher;
+    bool m_faecherGelesen = false;
+
+    bool m_laeuft = false;
+    bool m_gruppenlauf = false;
+    int m_gruppenAntwort = -1; // -1 not asked in this run, 0 keep, 1 clear
+    Rueckfrage m_rueckfrage;
+    bool m_schreibfehler = false;
+    QString m_schreibfehlerText;
+};
+
+// The one program-wide instance: made by the first AbiturErzeugen, freed by the shut-down.
+extern TAbitur *Abitur;
+// The first call fixes school form and lesson length; later calls change nothing. The subject
+// groups come from the server catalogue (rest::DM_REST) unless given.
+TAbitur *AbiturErzeugen(db::Connection *connection, db::Connection *zweite, const QString &schulform,
+                        double dauer);
+TAbitur *AbiturErzeugen(db::Connection *connection, const QString &schulform, double dauer,
+                        const QMap<QString, QString> &fachgruppen);
+void AbiturFreigeben();
+
+} // namespace upperschool

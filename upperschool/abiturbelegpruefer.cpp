@@ -1,0 +1,1225 @@
+#include "upperschool/abiturbelegpruefer.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "core/util/schoolfunctions.h"
+#include "core/util/tokens.h"
+#include "upperschool/farelmessenger.h"
+
+namespace upperschool {
+
+namespace {
+
+bool istEinesVon(const QString &s, std::initializer_list<const char *> werte)
+{
+    for (const char *w : werte)
+        if (s == QLatin1String(w))
+            return true;
+    return false;
+}
+
+QStringList items(const QString &liste)
+{
+    if (liste.isEmpty())
+        return {};
+    return liste.split(QLatin1Char(';'));
+}
+
+std::optional<int> ganzzahlAbNull(const QString &text)
+{
+    bool ok = false;
+    const int v = text.trimmed().toInt(&ok);
+    if (!ok || v < 0)
+        return std::nullopt;
+    return v;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- course counter
+
+void TKursZaehler::Initialisieren()
+{
+    FKursZahlen.clear();
+    FAnzahlKurseE = 0;
+}
+
+void TKursZaehler::FachHinzu(const QString &stkrz, int abif, const std::array<QString, 7> &ka)
+{
+    bool alleLeer = true;
+    for (int n = 1; n <= 6; ++n)
+        alleLeer = alleLeer && ka[n].isEmpty();
+    if (alleLeer || stkrz == QLatin1String("VX"))
+        return;
+    for (int n = 1; n <= 4; ++n)
+        if (ka[n] == QLatin1String("VTF"))
+            return;
+    auto it = std::find_if(FKursZahlen.begin(), FKursZahlen.end(),
+                           [&](const TKursZahlRecord &r) { return r.StatistikKrz == stkrz; });
+    if (it == FKursZahlen.end()) {
+        TKursZahlRecord r;
+        r.StatistikKrz = stkrz.left(2);
+        FKursZahlen.push_back(r);
+        it = FKursZahlen.end() - 1;
+    }
+    const int art = (abif == 1 || abif == 2) ? 2 : (abif == 3 || abif == 4) ? 1 : 0;
+    it->AbiturArt = std::max(it->AbiturArt, art);
+    if (!ka[1].isEmpty() || !ka[2].isEmpty())
+        ++FAnzahlKurseE;
+    it->BelegungsMuster = QStringLiteral("------");
+    for (int n = 3; n <= 6; ++n) {
+        if (!ka[n].isEmpty() && ka[n] != QLatin1String("AT")) {
+            ++it->AnzahlKurse;
+            it->BelegungsMuster[n - 1] = QLatin1Char('+');
+        }
+    }
+}
+
+int TKursZaehler::Gesamtzahl()
+{
+    int musik = 0, musikArt = 0, praktisch = 0, literatur = 0;
+    for (TKursZahlRecord &r : FKursZahlen) {
+        const QString &k = r.StatistikKrz;
+        const bool praxisOderLi = istEinesVon(k, {"LI", "IV", "IN", "VO"});
+        if (praxisOderLi && r.AnzahlKurse > 2) {
+            r.AnzahlKurse = 2;
+        } else if (k == QLatin1String("PX")) {
+            const QString &m = r.BelegungsMuster;
+            auto plus = [&](int h) { return m.at(h - 1) == QLatin1Char('+'); };
+            if (FPX_ist_BLL)
+                r.AnzahlKurse = 0;
+            else if ((plus(3) && plus(4)) || (plus(4) && plus(5)) || (plus(5) && plus(6)))
+                r.AnzahlKurse = 2;
+            else
+                r.AnzahlKurse = 0;
+        } else if (r.AbiturArt == 2 || k == QLatin1String("SP")) {
+            r.AnzahlKurse = std::min(r.AnzahlKurse, 4);
+        } else if (r.AbiturArt == 1) {
+            r.AnzahlKurse = std::min(r.AnzahlKurse, 6);
+        } else {
+            r.AnzahlKurse = std::min(r.AnzahlKurse, 5);
+        }
+        if (k == QLatin1String("MU")) {
+            musik += r.AnzahlKurse;
+            musikArt = r.AbiturArt;
+        } else if (istEinesVon(k, {"IV", "IN", "VO"})) {
+            praktisch += r.AnzahlKurse;
+        } else if (k == QLatin1String("LI")) {
+            literatur += r.AnzahlKurse;
+        }
+    }
+    int rest = 0;
+    for (const TKursZahlRecord &r : FKursZahlen)
+        if (!istEinesVon(r.StatistikKrz, {"LI", "IV", "IN", "VO", "MU"}))
+            rest += r.AnzahlKurse;
+    const int frei = (musikArt == 2 ? 4 : musikArt == 1 ? 6 : 5) - musik;
+    if (literatur == 0) {
+        if (frei > 1)
+            rest += praktisch;
+        else if (frei == 1 && praktisch > 0)
+            rest += 1;
+    } else if (literatur == 1) {
+        rest += (praktisch > 0 && frei > 0) ? 2 : 1;
+    } else if (literatur == 2) {
+        rest += 2;
+    }
+    return rest + musik;
+}
+
+// ---------------------------------------------------------------- set-up
+
+TAbiturBelegPruefer::TAbiturBelegPruefer(const QString &schulform)
+{
+    FAktivLevel = 0;
+    FAufrufendesProgramm = apFAREL;
+    setSchulform(schulform);
+    FEnd_Hj = 1;
+    FDauerUnterrichtseinheit = 45;
+    slSekI_JG = {QStringLiteral("5"), QStringLiteral("6"), QStringLiteral("7"), QStringLiteral("8"),
+                 QStringLiteral("9")};
+    slSekII_Jg = {QStringLiteral("10"), QStringLiteral("11")};
+    slSekII_Spr = {QStringLiteral("0"), QStringLiteral("1")};
+    m_zweierCombis = {TZweierCombi{3, 4}, TZweierCombi{4, 5}, TZweierCombi{5, 6},
+                      TZweierCombi{3, 5}, TZweierCombi{4, 6}, TZweierCombi{3, 6}};
+    FaecherBelegbarkeitAktualisieren();
+}
+
+TAbiturBelegPruefer::~TAbiturBelegPruefer() = default;
+
+void TAbiturBelegPruefer::setSchulform(const QString &schulform)
+{
+    if (schulform == QLatin1String("SB"))
+        FSchulform = QStringLiteral("BK");
+    else if (schulform == QLatin1String("BA") || schulform == QLatin1String("SG"))
+        FSchulform = QStringLiteral("GY");
+    else
+        FSchulform = schulform;
+    m_eigeneMeldungen.reset();
+}
+
+void TAbiturBelegPruefer::setPruefungsOrdnung(const QString &text)
+{
+    FPruefOrd = text;
+    if (FSchulform == QLatin1String("GY") || FSchulform.isEmpty()) {
+        FPO_Krz = QStringLiteral("G8");
+        FGliederung = QStringLiteral("GY");
+    } else if (FSchulform == QLatin1String("GE")) {
+        FPO_Krz = QStringLiteral("G8");
+        FGliederung = QStringLiteral("GE");
+    } else if (FSchulform == QLatin1String("BK")) {
+        FGliederung = QStringLiteral("BK");
+    } else if (FSchulform == QLatin1String("WB")) {
+        FGliederung = text.contains(QLatin1String("AG"), Qt::CaseInsensitive) ? QStringLiteral("AG")
+                                                                              : QStringLiteral("KL");
+        FPO_Krz = QStringLiteral("G8");
+    }
+    if (FSchulform == QLatin1String("GY") || FSchulform == QLatin1String("GE") || FSchulform.isEmpty()) {
+        FJg_E = 10;
+        FJg_Q_1 = 11;
+        FJg_Q_2 = 12;
+    } else if (FSchulform == QLatin1String("BK") || FSchulform == QLatin1String("WB")) {
+        FJg_E = 11;
+        FJg_Q_1 = 12;
+        FJg_Q_2 = 13;
+    }
+}
+
+void TAbiturBelegPruefer::FaecherBelegbarkeitAktualisieren()
+{
+    FS_Durchg.clear();
+    FS_EBelegbar.clear();
+    FS_E11_Q11_Belegbar.clear();
+    DurchgehendBelegbareFaecher.clear();
+}
+
+// ---------------------------------------------------------------- loading
+
+void TAbiturBelegPruefer::Initialisieren(QChar bll_art, int bll_pkt)
+{
+    FLfdNr = 0;
+    m_fC0.clear();
+    m_index.clear();
+    FKursZaehler.Initialisieren();
+    FKursZaehler.setPX_ist_BLL(bll_art == QLatin1Char('P'));
+    FAnzahl_FA = 0;
+    FPunkte_FA = 0;
+    FMarkiert_FA = false;
+    FBilSF_Belegt = false; // the bilingual notice belongs to one student only
+    FAbiturErgebnisse = TAbiturRec{};
+    FSchueler.BLL_Punkte = bll_pkt;
+    FSchueler.BLL_Art =
+        (bll_art == QLatin1Char('P') || bll_art == QLatin1Char('E')) ? QString(bll_art) : QStringLiteral("K");
+    FSchueler.HatEFDaten = false;
+    FAbiturDaten.clear();
+}
+
+QString TAbiturBelegPruefer::KursartNormieren(const QString &text)
+{
+    if (text == QLatin1String("S"))
+        return QStringLiteral("GKS");
+    if (text == QLatin1String("M"))
+        return QStringLiteral("GKM");
+    if (text == QLatin1String("V"))
+        return QStringLiteral("VTF");
+    return text;
+}
+
+int TAbiturBelegPruefer::WochenstundenErmitteln(const TFachZeile &z, int n, const TFachDaten &d) const
+{
+    const QString &key = z.FachStatKrz;
+    const bool fs = z.Fremdsprache == QLatin1String("+");
+    const bool neu = fs && Beginn_IstSekII_Jg(z.BeginnJahrgang);
+    const bool alt = fs && Beginn_IstSekI_Jg(z.BeginnJahrgang);
+    const QString &ka = z.KA[n];
+    const auto qOder = [&](int sonst) { return d.Q_WStd > 0 ? d.Q_WStd : sonst; };
+    if (FSchulform != QLatin1String("WB")) {
+        if (ka == QLatin1String("LK"))
+            return 5;
+        if (key == QLatin1String("VX"))
+            return 2;
+        if (key == QLatin1String("PX"))
+            return qOder(2);
+        if (!fs)
+            return 3;
+        return neu ? 4 : 3;
+    }
+    if (n <= 2) {
+        if (key == QLatin1String("D") || key == QLatin1String("M"))
+            return 4;
+        if (key == QLatin1String("VX") || key == QLatin1String("PX"))
+            return 2;
+        if (n == 1 && d.E1_WStd > 0)
+            return d.E1_WStd;
+        if (n == 2 && d.E2_WStd > 0)
+            return d.E2_WStd;
+        if (neu)
+            return 6;
+        if (alt)
+            return 4;
+        return 2;
+    }
+    if (neu)
+        return qOder(3);
+    if (ka.startsWith(QLatin1String("GK"))) {
+        if (key == QLatin1String("D") || key == QLatin1String("M"))
+            return 3;
+        if (fs && z.SprachenFolge == QLatin1String("1"))
+            return qOder(3);
+        return qOder(2);
+    }
+    if (ka == QLatin1String("LK"))
+        return 5;
+    if (key == QLatin1String("VX") || key == QLatin1String("PX"))
+        return 2;
+    return qOder(2);
+}
+
+bool TAbiturBelegPruefer::FachHinzu(const TFachDaten &d)
+{
+    bool alleLeer = true;
+    for (int n = 1; n <= 6; ++n)
+        alleLeer = alleLeer && d.ka[n].isEmpty();
+    if (alleLeer)
+        return false;
+
+    QString key = d.statkrz;
+    if (d.fachgruppe == QLatin1String("SP"))
+        key = QStringLiteral("SP");
+    else if (d.fachgruppe == QLatin1String("RE") && !FFuerAbitur)
+        key = QStringLiteral("RE");
+
+    std::array<QString, 7> ka;
+    for (int n = 1; n <= 6; ++n)
+        ka[n] = KursartNormieren(d.ka[n].toUpper());
+
+    FKursZaehler.FachHinzu(key, d.abifach, ka);
+
+    const bool fremd = d.fsprache == QLatin1String("+") || d.fsprache == QLatin1String("J");
+    bool qLeer = true;
+    for (int n = 3; n <= 6; ++n)
+        qLeer = qLeer && d.ka[n].isEmpty();
+    if (FFuerAbitur && d.fsprache != QLatin1String("+") && qLeer)
+        return false;
+    if (FSchulform == QLatin1String("BK"))
+        for (int n = 3; n <= 6; ++n)
+            if (d.ka[n] == QLatin1String("ZK"))
+                return false;
+    for (int n = 3; n <= 6; ++n)
+        if (d.ka[n] == QLatin1String("VTF"))
+            key = QStringLiteral("VX");
+
+    TFachZeile z;
+    z.LfdNr = ++FLfdNr;
+    z.Fach_ID = d.fach_id;
+    z.FachStatKrzOrig = d.statkrz.toUpper();
+    if (fremd && key.size() > 1) {
+        if (FPO_Krz == QLatin1String("G8")) {
+            if (key.at(1) == QLatin1Char('1'))
+                key[1] = QLatin1Char('0');
+        } else if (key.at(1) == QLatin1Char('0')) {
+            key[1] = QLatin1Char('1');
+        }
+    }
+    z.FachStatKrz = key.toUpper();
+    z.FachInternKrz = d.internkrz;
+    z.Fachname = d.fachname;
+    z.Fachgruppe = key == QLatin1String("VX")   ? QStringLiteral("VX")
+                   : key == QLatin1String("PX") ? QStringLiteral("PX")
+                                                : d.fachgruppe;
+    z.Leitfach1Krz = d.leitfach1;
+    z.Leitfach2Krz = d.leitfach2;
+    z.Unterrichtssprache = d.usprache.isEmpty() ? QStringLiteral("D") : d.usprache;
+    z.Fremdsprache = fremd ? QStringLiteral("+") : QStringLiteral("-");
+    const bool wb = FSchulform == QLatin1String("WB");
+    if (!fremd) {
+        z.Basisfach = z.FachStatKrz;
+    } else {
+        z.Basisfach = z.FachStatKrz.left(1);
+        QString beginn = d.beginn_jg;
+        if (!beginn.isEmpty()) {
+            if (wb && d.sprfolge == QLatin1String("1"))
+                beginn = QStringLiteral("05");
+            else if (wb && istEinesVon(d.sprfolge, {"N", "P", "2"}))
+                beginn = QStringLiteral("11");
+            else if (beginn == QLatin1String("1"))
+                beginn = QStringLiteral("5");
+            if (beginn.size() == 1)
+                beginn.prepend(QLatin1Char('0'));
+        } else if (SpracheAusSekI(z.FachStatKrz)) {
+            beginn = QLatin1Char('0') + z.FachStatKrz.at(1);
+        } else if (SpracheAusSekII(z.FachStatKrz)) {
+            beginn = QLatin1Char('1') + z.FachStatKrz.at(1);
+        } else {
+            beginn = wb ? QStringLiteral("11") : QStringLiteral("10");
+        }
+        z.BeginnJahrgang = beginn;
+        if (!d.sprfolge.trimmed().isEmpty())
+            z.SprachenFolge = d.sprfolge;
+    }
+    for (int n = 3; n <= 6; ++n)
+        z.PU[n] = ganzzahlAbNull(d.pkt[n]);
+    z.PU_FA = ganzzahlAbNull(d.pkt_fa);
+    if (z.PU_FA.value_or(0) > 0) {
+        ++FAnzahl_FA;
+        FPunkte_FA = *z.PU_FA;
+    }
+    for (int n = 1; n <= 6; ++n)
+        z.KA[n] = ka[n];
+    if (!FSchueler.HatEFDaten)
+        FSchueler.HatEFDaten = !ka[1].isEmpty() && !ka[2].isEmpty();
+    for (int n = 1; n <= 6; ++n) {
+        if (z.KA[n].trimmed().isEmpty())
+            continue;
+        if (wb && n >= 3 && d.w[n] > 0)
+            z.WS[n] = d.w[n];
+        else
+            z.WS[n] = WochenstundenErmitteln(z, n, d);
+    }
+    z.Abiturfach = d.abifach;
+    for (int n = 3; n <= 6; ++n)
+        z.MA[n] = d.m[n] ? QStringLiteral("+") : QStringLiteral("-");
+    if (d.m_fa && !d.pkt_fa.isEmpty()) {
+        z.MA_FA = QStringLiteral("+");
+        FMarkiert_FA = true;
+    } else {
+        z.MA_FA = QStringLiteral("-");
+    }
+    if (!d.aufgabenfeld.isEmpty())
+        z.Aufgabenfeld = d.aufgabenfeld;
+    const QString schluessel = z.FachInternKrz.toLower();
+    if (!m_index.contains(schluessel))
+        m_index.insert(schluessel, int(m_fC0.size()));
+    m_fC0.push_back(std::move(z));
+    return true;
+}
+
+void TAbiturBelegPruefer::AbiturdatenHinzu(int fach_id, int abiturfach, int abiprueferg, int mdlprueferg)
+{
+    TAbiturDatenZeile r;
+    r.Fach_ID = fach_id;
+    r.Abiturfach = abiturfach;
+    r.Fehler = 0;
+    if (abiprueferg < 0)
+        r.Fehler = 1;
+    else
+        r.AbiPruefErgebnis = abiprueferg;
+    if (mdlprueferg >= 0)
+        r.MdlPruefErgebnis = mdlprueferg;
+    FAbiturDaten.push_back(r);
+    FAbiturDaten.back().Berechnung = r.Fehler == 1 ? -1 : AbiturPunkteBerechnen(fach_id, false);
+}
+
+int TAbiturBelegPruefer::AbiturPunkteBerechnen(int fach_id, bool mdlImmer) const
+{
+    const auto it = std::find_if(FAbiturDaten.begin(), FAbiturDaten.end(),
+                                 [&](const TAbiturDatenZeile &r) { return r.Fach_ID == fach_id; });
+    if (it == FAbiturDaten.end())
+        return 0;
+    const int w = FSchueler.BLL_Art == QLatin1String("K") ? 5 : 4;
+    const int abi = it->AbiPruefErgebnis.value_or(0);
+    if (it->Abiturfach >= 1 && it->Abiturfach <= 3 && (mdlImmer || it->MdlPruefErgebnis)) {
+        const double x = (2.0 * abi + it->MdlPruefErgebnis.value_or(0)) * w / 3.0;
+        return int(RoundToDecimals(0, x));
+    }
+    return abi * w;
+}
+
+void TAbiturBelegPruefer::SetzeSchuelerdaten(int s_id, bool s1_2fs_manuell, const QString &s1_spr,
+                                             const QString &s1_spr_5_6_7, const QString &s1_spr_8_9,
+                                             const QString &s1_sprfaecher_5_6_7,
+                                             const QString &s1_sprfaecher_8_9, const QString &biling_zweig,
+                                             bool spp, bool sportattest, const QString &lateinbeg)
+{
+    FSchueler.ID = s_id;
+    FSchueler.SPP = spp;
+    FSchueler.LateinBeginn = lateinbeg;
+    FSchueler.Sportbefreit = sportattest;
+    FSchueler.S1_Sprachen = s1_spr;
+    FSchueler.S1_Sprachen_5_6_7 = s1_spr_5_6_7;
+    FSchueler.S1_Sprachen_8_9 = s1_spr_8_9;
+    FSchueler.S1_Sprachfaecher_5_6_7 = s1_sprfaecher_5_6_7;
+    FSchueler.S1_Sprachfaecher_8_9 = s1_sprfaecher_8_9;
+    FSchueler.FS2_SekI_manuell = s1_2fs_manuell;
+    FSchueler.BilingualerZweig = biling_zweig.isEmpty() ? QStringLiteral("-") : biling_zweig;
+    FSchueler.Einsprachler = !(ListCount(s1_spr) > 1 || s1_2fs_manuell);
+}
+
+void TAbiturBelegPruefer::SetzeWeitereSchuelerdaten(const QString &konf)
+{
+    FSchueler.Konfession = konf;
+}
+
+// ---------------------------------------------------------------- per-subject questions
+
+const TFachZeile *TAbiturBelegPruefer::zeile(const QString &fach) const
+{
+    const auto it = m_index.constFind(fach.toLower());
+    return it == m_index.constEnd() ? nullptr : &m_fC0[size_t(*it)];
+}
+
+TFachZeile *TAbiturBelegPruefer::zeile(const QString &fach)
+{
+    const auto it = m_index.constFind(fach.toLower());
+    return it == m_index.constEnd() ? nullptr : &m_fC0[size_t(*it)];
+}
+
+bool TAbiturBelegPruefer::filterPasst(const TFachZeile &z, int n, const QString &filter)
+{
+    if (filter.isEmpty())
+        return true;
+    const QString art = filter.mid(1, 2);
+    if (filter.at(0) == QLatin1Char('-'))
+        return !z.KA[n].isEmpty() && z.KA[n] != art;
+    return z.KA[n] == art;
+}
+
+template <typename Pred>
+bool TAbiturBelegPruefer::jedesHalbjahr(const QString &fach, int von, int bis, Pred pred) const
+{
+    const TFachZeile *z = zeile(fach);
+    if (!z)
+        return false;
+    for (int n = std::max(von, 1); n <= std::min(bis, 6); ++n)
+        if (!pred(*z, n))
+            return false;
+    return true;
+}
+
+bool TAbiturBelegPruefer::IstLKBelegt(const QString &fach, int von, int bis) const
+{
+    return jedesHalbjahr(fach, von, bis,
+                         [](const TFachZeile &z, int n) { return z.KA[n] == QLatin1String("LK"); });
+}
+
+bool TAbiturBelegPruefer::IstGKSBelegt(const QString &fach, int von, int bis) const
+{
+    return jedesHalbjahr(fach, von, bis,
+                         [](const TFachZeile &z, int n) { return z.KA[n] == QLatin1String("GKS"); });
+}
+
+bool TAbiturBelegPruefer::IstGKBelegt(const QString &fach, int von, int bis) const
+{
+    return jedesHalbjahr(fach, von, bis, [](const TFachZeile &z, int n) {
+        return istEinesVon(z.KA[n], {"GKS", "GKM", "ZK"});
+    });
+}
+
+bool TAbiturBelegPruefer::IstZKBelegt(const QString &fach, int von, int bis) const
+{
+    return jedesHalbjahr(fach, von, bis,
+                         [](const TFachZeile &z, int n) { return z.KA[n] == QLatin1String("ZK"); });
+}
+
+bool TAbiturBelegPruefer::AbiturfachIn(const QString &fach, std::initializer_list<int> nummern) const
+{
+    const TFachZeile *z = zeile(fach);
+    return z && std::find(nummern.begin(), nummern.end(), z->Abiturfach) != nummern.end();
+}
+
+bool TAbiturBelegPruefer::SchriftlichBelegt(const QString &fach, int von, int bis) const
+{
+    return jedesHalbjahr(fach, von, bis, [this](const TFachZeile &z, int n) {
+        return geschrieben(z.KA[n]) && (!FFuerAbitur || n < 3 || hatPunkte(z, n));
+    });
+}
+
+bool TAbiturBelegPruefer::MuendlichBelegt(const QString &fach, int von, int bis) const
+{
+    return jedesHalbjahr(fach, von, bis, [this](const TFachZeile &z, int n) {
+        return !z.KA[n].isEmpty() && !geschrieben(z.KA[n]) && (!FFuerAbitur || n < 3 || hatPunkte(z, n));
+    });
+}
+
+bool TAbiturBelegPruefer::IstBelegt(const QString &fach, int von, int bis, const QString &filter) const
+{
+    return jedesHalbjahr(fach, von, bis, [&](const TFachZeile &z, int n) {
+        return filterPasst(z, n, filter) && hatKurs(z, n) &&
+               (!FFuerAbitur || n < 3 || hatPunkte(z, n) || z.KA[n] == QLatin1String("AT"));
+    });
+}
+
+bool TAbiturBelegPruefer::BelegtMitPunkten(const QString &fach, int von, int bis) const
+{
+    return jedesHalbjahr(fach, von, bis, [this](const TFachZeile &z, int n) {
+        return hatKurs(z, n) && (!FFuerAbitur || n < 3 || hatPunkte(z, n));
+    });
+}
+
+bool TAbiturBelegPruefer::DurchgehendMitPunktenBelegt(const QString &fach, int von, int bis) const
+{
+    if (!zeile(fach))
+        return false;
+    if (bis < von)
+        return bis == von - 1;
+    return jedesHalbjahr(fach, von, bis, [this](const TFachZeile &z, int n) {
+        return hatKurs(z, n) && (n < 3 || hatPunkte(z, n));
+    });
+}
+
+bool TAbiturBelegPruefer::BelegtMitMuster(const QString &fach, int von, int bis, QString *muster,
+                                          const QString &filter) const
+{
+    const TFachZeile *z = zeile(fach);
+    if (!z)
+        return false;
+    const bool mitMuster = muster && muster->size() == 4;
+    const bool mitFrage = mitMuster && muster->contains(QLatin1Char('?'));
+    int gezaehlt = 0;
+    for (int n = std::max(von, 3); n <= std::min(bis, 6); ++n) {
+        if (!filterPasst(*z, n, filter) || !hatKurs(*z, n))
+            continue;
+        if (hatPunkte(*z, n))
+            ++gezaehlt;
+        if (mitMuster && muster->at(n - 3) == QLatin1Char('?'))
+            (*muster)[n - 3] = hatPunkte(*z, n) ? QLatin1Char('+') : QLatin1Char('-');
+    }
+    if (mitFrage)
+        return *muster != QLatin1String("----");
+    return gezaehlt == std::max(0, bis - von + 1);
+}
+
+bool TAbiturBelegPruefer::ZweiAufeinanderfolgendeMitPunkten(const QString &fach) const
+{
+    const TFachZeile *z = zeile(fach);
+    if (!z)
+        return false;
+    for (int h = 3; h <= 5; ++h)
+        if (hatKurs(*z, h) && hatPunkte(*z, h) && hatKurs(*z, h + 1) && hatPunkte(*z, h + 1))
+            return true;
+    return false;
+}
+
+bool TAbiturBelegPruefer::ZweiAufeinanderfolgendeBelegt(const QString &fach, int von, int bis) const
+{
+    if (bis <= von)
+        return false;
+    for (int i = von; i < bis; ++i)
+        if (BelegtMitPunkten(fach, i, i + 1))
+            return true;
+    return false;
+}
+
+int TAbiturBelegPruefer::ErsterZKAbschnitt(const QString &fach) const
+{
+    const TFachZeile *z = zeile(fach);
+    if (!z)
+        return 0;
+    for (int h = 3; h <= 6; ++h)
+        if (z->KA[h] == QLatin1String("ZK"))
+            return h;
+    return 0;
+}
+
+bool TAbiturBelegPruefer::IstMarkiert(const QString &fach, int n) const
+{
+    const TFachZeile *z = zeile(fach);
+    return z && n >= 3 && n <= 6 && z->MA[n] == QLatin1String("+");
+}
+
+int TAbiturBelegPruefer::AnzahlMarkiert(const QString &fach, int von, int bis, const QString &filter) const
+{
+    const TFachZeile *z = zeile(fach);
+    if (!z)
+        return 0;
+    int n = 0;
+    for (int h = std::max(von, 3); h <= std::min(bis, 6); ++h)
+        if (filterPasst(*z, h, filter) && z->MA[h].trimmed() == QLatin1String("+"))
+            ++n;
+    return n;
+}
+
+int TAbiturBelegPruefer::AnzahlBelegt(const QString &fach, int von, int bis, const QString &filter) const
+{
+    const TFachZeile *z = zeile(fach);
+    if (!z)
+        return 0;
+    int n = 0;
+    for (int h = std::max(von, 1); h <= std::min(bis, 6); ++h)
+        if (filterPasst(*z, h, filter) && hatKurs(*z, h) && (!FFuerAbitur || h < 3 || hatPunkte(*z, h)))
+            ++n;
+    return n;
+}
+
+int TAbiturBelegPruefer::AnzahlMitPunkten(const QString &fach, int von, int bis, const QString &filter) const
+{
+    int n = 0;
+    for (int h = von; h <= bis; ++h)
+        if (BelegtMitMuster(fach, h, h, nullptr, filter))
+            ++n;
+    return n;
+}
+
+int TAbiturBelegPruefer::WochenstundenSumme(const QString &fach, int von, int bis) const
+{
+    const TFachZeile *z = zeile(fach);
+    if (!z)
+        return 0;
+    int s = 0;
+    for (int h = std::max(von, 1); h <= std::min(bis, 6); ++h)
+        s += z->WS[h];
+    return s;
+}
+
+int TAbiturBelegPruefer::PunkteImAbschnitt(const QString &fach, int n) const
+{
+    const TFachZeile *z = zeile(fach);
+    return (z && n >= 3 && n <= 6) ? z->PU[n].value_or(0) : 0;
+}
+
+int TAbiturBelegPruefer::FachIDVon(const QString &fach) const
+{
+    const TFachZeile *z = zeile(fach);
+    return z ? z->Fach_ID : 0;
+}
+
+QString TAbiturBelegPruefer::FachIDListe(const QString &faecher) const
+{
+    QString out;
+    for (const QString &f : items(faecher))
+        AddToList(out, QString::number(FachIDVon(f)));
+    return out;
+}
+
+QString TAbiturBelegPruefer::StatKrzVon(const QString &fach) const
+{
+    const TFachZeile *z = zeile(fach);
+    return z ? z->FachStatKrz : QString();
+}
+
+QString TAbiturBelegPruefer::FachnameVon(const QString &fach) const
+{
+    const TFachZeile *z = zeile(fach);
+    return z ? z->Fachname : QString();
+}
+
+QString TAbiturBelegPruefer::FachgruppeVon(const QString &fach) const
+{
+    const TFachZeile *z = zeile(fach);
+    return z ? z->Fachgruppe : QString();
+}
+
+bool TAbiturBelegPruefer::IstFremdsprache(const QString &fach) const
+{
+    if (fach.isEmpty())
+        return false;
+    const TFachZeile *z = zeile(fach);
+    return z && z->Fremdsprache == QLatin1String("+");
+}
+
+bool TAbiturBelegPruefer::IstFremdspracheStatKrz(const QString &statkrz) const
+{
+    if (statkrz.isEmpty())
+        return false;
+    return std::any_of(m_fC0.begin(), m_fC0.end(), [&](const TFachZeile &z) {
+        return z.FachStatKrz == statkrz && z.Fremdsprache == QLatin1String("+");
+    });
+}
+
+QString TAbiturBelegPruefer::InternKrzVon(int fachId) const
+{
+    for (const TFachZeile &z : m_fC0)
+        if (z.Fach_ID == fachId)
+            return z.FachInternKrz;
+    return QString();
+}
+
+bool TAbiturBelegPruefer::StatKrzInListe(const QString &statkrz, const QString &faecher) const
+{
+    for (const QString &f : items(faecher))
+        if (StatKrzVon(f) == statkrz)
+            return true;
+    return false;
+}
+
+QString TAbiturBelegPruefer::AbschnittsBezeichnung(int n)
+{
+    static const char *const namen[] = {"", "EF.1", "EF.2", "Q1.1", "Q1.2", "Q2.1", "Q2.2"};
+    return (n >= 1 && n <= 6) ? QString::fromLatin1(namen[n]) : QString();
+}
+
+bool TAbiturBelegPruefer::SpracheAusSekI(const QString &statkrz)
+{
+    return statkrz.size() == 2 && statkrz.at(1) >= QLatin1Char('5') && statkrz.at(1) <= QLatin1Char('9');
+}
+
+bool TAbiturBelegPruefer::SpracheAusSekII(const QString &statkrz)
+{
+    return statkrz.size() == 2 && (statkrz.at(1) == QLatin1Char('0') || statkrz.at(1) == QLatin1Char('1'));
+}
+
+bool TAbiturBelegPruefer::Beginn_IstSekI_Jg(const QString &jg)
+{
+    if (jg.isEmpty())
+        return false;
+    const QString s = jg.startsWith(QLatin1Char('0')) ? jg.mid(1) : jg;
+    return istEinesVon(s, {"5", "6", "7", "8", "9"});
+}
+
+bool TAbiturBelegPruefer::Beginn_IstSekII_Jg(const QString &jg)
+{
+    return jg == QLatin1String("10") || jg == QLatin1String("11");
+}
+
+QString TAbiturBelegPruefer::Fremdsprachen_Suffix_Ermitteln(const QString &faecher) const
+{
+    QString out;
+    for (const QString &f : items(faecher)) {
+        const QString k = StatKrzVon(f);
+        if (!k.isEmpty())
+            AddToList(out, k.left(1));
+    }
+    return out;
+}
+
+QString TAbiturBelegPruefer::W6_mit_anderer_FS_als(const QString &buchstaben) const
+{
+    const QString f = Fremdsprachen_Suffix_Ermitteln(UnionOfLists(W1_2, W1_3));
+    const QString s = IntersectionOfLists(buchstaben, f);
+    QString out;
+    for (const QString &w : items(W6)) {
+        const QString sprache = SpracheDesFachs(w);
+        if (sprache == QLatin1String("D"))
+            continue;
+        for (const QString &b : items(s)) {
+            if (sprache != b) {
+                AddToList(out, w);
+                break;
+            }
+        }
+    }
+    return out;
+}
+
+bool TAbiturBelegPruefer::MarkierungenHolenStatKrz(const QString &statkrz, bool &m3, bool &m4, bool &m5,
+                                                   bool &m6) const
+{
+    const QString k = statkrz.toUpper();
+    for (const TFachZeile &z : m_fC0) {
+        if (z.FachStatKrzOrig != k)
+            continue;
+        m3 = z.MA[3] == QLatin1String("+");
+        m4 = z.MA[4] == QLatin1String("+");
+        m5 = z.MA[5] == QLatin1String("+");
+        m6 = z.MA[6] == QLatin1String("+");
+        return true;
+    }
+    return false;
+}
+
+bool TAbiturBelegPruefer::MarkierungenHolenInternKrz(const QString &internkrz, bool &m3, bool &m4, bool &m5,
+                                                     bool &m6, bool &m_fa) const
+{
+    const TFachZeile *z = zeile(internkrz);
+    if (!z)
+        return false;
+    m3 = z->MA[3] == QLatin1String("+");
+    m4 = z->MA[4] == QLatin1String("+");
+    m5 = z->MA[5] == QLatin1String("+");
+    m6 = z->MA[6] == QLatin1String("+");
+    m_fa = z->MA_FA == QLatin1String("+");
+    return true;
+}
+
+// ---------------------------------------------------------------- the run
+
+QStringList TAbiturBelegPruefer::GemeldeteCodes() const
+{
+    QStringList out;
+    for (const TGemeldet &g : m_gemeldet)
+        out << g.Code;
+    return out;
+}
+
+void TAbiturBelegPruefer::BelegpruefungFuerAbitur()
+{
+    FFehlerZahl = 0;
+    FMeldungen.clear();
+    FBelegMeldungen.clear();
+    m_gemeldet.clear();
+    FaecherListenBilden();
+    if (FSchulform == QLatin1String("WB")) {
+        KursSummenBerechnen();
+        BelegpruefungWB();
+    } else if (FSchulform == QLatin1String("GY") || FSchulform == QLatin1String("GE")) {
+        KursSummenBerechnen();
+        BelegpruefungGYGE(3);
+    } else if (FSchulform == QLatin1String("BK")) {
+        BelegpruefungBK();
+    }
+    slAbiErgebnisListe.clear();
+}
+
+void TAbiturBelegPruefer::FaecherListenBilden()
+{
+    for (QString *l :
+         {&W1_1, &W1_2, &W1_3, &W1_4, &W1_5, &W1_6, &W1,   &W2_1, &W2_2, &W2_3, &W2_4, &W2,   &W3_1,
+          &W3_2, &W3_3, &W3,   &W4,   &W5,   &W6,   &W_PF, &W_VF, &W_LK, &W_GK, &W_ZK, &W_AF, &W_AGF})
+        l->clear();
+    const QString jgE = QString::number(FJg_E);
+    for (const TFachZeile &z : m_fC0) {
+        const QString &I = z.FachInternKrz;
+        const QString &S = z.FachStatKrz;
+        const QString &G = z.Fachgruppe;
+        const QString &B = z.BeginnJahrgang;
+        if (S == QLatin1String("PX")) {
+            AddToList(W_PF, I);
+        } else if (G == QLatin1String("D")) {
+            AddToList(W1_1, I);
+        } else if (G == QLatin1String("FS")) {
+            if (S.compare(QLatin1String("E"), Qt::CaseInsensitive) == 0)
+                AddToList(W1_2, I);
+            else if (B.isEmpty() || B < QLatin1String("05"))
+                AddToList(W1_3, I);
+            else if (B < jgE)
+                AddToList(W1_2, I);
+            else
+                AddToList(W1_3, I);
+        } else if (G == QLatin1String("MS")) {
+            AddToList(W1_4, I);
+        } else if (G == QLatin1String("ME")) {
+            AddToList(W1_5, I);
+            if (istEinesVon(S, {"VO", "IN", "IV"}))
+                AddToList(W1_6, I);
+        } else if (G == QLatin1String("M")) {
+            AddToList(W3_1, I);
+        } else if (G == QLatin1String("NW")) {
+            AddToList(W3_2, I);
+        } else if (G == QLatin1String("WN")) {
+            AddToList(W3_3, I);
+        } else if (G == QLatin1String("RE")) {
+            AddToList(W4, I);
+        } else if (G == QLatin1String("SP")) {
+            AddToList(W5, I);
+        } else if (S == QLatin1String("VX")) {
+            AddToList(W_VF, I);
+        }
+        if (z.Abiturfach > 0)
+            AddToList(W_AF, I);
+        if (FSchulform == QLatin1String("GY") || FSchulform == QLatin1String("GE") || FSchulform.isEmpty()) {
+            if (S == QLatin1String("GE"))
+                AddToList(W2_1, I);
+            else if (S == QLatin1String("SW"))
+                AddToList(W2_2, I);
+            else if (istEinesVon(S, {"EK", "PA", "RK", "PS"}))
+                AddToList(W2_3, I);
+            else if (S == QLatin1String("PL"))
+                AddToList(W2_4, I);
+        } else if (FSchulform == QLatin1String("WB")) {
+            if (S == QLatin1String("GW"))
+                AddToList(W2_1, I);
+            else if (G == QLatin1String("GS"))
+                AddToList(W2_2, I);
+            else if (S == QLatin1String("PL"))
+                AddToList(W2_4, I);
+        } else if (FSchulform == QLatin1String("BK")) {
+            if (S == QLatin1String("GL"))
+                AddToList(W2_1, I);
+        }
+        if (z.Unterrichtssprache != QLatin1String("D") && z.Fremdsprache == QLatin1String("-"))
+            AddToList(W6, I);
+        for (int h = 3; h <= 6; ++h) {
+            const QString &K = z.KA[h];
+            if (K == QLatin1String("LK"))
+                AddToList(W_LK, I);
+            if (istEinesVon(K, {"GKS", "GKM", "ZK"}))
+                AddToList(W_GK, I);
+            if (K == QLatin1String("ZK"))
+                AddToList(W_ZK, I);
+        }
+    }
+    W1 = UnionOfLists(UnionOfLists(UnionOfLists(UnionOfLists(W1_1, W1_2), W1_3), W1_4), W1_5);
+    W2 = UnionOfLists(UnionOfLists(UnionOfLists(W2_1, W2_2), W2_3), W2_4);
+    W3 = UnionOfLists(UnionOfLists(W3_1, W3_2), W3_3);
+    W_AGF.clear();
+    for (const QString &f : items(W_AF)) {
+        if (IsInList(f, W1))
+            AddToList(W_AGF, QStringLiteral("1"));
+        if (IsInList(f, W2))
+            AddToList(W_AGF, QStringLiteral("2"));
+        if (IsInList(f, W3))
+            AddToList(W_AGF, QStringLiteral("3"));
+    }
+}
+
+void TAbiturBelegPruefer::KursSummenBerechnen()
+{
+    FSummen = TSummen{};
+    const bool wb = FSchulform == QLatin1String("WB");
+    for (const TFachZeile &z : m_fC0) {
+        for (int h = 1; h <= 6; ++h) {
+            if (z.KA[h].isEmpty() || z.KA[h] == QLatin1String("AT"))
+                continue;
+            if (wb && FFuerAbitur && h >= 3 && z.FachStatKrz != QLatin1String("PX") &&
+                z.FachStatKrz != QLatin1String("VX") && z.PU[h].value_or(0) == 0)
+                continue;
+            FSummen[size_t(h)].Stunden += z.WS[h];
+        }
+    }
+}
+
+void TAbiturBelegPruefer::FehlerAusgeben(const QString &fcode, const QString &ftext, const QStringList &namen)
+{
+    QString text = ftext;
+    QString gruppe = QStringLiteral("B");
+    if (istEinesVon(FSchulform, {"GY", "GE", "WB"})) {
+        const TFarelMessenger *tabelle = FarelMessenger;
+        if (!tabelle ||
+            (tabelle->Schulform() == QLatin1String("WB")) != (FSchulform == QLatin1String("WB"))) {
+            if (!m_eigeneMeldungen) {
+                m_eigeneMeldungen = std::make_unique<TFarelMessenger>();
+                m_eigeneMeldungen->setSchulform(FSchulform);
+            }
+            tabelle = m_eigeneMeldungen.get();
+        }
+        QString t, g;
+        int sort = 0;
+        if (tabelle->GetMessageText(fcode, t, g, sort)) {
+            text = t;
+            gruppe = g;
+        }
+    }
+    // Placeholders that no caller fills never reach the user as "%s".
+    int i = 0;
+    for (int at = text.indexOf(QLatin1String("%s")); at >= 0; at = text.indexOf(QLatin1String("%s"), at)) {
+        const QString name = i < namen.size() ? namen.at(i) : QStringLiteral("nicht angegeben");
+        text.replace(at, 2, name);
+        at += int(name.size());
+        ++i;
+    }
+    m_gemeldet.push_back(TGemeldet{fcode, text, gruppe});
+    const bool zaehlt =
+        gruppe != QLatin1String("I") && fcode != QLatin1String("WST_20") && fcode != QLatin1String("WST_21");
+    if (zaehlt) {
+        ++FFehlerZahl;
+        if (FFuerAbitur)
+            FBelegMeldungen << text;
+    }
+}
+
+bool TAbiturBelegPruefer::SchriftlichBelegtListe(const QString &liste, int von, int bis) const
+{
+    if (liste.isEmpty())
+        return false;
+    if (bis < von)
+        return true;
+    for (const QString &f : items(liste))
+        if (SchriftlichBelegt(f, von, bis))
+            return true;
+    return false;
+}
+
+bool TAbiturBelegPruefer::BelegtListe(const QString &liste, int von, int bis, const QString &kursart) const
+{
+    if (liste.isEmpty())
+        return false;
+    if (bis < von)
+        return true;
+    for (const QString &f : items(liste))
+        if (IstBelegt(f, von, bis, kursart))
+            return true;
+    return false;
+}
+
+bool TAbiturBelegPruefer::DurchgehendBelegtListe(const QString &liste, int von, int bis) const
+{
+    if (liste.isEmpty())
+        return false;
+    if (bis < von)
+        return true;
+    const QStringList l = items(liste);
+    for (int h = von; h <= bis; ++h) {
+        const bool belegt =
+            std::any_of(l.begin(), l.end(), [&](const QString &f) { return IstBelegt(f, h, h); });
+        if (!belegt)
+            return false;
+    }
+    return true;
+}
+
+bool TAbiturBelegPruefer::ZKBelegtListe(const QString &liste, int von, int bis) const
+{
+    if (liste.isEmpty())
+        return false;
+    for (const QString &f : items(liste))
+        if (IstZKBelegt(f, von, bis))
+            return true;
+    return false;
+}
+
+QString TAbiturBelegPruefer::SpracheDesFachs(const QString &fach) const
+{
+    const TFachZeile *z = zeile(fach);
+    if (!z)
+        return QStringLiteral("D");
+    QString s = z->Unterrichtssprache;
+    if (s == QLatin1String("D") && z->Fremdsprache == QLatin1String("+") && !z->FachStatKrz.isEmpty())
+        s = z->FachStatKrz.left(1);
+    return s.isEmpty() ? QStringLiteral("D") : s;
+}
+
+QString TAbiturBelegPruefer::BilingualeSprachen(bool schriftlich, int von, int bis) const
+{
+    QString out;
+    for (const QString &f : items(W6)) {
+        const bool ok = schriftlich ? SchriftlichBelegt(f, von, bis) : IstBelegt(f, von, bis);
+        const QString s = SpracheDesFachs(f);
+        if (ok && s != QLatin1String("D"))
+            AddToList(out, s);
+    }
+    return out;
+}
+
+QString TAbiturBelegPruefer::ListeJeStatistikKrz(const QString &liste) const
+{
+    const QStringList l = items(liste);
+    if (l.size() == 1)
+        return liste;
+    QString out;
+    QStringList gesehen;
+    for (const QString &f : l) {
+        const QString k = StatKrzVon(f);
+        if (gesehen.contains(k))
+            continue;
+        gesehen << k;
+        AddToList(out, f);
+    }
+    return out;
+}
+
+QString TAbiturBelegPruefer::SprachFachSuchen(const QString &fach) const
+{
+    if (zeile(fach))
+        return fach;
+    for (const TFachZeile &z : m_fC0)
+        if (z.Fremdsprache == QLatin1String("+") && z.FachInternKrz.startsWith(fach, Qt::CaseInsensitive))
+            return z.FachInternKrz;
+    return QString();
+}
+
+bool TAbiturBelegPruefer::IstErsteFremdsprache(const QString &fach) const
+{
+    const TFachZeile *z = zeile(fach);
+    return z && z->SprachenFolge == QLatin1String("1");
+}
+
+bool TAbiturBelegPruefer::ErsatzfachInEPhase(const QString &statkrz, int halbjahr) const
+{
+    QString ersatz;
+    if (statkrz == QLatin1String("SL") || statkrz == QLatin1String("VW"))
+        ersatz = QStringLiteral("GW");
+    else if (statkrz == QLatin1String("PS"))
+        ersatz = QStringLiteral("PA");
+    else
+        return false;
+    for (const TFachZeile &z : m_fC0) {
+        if (z.FachStatKrz.compare(ersatz, Qt::CaseInsensitive) != 0)
+            continue;
+        if (halbjahr != 0 && halbjahr >= 1 && halbjahr <= 6 && !z.KA[halbjahr].trimmed().isEmpty())
+            return true;
+        if (halbjahr == 0 && (!z.KA[1].trimmed().isEmpty() || !z.KA[2].trimmed().isEmpty()))
+            return true;
+    }
+    return false;
+}
+
+QString TAbiturBelegPruefer::LeitfachHalbjahre(const QString &projektkurs) const
+{
+    const TFachZeile *p = zeile(projektkurs);
+    if (!p)
+        return QString();
+    bool hatQ = false;
+    for (int h = 3; h <= 6; ++h)
+        hatQ = hatQ || hatKurs(*p, h);
+    if (!hatQ)
+        return QString();
+    QString k1, k2;
+    bool fs1 = false, fs2 = false;
+    if (!p->Leitfach1Krz.isEmpty()) {
+        k1 = StatKrzVon(p->Leitfach1Krz);
+        fs1 = IstFremdsprache(p->Leitfach1Krz);
+    }
+    if (!p->Leitfach2Krz.isEmpty()) {
+        k2 = StatKrzVon(p->Leitfach2Krz);
+        fs2 = IstFremdsprache(p->Leitfach2Krz);
+    }
+    QString out;
+    for (const TFachZeile &z : m_fC0) {
+        if (&z == p)
+            continue;
+        bool passt;
+        if (z.Fremdsprache == QLatin1String("+") && (fs1 || fs2))
+            passt =
+                (!k1.isEmpty() && z.Basisfach == k1.left(1)) || (!k2.isEmpty() && z.Basisfach == k2.left(1));
+        else
+            passt = (!k1.isEmpty() && z.Basisfach == k1) || (!k2.isEmpty() && z.Basisfach == k2);
+        if (!passt)
+            continue;
+        for (int h = 3; h <= 6; ++h) {
+            const QString d = QString::number(h);
+            if (!out.contains(d) && IstBelegt(z.FachInternKrz, h, h))
+                out += d;
+        }
+    }
+    return out;
+}
+
+int TAbiturBelegPruefer::WochenstundenNormiert(double stunden) const
+{
+    double v = stunden;
+    if (FDauerUnterrichtseinheit != 45)
+        v = std::floor(v * FDauerUnterrichtseinheit / 45.0 + 0.5);
+    return int(std::trunc(v));
+}
+
+// ---------------------------------------------------------------- computations of the course marking
+
+QString TAbiturBelegPruefer::NichtVerfuegbarText(const QString &was)
+{
+    return QStringLiteral("%1 ist in dieser Programmversion noch nicht verfügbar.").arg(was);
+}
+
+bool TAbiturBelegPruefer::BelegpruefungBK()
+{
+    FMeldungen << NichtVerfuegbarText(QStringLiteral("Die Belegprüfung am Berufskolleg"));
+    return false;
+}
+
+bool TAbiturBelegPruefer::KurseMarkieren()
+{
+    FMeldungen << NichtVerfuegbarText(QStringLiteral("Die algorithmische Kursmarkierung"));
+    return false;
+}
+
+bool TAbiturBelegPruefer::MarkierungenPruefen()
+{
+    FMeldungen << NichtVerfuegbarText(QStringLiteral("Die Prüfung der Kursmarkierungen"));
+    return false;
+}
+
+bool TAbiturBelegPruefer::Block_I_Berechnen()
+{
+    FMeldungen << NichtVerfuegbarText(QStringLiteral("Die Berechnung von Block I"));
+    return false;
+}
+
+bool TAbiturBelegPruefer::Block_II_Berechnen()
+{
+    FMeldungen << NichtVerfuegbarText(QStringLiteral("Die Berechnung von Block II"));
+    return false;
+}
+
+bool TAbiturBelegPruefer::PunktsummeFuerFachBerechnen(int, TPunktsummenModus, int &punktsumme,
+                                                      double &durchschnitt)
+{
+    punktsumme = -1;
+    durchschnitt = 0;
+    return false;
+}
+
+QString TAbiturBelegPruefer::FehlendeLeistungText() const
+{
+    return NichtVerfuegbarText(QStringLiteral("Die Auswertung der Abiturleistungen"));
+}
+
+} // namespace upperschool

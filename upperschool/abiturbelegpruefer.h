@@ -1,0 +1,448 @@
+#pragma once
+
+// The course-choice checker of the upper school for one student: the subject table of the six
+// half-years (1 = EF.1, 2 = EF.2, 3 = Q1.1, 4 = Q1.2, 5 = Q2.1, 6 = Q2.2), the student's language
+// and examination data, the course counter, the course-choice rules of Gymnasium/Gesamtschule
+// and of the evening schools, and the entry points of the course marking and the Abitur blocks.
+
+#include <QHash>
+#include <QString>
+#include <QStringList>
+#include <array>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace upperschool {
+
+class TFarelMessenger;
+
+enum TAbiErgebnisFlag {
+    aeMarkierungsfehler = 0,
+    aeZugelassen,
+    aeNichtBestanden,
+    aeBestanden,
+    aeLeistungFehlt,
+    aeMdlErgebnisFehlt,
+    aeViertesFachFehlt,
+    aeKlausurFehlt,
+    aeLKKlausurFehlt,
+    aeKurszahlI,
+    aeDefiziteI,
+    aeLKDefiziteI,
+    aePunktsummeI,
+    aeDefiziteII,
+    aeLKDefiziteII,
+    aePunktsummeII
+};
+
+// Set of TAbiErgebnisFlag (16 members).
+class TAbiErgebnisMenge
+{
+public:
+    bool contains(TAbiErgebnisFlag f) const { return (m_bits >> int(f)) & 1u; }
+    void insert(TAbiErgebnisFlag f) { m_bits |= quint32(1u << int(f)); }
+    void remove(TAbiErgebnisFlag f) { m_bits &= ~quint32(1u << int(f)); }
+    void clear() { m_bits = 0; }
+    bool isEmpty() const { return m_bits == 0; }
+
+private:
+    quint32 m_bits = 0;
+};
+
+enum TPunktsummenModus { psmZulassung, psmZwischenstand, psmEndstand };
+enum TAufrufendesProgramm { apFAREL, apTESSIL };
+
+constexpr int kFarbeGruen = 65280;
+
+// One row of the subject table fC0; index n of the per-half-year arrays is half-year n (0 unused).
+struct TFachZeile
+{
+    int LfdNr = 0;
+    int Fach_ID = 0;
+    QString FachStatKrz;
+    QString FachStatKrzOrig;
+    QString FachInternKrz;
+    QString Fachname;
+    QString Fachgruppe;
+    QString Basisfach;
+    QString Unterrichtssprache;
+    QString BeginnJahrgang;
+    QString SprachenFolge;
+    QString Fremdsprache;
+    QString Leitfach1Krz;
+    QString Leitfach2Krz;
+    std::array<QString, 7> KA;
+    std::array<int, 7> WS{};              // 0 where no course
+    std::array<QString, 7> MA;            // 3..6
+    std::array<std::optional<int>, 7> PU; // 3..6
+    int Abiturfach = 0;
+    QString Aufgabenfeld;
+    QString MA_FA;
+    std::optional<int> PU_FA;
+};
+
+// One row of FAbiturDaten (Abitur subjects 1 to 4).
+struct TAbiturDatenZeile
+{
+    int Fach_ID = 0;
+    int Abiturfach = 0;
+    std::optional<int> AbiPruefErgebnis;
+    std::optional<int> MdlPruefErgebnis;
+    QString MdlZusatzPruefung;
+    double Berechnung = 0;
+    int Fehler = 0;
+};
+
+// Working tables of the course marking.
+struct TMarkierTempZeile
+{
+    QString Fach;
+    int Abschnitt = 0;
+    int Punkte = 0;
+    int Wichtung = 0;
+};
+
+struct TReliRestZeile
+{
+    QString Fach;
+    int Punkte_3 = 0, Punkte_4 = 0, Punkte_5 = 0, Punkte_6 = 0;
+    int PunktSumme = 0;
+};
+
+struct TSchuelerBelegdaten
+{
+    int ID = 0;
+    bool SPP = false;
+    bool HatEFDaten = false;
+    QString LateinBeginn;
+    QString BilingualerZweig = QStringLiteral("-");
+    bool Sportbefreit = false;
+    QString S1_Sprachen;
+    QString S1_Sprachen_5_6_7;
+    QString S1_Sprachen_8_9;
+    QString S1_Sprachfaecher_5_6_7;
+    QString S1_Sprachfaecher_8_9;
+    bool Einsprachler = false;
+    bool FS2_SekI_manuell = false;
+    QString Konfession;
+    QString BLL_Art = QStringLiteral("K");
+    int BLL_Punkte = 0;
+};
+
+struct TAbiturRec
+{
+    int SummeAnzahlMarkiert = 0, SummePunkteMarkiert = 0;
+    int Punktsumme_I = 0;
+    int Kurszahl_I = 0, Kurszahl_I_GK = 0, Kurszahl_I_LK = 0, Kurszahl_I_0_Pkt = 0;
+    int LK_Defizite_I = 0, Defizite_I = 0;
+    double Durchschnitt_I = 0;
+    int Farbe_Anzahl_I = kFarbeGruen, Farbe_LK_Defizite_I = kFarbeGruen, Farbe_Defizite_I = kFarbeGruen,
+        Farbe_Punktsumme_I = kFarbeGruen;
+    int Punktsumme_LK = 0, Punktsumme_GK = 0;
+    int Punktsumme_II = 0, LK_Defizite_II = 0, Defizite_II = 0;
+    double Durchschnitt_II = 0;
+    int Farbe_LK_Defizite_II = kFarbeGruen, Farbe_Defizite_II = kFarbeGruen,
+        Farbe_Punktsumme_II = kFarbeGruen;
+    int Punktsumme_Abi = 0;
+    double Durchschnitt_Abi = 0;
+    bool AbiturAbbruch = false;
+    double Abiturnote = 0;
+    double Abiturnote_Besser = 0;
+    int Punktabstand_Besser = 0;
+    double Abiturnote_Schlechter = 0;
+    int Punktabstand_Schlechter = 0;
+    bool Bestehenspruefung = false, BlockIIDefizite = false, LeistungenVollstaendig = false;
+    TAbiErgebnisMenge Ergebnisse;
+};
+
+struct TKurseStunden
+{
+    int Kurse = 0;
+    double Stunden = 0;
+    int AnzGKS = 0;
+    int AnzGK = 0;
+};
+using TSummen = std::array<TKurseStunden, 8>; // elements 1 to 7
+
+struct TZweierCombi
+{
+    int Abschnitt1 = 0;
+    int Abschnitt2 = 0;
+};
+using TZweierCombiArray = std::array<TZweierCombi, 6>;
+
+// Counts the courses per statistics key for the number of countable courses.
+struct TKursZahlRecord
+{
+    QString StatistikKrz;
+    int AnzahlKurse = 0;
+    int AbiturArt = 0; // 0 none, 1 third or fourth Abitur subject, 2 first or second
+    QString BelegungsMuster = QStringLiteral("------");
+};
+
+class TKursZaehler
+{
+public:
+    void Initialisieren();
+    void FachHinzu(const QString &stkrz, int abif, const std::array<QString, 7> &ka);
+    // Countable courses; the caps are written back into the records.
+    int Gesamtzahl();
+
+    int AnzahlKurseE() const { return FAnzahlKurseE; }
+    bool PX_ist_BLL() const { return FPX_ist_BLL; }
+    void setPX_ist_BLL(bool on) { FPX_ist_BLL = on; }
+    const std::vector<TKursZahlRecord> &KursZahlen() const { return FKursZahlen; }
+
+private:
+    std::vector<TKursZahlRecord> FKursZahlen;
+    int FAnzahlKurseE = 0;
+    bool FPX_ist_BLL = false;
+};
+
+// The arguments of FachHinzu, in their order; course kinds and points of half-year n at index n.
+struct TFachDaten
+{
+    int fach_id = 0;
+    QString statkrz;
+    QString internkrz;
+    QString fachname;
+    QString fachgruppe;
+    QString usprache;
+    QString fsprache;
+    QString sprfolge;
+    QString leitfach1;
+    QString leitfach2;
+    QString beginn_jg;
+    std::array<QString, 7> ka; // ka_e1, ka_e2, ka_q1 .. ka_q4 at 1..6
+    int E1_WStd = 0;
+    int E2_WStd = 0;
+    int Q_WStd = 0;
+    int abifach = 0;
+    std::array<QString, 7> pkt; // pkt_q1 .. pkt_q4 at 3..6
+    std::array<bool, 7> m{};    // m_q1 .. m_q4 at 3..6
+    bool m_fa = false;
+    QString aufgabenfeld;
+    QString pkt_fa;
+    std::array<int, 7> w{}; // w_q1 .. w_q4 at 3..6
+};
+
+class TAbiturBelegPruefer
+{
+public:
+    // The course-planning connection is always absent here: the school's offer lists stay empty.
+    explicit TAbiturBelegPruefer(const QString &schulform);
+    virtual ~TAbiturBelegPruefer();
+    TAbiturBelegPruefer(const TAbiturBelegPruefer &) = delete;
+    TAbiturBelegPruefer &operator=(const TAbiturBelegPruefer &) = delete;
+
+    // --- set-up
+    void setSchulform(const QString &schulform);
+    const QString &Schulform() const { return FSchulform; }
+    void setPruefungsOrdnung(const QString &text);
+    const QString &PruefungsOrdnung() const { return FPruefOrd; }
+    const QString &Gliederung() const { return FGliederung; }
+    const QString &PO_Krz() const { return FPO_Krz; }
+    int Jg_E() const { return FJg_E; }
+    int Jg_Q_1() const { return FJg_Q_1; }
+    int Jg_Q_2() const { return FJg_Q_2; }
+    void FaecherBelegbarkeitAktualisieren();
+
+    bool FuerAbitur() const { return FFuerAbitur; }
+    void setFuerAbitur(bool on) { FFuerAbitur = on; }
+    double DauerUnterrichtseinheit() const { return FDauerUnterrichtseinheit; }
+    void setDauerUnterrichtseinheit(double minutes) { FDauerUnterrichtseinheit = minutes; }
+    TAufrufendesProgramm AufrufendesProgramm() const { return FAufrufendesProgramm; }
+    void setAufrufendesProgramm(TAufrufendesProgramm p) { FAufrufendesProgramm = p; }
+    int AktivLevel() const { return FAktivLevel; }
+    int End_Hj() const { return FEnd_Hj; }
+
+    // --- loading a student
+    void Initialisieren(QChar bll_art, int bll_pkt);
+    static QString KursartNormieren(const QString &text);
+    bool FachHinzu(const TFachDaten &d);
+    void AbiturdatenHinzu(int fach_id, int abiturfach, int abiprueferg, int mdlprueferg);
+    int AbiturPunkteBerechnen(int fach_id, bool mdlImmer) const;
+    void SetzeSchuelerdaten(int s_id, bool s1_2fs_manuell, const QString &s1_spr, const QString &s1_spr_5_6_7,
+                            const QString &s1_spr_8_9, const QString &s1_sprfaecher_5_6_7,
+                            const QString &s1_sprfaecher_8_9, const QString &biling_zweig, bool spp,
+                            bool sportattest, const QString &lateinbeg);
+    void SetzeWeitereSchuelerdaten(const QString &konf);
+
+    // --- data
+    const std::vector<TFachZeile> &fC0() const { return m_fC0; }
+    const std::vector<TAbiturDatenZeile> &AbiturDaten() const { return FAbiturDaten; }
+    const TSchuelerBelegdaten &Schueler() const { return FSchueler; }
+    const TAbiturRec &AbiturErgebnisse() const { return FAbiturErgebnisse; }
+    TKursZaehler &KursZaehler() { return FKursZaehler; }
+    const TSummen &Summen() const { return FSummen; }
+    const QStringList &Meldungen() const { return FMeldungen; }
+    void MeldungenLeeren() { FMeldungen.clear(); }
+    const QStringList &BelegungsMeldungen() const { return FBelegMeldungen; }
+    bool FehlerVorhanden() const { return FFehlerZahl > 0; }
+    int FehlerZahl() const { return FFehlerZahl; }
+    bool BilingualesSachfachBelegt() const { return FBilSF_Belegt; }
+    bool Abbruch() const { return FAbbruch; }
+    void setAbbruch(bool on) { FAbbruch = on; }
+    int Anzahl_FA() const { return FAnzahl_FA; }
+    int Punkte_FA() const { return FPunkte_FA; }
+    bool Markiert_FA() const { return FMarkiert_FA; }
+    const QString &Menge_A() const { return FMenge_A; }
+    const QString &Menge_C() const { return FMenge_C; }
+    const QString &Menge_D() const { return FMenge_D; }
+    const TZweierCombiArray &ZweierCombis() const { return m_zweierCombis; }
+    // Every code reported by the last run, in order, with text and group (information included).
+    struct TGemeldet
+    {
+        QString Code;
+        QString Text;
+        QString Gruppe;
+    };
+    const std::vector<TGemeldet> &Gemeldet() const { return m_gemeldet; }
+    QStringList GemeldeteCodes() const;
+
+    // --- per-subject questions (subjects named by FachInternKrz, found ignoring case)
+    bool IstLKBelegt(const QString &fach, int von, int bis) const;
+    bool IstGKSBelegt(const QString &fach, int von, int bis) const;
+    bool IstGKBelegt(const QString &fach, int von, int bis) const;
+    bool IstZKBelegt(const QString &fach, int von, int bis) const;
+    bool AbiturfachIn(const QString &fach, std::initializer_list<int> nummern) const;
+    bool SchriftlichBelegt(const QString &fach, int von, int bis) const;
+    bool MuendlichBelegt(const QString &fach, int von, int bis) const;
+    bool IstBelegt(const QString &fach, int von, int bis, const QString &filter = QString()) const;
+    bool BelegtMitPunkten(const QString &fach, int von, int bis) const;
+    bool DurchgehendMitPunktenBelegt(const QString &fach, int von, int bis) const;
+    bool BelegtMitMuster(const QString &fach, int von, int bis, QString *muster,
+                         const QString &filter = QString()) const;
+    bool ZweiAufeinanderfolgendeMitPunkten(const QString &fach) const;
+    bool ZweiAufeinanderfolgendeBelegt(const QString &fach, int von, int bis) const;
+    int ErsterZKAbschnitt(const QString &fach) const;
+    bool IstMarkiert(const QString &fach, int n) const;
+    int AnzahlMarkiert(const QString &fach, int von, int bis, const QString &filter = QString()) const;
+    int AnzahlBelegt(const QString &fach, int von, int bis, const QString &filter = QString()) const;
+    int AnzahlMitPunkten(const QString &fach, int von, int bis, const QString &filter = QString()) const;
+    int WochenstundenSumme(const QString &fach, int von, int bis) const;
+    int PunkteImAbschnitt(const QString &fach, int n) const;
+    int FachIDVon(const QString &fach) const;
+    QString FachIDListe(const QString &faecher) const;
+    QString StatKrzVon(const QString &fach) const;
+    QString FachnameVon(const QString &fach) const;
+    QString FachgruppeVon(const QString &fach) const;
+    bool IstFremdsprache(const QString &fach) const;
+    bool IstFremdspracheStatKrz(const QString &statkrz) const;
+    QString InternKrzVon(int fachId) const;
+    bool StatKrzInListe(const QString &statkrz, const QString &faecher) const;
+    static QString AbschnittsBezeichnung(int n);
+    static bool SpracheAusSekI(const QString &statkrz);
+    static bool SpracheAusSekII(const QString &statkrz);
+    static bool Beginn_IstSekI_Jg(const QString &jg);
+    static bool Beginn_IstSekII_Jg(const QString &jg);
+    QString Fremdsprachen_Suffix_Ermitteln(const QString &faecher) const;
+    QString W6_mit_anderer_FS_als(const QString &buchstaben) const;
+
+    // --- marks (read by the driver)
+    bool MarkierungenHolenStatKrz(const QString &statkrz, bool &m3, bool &m4, bool &m5, bool &m6) const;
+    bool MarkierungenHolenInternKrz(const QString &internkrz, bool &m3, bool &m4, bool &m5, bool &m6,
+                                    bool &m_fa) const;
+
+    // --- the course-choice run
+    void BelegpruefungFuerAbitur();
+    void FaecherListenBilden();
+    void KursSummenBerechnen();
+    // Reports one rule code; names fill the "%s" of a table text in order.
+    void FehlerAusgeben(const QString &fcode, const QString &ftext = QString(),
+                        const QStringList &namen = {});
+    bool SchriftlichBelegtListe(const QString &liste, int von, int bis) const;
+    bool BelegtListe(const QString &liste, int von, int bis, const QString &kursart = QString()) const;
+    bool DurchgehendBelegtListe(const QString &liste, int von, int bis) const;
+    bool ZKBelegtListe(const QString &liste, int von, int bis) const;
+    QString SpracheDesFachs(const QString &fach) const;
+    QString BilingualeSprachen(bool schriftlich, int von, int bis) const;
+    QString ListeJeStatistikKrz(const QString &liste) const;
+    QString SprachFachSuchen(const QString &fach) const;
+    bool IstErsteFremdsprache(const QString &fach) const;
+    bool ErsatzfachInEPhase(const QString &statkrz, int halbjahr) const;
+    QString LeitfachHalbjahre(const QString &projektkurs) const;
+    int WochenstundenNormiert(double stunden) const;
+
+    // --- GY/GE and WB rule blocks
+    void BelegpruefungGYGE(int von);
+    void ReligionPruefen(int von);
+    void ZweiteFremdsprachePruefen();
+    void BilingualPruefen(int von);
+    bool InhaltsgleicheFaecherEinmalig(int halbjahr) const;
+    void BelegpruefungWB();
+    bool ProjektkursPruefenWB(const QString &projektkurs);
+    QString FremdsprachenMitNachweis() const;
+    bool IstNichtErsteFremdsprache(const QString &fach) const;
+
+    // --- course marking, marking checks and the Abitur blocks. Their computations come with the
+    // course marking; until then each answers false ("not available") and says so in Meldungen.
+    virtual bool BelegpruefungBK();
+    virtual bool KurseMarkieren();
+    virtual bool MarkierungenPruefen();
+    virtual bool Block_I_Berechnen();
+    virtual bool Block_II_Berechnen();
+    virtual bool PunktsummeFuerFachBerechnen(int fach_id, TPunktsummenModus modus, int &punktsumme,
+                                             double &durchschnitt);
+    virtual QString FehlendeLeistungText() const;
+    static QString NichtVerfuegbarText(const QString &was);
+
+    // Subject lists built by the run (";"-lists of internal abbreviations).
+    QString W1_1, W1_2, W1_3, W1_4, W1_5, W1_6, W1, W2_1, W2_2, W2_3, W2_4, W2, W3_1, W3_2, W3_3, W3, W4, W5,
+        W6, W_PF, W_VF, W_LK, W_GK, W_ZK, W_AF, W_AGF;
+    // The school's offer (no course-planning database: always empty).
+    QString FS_Durchg, FS_E11_Q11_Belegbar, FS_EBelegbar, DurchgehendBelegbareFaecher;
+    QStringList slZwangsFaecher, slAbiErgebnisListe;
+    std::vector<TMarkierTempZeile> FTemp1, FTemp2, FReliTemp;
+    std::vector<TReliRestZeile> FReliRest;
+
+protected:
+    TAbiturRec &ergebnisse() { return FAbiturErgebnisse; }
+    QStringList &meldungen() { return FMeldungen; }
+    const TFachZeile *zeile(const QString &fach) const;
+    TFachZeile *zeile(const QString &fach);
+
+private:
+    bool hatKurs(const TFachZeile &z, int n) const { return !z.KA[n].trimmed().isEmpty(); }
+    bool hatPunkte(const TFachZeile &z, int n) const { return n >= 3 && n <= 6 && z.PU[n].value_or(0) > 0; }
+    static bool geschrieben(const QString &ka)
+    {
+        return ka == QLatin1String("LK") || ka == QLatin1String("GKS");
+    }
+    static bool filterPasst(const TFachZeile &z, int n, const QString &filter);
+    int WochenstundenErmitteln(const TFachZeile &z, int n, const TFachDaten &d) const;
+    template <typename Pred> bool jedesHalbjahr(const QString &fach, int von, int bis, Pred pred) const;
+
+    TKursZaehler FKursZaehler;
+    QString FSchulform, FGliederung, FPruefOrd, FPO_Krz;
+    int FJg_E = 10, FJg_Q_1 = 11, FJg_Q_2 = 12;
+    int FLfdNr = 0;
+    int FEnd_Hj = 1;
+    TSummen FSummen{};
+    QString FMenge_A, FMenge_C, FMenge_D;
+    QStringList slSekI_JG, slSekII_Jg, slSekII_Spr;
+    bool FFuerAbitur = false;
+    int FFehlerZahl = 0;
+    bool FBilSF_Belegt = false;
+    int FAnzLKDefizit = 0;
+    bool FAbbruch = false;
+    QStringList FMeldungen, FBelegMeldungen;
+    std::vector<TGemeldet> m_gemeldet;
+    TZweierCombiArray m_zweierCombis{};
+    int FAktivLevel = 0;
+    int FAnzahl_FA = 0;
+    int FPunkte_FA = 0;
+    bool FMarkiert_FA = false;
+    double FDauerUnterrichtseinheit = 45;
+    TAufrufendesProgramm FAufrufendesProgramm = apFAREL;
+
+    std::unique_ptr<TFarelMessenger> m_eigeneMeldungen; // when no program-wide table exists
+    std::vector<TFachZeile> m_fC0;
+    QHash<QString, int> m_index; // lower-case internal abbreviation -> first row
+    std::vector<TAbiturDatenZeile> FAbiturDaten;
+    TSchuelerBelegdaten FSchueler;
+    TAbiturRec FAbiturErgebnisse;
+};
+
+} // namespace upperschool

@@ -1,0 +1,119 @@
+// tessil-upperschool: the upper-school course-choice check over a school database without a window.
+//
+//   tessil-upperschool belegung --db <Schuldatei> --kataloge <Ordner> [Schüler-IDs ...]
+//
+// Without IDs every student of the current term with an upper-school regulation is checked. The
+// subject groups come from the state's catalogue documents "Fach.json" and "Fachgruppe.json".
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QTextStream>
+#include <cstdio>
+
+#include "core/db/connection.h"
+#include "core/db/memtable.h"
+#include "core/rest/dmrest.h"
+#include "core/rest/resthandler.h"
+#include "upperschool/abitur.h"
+#include "upperschool/belegungsbericht.h"
+#include "upperschool/farelmessenger.h"
+
+namespace {
+
+int fehler(const QString &text)
+{
+    std::fprintf(stderr, "tessil-upperschool: %s\n", qPrintable(text));
+    return 1;
+}
+
+bool katalogLesen(rest::TTessilRESTHandler &rest, const QString &ordner, const QString &name,
+                  db::MemTable &table)
+{
+    QFile f(QDir(ordner).filePath(name + QStringLiteral(".json")));
+    if (!f.open(QIODevice::ReadOnly))
+        return false;
+    return rest.KatalogdatenEinlesen(name, table, {}, f.readAll());
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("Belegprüfung der gymnasialen Oberstufe."));
+    parser.addHelpOption();
+    const QCommandLineOption dbOpt(QStringLiteral("db"), QStringLiteral("Schuldatenbank (SQLite-Datei)."),
+                                   QStringLiteral("datei"));
+    const QCommandLineOption katOpt(QStringLiteral("kataloge"),
+                                    QStringLiteral("Ordner mit den Katalogen Fach.json und Fachgruppe.json."),
+                                    QStringLiteral("ordner"));
+    parser.addOptions({dbOpt, katOpt});
+    parser.addPositionalArgument(QStringLiteral("befehl"), QStringLiteral("belegung"));
+    parser.addPositionalArgument(QStringLiteral("ids"),
+                                 QStringLiteral("Schüler-IDs (ohne: alle der Oberstufe)."),
+                                 QStringLiteral("[ids...]"));
+    parser.process(app);
+    QStringList args = parser.positionalArguments();
+    if (args.isEmpty() || args.takeFirst() != QLatin1String("belegung"))
+        return fehler(QStringLiteral("Befehl fehlt oder ist unbekannt (bekannt: belegung)."));
+    if (!parser.isSet(dbOpt) || !parser.isSet(katOpt))
+        return fehler(QStringLiteral("--db und --kataloge müssen angegeben werden."));
+    QList<int> ids;
+    for (const QString &a : args) {
+        bool ok = false;
+        const int id = a.toInt(&ok);
+        if (!ok || id <= 0)
+            return fehler(QStringLiteral("\"%1\" ist keine Schüler-ID.").arg(a));
+        ids << id;
+    }
+
+    const QString datei = parser.value(dbOpt);
+    if (!QFile::exists(datei))
+        return fehler(QStringLiteral("Die Datei \"%1\" gibt es nicht.").arg(datei));
+    db::Connection con;
+    db::ConnectionParams p;
+    p.kind = db::DriverKind::SQLite;
+    p.database = datei;
+    if (!con.open(p))
+        return fehler(
+            QStringLiteral("Die Schuldatenbank kann nicht geöffnet werden: %1").arg(con.lastErrorText()));
+
+    db::ResultSet schule;
+    if (!con.select(
+            QStringLiteral("select SchulformKrz, DauerUnterrichtseinheit, Schuljahr from EigeneSchule"),
+            schule) ||
+        schule.rows.isEmpty())
+        return fehler(QStringLiteral("Die eigene Schule ist nicht eingetragen."));
+    const QString schulform = schule.rows.first().at(0).toString().trimmed();
+    const int dauerWert = schule.rows.first().at(1).toInt();
+    const double dauer = dauerWert > 0 ? dauerWert : 45;
+
+    rest::TDM_REST dm;
+    rest::TTessilRESTHandler rest;
+    rest.FEigeneSchulform = schulform;
+    rest.FAktSchuljahr = schule.rows.first().at(2).toInt();
+    if (!katalogLesen(rest, parser.value(katOpt), QStringLiteral("Fach"), *dm.mtblASDZulFaecher) ||
+        !katalogLesen(rest, parser.value(katOpt), QStringLiteral("Fachgruppe"), *dm.mtblFachgruppen))
+        return fehler(QStringLiteral("Die Kataloge können nicht gelesen werden. %1")
+                          .arg(rest.FFehlerMeldungen.join(QLatin1Char(' '))));
+
+    upperschool::createFarelMessenger();
+    upperschool::TAbitur *abitur =
+        upperschool::AbiturErzeugen(&con, schulform, dauer, upperschool::TAbitur::FachgruppenAusKatalog(dm));
+    if (ids.isEmpty()) {
+        QString f;
+        ids = upperschool::OberstufenSchuelerDesAbschnitts(con, &f);
+        if (!f.isEmpty())
+            return fehler(f);
+    }
+    QTextStream out(stdout);
+    out.setEncoding(QStringConverter::Utf8);
+    const bool ok = upperschool::BelegungBerichten(*abitur, ids, out);
+    out.flush();
+    upperschool::AbiturFreigeben();
+    upperschool::destroyFarelMessenger();
+    return ok ? 0 : 2;
+}

@@ -1,0 +1,796 @@
+// The course-choice rules of Gymnasium/Gesamtschule and of the evening schools and colleges.
+
+#include <QSet>
+
+#include "core/util/tokens.h"
+#include "upperschool/abiturbelegpruefer.h"
+
+namespace upperschool {
+
+namespace {
+
+QStringList items(const QString &liste)
+{
+    if (liste.isEmpty())
+        return {};
+    return liste.split(QLatin1Char(';'));
+}
+
+QString vereinigt(std::initializer_list<const QString *> listen)
+{
+    QString out;
+    for (const QString *l : listen)
+        out = UnionOfLists(out, *l);
+    return out;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- Gymnasium and Gesamtschule
+
+void TAbiturBelegPruefer::BelegpruefungGYGE(int von)
+{
+    FBelegMeldungen.clear();
+
+    // German
+    if (!BelegtListe(W1_1, 3, 6))
+        FehlerAusgeben(QStringLiteral("D_10"));
+    if (!SchriftlichBelegtListe(W1_1, 3, 5))
+        FehlerAusgeben(QStringLiteral("D_11"));
+
+    // Arts
+    {
+        bool ok = false;
+        for (const QString &f : items(UnionOfLists(W1_4, W1_5)))
+            if (ZweiAufeinanderfolgendeMitPunkten(f)) {
+                ok = true;
+                break;
+            }
+        if (!ok)
+            FehlerAusgeben(QStringLiteral("KU_MU_10"));
+    }
+
+    // Literature, practical courses and additional courses in at most two consecutive half-years
+    for (const QString &f : items(UnionOfLists(W1_5, W_ZK))) {
+        int h0 = ErsterZKAbschnitt(f);
+        if (h0 == 0)
+            h0 = 3;
+        const int n = AnzahlBelegt(f, h0, 6);
+        if (n == 2 && !IstBelegt(f, 3, 4) && !IstBelegt(f, 4, 5) && !IstBelegt(f, 5, 6))
+            FehlerAusgeben(QStringLiteral("LI_IV_10"));
+        else if (n > 2)
+            FehlerAusgeben(QStringLiteral("LI_IV_10"));
+    }
+    {
+        int belegt = 0;
+        for (const QString &f : items(W1_5))
+            if (AnzahlBelegt(f, 3, 6) > 0)
+                ++belegt;
+        if (belegt > 1)
+            FehlerAusgeben(QStringLiteral("LI_IV_11"));
+    }
+
+    // Additional course after a gap
+    for (const QString &f : items(UnionOfLists(W2_1, W2_2))) {
+        const int h = ErsterZKAbschnitt(f);
+        if (h > 1 && IstBelegt(f, h - 1, h - 1)) {
+            FehlerAusgeben(QStringLiteral("ZK_10"));
+            break;
+        }
+    }
+
+    // Foreign languages
+    if (!BelegtListe(W1_2, 3, 6)) {
+        if (FSchueler.SPP)
+            FehlerAusgeben(BelegtListe(W1_3, 3, 6) ? QStringLiteral("FS_19") : QStringLiteral("FS_18"));
+        else if (!BelegtListe(W1_3, 3, 6))
+            FehlerAusgeben(QStringLiteral("FS_10"));
+    }
+    if (!SchriftlichBelegtListe(W1_2, 3, 5) && !SchriftlichBelegtListe(W1_3, 3, 5))
+        FehlerAusgeben(QStringLiteral("FS_11"));
+    {
+        bool muendlich = false;
+        for (const QString &f : items(W1_3)) {
+            for (int h = 1; h <= 5 && !muendlich; ++h)
+                muendlich = MuendlichBelegt(f, h, h);
+            if (muendlich)
+                break;
+        }
+        if (muendlich)
+            FehlerAusgeben(QStringLiteral("FS_15"));
+    }
+    for (const QString &f : items(W1_3))
+        if (IsInList(f, W_LK)) {
+            FehlerAusgeben(QStringLiteral("FS_17"));
+            break;
+        }
+    ZweiteFremdsprachePruefen();
+
+    // Social sciences
+    if (!BelegtListe(W2_1, 3, 6, QStringLiteral("-ZK")) && !BelegtListe(W2_2, 3, 6, QStringLiteral("-ZK")) &&
+        !BelegtListe(W2_3, 3, 6, QStringLiteral("-ZK")) && !BelegtListe(W2_4, 3, 6, QStringLiteral("-ZK")))
+        FehlerAusgeben(QStringLiteral("GW_10"));
+    {
+        bool a = false, b = false;
+        for (const QString *l : {&W2_1, &W2_2, &W2_3, &W2_4, &W4}) {
+            a = a || BelegtListe(*l, 3, 6);
+            b = b || SchriftlichBelegtListe(*l, 3, 5);
+        }
+        if (!(a && b))
+            FehlerAusgeben(QStringLiteral("GW_12"));
+    }
+    auto zweiFolgende = [this](const QString &liste) {
+        for (const QString &f : items(liste))
+            if (ZweiAufeinanderfolgendeMitPunkten(f))
+                return true;
+        return ZKBelegtListe(liste, 3, 4) || ZKBelegtListe(liste, 4, 5) || ZKBelegtListe(liste, 5, 6);
+    };
+    if (!zweiFolgende(W2_1))
+        FehlerAusgeben(QStringLiteral("GE_10"));
+    if (!zweiFolgende(W2_2))
+        FehlerAusgeben(QStringLiteral("SW_10"));
+    ReligionPruefen(von);
+
+    // Mathematics and natural sciences
+    if (!BelegtListe(W3_1, 3, 6))
+        FehlerAusgeben(QStringLiteral("M_10"));
+    if (!SchriftlichBelegtListe(W3_1, 3, 5))
+        FehlerAusgeben(QStringLiteral("M_11"));
+    if (!BelegtListe(W3_2, 3, 6))
+        FehlerAusgeben(QStringLiteral("NW_10"));
+    if (!DurchgehendBelegtListe(W5, 3, 6))
+        FehlerAusgeben(QStringLiteral("SP_10"));
+
+    // Language or science focus
+    {
+        QString a;
+        for (const QString &f : items(UnionOfLists(W1_2, W1_3)))
+            if (IstBelegt(f, 3, 6) && SchriftlichBelegt(f, 3, 5))
+                AddToList(a, SpracheDesFachs(f));
+        if (ListCount(a) == 1) {
+            const QString voll = QStringLiteral("E1;E2;Q1;Q2;Q3;Q4");
+            for (const QString &x : items(BilingualeSprachen(false, 1, 6))) {
+                QString m;
+                for (const QString &s : items(W6)) {
+                    if (SpracheDesFachs(s) != x)
+                        continue;
+                    AddToList(m, QStringLiteral("E1"));
+                    AddToList(m, QStringLiteral("E2"));
+                    if (SchriftlichBelegt(s, 3, 3))
+                        AddToList(m, QStringLiteral("Q1"));
+                    if (SchriftlichBelegt(s, 4, 4))
+                        AddToList(m, QStringLiteral("Q2"));
+                    if (SchriftlichBelegt(s, 5, 5))
+                        AddToList(m, QStringLiteral("Q3"));
+                    if (IstBelegt(s, 3, 6))
+                        AddToList(m, QStringLiteral("Q4"));
+                }
+                if (m == voll)
+                    AddToList(a, x);
+            }
+        }
+        QString c, d;
+        for (const QString &f : items(UnionOfLists(W3_2, W3_3))) {
+            if (!IstBelegt(f, 3, 6))
+                continue;
+            AddToList(c, f);
+            if (SchriftlichBelegt(f, 3, 5))
+                AddToList(d, f);
+        }
+        c = ListeJeStatistikKrz(c);
+        d = ListeJeStatistikKrz(d);
+        const bool nwSchwerpunkt = ListCount(c) > 1 && ListCount(d) >= 1;
+        if (ListCount(a) < 2)
+            FehlerAusgeben(nwSchwerpunkt ? QStringLiteral("NW_FS_13") : QStringLiteral("NW_FS_10"));
+        else if (!nwSchwerpunkt)
+            FehlerAusgeben(QStringLiteral("NW_FS_12"));
+        FMenge_A = a;
+        FMenge_C = c;
+        FMenge_D = d;
+    }
+
+    BilingualPruefen(von);
+
+    // Hour band
+    for (int h = 3; h <= 6; ++h) {
+        const int s = WochenstundenNormiert(FSummen[size_t(h)].Stunden);
+        if (s < 32 || s > 36) {
+            FehlerAusgeben(QStringLiteral("ANZ_11"));
+            break;
+        }
+    }
+
+    // Advanced and basic courses
+    {
+        int lk = 0;
+        for (const QString &f : items(W_LK))
+            if (IstLKBelegt(f, 3, 6))
+                ++lk;
+        if (lk != 2)
+            FehlerAusgeben(QStringLiteral("LK_10"));
+    }
+    for (const QString &f : items(W_GK)) {
+        const QString k = StatKrzVon(f);
+        if (k == QLatin1String("VX"))
+            continue;
+        if (k == QLatin1String("PX") && !IstBelegt(f, 3, 4) && !IstBelegt(f, 4, 5) && !IstBelegt(f, 5, 5))
+            continue;
+        for (int h = 3; h <= 6; ++h)
+            if (IstBelegt(f, h, h) && IstGKBelegt(f, h, h))
+                ++FSummen[size_t(h)].AnzGK;
+    }
+    for (int h = 3; h <= 6; ++h)
+        if (FSummen[size_t(h)].AnzGK < 7) {
+            FehlerAusgeben(QStringLiteral("GKS_10"));
+            break;
+        }
+
+    // Deepening and project courses
+    {
+        int n = 0;
+        for (const QString &f : items(W_VF))
+            n += AnzahlBelegt(f, 3, 6);
+        if (n > 2)
+            FehlerAusgeben(QStringLiteral("VF_11"));
+    }
+    int k = 0;
+    if (!W_PF.isEmpty()) {
+        for (const QString &p : items(W_PF)) {
+            const int n = AnzahlBelegt(p, 3, 6);
+            if (n == 1) {
+                FehlerAusgeben(QStringLiteral("PF_14"));
+            } else if (n == 2) {
+                if (IstBelegt(p, 3, 4) || IstBelegt(p, 4, 5) || IstBelegt(p, 5, 6))
+                    ++k;
+                else if (IstBelegt(p, 6, 6))
+                    FehlerAusgeben(QStringLiteral("PF_14"));
+            } else if (n == 3) {
+                if (IstBelegt(p, 3, 3) && IstBelegt(p, 5, 5) && IstBelegt(p, 6, 6))
+                    ++k;
+                else
+                    FehlerAusgeben(QStringLiteral("PF_14"));
+            } else if (n == 4) {
+                FehlerAusgeben(QStringLiteral("PF_14"));
+            }
+        }
+        if (k > 1)
+            FehlerAusgeben(QStringLiteral("PF_14"));
+        if (k > 0) {
+            const QString p = ListItem(W_PF, 1);
+            const QString l = LeitfachHalbjahre(p);
+            bool geprueft = true, ok = false;
+            if (IstBelegt(p, 3, 4))
+                ok = l.contains(QLatin1String("34"));
+            else if (IstBelegt(p, 4, 5))
+                ok = l.contains(QLatin1String("34")) || l.contains(QLatin1String("45"));
+            else if (IstBelegt(p, 5, 6))
+                ok = l.contains(QLatin1String("34")) || l.contains(QLatin1String("45")) ||
+                     l.contains(QLatin1String("56"));
+            else
+                geprueft = false;
+            if (geprueft && !ok)
+                FehlerAusgeben(QStringLiteral("PF_13"));
+        }
+    }
+    if (FSchueler.BLL_Art == QLatin1String("P"))
+        FehlerAusgeben(k == 1 ? QStringLiteral("PF_16") : QStringLiteral("PF_15"));
+
+    if (FKursZaehler.Gesamtzahl() < 38)
+        FehlerAusgeben(QStringLiteral("ANZ_12"));
+
+    // Abitur subjects
+    {
+        QString f1;
+        for (const QString &f : items(W_LK))
+            if (AbiturfachIn(f, {1}))
+                AddToList(f1, f);
+        if (ListCount(f1) == 1) {
+            if (!IsInList(f1, W1_2) && !IsInList(f1, W3_1) && !IsInList(f1, W3_2) && !IsInList(f1, W1_1))
+                FehlerAusgeben(QStringLiteral("LK1_11"));
+        } else {
+            FehlerAusgeben(QStringLiteral("LK1_10"));
+        }
+    }
+    for (const QString &f : items(W_AF)) {
+        const int a = zeile(f)->Abiturfach;
+        if (StatKrzVon(f) == QLatin1String("SP") && (a == 1 || a == 3))
+            FehlerAusgeben(QStringLiteral("ABI_15"));
+        if (a == 4 && SchriftlichBelegt(f, 6, 6))
+            FehlerAusgeben(QStringLiteral("ABI_13"));
+        if (a == 3 && !SchriftlichBelegt(f, 6, 6))
+            FehlerAusgeben(QStringLiteral("ABI_12"));
+    }
+    {
+        QString t;
+        bool in1 = false, in2 = false, in3 = false;
+        for (const QString &f : items(W_AF)) {
+            t += QString::number(zeile(f)->Abiturfach);
+            in1 = in1 || IsInList(f, W1);
+            in2 = in2 || IsInList(f, W2) || IsInList(f, W4);
+            in3 = in3 || IsInList(f, W3);
+        }
+        const bool alle = t.contains(QLatin1Char('1')) && t.contains(QLatin1Char('2')) &&
+                          t.contains(QLatin1Char('3')) && t.contains(QLatin1Char('4'));
+        if (!(alle && in1 && in2 && in3))
+            FehlerAusgeben(QStringLiteral("LK1_13"));
+    }
+    {
+        const QString x = IntersectionOfLists(vereinigt({&W1_1, &W3_1, &W1_2, &W1_3}), W_AF);
+        if (ListCount(x) < 2 ||
+            (!StatKrzInListe(QStringLiteral("D"), x) && !StatKrzInListe(QStringLiteral("M"), x)))
+            FehlerAusgeben(QStringLiteral("ABI_10"));
+    }
+    {
+        bool re = false, sp = false;
+        for (const QString &f : items(W_AF)) {
+            re = re || FachgruppeVon(f) == QLatin1String("RE");
+            sp = sp || FachgruppeVon(f) == QLatin1String("SP");
+        }
+        if (re && sp)
+            FehlerAusgeben(QStringLiteral("ABI_11"));
+    }
+    for (int h = 3; h <= 6; ++h) {
+        int n = 0;
+        for (const QString &f : items(W_LK))
+            if (IstLKBelegt(f, h, h))
+                ++n;
+        if (n > 2) {
+            FehlerAusgeben(QStringLiteral("LK_11"));
+            break;
+        }
+    }
+    for (const TFachZeile &z : fC0())
+        if (SchriftlichBelegt(z.FachInternKrz, 6, 6) && !IsInList(z.FachInternKrz, W_AF)) {
+            FehlerAusgeben(QStringLiteral("ABI_16"));
+            break;
+        }
+    for (int h = 1; h <= 4; ++h)
+        if (!InhaltsgleicheFaecherEinmalig(h)) {
+            FehlerAusgeben(QStringLiteral("IGF_10"));
+            break;
+        }
+    {
+        double summe = 0;
+        for (int h = 3; h <= 6; ++h)
+            summe += FSummen[size_t(h)].Stunden;
+        if (summe / 4 < 34)
+            FehlerAusgeben(QStringLiteral("WST_21"));
+    }
+
+    // Second foreign language begun in grade 8 or 9
+    if (!FSchueler.FS2_SekI_manuell) {
+        QString p = UnionOfLists(W1_2, W1_3);
+        bool fehlt = false;
+        for (int h = 1; h <= 2; ++h) {
+            for (const QString &x : items(FSchueler.S1_Sprachfaecher_8_9)) {
+                if (!IstBelegt(x, h, h))
+                    continue;
+                RemoveFromList(p, x);
+                bool andere = false;
+                for (const QString &y : items(p))
+                    andere = andere || IstBelegt(y, h, h);
+                if (!andere)
+                    fehlt = true;
+            }
+        }
+        if (fehlt)
+            FehlerAusgeben(
+                QStringLiteral("FS_20"),
+                QStringLiteral("Wurde in EF.1 oder EF.2 eine 2. Fremdsprache ab Klasse 8 oder 9 belegt, "
+                               "so muss im gleichen Halbjahr eine weitere Fremdsprache belegt werden. "));
+    }
+}
+
+void TAbiturBelegPruefer::ReligionPruefen(int)
+{
+    QString l;
+    for (const QString &f : items(W2))
+        if (IstBelegt(f, 3, 6, QStringLiteral("-ZK")))
+            AddToList(l, f);
+    l = ListWithout(l, W2_4);
+    int nGE = 0, nSW = 0;
+    for (const QString &f : items(W2_1))
+        nGE += AnzahlBelegt(f, 3, 6);
+    for (const QString &f : items(W2_2))
+        nSW += AnzahlBelegt(f, 3, 6);
+    bool fehler = false;
+    for (int h = 3; h <= 4; ++h) {
+        if (BelegtListe(W4, h, h))
+            continue;
+        if (!BelegtListe(W2_4, h, h))
+            fehler = true;
+        else if (l.isEmpty() && !BelegtListe(W2_3, h, h) && (h == 4 || (nGE < 3 && nSW < 3)))
+            fehler = true;
+    }
+    if (fehler)
+        FehlerAusgeben(QStringLiteral("RE_10"));
+}
+
+void TAbiturBelegPruefer::ZweiteFremdsprachePruefen()
+{
+    if (FSchueler.FS2_SekI_manuell || ListCount(FSchueler.S1_Sprachfaecher_5_6_7) >= 2 ||
+        !FSchueler.S1_Sprachfaecher_8_9.isEmpty())
+        return;
+    if (!W1_3.isEmpty() && BelegtListe(W1_3, 3, 6))
+        return;
+    FehlerAusgeben(QStringLiteral("FS_14"));
+}
+
+void TAbiturBelegPruefer::BilingualPruefen(int)
+{
+    const QString zweig = FSchueler.BilingualerZweig;
+    if (zweig == QLatin1String("-") || zweig.isEmpty())
+        return;
+    bool lk = false;
+    for (const QString &f : items(W1_2))
+        if (StatKrzVon(f).startsWith(zweig) && IstLKBelegt(f, 3, 6))
+            lk = true;
+    if (!lk)
+        FehlerAusgeben(QStringLiteral("BIL_10"));
+    int j = 0, k = 0;
+    bool abi = false;
+    for (const QString &s : items(W6)) {
+        if (SpracheDesFachs(s) != zweig)
+            continue;
+        FBilSF_Belegt = true;
+        if (IstBelegt(s, 3, 6))
+            ++j;
+        if (SchriftlichBelegt(s, 3, 5))
+            ++k;
+        abi = abi || AbiturfachIn(s, {3, 4});
+    }
+    if (j == 0 || k == 0)
+        FehlerAusgeben(QStringLiteral("BIL_12"));
+    if (!abi)
+        FehlerAusgeben(QStringLiteral("BIL_13"));
+}
+
+bool TAbiturBelegPruefer::InhaltsgleicheFaecherEinmalig(int halbjahr) const
+{
+    QSet<QString> gesehen;
+    for (const TFachZeile &z : fC0()) {
+        if (z.Basisfach.compare(QLatin1String("VX"), Qt::CaseInsensitive) == 0)
+            continue;
+        if (!BelegtMitPunkten(z.FachInternKrz, halbjahr, halbjahr))
+            continue;
+        if (gesehen.contains(z.Basisfach))
+            return false;
+        gesehen.insert(z.Basisfach);
+    }
+    return true;
+}
+
+// ---------------------------------------------------------------- evening schools and colleges
+
+QString TAbiturBelegPruefer::FremdsprachenMitNachweis() const
+{
+    QString out;
+    for (const QString &f : items(UnionOfLists(W1_2, W1_3))) {
+        const TFachZeile *z = zeile(f);
+        if (z && (z->SprachenFolge == QLatin1String("N") || z->SprachenFolge == QLatin1String("P")))
+            AddToList(out, f);
+    }
+    return out;
+}
+
+bool TAbiturBelegPruefer::IstNichtErsteFremdsprache(const QString &fach) const
+{
+    const TFachZeile *z = zeile(fach);
+    return z && z->SprachenFolge != QLatin1String("1");
+}
+
+bool TAbiturBelegPruefer::ProjektkursPruefenWB(const QString &p)
+{
+    const TFachZeile *z = zeile(p);
+    bool hatQ = false;
+    for (int h = 3; h <= 6 && z; ++h)
+        hatQ = hatQ || !z->KA[size_t(h)].trimmed().isEmpty();
+    if (!hatQ)
+        return true;
+    const QString l = LeitfachHalbjahre(p);
+    if (IstBelegt(p, 3, 4) || IstBelegt(p, 4, 5) || IstBelegt(p, 5, 6)) {
+        if (l.contains(QLatin1String("34")) || (l.contains(QLatin1String("56")) && IstBelegt(p, 5, 6)))
+            return true;
+        FehlerAusgeben(QStringLiteral("PF_13"));
+        return false;
+    }
+    FehlerAusgeben(QStringLiteral("PF_14"));
+    return false;
+}
+
+void TAbiturBelegPruefer::BelegpruefungWB()
+{
+    const bool kl = FPruefOrd == QLatin1String("APO-WBK10-KL");
+    const bool ag = FPruefOrd == QLatin1String("APO-WBK10-AG");
+
+    // Written until an end half-year, by the subject's Abitur number.
+    auto schriftlichNachAbifach = [this](const QString &liste, const char *c3, const char *c4,
+                                         const char *sonst) {
+        for (const QString &f : items(liste)) {
+            if (AbiturfachIn(f, {1, 2}))
+                continue;
+            QString code;
+            int ende;
+            if (AbiturfachIn(f, {3})) {
+                code = QLatin1String(c3);
+                ende = 6;
+            } else if (AbiturfachIn(f, {4})) {
+                code = QLatin1String(c4);
+                ende = 5;
+            } else {
+                code = QLatin1String(sonst);
+                ende = 4;
+            }
+            if (!SchriftlichBelegt(f, 3, ende))
+                FehlerAusgeben(code);
+        }
+    };
+
+    if (!BelegtListe(W1_1, 3, 6))
+        FehlerAusgeben(QStringLiteral("D_10"));
+    schriftlichNachAbifach(W1_1, "D_11", "D_12", "D_13");
+
+    const QString fs = UnionOfLists(W1_2, W1_3);
+    if (BelegtListe(fs, 3, 6)) {
+        for (const QString &f : items(W1_3))
+            if (IstLKBelegt(f, 3, 6))
+                FehlerAusgeben(QStringLiteral("FS_11"));
+    } else {
+        FehlerAusgeben(QStringLiteral("FS_10"));
+    }
+    for (const QString &f : items(fs)) {
+        if (AbiturfachIn(f, {1, 2}))
+            continue;
+        QString code;
+        int ende;
+        if (AbiturfachIn(f, {3})) {
+            code = QStringLiteral("FS_12");
+            ende = 6;
+        } else if (AbiturfachIn(f, {4})) {
+            code = QStringLiteral("FS_13");
+            ende = 5;
+        } else if (IstErsteFremdsprache(f)) {
+            code = QStringLiteral("FS_14");
+            ende = 4;
+        } else {
+            continue;
+        }
+        if (!SchriftlichBelegt(f, 3, ende))
+            FehlerAusgeben(code);
+    }
+
+    if (!FSchueler.FS2_SekI_manuell && FremdsprachenMitNachweis().isEmpty()) {
+        QString p;
+        for (const QString &f : items(fs))
+            if (!IstErsteFremdsprache(f))
+                AddToList(p, f);
+        auto normiert = [this](const QString &f, int von, int bis) {
+            return WochenstundenNormiert(WochenstundenSumme(f, von, bis));
+        };
+        bool erfuellt = false;
+        for (const QString &x : items(p)) {
+            if (SchriftlichBelegt(x, 1, 2) && IstBelegt(x, 3, 3) && normiert(x, 1, 6) >= 12)
+                erfuellt = true;
+            else if (IstBelegt(x, 3, 6) && normiert(x, 3, 6) >= 12)
+                erfuellt = true;
+            else
+                for (int a = 1; a <= 4 && !erfuellt; ++a)
+                    erfuellt = IstBelegt(x, a, a + 2) && normiert(x, a, a + 2) >= 12;
+            if (erfuellt)
+                break;
+        }
+        if (!erfuellt && !FSchueler.SPP)
+            FehlerAusgeben(QStringLiteral("FS_15"));
+    }
+
+    // Field I
+    {
+        int t = 0, s = 0;
+        for (const QString &f : items(vereinigt({&W1_1, &W1_2, &W1_3, &W1_4}))) {
+            if (!BelegtMitPunkten(f, 3, 6))
+                continue;
+            ++t;
+            if (SchriftlichBelegt(f, 3, 5))
+                ++s;
+        }
+        if (s >= 1 && t < 2) {
+            FehlerAusgeben(QStringLiteral("ANZ_AGF1_A"));
+        } else if (s == 0 && t >= 2) {
+            FehlerAusgeben(QStringLiteral("ANZ_AGF1_B"));
+        } else if (s == 0) {
+            FehlerAusgeben(QStringLiteral("ANZ_AGF1_A"));
+            FehlerAusgeben(QStringLiteral("ANZ_AGF1_B"));
+        }
+    }
+
+    // Social sciences and religion
+    const QString y = vereinigt({&W2_1, &W2_2, &W2_3, &W2_4});
+    {
+        auto zweiFolgende = [this](const QString &liste) {
+            for (const QString &f : items(liste))
+                if (ZweiAufeinanderfolgendeBelegt(f, 3, 6))
+                    return true;
+            return false;
+        };
+        if (!BelegtListe(y, 3, 6) && !(zweiFolgende(y) && zweiFolgende(W4)))
+            FehlerAusgeben(QStringLiteral("SW_RE_10"));
+        if (!((BelegtListe(y, 3, 6) && SchriftlichBelegtListe(y, 3, 5)) ||
+              (BelegtListe(W4, 3, 6) && SchriftlichBelegtListe(W4, 3, 5))))
+            FehlerAusgeben(QStringLiteral("SW_RE_11"));
+        bool ok = false;
+        for (const QString &f : items(UnionOfLists(y, W4)))
+            ok = ok || (BelegtMitPunkten(f, 3, 6) && SchriftlichBelegt(f, 3, 5));
+        if (!ok)
+            FehlerAusgeben(QStringLiteral("SW_RE_12"));
+    }
+
+    // Mathematics and natural sciences
+    if (!BelegtListe(W3_1, 3, 6))
+        FehlerAusgeben(QStringLiteral("M_10"));
+    schriftlichNachAbifach(W3_1, "M_11", "M_12", "M_13");
+    {
+        bool ok = false;
+        for (const QString &f : items(W3_2))
+            ok = ok || ZweiAufeinanderfolgendeBelegt(f, 3, 6);
+        if (!ok)
+            FehlerAusgeben(QStringLiteral("NW_10"));
+        ok = false;
+        for (const QString &f : items(W3))
+            ok = ok || (BelegtMitPunkten(f, 3, 6) && SchriftlichBelegt(f, 3, 5));
+        if (!ok)
+            FehlerAusgeben(QStringLiteral("M_NW_10"));
+    }
+
+    // Advanced and basic courses, hours
+    if (ListCount(W_LK) > 2) {
+        FehlerAusgeben(QStringLiteral("LK_11"));
+    } else {
+        int n = 0;
+        for (const QString &f : items(W_LK))
+            if (IstLKBelegt(f, 3, 6))
+                ++n;
+        if (n != 2)
+            FehlerAusgeben(QStringLiteral("LK_10"));
+    }
+    for (const QString &f : items(W_GK))
+        for (int h = 3; h <= 6; ++h)
+            if (IstBelegt(f, h, h) && IstGKBelegt(f, h, h))
+                ++FSummen[size_t(h)].AnzGK;
+    if (kl || ag) {
+        const int minGK = kl ? 5 : 3;
+        const double minMittel = kl ? 30 : 20;
+        const int minHj = kl ? 28 : 18;
+        for (int h = 3; h <= 6; ++h)
+            if (FSummen[size_t(h)].AnzGK < minGK) {
+                FehlerAusgeben(kl ? QStringLiteral("GKS_10_KL") : QStringLiteral("GKS_10_AG"));
+                break;
+            }
+        double summe = 0;
+        for (int h = 3; h <= 6; ++h)
+            summe += FSummen[size_t(h)].Stunden;
+        const double mittel = WochenstundenNormiert(summe) / 4.0;
+        bool zuWenig = mittel < minMittel;
+        for (int h = 3; h <= 6 && !zuWenig; ++h)
+            zuWenig = WochenstundenNormiert(FSummen[size_t(h)].Stunden) < minHj;
+        if (zuWenig)
+            FehlerAusgeben(kl ? QStringLiteral("GKS_11_KL") : QStringLiteral("GKS_11_AG"));
+    }
+    for (int h = 3; h <= 6; ++h) {
+        int n = 0;
+        for (const QString &f : items(W_VF))
+            if (BelegtMitPunkten(f, h, h))
+                ++n;
+        if (n > 2) {
+            FehlerAusgeben(QStringLiteral("VF_10"));
+            break;
+        }
+    }
+
+    // Project courses
+    if (!W_PF.isEmpty()) {
+        int e = 0;
+        for (const QString &p : items(W_PF))
+            e += AnzahlBelegt(p, 1, 2);
+        if (e > 0)
+            FehlerAusgeben(QStringLiteral("PF_10"));
+    }
+    {
+        int n = 0;
+        for (const QString &p : items(W_PF))
+            if (IstBelegt(p, 3, 4) || IstBelegt(p, 4, 5) || IstBelegt(p, 5, 6))
+                ++n;
+        if (n > 1)
+            FehlerAusgeben(
+                QStringLiteral("PF_11"),
+                QStringLiteral("In der Qualifikationsphase kann maximal ein Projektkurs belegt werden."));
+    }
+    for (const QString &p : items(W_PF))
+        if (!ProjektkursPruefenWB(p))
+            break;
+
+    // Countable courses and hours per field
+    const int g = FKursZaehler.Gesamtzahl();
+    if (kl) {
+        if (g < 28)
+            FehlerAusgeben(QStringLiteral("ANZ_KL_1"));
+        else if (g > 34)
+            FehlerAusgeben(QStringLiteral("ANZ_KL_2"));
+    } else if (ag) {
+        if (g < 16)
+            FehlerAusgeben(QStringLiteral("ANZ_AG_1"));
+        else if (g > 24)
+            FehlerAusgeben(QStringLiteral("ANZ_AG_2"));
+    }
+    if (kl) {
+        auto feldSumme = [this](const QString &liste) {
+            int s = 0;
+            for (const QString &f : items(liste))
+                for (int h = 3; h <= 6; ++h)
+                    if (BelegtMitPunkten(f, h, h))
+                        s += zeile(f)->WS[size_t(h)];
+            return WochenstundenNormiert(s);
+        };
+        if (feldSumme(W1) < 24)
+            FehlerAusgeben(QStringLiteral("AGF1_SUMME"));
+        if (feldSumme(W2) < 16)
+            FehlerAusgeben(QStringLiteral("AGF2_SUMME"));
+        if (feldSumme(W3) < 22)
+            FehlerAusgeben(QStringLiteral("AGF3_SUMME"));
+    }
+
+    // Abitur subjects
+    {
+        QString f1;
+        for (const QString &f : items(W_LK))
+            if (AbiturfachIn(f, {1}))
+                AddToList(f1, f);
+        if (ListCount(f1) == 1) {
+            if (!IsInList(f1, W1_2) && !IsInList(f1, W3_1) && !IsInList(f1, W3_2) && !IsInList(f1, W1_1))
+                FehlerAusgeben(QStringLiteral("LK1_11"));
+        } else {
+            FehlerAusgeben(QStringLiteral("LK1_10"));
+        }
+    }
+    {
+        QString t;
+        bool in1 = false, in2 = false, in3 = false;
+        for (const QString &f : items(W_AF)) {
+            t += QString::number(zeile(f)->Abiturfach);
+            in1 = in1 || IsInList(f, W1);
+            in2 = in2 || IsInList(f, W2) || IsInList(f, W4);
+            in3 = in3 || IsInList(f, W3);
+        }
+        const bool alle = t.contains(QLatin1Char('1')) && t.contains(QLatin1Char('2')) &&
+                          t.contains(QLatin1Char('3')) && t.contains(QLatin1Char('4'));
+        if (!(alle && in1 && in2 && in3))
+            FehlerAusgeben(QStringLiteral("ABIF_10"));
+    }
+    {
+        const QString x = IntersectionOfLists(vereinigt({&W1_1, &W3_1, &W1_2, &W1_3}), W_AF);
+        if (ListCount(x) < 2 ||
+            (!StatKrzInListe(QStringLiteral("D"), x) && !StatKrzInListe(QStringLiteral("M"), x)))
+            FehlerAusgeben(QStringLiteral("ABIF_11"));
+    }
+    {
+        bool re = false, sp = false;
+        for (const QString &f : items(W_AF)) {
+            re = re || FachgruppeVon(f) == QLatin1String("RE");
+            sp = sp || FachgruppeVon(f) == QLatin1String("SP");
+        }
+        if (re && sp)
+            FehlerAusgeben(QStringLiteral("ABIF_12"));
+    }
+    for (const QString &f : items(W_AF))
+        if (StatKrzVon(f) == QLatin1String("SP") && AbiturfachIn(f, {1, 3, 4})) {
+            FehlerAusgeben(QStringLiteral("ABIF_13"));
+            break;
+        }
+    for (const QString &f : items(W_AF))
+        if (AbiturfachIn(f, {3})) {
+            if (!SchriftlichBelegt(f, 6, 6))
+                FehlerAusgeben(QStringLiteral("ABIF_14"));
+            break;
+        }
+}
+
+} // namespace upperschool
