@@ -248,7 +248,7 @@ QString gradeText(Rng &rng, double ability, bool upper)
     const int note = int(std::lround(g));
     QString text = QString::number(note);
     const int t = rng.range(0, 2);
-    if (t == 1 && note > 1)
+    if (t == 1 && note > 1 && note < 6) // there is no 1+ and no 6+
         text += QLatin1Char('+');
     else if (t == 2 && note < 6)
         text += QLatin1Char('-');
@@ -557,12 +557,13 @@ private:
             const bool abi = s.role != demo::ProjectCourse && s.role != demo::DeepeningCourse &&
                              s.role != demo::Literature && s.role != demo::PracticalMusic;
             const bool bilingual = s.unterrichtssprache && m_p.form == demo::SchoolForm::GY;
+            const bool secondary = m_p.form != demo::SchoolForm::G && m_p.form != demo::SchoolForm::BK;
             ins({int(i) + 1,
                  s.krz,
                  u8(s.bez),
                  u8(s.bez),
                  u8(s.bez),
-                 s.statistikKrz,
+                 orNull(secondary && s.statistikSek ? s.statistikSek : s.statistikKrz),
                  orNull(s.feld),
                  s.sprache ? "+" : "-",
                  m_taught[i] ? "+" : "-",
@@ -613,9 +614,34 @@ private:
         }
     }
 
-    // The school's catalogue rows beyond the starting ones: statistics keys of the religions.
+    // The school's catalogue rows beyond the starting ones: statistics keys of the religions, the
+    // phone kinds the program makes sure of, the guardian kind of adult female students.
     void catalogues()
     {
+        auto idOf = [&](const char *table, const char *bezeichnung) {
+            // fixed table names from the calls below
+            const QVariant id = m_c.scalar(
+                QStringLiteral("SELECT ID FROM %1 WHERE Bezeichnung = ?").arg(QLatin1String(table)),
+                {u8(bezeichnung)});
+            if (id.isValid())
+                return id.toInt();
+            const int next =
+                m_c.scalar(
+                       QStringLiteral("SELECT COALESCE(MAX(ID), 0) + 1 FROM %1").arg(QLatin1String(table)))
+                    .toInt();
+            if (!m_c.execute(
+                    QStringLiteral(
+                        "INSERT INTO %1 (ID, Bezeichnung, Sichtbar, Sortierung) VALUES (?, ?, '+', ?)")
+                        .arg(QLatin1String(table)),
+                    {next, u8(bezeichnung), next}))
+                throw std::runtime_error(m_c.lastErrorText().toStdString());
+            return next;
+        };
+        m_kindLandline = idOf("K_TelefonArt", "Festnetznummer");
+        m_kindMobile = idOf("K_TelefonArt", "Mobilnummer");
+        idOf("K_TelefonArt", "Fax-Nummer");
+        m_kindAdultFemale = idOf("K_ErzieherArt", "Schülerin ist volljährig");
+
         static const char *const keys[][2] = {
             {"evangelisch", "ER"}, {"katholisch", "KR"},      {"islamisch", "IS"}, {"orthodox", "OR"},
             {"jüdisch", "JD"},     {"ohne Bekenntnis", "OB"}, {"sonstige", "AN"}};
@@ -966,13 +992,13 @@ private:
 
             const QString mother = u8(m_rng.pick(kAdultWomen));
             const QString father = u8(m_rng.pick(kAdultMen));
-            // Guardian kinds: 1 Mutter, 2 Vater, 3 Eltern, 4 Vormund, 7 Schüler ist volljährig.
+            // Guardian kinds: 1 Mutter, 2 Vater, 3 Eltern, 7 Schüler ist volljährig, and the female form.
             if (adultSchool || (adult <= QDate::currentDate() && m_rng.chance(0.5))) {
-                erz({++erzId, s.id, 7, s.sex == 4 ? "Frau" : "Herrn", s.vorname, s.name, QVariant(),
-                     QVariant(), QVariant(), s.street, s.hausNr, town.plz, s.townIndex + 1, QVariant(), "+",
-                     1});
+                erz({++erzId, s.id, s.sex == 4 ? m_kindAdultFemale : 7, s.sex == 4 ? "Frau" : "Herrn",
+                     s.vorname, s.name, QVariant(), QVariant(), QVariant(), s.street, s.hausNr, town.plz,
+                     s.townIndex + 1, QVariant(), "+", 1});
             } else {
-                const int kind = m_rng.chance(0.03) ? 4 : (m_rng.chance(0.12) ? 1 : 3);
+                const int kind = m_rng.chance(0.03) ? 2 : (m_rng.chance(0.12) ? 1 : 3);
                 const QString motherName = m_rng.chance(0.1) ? u8(m_rng.pick(kSurnames)) : s.name;
                 const QString mail = asciiLogin(mother) + QLatin1Char('.') + asciiLogin(motherName) +
                                      QStringLiteral("@example.de");
@@ -982,9 +1008,9 @@ private:
                 else if (kind == 1)
                     erz({++erzId, s.id, 1, "Frau", mother, motherName, QVariant(), QVariant(), QVariant(),
                          s.street, s.hausNr, town.plz, s.townIndex + 1, mail, "+", 1});
-                else
-                    erz({++erzId, s.id, 4, "Herrn", father, u8(m_rng.pick(kSurnames)), QVariant(), QVariant(),
-                         QVariant(), u8(m_rng.pick(kStreets)), QString::number(m_rng.range(1, 140)), town.plz,
+                else // the father alone
+                    erz({++erzId, s.id, 2, "Herrn", father, s.name, QVariant(), QVariant(), QVariant(),
+                         u8(m_rng.pick(kStreets)), QString::number(m_rng.range(1, 140)), town.plz,
                          s.townIndex + 1, QVariant(), "+", 1});
                 if (kind == 3 && m_rng.chance(0.15)) {
                     const Town &other = kTowns[size_t(townByWeight())];
@@ -993,12 +1019,11 @@ private:
                          int(&other - kTowns.data()) + 1, QVariant(), "+", 2});
                 }
             }
-            // Phone kinds: 1 Eltern, 4 Mobil Mutter, 5 Mobil Vater, 6 Notfall.
-            tel({++telId, s.id, adultSchool ? 6 : 4,
+            tel({++telId, s.id, m_kindMobile,
                  QStringLiteral("015%1 %2").arg(m_rng.range(1, 9)).arg(m_rng.range(1000000, 9999999)), 1,
                  "-"});
             if (m_rng.chance(0.6))
-                tel({++telId, s.id, adultSchool ? 8 : (m_rng.chance(0.5) ? 5 : 1),
+                tel({++telId, s.id, m_kindLandline,
                      QStringLiteral("017%1 %2").arg(m_rng.range(0, 9)).arg(m_rng.range(1000000, 9999999)), 2,
                      "-"});
         }
@@ -1081,10 +1106,12 @@ private:
                 kind = QStringLiteral("WPI");
                 break;
             case demo::Religion: {
-                const int wanted = s.religionId == 2
-                                       ? subjectIndex("KR")
-                                       : (s.religionId == 1 ? subjectIndex("ER") : subjectIndex("PL"));
-                if (i != wanted || (s.breaks == 6 && phase >= demo::Q1))
+                // Without a Christian confession: practical philosophy, philosophy in the upper school.
+                const bool wanted = s.religionId == 2 ? i == subjectIndex("KR")
+                                    : s.religionId == 1
+                                        ? i == subjectIndex("ER")
+                                        : (i == subjectIndex("PP") || i == subjectIndex("PL"));
+                if (!wanted || (s.breaks == 6 && phase >= demo::Q1))
                     continue;
                 break;
             }
@@ -1351,6 +1378,8 @@ private:
                         npFach = mathe + 1;
                         npDatum = QDate(term.year + 1, 8, 20);
                         npNote = failed ? QStringLiteral("5") : QStringLiteral("4");
+                        if (!failed)
+                            mark = QStringLiteral("VP"); // promoted after the re-examination
                     }
                 } else if (yearEnd && upper && ld.phase < demo::Q2) {
                     mark = QStringLiteral("V");
@@ -1424,6 +1453,61 @@ private:
                         h = HalfYear{true, kind, grade, kursId, m_teachers[ti].id, hours};
                     }
                 }
+            }
+        }
+
+        // At the vocational college a student may change class within the term: the row of the
+        // class left carries the next change number, the current class keeps number 0.
+        if (!current || m_p.form != demo::SchoolForm::BK)
+            return;
+        QHash<int, QList<QPair<int, QString>>> classesOfLevel; // level -> (class ID, name)
+        {
+            int id = m_klassenId - int(byClass.size());
+            for (auto it = byClass.cbegin(); it != byClass.cend(); ++it)
+                classesOfLevel[levelOfClass[it.key()]] << qMakePair(++id, it.key());
+        }
+        for (auto it = byClass.cbegin(); it != byClass.cend(); ++it) {
+            const int level = levelOfClass[it.key()];
+            const QList<QPair<int, QString>> &same = classesOfLevel[level];
+            if (same.size() < 2)
+                continue;
+            for (int si : it.value()) {
+                const Student &s = m_students[si];
+                if (s.id % 29 != 0 || s.id == m_lockedStudent)
+                    continue;
+                const QPair<int, QString> &other = same[0].second == it.key() ? same[1] : same[0];
+                const demo::LevelDef &ld = m_p.levels[size_t(level)];
+                const char *fk = m_p.tracks[size_t(s.track)].fachklasse;
+                abschnitt({++m_abschnittId,
+                           s.id,
+                           term.id,
+                           term.year,
+                           term.section,
+                           1,
+                           other.first,
+                           other.second,
+                           level + 1,
+                           ld.asd,
+                           ld.sgl,
+                           u8(ld.po),
+                           QVariant(),
+                           0,
+                           0,
+                           QVariant(),
+                           QVariant(),
+                           "-",
+                           "+",
+                           ld.grade,
+                           0,
+                           term.from,
+                           term.from.addDays(27),
+                           QVariant(),
+                           QVariant(),
+                           QVariant(),
+                           QVariant(),
+                           QVariant(),
+                           QVariant(),
+                           fk ? QVariant(m_fachklasseId.value(QString::fromLatin1(fk))) : QVariant()});
             }
         }
     }
@@ -1757,6 +1841,7 @@ private:
     std::vector<int> m_follow, m_previous; // follow-up and previous level of each level
     Rng m_rng;
     int m_year = 0, m_section = 1, m_currentTerm = 0, m_lockedStudent = 0;
+    int m_kindLandline = 0, m_kindMobile = 0, m_kindAdultFemale = 0;
     QList<Term> m_terms;
     QList<Teacher> m_teachers;
     QHash<int, QList<int>> m_teachersOf;

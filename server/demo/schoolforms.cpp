@@ -4,11 +4,9 @@ namespace ovrak::demo {
 
 namespace {
 
-// Upper school of Gymnasium and Gesamtschule: three levels, one class each.
-constexpr const char *kGOSt = "APO-GOSt(C)10/G9";
-constexpr const char *kSI = "APO-SI20";
+// Lower secondary levels; the upper school of Gymnasium and Gesamtschule has three levels, one class each.
 
-std::vector<LevelDef> lowerSecondary(const char *sgl)
+std::vector<LevelDef> lowerSecondary(const char *sgl, const char *kSI)
 {
     return {{"05", "05", "5", "Klasse 5", "SI", sgl, kSI, 5, NoPhase, true},
             {"06", "06", "6", "Klasse 6", "SI", sgl, kSI, 6, NoPhase, true},
@@ -18,9 +16,9 @@ std::vector<LevelDef> lowerSecondary(const char *sgl)
             {"10", "10", "10", "Klasse 10", "SI", sgl, kSI, 10, NoPhase, true}};
 }
 
-std::vector<LevelDef> withUpperSchool(const char *sgl)
+std::vector<LevelDef> withUpperSchool(const char *sgl, const char *kSI, const char *kGOSt)
 {
-    std::vector<LevelDef> l = lowerSecondary(sgl);
+    std::vector<LevelDef> l = lowerSecondary(sgl, kSI);
     l.push_back({"EF", "EF", "EF", "Einführungsphase", "SII-1", sgl, kGOSt, 11, EF, true});
     l.push_back({"Q1", "Q1", "Q1", "Qualifikationsphase 1", "SII-2", sgl, kGOSt, 12, Q1, true});
     l.push_back({"Q2", "Q2", "Q2", "Qualifikationsphase 2", "SII-3", sgl, kGOSt, 13, Q2, true});
@@ -70,7 +68,7 @@ SchoolProfile makeR()
             "Sekundarstufe I",
             "realschule-kelvufer.kelv.de",
             167520,
-            lowerSecondary("***"),
+            lowerSecondary("***", "R/APO-SI05"),
             {{upTo(6), 100, nullptr}},
             {{"***", "Realschule", "Realschule", 0}},
             {},
@@ -89,7 +87,7 @@ SchoolProfile makeGE()
             "Sekundarstufen I und II",
             "gesamtschule-lindenau.kelv.de",
             192310,
-            withUpperSchool("***"),
+            withUpperSchool("***", "GE/APO-SI20", "APO-GOSt(C)10"),
             {{upTo(9), 100, nullptr}},
             {{"***", "Gesamtschule", "Gesamtschule", 0}},
             {},
@@ -108,7 +106,7 @@ SchoolProfile makeGY()
             "Sekundarstufen I und II",
             "gymnasium-lindenhof.kelv.de",
             187240,
-            withUpperSchool("G9"),
+            withUpperSchool("G9", "GY/APO-SI05", "APO-GOSt(C)10/G9"),
             {{upTo(9), 100, nullptr}},
             {{"G9", "Gymnasium, neunjähriger Bildungsgang", "Gymnasium (G9)", 0}},
             {},
@@ -158,11 +156,13 @@ SchoolProfile makeBK()
          {{7, 8, 9}, 20, nullptr},
          {{10, 11}, 10, "TE"}},
         {{"A01", "Berufsschule – Fachklassen des dualen Systems", "Berufsschule", 10},
-         {"B01", "Berufsfachschule – Berufliche Kenntnisse und Hauptschulabschluss", "Berufsfachschule", 22},
+         {"B01", "Berufsfachschule – berufliche Kenntnisse und Erster Schulabschluss", "Berufsfachschule",
+          22},
          {"C01", "Berufsfachschule – Berufsabschluss und Fachhochschulreife", "Berufsfachschule (BAB/FHR)",
           31},
-         {"D01", "Berufliches Gymnasium – Allgemeine Hochschulreife", "Berufliches Gymnasium", 41},
-         {"E01", "Fachschule", "Fachschule", 0}},
+         {"D01", "Berufliches Gymnasium – Berufsabschluss und Allgemeine Hochschulreife",
+          "Berufliches Gymnasium", 41},
+         {"E01", "Fachschule – Weiterbildung, Vollzeit", "Fachschule", 0}},
         {{"FI", "Fachinformatiker/-in", "101", "01", 10,
           "LF1 Das Unternehmen und die eigene Rolle im Betrieb beschreiben;LF2 Arbeitsplätze nach "
           "Kundenwunsch ausstatten;LF3 Clients in Netzwerke einbinden;LF4 Schutzbedarfsanalyse im eigenen "
@@ -238,15 +238,15 @@ const std::vector<SubjectDef> &demoSubjects()
     // Grades 1..13; vocational levels count as 11..13.
     static const std::vector<SubjectDef> list = {
         {"D", "Deutsch", "D", "1", 1, 13, 4, Core, false, "G;R;GE;GY;BK;WB"},
-        {"E", "Englisch", "E", "1", 3, 13, 4, Core, true, "G;R;GE;GY;BK;WB"},
-        {"F", "Französisch", "F", "1", 7, 13, 3, SecondLanguage, true, "R;GE;GY"},
-        {"L", "Latein", "L", "1", 7, 13, 3, SecondLanguage, true, "GY"},
-        {"S0", "Spanisch (neu einsetzend)", "S", "1", 11, 13, 4, NewLanguage, true, "GE;GY;WB"},
+        {"E", "Englisch", "E", "1", 3, 13, 4, Core, true, "G;R;GE;GY;BK;WB", nullptr, "E5"},
+        {"F", "Französisch", "F", "1", 7, 13, 3, SecondLanguage, true, "R;GE;GY", nullptr, "F7"},
+        {"L", "Latein", "L", "1", 7, 13, 3, SecondLanguage, true, "GY", nullptr, "L7"},
+        {"S0", "Spanisch (neu einsetzend)", "S0", "1", 11, 13, 4, NewLanguage, true, "GE;GY;WB"},
         {"KU", "Kunst", "KU", "1", 1, 13, 2, Arts, false, "G;R;GE;GY"},
         {"MU", "Musik", "MU", "1", 1, 13, 2, Arts, false, "G;R;GE;GY"},
         {"LI", "Literatur", "LI", "1", 12, 12, 3, Literature, false, "GE;GY"},
-        {"IV", "Instrumentalpraktischer Grundkurs", "IV", "1", 12, 12, 3, PracticalMusic, false, "GY"},
-        {"SU", "Sachunterricht", "SU", "", 1, 4, 3, Other, false, "G"},
+        {"IN", "Instrumentalpraktischer Grundkurs", "IN", "1", 12, 12, 3, PracticalMusic, false, "GY"},
+        {"SU", "Sachunterricht", nullptr, "", 1, 4, 3, Other, false, "G"},
         {"GE", "Geschichte", "GE", "2", 6, 13, 2, Society, false, "R;GE;GY;WB"},
         {"EK", "Erdkunde", "EK", "2", 5, 11, 2, Other, false, "R;GE;GY", "E"},
         {"SW", "Sozialwissenschaften", "SW", "2", 7, 13, 2, Society, false, "R;GE;GY;WB"},
@@ -260,10 +260,11 @@ const std::vector<SubjectDef> &demoSubjects()
         {"PX", "Projektkurs Geschichte", "PX", "", 12, 12, 2, ProjectCourse, false, "GY"},
         {"KR", "Katholische Religionslehre", "KR", "2", 1, 13, 2, Religion, false, "G;R;GE;GY;BK"},
         {"ER", "Evangelische Religionslehre", "ER", "2", 1, 13, 2, Religion, false, "G;R;GE;GY;BK"},
-        {"PL", "Praktische Philosophie", "PL", "2", 1, 13, 2, Religion, false, "G;R;GE;GY;BK"},
+        {"PP", "Praktische Philosophie", "PP", "2", 1, 10, 2, Religion, false, "G;R;GE;GY"},
+        {"PL", "Philosophie", "PL", "2", 11, 13, 2, Religion, false, "GE;GY;BK"},
         {"SP", "Sport", "SP", "", 1, 13, 3, Other, false, "G;R;GE;GY;BK"},
-        {"WBL", "Wirtschafts- und Betriebslehre", "WI", "", 11, 13, 2, Vocational, false, "BK"},
-        {"LF", "Lernfelder des Ausbildungsberufs", "BB", "", 11, 13, 8, Vocational, false, "BK"},
+        {"WBL", "Wirtschafts- und Betriebslehre", nullptr, "", 11, 13, 2, Vocational, false, "BK"},
+        {"LF", "Lernfelder des Ausbildungsberufs", nullptr, "", 11, 13, 8, Vocational, false, "BK"},
     };
     return list;
 }

@@ -79,13 +79,15 @@ struct SubjectDef
 {
     const char *krz;
     const char *bez;
-    const char *statistikKrz;
-    const char *feld; // Aufgabenfeld
+    const char *statistikKrz; // nullptr: no statistics key that a rule compares
+    const char *feld;         // Aufgabenfeld
     int fromGrade, toGrade, hours;
     SubjectRole role;
     bool sprache;
     const char *forms; // school forms that teach it, ";"-separated ("*": all general schools)
     const char *unterrichtssprache = nullptr; // bilingual subject: its language
+    // Languages at secondary schools carry the grade they begin with.
+    const char *statistikSek = nullptr;
 };
 
 struct SchoolProfile

@@ -140,7 +140,8 @@ const char *const kMustBeEmpty[] = {
     "A.Schuljahresabschnitts_ID JOIN Schuljahresabschnitte N ON N.Jahr = S.Jahr + 1 AND N.Abschnitt = 1 "
     "JOIN SchuelerLernabschnittsdaten B ON B.Schueler_ID = A.Schueler_ID AND B.Schuljahresabschnitts_ID = "
     "N.ID JOIN EigeneSchule_Jahrgaenge J ON J.ID = A.Jahrgang_ID WHERE S.Abschnitt = 2 AND "
-    "((A.VersetzungKrz = 'V' AND (B.Klasse <> A.Folgeklasse OR B.Jahrgang_ID <> J.Folgejahrgang_ID)) OR "
+    "((A.VersetzungKrz IN ('V', 'VP') AND (B.Klasse <> A.Folgeklasse OR B.Jahrgang_ID <> "
+    "J.Folgejahrgang_ID)) OR "
     "(A.VersetzungKrz = 'N' AND (B.Jahrgang_ID <> A.Jahrgang_ID OR B.Wiederholung <> '+')))",
     // upper school: every current EF, Q1 and Q2 student has the Abitur record and the subjects of
     // all courses, each half-year's points as the grade rows have them
@@ -248,7 +249,7 @@ void expectConsistent(db::Connection &c, SchoolForm form)
         EXPECT_EQ(count(c,
                         "SELECT COUNT(*) FROM Klassen K JOIN EigeneSchule_Jahrgaenge J ON J.ID = "
                         "K.Jahrgang_ID WHERE J.ASDJahrgang IN ('EF', 'Q1', 'Q2') AND K.PruefOrdnung NOT IN "
-                        "('APO-GOSt(C)10/G9', 'APO-WBK10-KL', 'APO-WBK10-AG')"),
+                        "('APO-GOSt(C)10/G9', 'APO-GOSt(C)10', 'APO-WBK10-KL', 'APO-WBK10-AG')"),
                   0)
             << name;
     }
@@ -367,4 +368,27 @@ TEST(DemoSchool, EveningSchoolRunsItsLessonLength)
     EXPECT_EQ(c.scalar("SELECT DauerUnterrichtseinheit FROM EigeneSchule").toInt(), 60);
     EXPECT_GT(count(c, "SELECT COUNT(*) FROM Klassen WHERE PruefOrdnung = 'APO-WBK10-KL'"), 0);
     EXPECT_GT(count(c, "SELECT COUNT(*) FROM Klassen WHERE PruefOrdnung = 'APO-WBK10-AG'"), 0);
+}
+
+TEST(DemoSchool, VocationalCollegeKeepsTheClassLeftWithinTheTerm)
+{
+    QTemporaryDir dir;
+    db::Connection c;
+    QString error;
+    DemoOptions o = smallSchool(5, SchoolForm::BK);
+    o.students = 600;
+    ASSERT_TRUE(writeSqliteDemo(dir.filePath("bk.sqlite"), o, c, &error)) << error.toStdString();
+    // A second row in the current term, in another class of the same level.
+    EXPECT_GT(
+        count(c, "SELECT COUNT(*) FROM SchuelerLernabschnittsdaten W JOIN SchuelerLernabschnittsdaten A ON "
+                 "A.Schueler_ID = W.Schueler_ID AND A.Schuljahresabschnitts_ID = W.Schuljahresabschnitts_ID "
+                 "AND A.WechselNr = 0 WHERE W.WechselNr = 1 AND W.Klassen_ID <> A.Klassen_ID AND "
+                 "W.Jahrgang_ID = A.Jahrgang_ID"),
+        0);
+    // Every branch of the annexes A to E has its classes and vocational classes.
+    EXPECT_EQ(count(c, "SELECT COUNT(DISTINCT ASDSchulformNr) FROM Klassen"), 5);
+    EXPECT_EQ(
+        count(c,
+              "SELECT COUNT(*) FROM Klassen K WHERE K.ASDSchulformNr <> 'D01' AND K.Fachklasse_ID IS NULL"),
+        0);
 }
