@@ -910,6 +910,7 @@ private:
                       "ModifiziertVon",
                       "Fahrschueler_ID",
                       "SchulbuchgeldBefreit",
+                      "Entlassart",
                       "Fachklasse_ID"});
         Inserter erz(m_c, "SchuelerErzAdr",
                      {"ID", "Schueler_ID", "ErzieherArt_ID", "Anrede1", "Vorname1", "Name1", "Anrede2",
@@ -984,6 +985,7 @@ private:
                  "Admin",
                  m_rng.chance(0.3) ? QVariant(1) : QVariant(),
                  m_rng.chance(0.05) ? "+" : "-",
+                 left ? leavingKind(s) : QVariant(),
                  fk ? QVariant(m_fachklasseId.value(QString::fromLatin1(fk))) : QVariant()});
             if (withPhoto) {
                 ++photos;
@@ -1027,6 +1029,28 @@ private:
                      QStringLiteral("017%1 %2").arg(m_rng.range(0, 9)).arg(m_rng.range(1000000, 9999999)), 2,
                      "-"});
         }
+    }
+
+    // The qualification a student who finished the track left with: mostly the track's own; at
+    // the upper school some only the school part of the technical-college entrance qualification.
+    QVariant leavingKind(const Student &s)
+    {
+        const int r = m_rng.range(1, 100);
+        switch (m_p.form) {
+        case demo::SchoolForm::G:
+            return QVariant();
+        case demo::SchoolForm::R:
+            return r <= 55 ? "G" : (r <= 90 ? "F" : "D");
+        case demo::SchoolForm::GE:
+        case demo::SchoolForm::GY:
+        case demo::SchoolForm::WB:
+            return r <= 85 ? "K" : (r <= 95 ? "H" : "A");
+        case demo::SchoolForm::BK:
+            break;
+        }
+        static const char *const byTrack[][2] = {
+            {"3F", "3A"}, {"4D", "4A"}, {"5J", "5A"}, {"0K", "0H"}, {"6J", "6A"}};
+        return byTrack[std::min(s.track, 4)][r <= 85 ? 0 : 1];
     }
 
     int termId(int year, int section) const

@@ -78,6 +78,7 @@ const KeyColumn kKeyColumns[] = {
     {"pruefungsordnung", "SELECT DISTINCT PruefOrdnung FROM SchuelerLernabschnittsdaten"},
     {"religion", "SELECT DISTINCT StatistikKrz FROM K_Religion"},
     {"versetzung", "SELECT DISTINCT VersetzungKrz FROM SchuelerLernabschnittsdaten"},
+    {"abgangsart", "SELECT DISTINCT Entlassart FROM Schueler"},
     {"fach", "SELECT DISTINCT StatistikKrz FROM EigeneSchule_Faecher"},
     {"fach", "SELECT DISTINCT Sprache FROM SchuelerSprachenfolge"},
     {"bilingual", "SELECT DISTINCT Unterichtssprache FROM EigeneSchule_Faecher"},

@@ -241,6 +241,9 @@ void expectConsistent(db::Connection &c, SchoolForm form)
     if (p.upperSchool) {
         // Q1/Q2 students have Abitur subjects; some histories break rules, most are admitted.
         EXPECT_GT(count(c, "SELECT COUNT(*) FROM SchuelerAbiFaecher WHERE AbiFach = '4'"), 0) << name;
+        // Former students: the Abitur, and some only the school part of the FHR.
+        EXPECT_GT(count(c, "SELECT COUNT(*) FROM Schueler WHERE Status = 8 AND Entlassart = 'K'"), 0) << name;
+        EXPECT_GT(count(c, "SELECT COUNT(*) FROM Schueler WHERE Status = 8 AND Entlassart = 'H'"), 0) << name;
         EXPECT_GT(count(c, "SELECT COUNT(*) FROM SchuelerAbitur WHERE Zugelassen = '+'"), 0) << name;
         EXPECT_GT(count(c, "SELECT COUNT(*) FROM SchuelerAbitur WHERE Zugelassen = '-'"), 0) << name;
         EXPECT_GT(count(c, "SELECT COUNT(*) FROM SchuelerAbiFaecher WHERE P13_2 IS NOT NULL"), 0) << name;
