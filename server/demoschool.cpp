@@ -939,6 +939,20 @@ private:
             const QString login = asciiLogin(s.vorname) + QLatin1Char('.') + asciiLogin(s.name);
             const char *fk = m_p.tracks[size_t(s.track)].fachklasse;
             const bool withPhoto = photos < 6 && !left && s.id % 7 == 3;
+            // The previous school: a primary school, at the colleges a lower secondary school.
+            struct Previous
+            {
+                QString nr, form, jahrgang;
+            } previous;
+            if (m_p.form == demo::SchoolForm::BK || m_p.form == demo::SchoolForm::WB) {
+                const int k = m_rng.range(0, 2);
+                static const char *const forms[] = {"R", "GE", "H"};
+                previous = {QString::number(160100 + k * 23), QString::fromLatin1(forms[k]),
+                            QStringLiteral("10")};
+            } else {
+                previous = {QString::number(110100 + 17 * m_rng.range(0, 5)), previousForm,
+                            QStringLiteral("04")};
+            }
             ins({s.id,
                  m_rng.guid(),
                  s.name,
@@ -973,10 +987,9 @@ private:
                  withPhoto ? "+" : "-",
                  "-",
                  m_rng.chance(0.2) ? "+" : "-",
-                 previousForm.isEmpty() ? QVariant()
-                                        : QVariant(QString::number(110100 + 17 * m_rng.range(0, 5))),
-                 previousForm.isEmpty() ? QVariant() : QVariant(previousForm),
-                 previousForm.isEmpty() ? QVariant() : QVariant("04"),
+                 previousForm.isEmpty() ? QVariant() : QVariant(previous.nr),
+                 previousForm.isEmpty() ? QVariant() : QVariant(previous.form),
+                 previousForm.isEmpty() ? QVariant() : QVariant(previous.jahrgang),
                  QDate(entryYear, 7, 15),
                  left ? QVariant(QDate(lastYear + 1, 6, 30)) : QVariant(),
                  left ? QVariant(u8(ll.asd)) : QVariant(),
@@ -1044,7 +1057,7 @@ private:
         case demo::SchoolForm::GE:
         case demo::SchoolForm::GY:
         case demo::SchoolForm::WB:
-            return r <= 85 ? "K" : (r <= 95 ? "H" : "A");
+            return s.id % 7 == 0 ? "H" : (r <= 95 ? "K" : "A"); // every seventh: the FHR school part only
         case demo::SchoolForm::BK:
             break;
         }

@@ -64,6 +64,7 @@ const KeyColumn kKeyColumns[] = {
     {"jahrgang", "SELECT DISTINCT Entlassjahrgang FROM Schueler"},
     {"jahrgang", "SELECT DISTINCT ASDJahrgang FROM SchuelerLernabschnittsdaten"},
     {"jahrgang", "SELECT DISTINCT ASDJahrgang FROM Kurse"},
+    {"jahrgang", "SELECT DISTINCT LSJahrgang FROM Schueler"},
     {"jahrgang", "SELECT DISTINCT ASDJahrgangVon FROM SchuelerSprachenfolge"},
     {"jahrgang", "SELECT DISTINCT ASDJahrgangBis FROM SchuelerSprachenfolge"},
     {"sekstufe", "SELECT DISTINCT SekStufe FROM EigeneSchule_Jahrgaenge"},
