@@ -87,7 +87,8 @@ bool createDemo(ServerConfig &config, const QString &schema, const DemoOptions &
             return false;
         }
     }
-    const QString dbUser = QStringLiteral("tessil_demo");
+    // One database user per demo schema: an existing user keeps its password on MariaDB.
+    const QString dbUser = schema;
     const QString dbPassword = randomSecret();
     const SchemaKind kind = config.mariadb.isSet() ? SchemaKind::MariaDB : SchemaKind::SQLite;
     SchoolDatabases databases(registry, config.mariadb);
