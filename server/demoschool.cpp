@@ -797,6 +797,7 @@ private:
             cohortSize[cohortKey(sl.track, sl.pos)] += 1;
 
         const bool upperForm = m_p.upperSchool;
+        int breakers = 0;
         int id = 0;
         for (const Slot &sl : std::as_const(seats)) {
             Student s;
@@ -827,7 +828,10 @@ private:
             s.deepening = m_rng.chance(0.3);
             s.project = m_rng.chance(0.2);
             s.artsAlternative = m_rng.chance(0.2) ? m_rng.range(1, 2) : 0;
-            s.breaks = upperForm && m_rng.chance(0.2) ? m_rng.range(1, 7) : 0;
+            // The kinds of broken rules take turns, so that each of them occurs in every cohort.
+            s.breaks = upperForm && m_rng.chance(0.2) ? (breakers++ % 7) + 1 : 0;
+            if (s.breaks == 5) // takes the new language orally in EF
+                s.newLanguage = true;
             s.ability = std::clamp(m_rng.normal(2.9, 0.8), 1.0, 5.2);
             // A few repeated a year of the lower levels (failed the year before).
             s.repeatBack = -1;
@@ -1207,10 +1211,13 @@ private:
             default:
                 break;
             }
-            if (qstrcmp(sub.krz, "D") == 0 && s.breaks == 1 && phase == demo::Q2 && section == 1)
-                continue;
+            // German taken orally in Q2.1 (unless it is an LK), where it must be written.
+            const bool germanOral = qstrcmp(sub.krz, "D") == 0 && s.breaks == 1 && phase == demo::Q2 &&
+                                    section == 1 && i != s.lk1 && i != abi[1];
             if (upper && kind == QLatin1String("PUK")) {
-                if (phase >= demo::Q1 && i == s.lk1)
+                if (germanOral)
+                    kind = QStringLiteral("GKM");
+                else if (phase >= demo::Q1 && i == s.lk1)
                     kind = QStringLiteral("LK1");
                 else if (phase >= demo::Q1 && i == abi[1])
                     kind = QStringLiteral("LK2");

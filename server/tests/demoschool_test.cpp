@@ -395,3 +395,45 @@ TEST(DemoSchool, VocationalCollegeKeepsTheClassLeftWithinTheTerm)
               "SELECT COUNT(*) FROM Klassen K WHERE K.ASDSchulformNr <> 'D01' AND K.Fachklasse_ID IS NULL"),
         0);
 }
+
+TEST(DemoSchool, GymnasiumHasUpperSchoolHistoriesThatBreakRules)
+{
+    QTemporaryDir dir;
+    db::Connection c;
+    QString error;
+    DemoOptions o = smallSchool(7, SchoolForm::GY);
+    o.students = 900;
+    ASSERT_TRUE(writeSqliteDemo(dir.filePath("gy.sqlite"), o, c, &error)) << error.toStdString();
+    const char *const broken[] = {
+        // German oral in Q2.1
+        "SELECT COUNT(*) FROM SchuelerAbiFaecher WHERE FachKrz = 'D' AND S13_1 = 'M'",
+        // one LK only
+        "SELECT COUNT(*) FROM SchuelerAbitur A WHERE EXISTS (SELECT 1 FROM SchuelerAbiFaecher F WHERE "
+        "F.Schueler_ID = A.Schueler_ID AND F.AbiFach = '1') AND NOT EXISTS (SELECT 1 FROM SchuelerAbiFaecher "
+        "F "
+        "WHERE F.Schueler_ID = A.Schueler_ID AND F.AbiFach = '2')",
+        // sport missing in Q1.2
+        "SELECT COUNT(*) FROM SchuelerAbiFaecher WHERE FachKrz = 'SP' AND P12_1 IS NOT NULL AND P12_2 IS "
+        "NULL",
+        // art only in Q1.1 and Q2.1
+        "SELECT COUNT(*) FROM SchuelerAbiFaecher WHERE FachKrz IN ('KU', 'MU') AND P11_1 IS NULL AND P12_1 "
+        "IS "
+        "NOT NULL AND P12_2 IS NULL",
+        // a new language oral in EF
+        "SELECT COUNT(*) FROM SchuelerAbiFaecher WHERE FachKrz = 'S0' AND S11_1 = 'M'",
+        // sport as third Abitur subject
+        "SELECT COUNT(*) FROM SchuelerAbiFaecher WHERE FachKrz = 'SP' AND AbiFach = '3'",
+        // project course, deepening course, literature, practical music, additional course, bilingual subject
+        "SELECT COUNT(*) FROM SchuelerAbiFaecher WHERE KursartAllg = 'PJK'",
+        "SELECT COUNT(*) FROM SchuelerAbiFaecher WHERE KursartAllg = 'VTF'",
+        "SELECT COUNT(*) FROM SchuelerAbiFaecher WHERE FachKrz = 'LI'",
+        "SELECT COUNT(*) FROM SchuelerAbiFaecher WHERE FachKrz = 'IN'",
+        "SELECT COUNT(*) FROM SchuelerAbiFaecher WHERE KursartAllg = 'ZK'",
+        "SELECT COUNT(*) FROM SchuelerAbiFaecher F JOIN EigeneSchule_Faecher E ON E.ID = F.Fach_ID WHERE "
+        "E.Unterichtssprache = 'E'",
+        "SELECT COUNT(*) FROM EigeneSchule_Faecher WHERE FachKrz = 'PX' AND Leitfach_ID IS NOT NULL",
+        "SELECT COUNT(*) FROM SchuelerAbitur WHERE BLL_Art = 'P'",
+    };
+    for (const char *sql : broken)
+        EXPECT_GT(count(c, sql), 0) << sql;
+}
