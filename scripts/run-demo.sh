@@ -60,12 +60,21 @@ GRANT ALL PRIVILEGES ON *.* TO 'ovrak'@'localhost' WITH GRANT OPTION;
 SQL
 fi
 
-# 2. ovrak-server with the demo school (created on the first run).
+# 2. ovrak-server with the demo school (created on the first run). The Gymnasium unless
+#    TESSIL_DEMO_SCHOOL_FORM names another school form; each form has its own schema.
+form=${TESSIL_DEMO_SCHOOL_FORM:-GY}
+form=${form^^}
+case "$form" in
+  GY) schema=tessil_demo; access=$demo/server/demo-zugang.txt ;;
+  G|R|GE|BK|WB) schema=tessil_demo_${form,,}; access=$demo/server/demo-zugang-$schema.txt ;;
+  *) echo "Unbekannte Schulform \"$form\"; möglich sind G, R, GE, GY, BK, WB." >&2; exit 2 ;;
+esac
 port_file=$demo/server/port
 rm -f "$port_file"
 "$server_bin" --data "$demo/server" --port 0 --port-file "$port_file" \
     --mariadb-host 127.0.0.1 --mariadb-port "$db_port" --mariadb-user ovrak \
-    --mariadb-password-file "$ovrak_pw_file" --demo --students "${TESSIL_DEMO_STUDENTS:-900}" &
+    --mariadb-password-file "$ovrak_pw_file" --demo --school-form "$form" --demo-schema "$schema" \
+    --students "${TESSIL_DEMO_STUDENTS:-900}" &
 pids+=($!)
 for _ in $(seq 1 1500); do
   [ -s "$port_file" ] && break
@@ -74,7 +83,6 @@ for _ in $(seq 1 1500); do
 done
 [ -s "$port_file" ] || { echo "ovrak-server meldet keinen Port." >&2; exit 1; }
 server_port=$(head -1 "$port_file")
-access=$demo/server/demo-zugang.txt
 cert=$demo/server/server.crt
 
 # 3. The connection file of the demo school (password enciphered) and the program's settings:
@@ -82,8 +90,10 @@ cert=$demo/server/server.crt
 db_user=$(sed -n 's/^Datenbankbenutzer des Schemas: \([^ ]*\) \/ .*$/\1/p' "$access")
 pw_tmp=$(mktemp "$demo/.dbpw.XXXXXX")
 sed -n 's/^Datenbankbenutzer des Schemas: [^ ]* \/ \(.*\)$/\1/p' "$access" >"$pw_tmp"
-"$confile_bin" --file "$demo/group/Connection-Files/tessil_demo.con" --server 127.0.0.1 --port "$db_port" \
-    --database tessil_demo --user "$db_user" --password-file "$pw_tmp" \
+# Only the chosen school's connection file, so that the program opens it without asking.
+rm -f "$demo/group/Connection-Files/"tessil_demo*.con
+"$confile_bin" --file "$demo/group/Connection-Files/$schema.con" --server 127.0.0.1 --port "$db_port" \
+    --database "$schema" --user "$db_user" --password-file "$pw_tmp" \
     --ovrak-server "https://127.0.0.1:$server_port"
 rm -f "$pw_tmp"
 cat >"$build/mainwindow/ADMIN.INI" <<INI
@@ -97,5 +107,8 @@ echo
 echo "Demo-Schule läuft: ovrak-server https://127.0.0.1:$server_port, MariaDB 127.0.0.1:$db_port"
 echo "Anmeldung im Programm: Benutzer \"Admin\"; das Kennwort steht in $access"
 echo "  (anzeigen mit: grep '^  Admin ' '$access')"
+if [ "$form" = GY ]; then
+  echo "Andere Schulform: TESSIL_DEMO_SCHOOL_FORM=BK ./run.sh (G, R, GE, GY, BK oder WB)"
+fi
 echo
 "$tessil_bin" "$@"

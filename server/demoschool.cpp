@@ -4,21 +4,25 @@
 #include <QDateTime>
 #include <QHash>
 #include <QRandomGenerator>
+#include <QSet>
 #include <QVariantList>
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <random>
 #include <stdexcept>
 
 #include "core/db/connection.h"
+#include "server/demo/photo.h"
+#include "server/demo/schoolforms.h"
 #include "server/password.h"
+#include "server/schema/ddlgenerator.h"
+#include "server/schema/schemadescription.h"
 #include "server/schoolinit.h"
 
 namespace ovrak {
 
 namespace {
-
-constexpr int kSchulNr = 187240;
 
 class Rng
 {
@@ -98,100 +102,89 @@ const std::vector<Town> kTowns = {{"Lindenau", "34517", "05621", 40},   {"Kelvst
                                   {"Wiesenthal", "34527", "05625", 9},  {"Altmühlen", "34530", "05626", 8},
                                   {"Rosbach", "34533", "05627", 6}};
 
-struct Level
-{
-    const char *asd;
-    const char *name; // class name prefix or the upper-school level
-    const char *bez;
-    const char *sek;
-};
-const Level kLevels[] = {{"05", "5", "Klasse 5", "Sek-I"},
-                         {"06", "6", "Klasse 6", "Sek-I"},
-                         {"07", "7", "Klasse 7", "Sek-I"},
-                         {"08", "8", "Klasse 8", "Sek-I"},
-                         {"09", "9", "Klasse 9", "Sek-I"},
-                         {"10", "10", "Klasse 10", "Sek-I"},
-                         {"EF", "EF", "Einführungsphase", "Sek-II"},
-                         {"Q1", "Q1", "Qualifikationsphase 1", "Sek-II"},
-                         {"Q2", "Q2", "Qualifikationsphase 2", "Sek-II"}};
-constexpr int kLevelCount = 9;
-constexpr int kFirstUpperLevel = 6;
+// A failure of the last rows that an Inserter sends when it goes out of scope.
+thread_local QString t_lateFailure;
 
-enum SubjectRole { Core, SecondLanguage, Religion, Science, Society, Arts, Other };
-struct Subject
-{
-    const char *krz;
-    const char *bez;
-    const char *feld;
-    int from, to, hours;
-    SubjectRole role;
-    bool sprache;
-};
-const Subject kSubjects[] = {
-    {"D", "Deutsch", "1", 0, 8, 4, Core, false},
-    {"E", "Englisch", "1", 0, 8, 4, Core, true},
-    {"F", "Französisch", "1", 2, 8, 3, SecondLanguage, true},
-    {"L", "Latein", "1", 2, 8, 3, SecondLanguage, true},
-    {"KU", "Kunst", "1", 0, 8, 2, Arts, false},
-    {"MU", "Musik", "1", 0, 8, 2, Arts, false},
-    {"GE", "Geschichte", "2", 1, 8, 2, Society, false},
-    {"EK", "Erdkunde", "2", 0, 6, 2, Other, false},
-    {"SW", "Sozialwissenschaften", "2", 2, 8, 2, Society, false},
-    {"M", "Mathematik", "3", 0, 8, 4, Core, false},
-    {"BI", "Biologie", "3", 0, 8, 2, Science, false},
-    {"CH", "Chemie", "3", 3, 8, 2, Science, false},
-    {"PH", "Physik", "3", 1, 8, 2, Science, false},
-    {"IF", "Informatik", "3", 4, 8, 2, Other, false},
-    {"KR", "Katholische Religionslehre", "2", 0, 8, 2, Religion, false},
-    {"ER", "Evangelische Religionslehre", "2", 0, 8, 2, Religion, false},
-    {"PL", "Praktische Philosophie", "2", 0, 8, 2, Religion, false},
-    {"SP", "Sport", "", 0, 8, 3, Other, false},
-};
-constexpr int kSubjectCount = int(sizeof(kSubjects) / sizeof(kSubjects[0]));
-int subjectIndex(const char *krz)
-{
-    for (int i = 0; i < kSubjectCount; ++i) {
-        if (qstrcmp(kSubjects[i].krz, krz) == 0)
-            return i;
-    }
-    return -1;
-}
-
-// Prepared INSERT reused for every row of a table.
+// Prepared INSERT reused for every row of a table. Rows go in batches, several per statement,
+// so that MariaDB takes one round trip per batch; the rest goes when the inserter ends.
 class Inserter
 {
 public:
-    Inserter(db::Connection &c, const QString &table, const QStringList &columns) : m_table(table)
+    Inserter(db::Connection &c, const QString &table, const QStringList &columns)
+        : m_c(c), m_table(table), m_columns(columns), m_count(int(columns.size()))
     {
-        QStringList marks;
-        for (int i = 0; i < columns.size(); ++i)
-            marks << QStringLiteral("?");
-        m_stmt = c.prepare(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                               .arg(table, columns.join(QLatin1Char(',')), marks.join(QLatin1Char(','))));
-        if (!m_stmt)
-            throw std::runtime_error(QStringLiteral("%1: %2").arg(table, c.lastErrorText()).toStdString());
-        m_count = int(columns.size());
+        // SQLite as built here takes 999 parameters per statement, MariaDB far more.
+        const int limit = c.kind() == db::DriverKind::SQLite ? 999 : 30000;
+        m_batch = std::clamp(limit / std::max(1, m_count), 1, 100);
+        m_full = prepare(m_batch);
+        m_values.reserve(size_t(m_batch * m_count));
     }
+    ~Inserter()
+    {
+        try {
+            flush();
+        } catch (const std::exception &e) {
+            if (t_lateFailure.isEmpty())
+                t_lateFailure = QString::fromUtf8(e.what());
+        }
+    }
+    Inserter(const Inserter &) = delete;
+    Inserter &operator=(const Inserter &) = delete;
+
     void operator()(const QVariantList &values)
     {
-        m_stmt->reset();
         for (int i = 0; i < m_count; ++i)
-            m_stmt->bind(i, i < values.size() ? values[i] : QVariant());
-        if (!m_stmt->exec())
+            m_values.push_back(i < values.size() ? values[i] : QVariant());
+        if (++m_rows == m_batch)
+            flush();
+    }
+
+    void flush()
+    {
+        if (m_rows == 0)
+            return;
+        std::unique_ptr<db::Statement> partial;
+        db::Statement *stmt = m_full.get();
+        if (m_rows != m_batch) {
+            partial = prepare(m_rows);
+            stmt = partial.get();
+        }
+        stmt->reset();
+        for (size_t i = 0; i < m_values.size(); ++i)
+            stmt->bind(int(i), m_values[i]);
+        m_values.clear();
+        m_rows = 0;
+        if (!stmt->exec())
             throw std::runtime_error(
-                QStringLiteral("%1: %2").arg(m_table, m_stmt->error().message).toStdString());
+                QStringLiteral("%1: %2").arg(m_table, stmt->error().message).toStdString());
     }
 
 private:
+    std::unique_ptr<db::Statement> prepare(int rows)
+    {
+        const QString one =
+            QStringLiteral("(%1)").arg(QStringList(m_count, QStringLiteral("?")).join(QLatin1Char(',')));
+        auto stmt = m_c.prepare(QStringLiteral("INSERT INTO %1 (%2) VALUES %3")
+                                    .arg(m_table, m_columns.join(QLatin1Char(',')),
+                                         QStringList(rows, one).join(QLatin1Char(','))));
+        if (!stmt)
+            throw std::runtime_error(
+                QStringLiteral("%1: %2").arg(m_table, m_c.lastErrorText()).toStdString());
+        return stmt;
+    }
+
+    db::Connection &m_c;
     QString m_table;
-    std::unique_ptr<db::Statement> m_stmt;
-    int m_count = 0;
+    QStringList m_columns;
+    int m_count = 0, m_batch = 1, m_rows = 0;
+    std::unique_ptr<db::Statement> m_full;
+    std::vector<QVariant> m_values;
 };
 
 struct Teacher
 {
     int id;
-    QString kuerzel;
+    QString kuerzel, name, vorname;
     QList<int> subjects;
 };
 
@@ -200,11 +193,15 @@ struct Student
     int id;
     int sex; // 3 male, 4 female
     QString vorname, name;
-    int level;  // level index in the current school year; above 8: left after the upper school
-    int letter; // class letter index in the lower school
+    int track;      // index into the profile's tracks
+    int pos;        // position in the track in the current school year; past its end: left
+    int letter;     // class letter index
+    int repeatBack; // -1; else the school year (years back) repeated after failing the year before
     int religionId;
-    int secondLanguage; // subject index
-    int science2, arts, lk1, lk2;
+    int secondLanguage, science2, arts, lk1, lk2, society; // subject indexes
+    bool newLanguage = false, deepening = false, project = false;
+    int artsAlternative = 0; // Q1: 1 literature, 2 practical music
+    int breaks = 0;          // upper school: kind of broken course rule (0: none)
     double ability;
     QDate birth;
     int townIndex;
@@ -216,6 +213,16 @@ struct Term
     int id, year, section;
     QDate from, to;
 };
+
+// One upper-school half-year of a subject.
+struct HalfYear
+{
+    bool taken = false;
+    QString kind; // school course kind (LK1, GKS ...)
+    QString points;
+    int kursId = 0, teacherId = 0, hours = 0;
+};
+using SubjectHistory = std::array<HalfYear, 6>;
 
 QString asciiLogin(QString s)
 {
@@ -241,7 +248,7 @@ QString gradeText(Rng &rng, double ability, bool upper)
     const int note = int(std::lround(g));
     QString text = QString::number(note);
     const int t = rng.range(0, 2);
-    if (t == 1 && note > 1)
+    if (t == 1 && note > 1 && note < 6) // there is no 1+ and no 6+
         text += QLatin1Char('+');
     else if (t == 2 && note < 6)
         text += QLatin1Char('-');
@@ -257,15 +264,54 @@ QDate schoolDay(Rng &rng, const QDate &from, const QDate &to)
     }
 }
 
+QString u8(const char *text)
+{
+    return QString::fromUtf8(text);
+}
+
+QVariant orNull(const char *text)
+{
+    return text && *text ? QVariant(QString::fromUtf8(text)) : QVariant();
+}
+
+// General course kind of a school course kind.
+QString kindAllg(const QString &kind)
+{
+    if (kind.startsWith(QLatin1String("LK")))
+        return QStringLiteral("LK");
+    if (kind.startsWith(QLatin1String("GK")))
+        return QStringLiteral("GK");
+    return kind; // PUK, WPI, ZK, PJK, VTF
+}
+
+bool writtenKind(const QString &kind)
+{
+    return kind.startsWith(QLatin1String("LK")) || kind == QLatin1String("GKS");
+}
+
 class Generator
 {
 public:
-    Generator(db::Connection &c, const DemoOptions &o) : m_c(c), m_opt(o), m_rng(o.seed)
+    Generator(db::Connection &c, const DemoOptions &o)
+        : m_c(c), m_opt(o), m_p(demo::schoolProfile(o.schoolForm)), m_subjects(demo::demoSubjects()),
+          m_rng(o.seed)
     {
         const QDate today = QDate::currentDate();
         m_year = o.schoolYear > 0 ? o.schoolYear : (today.month() >= 8 ? today.year() : today.year() - 1);
         m_section = (o.section == 1 || o.section == 2) ? o.section
                                                        : ((today.month() >= 2 && today.month() <= 7) ? 2 : 1);
+        for (size_t i = 0; i < m_subjects.size(); ++i)
+            m_taught.push_back(demo::subjectTaught(m_subjects[i], m_p.form));
+        m_follow.assign(m_p.levels.size(), -1);
+        m_previous.assign(m_p.levels.size(), -1);
+        for (const demo::TrackDef &t : m_p.tracks) {
+            for (size_t k = 0; k + 1 < t.levels.size(); ++k) {
+                if (m_follow[size_t(t.levels[k])] < 0)
+                    m_follow[size_t(t.levels[k])] = t.levels[k + 1];
+                if (m_previous[size_t(t.levels[k + 1])] < 0)
+                    m_previous[size_t(t.levels[k + 1])] = t.levels[k];
+            }
+        }
     }
 
     void run(const QList<DemoAccount> &accounts)
@@ -273,19 +319,36 @@ public:
         places();
         terms();
         ownSchool();
+        branches();
         levels();
+        fachklassen();
         subjects();
         courseKinds();
+        catalogues();
         teachers();
         students();
         for (const Term &t : std::as_const(m_terms)) {
             if (t.year < m_year || (t.year == m_year && t.section <= m_section))
                 termData(t);
         }
+        upperSchool();
+        languages();
+        addresses();
+        schoolLists();
+        learningPlatform();
         users(accounts);
     }
 
 private:
+    int subjectIndex(const char *krz) const
+    {
+        for (size_t i = 0; i < m_subjects.size(); ++i) {
+            if (qstrcmp(m_subjects[i].krz, krz) == 0)
+                return int(i);
+        }
+        return -1;
+    }
+
     int townByWeight()
     {
         int total = 0;
@@ -305,12 +368,11 @@ private:
         Inserter ort(m_c, "K_Ort",
                      {"ID", "PLZ", "Bezeichnung", "Kreis", "Land", "Sichtbar", "Sortierung", "Aenderbar"});
         for (size_t i = 0; i < kTowns.size(); ++i)
-            ort({int(i) + 1, kTowns[i].plz, QString::fromUtf8(kTowns[i].name), "LIN", "KV", "+", int(i) + 1,
-                 "+"});
+            ort({int(i) + 1, kTowns[i].plz, u8(kTowns[i].name), "LIN", "KV", "+", int(i) + 1, "+"});
         Inserter teil(m_c, "K_Ortsteil", {"ID", "Bezeichnung", "Ort_ID", "Sichtbar", "Sortierung"});
         const char *teile[] = {"Nord", "Süd", "Altstadt", "Kelvaue"};
         for (int i = 0; i < 4; ++i)
-            teil({i + 1, QString::fromUtf8(teile[i]), 1, "+", i + 1});
+            teil({i + 1, u8(teile[i]), 1, "+", i + 1});
         Inserter schule(m_c, "K_Schule",
                         {"ID", "SchulNr", "Name", "KurzBez", "SchulformKrz", "SchulformNr", "SchulformBez",
                          "PLZ", "Ort", "Strassenname", "HausNr", "Sichtbar", "Sortierung"});
@@ -318,25 +380,39 @@ private:
                             "Brüder-Grimm-Schule", "Grundschule Hohenbrück",  "Wiesenthaler Grundschule"};
         for (int i = 0; i < 6; ++i) {
             const Town &t = kTowns[size_t(std::min(i, int(kTowns.size()) - 1))];
-            schule({i + 1, QString::number(110100 + i * 17), QString::fromUtf8(gs[i]),
-                    QString::fromUtf8(gs[i]).left(40), "G", "02", "Grundschule", t.plz,
-                    QString::fromUtf8(t.name), "Schulweg", QString::number(i + 2), "+", i + 1});
+            schule({i + 1, QString::number(110100 + i * 17), u8(gs[i]), u8(gs[i]).left(40), "G", "02",
+                    "Grundschule", t.plz, u8(t.name), "Schulweg", QString::number(i + 2), "+", i + 1});
+        }
+        // Schools the students come from at the forms that take them from lower secondary schools.
+        const char *sek[] = {"Realschule Kelvstedt", "Gesamtschule Birkenfeld", "Hauptschule Rosbach"};
+        const char *sekForm[][3] = {
+            {"R", "10", "Realschule"}, {"GE", "15", "Gesamtschule"}, {"H", "04", "Hauptschule"}};
+        for (int i = 0; i < 3; ++i) {
+            const Town &t = kTowns[size_t(i + 1)];
+            schule({7 + i, QString::number(160100 + i * 23), u8(sek[i]), u8(sek[i]), sekForm[i][0],
+                    sekForm[i][1], sekForm[i][2], t.plz, u8(t.name), "Schulstraße", QString::number(i + 5),
+                    "+", 7 + i});
         }
     }
 
     void terms()
     {
-        Inserter ins(m_c, "Schuljahresabschnitte", {"ID", "Jahr", "Abschnitt"});
+        Inserter ins(m_c, "Schuljahresabschnitte",
+                     {"ID", "Jahr", "Abschnitt", "VorigerAbschnitt_ID", "FolgeAbschnitt_ID"});
         int id = 0;
         for (int y = m_year - 2; y <= m_year; ++y) {
             for (int s = 1; s <= 2; ++s) {
                 Term t{++id, y, s, s == 1 ? QDate(y, 8, 1) : QDate(y + 1, 2, 1),
                        s == 1 ? QDate(y + 1, 1, 31) : QDate(y + 1, 7, 15)};
-                ins({t.id, t.year, t.section});
                 m_terms << t;
                 if (y == m_year && s == m_section)
                     m_currentTerm = t.id;
             }
+        }
+        for (int i = 0; i < m_terms.size(); ++i) {
+            const Term &t = m_terms[i];
+            ins({t.id, t.year, t.section, i > 0 ? QVariant(m_terms[i - 1].id) : QVariant(),
+                 i + 1 < m_terms.size() ? QVariant(m_terms[i + 1].id) : QVariant()});
         }
     }
 
@@ -377,25 +453,27 @@ private:
                       "AbiGruppenprozess",
                       "DauerUnterrichtseinheit",
                       "IstHauptsitz",
-                      "NotenGesperrt"});
+                      "NotenGesperrt",
+                      "Schulgliederung"});
+        const QString domain = u8(m_p.domain);
         ins({1,
-             QString::number(kSchulNr),
-             QString::fromUtf8("Städtisches Gymnasium am Lindenhof"),
-             QString::fromUtf8("Gymnasium der Stadt Lindenau"),
-             QString::fromUtf8("Sekundarstufen I und II"),
-             "20",
-             "GY",
-             "Gymnasium",
-             QString::fromUtf8("Lindenhofstraße"),
+             QString::number(m_p.schulNr),
+             u8(m_p.name1),
+             u8(m_p.name2),
+             u8(m_p.name3),
+             m_p.nr,
+             m_p.krz,
+             u8(m_p.bez),
+             u8("Lindenhofstraße"),
              "12",
              "34517",
              "Lindenau",
              "Kelv",
              "05621 40870",
              "05621 408729",
-             "sekretariat@gymnasium-lindenhof.kelv.de",
-             "www.gymnasium-lindenhof.kelv.de",
-             "-",
+             QStringLiteral("sekretariat@%1").arg(domain),
+             QStringLiteral("www.%1").arg(domain),
+             m_p.form == demo::SchoolForm::G || m_p.form == demo::SchoolForm::GE ? "+" : "-",
              2,
              1,
              "Halbjahr",
@@ -409,40 +487,99 @@ private:
              "-",
              "-",
              "-",
+             m_p.upperSchool ? "+" : "-",
+             m_opt.lessonMinutes,
              "+",
-             45,
-             "+",
-             "-"});
+             "-",
+             m_p.branches.size() == 1 ? QVariant(u8(m_p.branches.front().sgl)) : QVariant()});
+    }
+
+    void branches()
+    {
+        Inserter ins(m_c, "EigeneSchule_Schulformen",
+                     {"ID", "SGL", "SF_SGL", "Schulform", "Schulform2", "BKIndex", "DoppelQualifikation",
+                      "Sichtbar", "Sortierung"});
+        int id = 0;
+        for (const demo::BranchDef &b : m_p.branches) {
+            const QString krz = QString::fromLatin1(m_p.krz);
+            ++id;
+            ins({id, b.sgl, (krz.size() == 1 ? krz + QLatin1Char(' ') : krz) + QLatin1String(b.sgl),
+                 u8(b.schulform), u8(b.schulform2), b.bkIndex > 0 ? QVariant(b.bkIndex) : QVariant(),
+                 qstrcmp(b.sgl, "C01") == 0 || qstrcmp(b.sgl, "D01") == 0 ? "+" : "-", "+", id});
+        }
     }
 
     void levels()
     {
         Inserter ins(m_c, "EigeneSchule_Jahrgaenge",
                      {"ID", "InternKrz", "ASDJahrgang", "ASDBezeichnung", "Folgejahrgang_ID",
-                      "Restabschnitte", "SekStufe", "Sichtbar", "Sortierung", "IstChronologisch",
+                      "Restabschnitte", "SekStufe", "SGL", "Sichtbar", "Sortierung", "IstChronologisch",
                       "Spaltentitel", "GueltigVon"});
-        for (int i = 0; i < kLevelCount; ++i) {
-            const Level &l = kLevels[i];
-            ins({i + 1, l.asd, l.asd, QString::fromUtf8(l.bez),
-                 i + 1 < kLevelCount ? QVariant(i + 2) : QVariant(), 2 * (kLevelCount - i), l.sek, "+", i + 1,
-                 "+", l.asd, 2000});
+        for (size_t i = 0; i < m_p.levels.size(); ++i) {
+            const demo::LevelDef &l = m_p.levels[i];
+            int rest = 0;
+            for (int n = int(i); n >= 0; n = m_follow[size_t(n)])
+                rest += 2;
+            ins({int(i) + 1, l.intern, l.asd, u8(l.bez),
+                 m_follow[i] >= 0 ? QVariant(m_follow[i] + 1) : QVariant(), rest, l.sek, l.sgl, "+",
+                 int(i) + 1, "+", QString::fromLatin1(l.asd).left(2), 2000});
+        }
+    }
+
+    void fachklassen()
+    {
+        Inserter ins(m_c, "EigeneSchule_Fachklassen",
+                     {"ID", "Kennung", "Bezeichnung", "FKS", "AP", "BKIndex", "Lernfelder", "Sichtbar",
+                      "Sortierung", "Aenderbar"});
+        int id = 0;
+        for (const demo::FachklasseDef &f : m_p.fachklassen) {
+            ++id;
+            ins({id, f.kennung, u8(f.bezeichnung), f.fks, f.ap,
+                 f.bkIndex > 0 ? QVariant(f.bkIndex) : QVariant(), orNull(f.lernfelder), "+", id, "+"});
+            m_fachklasseId[QString::fromLatin1(f.kennung)] = id;
         }
     }
 
     void subjects()
     {
-        Inserter ins(m_c, "EigeneSchule_Faecher",
-                     {"ID", "FachKrz", "Bezeichnung", "ZeugnisBez", "UeZeugnisBez", "StatistikKrz",
-                      "Aufgabenfeld", "IstSprache", "Sichtbar", "Sortierung", "SortierungS2", "AufZeugnis",
-                      "Abi_Moegl", "LK_Moegl", "Gewichtung", "Aenderbar", "IstSchriftlich", "NurMuendlich"});
-        for (int i = 0; i < kSubjectCount; ++i) {
-            const Subject &s = kSubjects[i];
-            const bool lk = s.role == Core || s.role == SecondLanguage || qstrcmp(s.krz, "BI") == 0 ||
-                            qstrcmp(s.krz, "GE") == 0;
-            ins({i + 1, s.krz, QString::fromUtf8(s.bez), QString::fromUtf8(s.bez), QString::fromUtf8(s.bez),
-                 s.krz, s.feld, s.sprache ? "+" : "-", "+", (i + 1) * 10, (i + 1) * 10, "+", "+",
-                 lk ? "+" : "-", 1, "+", s.role == Core || s.role == SecondLanguage ? "+" : "-",
-                 s.role == Other && qstrcmp(s.krz, "SP") == 0 ? "+" : "-"});
+        Inserter ins(m_c, "EigeneSchule_Faecher", {"ID",           "FachKrz",           "Bezeichnung",
+                                                   "ZeugnisBez",   "UeZeugnisBez",      "StatistikKrz",
+                                                   "Aufgabenfeld", "IstSprache",        "Sichtbar",
+                                                   "Sortierung",   "SortierungS2",      "AufZeugnis",
+                                                   "Abi_Moegl",    "LK_Moegl",          "Gewichtung",
+                                                   "Aenderbar",    "IstSchriftlich",    "NurMuendlich",
+                                                   "Leitfach_ID",  "Unterichtssprache", "AlsNeueFSinSII"});
+        const int leitfach = subjectIndex("GE") + 1;
+        for (size_t i = 0; i < m_subjects.size(); ++i) {
+            const demo::SubjectDef &s = m_subjects[i];
+            const bool lk = s.role == demo::Core || s.role == demo::SecondLanguage ||
+                            qstrcmp(s.krz, "BI") == 0 || qstrcmp(s.krz, "GE") == 0;
+            const bool abi = s.role != demo::ProjectCourse && s.role != demo::DeepeningCourse &&
+                             s.role != demo::Literature && s.role != demo::PracticalMusic;
+            const bool bilingual = s.unterrichtssprache && m_p.form == demo::SchoolForm::GY;
+            const bool secondary = m_p.form != demo::SchoolForm::G && m_p.form != demo::SchoolForm::BK;
+            ins({int(i) + 1,
+                 s.krz,
+                 u8(s.bez),
+                 u8(s.bez),
+                 u8(s.bez),
+                 orNull(secondary && s.statistikSek ? s.statistikSek : s.statistikKrz),
+                 orNull(s.feld),
+                 s.sprache ? "+" : "-",
+                 m_taught[i] ? "+" : "-",
+                 int(i + 1) * 10,
+                 int(i + 1) * 10,
+                 "+",
+                 abi ? "+" : "-",
+                 lk ? "+" : "-",
+                 1,
+                 "+",
+                 s.role == demo::Core || s.role == demo::SecondLanguage || s.role == demo::NewLanguage ? "+"
+                                                                                                       : "-",
+                 qstrcmp(s.krz, "SP") == 0 || s.role == demo::ProjectCourse ? "+" : "-",
+                 s.role == demo::ProjectCourse ? QVariant(leitfach) : QVariant(),
+                 bilingual ? QVariant(u8(s.unterrichtssprache)) : QVariant(),
+                 s.role == demo::NewLanguage ? "+" : "-"});
         }
     }
 
@@ -450,28 +587,82 @@ private:
     {
         struct Kind
         {
-            const char *krz, *bez, *asd;
-        } kinds[] = {{"PUK", "Pflichtunterricht im Klassenverband", "PU"},
-                     {"WPI", "Wahlpflichtunterricht", "WP"},
-                     {"GKM", "Grundkurs mündlich", "GK"},
-                     {"GKS", "Grundkurs schriftlich", "GK"},
-                     {"LK1", "Leistungskurs 1", "LK"},
-                     {"LK2", "Leistungskurs 2", "LK"}};
+            const char *krz, *allg, *bez;
+        } kinds[] = {{"PUK", "PUK", "Pflichtunterricht im Klassenverband"},
+                     {"WPI", "WPI", "Wahlpflichtunterricht"},
+                     {"GKM", "GK", "Grundkurs mündlich"},
+                     {"GKS", "GK", "Grundkurs schriftlich"},
+                     {"LK1", "LK", "Leistungskurs 1"},
+                     {"LK2", "LK", "Leistungskurs 2"},
+                     {"ZK", "ZK", "Zusatzkurs"},
+                     {"PJK", "PJK", "Projektkurs"},
+                     {"VTF", "VTF", "Vertiefungskurs"}};
         Inserter allg(m_c, "EigeneSchule_KursartAllg",
                       {"ID", "KursartAllg", "Bezeichnung", "KursartASD", "Sichtbar", "Sortierung"});
         Inserter art(m_c, "EigeneSchule_Kursart",
                      {"ID", "Kursart", "KursartAllg", "Bezeichnung", "Sichtbar", "Sortierung", "Aenderbar"});
-        int i = 0;
+        QSet<QString> general;
+        int i = 0, g = 0;
         for (const Kind &k : kinds) {
             ++i;
-            allg({i, k.krz, QString::fromUtf8(k.bez), k.asd, "+", i});
-            art({i, k.krz, k.krz, QString::fromUtf8(k.bez), "+", i, "-"});
+            if (!general.contains(QLatin1String(k.allg))) {
+                general.insert(QLatin1String(k.allg));
+                ++g;
+                allg({g, k.allg, u8(k.bez), QString::fromLatin1(k.allg).left(2), "+", g});
+            }
+            art({i, k.krz, k.allg, u8(k.bez), "+", i, "-"});
+        }
+    }
+
+    // The school's catalogue rows beyond the starting ones: statistics keys of the religions, the
+    // phone kinds the program makes sure of, the guardian kind of adult female students.
+    void catalogues()
+    {
+        auto idOf = [&](const char *table, const char *bezeichnung) {
+            // fixed table names from the calls below
+            const QVariant id = m_c.scalar(
+                QStringLiteral("SELECT ID FROM %1 WHERE Bezeichnung = ?").arg(QLatin1String(table)),
+                {u8(bezeichnung)});
+            if (id.isValid())
+                return id.toInt();
+            const int next =
+                m_c.scalar(
+                       QStringLiteral("SELECT COALESCE(MAX(ID), 0) + 1 FROM %1").arg(QLatin1String(table)))
+                    .toInt();
+            if (!m_c.execute(
+                    QStringLiteral(
+                        "INSERT INTO %1 (ID, Bezeichnung, Sichtbar, Sortierung) VALUES (?, ?, '+', ?)")
+                        .arg(QLatin1String(table)),
+                    {next, u8(bezeichnung), next}))
+                throw std::runtime_error(m_c.lastErrorText().toStdString());
+            return next;
+        };
+        m_kindLandline = idOf("K_TelefonArt", "Festnetznummer");
+        m_kindMobile = idOf("K_TelefonArt", "Mobilnummer");
+        idOf("K_TelefonArt", "Fax-Nummer");
+        m_kindAdultFemale = idOf("K_ErzieherArt", "Schülerin ist volljährig");
+
+        static const char *const keys[][2] = {
+            {"evangelisch", "ER"}, {"katholisch", "KR"},      {"islamisch", "IS"}, {"orthodox", "OR"},
+            {"jüdisch", "JD"},     {"ohne Bekenntnis", "OB"}, {"sonstige", "AN"}};
+        auto upd =
+            m_c.prepare(QStringLiteral("UPDATE K_Religion SET StatistikKrz = ?, ZeugnisBezeichnung = ? "
+                                       "WHERE Bezeichnung = ?"));
+        if (!upd)
+            throw std::runtime_error(m_c.lastErrorText().toStdString());
+        for (const auto &k : keys) {
+            upd->reset();
+            upd->bind(0, QString::fromLatin1(k[1]));
+            upd->bind(1, u8(k[0]));
+            upd->bind(2, u8(k[0]));
+            if (!upd->exec())
+                throw std::runtime_error(upd->error().message.toStdString());
         }
     }
 
     void teachers()
     {
-        const int count = std::max(12, (m_opt.students + 13) / 14);
+        const int count = std::max(14, (m_opt.students + 13) / 14);
         Inserter ins(m_c, "K_Lehrer",
                      {"ID",           "GU_ID",           "Kuerzel",    "Nachname",        "Vorname",
                       "Geschlecht",   "Anrede",          "Titel",      "Amtsbezeichnung", "Geburtsdatum",
@@ -480,47 +671,53 @@ private:
                       "Sortierung",   "Statistik",       "FuerExport", "Aenderbar",       "PersonTyp",
                       "StaatKrz"});
         const char *aemter[] = {"StR", "StR'", "OStR", "OStR'", "StD", "StD'"};
+        QList<int> taught;
+        for (size_t i = 0; i < m_subjects.size(); ++i) {
+            if (m_taught[i])
+                taught << int(i);
+        }
+        const int nTaught = int(taught.size());
         QSet<QString> used;
         for (int i = 0; i < count; ++i) {
             Teacher t;
             t.id = i + 1;
             const bool woman = m_rng.chance(0.6);
-            const QString vorname = QString::fromUtf8(m_rng.pick(woman ? kAdultWomen : kAdultMen));
-            const QString name = QString::fromUtf8(m_rng.pick(kSurnames));
-            QString base = asciiLogin(name).left(3).toUpper();
+            t.vorname = u8(m_rng.pick(woman ? kAdultWomen : kAdultMen));
+            t.name = u8(m_rng.pick(kSurnames));
+            QString base = asciiLogin(t.name).left(3).toUpper();
             if (base.size() < 3)
-                base = (base + asciiLogin(vorname).toUpper()).left(3);
+                base = (base + asciiLogin(t.vorname).toUpper()).left(3);
             t.kuerzel = base;
             for (int n = 2; used.contains(t.kuerzel); ++n)
                 t.kuerzel = base + QString::number(n);
             used.insert(t.kuerzel);
             // Every subject gets teachers first; then two subjects per teacher.
-            const int first = i < kSubjectCount ? i : m_rng.range(0, kSubjectCount - 1);
-            int second = m_rng.range(0, kSubjectCount - 1);
+            const int first = taught[i < nTaught ? i : m_rng.range(0, nTaught - 1)];
+            int second = taught[m_rng.range(0, nTaught - 1)];
             if (second == first)
-                second = (second + 1) % kSubjectCount;
+                second = taught[(taught.indexOf(second) + 1) % nTaught];
             t.subjects = {first, second};
             const int town = townByWeight();
-            const QString mail = QStringLiteral("%1.%2@gymnasium-lindenhof.kelv.de")
-                                     .arg(asciiLogin(vorname), asciiLogin(name));
+            const QString mail =
+                QStringLiteral("%1.%2@%3").arg(asciiLogin(t.vorname), asciiLogin(t.name), u8(m_p.domain));
             ins({t.id,
                  m_rng.guid(),
                  t.kuerzel,
-                 name,
-                 vorname,
+                 t.name,
+                 t.vorname,
                  woman ? "4" : "3",
                  woman ? "Frau" : "Herr",
                  m_rng.chance(0.08) ? "Dr." : "",
-                 QString::fromUtf8(aemter[m_rng.range(0, 2) * 2 + (woman ? 1 : 0)]),
+                 u8(aemter[m_rng.range(0, 2) * 2 + (woman ? 1 : 0)]),
                  QDate(m_year - m_rng.range(28, 63), m_rng.range(1, 12), m_rng.range(1, 28)),
-                 QString::fromUtf8(m_rng.pick(kStreets)),
+                 u8(m_rng.pick(kStreets)),
                  QString::number(m_rng.range(1, 90)),
                  kTowns[size_t(town)].plz,
                  town + 1,
                  QStringLiteral("%1 %2").arg(kTowns[size_t(town)].vorwahl).arg(m_rng.range(10000, 99999)),
                  QString(),
                  mail,
-                 QStringLiteral("%1, %2").arg(kSubjects[first].krz, kSubjects[second].krz),
+                 QStringLiteral("%1, %2").arg(m_subjects[size_t(first)].krz, m_subjects[size_t(second)].krz),
                  QDate(m_year - m_rng.range(0, 25), 8, 1),
                  "+",
                  t.id,
@@ -546,43 +743,80 @@ private:
                 const double entlastung = m_rng.chance(0.2) ? 1.0 + m_rng.range(0, 2) : 0.0;
                 abschnitt({++id, t.id, term.id, term.year, term.section, partTime ? "TZ" : "VZ",
                            m_rng.chance(0.85) ? "B" : "A", "A", soll, soll - entlastung, 0.0, entlastung, 0.0,
-                           0.0, QString::number(kSchulNr)});
+                           0.0, QString::number(m_p.schulNr)});
             }
         }
     }
 
+    const std::vector<int> &trackLevels(const Student &s) const { return m_p.tracks[size_t(s.track)].levels; }
+
+    // Position in the track in a school year `yearsBack` before the current one; a repeated
+    // year keeps the position of the failed one.
+    int positionAt(const Student &s, int yearsBack) const
+    {
+        return s.pos - yearsBack + (s.repeatBack >= 0 && yearsBack > s.repeatBack ? 1 : 0);
+    }
+
+    // Level index in that school year, -1 when the student was not at the school.
+    int levelAt(const Student &s, int yearsBack) const
+    {
+        const int p = positionAt(s, yearsBack);
+        const std::vector<int> &levels = trackLevels(s);
+        return p < 0 || p >= int(levels.size()) ? -1 : levels[size_t(p)];
+    }
+
     void students()
     {
-        // Active students of the current year spread over the levels, plus the two cohorts
-        // that finished the upper school in the two years before.
+        // Active students of the current year spread over the tracks and their levels, plus the
+        // two cohorts of every track that finished it in the two years before.
         const int active = std::clamp(m_opt.students, 1, 10000);
-        const int perLevel = std::max(1, active / kLevelCount);
-        QList<int> levelOf;
-        for (int i = 0; i < active; ++i)
-            levelOf << std::min(kLevelCount - 1, i / perLevel);
-        for (int i = 0; i < 2 * perLevel; ++i)
-            levelOf << (i < perLevel ? kLevelCount : kLevelCount + 1);
+        int weights = 0;
+        for (const demo::TrackDef &t : m_p.tracks)
+            weights += t.weight;
+        struct Slot
+        {
+            int track, pos;
+        };
+        QList<Slot> seats;
+        int placedActive = 0;
+        for (size_t ti = 0; ti < m_p.tracks.size(); ++ti) {
+            const demo::TrackDef &t = m_p.tracks[ti];
+            const int len = int(t.levels.size());
+            const int n = ti + 1 == m_p.tracks.size() ? active - placedActive
+                                                      : std::max(1, active * t.weight / weights);
+            placedActive += n;
+            const int perLevel = std::max(1, n / len);
+            for (int i = 0; i < n; ++i)
+                seats << Slot{int(ti), std::min(len - 1, i / perLevel)};
+            for (int i = 0; i < 2 * perLevel; ++i)
+                seats << Slot{int(ti), len + (i < perLevel ? 0 : 1)};
+        }
+        QHash<qint64, int> cohortSize, placed;
+        auto cohortKey = [](int track, int pos) { return qint64(track) * 1000 + pos; };
+        for (const Slot &sl : std::as_const(seats))
+            cohortSize[cohortKey(sl.track, sl.pos)] += 1;
 
-        QHash<int, int> cohortSize;
-        for (int l : std::as_const(levelOf))
-            cohortSize[l] += 1;
-        QHash<int, int> placed;
+        const bool upperForm = m_p.upperSchool;
+        int breakers = 0;
         int id = 0;
-        for (int level : std::as_const(levelOf)) {
+        for (const Slot &sl : std::as_const(seats)) {
             Student s;
             s.id = ++id;
             s.sex = m_rng.chance(0.5) ? 4 : 3;
-            s.vorname = QString::fromUtf8(m_rng.pick(s.sex == 4 ? kGirls : kBoys));
-            s.name = QString::fromUtf8(m_rng.pick(kSurnames));
-            s.level = level;
-            const int classes = std::max(1, (cohortSize[level] + 27) / 28);
-            s.letter = placed[level]++ % classes;
+            s.vorname = u8(m_rng.pick(s.sex == 4 ? kGirls : kBoys));
+            s.name = u8(m_rng.pick(kSurnames));
+            s.track = sl.track;
+            s.pos = sl.pos;
+            const int classes = std::max(1, (cohortSize[cohortKey(sl.track, sl.pos)] + 27) / 28);
+            s.letter = placed[cohortKey(sl.track, sl.pos)]++ % classes;
             const int r = m_rng.range(1, 100);
             s.religionId =
                 r <= 38 ? 2 : (r <= 70 ? 1 : (r <= 80 ? 3 : 6)); // katholisch, evangelisch, islamisch, ohne
-            s.secondLanguage = subjectIndex(m_rng.chance(0.65) ? "F" : "L");
+            s.secondLanguage =
+                subjectIndex(m_p.form == demo::SchoolForm::GY && m_rng.chance(0.35) ? "L" : "F");
             s.science2 = subjectIndex(m_rng.chance(0.5) ? "PH" : "CH");
             s.arts = subjectIndex(m_rng.chance(0.5) ? "KU" : "MU");
+            s.society = subjectIndex(m_rng.chance(0.5) ? "GE" : "SW");
             const char *lkChoices[] = {"D", "M", "E", "BI", "GE"};
             const int a = m_rng.range(0, 4);
             int b = m_rng.range(0, 3);
@@ -590,13 +824,48 @@ private:
                 ++b;
             s.lk1 = subjectIndex(lkChoices[a]);
             s.lk2 = subjectIndex(lkChoices[b]);
+            s.newLanguage = m_p.form == demo::SchoolForm::WB || m_rng.chance(0.15);
+            s.deepening = m_rng.chance(0.3);
+            s.project = m_rng.chance(0.2);
+            s.artsAlternative = m_rng.chance(0.2) ? m_rng.range(1, 2) : 0;
+            // The kinds of broken rules take turns, so that each of them occurs in every cohort.
+            s.breaks = upperForm && m_rng.chance(0.2) ? (breakers++ % 7) + 1 : 0;
+            if (s.breaks == 5) // takes the new language orally in EF
+                s.newLanguage = true;
             s.ability = std::clamp(m_rng.normal(2.9, 0.8), 1.0, 5.2);
-            const int birthYear = m_year - 11 - level;
-            s.birth = QDate(birthYear, 7, 1).addDays(m_rng.range(0, 364));
+            // A few repeated a year of the lower levels (failed the year before).
+            s.repeatBack = -1;
+            if (m_rng.chance(0.04)) {
+                const int back = m_rng.range(0, 1);
+                const int p = s.pos - back - 1 + 1; // position of the failed and the repeated year
+                const std::vector<int> &levels = trackLevels(s);
+                if (p >= 1 && p + 1 < int(levels.size())) {
+                    const demo::LevelDef &l = m_p.levels[size_t(levels[size_t(p)])];
+                    if (l.graded && l.phase == demo::NoPhase && s.pos < int(levels.size()))
+                        s.repeatBack = back;
+                }
+            }
+            const int firstYearAge =
+                m_p.entryAge + (m_p.levels[size_t(trackLevels(s).front())].grade -
+                                m_p.levels[size_t(m_p.tracks.front().levels.front())].grade);
+            const bool grownUps = m_p.form == demo::SchoolForm::WB || m_p.form == demo::SchoolForm::BK;
+            const int age =
+                firstYearAge + s.pos + (s.repeatBack >= 0 ? 1 : 0) + (grownUps ? m_rng.range(0, 6) : 0);
+            s.birth = QDate(m_year - age, 7, 1).addDays(m_rng.range(0, 364));
             s.townIndex = townByWeight();
-            s.street = QString::fromUtf8(m_rng.pick(kStreets));
+            s.street = u8(m_rng.pick(kStreets));
             s.hausNr = QString::number(m_rng.range(1, 140));
             m_students << s;
+        }
+        // One student of the middle spends the year abroad: a class of its own, grades locked.
+        for (int i = int(m_students.size()) / 3; i < m_students.size(); ++i) {
+            const Student &s = m_students[i];
+            const std::vector<int> &levels = trackLevels(s);
+            if (s.pos > 0 && s.pos < int(levels.size()) && s.repeatBack < 0 &&
+                m_p.levels[size_t(levels[size_t(s.pos)])].graded) {
+                m_lockedStudent = s.id;
+                break;
+            }
         }
 
         Inserter ins(m_c, "Schueler",
@@ -644,33 +913,57 @@ private:
                       "ModifiziertAm",
                       "ModifiziertVon",
                       "Fahrschueler_ID",
-                      "SchulbuchgeldBefreit"});
+                      "SchulbuchgeldBefreit",
+                      "Entlassart",
+                      "Fachklasse_ID"});
         Inserter erz(m_c, "SchuelerErzAdr",
                      {"ID", "Schueler_ID", "ErzieherArt_ID", "Anrede1", "Vorname1", "Name1", "Anrede2",
                       "Vorname2", "Name2", "ErzStrassenname", "ErzHausNr", "ErzPLZ", "ErzOrt_ID", "ErzEMail",
                       "ErzAnschreiben", "Sortierung"});
         Inserter tel(m_c, "SchuelerTelefone",
                      {"ID", "Schueler_ID", "TelefonArt_ID", "Telefonnummer", "Sortierung", "Gesperrt"});
-        int erzId = 0, telId = 0;
+        Inserter foto(m_c, "SchuelerFotos", {"Schueler_ID", "FotoBase64"});
+        int erzId = 0, telId = 0, photos = 0;
+        const bool adultSchool = m_p.form == demo::SchoolForm::WB;
+        const QString previousForm = m_p.form == demo::SchoolForm::G ? QString() : QStringLiteral("G");
         for (const Student &s : std::as_const(m_students)) {
             const Town &town = kTowns[size_t(s.townIndex)];
-            const bool left = s.level >= kLevelCount;
-            const int lastLevel = std::min(s.level, kLevelCount - 1);
-            const int yearsAgo =
-                left ? s.level - (kLevelCount - 1) : 0; // school years since the last one here
+            const std::vector<int> &levels = trackLevels(s);
+            const int len = int(levels.size());
+            const bool left = s.pos >= len;
+            const int lastLevel = levels[size_t(std::min(s.pos, len - 1))];
+            const demo::LevelDef &ll = m_p.levels[size_t(lastLevel)];
+            const int yearsAgo = left ? s.pos - len + 1 : 0; // school years since the last one here
             const int lastYear = m_year - yearsAgo;
             const int lastTerm = left ? termId(lastYear, 2) : m_currentTerm;
-            const int entryYear = m_year - s.level;
-            const QString cls = className(lastLevel, s.letter);
+            const int entryYear = m_year - s.pos + (s.repeatBack >= 0 ? -1 : 0);
+            const QString cls =
+                s.id == m_lockedStudent ? lockedClassName(lastLevel) : className(lastLevel, s.letter);
             const QDate adult = s.birth.addYears(18);
             const QString login = asciiLogin(s.vorname) + QLatin1Char('.') + asciiLogin(s.name);
+            const char *fk = m_p.tracks[size_t(s.track)].fachklasse;
+            const bool withPhoto = photos < 6 && !left && s.id % 7 == 3;
+            // The previous school: a primary school, at the colleges a lower secondary school.
+            struct Previous
+            {
+                QString nr, form, jahrgang;
+            } previous;
+            if (m_p.form == demo::SchoolForm::BK || m_p.form == demo::SchoolForm::WB) {
+                const int k = m_rng.range(0, 2);
+                static const char *const forms[] = {"R", "GE", "H"};
+                previous = {QString::number(160100 + k * 23), QString::fromLatin1(forms[k]),
+                            QStringLiteral("10")};
+            } else {
+                previous = {QString::number(110100 + 17 * m_rng.range(0, 5)), previousForm,
+                            QStringLiteral("04")};
+            }
             ins({s.id,
                  m_rng.guid(),
                  s.name,
                  s.vorname,
                  s.sex,
                  s.birth,
-                 m_rng.chance(0.85) ? QString::fromUtf8(town.name) : QStringLiteral("Kassel"),
+                 m_rng.chance(0.85) ? u8(town.name) : QStringLiteral("Kassel"),
                  s.street,
                  s.hausNr,
                  town.plz,
@@ -678,15 +971,15 @@ private:
                  s.townIndex == 0 && m_rng.chance(0.5) ? QVariant(m_rng.range(1, 4)) : QVariant(),
                  QStringLiteral("%1 %2").arg(town.vorwahl).arg(m_rng.range(100000, 999999)),
                  m_rng.chance(0.4) ? QVariant(login + QStringLiteral("@example.de")) : QVariant(),
-                 login + QStringLiteral("@schueler.gymnasium-lindenhof.kelv.de"),
+                 QStringLiteral("%1@schueler.%2").arg(login, u8(m_p.domain)),
                  s.religionId,
                  "000",
                  left ? 8 : 2,
                  QDate(entryYear, 8, 1),
-                 entryYear - 4,
+                 m_p.form == demo::SchoolForm::G ? entryYear : entryYear - 4,
                  lastLevel + 1,
-                 kLevels[lastLevel].asd,
-                 "GY",
+                 ll.asd,
+                 m_p.krz,
                  cls,
                  lastTerm,
                  lastYear,
@@ -695,47 +988,86 @@ private:
                  "-",
                  adult <= QDate::currentDate() ? "+" : "-",
                  "-",
-                 "-",
+                 withPhoto ? "+" : "-",
                  "-",
                  m_rng.chance(0.2) ? "+" : "-",
-                 QString::number(110100 + 17 * m_rng.range(0, 5)),
-                 "G",
-                 "04",
+                 previousForm.isEmpty() ? QVariant() : QVariant(previous.nr),
+                 previousForm.isEmpty() ? QVariant() : QVariant(previous.form),
+                 previousForm.isEmpty() ? QVariant() : QVariant(previous.jahrgang),
                  QDate(entryYear, 7, 15),
                  left ? QVariant(QDate(lastYear + 1, 6, 30)) : QVariant(),
-                 left ? QVariant("Q2") : QVariant(),
-                 left ? QVariant(kLevelCount) : QVariant(),
+                 left ? QVariant(u8(ll.asd)) : QVariant(),
+                 left ? QVariant(lastLevel + 1) : QVariant(),
                  QDateTime(QDate(m_year, 9, 1), QTime(10, 0)),
                  "Admin",
                  m_rng.chance(0.3) ? QVariant(1) : QVariant(),
-                 m_rng.chance(0.05) ? "+" : "-"});
-
-            const bool single = m_rng.chance(0.12);
-            const QString mother = QString::fromUtf8(m_rng.pick(kAdultWomen));
-            const QString father = QString::fromUtf8(m_rng.pick(kAdultMen));
-            const QString motherName = m_rng.chance(0.1) ? QString::fromUtf8(m_rng.pick(kSurnames)) : s.name;
-            const QString mail = asciiLogin(mother) + QLatin1Char('.') + asciiLogin(motherName) +
-                                 QStringLiteral("@example.de");
-            if (single)
-                erz({++erzId, s.id, 1, "Frau", mother, motherName, QVariant(), QVariant(), QVariant(),
-                     s.street, s.hausNr, town.plz, s.townIndex + 1, mail, "+", 1});
-            else
-                erz({++erzId, s.id, 3, "Frau", mother, motherName, "Herrn", father, s.name, s.street,
-                     s.hausNr, town.plz, s.townIndex + 1, mail, "+", 1});
-            if (!single && m_rng.chance(0.15)) {
-                const Town &other = kTowns[size_t(townByWeight())];
-                erz({++erzId, s.id, 2, "Herrn", father, s.name, QVariant(), QVariant(), QVariant(),
-                     QString::fromUtf8(m_rng.pick(kStreets)), QString::number(m_rng.range(1, 140)), other.plz,
-                     int(&other - kTowns.data()) + 1, QVariant(), "+", 2});
+                 m_rng.chance(0.05) ? "+" : "-",
+                 left ? leavingKind(s) : QVariant(),
+                 fk ? QVariant(m_fachklasseId.value(QString::fromLatin1(fk))) : QVariant()});
+            if (withPhoto) {
+                ++photos;
+                foto({s.id, QString::fromLatin1(demo::portraitPng(quint32(s.id) * 2654435761u).toBase64())});
             }
-            tel({++telId, s.id, 4,
+
+            const QString mother = u8(m_rng.pick(kAdultWomen));
+            const QString father = u8(m_rng.pick(kAdultMen));
+            // Guardian kinds: 1 Mutter, 2 Vater, 3 Eltern, 7 Schüler ist volljährig, and the female form.
+            if (adultSchool || (adult <= QDate::currentDate() && m_rng.chance(0.5))) {
+                erz({++erzId, s.id, s.sex == 4 ? m_kindAdultFemale : 7, s.sex == 4 ? "Frau" : "Herrn",
+                     s.vorname, s.name, QVariant(), QVariant(), QVariant(), s.street, s.hausNr, town.plz,
+                     s.townIndex + 1, QVariant(), "+", 1});
+            } else {
+                const int kind = m_rng.chance(0.03) ? 2 : (m_rng.chance(0.12) ? 1 : 3);
+                const QString motherName = m_rng.chance(0.1) ? u8(m_rng.pick(kSurnames)) : s.name;
+                const QString mail = asciiLogin(mother) + QLatin1Char('.') + asciiLogin(motherName) +
+                                     QStringLiteral("@example.de");
+                if (kind == 3)
+                    erz({++erzId, s.id, 3, "Frau", mother, motherName, "Herrn", father, s.name, s.street,
+                         s.hausNr, town.plz, s.townIndex + 1, mail, "+", 1});
+                else if (kind == 1)
+                    erz({++erzId, s.id, 1, "Frau", mother, motherName, QVariant(), QVariant(), QVariant(),
+                         s.street, s.hausNr, town.plz, s.townIndex + 1, mail, "+", 1});
+                else // the father alone
+                    erz({++erzId, s.id, 2, "Herrn", father, s.name, QVariant(), QVariant(), QVariant(),
+                         u8(m_rng.pick(kStreets)), QString::number(m_rng.range(1, 140)), town.plz,
+                         s.townIndex + 1, QVariant(), "+", 1});
+                if (kind == 3 && m_rng.chance(0.15)) {
+                    const Town &other = kTowns[size_t(townByWeight())];
+                    erz({++erzId, s.id, 2, "Herrn", father, s.name, QVariant(), QVariant(), QVariant(),
+                         u8(m_rng.pick(kStreets)), QString::number(m_rng.range(1, 140)), other.plz,
+                         int(&other - kTowns.data()) + 1, QVariant(), "+", 2});
+                }
+            }
+            tel({++telId, s.id, m_kindMobile,
                  QStringLiteral("015%1 %2").arg(m_rng.range(1, 9)).arg(m_rng.range(1000000, 9999999)), 1,
                  "-"});
             if (m_rng.chance(0.6))
-                tel({++telId, s.id, 5,
+                tel({++telId, s.id, m_kindLandline,
                      QStringLiteral("017%1 %2").arg(m_rng.range(0, 9)).arg(m_rng.range(1000000, 9999999)), 2,
                      "-"});
         }
+    }
+
+    // The qualification a student who finished the track left with: mostly the track's own; at
+    // the upper school some only the school part of the technical-college entrance qualification.
+    QVariant leavingKind(const Student &s)
+    {
+        const int r = m_rng.range(1, 100);
+        switch (m_p.form) {
+        case demo::SchoolForm::G:
+            return QVariant();
+        case demo::SchoolForm::R:
+            return r <= 55 ? "G" : (r <= 90 ? "F" : "D");
+        case demo::SchoolForm::GE:
+        case demo::SchoolForm::GY:
+        case demo::SchoolForm::WB:
+            return s.id % 7 == 0 ? "H" : (r <= 95 ? "K" : "A"); // every seventh: the FHR school part only
+        case demo::SchoolForm::BK:
+            break;
+        }
+        static const char *const byTrack[][2] = {
+            {"3F", "3A"}, {"4D", "4A"}, {"5J", "5A"}, {"0K", "0H"}, {"6J", "6A"}};
+        return byTrack[std::min(s.track, 4)][r <= 85 ? 0 : 1];
     }
 
     int termId(int year, int section) const
@@ -747,15 +1079,22 @@ private:
         return 0;
     }
 
-    static QString className(int level, int letter)
+    QString className(int level, int letter) const
     {
-        if (level >= kFirstUpperLevel)
-            return QString::fromLatin1(kLevels[level].name);
+        const demo::LevelDef &l = m_p.levels[size_t(level)];
+        if (l.phase != demo::NoPhase)
+            return QString::fromLatin1(l.prefix);
         // a to z, then aa, ab, ... for very large demo schools
         QString suffix = QChar(QLatin1Char('a').unicode() + letter % 26);
         if (letter >= 26)
             suffix.prepend(QChar(QLatin1Char('a').unicode() + (letter / 26 - 1) % 26));
-        return QString::fromLatin1(kLevels[level].name) + suffix;
+        return QString::fromLatin1(l.prefix) + suffix;
+    }
+
+    // The one-student class of the student abroad, whose grades are locked.
+    QString lockedClassName(int level) const
+    {
+        return QString::fromLatin1(m_p.levels[size_t(level)].prefix) + QStringLiteral("X");
     }
 
     int teacherFor(int subject, uint key)
@@ -764,45 +1103,134 @@ private:
         return list.isEmpty() ? 0 : list[int(key % uint(list.size()))];
     }
 
-    // Subjects of a student at a level: (subject index, course kind)
-    QList<QPair<int, QString>> subjectsOf(const Student &s, int level) const
+    bool isRole(int subject, demo::SubjectRole role) const
+    {
+        return m_subjects[size_t(subject)].role == role;
+    }
+
+    // Abitur subjects 1 to 4 of an upper-school student (-1: none).
+    std::array<int, 4> abiturSubjects(const Student &s) const
+    {
+        std::array<int, 4> a{s.lk1, s.breaks == 2 ? -1 : s.lk2, -1, s.society};
+        for (const char *krz : {"D", "M", "E"}) {
+            const int i = subjectIndex(krz);
+            if (i != s.lk1 && i != s.lk2 && m_taught[size_t(i)]) {
+                a[2] = i;
+                break;
+            }
+        }
+        if (s.breaks == 7 && m_taught[size_t(subjectIndex("SP"))])
+            a[2] = subjectIndex("SP");
+        if (a[3] == a[0] || a[3] == a[1])
+            a[3] = subjectIndex(a[3] == subjectIndex("GE") ? "SW" : "GE");
+        return a;
+    }
+
+    // Subjects of a student at a level and section: (subject index, school course kind).
+    QList<QPair<int, QString>> subjectsOf(const Student &s, int level, int section) const
     {
         QList<QPair<int, QString>> out;
-        const bool upper = level >= kFirstUpperLevel;
-        const bool quali = level > kFirstUpperLevel;
-        for (int i = 0; i < kSubjectCount; ++i) {
-            const Subject &sub = kSubjects[i];
-            if (level < sub.from || level > sub.to)
+        const demo::LevelDef &l = m_p.levels[size_t(level)];
+        const int phase = l.phase;
+        const bool upper = phase != demo::NoPhase;
+        const std::array<int, 4> abi = abiturSubjects(s);
+        for (int i = 0; i < int(m_subjects.size()); ++i) {
+            const demo::SubjectDef &sub = m_subjects[size_t(i)];
+            if (!m_taught[size_t(i)] || l.grade < sub.fromGrade || l.grade > sub.toGrade)
                 continue;
-            if (sub.role == SecondLanguage && i != s.secondLanguage)
-                continue;
-            if (sub.role == Religion) {
-                const int wanted = s.religionId == 2
-                                       ? subjectIndex("KR")
-                                       : (s.religionId == 1 ? subjectIndex("ER") : subjectIndex("PL"));
-                if (i != wanted)
-                    continue;
-            }
-            if (upper) {
-                if (sub.role == Science && i != subjectIndex("BI") && i != s.science2)
-                    continue;
-                if (sub.role == Arts && i != s.arts)
-                    continue;
-                if (qstrcmp(sub.krz, "IF") == 0)
-                    continue;
-            }
+            const bool abiSubject = std::find(abi.begin(), abi.end(), i) != abi.end() && phase >= demo::Q1;
             QString kind = QStringLiteral("PUK");
-            if (upper) {
-                if (quali && i == s.lk1)
+            switch (sub.role) {
+            case demo::SecondLanguage:
+                if (i != s.secondLanguage || (upper && s.newLanguage && phase > demo::EF))
+                    continue;
+                kind = QStringLiteral("WPI");
+                break;
+            case demo::Religion: {
+                // Without a Christian confession: practical philosophy, philosophy in the upper school.
+                const bool wanted = s.religionId == 2 ? i == subjectIndex("KR")
+                                    : s.religionId == 1
+                                        ? i == subjectIndex("ER")
+                                        : (i == subjectIndex("PP") || i == subjectIndex("PL"));
+                if (!wanted || (s.breaks == 6 && phase >= demo::Q1))
+                    continue;
+                break;
+            }
+            case demo::NewLanguage:
+                if (!s.newLanguage)
+                    continue;
+                break;
+            case demo::Science:
+                if (upper && i != subjectIndex("BI") && i != s.science2 && !abiSubject)
+                    continue;
+                break;
+            case demo::Arts:
+                if (upper) {
+                    if (i != s.arts)
+                        continue;
+                    if (s.breaks == 4) { // art only in Q1.1 and Q2.1
+                        if (phase == demo::EF || section == 2)
+                            continue;
+                    } else if (phase == demo::Q2 || (phase == demo::Q1 && s.artsAlternative > 0) ||
+                               (s.breaks == 6 && phase >= demo::Q1)) {
+                        continue;
+                    }
+                }
+                break;
+            case demo::Literature:
+                if (s.artsAlternative != 1 || s.breaks == 4)
+                    continue;
+                break;
+            case demo::PracticalMusic:
+                if (s.artsAlternative != 2 || s.breaks == 4)
+                    continue;
+                break;
+            case demo::ProjectCourse:
+                if (!s.project)
+                    continue;
+                kind = QStringLiteral("PJK");
+                break;
+            case demo::DeepeningCourse:
+                if (!s.deepening)
+                    continue;
+                kind = QStringLiteral("VTF");
+                break;
+            case demo::Society:
+                if (upper && phase > demo::EF && i != s.society && !abiSubject) {
+                    if (phase != demo::Q2 || s.breaks == 6)
+                        continue;
+                    kind = QStringLiteral("ZK"); // the other one as an additional course
+                }
+                break;
+            case demo::Other:
+                if (upper && qstrcmp(sub.krz, "IF") == 0)
+                    continue;
+                if (qstrcmp(sub.krz, "SP") == 0 && s.breaks == 3 && phase == demo::Q1 && section == 2)
+                    continue;
+                break;
+            default:
+                break;
+            }
+            // German taken orally in Q2.1 (unless it is an LK), where it must be written.
+            const bool germanOral = qstrcmp(sub.krz, "D") == 0 && s.breaks == 1 && phase == demo::Q2 &&
+                                    section == 1 && i != s.lk1 && i != abi[1];
+            if (upper && kind == QLatin1String("PUK")) {
+                if (germanOral)
+                    kind = QStringLiteral("GKM");
+                else if (phase >= demo::Q1 && i == s.lk1)
                     kind = QStringLiteral("LK1");
-                else if (quali && i == s.lk2)
+                else if (phase >= demo::Q1 && i == abi[1])
                     kind = QStringLiteral("LK2");
-                else if (sub.role == Core || sub.role == SecondLanguage || i == subjectIndex("BI"))
+                else if (sub.role == demo::NewLanguage && s.breaks == 5 && phase == demo::EF)
+                    kind = QStringLiteral("GKM");
+                else if (sub.role == demo::Core || sub.role == demo::SecondLanguage ||
+                         sub.role == demo::NewLanguage || i == abi[2] ||
+                         (phase == demo::EF && i == subjectIndex("BI")))
                     kind = QStringLiteral("GKS");
                 else
                     kind = QStringLiteral("GKM");
-            } else if (sub.role == SecondLanguage) {
-                kind = QStringLiteral("WPI");
+            } else if (upper && kind == QLatin1String("WPI")) {
+                kind = QStringLiteral("GKS");
             }
             out << qMakePair(i, kind);
         }
@@ -813,14 +1241,17 @@ private:
     {
         const bool current = term.id == m_currentTerm;
         const int yearsBack = m_year - term.year;
-        // Students of this term by level and class name.
+        const bool yearEnd = term.section == 2 && !current;
+        // Students of this term by class name.
         QMap<QString, QList<int>> byClass; // class name -> indexes into m_students
         QHash<QString, int> levelOfClass;
         for (int i = 0; i < m_students.size(); ++i) {
-            const int level = m_students[i].level - yearsBack;
-            if (level < 0 || level >= kLevelCount)
+            const int level = levelAt(m_students[i], yearsBack);
+            if (level < 0)
                 continue;
-            const QString cls = className(level, m_students[i].letter);
+            const QString cls = current && m_students[i].id == m_lockedStudent
+                                    ? lockedClassName(level)
+                                    : className(level, m_students[i].letter);
             byClass[cls] << i;
             levelOfClass[cls] = level;
         }
@@ -828,7 +1259,9 @@ private:
         static const QStringList classCols = {"ID",           "Klasse",      "Bezeichnung",
                                               "ASDKlasse",    "Jahrgang_ID", "Schuljahresabschnitts_ID",
                                               "PruefOrdnung", "Sichtbar",    "Sortierung",
-                                              "Klassenart",   "OrgFormKrz",  "ASDSchulformNr"};
+                                              "Klassenart",   "OrgFormKrz",  "ASDSchulformNr",
+                                              "FKlasse",      "VKlasse",     "NotenGesperrt",
+                                              "Fachklasse_ID"};
         Inserter klassen(m_c, "Klassen", classCols);
         Inserter klassenLehrer(m_c, "KlassenLehrer", {"Klassen_ID", "Lehrer_ID", "Reihenfolge"});
         Inserter kurse(m_c, "Kurse",
@@ -860,26 +1293,49 @@ private:
                             "Schulbesuchsjahre",
                             "Hochrechnung",
                             "DatumVon",
-                            "DatumBis"});
+                            "DatumBis",
+                            "Folgeklasse",
+                            "Folgeklasse_ID",
+                            "VersetzungKrz",
+                            "NPV_Fach_ID",
+                            "NPV_Datum",
+                            "NPV_NoteKrz",
+                            "Fachklasse_ID"});
         Inserter leistung(m_c, "SchuelerLeistungsdaten",
                           {"ID", "Abschnitt_ID", "Fach_ID", "Fachlehrer_ID", "Fachlehrer", "Kurs_ID",
                            "Kursart", "KursartAllg", "NotenKrz", "FehlStd", "uFehlStd", "AufZeugnis",
-                           "Wochenstunden", "Sortierung", "Gewichtung", "Hochrechnung"});
+                           "Wochenstunden", "Sortierung", "Gewichtung", "Hochrechnung", "AbiFach"});
         Inserter fehl(m_c, "SchuelerFehlstunden",
                       {"ID", "Abschnitt_ID", "Datum", "VonStd", "BisStd", "FehlStd", "Entschuldigt",
                        "Ganztaegig", "Fach_ID", "Lehrer_ID", "Bemerkung"});
 
+        const int mathe = subjectIndex("M");
         for (auto it = byClass.cbegin(); it != byClass.cend(); ++it) {
             const QString cls = it.key();
             const int level = levelOfClass[cls];
-            const bool upper = level >= kFirstUpperLevel;
+            const demo::LevelDef &ld = m_p.levels[size_t(level)];
+            const bool upper = ld.phase != demo::NoPhase;
+            const bool locked = current && cls == lockedClassName(level) && !m_students.isEmpty() &&
+                                it.value().size() == 1 &&
+                                m_students[it.value().front()].id == m_lockedStudent;
             const int classId = ++m_klassenId;
-            const QString po = upper ? QStringLiteral("APO-GOSt") : QStringLiteral("APO-SI");
-            klassen(
-                {classId, cls,
-                 upper ? QString::fromUtf8(kLevels[level].bez) : QStringLiteral("Klasse %1").arg(cls),
-                 QStringLiteral("%1%2").arg(kLevels[level].asd, upper ? QString() : cls.right(1).toUpper()),
-                 level + 1, term.id, po, "+", classId, "GY", "G", "20"});
+            const int letter = m_students[it.value().front()].letter;
+            const int next = m_follow[size_t(level)];
+            const int prev = m_previous[size_t(level)];
+            const char *fk = m_p.tracks[size_t(m_students[it.value().front()].track)].fachklasse;
+            const QVariant fachklasse =
+                fk ? QVariant(m_fachklasseId.value(QString::fromLatin1(fk))) : QVariant();
+            const QString po = u8(ld.po);
+            klassen({classId, cls,
+                     locked ? u8("Auslandsaufenthalt")
+                            : (upper ? u8(ld.bez) : QStringLiteral("%1 %2").arg(u8(ld.bez), cls.right(1))),
+                     cls.left(6), level + 1, term.id, po, "+", classId, "RK",
+                     m_p.form == demo::SchoolForm::WB && qstrcmp(ld.sgl, "AG") == 0 ? "A" : "G", ld.sgl,
+                     next >= 0 ? QVariant(className(next, letter)) : QVariant(),
+                     prev >= 0 ? QVariant(className(prev, letter)) : QVariant(), locked ? "+" : "-",
+                     fachklasse});
+            if (current && !locked)
+                m_currentClasses << classId;
             // Form teachers stay with their class as long as it exists.
             const uint key = qHash(cls) ^ uint(term.year - m_year + 3 - level);
             const int t1 = int(key % uint(m_teachers.size()));
@@ -887,13 +1343,15 @@ private:
             klassenLehrer({classId, m_teachers[t1].id, 1});
             if (t2 != t1)
                 klassenLehrer({classId, m_teachers[t2].id, 2});
+            if (current && !locked)
+                m_classTeachers.insert(t1);
 
             // Upper-school courses: takers of a subject and kind in chunks of at most 24.
             QHash<QString, QList<int>> courseOf; // "subject|kind" -> course IDs, takers assigned in order
             QHash<QString, int> takers, seen;
             if (upper) {
                 for (int si : it.value()) {
-                    for (const auto &[sub, kind] : subjectsOf(m_students[si], level))
+                    for (const auto &[sub, kind] : subjectsOf(m_students[si], level, term.section))
                         takers[QStringLiteral("%1|%2").arg(sub).arg(kind)] += 1;
                 }
                 QStringList keys = takers.keys();
@@ -906,13 +1364,14 @@ private:
                         const int kursId = ++m_kursId;
                         const int ti = teacherFor(sub, uint(kursId));
                         const bool lk = kind.startsWith(QLatin1String("LK"));
-                        kurse({kursId, term.id, term.year, term.section, sub + 1, kind,
+                        kurse({kursId, term.id, term.year, term.section, sub + 1, kindAllg(kind),
                                QStringLiteral("%1-%2%3")
-                                   .arg(kSubjects[sub].krz, lk ? QStringLiteral("LK") : QStringLiteral("GK"))
-                                   .arg(c + 1),
-                               level + 1, kLevels[level].asd, kLevels[level].asd, m_teachers[ti].id,
-                               m_teachers[ti].kuerzel, lk ? 5 : 3, "+", kursId,
-                               QString::fromUtf8(kSubjects[sub].bez), kSchulNr, "K"});
+                                   .arg(QString::fromLatin1(m_subjects[size_t(sub)].krz),
+                                        lk ? QStringLiteral("LK") : kindAllg(kind).left(3))
+                                   .arg(c + 1)
+                                   .left(20),
+                               level + 1, ld.asd, ld.asd, m_teachers[ti].id, m_teachers[ti].kuerzel,
+                               lk ? 5 : 3, "+", kursId, u8(m_subjects[size_t(sub)].bez), m_p.schulNr, "K"});
                         courseOf[k] << kursId;
                     }
                 }
@@ -921,6 +1380,8 @@ private:
             for (int si : it.value()) {
                 const Student &s = m_students[si];
                 const int abschnittId = ++m_abschnittId;
+                const bool failed = yearEnd && s.repeatBack >= 0 && yearsBack == s.repeatBack + 1;
+                const bool repeating = s.repeatBack >= 0 && yearsBack == s.repeatBack;
                 // Absences first: the term row carries their sums.
                 int sum = 0, unexcused = 0;
                 const QDate until = current ? std::min(term.to, QDate::currentDate().addDays(-1)) : term.to;
@@ -947,7 +1408,28 @@ private:
                                              QVariant(),
                                              excused ? QStringLiteral("Krankheit") : QVariant()};
                 }
+                // Promotion at the end of a finished school year: a few failed, a few passed a
+                // re-examination.
+                QVariant mark, npFach, npDatum, npNote;
+                const int pos = positionAt(s, yearsBack);
+                const std::vector<int> &own = trackLevels(s);
+                const int ownNext = failed ? level : (pos + 1 < int(own.size()) ? own[size_t(pos + 1)] : -1);
+                // A third year of the entry phase is no promotion decision.
+                if (yearEnd && !upper && next >= 0 && (failed || ownNext == next)) {
+                    mark = failed ? QStringLiteral("N") : QStringLiteral("V");
+                    const bool reexam = failed ? m_rng.chance(0.5) : m_rng.chance(0.04);
+                    if (reexam && ld.graded) {
+                        npFach = mathe + 1;
+                        npDatum = QDate(term.year + 1, 8, 20);
+                        npNote = failed ? QStringLiteral("5") : QStringLiteral("4");
+                        if (!failed)
+                            mark = QStringLiteral("VP"); // promoted after the re-examination
+                    }
+                } else if (yearEnd && upper && ld.phase < demo::Q2) {
+                    mark = QStringLiteral("V");
+                }
                 const QDate conference = term.to.addDays(-10);
+                const QString folge = ownNext >= 0 ? className(ownNext, s.letter) : QString();
                 abschnitt({abschnittId,
                            s.id,
                            term.id,
@@ -957,24 +1439,35 @@ private:
                            classId,
                            cls,
                            level + 1,
-                           kLevels[level].asd,
-                           "GY",
+                           ld.asd,
+                           ld.sgl,
                            po,
                            m_teachers[t1].kuerzel,
                            sum,
                            unexcused,
                            current ? QVariant() : QVariant(conference),
                            current ? QVariant() : QVariant(term.to.addDays(-5)),
-                           "-",
+                           repeating ? "+" : "-",
                            "+",
-                           level + 5,
+                           ld.grade,
                            0,
                            term.from,
-                           term.to});
+                           term.to,
+                           folge.isEmpty() ? QVariant() : QVariant(folge),
+                           QVariant(),
+                           mark,
+                           npFach,
+                           npDatum,
+                           npNote,
+                           fachklasse});
                 for (const QVariantList &a : std::as_const(absences))
                     fehl(a);
 
-                for (const auto &[sub, kind] : subjectsOf(s, level)) {
+                const std::array<int, 4> abi = abiturSubjects(s);
+                const double ability = failed ? s.ability + 1.6 : s.ability;
+                const bool active = s.pos < int(trackLevels(s).size());
+                const int half = upper ? (ld.phase - 1) * 2 + term.section - 1 : -1;
+                for (const auto &[sub, kind] : subjectsOf(s, level, term.section)) {
                     int kursId = 0;
                     int ti = teacherFor(sub, qHash(cls) + uint(sub));
                     if (upper) {
@@ -987,14 +1480,332 @@ private:
                     }
                     const int hoursMissed =
                         sum > 0 && m_rng.chance(0.5) ? m_rng.range(0, std::min(sum, 6)) : 0;
+                    const QString grade = ld.graded ? gradeText(m_rng, ability, upper) : QString();
+                    const int hours = kind.startsWith(QLatin1String("LK"))
+                                          ? 5
+                                          : (upper ? 3 : m_subjects[size_t(sub)].hours);
+                    const int abiNo = upper && ld.phase >= demo::Q1
+                                          ? int(std::find(abi.begin(), abi.end(), sub) - abi.begin()) + 1
+                                          : 0;
                     leistung({++m_leistungId, abschnittId, sub + 1, m_teachers[ti].id, m_teachers[ti].kuerzel,
-                              kursId > 0 ? QVariant(kursId) : QVariant(), kind, kind,
-                              current ? QVariant() : QVariant(gradeText(m_rng, s.ability, upper)),
-                              hoursMissed, 0, "+",
-                              kind.startsWith(QLatin1String("LK")) ? 5 : (upper ? 3 : kSubjects[sub].hours),
-                              (sub + 1) * 10, 1, 0});
+                              kursId > 0 ? QVariant(kursId) : QVariant(), kind, kindAllg(kind),
+                              grade.isEmpty() ? QVariant() : QVariant(grade), hoursMissed, 0, "+", hours,
+                              (sub + 1) * 10, 1, 0,
+                              abiNo >= 1 && abiNo <= 4 ? QVariant(QString::number(abiNo)) : QVariant()});
+                    if (upper && active && half >= 0 && half < 6) {
+                        HalfYear &h = m_history[s.id][sub][size_t(half)];
+                        h = HalfYear{true, kind, grade, kursId, m_teachers[ti].id, hours};
+                    }
                 }
             }
+        }
+
+        // At the vocational college a student may change class within the term: the row of the
+        // class left carries the next change number, the current class keeps number 0.
+        if (!current || m_p.form != demo::SchoolForm::BK)
+            return;
+        QHash<int, QList<QPair<int, QString>>> classesOfLevel; // level -> (class ID, name)
+        {
+            int id = m_klassenId - int(byClass.size());
+            for (auto it = byClass.cbegin(); it != byClass.cend(); ++it)
+                classesOfLevel[levelOfClass[it.key()]] << qMakePair(++id, it.key());
+        }
+        for (auto it = byClass.cbegin(); it != byClass.cend(); ++it) {
+            const int level = levelOfClass[it.key()];
+            const QList<QPair<int, QString>> &same = classesOfLevel[level];
+            if (same.size() < 2)
+                continue;
+            for (int si : it.value()) {
+                const Student &s = m_students[si];
+                if (s.id % 29 != 0 || s.id == m_lockedStudent)
+                    continue;
+                const QPair<int, QString> &other = same[0].second == it.key() ? same[1] : same[0];
+                const demo::LevelDef &ld = m_p.levels[size_t(level)];
+                const char *fk = m_p.tracks[size_t(s.track)].fachklasse;
+                abschnitt({++m_abschnittId,
+                           s.id,
+                           term.id,
+                           term.year,
+                           term.section,
+                           1,
+                           other.first,
+                           other.second,
+                           level + 1,
+                           ld.asd,
+                           ld.sgl,
+                           u8(ld.po),
+                           QVariant(),
+                           0,
+                           0,
+                           QVariant(),
+                           QVariant(),
+                           "-",
+                           "+",
+                           ld.grade,
+                           0,
+                           term.from,
+                           term.from.addDays(27),
+                           QVariant(),
+                           QVariant(),
+                           QVariant(),
+                           QVariant(),
+                           QVariant(),
+                           QVariant(),
+                           fk ? QVariant(m_fachklasseId.value(QString::fromLatin1(fk))) : QVariant()});
+            }
+        }
+    }
+
+    // Abitur record and subject rows of every current EF, Q1 and Q2 student, from the courses.
+    void upperSchool()
+    {
+        if (!m_p.upperSchool)
+            return;
+        Inserter abitur(m_c, "SchuelerAbitur",
+                        {"ID", "Schueler_ID", "Jahr", "Abschnitt", "Schuljahresabschnitts_ID", "BLL_Art",
+                         "Thema_PJK", "Zugelassen", "FS2_SekI_Manuell", "FranzBilingual"});
+        Inserter faecher(m_c, "SchuelerAbiFaecher",
+                         {"ID",      "Schueler_ID",   "Fach_ID",     "FachKrz", "KursartAllg",
+                          "Kurs_ID", "Fachlehrer_ID", "FSortierung", "AbiFach", "P11_1",
+                          "P11_2",   "P12_1",         "P12_2",       "P13_1",   "P13_2",
+                          "S11_1",   "S11_2",         "S12_1",       "S12_2",   "S13_1",
+                          "S13_2",   "W12_1",         "W12_2",       "W13_1",   "W13_2"});
+        int abiId = 0, fachId = 0;
+        for (const Student &s : std::as_const(m_students)) {
+            const int level = levelAt(s, 0);
+            if (level < 0 || s.pos >= int(trackLevels(s).size()))
+                continue;
+            const demo::LevelDef &ld = m_p.levels[size_t(level)];
+            if (ld.phase == demo::NoPhase || !m_history.contains(s.id))
+                continue;
+            const bool q = ld.phase >= demo::Q1;
+            const bool bll = s.project && s.id % 3 == 0;
+            const bool admissionDue = ld.phase == demo::Q2 && m_section == 2;
+            abitur({++abiId, s.id, m_year, m_section, m_currentTerm, bll ? "P" : "K",
+                    bll ? QVariant(u8("Stadtgeschichte im Spiegel der Kelvaue")) : QVariant(),
+                    admissionDue && s.breaks == 0 ? "+" : "-", "-", "-"});
+            const std::array<int, 4> abi = abiturSubjects(s);
+            const QMap<int, SubjectHistory> &subjects = m_history[s.id];
+            for (auto it = subjects.cbegin(); it != subjects.cend(); ++it) {
+                const int sub = it.key();
+                const SubjectHistory &h = it.value();
+                QString last;
+                int kursId = 0, teacherId = 0;
+                for (const HalfYear &y : h) {
+                    if (y.taken) {
+                        last = y.kind;
+                        kursId = y.kursId;
+                        teacherId = y.teacherId;
+                    }
+                }
+                const int abiNo = q ? int(std::find(abi.begin(), abi.end(), sub) - abi.begin()) + 1 : 0;
+                QVariantList row{++fachId,
+                                 s.id,
+                                 sub + 1,
+                                 m_subjects[size_t(sub)].krz,
+                                 kindAllg(last),
+                                 kursId,
+                                 teacherId,
+                                 (sub + 1) * 10,
+                                 abiNo >= 1 && abiNo <= 4 ? QVariant(QString::number(abiNo)) : QVariant()};
+                for (const HalfYear &y : h)
+                    row << (y.taken && !y.points.isEmpty() ? QVariant(y.points) : QVariant());
+                for (const HalfYear &y : h)
+                    row << (y.taken
+                                ? QVariant(writtenKind(y.kind) ? QStringLiteral("S") : QStringLiteral("M"))
+                                : QVariant());
+                for (size_t i = 2; i < 6; ++i)
+                    row << (h[i].taken ? QVariant(h[i].hours) : QVariant());
+                faecher(row);
+            }
+        }
+    }
+
+    // Language sequences: English from the first year it is taught, the second language from
+    // grade 7, a new language from the introductory phase.
+    void languages()
+    {
+        if (m_p.form == demo::SchoolForm::G)
+            return;
+        Inserter ins(m_c, "SchuelerSprachenfolge",
+                     {"ID", "Schueler_ID", "Sprache", "ReihenfolgeNr", "ASDJahrgangVon", "ASDJahrgangBis",
+                      "AbschnittVon", "Referenzniveau"});
+        const bool secondary = m_p.form == demo::SchoolForm::R || m_p.form == demo::SchoolForm::GE ||
+                               m_p.form == demo::SchoolForm::GY;
+        int id = 0;
+        for (const Student &s : std::as_const(m_students)) {
+            const int level = levelAt(s, 0) >= 0 ? levelAt(s, 0) : trackLevels(s).back();
+            const int grade = m_p.levels[size_t(level)].grade;
+            ins({++id, s.id, "E", 1, "05", QVariant(), 1, grade >= 10 ? "B1" : "A2"});
+            if (secondary && grade >= 7) {
+                ins({++id, s.id, m_subjects[size_t(s.secondLanguage)].statistikKrz, 2, "07",
+                     s.newLanguage && grade >= 12 ? QVariant("EF") : QVariant(), 1, QVariant()});
+            } else if (!secondary && s.id % 3 == 0) {
+                // Learnt at the school before: French from grade 7 to 9.
+                ins({++id, s.id, "F", 2, "07", "09", 1, "A2"});
+            }
+            if (s.newLanguage && (m_p.form == demo::SchoolForm::WB || grade >= 11) && m_p.upperSchool)
+                ins({++id, s.id, "S", 3, "EF", QVariant(), 1, QVariant()});
+        }
+    }
+
+    // General addresses with contact persons; the companies of the students in training or
+    // in work experience.
+    void addresses()
+    {
+        struct Address
+        {
+            int art; // K_Adressart: 1 Betrieb, 2 Praktikumsstelle, 3 Maßnahmeträger, 4 Behörde
+            const char *name1, *name2, *branche, *strasse;
+            int town;
+        } list[] = {{1, "Kelvtec GmbH", "Software und Netzwerke", "IT", "Industriestraße", 0},
+                    {1, "Stadtwerke Lindenau", nullptr, "Energie", "Am Kraftwerk", 0},
+                    {1, "Autohaus Birkenfeld", "Inh. R. Sommer", "Kfz", "Kelvstedter Straße", 2},
+                    {2, "Kreiskrankenhaus Lindenau", nullptr, "Gesundheit", "Klinikweg", 0},
+                    {2, "Kindertagesstätte Sonnenschein", nullptr, "Soziales", "Rosenstraße", 1},
+                    {3, "Bildungswerk Kelv e.V.", nullptr, "Bildung", "Marktplatz", 0},
+                    {4, "Schulamt für den Kreis Lindenau", nullptr, "Verwaltung", "Kreishausplatz", 0},
+                    {4, "Jugendamt Lindenau", nullptr, "Verwaltung", "Rathausplatz", 0}};
+        Inserter adr(m_c, "K_AllgAdresse",
+                     {"ID", "AdressArt_ID", "AllgAdrName1", "AllgAdrName2", "AllgAdrStrassenname",
+                      "AllgAdrHausNr", "AllgAdrPLZ", "AllgAdrOrt_ID", "AllgAdrTelefon1", "AllgAdrEmail",
+                      "AllgAdrBranche", "AllgAdrAusbildungsBetrieb", "AllgAdrBietetPraktika", "Sichtbar",
+                      "Sortierung", "Aenderbar", "GU_ID"});
+        Inserter ansprech(
+            m_c, "AllgAdrAnsprechpartner",
+            {"ID", "Adresse_ID", "Name", "Vorname", "Anrede", "Telefon", "EMail", "Abteilung", "GU_ID"});
+        int id = 0, contactId = 0;
+        QList<int> companies, placements;
+        for (const Address &a : list) {
+            ++id;
+            const Town &t = kTowns[size_t(a.town)];
+            adr({id, a.art, u8(a.name1), orNull(a.name2), u8(a.strasse), QString::number(id * 3 + 1), t.plz,
+                 a.town + 1, QStringLiteral("%1 %2").arg(t.vorwahl).arg(3000 + id * 17),
+                 QStringLiteral("info@adresse%1.example.de").arg(id), u8(a.branche), a.art == 1 ? "+" : "-",
+                 a.art <= 2 ? "+" : "-", "+", id, "+", m_rng.guid()});
+            const int contacts = a.art == 4 ? 1 : 2;
+            for (int c = 0; c < contacts; ++c) {
+                const bool woman = m_rng.chance(0.5);
+                ansprech({++contactId, id, u8(m_rng.pick(kSurnames)),
+                          u8(m_rng.pick(woman ? kAdultWomen : kAdultMen)), woman ? "Frau" : "Herr",
+                          QStringLiteral("%1 %2-%3").arg(t.vorwahl).arg(3000 + id * 17).arg(c + 10),
+                          QVariant(), c == 0 ? u8("Ausbildung") : u8("Personal"), m_rng.guid()});
+                m_contactsOf[id] << contactId;
+            }
+            if (a.art == 1)
+                companies << id;
+            if (a.art <= 2)
+                placements << id;
+        }
+        // Students of the dual system have their company; a few others a work-experience place.
+        Inserter link(m_c, "Schueler_AllgAdr",
+                      {"ID", "Schueler_ID", "Adresse_ID", "Ansprechpartner_ID", "Vertragsart_ID",
+                       "Vertragsbeginn", "Vertragsende", "Praktikum", "AllgAdrAnschreiben", "Sortierung",
+                       "Betreuungslehrer_ID"});
+        int linkId = 0;
+        for (const Student &s : std::as_const(m_students)) {
+            if (s.pos >= int(trackLevels(s).size()))
+                continue;
+            const char *fk = m_p.tracks[size_t(s.track)].fachklasse;
+            const bool dual = fk && qstrcmp(fk, "FI") == 0;
+            // At the primary school the provider of the all-day care instead of a work placement.
+            const bool primary = m_p.form == demo::SchoolForm::G;
+            const bool practice = !dual && s.id % 23 == 5;
+            if (!dual && !practice)
+                continue;
+            const int a = dual ? companies[s.id % companies.size()]
+                               : (primary ? 6 : placements[s.id % placements.size()]);
+            link({++linkId, s.id, a, m_contactsOf[a].front(), dual ? QVariant(1) : QVariant(),
+                  dual ? QVariant(QDate(m_year - s.pos, 8, 1)) : QVariant(QDate(m_year + 1, 1, 20)),
+                  dual ? QVariant(QDate(m_year - s.pos + 3, 7, 31)) : QVariant(QDate(m_year + 1, 2, 7)),
+                  practice && !primary ? "+" : "-", "-", 1, m_teachers[s.id % m_teachers.size()].id});
+        }
+    }
+
+    // Person groups, the school management, features of school and students.
+    void schoolLists()
+    {
+        Inserter gruppe(m_c, "Personengruppen",
+                        {"ID", "Gruppenname", "Zusatzinfo", "SammelEMail", "Gruppenart", "Sichtbar",
+                         "Sortierung", "XMLExport"});
+        Inserter person(m_c, "Personengruppen_Personen",
+                        {"ID", "Gruppe_ID", "Person_ID", "PersonNr", "PersonArt", "PersonName",
+                         "PersonVorname", "PersonEmail", "Sortierung"});
+        gruppe({1, u8("Schulpflegschaft"), u8("Vorsitz und Stellvertretung der Klassenpflegschaften"),
+                QStringLiteral("schulpflegschaft@%1").arg(u8(m_p.domain)), "E", "+", 1, "-"});
+        gruppe({2, u8("Förderverein"), u8("Vorstand"), QVariant(), "E", "+", 2, "-"});
+        gruppe({3, u8("Fachkonferenz Mathematik"), QVariant(), QVariant(), "L", "+", 3, "-"});
+        int pid = 0;
+        for (int i = 0; i < std::min(6, int(m_students.size())); ++i) {
+            const Student &s = m_students[i * std::max(1, int(m_students.size()) / 6)];
+            person({++pid, i < 4 ? 1 : 2, s.id, QVariant(), "S", s.name, s.vorname, QVariant(), pid});
+        }
+        for (int i = 0; i < std::min(4, int(m_teachers.size())); ++i) {
+            const Teacher &t = m_teachers[i];
+            person({++pid, 3, t.id, QVariant(), "L", t.name, t.vorname, QVariant(), pid});
+        }
+
+        Inserter leitung(m_c, "Schulleitung",
+                         {"ID", "LehrerID", "LeitungsfunktionID", "Funktionstext", "Von", "Bis"});
+        leitung({1, m_teachers[0].id, 1, u8("Schulleiter/-in"), QDate(m_year - 6, 8, 1), QVariant()});
+        leitung({2, m_teachers[1].id, 2, u8("Stellvertretende Schulleitung"), QDate(m_year - 3, 2, 1),
+                 QVariant()});
+
+        Inserter merkmal(m_c, "EigeneSchule_Merkmale", {"ID", "Kurztext", "Langtext", "Schule", "Schueler"});
+        merkmal({1, "GT", u8("Offener Ganztag"), "+", "+"});
+        merkmal({2, "MINT", u8("MINT-freundliche Schule"), "+", "-"});
+        merkmal({3, "BIL", u8("Bilingualer Unterricht"), "+", "+"});
+        merkmal({4, "SSD", u8("Schulsanitätsdienst"), "-", "+"});
+        Inserter sm(m_c, "SchuelerMerkmale", {"ID", "Schueler_ID", "Kurztext", "DatumVon", "DatumBis"});
+        int smId = 0;
+        for (const Student &s : std::as_const(m_students)) {
+            if (s.pos < int(trackLevels(s).size()) && s.id % 11 == 2)
+                sm({++smId, s.id, s.id % 2 ? "GT" : "SSD", QDate(m_year, 8, 1), QVariant()});
+        }
+    }
+
+    // One learning platform; accounts with initial passwords for some students and teachers.
+    void learningPlatform()
+    {
+        Inserter platform(
+            m_c, "Lernplattformen",
+            {"ID", "Bezeichnung", "BenutzernameSuffixSchueler", "BenutzernameSuffixLehrer", "Konfiguration"});
+        platform({1, u8("Kelv-Lernraum"), QStringLiteral("@schueler.%1").arg(u8(m_p.domain)),
+                  QStringLiteral("@%1").arg(u8(m_p.domain)), QVariant()});
+        Inserter cred(m_c, "CredentialsLernplattformen",
+                      {"ID", "LernplattformID", "Benutzername", "Initialkennwort", "GU_ID"});
+        Inserter konto(m_c, "SchuelerLernplattform",
+                       {"ID", "SchuelerID", "LernplattformID", "CredentialID", "EinwilligungAbgefragt",
+                        "EinwilligungNutzung", "EinwilligungAudiokonferenz", "EinwilligungVideokonferenz"});
+        Inserter lehrerKonto(m_c, "LehrerLernplattform",
+                             {"ID", "LehrerID", "LernplattformID", "CredentialID", "EinwilligungAbgefragt",
+                              "EinwilligungNutzung", "EinwilligungAudiokonferenz",
+                              "EinwilligungVideokonferenz"});
+        static const char alphabet[] = "abcdefghjkmnpqrstuvwxyz23456789";
+        auto initial = [&] {
+            QString pw;
+            for (int i = 0; i < 10; ++i)
+                pw += QLatin1Char(alphabet[m_rng.range(0, int(sizeof(alphabet)) - 2)]);
+            return pw;
+        };
+        int credId = 0, kontoId = 0;
+        for (const Student &s : std::as_const(m_students)) {
+            if (s.pos >= int(trackLevels(s).size()) || s.id % 4 != 1)
+                continue;
+            ++credId;
+            cred({credId, 1,
+                  QStringLiteral("%1.%2").arg(asciiLogin(s.vorname), asciiLogin(s.name)) +
+                      QString::number(s.id),
+                  initial(), m_rng.guid()});
+            const bool asked = s.id % 8 != 5;
+            konto({++kontoId, s.id, 1, credId, asked ? 1 : 0, asked ? 1 : 0, asked ? 1 : 0, 0});
+        }
+        for (int i = 0; i < m_teachers.size(); i += 2) {
+            const Teacher &t = m_teachers[i];
+            ++credId;
+            cred({credId, 1, QStringLiteral("%1.%2").arg(asciiLogin(t.vorname), asciiLogin(t.name)),
+                  initial(), m_rng.guid()});
+            lehrerKonto({i + 1, t.id, 1, credId, 1, 1, 1, 1});
         }
     }
 
@@ -1006,55 +1817,103 @@ private:
         Inserter gruppe(m_c, "Benutzergruppen", {"ID", "Bezeichnung", "IstAdmin"});
         Inserter gk(m_c, "BenutzergruppenKompetenzen", {"Gruppe_ID", "Kompetenz_ID"});
         Inserter gm(m_c, "BenutzergruppenMitglieder", {"Gruppe_ID", "Benutzer_ID"});
-        Inserter bk(m_c, "BenutzerKompetenzen", {"Benutzer_ID", "Kompetenz_ID"});
 
         gruppe({1, "Verwaltung", 0});
         for (int r : {11, 12, 13, 14, 15, 21, 23, 31, 32, 41, 42, 61, 62, 75, 82, 92, 94, 95, 143})
             gk({1, r});
-        gruppe({2, QString::fromUtf8("Lehrkräfte"), 0});
+        gruppe({2, u8("Klassenleitungen"), 0});
         for (int r : {11, 21, 22, 31, 94})
             gk({2, r});
         gruppe({3, "Schulleitung", 0});
         for (int r :
              {11, 12, 14, 21, 22, 23, 31, 32, 33, 34, 41, 42, 43, 61, 62, 91, 92, 93, 94, 95, 142, 143})
             gk({3, r});
+        gruppe({4, u8("Fachlehrkräfte"), 0});
+        for (int r : {11, 21, 31})
+            gk({4, r});
 
-        int id = 0, allgId = 0, teacherIndex = 0;
+        // Teachers behind the accounts: the head is the first of the management; the class
+        // teacher leads a class of the current term; the subject teacher leads none.
+        int classTeacher = -1, subjectTeacher = -1;
+        for (int i = 2; i < m_teachers.size(); ++i) {
+            if (classTeacher < 0 && m_classTeachers.contains(i))
+                classTeacher = i;
+            else if (subjectTeacher < 0 && !m_classTeachers.contains(i))
+                subjectTeacher = i;
+        }
+        if (classTeacher < 0)
+            classTeacher = 2;
+        if (subjectTeacher < 0)
+            subjectTeacher = classTeacher == 3 ? 4 : 3;
+
+        int id = 0, allgId = 0;
         for (const DemoAccount &a : accounts) {
             ++id;
             const QString hash = hashPassword(a.password);
             if (hash.isEmpty())
                 throw std::runtime_error("password hash failed");
             cred({id, a.login, hash});
-            const bool teacher =
-                a.login.startsWith(QLatin1String("Lehrkraft")) || a.login == QLatin1String("Schulleitung");
-            if (teacher && teacherIndex < m_teachers.size()) {
-                ben({id, 1, QVariant(), m_teachers[teacherIndex++].id, id, a.admin ? 1 : 0});
+            int teacher = -1, group = 0;
+            if (a.login == QLatin1String("Schulleitung")) {
+                teacher = 0;
+                group = 3;
+            } else if (a.login == QLatin1String("Klassenlehrer")) {
+                teacher = classTeacher;
+                group = 2;
+            } else if (a.login == QLatin1String("Fachlehrer")) {
+                teacher = subjectTeacher;
+                group = 4;
+            } else if (a.login == QLatin1String("Sekretariat")) {
+                group = 1;
+            }
+            if (teacher >= 0 && teacher < m_teachers.size()) {
+                ben({id, 1, QVariant(), m_teachers[teacher].id, id, a.admin ? 1 : 0});
             } else {
                 allg({++allgId, a.displayName});
                 ben({id, 0, allgId, QVariant(), id, a.admin ? 1 : 0});
             }
-            if (a.login == QLatin1String("Sekretariat"))
-                gm({1, id});
-            else if (a.login == QLatin1String("Schulleitung"))
-                gm({3, id});
-            else if (teacher) {
-                gm({2, id});
-                bk({id, 23});
-            }
+            if (group > 0)
+                gm({group, id});
         }
     }
 
     db::Connection &m_c;
     DemoOptions m_opt;
+    const demo::SchoolProfile &m_p;
+    const std::vector<demo::SubjectDef> &m_subjects;
+    std::vector<bool> m_taught;
+    std::vector<int> m_follow, m_previous; // follow-up and previous level of each level
     Rng m_rng;
-    int m_year = 0, m_section = 1, m_currentTerm = 0;
+    int m_year = 0, m_section = 1, m_currentTerm = 0, m_lockedStudent = 0;
+    int m_kindLandline = 0, m_kindMobile = 0, m_kindAdultFemale = 0;
     QList<Term> m_terms;
     QList<Teacher> m_teachers;
     QHash<int, QList<int>> m_teachersOf;
     QList<Student> m_students;
+    QHash<QString, int> m_fachklasseId;
+    QHash<int, QList<int>> m_contactsOf;
+    QHash<int, QMap<int, SubjectHistory>> m_history; // student ID -> subject -> half-years
+    QList<int> m_currentClasses;
+    QSet<int> m_classTeachers; // teacher indexes leading a class of the current term
     int m_klassenId = 0, m_kursId = 0, m_abschnittId = 0, m_leistungId = 0, m_fehlId = 0;
 };
+
+// The plain indexes of the big tables: SQLite builds them faster once the rows are in.
+QStringList bulkIndexes()
+{
+    static const QStringList big = {"SchuelerLeistungsdaten", "Kurs_Schueler", "SchuelerLernabschnittsdaten",
+                                    "SchuelerFehlstunden", "SchuelerAbiFaecher"};
+    QStringList out;
+    for (const QString &sql : createStatements(SchemaDescription::schoolDatabase(), SqlDialect::SQLite)) {
+        if (!sql.startsWith(QLatin1String("CREATE INDEX ")))
+            continue;
+        for (const QString &t : big) {
+            if (sql.contains(QStringLiteral(" ON \"%1\" (").arg(t)))
+                out << sql;
+        }
+    }
+    return out;
+}
 
 QString randomPassword()
 {
@@ -1067,13 +1926,19 @@ QString randomPassword()
 
 } // namespace
 
+int demoSchulNr(const DemoOptions &options)
+{
+    return demo::schoolProfile(options.schoolForm).schulNr;
+}
+
 QList<DemoAccount> demoAccounts()
 {
     return {
         {QStringLiteral("Admin"), QStringLiteral("Administrator"), randomPassword(), true},
         {QStringLiteral("Sekretariat"), QStringLiteral("Sekretariat"), randomPassword(), false},
         {QStringLiteral("Schulleitung"), QString(), randomPassword(), false},
-        {QStringLiteral("Lehrkraft"), QString(), randomPassword(), false},
+        {QStringLiteral("Klassenlehrer"), QString(), randomPassword(), false},
+        {QStringLiteral("Fachlehrer"), QString(), randomPassword(), false},
     };
 }
 
@@ -1081,7 +1946,7 @@ bool writeDemoSchool(db::Connection &connection, const DemoOptions &options,
                      const QList<DemoAccount> &accounts, QString *error)
 {
     QString why;
-    if (!initialiseSchool(connection, kSchulNr, &why)) {
+    if (!initialiseSchool(connection, demoSchulNr(options), &why)) {
         if (error)
             *error = why;
         return false;
@@ -1092,12 +1957,37 @@ bool writeDemoSchool(db::Connection &connection, const DemoOptions &options,
             *error = connection.lastErrorText();
         return false;
     }
+    // A larger page cache keeps SQLite's indexes in memory while the rows go in.
+    const bool sqlite = connection.kind() == db::DriverKind::SQLite;
+    if (sqlite)
+        connection.execute(QStringLiteral("PRAGMA cache_size = -131072"));
+    t_lateFailure.clear();
+    QString failure;
+    const QStringList indexes = sqlite ? bulkIndexes() : QStringList();
     try {
-        Generator generator(connection, options);
-        generator.run(accounts);
+        for (const QString &create : indexes) {
+            const QString name = create.section(QLatin1Char(' '), 2, 2); // CREATE INDEX <name> ON ...
+            if (!connection.execute(QStringLiteral("DROP INDEX %1").arg(name)))
+                throw std::runtime_error(connection.lastErrorText().toStdString());
+        }
+        {
+            Generator generator(connection, options);
+            generator.run(accounts);
+        }
+        for (const QString &create : indexes) {
+            if (!connection.execute(create))
+                throw std::runtime_error(connection.lastErrorText().toStdString());
+        }
     } catch (const std::exception &e) {
+        failure = QString::fromUtf8(e.what());
+    }
+    if (failure.isEmpty())
+        failure = t_lateFailure;
+    if (sqlite)
+        connection.execute(QStringLiteral("PRAGMA cache_size = -2000"));
+    if (!failure.isEmpty()) {
         if (error)
-            *error = QString::fromUtf8(e.what());
+            *error = failure;
         return false;
     }
     if (!tx.commit()) {

@@ -65,7 +65,10 @@ QString randomSecret()
 // Creates the demo school once; the access data go into a file readable by the owner only.
 bool createDemo(ServerConfig &config, const QString &schema, const DemoOptions &options, QString &accessFile)
 {
-    accessFile = QDir(config.dataFolder).filePath(QStringLiteral("demo-zugang.txt"));
+    accessFile = QDir(config.dataFolder)
+                     .filePath(schema == QLatin1String("tessil_demo")
+                                   ? QStringLiteral("demo-zugang.txt")
+                                   : QStringLiteral("demo-zugang-%1.txt").arg(schema));
     SchemaRegistry registry(config.dataFolder);
     QString error;
     if (!registry.load(&error)) {
@@ -84,17 +87,19 @@ bool createDemo(ServerConfig &config, const QString &schema, const DemoOptions &
             return false;
         }
     }
-    const QString dbUser = QStringLiteral("tessil_demo");
+    // One database user per demo schema: an existing user keeps its password on MariaDB.
+    const QString dbUser = schema;
     const QString dbPassword = randomSecret();
     const SchemaKind kind = config.mariadb.isSet() ? SchemaKind::MariaDB : SchemaKind::SQLite;
     SchoolDatabases databases(registry, config.mariadb);
-    say(QStringLiteral("Die Demo-Schule wird angelegt (%1 Schülerinnen und Schüler) ...")
+    say(QStringLiteral("Die Demo-Schule (%1) wird angelegt (%2 Schülerinnen und Schüler) ...")
+            .arg(QString::fromUtf8(demo::schoolProfile(options.schoolForm).bez))
             .arg(options.students));
     if (!databases.create(schema, kind, dbUser, dbPassword, &error)) {
         complain(error);
         return false;
     }
-    const SchemaEntry entry{schema, kind, dbUser, hashPassword(dbPassword), 187240};
+    const SchemaEntry entry{schema, kind, dbUser, hashPassword(dbPassword), demoSchulNr(options)};
     const QList<DemoAccount> accounts = demoAccounts();
     db::Connection c;
     if (!databases.open(entry, c, &error) || !writeDemoSchool(c, options, accounts, &error)) {
@@ -172,7 +177,9 @@ int main(int argc, char **argv)
     const QCommandLineOption demoOpt(QStringLiteral("demo"),
                                      QStringLiteral("Legt die Demo-Schule an, wenn sie fehlt."));
     const QCommandLineOption demoSchemaOpt(
-        QStringLiteral("demo-schema"), QStringLiteral("Schemaname der Demo-Schule (Vorgabe tessil_demo)."),
+        QStringLiteral("demo-schema"),
+        QStringLiteral("Schemaname der Demo-Schule (Vorgabe tessil_demo, bei anderen Schulformen "
+                       "tessil_demo_<schulform>)."),
         QStringLiteral("name"));
     const QCommandLineOption studentsOpt(
         QStringLiteral("students"), QStringLiteral("Schülerzahl der Demo-Schule (1 bis 10000, Vorgabe 900)."),
@@ -180,14 +187,23 @@ int main(int argc, char **argv)
     const QCommandLineOption seedOpt(QStringLiteral("seed"),
                                      QStringLiteral("Startwert der Demo-Daten (Vorgabe 1)."),
                                      QStringLiteral("zahl"));
+    const QCommandLineOption formOpt(
+        QStringLiteral("school-form"),
+        QStringLiteral("Schulform der Demo-Schule: G (Grundschule), R (Realschule), GE (Gesamtschule), "
+                       "GY (Gymnasium, Vorgabe), BK (Berufskolleg), WB (Weiterbildungskolleg)."),
+        QStringLiteral("schulform"));
+    const QCommandLineOption lessonOpt(
+        QStringLiteral("lesson-minutes"),
+        QStringLiteral("Dauer einer Unterrichtseinheit der Demo-Schule in Minuten (45 oder 60, Vorgabe 45)."),
+        QStringLiteral("minuten"));
     const QCommandLineOption yearOpt(
         QStringLiteral("school-year"),
         QStringLiteral("Aktuelles Schuljahr der Demo-Schule (erstes Kalenderjahr)."), QStringLiteral("jahr"));
     const QCommandLineOption noServeOpt(QStringLiteral("no-serve"),
                                         QStringLiteral("Nur einrichten, nicht starten."));
     parser.addOptions({dataOpt, hostOpt, portOpt, portFileOpt, rootOpt, minOpt, mHostOpt, mPortOpt,
-                       mSocketOpt, mUserOpt, mPwOpt, demoOpt, demoSchemaOpt, studentsOpt, seedOpt, yearOpt,
-                       noServeOpt});
+                       mSocketOpt, mUserOpt, mPwOpt, demoOpt, demoSchemaOpt, studentsOpt, seedOpt, formOpt,
+                       lessonOpt, yearOpt, noServeOpt});
     parser.process(app);
 
     ServerConfig config;
@@ -246,12 +262,6 @@ int main(int argc, char **argv)
             complain(QStringLiteral("Warnung: %1").arg(problem));
     }
     if (parser.isSet(demoOpt)) {
-        const QString schema =
-            parser.isSet(demoSchemaOpt) ? parser.value(demoSchemaOpt) : QStringLiteral("tessil_demo");
-        if (!isValidSchemaName(schema)) {
-            complain(QStringLiteral("Ungültiger Schemaname: %1").arg(schema));
-            return 2;
-        }
         DemoOptions options;
         if (parser.isSet(studentsOpt))
             options.students = std::clamp(parser.value(studentsOpt).toInt(), 1, 10000);
@@ -259,6 +269,29 @@ int main(int argc, char **argv)
             options.seed = parser.value(seedOpt).toUInt();
         if (parser.isSet(yearOpt))
             options.schoolYear = parser.value(yearOpt).toInt();
+        if (parser.isSet(formOpt) && !demo::schoolFormFromName(parser.value(formOpt), &options.schoolForm)) {
+            complain(QStringLiteral("Unbekannte Schulform \"%1\"; möglich sind %2.")
+                         .arg(parser.value(formOpt), demo::schoolFormNames().join(QStringLiteral(", "))));
+            return 2;
+        }
+        if (parser.isSet(lessonOpt)) {
+            options.lessonMinutes = parser.value(lessonOpt).toInt();
+            if (options.lessonMinutes != 45 && options.lessonMinutes != 60) {
+                complain(
+                    QStringLiteral("Die Dauer einer Unterrichtseinheit muss 45 oder 60 Minuten betragen."));
+                return 2;
+            }
+        }
+        // Each school form has its own default schema, so that switching forms never reuses another.
+        const QString schema =
+            parser.isSet(demoSchemaOpt) ? parser.value(demoSchemaOpt)
+            : options.schoolForm == demo::SchoolForm::GY
+                ? QStringLiteral("tessil_demo")
+                : QStringLiteral("tessil_demo_%1").arg(demo::schoolFormName(options.schoolForm).toLower());
+        if (!isValidSchemaName(schema)) {
+            complain(QStringLiteral("Ungültiger Schemaname: %1").arg(schema));
+            return 2;
+        }
         QString accessFile;
         if (!createDemo(config, schema, options, accessFile))
             return 1;

@@ -4,12 +4,30 @@
 Run from this folder after a change:  python3 generate.py
 It rewrites types/*.json (the catalogue documents served as /types/<name>.json),
 lists/*.json (the lists below /db/<schema>/) and catalogues.qrc.
+
+keys.tsv lists every key that the rules, the student card, reports and exports compare
+literally; the generation stops when a key of a served catalogue is missing or spelt otherwise.
 """
 
+import csv
 import json
 import os
+import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
+
+
+def read_keys():
+    """keys.tsv: kind, key, catalogue, meaning, where_used; lines starting with # are comments."""
+    with open(os.path.join(HERE, "keys.tsv"), encoding="utf-8", newline="") as f:
+        rows = [line for line in f if not line.startswith("#")]
+    keys = {}
+    for row in csv.DictReader(rows, delimiter="\t", quoting=csv.QUOTE_NONE):
+        keys[(row["kind"], row["key"])] = row
+    return keys
+
+
+KEYS = read_keys()
 
 # School forms of the state: key, abbreviation, name.
 SCHULFORMEN = [
@@ -22,6 +40,8 @@ SCHULFORMEN = [
     ("15", "GE", "Gesamtschule"),
     ("16", "PS", "PRIMUS-Schule"),
     ("17", "HI", "Hiberniaschule"),
+    ("11", "SR", "Förderschule im Bildungsgang Realschule"),
+    ("12", "SG", "Förderschule im Bildungsgang Gymnasium"),
     ("18", "GM", "Gemeinschaftsschule"),
     ("19", "FW", "Freie Waldorfschule"),
     ("20", "GY", "Gymnasium"),
@@ -91,7 +111,7 @@ TYPES["Kindergartenbesuch"] = simple_catalogue([
 jg = []
 n = 1
 for k in ["01", "02", "03", "04"]:
-    jg.append(entry("JAHRGANG_" + k, [hist(n, k, k, "Jahrgang " + k, schulformen=PRIMAR)], n)); n += 1
+    jg.append(entry("JAHRGANG_" + k, [hist(n, k, k, "Jahrgang " + k, schulformen=PRIMAR + BERUF)], n)); n += 1
 for k in ["05", "06", "07", "08", "09", "10"]:
     jg.append(entry("JAHRGANG_" + k, [hist(n, k, k, "Jahrgang " + k, schulformen=SEK1)], n)); n += 1
 for k in ["11", "12", "13"]:
@@ -233,30 +253,32 @@ for j, (k, t, z) in enumerate([("AT", "attestiert", "attestiert"), ("E1", "mit b
     noten.append(entry("NOTE_" + k, [hist(n, k, k, t, textZeugnis=z, sortierung=n * 10)], n))
 TYPES["Note"] = {"daten": noten}
 
-# Subject groups: key, abbreviation, name, order, colour, school forms.
+# Subject groups: abbreviation (also the subjects' "fachgruppe"), key, name, colour, school forms.
+# The abbreviation is what FachgruppeAusFach returns and what the rules compare.
 FACHGRUPPEN = [
-    ("1", "D", "DE", "Deutsch", (255, 230, 153)),
-    ("2", "FS", "FS", "Fremdsprachen", (204, 229, 255)),
-    ("3", "M", "MA", "Mathematik", (255, 204, 204)),
-    ("4", "NW", "NW", "Naturwissenschaften", (204, 255, 204)),
-    ("5", "GW", "GL", "Gesellschaftswissenschaften", (255, 229, 204)),
-    ("6", "RE", "REL", "Religion und Philosophie", (229, 204, 255)),
-    ("7", "KU", "MS", "Musisch-künstlerischer Bereich", (255, 204, 255)),
-    ("8", "SP", "SP", "Sport", (204, 255, 255)),
-    ("9", "WL", "WL", "Wahlpflicht und Arbeitslehre", (240, 240, 240)),
-    ("10", "SU", "SU", "Sachunterricht", (255, 255, 204)),
-    ("11", "BB", "BB", "Berufsbezogener Lernbereich", (220, 220, 255)),
-    ("12", "FÜ", "FÜ", "Förderunterricht", (230, 230, 230)),
+    ("D", "1", "Deutsch", (255, 230, 153), None),
+    ("FS", "2", "Fremdsprachen", (204, 229, 255), None),
+    ("M", "3", "Mathematik", (255, 204, 204), None),
+    ("NW", "4", "Naturwissenschaften", (204, 255, 204), None),
+    ("WN", "5", "Weitere Fächer des mathematisch-naturwissenschaftlichen Aufgabenfeldes", (214, 245, 214), None),
+    ("GS", "6", "Gesellschaftswissenschaften", (255, 229, 204), None),
+    ("PL", "7", "Philosophie", (245, 222, 255), None),
+    ("RE", "8", "Religionslehre", (229, 204, 255), None),
+    ("MS", "9", "Musik und Kunst", (255, 204, 255), None),
+    ("ME", "10", "Literatur, instrumental- und vokalpraktische Kurse", (255, 220, 240), None),
+    ("SP", "11", "Sport", (204, 255, 255), None),
+    ("AL", "12", "Arbeitslehre", (240, 240, 240), None),
+    ("PX", "13", "Projektkurse", (230, 230, 200), None),
+    ("VX", "14", "Vertiefungskurse", (230, 210, 200), None),
+    ("SU", "15", "Sachunterricht", (255, 255, 204), ["G", "PS", "S", "FW", "HI"]),
+    ("BB", "16", "Berufsbezogener Lernbereich", (220, 220, 255), ["BK", "SB"]),
+    ("FÖ", "17", "Förderunterricht", (230, 230, 230), None),
 ]
 TYPES["Fachgruppe"] = {"daten": [
-    entry(b, [hist(i + 1, key, krz, text, sortierung=(i + 1) * 10,
-                   farbe={"red": r, "green": g, "blue": bl},
-                   schulformen=(["G", "PS", "S", "FW", "HI"] if b == "SU" else
-                                BERUF if b == "BB" else ALL_SF))], i + 1)
-    for i, (key, b, krz, text, (r, g, bl)) in enumerate(FACHGRUPPEN)
+    entry(b, [hist(i + 1, key, b, text, sortierung=(i + 1) * 10,
+                   farbe={"red": r, "green": g, "blue": bl}, schulformen=forms or ALL_SF)], i + 1)
+    for i, (b, key, text, (r, g, bl), forms) in enumerate(FACHGRUPPEN)
 ]}
-
-GY_GL = [{"schulform": "GY", "gliederung": None}]
 
 
 def zul(*forms):
@@ -271,49 +293,77 @@ def zul(*forms):
 
 GENERAL = ["G", "H", "R", "SK", "GE", "PS", "GM", "GY", "V", "FW", "HI", "S", "WB"]
 SEK = ["H", "R", "SK", "GE", "PS", "GM", "GY", "V", "FW", "HI", "S", "WB"]
+OBERSTUFE = ["GY", "GE", "SK", "FW", "WB"]
+BK_ALL = [("BK", None), ("SB", None)]
 # key, text, group, task field, flags (F foreign language, H heritage language, A outside
 # regular lessons, E replaces the compulsory foreign language, K confessional co-operation), forms
 FAECHER = [
     ("D", "Deutsch", "D", "1", "", GENERAL + BERUF),
     ("M", "Mathematik", "M", "3", "", GENERAL + BERUF),
     ("E", "Englisch", "FS", "1", "F", GENERAL + BERUF),
-    ("F", "Französisch", "FS", "1", "F", SEK),
-    ("L", "Latein", "FS", "1", "F", ["GY", "GE", "SK", "FW"]),
+    ("F", "Französisch", "FS", "1", "F", SEK + ["BK"]),
+    ("L", "Latein", "FS", "1", "F", ["GY", "GE", "SK", "FW", "WB"]),
     ("S", "Spanisch", "FS", "1", "F", ["GY", "GE", "SK", "R", "BK", "WB"]),
-    ("I", "Italienisch", "FS", "1", "F", ["GY", "GE"]),
-    ("N", "Niederländisch", "FS", "1", "F", ["GY", "GE", "R", "SK"]),
-    ("R", "Russisch", "FS", "1", "F", ["GY", "GE"]),
+    ("I", "Italienisch", "FS", "1", "F", ["GY", "GE", "WB"]),
+    ("N", "Niederländisch", "FS", "1", "F", ["GY", "GE", "R", "SK", "BK"]),
+    ("R", "Russisch", "FS", "1", "F", ["GY", "GE", "WB"]),
     ("G", "Griechisch, Altgriechisch", "FS", "1", "F", ["GY"]),
     ("TH", "Türkisch (herkunftssprachlicher Unterricht)", "FS", "", "FH", ["G", "H", "R", "SK", "GE", "GY", "PS"]),
-    ("AH", "Arabisch (herkunftssprachlicher Unterricht)", "FS", "", "FH", ["G", "H", "R", "SK", "GE", "GY", "PS"]),
+    ("AR", "Arabisch (herkunftssprachlicher Unterricht)", "FS", "", "FH", ["G", "H", "R", "SK", "GE", "GY", "PS"]),
     ("TE", "Türkisch als Ersatz der Pflichtfremdsprache", "FS", "1", "FHE", ["H", "R", "SK", "GE"]),
     ("PH", "Physik", "NW", "3", "", SEK + BERUF),
     ("CH", "Chemie", "NW", "3", "", SEK + BERUF),
     ("BI", "Biologie", "NW", "3", "", SEK + BERUF),
-    ("IF", "Informatik", "NW", "3", "", SEK + BERUF),
-    ("GE", "Geschichte", "GW", "2", "", SEK),
-    ("EK", "Erdkunde", "GW", "2", "", SEK),
-    ("PK", "Politik", "GW", "2", "", ["H", "R", "SK", "GE", "PS", "GM", "GY", "S"]),
-    ("SW", "Sozialwissenschaften", "GW", "2", "", ["GY", "GE", "SK", "WB", "BK"]),
-    ("PA", "Pädagogik", "GW", "2", "", ["GY", "GE", "BK"]),
-    ("PL", "Philosophie", "RE", "2", "", ["GY", "GE", "SK", "WB", "BK"]),
-    ("PP", "Praktische Philosophie", "RE", "", "", ["H", "R", "SK", "GE", "PS", "GM", "GY", "S"]),
+    ("IF", "Informatik", "WN", "3", "", SEK + BERUF),
+    ("TC", "Technik", "WN", "3", "", ["H", "R", "GE", "SK", "GY", "BK"]),
+    ("GE", "Geschichte", "GS", "2", "", SEK),
+    ("EK", "Erdkunde", "GS", "2", "", SEK),
+    ("PK", "Politik", "GS", "2", "", ["H", "R", "SK", "GE", "PS", "GM", "GY", "S", "BK"]),
+    ("WP", "Wirtschaft-Politik", "GS", "2", "", ["R", "SK", "GE", "GY"]),
+    ("GL", "Gesellschaftslehre", "GS", "2", "", ["H", "R", "SK", "GE", "PS", "GM", "BK"]),
+    ("SW", "Sozialwissenschaften", "GS", "2", "", ["R", "GY", "GE", "SK", "WB", "BK"]),
+    ("PA", "Pädagogik", "GS", "2", "", ["GY", "GE", "SK", "WB", "BK"]),
+    ("PS", "Psychologie", "GS", "2", "", ["GY", "GE", "WB"]),
+    ("RK", "Rechtskunde", "GS", "2", "", ["GY", "GE"]),
+    ("GW", "Geschichte/Gesellschaftswissenschaften", "GS", "2", "", ["WB"]),
+    ("SL", "Sozialwissenschaften mit Schwerpunkt Soziologie", "GS", "2", "", ["WB"]),
+    ("VW", "Volkswirtschaftslehre", "GS", "2", "", ["WB", ("BK", "C01"), ("BK", "D01"), ("BK", "D02")]),
+    ("PL", "Philosophie", "PL", "2", "", ["GY", "GE", "SK", "WB", "BK"]),
+    ("PP", "Praktische Philosophie", "PL", "", "", ["G", "H", "R", "SK", "GE", "PS", "GM", "GY", "S"]),
     ("ER", "Evangelische Religionslehre", "RE", "2", "K", GENERAL + BERUF),
     ("KR", "Katholische Religionslehre", "RE", "2", "K", GENERAL + BERUF),
     ("IR", "Islamischer Religionsunterricht", "RE", "2", "", ["G", "H", "R", "SK", "GE", "GY"]),
-    ("KU", "Kunst", "KU", "1", "", GENERAL),
-    ("MU", "Musik", "KU", "1", "", GENERAL),
+    ("KU", "Kunst", "MS", "1", "", GENERAL),
+    ("MU", "Musik", "MS", "1", "", GENERAL),
+    ("LI", "Literatur", "ME", "1", "", OBERSTUFE),
+    ("IV", "Instrumental- und vokalpraktischer Kurs", "ME", "1", "", OBERSTUFE),
+    ("IN", "Instrumentalpraktischer Kurs", "ME", "1", "", OBERSTUFE),
+    ("VO", "Vokalpraktischer Kurs", "ME", "1", "", OBERSTUFE),
     ("SP", "Sport", "SP", "", "", GENERAL + BERUF),
-    ("AL", "Arbeitslehre", "WL", "", "", ["H", "GE", "SK", "S"]),
-    ("TC", "Technik", "WL", "3", "", ["H", "R", "GE", "SK", "GY", "BK"]),
-    ("HW", "Hauswirtschaft", "WL", "", "", ["H", "GE", "SK", "S"]),
-    ("WI", "Wirtschaft", "WL", "2", "", ["R", "GE", "SK", "GY", "BK"]),
+    ("S3", "Sport als drittes Abiturfach", "SP", "", "", ["GY", "GE"]),
+    ("S4", "Sport als viertes Abiturfach", "SP", "", "", ["GY", "GE"]),
+    ("PX", "Projektkurs", "PX", "", "", OBERSTUFE + ["BK"]),
+    ("VX", "Vertiefungskurs", "VX", "", "", OBERSTUFE),
+    ("AL", "Arbeitslehre", "AL", "", "", ["H", "GE", "SK", "S"]),
+    ("AT", "Arbeitslehre – Technik", "AL", "", "", ["H", "GE", "SK"]),
+    ("AW", "Arbeitslehre – Wirtschaft", "AL", "", "", ["H", "GE", "SK"]),
+    ("AH", "Arbeitslehre – Hauswirtschaft", "AL", "", "", ["H", "GE", "SK"]),
+    ("HW", "Hauswirtschaft", "AL", "", "", ["H", "GE", "SK", "S"]),
+    ("WI", "Wirtschaft", "GS", "2", "", ["R", "GE", "SK", "GY", "BK"]),
     ("SU", "Sachunterricht", "SU", "", "", ["G", "PS", "S", "FW", "HI"]),
-    ("FÖ", "Förderunterricht", "FÜ", "", "A", ["G", "H", "R", "SK", "GE", "PS", "GY", "S"]),
+    ("FÖ", "Förderunterricht", "FÖ", "", "A", ["G", "H", "R", "SK", "GE", "PS", "GY", "S"]),
     ("BW", "Betriebswirtschaftslehre", "BB", "2", "", [("BK", "A01"), ("BK", "B01"), ("BK", "C01"), ("BK", "D01"), ("SB", "A01")]),
-    ("VW", "Volkswirtschaftslehre", "BB", "2", "", [("BK", "C01"), ("BK", "D01")]),
     ("DV", "Datenverarbeitung", "BB", "3", "", [("BK", g) for g in ["A01", "A02", "B01", "C01", "D01"]]),
 ]
+# Foreign languages also carry the grade level in which they began: "F6" French from year 6,
+# "F1" from year 11, "F0" begun new in the upper school.
+SPRACHBEGINN = [("5", "ab Jahrgang 5"), ("6", "ab Jahrgang 6"), ("7", "ab Jahrgang 7"), ("8", "ab Jahrgang 8"),
+                ("9", "ab Jahrgang 9"), ("1", "ab Jahrgang 11"), ("0", "neu einsetzend in der Oberstufe")]
+for letter in ["E", "F", "L", "S", "I", "N", "R", "G"]:
+    base = next(row for row in FAECHER if row[0] == letter)
+    name = base[1].split(",")[0]
+    for digit, when in SPRACHBEGINN:
+        FAECHER.append((letter + digit, "%s %s" % (name, when), "FS", "1", "F", base[5]))
 faecher = []
 for i, (key, text, group, feld, flags, forms) in enumerate(FAECHER):
     forms_zul = zul(*forms)
@@ -328,38 +378,61 @@ faecher.append(entry("NA", [hist(len(FAECHER) + 1, "NA", "NA", "Naturwissenschaf
                                  zulaessig=zul("H", "R"))], len(FAECHER) + 1))
 TYPES["Fach"] = {"daten": faecher}
 
-# Branches: key, text, school forms, vocational college data.
+
+def bk(k, text, forms, index, voll, bb, ab, von, bis):
+    return (k, text, forms, {"istBK": True, "bkAnlage": k[0], "bkTyp": k[1:], "bkIndex": index, "istVK": voll,
+                             "abschluesse": {"berufsbildend": bb, "allgemeinbildend": ab,
+                                             "jahrgangVon": "JAHRGANG_" + von, "jahrgangBis": "JAHRGANG_" + bis}})
+
+
+# Branches: key, text, school forms, vocational college data (annexes A to E).
 GLIEDERUNGEN = [
-    ("***", "Ohne Gliederung", [sf for sf in ALL_SF if sf not in ("BK", "SB", "GY")], {}),
+    ("***", "Ohne Gliederung", [sf for sf in ALL_SF if sf not in ("BK", "SB", "GY", "WB")], {}),
     ("G9", "Gymnasium, neunjähriger Bildungsgang", ["GY"], {}),
     ("G8", "Gymnasium, achtjähriger Bildungsgang", ["GY"], {"istAuslaufend": True, "istAusgelaufen": True}),
     ("AG", "Abendgymnasium", ["WB"], {}),
     ("KL", "Kolleg", ["WB"], {}),
-    ("A01", "Berufsschule – Fachklassen des dualen Systems", ["BK", "SB"],
-     {"istBK": True, "bkAnlage": "A", "bkTyp": "01", "bkIndex": "10",
-      "abschluesse": {"berufsbildend": "Berufsabschluss", "allgemeinbildend": "HA10",
-                      "jahrgangVon": "JAHRGANG_01", "jahrgangBis": "JAHRGANG_04"}}),
-    ("A02", "Berufsschule – Ausbildungsvorbereitung", ["BK", "SB"],
-     {"istBK": True, "bkAnlage": "A", "bkTyp": "02", "bkIndex": "11", "istVK": True,
-      "abschluesse": {"berufsbildend": "", "allgemeinbildend": "HA9",
-                      "jahrgangVon": "JAHRGANG_01", "jahrgangBis": "JAHRGANG_01"}}),
-    ("B01", "Berufsfachschule – Berufliche Kenntnisse und Hauptschulabschluss", ["BK"],
-     {"istBK": True, "bkAnlage": "B", "bkTyp": "01", "bkIndex": "22", "istVK": True,
-      "abschluesse": {"berufsbildend": "Berufliche Kenntnisse", "allgemeinbildend": "HA10",
-                      "jahrgangVon": "JAHRGANG_01", "jahrgangBis": "JAHRGANG_01"}}),
-    ("C01", "Berufsfachschule – Berufsabschluss und Fachhochschulreife", ["BK"],
-     {"istBK": True, "bkAnlage": "C", "bkTyp": "01", "bkIndex": "31", "istVK": True,
-      "abschluesse": {"berufsbildend": "Berufsabschluss", "allgemeinbildend": "FHR",
-                      "jahrgangVon": "JAHRGANG_01", "jahrgangBis": "JAHRGANG_03"}}),
-    ("D01", "Berufliches Gymnasium – Allgemeine Hochschulreife", ["BK"],
-     {"istBK": True, "bkAnlage": "D", "bkTyp": "01", "bkIndex": "41", "istVK": True,
-      "abschluesse": {"berufsbildend": "Berufliche Kenntnisse", "allgemeinbildend": "AHR",
-                      "jahrgangVon": "JAHRGANG_11", "jahrgangBis": "JAHRGANG_13"}}),
-    ("E01", "Fachschule", ["BK"],
-     {"istBK": True, "bkAnlage": "E", "bkTyp": "01", "istVK": True,
-      "abschluesse": [{"berufsbildend": "Staatlich geprüft", "allgemeinbildend": "FHR",
-                       "jahrgangVon": "JAHRGANG_01", "jahrgangBis": "JAHRGANG_02"}]}),
+    ("AR", "Abendrealschule", ["WB"], {}),
+    bk("A01", "Berufsschule – Fachklassen des dualen Systems", ["BK", "SB"], "10", False, "Berufsabschluss", "EESA", "01", "04"),
+    bk("A02", "Berufsschule – Fachklassen mit Fachhochschulreife", ["BK"], "10", False, "Berufsabschluss", "FHR", "01", "04"),
+    bk("A03", "Berufsschule – Fachklassen in Blockunterricht", ["BK", "SB"], "10", False, "Berufsabschluss", "EESA", "01", "04"),
+    bk("A04", "Berufsschule – Fachklassen für Jugendliche mit Behinderung", ["BK", "SB"], "10", False, "Berufsabschluss", "EESA", "01", "04"),
+    bk("A05", "Berufsschule – berufliche Grundbildung", ["BK"], "12", True, "Berufliche Grundbildung", "MSA", "01", "01"),
+    bk("A12", "Berufsschule – Ausbildungsvorbereitung in Vollzeit", ["BK", "SB"], "11", True, "", "ESA", "01", "01"),
+    bk("A13", "Berufsschule – Ausbildungsvorbereitung in Teilzeit", ["BK", "SB"], "11", False, "", "ESA", "01", "01"),
+    bk("A16", "Berufsschule – Fachklassen mit Zusatzunterricht zur Fachhochschulreife", ["BK"], "10", False, "Berufsabschluss", "FHR", "01", "04"),
+    bk("B01", "Berufsfachschule – berufliche Kenntnisse und Erster Schulabschluss", ["BK"], "22", True, "Berufliche Kenntnisse", "EESA", "01", "01"),
+    bk("B02", "Berufsfachschule – berufliche Kenntnisse und Mittlerer Schulabschluss", ["BK"], "22", True, "Berufliche Kenntnisse", "MSA", "01", "01"),
+    bk("B03", "Berufsfachschule – berufliche Grundbildung und Mittlerer Schulabschluss", ["BK"], "23", True, "Berufliche Grundbildung", "MSA", "01", "01"),
+    bk("B06", "Berufsfachschule – berufliche Grundbildung und Erweiterter Erster Schulabschluss", ["BK"], "23", True, "Berufliche Grundbildung", "EESA", "01", "01"),
+    bk("B07", "Berufsfachschule – berufliche Kenntnisse, einjährig", ["BK"], "22", True, "Berufliche Kenntnisse", "MSA", "01", "01"),
+    bk("B08", "Berufsfachschule für Schülerinnen und Schüler nach Klasse 8", ["BK"], "21", True, "Berufliche Kenntnisse", "EESA", "01", "01"),
+    bk("B09", "Berufsfachschule für Schülerinnen und Schüler nach Klasse 9", ["BK"], "21", True, "Berufliche Kenntnisse", "MSA", "01", "01"),
+    bk("B10", "Berufsfachschule für Schülerinnen und Schüler nach Klasse 10", ["BK"], "21", True, "Berufliche Kenntnisse", "MSA", "01", "01"),
+    bk("C01", "Berufsfachschule – Berufsabschluss und Fachhochschulreife", ["BK"], "31", True, "Berufsabschluss", "FHR", "01", "03"),
+    bk("C02", "Berufsfachschule – Berufsabschluss nach Landesrecht", ["BK"], "31", True, "Berufsabschluss", "", "01", "03"),
+    bk("C03", "Berufsfachschule – berufliche Kenntnisse und schulischer Teil der Fachhochschulreife", ["BK"], "32", True, "Berufliche Kenntnisse", "FHR", "01", "02"),
+    bk("C04", "Berufsfachschule – Berufsabschluss ohne allgemeinbildenden Abschluss", ["BK"], "31", True, "Berufsabschluss", "", "01", "03"),
+    bk("C05", "Fachoberschule, Klasse 11", ["BK"], "33", True, "", "MSA", "11", "11"),
+    bk("C06", "Fachoberschule, Klasse 12 in Teilzeit", ["BK"], "33", False, "", "FHR", "12", "12"),
+    bk("C07", "Fachoberschule, Klasse 12 B", ["BK"], "33", True, "", "FHR", "12", "12"),
+    bk("C08", "Fachoberschule, Klasse 12 in Vollzeit", ["BK"], "33", True, "", "FHR", "12", "12"),
+    bk("C13", "Berufsfachschule – berufliche Kenntnisse und schulischer Teil der Fachhochschulreife, dreijährig", ["BK"], "32", True, "Berufliche Kenntnisse", "FHR", "01", "03"),
+    bk("D01", "Berufliches Gymnasium – Berufsabschluss und Allgemeine Hochschulreife", ["BK"], "41", True, "Berufsabschluss", "AHR", "11", "13"),
+    bk("D02", "Berufliches Gymnasium – berufliche Kenntnisse und Allgemeine Hochschulreife", ["BK"], "41", True, "Berufliche Kenntnisse", "AHR", "11", "13"),
+    bk("D03", "Fachschule für Sozialpädagogik mit Allgemeiner Hochschulreife", ["BK"], "42", True, "Berufsabschluss", "AHR", "11", "13"),
+    bk("D04", "Fachschule für Sozialpädagogik mit Fachhochschulreife", ["BK"], "42", True, "Berufsabschluss", "FHR", "11", "13"),
+    bk("D05", "Fachoberschule, Klasse 13", ["BK"], "43", True, "", "AHR", "13", "13"),
+    bk("D06", "Fachoberschule, Klasse 13 in Teilzeit", ["BK"], "43", False, "", "AHR", "13", "13"),
 ]
+GLIEDERUNGEN.append(("E01", "Fachschule – Weiterbildung in Vollzeit", ["BK"],
+                     {"istBK": True, "bkAnlage": "E", "bkTyp": "01", "bkIndex": "51", "istVK": True,
+                      "abschluesse": [{"berufsbildend": "Staatlich geprüft", "allgemeinbildend": "FHR",
+                                       "jahrgangVon": "JAHRGANG_01", "jahrgangBis": "JAHRGANG_02"}]}))
+GLIEDERUNGEN.append(("E13", "Fachschule – Weiterbildung in Teilzeit", ["BK"],
+                     {"istBK": True, "bkAnlage": "E", "bkTyp": "13", "istVK": False,
+                      "abschluesse": [{"berufsbildend": "Staatlich geprüft", "allgemeinbildend": "FHR",
+                                       "jahrgangVon": "JAHRGANG_01", "jahrgangBis": "JAHRGANG_04"}]}))
 gl = []
 for i, (k, text, forms, extra) in enumerate(GLIEDERUNGEN):
     h = hist(i + 1, k, k, text, istBK=False, istAuslaufend=False, istAusgelaufen=False, istVK=False,
@@ -369,20 +442,56 @@ for i, (k, text, forms, extra) in enumerate(GLIEDERUNGEN):
     gl.append(entry(k, [h], i + 1))
 TYPES["Schulgliederung"] = {"daten": gl}
 
+UPPER = ["GY", "GE", "SK", "WB", "BK", "FW"]
+SEKI_DIFF = ["GE", "SK", "PS", "GM", "H"]
 KURSARTEN = [
-    ("PUK", "Pflichtunterricht im Klassenverband", "00", ALL_SF),
-    ("GK", "Grundkurs", "01", ["GY", "GE", "SK", "WB", "BK", "FW"]),
-    ("LK", "Leistungskurs", "02", ["GY", "GE", "SK", "WB", "BK", "FW"]),
-    ("E", "Erweiterungskurs", "03", ["GE", "SK", "PS", "GM"]),
-    ("G", "Grundkurs (Fachleistungsdifferenzierung)", "04", ["GE", "SK", "PS", "GM"]),
-    ("ZK", "Zusatzkurs", "05", ["GY", "GE", "SK"]),
-    ("WPI", "Wahlpflichtunterricht", "06", SEK),
-    ("VTF", "Vertiefungskurs", "07", ["GY", "GE", "SK"]),
-    ("PJK", "Projektkurs", "08", ["GY", "GE", "SK"]),
-    ("AGK", "Arbeitsgemeinschaft", "09", ALL_SF),
+    ("PUK", "Pflichtunterricht im Klassenverband", ALL_SF),
+    ("PU", "Pflichtunterricht", ALL_SF),
+    ("PUT", "Pflichtunterricht in Teilgruppen", ALL_SF),
+    ("PU11", "Pflichtunterricht im Jahrgang 11", ["BK", "WB"]),
+    ("GK", "Grundkurs", UPPER),
+    ("LK", "Leistungskurs", UPPER),
+    ("GKS", "Grundkurs, schriftlich", UPPER),
+    ("GKM", "Grundkurs, mündlich", UPPER),
+    ("LK1", "erstes Leistungskursfach", UPPER),
+    ("LK2", "zweites Leistungskursfach", UPPER),
+    ("AB3", "drittes Abiturfach", ["GY", "GE", "SK", "BK", "FW"]),
+    ("AB4", "viertes Abiturfach", ["GY", "GE", "SK", "BK", "FW"]),
+    ("AK3", "drittes Abiturfach am Weiterbildungskolleg", ["WB"]),
+    ("AK4", "viertes Abiturfach am Weiterbildungskolleg", ["WB"]),
+    ("EFSP", "Sport in der Einführungsphase", ["GY", "GE", "SK", "FW"]),
+    ("ZK", "Zusatzkurs", ["GY", "GE", "SK", "WB"]),
+    ("PJK", "Projektkurs", ["GY", "GE", "SK", "WB"]),
+    ("VTF", "Vertiefungskurs", ["GY", "GE", "SK", "WB"]),
+    ("E", "Erweiterungskurs", SEKI_DIFF + ["R"]),
+    ("E_H", "Erweiterungskurs (Hauptschulzweig)", ["H", "GE"]),
+    ("G", "Grundkurs (Fachleistungsdifferenzierung)", SEKI_DIFF + ["R"]),
+    ("G_H", "Grundkurs der Fachleistungsdifferenzierung (Hauptschulzweig)", ["H", "GE"]),
+    ("EGSN", "Ergänzungsstunden, benotet", SEK),
+    ("F3", "dritte Fremdsprache", ["GY", "GE", "SK", "R"]),
+    ("FS3", "dritte Fremdsprache im Wahlpflichtbereich", ["GY", "GE", "SK", "R"]),
+    ("WP", "Wahlpflichtunterricht", SEK),
+    ("WPF", "Wahlpflichtfach", SEK),
+    ("WPI", "Wahlpflichtunterricht I", SEK),
+    ("WPIGY", "Wahlpflichtunterricht I am Gymnasium", ["GY"]),
+    ("WPII", "Wahlpflichtunterricht II", ["GY", "GE", "SK", "R"]),
+    ("WPU", "Wahlpflichtunterricht (Fach)", SEK),
+    ("WP1FS", "Wahlpflichtunterricht I, Fremdsprache", ["H", "R", "GE", "SK"]),
+    ("WP1MU", "Wahlpflichtunterricht I, Musik", ["H", "R", "GE", "SK"]),
+    ("WP1NT", "Wahlpflichtunterricht I, Naturwissenschaft und Technik", ["H", "R", "GE", "SK"]),
+    ("WP1SW", "Wahlpflichtunterricht I, Sozialwissenschaften", ["H", "R", "GE", "SK"]),
+    ("WP1WW", "Wahlpflichtunterricht I, Wirtschaft", ["H", "R", "GE", "SK"]),
+    ("AGK", "Arbeitsgemeinschaft", ALL_SF),
+    ("AGGT", "Arbeitsgemeinschaft im Ganztag", ALL_SF),
+    ("ZUV", "zusätzlicher Unterricht", ALL_SF),
 ]
+# The numbers of the first kinds stay as they were delivered before; newer kinds follow.
+KURSART_NUMMER = {"PUK": 0, "GK": 1, "LK": 2, "E": 3, "G": 4, "ZK": 5, "WPI": 6, "VTF": 7, "PJK": 8, "AGK": 9}
+for k, _, _ in KURSARTEN:
+    KURSART_NUMMER.setdefault(k, max(KURSART_NUMMER.values()) + 1)
 TYPES["ZulaessigeKursart"] = {"daten": [
-    entry(k, [hist(i + 1, k, k, t, nummer=num, zulaessig=zul(*f))], i + 1) for i, (k, t, num, f) in enumerate(KURSARTEN)
+    entry(k, [hist(i + 1, k, k, t, nummer="%02d" % KURSART_NUMMER[k], zulaessig=zul(*f))], i + 1)
+    for i, (k, t, f) in enumerate(KURSARTEN)
 ]}
 
 TYPES["AllgemeinbildendOrganisationsformen"] = simple_catalogue([
@@ -512,12 +621,16 @@ LISTS["tessil3/laender"] = [
         ("Kelv", "KV"), ("Rheinland-Pfalz", "RP"), ("Saarland", "SL"), ("Sachsen", "SN"),
         ("Sachsen-Anhalt", "ST"), ("Schleswig-Holstein", "SH"), ("Thüringen", "TH"), ("Ausland", "AL"),
     ]]
+# Promotion marks: the code (as in VersetzungKrz), its text, statistics key, new statistics key.
+VERSETZUNGSVERMERKE = [
+    ("V", "versetzt", "V", "V"), ("N", "nicht versetzt", "N", "N"), ("NP", "Nachprüfung möglich", "N", "NP"),
+    ("VP", "versetzt nach Nachprüfung", "V", "VP"), ("VN", "versetzt ohne die Anforderungen des Bildungsganges", "V", "VN"),
+    ("VV", "vorläufig versetzt", "V", "VV"), ("FR", "freiwillige Wiederholung", "W", "FR"),
+    ("BE", "Bildungsgang beendet", "B", "BE"), ("A", "Abschluss erreicht", "A", "A"),
+]
 VERS = []
 for sf in ["G", "H", "R", "SK", "GE", "GY", "PS", "S", "BK", "WB"]:
-    for i, (nr, klartext, stat, neu) in enumerate([
-        ("1", "versetzt", "V", "V"), ("2", "nicht versetzt", "N", "N"), ("3", "freiwillige Wiederholung", "W", "W"),
-        ("4", "Versetzung ausgesetzt", "A", "A"), ("5", "überwiesen", "U", "U"), ("6", "versetzt nach Nachprüfung", "P", "NP"),
-    ]):
+    for i, (nr, klartext, stat, neu) in enumerate(VERSETZUNGSVERMERKE):
         VERS.append({"Nr": nr, "Klartext": klartext, "StatistikKrz": stat, "Sortierung": (i + 1) * 10, "Schulform": sf,
                      "StatistikKrzNeu": neu, "gueltigVon": None, "gueltigBis": None})
 LISTS["tessil3/versetzungsvermerke"] = VERS
@@ -582,66 +695,295 @@ LISTS["schule/allgemein/berufskolleg/berufsebenen"] = [
 
 # --- examination regulations --------------------------------------------------------------
 
+SI = "-05-06-07-08-09-10-"
+GOST = "-EF-Q1-Q2-"
+BK_A = "-A01-A02-A03-A04-A16-"
+# school form, key (the student's PruefOrdnung), name, branches, grade levels, valid from, valid until
+PRUEFUNGSORDNUNGEN = [
+    ("G", "AO-GS", "Ausbildungsordnung Grundschule", "-***-", "-E1-E2-E3-01-02-03-04-", 2005, None),
+    ("H", "H/APO-SI05", "Ausbildungs- und Prüfungsordnung Sekundarstufe I (Hauptschule)", "-***-", SI, 2005, None),
+    ("H", "H/APO-SI05/10B", "Ausbildungs- und Prüfungsordnung Sekundarstufe I, Klasse 10 Typ B (Hauptschule)", "-***-", "-10-", 2005, None),
+    ("R", "R/APO-SI05", "Ausbildungs- und Prüfungsordnung Sekundarstufe I (Realschule)", "-***-", SI, 2005, None),
+    ("GE", "GE/APO-SI05", "Ausbildungs- und Prüfungsordnung Sekundarstufe I (Gesamtschule)", "-***-", SI, 2005, None),
+    ("GE", "GE/APO-SI20", "Ausbildungs- und Prüfungsordnung Sekundarstufe I mit den Abschlüssen ab 2020 (Gesamtschule)", "-***-", "-09-10-", 2020, None),
+    ("GE", "APO-GOSt(C)10", "Verordnung über die gymnasiale Oberstufe (Gesamtschule)", "-***-", GOST, 2010, None),
+    ("GE", "APO-GOSt(B)10/G8", "Verordnung über die gymnasiale Oberstufe, achtjähriger Bildungsgang (Gesamtschule)", "-***-", GOST, 2010, None),
+    ("GE", "APO-GOSt02/11-13", "Verordnung über die gymnasiale Oberstufe, Jahrgänge 11 bis 13 (Gesamtschule, alt)", "-***-", "-11-12-13-", 1999, 2012),
+    ("GY", "GY/APO-SI05", "Ausbildungs- und Prüfungsordnung Sekundarstufe I (Gymnasium)", "-***-G9-G8-", SI, 2005, None),
+    ("GY", "APO-GOSt(C)10/G9", "Verordnung über die gymnasiale Oberstufe (Gymnasium, G9)", "-***-G9-", GOST, 2010, None),
+    ("GY", "APO-GOSt(B)10/G8", "Verordnung über die gymnasiale Oberstufe (Gymnasium, G8)", "-***-G8-", GOST, 2010, None),
+    ("GY", "APO-GOSt02/11-13", "Verordnung über die gymnasiale Oberstufe, Jahrgänge 11 bis 13 (alt)", "-***-G9-", "-11-12-13-", 1999, 2012),
+    ("S", "AO-SF", "Ausbildungsordnung sonderpädagogische Förderung", "-***-", "-01-02-03-04-05-06-07-08-09-10-", 2016, None),
+    ("WB", "APO-WBK10-KL", "Ausbildungs- und Prüfungsordnung Weiterbildungskolleg (Kolleg)", "-KL-", GOST, 2010, None),
+    ("WB", "APO-WBK10-AG", "Ausbildungs- und Prüfungsordnung Weiterbildungskolleg (Abendgymnasium)", "-AG-", GOST, 2010, None),
+    ("WB", "APO-WbK-00/KL", "Ausbildungs- und Prüfungsordnung Weiterbildungskolleg, alte Fassung (Kolleg)", "-KL-", GOST, 2000, 2012),
+    ("WB", "APO-WbK-00/AG", "Ausbildungs- und Prüfungsordnung Weiterbildungskolleg, alte Fassung (Abendgymnasium)", "-AG-", GOST, 2000, 2012),
+    ("BK", "APO-BK-15/A-FK", "APO-BK Anlage A, Fachklassen des dualen Systems", BK_A, "-01-02-03-04-", 2015, None),
+    ("BK", "APO-BK-15/A-AV", "APO-BK Anlage A, Ausbildungsvorbereitung", "-A12-A13-", "-01-", 2015, None),
+    ("BK", "APO-BK-11/A-VBG", "APO-BK Anlage A, Vorklasse zum Berufsgrundschuljahr (2011)", "-A12-", "-01-", 2011, None),
+    ("BK", "APO-BK-11/A-BG", "APO-BK Anlage A, berufliche Grundbildung (2011)", "-A05-", "-01-", 2011, None),
+    ("BK", "APO-BK-11/A-JOA", "APO-BK Anlage A, Jugendliche ohne Ausbildungsverhältnis (2011)", "-A13-", "-01-02-", 2011, None),
+    ("BK", "APO-BK-15/B", "APO-BK Anlage B, Berufsfachschule", "-B01-B02-B03-B06-B07-B08-B09-B10-", "-01-02-", 2015, None),
+    ("BK", "APO-BK-15/C-BFS-BAB", "APO-BK Anlage C, Berufsfachschule mit Berufsabschluss", "-C01-C02-C04-", "-01-02-03-", 2015, None),
+    ("BK", "APO-BK-15/C-BFS-BK", "APO-BK Anlage C, Berufsfachschule mit beruflichen Kenntnissen", "-C03-C13-", "-01-02-03-", 2015, None),
+    ("BK", "APO-BK-15/C-FOS", "APO-BK Anlage C, Fachoberschule", "-C05-C06-C07-C08-", "-11-12-", 2015, None),
+    ("BK", "APO-BK-15/D-BAB", "APO-BK Anlage D, Berufliches Gymnasium", "-D01-D02-D03-D04-", "-11-12-13-", 2015, None),
+    ("BK", "APO-BK-15/D-FOS13", "APO-BK Anlage D, Fachoberschule Klasse 13", "-D05-D06-", "-13-", 2015, None),
+    ("BK", "APO-BK-15/E", "APO-BK Anlage E, Fachschulen", "-E01-E13-", "-01-02-03-04-", 2015, None),
+]
 LISTS["tessil3/pruefungsordnungen"] = [
     {"PO_Schulform": sf, "PO_Krz": krz, "PO_Name": name, "PO_SGL": sgl, "PO_Jahrgaenge": jg,
      "gueltigVon": von, "gueltigBis": bis}
-    for sf, krz, name, sgl, jg, von, bis in [
-        ("G", "GS", "Ausbildungsordnung Grundschule", "***", "01,02,03,04", 2005, None),
-        ("H", "APO-SI", "Ausbildungs- und Prüfungsordnung Sekundarstufe I (Hauptschule)", "***", "05,06,07,08,09,10", 2013, None),
-        ("R", "APO-SI", "Ausbildungs- und Prüfungsordnung Sekundarstufe I (Realschule)", "***", "05,06,07,08,09,10", 2013, None),
-        ("SK", "APO-SI", "Ausbildungs- und Prüfungsordnung Sekundarstufe I (Sekundarschule)", "***", "05,06,07,08,09,10", 2013, None),
-        ("GE", "APO-SI", "Ausbildungs- und Prüfungsordnung Sekundarstufe I (Gesamtschule)", "***", "05,06,07,08,09,10", 2013, None),
-        ("GE", "APO-GOSt", "Verordnung über die gymnasiale Oberstufe (Gesamtschule)", "***", "EF,Q1,Q2", 2010, None),
-        ("GY", "APO-SI-G9", "Ausbildungs- und Prüfungsordnung Sekundarstufe I (Gymnasium, G9)", "G9", "05,06,07,08,09,10", 2019, None),
-        ("GY", "APO-SI-G8", "Ausbildungs- und Prüfungsordnung Sekundarstufe I (Gymnasium, G8)", "G8", "05,06,07,08,09", 2005, 2024),
-        ("GY", "APO-GOSt", "Verordnung über die gymnasiale Oberstufe (Gymnasium)", "G9", "EF,Q1,Q2", 2010, None),
-        ("S", "AO-SF", "Ausbildungsordnung sonderpädagogische Förderung", "***", "01,02,03,04,05,06,07,08,09,10", 2016, None),
-        ("BK", "APO-BK-A", "Ausbildungs- und Prüfungsordnung Berufskolleg, Anlage A", "A01", "01,02,03,04", 2015, None),
-        ("BK", "APO-BK-B", "Ausbildungs- und Prüfungsordnung Berufskolleg, Anlage B", "B01", "01", 2015, None),
-        ("BK", "APO-BK-C", "Ausbildungs- und Prüfungsordnung Berufskolleg, Anlage C", "C01", "01,02,03", 2015, None),
-        ("BK", "APO-BK-D", "Ausbildungs- und Prüfungsordnung Berufskolleg, Anlage D", "D01", "11,12,13", 2015, None),
-        ("WB", "APO-WbK", "Ausbildungs- und Prüfungsordnung Weiterbildungskolleg", "AG", "01,02,03,04,05,06", 2012, None),
-        ("GY", "APO-GOSt-alt", "Verordnung über die gymnasiale Oberstufe (bis 2009)", "G9", "11,12,13", 1999, 2012),
-    ]]
-OPT = [
-    # Schulformen, PO, key, leaving kind (promoted / not promoted), kind, type, course, name, grade levels, BK index, BK annex, order
-    ("-G-PS-S-", "GS", "GS-VERS", "", "", "V", "VERS", "", "Versetzung in der Grundschule", "01,02,03", "", "", 10),
-    ("-G-PS-", "GS", "GS-UEBERG", "", "", "U", "UEB", "", "Übergang in die Sekundarstufe I", "04", "", "", 20),
-    ("-H-R-SK-GE-GY-PS-GM-", "APO-SI", "SI-VERS", "", "", "V", "VERS", "", "Versetzung in der Sekundarstufe I", "05,06,07,08,09", "", "", 10),
-    ("-H-SK-GE-PS-GM-", "APO-SI", "SI-HA9", "A", "B", "A", "HA9", "", "Erster Schulabschluss (Hauptschulabschluss nach Klasse 9)", "09", "", "", 20),
-    ("-H-SK-GE-PS-GM-", "APO-SI", "SI-HA10", "B", "C", "A", "HA10", "", "Erweiterter Erster Schulabschluss (Hauptschulabschluss nach Klasse 10)", "10", "", "", 30),
-    ("-H-R-SK-GE-PS-GM-", "APO-SI", "SI-MSA", "D", "C", "A", "MSA", "", "Mittlerer Schulabschluss (Fachoberschulreife)", "10", "", "", 40),
-    ("-R-SK-GE-PS-GM-", "APO-SI", "SI-MSAQ", "E", "D", "A", "MSAQ", "", "Mittlerer Schulabschluss mit Berechtigung zum Besuch der gymnasialen Oberstufe", "10", "", "", 50),
-    ("-GY-", "APO-SI-G9", "G9-VERS", "", "", "V", "VERS", "", "Versetzung am Gymnasium (G9)", "05,06,07,08,09", "", "", 10),
-    ("-GY-", "APO-SI-G9", "G9-MSA", "D", "C", "A", "MSA", "", "Mittlerer Schulabschluss am Gymnasium (G9)", "10", "", "", 20),
-    ("-GY-", "APO-SI-G8", "G8-VERS", "", "", "V", "VERS", "", "Versetzung am Gymnasium (G8)", "05,06,07,08", "", "", 10),
-    ("-GY-GE-", "APO-GOSt", "GOST-EF", "E", "D", "V", "VERS", "", "Versetzung in die Qualifikationsphase", "EF", "", "", 10),
-    ("-GY-GE-", "APO-GOSt", "GOST-FHR", "F", "E", "A", "FHR", "", "Schulischer Teil der Fachhochschulreife", "Q1,Q2", "", "", 20),
-    ("-GY-GE-", "APO-GOSt", "GOST-ABI", "G", "F", "A", "ABI", "", "Allgemeine Hochschulreife", "Q2", "", "", 30),
-    ("-S-", "AO-SF", "SF-LE", "K", "", "A", "LE", "", "Abschluss im Bildungsgang Lernen", "10", "", "", 10),
-    ("-BK-SB-", "APO-BK-A", "BK-A-BA", "H", "A", "A", "BA", "A", "Berufsschulabschluss", "03,04", "10", "A01", 10),
-    ("-BK-", "APO-BK-B", "BK-B-HA", "B", "A", "A", "HA10", "B", "Hauptschulabschluss nach Klasse 10 an der Berufsfachschule", "01", "22", "B01", 10),
-    ("-BK-", "APO-BK-C", "BK-C-FHR", "F", "D", "A", "FHR", "C", "Berufsabschluss und Fachhochschulreife", "03", "31", "C01", 10),
-    ("-BK-", "APO-BK-D", "BK-D-ABI", "G", "F", "A", "ABI", "D", "Allgemeine Hochschulreife am Beruflichen Gymnasium", "13", "41", "D01", 10),
-    ("-WB-", "APO-WbK", "WB-ABI", "G", "F", "A", "ABI", "", "Allgemeine Hochschulreife am Weiterbildungskolleg", "06", "", "", 10),
+    for sf, krz, name, sgl, jg, von, bis in PRUEFUNGSORDNUNGEN]
+PO_VALID_UNTIL = {krz: bis for _, krz, _, _, _, _, bis in PRUEFUNGSORDNUNGEN}
+
+# Options: key, regulation, school forms, grade levels, kind (V promotion, A qualification,
+# F technical-college part at the vocational college), type, leaving kind when reached / when
+# missed, vocational sections. The option's name is the meaning in keys.tsv.
+GY_SI, GE_SI, GE_SI20, R_SI, H_SI, H_10B = "GY/APO-SI05", "GE/APO-SI05", "GE/APO-SI20", "R/APO-SI05", "H/APO-SI05", "H/APO-SI05/10B"
+OPTIONEN = [
+    ("AO-GS/VERS", "AO-GS", "-G-PS-S-", "-E1-E2-E3-01-02-03-", "V", "VERS", "", "", ""),
+    ("AO-GS/UEB", "AO-GS", "-G-PS-", "-04-", "V", "UEB", "", "", ""),
+    ("AO-SF/LE", "AO-SF", "-S-", "-09-10-", "A", "LE", "A", "A", ""),
+    ("GE/APO-SI05/HA", GE_SI, "-GE-", "-09-", "A", "ESA", "B", "A", ""),
+    ("GE/APO-SI05/ESA", GE_SI, "-GE-", "-09-10-", "A", "ESA", "B", "A", ""),
+    ("GE/APO-SI05/HA10", GE_SI, "-GE-", "-10-", "A", "EESA", "D", "B", ""),
+    ("GE/APO-SI05/EESA", GE_SI, "-GE-", "-10-", "A", "EESA", "D", "B", ""),
+    ("GE/APO-SI05/FOR", GE_SI, "-GE-", "-10-", "A", "MSA", "F", "D", ""),
+    ("GE/APO-SI05/MSA", GE_SI, "-GE-", "-10-", "A", "MSA", "F", "D", ""),
+    ("GE/APO-SI05/FORQ-E", GE_SI, "-GE-", "-10-", "A", "MSAQ", "G", "F", ""),
+    ("GE/APO-SI05/MSAQ-E", GE_SI, "-GE-", "-10-", "A", "MSAQ", "G", "F", ""),
+    ("GE/APO-SI05/OA", GE_SI, "-GE-", "-09-10-", "A", "OA", "A", "A", ""),
+    ("GE/APO-SI20/ESA", GE_SI20, "-GE-", "-09-10-", "A", "ESA", "B", "A", ""),
+    ("GE/APO-SI20/EESA", GE_SI20, "-GE-", "-10-", "A", "EESA", "D", "B", ""),
+    ("GE/APO-SI20/MSA", GE_SI20, "-GE-", "-10-", "A", "MSA", "F", "D", ""),
+    ("GE/APO-SI20/MSAQ-E", GE_SI20, "-GE-", "-10-", "A", "MSAQ", "G", "F", ""),
+    ("GY/APO-SI05/KV5", GY_SI, "-GY-", "-05-", "V", "VERS", "", "", ""),
+    ("GY/APO-SI05/V6-10", GY_SI, "-GY-", "-06-07-08-09-10-", "V", "VERS", "", "", ""),
+    ("GY/APO-SI05/VSZ9", GY_SI, "-GY-", "-09-", "V", "VERS", "", "", ""),
+    ("GY/APO-SI05/HA", GY_SI, "-GY-", "-09-", "A", "ESA", "B", "A", ""),
+    ("GY/APO-SI05/ESA", GY_SI, "-GY-", "-09-10-", "A", "ESA", "B", "A", ""),
+    ("GY/APO-SI05/HA10", GY_SI, "-GY-", "-10-", "A", "EESA", "D", "B", ""),
+    ("GY/APO-SI05/EESA", GY_SI, "-GY-", "-10-", "A", "EESA", "D", "B", ""),
+    ("GY/APO-SI05/FOR", GY_SI, "-GY-", "-10-", "A", "MSA", "F", "D", ""),
+    ("GY/APO-SI05/MSA", GY_SI, "-GY-", "-10-", "A", "MSA", "F", "D", ""),
+    ("GY/APO-SI05/MSAQ-E", GY_SI, "-GY-", "-10-", "A", "MSAQ", "G", "F", ""),
+    ("GY/APO-GOStG9/MSA", GY_SI, "-GY-", "-10-", "A", "MSA", "F", "D", ""),
+    ("R/APO-SI05/KV5", R_SI, "-R-", "-05-", "V", "VERS", "", "", ""),
+    ("R/APO-SI05/V6", R_SI, "-R-", "-06-", "V", "VERS", "", "", ""),
+    ("R/APO-SI05/V7-9", R_SI, "-R-", "-07-08-09-", "V", "VERS", "", "", ""),
+    ("R/APO-SI05/AGZ_MESA_MV", R_SI, "-R-", "-09-", "A", "ESA", "B", "A", ""),
+    ("R/APO-SI05/HA", R_SI, "-R-", "-09-", "A", "ESA", "B", "A", ""),
+    ("R/APO-SI05/ESA", R_SI, "-R-", "-09-10-", "A", "ESA", "B", "A", ""),
+    ("R/APO-SI05/HA10", R_SI, "-R-", "-10-", "A", "EESA", "D", "B", ""),
+    ("R/APO-SI05/EESA", R_SI, "-R-", "-10-", "A", "EESA", "D", "B", ""),
+    ("R/APO-SI05/FOR", R_SI, "-R-", "-10-", "A", "MSA", "F", "D", ""),
+    ("R/APO-SI05/MSA", R_SI, "-R-", "-10-", "A", "MSA", "F", "D", ""),
+    ("R/APO-SI05/FORQ-E", R_SI, "-R-", "-10-", "A", "MSAQ", "G", "F", ""),
+    ("R/APO-SI05/MSAQ-E", R_SI, "-R-", "-10-", "A", "MSAQ", "G", "F", ""),
+    ("H/APO-SI05/KV5", H_SI, "-H-", "-05-", "V", "VERS", "", "", ""),
+    ("H/APO-SI05/V6-8", H_SI, "-H-", "-06-07-08-", "V", "VERS", "", "", ""),
+    ("H/APO-SI05/V9(10A)", H_SI, "-H-", "-09-", "V", "VERS", "", "", ""),
+    ("H/APO-SI05/V9(10A)_ESA", H_SI, "-H-", "-09-", "A", "ESA", "B", "A", ""),
+    ("H/APO-SI05/V9(10B)", H_SI, "-H-", "-09-", "V", "VERS", "", "", ""),
+    ("H/APO-SI05/V9(10B)_ESA", H_SI, "-H-", "-09-", "A", "ESA", "B", "A", ""),
+    ("H/APO-SI05/SI", H_SI, "-H-", "-10-", "A", "EESA", "D", "B", ""),
+    ("H/APO-SI05/SI_EESA", H_SI, "-H-", "-10-", "A", "EESA", "D", "B", ""),
+    ("H/APO-SI05/HA10", H_SI, "-H-", "-10-", "A", "EESA", "D", "B", ""),
+    ("H/APO-SI05/EESA", H_SI, "-H-", "-10-", "A", "EESA", "D", "B", ""),
+    ("H/APO-SI05/FOR", H_10B, "-H-", "-10-", "A", "MSA", "F", "D", ""),
+    ("H/APO-SI05/MSA", H_10B, "-H-", "-10-", "A", "MSA", "F", "D", ""),
+    ("H/APO-SI05/FORQ-E", H_10B, "-H-", "-10-", "A", "MSAQ", "G", "F", ""),
+    ("H/APO-SI05/MSAQ-E", H_10B, "-H-", "-10-", "A", "MSAQ", "G", "F", ""),
+    ("GY/APO-GOStG9/V12", "APO-GOSt(C)10/G9", "-GY-", "-EF-", "V", "VERS", "", "", ""),
+    ("GY/APO-GOStG9/FHR", "APO-GOSt(C)10/G9", "-GY-", "-Q1-Q2-", "A", "FHR", "H", "", ""),
+    ("GY/APO-GOStG9/ABI", "APO-GOSt(C)10/G9", "-GY-", "-Q2-", "A", "ABI", "K", "", ""),
+    ("GY/APO-GOStG8/VQ", "APO-GOSt(B)10/G8", "-GY-", "-EF-", "V", "VERS", "", "", ""),
+    ("GY/APO-GOStG8/FOR", "APO-GOSt(B)10/G8", "-GY-", "-EF-", "A", "MSA", "F", "D", ""),
+    ("GY/APO-GOStG8/FHR", "APO-GOSt(B)10/G8", "-GY-", "-Q1-Q2-", "A", "FHR", "H", "", ""),
+    ("GY/APO-GOStG8/ABI", "APO-GOSt(B)10/G8", "-GY-", "-Q2-", "A", "ABI", "K", "", ""),
+    ("GY/APO-GOSt02/V12", "APO-GOSt02/11-13", "-GY-", "-11-", "V", "VERS", "", "", ""),
+    ("GE/APO-GOStG9/V12", "APO-GOSt(C)10", "-GE-", "-EF-", "V", "VERS", "", "", ""),
+    ("GE/APO-GOStG9/FHR", "APO-GOSt(C)10", "-GE-", "-Q1-Q2-", "A", "FHR", "H", "", ""),
+    ("GE/APO-GOStG9/ABI", "APO-GOSt(C)10", "-GE-", "-Q2-", "A", "ABI", "K", "", ""),
+    ("GE/APO-GOStG8/VQ", "APO-GOSt(B)10/G8", "-GE-", "-EF-", "V", "VERS", "", "", ""),
+    ("GE/APO-GOStG8/ABI", "APO-GOSt(B)10/G8", "-GE-", "-Q2-", "A", "ABI", "K", "", ""),
+    ("GE/APO-GOSt02/V12", "APO-GOSt02/11-13", "-GE-", "-11-", "V", "VERS", "", "", ""),
+    ("APO-WBK10-KL/FHR", "APO-WBK10-KL", "-WB-", "-Q1-Q2-", "A", "FHR", "H", "", ""),
+    ("APO-WBK10-KL/ABI", "APO-WBK10-KL", "-WB-", "-Q2-", "A", "ABI", "K", "", ""),
+    ("APO-WBK10-AG/FHR", "APO-WBK10-AG", "-WB-", "-Q1-Q2-", "A", "FHR", "H", "", ""),
+    ("APO-WBK10-AG/ABI", "APO-WBK10-AG", "-WB-", "-Q2-", "A", "ABI", "K", "", ""),
+    ("APO-BK-15/A-FK/V", "APO-BK-15/A-FK", "-BK-SB-", "-01-02-03-", "V", "VERS", "", "", BK_A),
+    ("APO-BK-15/A-FK/BSA_EESA", "APO-BK-15/A-FK", "-BK-SB-", "-03-04-", "A", "EESA", "", "", "-A01-A03-A04-"),
+    ("APO-BK-15/A-FK/EESA", "APO-BK-15/A-FK", "-BK-SB-", "-03-04-", "A", "EESA", "", "", "-A01-A03-A04-"),
+    ("APO-BK-15/A-FK/MSA", "APO-BK-15/A-FK", "-BK-SB-", "-03-04-", "A", "MSA", "", "", "-A01-A03-A04-"),
+    ("APO-BK-15/A-FK/FGO_MSAQ", "APO-BK-15/A-FK", "-BK-SB-", "-03-04-", "A", "MSAQ", "", "", "-A01-A03-A04-"),
+    ("APO-BK-15/A-FK/FHR", "APO-BK-15/A-FK", "-BK-", "-03-04-", "A", "FHR", "", "", "-A02-A16-"),
+    ("APO-BK-15/A-AV/ESA", "APO-BK-15/A-AV", "-BK-SB-", "-01-", "A", "ESA", "", "", "-A12-A13-"),
+    ("APO-BK-15/A-AV/BK", "APO-BK-15/A-AV", "-BK-SB-", "-01-", "A", "BA", "", "", "-A12-A13-"),
+    ("APO-BK-11/A-VBG/BSP", "APO-BK-11/A-VBG", "-BK-", "-01-", "A", "BA", "", "", "-A12-"),
+    ("APO-BK-11/A-VBG/HSA", "APO-BK-11/A-VBG", "-BK-", "-01-", "A", "ESA", "", "", "-A12-"),
+    ("APO-BK-11/A-BG/BG", "APO-BK-11/A-BG", "-BK-", "-01-", "A", "BA", "", "", "-A05-"),
+    ("APO-BK-11/A-BG/FOR", "APO-BK-11/A-BG", "-BK-", "-01-", "A", "MSA", "", "", "-A05-"),
+    ("APO-BK-11/A-BG/SI", "APO-BK-11/A-BG", "-BK-", "-01-", "A", "EESA", "", "", "-A05-"),
+    ("APO-BK-11/A-JOA/V11", "APO-BK-11/A-JOA", "-BK-", "-01-", "V", "VERS", "", "", "-A13-"),
+    ("APO-BK-11/A-JOA/HSA", "APO-BK-11/A-JOA", "-BK-", "-02-", "A", "ESA", "", "", "-A13-"),
+    ("APO-BK-11/A-JOA/BK", "APO-BK-11/A-JOA", "-BK-", "-02-", "A", "BA", "", "", "-A13-"),
+    ("APO-BK-15/B/V11", "APO-BK-15/B", "-BK-", "-01-", "V", "VERS", "", "", "-B01-B02-"),
+    ("APO-BK-15/B08/V", "APO-BK-15/B", "-BK-", "-01-", "V", "VERS", "", "", "-B08-"),
+    ("APO-BK-15/B09/V", "APO-BK-15/B", "-BK-", "-01-", "V", "VERS", "", "", "-B09-"),
+    ("APO-BK-15/B10/V", "APO-BK-15/B", "-BK-", "-01-", "V", "VERS", "", "", "-B10-"),
+    ("APO-BK-15/B/EESA", "APO-BK-15/B", "-BK-", "-01-02-", "A", "EESA", "", "", "-B01-B06-"),
+    ("APO-BK-15/B/BK_EESA", "APO-BK-15/B", "-BK-", "-01-02-", "A", "BA", "", "", "-B01-B06-B07-"),
+    ("APO-BK-15/B/BG", "APO-BK-15/B", "-BK-", "-01-02-", "A", "BA", "", "", "-B02-B03-"),
+    ("APO-BK-15/B/FGO", "APO-BK-15/B", "-BK-", "-01-02-", "A", "MSAQ", "", "", "-B02-"),
+    ("APO-BK-15/B/FOR7", "APO-BK-15/B", "-BK-", "-01-02-", "A", "MSA", "", "", "-B02-"),
+    ("APO-BK-15/B/MSA_MQ", "APO-BK-15/B", "-BK-", "-01-", "A", "MSAQ", "", "", "-B07-"),
+    ("APO-BK-15/B/MSA_OQ", "APO-BK-15/B", "-BK-", "-01-", "A", "MSA", "", "", "-B07-"),
+    ("APO-BK-15/B/MSAQ", "APO-BK-15/B", "-BK-", "-01-02-", "A", "MSAQ", "", "", "-B01-B03-"),
+    ("APO-BK-15/B/BAB", "APO-BK-15/B", "-BK-", "-01-02-", "A", "BA", "", "", "-B01-B02-B03-"),
+    ("APO-BK-15/B08/MSA_Q", "APO-BK-15/B", "-BK-", "-01-", "A", "MSAQ", "", "", "-B08-"),
+    ("APO-BK-15/B09/MSA_Q", "APO-BK-15/B", "-BK-", "-01-", "A", "MSAQ", "", "", "-B09-"),
+    ("APO-BK-15/B10/MSA_Q", "APO-BK-15/B", "-BK-", "-01-", "A", "MSAQ", "", "", "-B10-"),
+    ("APO-BK-15/B08/MSA", "APO-BK-15/B", "-BK-", "-01-", "A", "MSA", "", "", "-B08-"),
+    ("APO-BK-15/B09/MSA", "APO-BK-15/B", "-BK-", "-01-", "A", "MSA", "", "", "-B09-"),
+    ("APO-BK-15/B10/MSA", "APO-BK-15/B", "-BK-", "-01-", "A", "MSA", "", "", "-B10-"),
+    ("APO-BK-15/B08/EESA", "APO-BK-15/B", "-BK-", "-01-", "A", "EESA", "", "", "-B08-"),
+    ("APO-BK-15/B09/EESA", "APO-BK-15/B", "-BK-", "-01-", "A", "EESA", "", "", "-B09-"),
+    ("APO-BK-15/B10/EESA", "APO-BK-15/B", "-BK-", "-01-", "A", "EESA", "", "", "-B10-"),
+    ("APO-BK-15/B08/BK/BAB", "APO-BK-15/B", "-BK-", "-01-", "A", "BA", "", "", "-B08-"),
+    ("APO-BK-15/B09/BK/BAB", "APO-BK-15/B", "-BK-", "-01-", "A", "BA", "", "", "-B09-"),
+    ("APO-BK-15/B10/BK/BAB", "APO-BK-15/B", "-BK-", "-01-", "A", "BA", "", "", "-B10-"),
+    ("APO-BK-15/C-BFS-BAB/V", "APO-BK-15/C-BFS-BAB", "-BK-", "-01-02-", "V", "VERS", "", "", "-C01-C02-C04-"),
+    ("APO-BK-15/C-BFS-BAB/BAB", "APO-BK-15/C-BFS-BAB", "-BK-", "-03-", "A", "BA", "", "", "-C01-C02-"),
+    ("APO-BK-15/C-BFS-BAB/FHR", "APO-BK-15/C-BFS-BAB", "-BK-", "-03-", "A", "FHR", "", "", "-C01-"),
+    ("APO-BK-15/C-BFS-BAB/MSA", "APO-BK-15/C-BFS-BAB", "-BK-", "-01-02-03-", "A", "MSA", "", "", "-C01-C02-C04-"),
+    ("APO-BK-15/C-BFS-BK/V", "APO-BK-15/C-BFS-BK", "-BK-", "-01-02-", "V", "VERS", "", "", "-C03-C13-"),
+    ("APO-BK-15/C-BFS-BK/BK", "APO-BK-15/C-BFS-BK", "-BK-", "-02-03-", "A", "BA", "", "", "-C03-C13-"),
+    ("APO-BK-15/C-BFS-BK/FHR-S", "APO-BK-15/C-BFS-BK", "-BK-", "-02-03-", "A", "FHR", "", "", "-C03-C13-"),
+    ("APO-BK-15/C-BFS-BK/MSA", "APO-BK-15/C-BFS-BK", "-BK-", "-01-02-03-", "A", "MSA", "", "", "-C03-C13-"),
+    ("APO-BK-15/C-FOS/VP_MSA", "APO-BK-15/C-FOS", "-BK-", "-11-", "V", "VERS", "", "", "-C05-"),
+    ("APO-BK-15/C-FOS/V12B", "APO-BK-15/C-FOS", "-BK-", "-12-", "V", "VERS", "", "", "-C07-"),
+    ("APO-BK-15/C-FOS/FHR", "APO-BK-15/C-FOS", "-BK-", "-12-", "A", "FHR", "", "", "-C06-C07-C08-"),
+    ("APO-BK-15/C-FOS/MSA", "APO-BK-15/C-FOS", "-BK-", "-11-", "A", "MSA", "", "", "-C05-"),
+    ("APO-BK-15/D-BAB/V11", "APO-BK-15/D-BAB", "-BK-", "-11-12-", "V", "VERS", "", "", "-D01-D02-"),
+    ("APO-BK-15/D-BAB/FHR-S", "APO-BK-15/D-BAB", "-BK-", "-12-13-", "F", "FHR", "", "", "-D01-D02-"),
+    ("APO-BK-15/D-BAB/BP", "APO-BK-15/D-BAB", "-BK-", "-13-", "A", "BA", "", "", "-D01-D02-D03-D04-"),
+    ("APO-BK-03/D-BAB/AHR", "APO-BK-15/D-BAB", "-BK-", "-13-", "A", "ABI", "", "", "-D01-D02-D03-D04-"),
+    ("APO-BK-15/D-FOS13", "APO-BK-15/D-FOS13", "-BK-", "-13-", "A", "ABI", "", "", "-D05-D06-"),
+    ("APO-BK-15/E/FHR", "APO-BK-15/E", "-BK-", "-02-03-04-", "A", "FHR", "", "", "-E01-E13-"),
+    ("APO-BK-15/E/MSA", "APO-BK-15/E", "-BK-", "-02-03-04-", "A", "MSA", "", "", "-E01-E13-"),
 ]
-LISTS["tessil3/pruefungsordnungen/optionen"] = [
-    {"OP_Schulformen": sf, "OP_POKrz": po, "OP_Krz": krz, "OP_Abgangsart_B": ab, "OP_Abgangsart_NB": anb, "OP_Art": art,
-     "OP_Typ": typ, "OP_Bildungsgang": bg, "OP_Name": name, "OP_Jahrgaenge": jg, "OP_BKIndex": bki, "OP_BKAnl_Typ": bka,
-     "OP_Reihenfolge": rf, "gueltigVon": None, "gueltigBis": None}
-    for sf, po, krz, ab, anb, art, typ, bg, name, jg, bki, bka, rf in OPT]
-LISTS["tessil3/abiturinfos"] = [
-    {"PrfOrdnung": "APO-GOSt", "AbiFach": "1", "Bedingung": "LK", "AbiInfoKrz": "ABI-LK",
+BK_INDEX = {k: extra.get("bkIndex", "") for k, _, _, extra in GLIEDERUNGEN if extra.get("istBK")}
+order = {}
+optionen = []
+for krz, po, sf, jg, art, typ, ab_b, ab_nb, bk_typ in OPTIONEN:
+    assert po in PO_VALID_UNTIL, krz
+    order[po] = order.get(po, 0) + 10
+    indices = sorted({BK_INDEX[s] for s in bk_typ.strip("-").split("-") if s and BK_INDEX.get(s)})
+    optionen.append({
+        "OP_Schulformen": sf, "OP_POKrz": po, "OP_Krz": krz, "OP_Abgangsart_B": ab_b, "OP_Abgangsart_NB": ab_nb,
+        "OP_Art": art, "OP_Typ": typ, "OP_Bildungsgang": "B" if typ == "BA" else "A",
+        "OP_Name": KEYS[("option", krz)]["meaning"], "OP_Jahrgaenge": jg,
+        "OP_BKIndex": "-" + "-".join(indices) + "-" if indices else "", "OP_BKAnl_Typ": bk_typ,
+        "OP_Reihenfolge": order[po], "gueltigVon": None, "gueltigBis": PO_VALID_UNTIL[po]})
+LISTS["tessil3/pruefungsordnungen/optionen"] = optionen
+
+
+# Rule texts of the examination objects. The state's own rule texts are not part of this
+# system: these are plain stand-ins in the formula language (arguments %0, %1 ...) and simple
+# SELECT rules (line 1 the statement with %0 for the student, line 2 the result type, line 3 the
+# column or the conditions), enough for the computations to run and to be tested.
+def punkte(sp, marked=True):
+    cond = "R%s='+'" % sp if marked else "P%s<>''" % sp
+    return "CASE WHEN %s THEN P%s+0 ELSE 0 END" % (cond, sp)
+
+
+HALBJAHRE_Q = ["12_1", "12_2", "13_1", "13_2"]
+SUMME_MARKIERT = " + ".join(punkte(sp) for sp in HALBJAHRE_Q)
+
+
+def sql_regel(select, typ, result):
+    return "\n".join([select, typ, result])
+
+
+def regeln(po):
+    rows = []
+
+    def add(bed, fach, krz, text):
+        rows.append({"PrfOrdnung": po, "AbiFach": fach, "Bedingung": bed, "AbiInfoKrz": krz, "AbiInfoText": text})
+
+    # technical-college qualification, school part
+    add("FHR", "A", "AnzRelKurse", "IIF(%0 + %1 >= 12, 1, 0)")
+    add("FHR", "A", "AnzDefKurse", "IIF(%0 + %1 = 0, 1, 0)")
+    add("FHR", "A", "AnzDefOK", "IIF((%0 <= 3) AND (%1 <= 1), 1, 0)")
+    add("FHR", "G", "ZulBerSumme", "%0")
+    add("FHR", "L", "ZulBerSumme", "%0 * 2")
+    add("FHR", "A", "ZulEntscheidung", "IIF((%0 >= 55) AND (%1 >= 20), 1, 0)")
+    add("FHR", "A", "GesPunktZahl", "%0 + %1")
+    add("FHR", "A", "GesNote", "MAX(1, MIN(4, (17 - %0 / 19) / 3))")
+    # Abitur: subject rows
+    add("ABI", "A", "AbiFInZulBer", "1;2;3;4")
+    for fach in ["1", "2", "3", "4", "S"]:
+        weight = " * 2" if fach in ("1", "2") else ""
+        add("ABI", fach, "ZulBer", "IIF(%0 + %1 + %2 + %3 > 0, (%0 + %1 + %2 + %3)" + weight + ", 0)")
+        add("ABI", fach, "DSBer", "(%0 + %1 + %2 + %3) / 4")
+        add("ABI", fach, "JG_DefizitBer", "12_1;12_2;13_1;13_2")
+    for fach in ["1", "2", "3", "4"]:
+        for bed in ["ABI", "BLL"]:
+            add(bed, fach, "ZwStand", "%0 * 4")
+            add(bed, fach, "GesErg", "IIF(%1 < 0, %0, (2 * %0 + 4 * %1) / 3)")
+    for fach in ["1", "2", "3"]:
+        add("ABI", fach, "MdlPrf", "IIF((%1 - %0 >= 4) OR (%0 - %1 >= 4), 1, 0)")
+    add("ABI", "4", "MdlPrf", "0")
+    # Abitur: admission and result
+    add("ABI", "L", "ZulBerSumme", sql_regel(
+        "SELECT SUM(%s) * 2 AS Summe FROM SchuelerAbiFaecher WHERE Schueler_ID=%%0 AND KursartAllg='LK'"
+        % SUMME_MARKIERT, "Number", "Summe"))
+    add("ABI", "G", "ZulBerSumme", sql_regel(
+        "SELECT SUM(%s) AS Summe FROM SchuelerAbiFaecher WHERE Schueler_ID=%%0 AND KursartAllg<>'LK'"
+        % SUMME_MARKIERT, "Number", "Summe"))
+    for fach in ["3", "4"]:
+        add("ABI", fach, "AnzahlMarkiertOK", sql_regel(
+            "SELECT CASE WHEN COUNT(*) > 0 THEN 'J' ELSE 'N' END AS Markiert FROM SchuelerAbiFaecher "
+            "WHERE Schueler_ID=%%0 AND AbiFach='%s' AND R13_1='+'" % fach, "Boolean", 'Markiert="J"'))
+    add("ABI", "A", "AnzRelKurse", "IIF(%0 + %1 >= 35, 1, 0)")
+    add("ABI", "A", "AnzDefKurse", "IIF((%0 <= 7) AND (%1 <= 3), 1, 0)")
+    add("ABI", "A", "ZulEntscheIDung", "IIF(%0 + %1 >= 200, 1, 0)")
+    for bed in ["ABI", "BLL"]:
+        add(bed, "A", "AnzKurseMinPKt", sql_regel(
+            "SELECT COUNT(*) AS Anzahl FROM SchuelerAbiFaecher WHERE Schueler_ID=%0 AND AbiErgebnis >= 20",
+            "Number", "Anzahl"))
+        add(bed, "A", "AnzLKurseMinPKt", sql_regel(
+            "SELECT COUNT(*) AS Anzahl FROM SchuelerAbiFaecher WHERE Schueler_ID=%0 AND AbiFach IN ('1', '2') "
+            "AND AbiErgebnis >= 20", "Number", "Anzahl"))
+    add("ABI", "A", "SummeGesErg", sql_regel(
+        "SELECT COALESCE(SUM(AbiErgebnis), 0) AS Summe FROM SchuelerAbiFaecher WHERE Schueler_ID=%0 "
+        "AND AbiFach IN ('1', '2', '3', '4')", "Number", "Summe"))
+    add("ABI", "A", "PruefBest", "IIF((%0 >= 1) AND (%1 >= 2) AND (%2 >= 100), 1, 0)")
+    add("ABI", "A", "GesPunktZahl", "%0 + %1 + %2")
+    add("ABI", "A", "GesNote", "MAX(1, MIN(4, (17 - %0 / 60) / 3))")
+    add("ABI", "A", "Notensprung", "IIF(%0 > 1, 1, 0)")
+    return rows
+
+
+ABITURINFOS = [
+    {"PrfOrdnung": "APO-GOSt(C)10/G9", "AbiFach": "1", "Bedingung": "LK", "AbiInfoKrz": "ABI-LK",
      "AbiInfoText": "Das erste und das zweite Abiturfach sind Leistungskurse.\\nSie werden schriftlich geprüft."},
-    {"PrfOrdnung": "APO-GOSt", "AbiFach": "3", "Bedingung": "GK", "AbiInfoKrz": "ABI-3",
+    {"PrfOrdnung": "APO-GOSt(C)10/G9", "AbiFach": "3", "Bedingung": "GK", "AbiInfoKrz": "ABI-3",
      "AbiInfoText": "Das dritte Abiturfach ist ein Grundkurs und wird schriftlich geprüft."},
-    {"PrfOrdnung": "APO-GOSt", "AbiFach": "4", "Bedingung": "GK", "AbiInfoKrz": "ABI-4",
+    {"PrfOrdnung": "APO-GOSt(C)10/G9", "AbiFach": "4", "Bedingung": "GK", "AbiInfoKrz": "ABI-4",
      "AbiInfoText": "Das vierte Abiturfach wird mündlich geprüft.\\nEs muss ein Grundkurs sein.\\NDie Prüfung dauert 20 bis 30 Minuten."},
-    {"PrfOrdnung": "APO-GOSt", "AbiFach": "", "Bedingung": "DEFIZIT", "AbiInfoKrz": "DEF-Q",
+    {"PrfOrdnung": "APO-GOSt(C)10/G9", "AbiFach": "", "Bedingung": "DEFIZIT", "AbiInfoKrz": "DEF-Q",
      "AbiInfoText": "In der Qualifikationsphase dürfen höchstens acht Kurse unter 5 Punkten liegen,\ndavon höchstens drei Leistungskurse."},
-    {"PrfOrdnung": "APO-GOSt", "AbiFach": "", "Bedingung": "PUNKTE", "AbiInfoKrz": "PKT-GES",
+    {"PrfOrdnung": "APO-GOSt(C)10/G9", "AbiFach": "", "Bedingung": "PUNKTE", "AbiInfoKrz": "PKT-GES",
      "AbiInfoText": "Für die Zulassung sind mindestens 200 Punkte aus der Qualifikationsphase nötig."},
 ]
+for po in ["APO-GOSt(C)10/G9", "APO-GOSt(B)10/G8", "APO-GOSt(C)10", "APO-WBK10-KL", "APO-WBK10-AG",
+           "APO-BK-15/D-BAB"]:
+    ABITURINFOS.extend(regeln(po))
+LISTS["tessil3/abiturinfos"] = ABITURINFOS
+
 
 # --- further lists ------------------------------------------------------------------------
 
@@ -715,26 +1057,66 @@ def z(sf, gl, jg):
     return {"schulform": sf, "gliederung": gl, "jahrgaenge": jg}
 
 
+# General leaving kinds: one letter per qualification, the letters that the vocational codes
+# carry in second place.
+SEK_ALLE = ["H", "R", "SK", "GE", "GY", "PS", "GM"]
 LISTS["schule/allgemein/abgangsarten/allgemeinbildend"] = {"eintraege": [
-    abgang("0A", "ohne Abschluss", [z(sf, None, ["09", "10"]) for sf in ["H", "R", "SK", "GE", "GY", "PS", "GM"]]),
-    abgang("0B", "Erster Schulabschluss (Hauptschulabschluss)", [z(sf, None, ["09"]) for sf in ["H", "R", "SK", "GE", "GY", "PS", "GM"]]),
-    abgang("0C", "Erweiterter Erster Schulabschluss", [z(sf, None, ["10"]) for sf in ["H", "R", "SK", "GE", "PS", "GM"]]),
-    abgang("0D", "Mittlerer Schulabschluss (Fachoberschulreife)", [z(sf, None, ["10"]) for sf in ["H", "R", "SK", "GE", "GY", "PS", "GM"]]),
-    {"kuerzel": "0E", "historie": [
-        {"beschreibung": "Mittlerer Schulabschluss mit Qualifikation", "zulaessig": [z("GY", "G9", ["10"]), z("GE", None, ["10"])]},
-        {"beschreibung": "Fachoberschulreife mit Qualifikationsvermerk", "zulaessig": [z("GY", "G9", ["EF"]), z("ge", None, ["EF"])]},
+    abgang("A", "ohne Abschluss", [z(sf, None, ["09", "10"]) for sf in SEK_ALLE] + [z("S", None, ["09", "10"])]),
+    abgang("B", "Erster Schulabschluss", [z(sf, None, ["09", "10"]) for sf in SEK_ALLE]),
+    abgang("D", "Erweiterter Erster Schulabschluss", [z(sf, None, ["10"]) for sf in SEK_ALLE]),
+    abgang("F", "Mittlerer Schulabschluss", [z(sf, None, ["10"]) for sf in SEK_ALLE] + [z("GY", "G8", ["EF"])]),
+    {"kuerzel": "G", "historie": [
+        {"beschreibung": "Mittlerer Schulabschluss mit Qualifikation",
+         "zulaessig": [z("GY", "G9", ["10"]), z("GE", None, ["10"]), z("R", None, ["10"])]},
+        {"beschreibung": "Fachoberschulreife mit Qualifikationsvermerk",
+         "zulaessig": [z("GY", "G9", ["EF"]), z("ge", None, ["EF"])]},
     ]},
-    abgang("0F", "Schulischer Teil der Fachhochschulreife", [z("GY", "G9", ["Q1", "Q2"]), z("GE", None, ["Q1", "Q2"])]),
-    abgang("0G", "Allgemeine Hochschulreife", [z("GY", "G9", ["Q2"]), z("GE", None, ["Q2"]), z("WB", "AG", ["06"])]),
-    abgang("0K", "Abschluss im Bildungsgang Lernen", [z("S", None, ["09", "10"])]),
+    abgang("H", "Schulischer Teil der Fachhochschulreife",
+           [z("GY", "G9", ["Q1", "Q2"]), z("GE", None, ["Q1", "Q2"]), z("WB", "KL", ["Q1", "Q2"]), z("WB", "AG", ["Q1", "Q2"])]),
+    abgang("K", "Allgemeine Hochschulreife",
+           [z("GY", "G9", ["Q2"]), z("GY", "G8", ["Q2"]), z("GE", None, ["Q2"]), z("WB", "KL", ["Q2"]), z("WB", "AG", ["Q2"])]),
 ]}
+# Vocational leaving codes: digit (how the course ended) and the letter of the general qualification.
+BK_CODES = [
+    ("0A", "ohne allgemeinbildenden Abschluss"), ("0D", "Erweiterter Erster Schulabschluss"), ("0F", "Mittlerer Schulabschluss"),
+    ("0G", "Mittlerer Schulabschluss mit Qualifikation"), ("0H", "schulischer Teil der Fachhochschulreife"),
+    ("0K", "Allgemeine Hochschulreife"), ("1A", "Abgang nach Versetzung, ohne weiteren Abschluss"),
+    ("1P", "Abgang nach der Fachoberschule Klasse 11 mit Praktikum"),
+    ("2A", "berufliche Grundbildung ohne Qualifikationsvermerk"), ("2F", "berufliche Grundbildung und Mittlerer Schulabschluss"),
+    ("2G", "berufliche Grundbildung und Mittlerer Schulabschluss mit Qualifikation"),
+    ("3A", "Berufsschulabschluss ohne weiteren Abschluss"), ("3D", "Berufsschulabschluss und Erweiterter Erster Schulabschluss"),
+    ("3F", "Berufsschulabschluss und Mittlerer Schulabschluss"),
+    ("3G", "Berufsschulabschluss und Mittlerer Schulabschluss mit Qualifikation"), ("3J", "Berufsschulabschluss und Fachhochschulreife"),
+    ("4A", "berufliche Kenntnisse ohne weiteren Abschluss"), ("4D", "berufliche Kenntnisse und Erweiterter Erster Schulabschluss"),
+    ("4F", "berufliche Kenntnisse und Mittlerer Schulabschluss"),
+    ("4G", "berufliche Kenntnisse und Mittlerer Schulabschluss mit Qualifikation"),
+    ("4H", "schulischer Teil der Fachhochschulreife (Berufsfachschule)"), ("4J", "Fachhochschulreife (Fachoberschule in Teilzeit)"),
+    ("5A", "Berufsabschluss ohne weiteren Abschluss"), ("5D", "Berufsabschluss und Erweiterter Erster Schulabschluss"),
+    ("5F", "Berufsabschluss und Mittlerer Schulabschluss"), ("5G", "Berufsabschluss und Mittlerer Schulabschluss mit Qualifikation"),
+    ("5J", "Berufsabschluss und Fachhochschulreife"), ("6A", "Fachschulabschluss ohne weiteren Abschluss"),
+    ("6F", "Fachschulabschluss und Mittlerer Schulabschluss"), ("6J", "Fachschulabschluss und Fachhochschulreife"),
+    ("7A", "Abgang aus der Fachoberschule ohne Abschluss"), ("7D", "Fachoberschule, Erweiterter Erster Schulabschluss"),
+    ("8D", "Fachoberschule Klasse 12, Erweiterter Erster Schulabschluss"), ("8J", "Fachhochschulreife (Fachoberschule)"),
+    ("8K", "Allgemeine Hochschulreife (Fachoberschule Klasse 13)"), ("8Q", "fachgebundene Hochschulreife (Fachoberschule Klasse 13)"),
+    ("9A", "Abgang ohne Abschluss nach Wiederholung"),
+]
+# Which annexes a code's first digit belongs to; 0, 1 and 9 occur everywhere.
+BK_ANLAGEN = {"2": "AB", "3": "A", "4": "BC", "5": "BC", "6": "E", "7": "C", "8": "CD"}
+
+
+def bk_jahrgaenge(extra):
+    a = extra["abschluesse"]
+    a = a[0] if isinstance(a, list) else a
+    von, bis = int(a["jahrgangVon"][-2:]), int(a["jahrgangBis"][-2:])
+    return ["%02d" % j for j in range(von, bis + 1)]
+
+
+BK_BRANCHES = [(k, forms, extra) for k, _, forms, extra in GLIEDERUNGEN if extra.get("istBK")]
 LISTS["schule/allgemein/abgangsarten/berufsbildend"] = {"eintraege": [
-    abgang("1A", "ohne Berufsabschluss", [z("BK", g, ["01", "02", "03"]) for g in ["A01", "A02", "B01"]]),
-    abgang("1B", "Berufsschulabschluss", [z("BK", "A01", ["03", "04"]), z("SB", "A01", ["03"])]),
-    abgang("1C", "Berufsabschluss nach Landesrecht", [z("BK", "C01", ["03"])]),
-    abgang("1D", "Fachhochschulreife", [z("BK", "C01", ["03"])]),
-    abgang("1E", "Allgemeine Hochschulreife", [z("BK", "D01", ["13"])]),
-]}
+    abgang(code, b, [z(sf, g, bk_jahrgaenge(extra)) for g, forms, extra in BK_BRANCHES
+                     if g[0] in BK_ANLAGEN.get(code[0], "ABCDE") for sf in forms])
+    for code, b in BK_CODES]}
+
 LISTS["schueler/allgemein/herkunftsarten"] = [
     {"id": i + 1, "kuerzel": k, "gueltigBis": bis, "bezeichnungen": [
         {"schulform": sf, "kurzBezeichnung": kb, "bezeichnung": b} for sf in forms]}
@@ -809,7 +1191,41 @@ def list_file(path):
     return path.replace("/", "_") + ".json"
 
 
+def served_values(doc, member):
+    """Every value of the member anywhere in a document (history elements, list rows, nested entries)."""
+    found = set()
+    stack = [doc]
+    while stack:
+        node = stack.pop()
+        if isinstance(node, dict):
+            if isinstance(node.get(member), str):
+                found.add(node[member])
+            stack.extend(node.values())
+        elif isinstance(node, list):
+            stack.extend(node)
+    return found
+
+
+def check_keys():
+    """Every key of keys.tsv that a served catalogue must hold is there with exactly its spelling."""
+    missing = []
+    for (kind, key), row in sorted(KEYS.items()):
+        where, _, member = row["catalogue"].partition(":")
+        if where.startswith("types/"):
+            doc = TYPES.get(where[len("types/"):])
+        elif where.startswith("lists/"):
+            doc = LISTS.get(where[len("lists/"):])
+        else:
+            continue  # rows of the school database, written by the demo school
+        if doc is None or key not in served_values(doc, member):
+            missing.append("%s %s (%s)" % (kind, key, row["catalogue"]))
+    return missing
+
+
 def main():
+    missing = check_keys()
+    if missing:
+        sys.exit("keys.tsv names keys that the catalogues lack:\n  " + "\n  ".join(missing))
     types_dir = os.path.join(HERE, "types")
     lists_dir = os.path.join(HERE, "lists")
     for d in (types_dir, lists_dir):

@@ -1,6 +1,10 @@
 // The built-in catalogue documents and lists agree with each other and with the school system.
 
+#include <QFile>
+#include <QHash>
 #include <QSet>
+#include <QStringList>
+#include <vector>
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -129,4 +133,125 @@ TEST(CatalogueContent, ReferencesBetweenCataloguesAndListsResolve)
                 [&](const json &, const json &h) { keys.insert(QString::fromStdString(h["schluessel"])); });
     for (const json &school : listDoc(data, "schule/allgemein/schulen"))
         EXPECT_TRUE(keys.contains(QString::fromStdString(school["SF"]))) << school["SchulNr"];
+}
+
+namespace {
+
+struct KeyRow
+{
+    QString kind, key, catalogue, meaning, whereUsed;
+};
+
+// keys.tsv: one key a line (kind, key, catalogue, meaning, where used), "#" lines are comments.
+std::vector<KeyRow> keyInventory()
+{
+    std::vector<KeyRow> rows;
+    QFile file(QStringLiteral(TESSIL_SOURCE_DIR "/server/catalogues/keys.tsv"));
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << file.fileName().toStdString();
+    bool header = true;
+    while (!file.atEnd()) {
+        const QString line = QString::fromUtf8(file.readLine()).remove(QLatin1Char('\n'));
+        if (line.isEmpty() || line.startsWith(QLatin1Char('#')))
+            continue;
+        const QStringList f = line.split(QLatin1Char('\t'));
+        EXPECT_EQ(f.size(), 5) << line.toStdString();
+        if (f.size() != 5)
+            continue;
+        if (header) {
+            EXPECT_EQ(f, (QStringList{"kind", "key", "catalogue", "meaning", "where_used"}));
+            header = false;
+            continue;
+        }
+        rows.push_back({f[0], f[1], f[2], f[3], f[4]});
+    }
+    return rows;
+}
+
+// Every value of a member anywhere in a document: history elements, list rows, nested entries.
+void collect(const json &node, const std::string &member, QSet<QString> &out)
+{
+    if (node.is_object()) {
+        const auto it = node.find(member);
+        if (it != node.end() && it->is_string())
+            out.insert(QString::fromStdString(it->get<std::string>()));
+        for (const json &child : node)
+            collect(child, member, out);
+    } else if (node.is_array()) {
+        for (const json &child : node)
+            collect(child, member, out);
+    }
+}
+
+} // namespace
+
+TEST(CatalogueContent, EveryKeyOfTheInventoryIsServedWithItsSpelling)
+{
+    const ovrak::CatalogueData data{QString()};
+    const std::vector<KeyRow> rows = keyInventory();
+    ASSERT_GT(rows.size(), 400u);
+    QHash<QString, QSet<QString>> served; // "catalogue:member" -> values
+    QSet<QString> seen;
+    int checked = 0;
+    for (const KeyRow &row : rows) {
+        SCOPED_TRACE(row.kind.toStdString() + " " + row.key.toStdString());
+        EXPECT_FALSE(row.key.isEmpty() || row.meaning.isEmpty() || row.whereUsed.isEmpty());
+        EXPECT_FALSE(
+            seen.contains(row.kind + QLatin1Char('\t') + row.key + QLatin1Char('\t') + row.catalogue))
+            << "listed twice";
+        seen.insert(row.kind + QLatin1Char('\t') + row.key + QLatin1Char('\t') + row.catalogue);
+        if (row.catalogue.startsWith(QLatin1String("school:")))
+            continue; // rows of the school database; the demo school writes them
+        const qsizetype colon = row.catalogue.indexOf(QLatin1Char(':'));
+        ASSERT_GT(colon, 0) << row.catalogue.toStdString();
+        const QString where = row.catalogue.left(colon);
+        const std::string member = row.catalogue.mid(colon + 1).toStdString();
+        if (!served.contains(row.catalogue)) {
+            json doc;
+            if (where.startsWith(QLatin1String("types/")))
+                doc = typeDoc(data, where.mid(6).toLatin1().constData());
+            else if (where.startsWith(QLatin1String("lists/")))
+                doc = listDoc(data, where.mid(6).toLatin1().constData());
+            else
+                ADD_FAILURE() << "unknown catalogue " << row.catalogue.toStdString();
+            collect(doc, member, served[row.catalogue]);
+        }
+        EXPECT_TRUE(served[row.catalogue].contains(row.key)) << row.catalogue.toStdString();
+        ++checked;
+    }
+    EXPECT_GT(checked, 400);
+}
+
+TEST(CatalogueContent, SubjectGroupsAndSubjectsTheUpperSchoolRulesCompare)
+{
+    const ovrak::CatalogueData data{QString()};
+    // What FachgruppeAusFach gives: the group's abbreviation, found through the subject's group.
+    QHash<QString, QString> groupAbbreviation;
+    eachElement(typeDoc(data, "Fachgruppe"), [&](const json &e, const json &h) {
+        groupAbbreviation.insert(QString::fromStdString(e["bezeichner"]),
+                                 QString::fromStdString(h["kuerzel"]));
+    });
+    QHash<QString, QString> groupOf;
+    QHash<QString, QSet<QString>> formsOf;
+    eachElement(typeDoc(data, "Fach"), [&](const json &, const json &h) {
+        const QString key = QString::fromStdString(h["schluessel"]);
+        groupOf.insert(key, groupAbbreviation.value(QString::fromStdString(h["fachgruppe"])));
+        for (const json &z : h["zulaessig"])
+            formsOf[key].insert(QString::fromStdString(z["schulform"]));
+    });
+    const struct
+    {
+        const char *subject, *group, *form;
+    } cases[] = {
+        {"D", "D", "GY"},   {"M", "M", "GY"},   {"E", "FS", "GY"},  {"F6", "FS", "GE"}, {"S0", "FS", "GY"},
+        {"KU", "MS", "GY"}, {"MU", "MS", "WB"}, {"LI", "ME", "GY"}, {"IV", "ME", "GE"}, {"IN", "ME", "GY"},
+        {"VO", "ME", "GY"}, {"PH", "NW", "GY"}, {"IF", "WN", "GY"}, {"ER", "RE", "GY"}, {"KR", "RE", "WB"},
+        {"PL", "PL", "GY"}, {"SP", "SP", "GY"}, {"GE", "GS", "GY"}, {"SW", "GS", "GE"}, {"GW", "GS", "WB"},
+        {"SL", "GS", "WB"}, {"VW", "GS", "WB"}, {"PS", "GS", "GY"}, {"PA", "GS", "GY"}, {"EK", "GS", "GY"},
+        {"RK", "GS", "GY"}, {"PX", "PX", "GY"}, {"VX", "VX", "GY"}, {"PX", "PX", "WB"}, {"VX", "VX", "GE"},
+    };
+    for (const auto &c : cases) {
+        EXPECT_EQ(groupOf.value(QString::fromLatin1(c.subject)), QString::fromLatin1(c.group)) << c.subject;
+        EXPECT_TRUE(formsOf.value(QString::fromLatin1(c.subject)).contains(QString::fromLatin1(c.form)))
+            << c.subject << " at " << c.form;
+    }
 }

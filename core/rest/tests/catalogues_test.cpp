@@ -210,7 +210,7 @@ TEST_F(CatalogueTest, SignInLoadFillsEveryCatalogueAndList)
     EXPECT_EQ(dm.FachgruppeAusFach(QStringLiteral("XX")), QString());
     EXPECT_EQ(column(*dm.mtblOvrakSprachfaecherSprachenfolge, "kuerzel"),
               (QStringList{"E", "F", "G", "I", "L", "N", "R", "S"}));
-    EXPECT_EQ(column(*dm.mtblOvrakSprachfaecherSP_HSU, "kuerzel"), (QStringList{"AH", "TH"}));
+    EXPECT_EQ(column(*dm.mtblOvrakSprachfaecherSP_HSU, "kuerzel"), (QStringList{"AR", "TH"}));
     EXPECT_EQ(s(*dm.mtblOvrakSprachfaecherSprachenfolge, "text"), QStringLiteral("Englisch"));
     // The Gymnasium sees only its own bilingual languages and no subject for vocational branches.
     EXPECT_EQ(dm.mtblBilingual->recordCount(), 5);
@@ -493,7 +493,7 @@ TEST_F(CatalogueTest, ListFiltersAndAcceptanceOfSchoolsOfOrigin)
     ASSERT_TRUE(rest.ASDEinschulungsartenHolen(*dm.mtblEinschulungsart));
     EXPECT_EQ(column(*dm.mtblEinschulungsart, "kuerzel"), (QStringList{"51", "52", "53", "54"}));
     ASSERT_TRUE(rest.VersetzungsvermerkeHolen(*dm.mtblVersVermerke, QStringLiteral("GY")));
-    EXPECT_EQ(dm.mtblVersVermerke->recordCount(), 6);
+    EXPECT_EQ(dm.mtblVersVermerke->recordCount(), 9);
     // A school-form text cannot widen the filter.
     ASSERT_TRUE(rest.VersetzungsvermerkeHolen(*dm.mtblVersVermerke, QStringLiteral("GY' or Schulform<>'")));
     EXPECT_EQ(dm.mtblVersVermerke->recordCount(), 0);
@@ -551,19 +551,19 @@ TEST_F(CatalogueTest, RegulationsAndOptionsAreCutToTheOwnSchool)
                                              QStringLiteral("'GY','GE'")));
     for (const QString &sf : column(*dm.mtblPruefOrdnungen, "PO_Schulform"))
         EXPECT_EQ(sf, QStringLiteral("GY"));
-    EXPECT_FALSE(column(*dm.mtblPruefOrdnungen, "PO_Krz").contains(QStringLiteral("APO-GOSt-alt")))
+    EXPECT_FALSE(column(*dm.mtblPruefOrdnungen, "PO_Krz").contains(QStringLiteral("APO-GOSt02/11-13")))
         << "ran out before this year";
     ASSERT_TRUE(rest.PruefungOrd_OptionenHolen(*dm.mtblPruefOrd_Optionen, QStringLiteral("GY"),
                                                QStringLiteral("'GY','GE'")));
-    EXPECT_TRUE(column(*dm.mtblPruefOrd_Optionen, "OP_Krz").contains(QStringLiteral("SI-HA9")))
+    EXPECT_TRUE(column(*dm.mtblPruefOrd_Optionen, "OP_Krz").contains(QStringLiteral("GE/APO-SI05/HA")))
         << "options of every school form of the branch list";
     dm.FEigeneGliederungen = {QStringLiteral("G9")};
     dm.mtblPruefOrdnungen->recalculate();
     EXPECT_EQ(s(*dm.mtblPruefOrdnungen, "PO_NameSF"), s(*dm.mtblPruefOrdnungen, "PO_Name"));
     dm.Hole_PruefOrd_Optionen_Distinct();
     const QStringList distinct = column(*dm.mtblPruefOrd_Optionen_Distinct, "OP_Krz");
-    EXPECT_TRUE(distinct.contains(QStringLiteral("GOST-ABI")));
-    EXPECT_FALSE(distinct.contains(QStringLiteral("SI-HA9"))) << "its regulation is not the school's";
+    EXPECT_TRUE(distinct.contains(QStringLiteral("GY/APO-GOStG9/ABI")));
+    EXPECT_FALSE(distinct.contains(QStringLiteral("GE/APO-SI05/HA"))) << "its regulation is not the school's";
 
     ASSERT_TRUE(
         rest.PruefungsordnungenHolen(*dm.mtblPruefOrdnungen, QStringLiteral("H"), QStringLiteral("'H','R'")));
@@ -578,8 +578,8 @@ TEST_F(CatalogueTest, RegulationsAndOptionsAreCutToTheOwnSchool)
         const char *list;
         int expected;
     };
-    for (const Case &c : {Case{"GE", "'GEX'", 8}, Case{"GE", "", 0}, Case{"SK", "'***'", 5},
-                          Case{"BK", "", 4}, Case{"bk", "'GY'", 7}}) {
+    for (const Case &c : {Case{"GE", "'GEX'", 18}, Case{"GE", "", 0}, Case{"GE", "'***'", 18},
+                          Case{"BK", "", 60}, Case{"bk", "'GY'", 18}}) {
         ASSERT_TRUE(rest.PruefungOrd_OptionenHolen(*dm.mtblPruefOrd_Optionen, QString::fromLatin1(c.form),
                                                    QString::fromLatin1(c.list)));
         EXPECT_EQ(dm.mtblPruefOrd_Optionen->recordCount(), c.expected) << c.form << " " << c.list;
@@ -608,21 +608,21 @@ TEST_F(CatalogueTest, FurtherListsLeavingKindsOriginsClassKeysStreetsCompetences
     // One kind admitted in two history elements for the same form: one row with both grade levels.
     ASSERT_TRUE(rest.ASDAbgangsartenHolen(*dm.mtblASDAbgangsarten, QStringLiteral("A"), QString(),
                                           QStringLiteral("GY")));
-    ASSERT_TRUE(dm.mtblASDAbgangsarten->locate(QStringLiteral("kuerzel"), QStringLiteral("0E")));
+    ASSERT_TRUE(dm.mtblASDAbgangsarten->locate(QStringLiteral("kuerzel"), QStringLiteral("G")));
     EXPECT_EQ(s(*dm.mtblASDAbgangsarten, "jahrgaenge"), QStringLiteral("-10-EF-"));
     EXPECT_EQ(s(*dm.mtblASDAbgangsarten, "art"), QStringLiteral("A"));
     // The filter takes the form written in small letters as well.
     ASSERT_TRUE(rest.ASDAbgangsartenHolen(*dm.mtblASDAbgangsartenES, QStringLiteral("A"), QString(),
                                           QStringLiteral("GE")));
     EXPECT_TRUE(
-        dm.mtblASDAbgangsartenES->locate(QStringLiteral("kuerzel;schulform"), QVariantList{"0E", "ge"}));
+        dm.mtblASDAbgangsartenES->locate(QStringLiteral("kuerzel;schulform"), QVariantList{"G", "ge"}));
     ASSERT_TRUE(
-        dm.mtblASDAbgangsartenES->locate(QStringLiteral("kuerzel;schulform"), QVariantList{"0E", "GE"}));
+        dm.mtblASDAbgangsartenES->locate(QStringLiteral("kuerzel;schulform"), QVariantList{"G", "GE"}));
     EXPECT_EQ(s(*dm.mtblASDAbgangsartenES, "jahrgaenge"), QStringLiteral("-10-"));
     EXPECT_EQ(s(*dm.mtblASDAbgangsartenES, "bezeichnung"),
               QStringLiteral("Mittlerer Schulabschluss mit Qualifikation"));
     EXPECT_EQ(s(*dm.mtblASDAbgangsartenES, "kuerzel_bezeichnung"),
-              QStringLiteral("0E: Mittlerer Schulabschluss mit Qualifikation"));
+              QStringLiteral("G: Mittlerer Schulabschluss mit Qualifikation"));
     for (const QString &sf : column(*dm.mtblASDAbgangsartenES, "schulform"))
         EXPECT_EQ(sf.toUpper(), QStringLiteral("GE"));
     EXPECT_FALSE(dm.mtblASDAbgangsartenES->findField(QStringLiteral("gliederung")));
@@ -977,8 +977,8 @@ TEST_F(CatalogueTest, AFailedListStopsTheLaterListsButNotTheCatalogues)
     dm.FEigeneSchulform = QStringLiteral("GE");
     dm.FEigeneGliederungen = {QStringLiteral("***"), QStringLiteral("H")};
     dm.mtblPruefOrdnungen->recalculate();
-    ASSERT_TRUE(
-        dm.mtblPruefOrdnungen->locate(QStringLiteral("PO_Krz;PO_Schulform"), QVariantList{"APO-GOSt", "GE"}));
+    ASSERT_TRUE(dm.mtblPruefOrdnungen->locate(QStringLiteral("PO_Krz;PO_Schulform"),
+                                              QVariantList{"APO-GOSt(C)10", "GE"}));
     EXPECT_EQ(s(*dm.mtblPruefOrdnungen, "PO_NameSF"),
               QStringLiteral("Verordnung über die gymnasiale Oberstufe (Gesamtschule) (GE)"));
 }
