@@ -358,7 +358,7 @@ public:
             const QDate d(int(t.year), int(t.month), int(t.day));
             if (type == FieldType::Date)
                 return d;
-            return QDateTime(d, tm);
+            return zoneFreeDateTime(d, tm);
         }
         case ResultBuffer::Kind::Bytes:
             if (type == FieldType::Blob)

@@ -205,7 +205,15 @@ public:
         }
         default: {
             const auto *p = reinterpret_cast<const char *>(sqlite3_column_text(m_stmt, index));
-            raw = QString::fromUtf8(p, sqlite3_column_bytes(m_stmt, index));
+            const int n = sqlite3_column_bytes(m_stmt, index);
+            const FieldType type = m_columns[index].type;
+            if (type == FieldType::Date || type == FieldType::DateTime || type == FieldType::Time) {
+                // the usual stored form needs no QString on the way
+                QVariant quick = dateValueFromUtf8(p, n, type);
+                if (quick.isValid())
+                    return quick;
+            }
+            raw = QString::fromUtf8(p, n);
             break;
         }
         }

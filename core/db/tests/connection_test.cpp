@@ -83,7 +83,10 @@ TEST_P(ConnectionTest, TypedValuesRoundTripIncludingNull)
         EXPECT_EQ(rs.columns[i].type, e.type) << e.column;
         const QVariant v = rs.rows[0][i];
         EXPECT_EQ(v.typeId(), int(e.meta)) << e.column;
-        EXPECT_EQ(v, values.value(name)) << e.column << ": " << v.toString().toStdString();
+        QVariant want = values.value(name);
+        if (e.meta == QMetaType::QDateTime) // read back without a zone: the same clock time as UTC
+            want = QDateTime(want.toDateTime().date(), want.toDateTime().time(), Qt::UTC);
+        EXPECT_EQ(v, want) << e.column << ": " << v.toString().toStdString();
         if (name != u"ID") {
             EXPECT_TRUE(rs.rows[1][i].isNull()) << e.column;
             EXPECT_FALSE(rs.rows[1][i].isValid()) << e.column;
