@@ -11,6 +11,7 @@ PACKAGES=(
   libssl-dev libcrypt-dev libzip-dev libxlsxwriter-dev libfreexl-dev libcurl4-openssl-dev
   libcpp-httplib-dev nlohmann-json3-dev
   libgtest-dev libgmock-dev libbenchmark-dev
+  libqt6sql6-sqlite libqt6sql6-mysql
   python3 python3-openpyxl python3-aiosmtpd
   curl openssl fonts-dejavu-core
 )

@@ -29,8 +29,11 @@ QString keyPart(const QVariant &v, bool caseInsensitive)
         return v.toBool() ? QStringLiteral("1") : QStringLiteral("0");
     case QMetaType::QDate:
         return v.toDate().toString(Qt::ISODate);
-    case QMetaType::QDateTime:
-        return v.toDateTime().toString(Qt::ISODate);
+    case QMetaType::QDateTime: {
+        // the clock time, whatever zone the value was built in
+        const QDateTime dt = v.toDateTime();
+        return dt.date().toString(Qt::ISODate) + QLatin1Char('T') + dt.time().toString(Qt::ISODateWithMs);
+    }
     case QMetaType::QString:
         return caseInsensitive ? v.toString().toCaseFolded() : v.toString();
     default:

@@ -78,6 +78,11 @@ QVariant DatasetModel::data(const QModelIndex &index, int role) const
     case Qt::DisplayRole:
         return check ? QVariant() : QVariant(f->displayText(v));
     case Qt::EditRole:
+        if (v.typeId() == QMetaType::QDateTime) {
+            // editors show local time: hand them the same clock time in local time
+            const QDateTime dt = v.toDateTime();
+            return QDateTime(dt.date(), dt.time());
+        }
         return isNullValue(v) ? QVariant() : v;
     case Qt::CheckStateRole:
         if (!check)

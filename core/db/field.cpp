@@ -3,6 +3,7 @@
 #include <QLocale>
 
 #include "core/db/dataset.h"
+#include "core/db/drivers/typemap.h"
 
 namespace db {
 
@@ -91,15 +92,33 @@ QDateTime toDateTime(const QVariant &v)
     case QMetaType::QDateTime:
         return v.toDateTime();
     case QMetaType::QDate:
-        return QDateTime(v.toDate(), QTime(0, 0));
+        return zoneFreeDateTime(v.toDate(), QTime(0, 0));
     case QMetaType::QTime:
-        return QDateTime(QDate(1899, 12, 30), v.toTime());
+        return zoneFreeDateTime(QDate(1899, 12, 30), v.toTime());
     case QMetaType::QString:
-    case QMetaType::QByteArray:
-        return parseDateTime(v.toString());
+    case QMetaType::QByteArray: {
+        const QDateTime dt = parseDateTime(v.toString());
+        return dt.isValid() ? zoneFreeDateTime(dt.date(), dt.time()) : dt;
+    }
     default:
         return {};
     }
+}
+
+// Date-times compare by their calendar day and clock time: a value read from the database
+// and one the program built in local time mean the same moment of the school day.
+int compareWallClock(const QDateTime &x, const QDateTime &y)
+{
+    const QDate dx = x.date(), dy = y.date();
+    if (dx != dy)
+        return dx < dy ? -1 : 1;
+    const QTime tx = x.time(), ty = y.time();
+    return tx < ty ? -1 : (tx > ty ? 1 : 0);
+}
+
+QDateTime zoneFree(const QDateTime &dt)
+{
+    return dt.timeSpec() == Qt::UTC ? dt : zoneFreeDateTime(dt.date(), dt.time());
 }
 
 bool textTruth(const QString &text, bool &out)
@@ -165,10 +184,8 @@ int compareValues(const QVariant &a, const QVariant &b, bool caseInsensitive)
             const QDate x = a.toDate(), y = b.toDate();
             return x < y ? -1 : (x > y ? 1 : 0);
         }
-        case QMetaType::QDateTime: {
-            const QDateTime x = a.toDateTime(), y = b.toDateTime();
-            return x < y ? -1 : (x > y ? 1 : 0);
-        }
+        case QMetaType::QDateTime:
+            return compareWallClock(a.toDateTime(), b.toDateTime());
         case QMetaType::Double: {
             const double x = a.toDouble(), y = b.toDouble();
             return x < y ? -1 : (x > y ? 1 : 0);
@@ -195,7 +212,7 @@ int compareValues(const QVariant &a, const QVariant &b, bool caseInsensitive)
                 const QDate dx = x.date(), dy = y.date();
                 return dx < dy ? -1 : (dx > dy ? 1 : 0);
             }
-            return x < y ? -1 : (x > y ? 1 : 0);
+            return compareWallClock(x, y);
         }
     }
     const int c =
@@ -454,7 +471,16 @@ QDateTime Field::asDateTime() const
 
 QDate Field::asDate() const
 {
-    return asDateTime().date();
+    // a stored date is returned as it is: no date-time on the way
+    const QVariant v = value();
+    switch (v.metaType().id()) {
+    case QMetaType::QDate:
+        return v.toDate();
+    case QMetaType::QDateTime:
+        return v.toDateTime().date();
+    default:
+        return toDateTime(v).date();
+    }
 }
 
 bool Field::convert(const QVariant &in, QVariant &out, QString *error) const
@@ -500,7 +526,8 @@ bool Field::convert(const QVariant &in, QVariant &out, QString *error) const
         break;
     case FieldType::DateTime:
         if (id == QMetaType::QDateTime) {
-            out = in;
+            const QDateTime &dt = *static_cast<const QDateTime *>(in.constData());
+            out = dt.timeSpec() == Qt::UTC ? in : QVariant(zoneFree(dt)); // the clock time counts
             return true;
         }
         break;
@@ -614,7 +641,7 @@ bool Field::convert(const QVariant &in, QVariant &out, QString *error) const
         else if (m_type == FieldType::Time)
             out = dt.time();
         else
-            out = dt;
+            out = zoneFree(dt);
         return true;
     }
     case FieldType::Blob:

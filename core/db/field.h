@@ -84,6 +84,8 @@ public:
     qint64 asLargeInt() const;
     double asFloat() const;
     bool asBoolean() const;
+    // School dates carry no zone: date-times are UTC values whose date() and time() are the
+    // stored ones (compare them by those, or with compareValues); a date reads as midnight.
     QDateTime asDateTime() const;
     QDate asDate() const;
     QString displayText() const { return displayText(value()); }

@@ -106,13 +106,16 @@ struct ParamBuffer
 };
 
 // Owned storage of one result column.
+constexpr unsigned long kShortText = 256;
+
 struct ResultBuffer
 {
     enum class Kind { Integer, Real, Time, Bytes } kind = Kind::Bytes;
     long long integer = 0;
     double real = 0;
     MYSQL_TIME time{};
-    QByteArray bytes;
+    QByteArray shortText; // bound: texts up to kShortText bytes arrive here with the row
+    QByteArray bytes;     // longer ones are fetched on their own
     my_bool isNull = 0;
     my_bool error = 0;
     unsigned long length = 0;
@@ -303,10 +306,10 @@ public:
             m_rowsReady = false;
             return false;
         }
-        // texts and blobs are bound without a buffer: fetch each at its full length
+        // texts and blobs longer than their bound buffer: fetch each at its full length
         for (int i = 0; i < int(m_results.size()); ++i) {
             ResultBuffer &r = m_results[i];
-            if (r.kind != ResultBuffer::Kind::Bytes || r.isNull)
+            if (r.kind != ResultBuffer::Kind::Bytes || r.isNull || r.length <= kShortText)
                 continue;
             r.bytes.resize(qsizetype(r.length));
             if (r.length > 0) {
@@ -358,14 +361,20 @@ public:
             const QDate d(int(t.year), int(t.month), int(t.day));
             if (type == FieldType::Date)
                 return d;
-            return QDateTime(d, tm);
+            return zoneFreeDateTime(d, tm);
         }
-        case ResultBuffer::Kind::Bytes:
+        case ResultBuffer::Kind::Bytes: {
+            const bool isShort = r.length <= kShortText;
+            const char *p = isShort ? r.shortText.constData() : r.bytes.constData();
+            const qsizetype n = qsizetype(r.length);
             if (type == FieldType::Blob)
-                return r.bytes;
+                return isShort ? QByteArray(p, n) : r.bytes;
+            if (type == FieldType::String || type == FieldType::WideMemo)
+                return QString::fromUtf8(p, n);
             if (type == FieldType::Float)
-                return convertToFieldType(QString::fromLatin1(r.bytes), type);
-            return convertToFieldType(QString::fromUtf8(r.bytes), type);
+                return convertToFieldType(QString::fromLatin1(p, n), type);
+            return convertToFieldType(QString::fromUtf8(p, n), type);
+        }
         }
         return QVariant();
     }
@@ -375,7 +384,10 @@ public:
     void reset() override
     {
         mysql_stmt_free_result(m_stmt);
-        mysql_stmt_reset(m_stmt);
+        // Results are always stored on the client, so freeing them is enough to run again;
+        // the server is asked to reset (a round trip per post) only after a failure.
+        if (!m_error.isEmpty() || m_bindFailed)
+            mysql_stmt_reset(m_stmt);
         for (size_t i = 0; i < m_params.size(); ++i) {
             m_params[i] = ParamBuffer{};
             std::memset(&m_paramBinds[i], 0, sizeof(MYSQL_BIND));
@@ -451,9 +463,10 @@ private:
                 break;
             default:
                 r.kind = ResultBuffer::Kind::Bytes;
+                r.shortText.resize(qsizetype(kShortText));
                 b.buffer_type = MYSQL_TYPE_STRING;
-                b.buffer = nullptr;
-                b.buffer_length = 0;
+                b.buffer = r.shortText.data();
+                b.buffer_length = kShortText;
                 break;
             }
         }

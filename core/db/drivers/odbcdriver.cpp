@@ -376,7 +376,7 @@ private:
             const QDate d(t.year, t.month, t.day);
             if (type == FieldType::Date)
                 return d;
-            return QDateTime(d, QTime(t.hour, t.minute, t.second, int(t.fraction / 1000000)));
+            return zoneFreeDateTime(d, QTime(t.hour, t.minute, t.second, int(t.fraction / 1000000)));
         }
         case FieldType::Time: {
             TIME_STRUCT t{};

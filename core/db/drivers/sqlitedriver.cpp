@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QTime>
+#include <limits>
 
 #include <sqlite3.h>
 
@@ -189,13 +190,34 @@ public:
         if (!m_hasRow || index < 0 || index >= m_columns.size())
             return QVariant();
         QVariant raw;
+        const FieldType type = m_columns[index].type;
+        // The usual pairs of storage class and column type go straight to the value that
+        // convertToFieldType would make of them: this runs once per value on every open.
         switch (sqlite3_column_type(m_stmt, index)) {
         case SQLITE_NULL:
             return QVariant();
-        case SQLITE_INTEGER:
-            raw = qlonglong(sqlite3_column_int64(m_stmt, index));
+        case SQLITE_INTEGER: {
+            const qint64 v = sqlite3_column_int64(m_stmt, index);
+            switch (type) {
+            case FieldType::SmallInt:
+            case FieldType::Integer:
+            case FieldType::AutoInc:
+                if (v >= std::numeric_limits<int>::min() && v <= std::numeric_limits<int>::max())
+                    return int(v);
+                return qlonglong(v);
+            case FieldType::LargeInt:
+                return qlonglong(v);
+            case FieldType::Float:
+                return double(v);
+            default:
+                raw = qlonglong(v);
+                break;
+            }
             break;
+        }
         case SQLITE_FLOAT:
+            if (type == FieldType::Float)
+                return sqlite3_column_double(m_stmt, index);
             raw = sqlite3_column_double(m_stmt, index);
             break;
         case SQLITE_BLOB: {
@@ -205,11 +227,20 @@ public:
         }
         default: {
             const auto *p = reinterpret_cast<const char *>(sqlite3_column_text(m_stmt, index));
-            raw = QString::fromUtf8(p, sqlite3_column_bytes(m_stmt, index));
+            const int n = sqlite3_column_bytes(m_stmt, index);
+            if (type == FieldType::String || type == FieldType::WideMemo)
+                return QString::fromUtf8(p, n);
+            if (type == FieldType::Date || type == FieldType::DateTime || type == FieldType::Time) {
+                // the usual stored form needs no QString on the way
+                QVariant quick = dateValueFromUtf8(p, n, type);
+                if (quick.isValid())
+                    return quick;
+            }
+            raw = QString::fromUtf8(p, n);
             break;
         }
         }
-        return convertToFieldType(raw, m_columns[index].type);
+        return convertToFieldType(raw, type);
     }
 
     qint64 affectedRows() const override { return m_affected; }

@@ -4,6 +4,8 @@
 #include <QDateTime>
 #include <QRegularExpression>
 #include <QTime>
+#include <algorithm>
+#include <type_traits>
 
 namespace db {
 
@@ -63,26 +65,83 @@ QString isoTimeText(const QTime &t)
     return t.toString(QStringLiteral("HH:mm:ss"));
 }
 
-QDate dateFromText(const QString &text)
+namespace {
+
+// The fixed texts of the drivers ("yyyy-MM-dd", "hh:mm:ss[.zzz]") are read from their
+// digits: the format parser of QDate and QTime costs more than the rest of a whole row.
+// Anything else goes to the slow readers, which decide as they always did.
+
+template <class Ch> inline int digitAt(const Ch *p, qsizetype i)
+{
+    const unsigned c = unsigned(std::make_unsigned_t<Ch>(p[i])) - unsigned('0');
+    return c <= 9 ? int(c) : -1;
+}
+
+template <class Ch> inline int numberAt(const Ch *p, qsizetype at, int digits)
+{
+    int v = 0;
+    for (int i = 0; i < digits; ++i) {
+        const int d = digitAt(p, at + i);
+        if (d < 0)
+            return -1;
+        v = v * 10 + d;
+    }
+    return v;
+}
+
+// "yyyy-MM-dd" in the first ten characters; what follows does not count.
+template <class Ch> bool quickDate(const Ch *p, qsizetype n, QDate &out)
+{
+    if (n < 10 || p[4] != Ch('-') || p[7] != Ch('-'))
+        return false;
+    const int y = numberAt(p, 0, 4), m = numberAt(p, 5, 2), d = numberAt(p, 8, 2);
+    if (y < 0 || m < 0 || d < 0)
+        return false;
+    out = QDate(y, m, d);
+    return out.isValid();
+}
+
+// "hh:mm:ss" and up to three digits of a fraction after "."; more is ignored.
+template <class Ch> bool quickTime(const Ch *p, qsizetype n, QTime &out)
+{
+    if (n < 8 || p[2] != Ch(':') || p[5] != Ch(':'))
+        return false;
+    const int h = numberAt(p, 0, 2), m = numberAt(p, 3, 2), s = numberAt(p, 6, 2);
+    if (h < 0 || m < 0 || s < 0)
+        return false;
+    int ms = 0;
+    if (n > 9 && p[8] == Ch('.')) {
+        const qsizetype k = std::min<qsizetype>(3, n - 9);
+        for (qsizetype i = 0; i < 3; ++i) {
+            const int d = i < k ? digitAt(p, 9 + i) : 0;
+            if (d < 0)
+                return false;
+            ms = ms * 10 + d;
+        }
+    }
+    out = QTime(h, m, s, ms);
+    return out.isValid();
+}
+
+// Date and time ("T" or blank between them), or a date alone.
+template <class Ch> bool quickDateTime(const Ch *p, qsizetype n, QDateTime &out)
+{
+    QDate d;
+    QTime t(0, 0);
+    if (!quickDate(p, n, d))
+        return false;
+    if (n != 10 && (n < 19 || (p[10] != Ch(' ') && p[10] != Ch('T')) || !quickTime(p + 11, n - 11, t)))
+        return false;
+    out = zoneFreeDateTime(d, t);
+    return true;
+}
+
+QDate slowDateFromText(const QString &text)
 {
     return QDate::fromString(text.left(10), QStringLiteral("yyyy-MM-dd"));
 }
 
-QDateTime dateTimeFromText(const QString &text)
-{
-    const QString t = text.trimmed();
-    if (t.size() <= 10) {
-        const QDate d = dateFromText(t);
-        return d.isValid() ? QDateTime(d, QTime(0, 0)) : QDateTime();
-    }
-    QString s = t;
-    s[10] = u' ';
-    const QDate d = dateFromText(s);
-    const QTime tm = timeFromText(s.mid(11));
-    return d.isValid() && tm.isValid() ? QDateTime(d, tm) : QDateTime();
-}
-
-QTime timeFromText(const QString &text)
+QTime slowTimeFromText(const QString &text)
 {
     const QString t = text.trimmed();
     QTime tm = QTime::fromString(t.left(8), QStringLiteral("HH:mm:ss"));
@@ -93,6 +152,71 @@ QTime timeFromText(const QString &text)
         tm = tm.addMSecs(ms);
     }
     return tm;
+}
+
+QDateTime slowDateTimeFromText(const QString &text)
+{
+    const QString t = text.trimmed();
+    if (t.size() <= 10) {
+        const QDate d = dateFromText(t);
+        return d.isValid() ? zoneFreeDateTime(d, QTime(0, 0)) : QDateTime();
+    }
+    QString s = t;
+    s[10] = u' ';
+    const QDate d = dateFromText(s);
+    const QTime tm = timeFromText(s.mid(11));
+    return d.isValid() && tm.isValid() ? zoneFreeDateTime(d, tm) : QDateTime();
+}
+
+} // namespace
+
+QDateTime zoneFreeDateTime(const QDate &date, const QTime &time)
+{
+    return QDateTime(date, time, Qt::UTC);
+}
+
+QDate dateFromText(const QString &text)
+{
+    QDate d;
+    if (quickDate(text.utf16(), text.size(), d))
+        return d;
+    return slowDateFromText(text);
+}
+
+QDateTime dateTimeFromText(const QString &text)
+{
+    QDateTime dt;
+    if (quickDateTime(text.utf16(), text.size(), dt))
+        return dt;
+    return slowDateTimeFromText(text);
+}
+
+QTime timeFromText(const QString &text)
+{
+    QTime t;
+    if (quickTime(text.utf16(), text.size(), t))
+        return t;
+    return slowTimeFromText(text);
+}
+
+QVariant dateValueFromUtf8(const char *text, qsizetype size, FieldType type)
+{
+    switch (type) {
+    case FieldType::Date: {
+        QDate d;
+        return quickDate(text, size, d) ? QVariant(d) : QVariant();
+    }
+    case FieldType::DateTime: {
+        QDateTime dt;
+        return quickDateTime(text, size, dt) ? QVariant(dt) : QVariant();
+    }
+    case FieldType::Time: {
+        QTime t;
+        return quickTime(text, size, t) ? QVariant(t) : QVariant();
+    }
+    default:
+        return QVariant();
+    }
 }
 
 QVariant convertToFieldType(const QVariant &raw, FieldType type)

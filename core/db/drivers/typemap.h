@@ -17,6 +17,13 @@ QString isoTimeText(const QTime &t);
 QDate dateFromText(const QString &text);
 QDateTime dateTimeFromText(const QString &text);
 QTime timeFromText(const QString &text);
+// The same texts straight from the database's UTF-8 bytes; an invalid QVariant when the
+// text has another form or is no valid value (convertToFieldType then decides).
+QVariant dateValueFromUtf8(const char *text, qsizetype size, FieldType type);
+
+// School dates carry no zone: date-times are kept as UTC values whose date() and time()
+// are the stored ones, so that reading them never asks the local time zone.
+QDateTime zoneFreeDateTime(const QDate &date, const QTime &time);
 
 // Converts a raw value read from the database to the type data sets expect of the column.
 QVariant convertToFieldType(const QVariant &raw, FieldType type);

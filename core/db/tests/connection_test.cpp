@@ -83,7 +83,10 @@ TEST_P(ConnectionTest, TypedValuesRoundTripIncludingNull)
         EXPECT_EQ(rs.columns[i].type, e.type) << e.column;
         const QVariant v = rs.rows[0][i];
         EXPECT_EQ(v.typeId(), int(e.meta)) << e.column;
-        EXPECT_EQ(v, values.value(name)) << e.column << ": " << v.toString().toStdString();
+        QVariant want = values.value(name);
+        if (e.meta == QMetaType::QDateTime) // read back without a zone: the same clock time as UTC
+            want = QDateTime(want.toDateTime().date(), want.toDateTime().time(), Qt::UTC);
+        EXPECT_EQ(v, want) << e.column << ": " << v.toString().toStdString();
         if (name != u"ID") {
             EXPECT_TRUE(rs.rows[1][i].isNull()) << e.column;
             EXPECT_FALSE(rs.rows[1][i].isValid()) << e.column;
@@ -259,6 +262,27 @@ TEST_P(ConnectionTest, MetadataListsTablesAndColumns)
     EXPECT_EQ(cols[4].type, db::FieldType::String);
     EXPECT_EQ(cols[4].size, 40);
     EXPECT_EQ(cols[6].type, db::FieldType::Date);
+}
+
+TEST_P(ConnectionTest, TextsAndBlobsOfEveryLengthReadBackWhole)
+{
+    // MariaDB hands short values over with the row and fetches longer ones on their own.
+    exec(TypesTable);
+    int id = 0;
+    for (int length : {0, 1, 255, 256, 257, 5000}) {
+        SCOPED_TRACE(length);
+        QByteArray bytes(length, '\0');
+        for (int i = 0; i < length; ++i)
+            bytes[i] = char(i * 7);
+        const QString text =
+            QString(length / 2, QChar(0x00E4)) + QString(length - length / 2, u'x'); // ä: 2 bytes
+        exec(QStringLiteral("INSERT INTO Typen (ID, Memo, Daten) VALUES (?, ?, ?)"), {++id, text, bytes});
+        db::ResultSet rs;
+        ASSERT_TRUE(conn().select(QStringLiteral("SELECT Memo, Daten FROM Typen WHERE ID = ?"), rs, {id}));
+        ASSERT_EQ(rs.rows.size(), 1);
+        EXPECT_EQ(rs.rows[0][0].toString(), text);
+        EXPECT_EQ(rs.rows[0][1].toByteArray(), bytes);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, ConnectionTest, testing::Values(Backend::SQLite, Backend::MariaDB),

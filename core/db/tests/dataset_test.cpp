@@ -400,7 +400,9 @@ TEST_P(QueryTest, ValuesOfEveryKindRoundTripThroughPosts)
         EXPECT_EQ(back->fieldByName(QStringLiteral("Kommazahl"))->isNull(), r.komma.isNull());
         EXPECT_DOUBLE_EQ(back->fieldByName(QStringLiteral("Kommazahl"))->asFloat(), r.komma.toDouble());
         EXPECT_EQ(back->fieldByName(QStringLiteral("Tag"))->asDate(), r.tag.toDate());
-        EXPECT_EQ(back->fieldByName(QStringLiteral("Zeitpunkt"))->asDateTime(), r.zeit.toDateTime());
+        const QDateTime zeit = r.zeit.toDateTime();
+        EXPECT_EQ(back->fieldByName(QStringLiteral("Zeitpunkt"))->asDateTime(),
+                  QDateTime(zeit.date(), zeit.time(), Qt::UTC)); // read back without a zone
         EXPECT_EQ(back->fieldByName(QStringLiteral("Text"))->asString(), r.text.toString());
         EXPECT_EQ(back->fieldByName(QStringLiteral("Memo"))->asString(), r.memo.toString());
         back->next();

@@ -73,8 +73,12 @@ TEST_P(BuilderTest, InsertAndUpdateRoundTripEveryTypeWithoutPastingValues)
     ASSERT_TRUE(
         conn().select(QStringLiteral("SELECT ") + columns.join(',') + QStringLiteral(" FROM Schueler"), rs));
     ASSERT_EQ(rs.rows.size(), 1);
-    for (int i = 0; i < columns.size(); ++i)
-        EXPECT_EQ(rs.rows[0][i], values[i]) << columns[i].toStdString();
+    for (int i = 0; i < columns.size(); ++i) {
+        QVariant want = values[i];
+        if (want.typeId() == QMetaType::QDateTime) // read back without a zone: the same clock time as UTC
+            want = QDateTime(want.toDateTime().date(), want.toDateTime().time(), Qt::UTC);
+        EXPECT_EQ(rs.rows[0][i], want) << columns[i].toStdString();
+    }
 
     // Update to NULL: invalid values and empty texts become NULL
     builder.DefaultMode = uiUpdate;
