@@ -103,6 +103,7 @@ bool TDMQuery::addMissingFields()
             f->onValidate = s.onValidate;
         }
     }
+    bool added = lost;
     for (const db::ColumnInfo &ci : std::as_const(columns)) {
         if (findField(ci.name))
             continue; // a calculated or lookup field of that name wins over the column
@@ -113,8 +114,14 @@ bool TDMQuery::addMissingFields()
         f->setOriginTable(ci.table);
         f->setRequired(requiredFields.contains(ci.name, Qt::CaseInsensitive));
         f->setReadOnly(readOnlyFields.contains(ci.name, Qt::CaseInsensitive));
+        added = true;
     }
     m_probedSql = sql();
+    if (added) {
+        ++m_fieldsVersion;
+        if (afterFieldsCreated)
+            afterFieldsCreated(*this);
+    }
     return true;
 }
 

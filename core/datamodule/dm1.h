@@ -42,6 +42,10 @@ public:
     QString displayFormat(const QString &fieldName) const;
     // The last student shown (the query's tag).
     QVariant tag;
+    // Counts the changes of the field list (handlers keep resolved fields per version).
+    int fieldsVersion() const { return m_fieldsVersion; }
+    // Runs after columns became fields (to bind handlers of data fields).
+    std::function<void(TDMQuery &)> afterFieldsCreated;
 
 protected:
     bool internalOpen() override;
@@ -49,6 +53,7 @@ protected:
 private:
     bool addMissingFields();
     QString m_probedSql;
+    int m_fieldsVersion = 0;
 };
 
 // Calls into parts of the program that core cannot include. Unset hooks do nothing.
@@ -153,6 +158,10 @@ public:
     QVariant byKey(db::Dataset *dataset, const QString &keyField, const QVariant &key,
                    const QString &resultField);
 
+    // The own school's row as the module reads it (qryEigeneSchule); empty while closed.
+    QString eigeneSchulform() const;
+    QVariant eigeneSchuleWert(const QString &column) const;
+
 private:
     void createQueries();
     void createDataSources();
@@ -160,6 +169,20 @@ private:
     void bindHandlers();
     void bindStudentHandlers();
     void bindSchoolHandlers();
+    void calcSchueler();
+    void calcSchuelerAllgAdr(db::Dataset &d);
+    void calcKAoA(db::Dataset &d);
+    void schuelerGewechselt();
+    void geburtsortUebernehmen(const QString &ortsname);
+    void erzieherVorgaben(db::Dataset &d);
+    void calcAllgemeinAdresse(db::Dataset &d);
+    void hauptstandortAnlegen();
+    void schulleitungPruefen(db::Dataset &d);
+    void ansprechpartnerVorEinfuegen();
+    void merkmalVorgaben(db::Dataset &d);
+    void datenschutzAuswahlFuellen();
+    void lernplattformAuswahlFuellen();
+    QString schuljahrText(int jahr, int abschnitt) const;
 
     db::Connection *m_connection;
     QList<TDMQuery *> m_queries;

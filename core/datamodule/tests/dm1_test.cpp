@@ -27,7 +27,8 @@ TEST_P(DM1Queries, NothingIsOpenAfterCreationAndEveryFixedQueryOpensOnAnEmptySch
         if (q->sql().isEmpty())
             continue;
         EXPECT_TRUE(q->open()) << q->objectName().toStdString() << ": " << q->lastError().toStdString();
-        EXPECT_TRUE(q->isEmpty()) << q->objectName().toStdString();
+        // A new school gets its main site when the site table is first read.
+        EXPECT_EQ(q->recordCount(), q == dm->qryTSO ? 1 : 0) << q->objectName().toStdString();
     }
     EXPECT_EQ(dm->qrySchueler_AllgAdr->findField(QStringLiteral("PraktikumsBemerkungen")), nullptr);
     EXPECT_NE(dm->qrySchueler_AllgAdr->findField(QStringLiteral("Praktikum")), nullptr);
