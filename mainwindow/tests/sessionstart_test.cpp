@@ -2,6 +2,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QLabel>
+#include <QPushButton>
 #include <QRandomGenerator>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -34,6 +35,7 @@
 #include "server/serverconfig.h"
 #include "signin/loginwindow.h"
 #include "ui/gridhelpers.h"
+#include "ui/messagelist.h"
 #include "ui/modalhook.h"
 #include "ui/msgdialog.h"
 
@@ -302,6 +304,66 @@ TEST(SessionStart, DemoSchoolSessionRunsItsStepsAndNamesTheSchool)
     ui::removeDialogHandlers();
     ui::setModalAnswerer({});
     util::SetExeDirOverride(QString());
+}
+
+} // namespace
+
+namespace {
+
+// The server-error window of the sign-in load as the program shows it: the message list, then
+// the question with Abbrechen, Wiederholen and Ignorieren.
+TEST(SessionStartScreens, ServerErrorWindowOffersRetryAndIgnore)
+{
+    const QString out = qEnvironmentVariable("TESSIL_SIGNIN_SCREENSHOTS");
+    ui::installDialogHandlers();
+    QStringList captions, buttons;
+    int next = 0;
+    ui::setModalAnswerer([&](const ui::ModalRequest &r) -> QVariant {
+        if (auto *list = qobject_cast<TFrm_MessageList *>(r.dialog)) {
+            captions << list->windowTitle() + QStringLiteral(": ") + list->lines().join(u'|');
+            if (!out.isEmpty()) {
+                list->resize(620, 300);
+                list->show();
+                QApplication::processEvents();
+                list->grab().save(QDir(out).filePath(QStringLiteral("signin-serverfehler-liste.png")));
+            }
+            return int(QDialog::Accepted);
+        }
+        if (auto *box = qobject_cast<TMtnFrmMsgDialog *>(r.dialog)) {
+            box->prepare();
+            buttons.clear();
+            for (QPushButton *b : box->visibleButtons())
+                buttons << b->text();
+            if (!out.isEmpty()) {
+                box->show();
+                QApplication::processEvents();
+                box->grab().save(QDir(out).filePath(QStringLiteral("signin-serverfehler-frage.png")));
+            }
+            return ui::mrExtFirst + next;
+        }
+        return int(QDialog::Rejected);
+    });
+    util::ShowMessageList(
+        {QStringLiteral("Fehler bei der Verbindung zum Ovrak-Server"), QString(),
+         QStringLiteral("Bitte prüfen Sie den Status des Ovrak-Servers oder wenden Sie sich an "
+                        "Ihren Administrator")},
+        QStringLiteral("Fehlermeldungen vom Ovrak-Server"));
+    ASSERT_EQ(captions.size(), 1);
+    EXPECT_TRUE(captions[0].startsWith(QStringLiteral("Fehlermeldungen vom Ovrak-Server: Fehler bei")));
+    const int buttonSet = util::mbCancel | util::mbRetry | util::mbIgnore;
+    EXPECT_EQ(
+        util::MessageDialog(QStringLiteral("Wie möchten Sie fortfahren?"), util::mtConfirmation, buttonSet),
+        util::mrRetry);
+    EXPECT_EQ(buttons, (QStringList{QStringLiteral("Abbrechen"), QStringLiteral("Wiederholen"),
+                                    QStringLiteral("Ignorieren")}));
+    next = 1;
+    EXPECT_EQ(
+        util::MessageDialog(QStringLiteral("Wie möchten Sie fortfahren?"), util::mtConfirmation, buttonSet),
+        util::mrIgnore);
+    ui::setModalAnswerer({});
+    ui::removeDialogHandlers();
+    // Without a window an unattended run goes on rather than looping.
+    EXPECT_EQ(util::DefaultMessageDialogResult(buttonSet), util::mrIgnore);
 }
 
 } // namespace
