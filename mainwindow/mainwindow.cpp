@@ -24,6 +24,7 @@
 #include "core/school/eigeneschule.h"
 #include "core/school/jahrgang.h"
 #include "core/school/markierteschueler.h"
+#include "core/school/schoolhooks.h"
 #include "core/school/sjaverwalter.h"
 #include "core/util/installpaths.h"
 #include "core/util/registry.h"
@@ -244,6 +245,12 @@ bool Tfrm_Hauptformular::SitzungStarten()
         DM1->MarkierteSchueler = &MarkierteSchueler();
         DM1->hooks.hatRecht = [](int right) {
             return MtnUser && MtnUser->LoggedIn() && MtnUser->Darf(right);
+        };
+        DM1->hooks.aktAbschnitt = [] { return EigeneSchuleObj ? EigeneSchuleObj->AktAbschnitt() : 0; };
+        // The grade-level editor refreshes the lookup lists that read its query.
+        SchoolHooks().lookupListenAktualisieren = [](db::Dataset *dataset) {
+            if (DM1)
+                DM1->LookupListenAktualisieren(dataset);
         };
         const TSchulDatenLadenErgebnis result = SchulDatenLaden();
         if (!result.ok)

@@ -4,6 +4,8 @@
 #include "core/db/memtable.h"
 #include "core/db/query.h"
 #include "core/rest/dmrest.h"
+#include "core/school/schoolhooks.h"
+#include "core/util/messagedialog.h"
 #include "schoolfixture.h"
 
 namespace {
@@ -170,6 +172,37 @@ TEST_P(GradeLevels, BranchPostTakesTheCatalogueRowAndPadsTheSchoolForm)
     EXPECT_EQ(BKIndexVonGliederung(QStringLiteral("A01"), QStringLiteral("GY")), 0);
     EXPECT_EQ(BKIndexVonGliederung(QStringLiteral("B07"), QStringLiteral("BK")), 0);
     EXPECT_FALSE(gl->isFiltered());
+}
+
+TEST_P(GradeLevels, NewLearningPlatformOffersTheConsentsOnce)
+{
+    school(QStringLiteral("GY"));
+    QStringList asked;
+    util::SetMessageDialogHandler([&asked](const QString &text, int, int, int) {
+        asked << text;
+        return util::mrYes;
+    });
+    QList<int> consents;
+    SchoolHooks().lernplattformEinwilligungen = [&consents](int id, db::Connection *) { consents << id; };
+    db::Query q(&conn());
+    {
+        TLernplattform platform(&q);
+        platform.setTabellenname(QStringLiteral("Lernplattformen"));
+        platform.SortierFelder() = QStringList{QStringLiteral("Bezeichnung;Bezeichnung")};
+        ASSERT_TRUE(platform.Lese_Alle_Daten());
+        ASSERT_TRUE(q.append());
+        q.fieldByName(QStringLiteral("Bezeichnung"))->setValue(QStringLiteral("Lernraum"));
+        ASSERT_TRUE(q.post()) << q.lastError().toStdString();
+        const int id = q.fieldByName(QStringLiteral("ID"))->asInteger();
+        ASSERT_TRUE(q.edit());
+        q.fieldByName(QStringLiteral("Bezeichnung"))->setValue(QStringLiteral("Lernraum 2"));
+        ASSERT_TRUE(q.post());
+        ASSERT_EQ(asked.size(), 1);
+        EXPECT_TRUE(asked[0].startsWith(QStringLiteral("Wollen Sie nun die Zustimmung")));
+        EXPECT_EQ(consents, QList<int>{id});
+    }
+    SchoolHooks().lernplattformEinwilligungen = {};
+    util::SetMessageDialogHandler({});
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, GradeLevels,
