@@ -42,8 +42,10 @@ QString SchuelerListeBasisSQL()
         "Schuljahresabschnitte.Jahr as AktSchuljahr, Schuljahresabschnitte.Abschnitt as AktAbschnitt, "
         "Schueler.*,MONTH(Schueler.Geburtsdatum) as Geburtsmonat,DAY(Schueler.Geburtsdatum) as Geburtstag "
         "from Schueler "
+        // The unary plus keeps the planners on the student index: the section index holds thousands
+        // of rows per key.
         "left join SchuelerLernabschnittsdaten on (SchuelerLernabschnittsdaten.Schueler_ID=Schueler.ID "
-        "and SchuelerLernabschnittsdaten.Schuljahresabschnitts_ID=Schueler.Schuljahresabschnitts_ID "
+        "and +SchuelerLernabschnittsdaten.Schuljahresabschnitts_ID=Schueler.Schuljahresabschnitts_ID "
         "and SchuelerLernabschnittsdaten.WechselNr=0 and (SchuelerLernabschnittsdaten.Hochrechnung=0 or "
         "SchuelerLernabschnittsdaten.Hochrechnung is null)) "
         "left join Schuljahresabschnitte on (Schuljahresabschnitte.ID=Schueler.Schuljahresabschnitts_ID) "
