@@ -27,6 +27,7 @@
 #include "core/school/schoolhooks.h"
 #include "core/school/sjaverwalter.h"
 #include "core/util/installpaths.h"
+#include "core/util/integerlist.h"
 #include "core/util/registry.h"
 #include "mainwindow/sessionstart.h"
 #include "mainwindow/signinsequence.h"
@@ -369,7 +370,7 @@ void Tfrm_Hauptformular::closeEvent(QCloseEvent *event)
         ui::ShowWaitWindow(QStringLiteral("Einstellungen werden gespeichert..."));
         TessilSettings->Save();
         if (MtnUser)
-            TessilSettings->BenutzerKonfigurationSpeichern(MtnUser->ID(), m_markierteSchueler);
+            TessilSettings->BenutzerKonfigurationSpeichern(MtnUser->ID(), MarkierteSchueler().CommaString());
         ui::CloseWaitWindow();
     }
     FormClose();

@@ -60,7 +60,7 @@ private:
     bool m_closed = false;
     bool m_eigeneDatenmodule = false;
     QWidget *m_splash = nullptr;
-    // The user's marked students as loaded; the shell has no student list to change them.
+    // The user's marked students as stored; the list itself is group processing's.
     QString m_markierteSchueler;
     QLabel *m_statusUser;
     QLabel *m_statusDb;

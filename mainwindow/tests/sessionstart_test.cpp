@@ -34,6 +34,7 @@
 #include "server/schooldatabase.h"
 #include "server/serverconfig.h"
 #include "signin/loginwindow.h"
+#include "signin/settings.h"
 #include "ui/gridhelpers.h"
 #include "ui/messagelist.h"
 #include "ui/modalhook.h"
@@ -296,9 +297,21 @@ TEST(SessionStart, DemoSchoolSessionRunsItsStepsAndNamesTheSchool)
                 shell.grab().save(QDir(out).filePath(QStringLiteral("signin-mainwindow-geladen.png")));
             }
         }
-        shell.actProgrammBeenden->trigger();
+        // Closing stores the marked students as the list holds them (the broken entry is gone).
+        TessilSettings->FCloseWithConfirmIndividual = false;
+        shell.close();
         EXPECT_FALSE(DM1) << "the shell frees the modules it made";
         destroyDmProvider();
+    }
+    if (active) {
+        rest::TTessilRESTHandler reader;
+        reader.FServer = QStringLiteral("https://127.0.0.1:%1/").arg(server.port());
+        reader.FSchema = schema;
+        ASSERT_TRUE(reader.AddTrustedCaFile(server.certificateFile()));
+        reader.SetUserData(login, password);
+        QString stored;
+        ASSERT_TRUE(reader.BenutzerKonfigurationLaden(QStringLiteral("MarkierteSchueler"), stored));
+        EXPECT_EQ(stored, QStringLiteral("12,7"));
     }
     MarkierteSchueler().Clear();
     ui::removeDialogHandlers();
