@@ -6,6 +6,7 @@
 
 #include <QHash>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QVariant>
 
@@ -38,7 +39,7 @@ public:
 private:
     void rebuild();
 
-    db::Dataset *m_dataset;
+    QPointer<db::Dataset> m_dataset; // a server table may go before the module
     QString m_keyField;
     db::DataSource *m_source;
     bool m_valid = false;
