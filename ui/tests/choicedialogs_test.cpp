@@ -1,8 +1,11 @@
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QDir>
 #include <QHeaderView>
 #include <QLabel>
+#include <QPainter>
 #include <QStandardItemModel>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -134,4 +137,32 @@ TEST(FormHelpers, StatisticFieldsAreBoldAndMarkedOnesColoured)
     EXPECT_TRUE(tagged->styleSheet().contains(QStringLiteral("#ff0000")));
     EXPECT_EQ(model.headerData(1, Qt::Horizontal, Qt::ForegroundRole).value<QColor>(), QColor(Qt::red));
     EXPECT_FALSE(model.headerData(0, Qt::Horizontal, Qt::ForegroundRole).isValid());
+}
+
+// Rendered with the other windows when TESSIL_UI_SCREENSHOTS names a folder.
+TEST_F(GroupDialog, ScreenshotsOfBothDialogs)
+{
+    const QString out = qEnvironmentVariable("TESSIL_UI_SCREENSHOTS");
+    if (out.isEmpty())
+        GTEST_SKIP() << "set TESSIL_UI_SCREENSHOTS to a folder to render the windows";
+    QDir().mkpath(out);
+    auto shoot = [&](QWidget *w, const char *name) {
+        w->show();
+        for (int i = 0; i < 5; ++i)
+            QApplication::processEvents();
+        const QPixmap content = w->grab();
+        const int bar = 22;
+        QImage img(content.width() + 2, content.height() + bar + 1, QImage::Format_RGB32);
+        img.fill(QColor(90, 110, 140));
+        QPainter p(&img);
+        p.drawPixmap(1, bar, content);
+        p.setPen(Qt::white);
+        p.drawText(QRect(8, 0, img.width() - 16, bar), Qt::AlignVCenter | Qt::AlignLeft, w->windowTitle());
+        p.end();
+        EXPECT_TRUE(img.save(QDir(out).filePath(QString::fromLatin1(name) + QStringLiteral(".png"))));
+    };
+    TFrm_PersonenGruppeWahl groups(&conn);
+    shoot(&groups, "personengruppe-auswaehlen");
+    TfrmDatumWahl date;
+    shoot(&date, "datum-auswaehlen");
 }
