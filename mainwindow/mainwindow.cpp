@@ -3,7 +3,6 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
-#include <QComboBox>
 #include <QDate>
 #include <QLabel>
 #include <QMenuBar>
@@ -34,6 +33,7 @@
 #include "signin/activeusers.h"
 #include "signin/mtnuser.h"
 #include "signin/settings.h"
+#include "ui/formhelpers.h"
 #include "ui/modalhook.h"
 #include "ui/msgdialog.h"
 #include "ui/waitwindow.h"
@@ -322,10 +322,7 @@ bool Tfrm_Hauptformular::SitzungStarten()
         return true;
     });
     start.setzen(QStringLiteral("LookupDropDownAnzahlSetzen"), [this] {
-        const int rows = mainwindow::DropDownAnzahl();
-        if (rows > 0)
-            for (QComboBox *box : findChildren<QComboBox *>())
-                box->setMaxVisibleItems(rows);
+        ui::LookupDropDownAnzahlSetzen(this, mainwindow::DropDownAnzahl());
         return true;
     });
     start.setzen(QStringLiteral("SitzungAktivSetzen"), [this] {
