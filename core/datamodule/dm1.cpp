@@ -116,6 +116,13 @@ bool TDMQuery::addMissingFields()
         f->setReadOnly(readOnlyFields.contains(ci.name, Qt::CaseInsensitive));
         added = true;
     }
+    // Fields made by others before the open (the provider's birthday fields) take the marks too.
+    for (const QString &name : std::as_const(requiredFields))
+        if (db::Field *f = findField(name); f && f->isDataField())
+            f->setRequired(true);
+    for (const QString &name : std::as_const(readOnlyFields))
+        if (db::Field *f = findField(name); f && f->isDataField())
+            f->setReadOnly(true);
     m_probedSql = sql();
     if (added) {
         ++m_fieldsVersion;
@@ -383,6 +390,8 @@ void TDM1::createQueries()
     // The memo of the placement is not part of this query.
     qrySchueler_AllgAdr->excludedColumns = {QStringLiteral("PraktikumsBemerkungen")};
     qryEigeneSchule->setAutoCalcFields(false);
+    qrySchuelerLA->setReadOnly(true); // a helper of the career-orientation texts
+    qrySchuelerCredentials->setReadOnly(true);
 
     // Explicit statements of the grade levels and the data-protection catalogue.
     qryEigeneSchule_Jahrgaenge->setModifySql(QStringLiteral(

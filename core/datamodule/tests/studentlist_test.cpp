@@ -2,7 +2,9 @@
 
 #include "core/datamodule/studentlist.h"
 #include "core/datamodule/tests/dm1testsupport.h"
+#include "core/db/connector.h"
 #include "core/db/memtable.h"
+#include "core/db/provider.h"
 #include "core/util/integerlist.h"
 
 using namespace dm1test;
@@ -98,6 +100,8 @@ TEST_P(StudentList, CalculatedFields)
               u"Anna Muster (wiederholt), 5a (Klassenleitung: Frau Lehmann), Organisationsform: Vollzeit");
     EXPECT_EQ(S(q, "SchuelerInfo"), u"letzte Änderung:  durch ");
     EXPECT_EQ(S(q, "AEnderung"), u"");
+    EXPECT_TRUE(F(q, "Geburtsmonat")->isReadOnly());
+    EXPECT_TRUE(F(q, "Name")->isRequired());
     EXPECT_EQ(F(q, "Geburtsmonat")->asInteger(), 5);
     EXPECT_EQ(F(q, "Geburtstag")->asInteger(), 17);
     ASSERT_TRUE(q->locate(QStringLiteral("ID"), 2));
@@ -292,3 +296,33 @@ TEST_P(StudentList, ARefusedSortFallsBackToTheActiveStudentsAndResetsTheStoredSo
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, StudentList, testing::Values(Kind::SQLite, Kind::MariaDB), kindName);
+
+// Through the provider's adjustment of the program's connection (birthday columns, order).
+TEST(StudentListProvider, OpensOnTheProgramConnection)
+{
+    createDmProvider();
+    QTemporaryDir dir;
+    QString error;
+    ASSERT_TRUE(test::createSqlite(dmProvider->conTessil, dir.filePath(QStringLiteral("s.sqlite"))));
+    ASSERT_TRUE(ovrak::SchoolDatabases::createSchemaObjects(dmProvider->conTessil, ovrak::SqlDialect::SQLite,
+                                                            &error));
+    dmProvider->TessilConnector()->DBProviderType = TConnectorProviderType::dbpSQLite;
+    ASSERT_TRUE(dmProvider->conTessil.execute(QStringLiteral(
+        "INSERT INTO Schueler (ID, Name, Vorname, Status, Geschlecht, Geloescht, Geburtsdatum) VALUES "
+        "(1, 'Muster', 'Anna', 2, 4, '-', '2012-05-17'), (2, 'Abel', 'Ben', 2, 3, '-', '2011-03-02')")));
+    SchoolSettings() = TSchoolSettings{};
+    SchoolSettings().SchuelerSortierFelder = QStringLiteral("Name");
+    {
+        TDM1 *dm = createDM1();
+        ASSERT_EQ(dm->connection(), &dmProvider->conTessil);
+        ASSERT_TRUE(SchuelerListeOeffnen(*dm, {}, {}, &error)) << error.toStdString();
+        ASSERT_EQ(dm->qrySchueler->recordCount(), 2);
+        EXPECT_EQ(dm->qrySchueler->fieldByName(QStringLiteral("Name"))->asString(), u"Abel");
+        EXPECT_EQ(dm->qrySchueler->fieldByName(QStringLiteral("Geburtsmonat"))->asInteger(), 3);
+        EXPECT_TRUE(dm->qrySchueler->fieldByName(QStringLiteral("Geburtstag"))->isReadOnly());
+        freeDM1();
+    }
+    EXPECT_EQ(DM1, nullptr);
+    SchoolSettings() = TSchoolSettings{};
+    destroyDmProvider();
+}
