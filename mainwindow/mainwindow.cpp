@@ -3,24 +3,37 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDate>
 #include <QLabel>
 #include <QMenuBar>
 #include <QStatusBar>
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "core/datamodule/dm1.h"
+#include "core/datamodule/schuldatenladen.h"
+#include "core/datamodule/studentlist.h"
 #include "core/db/connector.h"
 #include "core/db/primarykeymanager.h"
 #include "core/db/provider.h"
 #include "core/db/sqlupdins.h"
 #include "core/db/transactionhandler.h"
+#include "core/rest/dmrest.h"
 #include "core/rest/resthandler.h"
+#include "core/school/eigeneschule.h"
+#include "core/school/jahrgang.h"
+#include "core/school/markierteschueler.h"
+#include "core/school/schoolhooks.h"
+#include "core/school/sjaverwalter.h"
 #include "core/util/installpaths.h"
+#include "core/util/integerlist.h"
 #include "core/util/registry.h"
+#include "mainwindow/sessionstart.h"
 #include "mainwindow/signinsequence.h"
 #include "signin/activeusers.h"
 #include "signin/mtnuser.h"
 #include "signin/settings.h"
+#include "ui/formhelpers.h"
 #include "ui/modalhook.h"
 #include "ui/msgdialog.h"
 #include "ui/waitwindow.h"
@@ -84,11 +97,15 @@ Tfrm_Hauptformular::Tfrm_Hauptformular(QWidget *parent) : QMainWindow(parent)
     m_statusUser = new QLabel(this);
     m_statusDb = new QLabel(this);
     statusBar()->addWidget(m_statusUser);
-    statusBar()->addWidget(m_statusDb, 1);
+    m_statusSchule = new QLabel(this);
+    m_statusSchule->setObjectName(QStringLiteral("lblStatusSchule"));
+    statusBar()->addWidget(m_statusDb);
+    statusBar()->addWidget(m_statusSchule, 1);
 }
 
 Tfrm_Hauptformular::~Tfrm_Hauptformular()
 {
+    freeDatenmodule();
     freeSplash();
 }
 
@@ -107,6 +124,8 @@ void Tfrm_Hauptformular::showSignedInUser()
     m_statusUser->setText(
         QStringLiteral("Angemeldet: %1 (%2)").arg(MtnUser->AnzeigeName(), MtnUser->Loginname()));
     m_statusDb->setText(QStringLiteral("Datenbank: %1").arg(MtnUser->DBName()));
+    // Until the main window shows the student list, the status line names the school.
+    m_statusSchule->setText(mainwindow::SchulStatusText());
 }
 
 void Tfrm_Hauptformular::showEvent(QShowEvent *event)
@@ -135,6 +154,7 @@ void Tfrm_Hauptformular::freeSplash()
 
 bool Tfrm_Hauptformular::SitzungStarten()
 {
+    m_sitzungAktiv = false;
     if (!dmProvider || !MtnUser || !TessilSettings || !rest::RESTHandler) {
         freeSplash();
         return false;
@@ -146,56 +166,193 @@ bool Tfrm_Hauptformular::SitzungStarten()
         SQLUpdIns->setConnection(con);
     if (PrimaryKeyManager)
         PrimaryKeyManager->setConnection(con);
+    // The data modules of the school; the program start makes them, a shell alone makes (and frees) them
+    // here.
+    m_eigeneDatenmodule = !DM1;
+    createDM1(con);
+    rest::CreateDM_REST();
+    createSJA_Verwalter();
 
-    mainwindow::SignInParts parts;
-    parts.user = MtnUser;
-    parts.rest = rest::RESTHandler;
-    parts.settings = TessilSettings;
-    parts.connector = dmProvider->TessilConnector();
-    parts.programVersion = util::GetExeVersionString();
-    parts.showProxy = util::CmdLineSwitchPresent(QStringLiteral("-SHOWPROXY"));
-    // The splash must not cover the login dialog.
-    if (m_splash)
-        m_splash->hide();
-    if (mainwindow::AnmeldenUndVerbinden(parts) != mainwindow::SignInOutcome::SignedIn) {
-        freeSplash();
-        return false;
-    }
-    TessilSettings->FDBFormat = MtnUser->DBFormat();
-    if (TransactionHandler)
-        TransactionHandler->setConnection(con);
-    if (SQLUpdIns)
-        SQLUpdIns->setConnection(con);
-
-    if (MtnUser->UserCount() == 1)
-        ui::MessageDialog(
-            QStringLiteral("Es sind außer dem Administrator noch keine Benutzer eingetragen...\n\rSie "
-                           "sollten die Benutzerverwaltung starten und mindestens einen neuen Nutzer "
-                           "anlegen"),
-            ui::mtInformation, ui::mbOK);
-    util::RegWriteCurrentString(QStringLiteral("CurrentUser"), MtnUser->Loginname());
-    actBenutzerverwaltung->setEnabled(MtnUser->IsAdmin());
-    actKennwortAendern->setEnabled(true);
-    actAktiveBenutzer->setEnabled(true);
-
-    db::ResultSet school;
-    if (!con->select(QStringLiteral("select Schulnr from EigeneSchule"), school) || school.rows.isEmpty()) {
+    mainwindow::TSitzungsStart start;
+    start.setzen(QStringLiteral("FensterVorbereiten"), [this] {
+        m_lernAbschnittsseite = mainwindow::LernAbschnittsseite(
+            util::RegReadCurrentInteger(QStringLiteral("LernAbschnittsseite"), 0));
+        return true;
+    });
+    start.setzen(QStringLiteral("FensterNeuZeichnen"), [this] {
+        repaint();
+        if (m_splash)
+            m_splash->raise();
+        return true;
+    });
+    start.setzen(QStringLiteral("AnmeldenUndVerbinden"), [this] {
+        mainwindow::SignInParts parts;
+        parts.user = MtnUser;
+        parts.rest = rest::RESTHandler;
+        parts.settings = TessilSettings;
+        parts.connector = dmProvider->TessilConnector();
+        parts.programVersion = util::GetExeVersionString();
+        parts.showProxy = util::CmdLineSwitchPresent(QStringLiteral("-SHOWPROXY"));
+        // The splash must not cover the login dialog.
+        if (m_splash)
+            m_splash->hide();
+        if (mainwindow::AnmeldenUndVerbinden(parts) != mainwindow::SignInOutcome::SignedIn)
+            return false;
+        TessilSettings->FDBFormat = MtnUser->DBFormat();
+        return true;
+    });
+    start.setzen(QStringLiteral("VerbindungUebergeben"), [con] {
+        if (TransactionHandler)
+            TransactionHandler->setConnection(con);
+        if (SQLUpdIns)
+            SQLUpdIns->setConnection(con);
+        return true;
+    });
+    start.setzen(QStringLiteral("SchuleVorhanden"), [con] {
+        if (mainwindow::SchuleVorhanden(*con))
+            return true;
         // The setup wizard is not part of this program yet: a database without a school cannot be used.
         ui::MessageDialog(
             QStringLiteral("Tessil-Kelv wurde nicht korrekt eingerichtet...Programm wird beendet"),
             ui::mtError, ui::mbOK);
-        freeSplash();
         MtnUser->LogOff();
         return false;
-    }
-    TessilSettings->BenutzerKonfigurationLaden(MtnUser->ID(), m_markierteSchueler);
-    if (TessilSettings->FMainFormMaximized)
-        showMaximized();
-    FensterTitelSetzen();
-    showSignedInUser();
-    m_sitzungAktiv = true;
+    });
+    start.setzen(QStringLiteral("BenutzerHinweis"), [] {
+        if (MtnUser->UserCount() == 1)
+            ui::MessageDialog(
+                QStringLiteral("Es sind außer dem Administrator noch keine Benutzer eingetragen...\n\rSie "
+                               "sollten die Benutzerverwaltung starten und mindestens einen neuen Nutzer "
+                               "anlegen"),
+                ui::mtInformation, ui::mbOK);
+        return true;
+    });
+    start.setzen(QStringLiteral("JahrgaengeOhneGliederungPruefen"), [con] {
+        mainwindow::JahrgaengeOhneGliederungPruefen(*con);
+        return true;
+    });
+    start.setzen(QStringLiteral("CurrentUserSchreiben"), [] {
+        util::RegWriteCurrentString(QStringLiteral("CurrentUser"), MtnUser->Loginname());
+        return true;
+    });
+    start.setzen(QStringLiteral("AktionenFreigeben"), [this] {
+        actBenutzerverwaltung->setEnabled(MtnUser->IsAdmin());
+        actKennwortAendern->setEnabled(true);
+        actAktiveBenutzer->setEnabled(true);
+        return true;
+    });
+    start.setzen(QStringLiteral("SchulDatenLaden"), [] {
+        mainwindow::SchulEinstellungenUebernehmen(mainwindow::EinstellungenAus(*TessilSettings));
+        DM1->MarkierteSchueler = &MarkierteSchueler();
+        DM1->hooks.hatRecht = [](int right) {
+            return MtnUser && MtnUser->LoggedIn() && MtnUser->Darf(right);
+        };
+        DM1->hooks.aktAbschnitt = [] { return EigeneSchuleObj ? EigeneSchuleObj->AktAbschnitt() : 0; };
+        // The grade-level editor refreshes the lookup lists that read its query.
+        SchoolHooks().lookupListenAktualisieren = [](db::Dataset *dataset) {
+            if (DM1)
+                DM1->LookupListenAktualisieren(dataset);
+        };
+        const TSchulDatenLadenErgebnis result = SchulDatenLaden();
+        if (!result.ok)
+            ui::MessageDialog(result.fehler, ui::mtError, ui::mbOK);
+        return result.ok;
+    });
+    start.setzen(QStringLiteral("LehrerKatalogAnlegen"), [] {
+        // Until the catalogue registry exists: the queries the teacher and class catalogues open first.
+        for (db::Query *q : {static_cast<db::Query *>(DM1->qryAlleKlassen),
+                             static_cast<db::Query *>(DM1->qrySchuljahresabschnitte),
+                             static_cast<db::Query *>(DM1->qryAlleLehrer)}) {
+            if (!q->isActive() && !q->open()) {
+                ui::MessageDialog(q->lastError(), ui::mtError, ui::mbOK);
+                return false;
+            }
+        }
+        return true;
+    });
+    start.setzen(QStringLiteral("GSZeugnisOrdner"), [] {
+        mainwindow::GSZeugnisOrdnerAnlegen(EigeneSchuleObj->SF(), util::GetPrivateDir());
+        return true;
+    });
+    start.setzen(QStringLiteral("SchulpflichtAktion"), [this] {
+        m_schulpflichtAktionSichtbar =
+            mainwindow::SchulpflichtAktionSichtbar(QDate::currentDate(), EigeneSchuleObj->SF());
+        return true;
+    });
+    start.setzen(QStringLiteral("FensterTitelSetzen"), [this] {
+        FensterTitelSetzen();
+        KorrektesSchuljahrPruefen();
+        return true;
+    });
+    start.setzen(QStringLiteral("KatalogeLesen"), [] {
+        if (!SchulgliederungObj->Lese_Alle_Daten() || !JahrgangObj->Lese_Sichtbare_Daten())
+            return false;
+        EigeneSchuleObj->SekStufenAktualisieren();
+        db::Query *klassen = DM1->qryKlassen;
+        klassen->close();
+        if (!klassen->open()) {
+            ui::MessageDialog(klassen->lastError(), ui::mtError, ui::mbOK);
+            return false;
+        }
+        return true;
+    });
+    start.setzen(QStringLiteral("BenutzerKonfigurationLaden"), [this] {
+        TessilSettings->BenutzerKonfigurationLaden(MtnUser->ID(), m_markierteSchueler);
+        mainwindow::MarkierteSchuelerUebernehmen(m_markierteSchueler, MarkierteSchueler());
+        // The user scope holds the stored sort of the student list.
+        mainwindow::SchulEinstellungenUebernehmen(mainwindow::EinstellungenAus(*TessilSettings));
+        return true;
+    });
+    start.setzen(QStringLiteral("SchuelerObjekteErzeugen"), [] {
+        // Until the student object exists: the active, not deleted students in the stored order.
+        QString error;
+        if (!SchuelerListeOeffnen(*DM1, QStringLiteral("Schueler.Status=2 AND Schueler.Geloescht=:Geloescht"),
+                                  {{QStringLiteral("Geloescht"), QStringLiteral("-")}}, &error)) {
+            ui::MessageDialog(error, ui::mtError, ui::mbOK);
+            return false;
+        }
+        return true;
+    });
+    start.setzen(QStringLiteral("AnsprechpartnerOeffnen"), [] {
+        db::Query *q = DM1->qryAlleAnsprechpArtner;
+        if (!q->isActive() && !q->open()) {
+            ui::MessageDialog(q->lastError(), ui::mtError, ui::mbOK);
+            return false;
+        }
+        return true;
+    });
+    start.setzen(QStringLiteral("LookupDropDownAnzahlSetzen"), [this] {
+        ui::LookupDropDownAnzahlSetzen(this, mainwindow::DropDownAnzahl());
+        return true;
+    });
+    start.setzen(QStringLiteral("SitzungAktivSetzen"), [this] {
+        m_sitzungAktiv = true;
+        return true;
+    });
+    start.setzen(QStringLiteral("OnAfterShowSETTINGS"), [this] {
+        if (TessilSettings->FMainFormMaximized)
+            showMaximized();
+        showSignedInUser();
+        return true;
+    });
+
+    const bool ok = start.ausfuehren();
+    m_ausgefuehrteSchritte = start.ausgefuehrt();
+    if (!ok && !start.fehler().isEmpty())
+        ui::MessageDialog(start.fehler(), ui::mtError, ui::mbOK);
+    if (!ok)
+        m_sitzungAktiv = false;
     freeSplash();
-    return true;
+    return m_sitzungAktiv;
+}
+
+void Tfrm_Hauptformular::KorrektesSchuljahrPruefen()
+{
+    if (!EigeneSchuleObj)
+        return;
+    m_schuljahrWarnung = mainwindow::SchuljahrWarnungZeigen(
+        mainwindow::SchuljahrWarnenEingestellt(), EigeneSchuleObj->AktSchuljahr(),
+        EigeneSchuleObj->AktAbschnitt(), EigeneSchuleObj->AnzahlAbschnitte(), QDate::currentDate());
 }
 
 void Tfrm_Hauptformular::closeEvent(QCloseEvent *event)
@@ -210,11 +367,22 @@ void Tfrm_Hauptformular::closeEvent(QCloseEvent *event)
         ui::ShowWaitWindow(QStringLiteral("Einstellungen werden gespeichert..."));
         TessilSettings->Save();
         if (MtnUser)
-            TessilSettings->BenutzerKonfigurationSpeichern(MtnUser->ID(), m_markierteSchueler);
+            TessilSettings->BenutzerKonfigurationSpeichern(MtnUser->ID(), MarkierteSchueler().CommaString());
         ui::CloseWaitWindow();
     }
     FormClose();
     event->accept();
+}
+
+void Tfrm_Hauptformular::freeDatenmodule()
+{
+    if (!m_eigeneDatenmodule)
+        return;
+    m_eigeneDatenmodule = false;
+    SchulObjekteFreigeben();
+    destroySJA_Verwalter();
+    rest::FreeDM_REST();
+    freeDM1();
 }
 
 void Tfrm_Hauptformular::FormClose()
@@ -226,6 +394,7 @@ void Tfrm_Hauptformular::FormClose()
         MtnUser->LogOff();
     if (dmProvider)
         dmProvider->conTessil.close();
+    freeDatenmodule();
     util::RegWriteCurrentInteger(QStringLiteral("LernAbschnittsseite"), 0);
     util::RegDone();
 }

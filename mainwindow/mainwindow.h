@@ -4,6 +4,7 @@
 // (sign-in, server checks, settings), the close question and the log-off at closing.
 
 #include <QMainWindow>
+#include <QStringList>
 
 class QAction;
 class QLabel;
@@ -20,6 +21,13 @@ public:
     bool SitzungStarten();
     bool SitzungAktiv() const { return m_sitzungAktiv; }
     void FensterTitelSetzen();
+    // The school-year warning (shown by the student card once it exists).
+    void KorrektesSchuljahrPruefen();
+    bool SchuljahrWarnung() const { return m_schuljahrWarnung; }
+    bool SchulpflichtAktionSichtbar() const { return m_schulpflichtAktionSichtbar; }
+    int LernAbschnittsseite() const { return m_lernAbschnittsseite; }
+    // The steps of the last session start, in order.
+    const QStringList &AusgefuehrteSchritte() const { return m_ausgefuehrteSchritte; }
     // The start-up window, freed when the session start ends.
     void setSplash(QWidget *splash) { m_splash = splash; }
     // No session start on showing (screenshots and tests of the shell).
@@ -43,15 +51,22 @@ protected:
 private:
     void FormClose();
     void freeSplash();
+    void freeDatenmodule();
 
     bool m_sitzungAktiv = false;
     bool m_started = false;
     bool m_autoStart = true;
     bool m_closeWithoutSaving = false;
     bool m_closed = false;
+    bool m_eigeneDatenmodule = false;
     QWidget *m_splash = nullptr;
-    // The user's marked students as loaded; the shell has no student list to change them.
+    // The user's marked students as stored; the list itself is group processing's.
     QString m_markierteSchueler;
     QLabel *m_statusUser;
     QLabel *m_statusDb;
+    QLabel *m_statusSchule;
+    bool m_schuljahrWarnung = false;
+    bool m_schulpflichtAktionSichtbar = false;
+    int m_lernAbschnittsseite = 0;
+    QStringList m_ausgefuehrteSchritte;
 };

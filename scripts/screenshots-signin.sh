@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Renders the login window and the main window shell offscreen to PNG files for review.
+# Renders the login window, the main window shell (signed in, and after the school data are
+# loaded) and the server-error window of the load offscreen to PNG files for review.
 # Usage: scripts/screenshots-signin.sh [output folder]   (default: build/signin-screenshots)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -13,5 +14,5 @@ if [ -z "${TESSIL_MARIADB_USER:-}" ]; then
   trap 'scripts/mariadb-test-server.sh stop "$TESSIL_MARIADB_DIR"' EXIT
 fi
 TESSIL_SIGNIN_SCREENSHOTS="$(cd "$out" && pwd)" QT_QPA_PLATFORM=offscreen \
-  "$build/mainwindow/mainwindow_tests" --gtest_filter='Screenshots.*:Session.*'
+  "$build/mainwindow/mainwindow_tests" --gtest_filter='Screenshots.*:Session.*:SessionStart.*:SessionStartScreens.*'
 echo "Screenshots in $out"

@@ -1,6 +1,11 @@
 #include "ui/formhelpers.h"
 
+#include <QAbstractItemModel>
 #include <QApplication>
+#include <QCheckBox>
+#include <QColor>
+#include <QComboBox>
+#include <QHeaderView>
 #include <QImage>
 #include <QLabel>
 #include <QLayout>
@@ -8,6 +13,8 @@
 #include <QPainter>
 #include <QPrinter>
 #include <QScreen>
+#include <QTableView>
+#include <QTableWidget>
 #include <cmath>
 
 #include "ui/modalhook.h"
@@ -182,6 +189,61 @@ void ApplyFormBorderStyle(bool systemBorders, bool refresh)
 bool systemFormBorders()
 {
     return borderOption();
+}
+
+void LookupDropDownAnzahlSetzen(QWidget *form, int dropDownAnzahl)
+{
+    if (!form || dropDownAnzahl < 7)
+        return;
+    for (QComboBox *box : form->findChildren<QComboBox *>())
+        box->setMaxVisibleItems(dropDownAnzahl);
+}
+
+namespace {
+
+bool statisticMark(const QWidget *w, const QString &caption)
+{
+    return w->property("Tag").toInt() != 0 || caption.trimmed().endsWith(u'*');
+}
+
+void markWidget(QWidget *w, const QString &caption, const QColor &colour)
+{
+    QFont f = w->font();
+    f.setBold(true);
+    w->setFont(f);
+    // A style sheet colour is kept by every style, unlike a palette colour.
+    if (statisticMark(w, caption) && colour.isValid())
+        w->setStyleSheet(QStringLiteral("color: %1;").arg(colour.name()));
+}
+
+} // namespace
+
+void StatistikFelderMarkieren(QWidget *form, const QColor &statistikFarbe)
+{
+    if (!form)
+        return;
+    for (QLabel *label : form->findChildren<QLabel *>())
+        markWidget(label, label->text(), statistikFarbe);
+    for (QCheckBox *box : form->findChildren<QCheckBox *>())
+        markWidget(box, box->text(), statistikFarbe);
+    for (QTableView *grid : form->findChildren<QTableView *>()) {
+        QHeaderView *header = grid->horizontalHeader();
+        QFont f = header->font();
+        f.setBold(true);
+        header->setFont(f);
+        QAbstractItemModel *model = grid->model();
+        if (!model)
+            continue;
+        for (int c = 0; c < model->columnCount(); ++c) {
+            const QString title = model->headerData(c, Qt::Horizontal).toString();
+            if (!title.trimmed().endsWith(u'*') || !statistikFarbe.isValid())
+                continue;
+            if (auto *table = qobject_cast<QTableWidget *>(grid); table && table->horizontalHeaderItem(c))
+                table->horizontalHeaderItem(c)->setForeground(statistikFarbe);
+            else
+                model->setHeaderData(c, Qt::Horizontal, statistikFarbe, Qt::ForegroundRole);
+        }
+    }
 }
 
 } // namespace ui

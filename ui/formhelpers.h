@@ -2,6 +2,7 @@
 
 #include <QRect>
 
+class QColor;
 class QImage;
 class QPrinter;
 class QWidget;
@@ -37,5 +38,14 @@ QRect imageRectOnPage(const QSize &page, const QSize &image);
 void UseSystemFormBorders();
 void ApplyFormBorderStyle(bool systemBorders, bool refresh);
 bool systemFormBorders();
+
+// Settings-driven helpers that forms call when they are shown (the caller passes the settings,
+// ui reads no settings of its own).
+// With a count of 7 or more, every lookup drop-down (combo box) of the form shows that many rows;
+// below 7 nothing changes.
+void LookupDropDownAnzahlSetzen(QWidget *form, int dropDownAnzahl);
+// Labels, check boxes and grid column titles in bold; those with a "Tag" property other than 0 or a
+// caption ending in "*" (the fields of the official statistics) also in the colour, whatever the style.
+void StatistikFelderMarkieren(QWidget *form, const QColor &statistikFarbe);
 
 } // namespace ui

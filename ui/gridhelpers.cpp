@@ -114,10 +114,41 @@ bool RunProgram(const QString &program, const QString &parameters, bool wait)
     return true;
 }
 
+int MessageDialogWithRetry(const QString &text, int dialogType, int buttons, int helpContext)
+{
+    const bool retry = buttons & util::mbRetry;
+    const bool ignore = buttons & util::mbIgnore;
+    if (!retry && !ignore)
+        return MessageDialog(text, MsgDlgType(dialogType), MsgDlgButtons(buttons), helpContext);
+    // The box has no buttons of its own for these two: they follow the standard ones.
+    QStringList extra;
+    QList<int> results;
+    if (retry) {
+        extra << QStringLiteral("Wiederholen");
+        results << util::mrRetry;
+    }
+    if (ignore) {
+        extra << QStringLiteral("Ignorieren");
+        results << util::mrIgnore;
+    }
+    const MsgDlgButtons standard = MsgDlgButtons(buttons & (mbYes | mbNo | mbOK | mbCancel | mbAbort));
+    const int result = MessageDialogEx(text, QString(), MsgDlgType(dialogType), standard, extra, false);
+    const int index = result - mrExtFirst;
+    if (index >= 0 && index < results.size())
+        return results.at(index);
+    return result == mrNone ? int(mrCancel) : result;
+}
+
 void installDialogHandlers()
 {
     util::SetMessageDialogHandler([](const QString &text, int type, int buttons, int help) {
-        return MessageDialog(text, MsgDlgType(type), MsgDlgButtons(buttons), help);
+        return MessageDialogWithRetry(text, type, buttons, help);
+    });
+    util::SetMessageListHandler([](const QStringList &lines, const QString &caption) {
+        TFrm_MessageList window;
+        window.setWindowTitle(caption);
+        window.setLines(lines);
+        execModal(&window);
     });
     util::WaitWindowHandler wait;
     wait.show = [](const QString &text, bool withAbort) { ShowWaitWindow(text, withAbort); };
@@ -134,6 +165,7 @@ void installDialogHandlers()
 void removeDialogHandlers()
 {
     util::SetMessageDialogHandler({});
+    util::SetMessageListHandler({});
     util::SetWaitWindowHandler({});
     TTransactionHandler::setErrorLogViewer({});
 }

@@ -29,7 +29,11 @@ void ShellOpenFile(const QString &fileName);
 // with `wait` blocks until it ends. False and a message when it cannot be started.
 bool RunProgram(const QString &program, const QString &parameters, bool wait);
 
-// Makes the core's message box and wait window show the real windows of this library.
+// The core's message box with its button bits: Retry ("Wiederholen") and Ignore ("Ignorieren")
+// appear after the standard buttons and answer util::mrRetry and util::mrIgnore.
+int MessageDialogWithRetry(const QString &text, int dialogType, int buttons, int helpContext = 0);
+
+// Makes the core's message box, message list and wait window show the real windows of this library.
 void installDialogHandlers();
 void removeDialogHandlers();
 

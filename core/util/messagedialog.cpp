@@ -21,6 +21,12 @@ MessageDialogHandler &messageHandler()
     return handler;
 }
 
+MessageListHandler &listHandler()
+{
+    static MessageListHandler handler;
+    return handler;
+}
+
 WaitWindowHandler &waitHandler()
 {
     static WaitWindowHandler handler;
@@ -53,10 +59,14 @@ int DefaultMessageDialogResult(int buttons)
         return mrYes;
     if (buttons & mbNo)
         return mrNo;
+    if (buttons & mbIgnore)
+        return mrIgnore;
     if (buttons & mbCancel)
         return mrCancel;
     if (buttons & mbAbort)
         return mrAbort;
+    if (buttons & mbRetry)
+        return mrRetry;
     return mrOk;
 }
 
@@ -77,6 +87,28 @@ void SetMessageDialogHandler(MessageDialogHandler handler)
 {
     QMutexLocker lock(&handlerMutex());
     messageHandler() = std::move(handler);
+}
+
+void ShowMessageList(const QStringList &lines, const QString &caption)
+{
+    MessageListHandler handler;
+    {
+        QMutexLocker lock(&handlerMutex());
+        handler = listHandler();
+    }
+    if (handler) {
+        handler(lines, caption);
+        return;
+    }
+    std::fprintf(stderr, "%s:\n", caption.toLocal8Bit().constData());
+    for (const QString &line : lines)
+        std::fprintf(stderr, "  %s\n", line.toLocal8Bit().constData());
+}
+
+void SetMessageListHandler(MessageListHandler handler)
+{
+    QMutexLocker lock(&handlerMutex());
+    listHandler() = std::move(handler);
 }
 
 void ShowWaitWindow(const QString &text, bool withAbortButton)

@@ -1,0 +1,255 @@
+// The student list of the central data module on a demo school of 10,000 students:
+// opening qrySchueler and reading every column against a bare prepared statement of the same
+// SQL (goal: at most 1.5x), and the calculated fields of all rows against a hand-written loop
+// with hash lookups (goal: at most 2x). SQLite always, MariaDB when the test server runs
+// (TESSIL_MARIADB_*). Prints the open time (goal under 0.4 s on SQLite).
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QHash>
+#include <QTemporaryDir>
+#include <cstdio>
+#include <memory>
+
+#include <benchmark/benchmark.h>
+
+#include "core/datamodule/dm1.h"
+#include "core/datamodule/schoolsettings.h"
+#include "core/datamodule/studentlist.h"
+#include "core/db/connection.h"
+#include "core/rest/dmrest.h"
+#include "server/demoschool.h"
+#include "server/schema/ddlgenerator.h"
+#include "server/schooldatabase.h"
+#include "server/testsupport/testsupport.h"
+
+namespace {
+
+constexpr int kStudents = 10000;
+
+struct School
+{
+    QTemporaryDir dir;
+    test::MariaDbTestSchema maria;
+    db::Connection conn;
+    std::unique_ptr<TDM1> dm;
+    bool ok = false;
+
+    explicit School(bool mariadb)
+    {
+        QString error;
+        ovrak::DemoOptions options;
+        options.students = kStudents;
+        if (mariadb) {
+            if (!maria.available() || !maria.create(conn) ||
+                !ovrak::SchoolDatabases::createSchemaObjects(conn, ovrak::SqlDialect::MariaDB, &error))
+                return;
+        } else if (!test::createSqlite(conn, dir.filePath(QStringLiteral("demo.sqlite"))) ||
+                   !ovrak::SchoolDatabases::createSchemaObjects(conn, ovrak::SqlDialect::SQLite, &error)) {
+            std::fprintf(stderr, "schema: %s\n", qPrintable(error));
+            return;
+        }
+        if (!ovrak::writeDemoSchool(conn, options, ovrak::demoAccounts(), &error)) {
+            std::fprintf(stderr, "demo school: %s\n", qPrintable(error));
+            return;
+        }
+        dm = std::make_unique<TDM1>(&conn);
+        for (TDMQuery *q :
+             {dm->qryEigeneSchule, dm->qryEigeneSchule_SF, dm->qryOrt, dm->qryOrtsteil, dm->qryKonfession,
+              dm->qryEigeneSchule_Jahrgaenge, dm->qryEigeneSchule_Fachklassen, dm->qryAlleKlassen,
+              dm->qryKlassen, dm->qrySchule})
+            if (!q->open())
+                std::fprintf(stderr, "%s: %s\n", qPrintable(q->objectName()), qPrintable(q->lastError()));
+        ok = SchuelerListeOeffnen(*dm, QStringLiteral("Schueler.Geloescht=:G"), {{QStringLiteral("G"), "-"}},
+                                  &error);
+        if (!ok)
+            std::fprintf(stderr, "student list: %s\n", qPrintable(error));
+    }
+};
+
+School *school(bool mariadb)
+{
+    static School *schools[2] = {nullptr, nullptr};
+    School *&s = schools[mariadb ? 1 : 0];
+    if (!s)
+        s = new School(mariadb); // lives for the run of the benchmark program
+    return s->ok ? s : nullptr;
+}
+
+// Every value of every row and column, as a grid would read them.
+qint64 readAll(db::Dataset &d)
+{
+    qint64 chars = 0;
+    const int n = d.fieldCount();
+    for (int r = 0; r < d.recordCount(); ++r)
+        for (int c = 0; c < n; ++c)
+            chars += d.rowValue(r, c).isValid() ? 1 : 0;
+    return chars;
+}
+
+void BM_StudentList_Query(benchmark::State &state)
+{
+    School *s = school(state.range(0));
+    if (!s) {
+        state.SkipWithError("no school database");
+        return;
+    }
+    TDMQuery *q = s->dm->qrySchueler;
+    for (auto _ : state) {
+        q->close();
+        q->open();
+        benchmark::DoNotOptimize(readAll(*q));
+    }
+    state.counters["rows"] = q->recordCount();
+}
+BENCHMARK(BM_StudentList_Query)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_StudentList_Statement(benchmark::State &state)
+{
+    School *s = school(state.range(0));
+    if (!s) {
+        state.SkipWithError("no school database");
+        return;
+    }
+    TDMQuery *q = s->dm->qrySchueler;
+    const QString sql = q->sql();
+    for (auto _ : state) {
+        auto st = s->conn.prepare(sql);
+        for (const QString &name : q->paramNames())
+            st->bind(name, q->param(name));
+        st->exec();
+        const int n = st->columnCount();
+        std::vector<QVariantList> rows;
+        while (st->next()) {
+            QVariantList row(n);
+            for (int c = 0; c < n; ++c)
+                row[c] = st->value(c);
+            rows.push_back(std::move(row));
+        }
+        qint64 chars = 0;
+        for (const QVariantList &row : rows)
+            for (const QVariant &v : row)
+                chars += v.isValid() ? 1 : 0;
+        benchmark::DoNotOptimize(chars);
+    }
+}
+BENCHMARK(BM_StudentList_Statement)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_CalcFields_Module(benchmark::State &state)
+{
+    School *s = school(state.range(0));
+    if (!s) {
+        state.SkipWithError("no school database");
+        return;
+    }
+    for (auto _ : state)
+        s->dm->qrySchueler->recalculate();
+}
+BENCHMARK(BM_CalcFields_Module)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The same texts by hand: the rows' values and one hash per catalogue.
+void BM_CalcFields_HandWritten(benchmark::State &state)
+{
+    School *s = school(state.range(0));
+    if (!s) {
+        state.SkipWithError("no school database");
+        return;
+    }
+    TDM1 &dm = *s->dm;
+    TDMQuery *q = dm.qrySchueler;
+    auto table = [](db::Dataset *d, const char *key, const char *value) {
+        QHash<qint64, QString> h;
+        const int k = d->fieldIndex(QString::fromLatin1(key)), v = d->fieldIndex(QString::fromLatin1(value));
+        for (int r = 0; r < d->recordCount(); ++r)
+            h.insert(d->rowValue(r, k).toLongLong(), d->rowValue(r, v).toString());
+        return h;
+    };
+    auto col = [&](const char *name) { return q->fieldIndex(QString::fromLatin1(name)); };
+    const int name = col("Name"), vorname = col("Vorname"), ort = col("Ort_ID"), jg = col("Jahrgang_ID"),
+              kl = col("Klassen_ID"), rel = col("Religion_ID"), fk = col("Fachklasse_ID"),
+              str = col("Strassenname"), nr = col("HausNr"), sex = col("Geschlecht"), klasse = col("Klasse"),
+              mod = col("ModifiziertAm"), von = col("ModifiziertVon"), ortsteil = col("Ortsteil_ID"),
+              ls = col("LSSchulNr"), zs = col("SchulwechselNr"), fknsj = col("FachklasseNSJ_ID");
+    for (auto _ : state) {
+        const auto orte = table(dm.qryOrt, "ID", "Bezeichnung");
+        const auto plz = table(dm.qryOrt, "ID", "PLZ");
+        const auto kreis = table(dm.qryOrt, "ID", "Kreis");
+        const auto teile = table(dm.qryOrtsteil, "ID", "Bezeichnung");
+        const auto jgAsd = table(dm.qryEigeneSchule_Jahrgaenge, "ID", "ASDJahrgang");
+        const auto jgIntern = table(dm.qryEigeneSchule_Jahrgaenge, "ID", "InternKrz");
+        const auto jgStufe = table(dm.qryEigeneSchule_Jahrgaenge, "ID", "SekStufe");
+        const auto tso = table(dm.qryAlleKlassen, "ID", "AdrMerkmal");
+        const auto religion = table(dm.qryKonfession, "ID", "Bezeichnung");
+        const auto fach = table(dm.qryEigeneSchule_Fachklassen, "ID", "Bezeichnung");
+        // The school catalogue by number: the 16 previous/next-school lookups read one row each.
+        QHash<QString, QStringList> schulen;
+        {
+            const char *cols[] = {"KurzBez",      "Telefon",      "Fax",   "EMail",
+                                  "Schulleiter",  "PLZ",          "Ort",   "SchulNr_SIM",
+                                  "SchulformBez", "Strassenname", "HausNr"};
+            QList<int> idx;
+            for (const char *c : cols)
+                idx << dm.qrySchule->fieldIndex(QString::fromLatin1(c));
+            const int key = dm.qrySchule->fieldIndex(QStringLiteral("SchulNr"));
+            for (int r = 0; r < dm.qrySchule->recordCount(); ++r) {
+                QStringList row;
+                for (int i : idx)
+                    row << (i < 0 ? QString() : dm.qrySchule->rowValue(r, i).toString());
+                schulen.insert(dm.qrySchule->rowValue(r, key).toString(), row);
+            }
+        }
+        QHash<QString, QString> gesperrt;
+        for (int r = 0; r < dm.qryKlassen->recordCount(); ++r)
+            gesperrt.insert(
+                dm.qryKlassen->rowValue(r, dm.qryKlassen->fieldIndex(QStringLiteral("Klasse"))).toString(),
+                dm.qryKlassen->rowValue(r, dm.qryKlassen->fieldIndex(QStringLiteral("NotenGesperrt")))
+                    .toString());
+        qsizetype chars = 0;
+        for (int r = 0; r < q->recordCount(); ++r) {
+            auto v = [&](int c) { return q->rowValue(r, c); };
+            QStringList out;
+            const QString n = v(name).toString(), vn = v(vorname).toString();
+            out << n + QStringLiteral(", ") + vn << (vn + u' ' + n).trimmed();
+            const qint64 o = v(ort).toLongLong(), j = v(jg).toLongLong();
+            out << orte.value(o) << plz.value(o) << kreis.value(o) << teile.value(v(ortsteil).toLongLong());
+            out << jgAsd.value(j) << jgIntern.value(j) << jgStufe.value(j) << tso.value(v(kl).toLongLong());
+            out << religion.value(v(rel).toLongLong()) << fach.value(v(fk).toLongLong());
+            out << v(str).toString() + u' ' + v(nr).toString();
+            out << (v(sex).toInt() == 4 ? QStringLiteral("w") : QStringLiteral("m"));
+            out << QStringLiteral("letzte Änderung: ") + v(mod).toString() + QStringLiteral(" durch ") +
+                       v(von).toString();
+            out << QStringLiteral("%1, %2").arg((vn + u' ' + n).trimmed(), v(klasse).toString());
+            for (int which : {ls, zs}) {
+                const QStringList school = schulen.value(v(which).toString());
+                out << school;
+                out << (school.value(9) + u' ' + school.value(10)).trimmed();
+            }
+            out << gesperrt.value(v(klasse).toString()) << fach.value(v(fknsj).toLongLong());
+            for (const QString &t : out)
+                chars += t.size();
+        }
+        benchmark::DoNotOptimize(chars);
+    }
+}
+BENCHMARK(BM_CalcFields_HandWritten)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    rest::CreateDM_REST();
+    if (School *s = school(false)) {
+        QElapsedTimer t;
+        t.start();
+        s->dm->qrySchueler->close();
+        s->dm->qrySchueler->open();
+        std::printf("qrySchueler open on SQLite: %.3f s for %d students (goal under 0.4 s)\n",
+                    double(t.nsecsElapsed()) / 1e9, s->dm->qrySchueler->recordCount());
+    }
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    rest::FreeDM_REST();
+    return 0;
+}

@@ -1,0 +1,7 @@
+#include "core/datamodule/schoolsettings.h"
+
+TSchoolSettings &SchoolSettings()
+{
+    static TSchoolSettings settings;
+    return settings;
+}

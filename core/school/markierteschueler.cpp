@@ -1,0 +1,9 @@
+#include "core/school/markierteschueler.h"
+
+#include "core/util/integerlist.h"
+
+TIntegerList &MarkierteSchueler()
+{
+    static TIntegerList list;
+    return list;
+}

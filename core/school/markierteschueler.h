@@ -1,0 +1,9 @@
+#pragma once
+
+// The marked students of group processing: one list for the whole program. The student list
+// marks its rows from it and the session start fills it from the user's settings; group
+// processing owns it once it exists.
+
+class TIntegerList;
+
+TIntegerList &MarkierteSchueler();

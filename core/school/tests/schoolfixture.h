@@ -1,0 +1,97 @@
+#pragma once
+
+// A school database of either kind with the full schema, the program's statement executor on
+// it and a fresh terms manager.
+
+#include "core/db/connection.h"
+#include "core/db/tests/dbtestsupport.h"
+#include "core/db/transactionhandler.h"
+#include "core/school/eigeneschule.h"
+#include "core/school/jahrgang.h"
+#include "core/school/sjaverwalter.h"
+#include "server/schema/ddlgenerator.h"
+#include "server/schooldatabase.h"
+
+// The schema is created once per backend and kept for the whole run (creating it takes long on
+// MariaDB); every test starts with the tables it uses emptied.
+class SchoolDbTest : public testing::TestWithParam<dbtest::Backend>
+{
+protected:
+    void SetUp() override
+    {
+        auto &slot = GetParam() == dbtest::Backend::MariaDB ? s_maria : s_sqlite;
+        if (!slot) {
+            auto fresh = std::make_unique<dbtest::TestDatabase>(GetParam());
+            QString reason;
+            if (!fresh->open(&reason)) {
+                if (!reason.isEmpty())
+                    GTEST_SKIP() << reason.toStdString();
+                FAIL() << "test database could not be opened";
+            }
+            QString error;
+            ASSERT_TRUE(ovrak::SchoolDatabases::createSchemaObjects(
+                fresh->conn, isMariaDb() ? ovrak::SqlDialect::MariaDB : ovrak::SqlDialect::SQLite, &error))
+                << error.toStdString();
+            slot = std::move(fresh);
+        }
+        m_db = slot.get();
+        for (const char *table : {"Schuljahresabschnitte", "EigeneSchule", "EigeneSchule_Schulformen",
+                                  "EigeneSchule_Jahrgaenge", "Personengruppen_Personen"})
+            exec(QStringLiteral("delete from %1").arg(QString::fromLatin1(table)));
+        conn().execute(QStringLiteral("drop trigger if exists sja_sperre"));
+        conn().execute(QStringLiteral("drop trigger if exists es_sperre"));
+        createTransactionHandler()->setConnection(&conn());
+        createSJA_Verwalter();
+    }
+    void TearDown() override
+    {
+        SchulObjekteFreigeben();
+        destroySJA_Verwalter();
+        destroyTransactionHandler();
+    }
+    static void TearDownTestSuite()
+    {
+        s_sqlite.reset();
+        s_maria.reset();
+    }
+
+    db::Connection &conn() { return m_db->conn; }
+    bool isMariaDb() const { return GetParam() == dbtest::Backend::MariaDB; }
+    void exec(const QString &sql, const QVariantList &params = {})
+    {
+        ASSERT_TRUE(conn().execute(sql, params))
+            << sql.toStdString() << ": " << conn().lastErrorText().toStdString();
+    }
+
+    // Inserts a section and returns its ID.
+    int section(int jahr, int abschnitt)
+    {
+        exec(QStringLiteral("insert into Schuljahresabschnitte (Jahr, Abschnitt) values (?, ?)"),
+             {jahr, abschnitt});
+        return conn()
+            .scalar(QStringLiteral("select ID from Schuljahresabschnitte where Jahr=? and Abschnitt=?"),
+                    {jahr, abschnitt})
+            .toInt();
+    }
+
+    // (Jahr*10+Abschnitt, Voriger as J10A or 0, Folge as J10A or 0) of every section in order.
+    QList<QList<int>> chain()
+    {
+        db::ResultSet rs;
+        EXPECT_TRUE(
+            conn().select(QStringLiteral("select s.Jahr*10+s.Abschnitt, coalesce(v.Jahr*10+v.Abschnitt, 0), "
+                                         "coalesce(f.Jahr*10+f.Abschnitt, 0) from Schuljahresabschnitte s "
+                                         "left join Schuljahresabschnitte v on v.ID=s.VorigerAbschnitt_ID "
+                                         "left join Schuljahresabschnitte f on f.ID=s.FolgeAbschnitt_ID "
+                                         "order by s.Jahr, s.Abschnitt"),
+                          rs));
+        QList<QList<int>> out;
+        for (const QVariantList &row : rs.rows)
+            out.append({row.at(0).toInt(), row.at(1).toInt(), row.at(2).toInt()});
+        return out;
+    }
+
+private:
+    dbtest::TestDatabase *m_db = nullptr;
+    static inline std::unique_ptr<dbtest::TestDatabase> s_sqlite, s_maria;
+};
