@@ -8,7 +8,7 @@
 #include <QString>
 #include <functional>
 
-struct TAnzeigeOptionen
+struct TSchoolAnzeigeOptionen
 {
     bool KAoA = false; // career-orientation pages and columns shown
 };
@@ -16,7 +16,7 @@ struct TAnzeigeOptionen
 struct TSchoolSettings
 {
     bool IstZentral = false;
-    TAnzeigeOptionen AnzeigeOptionen;
+    TSchoolAnzeigeOptionen AnzeigeOptionen;
     bool GeburtsortUebernehmen = false; // new students take the place name as place of birth
     bool AutoIndividual = false;        // the student card jumps to the individual-data page
     bool StaatAdjektiv = false;         // nationality as adjective instead of the state's name
