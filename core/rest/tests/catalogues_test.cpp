@@ -34,6 +34,12 @@ QT_END_NAMESPACE
 
 namespace {
 
+// Stored date-times are calendar values without a zone: compare their date and clock time.
+QString clockText(const QDateTime &dt)
+{
+    return dt.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+}
+
 constexpr const char *kSchema = "katalogschule";
 
 QString s(const db::Dataset &t, const char *field)
@@ -727,7 +733,7 @@ TEST_F(CatalogueTest, ResubmissionsAreCreatedCompletedEditedAndDeleted)
     EXPECT_EQ(s(t, "bemerkung"), QStringLiteral("Zeugnis \"nachreichen\"\nÄrztliches Attest"));
     EXPECT_EQ(t.fieldByName(QStringLiteral("typPerson"))->asInteger(), 2);
     EXPECT_EQ(t.fieldByName(QStringLiteral("idPerson"))->asInteger(), 17);
-    EXPECT_EQ(t.fieldByName(QStringLiteral("tsWiedervorlage"))->asDateTime(), date);
+    EXPECT_EQ(clockText(t.fieldByName(QStringLiteral("tsWiedervorlage"))->asDateTime()), clockText(date));
     EXPECT_EQ(t.fieldByName(QStringLiteral("automatischErledigt"))->asInteger(), 1);
     EXPECT_TRUE(t.fieldByName(QStringLiteral("tsErledigt"))->isNull());
     EXPECT_EQ(s(t, "typPersonText"), QStringLiteral("Schüler/Schülerin"));
@@ -1051,10 +1057,10 @@ TEST(ResubmissionRequests, BodiesAndSuccessStatuses)
     ASSERT_EQ(t.recordCount(), 2);
     t.first();
     EXPECT_EQ(t.fieldByName(QStringLiteral("id"))->asInteger(), 8);
-    EXPECT_EQ(t.fieldByName(QStringLiteral("tsAngelegt"))->asDateTime(),
-              QDateTime(QDate(2025, 1, 2), QTime(0, 0)));
-    EXPECT_EQ(t.fieldByName(QStringLiteral("tsWiedervorlage"))->asDateTime(),
-              QDateTime(QDate(2025, 2, 3), QTime(10, 11, 12)));
+    EXPECT_EQ(clockText(t.fieldByName(QStringLiteral("tsAngelegt"))->asDateTime()),
+              QStringLiteral("2025-01-02 00:00:00"));
+    EXPECT_EQ(clockText(t.fieldByName(QStringLiteral("tsWiedervorlage"))->asDateTime()),
+              QStringLiteral("2025-02-03 10:11:12"));
     EXPECT_EQ(t.fieldByName(QStringLiteral("automatischErledigt"))->asInteger(), 1);
     t.next();
     EXPECT_TRUE(t.fieldByName(QStringLiteral("tsErledigt"))->isNull());
