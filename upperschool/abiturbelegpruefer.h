@@ -413,6 +413,8 @@ private:
     static bool filterPasst(const TFachZeile &z, int n, const QString &filter);
     int WochenstundenErmitteln(const TFachZeile &z, int n, const TFachDaten &d) const;
     template <typename Pred> bool jedesHalbjahr(const QString &fach, int von, int bis, Pred pred) const;
+    void AbiturfaecherPruefen(const QString &codeFelder, const QString &codeDeutschMathe,
+                              const QString &codeReligionSport);
 
     TKursZaehler FKursZaehler;
     QString FSchulform, FGliederung, FPruefOrd, FPO_Krz;

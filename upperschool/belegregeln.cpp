@@ -28,6 +28,42 @@ QString vereinigt(std::initializer_list<const QString *> listen)
 
 // ---------------------------------------------------------------- Gymnasium and Gesamtschule
 
+// The four Abitur subjects cover the three task fields, German or mathematics is among the
+// first three, and religion and sport are not both Abitur subjects; the codes differ by school form.
+void TAbiturBelegPruefer::AbiturfaecherPruefen(const QString &codeFelder, const QString &codeDeutschMathe,
+                                               const QString &codeReligionSport)
+{
+    {
+        QString t;
+        bool in1 = false, in2 = false, in3 = false;
+        for (const QString &f : items(W_AF)) {
+            t += QString::number(zeile(f)->Abiturfach);
+            in1 = in1 || IsInList(f, W1);
+            in2 = in2 || IsInList(f, W2) || IsInList(f, W4);
+            in3 = in3 || IsInList(f, W3);
+        }
+        const bool alle = t.contains(QLatin1Char('1')) && t.contains(QLatin1Char('2')) &&
+                          t.contains(QLatin1Char('3')) && t.contains(QLatin1Char('4'));
+        if (!(alle && in1 && in2 && in3))
+            FehlerAusgeben(codeFelder);
+    }
+    {
+        const QString x = IntersectionOfLists(vereinigt({&W1_1, &W3_1, &W1_2, &W1_3}), W_AF);
+        if (ListCount(x) < 2 ||
+            (!StatKrzInListe(QStringLiteral("D"), x) && !StatKrzInListe(QStringLiteral("M"), x)))
+            FehlerAusgeben(codeDeutschMathe);
+    }
+    {
+        bool re = false, sp = false;
+        for (const QString &f : items(W_AF)) {
+            re = re || FachgruppeVon(f) == QLatin1String("RE");
+            sp = sp || FachgruppeVon(f) == QLatin1String("SP");
+        }
+        if (re && sp)
+            FehlerAusgeben(codeReligionSport);
+    }
+}
+
 void TAbiturBelegPruefer::BelegpruefungGYGE(int von)
 {
     FBelegMeldungen.clear();
@@ -300,35 +336,7 @@ void TAbiturBelegPruefer::BelegpruefungGYGE(int von)
         if (a == 3 && !SchriftlichBelegt(f, 6, 6))
             FehlerAusgeben(QStringLiteral("ABI_12"));
     }
-    {
-        QString t;
-        bool in1 = false, in2 = false, in3 = false;
-        for (const QString &f : items(W_AF)) {
-            t += QString::number(zeile(f)->Abiturfach);
-            in1 = in1 || IsInList(f, W1);
-            in2 = in2 || IsInList(f, W2) || IsInList(f, W4);
-            in3 = in3 || IsInList(f, W3);
-        }
-        const bool alle = t.contains(QLatin1Char('1')) && t.contains(QLatin1Char('2')) &&
-                          t.contains(QLatin1Char('3')) && t.contains(QLatin1Char('4'));
-        if (!(alle && in1 && in2 && in3))
-            FehlerAusgeben(QStringLiteral("LK1_13"));
-    }
-    {
-        const QString x = IntersectionOfLists(vereinigt({&W1_1, &W3_1, &W1_2, &W1_3}), W_AF);
-        if (ListCount(x) < 2 ||
-            (!StatKrzInListe(QStringLiteral("D"), x) && !StatKrzInListe(QStringLiteral("M"), x)))
-            FehlerAusgeben(QStringLiteral("ABI_10"));
-    }
-    {
-        bool re = false, sp = false;
-        for (const QString &f : items(W_AF)) {
-            re = re || FachgruppeVon(f) == QLatin1String("RE");
-            sp = sp || FachgruppeVon(f) == QLatin1String("SP");
-        }
-        if (re && sp)
-            FehlerAusgeben(QStringLiteral("ABI_11"));
-    }
+    AbiturfaecherPruefen(QStringLiteral("LK1_13"), QStringLiteral("ABI_10"), QStringLiteral("ABI_11"));
     for (int h = 3; h <= 6; ++h) {
         int n = 0;
         for (const QString &f : items(W_LK))
@@ -751,35 +759,7 @@ void TAbiturBelegPruefer::BelegpruefungWB()
             FehlerAusgeben(QStringLiteral("LK1_10"));
         }
     }
-    {
-        QString t;
-        bool in1 = false, in2 = false, in3 = false;
-        for (const QString &f : items(W_AF)) {
-            t += QString::number(zeile(f)->Abiturfach);
-            in1 = in1 || IsInList(f, W1);
-            in2 = in2 || IsInList(f, W2) || IsInList(f, W4);
-            in3 = in3 || IsInList(f, W3);
-        }
-        const bool alle = t.contains(QLatin1Char('1')) && t.contains(QLatin1Char('2')) &&
-                          t.contains(QLatin1Char('3')) && t.contains(QLatin1Char('4'));
-        if (!(alle && in1 && in2 && in3))
-            FehlerAusgeben(QStringLiteral("ABIF_10"));
-    }
-    {
-        const QString x = IntersectionOfLists(vereinigt({&W1_1, &W3_1, &W1_2, &W1_3}), W_AF);
-        if (ListCount(x) < 2 ||
-            (!StatKrzInListe(QStringLiteral("D"), x) && !StatKrzInListe(QStringLiteral("M"), x)))
-            FehlerAusgeben(QStringLiteral("ABIF_11"));
-    }
-    {
-        bool re = false, sp = false;
-        for (const QString &f : items(W_AF)) {
-            re = re || FachgruppeVon(f) == QLatin1String("RE");
-            sp = sp || FachgruppeVon(f) == QLatin1String("SP");
-        }
-        if (re && sp)
-            FehlerAusgeben(QStringLiteral("ABIF_12"));
-    }
+    AbiturfaecherPruefen(QStringLiteral("ABIF_10"), QStringLiteral("ABIF_11"), QStringLiteral("ABIF_12"));
     for (const QString &f : items(W_AF))
         if (StatKrzVon(f) == QLatin1String("SP") && AbiturfachIn(f, {1, 3, 4})) {
             FehlerAusgeben(QStringLiteral("ABIF_13"));
