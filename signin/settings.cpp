@@ -12,6 +12,7 @@
 #include "core/util/registry.h"
 #include "signin/adminini.h"
 #include "ui/msgdialog.h"
+#include "core/util/startmodules.h"
 
 TTessilSettings *TessilSettings = nullptr;
 
@@ -27,6 +28,8 @@ void destroyTessilSettings()
     delete TessilSettings;
     TessilSettings = nullptr;
 }
+
+TESSIL_START_MODULE("Unit_TessilSettings", [] { createTessilSettings(); }, destroyTessilSettings);
 
 namespace {
 
