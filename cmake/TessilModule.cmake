@@ -4,13 +4,44 @@ if(NOT TARGET tessil_test_main)
   target_link_libraries(tessil_test_main PUBLIC Qt6::Widgets GTest::gtest)
 endif()
 
-# tessil_module(NAME <target> [DEPS <libs...>] [TEST_DEPS <libs...>] [PCH <headers...>])
+# Unity builds: each library and test executable compiles its sources in batches of this many
+# files, which parses Qt, the standard library and GoogleTest once per batch instead of once per
+# file. Small batches keep error messages readable and leave work for both cores.
+# -DTESSIL_UNITY_BUILD=OFF builds file by file (e.g. to check a file's own includes).
+option(TESSIL_UNITY_BUILD "Compile sources in batches" ON)
+set(TESSIL_UNITY_BATCH_SIZE 8 CACHE STRING "Source files per unity batch")
+
+# Precompiled headers of every library (its tests reuse them).
+set(TESSIL_PCH <QString> <QVariant> <QList> <QHash> <memory> <vector> <string>)
+
+function(tessil_unity target)
+  if(TESSIL_UNITY_BUILD)
+    set_target_properties(${target} PROPERTIES
+      UNITY_BUILD ON
+      UNITY_BUILD_BATCH_SIZE ${TESSIL_UNITY_BATCH_SIZE})
+    # In a batch every member is an included file, so GCC takes each class of a member that
+    # uses an anonymous-namespace type (every test fixture) for a header class and warns.
+    target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+  endif()
+endfunction()
+
+# Libraries whose every object the program keeps (see tessil_link_whole).
+set_property(GLOBAL PROPERTY TESSIL_PROGRAM_LIBRARIES "")
+
+# tessil_module(NAME <target> [DEPS <libs...>] [TEST_DEPS <libs...>] [PCH <headers...>]
+#               [EXCLUDE <regexes...>] [ALONE <files...>] [NOT_IN_PROGRAM])
 #
 # Builds the static library <target> from every *.cpp of the calling folder
 # (subfolders named tests/ excluded), and, when tests/*_test.cpp exist, one
-# GoogleTest executable <target>_tests registered with CTest.
+# GoogleTest executable <target>_tests registered with CTest. ALONE names files (relative to
+# the folder, tests/ ones too) that are compiled on their own rather than in a unity batch,
+# because they define a file-local name that another file of the target defines as well.
+# Unless NOT_IN_PROGRAM is given, the library is part of the program (tessil_link_whole).
 function(tessil_module)
-  cmake_parse_arguments(M "" "NAME" "DEPS;TEST_DEPS;PCH;EXCLUDE" ${ARGN})
+  cmake_parse_arguments(M "NOT_IN_PROGRAM" "NAME" "DEPS;TEST_DEPS;PCH;EXCLUDE;ALONE" ${ARGN})
+  foreach(file ${M_ALONE})
+    set_source_files_properties(${file} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+  endforeach()
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS
        ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h
        ${CMAKE_CURRENT_SOURCE_DIR}/*.qrc)
@@ -24,7 +55,11 @@ function(tessil_module)
   if(M_PCH)
     target_precompile_headers(${M_NAME} PRIVATE ${M_PCH})
   else()
-    target_precompile_headers(${M_NAME} PRIVATE <QString> <QVariant> <QList> <QHash> <memory> <vector> <string>)
+    target_precompile_headers(${M_NAME} PRIVATE ${TESSIL_PCH})
+  endif()
+  tessil_unity(${M_NAME})
+  if(NOT M_NOT_IN_PROGRAM)
+    set_property(GLOBAL APPEND PROPERTY TESSIL_PROGRAM_LIBRARIES ${M_NAME})
   endif()
 
   file(GLOB_RECURSE tests CONFIGURE_DEPENDS
@@ -37,6 +72,7 @@ function(tessil_module)
       target_link_libraries(${M_NAME}_tests PRIVATE tessil_test_main)
     endif()
     target_precompile_headers(${M_NAME}_tests REUSE_FROM ${M_NAME})
+    tessil_unity(${M_NAME}_tests)
     target_compile_definitions(${M_NAME}_tests PRIVATE
       TESSIL_SOURCE_DIR="${PROJECT_SOURCE_DIR}" TESSIL_BINARY_DIR="${PROJECT_BINARY_DIR}")
     gtest_discover_tests(${M_NAME}_tests
@@ -44,4 +80,23 @@ function(tessil_module)
       PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
       DISCOVERY_MODE PRE_TEST)
   endif()
+endfunction()
+
+# tessil_link_whole(<target>)
+#
+# Links every program library in full. Modules that only register themselves (start modules,
+# form factories, handlers) are referenced by no other object, so a plain static link would
+# drop them; their registrations only store function pointers, nothing runs before main().
+# Called once after all folders are added, so a new folder needs no edit here.
+function(tessil_link_whole target)
+  get_property(libs GLOBAL PROPERTY TESSIL_PROGRAM_LIBRARIES)
+  # The archives also come in the ordinary way (for their own dependencies); CMake's WHOLE_ARCHIVE
+  # feature refuses a library that is linked both ways, so the whole copies go in as linker
+  # options ahead of the objects, and the later ordinary copies add nothing.
+  set(files "")
+  foreach(lib ${libs})
+    list(APPEND files "$<TARGET_FILE:${lib}>")
+  endforeach()
+  target_link_libraries(${target} PRIVATE ${libs})
+  target_link_options(${target} PRIVATE "LINKER:--whole-archive" ${files} "LINKER:--no-whole-archive")
 endfunction()

@@ -7,20 +7,12 @@
 #include <QSplashScreen>
 #include <QStyleFactory>
 
-#include "core/db/primarykeymanager.h"
 #include "core/db/provider.h"
-#include "core/db/sqlupdins.h"
-#include "core/db/sqlutils.h"
-#include "core/db/transactionhandler.h"
-#include "core/util/base64converter.h"
 #include "core/util/installpaths.h"
 #include "core/util/registry.h"
 #include "core/util/singleinstance.h"
 #include "mainwindow/mainwindow.h"
 #include "mainwindow/serverclient.h"
-#include "signin/adminini.h"
-#include "signin/mtnuser.h"
-#include "signin/settings.h"
 #include "ui/gridhelpers.h"
 #include "ui/msgdialog.h"
 
@@ -33,31 +25,7 @@ void ListenTrennzeichenPruefen()
         util::RegWriteString(util::RegRoot::CurrentUser, key, QStringLiteral("sList"), QStringLiteral(";"));
 }
 
-ProgramModules::ProgramModules()
-{
-    util::RegInit();
-    ListenTrennzeichenPruefen();
-    initSqlUtils();
-    TBase64Converter::createShared();
-    createTransactionHandler();
-    createPrimaryKeyManager();
-    createMtnUser();
-    createAdminIniReader();
-    createTessilSettings();
-    createSQLUpdIns();
-}
-
-ProgramModules::~ProgramModules()
-{
-    destroySQLUpdIns();
-    destroyTessilSettings();
-    destroyAdminIniReader();
-    destroyMtnUser();
-    destroyPrimaryKeyManager();
-    destroyTransactionHandler();
-    TBase64Converter::destroyShared();
-    util::RegDone();
-}
+TESSIL_START_MODULE("MtnFrmMsgDlg", ListenTrennzeichenPruefen, nullptr);
 
 void StilSetzen()
 {
@@ -91,31 +59,43 @@ QWidget *createSplash()
     return splash;
 }
 
-int ProgrammStart(QApplication &app)
+QWidget *StartVorbereiten(QApplication &app)
 {
     StilSetzen();
     QApplication::setApplicationName(ui::applicationTitle());
     ui::installDialogHandlers();
     if (util::SingleInstanceCheckWanted() && !util::CheckAppAlreadyRunning(true, ui::applicationTitle()))
-        return 0;
+        return nullptr;
 
-    ProgramModules modules;
     QWidget *splash = createSplash();
     splash->show();
     splash->repaint();
     app.processEvents();
+    DatenschutzHinweisStartflag = true;
+    splash->repaint();
+    return splash;
+}
+
+int ProgrammStart(QApplication &app)
+{
+    ProgramModules modules;
+    QWidget *splash = StartVorbereiten(app);
+    if (!splash) {
+        ui::removeDialogHandlers();
+        return 0;
+    }
 
     installServerClientFactory();
     int code = 0;
     {
         Tfrm_Hauptformular mainWindow;
-        createDmProvider();
+        modules.createDataModules();
         mainWindow.setSplash(splash);
         mainWindow.show();
         code = app.exec();
         mainWindow.close();
     }
-    destroyDmProvider();
+    modules.destroyDataModules();
     ui::removeDialogHandlers();
     return code;
 }

@@ -1,24 +1,27 @@
 #pragma once
 
-// The program start: the program's single instances in their order, the style and title, the
-// single-instance check, the start-up window, the main window and the provider module.
+// The program start: the registered start modules in their order, the style and title, the
+// single-instance check, the start-up window, the main window and the registered data modules.
 
-#include <memory>
+#include "core/util/startmodules.h"
 
 class QApplication;
 class QWidget;
 
 namespace mainwindow {
 
-// The global single instances of the program's modules; created in dependency order and freed
-// in reverse order.
+// The global single instances of the registered modules: the module initializations are run on
+// construction, the data modules on createDataModules(); everything is freed in reverse order.
 class ProgramModules
 {
 public:
-    ProgramModules();
-    ~ProgramModules();
-    ProgramModules(const ProgramModules &) = delete;
-    ProgramModules &operator=(const ProgramModules &) = delete;
+    ProgramModules() { m_modules.create(util::StartPhase::ModuleInit); }
+    void createDataModules() { m_modules.create(util::StartPhase::DataModules); }
+    void destroyDataModules() { m_modules.destroy(util::StartPhase::DataModules); }
+    QStringList created() const { return m_modules.created(); }
+
+private:
+    util::StartModules m_modules;
 };
 
 // The user's list separator ("sList" of "Control Panel\International"): ";" when missing or empty.
@@ -29,6 +32,11 @@ void StilSetzen();
 
 // The start-up window shown until the session start ends.
 QWidget *createSplash();
+
+// Everything between the module initializations and the main window: style, title, the
+// single-instance check, the start-up window and the start flag of the data-protection notice.
+// Returns the start-up window (the caller owns it), or nullptr when a second copy is declined.
+QWidget *StartVorbereiten(QApplication &app);
 
 // The whole start: returns the exit code of the message loop (or 0 when a second copy is declined).
 int ProgrammStart(QApplication &app);

@@ -6,6 +6,7 @@
 #include "core/util/inifile.h"
 #include "core/util/installpaths.h"
 #include "core/util/registry.h"
+#include "core/util/startmodules.h"
 
 TAdminIniReader *AdminIniReader = nullptr;
 
@@ -21,6 +22,8 @@ void destroyAdminIniReader()
     delete AdminIniReader;
     AdminIniReader = nullptr;
 }
+
+TESSIL_START_MODULE("uAdminIniReader", [] { createAdminIniReader(); }, destroyAdminIniReader);
 
 TAdminIniReader::TAdminIniReader() = default;
 TAdminIniReader::~TAdminIniReader() = default;

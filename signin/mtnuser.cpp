@@ -16,6 +16,7 @@
 #include "signin/passwordhash.h"
 #include "ui/modalhook.h"
 #include "ui/msgdialog.h"
+#include "core/util/startmodules.h"
 
 TMtnUser *MtnUser = nullptr;
 
@@ -31,6 +32,8 @@ void destroyMtnUser()
     delete MtnUser;
     MtnUser = nullptr;
 }
+
+TESSIL_START_MODULE("MtnUsers", [] { createMtnUser(); }, destroyMtnUser);
 
 namespace {
 

@@ -14,6 +14,7 @@
 #include "signin/adminini.h"
 #include "signin/mtnuser.h"
 #include "ui/msgdialog.h"
+#include "core/util/startmodules.h"
 
 TTessilSettings *TessilSettings = nullptr;
 
@@ -29,6 +30,8 @@ void destroyTessilSettings()
     delete TessilSettings;
     TessilSettings = nullptr;
 }
+
+TESSIL_START_MODULE("Unit_TessilSettings", [] { createTessilSettings(); }, destroyTessilSettings);
 
 namespace {
 

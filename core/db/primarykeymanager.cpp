@@ -3,6 +3,7 @@
 #include "core/db/connection.h"
 #include "core/db/providertype.h"
 #include "core/db/sqlutils.h"
+#include "core/util/startmodules.h"
 
 TPrimaryKeyManager *PrimaryKeyManager = nullptr;
 
@@ -18,6 +19,8 @@ void destroyPrimaryKeyManager()
     delete PrimaryKeyManager;
     PrimaryKeyManager = nullptr;
 }
+
+TESSIL_START_MODULE("uPrimaryKeyManager_UNIDAC", [] { createPrimaryKeyManager(); }, destroyPrimaryKeyManager);
 
 TPrimaryKeyManager::TPrimaryKeyManager() = default;
 TPrimaryKeyManager::~TPrimaryKeyManager() = default;

@@ -7,6 +7,7 @@
 #include "core/db/dataset.h"
 #include "core/db/query.h"
 #include "core/util/messagedialog.h"
+#include "core/util/startmodules.h"
 
 TdmProvider *dmProvider = nullptr;
 
@@ -42,6 +43,8 @@ void destroyDmProvider()
     delete dmProvider;
     dmProvider = nullptr;
 }
+
+TESSIL_START_MODULE("TdmProvider", [] { createDmProvider(); }, destroyDmProvider);
 
 void TdmProvider::setServerClientFactory(ServerClientFactory factory)
 {
@@ -394,8 +397,11 @@ void AppendWithSeparator(QString &list, QChar character, const QString &text)
     list += text;
 }
 
+bool DatenschutzHinweisStartflag = false;
+
 bool DatenschutzHinweisZeigen()
 {
-    util::MessageDialog(QString::fromUtf8(DatenschutzHinweisText), 2, 4);
+    util::MessageDialog(QString::fromUtf8(DatenschutzHinweisText),
+                        DatenschutzHinweisStartflag ? util::mtCustom : util::mtInformation, util::mbOK);
     return true;
 }

@@ -120,4 +120,7 @@ void AppendItemWithChar(const QString &text, QString &list, QChar character); //
 void AppendWithSeparator(QString &list, QChar character, const QString &text);
 // Shows the data-protection notice in a plain message box; true.
 bool DatenschutzHinweisZeigen();
+// Start flag, set by the program start before the first form and never cleared: while set, the
+// notice is a plain message (no symbol) rather than the program's information box.
+extern bool DatenschutzHinweisStartflag;
 extern const char *const DatenschutzHinweisText;

@@ -3,6 +3,7 @@
 #include "core/db/connection.h"
 #include "core/db/sqlutils.h"
 #include "core/db/transactionhandler.h"
+#include "core/util/startmodules.h"
 
 TSQLUpdIns *SQLUpdIns = nullptr;
 
@@ -18,6 +19,8 @@ void destroySQLUpdIns()
     delete SQLUpdIns;
     SQLUpdIns = nullptr;
 }
+
+TESSIL_START_MODULE("uSQLUpdIns_Unidac", [] { createSQLUpdIns(); }, destroySQLUpdIns);
 
 namespace {
 

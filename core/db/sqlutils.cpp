@@ -3,6 +3,7 @@
 #include <QRegularExpression>
 
 #include "core/db/connection.h"
+#include "core/util/startmodules.h"
 
 QDate MinCopyDate(1920, 1, 1);
 QDate MaxCopyDate;
@@ -12,6 +13,8 @@ void initSqlUtils(const QDate &today)
     MinCopyDate = QDate(1920, 1, 1);
     MaxCopyDate = today.addDays(3650);
 }
+
+TESSIL_START_MODULE("uDBUtils_UnIDac", [] { initSqlUtils(); }, nullptr);
 
 namespace {
 

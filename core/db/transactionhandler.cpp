@@ -3,6 +3,7 @@
 #include <QObject>
 
 #include "core/db/query.h"
+#include "core/util/startmodules.h"
 
 TTransactionHandler *TransactionHandler = nullptr;
 
@@ -26,6 +27,8 @@ void destroyTransactionHandler()
     delete TransactionHandler;
     TransactionHandler = nullptr;
 }
+
+TESSIL_START_MODULE("uTransactionHandler_UniDAC", [] { createTransactionHandler(); }, destroyTransactionHandler);
 
 TTransactionHandler::TTransactionHandler() = default;
 TTransactionHandler::~TTransactionHandler() = default;

@@ -4,6 +4,7 @@
 #include <QFile>
 
 #include "core/util/fileutils.h"
+#include "core/util/startmodules.h"
 
 namespace {
 
@@ -98,6 +99,8 @@ void TBase64Converter::destroyShared()
 {
     g_shared.reset();
 }
+
+TESSIL_START_MODULE("uBase64Utils", TBase64Converter::createShared, TBase64Converter::destroyShared);
 
 TBase64Converter *TBase64Converter::shared()
 {

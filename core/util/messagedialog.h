@@ -15,6 +15,7 @@ constexpr int mtWarning = 0;
 constexpr int mtError = 1;
 constexpr int mtInformation = 2;
 constexpr int mtConfirmation = 3;
+constexpr int mtCustom = 4; // plain message without a symbol
 
 // Button bits; a button set is their sum (3: Yes and No, 4: OK, 12: OK and Cancel, 20: OK and Abort).
 constexpr int mbYes = 1;

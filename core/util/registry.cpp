@@ -1,4 +1,5 @@
 #include "core/util/registry.h"
+#include "core/util/startmodules.h"
 
 #include <QMutex>
 #include <QRegularExpression>
@@ -124,6 +125,8 @@ void RegDone()
         state().shared->settings->sync();
     state().shared.reset();
 }
+
+TESSIL_START_MODULE("unit_TessilGlob", RegInit, RegDone);
 
 bool RegOpenKey(RegRoot root, const QString &keyPath)
 {

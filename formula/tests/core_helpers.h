@@ -10,13 +10,8 @@
 #include "formula/parser.h"
 #include "formula/parsererrors.h"
 #include "formula/variables.h"
+#include "formula/tests/qstringprint.h"
 #include "formula/variant.h"
-
-// Readable QString values in test failure messages.
-inline void PrintTo(const QString &s, std::ostream *os)
-{
-    *os << '"' << s.toStdString() << '"';
-}
 
 namespace formula::testing {
 

@@ -10,13 +10,8 @@
 #include "formula/functionregistry.h"
 #include "formula/operation.h"
 #include "formula/parsererrors.h"
+#include "formula/tests/qstringprint.h"
 #include "formula/variant.h"
-
-// Readable QString values in failure messages.
-inline void PrintTo(const QString &s, std::ostream *os)
-{
-    *os << '"' << s.toStdString() << '"';
-}
 
 namespace formula::test {
 
