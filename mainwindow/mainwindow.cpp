@@ -376,10 +376,12 @@ void Tfrm_Hauptformular::closeEvent(QCloseEvent *event)
 
 void Tfrm_Hauptformular::freeDatenmodule()
 {
+    // The school objects belong to the session and read the data module's queries: they go first,
+    // whoever made the data modules.
+    SchulObjekteFreigeben();
     if (!m_eigeneDatenmodule)
         return;
     m_eigeneDatenmodule = false;
-    SchulObjekteFreigeben();
     destroySJA_Verwalter();
     rest::FreeDM_REST();
     freeDM1();

@@ -1,4 +1,5 @@
 #include "upperschool/abiturbelegpruefer.h"
+#include "upperschool/listeneintraege.h"
 
 #include <algorithm>
 #include <cmath>
@@ -17,13 +18,6 @@ bool istEinesVon(const QString &s, std::initializer_list<const char *> werte)
         if (s == QLatin1String(w))
             return true;
     return false;
-}
-
-QStringList items(const QString &liste)
-{
-    if (liste.isEmpty())
-        return {};
-    return liste.split(QLatin1Char(';'));
 }
 
 std::optional<int> ganzzahlAbNull(const QString &text)
@@ -676,7 +670,7 @@ int TAbiturBelegPruefer::FachIDVon(const QString &fach) const
 QString TAbiturBelegPruefer::FachIDListe(const QString &faecher) const
 {
     QString out;
-    for (const QString &f : items(faecher))
+    for (const QString &f : listenEintraege(faecher))
         AddToList(out, QString::number(FachIDVon(f)));
     return out;
 }
@@ -726,7 +720,7 @@ QString TAbiturBelegPruefer::InternKrzVon(int fachId) const
 
 bool TAbiturBelegPruefer::StatKrzInListe(const QString &statkrz, const QString &faecher) const
 {
-    for (const QString &f : items(faecher))
+    for (const QString &f : listenEintraege(faecher))
         if (StatKrzVon(f) == statkrz)
             return true;
     return false;
@@ -764,7 +758,7 @@ bool TAbiturBelegPruefer::Beginn_IstSekII_Jg(const QString &jg)
 QString TAbiturBelegPruefer::Fremdsprachen_Suffix_Ermitteln(const QString &faecher) const
 {
     QString out;
-    for (const QString &f : items(faecher)) {
+    for (const QString &f : listenEintraege(faecher)) {
         const QString k = StatKrzVon(f);
         if (!k.isEmpty())
             AddToList(out, k.left(1));
@@ -777,11 +771,11 @@ QString TAbiturBelegPruefer::W6_mit_anderer_FS_als(const QString &buchstaben) co
     const QString f = Fremdsprachen_Suffix_Ermitteln(UnionOfLists(W1_2, W1_3));
     const QString s = IntersectionOfLists(buchstaben, f);
     QString out;
-    for (const QString &w : items(W6)) {
+    for (const QString &w : listenEintraege(W6)) {
         const QString sprache = SpracheDesFachs(w);
         if (sprache == QLatin1String("D"))
             continue;
-        for (const QString &b : items(s)) {
+        for (const QString &b : listenEintraege(s)) {
             if (sprache != b) {
                 AddToList(out, w);
                 break;
@@ -932,7 +926,7 @@ void TAbiturBelegPruefer::FaecherListenBilden()
     W2 = UnionOfLists(UnionOfLists(UnionOfLists(W2_1, W2_2), W2_3), W2_4);
     W3 = UnionOfLists(UnionOfLists(W3_1, W3_2), W3_3);
     W_AGF.clear();
-    for (const QString &f : items(W_AF)) {
+    for (const QString &f : listenEintraege(W_AF)) {
         if (IsInList(f, W1))
             AddToList(W_AGF, QStringLiteral("1"));
         if (IsInList(f, W2))
@@ -1003,7 +997,7 @@ bool TAbiturBelegPruefer::SchriftlichBelegtListe(const QString &liste, int von, 
         return false;
     if (bis < von)
         return true;
-    for (const QString &f : items(liste))
+    for (const QString &f : listenEintraege(liste))
         if (SchriftlichBelegt(f, von, bis))
             return true;
     return false;
@@ -1015,7 +1009,7 @@ bool TAbiturBelegPruefer::BelegtListe(const QString &liste, int von, int bis, co
         return false;
     if (bis < von)
         return true;
-    for (const QString &f : items(liste))
+    for (const QString &f : listenEintraege(liste))
         if (IstBelegt(f, von, bis, kursart))
             return true;
     return false;
@@ -1027,7 +1021,7 @@ bool TAbiturBelegPruefer::DurchgehendBelegtListe(const QString &liste, int von, 
         return false;
     if (bis < von)
         return true;
-    const QStringList l = items(liste);
+    const QStringList l = listenEintraege(liste);
     for (int h = von; h <= bis; ++h) {
         const bool belegt =
             std::any_of(l.begin(), l.end(), [&](const QString &f) { return IstBelegt(f, h, h); });
@@ -1041,7 +1035,7 @@ bool TAbiturBelegPruefer::ZKBelegtListe(const QString &liste, int von, int bis) 
 {
     if (liste.isEmpty())
         return false;
-    for (const QString &f : items(liste))
+    for (const QString &f : listenEintraege(liste))
         if (IstZKBelegt(f, von, bis))
             return true;
     return false;
@@ -1061,7 +1055,7 @@ QString TAbiturBelegPruefer::SpracheDesFachs(const QString &fach) const
 QString TAbiturBelegPruefer::BilingualeSprachen(bool schriftlich, int von, int bis) const
 {
     QString out;
-    for (const QString &f : items(W6)) {
+    for (const QString &f : listenEintraege(W6)) {
         const bool ok = schriftlich ? SchriftlichBelegt(f, von, bis) : IstBelegt(f, von, bis);
         const QString s = SpracheDesFachs(f);
         if (ok && s != QLatin1String("D"))
@@ -1072,7 +1066,7 @@ QString TAbiturBelegPruefer::BilingualeSprachen(bool schriftlich, int von, int b
 
 QString TAbiturBelegPruefer::ListeJeStatistikKrz(const QString &liste) const
 {
-    const QStringList l = items(liste);
+    const QStringList l = listenEintraege(liste);
     if (l.size() == 1)
         return liste;
     QString out;

@@ -4,17 +4,11 @@
 
 #include "core/util/tokens.h"
 #include "upperschool/abiturbelegpruefer.h"
+#include "upperschool/listeneintraege.h"
 
 namespace upperschool {
 
 namespace {
-
-QStringList items(const QString &liste)
-{
-    if (liste.isEmpty())
-        return {};
-    return liste.split(QLatin1Char(';'));
-}
 
 QString vereinigt(std::initializer_list<const QString *> listen)
 {
@@ -36,7 +30,7 @@ void TAbiturBelegPruefer::AbiturfaecherPruefen(const QString &codeFelder, const 
     {
         QString t;
         bool in1 = false, in2 = false, in3 = false;
-        for (const QString &f : items(W_AF)) {
+        for (const QString &f : listenEintraege(W_AF)) {
             t += QString::number(zeile(f)->Abiturfach);
             in1 = in1 || IsInList(f, W1);
             in2 = in2 || IsInList(f, W2) || IsInList(f, W4);
@@ -55,7 +49,7 @@ void TAbiturBelegPruefer::AbiturfaecherPruefen(const QString &codeFelder, const 
     }
     {
         bool re = false, sp = false;
-        for (const QString &f : items(W_AF)) {
+        for (const QString &f : listenEintraege(W_AF)) {
             re = re || FachgruppeVon(f) == QLatin1String("RE");
             sp = sp || FachgruppeVon(f) == QLatin1String("SP");
         }
@@ -77,7 +71,7 @@ void TAbiturBelegPruefer::BelegpruefungGYGE(int von)
     // Arts
     {
         bool ok = false;
-        for (const QString &f : items(UnionOfLists(W1_4, W1_5)))
+        for (const QString &f : listenEintraege(UnionOfLists(W1_4, W1_5)))
             if (ZweiAufeinanderfolgendeMitPunkten(f)) {
                 ok = true;
                 break;
@@ -87,7 +81,7 @@ void TAbiturBelegPruefer::BelegpruefungGYGE(int von)
     }
 
     // Literature, practical courses and additional courses in at most two consecutive half-years
-    for (const QString &f : items(UnionOfLists(W1_5, W_ZK))) {
+    for (const QString &f : listenEintraege(UnionOfLists(W1_5, W_ZK))) {
         int h0 = ErsterZKAbschnitt(f);
         if (h0 == 0)
             h0 = 3;
@@ -99,7 +93,7 @@ void TAbiturBelegPruefer::BelegpruefungGYGE(int von)
     }
     {
         int belegt = 0;
-        for (const QString &f : items(W1_5))
+        for (const QString &f : listenEintraege(W1_5))
             if (AnzahlBelegt(f, 3, 6) > 0)
                 ++belegt;
         if (belegt > 1)
@@ -107,7 +101,7 @@ void TAbiturBelegPruefer::BelegpruefungGYGE(int von)
     }
 
     // Additional course after a gap
-    for (const QString &f : items(UnionOfLists(W2_1, W2_2))) {
+    for (const QString &f : listenEintraege(UnionOfLists(W2_1, W2_2))) {
         const int h = ErsterZKAbschnitt(f);
         if (h > 1 && IstBelegt(f, h - 1, h - 1)) {
             FehlerAusgeben(QStringLiteral("ZK_10"));
@@ -126,7 +120,7 @@ void TAbiturBelegPruefer::BelegpruefungGYGE(int von)
         FehlerAusgeben(QStringLiteral("FS_11"));
     {
         bool muendlich = false;
-        for (const QString &f : items(W1_3)) {
+        for (const QString &f : listenEintraege(W1_3)) {
             for (int h = 1; h <= 5 && !muendlich; ++h)
                 muendlich = MuendlichBelegt(f, h, h);
             if (muendlich)
@@ -135,7 +129,7 @@ void TAbiturBelegPruefer::BelegpruefungGYGE(int von)
         if (muendlich)
             FehlerAusgeben(QStringLiteral("FS_15"));
     }
-    for (const QString &f : items(W1_3))
+    for (const QString &f : listenEintraege(W1_3))
         if (IsInList(f, W_LK)) {
             FehlerAusgeben(QStringLiteral("FS_17"));
             break;
@@ -156,7 +150,7 @@ void TAbiturBelegPruefer::BelegpruefungGYGE(int von)
             FehlerAusgeben(QStringLiteral("GW_12"));
     }
     auto zweiFolgende = [this](const QString &liste) {
-        for (const QString &f : items(liste))
+        for (const QString &f : listenEintraege(liste))
             if (ZweiAufeinanderfolgendeMitPunkten(f))
                 return true;
         return ZKBelegtListe(liste, 3, 4) || ZKBelegtListe(liste, 4, 5) || ZKBelegtListe(liste, 5, 6);
@@ -180,14 +174,14 @@ void TAbiturBelegPruefer::BelegpruefungGYGE(int von)
     // Language or science focus
     {
         QString a;
-        for (const QString &f : items(UnionOfLists(W1_2, W1_3)))
+        for (const QString &f : listenEintraege(UnionOfLists(W1_2, W1_3)))
             if (IstBelegt(f, 3, 6) && SchriftlichBelegt(f, 3, 5))
                 AddToList(a, SpracheDesFachs(f));
         if (ListCount(a) == 1) {
             const QString voll = QStringLiteral("E1;E2;Q1;Q2;Q3;Q4");
-            for (const QString &x : items(BilingualeSprachen(false, 1, 6))) {
+            for (const QString &x : listenEintraege(BilingualeSprachen(false, 1, 6))) {
                 QString m;
-                for (const QString &s : items(W6)) {
+                for (const QString &s : listenEintraege(W6)) {
                     if (SpracheDesFachs(s) != x)
                         continue;
                     AddToList(m, QStringLiteral("E1"));
@@ -206,7 +200,7 @@ void TAbiturBelegPruefer::BelegpruefungGYGE(int von)
             }
         }
         QString c, d;
-        for (const QString &f : items(UnionOfLists(W3_2, W3_3))) {
+        for (const QString &f : listenEintraege(UnionOfLists(W3_2, W3_3))) {
             if (!IstBelegt(f, 3, 6))
                 continue;
             AddToList(c, f);
@@ -239,13 +233,13 @@ void TAbiturBelegPruefer::BelegpruefungGYGE(int von)
     // Advanced and basic courses
     {
         int lk = 0;
-        for (const QString &f : items(W_LK))
+        for (const QString &f : listenEintraege(W_LK))
             if (IstLKBelegt(f, 3, 6))
                 ++lk;
         if (lk != 2)
             FehlerAusgeben(QStringLiteral("LK_10"));
     }
-    for (const QString &f : items(W_GK)) {
+    for (const QString &f : listenEintraege(W_GK)) {
         const QString k = StatKrzVon(f);
         if (k == QLatin1String("VX"))
             continue;
@@ -264,14 +258,14 @@ void TAbiturBelegPruefer::BelegpruefungGYGE(int von)
     // Deepening and project courses
     {
         int n = 0;
-        for (const QString &f : items(W_VF))
+        for (const QString &f : listenEintraege(W_VF))
             n += AnzahlBelegt(f, 3, 6);
         if (n > 2)
             FehlerAusgeben(QStringLiteral("VF_11"));
     }
     int k = 0;
     if (!W_PF.isEmpty()) {
-        for (const QString &p : items(W_PF)) {
+        for (const QString &p : listenEintraege(W_PF)) {
             const int n = AnzahlBelegt(p, 3, 6);
             if (n == 1) {
                 FehlerAusgeben(QStringLiteral("PF_14"));
@@ -317,7 +311,7 @@ void TAbiturBelegPruefer::BelegpruefungGYGE(int von)
     // Abitur subjects
     {
         QString f1;
-        for (const QString &f : items(W_LK))
+        for (const QString &f : listenEintraege(W_LK))
             if (AbiturfachIn(f, {1}))
                 AddToList(f1, f);
         if (ListCount(f1) == 1) {
@@ -327,7 +321,7 @@ void TAbiturBelegPruefer::BelegpruefungGYGE(int von)
             FehlerAusgeben(QStringLiteral("LK1_10"));
         }
     }
-    for (const QString &f : items(W_AF)) {
+    for (const QString &f : listenEintraege(W_AF)) {
         const int a = zeile(f)->Abiturfach;
         if (StatKrzVon(f) == QLatin1String("SP") && (a == 1 || a == 3))
             FehlerAusgeben(QStringLiteral("ABI_15"));
@@ -339,7 +333,7 @@ void TAbiturBelegPruefer::BelegpruefungGYGE(int von)
     AbiturfaecherPruefen(QStringLiteral("LK1_13"), QStringLiteral("ABI_10"), QStringLiteral("ABI_11"));
     for (int h = 3; h <= 6; ++h) {
         int n = 0;
-        for (const QString &f : items(W_LK))
+        for (const QString &f : listenEintraege(W_LK))
             if (IstLKBelegt(f, h, h))
                 ++n;
         if (n > 2) {
@@ -370,12 +364,12 @@ void TAbiturBelegPruefer::BelegpruefungGYGE(int von)
         QString p = UnionOfLists(W1_2, W1_3);
         bool fehlt = false;
         for (int h = 1; h <= 2; ++h) {
-            for (const QString &x : items(FSchueler.S1_Sprachfaecher_8_9)) {
+            for (const QString &x : listenEintraege(FSchueler.S1_Sprachfaecher_8_9)) {
                 if (!IstBelegt(x, h, h))
                     continue;
                 RemoveFromList(p, x);
                 bool andere = false;
-                for (const QString &y : items(p))
+                for (const QString &y : listenEintraege(p))
                     andere = andere || IstBelegt(y, h, h);
                 if (!andere)
                     fehlt = true;
@@ -392,14 +386,14 @@ void TAbiturBelegPruefer::BelegpruefungGYGE(int von)
 void TAbiturBelegPruefer::ReligionPruefen(int)
 {
     QString l;
-    for (const QString &f : items(W2))
+    for (const QString &f : listenEintraege(W2))
         if (IstBelegt(f, 3, 6, QStringLiteral("-ZK")))
             AddToList(l, f);
     l = ListWithout(l, W2_4);
     int nGE = 0, nSW = 0;
-    for (const QString &f : items(W2_1))
+    for (const QString &f : listenEintraege(W2_1))
         nGE += AnzahlBelegt(f, 3, 6);
-    for (const QString &f : items(W2_2))
+    for (const QString &f : listenEintraege(W2_2))
         nSW += AnzahlBelegt(f, 3, 6);
     bool fehler = false;
     for (int h = 3; h <= 4; ++h) {
@@ -430,14 +424,14 @@ void TAbiturBelegPruefer::BilingualPruefen(int)
     if (zweig == QLatin1String("-") || zweig.isEmpty())
         return;
     bool lk = false;
-    for (const QString &f : items(W1_2))
+    for (const QString &f : listenEintraege(W1_2))
         if (StatKrzVon(f).startsWith(zweig) && IstLKBelegt(f, 3, 6))
             lk = true;
     if (!lk)
         FehlerAusgeben(QStringLiteral("BIL_10"));
     int j = 0, k = 0;
     bool abi = false;
-    for (const QString &s : items(W6)) {
+    for (const QString &s : listenEintraege(W6)) {
         if (SpracheDesFachs(s) != zweig)
             continue;
         FBilSF_Belegt = true;
@@ -473,7 +467,7 @@ bool TAbiturBelegPruefer::InhaltsgleicheFaecherEinmalig(int halbjahr) const
 QString TAbiturBelegPruefer::FremdsprachenMitNachweis() const
 {
     QString out;
-    for (const QString &f : items(UnionOfLists(W1_2, W1_3))) {
+    for (const QString &f : listenEintraege(UnionOfLists(W1_2, W1_3))) {
         const TFachZeile *z = zeile(f);
         if (z && (z->SprachenFolge == QLatin1String("N") || z->SprachenFolge == QLatin1String("P")))
             AddToList(out, f);
@@ -514,7 +508,7 @@ void TAbiturBelegPruefer::BelegpruefungWB()
     // Written until an end half-year, by the subject's Abitur number.
     auto schriftlichNachAbifach = [this](const QString &liste, const char *c3, const char *c4,
                                          const char *sonst) {
-        for (const QString &f : items(liste)) {
+        for (const QString &f : listenEintraege(liste)) {
             if (AbiturfachIn(f, {1, 2}))
                 continue;
             QString code;
@@ -540,13 +534,13 @@ void TAbiturBelegPruefer::BelegpruefungWB()
 
     const QString fs = UnionOfLists(W1_2, W1_3);
     if (BelegtListe(fs, 3, 6)) {
-        for (const QString &f : items(W1_3))
+        for (const QString &f : listenEintraege(W1_3))
             if (IstLKBelegt(f, 3, 6))
                 FehlerAusgeben(QStringLiteral("FS_11"));
     } else {
         FehlerAusgeben(QStringLiteral("FS_10"));
     }
-    for (const QString &f : items(fs)) {
+    for (const QString &f : listenEintraege(fs)) {
         if (AbiturfachIn(f, {1, 2}))
             continue;
         QString code;
@@ -569,14 +563,14 @@ void TAbiturBelegPruefer::BelegpruefungWB()
 
     if (!FSchueler.FS2_SekI_manuell && FremdsprachenMitNachweis().isEmpty()) {
         QString p;
-        for (const QString &f : items(fs))
+        for (const QString &f : listenEintraege(fs))
             if (!IstErsteFremdsprache(f))
                 AddToList(p, f);
         auto normiert = [this](const QString &f, int von, int bis) {
             return WochenstundenNormiert(WochenstundenSumme(f, von, bis));
         };
         bool erfuellt = false;
-        for (const QString &x : items(p)) {
+        for (const QString &x : listenEintraege(p)) {
             if (SchriftlichBelegt(x, 1, 2) && IstBelegt(x, 3, 3) && normiert(x, 1, 6) >= 12)
                 erfuellt = true;
             else if (IstBelegt(x, 3, 6) && normiert(x, 3, 6) >= 12)
@@ -594,7 +588,7 @@ void TAbiturBelegPruefer::BelegpruefungWB()
     // Field I
     {
         int t = 0, s = 0;
-        for (const QString &f : items(vereinigt({&W1_1, &W1_2, &W1_3, &W1_4}))) {
+        for (const QString &f : listenEintraege(vereinigt({&W1_1, &W1_2, &W1_3, &W1_4}))) {
             if (!BelegtMitPunkten(f, 3, 6))
                 continue;
             ++t;
@@ -615,7 +609,7 @@ void TAbiturBelegPruefer::BelegpruefungWB()
     const QString y = vereinigt({&W2_1, &W2_2, &W2_3, &W2_4});
     {
         auto zweiFolgende = [this](const QString &liste) {
-            for (const QString &f : items(liste))
+            for (const QString &f : listenEintraege(liste))
                 if (ZweiAufeinanderfolgendeBelegt(f, 3, 6))
                     return true;
             return false;
@@ -626,7 +620,7 @@ void TAbiturBelegPruefer::BelegpruefungWB()
               (BelegtListe(W4, 3, 6) && SchriftlichBelegtListe(W4, 3, 5))))
             FehlerAusgeben(QStringLiteral("SW_RE_11"));
         bool ok = false;
-        for (const QString &f : items(UnionOfLists(y, W4)))
+        for (const QString &f : listenEintraege(UnionOfLists(y, W4)))
             ok = ok || (BelegtMitPunkten(f, 3, 6) && SchriftlichBelegt(f, 3, 5));
         if (!ok)
             FehlerAusgeben(QStringLiteral("SW_RE_12"));
@@ -638,12 +632,12 @@ void TAbiturBelegPruefer::BelegpruefungWB()
     schriftlichNachAbifach(W3_1, "M_11", "M_12", "M_13");
     {
         bool ok = false;
-        for (const QString &f : items(W3_2))
+        for (const QString &f : listenEintraege(W3_2))
             ok = ok || ZweiAufeinanderfolgendeBelegt(f, 3, 6);
         if (!ok)
             FehlerAusgeben(QStringLiteral("NW_10"));
         ok = false;
-        for (const QString &f : items(W3))
+        for (const QString &f : listenEintraege(W3))
             ok = ok || (BelegtMitPunkten(f, 3, 6) && SchriftlichBelegt(f, 3, 5));
         if (!ok)
             FehlerAusgeben(QStringLiteral("M_NW_10"));
@@ -654,13 +648,13 @@ void TAbiturBelegPruefer::BelegpruefungWB()
         FehlerAusgeben(QStringLiteral("LK_11"));
     } else {
         int n = 0;
-        for (const QString &f : items(W_LK))
+        for (const QString &f : listenEintraege(W_LK))
             if (IstLKBelegt(f, 3, 6))
                 ++n;
         if (n != 2)
             FehlerAusgeben(QStringLiteral("LK_10"));
     }
-    for (const QString &f : items(W_GK))
+    for (const QString &f : listenEintraege(W_GK))
         for (int h = 3; h <= 6; ++h)
             if (IstBelegt(f, h, h) && IstGKBelegt(f, h, h))
                 ++FSummen[size_t(h)].AnzGK;
@@ -685,7 +679,7 @@ void TAbiturBelegPruefer::BelegpruefungWB()
     }
     for (int h = 3; h <= 6; ++h) {
         int n = 0;
-        for (const QString &f : items(W_VF))
+        for (const QString &f : listenEintraege(W_VF))
             if (BelegtMitPunkten(f, h, h))
                 ++n;
         if (n > 2) {
@@ -697,14 +691,14 @@ void TAbiturBelegPruefer::BelegpruefungWB()
     // Project courses
     if (!W_PF.isEmpty()) {
         int e = 0;
-        for (const QString &p : items(W_PF))
+        for (const QString &p : listenEintraege(W_PF))
             e += AnzahlBelegt(p, 1, 2);
         if (e > 0)
             FehlerAusgeben(QStringLiteral("PF_10"));
     }
     {
         int n = 0;
-        for (const QString &p : items(W_PF))
+        for (const QString &p : listenEintraege(W_PF))
             if (IstBelegt(p, 3, 4) || IstBelegt(p, 4, 5) || IstBelegt(p, 5, 6))
                 ++n;
         if (n > 1)
@@ -712,7 +706,7 @@ void TAbiturBelegPruefer::BelegpruefungWB()
                 QStringLiteral("PF_11"),
                 QStringLiteral("In der Qualifikationsphase kann maximal ein Projektkurs belegt werden."));
     }
-    for (const QString &p : items(W_PF))
+    for (const QString &p : listenEintraege(W_PF))
         if (!ProjektkursPruefenWB(p))
             break;
 
@@ -732,7 +726,7 @@ void TAbiturBelegPruefer::BelegpruefungWB()
     if (kl) {
         auto feldSumme = [this](const QString &liste) {
             int s = 0;
-            for (const QString &f : items(liste))
+            for (const QString &f : listenEintraege(liste))
                 for (int h = 3; h <= 6; ++h)
                     if (BelegtMitPunkten(f, h, h))
                         s += zeile(f)->WS[size_t(h)];
@@ -749,7 +743,7 @@ void TAbiturBelegPruefer::BelegpruefungWB()
     // Abitur subjects
     {
         QString f1;
-        for (const QString &f : items(W_LK))
+        for (const QString &f : listenEintraege(W_LK))
             if (AbiturfachIn(f, {1}))
                 AddToList(f1, f);
         if (ListCount(f1) == 1) {
@@ -760,12 +754,12 @@ void TAbiturBelegPruefer::BelegpruefungWB()
         }
     }
     AbiturfaecherPruefen(QStringLiteral("ABIF_10"), QStringLiteral("ABIF_11"), QStringLiteral("ABIF_12"));
-    for (const QString &f : items(W_AF))
+    for (const QString &f : listenEintraege(W_AF))
         if (StatKrzVon(f) == QLatin1String("SP") && AbiturfachIn(f, {1, 3, 4})) {
             FehlerAusgeben(QStringLiteral("ABIF_13"));
             break;
         }
-    for (const QString &f : items(W_AF))
+    for (const QString &f : listenEintraege(W_AF))
         if (AbiturfachIn(f, {3})) {
             if (!SchriftlichBelegt(f, 6, 6))
                 FehlerAusgeben(QStringLiteral("ABIF_14"));

@@ -1,9 +1,11 @@
 #include "upperschool/meldungsanzeige.h"
 
 #include "core/util/messagedialog.h"
+#include "core/util/startmodules.h"
 #include "ui/messagelist.h"
 #include "ui/modalhook.h"
 #include "upperschool/abitur.h"
+#include "upperschool/farelmessenger.h"
 
 namespace upperschool {
 
@@ -26,5 +28,18 @@ void AbiturMeldungsanzeigeEntfernen()
     TAbitur::setMeldungsAnzeige({});
     TAbitur::setStandardRueckfrage({});
 }
+
+// The message table lives for the program run; the driver made on demand goes before it.
+TESSIL_START_MODULE(
+    "Unit_FarelMessenger",
+    [] {
+        createFarelMessenger();
+        AbiturMeldungsanzeigeEinrichten();
+    },
+    [] {
+        AbiturFreigeben();
+        AbiturMeldungsanzeigeEntfernen();
+        destroyFarelMessenger();
+    });
 
 } // namespace upperschool

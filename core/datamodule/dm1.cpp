@@ -11,6 +11,7 @@
 #include "core/db/provider.h"
 #include "core/rest/dmrest.h"
 #include "core/util/registry.h"
+#include "core/util/startmodules.h"
 
 TDM1 *DM1 = nullptr;
 
@@ -641,3 +642,5 @@ void freeDM1()
     delete DM1;
     DM1 = nullptr;
 }
+
+TESSIL_START_MODULE("TDM1", [] { createDM1(); }, freeDM1);

@@ -14,6 +14,7 @@
 #include "core/db/query.h"
 #include "core/rest/resthandler.h"
 #include "core/util/tokens.h"
+#include "core/util/startmodules.h"
 
 namespace rest {
 
@@ -30,6 +31,8 @@ void FreeDM_REST()
     delete DM_REST;
     DM_REST = nullptr;
 }
+
+TESSIL_START_MODULE("TDM_REST", CreateDM_REST, FreeDM_REST);
 
 namespace {
 

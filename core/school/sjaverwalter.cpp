@@ -5,6 +5,7 @@
 #include "core/db/connection.h"
 #include "core/db/field.h"
 #include "core/db/query.h"
+#include "core/util/startmodules.h"
 
 TSJA_Verwalter *SJA_Verwalter = nullptr;
 
@@ -20,6 +21,8 @@ void destroySJA_Verwalter()
     delete SJA_Verwalter;
     SJA_Verwalter = nullptr;
 }
+
+TESSIL_START_MODULE("uSchuljahresabschnitte", [] { createSJA_Verwalter(); }, destroySJA_Verwalter);
 
 namespace {
 

@@ -17,6 +17,7 @@
 #include "mainwindow/mainwindow.h"
 #include "mainwindow/programstart.h"
 #include "mainwindow/serverclient.h"
+#include "mainwindow/tests/sessiontestsupport.h"
 #include "server/ovrakserver.h"
 #include "server/password.h"
 #include "server/schemaregistry.h"
@@ -28,23 +29,9 @@
 #include "ui/modalhook.h"
 #include "ui/msgdialog.h"
 
+using namespace sessiontest;
+
 namespace {
-
-ovrak::MariaDbAccount mariaDbFromEnvironment()
-{
-    ovrak::MariaDbAccount a;
-    a.user = qEnvironmentVariable("TESSIL_MARIADB_USER");
-    a.password = qEnvironmentVariable("TESSIL_MARIADB_PASSWORD");
-    a.host = qEnvironmentVariable("TESSIL_MARIADB_HOST", QStringLiteral("127.0.0.1"));
-    a.port = qEnvironmentVariableIntValue("TESSIL_MARIADB_PORT");
-    a.socket = qEnvironmentVariable("TESSIL_MARIADB_SOCKET");
-    return a;
-}
-
-QString randomName(const char *prefix)
-{
-    return QString::fromLatin1(prefix) + QString::number(QRandomGenerator::global()->generate(), 36);
-}
 
 // The program's own start-up path: connection file in the group folder, the provider module with
 // its server client trusting the server's certificate by setting, the main window's session start.

@@ -27,6 +27,7 @@
 #include "mainwindow/programstart.h"
 #include "mainwindow/serverclient.h"
 #include "mainwindow/sessionstart.h"
+#include "mainwindow/tests/sessiontestsupport.h"
 #include "server/demoschool.h"
 #include "server/ovrakserver.h"
 #include "server/password.h"
@@ -39,6 +40,8 @@
 #include "ui/messagelist.h"
 #include "ui/modalhook.h"
 #include "ui/msgdialog.h"
+
+using namespace sessiontest;
 
 namespace {
 
@@ -134,22 +137,6 @@ TEST(SessionStartRules, StepsRunInOrderAndTheFirstFailureEndsTheRun)
     EXPECT_EQ(order, SitzungsSchrittNamen().mid(0, 17));
     EXPECT_EQ(start.abbruchSchritt(), QStringLiteral("KatalogeLesen"));
     EXPECT_EQ(start.fehler(), QStringLiteral("kaputt"));
-}
-
-ovrak::MariaDbAccount mariaDbFromEnvironment()
-{
-    ovrak::MariaDbAccount a;
-    a.user = qEnvironmentVariable("TESSIL_MARIADB_USER");
-    a.password = qEnvironmentVariable("TESSIL_MARIADB_PASSWORD");
-    a.host = qEnvironmentVariable("TESSIL_MARIADB_HOST", QStringLiteral("127.0.0.1"));
-    a.port = qEnvironmentVariableIntValue("TESSIL_MARIADB_PORT");
-    a.socket = qEnvironmentVariable("TESSIL_MARIADB_SOCKET");
-    return a;
-}
-
-QString randomName(const char *prefix)
-{
-    return QString::fromLatin1(prefix) + QString::number(QRandomGenerator::global()->generate(), 36);
 }
 
 // The program's sign-in path on the demo school: connection file, provider module, server client

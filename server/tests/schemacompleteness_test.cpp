@@ -11,8 +11,8 @@
 #include "server/tests/sqlcolumns.h"
 
 using namespace ovrak;
-using ovrak::test::SqlColumnUse;
-using ovrak::test::sqlColumnUses;
+using ovrak::sqlscan::SqlColumnUse;
+using ovrak::sqlscan::sqlColumnUses;
 
 namespace {
 

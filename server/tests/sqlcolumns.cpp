@@ -5,7 +5,7 @@
 #include <QSet>
 #include <QStringList>
 
-namespace ovrak::test {
+namespace ovrak::sqlscan {
 
 namespace {
 
@@ -283,4 +283,4 @@ QList<SqlColumnUse> sqlColumnUses(const QString &source)
     return out;
 }
 
-} // namespace ovrak::test
+} // namespace ovrak::sqlscan

@@ -8,7 +8,7 @@
 #include <QList>
 #include <QString>
 
-namespace ovrak::test {
+namespace ovrak::sqlscan {
 
 struct SqlColumnUse
 {
@@ -20,4 +20,4 @@ struct SqlColumnUse
 // Every column use of the SQL literals of one C++ source text.
 QList<SqlColumnUse> sqlColumnUses(const QString &source);
 
-} // namespace ovrak::test
+} // namespace ovrak::sqlscan

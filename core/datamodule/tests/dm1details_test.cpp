@@ -5,15 +5,6 @@
 
 using namespace dm1test;
 
-namespace {
-
-std::string field(db::Dataset *d, const char *name)
-{
-    return d->fieldByName(QString::fromLatin1(name))->asString().toStdString();
-}
-
-} // namespace
-
 class DM1Details : public DM1Test
 {
 };

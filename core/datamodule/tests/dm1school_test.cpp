@@ -14,11 +14,6 @@ std::string str(const QVariant &v)
     return v.toString().toStdString();
 }
 
-std::string field(db::Dataset *d, const char *name)
-{
-    return d->fieldByName(QString::fromLatin1(name))->asString().toStdString();
-}
-
 } // namespace
 
 class DM1School : public DM1Test

@@ -163,4 +163,10 @@ protected:
     std::unique_ptr<TDM1> dm;
 };
 
+// A field's value as text, for readable failures.
+inline std::string field(db::Dataset *d, const char *name)
+{
+    return d->fieldByName(QString::fromLatin1(name))->asString().toStdString();
+}
+
 } // namespace dm1test
