@@ -56,7 +56,8 @@ QStringList CatalogueData::typeNames() const
 
 bool CatalogueData::typeDocument(const QString &name, QByteArray &out) const
 {
-    static const QRegularExpression safe(QStringLiteral("^[A-Za-z0-9_]+$"));
+    static const QRegularExpression safe(
+        QRegularExpression::anchoredPattern(QStringLiteral("[A-Za-z0-9_]+")));
     if (!safe.match(name).hasMatch())
         return false;
     auto find = [&](const QString &folder) {

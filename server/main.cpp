@@ -233,6 +233,11 @@ int main(int argc, char **argv)
                          .arg(parser.value(rootOpt)));
             return 1;
         }
+        QString why;
+        if (!acceptablePassword(pw, &why)) {
+            complain(why);
+            return 1;
+        }
         config.rootPasswordHash = hashPassword(pw);
         changed = true;
     }

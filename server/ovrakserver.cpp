@@ -71,8 +71,8 @@ bool OvrakServer::start(QString *error)
     if (d->config.logRequests) {
         // Method, path and status only: credentials and bodies never reach the log.
         s.set_logger([](const httplib::Request &req, const httplib::Response &res) {
-            std::fprintf(stderr, "ovrak-server: %s %s -> %d\n", req.method.c_str(), req.path.c_str(),
-                         res.status);
+            std::fprintf(stderr, "ovrak-server: %s %s -> %d\n", escapeForLog(req.method).c_str(),
+                         escapeForLog(req.path).c_str(), res.status);
         });
     }
     s.set_exception_handler([](const httplib::Request &, httplib::Response &res, std::exception_ptr) {

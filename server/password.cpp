@@ -90,6 +90,20 @@ bool verifyPassword(const QString &password, const QString &hash)
     return true;
 }
 
+bool acceptablePassword(const QString &password, QString *why, EmptyPassword empty)
+{
+    QString problem;
+    if (password.isEmpty() && empty == EmptyPassword::Refused)
+        problem = QStringLiteral("Das Kennwort darf nicht leer sein.");
+    else if (password.contains(QChar(0)))
+        problem = QStringLiteral("Das Kennwort darf kein Nullzeichen enthalten.");
+    else if (password.toUtf8().size() > 72)
+        problem = QStringLiteral("Das Kennwort ist zu lang (höchstens 72 Byte).");
+    if (why)
+        *why = problem;
+    return problem.isEmpty();
+}
+
 bool constantTimeEquals(const QByteArray &a, const QByteArray &b)
 {
     return util::ConstantTimeEquals(a, b);

@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QRandomGenerator>
 #include <QSaveFile>
+#include <climits>
 #include <memory>
 #include <mutex>
 
@@ -122,6 +123,27 @@ QList<int> groupsOf(RouteContext &context, const SchemaEntry &entry, const Calle
     return groups;
 }
 
+// The whole-number fields of a new entry: absent or null is 0, anything but a whole number in
+// int range is refused (a 1e300 must not end up as a wrapped integer).
+bool entryNumber(const Json &body, const char *member, int &value, QString *error)
+{
+    value = 0;
+    const auto it = body.find(member);
+    if (it == body.end() || it->is_null())
+        return true;
+    if (it->is_number_integer()) {
+        const bool fits = it->is_number_unsigned()
+                              ? it->get<quint64>() <= quint64(INT_MAX)
+                              : it->get<qint64>() >= INT_MIN && it->get<qint64>() <= INT_MAX;
+        if (fits) {
+            value = int(it->get<qint64>());
+            return true;
+        }
+    }
+    *error = QStringLiteral("Das Feld \"%1\" muss eine ganze Zahl sein.").arg(QLatin1String(member));
+    return false;
+}
+
 bool parseId(const std::string &text, qint64 &id)
 {
     bool ok = false;
@@ -190,8 +212,15 @@ void registerResubmissionRoutes(httplib::Server &server, RouteContext &context)
             RouteContext::sendError(res, 400, QStringLiteral("Ungültiger Wiedervorlageeintrag."));
             return;
         }
-        qint64 newId = 0;
         QString error;
+        int group = 0, personType = 0, person = 0;
+        if (!entryNumber(body, "idBenutzergruppe", group, &error) ||
+            !entryNumber(body, "typPerson", personType, &error) ||
+            !entryNumber(body, "idPerson", person, &error)) {
+            RouteContext::sendError(res, 400, error);
+            return;
+        }
+        qint64 newId = 0;
         const bool ok = store->update(
             entry.name,
             [&](Json &entries) {
@@ -201,9 +230,9 @@ void registerResubmissionRoutes(httplib::Server &server, RouteContext &context)
                 Json e;
                 e["id"] = newId;
                 e["idBenutzer"] = caller.userId;
-                e["idBenutzergruppe"] = body.value("idBenutzergruppe", 0);
-                e["typPerson"] = body.value("typPerson", 0);
-                e["idPerson"] = body.value("idPerson", 0);
+                e["idBenutzergruppe"] = group;
+                e["typPerson"] = personType;
+                e["idPerson"] = person;
                 e["bemerkung"] = withUmlauts(body["bemerkung"].get<std::string>());
                 e["tsAngelegt"] = now().toStdString();
                 e["tsWiedervorlage"] = body["tsWiedervorlage"].get<std::string>().substr(0, 19);

@@ -1,6 +1,7 @@
 #include "server/routecontext.h"
 
 #include <QByteArray>
+#include <cstdio>
 
 #include <httplib.h>
 #include <nlohmann/json.hpp>
@@ -158,6 +159,25 @@ void RouteContext::sendUnauthorized(httplib::Response &res)
     res.status = 401;
     res.set_header("WWW-Authenticate", "Basic realm=\"ovrak-server\", charset=\"UTF-8\"");
     res.body.clear();
+}
+
+std::string escapeForLog(std::string_view text)
+{
+    std::string out;
+    out.reserve(text.size());
+    for (const char ch : text) {
+        const auto byte = static_cast<unsigned char>(ch);
+        if (ch == '\\') {
+            out += "\\\\";
+        } else if (byte < 0x20 || byte == 0x7f) {
+            char escaped[5];
+            std::snprintf(escaped, sizeof escaped, "\\x%02x", byte);
+            out += escaped;
+        } else {
+            out += ch;
+        }
+    }
+    return out;
 }
 
 } // namespace ovrak

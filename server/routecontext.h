@@ -6,6 +6,7 @@
 #include <QString>
 #include <mutex>
 #include <string>
+#include <string_view>
 
 #include <nlohmann/json_fwd.hpp>
 
@@ -77,6 +78,10 @@ public:
     // 200 with {"success": true}.
     static void sendSuccess(httplib::Response &res);
 };
+
+// Client text for a log line: control characters and the backslash as escapes, so that a line
+// break in a path cannot forge a line of its own.
+std::string escapeForLog(std::string_view text);
 
 // Route groups.
 void registerStatusRoutes(httplib::Server &server, RouteContext &context);

@@ -12,7 +12,9 @@ namespace ovrak {
 
 bool isValidSchemaName(const QString &name)
 {
-    static const QRegularExpression re(QStringLiteral("^[A-Za-z0-9_][A-Za-z0-9_-]{0,63}$"));
+    // Anchored to the whole text: "$" alone would let a trailing line break through.
+    static const QRegularExpression re(
+        QRegularExpression::anchoredPattern(QStringLiteral("[A-Za-z0-9_][A-Za-z0-9_-]{0,63}")));
     return re.match(name).hasMatch();
 }
 

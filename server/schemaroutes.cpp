@@ -106,9 +106,9 @@ void registerSchemaRoutes(httplib::Server &server, RouteContext &context)
             RouteContext::sendError(res, 400, QStringLiteral("Ungültiger Benutzername für das Schema."));
             return;
         }
-        if (dbPassword.isEmpty()) {
-            RouteContext::sendError(res, 400,
-                                    QStringLiteral("Das Kennwort des Schemas darf nicht leer sein."));
+        QString why;
+        if (!acceptablePassword(dbPassword, &why)) {
+            RouteContext::sendError(res, 400, why);
             return;
         }
 

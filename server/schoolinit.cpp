@@ -42,7 +42,7 @@ const QList<Catalogue> &startingCatalogues()
 
 bool isValidSchulNr(const QString &text, int *number)
 {
-    static const QRegularExpression re(QStringLiteral("^[1-9][0-9]{5}$"));
+    static const QRegularExpression re(QRegularExpression::anchoredPattern(QStringLiteral("[1-9][0-9]{5}")));
     if (!re.match(text).hasMatch())
         return false;
     if (number)

@@ -2,6 +2,7 @@
 // display name, login name and password. Passwords are stored only as bcrypt hashes.
 
 #include <QSet>
+#include <algorithm>
 #include <climits>
 #include <mutex>
 
@@ -62,7 +63,9 @@ bool idListBody(const httplib::Request &req, httplib::Response &res, QList<int> 
 bool validLoginName(const QString &name)
 {
     return !name.trimmed().isEmpty() && name.size() <= kMaxText && name == name.trimmed() &&
-           !name.contains(QLatin1Char(':'));
+           !name.contains(QLatin1Char(':')) && std::none_of(name.cbegin(), name.cend(), [](QChar ch) {
+               return ch.category() == QChar::Other_Control;
+           });
 }
 
 bool loginNameTaken(db::Connection &c, const QString &name, int exceptUserId = -1)
@@ -151,6 +154,13 @@ void createUser(RouteContext &context, const httplib::Request &req, httplib::Res
     }
     if (displayName.size() > kMaxText) {
         badBody(res, QStringLiteral("Der Anzeigename ist zu lang."));
+        return;
+    }
+    // A new account may start without a password (the first administrator does); a password
+    // that is set later may not be empty.
+    QString why;
+    if (!acceptablePassword(password, &why, EmptyPassword::Allowed)) {
+        badBody(res, why);
         return;
     }
     bool numeric = false;
@@ -445,6 +455,11 @@ void registerUserRoutes(httplib::Server &server, RouteContext &context)
         QString newPassword;
         if (!userChangeRequest(context, req, res, RouteContext::AnyUser, entry, caller, newPassword))
             return;
+        QString why;
+        if (!acceptablePassword(newPassword, &why)) {
+            badBody(res, why);
+            return;
+        }
         std::lock_guard lock(context.accountMutex);
         db::Connection c;
         int userId = -1;
