@@ -6,6 +6,7 @@
 
 #include <httplib.h>
 
+#include "server/privatefiles.h"
 #include "server/routecontext.h"
 #include "server/schemaregistry.h"
 #include "server/schooldatabase.h"
@@ -48,9 +49,11 @@ bool OvrakServer::start(QString *error)
     };
     if (d->server)
         return fail(QStringLiteral("Der Server läuft bereits."));
-    if (d->config.dataFolder.isEmpty() || !QDir().mkpath(d->config.dataFolder))
+    if (d->config.dataFolder.isEmpty() || !makePrivateFolder(d->config.dataFolder))
         return fail(
             QStringLiteral("Der Datenordner \"%1\" kann nicht angelegt werden.").arg(d->config.dataFolder));
+    // Nothing a request left behind (a crash, a killed server) survives a start.
+    clearTemporaryFiles(d->config.dataFolder);
     QString why;
     if (!ensureTlsFiles(d->config.dataFolder, d->tls, &why))
         return fail(why);

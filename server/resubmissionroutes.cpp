@@ -14,6 +14,7 @@
 #include <nlohmann/json.hpp>
 
 #include "core/db/connection.h"
+#include "server/privatefiles.h"
 #include "server/routecontext.h"
 #include "server/schooldatabase.h"
 #include "server/serverconfig.h"
@@ -65,10 +66,10 @@ private:
 
     bool save(const QString &schema, const Json &entries, QString *error) const
     {
-        QDir().mkpath(m_folder);
+        makePrivateFolder(m_folder);
         QSaveFile f(file(schema));
         const QByteArray bytes = QByteArray::fromStdString(entries.dump(1));
-        if (f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size() && f.commit())
+        if (f.open(QIODevice::WriteOnly) && makeOwnerOnly(f) && f.write(bytes) == bytes.size() && f.commit())
             return true;
         if (error)
             *error = f.errorString();
@@ -382,13 +383,15 @@ void registerResubmissionRoutes(httplib::Server &server, RouteContext &context)
         }
         // Kept as delivered until the grades are taken over.
         const QString folder = context.config.dataFolder + QStringLiteral("/zvq/") + entry.name.toLower();
-        QDir().mkpath(folder);
+        makePrivateFolder(context.config.dataFolder + QStringLiteral("/zvq"));
+        makePrivateFolder(folder);
         QSaveFile f(folder +
                     QStringLiteral("/import-%1-%2.json")
                         .arg(QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMddHHmmsszzz")))
                         .arg(QRandomGenerator::global()->generate() % 100000));
         const QByteArray bytes = QByteArray::fromStdString(req.body);
-        if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size() || !f.commit()) {
+        if (!f.open(QIODevice::WriteOnly) || !makeOwnerOnly(f) || f.write(bytes) != bytes.size() ||
+            !f.commit()) {
             RouteContext::sendError(res, 500, f.errorString());
             return;
         }

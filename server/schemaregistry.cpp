@@ -8,6 +8,8 @@
 #include <QRegularExpression>
 #include <QSaveFile>
 
+#include "server/privatefiles.h"
+
 namespace ovrak {
 
 bool isValidSchemaName(const QString &name)
@@ -74,9 +76,9 @@ bool SchemaRegistry::saveLocked(QString *error)
         o.insert(QStringLiteral("schulNr"), e.schulNr);
         list.append(o);
     }
-    QDir().mkpath(m_folder);
+    makePrivateFolder(m_folder);
     QSaveFile f(QDir(m_folder).filePath(QStringLiteral("schemata.json")));
-    if (!f.open(QIODevice::WriteOnly)) {
+    if (!f.open(QIODevice::WriteOnly) || !makeOwnerOnly(f)) {
         if (error)
             *error = f.errorString();
         return false;

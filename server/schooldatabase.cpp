@@ -8,6 +8,7 @@
 #include <cstdio>
 
 #include "core/db/connection.h"
+#include "server/privatefiles.h"
 #include "server/schema/ddlgenerator.h"
 #include "server/schema/schemadescription.h"
 
@@ -47,10 +48,13 @@ SchoolDatabases::SchoolDatabases(SchemaRegistry &registry, MariaDbAccount mariad
 
 QString SchoolDatabases::temporaryFile(const QString &purpose) const
 {
-    const QString folder = QDir(m_registry.dataFolder()).filePath(QStringLiteral("tmp"));
-    QDir().mkpath(folder);
-    return QDir(folder).filePath(
+    // Made here, empty and owner-only, so that SQLite and every writer keep its mode.
+    const QString folder = temporaryFolder(m_registry.dataFolder());
+    makePrivateFolder(folder);
+    const QString file = QDir(folder).filePath(
         QStringLiteral("%1-%2.sqlite").arg(purpose, QUuid::createUuid().toString(QUuid::Id128)));
+    makePrivateFile(file);
+    return file;
 }
 
 bool SchoolDatabases::openServer(db::Connection &connection, QString *error) const
@@ -149,7 +153,7 @@ bool SchoolDatabases::create(const QString &name, SchemaKind kind, const QString
             c.close();
         }
         const QString target = m_registry.sqliteFile(name);
-        QDir().mkpath(QFileInfo(target).absolutePath());
+        makePrivateFolder(QFileInfo(target).absolutePath());
         if (!replaceFile(tmp, target)) {
             QFile::remove(tmp);
             return setError(error, QStringLiteral("Die Datei %1 kann nicht angelegt werden.").arg(target));

@@ -6,6 +6,8 @@
 #include <QJsonObject>
 #include <QSaveFile>
 
+#include "server/privatefiles.h"
+
 namespace ovrak {
 
 QString ServerConfig::filePath() const
@@ -66,9 +68,9 @@ bool ServerConfig::saveFile(QString *error) const
                                                         {QStringLiteral("user"), mariadb.user},
                                                         {QStringLiteral("password"), mariadb.password}});
     }
-    QDir().mkpath(dataFolder);
+    makePrivateFolder(dataFolder);
     QSaveFile f(filePath());
-    if (!f.open(QIODevice::WriteOnly)) {
+    if (!f.open(QIODevice::WriteOnly) || !makeOwnerOnly(f)) {
         if (error)
             *error = f.errorString();
         return false;

@@ -12,6 +12,8 @@
 #include <openssl/x509.h>
 #include <openssl/x509v3.h>
 
+#include "server/privatefiles.h"
+
 namespace ovrak {
 
 namespace {
@@ -64,7 +66,7 @@ bool ensureTlsFiles(const QString &folder, TlsFiles &files, QString *error)
             *error = why;
         return false;
     };
-    if (!QDir().mkpath(folder))
+    if (!makePrivateFolder(folder))
         return fail(QStringLiteral("Ordner %1 kann nicht angelegt werden").arg(folder));
 
     PKeyPtr key(EVP_RSA_gen(2048));

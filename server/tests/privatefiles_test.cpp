@@ -1,0 +1,95 @@
+// Everything the server writes into its data folder is for its own account alone, and what
+// requests leave in "tmp" does not outlive a start.
+
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <string>
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include "server/ovrakserver.h"
+#include "server/privatefiles.h"
+#include "server/testsupport/testsupport.h"
+
+using namespace ovrak;
+
+namespace {
+
+// The mode bits of a path (without the file type).
+unsigned modeOf(const QString &path)
+{
+    struct stat st = {};
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? unsigned(st.st_mode & 07777) : 0xffffu;
+}
+
+// Restores the process's umask at the end of a test.
+class PermissiveUmask
+{
+public:
+    PermissiveUmask() : m_old(::umask(0)) {}
+    ~PermissiveUmask() { ::umask(m_old); }
+
+private:
+    mode_t m_old;
+};
+
+} // namespace
+
+TEST(PrivateFiles, OwnerOnlyWhateverTheUmask)
+{
+    const PermissiveUmask umask; // 0: every default would be world-readable
+    test::TestServer server;
+    const QString stale = temporaryFolder(server.dataFolder()) + "/upload-stale.sqlite";
+    ASSERT_TRUE(makePrivateFolder(temporaryFolder(server.dataFolder())));
+    {
+        QFile f(stale);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("left by a crash");
+    }
+    QString error;
+    ASSERT_TRUE(server.start(&error)) << error.toStdString();
+    EXPECT_FALSE(QFile::exists(stale));
+
+    auto root = server.rootClient();
+    auto res = root->Post("/api/schema/root/create/schule1",
+                          R"({"user":"schule_db","password":"Db-Kennwort 1"})", "application/json");
+    ASSERT_TRUE(res);
+    ASSERT_EQ(res->status, 200);
+    res = root->Post("/db/schule1/wiedervorlage/neu",
+                     R"({"bemerkung":"x","tsWiedervorlage":"2025-01-02 00:00:00"})", "application/json");
+    ASSERT_TRUE(res);
+    ASSERT_EQ(res->status, 201);
+    res = root->Post("/db/schule1/zvq/import", R"({"lehrer":{"id":1}})", "application/json");
+    ASSERT_TRUE(res);
+    ASSERT_EQ(res->status, 204);
+    res = root->Get("/db/schule1/export/sqlite");
+    ASSERT_TRUE(res);
+    ASSERT_EQ(res->status, 200);
+    httplib::MultipartFormDataItems items = {
+        {"database", res->body, "schule1.sqlite", "application/vnd.sqlite3"}};
+    res = root->Post("/db/schule1/import/sqlite", items);
+    ASSERT_TRUE(res);
+    ASSERT_EQ(res->status, 200) << res->body;
+
+    EXPECT_EQ(modeOf(server.dataFolder()), 0700u);
+    int files = 0;
+    QDirIterator it(server.dataFolder(), QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QFileInfo info = it.nextFileInfo();
+        if (info.isDir()) {
+            EXPECT_EQ(modeOf(info.filePath()), 0700u) << info.filePath().toStdString();
+        } else if (info.fileName() == "server.crt") {
+            // The certificate is public by nature (inside the private folder all the same).
+            EXPECT_EQ(modeOf(info.filePath()) & 0077u, 0044u);
+        } else {
+            ++files;
+            EXPECT_EQ(modeOf(info.filePath()), 0600u) << info.filePath().toStdString();
+        }
+    }
+    EXPECT_GE(files, 5); // settings, TLS files, registry, school file, resubmissions, grade file
+    // Export, upload and restore copies are gone once their requests have ended.
+    EXPECT_TRUE(QDir(temporaryFolder(server.dataFolder())).entryList(QDir::Files).isEmpty());
+}
