@@ -12,6 +12,7 @@
 #include "core/datamodule/dm1.h"
 #include "core/datamodule/schoolsettings.h"
 #include "core/db/connection.h"
+#include "core/db/tests/dbtestsupport.h"
 #include "core/rest/dmrest.h"
 #include "server/schema/ddlgenerator.h"
 #include "server/schooldatabase.h"
@@ -26,18 +27,7 @@ inline std::string kindName(const testing::TestParamInfo<Kind> &info)
     return info.param == Kind::SQLite ? "SQLite" : "MariaDB";
 }
 
-inline db::ConnectionParams mariaDbParams(const QString &database)
-{
-    db::ConnectionParams p;
-    p.kind = db::DriverKind::MariaDB;
-    p.server = qEnvironmentVariable("TESSIL_MARIADB_HOST", QStringLiteral("127.0.0.1"));
-    p.port = qEnvironmentVariable("TESSIL_MARIADB_PORT").toInt();
-    p.socket = qEnvironmentVariable("TESSIL_MARIADB_SOCKET");
-    p.user = qEnvironmentVariable("TESSIL_MARIADB_USER");
-    p.password = qEnvironmentVariable("TESSIL_MARIADB_PASSWORD");
-    p.database = database;
-    return p;
-}
+using dbtest::mariaDbParams;
 
 class SchoolDb
 {
