@@ -53,9 +53,8 @@ TEST(FachGliederungen, OneRowPerBranchAndClassOnSqlite)
 {
     QTemporaryDir dir;
     db::Connection c;
-    ASSERT_TRUE(test::createSqlite(c, dir.filePath("schule.sqlite")));
     QString error;
-    ASSERT_TRUE(SchoolDatabases::createSchemaObjects(c, SqlDialect::SQLite, &error)) << error.toStdString();
+    ASSERT_TRUE(test::createSqliteSchool(c, dir.filePath("schule.sqlite"), &error)) << error.toStdString();
     expectOneRowPerBranchAndClass(c);
 }
 
@@ -65,9 +64,7 @@ TEST(FachGliederungen, OneRowPerBranchAndClassOnMariaDb)
     if (!maria.available())
         GTEST_SKIP() << "TESSIL_MARIADB_* not set: no MariaDB test server";
     db::Connection c;
-    ASSERT_TRUE(maria.create(c)) << maria.error().toStdString();
-    QString error;
-    ASSERT_TRUE(SchoolDatabases::createSchemaObjects(c, SqlDialect::MariaDB, &error)) << error.toStdString();
+    ASSERT_TRUE(maria.createSchool(c)) << maria.error().toStdString();
     expectOneRowPerBranchAndClass(c);
 }
 

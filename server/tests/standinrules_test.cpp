@@ -155,9 +155,9 @@ TEST(StandInRules, SelectRulesRunOnSqlite)
 {
     QTemporaryDir dir;
     db::Connection c;
-    ASSERT_TRUE(test::createSqlite(c, dir.filePath(QStringLiteral("schule.sqlite"))));
     QString error;
-    ASSERT_TRUE(SchoolDatabases::createSchemaObjects(c, SqlDialect::SQLite, &error)) << error.toStdString();
+    ASSERT_TRUE(test::createSqliteSchool(c, dir.filePath(QStringLiteral("schule.sqlite")), &error))
+        << error.toStdString();
     expectRulesRun(c);
 }
 
@@ -167,8 +167,6 @@ TEST(StandInRules, SelectRulesRunOnMariaDb)
     if (!maria.available())
         GTEST_SKIP() << "TESSIL_MARIADB_* not set: no MariaDB test server";
     db::Connection c;
-    ASSERT_TRUE(maria.create(c)) << maria.error().toStdString();
-    QString error;
-    ASSERT_TRUE(SchoolDatabases::createSchemaObjects(c, SqlDialect::MariaDB, &error)) << error.toStdString();
+    ASSERT_TRUE(maria.createSchool(c)) << maria.error().toStdString();
     expectRulesRun(c);
 }

@@ -6,6 +6,8 @@
 #include "core/db/connection.h"
 #include "server/ovrakserver.h"
 #include "server/password.h"
+#include "server/schema/ddlgenerator.h"
+#include "server/schooldatabase.h"
 #include "server/serverconfig.h"
 
 namespace test {
@@ -17,6 +19,16 @@ bool createSqlite(db::Connection &c, const QString &path)
     p.database = path;
     p.options.insert(QStringLiteral("create"), true);
     return c.open(p);
+}
+
+bool createSqliteSchool(db::Connection &c, const QString &path, QString *error)
+{
+    if (!createSqlite(c, path)) {
+        if (error)
+            *error = c.lastErrorText();
+        return false;
+    }
+    return ovrak::SchoolDatabases::createSchemaObjects(c, ovrak::SqlDialect::SQLite, error);
 }
 
 MariaDbTestSchema::MariaDbTestSchema()
@@ -78,6 +90,11 @@ bool MariaDbTestSchema::create(db::Connection &c)
         return false;
     }
     return true;
+}
+
+bool MariaDbTestSchema::createSchool(db::Connection &c)
+{
+    return create(c) && ovrak::SchoolDatabases::createSchemaObjects(c, ovrak::SqlDialect::MariaDB, &m_error);
 }
 
 TestServer::TestServer(const ovrak::MariaDbAccount &mariadb) : m_mariadb(mariadb)

@@ -23,6 +23,8 @@ class OvrakServer;
 namespace test {
 
 bool createSqlite(db::Connection &c, const QString &path);
+// A new SQLite file holding the school database's tables and views.
+bool createSqliteSchool(db::Connection &c, const QString &path, QString *error);
 
 // The MariaDB test server from the environment, and one database of a unique name on it
 // that is dropped again at the end.
@@ -35,7 +37,8 @@ public:
     ovrak::MariaDbAccount account() const { return m_account; }
     QString name() const { return m_name; }
     QString error() const { return m_error; }
-    bool create(db::Connection &c); // creates the database and opens it
+    bool create(db::Connection &c);       // creates the database and opens it
+    bool createSchool(db::Connection &c); // the same, with the school database's tables and views
     void dropLater(const QString &database) { m_extra << database; }
 
 private:
