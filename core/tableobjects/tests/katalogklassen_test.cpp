@@ -1,0 +1,29 @@
+#include <gtest/gtest.h>
+
+#include "core/tableobjects/katalogklassen.h"
+#include "core/tableobjects/schluesselobjekt.h"
+
+namespace {
+
+class TProbeKatalog : public TSchluesselObjekt
+{
+public:
+    explicit TProbeKatalog(db::Query *query) : TSchluesselObjekt(query) { SchluesselFeldname = "Probe"; }
+};
+TESSIL_KATALOG_KLASSE(TProbeKatalog);
+
+TEST(KatalogKlassen, MakesRegisteredClassesAndFallsBackToThePlainObject)
+{
+    ASSERT_TRUE(KatalogKlasseRegistriert(QStringLiteral("TProbeKatalog")));
+    auto probe = KatalogObjektErzeugen(QStringLiteral("TProbeKatalog"), nullptr);
+    auto *typed = dynamic_cast<TProbeKatalog *>(probe.get());
+    ASSERT_NE(typed, nullptr);
+    EXPECT_EQ(typed->SchluesselFeldname, QStringLiteral("Probe"));
+
+    EXPECT_FALSE(KatalogKlasseRegistriert(QStringLiteral("TUnbekannt")));
+    auto plain = KatalogObjektErzeugen(QStringLiteral("TUnbekannt"), nullptr);
+    ASSERT_NE(plain, nullptr);
+    EXPECT_EQ(typeid(*plain), typeid(TBasisObjekt));
+}
+
+} // namespace
