@@ -1,0 +1,7 @@
+#include "masterdata/masterdatahooks.h"
+
+TMasterdataHooks &MasterdataHooks()
+{
+    static TMasterdataHooks hooks;
+    return hooks;
+}
