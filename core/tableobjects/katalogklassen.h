@@ -24,6 +24,22 @@ bool KatalogKlasseRegistriert(const QString &klassenName);
 // An object of the named class on the query; a plain TBasisObjekt when the class is unknown.
 std::unique_ptr<TBasisObjekt> KatalogObjektErzeugen(const QString &klassenName, db::Query *query);
 
+// What a class does once the registry has set up and read its object (its own filters, for
+// example); registered next to the class, run by the registry.
+using TKatalogEinrichter = std::function<void(TBasisObjekt &objekt)>;
+bool KatalogEinrichtungRegistrieren(const QString &klassenName, TKatalogEinrichter einrichter);
+// Runs the class's set-up when it has one; false when none is registered.
+bool KatalogObjektEinrichten(const QString &klassenName, TBasisObjekt &objekt);
+
+// The catalogue objects of the signed-in school by their global name ("KlassenObjekt"). The
+// registry owns them, enters each here when it makes it and removes it when it frees it.
+void KatalogObjektSetzen(const QString &objektName, TBasisObjekt *objekt);
+TBasisObjekt *KatalogObjekt(const QString &objektName);
+template <class T> T *KatalogObjektAls(const QString &objektName)
+{
+    return dynamic_cast<T *>(KatalogObjekt(objektName));
+}
+
 #define TESSIL_KATALOG_KLASSE_CAT2(a, b) a##b
 #define TESSIL_KATALOG_KLASSE_CAT(a, b) TESSIL_KATALOG_KLASSE_CAT2(a, b)
 #define TESSIL_KATALOG_KLASSE(Klasse)                                                                        \

@@ -26,4 +26,21 @@ TEST(KatalogKlassen, MakesRegisteredClassesAndFallsBackToThePlainObject)
     EXPECT_EQ(typeid(*plain), typeid(TBasisObjekt));
 }
 
+TEST(KatalogKlassen, RunsTheClassSetUpAndFindsObjectsByName)
+{
+    int eingerichtet = 0;
+    KatalogEinrichtungRegistrieren(QStringLiteral("TProbeKatalog"), [&](TBasisObjekt &) { ++eingerichtet; });
+    auto probe = KatalogObjektErzeugen(QStringLiteral("TProbeKatalog"), nullptr);
+    EXPECT_TRUE(KatalogObjektEinrichten(QStringLiteral("TProbeKatalog"), *probe));
+    EXPECT_FALSE(KatalogObjektEinrichten(QStringLiteral("TBasisObjekt"), *probe));
+    EXPECT_EQ(eingerichtet, 1);
+    KatalogEinrichtungRegistrieren(QStringLiteral("TProbeKatalog"), {});
+
+    KatalogObjektSetzen(QStringLiteral("ProbeObjekt"), probe.get());
+    EXPECT_EQ(KatalogObjektAls<TProbeKatalog>(QStringLiteral("ProbeObjekt")), probe.get());
+    EXPECT_EQ(KatalogObjektAls<TSchluesselObjekt>(QStringLiteral("ProbeObjekt")), probe.get());
+    KatalogObjektSetzen(QStringLiteral("ProbeObjekt"), nullptr);
+    EXPECT_EQ(KatalogObjekt(QStringLiteral("ProbeObjekt")), nullptr);
+}
+
 } // namespace
