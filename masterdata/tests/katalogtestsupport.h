@@ -170,6 +170,14 @@ protected:
         SJA_Verwalter->setConnection(&conn());
         return sja;
     }
+    // The own school changes its form (the object keeps the form it read once, so it is made anew).
+    void schulformSetzen(const QString &schulformKrz)
+    {
+        exec(QStringLiteral("update EigeneSchule set SchulformKrz=?"), {schulformKrz});
+        delete EigeneSchuleObj;
+        m_schulQueries.push_back(std::make_unique<db::Query>(&conn()));
+        EigeneSchuleObj = new TEigeneSchule(m_schulQueries.back().get());
+    }
     // Grade levels (ID, ASDJahrgang) and the grade-level object over them.
     void jahrgaenge(const std::vector<std::pair<int, QString>> &rows)
     {
