@@ -6,6 +6,7 @@
 #include "core/db/memtable.h"
 #include "core/db/query.h"
 #include "core/rest/dmrest.h"
+#include "core/util/startmodules.h"
 
 namespace {
 
@@ -36,6 +37,10 @@ bool fePlus(const QString &text)
 }
 
 } // namespace
+
+// Made at program start; the main window opens it on the school connection after sign-in.
+TESSIL_START_MODULE(
+    "uFachEinstellungen", [] { FachEigenschaften(); }, FachEigenschaftenFreigeben);
 
 TFachEigenschaften *FachEigenschaften()
 {

@@ -73,6 +73,6 @@ private:
     int FFach_hat_Gl = 0;
 };
 
-// The one instance of a session, made on first use; freed with the session.
+// The one instance: made by the program start (or on first use), freed at the end.
 TFachEigenschaften *FachEigenschaften();
 void FachEigenschaftenFreigeben();

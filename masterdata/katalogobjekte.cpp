@@ -495,7 +495,9 @@ void TKursart::OnAfterEdit()
     if (!q)
         return;
     if (editing() && !q->post()) {
-        util::MessageDialog(q->lastError(), util::mtError, util::mbOK);
+        // A post the user ended at a question has said everything already.
+        if (!q->lastError().isEmpty())
+            util::MessageDialog(q->lastError(), util::mtError, util::mbOK);
         q->cancel();
     }
     q->close();

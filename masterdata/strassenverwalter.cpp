@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "core/util/startmodules.h"
 #include "core/util/textfunctions.h"
 
 namespace {
@@ -13,6 +14,9 @@ std::unique_ptr<TStrassenVerwalter> &strassenVerwalterSlot()
 }
 
 } // namespace
+
+TESSIL_START_MODULE(
+    "Unit_Strassen", [] { StrassenVerwalter(); }, StrassenVerwalterFreigeben);
 
 TStrassenVerwalter *StrassenVerwalter()
 {

@@ -12,6 +12,6 @@ public:
     void StrasseHausnrTrennen(const QString &zeile, QString &strasse, QString &hausNr) const;
 };
 
-// The one instance of a session, made on first use; freed with the session.
+// The one instance: made by the program start (or on first use), freed at the end.
 TStrassenVerwalter *StrassenVerwalter();
 void StrassenVerwalterFreigeben();
