@@ -159,7 +159,8 @@ TEST_P(FachEigenschaftenTest, LegacyTableWithoutVocationalClassColumn)
     EXPECT_EQ(fe->Sortierung(7), 70);
     EXPECT_EQ(fe->GewichtungBB(8), 2);
     fe.reset();
-    schemaVerwerfen();
+    exec(QStringLiteral("drop table Fach_Gliederungen"));
+    schemaObjektNeuAnlegen(QStringLiteral("Fach_Gliederungen"));
 }
 
 TEST(FachEigenschaftenGlobal, OneInstanceMadeOnDemand)

@@ -4,6 +4,7 @@
 // program's statement executor and key manager on it, a message box that answers from a
 // script, private settings, and catalogue objects set up with the registry's definitions.
 
+#include <QRegularExpression>
 #include <QSettings>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -26,6 +27,7 @@
 #include "core/util/messagedialog.h"
 #include "core/util/registry.h"
 #include "server/schema/ddlgenerator.h"
+#include "server/schema/schemadescription.h"
 #include "server/schooldatabase.h"
 
 namespace katalogtest {
@@ -133,11 +135,24 @@ protected:
         sqlite().reset();
         maria().reset();
     }
-    // The next test builds its database afresh (after a test changed the schema).
-    void schemaVerwerfen()
+    // Makes a table or view of the school database again as the schema has it (after a test
+    // replaced or dropped it), with its indexes.
+    void schemaObjektNeuAnlegen(const QString &name)
     {
-        (GetParam() == dbtest::Backend::MariaDB ? maria() : sqlite()).reset();
-        m_db = nullptr;
+        static const QRegularExpression create(
+            QStringLiteral(
+                "^CREATE\\s+(?:UNIQUE\\s+)?(?:TABLE|VIEW|INDEX)\\s+(?:\\S+\\s+ON\\s+)?[`\"]?(\\w+)"),
+            QRegularExpression::CaseInsensitiveOption);
+        int anzahl = 0;
+        for (const QString &sql :
+             ovrak::createStatements(ovrak::SchemaDescription::schoolDatabase(),
+                                     isMariaDb() ? ovrak::SqlDialect::MariaDB : ovrak::SqlDialect::SQLite)) {
+            if (create.match(sql).captured(1).compare(name, Qt::CaseInsensitive) != 0)
+                continue;
+            exec(sql);
+            ++anzahl;
+        }
+        ASSERT_GT(anzahl, 0) << name.toStdString();
     }
 
     db::Connection &conn() { return m_db->conn; }

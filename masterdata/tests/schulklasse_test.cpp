@@ -233,7 +233,7 @@ TEST_P(SchulKlasseTest, CopyReadsTheSourceFromKlassen)
     ASSERT_TRUE(q->post()) << q->lastError().toStdString();
     EXPECT_TRUE(wert(QStringLiteral("select Fachklasse_ID from Klassen where Klasse='6c'")).isNull());
     EXPECT_FALSE(k->DatenKopieren(99));
-    schemaVerwerfen();
+    schemaObjektNeuAnlegen(QStringLiteral("Versetzung"));
 }
 
 TEST_P(SchulKlasseTest, VocationalClassesOfTheStudentsOfOneClass)
