@@ -185,6 +185,30 @@ TEST_P(KatalogObjekteTest, DeletingParentsTakesTheirChildRowsInOneTransaction)
     }
 }
 
+TEST_P(KatalogObjekteTest, ReadOnlyDepartmentsAndTimetablesRefuseDeletes)
+{
+    const int sja = eigeneSchule(QStringLiteral("GY"));
+    exec(QStringLiteral(
+             "insert into EigeneSchule_Abteilungen (ID, Bezeichnung, Schuljahresabschnitts_ID) values "
+             "(1, 'Unterstufe', ?)"),
+         {sja});
+    exec(QStringLiteral("insert into EigeneSchule_Abt_Kl (ID, Abteilung_ID, Klassen_ID) values (1, 1, 5)"));
+    exec(QStringLiteral("insert into Stundentafel (ID, Bezeichnung) values (1, 'Klasse 5')"));
+    exec(QStringLiteral("insert into Stundentafel_Faecher (ID, Stundentafel_ID, Fach_ID) values (1, 1, 7)"));
+    for (TBasisObjekt *o :
+         {static_cast<TBasisObjekt *>(abteilungen(sja)), static_cast<TBasisObjekt *>(stundentafeln())}) {
+        o->setNURLesen(true);
+        meldungen.clear();
+        EXPECT_FALSE(o->Datenquelle()->remove()) << o->Name.toStdString();
+        ASSERT_EQ(meldungen.size(), 1u);
+        EXPECT_EQ(meldungen[0].text, QStringLiteral("Datensatz kann nicht gelöscht werden"));
+    }
+    EXPECT_EQ(anzahl(QStringLiteral("EigeneSchule_Abteilungen")), 1);
+    EXPECT_EQ(anzahl(QStringLiteral("EigeneSchule_Abt_Kl")), 1);
+    EXPECT_EQ(anzahl(QStringLiteral("Stundentafel")), 1);
+    EXPECT_EQ(anzahl(QStringLiteral("Stundentafel_Faecher")), 1);
+}
+
 TEST_P(KatalogObjekteTest, TimetableTakesGradeLevelAndItsSubjectsTheirTimetable)
 {
     eigeneSchule(QStringLiteral("GY"));
@@ -274,6 +298,15 @@ TEST_P(KatalogObjekteTest, CourseKindsArePickedFromTheStateCatalogue)
     EXPECT_EQ(rs.rows[0][2].toString(), QStringLiteral("Pflichtunterricht"));
     EXPECT_EQ(rs.rows[0][3].toString(), LKGKVonKursart(QStringLiteral("PUK")));
     EXPECT_EQ(rs.rows[1][0].toString(), QStringLiteral("GKM"));
+
+    // The editor's steps: all rows while it is open, the visible ones afterwards.
+    exec(QStringLiteral("update EigeneSchule_Kursart set Sichtbar='-' where Kursart='GKM'"));
+    kursart->OnBeforeEdit();
+    EXPECT_EQ(q->recordCount(), 2);
+    kursart->ErzwingeSortierung = true;
+    kursart->OnAfterEdit();
+    EXPECT_EQ(kursart->SortierArt(), 2);
+    EXPECT_EQ(q->recordCount(), 1);
 
     // Cancelled: nothing is added and no empty row shows.
     ui::setModalAnswerer([](const ui::ModalRequest &) -> QVariant { return QDialog::Rejected; });

@@ -2,6 +2,7 @@
 
 #include "core/db/field.h"
 #include "katalogtestsupport.h"
+#include "masterdata/masterdatahooks.h"
 #include "masterdata/schulklasse.h"
 
 namespace {
@@ -267,6 +268,35 @@ TEST_P(SchulKlasseTest, VocationalClassesOfTheStudentsOfOneClass)
         ASSERT_TRUE(q->isActive()) << q->lastError().toStdString();
         EXPECT_EQ(q->recordCount(), c.zeilen) << c.klasse;
     }
+}
+
+TEST_P(SchulKlasseTest, AfterEditingTheMainWindowRefillsAndTheStudentListIsReread)
+{
+    const int sja = eigeneSchule(QStringLiteral("GY"));
+    klasse(1, sja, 1, QStringLiteral("5a"));
+    TSchulKlasse *k = klassenObjekt();
+    int combos = 0, liste = 0;
+    MasterdataHooks().fuelleCombos = [&] { ++combos; };
+    MasterdataHooks().schuelerListeNeuLesen = [&] { ++liste; };
+    // A registered list of an editor is read again after every post.
+    db::Query nachschlagen(&conn());
+    nachschlagen.setSql(QStringLiteral("select * from Klassen"));
+    ASSERT_TRUE(nachschlagen.open());
+    k->LookupDataset = &nachschlagen;
+    db::Query *q = k->Datenquelle();
+    ASSERT_TRUE(q->append());
+    q->findField(QStringLiteral("Klasse"))->setValue(QStringLiteral("5b"));
+    ASSERT_TRUE(q->post()) << q->lastError().toStdString();
+    EXPECT_EQ(nachschlagen.recordCount(), 2);
+
+    q->last();
+    k->OnBeforeEdit();
+    EXPECT_EQ(q->recNo(), 1);
+    k->OnAfterEdit();
+    EXPECT_EQ(combos, 1);
+    EXPECT_EQ(liste, 1);
+    EXPECT_FALSE(q->controlsDisabled());
+    MasterdataHooks() = {};
 }
 
 KATALOG_BACKENDS(SchulKlasseTest);
