@@ -593,8 +593,9 @@ void TAnkreuzFloskeln::setJahrgang(const QString &value)
 
 bool TAnkreuzFloskeln::Lese_Sichtbare_Daten()
 {
+    // Nothing to read is no failure (the sign-in reads this object before any subject is set).
     if (m_fachID <= 0 || m_jahrgang.isEmpty())
-        return false;
+        return true;
     db::Query *q = Datenquelle();
     // The grade-level text is bound, never pasted into the statement.
     Zusatzbedingung = QStringLiteral("(Fach_ID=:FloskelFach_ID) AND (Jahrgang=:FloskelJahrgang)");

@@ -265,7 +265,7 @@ void TFachKlasse::NachKlasseFiltern(int Klasse_ID)
     if (!q)
         return;
     if (FSelectSQL.isEmpty())
-        FSelectSQL = q->sql();
+        FSelectSQL = q->sql().isEmpty() ? SelectSQLErzeugen(true) : q->sql();
     if (Klasse_ID != 0) {
         QString sql = FSelectSQL;
         static const QRegularExpression orderBy(QStringLiteral("order\\s+by"),

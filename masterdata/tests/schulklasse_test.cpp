@@ -268,6 +268,10 @@ TEST_P(SchulKlasseTest, VocationalClassesOfTheStudentsOfOneClass)
         ASSERT_TRUE(q->isActive()) << q->lastError().toStdString();
         EXPECT_EQ(q->recordCount(), c.zeilen) << c.klasse;
     }
+    // An object that was never read filters its own query as well.
+    TFachKlasse *ungelesen = objekt<TFachKlasse>(d);
+    ungelesen->NachKlasseFiltern(10);
+    EXPECT_EQ(ungelesen->Datenquelle()->recordCount(), 2);
 }
 
 TEST_P(SchulKlasseTest, AfterEditingTheMainWindowRefillsAndTheStudentListIsReread)
