@@ -199,6 +199,38 @@ TEST_P(SchulKlasseTest, RenumberingPassesTheOrderToTheStudents)
     EXPECT_FALSE(k->Reorganisieren(QStringLiteral("Sortierung")));
 }
 
+TEST_P(SchulKlasseTest, AFailingStudentUpdateIsShownAndTheOthersStillFollow)
+{
+    const int sja = eigeneSchule(QStringLiteral("GY"));
+    klasse(1, sja, 1, QStringLiteral("5a"), QStringLiteral("+"), 30);
+    klasse(2, sja, 1, QStringLiteral("5b"), QStringLiteral("+"), 10);
+    klasse(3, sja, 1, QStringLiteral("6a"), QStringLiteral("+"), 20);
+    int id = 1;
+    for (const QString &name : {QStringLiteral("5a"), QStringLiteral("5b"), QStringLiteral("6a")})
+        exec(QStringLiteral("insert into Schueler (ID, Klasse, SortierungKlasse) values (?, ?, 0)"),
+             {id++, name});
+    if (isMariaDb())
+        exec(QStringLiteral(
+            "create trigger test_sperre before update on Schueler for each row begin "
+            "if old.Klasse='5a' then signal sqlstate '45000' set message_text='Schüler gesperrt'; "
+            "end if; end"));
+    else
+        exec(QStringLiteral("create trigger test_sperre before update on Schueler when old.Klasse='5a' begin "
+                            "select raise(abort, 'Schüler gesperrt'); end"));
+    TSchulKlasse *k = klassenObjekt();
+    antworten = {util::mrYes};
+    EXPECT_TRUE(k->Reorganisieren(QStringLiteral("Sortierung")));
+    exec(QStringLiteral("drop trigger test_sperre"));
+    EXPECT_FALSE(conn().inTransaction());
+    int gezeigt = 0;
+    for (const auto &m : meldungen)
+        gezeigt += m.text.contains(QStringLiteral("gesperrt")) ? 1 : 0;
+    EXPECT_EQ(gezeigt, 1);
+    EXPECT_EQ(wert(QStringLiteral("select SortierungKlasse from Schueler where ID=1")).toInt(), 0);
+    EXPECT_EQ(wert(QStringLiteral("select SortierungKlasse from Schueler where ID=2")).toInt(), 20);
+    EXPECT_EQ(wert(QStringLiteral("select SortierungKlasse from Schueler where ID=3")).toInt(), 30);
+}
+
 TEST_P(SchulKlasseTest, CopyReadsTheSourceFromKlassen)
 {
     const int sja = eigeneSchule(QStringLiteral("GY"));
