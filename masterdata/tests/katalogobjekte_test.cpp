@@ -185,6 +185,42 @@ TEST_P(KatalogObjekteTest, DeletingParentsTakesTheirChildRowsInOneTransaction)
     }
 }
 
+TEST_P(KatalogObjekteTest, ChildListsFollowTheCurrentParent)
+{
+    const int sja = eigeneSchule(QStringLiteral("GY"));
+    for (int id : {1, 2}) {
+        exec(
+            QStringLiteral("insert into EigeneSchule_Abteilungen (ID, Bezeichnung, Schuljahresabschnitts_ID) "
+                           "values (?, ?, ?)"),
+            {id, QStringLiteral("A%1").arg(id), sja});
+        exec(QStringLiteral("insert into Stundentafel (ID, Bezeichnung) values (?, ?)"),
+             {id, QStringLiteral("T%1").arg(id)});
+        for (int k = 0; k < id; ++k) {
+            exec(QStringLiteral(
+                     "insert into EigeneSchule_Abt_Kl (ID, Abteilung_ID, Klassen_ID) values (?, ?, ?)"),
+                 {id * 10 + k, id, k + 1});
+            exec(QStringLiteral(
+                     "insert into Stundentafel_Faecher (ID, Stundentafel_ID, Fach_ID) values (?, ?, ?)"),
+                 {id * 10 + k, id, k + 1});
+        }
+    }
+    TAbteilung *abt = abteilungen(sja);
+    TStundentafel *tafel = stundentafeln();
+    for (int id : {2, 1, 2}) {
+        ASSERT_TRUE(abt->Datenquelle()->locate(QStringLiteral("ID"), id));
+        EXPECT_EQ(abt->KlassenListe()->Datenquelle()->recordCount(), id);
+        EXPECT_EQ(abt->KlassenListe()->Abt_ID, id);
+        ASSERT_TRUE(tafel->Datenquelle()->locate(QStringLiteral("ID"), id));
+        EXPECT_EQ(tafel->FaecherListe()->Datenquelle()->recordCount(), id);
+        EXPECT_EQ(tafel->FaecherListe()->Tafel_ID, id);
+    }
+    // Closing the parent closes its child list.
+    tafel->Datenquelle()->close();
+    EXPECT_FALSE(tafel->FaecherListe()->Datenquelle()->isActive());
+    abt->Datenquelle()->close();
+    EXPECT_FALSE(abt->KlassenListe()->Datenquelle()->isActive());
+}
+
 TEST_P(KatalogObjekteTest, ReadOnlyDepartmentsAndTimetablesRefuseDeletes)
 {
     const int sja = eigeneSchule(QStringLiteral("GY"));
