@@ -144,6 +144,19 @@ bool TransaktionBeginnen(db::Query *q, std::shared_ptr<TLoeschTransaktion> &tran
     return true;
 }
 
+void LoeschenAbschliessen(TBasisObjekt &objekt, std::shared_ptr<TLoeschTransaktion> &transaktion)
+{
+    std::shared_ptr<TLoeschTransaktion> t = std::move(transaktion);
+    if (!t || t->commit())
+        return;
+    // Nothing was deleted after all: the rows are shown as they are in the database.
+    db::Query *q = objekt.Datenquelle();
+    util::MessageDialog(QStringLiteral("Der Datensatz konnte nicht gelöscht werden: %1")
+                            .arg(q && q->connection() ? q->connection()->lastErrorText() : QString()),
+                        util::mtError, util::mbOK);
+    objekt.RefreshDatenQuelle();
+}
+
 void TransaktionNachLoeschenAbschliessen(const std::shared_ptr<TLoeschTransaktion> &transaktion)
 {
     if (!transaktion || !QCoreApplication::instance())
@@ -288,9 +301,7 @@ void TAbteilung::DoBeforeDelete()
 
 void TAbteilung::DoAfterDelete()
 {
-    if (m_loeschTransaktion)
-        m_loeschTransaktion->commit();
-    m_loeschTransaktion.reset();
+    masterdata::LoeschenAbschliessen(*this, m_loeschTransaktion);
 }
 
 void TAbteilung::OnBeforeEdit()
@@ -401,9 +412,7 @@ void TStundentafel::DoBeforeDelete()
 
 void TStundentafel::DoAfterDelete()
 {
-    if (m_loeschTransaktion)
-        m_loeschTransaktion->commit();
-    m_loeschTransaktion.reset();
+    masterdata::LoeschenAbschliessen(*this, m_loeschTransaktion);
 }
 
 void TStundentafel::OnBeforeEdit()

@@ -4,6 +4,8 @@
 
 #include <memory>
 
+class TBasisObjekt;
+
 namespace db {
 class Connection;
 class Dataset;
@@ -35,6 +37,9 @@ private:
 // Opens the transaction (none inside a caller's transaction, whose part the deletes become);
 // false when the query has no connection.
 bool TransaktionBeginnen(db::Query *q, std::shared_ptr<TLoeschTransaktion> &transaktion);
+// Commits after the row's own delete; when the commit fails the user hears of it and the
+// object shows the rows as they are.
+void LoeschenAbschliessen(TBasisObjekt &objekt, std::shared_ptr<TLoeschTransaktion> &transaktion);
 // When the row's own delete fails the data set calls no further step: the transaction is then
 // rolled back as soon as control is back in the event loop (at the latest by the next delete
 // or the object's end).
