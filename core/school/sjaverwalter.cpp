@@ -22,7 +22,8 @@ void destroySJA_Verwalter()
     SJA_Verwalter = nullptr;
 }
 
-TESSIL_START_MODULE("uSchuljahresabschnitte", [] { createSJA_Verwalter(); }, destroySJA_Verwalter);
+TESSIL_START_MODULE(
+    "uSchuljahresabschnitte", [] { createSJA_Verwalter(); }, destroySJA_Verwalter);
 
 namespace {
 
@@ -212,4 +213,29 @@ int TSJA_Verwalter::SichtbareKlassen(int sjaId)
                                 "Schuljahresabschnitts_ID=?"),
                  {QStringLiteral("+"), sjaId})
         .toInt();
+}
+
+bool TSJA_Verwalter::KlassenAnlegen(int, int)
+{
+    return true;
+}
+
+bool TSJA_Verwalter::SchuljahresabschnittsdatenAnlegen(int, int)
+{
+    return true;
+}
+
+bool TSJA_Verwalter::LehrerAbschnittsdatenAnlegen(int, int)
+{
+    return true;
+}
+
+bool TSJA_Verwalter::AbschnittsdatenVorhanden(int sjaId)
+{
+    return SichtbareKlassen(sjaId) > 0;
+}
+
+void TSJA_Verwalter::ListeNeuLesen()
+{
+    reopen();
 }

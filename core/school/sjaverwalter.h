@@ -57,6 +57,23 @@ public:
     // Number of visible classes of a section (the class counter).
     int SichtbareKlassen(int sjaId);
 
+    // The copies below each run as one transaction and join one that is already open; false
+    // with MessageText after a failure (then nothing of the call is written). Rows are added by
+    // name only where the target lacks them, so a second run adds nothing.
+
+    // Copies the classes of the source section into the target when the target has none.
+    bool KlassenAnlegen(int quellSJA_ID, int zielSJA_ID);
+    // Classes, class teachers, departments, department-class links and teachers' term data.
+    bool SchuljahresabschnittsdatenAnlegen(int quellSJA_ID, int zielSJA_ID);
+    // A term-data row in the target for every visible teacher, copied with its side rows where
+    // the teacher has one in the source.
+    bool LehrerAbschnittsdatenAnlegen(int quellSJA_ID, int zielSJA_ID);
+    // True when the section has at least one visible class.
+    bool AbschnittsdatenVorhanden(int sjaId);
+
+    // Re-reads the section list, e.g. after a rollback took a section created in it away.
+    void ListeNeuLesen();
+
     // Message of the last failure.
     const QString &MessageText() const { return m_message; }
 
