@@ -4,8 +4,11 @@
 // previous and next section (creating a missing neighbour) and keeps the chain of
 // predecessor and successor links of all sections consistent.
 
+#include <QHash>
 #include <QString>
 #include <memory>
+
+#include "core/util/schooltypes.h"
 
 namespace db {
 class Connection;
@@ -78,8 +81,21 @@ public:
     const QString &MessageText() const { return m_message; }
 
 private:
+    class Vorgang;
+    struct Klassen;
+
     bool locate(int sjaId);
     bool reopen();
+    TSchulForm schulform();
+    bool klassenKopieren(Vorgang &v, int quellSJA_ID, int zielSJA_ID);
+    bool klassenLesen(Vorgang &v, int sjaId, Klassen &out);
+    bool klassenlehrerKopieren(Vorgang &v, const Klassen &quelle, const Klassen &ziel);
+    bool abteilungenKopieren(Vorgang &v, int quellSJA_ID, int zielSJA_ID, QHash<int, QString> &quellNamen,
+                             QHash<QString, int> &zielIds);
+    bool abteilungsKlassenKopieren(Vorgang &v, int quellSJA_ID, int zielSJA_ID, const Klassen &quelle,
+                                   const Klassen &ziel, const QHash<int, QString> &quellAbteilungen,
+                                   const QHash<QString, int> &zielAbteilungen);
+    bool lehrerKopieren(Vorgang &v, int quellSJA_ID, int zielSJA_ID);
 
     db::Connection *m_connection = nullptr;
     std::unique_ptr<db::Query> m_list;
