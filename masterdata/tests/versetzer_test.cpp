@@ -298,7 +298,7 @@ TEST_P(VersetzerTest, YearStepWritesPromotionRepetitionAndLeaver)
 {
     schule(Form::S, "S", 2, 1,
            {{"E2a", "E2", ""}, {"6a", "06", "7a"}, {"7a", "07", "8a"}, {"E1a", "E1", "E2a"}});
-    zk["E3a"] = fx().klasse(neu, {"E2a-ignored", jg.value("E3"), ""});
+    zk["E3a"] = fx().klasse(neu, {"E3x", jg.value("E3"), ""});
     // grade level 06 without a configured successor: the code sequence gives 07
     ASSERT_TRUE(conn().execute("update EigeneSchule_Jahrgaenge set Folgejahrgang_ID=null where ID=?",
                                {jg.value("06")}));
@@ -516,7 +516,7 @@ TEST_P(VersetzerTest, AFailureInTheMiddleLeavesNothingBehind)
     schule(Form::GY, "GY", 2, 1, kGyKlassen, true);
     const int vorherAbschnitte = anzahl("select count(*) from Schuljahresabschnitte");
     QList<int> ids;
-    for (const char *k : {"05a", "06a", "07a", "08a", "EF"})
+    for (const char *k : {"05a", "06a", "07a", "Q1", "EF"})
         ids << schueler(k, "V");
     // the target term does not exist yet
     ASSERT_TRUE(conn().execute("delete from Schuljahresabschnitte where ID=?", {neu}));
