@@ -786,6 +786,14 @@ bool TTessilVersetzer::jahrgangswechselErmitteln()
     return true;
 }
 
+bool TTessilVersetzer::AbschnittFortschreiben()
+{
+    Vorgang v(*this, QStringLiteral("Abschnitt fortschreiben"));
+    if (!v.ok() || !zielSicherstellen())
+        return v.ende(false);
+    return v.ende(abschnittFortschreiben());
+}
+
 bool TTessilVersetzer::abschnittFortschreiben()
 {
     const LaRec &la = d->la;
