@@ -39,7 +39,6 @@ enum SourceColumn {
     cKursart,
     cKurs,
     cSortierung,
-    cGekoppelt,
     cVorherAbgeschl,
     cWochenstunden,
     cNotenKrz,
@@ -123,6 +122,8 @@ int TEinfacherFachKopierer::FaecherKopieren(const TFachKopierInfo &alt, const TF
     }
     auto failed = [this](db::Statement *st) {
         Fehler = st ? st->error().message : d->con->lastErrorText();
+        if (Fehler.isEmpty())
+            Fehler = QStringLiteral("Die Fächer konnten nicht kopiert werden.");
         return -1;
     };
 
@@ -152,7 +153,7 @@ int TEinfacherFachKopierer::FaecherKopieren(const TFachKopierInfo &alt, const TF
 
     db::Statement *src = d->prepared(
         d->source,
-        "select ID, Fach_ID, Fachlehrer_ID, Kursart, Kurs_ID, Sortierung, Gekoppelt, VorherAbgeschl, "
+        "select ID, Fach_ID, Fachlehrer_ID, Kursart, Kurs_ID, Sortierung, VorherAbgeschl, "
         "Wochenstunden, NotenKrz, SchulNr, Zusatzkraft_ID, WochenstdZusatzkraft, AufZeugnis, Gewichtung, "
         "Lernentw from SchuelerLeistungsdaten where Abschnitt_ID=? and (Hochrechnung=0 or Hochrechnung is "
         "null) order by ID");
@@ -188,9 +189,9 @@ int TEinfacherFachKopierer::FaecherKopieren(const TFachKopierInfo &alt, const TF
     db::Statement *ins = d->prepared(
         d->insert,
         "insert into SchuelerLeistungsdaten (Abschnitt_ID, Fach_ID, Hochrechnung, FehlStd, uFehlStd, "
-        "Kursart, AbiFach, KursartAllg, Sortierung, Gekoppelt, Wochenstunden, Fachlehrer_ID, "
+        "Kursart, AbiFach, KursartAllg, Sortierung, Wochenstunden, Fachlehrer_ID, "
         "VorherAbgeschl, NotenKrz, SchulNr, Zusatzkraft_ID, WochenstdZusatzkraft, AufZeugnis, "
-        "Gewichtung, Lernentw) values (?, ?, 0, 0, 0, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+        "Gewichtung, Lernentw) values (?, ?, 0, 0, 0, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
     if (!ins)
         return failed(ins);
     int copied = 0;
@@ -217,7 +218,7 @@ int TEinfacherFachKopierer::FaecherKopieren(const TFachKopierInfo &alt, const TF
             {neu.Abschnitt_ID, row.at(cFach), kursart.isEmpty() ? QVariant() : QVariant(kursart),
              kursart.isEmpty() ? QVariant() : textOrNull(abiFachVonKursart(kursart)),
              kursart.isEmpty() ? QVariant() : textOrNull(LKGKVonKursart(kursart)),
-             textOrNull(row.at(cSortierung)), textOrNull(row.at(cGekoppelt)), stunden,
+             textOrNull(row.at(cSortierung)), stunden,
              row.at(cFachlehrer).isNull() || row.at(cFachlehrer).toInt() == 0 ? QVariant()
                                                                               : row.at(cFachlehrer),
              abgeschlossen ? QStringLiteral("+") : QStringLiteral("-"),

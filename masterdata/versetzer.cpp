@@ -219,6 +219,8 @@ TTessilVersetzer::~TTessilVersetzer() = default;
 
 namespace {
 
+bool klassenLesen(db::Connection *con, int sjaId, QVector<KlRec> &out, QString &fehler);
+
 TSJA_Verwalter *verwalterFuer(db::Connection *con, std::unique_ptr<TSJA_Verwalter> &eigener)
 {
     if (SJA_Verwalter && SJA_Verwalter->Connection() == con)
@@ -299,7 +301,7 @@ bool TTessilVersetzer::lesen()
         m_message = m_con->lastErrorText();
         return false;
     }
-    return true;
+    return klassenLesen(m_con, m_sjaId, d->klassen, m_message);
 }
 
 namespace {
@@ -782,6 +784,14 @@ bool TTessilVersetzer::jahrgangswechselErmitteln()
     if (AutoSpeichern)
         return abgaengerSpeichern();
     return true;
+}
+
+bool TTessilVersetzer::AbschnittFortschreiben()
+{
+    Vorgang v(*this, QStringLiteral("Abschnitt fortschreiben"));
+    if (!v.ok() || !zielSicherstellen())
+        return v.ende(false);
+    return v.ende(abschnittFortschreiben());
 }
 
 bool TTessilVersetzer::abschnittFortschreiben()

@@ -82,6 +82,10 @@ public:
     int FolgeStatus = 0; // 8: the current student leaves
     int SchulBesuchsJahre = 0;
 
+    // The within-year step for the student loaded last: same-named class, same grade level (at a
+    // vocational school a student in his last term leaves). Writes with AutoSpeichern.
+    bool AbschnittFortschreiben();
+
     bool NaechsteSchuljahresabschnittsID_Vorhanden();
     bool AktuelleFolgeklassePruefen();
     bool Schueler_IDs_Ermitteln(TSchuelerSuchModus modus, bool NurPruefen);
