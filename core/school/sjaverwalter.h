@@ -4,8 +4,11 @@
 // previous and next section (creating a missing neighbour) and keeps the chain of
 // predecessor and successor links of all sections consistent.
 
+#include <QHash>
 #include <QString>
 #include <memory>
+
+#include "core/util/schooltypes.h"
 
 namespace db {
 class Connection;
@@ -57,12 +60,43 @@ public:
     // Number of visible classes of a section (the class counter).
     int SichtbareKlassen(int sjaId);
 
+    // The copies below each run as one transaction, or join one that is already open. False with
+    // MessageText (step, row and the database's message) after a failure: an own transaction is
+    // then rolled back; a joined one is left to its owner to roll back. Rows are added by name
+    // only where the target lacks them, so a second run adds nothing.
+
+    // Copies the classes of the source section into the target when the target has none.
+    bool KlassenAnlegen(int quellSJA_ID, int zielSJA_ID);
+    // Classes, class teachers, departments, department-class links and teachers' term data.
+    bool SchuljahresabschnittsdatenAnlegen(int quellSJA_ID, int zielSJA_ID);
+    // A term-data row in the target for every visible teacher, copied with its side rows where
+    // the teacher has one in the source.
+    bool LehrerAbschnittsdatenAnlegen(int quellSJA_ID, int zielSJA_ID);
+    // True when the section has at least one visible class.
+    bool AbschnittsdatenVorhanden(int sjaId);
+
+    // Re-reads the section list, e.g. after a rollback took a section created in it away.
+    void ListeNeuLesen();
+
     // Message of the last failure.
     const QString &MessageText() const { return m_message; }
 
 private:
+    class Vorgang;
+    struct Klassen;
+
     bool locate(int sjaId);
     bool reopen();
+    TSchulForm schulform();
+    bool klassenKopieren(Vorgang &v, int quellSJA_ID, int zielSJA_ID);
+    bool klassenLesen(Vorgang &v, int sjaId, Klassen &out);
+    bool klassenlehrerKopieren(Vorgang &v, const Klassen &quelle, const Klassen &ziel);
+    bool abteilungenKopieren(Vorgang &v, int quellSJA_ID, int zielSJA_ID, QHash<int, QString> &quellNamen,
+                             QHash<QString, int> &zielIds);
+    bool abteilungsKlassenKopieren(Vorgang &v, int quellSJA_ID, int zielSJA_ID, const Klassen &quelle,
+                                   const Klassen &ziel, const QHash<int, QString> &quellAbteilungen,
+                                   const QHash<QString, int> &zielAbteilungen);
+    bool lehrerKopieren(Vorgang &v, int quellSJA_ID, int zielSJA_ID);
 
     db::Connection *m_connection = nullptr;
     std::unique_ptr<db::Query> m_list;

@@ -35,10 +35,14 @@ protected:
             slot = std::move(fresh);
         }
         m_db = slot.get();
-        for (const char *table : {"Schuljahresabschnitte", "EigeneSchule", "EigeneSchule_Schulformen",
-                                  "EigeneSchule_Jahrgaenge", "Personengruppen_Personen"})
+        for (const char *table :
+             {"Schuljahresabschnitte", "EigeneSchule", "EigeneSchule_Schulformen", "EigeneSchule_Jahrgaenge",
+              "Personengruppen_Personen", "Klassen", "KlassenLehrer", "EigeneSchule_Abteilungen",
+              "EigeneSchule_Abt_Kl", "K_Lehrer", "LehrerAbschnittsdaten", "LehrerAnrechnung",
+              "LehrerEntlastung", "LehrerMehrleistung", "LehrerFunktionen"})
             exec(QStringLiteral("delete from %1").arg(QString::fromLatin1(table)));
         conn().execute(QStringLiteral("drop trigger if exists sja_sperre"));
+        conn().execute(QStringLiteral("drop trigger if exists abschnitt_sperre"));
         conn().execute(QStringLiteral("drop trigger if exists es_sperre"));
         createTransactionHandler()->setConnection(&conn());
         createSJA_Verwalter();
@@ -72,6 +76,31 @@ protected:
             .scalar(QStringLiteral("select ID from Schuljahresabschnitte where Jahr=? and Abschnitt=?"),
                     {jahr, abschnitt})
             .toInt();
+    }
+
+    // Inserts a row with bound values and returns the ID the database gave it.
+    int insert(const QString &table, const QStringList &columns, const QVariantList &values)
+    {
+        QStringList marks;
+        for (int i = 0; i < columns.size(); ++i)
+            marks << QStringLiteral("?");
+        auto st =
+            conn().prepare(QStringLiteral("insert into %1 (%2) values (%3)")
+                               .arg(table, columns.join(QLatin1Char(',')), marks.join(QLatin1Char(','))));
+        if (!st) {
+            ADD_FAILURE() << table.toStdString() << ": " << conn().lastErrorText().toStdString();
+            return 0;
+        }
+        st->bindAll(values);
+        if (!st->exec()) {
+            ADD_FAILURE() << table.toStdString() << ": " << st->error().message.toStdString();
+            return 0;
+        }
+        return int(st->lastInsertId());
+    }
+    int count(const QString &sql, const QVariantList &params = {})
+    {
+        return conn().scalar(sql, params).toInt();
     }
 
     // (Jahr*10+Abschnitt, Voriger as J10A or 0, Folge as J10A or 0) of every section in order.

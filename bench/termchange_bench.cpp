@@ -1,0 +1,282 @@
+// A year change of a 2,000-student demo school (current term the second half-year, subjects
+// without a course copied) through the promotion engine, against the plain way: the same rows,
+// captured from an engine run, written with prepared statements in one transaction. Both run
+// inside a transaction that is rolled back, so every round starts from the same school. On
+// SQLite always, on MariaDB when the test server runs. Prints the ratios at the end (goal: at most
+// 3, and under 10 s for the change).
+
+#include <QTemporaryDir>
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <benchmark/benchmark.h>
+
+#include "core/db/connection.h"
+#include "masterdata/jahrgangtester.h"
+#include "masterdata/versetzer.h"
+#include "server/demoschool.h"
+#include "server/testsupport/testsupport.h"
+
+using namespace ovrak;
+
+namespace {
+
+constexpr int kStudents = 2000;
+
+struct Schule
+{
+    QTemporaryDir dir;
+    std::unique_ptr<test::MariaDbTestSchema> maria;
+    db::Connection c;
+    bool ok = false;
+};
+
+// One demo school per database kind, made on first use.
+Schule &schule(int kind)
+{
+    static std::map<int, std::unique_ptr<Schule>> schulen;
+    auto &slot = schulen[kind];
+    if (slot)
+        return *slot;
+    slot = std::make_unique<Schule>();
+    Schule &s = *slot;
+    QString error;
+    if (kind == 1) {
+        s.maria = std::make_unique<test::MariaDbTestSchema>();
+        if (!s.maria->available() || !s.maria->createSchool(s.c))
+            return s;
+    } else if (!test::createSqliteSchool(s.c, s.dir.filePath(QStringLiteral("demo.sqlite")), &error)) {
+        std::fprintf(stderr, "schema: %s\n", qPrintable(error));
+        return s;
+    }
+    DemoOptions o;
+    o.students = kStudents;
+    o.schoolYear = 2025;
+    o.section = 2;
+    QList<DemoAccount> accounts = demoAccounts();
+    for (DemoAccount &a : accounts)
+        a.password = QStringLiteral("bench");
+    s.ok = writeDemoSchool(s.c, o, accounts, &error);
+    if (!s.ok)
+        std::fprintf(stderr, "demo: %s\n", qPrintable(error));
+    return s;
+}
+
+bool engineRun(db::Connection &c, QString *error)
+{
+    TTessilVersetzer v(&c);
+    v.FaecherKopieren = true;
+    const bool ok = v.Bereit() && v.Ausfuehren({});
+    if (!ok && error)
+        *error = v.MessageText();
+    JahrgangTesterFreigeben();
+    return ok;
+}
+
+struct Statement
+{
+    QString sql;
+    std::vector<QVariantList> rows;
+};
+
+const char *const kNeueZeilen[] = {"Schuljahresabschnitte",    "Klassen",
+                                   "EigeneSchule_Abteilungen", "EigeneSchule_Abt_Kl",
+                                   "LehrerAbschnittsdaten",    "LehrerAnrechnung",
+                                   "LehrerEntlastung",         "LehrerMehrleistung",
+                                   "LehrerFunktionen",         "SchuelerLernabschnittsdaten",
+                                   "SchuelerLD_PSFachBem",     "SchuelerLeistungsdaten"};
+
+std::map<QString, QVariantList> byId(db::Connection &c, const QString &sql)
+{
+    std::map<QString, QVariantList> out;
+    db::ResultSet rs;
+    c.select(sql, rs);
+    for (const QVariantList &r : std::as_const(rs.rows))
+        out[r.first().toString()] = r;
+    return out;
+}
+
+void changedRows(db::Connection &c, const QString &select, const QString &update,
+                 const std::map<QString, QVariantList> &vorher, std::vector<Statement> &out)
+{
+    Statement st{update, {}};
+    for (const auto &[id, row] : byId(c, select)) {
+        const auto it = vorher.find(id);
+        if (it != vorher.end() && it->second == row)
+            continue;
+        QVariantList params = row.mid(1);
+        params << row.first();
+        st.rows.push_back(params);
+    }
+    out.push_back(std::move(st));
+}
+
+// What an engine run writes, as plain statements with their rows.
+std::vector<Statement> engineRows(db::Connection &c)
+{
+    std::vector<Statement> out;
+    std::map<QString, int> maxId;
+    for (const char *t : kNeueZeilen)
+        maxId[QString::fromLatin1(t)] =
+            c.scalar(QStringLiteral("select max(ID) from %1").arg(QLatin1String(t))).toInt();
+    const QString schuelerSql = QStringLiteral("select ID, Status, Schuljahresabschnitts_ID from Schueler");
+    const QString laSql = QStringLiteral("select ID, SemesterWertung, VersetzungKrz, Folgeklasse_ID from "
+                                         "SchuelerLernabschnittsdaten where ID<=%1")
+                              .arg(maxId[QStringLiteral("SchuelerLernabschnittsdaten")]);
+    const QString sjaSql = QStringLiteral("select ID, VorigerAbschnitt_ID, FolgeAbschnitt_ID from "
+                                          "Schuljahresabschnitte where ID<=%1")
+                               .arg(maxId[QStringLiteral("Schuljahresabschnitte")]);
+    const auto schueler = byId(c, schuelerSql);
+    const auto la = byId(c, laSql);
+    const auto sja = byId(c, sjaSql);
+
+    c.begin();
+    QString error;
+    if (!engineRun(c, &error)) {
+        std::fprintf(stderr, "engine: %s\n", qPrintable(error));
+        c.rollback();
+        return {};
+    }
+    for (const char *t : kNeueZeilen) {
+        db::ResultSet rs;
+        c.select(QStringLiteral("select * from %1 where ID>?").arg(QLatin1String(t)), rs,
+                 {maxId[QString::fromLatin1(t)]});
+        if (rs.rows.isEmpty())
+            continue;
+        QStringList names;
+        for (const db::ColumnInfo &col : std::as_const(rs.columns))
+            names << col.name;
+        out.push_back({QStringLiteral("insert into %1 (%2) values (%3)")
+                           .arg(QLatin1String(t), names.join(QLatin1Char(',')),
+                                QStringList(names.size(), QStringLiteral("?")).join(QLatin1Char(','))),
+                       {rs.rows.begin(), rs.rows.end()}});
+    }
+    db::ResultSet kl;
+    c.select(
+        QStringLiteral("select Klassen_ID, Lehrer_ID, Reihenfolge from KlassenLehrer where Klassen_ID>?"), kl,
+        {maxId[QStringLiteral("Klassen")]});
+    out.push_back(
+        {QStringLiteral("insert into KlassenLehrer (Klassen_ID, Lehrer_ID, Reihenfolge) values (?,?,?)"),
+         {kl.rows.begin(), kl.rows.end()}});
+    changedRows(c, schuelerSql,
+                QStringLiteral("update Schueler set Status=?, Schuljahresabschnitts_ID=? where ID=?"),
+                schueler, out);
+    changedRows(c, laSql,
+                QStringLiteral("update SchuelerLernabschnittsdaten set SemesterWertung=?, VersetzungKrz=?, "
+                               "Folgeklasse_ID=? where ID=?"),
+                la, out);
+    changedRows(c, sjaSql,
+                QStringLiteral(
+                    "update Schuljahresabschnitte set VorigerAbschnitt_ID=?, FolgeAbschnitt_ID=? where ID=?"),
+                sja, out);
+    out.push_back({QStringLiteral("update EigeneSchule set Schuljahresabschnitts_ID=?"),
+                   {{c.scalar(QStringLiteral("select Schuljahresabschnitts_ID from EigeneSchule"))}}});
+    c.rollback();
+    return out;
+}
+
+void BM_Jahreswechsel(benchmark::State &state)
+{
+    Schule &s = schule(int(state.range(0)));
+    if (!s.ok) {
+        state.SkipWithError("no demo school on this database kind");
+        return;
+    }
+    for (auto _ : state) {
+        s.c.begin();
+        QString error;
+        if (!engineRun(s.c, &error))
+            state.SkipWithError(qPrintable(error));
+        state.PauseTiming();
+        s.c.rollback();
+        state.ResumeTiming();
+    }
+}
+
+void BM_PlainStatements(benchmark::State &state)
+{
+    Schule &s = schule(int(state.range(0)));
+    if (!s.ok) {
+        state.SkipWithError("no demo school on this database kind");
+        return;
+    }
+    const std::vector<Statement> statements = engineRows(s.c);
+    size_t rows = 0;
+    for (const Statement &st : statements)
+        rows += st.rows.size();
+    state.counters["rows"] = double(rows);
+    for (auto _ : state) {
+        s.c.begin();
+        for (const Statement &st : statements) {
+            auto stmt = s.c.prepare(st.sql);
+            if (!stmt) {
+                state.SkipWithError(qPrintable(s.c.lastErrorText()));
+                break;
+            }
+            for (const QVariantList &row : st.rows) {
+                stmt->reset();
+                stmt->bindAll(row);
+                if (!stmt->exec()) {
+                    state.SkipWithError(qPrintable(stmt->error().message));
+                    break;
+                }
+            }
+        }
+        state.PauseTiming();
+        s.c.rollback();
+        state.ResumeTiming();
+    }
+}
+
+class RatioReporter : public benchmark::ConsoleReporter
+{
+public:
+    void ReportRuns(const std::vector<Run> &runs) override
+    {
+        for (const Run &run : runs)
+            if (!run.error_occurred)
+                m_times[run.benchmark_name()] = run.GetAdjustedRealTime();
+        ConsoleReporter::ReportRuns(runs);
+    }
+    double time(const std::string &name) const
+    {
+        const auto t = m_times.find(name);
+        return t == m_times.end() ? 0 : t->second;
+    }
+
+private:
+    std::map<std::string, double> m_times;
+};
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    for (int kind : {0, 1}) {
+        benchmark::RegisterBenchmark("BM_Jahreswechsel", BM_Jahreswechsel)
+            ->Arg(kind)
+            ->Unit(benchmark::kMillisecond)
+            ->Iterations(3);
+        benchmark::RegisterBenchmark("BM_PlainStatements", BM_PlainStatements)
+            ->Arg(kind)
+            ->Unit(benchmark::kMillisecond)
+            ->Iterations(3);
+    }
+    benchmark::Initialize(&argc, argv);
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    for (const char *kind : {"0", "1"}) {
+        const double engine = reporter.time(std::string("BM_Jahreswechsel/") + kind + "/iterations:3");
+        const double plain = reporter.time(std::string("BM_PlainStatements/") + kind + "/iterations:3");
+        if (engine > 0 && plain > 0)
+            std::printf(
+                "%s, year change of %d students: engine %.2f s, plain statements %.2f s, ratio %.2f\n",
+                kind[0] == '0' ? "SQLite" : "MariaDB", kStudents, engine / 1000, plain / 1000,
+                engine / plain);
+    }
+    benchmark::Shutdown();
+    return 0;
+}
