@@ -226,7 +226,7 @@ void Tfrm_BasisListe_Bearbeiten::Anzeigen()
     if (!q)
         return;
     const TKatalogEditorUmgebung &env = umgebung();
-    ui::SetGridLines(this, env.ColLines, env.RowLines);
+    ui::SetGridLines(this, env.ColLines ? env.ColLines() : true, env.RowLines ? env.RowLines() : true);
 
     grdList->setReadOnly(o->NURLesen());
     int operations = DataGrid::AllowUpdate;
@@ -373,7 +373,8 @@ void Tfrm_BasisListe_Bearbeiten::computeWidths()
         int width = std::max(50, qRound(1.2 * titles.horizontalAdvance(title)));
         db::Field *f = grdList->fieldForColumn(c);
         if (grdList->isCheckBoxColumn(c)) {
-            width = 50;
+            // A check box needs 50 pixels; its title still shows in full.
+            width = std::max(width, 50);
         } else if (grdList->isMemoColumn(c)) {
             width = 300;
         } else if (f && isTextField(f->dataType())) {
@@ -570,6 +571,6 @@ void Tfrm_BasisListe_Bearbeiten::ExportToExcel()
 {
     const QString file = ui::ExportDataGridToExcelViewer(
         grdList, QStringLiteral("0.000"), FListe ? FListe->Name : QString(), false, false, false, false);
-    if (!file.isEmpty() && umgebung().AutoStartExcel)
+    if (!file.isEmpty() && umgebung().AutoStartExcel && umgebung().AutoStartExcel())
         ui::ShellOpenFile(file);
 }

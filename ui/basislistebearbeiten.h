@@ -18,13 +18,14 @@ class QWidget;
 class TBasisObjekt;
 class TGridColWidthHandler;
 
-// What the program lends the editor: the user's grid lines and spreadsheet start, the width
-// keeper and the main window's check box that limits a catalogue to its visible rows.
+// What the program lends the editor: the user's grid lines and spreadsheet start (read each time
+// they are needed, as the settings come with the sign-in), the width keeper and the main window's
+// check box that limits a catalogue to its visible rows. Empty functions: lines on, no start.
 struct TKatalogEditorUmgebung
 {
-    bool RowLines = true;
-    bool ColLines = true;
-    bool AutoStartExcel = false;
+    std::function<bool()> RowLines;
+    std::function<bool()> ColLines;
+    std::function<bool()> AutoStartExcel;
     TGridColWidthHandler *ColWidths = nullptr;
     std::function<void(bool visible)> ShowVisibleItemsBox;
     std::function<void()> TickVisibleItemsBox; // ticks it when it is not

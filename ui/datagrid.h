@@ -70,6 +70,8 @@ public:
     // Memo columns: their text is drawn wrapped and the rows grow to show it.
     void setMemoColumn(const QString &fieldName, bool on = true);
     bool isMemoColumn(int column) const;
+    // Frozen columns never scroll sideways.
+    void scrollTo(const QModelIndex &index, ScrollHint hint = EnsureVisible) override;
     // Hands the text of an open cell editor to the data set and closes the editor.
     void commitPendingEditor();
     // Rows grow with their text while a memo column is shown, else they have one height.
@@ -122,7 +124,6 @@ protected:
     void currentChanged(const QModelIndex &current, const QModelIndex &previous) override;
     void resizeEvent(QResizeEvent *event) override;
     QModelIndex moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers) override;
-    void scrollTo(const QModelIndex &index, ScrollHint hint = EnsureVisible) override;
 
 private:
     void rebuildFilterRow();

@@ -2,9 +2,30 @@
 
 #include "core/db/dataset.h"
 #include "core/db/datasetmodel.h"
+#include "core/util/registry.h"
 #include "ui/basislistebearbeiten.h"
 #include "ui/datagrid.h"
+#include "ui/gridcolwidths.h"
 #include "ui/modalhook.h"
+
+TKatalogEditorHost::TKatalogEditorHost()
+    : m_widths(std::make_unique<TGridColWidthHandler>(util::RegLayoutKey()))
+{
+    TKatalogEditorUmgebung env = Tfrm_BasisListe_Bearbeiten::umgebung();
+    if (!env.ColWidths) {
+        env.ColWidths = m_widths.get();
+        Tfrm_BasisListe_Bearbeiten::setUmgebung(env);
+    }
+}
+
+TKatalogEditorHost::~TKatalogEditorHost()
+{
+    TKatalogEditorUmgebung env = Tfrm_BasisListe_Bearbeiten::umgebung();
+    if (env.ColWidths == m_widths.get()) {
+        env.ColWidths = nullptr;
+        Tfrm_BasisListe_Bearbeiten::setUmgebung(env);
+    }
+}
 
 void TKatalogEditorHost::setEditActionsEnabled(bool add, bool edit, bool remove, bool refresh, bool apply,
                                                bool cancel)

@@ -5,12 +5,19 @@
 // whoever shows them (the main window sets the relays it has).
 
 #include <functional>
+#include <memory>
 
 #include "core/tableobjects/cataloghost.h"
+
+class TGridColWidthHandler;
 
 class TKatalogEditorHost : public TCatalogHost
 {
 public:
+    // Keeps the editor's column widths under the program's layout key while the host lives.
+    TKatalogEditorHost();
+    ~TKatalogEditorHost() override;
+
     void setEditActionsEnabled(bool add, bool edit, bool remove, bool refresh, bool apply,
                                bool cancel) override;
     void setReorganiseEnabled(bool on) override;
@@ -27,4 +34,7 @@ public:
     std::function<void(bool on)> OnReorganiseEnabled;
     std::function<void(TBasisObjekt &object)> OnFillSorting;
     std::function<void(db::Dataset *dataset)> OnRefreshLookupLists;
+
+private:
+    std::unique_ptr<TGridColWidthHandler> m_widths;
 };

@@ -30,7 +30,7 @@ using db::DatasetState;
 
 namespace {
 
-const char *kPython = "/usr/bin/python3";
+const char *kOpenpyxlPython = "/usr/bin/python3";
 
 class KatalogEditorTest : public tabletest::TableObjectTest
 {
@@ -119,6 +119,7 @@ protected:
     static void doubleClick(DataGrid *g, int row, int column)
     {
         g->setCurrentIndex(g->model()->index(row, column));
+        g->scrollTo(g->model()->index(row, column));
         const QPoint at = g->visualRect(g->model()->index(row, column)).center();
         QTest::mouseDClick(g->viewport(), Qt::LeftButton, Qt::NoModifier, at);
     }
@@ -132,10 +133,16 @@ protected:
 TEST_P(KatalogEditorTest, ColumnsFollowTheDefinitions)
 {
     auto obj = katalog();
+    TKatalogEditorUmgebung env = Tfrm_BasisListe_Bearbeiten::umgebung();
+    env.RowLines = [] { return false; };
+    env.ColLines = [] { return true; };
+    Tfrm_BasisListe_Bearbeiten::setUmgebung(env);
     Tfrm_BasisListe_Bearbeiten form;
     form.setListe(obj.get());
     form.Anzeigen();
     DataGrid *g = form.grdList;
+    EXPECT_FALSE(g->rowLines());
+    EXPECT_TRUE(g->colLines());
     EXPECT_EQ(form.windowTitle(), QStringLiteral("Testkatalog bearbeiten"));
     EXPECT_FALSE(form.btnAccept->isVisibleTo(&form));
     EXPECT_EQ(g->toolTip(), QStringLiteral("TBasisObjekt"));
@@ -189,6 +196,18 @@ TEST_P(KatalogEditorTest, ColumnsFollowTheDefinitions)
     EXPECT_FALSE(g->model()->flags(g->model()->index(0, col(g, "Faktor"))) & Qt::ItemIsEditable);
     EXPECT_TRUE(g->model()->flags(g->model()->index(0, col(g, "Bezeichnung"))) & Qt::ItemIsEditable);
     EXPECT_TRUE(g->isMemoColumn(col(g, "Bemerkung")));
+    // Cell colours: read-only columns and hidden rows stand out; selected cells keep theirs.
+    QStyleOptionViewItem plain;
+    g->OnGetCellParams(0, col(g, "Faktor"), plain);
+    EXPECT_EQ(plain.backgroundBrush.color(), g->palette().color(QPalette::Button));
+    EXPECT_EQ(plain.displayAlignment, Qt::AlignLeft | Qt::AlignVCenter);
+    QStyleOptionViewItem selected;
+    selected.state |= QStyle::State_Selected;
+    g->OnGetCellParams(0, col(g, "Faktor"), selected);
+    EXPECT_EQ(selected.backgroundBrush.style(), Qt::NoBrush);
+    QStyleOptionViewItem normal;
+    g->OnGetCellParams(0, col(g, "Bezeichnung"), normal);
+    EXPECT_EQ(normal.backgroundBrush.style(), Qt::NoBrush);
     // The required column without a grid column is still checked.
     ASSERT_TRUE(obj->Datenquelle()->append());
     obj->Datenquelle()->fieldByName(QStringLiteral("Bezeichnung"))->setValue(QStringLiteral("Neu"));
@@ -211,8 +230,9 @@ TEST_P(KatalogEditorTest, DoubleClickTogglesUnlessReadOnly)
         DataGrid *g = form.grdList;
         EXPECT_FALSE(g->isReadOnly());
         // A single click on a check box does nothing; a double click toggles and posts.
-        const QPoint at = g->visualRect(g->model()->index(0, col(g, "Aenderbar"))).center();
         g->setCurrentIndex(g->model()->index(0, col(g, "Aenderbar")));
+        g->scrollTo(g->model()->index(0, col(g, "Aenderbar")));
+        const QPoint at = g->visualRect(g->model()->index(0, col(g, "Aenderbar"))).center();
         QTest::mouseClick(g->viewport(), Qt::LeftButton, Qt::NoModifier, at);
         EXPECT_EQ(value(QStringLiteral("SELECT Aenderbar FROM K_Test WHERE ID=1")).toString(),
                   QStringLiteral("+"));
@@ -362,7 +382,8 @@ TEST_P(KatalogEditorTest, ComputedAndStoredWidths)
         DataGrid *g = form.grdList;
         const QFontMetrics titles(g->horizontalHeader()->font());
         const QFontMetrics cells(g->font());
-        EXPECT_EQ(g->columnWidth(col(g, "Sichtbar")), 50);
+        EXPECT_EQ(g->columnWidth(col(g, "Sichtbar")),
+                  std::max(50, qRound(1.2 * titles.horizontalAdvance(QStringLiteral("Sichtbar")))));
         EXPECT_EQ(g->columnWidth(col(g, "Bemerkung")), 300);
         const int bez = std::max({50, qRound(1.2 * titles.horizontalAdvance(QStringLiteral("Bezeichnung"))),
                                   qRound(1.1 * cells.horizontalAdvance(QStringLiteral("Cäsar")))});
@@ -380,7 +401,6 @@ TEST_P(KatalogEditorTest, ComputedAndStoredWidths)
     form.setListe(obj.get());
     form.Anzeigen();
     EXPECT_EQ(form.grdList->columnWidth(col(form.grdList, "Bezeichnung")), 211);
-    EXPECT_EQ(form.grdList->columnWidth(col(form.grdList, "Sichtbar")), 50);
     // A title click switches automatic widths on and off.
     QHeaderView *h = form.grdList->horizontalHeader();
     emit h->sectionClicked(0);
@@ -475,6 +495,14 @@ TEST_P(KatalogEditorTest, KeyObjectShowsItsLookupTextAndFrozenColumns)
     EXPECT_FALSE(g->model()->setData(g->model()->index(0, art), QStringLiteral("Z")));
     EXPECT_EQ(g->model()->index(0, art).data().toString(), QStringLiteral("Eltern"));
     obj.Datenquelle()->cancel();
+    // A lookup column is light yellow while rows may be added.
+    QStyleOptionViewItem option;
+    g->OnGetCellParams(0, art, option);
+    EXPECT_EQ(option.backgroundBrush.color(), QColor(255, 255, 187));
+    obj.setDarfAnzahlAEndern(false);
+    QStyleOptionViewItem fixed;
+    g->OnGetCellParams(0, art, fixed);
+    EXPECT_EQ(fixed.backgroundBrush.style(), Qt::NoBrush);
     // The first column stands still in a view of its own.
     ASSERT_NE(g->frozenView(), nullptr);
     EXPECT_TRUE(g->frozenView()->isVisible());
@@ -486,7 +514,7 @@ TEST_P(KatalogEditorTest, KeyObjectShowsItsLookupTextAndFrozenColumns)
 
 TEST_P(KatalogEditorTest, SpreadsheetExportReadBack)
 {
-    if (QProcess::execute(QString::fromLatin1(kPython),
+    if (QProcess::execute(QString::fromLatin1(kOpenpyxlPython),
                           {QStringLiteral("-c"), QStringLiteral("import openpyxl")}) != 0)
         GTEST_SKIP() << "python3-openpyxl (Debian) is not installed";
     QTemporaryDir dir;
@@ -514,7 +542,7 @@ print(ws['D2'].number_format)
 print(ws.max_row)
 )");
     QProcess p;
-    p.start(QString::fromLatin1(kPython), {QStringLiteral("-c"), script, file});
+    p.start(QString::fromLatin1(kOpenpyxlPython), {QStringLiteral("-c"), script, file});
     ASSERT_TRUE(p.waitForFinished(30000));
     const QStringList lines = QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\n'));
     ASSERT_GE(lines.size(), 4) << p.readAllStandardError().toStdString();
