@@ -170,7 +170,14 @@ public:
                   QObject *parent)
         : db::DatasetModel(dataset, parent), grid(grid), titles(titles)
     {
+        // While rows come and go the view moves its current row itself; that move must neither
+        // post nor move the data set, which is in the middle of its own insert or cancel.
+        connect(this, &QAbstractItemModel::rowsAboutToBeInserted, this, [this] { ++changing; });
+        connect(this, &QAbstractItemModel::rowsInserted, this, [this] { --changing; });
+        connect(this, &QAbstractItemModel::rowsAboutToBeRemoved, this, [this] { ++changing; });
+        connect(this, &QAbstractItemModel::rowsRemoved, this, [this] { --changing; });
     }
+    int changing = 0;
     QVariant data(const QModelIndex &index, int role) const override
     {
         if (role == Qt::DisplayRole && index.isValid() && grid->hasValueList(index.column())) {
@@ -181,6 +188,14 @@ public:
         }
         return db::DatasetModel::data(index, role);
     }
+    bool submit() override
+    {
+        // The view submits whenever its current row changes; when it only follows the data set
+        // (to a row just inserted, for example), nothing is to be posted.
+        return following || changing > 0 || db::DatasetModel::submit();
+    }
+    bool following = false;
+
     bool setData(const QModelIndex &index, const QVariant &value, int role) override
     {
         if (role == Qt::EditRole && index.isValid() && !grid->acceptsValue(index.column(), value))
@@ -299,8 +314,13 @@ void DataGrid::setDataset(db::Dataset *dataset)
         connect(FModel, &QAbstractItemModel::modelAboutToBeReset, this, &DataGrid::keepLayout);
         connect(FModel, &QAbstractItemModel::modelReset, this, &DataGrid::restoreLayout);
         connect(FModel, &db::DatasetModel::currentRowChanged, this, [this](int row) {
-            if (row >= 0 && (!currentIndex().isValid() || currentIndex().row() != row))
+            if (row >= 0 && (!currentIndex().isValid() || currentIndex().row() != row)) {
+                auto *model = static_cast<DataGridModel *>(FModel);
+                const bool was = model->following;
+                model->following = true;
                 setCurrentIndex(FModel->index(row, std::max(0, currentIndex().column())));
+                model->following = was;
+            }
         });
         connect(FModel, &QAbstractItemModel::modelReset, this, &DataGrid::rebuildFilterRow);
         connect(FModel, &QAbstractItemModel::columnsInserted, this, &DataGrid::rebuildFilterRow);
@@ -337,6 +357,8 @@ db::Field *DataGrid::selectedField() const
 void DataGrid::currentChanged(const QModelIndex &current, const QModelIndex &previous)
 {
     QTableView::currentChanged(current, previous);
+    if (FModel && static_cast<DataGridModel *>(FModel)->changing > 0)
+        return;
     if (FModel && current.isValid() && (!previous.isValid() || current.row() != previous.row()))
         FModel->setCurrentRow(current.row());
 }

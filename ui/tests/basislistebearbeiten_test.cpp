@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QVBoxLayout>
 
 #include <gtest/gtest.h>
 
@@ -551,6 +552,39 @@ print(ws.max_row)
     EXPECT_EQ(lines[1], QStringLiteral("Anton|Schüler|G|1.5||+|+"));
     EXPECT_EQ(lines[2], QStringLiteral("0.000"));
     EXPECT_EQ(lines[3], QStringLiteral("6"));
+}
+
+// The shared instance of the catalogue modes: its content goes into the main window and comes
+// back when the mode closes; the search marks the found column through the host.
+TEST_P(KatalogEditorTest, EmbeddedUseLendsItsContent)
+{
+    auto obj = katalog();
+    auto other = katalog({QStringLiteral("Bezeichnung;Alphabetisch")});
+    other->Name = QStringLiteral("Zweiter Katalog");
+    Tfrm_BasisListe_Bearbeiten *form = Tfrm_BasisListe_Bearbeiten::embedded();
+    EXPECT_EQ(Tfrm_BasisListe_Bearbeiten::embedded(), form);
+    QWidget mainWindow;
+    auto *place = new QVBoxLayout(&mainWindow);
+    for (TBasisObjekt *o : {obj.get(), other.get()}) {
+        form->setListe(o);
+        form->OnBeforeEdit();
+        form->Anzeigen();
+        place->addWidget(form->Content());
+        mainWindow.show();
+        EXPECT_EQ(form->Content()->parentWidget(), &mainWindow);
+        EXPECT_EQ(TBasisObjekt::ActiveCatalogObject(), o);
+        EXPECT_EQ(o->MainGrID, form->grdList);
+        EXPECT_EQ(form->grdList->contextMenuPolicy(),
+                  o == obj.get() ? Qt::CustomContextMenu : Qt::NoContextMenu);
+        ASSERT_TRUE(o->SucheText(QStringLiteral("ÄSAR")));
+        const QModelIndex found = form->grdList->currentIndex();
+        EXPECT_EQ(ui::columnFieldName(form->grdList, found.column()), QStringLiteral("Bezeichnung"));
+        EXPECT_EQ(found.data().toString(), QStringLiteral("Cäsar"));
+        EXPECT_TRUE(form->FormCloseQuery());
+        EXPECT_EQ(form->Content()->parentWidget(), form);
+        EXPECT_EQ(o->MainGrID, nullptr);
+    }
+    Tfrm_BasisListe_Bearbeiten::releaseEmbedded();
 }
 
 INSTANTIATE_TEST_SUITE_P(SQLite, KatalogEditorTest, testing::Values(dbtest::Backend::SQLite),
