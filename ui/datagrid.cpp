@@ -11,6 +11,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
+#include <QSizeGrip>
 #include <QStyledItemDelegate>
 #include <algorithm>
 #include <cmath>
@@ -151,12 +152,21 @@ protected:
     }
 
 private:
-    // The drop-down is as wide as its longest entry, at least as wide as the cell.
+    // The drop-down is as wide as its longest entry (at least as wide as the cell), and the
+    // user can pull it larger at its corner.
     static void fitPopup(QComboBox *combo)
     {
         combo->setSizeAdjustPolicy(QComboBox::AdjustToContents);
-        if (QAbstractItemView *view = combo->view())
-            view->setMinimumWidth(view->sizeHintForColumn(0) + 2 * view->frameWidth() + 24);
+        QAbstractItemView *view = combo->view();
+        if (!view)
+            return;
+        view->setMinimumWidth(view->sizeHintForColumn(0) + 2 * view->frameWidth() + 24);
+        QWidget *popup = view->parentWidget();
+        if (auto *box = popup ? qobject_cast<QBoxLayout *>(popup->layout()) : nullptr) {
+            auto *grip = new QSizeGrip(popup);
+            grip->setObjectName(QStringLiteral("dropDownGrip"));
+            box->addWidget(grip, 0, Qt::AlignRight | Qt::AlignBottom);
+        }
     }
 
     DataGrid *grid;

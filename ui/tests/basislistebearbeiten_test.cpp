@@ -6,6 +6,7 @@
 #include <QHeaderView>
 #include <QProcess>
 #include <QPushButton>
+#include <QSizeGrip>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QVBoxLayout>
@@ -165,6 +166,7 @@ TEST_P(KatalogEditorTest, ColumnsFollowTheDefinitions)
     auto *combo = qobject_cast<QComboBox *>(editor.get());
     ASSERT_NE(combo, nullptr);
     EXPECT_FALSE(combo->isEditable());
+    EXPECT_NE(combo->view()->parentWidget()->findChild<QSizeGrip *>(), nullptr);
     ASSERT_EQ(combo->count(), 2);
     EXPECT_EQ(combo->itemText(0), QStringLiteral("Schüler"));
     EXPECT_EQ(combo->itemText(1), QStringLiteral("Lehrkräfte"));
