@@ -13,7 +13,10 @@
 #include "core/util/singleinstance.h"
 #include "mainwindow/mainwindow.h"
 #include "mainwindow/serverclient.h"
+#include "signin/settings.h"
+#include "ui/basislistebearbeiten.h"
 #include "ui/gridhelpers.h"
+#include "ui/katalogeditorhost.h"
 #include "ui/msgdialog.h"
 
 namespace mainwindow {
@@ -86,6 +89,15 @@ int ProgrammStart(QApplication &app)
     }
 
     installServerClientFactory();
+    // The catalogue objects open their editor through this host; the editor reads the user's
+    // grid lines and spreadsheet start from the settings of the signed-in session.
+    TKatalogEditorHost catalogHost;
+    TKatalogEditorUmgebung umgebung = Tfrm_BasisListe_Bearbeiten::umgebung();
+    umgebung.RowLines = [] { return !TessilSettings || TessilSettings->FPrivateSettings.RowLines; };
+    umgebung.ColLines = [] { return !TessilSettings || TessilSettings->FPrivateSettings.ColLines; };
+    umgebung.AutoStartExcel = [] { return TessilSettings && TessilSettings->FAutoStartExcel; };
+    Tfrm_BasisListe_Bearbeiten::setUmgebung(umgebung);
+    SetCatalogHost(&catalogHost);
     int code = 0;
     {
         Tfrm_Hauptformular mainWindow;
@@ -96,6 +108,8 @@ int ProgrammStart(QApplication &app)
         mainWindow.close();
     }
     modules.destroyDataModules();
+    Tfrm_BasisListe_Bearbeiten::releaseEmbedded();
+    SetCatalogHost(nullptr);
     ui::removeDialogHandlers();
     return code;
 }

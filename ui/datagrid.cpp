@@ -11,8 +11,11 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
+#include <QSizeGrip>
 #include <QStyledItemDelegate>
+#include <algorithm>
 #include <cmath>
+#include <exception>
 
 #include "core/db/dataset.h"
 #include "core/db/datasetmodel.h"
@@ -21,6 +24,7 @@
 #include "ui/gridcolwidths.h"
 #include "ui/gridhelpers.h"
 #include "ui/modalhook.h"
+#include "ui/msgdialog.h"
 #include "ui/spreadsheet.h"
 #include "ui/xls4viewer.h"
 
@@ -52,11 +56,34 @@ public:
         style->drawPrimitive(QStyle::PE_IndicatorCheckBox, &box, painter, opt.widget);
     }
 
+    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        QSize size = QStyledItemDelegate::sizeHint(option, index);
+        if (grid->isMemoColumn(index.column())) {
+            // Memo rows grow with their text, up to a few lines.
+            const int line = option.fontMetrics.height();
+            size.setHeight(std::clamp(size.height(), line + 6, 6 * line + 6));
+        } else {
+            size.setHeight(std::min(size.height(), option.fontMetrics.height() + 6));
+        }
+        return size;
+    }
+
     QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option,
                           const QModelIndex &index) const override
     {
         if (grid->isCheckBoxColumn(index.column()))
             return nullptr; // toggled by click or space
+        if (grid->hasValueList(index.column())) {
+            // Only the listed values can be chosen.
+            auto *combo = new QComboBox(parent);
+            combo->setEditable(false);
+            combo->setProperty("valueList", true);
+            for (const auto &[stored, shown] : grid->valueList(index.column()))
+                combo->addItem(shown, stored);
+            fitPopup(combo);
+            return combo;
+        }
         const db::Field *f = grid->fieldForColumn(index.column());
         if (f && f->kind() == db::FieldKind::Lookup && f->lookupDataset()) {
             auto *combo = new QComboBox(parent);
@@ -68,6 +95,7 @@ public:
                 for (int r = 0; r < lookup->recordCount(); ++r)
                     combo->addItem(lookup->rowValue(r, textIndex).toString(), lookup->rowValue(r, keyIndex));
             }
+            fitPopup(combo);
             return combo;
         }
         return QStyledItemDelegate::createEditor(parent, option, index);
@@ -76,6 +104,11 @@ public:
     void setEditorData(QWidget *editor, const QModelIndex &index) const override
     {
         if (auto *combo = qobject_cast<QComboBox *>(editor)) {
+            if (combo->property("valueList").toBool()) {
+                const int i = combo->findData(index.data(Qt::EditRole).toString());
+                combo->setCurrentIndex(i >= 0 ? i : combo->findData(QString()));
+                return;
+            }
             combo->setCurrentIndex(std::max(0, combo->findText(index.data(Qt::DisplayRole).toString())));
             return;
         }
@@ -84,6 +117,11 @@ public:
 
     void setModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const override
     {
+        if (auto *combo = qobject_cast<QComboBox *>(editor); combo && combo->property("valueList").toBool()) {
+            if (combo->currentIndex() >= 0)
+                model->setData(index, combo->currentData(), Qt::EditRole);
+            return;
+        }
         if (auto *combo = qobject_cast<QComboBox *>(editor)) {
             // A lookup column writes its key field.
             db::Field *f = grid->fieldForColumn(index.column());
@@ -105,21 +143,74 @@ protected:
     void initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const override
     {
         QStyledItemDelegate::initStyleOption(option, index);
+        if (grid->isMemoColumn(index.column()))
+            option->features |= QStyleOptionViewItem::WrapText;
+        else
+            option->features &= ~QStyleOptionViewItem::WrapText;
         if (grid->OnGetCellParams)
             grid->OnGetCellParams(index.row(), index.column(), *option);
     }
 
 private:
+    // The drop-down is as wide as its longest entry (at least as wide as the cell), and the
+    // user can pull it larger at its corner.
+    static void fitPopup(QComboBox *combo)
+    {
+        combo->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+        QAbstractItemView *view = combo->view();
+        if (!view)
+            return;
+        view->setMinimumWidth(view->sizeHintForColumn(0) + 2 * view->frameWidth() + 24);
+        QWidget *popup = view->parentWidget();
+        if (auto *box = popup ? qobject_cast<QBoxLayout *>(popup->layout()) : nullptr) {
+            auto *grip = new QSizeGrip(popup);
+            grip->setObjectName(QStringLiteral("dropDownGrip"));
+            box->addWidget(grip, 0, Qt::AlignRight | Qt::AlignBottom);
+        }
+    }
+
     DataGrid *grid;
 };
 
-// The data set's model with the grid's own column titles.
+// The data set's model with the grid's own column titles and value lists.
 class DataGridModel : public db::DatasetModel
 {
 public:
-    DataGridModel(db::Dataset *dataset, const QHash<QString, QString> *titles, QObject *parent)
-        : db::DatasetModel(dataset, parent), titles(titles)
+    DataGridModel(db::Dataset *dataset, const DataGrid *grid, const QHash<QString, QString> *titles,
+                  QObject *parent)
+        : db::DatasetModel(dataset, parent), grid(grid), titles(titles)
     {
+        // While rows come and go the view moves its current row itself; that move must neither
+        // post nor move the data set, which is in the middle of its own insert or cancel.
+        connect(this, &QAbstractItemModel::rowsAboutToBeInserted, this, [this] { ++changing; });
+        connect(this, &QAbstractItemModel::rowsInserted, this, [this] { --changing; });
+        connect(this, &QAbstractItemModel::rowsAboutToBeRemoved, this, [this] { ++changing; });
+        connect(this, &QAbstractItemModel::rowsRemoved, this, [this] { --changing; });
+    }
+    int changing = 0;
+    QVariant data(const QModelIndex &index, int role) const override
+    {
+        if (role == Qt::DisplayRole && index.isValid() && grid->hasValueList(index.column())) {
+            const QString stored = db::DatasetModel::data(index, Qt::EditRole).toString();
+            for (const auto &[key, shown] : grid->valueList(index.column()))
+                if (key == stored)
+                    return shown;
+        }
+        return db::DatasetModel::data(index, role);
+    }
+    bool submit() override
+    {
+        // The view submits whenever its current row changes; when it only follows the data set
+        // (to a row just inserted, for example), nothing is to be posted.
+        return following || changing > 0 || db::DatasetModel::submit();
+    }
+    bool following = false;
+
+    bool setData(const QModelIndex &index, const QVariant &value, int role) override
+    {
+        if (role == Qt::EditRole && index.isValid() && !grid->acceptsValue(index.column(), value))
+            return false;
+        return db::DatasetModel::setData(index, value, role);
     }
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override
     {
@@ -134,6 +225,7 @@ public:
     }
 
 private:
+    const DataGrid *grid;
     const QHash<QString, QString> *titles;
 };
 
@@ -216,6 +308,7 @@ DataGrid::DataGrid(QWidget *parent) : QTableView(parent)
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setItemDelegate(new DataGridDelegate(this));
     setAlternatingRowColors(false);
+    setWordWrap(false);
 }
 
 DataGrid::~DataGrid() = default;
@@ -223,12 +316,21 @@ DataGrid::~DataGrid() = default;
 void DataGrid::setDataset(db::Dataset *dataset)
 {
     db::DatasetModel *old = FModel;
-    FModel = dataset ? new DataGridModel(dataset, &FTitles, this) : nullptr;
+    FModel = dataset ? new DataGridModel(dataset, this, &FTitles, this) : nullptr;
     setModel(FModel);
+    FKeptLayout.clear();
     if (FModel) {
+        // A re-read resets the model; the columns keep their widths, order and hiding.
+        connect(FModel, &QAbstractItemModel::modelAboutToBeReset, this, &DataGrid::keepLayout);
+        connect(FModel, &QAbstractItemModel::modelReset, this, &DataGrid::restoreLayout);
         connect(FModel, &db::DatasetModel::currentRowChanged, this, [this](int row) {
-            if (row >= 0 && (!currentIndex().isValid() || currentIndex().row() != row))
+            if (row >= 0 && (!currentIndex().isValid() || currentIndex().row() != row)) {
+                auto *model = static_cast<DataGridModel *>(FModel);
+                const bool was = model->following;
+                model->following = true;
                 setCurrentIndex(FModel->index(row, std::max(0, currentIndex().column())));
+                model->following = was;
+            }
         });
         connect(FModel, &QAbstractItemModel::modelReset, this, &DataGrid::rebuildFilterRow);
         connect(FModel, &QAbstractItemModel::columnsInserted, this, &DataGrid::rebuildFilterRow);
@@ -238,6 +340,8 @@ void DataGrid::setDataset(db::Dataset *dataset)
     }
     delete old;
     rebuildFilterRow();
+    updateFrozenView();
+    updateRowSizing();
 }
 
 db::Dataset *DataGrid::dataset() const
@@ -263,6 +367,8 @@ db::Field *DataGrid::selectedField() const
 void DataGrid::currentChanged(const QModelIndex &current, const QModelIndex &previous)
 {
     QTableView::currentChanged(current, previous);
+    if (FModel && static_cast<DataGridModel *>(FModel)->changing > 0)
+        return;
     if (FModel && current.isValid() && (!previous.isValid() || current.row() != previous.row()))
         FModel->setCurrentRow(current.row());
 }
@@ -348,8 +454,8 @@ void DataGrid::mouseReleaseEvent(QMouseEvent *event)
 {
     const QModelIndex idx = indexAt(event->position().toPoint());
     QTableView::mouseReleaseEvent(event);
-    if (event->button() == Qt::LeftButton && idx.isValid() && isCheckBoxColumn(idx.column()) &&
-        idx == currentIndex())
+    if (FToggleOnClick && event->button() == Qt::LeftButton && idx.isValid() &&
+        isCheckBoxColumn(idx.column()) && idx == currentIndex())
         ui::ToggleCheckboxCell(this);
 }
 
@@ -361,7 +467,70 @@ void DataGrid::keyPressEvent(QKeyEvent *event)
         event->accept();
         return;
     }
+    if (state() != QAbstractItemView::EditingState && editKey(event)) {
+        event->accept();
+        return;
+    }
     QTableView::keyPressEvent(event);
+}
+
+// Insert adds a row before the current one, Down on the last row appends one, Ctrl+Delete
+// deletes the current row after asking, Escape drops the pending edit.
+bool DataGrid::editKey(QKeyEvent *event)
+{
+    db::Dataset *ds = dataset();
+    if (!ds || !ds->isActive())
+        return false;
+    const bool editing = ds->state() == db::DatasetState::Edit || ds->state() == db::DatasetState::Insert;
+    try {
+        switch (event->key()) {
+        case Qt::Key_Insert:
+            if (FReadOnly || !(FAllowedOperations & AllowInsert) || event->modifiers() != Qt::NoModifier)
+                return false;
+            ds->insert();
+            return true;
+        case Qt::Key_Down:
+            if (FReadOnly || !(FAllowedOperations & AllowAppend) || event->modifiers() != Qt::NoModifier ||
+                editing || (!ds->isEmpty() && ds->currentRow() < ds->recordCount() - 1))
+                return false;
+            ds->append();
+            return true;
+        case Qt::Key_Delete:
+            if (FReadOnly || !(FAllowedOperations & AllowDelete) ||
+                !(event->modifiers() & Qt::ControlModifier) || ds->isEmpty())
+                return false;
+            if (ui::MessageDialog(QStringLiteral("Datensatz löschen?"), ui::mtConfirmation, ui::mbOKCancel) ==
+                ui::mrOk)
+                ds->remove();
+            return true;
+        case Qt::Key_Escape:
+            if (!editing)
+                return false;
+            ds->cancel();
+            return true;
+        default:
+            return false;
+        }
+    } catch (const std::exception &) {
+        // The data set's handlers end an action by throwing; a key press swallows it.
+        return true;
+    }
+}
+
+void DataGrid::commitPendingEditor()
+{
+    if (state() != QAbstractItemView::EditingState)
+        return;
+    if (QWidget *editor = indexWidget(currentIndex())) {
+        commitData(editor);
+        closeEditor(editor, QAbstractItemDelegate::NoHint);
+    }
+}
+
+void DataGrid::resizeEvent(QResizeEvent *event)
+{
+    QTableView::resizeEvent(event);
+    placeFrozenView();
 }
 
 QString DataGrid::formName() const
@@ -500,7 +669,211 @@ void DataGrid::updateGeometries()
     FLayingOut = true;
     QTableView::updateGeometries();
     layoutPanels();
+    placeFrozenView();
     FLayingOut = false;
+}
+
+// ---------------------------------------------------------------- value lists, memo columns
+
+void DataGrid::setValueList(const QString &fieldName, const ValueList &values)
+{
+    FValueLists.insert(fieldName.toLower(), values);
+    viewport()->update();
+}
+
+void DataGrid::clearValueList(const QString &fieldName)
+{
+    FValueLists.remove(fieldName.toLower());
+    viewport()->update();
+}
+
+bool DataGrid::hasValueList(int column) const
+{
+    return !FValueLists.isEmpty() && FValueLists.contains(ui::columnFieldName(this, column).toLower());
+}
+
+DataGrid::ValueList DataGrid::valueList(int column) const
+{
+    return FValueLists.value(ui::columnFieldName(this, column).toLower());
+}
+
+bool DataGrid::acceptsValue(int column, const QVariant &value) const
+{
+    if (!hasValueList(column))
+        return true;
+    const QString text = value.isNull() ? QString() : value.toString();
+    for (const auto &entry : FValueLists.value(ui::columnFieldName(this, column).toLower()))
+        if (entry.first == text)
+            return true;
+    return false;
+}
+
+void DataGrid::setMemoColumn(const QString &fieldName, bool on)
+{
+    if (on)
+        FMemoColumns.insert(fieldName.toLower());
+    else
+        FMemoColumns.remove(fieldName.toLower());
+    updateRowSizing();
+}
+
+bool DataGrid::isMemoColumn(int column) const
+{
+    return !FMemoColumns.isEmpty() && FMemoColumns.contains(ui::columnFieldName(this, column).toLower());
+}
+
+void DataGrid::updateRowSizing()
+{
+    bool memo = false;
+    for (int c = 0; model() && c < model()->columnCount() && !memo; ++c)
+        memo = !isColumnHidden(c) && isMemoColumn(c);
+    verticalHeader()->setSectionResizeMode(memo ? QHeaderView::ResizeToContents : QHeaderView::Fixed);
+}
+
+// ---------------------------------------------------------------- column layout over re-reads
+
+void DataGrid::keepLayout()
+{
+    FKeptLayout.clear();
+    QHeaderView *h = horizontalHeader();
+    for (int c = 0; model() && c < h->count(); ++c) {
+        const QString name = ui::columnFieldName(this, c).toLower();
+        if (!name.isEmpty() && !FKeptLayout.contains(name))
+            FKeptLayout.insert(name, {h->sectionSize(c), h->isSectionHidden(c), h->visualIndex(c)});
+    }
+}
+
+void DataGrid::restoreLayout()
+{
+    if (!FKeptLayout.isEmpty() && model()) {
+        QHeaderView *h = horizontalHeader();
+        QList<QPair<int, int>> order; // (kept visual position, column)
+        for (int c = 0; c < h->count(); ++c) {
+            const auto it = FKeptLayout.constFind(ui::columnFieldName(this, c).toLower());
+            if (it == FKeptLayout.constEnd())
+                continue;
+            h->resizeSection(c, it->width);
+            h->setSectionHidden(c, it->hidden);
+            order.append({it->visual, c});
+        }
+        std::sort(order.begin(), order.end());
+        for (int i = 0; i < order.size(); ++i)
+            h->moveSection(h->visualIndex(order[i].second), i);
+    }
+    updateFrozenView();
+    updateRowSizing();
+}
+
+// ---------------------------------------------------------------- frozen columns
+
+void DataGrid::setFrozenColumns(int count)
+{
+    FFrozenCount = std::max(0, count);
+    if (FFrozenCount == 0) {
+        delete FFrozenView;
+        FFrozenView = nullptr;
+        return;
+    }
+    if (!FFrozenView) {
+        // A second view over the same model and selection lies on the first columns.
+        FFrozenView = new QTableView(this);
+        FFrozenView->setObjectName(QStringLiteral("frozenColumns"));
+        FFrozenView->setFocusPolicy(Qt::NoFocus);
+        FFrozenView->verticalHeader()->hide();
+        FFrozenView->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+        FFrozenView->horizontalHeader()->setHighlightSections(false);
+        FFrozenView->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        FFrozenView->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        FFrozenView->setVerticalScrollMode(verticalScrollMode());
+        FFrozenView->setFrameStyle(QFrame::NoFrame);
+        FFrozenView->setWordWrap(false);
+        FFrozenView->setItemDelegate(itemDelegate());
+        FFrozenView->setSelectionBehavior(selectionBehavior());
+        FFrozenView->setStyleSheet(QStringLiteral("QTableView { border-right: 1px solid palette(dark); }"));
+        connect(horizontalHeader(), &QHeaderView::sectionResized, this, [this](int column, int, int size) {
+            if (FFrozenView) {
+                FFrozenView->setColumnWidth(column, size);
+                placeFrozenView();
+            }
+        });
+        connect(verticalHeader(), &QHeaderView::sectionResized, this, [this](int row, int, int size) {
+            if (FFrozenView)
+                FFrozenView->setRowHeight(row, size);
+        });
+        connect(FFrozenView->verticalScrollBar(), &QAbstractSlider::valueChanged, verticalScrollBar(),
+                &QAbstractSlider::setValue);
+        connect(verticalScrollBar(), &QAbstractSlider::valueChanged, FFrozenView->verticalScrollBar(),
+                &QAbstractSlider::setValue);
+        connect(FFrozenView, &QAbstractItemView::clicked, this, &QAbstractItemView::clicked);
+        connect(FFrozenView, &QAbstractItemView::doubleClicked, this, &QAbstractItemView::doubleClicked);
+    }
+    updateFrozenView();
+}
+
+void DataGrid::updateFrozenView()
+{
+    if (!FFrozenView)
+        return;
+    if (FFrozenView->model() != model()) {
+        FFrozenView->setModel(model());
+        FFrozenView->setSelectionModel(selectionModel());
+    }
+    QHeaderView *h = horizontalHeader();
+    QHeaderView *fh = FFrozenView->horizontalHeader();
+    const int columns = model() ? model()->columnCount() : 0;
+    fh->setFont(h->font());
+    FFrozenView->setEditTriggers(editTriggers());
+    for (int v = 0; v < columns; ++v) {
+        const int c = h->logicalIndex(v);
+        fh->moveSection(fh->visualIndex(c), v);
+        FFrozenView->setColumnHidden(c, v >= FFrozenCount || h->isSectionHidden(c));
+        FFrozenView->setColumnWidth(c, h->sectionSize(c));
+    }
+    for (int r = 0; model() && r < model()->rowCount(); ++r)
+        FFrozenView->setRowHeight(r, rowHeight(r));
+    FFrozenView->setVisible(columns > FFrozenCount);
+    placeFrozenView();
+}
+
+void DataGrid::placeFrozenView()
+{
+    if (!FFrozenView || !FFrozenView->isVisibleTo(this))
+        return;
+    QHeaderView *h = horizontalHeader();
+    int width = 0;
+    for (int v = 0; v < FFrozenCount && v < h->count(); ++v)
+        if (!h->isSectionHidden(h->logicalIndex(v)))
+            width += h->sectionSize(h->logicalIndex(v));
+    const QRect vg = viewport()->geometry();
+    FFrozenView->horizontalHeader()->setFixedHeight(h->height());
+    FFrozenView->setGeometry(vg.left(), h->geometry().top(), width, vg.bottom() - h->geometry().top() + 1);
+    FFrozenView->verticalScrollBar()->setValue(verticalScrollBar()->value());
+    FFrozenView->raise();
+}
+
+QModelIndex DataGrid::moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers)
+{
+    const QModelIndex current = QTableView::moveCursor(cursorAction, modifiers);
+    // A column scrolled under the frozen ones comes back into view.
+    if (FFrozenView && current.isValid() && cursorAction == MoveLeft &&
+        horizontalHeader()->visualIndex(current.column()) >= FFrozenCount) {
+        const int frozenWidth = FFrozenView->width();
+        const int x = visualRect(current).topLeft().x();
+        if (x < frozenWidth)
+            horizontalScrollBar()->setValue(horizontalScrollBar()->value() + x - frozenWidth);
+    }
+    return current;
+}
+
+void DataGrid::scrollTo(const QModelIndex &index, ScrollHint hint)
+{
+    // Frozen columns never scroll sideways.
+    if (FFrozenView && index.isValid() && horizontalHeader()->visualIndex(index.column()) < FFrozenCount) {
+        QTableView::scrollTo(index.sibling(index.row(), horizontalHeader()->logicalIndex(FFrozenCount)),
+                             hint);
+        return;
+    }
+    QTableView::scrollTo(index, hint);
 }
 
 void DataGrid::layoutPanels()
@@ -604,15 +977,17 @@ void fillWorkbookFromDataGrid(SpreadsheetWorkbook &wb, DataGrid *grid, const QSt
     {
         db::Field *field;
         bool lookupText;
+        int column;
     };
     QList<Column> columns;
-    for (int c = 0; c < grid->model()->columnCount(); ++c) {
+    for (int v = 0; v < grid->model()->columnCount(); ++v) {
+        const int c = grid->horizontalHeader()->logicalIndex(v);
         if (!includeHidden && grid->isColumnHidden(c))
             continue;
         db::Field *f = grid->fieldForColumn(c);
         wb.writeText(0, 0, int(columns.size()), grid->model()->headerData(c, Qt::Horizontal).toString(),
                      true);
-        columns << Column{f, grid->isLookupColumn(c)};
+        columns << Column{f, grid->isLookupColumn(c), c};
     }
     QList<int> rows;
     if (grid->selectionMode() == QAbstractItemView::MultiSelection && grid->selectionModel())
@@ -634,6 +1009,14 @@ void fillWorkbookFromDataGrid(SpreadsheetWorkbook &wb, DataGrid *grid, const QSt
                 continue;
             const QVariant v = ds->rowValue(r, f->index());
             const bool isNull = !v.isValid() || v.isNull();
+            if (grid->hasValueList(columns.at(i).column)) {
+                // The shown text of the list, as in the grid.
+                const QString stored = isNull ? QString() : v.toString();
+                for (const auto &[key, shown] : grid->valueList(columns.at(i).column))
+                    if (key == stored && !shown.isEmpty())
+                        wb.writeText(0, out, i, shown);
+                continue;
+            }
             if (columns.at(i).lookupText || f->kind() == db::FieldKind::Lookup) {
                 if (!isNull)
                     wb.writeText(0, out, i, f->displayText(v));
@@ -678,9 +1061,9 @@ void fillWorkbookFromDataGrid(SpreadsheetWorkbook &wb, DataGrid *grid, const QSt
     }
 }
 
-void ExportDataGridToExcelViewer(DataGrid *grid, const QString &numberFormat, const QString &defaultFileName,
-                                 bool useDefaultFileName, bool roundNumbers, bool /*unused*/,
-                                 bool includeHidden)
+QString ExportDataGridToExcelViewer(DataGrid *grid, const QString &numberFormat,
+                                    const QString &defaultFileName, bool useDefaultFileName,
+                                    bool roundNumbers, bool /*unused*/, bool includeHidden)
 {
     db::Dataset *ds = grid ? grid->dataset() : nullptr;
     TFrm_XLS4Viewer viewer;
@@ -706,6 +1089,7 @@ void ExportDataGridToExcelViewer(DataGrid *grid, const QString &numberFormat, co
     execModal(&viewer);
     if (grid && grid->selectionModel())
         grid->clearSelection();
+    return viewer.FSavedFile;
 }
 
 } // namespace ui

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QHash>
+#include <QList>
+#include <QPair>
 #include <QSet>
 #include <QStringList>
 #include <QTableView>
@@ -56,6 +58,33 @@ public:
     void setLookupColumn(const QString &fieldName, bool on = true);
     bool isLookupColumn(int column) const;
 
+    // Value lists: the column stores the first text of each pair, shows the second and edits with
+    // a drop-down of the shown texts; any value outside the list is refused.
+    using ValueList = QList<QPair<QString, QString>>;
+    void setValueList(const QString &fieldName, const ValueList &values);
+    void clearValueList(const QString &fieldName);
+    bool hasValueList(int column) const;
+    ValueList valueList(int column) const;
+    bool acceptsValue(int column, const QVariant &value) const;
+
+    // Memo columns: their text is drawn wrapped and the rows grow to show it.
+    void setMemoColumn(const QString &fieldName, bool on = true);
+    bool isMemoColumn(int column) const;
+    // Frozen columns never scroll sideways.
+    void scrollTo(const QModelIndex &index, ScrollHint hint = EnsureVisible) override;
+    // Hands the text of an open cell editor to the data set and closes the editor.
+    void commitPendingEditor();
+    // Rows grow with their text while a memo column is shown, else they have one height.
+    void updateRowSizing();
+
+    // The first columns stay in place when the grid scrolls sideways (0: none).
+    void setFrozenColumns(int count);
+    int frozenColumns() const { return FFrozenCount; }
+    QTableView *frozenView() const { return FFrozenView; }
+
+    // A single click on a check box toggles it; a window with its own double-click handler turns it off.
+    void setToggleOnClick(bool on) { FToggleOnClick = on; }
+
     void setGridLines(bool colLines, bool rowLines);
     bool colLines() const { return FColLines; }
     bool rowLines() const { return FRowLines; }
@@ -93,12 +122,19 @@ protected:
     void mouseReleaseEvent(QMouseEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void currentChanged(const QModelIndex &current, const QModelIndex &previous) override;
+    void resizeEvent(QResizeEvent *event) override;
+    QModelIndex moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers) override;
 
 private:
     void rebuildFilterRow();
     void layoutPanels();
     void applyFilterRow();
     QString formName() const;
+    void updateFrozenView();
+    void placeFrozenView();
+    bool editKey(QKeyEvent *event);
+    void keepLayout();
+    void restoreLayout();
 
     int FAllowedOperations = AllowInsert | AllowUpdate | AllowDelete | AllowAppend;
     bool FColLines = true;
@@ -110,6 +146,18 @@ private:
     QHash<QString, QStringList> FCheckBoxColumns; // lower-case field name -> key list
     QSet<QString> FLookupColumns;                 // lower-case field names
     QHash<QString, QString> FTitles;              // lower-case field name -> title
+    QHash<QString, ValueList> FValueLists;        // lower-case field name -> (stored, shown)
+    QSet<QString> FMemoColumns;                   // lower-case field names
+    int FFrozenCount = 0;
+    QTableView *FFrozenView = nullptr;
+    bool FToggleOnClick = true;
+    struct ColumnLayout
+    {
+        int width;
+        bool hidden;
+        int visual;
+    };
+    QHash<QString, ColumnLayout> FKeptLayout; // over a re-read, by lower-case field name
     db::DatasetModel *FModel = nullptr;
     QList<QLineEdit *> FFilterEdits;
     QWidget *FSearchWidget = nullptr;
@@ -131,10 +179,11 @@ void SetEmptyStrToNullOnQueries(QObject *dataModule);
 void fillWorkbookFromDataGrid(SpreadsheetWorkbook &wb, DataGrid *grid, const QString &numberFormat,
                               bool roundNumbers, bool includeHidden);
 // Exports the grid's rows (its selected rows when there are any) through the preview; the data
-// set's controls are off meanwhile and it stands on its first record afterwards.
-void ExportDataGridToExcelViewer(DataGrid *grid, const QString &numberFormat, const QString &defaultFileName,
-                                 bool useDefaultFileName, bool roundNumbers, bool unused = false,
-                                 bool includeHidden = true);
+// set's controls are off meanwhile and it stands on its first record afterwards. Returns the file
+// the preview saved ("" when none).
+QString ExportDataGridToExcelViewer(DataGrid *grid, const QString &numberFormat,
+                                    const QString &defaultFileName, bool useDefaultFileName,
+                                    bool roundNumbers, bool unused = false, bool includeHidden = true);
 // The same for the free SQL window's query grid; its marked rows are cleared afterwards.
 inline void ExportQueryToExcelViewer(DataGrid *grid, const QString &numberFormat,
                                      const QString &defaultFileName, bool useDefaultFileName,

@@ -183,6 +183,8 @@ void TFrm_XLS4Viewer::btnOKClick()
             csv ? Fxls->saveCsv(name, std::max(0, SelectedSheet()), &error) : Fxls->saveXlsx(name, &error);
         if (!ok)
             ui::ErrorMessageBox(error);
+        else
+            FSavedFile = name;
     }
     done(1);
 }

@@ -24,6 +24,7 @@ public:
     QPushButton *btnCancel;
 
     QString FFilename;
+    QString FSavedFile; // the file the last save wrote ("" when none)
     QChar FMode;
     bool FUse2007 = true;
 

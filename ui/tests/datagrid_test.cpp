@@ -3,6 +3,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -16,6 +17,7 @@
 #include "ui/gridcolwidths.h"
 #include "ui/gridhelpers.h"
 #include "ui/modalhook.h"
+#include "ui/msgdialog.h"
 #include "ui/spreadsheet.h"
 #include "ui/stringgrid.h"
 #include "ui/xls4viewer.h"
@@ -244,6 +246,119 @@ TEST(DataGrid, ExportUsesTypedValuesAndLeavesTheDatasetOnTheFirstRecord)
     ASSERT_EQ(shown.size(), 5);
     EXPECT_EQ(shown.at(0), QStringLiteral("Name|Aktiv|Klasse|Punkte"));
     EXPECT_EQ(shown.at(1), QStringLiteral("Müller|+|5a|12"));
+}
+
+TEST(DataGrid, KeysInsertAppendDeleteAndCancelRows)
+{
+    Fixture f;
+    db::MemTable liste;
+    liste.addField(QStringLiteral("ID"), FieldType::Integer);
+    liste.addField(QStringLiteral("Name"), FieldType::String, 40);
+    liste.loadRows({{1, QStringLiteral("A")},
+                    {2, QStringLiteral("B")},
+                    {3, QStringLiteral("C")},
+                    {4, QStringLiteral("D")}});
+    f.grid->setDataset(&liste);
+    auto &schueler = liste;
+    f.window.show();
+    QString asked;
+    int answer = mrCancel;
+    setModalAnswerer([&](const ModalRequest &r) -> QVariant {
+        asked = r.text.isEmpty() ? r.caption : r.text;
+        return answer;
+    });
+    f.grid->setFocus();
+    schueler.last();
+    QTest::keyClick(f.grid, Qt::Key_Down);
+    EXPECT_EQ(schueler.state(), db::DatasetState::Insert);
+    EXPECT_EQ(schueler.recordCount(), 5);
+    QTest::keyClick(f.grid, Qt::Key_Escape);
+    EXPECT_EQ(schueler.state(), db::DatasetState::Browse);
+    EXPECT_EQ(schueler.recordCount(), 4);
+    schueler.first();
+    QTest::keyClick(f.grid, Qt::Key_Insert);
+    EXPECT_EQ(schueler.state(), db::DatasetState::Insert);
+    EXPECT_EQ(schueler.recNo(), 1);
+    QTest::keyClick(f.grid, Qt::Key_Escape);
+    // Deleting asks first; cancelled, nothing goes.
+    QTest::keyClick(f.grid, Qt::Key_Delete, Qt::ControlModifier);
+    EXPECT_EQ(schueler.recordCount(), 4);
+    answer = mrOk;
+    QTest::keyClick(f.grid, Qt::Key_Delete, Qt::ControlModifier);
+    EXPECT_EQ(schueler.recordCount(), 3);
+    // Without the right to add, Insert does nothing; a read-only grid takes no keys at all.
+    f.grid->setAllowedOperations(DataGrid::AllowUpdate);
+    QTest::keyClick(f.grid, Qt::Key_Insert);
+    EXPECT_EQ(schueler.state(), db::DatasetState::Browse);
+    f.grid->setAllowedOperations(DataGrid::AllowInsert | DataGrid::AllowDelete);
+    f.grid->setReadOnly(true);
+    QTest::keyClick(f.grid, Qt::Key_Insert);
+    QTest::keyClick(f.grid, Qt::Key_Delete, Qt::ControlModifier);
+    EXPECT_EQ(schueler.state(), db::DatasetState::Browse);
+    EXPECT_EQ(schueler.recordCount(), 3);
+    setModalAnswerer({});
+    // A new row with lookup fields stays new until it is typed into or dropped.
+    f.grid->setDataset(&f.schueler);
+    f.grid->setReadOnly(false);
+    f.grid->setAllowedOperations(DataGrid::AllowAppend);
+    f.schueler.last();
+    QTest::keyClick(f.grid, Qt::Key_Down);
+    EXPECT_EQ(f.schueler.state(), db::DatasetState::Insert);
+    EXPECT_EQ(f.schueler.recordCount(), 5);
+    QTest::keyClick(f.grid, Qt::Key_Escape);
+    EXPECT_EQ(f.schueler.recordCount(), 4);
+}
+
+TEST(DataGrid, MemoRowsGrowAndTheLayoutSurvivesAReread)
+{
+    Fixture f;
+    f.window.show();
+    const int oneLine = f.grid->rowHeight(0);
+    f.schueler.first();
+    ASSERT_TRUE(f.schueler.edit());
+    f.schueler.fieldByName(QStringLiteral("Name"))->setValue(QStringLiteral("Zeile 1\nZeile 2\nZeile 3"));
+    ASSERT_TRUE(f.schueler.post());
+    f.grid->setMemoColumn(QStringLiteral("Name"));
+    EXPECT_TRUE(f.grid->isMemoColumn(f.col("Name")));
+    f.grid->resizeRowsToContents();
+    EXPECT_GT(f.grid->rowHeight(0), 2 * oneLine);
+    EXPECT_LT(f.grid->rowHeight(1), 2 * oneLine);
+    f.grid->setMemoColumn(QStringLiteral("Name"), false);
+    EXPECT_EQ(f.grid->verticalHeader()->sectionResizeMode(0), QHeaderView::Fixed);
+
+    // Widths, hiding and order of the columns stay when the data set is read again.
+    QHeaderView *h = f.grid->horizontalHeader();
+    f.grid->setColumnWidth(f.col("Name"), 123);
+    f.grid->setColumnHidden(f.col("Punkte"), true);
+    h->moveSection(h->visualIndex(f.col("Klasse")), 0);
+    f.schueler.close();
+    ASSERT_TRUE(f.schueler.open());
+    EXPECT_EQ(f.grid->columnWidth(f.col("Name")), 123);
+    EXPECT_TRUE(f.grid->isColumnHidden(f.col("Punkte")));
+    EXPECT_EQ(h->logicalIndex(0), f.col("Klasse"));
+}
+
+TEST(DataGrid, FrozenColumnsStayWhenScrollingSideways)
+{
+    Fixture f;
+    f.grid->resize(200, 200);
+    for (int c = 0; c < f.grid->model()->columnCount(); ++c)
+        f.grid->setColumnWidth(c, 120);
+    f.grid->setFrozenColumns(1);
+    f.window.show();
+    QTableView *frozen = f.grid->frozenView();
+    ASSERT_NE(frozen, nullptr);
+    EXPECT_TRUE(frozen->isVisible());
+    EXPECT_EQ(frozen->width(), 120);
+    EXPECT_EQ(frozen->model(), f.grid->model());
+    EXPECT_EQ(frozen->selectionModel(), f.grid->selectionModel());
+    for (int c = 0; c < f.grid->model()->columnCount(); ++c)
+        EXPECT_EQ(frozen->isColumnHidden(c), c != 0) << c;
+    f.grid->setCurrentIndex(f.grid->model()->index(0, f.grid->model()->columnCount() - 1));
+    EXPECT_GT(f.grid->horizontalScrollBar()->value(), 0);
+    EXPECT_EQ(frozen->geometry().left(), f.grid->viewport()->geometry().left());
+    f.grid->setFrozenColumns(0);
+    EXPECT_EQ(f.grid->frozenView(), nullptr);
 }
 
 TEST(DataGrid, EmptyTextsAsNullOnAllDatasetsOfAModule)
