@@ -87,7 +87,7 @@ bool createDemo(ServerConfig &config, const QString &schema, const DemoOptions &
             return false;
         }
     }
-    // One database user per demo schema: an existing user keeps its password on MariaDB.
+    // One database user per demo schema.
     const QString dbUser = schema;
     const QString dbPassword = randomSecret();
     const SchemaKind kind = config.mariadb.isSet() ? SchemaKind::MariaDB : SchemaKind::SQLite;
@@ -95,17 +95,19 @@ bool createDemo(ServerConfig &config, const QString &schema, const DemoOptions &
     say(QStringLiteral("Die Demo-Schule (%1) wird angelegt (%2 Schülerinnen und Schüler) ...")
             .arg(QString::fromUtf8(demo::schoolProfile(options.schoolForm).bez))
             .arg(options.students));
-    if (!databases.create(schema, kind, dbUser, dbPassword, &error)) {
+    SchemaEntry entry;
+    if (!databases.create(schema, kind, dbUser, dbPassword, &error, &entry)) {
         complain(error);
         return false;
     }
-    const SchemaEntry entry{schema, kind, dbUser, hashPassword(dbPassword), demoSchulNr(options)};
+    entry.schulNr = demoSchulNr(options);
     const QList<DemoAccount> accounts = demoAccounts();
     db::Connection c;
     if (!databases.open(entry, c, &error) || !writeDemoSchool(c, options, accounts, &error)) {
         complain(error);
         c.close();
         databases.drop(entry);
+        registry.remove(entry.name);
         return false;
     }
     c.close();

@@ -3,11 +3,13 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QSet>
 #include <QUuid>
 #include <cstdio>
 
 #include "core/db/connection.h"
+#include "server/password.h"
 #include "server/privatefiles.h"
 #include "server/schema/ddlgenerator.h"
 #include "server/schema/schemadescription.h"
@@ -37,6 +39,20 @@ QString nativePasswordHash(const QString &password)
     const QByteArray once = QCryptographicHash::hash(password.toUtf8(), QCryptographicHash::Sha1);
     const QByteArray twice = QCryptographicHash::hash(once, QCryptographicHash::Sha1);
     return QStringLiteral("*") + QString::fromLatin1(twice.toHex().toUpper());
+}
+
+// Account names go into CREATE USER, GRANT and DROP USER, which take no bound values: user
+// names pass isValidSchemaName, hosts this list of plain names, addresses and the wildcard.
+bool isValidAccountHost(const QString &host)
+{
+    static const QRegularExpression re(
+        QRegularExpression::anchoredPattern(QStringLiteral("[A-Za-z0-9.%_:-]{1,255}")));
+    return re.match(host).hasMatch();
+}
+
+QString accountName(const QString &user, const QString &host)
+{
+    return QStringLiteral("'%1'@'%2'").arg(user, host);
 }
 
 } // namespace
@@ -130,10 +146,15 @@ bool SchoolDatabases::createSchemaObjects(db::Connection &connection, SqlDialect
 }
 
 bool SchoolDatabases::create(const QString &name, SchemaKind kind, const QString &dbUser,
-                             const QString &dbPassword, QString *error)
+                             const QString &dbPassword, QString *error, SchemaEntry *madeOut)
 {
     if (!isValidSchemaName(name))
         return setError(error, QStringLiteral("Ungültiger Schemaname."));
+    SchemaEntry made;
+    made.name = name;
+    made.kind = kind;
+    made.user = dbUser;
+    made.passwordHash = hashPassword(dbPassword);
     if (kind == SchemaKind::SQLite) {
         // Built aside and renamed into place: a failed creation leaves no half-made file.
         const QString tmp = temporaryFile(QStringLiteral("create"));
@@ -158,42 +179,107 @@ bool SchoolDatabases::create(const QString &name, SchemaKind kind, const QString
             QFile::remove(tmp);
             return setError(error, QStringLiteral("Die Datei %1 kann nicht angelegt werden.").arg(target));
         }
+        if (madeOut)
+            *madeOut = made;
         return true;
     }
 
+    if (!clearInterruptedCreations(name, error))
+        return false;
     db::Connection server;
     if (!openServer(server, error))
         return false;
-    const QString schema = quoteIdentifier(name, SqlDialect::MariaDB);
-    if (!server.execute(QStringLiteral("DROP DATABASE IF EXISTS %1").arg(schema)) ||
-        !server.execute(QStringLiteral("CREATE DATABASE %1 CHARACTER SET utf8mb4 COLLATE utf8mb4_general_ci")
-                            .arg(schema)))
-        return setError(error, server.lastErrorText());
+    made.accountHosts.clear();
     if (!dbUser.isEmpty()) {
         if (!isValidSchemaName(dbUser))
             return setError(error, QStringLiteral("Ungültiger Benutzername."));
-        // Names passed the allow-list; the password travels only as its native hash.
-        const QString hash = nativePasswordHash(dbPassword);
-        for (const QString &host : {QStringLiteral("%"), QStringLiteral("localhost")}) {
-            const QString account = QStringLiteral("'%1'@'%2'").arg(dbUser, host);
-            if (!server.execute(QStringLiteral("CREATE USER IF NOT EXISTS %1 IDENTIFIED BY PASSWORD '%2'")
-                                    .arg(account, hash)) ||
-                !server.execute(QStringLiteral("GRANT ALL PRIVILEGES ON %1.* TO %2").arg(schema, account)))
-                return setError(error, server.lastErrorText());
+        // An account the server did not make for this schema keeps its password and rights elsewhere:
+        // handing it the schema would give its old holder access.
+        QString why;
+        const int exists = accountExists(dbUser, &why);
+        if (exists != 0)
+            return setError(error, exists < 0 ? why : accountTakenMessage(dbUser));
+        for (const QString &host : m_mariadb.accountHosts) {
+            if (!isValidAccountHost(host))
+                return setError(error, QStringLiteral("Ungültiger Host für Datenbankkonten: %1").arg(host));
+            if (!made.accountHosts.contains(host, Qt::CaseInsensitive))
+                made.accountHosts << host;
         }
+    }
+    // Recorded before anything is made, so that a crash leaves a trace the next start clears.
+    made.pending = true;
+    if (!m_registry.add(made, error))
+        return false;
+    QStringList createdHosts; // on failure only these accounts are dropped
+    auto failed = [&](const QString &why) {
+        SchemaEntry partial = made;
+        partial.accountHosts = createdHosts;
+        drop(partial, nullptr);
+        m_registry.remove(made.name, nullptr);
+        return setError(error, why);
+    };
+    const QString schema = quoteIdentifier(name, SqlDialect::MariaDB);
+    if (!server.execute(QStringLiteral("CREATE DATABASE %1 CHARACTER SET utf8mb4 COLLATE utf8mb4_general_ci")
+                            .arg(schema)))
+        return failed(server.lastErrorText());
+    // The password travels only as its native hash.
+    const QString hash = nativePasswordHash(dbPassword);
+    for (const QString &host : std::as_const(made.accountHosts)) {
+        const QString account = accountName(dbUser, host);
+        if (!server.execute(QStringLiteral("CREATE USER %1 IDENTIFIED BY PASSWORD '%2'").arg(account, hash)))
+            return failed(server.lastErrorText());
+        createdHosts << host;
+        if (!server.execute(QStringLiteral("GRANT ALL PRIVILEGES ON %1.* TO %2").arg(schema, account)))
+            return failed(server.lastErrorText());
     }
     server.close();
 
-    SchemaEntry entry{name, SchemaKind::MariaDB, dbUser, {}, 0};
     db::Connection c;
-    if (!open(entry, c, error))
-        return false;
-    if (!createSchemaObjects(c, SqlDialect::MariaDB, error)) {
+    if (!open(made, c, error))
+        return failed(error ? *error : QString());
+    QString why;
+    if (!createSchemaObjects(c, SqlDialect::MariaDB, &why)) {
         c.close();
-        db::Connection cleanup;
-        if (openServer(cleanup, nullptr))
-            cleanup.execute(QStringLiteral("DROP DATABASE IF EXISTS %1").arg(schema));
-        return false;
+        return failed(why);
+    }
+    made.pending = false;
+    if (madeOut)
+        *madeOut = made;
+    return true;
+}
+
+QString SchoolDatabases::accountTakenMessage(const QString &user)
+{
+    return QStringLiteral("Den Datenbankbenutzer \"%1\" gibt es auf dem Datenbankserver schon; ein Schema "
+                          "braucht einen neuen Benutzernamen.")
+        .arg(user);
+}
+
+int SchoolDatabases::accountExists(const QString &user, QString *error) const
+{
+    db::Connection server;
+    if (!openServer(server, error))
+        return -1;
+    db::ResultSet rs;
+    if (!server.select(QStringLiteral("SELECT COUNT(*) FROM mysql.user WHERE User = ?"), rs, {user}) ||
+        rs.rows.isEmpty()) {
+        setError(error, QStringLiteral("Die Konten des Datenbankservers können nicht gelesen werden: %1")
+                            .arg(server.lastErrorText()));
+        return -1;
+    }
+    return rs.rows.first().value(0).toInt() > 0 ? 1 : 0;
+}
+
+bool SchoolDatabases::clearInterruptedCreations(const QString &name, QString *error)
+{
+    for (const SchemaEntry &e : m_registry.pendingEntries()) {
+        if (!name.isEmpty() && e.name.compare(name, Qt::CaseInsensitive) != 0)
+            continue;
+        QString why;
+        if (!drop(e, &why) || !m_registry.remove(e.name, &why))
+            return setError(error, QStringLiteral("Die unterbrochene Anlage des Schemas \"%1\" kann nicht "
+                                                  "aufgeräumt werden: %2")
+                                       .arg(e.name, why));
     }
     return true;
 }
@@ -231,9 +317,38 @@ bool SchoolDatabases::drop(const SchemaEntry &entry, QString *error)
     db::Connection server;
     if (!openServer(server, error))
         return false;
-    if (!server.execute(QStringLiteral("DROP DATABASE IF EXISTS %1")
-                            .arg(quoteIdentifier(entry.name, SqlDialect::MariaDB))))
+    const QString schema = quoteIdentifier(entry.name, SqlDialect::MariaDB);
+    if (!server.execute(QStringLiteral("DROP DATABASE IF EXISTS %1").arg(schema)))
         return setError(error, server.lastErrorText());
+    if (!entry.user.isEmpty() && isValidSchemaName(entry.user)) {
+        for (const QString &host : entry.accountHosts) {
+            if (isValidAccountHost(host) &&
+                !server.execute(QStringLiteral("DROP USER IF EXISTS %1").arg(accountName(entry.user, host))))
+                return setError(error, server.lastErrorText());
+        }
+    }
+    // Grants outlive their database: any other account (one from before the server recorded its
+    // accounts, or one added by hand) would read a later schema of the same name.
+    db::ResultSet grants;
+    QString escaped = entry.name;
+    escaped.replace(QLatin1Char('_'), QLatin1String("\\_"));
+    if (!server.select(QStringLiteral("SELECT User, Host, Db FROM mysql.db WHERE LOWER(Db) = LOWER(?) OR "
+                                      "LOWER(Db) = LOWER(?)"),
+                       grants, {entry.name, escaped}))
+        return setError(error, server.lastErrorText());
+    static const QRegularExpression grantedDb(
+        QRegularExpression::anchoredPattern(QStringLiteral("[A-Za-z0-9_\\\\-]{1,128}")));
+    for (const QVariantList &row : std::as_const(grants.rows)) {
+        const QString user = row.value(0).toString();
+        const QString host = row.value(1).toString();
+        const QString db = row.value(2).toString();
+        if (user.compare(m_mariadb.user, Qt::CaseInsensitive) == 0 || !isValidSchemaName(user) ||
+            !isValidAccountHost(host) || !grantedDb.match(db).hasMatch())
+            continue;
+        if (!server.execute(QStringLiteral("REVOKE ALL PRIVILEGES ON %1.* FROM %2")
+                                .arg(quoteIdentifier(db, SqlDialect::MariaDB), accountName(user, host))))
+            return setError(error, server.lastErrorText());
+    }
     return true;
 }
 

@@ -4,6 +4,7 @@
 // MariaDB server. Creates them from the schema description, opens, drops and exports them.
 
 #include <QString>
+#include <QStringList>
 
 #include "server/schemaregistry.h"
 
@@ -22,6 +23,8 @@ struct MariaDbAccount
     QString socket;
     QString user;
     QString password;
+    // Hosts the accounts of new schemas are created for (the machines their users connect from).
+    QStringList accountHosts = {QStringLiteral("localhost"), QStringLiteral("127.0.0.1")};
     bool isSet() const { return !user.isEmpty(); }
 };
 
@@ -39,11 +42,20 @@ public:
     bool open(const SchemaEntry &entry, db::Connection &connection, QString *error = nullptr) const;
 
     // Makes the empty school database of the name with every table and view. A MariaDB database
-    // of that name that exists already is never touched (refused); a leftover SQLite file in the
-    // data folder is replaced. Does not touch the registry.
+    // or account of that name that exists already is never touched (refused); a leftover SQLite
+    // file in the data folder is replaced. On MariaDB the creation is recorded in the registry as
+    // pending while it runs; the caller registers the entry it gets in made when it is done.
     bool create(const QString &name, SchemaKind kind, const QString &dbUser, const QString &dbPassword,
-                QString *error = nullptr);
+                QString *error = nullptr, SchemaEntry *made = nullptr);
+    // Removes the storage of the schema and, on MariaDB, the accounts made for it and every grant
+    // left on its database.
     bool drop(const SchemaEntry &entry, QString *error = nullptr);
+    // 1 when the MariaDB server has an account of that user name (any host), 0 when not, -1 on errors.
+    int accountExists(const QString &user, QString *error = nullptr) const;
+    static QString accountTakenMessage(const QString &user);
+    // Removes what interrupted creations left (of that name, or all with an empty name) and
+    // their pending registry entries.
+    bool clearInterruptedCreations(const QString &name = {}, QString *error = nullptr);
 
     // True when the storage of that name exists outside the registry's knowledge: a MariaDB
     // database of the name, or one of the MariaDB server's own databases.

@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSaveFile>
@@ -51,6 +52,12 @@ bool ServerConfig::loadFile(QString *error)
         mariadb.socket = m.value(QStringLiteral("socket")).toString();
         mariadb.user = m.value(QStringLiteral("user")).toString();
         mariadb.password = m.value(QStringLiteral("password")).toString();
+        const QJsonArray hosts = m.value(QStringLiteral("accountHosts")).toArray();
+        if (!hosts.isEmpty()) {
+            mariadb.accountHosts.clear();
+            for (const QJsonValue &h : hosts)
+                mariadb.accountHosts << h.toString();
+        }
     }
     return true;
 }
@@ -66,7 +73,9 @@ bool ServerConfig::saveFile(QString *error) const
                                                         {QStringLiteral("port"), mariadb.port},
                                                         {QStringLiteral("socket"), mariadb.socket},
                                                         {QStringLiteral("user"), mariadb.user},
-                                                        {QStringLiteral("password"), mariadb.password}});
+                                                        {QStringLiteral("password"), mariadb.password},
+                                                        {QStringLiteral("accountHosts"),
+                                                         QJsonArray::fromStringList(mariadb.accountHosts)}});
     }
     makePrivateFolder(dataFolder);
     QSaveFile f(filePath());
