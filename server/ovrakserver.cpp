@@ -21,6 +21,7 @@ struct OvrakServer::Private
         : config(cfg), registry(cfg.dataFolder), databases(registry, cfg.mariadb),
           context(config, registry, databases)
     {
+        databases.setRestoreLimits(cfg.restoreLimits);
     }
 
     ServerConfig config;

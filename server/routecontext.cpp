@@ -17,6 +17,7 @@ namespace ovrak {
 RouteContext::RouteContext(const ServerConfig &cfg, SchemaRegistry &reg, SchoolDatabases &dbs)
     : config(cfg), registry(reg), databases(dbs)
 {
+    databases.setSwapLocks(&adminMutex, &accountMutex);
 }
 
 bool RouteContext::basicCredentials(const httplib::Request &req, QString &user, QString &password)

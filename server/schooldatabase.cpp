@@ -7,6 +7,7 @@
 #include <QSet>
 #include <QUuid>
 #include <cstdio>
+#include <functional>
 
 #include "core/db/connection.h"
 #include "server/password.h"
@@ -352,24 +353,75 @@ bool SchoolDatabases::drop(const SchemaEntry &entry, QString *error)
     return true;
 }
 
+const QStringList &SchoolDatabases::userTables()
+{
+    static const QStringList tables = {QStringLiteral("Credentials"),
+                                       QStringLiteral("Benutzer"),
+                                       QStringLiteral("BenutzerAllgemein"),
+                                       QStringLiteral("BenutzerKompetenzen"),
+                                       QStringLiteral("Benutzergruppen"),
+                                       QStringLiteral("BenutzergruppenKompetenzen"),
+                                       QStringLiteral("BenutzergruppenMitglieder")};
+    return tables;
+}
+
 bool SchoolDatabases::copyRows(db::Connection &from, db::Connection &to, QString *error, bool clearTarget,
                                QStringList *notes)
+{
+    CopyOptions options;
+    options.clearTarget = clearTarget;
+    options.notes = notes;
+    return copyTables(from, to, options, error);
+}
+
+namespace {
+
+// What a value adds to the database, near enough for a bound.
+qint64 bytesOf(const QVariant &v)
+{
+    switch (v.typeId()) {
+    case QMetaType::QByteArray:
+        return v.toByteArray().size();
+    case QMetaType::QString:
+        return qint64(v.toString().size()) * 2;
+    default:
+        return 8;
+    }
+}
+
+QSet<QString> lowerSet(const QStringList &names)
+{
+    QSet<QString> out;
+    for (const QString &n : names)
+        out.insert(n.toLower());
+    return out;
+}
+
+} // namespace
+
+bool SchoolDatabases::copyTables(db::Connection &from, db::Connection &to, const CopyOptions &options,
+                                 QString *error)
 {
     const SqlDialect fromDialect =
         from.kind() == db::DriverKind::MariaDB ? SqlDialect::MariaDB : SqlDialect::SQLite;
     const SqlDialect toDialect =
         to.kind() == db::DriverKind::MariaDB ? SqlDialect::MariaDB : SqlDialect::SQLite;
-    QSet<QString> sourceTables;
-    for (const QString &t : from.tables())
-        sourceTables.insert(t.toLower());
+    QStringList *notes = options.notes;
+    const QSet<QString> sourceTables =
+        options.sourceTables.isEmpty() ? lowerSet(from.tables()) : options.sourceTables;
+    qint64 rows = 0;
+    qint64 bytes = 0;
     db::Transaction tx(to);
     if (!tx.isActive())
         return setError(error, to.lastErrorText());
     for (const SchemaTable &t : SchemaDescription::schoolDatabase().tables()) {
-        if (clearTarget &&
+        const QString lower = t.name.toLower();
+        if ((!options.only.isEmpty() && !options.only.contains(lower)) || options.skip.contains(lower))
+            continue;
+        if (options.clearTarget &&
             !to.execute(QStringLiteral("DELETE FROM %1").arg(quoteIdentifier(t.name, toDialect))))
             return setError(error, QStringLiteral("%1: %2").arg(t.name, to.lastErrorText()));
-        if (!sourceTables.contains(t.name.toLower())) {
+        if (!sourceTables.contains(lower)) {
             if (notes)
                 *notes << QStringLiteral("Tabelle %1 fehlt in der Quelle.").arg(t.name);
             continue;
@@ -402,10 +454,24 @@ bool SchoolDatabases::copyRows(db::Connection &from, db::Connection &to, QString
         if (!read->exec())
             return setError(error, QStringLiteral("%1: %2").arg(t.name, read->error().message));
         const int n = int(fromCols.size());
+        // Row by row: neither side holds a whole table in memory.
         while (read->next()) {
+            if (options.maxRows > 0 && ++rows > options.maxRows)
+                return setError(error,
+                                QStringLiteral("Die Datei ist für eine Wiederherstellung zu groß: sie hat "
+                                               "mehr als %L1 Zeilen (Grenze \"restoreMaxRows\").")
+                                    .arg(options.maxRows));
             write->reset();
-            for (int i = 0; i < n; ++i)
-                write->bind(i, read->value(i));
+            for (int i = 0; i < n; ++i) {
+                const QVariant v = read->value(i);
+                bytes += bytesOf(v);
+                write->bind(i, v);
+            }
+            if (options.maxBytes > 0 && bytes > options.maxBytes)
+                return setError(error,
+                                QStringLiteral("Die Datei ist für eine Wiederherstellung zu groß: sie hat "
+                                               "mehr als %L1 Byte Daten (Grenze \"restoreMaxBytes\").")
+                                    .arg(options.maxBytes));
             if (!write->exec())
                 return setError(error, QStringLiteral("%1: %2").arg(t.name, write->error().message));
         }
@@ -417,8 +483,34 @@ bool SchoolDatabases::copyRows(db::Connection &from, db::Connection &to, QString
     return true;
 }
 
+bool SchoolDatabases::swapInMariaDb(const SchemaEntry &entry, const QString &staging, QString *error)
+{
+    db::Connection server;
+    if (!openServer(server, error))
+        return false;
+    const QString old =
+        QStringLiteral("ovrak_old_%1").arg(QUuid::createUuid().toString(QUuid::Id128).left(16));
+    const QString target = quoteIdentifier(entry.name, SqlDialect::MariaDB);
+    const QString from = quoteIdentifier(staging, SqlDialect::MariaDB);
+    const QString aside = quoteIdentifier(old, SqlDialect::MariaDB);
+    if (!server.execute(QStringLiteral("CREATE DATABASE %1").arg(aside)))
+        return setError(error, server.lastErrorText());
+    // One statement: every table changes at once or none does; the views of the schema stay and
+    // read the new tables.
+    QStringList moves;
+    for (const SchemaTable &t : SchemaDescription::schoolDatabase().tables()) {
+        const QString table = quoteIdentifier(t.name, SqlDialect::MariaDB);
+        moves << QStringLiteral("%1.%2 TO %3.%2").arg(target, table, aside)
+              << QStringLiteral("%1.%2 TO %3.%2").arg(from, table, target);
+    }
+    const bool ok = server.execute(QStringLiteral("RENAME TABLE %1").arg(moves.join(QStringLiteral(", "))));
+    const QString why = server.lastErrorText();
+    server.execute(QStringLiteral("DROP DATABASE IF EXISTS %1").arg(aside));
+    return ok || setError(error, why);
+}
+
 bool SchoolDatabases::restoreFromSqlite(const SchemaEntry &entry, const QString &sqliteFile,
-                                        QStringList *notes, QString *error)
+                                        QStringList *notes, QString *error, RestoredUsers users)
 {
     db::Connection source;
     db::ConnectionParams p;
@@ -429,45 +521,107 @@ bool SchoolDatabases::restoreFromSqlite(const SchemaEntry &entry, const QString 
         return setError(
             error,
             QStringLiteral("Die Datei ist keine lesbare SQLite-Datenbank: %1").arg(source.lastErrorText()));
+    // Tables only: a view of the file could make any number of rows out of a few.
+    db::ResultSet real;
+    if (!source.select(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table'"), real))
+        return setError(
+            error,
+            QStringLiteral("Die Datei ist keine lesbare SQLite-Datenbank: %1").arg(source.lastErrorText()));
     QSet<QString> tables;
-    for (const QString &t : source.tables())
-        tables.insert(t.toLower());
+    for (const QVariantList &row : std::as_const(real.rows))
+        tables.insert(row.value(0).toString().toLower());
     for (const char *needed : {"schueler", "eigeneschule", "schuljahresabschnitte"}) {
         if (!tables.contains(QLatin1String(needed)))
             return setError(error, QStringLiteral("Die Datei ist keine Schuldatenbank (Tabelle %1 fehlt).")
                                        .arg(QLatin1String(needed)));
     }
+    CopyOptions fromFile;
+    fromFile.notes = notes;
+    fromFile.sourceTables = tables;
+    fromFile.maxRows = m_restoreLimits.maxRows;
+    fromFile.maxBytes = m_restoreLimits.maxBytes;
+    CopyOptions current;
+    if (users == RestoredUsers::KeepCurrent) {
+        fromFile.skip = lowerSet(userTables());
+        current.only = fromFile.skip;
+    }
+
+    // The swap: under the locks, with the schema still there, the current users copied in last.
+    auto swap = [&](db::Connection &staged, const std::function<bool(QString *)> &replace) {
+        std::unique_lock<std::mutex> adminLock, accountLock;
+        if (m_adminLock)
+            adminLock = std::unique_lock(*m_adminLock);
+        if (m_accountLock)
+            accountLock = std::unique_lock(*m_accountLock);
+        SchemaEntry now;
+        if (!m_registry.find(entry.name, &now) || now.kind != entry.kind)
+            return setError(error, QStringLiteral("Das Schema \"%1\" wurde während der Wiederherstellung "
+                                                  "gelöscht.")
+                                       .arg(entry.name));
+        if (users == RestoredUsers::KeepCurrent) {
+            db::Connection live;
+            if (!open(entry, live, error) || !copyTables(live, staged, current, error))
+                return false;
+        }
+        return replace(error);
+    };
 
     if (entry.kind == SchemaKind::MariaDB) {
-        db::Connection target;
-        if (!open(entry, target, error))
+        db::Connection server;
+        if (!openServer(server, error))
             return false;
-        return copyRows(source, target, error, true, notes);
+        const SchemaEntry staging{
+            QStringLiteral("ovrak_restore_%1").arg(QUuid::createUuid().toString(QUuid::Id128).left(16)),
+            SchemaKind::MariaDB,
+            {},
+            {},
+            0,
+            {},
+            false};
+        const QString stagingName = quoteIdentifier(staging.name, SqlDialect::MariaDB);
+        if (!server.execute(
+                QStringLiteral("CREATE DATABASE %1 CHARACTER SET utf8mb4 COLLATE utf8mb4_general_ci")
+                    .arg(stagingName)))
+            return setError(error, server.lastErrorText());
+        bool ok;
+        {
+            db::Connection staged;
+            QString why;
+            ok = open(staging, staged, &why) && createSchemaObjects(staged, SqlDialect::MariaDB, &why) &&
+                 copyTables(source, staged, fromFile, &why);
+            source.close();
+            ok = ok && swap(staged, [&](QString *e) { return swapInMariaDb(entry, staging.name, e); });
+            if (!ok && !why.isEmpty())
+                setError(error, why);
+        }
+        server.execute(QStringLiteral("DROP DATABASE IF EXISTS %1").arg(stagingName));
+        return ok;
     }
     // SQLite: a complete new file beside the old one, then one rename.
     const QString tmp = temporaryFile(QStringLiteral("restore"));
-    {
-        db::Connection target;
-        db::ConnectionParams t;
-        t.kind = db::DriverKind::SQLite;
-        t.database = tmp;
-        t.options.insert(QStringLiteral("create"), true);
-        if (!target.open(t))
-            return setError(error, target.lastErrorText());
-        QString why;
-        if (!createSchemaObjects(target, SqlDialect::SQLite, &why) ||
-            !copyRows(source, target, &why, false, notes)) {
-            target.close();
-            QFile::remove(tmp);
-            return setError(error, why);
-        }
-    }
-    source.close();
-    if (!replaceFile(tmp, m_registry.sqliteFile(entry.name))) {
+    db::Connection staged;
+    db::ConnectionParams t;
+    t.kind = db::DriverKind::SQLite;
+    t.database = tmp;
+    t.options.insert(QStringLiteral("create"), true);
+    if (!staged.open(t)) {
         QFile::remove(tmp);
-        return setError(error, QStringLiteral("Die Datenbankdatei kann nicht ersetzt werden."));
+        return setError(error, staged.lastErrorText());
     }
-    return true;
+    QString why;
+    bool ok =
+        createSchemaObjects(staged, SqlDialect::SQLite, &why) && copyTables(source, staged, fromFile, &why);
+    source.close();
+    if (!ok)
+        setError(error, why);
+    ok = ok && swap(staged, [&](QString *e) {
+             staged.close();
+             return replaceFile(tmp, m_registry.sqliteFile(entry.name)) ||
+                    setError(e, QStringLiteral("Die Datenbankdatei kann nicht ersetzt werden."));
+         });
+    staged.close();
+    QFile::remove(tmp);
+    return ok;
 }
 
 bool SchoolDatabases::exportSqlite(const SchemaEntry &entry, const QString &targetFile, QString *error) const

@@ -3,8 +3,10 @@
 // Storage of the school schemas: SQLite files in the data folder or databases on a
 // MariaDB server. Creates them from the schema description, opens, drops and exports them.
 
+#include <QSet>
 #include <QString>
 #include <QStringList>
+#include <mutex>
 
 #include "server/schemaregistry.h"
 
@@ -26,6 +28,19 @@ struct MariaDbAccount
     // Hosts the accounts of new schemas are created for (the machines their users connect from).
     QStringList accountHosts = {QStringLiteral("localhost"), QStringLiteral("127.0.0.1")};
     bool isSet() const { return !user.isEmpty(); }
+};
+
+// Bounds of one restore: rows and bytes of values copied from the file.
+struct RestoreLimits
+{
+    qint64 maxRows = 50'000'000;
+    qint64 maxBytes = qint64(8) * 1024 * 1024 * 1024;
+};
+
+// Whose users and rights a restored database holds.
+enum class RestoredUsers {
+    FromFile,    // root and administrators: the file's
+    KeepCurrent, // a user who may restore but not administer: the users and rights stay as they are
 };
 
 class SchoolDatabases
@@ -73,18 +88,47 @@ public:
     static bool copyRows(db::Connection &from, db::Connection &to, QString *error = nullptr,
                          bool clearTarget = false, QStringList *notes = nullptr);
 
-    // Replaces the content of a school database by that of an SQLite school file. A file without
-    // the school's main tables is refused; nothing is changed on failure.
+    // Replaces the content of a school database by that of an SQLite school file: the rows of the
+    // tables of the description only (never views of the file), within the restore limits. The new
+    // content is built aside; the locks are taken only to swap it in. A file without the school's
+    // main tables is refused; nothing is changed on failure.
     bool restoreFromSqlite(const SchemaEntry &entry, const QString &sqliteFile, QStringList *notes = nullptr,
-                           QString *error = nullptr);
+                           QString *error = nullptr, RestoredUsers users = RestoredUsers::FromFile);
+
+    void setRestoreLimits(const RestoreLimits &limits) { m_restoreLimits = limits; }
+    // The locks a restore takes for its final swap: that of schema creation and deletion and that
+    // of account changes.
+    void setSwapLocks(std::mutex *admin, std::mutex *accounts)
+    {
+        m_adminLock = admin;
+        m_accountLock = accounts;
+    }
+    // The tables that hold program users and their rights.
+    static const QStringList &userTables();
 
     QString temporaryFile(const QString &purpose) const;
 
 private:
+    struct CopyOptions
+    {
+        bool clearTarget = false;
+        QStringList *notes = nullptr;
+        QSet<QString> sourceTables; // lower case; empty: every table and view of the source
+        QSet<QString> skip;         // lower case
+        QSet<QString> only;         // lower case; empty: all
+        qint64 maxRows = 0;         // 0: unbounded
+        qint64 maxBytes = 0;
+    };
+    static bool copyTables(db::Connection &from, db::Connection &to, const CopyOptions &options,
+                           QString *error);
+    bool swapInMariaDb(const SchemaEntry &entry, const QString &staging, QString *error);
     bool openServer(db::Connection &connection, QString *error) const;
 
     SchemaRegistry &m_registry;
     MariaDbAccount m_mariadb;
+    RestoreLimits m_restoreLimits;
+    std::mutex *m_adminLock = nullptr;
+    std::mutex *m_accountLock = nullptr;
 };
 
 } // namespace ovrak

@@ -45,6 +45,12 @@ bool ServerConfig::loadFile(QString *error)
     text("host", host);
     if (o.value(QStringLiteral("port")).isDouble())
         port = o.value(QStringLiteral("port")).toInt();
+    for (const auto &[key, target] : {std::pair{"restoreMaxRows", &restoreLimits.maxRows},
+                                      std::pair{"restoreMaxBytes", &restoreLimits.maxBytes}}) {
+        const QJsonValue v = o.value(QLatin1String(key));
+        if (v.isDouble() && v.toDouble() > 0)
+            *target = qint64(v.toDouble());
+    }
     const QJsonObject m = o.value(QStringLiteral("mariadb")).toObject();
     if (!m.isEmpty()) {
         mariadb.host = m.value(QStringLiteral("host")).toString(mariadb.host);
@@ -68,6 +74,8 @@ bool ServerConfig::saveFile(QString *error) const
     o.insert(QStringLiteral("rootUser"), rootUser);
     o.insert(QStringLiteral("rootPasswordHash"), rootPasswordHash);
     o.insert(QStringLiteral("minClientVersion"), minClientVersion);
+    o.insert(QStringLiteral("restoreMaxRows"), double(restoreLimits.maxRows));
+    o.insert(QStringLiteral("restoreMaxBytes"), double(restoreLimits.maxBytes));
     if (mariadb.isSet()) {
         o.insert(QStringLiteral("mariadb"), QJsonObject{{QStringLiteral("host"), mariadb.host},
                                                         {QStringLiteral("port"), mariadb.port},

@@ -22,6 +22,7 @@ struct ServerConfig
     QString serverVersion = QString::fromLatin1(kServerVersion);
     MariaDbAccount mariadb; // set: new schemas go to MariaDB
     bool logRequests = true;
+    RestoreLimits restoreLimits; // "restoreMaxRows", "restoreMaxBytes"
 
     // Reads "ovrak-server.json" of the data folder when it exists (missing keys keep their values).
     bool loadFile(QString *error = nullptr);
