@@ -4,6 +4,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QRandomGenerator>
 #include <QSaveFile>
 #include <QStandardPaths>
@@ -250,12 +251,29 @@ int main(int argc, char **argv)
         if (parser.isSet(mPortOpt))
             config.mariadb.port = parser.value(mPortOpt).toInt();
         config.mariadb.socket = parser.value(mSocketOpt);
-        if (parser.isSet(mPwOpt) && !readSecretFile(parser.value(mPwOpt), config.mariadb.password)) {
-            complain(QStringLiteral("Das MariaDB-Kennwort kann nicht aus %1 gelesen werden.")
-                         .arg(parser.value(mPwOpt)));
+        if (parser.isSet(mPwOpt)) {
+            // The settings name the file; the password itself stays out of them.
+            config.mariadb.passwordFile = QFileInfo(parser.value(mPwOpt)).absoluteFilePath();
+            config.mariadbPasswordInFile = false;
+            if (!config.readMariaDbPassword(&error)) {
+                complain(error);
+                return 1;
+            }
+        } else if (!config.mariadbPasswordInFile && !config.readMariaDbPassword(&error)) {
+            complain(error);
             return 1;
         }
         changed = true;
+    }
+    if (config.mariadbPasswordInFile) {
+        // Settings of an older version held the password: moved into its own owner-only file.
+        if (config.moveMariaDbPasswordOut(&error))
+            say(QStringLiteral("Das MariaDB-Kennwort steht jetzt in %1, nicht mehr in %2.")
+                    .arg(config.mariadbPasswordPath(), config.filePath()));
+        else
+            complain(QStringLiteral("Warnung: das MariaDB-Kennwort steht noch in %1 und kann nicht nach %2 "
+                                    "verschoben werden: %3")
+                         .arg(config.filePath(), config.mariadbPasswordPath(), error));
     }
     if (changed && !config.saveFile(&error)) {
         complain(error);

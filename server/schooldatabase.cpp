@@ -10,6 +10,7 @@
 #include <functional>
 
 #include "core/db/connection.h"
+#include "core/db/drivers/mariadbtransport.h"
 #include "server/password.h"
 #include "server/privatefiles.h"
 #include "server/schema/ddlgenerator.h"
@@ -40,6 +41,14 @@ QString nativePasswordHash(const QString &password)
     const QByteArray once = QCryptographicHash::hash(password.toUtf8(), QCryptographicHash::Sha1);
     const QByteArray twice = QCryptographicHash::hash(once, QCryptographicHash::Sha1);
     return QStringLiteral("*") + QString::fromLatin1(twice.toHex().toUpper());
+}
+
+void applyTransportOptions(const MariaDbAccount &account, db::ConnectionParams &p)
+{
+    if (!account.tlsCaFile.isEmpty())
+        p.options.insert(QLatin1String(db::kTlsCaFileOption), account.tlsCaFile);
+    if (account.allowUnencrypted)
+        p.options.insert(QLatin1String(db::kAllowUnencryptedOption), true);
 }
 
 // Account names go into CREATE USER, GRANT and DROP USER, which take no bound values: user
@@ -85,6 +94,7 @@ bool SchoolDatabases::openServer(db::Connection &connection, QString *error) con
     p.socket = m_mariadb.socket;
     p.user = m_mariadb.user;
     p.password = m_mariadb.password;
+    applyTransportOptions(m_mariadb, p);
     if (!connection.open(p))
         return setError(error, connection.lastErrorText());
     return true;
@@ -119,6 +129,7 @@ bool SchoolDatabases::open(const SchemaEntry &entry, db::Connection &connection,
         p.socket = m_mariadb.socket;
         p.user = m_mariadb.user;
         p.password = m_mariadb.password;
+        applyTransportOptions(m_mariadb, p);
         p.database = entry.name;
     }
     if (!connection.open(p))

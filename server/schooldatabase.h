@@ -24,7 +24,10 @@ struct MariaDbAccount
     int port = 3306;
     QString socket;
     QString user;
-    QString password;
+    QString password; // read from passwordFile at start, never kept in the settings file
+    QString passwordFile;
+    QString tlsCaFile;             // a database server on another machine: CA of its certificate
+    bool allowUnencrypted = false; // ... or, when allowed, without TLS
     // Hosts the accounts of new schemas are created for (the machines their users connect from).
     QStringList accountHosts = {QStringLiteral("localhost"), QStringLiteral("127.0.0.1")};
     bool isSet() const { return !user.isEmpty(); }

@@ -57,7 +57,15 @@ bool ServerConfig::loadFile(QString *error)
         mariadb.port = m.value(QStringLiteral("port")).toInt(mariadb.port);
         mariadb.socket = m.value(QStringLiteral("socket")).toString();
         mariadb.user = m.value(QStringLiteral("user")).toString();
-        mariadb.password = m.value(QStringLiteral("password")).toString();
+        mariadb.passwordFile = m.value(QStringLiteral("passwordFile")).toString();
+        mariadb.tlsCaFile = m.value(QStringLiteral("tlsCaFile")).toString();
+        mariadb.allowUnencrypted = m.value(QStringLiteral("allowUnencrypted")).toBool();
+        const QJsonValue inline_ = m.value(QStringLiteral("password"));
+        mariadbPasswordInFile = inline_.isString();
+        if (mariadbPasswordInFile)
+            mariadb.password = inline_.toString();
+        else if (mariadb.isSet() && !readMariaDbPassword(error))
+            return false;
         const QJsonArray hosts = m.value(QStringLiteral("accountHosts")).toArray();
         if (!hosts.isEmpty()) {
             mariadb.accountHosts.clear();
@@ -77,13 +85,18 @@ bool ServerConfig::saveFile(QString *error) const
     o.insert(QStringLiteral("restoreMaxRows"), double(restoreLimits.maxRows));
     o.insert(QStringLiteral("restoreMaxBytes"), double(restoreLimits.maxBytes));
     if (mariadb.isSet()) {
-        o.insert(QStringLiteral("mariadb"), QJsonObject{{QStringLiteral("host"), mariadb.host},
-                                                        {QStringLiteral("port"), mariadb.port},
-                                                        {QStringLiteral("socket"), mariadb.socket},
-                                                        {QStringLiteral("user"), mariadb.user},
-                                                        {QStringLiteral("password"), mariadb.password},
-                                                        {QStringLiteral("accountHosts"),
-                                                         QJsonArray::fromStringList(mariadb.accountHosts)}});
+        QJsonObject m{{QStringLiteral("host"), mariadb.host},
+                      {QStringLiteral("port"), mariadb.port},
+                      {QStringLiteral("socket"), mariadb.socket},
+                      {QStringLiteral("user"), mariadb.user},
+                      {QStringLiteral("passwordFile"), mariadb.passwordFile},
+                      {QStringLiteral("tlsCaFile"), mariadb.tlsCaFile},
+                      {QStringLiteral("allowUnencrypted"), mariadb.allowUnencrypted},
+                      {QStringLiteral("accountHosts"), QJsonArray::fromStringList(mariadb.accountHosts)}};
+        // Kept only until it has been moved into its own file.
+        if (mariadbPasswordInFile)
+            m.insert(QStringLiteral("password"), mariadb.password);
+        o.insert(QStringLiteral("mariadb"), m);
     }
     makePrivateFolder(dataFolder);
     QSaveFile f(filePath());
@@ -97,6 +110,52 @@ bool ServerConfig::saveFile(QString *error) const
     if (!f.commit()) {
         if (error)
             *error = f.errorString();
+        return false;
+    }
+    return true;
+}
+
+QString ServerConfig::mariadbPasswordPath() const
+{
+    return mariadb.passwordFile.isEmpty() ? QDir(dataFolder).filePath(QStringLiteral("mariadb-password"))
+                                          : QDir(dataFolder).absoluteFilePath(mariadb.passwordFile);
+}
+
+bool ServerConfig::readMariaDbPassword(QString *error)
+{
+    QFile f(mariadbPasswordPath());
+    if (mariadb.passwordFile.isEmpty() && !f.exists()) {
+        mariadb.password.clear(); // an account without a password
+        return true;
+    }
+    if (!f.open(QIODevice::ReadOnly)) {
+        if (error)
+            *error =
+                QStringLiteral("Das MariaDB-Kennwort kann nicht aus %1 gelesen werden.").arg(f.fileName());
+        return false;
+    }
+    mariadb.password = QString::fromUtf8(f.readLine()).trimmed();
+    return true;
+}
+
+bool ServerConfig::moveMariaDbPasswordOut(QString *error)
+{
+    makePrivateFolder(dataFolder);
+    QSaveFile f(mariadbPasswordPath());
+    if (!f.open(QIODevice::WriteOnly) || !makeOwnerOnly(f)) {
+        if (error)
+            *error = f.errorString();
+        return false;
+    }
+    f.write(mariadb.password.toUtf8() + '\n');
+    if (!f.commit()) {
+        if (error)
+            *error = f.errorString();
+        return false;
+    }
+    mariadbPasswordInFile = false;
+    if (!saveFile(error)) {
+        mariadbPasswordInFile = true;
         return false;
     }
     return true;
