@@ -74,10 +74,13 @@ void registerBackupRoutes(httplib::Server &server, RouteContext &context)
                 return;
             }
         }
-        std::lock_guard lock(context.adminMutex);
+        // Someone who may restore but not administer cannot bring in other users or rights.
+        const RestoredUsers users = caller.kind == Caller::ProgramUser && !caller.isAdmin
+                                        ? RestoredUsers::KeepCurrent
+                                        : RestoredUsers::FromFile;
         QStringList notes;
         QString error;
-        const bool ok = context.databases.restoreFromSqlite(entry, upload, &notes, &error);
+        const bool ok = context.databases.restoreFromSqlite(entry, upload, &notes, &error, users);
         QFile::remove(upload);
         nlohmann::ordered_json answer;
         answer["success"] = ok;

@@ -4,6 +4,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QRandomGenerator>
 #include <QSaveFile>
 #include <QStandardPaths>
@@ -87,7 +88,7 @@ bool createDemo(ServerConfig &config, const QString &schema, const DemoOptions &
             return false;
         }
     }
-    // One database user per demo schema: an existing user keeps its password on MariaDB.
+    // One database user per demo schema.
     const QString dbUser = schema;
     const QString dbPassword = randomSecret();
     const SchemaKind kind = config.mariadb.isSet() ? SchemaKind::MariaDB : SchemaKind::SQLite;
@@ -95,17 +96,19 @@ bool createDemo(ServerConfig &config, const QString &schema, const DemoOptions &
     say(QStringLiteral("Die Demo-Schule (%1) wird angelegt (%2 Schülerinnen und Schüler) ...")
             .arg(QString::fromUtf8(demo::schoolProfile(options.schoolForm).bez))
             .arg(options.students));
-    if (!databases.create(schema, kind, dbUser, dbPassword, &error)) {
+    SchemaEntry entry;
+    if (!databases.create(schema, kind, dbUser, dbPassword, &error, &entry)) {
         complain(error);
         return false;
     }
-    const SchemaEntry entry{schema, kind, dbUser, hashPassword(dbPassword), demoSchulNr(options)};
+    entry.schulNr = demoSchulNr(options);
     const QList<DemoAccount> accounts = demoAccounts();
     db::Connection c;
     if (!databases.open(entry, c, &error) || !writeDemoSchool(c, options, accounts, &error)) {
         complain(error);
         c.close();
         databases.drop(entry);
+        registry.remove(entry.name);
         return false;
     }
     c.close();
@@ -253,12 +256,29 @@ int main(int argc, char **argv)
         if (parser.isSet(mPortOpt))
             config.mariadb.port = parser.value(mPortOpt).toInt();
         config.mariadb.socket = parser.value(mSocketOpt);
-        if (parser.isSet(mPwOpt) && !readSecretFile(parser.value(mPwOpt), config.mariadb.password)) {
-            complain(QStringLiteral("Das MariaDB-Kennwort kann nicht aus %1 gelesen werden.")
-                         .arg(parser.value(mPwOpt)));
+        if (parser.isSet(mPwOpt)) {
+            // The settings name the file; the password itself stays out of them.
+            config.mariadb.passwordFile = QFileInfo(parser.value(mPwOpt)).absoluteFilePath();
+            config.mariadbPasswordInFile = false;
+            if (!config.readMariaDbPassword(&error)) {
+                complain(error);
+                return 1;
+            }
+        } else if (!config.mariadbPasswordInFile && !config.readMariaDbPassword(&error)) {
+            complain(error);
             return 1;
         }
         changed = true;
+    }
+    if (config.mariadbPasswordInFile) {
+        // Settings of an older version held the password: moved into its own owner-only file.
+        if (config.moveMariaDbPasswordOut(&error))
+            say(QStringLiteral("Das MariaDB-Kennwort steht jetzt in %1, nicht mehr in %2.")
+                    .arg(config.mariadbPasswordPath(), config.filePath()));
+        else
+            complain(QStringLiteral("Warnung: das MariaDB-Kennwort steht noch in %1 und kann nicht nach %2 "
+                                    "verschoben werden: %3")
+                         .arg(config.filePath(), config.mariadbPasswordPath(), error));
     }
     if (changed && !config.saveFile(&error)) {
         complain(error);

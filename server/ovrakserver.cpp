@@ -21,6 +21,7 @@ struct OvrakServer::Private
         : config(cfg), registry(cfg.dataFolder), databases(registry, cfg.mariadb),
           context(config, registry, databases)
     {
+        databases.setRestoreLimits(cfg.restoreLimits);
     }
 
     ServerConfig config;
@@ -59,6 +60,10 @@ bool OvrakServer::start(QString *error)
         return fail(why);
     if (!d->registry.load(&why))
         return fail(why);
+    // A creation cut off by a crash must not block its name; without the database server now,
+    // the next creation of that name clears it.
+    if (!d->databases.clearInterruptedCreations({}, &why))
+        std::fprintf(stderr, "ovrak-server: %s\n", escapeForLog(why.toStdString()).c_str());
 
     d->server = std::make_unique<httplib::SSLServer>(QFile::encodeName(d->tls.certificate).constData(),
                                                      QFile::encodeName(d->tls.key).constData());
@@ -148,6 +153,11 @@ SchemaRegistry &OvrakServer::registry()
 SchoolDatabases &OvrakServer::databases()
 {
     return d->databases;
+}
+
+LoginThrottle &OvrakServer::loginThrottle()
+{
+    return d->context.throttle;
 }
 
 } // namespace ovrak

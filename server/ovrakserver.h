@@ -11,6 +11,7 @@ namespace ovrak {
 struct ServerConfig;
 class SchemaRegistry;
 class SchoolDatabases;
+class LoginThrottle;
 
 class OvrakServer
 {
@@ -31,6 +32,7 @@ public:
     const ServerConfig &config() const;
     SchemaRegistry &registry();
     SchoolDatabases &databases();
+    LoginThrottle &loginThrottle();
 
 private:
     struct Private;

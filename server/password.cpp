@@ -2,6 +2,8 @@
 
 #include <QDateTime>
 #include <QHash>
+#include <QUuid>
+#include <atomic>
 #include <mutex>
 
 #include <openssl/evp.h>
@@ -71,6 +73,14 @@ VerifiedCache &verifiedCache()
     return cache;
 }
 
+std::atomic<quint64> checksRun{0};
+
+bool bcryptCheck(const QString &password, const QString &hash)
+{
+    ++checksRun;
+    return util::BcryptCheck(password, hash);
+}
+
 } // namespace
 
 QString hashPassword(const QString &password, int cost)
@@ -84,10 +94,27 @@ bool verifyPassword(const QString &password, const QString &hash)
         return false;
     if (verifiedCache().contains(password, hash))
         return true;
-    if (!util::BcryptCheck(password, hash))
+    if (!bcryptCheck(password, hash))
         return false;
     verifiedCache().add(password, hash);
     return true;
+}
+
+bool recentlyVerified(const QString &password, const QString &hash)
+{
+    return !hash.isEmpty() && verifiedCache().contains(password, hash);
+}
+
+void spendFailedCheck(const QString &password)
+{
+    // A hash of the same cost as the stored ones, made once, of a random password.
+    static const QString dummy = hashPassword(QUuid::createUuid().toString());
+    bcryptCheck(password, dummy);
+}
+
+quint64 passwordChecksRun()
+{
+    return checksRun.load();
 }
 
 bool acceptablePassword(const QString &password, QString *why, EmptyPassword empty)

@@ -1,6 +1,7 @@
 #include "server/routecontext.h"
 
 #include <QByteArray>
+#include <algorithm>
 #include <cstdio>
 
 #include <httplib.h>
@@ -16,6 +17,7 @@ namespace ovrak {
 RouteContext::RouteContext(const ServerConfig &cfg, SchemaRegistry &reg, SchoolDatabases &dbs)
     : config(cfg), registry(reg), databases(dbs)
 {
+    databases.setSwapLocks(&adminMutex, &accountMutex);
 }
 
 bool RouteContext::basicCredentials(const httplib::Request &req, QString &user, QString &password)
@@ -37,14 +39,82 @@ bool RouteContext::basicCredentials(const httplib::Request &req, QString &user, 
     return true;
 }
 
+bool RouteContext::isRootName(const QString &user) const
+{
+    return constantTimeEquals(user.toUtf8(), config.rootUser.toUtf8());
+}
+
 bool RouteContext::isRoot(const httplib::Request &req) const
 {
     QString user, password;
-    if (!basicCredentials(req, user, password) || config.rootPasswordHash.isEmpty())
+    if (!basicCredentials(req, user, password) || !isRootName(user))
         return false;
-    const bool userOk = constantTimeEquals(user.toUtf8(), config.rootUser.toUtf8());
-    const bool passwordOk = verifyPassword(password, config.rootPasswordHash);
-    return userOk && passwordOk;
+    return checkPassword(req, user, password, {config.rootPasswordHash}) == Verdict::Ok;
+}
+
+bool RouteContext::requireRoot(const httplib::Request &req, httplib::Response &res) const
+{
+    QString user, password;
+    if (!basicCredentials(req, user, password) || !isRootName(user)) {
+        sendUnauthorized(res);
+        return false;
+    }
+    const Verdict verdict = checkPassword(req, user, password, {config.rootPasswordHash});
+    if (verdict == Verdict::Ok)
+        return true;
+    sendRefused(req, res, verdict, user);
+    return false;
+}
+
+RouteContext::Verdict RouteContext::checkPassword(const httplib::Request &req, const QString &account,
+                                                  const QString &password, const QStringList &hashes,
+                                                  QList<int> *matches) const
+{
+    const QString client = QString::fromStdString(req.remote_addr);
+    QList<int> found;
+    // A password that matched a moment ago costs no hashing and gives a guesser nothing: it
+    // passes even while the account is held back.
+    for (int i = 0; i < hashes.size(); ++i) {
+        if (recentlyVerified(password, hashes[i]))
+            found << i;
+    }
+    if (found.isEmpty()) {
+        if (throttle.waitMs(client, account) > 0)
+            return Verdict::Throttled;
+        bool checked = false;
+        for (int i = 0; i < hashes.size(); ++i) {
+            if (hashes[i].isEmpty())
+                continue;
+            checked = true;
+            if (verifyPassword(password, hashes[i]))
+                found << i;
+        }
+        if (!checked)
+            spendFailedCheck(password);
+    }
+    if (matches)
+        *matches = found;
+    if (found.isEmpty()) {
+        throttle.failed(client, account);
+        return Verdict::Wrong;
+    }
+    throttle.succeeded(client, account);
+    return Verdict::Ok;
+}
+
+void RouteContext::sendRefused(const httplib::Request &req, httplib::Response &res, Verdict verdict,
+                               const QString &account) const
+{
+    if (verdict != Verdict::Throttled) {
+        sendUnauthorized(res);
+        return;
+    }
+    const qint64 seconds =
+        std::max<qint64>(1, (throttle.waitMs(QString::fromStdString(req.remote_addr), account) + 999) / 1000);
+    sendError(res, 429,
+              QStringLiteral("Zu viele fehlgeschlagene Anmeldungen. Bitte in %1 Sekunden erneut versuchen.")
+                  .arg(seconds));
+    res.set_header("Retry-After", std::to_string(seconds));
 }
 
 bool RouteContext::resolveSchema(const httplib::Request &req, httplib::Response &res, const std::string &name,
@@ -64,7 +134,12 @@ bool RouteContext::resolveSchema(const httplib::Request &req, httplib::Response 
         sendUnauthorized(res);
         return false;
     }
-    if (isRoot(req)) {
+    if (isRootName(user)) {
+        const Verdict verdict = checkPassword(req, user, password, {config.rootPasswordHash});
+        if (verdict != Verdict::Ok) {
+            sendRefused(req, res, verdict, user);
+            return false;
+        }
         caller = Caller{Caller::Root, user, -1, true};
         return true;
     }
@@ -85,28 +160,31 @@ bool RouteContext::resolveSchema(const httplib::Request &req, httplib::Response 
         sendError(res, 500, QStringLiteral("Die Benutzer der Datenbank können nicht gelesen werden."));
         return false;
     }
-    for (const QVariantList &row : std::as_const(rs.rows)) {
-        const QString hash = row.value(2).toString();
-        // A user without a stored hash has no password that could be checked: never let in,
-        // also not with an empty password.
-        if (hash.isEmpty() || !verifyPassword(password, hash))
-            continue;
-        caller = Caller{Caller::ProgramUser, row.value(1).toString(), row.value(0).toInt(),
-                        row.value(3).toInt() != 0};
-        if (neededRight == AnyUser || caller.isAdmin)
-            return true;
-        if (neededRight > 0) {
-            const QVariant has = c.scalar(QStringLiteral("SELECT COUNT(*) FROM V_Benutzerkompetenzen "
-                                                         "WHERE Benutzer_ID = ? AND Kompetenz_ID = ?"),
-                                          {caller.userId, neededRight});
-            if (has.toInt() > 0)
-                return true;
-        }
-        sendError(res, 403,
-                  QStringLiteral("Dazu fehlt dem Benutzer \"%1\" die Berechtigung.").arg(caller.login));
+    // A user without a stored hash has no password that could be checked: never let in, also not
+    // with an empty password. An unknown name costs the same work as a wrong password.
+    QStringList hashes;
+    for (const QVariantList &row : std::as_const(rs.rows))
+        hashes << row.value(2).toString();
+    const QString account = entry.name.toLower() + QLatin1Char('/') + user.toLower();
+    QList<int> matches;
+    const Verdict verdict = checkPassword(req, account, password, hashes, &matches);
+    if (verdict != Verdict::Ok) {
+        sendRefused(req, res, verdict, account);
         return false;
     }
-    sendUnauthorized(res);
+    const QVariantList &row = rs.rows.at(matches.first());
+    caller =
+        Caller{Caller::ProgramUser, row.value(1).toString(), row.value(0).toInt(), row.value(3).toInt() != 0};
+    if (neededRight == AnyUser || caller.isAdmin)
+        return true;
+    if (neededRight > 0) {
+        const QVariant has = c.scalar(QStringLiteral("SELECT COUNT(*) FROM V_Benutzerkompetenzen "
+                                                     "WHERE Benutzer_ID = ? AND Kompetenz_ID = ?"),
+                                      {caller.userId, neededRight});
+        if (has.toInt() > 0)
+            return true;
+    }
+    sendError(res, 403, QStringLiteral("Dazu fehlt dem Benutzer \"%1\" die Berechtigung.").arg(caller.login));
     return false;
 }
 

@@ -10,6 +10,7 @@
 
 #include <nlohmann/json_fwd.hpp>
 
+#include "server/loginthrottle.h"
 #include "server/schemaregistry.h"
 
 namespace httplib {
@@ -51,7 +52,23 @@ public:
     // The credentials of an HTTP basic "Authorization" header; false when there are none.
     static bool basicCredentials(const httplib::Request &req, QString &user, QString &password);
 
+    // Root is decided by the user name first: other names cost no check of the root password.
+    bool isRootName(const QString &user) const;
     bool isRoot(const httplib::Request &req) const;
+    // Root only; on false the answer (401, or 429 while failed attempts are held back) is set.
+    bool requireRoot(const httplib::Request &req, httplib::Response &res) const;
+
+    // Checks a password of an account (a name unique across the server, e.g. "<schema>/<login>")
+    // against its stored hashes, held back by the throttle after repeated failures. Without a
+    // usable hash it spends the work of a failed check. matches receives the indexes that match.
+    enum class Verdict { Ok, Wrong, Throttled };
+    Verdict checkPassword(const httplib::Request &req, const QString &account, const QString &password,
+                          const QStringList &hashes, QList<int> *matches = nullptr) const;
+    // 401, or 429 with the wait for a throttled client or account.
+    void sendRefused(const httplib::Request &req, httplib::Response &res, Verdict verdict,
+                     const QString &account) const;
+
+    mutable LoginThrottle throttle;
 
     // What a program user needs for a call: any valid sign-in, the administrator flag, or the
     // administrator flag or a right of that number.

@@ -58,6 +58,9 @@ bool SchemaRegistry::load(QString *error)
         e.user = o.value(QStringLiteral("user")).toString();
         e.passwordHash = o.value(QStringLiteral("passwordHash")).toString();
         e.schulNr = o.value(QStringLiteral("schulNr")).toInt();
+        for (const QJsonValue &host : o.value(QStringLiteral("accountHosts")).toArray())
+            e.accountHosts << host.toString();
+        e.pending = o.value(QStringLiteral("pending")).toBool();
         m_entries.append(e);
     }
     return true;
@@ -74,6 +77,10 @@ bool SchemaRegistry::saveLocked(QString *error)
         o.insert(QStringLiteral("user"), e.user);
         o.insert(QStringLiteral("passwordHash"), e.passwordHash);
         o.insert(QStringLiteral("schulNr"), e.schulNr);
+        if (!e.accountHosts.isEmpty())
+            o.insert(QStringLiteral("accountHosts"), QJsonArray::fromStringList(e.accountHosts));
+        if (e.pending)
+            o.insert(QStringLiteral("pending"), true);
         list.append(o);
     }
     makePrivateFolder(m_folder);
@@ -97,7 +104,7 @@ bool SchemaRegistry::find(const QString &name, SchemaEntry *entry) const
 {
     std::lock_guard lock(m_mutex);
     for (const SchemaEntry &e : m_entries) {
-        if (e.name.compare(name, Qt::CaseInsensitive) == 0) {
+        if (!e.pending && e.name.compare(name, Qt::CaseInsensitive) == 0) {
             if (entry)
                 *entry = e;
             return true;
@@ -109,7 +116,23 @@ bool SchemaRegistry::find(const QString &name, SchemaEntry *entry) const
 QList<SchemaEntry> SchemaRegistry::entries() const
 {
     std::lock_guard lock(m_mutex);
-    return m_entries;
+    QList<SchemaEntry> out;
+    for (const SchemaEntry &e : m_entries) {
+        if (!e.pending)
+            out << e;
+    }
+    return out;
+}
+
+QList<SchemaEntry> SchemaRegistry::pendingEntries() const
+{
+    std::lock_guard lock(m_mutex);
+    QList<SchemaEntry> out;
+    for (const SchemaEntry &e : m_entries) {
+        if (e.pending)
+            out << e;
+    }
+    return out;
 }
 
 bool SchemaRegistry::add(const SchemaEntry &entry, QString *error)

@@ -5,6 +5,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <mutex>
 
 namespace ovrak {
@@ -18,6 +19,11 @@ struct SchemaEntry
     QString user;         // database user named when the schema was created
     QString passwordHash; // bcrypt of that user's password
     int schulNr = 0;      // set by the school initialisation
+    // MariaDB: the hosts of the accounts the server created for this schema (dropped with it).
+    QStringList accountHosts;
+    // Written before a MariaDB creation starts and cleared when it is complete: an entry still
+    // pending at the next start is the remainder of an interrupted creation.
+    bool pending = false;
 };
 
 // Schema and user names from requests pass this before they reach SQL or a path:
@@ -31,8 +37,10 @@ public:
 
     bool load(QString *error = nullptr);
 
+    // Complete schemas only: a pending creation is not a schema yet.
     bool find(const QString &name, SchemaEntry *entry = nullptr) const; // without regard to case
     QList<SchemaEntry> entries() const;
+    QList<SchemaEntry> pendingEntries() const;
     bool add(const SchemaEntry &entry, QString *error = nullptr); // replaces an entry of that name
     bool remove(const QString &name, QString *error = nullptr);
     bool setSchulNr(const QString &name, int schulNr, QString *error = nullptr);

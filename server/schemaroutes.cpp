@@ -21,10 +21,8 @@ QString pathName(const httplib::Request &req)
 bool rootWithSchemaName(RouteContext &context, const httplib::Request &req, httplib::Response &res,
                         QString &name)
 {
-    if (!context.isRoot(req)) {
-        RouteContext::sendUnauthorized(res);
+    if (!context.requireRoot(req, res))
         return false;
-    }
     name = pathName(req);
     if (!isValidSchemaName(name)) {
         RouteContext::sendError(res, 400, QStringLiteral("Ungültiger Schemaname."));
@@ -44,27 +42,36 @@ void registerSchemaRoutes(httplib::Server &server, RouteContext &context)
             RouteContext::sendUnauthorized(res);
             return;
         }
-        const bool root = context.isRoot(req);
-        nlohmann::ordered_json list = nlohmann::ordered_json::array();
-        bool known = root;
-        QString verifiedHash;
-        for (const SchemaEntry &e : context.registry.entries()) {
-            if (!root) {
-                if (e.user.isEmpty() || e.user.compare(user, Qt::CaseInsensitive) != 0)
-                    continue;
-                if (e.passwordHash != verifiedHash) {
-                    if (!verifyPassword(password, e.passwordHash))
-                        continue;
-                    verifiedHash = e.passwordHash;
+        const bool root = context.isRootName(user);
+        const QList<SchemaEntry> all = context.registry.entries();
+        QList<SchemaEntry> shown;
+        RouteContext::Verdict verdict;
+        if (root) {
+            verdict = context.checkPassword(req, user, password, {context.config.rootPasswordHash});
+            shown = all;
+        } else {
+            // Each schema of the user may have its own password: list those whose password matches.
+            QList<SchemaEntry> own;
+            QStringList hashes;
+            for (const SchemaEntry &e : all) {
+                if (!e.user.isEmpty() && e.user.compare(user, Qt::CaseInsensitive) == 0) {
+                    own << e;
+                    hashes << e.passwordHash;
                 }
-                known = true;
             }
-            list.push_back({{"name", e.name.toStdString()}});
+            QList<int> matches;
+            verdict = context.checkPassword(req, QStringLiteral("db:") + user.toLower(), password, hashes,
+                                            &matches);
+            for (const int i : std::as_const(matches))
+                shown << own.at(i);
         }
-        if (!known) {
-            RouteContext::sendUnauthorized(res);
+        if (verdict != RouteContext::Verdict::Ok) {
+            context.sendRefused(req, res, verdict, root ? user : QStringLiteral("db:") + user.toLower());
             return;
         }
+        nlohmann::ordered_json list = nlohmann::ordered_json::array();
+        for (const SchemaEntry &e : std::as_const(shown))
+            list.push_back({{"name", e.name.toStdString()}});
         RouteContext::sendJson(res, 200, list.dump());
     });
 
@@ -119,22 +126,35 @@ void registerSchemaRoutes(httplib::Server &server, RouteContext &context)
             return;
         }
         const SchemaKind kind = context.databases.hasMariaDb() ? SchemaKind::MariaDB : SchemaKind::SQLite;
+        QString error;
+        if (!context.databases.clearInterruptedCreations(name, &error)) {
+            RouteContext::sendError(res, 500, error);
+            return;
+        }
         if (context.databases.foreignDatabaseExists(name, kind)) {
             RouteContext::sendError(
                 res, 409,
                 QStringLiteral("Auf dem Datenbankserver gibt es schon eine Datenbank \"%1\".").arg(name));
             return;
         }
-        QString error;
-        if (!context.databases.create(name, kind, dbUser, dbPassword, &error)) {
+        if (kind == SchemaKind::MariaDB && !dbUser.isEmpty()) {
+            const int taken = context.databases.accountExists(dbUser, &error);
+            if (taken != 0) {
+                RouteContext::sendError(res, taken > 0 ? 409 : 500,
+                                        taken > 0 ? SchoolDatabases::accountTakenMessage(dbUser) : error);
+                return;
+            }
+        }
+        SchemaEntry entry;
+        if (!context.databases.create(name, kind, dbUser, dbPassword, &error, &entry)) {
             RouteContext::sendError(
                 res, 500,
                 QStringLiteral("Das Schema \"%1\" kann nicht angelegt werden: %2").arg(name, error));
             return;
         }
-        const SchemaEntry entry{name, kind, dbUser, hashPassword(dbPassword), 0};
         if (!context.registry.add(entry, &error)) {
             context.databases.drop(entry);
+            context.registry.remove(entry.name);
             RouteContext::sendError(
                 res, 500, QStringLiteral("Das Schema kann nicht registriert werden: %1").arg(error));
             return;

@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSaveFile>
@@ -44,13 +45,33 @@ bool ServerConfig::loadFile(QString *error)
     text("host", host);
     if (o.value(QStringLiteral("port")).isDouble())
         port = o.value(QStringLiteral("port")).toInt();
+    for (const auto &[key, target] : {std::pair{"restoreMaxRows", &restoreLimits.maxRows},
+                                      std::pair{"restoreMaxBytes", &restoreLimits.maxBytes}}) {
+        const QJsonValue v = o.value(QLatin1String(key));
+        if (v.isDouble() && v.toDouble() > 0)
+            *target = qint64(v.toDouble());
+    }
     const QJsonObject m = o.value(QStringLiteral("mariadb")).toObject();
     if (!m.isEmpty()) {
         mariadb.host = m.value(QStringLiteral("host")).toString(mariadb.host);
         mariadb.port = m.value(QStringLiteral("port")).toInt(mariadb.port);
         mariadb.socket = m.value(QStringLiteral("socket")).toString();
         mariadb.user = m.value(QStringLiteral("user")).toString();
-        mariadb.password = m.value(QStringLiteral("password")).toString();
+        mariadb.passwordFile = m.value(QStringLiteral("passwordFile")).toString();
+        mariadb.tlsCaFile = m.value(QStringLiteral("tlsCaFile")).toString();
+        mariadb.allowUnencrypted = m.value(QStringLiteral("allowUnencrypted")).toBool();
+        const QJsonValue inline_ = m.value(QStringLiteral("password"));
+        mariadbPasswordInFile = inline_.isString();
+        if (mariadbPasswordInFile)
+            mariadb.password = inline_.toString();
+        else if (mariadb.isSet() && !readMariaDbPassword(error))
+            return false;
+        const QJsonArray hosts = m.value(QStringLiteral("accountHosts")).toArray();
+        if (!hosts.isEmpty()) {
+            mariadb.accountHosts.clear();
+            for (const QJsonValue &h : hosts)
+                mariadb.accountHosts << h.toString();
+        }
     }
     return true;
 }
@@ -61,12 +82,21 @@ bool ServerConfig::saveFile(QString *error) const
     o.insert(QStringLiteral("rootUser"), rootUser);
     o.insert(QStringLiteral("rootPasswordHash"), rootPasswordHash);
     o.insert(QStringLiteral("minClientVersion"), minClientVersion);
+    o.insert(QStringLiteral("restoreMaxRows"), double(restoreLimits.maxRows));
+    o.insert(QStringLiteral("restoreMaxBytes"), double(restoreLimits.maxBytes));
     if (mariadb.isSet()) {
-        o.insert(QStringLiteral("mariadb"), QJsonObject{{QStringLiteral("host"), mariadb.host},
-                                                        {QStringLiteral("port"), mariadb.port},
-                                                        {QStringLiteral("socket"), mariadb.socket},
-                                                        {QStringLiteral("user"), mariadb.user},
-                                                        {QStringLiteral("password"), mariadb.password}});
+        QJsonObject m{{QStringLiteral("host"), mariadb.host},
+                      {QStringLiteral("port"), mariadb.port},
+                      {QStringLiteral("socket"), mariadb.socket},
+                      {QStringLiteral("user"), mariadb.user},
+                      {QStringLiteral("passwordFile"), mariadb.passwordFile},
+                      {QStringLiteral("tlsCaFile"), mariadb.tlsCaFile},
+                      {QStringLiteral("allowUnencrypted"), mariadb.allowUnencrypted},
+                      {QStringLiteral("accountHosts"), QJsonArray::fromStringList(mariadb.accountHosts)}};
+        // Kept only until it has been moved into its own file.
+        if (mariadbPasswordInFile)
+            m.insert(QStringLiteral("password"), mariadb.password);
+        o.insert(QStringLiteral("mariadb"), m);
     }
     makePrivateFolder(dataFolder);
     QSaveFile f(filePath());
@@ -80,6 +110,52 @@ bool ServerConfig::saveFile(QString *error) const
     if (!f.commit()) {
         if (error)
             *error = f.errorString();
+        return false;
+    }
+    return true;
+}
+
+QString ServerConfig::mariadbPasswordPath() const
+{
+    return mariadb.passwordFile.isEmpty() ? QDir(dataFolder).filePath(QStringLiteral("mariadb-password"))
+                                          : QDir(dataFolder).absoluteFilePath(mariadb.passwordFile);
+}
+
+bool ServerConfig::readMariaDbPassword(QString *error)
+{
+    QFile f(mariadbPasswordPath());
+    if (mariadb.passwordFile.isEmpty() && !f.exists()) {
+        mariadb.password.clear(); // an account without a password
+        return true;
+    }
+    if (!f.open(QIODevice::ReadOnly)) {
+        if (error)
+            *error =
+                QStringLiteral("Das MariaDB-Kennwort kann nicht aus %1 gelesen werden.").arg(f.fileName());
+        return false;
+    }
+    mariadb.password = QString::fromUtf8(f.readLine()).trimmed();
+    return true;
+}
+
+bool ServerConfig::moveMariaDbPasswordOut(QString *error)
+{
+    makePrivateFolder(dataFolder);
+    QSaveFile f(mariadbPasswordPath());
+    if (!f.open(QIODevice::WriteOnly) || !makeOwnerOnly(f)) {
+        if (error)
+            *error = f.errorString();
+        return false;
+    }
+    f.write(mariadb.password.toUtf8() + '\n');
+    if (!f.commit()) {
+        if (error)
+            *error = f.errorString();
+        return false;
+    }
+    mariadbPasswordInFile = false;
+    if (!saveFile(error)) {
+        mariadbPasswordInFile = true;
         return false;
     }
     return true;

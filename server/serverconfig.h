@@ -22,12 +22,25 @@ struct ServerConfig
     QString serverVersion = QString::fromLatin1(kServerVersion);
     MariaDbAccount mariadb; // set: new schemas go to MariaDB
     bool logRequests = true;
+    RestoreLimits restoreLimits; // "restoreMaxRows", "restoreMaxBytes"
 
-    // Reads "ovrak-server.json" of the data folder when it exists (missing keys keep their values).
+    // Reads "ovrak-server.json" of the data folder when it exists (missing keys keep their values)
+    // and the MariaDB password from its file.
     bool loadFile(QString *error = nullptr);
-    // Writes the file (owner-only permissions); the root password only as its hash.
+    // Writes the file (owner-only permissions); the root password only as its hash, the MariaDB
+    // password never (only the path of its file).
     bool saveFile(QString *error = nullptr) const;
     QString filePath() const;
+
+    // True when the settings file held the MariaDB password itself (as older versions wrote it).
+    bool mariadbPasswordInFile = false;
+    // Moves that password into its own owner-only file and writes the settings without it.
+    bool moveMariaDbPasswordOut(QString *error = nullptr);
+    // Where the MariaDB password is read from: the configured file, or "mariadb-password" in the
+    // data folder.
+    QString mariadbPasswordPath() const;
+    // Reads the MariaDB password from that file; false with a message when it cannot be read.
+    bool readMariaDbPassword(QString *error = nullptr);
 };
 
 } // namespace ovrak

@@ -113,7 +113,9 @@ bool isSchemaUserOnEmptyDatabase(RouteContext &context, const httplib::Request &
 {
     QString user, password;
     if (entry.user.isEmpty() || !RouteContext::basicCredentials(req, user, password) ||
-        user.compare(entry.user, Qt::CaseInsensitive) != 0 || !verifyPassword(password, entry.passwordHash))
+        user.compare(entry.user, Qt::CaseInsensitive) != 0 ||
+        context.checkPassword(req, QStringLiteral("db:") + user.toLower(), password, {entry.passwordHash}) !=
+            RouteContext::Verdict::Ok)
         return false;
     db::Connection c;
     return context.databases.open(entry, c) &&

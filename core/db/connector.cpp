@@ -2,6 +2,7 @@
 
 #include <QFileInfo>
 
+#include "core/db/drivers/mariadbtransport.h"
 #include "core/db/providertype.h"
 #include "core/util/inifile.h"
 #include "core/util/secrets.h"
@@ -98,6 +99,8 @@ void TTessilConnector::setConnectionFile(const QString &fileName)
         OvrakServer = ini.readString(Section, QStringLiteral("OvrakServerURL"), QStringLiteral("localhost"));
         DBPassword = decipher(ini.readString(Section, QStringLiteral("Password")));
         Direct = ini.readBool(Section, QStringLiteral("Direct"), false);
+        TlsCaFile = localPath(ini.readString(Section, QStringLiteral("TLSCAFile")));
+        AllowUnencrypted = ini.readBool(Section, QStringLiteral("AllowUnencrypted"), false);
         ProxyServer = ini.readString(Section, QStringLiteral("ProxyServer"));
         if (!ProxyServer.isEmpty()) {
             ProxyPort = ini.readInteger(Section, QStringLiteral("ProxyPort"), 0);
@@ -142,6 +145,12 @@ void TTessilConnector::applyKind()
         p.database = DBSchema;
         p.user = DBUsername;
         p.password = DBPassword;
+        if (DBProviderType == TConnectorProviderType::dbpMySQL) {
+            if (!TlsCaFile.isEmpty())
+                p.options.insert(QLatin1String(db::kTlsCaFileOption), TlsCaFile);
+            if (AllowUnencrypted)
+                p.options.insert(QLatin1String(db::kAllowUnencryptedOption), true);
+        }
         if (DBProviderType == TConnectorProviderType::dbpMSSQL) {
             p.options.insert(QStringLiteral("SQL Server.Provider"),
                              Direct ? QStringLiteral("prDirect") : QStringLiteral("prAuto"));

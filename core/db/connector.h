@@ -63,6 +63,10 @@ public:
     QString DBUsername;
     QString DBPassword;
     bool Direct = false;
+    // MariaDB on another machine: CA file that signs the database server's certificate ("TLSCAFile"),
+    // and whether an unencrypted connection is allowed ("AllowUnencrypted", off by default).
+    QString TlsCaFile;
+    bool AllowUnencrypted = false;
     QString Schema;
     QString OvrakServer;
     QString ProxyServer;

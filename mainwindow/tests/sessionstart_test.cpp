@@ -165,10 +165,10 @@ TEST(SessionStart, DemoSchoolSessionRunsItsStepsAndNamesTheSchool)
     const QString schema = randomName("tessil_ss_");
     const QString dbUser = randomName("su");
     const QString dbPassword = randomName("Pw-");
-    ASSERT_TRUE(server.databases().create(schema, ovrak::SchemaKind::MariaDB, dbUser, dbPassword, &error))
+    ovrak::SchemaEntry entry;
+    ASSERT_TRUE(
+        server.databases().create(schema, ovrak::SchemaKind::MariaDB, dbUser, dbPassword, &error, &entry))
         << error.toStdString();
-    const ovrak::SchemaEntry entry{schema, ovrak::SchemaKind::MariaDB, dbUser,
-                                   ovrak::hashPassword(dbPassword), 0};
     ASSERT_TRUE(server.registry().add(entry, &error));
     struct Drop
     {

@@ -82,11 +82,10 @@ protected:
         server = std::make_unique<ovrak::OvrakServer>(config);
         QString error;
         ASSERT_TRUE(server->start(&error)) << error.toStdString();
-        ASSERT_TRUE(
-            server->databases().create(kSchema, ovrak::SchemaKind::SQLite, kDbUser, kDbPassword, &error))
+        ovrak::SchemaEntry entry;
+        ASSERT_TRUE(server->databases().create(kSchema, ovrak::SchemaKind::SQLite, kDbUser, kDbPassword,
+                                               &error, &entry))
             << error.toStdString();
-        const ovrak::SchemaEntry entry{kSchema, ovrak::SchemaKind::SQLite, kDbUser,
-                                       ovrak::hashPassword(kDbPassword), 0};
         ASSERT_TRUE(server->registry().add(entry, &error));
         db::Connection c;
         ASSERT_TRUE(server->databases().open(entry, c, &error)) << error.toStdString();

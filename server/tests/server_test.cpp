@@ -10,6 +10,7 @@
 #include <nlohmann/json.hpp>
 
 #include "core/db/connection.h"
+#include "server/loginthrottle.h"
 #include "server/ovrakserver.h"
 #include "server/password.h"
 #include "server/schemaregistry.h"
@@ -193,7 +194,11 @@ TEST_F(ServerTest, WrongCredentialsGet401AndNothingElse)
          "/db/schule2/export/sqlite"},
         {"no credentials on init", server.client(), "POST", "/db/schule2/schule/init/123456"},
     };
+    // Each case waits out the hold-back that repeated failures of one client earn.
+    auto now = std::make_shared<std::atomic<qint64>>(0);
+    server.server().loginThrottle().setClock([now] { return now->load(); });
     for (Case &c : cases) {
+        *now += LoginThrottle::kMaxDelayMs;
         auto res = std::string(c.method) == "GET" ? c.client->Get(c.path)
                                                   : c.client->Post(c.path, kCreateBody, "application/json");
         ASSERT_TRUE(res) << c.what;

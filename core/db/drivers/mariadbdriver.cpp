@@ -10,6 +10,7 @@
 #include <mysql.h>
 
 #include "core/db/drivers/driver.h"
+#include "core/db/drivers/mariadbtransport.h"
 #include "core/db/drivers/sqlparams.h"
 #include "core/db/drivers/typemap.h"
 
@@ -513,6 +514,14 @@ public:
         const QByteArray database = params.database.toUtf8();
         const QByteArray socket = params.socket.toUtf8();
         const bool useSocket = !params.socket.isEmpty();
+        const MariaDbTransport transport = mariaDbTransport(params);
+        if (!transport.refusal.isEmpty()) {
+            setError(-1, transport.refusal);
+            mysql_close(m_mysql);
+            m_mysql = nullptr;
+            return false;
+        }
+        applyMariaDbTransport(m_mysql, transport);
         if (!useSocket) {
             // "localhost" with a port means that port, not the machine's default socket
             unsigned int protocol = MYSQL_PROTOCOL_TCP;
