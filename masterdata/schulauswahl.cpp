@@ -49,6 +49,23 @@ QString schulAuswahlText(const db::Dataset &liste, const char *feld)
     return f ? f->asString() : QString();
 }
 
+// Marks change only by the user's clicks and keys; moving the current row (navigator, search)
+// leaves them as they are.
+class SchulAuswahlGrid : public DataGrid
+{
+public:
+    using DataGrid::DataGrid;
+
+protected:
+    QItemSelectionModel::SelectionFlags selectionCommand(const QModelIndex &index,
+                                                         const QEvent *event = nullptr) const override
+    {
+        if (!event)
+            return QItemSelectionModel::NoUpdate;
+        return DataGrid::selectionCommand(index, event);
+    }
+};
+
 } // namespace
 
 // ---------------------------------------------------------------- rules
@@ -250,7 +267,7 @@ Tfrm_SchulAuswahl::Tfrm_SchulAuswahl(db::Dataset *liste, bool nichtKelv, QWidget
     oben->addWidget(filterBox, 1);
     layout->addLayout(oben);
 
-    Grid = new DataGrid(this);
+    Grid = new SchulAuswahlGrid(this);
     Grid->setObjectName(QStringLiteral("Grid"));
     Grid->setReadOnly(true);
     Grid->setSelectionBehavior(QAbstractItemView::SelectRows);

@@ -116,9 +116,14 @@ void TSchule::DoBeforePost()
                 QString::number(q->fieldByName(QStringLiteral("ID"))->asLargeInt() + kErsteNichtKelvSchulNr));
         return;
     }
-    const QString schulNr = q->fieldByName(QStringLiteral("SchulNr"))->asString();
-    if (db::Field *sim = q->findField(QStringLiteral("SchulNr_SIM")))
-        sim->setValue(schulNr.isEmpty() ? QVariant() : QVariant(schulNr));
+    db::Field *nr = q->fieldByName(QStringLiteral("SchulNr"));
+    db::Field *sim = q->fieldByName(QStringLiteral("SchulNr_SIM"));
+    // A row typed in the grid has only the shown number: it becomes the school number, so that
+    // the typed number is not overwritten by an empty one.
+    if (nr->asString().isEmpty() && !sim->asString().isEmpty())
+        nr->setValue(sim->asString());
+    const QString schulNr = nr->asString();
+    sim->setValue(schulNr.isEmpty() ? QVariant() : QVariant(schulNr));
     db::Field *mail = q->findField(QStringLiteral("EMail"));
     if (mail && mail->asString().trimmed().isEmpty() && !SchulMailDomain.isEmpty() && !schulNr.isEmpty())
         mail->setValue(schulNr + QLatin1Char('@') + SchulMailDomain);
