@@ -33,15 +33,16 @@ struct SchulAuswahlSpalte
 {
     const char *feld;
     const char *titel; // nullptr: the field name
+    int breite;
 };
-const SchulAuswahlSpalte kSchulAuswahlSpalten[] = {{"SchulNr", "Schul-Nr."},
-                                                   {"SF_Klar", "Schulform"},
-                                                   {"KurzBez", "Kurz-Bez."},
-                                                   {"ABez1", "Name der Schule"},
-                                                   {"ABez2", "Namensergänzung"},
-                                                   {"PLZ", nullptr},
-                                                   {"Ort", nullptr},
-                                                   {"Strasse", nullptr}};
+const SchulAuswahlSpalte kSchulAuswahlSpalten[] = {{"SchulNr", "Schul-Nr.", 70},
+                                                   {"SF_Klar", "Schulform", 150},
+                                                   {"KurzBez", "Kurz-Bez.", 170},
+                                                   {"ABez1", "Name der Schule", 260},
+                                                   {"ABez2", "Namensergänzung", 150},
+                                                   {"PLZ", nullptr, 60},
+                                                   {"Ort", nullptr, 120},
+                                                   {"Strasse", nullptr, 170}};
 
 QString schulAuswahlText(const db::Dataset &liste, const char *feld)
 {
@@ -233,7 +234,7 @@ Tfrm_SchulAuswahl::Tfrm_SchulAuswahl(db::Dataset *liste, bool nichtKelv, QWidget
 {
     setObjectName(QStringLiteral("frm_SchulAuswahl"));
     setWindowTitle(QStringLiteral("Schule aus Kelv-Katalog auswählen"));
-    resize(900, 560);
+    resize(1180, 620);
     auto *layout = new QVBoxLayout(this);
 
     auto *oben = new QHBoxLayout;
@@ -253,9 +254,11 @@ Tfrm_SchulAuswahl::Tfrm_SchulAuswahl(db::Dataset *liste, bool nichtKelv, QWidget
     auto *filterLayout = new QHBoxLayout(filterBox);
     filterLayout->addWidget(new QLabel(QStringLiteral("Filterbedingung"), filterBox));
     edtFilter = new QLineEdit(filterBox);
+    edtFilter->setMinimumWidth(200);
     filterLayout->addWidget(edtFilter, 1);
     filterLayout->addWidget(new QLabel(QStringLiteral("Schulform"), filterBox));
     cbSchulform = new QComboBox(filterBox);
+    cbSchulform->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     cbSchulform->addItem(QString());
     for (const auto &form : TSchulAuswahlListe::Schulformen())
         cbSchulform->addItem(form.first, form.second);
@@ -314,8 +317,8 @@ Tfrm_SchulAuswahl::Tfrm_SchulAuswahl(db::Dataset *liste, bool nichtKelv, QWidget
             if (spalteNr < 0)
                 continue;
             kopf->moveSection(kopf->visualIndex(spalteNr), ziel++);
+            Grid->setColumnWidth(spalteNr, spalte.breite);
         }
-        Grid->setColumnWidth(Grid->datasetModel()->columnForField(QStringLiteral("ABez1")), 260);
     }
 
     connect(rgSortierung, &QButtonGroup::idClicked, this, [this](int id) {

@@ -1050,9 +1050,12 @@ def generated_schools(count=3200, seed=4711):
             name = "%s %s" % (kind, rnd.choice(patrons)) if rnd.random() < 0.5 else "%s %s" % (kind, ort)
             extra = ""
         else:
-            name = "Städtische %s" % kind if rnd.random() < 0.6 else "%s %s-%s" % (kind, ort, rnd.choice(streets))
+            article = "Städtisches" if kind.endswith(("Gymnasium", "kolleg")) else "Städtische"
+            name = "%s %s" % (article, kind) if rnd.random() < 0.6 else "%s %s-%s" % (kind, ort, rnd.choice(streets))
             extra = "%s %s" % (rnd.choice(["Standort", "Teilstandort", "Zweig"]), rnd.choice(streets)) \
                 if rnd.random() < 0.2 else ""
+        if sf == "FW":  # Waldorf schools are free schools, never a town's
+            name, extra = "Freie Waldorfschule %s" % ort, ""
         number = "%06d" % nr
         code = "%02d" % rnd.randint(0, 99)
         rows.append({
