@@ -52,6 +52,11 @@ QString schuleFeldText(const db::Dataset *d, const char *feld)
 
 } // namespace
 
+TSchule *SchuleObjekt()
+{
+    return KatalogObjektAls<TSchule>(QStringLiteral("SchuleObjekt"));
+}
+
 TSchule::TSchule(db::Query *query) : TBasisObjekt(query)
 {
     bindEvent(&db::Dataset::afterInsert, &TSchule::DoAfterInsert);

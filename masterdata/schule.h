@@ -65,3 +65,6 @@ private:
 
     std::unique_ptr<Tfrm_SchulAuswahl> m_auswahl;
 };
+
+// The school catalogue of the signed-in school ("SchuleObjekt"); nullptr before sign-in.
+TSchule *SchuleObjekt();

@@ -64,6 +64,11 @@ const QString kSortFloskeln = QStringLiteral("update K_Ankreuzfloskeln set FachS
 
 } // namespace
 
+TSchulFach *FachObjekt()
+{
+    return KatalogObjektAls<TSchulFach>(QStringLiteral("FachObjekt"));
+}
+
 TSchulFach::TSchulFach(db::Query *query) : TBasisObjekt(query)
 {
     if (EigeneSchuleObj)

@@ -69,3 +69,6 @@ private:
     QString m_aufZeugnis;
     QStringList m_sortierFehler;
 };
+
+// The subject object of the signed-in school ("FachObjekt"); nullptr before sign-in.
+TSchulFach *FachObjekt();

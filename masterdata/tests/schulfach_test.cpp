@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/tableobjects/katalogklassen.h"
 #include "schultestsupport.h"
 
 namespace {
@@ -315,6 +316,23 @@ TEST_P(SchulFachTest, StudentSortModeReadsAgainOnlyOnAChange)
     EXPECT_EQ(o.FSchuelerSortierArt, 1);
     EXPECT_EQ(query->recordCount(), 1);
     EXPECT_FALSE(query->controlsDisabled());
+}
+
+TEST(SchulKatalogKlassen, RegistryMakesTheObjectsByClassName)
+{
+    db::Query query;
+    for (const char *klasse : {"TSchule", "TSchulFach"})
+        EXPECT_TRUE(KatalogKlasseRegistriert(QLatin1String(klasse))) << klasse;
+    std::unique_ptr<TBasisObjekt> schule = KatalogObjektErzeugen(QStringLiteral("TSchule"), &query);
+    ASSERT_NE(dynamic_cast<TSchule *>(schule.get()), nullptr);
+    KatalogObjektSetzen(QStringLiteral("SchuleObjekt"), schule.get());
+    EXPECT_EQ(SchuleObjekt(), schule.get());
+    EXPECT_EQ(FachObjekt(), nullptr);
+    KatalogObjektSetzen(QStringLiteral("SchuleObjekt"), nullptr);
+    schule.reset();
+    db::Query query2;
+    std::unique_ptr<TBasisObjekt> fach = KatalogObjektErzeugen(QStringLiteral("TSchulFach"), &query2);
+    EXPECT_NE(dynamic_cast<TSchulFach *>(fach.get()), nullptr);
 }
 
 INSTANTIATE_TEST_SUITE_P(Datenbanken, SchulFachTest, ::testing::Values(false, true),
