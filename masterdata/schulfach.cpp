@@ -48,19 +48,22 @@ bool schulfachLeer(const db::Field *f)
 }
 
 // The updates of the sort rebuild; values bound, one statement prepared per kind.
-const QString kSortS1 = QStringLiteral(
+const QString kSchulfachSortS1 = QStringLiteral(
     "UPDATE SchuelerLeistungsdaten SET Sortierung=? WHERE SchuelerLeistungsdaten.Fach_ID=? and "
     "SchuelerLeistungsdaten.Abschnitt_ID IN (SELECT A.ID FROM SchuelerLernabschnittsdaten A, "
     "EigeneSchule_Jahrgaenge J WHERE A.Schuljahresabschnitts_ID=? AND J.ID=A.Jahrgang_ID AND J.SekStufe IN "
     "(?,?))");
-const QString kSortS2 = QStringLiteral(
+const QString kSchulfachSortS2 = QStringLiteral(
     "UPDATE SchuelerLeistungsdaten SET Sortierung=? WHERE SchuelerLeistungsdaten.Fach_ID=? and "
     "SchuelerLeistungsdaten.Abschnitt_ID IN (SELECT A.ID FROM SchuelerLernabschnittsdaten A, "
     "EigeneSchule_Jahrgaenge J WHERE A.Schuljahresabschnitts_ID=? AND J.ID=A.Jahrgang_ID AND J.SekStufe like "
     "?)");
-const QString kSortAbi = QStringLiteral("UPDATE SchuelerAbiFaecher SET FSortierung=? WHERE Fach_ID=?");
-const QString kSortFHR = QStringLiteral("UPDATE SchuelerFHRFaecher SET FSortierung=? WHERE Fach_ID=?");
-const QString kSortFloskeln = QStringLiteral("update K_Ankreuzfloskeln set FachSortierung=? where Fach_ID=?");
+const QString kSchulfachSortAbi =
+    QStringLiteral("UPDATE SchuelerAbiFaecher SET FSortierung=? WHERE Fach_ID=?");
+const QString kSchulfachSortFHR =
+    QStringLiteral("UPDATE SchuelerFHRFaecher SET FSortierung=? WHERE Fach_ID=?");
+const QString kSchulfachSortFloskeln =
+    QStringLiteral("update K_Ankreuzfloskeln set FachSortierung=? where Fach_ID=?");
 
 } // namespace
 
@@ -373,11 +376,11 @@ void TSchulFach::SortierungNeuAufbauen(int sjaId)
             m_sortierFehler.append(c->lastErrorText());
         return st;
     };
-    const auto stS1 = vorbereiten(kSortS1);
-    const auto stS2 = vorbereiten(kSortS2);
-    const auto stAbi = vorbereiten(kSortAbi);
-    const auto stFHR = vorbereiten(kSortFHR);
-    const auto stFloskeln = vorbereiten(kSortFloskeln);
+    const auto stS1 = vorbereiten(kSchulfachSortS1);
+    const auto stS2 = vorbereiten(kSchulfachSortS2);
+    const auto stAbi = vorbereiten(kSchulfachSortAbi);
+    const auto stFHR = vorbereiten(kSchulfachSortFHR);
+    const auto stFloskeln = vorbereiten(kSchulfachSortFloskeln);
     auto ausfuehren = [this](db::Statement *st, const QVariantList &werte) {
         if (!st)
             return;
