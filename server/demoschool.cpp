@@ -13,6 +13,7 @@
 #include <stdexcept>
 
 #include "core/db/connection.h"
+#include "server/demo/catalogrows.h"
 #include "server/demo/photo.h"
 #include "server/demo/schoolforms.h"
 #include "server/password.h"
@@ -336,6 +337,7 @@ public:
         languages();
         addresses();
         schoolLists();
+        demo::writeCatalogueRows(m_c, m_opt.schoolForm, m_currentTerm, m_opt.seed);
         learningPlatform();
         users(accounts);
     }

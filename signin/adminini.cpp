@@ -23,7 +23,8 @@ void destroyAdminIniReader()
     AdminIniReader = nullptr;
 }
 
-TESSIL_START_MODULE("uAdminIniReader", [] { createAdminIniReader(); }, destroyAdminIniReader);
+TESSIL_START_MODULE(
+    "uAdminIniReader", [] { createAdminIniReader(); }, destroyAdminIniReader);
 
 TAdminIniReader::TAdminIniReader() = default;
 TAdminIniReader::~TAdminIniReader() = default;
@@ -53,6 +54,16 @@ QString TAdminIniReader::ReadString(const QString &section, const QString &key,
                                     const QString &defaultValue) const
 {
     return FMemIni ? FMemIni->readString(section, key, defaultValue) : defaultValue;
+}
+
+QString TAdminIniReader::SchulMailDomain() const
+{
+    QString domain =
+        ReadString(QStringLiteral("EMail"), QStringLiteral("SchulMailDomain"), QString()).trimmed();
+    // "@schule.kelv.de" and "schule.kelv.de" mean the same.
+    while (domain.startsWith(QLatin1Char('@')))
+        domain.remove(0, 1);
+    return domain;
 }
 
 TReportOptions &ReportOptionen()

@@ -28,6 +28,11 @@ public:
     int ReadInteger(const QString &section, const QString &key, int defaultValue) const;
     QString ReadString(const QString &section, const QString &key, const QString &defaultValue) const;
 
+    // The state's official mail domain of its schools (section "EMail", key "SchulMailDomain"),
+    // from which a school of the state without an address gets "<Schulnummer>@<Domain>";
+    // empty when the installation sets none.
+    QString SchulMailDomain() const;
+
 private:
     std::unique_ptr<util::IniFile> FMemIni;
     QString FAdminDir;

@@ -1014,6 +1014,64 @@ LISTS["schule/allgemein/schulen"] = [
      "ArtDerTraegerschaft": "01", "SchultraegerNr": "9" + nr[1:3] + "000", "RegSchl": "05913" + nr[0],
      "Schulart": sf}
     for nr, name, sf, plz, ort, strasse, _ in SCHULEN]
+
+
+def generated_schools(count=3200, seed=4711):
+    """A few thousand schools of the state from a fixed seed, so that filter and sort of the
+    school choice meet real amounts; numbers below 200000 after the hand-written ones."""
+    import random
+    rnd = random.Random(seed)
+    places = [
+        ("Kelvstadt", "441"), ("Oberkelv", "451"), ("Unterkelv", "452"), ("Kelvbrück", "453"), ("Altenmoor", "461"),
+        ("Birkenfeld", "462"), ("Dornhagen", "463"), ("Eichstedt", "464"), ("Falkenau", "471"), ("Grünwalde", "472"),
+        ("Hasselbach", "473"), ("Immenried", "474"), ("Jägersruh", "481"), ("Kalkwiesen", "482"), ("Lindenau", "483"),
+        ("Moorbek", "484"), ("Neuhaven", "491"), ("Ostermark", "492"), ("Pfaffenrode", "493"), ("Quellental", "494"),
+        ("Rabenstein", "501"), ("Sandkamp", "502"), ("Tannhausen", "503"), ("Uhlenbrock", "504"), ("Velde", "511"),
+        ("Wiesbruch", "512"), ("Zwiesel am Kelv", "513"), ("Bad Kelvingen", "514"), ("Steinfurt-Kelv", "521"),
+        ("Hohenkelv", "522"),
+    ]
+    streets = ["Schulstraße", "Hauptstraße", "Lindenallee", "Am Markt", "Kirchweg", "Bahnhofstraße", "Gartenstraße",
+               "Mühlenweg", "Parkstraße", "Am Sportplatz", "Goethestraße", "Schillerplatz", "Ringstraße",
+               "Waldweg", "Feldstraße", "Rosenweg", "Im Winkel", "Brunnenstraße", "An der Aue", "Kolpingstraße"]
+    patrons = ["Anne Frank", "Geschwister Scholl", "Albert Schweitzer", "Marie Curie", "Heinrich Heine",
+               "Clara Schumann", "Alexander von Humboldt", "Hildegard von Bingen", "Carl von Ossietzky",
+               "Käthe Kollwitz", "Erich Kästner", "Sophie Scholl", "Johannes Gutenberg", "Lise Meitner"]
+    kinds = [("G", 40, "Grundschule"), ("H", 6, "Hauptschule"), ("R", 7, "Realschule"),
+             ("SK", 5, "Sekundarschule"), ("GE", 7, "Gesamtschule"), ("GY", 10, "Gymnasium"),
+             ("S", 8, "Förderschule"), ("BK", 6, "Berufskolleg"), ("WB", 2, "Weiterbildungskolleg"),
+             ("FW", 2, "Freie Waldorfschule"), ("PS", 1, "PRIMUS-Schule"), ("GM", 1, "Gemeinschaftsschule")]
+    weights = [w for _, w, _ in kinds]
+    rows = []
+    nr = 100073
+    for _ in range(count):
+        sf, _, kind = rnd.choices(kinds, weights)[0]
+        ort, plz = rnd.choice(places)
+        if rnd.random() < 0.5:
+            name = "%s %s" % (kind, rnd.choice(patrons)) if rnd.random() < 0.5 else "%s %s" % (kind, ort)
+            extra = ""
+        else:
+            article = "Städtisches" if kind.endswith(("Gymnasium", "kolleg")) else "Städtische"
+            name = "%s %s" % (article, kind) if rnd.random() < 0.6 else "%s %s-%s" % (kind, ort, rnd.choice(streets))
+            extra = "%s %s" % (rnd.choice(["Standort", "Teilstandort", "Zweig"]), rnd.choice(streets)) \
+                if rnd.random() < 0.2 else ""
+        if sf == "FW":  # Waldorf schools are free schools, never a town's
+            name, extra = "Freie Waldorfschule %s" % ort, ""
+        number = "%06d" % nr
+        code = "%02d" % rnd.randint(0, 99)
+        rows.append({
+            "SchulNr": number, "ABez1": name[:50], "ABez2": extra[:50], "ABez3": "", "SF": SF_KEY[sf],
+            "PLZ": plz + code, "Ort": ort, "Strasse": "%s %d" % (rnd.choice(streets), rnd.randint(1, 120)),
+            "TelVorw": "0" + plz + "1", "Telefon": "%d" % rnd.randint(10000, 999999),
+            "FaxVorw": "0" + plz + "1" if rnd.random() < 0.8 else "",
+            "Fax": "%d" % rnd.randint(10000, 999999) if rnd.random() < 0.8 else "",
+            "KurzBez": name[:40], "Email": number + "@schule.kelv.de",
+            "Ganztagsbetrieb": rnd.choice(["J", "N", ""]), "ArtDerTraegerschaft": rnd.choice(["01", "01", "01", "02"]),
+            "SchultraegerNr": "9" + plz[:2] + "000", "RegSchl": "05" + plz[:3] + "1", "Schulart": sf})
+        nr += 12 if nr + 12 < 200000 else 1
+    return rows
+
+
+LISTS["schule/allgemein/schulen"] += generated_schools()
 LISTS["schule/allgemein/schultraeger"] = [
     {"SchulNr": "910000", "ABez1": "Stadt Kelvstadt", "ArtDerTraegerschaft": "01", "SchultraegerNr": "910000",
      "RegSchl": "059131", "KurzBez": "Stadt Kelvstadt"},
