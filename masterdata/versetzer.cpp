@@ -570,6 +570,8 @@ bool TTessilVersetzer::setSchueler_ID(int schuelerId)
     return v.ende(schuelerLaden(schuelerId));
 }
 
+// "+0" in the per-student statements keeps the term's index out: without statistics SQLite
+// would walk every section of the term instead of the few of the student.
 bool TTessilVersetzer::schuelerLaden(int schuelerId)
 {
     m_schuelerId = schuelerId;
@@ -586,7 +588,7 @@ bool TTessilVersetzer::schuelerLaden(int schuelerId)
                 "Schulbesuchsjahre, ASDSchulgliederung, OrgFormKrz, PruefOrdnung, "
                 "Schwerbehinderung, Foerderschwerpunkt_ID, Foerderschwerpunkt2_ID, Schwerpunkt_ID, "
                 "Fachklasse_ID, RefPaed, Klassenart from SchuelerLernabschnittsdaten where "
-                "Schuljahresabschnitts_ID=? and (Hochrechnung=0 or Hochrechnung is null) and "
+                "Schuljahresabschnitts_ID+0=? and (Hochrechnung=0 or Hochrechnung is null) and "
                 "WechselNr=0 and Schueler_ID=?"),
             rs, {m_sjaId, schuelerId}))
         return fehler(QString(), m_con->lastErrorText());
@@ -775,7 +777,7 @@ bool TTessilVersetzer::jahrgangswechselErmitteln()
         const bool wiederholung = oneOf(M, {"FR", "N", "NP"});
         if (wiederholung &&
             !m_con->execute(QStringLiteral("update SchuelerLernabschnittsdaten set SemesterWertung=? where "
-                                           "Schueler_ID=? and Schuljahresabschnitts_ID=?"),
+                                           "Schueler_ID=? and Schuljahresabschnitts_ID+0=?"),
                             {kMinus, m_schuelerId, m_sjaId}))
             return fehler(QString(), m_con->lastErrorText());
         return neuenLernabschnittSpeichern(wiederholung);
@@ -864,7 +866,7 @@ bool TTessilVersetzer::neuenLernabschnittSpeichern(bool wiederholung)
     db::Statement *st =
         cached(m_con, d->statements,
                QStringLiteral("select ID from SchuelerLernabschnittsdaten where Schueler_ID=? and "
-                              "Schuljahresabschnitts_ID=? and (WechselNr=0 or WechselNr is null)"));
+                              "Schuljahresabschnitts_ID+0=? and (WechselNr=0 or WechselNr is null)"));
     if (!st)
         return stmtFehler(st);
     st->bindAll({m_schuelerId, m_sjaIdNeu});
