@@ -61,20 +61,27 @@ SQL
 fi
 
 # 2. ovrak-server with the demo school (created on the first run). The Gymnasium unless
-#    TESSIL_DEMO_SCHOOL_FORM names another school form; each form has its own schema.
-form=${TESSIL_DEMO_SCHOOL_FORM:-GY}
+#    TESSIL_DEMO_SCHULFORM (or TESSIL_DEMO_SCHOOL_FORM) names another school form; each form has
+#    its own schema. TESSIL_DEMO_HALBJAHR=1|2 chooses the current half-year of a new demo school.
+form=${TESSIL_DEMO_SCHULFORM:-${TESSIL_DEMO_SCHOOL_FORM:-GY}}
 form=${form^^}
 case "$form" in
   GY) schema=tessil_demo; access=$demo/server/demo-zugang.txt ;;
   G|R|GE|BK|WB) schema=tessil_demo_${form,,}; access=$demo/server/demo-zugang-$schema.txt ;;
   *) echo "Unbekannte Schulform \"$form\"; möglich sind G, R, GE, GY, BK, WB." >&2; exit 2 ;;
 esac
+half_year=()
+case "${TESSIL_DEMO_HALBJAHR:-}" in
+  "") ;;
+  1|2) half_year=(--halbjahr "$TESSIL_DEMO_HALBJAHR") ;;
+  *) echo "TESSIL_DEMO_HALBJAHR muss 1 oder 2 sein." >&2; exit 2 ;;
+esac
 port_file=$demo/server/port
 rm -f "$port_file"
 "$server_bin" --data "$demo/server" --port 0 --port-file "$port_file" \
     --mariadb-host 127.0.0.1 --mariadb-port "$db_port" --mariadb-user ovrak \
     --mariadb-password-file "$ovrak_pw_file" --demo --school-form "$form" --demo-schema "$schema" \
-    --students "${TESSIL_DEMO_STUDENTS:-900}" &
+    --students "${TESSIL_DEMO_STUDENTS:-900}" "${half_year[@]}" &
 pids+=($!)
 for _ in $(seq 1 1500); do
   [ -s "$port_file" ] && break
@@ -108,7 +115,7 @@ echo "Demo-Schule läuft: ovrak-server https://127.0.0.1:$server_port, MariaDB 1
 echo "Anmeldung im Programm: Benutzer \"Admin\"; das Kennwort steht in $access"
 echo "  (anzeigen mit: grep '^  Admin ' '$access')"
 if [ "$form" = GY ]; then
-  echo "Andere Schulform: TESSIL_DEMO_SCHOOL_FORM=BK ./run.sh (G, R, GE, GY, BK oder WB)"
+  echo "Andere Schulform: TESSIL_DEMO_SCHULFORM=BK ./run.sh (G, R, GE, GY, BK oder WB)"
 fi
 echo
 "$tessil_bin" "$@"

@@ -331,6 +331,7 @@ public:
             if (t.year < m_year || (t.year == m_year && t.section <= m_section))
                 termData(t);
         }
+        nextTerm();
         upperSchool();
         languages();
         addresses();
@@ -520,6 +521,10 @@ private:
             int rest = 0;
             for (int n = int(i); n >= 0; n = m_follow[size_t(n)])
                 rest += 2;
+            // At the vocational college the count includes only the term in progress, so a final
+            // year has one left: its students leave at the year change.
+            if (m_p.form == demo::SchoolForm::BK)
+                rest -= 1;
             ins({int(i) + 1, l.intern, l.asd, u8(l.bez),
                  m_follow[i] >= 0 ? QVariant(m_follow[i] + 1) : QVariant(), rest, l.sek, l.sgl, "+",
                  int(i) + 1, "+", QString::fromLatin1(l.asd).left(2), 2000});
@@ -749,6 +754,90 @@ private:
     }
 
     const std::vector<int> &trackLevels(const Student &s) const { return m_p.tracks[size_t(s.track)].levels; }
+
+    // The promotion mark of a student in the second half-year of the current school year: leavers
+    // of the last level "A", a few repeaters "N" and "NP", a few promoted after a re-examination
+    // "VP", at the primary school a third entry year "BE", everybody else "V".
+    QString currentMark(const Student &s, int level, int ownNext) const
+    {
+        const demo::LevelDef &ld = m_p.levels[size_t(level)];
+        if (ownNext < 0)
+            return QStringLiteral("A");
+        if (ld.phase != demo::NoPhase)
+            return QStringLiteral("V");
+        if (m_p.form == demo::SchoolForm::G && ownNext != m_follow[size_t(level)])
+            return QStringLiteral("BE");
+        if (ld.graded) {
+            switch (s.id % 37) {
+            case 3:
+            case 21:
+                return QStringLiteral("N");
+            case 12:
+                return QStringLiteral("NP");
+            case 30:
+                return QStringLiteral("VP");
+            default:
+                break;
+            }
+        }
+        return QStringLiteral("V");
+    }
+
+    // In the second half-year the next school year's first term exists already with the current
+    // classes, as the program prepares it at its start, and a few promoted students have been
+    // given another follow-up class than their class names.
+    void nextTerm()
+    {
+        if (m_section != 2 || m_terms.isEmpty() || m_terms.last().id != m_currentTerm)
+            return;
+        const Term &last = m_terms.last();
+        const int id = last.id + 1;
+        {
+            Inserter ins(m_c, "Schuljahresabschnitte",
+                         {"ID", "Jahr", "Abschnitt", "VorigerAbschnitt_ID", "FolgeAbschnitt_ID"});
+            ins({id, m_year + 1, 1, last.id, QVariant()});
+        }
+        exec(QStringLiteral("update Schuljahresabschnitte set FolgeAbschnitt_ID=? where ID=?"),
+             {id, last.id});
+
+        db::ResultSet classes;
+        if (!m_c.select(QStringLiteral("select * from Klassen where Schuljahresabschnitts_ID=? order by ID"),
+                        classes, {m_currentTerm}))
+            throw std::runtime_error(m_c.lastErrorText().toStdString());
+        QStringList cols;
+        for (const db::ColumnInfo &col : std::as_const(classes.columns))
+            cols << col.name;
+        const int idCol = classes.indexOf(QStringLiteral("ID"));
+        const int termCol = classes.indexOf(QStringLiteral("Schuljahresabschnitts_ID"));
+        const int nameCol = classes.indexOf(QStringLiteral("Klasse"));
+        QHash<QString, int> nextClass; // name -> ID in the next term
+        {
+            Inserter ins(m_c, "Klassen", cols);
+            for (QVariantList row : std::as_const(classes.rows)) {
+                row[idCol] = ++m_klassenId;
+                row[termCol] = id;
+                nextClass.insert(row.at(nameCol).toString(), m_klassenId);
+                ins(row);
+            }
+        }
+        // Of the promoted students whose follow-up level has a parallel class, every 25th goes there.
+        int n = 0;
+        for (const Promoted &p : std::as_const(m_promoted)) {
+            const QString own = className(p.level, p.letter);
+            const QString other = className(p.level, p.letter + 1);
+            if (other == own || !nextClass.contains(other) || !nextClass.contains(own) || n++ % 25 != 0)
+                continue;
+            exec(QStringLiteral(
+                     "update SchuelerLernabschnittsdaten set Folgeklasse=?, Folgeklasse_ID=? where ID=?"),
+                 {other, nextClass.value(other), p.abschnittId});
+        }
+    }
+
+    void exec(const QString &sql, const QVariantList &params)
+    {
+        if (!m_c.execute(sql, params))
+            throw std::runtime_error(m_c.lastErrorText().toStdString());
+    }
 
     // Position in the track in a school year `yearsBack` before the current one; a repeated
     // year keeps the position of the failed one.
@@ -1428,8 +1517,24 @@ private:
                 } else if (yearEnd && upper && ld.phase < demo::Q2) {
                     mark = QStringLiteral("V");
                 }
+                QString folge = ownNext >= 0 ? className(ownNext, s.letter) : QString();
+                // In the second half-year the conference has decided: the current term carries the
+                // marks that the year change reads.
+                if (current && term.section == 2 && s.id != m_lockedStudent) {
+                    mark = currentMark(s, level, ownNext);
+                    if (mark == QLatin1String("NP") || mark == QLatin1String("VP")) {
+                        npFach = mathe + 1;
+                        npDatum = QDate(term.year + 1, 8, 20);
+                        npNote = mark == QLatin1String("NP") ? QStringLiteral("5") : QStringLiteral("4");
+                    }
+                    if (mark == QLatin1String("N") || mark == QLatin1String("NP"))
+                        folge = cls;
+                    else if (mark == QLatin1String("A"))
+                        folge.clear();
+                    if (mark == QLatin1String("V") && ownNext >= 0)
+                        m_promoted << Promoted{abschnittId, ownNext, s.letter};
+                }
                 const QDate conference = term.to.addDays(-10);
-                const QString folge = ownNext >= 0 ? className(ownNext, s.letter) : QString();
                 abschnitt({abschnittId,
                            s.id,
                            term.id,
@@ -1894,6 +1999,12 @@ private:
     QHash<int, QList<int>> m_contactsOf;
     QHash<int, QMap<int, SubjectHistory>> m_history; // student ID -> subject -> half-years
     QList<int> m_currentClasses;
+    // Students promoted in the current second half-year: section, follow-up level, class letter.
+    struct Promoted
+    {
+        int abschnittId, level, letter;
+    };
+    QList<Promoted> m_promoted;
     QSet<int> m_classTeachers; // teacher indexes leading a class of the current term
     int m_klassenId = 0, m_kursId = 0, m_abschnittId = 0, m_leistungId = 0, m_fehlId = 0;
 };

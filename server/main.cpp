@@ -199,11 +199,16 @@ int main(int argc, char **argv)
     const QCommandLineOption yearOpt(
         QStringLiteral("school-year"),
         QStringLiteral("Aktuelles Schuljahr der Demo-Schule (erstes Kalenderjahr)."), QStringLiteral("jahr"));
+    const QCommandLineOption halfYearOpt(
+        QStringLiteral("halbjahr"),
+        QStringLiteral("Aktuelles Halbjahr der Demo-Schule: 1 (Wechsel innerhalb des Schuljahres) oder 2 "
+                       "(Versetzung ins nächste Schuljahr); Vorgabe nach dem heutigen Datum."),
+        QStringLiteral("1|2"));
     const QCommandLineOption noServeOpt(QStringLiteral("no-serve"),
                                         QStringLiteral("Nur einrichten, nicht starten."));
-    parser.addOptions({dataOpt, hostOpt, portOpt, portFileOpt, rootOpt, minOpt, mHostOpt, mPortOpt,
-                       mSocketOpt, mUserOpt, mPwOpt, demoOpt, demoSchemaOpt, studentsOpt, seedOpt, formOpt,
-                       lessonOpt, yearOpt, noServeOpt});
+    parser.addOptions({dataOpt,  hostOpt,    portOpt,   portFileOpt, rootOpt,     minOpt,        mHostOpt,
+                       mPortOpt, mSocketOpt, mUserOpt,  mPwOpt,      demoOpt,     demoSchemaOpt, studentsOpt,
+                       seedOpt,  formOpt,    lessonOpt, yearOpt,     halfYearOpt, noServeOpt});
     parser.process(app);
 
     ServerConfig config;
@@ -274,6 +279,14 @@ int main(int argc, char **argv)
             options.seed = parser.value(seedOpt).toUInt();
         if (parser.isSet(yearOpt))
             options.schoolYear = parser.value(yearOpt).toInt();
+        if (parser.isSet(halfYearOpt)) {
+            const QString value = parser.value(halfYearOpt).trimmed();
+            if (value != QLatin1String("1") && value != QLatin1String("2")) {
+                complain(QStringLiteral("Das Halbjahr muss 1 oder 2 sein."));
+                return 2;
+            }
+            options.section = value.toInt();
+        }
         if (parser.isSet(formOpt) && !demo::schoolFormFromName(parser.value(formOpt), &options.schoolForm)) {
             complain(QStringLiteral("Unbekannte Schulform \"%1\"; möglich sind %2.")
                          .arg(parser.value(formOpt), demo::schoolFormNames().join(QStringLiteral(", "))));

@@ -99,8 +99,11 @@ const char *const kMustBeEmpty[] = {
     "T.TelefonArt_ID)",
     "SELECT COUNT(*) FROM Schueler S WHERE NOT EXISTS (SELECT 1 FROM K_Religion R WHERE R.ID = S.Religion_ID "
     "AND R.StatistikKrz IS NOT NULL)",
-    "SELECT COUNT(*) FROM Klassen K WHERE NOT EXISTS (SELECT 1 FROM KlassenLehrer KL WHERE KL.Klassen_ID "
-    "= K.ID)",
+    // (the classes of a term after the current one get their teachers with the term change)
+    "SELECT COUNT(*) FROM Klassen K JOIN Schuljahresabschnitte S ON S.ID = K.Schuljahresabschnitts_ID JOIN "
+    "EigeneSchule E ON 1 = 1 JOIN Schuljahresabschnitte C ON C.ID = E.Schuljahresabschnitts_ID WHERE S.Jahr * 10 "
+    "+ S.Abschnitt <= C.Jahr * 10 + C.Abschnitt AND NOT EXISTS (SELECT 1 FROM KlassenLehrer KL WHERE "
+    "KL.Klassen_ID = K.ID)",
     "SELECT COUNT(*) FROM Schueler S WHERE NOT EXISTS (SELECT 1 FROM K_Ort O WHERE O.ID = S.Ort_ID)",
     "SELECT COUNT(*) FROM Schueler S WHERE S.Fachklasse_ID IS NOT NULL AND NOT EXISTS (SELECT 1 FROM "
     "EigeneSchule_Fachklassen F WHERE F.ID = S.Fachklasse_ID)",
