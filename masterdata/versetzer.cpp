@@ -9,6 +9,7 @@
 #include "core/school/sjaverwalter.h"
 #include "masterdata/faecherkopieren.h"
 #include "masterdata/jahrgangtester.h"
+#include "masterdata/kurspruefer.h"
 
 namespace {
 
@@ -195,7 +196,7 @@ public:
             if (eigene)
                 m_v.nachRollback();
             else
-                m_v.m_sjaIdNeu = 0;
+                m_v.zielVergessen(); // the caller's rollback may take the term away
             if (m_v.d->tiefe == 1 && m_v.Meldung && !m_v.m_message.isEmpty())
                 m_v.Meldung(m_v.m_message);
         }
@@ -350,11 +351,16 @@ bool TTessilVersetzer::fehler(const QString &schritt, const QString &datenbank)
     return false;
 }
 
-void TTessilVersetzer::nachRollback()
+void TTessilVersetzer::zielVergessen()
 {
     m_sjaIdNeu = 0;
     d->zielOffen = false;
     d->zielKlassen.clear();
+}
+
+void TTessilVersetzer::nachRollback()
+{
+    zielVergessen();
     // The terms manager may know a term that the rollback took away.
     verwalterFuer(m_con, d->eigenerVerwalter)->ListeNeuLesen();
 }
@@ -999,6 +1005,9 @@ bool TTessilVersetzer::NeueAbschnitteAnlegen()
     Vorgang v(*this, QStringLiteral("Neue Lernabschnitte anlegen"));
     if (!v.ok() || !zielSicherstellen())
         return v.ende(false);
+    // The copy continues courses afresh for this change.
+    if ((FaecherKopieren || KurseKopieren) && KursPruefer())
+        KursPruefer()->Reset();
     if (!Schueler_IDs_Ermitteln(smOhneLernabschnitt, false))
         return v.ende(false);
     AutoSpeichern = true;

@@ -125,6 +125,7 @@ private:
     void abgaenger();
     bool fehler(const QString &schritt, const QString &datenbank);
     void nachRollback();
+    void zielVergessen();
     void fortschritt(int position, int maximum);
     bool zielSicherstellen();
 
