@@ -214,6 +214,8 @@ TTessilVersetzer::TTessilVersetzer(db::Connection *connection)
     : m_con(connection), d(std::make_unique<Private>())
 {
     m_bereit = lesen();
+    if (!m_bereit)
+        m_bereitFehler = m_message;
 }
 
 TTessilVersetzer::~TTessilVersetzer() = default;
@@ -420,8 +422,8 @@ bool TTessilVersetzer::NaechsteSchuljahresabschnittsID_Vorhanden()
         return true;
     Vorgang v(*this, QStringLiteral("Neuen Abschnitt anlegen"));
     if (!m_bereit)
-        return v.ende(
-            fehler(QString(), m_message.isEmpty() ? QStringLiteral("Die Schuldaten fehlen.") : m_message));
+        return v.ende(fehler(QString(), m_bereitFehler.isEmpty() ? QStringLiteral("Die Schuldaten fehlen.")
+                                                                 : m_bereitFehler));
     if (!v.ok())
         return v.ende(false);
     TSJA_Verwalter *sja = verwalterFuer(m_con, d->eigenerVerwalter);

@@ -141,4 +141,5 @@ private:
     QStringList m_schuelerIds;
     int m_schuelerId = 0;
     QString m_message;
+    QString m_bereitFehler;
 };

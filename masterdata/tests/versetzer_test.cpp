@@ -575,6 +575,47 @@ TEST_P(VersetzerTest, AFailureInTheMiddleLeavesNothingBehind)
     EXPECT_EQ(anzahl("select count(*) from Klassen"), klassenDanach);
 }
 
+// A step called alone is one transaction; inside the caller's transaction it joins it, and after the
+// caller's rollback a fresh run starts clean.
+TEST_P(VersetzerTest, AStepAloneIsOneTransactionAndJoinsAnOpenOne)
+{
+    schule(Form::GY, "GY", 1, 1, kGyKlassen);
+    QList<int> ids;
+    for (const char *k : {"05a", "06a", "07a"})
+        ids << schueler(k, "V");
+    const QString trigger =
+        isMariaDb()
+            ? QStringLiteral("create trigger LA_Verweigert before insert on SchuelerLernabschnittsdaten for "
+                             "each row begin if NEW.Schueler_ID = %1 then signal sqlstate '45000' set "
+                             "message_text = 'verweigert'; end if; end")
+                  .arg(ids.last())
+            : QStringLiteral("create trigger LA_Verweigert before insert on SchuelerLernabschnittsdaten when "
+                             "NEW.Schueler_ID = %1 begin select raise(abort, 'verweigert'); end")
+                  .arg(ids.last());
+    ASSERT_TRUE(conn().execute(trigger)) << conn().lastErrorText().toStdString();
+    const QString vorher = stand();
+    {
+        TTessilVersetzer v(&conn());
+        EXPECT_FALSE(v.NeueAbschnitteAnlegen());
+        EXPECT_TRUE(v.MessageText().contains("verweigert")) << v.MessageText().toStdString();
+        EXPECT_EQ(stand(), vorher);
+        EXPECT_FALSE(conn().inTransaction());
+    }
+    ASSERT_TRUE(conn().execute("drop trigger LA_Verweigert"));
+    TTessilVersetzer v(&conn());
+    ASSERT_TRUE(conn().begin());
+    ASSERT_TRUE(v.NeueAbschnitteAnlegen()) << v.MessageText().toStdString();
+    EXPECT_TRUE(conn().inTransaction());
+    EXPECT_NE(stand(), vorher);
+    ASSERT_TRUE(conn().rollback());
+    EXPECT_EQ(stand(), vorher);
+    ASSERT_TRUE(v.NeueAbschnitteAnlegen()) << v.MessageText().toStdString();
+    EXPECT_EQ(neuerAbschnitt(ids.at(1)), std::make_pair(QString("06a"), QString("06")));
+    EXPECT_EQ(
+        anzahl("select count(*) from SchuelerLernabschnittsdaten where Schuljahresabschnitts_ID=?", {neu}),
+        3);
+}
+
 INSTANTIATE_TEST_SUITE_P(Backends, VersetzerTest,
                          testing::Values(dbtest::Backend::SQLite, dbtest::Backend::MariaDB),
                          dbtest::backendName);
