@@ -269,7 +269,12 @@ bool TTessilVersetzer::lesen()
     m_anzJgsJahr = toInt(row.at(2));
 
     TSJA_Verwalter *sja = verwalterFuer(m_con, d->eigenerVerwalter);
-    sja->JahrUndAbschnittAusSJA_ID(m_sjaId, m_jahrAkt, m_abschnittAkt);
+    if (!sja->JahrUndAbschnittAusSJA_ID(m_sjaId, m_jahrAkt, m_abschnittAkt)) {
+        // Without it the target would be a term of year 0.
+        m_message =
+            QStringLiteral("Der aktuelle Abschnitt der Schule ist nicht in der Liste der Abschnitte.");
+        return false;
+    }
     if (m_abschnittAkt == 2) {
         m_jahrNeu = m_jahrAkt + 1;
         m_abschnittNeu = 1;

@@ -152,6 +152,21 @@ TEST_P(VersetzerTest, SchoolFormCodesAreMapped)
     }
 }
 
+TEST_P(VersetzerTest, ASchoolInNoKnownTermIsRefused)
+{
+    schule(Form::GY, "GY", 1, 1, kGyKlassen);
+    schueler("05a", "V");
+    ASSERT_TRUE(conn().execute("update EigeneSchule set Schuljahresabschnitts_ID=?", {neu + 100}));
+    const int terms = anzahl("select count(*) from Schuljahresabschnitte");
+    const QString vorher = stand();
+    TTessilVersetzer v(&conn());
+    EXPECT_FALSE(v.Bereit());
+    EXPECT_FALSE(v.Ausfuehren({}));
+    EXPECT_TRUE(v.MessageText().contains("nicht in der Liste")) << v.MessageText().toStdString();
+    EXPECT_EQ(stand(), vorher);
+    EXPECT_EQ(anzahl("select count(*) from Schuljahresabschnitte"), terms);
+}
+
 TEST_P(VersetzerTest, SelectionOnlyChecksAndRespectsTheChoice)
 {
     schule(Form::GY, "GY", 1, 1, kGyKlassen);
