@@ -126,6 +126,8 @@ private:
     bool fehler(const QString &schritt, const QString &datenbank);
     void nachRollback();
     void zielVergessen();
+    // Runs a statement prepared once per engine; false with the message after a failure.
+    bool ausfuehren(const QString &sql, const QVariantList &params);
     void fortschritt(int position, int maximum);
     bool zielSicherstellen();
 
