@@ -60,9 +60,10 @@ public:
     // Number of visible classes of a section (the class counter).
     int SichtbareKlassen(int sjaId);
 
-    // The copies below each run as one transaction and join one that is already open; false
-    // with MessageText after a failure (then nothing of the call is written). Rows are added by
-    // name only where the target lacks them, so a second run adds nothing.
+    // The copies below each run as one transaction, or join one that is already open. False with
+    // MessageText (step, row and the database's message) after a failure: an own transaction is
+    // then rolled back; a joined one is left to its owner to roll back. Rows are added by name
+    // only where the target lacks them, so a second run adds nothing.
 
     // Copies the classes of the source section into the target when the target has none.
     bool KlassenAnlegen(int quellSJA_ID, int zielSJA_ID);
