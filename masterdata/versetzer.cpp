@@ -9,6 +9,7 @@
 #include "core/school/sjaverwalter.h"
 #include "masterdata/faecherkopieren.h"
 #include "masterdata/jahrgangtester.h"
+#include "masterdata/kurspruefer.h"
 
 namespace {
 
@@ -72,6 +73,9 @@ bool oneOf(const QString &s, std::initializer_list<const char *> list)
             return true;
     return false;
 }
+
+db::Statement *cached(db::Connection *con, QHash<QString, std::shared_ptr<db::Statement>> &cache,
+                      const QString &sql);
 
 const QString kPlus = QStringLiteral("+");
 const QString kMinus = QStringLiteral("-");
@@ -195,7 +199,7 @@ public:
             if (eigene)
                 m_v.nachRollback();
             else
-                m_v.m_sjaIdNeu = 0;
+                m_v.zielVergessen(); // the caller's rollback may take the term away
             if (m_v.d->tiefe == 1 && m_v.Meldung && !m_v.m_message.isEmpty())
                 m_v.Meldung(m_v.m_message);
         }
@@ -213,6 +217,8 @@ TTessilVersetzer::TTessilVersetzer(db::Connection *connection)
     : m_con(connection), d(std::make_unique<Private>())
 {
     m_bereit = lesen();
+    if (!m_bereit)
+        m_bereitFehler = m_message;
 }
 
 TTessilVersetzer::~TTessilVersetzer() = default;
@@ -266,7 +272,12 @@ bool TTessilVersetzer::lesen()
     m_anzJgsJahr = toInt(row.at(2));
 
     TSJA_Verwalter *sja = verwalterFuer(m_con, d->eigenerVerwalter);
-    sja->JahrUndAbschnittAusSJA_ID(m_sjaId, m_jahrAkt, m_abschnittAkt);
+    if (!sja->JahrUndAbschnittAusSJA_ID(m_sjaId, m_jahrAkt, m_abschnittAkt)) {
+        // Without it the target would be a term of year 0.
+        m_message =
+            QStringLiteral("Der aktuelle Abschnitt der Schule ist nicht in der Liste der Abschnitte.");
+        return false;
+    }
     if (m_abschnittAkt == 2) {
         m_jahrNeu = m_jahrAkt + 1;
         m_abschnittNeu = 1;
@@ -350,11 +361,16 @@ bool TTessilVersetzer::fehler(const QString &schritt, const QString &datenbank)
     return false;
 }
 
-void TTessilVersetzer::nachRollback()
+void TTessilVersetzer::zielVergessen()
 {
     m_sjaIdNeu = 0;
     d->zielOffen = false;
     d->zielKlassen.clear();
+}
+
+void TTessilVersetzer::nachRollback()
+{
+    zielVergessen();
     // The terms manager may know a term that the rollback took away.
     verwalterFuer(m_con, d->eigenerVerwalter)->ListeNeuLesen();
 }
@@ -414,8 +430,8 @@ bool TTessilVersetzer::NaechsteSchuljahresabschnittsID_Vorhanden()
         return true;
     Vorgang v(*this, QStringLiteral("Neuen Abschnitt anlegen"));
     if (!m_bereit)
-        return v.ende(
-            fehler(QString(), m_message.isEmpty() ? QStringLiteral("Die Schuldaten fehlen.") : m_message));
+        return v.ende(fehler(QString(), m_bereitFehler.isEmpty() ? QStringLiteral("Die Schuldaten fehlen.")
+                                                                 : m_bereitFehler));
     if (!v.ok())
         return v.ende(false);
     TSJA_Verwalter *sja = verwalterFuer(m_con, d->eigenerVerwalter);
@@ -449,6 +465,7 @@ QString auswahlBedingung(const QVector<int> &ids, QVariantList &params)
 
 } // namespace
 
+// "+0" on the target term of the correlated subqueries, as for the per-student statements.
 bool TTessilVersetzer::Schueler_IDs_Ermitteln(TSchuelerSuchModus modus, bool NurPruefen)
 {
     Vorgang v(*this, QStringLiteral("Schüler ermitteln"));
@@ -467,7 +484,7 @@ bool TTessilVersetzer::Schueler_IDs_Ermitteln(TSchuelerSuchModus modus, bool Nur
                   "LA.WechselNr=0 and LA.Schuljahresabschnitts_ID=? and K.ID=LA.Klassen_ID and ( ( "
                   "LA.Folgeklasse_ID is not null ) or ( K.FKlasse is not null) ) and not exists( select "
                   "LAN.ID from SchuelerLernabschnittsdaten LAN where LAN.Schueler_ID=S.ID and "
-                  "LAN.WechselNr=0 and LAN.Schuljahresabschnitts_ID=?)")
+                  "LAN.WechselNr=0 and LAN.Schuljahresabschnitts_ID+0=?)")
                   .arg(was);
         params = {kMinus, m_sjaId, m_sjaId, m_sjaIdNeu};
     } else if (modus == smOhneLernabschnitt) {
@@ -476,14 +493,14 @@ bool TTessilVersetzer::Schueler_IDs_Ermitteln(TSchuelerSuchModus modus, bool Nur
                   "S.Geloescht=? and S.Schuljahresabschnitts_ID=? and LA.Schueler_ID=S.ID and "
                   "LA.WechselNr=0 and LA.Schuljahresabschnitts_ID=? and not exists( select LAN.ID from "
                   "SchuelerLernabschnittsdaten LAN where LAN.Schueler_ID=S.ID and LAN.WechselNr=0 and "
-                  "LAN.Schuljahresabschnitts_ID=?)")
+                  "LAN.Schuljahresabschnitts_ID+0=?)")
                   .arg(was);
         params = {kMinus, m_sjaId, m_sjaId, m_sjaIdNeu};
     } else {
         sql = QStringLiteral(
                   "select %1 from Schueler S where S.Status in (2,6) and S.Geloescht=? and "
                   "S.Schuljahresabschnitts_ID=? and exists( select LAN.ID from SchuelerLernabschnittsdaten "
-                  "LAN where LAN.Schueler_ID=S.ID and LAN.WechselNr=0 and LAN.Schuljahresabschnitts_ID=?)")
+                  "LAN where LAN.Schueler_ID=S.ID and LAN.WechselNr=0 and LAN.Schuljahresabschnitts_ID+0=?)")
                   .arg(was);
         params = {kMinus, m_sjaId, m_sjaIdNeu};
     }
@@ -570,6 +587,8 @@ bool TTessilVersetzer::setSchueler_ID(int schuelerId)
     return v.ende(schuelerLaden(schuelerId));
 }
 
+// "+0" in the per-student statements keeps the term's index out: without statistics SQLite
+// would walk every section of the term instead of the few of the student.
 bool TTessilVersetzer::schuelerLaden(int schuelerId)
 {
     m_schuelerId = schuelerId;
@@ -579,22 +598,29 @@ bool TTessilVersetzer::schuelerLaden(int schuelerId)
     d->selKlasse = -1;
     d->jahrEntschieden = false;
 
-    db::ResultSet rs;
-    if (!m_con->select(
-            QStringLiteral(
-                "select ID,VersetzungKrz, Klassen_ID, Jahrgang_ID, Folgeklasse_ID, Wiederholung, "
-                "Schulbesuchsjahre, ASDSchulgliederung, OrgFormKrz, PruefOrdnung, "
-                "Schwerbehinderung, Foerderschwerpunkt_ID, Foerderschwerpunkt2_ID, Schwerpunkt_ID, "
-                "Fachklasse_ID, RefPaed, Klassenart from SchuelerLernabschnittsdaten where "
-                "Schuljahresabschnitts_ID=? and (Hochrechnung=0 or Hochrechnung is null) and "
-                "WechselNr=0 and Schueler_ID=?"),
-            rs, {m_sjaId, schuelerId}))
+    // Prepared once: it runs for every student.
+    db::Statement *st =
+        cached(m_con, d->statements,
+               QStringLiteral(
+                   "select ID,VersetzungKrz, Klassen_ID, Jahrgang_ID, Folgeklasse_ID, Wiederholung, "
+                   "Schulbesuchsjahre, ASDSchulgliederung, OrgFormKrz, PruefOrdnung, Schwerbehinderung, "
+                   "Foerderschwerpunkt_ID, Foerderschwerpunkt2_ID, Schwerpunkt_ID, Fachklasse_ID, RefPaed, "
+                   "Klassenart from SchuelerLernabschnittsdaten where Schuljahresabschnitts_ID+0=? and "
+                   "(Hochrechnung=0 or Hochrechnung is null) and WechselNr=0 and Schueler_ID=?"));
+    if (!st)
         return fehler(QString(), m_con->lastErrorText());
-    if (rs.rows.isEmpty()) {
+    st->bindAll({m_sjaId, schuelerId});
+    if (!st->exec())
+        return fehler(QString(), st->error().message);
+    if (!st->next()) {
+        if (!st->error().isEmpty())
+            return fehler(QString(), st->error().message);
         SchulBesuchsJahre = 1;
         return true; // no current section: nothing to continue
     }
-    const QVariantList &r = rs.rows.first();
+    QVariantList r;
+    for (int i = 0; i < 17; ++i)
+        r << st->value(i);
     LaRec &la = d->la;
     la.valid = true;
     la.ID = toInt(r.at(0));
@@ -769,15 +795,15 @@ bool TTessilVersetzer::jahrgangswechselErmitteln()
         VersetzungKrz = M;
         if (!AutoSpeichern)
             return true;
-        if (!m_con->execute(QStringLiteral("update Schueler set Schuljahresabschnitts_ID=? where ID=?"),
-                            {m_sjaIdNeu, m_schuelerId}))
-            return fehler(QString(), m_con->lastErrorText());
+        if (!ausfuehren(QStringLiteral("update Schueler set Schuljahresabschnitts_ID=? where ID=?"),
+                        {m_sjaIdNeu, m_schuelerId}))
+            return false;
         const bool wiederholung = oneOf(M, {"FR", "N", "NP"});
         if (wiederholung &&
-            !m_con->execute(QStringLiteral("update SchuelerLernabschnittsdaten set SemesterWertung=? where "
-                                           "Schueler_ID=? and Schuljahresabschnitts_ID=?"),
-                            {kMinus, m_schuelerId, m_sjaId}))
-            return fehler(QString(), m_con->lastErrorText());
+            !ausfuehren(QStringLiteral("update SchuelerLernabschnittsdaten set SemesterWertung=? where "
+                                       "Schueler_ID=? and Schuljahresabschnitts_ID+0=?"),
+                        {kMinus, m_schuelerId, m_sjaId}))
+            return false;
         return neuenLernabschnittSpeichern(wiederholung);
     }
     abgaenger();
@@ -825,15 +851,26 @@ bool TTessilVersetzer::abschnittFortschreiben()
     return neuenLernabschnittSpeichern(la.Wiederholung == kPlus);
 }
 
+bool TTessilVersetzer::ausfuehren(const QString &sql, const QVariantList &params)
+{
+    db::Statement *st = cached(m_con, d->statements, sql);
+    if (!st)
+        return fehler(QString(), m_con->lastErrorText());
+    st->bindAll(params);
+    if (!st->exec())
+        return fehler(QString(), st->error().message);
+    return true;
+}
+
 bool TTessilVersetzer::abgaengerSpeichern()
 {
-    if (!m_con->execute(QStringLiteral("update Schueler set Status=? where ID=?"), {8, m_schuelerId}))
-        return fehler(QString(), m_con->lastErrorText());
+    if (!ausfuehren(QStringLiteral("update Schueler set Status=? where ID=?"), {8, m_schuelerId}))
+        return false;
     if (d->la.valid &&
-        !m_con->execute(QStringLiteral("update SchuelerLernabschnittsdaten set VersetzungKrz=? where "
-                                       "ID=?"),
-                        {QStringLiteral("A"), d->la.ID}))
-        return fehler(QString(), m_con->lastErrorText());
+        !ausfuehren(QStringLiteral("update SchuelerLernabschnittsdaten set VersetzungKrz=? where "
+                                   "ID=?"),
+                    {QStringLiteral("A"), d->la.ID}))
+        return false;
     return true;
 }
 
@@ -864,7 +901,7 @@ bool TTessilVersetzer::neuenLernabschnittSpeichern(bool wiederholung)
     db::Statement *st =
         cached(m_con, d->statements,
                QStringLiteral("select ID from SchuelerLernabschnittsdaten where Schueler_ID=? and "
-                              "Schuljahresabschnitts_ID=? and (WechselNr=0 or WechselNr is null)"));
+                              "Schuljahresabschnitts_ID+0=? and (WechselNr=0 or WechselNr is null)"));
     if (!st)
         return stmtFehler(st);
     st->bindAll({m_schuelerId, m_sjaIdNeu});
@@ -873,7 +910,8 @@ bool TTessilVersetzer::neuenLernabschnittSpeichern(bool wiederholung)
     int neuId = st->next() ? toInt(st->value(0)) : 0;
     if (!st->error().isEmpty())
         return stmtFehler(st);
-    if (neuId == 0) {
+    const bool neuEingefuegt = neuId == 0;
+    if (neuEingefuegt) {
         QStringList spalten{QStringLiteral("Schueler_ID"),  QStringLiteral("Schuljahresabschnitts_ID"),
                             QStringLiteral("Wiederholung"), QStringLiteral("SemesterWertung"),
                             QStringLiteral("WechselNr"),    QStringLiteral("Hochrechnung")};
@@ -928,16 +966,20 @@ bool TTessilVersetzer::neuenLernabschnittSpeichern(bool wiederholung)
                           QStringLiteral("Die Datenbank hat dem neuen Lernabschnitt keine ID gegeben."));
     }
 
-    st = cached(m_con, d->statements,
-                QStringLiteral("SELECT Abschnitt_ID FROM SchuelerLD_PSFachBem WHERE Abschnitt_ID=?"));
-    if (!st)
-        return stmtFehler(st);
-    st->bind(0, neuId);
-    if (!st->exec())
-        return stmtFehler(st);
-    const bool bemVorhanden = st->next();
-    if (!st->error().isEmpty())
-        return stmtFehler(st);
+    // A section inserted just now has no remark row yet.
+    bool bemVorhanden = false;
+    if (!neuEingefuegt) {
+        st = cached(m_con, d->statements,
+                    QStringLiteral("SELECT Abschnitt_ID FROM SchuelerLD_PSFachBem WHERE Abschnitt_ID=?"));
+        if (!st)
+            return stmtFehler(st);
+        st->bind(0, neuId);
+        if (!st->exec())
+            return stmtFehler(st);
+        bemVorhanden = st->next();
+        if (!st->error().isEmpty())
+            return stmtFehler(st);
+    }
     if (!bemVorhanden) {
         st = cached(m_con, d->statements,
                     QStringLiteral("insert into SchuelerLD_PSFachBem (Abschnitt_ID) values (?)"));
@@ -987,8 +1029,8 @@ bool TTessilVersetzer::neuenLernabschnittSpeichern(bool wiederholung)
                   "update SchuelerLeistungsdaten set Kursart=? where Abschnitt_ID=? and Fach_ID=? and "
                   "Kursart<>?");
     for (const auto &z : std::as_const(zuweisungen))
-        if (!m_con->execute(sql, {z.second, neuId, z.first, z.second}))
-            return fehler(QString(), m_con->lastErrorText());
+        if (!ausfuehren(sql, {z.second, neuId, z.first, z.second}))
+            return false;
     return true;
 }
 
@@ -997,6 +1039,9 @@ bool TTessilVersetzer::NeueAbschnitteAnlegen()
     Vorgang v(*this, QStringLiteral("Neue Lernabschnitte anlegen"));
     if (!v.ok() || !zielSicherstellen())
         return v.ende(false);
+    // The copy continues courses afresh for this change.
+    if ((FaecherKopieren || KurseKopieren) && KursPruefer())
+        KursPruefer()->Reset();
     if (!Schueler_IDs_Ermitteln(smOhneLernabschnitt, false))
         return v.ende(false);
     AutoSpeichern = true;
@@ -1027,9 +1072,9 @@ bool TTessilVersetzer::SchuelerInNeuenAbschnittUebertragen()
         fortschritt(i + 1, int(ids.size()));
         if (!schuelerLaden(ids.at(i).toInt()))
             return v.ende(false);
-        if (!m_con->execute(QStringLiteral("update Schueler set Schuljahresabschnitts_ID=? where ID=?"),
-                            {m_sjaIdNeu, m_schuelerId}))
-            return v.ende(fehler(QString(), m_con->lastErrorText()));
+        if (!ausfuehren(QStringLiteral("update Schueler set Schuljahresabschnitts_ID=? where ID=?"),
+                        {m_sjaIdNeu, m_schuelerId}))
+            return v.ende(false);
     }
     return v.ende(true);
 }

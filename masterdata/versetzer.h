@@ -125,6 +125,9 @@ private:
     void abgaenger();
     bool fehler(const QString &schritt, const QString &datenbank);
     void nachRollback();
+    void zielVergessen();
+    // Runs a statement prepared once per engine; false with the message after a failure.
+    bool ausfuehren(const QString &sql, const QVariantList &params);
     void fortschritt(int position, int maximum);
     bool zielSicherstellen();
 
@@ -140,4 +143,5 @@ private:
     QStringList m_schuelerIds;
     int m_schuelerId = 0;
     QString m_message;
+    QString m_bereitFehler;
 };

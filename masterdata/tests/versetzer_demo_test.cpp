@@ -141,6 +141,7 @@ TEST_P(VersetzerDemoTest, TermChangeOfTheDemoSchool)
     }
     EXPECT_GT(versetzt, 0);
     if (jahrWechsel) {
+        EXPECT_GT(wiederholer, 0);
         EXPECT_GT(ohne, 0);
     }
     // subjects without a course went along

@@ -152,6 +152,21 @@ TEST_P(VersetzerTest, SchoolFormCodesAreMapped)
     }
 }
 
+TEST_P(VersetzerTest, ASchoolInNoKnownTermIsRefused)
+{
+    schule(Form::GY, "GY", 1, 1, kGyKlassen);
+    schueler("05a", "V");
+    ASSERT_TRUE(conn().execute("update EigeneSchule set Schuljahresabschnitts_ID=?", {neu + 100}));
+    const int terms = anzahl("select count(*) from Schuljahresabschnitte");
+    const QString vorher = stand();
+    TTessilVersetzer v(&conn());
+    EXPECT_FALSE(v.Bereit());
+    EXPECT_FALSE(v.Ausfuehren({}));
+    EXPECT_TRUE(v.MessageText().contains("nicht in der Liste")) << v.MessageText().toStdString();
+    EXPECT_EQ(stand(), vorher);
+    EXPECT_EQ(anzahl("select count(*) from Schuljahresabschnitte"), terms);
+}
+
 TEST_P(VersetzerTest, SelectionOnlyChecksAndRespectsTheChoice)
 {
     schule(Form::GY, "GY", 1, 1, kGyKlassen);
@@ -573,6 +588,47 @@ TEST_P(VersetzerTest, AFailureInTheMiddleLeavesNothingBehind)
     ASSERT_TRUE(v.Ausfuehren({})) << v.MessageText().toStdString();
     EXPECT_EQ(stand(), danach);
     EXPECT_EQ(anzahl("select count(*) from Klassen"), klassenDanach);
+}
+
+// A step called alone is one transaction; inside the caller's transaction it joins it, and after the
+// caller's rollback a fresh run starts clean.
+TEST_P(VersetzerTest, AStepAloneIsOneTransactionAndJoinsAnOpenOne)
+{
+    schule(Form::GY, "GY", 1, 1, kGyKlassen);
+    QList<int> ids;
+    for (const char *k : {"05a", "06a", "07a"})
+        ids << schueler(k, "V");
+    const QString trigger =
+        isMariaDb()
+            ? QStringLiteral("create trigger LA_Verweigert before insert on SchuelerLernabschnittsdaten for "
+                             "each row begin if NEW.Schueler_ID = %1 then signal sqlstate '45000' set "
+                             "message_text = 'verweigert'; end if; end")
+                  .arg(ids.last())
+            : QStringLiteral("create trigger LA_Verweigert before insert on SchuelerLernabschnittsdaten when "
+                             "NEW.Schueler_ID = %1 begin select raise(abort, 'verweigert'); end")
+                  .arg(ids.last());
+    ASSERT_TRUE(conn().execute(trigger)) << conn().lastErrorText().toStdString();
+    const QString vorher = stand();
+    {
+        TTessilVersetzer v(&conn());
+        EXPECT_FALSE(v.NeueAbschnitteAnlegen());
+        EXPECT_TRUE(v.MessageText().contains("verweigert")) << v.MessageText().toStdString();
+        EXPECT_EQ(stand(), vorher);
+        EXPECT_FALSE(conn().inTransaction());
+    }
+    ASSERT_TRUE(conn().execute("drop trigger LA_Verweigert"));
+    TTessilVersetzer v(&conn());
+    ASSERT_TRUE(conn().begin());
+    ASSERT_TRUE(v.NeueAbschnitteAnlegen()) << v.MessageText().toStdString();
+    EXPECT_TRUE(conn().inTransaction());
+    EXPECT_NE(stand(), vorher);
+    ASSERT_TRUE(conn().rollback());
+    EXPECT_EQ(stand(), vorher);
+    ASSERT_TRUE(v.NeueAbschnitteAnlegen()) << v.MessageText().toStdString();
+    EXPECT_EQ(neuerAbschnitt(ids.at(1)), std::make_pair(QString("06a"), QString("06")));
+    EXPECT_EQ(
+        anzahl("select count(*) from SchuelerLernabschnittsdaten where Schuljahresabschnitts_ID=?", {neu}),
+        3);
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, VersetzerTest,
