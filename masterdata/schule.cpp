@@ -2,7 +2,6 @@
 
 #include <QApplication>
 #include <QGuiApplication>
-#include <QRegularExpression>
 #include <QScreen>
 #include <QVariantList>
 
@@ -18,6 +17,7 @@
 #include "core/tableobjects/katalogklassen.h"
 #include "core/util/messagedialog.h"
 #include "masterdata/schulauswahl.h"
+#include "masterdata/strassenverwalter.h"
 #include "signin/adminini.h"
 #include "ui/auswahlausliste.h"
 #include "ui/modalhook.h"
@@ -27,22 +27,6 @@ TESSIL_KATALOG_KLASSE(TSchule);
 namespace {
 
 const QString kSchuleLandFeld = QStringLiteral("SchulNr_SIM_Text");
-
-// Street and house number of an address line: the house number is the last part that begins
-// with a digit ("Am Markt 12a" -> "Am Markt", "12a"; "Weg 3 - 5" -> "Weg", "3 - 5").
-void schuleStrasseHausnrTrennen(const QString &zeile, QString &strasse, QString &hausNr)
-{
-    const QString text = zeile.simplified();
-    static const QRegularExpression hausNrAmEnde(QStringLiteral("^(.*\\D)\\s+(\\d.*)$"));
-    const QRegularExpressionMatch m = hausNrAmEnde.match(text);
-    if (m.hasMatch()) {
-        strasse = m.captured(1).trimmed();
-        hausNr = m.captured(2).trimmed();
-    } else {
-        strasse = text;
-        hausNr.clear();
-    }
-}
 
 QString schuleFeldText(const db::Dataset *d, const char *feld)
 {
@@ -259,7 +243,7 @@ bool TSchule::SchuleEinfuegen(const TSchulAuswahlDaten &schule, bool kurzBezKuer
         }
     }
     QString strasse, hausNr;
-    schuleStrasseHausnrTrennen(schule.fStrasse, strasse, hausNr);
+    StrassenVerwalter()->StrasseHausnrTrennen(schule.fStrasse, strasse, hausNr);
     dazu("Strassenname", strasse.left(55));
     dazu("HausNr", hausNr.left(10));
     dazu("PLZ", schule.fPLZ);
