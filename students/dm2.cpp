@@ -37,8 +37,9 @@ const QueryDef kQueries[] = {
     {&TDM2::qryStdTafel_Fach, "qryStdTafel_Fach", "SELECT * FROM Stundentafel_Faecher",
      "Stundentafel_Faecher", nullptr},
     {&TDM2::qryStundentafel, "qryStundentafel", "SELECT * FROM Stundentafel", "Stundentafel", nullptr},
-    // The text files have no ID column: a row is known by its text number.
-    {&TDM2::qryTextDateien, "qryTextDateien", "SELECT * FROM K_TXTDATEIEN", "K_Textdateien", "Text_ID"},
+    // The text files have no ID column: a row is known by its text number. (The table is
+    // K_Textdateien; the shorter spelling names no table of the school database.)
+    {&TDM2::qryTextDateien, "qryTextDateien", "SELECT * FROM K_Textdateien", "K_Textdateien", "Text_ID"},
 };
 
 } // namespace

@@ -603,7 +603,16 @@ bool KatalogObjekteAnlegen(const TKatalogEinstellungen &einstellungen)
     o->setSortierArt(0);
     if (!sichtbareLesen(o))
         return false;
-    // 23
+    // 23: the state's name of a school number is a lookup into the server's school list; the
+    // central module declares it only when that list existed before it, so it is made here.
+    db::Query *schule = DM1->qrySchule;
+    if (!schule->findField(f("SchulNr_SIM_Text")) && rest) {
+        schule->close();
+        db::Field *land =
+            schule->addLookupField(f("SchulNr_SIM_Text"), db::FieldType::WideMemo, 0, f("SchulNr_SIM"),
+                                   rest->mtblASDHerkunftsSchulnummern, f("schulnummer"), f("bezeichnung"));
+        land->setLookupCache(true);
+    }
     o = anlegen({"SchuleObjekt",
                  "TSchule",
                  DM1->qrySchule,
@@ -620,6 +629,9 @@ bool KatalogObjekteAnlegen(const TKatalogEinstellungen &einstellungen)
                  f("Name"),
                  true,
                  false});
+    if (!schule->findField(f("SchulNr_SIM_Text")))
+        o->Felder().removeIf(
+            [](const QString &d) { return d.startsWith(QLatin1String("SchulNr_SIM_Text;")); });
     o->FrozenCols = 2;
     o->IDFeld = f("SchulNr");
     if (!sichtbareLesen(o))

@@ -44,9 +44,10 @@ protected:
         }
         createTransactionHandler()->setConnection(&conn());
         createPrimaryKeyManager()->setConnection(&conn());
-        rest::CreateDM_REST();
+        // In the program's order: the server catalogues come after the data modules.
         createDM1(&conn());
         createDM2(&conn());
+        rest::CreateDM_REST();
     }
     void TearDown() override
     {
