@@ -17,6 +17,8 @@
 #include "core/tableobjects/katalogklassen.h"
 #include "core/util/messagedialog.h"
 #include "core/util/registry.h"
+#include "server/demo/schoolforms.h"
+#include "server/demoschool.h"
 #include "students/dm2.h"
 
 using namespace dm1test;
@@ -74,6 +76,19 @@ protected:
         exec(QStringLiteral("INSERT INTO EigeneSchule (ID, SchulNr, SchulformKrz, Schuljahresabschnitts_ID, "
                             "IstHauptsitz) VALUES (1, '187240', ?, 7, ?)"),
              {krz, hauptsitz});
+        EigeneSchuleObj = new TEigeneSchule(DM1->qryEigeneSchule);
+        EigeneSchuleObj->Lese_Daten(true);
+    }
+    // The demo school of a school form, as ovrak-server writes it.
+    void demoSchool(ovrak::demo::SchoolForm form)
+    {
+        ovrak::DemoOptions options;
+        options.students = 30;
+        options.schoolYear = 2025;
+        options.section = 1;
+        options.schoolForm = form;
+        QString error;
+        ASSERT_TRUE(ovrak::writeDemoSchool(conn(), options, {}, &error)) << error.toStdString();
         EigeneSchuleObj = new TEigeneSchule(DM1->qryEigeneSchule);
         EigeneSchuleObj->Lese_Daten(true);
     }
@@ -146,27 +161,27 @@ TEST_P(KatalogRegistry, ObjectsOfEachSchoolForm)
                                "TextDateienObjekt"};
     const struct
     {
-        QString krz;
+        ovrak::demo::SchoolForm form;
         QStringList mit, ohne;
         QStringList fachSortierungen;
         QString stundentafel;
     } cases[] = {
-        {"GY",
+        {ovrak::demo::SchoolForm::GY,
          {},
          {"EinschulungsartObjekt", "FachklasseObjekt", "KindergartenObjekt", "ZertifikatObjekt"},
          {"Kürzel", "Bezeichnung", "Benutzerdefiniert", "Benutzerdefiniert SII"},
          "ASDJahrgang,Bezeichnung;Jahrgang,Bezeichnung"},
-        {"BK",
+        {ovrak::demo::SchoolForm::BK,
          {"EinschulungsartObjekt", "FachklasseObjekt", "ZertifikatObjekt"},
          {"KindergartenObjekt"},
          {"Kürzel", "Bezeichnung", "Benutzerdefiniert SII"},
          "SGL,Bezeichnung;Gliederung,Bezeichnung"},
-        {"G",
+        {ovrak::demo::SchoolForm::G,
          {"KindergartenObjekt"},
          {"EinschulungsartObjekt", "FachklasseObjekt", "ZertifikatObjekt"},
          {"Kürzel", "Bezeichnung", "Benutzerdefiniert"},
          "Bezeichnung;Bezeichnung"},
-        {"WB",
+        {ovrak::demo::SchoolForm::WB,
          {"EinschulungsartObjekt", "ZertifikatObjekt"},
          {"FachklasseObjekt", "KindergartenObjekt"},
          {"Kürzel", "Bezeichnung", "Benutzerdefiniert", "Benutzerdefiniert SII"},
@@ -174,7 +189,7 @@ TEST_P(KatalogRegistry, ObjectsOfEachSchoolForm)
     };
     bool first = true;
     for (const auto &c : cases) {
-        SCOPED_TRACE(c.krz.toStdString());
+        SCOPED_TRACE(ovrak::demo::schoolFormName(c.form).toStdString());
         if (!first) {
             KatalogObjekteFreigeben();
             SchulObjekteFreigeben();
@@ -182,7 +197,7 @@ TEST_P(KatalogRegistry, ObjectsOfEachSchoolForm)
             shared = sharedSchool(GetParam(), &skip); // empty tables again
         }
         first = false;
-        school(c.krz);
+        demoSchool(c.form);
         ASSERT_TRUE(anlegen());
         const QStringList names = KatalogObjektNamen();
         for (const QString &n : immer + c.mit) {
@@ -204,6 +219,10 @@ TEST_P(KatalogRegistry, ObjectsOfEachSchoolForm)
         EXPECT_EQ(KatalogObjekt("SchuleObjekt")->FrozenCols, 2);
         EXPECT_EQ(KatalogObjekt("FachObjekt")->UniqueFieldDescr, "internes Kürzel");
         EXPECT_EQ(KatalogObjekt("FachObjekt")->TotalDataset, DM2->qryAlleFaecher);
+        // The demo school's rows are read.
+        EXPECT_GT(KatalogObjekt("FachObjekt")->Datenquelle()->recordCount(), 0);
+        EXPECT_GT(KatalogObjekt("KonfessionObjekt")->Datenquelle()->recordCount(), 0);
+        EXPECT_GT(KatalogObjekt("KlassenObjekt")->Datenquelle()->recordCount(), 0);
     }
     EXPECT_TRUE(messages.isEmpty()) << messages.join('\n').toStdString();
 }
@@ -385,6 +404,44 @@ TEST_P(KatalogRegistry, ReadOnlyStateFollowsTheRights)
     EXPECT_FALSE(q->append());
     EXPECT_FALSE(q->remove());
     EXPECT_EQ(rows("SELECT Bezeichnung FROM K_BeschaeftigungsArt"), QStringList{"Tischler"});
+}
+
+TEST_P(KatalogRegistry, MissingOrDuplicateSubjectAbbreviationKeepsTheRowInEdit)
+{
+    school(QStringLiteral("GY"));
+    exec(QStringLiteral(
+        "INSERT INTO EigeneSchule_Faecher (ID, FachKrz, Bezeichnung, Sichtbar, Sortierung) VALUES "
+        "(1, 'D', 'Deutsch', '+', 1)"));
+    ASSERT_TRUE(anlegen());
+    TBasisObjekt *fach = KatalogObjekt("FachObjekt");
+    db::Query *q = fach->Datenquelle();
+
+    // Missing: the user is asked and, answering yes, keeps what was typed.
+    ASSERT_TRUE(q->append());
+    q->fieldByName("Bezeichnung")->setValue(QStringLiteral("Mathematik"));
+    messages.clear();
+    EXPECT_FALSE(q->post());
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages[0].startsWith(QStringLiteral("Die folgenden Angaben fehlen: FachKrz")))
+        << messages[0].toStdString();
+    EXPECT_EQ(q->state(), db::DatasetState::Insert);
+    EXPECT_EQ(q->fieldByName("Bezeichnung")->asString(), "Mathematik");
+
+    // Duplicate: the message names the field by its description; the row stays as typed.
+    q->fieldByName("FachKrz")->setValue(QStringLiteral("D"));
+    messages.clear();
+    EXPECT_FALSE(q->post());
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_EQ(messages[0], "Der Wert \"D\" (für \"internes Kürzel\") konnte nicht gespeichert werden, "
+                           "vermutlich existiert schon ein solcher Datensatz");
+    EXPECT_EQ(q->state(), db::DatasetState::Insert);
+    EXPECT_EQ(q->fieldByName("FachKrz")->asString(), "D");
+
+    // Corrected, it is stored.
+    q->fieldByName("FachKrz")->setValue(QStringLiteral("M"));
+    EXPECT_TRUE(q->post());
+    EXPECT_EQ(rows("SELECT FachKrz, Bezeichnung FROM EigeneSchule_Faecher ORDER BY FachKrz"),
+              QStringList({"D|Deutsch", "M|Mathematik"}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, KatalogRegistry, testing::Values(Kind::SQLite, Kind::MariaDB), kindName);
