@@ -809,7 +809,9 @@ bool KatalogObjekteAnlegen(const TKatalogEinstellungen &einstellungen)
                      f("KurzBez"),
                      false,
                      false});
-        o->TotalDataset = dm2("qryLookupKurse");
+        // The course lookup is the course class's own property; the registry opens its query.
+        if (db::Query *lookup = dm2("qryLookupKurse"); lookup && !lookup->isActive())
+            lookup->open();
         KatalogObjektEinrichten(f("TKurs"), *o);
     }
     // 34, 35
