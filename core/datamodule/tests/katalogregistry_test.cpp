@@ -14,6 +14,7 @@
 #include "core/db/transactionhandler.h"
 #include "core/school/eigeneschule.h"
 #include "core/tableobjects/catalogdefinition.h"
+#include "core/tableobjects/cataloghost.h"
 #include "core/tableobjects/katalogklassen.h"
 #include "core/util/messagedialog.h"
 #include "core/util/registry.h"
@@ -442,6 +443,46 @@ TEST_P(KatalogRegistry, MissingOrDuplicateSubjectAbbreviationKeepsTheRowInEdit)
     EXPECT_TRUE(q->post());
     EXPECT_EQ(rows("SELECT FachKrz, Bezeichnung FROM EigeneSchule_Faecher ORDER BY FachKrz"),
               QStringList({"D|Deutsch", "M|Mathematik"}));
+}
+
+TEST_P(KatalogRegistry, AddressesAndLeavingReasonsAfterTheirEditor)
+{
+    school(QStringLiteral("GY"));
+    exec(QStringLiteral(
+        "INSERT INTO K_AllgAdresse (ID, AllgAdrName1, Sichtbar, Sortierung) VALUES (1, 'Bäckerei Korn', "
+        "'+', 1), (2, 'Alte Firma', '-', 2)"));
+    ASSERT_TRUE(anlegen());
+    struct Host : TCatalogHost
+    {
+        QStringList seen;
+        bool runCatalogEditor(TBasisObjekt &o, TKatalogEditorModus, const QString &caption) override
+        {
+            seen << QStringLiteral("%1 (%2 Zeilen)").arg(caption).arg(o.Datenquelle()->recordCount());
+            return false;
+        }
+    } host;
+    SetCatalogHost(&host);
+    int refills = 0;
+    KatalogHooks().fuelleBemCombos = [&refills] { ++refills; };
+
+    // The editor shows every address, hidden ones too; afterwards the object holds the visible ones.
+    auto *adressen = KatalogObjektAls<TAllgemeinAdresse>("AllgAdresseObjekt");
+    ASSERT_NE(adressen, nullptr);
+    adressen->setSortierArt(3);
+    adressen->Bearbeiten();
+    EXPECT_EQ(adressen->SortierArt(), 0);
+    EXPECT_EQ(adressen->Datenquelle()->recordCount(), 1);
+    EXPECT_TRUE(DM1->qryAlleAnsprechpArtner->isActive());
+
+    // After the leaving reasons the main window refills its remark lists.
+    KatalogObjekt("EntlassgrundObjekt")->Bearbeiten();
+    EXPECT_EQ(refills, 1);
+
+    SetCatalogHost(nullptr);
+    KatalogHooks() = TKatalogHooks{};
+    EXPECT_EQ(host.seen,
+              QStringList({"Allgemeine Adressen bearbeiten (2 Zeilen)", "Entlassungsgründe bearbeiten (0 "
+                                                                        "Zeilen)"}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, KatalogRegistry, testing::Values(Kind::SQLite, Kind::MariaDB), kindName);
