@@ -301,6 +301,9 @@ TEST(SessionStart, DemoSchoolSessionRunsItsStepsAndNamesTheSchool)
                 EXPECT_FALSE(KatalogObjekt(QString::fromLatin1(name))->NURLesen()) << name;
             }
             EXPECT_EQ(KatalogObjekt(QStringLiteral("KindergartenObjekt")), nullptr) << "a Gymnasium has none";
+            // The rights were applied: the administrator flag comes only from them.
+            EXPECT_TRUE(KatalogObjekt(QStringLiteral("OrtObjekt"))->IsAdmin);
+            EXPECT_TRUE(EigeneSchuleObj->IsAdmin);
             EXPECT_TRUE(KatalogObjekt(QStringLiteral("OrtObjekt"))->Datenquelle()->isActive());
             EXPECT_GT(KatalogObjekt(QStringLiteral("KonfessionObjekt"))->Datenquelle()->recordCount(), 0);
             auto *menu = shell.findChild<QMenu *>(QStringLiteral("mnuKataloge"));
