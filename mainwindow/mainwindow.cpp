@@ -11,6 +11,7 @@
 #include <QVBoxLayout>
 
 #include "core/datamodule/dm1.h"
+#include "core/datamodule/katalogregistry.h"
 #include "core/datamodule/schuldatenladen.h"
 #include "core/datamodule/studentlist.h"
 #include "core/db/connector.h"
@@ -25,14 +26,17 @@
 #include "core/school/markierteschueler.h"
 #include "core/school/schoolhooks.h"
 #include "core/school/sjaverwalter.h"
+#include "core/util/inifile.h"
 #include "core/util/installpaths.h"
 #include "core/util/integerlist.h"
 #include "core/util/registry.h"
+#include "mainwindow/katalogmenu.h"
 #include "mainwindow/sessionstart.h"
 #include "mainwindow/signinsequence.h"
 #include "signin/activeusers.h"
 #include "signin/mtnuser.h"
 #include "signin/settings.h"
+#include "students/dm2.h"
 #include "ui/formhelpers.h"
 #include "ui/modalhook.h"
 #include "ui/msgdialog.h"
@@ -88,6 +92,11 @@ Tfrm_Hauptformular::Tfrm_Hauptformular(QWidget *parent) : QMainWindow(parent)
         m_closeWithoutSaving = true;
         close();
     });
+
+    // Until the backstage catalogue menu exists, the catalogues of the session open from here.
+    m_katalogMenue = menuBar()->addMenu(QStringLiteral("&Kataloge"));
+    m_katalogMenue->setObjectName(QStringLiteral("mnuKataloge"));
+    m_katalogMenue->menuAction()->setVisible(false);
 
     auto *central = new QWidget(this);
     central->setObjectName(QStringLiteral("pnlHaupt"));
@@ -170,6 +179,8 @@ bool Tfrm_Hauptformular::SitzungStarten()
     // here.
     m_eigeneDatenmodule = !DM1;
     createDM1(con);
+    m_eigenesDM2 = !DM2;
+    createDM2(con);
     rest::CreateDM_REST();
     createSJA_Verwalter();
 
@@ -259,14 +270,15 @@ bool Tfrm_Hauptformular::SitzungStarten()
         return result.ok;
     });
     start.setzen(QStringLiteral("LehrerKatalogAnlegen"), [] {
-        // Until the catalogue registry exists: the queries the teacher and class catalogues open first.
-        for (db::Query *q : {static_cast<db::Query *>(DM1->qryAlleKlassen),
-                             static_cast<db::Query *>(DM1->qrySchuljahresabschnitte),
-                             static_cast<db::Query *>(DM1->qryAlleLehrer)}) {
-            if (!q->isActive() && !q->open()) {
-                ui::MessageDialog(q->lastError(), ui::mtError, ui::mbOK);
-                return false;
-            }
+        if (!LehrerKatalogAnlegen()) {
+            ui::MessageDialog(KatalogFehler(), ui::mtError, ui::mbOK);
+            return false;
+        }
+        // The short teacher list serves the lookups of the student card.
+        db::Query *lehrer = DM1->qryAlleLehrer;
+        if (!lehrer->isActive() && !lehrer->open()) {
+            ui::MessageDialog(lehrer->lastError(), ui::mtError, ui::mbOK);
+            return false;
         }
         return true;
     });
@@ -294,6 +306,19 @@ bool Tfrm_Hauptformular::SitzungStarten()
             ui::MessageDialog(klassen->lastError(), ui::mtError, ui::mbOK);
             return false;
         }
+        return true;
+    });
+    start.setzen(QStringLiteral("KatalogObjekteAnlegen"), [this] {
+        TKatalogEinstellungen einstellungen;
+        einstellungen.TelefonNummernErgaenzen = TessilSettings->FTelNrErgaenzen;
+        einstellungen.FachgruppenFarben = TessilSettings->memini().text();
+        if (!KatalogObjekteAnlegen(einstellungen)) {
+            ui::MessageDialog(KatalogFehler(), ui::mtError, ui::mbOK);
+            return false;
+        }
+        // Until the layout adaptation owns it: the read-only state by the user's rights.
+        KatalogRechteAnwenden(mainwindow::KatalogRechteVon(MtnUser, EigeneSchuleObj->IstHauptsitz()));
+        mainwindow::KatalogMenueFuellen(*m_katalogMenue);
         return true;
     });
     start.setzen(QStringLiteral("BenutzerKonfigurationLaden"), [this] {
@@ -376,9 +401,18 @@ void Tfrm_Hauptformular::closeEvent(QCloseEvent *event)
 
 void Tfrm_Hauptformular::freeDatenmodule()
 {
-    // The school objects belong to the session and read the data module's queries: they go first,
-    // whoever made the data modules.
+    // The catalogue and school objects belong to the session and read the data modules' queries:
+    // they go first, whoever made the data modules.
+    if (m_katalogMenue) {
+        m_katalogMenue->clear();
+        m_katalogMenue->menuAction()->setVisible(false);
+    }
+    KatalogObjekteFreigeben();
     SchulObjekteFreigeben();
+    if (m_eigenesDM2) {
+        m_eigenesDM2 = false;
+        freeDM2();
+    }
     if (!m_eigeneDatenmodule)
         return;
     m_eigeneDatenmodule = false;

@@ -4,10 +4,12 @@
 // (sign-in, server checks, settings), the close question and the log-off at closing.
 
 #include <QMainWindow>
+#include <QPointer>
 #include <QStringList>
 
 class QAction;
 class QLabel;
+class QMenu;
 class QWidget;
 
 class Tfrm_Hauptformular : public QMainWindow
@@ -59,9 +61,11 @@ private:
     bool m_closeWithoutSaving = false;
     bool m_closed = false;
     bool m_eigeneDatenmodule = false;
+    bool m_eigenesDM2 = false;
     QWidget *m_splash = nullptr;
     // The user's marked students as stored; the list itself is group processing's.
     QString m_markierteSchueler;
+    QPointer<QMenu> m_katalogMenue;
     QLabel *m_statusUser;
     QLabel *m_statusDb;
     QLabel *m_statusSchule;

@@ -186,6 +186,8 @@ bool TBasisObjekt::readRows(bool nurSichtbare, bool showError)
     qCDebug(lcTableObjects).noquote()
         << QStringLiteral("Öffne \"%1\", SQL-BeFehl: %2").arg(Tabellenname(), sql);
     q->setSql(sql);
+    for (auto it = ZusatzbedingungWerte.cbegin(); it != ZusatzbedingungWerte.cend(); ++it)
+        q->setParam(it.key(), it.value());
     if (q->open() && q->lastError().isEmpty())
         return true;
     const QString error = q->lastError();

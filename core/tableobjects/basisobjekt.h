@@ -7,6 +7,7 @@
 #include <QPointer>
 #include <QString>
 #include <QStringList>
+#include <QVariantMap>
 #include <functional>
 #include <memory>
 
@@ -70,7 +71,12 @@ public:
     void setSortierArt(int value);
     const QString &Sortierung() const { return m_sortierung; }
     QString IDFeld;
+    // Extra condition of every read; its values stand as ":Name" and are bound from
+    // ZusatzbedingungWerte (name without colon), never pasted into the text.
     QString Zusatzbedingung;
+    QVariantMap ZusatzbedingungWerte;
+    // All rows of the table, for objects whose own query shows a filtered part.
+    QPointer<db::Dataset> TotalDataset;
     QString SuchFeld;
     bool LookupsRefreshAfterEdit = false;
     std::function<void(TBasisObjekt *sender)> OnSortingChanged;

@@ -19,6 +19,7 @@ const QString kID = QStringLiteral("ID");
 const QString kSortierung = QStringLiteral("Sortierung");
 const QString kSichtbar = QStringLiteral("Sichtbar");
 const QString kAenderbar = QStringLiteral("Aenderbar");
+const QString kNurLesenText = QStringLiteral("Datensatz kann nicht geändert werden");
 
 // Blanks and control characters at both ends go, as the school offices' data always had it.
 QString trimBlanks(const QString &s)
@@ -284,11 +285,24 @@ bool TGrundObjekt::RequiredFieldMissing()
     return !m_emptyFields.isEmpty();
 }
 
+void TGrundObjekt::refuseWhenReadOnly()
+{
+    // Read-only holds for every caller, not only for the grid that shows it; program steps
+    // (Automatic) pass, as they pass the insert and delete guards.
+    if (!m_nurLesen || Automatic)
+        return;
+    util::MessageDialog(kNurLesenText, util::mtError, util::mbOK);
+    if (m_query && editing())
+        m_query->cancel();
+    silentStop();
+}
+
 void TGrundObjekt::DoBeforePost()
 {
     db::Query *q = m_query;
     if (!q)
         return;
+    refuseWhenReadOnly();
     FStateBeforePost = q->state();
 
     if (RequiredFieldMissing()) {
@@ -403,6 +417,7 @@ void TGrundObjekt::DoBeforeInsert()
 
 void TGrundObjekt::DoBeforeEdit()
 {
+    refuseWhenReadOnly();
     m_sperrWert.clear();
     if (!SperrFeld.isEmpty())
         fieldText(SperrFeld, m_sperrWert);
@@ -486,6 +501,10 @@ bool TGrundObjekt::Aktivieren()
 bool TGrundObjekt::Leeren()
 {
     m_lastMessage.clear();
+    if (m_nurLesen && !Automatic) {
+        m_lastMessage = kNurLesenText;
+        return false;
+    }
     if (!IsSqlIdentifier(m_tabellenname)) {
         m_lastMessage = QStringLiteral("Der Tabellenname \"%1\" ist ungültig.").arg(m_tabellenname);
         return false;
@@ -496,6 +515,10 @@ bool TGrundObjekt::Leeren()
 bool TGrundObjekt::AusgewaehlTeloeschen(const QString &idList)
 {
     m_lastMessage.clear();
+    if (m_nurLesen && !Automatic) {
+        m_lastMessage = kNurLesenText;
+        return false;
+    }
     // The IDs are bound one by one; a list that is not made of numbers deletes nothing.
     QVariantList ids;
     QStringList marks;

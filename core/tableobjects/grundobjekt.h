@@ -126,6 +126,8 @@ protected:
     [[noreturn]] static void silentStop() { db::Dataset::abort(); }
 
 private:
+    // A read-only object refuses edits and posts: message, the edit cancelled, the action ended.
+    void refuseWhenReadOnly();
     struct SlotCall;
     struct PostErrorCall;
     void unbindEvents();

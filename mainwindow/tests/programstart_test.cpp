@@ -64,9 +64,10 @@ TEST(ProgramStart, RegisteredModulesStartInOrderAndAFreshSetIsTornDown)
     EXPECT_EQ(MtnUser, nullptr);
     EXPECT_EQ(TessilSettings, nullptr);
 
-    for (const char *name : {"MtnFrmMsgDlg", "uDBUtils_UnIDac", "unit_TessilGlob", "uTransactionHandler_UniDAC",
-                             "uPrimaryKeyManager_UNIDAC", "MtnUsers", "uAdminIniReader", "Unit_TessilSettings",
-                             "uBase64Utils", "uSQLUpdIns_Unidac", "TdmProvider"})
+    for (const char *name :
+         {"MtnFrmMsgDlg", "uDBUtils_UnIDac", "unit_TessilGlob", "uTransactionHandler_UniDAC",
+          "uPrimaryKeyManager_UNIDAC", "MtnUsers", "uAdminIniReader", "Unit_TessilSettings", "uBase64Utils",
+          "uSQLUpdIns_Unidac", "TdmProvider", "TDM1", "TDM2"})
         EXPECT_TRUE(names.contains(QLatin1String(name))) << name;
     const util::StartSlot *previous = nullptr;
     for (const QString &name : names) {
@@ -106,4 +107,3 @@ TEST(ProgramStart, StartFlagMakesTheNoticeAPlainMessage)
 }
 
 } // namespace
-

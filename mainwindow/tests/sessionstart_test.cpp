@@ -2,6 +2,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QLabel>
+#include <QMenu>
 #include <QPushButton>
 #include <QRandomGenerator>
 #include <QSettings>
@@ -10,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "core/datamodule/dm1.h"
+#include "core/datamodule/katalogregistry.h"
 #include "core/db/connection.h"
 #include "core/db/connector.h"
 #include "core/db/provider.h"
@@ -18,11 +20,14 @@
 #include "core/school/eigeneschule.h"
 #include "core/school/markierteschueler.h"
 #include "core/school/sjaverwalter.h"
+#include "core/tableobjects/cataloghost.h"
+#include "core/tableobjects/katalogklassen.h"
 #include "core/util/inifile.h"
 #include "core/util/installpaths.h"
 #include "core/util/integerlist.h"
 #include "core/util/messagedialog.h"
 #include "core/util/registry.h"
+#include "mainwindow/katalogmenu.h"
 #include "mainwindow/mainwindow.h"
 #include "mainwindow/programstart.h"
 #include "mainwindow/serverclient.h"
@@ -35,7 +40,9 @@
 #include "server/schooldatabase.h"
 #include "server/serverconfig.h"
 #include "signin/loginwindow.h"
+#include "signin/mtnuser.h"
 #include "signin/settings.h"
+#include "students/dm2.h"
 #include "ui/gridhelpers.h"
 #include "ui/messagelist.h"
 #include "ui/modalhook.h"
@@ -119,6 +126,16 @@ TEST(SessionStartRules, CertificateFoldersOnlyForPrimaryAndSpecialSchools)
         const bool expected = sf == sfG || sf == sfS;
         EXPECT_EQ(QDir(dir.filePath(QStringLiteral("GS-Zeugnisse/Ausgabe"))).exists(), expected) << int(sf);
     }
+}
+
+TEST(SessionStartRules, WithoutASignedInUserNoCatalogueCanBeChanged)
+{
+    EXPECT_FALSE(mainwindow::KatalogRechteVon(nullptr, true).angemeldet);
+    TMtnUser notSignedIn;
+    EXPECT_FALSE(mainwindow::KatalogRechteVon(&notSignedIn, true).angemeldet);
+    for (const QString &name : mainwindow::KatalogMenueObjekte())
+        EXPECT_TRUE(KatalogNurLesen(name, mainwindow::KatalogRechteVon(&notSignedIn, true)))
+            << name.toStdString();
 }
 
 TEST(SessionStartRules, StepsRunInOrderAndTheFirstFailureEndsTheRun)
@@ -251,10 +268,10 @@ TEST(SessionStart, DemoSchoolSessionRunsItsStepsAndNamesTheSchool)
         EXPECT_TRUE(active) << messages.join(u'|').toStdString();
         if (active) {
             QStringList expected = SitzungsSchrittNamen();
-            for (const char *later : {"LernAbschnittSQL", "PrintButtonsZeigen", "KatalogObjekteAnlegen",
-                                      "TaeglichePruefungen", "ReportModuleErzeugen", "BearbeiterSetzen",
-                                      "HaltestellenPruefen", "IndividualdatenIIZeigen", "FuelleCombos",
-                                      "GridUndFortschritt", "ErsteSeiteZeigen", "LoeschfristenPruefen"})
+            for (const char *later :
+                 {"LernAbschnittSQL", "PrintButtonsZeigen", "TaeglichePruefungen", "ReportModuleErzeugen",
+                  "BearbeiterSetzen", "HaltestellenPruefen", "IndividualdatenIIZeigen", "FuelleCombos",
+                  "GridUndFortschritt", "ErsteSeiteZeigen", "LoeschfristenPruefen"})
                 expected.removeAll(QString::fromLatin1(later));
             EXPECT_EQ(shell.AusgefuehrteSchritte(), expected);
             EXPECT_EQ(shell.LernAbschnittsseite(), 0);
@@ -275,6 +292,47 @@ TEST(SessionStart, DemoSchoolSessionRunsItsStepsAndNamesTheSchool)
                 << status->text().toStdString();
             EXPECT_TRUE(status->text().contains(QStringLiteral("%1 Schüler/-innen").arg(students)))
                 << status->text().toStdString();
+            // The catalogues of the school: made, read, writable for the administrator, in the menu.
+            const QStringList katalogNamen = KatalogObjektNamen();
+            for (const char *name :
+                 {"LehrerObjekt", "KlassenObjekt", "OrtObjekt", "KonfessionObjekt", "SchuleObjekt",
+                  "FachObjekt", "KursartObjekt", "TeilleistungsartObjekt", "TextDateienObjekt"}) {
+                ASSERT_TRUE(KatalogObjekt(QString::fromLatin1(name))) << name;
+                EXPECT_FALSE(KatalogObjekt(QString::fromLatin1(name))->NURLesen()) << name;
+            }
+            EXPECT_EQ(KatalogObjekt(QStringLiteral("KindergartenObjekt")), nullptr) << "a Gymnasium has none";
+            // The rights were applied: the administrator flag comes only from them.
+            EXPECT_TRUE(KatalogObjekt(QStringLiteral("OrtObjekt"))->IsAdmin);
+            EXPECT_TRUE(EigeneSchuleObj->IsAdmin);
+            EXPECT_TRUE(KatalogObjekt(QStringLiteral("OrtObjekt"))->Datenquelle()->isActive());
+            EXPECT_GT(KatalogObjekt(QStringLiteral("KonfessionObjekt"))->Datenquelle()->recordCount(), 0);
+            auto *menu = shell.findChild<QMenu *>(QStringLiteral("mnuKataloge"));
+            ASSERT_TRUE(menu);
+            EXPECT_TRUE(menu->menuAction()->isVisible());
+            QStringList entries, wanted;
+            for (QAction *a : menu->actions())
+                entries << a->text();
+            for (const QString &name : mainwindow::KatalogMenueObjekte())
+                if (TBasisObjekt *o = KatalogObjekt(name))
+                    wanted << o->Name;
+            EXPECT_EQ(entries, wanted);
+            EXPECT_TRUE(entries.contains(QStringLiteral("Orte")));
+            EXPECT_TRUE(entries.contains(QStringLiteral("Schülerbezogene Kursarten")));
+            EXPECT_FALSE(entries.contains(QStringLiteral("Kindergärten")));
+            // An entry opens the catalogue's editor (the host records it).
+            struct Host : TCatalogHost
+            {
+                QStringList captions;
+                bool runCatalogEditor(TBasisObjekt &, TKatalogEditorModus, const QString &caption) override
+                {
+                    captions << caption;
+                    return false;
+                }
+            } host;
+            SetCatalogHost(&host);
+            menu->findChild<QAction *>(QStringLiteral("mniKatalog_OrtObjekt"))->trigger();
+            SetCatalogHost(nullptr);
+            EXPECT_EQ(host.captions, QStringList{QStringLiteral("Orte bearbeiten")});
             // G and S only: a demo Gymnasium gets no certificate folders.
             EXPECT_FALSE(QDir(root.filePath(QStringLiteral("private/GS-Zeugnisse"))).exists());
             const QString out = qEnvironmentVariable("TESSIL_SIGNIN_SCREENSHOTS");
@@ -288,6 +346,9 @@ TEST(SessionStart, DemoSchoolSessionRunsItsStepsAndNamesTheSchool)
         TessilSettings->FCloseWithConfirmIndividual = false;
         shell.close();
         EXPECT_FALSE(DM1) << "the shell frees the modules it made";
+        EXPECT_FALSE(DM2);
+        EXPECT_TRUE(KatalogObjektNamen().isEmpty());
+        EXPECT_EQ(KatalogObjekt(QStringLiteral("OrtObjekt")), nullptr);
         destroyDmProvider();
     }
     if (active) {

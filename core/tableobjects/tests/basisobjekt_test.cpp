@@ -191,6 +191,69 @@ TEST_P(BasisObjektTest, ReadsVisibleRowsWithExtraConditionInChosenOrder)
     EXPECT_EQ(names(q), QStringList({"Baptist", "evangelisch", "Ökumenisch"}));
 }
 
+TEST_P(BasisObjektTest, ExtraConditionTakesBoundValues)
+{
+    exec(QStringLiteral("INSERT INTO K_Religion (ID, Bezeichnung, Sichtbar, Sortierung, StatistikKrz) VALUES "
+                        "(1, 'ohne', '+', 1, 'X'), (2, 'evangelisch', '+', 2, 'A'), (3, 'O''Neill', '+', 3, "
+                        "'''OR''''=''')"));
+    auto obj = religion();
+    obj->Zusatzbedingung = QStringLiteral("StatistikKrz=:Krz");
+    const struct
+    {
+        QString value;
+        QStringList want;
+    } cases[] = {
+        {QStringLiteral("A"), {"evangelisch"}},
+        // A value that would change the statement when pasted is only a value.
+        {QStringLiteral("'OR''='"), {"O'Neill"}},
+        {QStringLiteral("' OR 1=1 --"), {}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.value.toStdString());
+        obj->ZusatzbedingungWerte.insert(QStringLiteral("Krz"), c.value);
+        EXPECT_FALSE(obj->SelectSQLErzeugen(false).contains(QLatin1Char('\'')));
+        ASSERT_TRUE(obj->Lese_Sichtbare_Daten()) << obj->LastMessage().toStdString();
+        EXPECT_EQ(names(obj->Datenquelle()), c.want);
+        ASSERT_TRUE(obj->Lese_Alle_Daten());
+        EXPECT_EQ(names(obj->Datenquelle()), c.want);
+    }
+}
+
+TEST_P(BasisObjektTest, ReadOnlyObjectRefusesEditsAndPostsOfEveryCaller)
+{
+    exec(QStringLiteral("INSERT INTO K_Religion (ID, Bezeichnung, Sichtbar, Sortierung) VALUES "
+                        "(1, 'evangelisch', '+', 1), (2, 'katholisch', '+', 2)"));
+    auto obj = religion();
+    ASSERT_TRUE(obj->Lese_Alle_Daten());
+    db::Query *q = obj->Datenquelle();
+
+    // An edit begun before the catalogue became read-only is not posted either.
+    ASSERT_TRUE(q->edit());
+    q->fieldByName("Bezeichnung")->setValue(QStringLiteral("geändert"));
+    obj->setNURLesen(true);
+    messages.clear();
+    EXPECT_FALSE(q->post());
+    EXPECT_EQ(q->state(), DatasetState::Browse) << "the refused edit is cancelled";
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].text, "Datensatz kann nicht geändert werden");
+
+    messages.clear();
+    EXPECT_FALSE(q->edit());
+    EXPECT_EQ(q->state(), DatasetState::Browse);
+    EXPECT_FALSE(obj->Aktivieren() && q->state() == DatasetState::Edit);
+    EXPECT_FALSE(obj->Leeren());
+    EXPECT_FALSE(obj->AusgewaehlTeloeschen(QStringLiteral("1,2")));
+    EXPECT_EQ(obj->LastMessage(), "Datensatz kann nicht geändert werden");
+    EXPECT_EQ(numbers(), (std::map<QString, int>{{"evangelisch", 1}, {"katholisch", 2}}));
+
+    // Program steps pass, as they pass the insert and delete guards.
+    obj->Automatic = true;
+    ASSERT_TRUE(q->edit());
+    q->fieldByName("Bezeichnung")->setValue(QStringLiteral("evangelisch-reformiert"));
+    EXPECT_TRUE(q->post());
+    EXPECT_EQ(numbers().count("evangelisch-reformiert"), 1u);
+}
+
 TEST_P(BasisObjektTest, DefinitionOfMissingColumnFailsTheRead)
 {
     auto obj = religion();
