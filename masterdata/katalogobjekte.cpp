@@ -246,8 +246,8 @@ void TAbteilung::klassenListeLesen()
         return;
     const qint64 id = koID(Datenquelle());
     liste->Abt_ID = int(id);
-    // An ID of the program, never input.
-    liste->Zusatzbedingung = QStringLiteral("Abteilung_ID=%1").arg(id);
+    liste->Zusatzbedingung = QStringLiteral("Abteilung_ID=:AbteilungKlassen_ID");
+    liste->ZusatzbedingungWerte = {{QStringLiteral("AbteilungKlassen_ID"), id}};
     liste->Lese_Alle_Daten();
 }
 
@@ -355,7 +355,8 @@ void TStundentafel::nachScrollen()
         return;
     }
     liste->Tafel_ID = int(id);
-    liste->Zusatzbedingung = QStringLiteral("Stundentafel_ID=%1").arg(id);
+    liste->Zusatzbedingung = QStringLiteral("Stundentafel_ID=:StdTafel_ID");
+    liste->ZusatzbedingungWerte = {{QStringLiteral("StdTafel_ID"), id}};
     liste->Lese_Alle_Daten();
 }
 
@@ -605,10 +606,9 @@ bool TAnkreuzFloskeln::Lese_Sichtbare_Daten()
     // Nothing to read is no failure (the sign-in reads this object before any subject is set).
     if (m_fachID <= 0 || m_jahrgang.isEmpty())
         return true;
-    db::Query *q = Datenquelle();
     // The grade-level text is bound, never pasted into the statement.
     Zusatzbedingung = QStringLiteral("(Fach_ID=:FloskelFach_ID) AND (Jahrgang=:FloskelJahrgang)");
-    q->setParam(QStringLiteral("FloskelFach_ID"), m_fachID);
-    q->setParam(QStringLiteral("FloskelJahrgang"), m_jahrgang);
+    ZusatzbedingungWerte = {{QStringLiteral("FloskelFach_ID"), m_fachID},
+                            {QStringLiteral("FloskelJahrgang"), m_jahrgang}};
     return TBasisObjekt::Lese_Sichtbare_Daten();
 }

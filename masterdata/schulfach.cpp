@@ -81,10 +81,16 @@ TSchulFach::TSchulFach(db::Query *query) : TBasisObjekt(query)
         Fachgruppen = rest::DM_REST->mtblFachgruppen;
     }
     m_eigenesTotal = std::make_unique<db::Query>();
-    m_total = m_eigenesTotal.get();
 }
 
 TSchulFach::~TSchulFach() = default;
+
+db::Query *TSchulFach::AlleFaecher() const
+{
+    if (auto *query = dynamic_cast<db::Query *>(TotalDataset.data()))
+        return query;
+    return m_eigenesTotal.get();
+}
 
 // ---------------------------------------------------------------- query events
 
@@ -252,13 +258,17 @@ bool TSchulFach::Lese_Sichtbare_Daten()
         q->setSql(sql);
         ok = q->open();
     }
-    if (m_total) {
-        if (!m_total->connection())
-            m_total->setConnection(q->connection());
-        m_total->close();
-        m_total->setSql(
-            QStringLiteral("select ID, FachKrz, Bezeichnung from EigeneSchule_Faecher order by ID"));
-        m_total->open();
+    db::Query *alle = AlleFaecher();
+    if (alle == m_eigenesTotal.get()) {
+        if (!alle->connection())
+            alle->setConnection(q->connection());
+        alle->close();
+        alle->setSql(QStringLiteral("select ID, FachKrz, Bezeichnung from EigeneSchule_Faecher order by ID"));
+        alle->open();
+    } else if (alle) {
+        // The data module's query keeps its own statement.
+        alle->close();
+        alle->open();
     }
     return ok;
 }
@@ -278,13 +288,14 @@ void TSchulFach::OnAfterEdit()
             sja = EigeneSchuleObj->AktAbschnittID();
         SortierungNeuAufbauen(sja);
     }
-    if (m_total && m_total->isActive()) {
-        m_total->close();
-        m_total->open();
+    db::Query *alle = AlleFaecher();
+    if (alle && alle->isActive()) {
+        alle->close();
+        alle->open();
     }
     if (DM1) {
         DM1->LookupListenAktualisieren(Datenquelle());
-        DM1->LookupListenAktualisieren(m_total);
+        DM1->LookupListenAktualisieren(alle);
     }
     if (MasterdataHooks().bilingualeSprachenHolen)
         MasterdataHooks().bilingualeSprachenHolen();

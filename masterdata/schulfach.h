@@ -38,10 +38,9 @@ public:
     // nothing and keeps the list).
     void SortierungNeuAufbauen(int sjaId);
 
-    // All subjects ("select ID, FachKrz, Bezeichnung ..."); an own query unless the data module
-    // sets one.
-    db::Query *TotalDataset() const { return m_total; }
-    void setTotalDataset(db::Query *query) { m_total = query; }
+    // All subjects ("select ID, FachKrz, Bezeichnung ..."): the query the registry gives as
+    // TotalDataset, else one of the object's own.
+    db::Query *AlleFaecher() const;
 
     // The pending sort list: subject ID, lower- and upper-secondary sort number (-1: not given).
     QStringList FSortIDs, FSortS1, FSortS2;
@@ -63,7 +62,6 @@ private:
     void katalogEinfuegen();
     void sortEintragen(qint64 id, int s1, int s2, bool neueWerte);
 
-    db::Query *m_total = nullptr;
     std::unique_ptr<db::Query> m_eigenesTotal;
     db::Query *m_gefuellteAbfrage = nullptr; // the query already filled from the catalogue
     QString m_aufZeugnis;

@@ -127,8 +127,8 @@ TEST_P(SchulFachTest, EmptyTableIsFilledFromTheCatalogueOncePerQuery)
     conn.execute(QStringLiteral("delete from EigeneSchule_Faecher where ID > 1"));
     ASSERT_TRUE(o.Lese_Sichtbare_Daten());
     EXPECT_EQ(anzahl("select count(*) from EigeneSchule_Faecher"), 1) << "the same query is filled once";
-    ASSERT_NE(o.TotalDataset(), nullptr);
-    EXPECT_TRUE(o.TotalDataset()->isActive());
+    ASSERT_NE(o.AlleFaecher(), nullptr);
+    EXPECT_TRUE(o.AlleFaecher()->isActive());
 }
 
 TEST_P(SchulFachTest, NewSubjectsTakeTheCatalogueRowAndAskForASubjectGroup)
