@@ -13,7 +13,6 @@ namespace {
 
 const QString kBR = QStringLiteral("<BR>");
 const QString kPunkt = QStringLiteral("<IND x=\"15\"><LI>");
-const QString kESAText = QStringLiteral("ESA gem. APO-SI §40 (3)");
 
 struct PFachVorlage
 {
@@ -67,17 +66,6 @@ bool IstEinerVon(const QString &fk, std::initializer_list<const char *> liste)
         }
     }
     return false;
-}
-
-// Adds a rule text to a result text: without repetition, untrimmed.
-void Text(QString &ergebnis, const QString &text, const QString &trenner = kBR)
-{
-    ergebnis = AnhaengenMitTrenner(ergebnis, text, trenner, true, false);
-}
-
-void Liste(QString &liste, const QString &fk)
-{
-    liste = AnhaengenMitTrenner(liste, fk, QStringLiteral(","), true, true);
 }
 
 } // namespace
@@ -536,7 +524,7 @@ QString tPrognoseBerechnung::GetFKsMitNote(const tNoten &noten, int aFG, const Q
         const tPFach &f = FFaecher[size_t(i)];
         if (MatchFG(i, aFG) && noten.enthaelt(f.FGNote) &&
             (aNiv.isEmpty() || f.Niveau == aNiv || (aNiv == QLatin1String("X") && f.Niveau.isEmpty()))) {
-            Liste(fks, f.Kuerzel);
+            CodeAnhaengen(fks, f.Kuerzel);
         }
     }
     return fks;
@@ -581,7 +569,7 @@ QString tPrognoseBerechnung::GetFKsAusFG(int aFG, tPrognose p, bool erweitert) c
             eintrag += QStringLiteral("(") + (mitNiv ? f.Niveau + QStringLiteral(",") : QString()) +
                        QString::number(f.FGNote) + QStringLiteral(")");
         }
-        Liste(fks, eintrag);
+        CodeAnhaengen(fks, eintrag);
     }
     return fks;
 }
@@ -599,7 +587,7 @@ int tPrognoseBerechnung::Zahl(int aFG, const tNoten &a, const tNoten &b, QString
             QStringList eintraege;
             TextTeilen(QStringLiteral(","), teil, eintraege);
             for (const QString &e : eintraege) {
-                Liste(*fks, e);
+                CodeAnhaengen(*fks, e);
             }
         }
     }
@@ -677,7 +665,7 @@ void tPrognoseBerechnung::GetAnzFKsDef(int &anz, QString &fks, int aFG, tPrognos
         // two grades of at least 3 in FG2 subjects without level; each missing one is a deficit
         const int f = GetAnzMitNote({1, 2, 3}, 2, QStringLiteral("X"));
         if (f < 2) {
-            Liste(fks, QString::number(2 - f) + QStringLiteral("x3"));
+            CodeAnhaengen(fks, QString::number(2 - f) + QStringLiteral("x3"));
             anz += 2 - f;
         }
     }
@@ -698,7 +686,7 @@ void tPrognoseBerechnung::GetAnzFKsAusgleiche(int &anz, QString &fks, int aFG, t
             const tPFach &f = FFaecher[size_t(i)];
             if (MatchFG(i, 2) && f.Niveau.isEmpty() && f.FGNote == 3) {
                 if (++dreier > 2) {
-                    Liste(fks, f.Kuerzel);
+                    CodeAnhaengen(fks, f.Kuerzel);
                 }
             }
         }
@@ -752,14 +740,14 @@ void tPrognoseBerechnung::ZeigeLBNotenInfo(QString &ergebnis)
 {
     ergebnis.clear();
     if (FLBNWNoteBerechnet) {
-        Text(ergebnis, QStringLiteral("Lernbereichsnote NW wurde berechnet (LBNW=\"") +
-                           FFaecher[size_t(GetFachIndexByFK(QStringLiteral("LBNW")))].Note +
-                           QStringLiteral("\")"));
+        Regeltext(ergebnis, QStringLiteral("Lernbereichsnote NW wurde berechnet (LBNW=\"") +
+                                FFaecher[size_t(GetFachIndexByFK(QStringLiteral("LBNW")))].Note +
+                                QStringLiteral("\")"));
     }
     if (IsAPO05() && FLBALNoteBerechnet) {
-        Text(ergebnis, QStringLiteral("Lernbereichsnote AL wurde berechnet (LBAL=\"") +
-                           FFaecher[size_t(GetFachIndexByFK(QStringLiteral("LBAL")))].Note +
-                           QStringLiteral("\")"));
+        Regeltext(ergebnis, QStringLiteral("Lernbereichsnote AL wurde berechnet (LBAL=\"") +
+                                FFaecher[size_t(GetFachIndexByFK(QStringLiteral("LBAL")))].Note +
+                                QStringLiteral("\")"));
     }
     if (!ergebnis.isEmpty()) {
         DokuZeilen(QStringLiteral("Lernbereichsnoten:"));
@@ -828,11 +816,11 @@ bool tPrognoseBerechnung::SetFaecherGruppen(tPrognose p, QString &ergebnis)
         tPFach &f = FFaecher[size_t(i)];
         const QString &fk = f.Kuerzel;
         if (f.APOIgno) {
-            Liste(ignoriert, fk);
+            CodeAnhaengen(ignoriert, fk);
             continue;
         }
         if (p != pEESA && IstEinerVon(fk, {"LBNW", "LBAL"})) {
-            Liste(ignoriert, fk);
+            CodeAnhaengen(ignoriert, fk);
             continue;
         }
         f.FGNote = FGNoteAusNote(f.Note);
@@ -840,12 +828,12 @@ bool tPrognoseBerechnung::SetFaecherGruppen(tPrognose p, QString &ergebnis)
             continue;
         }
         if (glBenotet && IstEinerVon(fk, {"EK", "GE", "PK", "WP"})) {
-            Liste(ignoriert, fk);
+            CodeAnhaengen(ignoriert, fk);
             continue;
         }
         if ((p == pESA || p == pEESA) && f.Niveau == QLatin1String("E") && f.FGNote > 1) {
             --f.FGNote;
-            Liste(ersetzt, fk + QStringLiteral("(G):") + QString::number(f.FGNote));
+            CodeAnhaengen(ersetzt, fk + QStringLiteral("(G):") + QString::number(f.FGNote));
         }
         bool fg1 = false;
         bool ignorieren = false;
@@ -860,7 +848,7 @@ bool tPrognoseBerechnung::SetFaecherGruppen(tPrognose p, QString &ergebnis)
                 if (IstEinerVon(fk, {"BI", "PH", "CH"}) ||
                     (IsAPO05() && IstEinerVon(fk, {"AT", "AW", "AH"})) ||
                     (IsAPO20() && IstEinerVon(fk, {"LBAL"}))) {
-                    Liste(ignoriert, fk);
+                    CodeAnhaengen(ignoriert, fk);
                     continue;
                 }
                 ignorieren = IsZusaetzlicheFremdsprache(f.Fach);
@@ -871,7 +859,7 @@ bool tPrognoseBerechnung::SetFaecherGruppen(tPrognose p, QString &ergebnis)
             break;
         }
         if (ignorieren) {
-            Liste(ignoriert, f.Fach);
+            CodeAnhaengen(ignoriert, f.Fach);
             continue;
         }
         FFG[fg1 ? 1 : 2].set(size_t(i));

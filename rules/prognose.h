@@ -161,6 +161,14 @@ private:
     void NPTestMSA(const QString &fk, int note);
     void NPAnalyseMSAQ();
     int Zahl(int aFG, const tNoten &a, const tNoten &b, QString *fks) const;
+    // Deficits of a group (all of at least one step, exactly one, exactly two) and its
+    // compensations; the subject under re-examination trial cannot compensate.
+    struct GruppenBilanz
+    {
+        int D = 0, Da = 0, Db = 0, A = 0;
+        QString L, La, Lb, K;
+    };
+    GruppenBilanz Bilanz(int aFG, tPrognose p, const QString &npFach) const;
 
     // report builders
     void ZeileAnfuegen(const QString &text);

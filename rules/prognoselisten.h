@@ -20,4 +20,16 @@ QString TextZwischen(const QString &a, const QString &b, const QString &text);
 void TextTeilen(const QString &trenner, const QString &text, QStringList &liste);
 QString ListeVerbinden(const QString &trenner, const QStringList &liste);
 
+// Adds a rule or report text without repetition, untrimmed.
+inline void Regeltext(QString &ergebnis, const QString &text, const QString &trenner = QStringLiteral("<BR>"))
+{
+    ergebnis = AnhaengenMitTrenner(ergebnis, text, trenner, true, false);
+}
+
+// Adds a subject code to a comma list without repetition, trimmed.
+inline void CodeAnhaengen(QString &liste, const QString &fk)
+{
+    liste = AnhaengenMitTrenner(liste, fk, QStringLiteral(","), true, true);
+}
+
 } // namespace rules::prognose

@@ -16,16 +16,6 @@ const QString kRegelBR = QStringLiteral("<BR>");
 const QString kDh = QStringLiteral(" d.h. ");
 const QString kSchraeg = QStringLiteral(" / ");
 
-void Regeltext(QString &ergebnis, const QString &text, const QString &trenner = kRegelBR)
-{
-    ergebnis = AnhaengenMitTrenner(ergebnis, text, trenner, true, false);
-}
-
-void NPListe(QString &liste, const QString &fk)
-{
-    liste = AnhaengenMitTrenner(liste, fk, QStringLiteral(","), true, true);
-}
-
 QStringList Eintraege(const QString &liste)
 {
     QStringList l;
@@ -121,7 +111,7 @@ void tPrognoseBerechnung::NPAnalyseESA(bool eesa)
         QString erg;
         bool np = false;
         if (IsEESA(erg, np)) {
-            NPListe(liste, f.Kuerzel);
+            CodeAnhaengen(liste, f.Kuerzel);
         }
         ++f.FGNote;
     }
@@ -187,6 +177,21 @@ bool tPrognoseBerechnung::CheckEESA()
 }
 
 // ---------------------------------------------------------------- MSA
+
+tPrognoseBerechnung::GruppenBilanz tPrognoseBerechnung::Bilanz(int aFG, tPrognose p,
+                                                               const QString &npFach) const
+{
+    GruppenBilanz b;
+    GetAnzFKsDef(b.D, b.L, aFG, p, 1, true);
+    GetAnzFKsDef(b.Da, b.La, aFG, p, 1, false);
+    GetAnzFKsDef(b.Db, b.Lb, aFG, p, 2, false);
+    GetAnzFKsAusgleiche(b.A, b.K, aFG, p);
+    if (!npFach.isEmpty() && IsFKInFachListe(npFach, b.K)) {
+        b.K = LoescheFKAusFachListe(npFach, b.K);
+        --b.A;
+    }
+    return b;
+}
 
 bool tPrognoseBerechnung::IsMSA(QString &ergebnis, bool &checkAusgleich, bool &checkNP)
 {
@@ -287,16 +292,10 @@ bool tPrognoseBerechnung::CheckMSAAusgleich(QString &progErgebnis, bool &checkNP
                          QStringLiteral(")"));
         return false;
     }
-    int D1 = 0, D1a = 0, D1b = 0, A1 = 0;
-    QString L1, K1, dummy;
-    GetAnzFKsDef(D1, L1, 1, pMSA, 1, true);
-    GetAnzFKsDef(D1a, dummy, 1, pMSA, 1, false);
-    GetAnzFKsDef(D1b, dummy, 1, pMSA, 2, false);
-    GetAnzFKsAusgleiche(A1, K1, 1, pMSA);
-    if (!npFach.isEmpty() && IsFKInFachListe(npFach, K1)) {
-        K1 = LoescheFKAusFachListe(npFach, K1);
-        --A1;
-    }
+    const GruppenBilanz b1 = Bilanz(1, pMSA, npFach);
+    const int D1 = b1.D, D1a = b1.Da, D1b = b1.Db;
+    int A1 = b1.A;
+    const QString &L1 = b1.L, &K1 = b1.K;
     if (!L1.isEmpty()) {
         Regeltext(t, ListenText(QStringLiteral("FG1: Defizit"), L1));
         if (D1 > 0 && !K1.isEmpty()) {
@@ -320,16 +319,11 @@ bool tPrognoseBerechnung::CheckMSAAusgleich(QString &progErgebnis, bool &checkNP
         checkNP = true;
         return false;
     }
-    int D2 = 0, D2a = 0, D2b = 0, A2 = 0;
-    QString L2, L2a, L2b, K2;
-    GetAnzFKsDef(D2, L2, 2, pMSA, 1, true);
-    GetAnzFKsDef(D2a, L2a, 2, pMSA, 1, false);
-    GetAnzFKsDef(D2b, L2b, 2, pMSA, 2, false);
-    GetAnzFKsAusgleiche(A2, K2, 2, pMSA);
-    if (!npFach.isEmpty() && IsFKInFachListe(npFach, K2)) {
-        K2 = LoescheFKAusFachListe(npFach, K2);
-        --A2;
-    }
+    GruppenBilanz b2 = Bilanz(2, pMSA, npFach);
+    int D2 = b2.D, D2a = b2.Da, D2b = b2.Db;
+    const int A2 = b2.A;
+    QString &L2 = b2.L;
+    const QString &L2a = b2.La, &L2b = b2.Lb, &K2 = b2.K;
     QString r;
     LoescheMinderleistung(pMSA, L2, D2, r);
     if (!r.isEmpty()) {
@@ -427,7 +421,7 @@ void tPrognoseBerechnung::NPTestMSA(const QString &fk, int note)
     QString erg;
     bool ausgleich = false, np = false;
     if (IsMSA(erg, ausgleich, np) || (ausgleich && CheckMSAAusgleich(erg, np, fk))) {
-        NPListe(FNPFaecherMSA, fk);
+        CodeAnhaengen(FNPFaecherMSA, fk);
     }
     f.FGNote = note;
 }
@@ -599,16 +593,10 @@ bool tPrognoseBerechnung::CheckMSAQAusgleich(QString &progErgebnis, bool &checkN
                          QStringLiteral(")"));
         return false;
     }
-    int D1 = 0, D1a = 0, D1b = 0, A1 = 0;
-    QString L1, K1, dummy;
-    GetAnzFKsDef(D1, L1, 1, pMSAQ, 1, true);
-    GetAnzFKsDef(D1a, dummy, 1, pMSAQ, 1, false);
-    GetAnzFKsDef(D1b, dummy, 1, pMSAQ, 2, false);
-    GetAnzFKsAusgleiche(A1, K1, 1, pMSAQ);
-    if (!npFach.isEmpty() && IsFKInFachListe(npFach, K1)) {
-        K1 = LoescheFKAusFachListe(npFach, K1);
-        --A1;
-    }
+    const GruppenBilanz b1 = Bilanz(1, pMSAQ, npFach);
+    const int D1 = b1.D, D1a = b1.Da, D1b = b1.Db;
+    int A1 = b1.A;
+    const QString &L1 = b1.L, &K1 = b1.K;
     if (!L1.isEmpty()) {
         Regeltext(t, ListenText(QStringLiteral("FG1: Defizit"), L1));
         if (D1 > 0 && !K1.isEmpty()) {
@@ -640,16 +628,9 @@ bool tPrognoseBerechnung::CheckMSAQAusgleich(QString &progErgebnis, bool &checkN
     if (D1 == 1 && A1 > 0) {
         --A1;
     }
-    int D2 = 0, D2a = 0, D2b = 0, A2 = 0;
-    QString L2, K2;
-    GetAnzFKsDef(D2, L2, 2, pMSAQ, 1, true);
-    GetAnzFKsDef(D2a, dummy, 2, pMSAQ, 1, false);
-    GetAnzFKsDef(D2b, dummy, 2, pMSAQ, 2, false);
-    GetAnzFKsAusgleiche(A2, K2, 2, pMSAQ);
-    if (!npFach.isEmpty() && IsFKInFachListe(npFach, K2)) {
-        K2 = LoescheFKAusFachListe(npFach, K2);
-        --A2;
-    }
+    const GruppenBilanz b2 = Bilanz(2, pMSAQ, npFach);
+    const int D2 = b2.D, D2a = b2.Da, D2b = b2.Db, A2 = b2.A;
+    const QString &L2 = b2.L, &K2 = b2.K;
     if (!L2.isEmpty()) {
         Regeltext(t, ListenText(QStringLiteral("FG2: Defizit"), L2));
         if (D2 > 0 && !K2.isEmpty()) {
@@ -700,7 +681,7 @@ void tPrognoseBerechnung::NPAnalyseMSAQ()
         QString erg;
         bool ausgleich = false, np = false;
         if (IsMSAQ(erg, ausgleich, np) || (ausgleich && CheckMSAQAusgleich(erg, np, fk))) {
-            NPListe(FNPFaecherMSAQ, fk);
+            CodeAnhaengen(FNPFaecherMSAQ, fk);
         }
         f.FGNote = alt;
     }
