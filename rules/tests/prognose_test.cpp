@@ -474,3 +474,58 @@ TEST(Prognose, LernbereichsnoteNurImEESALauf)
     EXPECT_EQ(r.p.GetFach(5).Note, "");
     EXPECT_TRUE(r.bericht().contains("Lernbereichsnote NW wurde berechnet (LBNW=\"3\")"));
 }
+
+// The compensation rules on groups formed in code, one row per way out.
+TEST(Prognose, Ausgleichsregeln)
+{
+    using Regel = bool (tPrognoseBerechnung::*)(QString &, bool &, const QString &);
+    const Regel msa = &tPrognoseBerechnung::CheckMSAAusgleich;
+    const Regel msaq = &tPrognoseBerechnung::CheckMSAQAusgleich;
+    const struct
+    {
+        Regel regel;
+        tPrognose p;
+        const char *noten;
+        bool erreicht, np;
+        const char *text;
+    } tabelle[] = {
+        {msa, pMSA, "D=3/G E=3/E M=3/E WPU=4 CH=4/G BI=3 SP=3 KU=5 MU=5", false, true,
+         "KU: bleibt unberücksichtigt<BR>FG2: Defizite: CH,MU<BR>Zu viele Defizite (0 + 2)"},
+        {msa, pMSA, "D=3/G E=3/E M=3/E WPU=4 BI=5/G SP=3 KU=3", false, true,
+         "FG2: Defizit: BI d.h. zu viele Defizite (BI)!"},
+        {msa, pMSA, "D=3/G E=4/E M=4/E WPU=4 BI=3 SP=4 KU=4", false, true,
+         "FG2: Defizit: 1x3<BR>FG2 (andere Fächer): fehlende 3 kann nicht ausgeglichen werden !"},
+        {msa, pMSA, "D=3/G E=4/E M=4/E WPU=4 CH=2/G BI=3 SP=4 KU=4", true, false,
+         "FG2 (andere Fächer): fehlende \"3\" kann ausgeglichen werden (durch FLD-Ch/Ph) !"},
+        {msa, pMSA, "D=3/G E=3/E M=4/E WPU=4 BI=3 SP=4 KU=4", true, false,
+         "FG2 (andere Fächer): fehlende 3 kann ausgeglichen werden (durch FG1) !"},
+        {msa, pMSA, "D=3/G E=3/E M=4/E WPU=4 CH=4/G BI=3 SP=3", true, false,
+         "FG1: mögl. Ausgleich: E<BR>FG2: Defizit: CH d.h. Ausgleich (FG1) möglich!"},
+        {msa, pMSA, "D=3/G E=4/E M=4/E WPU=4 CH=4/G BI=3 SP=3", false, true,
+         "FG2: Defizit: CH d.h. Ausgleich NICHT möglich!"},
+        {msa, pMSA, "D=3/G E=3/E M=5/E WPU=5 BI=3 SP=3", false, true,
+         "FG1: Defizite: M,WPU / Ausgleich: E d.h. mindestens 2 Defizite !"},
+        {msaq, pMSAQ, "D=3/E E=3/E M=3/E WPU=3 BI=4 KU=4 SP=2", false, true,
+         "FG2: Defizite: BI,KU / Ausgleich: SP d.h. Ausgleiche reichen nicht aus!"},
+        {msaq, pMSAQ, "D=3/E E=2/E M=3/E WPU=3 BI=4 KU=4 SP=2", true, false,
+         "FG2: Defizite: BI,KU / Ausgleich: SP / FG1-Ausgleich: E"},
+        {msaq, pMSAQ, "D=3/E E=3/E M=4/E BI=3", false, false, "FG1: Defizit: M d.h. Kein Ausgleich !"},
+        {msaq, pMSAQ, "D=3/E E=3/E M=4/E WPU=4 BI=3", false, true, "d.h. mindestens 2 Defizite !"},
+    };
+    for (const auto &z : tabelle) {
+        Rechner r(z.noten);
+        QString erg;
+        ASSERT_TRUE(r.p.SetFaecherGruppen(z.p, erg)) << z.noten;
+        bool np = !z.np;
+        EXPECT_EQ((r.p.*z.regel)(erg, np, QString()), z.erreicht) << z.noten << "\n" << erg.toStdString();
+        EXPECT_EQ(np, z.np) << z.noten;
+        EXPECT_TRUE(erg.contains(QString::fromUtf8(z.text))) << z.noten << "\n" << erg.toStdString();
+    }
+    // the subject under re-examination trial cannot compensate
+    Rechner r("D=3/G E=3/E M=4/E WPU=4 CH=4/G BI=3 SP=3");
+    QString erg;
+    ASSERT_TRUE(r.p.SetFaecherGruppen(pMSA, erg));
+    bool np = false;
+    EXPECT_FALSE(r.p.CheckMSAAusgleich(erg, np, "E"));
+    EXPECT_TRUE(erg.contains("Ausgleich NICHT möglich!")) << erg.toStdString();
+}
