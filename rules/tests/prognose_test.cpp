@@ -374,6 +374,11 @@ TEST(Prognose, MSA)
         // a basic course 5 in FG1
         {"E=3/E M=3/E D=5/G WPU=3 BI=3 SP=3", "09", false,
          "Kein Abschluss wenn (FG1: 2x1NS oder 1x2NS) oder (FG2: 2x2NS)", ""},
+        // re-examination with fewer than two "3" in FG2: the 4s without level are tried
+        {"E=4/E M=4/E D=3/G WPU=4 BI=4 SP=4 KU=3", "09", false,
+         "FG2 (andere Fächer): fehlende 3 kann nicht ausgeglichen werden !", "BI,SP"},
+        // chemistry lowered to a basic course by the surplus rule is re-examined as the extended course
+        {"E=4/E M=4/E D=3/G WPU=4 CH=5/E BI=3 SP=3", "09", false, "Ausgleich NICHT möglich!", "CH"},
         // the missing "3" made up by a 2
         {"E=3/E M=3/E D=3/G WPU=4 BI=2 SP=4 KU=4", "09", true,
          "FG2 (andere Fächer): fehlende \"3\" kann ausgeglichen werden durch BI !", ""},
