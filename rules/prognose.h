@@ -150,9 +150,6 @@ public:
     bool CheckMSAQAusgleich(QString &progErgebnis, bool &checkNP, const QString &npFach);
     bool CheckMSAQ();
 
-    // Direct access for the wrapper and tests.
-    tPFach &Fach(int index) { return FFaecher[size_t(index)]; }
-
 private:
     bool VorpruefungNoten(tPrognose p, QString &ergebnis);
     bool FaechergruppenAusgeben(tPrognose p, QString &ergebnis);

@@ -105,6 +105,10 @@ TEST_F(PM2WrapperTest, FaecherZuordnen)
     EXPECT_EQ(p.GetFach(26).Note, "3");
     EXPECT_EQ(p.GetFach(26).Niveau, ""); // extra subjects carry no level
     EXPECT_EQ(p.ZusaetzlicheFS(), "EF2;EF2-Fach");
+    // the additional foreign language is set aside for ESA, the other extra subject counts in FG2
+    const QString bericht = w->EinzelProtokoll().join('\n');
+    EXPECT_TRUE(bericht.contains("Ignoriere Fächer: LBNW,WP,LBAL,TC,HW,EF2-Fach<BR>")) << bericht.toStdString();
+    EXPECT_TRUE(bericht.contains("KU(2),EF1(4)<BR>")) << bericht.toStdString();
     EXPECT_EQ(p.PruefOrdID(), 0);
     EXPECT_EQ(m_query->recNo(), 1); // the cursor is back on the first row
 }
