@@ -107,10 +107,18 @@ TEST_F(PM2WrapperTest, FaecherZuordnen)
     EXPECT_EQ(p.ZusaetzlicheFS(), "EF2;EF2-Fach");
     // the additional foreign language is set aside for ESA, the other extra subject counts in FG2
     const QString bericht = w->EinzelProtokoll().join('\n');
-    EXPECT_TRUE(bericht.contains("Ignoriere Fächer: LBNW,WP,LBAL,TC,HW,EF2-Fach<BR>")) << bericht.toStdString();
+    EXPECT_TRUE(bericht.contains("Ignoriere Fächer: LBNW,WP,LBAL,TC,HW,EF2-Fach<BR>"))
+        << bericht.toStdString();
     EXPECT_TRUE(bericht.contains("KU(2),EF1(4)<BR>")) << bericht.toStdString();
     EXPECT_EQ(p.PruefOrdID(), 0);
     EXPECT_EQ(m_query->recNo(), 1); // the cursor is back on the first row
+
+    // without the foreign language the next run has no additional foreign language left over
+    ASSERT_TRUE(m_query->locate("FachIntern", "F1"));
+    ASSERT_TRUE(m_query->remove());
+    w->Ausfuehren();
+    EXPECT_EQ(p.ZusaetzlicheFS(), "");
+    EXPECT_EQ(w->PM2Fach("F1"), "");
 }
 
 TEST_F(PM2WrapperTest, ErgebnisUndNachpruefungsfaecher)
