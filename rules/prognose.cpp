@@ -1,0 +1,934 @@
+#include "rules/prognose.h"
+
+#include <cmath>
+
+#include "core/util/textfunctions.h"
+#include "rules/prognoselisten.h"
+
+namespace rules {
+
+using namespace prognose;
+
+namespace {
+
+const QString kBR = QStringLiteral("<BR>");
+const QString kPunkt = QStringLiteral("<IND x=\"15\"><LI>");
+
+struct PFachVorlage
+{
+    const char *kuerzel;
+    const char *fach;
+    const char *gruppe;
+    bool mitNiveau;
+    const char *bezeichnung;
+};
+
+const PFachVorlage kPFaecher[kAnzahlPFaecher] = {
+    {"D", "Deutsch", "HF", true, nullptr},
+    {"E", "Englisch", "HF", true, nullptr},
+    {"M", "Mathematik", "HF", true, nullptr},
+    {"WPU", "WPU-Fach", "HF", false, "Fach im Wahlpflichtbereich"},
+    {"LBNW", "Lernbereich - Naturwissenschaften", "NW", false, nullptr},
+    {"BI", "Biologie", "NW", false, nullptr},
+    {"CH", "Chemie", "NW", true, nullptr},
+    {"PH", "Physik", "NW", true, nullptr},
+    {"GL", "Gesellschaftslehre", "GL", false, nullptr},
+    {"EK", "Erdkunde", "GL", false, nullptr},
+    {"GE", "Geschichte", "GL", false, nullptr},
+    {"PK", "Politik", "GL", false, nullptr},
+    {"WP", "Wirtschaft-Politik", "GL", false, nullptr},
+    {"LBAL", "Lernbereich - Arbeitslehre", "AL", false, nullptr},
+    {"AT", "Arbeitslehre - Technik", "AL", false, nullptr},
+    {"AW", "Arbeitslehre - Wirtschaft", "AL", false, nullptr},
+    {"AH", "Arbeitslehre - Hauswirtschaft", "AL", false, nullptr},
+    {"TC", "Technik", "SF", false, nullptr},
+    {"HW", "Hauswirtschaft", "SF", false, nullptr},
+    {"RePP", "Rel./Prak. Philo.", "SF", false, nullptr},
+    {"SP", "Sport", "SF", false, nullptr},
+    {"KU", "Kunst", "SF", false, nullptr},
+    {"MU", "Musik", "SF", false, nullptr},
+    {"EGSN", "EGSN-Fach", "SF", false, "Fach im benoteten Ergänzungsstundenbereich"},
+    {"EF1", "EF1-Fach", "EF", false, nullptr},
+    {"EF2", "EF2-Fach", "EF", false, nullptr},
+    {"EF3", "EF3-Fach", "EF", false, nullptr},
+};
+
+bool IstMSAoderQ(tPrognose p)
+{
+    return p == pMSA || p == pMSAQ;
+}
+
+bool IstEinerVon(const QString &fk, std::initializer_list<const char *> liste)
+{
+    for (const char *k : liste) {
+        if (fk.compare(QLatin1String(k), Qt::CaseInsensitive) == 0) {
+            return true;
+        }
+    }
+    return false;
+}
+
+} // namespace
+
+QString PrognoseText(tPrognose p)
+{
+    switch (p) {
+    case pND:
+        return QStringLiteral("n.d.");
+    case pOA:
+        return QStringLiteral("OA");
+    case pESA:
+        return QStringLiteral("ESA");
+    case pEESA:
+        return QStringLiteral("EESA");
+    case pMSA:
+        return QStringLiteral("MSA");
+    case pMSAQ:
+        return QStringLiteral("MSAQ");
+    case pMSAQ2:
+        return QStringLiteral("MSAQ2");
+    }
+    return QString();
+}
+
+int FGNoteAusNote(const QString &note)
+{
+    if (note.isEmpty()) {
+        return -1;
+    }
+    const QChar c = note.at(0);
+    return c >= QLatin1Char('1') && c <= QLatin1Char('6') ? c.digitValue() : -1;
+}
+
+// ---------------------------------------------------------------- report pieces
+
+namespace prognose {
+
+QString Bild(const QString &name)
+{
+    return QStringLiteral("<IMG src=\"") + name + QStringLiteral("\" align=\"middle\">");
+}
+
+QString FehlerText(const QString &text)
+{
+    return Bild(QStringLiteral("delete")) + QStringLiteral("Fehler: ") + text;
+}
+
+QString ErgebnisZeile(const QString &text, bool prognose)
+{
+    return Bild(QStringLiteral("check")) + QStringLiteral(" <B>") +
+           (prognose ? QStringLiteral("Prognose: ") : QStringLiteral("Abschluss: ")) + text +
+           QStringLiteral("</B>");
+}
+
+QString NegativZeile(const QString &text)
+{
+    return Bild(QStringLiteral("delete")) + QStringLiteral("<B>Prognose: ") + text + QStringLiteral("</B>");
+}
+
+QString Farbtext(const QString &farbe, const QString &hintergrund, const QString &text)
+{
+    return QStringLiteral("<FONT Color = \"") + farbe + QStringLiteral("\" bgcolor = \"") + hintergrund +
+           QStringLiteral("\">") + text + QStringLiteral("</FONT>");
+}
+
+QString MindestMarke(bool ok)
+{
+    return ok ? Farbtext(QStringLiteral("clWhite"), QStringLiteral("clGreen"), QStringLiteral("Mindest.!")) +
+                    Bild(QStringLiteral("hand_up")) + QStringLiteral(" ")
+              : Farbtext(QStringLiteral("clWhite"), QStringLiteral("clRed"), QStringLiteral("Mindest.:")) +
+                    Bild(QStringLiteral("hand_down")) + QStringLiteral(" ");
+}
+
+QString DefizitMarke(bool ok)
+{
+    return ok ? Farbtext(QStringLiteral("clWhite"), QStringLiteral("clGreen"), QStringLiteral("Defizite!")) +
+                    Bild(QStringLiteral("hand_up")) + QStringLiteral(" ")
+              : Farbtext(QStringLiteral("clWhite"), QStringLiteral("clRed"), QStringLiteral("Defizite:")) +
+                    Bild(QStringLiteral("hand_down")) + QStringLiteral(" ");
+}
+
+QString Verweis(const QString &ziel, const QString &text)
+{
+    return QStringLiteral("<A href=\"") + ziel + QStringLiteral("\">") + text + QStringLiteral("</A>");
+}
+
+QString ListenText(const QString &titel, const QString &liste)
+{
+    return titel + (liste.contains(QLatin1Char(',')) ? QStringLiteral("e") : QString()) +
+           QStringLiteral(": ") + liste;
+}
+
+} // namespace prognose
+
+void tPrognoseBerechnung::ZeileAnfuegen(const QString &text)
+{
+    if (m_zeilen > 0) {
+        FPrognoseErgebnis += QLatin1Char('\r');
+    }
+    FPrognoseErgebnis += text;
+    ++m_zeilen;
+}
+
+void tPrognoseBerechnung::ListeAusgeben(const QString &text, bool liste, bool punkt)
+{
+    const QString auf = liste ? QStringLiteral("<UL>") : QString();
+    const QString zu = liste ? QStringLiteral("</UL>") : QString();
+    const QString p = punkt ? kPunkt : QString();
+    if (!text.contains(kBR)) {
+        ZeileAnfuegen(auf + p + text + zu);
+        return;
+    }
+    QString zeile = auf;
+    for (const QString &teil : text.split(kBR)) {
+        zeile += p + teil + kBR;
+    }
+    ZeileAnfuegen(zeile + zu);
+}
+
+void tPrognoseBerechnung::DokuListe(const QString &text)
+{
+    if (FFullDokuMode && !text.isEmpty()) {
+        ListeAusgeben(text, true, true);
+    }
+}
+
+void tPrognoseBerechnung::DokuZeilen(const QString &text)
+{
+    if (FFullDokuMode && !text.isEmpty()) {
+        ListeAusgeben(text, false, false);
+    }
+}
+
+void tPrognoseBerechnung::Trennlinie()
+{
+    ZeileAnfuegen(QStringLiteral("<HR>"));
+}
+
+void tPrognoseBerechnung::Kopfzeile(const QString &text)
+{
+    ZeileAnfuegen(QString());
+    ZeileAnfuegen(QStringLiteral("<BODY bgcolor=\"clWhite\"> <FONT color=\"clBlack\"><B>") + text +
+                  QStringLiteral("</B></FONT>"));
+    Trennlinie();
+}
+
+void tPrognoseBerechnung::AbschnittsKopf(const QString &text)
+{
+    ++m_abschnitt;
+    if (!FFullDokuMode) {
+        return;
+    }
+    const qsizetype p = text.indexOf(QLatin1Char(':'));
+    const QString titel = (p < 0 ? text : text.left(p)).trimmed();
+    const QString rest = p < 0 ? QString() : text.mid(p + 1).trimmed();
+    ZeileAnfuegen(QStringLiteral("<B>") + QString::number(m_abschnitt) + QStringLiteral(". ") + titel +
+                  QStringLiteral("</B>: ") + rest);
+}
+
+void tPrognoseBerechnung::DefiziteAusgeben(const QString &fks1, const QString &fks2)
+{
+    if (FCheckNPAnalyseAktiv) {
+        return;
+    }
+    AbschnittsKopf(QStringLiteral("Defizite:"));
+    if (!fks1.isEmpty() || !fks2.isEmpty()) {
+        QString zeile = QStringLiteral("<UL>");
+        if (!fks1.isEmpty()) {
+            zeile += kPunkt + QStringLiteral("FG1: ") + fks1;
+        }
+        if (!fks2.isEmpty()) {
+            zeile += (fks1.isEmpty() ? QString() : kBR) + kPunkt + QStringLiteral("FG2: ") + fks2;
+        }
+        DokuZeilen(zeile + QStringLiteral("</UL>"));
+    } else {
+        DokuZeilen(QStringLiteral("<UL>") + kPunkt + QStringLiteral("keine") +
+                   Bild(QStringLiteral("hand_up")));
+    }
+}
+
+QString tPrognoseBerechnung::SchuelerInfo() const
+{
+    if (FASDJahrgang.isEmpty() || FASDJahrgang == QLatin1String("-1")) {
+        return QString();
+    }
+    return QStringLiteral(", (Jg:") + FASDJahrgang + QStringLiteral(")");
+}
+
+QString tPrognoseBerechnung::DatumText() const
+{
+    const QDateTime jetzt = m_uhr ? m_uhr() : QDateTime::currentDateTime();
+    return jetzt.date().toString(QStringLiteral("dd.MM.yyyy"));
+}
+
+QString tPrognoseBerechnung::ZeitText() const
+{
+    const QDateTime jetzt = m_uhr ? m_uhr() : QDateTime::currentDateTime();
+    return jetzt.time().toString(QStringLiteral("HH:mm:ss"));
+}
+
+// ---------------------------------------------------------------- data and run
+
+tPrognoseBerechnung::tPrognoseBerechnung()
+{
+    for (int i = 1; i <= kAnzahlPFaecher; ++i) {
+        const PFachVorlage &v = kPFaecher[i - 1];
+        tPFach &f = FFaecher[size_t(i)];
+        f.Kuerzel = QString::fromUtf8(v.kuerzel);
+        f.Fach = QString::fromUtf8(v.fach);
+        f.Gruppe = QString::fromUtf8(v.gruppe);
+        f.MitNiveau = v.mitNiveau;
+        f.Bezeichnung = v.bezeichnung ? QString::fromUtf8(v.bezeichnung) : f.Fach;
+        f.Zeile = i;
+    }
+}
+
+tPFach tPrognoseBerechnung::GetFach(int index) const
+{
+    return index >= 1 && index <= kAnzahlPFaecher ? FFaecher[size_t(index)] : tPFach();
+}
+
+void tPrognoseBerechnung::SetFach(int index, const tPFach &fach)
+{
+    if (index < 1 || index > kAnzahlPFaecher) {
+        return;
+    }
+    tPFach f = fach;
+    if (!f.Niveau.isEmpty() && !f.Niveau.startsWith(QLatin1Char('E')) &&
+        !f.Niveau.startsWith(QLatin1Char('G'))) {
+        f.Niveau.clear();
+    }
+    FFaecher[size_t(index)] = f;
+}
+
+QString tPrognoseBerechnung::GetNPFaecher(tPrognose p) const
+{
+    switch (p) {
+    case pESA:
+        return FNPFaecherESA;
+    case pEESA:
+        return FNPFaecherEESA;
+    case pMSA:
+        return FNPFaecherMSA;
+    case pMSAQ:
+        return FNPFaecherMSAQ;
+    default:
+        return QString();
+    }
+}
+
+QString tPrognoseBerechnung::GetNPInfo(const QString &npFaecher) const
+{
+    if (npFaecher.isEmpty()) {
+        return QStringLiteral(", KEINE Nachprüfungsmöglichkeit gem. APO-SI §44 (2), (3)");
+    }
+    return QStringLiteral(", Nachprüfungsmöglichkeit in ") + npFaecher +
+           QStringLiteral(" gem. APO-SI §44 (2), (3)");
+}
+
+QString tPrognoseBerechnung::GetPruefOrdInfo(int modus) const
+{
+    if (FPruefOrdID == 1) {
+        return modus == 0 ? QStringLiteral("APO-SI20")
+                          : QStringLiteral("APO-SI, mit den Regelungen für Abschlüsse/Berechtigungen, die ab "
+                                           "01.08.2020 neu ab Klasse gelten");
+    }
+    return modus == 0 ? QStringLiteral("APO-SI05")
+                      : QStringLiteral("Ausbildungs- und Prüfungsordnung Sekundarstufe I, vom 15.02.2005");
+}
+
+void tPrognoseBerechnung::PushNotenUndNiveauToInit()
+{
+    for (int i = 1; i <= FAnzahlFaecher; ++i) {
+        tPFach &f = FFaecher[size_t(i)];
+        f.NoteInit = f.Note;
+        f.FGNoteInit = f.FGNote;
+        f.NiveauInit = f.Niveau;
+    }
+}
+
+void tPrognoseBerechnung::InitFGNoten()
+{
+    for (int i = 1; i <= FAnzahlFaecher; ++i) {
+        tPFach &f = FFaecher[size_t(i)];
+        f.Note = f.NoteInit;
+        f.FGNote = f.FGNoteInit;
+        f.Niveau = f.NiveauInit;
+    }
+}
+
+void tPrognoseBerechnung::ClearFGNoten()
+{
+    for (int i = 1; i <= FAnzahlFaecher; ++i) {
+        tPFach &f = FFaecher[size_t(i)];
+        f.Note.clear();
+        f.Niveau.clear();
+        f.NoteOrg.clear();
+        f.NiveauOrg.clear();
+        f.NoteInit.clear();
+        f.NiveauInit.clear();
+        f.FGNote = -1;
+        f.FGNoteOrg = -1;
+        f.FGNoteInit = -1;
+    }
+}
+
+void tPrognoseBerechnung::ClearFaecherNotenNiveauPrognose()
+{
+    ClearFGNoten();
+    FPrognose = pOA;
+    FPrognoseErgebnis.clear();
+    m_zeilen = 0;
+}
+
+void tPrognoseBerechnung::InitPrognose()
+{
+    PushNotenUndNiveauToInit();
+    SetAPOIgnoFaecher();
+    FPrognose = pOA;
+    FPrognoseErgebnis.clear();
+    m_zeilen = 0;
+    FNPFaecherESA.clear();
+    FNPFaecherEESA.clear();
+    FNPFaecherMSA.clear();
+    FNPFaecherMSAQ.clear();
+    FCheckNPAnalyseAktiv = false;
+    FLBALNoteBerechnet = false;
+    FLBNWNoteBerechnet = false;
+    m_abschnitt = 0;
+
+    const QString nach = FNachname.trimmed();
+    const QString vor = FVorname.trimmed();
+    const QString name = nach.isEmpty() || vor.isEmpty() ? nach + vor : nach + QStringLiteral(", ") + vor;
+    ZeileAnfuegen(QStringLiteral("Name     : <B>") + name + SchuelerInfo() + QStringLiteral("</B>"));
+    ZeileAnfuegen(QStringLiteral("Prognose : <B>~Prognose~</B>"));
+    ZeileAnfuegen(QStringLiteral("Datum    : <B>") + DatumText() + QStringLiteral(" ") + ZeitText() +
+                  QStringLiteral("</B>"));
+    ZeileAnfuegen(Verweis(QStringLiteral("APOVer"), QStringLiteral("APOVer")) + QStringLiteral("   : <B>") +
+                  GetPruefOrdInfo(0) + QStringLiteral("</B>"));
+}
+
+void tPrognoseBerechnung::BerechnePrognose()
+{
+    InitPrognose();
+    bool esa = false;
+    if (CheckESA()) {
+        FPrognose = pESA;
+        esa = true;
+    }
+    if (CheckEESA()) {
+        FPrognose = pEESA;
+    }
+    if (FPrognose != pOA && CheckMSA()) {
+        FPrognose = pMSA;
+        if (CheckMSAQ()) {
+            FPrognose = pMSAQ;
+        }
+    }
+    if (!esa) {
+        FPrognose = pOA;
+    }
+
+    ZeileAnfuegen(QStringLiteral("<HR>"));
+    ZeileAnfuegen(Bild(QStringLiteral("hint")) + QStringLiteral("<B>Hinweise:</B>"));
+    ZeileAnfuegen(
+        QStringLiteral("<UL>") + kPunkt +
+        QStringLiteral("Das Programm befreit nicht von einer auf der geltenden Rechtslage basierenden "
+                       "Entscheidungsfindung!") +
+        kBR + kPunkt + Verweis(QStringLiteral("APOVer"), QStringLiteral("APOVer:")) + GetPruefOrdInfo(0) +
+        QStringLiteral(": ") + GetPruefOrdInfo(1) + QStringLiteral("</UL>"));
+
+    FPrognoseErgebnis.replace(QStringLiteral("~Prognose~"), PrognoseAsString(), Qt::CaseInsensitive);
+    if (!FHTMLCodierung) {
+        FPrognoseErgebnis = HtmlToText(FPrognoseErgebnis);
+    }
+}
+
+// ---------------------------------------------------------------- lookups and counts
+
+int tPrognoseBerechnung::GetFachIndexByFK(const QString &fk) const
+{
+    const QString gross = fk.toUpper();
+    for (int i = 1; i <= FAnzahlFaecher; ++i) {
+        if (FFaecher[size_t(i)].Kuerzel.toUpper() == gross) {
+            return i;
+        }
+    }
+    return -1;
+}
+
+QString tPrognoseBerechnung::GetFachGruppeByFK(const QString &fk) const
+{
+    const int i = GetFachIndexByFK(fk);
+    return i < 0 ? QString() : FFaecher[size_t(i)].Gruppe;
+}
+
+int tPrognoseBerechnung::GetFachFGNote(const QString &fk) const
+{
+    const int i = GetFachIndexByFK(fk);
+    return i < 0 ? -1 : FFaecher[size_t(i)].FGNote;
+}
+
+QString tPrognoseBerechnung::GetFachNiveau(const QString &fk) const
+{
+    const int i = GetFachIndexByFK(fk);
+    return i < 0 ? QString() : FFaecher[size_t(i)].Niveau;
+}
+
+bool tPrognoseBerechnung::IsZusaetzlicheFremdsprache(const QString &fk) const
+{
+    return IstTokenInListe(fk, FZusaetzlicheFS, TrennzeichenErmitteln(FZusaetzlicheFS), false);
+}
+
+bool tPrognoseBerechnung::IsFKInFachListe(const QString &fk, const QString &fachListe) const
+{
+    return IstTokenInListe(fk, fachListe, QStringLiteral(" "), false);
+}
+
+QString tPrognoseBerechnung::LoescheFKAusFachListe(const QString &fk, const QString &fachListe) const
+{
+    if (!IsFKInFachListe(fk, fachListe)) {
+        return fachListe;
+    }
+    const QString trenner = TrennzeichenErmitteln(fachListe);
+    QStringList teile;
+    TextTeilen(trenner, fachListe, teile);
+    teile.removeAll(fk);
+    return ListeVerbinden(trenner, teile);
+}
+
+void tPrognoseBerechnung::SetAPOIgnoFaecher()
+{
+    for (int i = 1; i <= FAnzahlFaecher; ++i) {
+        tPFach &f = FFaecher[size_t(i)];
+        f.APOIgno = FPruefOrdID == 1 ? IstEinerVon(f.Kuerzel, {"LBAL", "AT", "AH", "AW", "PK"})
+                                     : IstEinerVon(f.Kuerzel, {"WP", "TC", "HW"});
+    }
+}
+
+bool tPrognoseBerechnung::MatchFG(int aFI, int aFG) const
+{
+    if (aFI < 1 || aFI > kAnzahlPFaecher) {
+        return false;
+    }
+    if (aFG == 0) {
+        return FFG[1].test(size_t(aFI)) || FFG[2].test(size_t(aFI));
+    }
+    return aFG >= 1 && aFG <= 2 && FFG[size_t(aFG)].test(size_t(aFI));
+}
+
+QString tPrognoseBerechnung::GetFKsMitNote(const tNoten &noten, int aFG, const QString &aNiv) const
+{
+    QString fks;
+    for (int i = 1; i <= FAnzahlFaecher; ++i) {
+        const tPFach &f = FFaecher[size_t(i)];
+        if (MatchFG(i, aFG) && noten.enthaelt(f.FGNote) &&
+            (aNiv.isEmpty() || f.Niveau == aNiv || (aNiv == QLatin1String("X") && f.Niveau.isEmpty()))) {
+            CodeAnhaengen(fks, f.Kuerzel);
+        }
+    }
+    return fks;
+}
+
+int tPrognoseBerechnung::GetAnzMitNote(const tNoten &noten, int aFG, const QString &aNiv) const
+{
+    int anz = 0;
+    for (int i = 1; i <= FAnzahlFaecher; ++i) {
+        const tPFach &f = FFaecher[size_t(i)];
+        if (MatchFG(i, aFG) && noten.enthaelt(f.FGNote) &&
+            (aNiv.isEmpty() || f.Niveau == aNiv || (aNiv == QLatin1String("X") && f.Niveau.isEmpty()))) {
+            ++anz;
+        }
+    }
+    return anz;
+}
+
+int tPrognoseBerechnung::GetAnzMitNiv(int aFG, const QString &aNiveau) const
+{
+    int anz = 0;
+    for (int i = 1; i <= FAnzahlFaecher; ++i) {
+        if (MatchFG(i, aFG) && FFaecher[size_t(i)].Niveau == aNiveau) {
+            ++anz;
+        }
+    }
+    return anz;
+}
+
+QString tPrognoseBerechnung::GetFKsAusFG(int aFG, tPrognose p, bool erweitert) const
+{
+    QString fks;
+    for (int i = 1; i <= FAnzahlFaecher; ++i) {
+        if (!MatchFG(i, aFG)) {
+            continue;
+        }
+        const tPFach &f = FFaecher[size_t(i)];
+        QString eintrag = f.Kuerzel;
+        if (erweitert) {
+            const bool mitNiv =
+                IstMSAoderQ(p) && (f.Niveau == QLatin1String("E") || f.Niveau == QLatin1String("G"));
+            eintrag += QStringLiteral("(") + (mitNiv ? f.Niveau + QStringLiteral(",") : QString()) +
+                       QString::number(f.FGNote) + QStringLiteral(")");
+        }
+        CodeAnhaengen(fks, eintrag);
+    }
+    return fks;
+}
+
+// Count over extended courses and subjects without level with set a, basic courses with set b.
+int tPrognoseBerechnung::Zahl(int aFG, const tNoten &a, const tNoten &b, QString *fks) const
+{
+    const int anz = GetAnzMitNote(a, aFG, QStringLiteral("E")) + GetAnzMitNote(b, aFG, QStringLiteral("G")) +
+                    GetAnzMitNote(a, aFG, QStringLiteral("X"));
+    if (fks) {
+        fks->clear();
+        for (const QString &teil :
+             {GetFKsMitNote(a, aFG, QStringLiteral("E")), GetFKsMitNote(b, aFG, QStringLiteral("G")),
+              GetFKsMitNote(a, aFG, QStringLiteral("X"))}) {
+            QStringList eintraege;
+            TextTeilen(QStringLiteral(","), teil, eintraege);
+            for (const QString &e : eintraege) {
+                CodeAnhaengen(*fks, e);
+            }
+        }
+    }
+    return anz;
+}
+
+void tPrognoseBerechnung::GetAnzFKsDef(int &anz, QString &fks, int aFG, tPrognose p, int aAnzNS,
+                                       bool alleDefizite) const
+{
+    anz = 0;
+    fks.clear();
+    tNoten a, b;
+    bool gesetzt = true;
+    if (p == pESA || p == pEESA) {
+        switch (aAnzNS) {
+        case 1:
+            a = alleDefizite ? tNoten{5, 6} : tNoten{5};
+            break;
+        case 2:
+            a = {6};
+            break;
+        case 3:
+            break;
+        default:
+            gesetzt = false;
+        }
+        if (!gesetzt || a.leer()) {
+            return;
+        }
+        anz = GetAnzMitNote(a, aFG, QString());
+        fks = GetFKsMitNote(a, aFG, QString());
+        return;
+    }
+    if (p == pMSA) {
+        switch (aAnzNS) {
+        case 1:
+            a = alleDefizite ? tNoten{5, 6} : tNoten{5};
+            b = alleDefizite ? tNoten{4, 5, 6} : tNoten{4};
+            break;
+        case 2:
+            a = {6};
+            b = alleDefizite ? tNoten{5, 6} : tNoten{5};
+            break;
+        case 3:
+            b = {6};
+            break;
+        default:
+            return;
+        }
+    } else if (p == pMSAQ) {
+        switch (aAnzNS) {
+        case 1:
+            a = alleDefizite ? tNoten{4, 5, 6} : tNoten{4};
+            b = alleDefizite ? tNoten{3, 4, 5, 6} : tNoten{3};
+            break;
+        case 2:
+            a = alleDefizite ? tNoten{5, 6} : tNoten{5};
+            b = alleDefizite ? tNoten{4, 5, 6} : tNoten{4};
+            break;
+        case 3:
+            a = {6};
+            b = alleDefizite ? tNoten{5, 6} : tNoten{5};
+            break;
+        case 4:
+            b = {6};
+            break;
+        default:
+            return;
+        }
+    } else {
+        return;
+    }
+    anz = Zahl(aFG, a, b, &fks);
+    if (p == pMSA && aFG == 2 && (alleDefizite || aAnzNS == 1)) {
+        // two grades of at least 3 in FG2 subjects without level; each missing one is a deficit
+        const int f = GetAnzMitNote({1, 2, 3}, 2, QStringLiteral("X"));
+        if (f < 2) {
+            CodeAnhaengen(fks, QString::number(2 - f) + QStringLiteral("x3"));
+            anz += 2 - f;
+        }
+    }
+}
+
+void tPrognoseBerechnung::GetAnzFKsAusgleiche(int &anz, QString &fks, int aFG, tPrognose p) const
+{
+    anz = 0;
+    fks.clear();
+    if (!IstMSAoderQ(p) || aFG == 0) {
+        return;
+    }
+    if (p == pMSA && aFG == 2) {
+        anz = GetAnzMitNote({1, 2}, 2, QString());
+        fks = GetFKsMitNote({1, 2}, 2, QString());
+        int dreier = 0;
+        for (int i = 1; i <= FAnzahlFaecher; ++i) {
+            const tPFach &f = FFaecher[size_t(i)];
+            if (MatchFG(i, 2) && f.Niveau.isEmpty() && f.FGNote == 3) {
+                if (++dreier > 2) {
+                    CodeAnhaengen(fks, f.Kuerzel);
+                }
+            }
+        }
+        if (dreier > 2) {
+            anz += dreier - 2;
+        }
+        return;
+    }
+    const tNoten a = p == pMSA ? tNoten{1, 2, 3} : tNoten{1, 2};
+    const tNoten b = p == pMSA ? tNoten{1, 2} : tNoten{1};
+    anz = Zahl(aFG, a, b, &fks);
+}
+
+void tPrognoseBerechnung::LernbereichsnotenErmitteln()
+{
+    FLBNWNoteBerechnet = false;
+    FLBALNoteBerechnet = false;
+    auto berechne = [this](const char *lb, std::initializer_list<const char *> faecher) {
+        const int idx = GetFachIndexByFK(QLatin1String(lb));
+        tPFach &ziel = FFaecher[size_t(idx)];
+        if (!ziel.Note.trimmed().isEmpty() || !FLBNotenBerechnen) {
+            return false;
+        }
+        int summe = 0, anz = 0;
+        for (const char *fk : faecher) {
+            const int n = GetFachFGNote(QLatin1String(fk));
+            if (n != -1) {
+                summe += n;
+                ++anz;
+            }
+        }
+        if (anz == 0) {
+            return false;
+        }
+        // halves go to the even neighbour (2.5 gives 2, 3.5 gives 4)
+        const int note = int(std::nearbyint(double(summe) / anz));
+        if (note < 1 || note > 6) {
+            return false;
+        }
+        ziel.Note = QString::number(note);
+        ziel.FGNote = note;
+        return true;
+    };
+    FLBNWNoteBerechnet = berechne("LBNW", {"BI", "CH", "PH"});
+    if (IsAPO05()) {
+        FLBALNoteBerechnet = berechne("LBAL", {"AT", "AW", "AH"});
+    }
+}
+
+void tPrognoseBerechnung::ZeigeLBNotenInfo(QString &ergebnis)
+{
+    ergebnis.clear();
+    if (FLBNWNoteBerechnet) {
+        Regeltext(ergebnis, QStringLiteral("Lernbereichsnote NW wurde berechnet (LBNW=\"") +
+                                FFaecher[size_t(GetFachIndexByFK(QStringLiteral("LBNW")))].Note +
+                                QStringLiteral("\")"));
+    }
+    if (IsAPO05() && FLBALNoteBerechnet) {
+        Regeltext(ergebnis, QStringLiteral("Lernbereichsnote AL wurde berechnet (LBAL=\"") +
+                                FFaecher[size_t(GetFachIndexByFK(QStringLiteral("LBAL")))].Note +
+                                QStringLiteral("\")"));
+    }
+    if (!ergebnis.isEmpty()) {
+        DokuZeilen(QStringLiteral("Lernbereichsnoten:"));
+        DokuListe(ergebnis);
+    }
+}
+
+bool tPrognoseBerechnung::VorpruefungNoten(tPrognose p, QString &ergebnis)
+{
+    ergebnis.clear();
+    auto add = [&ergebnis](const QString &t) {
+        ergebnis = AnhaengenMitTrenner(ergebnis, t, kBR, false, false);
+    };
+    auto hatNiv = [this](const char *fk) { return !GetFachNiveau(QLatin1String(fk)).isEmpty(); };
+    auto benotet = [this](const char *fk) { return GetFachFGNote(QLatin1String(fk)) != -1; };
+    const QString &jg = FASDJahrgang;
+    if (IstMSAoderQ(p) && jg == QLatin1String("08") && (!hatNiv("E") || !hatNiv("M"))) {
+        add(QStringLiteral("Prognose: MSA/MSAQ: Eine FLD muss in E <B>und</B> M vorhanden sein!"));
+    }
+    if (IstMSAoderQ(p) && jg == QLatin1String("10") && (!hatNiv("D") || !hatNiv("E") || !hatNiv("M"))) {
+        add(QStringLiteral("Prognose: MSA/MSAQ: Eine FLD muss in D, E <B>und</B> M vorhanden sein!"));
+    }
+    if (benotet("GL")) {
+        if (IsAPO05() && (benotet("EK") || benotet("GE") || benotet("PK"))) {
+            add(QStringLiteral(
+                "APO-SI05: Wenn GL-Note vergeben, sind Einzelnoten in EK, GE oder PK <B>nicht</B> "
+                "zulässig!"));
+        } else if (IsAPO20() && (benotet("EK") || benotet("GE") || benotet("WP"))) {
+            add(QStringLiteral(
+                "APO-SI20: Wenn GL-Note vergeben, sind Einzelnoten in EK, GE oder WP <B>nicht</B> "
+                "zulässig!"));
+        }
+    }
+    if (hatNiv("CH") && hatNiv("PH")) {
+        add(QStringLiteral("Eine FLD in CH <B>und</B> PH ist nicht zulässig!"));
+    }
+    if (IstMSAoderQ(p) && !hatNiv("CH") && !hatNiv("PH") && jg == QLatin1String("10")) {
+        add(QStringLiteral("Prognose: MSA/MSAQ: Eine FLD muss in CH <B>oder</B> in PH stattfinden!"));
+    }
+    if (p == pEESA) {
+        LernbereichsnotenErmitteln();
+        if (FFaecher[size_t(GetFachIndexByFK(QStringLiteral("LBNW")))].Note.isEmpty()) {
+            add(QStringLiteral("Lernbereichsnote NW nicht vorhanden"));
+        }
+        if (IsAPO05() && FFaecher[size_t(GetFachIndexByFK(QStringLiteral("LBAL")))].Note.isEmpty()) {
+            add(QStringLiteral("Lernbereichsnote AL nicht vorhanden"));
+        }
+    }
+    if (ergebnis.isEmpty()) {
+        return true;
+    }
+    ZeileAnfuegen(QStringLiteral("Es sind Fehler bei der Vorprüfung der Noten aufgetreten:"));
+    DokuListe(ergebnis);
+    ZeileAnfuegen(FehlerText(QStringLiteral("Die Berechnung der Prognose wird abgebrochen ...")));
+    return false;
+}
+
+bool tPrognoseBerechnung::SetFaecherGruppen(tPrognose p, QString &ergebnis)
+{
+    ergebnis.clear();
+    FFG[1].reset();
+    FFG[2].reset();
+    QString ignoriert, ersetzt;
+    const bool glBenotet = GetFachFGNote(QStringLiteral("GL")) != -1;
+    for (int i = 1; i <= FAnzahlFaecher; ++i) {
+        tPFach &f = FFaecher[size_t(i)];
+        const QString &fk = f.Kuerzel;
+        if (f.APOIgno) {
+            CodeAnhaengen(ignoriert, fk);
+            continue;
+        }
+        if (p != pEESA && IstEinerVon(fk, {"LBNW", "LBAL"})) {
+            CodeAnhaengen(ignoriert, fk);
+            continue;
+        }
+        f.FGNote = FGNoteAusNote(f.Note);
+        if (f.FGNote == -1) {
+            continue;
+        }
+        if (glBenotet && IstEinerVon(fk, {"EK", "GE", "PK", "WP"})) {
+            CodeAnhaengen(ignoriert, fk);
+            continue;
+        }
+        if ((p == pESA || p == pEESA) && f.Niveau == QLatin1String("E") && f.FGNote > 1) {
+            --f.FGNote;
+            CodeAnhaengen(ersetzt, fk + QStringLiteral("(G):") + QString::number(f.FGNote));
+        }
+        bool fg1 = false;
+        bool ignorieren = false;
+        switch (p) {
+        case pESA:
+            fg1 = IstEinerVon(fk, {"D", "M"});
+            ignorieren = !fg1 && IsZusaetzlicheFremdsprache(f.Fach);
+            break;
+        case pEESA:
+            fg1 = IstEinerVon(fk, {"D", "M", "LBNW"}) || (IsAPO05() && IstEinerVon(fk, {"LBAL"}));
+            if (!fg1) {
+                if (IstEinerVon(fk, {"BI", "PH", "CH"}) ||
+                    (IsAPO05() && IstEinerVon(fk, {"AT", "AW", "AH"})) ||
+                    (IsAPO20() && IstEinerVon(fk, {"LBAL"}))) {
+                    CodeAnhaengen(ignoriert, fk);
+                    continue;
+                }
+                ignorieren = IsZusaetzlicheFremdsprache(f.Fach);
+            }
+            break;
+        default:
+            fg1 = IstEinerVon(fk, {"D", "M", "E", "WPU"});
+            break;
+        }
+        if (ignorieren) {
+            CodeAnhaengen(ignoriert, f.Fach);
+            continue;
+        }
+        FFG[fg1 ? 1 : 2].set(size_t(i));
+    }
+    PrepareZusaetzlicheEFaecher(p, ergebnis);
+    if (!ignoriert.isEmpty()) {
+        ergebnis =
+            AnhaengenMitTrenner(ergebnis, QStringLiteral("Ignoriere Fächer: ") + ignoriert, kBR, true, true);
+    }
+    if (!ersetzt.isEmpty()) {
+        ergebnis =
+            AnhaengenMitTrenner(ergebnis, QStringLiteral("FLD-Ersetzungen: ") + ersetzt, kBR, true, true);
+    }
+    if (FFG[1].any() && FFG[2].any()) {
+        return true;
+    }
+    ergebnis = AnhaengenMitTrenner(
+        ergebnis, FehlerText(QStringLiteral("FG1 und/oder FG2 enthält keine Leistungsdaten")), kBR, true,
+        true);
+    return false;
+}
+
+void tPrognoseBerechnung::PrepareZusaetzlicheEFaecher(tPrognose p, QString &ergebnis)
+{
+    if (!IstMSAoderQ(p)) {
+        return;
+    }
+    const int soll = p == pMSA ? 2 : 3;
+    const int e1 = GetAnzMitNiv(1, QStringLiteral("E"));
+    const int e2 = GetAnzMitNiv(2, QStringLiteral("E"));
+    if (e1 + e2 <= soll) {
+        return;
+    }
+    QStringList eintraege;
+    auto zuG = [&](const char *fk) {
+        const int i = GetFachIndexByFK(QLatin1String(fk));
+        tPFach &f = FFaecher[size_t(i)];
+        if (MatchFG(i, 0) && f.Niveau == QLatin1String("E")) {
+            f.FGNote = std::max(1, f.FGNote - 1);
+            f.Niveau = QStringLiteral("G");
+            eintraege << f.Kuerzel + QStringLiteral("(G):") + QString::number(f.FGNote);
+        }
+    };
+    if (e2 > 0) {
+        zuG("CH");
+        zuG("PH");
+    }
+    if (e1 > soll) {
+        zuG("M");
+    }
+    if (!eintraege.isEmpty()) {
+        ergebnis = QStringLiteral("FLD-Ersetzungen: ") + eintraege.join(QLatin1Char(','));
+    }
+}
+
+bool tPrognoseBerechnung::FaechergruppenAusgeben(tPrognose p, QString &ergebnis)
+{
+    m_abschnitt = 0;
+    AbschnittsKopf(QStringLiteral("Fächergruppen:"));
+    if (!SetFaecherGruppen(p, ergebnis)) {
+        DokuListe(ergebnis);
+        return false;
+    }
+    ergebnis = AnhaengenMitTrenner(ergebnis, QStringLiteral("<B>FG1: </B>") + GetFKsAusFG(1, p, true), kBR,
+                                   false, false);
+    ergebnis = AnhaengenMitTrenner(ergebnis, QStringLiteral("<B>FG2: </B>") + GetFKsAusFG(2, p, true), kBR,
+                                   false, false);
+    DokuListe(ergebnis);
+    return true;
+}
+
+} // namespace rules

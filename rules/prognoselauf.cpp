@@ -1,0 +1,211 @@
+#include "rules/prognoselauf.h"
+
+#include "core/db/connection.h"
+#include "core/util/schoolfunctions.h"
+
+namespace rules {
+
+namespace {
+
+QString Feld(const db::ResultSet &rs, int zeile, const char *spalte)
+{
+    const int i = rs.indexOf(QLatin1String(spalte));
+    if (i < 0) {
+        return QString();
+    }
+    const QVariant v = rs.rows.at(zeile).at(i);
+    return v.isNull() ? QString() : v.toString().trimmed();
+}
+
+// A stored learning-area grade counts when it is 1 to 6.
+QString Lernbereichsnote(const QString &wert)
+{
+    bool ok = false;
+    const int n = wert.toInt(&ok);
+    return ok && n >= 1 && n <= 6 ? QString::number(n) : QString();
+}
+
+} // namespace
+
+bool PM2ZeilenListe::ersteZeile()
+{
+    m_pos = 0;
+    return !m_zeilen.empty();
+}
+
+bool PM2ZeilenListe::naechsteZeile()
+{
+    if (m_pos < m_zeilen.size()) {
+        ++m_pos;
+    }
+    return m_pos < m_zeilen.size();
+}
+
+QVariant PM2ZeilenListe::wert(const QString &spalte) const
+{
+    if (m_pos >= m_zeilen.size()) {
+        return QVariant();
+    }
+    const PrognoseFachZeile &z = m_zeilen[m_pos];
+    const auto ist = [&spalte](const char *name) {
+        return spalte.compare(QLatin1String(name), Qt::CaseInsensitive) == 0;
+    };
+    if (ist("Fach")) {
+        return z.fach;
+    }
+    if (ist("Note")) {
+        return z.note;
+    }
+    if (ist("Kursart")) {
+        return z.kursart;
+    }
+    if (ist("FachIntern")) {
+        return z.fachIntern;
+    }
+    if (ist("Fachgruppe")) {
+        return z.fachgruppe;
+    }
+    if (ist("FachName")) {
+        return z.fachName;
+    }
+    return QVariant();
+}
+
+QString PlanspielNiveau(const QString &kursart)
+{
+    if (kursart.startsWith(QLatin1String("WP"), Qt::CaseInsensitive)) {
+        return QStringLiteral("WP");
+    }
+    if (kursart == QLatin1String("E") || kursart == QLatin1String("G")) {
+        return kursart;
+    }
+    if (kursart.isEmpty() || kursart == QLatin1String("PUT") || kursart == QLatin1String("PUK")) {
+        return QStringLiteral("P");
+    }
+    return QStringLiteral("S");
+}
+
+bool PlanspielZeilenLesen(db::Connection &con, int abschnittId, std::vector<PrognoseFachZeile> &zeilen,
+                          QString *fehler)
+{
+    zeilen.clear();
+    db::ResultSet rs;
+    if (!con.select(QStringLiteral(
+                        "SELECT L.NotenKrz, L.Kursart, L.Fach_ID, L.Sortierung, F.FachKrz, F.StatistikKrz, "
+                        "F.Zeugnisdatenquelle_ID, F.ZeugnisBez, F.IstSprache FROM SchuelerLeistungsdaten L, "
+                        "EigeneSchule_Faecher F WHERE (L.Hochrechnung=0 OR L.Hochrechnung IS NULL) AND "
+                        "L.Abschnitt_ID=? AND L.AufZeugnis=? AND F.ID=L.Fach_ID ORDER BY L.Sortierung"),
+                    rs, {abschnittId, QStringLiteral("+")})) {
+        if (fehler) {
+            *fehler = con.lastErrorText();
+        }
+        return false;
+    }
+    for (int i = 0; i < rs.rows.size(); ++i) {
+        const QString kursart = Feld(rs, i, "Kursart");
+        if (!IstHauptkursart(kursart)) {
+            continue;
+        }
+        PrognoseFachZeile z;
+        z.fachIntern = Feld(rs, i, "FachKrz");
+        z.fach = Feld(rs, i, "StatistikKrz");
+        z.fachName = Feld(rs, i, "ZeugnisBez");
+        z.kursart = PlanspielNiveau(kursart);
+        const QString noteKrz = Feld(rs, i, "NotenKrz");
+        z.note = !noteKrz.isEmpty() && noteKrz.at(0) >= QLatin1Char('1') && noteKrz.at(0) <= QLatin1Char('6')
+                     ? noteKrz.left(1)
+                     : QString();
+        if (Feld(rs, i, "IstSprache") == QLatin1String("+")) {
+            z.fachgruppe = QStringLiteral("FS");
+        } else if (QStringList({"ER", "KR", "IR", "HR"}).contains(z.fach)) {
+            z.fachgruppe = QStringLiteral("RE");
+        }
+        zeilen.push_back(z);
+    }
+    return true;
+}
+
+bool PrognoseFuerSchueler(db::Connection &con, int schuelerId, bool html, PrognoseLaufErgebnis &out,
+                          QString *fehler, const std::function<QDateTime()> &uhr)
+{
+    out = PrognoseLaufErgebnis();
+    out.schuelerId = schuelerId;
+    auto melde = [fehler](const QString &text) {
+        if (fehler) {
+            *fehler = text;
+        }
+        return false;
+    };
+    const QVariant abschnitt = con.scalar(
+        QStringLiteral("SELECT A.ID FROM Schueler S, SchuelerLernabschnittsdaten A WHERE S.ID=? AND "
+                       "A.Schueler_ID=S.ID AND A.Jahr=S.AktSchuljahr AND A.Abschnitt=S.AktAbschnitt "
+                       "ORDER BY A.WechselNr, A.ID"),
+        {schuelerId});
+    if (!abschnitt.isValid() || abschnitt.isNull()) {
+        return melde(QStringLiteral("Für den Schüler %1 gibt es keinen Lernabschnitt im aktuellen Halbjahr.")
+                         .arg(schuelerId));
+    }
+    const int abschnittId = abschnitt.toInt();
+    db::ResultSet rs;
+    if (!con.select(
+            QStringLiteral("select S.Name, S.Vorname, K.Klasse, A.ID as Abschnitt_ID, A.Gesamtnote_GS, "
+                           "A.Gesamtnote_NW, A.PruefOrdnung, J.InternKrz, J.ASDJahrgang from Schueler S, "
+                           "SchuelerLernabschnittsdaten A, EigeneSchule_Jahrgaenge J, Klassen K where S.ID=? "
+                           "and J.ID=A.Jahrgang_ID and A.Schueler_ID=S.ID and A.ID=? and K.ID=A.Klassen_ID"),
+            rs, {schuelerId, abschnittId})) {
+        return melde(con.lastErrorText());
+    }
+    if (rs.rows.isEmpty()) {
+        return melde(QStringLiteral("Für den Schüler %1 fehlen Klasse oder Jahrgang des Lernabschnitts.")
+                         .arg(schuelerId));
+    }
+    out.nachname = Feld(rs, 0, "Name");
+    out.vorname = Feld(rs, 0, "Vorname");
+    out.klasse = Feld(rs, 0, "Klasse");
+    out.jahrgang = Feld(rs, 0, "ASDJahrgang");
+
+    std::vector<PrognoseFachZeile> zeilen;
+    if (!PlanspielZeilenLesen(con, abschnittId, zeilen, fehler)) {
+        return false;
+    }
+    PM2ZeilenListe liste(std::move(zeilen));
+    TPM2Wrapper w(&liste, html);
+    if (uhr) {
+        w.PrognoseBerechnung().setUhr(uhr);
+    }
+    w.setNachname(out.nachname);
+    w.setVorname(out.vorname);
+    w.setKlasse(out.klasse);
+    w.setJahrgang(out.jahrgang);
+    w.setGesamtnoteGS(Lernbereichsnote(Feld(rs, 0, "Gesamtnote_GS")));
+    w.setGesamtnoteNW(Lernbereichsnote(Feld(rs, 0, "Gesamtnote_NW")));
+    w.setPruefOrdnung(Feld(rs, 0, "PruefOrdnung"));
+    w.Ausfuehren();
+    out.ergebnis = w.Ergebnis();
+    out.npFaecher = w.NPFaecher();
+    out.protokoll = w.EinzelProtokoll();
+    return true;
+}
+
+QList<int> PrognoseSchuelerDesAbschnitts(db::Connection &con, QString *fehler)
+{
+    QList<int> ids;
+    db::ResultSet rs;
+    if (!con.select(
+            QStringLiteral("SELECT DISTINCT S.ID FROM Schueler S, SchuelerLernabschnittsdaten A, "
+                           "EigeneSchule_Jahrgaenge J WHERE A.Schueler_ID=S.ID AND A.Jahr=S.AktSchuljahr AND "
+                           "A.Abschnitt=S.AktAbschnitt AND J.ID=A.Jahrgang_ID AND J.ASDJahrgang IN (?, ?) "
+                           "ORDER BY S.ID"),
+            rs, {QStringLiteral("09"), QStringLiteral("10")})) {
+        if (fehler) {
+            *fehler = con.lastErrorText();
+        }
+        return ids;
+    }
+    for (const QVariantList &r : rs.rows) {
+        ids << r.at(0).toInt();
+    }
+    return ids;
+}
+
+} // namespace rules
