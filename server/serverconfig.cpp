@@ -5,6 +5,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSaveFile>
+#include <algorithm>
 
 #include "server/privatefiles.h"
 
@@ -52,6 +53,24 @@ bool ServerConfig::loadFile(QString *error)
         mariadb.user = m.value(QStringLiteral("user")).toString();
         mariadb.password = m.value(QStringLiteral("password")).toString();
     }
+    const QJsonObject l = o.value(QStringLiteral("limits")).toObject();
+    auto number = [&l](const char *key, int &target) {
+        const QJsonValue v = l.value(QLatin1String(key));
+        if (v.isDouble() && v.toInt() > 0)
+            target = v.toInt();
+    };
+    if (const QJsonValue v = l.value(QStringLiteral("maxUploadBytes")); v.isDouble() && v.toDouble() >= 1)
+        maxUploadBytes = std::uint64_t(v.toDouble());
+    number("workers", limits.workers);
+    number("reservedWorkers", limits.reservedWorkers);
+    number("maxQueued", limits.maxQueued);
+    number("maxWaiting", limits.maxWaiting);
+    number("handshakeSeconds", limits.handshakeSeconds);
+    number("headerSeconds", limits.headerSeconds);
+    number("readSeconds", limits.readSeconds);
+    number("keepAliveSeconds", limits.keepAliveSeconds);
+    // At least one worker stays open to anonymous requests such as "/status/alive".
+    limits.reservedWorkers = std::min(limits.reservedWorkers, limits.workers - 1);
     return true;
 }
 
@@ -61,6 +80,16 @@ bool ServerConfig::saveFile(QString *error) const
     o.insert(QStringLiteral("rootUser"), rootUser);
     o.insert(QStringLiteral("rootPasswordHash"), rootPasswordHash);
     o.insert(QStringLiteral("minClientVersion"), minClientVersion);
+    o.insert(QStringLiteral("limits"),
+             QJsonObject{{QStringLiteral("maxUploadBytes"), double(maxUploadBytes)},
+                         {QStringLiteral("workers"), limits.workers},
+                         {QStringLiteral("reservedWorkers"), limits.reservedWorkers},
+                         {QStringLiteral("maxQueued"), limits.maxQueued},
+                         {QStringLiteral("maxWaiting"), limits.maxWaiting},
+                         {QStringLiteral("handshakeSeconds"), limits.handshakeSeconds},
+                         {QStringLiteral("headerSeconds"), limits.headerSeconds},
+                         {QStringLiteral("readSeconds"), limits.readSeconds},
+                         {QStringLiteral("keepAliveSeconds"), limits.keepAliveSeconds}});
     if (mariadb.isSet()) {
         o.insert(QStringLiteral("mariadb"), QJsonObject{{QStringLiteral("host"), mariadb.host},
                                                         {QStringLiteral("port"), mariadb.port},
