@@ -493,6 +493,13 @@ bool GuardedHttpsServer::is_valid() const
     return d->ctx != nullptr && d->wakeFd >= 0;
 }
 
+void GuardedHttpsServer::widenBacklog()
+{
+    const socket_t sock = svr_sock_;
+    if (sock != INVALID_SOCKET)
+        ::listen(sock, d->limits.maxWaiting);
+}
+
 void GuardedHttpsServer::shutdown()
 {
     stop();

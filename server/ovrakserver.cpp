@@ -121,6 +121,7 @@ bool OvrakServer::start(QString *error)
             return fail(QStringLiteral("Kein freier Port auf %1.").arg(d->config.host));
         }
     }
+    d->server->widenBacklog();
     d->listener = std::thread([this] { d->server->listen_after_bind(); });
     return true;
 }

@@ -151,18 +151,17 @@ bool RouteContext::checkBeforeBody(const httplib::Request &req, httplib::Respons
                         std::any_of(m_uploadRoutes.begin(), m_uploadRoutes.end(),
                                     [&req](const std::regex &r) { return std::regex_match(req.path, r); });
     bodyLimit = upload ? config.maxUploadBytes : kMaxJsonBody;
-    if (length > bodyLimit)
-        return refuse(
-            413,
-            QStringLiteral("Der Inhalt der Anfrage ist größer als die erlaubten %1 Bytes.").arg(bodyLimit));
     if (!hasBody)
         return true;
-
     QString user, password;
     if (!basicCredentials(req, user, password)) {
         sendUnauthorized(res);
         return false;
     }
+    if (length > bodyLimit)
+        return refuse(
+            413,
+            QStringLiteral("Der Inhalt der Anfrage ist größer als die erlaubten %1 Bytes.").arg(bodyLimit));
     // Upload routes check before they read; small bodies cost less than a second hash.
     if (upload || (!chunked && length <= kSmallBody))
         return true;
