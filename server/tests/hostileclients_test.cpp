@@ -14,13 +14,16 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
 #include <netinet/in.h>
+#include <openssl/pem.h>
 #include <openssl/ssl.h>
+#include <openssl/x509v3.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include "server/ovrakserver.h"
 #include "server/password.h"
 #include "server/serverconfig.h"
+#include "server/tlscertificate.h"
 
 using namespace ovrak;
 
@@ -347,4 +350,49 @@ TEST(HostileClients, OnlyTls12AndNewerWithForwardSecretAeadSuites)
         EXPECT_EQ(client.handshake(t.maxVersion, t.ciphers), t.accepted)
             << std::hex << t.maxVersion << " " << (t.ciphers ? t.ciphers : "default");
     }
+}
+
+TEST(ServerCertificate, IsALeafForThisMachineAndACaCertificateIsMadeAnew)
+{
+    QTemporaryDir dir;
+    const auto load = [](const QString &path) {
+        std::unique_ptr<BIO, decltype(&BIO_free_all)> bio(BIO_new_file(path.toLocal8Bit().constData(), "r"),
+                                                          BIO_free_all);
+        return std::unique_ptr<X509, decltype(&X509_free)>(
+            bio ? PEM_read_bio_X509(bio.get(), nullptr, nullptr, nullptr) : nullptr, X509_free);
+    };
+    TlsFiles tls;
+    ASSERT_TRUE(ensureTlsFiles(dir.path(), tls));
+    auto cert = load(tls.certificate);
+    ASSERT_TRUE(cert);
+    EXPECT_EQ(X509_check_ca(cert.get()), 0) << "no CA: it can vouch for no other certificate";
+    EXPECT_EQ(X509_check_ip_asc(cert.get(), "127.0.0.1", 0), 1);
+    EXPECT_EQ(X509_check_host(cert.get(), "localhost", 0, 0, nullptr), 1);
+    EXPECT_NE(X509_check_host(cert.get(), "example.org", 0, 0, nullptr), 1);
+
+    // A CA certificate as earlier versions made it (same key, same names) is replaced at start.
+    std::unique_ptr<EVP_PKEY, decltype(&EVP_PKEY_free)> key(nullptr, EVP_PKEY_free);
+    {
+        std::unique_ptr<BIO, decltype(&BIO_free_all)> bio(
+            BIO_new_file(tls.key.toLocal8Bit().constData(), "r"), BIO_free_all);
+        key.reset(PEM_read_bio_PrivateKey(bio.get(), nullptr, nullptr, nullptr));
+    }
+    ASSERT_TRUE(key);
+    X509V3_CTX ctx;
+    X509V3_set_ctx_nodb(&ctx);
+    X509V3_set_ctx(&ctx, cert.get(), cert.get(), nullptr, nullptr, 0);
+    const int at = X509_get_ext_by_NID(cert.get(), NID_basic_constraints, -1);
+    X509_EXTENSION_free(X509_delete_ext(cert.get(), at));
+    X509_EXTENSION *ca = X509V3_EXT_conf_nid(nullptr, &ctx, NID_basic_constraints, "critical,CA:TRUE");
+    X509_add_ext(cert.get(), ca, -1);
+    X509_EXTENSION_free(ca);
+    ASSERT_GT(X509_sign(cert.get(), key.get(), EVP_sha256()), 0);
+    {
+        std::unique_ptr<BIO, decltype(&BIO_free_all)> bio(
+            BIO_new_file(tls.certificate.toLocal8Bit().constData(), "w"), BIO_free_all);
+        ASSERT_TRUE(PEM_write_bio_X509(bio.get(), cert.get()));
+    }
+    ASSERT_NE(X509_check_ca(load(tls.certificate).get()), 0);
+    ASSERT_TRUE(ensureTlsFiles(dir.path(), tls));
+    EXPECT_EQ(X509_check_ca(load(tls.certificate).get()), 0);
 }
