@@ -31,10 +31,14 @@ using Clock = std::chrono::steady_clock;
 // A request head larger than this is not one of ours.
 constexpr std::size_t kMaxHead = 64 * 1024;
 constexpr std::uint64_t kUnlimited = std::numeric_limits<std::uint64_t>::max();
+// After a refusal the rest of a body is read and dropped for a while, so that the client, still
+// sending, gets to read the answer instead of a reset connection.
+constexpr std::uint64_t kMaxDrained = 8 * 1024 * 1024;
+constexpr int kDrainSeconds = 2;
 
 struct Connection
 {
-    enum class Phase { Handshake, Idle, Head };
+    enum class Phase { Handshake, Idle, Head, Draining };
 
     Connection(int socket, SSL *tls) : fd(socket), ssl(tls) {}
     ~Connection()
@@ -57,8 +61,10 @@ struct Connection
     Clock::time_point deadline;
     std::string in; // read from the client and not yet handed to the request parser
     std::size_t used = 0;
+    std::uint64_t drained = 0;
     bool credentials = false;
     bool closeAfter = false;
+    bool refused = false; // answered before its body was read
     std::uint64_t bodyLeft = kUnlimited;
 };
 
@@ -129,6 +135,7 @@ public:
         if (size == 0)
             return 0;
         for (;;) {
+            ERR_clear_error();
             const int n =
                 SSL_write(m_c.ssl, ptr, int(std::min<size_t>(size, std::numeric_limits<int>::max())));
             if (n > 0)
@@ -148,6 +155,7 @@ private:
     ssize_t tlsRead(char *ptr, size_t size)
     {
         for (;;) {
+            ERR_clear_error();
             const int n =
                 SSL_read(m_c.ssl, ptr, int(std::min<size_t>(size, std::numeric_limits<int>::max())));
             if (n > 0)
@@ -212,7 +220,15 @@ public:
 
 struct GuardedHttpsServer::Private
 {
-    explicit Private(GuardedHttpsServer &s, const ConnectionLimits &l) : server(s), limits(l) {}
+    explicit Private(GuardedHttpsServer &s, const ConnectionLimits &l) : server(s), limits(normalised(l)) {}
+
+    // At least one worker, and at least one of them open to anonymous requests ("/status/alive").
+    static ConnectionLimits normalised(ConnectionLimits l)
+    {
+        l.workers = std::max(1, l.workers);
+        l.reservedWorkers = std::clamp(l.reservedWorkers, 0, l.workers - 1);
+        return l;
+    }
 
     GuardedHttpsServer &server;
     const ConnectionLimits limits;
@@ -268,6 +284,9 @@ struct GuardedHttpsServer::Private
     // Moves a connection on as far as it goes without blocking.
     Step advance(Connection &c)
     {
+        ERR_clear_error();
+        if (c.phase == Connection::Phase::Draining)
+            return drain(c);
         if (c.phase == Connection::Phase::Handshake) {
             const int r = SSL_accept(c.ssl);
             if (r != 1)
@@ -292,6 +311,19 @@ struct GuardedHttpsServer::Private
             if (headComplete(c))
                 return Step::Ready;
             if (c.in.size() - c.used > kMaxHead)
+                return Step::Drop;
+        }
+    }
+
+    Step drain(Connection &c)
+    {
+        char buffer[16384];
+        for (;;) {
+            const int n = SSL_read(c.ssl, buffer, sizeof buffer);
+            if (n <= 0)
+                return wantsMore(c, n);
+            c.drained += std::uint64_t(n);
+            if (c.drained > kMaxDrained)
                 return Step::Drop;
         }
     }
@@ -405,6 +437,7 @@ struct GuardedHttpsServer::Private
     void serve(ConnectionPtr c)
     {
         c->closeAfter = false;
+        c->refused = false;
         c->bodyLeft = kUnlimited;
         bool closed = false;
         bool ok = false;
@@ -413,6 +446,17 @@ struct GuardedHttpsServer::Private
             currentConnection = c.get();
             ok = server.process_request(stream, stopping, closed, [](httplib::Request &) {});
             currentConnection = nullptr;
+        }
+        if (c->refused && !stopping) {
+            // The answer is out; no more is sent, and what the client still sends is dropped.
+            SSL_shutdown(c->ssl);
+            c->finishedHandshake = false;
+            ::shutdown(c->fd, SHUT_WR);
+            c->phase = Connection::Phase::Draining;
+            c->wantWrite = false;
+            c->deadline = Clock::now() + std::chrono::seconds(kDrainSeconds);
+            toWaiting(std::move(c));
+            return;
         }
         if (!ok || closed || c->closeAfter || stopping)
             return;
@@ -438,7 +482,7 @@ GuardedHttpsServer::GuardedHttpsServer(const ConnectionLimits &limits)
     set_read_timeout(limits.readSeconds, 0);
     set_write_timeout(limits.readSeconds, 0);
     d->waiter = std::thread([this] { d->waitLoop(); });
-    for (int i = 0; i < std::max(1, limits.workers); ++i)
+    for (int i = 0; i < d->limits.workers; ++i)
         d->workers.emplace_back([this] { d->workLoop(); });
 }
 
@@ -525,8 +569,10 @@ void GuardedHttpsServer::shutdown()
 
 void GuardedHttpsServer::closeAfterAnswer()
 {
-    if (currentConnection)
+    if (currentConnection) {
         currentConnection->closeAfter = true;
+        currentConnection->refused = true;
+    }
 }
 
 void GuardedHttpsServer::limitBody(std::uint64_t bytes)

@@ -5,7 +5,6 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSaveFile>
-#include <algorithm>
 
 #include "server/privatefiles.h"
 
@@ -54,23 +53,21 @@ bool ServerConfig::loadFile(QString *error)
         mariadb.password = m.value(QStringLiteral("password")).toString();
     }
     const QJsonObject l = o.value(QStringLiteral("limits")).toObject();
-    auto number = [&l](const char *key, int &target) {
+    auto number = [&l](const char *key, int &target, int least = 1) {
         const QJsonValue v = l.value(QLatin1String(key));
-        if (v.isDouble() && v.toInt() > 0)
+        if (v.isDouble() && v.toInt() >= least)
             target = v.toInt();
     };
     if (const QJsonValue v = l.value(QStringLiteral("maxUploadBytes")); v.isDouble() && v.toDouble() >= 1)
         maxUploadBytes = std::uint64_t(v.toDouble());
     number("workers", limits.workers);
-    number("reservedWorkers", limits.reservedWorkers);
+    number("reservedWorkers", limits.reservedWorkers, 0);
     number("maxQueued", limits.maxQueued);
     number("maxWaiting", limits.maxWaiting);
     number("handshakeSeconds", limits.handshakeSeconds);
     number("headerSeconds", limits.headerSeconds);
     number("readSeconds", limits.readSeconds);
     number("keepAliveSeconds", limits.keepAliveSeconds);
-    // At least one worker stays open to anonymous requests such as "/status/alive".
-    limits.reservedWorkers = std::min(limits.reservedWorkers, limits.workers - 1);
     return true;
 }
 

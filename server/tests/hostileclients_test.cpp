@@ -285,6 +285,11 @@ TEST(HostileClients, BodiesAreRefusedFromTheHeadBeforeTheyAreRead)
         EXPECT_EQ(answer.substr(0, 12), std::string("HTTP/1.1 ") + t.status) << t.what << "\n" << answer;
         EXPECT_TRUE(closed) << t.what << ": the unread body must not be taken for a request";
     }
+    // A client that sends its whole body before it reads still gets to read the refusal.
+    const auto tooLarge = server.client(true)->Post("/db/schule1/wiedervorlage/neu",
+                                                    std::string(2 * 1024 * 1024, ' '), "application/json");
+    ASSERT_TRUE(tooLarge) << httplib::to_string(tooLarge.error());
+    EXPECT_EQ(tooLarge->status, 413);
     EXPECT_TRUE(QDir(server.dataFolder() + "/tmp").isEmpty());
 }
 
