@@ -75,16 +75,24 @@ bool OvrakServer::start(QString *error)
     s.set_payload_max_length(std::max<std::uint64_t>(d->config.maxUploadBytes, RouteContext::kMaxJsonBody));
     // Answers go out at once instead of waiting for the client's delayed acknowledgement.
     s.set_tcp_nodelay(true);
-    // Lengths, credentials and size limits come from the head, before any body is read.
-    s.set_pre_routing_handler([this](const httplib::Request &req, httplib::Response &res) {
+    // Lengths, credentials and size limits come from the head, before any body is read; a
+    // client that asks before it sends ("Expect: 100-continue") gets the refusal instead.
+    const auto refuseEarly = [this](const httplib::Request &req, httplib::Response &res) {
         std::uint64_t bodyLimit = 0;
         if (d->context.checkBeforeBody(req, res, bodyLimit)) {
             GuardedHttpsServer::limitBody(bodyLimit);
-            return httplib::Server::HandlerResponse::Unhandled;
+            return false;
         }
         res.set_header("Connection", "close");
         GuardedHttpsServer::closeAfterAnswer();
-        return httplib::Server::HandlerResponse::Handled;
+        return true;
+    };
+    s.set_pre_routing_handler([refuseEarly](const httplib::Request &req, httplib::Response &res) {
+        return refuseEarly(req, res) ? httplib::Server::HandlerResponse::Handled
+                                     : httplib::Server::HandlerResponse::Unhandled;
+    });
+    s.set_expect_100_continue_handler([refuseEarly](const httplib::Request &req, httplib::Response &res) {
+        return refuseEarly(req, res) ? res.status : 100;
     });
     if (d->config.logRequests) {
         // Method, path and status only: credentials and bodies never reach the log.

@@ -220,6 +220,7 @@ TEST(HostileClients, SilentAndTricklingConnectionsAreClosedAtTheirDeadline)
     ConnectionLimits limits;
     limits.handshakeSeconds = 1;
     limits.headerSeconds = 1;
+    limits.readSeconds = 1;
     Server server(limits);
     ASSERT_TRUE(server.start());
 
@@ -230,8 +231,16 @@ TEST(HostileClients, SilentAndTricklingConnectionsAreClosedAtTheirDeadline)
     ASSERT_TRUE(slow.back()->connectTcp(server.port()));
     ASSERT_TRUE(slow.back()->handshake());
     const Trickler trickler(slow);
+    RawClient stalled;
+    ASSERT_TRUE(stalled.connectTcp(server.port()));
+    ASSERT_TRUE(stalled.handshake());
+    ASSERT_TRUE(stalled.send("POST /api/schema/root/create/schule1 HTTP/1.1\r\nHost: 127.0.0.1\r\n" +
+                             basicAuth("root", kRootPassword) + "Content-Length: 100\r\n\r\n{\"user\""));
 
     bool closed = false;
+    stalled.readToEnd(closed);
+    EXPECT_TRUE(closed) << "a body that stops coming";
+    closed = false;
     EXPECT_EQ(silent.readToEnd(closed), "");
     EXPECT_TRUE(closed) << "a client that never starts TLS";
     closed = false;
@@ -265,6 +274,7 @@ TEST(HostileClients, BodiesAreRefusedFromTheHeadBeforeTheyAreRead)
         {post + wrongRoot + "Content-Length: 524288\r\n\r\n", "401", "large JSON body, wrong password"},
         {post + root + "Content-Length: 2097152\r\n\r\n", "413", "JSON body over 1 MiB"},
         {post + "Transfer-Encoding: chunked\r\n\r\n", "401", "chunked body without credentials"},
+        {post + "Expect: 100-continue\r\nContent-Length: 1000\r\n\r\n", "401", "asks before it sends"},
         {upload + "Content-Length: 1073741824\r\n\r\n", "401", "upload without credentials"},
         {upload + wrongRoot + "Content-Length: 33554432\r\n\r\n", "401", "upload, wrong password"},
         {upload + root + "Content-Length: 134217728\r\n\r\n", "413", "upload over the configured size"},
