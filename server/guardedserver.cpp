@@ -58,6 +58,7 @@ struct Connection
     Phase phase = Phase::Handshake;
     bool finishedHandshake = false;
     bool wantWrite = false;
+    Clock::time_point since = Clock::now(); // of the connection, or of its wait for the next request
     Clock::time_point deadline;
     std::string in; // read from the client and not yet handed to the request parser
     std::size_t used = 0;
@@ -239,7 +240,6 @@ struct GuardedHttpsServer::Private
     // Handed to the waiting thread (new sockets, connections back from a worker).
     std::mutex arrivingMutex;
     std::vector<ConnectionPtr> arriving;
-    std::size_t waitingCount = 0; // guarded by arrivingMutex
 
     // Complete request heads for the workers.
     std::mutex readyMutex;
@@ -262,7 +262,7 @@ struct GuardedHttpsServer::Private
     {
         {
             std::lock_guard lock(arrivingMutex);
-            if (stopping || waitingCount + arriving.size() >= std::size_t(limits.maxWaiting))
+            if (stopping || arriving.size() >= std::size_t(limits.maxWaiting))
                 return; // dropped: closes the connection
             arriving.push_back(std::move(c));
         }
@@ -364,9 +364,13 @@ struct GuardedHttpsServer::Private
                 }
                 open.push_back(std::move(c));
             }
-            {
-                std::lock_guard lock(arrivingMutex);
-                waitingCount = open.size();
+            // When full, the connection that has waited longest makes room: a client that works
+            // finishes its handshake and head in moments, one that stalls is the oldest soon.
+            while (open.size() > std::size_t(limits.maxWaiting)) {
+                const auto oldest =
+                    std::min_element(open.begin(), open.end(),
+                                     [](const auto &a, const auto &b) { return a->since < b->since; });
+                open.erase(oldest);
             }
 
             fds.assign(1, pollfd{wakeFd, POLLIN, 0});
@@ -465,7 +469,8 @@ struct GuardedHttpsServer::Private
         c->credentials = false;
         c->phase = Connection::Phase::Idle;
         c->wantWrite = false;
-        c->deadline = Clock::now() + std::chrono::seconds(limits.keepAliveSeconds);
+        c->since = Clock::now();
+        c->deadline = c->since + std::chrono::seconds(limits.keepAliveSeconds);
         toWaiting(std::move(c));
     }
 };
@@ -541,7 +546,7 @@ void GuardedHttpsServer::widenBacklog()
 {
     const socket_t sock = svr_sock_;
     if (sock != INVALID_SOCKET)
-        ::listen(sock, d->limits.maxWaiting);
+        ::listen(sock, SOMAXCONN);
 }
 
 void GuardedHttpsServer::shutdown()

@@ -27,8 +27,8 @@ public:
     // TLS 1.2 or newer with forward-secret AEAD suites only; false with a message.
     bool useCertificate(const std::string &certificateFile, const std::string &keyFile, std::string *error);
     bool is_valid() const override;
-    // After binding: lets the kernel hold as many new connections as may wait here (the
-    // library's own backlog is a handful, and a burst of connections would wait for a retry).
+    // After binding: lets the kernel hold as many new connections as it allows (the library's
+    // own backlog is a handful, and a burst of connections would wait for a retry).
     void widenBacklog();
     // Stops listening, ends the waiting thread and the workers and closes every connection.
     void shutdown();

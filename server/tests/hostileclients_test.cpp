@@ -215,6 +215,25 @@ TEST(HostileClients, IdleAndTricklingConnectionsLeaveTheServerAvailable)
     EXPECT_EQ(wrong->status, 401);
 }
 
+TEST(HostileClients, WhenTheWaitingRoomIsFullTheLongestWaitingMakesRoom)
+{
+    ConnectionLimits limits;
+    limits.maxWaiting = 8;
+    Server server(limits);
+    ASSERT_TRUE(server.start());
+    std::vector<std::unique_ptr<RawClient>> idle;
+    for (int i = 0; i < 20; ++i) {
+        idle.push_back(std::make_unique<RawClient>());
+        ASSERT_TRUE(idle.back()->connectTcp(server.port()));
+    }
+    const auto alive = server.client(false)->Get("/status/alive");
+    ASSERT_TRUE(alive) << httplib::to_string(alive.error());
+    EXPECT_EQ(alive->status, 200);
+    bool closed = false;
+    EXPECT_EQ(idle.front()->readToEnd(closed), "");
+    EXPECT_TRUE(closed) << "the first of them is gone";
+}
+
 TEST(HostileClients, SilentAndTricklingConnectionsAreClosedAtTheirDeadline)
 {
     ConnectionLimits limits;
