@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <algorithm>
 #include <cstdio>
+#include <regex>
 
 #include <httplib.h>
 #include <nlohmann/json.hpp>
@@ -147,9 +148,10 @@ bool RouteContext::checkBeforeBody(const httplib::Request &req, httplib::Respons
         return refuse(400, QStringLiteral("Eine Abfrage mit %1 trägt keinen Inhalt.")
                                .arg(QString::fromStdString(req.method)));
 
-    const bool upload = req.method == "POST" &&
-                        std::any_of(m_uploadRoutes.begin(), m_uploadRoutes.end(),
-                                    [&req](const std::regex &r) { return std::regex_match(req.path, r); });
+    const bool upload =
+        req.method == "POST" && hasBody &&
+        std::any_of(m_uploadRoutes.begin(), m_uploadRoutes.end(),
+                    [&req](const std::string &p) { return std::regex_match(req.path, std::regex(p)); });
     bodyLimit = upload ? config.maxUploadBytes : kMaxJsonBody;
     if (!hasBody)
         return true;

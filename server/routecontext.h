@@ -6,7 +6,6 @@
 #include <QString>
 #include <cstdint>
 #include <mutex>
-#include <regex>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -94,7 +93,7 @@ public:
     static void sendSuccess(httplib::Response &res);
 
 private:
-    std::vector<std::regex> m_uploadRoutes;
+    std::vector<std::string> m_uploadRoutes; // path patterns
 };
 
 // Client text for a log line: control characters and the backslash as escapes, so that a line
