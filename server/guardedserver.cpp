@@ -262,7 +262,9 @@ struct GuardedHttpsServer::Private
     {
         {
             std::lock_guard lock(arrivingMutex);
-            if (stopping || arriving.size() >= std::size_t(limits.maxWaiting))
+            // The waiting thread takes them over within moments and makes room there; this bound
+            // only holds when it cannot keep up.
+            if (stopping || arriving.size() >= std::size_t(limits.maxWaiting) * 4 + 64)
                 return; // dropped: closes the connection
             arriving.push_back(std::move(c));
         }
