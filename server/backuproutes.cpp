@@ -6,6 +6,7 @@
 #include <httplib.h>
 #include <nlohmann/json.hpp>
 
+#include "server/guardedserver.h"
 #include "server/routecontext.h"
 #include "server/schooldatabase.h"
 
@@ -14,6 +15,19 @@ namespace ovrak {
 namespace {
 constexpr int kBackupRight = 143;
 constexpr int kRestoreRight = 142;
+
+// Removes a temporary file when the request ends, however it ends.
+class RemovedAtEnd
+{
+public:
+    explicit RemovedAtEnd(QString path) : m_path(std::move(path)) {}
+    ~RemovedAtEnd() { QFile::remove(m_path); }
+    RemovedAtEnd(const RemovedAtEnd &) = delete;
+    RemovedAtEnd &operator=(const RemovedAtEnd &) = delete;
+
+private:
+    QString m_path;
+};
 } // namespace
 
 void registerBackupRoutes(httplib::Server &server, RouteContext &context)
@@ -50,29 +64,59 @@ void registerBackupRoutes(httplib::Server &server, RouteContext &context)
             res.set_content(bytes.toStdString(), "application/vnd.sqlite3");
         });
 
-    // Upload as multipart form data with the file in the part "database".
-    server.Post(R"(/db/([^/]+)/import/sqlite)", [&context](const httplib::Request &req,
-                                                           httplib::Response &res) {
+    // Upload as multipart form data with the file in the part "database". The file goes straight
+    // to a private temporary file, never into memory, and only once the caller is known.
+    const std::string uploadPath = R"(/db/([^/]+)/import/sqlite)";
+    context.addUploadRoute(uploadPath);
+    server.Post(uploadPath, [&context](const httplib::Request &req, httplib::Response &res,
+                                       const httplib::ContentReader &content) {
+        // Every early answer leaves the body unread: the connection cannot carry another request.
+        const auto refuse = [&res](int status, const QString &message) {
+            GuardedHttpsServer::closeAfterAnswer();
+            RouteContext::sendError(res, status, message);
+        };
         SchemaEntry entry;
         Caller caller;
-        if (!context.resolveSchema(req, res, entry, caller, kRestoreRight))
-            return;
-        if (!req.is_multipart_form_data() || !req.has_file("database")) {
-            RouteContext::sendError(res, 400,
-                                    QStringLiteral("Die Datenbankdatei fehlt (Formularteil \"database\")."));
+        if (!context.resolveSchema(req, res, entry, caller, kRestoreRight)) {
+            GuardedHttpsServer::closeAfterAnswer();
             return;
         }
-        const std::string &content = req.get_file_value("database").content;
+        if (!req.is_multipart_form_data()) {
+            refuse(400, QStringLiteral("Die Datenbankdatei fehlt (Formularteil \"database\")."));
+            return;
+        }
         const QString upload = context.databases.temporaryFile(QStringLiteral("upload"));
-        {
-            QFile f(upload);
-            if (!f.open(QIODevice::WriteOnly) ||
-                f.write(content.data(), qint64(content.size())) != qint64(content.size())) {
-                QFile::remove(upload);
-                RouteContext::sendError(
-                    res, 500, QStringLiteral("Die hochgeladene Datei kann nicht gespeichert werden."));
-                return;
-            }
+        const RemovedAtEnd removeUpload(upload);
+        QFile f(upload);
+        if (!f.open(QIODevice::WriteOnly)) {
+            refuse(500, QStringLiteral("Die hochgeladene Datei kann nicht gespeichert werden."));
+            return;
+        }
+        bool inDatabase = false;
+        int databaseParts = 0;
+        bool writeFailed = false;
+        const bool complete = content(
+            [&](const httplib::MultipartFormData &part) {
+                inDatabase = part.name == "database";
+                databaseParts += inDatabase ? 1 : 0;
+                return databaseParts <= 1;
+            },
+            [&](const char *data, size_t length) {
+                if (!inDatabase)
+                    return true;
+                writeFailed = f.write(data, qint64(length)) != qint64(length);
+                return !writeFailed;
+            });
+        f.close();
+        if (writeFailed) {
+            refuse(500, QStringLiteral("Die hochgeladene Datei kann nicht gespeichert werden."));
+            return;
+        }
+        if (!complete || databaseParts != 1) {
+            refuse(400, databaseParts == 0
+                            ? QStringLiteral("Die Datenbankdatei fehlt (Formularteil \"database\").")
+                            : QStringLiteral("Die hochgeladene Datei ist unvollständig oder zu groß."));
+            return;
         }
         // Someone who may restore but not administer cannot bring in other users or rights.
         const RestoredUsers users = caller.kind == Caller::ProgramUser && !caller.isAdmin
@@ -81,7 +125,6 @@ void registerBackupRoutes(httplib::Server &server, RouteContext &context)
         QStringList notes;
         QString error;
         const bool ok = context.databases.restoreFromSqlite(entry, upload, &notes, &error, users);
-        QFile::remove(upload);
         nlohmann::ordered_json answer;
         answer["success"] = ok;
         answer["log"] = (ok ? notes.join(QLatin1Char('\n')) : error).toStdString();

@@ -1,11 +1,13 @@
 #include "server/ovrakserver.h"
 
 #include <QDir>
+#include <algorithm>
 #include <cstdio>
 #include <thread>
 
 #include <httplib.h>
 
+#include "server/guardedserver.h"
 #include "server/privatefiles.h"
 #include "server/routecontext.h"
 #include "server/schemaregistry.h"
@@ -29,7 +31,7 @@ struct OvrakServer::Private
     SchoolDatabases databases;
     RouteContext context;
     TlsFiles tls;
-    std::unique_ptr<httplib::SSLServer> server;
+    std::unique_ptr<GuardedHttpsServer> server;
     std::thread listener;
     int port = 0;
 };
@@ -65,17 +67,38 @@ bool OvrakServer::start(QString *error)
     if (!d->databases.clearInterruptedCreations({}, &why))
         std::fprintf(stderr, "ovrak-server: %s\n", escapeForLog(why.toStdString()).c_str());
 
-    d->server = std::make_unique<httplib::SSLServer>(QFile::encodeName(d->tls.certificate).constData(),
-                                                     QFile::encodeName(d->tls.key).constData());
-    if (!d->server->is_valid()) {
+    d->server = std::make_unique<GuardedHttpsServer>(d->config.limits);
+    std::string tlsError;
+    if (!d->server->useCertificate(QFile::encodeName(d->tls.certificate).toStdString(),
+                                   QFile::encodeName(d->tls.key).toStdString(), &tlsError)) {
         d->server.reset();
-        return fail(QStringLiteral("Zertifikat oder Schlüssel in \"%1\" sind unbrauchbar.")
-                        .arg(d->config.dataFolder));
+        return fail(QStringLiteral("Zertifikat oder Schlüssel in \"%1\" sind unbrauchbar (%2).")
+                        .arg(d->config.dataFolder, QString::fromStdString(tlsError)));
     }
     httplib::Server &s = *d->server;
-    s.set_payload_max_length(size_t(4) * 1024 * 1024 * 1024);
+    // Each route's own limit is set before its body is read (see below); this one is the largest.
+    s.set_payload_max_length(std::max<std::uint64_t>(d->config.maxUploadBytes, RouteContext::kMaxJsonBody));
     // Answers go out at once instead of waiting for the client's delayed acknowledgement.
     s.set_tcp_nodelay(true);
+    // Lengths, credentials and size limits come from the head, before any body is read; a
+    // client that asks before it sends ("Expect: 100-continue") gets the refusal instead.
+    const auto refuseEarly = [this](const httplib::Request &req, httplib::Response &res) {
+        std::uint64_t bodyLimit = 0;
+        if (d->context.checkBeforeBody(req, res, bodyLimit)) {
+            GuardedHttpsServer::limitBody(bodyLimit);
+            return false;
+        }
+        res.set_header("Connection", "close");
+        GuardedHttpsServer::closeAfterAnswer();
+        return true;
+    };
+    s.set_pre_routing_handler([refuseEarly](const httplib::Request &req, httplib::Response &res) {
+        return refuseEarly(req, res) ? httplib::Server::HandlerResponse::Handled
+                                     : httplib::Server::HandlerResponse::Unhandled;
+    });
+    s.set_expect_100_continue_handler([refuseEarly](const httplib::Request &req, httplib::Response &res) {
+        return refuseEarly(req, res) ? res.status : 100;
+    });
     if (d->config.logRequests) {
         // Method, path and status only: credentials and bodies never reach the log.
         s.set_logger([](const httplib::Request &req, const httplib::Response &res) {
@@ -111,6 +134,7 @@ bool OvrakServer::start(QString *error)
             return fail(QStringLiteral("Kein freier Port auf %1.").arg(d->config.host));
         }
     }
+    d->server->widenBacklog();
     d->listener = std::thread([this] { d->server->listen_after_bind(); });
     return true;
 }
@@ -118,7 +142,7 @@ bool OvrakServer::start(QString *error)
 void OvrakServer::stop()
 {
     if (d->server)
-        d->server->stop();
+        d->server->shutdown();
     if (d->listener.joinable())
         d->listener.join();
     d->server.reset();

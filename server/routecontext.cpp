@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <algorithm>
 #include <cstdio>
+#include <regex>
 
 #include <httplib.h>
 #include <nlohmann/json.hpp>
@@ -185,6 +186,74 @@ bool RouteContext::resolveSchema(const httplib::Request &req, httplib::Response 
             return true;
     }
     sendError(res, 403, QStringLiteral("Dazu fehlt dem Benutzer \"%1\" die Berechtigung.").arg(caller.login));
+    return false;
+}
+
+void RouteContext::addUploadRoute(const std::string &pattern)
+{
+    m_uploadRoutes.emplace_back(pattern);
+}
+
+bool RouteContext::checkBeforeBody(const httplib::Request &req, httplib::Response &res,
+                                   std::uint64_t &bodyLimit) const
+{
+    const auto refuse = [&res](int status, const QString &message) {
+        sendError(res, status, message);
+        return false;
+    };
+    const std::size_t lengths = req.get_header_value_count("Content-Length");
+    const bool chunked = req.has_header("Transfer-Encoding");
+    std::uint64_t length = 0;
+    for (std::size_t i = 0; i < lengths; ++i) {
+        const std::string text = req.get_header_value("Content-Length", i);
+        std::uint64_t value = 0;
+        const bool digits =
+            !text.empty() && text.size() <= 19 && text.find_first_not_of("0123456789") == std::string::npos;
+        if (digits)
+            value = std::stoull(text);
+        if (!digits || (i > 0 && value != length))
+            return refuse(400, QStringLiteral("Die Längenangabe der Anfrage ist ungültig."));
+        length = value;
+    }
+    // Two ways of telling where the body ends can be read apart by two parties: never guess.
+    if (chunked && (lengths > 0 || req.get_header_value_count("Transfer-Encoding") > 1 ||
+                    QString::fromStdString(req.get_header_value("Transfer-Encoding")).trimmed().toLower() !=
+                        QLatin1String("chunked")))
+        return refuse(400, QStringLiteral("Die Längenangaben der Anfrage widersprechen sich."));
+    const bool hasBody = chunked || length > 0;
+    if (hasBody && (req.method == "GET" || req.method == "HEAD"))
+        return refuse(400, QStringLiteral("Eine Abfrage mit %1 trägt keinen Inhalt.")
+                               .arg(QString::fromStdString(req.method)));
+
+    const bool upload =
+        req.method == "POST" && hasBody &&
+        std::any_of(m_uploadRoutes.begin(), m_uploadRoutes.end(),
+                    [&req](const std::string &p) { return std::regex_match(req.path, std::regex(p)); });
+    bodyLimit = upload ? config.maxUploadBytes : kMaxJsonBody;
+    if (!hasBody)
+        return true;
+    QString user, password;
+    if (!basicCredentials(req, user, password)) {
+        sendUnauthorized(res);
+        return false;
+    }
+    if (length > bodyLimit)
+        return refuse(
+            413,
+            QStringLiteral("Der Inhalt der Anfrage ist größer als die erlaubten %1 Bytes.").arg(bodyLimit));
+    // Upload routes check before they read; small bodies cost less than a second hash.
+    if (upload || (!chunked && length <= kSmallBody))
+        return true;
+    static const std::regex schoolPath(R"(/db/([^/]+)/.*)");
+    std::smatch match;
+    if (std::regex_match(req.path, match, schoolPath)) {
+        SchemaEntry entry;
+        Caller caller;
+        return resolveSchema(req, res, match[1].str(), entry, caller, AnyUser);
+    }
+    if (isRoot(req))
+        return true;
+    sendUnauthorized(res);
     return false;
 }
 

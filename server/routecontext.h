@@ -4,9 +4,11 @@
 // the answer helpers. Each group registers its routes in a file of its own (routes_*.cpp).
 
 #include <QString>
+#include <cstdint>
 #include <mutex>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <nlohmann/json_fwd.hpp>
 
@@ -84,6 +86,18 @@ public:
     bool resolveSchema(const httplib::Request &req, httplib::Response &res, SchemaEntry &entry,
                        Caller &caller, int neededRight) const;
 
+    // Read before any body: a body on GET or HEAD and length headers that contradict each other
+    // (400), a body over its limit (413) and a body without credentials (401; larger bodies have
+    // their credentials verified) are refused. On false the answer is set and the connection is
+    // to be closed, its body unread; otherwise bodyLimit is what the body may take.
+    bool checkBeforeBody(const httplib::Request &req, httplib::Response &res, std::uint64_t &bodyLimit) const;
+    // POST routes whose body is a file streamed to disk; they check the caller themselves
+    // before they read it, and take up to the configured upload size.
+    void addUploadRoute(const std::string &pattern);
+    static constexpr std::uint64_t kMaxJsonBody = 1024 * 1024;
+    // Bodies up to this size are read before their password is verified by the route.
+    static constexpr std::uint64_t kSmallBody = 64 * 1024;
+
     // Opens the school database of the schema; on false the answer (500) is already set.
     bool openSchool(const SchemaEntry &entry, db::Connection &c, httplib::Response &res) const;
     // The request body as a JSON object; on false the answer (400) is already set.
@@ -94,6 +108,9 @@ public:
     static void sendUnauthorized(httplib::Response &res);
     // 200 with {"success": true}.
     static void sendSuccess(httplib::Response &res);
+
+private:
+    std::vector<std::string> m_uploadRoutes; // path patterns
 };
 
 // Client text for a log line: control characters and the backslash as escapes, so that a line

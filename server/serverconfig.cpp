@@ -73,6 +73,22 @@ bool ServerConfig::loadFile(QString *error)
                 mariadb.accountHosts << h.toString();
         }
     }
+    const QJsonObject l = o.value(QStringLiteral("limits")).toObject();
+    auto number = [&l](const char *key, int &target, int least = 1) {
+        const QJsonValue v = l.value(QLatin1String(key));
+        if (v.isDouble() && v.toInt() >= least)
+            target = v.toInt();
+    };
+    if (const QJsonValue v = l.value(QStringLiteral("maxUploadBytes")); v.isDouble() && v.toDouble() >= 1)
+        maxUploadBytes = std::uint64_t(v.toDouble());
+    number("workers", limits.workers);
+    number("reservedWorkers", limits.reservedWorkers, 0);
+    number("maxQueued", limits.maxQueued);
+    number("maxWaiting", limits.maxWaiting);
+    number("handshakeSeconds", limits.handshakeSeconds);
+    number("headerSeconds", limits.headerSeconds);
+    number("readSeconds", limits.readSeconds);
+    number("keepAliveSeconds", limits.keepAliveSeconds);
     return true;
 }
 
@@ -84,6 +100,16 @@ bool ServerConfig::saveFile(QString *error) const
     o.insert(QStringLiteral("minClientVersion"), minClientVersion);
     o.insert(QStringLiteral("restoreMaxRows"), double(restoreLimits.maxRows));
     o.insert(QStringLiteral("restoreMaxBytes"), double(restoreLimits.maxBytes));
+    o.insert(QStringLiteral("limits"),
+             QJsonObject{{QStringLiteral("maxUploadBytes"), double(maxUploadBytes)},
+                         {QStringLiteral("workers"), limits.workers},
+                         {QStringLiteral("reservedWorkers"), limits.reservedWorkers},
+                         {QStringLiteral("maxQueued"), limits.maxQueued},
+                         {QStringLiteral("maxWaiting"), limits.maxWaiting},
+                         {QStringLiteral("handshakeSeconds"), limits.handshakeSeconds},
+                         {QStringLiteral("headerSeconds"), limits.headerSeconds},
+                         {QStringLiteral("readSeconds"), limits.readSeconds},
+                         {QStringLiteral("keepAliveSeconds"), limits.keepAliveSeconds}});
     if (mariadb.isSet()) {
         QJsonObject m{{QStringLiteral("host"), mariadb.host},
                       {QStringLiteral("port"), mariadb.port},

@@ -4,12 +4,26 @@
 // folder, overridden by command-line options. The root password is never built in.
 
 #include <QString>
+#include <cstdint>
 
 #include "server/schooldatabase.h"
 
 namespace ovrak {
 
 inline constexpr const char *kServerVersion = "3.0.0";
+
+// How many connections and workers the server keeps and how long it waits for a client.
+struct ConnectionLimits
+{
+    int workers = 8;
+    int reservedWorkers = 2;   // only for requests with an "Authorization" header
+    int maxQueued = 256;       // complete request heads waiting for a worker
+    int maxWaiting = 512;      // connections in handshake, in a request head or between requests
+    int handshakeSeconds = 10; // from the accept to the end of the TLS handshake
+    int headerSeconds = 10;    // from the first byte of a request to the end of its head
+    int readSeconds = 10;      // each wait for more of a body, and for the client to take an answer
+    int keepAliveSeconds = 5;  // silence between two requests
+};
 
 struct ServerConfig
 {
@@ -23,6 +37,9 @@ struct ServerConfig
     MariaDbAccount mariadb; // set: new schemas go to MariaDB
     bool logRequests = true;
     RestoreLimits restoreLimits; // "restoreMaxRows", "restoreMaxBytes"
+    // An uploaded school database (restore) goes to a private temporary file up to this size.
+    std::uint64_t maxUploadBytes = std::uint64_t(2) * 1024 * 1024 * 1024;
+    ConnectionLimits limits;
 
     // Reads "ovrak-server.json" of the data folder when it exists (missing keys keep their values)
     // and the MariaDB password from its file.

@@ -53,13 +53,25 @@ bool writeFile(const QString &path, const QByteArray &bytes, QFile::Permissions 
     return f.commit();
 }
 
+// False also for a CA certificate, as earlier versions made it: it is made anew.
+bool isLeafCertificate(const QString &path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray pem = f.readAll();
+    BioPtr bio(BIO_new_mem_buf(pem.constData(), int(pem.size())));
+    X509Ptr cert(PEM_read_bio_X509(bio.get(), nullptr, nullptr, nullptr));
+    return cert && X509_check_ca(cert.get()) == 0;
+}
+
 } // namespace
 
 bool ensureTlsFiles(const QString &folder, TlsFiles &files, QString *error)
 {
     files.certificate = QDir(folder).filePath(QStringLiteral("server.crt"));
     files.key = QDir(folder).filePath(QStringLiteral("server.key"));
-    if (QFile::exists(files.certificate) && QFile::exists(files.key))
+    if (QFile::exists(files.certificate) && QFile::exists(files.key) && isLeafCertificate(files.certificate))
         return true;
     auto fail = [error](const QString &why) {
         if (error)
@@ -90,9 +102,9 @@ bool ensureTlsFiles(const QString &folder, TlsFiles &files, QString *error)
     X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC, reinterpret_cast<const unsigned char *>("127.0.0.1"),
                                -1, -1, 0);
     X509_set_issuer_name(cert.get(), name);
-    // A self-signed CA certificate, so that a client can name it as its only trusted CA.
-    if (!addExtension(cert.get(), NID_basic_constraints, "critical,CA:TRUE") ||
-        !addExtension(cert.get(), NID_key_usage, "critical,digitalSignature,keyEncipherment,keyCertSign") ||
+    // A leaf for this machine's addresses only, not a CA: what a client trusts in it cannot vouch
+    // for any other certificate. Without a key-usage list, so that it still counts as self-signed.
+    if (!addExtension(cert.get(), NID_basic_constraints, "critical,CA:FALSE") ||
         !addExtension(cert.get(), NID_ext_key_usage, "serverAuth") ||
         !addExtension(cert.get(), NID_subject_key_identifier, "hash") ||
         !addExtension(cert.get(), NID_subject_alt_name, "IP:127.0.0.1,DNS:localhost"))

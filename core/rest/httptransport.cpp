@@ -1,6 +1,7 @@
 #include "core/rest/httptransport.h"
 
 #include <QEventLoop>
+#include <QHostAddress>
 #include <QNetworkAccessManager>
 #include <QNetworkProxy>
 #include <QNetworkReply>
@@ -45,6 +46,28 @@ bool HttpTransport::addCaFile(const QString &path)
     return true;
 }
 
+namespace {
+
+// Whether the certificate is issued for the host: its subject alternative names, or without
+// such names its common name.
+bool namesHost(const QSslCertificate &certificate, const QString &host)
+{
+    const QHostAddress address(host);
+    const auto alternatives = certificate.subjectAlternativeNames();
+    QStringList names;
+    if (alternatives.isEmpty())
+        names = certificate.subjectInfo(QSslCertificate::CommonName);
+    else
+        names = alternatives.values(QSsl::DnsEntry) + alternatives.values(QSsl::IpAddressEntry);
+    for (const QString &name : std::as_const(names)) {
+        if (address.isNull() ? name.compare(host, Qt::CaseInsensitive) == 0 : QHostAddress(name) == address)
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
 HttpResponse HttpTransport::send(const HttpRequest &request)
 {
     HttpResponse response;
@@ -56,8 +79,15 @@ HttpResponse HttpTransport::send(const HttpRequest &request)
 
     QNetworkRequest req(url);
     QSslConfiguration ssl = QSslConfiguration::defaultConfiguration();
-    if (!m_extraCas.isEmpty())
-        ssl.addCaCertificates(m_extraCas);
+    // Our server's certificate is trusted for the host it names and for no other: were it (or an
+    // older one) able to sign, it could not vouch for a certificate of any other host.
+    QList<QSslCertificate> trusted;
+    for (const QSslCertificate &certificate : std::as_const(m_extraCas)) {
+        if (namesHost(certificate, url.host()))
+            trusted << certificate;
+    }
+    if (!trusted.isEmpty())
+        ssl.addCaCertificates(trusted);
     ssl.setPeerVerifyMode(QSslSocket::VerifyPeer);
     req.setSslConfiguration(ssl);
     req.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);

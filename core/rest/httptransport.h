@@ -52,7 +52,8 @@ public:
     void setCredentials(const QString &user, const QString &password);
     void setProxy(const ProxySettings &proxy);
     const ProxySettings &proxy() const { return m_proxy; }
-    // Certificates trusted beside the system's CA store (our server's own certificate).
+    // Certificates trusted beside the system's CA store (our server's own certificate), each
+    // only for requests to a host it is issued for.
     void setExtraCaCertificates(const QList<QSslCertificate> &certificates);
     bool addCaFile(const QString &path);
 

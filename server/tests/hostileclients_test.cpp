@@ -1,0 +1,432 @@
+// Clients that stall, announce too much or send what can be read two ways: the server stays
+// available and answers from the request head, before it reads a body.
+
+#include <QByteArray>
+#include <QDir>
+#include <QTemporaryDir>
+#include <atomic>
+#include <chrono>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <httplib.h>
+#include <netinet/in.h>
+#include <openssl/pem.h>
+#include <openssl/ssl.h>
+#include <openssl/x509v3.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include "server/ovrakserver.h"
+#include "server/password.h"
+#include "server/serverconfig.h"
+#include "server/tlscertificate.h"
+
+using namespace ovrak;
+
+namespace {
+
+const char *const kRootPassword = "Root-Kennwort 1";
+
+// An in-process server with settings of the test's choosing.
+class Server
+{
+public:
+    explicit Server(const ConnectionLimits &limits = {}, std::uint64_t maxUpload = 0)
+    {
+        ServerConfig config;
+        config.dataFolder = m_dir.path();
+        config.rootPasswordHash = hashPassword(QString::fromLatin1(kRootPassword), 4);
+        config.logRequests = false;
+        config.limits = limits;
+        if (maxUpload > 0)
+            config.maxUploadBytes = maxUpload;
+        m_server = std::make_unique<OvrakServer>(config);
+    }
+
+    bool start()
+    {
+        QString error;
+        const bool ok = m_server->start(&error);
+        EXPECT_TRUE(ok) << error.toStdString();
+        return ok;
+    }
+    int port() const { return m_server->port(); }
+    QString dataFolder() const { return m_dir.path(); }
+    OvrakServer &server() { return *m_server; }
+
+    // A verifying client that gives up after two seconds.
+    std::unique_ptr<httplib::SSLClient> client(bool asRoot) const
+    {
+        auto c = std::make_unique<httplib::SSLClient>("127.0.0.1", port());
+        c->set_ca_cert_path(m_server->certificateFile().toStdString().c_str());
+        c->enable_server_certificate_verification(true);
+        c->set_connection_timeout(2, 0);
+        c->set_read_timeout(2, 0);
+        c->set_write_timeout(2, 0);
+        if (asRoot)
+            c->set_basic_auth("root", kRootPassword);
+        return c;
+    }
+
+private:
+    QTemporaryDir m_dir;
+    std::unique_ptr<OvrakServer> m_server;
+};
+
+// A client on the bare socket: it can stop anywhere, send anything and see when the server closes.
+class RawClient
+{
+public:
+    ~RawClient()
+    {
+        if (m_ssl)
+            SSL_free(m_ssl);
+        if (m_ctx)
+            SSL_CTX_free(m_ctx);
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+
+    bool connectTcp(int port)
+    {
+        m_fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        // Every wait of this client ends after ten seconds at the latest.
+        timeval limit{10, 0};
+        setsockopt(m_fd, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
+        setsockopt(m_fd, SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof limit);
+        sockaddr_in addr{};
+        addr.sin_family = AF_INET;
+        addr.sin_port = htons(uint16_t(port));
+        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        return ::connect(m_fd, reinterpret_cast<sockaddr *>(&addr), sizeof addr) == 0;
+    }
+
+    // The certificate is not checked: these tests are about what the server accepts.
+    bool handshake(int maxVersion = 0, const char *ciphers = nullptr)
+    {
+        m_ctx = SSL_CTX_new(TLS_client_method());
+        SSL_CTX_set_security_level(m_ctx, 0); // may offer what the server must refuse
+        SSL_CTX_set_min_proto_version(m_ctx, TLS1_VERSION);
+        if (maxVersion)
+            SSL_CTX_set_max_proto_version(m_ctx, maxVersion);
+        if (ciphers && SSL_CTX_set_cipher_list(m_ctx, ciphers) != 1)
+            return false;
+        m_ssl = SSL_new(m_ctx);
+        SSL_set_fd(m_ssl, m_fd);
+        return SSL_connect(m_ssl) == 1;
+    }
+
+    bool send(const std::string &bytes)
+    {
+        return m_ssl ? SSL_write(m_ssl, bytes.data(), int(bytes.size())) == int(bytes.size())
+                     : ::send(m_fd, bytes.data(), bytes.size(), MSG_NOSIGNAL) == ssize_t(bytes.size());
+    }
+
+    // What arrives until the server closes the connection; closed is false when it stays open.
+    std::string readToEnd(bool &closed)
+    {
+        std::string all;
+        char buffer[4096];
+        for (;;) {
+            const int n =
+                m_ssl ? SSL_read(m_ssl, buffer, sizeof buffer) : int(::recv(m_fd, buffer, sizeof buffer, 0));
+            if (n > 0) {
+                all.append(buffer, std::size_t(n));
+                continue;
+            }
+            const bool timedOut = m_ssl ? SSL_get_error(m_ssl, n) == SSL_ERROR_SYSCALL &&
+                                              (errno == EAGAIN || errno == EWOULDBLOCK)
+                                        : n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK);
+            closed = !timedOut;
+            return all;
+        }
+    }
+
+private:
+    int m_fd = -1;
+    SSL_CTX *m_ctx = nullptr;
+    SSL *m_ssl = nullptr;
+};
+
+std::string basicAuth(const std::string &user, const std::string &password)
+{
+    return "Authorization: Basic " +
+           QByteArray::fromStdString(user + ":" + password).toBase64().toStdString() + "\r\n";
+}
+
+// Sends one byte of a never-ending request head to each client, now and then, until stopped.
+class Trickler
+{
+public:
+    explicit Trickler(std::vector<std::unique_ptr<RawClient>> &clients)
+        : m_thread([this, &clients] {
+              const std::string head = "GET /status/alive HTTP/1.1\r\nHost: 127.0.0.1\r\nX-Langsam: ";
+              for (std::size_t i = 0; !m_stop; ++i) {
+                  for (auto &c : clients)
+                      c->send(std::string(1, i < head.size() ? head[i] : 'a'));
+                  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+              }
+          })
+    {
+    }
+    ~Trickler()
+    {
+        m_stop = true;
+        m_thread.join();
+    }
+
+private:
+    std::atomic<bool> m_stop{false};
+    std::thread m_thread;
+};
+
+} // namespace
+
+TEST(HostileClients, IdleAndTricklingConnectionsLeaveTheServerAvailable)
+{
+    Server server;
+    ASSERT_TRUE(server.start());
+    std::vector<std::unique_ptr<RawClient>> idle;
+    for (int i = 0; i < 64; ++i) {
+        idle.push_back(std::make_unique<RawClient>());
+        ASSERT_TRUE(idle.back()->connectTcp(server.port()));
+    }
+    std::vector<std::unique_ptr<RawClient>> slow;
+    for (int i = 0; i < 8; ++i) {
+        slow.push_back(std::make_unique<RawClient>());
+        ASSERT_TRUE(slow.back()->connectTcp(server.port()));
+        ASSERT_TRUE(slow.back()->handshake());
+    }
+    const Trickler trickler(slow);
+
+    // Each client gives up after two seconds.
+    const auto alive = server.client(false)->Get("/status/alive");
+    ASSERT_TRUE(alive) << httplib::to_string(alive.error());
+    EXPECT_EQ(alive->status, 200);
+    const auto schemata = server.client(true)->Get("/config/db/schemata");
+    ASSERT_TRUE(schemata) << httplib::to_string(schemata.error());
+    EXPECT_EQ(schemata->status, 200);
+    const auto wrong = server.client(false)->Get("/config/db/schemata");
+    ASSERT_TRUE(wrong);
+    EXPECT_EQ(wrong->status, 401);
+}
+
+TEST(HostileClients, WhenTheWaitingRoomIsFullTheLongestWaitingMakesRoom)
+{
+    ConnectionLimits limits;
+    limits.maxWaiting = 8;
+    Server server(limits);
+    ASSERT_TRUE(server.start());
+    std::vector<std::unique_ptr<RawClient>> idle;
+    for (int i = 0; i < 20; ++i) {
+        idle.push_back(std::make_unique<RawClient>());
+        ASSERT_TRUE(idle.back()->connectTcp(server.port()));
+    }
+    const auto alive = server.client(false)->Get("/status/alive");
+    ASSERT_TRUE(alive) << httplib::to_string(alive.error());
+    EXPECT_EQ(alive->status, 200);
+    bool closed = false;
+    EXPECT_EQ(idle.front()->readToEnd(closed), "");
+    EXPECT_TRUE(closed) << "the first of them is gone";
+}
+
+TEST(HostileClients, SilentAndTricklingConnectionsAreClosedAtTheirDeadline)
+{
+    ConnectionLimits limits;
+    limits.handshakeSeconds = 1;
+    limits.headerSeconds = 1;
+    limits.readSeconds = 1;
+    Server server(limits);
+    ASSERT_TRUE(server.start());
+
+    RawClient silent;
+    ASSERT_TRUE(silent.connectTcp(server.port()));
+    std::vector<std::unique_ptr<RawClient>> slow;
+    slow.push_back(std::make_unique<RawClient>());
+    ASSERT_TRUE(slow.back()->connectTcp(server.port()));
+    ASSERT_TRUE(slow.back()->handshake());
+    const Trickler trickler(slow);
+    RawClient stalled;
+    ASSERT_TRUE(stalled.connectTcp(server.port()));
+    ASSERT_TRUE(stalled.handshake());
+    ASSERT_TRUE(stalled.send("POST /api/schema/root/create/schule1 HTTP/1.1\r\nHost: 127.0.0.1\r\n" +
+                             basicAuth("root", kRootPassword) + "Content-Length: 100\r\n\r\n{\"user\""));
+
+    bool closed = false;
+    stalled.readToEnd(closed);
+    EXPECT_TRUE(closed) << "a body that stops coming";
+    closed = false;
+    EXPECT_EQ(silent.readToEnd(closed), "");
+    EXPECT_TRUE(closed) << "a client that never starts TLS";
+    closed = false;
+    EXPECT_EQ(slow.front()->readToEnd(closed), "");
+    EXPECT_TRUE(closed) << "a request head that never ends";
+}
+
+TEST(HostileClients, BodiesAreRefusedFromTheHeadBeforeTheyAreRead)
+{
+    Server server(ConnectionLimits{}, std::uint64_t(64) * 1024 * 1024);
+    ASSERT_TRUE(server.start());
+    ASSERT_EQ(server.client(true)
+                  ->Post("/api/schema/root/create/schule1",
+                         R"({"user":"schule_db","password":"Db-Kennwort 1"})", "application/json")
+                  ->status,
+              200);
+
+    const std::string root = basicAuth("root", kRootPassword);
+    const std::string wrongRoot = basicAuth("root", "falsch");
+    const std::string post = "POST /db/schule1/wiedervorlage/neu HTTP/1.1\r\nHost: 127.0.0.1\r\n"
+                             "Content-Type: application/json\r\n";
+    const std::string upload = "POST /db/schule1/import/sqlite HTTP/1.1\r\nHost: 127.0.0.1\r\n"
+                               "Content-Type: multipart/form-data; boundary=xyz\r\n";
+    const struct
+    {
+        std::string request; // the head, and at most a few bytes of the body
+        const char *status;
+        const char *what;
+    } cases[] = {
+        {post + "Content-Length: 268435456\r\n\r\n", "401", "large JSON body without credentials"},
+        {post + wrongRoot + "Content-Length: 524288\r\n\r\n", "401", "large JSON body, wrong password"},
+        {post + root + "Content-Length: 2097152\r\n\r\n", "413", "JSON body over 1 MiB"},
+        {post + "Transfer-Encoding: chunked\r\n\r\n", "401", "chunked body without credentials"},
+        {post + "Expect: 100-continue\r\nContent-Length: 1000\r\n\r\n", "401", "asks before it sends"},
+        {upload + "Content-Length: 1073741824\r\n\r\n", "401", "upload without credentials"},
+        {upload + wrongRoot + "Content-Length: 33554432\r\n\r\n", "401", "upload, wrong password"},
+        {upload + root + "Content-Length: 134217728\r\n\r\n", "413", "upload over the configured size"},
+        {"GET /status/alive HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: 4\r\n\r\nabcd", "400",
+         "body on GET"},
+        {post + root + "Content-Length: 10\r\nTransfer-Encoding: chunked\r\n\r\n", "400",
+         "length and chunks at once"},
+        {post + root + "Content-Length: 10\r\nContent-Length: 12\r\n\r\n", "400", "two lengths"},
+        {post + root + "Transfer-Encoding: gzip, chunked\r\n\r\n", "400", "an encoding we cannot read"},
+    };
+    for (const auto &t : cases) {
+        RawClient client;
+        ASSERT_TRUE(client.connectTcp(server.port()));
+        ASSERT_TRUE(client.handshake());
+        ASSERT_TRUE(client.send(t.request));
+        bool closed = false;
+        const std::string answer = client.readToEnd(closed);
+        EXPECT_EQ(answer.substr(0, 12), std::string("HTTP/1.1 ") + t.status) << t.what << "\n" << answer;
+        EXPECT_TRUE(closed) << t.what << ": the unread body must not be taken for a request";
+    }
+    // A client that sends its whole body before it reads still gets to read the refusal.
+    const auto tooLarge = server.client(true)->Post("/db/schule1/wiedervorlage/neu",
+                                                    std::string(2 * 1024 * 1024, ' '), "application/json");
+    ASSERT_TRUE(tooLarge) << httplib::to_string(tooLarge.error());
+    EXPECT_EQ(tooLarge->status, 413);
+    EXPECT_TRUE(QDir(server.dataFolder() + "/tmp").isEmpty());
+}
+
+TEST(HostileClients, UploadOverTheLimitWithoutLengthIsCutAndLeavesNoFile)
+{
+    Server server(ConnectionLimits{}, 64 * 1024);
+    ASSERT_TRUE(server.start());
+    ASSERT_EQ(server.client(true)
+                  ->Post("/api/schema/root/create/schule1",
+                         R"({"user":"schule_db","password":"Db-Kennwort 1"})", "application/json")
+                  ->status,
+              200);
+    // Chunks carry no total: the limit holds while the body is read.
+    std::string body = "--xyz\r\nContent-Disposition: form-data; name=\"database\"; filename=\"a.sqlite\"\r\n"
+                       "Content-Type: application/octet-stream\r\n\r\n" +
+                       std::string(200 * 1024, 'x') + "\r\n--xyz--\r\n";
+    std::string request =
+        "POST /db/schule1/import/sqlite HTTP/1.1\r\nHost: 127.0.0.1\r\n" + basicAuth("root", kRootPassword) +
+        "Content-Type: multipart/form-data; boundary=xyz\r\nTransfer-Encoding: chunked\r\n\r\n";
+    for (std::size_t at = 0; at < body.size(); at += 8192) {
+        const std::string chunk = body.substr(at, 8192);
+        char size[16];
+        std::snprintf(size, sizeof size, "%zx\r\n", chunk.size());
+        request += size + chunk + "\r\n";
+    }
+    request += "0\r\n\r\n";
+
+    RawClient client;
+    ASSERT_TRUE(client.connectTcp(server.port()));
+    ASSERT_TRUE(client.handshake());
+    client.send(request); // the server may close before it has everything
+    bool closed = false;
+    const std::string answer = client.readToEnd(closed);
+    EXPECT_EQ(answer.substr(0, 12), "HTTP/1.1 400") << answer;
+    EXPECT_NE(answer.find("zu gro"), std::string::npos) << answer;
+    EXPECT_TRUE(closed);
+    EXPECT_TRUE(QDir(server.dataFolder() + "/tmp").isEmpty());
+}
+
+TEST(HostileClients, OnlyTls12AndNewerWithForwardSecretAeadSuites)
+{
+    Server server;
+    ASSERT_TRUE(server.start());
+    const struct
+    {
+        int maxVersion;
+        const char *ciphers;
+        bool accepted;
+    } cases[] = {
+        {TLS1_1_VERSION, nullptr, false},
+        {TLS1_VERSION, nullptr, false},
+        {TLS1_2_VERSION, "AES128-GCM-SHA256", false},       // no ephemeral key
+        {TLS1_2_VERSION, "AES256-SHA256", false},           // neither
+        {TLS1_2_VERSION, "ECDHE-RSA-AES128-SHA256", false}, // not authenticated encryption
+        {TLS1_2_VERSION, "ECDHE-RSA-AES128-SHA", false},
+        {TLS1_2_VERSION, "ECDHE-RSA-AES256-GCM-SHA384", true},
+        {TLS1_2_VERSION, "ECDHE-RSA-CHACHA20-POLY1305", true},
+        {0, nullptr, true},
+    };
+    for (const auto &t : cases) {
+        RawClient client;
+        ASSERT_TRUE(client.connectTcp(server.port()));
+        EXPECT_EQ(client.handshake(t.maxVersion, t.ciphers), t.accepted)
+            << std::hex << t.maxVersion << " " << (t.ciphers ? t.ciphers : "default");
+    }
+}
+
+TEST(ServerCertificate, IsALeafForThisMachineAndACaCertificateIsMadeAnew)
+{
+    QTemporaryDir dir;
+    const auto load = [](const QString &path) {
+        std::unique_ptr<BIO, decltype(&BIO_free_all)> bio(BIO_new_file(path.toLocal8Bit().constData(), "r"),
+                                                          BIO_free_all);
+        return std::unique_ptr<X509, decltype(&X509_free)>(
+            bio ? PEM_read_bio_X509(bio.get(), nullptr, nullptr, nullptr) : nullptr, X509_free);
+    };
+    TlsFiles tls;
+    ASSERT_TRUE(ensureTlsFiles(dir.path(), tls));
+    auto cert = load(tls.certificate);
+    ASSERT_TRUE(cert);
+    EXPECT_EQ(X509_check_ca(cert.get()), 0) << "no CA: it can vouch for no other certificate";
+    EXPECT_EQ(X509_check_ip_asc(cert.get(), "127.0.0.1", 0), 1);
+    EXPECT_EQ(X509_check_host(cert.get(), "localhost", 0, 0, nullptr), 1);
+    EXPECT_NE(X509_check_host(cert.get(), "example.org", 0, 0, nullptr), 1);
+
+    // A CA certificate as earlier versions made it (same key, same names) is replaced at start.
+    std::unique_ptr<EVP_PKEY, decltype(&EVP_PKEY_free)> key(nullptr, EVP_PKEY_free);
+    {
+        std::unique_ptr<BIO, decltype(&BIO_free_all)> bio(
+            BIO_new_file(tls.key.toLocal8Bit().constData(), "r"), BIO_free_all);
+        key.reset(PEM_read_bio_PrivateKey(bio.get(), nullptr, nullptr, nullptr));
+    }
+    ASSERT_TRUE(key);
+    X509V3_CTX ctx;
+    X509V3_set_ctx_nodb(&ctx);
+    X509V3_set_ctx(&ctx, cert.get(), cert.get(), nullptr, nullptr, 0);
+    const int at = X509_get_ext_by_NID(cert.get(), NID_basic_constraints, -1);
+    X509_EXTENSION_free(X509_delete_ext(cert.get(), at));
+    X509_EXTENSION *ca = X509V3_EXT_conf_nid(nullptr, &ctx, NID_basic_constraints, "critical,CA:TRUE");
+    X509_add_ext(cert.get(), ca, -1);
+    X509_EXTENSION_free(ca);
+    ASSERT_GT(X509_sign(cert.get(), key.get(), EVP_sha256()), 0);
+    {
+        std::unique_ptr<BIO, decltype(&BIO_free_all)> bio(
+            BIO_new_file(tls.certificate.toLocal8Bit().constData(), "w"), BIO_free_all);
+        ASSERT_TRUE(PEM_write_bio_X509(bio.get(), cert.get()));
+    }
+    ASSERT_NE(X509_check_ca(load(tls.certificate).get()), 0);
+    ASSERT_TRUE(ensureTlsFiles(dir.path(), tls));
+    EXPECT_EQ(X509_check_ca(load(tls.certificate).get()), 0);
+}
