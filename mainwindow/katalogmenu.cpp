@@ -4,9 +4,11 @@
 #include <QMenu>
 #include <QPointer>
 #include <exception>
+#include <optional>
 
 #include "core/tableobjects/basisobjekt.h"
 #include "core/tableobjects/katalogklassen.h"
+#include "masterdata/schule.h"
 #include "signin/mtnuser.h"
 
 namespace mainwindow {
@@ -52,23 +54,36 @@ QStringList KatalogMenueObjekte()
 void KatalogMenueFuellen(QMenu &menu)
 {
     menu.clear();
-    for (const QString &name : KatalogMenueObjekte()) {
-        TBasisObjekt *objekt = KatalogObjekt(name);
-        if (!objekt)
-            continue; // the school form has no such catalogue
-        QAction *a = menu.addAction(objekt->Name);
-        a->setObjectName(QStringLiteral("mniKatalog_") + name);
-        QObject::connect(a, &QAction::triggered, &menu, [name] {
+    // One entry: its caption, the object's global name and the view of the school catalogue.
+    const auto eintrag = [&menu](const QString &caption, const QString &name, const QString &aktion,
+                                 std::optional<bool> nichtKelv) {
+        QAction *a = menu.addAction(caption);
+        a->setObjectName(QStringLiteral("mniKatalog_") + aktion);
+        QObject::connect(a, &QAction::triggered, &menu, [name, nichtKelv] {
             // Looked up again: the session may have ended since the menu was filled.
             TBasisObjekt *o = KatalogObjekt(name);
             if (!o)
                 return;
+            if (auto *schulen = dynamic_cast<TSchule *>(o); schulen && nichtKelv)
+                schulen->NichtKelv = *nichtKelv;
             try {
                 o->Bearbeiten();
             } catch (const std::exception &e) {
                 qWarning("Katalog %s: %s", qPrintable(name), e.what());
             }
         });
+    };
+    for (const QString &name : KatalogMenueObjekte()) {
+        TBasisObjekt *objekt = KatalogObjekt(name);
+        if (!objekt)
+            continue; // the school form has no such catalogue
+        if (dynamic_cast<TSchule *>(objekt)) {
+            eintrag(QStringLiteral("Schulen in Kelv"), name, QStringLiteral("SchulenKelv"), false);
+            eintrag(QStringLiteral("Andere Schulen und Schulnummern"), name, QStringLiteral("AndereSchulen"),
+                    true);
+            continue;
+        }
+        eintrag(objekt->Name, name, name, std::nullopt);
     }
     menu.menuAction()->setVisible(!menu.isEmpty());
 }

@@ -315,6 +315,9 @@ TEST(SessionStart, DemoSchoolSessionRunsItsStepsAndNamesTheSchool)
             for (const QString &name : mainwindow::KatalogMenueObjekte())
                 if (TBasisObjekt *o = KatalogObjekt(name))
                     wanted << o->Name;
+            // The school catalogue has its two views as two entries.
+            wanted.replace(0, QStringLiteral("Andere Schulen und Schulnummern"));
+            wanted.prepend(QStringLiteral("Schulen in Kelv"));
             EXPECT_EQ(entries, wanted);
             EXPECT_TRUE(entries.contains(QStringLiteral("Orte")));
             EXPECT_TRUE(entries.contains(QStringLiteral("Schülerbezogene Kursarten")));
