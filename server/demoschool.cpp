@@ -377,14 +377,16 @@ private:
         for (int i = 0; i < 4; ++i)
             teil({i + 1, u8(teile[i]), 1, "+", i + 1});
         Inserter schule(m_c, "K_Schule",
-                        {"ID", "SchulNr", "Name", "KurzBez", "SchulformKrz", "SchulformNr", "SchulformBez",
-                         "PLZ", "Ort", "Strassenname", "HausNr", "Sichtbar", "Sortierung"});
+                        {"ID", "SchulNr", "SchulNr_SIM", "Name", "KurzBez", "SchulformKrz", "SchulformNr",
+                         "SchulformBez", "PLZ", "Ort", "Strassenname", "HausNr", "Sichtbar", "Sortierung"});
         const char *gs[] = {"Lindenschule",        "Grundschule am Kelvufer", "Birkenfelder Grundschule",
                             "Brüder-Grimm-Schule", "Grundschule Hohenbrück",  "Wiesenthaler Grundschule"};
         for (int i = 0; i < 6; ++i) {
             const Town &t = kTowns[size_t(std::min(i, int(kTowns.size()) - 1))];
-            schule({i + 1, QString::number(110100 + i * 17), u8(gs[i]), u8(gs[i]).left(40), "G", "02",
-                    "Grundschule", t.plz, u8(t.name), "Schulweg", QString::number(i + 2), "+", i + 1});
+            // A school of the state shows its own number.
+            const QString nr = QString::number(110100 + i * 17);
+            schule({i + 1, nr, nr, u8(gs[i]), u8(gs[i]).left(40), "G", "02", "Grundschule", t.plz, u8(t.name),
+                    "Schulweg", QString::number(i + 2), "+", i + 1});
         }
         // Schools the students come from at the forms that take them from lower secondary schools.
         const char *sek[] = {"Realschule Kelvstedt", "Gesamtschule Birkenfeld", "Hauptschule Rosbach"};
@@ -392,9 +394,9 @@ private:
             {"R", "10", "Realschule"}, {"GE", "15", "Gesamtschule"}, {"H", "04", "Hauptschule"}};
         for (int i = 0; i < 3; ++i) {
             const Town &t = kTowns[size_t(i + 1)];
-            schule({7 + i, QString::number(160100 + i * 23), u8(sek[i]), u8(sek[i]), sekForm[i][0],
-                    sekForm[i][1], sekForm[i][2], t.plz, u8(t.name), "Schulstraße", QString::number(i + 5),
-                    "+", 7 + i});
+            const QString nr = QString::number(160100 + i * 23);
+            schule({7 + i, nr, nr, u8(sek[i]), u8(sek[i]), sekForm[i][0], sekForm[i][1], sekForm[i][2], t.plz,
+                    u8(t.name), "Schulstraße", QString::number(i + 5), "+", 7 + i});
         }
     }
 

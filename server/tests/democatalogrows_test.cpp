@@ -65,6 +65,10 @@ TEST_P(DemoCatalogRows, CataloguesOfTheSchoolFormAreFilled)
                                  "CAST(SchulNr AS INTEGER) <> ID + 200000"),
               0);
     EXPECT_GT(catalogRowCount(c, "SELECT COUNT(*) FROM K_Schule WHERE SchulNr < '200000'"), 0);
+    // A school of the state shows its own number (the catalogue editor's first column).
+    EXPECT_EQ(catalogRowCount(c, "SELECT COUNT(*) FROM K_Schule WHERE SchulNr < '200000' AND "
+                                 "(SchulNr_SIM IS NULL OR SchulNr_SIM <> SchulNr)"),
+              0);
     // Departments of the current term hold every class of that term once.
     EXPECT_GT(catalogRowCount(c, "SELECT COUNT(*) FROM EigeneSchule_Abteilungen A JOIN EigeneSchule E ON "
                                  "A.Schuljahresabschnitts_ID = E.Schuljahresabschnitts_ID"),
