@@ -17,42 +17,15 @@
 #include "schultestsupport.h"
 #include "ui/auswahlausliste.h"
 #include "ui/datagrid.h"
+#include "ui/tests/screenshottesting.h"
 
 namespace {
 
-QString schulScreenshotOrdner()
-{
-    return qEnvironmentVariable("TESSIL_UI_SCREENSHOTS");
-}
-
-// Shows the window, lets it lay out and paint, and writes it with a title bar of our own (the
-// offscreen platform draws no window frame).
-void schulScreenshot(QWidget *w, const QString &name)
-{
-    w->show();
-    for (int i = 0; i < 5; ++i)
-        QApplication::processEvents();
-    const QPixmap content = w->grab();
-    const int bar = 22;
-    QImage img(content.width() + 2, content.height() + bar + 1, QImage::Format_RGB32);
-    img.fill(QColor(90, 110, 140));
-    QPainter p(&img);
-    p.drawPixmap(1, bar, content);
-    p.setPen(Qt::white);
-    QFont f = QApplication::font();
-    f.setBold(true);
-    p.setFont(f);
-    p.drawText(QRect(8, 0, img.width() - 16, bar), Qt::AlignVCenter | Qt::AlignLeft, w->windowTitle());
-    p.end();
-    const QString file = QDir(schulScreenshotOrdner()).filePath(name + QStringLiteral(".png"));
-    EXPECT_TRUE(img.save(file)) << file.toStdString();
-}
-
 TEST(Screenshots, SchoolChoiceAndCourseKindPickList)
 {
-    if (schulScreenshotOrdner().isEmpty())
+    if (uitest::screenshotDir().isEmpty())
         GTEST_SKIP() << "set TESSIL_UI_SCREENSHOTS to a folder to render the windows";
-    QDir().mkpath(schulScreenshotOrdner());
+    QDir().mkpath(uitest::screenshotDir());
     schultest::ServerListen server;
     ASSERT_TRUE(server.bereit()) << server.fehler().toStdString();
     ASSERT_TRUE(server.schulenLaden());
@@ -61,12 +34,12 @@ TEST(Screenshots, SchoolChoiceAndCourseKindPickList)
         dlg.ListeHolen();
         dlg.Markieren(QStringLiteral("100023"));
         dlg.Markieren(QStringLiteral("100035"));
-        schulScreenshot(&dlg, QStringLiteral("masterdata-01-schulauswahl"));
+        uitest::shootWindow(&dlg, QStringLiteral("masterdata-01-schulauswahl"));
         dlg.edtFilter->setText(QStringLiteral("kelvstadt"));
         dlg.cbSchulform->setCurrentIndex(13); // Gymnasium
         dlg.btnFilterAktivieren->click();
         dlg.rgSortierung->button(1)->click();
-        schulScreenshot(&dlg, QStringLiteral("masterdata-02-schulauswahl-gefiltert"));
+        uitest::shootWindow(&dlg, QStringLiteral("masterdata-02-schulauswahl-gefiltert"));
         dlg.done(QDialog::Rejected);
     }
     {
@@ -83,7 +56,7 @@ TEST(Screenshots, SchoolChoiceAndCourseKindPickList)
         dlg.GrIDTitles = QStringLiteral("Kürzel;Bezeichnung");
         dlg.SearchFields = QStringLiteral("kuerzel;text");
         dlg.MultiSelect = true;
-        schulScreenshot(&dlg, QStringLiteral("masterdata-03-kursarten-auswahl"));
+        uitest::shootWindow(&dlg, QStringLiteral("masterdata-03-kursarten-auswahl"));
         dlg.done(QDialog::Rejected);
     }
 }

@@ -17,41 +17,15 @@
 #include "ui/datagrid.h"
 #include "ui/katalogeditorhost.h"
 #include "ui/modalhook.h"
+#include "ui/tests/screenshottesting.h"
 
 namespace {
 
-QString katalogShotDir()
-{
-    return qEnvironmentVariable("TESSIL_UI_SCREENSHOTS");
-}
-
-// The window with a title bar of our own (the offscreen platform draws no frame).
-void shootKatalog(QWidget *w, const QString &name)
-{
-    w->show();
-    for (int i = 0; i < 5; ++i)
-        QApplication::processEvents();
-    const QPixmap content = w->grab();
-    const int bar = 22;
-    QImage img(content.width() + 2, content.height() + bar + 1, QImage::Format_RGB32);
-    img.fill(QColor(90, 110, 140));
-    QPainter p(&img);
-    p.drawPixmap(1, bar, content);
-    p.setPen(Qt::white);
-    QFont f = QApplication::font();
-    f.setBold(true);
-    p.setFont(f);
-    p.drawText(QRect(8, 0, img.width() - 16, bar), Qt::AlignVCenter | Qt::AlignLeft, w->windowTitle());
-    p.end();
-    const QString file = QDir(katalogShotDir()).filePath(name + QStringLiteral(".png"));
-    EXPECT_TRUE(img.save(file)) << file.toStdString();
-}
-
 TEST(Screenshots, KatalogEditorInSeinenDreiVerwendungen)
 {
-    if (katalogShotDir().isEmpty())
+    if (uitest::screenshotDir().isEmpty())
         GTEST_SKIP() << "set TESSIL_UI_SCREENSHOTS to a folder to render the windows";
-    QDir().mkpath(katalogShotDir());
+    QDir().mkpath(uitest::screenshotDir());
     dbtest::TestDatabase tdb(dbtest::Backend::SQLite);
     QString reason;
     ASSERT_TRUE(tdb.open(&reason)) << reason.toStdString();
@@ -122,15 +96,15 @@ TEST(Screenshots, KatalogEditorInSeinenDreiVerwendungen)
         db::Query *q = form->Liste()->Datenquelle();
         if (form->Modus() == TKatalogEditorModus::Bearbeiten) {
             q->locate(QStringLiteral("ID"), 3);
-            shootKatalog(form, QStringLiteral("katalog-01-bearbeiten"));
+            uitest::shootWindow(form, QStringLiteral("katalog-01-bearbeiten"));
         } else if (form->Modus() == TKatalogEditorModus::NeuEingeben) {
             q->fieldByName(QStringLiteral("Bezeichnung"))->setValue(QStringLiteral("buddhistisch"));
             q->fieldByName(QStringLiteral("StatistikKrz"))->setValue(QStringLiteral("BU"));
-            shootKatalog(form, QStringLiteral("katalog-02-neu-eingeben"));
+            uitest::shootWindow(form, QStringLiteral("katalog-02-neu-eingeben"));
             q->cancel();
         } else {
             q->locate(QStringLiteral("ID"), 4);
-            shootKatalog(form, QStringLiteral("katalog-03-auswaehlen"));
+            uitest::shootWindow(form, QStringLiteral("katalog-03-auswaehlen"));
         }
         return 0;
     });

@@ -28,40 +28,13 @@
 #include "ui/spreadsheet.h"
 #include "ui/stringgrid.h"
 #include "ui/stringgridsorter.h"
+#include "ui/tests/screenshottesting.h"
 #include "ui/timedmessage.h"
 #include "ui/viewerform.h"
 #include "ui/waitwindow.h"
 #include "ui/xls4viewer.h"
 
 namespace {
-
-QString outputDir()
-{
-    return qEnvironmentVariable("TESSIL_UI_SCREENSHOTS");
-}
-
-// Shows the window, lets it lay out and paint, and writes it with a title bar of our own
-// (the offscreen platform draws no window frame).
-void shoot(QWidget *w, const QString &name)
-{
-    w->show();
-    for (int i = 0; i < 5; ++i)
-        QApplication::processEvents();
-    const QPixmap content = w->grab();
-    const int bar = 22;
-    QImage img(content.width() + 2, content.height() + bar + 1, QImage::Format_RGB32);
-    img.fill(QColor(90, 110, 140));
-    QPainter p(&img);
-    p.drawPixmap(1, bar, content);
-    p.setPen(Qt::white);
-    QFont f = QApplication::font();
-    f.setBold(true);
-    p.setFont(f);
-    p.drawText(QRect(8, 0, img.width() - 16, bar), Qt::AlignVCenter | Qt::AlignLeft, w->windowTitle());
-    p.end();
-    const QString file = QDir(outputDir()).filePath(name + QStringLiteral(".png"));
-    EXPECT_TRUE(img.save(file)) << file.toStdString();
-}
 
 QImage samplePhoto()
 {
@@ -81,9 +54,9 @@ QImage samplePhoto()
 
 TEST(Screenshots, RenderEachWindow)
 {
-    if (outputDir().isEmpty())
+    if (uitest::screenshotDir().isEmpty())
         GTEST_SKIP() << "set TESSIL_UI_SCREENSHOTS to a folder to render the windows";
-    QDir().mkpath(outputDir());
+    QDir().mkpath(uitest::screenshotDir());
 
     {
         TMtnFrmMsgDialog box;
@@ -91,7 +64,7 @@ TEST(Screenshots, RenderEachWindow)
         box.Init(QStringLiteral(
                      "Die Daten des Schülers wurden geändert. Sollen die Änderungen gespeichert werden?"),
                  QString(), ui::mtConfirmation, ui::mbYesNoCancel, {}, false);
-        shoot(&box, QStringLiteral("01-meldung-ja-nein-abbrechen"));
+        uitest::shootWindow(&box, QStringLiteral("01-meldung-ja-nein-abbrechen"));
     }
     {
         TMtnFrmMsgDialog box;
@@ -102,14 +75,14 @@ TEST(Screenshots, RenderEachWindow)
         box.Init(text + text + text,
                  QStringLiteral("Bitte laden Sie die Daten neu und wiederholen Sie die Eingabe."),
                  ui::mtError, ui::mbOK, {QStringLiteral("Details anzeigen")}, false);
-        shoot(&box, QStringLiteral("02-meldung-fehler-mit-bestaetigung"));
+        uitest::shootWindow(&box, QStringLiteral("02-meldung-fehler-mit-bestaetigung"));
     }
     {
         TfMsgDlg dlg;
         dlg.Msg = QStringLiteral("Fertig");
         dlg.AType = tmtInformation;
         dlg.Seconds = 3;
-        shoot(&dlg, QStringLiteral("03-selbstschliessende-meldung"));
+        uitest::shootWindow(&dlg, QStringLiteral("03-selbstschliessende-meldung"));
     }
     {
         ui::ShowWaitWindowEx(QStringLiteral("Fotos"), QStringLiteral("Fotos neu skalieren"), true);
@@ -117,7 +90,7 @@ TEST(Screenshots, RenderEachWindow)
         for (int i = 0; i < 4; ++i)
             ui::WaitProgressStep();
         ui::waitWindow()->setWindowTitle(QStringLiteral("Bitte warten"));
-        shoot(ui::waitWindow(), QStringLiteral("04-wartefenster"));
+        uitest::shootWindow(ui::waitWindow(), QStringLiteral("04-wartefenster"));
         ui::CloseWaitWindow();
     }
     {
@@ -128,7 +101,7 @@ TEST(Screenshots, RenderEachWindow)
                          .arg(i, 3)
                          .arg(1000 + i);
         list.setLines(lines);
-        shoot(&list, QStringLiteral("05-fehlerliste"));
+        uitest::shootWindow(&list, QStringLiteral("05-fehlerliste"));
     }
     {
         TJvStringGrid grid;
@@ -150,7 +123,7 @@ TEST(Screenshots, RenderEachWindow)
         grid.setColumnWidth(1, 120);
         grid.setColumnWidth(2, 110);
         grid.resize(360, 180);
-        shoot(&grid, QStringLiteral("06-stringgrid-sortiert"));
+        uitest::shootWindow(&grid, QStringLiteral("06-stringgrid-sortiert"));
     }
     {
         TFrm_XLS4Viewer viewer;
@@ -169,7 +142,7 @@ TEST(Screenshots, RenderEachWindow)
         }
         wb.addSheet(QStringLiteral("Tabelle2"));
         viewer.listSheets();
-        shoot(&viewer, QStringLiteral("07-vorschau"));
+        uitest::shootWindow(&viewer, QStringLiteral("07-vorschau"));
     }
     {
         QTemporaryDir dir;
@@ -180,12 +153,12 @@ TEST(Screenshots, RenderEachWindow)
         dlg.setDirectory(dir.filePath(QStringLiteral("Zeugnisse")));
         for (int i = 0; i < 20; ++i)
             QApplication::processEvents();
-        shoot(&dlg, QStringLiteral("08-verzeichnis-auswaehlen"));
+        uitest::shootWindow(&dlg, QStringLiteral("08-verzeichnis-auswaehlen"));
     }
     {
         TfrmFilemask dlg;
         dlg.setDateimaske(QStringLiteral("<sj>\\<kl>\\<nv>_<d>"));
-        shoot(&dlg, QStringLiteral("09-dateimaske"));
+        uitest::shootWindow(&dlg, QStringLiteral("09-dateimaske"));
     }
     {
         QWidget form;
@@ -211,7 +184,7 @@ TEST(Screenshots, RenderEachWindow)
         b->setGeometry(265, 10, 240, 170);
         auto *lb = new QVBoxLayout(b);
         lb->addWidget(new QLabel(QStringLiteral("Gruppe im Luna-Thema"), b));
-        shoot(&form, QStringLiteral("10-gruppenfeld-und-janein"));
+        uitest::shootWindow(&form, QStringLiteral("10-gruppenfeld-und-janein"));
     }
     {
         TViewerForm viewer;
@@ -225,7 +198,7 @@ TEST(Screenshots, RenderEachWindow)
         viewer.show();
         viewer.chbxTools->setChecked(true);
         viewer.btnRotate->click();
-        shoot(&viewer, QStringLiteral("11-fotobetrachter"));
+        uitest::shootWindow(&viewer, QStringLiteral("11-fotobetrachter"));
     }
     {
         TfrmRichEdit edit;
@@ -245,7 +218,7 @@ TEST(Screenshots, RenderEachWindow)
         c.insertBlock();
         c.insertText(QStringLiteral("Werkstoffe auswählen"));
         edit.updateStatus();
-        shoot(&edit, QStringLiteral("12-texteditor"));
+        uitest::shootWindow(&edit, QStringLiteral("12-texteditor"));
     }
     {
         TFrm_AnkreuzListe list;
@@ -256,7 +229,7 @@ TEST(Screenshots, RenderEachWindow)
         list.EintragAnkreuzen(2, QString());
         list.EintragAnkreuzen(0, QStringLiteral("7A"));
         list.resize(260, 300);
-        shoot(&list, QStringLiteral("13-ankreuzliste"));
+        uitest::shootWindow(&list, QStringLiteral("13-ankreuzliste"));
     }
     db::MemTable klassen;
     klassen.addField(QStringLiteral("ID"), db::FieldType::Integer);
@@ -292,7 +265,7 @@ TEST(Screenshots, RenderEachWindow)
                 option.backgroundBrush = QColor(255, 225, 225);
         };
         window.resize(620, 260);
-        shoot(&window, QStringLiteral("14-datengitter"));
+        uitest::shootWindow(&window, QStringLiteral("14-datengitter"));
     }
     {
         TFrm_AuswahlAusListe dlg;
@@ -301,7 +274,7 @@ TEST(Screenshots, RenderEachWindow)
         dlg.GrIDFields = QStringLiteral("Name;Vorname;Klasse");
         dlg.GrIDTitles = QStringLiteral("Name;Vorname;Klasse");
         dlg.SearchFields = QStringLiteral("Name;Vorname");
-        shoot(&dlg, QStringLiteral("15-auswahl-aus-liste"));
+        uitest::shootWindow(&dlg, QStringLiteral("15-auswahl-aus-liste"));
         dlg.done(2);
     }
 }
