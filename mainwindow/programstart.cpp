@@ -7,6 +7,7 @@
 #include <QSplashScreen>
 #include <QStyleFactory>
 
+#include "core/datamodule/dm1.h"
 #include "core/db/provider.h"
 #include "core/util/installpaths.h"
 #include "core/util/registry.h"
@@ -97,6 +98,11 @@ int ProgrammStart(QApplication &app)
     umgebung.ColLines = [] { return !TessilSettings || TessilSettings->FPrivateSettings.ColLines; };
     umgebung.AutoStartExcel = [] { return TessilSettings && TessilSettings->FAutoStartExcel; };
     Tfrm_BasisListe_Bearbeiten::setUmgebung(umgebung);
+    // After an edit the pick lists that read the catalogue show its new rows.
+    catalogHost.OnRefreshLookupLists = [](db::Dataset *dataset) {
+        if (DM1)
+            DM1->LookupListenAktualisieren(dataset);
+    };
     SetCatalogHost(&catalogHost);
     int code = 0;
     {
