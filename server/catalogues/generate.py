@@ -1000,10 +1000,10 @@ SCHULEN = [
     ("100047", "Berufskolleg für Technik und Wirtschaft", "BK", "44141", "Kelvstadt", "Am Hafen 7", "KST"),
     ("100059", "Realschule Altmarkt", "R", "44143", "Kelvstadt", "Altmarkt 1", "KST"),
     ("100061", "Hauptschule Süd", "H", "44145", "Kelvstadt", "Südweg 22", "KST"),
-    ("200012", "Grundschule Lindenhof", "G", "45127", "Oberkelv", "Lindenallee 5", "OKV"),
-    ("200024", "Gymnasium Oberkelv", "GY", "45128", "Oberkelv", "Schulstraße 2", "OKV"),
-    ("200036", "Förderschule am Hang", "S", "45130", "Oberkelv", "Hangweg 9", "OKV"),
-    ("200048", "Weiterbildungskolleg Oberkelv", "WB", "45131", "Oberkelv", "Kolleggasse 4", "OKV"),
+    ("190012", "Grundschule Lindenhof", "G", "45127", "Oberkelv", "Lindenallee 5", "OKV"),
+    ("190024", "Gymnasium Oberkelv", "GY", "45128", "Oberkelv", "Schulstraße 2", "OKV"),
+    ("190036", "Förderschule am Hang", "S", "45130", "Oberkelv", "Hangweg 9", "OKV"),
+    ("190048", "Weiterbildungskolleg Oberkelv", "WB", "45131", "Oberkelv", "Kolleggasse 4", "OKV"),
 ]
 # The schools carry the key of their school form.
 SF_KEY = {k: key for key, k, _ in SCHULFORMEN}
