@@ -414,7 +414,12 @@ void TDML::bindHandlers()
             if (!d.controlsDisabled())
                 d.fieldByName(QStringLiteral("Modified"))->setValue(QStringLiteral("I"));
         };
-        t->afterPost = [this](db::Dataset &) { FModified = true; };
+        t->afterPost = [this](db::Dataset &d) {
+            FModified = true;
+            // A row marked deleted leaves the view at once.
+            if (d.fieldByName(QStringLiteral("Modified"))->asString() == QLatin1String("D"))
+                d.refilter();
+        };
     }
 }
 
@@ -595,7 +600,8 @@ void TDML::KlassenUnterrichtHolen(qint64 sjaId, bool mitZusatzkraft)
     QVariantList p = params;
     const TSchulForm sf = EigeneSchuleObj ? EigeneSchuleObj->SF() : sfG;
     if (sf == sfBK || sf == sfSB) {
-        sql += QStringLiteral(" and A.OrgFormKrz not in (?,?,?)");
+        // Sections without an organisation form count (not in (...) alone would drop them).
+        sql += QStringLiteral(" and (A.OrgFormKrz is null or A.OrgFormKrz not in (?,?,?))");
         p << QStringLiteral("E") << QStringLiteral("F") << QStringLiteral("P");
     }
     qryKlU->setSql(sql + gruppe);
