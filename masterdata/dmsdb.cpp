@@ -110,11 +110,11 @@ QString PlausiIgnorierDatei(const QString &satzart)
 }
 
 QString PlausiFehlerIDsHolen(db::Connection *con, const QString &schulNr, const QString &satzart,
-                             QString *warnung)
+                             QString *warnung, const QString &ignorierDatei)
 {
     if (!con || !con->isOpen() || !sdbTabelleDa(con))
         return kSdbError;
-    const QString datei = PlausiIgnorierDatei(satzart);
+    const QString datei = ignorierDatei.isEmpty() ? PlausiIgnorierDatei(satzart) : ignorierDatei;
     const TPlausiIgnorierliste ignoriert = PlausiIgnorierlisteLesen(datei);
     QString sql = QStringLiteral("select distinct ID from VW_PLAUSIFEHLER where SCHUL_NR=? and SATZART=? and "
                                  "(ERLEDIGT is null or ERLEDIGT<>1)");

@@ -52,9 +52,10 @@ QString PlausiIgnorierDatei(const QString &satzart);
 
 // The IDs of the records of the kind with open errors, comma-separated, without the ignored
 // codes; "ERROR" when no complete check has been run (no statistics file or no error table).
-// When codes are ignored, `warnung` gets the message for the user.
+// When codes are ignored, `warnung` gets the message for the user (shown when nullptr). The
+// ignore file is the kind's file of the group folder unless given.
 QString PlausiFehlerIDsHolen(db::Connection *con, const QString &schulNr, const QString &satzart,
-                             QString *warnung = nullptr);
+                             QString *warnung = nullptr, const QString &ignorierDatei = QString());
 // The integer IDs of such a list (anything else is dropped).
 QList<qint64> PlausiFehlerIDListe(const QString &ids);
 // Deletes the errors of the kinds that are marked as done.
