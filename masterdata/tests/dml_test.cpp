@@ -4,11 +4,14 @@
 #include <QtGlobal>
 
 #include "core/datamodule/dm1.h"
+#include "core/db/datasource.h"
 #include "core/db/field.h"
 #include "core/db/memtable.h"
+#include "core/util/startmodules.h"
 #include "masterdata/dml.h"
 #include "masterdata/schulfach.h"
 #include "masterdata/tests/katalogtestsupport.h"
+#include "students/dm2.h"
 
 namespace {
 
@@ -411,6 +414,80 @@ TEST_P(DmlTest, InitialPasswordsOnlyWithRight92)
             dml->qryLehrerLernplattformDaten->fieldByName(QStringLiteral("Initialkennwort"))->asString(),
             f.liste);
     }
+}
+
+TEST_P(DmlTest, TeacherScrollAndTables)
+{
+    exec(QStringLiteral("delete from LehrerLehramt"));
+    exec(QStringLiteral("delete from K_Schulfunktionen"));
+    exec(QStringLiteral("insert into LehrerLehramt (Lehrer_ID, LehramtKrz) values (7, 'GY'), (8, 'GS')"));
+    exec(QStringLiteral(
+        "insert into K_Schulfunktionen (ID, Bezeichnung, Sichtbar) values (1, 'Beratung', '+'), "
+        "(2, 'Alt', '-')"));
+    ASSERT_NE(createDM1(&conn()), nullptr);
+    struct Guard
+    {
+        ~Guard() { freeDM1(); }
+    } guard;
+    DM1->LookupListenAktiv = true;
+    dml->LehrerAfterScroll(*lehrer);
+    EXPECT_FALSE(dml->qryLehrerLehramt->isActive());
+    DM1->LookupListenAktiv = false;
+    dml->LehrerAfterScroll(*lehrer);
+    ASSERT_TRUE(dml->qryLehrerLehramt->isActive());
+    EXPECT_EQ(zeilen(dml->qryLehrerLehramt, {"LehramtKrz"}), (QList<QVariantList>{{QStringLiteral("GY")}}));
+    EXPECT_TRUE(dml->qryLehrerLehramtLehrbef->isActive());
+    // New qualification rows belong to the teacher.
+    ASSERT_TRUE(dml->qryLehrerLehramtFachr->append());
+    EXPECT_EQ(dml->qryLehrerLehramtFachr->fieldByName(QStringLiteral("Lehrer_ID"))->asInteger(), 7);
+    dml->qryLehrerLehramtFachr->cancel();
+
+    dml->TabellenOeffnen();
+    EXPECT_EQ(zeilen(dml->qrySchulFunktionenKat, {"Bezeichnung"}),
+              (QList<QVariantList>{{QStringLiteral("Beratung")}}));
+    dml->TabellenSchliessen();
+    EXPECT_FALSE(dml->qrySchulFunktionenKat->isActive());
+    EXPECT_FALSE(dml->qryLehrerLehramt->isActive());
+
+    // The data sources, the catalogue ones among them.
+    EXPECT_EQ(dml->dataSources().size(), 25);
+    ASSERT_NE(dml->dataSource(QStringLiteral("dsAbschnitte")), nullptr);
+    EXPECT_EQ(dml->dataSource(QStringLiteral("dsAbschnitte"))->dataset(), dml->qryAbschnitte);
+    EXPECT_NE(dml->dataSource(QStringLiteral("dsAnrechnungKat")), nullptr);
+}
+
+TEST_P(DmlTest, SubjectAbbreviationFromTheStudentModule)
+{
+    faecher({{1, 1}});
+    const int a = schueler(1, 11, QStringLiteral("5a"));
+    leistung(1, a, 1, 3);
+    ASSERT_NE(createDM2(&conn()), nullptr);
+    struct Guard
+    {
+        ~Guard() { freeDM2(); }
+    } guard;
+    auto eigenes = std::make_unique<TDML>(&conn());
+    eigenes->lehrerDaten = lehrer.get();
+    ASSERT_TRUE(DM2->qryAlleFaecher->open());
+    eigenes->KlassenUnterrichtHolen(sja, false);
+    ASSERT_EQ(eigenes->mdKU->recordCount(), 1);
+    EXPECT_EQ(eigenes->mdKU->fieldByName(QStringLiteral("FachKrz"))->asString(), QStringLiteral("F1"));
+    exec(QStringLiteral("update EigeneSchule_Faecher set FachKrz='M' where ID=1"));
+    DM2->qryAlleFaecher->close();
+    ASSERT_TRUE(DM2->qryAlleFaecher->open());
+    eigenes->LookupListenAktualisieren(DM2->qryAlleFaecher);
+    eigenes->mdKU->first();
+    EXPECT_EQ(eigenes->mdKU->fieldByName(QStringLiteral("FachKrz"))->asString(), QStringLiteral("M"));
+}
+
+TEST(DmlStart, BothModulesStartAfterTheStudentModule)
+{
+    QStringList namen;
+    for (const auto &e : util::startModuleRegistry().modules(util::StartPhase::DataModules))
+        namen << QString::fromLatin1(e.slot->name);
+    ASSERT_TRUE(namen.contains(QStringLiteral("TDML")));
+    ASSERT_TRUE(namen.contains(QStringLiteral("TDM_SDB")));
+    EXPECT_LT(namen.indexOf(QStringLiteral("TDM2")), namen.indexOf(QStringLiteral("TDML")));
 }
 
 } // namespace
