@@ -222,10 +222,11 @@ void TDML::createDataSources()
     add("dsLehrerDatenschutzDaten", qryLehrerDatenschutzDaten);
     add("dsLehrerLernplattformDaten", qryLehrerLernplattformDaten);
     add("dsSchulFunktionenKat", qrySchulFunktionenKat);
-    using rest::DM_REST;
     using rest::TDM_REST;
+    // The server catalogues are made after this module: they are bound when first asked for.
     auto kat = [&](const char *name, db::MemTable *TDM_REST::*table) {
-        add(name, DM_REST ? DM_REST->*table : nullptr);
+        add(name, nullptr);
+        m_katalogQuellen.append({m_sourceList.last(), table});
     };
     kat("dsLehramtKat", &TDM_REST::mtblLehrerLehramt);
     kat("dsLehramtAnerKennungKat", &TDM_REST::mtblLehrerLehramtAnerkennung);
@@ -287,13 +288,24 @@ void TDML::createMemTables()
         mdZU->findField(QString::fromLatin1(f))->setReadOnly(true);
 }
 
+void TDML::katalogQuellenBinden() const
+{
+    if (!rest::DM_REST)
+        return;
+    for (const auto &[quelle, tabelle] : m_katalogQuellen)
+        if (!quelle->dataset())
+            quelle->setDataset(rest::DM_REST->*tabelle);
+}
+
 db::DataSource *TDML::dataSource(const QString &name) const
 {
+    katalogQuellenBinden();
     return m_sources.value(name.toLower());
 }
 
 QList<db::DataSource *> TDML::dataSources() const
 {
+    katalogQuellenBinden();
     return m_sourceList;
 }
 
@@ -449,6 +461,7 @@ void TDML::stundenNachAenderung()
 
 void TDML::TabellenOeffnen()
 {
+    katalogQuellenBinden();
     qrySchulFunktionenKat->open();
 }
 

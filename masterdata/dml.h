@@ -12,8 +12,13 @@
 #include <QString>
 #include <QVariant>
 #include <functional>
+#include <utility>
 
 class TDMQuery;
+
+namespace rest {
+class TDM_REST;
+}
 
 namespace db {
 class Connection;
@@ -89,6 +94,8 @@ private:
     QList<TDMQuery *> m_queries;
     QHash<QString, db::DataSource *> m_sources; // lower-case name
     QList<db::DataSource *> m_sourceList;
+    void katalogQuellenBinden() const;
+    QList<std::pair<db::DataSource *, db::MemTable * rest::TDM_REST::*>> m_katalogQuellen;
     // The row being edited: class and subject (mdKU, mdKZU) and course hours (mdZU).
     QVariant m_kuKlasse, m_kuFach, m_kzuKlasse, m_kzuFach, m_zuWStd;
 };

@@ -7,6 +7,7 @@
 #include "core/db/datasource.h"
 #include "core/db/field.h"
 #include "core/db/memtable.h"
+#include "core/rest/dmrest.h"
 #include "core/util/startmodules.h"
 #include "masterdata/dml.h"
 #include "masterdata/schulfach.h"
@@ -453,7 +454,17 @@ TEST_P(DmlTest, TeacherScrollAndTables)
     EXPECT_EQ(dml->dataSources().size(), 25);
     ASSERT_NE(dml->dataSource(QStringLiteral("dsAbschnitte")), nullptr);
     EXPECT_EQ(dml->dataSource(QStringLiteral("dsAbschnitte"))->dataset(), dml->qryAbschnitte);
-    EXPECT_NE(dml->dataSource(QStringLiteral("dsAnrechnungKat")), nullptr);
+    ASSERT_NE(dml->dataSource(QStringLiteral("dsAnrechnungKat")), nullptr);
+    // The server catalogues come after this module at start; they are bound once they exist.
+    EXPECT_EQ(dml->dataSource(QStringLiteral("dsAnrechnungKat"))->dataset(), nullptr);
+    rest::CreateDM_REST();
+    struct RestGuard
+    {
+        ~RestGuard() { rest::FreeDM_REST(); }
+    } restGuard;
+    EXPECT_EQ(dml->dataSource(QStringLiteral("dsAnrechnungKat"))->dataset(),
+              rest::DM_REST->mtblLehrerAnrechnungsgrund);
+    EXPECT_EQ(dml->dataSource(QStringLiteral("dsLehramtKat"))->dataset(), rest::DM_REST->mtblLehrerLehramt);
 }
 
 TEST_P(DmlTest, SubjectAbbreviationFromTheStudentModule)
