@@ -2,6 +2,7 @@
 // ignore file parsed into codes, and the removal of done errors.
 
 #include <QFile>
+#include <QLabel>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -10,6 +11,8 @@
 #include "core/db/query.h"
 #include "core/util/messagedialog.h"
 #include "masterdata/dmsdb.h"
+#include "masterdata/statistikfehler.h"
+#include "ui/datagrid.h"
 
 namespace {
 
@@ -151,6 +154,26 @@ TEST_F(DmSdbTest, OpenErrorsLessIgnoredCodes)
     EXPECT_EQ(sdb.conSDB->scalar(QStringLiteral("select count(*) from VW_PLAUSIFEHLER")).toInt(), 6);
     EXPECT_EQ(sdb.conSDB->scalar(QStringLiteral("select count(*) from VW_PLAUSIFEHLER where ID=9")).toInt(),
               0);
+}
+
+TEST_F(DmSdbTest, ErrorWindowListsTheTeachersErrors)
+{
+    const QString sn = QStringLiteral("187240");
+    TDM_SDB sdb;
+    const QString pfad = statistikDatei({{sn, QStringLiteral("Lehrkraft"), 5, QStringLiteral("L100"), 0},
+                                         {sn, QStringLiteral("Lehrkraft"), 6, QStringLiteral("L200"), 0}});
+    ASSERT_TRUE(sdb.Verbinden(pfad));
+    TFrm_StatistikFehler frm(&sdb);
+    ASSERT_TRUE(frm.LehrerZeigen(sn, 5, QStringLiteral("Müller, Anna")));
+    EXPECT_EQ(frm.lblName->text(), QStringLiteral("Müller, Anna"));
+    ASSERT_NE(frm.grdFehler->dataset(), nullptr);
+    EXPECT_EQ(frm.grdFehler->dataset()->recordCount(), 1);
+    // Without a statistics file the window shows nothing.
+    TDM_SDB ohne;
+    TFrm_StatistikFehler leer(&ohne);
+    ohne.Verbinden(dir.filePath(QStringLiteral("gibtesnicht.sqlite")));
+    EXPECT_FALSE(leer.LehrerZeigen(sn, 5, QStringLiteral("Müller, Anna")));
+    EXPECT_EQ(leer.grdFehler->dataset(), nullptr);
 }
 
 } // namespace
