@@ -550,6 +550,14 @@ double TDML::wochenstunden(double lessons) const
     return (l != 0 && l != 45) ? lessons * l / 45.0 : lessons;
 }
 
+int TDML::Unterrichtseinheiten(double wstd, int dauerMinuten)
+{
+    // Rounding to whole 45-minute units first and converting afterwards would turn an untouched
+    // value into another one with lessons shorter than 45 minutes.
+    const double einheiten = (dauerMinuten != 0 && dauerMinuten != 45) ? wstd * 45.0 / dauerMinuten : wstd;
+    return int(std::lround(einheiten));
+}
+
 void TDML::klassenZeilen(db::MemTable *t, const QString &sql, const QVariantList &params, bool frueh)
 {
     if (!t->isActive())

@@ -71,6 +71,9 @@ public:
     void KlassenUnterrichtHolen(qint64 sjaId, bool mitZusatzkraft);
     void ZusatzUnterrichtHolen(qint64 sjaId);
     void LehrerAfterScroll(db::Dataset &lehrer);
+    // Weekly lessons in the school's lesson length of hours in 45-minute units, rounded once
+    // (a length of 0 or 45 minutes takes the hours as they are).
+    static int Unterrichtseinheiten(double wstd, int dauerMinuten);
     // The teacher's initial password of the grade module: only for a user with right 92, empty
     // otherwise and when there is none.
     QString InitialkennwortZVQ(qint64 lehrerId);

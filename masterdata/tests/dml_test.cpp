@@ -491,6 +491,28 @@ TEST_P(DmlTest, SubjectAbbreviationFromTheStudentModule)
     EXPECT_EQ(eigenes->mdKU->fieldByName(QStringLiteral("FachKrz"))->asString(), QStringLiteral("M"));
 }
 
+TEST(DmlLessons, HoursGoBackIntoLessonsRoundedOnce)
+{
+    struct Fall
+    {
+        double wstd;
+        int dauer, lessons;
+    };
+    const Fall faelle[] = {
+        {4.0, 60, 3},
+        {3.0, 60, 2},
+        {3.0, 45, 3},
+        {3.0, 0, 3},
+        {2.5, 45, 3},
+        // One 30-minute lesson shows as 0.67 hours and stays one lesson.
+        {1 * 30 / 45.0, 30, 1},
+        {2 * 30 / 45.0, 30, 2},
+        {0.0, 30, 0},
+    };
+    for (const Fall &f : faelle)
+        EXPECT_EQ(TDML::Unterrichtseinheiten(f.wstd, f.dauer), f.lessons) << f.wstd << " " << f.dauer;
+}
+
 TEST(DmlStart, BothModulesStartAfterTheStudentModule)
 {
     QStringList namen;
