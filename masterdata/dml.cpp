@@ -529,10 +529,12 @@ bool TDML::StundenSummenBerechnen(qint64 lehrerId, qint64 sjaId, double unterric
         sql = QStringLiteral("update LehrerAbschnittsdaten set MehrleistungStd=:M, EntlastungStd=:E, "
                              "AnrechnungStd=:A, RestStd=:R where ID=:ID");
     }
-    if (TransactionHandler)
-        TransactionHandler->DoExecute(sql, params);
-    else if (m_connection)
-        m_connection->execute(sql, params);
+    if (TransactionHandler) {
+        if (!TransactionHandler->DoExecute(sql, params))
+            util::MessageDialog(TransactionHandler->MessageText(), util::mtError, util::mbOK);
+    } else if (m_connection && !m_connection->execute(sql, params)) {
+        util::MessageDialog(m_connection->lastErrorText(), util::mtError, util::mbOK);
+    }
     qryEinzelAbschnitt->close();
     // Show the new sums; stay on the same term row.
     if (qryAbschnitte->isActive()) {

@@ -177,6 +177,31 @@ TEST_P(DmlTest, NoTermRowGivesFalseAndWritesNothing)
     EXPECT_DOUBLE_EQ(wert(QStringLiteral("select RestStd from LehrerAbschnittsdaten")).toDouble(), 3);
 }
 
+TEST_P(DmlTest, AFailedUpdateIsShownAndTheTermRowsAreReadAgain)
+{
+    exec(QStringLiteral("insert into LehrerAbschnittsdaten (ID, Lehrer_ID, Schuljahresabschnitts_ID, "
+                        "PflichtstdSoll, RestStd) values (50, 7, ?, 20, 3)"),
+         {sja});
+    dml->qryAbschnitte->setParam(QStringLiteral("ID"), 7);
+    ASSERT_TRUE(dml->qryAbschnitte->open());
+    if (isMariaDb())
+        exec(QStringLiteral(
+            "create trigger test_updsperre before update on LehrerAbschnittsdaten for each row "
+            "signal sqlstate '45000' set message_text='Ändern gesperrt'"));
+    else
+        exec(QStringLiteral("create trigger test_updsperre before update on LehrerAbschnittsdaten begin "
+                            "select raise(abort, 'Ändern gesperrt'); end"));
+    meldungen.clear();
+    EXPECT_TRUE(dml->StundenSummenBerechnen(7, sja, 10));
+    exec(QStringLiteral("drop trigger test_updsperre"));
+    ASSERT_EQ(meldungen.size(), 1u);
+    EXPECT_TRUE(meldungen[0].text.contains(QStringLiteral("Ändern gesperrt")))
+        << meldungen[0].text.toStdString();
+    EXPECT_DOUBLE_EQ(wert(QStringLiteral("select RestStd from LehrerAbschnittsdaten")).toDouble(), 3);
+    EXPECT_TRUE(dml->qryAbschnitte->isActive());
+    EXPECT_EQ(dml->qryAbschnitte->fieldByName(QStringLiteral("ID"))->asInteger(), 50);
+}
+
 TEST_P(DmlTest, DeletingAReductionRecomputesAtOnce)
 {
     exec(QStringLiteral("insert into LehrerAbschnittsdaten (ID, Lehrer_ID, Schuljahresabschnitts_ID, "
