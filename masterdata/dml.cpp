@@ -578,7 +578,11 @@ void TDML::klassenZeilen(db::MemTable *t, const QString &sql, const QVariantList
         const int iStd = rs.indexOf(QStringLiteral("SumWStd"));
         for (const QVariantList &row : std::as_const(rs.rows)) {
             // Only subjects the school keeps count as class teaching.
-            if (!fq || !fq->isActive() || !fq->locate(QStringLiteral("ID"), row[iFach]))
+            // lookup, not locate: the subject object's current row may be shown elsewhere.
+            const QVariant fach =
+                fq ? fq->lookup(QStringLiteral("ID"), row[iFach], QStringLiteral("ID;Sortierung"))
+                   : QVariant();
+            if (db::isNullValue(fach) || db::isNullValue(fach.toList().value(0)))
                 continue;
             // Completed in an earlier section: only the first section(s) of the year list it.
             if (row[iEp].toString() == QLatin1String("+") && !frueh)
@@ -591,7 +595,7 @@ void TDML::klassenZeilen(db::MemTable *t, const QString &sql, const QVariantList
             dmlSetzen(*t, "WStd", wochenstunden(dmlZahl(row[iStd])));
             if (!row[iKa].toString().isEmpty())
                 dmlSetzen(*t, "KursartAllg", row[iKa]);
-            dmlSetzen(*t, "FSortierung", dmlWert(fq, "Sortierung"));
+            dmlSetzen(*t, "FSortierung", fach.toList().value(1));
             t->post();
         }
     }

@@ -252,8 +252,13 @@ TEST_P(DmlTest, ClassTeachingByLessonLength)
         SCOPED_TRACE(f.dauer);
         exec(QStringLiteral("update EigeneSchule set DauerUnterrichtseinheit=?"), {f.dauer});
         dml->FModified = true;
+        db::Query *fq = FachObjekt()->Datenquelle();
+        fq->last();
+        const int zeile = fq->recNo();
         dml->KlassenUnterrichtHolen(sja, false);
         EXPECT_FALSE(dml->FModified);
+        // The subject object's current row stays where it was.
+        EXPECT_EQ(fq->recNo(), zeile);
         // Subject order first, then class name.
         const QList<QVariantList> erwartet{
             {2, QStringLiteral("5a"), 11, f.wstd * 2 / 3, QStringLiteral("?"), 10},
