@@ -1,6 +1,5 @@
 #include "masterdata/dml.h"
 
-#include <QLocale>
 #include <cmath>
 
 #include "core/datamodule/datenmodulabfragen.h"
