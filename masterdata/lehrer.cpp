@@ -1,0 +1,354 @@
+#include "masterdata/lehrer.h"
+
+#include <QDate>
+#include <QFile>
+#include <QImage>
+#include <memory>
+
+#include "core/datamodule/dm1.h"
+#include "core/db/connection.h"
+#include "core/db/datasetutils.h"
+#include "core/db/field.h"
+#include "core/db/provider.h"
+#include "core/db/query.h"
+#include "core/school/eigeneschule.h"
+#include "core/school/sjaverwalter.h"
+#include "core/tableobjects/katalogklassen.h"
+#include "core/util/messagedialog.h"
+#include "core/util/schoolfunctions.h"
+#include "masterdata/datenschutz.h"
+#include "masterdata/katalogobjekthilfen.h"
+#include "masterdata/masterdatahooks.h"
+#include "ui/graphictools.h"
+
+TESSIL_KATALOG_KLASSE(TLehrer);
+
+namespace {
+
+using db::Field;
+
+constexpr int kRechtFoto = 92;
+constexpr int kRechtLoeschen = 93;
+
+// After the first read the teacher object shows the visible teachers.
+[[maybe_unused]] const bool lehrerEinrichtung =
+    KatalogEinrichtungRegistrieren(QStringLiteral("TLehrer"), [](TBasisObjekt &objekt) {
+        static_cast<TLehrer &>(objekt).Filtern(true, true);
+    });
+
+QVariant leFeld(db::Query *q, const char *name)
+{
+    Field *f = q ? q->findField(QLatin1String(name)) : nullptr;
+    return f ? f->value() : QVariant();
+}
+
+} // namespace
+
+TLehrer *LehrerObjekt()
+{
+    return KatalogObjektAls<TLehrer>(QStringLiteral("LehrerObjekt"));
+}
+
+// ---------------------------------------------------------------- TLehrerStundenManager
+
+void TLehrerStundenManager::Add(const QString &Klasse, int Kurs_ID, int Wochenstd, int Fach_ID)
+{
+    for (TUnterrichtsInfo &u : FUnterrichtsDaten) {
+        const bool passt = Kurs_ID < 1 ? (u.Kurs_ID == 0 && u.Fach_ID == Fach_ID &&
+                                          u.Klasse.compare(Klasse, Qt::CaseInsensitive) == 0)
+                                       : u.Kurs_ID == Kurs_ID;
+        if (passt) {
+            ++u.AnzSchueler;
+            u.Wochenstd += Wochenstd;
+            return;
+        }
+    }
+    TUnterrichtsInfo neu;
+    if (Kurs_ID < 1) {
+        neu.Klasse = Klasse;
+        neu.Fach_ID = Fach_ID;
+    } else {
+        neu.Kurs_ID = Kurs_ID;
+    }
+    neu.AnzSchueler = 1;
+    neu.Wochenstd = Wochenstd;
+    FUnterrichtsDaten.push_back(std::move(neu));
+}
+
+double TLehrerStundenManager::WochenstdSumme() const
+{
+    double summe = 0;
+    for (const TUnterrichtsInfo &u : FUnterrichtsDaten)
+        if (u.AnzSchueler > 0)
+            summe += double(u.Wochenstd) / u.AnzSchueler;
+    return summe;
+}
+
+// ---------------------------------------------------------------- TLehrer
+
+TLehrer::TLehrer(db::Query *query) : TBasisObjekt(query) {}
+
+TLehrer::~TLehrer() = default;
+
+void TLehrer::Filtern(bool nurSichtbare, bool nurLehrkraefte)
+{
+    db::Query *q = Datenquelle();
+    if (!q)
+        return;
+    if (!q->isActive())
+        Lese_Alle_Daten();
+    if (!nurSichtbare) {
+        q->setFiltered(false);
+        q->setFilter(QString());
+        return;
+    }
+    QString filter = QStringLiteral("Sichtbar='+'");
+    if (nurLehrkraefte)
+        filter += QStringLiteral(" and PersonTyp='LEHRKRAFT'");
+    if (q->isFiltered() && q->filter() == filter)
+        return;
+    q->setFiltered(false);
+    q->setFilter(filter);
+    q->setFiltered(true);
+}
+
+bool TLehrer::Lese_Alle_Daten()
+{
+    db::Query *q = Datenquelle();
+    db::Connection *c = q ? q->connection() : nullptr;
+    if (!c)
+        return false;
+    const bool sqlite = c->kind() == db::DriverKind::SQLite;
+    QString sql = SelectSQLErzeugen(false);
+    sql.replace(QStringLiteral("Sichtbar='+'"), QStringLiteral("Sichtbar<>'?'"));
+    // The table keeps a column of that name too; the name is built from the two parts instead,
+    // so the columns are listed without it.
+    QStringList spalten;
+    {
+        db::Query probe(c);
+        probe.setSql(QStringLiteral("select * from K_Lehrer where 1=0"));
+        if (probe.open())
+            for (const QString &n : probe.fieldNames())
+                if (n.compare(QLatin1String("NachVorname"), Qt::CaseInsensitive) != 0)
+                    spalten.append(n);
+    }
+    const QString name = sqlite ? QStringLiteral("Nachname||', '||Vorname as NachVorname")
+                                : QStringLiteral("concat(Nachname,', ',Vorname) as NachVorname");
+    const qsizetype stern = sql.indexOf(QLatin1Char('*'));
+    if (stern >= 0)
+        sql.replace(stern, 1,
+                    (spalten.isEmpty() ? QStringLiteral("*") : spalten.join(QStringLiteral(", "))) +
+                        QStringLiteral(", ") + name);
+    if (q->isActive() && q->sql() == sql)
+        return true;
+    q->close();
+    if (q->isActive())
+        return false;
+    q->setSql(sql);
+    for (auto it = ZusatzbedingungWerte.cbegin(); it != ZusatzbedingungWerte.cend(); ++it)
+        q->setParam(it.key(), it.value());
+    if (sqlite && dmProvider && c == &dmProvider->conTessil)
+        dmProvider->AbfrageAnProvIDerAnpassen(sql, QStringLiteral("K_Lehrer"), q);
+    if (!q->open()) {
+        setLastMessage(q->lastError());
+        return false;
+    }
+    if (TotalDataset) {
+        TotalDataset->close();
+        TotalDataset->open();
+    }
+    return true;
+}
+
+void TLehrer::DoNewRecord()
+{
+    TBasisObjekt::DoNewRecord();
+    if (Field *f = Datenquelle()->findField(QStringLiteral("Statistik")))
+        f->setValue(QStringLiteral("+"));
+}
+
+void TLehrer::DoBeforePost()
+{
+    TBasisObjekt::DoBeforePost();
+    db::Query *q = Datenquelle();
+    if (Field *g = q->findField(QStringLiteral("GU_ID")); g && g->asString().isEmpty())
+        g->setValue(NeueGUID());
+    Field *ident = q->findField(QStringLiteral("IdentNr1"));
+    Field *geburt = q->findField(QStringLiteral("Geburtsdatum"));
+    Field *geschlecht = q->findField(QStringLiteral("Geschlecht"));
+    if (ident && geburt && geschlecht && ident->asString().isEmpty() && !geburt->isNull() &&
+        !geschlecht->asString().isEmpty())
+        ident->setValue(geburt->value().toDate().toString(QStringLiteral("ddMMyy")) + geschlecht->asString());
+    FNeu = FStateBeforePost == db::DatasetState::Insert;
+}
+
+void TLehrer::DoAfterPost()
+{
+    TBasisObjekt::DoAfterPost();
+    if (!FNeu)
+        return;
+    FNeu = false;
+    db::Query *q = Datenquelle();
+    const QVariant id = leFeld(q, "ID");
+    if (id.isNull())
+        return;
+    // A new teacher has a consent row per teacher kind and a row of the current term.
+    DatenschutzLehrerZeilenAnlegen(q->connection(), id.toLongLong());
+    const int sja = EigeneSchuleObj ? EigeneSchuleObj->AktAbschnittID() : 0;
+    if (sja > 0 &&
+        !execute(QStringLiteral(
+                     "insert into LehrerAbschnittsdaten (Lehrer_ID, Schuljahresabschnitts_ID) values (?, ?)"),
+                 {id, sja}))
+        util::MessageDialog(LastMessage(), util::mtError, util::mbOK);
+}
+
+void TLehrer::DoBeforeEdit()
+{
+    TBasisObjekt::DoBeforeEdit();
+}
+
+void TLehrer::DoBeforeDelete()
+{
+    db::Query *q = Datenquelle();
+    if (!MasterdataDarf(kRechtLoeschen)) {
+        util::MessageDialog(QStringLiteral("Sie haben nicht das Recht, Lehrkräfte zu löschen."),
+                            util::mtError, util::mbOK);
+        silentStop();
+    }
+    if (util::MessageDialog(
+            QStringLiteral("Wenn eine Lehrkraft gelöscht wird, werden auch alle Einträge als "
+                           "Fachlehrer, Klassenlehrer usw. entfernt. Wollen Sie das wirklich tun?"),
+            util::mtConfirmation, util::mbYesNo) != util::mrYes)
+        silentStop();
+    const QVariant id = leFeld(q, "ID");
+    if (id.isNull())
+        return;
+    // The clean-up and the delete of the row go together or not at all.
+    if (!masterdata::TransaktionBeginnen(q, m_loeschTransaktion))
+        return;
+    const bool ok =
+        execute(QStringLiteral("update SchuelerLeistungsdaten set Fachlehrer_ID=NULL where Fachlehrer_ID=?"),
+                {id}) &&
+        execute(
+            QStringLiteral("update SchuelerLeistungsdaten set Zusatzkraft_ID=NULL where Zusatzkraft_ID=?"),
+            {id}) &&
+        execute(QStringLiteral("update Kurse set Lehrer_ID=NULL where Lehrer_ID=?"), {id}) &&
+        execute(QStringLiteral("delete from Personengruppen_Personen where Person_ID=? and PersonArt=?"),
+                {id, QStringLiteral("L")}) &&
+        execute(QStringLiteral("update SchuelerFehlstunden set Lehrer_ID=NULL where Lehrer_ID=?"), {id});
+    if (!ok) {
+        m_loeschTransaktion.reset();
+        util::MessageDialog(LastMessage(), util::mtError, util::mbOK);
+        silentStop();
+    }
+    masterdata::TransaktionNachLoeschenAbschliessen(m_loeschTransaktion);
+}
+
+void TLehrer::DoAfterDelete()
+{
+    masterdata::LoeschenAbschliessen(*this, m_loeschTransaktion);
+}
+
+double TLehrer::UnterrichtsStunden(int SJA_ID)
+{
+    db::Query *q = Datenquelle();
+    db::Connection *c = q ? q->connection() : nullptr;
+    const QVariant id = leFeld(q, "ID");
+    if (!c || id.isNull())
+        return 0;
+    // In the later half of a year, rows closed earlier no longer count.
+    const int nr = SJA_Verwalter ? SJA_Verwalter->AbschnittAusSJA_ID(SJA_ID) : 0;
+    const int anzahl = EigeneSchuleObj ? EigeneSchuleObj->AnzahlAbschnitte() : 0;
+    const bool zweiteHaelfte = (anzahl == 4 && nr >= 3) || (anzahl == 2 && nr == 2);
+    auto klassenStunden = [&](const char *stunden, const char *lehrer) {
+        auto zeilen = NewReadOnlyQuery(c);
+        zeilen->setSql(
+            QStringLiteral(
+                "select L.Fach_ID, K.Klasse, L.%1 as Std from SchuelerLernabschnittsdaten A, "
+                "SchuelerLeistungsdaten L, Schueler S, Klassen K where L.%1 > 0 and L.Kurs_ID is null "
+                "and L.Abschnitt_ID=A.ID and L.%2=:Lehrer and A.WechselNr=0 and "
+                "A.Schuljahresabschnitts_ID=:SJA and S.ID=A.Schueler_ID and S.Status in (2,6) and "
+                "S.Geloescht=:Geloescht and K.ID=A.Klassen_ID")
+                .arg(QLatin1String(stunden), QLatin1String(lehrer)) +
+            (zweiteHaelfte ? QStringLiteral(" and (L.VorherAbgeschl is null or L.VorherAbgeschl<>:Abgeschl)")
+                           : QString()));
+        zeilen->setParam(QStringLiteral("Lehrer"), id);
+        zeilen->setParam(QStringLiteral("SJA"), SJA_ID);
+        zeilen->setParam(QStringLiteral("Geloescht"), QStringLiteral("-"));
+        if (zweiteHaelfte)
+            zeilen->setParam(QStringLiteral("Abgeschl"), QStringLiteral("+"));
+        TLehrerStundenManager manager;
+        if (zeilen->open())
+            for (zeilen->first(); !zeilen->eof(); zeilen->next())
+                manager.Add(zeilen->fieldByName(QStringLiteral("Klasse"))->asString(), 0,
+                            zeilen->fieldByName(QStringLiteral("Std"))->asInteger(),
+                            zeilen->fieldByName(QStringLiteral("Fach_ID"))->asInteger());
+        return manager.WochenstdSumme();
+    };
+    double summe = klassenStunden("Wochenstunden", "Fachlehrer_ID");
+    if (TeamTeaching)
+        summe += klassenStunden("WochenstdZusatzkraft", "Zusatzkraft_ID");
+    summe += c->scalar(QStringLiteral("select sum(K.WochenstdKL) from Kurse K where K.Lehrer_ID=? and "
+                                      "K.Schuljahresabschnitts_ID=? and K.WochenstdKL > 0"),
+                       {id, SJA_ID})
+                 .toDouble();
+    summe += c->scalar(QStringLiteral(
+                           "select sum(KL.Anteil) from KursLehrer KL, Kurse K where KL.Kurs_ID=K.ID and "
+                           "KL.Lehrer_ID=? and K.Schuljahresabschnitts_ID=? and KL.Anteil > 0"),
+                       {id, SJA_ID})
+                 .toDouble();
+    const int dauer = EigeneSchuleObj ? EigeneSchuleObj->DauerUnterrichtseinheit() : 0;
+    if (dauer > 0 && dauer != 45)
+        summe = summe * dauer / 45.0;
+    return summe;
+}
+
+bool TLehrer::FotoLaden(const QString &fileName)
+{
+    db::Query *q = Datenquelle();
+    const QVariant id = leFeld(q, "ID");
+    if (id.isNull())
+        return false;
+    if (!MasterdataDarf(kRechtFoto)) {
+        util::MessageDialog(QStringLiteral("Sie haben nicht das Recht, Fotos zu ändern."), util::mtError,
+                            util::mbOK);
+        return false;
+    }
+    QFile datei(fileName);
+    if (!datei.open(QIODevice::ReadOnly))
+        return false;
+    QByteArray bild = datei.readAll();
+    if (bild.isEmpty())
+        return false;
+    if (QImage::fromData(bild).isNull()) {
+        util::MessageDialog(QStringLiteral("Die Datei \"%1\" ist kein lesbares Bild.").arg(fileName),
+                            util::mtError, util::mbOK);
+        return false;
+    }
+    QString fehler;
+    if (!ui::ShrinkImageStream(bild, MaxFotoKante, &fehler)) {
+        util::MessageDialog(QStringLiteral("Fehler beim Speichern des Fotos: ") + fehler, util::mtError,
+                            util::mbOK);
+        return false;
+    }
+    const QString base64 = QString::fromLatin1(bild.toBase64());
+    db::Connection *c = q->connection();
+    const bool vorhanden =
+        c->scalar(QStringLiteral("select count(*) from LehrerFotos where Lehrer_ID=?"), {id}).toInt() > 0;
+    const bool ok =
+        vorhanden
+            ? execute(QStringLiteral("update LehrerFotos set FotoBase64=? where Lehrer_ID=?"), {base64, id})
+            : execute(QStringLiteral("insert into LehrerFotos (Lehrer_ID, FotoBase64) values (?, ?)"),
+                      {id, base64});
+    if (!ok) {
+        util::MessageDialog(QStringLiteral("Fehler beim Speichern des Fotos: ") + LastMessage(),
+                            util::mtError, util::mbOK);
+        return false;
+    }
+    return true;
+}
+
+bool TLehrer::DatenKopieren(int)
+{
+    return false;
+}

@@ -1,0 +1,401 @@
+#include <QImage>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include "core/db/field.h"
+#include "katalogtestsupport.h"
+#include "masterdata/datenschutz.h"
+#include "masterdata/lehrer.h"
+#include "masterdata/masterdatahooks.h"
+
+namespace {
+
+using katalogtest::Definition;
+using katalogtest::KatalogTest;
+
+TEST(LehrerStundenManager, GroupsCountOnce)
+{
+    struct Zeile
+    {
+        const char *klasse;
+        int kurs;
+        int std;
+        int fach;
+    };
+    struct Fall
+    {
+        std::vector<Zeile> zeilen;
+        double summe;
+    };
+    const Fall faelle[] = {
+        {{{"5a", 0, 4, 7}, {"5a", 0, 4, 7}, {"5a", 0, 4, 7}}, 4.0},
+        {{{"5a", 0, 4, 7}, {"5a", 0, 4, 7}, {"5a", 0, 3, 7}}, 11.0 / 3},
+        {{{"5a", 0, 4, 7}, {"5A", 0, 4, 7}}, 4.0},
+        {{{"5a", 0, 4, 7}, {"5a", 0, 2, 8}}, 6.0},
+        {{{"5a", 3, 2, 7}, {"6b", 3, 2, 9}, {"5a", 0, 1, 7}}, 3.0},
+        {{}, 0.0},
+    };
+    for (const Fall &f : faelle) {
+        TLehrerStundenManager m;
+        for (const Zeile &z : f.zeilen)
+            m.Add(QLatin1String(z.klasse), z.kurs, z.std, z.fach);
+        EXPECT_DOUBLE_EQ(m.WochenstdSumme(), f.summe);
+        m.Reset();
+        EXPECT_EQ(m.WochenstdSumme(), 0.0);
+    }
+}
+
+Definition lehrerDefinition()
+{
+    Definition d;
+    d.name = QStringLiteral("Lehrkräfte");
+    d.tabelle = QStringLiteral("K_Lehrer");
+    d.felder = {QStringLiteral("Kuerzel;internes Kürzel;+;+"), QStringLiteral("Nachname;Nachname;+;+"),
+                QStringLiteral("Sichtbar;Sichtbar;-;+")};
+    d.sortierFelder = {QStringLiteral("$Nachname;Nachname"), QStringLiteral("$Kuerzel;Kürzel")};
+    d.required = QStringLiteral("Kuerzel");
+    return d;
+}
+
+Definition datenschutzDefinition()
+{
+    Definition d;
+    d.name = QStringLiteral("DSGVO-Einwilligungen");
+    d.tabelle = QStringLiteral("K_Datenschutz");
+    d.felder = {QStringLiteral("Bezeichnung;Bezeichnung;+;+"),
+                QStringLiteral("PersonArt;Personenart;-;+;+;S=Schüler$L=Lehrkräfte"),
+                QStringLiteral("Sortierung;Sortierung;-;+")};
+    d.sortierFelder = {QStringLiteral("Bezeichnung;Bezeichnung")};
+    d.required = QStringLiteral("Bezeichnung");
+    return d;
+}
+
+class LehrerTest : public KatalogTest
+{
+protected:
+    void SetUp() override
+    {
+        KatalogTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        for (const char *t : {"K_Datenschutz", "LehrerDatenschutz", "SchuelerDatenschutz",
+                              "LehrerAbschnittsdaten", "Personengruppen_Personen", "SchuelerFehlstunden",
+                              "SchuelerLeistungsdaten", "Kurse", "KursLehrer", "LehrerFotos"})
+            exec(QStringLiteral("delete from %1").arg(QLatin1String(t)));
+        MasterdataHooks().darf = [this](int recht) { return rechte.contains(recht); };
+    }
+    void TearDown() override
+    {
+        MasterdataHooks() = {};
+        KatalogTest::TearDown();
+    }
+    void lehrer(int id, const QString &krz, const QString &sichtbar = QStringLiteral("+"),
+                const QString &typ = QStringLiteral("LEHRKRAFT"))
+    {
+        exec(QStringLiteral(
+                 "insert into K_Lehrer (ID, Kuerzel, Nachname, Vorname, Sichtbar, PersonTyp) values (?, ?, "
+                 "?, 'Eva', ?, ?)"),
+             {id, krz, QStringLiteral("N") + krz, sichtbar, typ});
+    }
+    TLehrer *lehrerObjekt()
+    {
+        TLehrer *l = objekt<TLehrer>(lehrerDefinition(), QStringLiteral("LehrerObjekt"));
+        l->IDFeld = QStringLiteral("Kuerzel");
+        EXPECT_TRUE(l->Lese_Alle_Daten()) << l->LastMessage().toStdString();
+        EXPECT_TRUE(KatalogObjektEinrichten(QStringLiteral("TLehrer"), *l));
+        return l;
+    }
+    void aufLehrer(TLehrer *l, int id)
+    {
+        l->Filtern(false, false);
+        ASSERT_TRUE(l->Datenquelle()->locate(QStringLiteral("ID"), id));
+    }
+    QList<int> rechte{92, 93};
+};
+
+TEST_P(LehrerTest, VisibleTeachersAndTheirNames)
+{
+    eigeneSchule(QStringLiteral("GY"));
+    lehrer(1, QStringLiteral("AB"));
+    lehrer(2, QStringLiteral("CD"), QStringLiteral("-"));
+    lehrer(3, QStringLiteral("EF"), QStringLiteral("+"), QStringLiteral("SONSTIGE"));
+    TLehrer *l = lehrerObjekt();
+    ASSERT_EQ(LehrerObjekt(), l);
+    db::Query *q = l->Datenquelle();
+    EXPECT_EQ(q->recordCount(), 1);
+    EXPECT_EQ(q->fieldByName(QStringLiteral("NachVorname"))->asString(), QStringLiteral("NAB, Eva"));
+    struct Fall
+    {
+        bool sichtbar;
+        bool lehrkraft;
+        int zeilen;
+    };
+    for (const Fall &f : {Fall{true, false, 2}, Fall{false, true, 3}, Fall{true, true, 1}}) {
+        l->Filtern(f.sichtbar, f.lehrkraft);
+        EXPECT_EQ(q->recordCount(), f.zeilen) << f.sichtbar << f.lehrkraft;
+    }
+    // The same read again leaves the open query alone.
+    q->last();
+    const int zeile = q->recNo();
+    EXPECT_TRUE(l->Lese_Alle_Daten());
+    EXPECT_EQ(q->recNo(), zeile);
+}
+
+TEST_P(LehrerTest, NewTeacherGetsIdentConsentAndTermRows)
+{
+    const int sja = eigeneSchule(QStringLiteral("GY"));
+    exec(QStringLiteral("insert into K_Datenschutz (ID, Bezeichnung, PersonArt) values (1, 'Foto', 'L')"));
+    exec(QStringLiteral("insert into K_Datenschutz (ID, Bezeichnung, PersonArt) values (2, 'Web', 'L')"));
+    exec(QStringLiteral("insert into K_Datenschutz (ID, Bezeichnung, PersonArt) values (3, 'Foto S', 'S')"));
+    TLehrer *l = lehrerObjekt();
+    db::Query *q = l->Datenquelle();
+    struct Fall
+    {
+        const char *krz;
+        const char *ident;
+        const char *erwartet;
+    };
+    for (const Fall &f : {Fall{"NE", "", "0304754"}, Fall{"NF", "X1", "X1"}}) {
+        ASSERT_TRUE(q->append());
+        q->fieldByName(QStringLiteral("Kuerzel"))->setValue(QLatin1String(f.krz));
+        q->fieldByName(QStringLiteral("Nachname"))->setValue(QStringLiteral("Neu"));
+        q->fieldByName(QStringLiteral("PersonTyp"))->setValue(QStringLiteral("LEHRKRAFT"));
+        q->fieldByName(QStringLiteral("Geburtsdatum"))->setValue(QDate(1975, 4, 3));
+        q->fieldByName(QStringLiteral("Geschlecht"))->setValue(QStringLiteral("4"));
+        if (*f.ident)
+            q->fieldByName(QStringLiteral("IdentNr1"))->setValue(QLatin1String(f.ident));
+        ASSERT_TRUE(q->post()) << q->lastError().toStdString();
+        const QVariant id =
+            wert(QStringLiteral("select ID from K_Lehrer where Kuerzel=?"), {QLatin1String(f.krz)});
+        EXPECT_EQ(wert(QStringLiteral("select IdentNr1 from K_Lehrer where ID=?"), {id}).toString(),
+                  QLatin1String(f.erwartet));
+        EXPECT_FALSE(
+            wert(QStringLiteral("select GU_ID from K_Lehrer where ID=?"), {id}).toString().isEmpty());
+        EXPECT_EQ(wert(QStringLiteral("select Statistik from K_Lehrer where ID=?"), {id}).toString(),
+                  QStringLiteral("+"));
+        EXPECT_EQ(
+            wert(QStringLiteral("select count(*) from LehrerDatenschutz where LehrerID=? and Status=0"), {id})
+                .toInt(),
+            2);
+        EXPECT_EQ(wert(QStringLiteral("select count(*) from LehrerAbschnittsdaten where Lehrer_ID=? and "
+                                      "Schuljahresabschnitts_ID=?"),
+                       {id, sja})
+                      .toInt(),
+                  1);
+    }
+}
+
+TEST_P(LehrerTest, DeleteCleansUpInOneTransaction)
+{
+    eigeneSchule(QStringLiteral("GY"));
+    lehrer(1, QStringLiteral("AB"));
+    lehrer(2, QStringLiteral("CD"));
+    auto verweise = [&] {
+        exec(QStringLiteral("delete from SchuelerLeistungsdaten"));
+        exec(QStringLiteral(
+            "insert into SchuelerLeistungsdaten (ID, Fachlehrer_ID, Zusatzkraft_ID) values (1, 1, 2)"));
+        exec(QStringLiteral(
+            "insert into SchuelerLeistungsdaten (ID, Fachlehrer_ID, Zusatzkraft_ID) values (2, 2, 1)"));
+        exec(QStringLiteral("delete from Kurse"));
+        exec(QStringLiteral("insert into Kurse (ID, KurzBez, Lehrer_ID) values (1, 'K', 1)"));
+        exec(QStringLiteral("delete from Personengruppen_Personen"));
+        exec(QStringLiteral(
+            "insert into Personengruppen_Personen (ID, Gruppe_ID, Person_ID, PersonArt) values (1, 1, 1, "
+            "'L')"));
+        exec(QStringLiteral(
+            "insert into Personengruppen_Personen (ID, Gruppe_ID, Person_ID, PersonArt) values (2, 1, 1, "
+            "'S')"));
+        exec(QStringLiteral("delete from SchuelerFehlstunden"));
+        exec(QStringLiteral("insert into SchuelerFehlstunden (ID, Lehrer_ID) values (1, 1)"));
+    };
+    auto bezuege = [&] {
+        return wert(QStringLiteral("select count(*) from SchuelerLeistungsdaten where Fachlehrer_ID=1 or "
+                                   "Zusatzkraft_ID=1"))
+                   .toInt() +
+               wert(QStringLiteral("select count(*) from Kurse where Lehrer_ID=1")).toInt() +
+               wert(QStringLiteral("select count(*) from Personengruppen_Personen where Person_ID=1 and "
+                                   "PersonArt='L'"))
+                   .toInt() +
+               wert(QStringLiteral("select count(*) from SchuelerFehlstunden where Lehrer_ID=1")).toInt();
+    };
+    TLehrer *l = lehrerObjekt();
+    db::Query *q = l->Datenquelle();
+    struct Fall
+    {
+        const char *name;
+        QList<int> rechte;
+        int antwort;
+        bool sperre;
+        int bezuege;
+        int lehrer;
+    };
+    const Fall faelle[] = {
+        {"no right", {92}, util::mrYes, false, 5, 2},
+        {"declined", {93}, util::mrNo, false, 5, 2},
+        {"delete fails", {93}, util::mrYes, true, 5, 2},
+        {"deleted", {93}, util::mrYes, false, 0, 1},
+    };
+    for (const Fall &f : faelle) {
+        verweise();
+        rechte = f.rechte;
+        antworten = {f.antwort};
+        meldungen.clear();
+        if (f.sperre)
+            loeschSperre(QStringLiteral("K_Lehrer"));
+        aufLehrer(l, 1);
+        q->remove();
+        // (the rollback comes before the trigger goes: MariaDB commits on every DDL)
+        QCoreApplication::processEvents();
+        loeschSperreAufheben();
+        EXPECT_EQ(bezuege(), f.bezuege) << f.name;
+        EXPECT_EQ(anzahl(QStringLiteral("K_Lehrer")), f.lehrer) << f.name;
+        EXPECT_EQ(
+            wert(QStringLiteral("select count(*) from Personengruppen_Personen where PersonArt='S'")).toInt(),
+            1);
+        EXPECT_FALSE(conn().inTransaction()) << f.name;
+    }
+}
+
+TEST_P(LehrerTest, WeeklyHours)
+{
+    const int sja = eigeneSchule(QStringLiteral("GY"));
+    lehrer(1, QStringLiteral("AB"));
+    exec(QStringLiteral("insert into Klassen (ID, Schuljahresabschnitts_ID, Klasse) values (1, ?, '5a')"),
+         {sja});
+    for (int s = 1; s <= 3; ++s) {
+        exec(QStringLiteral("insert into Schueler (ID, Status, Geloescht) values (?, 2, '-')"), {s});
+        exec(QStringLiteral(
+                 "insert into SchuelerLernabschnittsdaten (ID, Schueler_ID, Schuljahresabschnitts_ID, "
+                 "Klassen_ID, WechselNr) values (?, ?, ?, 1, 0)"),
+             {s, s, sja});
+        exec(QStringLiteral(
+                 "insert into SchuelerLeistungsdaten (ID, Abschnitt_ID, Fach_ID, Fachlehrer_ID, "
+                 "Wochenstunden, Zusatzkraft_ID, WochenstdZusatzkraft) values (?, ?, 7, 1, 4, 1, 2)"),
+             {s, s});
+    }
+    exec(QStringLiteral(
+             "insert into Kurse (ID, KurzBez, Lehrer_ID, Schuljahresabschnitts_ID, WochenstdKL) values (1, "
+             "'K', 1, ?, 3)"),
+         {sja});
+    exec(QStringLiteral(
+             "insert into Kurse (ID, KurzBez, Lehrer_ID, Schuljahresabschnitts_ID, WochenstdKL) values (2, "
+             "'L', 2, ?, 3)"),
+         {sja});
+    exec(QStringLiteral("insert into KursLehrer (Kurs_ID, Lehrer_ID, Anteil) values (2, 1, 1.5)"));
+    TLehrer *l = lehrerObjekt();
+    aufLehrer(l, 1);
+    struct Fall
+    {
+        bool team;
+        int dauer;
+        double stunden;
+    };
+    for (const Fall &f : {Fall{false, 45, 8.5}, Fall{true, 45, 10.5}, Fall{false, 60, 8.5 * 60 / 45}}) {
+        l->TeamTeaching = f.team;
+        exec(QStringLiteral("update EigeneSchule set DauerUnterrichtseinheit=?"), {f.dauer});
+        schulformSetzen(QStringLiteral("GY"));
+        EXPECT_DOUBLE_EQ(l->UnterrichtsStunden(sja), f.stunden) << f.team << " " << f.dauer;
+    }
+}
+
+TEST_P(LehrerTest, PhotoOnlyFromAReadableImageAndWithTheRight)
+{
+    eigeneSchule(QStringLiteral("GY"));
+    lehrer(1, QStringLiteral("AB"));
+    TLehrer *l = lehrerObjekt();
+    aufLehrer(l, 1);
+    QTemporaryDir dir;
+    const QString bild = dir.filePath(QStringLiteral("foto.png"));
+    QImage image(40, 30, QImage::Format_RGB32);
+    image.fill(Qt::red);
+    ASSERT_TRUE(image.save(bild));
+    const QString kaputt = dir.filePath(QStringLiteral("foto.jpg"));
+    QFile f(kaputt);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("kein Bild");
+    f.close();
+
+    meldungen.clear();
+    EXPECT_FALSE(l->FotoLaden(kaputt));
+    ASSERT_EQ(meldungen.size(), 1u);
+    EXPECT_TRUE(meldungen[0].text.contains(QStringLiteral("kein lesbares Bild")));
+    EXPECT_EQ(anzahl(QStringLiteral("LehrerFotos")), 0);
+
+    rechte = {93};
+    EXPECT_FALSE(l->FotoLaden(bild));
+    EXPECT_EQ(anzahl(QStringLiteral("LehrerFotos")), 0);
+
+    rechte = {92};
+    EXPECT_TRUE(l->FotoLaden(bild));
+    EXPECT_TRUE(l->FotoLaden(bild)); // stored again over the first
+    EXPECT_EQ(anzahl(QStringLiteral("LehrerFotos")), 1);
+    QImage gelesen;
+    EXPECT_TRUE(gelesen.loadFromData(QByteArray::fromBase64(
+        wert(QStringLiteral("select FotoBase64 from LehrerFotos where Lehrer_ID=1")).toString().toLatin1())));
+}
+
+TEST_P(LehrerTest, ConsentKinds)
+{
+    eigeneSchule(QStringLiteral("GY"));
+    lehrer(1, QStringLiteral("AB"));
+    lehrer(2, QStringLiteral("CD"));
+    for (int s = 1; s <= 2; ++s)
+        exec(QStringLiteral("insert into Schueler (ID, Status, Geloescht) values (?, 2, '-')"), {s});
+    TDatenschutz *d = objekt<TDatenschutz>(datenschutzDefinition(), QStringLiteral("DatenschutzObjekt"));
+    ASSERT_TRUE(d->Lese_Alle_Daten());
+    ASSERT_EQ(DatenschutzObjekt(), d);
+    db::Query *q = d->Datenquelle();
+    // New kinds: students by default, numbered after the highest.
+    for (const char *name : {"Foto", "Web"}) {
+        ASSERT_TRUE(q->append());
+        EXPECT_EQ(q->fieldByName(QStringLiteral("PersonArt"))->asString(), QStringLiteral("S"));
+        q->fieldByName(QStringLiteral("Bezeichnung"))->setValue(QLatin1String(name));
+        ASSERT_TRUE(q->post()) << q->lastError().toStdString();
+    }
+    ASSERT_TRUE(q->append());
+    q->fieldByName(QStringLiteral("Bezeichnung"))->setValue(QStringLiteral("Lehrer-Foto"));
+    q->fieldByName(QStringLiteral("PersonArt"))->setValue(QStringLiteral("L"));
+    ASSERT_TRUE(q->post()) << q->lastError().toStdString();
+    const int hoechste = wert(QStringLiteral("select max(Sortierung) from K_Datenschutz")).toInt();
+    EXPECT_EQ(
+        wert(QStringLiteral("select Sortierung from K_Datenschutz where Bezeichnung='Lehrer-Foto'")).toInt(),
+        hoechste);
+    EXPECT_GT(hoechste,
+              wert(QStringLiteral("select Sortierung from K_Datenschutz where Bezeichnung='Web'")).toInt());
+
+    for (int mal = 0; mal < 2; ++mal) {
+        d->SchuelerDatenAktualisieren();
+        d->LehrerDatenAktualisieren();
+        EXPECT_EQ(wert(QStringLiteral("select count(*) from SchuelerDatenschutz where Status='-'")).toInt(),
+                  4);
+        EXPECT_EQ(wert(QStringLiteral("select count(*) from LehrerDatenschutz where Status=0")).toInt(), 2);
+    }
+    d->PopulateEinzelLehrerRecords(1);
+    d->PopulateEinzelSchuelerRecords(1);
+    EXPECT_EQ(anzahl(QStringLiteral("LehrerDatenschutz")), 2);
+    EXPECT_EQ(anzahl(QStringLiteral("SchuelerDatenschutz")), 4);
+
+    // A kind goes with the rows of both groups; a failing delete keeps them all.
+    exec(QStringLiteral(
+        "insert into SchuelerDatenschutz (Schueler_ID, Datenschutz_ID, Status) select 1, ID, '-' from "
+        "K_Datenschutz where PersonArt='L'"));
+    ASSERT_TRUE(q->locate(QStringLiteral("Bezeichnung"), QStringLiteral("Lehrer-Foto")));
+    loeschSperre(QStringLiteral("K_Datenschutz"));
+    q->remove();
+    QCoreApplication::processEvents();
+    loeschSperreAufheben();
+    EXPECT_EQ(anzahl(QStringLiteral("LehrerDatenschutz")), 2);
+    EXPECT_EQ(anzahl(QStringLiteral("SchuelerDatenschutz")), 5);
+    ASSERT_TRUE(q->locate(QStringLiteral("Bezeichnung"), QStringLiteral("Lehrer-Foto")));
+    q->remove();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(anzahl(QStringLiteral("LehrerDatenschutz")), 0);
+    EXPECT_EQ(anzahl(QStringLiteral("SchuelerDatenschutz")), 4);
+    EXPECT_EQ(anzahl(QStringLiteral("K_Datenschutz")), 2);
+    EXPECT_FALSE(conn().inTransaction());
+}
+
+KATALOG_BACKENDS(LehrerTest);
+
+} // namespace
