@@ -3,6 +3,7 @@
 #include <QDate>
 #include <QFile>
 #include <QImage>
+#include <functional>
 #include <memory>
 
 #include "core/datamodule/dm1.h"
@@ -348,7 +349,167 @@ bool TLehrer::FotoLaden(const QString &fileName)
     return true;
 }
 
-bool TLehrer::DatenKopieren(int)
+namespace {
+
+// Inserts a copy of every row of the query, with the given columns replaced and without the key
+// column when it has one (the database gives a new one); values bound.
+bool leZeilenKopieren(db::Connection *c, const QString &tabelle, db::Query &quelle, bool mitSchluessel,
+                      const std::function<bool(QVariantMap &)> &anpassen, QString &fehler)
 {
-    return false;
+    for (quelle.first(); !quelle.eof(); quelle.next()) {
+        QVariantMap werte;
+        for (int i = 0; i < quelle.fieldCount(); ++i) {
+            Field *f = quelle.field(i);
+            if (!f->isDataField() ||
+                (mitSchluessel && f->fieldName().compare(QLatin1String("ID"), Qt::CaseInsensitive) == 0))
+                continue;
+            werte.insert(f->fieldName(), f->value());
+        }
+        if (!anpassen(werte))
+            continue;
+        QStringList spalten;
+        QStringList fragen;
+        QVariantList params;
+        for (auto it = werte.cbegin(); it != werte.cend(); ++it) {
+            spalten.append(it.key());
+            fragen.append(QStringLiteral("?"));
+            params.append(it.value());
+        }
+        if (!c->execute(QStringLiteral("insert into %1 (%2) values (%3)")
+                            .arg(tabelle, spalten.join(QLatin1Char(',')), fragen.join(QLatin1Char(','))),
+                        params)) {
+            fehler = c->lastErrorText();
+            return false;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+bool TLehrer::DatenKopieren(int Copy_ID)
+{
+    db::Query *q = Datenquelle();
+    db::Connection *c = q ? q->connection() : nullptr;
+    const QVariant id = leFeld(q, "ID");
+    if (!c || id.isNull() || id.toLongLong() == Copy_ID)
+        return false;
+    auto quelle = NewReadOnlyQuery(c);
+    quelle->setSql(QStringLiteral("select * from K_Lehrer where ID=:ID"));
+    quelle->setParam(QStringLiteral("ID"), Copy_ID);
+    if (!quelle->open() || quelle->isEmpty())
+        return false;
+    // The row, the deletes and the copies go together or not at all.
+    std::unique_ptr<db::Transaction> transaktion;
+    if (!c->inTransaction())
+        transaktion = std::make_unique<db::Transaction>(*c);
+    if (!q->edit())
+        return false;
+    auto nehmen = [&](const char *name, int regel) {
+        Field *von = quelle->findField(QLatin1String(name));
+        Field *nach = q->findField(QLatin1String(name));
+        if (!von || !nach)
+            return;
+        if ((regel == 1 && von->asString().isEmpty()) || (regel == 2 && von->isNull()))
+            return;
+        nach->setValue(von->value());
+    };
+    for (const char *n : {"Vorname", "Nachname", "Geschlecht", "SerNr", "StaatKrz"})
+        nehmen(n, 0);
+    for (const char *n : {"Anrede", "Titel", "Strassenname", "HausNr", "PLZ", "Tel", "Handy", "EMail",
+                          "GrundZugang", "GrundAbgang", "SchulFunktion", "Amtsbezeichnung", "IdentNr1"})
+        nehmen(n, 1);
+    for (const char *n : {"Geburtsdatum", "DatumZugang", "DatumAbgang"})
+        nehmen(n, 2);
+    if (!q->post()) {
+        q->cancel();
+        return false;
+    }
+    const int sja = EigeneSchuleObj ? EigeneSchuleObj->AktAbschnittID() : 0;
+    QString fehler;
+    bool ok = true;
+    for (const char *t : {"LehrerAnrechnung", "LehrerEntlastung", "LehrerMehrleistung",
+                          "LehrerLehramtLehrbef", "LehrerLehramtFachr", "LehrerLehramt"})
+        ok = ok && execute(QStringLiteral("delete from %1 where Lehrer_ID=?").arg(QLatin1String(t)), {id});
+    ok = ok && execute(QStringLiteral("delete from LehrerAbschnittsdaten where Lehrer_ID=? and "
+                                      "Schuljahresabschnitts_ID=?"),
+                       {id, sja});
+    if (!ok)
+        fehler = LastMessage();
+    // The copied hours hang off the current teacher's own term row of the same term; the source's
+    // row of a term he lacks (always the current one, deleted above) is copied for him first.
+    auto eigeneTermZeile = [&](const QVariant &quellZeile) -> QVariant {
+        const QVariant termin =
+            c->scalar(QStringLiteral("select Schuljahresabschnitts_ID from LehrerAbschnittsdaten where ID=?"),
+                      {quellZeile});
+        if (db::isNullValue(termin))
+            return {};
+        auto eigene = [&] {
+            return c->scalar(QStringLiteral("select min(ID) from LehrerAbschnittsdaten where Lehrer_ID=? and "
+                                            "Schuljahresabschnitts_ID=?"),
+                             {id, termin});
+        };
+        QVariant ziel = eigene();
+        if (!db::isNullValue(ziel))
+            return ziel;
+        db::Query zeile(c);
+        zeile.setSql(QStringLiteral("select * from LehrerAbschnittsdaten where ID=:ID"));
+        zeile.setParam(QStringLiteral("ID"), quellZeile);
+        if (!zeile.open() || !leZeilenKopieren(
+                                 c, QStringLiteral("LehrerAbschnittsdaten"), zeile, true,
+                                 [&](QVariantMap &w) {
+                                     w.insert(QStringLiteral("Lehrer_ID"), id);
+                                     return true;
+                                 },
+                                 fehler))
+            return {};
+        return eigene();
+    };
+    if (ok) {
+        // The current term's row comes back as a copy of the source's.
+        const QVariant quellTerm = c->scalar(
+            QStringLiteral(
+                "select min(ID) from LehrerAbschnittsdaten where Lehrer_ID=? and Schuljahresabschnitts_ID=?"),
+            {Copy_ID, sja});
+        if (!db::isNullValue(quellTerm))
+            ok = !db::isNullValue(eigeneTermZeile(quellTerm));
+    }
+    for (const char *t : {"LehrerAnrechnung", "LehrerEntlastung", "LehrerMehrleistung", "LehrerLehramt",
+                          "LehrerLehramtLehrbef", "LehrerLehramtFachr"}) {
+        if (!ok)
+            break;
+        const QString tabelle = QLatin1String(t);
+        db::Query zeilen(c);
+        zeilen.setSql(QStringLiteral("select * from %1 where Lehrer_ID=:ID").arg(tabelle));
+        zeilen.setParam(QStringLiteral("ID"), Copy_ID);
+        if (!zeilen.open()) {
+            fehler = zeilen.lastError();
+            ok = false;
+            break;
+        }
+        const bool mitSchluessel = zeilen.findField(QStringLiteral("ID")) != nullptr;
+        ok = leZeilenKopieren(
+            c, tabelle, zeilen, mitSchluessel,
+            [&](QVariantMap &w) {
+                w.insert(QStringLiteral("Lehrer_ID"), id);
+                auto it = w.find(QStringLiteral("Abschnitt_ID"));
+                if (it == w.end() || db::isNullValue(it.value()))
+                    return true;
+                const QVariant ziel = eigeneTermZeile(it.value());
+                if (db::isNullValue(ziel))
+                    return false; // a row of no known term stays with the source
+                it.value() = ziel;
+                return true;
+            },
+            fehler);
+    }
+    if (!ok || (transaktion && !transaktion->commit())) {
+        transaktion.reset();
+        util::MessageDialog(QStringLiteral("Die Daten konnten nicht kopiert werden: ") +
+                                (fehler.isEmpty() ? c->lastErrorText() : fehler),
+                            util::mtError, util::mbOK);
+        q->refresh();
+        return false;
+    }
+    return true;
 }

@@ -396,6 +396,92 @@ TEST_P(LehrerTest, ConsentKinds)
     EXPECT_FALSE(conn().inTransaction());
 }
 
+TEST_P(LehrerTest, CopyGivesNewKeysAndLeavesTheSourceAlone)
+{
+    const int sja = eigeneSchule(QStringLiteral("GY"));
+    const int alt =
+        wert(QStringLiteral("select ID from Schuljahresabschnitte where ID<>?"), {sja}).isNull()
+            ? (exec(QStringLiteral("insert into Schuljahresabschnitte (Jahr, Abschnitt) values (2025, 1)")),
+               wert(QStringLiteral("select ID from Schuljahresabschnitte where Jahr=2025")).toInt())
+            : 0;
+    lehrer(1, QStringLiteral("AB"));
+    lehrer(2, QStringLiteral("CD"));
+    for (const char *t : {"LehrerAnrechnung", "LehrerEntlastung", "LehrerMehrleistung", "LehrerLehramt",
+                          "LehrerLehramtFachr", "LehrerLehramtLehrbef"})
+        exec(QStringLiteral("delete from %1").arg(QLatin1String(t)));
+    exec(QStringLiteral("update K_Lehrer set Geburtsdatum=?, Anrede='Frau', SchulFunktion='SL' where ID=1"),
+         {QDate(1970, 1, 2)});
+    exec(QStringLiteral(
+             "insert into LehrerAbschnittsdaten (ID, Lehrer_ID, Schuljahresabschnitts_ID, PflichtstdSoll) "
+             "values (10, 1, ?, 25.5)"),
+         {sja});
+    exec(QStringLiteral(
+             "insert into LehrerAbschnittsdaten (ID, Lehrer_ID, Schuljahresabschnitts_ID, PflichtstdSoll) "
+             "values (11, 1, ?, 20)"),
+         {alt});
+    exec(QStringLiteral(
+             "insert into LehrerAbschnittsdaten (ID, Lehrer_ID, Schuljahresabschnitts_ID, PflichtstdSoll) "
+             "values (20, 2, ?, 10)"),
+         {sja});
+    exec(QStringLiteral(
+        "insert into LehrerAnrechnung (ID, Lehrer_ID, Abschnitt_ID, AnrechnungStd) values (100, 1, 10, "
+        "2)"));
+    exec(QStringLiteral(
+        "insert into LehrerAnrechnung (ID, Lehrer_ID, Abschnitt_ID, AnrechnungStd) values (101, 2, 20, "
+        "7)"));
+    exec(QStringLiteral(
+        "insert into LehrerMehrleistung (ID, Lehrer_ID, Abschnitt_ID, MehrleistungStd) values (200, 1, "
+        "11, 1.5)"));
+    exec(QStringLiteral("insert into LehrerLehramt (Lehrer_ID, LehramtKrz) values (1, 'GYM')"));
+    exec(QStringLiteral("insert into LehrerLehramt (Lehrer_ID, LehramtKrz) values (2, 'HRG')"));
+    TLehrer *l = lehrerObjekt();
+    auto summe = [&](const char *tabelle, const char *spalte, int lehrer) {
+        return wert(QStringLiteral(
+                        "select sum(X.%1) from %2 X, LehrerAbschnittsdaten A where X.Abschnitt_ID=A.ID and "
+                        "A.Lehrer_ID=?")
+                        .arg(QLatin1String(spalte), QLatin1String(tabelle)),
+                    {lehrer})
+            .toDouble();
+    };
+
+    // A failing delete keeps everything as it was.
+    loeschSperre(QStringLiteral("LehrerLehramt"));
+    aufLehrer(l, 2);
+    meldungen.clear();
+    EXPECT_FALSE(l->DatenKopieren(1));
+    loeschSperreAufheben();
+    EXPECT_FALSE(meldungen.empty());
+    EXPECT_EQ(wert(QStringLiteral("select Nachname from K_Lehrer where ID=2")).toString(),
+              QStringLiteral("NCD"));
+    EXPECT_EQ(wert(QStringLiteral("select PflichtstdSoll from LehrerAbschnittsdaten where ID=20")).toDouble(),
+              10.0);
+    EXPECT_FALSE(conn().inTransaction());
+
+    aufLehrer(l, 2);
+    meldungen.clear();
+    ASSERT_TRUE(l->DatenKopieren(1)) << (meldungen.empty() ? std::string() : meldungen[0].text.toStdString());
+    EXPECT_EQ(wert(QStringLiteral("select Nachname from K_Lehrer where ID=2")).toString(),
+              QStringLiteral("NAB"));
+    EXPECT_EQ(wert(QStringLiteral("select SchulFunktion from K_Lehrer where ID=2")).toString(),
+              QStringLiteral("SL"));
+    EXPECT_EQ(wert(QStringLiteral("select Kuerzel from K_Lehrer where ID=2")).toString(),
+              QStringLiteral("CD"));
+    // The source's sums stay; the copies count for the target only.
+    EXPECT_DOUBLE_EQ(summe("LehrerAnrechnung", "AnrechnungStd", 1), 2.0);
+    EXPECT_DOUBLE_EQ(summe("LehrerMehrleistung", "MehrleistungStd", 1), 1.5);
+    EXPECT_DOUBLE_EQ(summe("LehrerAnrechnung", "AnrechnungStd", 2), 2.0);
+    EXPECT_DOUBLE_EQ(summe("LehrerMehrleistung", "MehrleistungStd", 2), 1.5);
+    EXPECT_EQ(wert(QStringLiteral("select count(*) from LehrerAnrechnung where Lehrer_ID=2")).toInt(), 1);
+    EXPECT_EQ(wert(QStringLiteral("select count(*) from LehrerLehramt where Lehrer_ID=2")).toInt(), 1);
+    EXPECT_EQ(wert(QStringLiteral("select PflichtstdSoll from LehrerAbschnittsdaten where Lehrer_ID=2 and "
+                                  "Schuljahresabschnitts_ID=?"),
+                   {sja})
+                  .toDouble(),
+              25.5);
+    EXPECT_EQ(wert(QStringLiteral("select count(*) from LehrerAbschnittsdaten where Lehrer_ID=1")).toInt(),
+              2);
+}
+
 KATALOG_BACKENDS(LehrerTest);
 
 } // namespace
