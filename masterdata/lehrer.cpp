@@ -21,6 +21,8 @@
 #include "masterdata/katalogobjekthilfen.h"
 #include "masterdata/masterdatahooks.h"
 #include "ui/graphictools.h"
+#include "ui/modalhook.h"
+#include "ui/viewerform.h"
 
 TESSIL_KATALOG_KLASSE(TLehrer);
 
@@ -346,6 +348,38 @@ bool TLehrer::FotoLaden(const QString &fileName)
                             util::mtError, util::mbOK);
         return false;
     }
+    return true;
+}
+
+bool TLehrer::FotoSeparatZeigen(QWidget *parent)
+{
+    db::Query *q = Datenquelle();
+    const QVariant id = leFeld(q, "ID");
+    if (id.isNull())
+        return false;
+    const QByteArray bild = QByteArray::fromBase64(
+        q->connection()
+            ->scalar(QStringLiteral("select FotoBase64 from LehrerFotos where Lehrer_ID=?"), {id})
+            .toString()
+            .toLatin1());
+    if (bild.isEmpty() || QImage::fromData(bild).isNull())
+        return false;
+    TViewerForm form(parent);
+    form.setWindowTitle(leFeld(q, "NachVorname").toString());
+    form.setStream(bild);
+    form.setFieldname(QStringLiteral("FotoBase64"));
+    form.setAllowModify(MasterdataDarf(kRechtFoto));
+    form.setStore([this, id](const QString &, const QString &base64) {
+        // The right is asked again where the photo is written.
+        if (!MasterdataDarf(kRechtFoto))
+            return false;
+        if (execute(QStringLiteral("update LehrerFotos set FotoBase64=? where Lehrer_ID=?"), {base64, id}))
+            return true;
+        util::MessageDialog(QStringLiteral("Fehler beim Speichern des Fotos: ") + LastMessage(),
+                            util::mtError, util::mbOK);
+        return false;
+    });
+    ui::execModal(&form);
     return true;
 }
 

@@ -10,6 +10,8 @@
 
 #include "core/tableobjects/basisobjekt.h"
 
+class QWidget;
+
 namespace masterdata {
 class TLoeschTransaktion;
 }
@@ -49,6 +51,9 @@ public:
     bool DatenKopieren(int Copy_ID);
     // Stores an image file as the current teacher's photo; false when nothing was stored.
     bool FotoLaden(const QString &fileName);
+    // Shows the stored photo in the photo viewer, changeable with the photo right; false when
+    // there is no readable photo.
+    bool FotoSeparatZeigen(QWidget *parent = nullptr);
 
     void DoNewRecord() override;
     void DoBeforePost() override;

@@ -8,6 +8,8 @@
 #include "masterdata/datenschutz.h"
 #include "masterdata/lehrer.h"
 #include "masterdata/masterdatahooks.h"
+#include "ui/modalhook.h"
+#include "ui/viewerform.h"
 
 namespace {
 
@@ -333,6 +335,48 @@ TEST_P(LehrerTest, PhotoOnlyFromAReadableImageAndWithTheRight)
     QImage gelesen;
     EXPECT_TRUE(gelesen.loadFromData(QByteArray::fromBase64(
         wert(QStringLiteral("select FotoBase64 from LehrerFotos where Lehrer_ID=1")).toString().toLatin1())));
+
+    // The viewer: changes only with the photo right, stored turned.
+    struct Fall
+    {
+        QList<int> rechte;
+        bool aenderbar;
+        int breite;
+    };
+    for (const Fall &f : {Fall{{93}, false, 40}, Fall{{92}, true, 30}}) {
+        rechte = f.rechte;
+        bool gezeigt = false;
+        ui::setModalAnswerer([&](const ui::ModalRequest &r) -> QVariant {
+            auto *v = qobject_cast<TViewerForm *>(r.dialog);
+            if (!v)
+                return 0;
+            gezeigt = true;
+            EXPECT_EQ(v->windowTitle(), QStringLiteral("NAB, Eva"));
+            EXPECT_EQ(v->AllowModify(), f.aenderbar);
+            v->rotateClicked();
+            v->okClicked();
+            return 1;
+        });
+        EXPECT_TRUE(l->FotoSeparatZeigen());
+        ui::setModalAnswerer({});
+        EXPECT_TRUE(gezeigt);
+        gelesen = QImage();
+        ASSERT_TRUE(gelesen.loadFromData(QByteArray::fromBase64(
+            wert(QStringLiteral("select FotoBase64 from LehrerFotos where Lehrer_ID=1"))
+                .toString()
+                .toLatin1())));
+        EXPECT_EQ(gelesen.width(), f.breite);
+    }
+    // A stored text that is no picture shows nothing.
+    exec(QStringLiteral("update LehrerFotos set FotoBase64='@@kein Bild@@'"));
+    bool gezeigt = false;
+    ui::setModalAnswerer([&](const ui::ModalRequest &) -> QVariant {
+        gezeigt = true;
+        return 0;
+    });
+    EXPECT_FALSE(l->FotoSeparatZeigen());
+    ui::setModalAnswerer({});
+    EXPECT_FALSE(gezeigt);
 }
 
 TEST_P(LehrerTest, ConsentKinds)
