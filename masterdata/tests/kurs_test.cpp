@@ -324,13 +324,23 @@ TEST_P(KursTest, NeuSortierenPerSchoolForm)
     }
 }
 
+TEST(KursKatalogKlasse, RegistryMakesTheRealClass)
+{
+    TDMQuery q(nullptr);
+    EXPECT_NE(dynamic_cast<TKurs *>(KatalogObjektErzeugen(QStringLiteral("TKurs"), &q).get()), nullptr);
+}
+
 TEST_P(KursTest, CalculatedFieldsAndBeforePost)
 {
     const int sja = eigeneSchule(QStringLiteral("GY"));
     jahrgaenge({{5, QStringLiteral("05")}, {6, QStringLiteral("06")}, {7, QStringLiteral("07")}});
     kurs(1, sja, {}, QStringLiteral("5,6,99"), 10);
     kurs(2, sja, {}, {}, 10);
+    exec(QStringLiteral("update Kurse set WochenstdKL=NULL"));
     TKurs *k = kursObjekt();
+    // Entering the editor fills the teacher hours from the course hours.
+    k->OnBeforeEdit();
+    EXPECT_EQ(wert(QStringLiteral("select count(*) from Kurse where WochenstdKL=3")).toInt(), 2);
     k->SetzeFilter(sja, QStringLiteral("$"), {}, {});
     db::Query *q = k->Datenquelle();
     ASSERT_TRUE(q->locate(QStringLiteral("ID"), 1));

@@ -48,6 +48,14 @@ TEST(LehrerStundenManager, GroupsCountOnce)
     }
 }
 
+TEST(LehrerKatalogKlassen, RegistryMakesTheRealClasses)
+{
+    db::Query q;
+    EXPECT_NE(dynamic_cast<TLehrer *>(KatalogObjektErzeugen(QStringLiteral("TLehrer"), &q).get()), nullptr);
+    EXPECT_NE(dynamic_cast<TDatenschutz *>(KatalogObjektErzeugen(QStringLiteral("TDatenschutz"), &q).get()),
+              nullptr);
+}
+
 Definition lehrerDefinition()
 {
     Definition d;
@@ -299,6 +307,41 @@ TEST_P(LehrerTest, WeeklyHours)
         schulformSetzen(QStringLiteral("GY"));
         EXPECT_DOUBLE_EQ(l->UnterrichtsStunden(sja), f.stunden) << f.team << " " << f.dauer;
     }
+}
+
+TEST_P(LehrerTest, RowsClosedEarlierLeaveTheSecondHalfYear)
+{
+    const int erstes = eigeneSchule(QStringLiteral("GY"), 2026, 1);
+    exec(QStringLiteral("insert into Schuljahresabschnitte (Jahr, Abschnitt) values (2026, 2)"));
+    const int zweites =
+        wert(QStringLiteral("select ID from Schuljahresabschnitte where Jahr=2026 and Abschnitt=2")).toInt();
+    lehrer(1, QStringLiteral("AB"));
+    exec(QStringLiteral("insert into Klassen (ID, Schuljahresabschnitts_ID, Klasse) values (1, ?, '5a')"),
+         {erstes});
+    int n = 0;
+    // Per term: a subject closed earlier (2 hours), one not marked (3 hours), one marked open (1 hour).
+    for (int sja : {erstes, zweites}) {
+        ++n;
+        exec(QStringLiteral("insert into Schueler (ID, Status, Geloescht) values (?, 2, '-')"), {n});
+        exec(QStringLiteral(
+                 "insert into SchuelerLernabschnittsdaten (ID, Schueler_ID, Schuljahresabschnitts_ID, "
+                 "Klassen_ID, WechselNr) values (?, ?, ?, 1, 0)"),
+             {n, n, sja});
+        exec(QStringLiteral("insert into SchuelerLeistungsdaten (ID, Abschnitt_ID, Fach_ID, Fachlehrer_ID, "
+                            "Wochenstunden, VorherAbgeschl) values (?, ?, 7, 1, 2, '+')"),
+             {10 * n + 1, n});
+        exec(QStringLiteral("insert into SchuelerLeistungsdaten (ID, Abschnitt_ID, Fach_ID, Fachlehrer_ID, "
+                            "Wochenstunden) values (?, ?, 8, 1, 3)"),
+             {10 * n + 2, n});
+        exec(QStringLiteral("insert into SchuelerLeistungsdaten (ID, Abschnitt_ID, Fach_ID, Fachlehrer_ID, "
+                            "Wochenstunden, VorherAbgeschl) values (?, ?, 9, 1, 1, '-')"),
+             {10 * n + 3, n});
+    }
+    SJA_Verwalter->setConnection(&conn());
+    TLehrer *l = lehrerObjekt();
+    aufLehrer(l, 1);
+    EXPECT_DOUBLE_EQ(l->UnterrichtsStunden(erstes), 6.0);
+    EXPECT_DOUBLE_EQ(l->UnterrichtsStunden(zweites), 4.0);
 }
 
 TEST_P(LehrerTest, PhotoOnlyFromAReadableImageAndWithTheRight)
