@@ -129,27 +129,27 @@ void TKurs::kursDatenLaden()
     if (FFilterSJA_ID > 0)
         jahr =
             c->scalar(QStringLiteral("select Jahr from Schuljahresabschnitte where ID=?"), {FFilterSJA_ID});
-    auto liste = NewReadOnlyQuery(c);
-    if (!db::isNullValue(jahr)) {
-        liste->setSql(QStringLiteral(
-            "select ID, Schuljahresabschnitts_ID, Jahrgang_ID, Fach_ID, Jahrgaenge, KursartAllg from Kurse "
-            "where Schuljahresabschnitts_ID in (select SJA.ID from Schuljahresabschnitte SJA where "
-            "SJA.Jahr >= :Jahr) order by ID desc"));
-        liste->setParam(QStringLiteral("Jahr"), jahr.toInt() - 3);
-    } else {
-        liste->setSql(QStringLiteral("select ID, Schuljahresabschnitts_ID, Jahrgang_ID, Fach_ID, Jahrgaenge, "
-                                     "KursartAllg from Kurse order by ID desc"));
-    }
-    if (!liste->open())
+    // Read as a plain result: the list is only a few numbers and texts per course.
+    const QString spalten = QStringLiteral(
+        "select ID, Schuljahresabschnitts_ID, Jahrgang_ID, Fach_ID, Jahrgaenge, KursartAllg from Kurse");
+    db::ResultSet liste;
+    const bool ok =
+        db::isNullValue(jahr)
+            ? c->select(spalten + QStringLiteral(" order by ID desc"), liste)
+            : c->select(spalten + QStringLiteral(" where Schuljahresabschnitts_ID in (select SJA.ID from "
+                                                 "Schuljahresabschnitte SJA where SJA.Jahr >= ?) order "
+                                                 "by ID desc"),
+                        liste, {jahr.toInt() - 3});
+    if (!ok)
         return;
-    for (liste->first(); !liste->eof(); liste->next()) {
+    FKursDaten.reserve(size_t(liste.rows.size()));
+    for (const QVariantList &zeile : std::as_const(liste.rows)) {
         TKursRec r;
-        r.ID = liste->fieldByName(QStringLiteral("ID"))->asInteger();
-        r.SJA_ID = liste->fieldByName(QStringLiteral("Schuljahresabschnitts_ID"))->asInteger();
-        r.Jahrgaenge = kuJahrgangText(liste->fieldByName(QStringLiteral("Jahrgang_ID"))->value(),
-                                      liste->fieldByName(QStringLiteral("Jahrgaenge"))->asString());
-        r.Fach_ID = liste->fieldByName(QStringLiteral("Fach_ID"))->asInteger();
-        r.Kursart = liste->fieldByName(QStringLiteral("KursartAllg"))->asString();
+        r.ID = zeile.value(0).toInt();
+        r.SJA_ID = zeile.value(1).toInt();
+        r.Jahrgaenge = kuJahrgangText(zeile.value(2), zeile.value(4).toString());
+        r.Fach_ID = zeile.value(3).toInt();
+        r.Kursart = zeile.value(5).toString();
         FKursDaten.push_back(std::move(r));
     }
 }
