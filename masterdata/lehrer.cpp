@@ -20,6 +20,7 @@
 #include "masterdata/datenschutz.h"
 #include "masterdata/katalogobjekthilfen.h"
 #include "masterdata/masterdatahooks.h"
+#include "signin/settings.h"
 #include "ui/graphictools.h"
 #include "ui/modalhook.h"
 #include "ui/viewerform.h"
@@ -289,7 +290,7 @@ double TLehrer::UnterrichtsStunden(int SJA_ID)
         return manager.WochenstdSumme();
     };
     double summe = klassenStunden("Wochenstunden", "Fachlehrer_ID");
-    if (TeamTeaching)
+    if (TeamTeaching || (TessilSettings && TessilSettings->FSchulOptionen.TeamTeaching))
         summe += klassenStunden("WochenstdZusatzkraft", "Zusatzkraft_ID");
     summe += c->scalar(QStringLiteral("select sum(K.WochenstdKL) from Kurse K where K.Lehrer_ID=? and "
                                       "K.Schuljahresabschnitts_ID=? and K.WochenstdKL > 0"),
@@ -329,7 +330,10 @@ bool TLehrer::FotoLaden(const QString &fileName)
         return false;
     }
     QString fehler;
-    if (!ui::ShrinkImageStream(bild, MaxFotoKante, &fehler)) {
+    int kante = MaxFotoKante;
+    if (kante <= 0)
+        kante = TessilSettings && TessilSettings->FMaxPixelFoto > 0 ? TessilSettings->FMaxPixelFoto : 160;
+    if (!ui::ShrinkImageStream(bild, kante, &fehler)) {
         util::MessageDialog(QStringLiteral("Fehler beim Speichern des Fotos: ") + fehler, util::mtError,
                             util::mbOK);
         return false;

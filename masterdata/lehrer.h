@@ -62,10 +62,10 @@ public:
     void DoBeforeDelete() override;
     void DoAfterDelete() override;
 
-    // The school option "TeamTeaching": extra teachers' hours count as well.
+    // Extra teachers' hours count as well (also when the school option "TeamTeaching" is on).
     bool TeamTeaching = false;
-    // Longest edge of a stored photo in pixels.
-    int MaxFotoKante = 600;
+    // Longest edge of a stored photo in pixels; 0: the setting of the program.
+    int MaxFotoKante = 0;
     QString StatistikFehlerIDs;
     QString StatistikFehlerIgnorieren;
 
