@@ -17,7 +17,12 @@ struct TMasterdataHooks
     std::function<QStringList()> bilingualeSprachenHolen;
     // The student object re-reads the student list.
     std::function<void()> schuelerListeNeuLesen;
+    // Whether the signed-in user holds a right; unset: the program's user decides.
+    std::function<bool(int recht)> darf;
 };
 
 // The one set of hooks.
 TMasterdataHooks &MasterdataHooks();
+
+// The right through the hook when set, else the signed-in user's; nobody signed in has none.
+bool MasterdataDarf(int recht);
