@@ -34,6 +34,12 @@ bool isSystemName(const QString &table)
            t.startsWith(QLatin1String("information_schema")) || t == QLatin1String("dual");
 }
 
+// Tables of other databases the program reads: the statistics database's error view.
+bool isOtherDatabaseName(const QString &table)
+{
+    return table.compare(QLatin1String("VW_PLAUSIFEHLER"), Qt::CaseInsensitive) == 0;
+}
+
 } // namespace
 
 TEST(SqlColumns, ReadsTheShapesTheProgramWrites)
@@ -91,7 +97,7 @@ TEST(SchemaCompleteness, EveryColumnTheProgramNamesExists)
             continue;
         for (const SqlColumnUse &u : sqlColumnUses(QString::fromUtf8(f.readAll()))) {
             ++statements;
-            if (isSystemName(u.table))
+            if (isSystemName(u.table) || isOtherDatabaseName(u.table))
                 continue;
             const SchemaTable *table = schema.table(u.table);
             const SchemaView *view = table ? nullptr : schema.view(u.table);
