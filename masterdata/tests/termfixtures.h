@@ -19,6 +19,7 @@
 #include "core/db/tests/dbtestsupport.h"
 #include "server/schema/ddlgenerator.h"
 #include "server/schooldatabase.h"
+#include "server/testsupport/schematestdatabase.h"
 
 namespace termfix {
 
@@ -168,9 +169,9 @@ public:
         for (const Level &l : list) {
             if (l.folge.isEmpty())
                 continue;
-            EXPECT_TRUE(
-                m_c.execute(QStringLiteral("update EigeneSchule_Jahrgaenge set Folgejahrgang_ID=? where ID=?"),
-                            {ids.value(l.folge), ids.value(l.intern)}));
+            EXPECT_TRUE(m_c.execute(
+                QStringLiteral("update EigeneSchule_Jahrgaenge set Folgejahrgang_ID=? where ID=?"),
+                {ids.value(l.folge), ids.value(l.intern)}));
         }
         return ids;
     }
@@ -358,32 +359,19 @@ class TermDbTest : public testing::TestWithParam<dbtest::Backend>
 protected:
     void SetUp() override
     {
-        auto &slot = GetParam() == dbtest::Backend::MariaDB ? s_maria : s_sqlite;
-        if (!slot) {
-            auto fresh = std::make_unique<dbtest::TestDatabase>(GetParam());
-            QString reason;
-            if (!fresh->open(&reason)) {
-                if (!reason.isEmpty())
-                    GTEST_SKIP() << reason.toStdString();
-                FAIL() << "test database could not be opened";
-            }
-            QString error;
-            ASSERT_TRUE(ovrak::SchoolDatabases::createSchemaObjects(
-                fresh->conn, isMariaDb() ? ovrak::SqlDialect::MariaDB : ovrak::SqlDialect::SQLite, &error))
-                << error.toStdString();
-            slot = std::move(fresh);
+        QString skip, error;
+        m_db = test::SchemaTestDatabases::get(GetParam(), &skip, &error);
+        if (!m_db) {
+            if (!skip.isEmpty())
+                GTEST_SKIP() << skip.toStdString();
+            FAIL() << error.toStdString();
         }
-        m_db = slot.get();
         for (const QString &table : termTables())
             ASSERT_TRUE(conn().execute(QStringLiteral("delete from %1").arg(table)))
                 << table.toStdString() << ": " << conn().lastErrorText().toStdString();
         m_builder = std::make_unique<Builder>(conn());
     }
-    static void TearDownTestSuite()
-    {
-        s_sqlite.reset();
-        s_maria.reset();
-    }
+    static void TearDownTestSuite() { test::SchemaTestDatabases::release(); }
 
     db::Connection &conn() { return m_db->conn; }
     Builder &fx() { return *m_builder; }
@@ -392,7 +380,6 @@ protected:
 private:
     dbtest::TestDatabase *m_db = nullptr;
     std::unique_ptr<Builder> m_builder;
-    static inline std::unique_ptr<dbtest::TestDatabase> s_sqlite, s_maria;
 };
 
 } // namespace termfix

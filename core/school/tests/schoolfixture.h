@@ -11,6 +11,7 @@
 #include "core/school/sjaverwalter.h"
 #include "server/schema/ddlgenerator.h"
 #include "server/schooldatabase.h"
+#include "server/testsupport/schematestdatabase.h"
 
 // The schema is created once per backend and kept for the whole run (creating it takes long on
 // MariaDB); every test starts with the tables it uses emptied.
@@ -19,22 +20,13 @@ class SchoolDbTest : public testing::TestWithParam<dbtest::Backend>
 protected:
     void SetUp() override
     {
-        auto &slot = GetParam() == dbtest::Backend::MariaDB ? s_maria : s_sqlite;
-        if (!slot) {
-            auto fresh = std::make_unique<dbtest::TestDatabase>(GetParam());
-            QString reason;
-            if (!fresh->open(&reason)) {
-                if (!reason.isEmpty())
-                    GTEST_SKIP() << reason.toStdString();
-                FAIL() << "test database could not be opened";
-            }
-            QString error;
-            ASSERT_TRUE(ovrak::SchoolDatabases::createSchemaObjects(
-                fresh->conn, isMariaDb() ? ovrak::SqlDialect::MariaDB : ovrak::SqlDialect::SQLite, &error))
-                << error.toStdString();
-            slot = std::move(fresh);
+        QString skip, error;
+        m_db = test::SchemaTestDatabases::get(GetParam(), &skip, &error);
+        if (!m_db) {
+            if (!skip.isEmpty())
+                GTEST_SKIP() << skip.toStdString();
+            FAIL() << error.toStdString();
         }
-        m_db = slot.get();
         for (const char *table :
              {"Schuljahresabschnitte", "EigeneSchule", "EigeneSchule_Schulformen", "EigeneSchule_Jahrgaenge",
               "Personengruppen_Personen", "Klassen", "KlassenLehrer", "EigeneSchule_Abteilungen",
@@ -53,11 +45,7 @@ protected:
         destroySJA_Verwalter();
         destroyTransactionHandler();
     }
-    static void TearDownTestSuite()
-    {
-        s_sqlite.reset();
-        s_maria.reset();
-    }
+    static void TearDownTestSuite() { test::SchemaTestDatabases::release(); }
 
     db::Connection &conn() { return m_db->conn; }
     bool isMariaDb() const { return GetParam() == dbtest::Backend::MariaDB; }
@@ -122,5 +110,4 @@ protected:
 
 private:
     dbtest::TestDatabase *m_db = nullptr;
-    static inline std::unique_ptr<dbtest::TestDatabase> s_sqlite, s_maria;
 };
