@@ -11,6 +11,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "bench/ratioreporter.h"
 #include "core/db/connection.h"
 #include "server/demoschool.h"
 #include "server/schema/ddlgenerator.h"
@@ -128,25 +129,6 @@ void BM_PlainInserts(benchmark::State &state)
         c.commit();
     }
 }
-
-class RatioReporter : public benchmark::ConsoleReporter
-{
-public:
-    void ReportRuns(const std::vector<Run> &runs) override
-    {
-        for (const Run &run : runs)
-            m_times[run.benchmark_name()] = run.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-    double time(const std::string &name) const
-    {
-        const auto t = m_times.find(name);
-        return t == m_times.end() ? 0 : t->second;
-    }
-
-private:
-    std::map<std::string, double> m_times;
-};
 
 } // namespace
 

@@ -41,11 +41,9 @@ struct School
         ovrak::DemoOptions options;
         options.students = kStudents;
         if (mariadb) {
-            if (!maria.available() || !maria.create(conn) ||
-                !ovrak::SchoolDatabases::createSchemaObjects(conn, ovrak::SqlDialect::MariaDB, &error))
+            if (!maria.available() || !maria.createSchool(conn))
                 return;
-        } else if (!test::createSqlite(conn, dir.filePath(QStringLiteral("demo.sqlite"))) ||
-                   !ovrak::SchoolDatabases::createSchemaObjects(conn, ovrak::SqlDialect::SQLite, &error)) {
+        } else if (!test::createSqliteSchool(conn, dir.filePath(QStringLiteral("demo.sqlite")), &error)) {
             std::fprintf(stderr, "schema: %s\n", qPrintable(error));
             return;
         }

@@ -14,6 +14,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "bench/ratioreporter.h"
 #include "core/db/connection.h"
 #include "masterdata/jahrgangtester.h"
 #include "masterdata/versetzer.h"
@@ -230,26 +231,6 @@ void BM_PlainStatements(benchmark::State &state)
         state.ResumeTiming();
     }
 }
-
-class RatioReporter : public benchmark::ConsoleReporter
-{
-public:
-    void ReportRuns(const std::vector<Run> &runs) override
-    {
-        for (const Run &run : runs)
-            if (!run.error_occurred)
-                m_times[run.benchmark_name()] = run.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-    double time(const std::string &name) const
-    {
-        const auto t = m_times.find(name);
-        return t == m_times.end() ? 0 : t->second;
-    }
-
-private:
-    std::map<std::string, double> m_times;
-};
 
 } // namespace
 
