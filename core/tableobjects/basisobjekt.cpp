@@ -21,8 +21,8 @@ using db::Field;
 
 namespace {
 
-// Trace of the catalogue reads ("tessil.tableobjects.debug=false" in QT_LOGGING_RULES silences it).
-Q_LOGGING_CATEGORY(lcTableObjects, "tessil.tableobjects")
+// Trace of the catalogue reads, off unless "tessil.tableobjects.debug=true" is in QT_LOGGING_RULES.
+Q_LOGGING_CATEGORY(lcTableObjects, "tessil.tableobjects", QtInfoMsg)
 
 const QString kID = QStringLiteral("ID");
 const QString kSortierung = QStringLiteral("Sortierung");
