@@ -556,13 +556,15 @@ void TPruefSchuelerDaten::FachHinzufuegen(const TFachEingabe &e)
     z.IstSchriftlichBA = plusMinus(e.IstSchriftlichBA);
     if (e.IstSchriftlich || e.IstSchriftlichBA)
         z.NoteSchr = e.NoteSchrText.isEmpty() ? 999.0 : NoteAlsZahl(e.NoteSchrText, QString());
-    if (e.NoteMdlText)
+    // An examination grade counts as given when its text is not empty ("?": due but missing).
+    auto gegeben = [](const std::optional<QString> &t) { return t && !t->isEmpty(); };
+    if (gegeben(e.NoteMdlText))
         z.NoteMdl = pruefNote(*e.NoteMdlText);
-    if (e.NotePrfGesamtText)
+    if (gegeben(e.NotePrfGesamtText))
         z.NotePrfGesamt = pruefNote(*e.NotePrfGesamtText);
-    if (e.NoteAbschlText)
+    if (gegeben(e.NoteAbschlText))
         z.NoteAbschl = int(pruefNote(*e.NoteAbschlText));
-    if (e.NoteAbschlBAText)
+    if (gegeben(e.NoteAbschlBAText))
         z.NoteAbschlBA = int(pruefNote(*e.NoteAbschlBAText));
     z.Wochenstd = e.Wochenstd;
     z.Gewichtung = (FIst_BK || e.Gewichtung != 0) ? e.Gewichtung : 1;
