@@ -168,6 +168,38 @@ TEST_P(PruefAlgoDbTest, LoadsStudentAndSubjects)
     EXPECT_EQ(a.fC0.Anzahl(), 3);
 }
 
+TEST_P(PruefAlgoDbTest, WorkingSchoolFormAndBranchPerStudent)
+{
+    ASSERT_TRUE(m_con.execute(
+        QStringLiteral("INSERT INTO EigeneSchule_Jahrgaenge (ID, ASDJahrgang) VALUES (2, 'Q1')")));
+    ASSERT_TRUE(m_con.execute(
+        QStringLiteral("UPDATE SchuelerLernabschnittsdaten SET ASDSchulgliederung='R' WHERE ID=7")));
+    ASSERT_TRUE(m_con.execute(
+        QStringLiteral("UPDATE SchuelerLernabschnittsdaten SET ASDSchulgliederung='RH' WHERE ID=8")));
+    ASSERT_TRUE(m_con.execute(QStringLiteral(
+        "UPDATE SchuelerLernabschnittsdaten SET ASDSchulgliederung=NULL, Jahrgang_ID=2 WHERE ID=9")));
+    struct Fall
+    {
+        int id;
+        const char *schulform, *gliederung;
+        bool oberstufenHinweis;
+    } faelle[] = {{3, "R", "R", false}, {4, "GE", "GE", false}, {5, "GE", "GE", true}};
+    DbAlgo a(&m_con, &m_rest);
+    a.setSchulform(QStringLiteral("GE"));
+    for (const Fall &f : faelle) {
+        SCOPED_TRACE(f.id);
+        a.slMsg.clear();
+        a.FS_ID = f.id;
+        a.SchuelerLaden(false);
+        EXPECT_EQ(a.FSchulform, QLatin1String(f.schulform));
+        EXPECT_EQ(a.FSchulgliederung, QLatin1String(f.gliederung));
+        EXPECT_EQ(a.FGrenznote, 4.0);
+        EXPECT_EQ(
+            a.slMsg.contains(QStringLiteral("Bitte verwenden Sie die Kartei-Seite \"Abitur\" oder \"FHR\".")),
+            f.oberstufenHinweis);
+    }
+}
+
 TEST_P(PruefAlgoDbTest, RunWritesMarksAndNamesWithQuoteAndBackslash)
 {
     DbAlgo a(&m_con, &m_rest);
