@@ -306,6 +306,19 @@ TEST_P(PruefAlgoDbTest, ZP10KeepsVoluntaryOralGradesAndComputesFinalGrades)
     EXPECT_EQ(spalte("NoteAbschluss", 2).toString(), QStringLiteral("3"));
     EXPECT_EQ(spalte("NoteAbschluss", 5).toString(), QStringLiteral("4")); // (20 + 12 + 6) / 10 = 3.8
 
+    // Copied into the term's grade rows; the vocational final grade stays empty.
+    ASSERT_TRUE(m_con.execute(QStringLiteral("UPDATE SchuelerLeistungsdaten SET NoteAbschlussBA='2' WHERE "
+                                             "Abschnitt_ID=8 AND Fach_ID=1")));
+    ASSERT_TRUE(a.AusfuehrenZP10(true, QStringLiteral("4"), ergebnis, QLatin1Char('U')));
+    EXPECT_EQ(
+        wert(QStringLiteral("SELECT NotenKrz FROM SchuelerLeistungsdaten WHERE Abschnitt_ID=8 AND Fach_ID=1"))
+            .toString(),
+        QStringLiteral("3"));
+    EXPECT_TRUE(
+        wert(QStringLiteral(
+                 "SELECT NoteAbschlussBA FROM SchuelerLeistungsdaten WHERE Abschnitt_ID=8 AND Fach_ID=1"))
+            .isNull());
+
     // Two examination subjects are not enough.
     ASSERT_TRUE(m_con.execute(QStringLiteral("DELETE FROM SchuelerZP10 WHERE Fach_ID=5")));
     ASSERT_TRUE(a.AusfuehrenZP10(true, QStringLiteral("4"), ergebnis, QLatin1Char('A')));
