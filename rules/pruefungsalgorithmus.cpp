@@ -251,6 +251,8 @@ bool TPruefungsAlgorithmus::Ausfuehren(bool Leeren, const QString &SchuelerIDs, 
     }
     LaufSperre sperre(m_laeuft);
     Ergebnis.clear();
+    // The course of education in force before the first option of a run is none.
+    FBildungsGang.clear();
     if (Leeren)
         MeldungenLeeren();
     FachEigenschaftenNeuLesen();
