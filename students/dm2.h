@@ -130,6 +130,12 @@ private:
     bool m_fuelltKursartAllg = false;
 };
 
+// The subject-property service lives above students; it registers its weightings here and
+// every DM2 made afterwards takes them as its `gewichtungen` hook.
+using TDM2Gewichtungen =
+    std::function<bool(qint64 fachId, const QString &gliederung, qint64 fachklasseId, int &ab, int &bb)>;
+void DM2GewichtungenRegistrieren(TDM2Gewichtungen quelle);
+
 extern TDM2 *DM2;
 // Made by the program start right after DM1, on its connection (or the given one).
 TDM2 *createDM2(db::Connection *connection = nullptr);
