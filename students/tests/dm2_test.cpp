@@ -16,6 +16,7 @@
 #include "core/util/messagedialog.h"
 #include "server/schema/ddlgenerator.h"
 #include "server/testsupport/schematestdatabase.h"
+#include "signin/settings.h"
 #include "students/dm2.h"
 
 namespace {
@@ -195,6 +196,66 @@ TEST_P(DM2Test, SectionListShowsRealAndOwnProjectionSectionsOnce)
         EXPECT_EQ(la->fieldByName(QStringLiteral("StandardFolgeklasse"))->asString(), QStringLiteral("6a"));
         la->next();
     }
+}
+
+// ---------------------------------------------------------------- grade rows
+
+TEST_P(DM2Test, GradeRowsShowWeightingsAndCourseTeachers)
+{
+    schule("BK");
+    schueler(100, "C01");
+    exec(QStringLiteral("UPDATE SchuelerLernabschnittsdaten SET Fachklasse_ID = 3 WHERE ID = 1000"));
+    exec(QStringLiteral(
+        "INSERT INTO K_Lehrer (ID, Kuerzel, Nachname) VALUES (5, 'ABC', 'Abel'), (7, 'XYZ', 'Xaver')"));
+    exec(QStringLiteral("INSERT INTO Kurse (ID, KurzBez, Lehrer_ID, WochenstdKL) VALUES (30, 'D-GK1', 5, 3), "
+                        "(31, 'E-GK1', NULL, NULL)"));
+    exec(QStringLiteral(
+        "INSERT INTO KursLehrer (Kurs_ID, Lehrer_ID, Anteil) VALUES (30, 7, 1.5), (31, 7, 2)"));
+    exec(QStringLiteral(
+        "INSERT INTO SchuelerLeistungsdaten (ID, Abschnitt_ID, Fach_ID, Kurs_ID, Hochrechnung, "
+        "Sortierung) VALUES (77, 1000, 1, 30, 0, 1), (78, 1000, 2, 31, 0, 2), (79, 1000, 3, NULL, 0, 3)"));
+    TTessilSettings einstellungen;
+    TTessilSettings *vorher = TessilSettings;
+    TessilSettings = &einstellungen;
+    struct Zurueck
+    {
+        TTessilSettings *alt;
+        ~Zurueck() { TessilSettings = alt; }
+    } zurueck{vorher};
+    QString gefragt;
+    DM2->hooks.gewichtungen = [&gefragt](qint64 fach, const QString &gl, qint64 fk, int &ab, int &bb) {
+        gefragt = QStringLiteral("%1/%2/%3").arg(fach).arg(gl).arg(fk);
+        ab = int(fach) + 1;
+        bb = 1;
+        return true;
+    };
+    DM2->qrySchuelerLernabschnitte->setParam(QStringLiteral("SID"), 100);
+    ASSERT_TRUE(DM2->qrySchuelerLernabschnitte->open());
+    TDMQuery *q = DM2->qrySchuelerLeistungen;
+    q->setParam(QStringLiteral("ID"), 1000);
+    struct Fall
+    {
+        bool gewichtung, kurslehrer;
+        const char *erwartet[3][2]; // per row: Gewichtung, WeitereKursLehrer
+    };
+    const Fall faelle[] = {
+        {true, true, {{"2 / 1", "ABC (3,0),XYZ (1,5)"}, {"3 / 1", "XYZ (2,0)"}, {"4 / 1", ""}}},
+        {false, false, {{"", ""}, {"", ""}, {"", ""}}},
+    };
+    for (const Fall &f : faelle) {
+        einstellungen.FZeigeGewichtung = f.gewichtung;
+        einstellungen.FPrivateSettings.KurslehrerZeigen = f.kurslehrer;
+        q->close();
+        ASSERT_TRUE(q->open()) << q->lastError().toStdString();
+        ASSERT_EQ(q->recordCount(), 3);
+        q->first();
+        for (const auto &row : f.erwartet) {
+            EXPECT_EQ(q->fieldByName(QStringLiteral("Gewichtung"))->asString().toStdString(), row[0]);
+            EXPECT_EQ(q->fieldByName(QStringLiteral("WeitereKursLehrer"))->asString().toStdString(), row[1]);
+            q->next();
+        }
+    }
+    EXPECT_EQ(gefragt, QStringLiteral("3/C01/3"));
 }
 
 // ---------------------------------------------------------------- course teachers
