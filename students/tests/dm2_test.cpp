@@ -11,6 +11,7 @@
 #include "core/datamodule/dm1.h"
 #include "core/db/connection.h"
 #include "core/db/field.h"
+#include "core/db/memtable.h"
 #include "core/db/query.h"
 #include "core/rest/dmrest.h"
 #include "core/util/messagedialog.h"
@@ -39,7 +40,8 @@ protected:
              {"EigeneSchule", "Schuljahresabschnitte", "EigeneSchule_Jahrgaenge", "Klassen", "Schueler",
               "SchuelerLernabschnittsdaten", "Kurse", "KursLehrer", "K_Lehrer", "SchuelerBKFaecher",
               "SchuelerFehlstunden", "SchuelerEinzelleistungen", "SchuelerLeistungsdaten",
-              "ZuordnungReportvorlagen", "SchuelerZuweisungen", "EigeneSchule_Faecher"})
+              "ZuordnungReportvorlagen", "SchuelerZuweisungen", "EigeneSchule_Faecher", "SchuelerAbiFaecher",
+              "SchuelerFHR", "EigeneSchule_Kursart"})
             conn().execute(QStringLiteral("DELETE FROM ") + QString::fromLatin1(t));
         util::SetMessageDialogHandler([this](const QString &text, int, int buttons, int) {
             meldungen.push_back(text);
@@ -256,6 +258,125 @@ TEST_P(DM2Test, GradeRowsShowWeightingsAndCourseTeachers)
         }
     }
     EXPECT_EQ(gefragt, QStringLiteral("3/C01/3"));
+}
+
+// ---------------------------------------------------------------- examination rows
+
+TEST_P(DM2Test, AbiturRowsTextsAndChecks)
+{
+    schule("GY");
+    schueler(100, "A01");
+    exec(QStringLiteral(
+        "INSERT INTO EigeneSchule_Faecher (ID, FachKrz, SortierungS2) VALUES (1, 'D', 1), (2, 'M', 2), "
+        "(3, 'E', 3), (4, 'BI', 4), (5, 'SP', 5)"));
+    exec(QStringLiteral("INSERT INTO SchuelerAbiFaecher (ID, Schueler_ID, Fach_ID, AbiFach, P12_1, R12_1, "
+                        "P12_2, AbiPruefErgebnis) "
+                        "VALUES (1, 100, 1, '1', '10', '/', '11', 9), (2, 100, 2, '2', '12', NULL, '12', 8), "
+                        "(3, 100, 3, '3', NULL, "
+                        "NULL, NULL, 7), (4, 100, 4, '4', NULL, NULL, NULL, NULL), (5, 100, 5, NULL, NULL, "
+                        "NULL, NULL, NULL)"));
+    TDMQuery *q = DM2->qrySchuelerAbiFaecher;
+    q->setParam(QStringLiteral("S_ID"), 100);
+    ASSERT_TRUE(q->open()) << q->lastError().toStdString();
+    EXPECT_EQ(q->fieldByName(QStringLiteral("PS12_1"))->asString(), QStringLiteral("[10]"));
+    EXPECT_EQ(q->fieldByName(QStringLiteral("PS12_2"))->asString(), QStringLiteral("11"));
+
+    // Exactly four results among the subjects 1 to 4.
+    struct Fall
+    {
+        const char *aenderung;
+        bool vollstaendig;
+    };
+    const Fall faelle[] = {
+        {"UPDATE SchuelerAbiFaecher SET AbiPruefErgebnis = NULL WHERE ID = 4", false},
+        {"UPDATE SchuelerAbiFaecher SET AbiPruefErgebnis = 6 WHERE ID = 4", true},
+        {"UPDATE SchuelerAbiFaecher SET AbiFach = '1', AbiPruefErgebnis = 5 WHERE ID = 5", false},
+    };
+    for (const Fall &f : faelle) {
+        exec(QString::fromLatin1(f.aenderung));
+        meldungen.clear();
+        EXPECT_EQ(DM2->AbiPruefungenVollstaendig(100), f.vollstaendig) << f.aenderung;
+        EXPECT_EQ(gemeldet(QStringLiteral("Prüfungsergebnisse unvollständig")), !f.vollstaendig);
+    }
+
+    // A value of an oral-exam column only for the subjects 1 to 3.
+    exec(QStringLiteral("UPDATE SchuelerAbiFaecher SET AbiFach = NULL, MdlPruefErgebnis = 4 WHERE ID = 5"));
+    q->close();
+    ASSERT_TRUE(q->open());
+    ASSERT_TRUE(q->locate(QStringLiteral("ID"), 5));
+    meldungen.clear();
+    EXPECT_FALSE(DM2->AbiFachPruefen(q->fieldByName(QStringLiteral("MdlPruefErgebnis")),
+                                     QStringLiteral("123"), QString(), QStringLiteral("4")));
+    EXPECT_TRUE(gemeldet(QStringLiteral("Eingabe nur bei 1.-3. Abiturfach erlaubt")));
+    EXPECT_EQ(q->state(), db::DatasetState::Browse);
+    EXPECT_TRUE(conn()
+                    .scalar(QStringLiteral("SELECT MdlPruefErgebnis FROM SchuelerAbiFaecher WHERE ID = 5"))
+                    .isNull());
+    ASSERT_TRUE(q->locate(QStringLiteral("ID"), 1));
+    EXPECT_TRUE(DM2->AbiFachPruefen(q->fieldByName(QStringLiteral("MdlPruefErgebnis")), QStringLiteral("123"),
+                                    QString(), QStringLiteral("4")));
+}
+
+TEST_P(DM2Test, TechnicalCollegeRowsUseTheirOwnStatements)
+{
+    TDMQuery *q = DM2->qrySchuelerFHR;
+    q->setParam(QStringLiteral("ID"), 100);
+    ASSERT_TRUE(q->open()) << q->lastError().toStdString();
+    EXPECT_TRUE(q->insertSql().contains(QStringLiteral("JSII_3_2_W")));
+    ASSERT_TRUE(q->append());
+    q->fieldByName(QStringLiteral("Schueler_ID"))->setValue(100);
+    q->fieldByName(QStringLiteral("FHRErreicht"))->setValue(QStringLiteral("+"));
+    q->fieldByName(QStringLiteral("Note"))->setValue(QStringLiteral("2,4"));
+    ASSERT_TRUE(q->post()) << q->lastError().toStdString();
+    const qint64 id = q->fieldByName(QStringLiteral("ID"))->value().toLongLong();
+    EXPECT_GT(id, 0);
+    EXPECT_EQ(q->fieldByName(QStringLiteral("FHRErreichtText"))->asString(), QStringLiteral("Ja"));
+    ASSERT_TRUE(q->edit());
+    q->fieldByName(QStringLiteral("FHRErreicht"))->setValue(QStringLiteral("-"));
+    ASSERT_TRUE(q->post()) << q->lastError().toStdString();
+    EXPECT_EQ(q->fieldByName(QStringLiteral("FHRErreichtText"))->asString(), QStringLiteral("Nein"));
+    EXPECT_EQ(
+        conn().scalar(QStringLiteral("SELECT FHRErreicht FROM SchuelerFHR WHERE ID = ?"), {id}).toString(),
+        QStringLiteral("-"));
+    ASSERT_TRUE(q->remove()) << q->lastError().toStdString();
+    EXPECT_EQ(conn().scalar(QStringLiteral("SELECT COUNT(*) FROM SchuelerFHR")).toInt(), 0);
+}
+
+TEST_P(DM2Test, GeneralCourseKindsOfTheSchool)
+{
+    struct Fall
+    {
+        const char *schulform;
+        const char *erwartet; // KursartAllg:InternKrz:Bezeichnung, sorted
+    };
+    const Fall faelle[] = {
+        {"GY", "GK:GK:Grundkurs|LK:LK:Leistungskurs|PUK:PUK:Pflichtunterricht"},
+        {"H",
+         "DK:DK:Differenzierungskurs (G- und E-Kurs-Teilnehmer)|GK:GK:Grundkurs|LK:LK:Leistungskurs|PUK:PUK:"
+         "Pflichtunterricht"},
+    };
+    for (const Fall &f : faelle) {
+        conn().execute(QStringLiteral("DELETE FROM EigeneSchule"));
+        conn().execute(QStringLiteral("DELETE FROM Schuljahresabschnitte"));
+        conn().execute(QStringLiteral("DELETE FROM EigeneSchule_Jahrgaenge"));
+        conn().execute(QStringLiteral("DELETE FROM Klassen"));
+        conn().execute(QStringLiteral("DELETE FROM EigeneSchule_Kursart"));
+        schule(f.schulform);
+        exec(QStringLiteral(
+            "INSERT INTO EigeneSchule_Kursart (ID, Kursart, InternBez, Bezeichnung) VALUES (1, 'LK1', "
+            "'LK1', 'Leistungskurs 1'), (2, 'GKS', 'GKS', 'Grundkurs schriftlich'), (3, 'PUK', 'PUK', "
+            "'Pflichtunterricht'), (4, 'LK2', 'LK2', 'Leistungskurs 2')"));
+        DM2->qryEigeneSchule_Kursart->close();
+        db::MemTable *t = DM2->mdKursartAllg;
+        t->close();
+        ASSERT_TRUE(t->open());
+        QStringList zeilen;
+        for (t->first(); !t->eof(); t->next())
+            zeilen << t->fieldByName(QStringLiteral("KursartAllg"))->asString() + u':' +
+                          t->fieldByName(QStringLiteral("InternKrz"))->asString() + u':' +
+                          t->fieldByName(QStringLiteral("Bezeichnung"))->asString();
+        EXPECT_EQ(zeilen.join(u'|').toStdString(), f.erwartet);
+    }
 }
 
 // ---------------------------------------------------------------- course teachers
