@@ -35,8 +35,6 @@ struct TDM2Hooks
         gewichtungen;
     // The signed-in user's teacher ID (0: none); defaults to the signed-in user's.
     std::function<qint64()> lehrerId;
-    // The signed-in user's ID (grade projections); defaults to the signed-in user's.
-    std::function<int()> benutzerId;
 };
 
 class TDM2 : public QObject
