@@ -36,12 +36,27 @@ protected:
                 GTEST_SKIP() << skip.toStdString();
             FAIL() << error.toStdString();
         }
-        for (const char *t :
-             {"EigeneSchule", "Schuljahresabschnitte", "EigeneSchule_Jahrgaenge", "Klassen", "Schueler",
-              "SchuelerLernabschnittsdaten", "Kurse", "KursLehrer", "K_Lehrer", "SchuelerBKFaecher",
-              "SchuelerFehlstunden", "SchuelerEinzelleistungen", "SchuelerLeistungsdaten",
-              "ZuordnungReportvorlagen", "SchuelerZuweisungen", "EigeneSchule_Faecher", "SchuelerAbiFaecher",
-              "SchuelerFHR", "EigeneSchule_Kursart"})
+        for (const char *t : {"EigeneSchule",
+                              "Schuljahresabschnitte",
+                              "EigeneSchule_Jahrgaenge",
+                              "Klassen",
+                              "Schueler",
+                              "SchuelerLernabschnittsdaten",
+                              "Kurse",
+                              "KursLehrer",
+                              "K_Lehrer",
+                              "SchuelerBKFaecher",
+                              "SchuelerFehlstunden",
+                              "SchuelerEinzelleistungen",
+                              "SchuelerLeistungsdaten",
+                              "ZuordnungReportvorlagen",
+                              "SchuelerZuweisungen",
+                              "EigeneSchule_Faecher",
+                              "SchuelerAbiFaecher",
+                              "SchuelerFHR",
+                              "EigeneSchule_Kursart",
+                              "K_Ankreuzfloskeln",
+                              "SchuelerAnkreuzfloskeln"})
             conn().execute(QStringLiteral("DELETE FROM ") + QString::fromLatin1(t));
         util::SetMessageDialogHandler([this](const QString &text, int, int buttons, int) {
             meldungen.push_back(text);
@@ -377,6 +392,43 @@ TEST_P(DM2Test, GeneralCourseKindsOfTheSchool)
                           t->fieldByName(QStringLiteral("Bezeichnung"))->asString();
         EXPECT_EQ(zeilen.join(u'|').toStdString(), f.erwartet);
     }
+}
+
+// ---------------------------------------------------------------- catalogue texts
+
+TEST_P(DM2Test, TickBoxSubjectsAndRefreshedSubjectLookups)
+{
+    exec(QStringLiteral(
+        "INSERT INTO EigeneSchule_Faecher (ID, FachKrz, Bezeichnung) VALUES (1, 'D', 'Deutsch')"));
+    exec(QStringLiteral(
+        "INSERT INTO K_Ankreuzfloskeln (ID, Fach_ID, IstASV, FachSortierung, Sortierung) VALUES "
+        "(1, 1, 0, 1, 1), (2, NULL, 1, 2, 1), (3, NULL, 0, 3, 1)"));
+    exec(QStringLiteral(
+        "INSERT INTO SchuelerAnkreuzfloskeln (Abschnitt_ID, Floskel_ID) VALUES (1000, 1), (1000, 2), "
+        "(1000, 3)"));
+    TDMQuery *akf = DM2->qrySchuelerAKF_Faecher;
+    akf->setParam(QStringLiteral("AID"), 1000);
+    ASSERT_TRUE(akf->open()) << akf->lastError().toStdString();
+    QStringList faecher;
+    for (akf->first(); !akf->eof(); akf->next())
+        faecher << akf->fieldByName(QStringLiteral("Fach"))->asString();
+    EXPECT_EQ(faecher, (QStringList{QStringLiteral("D (Deutsch)"),
+                                    QStringLiteral("ASV (Arbeits- und Sozialverhalten)"),
+                                    QStringLiteral("SONST (Sonstiges)")}));
+
+    // A changed subject abbreviation reaches the grade rows once the lookups are refreshed.
+    exec(QStringLiteral("INSERT INTO SchuelerLeistungsdaten (ID, Abschnitt_ID, Fach_ID, Hochrechnung) VALUES "
+                        "(77, 1000, 1, 0)"));
+    ASSERT_TRUE(DM2->qryEigeneSchule_Faecher->open());
+    TDMQuery *ld = DM2->qrySchuelerLeistungen;
+    ld->setParam(QStringLiteral("ID"), 1000);
+    ASSERT_TRUE(ld->open());
+    EXPECT_EQ(ld->fieldByName(QStringLiteral("FachKrz"))->asString(), QStringLiteral("D"));
+    exec(QStringLiteral("UPDATE EigeneSchule_Faecher SET FachKrz = 'DE' WHERE ID = 1"));
+    DM2->qryEigeneSchule_Faecher->close();
+    ASSERT_TRUE(DM2->qryEigeneSchule_Faecher->open());
+    DM2->LookupListenAktualisieren(DM2->qryEigeneSchule_Faecher);
+    EXPECT_EQ(ld->fieldByName(QStringLiteral("FachKrz"))->asString(), QStringLiteral("DE"));
 }
 
 // ---------------------------------------------------------------- course teachers
