@@ -213,6 +213,17 @@ TEST_P(DM2Test, SectionListShowsRealAndOwnProjectionSectionsOnce)
         EXPECT_EQ(la->fieldByName(QStringLiteral("StandardFolgeklasse"))->asString(), QStringLiteral("6a"));
         la->next();
     }
+
+    // A qualification entered on a section marks the section as one with a qualification.
+    ASSERT_TRUE(la->locate(QStringLiteral("ID"), 2));
+    ASSERT_TRUE(la->edit());
+    la->fieldByName(QStringLiteral("Abschluss"))->setValue(QStringLiteral("HA10"));
+    EXPECT_EQ(la->fieldByName(QStringLiteral("AbschlussArt"))->asInteger(), 1);
+    ASSERT_TRUE(la->post()) << la->lastError().toStdString();
+    EXPECT_EQ(conn()
+                  .scalar(QStringLiteral("SELECT AbschlussArt FROM SchuelerLernabschnittsdaten WHERE ID = 2"))
+                  .toInt(),
+              1);
 }
 
 // ---------------------------------------------------------------- grade rows
