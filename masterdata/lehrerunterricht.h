@@ -11,6 +11,8 @@
 #include <QVariant>
 #include <functional>
 
+#include "core/db/connection.h"
+
 class DataGrid;
 class QComboBox;
 class QGroupBox;
@@ -21,7 +23,7 @@ class QToolBar;
 class TDML;
 
 namespace db {
-class Connection;
+class Dataset;
 class DataSource;
 class MemTable;
 } // namespace db
@@ -41,8 +43,8 @@ public:
     QString AbschnittText;
     // The extra-teacher rows are written only when their grid is shown.
     bool MitZusatzkraft = false;
-    // The subject's sort order of new grade rows; 32000 when unset or the subject is unknown.
-    std::function<int(qint64 fachId)> FachSortierung;
+    // Key source of new grade rows (GetNextID when unset).
+    std::function<qint64()> NaechsteID;
     // Right 95 of the signed-in user (fail closed when unset).
     std::function<bool(int right)> hatRecht;
 
@@ -57,12 +59,19 @@ public:
 
 private:
     void fehler(const QString &zeile);
+    double eigeneStunden(double anteil) const;
+    // Runs one statement; a failure is shown (unless quiet) and the save goes on.
+    bool ausfuehren(const QString &sql, const QVariantList &params);
     bool klassenUnterricht(db::MemTable *t, bool zusatzkraft, qint64 lehrer, qint64 sja);
-    bool neuerKlassenUnterricht(qint64 lehrer, qint64 sja);
+    bool neuerKlassenUnterricht(const db::Dataset &zeile, qint64 lehrer, qint64 sja, int h,
+                                const QVariant &k);
+    int fachSortierung(qint64 fach);
     bool kursUnterricht(qint64 lehrer);
 
     TDML *m_dml;
     db::Connection *m_con;
+    bool m_meldungen = true;
+    db::DbError m_letzterFehler;
 };
 
 // The students of one class-teaching or course row with their stored weekly lessons and course
@@ -73,8 +82,7 @@ public:
     explicit TSchuelerUnterrichtListe(db::Connection *connection);
     ~TSchuelerUnterrichtListe();
 
-    qint64 FKlassen_ID = 0, FLehrer_ID = 0, FZusatzkraft_ID = 0, FKurs_ID = 0, FFach_ID = 0,
-           FAbschnittID = 0;
+    qint64 FKlassen_ID = 0, FLehrer_ID = 0, FZusatzkraft_ID = 0, FKurs_ID = 0, FFach_ID = 0, FAbschnittID = 0;
     // Include rows marked as concluded in an earlier section.
     bool FMitEpochU = false;
     bool FModified = false;
@@ -90,6 +98,7 @@ public:
     bool Speichern();
     QString Fehler;
     bool NurLesen() const { return FKurs_ID != 0; }
+    db::Connection *connection() const { return m_con; }
 
 private:
     db::Connection *m_con;
@@ -138,8 +147,9 @@ public:
     void Zeigen();
     // The save question: false when the user cancelled.
     bool SpeichernFragen();
-    // Saves the changes for the selected term; errors go into the list "Fehler".
-    void Speichern();
+    // Saves the changes for the selected term; errors go into the list "Fehler". False when
+    // nothing was written.
+    bool Speichern();
     qint64 AusgewaehlterAbschnitt() const;
 
     void AnzeigeAktualisierenClick();
@@ -160,6 +170,8 @@ public:
 private:
     void zeilenPosten();
     void laden(qint64 sja);
+    void abschnitteFuellen();
+    void gitterEinrichten();
     bool mitZusatzkraft() const;
 
     TDML *m_dml;
