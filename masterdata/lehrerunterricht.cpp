@@ -185,7 +185,7 @@ void TFrm_SchuelerLehrerUnterricht::Laden()
             QStringLiteral("select Kursart, InternBez from EigeneSchule_Kursart where Kursart is not null "
                            "order by Sortierung, Kursart"),
             {}, true));
-    const bool nurLesen = m_liste.NurLesen() || !rechtFuerUnterricht(95);
+    const bool nurLesen = m_liste.NurLesen() || !m_liste.hatRecht || !m_liste.hatRecht(95);
     grdSchueler->setReadOnly(nurLesen);
     if (m_liste.NurLesen())
         lblHinweis->setText(
@@ -423,7 +423,7 @@ void TFrm_LehrerUnterricht::gitterEinrichten()
                                       "where KursartAllg is not null order by KursartAllg"),
                        {}, true);
     }
-    const bool darf = rechtFuerUnterricht(95);
+    const bool darf = m_dml->hatRecht && m_dml->hatRecht(95);
     for (DataGrid *g : {grdKU, grdKZU}) {
         db::MemTable *t = g == grdKU ? m_dml->mdKU : m_dml->mdKZU;
         for (const char *f : {"Modified", "FSortierung", "Klasse", "FachKrz"})
@@ -528,7 +528,7 @@ bool TFrm_LehrerUnterricht::Speichern()
     speicher.AktuellerAbschnitt = EigeneSchuleObj ? EigeneSchuleObj->AktAbschnittID() : 0;
     speicher.AbschnittText = cbAbschnitt->currentText();
     speicher.MitZusatzkraft = mitZusatzkraft();
-    speicher.hatRecht = rechtFuerUnterricht;
+    speicher.hatRecht = m_dml->hatRecht;
     const bool ok =
         speicher.Speichern(wertVon(lehrerDatenVon(m_dml), "ID").toLongLong(), AusgewaehlterAbschnitt());
     QApplication::restoreOverrideCursor();

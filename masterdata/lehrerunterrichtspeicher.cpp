@@ -110,7 +110,10 @@ bool TLehrerUnterrichtSpeicher::Speichern(qint64 lehrerId, qint64 abschnittId)
         return false;
     }
     // Saved rows count as loaded: a second save must not insert the new rows again.
-    for (db::MemTable *t : {m_dml->mdKU, m_dml->mdKZU, m_dml->mdZU}) {
+    QList<db::MemTable *> gespeichert{m_dml->mdKU, m_dml->mdZU};
+    if (MitZusatzkraft)
+        gespeichert << m_dml->mdKZU;
+    for (db::MemTable *t : std::as_const(gespeichert)) {
         if (!t->isActive())
             continue;
         t->disableControls();
@@ -237,9 +240,15 @@ bool TLehrerUnterrichtSpeicher::neuerKlassenUnterricht(const db::Dataset &zeile,
         }
         if (!ok) {
             alle = false;
+            QString fachKrz = text(zeile, "FachKrz");
+            if (fachKrz.isEmpty())
+                fachKrz = m_con
+                              ->scalar(QStringLiteral("select FachKrz from EigeneSchule_Faecher where ID=?"),
+                                       {fach})
+                              .toString();
             fehler(QStringLiteral("Fehler beim Einfügen des Faches \"%1\", Kursart \"%2\" in Klasse \"%3\". "
                                   "Vermutlich existiert die Kombination Fach/Kursart schon")
-                       .arg(text(zeile, "FachKrz"), text(zeile, "KursartAllg"), klassenName));
+                       .arg(fachKrz, text(zeile, "KursartAllg"), klassenName));
         }
     }
     return alle;
@@ -307,8 +316,6 @@ TSchuelerUnterrichtListe::TSchuelerUnterrichtListe(db::Connection *connection) :
     mdS->addField(QStringLiteral("Kursart"), db::FieldType::String, 5);
     mdS->addField(QStringLiteral("ID"), db::FieldType::Integer)->setVisible(false);
     mdS->addField(QStringLiteral("Modified"), db::FieldType::String, 1)->setVisible(false);
-    for (const char *f : {"NameVorname", "Klasse"})
-        mdS->findField(QString::fromLatin1(f))->setReadOnly(true);
     mdS->beforePost = [this](db::Dataset &d) {
         d.fieldByName(QStringLiteral("Modified"))
             ->setValue(m_laden ? QStringLiteral("-") : QStringLiteral("+"));
@@ -336,6 +343,8 @@ void TSchuelerUnterrichtListe::Laden()
     if (!mdS->isActive())
         mdS->createDataset();
     mdS->emptyTable();
+    for (const char *f : {"NameVorname", "Klasse"})
+        mdS->findField(QString::fromLatin1(f))->setReadOnly(false);
     const bool zusatzkraft = FLehrer_ID == 0 && FZusatzkraft_ID != 0;
     QString sql = QStringLiteral(
         "select S.Name, S.Vorname, K.Klasse, L.ID, L.Wochenstunden, L.WochenstdZusatzkraft, L.Kursart from "
@@ -382,6 +391,9 @@ void TSchuelerUnterrichtListe::Laden()
         }
         mdS->enableControls();
     }
+    // Name and class are only shown.
+    for (const char *f : {"NameVorname", "Klasse"})
+        mdS->findField(QString::fromLatin1(f))->setReadOnly(true);
     mdS->first();
     mdS->setReadOnly(NurLesen());
     m_laden = false;
