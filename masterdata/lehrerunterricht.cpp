@@ -261,7 +261,7 @@ TFrm_LehrerUnterricht::TFrm_LehrerUnterricht(TDML *dml, QWidget *parent) : QDial
         auto *g = new DataGrid(parent);
         g->setObjectName(name);
         g->setContextMenuPolicy(Qt::CustomContextMenu);
-        g->setMinimumHeight(110);
+        g->setMinimumHeight(130);
         return g;
     };
     auto *gbKlasse = new QGroupBox(QStringLiteral("Klassenbezogener Unterricht"), this);
@@ -356,8 +356,9 @@ TFrm_LehrerUnterricht::TFrm_LehrerUnterricht(TDML *dml, QWidget *parent) : QDial
             menu->popup(g->viewport()->mapToGlobal(pos));
         });
     }
+    FMitZusatzkraft = TessilSettings && TessilSettings->FSchulOptionen.TeamTeaching;
     gitterlinien(this);
-    resize(760, 720);
+    resize(820, 980);
 }
 
 TFrm_LehrerUnterricht::~TFrm_LehrerUnterricht()
@@ -368,7 +369,7 @@ TFrm_LehrerUnterricht::~TFrm_LehrerUnterricht()
 
 bool TFrm_LehrerUnterricht::mitZusatzkraft() const
 {
-    return TessilSettings && TessilSettings->FSchulOptionen.TeamTeaching;
+    return FMitZusatzkraft;
 }
 
 qint64 TFrm_LehrerUnterricht::AusgewaehlterAbschnitt() const
