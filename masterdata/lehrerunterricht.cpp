@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
+#include <QShortcut>
 #include <QToolBar>
 #include <QVBoxLayout>
 
@@ -330,6 +331,12 @@ TFrm_LehrerUnterricht::TFrm_LehrerUnterricht(TDML *dml, QWidget *parent) : QDial
                 g->setFocus();
             });
         connect(navAktion(nav, "actLoeschen"), &QAction::triggered, this, [this, t] { ZeileLoeschen(t); });
+        auto *entf =
+            new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Delete), g, nullptr, nullptr, Qt::WidgetShortcut);
+        connect(entf, &QShortcut::activated, this, [this, t, nav] {
+            if (nav->isEnabled())
+                ZeileLoeschen(t);
+        });
         connect(navAktion(nav, "actBearbeiten"), &QAction::triggered, this, [t] {
             if (t->isActive() && !t->isEmpty())
                 t->edit();
@@ -457,10 +464,10 @@ void TFrm_LehrerUnterricht::gitterEinrichten()
     grdZU->setColumnTitle(QStringLiteral("WStd"), QStringLiteral("Wochen-\nStunden"));
     grdZU->setColumnTitle(QStringLiteral("Anteil"), QStringLiteral("Eigener\nAnteil (Std.)"));
     grdZU->setColumnTitle(QStringLiteral("Anzahl"), QStringLiteral("Belegt\nvon"));
-    grdZU->setAllowedOperations(DataGrid::AllowUpdate | DataGrid::AllowDelete);
-    grdKU->setAllowedOperations(
-        darf ? (DataGrid::AllowInsert | DataGrid::AllowUpdate | DataGrid::AllowDelete | DataGrid::AllowAppend)
-             : 0);
+    // Rows are never removed from the tables: Ctrl+Del marks them like the navigator does.
+    grdZU->setAllowedOperations(DataGrid::AllowUpdate);
+    grdKU->setAllowedOperations(darf ? (DataGrid::AllowInsert | DataGrid::AllowUpdate | DataGrid::AllowAppend)
+                                     : 0);
     grdKZU->setAllowedOperations(grdKU->allowedOperations());
     for (DataGrid *g : {grdKU, grdKZU, grdZU}) {
         g->setReadOnly(!darf);
