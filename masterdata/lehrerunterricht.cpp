@@ -611,6 +611,7 @@ void TFrm_LehrerUnterricht::SchuelerZeigen(db::MemTable *t)
 
     TFrm_SchuelerLehrerUnterricht f(con, this);
     TSchuelerUnterrichtListe &l = f.Liste();
+    l.hatRecht = m_dml->hatRecht;
     l.FAbschnittID = sja;
     l.FMitEpochU = frueh;
     l.FFach_ID = t->fieldByName(QStringLiteral("Fach_ID"))->value().toLongLong();
@@ -622,9 +623,13 @@ void TFrm_LehrerUnterricht::SchuelerZeigen(db::MemTable *t)
             QStringLiteral(" (als Kursleiter),  Kurs: ") + t->fieldByName(QStringLiteral("Kurs"))->asString();
     } else {
         l.FKlassen_ID = t->fieldByName(QStringLiteral("Klasse_ID"))->value().toLongLong();
-        const QString fachKlasse =
-            QStringLiteral("  Fach: ") + t->fieldByName(QStringLiteral("FachKrz"))->asString() +
-            QStringLiteral(", Klasse: ") + t->fieldByName(QStringLiteral("Klasse"))->asString();
+        QString fachKrz = t->fieldByName(QStringLiteral("FachKrz"))->asString();
+        if (fachKrz.isEmpty() && con)
+            fachKrz = con->scalar(QStringLiteral("select FachKrz from EigeneSchule_Faecher where ID=?"),
+                                  {l.FFach_ID})
+                          .toString();
+        const QString fachKlasse = QStringLiteral("  Fach: ") + fachKrz + QStringLiteral(", Klasse: ") +
+                                   t->fieldByName(QStringLiteral("Klasse"))->asString();
         if (t == m_dml->mdKU) {
             l.FLehrer_ID = lehrer;
             titel += fachKlasse;

@@ -4,6 +4,7 @@
 
 #include <QComboBox>
 #include <QDir>
+#include <QLabel>
 #include <QPushButton>
 #include <QtGlobal>
 #include <cmath>
@@ -539,6 +540,67 @@ TEST_P(LehrerUnterrichtTest, StudentListDialogSavedOrCancelled)
         EXPECT_EQ(wert(QStringLiteral("select Wochenstunden from SchuelerLeistungsdaten")).toInt(),
                   f.gespeichert);
     }
+}
+
+TEST_P(LehrerUnterrichtTest, StudentListFromTheTeachingDialog)
+{
+    const int a = schueler(1, 11, QStringLiteral("5a"), sja);
+    const int b = schueler(2, 11, QStringLiteral("5a"), sja);
+    leistung(1, a, 1, 7, 3);
+    leistung(2, b, 1, 7, 3);
+    exec(QStringLiteral(
+             "insert into Kurse (ID, KurzBez, WochenStd, Fach_ID, Lehrer_ID, Schuljahresabschnitts_ID) "
+             "values (5, 'D-LK1', 5, 2, 8, ?)"),
+         {sja});
+    exec(QStringLiteral("insert into KursLehrer (Kurs_ID, Lehrer_ID, Anteil) values (5, 7, 1)"));
+    TFrm_LehrerUnterricht dlg(dml.get());
+    dlg.FAbschnittID = sja;
+    dlg.Zeigen();
+    ASSERT_EQ(dml->mdKU->recordCount(), 1);
+    struct Fall
+    {
+        const char *name;
+        int antwort;
+        double angezeigt;
+    };
+    // The list changes one student's hours; "no" writes nothing and the dialog keeps its rows.
+    for (const Fall f : {Fall{"no", util::mrNo, 3.0}, Fall{"yes", util::mrYes, 6.0}}) {
+        SCOPED_TRACE(f.name);
+        int gezeigt = 0;
+        QString titel;
+        const ui::ModalAnswerer vorher = ui::setModalAnswerer([&](const ui::ModalRequest &r) -> QVariant {
+            auto *liste = qobject_cast<TFrm_SchuelerLehrerUnterricht *>(r.dialog);
+            if (!liste)
+                return QDialog::Rejected;
+            ++gezeigt;
+            titel = liste->lblTitel->text();
+            db::MemTable *t = liste->Liste().mdS;
+            EXPECT_EQ(t->recordCount(), 2);
+            t->first();
+            t->edit();
+            t->fieldByName(QStringLiteral("WStd"))->setValue(6);
+            t->post();
+            antworten = {f.antwort};
+            liste->btnSchliessen->click();
+            return liste->result();
+        });
+        dml->mdKU->first();
+        dlg.SchuelerZeigen(dml->mdKU);
+        ui::setModalAnswerer(vorher);
+        EXPECT_EQ(gezeigt, 1);
+        EXPECT_EQ(titel, QStringLiteral("Müller, Anna  Fach: M, Klasse: 5a"));
+        EXPECT_DOUBLE_EQ(dml->mdKU->fieldByName(QStringLiteral("WStd"))->asFloat(), f.angezeigt);
+    }
+    // A course the teacher only shares offers no list.
+    ASSERT_TRUE(dml->mdZU->locate(QStringLiteral("Kurs"), QStringLiteral("D-LK1")));
+    int gezeigt = 0;
+    const ui::ModalAnswerer vorher = ui::setModalAnswerer([&](const ui::ModalRequest &) -> QVariant {
+        ++gezeigt;
+        return QDialog::Rejected;
+    });
+    dlg.SchuelerZeigen(dml->mdZU);
+    ui::setModalAnswerer(vorher);
+    EXPECT_EQ(gezeigt, 0);
 }
 
 TEST_P(LehrerUnterrichtTest, TeachingDialogDeletesAndSavesOnClose)
