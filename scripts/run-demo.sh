@@ -109,10 +109,10 @@ stat_file=$demo/group/Statistik/StatistikDB.sqlite
 if [ ! -s "$stat_file" ]; then
   mkdir -p "$demo/group/Statistik"
   demo_sql() { mariadb --no-defaults --socket="$sock" -uroot -N -B "$schema" -e "$1"; }
-  schulnr=$(demo_sql 'SELECT SchulNr FROM EigeneSchule' | tr -cd '0-9')
-  mapfile -t teacher_ids < <(demo_sql 'SELECT ID FROM K_Lehrer ORDER BY ID LIMIT 3' | tr -cd '0-9\n')
+  schulnr=$(demo_sql 'SELECT SchulNr FROM EigeneSchule' | tr -cd '0-9' || true)
+  mapfile -t teacher_ids < <(demo_sql 'SELECT ID FROM K_Lehrer ORDER BY ID LIMIT 3' | tr -cd '0-9\n' || true)
   if [ -n "$schulnr" ] && [ "${#teacher_ids[@]}" -eq 3 ]; then
-    sqlite3 "$stat_file" <<SQL
+    sqlite3 "$stat_file" <<SQL || true
 CREATE TABLE VW_PLAUSIFEHLER (SCHUL_NR TEXT, SATZART TEXT, ID INTEGER, FEHLER TEXT, ERLEDIGT INTEGER,
   FEHLERTEXT TEXT);
 INSERT INTO VW_PLAUSIFEHLER VALUES
@@ -122,6 +122,7 @@ INSERT INTO VW_PLAUSIFEHLER VALUES
   ('$schulnr', 'Lehrkraft', ${teacher_ids[2]}, 'L305', 0, 'Für die Lehrkraft ist keine Lehrbefähigung angegeben.');
 SQL
   fi
+  [ -s "$stat_file" ] || echo "Hinweis: Die Statistik-Ersatzdatei $stat_file wurde nicht angelegt." >&2
 fi
 cat >"$build/mainwindow/ADMIN.INI" <<INI
 [Administration]
