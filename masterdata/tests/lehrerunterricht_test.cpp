@@ -197,8 +197,19 @@ TEST_P(LehrerUnterrichtTest, DeletingClassTeachingKeepsTheGradeRows)
         spalten(QStringLiteral("select ID, Fach_ID, Fachlehrer_ID, Wochenstunden from SchuelerLeistungsdaten "
                                "order by ID")),
         (QList<QVariantList>{{1, 1, QVariant(), 3}, {2, 2, 7, 4}, {3, 1, 7, 3}}));
-    // The deleted row stays hidden, the others are loaded again.
     EXPECT_EQ(dml->mdKU->recordCount(), 2);
+    // Entered again after the save: the earlier removal does not run over the new rows.
+    ASSERT_TRUE(dml->mdKU->append());
+    dml->mdKU->fieldByName(QStringLiteral("Klasse_ID"))->setValue(11);
+    dml->mdKU->fieldByName(QStringLiteral("Fach_ID"))->setValue(1);
+    dml->mdKU->fieldByName(QStringLiteral("WStd"))->setValue(2.0);
+    ASSERT_TRUE(dml->mdKU->post());
+    ASSERT_TRUE(speichern(sja));
+    EXPECT_EQ(
+        spalten(QStringLiteral("select Fach_ID, Fachlehrer_ID, Wochenstunden from SchuelerLeistungsdaten "
+                               "where Abschnitt_ID=? order by ID"),
+                {a}),
+        (QList<QVariantList>{{1, QVariant(), 3}, {2, 7, 4}, {1, 7, 2}}));
 }
 
 TEST_P(LehrerUnterrichtTest, ExtraTeacherRows)
