@@ -147,7 +147,7 @@ TFrm_SchuelerLehrerUnterricht::TFrm_SchuelerLehrerUnterricht(db::Connection *con
     connect(grdSchueler, &QWidget::customContextMenuRequested, this, [this](const QPoint &pos) {
         // The entry belongs to the hours and course-kind columns of a changeable list.
         const db::Field *f = grdSchueler->fieldForColumn(grdSchueler->columnAt(pos.x()));
-        if (m_liste.NurLesen() || !f ||
+        if (m_liste.NurLesen() || grdSchueler->isReadOnly() || !f ||
             (f->fieldName() != QLatin1String("WStd") && f->fieldName() != QLatin1String("Kursart")))
             return;
         popup->popup(grdSchueler->viewport()->mapToGlobal(pos));
@@ -198,6 +198,8 @@ void TFrm_SchuelerLehrerUnterricht::Laden()
 
 void TFrm_SchuelerLehrerUnterricht::WertUebertragenClick()
 {
+    if (grdSchueler->isReadOnly())
+        return;
     grdSchueler->commitPendingEditor();
     const db::Field *f = grdSchueler->selectedField();
     m_liste.AufAlleUebertragen(f && f->fieldName() == QLatin1String("WStd") ? QStringLiteral("WStd")
