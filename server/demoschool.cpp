@@ -14,6 +14,7 @@
 
 #include "core/db/connection.h"
 #include "server/demo/catalogrows.h"
+#include "server/demo/lehrerdemo.h"
 #include "server/demo/photo.h"
 #include "server/demo/schoolforms.h"
 #include "server/demo/schuelerdetails.h"
@@ -341,6 +342,7 @@ public:
         demo::writeCatalogueRows(m_c, m_opt.schoolForm, m_currentTerm, m_opt.seed);
         demo::writeStudentDetails(m_c, m_currentTerm, m_opt.seed);
         learningPlatform();
+        demo::writeTeacherRows(m_c, m_currentTerm, m_opt.seed);
         users(accounts);
     }
 
