@@ -252,6 +252,12 @@ bool Tfrm_Hauptformular::SitzungStarten()
         actAktiveBenutzer->setEnabled(true);
         return true;
     });
+    start.setzen(QStringLiteral("LernAbschnittSQL"), [] {
+        // Projection sections are shown only to the user who made them.
+        if (DM2)
+            DM2->LernAbschnittSQL(MtnUser->ID());
+        return true;
+    });
     start.setzen(QStringLiteral("SchulDatenLaden"), [] {
         mainwindow::SchulEinstellungenUebernehmen(mainwindow::EinstellungenAus(*TessilSettings));
         DM1->MarkierteSchueler = &MarkierteSchueler();
