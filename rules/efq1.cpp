@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "core/util/schoolfunctions.h"
+#include "rules/allgpruefungsalgorithmus.h"
 
 namespace rules {
 
@@ -79,8 +79,8 @@ void FachInfoSortieren(std::vector<TFachInfo> &liste)
     }
 }
 
-TG8_EF_Q1_Algorithmus::TG8_EF_Q1_Algorithmus(const EFQ1Tabelle &ds0, const EFQ1Tabelle &ds1,
-                                             const EFQ1Tabelle &ds2)
+TG8_EF_Q1_Algorithmus::TG8_EF_Q1_Algorithmus(const TFachTabelle &ds0, const TFachTabelle &ds1,
+                                             const TFachTabelle &ds2)
     : fC0(ds0), fC1(ds1), fC2(ds2)
 {
 }
@@ -99,7 +99,7 @@ void TG8_EF_Q1_Algorithmus::Ausfuehren()
         if (krz.startsWith(QLatin1Char('#'))) {
             continue;
         }
-        for (const EFQ1Zeile &z : fC0) {
+        for (const TFachZeile &z : fC0) {
             if (z.FachKrz == krz) {
                 FGewerteteFaecher << z.Fachname;
                 break;
@@ -113,18 +113,14 @@ void TG8_EF_Q1_Algorithmus::SlotsFuellen(const std::vector<QString *> &noten,
                                          const QString &wert)
 {
     std::vector<TFachInfo> liste;
-    for (const EFQ1Zeile &z : fC0) {
-        if (!IstHauptkursart(z.Kursart)) {
-            continue;
+    QString ids;
+    TPruefSchuelerDaten::IDsHauptkurse(fC0, feld, ids, wert);
+    for (const QString &id : ids.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+        if (const TFachZeile *z = fC0.Suchen(id.toInt())) {
+            liste.push_back(
+                TFachInfo{z->FachKrz, notenZeichen(z->NoteKrz),
+                          z->Gemahnt == QLatin1String("+") ? QLatin1Char('M') : QLatin1Char('-')});
         }
-        const QString &v = feld == QLatin1String("Fach")               ? z.Fach
-                           : feld == QLatin1String("FachgruppeIntern") ? z.FachgruppeIntern
-                                                                       : z.FachgruppeIntern2;
-        if (v != wert) {
-            continue;
-        }
-        liste.push_back(TFachInfo{z.FachKrz, notenZeichen(z.NoteKrz),
-                                  z.Gemahnt == QLatin1String("+") ? QLatin1Char('M') : QLatin1Char('-')});
     }
     FachInfoSortieren(liste);
     for (size_t n = 0; n < liste.size() && n < noten.size(); ++n) {
@@ -202,12 +198,9 @@ void TG8_EF_Q1_Algorithmus::Werten(int nummer, const QString &slot, const QStrin
 
 QString TG8_EF_Q1_Algorithmus::FachZuFachKrz(const QString &fachKrz) const
 {
-    for (const EFQ1Zeile &z : fC0) {
-        if (z.FachKrz == fachKrz) {
-            return z.Fach;
-        }
-    }
-    return {};
+    QString fach;
+    TPruefSchuelerDaten::FachZuFachKrz(fC0, fachKrz, fach);
+    return fach;
 }
 
 void TG8_EF_Q1_Algorithmus::FaecherWerten()
@@ -439,6 +432,68 @@ int TG8_EF_Q1_Algorithmus::VersetzungEntscheidung(const EFQ1Zaehler &z)
         return z.K1 > 0 ? NPGruppe1 : Verfehlt;
     }
     return Verfehlt;
+}
+
+void TAllgPruefungsAlgorithmus::VersetzungEFQ1(QString &Ergebnis)
+{
+    TG8_EF_Q1_Algorithmus alg(fC0, fC1, fC2);
+    alg.Ausfuehren();
+
+    if (FWiederholung) {
+        MeldungHinzu(QStringLiteral("Hinweis: Jahrgang wird wiederholt"));
+    }
+    static const char *const msa[] = {
+        "Ergebnis: MSA nicht erreicht, keine Nachprüfung möglich",
+        "Ergebnis: MSA nicht erreicht, Nachprüfung in Fachgruppe 1 möglich",
+        "Ergebnis: MSA nicht erreicht, Nachprüfung in Fachgruppe 2 möglich",
+        "Ergebnis: MSA nicht erreicht, Nachprüfung in Fachgruppe 1 oder Fachgruppe 2 möglich",
+        "Ergebnis: MSA erreicht",
+    };
+    MeldungHinzu(QStringLiteral(" "));
+    MeldungHinzu(QStringLiteral("MSA:"));
+    MeldungHinzu(QString::fromUtf8(msa[alg.FFORErgebnis]));
+
+    fTeilPruefOrdKrz = QStringLiteral("GY/APO-GOStG9/MSA");
+
+    MeldungHinzu(QStringLiteral(" "));
+    MeldungHinzu(QStringLiteral(
+        "Versetzung in die Qualifikationsphase, folgende Fächer gingen in die Berechnung ein:"));
+    for (const QString &name : alg.FGewerteteFaecher) {
+        MeldungHinzu(name);
+    }
+    MeldungHinzu(QStringLiteral(" "));
+
+    struct Versetzung
+    {
+        const char *meldung;
+        const char *ergebnis;
+    };
+    static const Versetzung versetzung[] = {
+        {"Ergebnis: Nicht versetzt, keine Nachprüfung möglich", "N"},
+        {"Ergebnis: Nicht versetzt, Nachprüfung in Fachgruppe 1 möglich", "NP"},
+        {"Ergebnis: Nicht versetzt, Nachprüfung in Fachgruppe 2 möglich", "NP"},
+        {"Ergebnis: Nicht versetzt, Nachprüfung in Fachgruppe 1 oder Fachgruppe 2 möglich", "NP"},
+        {"Ergebnis: Versetzt", "V"},
+    };
+    const int v = alg.FVersetzungErgebnis;
+    if (FWiederholung && v >= 1 && v <= 3) {
+        // A repeated grade level allows no re-examination.
+        MeldungHinzu(QStringLiteral(
+            "Ergebnis: Nicht versetzt, keine Nachprüfung möglich, da Jahrgang wiederholt wird"));
+        Ergebnis = QStringLiteral("N");
+    } else {
+        MeldungHinzu(QString::fromUtf8(versetzung[v].meldung));
+        Ergebnis = QString::fromLatin1(versetzung[v].ergebnis);
+    }
+    VersetzungSchreiben(Ergebnis);
+
+    if (alg.FFORErgebnis == TG8_EF_Q1_Algorithmus::Erreicht) {
+        FAbgangsart = v == TG8_EF_Q1_Algorithmus::Erreicht ? QStringLiteral("I") : QStringLiteral("G");
+        AbschlussSchreiben(1, FAbgangsart);
+    } else {
+        FAbgangsart.clear();
+        AbschlussSchreiben(255, QString());
+    }
 }
 
 } // namespace rules

@@ -9,14 +9,9 @@
 #include <QStringList>
 #include <vector>
 
-namespace rules {
+#include "rules/pruefschuelerdaten.h"
 
-// Columns of the engine's subject rows that the evaluation reads.
-struct EFQ1Zeile
-{
-    QString Fach, FachKrz, Fachname, FachgruppeIntern, FachgruppeIntern2, Kursart, NoteKrz, Gemahnt;
-};
-using EFQ1Tabelle = std::vector<EFQ1Zeile>;
+namespace rules {
 
 // One course of a subject area while the slots are filled.
 class TFachInfo
@@ -39,8 +34,9 @@ public:
     // Result codes of the promotion and of the MSA.
     enum Ergebnis { Verfehlt = 0, NPGruppe1 = 1, NPGruppe2 = 2, NPGruppe1oder2 = 3, Erreicht = 4 };
 
-    // Keeps the engine's tables; only ds0 is read.
-    TG8_EF_Q1_Algorithmus(const EFQ1Tabelle &ds0, const EFQ1Tabelle &ds1, const EFQ1Tabelle &ds2);
+    // Keeps the engine's tables; only ds0 is read. Of the engine it needs only two table lookups,
+    // so it is a class of its own rather than a second engine.
+    TG8_EF_Q1_Algorithmus(const TFachTabelle &ds0, const TFachTabelle &ds1, const TFachTabelle &ds2);
 
     void Ausfuehren();
 
@@ -78,9 +74,9 @@ private:
     void SlotsFuellen(const std::vector<QString *> &noten, const std::vector<QString *> &kuerzel,
                       const QString &feld, const QString &wert);
 
-    const EFQ1Tabelle &fC0;
-    const EFQ1Tabelle &fC1;
-    const EFQ1Tabelle &fC2;
+    const TFachTabelle &fC0;
+    const TFachTabelle &fC1;
+    const TFachTabelle &fC2;
 };
 
 // The specified quicksort on the grade character; equal grades keep the order it leaves them in,

@@ -114,11 +114,11 @@ struct Fach
     const char *krz, *fach, *gruppe, *gruppe2, *note, *gemahnt;
 };
 
-EFQ1Tabelle tabelle(std::initializer_list<Fach> faecher, const char *kursart = "GKS")
+TFachTabelle tabelle(std::initializer_list<Fach> faecher, const char *kursart = "GKS")
 {
-    EFQ1Tabelle t;
+    TFachTabelle t;
     for (const Fach &f : faecher) {
-        EFQ1Zeile z;
+        TFachZeile z;
         z.FachKrz = QString::fromUtf8(f.krz);
         z.Fach = QString::fromUtf8(f.fach);
         z.Fachname = QStringLiteral("Name ") + z.FachKrz;
@@ -127,7 +127,8 @@ EFQ1Tabelle tabelle(std::initializer_list<Fach> faecher, const char *kursart = "
         z.Kursart = QString::fromUtf8(kursart);
         z.NoteKrz = QString::fromUtf8(f.note);
         z.Gemahnt = QString::fromUtf8(f.gemahnt);
-        t.push_back(z);
+        z.ID = t.Anzahl() + 1;
+        t.Anhaengen(z);
     }
     return t;
 }
@@ -144,11 +145,13 @@ std::vector<Fach> grundschueler()
     };
 }
 
-EFQ1Tabelle tabelle(const std::vector<Fach> &faecher)
+TFachTabelle tabelle(const std::vector<Fach> &faecher)
 {
-    EFQ1Tabelle t;
+    TFachTabelle t;
     for (const Fach &f : faecher) {
-        t.push_back(tabelle({f}).front());
+        TFachZeile z = tabelle({f}).Zeilen.front();
+        z.ID = t.Anzahl() + 1;
+        t.Anhaengen(z);
     }
     return t;
 }
@@ -167,9 +170,9 @@ void setze(std::vector<Fach> &faecher, const char *krz, const char *note, const 
 
 struct Lauf
 {
-    EFQ1Tabelle c0, c1, c2;
+    TFachTabelle c0, c1, c2;
     TG8_EF_Q1_Algorithmus alg{c0, c1, c2};
-    explicit Lauf(EFQ1Tabelle t) : c0(std::move(t)) { alg.Ausfuehren(); }
+    explicit Lauf(TFachTabelle t) : c0(std::move(t)) { alg.Ausfuehren(); }
 };
 
 TEST(EFQ1Sortierung, QuicksortOrderOfEqualGradesAsSpecified)
@@ -214,9 +217,10 @@ TEST(EFQ1Slots, SlotsHoldGradeCharacterAndWarnedMark)
 
 TEST(EFQ1Slots, OnlyMainCoursesFillSlots)
 {
-    EFQ1Tabelle t = tabelle({{"D", "D", "DE", "", "2", "-"}});
-    EFQ1Tabelle zk = tabelle({{"DZ", "D", "DE", "", "1", "-"}}, "ZK");
-    t.insert(t.begin(), zk.front());
+    TFachTabelle t = tabelle({{"D", "D", "DE", "", "2", "-"}});
+    TFachTabelle zk = tabelle({{"DZ", "D", "DE", "", "1", "-"}}, "ZK");
+    zk.Zeilen.front().ID = 2;
+    t.Zeilen.insert(t.Zeilen.begin(), zk.Zeilen.front());
     Lauf l(t);
     EXPECT_EQ(l.alg.sDF, "D");
     EXPECT_EQ(l.alg.sD, "2-");
@@ -298,7 +302,7 @@ TEST(EFQ1Werten, DeficitsSummedAsSpecified)
         {0, 0, 0, 0, 0, 0, 0, 2, "0|0|0|1|7|8"}, // else a group-2 five
     };
     for (const Fall &f : faelle) {
-        EFQ1Tabelle leer;
+        TFachTabelle leer;
         TG8_EF_Q1_Algorithmus a(leer, leer, leer);
         a.FG1_6M = f.g1_6m;
         a.FG1_5M = f.g1_5m;
