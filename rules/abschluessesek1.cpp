@@ -3,6 +3,7 @@
 
 #include <QVariantList>
 
+#include "rules/abschlussge.h"
 #include "rules/allgpruefungsalgorithmus.h"
 #include "rules/allgregelhilfe.h"
 #include "rules/pm2wrapper.h"
@@ -459,6 +460,63 @@ const std::vector<GEAbbildung> &geAbbildungen()
 
 } // namespace
 
+std::vector<GEAnweisung> AbschlussGEAnweisungen(const QString &code, const QString &npFaecher,
+                                                const QString &jahrgang, bool letzter, int FA_ID, int FS_ID)
+{
+    const bool jg09 = jahrgang == QLatin1String("09");
+    // In grade 9 only a final ESA or OA in the last section is no prognosis.
+    const bool prognose =
+        jg09 ? !(letzter && (code == QLatin1String("ESA") || code == QLatin1String("OA"))) : !letzter;
+
+    const GEAbbildung *abb = nullptr;
+    for (const GEAbbildung &a : geAbbildungen()) {
+        if (a.codes.contains(code)) {
+            abb = &a;
+            break;
+        }
+    }
+    if (!abb) {
+        return {};
+    }
+    const bool np = !npFaecher.isEmpty();
+    const char *mark = jg09 ? (np ? abb->mark09NP : abb->mark09) : (np ? abb->markNP : abb->mark);
+    const int art = jg09 ? (np ? abb->code09NP : abb->code09) : (np ? abb->codeNP : abb->code);
+
+    // Fixed column names; every value is bound.
+    GEAnweisung lernabschnitt;
+    QString set = QStringLiteral("Abschluss=?, AbschlIstPrognose=?");
+    lernabschnitt.werte = {QString::fromLatin1(abb->schluessel),
+                           prognose ? QStringLiteral("+") : QStringLiteral("-")};
+    if (letzter) {
+        if (art >= 0) {
+            set += QStringLiteral(", AbschlussArt=?");
+            lernabschnitt.werte << art;
+        } else {
+            set += QStringLiteral(", AbschlussArt=NULL");
+        }
+        set += QStringLiteral(", VersetzungKrz=?");
+        lernabschnitt.werte << QString::fromLatin1(mark);
+        if (np) {
+            set += QStringLiteral(", MoeglNPFaecher=?");
+            lernabschnitt.werte << npFaecher;
+        } else {
+            set += QStringLiteral(", MoeglNPFaecher=NULL");
+        }
+    } else {
+        set += QStringLiteral(", AbschlussArt=NULL, VersetzungKrz=NULL, MoeglNPFaecher=NULL");
+    }
+    lernabschnitt.werte << FA_ID;
+    lernabschnitt.sql =
+        QStringLiteral("UPDATE SchuelerLernabschnittsdaten SET ") + set + QStringLiteral(" WHERE ID=?");
+
+    std::vector<GEAnweisung> r{lernabschnitt};
+    if (!prognose) {
+        r.push_back({QStringLiteral("UPDATE Schueler SET EntlassArt=? WHERE ID=?"),
+                     {QString::fromLatin1(abb->entlassart), FS_ID}});
+    }
+    return r;
+}
+
 void TAllgPruefungsAlgorithmus::AbschlussGE(QString &Ergebnis)
 {
     Q_UNUSED(Ergebnis)
@@ -489,53 +547,9 @@ void TAllgPruefungsAlgorithmus::AbschlussGE(QString &Ergebnis)
         MeldungHinzu(zeile.isEmpty() ? QStringLiteral(" ") : zeile);
     }
 
-    const bool letzter = fAbschnitt == FAnzahlAbschnitte;
-    const bool jg09 = FJahrgang == QLatin1String("09");
-    const bool prognose =
-        jg09 ? !(letzter && (code == QLatin1String("ESA") || code == QLatin1String("OA"))) : !letzter;
-
-    const GEAbbildung *abb = nullptr;
-    for (const GEAbbildung &a : geAbbildungen()) {
-        if (a.codes.contains(code)) {
-            abb = &a;
-            break;
-        }
-    }
-    if (!abb) {
-        return;
-    }
-    const bool np = !npFaecher.isEmpty();
-    const char *mark = jg09 ? (np ? abb->mark09NP : abb->mark09) : (np ? abb->markNP : abb->mark);
-    const int art = jg09 ? (np ? abb->code09NP : abb->code09) : (np ? abb->codeNP : abb->code);
-    const QString entlassart = QString::fromLatin1(abb->entlassart);
-
-    // Fixed column names; every value is bound.
-    QString set = QStringLiteral("Abschluss=?, AbschlIstPrognose=?");
-    QVariantList werte{QString::fromLatin1(abb->schluessel),
-                       prognose ? QStringLiteral("+") : QStringLiteral("-")};
-    if (letzter) {
-        if (art >= 0) {
-            set += QStringLiteral(", AbschlussArt=?");
-            werte << art;
-        } else {
-            set += QStringLiteral(", AbschlussArt=NULL");
-        }
-        set += QStringLiteral(", VersetzungKrz=?");
-        werte << QString::fromLatin1(mark);
-        if (np) {
-            set += QStringLiteral(", MoeglNPFaecher=?");
-            werte << npFaecher;
-        } else {
-            set += QStringLiteral(", MoeglNPFaecher=NULL");
-        }
-    } else {
-        set += QStringLiteral(", AbschlussArt=NULL, VersetzungKrz=NULL, MoeglNPFaecher=NULL");
-    }
-    werte << FA_ID;
-    Schreiben(QStringLiteral("UPDATE SchuelerLernabschnittsdaten SET ") + set + QStringLiteral(" WHERE ID=?"),
-              werte);
-    if (!prognose) {
-        Schreiben(QStringLiteral("UPDATE Schueler SET EntlassArt=? WHERE ID=?"), {entlassart, FS_ID});
+    for (const GEAnweisung &a :
+         AbschlussGEAnweisungen(code, npFaecher, FJahrgang, fAbschnitt == FAnzahlAbschnitte, FA_ID, FS_ID)) {
+        Schreiben(a.sql, a.werte);
     }
 }
 

@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 
+#include "core/util/schoolfunctions.h"
 #include "rules/allgpruefungsalgorithmus.h"
 
 namespace rules::regelhilfe {
@@ -100,13 +101,21 @@ inline int jahrgangZahl(const QString &jahrgang)
     return ok ? n : 0;
 }
 
-// ID of the best main course (BestesFach), 0 when none; the grade lands in FBesteNote.
+// ID of the best-graded main course that may compensate, 0 when none; the grade lands in
+// FBesteNote (1000 when none). Unlike BestesFach it passes over subjects without a grade and
+// "AT" (value 0): they never compensate a deficit.
 inline int bestesFach(TAllgPruefungsAlgorithmus &a, const TFachTabelle &t)
 {
-    QString id;
-    a.BestesFach(t, QStringLiteral("Note"), id, 0, QString());
-    const int n = id.toInt();
-    return n > 0 ? n : 0;
+    int id = 0;
+    a.FBesteNote = 1000;
+    for (const TFachZeile &z : t) {
+        const double v = z.Zahl(QStringLiteral("Note"));
+        if (IstHauptkursart(z.Kursart) && v > 0 && v < a.FBesteNote) {
+            a.FBesteNote = v;
+            id = z.ID;
+        }
+    }
+    return id;
 }
 
 inline const QString &fehltDeutsch()

@@ -243,7 +243,9 @@ bool kurswahl(TAllgPruefungsAlgorithmus &a, bool alt)
         }
         schritt = QStringLiteral("beim Auffüllen auf 10 Kurse");
         if (a.FFSF) {
-            const int bestes = bestesFach(a, a.fC0);
+            QString id;
+            a.BestesFach(a.fC0, QStringLiteral("Note"), id, 0, QString());
+            const int bestes = std::max(id.toInt(), 0);
             if (bestes == 0) {
                 // Only courses that are no main courses are left: they never count.
                 a.ZuWenigKurse(schritt);
