@@ -3,7 +3,8 @@
 // The promotion and leaving-qualification rules of the general schools (Hauptschule,
 // Realschule, Gymnasium, Gesamtschule; lower secondary level and upper school). The override
 // chooses the rule by the option key, writes what the rule decided and runs the
-// re-examination search. The rules are public so that table tests can drive each one.
+// re-examination search. The rules are public and virtual so that table tests can drive each
+// one and can script a rule's result when they test the choice of the rule and the search.
 //
 // Files: allgpruefungsalgorithmus.cpp (choice of the rule), nachpruefung.cpp (re-examination
 // search, deficits that were not warned), versetzungsek1.cpp, abschluessesek1.cpp,
@@ -30,29 +31,29 @@ public:
     void RegelFuerSuche(const QString &Krz, QString &Ergebnis);
 
     // --- promotion, lower secondary level ------------------------------------------------------
-    void VersetzungGY(QString &Ergebnis);
-    void SpaeteFremdsprachenZurueck(TFachTabelle &Kern, TFachTabelle &Andere);
-    void VersetzungH(QString &Ergebnis);
-    void VersetzungR(QString &Ergebnis);
-    void Versetzung10B(QString &Ergebnis);
+    virtual void VersetzungGY(QString &Ergebnis);
+    virtual void SpaeteFremdsprachenZurueck(TFachTabelle &Kern, TFachTabelle &Andere);
+    virtual void VersetzungH(QString &Ergebnis);
+    virtual void VersetzungR(QString &Ergebnis);
+    virtual void Versetzung10B(QString &Ergebnis);
 
     // --- leaving qualifications, lower secondary level -----------------------------------------
-    void PruefeESA(QString &Ergebnis);
-    void PruefeEESA(QString &Ergebnis);
-    void PruefeMSA(QString &Ergebnis);
-    void PruefeMSAQ(QString &Ergebnis);
-    bool AusgleichMSAQ(int Anzahl, int Grenze);
-    void AbschlussGE(QString &Ergebnis);
+    virtual void PruefeESA(QString &Ergebnis);
+    virtual void PruefeEESA(QString &Ergebnis);
+    virtual void PruefeMSA(QString &Ergebnis);
+    virtual void PruefeMSAQ(QString &Ergebnis);
+    virtual bool AusgleichMSAQ(int Anzahl, int Grenze);
+    virtual void AbschlussGE(QString &Ergebnis);
 
     // --- upper school --------------------------------------------------------------------------
-    void VersetzungOberstufe(QString &Ergebnis);
-    bool KurswahlGOSt02();
-    bool KurswahlGOSt();
-    bool ZweitesFachWaehlen();
-    void BilingualeKurse(const QString &IDs, int Modus, QString &Treffer);
-    bool VersetzungsentscheidungOberstufe();
-    void ZuWenigKurse(const QString &Schritt);
-    void VersetzungEFQ1(QString &Ergebnis);
+    virtual void VersetzungOberstufe(QString &Ergebnis);
+    virtual bool KurswahlGOSt02();
+    virtual bool KurswahlGOSt();
+    virtual bool ZweitesFachWaehlen();
+    virtual void BilingualeKurse(const QString &IDs, int Modus, QString &Treffer);
+    virtual bool VersetzungsentscheidungOberstufe();
+    virtual void ZuWenigKurse(const QString &Schritt);
+    virtual void VersetzungEFQ1(QString &Ergebnis);
 
     // --- own fields ----------------------------------------------------------------------------
     bool FBelegungsfehler = false;

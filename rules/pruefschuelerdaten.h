@@ -25,6 +25,8 @@ namespace rest {
 class TDM_REST;
 }
 
+class TFachEigenschaften;
+
 namespace rules {
 
 // One subject row of the subject tables. Grades that are not set are empty (std::nullopt);
@@ -195,6 +197,10 @@ public:
     virtual int FaechergruppeVonFach(int fach_ID);
     virtual int GewichtungABVonFach(int fach_ID);
     virtual int GewichtungBBVonFach(int fach_ID);
+    // The engine's own subject properties on its connection (made on first use); dropped so the
+    // next run reads the subjects again.
+    TFachEigenschaften *FachEigenschaftenObjekt();
+    void FachEigenschaftenNeuLesen();
 
     // --- fields --------------------------------------------------------------------------------
     QString fSchuelerName;
@@ -269,6 +275,7 @@ protected:
     // The student's rows, read once per student (FS_ID, FA_ID and the statement kind).
     struct SchuelerZeilen;
     std::unique_ptr<SchuelerZeilen> m_zeilen;
+    std::unique_ptr<TFachEigenschaften> m_fachEigenschaften;
     const std::vector<TSprachfolgeZeile> &Sprachenfolge();
 
 private:

@@ -12,6 +12,7 @@
 #include <QVariantList>
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "rules/pruefschuelerdaten.h"
 #include "rules/pruefwriter.h"
@@ -36,6 +37,13 @@ public:
     virtual void weiter() = 0;
 };
 
+// One regulation option chosen for the student.
+struct TOption
+{
+    QString Krz, Name, Art, Bildungsgang, Abgangsart_B;
+    int Reihenfolge = 0;
+};
+
 class TPruefungsAlgorithmus : public TPruefSchuelerDaten
 {
 public:
@@ -56,6 +64,8 @@ public:
     // set (not the student) chose; the caller asks before running it.
     bool MuendlicheNotenWuerdenGeloescht(const QString &SchuelerIDs);
     bool Laeuft() const { return m_laeuft; }
+    // One mode of the final-grade run on the loaded subjects of the current student.
+    void ZP10ModusAusfuehren(QChar Modus) { zp10Modus(Modus); }
 
     // The rule set: called once per selected option.
     virtual void TeilPruefOrdAusfuehren(QString &Ergebnis);
@@ -64,6 +74,8 @@ public:
     void SchuelerLaden(bool VonBKAbschluss);
     bool OptionenWaehlen();
     void PruefOrdnungAusfuehren(QString &Ergebnis);
+    // The options OptionenWaehlen chose, in the order they run.
+    const std::vector<TOption> &GewaehlteOptionen() const { return m_optionen; }
 
     // --- writing -------------------------------------------------------------------------------
     void VersetzungSchreiben(const QString &Krz);
@@ -84,8 +96,9 @@ public:
     void MeldungenLeeren();
     const QStringList &Meldungen() const { return slMsgGes; }
 
-    // Shows the messages of a run (caption "Ergebnisse des Prüfungsalgorithmus"). The ui
-    // installs the message-list window; the command line prints. Without one nothing is shown.
+    // Shows the messages of a run (caption "Ergebnisse des Prüfungsalgorithmus"). Without a viewer
+    // of its own the program's message list is used (the ui installs TFrm_MessageList for it at
+    // program start); the command line sets one that prints.
     using MeldungenAnzeige = std::function<void(const QStringList &lines, const QString &caption)>;
     static void setMeldungenAnzeige(MeldungenAnzeige anzeige);
     static const MeldungenAnzeige &meldungenAnzeige();
@@ -119,9 +132,12 @@ public:
 protected:
     TFortschritt *fProgress = nullptr;
 
-private:
-    bool schuelerBeginnen();
+    // Brackets the statements of one student (Ausfuehren, AusfuehrenZP10).
+    void schuelerBeginnen();
     void schuelerBeenden();
+    static QStringList idsZerlegen(const QString &SchuelerIDs);
+
+private:
     void abschlussHierarchieLaden();
     void zp10Modus(QChar Modus);
     void zp10Muendlich();
@@ -133,6 +149,9 @@ private:
     std::unique_ptr<TSqlPruefWriter> m_sqlWriter;
     TPruefWriter *m_writer = nullptr;
     bool m_schreibfehler = false;
+    QString m_schreibfehlerText;
+    int m_abschnittSJA = -1;
+    std::vector<TOption> m_optionen;
     bool m_laeuft = false;
 };
 
