@@ -139,7 +139,7 @@ void TAllgPruefungsAlgorithmus::PruefeESA(QString &Ergebnis)
     Ergebnis = QStringLiteral("N");
     kernfach(*this, kFach, QStringLiteral("D"), fehltDeutsch());
     kernfach(*this, kFach, QStringLiteral("M"), fehltMathe());
-    kernfach(*this, kFach, QStringLiteral("E"), fehltEnglisch(), jahrgangZahl(FJahrgang) <= 7);
+    kernfach(*this, kFach, QStringLiteral("E"), fehltEnglisch(), jahrgangNummer(FJahrgang) <= 7);
     if (fZuwenigFaecher) {
         return;
     }

@@ -94,7 +94,7 @@ inline bool kernfach(TAllgPruefungsAlgorithmus &a, const QString &feld, const QS
 }
 
 // The grade level as a number; the lower-secondary keys come only with numeric levels.
-inline int jahrgangZahl(const QString &jahrgang)
+inline int jahrgangNummer(const QString &jahrgang)
 {
     bool ok = false;
     const int n = jahrgang.toInt(&ok);

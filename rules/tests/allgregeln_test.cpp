@@ -873,13 +873,14 @@ TEST_F(Oberstufe, CasesOfTheSelectionAndTheDecision)
     };
     const OFall faelle[] = {
         {"sport AT does not count", kG9, {{"SP", "AT"}}, "V", {"Versetzt!"}},
-        {"G9: a 6 in the second group", kG9, {{"SP", "6"}}, "N", {"Keine Versetzung:", "6 in SP"}},
-        {"02: a grade-6 course never counts", k02, {{"BI", "6"}}, "V", {"10 Kurse gefunden", "Versetzt!"}},
-        {"G9: compensated first-group 5 and a second-group 6",
+        // G8/G9 count only courses graded below 6: ten courses with a 6 are too few.
+        {"G9: a 6 among the ten courses",
          kG9,
-         {{"D", "5"}, {"SP", "6"}},
-         "V",
-         {"Hinweis: ", "5 in D, Ausgleichsfach E", "Versetzt!"}},
+         {{"SP", "6"}},
+         "?",
+         {"Zu wenig versetzungsrelevante Fächer. Der Algorithmus kann keine Versetzungsentscheidung "
+          "vorschlagen"}},
+        {"02: a grade-6 course never counts", k02, {{"BI", "6"}}, "V", {"10 Kurse gefunden", "Versetzt!"}},
         {"compensated first-group 5 and a second-group 5",
          kG9,
          {{"E", "4"}, {"F", "4"}, {"M", "5"}, {"KR", "5"}},
@@ -947,6 +948,65 @@ TEST_F(Oberstufe, CasesOfTheSelectionAndTheDecision)
             ab = std::max(i + 1, ab);
         }
         EXPECT_EQ(m_alg->FBelegungsfehler, QString::fromLatin1(f.ergebnis) == QLatin1String("?"));
+    }
+}
+
+TEST_F(Oberstufe, DecisionOnTheGroups)
+{
+    struct DFall
+    {
+        const char *name;
+        std::vector<F> gruppe1, gruppe2;
+        bool versetzt;
+        std::vector<const char *> meldungen;
+    };
+    const char *kopf = "Keine Versetzung:";
+    const DFall faelle[] = {
+        {"no deficit", {{"D", "3"}, {"M", "3"}, {"E", "3"}}, {{"SP", "3"}}, true, {"Versetzt!"}},
+        {"first-group 6", {{"D", "6"}, {"M", "2"}, {"E", "3"}}, {}, false, {kopf, "6 in D"}},
+        {"two first-group 5s", {{"D", "5"}, {"M", "5"}, {"E", "1"}}, {}, false, {kopf, "5 in D", "5 in M"}},
+        {"first-group 5 compensated",
+         {{"D", "5"}, {"M", "3"}, {"E", "2"}},
+         {{"SP", "4"}},
+         true,
+         {"Hinweis: ", "5 in D, Ausgleichsfach E", "Versetzt!"}},
+        {"first-group 5 compensated, second-group 6 is not looked at",
+         {{"D", "5"}, {"M", "3"}, {"E", "4"}},
+         {{"SP", "6"}},
+         true,
+         {"Hinweis: ", "5 in D, Ausgleichsfach M", "Versetzt!"}},
+        {"first-group 5 compensated, second-group 5",
+         {{"D", "5"}, {"M", "3"}, {"E", "4"}},
+         {{"KR", "5"}},
+         false,
+         {"Hinweis: ", "5 in D, Ausgleichsfach M", kopf, "5 in KR"}},
+        {"first-group 5 not compensated",
+         {{"D", "5"}, {"M", "4"}, {"E", "4"}},
+         {},
+         false,
+         {kopf, "5 in D", "Kein Ausgleichsfach unter den Kernfächern gefunden"}},
+        {"one second-group 5", {{"D", "3"}}, {{"KR", "5"}, {"SP", "2"}}, true, {"Versetzt!"}},
+        {"one second-group 6", {{"D", "3"}}, {{"KR", "6"}, {"SP", "2"}}, false, {kopf, "6 in KR"}},
+        {"two second-group 5s",
+         {{"D", "3"}},
+         {{"KR", "5"}, {"SP", "5"}},
+         false,
+         {kopf, "5 in KR", "5 in SP"}},
+    };
+    for (const DFall &f : faelle) {
+        SCOPED_TRACE(f.name);
+        std::vector<F> alle = f.gruppe1;
+        alle.insert(alle.end(), f.gruppe2.begin(), f.gruppe2.end());
+        oberstufe(kG9, alle);
+        QString eins;
+        for (int i = 1; i <= int(f.gruppe1.size()); ++i) {
+            eins += QString::number(i) + ';';
+        }
+        m_alg->FaecherVerschieben(m_alg->fC0, m_alg->fC1, eins);
+        m_alg->fC2 = m_alg->fC0;
+        m_alg->fC0.Leeren();
+        EXPECT_EQ(m_alg->VersetzungsentscheidungOberstufe(), f.versetzt);
+        EXPECT_EQ(meldungen(), alsListe(f.meldungen));
     }
 }
 
