@@ -1292,4 +1292,61 @@ TEST_F(EFQ1Treiber, MessagesAndWrites)
     }
 }
 
+// ---- the rules under the choice by key and the re-examination search ---------------------------
+
+TEST_F(AllgRegeln, ReExaminationSearchRerunsTheRules)
+{
+    struct NFall
+    {
+        const char *name;
+        Schueler schueler;
+        const char *krz;
+        const char *art;
+        std::vector<F> basis;
+        std::vector<Aenderung> aenderungen;
+        const char *ergebnis;
+        const char *npFaecher;
+    };
+    const NFall faelle[] = {
+        // Either core 5 raised to 4 leaves one core 5 that German compensates.
+        {"Gymnasium, two core 5s",
+         {"GY", "GY", "08"},
+         "GY/APO-SI05/V6-10",
+         "V",
+         kGY,
+         {{"M", "5"}, {"E", "5"}},
+         "NP",
+         "M, E"},
+        // A 6 is never tried in a promotion.
+        {"Gymnasium, core 6", {"GY", "GY", "08"}, "GY/APO-SI05/V6-10", "V", kGY, {{"M", "6"}}, "N", ""},
+        // Limit 3: the 4 raised to 3, or German or English raised to 2 to compensate it.
+        {"Realschule MSAQ, core 4 without compensation",
+         {"R", "R", "10"},
+         "R/APO-SI05/MSAQ-E",
+         "A",
+         kMSAQ,
+         {{"M", "4"}, {"D", "3"}, {"E", "3"}},
+         "NP",
+         "D, M, E"},
+        {"Realschule promotion, three other 5s",
+         {"R", "R", "08"},
+         "R/APO-SI05/V7-9",
+         "V",
+         kR,
+         {{"GE", "5"}, {"BI", "5"}, {"KU", "5"}},
+         "NP",
+         "GE, BI, KU"},
+    };
+    for (const NFall &f : faelle) {
+        SCOPED_TRACE(f.name);
+        neu(f.schueler, geaendert(f.basis, f.aenderungen));
+        m_alg->fTeilPruefOrdKrz = QString::fromLatin1(f.krz);
+        m_alg->FPruefungsArt = QString::fromLatin1(f.art);
+        QString e;
+        m_alg->TeilPruefOrdAusfuehren(e);
+        EXPECT_EQ(e, QString::fromLatin1(f.ergebnis));
+        EXPECT_EQ(m_alg->FNPFaecher, QString::fromLatin1(f.npFaecher));
+    }
+}
+
 } // namespace
