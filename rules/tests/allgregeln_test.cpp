@@ -1349,4 +1349,46 @@ TEST_F(AllgRegeln, ReExaminationSearchRerunsTheRules)
     }
 }
 
+TEST_F(AllgRegeln, AbschlussGEOverTheRealPrognosis)
+{
+    struct GFall
+    {
+        const char *name;
+        int abschnitt;
+        bool statementSchueler;
+    };
+    const std::vector<F> faecher = {
+        {"D", "2", "E"},        {"M", "2", "E"}, {"E", "2", "E", 5},
+        {"F", "2", "WP1FS", 6}, {"GE", "2"},     {"BI", "2", "E"},
+        {"CH", "2", "G"},       {"KU", "2"},     {"SP", "2"},
+    };
+    for (const GFall &f : {GFall{"first section: a prognosis with emptied columns", 1, false},
+                           GFall{"last section: definite with the leaving kind", 2, true}}) {
+        SCOPED_TRACE(f.name);
+        neu({"GE", "GE", "10"}, faecher);
+        m_alg->fNameDone = false;
+        m_alg->FAnzahlAbschnitte = 2;
+        m_alg->fAbschnitt = f.abschnitt;
+        m_alg->FGesamtnoteGS = 2;
+        m_alg->FGesamtnoteNW = 2;
+        m_alg->fPruefOrdnung = QStringLiteral("APO-SI05");
+        QString e = QStringLiteral("x");
+        m_alg->AbschlussGE(e);
+        EXPECT_EQ(e, "x");
+        EXPECT_TRUE(m_alg->fNameDone);
+        EXPECT_FALSE(m_alg->slMsg.isEmpty()); // the prognosis protocol
+        ASSERT_EQ(m_writer.Anweisungen.size(), f.statementSchueler ? 2u : 1u);
+        const auto &a = m_writer.Anweisungen.front();
+        EXPECT_TRUE(a.params.value(0).toString().startsWith("GE/APO-SI05/"))
+            << a.params.value(0).toString().toStdString();
+        if (f.abschnitt == 1) {
+            EXPECT_TRUE(a.sql.contains("AbschlussArt=NULL, VersetzungKrz=NULL, MoeglNPFaecher=NULL"));
+            EXPECT_EQ(a.params.value(1), "+");
+        } else {
+            EXPECT_EQ(a.params.value(1), "-");
+            EXPECT_EQ(m_writer.Anweisungen.back().sql, "UPDATE Schueler SET EntlassArt=? WHERE ID=?");
+        }
+    }
+}
+
 } // namespace
