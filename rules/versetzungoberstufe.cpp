@@ -276,7 +276,10 @@ bool kurswahl(TAllgPruefungsAlgorithmus &a, bool alt)
     }
     const double wert = durchschnitt(a.fC1, a.fC2);
     QString text;
-    a.DurchschnittSchreiben(QStringLiteral("Durchschnittsnote"), QStringLiteral("DSN_Text"), text, wert);
+    // A rerun on trial grades (re-examination search) writes nothing.
+    if (!a.FNachprFaecherErmitteln) {
+        a.DurchschnittSchreiben(QStringLiteral("Durchschnittsnote"), QStringLiteral("DSN_Text"), text, wert);
+    }
     if (text.isEmpty()) {
         text = QLocale(QLocale::German).toString(wert);
     }

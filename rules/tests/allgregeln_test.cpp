@@ -1391,4 +1391,19 @@ TEST_F(AllgRegeln, AbschlussGEOverTheRealPrognosis)
     }
 }
 
+TEST_F(Oberstufe, SearchRerunWritesNoAverage)
+{
+    oberstufe(kG9, geaendert(kOS, {{"D", "5"}, {"M", "5"}}));
+    m_alg->FPruefungsArt = QStringLiteral("V");
+    QString e;
+    m_alg->TeilPruefOrdAusfuehren(e);
+    EXPECT_EQ(e, "NP");
+    EXPECT_EQ(m_alg->FNPFaecher, "D, M");
+    int durchschnitt = 0;
+    for (const auto &a : m_writer.Anweisungen) {
+        durchschnitt += a.sql.contains("Durchschnittsnote=") ? 1 : 0;
+    }
+    EXPECT_EQ(durchschnitt, 1);
+}
+
 } // namespace
