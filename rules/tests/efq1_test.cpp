@@ -177,7 +177,7 @@ struct Lauf
     explicit Lauf(TFachTabelle t) : c0(std::move(t)) { alg.Ausfuehren(); }
 };
 
-TEST(EFQ1Sortierung, QuicksortOrderOfEqualGradesAsSpecified)
+TEST(EFQ1Sortierung, QuicksortLeavesEqualGradesInItsOwnOrder)
 {
     struct Fall
     {
@@ -286,7 +286,7 @@ TEST(EFQ1Werten, NotWarnedSixesInGroupTwo)
     }
 }
 
-TEST(EFQ1Werten, DeficitsSummedAsSpecified)
+TEST(EFQ1Werten, DeficitsSummedWithOneDisregarded)
 {
     struct Fall
     {
