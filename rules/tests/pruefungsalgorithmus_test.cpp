@@ -12,13 +12,9 @@
 #include "core/db/memtable.h"
 #include "core/rest/dmrest.h"
 #include "rules/allgpruefungsalgorithmus.h"
+#include "rules/tests/pruefungsalgorithmus_testsupport.h"
 
 using namespace rules;
-
-void PrintTo(const QString &s, std::ostream *os)
-{
-    *os << '"' << s.toStdString() << '"';
-}
 
 namespace {
 
