@@ -269,9 +269,9 @@ TEST(SessionStart, DemoSchoolSessionRunsItsStepsAndNamesTheSchool)
         if (active) {
             QStringList expected = SitzungsSchrittNamen();
             for (const char *later :
-                 {"LernAbschnittSQL", "PrintButtonsZeigen", "TaeglichePruefungen", "ReportModuleErzeugen",
-                  "BearbeiterSetzen", "HaltestellenPruefen", "IndividualdatenIIZeigen", "FuelleCombos",
-                  "GridUndFortschritt", "ErsteSeiteZeigen", "LoeschfristenPruefen"})
+                 {"PrintButtonsZeigen", "TaeglichePruefungen", "ReportModuleErzeugen", "BearbeiterSetzen",
+                  "HaltestellenPruefen", "IndividualdatenIIZeigen", "FuelleCombos", "GridUndFortschritt",
+                  "ErsteSeiteZeigen", "LoeschfristenPruefen"})
                 expected.removeAll(QString::fromLatin1(later));
             EXPECT_EQ(shell.AusgefuehrteSchritte(), expected);
             EXPECT_EQ(shell.LernAbschnittsseite(), 0);
