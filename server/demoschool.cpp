@@ -15,6 +15,7 @@
 #include "core/db/connection.h"
 #include "server/demo/catalogrows.h"
 #include "server/demo/photo.h"
+#include "server/demo/regeldemo.h"
 #include "server/demo/schoolforms.h"
 #include "server/password.h"
 #include "server/schema/ddlgenerator.h"
@@ -338,6 +339,7 @@ public:
         addresses();
         schoolLists();
         demo::writeCatalogueRows(m_c, m_opt.schoolForm, m_currentTerm, m_opt.seed);
+        demo::writeRuleData(m_c, m_opt.schoolForm, m_currentTerm);
         learningPlatform();
         users(accounts);
     }
