@@ -1,0 +1,917 @@
+#include "rules/pruefschuelerdaten.h"
+
+#include <QRegularExpression>
+#include <algorithm>
+#include <cmath>
+
+#include "core/db/connection.h"
+#include "core/rest/dmrest.h"
+#include "core/util/schoolfunctions.h"
+#include "core/util/utilerrors.h"
+#include "masterdata/facheigenschaften.h"
+
+namespace rules {
+
+namespace {
+
+QString zahlText(double v)
+{
+    return QString::number(v, 'g', 10);
+}
+
+int jahrgangZahl(const QString &jahrgang)
+{
+    try {
+        return JahrgangAlsZahl(jahrgang);
+    } catch (const EUtilError &) {
+        return 0;
+    }
+}
+
+QStringList idListe(const QString &ids)
+{
+    return ids.split(QLatin1Char(';'), Qt::SkipEmptyParts);
+}
+
+void idAnhaengen(QString &ids, int id)
+{
+    if (!ids.isEmpty())
+        ids += QLatin1Char(';');
+    ids += QString::number(id);
+}
+
+bool vergleich(double v, double grenze, const QString &op)
+{
+    if (op == QLatin1String("="))
+        return v == grenze;
+    if (op == QLatin1String(">"))
+        return v > grenze;
+    if (op == QLatin1String(">="))
+        return v >= grenze;
+    if (op == QLatin1String("<="))
+        return v > 0 && v <= grenze;
+    if (op == QLatin1String("<"))
+        return v > 0 && v < grenze;
+    return false;
+}
+
+QString plusMinus(bool b)
+{
+    return b ? QStringLiteral("+") : QStringLiteral("-");
+}
+
+// Grade value of an examination grade text: "?" is due but missing.
+double pruefNote(const QString &text)
+{
+    if (text == QLatin1String("?"))
+        return 999;
+    return NoteAlsZahl(text, QString());
+}
+
+QString spalteText(const db::ResultSet &rs, const QVariantList &row, const char *name)
+{
+    int i = rs.indexOf(QLatin1String(name));
+    return i < 0 ? QString() : row.at(i).toString();
+}
+
+int spalteZahl(const db::ResultSet &rs, const QVariantList &row, const char *name)
+{
+    int i = rs.indexOf(QLatin1String(name));
+    return i < 0 ? 0 : row.at(i).toInt();
+}
+
+bool hatSpalte(const db::ResultSet &rs, const char *name)
+{
+    return rs.indexOf(QLatin1String(name)) >= 0;
+}
+
+enum Anweisung { kKeine, kZP10, kBKAbschluss, kBK, kAllgemein };
+
+} // namespace
+
+// --- rows --------------------------------------------------------------------------------------
+
+QVariant TFachZeile::Wert(const QString &feld) const
+{
+    const QString f = feld.toLower();
+    auto opt = [](const auto &o) -> QVariant { return o ? QVariant(*o) : QVariant(); };
+    if (f == QLatin1String("id"))
+        return ID;
+    if (f == QLatin1String("fach_id"))
+        return Fach_ID;
+    if (f == QLatin1String("fach"))
+        return Fach;
+    if (f == QLatin1String("fachkrz"))
+        return FachKrz;
+    if (f == QLatin1String("fachintern"))
+        return FachIntern;
+    if (f == QLatin1String("fachname"))
+        return Fachname;
+    if (f == QLatin1String("fachgruppe"))
+        return Fachgruppe;
+    if (f == QLatin1String("fachgruppeintern"))
+        return FachgruppeIntern;
+    if (f == QLatin1String("fachgruppeintern2"))
+        return FachgruppeIntern2;
+    if (f == QLatin1String("unterichtssprache"))
+        return Unterichtssprache;
+    if (f == QLatin1String("fremdsprachekrz"))
+        return FremdspracheKrz;
+    if (f == QLatin1String("beginnjahrgang"))
+        return BeginnJahrgang;
+    if (f == QLatin1String("reihenfolge"))
+        return Reihenfolge;
+    if (f == QLatin1String("kursart"))
+        return Kursart;
+    if (f == QLatin1String("note"))
+        return opt(Note);
+    if (f == QLatin1String("notekrz"))
+        return NoteKrz;
+    if (f == QLatin1String("istschriftlich"))
+        return IstSchriftlich;
+    if (f == QLatin1String("istschriftlichba"))
+        return IstSchriftlichBA;
+    if (f == QLatin1String("noteschr"))
+        return opt(NoteSchr);
+    if (f == QLatin1String("notemdl"))
+        return opt(NoteMdl);
+    if (f == QLatin1String("noteprfgesamt"))
+        return opt(NotePrfGesamt);
+    if (f == QLatin1String("noteabschl"))
+        return opt(NoteAbschl);
+    if (f == QLatin1String("noteabschlba"))
+        return opt(NoteAbschlBA);
+    if (f == QLatin1String("wochenstd"))
+        return Wochenstd;
+    if (f == QLatin1String("gewichtung"))
+        return Gewichtung;
+    if (f == QLatin1String("gewichtungfhr"))
+        return GewichtungFHR;
+    if (f == QLatin1String("fachgruppe_id"))
+        return Fachgruppe_ID;
+    if (f == QLatin1String("prf10fach"))
+        return Prf10Fach;
+    if (f == QLatin1String("gemahnt"))
+        return Gemahnt;
+    return QVariant();
+}
+
+QString TFachZeile::Text(const QString &feld) const
+{
+    const QVariant v = Wert(feld);
+    if (!v.isValid())
+        return QString();
+    if (v.typeId() == QMetaType::Double)
+        return zahlText(v.toDouble());
+    return v.toString();
+}
+
+double TFachZeile::Zahl(const QString &feld) const
+{
+    const QVariant v = Wert(feld);
+    if (!v.isValid())
+        return 0;
+    bool ok = false;
+    double d = v.toDouble(&ok);
+    return ok ? d : 0;
+}
+
+TFachZeile *TFachTabelle::Suchen(int id)
+{
+    for (auto &z : Zeilen)
+        if (z.ID == id)
+            return &z;
+    return nullptr;
+}
+
+const TFachZeile *TFachTabelle::Suchen(int id) const
+{
+    for (const auto &z : Zeilen)
+        if (z.ID == id)
+            return &z;
+    return nullptr;
+}
+
+bool TFachTabelle::Loeschen(int id)
+{
+    auto it = std::find_if(Zeilen.begin(), Zeilen.end(), [id](const TFachZeile &z) { return z.ID == id; });
+    if (it == Zeilen.end())
+        return false;
+    Zeilen.erase(it);
+    return true;
+}
+
+bool TFachTabellenZeilen::ersteZeile()
+{
+    m_pos = 0;
+    return !m_t.Zeilen.empty();
+}
+
+bool TFachTabellenZeilen::naechsteZeile()
+{
+    if (m_pos < m_t.Zeilen.size())
+        ++m_pos;
+    return m_pos < m_t.Zeilen.size();
+}
+
+QVariant TFachTabellenZeilen::wert(const QString &spalte) const
+{
+    if (m_pos >= m_t.Zeilen.size())
+        return QVariant();
+    return m_t.Zeilen[m_pos].Wert(spalte);
+}
+
+// --- the student's rows, read once -----------------------------------------------------------
+
+struct TPruefSchuelerDaten::SchuelerZeilen
+{
+    int s_id = -1;
+    int a_id = -1;
+    int art = -1;
+    db::ResultSet faecher;
+    bool faecherGelesen = false;
+    bool sprachenGelesen = false;
+    std::vector<TSprachfolgeZeile> sprachen;
+};
+
+TPruefSchuelerDaten::TPruefSchuelerDaten() : m_zeilen(std::make_unique<SchuelerZeilen>())
+{
+    FTextNoten = {QStringLiteral("AT"), QStringLiteral("E1"), QStringLiteral("E2"), QStringLiteral("E3")};
+}
+
+TPruefSchuelerDaten::~TPruefSchuelerDaten() = default;
+
+void TPruefSchuelerDaten::SchuelerZeilenVergessen()
+{
+    *m_zeilen = SchuelerZeilen();
+}
+
+const std::vector<TSprachfolgeZeile> &TPruefSchuelerDaten::Sprachenfolge()
+{
+    if (m_zeilen->s_id != FS_ID) {
+        *m_zeilen = SchuelerZeilen();
+        m_zeilen->s_id = FS_ID;
+    }
+    if (!m_zeilen->sprachenGelesen && FConTessil) {
+        m_zeilen->sprachenGelesen = true;
+        db::ResultSet rs;
+        if (FConTessil->select(QStringLiteral("SELECT SF.* FROM SchuelerSprachenfolge SF WHERE Schueler_ID=? "
+                                              "ORDER BY ReihenfolgeNr"),
+                               rs, {FS_ID})) {
+            for (const auto &row : rs.rows) {
+                TSprachfolgeZeile z;
+                z.Sprache = spalteText(rs, row, "Sprache");
+                z.ASDJahrgangVon = spalteText(rs, row, "ASDJahrgangVon");
+                z.ReihenfolgeNr = spalteZahl(rs, row, "ReihenfolgeNr");
+                z.Referenzniveau = spalteText(rs, row, "Referenzniveau");
+                m_zeilen->sprachen.push_back(z);
+            }
+        }
+    }
+    return m_zeilen->sprachen;
+}
+
+bool TPruefSchuelerDaten::faecherZeilenLesen(int art, const db::ResultSet *&rows)
+{
+    if (m_zeilen->s_id != FS_ID) {
+        *m_zeilen = SchuelerZeilen();
+        m_zeilen->s_id = FS_ID;
+    }
+    if (m_zeilen->faecherGelesen && m_zeilen->a_id == FA_ID && m_zeilen->art == art) {
+        rows = &m_zeilen->faecher;
+        return true;
+    }
+    m_zeilen->faecher = db::ResultSet();
+    m_zeilen->faecherGelesen = false;
+    if (!FConTessil)
+        return false;
+    QString sql;
+    QVariantList params;
+    switch (art) {
+    case kZP10:
+        sql = QStringLiteral(
+            "SELECT L.Fach_ID, L.Vornote as NotenKrz, L.NoteSchriftlich,L.NoteMuendlich, L.MdlPruefung, "
+            "L.MdlPruefungFW, L.NoteAbschluss, F.IstSprache, F.IstSchriftlich, F.FachKrz, "
+            "F.StatistikKrz, F.Zeugnisbez, F.Unterichtssprache FROM SchuelerZP10 L, "
+            "EigeneSchule_Faecher F WHERE L.Schueler_ID=? AND F.ID=L.Fach_ID ORDER BY F.Sortierung");
+        params = {FS_ID};
+        break;
+    case kBKAbschluss:
+        sql = QStringLiteral(
+            "SELECT L.Fach_ID, L.Vornote as NotenKrz,L.FachSchriftlich, L.FachSchriftlichBA, "
+            "L.NoteSchriftlich, "
+            "L.NoteMuendlich, L.MdlPruefung, L.MdlPruefungFW, L.NotePrfGesamt,L.NoteAbschluss, "
+            "L.NoteAbschlussBA, "
+            "L.Kursart,F.IstSprache, F.IstSchriftlich, F.FachKrz, F.StatistikKrz, F.Zeugnisbez, "
+            "F.Unterichtssprache FROM SchuelerBKFaecher L, EigeneSchule_Faecher F WHERE L.Schueler_ID=? AND "
+            "F.ID=L.Fach_ID ORDER BY F.SortierungS2");
+        params = {FS_ID};
+        break;
+    case kBK:
+        sql = QStringLiteral(
+            "SELECT L.*, F.IstSprache, F.IstSchriftlich, F.FachKrz, F.StatistikKrz, F.Zeugnisbez, "
+            "F.Unterichtssprache FROM SchuelerLeistungsdaten L, EigeneSchule_Faecher F WHERE "
+            "L.Hochrechnung<=0 AND L.Abschnitt_ID=? AND L.AufZeugnis=? AND F.ID=L.Fach_ID "
+            "ORDER BY L.Sortierung");
+        params = {FA_ID, QStringLiteral("+")};
+        break;
+    default:
+        sql = QStringLiteral(
+            "SELECT L.*, F.IstSprache, F.IstSchriftlich, F.FachKrz, F.StatistikKrz, F.Zeugnisbez, "
+            "F.Unterichtssprache FROM SchuelerLeistungsdaten L, EigeneSchule_Faecher F WHERE "
+            "(L.Hochrechnung=0 OR L.Hochrechnung IS NULL) AND L.Abschnitt_ID=? AND L.AufZeugnis=? "
+            "AND F.ID=L.Fach_ID ORDER BY L.Sortierung");
+        params = {FA_ID, QStringLiteral("+")};
+        break;
+    }
+    if (!FConTessil->select(sql, m_zeilen->faecher, params)) {
+        MeldungHinzu(QStringLiteral("Fehler beim Lesen der Fächer: ") + FConTessil->lastErrorText());
+        return false;
+    }
+    m_zeilen->faecherGelesen = true;
+    m_zeilen->a_id = FA_ID;
+    m_zeilen->art = art;
+    rows = &m_zeilen->faecher;
+    return true;
+}
+
+// --- tables ----------------------------------------------------------------------------------
+
+void TPruefSchuelerDaten::TabellenAnlegen()
+{
+    // The tables are plain members; creating them is emptying them.
+    fC0.Leeren();
+    fC1.Leeren();
+    fC2.Leeren();
+    fCS.Leeren();
+}
+
+void TPruefSchuelerDaten::TabellenLeeren()
+{
+    TabellenAnlegen();
+    fMaxID = 0;
+    FFSF = false;
+    fPrfOrdDone = false;
+    fZuwenigFaecher = false;
+    FNachprFaecherErmitteln = false;
+}
+
+bool TPruefSchuelerDaten::FaecherLaden()
+{
+    FAnzahlNichtGemahnt = 0;
+    FNPFaecher.clear();
+    FAnzSprachenSI = 0;
+    FAnzLeer = 0;
+    TabellenLeeren();
+
+    int art = kAllgemein;
+    if (fPruefOrdnung == QLatin1String("ZP10"))
+        art = kZP10;
+    else if (fPruefOrdnung.isEmpty())
+        art = kKeine;
+    else if (FIst_BKAbschl_ZP10)
+        art = kBKAbschluss;
+    else if (FIst_BK)
+        art = kBK;
+
+    const db::ResultSet *rs = nullptr;
+    if (art != kKeine && faecherZeilenLesen(art, rs)) {
+        const bool wb = FSchulform == QLatin1String("WB");
+        const bool ge = FSchulform == QLatin1String("GE");
+        const bool mitWarnung = hatSpalte(*rs, "Warnung");
+        for (const auto &row : rs->rows) {
+            QString code = spalteText(*rs, row, "StatistikKrz");
+            const bool sprache = spalteText(*rs, row, "IstSprache") == QLatin1String("+");
+            if (!FIst_BK && sprache) {
+                if (code.size() == 1) {
+                    int b = SprachBeginn(code);
+                    if (b > 0)
+                        code += QString::number(b);
+                } else if (code.size() > 1) {
+                    const QChar c = code.at(1);
+                    if (c.isDigit()) {
+                        if (c.digitValue() <= 10)
+                            ++FAnzSprachenSI;
+                    } else {
+                        code.clear();
+                    }
+                }
+            }
+            const int fachId = spalteZahl(*rs, row, "Fach_ID");
+            const int g = FaechergruppeVonFach(fachId);
+            const QString kursart = spalteText(*rs, row, "Kursart").trimmed();
+            bool nehmen = wb || (!code.isEmpty() && g != 1000 && g != 1100 && g != 1400) ||
+                          (ge && IstHauptkursart(kursart));
+            if (!nehmen)
+                continue;
+
+            TFachEingabe e;
+            e.Fach_ID = fachId;
+            e.Fach = code;
+            e.FachKrz = spalteText(*rs, row, "FachKrz");
+            e.Fachname = spalteText(*rs, row, "Zeugnisbez").trimmed();
+            e.IstSprache = sprache;
+            e.Unterichtssprache = spalteText(*rs, row, "Unterichtssprache");
+            e.Gemahnt = mitWarnung && spalteText(*rs, row, "Warnung") == QLatin1String("+");
+            e.Fachgruppe_ID = g;
+            auto notenText = [](QString t) {
+                // A grade of two or more characters beginning with 1 to 6 is cut to that digit.
+                t = t.trimmed();
+                if (t.size() >= 2 && t.at(0) >= QLatin1Char('1') && t.at(0) <= QLatin1Char('6'))
+                    t = t.left(1);
+                return t;
+            };
+            if (art == kZP10 || art == kBKAbschluss) {
+                QString mdl = spalteText(*rs, row, "NoteMuendlich").trimmed();
+                if (mdl.isEmpty() && (spalteText(*rs, row, "MdlPruefung") == QLatin1String("+") ||
+                                      spalteText(*rs, row, "MdlPruefungFW") == QLatin1String("+")))
+                    mdl = QStringLiteral("?");
+                e.NoteMdlText = mdl;
+                QString abschl = spalteText(*rs, row, "NoteAbschluss").trimmed();
+                e.NoteAbschlText = abschl.isEmpty() ? QStringLiteral("?") : abschl;
+                e.Gewichtung = 1;
+                e.GewichtungFHR = 0;
+                e.NoteKrz = spalteText(*rs, row, "NotenKrz").trimmed();
+                if (art == kBKAbschluss) {
+                    e.IstSchriftlich = spalteText(*rs, row, "FachSchriftlich") == QLatin1String("+");
+                    QString ges = spalteText(*rs, row, "NotePrfGesamt").trimmed();
+                    if (ges.isEmpty() && e.IstSchriftlich)
+                        ges = QStringLiteral("?");
+                    e.NotePrfGesamtText = ges;
+                    QString ba = spalteText(*rs, row, "NoteAbschlussBA").trimmed();
+                    e.NoteAbschlBAText = ba.isEmpty() ? QStringLiteral("?") : ba;
+                    e.Prf10Fach = QStringLiteral("-");
+                    e.Gewichtung = GewichtungBBVonFach(fachId);
+                    e.GewichtungFHR = GewichtungABVonFach(fachId);
+                    e.Kursart = kursart;
+                    if (IstBANotenGliederung()) {
+                        e.NoteKrz = *e.NoteAbschlBAText;
+                        e.NoteAbschlBAText.reset();
+                    }
+                    e.NoteKrz = notenText(e.NoteKrz);
+                    e.IstSchriftlichBA = spalteText(*rs, row, "FachSchriftlichBA") == QLatin1String("+") &&
+                                         (FSchulgliederung == QLatin1String("C01") ||
+                                          FSchulgliederung == QLatin1String("D01"));
+                } else {
+                    e.Prf10Fach = QStringLiteral("+");
+                    e.IstSchriftlich = spalteText(*rs, row, "IstSchriftlich") == QLatin1String("+");
+                }
+                e.NoteSchrText = spalteText(*rs, row, "NoteSchriftlich").trimmed();
+            } else {
+                if (FIst_BK) {
+                    e.Prf10Fach = QStringLiteral("-");
+                    e.Gewichtung = GewichtungBBVonFach(fachId);
+                    e.GewichtungFHR = GewichtungABVonFach(fachId);
+                    e.NoteKrz = notenText(spalteText(*rs, row, "NotenKrz"));
+                } else {
+                    QString s = spalteText(*rs, row, "IstSchriftlich");
+                    e.Prf10Fach = s.isEmpty() ? QStringLiteral("-") : s;
+                    e.NoteKrz = spalteText(*rs, row, "NotenKrz").trimmed();
+                }
+                e.Kursart = kursart;
+                e.Wochenstd = spalteZahl(*rs, row, "Wochenstunden");
+            }
+            FachHinzufuegen(e);
+        }
+    }
+    FAnzSprachenSI += SprachenfolgeLaden();
+    fMSP = FAnzSprachenSI > 1;
+    return !fC0.Leer();
+}
+
+void TPruefSchuelerDaten::FachHinzufuegen(const TFachEingabe &e)
+{
+    const bool wb = FSchulform == QLatin1String("WB");
+    const QString kursart = e.Kursart.trimmed();
+    if (!wb && !IstHauptkursart(kursart))
+        return;
+    const bool wp2 = kursart.startsWith(QLatin1String("WPII"));
+    double v;
+    if (FTextNoten.contains(e.NoteKrz)) {
+        if (e.NoteKrz != QLatin1String("AT"))
+            return;
+        v = 0;
+    } else {
+        v = NoteAlsZahl(e.NoteKrz, FSchulgliederung);
+        if (FIst_BK && v == 999 && e.Fachgruppe_ID != 1700 && e.NoteSchrText.isEmpty()) {
+            ++FAnzLeer;
+            return;
+        }
+    }
+
+    TFachZeile z;
+    z.ID = ++fMaxID;
+    z.Fach_ID = e.Fach_ID;
+    z.FachKrz = e.FachKrz;
+    z.Fach = e.Fach;
+    z.FachIntern = e.FachKrz + (wp2 ? QStringLiteral("WP2") : QString());
+    z.Fachname = e.Fachname;
+    z.Fachgruppe = e.IstSprache ? QStringLiteral("FS") : FachgruppeVonFach(e.Fach);
+    z.FachgruppeIntern = z.Fachgruppe;
+
+    if (z.Fachgruppe == QLatin1String("NW")) {
+        z.FachgruppeIntern2 = QStringLiteral("NW");
+        if (e.Fach == QLatin1String("BI") || e.Fach == QLatin1String("CH") || e.Fach == QLatin1String("PH"))
+            z.FachgruppeIntern = QStringLiteral("BCP");
+    } else if (z.Fachgruppe == QLatin1String("WN")) {
+        z.FachgruppeIntern2 = QStringLiteral("NW");
+    } else if (z.Fachgruppe == QLatin1String("GS") || z.Fachgruppe == QLatin1String("PL")) {
+        z.FachgruppeIntern2 = QStringLiteral("GP");
+    }
+
+    if (z.Fachgruppe == QLatin1String("FS")) {
+        const bool gy = FSchulform == QLatin1String("GY");
+        const bool gyge = gy || FSchulform == QLatin1String("GE");
+        z.FremdspracheKrz = e.Fach.left(1);
+        z.Fach = z.FremdspracheKrz;
+        if (!wp2)
+            z.FachIntern = z.FremdspracheKrz;
+        if (e.Fach.size() >= 2 && e.Fach.at(1) >= QLatin1Char('1') && e.Fach.at(1) <= QLatin1Char('9')) {
+            int b = e.Fach.at(1).digitValue();
+            if (b == 1)
+                b = 11;
+            z.BeginnJahrgang = b;
+            if (b < (gy ? 10 : 11)) {
+                z.FachgruppeIntern = QStringLiteral("FSI");
+                if (b == (gyge ? 8 : 9))
+                    z.FachgruppeIntern2 = QStringLiteral("FS89");
+            } else {
+                z.FachgruppeIntern = QStringLiteral("NS");
+            }
+        }
+        if (gyge && e.Fach.size() >= 2 &&
+            (e.Fach.at(1) == QLatin1Char('0') || e.Fach.at(1) == QLatin1Char('1')))
+            z.FachgruppeIntern = QStringLiteral("NS");
+    }
+
+    z.Unterichtssprache = e.Unterichtssprache.isEmpty() ? QStringLiteral("D") : e.Unterichtssprache;
+    z.Kursart = kursart;
+    if (v != 999)
+        z.Note = v;
+    if (!FVolljaehrig && v >= 5.0 && !e.Gemahnt)
+        ++FAnzahlNichtGemahnt;
+    z.Gemahnt = plusMinus(e.Gemahnt);
+    z.NoteKrz = e.NoteKrz;
+    z.IstSchriftlich = plusMinus(e.IstSchriftlich);
+    z.IstSchriftlichBA = plusMinus(e.IstSchriftlichBA);
+    if (e.IstSchriftlich || e.IstSchriftlichBA)
+        z.NoteSchr = e.NoteSchrText.isEmpty() ? 999.0 : NoteAlsZahl(e.NoteSchrText, QString());
+    // An examination grade counts as given when its text is not empty ("?": due but missing).
+    auto gegeben = [](const std::optional<QString> &t) { return t && !t->isEmpty(); };
+    if (gegeben(e.NoteMdlText))
+        z.NoteMdl = pruefNote(*e.NoteMdlText);
+    if (gegeben(e.NotePrfGesamtText))
+        z.NotePrfGesamt = pruefNote(*e.NotePrfGesamtText);
+    if (gegeben(e.NoteAbschlText))
+        z.NoteAbschl = int(pruefNote(*e.NoteAbschlText));
+    if (gegeben(e.NoteAbschlBAText))
+        z.NoteAbschlBA = int(pruefNote(*e.NoteAbschlBAText));
+    z.Wochenstd = e.Wochenstd;
+    z.Gewichtung = (FIst_BK || e.Gewichtung != 0) ? e.Gewichtung : 1;
+    z.GewichtungFHR = e.GewichtungFHR;
+    z.Fachgruppe_ID = e.Fachgruppe_ID;
+    z.Prf10Fach = e.Prf10Fach;
+    fC0.Anhaengen(z);
+    fCS.Anhaengen(z);
+}
+
+int TPruefSchuelerDaten::SprachBeginn(const QString &Fach)
+{
+    const QString letter = Fach.left(1);
+    for (const auto &s : Sprachenfolge()) {
+        if (s.Sprache.compare(letter, Qt::CaseInsensitive) != 0)
+            continue;
+        int j = jahrgangZahl(s.ASDJahrgangVon);
+        if (j > 9)
+            j -= 10;
+        if (j >= 2 && j <= 4)
+            j = 5;
+        ++FAnzSprachenSI;
+        return j;
+    }
+    return -1;
+}
+
+int TPruefSchuelerDaten::SprachenfolgeLaden()
+{
+    FAnzSprachenBK = 0;
+    FRefNiveaus.clear();
+    int anzahl = 0;
+    const bool wb = FSchulform == QLatin1String("WB");
+    const bool gyge = FSchulform == QLatin1String("GY") || FSchulform == QLatin1String("GE");
+    auto csAbgleich = [this](const TFachZeile &z) {
+        if (TFachZeile *c = fCS.Suchen(z.ID))
+            *c = z;
+    };
+    for (const auto &s : Sprachenfolge()) {
+        if (!s.Referenzniveau.isEmpty() && !FRefNiveaus.contains(s.Referenzniveau))
+            FRefNiveaus << s.Referenzniveau;
+        ++FAnzSprachenBK;
+        TFachZeile *z = nullptr;
+        const QString letter = s.Sprache.left(1);
+        for (auto &r : fC0)
+            if (!letter.isEmpty() && r.FremdspracheKrz == letter) {
+                z = &r;
+                break;
+            }
+        if (wb) {
+            if (s.ReihenfolgeNr != 1)
+                continue;
+            if (z) {
+                z->FachgruppeIntern = QStringLiteral("FSI");
+                z->BeginnJahrgang = 5;
+                csAbgleich(*z);
+            }
+            ++anzahl;
+            break;
+        }
+        const int von = jahrgangZahl(s.ASDJahrgangVon);
+        if (von <= 9) {
+            if (!z) {
+                ++anzahl;
+            } else if (z->BeginnJahrgang == 0) {
+                z->FachgruppeIntern = QStringLiteral("FSI");
+                if (s.ASDJahrgangVon == (gyge ? QLatin1String("08") : QLatin1String("09")))
+                    z->FachgruppeIntern2 = QStringLiteral("FS89");
+                z->BeginnJahrgang = von;
+                csAbgleich(*z);
+                ++anzahl;
+            }
+        } else if (gyge && z) {
+            z->FachgruppeIntern = QStringLiteral("NS");
+            z->BeginnJahrgang = IstGOStB10() ? 10 : 11;
+            // The saved copy keeps the loaded state, so trials of the re-examination search see it too.
+            csAbgleich(*z);
+        }
+        if (FIst_BK && z) {
+            z->Reihenfolge = QString::number(s.ReihenfolgeNr);
+            csAbgleich(*z);
+        }
+    }
+    return anzahl;
+}
+
+// --- service operations ----------------------------------------------------------------------
+
+bool TPruefSchuelerDaten::IstGOStB10() const
+{
+    return fPruefOrdnung.startsWith(QLatin1String("APO-GOSt(B)10"), Qt::CaseInsensitive);
+}
+
+void TPruefSchuelerDaten::AnhaengenWennFehlt(const QString &Teil, QString &Text)
+{
+    if (!Text.contains(Teil))
+        Text += Teil;
+}
+
+bool TPruefSchuelerDaten::IstBANotenGliederung() const
+{
+    switch (FBKGliederung) {
+    case glA01:
+    case glA03:
+    case glA04:
+    case glA05:
+    case glA06:
+    case glA07:
+    case glA12:
+    case glA13:
+    case glB06:
+    case glB07:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool TPruefSchuelerDaten::FeldHatNote(const QVariant &wert)
+{
+    if (!wert.isValid() || wert.isNull() || wert.toString().isEmpty())
+        return false;
+    bool ok = false;
+    double d = wert.toDouble(&ok);
+    return !(ok && d == 999);
+}
+
+bool TPruefSchuelerDaten::FeldHatNote(const TFachZeile &z, const QString &feld)
+{
+    return FeldHatNote(z.Wert(feld));
+}
+
+bool TPruefSchuelerDaten::IstInListe(const QString &Wert, const QString &Liste)
+{
+    static const QRegularExpression trenner(QStringLiteral("[;\\s]+"));
+    FPruefOrdListe = Liste.split(trenner, Qt::SkipEmptyParts);
+    return FPruefOrdListe.contains(Wert);
+}
+
+bool TPruefSchuelerDaten::BeginntMitPraefix(const QString &Text, const QString &Praefixe)
+{
+    for (const QString &p : Praefixe.split(QLatin1Char(';'), Qt::SkipEmptyParts))
+        if (Text.startsWith(p, Qt::CaseInsensitive))
+            return true;
+    return false;
+}
+
+int TPruefSchuelerDaten::AnzahlMitWert(const TFachTabelle &t, const QString &feld, const QString &wert)
+{
+    return int(std::count_if(t.begin(), t.end(), [&](const TFachZeile &z) { return z.Text(feld) == wert; }));
+}
+
+void TPruefSchuelerDaten::KursartVonFach(const TFachTabelle &t, const QString &Fach, QString &Kursart)
+{
+    Kursart.clear();
+    for (const auto &z : t)
+        if (z.Fach == Fach && IstHauptkursart(z.Kursart)) {
+            Kursart = z.Kursart;
+            return;
+        }
+}
+
+void TPruefSchuelerDaten::IDsHauptkurse(const TFachTabelle &t, const QString &feld, QString &IDs,
+                                        const QString &wert)
+{
+    IDs.clear();
+    for (const auto &z : t)
+        if (IstHauptkursart(z.Kursart) && (wert.isEmpty() || z.Text(feld) == wert))
+            idAnhaengen(IDs, z.ID);
+}
+
+void TPruefSchuelerDaten::IDsMitWert(const TFachTabelle &t, const QString &feld, QString &IDs, int laenge,
+                                     const QString &wert)
+{
+    IDs.clear();
+    for (const auto &z : t) {
+        QString v = z.Text(feld);
+        if (laenge > 0)
+            v = v.left(laenge);
+        if (v == wert)
+            idAnhaengen(IDs, z.ID);
+    }
+}
+
+void TPruefSchuelerDaten::BestesFach(const TFachTabelle &t, const QString &feld, QString &ID,
+                                     int ausgeschlossen, const QString &wert)
+{
+    ID = QStringLiteral("-1");
+    FBesteNote = 1000;
+    for (const auto &z : t) {
+        if (z.ID == ausgeschlossen || !IstHauptkursart(z.Kursart))
+            continue;
+        if (!wert.isEmpty() && z.Text(feld) != wert)
+            continue;
+        const double n = z.Zahl(QStringLiteral("Note"));
+        if (n < FBesteNote) {
+            FBesteNote = n;
+            ID = QString::number(z.ID);
+        }
+    }
+}
+
+void TPruefSchuelerDaten::IDsMitVergleich(const TFachTabelle &t, const QString &feld, QString &IDs,
+                                          int ausgeschlossen, double grenze, const QString &op)
+{
+    IDs.clear();
+    for (const auto &z : t)
+        if (z.ID != ausgeschlossen && vergleich(z.Zahl(feld), grenze, op))
+            idAnhaengen(IDs, z.ID);
+}
+
+void TPruefSchuelerDaten::IDsAusListeMitVergleich(const TFachTabelle &t, const QString &IDs, QString &Treffer,
+                                                  double grenze, const QString &op, const QString &feld)
+{
+    Treffer.clear();
+    for (const QString &s : idListe(IDs)) {
+        const TFachZeile *z = t.Suchen(s.toInt());
+        if (z && vergleich(z->Zahl(feld), grenze, op))
+            idAnhaengen(Treffer, z->ID);
+    }
+}
+
+void TPruefSchuelerDaten::FaecherVerschieben(TFachTabelle &von, TFachTabelle &nach, const QString &IDs)
+{
+    for (const QString &s : idListe(IDs)) {
+        const int id = s.toInt();
+        const TFachZeile *z = von.Suchen(id);
+        if (!z)
+            continue;
+        if (z->Note && *z->Note == 999) {
+            MeldungHinzu(QStringLiteral("Falsche Note (\"%1\") in %2").arg(z->NoteKrz, z->Fachname));
+            continue;
+        }
+        if (!nach.Suchen(id))
+            nach.Anhaengen(*z);
+        von.Loeschen(id);
+    }
+}
+
+void TPruefSchuelerDaten::FaecherEntfernen(TFachTabelle &t, const QString &IDs)
+{
+    for (const QString &s : idListe(IDs))
+        t.Loeschen(s.toInt());
+}
+
+void TPruefSchuelerDaten::NoteInFachText(const TFachTabelle &t, int ID, QString &Text)
+{
+    if (const TFachZeile *z = t.Suchen(ID))
+        Text = z->NoteKrz + QStringLiteral(" in ") + z->Fachname + QLatin1Char(';');
+}
+
+void TPruefSchuelerDaten::WertInFachText(const TFachTabelle &t, int ID, QString &Text, const QString &feld)
+{
+    if (const TFachZeile *z = t.Suchen(ID))
+        Text = z->Text(feld) + QStringLiteral(" in ") + z->Fachname + QLatin1Char(';');
+}
+
+int TPruefSchuelerDaten::AnzahlUnter(const TFachTabelle &t, int grenze, const QString &feld)
+{
+    int n = 0;
+    for (const auto &z : t) {
+        const QVariant v = z.Wert(feld);
+        if (v.isValid() && !v.toString().isEmpty() && int(v.toDouble()) < grenze)
+            ++n;
+    }
+    return n;
+}
+
+bool TPruefSchuelerDaten::ReferenzniveauErreicht(const QString &niveau) const
+{
+    for (const QString &r : FRefNiveaus)
+        if (QString::compare(r, niveau, Qt::CaseSensitive) >= 0)
+            return true;
+    return false;
+}
+
+void TPruefSchuelerDaten::FachZuFachKrz(const TFachTabelle &t, const QString &FachKrz, QString &Fach)
+{
+    Fach.clear();
+    for (const auto &z : t)
+        if (z.FachKrz == FachKrz) {
+            Fach = z.Fach;
+            return;
+        }
+}
+
+void TPruefSchuelerDaten::AusgleichsfachMelden(const QString &IDs, TFachTabelle &t, bool loeschen,
+                                               QString &Text)
+{
+    const QStringList ids = idListe(IDs);
+    if (ids.isEmpty())
+        return;
+    const int id = ids.first().toInt();
+    const TFachZeile *z = t.Suchen(id);
+    if (!z)
+        return;
+    Text.chop(1);
+    Text += QStringLiteral(", Ausgleichsfach ") + z->Fachname + QLatin1Char(';');
+    MeldungenAusListe(QStringLiteral("Hinweis: "), Text);
+    if (loeschen)
+        t.Loeschen(id);
+}
+
+void TPruefSchuelerDaten::MeldungenAusListe(const QString &Kopf, QString &Liste)
+{
+    if (!Kopf.isEmpty())
+        MeldungHinzu(Kopf);
+    for (const QString &s : Liste.split(QLatin1Char(';')))
+        MeldungHinzu(s);
+    Liste.clear();
+}
+
+// --- lookups the engine answers from the catalogue module and the subject properties -------------
+
+QString TPruefSchuelerDaten::FachgruppeVonFach(const QString &fach)
+{
+    rest::TDM_REST *r = FREST ? FREST : rest::DM_REST;
+    return r ? r->FachgruppeAusFach(fach) : QString();
+}
+
+int TPruefSchuelerDaten::FaechergruppeVonFach(int fach_ID)
+{
+    return FachEigenschaftenObjekt() ? FachEigenschaftenObjekt()->Faechergruppe(fach_ID) : 1000;
+}
+
+int TPruefSchuelerDaten::GewichtungABVonFach(int fach_ID)
+{
+    return FachEigenschaftenObjekt() ? FachEigenschaftenObjekt()->GewichtungAB(fach_ID) : 0;
+}
+
+int TPruefSchuelerDaten::GewichtungBBVonFach(int fach_ID)
+{
+    return FachEigenschaftenObjekt() ? FachEigenschaftenObjekt()->GewichtungBB(fach_ID) : 1;
+}
+
+TFachEigenschaften *TPruefSchuelerDaten::FachEigenschaftenObjekt()
+{
+    if (!m_fachEigenschaften && FConTessil) {
+        m_fachEigenschaften = std::make_unique<TFachEigenschaften>();
+        m_fachEigenschaften->Open(FConTessil);
+    }
+    return m_fachEigenschaften.get();
+}
+
+void TPruefSchuelerDaten::FachEigenschaftenNeuLesen()
+{
+    m_fachEigenschaften.reset();
+}
+
+} // namespace rules
