@@ -59,6 +59,7 @@ public:
     bool FBelegungsfehler = false;
     int FTestnote = 0;
     int FTestFach_ID = 0;
+    QString FAusgleichListe; // deficit list of PruefeMSAQ, which AusgleichMSAQ extends and posts
 };
 
 // Keys of the dispatch rows, shared by the override and the re-examination search.
