@@ -128,7 +128,8 @@ void TAllgPruefungsAlgorithmus::VersetzungH(QString &Ergebnis)
     kernfach(*this, kFeldFach, QStringLiteral("D"), fehltDeutsch());
     kernfach(*this, kFeldFach, QStringLiteral("M"), fehltMathe());
     // English is a core subject only up to grade level 7.
-    kernfach(*this, kFeldFach, QStringLiteral("E"), fehltEnglisch(), jahrgangZahl(FJahrgang) <= 7);
+    kernfach(*this, kFeldFach, QStringLiteral("E"), fehltEnglisch(),
+             regelhilfe::jahrgangZahl(FJahrgang) <= 7);
     if (fZuwenigFaecher) {
         return;
     }
@@ -205,7 +206,7 @@ void TAllgPruefungsAlgorithmus::VersetzungR(QString &Ergebnis)
     kernfach(*this, kFeldFach, QStringLiteral("D"), fehltDeutsch());
     kernfach(*this, kFeldFach, QStringLiteral("M"), fehltMathe());
     kernfach(*this, kFeldFach, QStringLiteral("E"), fehltEnglisch());
-    if (jahrgangZahl(FJahrgang) > 6) {
+    if (regelhilfe::jahrgangZahl(FJahrgang) > 6) {
         bool gefunden = false;
         for (const char *art : {"WP1FS", "WP1MU", "WP1NT", "WP1SW", "WP1WW"}) {
             const QString ids = alleMit(fC0, QStringLiteral("Kursart"), QString::fromLatin1(art));
