@@ -398,6 +398,15 @@ private:
                     setGrade(*o, QStringLiteral("5"));
                 break;
             case RuleCase::Reexamination:
+                // Grade 10 examines German, mathematics and English centrally: no re-examination
+                // there, so three other subjects, one better grade promotes.
+                if (level(t) == 10) {
+                    for (int k = 0; k < 3; ++k) {
+                        if (GradeRow *o = otherSubject(t, k))
+                            setGrade(*o, QStringLiteral("5"));
+                    }
+                    break;
+                }
                 if (d)
                     setGrade(*d, QStringLiteral("5"));
                 if (m)
@@ -457,11 +466,9 @@ private:
         }
     }
 
-    // Learning areas of the Gesamtschule: social sciences and sciences, grade 9 and 10.
+    // Learning areas: social sciences and sciences, grade 9 and 10.
     void learningAreas()
     {
-        if (m_form != SchoolForm::GE)
-            return;
         for (const TermRow &t : std::as_const(m_rows)) {
             if (level(t) < 9)
                 continue;
