@@ -4,11 +4,13 @@
 
 #include <QProcess>
 #include <QStringList>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
 #include "core/db/connection.h"
+#include "core/db/connector.h"
 #include "core/db/memtable.h"
 #include "core/rest/dmrest.h"
 #include "core/rest/resthandler.h"
@@ -375,8 +377,27 @@ TEST_P(RegelnDbTest, FinalGradesOfGradeTenAreWritten)
 
 TEST_P(RegelnDbTest, CommandLineWritesOnlyWhenAskedAndNamesWhatItCannotRun)
 {
-    if (m_con.kind() != db::DriverKind::SQLite)
-        GTEST_SKIP() << "the command line opens the SQLite file";
+    // The SQLite file directly; the MariaDB schema through a connection file.
+    QTemporaryDir tmp;
+    QStringList datenbank{QStringLiteral("--db"), m_datei};
+    const bool sqlite = m_con.kind() == db::DriverKind::SQLite;
+    if (!sqlite) {
+        const ovrak::MariaDbAccount konto = m_maria.account();
+        const QString con = tmp.filePath(QStringLiteral("schule.con"));
+        ASSERT_TRUE(TTessilConnector::CreateConnectionfile(con, konto.host, m_schema, konto.user,
+                                                           konto.password, QString(), konto.port));
+        datenbank = {QStringLiteral("--verbindung"), con};
+    }
+    // The school's database as the command line left it.
+    auto nachgelesen = [&](const QString &sql) -> QVariant {
+        if (!sqlite)
+            return m_con.scalar(sql);
+        db::Connection c;
+        db::ConnectionParams cp;
+        cp.kind = db::DriverKind::SQLite;
+        cp.database = m_datei;
+        return c.open(cp) ? c.scalar(sql) : QVariant();
+    };
     const QString ca = m_server->server().certificateFile();
     QProcess p;
     p.setProcessEnvironment([&] {
@@ -389,7 +410,8 @@ TEST_P(RegelnDbTest, CommandLineWritesOnlyWhenAskedAndNamesWhatItCannotRun)
         QStringLiteral("--schema"),   m_schema,
         QStringLiteral("--ca-datei"), ca,
         QStringLiteral("--benutzer"), kLogin};
-    m_con.close();
+    if (sqlite)
+        m_con.close();
     const struct
     {
         QStringList args;
@@ -397,15 +419,16 @@ TEST_P(RegelnDbTest, CommandLineWritesOnlyWhenAskedAndNamesWhatItCannotRun)
         const char *ausgabe;
         bool geschrieben;
     } faelle[] = {
-        {QStringList{"versetzung", "--db", m_datei, "102"} + server, 0,
+        {QStringList{"versetzung"} + datenbank + QStringList{"102"} + server, 0,
          "5 in Mathematik, Ausgleichsfach Deutsch", false},
-        {QStringList{"versetzung", "--db", m_datei, "102", "999", "x"} + server, 2,
+        {QStringList{"versetzung"} + datenbank + QStringList{"102", "999", "x"} + server, 2,
          "Einen Schüler mit der ID 999 gibt es nicht.", false},
-        {QStringList{"versetzung", "--db", m_datei, "102", "999", "x"} + server, 2,
+        {QStringList{"versetzung"} + datenbank + QStringList{"102", "999", "x"} + server, 2,
          "Ungültige Schüler-ID \"x\".", false},
-        {QStringList{"versetzung", "--db", m_datei, "102", "--kataloge", TESSIL_CATALOGUE_DIR}, 0,
+        {QStringList{"versetzung"} + datenbank + QStringList{"102", "--kataloge", TESSIL_CATALOGUE_DIR}, 0,
          "SET VersetzungKrz=? WHERE ID=?  [\"V\", \"1020\"]", false},
-        {QStringList{"versetzung", "--db", m_datei, "--schreiben", "102"} + server, 0, "Versetzt!", true},
+        {QStringList{"versetzung"} + datenbank + QStringList{"--schreiben", "102"} + server, 0, "Versetzt!",
+         true},
     };
     for (const auto &f : faelle) {
         SCOPED_TRACE(f.args.join(QLatin1Char(' ')).toStdString());
@@ -414,30 +437,27 @@ TEST_P(RegelnDbTest, CommandLineWritesOnlyWhenAskedAndNamesWhatItCannotRun)
         const QString out = QString::fromUtf8(p.readAllStandardOutput());
         EXPECT_EQ(p.exitCode(), f.exitCode) << out.toStdString() << p.readAllStandardError().toStdString();
         EXPECT_TRUE(out.contains(QString::fromUtf8(f.ausgabe))) << out.toStdString();
-        db::Connection c;
-        db::ConnectionParams cp;
-        cp.kind = db::DriverKind::SQLite;
-        cp.database = m_datei;
-        ASSERT_TRUE(c.open(cp));
         EXPECT_EQ(
-            c.scalar(QStringLiteral("SELECT VersetzungKrz FROM SchuelerLernabschnittsdaten WHERE ID=1020"))
+            nachgelesen(QStringLiteral("SELECT VersetzungKrz FROM SchuelerLernabschnittsdaten WHERE ID=1020"))
                     .toString() == QLatin1String("V"),
             f.geschrieben);
     }
     // A server that does not answer: a German message, no crash.
     p.start(QStringLiteral(TESSIL_RULES_EXE),
-            {"versetzung", "--db", m_datei, "--server", "https://127.0.0.1:9", "--schema", m_schema,
-             "--ca-datei", ca, "--benutzer", kLogin});
+            QStringList{"versetzung"} + datenbank +
+                QStringList{"--server", "https://127.0.0.1:9", "--schema", m_schema, "--ca-datei", ca,
+                            "--benutzer", kLogin});
     ASSERT_TRUE(p.waitForFinished(60000));
     EXPECT_EQ(p.exitCode(), 1);
     EXPECT_TRUE(QString::fromUtf8(p.readAllStandardError()).contains(QStringLiteral("nicht erreichbar")));
     // Oral grades already entered: mode M needs --ja.
     {
-        db::Connection c;
+        db::Connection eigene;
+        db::Connection &c = sqlite ? eigene : m_con;
         db::ConnectionParams cp;
         cp.kind = db::DriverKind::SQLite;
         cp.database = m_datei;
-        ASSERT_TRUE(c.open(cp));
+        ASSERT_TRUE(!sqlite || eigene.open(cp));
         ASSERT_TRUE(c.execute(QStringLiteral(
             "INSERT INTO SchuelerZP10 (ID, Schueler_ID, Fach_ID, Schuljahresabschnitts_ID, Vornote, "
             "NoteSchriftlich, "
@@ -445,12 +465,12 @@ TEST_P(RegelnDbTest, CommandLineWritesOnlyWhenAskedAndNamesWhatItCannotRun)
             "(2, 203, 2, 11, '3', '3', '-', '-', NULL), (3, 203, 3, 11, '4', '4', '-', '-', NULL)")));
     }
     p.start(QStringLiteral(TESSIL_RULES_EXE),
-            QStringList{"zp10", "--modus", "M", "--db", m_datei, "203"} + server);
+            QStringList{"zp10", "--modus", "M"} + datenbank + QStringList{"203"} + server);
     ASSERT_TRUE(p.waitForFinished(60000));
     EXPECT_EQ(p.exitCode(), 1);
     EXPECT_TRUE(QString::fromUtf8(p.readAllStandardError()).contains(QStringLiteral("--ja")));
     p.start(QStringLiteral(TESSIL_RULES_EXE),
-            QStringList{"zp10", "--modus", "M", "--db", m_datei, "--ja", "203"} + server);
+            QStringList{"zp10", "--modus", "M"} + datenbank + QStringList{"--ja", "203"} + server);
     ASSERT_TRUE(p.waitForFinished(60000));
     EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
     EXPECT_TRUE(QString::fromUtf8(p.readAllStandardOutput()).contains(QStringLiteral("UPDATE SchuelerZP10")));
