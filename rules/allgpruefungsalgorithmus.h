@@ -5,6 +5,8 @@
 // chooses the rule by the option key, writes what the rule decided and runs the
 // re-examination search. The rules are public and virtual so that table tests can drive each
 // one and can script a rule's result when they test the choice of the rule and the search.
+// The search reruns a rule on trial grades (FNachprFaecherErmitteln set, messages off): a rule
+// writes nothing itself while that flag is set.
 //
 // Files: allgpruefungsalgorithmus.cpp (choice of the rule), nachpruefung.cpp (re-examination
 // search, deficits that were not warned), versetzungsek1.cpp, abschluessesek1.cpp,

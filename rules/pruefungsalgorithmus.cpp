@@ -87,8 +87,11 @@ QString kommaZahl(double v)
 // Only the average columns of the rules may be written.
 bool bekannteDurchschnittsspalten(const QString &spalte, const QString &textSpalte)
 {
-    return (spalte == QLatin1String("Durchschnittsnote") && textSpalte == QLatin1String("DSN_Text")) ||
-           (spalte == QLatin1String("DurchschnittsnoteFHR") && textSpalte == QLatin1String("DSN_FHR_Text"));
+    auto gleich = [](const QString &a, const char *b) {
+        return a.compare(QLatin1String(b), Qt::CaseInsensitive) == 0;
+    };
+    return (gleich(spalte, "Durchschnittsnote") && gleich(textSpalte, "DSN_Text")) ||
+           (gleich(spalte, "DurchschnittsnoteFHR") && gleich(textSpalte, "DSN_FHR_Text"));
 }
 
 } // namespace
@@ -251,6 +254,8 @@ bool TPruefungsAlgorithmus::Ausfuehren(bool Leeren, const QString &SchuelerIDs, 
     }
     LaufSperre sperre(m_laeuft);
     Ergebnis.clear();
+    // The course of education in force before the first option of a run is none.
+    FBildungsGang.clear();
     if (Leeren)
         MeldungenLeeren();
     FachEigenschaftenNeuLesen();

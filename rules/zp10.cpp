@@ -51,6 +51,11 @@ bool TPruefungsAlgorithmus::AusfuehrenZP10(bool Leeren, const QString &SchuelerI
         return false;
     }
     m_laeuft = true;
+    struct Sperre
+    {
+        bool &flag;
+        ~Sperre() { flag = false; }
+    } sperre{m_laeuft};
     Ergebnis.clear();
     if (Leeren)
         MeldungenLeeren();
@@ -88,7 +93,6 @@ bool TPruefungsAlgorithmus::AusfuehrenZP10(bool Leeren, const QString &SchuelerI
     }
     if (fProgress)
         fProgress->setPosition(0);
-    m_laeuft = false;
     MeldungenZeigen();
     return true;
 }

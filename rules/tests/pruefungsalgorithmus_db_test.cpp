@@ -49,16 +49,23 @@ public:
     }
 };
 
-class PruefAlgoDbTest : public ::testing::Test
+class PruefAlgoDbTest : public ::testing::TestWithParam<db::DriverKind>
 {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(m_dir.isValid());
-        QString error;
-        ASSERT_TRUE(
-            ::test::createSqliteSchool(m_con, m_dir.filePath(QStringLiteral("schule.sqlite")), &error))
-            << error.toStdString();
+        const bool maria = GetParam() == db::DriverKind::MariaDB;
+        if (maria) {
+            if (!m_maria.available())
+                GTEST_SKIP() << "TESSIL_MARIADB_* not set: no MariaDB test server";
+            ASSERT_TRUE(m_maria.createSchool(m_con)) << m_maria.error().toStdString();
+        } else {
+            ASSERT_TRUE(m_dir.isValid());
+            QString error;
+            ASSERT_TRUE(
+                ::test::createSqliteSchool(m_con, m_dir.filePath(QStringLiteral("schule.sqlite")), &error))
+                << error.toStdString();
+        }
         const char *sql[] = {
             "INSERT INTO Schuljahresabschnitte (ID, Jahr, Abschnitt) VALUES (11, 2026, 2)",
             "INSERT INTO EigeneSchule_Jahrgaenge (ID, ASDJahrgang) VALUES (1, '08')",
@@ -67,10 +74,10 @@ protected:
             "IstSchriftlich, "
             "Zeugnisdatenquelle_ID, Sortierung) VALUES "
             "(1, 'D', 'D', 'Deutsch', '-', '+', 10, 1), (2, 'F', 'F', 'Französisch', '+', '+', 20, 2), "
-            "(3, 'BI', 'BI', 'Bio''logie\\', '-', '-', 30, 3), (4, 'KR', 'KR', 'Religion', '-', '-', 1400, "
+            "(3, 'BI', 'BI', 'Biologie', '-', '-', 30, 3), (4, 'KR', 'KR', 'Religion', '-', '-', 1400, "
             "4), "
             "(5, 'E', 'E', 'Englisch', '+', '+', 20, 5)",
-            "INSERT INTO Schueler (ID, Name, Vorname, Volljaehrig) VALUES (3, 'O''Neil', 'Ann\\', '-'), "
+            "INSERT INTO Schueler (ID, Name, Vorname, Volljaehrig) VALUES (3, 'Neil', 'Ann', '-'), "
             "(4, 'Berg', 'Bea', '-'), (5, 'Cordes', 'Cem', '-')",
             "INSERT INTO SchuelerLernabschnittsdaten (ID, Schueler_ID, Schuljahresabschnitts_ID, Klassen_ID, "
             "Jahrgang_ID, ASDSchulgliederung, PruefOrdnung, WechselNr) VALUES "
@@ -87,6 +94,12 @@ protected:
         };
         for (const char *s : sql)
             ASSERT_TRUE(m_con.execute(QString::fromUtf8(s))) << s << m_con.lastErrorText().toStdString();
+        // Quote and backslash go in bound, so both databases store them alike.
+        ASSERT_TRUE(m_con.execute(QStringLiteral("UPDATE EigeneSchule_Faecher SET ZeugnisBez=? WHERE ID=3"),
+                                  {QStringLiteral("Bio'logie\\")}));
+        ASSERT_TRUE(m_con.execute(QStringLiteral("UPDATE Schueler SET Name=?, Vorname=? WHERE ID=3"),
+                                  {QStringLiteral("O'Neil"), QStringLiteral("Ann\\")}));
+        m_maria_ = maria;
         ASSERT_TRUE(m_rest.mtblPruefOrd_Optionen->loadRows(
             {{QStringLiteral("-GY-"), QStringLiteral("APO-SI"), QStringLiteral("GY/APO-SI05/V6-10"),
               QString(), QString(), QStringLiteral("V"), QString(), QStringLiteral("A"),
@@ -95,6 +108,8 @@ protected:
 
     QVariant wert(const QString &sql, const QVariantList &params = {}) { return m_con.scalar(sql, params); }
 
+    ::test::MariaDbTestSchema m_maria;
+    bool m_maria_ = false;
     QTemporaryDir m_dir;
     db::Connection m_con;
     rest::TDM_REST m_rest;
@@ -112,7 +127,7 @@ QStringList gezeigtBei(TPruefungsAlgorithmus &a, const QString &ids)
 
 } // namespace
 
-TEST_F(PruefAlgoDbTest, LoadsStudentAndSubjects)
+TEST_P(PruefAlgoDbTest, LoadsStudentAndSubjects)
 {
     DbAlgo a(&m_con, &m_rest);
     a.FS_ID = 3;
@@ -153,7 +168,39 @@ TEST_F(PruefAlgoDbTest, LoadsStudentAndSubjects)
     EXPECT_EQ(a.fC0.Anzahl(), 3);
 }
 
-TEST_F(PruefAlgoDbTest, RunWritesMarksAndNamesWithQuoteAndBackslash)
+TEST_P(PruefAlgoDbTest, WorkingSchoolFormAndBranchPerStudent)
+{
+    ASSERT_TRUE(m_con.execute(
+        QStringLiteral("INSERT INTO EigeneSchule_Jahrgaenge (ID, ASDJahrgang) VALUES (2, 'Q1')")));
+    ASSERT_TRUE(m_con.execute(
+        QStringLiteral("UPDATE SchuelerLernabschnittsdaten SET ASDSchulgliederung='R' WHERE ID=7")));
+    ASSERT_TRUE(m_con.execute(
+        QStringLiteral("UPDATE SchuelerLernabschnittsdaten SET ASDSchulgliederung='RH' WHERE ID=8")));
+    ASSERT_TRUE(m_con.execute(QStringLiteral(
+        "UPDATE SchuelerLernabschnittsdaten SET ASDSchulgliederung=NULL, Jahrgang_ID=2 WHERE ID=9")));
+    struct Fall
+    {
+        int id;
+        const char *schulform, *gliederung;
+        bool oberstufenHinweis;
+    } faelle[] = {{3, "R", "R", false}, {4, "GE", "GE", false}, {5, "GE", "GE", true}};
+    DbAlgo a(&m_con, &m_rest);
+    a.setSchulform(QStringLiteral("GE"));
+    for (const Fall &f : faelle) {
+        SCOPED_TRACE(f.id);
+        a.slMsg.clear();
+        a.FS_ID = f.id;
+        a.SchuelerLaden(false);
+        EXPECT_EQ(a.FSchulform, QLatin1String(f.schulform));
+        EXPECT_EQ(a.FSchulgliederung, QLatin1String(f.gliederung));
+        EXPECT_EQ(a.FGrenznote, 4.0);
+        EXPECT_EQ(
+            a.slMsg.contains(QStringLiteral("Bitte verwenden Sie die Kartei-Seite \"Abitur\" oder \"FHR\".")),
+            f.oberstufenHinweis);
+    }
+}
+
+TEST_P(PruefAlgoDbTest, RunWritesMarksAndNamesWithQuoteAndBackslash)
 {
     DbAlgo a(&m_con, &m_rest);
     const QStringList zeilen = gezeigtBei(a, QStringLiteral("3,4"));
@@ -181,12 +228,22 @@ TEST_F(PruefAlgoDbTest, RunWritesMarksAndNamesWithQuoteAndBackslash)
     EXPECT_FALSE(m_con.inTransaction());
 }
 
-TEST_F(PruefAlgoDbTest, FailingStatementRollsBackOnlyThatStudent)
+TEST_P(PruefAlgoDbTest, FailingStatementRollsBackOnlyThatStudent)
 {
-    ASSERT_TRUE(m_con.execute(
-        QStringLiteral("CREATE TRIGGER zu_lang BEFORE UPDATE OF PruefAlgoErgebnis ON "
-                       "SchuelerLernabschnittsdaten WHEN NEW.ID=8 "
-                       "BEGIN SELECT RAISE(ABORT, 'Wert zu lang für PruefAlgoErgebnis'); END")));
+    // The database refuses the result text of student 4, as it refuses a value too long for its column.
+    if (GetParam() == db::DriverKind::MariaDB) {
+        if (!m_con.execute(QStringLiteral("CREATE TRIGGER zu_lang BEFORE UPDATE ON "
+                                          "SchuelerLernabschnittsdaten FOR EACH ROW BEGIN IF NEW.ID=8 "
+                                          "AND NEW.PruefAlgoErgebnis IS NOT NULL THEN SIGNAL SQLSTATE "
+                                          "'45000' SET MESSAGE_TEXT='Wert zu lang "
+                                          "für PruefAlgoErgebnis'; END IF; END")))
+            GTEST_SKIP() << "no right to make a trigger: " << m_con.lastErrorText().toStdString();
+    } else {
+        ASSERT_TRUE(m_con.execute(
+            QStringLiteral("CREATE TRIGGER zu_lang BEFORE UPDATE OF PruefAlgoErgebnis ON "
+                           "SchuelerLernabschnittsdaten WHEN NEW.ID=8 "
+                           "BEGIN SELECT RAISE(ABORT, 'Wert zu lang für PruefAlgoErgebnis'); END")));
+    }
     DbAlgo a(&m_con, &m_rest);
     const QStringList zeilen = gezeigtBei(a, QStringLiteral("4,5"));
     EXPECT_TRUE(
@@ -203,7 +260,7 @@ TEST_F(PruefAlgoDbTest, FailingStatementRollsBackOnlyThatStudent)
     EXPECT_FALSE(m_con.inTransaction());
 }
 
-TEST_F(PruefAlgoDbTest, OuterTransactionOfATrialRunIsKept)
+TEST_P(PruefAlgoDbTest, OuterTransactionOfATrialRunIsKept)
 {
     ASSERT_TRUE(m_con.begin());
     DbAlgo a(&m_con, &m_rest);
@@ -217,7 +274,7 @@ TEST_F(PruefAlgoDbTest, OuterTransactionOfATrialRunIsKept)
         wert(QStringLiteral("SELECT VersetzungKrz FROM SchuelerLernabschnittsdaten WHERE ID=8")).isNull());
 }
 
-TEST_F(PruefAlgoDbTest, ZP10KeepsVoluntaryOralGradesAndComputesFinalGrades)
+TEST_P(PruefAlgoDbTest, ZP10KeepsVoluntaryOralGradesAndComputesFinalGrades)
 {
     ASSERT_TRUE(m_con.execute(QStringLiteral(
         "INSERT INTO SchuelerZP10 (Schueler_ID, Fach_ID, Schuljahresabschnitts_ID, Vornote, NoteSchriftlich, "
@@ -249,6 +306,19 @@ TEST_F(PruefAlgoDbTest, ZP10KeepsVoluntaryOralGradesAndComputesFinalGrades)
     EXPECT_EQ(spalte("NoteAbschluss", 2).toString(), QStringLiteral("3"));
     EXPECT_EQ(spalte("NoteAbschluss", 5).toString(), QStringLiteral("4")); // (20 + 12 + 6) / 10 = 3.8
 
+    // Copied into the term's grade rows; the vocational final grade stays empty.
+    ASSERT_TRUE(m_con.execute(QStringLiteral("UPDATE SchuelerLeistungsdaten SET NoteAbschlussBA='2' WHERE "
+                                             "Abschnitt_ID=8 AND Fach_ID=1")));
+    ASSERT_TRUE(a.AusfuehrenZP10(true, QStringLiteral("4"), ergebnis, QLatin1Char('U')));
+    EXPECT_EQ(
+        wert(QStringLiteral("SELECT NotenKrz FROM SchuelerLeistungsdaten WHERE Abschnitt_ID=8 AND Fach_ID=1"))
+            .toString(),
+        QStringLiteral("3"));
+    EXPECT_TRUE(
+        wert(QStringLiteral(
+                 "SELECT NoteAbschlussBA FROM SchuelerLeistungsdaten WHERE Abschnitt_ID=8 AND Fach_ID=1"))
+            .isNull());
+
     // Two examination subjects are not enough.
     ASSERT_TRUE(m_con.execute(QStringLiteral("DELETE FROM SchuelerZP10 WHERE Fach_ID=5")));
     ASSERT_TRUE(a.AusfuehrenZP10(true, QStringLiteral("4"), ergebnis, QLatin1Char('A')));
@@ -256,7 +326,7 @@ TEST_F(PruefAlgoDbTest, ZP10KeepsVoluntaryOralGradesAndComputesFinalGrades)
     EXPECT_TRUE(a.Meldungen().contains(QStringLiteral("Falsche Anzahl von Prüfungsfächern")));
 }
 
-TEST_F(PruefAlgoDbTest, MessageListOfARunInTheProgramsWindow)
+TEST_P(PruefAlgoDbTest, MessageListOfARunInTheProgramsWindow)
 {
     ui::installDialogHandlers();
     QString titel;
@@ -280,3 +350,10 @@ TEST_F(PruefAlgoDbTest, MessageListOfARunInTheProgramsWindow)
     EXPECT_EQ(zeilen.at(2), QStringLiteral("Berg, Bea (8a)"));
     EXPECT_EQ(zeilen.at(3), QString(72, QLatin1Char('=')));
 }
+
+INSTANTIATE_TEST_SUITE_P(Datenbanken, PruefAlgoDbTest,
+                         ::testing::Values(db::DriverKind::SQLite, db::DriverKind::MariaDB),
+                         [](const ::testing::TestParamInfo<db::DriverKind> &i) {
+                             return i.param == db::DriverKind::SQLite ? std::string("SQLite")
+                                                                      : std::string("MariaDB");
+                         });

@@ -12,13 +12,9 @@
 #include "core/db/memtable.h"
 #include "core/rest/dmrest.h"
 #include "rules/allgpruefungsalgorithmus.h"
+#include "rules/tests/pruefungsalgorithmus_testsupport.h"
 
 using namespace rules;
-
-void PrintTo(const QString &s, std::ostream *os)
-{
-    *os << '"' << s.toStdString() << '"';
-}
 
 namespace {
 
@@ -1348,4 +1344,22 @@ TEST(PruefungsAlgorithmus, FactoryChoosesTheRuleSetAndReappliesTheTerm)
     EXPECT_EQ(b->Schulform(), QStringLiteral("GE"));
     PruefungsAlgorithmusFreigeben();
     EXPECT_EQ(PruefungsAlgorithmus(), nullptr);
+}
+
+TEST(PruefSchuelerDaten, VocationalSubjectWithoutAnyGradeIsLeftOutOutsideGroup1700)
+{
+    for (int gruppe : {10, 1700}) {
+        SCOPED_TRACE(gruppe);
+        Skriptiert a;
+        a.setSchulform(QStringLiteral("BK"));
+        a.FSchulform = QStringLiteral("BK");
+        a.FIst_BK = true;
+        TFachEingabe e;
+        e.Fach_ID = 1;
+        e.Fach = QStringLiteral("D");
+        e.Fachgruppe_ID = gruppe;
+        a.FachHinzufuegen(e);
+        EXPECT_EQ(a.fC0.Anzahl(), gruppe == 1700 ? 1 : 0);
+        EXPECT_EQ(a.FAnzLeer, gruppe == 1700 ? 0 : 1);
+    }
 }
