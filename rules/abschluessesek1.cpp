@@ -59,15 +59,15 @@ bool esaZaehlen(TAllgPruefungsAlgorithmus &a, const QString &kopf, bool kern5Bei
     if (!kern5.isEmpty()) {
         auflisten(a.fC1, kern5, liste);
         auflisten(a.fC0, andere, liste);
-        if (anzahl(kern5) > 1 || anzahl(andere) > 1) {
+        if (idAnzahl(kern5) > 1 || idAnzahl(andere) > 1) {
             a.MeldungenAusListe(kopf, liste);
             return false;
         }
         return true;
     }
     auflisten(a.fC0, andere, liste);
-    const int n = anzahl(andere);
-    if (n > 2 || (n == 2 && anzahl(mitNoteGleich(a.fC0, 6)) == 2)) {
+    const int n = idAnzahl(andere);
+    if (n > 2 || (n == 2 && idAnzahl(mitNoteGleich(a.fC0, 6)) == 2)) {
         a.MeldungenAusListe(kopf, liste);
         return false;
     }
@@ -139,7 +139,7 @@ void TAllgPruefungsAlgorithmus::PruefeESA(QString &Ergebnis)
     Ergebnis = QStringLiteral("N");
     kernfach(*this, kFach, QStringLiteral("D"), fehltDeutsch());
     kernfach(*this, kFach, QStringLiteral("M"), fehltMathe());
-    kernfach(*this, kFach, QStringLiteral("E"), fehltEnglisch(), jahrgangZahl(FJahrgang) <= 7);
+    kernfach(*this, kFach, QStringLiteral("E"), fehltEnglisch(), jahrgangNummer(FJahrgang) <= 7);
     if (fZuwenigFaecher) {
         return;
     }
@@ -243,17 +243,17 @@ void TAllgPruefungsAlgorithmus::PruefeMSA(QString &Ergebnis)
     const QString kern5 = mitNoteGleich(fC1, 5);
     if (!kern5.isEmpty()) {
         auflisten(fC1, kern5, liste);
-        if (anzahl(kern5) > 1) {
+        if (idAnzahl(kern5) > 1) {
             MeldungenAusListe(kKeinMSA, liste);
             return;
         }
         if (mitNote(fC1, 4, QStringLiteral("<")).isEmpty()) {
-            eintrag(liste, QStringLiteral("Kein Ausgleichsfach in den Hauptfächern gefunden"));
+            listenEintrag(liste, QStringLiteral("Kein Ausgleichsfach in den Hauptfächern gefunden"));
             MeldungenAusListe(kKeinMSA, liste);
             return;
         }
         const QString andere = defizite(fC0);
-        if (anzahl(andere) >= 2) {
+        if (idAnzahl(andere) >= 2) {
             auflisten(fC0, andere, liste);
             MeldungenAusListe(kKeinMSA, liste);
             return;
@@ -261,20 +261,20 @@ void TAllgPruefungsAlgorithmus::PruefeMSA(QString &Ergebnis)
     } else {
         const QString andere = defizite(fC0);
         auflisten(fC0, andere, liste);
-        const int n = anzahl(andere);
+        const int n = idAnzahl(andere);
         if (n > 2) {
             MeldungenAusListe(kKeinMSA, liste);
             return;
         }
         if (n == 2) {
-            if (anzahl(mitNoteGleich(fC0, 6)) == 2) {
+            if (idAnzahl(mitNoteGleich(fC0, 6)) == 2) {
                 MeldungenAusListe(kKeinMSA, liste);
                 return;
             }
             const int kern = ersteID(mitNote(fC1, 4, QStringLiteral("<")));
             const int sonst = ersteID(mitNote(fC0, 4, QStringLiteral("<")));
             if (kern == 0 && sonst == 0) {
-                eintrag(liste, QStringLiteral("Kein Ausgleichsfach gefunden"));
+                listenEintrag(liste, QStringLiteral("Kein Ausgleichsfach gefunden"));
                 MeldungenAusListe(kKeinMSA, liste);
                 return;
             }
@@ -318,7 +318,7 @@ void TAllgPruefungsAlgorithmus::PruefeMSAQ(QString &Ergebnis)
     const QString kernUeber = mitNote(fC1, grenze, QStringLiteral(">"));
     if (!kernUeber.isEmpty()) {
         auflisten(fC1, kernUeber, liste);
-        if (anzahl(kernUeber) > 1) {
+        if (idAnzahl(kernUeber) > 1) {
             MeldungenAusListe(kKeinMSAQ, liste);
             return;
         }
@@ -330,13 +330,13 @@ void TAllgPruefungsAlgorithmus::PruefeMSAQ(QString &Ergebnis)
         if (bestes > 0 && FBesteNote < 3) {
             AusgleichsfachMelden(QString::number(bestes), fC1, true, liste);
         } else {
-            eintrag(liste, QStringLiteral("Kein Ausgleichsfach unter den Kernfächern gefunden"));
+            listenEintrag(liste, QStringLiteral("Kein Ausgleichsfach unter den Kernfächern gefunden"));
             MeldungenAusListe(kKeinMSAQ, liste);
             return;
         }
     }
     const QString andere = mitNote(fC0, grenze, QStringLiteral(">"));
-    const int n = anzahl(andere);
+    const int n = idAnzahl(andere);
     if (n > 0) {
         auflisten(fC0, andere, liste);
         if (n > 3 || !AusgleichMSAQ(n, grenze)) {
@@ -360,18 +360,18 @@ bool TAllgPruefungsAlgorithmus::AusgleichMSAQ(int Anzahl, int Grenze)
         return false;
     }
     // Good subjects: other and core subjects below the limit (IDs are unique over both tables).
-    const int gute =
-        anzahl(mitNote(fC0, Grenze, QStringLiteral("<"))) + anzahl(mitNote(fC1, Grenze, QStringLiteral("<")));
+    const int gute = idAnzahl(mitNote(fC0, Grenze, QStringLiteral("<"))) +
+                     idAnzahl(mitNote(fC1, Grenze, QStringLiteral("<")));
     if (Anzahl == 1) {
         if (gute >= 1) {
             return true;
         }
-        eintrag(liste, QStringLiteral("Kein Fach besser als %1 gefunden").arg(Grenze));
+        listenEintrag(liste, QStringLiteral("Kein Fach besser als %1 gefunden").arg(Grenze));
         return false;
     }
     if (Anzahl == 2 || Anzahl == 3) {
         const QString defizit = fuenfUndSechs(fC0);
-        if (anzahl(defizit) >= 2) {
+        if (idAnzahl(defizit) >= 2) {
             auflisten(fC0, defizit, liste);
             MeldungenAusListe(kKeinMSAQ, liste);
             return false;
@@ -379,8 +379,9 @@ bool TAllgPruefungsAlgorithmus::AusgleichMSAQ(int Anzahl, int Grenze)
         if (gute >= Anzahl) {
             return true;
         }
-        eintrag(liste, Anzahl == 2 ? QStringLiteral("Keine zwei Fächer besser als %1 gefunden").arg(Grenze)
-                                   : QStringLiteral("Keine drei Fächer besser als %1 gefunden").arg(Grenze));
+        listenEintrag(liste, Anzahl == 2
+                                 ? QStringLiteral("Keine zwei Fächer besser als %1 gefunden").arg(Grenze)
+                                 : QStringLiteral("Keine drei Fächer besser als %1 gefunden").arg(Grenze));
         return false;
     }
     return false;

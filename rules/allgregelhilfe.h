@@ -16,7 +16,7 @@ inline QStringList idTeile(const QString &ids)
     return ids.split(QLatin1Char(';'), Qt::SkipEmptyParts);
 }
 
-inline int anzahl(const QString &ids)
+inline int idAnzahl(const QString &ids)
 {
     return int(idTeile(ids).size());
 }
@@ -57,7 +57,7 @@ inline void auflisten(const TFachTabelle &t, const QString &ids, QString &liste)
     }
 }
 
-inline void eintrag(QString &liste, const QString &text)
+inline void listenEintrag(QString &liste, const QString &text)
 {
     TPruefSchuelerDaten::AnhaengenWennFehlt(text + QLatin1Char(';'), liste);
 }
@@ -94,7 +94,7 @@ inline bool kernfach(TAllgPruefungsAlgorithmus &a, const QString &feld, const QS
 }
 
 // The grade level as a number; the lower-secondary keys come only with numeric levels.
-inline int jahrgangZahl(const QString &jahrgang)
+inline int jahrgangNummer(const QString &jahrgang)
 {
     bool ok = false;
     const int n = jahrgang.toInt(&ok);

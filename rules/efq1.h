@@ -79,8 +79,8 @@ private:
     const TFachTabelle &fC2;
 };
 
-// The specified quicksort on the grade character; equal grades keep the order it leaves them in,
-// which decides which course fills which slot.
+// Quicksort on the grade character (middle pivot, both sides stepped after a swap). Equal grades
+// keep the order it leaves them in, which decides which course fills which slot.
 void FachInfoSortieren(std::vector<TFachInfo> &liste);
 
 } // namespace rules

@@ -116,7 +116,7 @@ bool kurswahl(TAllgPruefungsAlgorithmus &a, bool alt)
 
     // The continued foreign language.
     const QString fsi = alleMit(a.fC0, QStringLiteral("FachgruppeIntern"), QStringLiteral("FSI"));
-    const int sprachen = alt ? a.FAnzSprachenSI : anzahl(fsi);
+    const int sprachen = alt ? a.FAnzSprachenSI : idAnzahl(fsi);
     auto besteFSI = [&]() {
         QString id;
         a.BestesFach(a.fC0, QStringLiteral("FachgruppeIntern"), id, 0, QStringLiteral("FSI"));
@@ -276,7 +276,10 @@ bool kurswahl(TAllgPruefungsAlgorithmus &a, bool alt)
     }
     const double wert = durchschnitt(a.fC1, a.fC2);
     QString text;
-    a.DurchschnittSchreiben(QStringLiteral("Durchschnittsnote"), QStringLiteral("DSN_Text"), text, wert);
+    // A rerun on trial grades (re-examination search) writes nothing.
+    if (!a.FNachprFaecherErmitteln) {
+        a.DurchschnittSchreiben(QStringLiteral("Durchschnittsnote"), QStringLiteral("DSN_Text"), text, wert);
+    }
     if (text.isEmpty()) {
         text = QLocale(QLocale::German).toString(wert);
     }
@@ -384,13 +387,13 @@ bool TAllgPruefungsAlgorithmus::VersetzungsentscheidungOberstufe()
     const QString g1_5 = mitNoteGleich(fC1, 5);
     if (!g1_5.isEmpty()) {
         auflisten(fC1, g1_5, liste);
-        if (anzahl(g1_5) > 1) {
+        if (idAnzahl(g1_5) > 1) {
             MeldungenAusListe(kopf, liste);
             return false;
         }
         const int bestes = bestesFach(*this, fC1);
         if (bestes == 0 || !(FBesteNote < 4)) {
-            eintrag(liste, QStringLiteral("Kein Ausgleichsfach unter den Kernfächern gefunden"));
+            listenEintrag(liste, QStringLiteral("Kein Ausgleichsfach unter den Kernfächern gefunden"));
             MeldungenAusListe(kopf, liste);
             return false;
         }
@@ -405,7 +408,7 @@ bool TAllgPruefungsAlgorithmus::VersetzungsentscheidungOberstufe()
         return true;
     }
     const QString g2 = defizite(fC2);
-    const int n = anzahl(g2);
+    const int n = idAnzahl(g2);
     if (n == 0 || (n == 1 && mitNoteGleich(fC2, 6).isEmpty())) {
         MeldungHinzu(QStringLiteral("Versetzt!"));
         return true;

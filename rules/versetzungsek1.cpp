@@ -47,13 +47,13 @@ void TAllgPruefungsAlgorithmus::VersetzungGY(QString &Ergebnis)
     const QString kern5 = mitNoteGleich(fC1, 5);
     if (!kern5.isEmpty()) {
         auflisten(fC1, kern5, liste);
-        if (anzahl(kern5) > 1) {
+        if (idAnzahl(kern5) > 1) {
             MeldungenAusListe(kKeineVersetzung, liste);
             return;
         }
         const int bestes = bestesFach(*this, fC1);
         if (bestes == 0 || !(FBesteNote < 4)) {
-            eintrag(liste, QStringLiteral("Kein Ausgleichsfach unter den Kernfächern gefunden"));
+            listenEintrag(liste, QStringLiteral("Kein Ausgleichsfach unter den Kernfächern gefunden"));
             MeldungenAusListe(kKeineVersetzung, liste);
             return;
         }
@@ -67,13 +67,13 @@ void TAllgPruefungsAlgorithmus::VersetzungGY(QString &Ergebnis)
     } else {
         const QString andere = defizite(fC0);
         auflisten(fC0, andere, liste);
-        const int n = anzahl(andere);
+        const int n = idAnzahl(andere);
         if (n > 2) {
             MeldungenAusListe(kKeineVersetzung, liste);
             return;
         }
         if (n == 2) {
-            if (anzahl(mitNoteGleich(fC0, 6)) == 2) {
+            if (idAnzahl(mitNoteGleich(fC0, 6)) == 2) {
                 MeldungenAusListe(kKeineVersetzung, liste);
                 return;
             }
@@ -83,7 +83,7 @@ void TAllgPruefungsAlgorithmus::VersetzungGY(QString &Ergebnis)
             } else if ((bestes = bestesFach(*this, fC0)) > 0 && FBesteNote < 4) {
                 AusgleichsfachMelden(QString::number(bestes), fC0, true, liste);
             } else {
-                eintrag(liste, QStringLiteral("Kein Ausgleichsfach gefunden"));
+                listenEintrag(liste, QStringLiteral("Kein Ausgleichsfach gefunden"));
                 MeldungenAusListe(kKeineVersetzung, liste);
                 return;
             }
@@ -128,8 +128,7 @@ void TAllgPruefungsAlgorithmus::VersetzungH(QString &Ergebnis)
     kernfach(*this, kFeldFach, QStringLiteral("D"), fehltDeutsch());
     kernfach(*this, kFeldFach, QStringLiteral("M"), fehltMathe());
     // English is a core subject only up to grade level 7.
-    kernfach(*this, kFeldFach, QStringLiteral("E"), fehltEnglisch(),
-             regelhilfe::jahrgangZahl(FJahrgang) <= 7);
+    kernfach(*this, kFeldFach, QStringLiteral("E"), fehltEnglisch(), jahrgangNummer(FJahrgang) <= 7);
     if (fZuwenigFaecher) {
         return;
     }
@@ -147,19 +146,19 @@ void TAllgPruefungsAlgorithmus::VersetzungH(QString &Ergebnis)
     const QString andere = defizite(fC0);
     if (!kern5.isEmpty()) {
         auflisten(fC1, kern5, liste);
-        if (anzahl(kern5) > 1) {
+        if (idAnzahl(kern5) > 1) {
             MeldungenAusListe(kKeineVersetzung, liste);
             return;
         }
         auflisten(fC0, andere, liste);
-        if (anzahl(andere) >= 2) {
+        if (idAnzahl(andere) >= 2) {
             MeldungenAusListe(kKeineVersetzung, liste);
             return;
         }
     } else {
         auflisten(fC0, andere, liste);
-        const int n = anzahl(andere);
-        if (n >= 3 || (n == 2 && anzahl(mitNoteGleich(fC0, 6)) == 2)) {
+        const int n = idAnzahl(andere);
+        if (n >= 3 || (n == 2 && idAnzahl(mitNoteGleich(fC0, 6)) == 2)) {
             MeldungenAusListe(kKeineVersetzung, liste);
             return;
         }
@@ -206,7 +205,7 @@ void TAllgPruefungsAlgorithmus::VersetzungR(QString &Ergebnis)
     kernfach(*this, kFeldFach, QStringLiteral("D"), fehltDeutsch());
     kernfach(*this, kFeldFach, QStringLiteral("M"), fehltMathe());
     kernfach(*this, kFeldFach, QStringLiteral("E"), fehltEnglisch());
-    if (regelhilfe::jahrgangZahl(FJahrgang) > 6) {
+    if (jahrgangNummer(FJahrgang) > 6) {
         bool gefunden = false;
         for (const char *art : {"WP1FS", "WP1MU", "WP1NT", "WP1SW", "WP1WW"}) {
             const QString ids = alleMit(fC0, QStringLiteral("Kursart"), QString::fromLatin1(art));
@@ -237,7 +236,7 @@ void TAllgPruefungsAlgorithmus::VersetzungR(QString &Ergebnis)
     const QString kern5 = mitNoteGleich(fC1, 5);
     if (!kern5.isEmpty()) {
         auflisten(fC1, kern5, liste);
-        if (anzahl(kern5) > 1) {
+        if (idAnzahl(kern5) > 1) {
             MeldungenAusListe(kKeineVersetzung, liste);
             return;
         }
@@ -247,13 +246,13 @@ void TAllgPruefungsAlgorithmus::VersetzungR(QString &Ergebnis)
         } else if (ersatzAusgleich > 0 && fC0.Suchen(ersatzAusgleich)) {
             AusgleichsfachMelden(QString::number(ersatzAusgleich), fC0, true, liste);
         } else {
-            eintrag(liste, QStringLiteral("Kein Ausgleichsfach unter den Kernfächern gefunden"));
+            listenEintrag(liste, QStringLiteral("Kein Ausgleichsfach unter den Kernfächern gefunden"));
             MeldungenAusListe(kKeineVersetzung, liste);
             return;
         }
         const QString andere = defizite(fC0);
         auflisten(fC0, andere, liste);
-        if (anzahl(andere) >= 2) {
+        if (idAnzahl(andere) >= 2) {
             MeldungenAusListe(kKeineVersetzung, liste);
             return;
         }
@@ -261,13 +260,13 @@ void TAllgPruefungsAlgorithmus::VersetzungR(QString &Ergebnis)
 
     const QString andere = defizite(fC0);
     auflisten(fC0, andere, liste);
-    const int n = anzahl(andere);
+    const int n = idAnzahl(andere);
     if (n > 2) {
         MeldungenAusListe(kKeineVersetzung, liste);
         return;
     }
     if (n == 2) {
-        if (anzahl(mitNoteGleich(fC0, 6)) == 2) {
+        if (idAnzahl(mitNoteGleich(fC0, 6)) == 2) {
             MeldungenAusListe(kKeineVersetzung, liste);
             return;
         }
@@ -278,7 +277,7 @@ void TAllgPruefungsAlgorithmus::VersetzungR(QString &Ergebnis)
         } else if (sonst > 0) {
             AusgleichsfachMelden(QString::number(sonst), fC0, true, liste);
         } else {
-            eintrag(liste, QStringLiteral("Kein Ausgleichsfach gefunden"));
+            listenEintrag(liste, QStringLiteral("Kein Ausgleichsfach gefunden"));
             MeldungenAusListe(kKeineVersetzung, liste);
             return;
         }
@@ -320,24 +319,24 @@ void TAllgPruefungsAlgorithmus::Versetzung10B(QString &Ergebnis)
         }
     }
     if (eUnter4 == 0) {
-        eintrag(liste, QStringLiteral("Zu wenig E-Kurse mit Note besser als 4"));
+        listenEintrag(liste, QStringLiteral("Zu wenig E-Kurse mit Note besser als 4"));
         MeldungenAusListe(kKeineVersetzung10B, liste);
         Ergebnis = QStringLiteral("NONP");
         return;
     }
 
     int fall;
-    if (anzahl(mitNote(fC1, 3, QStringLiteral("<"))) >= 3 && eUnter3 >= 1) {
+    if (idAnzahl(mitNote(fC1, 3, QStringLiteral("<"))) >= 3 && eUnter3 >= 1) {
         fall = 1;
     } else {
-        const int kernUnter4 = anzahl(mitNote(fC1, 4, QStringLiteral("<")));
+        const int kernUnter4 = idAnzahl(mitNote(fC1, 4, QStringLiteral("<")));
         if (kernUnter4 >= 3) {
             fall = 2;
         } else if (kernUnter4 == 2) {
             fall = 3;
         } else {
             Ergebnis = QStringLiteral("N");
-            eintrag(liste, QStringLiteral("Keine Noten besser als 4 in den Kernfächern"));
+            listenEintrag(liste, QStringLiteral("Keine Noten besser als 4 in den Kernfächern"));
             MeldungenAusListe(kKeineVersetzung10B, liste);
             return;
         }
@@ -362,8 +361,8 @@ void TAllgPruefungsAlgorithmus::Versetzung10B(QString &Ergebnis)
         {3, 4, "Nicht genügend Noten besser als 3 in den Nebenfächern"},
     };
     const Bedarf &b = bedarf[fall - 1];
-    if (anzahl(mitNote(fC0, b.grenze, QStringLiteral("<"))) < b.anzahl) {
-        eintrag(liste, QString::fromUtf8(b.fehlt));
+    if (idAnzahl(mitNote(fC0, b.grenze, QStringLiteral("<"))) < b.anzahl) {
+        listenEintrag(liste, QString::fromUtf8(b.fehlt));
         MeldungenAusListe(kKeineVersetzung10B, liste);
         return;
     }

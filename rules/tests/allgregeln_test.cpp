@@ -873,13 +873,14 @@ TEST_F(Oberstufe, CasesOfTheSelectionAndTheDecision)
     };
     const OFall faelle[] = {
         {"sport AT does not count", kG9, {{"SP", "AT"}}, "V", {"Versetzt!"}},
-        {"G9: a 6 in the second group", kG9, {{"SP", "6"}}, "N", {"Keine Versetzung:", "6 in SP"}},
-        {"02: a grade-6 course never counts", k02, {{"BI", "6"}}, "V", {"10 Kurse gefunden", "Versetzt!"}},
-        {"G9: compensated first-group 5 and a second-group 6",
+        // G8/G9 count only courses graded below 6: ten courses with a 6 are too few.
+        {"G9: a 6 among the ten courses",
          kG9,
-         {{"D", "5"}, {"SP", "6"}},
-         "V",
-         {"Hinweis: ", "5 in D, Ausgleichsfach E", "Versetzt!"}},
+         {{"SP", "6"}},
+         "?",
+         {"Zu wenig versetzungsrelevante Fächer. Der Algorithmus kann keine Versetzungsentscheidung "
+          "vorschlagen"}},
+        {"02: a grade-6 course never counts", k02, {{"BI", "6"}}, "V", {"10 Kurse gefunden", "Versetzt!"}},
         {"compensated first-group 5 and a second-group 5",
          kG9,
          {{"E", "4"}, {"F", "4"}, {"M", "5"}, {"KR", "5"}},
@@ -947,6 +948,65 @@ TEST_F(Oberstufe, CasesOfTheSelectionAndTheDecision)
             ab = std::max(i + 1, ab);
         }
         EXPECT_EQ(m_alg->FBelegungsfehler, QString::fromLatin1(f.ergebnis) == QLatin1String("?"));
+    }
+}
+
+TEST_F(Oberstufe, DecisionOnTheGroups)
+{
+    struct DFall
+    {
+        const char *name;
+        std::vector<F> gruppe1, gruppe2;
+        bool versetzt;
+        std::vector<const char *> meldungen;
+    };
+    const char *kopf = "Keine Versetzung:";
+    const DFall faelle[] = {
+        {"no deficit", {{"D", "3"}, {"M", "3"}, {"E", "3"}}, {{"SP", "3"}}, true, {"Versetzt!"}},
+        {"first-group 6", {{"D", "6"}, {"M", "2"}, {"E", "3"}}, {}, false, {kopf, "6 in D"}},
+        {"two first-group 5s", {{"D", "5"}, {"M", "5"}, {"E", "1"}}, {}, false, {kopf, "5 in D", "5 in M"}},
+        {"first-group 5 compensated",
+         {{"D", "5"}, {"M", "3"}, {"E", "2"}},
+         {{"SP", "4"}},
+         true,
+         {"Hinweis: ", "5 in D, Ausgleichsfach E", "Versetzt!"}},
+        {"first-group 5 compensated, second-group 6 is not looked at",
+         {{"D", "5"}, {"M", "3"}, {"E", "4"}},
+         {{"SP", "6"}},
+         true,
+         {"Hinweis: ", "5 in D, Ausgleichsfach M", "Versetzt!"}},
+        {"first-group 5 compensated, second-group 5",
+         {{"D", "5"}, {"M", "3"}, {"E", "4"}},
+         {{"KR", "5"}},
+         false,
+         {"Hinweis: ", "5 in D, Ausgleichsfach M", kopf, "5 in KR"}},
+        {"first-group 5 not compensated",
+         {{"D", "5"}, {"M", "4"}, {"E", "4"}},
+         {},
+         false,
+         {kopf, "5 in D", "Kein Ausgleichsfach unter den Kernfächern gefunden"}},
+        {"one second-group 5", {{"D", "3"}}, {{"KR", "5"}, {"SP", "2"}}, true, {"Versetzt!"}},
+        {"one second-group 6", {{"D", "3"}}, {{"KR", "6"}, {"SP", "2"}}, false, {kopf, "6 in KR"}},
+        {"two second-group 5s",
+         {{"D", "3"}},
+         {{"KR", "5"}, {"SP", "5"}},
+         false,
+         {kopf, "5 in KR", "5 in SP"}},
+    };
+    for (const DFall &f : faelle) {
+        SCOPED_TRACE(f.name);
+        std::vector<F> alle = f.gruppe1;
+        alle.insert(alle.end(), f.gruppe2.begin(), f.gruppe2.end());
+        oberstufe(kG9, alle);
+        QString eins;
+        for (int i = 1; i <= int(f.gruppe1.size()); ++i) {
+            eins += QString::number(i) + ';';
+        }
+        m_alg->FaecherVerschieben(m_alg->fC0, m_alg->fC1, eins);
+        m_alg->fC2 = m_alg->fC0;
+        m_alg->fC0.Leeren();
+        EXPECT_EQ(m_alg->VersetzungsentscheidungOberstufe(), f.versetzt);
+        EXPECT_EQ(meldungen(), alsListe(f.meldungen));
     }
 }
 
@@ -1230,6 +1290,120 @@ TEST_F(EFQ1Treiber, MessagesAndWrites)
         EXPECT_EQ(meldungen(), erwartet);
         EXPECT_EQ(anweisungen(), f.anweisungen);
     }
+}
+
+// ---- the rules under the choice by key and the re-examination search ---------------------------
+
+TEST_F(AllgRegeln, ReExaminationSearchRerunsTheRules)
+{
+    struct NFall
+    {
+        const char *name;
+        Schueler schueler;
+        const char *krz;
+        const char *art;
+        std::vector<F> basis;
+        std::vector<Aenderung> aenderungen;
+        const char *ergebnis;
+        const char *npFaecher;
+    };
+    const NFall faelle[] = {
+        // Either core 5 raised to 4 leaves one core 5 that German compensates.
+        {"Gymnasium, two core 5s",
+         {"GY", "GY", "08"},
+         "GY/APO-SI05/V6-10",
+         "V",
+         kGY,
+         {{"M", "5"}, {"E", "5"}},
+         "NP",
+         "M, E"},
+        // A 6 is never tried in a promotion.
+        {"Gymnasium, core 6", {"GY", "GY", "08"}, "GY/APO-SI05/V6-10", "V", kGY, {{"M", "6"}}, "N", ""},
+        // Limit 3: the 4 raised to 3, or German or English raised to 2 to compensate it.
+        {"Realschule MSAQ, core 4 without compensation",
+         {"R", "R", "10"},
+         "R/APO-SI05/MSAQ-E",
+         "A",
+         kMSAQ,
+         {{"M", "4"}, {"D", "3"}, {"E", "3"}},
+         "NP",
+         "D, M, E"},
+        {"Realschule promotion, three other 5s",
+         {"R", "R", "08"},
+         "R/APO-SI05/V7-9",
+         "V",
+         kR,
+         {{"GE", "5"}, {"BI", "5"}, {"KU", "5"}},
+         "NP",
+         "GE, BI, KU"},
+    };
+    for (const NFall &f : faelle) {
+        SCOPED_TRACE(f.name);
+        neu(f.schueler, geaendert(f.basis, f.aenderungen));
+        m_alg->fTeilPruefOrdKrz = QString::fromLatin1(f.krz);
+        m_alg->FPruefungsArt = QString::fromLatin1(f.art);
+        QString e;
+        m_alg->TeilPruefOrdAusfuehren(e);
+        EXPECT_EQ(e, QString::fromLatin1(f.ergebnis));
+        EXPECT_EQ(m_alg->FNPFaecher, QString::fromLatin1(f.npFaecher));
+    }
+}
+
+TEST_F(AllgRegeln, AbschlussGEOverTheRealPrognosis)
+{
+    struct GFall
+    {
+        const char *name;
+        int abschnitt;
+        bool statementSchueler;
+    };
+    const std::vector<F> faecher = {
+        {"D", "2", "E"},        {"M", "2", "E"}, {"E", "2", "E", 5},
+        {"F", "2", "WP1FS", 6}, {"GE", "2"},     {"BI", "2", "E"},
+        {"CH", "2", "G"},       {"KU", "2"},     {"SP", "2"},
+    };
+    for (const GFall &f : {GFall{"first section: a prognosis with emptied columns", 1, false},
+                           GFall{"last section: definite with the leaving kind", 2, true}}) {
+        SCOPED_TRACE(f.name);
+        neu({"GE", "GE", "10"}, faecher);
+        m_alg->fNameDone = false;
+        m_alg->FAnzahlAbschnitte = 2;
+        m_alg->fAbschnitt = f.abschnitt;
+        m_alg->FGesamtnoteGS = 2;
+        m_alg->FGesamtnoteNW = 2;
+        m_alg->fPruefOrdnung = QStringLiteral("APO-SI05");
+        QString e = QStringLiteral("x");
+        m_alg->AbschlussGE(e);
+        EXPECT_EQ(e, "x");
+        EXPECT_TRUE(m_alg->fNameDone);
+        EXPECT_FALSE(m_alg->slMsg.isEmpty()); // the prognosis protocol
+        ASSERT_EQ(m_writer.Anweisungen.size(), f.statementSchueler ? 2u : 1u);
+        const auto &a = m_writer.Anweisungen.front();
+        EXPECT_TRUE(a.params.value(0).toString().startsWith("GE/APO-SI05/"))
+            << a.params.value(0).toString().toStdString();
+        if (f.abschnitt == 1) {
+            EXPECT_TRUE(a.sql.contains("AbschlussArt=NULL, VersetzungKrz=NULL, MoeglNPFaecher=NULL"));
+            EXPECT_EQ(a.params.value(1), "+");
+        } else {
+            EXPECT_EQ(a.params.value(1), "-");
+            EXPECT_EQ(m_writer.Anweisungen.back().sql, "UPDATE Schueler SET EntlassArt=? WHERE ID=?");
+        }
+    }
+}
+
+TEST_F(Oberstufe, SearchRerunWritesNoAverage)
+{
+    oberstufe(kG9, geaendert(kOS, {{"D", "5"}, {"M", "5"}}));
+    m_alg->FPruefungsArt = QStringLiteral("V");
+    QString e;
+    m_alg->TeilPruefOrdAusfuehren(e);
+    EXPECT_EQ(e, "NP");
+    EXPECT_EQ(m_alg->FNPFaecher, "D, M");
+    int durchschnitt = 0;
+    for (const auto &a : m_writer.Anweisungen) {
+        durchschnitt += a.sql.contains("Durchschnittsnote=") ? 1 : 0;
+    }
+    EXPECT_EQ(durchschnitt, 1);
 }
 
 } // namespace

@@ -2,6 +2,8 @@
 // written as data and checked for every combination of counters, the sort that decides which
 // course fills which slot, the ten counted subjects and the edges of the rule.
 
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 #include "rules/efq1.h"
@@ -175,7 +177,7 @@ struct Lauf
     explicit Lauf(TFachTabelle t) : c0(std::move(t)) { alg.Ausfuehren(); }
 };
 
-TEST(EFQ1Sortierung, QuicksortOrderOfEqualGradesAsSpecified)
+TEST(EFQ1Sortierung, QuicksortLeavesEqualGradesInItsOwnOrder)
 {
     struct Fall
     {
@@ -284,7 +286,7 @@ TEST(EFQ1Werten, NotWarnedSixesInGroupTwo)
     }
 }
 
-TEST(EFQ1Werten, DeficitsSummedAsSpecified)
+TEST(EFQ1Werten, DeficitsSummedWithOneDisregarded)
 {
     struct Fall
     {
@@ -400,6 +402,27 @@ TEST(EFQ1Werten, MSAOfTheCompulsoryElectiveSubject)
         Lauf l(tabelle(faecher));
         EXPECT_EQ(l.alg.FFORErgebnis, f.msa) << f.bi << f.ch << f.f;
     }
+}
+
+TEST(EFQ1Werten, WarnedFiveAndNotWarnedSixOfTheLanguagesSwap)
+{
+    auto faecher = grundschueler();
+    setze(faecher, "E", "5", "+");
+    setze(faecher, "F", "6", "-");
+    faecher.pop_back();               // SP
+    faecher.erase(faecher.end() - 1); // CH: the second language is place 9
+    faecher.push_back({"SP", "SP", "SP", "", "2", "-"});
+    Lauf l(tabelle(faecher));
+    // The not-warned 6 becomes the counted first language and is disregarded for the promotion.
+    EXPECT_EQ(l.alg.sFS1F, "F");
+    EXPECT_EQ(l.alg.sFS1, "6-");
+    EXPECT_EQ(l.alg.sFS2, "5M");
+    EXPECT_EQ(l.alg.FG1_6N, 1);
+    EXPECT_EQ(l.alg.FG1_5M, 0);
+    EXPECT_EQ(l.alg.FVersetzungErgebnis, 4);
+    EXPECT_EQ(l.alg.FG2_5M, 1);
+    // For the MSA the 6 of group 1 is traded for the counted 5 of the second language.
+    EXPECT_EQ(l.alg.FFORErgebnis, 4);
 }
 
 } // namespace
