@@ -410,6 +410,8 @@ TEST_P(RegelnDbTest, CommandLineWritesOnlyWhenAskedAndNamesWhatItCannotRun)
         QStringLiteral("--schema"),   m_schema,
         QStringLiteral("--ca-datei"), ca,
         QStringLiteral("--benutzer"), kLogin};
+    // A student without a term row in the current term.
+    exec(QStringLiteral("INSERT INTO Schueler (ID, Name, Vorname) VALUES (998, 'Ohne', 'Abschnitt')"));
     if (sqlite)
         m_con.close();
     const struct
@@ -425,6 +427,8 @@ TEST_P(RegelnDbTest, CommandLineWritesOnlyWhenAskedAndNamesWhatItCannotRun)
          "Einen Schüler mit der ID 999 gibt es nicht.", false},
         {QStringList{"versetzung"} + datenbank + QStringList{"102", "999", "x"} + server, 2,
          "Ungültige Schüler-ID \"x\".", false},
+        {QStringList{"versetzung"} + datenbank + QStringList{"998", "102"} + server, 2,
+         "Für den Schüler 998 gibt es keinen Lernabschnitt im aktuellen Abschnitt.", false},
         {QStringList{"versetzung"} + datenbank + QStringList{"102", "--kataloge", TESSIL_CATALOGUE_DIR}, 0,
          "SET VersetzungKrz=? WHERE ID=?  [\"V\", \"1020\"]", false},
         {QStringList{"versetzung"} + datenbank + QStringList{"--schreiben", "102"} + server, 0, "Versetzt!",
