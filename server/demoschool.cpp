@@ -16,6 +16,7 @@
 #include "server/demo/catalogrows.h"
 #include "server/demo/lehrerdemo.h"
 #include "server/demo/photo.h"
+#include "server/demo/regeldemo.h"
 #include "server/demo/schoolforms.h"
 #include "server/demo/schuelerdetails.h"
 #include "server/password.h"
@@ -340,6 +341,7 @@ public:
         addresses();
         schoolLists();
         demo::writeCatalogueRows(m_c, m_opt.schoolForm, m_currentTerm, m_opt.seed);
+        demo::writeRuleData(m_c, m_opt.schoolForm, m_currentTerm);
         demo::writeStudentDetails(m_c, m_currentTerm, m_opt.seed);
         learningPlatform();
         demo::writeTeacherRows(m_c, m_currentTerm, m_opt.seed);

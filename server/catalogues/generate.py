@@ -253,26 +253,31 @@ for j, (k, t, z) in enumerate([("AT", "attestiert", "attestiert"), ("E1", "mit b
     noten.append(entry("NOTE_" + k, [hist(n, k, k, t, textZeugnis=z, sortierung=n * 10)], n))
 TYPES["Note"] = {"daten": noten}
 
-# Subject groups: abbreviation (also the subjects' "fachgruppe"), key, name, colour, school forms.
-# The abbreviation is what FachgruppeAusFach returns and what the rules compare.
+# Subject groups: abbreviation (also the subjects' "fachgruppe"), group number, name, colour, school
+# forms. The abbreviation is what FachgruppeAusFach returns and what the rules compare; the number
+# is what a school subject stores in Zeugnisdatenquelle_ID ("Bereich auf dem Zeugnis"). Subjects of
+# 1000 (no area), 1100 (working groups) and 1400 (support lessons) stay out of promotion checks.
 FACHGRUPPEN = [
-    ("D", "1", "Deutsch", (255, 230, 153), None),
-    ("FS", "2", "Fremdsprachen", (204, 229, 255), None),
-    ("M", "3", "Mathematik", (255, 204, 204), None),
-    ("NW", "4", "Naturwissenschaften", (204, 255, 204), None),
-    ("WN", "5", "Weitere Fächer des mathematisch-naturwissenschaftlichen Aufgabenfeldes", (214, 245, 214), None),
-    ("GS", "6", "Gesellschaftswissenschaften", (255, 229, 204), None),
-    ("PL", "7", "Philosophie", (245, 222, 255), None),
-    ("RE", "8", "Religionslehre", (229, 204, 255), None),
-    ("MS", "9", "Musik und Kunst", (255, 204, 255), None),
-    ("ME", "10", "Literatur, instrumental- und vokalpraktische Kurse", (255, 220, 240), None),
-    ("SP", "11", "Sport", (204, 255, 255), None),
-    ("AL", "12", "Arbeitslehre", (240, 240, 240), None),
-    ("PX", "13", "Projektkurse", (230, 230, 200), None),
-    ("VX", "14", "Vertiefungskurse", (230, 210, 200), None),
-    ("SU", "15", "Sachunterricht", (255, 255, 204), ["G", "PS", "S", "FW", "HI"]),
-    ("BB", "16", "Berufsbezogener Lernbereich", (220, 220, 255), ["BK", "SB"]),
-    ("FÖ", "17", "Förderunterricht", (230, 230, 230), None),
+    ("D", "110", "Deutsch", (255, 230, 153), None),
+    ("FS", "100", "Fremdsprachen", (204, 229, 255), None),
+    ("M", "700", "Mathematik", (255, 204, 204), None),
+    ("NW", "200", "Naturwissenschaften", (204, 255, 204), None),
+    ("WN", "210", "Weitere Fächer des mathematisch-naturwissenschaftlichen Aufgabenfeldes", (214, 245, 214), None),
+    ("GS", "300", "Gesellschaftswissenschaften", (255, 229, 204), None),
+    ("PL", "310", "Philosophie", (245, 222, 255), None),
+    ("RE", "900", "Religionslehre", (229, 204, 255), None),
+    ("MS", "500", "Musik und Kunst", (255, 204, 255), None),
+    ("ME", "510", "Literatur, instrumental- und vokalpraktische Kurse", (255, 220, 240), None),
+    ("SP", "600", "Sport", (204, 255, 255), None),
+    ("AL", "400", "Arbeitslehre", (240, 240, 240), None),
+    ("PX", "800", "Projektkurse", (230, 230, 200), None),
+    ("VX", "810", "Vertiefungskurse", (230, 210, 200), None),
+    ("SU", "1300", "Sachunterricht", (255, 255, 204), ["G", "PS", "S", "FW", "HI"]),
+    ("BB", "1500", "Berufsbezogener Lernbereich", (220, 220, 255), ["BK", "SB"]),
+    ("FÖ", "1400", "Förderunterricht und fächerübergreifender Unterricht", (230, 230, 230), None),
+    ("TB", "1200", "Teilbereiche des Faches Deutsch", (255, 240, 190), ["G", "PS", "S"]),
+    ("AG", "1100", "Arbeitsgemeinschaften und Ergänzungsstunden", (235, 235, 235), None),
+    ("OZ", "1000", "Ohne Bereich auf dem Zeugnis", (250, 250, 250), None),
 ]
 TYPES["Fachgruppe"] = {"daten": [
     entry(b, [hist(i + 1, key, b, text, sortierung=(i + 1) * 10,
@@ -433,6 +438,10 @@ GLIEDERUNGEN.append(("E13", "Fachschule – Weiterbildung in Teilzeit", ["BK"],
                      {"istBK": True, "bkAnlage": "E", "bkTyp": "13", "istVK": False,
                       "abschluesse": [{"berufsbildend": "Staatlich geprüft", "allgemeinbildend": "FHR",
                                        "jahrgangVon": "JAHRGANG_01", "jahrgangBis": "JAHRGANG_04"}]}))
+# Branches of the schools with several leaving qualifications (a class of the Gesamtschule in the
+# Hauptschule branch is promoted by the Hauptschule's rules).
+GLIEDERUNGEN.append(("H", "Hauptschulzweig", ["GE", "SK", "GM", "PS", "V"], {}))
+GLIEDERUNGEN.append(("R", "Realschulzweig", ["GE", "SK", "GM", "PS"], {}))
 gl = []
 for i, (k, text, forms, extra) in enumerate(GLIEDERUNGEN):
     h = hist(i + 1, k, k, text, istBK=False, istAuslaufend=False, istAusgelaufen=False, istVK=False,

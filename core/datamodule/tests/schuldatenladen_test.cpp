@@ -216,19 +216,19 @@ TEST_F(SchoolDataLoad, SubjectGroupColoursColourOnlyKnownKeys)
         ASSERT_TRUE(writer.AddTrustedCaFile(server->server().certificateFile()));
         writer.SetUserData(kLogin, kPassword);
         ASSERT_TRUE(writer.AppKonfigurationSpeichern(QStringLiteral("FaecherFarben"),
-                                                     QStringLiteral("1=255,99=7,2=x")))
+                                                     QStringLiteral("110=255,99=7,100=x")))
             << writer.FFehlerMeldungen.join(u'|').toStdString();
     }
     ASSERT_TRUE(load().ok);
     db::MemTable &fg = *rest::DM_REST->mtblFachgruppen;
     const QStringList keys = column(fg, "schluessel");
     const QStringList colours = column(fg, "fg_farbe");
-    ASSERT_TRUE(keys.contains(QStringLiteral("1")));
-    ASSERT_TRUE(keys.contains(QStringLiteral("2")));
-    EXPECT_EQ(colours.at(keys.indexOf(QStringLiteral("1"))), QStringLiteral("255"));
-    EXPECT_EQ(colours.at(keys.indexOf(QStringLiteral("2"))), QStringLiteral("0"));
+    ASSERT_TRUE(keys.contains(QStringLiteral("110")));
+    ASSERT_TRUE(keys.contains(QStringLiteral("100")));
+    EXPECT_EQ(colours.at(keys.indexOf(QStringLiteral("110"))), QStringLiteral("255"));
+    EXPECT_EQ(colours.at(keys.indexOf(QStringLiteral("100"))), QStringLiteral("0"));
     // The other groups keep the catalogue's colours.
-    const int third = keys.indexOf(QStringLiteral("3"));
+    const int third = keys.indexOf(QStringLiteral("700"));
     if (third >= 0) {
         EXPECT_NE(colours.at(third), QStringLiteral("0"));
     }

@@ -1,0 +1,345 @@
+// The promotion check over every student of the current term of a 2,000-student demo Gymnasium
+// (SQLite, second half-year) with the recording writer, against a hand-written loop that runs the
+// same reading statements per student (student and term, the term's subjects, the language
+// sequence, the stored qualification) as prepared statements and reads the rows into structs.
+// Also the check with real writes, one transaction per student (run last: it changes the school).
+// Prints the ratio at the end (goal: at most 2).
+
+#include <QHash>
+#include <QTemporaryDir>
+#include <cstdio>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include <benchmark/benchmark.h>
+
+#include "bench/ratioreporter.h"
+#include "core/db/connection.h"
+#include "core/db/memtable.h"
+#include "core/rest/dmrest.h"
+#include "core/rest/resthandler.h"
+#include "rules/pruefungsalgorithmus.h"
+#include "rules/pruefwriter.h"
+#include "server/cataloguedata.h"
+#include "server/demoschool.h"
+#include "server/testsupport/testsupport.h"
+
+using namespace ovrak;
+
+namespace {
+
+constexpr int kStudents = 2000;
+
+struct Schule
+{
+    QTemporaryDir dir;
+    db::Connection c;
+    rest::TDM_REST dm;
+    QString ids;
+    int term = 0;
+    bool ok = false;
+};
+
+Schule &schule()
+{
+    static std::unique_ptr<Schule> s;
+    if (s)
+        return *s;
+    s = std::make_unique<Schule>();
+    QString error;
+    if (!test::createSqliteSchool(s->c, s->dir.filePath(QStringLiteral("demo.sqlite")), &error)) {
+        std::fprintf(stderr, "schema: %s\n", qPrintable(error));
+        return *s;
+    }
+    DemoOptions o;
+    o.students = kStudents;
+    o.schoolYear = 2025;
+    o.section = 2;
+    QList<DemoAccount> accounts = demoAccounts();
+    for (DemoAccount &a : accounts)
+        a.password = QStringLiteral("bench");
+    if (!writeDemoSchool(s->c, o, accounts, &error)) {
+        std::fprintf(stderr, "demo: %s\n", qPrintable(error));
+        return *s;
+    }
+    // The catalogues the rules read, from the server's own documents.
+    const CatalogueData data{QString()};
+    rest::TTessilRESTHandler leser;
+    QByteArray doc;
+    if (!data.typeDocument(QStringLiteral("Fach"), doc) ||
+        !leser.KatalogdatenEinlesen(QStringLiteral("Fach"), *s->dm.mtblASDZulFaecher, {}, doc) ||
+        !data.typeDocument(QStringLiteral("Fachgruppe"), doc) ||
+        !leser.KatalogdatenEinlesen(QStringLiteral("Fachgruppe"), *s->dm.mtblFachgruppen, {}, doc) ||
+        !data.list(QStringLiteral("tessil3/pruefungsordnungen/optionen"), doc)) {
+        std::fprintf(stderr, "catalogues missing\n");
+        return *s;
+    }
+    s->dm.mtblPruefOrd_Optionen->open();
+    if (!rest::TTessilRESTHandler::FillFromJsonArray(*s->dm.mtblPruefOrd_Optionen, doc, &error)) {
+        std::fprintf(stderr, "options: %s\n", qPrintable(error));
+        return *s;
+    }
+    s->term = s->c.scalar(QStringLiteral("SELECT Schuljahresabschnitts_ID FROM EigeneSchule")).toInt();
+    db::ResultSet rs;
+    s->c.select(QStringLiteral("SELECT DISTINCT Schueler_ID FROM SchuelerLernabschnittsdaten WHERE "
+                               "Schuljahresabschnitts_ID=? ORDER BY Schueler_ID"),
+                rs, {s->term});
+    QStringList ids;
+    for (const QVariantList &r : rs.rows)
+        ids << r[0].toString();
+    s->ids = ids.join(QLatin1Char(','));
+    s->ok = !ids.isEmpty();
+    return *s;
+}
+
+std::unique_ptr<rules::TPruefungsAlgorithmus> engine(Schule &s)
+{
+    auto a = rules::PruefungsAlgorithmusNeu(QStringLiteral("GY"), QStringLiteral("20"), &s.c, &s.dm);
+    a->setSJA_ID(s.term);
+    a->setAnzahlAbschnitte(2);
+    return a;
+}
+
+void BM_PromotionRecording(benchmark::State &state)
+{
+    Schule &s = schule();
+    if (!s.ok) {
+        state.SkipWithError("no demo school");
+        return;
+    }
+    rules::TPruefungsAlgorithmus::setMeldungenAnzeige([](const QStringList &, const QString &) {});
+    size_t statements = 0;
+    for (auto _ : state) {
+        auto a = engine(s);
+        rules::TAufzeichnenderPruefWriter writer;
+        a->setWriter(&writer);
+        QString ergebnis;
+        a->Ausfuehren(true, s.ids, ergebnis);
+        statements = writer.Anweisungen.size();
+        benchmark::DoNotOptimize(statements);
+    }
+    state.counters["statements"] = double(statements);
+    rules::TPruefungsAlgorithmus::setMeldungenAnzeige({});
+}
+
+struct SchuelerZeile
+{
+    int id = 0, abschnittId = 0, jahrgangId = 0;
+    QString name, vorname, gliederung, pruefOrdnung, klasse, jahrgang, volljaehrig, wiederholung;
+    std::optional<int> gs, nw;
+};
+
+struct FachZeile
+{
+    int fachId = 0;
+    QString notenKrz, kursart, warnung, istSprache, istSchriftlich, fachKrz, statistikKrz, zeugnisBez;
+    int wochenstunden = 0;
+};
+
+struct SprachZeile
+{
+    QString sprache, von, niveau;
+    int reihenfolge = 0;
+};
+
+// The same reads as the engine, by hand: prepared once, bound per student.
+void BM_HandLoop(benchmark::State &state)
+{
+    Schule &s = schule();
+    if (!s.ok) {
+        state.SkipWithError("no demo school");
+        return;
+    }
+    const QStringList ids = s.ids.split(QLatin1Char(','));
+    for (auto _ : state) {
+        auto schueler = s.c.prepare(QStringLiteral(
+            "SELECT S.ID, S.Name, S.Vorname, S.Berufsabschluss, S.Volljaehrig, S.LSEntlassart, S.Entlassart, "
+            "LA.ID AS Abschnitt_ID, LA.Jahrgang_ID, LA.ASDSchulgliederung, LA.PruefOrdnung, "
+            "LA.Fachklasse_ID, "
+            "LA.Gesamtnote_GS, LA.Gesamtnote_NW, LA.Wiederholung, LA.FachPraktAnteilAusr, K.Klasse, "
+            "K.Klassenart, "
+            "J.ASDJahrgang FROM Schueler S, SchuelerLernabschnittsdaten LA, Klassen K, "
+            "EigeneSchule_Jahrgaenge J "
+            "WHERE S.ID=? AND LA.Schueler_ID=S.ID AND LA.Schuljahresabschnitts_ID=? AND K.ID=LA.Klassen_ID "
+            "AND "
+            "J.ID=LA.Jahrgang_ID"));
+        auto faecher = s.c.prepare(QStringLiteral(
+            "SELECT L.*, F.IstSprache, F.IstSchriftlich, F.FachKrz, F.StatistikKrz, F.Zeugnisbez, "
+            "F.Unterichtssprache FROM SchuelerLeistungsdaten L, EigeneSchule_Faecher F WHERE "
+            "(L.Hochrechnung=0 OR L.Hochrechnung IS NULL) AND L.Abschnitt_ID=? AND L.AufZeugnis=? "
+            "AND F.ID=L.Fach_ID ORDER BY L.Sortierung"));
+        auto sprachen = s.c.prepare(QStringLiteral(
+            "SELECT SF.* FROM SchuelerSprachenfolge SF WHERE Schueler_ID=? ORDER BY ReihenfolgeNr"));
+        auto abschluss = s.c.prepare(
+            QStringLiteral("SELECT AbschlussArt, Abschluss FROM SchuelerLernabschnittsdaten WHERE ID=?"));
+        if (!schueler || !faecher || !sprachen || !abschluss) {
+            state.SkipWithError(qPrintable(s.c.lastErrorText()));
+            break;
+        }
+        // Column positions of the "*" selections, found once.
+        auto spalten = [](db::Statement &st) {
+            QHash<QString, int> col;
+            for (int i = 0; i < st.columnCount(); ++i)
+                col.insert(st.column(i).name.toLower(), i);
+            return col;
+        };
+        faecher->bindAll({0, QStringLiteral("+")});
+        faecher->exec();
+        const QHash<QString, int> col = spalten(*faecher);
+        sprachen->bindAll({0});
+        sprachen->exec();
+        const QHash<QString, int> scol = spalten(*sprachen);
+        const int sSprache = scol.value(QStringLiteral("sprache")),
+                  sVon = scol.value(QStringLiteral("asdjahrgangvon")),
+                  sNiveau = scol.value(QStringLiteral("referenzniveau")),
+                  sReihe = scol.value(QStringLiteral("reihenfolgenr"));
+        const int cFach = col.value(QStringLiteral("fach_id")), cNote = col.value(QStringLiteral("notenkrz")),
+                  cKursart = col.value(QStringLiteral("kursart")),
+                  cWarn = col.value(QStringLiteral("warnung")),
+                  cWst = col.value(QStringLiteral("wochenstunden")),
+                  cSpr = col.value(QStringLiteral("istsprache")),
+                  cSchr = col.value(QStringLiteral("istschriftlich")),
+                  cKrz = col.value(QStringLiteral("fachkrz")),
+                  cStat = col.value(QStringLiteral("statistikkrz")),
+                  cBez = col.value(QStringLiteral("zeugnisbez"));
+        size_t rows = 0;
+        for (const QString &idText : ids) {
+            const int id = idText.toInt();
+            SchuelerZeile sz;
+            schueler->reset();
+            schueler->bindAll({id, s.term});
+            if (!schueler->exec() || !schueler->next())
+                continue;
+            sz.id = schueler->value(0).toInt();
+            sz.name = schueler->value(1).toString();
+            sz.vorname = schueler->value(2).toString();
+            sz.volljaehrig = schueler->value(4).toString();
+            sz.abschnittId = schueler->value(7).toInt();
+            sz.jahrgangId = schueler->value(8).toInt();
+            sz.gliederung = schueler->value(9).toString();
+            sz.pruefOrdnung = schueler->value(10).toString();
+            if (!schueler->value(12).isNull())
+                sz.gs = schueler->value(12).toInt();
+            if (!schueler->value(13).isNull())
+                sz.nw = schueler->value(13).toInt();
+            sz.wiederholung = schueler->value(14).toString();
+            sz.klasse = schueler->value(16).toString();
+            sz.jahrgang = schueler->value(18).toString();
+            std::vector<FachZeile> fz;
+            faecher->reset();
+            faecher->bindAll({sz.abschnittId, QStringLiteral("+")});
+            faecher->exec();
+            while (faecher->next()) {
+                fz.push_back({faecher->value(cFach).toInt(), faecher->value(cNote).toString(),
+                              faecher->value(cKursart).toString(), faecher->value(cWarn).toString(),
+                              faecher->value(cSpr).toString(), faecher->value(cSchr).toString(),
+                              faecher->value(cKrz).toString(), faecher->value(cStat).toString(),
+                              faecher->value(cBez).toString(), faecher->value(cWst).toInt()});
+            }
+            std::vector<SprachZeile> sp;
+            sprachen->reset();
+            sprachen->bindAll({id});
+            sprachen->exec();
+            while (sprachen->next())
+                sp.push_back({sprachen->value(sSprache).toString(), sprachen->value(sVon).toString(),
+                              sprachen->value(sNiveau).toString(), sprachen->value(sReihe).toInt()});
+            abschluss->reset();
+            abschluss->bindAll({sz.abschnittId});
+            abschluss->exec();
+            abschluss->next();
+            rows += fz.size() + sp.size();
+            benchmark::DoNotOptimize(fz.data());
+            benchmark::DoNotOptimize(sp.data());
+        }
+        state.counters["rows"] = double(rows);
+    }
+}
+
+// The same reads through Connection::select, which prepares each statement anew and fetches the
+// whole result: tells how much of the gap is the statement path rather than the rules.
+void BM_SelectLoop(benchmark::State &state)
+{
+    Schule &s = schule();
+    if (!s.ok) {
+        state.SkipWithError("no demo school");
+        return;
+    }
+    const QStringList ids = s.ids.split(QLatin1Char(','));
+    for (auto _ : state) {
+        size_t rows = 0;
+        for (const QString &idText : ids) {
+            db::ResultSet st, fa, sp, ab;
+            s.c.select(
+                QStringLiteral(
+                    "SELECT S.ID, S.Name, S.Vorname, S.Berufsabschluss, S.Volljaehrig, S.LSEntlassart, "
+                    "S.Entlassart, LA.ID AS Abschnitt_ID, LA.Jahrgang_ID, LA.ASDSchulgliederung, "
+                    "LA.PruefOrdnung, LA.Fachklasse_ID, LA.Gesamtnote_GS, LA.Gesamtnote_NW, LA.Wiederholung, "
+                    "LA.FachPraktAnteilAusr, K.Klasse, K.Klassenart, J.ASDJahrgang FROM Schueler S, "
+                    "SchuelerLernabschnittsdaten LA, Klassen K, EigeneSchule_Jahrgaenge J WHERE S.ID=? AND "
+                    "LA.Schueler_ID=S.ID AND LA.Schuljahresabschnitts_ID=? AND K.ID=LA.Klassen_ID AND "
+                    "J.ID=LA.Jahrgang_ID"),
+                st, {idText.toInt(), s.term});
+            if (st.rows.isEmpty())
+                continue;
+            const QVariant la = st.rows.first().at(7);
+            s.c.select(QStringLiteral(
+                           "SELECT L.*, F.IstSprache, F.IstSchriftlich, F.FachKrz, F.StatistikKrz, "
+                           "F.Zeugnisbez, F.Unterichtssprache FROM SchuelerLeistungsdaten L, "
+                           "EigeneSchule_Faecher F WHERE (L.Hochrechnung=0 OR L.Hochrechnung IS NULL) AND "
+                           "L.Abschnitt_ID=? AND L.AufZeugnis=? AND F.ID=L.Fach_ID ORDER BY L.Sortierung"),
+                       fa, {la, QStringLiteral("+")});
+            s.c.select(
+                QStringLiteral("SELECT SF.* FROM SchuelerSprachenfolge SF WHERE Schueler_ID=? ORDER BY "
+                               "ReihenfolgeNr"),
+                sp, {idText.toInt()});
+            s.c.select(
+                QStringLiteral("SELECT AbschlussArt, Abschluss FROM SchuelerLernabschnittsdaten WHERE ID=?"),
+                ab, {la});
+            rows += size_t(fa.rows.size() + sp.rows.size());
+        }
+        state.counters["rows"] = double(rows);
+    }
+}
+
+void BM_PromotionWriting(benchmark::State &state)
+{
+    Schule &s = schule();
+    if (!s.ok) {
+        state.SkipWithError("no demo school");
+        return;
+    }
+    rules::TPruefungsAlgorithmus::setMeldungenAnzeige([](const QStringList &, const QString &) {});
+    // Every round writes the same results again, one transaction per student.
+    for (auto _ : state) {
+        auto a = engine(s);
+        QString ergebnis;
+        a->Ausfuehren(true, s.ids, ergebnis);
+    }
+    rules::TPruefungsAlgorithmus::setMeldungenAnzeige({});
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    benchmark::RegisterBenchmark("BM_PromotionRecording", BM_PromotionRecording)
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime();
+    benchmark::RegisterBenchmark("BM_HandLoop", BM_HandLoop)->Unit(benchmark::kMillisecond)->UseRealTime();
+    benchmark::RegisterBenchmark("BM_SelectLoop", BM_SelectLoop)
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime();
+    benchmark::RegisterBenchmark("BM_PromotionWriting", BM_PromotionWriting)
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime();
+    benchmark::Initialize(&argc, argv);
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    const double engineTime = reporter.time("BM_PromotionRecording/real_time");
+    const double handTime = reporter.time("BM_HandLoop/real_time");
+    if (engineTime > 0 && handTime > 0)
+        std::printf("promotion check / hand loop: %.2f (goal: at most 2)\n", engineTime / handTime);
+    benchmark::Shutdown();
+    return 0;
+}
