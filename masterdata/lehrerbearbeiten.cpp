@@ -531,7 +531,7 @@ void TFrm_LehrerBearbeiten::cbxSichtbarClick()
 void TFrm_LehrerBearbeiten::cbxStatistikFehlerClick()
 {
     if (cbxStatistikFehler->isChecked()) {
-        if (m_logik.fehlerFilterSetzen(DM_SDB, lbSchulNr()) != TFehlerFilterErgebnis::Gefiltert) {
+        if (m_logik.fehlerFilterSetzen(DM_SDB, lbSchulNr(), m_logik.Ignorierdatei) != TFehlerFilterErgebnis::Gefiltert) {
             const QSignalBlocker block(cbxStatistikFehler);
             cbxStatistikFehler->setChecked(false);
             return;

@@ -86,9 +86,9 @@ public:
     // Ends the filter; the teacher query gets its former SQL back.
     void fehlerFilterAufheben();
     bool fehlerFilterAktiv() const { return !FSQL.isEmpty(); }
-    // The error query of the statistics database for the current teacher.
-    bool fehlerZeigen(TDM_SDB *sdb, const QString &schulNr);
     QString FSQL;
+    // The file of ignored error codes; the group folder's when empty.
+    QString Ignorierdatei;
 
     // The contact links; empty when nothing fit remains.
     static QUrl mailUrl(const QString &adresse);
