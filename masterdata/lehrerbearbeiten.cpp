@@ -72,6 +72,8 @@ void lbSpalten(DataGrid *g, std::initializer_list<TSpalte> spalten, bool nurDies
             g->horizontalHeader()->moveSection(von, ziel);
         ++ziel;
     }
+    g->resizeColumnsToContents();
+    g->horizontalHeader()->setStretchLastSection(nurDiese);
 }
 
 QString lbSchulNr()
@@ -233,10 +235,10 @@ void TFrm_LehrerBearbeiten::FormShow()
     }
     rechteAnwenden();
     werteListenFuellen();
-    if (TessilSettings) {
-        const qint32 c = TessilSettings->FPrivateSettings.StatistikFarbe;
-        ui::StatistikFelderMarkieren(this, c ? QColor(c & 0xff, (c >> 8) & 0xff, (c >> 16) & 0xff)
+    const qint32 farbe = TessilSettings ? TessilSettings->FPrivateSettings.StatistikFarbe : 0;
+    ui::StatistikFelderMarkieren(this, farbe ? QColor(farbe & 0xff, (farbe >> 8) & 0xff, (farbe >> 16) & 0xff)
                                              : QColor(Qt::darkBlue));
+    if (TessilSettings) {
         for (DataGrid *g : findChildren<DataGrid *>())
             g->setGridLines(TessilSettings->FPrivateSettings.ColLines,
                             TessilSettings->FPrivateSettings.RowLines);
@@ -473,8 +475,8 @@ void TFrm_LehrerBearbeiten::pcDetailsChange(int index)
                   true);
         lbSpalten(grdLernplattform,
                   {{"LernplattformID", "Lernplattform", true},
-                   {"EinwilligungAbgefragt", "Einwilligungen|Abgefragt", true},
-                   {"EinwilligungNutzung", "Einwilligungen|Nutzung", true},
+                   {"EinwilligungAbgefragt", "Einwilligungen\nAbgefragt", true},
+                   {"EinwilligungNutzung", "Einwilligungen\nNutzung", true},
                    {"EinwilligungVideokonferenz", "", false},
                    {"EinwilligungAudiokonferenz", "", false},
                    {"Benutzername", "Benutzername", true},
@@ -531,7 +533,8 @@ void TFrm_LehrerBearbeiten::cbxSichtbarClick()
 void TFrm_LehrerBearbeiten::cbxStatistikFehlerClick()
 {
     if (cbxStatistikFehler->isChecked()) {
-        if (m_logik.fehlerFilterSetzen(DM_SDB, lbSchulNr(), m_logik.Ignorierdatei) != TFehlerFilterErgebnis::Gefiltert) {
+        if (m_logik.fehlerFilterSetzen(DM_SDB, lbSchulNr(), m_logik.Ignorierdatei) !=
+            TFehlerFilterErgebnis::Gefiltert) {
             const QSignalBlocker block(cbxStatistikFehler);
             cbxStatistikFehler->setChecked(false);
             return;
@@ -572,6 +575,8 @@ void TFrm_LehrerBearbeiten::fehlerFolgen()
         lbSchulNr(), m_logik.lehrerId(),
         QStringLiteral("%1, %2").arg(q->fieldByName(QStringLiteral("Nachname"))->asString(),
                                      q->fieldByName(QStringLiteral("Vorname"))->asString()));
+    frmFehler->grdFehler->resizeColumnsToContents();
+    frmFehler->grdFehler->horizontalHeader()->setStretchLastSection(true);
     if (!frmFehler->isVisible())
         frmFehler->show();
 }
