@@ -179,7 +179,11 @@ TFrm_LehrerBearbeiten::TFrm_LehrerBearbeiten(TLehrer *liste, TDML *dml, QWidget 
     });
     if (q) {
         // The qualifications follow the teacher as he scrolls.
-        q->afterScroll = [this](db::Dataset &d) {
+        // A handler bound before stays in front and comes back at close.
+        m_alterAfterScroll = q->afterScroll;
+        q->afterScroll = [this, vorher = m_alterAfterScroll](db::Dataset &d) {
+            if (vorher)
+                vorher(d);
             if (m_dml)
                 m_dml->LehrerAfterScroll(d);
         };
@@ -791,7 +795,7 @@ void TFrm_LehrerBearbeiten::FormClose()
         return;
     m_geschlossen = true;
     if (db::Query *q = m_logik.lehrer())
-        q->afterScroll = nullptr;
+        q->afterScroll = m_alterAfterScroll;
     dsLehrerDetails->disconnect(this);
     aenderungenPosten();
     if (m_dml) {

@@ -121,4 +121,5 @@ private:
     bool m_geschlossen = false;
     bool m_warLesend = false;
     std::unique_ptr<TGridColWidthHandler> m_breiten;
+    std::function<void(db::Dataset &)> m_alterAfterScroll;
 };
