@@ -1,0 +1,580 @@
+// A teacher's teaching written back on a real school database of either kind: class, extra-teacher
+// and course rows by mark and lesson length, new class teaching, the key retry, and the student
+// list with its dialog.
+
+#include <QComboBox>
+#include <QPushButton>
+#include <QtGlobal>
+#include <cmath>
+
+#include "core/db/field.h"
+#include "core/db/memtable.h"
+#include "core/db/sqlutils.h"
+#include "masterdata/dml.h"
+#include "masterdata/lehrerunterricht.h"
+#include "masterdata/schulfach.h"
+#include "masterdata/tests/katalogtestsupport.h"
+#include "ui/modalhook.h"
+
+namespace {
+
+using katalogtest::Definition;
+
+class LehrerUnterrichtTest : public katalogtest::KatalogTest
+{
+protected:
+    void SetUp() override
+    {
+        KatalogTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        for (const char *t : {"SchuelerLeistungsdaten", "Kurse", "KursLehrer"})
+            exec(QStringLiteral("delete from %1").arg(QString::fromLatin1(t)));
+        sja = eigeneSchule(QStringLiteral("GY"));
+        exec(QStringLiteral("insert into Schuljahresabschnitte (Jahr, Abschnitt) values (2025, 2)"));
+        frueher = wert(QStringLiteral("select ID from Schuljahresabschnitte where Jahr=2025")).toInt();
+        exec(QStringLiteral("insert into K_Lehrer (ID, Kuerzel, Nachname, Vorname) values "
+                            "(7, 'MUE', 'Müller', 'Anna'), (8, 'SCH', 'Schmidt', 'Bernd')"));
+        exec(QStringLiteral("insert into EigeneSchule_Faecher (ID, FachKrz, Sortierung) values (1, 'M', 20), "
+                            "(2, 'D', 10), (3, 'E', 30)"));
+        TSchulFach *f = objekt<TSchulFach>(Definition{QStringLiteral("FachObjekt"),
+                                                      QStringLiteral("EigeneSchule_Faecher"),
+                                                      {},
+                                                      {},
+                                                      {},
+                                                      QStringLiteral("ID"),
+                                                      {},
+                                                      {}},
+                                           QStringLiteral("FachObjekt"));
+        f->Datenquelle()->setSql(QStringLiteral("select * from EigeneSchule_Faecher"));
+        ASSERT_TRUE(f->Datenquelle()->open());
+        lehrer = std::make_unique<db::Query>(&conn());
+        lehrer->setSql(QStringLiteral("select * from K_Lehrer where ID=7"));
+        ASSERT_TRUE(lehrer->open());
+        dml = std::make_unique<TDML>(&conn());
+        dml->lehrerDaten = lehrer.get();
+        dml->hatRecht = [](int) { return true; };
+    }
+    void TearDown() override
+    {
+        dml.reset();
+        lehrer.reset();
+        KatalogTest::TearDown();
+    }
+
+    // A student with a main section in the class of the term; returns the section's ID.
+    int schueler(int id, int klasse, const QString &name, int term, int status = 2)
+    {
+        if (!wert(QStringLiteral("select count(*) from Klassen where ID=?"), {klasse}).toInt())
+            exec(
+                QStringLiteral("insert into Klassen (ID, Klasse, Schuljahresabschnitts_ID) values (?, ?, ?)"),
+                {klasse, name, term});
+        exec(QStringLiteral(
+                 "insert into Schueler (ID, Name, Vorname, Status, Geloescht) values (?, ?, ?, ?, '-')"),
+             {id, QStringLiteral("Name%1").arg(id), QStringLiteral("Vor%1").arg(id), status});
+        exec(QStringLiteral("insert into SchuelerLernabschnittsdaten (ID, Schueler_ID, WechselNr, "
+                            "Schuljahresabschnitts_ID, Klassen_ID) values (?, ?, 0, ?, ?)"),
+             {id, id, term, klasse});
+        return id;
+    }
+    void leistung(int id, int abschnitt, int fach, QVariant lehrerId, int std, QVariant zusatz = {},
+                  int zusatzStd = 0, QVariant kurs = {})
+    {
+        exec(QStringLiteral("insert into SchuelerLeistungsdaten (ID, Abschnitt_ID, Fach_ID, Fachlehrer_ID, "
+                            "Wochenstunden, Zusatzkraft_ID, WochenstdZusatzkraft, Kurs_ID, VorherAbgeschl) "
+                            "values (?, ?, ?, ?, ?, ?, ?, ?, '-')"),
+             {id, abschnitt, fach, lehrerId, std, zusatz, zusatz.isValid() ? QVariant(zusatzStd) : QVariant(),
+              kurs});
+    }
+    void dauer(int minuten)
+    {
+        exec(QStringLiteral("update EigeneSchule set DauerUnterrichtseinheit=?"), {minuten});
+    }
+    // Saves what the tables hold, as the dialog does.
+    bool speichern(qint64 term, bool mitZusatzkraft = false, QStringList *fehler = nullptr,
+                   std::function<qint64()> schluessel = {})
+    {
+        TLehrerUnterrichtSpeicher s(dml.get(), &conn());
+        s.Dauer = EigeneSchuleObj->DauerUnterrichtseinheit();
+        s.AktuellerAbschnitt = sja;
+        s.AbschnittText = QStringLiteral("2026/27.1");
+        s.MitZusatzkraft = mitZusatzkraft;
+        s.hatRecht = [this](int r) { return !ohneRecht95 || r != 95; };
+        s.NaechsteID = std::move(schluessel);
+        const bool ok = s.Speichern(7, term);
+        if (fehler)
+            *fehler = s.Fehler;
+        return ok;
+    }
+    QList<QVariantList> spalten(const QString &sql, const QVariantList &params = {})
+    {
+        db::ResultSet rs;
+        EXPECT_TRUE(conn().select(sql, rs, params)) << conn().lastErrorText().toStdString();
+        for (QVariantList &r : rs.rows)
+            for (QVariant &v : r)
+                if (!db::isNullValue(v) && v.canConvert<qlonglong>() && v.typeId() != QMetaType::QString)
+                    v = v.toDouble() == std::floor(v.toDouble()) ? QVariant(v.toLongLong())
+                                                                 : QVariant(v.toDouble());
+        return rs.rows;
+    }
+    void zeileBearbeiten(db::MemTable *t, const char *feld, const QVariant &wert)
+    {
+        ASSERT_TRUE(t->edit());
+        t->fieldByName(QString::fromLatin1(feld))->setValue(wert);
+        ASSERT_TRUE(t->post()) << t->lastError().toStdString();
+    }
+
+    int sja = 0, frueher = 0;
+    bool ohneRecht95 = false;
+    std::unique_ptr<db::Query> lehrer;
+    std::unique_ptr<TDML> dml;
+};
+
+TEST_P(LehrerUnterrichtTest, ClassRowsByMarkAndLessonLength)
+{
+    struct Fall
+    {
+        const char *name;
+        int dauer, gespeichert;
+        double neu; // NaN: only the course kind changes
+        int erwartet;
+    };
+    const Fall faelle[] = {
+        {"45 minutes, rounded to whole lessons", 45, 3, 2.6, 3},
+        {"60 minutes, 4.00 is three lessons", 60, 2, 4.0, 3},
+        {"60 minutes, 3.00 is two lessons", 60, 4, 3.0, 2},
+        {"30 minutes, an untouched value stays", 30, 1, NAN, 1},
+        {"30 minutes, 2.00 is three lessons", 30, 1, 2.0, 3},
+    };
+    for (const Fall &f : faelle) {
+        SCOPED_TRACE(f.name);
+        for (const char *t : {"SchuelerLeistungsdaten", "SchuelerLernabschnittsdaten", "Schueler", "Klassen"})
+            exec(QStringLiteral("delete from %1").arg(QString::fromLatin1(t)));
+        dauer(f.dauer);
+        const int a = schueler(1, 11, QStringLiteral("5a"), sja);
+        const int b = schueler(2, 11, QStringLiteral("5a"), sja);
+        const int c = schueler(3, 12, QStringLiteral("5b"), sja);
+        leistung(1, a, 1, 7, f.gespeichert);
+        leistung(2, b, 1, 7, f.gespeichert);
+        leistung(3, b, 2, 8, 5); // another teacher's subject in the class
+        leistung(4, c, 1, 7, f.gespeichert);
+        dml->KlassenUnterrichtHolen(sja, false);
+        ASSERT_TRUE(dml->mdKU->locate(QStringLiteral("Klasse_ID;Fach_ID"), QVariantList{11, 1}));
+        if (std::isnan(f.neu)) {
+            zeileBearbeiten(dml->mdKU, "KursartAllg", QStringLiteral("PUK"));
+        } else {
+            zeileBearbeiten(dml->mdKU, "WStd", f.neu);
+            zeileBearbeiten(dml->mdKU, "KursartAllg", QString());
+        }
+        ASSERT_TRUE(speichern(sja));
+        EXPECT_FALSE(dml->FModified);
+        const QVariant ka = std::isnan(f.neu) ? QVariant(QStringLiteral("PUK")) : QVariant();
+        EXPECT_EQ(spalten(QStringLiteral("select ID, Wochenstunden, Fachlehrer_ID, KursartAllg, Kursart from "
+                                         "SchuelerLeistungsdaten order by ID")),
+                  (QList<QVariantList>{{1, f.erwartet, 7, ka, ka},
+                                       {2, f.erwartet, 7, ka, ka},
+                                       {3, 5, 8, QVariant(), QVariant()},
+                                       {4, f.gespeichert, 7, QVariant(), QVariant()}}));
+    }
+}
+
+TEST_P(LehrerUnterrichtTest, DeletingClassTeachingKeepsTheGradeRows)
+{
+    const int a = schueler(1, 11, QStringLiteral("5a"), sja);
+    const int b = schueler(2, 12, QStringLiteral("5b"), sja);
+    leistung(1, a, 1, 7, 3);
+    leistung(2, a, 2, 7, 4);
+    leistung(3, b, 1, 7, 3);
+    dml->KlassenUnterrichtHolen(sja, false);
+    ASSERT_TRUE(dml->mdKU->locate(QStringLiteral("Klasse_ID;Fach_ID"), QVariantList{11, 1}));
+    zeileBearbeiten(dml->mdKU, "Modified", QStringLiteral("D"));
+    EXPECT_EQ(dml->mdKU->recordCount(), 2);
+    ASSERT_TRUE(speichern(sja));
+    EXPECT_EQ(
+        spalten(QStringLiteral("select ID, Fach_ID, Fachlehrer_ID, Wochenstunden from SchuelerLeistungsdaten "
+                               "order by ID")),
+        (QList<QVariantList>{{1, 1, QVariant(), 3}, {2, 2, 7, 4}, {3, 1, 7, 3}}));
+    // The deleted row stays hidden, the others are loaded again.
+    EXPECT_EQ(dml->mdKU->recordCount(), 2);
+}
+
+TEST_P(LehrerUnterrichtTest, ExtraTeacherRows)
+{
+    const int a = schueler(1, 11, QStringLiteral("5a"), sja);
+    const int b = schueler(2, 11, QStringLiteral("5a"), sja);
+    leistung(1, a, 1, 8, 3, 7, 2); // 7 is extra teacher in M
+    leistung(2, b, 1, 8, 3, 7, 2);
+    leistung(3, a, 2, 8, 4); // D without an extra teacher
+    leistung(4, b, 2, 8, 4);
+    dauer(60);
+    dml->KlassenUnterrichtHolen(sja, true);
+    db::MemTable *t = dml->mdKZU;
+    ASSERT_EQ(t->recordCount(), 1);
+    zeileBearbeiten(t, "WStd", 4.0); // 3 lessons of 60 minutes
+    // New extra teaching: in D, which the students have, and in E, which nobody has.
+    for (int fach : {2, 3}) {
+        ASSERT_TRUE(t->append());
+        t->fieldByName(QStringLiteral("Klasse_ID"))->setValue(11);
+        t->fieldByName(QStringLiteral("Fach_ID"))->setValue(fach);
+        t->fieldByName(QStringLiteral("WStd"))->setValue(1.5);
+        ASSERT_TRUE(t->post()) << t->lastError().toStdString();
+    }
+    const QString sql =
+        QStringLiteral("select ID, Fach_ID, Zusatzkraft_ID, WochenstdZusatzkraft, Fachlehrer_ID from "
+                       "SchuelerLeistungsdaten order by ID");
+    const auto vorher = spalten(sql);
+    // Without the extra-teacher grid nothing of it is written.
+    ASSERT_TRUE(speichern(sja, false));
+    EXPECT_EQ(spalten(sql), vorher);
+    dml->FModified = true;
+    ASSERT_TRUE(speichern(sja, true));
+    EXPECT_EQ(spalten(sql),
+              (QList<QVariantList>{{1, 1, 7, 3, 8}, {2, 1, 7, 3, 8}, {3, 2, 7, 1, 8}, {4, 2, 7, 1, 8}}));
+    EXPECT_EQ(anzahl(QStringLiteral("SchuelerLeistungsdaten")), 4);
+
+    // Deleting the extra teaching of M clears teacher and hours there only.
+    dml->KlassenUnterrichtHolen(sja, true);
+    ASSERT_TRUE(t->locate(QStringLiteral("Fach_ID"), 1));
+    zeileBearbeiten(t, "Modified", QStringLiteral("D"));
+    ASSERT_TRUE(speichern(sja, true));
+    EXPECT_EQ(spalten(sql), (QList<QVariantList>{{1, 1, QVariant(), QVariant(), 8},
+                                                 {2, 1, QVariant(), QVariant(), 8},
+                                                 {3, 2, 7, 1, 8},
+                                                 {4, 2, 7, 1, 8}}));
+}
+
+TEST_P(LehrerUnterrichtTest, CourseRowsByMarkAndLessonLength)
+{
+    struct Fall
+    {
+        int dauer;
+        double wstd, anteil;
+        int kursStd;
+        double kl, geteilt;
+    };
+    for (const Fall f : {Fall{45, 3.0, 2.5, 3, 2.5, 2.5}, Fall{60, 4.0, 2.0, 3, 1.5, 1.5}}) {
+        SCOPED_TRACE(f.dauer);
+        for (const char *tab : {"SchuelerLeistungsdaten", "SchuelerLernabschnittsdaten", "Schueler",
+                                "Klassen", "Kurse", "KursLehrer"})
+            exec(QStringLiteral("delete from %1").arg(QString::fromLatin1(tab)));
+        dauer(f.dauer);
+        exec(QStringLiteral(
+                 "insert into Kurse (ID, KurzBez, WochenStd, WochenstdKL, Fach_ID, Lehrer_ID, "
+                 "Schuljahresabschnitts_ID) values (1, 'M-GK1', 2, 2, 1, 7, ?), "
+                 "(2, 'D-LK1', 5, 5, 2, 8, ?), (3, 'E-GK1', 3, 3, 3, 7, ?), (4, 'E-GK2', 3, 3, 3, 8, ?)"),
+             {sja, sja, sja, sja});
+        exec(QStringLiteral(
+            "insert into KursLehrer (Kurs_ID, Lehrer_ID, Anteil) values (2, 7, 1), (4, 7, 1)"));
+        const int a = schueler(1, 11, QStringLiteral("EF"), sja);
+        leistung(1, a, 1, 7, 2, {}, 0, 1);
+        leistung(2, a, 2, 8, 5, {}, 0, 2);
+        leistung(3, a, 3, 7, 3, {}, 0, 3);
+        dml->ZusatzUnterrichtHolen(sja);
+        db::MemTable *t = dml->mdZU;
+        ASSERT_EQ(t->recordCount(), 4);
+        ASSERT_TRUE(t->locate(QStringLiteral("Kurs"), QStringLiteral("M-GK1")));
+        zeileBearbeiten(t, "WStd", f.wstd);
+        zeileBearbeiten(t, "Anteil", f.anteil);
+        ASSERT_TRUE(t->locate(QStringLiteral("Kurs"), QStringLiteral("D-LK1")));
+        zeileBearbeiten(t, "Anteil", f.anteil);
+        ASSERT_TRUE(t->locate(QStringLiteral("Kurs"), QStringLiteral("E-GK1")));
+        zeileBearbeiten(t, "Modified", QStringLiteral("D"));
+        ASSERT_TRUE(t->locate(QStringLiteral("Kurs"), QStringLiteral("E-GK2")));
+        zeileBearbeiten(t, "Modified", QStringLiteral("D"));
+        ASSERT_TRUE(speichern(sja));
+        EXPECT_EQ(
+            spalten(QStringLiteral("select ID, WochenStd, WochenstdKL, Lehrer_ID from Kurse order by ID")),
+            (QList<QVariantList>{
+                {1, f.kursStd, f.kl, 7}, {2, 5, 5, 8}, {3, 3, 3, QVariant()}, {4, 3, 3, 8}}));
+        EXPECT_EQ(spalten(QStringLiteral("select Kurs_ID, Anteil from KursLehrer order by Kurs_ID")),
+                  (QList<QVariantList>{{2, f.geteilt}}));
+        EXPECT_EQ(
+            spalten(QStringLiteral("select ID, Wochenstunden, Fachlehrer_ID from SchuelerLeistungsdaten "
+                                   "order by ID")),
+            (QList<QVariantList>{{1, f.kursStd, 7}, {2, 5, 8}, {3, 3, QVariant()}}));
+    }
+}
+
+TEST_P(LehrerUnterrichtTest, NewClassTeaching)
+{
+    struct Fall
+    {
+        const char *name;
+        bool aktuellerAbschnitt;
+        std::vector<int> status; // the students of class 5a in the term
+        int neueZeilen;
+        QString fehler;
+    };
+    const Fall faelle[] = {
+        {"current term: every main section of the class", true, {2, 8}, 2, {}},
+        {"current term without active students",
+         true,
+         {8, 9},
+         0,
+         QStringLiteral("Es wurden keine aktiven Schüler in Klasse \"5a\" im Schuljahr 2026/27.1 gefunden")},
+        {"another term skips the active check", false, {8, 9}, 2, {}},
+        {"a class without students",
+         false,
+         {},
+         0,
+         QStringLiteral(
+             "Es wurden keine Schüler in Klasse \"5a\" gefunden oder es existieren keine Lernabschnitte "
+             "für diese Schüler im Schuljahr 2026/27.1")},
+    };
+    for (const Fall &f : faelle) {
+        SCOPED_TRACE(f.name);
+        for (const char *t : {"SchuelerLeistungsdaten", "SchuelerLernabschnittsdaten", "Schueler", "Klassen"})
+            exec(QStringLiteral("delete from %1").arg(QString::fromLatin1(t)));
+        const int term = f.aktuellerAbschnitt ? sja : frueher;
+        exec(
+            QStringLiteral("insert into Klassen (ID, Klasse, Schuljahresabschnitts_ID) values (11, '5a', ?)"),
+            {term});
+        int id = 1;
+        for (int st : f.status)
+            schueler(id++, 11, QStringLiteral("5a"), term, st);
+        const int fremd = schueler(9, 12, QStringLiteral("5b"), term);
+        leistung(90, fremd, 2, 7, 4);
+        dml->KlassenUnterrichtHolen(term, false);
+        db::MemTable *t = dml->mdKU;
+        ASSERT_TRUE(t->append());
+        t->fieldByName(QStringLiteral("Klasse_ID"))->setValue(11);
+        t->fieldByName(QStringLiteral("Fach_ID"))->setValue(1);
+        t->fieldByName(QStringLiteral("WStd"))->setValue(3.0);
+        t->fieldByName(QStringLiteral("KursartAllg"))->setValue(QStringLiteral("PF"));
+        ASSERT_TRUE(t->post()) << t->lastError().toStdString();
+        QStringList fehler;
+        ASSERT_TRUE(speichern(term, false, &fehler));
+        EXPECT_EQ(fehler, f.fehler.isEmpty() ? QStringList() : QStringList{f.fehler});
+        const QList<QVariantList> neu = spalten(QStringLiteral(
+            "select Abschnitt_ID, Fach_ID, Fachlehrer_ID, Wochenstunden, Sortierung, "
+            "KursartAllg, Kursart, Hochrechnung, FehlStd, uFehlStd from SchuelerLeistungsdaten "
+            "where ID<>90 order by Abschnitt_ID"));
+        QList<QVariantList> erwartet;
+        for (int i = 1; i <= f.neueZeilen; ++i)
+            erwartet << QVariantList{i, 1, 7, 3, 20, QStringLiteral("PF"), QStringLiteral("PF"), 0, 0, 0};
+        EXPECT_EQ(neu, erwartet);
+        // A second save does not enter the rows again.
+        dml->FModified = true;
+        ASSERT_TRUE(speichern(term));
+        EXPECT_EQ(anzahl(QStringLiteral("SchuelerLeistungsdaten")), f.neueZeilen + 1);
+    }
+}
+
+TEST_P(LehrerUnterrichtTest, ATakenKeyIsTriedOnceMoreWithAFreshOne)
+{
+    struct Fall
+    {
+        const char *name;
+        int belegteSchluessel; // keys handed out that another client took meanwhile
+        int neueZeilen;
+        bool fehler;
+    };
+    const Fall faelle[] = {
+        {"one taken key: the fresh key is used", 1, 2, false},
+        {"taken twice: listed once as an error", 2, 1, true},
+    };
+    for (const Fall &f : faelle) {
+        SCOPED_TRACE(f.name);
+        for (const char *t : {"SchuelerLeistungsdaten", "SchuelerLernabschnittsdaten", "Schueler", "Klassen"})
+            exec(QStringLiteral("delete from %1").arg(QString::fromLatin1(t)));
+        schueler(1, 11, QStringLiteral("5a"), sja);
+        schueler(2, 11, QStringLiteral("5a"), sja);
+        leistung(500, 2, 3, 8, 1); // the key another client wrote
+        dml->KlassenUnterrichtHolen(sja, false);
+        db::MemTable *t = dml->mdKU;
+        ASSERT_TRUE(t->append());
+        t->fieldByName(QStringLiteral("Klasse_ID"))->setValue(11);
+        t->fieldByName(QStringLiteral("Fach_ID"))->setValue(1);
+        t->fieldByName(QStringLiteral("WStd"))->setValue(2.0);
+        ASSERT_TRUE(t->post());
+        int ausgegeben = 0;
+        meldungen.clear();
+        QStringList fehler;
+        ASSERT_TRUE(speichern(sja, false, &fehler, [&] {
+            return ausgegeben++ < f.belegteSchluessel
+                       ? 500
+                       : GetNextID(&conn(), QStringLiteral("SchuelerLeistungsdaten"), QStringLiteral("ID"));
+        }));
+        EXPECT_EQ(anzahl(QStringLiteral("SchuelerLeistungsdaten")), f.neueZeilen + 1);
+        EXPECT_EQ(fehler,
+                  f.fehler ? QStringList{QStringLiteral("Fehler beim Einfügen des Faches \"M\", Kursart \"\" "
+                                                        "in Klasse \"5a\". Vermutlich existiert die "
+                                                        "Kombination Fach/Kursart schon")}
+                           : QStringList());
+        // The failed inserts are listed, not shown one by one.
+        EXPECT_TRUE(meldungen.empty());
+    }
+}
+
+TEST_P(LehrerUnterrichtTest, SavingNeedsRight95)
+{
+    const int a = schueler(1, 11, QStringLiteral("5a"), sja);
+    leistung(1, a, 1, 7, 3);
+    dml->KlassenUnterrichtHolen(sja, false);
+    zeileBearbeiten(dml->mdKU, "WStd", 5.0);
+    ohneRecht95 = true;
+    QStringList fehler;
+    EXPECT_FALSE(speichern(sja, false, &fehler));
+    EXPECT_EQ(fehler.size(), 1);
+    EXPECT_EQ(wert(QStringLiteral("select Wochenstunden from SchuelerLeistungsdaten")).toInt(), 3);
+    EXPECT_TRUE(dml->FModified);
+
+    TSchuelerUnterrichtListe liste(&conn());
+    liste.hatRecht = [](int r) { return r != 95; };
+    liste.FAbschnittID = sja;
+    liste.FKlassen_ID = 11;
+    liste.FLehrer_ID = 7;
+    liste.FFach_ID = 1;
+    liste.Laden();
+    zeileBearbeiten(liste.mdS, "WStd", 1);
+    EXPECT_FALSE(liste.Speichern());
+    EXPECT_EQ(wert(QStringLiteral("select Wochenstunden from SchuelerLeistungsdaten")).toInt(), 3);
+}
+
+TEST_P(LehrerUnterrichtTest, StudentListLoadsEditsAndSaves)
+{
+    const int a = schueler(1, 11, QStringLiteral("5a"), sja);
+    const int b = schueler(2, 11, QStringLiteral("5a"), sja);
+    const int c = schueler(3, 11, QStringLiteral("5a"), sja, 8); // not active
+    leistung(1, a, 1, 7, 3, 8, 1);
+    leistung(2, b, 1, 7, 4, 8, 2);
+    leistung(3, c, 1, 7, 3);
+    exec(QStringLiteral("update SchuelerLeistungsdaten set Kursart='PUK' where ID=1"));
+    struct Fall
+    {
+        const char *name;
+        bool alsZusatzkraft;
+        const char *spalte;
+    };
+    for (const Fall f : {Fall{"subject teacher", false, "Wochenstunden"},
+                         Fall{"extra teacher", true, "WochenstdZusatzkraft"}}) {
+        SCOPED_TRACE(f.name);
+        TSchuelerUnterrichtListe liste(&conn());
+        liste.hatRecht = [](int) { return true; };
+        liste.FAbschnittID = sja;
+        liste.FKlassen_ID = 11;
+        (f.alsZusatzkraft ? liste.FZusatzkraft_ID : liste.FLehrer_ID) = f.alsZusatzkraft ? 8 : 7;
+        liste.FFach_ID = 1;
+        liste.Laden();
+        const QString sql =
+            QStringLiteral("select ID, %1, Kursart from SchuelerLeistungsdaten where ID<3 order by ID")
+                .arg(QString::fromLatin1(f.spalte));
+        const auto vorher = spalten(sql);
+        QList<QVariantList> geladen;
+        db::MemTable *t = liste.mdS;
+        for (t->first(); !t->eof(); t->next())
+            geladen << QVariantList{t->fieldByName(QStringLiteral("NameVorname"))->value(),
+                                    t->fieldByName(QStringLiteral("WStd"))->value().toInt(),
+                                    t->fieldByName(QStringLiteral("Modified"))->value()};
+        EXPECT_EQ(geladen,
+                  (QList<QVariantList>{{QStringLiteral("Name1, Vor1"), vorher[0][1], QStringLiteral("-")},
+                                       {QStringLiteral("Name2, Vor2"), vorher[1][1], QStringLiteral("-")}}));
+        EXPECT_FALSE(liste.FModified);
+        ASSERT_TRUE(t->first());
+        zeileBearbeiten(t, "WStd", 6);
+        EXPECT_TRUE(liste.FModified);
+        liste.AufAlleUebertragen(QStringLiteral("WStd"));
+        liste.AufAlleUebertragen(QStringLiteral("Kursart"));
+        ASSERT_TRUE(liste.Speichern()) << liste.Fehler.toStdString();
+        EXPECT_EQ(spalten(sql),
+                  (QList<QVariantList>{{1, 6, QStringLiteral("PUK")}, {2, 6, QStringLiteral("PUK")}}));
+        exec(QStringLiteral("update SchuelerLeistungsdaten set %1=? where ID=1")
+                 .arg(QString::fromLatin1(f.spalte)),
+             {vorher[0][1]});
+        exec(QStringLiteral("update SchuelerLeistungsdaten set %1=?, Kursart=NULL where ID=2")
+                 .arg(QString::fromLatin1(f.spalte)),
+             {vorher[1][1]});
+    }
+    // A course list is read-only.
+    TSchuelerUnterrichtListe kurs(&conn());
+    kurs.FAbschnittID = sja;
+    kurs.FLehrer_ID = 7;
+    kurs.FKurs_ID = 99;
+    kurs.Laden();
+    EXPECT_TRUE(kurs.NurLesen());
+    EXPECT_TRUE(kurs.mdS->isEmpty());
+}
+
+TEST_P(LehrerUnterrichtTest, StudentListDialogSavedOrCancelled)
+{
+    const int a = schueler(1, 11, QStringLiteral("5a"), sja);
+    leistung(1, a, 1, 7, 3);
+    struct Fall
+    {
+        const char *name;
+        int antwort;
+        int ergebnis;
+        int gespeichert;
+        bool offen;
+    };
+    const Fall faelle[] = {
+        {"yes saves", util::mrYes, QDialog::Accepted, 5, false},
+        {"no closes without writing", util::mrNo, QDialog::Rejected, 3, false},
+        {"cancel keeps the list open", util::mrCancel, -1, 3, true},
+    };
+    for (const Fall &f : faelle) {
+        SCOPED_TRACE(f.name);
+        exec(QStringLiteral("update SchuelerLeistungsdaten set Wochenstunden=3"));
+        TFrm_SchuelerLehrerUnterricht dlg(&conn());
+        dlg.Liste().hatRecht = [](int) { return true; };
+        dlg.Liste().FAbschnittID = sja;
+        dlg.Liste().FKlassen_ID = 11;
+        dlg.Liste().FLehrer_ID = 7;
+        dlg.Liste().FFach_ID = 1;
+        dlg.Laden();
+        zeileBearbeiten(dlg.Liste().mdS, "WStd", 5);
+        dlg.setResult(-1);
+        dlg.show();
+        antworten = {f.antwort};
+        meldungen.clear();
+        dlg.btnSchliessen->click();
+        ASSERT_EQ(meldungen.size(), 1u);
+        EXPECT_EQ(meldungen[0].text, QStringLiteral("Änderungen speichern?"));
+        EXPECT_EQ(dlg.isVisible(), f.offen);
+        if (!f.offen) {
+            EXPECT_EQ(dlg.result(), f.ergebnis);
+        }
+        EXPECT_EQ(wert(QStringLiteral("select Wochenstunden from SchuelerLeistungsdaten")).toInt(),
+                  f.gespeichert);
+    }
+}
+
+TEST_P(LehrerUnterrichtTest, TeachingDialogDeletesAndSavesOnClose)
+{
+    const int a = schueler(1, 11, QStringLiteral("5a"), sja);
+    leistung(1, a, 1, 7, 3);
+    leistung(2, a, 2, 7, 2);
+    TFrm_LehrerUnterricht dlg(dml.get());
+    dlg.FAbschnittID = frueher;
+    dlg.Zeigen();
+    // A past term is shown in the selector and loaded.
+    EXPECT_EQ(dlg.AusgewaehlterAbschnitt(), frueher);
+    EXPECT_EQ(dlg.windowTitle(), QStringLiteral("Unterrichtsverteilung für Müller, Anna"));
+    EXPECT_TRUE(dml->mdKU->isEmpty());
+    dlg.cbAbschnitt->setCurrentIndex(dlg.cbAbschnitt->findData(sja));
+    dlg.AnzeigeAktualisierenClick();
+    ASSERT_EQ(dml->mdKU->recordCount(), 2);
+    ASSERT_TRUE(dml->mdKU->locate(QStringLiteral("Fach_ID"), 1));
+    antworten = {util::mrCancel, util::mrOk};
+    meldungen.clear();
+    dlg.ZeileLoeschen(dml->mdKU);
+    EXPECT_EQ(dml->mdKU->recordCount(), 2);
+    dlg.ZeileLoeschen(dml->mdKU);
+    EXPECT_EQ(dml->mdKU->recordCount(), 1);
+    ASSERT_EQ(meldungen.size(), 2u);
+    EXPECT_EQ(meldungen[1].text,
+              QStringLiteral("Datensatz löschen? Die Leistungsdaten bleiben erhalten, es wird nur "
+                             "der Eintrag der Lehrkraft gelöscht."));
+    dlg.show();
+    antworten = {util::mrYes};
+    dlg.btnSchliessen->click();
+    EXPECT_FALSE(dlg.isVisible());
+    EXPECT_EQ(dlg.result(), QDialog::Accepted);
+    EXPECT_TRUE(dlg.FGespeichert);
+    EXPECT_EQ(spalten(QStringLiteral("select ID, Fachlehrer_ID from SchuelerLeistungsdaten order by ID")),
+              (QList<QVariantList>{{1, QVariant()}, {2, 7}}));
+}
+
+} // namespace
+
+KATALOG_BACKENDS(LehrerUnterrichtTest);
