@@ -31,6 +31,7 @@
 #include "masterdata/dmsdb.h"
 #include "masterdata/lehrer.h"
 #include "masterdata/lehrerbearbeitenfelder.h"
+#include "masterdata/lehrerunterricht.h"
 #include "masterdata/statistikfehler.h"
 #include "signin/settings.h"
 #include "ui/datagrid.h"
@@ -189,6 +190,9 @@ TFrm_LehrerBearbeiten::TFrm_LehrerBearbeiten(TLehrer *liste, TDML *dml, QWidget 
         };
     }
     m_breiten = std::make_unique<TGridColWidthHandler>(QStringLiteral("Lehrer"));
+    OnUnterrichtZeigen = [](qint64 abschnittId, QWidget *parent) {
+        return LehrerUnterrichtZeigen(abschnittId, parent);
+    };
 }
 
 TFrm_LehrerBearbeiten::~TFrm_LehrerBearbeiten()

@@ -25,6 +25,7 @@
 #include "masterdata/dmsdb.h"
 #include "masterdata/lehrer.h"
 #include "masterdata/lehrerbearbeiten.h"
+#include "masterdata/lehrerunterricht.h"
 #include "masterdata/masterdatahooks.h"
 #include "masterdata/statistikfehler.h"
 #include "ui/datagrid.h"
@@ -564,6 +565,47 @@ for row in ws.iter_rows(values_only=True):
     EXPECT_TRUE(zeilen.at(1).contains(QStringLiteral("Albers")));
     EXPECT_TRUE(zeilen.at(2).contains(QStringLiteral("Xaver")));
     EXPECT_FALSE(zeilen.join(QString()).contains(QStringLiteral("Versteckt")));
+}
+
+TEST_P(LehrerBearbeitenTest, TeachingDialogOfTheTermRowThenRecalculated)
+{
+    lehrer(1, QStringLiteral("ABC"), QStringLiteral("Albers"));
+    exec(QStringLiteral(
+             "insert into LehrerAbschnittsdaten (ID, Lehrer_ID, Schuljahresabschnitts_ID, PflichtstdSoll) "
+             "values (5, 1, ?, 25)"),
+         {sja});
+    struct Fall
+    {
+        QList<int> rechte;
+        int antwort;
+        bool dialog, berechnet;
+    };
+    const Fall faelle[] = {{{92, 95}, QDialog::Accepted, true, true},
+                           {{92, 95}, QDialog::Rejected, true, false},
+                           {{92, 94}, QDialog::Accepted, false, false}};
+    for (const Fall &f : faelle) {
+        rechte = f.rechte;
+        TFrm_LehrerBearbeiten *w = editor();
+        TDML *vorher = DML;
+        DML = dml.get();
+        ASSERT_TRUE(aufLehrer(1));
+        qint64 gezeigt = 0;
+        ui::setModalAnswerer([&](const ui::ModalRequest &r) -> QVariant {
+            if (auto *u = qobject_cast<TFrm_LehrerUnterricht *>(r.dialog)) {
+                gezeigt = u->FAbschnittID;
+                return f.antwort;
+            }
+            return QVariant();
+        });
+        w->btnUnterrichtZeigenClick();
+        DML = vorher;
+        EXPECT_EQ(gezeigt, f.dialog ? sja : 0);
+        EXPECT_EQ(wert(QStringLiteral("select RestStd from LehrerAbschnittsdaten where ID=5")).isNull(),
+                  !f.berechnet);
+        exec(QStringLiteral("update LehrerAbschnittsdaten set RestStd=null"));
+        fenster.reset();
+        dml.reset();
+    }
 }
 
 KATALOG_BACKENDS(LehrerBearbeitenTest);
