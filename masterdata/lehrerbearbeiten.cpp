@@ -73,8 +73,8 @@ void lbSpalten(DataGrid *g, std::initializer_list<TSpalte> spalten, bool nurDies
             g->horizontalHeader()->moveSection(von, ziel);
         ++ziel;
     }
+    g->horizontalHeader()->setMinimumSectionSize(70);
     g->resizeColumnsToContents();
-    g->horizontalHeader()->setStretchLastSection(nurDiese);
 }
 
 QString lbSchulNr()
@@ -235,7 +235,7 @@ QToolBar *TFrm_LehrerBearbeiten::navigator(db::Dataset *daten, const QString &na
 void TFrm_LehrerBearbeiten::FormShow()
 {
     m_logik.anzeigen();
-    ui::ScaleLabelHeights(this);
+    ui::ScaleLabelHeights(pcDetails);
     if (TDatenschutz *ds = KatalogObjektAls<TDatenschutz>(QStringLiteral("DatenschutzObjekt"));
         ds && ds->Datenquelle()) {
         ds->Datenquelle()->setFilter(QStringLiteral("PersonArt='L'"));
@@ -244,10 +244,14 @@ void TFrm_LehrerBearbeiten::FormShow()
     rechteAnwenden();
     werteListenFuellen();
     const qint32 farbe = TessilSettings ? TessilSettings->FPrivateSettings.StatistikFarbe : 0;
-    ui::StatistikFelderMarkieren(this, farbe ? QColor(farbe & 0xff, (farbe >> 8) & 0xff, (farbe >> 16) & 0xff)
-                                             : QColor(Qt::darkBlue));
+    ui::StatistikFelderMarkieren(pcDetails,
+                                 farbe ? QColor(farbe & 0xff, (farbe >> 8) & 0xff, (farbe >> 16) & 0xff)
+                                       : QColor(Qt::darkBlue));
     if (TessilSettings) {
-        for (DataGrid *g : findChildren<DataGrid *>())
+        // The pages may sit elsewhere by now: the grids are found through them.
+        QList<DataGrid *> grids = pcDetails->findChildren<DataGrid *>();
+        grids.append(grdLehrer);
+        for (DataGrid *g : std::as_const(grids))
             g->setGridLines(TessilSettings->FPrivateSettings.ColLines,
                             TessilSettings->FPrivateSettings.RowLines);
     }

@@ -298,9 +298,12 @@ void TFrm_LehrerBearbeiten::seiteZeitabhaengig()
     // Schools with an abbreviation; no entry means the own school.
     db::Connection *c = m_dml ? m_dml->connection() : nullptr;
     TFeldBinder::Werte schulen;
+    // The own school's number (what "Eigene Schule" stores) reads as the own school as well.
     const TFeldBinder::Werte eigene =
-        lbAbfrage(c, QStringLiteral("select '', Bezeichnung1 from EigeneSchule"));
+        lbAbfrage(c, QStringLiteral("select SchulNr, Bezeichnung1 from EigeneSchule"));
     schulen.append({QString(), eigene.isEmpty() ? QString() : eigene.first().second});
+    if (!eigene.isEmpty() && !eigene.first().first.isEmpty())
+        schulen.append(eigene.first());
     schulen +=
         lbAbfrage(c, QStringLiteral("select SchulNr, Kuerzel from K_Schule where Kuerzel is not null and "
                                     "Kuerzel<>'' order by Kuerzel"));
@@ -338,6 +341,7 @@ void TFrm_LehrerBearbeiten::seiteZeitabhaengig()
         QLineEdit *e = f->text(QString::fromLatin1(feld), summe);
         e->setObjectName(QStringLiteral("edtSumme") + QString::fromLatin1(feld));
         f->nurAnzeige(e);
+        e->setMinimumWidth(64);
         e->setMaximumWidth(90);
         e->setAlignment(Qt::AlignRight);
         fs->addWidget(e, r, 2);
