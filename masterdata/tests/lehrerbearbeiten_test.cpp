@@ -567,6 +567,73 @@ for row in ws.iter_rows(values_only=True):
     EXPECT_FALSE(zeilen.join(QString()).contains(QStringLiteral("Versteckt")));
 }
 
+TEST_P(LehrerBearbeitenTest, RefusedPostKeepsTheBasicDataPage)
+{
+    lehrer(1, QStringLiteral("ABC"), QStringLiteral("Albers"));
+    TFrm_LehrerBearbeiten *w = editor();
+    ASSERT_TRUE(aufLehrer(1));
+    auto *kuerzel = w->findChild<QLineEdit *>(QStringLiteral("edtKuerzel"));
+    ASSERT_TRUE(kuerzel);
+    // The abbreviation is required: emptied, the teacher can't be posted and the page stays.
+    kuerzel->setText(QString());
+    kuerzel->setModified(true);
+    emit kuerzel->editingFinished();
+    ASSERT_EQ(lehrerDaten()->state(), db::DatasetState::Edit);
+    w->pcDetails->setCurrentWidget(w->tsSchulbezogen);
+    EXPECT_EQ(w->pcDetails->currentWidget(), w->tsBasisdaten);
+    EXPECT_EQ(wert(QStringLiteral("select Kuerzel from K_Lehrer where ID=1")).toString(),
+              QStringLiteral("ABC"));
+    // A valid value is posted on leaving.
+    kuerzel->setText(QStringLiteral("ABD"));
+    kuerzel->setModified(true);
+    emit kuerzel->editingFinished();
+    w->pcDetails->setCurrentWidget(w->tsSchulbezogen);
+    EXPECT_EQ(w->pcDetails->currentWidget(), w->tsSchulbezogen);
+    EXPECT_EQ(wert(QStringLiteral("select Kuerzel from K_Lehrer where ID=1")).toString(),
+              QStringLiteral("ABD"));
+}
+
+TEST_P(LehrerBearbeitenTest, PhotoFileThatIsNoImageIsRefused)
+{
+    lehrer(1, QStringLiteral("ABC"), QStringLiteral("Albers"));
+    TFrm_LehrerBearbeiten *w = editor();
+    ASSERT_TRUE(aufLehrer(1));
+    QFile keinBild(dir.filePath(QStringLiteral("foto.jpg")));
+    ASSERT_TRUE(keinBild.open(QIODevice::WriteOnly));
+    keinBild.write("GIF89a, aber eigentlich nur Text");
+    keinBild.close();
+    QFile bild(dir.filePath(QStringLiteral("echt.jpg")));
+    ASSERT_TRUE(bild.open(QIODevice::WriteOnly));
+    bild.write(QByteArray::fromBase64(lbJpegBase64().toLatin1()));
+    bild.close();
+    QString datei;
+    QString filter;
+    ui::setModalAnswerer([&](const ui::ModalRequest &r) -> QVariant {
+        if (r.kind == ui::ModalRequest::OpenFileName) {
+            filter = r.filter;
+            return datei;
+        }
+        return QVariant();
+    });
+    datei = keinBild.fileName();
+    w->btnFotoLadenClick();
+    EXPECT_TRUE(filter.contains(QStringLiteral("*.jpg")));
+    EXPECT_EQ(anzahl(QStringLiteral("LehrerFotos")), 0);
+    EXPECT_TRUE(w->imgFoto->isHidden());
+    EXPECT_FALSE(meldungen.empty());
+    datei = bild.fileName();
+    w->btnFotoLadenClick();
+    EXPECT_EQ(anzahl(QStringLiteral("LehrerFotos")), 1);
+    EXPECT_FALSE(w->imgFoto->isHidden());
+    // Without the photo right nothing is stored, whatever the buttons show.
+    exec(QStringLiteral("delete from LehrerFotos"));
+    rechte = {95};
+    meldungen.clear();
+    w->btnFotoLadenClick();
+    EXPECT_EQ(anzahl(QStringLiteral("LehrerFotos")), 0);
+    EXPECT_TRUE(hatMeldung(QStringLiteral("Sie haben nicht das Recht, Fotos zu ändern.")));
+}
+
 TEST_P(LehrerBearbeitenTest, TeachingDialogOfTheTermRowThenRecalculated)
 {
     lehrer(1, QStringLiteral("ABC"), QStringLiteral("Albers"));
