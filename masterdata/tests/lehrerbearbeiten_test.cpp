@@ -20,6 +20,7 @@
 #include "core/datamodule/dm1.h"
 #include "core/db/datasetmodel.h"
 #include "core/db/field.h"
+#include "core/tableobjects/cataloghost.h"
 #include "katalogtestsupport.h"
 #include "masterdata/dml.h"
 #include "masterdata/dmsdb.h"
@@ -632,6 +633,61 @@ TEST_P(LehrerBearbeitenTest, PhotoFileThatIsNoImageIsRefused)
     w->btnFotoLadenClick();
     EXPECT_EQ(anzahl(QStringLiteral("LehrerFotos")), 0);
     EXPECT_TRUE(hatMeldung(QStringLiteral("Sie haben nicht das Recht, Fotos zu ändern.")));
+}
+
+TEST_P(LehrerBearbeitenTest, SchoolFunctionsCatalogueInTheGenericEditor)
+{
+    lehrer(1, QStringLiteral("ABC"), QStringLiteral("Albers"));
+    exec(QStringLiteral(
+             "insert into LehrerAbschnittsdaten (ID, Lehrer_ID, Schuljahresabschnitts_ID) values (5, 1, ?)"),
+         {sja});
+    exec(QStringLiteral("delete from K_Schulfunktionen"));
+    exec(QStringLiteral(
+        "insert into K_Schulfunktionen (ID, Bezeichnung, Sichtbar) values (1, 'Fachleitung', '+'), "
+        "(2, 'Alt', '-')"));
+    TFrm_LehrerBearbeiten *w = editor();
+    // The editor adds a function; afterwards the pick list shows the visible ones with it.
+    struct Host : TCatalogHost
+    {
+        QStringList captions, felder;
+        QString tabelle;
+        std::function<void()> aendern;
+        bool runCatalogEditor(TBasisObjekt &o, TKatalogEditorModus, const QString &caption) override
+        {
+            captions << caption;
+            felder = o.Felder();
+            tabelle = o.Tabellenname();
+            aendern();
+            return true;
+        }
+    } host;
+    host.aendern = [this] {
+        exec(QStringLiteral(
+            "insert into K_Schulfunktionen (ID, Bezeichnung, Sichtbar) values (3, 'Beratung', '+')"));
+    };
+    SetCatalogHost(&host);
+    w->btnFunktionenKatalogClick();
+    SetCatalogHost(nullptr);
+    EXPECT_EQ(host.captions, QStringList{QStringLiteral("schulinterne Funktionen bearbeiten")});
+    EXPECT_EQ(host.felder, (QStringList{QStringLiteral("Bezeichnung;schulinterne Funktion;+;+"),
+                                        QStringLiteral("Sichtbar;Sichtbar;+;+")}));
+    EXPECT_EQ(host.tabelle, QStringLiteral("K_Schulfunktionen"));
+    QStringList liste;
+    for (const auto &[id, text] : w->grdFunktionen->valueList(
+             w->grdFunktionen->datasetModel()
+                 ? w->grdFunktionen->datasetModel()->columnForField(QStringLiteral("Funktion_ID"))
+                 : -1))
+        liste << text;
+    EXPECT_EQ(liste, (QStringList{QStringLiteral("Beratung"), QStringLiteral("Fachleitung")}));
+    // Without the hours right the catalogue does not open.
+    rechte = {92};
+    fenster.reset();
+    dml.reset();
+    w = editor();
+    SetCatalogHost(&host);
+    w->btnFunktionenKatalogClick();
+    SetCatalogHost(nullptr);
+    EXPECT_EQ(host.captions.size(), 1);
 }
 
 TEST_P(LehrerBearbeitenTest, TeachingDialogOfTheTermRowThenRecalculated)
