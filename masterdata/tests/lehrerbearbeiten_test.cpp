@@ -286,6 +286,10 @@ TEST_P(LehrerBearbeitenTest, DeleteRefusedForSeveralMarkedTeachers)
                   !f.erlaubt);
     }
     EXPECT_EQ(anzahl(QStringLiteral("K_Lehrer")), 3);
+    // A new teacher starts on the basic data page.
+    w->pcDetails->setCurrentWidget(w->tsZeitabhaengig);
+    EXPECT_TRUE(w->NavigatorBeforeAction(TLehrerNavAktion::Einfuegen));
+    EXPECT_EQ(w->pcDetails->currentWidget(), w->tsBasisdaten);
 }
 
 TEST_P(LehrerBearbeitenTest, SearchFollowsTheSortChoice)
