@@ -96,7 +96,12 @@ TLehrerAnsicht::TLehrerAnsicht(QMainWindow &fenster) : QWidget(&fenster), m_fens
     m_editor->FormShow();
 }
 
-TLehrerAnsicht::~TLehrerAnsicht() = default;
+TLehrerAnsicht::~TLehrerAnsicht()
+{
+    // A window that goes without closing may have freed the session's teacher object first.
+    if (LehrerObjekt() != m_editor->Logik().liste())
+        m_editor->Loslassen();
+}
 
 QAction *TLehrerAnsicht::aktion(const QString &objectName) const
 {

@@ -46,6 +46,8 @@ public:
     // The close query: false keeps the editor open.
     bool CanClose();
     void FormClose();
+    // The session's objects are gone already: the editor goes without touching them.
+    void Loslassen() { m_geschlossen = true; }
 
     void ExpOrtData();
     void Search();
@@ -114,7 +116,7 @@ private:
 
     TLehrerBearbeitenLogik m_logik;
     TLehrer *m_liste;
-    TDML *m_dml;
+    QPointer<TDML> m_dml;
     TLehrerRechte m_rechte;
     int m_letzteSeite = 0;
     bool m_seitenWechsel = false;

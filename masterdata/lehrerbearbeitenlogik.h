@@ -6,6 +6,7 @@
 // Every action that changes data asks its right again where it runs.
 
 #include <QImage>
+#include <QPointer>
 #include <QString>
 #include <QUrl>
 #include <functional>
@@ -99,6 +100,6 @@ private:
     void abschnitteOeffnen(qint64 sjaId);
 
     TLehrer *m_liste;
-    TDML *m_dml;
+    QPointer<TDML> m_dml;
     QStringList m_ignorierteCodes;
 };

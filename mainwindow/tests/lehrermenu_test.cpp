@@ -226,12 +226,14 @@ TEST(LehrerMenue, TeachersOpenChangeRecalculateAndClose)
         QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         EXPECT_EQ(shell.findChild<mainwindow::TLehrerAnsicht *>(), nullptr);
 
+        // Opened again, the teachers outlive the data module and go with the window, unclosed.
+        eintrag->trigger();
+        ASSERT_TRUE(qobject_cast<mainwindow::TLehrerAnsicht *>(shell.centralWidget()));
         freeDM_SDB();
         freeDML();
         TessilSettings->FCloseWithConfirmIndividual = false;
-        shell.close();
-        destroyDmProvider();
     }
+    destroyDmProvider();
     MarkierteSchueler().Clear();
     ui::removeDialogHandlers();
     ui::setModalAnswerer({});
