@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
+#include <QShortcut>
 #include <QToolBar>
 #include <QVBoxLayout>
 
@@ -146,7 +147,7 @@ TFrm_SchuelerLehrerUnterricht::TFrm_SchuelerLehrerUnterricht(db::Connection *con
     connect(grdSchueler, &QWidget::customContextMenuRequested, this, [this](const QPoint &pos) {
         // The entry belongs to the hours and course-kind columns of a changeable list.
         const db::Field *f = grdSchueler->fieldForColumn(grdSchueler->columnAt(pos.x()));
-        if (m_liste.NurLesen() || !f ||
+        if (m_liste.NurLesen() || grdSchueler->isReadOnly() || !f ||
             (f->fieldName() != QLatin1String("WStd") && f->fieldName() != QLatin1String("Kursart")))
             return;
         popup->popup(grdSchueler->viewport()->mapToGlobal(pos));
@@ -197,6 +198,8 @@ void TFrm_SchuelerLehrerUnterricht::Laden()
 
 void TFrm_SchuelerLehrerUnterricht::WertUebertragenClick()
 {
+    if (grdSchueler->isReadOnly())
+        return;
     grdSchueler->commitPendingEditor();
     const db::Field *f = grdSchueler->selectedField();
     m_liste.AufAlleUebertragen(f && f->fieldName() == QLatin1String("WStd") ? QStringLiteral("WStd")
@@ -261,7 +264,7 @@ TFrm_LehrerUnterricht::TFrm_LehrerUnterricht(TDML *dml, QWidget *parent) : QDial
         auto *g = new DataGrid(parent);
         g->setObjectName(name);
         g->setContextMenuPolicy(Qt::CustomContextMenu);
-        g->setMinimumHeight(110);
+        g->setMinimumHeight(130);
         return g;
     };
     auto *gbKlasse = new QGroupBox(QStringLiteral("Klassenbezogener Unterricht"), this);
@@ -330,6 +333,12 @@ TFrm_LehrerUnterricht::TFrm_LehrerUnterricht(TDML *dml, QWidget *parent) : QDial
                 g->setFocus();
             });
         connect(navAktion(nav, "actLoeschen"), &QAction::triggered, this, [this, t] { ZeileLoeschen(t); });
+        auto *entf =
+            new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Delete), g, nullptr, nullptr, Qt::WidgetShortcut);
+        connect(entf, &QShortcut::activated, this, [this, t, nav] {
+            if (nav->isEnabled())
+                ZeileLoeschen(t);
+        });
         connect(navAktion(nav, "actBearbeiten"), &QAction::triggered, this, [t] {
             if (t->isActive() && !t->isEmpty())
                 t->edit();
@@ -356,8 +365,9 @@ TFrm_LehrerUnterricht::TFrm_LehrerUnterricht(TDML *dml, QWidget *parent) : QDial
             menu->popup(g->viewport()->mapToGlobal(pos));
         });
     }
+    FMitZusatzkraft = TessilSettings && TessilSettings->FSchulOptionen.TeamTeaching;
     gitterlinien(this);
-    resize(760, 720);
+    resize(820, 980);
 }
 
 TFrm_LehrerUnterricht::~TFrm_LehrerUnterricht()
@@ -368,7 +378,7 @@ TFrm_LehrerUnterricht::~TFrm_LehrerUnterricht()
 
 bool TFrm_LehrerUnterricht::mitZusatzkraft() const
 {
-    return TessilSettings && TessilSettings->FSchulOptionen.TeamTeaching;
+    return FMitZusatzkraft;
 }
 
 qint64 TFrm_LehrerUnterricht::AusgewaehlterAbschnitt() const
@@ -456,10 +466,10 @@ void TFrm_LehrerUnterricht::gitterEinrichten()
     grdZU->setColumnTitle(QStringLiteral("WStd"), QStringLiteral("Wochen-\nStunden"));
     grdZU->setColumnTitle(QStringLiteral("Anteil"), QStringLiteral("Eigener\nAnteil (Std.)"));
     grdZU->setColumnTitle(QStringLiteral("Anzahl"), QStringLiteral("Belegt\nvon"));
-    grdZU->setAllowedOperations(DataGrid::AllowUpdate | DataGrid::AllowDelete);
-    grdKU->setAllowedOperations(
-        darf ? (DataGrid::AllowInsert | DataGrid::AllowUpdate | DataGrid::AllowDelete | DataGrid::AllowAppend)
-             : 0);
+    // Rows are never removed from the tables: Ctrl+Del marks them like the navigator does.
+    grdZU->setAllowedOperations(DataGrid::AllowUpdate);
+    grdKU->setAllowedOperations(darf ? (DataGrid::AllowInsert | DataGrid::AllowUpdate | DataGrid::AllowAppend)
+                                     : 0);
     grdKZU->setAllowedOperations(grdKU->allowedOperations());
     for (DataGrid *g : {grdKU, grdKZU, grdZU}) {
         g->setReadOnly(!darf);
@@ -603,6 +613,7 @@ void TFrm_LehrerUnterricht::SchuelerZeigen(db::MemTable *t)
 
     TFrm_SchuelerLehrerUnterricht f(con, this);
     TSchuelerUnterrichtListe &l = f.Liste();
+    l.hatRecht = m_dml->hatRecht;
     l.FAbschnittID = sja;
     l.FMitEpochU = frueh;
     l.FFach_ID = t->fieldByName(QStringLiteral("Fach_ID"))->value().toLongLong();
@@ -614,9 +625,13 @@ void TFrm_LehrerUnterricht::SchuelerZeigen(db::MemTable *t)
             QStringLiteral(" (als Kursleiter),  Kurs: ") + t->fieldByName(QStringLiteral("Kurs"))->asString();
     } else {
         l.FKlassen_ID = t->fieldByName(QStringLiteral("Klasse_ID"))->value().toLongLong();
-        const QString fachKlasse =
-            QStringLiteral("  Fach: ") + t->fieldByName(QStringLiteral("FachKrz"))->asString() +
-            QStringLiteral(", Klasse: ") + t->fieldByName(QStringLiteral("Klasse"))->asString();
+        QString fachKrz = t->fieldByName(QStringLiteral("FachKrz"))->asString();
+        if (fachKrz.isEmpty() && con)
+            fachKrz = con->scalar(QStringLiteral("select FachKrz from EigeneSchule_Faecher where ID=?"),
+                                  {l.FFach_ID})
+                          .toString();
+        const QString fachKlasse = QStringLiteral("  Fach: ") + fachKrz + QStringLiteral(", Klasse: ") +
+                                   t->fieldByName(QStringLiteral("Klasse"))->asString();
         if (t == m_dml->mdKU) {
             l.FLehrer_ID = lehrer;
             titel += fachKlasse;

@@ -142,6 +142,8 @@ public:
     qint64 FAbschnittID = 0;
     // Saved at least once.
     bool FGespeichert = false;
+    // The extra-teacher grid is shown and saved (the school option "TeamTeaching" unless set).
+    bool FMitZusatzkraft = false;
 
     // Sets caption and term selector and loads the teaching of FAbschnittID.
     void Zeigen();

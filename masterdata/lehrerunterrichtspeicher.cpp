@@ -109,7 +109,8 @@ bool TLehrerUnterrichtSpeicher::Speichern(qint64 lehrerId, qint64 abschnittId)
                        m_con->lastErrorText());
         return false;
     }
-    // Saved rows count as loaded: a second save must not insert the new rows again.
+    // Saved rows count as loaded: a second save must neither insert the new rows again nor run a
+    // removal once more over rows entered since.
     QList<db::MemTable *> gespeichert{m_dml->mdKU, m_dml->mdZU};
     if (MitZusatzkraft)
         gespeichert << m_dml->mdKZU;
@@ -118,13 +119,19 @@ bool TLehrerUnterrichtSpeicher::Speichern(qint64 lehrerId, qint64 abschnittId)
             continue;
         t->disableControls();
         t->setFiltered(false);
-        for (t->first(); !t->eof(); t->next()) {
+        t->first();
+        while (!t->eof()) {
             const QString mark = text(*t, "Modified");
+            if (mark == QLatin1String("D")) {
+                t->remove();
+                continue;
+            }
             if (mark == QLatin1String("E") || mark == QLatin1String("I")) {
                 t->edit();
                 t->fieldByName(QStringLiteral("Modified"))->setValue(QStringLiteral("?"));
                 t->post();
             }
+            t->next();
         }
         t->setFiltered(true);
         t->enableControls();

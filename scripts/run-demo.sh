@@ -103,6 +103,27 @@ rm -f "$demo/group/Connection-Files/"tessil_demo*.con
     --database "$schema" --user "$db_user" --password-file "$pw_tmp" \
     --ovrak-server "https://127.0.0.1:$server_port"
 rm -f "$pw_tmp"
+# The statistics stand-in in the group folder's statistics folder, with a few open plausibility
+# errors of demo teachers (made once; the teacher editor's error filter reads it).
+stat_file=$demo/group/Statistik/StatistikDB.sqlite
+if [ ! -s "$stat_file" ]; then
+  mkdir -p "$demo/group/Statistik"
+  demo_sql() { mariadb --no-defaults --socket="$sock" -uroot -N -B "$schema" -e "$1"; }
+  schulnr=$(demo_sql 'SELECT SchulNr FROM EigeneSchule' | tr -cd '0-9' || true)
+  mapfile -t teacher_ids < <(demo_sql 'SELECT ID FROM K_Lehrer ORDER BY ID LIMIT 3' | tr -cd '0-9\n' || true)
+  if [ -n "$schulnr" ] && [ "${#teacher_ids[@]}" -eq 3 ]; then
+    sqlite3 "$stat_file" <<SQL || true
+CREATE TABLE VW_PLAUSIFEHLER (SCHUL_NR TEXT, SATZART TEXT, ID INTEGER, FEHLER TEXT, ERLEDIGT INTEGER,
+  FEHLERTEXT TEXT);
+INSERT INTO VW_PLAUSIFEHLER VALUES
+  ('$schulnr', 'Lehrkraft', ${teacher_ids[0]}, 'L101', 0, 'Das Geburtsdatum liegt außerhalb des zulässigen Bereichs.'),
+  ('$schulnr', 'Lehrkraft', ${teacher_ids[1]}, 'L214', 0, 'Die Pflichtstunden weichen von den erteilten Stunden ab.'),
+  ('$schulnr', 'Lehrkraft', ${teacher_ids[1]}, 'L220', 1, 'Die Anrechnungsstunden überschreiten den Rahmen.'),
+  ('$schulnr', 'Lehrkraft', ${teacher_ids[2]}, 'L305', 0, 'Für die Lehrkraft ist keine Lehrbefähigung angegeben.');
+SQL
+  fi
+  [ -s "$stat_file" ] || echo "Hinweis: Die Statistik-Ersatzdatei $stat_file wurde nicht angelegt." >&2
+fi
 cat >"$build/mainwindow/ADMIN.INI" <<INI
 [Administration]
 GroupDir=$demo/group/

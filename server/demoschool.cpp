@@ -14,6 +14,7 @@
 
 #include "core/db/connection.h"
 #include "server/demo/catalogrows.h"
+#include "server/demo/lehrerdemo.h"
 #include "server/demo/photo.h"
 #include "server/demo/schoolforms.h"
 #include "server/password.h"
@@ -339,6 +340,7 @@ public:
         schoolLists();
         demo::writeCatalogueRows(m_c, m_opt.schoolForm, m_currentTerm, m_opt.seed);
         learningPlatform();
+        demo::writeTeacherRows(m_c, m_currentTerm, m_opt.seed);
         users(accounts);
     }
 

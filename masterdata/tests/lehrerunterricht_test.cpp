@@ -3,6 +3,8 @@
 // list with its dialog.
 
 #include <QComboBox>
+#include <QDir>
+#include <QLabel>
 #include <QPushButton>
 #include <QtGlobal>
 #include <cmath>
@@ -15,6 +17,7 @@
 #include "masterdata/schulfach.h"
 #include "masterdata/tests/katalogtestsupport.h"
 #include "ui/modalhook.h"
+#include "ui/tests/screenshottesting.h"
 
 namespace {
 
@@ -194,8 +197,19 @@ TEST_P(LehrerUnterrichtTest, DeletingClassTeachingKeepsTheGradeRows)
         spalten(QStringLiteral("select ID, Fach_ID, Fachlehrer_ID, Wochenstunden from SchuelerLeistungsdaten "
                                "order by ID")),
         (QList<QVariantList>{{1, 1, QVariant(), 3}, {2, 2, 7, 4}, {3, 1, 7, 3}}));
-    // The deleted row stays hidden, the others are loaded again.
     EXPECT_EQ(dml->mdKU->recordCount(), 2);
+    // Entered again after the save: the earlier removal does not run over the new rows.
+    ASSERT_TRUE(dml->mdKU->append());
+    dml->mdKU->fieldByName(QStringLiteral("Klasse_ID"))->setValue(11);
+    dml->mdKU->fieldByName(QStringLiteral("Fach_ID"))->setValue(1);
+    dml->mdKU->fieldByName(QStringLiteral("WStd"))->setValue(2.0);
+    ASSERT_TRUE(dml->mdKU->post());
+    ASSERT_TRUE(speichern(sja));
+    EXPECT_EQ(
+        spalten(QStringLiteral("select Fach_ID, Fachlehrer_ID, Wochenstunden from SchuelerLeistungsdaten "
+                               "where Abschnitt_ID=? order by ID"),
+                {a}),
+        (QList<QVariantList>{{1, QVariant(), 3}, {2, 7, 4}, {1, 7, 2}}));
 }
 
 TEST_P(LehrerUnterrichtTest, ExtraTeacherRows)
@@ -539,6 +553,67 @@ TEST_P(LehrerUnterrichtTest, StudentListDialogSavedOrCancelled)
     }
 }
 
+TEST_P(LehrerUnterrichtTest, StudentListFromTheTeachingDialog)
+{
+    const int a = schueler(1, 11, QStringLiteral("5a"), sja);
+    const int b = schueler(2, 11, QStringLiteral("5a"), sja);
+    leistung(1, a, 1, 7, 3);
+    leistung(2, b, 1, 7, 3);
+    exec(QStringLiteral(
+             "insert into Kurse (ID, KurzBez, WochenStd, Fach_ID, Lehrer_ID, Schuljahresabschnitts_ID) "
+             "values (5, 'D-LK1', 5, 2, 8, ?)"),
+         {sja});
+    exec(QStringLiteral("insert into KursLehrer (Kurs_ID, Lehrer_ID, Anteil) values (5, 7, 1)"));
+    TFrm_LehrerUnterricht dlg(dml.get());
+    dlg.FAbschnittID = sja;
+    dlg.Zeigen();
+    ASSERT_EQ(dml->mdKU->recordCount(), 1);
+    struct Fall
+    {
+        const char *name;
+        int antwort;
+        double angezeigt;
+    };
+    // The list changes one student's hours; "no" writes nothing and the dialog keeps its rows.
+    for (const Fall f : {Fall{"no", util::mrNo, 3.0}, Fall{"yes", util::mrYes, 6.0}}) {
+        SCOPED_TRACE(f.name);
+        int gezeigt = 0;
+        QString titel;
+        const ui::ModalAnswerer vorher = ui::setModalAnswerer([&](const ui::ModalRequest &r) -> QVariant {
+            auto *liste = qobject_cast<TFrm_SchuelerLehrerUnterricht *>(r.dialog);
+            if (!liste)
+                return QDialog::Rejected;
+            ++gezeigt;
+            titel = liste->lblTitel->text();
+            db::MemTable *t = liste->Liste().mdS;
+            EXPECT_EQ(t->recordCount(), 2);
+            t->first();
+            t->edit();
+            t->fieldByName(QStringLiteral("WStd"))->setValue(6);
+            t->post();
+            antworten = {f.antwort};
+            liste->btnSchliessen->click();
+            return liste->result();
+        });
+        dml->mdKU->first();
+        dlg.SchuelerZeigen(dml->mdKU);
+        ui::setModalAnswerer(vorher);
+        EXPECT_EQ(gezeigt, 1);
+        EXPECT_EQ(titel, QStringLiteral("Müller, Anna  Fach: M, Klasse: 5a"));
+        EXPECT_DOUBLE_EQ(dml->mdKU->fieldByName(QStringLiteral("WStd"))->asFloat(), f.angezeigt);
+    }
+    // A course the teacher only shares offers no list.
+    ASSERT_TRUE(dml->mdZU->locate(QStringLiteral("Kurs"), QStringLiteral("D-LK1")));
+    int gezeigt = 0;
+    const ui::ModalAnswerer vorher = ui::setModalAnswerer([&](const ui::ModalRequest &) -> QVariant {
+        ++gezeigt;
+        return QDialog::Rejected;
+    });
+    dlg.SchuelerZeigen(dml->mdZU);
+    ui::setModalAnswerer(vorher);
+    EXPECT_EQ(gezeigt, 0);
+}
+
 TEST_P(LehrerUnterrichtTest, TeachingDialogDeletesAndSavesOnClose)
 {
     const int a = schueler(1, 11, QStringLiteral("5a"), sja);
@@ -573,6 +648,71 @@ TEST_P(LehrerUnterrichtTest, TeachingDialogDeletesAndSavesOnClose)
     EXPECT_TRUE(dlg.FGespeichert);
     EXPECT_EQ(spalten(QStringLiteral("select ID, Fachlehrer_ID from SchuelerLeistungsdaten order by ID")),
               (QList<QVariantList>{{1, QVariant()}, {2, 7}}));
+}
+
+// Renders the teaching dialog and the student lists to PNG files for a reviewer (only when
+// TESSIL_UI_SCREENSHOTS names a folder).
+TEST_P(LehrerUnterrichtTest, Screenshots)
+{
+    if (uitest::screenshotDir().isEmpty() || isMariaDb())
+        GTEST_SKIP() << "set TESSIL_UI_SCREENSHOTS to a folder to render the windows";
+    QDir().mkpath(uitest::screenshotDir());
+    exec(QStringLiteral("update EigeneSchule set BezAbschnitt1='1. Hj.', BezAbschnitt2='2. Hj.'"));
+    exec(QStringLiteral(
+        "insert into EigeneSchule_Kursart (ID, Kursart, InternBez, KursartAllg, Sortierung) values "
+        "(1, 'PUK', 'Pflichtunterricht', 'PUK', 1), (2, 'WPI', 'Wahlpflicht I', 'WP', 2)"));
+    int id = 1;
+    const QStringList namen = {"Albers",    "Becker",  "Yilmaz",   "Dietrich", "Engel",
+                               "Friedrich", "Günther", "Hoffmann", "Ilić",     "Jansen"};
+    for (const auto &[klasse, name] : {std::pair{11, "5a"}, std::pair{12, "5b"}, std::pair{13, "6a"}}) {
+        for (int n = 0; n < 5; ++n, ++id) {
+            schueler(id, klasse, QString::fromLatin1(name), sja);
+            exec(QStringLiteral("update Schueler set Name=?, Vorname=? where ID=?"),
+                 {namen[(id - 1) % namen.size()], QStringLiteral("Kind %1").arg(id), id});
+            leistung(id * 10 + 1, id, 1, 7, klasse == 13 ? 4 : 3, klasse == 11 ? QVariant(8) : QVariant(), 1);
+            leistung(id * 10 + 2, id, 2, 7, n == 4 ? 5 : 4);
+            leistung(id * 10 + 3, id, 3, 8, 3, klasse == 12 ? QVariant(7) : QVariant(), 2);
+            exec(QStringLiteral(
+                     "update SchuelerLeistungsdaten set Kursart='PUK', KursartAllg='PUK' where ID=?"),
+                 {id * 10 + 1});
+        }
+    }
+    exec(QStringLiteral(
+             "insert into Kurse (ID, KurzBez, ASDJahrgang, WochenStd, WochenstdKL, Fach_ID, Lehrer_ID, "
+             "Schuljahresabschnitts_ID) values (1, 'M-GK1', 'EF', 3, 3, 1, 7, ?), "
+             "(2, 'D-LK1', 'Q1', 5, 5, 2, 8, ?)"),
+         {sja, sja});
+    exec(QStringLiteral("insert into KursLehrer (Kurs_ID, Lehrer_ID, Anteil) values (2, 7, 1.5)"));
+    for (int s = 1; s <= 3; ++s)
+        leistung(900 + s, s, 1, 7, 3, {}, 0, 1);
+
+    TFrm_LehrerUnterricht dlg(dml.get());
+    dlg.FMitZusatzkraft = true;
+    dlg.FAbschnittID = sja;
+    dlg.Zeigen();
+    uitest::shootWindow(&dlg, QStringLiteral("unterricht-01-unterrichtsverteilung"));
+
+    TFrm_SchuelerLehrerUnterricht liste(&conn(), &dlg);
+    liste.Liste().hatRecht = [](int) { return true; };
+    liste.Liste().FAbschnittID = sja;
+    liste.Liste().FKlassen_ID = 11;
+    liste.Liste().FLehrer_ID = 7;
+    liste.Liste().FFach_ID = 2;
+    liste.setTitel(QStringLiteral("Müller, Anna  Fach: D, Klasse: 5a"));
+    liste.Laden();
+    uitest::shootWindow(&liste, QStringLiteral("unterricht-02-schuelerliste"));
+
+    TFrm_SchuelerLehrerUnterricht kurs(&conn(), &dlg);
+    kurs.Liste().FAbschnittID = sja;
+    kurs.Liste().FLehrer_ID = 7;
+    kurs.Liste().FKurs_ID = 1;
+    kurs.Liste().FFach_ID = 1;
+    kurs.setTitel(QStringLiteral("Müller, Anna (als Kursleiter),  Kurs: M-GK1"));
+    kurs.Laden();
+    uitest::shootWindow(&kurs, QStringLiteral("unterricht-03-schuelerliste-kurs"));
+    kurs.hide();
+    liste.hide();
+    dlg.hide();
 }
 
 } // namespace
