@@ -125,7 +125,14 @@ QComboBox *TFeldBinder::auswahl(const QString &name, const Werte &werte, QWidget
     Bindung b{name, c, false, {}};
     b.lesen = [this, c, name] {
         db::Field *f = feld(name);
-        c->setCurrentIndex(f ? c->findData(f->asString()) : -1);
+        const QString wert = f ? f->asString() : QString();
+        int i = c->findData(wert);
+        // A stored value outside the list is shown as it stands rather than as nothing.
+        if (i < 0 && !wert.isEmpty()) {
+            c->addItem(wert, wert);
+            i = c->count() - 1;
+        }
+        c->setCurrentIndex(f ? i : -1);
     };
     connect(c, &QComboBox::activated, this, [this, c, name](int i) {
         const QString v = c->itemData(i).toString();
