@@ -37,6 +37,7 @@
 #include "ui/datagrid.h"
 #include "ui/formhelpers.h"
 #include "ui/gridcolwidths.h"
+#include "ui/gridhelpers.h"
 #include "ui/modalhook.h"
 
 namespace {
@@ -600,7 +601,11 @@ void TFrm_LehrerBearbeiten::Search()
 
 void TFrm_LehrerBearbeiten::ExpOrtData()
 {
-    ui::ExportDataGridToExcelViewer(grdLehrer, QStringLiteral("0.000"), QString(), false, false);
+    const QString datei = ui::ExportDataGridToExcelViewer(grdLehrer, QStringLiteral("0.000"),
+                                                          m_liste ? m_liste->Name : QString(), false, false);
+    // The spreadsheet program starts on the saved file when the setting says so.
+    if (!datei.isEmpty() && TessilSettings && TessilSettings->FAutoStartExcel)
+        ui::ShellOpenFile(datei);
 }
 
 // ---------------------------------------------------------------- hours
