@@ -12,6 +12,7 @@
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
+#include <QStyleOptionViewItem>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -290,6 +291,34 @@ TEST_P(LehrerBearbeitenTest, DeleteRefusedForSeveralMarkedTeachers)
     w->pcDetails->setCurrentWidget(w->tsZeitabhaengig);
     EXPECT_TRUE(w->NavigatorBeforeAction(TLehrerNavAktion::Einfuegen));
     EXPECT_EQ(w->pcDetails->currentWidget(), w->tsBasisdaten);
+}
+
+TEST_P(LehrerBearbeitenTest, AllTeachersShowTheHiddenOnesGreyed)
+{
+    lehrer(1, QStringLiteral("ABC"), QStringLiteral("Albers"));
+    lehrer(2, QStringLiteral("VER"), QStringLiteral("Versteckt"), QStringLiteral("-"));
+    TFrm_LehrerBearbeiten *w = editor();
+    EXPECT_EQ(lehrerDaten()->recordCount(), 1);
+    w->cbxSichtbar->setChecked(false);
+    w->cbxSichtbarClick();
+    ASSERT_EQ(lehrerDaten()->recordCount(), 2);
+    for (int row = 0; row < 2; ++row) {
+        const bool versteckt =
+            lehrerDaten()->rowValue(row, lehrerDaten()->fieldIndex(QStringLiteral("Sichtbar"))).toString() ==
+            QLatin1String("-");
+        QStyleOptionViewItem option;
+        option.palette = w->grdLehrer->palette();
+        w->grdLehrer->OnGetCellParams(row, 0, option);
+        EXPECT_EQ(option.backgroundBrush == option.palette.button(), versteckt) << row;
+        // Selected cells keep the selection colour.
+        QStyleOptionViewItem markiert;
+        markiert.state |= QStyle::State_Selected;
+        w->grdLehrer->OnGetCellParams(row, 0, markiert);
+        EXPECT_EQ(markiert.backgroundBrush.style(), Qt::NoBrush);
+    }
+    w->cbxSichtbar->setChecked(true);
+    w->cbxSichtbarClick();
+    EXPECT_EQ(lehrerDaten()->recordCount(), 1);
 }
 
 TEST_P(LehrerBearbeitenTest, SearchFollowsTheSortChoice)
