@@ -31,6 +31,7 @@
 #include "core/util/integerlist.h"
 #include "core/util/registry.h"
 #include "mainwindow/katalogmenu.h"
+#include "mainwindow/lehrermenu.h"
 #include "mainwindow/sessionstart.h"
 #include "mainwindow/signinsequence.h"
 #include "signin/activeusers.h"
@@ -97,6 +98,7 @@ Tfrm_Hauptformular::Tfrm_Hauptformular(QWidget *parent) : QMainWindow(parent)
     m_katalogMenue = menuBar()->addMenu(QStringLiteral("&Kataloge"));
     m_katalogMenue->setObjectName(QStringLiteral("mnuKataloge"));
     m_katalogMenue->menuAction()->setVisible(false);
+    mainwindow::LehrerMenueEinrichten(*this);
 
     auto *central = new QWidget(this);
     central->setObjectName(QStringLiteral("pnlHaupt"));

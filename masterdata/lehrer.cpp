@@ -18,6 +18,7 @@
 #include "core/util/messagedialog.h"
 #include "core/util/schoolfunctions.h"
 #include "masterdata/datenschutz.h"
+#include "masterdata/dmsdb.h"
 #include "masterdata/katalogobjekthilfen.h"
 #include "masterdata/masterdatahooks.h"
 #include "signin/settings.h"
@@ -114,6 +115,12 @@ void TLehrer::Filtern(bool nurSichtbare, bool nurLehrkraefte)
     q->setFiltered(false);
     q->setFilter(filter);
     q->setFiltered(true);
+}
+
+void TLehrer::Bearbeiten()
+{
+    if (DM_SDB && !DM_SDB->Verbunden())
+        DM_SDB->Verbinden(TDM_SDB::StandInPfad(true));
 }
 
 bool TLehrer::Lese_Alle_Daten()

@@ -45,6 +45,9 @@ public:
 
     void Filtern(bool nurSichtbare, bool nurLehrkraefte);
     bool Lese_Alle_Daten() override;
+    // Before the teacher editor is shown: the statistics database of the private statistics
+    // folder is connected unless one is connected already.
+    void Bearbeiten() override;
     // The weekly teaching hours of the current teacher in a term.
     double UnterrichtsStunden(int SJA_ID);
     // Copies teacher Copy_ID's data onto the current teacher (one transaction); false on failure.

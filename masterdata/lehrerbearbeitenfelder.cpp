@@ -1,0 +1,203 @@
+#include "masterdata/lehrerbearbeitenfelder.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDate>
+#include <QLineEdit>
+#include <QLocale>
+
+#include "core/db/datasource.h"
+#include "core/db/field.h"
+
+TFeldBinder::TFeldBinder(db::DataSource *quelle, QObject *parent) : QObject(parent), m_quelle(quelle)
+{
+    if (quelle) {
+        connect(quelle, &db::DataSource::dataChanged, this, [this](db::Field *) { anzeigen(); });
+        connect(quelle, &db::DataSource::stateChanged, this, [this] { anzeigen(); });
+    }
+}
+
+TFeldBinder::~TFeldBinder() = default;
+
+db::Field *TFeldBinder::feld(const QString &name) const
+{
+    db::Dataset *d = m_quelle ? m_quelle->dataset() : nullptr;
+    return d && d->isActive() && !d->isEmpty() ? d->findField(name) : nullptr;
+}
+
+bool TFeldBinder::schreiben(const QString &name, const QVariant &wert)
+{
+    if (m_lesend)
+        return false;
+    db::Dataset *d = m_quelle ? m_quelle->dataset() : nullptr;
+    db::Field *f = feld(name);
+    if (!d || !f)
+        return false;
+    if (d->state() == db::DatasetState::Browse) {
+        if (d->isReadOnly() || !d->edit()) {
+            anzeigen();
+            return false;
+        }
+    }
+    if (!f->setValue(wert)) {
+        anzeigen();
+        return false;
+    }
+    return true;
+}
+
+void TFeldBinder::zustand(Bindung &b)
+{
+    db::Dataset *d = m_quelle ? m_quelle->dataset() : nullptr;
+    const bool aus = b.fest || b.readOnly || !d || d->isReadOnly() || !feld(b.feld);
+    if (auto *e = qobject_cast<QLineEdit *>(b.w))
+        e->setReadOnly(aus);
+    else if (b.w)
+        b.w->setEnabled(!aus);
+}
+
+void TFeldBinder::anzeigen()
+{
+    m_lesend = true;
+    for (Bindung &b : m_bindungen) {
+        if (!b.w)
+            continue;
+        b.lesen();
+        zustand(b);
+    }
+    m_lesend = false;
+}
+
+QLineEdit *TFeldBinder::text(const QString &name, QWidget *parent)
+{
+    auto *e = new QLineEdit(parent);
+    e->setObjectName(QStringLiteral("edt") + name);
+    Bindung b{name, e, false, {}};
+    b.lesen = [this, e, name] {
+        db::Field *f = feld(name);
+        e->setText(f ? f->displayText() : QString());
+    };
+    connect(e, &QLineEdit::editingFinished, this, [this, e, name] {
+        if (!e->isModified() || e->isReadOnly())
+            return;
+        e->setModified(false);
+        db::Field *f = feld(name);
+        if (!f)
+            return;
+        QVariant wert = e->text().isEmpty() ? QVariant() : QVariant(e->text());
+        if (!wert.isNull() &&
+            (f->dataType() == db::FieldType::Date || f->dataType() == db::FieldType::DateTime)) {
+            const QDate datum =
+                QLocale(QLocale::German).toDate(e->text().trimmed(), QStringLiteral("d.M.yyyy"));
+            if (!datum.isValid()) {
+                anzeigen();
+                return;
+            }
+            wert = datum;
+        }
+        schreiben(name, wert);
+    });
+    m_bindungen.append(b);
+    return e;
+}
+
+QCheckBox *TFeldBinder::check(const QString &name, const QString &caption, QWidget *parent,
+                              const QVariant &an, const QVariant &aus)
+{
+    auto *c = new QCheckBox(caption, parent);
+    c->setObjectName(QStringLiteral("cbx") + name);
+    Bindung b{name, c, false, {}};
+    b.lesen = [this, c, name, an] {
+        db::Field *f = feld(name);
+        c->setChecked(f && f->asString() == an.toString());
+    };
+    connect(c, &QCheckBox::toggled, this, [this, name, an, aus](bool on) { schreiben(name, on ? an : aus); });
+    m_bindungen.append(b);
+    return c;
+}
+
+QComboBox *TFeldBinder::auswahl(const QString &name, const Werte &werte, QWidget *parent)
+{
+    auto *c = new QComboBox(parent);
+    c->setObjectName(QStringLiteral("cbo") + name);
+    for (const auto &[gespeichert, gezeigt] : werte)
+        c->addItem(gezeigt, gespeichert);
+    Bindung b{name, c, false, {}};
+    b.lesen = [this, c, name] {
+        db::Field *f = feld(name);
+        const QString wert = f ? f->asString() : QString();
+        int i = c->findData(wert);
+        // A stored value outside the list is shown as it stands rather than as nothing.
+        if (i < 0 && !wert.isEmpty()) {
+            c->addItem(wert, wert);
+            i = c->count() - 1;
+        }
+        c->setCurrentIndex(f ? i : -1);
+    };
+    connect(c, &QComboBox::activated, this, [this, c, name](int i) {
+        const QString v = c->itemData(i).toString();
+        schreiben(name, v.isEmpty() ? QVariant() : QVariant(v));
+    });
+    m_bindungen.append(b);
+    return c;
+}
+
+TFeldBinder::Werte TFeldBinder::werteAus(db::Dataset *daten, const QString &schluessel,
+                                         const QString &anzeige)
+{
+    Werte out;
+    if (!daten || !daten->isActive())
+        return out;
+    db::Field *k = daten->findField(schluessel);
+    db::Field *a = daten->findField(anzeige);
+    if (!k || !a)
+        return out;
+    const int row = daten->recNo();
+    daten->disableControls();
+    for (daten->first(); !daten->eof(); daten->next())
+        out.append({k->asString(), a->asString()});
+    daten->setRecNo(row);
+    daten->enableControls();
+    return out;
+}
+
+QComboBox *TFeldBinder::liste(const QString &name, db::Dataset *daten, const QString &schluessel,
+                              const QString &anzeige, QWidget *parent, const QString &leerText)
+{
+    Werte werte;
+    if (!leerText.isNull())
+        werte.append({QString(), leerText});
+    werte += werteAus(daten, schluessel, anzeige);
+    return auswahl(name, werte, parent);
+}
+
+QWidget *TFeldBinder::control(const QString &name) const
+{
+    for (const Bindung &b : m_bindungen)
+        if (b.feld.compare(name, Qt::CaseInsensitive) == 0)
+            return b.w;
+    return nullptr;
+}
+
+void TFeldBinder::setReadOnly(bool on)
+{
+    for (Bindung &b : m_bindungen)
+        b.readOnly = on;
+    anzeigen();
+}
+
+void TFeldBinder::setReadOnly(const QString &name, bool on)
+{
+    for (Bindung &b : m_bindungen)
+        if (b.feld.compare(name, Qt::CaseInsensitive) == 0)
+            b.readOnly = on;
+    anzeigen();
+}
+
+void TFeldBinder::nurAnzeige(QWidget *w)
+{
+    for (Bindung &b : m_bindungen)
+        if (b.w == w)
+            b.fest = true;
+    anzeigen();
+}

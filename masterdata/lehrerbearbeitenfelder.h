@@ -1,0 +1,70 @@
+#pragma once
+
+// Edit controls of the teacher editor bound to a field of a data source: they show the current
+// record and write a changed value into it, putting the data set into edit first (as long as
+// the control is not read-only and the data set may be changed).
+
+#include <QList>
+#include <QObject>
+#include <QPair>
+#include <QPointer>
+#include <QString>
+#include <functional>
+
+class QCheckBox;
+class QComboBox;
+class QLineEdit;
+class QWidget;
+
+namespace db {
+class Dataset;
+class DataSource;
+class Field;
+} // namespace db
+
+class TFeldBinder : public QObject
+{
+    Q_OBJECT
+public:
+    using Werte = QList<QPair<QString, QString>>; // stored, shown
+
+    explicit TFeldBinder(db::DataSource *quelle, QObject *parent = nullptr);
+    ~TFeldBinder() override;
+
+    QLineEdit *text(const QString &feld, QWidget *parent);
+    // "+" ticked, "-" not (or the given pair).
+    QCheckBox *check(const QString &feld, const QString &caption, QWidget *parent,
+                     const QVariant &an = QStringLiteral("+"), const QVariant &aus = QStringLiteral("-"));
+    QComboBox *auswahl(const QString &feld, const Werte &werte, QWidget *parent);
+    // A pick list from a data set: the key field stored, the shown field shown; optionally a
+    // first entry for NULL or empty text.
+    QComboBox *liste(const QString &feld, db::Dataset *daten, const QString &schluessel,
+                     const QString &anzeige, QWidget *parent, const QString &leerText = QString());
+    static Werte werteAus(db::Dataset *daten, const QString &schluessel, const QString &anzeige);
+
+    // Controls bound to the field (for rights and tests).
+    QWidget *control(const QString &feld) const;
+    void setReadOnly(bool on);
+    void setReadOnly(const QString &feld, bool on);
+    // The control only shows its field, whatever the rights.
+    void nurAnzeige(QWidget *control);
+    // Shows the current record again.
+    void anzeigen();
+
+private:
+    struct Bindung
+    {
+        QString feld;
+        QPointer<QWidget> w;
+        bool readOnly = false;
+        std::function<void()> lesen;
+        bool fest = false;
+    };
+    db::Field *feld(const QString &name) const;
+    bool schreiben(const QString &feld, const QVariant &wert);
+    void zustand(Bindung &b);
+
+    QPointer<db::DataSource> m_quelle;
+    QList<Bindung> m_bindungen;
+    bool m_lesend = false;
+};

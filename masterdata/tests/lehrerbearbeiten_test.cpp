@@ -1,0 +1,769 @@
+// The teacher editor on a real school database of either kind, offscreen: rights of pages and
+// actions, the term row made on entering a page, the delete check, the search by sort choice,
+// the statistics-error filter on a fixture file, the photo, masked passwords, contact links and
+// the list export read back by an outside reader.
+
+#include <QBuffer>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFile>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QStyleOptionViewItem>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolBar>
+
+#include "core/datamodule/dm1.h"
+#include "core/db/datasetmodel.h"
+#include "core/db/field.h"
+#include "core/tableobjects/cataloghost.h"
+#include "katalogtestsupport.h"
+#include "masterdata/dml.h"
+#include "masterdata/dmsdb.h"
+#include "masterdata/lehrer.h"
+#include "masterdata/lehrerbearbeiten.h"
+#include "masterdata/lehrerunterricht.h"
+#include "masterdata/masterdatahooks.h"
+#include "masterdata/statistikfehler.h"
+#include "ui/datagrid.h"
+#include "ui/modalhook.h"
+#include "ui/xls4viewer.h"
+
+namespace {
+
+using katalogtest::Definition;
+using katalogtest::KatalogTest;
+
+Definition lbLehrerDefinition()
+{
+    Definition d;
+    d.name = QStringLiteral("Lehrkräfte");
+    d.tabelle = QStringLiteral("K_Lehrer");
+    d.felder = {QStringLiteral("Kuerzel;internes Kürzel;+;+"), QStringLiteral("Nachname;Nachname;+;+"),
+                QStringLiteral("Vorname;Vorname;-;+"), QStringLiteral("Sichtbar;Sichtbar;-;+")};
+    d.sortierFelder = {QStringLiteral("$Nachname;Nachname"), QStringLiteral("$Kuerzel;Kürzel")};
+    d.required = QStringLiteral("Kuerzel");
+    return d;
+}
+
+QString lbJpegBase64()
+{
+    QImage bild(40, 50, QImage::Format_RGB32);
+    bild.fill(Qt::darkCyan);
+    QByteArray bytes;
+    QBuffer puffer(&bytes);
+    puffer.open(QIODevice::WriteOnly);
+    bild.save(&puffer, "JPG");
+    return QString::fromLatin1(bytes.toBase64());
+}
+
+class LehrerBearbeitenTest : public KatalogTest
+{
+protected:
+    void SetUp() override
+    {
+        KatalogTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        for (const char *t : {"K_Datenschutz", "LehrerDatenschutz", "LehrerAbschnittsdaten", "LehrerFotos",
+                              "LehrerMehrleistung", "LehrerEntlastung", "LehrerAnrechnung",
+                              "LehrerFunktionen", "LehrerLehramt", "LehrerLehramtLehrbef",
+                              "LehrerLehramtFachr", "LehrerLernplattform", "CredentialsLernplattformen",
+                              "Lernplattformen", "SchuelerLeistungsdaten", "Kurse", "KursLehrer"})
+            exec(QStringLiteral("delete from %1").arg(QLatin1String(t)));
+        MasterdataHooks().darf = [this](int recht) { return rechte.contains(recht); };
+        ui::setModalAnswerer([this](const ui::ModalRequest &r) -> QVariant {
+            anfragen.append(r.caption);
+            if (r.kind == ui::ModalRequest::Text)
+                return suchbegriff.isNull() ? QVariant() : QVariant(suchbegriff);
+            return QVariant();
+        });
+        sja = eigeneSchule(QStringLiteral("GY"));
+    }
+    void TearDown() override
+    {
+        fenster.reset();
+        dml.reset();
+        ui::setModalAnswerer({});
+        MasterdataHooks() = {};
+        KatalogTest::TearDown();
+    }
+    void lehrer(int id, const QString &krz, const QString &nachname,
+                const QString &sichtbar = QStringLiteral("+"))
+    {
+        exec(QStringLiteral(
+                 "insert into K_Lehrer (ID, Kuerzel, Nachname, Vorname, Sichtbar, PersonTyp) values "
+                 "(?, ?, ?, 'Eva', ?, 'LEHRKRAFT')"),
+             {id, krz, nachname, sichtbar});
+    }
+    // The editor over the teacher object and a data module of its own, shown.
+    TFrm_LehrerBearbeiten *editor(bool dsgvo = true)
+    {
+        TLehrer *l = objekt<TLehrer>(lbLehrerDefinition(), QStringLiteral("LehrerObjekt"));
+        l->IDFeld = QStringLiteral("Kuerzel");
+        l->SuchFeld = QStringLiteral("Nachname#Nachname;Kuerzel#Kürzel");
+        EXPECT_TRUE(l->Lese_Alle_Daten()) << l->LastMessage().toStdString();
+        dml = std::make_unique<TDML>(&conn());
+        dml->lehrerDaten = l->Datenquelle();
+        dml->hatRecht = [this](int r) { return rechte.contains(r); };
+        fenster = std::make_unique<TFrm_LehrerBearbeiten>(l, dml.get());
+        fenster->Logik().dsgvoZeigen = dsgvo;
+        fenster->FormShow();
+        return fenster.get();
+    }
+    db::Query *lehrerDaten() { return fenster->Logik().lehrer(); }
+    bool aufLehrer(int id) { return lehrerDaten()->locate(QStringLiteral("ID"), id); }
+    bool hatMeldung(const QString &text) const
+    {
+        for (const auto &m : meldungen)
+            if (m.text == text)
+                return true;
+        return false;
+    }
+    // The fixture of the statistics database: (ID, code, done).
+    QString statistikDatei(const QList<std::tuple<int, QString, int>> &rows)
+    {
+        const QString path = dir.filePath(QStringLiteral("StatistikDB.sqlite"));
+        QFile::remove(path);
+        db::Connection c;
+        db::ConnectionParams p;
+        p.kind = db::DriverKind::SQLite;
+        p.database = path;
+        p.options.insert(QStringLiteral("create"), true);
+        EXPECT_TRUE(c.open(p));
+        EXPECT_TRUE(c.execute(QStringLiteral("create table VW_PLAUSIFEHLER (SCHUL_NR text, SATZART text, ID, "
+                                             "FEHLER text, ERLEDIGT integer, FEHLERTEXT text)")));
+        for (const auto &[id, code, erledigt] : rows)
+            EXPECT_TRUE(
+                c.execute(QStringLiteral("insert into VW_PLAUSIFEHLER values ('187240', 'Lehrkraft', ?, "
+                                         "?, ?, ?)"),
+                          {id, code, erledigt, QStringLiteral("Fehler ") + code}));
+        return path;
+    }
+
+    QList<int> rechte{92, 93, 94, 95, 16};
+    QString suchbegriff;
+    QStringList anfragen;
+    int sja = 0;
+    QTemporaryDir dir;
+    std::unique_ptr<TDML> dml;
+    std::unique_ptr<TFrm_LehrerBearbeiten> fenster;
+};
+
+TEST_P(LehrerBearbeitenTest, RightsDecidePagesButtonsAndActions)
+{
+    struct Fall
+    {
+        const char *name;
+        QList<int> rechte;
+        bool dsgvo;
+        bool schulSeiten, einwilligungen, stunden, foto, loeschen;
+    };
+    const Fall faelle[] = {
+        {"92 only", {92}, true, false, false, false, true, false},
+        {"92 with 16", {92, 16}, true, false, true, false, true, false},
+        {"16 without the display setting", {92, 16}, false, false, false, false, true, false},
+        {"94", {94}, true, true, false, false, false, false},
+        {"95", {95}, true, true, false, true, false, false},
+        {"93", {93}, true, false, false, false, false, true},
+        {"none", {}, true, false, false, false, false, false},
+    };
+    lehrer(1, QStringLiteral("ABC"), QStringLiteral("Albers"));
+    exec(QStringLiteral(
+             "insert into LehrerAbschnittsdaten (ID, Lehrer_ID, Schuljahresabschnitts_ID, PflichtstdSoll) "
+             "values (5, 1, ?, 25)"),
+         {sja});
+    for (const Fall &f : faelle) {
+        SCOPED_TRACE(f.name);
+        rechte = f.rechte;
+        TFrm_LehrerBearbeiten *w = editor(f.dsgvo);
+        QTabWidget *pc = w->pcDetails;
+        EXPECT_TRUE(pc->isTabVisible(pc->indexOf(w->tsBasisdaten)));
+        EXPECT_EQ(pc->isTabVisible(pc->indexOf(w->tsSchulbezogen)), f.schulSeiten);
+        EXPECT_EQ(pc->isTabVisible(pc->indexOf(w->tsZeitabhaengig)), f.schulSeiten);
+        EXPECT_EQ(pc->isTabVisible(pc->indexOf(w->tsEinwilligungen)), f.einwilligungen);
+        for (QPushButton *b :
+             {w->btnNeuBerechnen, w->btnUnterrichtZeigen, w->btnEigeneSchule, w->btnFunktionenKatalog})
+            EXPECT_EQ(b->isEnabled(), f.stunden) << b->objectName().toStdString();
+        EXPECT_EQ(!w->btnFotoLaden->isHidden(), f.foto);
+        EXPECT_EQ(dml->qryAbschnitte->isReadOnly(), !f.stunden);
+        bool loeschKnopf = false;
+        for (QAction *a : w->navLehrer->actions())
+            loeschKnopf = loeschKnopf || (a->objectName() == QLatin1String("actLoeschen") && a->isVisible());
+        EXPECT_EQ(loeschKnopf, f.loeschen);
+
+        // The actions ask the right again where they run.
+        ASSERT_TRUE(aufLehrer(1));
+        meldungen.clear();
+        EXPECT_EQ(w->NavigatorBeforeAction(TLehrerNavAktion::Loeschen), f.loeschen);
+        EXPECT_EQ(w->Logik().eigeneSchuleSetzen(), f.stunden);
+        if (f.stunden) {
+            EXPECT_EQ(dml->qryAbschnitte->fieldByName(QStringLiteral("StammschulNr"))->asString(),
+                      QStringLiteral("187240"));
+            dml->qryAbschnitte->cancel();
+        }
+        EXPECT_EQ(w->Logik().stundenNeuBerechnen(), f.stunden);
+        // Only the recalculation writes the remaining hours.
+        EXPECT_EQ(wert(QStringLiteral("select RestStd from LehrerAbschnittsdaten where ID=5")).isNull(),
+                  !f.stunden);
+        exec(QStringLiteral("update LehrerAbschnittsdaten set RestStd=null"));
+        if (!f.stunden) {
+            EXPECT_TRUE(hatMeldung(
+                QStringLiteral("Sie haben nicht das Recht, die Stunden der Lehrkräfte zu berechnen.")));
+        }
+        meldungen.clear();
+        w->RecalculateHours();
+        EXPECT_EQ(hatMeldung(QStringLiteral("Fertig")), f.stunden);
+        exec(QStringLiteral("update LehrerAbschnittsdaten set RestStd=null"));
+        if (dml->qryAbschnitte->state() != db::DatasetState::Browse)
+            dml->qryAbschnitte->cancel();
+        exec(QStringLiteral("insert into LehrerFotos (Lehrer_ID, FotoBase64) values (1, ?)"),
+             {lbJpegBase64()});
+        antworten = {util::mrYes};
+        EXPECT_EQ(w->Logik().fotoLoeschen(), f.foto);
+        antworten.clear();
+        EXPECT_EQ(anzahl(QStringLiteral("LehrerFotos")), f.foto ? 0 : 1);
+        exec(QStringLiteral("delete from LehrerFotos"));
+        fenster.reset();
+        dml.reset();
+    }
+}
+
+TEST_P(LehrerBearbeitenTest, EnteringAPageMakesATermRowOnce)
+{
+    lehrer(1, QStringLiteral("ABC"), QStringLiteral("Albers"));
+    lehrer(2, QStringLiteral("XYZ"), QStringLiteral("Xaver"));
+    exec(QStringLiteral(
+             "insert into LehrerAbschnittsdaten (ID, Lehrer_ID, Schuljahresabschnitts_ID) values (5, 2, ?)"),
+         {sja});
+    TFrm_LehrerBearbeiten *w = editor();
+    ASSERT_TRUE(aufLehrer(1));
+    EXPECT_EQ(wert(QStringLiteral("select count(*) from LehrerAbschnittsdaten where Lehrer_ID=1")).toInt(),
+              0);
+    for (QWidget *seite : {w->tsZeitabhaengig, w->tsBasisdaten, w->tsSchulbezogen}) {
+        w->pcDetails->setCurrentWidget(seite);
+        EXPECT_EQ(
+            wert(QStringLiteral("select count(*) from LehrerAbschnittsdaten where Lehrer_ID=1")).toInt(), 1);
+    }
+    EXPECT_EQ(
+        wert(QStringLiteral("select Schuljahresabschnitts_ID from LehrerAbschnittsdaten where Lehrer_ID=1"))
+            .toInt(),
+        sja);
+    // The new row is shown, with its term.
+    EXPECT_EQ(dml->qryAbschnitte->recordCount(), 1);
+    EXPECT_FALSE(w->lblSchuljahr->text().isEmpty());
+    // A teacher with a row gets none more.
+    ASSERT_TRUE(aufLehrer(2));
+    w->pcDetails->setCurrentWidget(w->tsZeitabhaengig);
+    EXPECT_EQ(wert(QStringLiteral("select count(*) from LehrerAbschnittsdaten where Lehrer_ID=2")).toInt(),
+              1);
+}
+
+TEST_P(LehrerBearbeitenTest, DeleteRefusedForSeveralMarkedTeachers)
+{
+    lehrer(1, QStringLiteral("ABC"), QStringLiteral("Albers"));
+    lehrer(2, QStringLiteral("XYZ"), QStringLiteral("Xaver"));
+    lehrer(3, QStringLiteral("MNO"), QStringLiteral("Meier"));
+    TFrm_LehrerBearbeiten *w = editor();
+    struct Fall
+    {
+        QList<int> zeilen;
+        bool erlaubt;
+    };
+    const Fall faelle[] = {{{0, 2}, false}, {{0, 1, 2}, false}, {{1}, true}, {{}, true}};
+    for (const Fall &f : faelle) {
+        w->grdLehrer->clearSelection();
+        for (int z : f.zeilen)
+            w->grdLehrer->selectionModel()->select(w->grdLehrer->model()->index(z, 0),
+                                                   QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        meldungen.clear();
+        EXPECT_EQ(w->NavigatorBeforeAction(TLehrerNavAktion::Loeschen), f.erlaubt) << f.zeilen.size();
+        EXPECT_EQ(hatMeldung(QStringLiteral("Sie können nicht mehrere Lehrkräfte gleichzeitig löschen")),
+                  !f.erlaubt);
+    }
+    EXPECT_EQ(anzahl(QStringLiteral("K_Lehrer")), 3);
+    // A new teacher starts on the basic data page.
+    w->pcDetails->setCurrentWidget(w->tsZeitabhaengig);
+    EXPECT_TRUE(w->NavigatorBeforeAction(TLehrerNavAktion::Einfuegen));
+    EXPECT_EQ(w->pcDetails->currentWidget(), w->tsBasisdaten);
+}
+
+TEST_P(LehrerBearbeitenTest, AllTeachersShowTheHiddenOnesGreyed)
+{
+    lehrer(1, QStringLiteral("ABC"), QStringLiteral("Albers"));
+    lehrer(2, QStringLiteral("VER"), QStringLiteral("Versteckt"), QStringLiteral("-"));
+    TFrm_LehrerBearbeiten *w = editor();
+    EXPECT_EQ(lehrerDaten()->recordCount(), 1);
+    w->cbxSichtbar->setChecked(false);
+    w->cbxSichtbarClick();
+    ASSERT_EQ(lehrerDaten()->recordCount(), 2);
+    for (int row = 0; row < 2; ++row) {
+        const bool versteckt =
+            lehrerDaten()->rowValue(row, lehrerDaten()->fieldIndex(QStringLiteral("Sichtbar"))).toString() ==
+            QLatin1String("-");
+        QStyleOptionViewItem option;
+        option.palette = w->grdLehrer->palette();
+        w->grdLehrer->OnGetCellParams(row, 0, option);
+        EXPECT_EQ(option.backgroundBrush == option.palette.button(), versteckt) << row;
+        // Selected cells keep the selection colour.
+        QStyleOptionViewItem markiert;
+        markiert.state |= QStyle::State_Selected;
+        w->grdLehrer->OnGetCellParams(row, 0, markiert);
+        EXPECT_EQ(markiert.backgroundBrush.style(), Qt::NoBrush);
+    }
+    w->cbxSichtbar->setChecked(true);
+    w->cbxSichtbarClick();
+    EXPECT_EQ(lehrerDaten()->recordCount(), 1);
+}
+
+TEST_P(LehrerBearbeitenTest, SearchFollowsTheSortChoice)
+{
+    lehrer(1, QStringLiteral("ZAN"), QStringLiteral("Albers"));
+    lehrer(2, QStringLiteral("ALB"), QStringLiteral("Zander"));
+    TFrm_LehrerBearbeiten *w = editor();
+    struct Fall
+    {
+        int sortierung;
+        const char *begriff;
+        int gefunden; // ID, 0: not found
+        const char *titel;
+    };
+    const Fall faelle[] = {
+        {0, "zan", 2, "Nachname suchen"},
+        {1, "zan", 1, "Kürzel suchen"},
+        {1, "AL", 2, "Kürzel suchen"},
+        {0, "lber", 0, "Nachname suchen"},
+    };
+    for (const Fall &f : faelle) {
+        SCOPED_TRACE(f.begriff);
+        w->cbSortierung->setCurrentIndex(f.sortierung);
+        lehrerDaten()->first();
+        suchbegriff = QString::fromUtf8(f.begriff);
+        anfragen.clear();
+        meldungen.clear();
+        w->Search();
+        EXPECT_EQ(anfragen, QStringList{QString::fromUtf8(f.titel)});
+        if (f.gefunden) {
+            EXPECT_EQ(lehrerDaten()->fieldByName(QStringLiteral("ID"))->asInteger(), f.gefunden);
+        }
+        EXPECT_EQ(hatMeldung(QStringLiteral("Suchbegriff nicht gefunden")), f.gefunden == 0);
+    }
+    // A sort choice without a search entry.
+    w->Logik().liste()->SuchFeld = QStringLiteral("Nachname#Nachname");
+    w->cbSortierung->setCurrentIndex(1);
+    meldungen.clear();
+    w->Search();
+    EXPECT_TRUE(hatMeldung(QStringLiteral("Nach Internes Kürzel kann nicht gesucht werden")));
+}
+
+TEST_P(LehrerBearbeitenTest, StatisticsErrorFilterOnAFixture)
+{
+    lehrer(1, QStringLiteral("ABC"), QStringLiteral("Albers"));
+    lehrer(2, QStringLiteral("XYZ"), QStringLiteral("Xaver"));
+    lehrer(3, QStringLiteral("MNO"), QStringLiteral("Meier"));
+    createDM_SDB();
+    struct Guard
+    {
+        ~Guard() { freeDM_SDB(); }
+    } guard;
+    TFrm_LehrerBearbeiten *w = editor();
+    const int alle = lehrerDaten()->recordCount();
+    const auto ankreuzen = [w](bool an) {
+        w->cbxStatistikFehler->setChecked(an);
+        w->cbxStatistikFehlerClick();
+    };
+
+    // No complete check yet: no statistics file.
+    ankreuzen(true);
+    EXPECT_TRUE(hatMeldung(QStringLiteral("Es wurde noch keine Gesamtprüfung durchgeführt!")));
+    EXPECT_FALSE(w->cbxStatistikFehler->isChecked());
+    EXPECT_EQ(lehrerDaten()->recordCount(), alle);
+
+    // Only done errors: nothing to show.
+    const QString datei = statistikDatei({{1, QStringLiteral("L001"), 1}});
+    ASSERT_TRUE(DM_SDB->Verbinden(datei));
+    meldungen.clear();
+    ankreuzen(true);
+    EXPECT_TRUE(hatMeldung(QStringLiteral("Keine Fehlerhaften Datensätze gefunden")));
+    EXPECT_FALSE(w->cbxStatistikFehler->isChecked());
+    DM_SDB->conSDB->close();
+
+    // Open errors of teachers 1 and 3; the ignore file is hostile and ignores teacher 3's code.
+    statistikDatei({{1, QStringLiteral("L001"), 0},
+                    {1, QStringLiteral("L002"), 0},
+                    {3, QStringLiteral("L007"), 0},
+                    {2, QStringLiteral("L001"), 1}});
+    ASSERT_TRUE(DM_SDB->Verbinden(datei));
+    QFile ignoriert(dir.filePath(QStringLiteral("LDSLehrerFehlerIgnorieren.txt")));
+    ASSERT_TRUE(ignoriert.open(QIODevice::WriteOnly));
+    ignoriert.write("L007\r\nL002') or 1=1; drop table K_Lehrer; --\r\nL002\r\n");
+    ignoriert.close();
+    w->Logik().Ignorierdatei = ignoriert.fileName();
+    meldungen.clear();
+    ankreuzen(true);
+    EXPECT_TRUE(w->cbxStatistikFehler->isChecked());
+    EXPECT_EQ(anzahl(QStringLiteral("K_Lehrer")), 3);
+    QList<int> ids;
+    for (lehrerDaten()->first(); !lehrerDaten()->eof(); lehrerDaten()->next())
+        ids << lehrerDaten()->fieldByName(QStringLiteral("ID"))->asInteger();
+    EXPECT_EQ(ids, QList<int>{1});
+    // The error window follows the teacher and leaves out the ignored codes.
+    lehrerDaten()->first();
+    ASSERT_TRUE(w->frmFehler);
+    EXPECT_EQ(w->frmFehler->lblName->text(), QStringLiteral("Albers, Eva"));
+    db::Dataset *fehler = w->frmFehler->grdFehler->dataset();
+    ASSERT_NE(fehler, nullptr);
+    QStringList codes;
+    for (fehler->first(); !fehler->eof(); fehler->next())
+        codes << fehler->fieldByName(QStringLiteral("FEHLER"))->asString();
+    EXPECT_EQ(codes, QStringList{QStringLiteral("L001")});
+
+    // Unticking asks about the done errors; yes deletes them and the list comes back.
+    antworten = {util::mrYes};
+    ankreuzen(false);
+    EXPECT_TRUE(hatMeldung(
+        QStringLiteral("Sollen jetzt die als erledigt markierten Statistik-Fehler gelöscht werden?")));
+    EXPECT_FALSE(w->frmFehler);
+    EXPECT_EQ(lehrerDaten()->recordCount(), alle);
+    EXPECT_EQ(DM_SDB->conSDB->scalar(QStringLiteral("select count(*) from VW_PLAUSIFEHLER where ERLEDIGT=1"))
+                  .toInt(),
+              0);
+}
+
+TEST_P(LehrerBearbeitenTest, PhotoShownOnlyWhenItDecodes)
+{
+    lehrer(1, QStringLiteral("ABC"), QStringLiteral("Albers"));
+    lehrer(2, QStringLiteral("XYZ"), QStringLiteral("Xaver"));
+    exec(QStringLiteral("insert into LehrerFotos (Lehrer_ID, FotoBase64) values (1, ?)"), {lbJpegBase64()});
+    exec(QStringLiteral("insert into LehrerFotos (Lehrer_ID, FotoBase64) values (2, 'kein Base64!! ÄÖÜ')"));
+    TFrm_LehrerBearbeiten *w = editor();
+    ASSERT_TRUE(aufLehrer(1));
+    EXPECT_FALSE(w->imgFoto->isHidden());
+    EXPECT_FALSE(w->imgFoto->pixmap().isNull());
+    ASSERT_TRUE(aufLehrer(2));
+    EXPECT_TRUE(w->imgFoto->isHidden());
+    EXPECT_FALSE(w->btnFotoLoeschen->isEnabled());
+
+    struct Fall
+    {
+        QString text;
+        bool bild;
+    };
+    const QString jpeg = lbJpegBase64();
+    QString umbrochen = jpeg;
+    umbrochen.insert(20, QStringLiteral("\r\n"));
+    const Fall faelle[] = {
+        {jpeg, true},
+        {umbrochen, true},
+        {QString(), false},
+        {QStringLiteral("%%%%"), false},
+        {jpeg.left(jpeg.size() / 2) + QStringLiteral("*") + jpeg.mid(jpeg.size() / 2), false},
+        {QString::fromLatin1(QByteArray("kein Bild").toBase64()), false}};
+    for (const Fall &f : faelle) {
+        QImage bild;
+        EXPECT_EQ(TLehrerBearbeitenLogik::fotoDekodieren(f.text, bild), f.bild)
+            << f.text.left(30).toStdString();
+        EXPECT_EQ(bild.isNull(), !f.bild);
+    }
+}
+
+TEST_P(LehrerBearbeitenTest, InitialPasswordsMaskedAndOnlyWithTheRight)
+{
+    lehrer(1, QStringLiteral("ABC"), QStringLiteral("Albers"));
+    exec(QStringLiteral("insert into Lernplattformen (ID, Bezeichnung) values (4, 'Lernraum')"));
+    exec(QStringLiteral(
+        "insert into CredentialsLernplattformen (ID, Benutzername, Initialkennwort) values (9, "
+        "'albers.e', 'Geheim123')"));
+    exec(QStringLiteral("insert into LehrerLernplattform (LehrerID, LernplattformID, CredentialID, "
+                        "EinwilligungAbgefragt, EinwilligungNutzung) values (1, 4, 9, 1, 0)"));
+    for (bool mitRecht : {true, false}) {
+        SCOPED_TRACE(mitRecht);
+        rechte = mitRecht ? QList<int>{92, 16} : QList<int>{16};
+        TFrm_LehrerBearbeiten *w = editor();
+        ASSERT_TRUE(aufLehrer(1));
+        w->pcDetails->setCurrentWidget(w->tsEinwilligungen);
+        QAbstractItemModel *m = w->grdLernplattform->model();
+        ASSERT_EQ(m->rowCount(), 1);
+        const int spalte =
+            w->grdLernplattform->datasetModel()->columnForField(QStringLiteral("Initialkennwort"));
+        ASSERT_GE(spalte, 0);
+        const QString gezeigt = m->index(0, spalte).data().toString();
+        EXPECT_EQ(gezeigt.isEmpty(), !mitRecht);
+        // The password itself is in no cell, whatever the right.
+        for (int c = 0; c < m->columnCount(); ++c)
+            EXPECT_NE(m->index(0, c).data().toString(), QStringLiteral("Geheim123"));
+        EXPECT_EQ(
+            m->index(0, w->grdLernplattform->datasetModel()->columnForField(QStringLiteral("Benutzername")))
+                .data()
+                .toString(),
+            QStringLiteral("albers.e"));
+        fenster.reset();
+        dml.reset();
+    }
+}
+
+TEST_P(LehrerBearbeitenTest, ContactLinksKeepOnlyWhatFits)
+{
+    struct Telefon
+    {
+        const char *vorwahl, *nummer, *pfad;
+    };
+    const Telefon telefone[] = {{"0", "(0251) 12-34 5", "0025112345"},
+                                {"", "+49 251 *31#", "+49251*31#"},
+                                {"", "javascript:alert(1)", "1"},
+                                {"0", "keine Nummer", ""},
+                                {"", "", ""}};
+    for (const Telefon &t : telefone) {
+        const QUrl url =
+            TLehrerBearbeitenLogik::telefonUrl(QString::fromUtf8(t.vorwahl), QString::fromUtf8(t.nummer));
+        EXPECT_EQ(url.isEmpty(), !*t.pfad) << t.nummer;
+        if (*t.pfad) {
+            EXPECT_EQ(url.scheme(), QStringLiteral("tel"));
+            EXPECT_EQ(url.path(), QString::fromUtf8(t.pfad));
+            EXPECT_TRUE(url.fragment().isEmpty());
+        }
+    }
+    struct Mail
+    {
+        const char *adresse;
+        bool gut;
+    };
+    const Mail mails[] = {{"eva.albers@schule.de", true},
+                          {" eva@schule.de ", true},
+                          {"eva@schule.de?cc=x@y.de", false},
+                          {"eva", false},
+                          {"a b@c.de", false}};
+    for (const Mail &m : mails) {
+        const QUrl url = TLehrerBearbeitenLogik::mailUrl(QString::fromUtf8(m.adresse));
+        EXPECT_EQ(!url.isEmpty(), m.gut) << m.adresse;
+        if (m.gut) {
+            EXPECT_EQ(url.scheme(), QStringLiteral("mailto"));
+        }
+    }
+
+    // A double-click on the phone field dials through the link.
+    lehrer(1, QStringLiteral("ABC"), QStringLiteral("Albers"));
+    exec(QStringLiteral("update K_Lehrer set Tel='0251 / 123', EMailDienstlich='eva@schule.de' where ID=1"));
+    TFrm_LehrerBearbeiten *w = editor();
+    ASSERT_TRUE(aufLehrer(1));
+    QList<QUrl> geoeffnet;
+    w->OnLinkOeffnen = [&geoeffnet](const QUrl &u) { geoeffnet.append(u); };
+    auto *tel = w->findChild<QLineEdit *>(QStringLiteral("edtTel"));
+    auto *mail = w->findChild<QLineEdit *>(QStringLiteral("edtEMailDienstlich"));
+    ASSERT_TRUE(tel && mail);
+    QTest::mouseDClick(tel, Qt::LeftButton);
+    QTest::mouseDClick(mail, Qt::LeftButton);
+    ASSERT_EQ(geoeffnet.size(), 2);
+    EXPECT_EQ(geoeffnet.at(0).path(), QStringLiteral("0251123"));
+    EXPECT_EQ(geoeffnet.at(1).toString(), QStringLiteral("mailto:eva@schule.de"));
+}
+
+TEST_P(LehrerBearbeitenTest, ListExportReadBack)
+{
+    if (QProcess::execute(QStringLiteral("/usr/bin/python3"),
+                          {QStringLiteral("-c"), QStringLiteral("import openpyxl")}) != 0)
+        GTEST_SKIP() << "python3-openpyxl (Debian) is not installed";
+    lehrer(1, QStringLiteral("ABC"), QStringLiteral("Albers"));
+    lehrer(2, QStringLiteral("XYZ"), QStringLiteral("Xaver"));
+    lehrer(3, QStringLiteral("VER"), QStringLiteral("Versteckt"), QStringLiteral("-"));
+    TFrm_LehrerBearbeiten *w = editor();
+    w->grdLehrer->clearSelection();
+    const QString file = dir.filePath(QStringLiteral("lehrer.xlsx"));
+    ui::setModalAnswerer([&](const ui::ModalRequest &r) -> QVariant {
+        if (r.kind == ui::ModalRequest::SaveFileName)
+            return file;
+        if (auto *v = qobject_cast<TFrm_XLS4Viewer *>(r.dialog))
+            v->btnOKClick();
+        return QVariant();
+    });
+    w->ExpOrtData();
+    ASSERT_TRUE(QFile::exists(file));
+    QProcess py;
+    py.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), QStringLiteral(R"(
+import sys, openpyxl
+ws = openpyxl.load_workbook(sys.argv[1]).worksheets[0]
+for row in ws.iter_rows(values_only=True):
+    print('|'.join('' if v is None else str(v) for v in row))
+)"),
+                                                  file});
+    ASSERT_TRUE(py.waitForFinished(60000));
+    const QStringList zeilen =
+        QString::fromUtf8(py.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    ASSERT_EQ(zeilen.size(), 3) << zeilen.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(zeilen.at(0).contains(QStringLiteral("Internes Kürzel")));
+    EXPECT_TRUE(zeilen.at(1).contains(QStringLiteral("Albers")));
+    EXPECT_TRUE(zeilen.at(2).contains(QStringLiteral("Xaver")));
+    EXPECT_FALSE(zeilen.join(QString()).contains(QStringLiteral("Versteckt")));
+}
+
+TEST_P(LehrerBearbeitenTest, RefusedPostKeepsTheBasicDataPage)
+{
+    lehrer(1, QStringLiteral("ABC"), QStringLiteral("Albers"));
+    TFrm_LehrerBearbeiten *w = editor();
+    ASSERT_TRUE(aufLehrer(1));
+    auto *kuerzel = w->findChild<QLineEdit *>(QStringLiteral("edtKuerzel"));
+    ASSERT_TRUE(kuerzel);
+    // The abbreviation is required: emptied, the teacher can't be posted and the page stays.
+    kuerzel->setText(QString());
+    kuerzel->setModified(true);
+    emit kuerzel->editingFinished();
+    ASSERT_EQ(lehrerDaten()->state(), db::DatasetState::Edit);
+    w->pcDetails->setCurrentWidget(w->tsSchulbezogen);
+    EXPECT_EQ(w->pcDetails->currentWidget(), w->tsBasisdaten);
+    EXPECT_EQ(wert(QStringLiteral("select Kuerzel from K_Lehrer where ID=1")).toString(),
+              QStringLiteral("ABC"));
+    // A valid value is posted on leaving.
+    kuerzel->setText(QStringLiteral("ABD"));
+    kuerzel->setModified(true);
+    emit kuerzel->editingFinished();
+    w->pcDetails->setCurrentWidget(w->tsSchulbezogen);
+    EXPECT_EQ(w->pcDetails->currentWidget(), w->tsSchulbezogen);
+    EXPECT_EQ(wert(QStringLiteral("select Kuerzel from K_Lehrer where ID=1")).toString(),
+              QStringLiteral("ABD"));
+}
+
+TEST_P(LehrerBearbeitenTest, PhotoFileThatIsNoImageIsRefused)
+{
+    lehrer(1, QStringLiteral("ABC"), QStringLiteral("Albers"));
+    TFrm_LehrerBearbeiten *w = editor();
+    ASSERT_TRUE(aufLehrer(1));
+    QFile keinBild(dir.filePath(QStringLiteral("foto.jpg")));
+    ASSERT_TRUE(keinBild.open(QIODevice::WriteOnly));
+    keinBild.write("GIF89a, aber eigentlich nur Text");
+    keinBild.close();
+    QFile bild(dir.filePath(QStringLiteral("echt.jpg")));
+    ASSERT_TRUE(bild.open(QIODevice::WriteOnly));
+    bild.write(QByteArray::fromBase64(lbJpegBase64().toLatin1()));
+    bild.close();
+    QString datei;
+    QString filter;
+    ui::setModalAnswerer([&](const ui::ModalRequest &r) -> QVariant {
+        if (r.kind == ui::ModalRequest::OpenFileName) {
+            filter = r.filter;
+            return datei;
+        }
+        return QVariant();
+    });
+    datei = keinBild.fileName();
+    w->btnFotoLadenClick();
+    EXPECT_TRUE(filter.contains(QStringLiteral("*.jpg")));
+    EXPECT_EQ(anzahl(QStringLiteral("LehrerFotos")), 0);
+    EXPECT_TRUE(w->imgFoto->isHidden());
+    EXPECT_FALSE(meldungen.empty());
+    datei = bild.fileName();
+    w->btnFotoLadenClick();
+    EXPECT_EQ(anzahl(QStringLiteral("LehrerFotos")), 1);
+    EXPECT_FALSE(w->imgFoto->isHidden());
+    // Without the photo right nothing is stored, whatever the buttons show.
+    exec(QStringLiteral("delete from LehrerFotos"));
+    rechte = {95};
+    meldungen.clear();
+    w->btnFotoLadenClick();
+    EXPECT_EQ(anzahl(QStringLiteral("LehrerFotos")), 0);
+    EXPECT_TRUE(hatMeldung(QStringLiteral("Sie haben nicht das Recht, Fotos zu ändern.")));
+}
+
+TEST_P(LehrerBearbeitenTest, SchoolFunctionsCatalogueInTheGenericEditor)
+{
+    lehrer(1, QStringLiteral("ABC"), QStringLiteral("Albers"));
+    exec(QStringLiteral(
+             "insert into LehrerAbschnittsdaten (ID, Lehrer_ID, Schuljahresabschnitts_ID) values (5, 1, ?)"),
+         {sja});
+    exec(QStringLiteral("delete from K_Schulfunktionen"));
+    exec(QStringLiteral(
+        "insert into K_Schulfunktionen (ID, Bezeichnung, Sichtbar) values (1, 'Fachleitung', '+'), "
+        "(2, 'Alt', '-')"));
+    TFrm_LehrerBearbeiten *w = editor();
+    // The editor adds a function; afterwards the pick list shows the visible ones with it.
+    struct Host : TCatalogHost
+    {
+        QStringList captions, felder;
+        QString tabelle;
+        std::function<void()> aendern;
+        bool runCatalogEditor(TBasisObjekt &o, TKatalogEditorModus, const QString &caption) override
+        {
+            captions << caption;
+            felder = o.Felder();
+            tabelle = o.Tabellenname();
+            aendern();
+            return true;
+        }
+    } host;
+    host.aendern = [this] {
+        exec(QStringLiteral(
+            "insert into K_Schulfunktionen (ID, Bezeichnung, Sichtbar) values (3, 'Beratung', '+')"));
+    };
+    SetCatalogHost(&host);
+    w->btnFunktionenKatalogClick();
+    SetCatalogHost(nullptr);
+    EXPECT_EQ(host.captions, QStringList{QStringLiteral("schulinterne Funktionen bearbeiten")});
+    EXPECT_EQ(host.felder, (QStringList{QStringLiteral("Bezeichnung;schulinterne Funktion;+;+"),
+                                        QStringLiteral("Sichtbar;Sichtbar;+;+")}));
+    EXPECT_EQ(host.tabelle, QStringLiteral("K_Schulfunktionen"));
+    QStringList liste;
+    for (const auto &[id, text] : w->grdFunktionen->valueList(
+             w->grdFunktionen->datasetModel()
+                 ? w->grdFunktionen->datasetModel()->columnForField(QStringLiteral("Funktion_ID"))
+                 : -1))
+        liste << text;
+    EXPECT_EQ(liste, (QStringList{QStringLiteral("Beratung"), QStringLiteral("Fachleitung")}));
+    // Without the hours right the catalogue does not open.
+    rechte = {92};
+    fenster.reset();
+    dml.reset();
+    w = editor();
+    SetCatalogHost(&host);
+    w->btnFunktionenKatalogClick();
+    SetCatalogHost(nullptr);
+    EXPECT_EQ(host.captions.size(), 1);
+}
+
+TEST_P(LehrerBearbeitenTest, TeachingDialogOfTheTermRowThenRecalculated)
+{
+    lehrer(1, QStringLiteral("ABC"), QStringLiteral("Albers"));
+    exec(QStringLiteral(
+             "insert into LehrerAbschnittsdaten (ID, Lehrer_ID, Schuljahresabschnitts_ID, PflichtstdSoll) "
+             "values (5, 1, ?, 25)"),
+         {sja});
+    struct Fall
+    {
+        QList<int> rechte;
+        int antwort;
+        bool dialog, berechnet;
+    };
+    const Fall faelle[] = {{{92, 95}, QDialog::Accepted, true, true},
+                           {{92, 95}, QDialog::Rejected, true, false},
+                           {{92, 94}, QDialog::Accepted, false, false}};
+    for (const Fall &f : faelle) {
+        rechte = f.rechte;
+        TFrm_LehrerBearbeiten *w = editor();
+        TDML *vorher = DML;
+        DML = dml.get();
+        ASSERT_TRUE(aufLehrer(1));
+        qint64 gezeigt = 0;
+        ui::setModalAnswerer([&](const ui::ModalRequest &r) -> QVariant {
+            if (auto *u = qobject_cast<TFrm_LehrerUnterricht *>(r.dialog)) {
+                gezeigt = u->FAbschnittID;
+                return f.antwort;
+            }
+            return QVariant();
+        });
+        w->btnUnterrichtZeigenClick();
+        DML = vorher;
+        EXPECT_EQ(gezeigt, f.dialog ? sja : 0);
+        EXPECT_EQ(wert(QStringLiteral("select RestStd from LehrerAbschnittsdaten where ID=5")).isNull(),
+                  !f.berechnet);
+        exec(QStringLiteral("update LehrerAbschnittsdaten set RestStd=null"));
+        fenster.reset();
+        dml.reset();
+    }
+}
+
+KATALOG_BACKENDS(LehrerBearbeitenTest);
+
+} // namespace
