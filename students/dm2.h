@@ -1,18 +1,43 @@
 #pragma once
 
-// The student detail data module. For now it holds the queries that the catalogue objects sit
-// on (specialisations, certificates, subjects, course kinds, courses, timetables, text files);
-// the student detail queries join it later. One instance `DM2`, made and freed by the start-up
-// sequence right after DM1; its data sets are found by name through the data-module table.
+// The student detail data module: the queries of the current student's sections, grades,
+// remarks, language sequence, language exams and examination rows, the catalogue lookups of the
+// student card, absences, assignments, partial grades, tick-box phrases and report-template
+// assignment, with their calculated fields, checks and handlers. One instance `DM2`, made and
+// freed by the start-up sequence right after DM1; its data sets are found by name through the
+// data-module table.
 
+#include <QHash>
 #include <QObject>
+#include <QString>
+#include <functional>
 
 class TDMQuery;
 
 namespace db {
 class Connection;
+class Dataset;
+class DataSource;
+class Field;
 class MemTable;
 } // namespace db
+
+// Calls into parts above students (main window, section object, subject properties). Unset
+// hooks do nothing.
+struct TDM2Hooks
+{
+    // The current student's section object after the section query scrolled.
+    std::function<void()> lernabschnittNachScroll;
+    // The main window re-adapts the grade grid (grade data source changed in browse state).
+    std::function<void()> leistungsDatenAnpassen;
+    // The two weightings of a subject for a branch and trade class; false when unknown.
+    std::function<bool(qint64 fachId, const QString &gliederung, qint64 fachklasseId, int &ab, int &bb)>
+        gewichtungen;
+    // The signed-in user's teacher ID (0: none); defaults to the signed-in user's.
+    std::function<qint64()> lehrerId;
+    // The signed-in user's ID (grade projections); defaults to the signed-in user's.
+    std::function<int()> benutzerId;
+};
 
 class TDM2 : public QObject
 {
@@ -23,17 +48,83 @@ public:
 
     db::Connection *connection() const { return m_connection; }
 
-    TDMQuery *qrySchweRPunkt, *qryZertifikate, *qryEigeneSchule_Faecher, *qryAlleFaecher,
-        *qryEigeneSchule_Kursart, *qryKurse, *qryLookupKurse, *qryStdTafel_Fach, *qryStundentafel,
-        *qryTextDateien;
-    // The general course kinds (filled by the student detail part when it opens).
-    db::MemTable *mdKursartAllg;
+    // --- sections and grades of the current student
+    TDMQuery *qrySchuelerLernabschnitte, *qrySchuelerLeistungen, *qrySchuelerLeistungsBem, *qryStdSumme,
+        *qrySchuelerWiederholt, *qrySchuelerKlassenLehrer, *qrySchuelerLaufbahn, *qrySchuelerAbschluesse,
+        *qryUebersichtAbschnitt, *qryUebersichtAbschnittBem, *qryFaecherZuAbschnitt_ID;
+    // --- examination rows
+    TDMQuery *qrySchuelerAbitur, *qrySchuelerAbiFaecher, *qrySchuelerFHR, *qrySchuelerFHRFaecher,
+        *qrySchuelerBKAbschluss, *qrySchuelerBKFaecher, *qrySchuelerZP10, *qryAbiSummen,
+        *qryAnzahlAbiPruefungen;
+    // --- language sequence and language exams
+    TDMQuery *qrySchuelerSprachenfolge, *qrySchuelerSP_HSU, *qrySchuelerSP_FSP, *_qrySprachFaecher;
+    // --- catalogue lookups of the student card
+    TDMQuery *qryEigeneSchule_Faecher, *qryEigeneSchule_Kursart, *qryKursart_Allgemein, *qryLookupFaecher,
+        *qryFachDetails, *qryJahrgaenge, *qryKurse, *qryLookupKurse, *qryKursLehrer, *qryKurs_SLD,
+        *qryKursLehrer_SLD, *qryStundentafel, *qryStdTafel_Fach, *qrySchweRPunkt, *qryZertifikate,
+        *qryFloskeln, *qryFloskelgruppen, *qryTextDateien, *qryAlleFaecher, *qryFaecherEx;
+    // --- absences, assignments, partial grades, tick-box phrases, report templates
+    TDMQuery *qryFehlStunden, *qryFehlStundenBW, *qrySchuelerZuweisungen, *qryTLzuLeistung, *qryTLLehrer,
+        *qrySchuelerAKF_Faecher, *qrySchuelerAKF, *qryZRV;
+
+    // --- memory tables
+    db::MemTable *mdKursartAllg, *mtblSchuelerSprachenfolge, *mtblSchuelerSP_FSP, *mtblBelegteFaecher;
+
+    // --- data sources over the module's queries and the server catalogues
+    db::DataSource *dsSchuelerLernabschnitte, *dsSchuelerLeistungen, *dsSchuelerLeistungsBem,
+        *dsSchuelerSprachenfolge, *dsSchuelerSP_HSU, *dsSchuelerSP_FSP, *dsSchuelerAbitur,
+        *dsSchuelerAbiFaecher, *dsSchuelerFHR, *dsSchuelerFHRFaecher, *dsSchuelerBKAbschluss,
+        *dsSchuelerBKFaecher, *dsSchuelerZP10, *dsFehlStunden, *dsFehlStundenBW, *dsSchuelerZuweisungen,
+        *dsTLzuLeistung, *dsTLLehrer, *dsSchuelerAKF_Faecher, *dsSchuelerAKF, *dsZRV, *dsKursartAllg,
+        *dsSchuelerSprachenfolgeMem, *dsSchuelerSP_FSPMem, *dsBelegteFaecher;
+    // Over the named tables of the server catalogues (nullptr while there is no TDM_REST).
+    db::DataSource *dsNoten, *dsVersVermerke, *dsFachgruppen, *dsPruefOrdnungen, *dsPruefOrd_Optionen,
+        *dsPruefOrd_Optionen_Distinct, *dsSPNiveaus, *dsOvrakSprachfaecherSprachenfolge;
 
     const QList<TDMQuery *> &queries() const { return m_queries; }
+    // Data source by name ("dsSchuelerLeistungen", "dsNoten", ...); nullptr when there is none.
+    db::DataSource *dataSource(const QString &name) const;
+
+    TDM2Hooks hooks;
+
+    // --- operations
+    // Every lookup field of the module that reads `lu_ds` re-reads its list.
+    void LookupListenAktualisieren(db::Dataset *lu_ds);
+    // Called once after sign-in: the user sees real sections and his own projection sections.
+    void LernAbschnittSQL(int UserID);
+    // The Abitur grid's check before a value of an exam column of the current Abitur subject row.
+    bool AbiFachPruefen(db::Field *fld, const QString &AbiFaecher, const QString &defval,
+                        const QString &sval);
+    // True when exactly four of the subjects 1 to 4 have an exam result; else the error message.
+    bool AbiPruefungenVollstaendig(qint64 Schueler_ID);
+    // True when the signed-in user's teacher leads the course or is one of its further teachers.
+    bool InKursLehrerListe(qint64 Kurs_ID);
+
+    // The section text of a section row ("2023/24, 1. Halbjahr, Jg. 05, Kl. 5a (vor Wechsel)").
+    static QString SemesterBezText(int jahr, int abschnitt, const QString &abschnittBez,
+                                   const QString &jahrgang, const QString &klasse, int wechselNr,
+                                   int hochrechnung, const QString &schulform);
+    // "2023/24" for 2023.
+    static QString JahrText(int jahr);
+    // Absence hours of a lesson range: |bis - von| + 1.
+    static int FehlStdAusStunden(int vonStd, int bisStd);
 
 private:
+    void createQueries();
+    void createFields();
+    void createMemTables();
+    void createDataSources();
+    void bindSectionHandlers();
+    void bindExamHandlers();
+    void bindAbsenceHandlers();
+    void bindCourseKindHandlers();
+    db::DataSource *addSource(const QString &name, db::Dataset *dataset);
+
     db::Connection *m_connection;
     QList<TDMQuery *> m_queries;
+    QHash<QString, db::DataSource *> m_sources; // lower-case name
+    bool m_fehlStdNeu = false;
+    bool m_tlNeu = false;
 };
 
 extern TDM2 *DM2;
