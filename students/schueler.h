@@ -23,6 +23,7 @@ class TSchuelerTelefon;
 namespace db {
 class Query;
 class Transaction;
+struct ResultSet;
 } // namespace db
 
 enum TFilterTyp { ftNoFilter, ftStandard, ftSimple, ftIndivIDual, ftStatistikFehler, ftVonAnderenSchulen };
@@ -111,6 +112,10 @@ struct TSchuelerFachKopierInfo
     QString Gliederung;
 };
 
+// Rewrites the stored sort entries into list terms ("Klasse, Name" -> "Klassen.Klasse,Schueler.Name",
+// "Geburtstag desc" -> "Day(Schueler.Geburtsdatum) desc").
+QString SchuelerSortierungUmschreiben(const QString &gespeichert);
+
 // The adulthood limit of a day: 18 years earlier, 29 February counting as 28 February.
 QDate VolljaehrigkeitsGrenze(const QDate &heute);
 
@@ -130,7 +135,8 @@ public:
     // --- reading the list
     // The number of list rows, or -1 when loading failed.
     int Lese_Daten();
-    void AbfrageErzeugen();
+    // Builds and opens the list; false (with the reason) when even the fall-back failed.
+    bool AbfrageErzeugen(QString *fehler = nullptr);
     void WeitereDatenZeigen(qint64 id);
     void DetailsLaden();
     bool LeseAbschnitt(qint64 abschnittID);
@@ -202,6 +208,10 @@ public:
     bool DatumsangabenPruefen();
     // The first section of a new student; false with the message in LastMessage().
     bool NeuerLernabschnitt(qint64 schuelerID, qint64 abschnittID, int status);
+    // The lines of the date check for the eight dates in their order (invalid: absent).
+    static QString DatumsKonflikte(const QDate (&werte)[8]);
+    // The question of the same-name check for the rows found.
+    static QString ExistiertSchonText(const db::ResultSet &rs);
     // Lets EntSperren edit a locked row.
     void setEntsperrenLaeuft(bool on) { m_entsperren = on; }
 
@@ -217,11 +227,14 @@ public:
     void ListeBeforeClose() {}
 
 private:
-    struct Speichern;
-    bool ErzieherAdressenAnpassen(QList<std::pair<QString, QVariantList>> &anweisungen);
-    bool TelefonnummernUebernehmen(QList<std::pair<QString, QVariantList>> &anweisungen);
+    using TAnweisung = std::pair<QString, QVariantMap>;
+    // Ask their question and add the statements to run with the student row.
+    bool ErzieherAdressenAnpassen(QList<TAnweisung> &anweisungen);
+    bool TelefonnummernUebernehmen(QList<TAnweisung> &anweisungen);
     void bindListHandlers();
-    bool oeffnen(const QString &sql, QString *error);
+    bool oeffnen(const QString &sql, const QVariantMap &werte, QString *error);
+    // Ends an open save transaction without its changes.
+    void speichernZuruecknehmen();
     QString rowText(const QString &field) const;
     void detailQueriesClose();
 
@@ -238,6 +251,9 @@ private:
     bool m_wurdeVolljaehrig = false;
     bool m_idExtWarPflicht = false;
     std::unique_ptr<db::Transaction> m_transaktion;
+    db::Dataset::PostErrorEvent m_basisPostFehler;
+    QList<TAnweisung> m_seitenAnweisungen;
+    QString m_volljaehrigFehler;
 };
 
 extern TSchueler *AktSchueler;

@@ -29,6 +29,8 @@ public:
     virtual void fotoAnzeigen(qint64 /*schuelerID*/) {}
     // The side windows (groups, notes, phone numbers) follow the current student.
     virtual void seitenfensterAktualisieren(qint64 /*schuelerID*/) {}
+    // The student overview loads its data for the student and shows it.
+    virtual void gesamtUebersichtLaden(qint64 /*schuelerID*/) {}
     // The follow-up class hints of the current section.
     virtual void folgeklassenHinweise(qint64 /*schuelerID*/) {}
     virtual void leistungsDatenAnpassen(qint64 /*abschnittID*/) {}
