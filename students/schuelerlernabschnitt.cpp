@@ -83,7 +83,20 @@ TAbschnittHost &AbschnittHost()
 
 TSchuelerLernAbschnitt::TSchuelerLernAbschnitt(db::Query *query) : TSchuelerAbhaengigeDaten(query) {}
 
-TSchuelerLernAbschnitt::~TSchuelerLernAbschnitt() = default;
+TSchuelerLernAbschnitt::~TSchuelerLernAbschnitt()
+{
+    if (m_dm2 && m_dm2 == DM2)
+        m_dm2->hooks.lernabschnittNachScroll = nullptr;
+}
+
+void TSchuelerLernAbschnitt::DetailModulAnbinden(TDM2 *dm2)
+{
+    m_dm2 = dm2;
+    if (!dm2)
+        return;
+    FehlstundenAbfrage = dm2->qryFehlStunden;
+    dm2->hooks.lernabschnittNachScroll = [this] { DoAfterScroll(); };
+}
 
 bool TSchuelerLernAbschnitt::Gesperrt() const
 {
@@ -523,8 +536,7 @@ qint64 TSchuelerLernAbschnitt::WechselAbschnittAnlegen(qint64 S_ID, qint64 SJA_I
          abschnitt.setLeistung(dynamic_cast<TSchuelerLeistung *>(graph.value(QStringLiteral("Leistungen"))));
          abschnitt.setLeistungsBemerkung(dynamic_cast<TSchuelerLeistungsBemerkung *>(
              graph.value(QStringLiteral("LeistungsBemerkungen"))));
-         if (DM2)
-             abschnitt.FehlstundenAbfrage = DM2->qryFehlStunden;
+         abschnitt.DetailModulAnbinden(DM2);
      },
      [](TSchuelerAbhaengigeDaten &objekt, qint64 schuelerID, qint64 abschnittID) {
          static_cast<TSchuelerLernAbschnitt &>(objekt).Lese_Daten(schuelerID, abschnittID);

@@ -10,6 +10,7 @@
 
 #include "students/schuelerabhaengigedaten.h"
 
+class TDM2;
 class TSchuelerLeistung;
 class TSchuelerLeistungsBemerkung;
 
@@ -63,6 +64,8 @@ public:
 
     // The absence query of the section page (none: absences are not shown).
     db::Query *FehlstundenAbfrage = nullptr;
+    // Takes the detail module's after-scroll of the sections and its absence query.
+    void DetailModulAnbinden(TDM2 *dm2);
 
 private:
     QString jahrgangWert(const QVariant &jahrgangId, const QString &spalte) const;
@@ -73,5 +76,6 @@ private:
     TSchuelerLeistungsBemerkung *fLeistungsBemerkung = nullptr;
     bool fAktiv = false;
     bool fNeuerDatensatz = false;
+    TDM2 *m_dm2 = nullptr;
     qint64 fS_ID = 0;
 };
