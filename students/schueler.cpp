@@ -616,21 +616,15 @@ QVariant katalogWert(db::Query *katalog, const QString &schluessel, const QVaria
     return katalog->lookup(schluessel, wert, ergebnis);
 }
 
-// A catalogue row whose Bezeichnung begins with the text (without regard to case).
-QVariant katalogIDBeginntMit(db::Query *katalog, const QString &anfang)
+// The guardian kind whose Bezeichnung begins with the text (without regard to case).
+QVariant erzieherArtBeginntMit(db::Connection &con, const QString &anfang)
 {
-    if (!katalog)
-        return {};
-    if (!katalog->isActive())
-        katalog->open();
     db::ResultSet rs;
-    const int id = katalog->fieldIndex(QStringLiteral("ID"));
-    const int bez = katalog->fieldIndex(QStringLiteral("Bezeichnung"));
-    if (id < 0 || bez < 0)
+    if (!con.select(QStringLiteral("SELECT ID, Bezeichnung FROM K_ErzieherArt ORDER BY ID"), rs))
         return {};
-    for (int i = 0; i < katalog->recordCount(); ++i)
-        if (katalog->rowValue(i, bez).toString().startsWith(anfang, Qt::CaseInsensitive))
-            return katalog->rowValue(i, id);
+    for (const QVariantList &r : std::as_const(rs.rows))
+        if (r.value(1).toString().startsWith(anfang, Qt::CaseInsensitive))
+            return r.value(0);
     return {};
 }
 
@@ -1144,14 +1138,13 @@ bool TSchueler::VolljaehrigErzieherEintragen(qint64 schuelerID)
                                                 : vorname + QLatin1Char(' ') + zusatz;
     QString anrede;
     QVariant art = -1;
-    db::Query *arten = DM1 ? DM1->qryErzieherArt : nullptr;
     const int geschlecht = V("Geschlecht").toInt();
     if (geschlecht == 3) {
         anrede = QStringLiteral("Herr");
-        art = katalogIDBeginntMit(arten, QStringLiteral("Schüler ist voll"));
+        art = erzieherArtBeginntMit(*con, QStringLiteral("Schüler ist voll"));
     } else if (geschlecht == 4) {
         anrede = QStringLiteral("Frau");
-        art = katalogIDBeginntMit(arten, QStringLiteral("Schülerin ist voll"));
+        art = erzieherArtBeginntMit(*con, QStringLiteral("Schülerin ist voll"));
     }
     const bool artGefunden = !leer(art);
     if (TessilSettings && TessilSettings->FErzieherBeiVolljaehrigkeitDeaktivieren &&
@@ -1258,6 +1251,8 @@ bool TSchueler::NeuerLernabschnitt(qint64 schuelerID, qint64 abschnittID, int st
         return false;
     }
     const auto F = [&q](const char *n) { return q.fieldByName(QString::fromLatin1(n)); };
+    // The database numbers the row.
+    F("ID")->setRequired(false);
     F("Schueler_ID")->setValue(schuelerID);
     F("Schuljahresabschnitts_ID")->setValue(abschnittID);
     F("Hochrechnung")->setValue(0);
