@@ -2,11 +2,10 @@
 // one reference level, the replaced compulsory language as "Ersetzt", rows without language
 // dropped, init fields applied after the copy, deletions passed on to the table.
 
-#include "students/tests/schuelertestsupport.h"
-
 #include "core/db/field.h"
 #include "core/db/memtable.h"
 #include "students/schuelersprachen.h"
+#include "students/tests/schuelertestsupport.h"
 
 using schuelertest::SchuelerTest;
 
@@ -22,7 +21,10 @@ db::Field *M(db::Dataset *d, const char *name)
 class Sprachen : public SchuelerTest
 {
 protected:
-    TSchuelerSprachenfolge *folge() { return TSchueler::Als<TSchuelerSprachenfolge>(AktSchueler->Sprachenfolge); }
+    TSchuelerSprachenfolge *folge()
+    {
+        return TSchueler::Als<TSchuelerSprachenfolge>(AktSchueler->Sprachenfolge);
+    }
     TSchuelerSprachpruefungenFSP *fsp()
     {
         return TSchueler::Als<TSchuelerSprachpruefungenFSP>(AktSchueler->SprachpruefungenFSP);
@@ -33,7 +35,8 @@ protected:
     int sprache(const QString &sprache, int reihenfolge, const QVariant &niveau, QList<int> zertifikate)
     {
         exec("INSERT INTO SchuelerSprachenfolge (Schueler_ID, Sprache, ReihenfolgeNr, Referenzniveau, "
-             "KleinesLatinumErreicht, LatinumErreicht, GraecumErreicht, HebraicumErreicht) VALUES (1, ?, ?, ?, ?, ?, "
+             "KleinesLatinumErreicht, LatinumErreicht, GraecumErreicht, HebraicumErreicht) VALUES (1, ?, ?, "
+             "?, ?, ?, "
              "?, ?)",
              {sprache, reihenfolge, niveau, zertifikate.value(0), zertifikate.value(1), zertifikate.value(2),
               zertifikate.value(3)});
@@ -42,9 +45,10 @@ protected:
     QList<int> zertifikate(int id)
     {
         db::ResultSet rs;
-        EXPECT_TRUE(conn().select(QStringLiteral("select KleinesLatinumErreicht, LatinumErreicht, GraecumErreicht, "
-                                                 "HebraicumErreicht from SchuelerSprachenfolge where ID=?"),
-                                  rs, {id}));
+        EXPECT_TRUE(
+            conn().select(QStringLiteral("select KleinesLatinumErreicht, LatinumErreicht, GraecumErreicht, "
+                                         "HebraicumErreicht from SchuelerSprachenfolge where ID=?"),
+                          rs, {id}));
         QList<int> out;
         if (!rs.rows.isEmpty())
             for (const QVariant &v : rs.rows.at(0))
@@ -78,9 +82,12 @@ TEST_P(Sprachen, CertificatesShowAsOneReferenceLevelAndAreStoredAsOneFlag)
         QList<int> gespeichert;
     };
     const Fall faelle[] = {
-        {"L", QVariant(), {1, 1, 0, 0}, "KL", {1, 0, 0, 0}}, {"L", QVariant(), {0, 1, 0, 0}, "L", {0, 1, 0, 0}},
-        {"G", QVariant(), {0, 0, 1, 0}, "G", {0, 0, 1, 0}},  {"H", QVariant(), {0, 0, 0, 1}, "H", {0, 0, 0, 1}},
-        {"E", "B1", {0, 0, 0, 0}, "B1", {0, 0, 0, 0}},       {"G", "A2", {0, 0, 0, 0}, "A2", {0, 0, 0, 0}},
+        {"L", QVariant(), {1, 1, 0, 0}, "KL", {1, 0, 0, 0}},
+        {"L", QVariant(), {0, 1, 0, 0}, "L", {0, 1, 0, 0}},
+        {"G", QVariant(), {0, 0, 1, 0}, "G", {0, 0, 1, 0}},
+        {"H", QVariant(), {0, 0, 0, 1}, "H", {0, 0, 0, 1}},
+        {"E", "B1", {0, 0, 0, 0}, "B1", {0, 0, 0, 0}},
+        {"G", "A2", {0, 0, 0, 0}, "A2", {0, 0, 0, 0}},
     };
     QList<int> ids;
     int nr = 0;
@@ -97,9 +104,13 @@ TEST_P(Sprachen, CertificatesShowAsOneReferenceLevelAndAreStoredAsOneFlag)
         M(folgeSpiegel(), "ReihenfolgeNr")->setValue(10 + i);
         folgeSpiegel()->post();
         EXPECT_EQ(zertifikate(ids[i]), f.gespeichert);
-        EXPECT_EQ(wert(QStringLiteral("select Referenzniveau from SchuelerSprachenfolge where ID=?"), {ids[i]}).toString(),
-                  QString::fromLatin1(f.spiegel));
-        EXPECT_EQ(anzahl(QStringLiteral("select ReihenfolgeNr from SchuelerSprachenfolge where ID=?"), {ids[i]}), 10 + i);
+        EXPECT_EQ(
+            wert(QStringLiteral("select Referenzniveau from SchuelerSprachenfolge where ID=?"), {ids[i]})
+                .toString(),
+            QString::fromLatin1(f.spiegel));
+        EXPECT_EQ(
+            anzahl(QStringLiteral("select ReihenfolgeNr from SchuelerSprachenfolge where ID=?"), {ids[i]}),
+            10 + i);
         // The mirror was filled again and stands on the edited row.
         EXPECT_EQ(M(folgeSpiegel(), "ID")->asInteger(), ids[i]);
         EXPECT_EQ(folgeSpiegel()->state(), db::DatasetState::Browse);
@@ -139,9 +150,11 @@ TEST_P(Sprachen, DeletingAMirrorRowDeletesTheTableRow)
 
 TEST_P(Sprachen, AssessmentExamReplacesOneLanguageAndKeepsItsDate)
 {
-    exec("INSERT INTO SchuelerSprachpruefungen (Schueler_ID, Sprache, IstFeststellungspruefung, IstHSUPruefung, "
+    exec("INSERT INTO SchuelerSprachpruefungen (Schueler_ID, Sprache, IstFeststellungspruefung, "
+         "IstHSUPruefung, "
          "KannErstePflichtfremdspracheErsetzen, KannZweitePflichtfremdspracheErsetzen, "
-         "KannWahlpflichtfremdspracheErsetzen, KannBelegungAlsFortgefuehrteSpracheErlauben, Pruefungsdatum) VALUES "
+         "KannWahlpflichtfremdspracheErsetzen, KannBelegungAlsFortgefuehrteSpracheErlauben, Pruefungsdatum) "
+         "VALUES "
          "(1, 'T', 1, 0, 1, 1, 0, 0, ?)",
          {QDate(2025, 6, 3)});
     const int id = anzahl(QStringLiteral("select max(ID) from SchuelerSprachpruefungen"));
@@ -154,11 +167,12 @@ TEST_P(Sprachen, AssessmentExamReplacesOneLanguageAndKeepsItsDate)
     M(fspSpiegel(), "KannBelegungAlsFortgefuehrteSpracheErlauben")->setValue(1);
     EXPECT_TRUE(fspSpiegel()->post()) << fspSpiegel()->lastError().toStdString();
     db::ResultSet rs;
-    ASSERT_TRUE(conn().select(QStringLiteral("select KannErstePflichtfremdspracheErsetzen, "
-                                             "KannZweitePflichtfremdspracheErsetzen, KannWahlpflichtfremdspracheErsetzen, "
-                                             "Pruefungsdatum, KannBelegungAlsFortgefuehrteSpracheErlauben from "
-                                             "SchuelerSprachpruefungen where ID=?"),
-                              rs, {id}));
+    ASSERT_TRUE(conn().select(
+        QStringLiteral("select KannErstePflichtfremdspracheErsetzen, "
+                       "KannZweitePflichtfremdspracheErsetzen, KannWahlpflichtfremdspracheErsetzen, "
+                       "Pruefungsdatum, KannBelegungAlsFortgefuehrteSpracheErlauben from "
+                       "SchuelerSprachpruefungen where ID=?"),
+        rs, {id}));
     ASSERT_EQ(rs.rows.size(), 1);
     EXPECT_EQ(rs.rows.at(0).at(0).toInt(), 1);
     EXPECT_EQ(rs.rows.at(0).at(1).toInt(), 0);
@@ -171,7 +185,8 @@ TEST_P(Sprachen, AssessmentExamReplacesOneLanguageAndKeepsItsDate)
     ASSERT_TRUE(fspSpiegel()->edit());
     M(fspSpiegel(), "Pruefungsdatum")->clear();
     EXPECT_TRUE(fspSpiegel()->post());
-    EXPECT_TRUE(wert(QStringLiteral("select Pruefungsdatum from SchuelerSprachpruefungen where ID=?"), {id}).isNull());
+    EXPECT_TRUE(wert(QStringLiteral("select Pruefungsdatum from SchuelerSprachpruefungen where ID=?"), {id})
+                    .isNull());
 }
 
 TEST_P(Sprachen, NewAssessmentExamGetsItsKindAfterTheCopy)
@@ -206,8 +221,9 @@ TEST_P(Sprachen, PendingMirrorEditIsSavedWhenTheRowsClose)
     ASSERT_TRUE(folgeSpiegel()->edit());
     M(folgeSpiegel(), "Referenzniveau")->setValue(QStringLiteral("B2"));
     folge()->Datenquelle()->close();
-    EXPECT_EQ(wert(QStringLiteral("select Referenzniveau from SchuelerSprachenfolge where ID=?"), {id}).toString(),
-              QStringLiteral("B2"));
+    EXPECT_EQ(
+        wert(QStringLiteral("select Referenzniveau from SchuelerSprachenfolge where ID=?"), {id}).toString(),
+        QStringLiteral("B2"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, Sprachen, testing::Values(dm1test::Kind::SQLite, dm1test::Kind::MariaDB),
