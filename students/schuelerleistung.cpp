@@ -153,14 +153,23 @@ void TSchuelerLeistung::DoBeforeDelete()
     TSchuelerLernAbschnitt *abschnitt = Abschnitt();
     if (abschnitt && !lsProgrammLauf(abschnitt->Schueler()) && !aenderungPruefen(Aenderung::Loeschen))
         silentStop();
-    // Partial grades go with their grade row in every mode.
-    if (q && q->findField(QStringLiteral("ID")))
-        teilleistungenLoeschen(q->fieldByName(QStringLiteral("ID"))->value());
+    // Partial grades go with their grade row in every mode, once the row is gone: a refused
+    // delete keeps both.
+    m_loeschID =
+        q && q->findField(QStringLiteral("ID")) ? q->fieldByName(QStringLiteral("ID"))->value() : QVariant();
+}
+
+void TSchuelerLeistung::NachLoeschen()
+{
+    const QVariant id = m_loeschID;
+    m_loeschID = QVariant();
+    teilleistungenLoeschen(id);
+    TSchuelerAbhaengigeDaten::NachLoeschen();
 }
 
 void TSchuelerLeistung::teilleistungenLoeschen(const QVariant &leistungId)
 {
-    if (leistungId.isNull())
+    if (!leistungId.isValid() || leistungId.isNull())
         return;
     execute(QStringLiteral("delete from SchuelerEinzelleistungen where Leistung_ID=?"), {leistungId});
 }

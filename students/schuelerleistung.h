@@ -7,6 +7,7 @@
 
 #include <QDateTime>
 #include <QString>
+#include <QVariant>
 #include <functional>
 
 #include "students/schuelerabhaengigedaten.h"
@@ -31,6 +32,7 @@ public:
     void VorSpeichern() override;
     void NachSpeichern() override;
     void DoBeforeDelete() override;
+    void NachLoeschen() override;
     void DoNewRecord() override;
     void DoBeforeInsert() override;
 
@@ -64,6 +66,7 @@ private:
 
     qint64 fA_ID = 0;
     bool m_einfuegen = false;
+    QVariant m_loeschID;
 };
 
 class TSchuelerLeistungsBemerkung : public TSchuelerAbhaengigeDaten

@@ -146,6 +146,24 @@ TEST_P(AbschnittSpeichern, BeforePostDerivesGradeLevelAbsencesAndEmptyTexts)
     EXPECT_TRUE(schueler->BearbAkt);
 }
 
+TEST_P(AbschnittSpeichern, SavingASectionOfTheCurrentTermRereadsTheListAndReturns)
+{
+    const int vorher = neuerSchueler(QStringLiteral("Vorher"), klasse07, "07a", jg.value("07"));
+    const int sid = neuerSchueler(QStringLiteral("Aktuell"), klasse07, "07a", jg.value("07"));
+    abschnittAnlegen(vorher, sja[2], klasse07, jg.value("07"));
+    abschnittAnlegen(sid, sja[1], klasse07, jg.value("07"));
+    const int a = abschnittAnlegen(sid, sja[2], klasse07, jg.value("07"));
+    abschnitt->Lese_Daten(sid, a);
+    db::Dataset *q = abschnitt->Datenquelle();
+    ASSERT_TRUE(q->edit());
+    q->fieldByName(QStringLiteral("SumFehlStd"))->setValue(3);
+    ASSERT_TRUE(q->post()) << q->lastError().toStdString();
+    EXPECT_EQ(feldWert(schuelerQuery.get(), "ID").toInt(), sid);
+    EXPECT_TRUE(q->isActive());
+    EXPECT_EQ(feldWert(q, "ID").toInt(), a);
+    EXPECT_EQ(zahl(QStringLiteral("select SumFehlStd from SchuelerLernabschnittsdaten where ID=?"), {a}), 3);
+}
+
 using AbschnittWechsel = StudentDetailTest;
 
 TEST_P(AbschnittWechsel, ClassChangesNumberTheOldMainSectionsAndMakeANewOne)

@@ -293,6 +293,7 @@ TEST_P(LeistungTest, LockAndGradeRightRefuseChangesOutsideProgramRuns)
                                       f.gesperrt ? QStringLiteral("+") : QStringLiteral("-"));
         const int a = abschnittAnlegen(sid, sja[2], klasse07, jg.value("07"));
         const int l = note(a, fachD, "3");
+        fx->insert(QStringLiteral("SchuelerEinzelleistungen"), {"Leistung_ID", "NotenKrz"}, {l, "3"});
         abschnitt->Lese_Daten(sid, a);
         leistung->Lese_Daten(a);
         TSchuelerLeistung::setLeistungsRecht(
@@ -317,6 +318,10 @@ TEST_P(LeistungTest, LockAndGradeRightRefuseChangesOutsideProgramRuns)
         EXPECT_EQ(geloescht, f.erlaubt);
         EXPECT_EQ(zahl(QStringLiteral("select count(*) from SchuelerLeistungsdaten where ID=?"), {l}),
                   f.erlaubt ? 0 : 1);
+        // A refused delete keeps the partial grades too.
+        EXPECT_EQ(
+            zahl(QStringLiteral("select count(*) from SchuelerEinzelleistungen where Leistung_ID=?"), {l}),
+            f.erlaubt ? 0 : 1);
         if (!f.erlaubt) {
             EXPECT_EQ(spalte(l, "NotenKrz").toString(), QStringLiteral("3"));
             ASSERT_FALSE(meldungen.isEmpty());
