@@ -119,12 +119,15 @@ private:
     void bindAbsenceHandlers();
     void bindCourseKindHandlers();
     db::DataSource *addSource(const QString &name, db::Dataset *dataset);
+    void KursartAllgFuellen();
+    void FHRStatementsSetzen();
 
     db::Connection *m_connection;
     QList<TDMQuery *> m_queries;
     QHash<QString, db::DataSource *> m_sources; // lower-case name
     bool m_fehlStdNeu = false;
     bool m_tlNeu = false;
+    bool m_fuelltKursartAllg = false;
 };
 
 extern TDM2 *DM2;
