@@ -83,6 +83,8 @@ TEST_P(SchuelerGraph, TheGraphHasItsTablesLinksOwnersAndNoExaminationObjectsUnti
     EXPECT_EQ(AktSchueler->Tabellenname(), QStringLiteral("Schueler"));
 
     // A registered class is made for its kind and wired once the graph stands.
+    const TSchuelerObjektArt *vorher = SchuelerObjektArt(QStringLiteral("Vermerk"));
+    const TSchuelerObjektArt gesichert = vorher ? *vorher : TSchuelerObjektArt{};
     SchuelerObjektRegistrieren(QStringLiteral("Vermerk"),
                                {[](db::Query *q) -> std::unique_ptr<TSchuelerAbhaengigeDaten> {
                                     return std::make_unique<ProbeVermerk>(q);
@@ -94,7 +96,7 @@ TEST_P(SchuelerGraph, TheGraphHasItsTablesLinksOwnersAndNoExaminationObjectsUnti
                                 {}});
     SchuelerObjekteErzeugen();
     auto *probe = dynamic_cast<ProbeVermerk *>(AktSchueler->Vermerk);
-    SchuelerObjektRegistrieren(QStringLiteral("Vermerk"), {});
+    SchuelerObjektRegistrieren(QStringLiteral("Vermerk"), gesichert);
     ASSERT_NE(probe, nullptr);
     EXPECT_EQ(probe->verbunden, AktSchueler->LernAbschnitt);
     EXPECT_EQ(probe->Parent, AktSchueler);
