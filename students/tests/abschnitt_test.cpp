@@ -60,13 +60,17 @@ TEST_P(AbschnittWahl, MissingSectionIsCreatedOnceForTheCurrentTerm)
 {
     const int sid = neuerSchueler(QStringLiteral("Ohne"), klasse07, "07a", jg.value("07"));
     abschnitt->Lese_Daten(sid, 0);
-    EXPECT_EQ(zahl(QStringLiteral("select count(*) from SchuelerLernabschnittsdaten where Schueler_ID=?"), {sid}), 1)
+    EXPECT_EQ(
+        zahl(QStringLiteral("select count(*) from SchuelerLernabschnittsdaten where Schueler_ID=?"), {sid}),
+        1)
         << schueler->LastMessage().toStdString();
     EXPECT_EQ(feldWert(abschnitt->Datenquelle(), "Schuljahresabschnitts_ID").toInt(), sja[2]);
     // Reading again finds it: no second main section.
     abschnitt->Reset();
     abschnitt->Lese_Daten(sid, 0);
-    EXPECT_EQ(zahl(QStringLiteral("select count(*) from SchuelerLernabschnittsdaten where Schueler_ID=?"), {sid}), 1);
+    EXPECT_EQ(
+        zahl(QStringLiteral("select count(*) from SchuelerLernabschnittsdaten where Schueler_ID=?"), {sid}),
+        1);
 }
 
 TEST_P(AbschnittWahl, SectionWithoutProjectionMarkIsShownNotDuplicated)

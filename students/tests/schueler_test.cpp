@@ -2,6 +2,7 @@
 
 #include "core/db/field.h"
 #include "students/schuelerabhaengigedaten.h"
+#include "students/schuelerhost.h"
 #include "students/schuelertelefon.h"
 #include "students/tests/schuelertestsupport.h"
 
@@ -392,6 +393,72 @@ TEST_P(Schueler, ANewStudentGetsItsFirstSectionWithItsRemarkRow)
     EXPECT_EQ(wert(QStringLiteral("SELECT StaatKrz FROM Schueler WHERE ID=?"), {id}).toString(), u"000");
     EXPECT_EQ(wert(QStringLiteral("SELECT Gesperrt FROM Schueler WHERE ID=?"), {id}).toString(), u"-");
     EXPECT_FALSE(conn().inTransaction());
+}
+
+TEST_P(Schueler, WithoutAHostCourseMembershipsOfGradeRowsGoInOneBoundStatement)
+{
+    exec("INSERT INTO SchuelerLeistungsdaten (ID, Abschnitt_ID, Fach_ID, Kurs_ID) VALUES (100, 10, 1, 7), "
+         "(101, 10, 2, NULL), (102, 11, 1, 7)");
+    exec("INSERT INTO Kurs_Schueler (Kurs_ID, Schueler_ID) VALUES (7, 1), (7, 2), (8, 1)");
+    TIntegerList ids;
+    ids.Add(100);
+    ids.Add(101);
+    ASSERT_TRUE(SchuelerHost().kursSchuelerLoeschenMitLeistungsIDs(conn(), ids));
+    db::ResultSet rs;
+    ASSERT_TRUE(conn().select(
+        QStringLiteral("SELECT Kurs_ID, Schueler_ID FROM Kurs_Schueler ORDER BY Kurs_ID, Schueler_ID"), rs));
+    ASSERT_EQ(rs.rows.size(), 2);
+    EXPECT_EQ(rs.rows[0], (QVariantList{7, 2}));
+    EXPECT_EQ(rs.rows[1], (QVariantList{8, 1}));
+}
+
+namespace {
+
+struct ProbeHost : TSchuelerHost
+{
+    void statistikFehlerZeigen(db::Query *fehler, const QString &name) override
+    {
+        this->name = name;
+        codes.clear();
+        for (bool ok = fehler->first(); ok && !fehler->eof(); ok = fehler->next())
+            codes << fehler->fieldByName(QStringLiteral("FEHLER"))->asString();
+    }
+    void statistikFehlerSchliessen() override { ++geschlossen; }
+    void panelText(int panel, const QString &text) override { panels[panel] = text; }
+    bool infoLeisteSichtbar() override { return true; }
+    void filterMarkiertAus() override { ++filterAus; }
+    QString name;
+    QStringList codes;
+    int geschlossen = 0, filterAus = 0;
+    std::map<int, QString> panels;
+};
+
+} // namespace
+
+TEST_P(Schueler, StatisticsErrorsOfTheStudentLeaveOutTheIgnoredCodes)
+{
+    exec("CREATE TEMPORARY TABLE VW_PLAUSIFEHLER (SCHUL_NR varchar(10), SATZART varchar(20), ID integer, "
+         "FEHLER varchar(40))");
+    exec("INSERT INTO VW_PLAUSIFEHLER VALUES ('0', 'Schueler', 1, 'A1'), ('0', 'LeistungsDaten', 1, 'B2'), "
+         "('0', 'Schueler', 1, 'C3'), ('0', 'Schueler', 2, 'C3'), ('0', 'Anderes', 1, 'D4')");
+    ProbeHost host;
+    SetSchuelerHost(&host);
+    db::Query fehler(&conn());
+    AktSchueler->StatistikFehlerDatenquelle = &fehler;
+    AktSchueler->StatistikFehlerIgnorieren = QStringLiteral("'A1', B2,x' OR '1'='1");
+    AktSchueler->setFilterTyp(ftStatistikFehler);
+    listeAuf(1);
+    EXPECT_EQ(host.codes, QStringList{QStringLiteral("C3")});
+    EXPECT_EQ(host.name, QStringLiteral("Muster, Anna"));
+    EXPECT_EQ(host.panels[2], QStringLiteral("Bedingung: Aktiv"));
+    EXPECT_TRUE(host.panels[1].startsWith(QStringLiteral("Sortierung: ")));
+    AktSchueler->setFilterTyp(ftStandard);
+    EXPECT_EQ(host.filterAus, 2); // every kind but the individual filter
+    liste()->locate(QStringLiteral("ID"), 2);
+    EXPECT_GE(host.geschlossen, 1);
+    AktSchueler->StatistikFehlerDatenquelle = nullptr;
+    SetSchuelerHost(nullptr);
+    exec(GetParam() == Kind::SQLite ? "DROP TABLE VW_PLAUSIFEHLER" : "DROP TEMPORARY TABLE VW_PLAUSIFEHLER");
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, Schueler, testing::Values(Kind::SQLite, Kind::MariaDB), kindName);
