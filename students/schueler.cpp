@@ -26,6 +26,20 @@
 TSchueler *AktSchueler = nullptr;
 
 namespace {
+QString g_standardBeschreibung;
+}
+
+const QString &SchuelerStandardBeschreibung()
+{
+    return g_standardBeschreibung;
+}
+
+void SchuelerStandardBeschreibungLoeschen()
+{
+    g_standardBeschreibung.clear();
+}
+
+namespace {
 
 bool istG8(const QString &po)
 {
@@ -70,7 +84,13 @@ TSchueler::TSchueler(db::Query *query) : TGrundObjekt(query)
         QStringLiteral("select Schueler_ID, FotoBase64 from SchuelerFotos where Schueler_ID=:ID"));
 }
 
-TSchueler::~TSchueler() = default;
+TSchueler::~TSchueler()
+{
+    m_transaktion.reset();
+    // The base unbinds its own post-error handler; ours goes first.
+    if (db::Query *q = Datenquelle(); q && q->onPostError.target<PostFehler>())
+        q->onPostError = m_basisPostFehler;
+}
 
 void TSchueler::DoAfterOpen()
 {
@@ -267,6 +287,14 @@ QString SchuelerSortierungUmschreiben(const QString &gespeichert)
     return aus.join(QLatin1Char(','));
 }
 
+void TSchueler::PostFehler::operator()(db::Dataset &d, const db::DbError &error, db::DataAction &action) const
+{
+    if (schueler->m_basisPostFehler)
+        schueler->m_basisPostFehler(d, error, action);
+    if (action != db::DataAction::Retry)
+        schueler->speichernZuruecknehmen();
+}
+
 void TSchueler::bindListHandlers()
 {
     using db::Dataset;
@@ -283,16 +311,12 @@ void TSchueler::bindListHandlers()
     db::Query *q = Datenquelle();
     if (!m_basisPostFehler)
         m_basisPostFehler = q->onPostError;
-    q->onPostError = [this](db::Dataset &d, const db::DbError &error, db::DataAction &action) {
-        if (m_basisPostFehler)
-            m_basisPostFehler(d, error, action);
-        if (action != db::DataAction::Retry)
-            speichernZuruecknehmen();
-    };
+    q->onPostError = PostFehler{this};
 }
 
 int TSchueler::Lese_Daten()
 {
+    g_standardBeschreibung = StandardBedingungText();
     if (Bedingung.trimmed().isEmpty()) {
         Bedingung = StandardBedingung();
         BedingungWerte.clear();

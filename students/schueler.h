@@ -228,6 +228,11 @@ public:
 
 private:
     using TAnweisung = std::pair<QString, QVariantMap>;
+    struct PostFehler
+    {
+        TSchueler *schueler;
+        void operator()(db::Dataset &d, const db::DbError &error, db::DataAction &action) const;
+    };
     // Ask their question and add the statements to run with the student row.
     bool ErzieherAdressenAnpassen(QList<TAnweisung> &anweisungen);
     bool TelefonnummernUebernehmen(QList<TAnweisung> &anweisungen);
@@ -257,3 +262,8 @@ private:
 };
 
 extern TSchueler *AktSchueler;
+
+// The description of the standard condition the list last applied ("Aktiv" or "Aktiv oder
+// extern"); cleared at program end.
+const QString &SchuelerStandardBeschreibung();
+void SchuelerStandardBeschreibungLoeschen();

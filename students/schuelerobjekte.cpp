@@ -5,6 +5,9 @@
 #include "core/datamodule/dm1.h"
 #include "core/school/eigeneschule.h"
 #include "core/util/schooltypes.h"
+#include "core/util/startmodules.h"
+#include "formula/functionregistry.h"
+#include "formula/parser.h"
 #include "students/dm2.h"
 #include "students/schueler.h"
 #include "students/schuelertelefon.h"
@@ -276,3 +279,57 @@ void SchuelerObjekteFreigeben()
     while (!v.empty())
         v.pop_back();
 }
+
+namespace {
+
+struct Programmobjekte
+{
+    std::unique_ptr<formula::TEPRegFuncs> registry;
+    std::unique_ptr<formula::TExParser> parser;
+    std::unique_ptr<QStringList> regelpuffer;
+};
+
+Programmobjekte &programm()
+{
+    static Programmobjekte p;
+    return p;
+}
+
+} // namespace
+
+formula::TExParser *SchuelerParser()
+{
+    return programm().parser.get();
+}
+
+QStringList &Regelpuffer()
+{
+    static QStringList leer;
+    return programm().regelpuffer ? *programm().regelpuffer : leer;
+}
+
+void SchuelerProgrammStart()
+{
+    Programmobjekte &p = programm();
+    if (p.parser)
+        return;
+    // No class registry: rule texts reach no objects of the program.
+    p.registry = std::make_unique<formula::TEPRegFuncs>(nullptr, formula::TEPRegFuncs::Profile::Restricted);
+    p.parser = std::make_unique<formula::TExParser>();
+    p.parser->SetRegFuncs(p.registry.get());
+    p.regelpuffer = std::make_unique<QStringList>();
+}
+
+void SchuelerProgrammEnde()
+{
+    Programmobjekte &p = programm();
+    if (p.parser) {
+        p.parser.reset();
+        p.registry.reset();
+    }
+    p.regelpuffer.reset();
+    SchuelerObjekteFreigeben();
+    SchuelerStandardBeschreibungLoeschen();
+}
+
+TESSIL_START_MODULE("unit_TessilObjekte", SchuelerProgrammStart, SchuelerProgrammEnde);

@@ -53,6 +53,19 @@ void SchuelerObjekteFreigeben();
 // The objects of the built graph by kind (empty before sign-in).
 const TSchuelerObjektGraph &SchuelerObjekte();
 
+namespace formula {
+class TExParser;
+}
+
+// The program-wide formula parser (its registry in the restricted profile: rule texts come from
+// outside) and the rule buffer; made at program start, before any sign-in.
+formula::TExParser *SchuelerParser();
+QStringList &Regelpuffer();
+void SchuelerProgrammStart();
+// Program end: parser and registry, rule buffer, the student object, the detail objects, the
+// description of the standard condition.
+void SchuelerProgrammEnde();
+
 #define TESSIL_SCHUELER_OBJEKT_CAT2(a, b) a##b
 #define TESSIL_SCHUELER_OBJEKT_CAT(a, b) TESSIL_SCHUELER_OBJEKT_CAT2(a, b)
 #define TESSIL_SCHUELER_OBJEKT(Art, Klasse)                                                                  \

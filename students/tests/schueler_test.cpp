@@ -2,6 +2,7 @@
 
 #include "core/db/field.h"
 #include "students/schuelerabhaengigedaten.h"
+#include "students/schuelerhost.h"
 #include "students/schuelertelefon.h"
 #include "students/tests/schuelertestsupport.h"
 
@@ -23,7 +24,8 @@ TEST(SchuelerSortierung, EntriesAreRewrittenIntoListTerms)
         {"Schueler.Klassenart", "Schueler.Klassenart"},
     };
     for (const auto &f : faelle)
-        EXPECT_EQ(SchuelerSortierungUmschreiben(QString::fromUtf8(f.gespeichert)), QString::fromUtf8(f.erwartet))
+        EXPECT_EQ(SchuelerSortierungUmschreiben(QString::fromUtf8(f.gespeichert)),
+                  QString::fromUtf8(f.erwartet))
             << f.gespeichert;
 }
 
@@ -80,7 +82,8 @@ TEST_P(Schueler, SortOrderIsRewrittenStoredBackOrReplacedByTheDefault)
     for (const auto &f : faelle) {
         SchoolSettings().SchuelerSortierFelder = QString::fromUtf8(f.gespeichert);
         EXPECT_EQ(AktSchueler->Lese_Daten(), 3) << f.gespeichert;
-        EXPECT_EQ(SchoolSettings().SchuelerSortierFelder, QString::fromUtf8(f.gespeichertDanach)) << f.gespeichert;
+        EXPECT_EQ(SchoolSettings().SchuelerSortierFelder, QString::fromUtf8(f.gespeichertDanach))
+            << f.gespeichert;
         QStringList namen;
         for (bool ok = liste()->first(); ok && !liste()->eof(); ok = liste()->next())
             namen << F("Name")->asString();
@@ -146,7 +149,8 @@ TEST_P(Schueler, ALockedStudentRefusesDetailEditsWithItsMessage)
     AktSchueler->setSichtbareDetails({sdIndivIDual2});
     db::Query *m = AktSchueler->Merkmale->Datenquelle();
     EXPECT_FALSE(m->append());
-    EXPECT_TRUE(gefragt.contains(QStringLiteral("Die Bearbeitung ist nicht möglich, der Schüler ist gesperrt")));
+    EXPECT_TRUE(
+        gefragt.contains(QStringLiteral("Die Bearbeitung ist nicht möglich, der Schüler ist gesperrt")));
     EXPECT_FALSE(liste()->edit());
     EXPECT_TRUE(gefragt.contains(QStringLiteral("Die Bearbeitung dieses Schülers ist nicht möglich")));
 }
@@ -199,9 +203,10 @@ TEST_P(Schueler, AStudentComingOfAgeGetsOneGuardianRowOfTheAdultKind)
     EXPECT_EQ(anzahl(QStringLiteral("SELECT COUNT(*) FROM SchuelerErzAdr WHERE Schueler_ID=2")), 1);
     EXPECT_EQ(anzahl(QStringLiteral("SELECT COUNT(*) FROM SchuelerErzAdr WHERE Schueler_ID=1")), 0);
     db::ResultSet rs;
-    ASSERT_TRUE(conn().select(QStringLiteral("SELECT ErzieherArt_ID, Anrede1, Name1, Vorname1, ErzAnschreiben "
-                                             "FROM SchuelerErzAdr WHERE Schueler_ID=2"),
-                              rs));
+    ASSERT_TRUE(
+        conn().select(QStringLiteral("SELECT ErzieherArt_ID, Anrede1, Name1, Vorname1, ErzAnschreiben "
+                                     "FROM SchuelerErzAdr WHERE Schueler_ID=2"),
+                      rs));
     ASSERT_EQ(rs.rows.size(), 1);
     EXPECT_EQ(rs.rows[0][0].toInt(), 3);
     EXPECT_EQ(rs.rows[0][1].toString(), u"Herr");
@@ -226,8 +231,9 @@ TEST_P(Schueler, TheDateCheckAsksAbortOrIgnore)
         F("Aufnahmedatum")->setValue(QDate(2010, 8, 1));
         EXPECT_EQ(liste()->post(), f.gespeichert);
         ASSERT_EQ(gefragt.size(), 1);
-        EXPECT_EQ(gefragt[0], QStringLiteral("Es traten die folgenden Inkonsistenzen bei Datumsangaben auf\n\r"
-                                             "Aufnahmedatum < Geburtsdatum\n\r"));
+        EXPECT_EQ(gefragt[0],
+                  QStringLiteral("Es traten die folgenden Inkonsistenzen bei Datumsangaben auf\n\r"
+                                 "Aufnahmedatum < Geburtsdatum\n\r"));
         EXPECT_EQ(liste()->state(), f.gespeichert ? db::DatasetState::Browse : db::DatasetState::Edit);
         liste()->cancel();
     }
@@ -235,7 +241,8 @@ TEST_P(Schueler, TheDateCheckAsksAbortOrIgnore)
 
 TEST_P(Schueler, ANewAddressGoesToTheGuardiansAtTheSameOldAddressOnly)
 {
-    exec("INSERT INTO SchuelerErzAdr (ID, Schueler_ID, ErzieherArt_ID, Name1, ErzStrassenname, ErzHausNr, ErzOrt_ID) "
+    exec("INSERT INTO SchuelerErzAdr (ID, Schueler_ID, ErzieherArt_ID, Name1, ErzStrassenname, ErzHausNr, "
+         "ErzOrt_ID) "
          "VALUES (1, 1, 1, 'Mutter', 'Ringstraße', '3', 1), (2, 1, 2, 'Vater', 'Ringstraße', '5', 1), "
          "(3, 2, 2, 'Fremd', 'Ringstraße', '3', 1)");
     antworten = {{QStringLiteral("Sollen die geänderten Adressangaben"), Ja}};
@@ -247,10 +254,11 @@ TEST_P(Schueler, ANewAddressGoesToTheGuardiansAtTheSameOldAddressOnly)
     ASSERT_TRUE(liste()->post()) << liste()->lastError().toStdString();
     const auto adresse = [this](int id) {
         db::ResultSet rs;
-        conn().select(QStringLiteral("SELECT ErzStrassenname, ErzHausNr, ErzOrt_ID FROM SchuelerErzAdr WHERE ID=?"), rs,
-                      {id});
-        return QStringLiteral("%1 %2 %3").arg(rs.rows[0][0].toString(), rs.rows[0][1].toString(),
-                                               rs.rows[0][2].toString());
+        conn().select(
+            QStringLiteral("SELECT ErzStrassenname, ErzHausNr, ErzOrt_ID FROM SchuelerErzAdr WHERE ID=?"), rs,
+            {id});
+        return QStringLiteral("%1 %2 %3")
+            .arg(rs.rows[0][0].toString(), rs.rows[0][1].toString(), rs.rows[0][2].toString());
     };
     EXPECT_EQ(adresse(1), QStringLiteral("Hauptstraße 7 2"));
     EXPECT_EQ(adresse(2), QStringLiteral("Ringstraße 5 1"));
@@ -259,27 +267,33 @@ TEST_P(Schueler, ANewAddressGoesToTheGuardiansAtTheSameOldAddressOnly)
 
 TEST_P(Schueler, ChangedOrNewNumbersGoToThePhoneRows)
 {
-    exec("INSERT INTO SchuelerTelefone (ID, Schueler_ID, TelefonArt_ID, Telefonnummer) VALUES (1, 1, 1, '0251 123'), "
+    exec("INSERT INTO SchuelerTelefone (ID, Schueler_ID, TelefonArt_ID, Telefonnummer) VALUES (1, 1, 1, "
+         "'0251 123'), "
          "(2, 1, 2, '0171 9')");
     antworten = {{QStringLiteral("Soll die geänderte Nummer"), Ja}};
     listeAuf(1);
     ASSERT_TRUE(liste()->edit());
     F("Telefon")->setValue(QStringLiteral("0251 999"));
     ASSERT_TRUE(liste()->post()) << liste()->lastError().toStdString();
-    EXPECT_EQ(gefragt.value(0),
-              QStringLiteral("Soll die geänderte Nummer auch in der Liste der zusätzlichen Telefonnummern aktualisiert werden?"));
-    EXPECT_EQ(wert(QStringLiteral("SELECT Telefonnummer FROM SchuelerTelefone WHERE ID=1")).toString(), u"0251 999");
-    EXPECT_EQ(wert(QStringLiteral("SELECT Telefonnummer FROM SchuelerTelefone WHERE ID=2")).toString(), u"0171 9");
+    EXPECT_EQ(gefragt.value(0), QStringLiteral("Soll die geänderte Nummer auch in der Liste der zusätzlichen "
+                                               "Telefonnummern aktualisiert werden?"));
+    EXPECT_EQ(wert(QStringLiteral("SELECT Telefonnummer FROM SchuelerTelefone WHERE ID=1")).toString(),
+              u"0251 999");
+    EXPECT_EQ(wert(QStringLiteral("SELECT Telefonnummer FROM SchuelerTelefone WHERE ID=2")).toString(),
+              u"0171 9");
 
     gefragt.clear();
     listeAuf(2);
     ASSERT_TRUE(liste()->edit());
     F("Telefon")->setValue(QStringLiteral("02504 55"));
     ASSERT_TRUE(liste()->post()) << liste()->lastError().toStdString();
-    EXPECT_EQ(gefragt.value(0),
-              QStringLiteral("Soll die geänderte Nummer auch in die Liste der zusätzlichen Telefonnummern eingefügt werden?"));
+    EXPECT_EQ(
+        gefragt.value(0),
+        QStringLiteral(
+            "Soll die geänderte Nummer auch in die Liste der zusätzlichen Telefonnummern eingefügt werden?"));
     db::ResultSet rs;
-    conn().select(QStringLiteral("SELECT TelefonArt_ID, Telefonnummer FROM SchuelerTelefone WHERE Schueler_ID=2"), rs);
+    conn().select(
+        QStringLiteral("SELECT TelefonArt_ID, Telefonnummer FROM SchuelerTelefone WHERE Schueler_ID=2"), rs);
     ASSERT_EQ(rs.rows.size(), 1);
     EXPECT_EQ(rs.rows[0][0].toInt(), 1);
     EXPECT_EQ(rs.rows[0][1].toString(), u"02504 55");
@@ -287,9 +301,11 @@ TEST_P(Schueler, ChangedOrNewNumbersGoToThePhoneRows)
 
 TEST_P(Schueler, ARefusedStudentRowLeavesGuardiansAndPhonesUnchanged)
 {
-    exec("INSERT INTO SchuelerErzAdr (ID, Schueler_ID, ErzieherArt_ID, Name1, ErzStrassenname, ErzHausNr, ErzOrt_ID) "
+    exec("INSERT INTO SchuelerErzAdr (ID, Schueler_ID, ErzieherArt_ID, Name1, ErzStrassenname, ErzHausNr, "
+         "ErzOrt_ID) "
          "VALUES (1, 1, 1, 'Mutter', 'Ringstraße', '3', 1)");
-    exec("INSERT INTO SchuelerTelefone (ID, Schueler_ID, TelefonArt_ID, Telefonnummer) VALUES (1, 1, 1, '0251 123')");
+    exec("INSERT INTO SchuelerTelefone (ID, Schueler_ID, TelefonArt_ID, Telefonnummer) VALUES (1, 1, 1, "
+         "'0251 123')");
     // A test-only trigger refuses the student row.
     if (GetParam() == Kind::SQLite)
         exec("CREATE TRIGGER schueler_verweigert BEFORE UPDATE ON Schueler WHEN NEW.Name='Fehler' "
@@ -309,14 +325,18 @@ TEST_P(Schueler, ARefusedStudentRowLeavesGuardiansAndPhonesUnchanged)
     EXPECT_FALSE(gespeichert);
     EXPECT_EQ(liste()->state(), db::DatasetState::Edit);
     EXPECT_FALSE(conn().inTransaction());
-    EXPECT_EQ(wert(QStringLiteral("SELECT ErzStrassenname FROM SchuelerErzAdr WHERE ID=1")).toString(), u"Ringstraße");
-    EXPECT_EQ(wert(QStringLiteral("SELECT Telefonnummer FROM SchuelerTelefone WHERE ID=1")).toString(), u"0251 123");
+    EXPECT_EQ(wert(QStringLiteral("SELECT ErzStrassenname FROM SchuelerErzAdr WHERE ID=1")).toString(),
+              u"Ringstraße");
+    EXPECT_EQ(wert(QStringLiteral("SELECT Telefonnummer FROM SchuelerTelefone WHERE ID=1")).toString(),
+              u"0251 123");
     EXPECT_EQ(wert(QStringLiteral("SELECT Name FROM Schueler WHERE ID=1")).toString(), u"Muster");
     // The next attempt without the refusal writes everything.
     F("Name")->setValue(QStringLiteral("Muster"));
     ASSERT_TRUE(liste()->post()) << liste()->lastError().toStdString();
-    EXPECT_EQ(wert(QStringLiteral("SELECT ErzStrassenname FROM SchuelerErzAdr WHERE ID=1")).toString(), u"Hauptstraße");
-    EXPECT_EQ(wert(QStringLiteral("SELECT Telefonnummer FROM SchuelerTelefone WHERE ID=1")).toString(), u"0251 999");
+    EXPECT_EQ(wert(QStringLiteral("SELECT ErzStrassenname FROM SchuelerErzAdr WHERE ID=1")).toString(),
+              u"Hauptstraße");
+    EXPECT_EQ(wert(QStringLiteral("SELECT Telefonnummer FROM SchuelerTelefone WHERE ID=1")).toString(),
+              u"0251 999");
 }
 
 TEST_P(Schueler, TheSameNameCheckListsTheStudentsFound)
@@ -332,10 +352,12 @@ TEST_P(Schueler, TheSameNameCheckListsTheStudentsFound)
     EXPECT_TRUE(AktSchueler->ExistiertSchon(id));
     EXPECT_EQ(id, 0);
     ASSERT_EQ(gefragt.size(), 1);
-    const QString erwartet1 = QStringLiteral("\"Muster, Anna\" existiert bereits 2 mal: \n\r- Geburtsdatum 17.05.2014"
-                                             "\n\r- ohne Geburtsdatum (mit Löschmarkierung)\n\rTrotzdem fortfahren?");
-    const QString erwartet2 = QStringLiteral("\"Muster, Anna\" existiert bereits 2 mal: \n\r- ohne Geburtsdatum (mit "
-                                             "Löschmarkierung)\n\r- Geburtsdatum 17.05.2014\n\rTrotzdem fortfahren?");
+    const QString erwartet1 =
+        QStringLiteral("\"Muster, Anna\" existiert bereits 2 mal: \n\r- Geburtsdatum 17.05.2014"
+                       "\n\r- ohne Geburtsdatum (mit Löschmarkierung)\n\rTrotzdem fortfahren?");
+    const QString erwartet2 =
+        QStringLiteral("\"Muster, Anna\" existiert bereits 2 mal: \n\r- ohne Geburtsdatum (mit "
+                       "Löschmarkierung)\n\r- Geburtsdatum 17.05.2014\n\rTrotzdem fortfahren?");
     EXPECT_TRUE(gefragt[0] == erwartet1 || gefragt[0] == erwartet2) << gefragt[0].toStdString();
     // Once per student.
     EXPECT_FALSE(AktSchueler->ExistiertSchon(id));
@@ -364,12 +386,79 @@ TEST_P(Schueler, ANewStudentGetsItsFirstSectionWithItsRemarkRow)
     EXPECT_EQ(rs.rows[0][1].toInt(), 1);
     EXPECT_EQ(rs.rows[0][2].toInt(), 1);
     EXPECT_EQ(rs.rows[0][3].toInt(), 0);
-    EXPECT_EQ(anzahl(QStringLiteral("SELECT COUNT(*) FROM SchuelerLD_PSFachBem WHERE Abschnitt_ID=?"), {rs.rows[0][0]}),
+    EXPECT_EQ(anzahl(QStringLiteral("SELECT COUNT(*) FROM SchuelerLD_PSFachBem WHERE Abschnitt_ID=?"),
+                     {rs.rows[0][0]}),
               1);
     // The new-row defaults.
     EXPECT_EQ(wert(QStringLiteral("SELECT StaatKrz FROM Schueler WHERE ID=?"), {id}).toString(), u"000");
     EXPECT_EQ(wert(QStringLiteral("SELECT Gesperrt FROM Schueler WHERE ID=?"), {id}).toString(), u"-");
     EXPECT_FALSE(conn().inTransaction());
+}
+
+TEST_P(Schueler, WithoutAHostCourseMembershipsOfGradeRowsGoInOneBoundStatement)
+{
+    exec("INSERT INTO SchuelerLeistungsdaten (ID, Abschnitt_ID, Fach_ID, Kurs_ID) VALUES (100, 10, 1, 7), "
+         "(101, 10, 2, NULL), (102, 11, 1, 7)");
+    exec("INSERT INTO Kurs_Schueler (Kurs_ID, Schueler_ID) VALUES (7, 1), (7, 2), (8, 1)");
+    TIntegerList ids;
+    ids.Add(100);
+    ids.Add(101);
+    ASSERT_TRUE(SchuelerHost().kursSchuelerLoeschenMitLeistungsIDs(conn(), ids));
+    db::ResultSet rs;
+    ASSERT_TRUE(conn().select(
+        QStringLiteral("SELECT Kurs_ID, Schueler_ID FROM Kurs_Schueler ORDER BY Kurs_ID, Schueler_ID"), rs));
+    ASSERT_EQ(rs.rows.size(), 2);
+    EXPECT_EQ(rs.rows[0], (QVariantList{7, 2}));
+    EXPECT_EQ(rs.rows[1], (QVariantList{8, 1}));
+}
+
+namespace {
+
+struct ProbeHost : TSchuelerHost
+{
+    void statistikFehlerZeigen(db::Query *fehler, const QString &name) override
+    {
+        this->name = name;
+        codes.clear();
+        for (bool ok = fehler->first(); ok && !fehler->eof(); ok = fehler->next())
+            codes << fehler->fieldByName(QStringLiteral("FEHLER"))->asString();
+    }
+    void statistikFehlerSchliessen() override { ++geschlossen; }
+    void panelText(int panel, const QString &text) override { panels[panel] = text; }
+    bool infoLeisteSichtbar() override { return true; }
+    void filterMarkiertAus() override { ++filterAus; }
+    QString name;
+    QStringList codes;
+    int geschlossen = 0, filterAus = 0;
+    std::map<int, QString> panels;
+};
+
+} // namespace
+
+TEST_P(Schueler, StatisticsErrorsOfTheStudentLeaveOutTheIgnoredCodes)
+{
+    exec("CREATE TEMPORARY TABLE VW_PLAUSIFEHLER (SCHUL_NR varchar(10), SATZART varchar(20), ID integer, "
+         "FEHLER varchar(40))");
+    exec("INSERT INTO VW_PLAUSIFEHLER VALUES ('0', 'Schueler', 1, 'A1'), ('0', 'LeistungsDaten', 1, 'B2'), "
+         "('0', 'Schueler', 1, 'C3'), ('0', 'Schueler', 2, 'C3'), ('0', 'Anderes', 1, 'D4')");
+    ProbeHost host;
+    SetSchuelerHost(&host);
+    db::Query fehler(&conn());
+    AktSchueler->StatistikFehlerDatenquelle = &fehler;
+    AktSchueler->StatistikFehlerIgnorieren = QStringLiteral("'A1', B2,x' OR '1'='1");
+    AktSchueler->setFilterTyp(ftStatistikFehler);
+    listeAuf(1);
+    EXPECT_EQ(host.codes, QStringList{QStringLiteral("C3")});
+    EXPECT_EQ(host.name, QStringLiteral("Muster, Anna"));
+    EXPECT_EQ(host.panels[2], QStringLiteral("Bedingung: Aktiv"));
+    EXPECT_TRUE(host.panels[1].startsWith(QStringLiteral("Sortierung: ")));
+    AktSchueler->setFilterTyp(ftStandard);
+    EXPECT_EQ(host.filterAus, 2); // every kind but the individual filter
+    liste()->locate(QStringLiteral("ID"), 2);
+    EXPECT_GE(host.geschlossen, 1);
+    AktSchueler->StatistikFehlerDatenquelle = nullptr;
+    SetSchuelerHost(nullptr);
+    exec(GetParam() == Kind::SQLite ? "DROP TABLE VW_PLAUSIFEHLER" : "DROP TEMPORARY TABLE VW_PLAUSIFEHLER");
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, Schueler, testing::Values(Kind::SQLite, Kind::MariaDB), kindName);

@@ -68,12 +68,14 @@ protected:
     void fill()
     {
         exec("INSERT INTO Schuljahresabschnitte (ID, Jahr, Abschnitt) VALUES (1, 2026, 1)");
-        exec("INSERT INTO K_Ort (ID, Bezeichnung, PLZ) VALUES (1, 'Münster', '48143'), (2, 'Telgte', '48291')");
+        exec("INSERT INTO K_Ort (ID, Bezeichnung, PLZ) VALUES (1, 'Münster', '48143'), (2, 'Telgte', "
+             "'48291')");
         exec("INSERT INTO K_TelefonArt (ID, Bezeichnung) VALUES (1, 'Festnetznummer'), (2, 'Mobilnummer'), "
              "(3, 'Fax-Nummer')");
         exec("INSERT INTO K_ErzieherArt (ID, Bezeichnung) VALUES (1, 'Mutter'), (2, 'Vater'), "
              "(3, 'Schüler ist volljährig'), (4, 'Schülerin ist volljährig')");
-        exec("INSERT INTO EigeneSchule_Jahrgaenge (ID, InternKrz, ASDJahrgang, SekStufe) VALUES (1, '05', '05', 'SI')");
+        exec("INSERT INTO EigeneSchule_Jahrgaenge (ID, InternKrz, ASDJahrgang, SekStufe) VALUES (1, '05', "
+             "'05', 'SI')");
         exec("INSERT INTO Klassen (ID, Klasse, Schuljahresabschnitts_ID) VALUES (1, '5a', 1), (2, '5b', 1)");
         exec("INSERT INTO Schueler (ID, Name, Vorname, Geschlecht, Status, Geloescht, Gesperrt, Volljaehrig, "
              "Schuljahresabschnitts_ID, Ort_ID, Strassenname, HausNr, Telefon, Geburtsdatum) VALUES "
@@ -85,7 +87,8 @@ protected:
         // Anna and Carl in 5b, Ben in 5a; Ben also has a section of a class change (listed once);
         // Gina has none.
         exec("INSERT INTO SchuelerLernabschnittsdaten (ID, Schueler_ID, Schuljahresabschnitts_ID, WechselNr, "
-             "Hochrechnung, Klassen_ID, Jahrgang_ID) VALUES (10, 1, 1, 0, 0, 2, 1), (11, 2, 1, 0, NULL, 1, 1), "
+             "Hochrechnung, Klassen_ID, Jahrgang_ID) VALUES (10, 1, 1, 0, 0, 2, 1), (11, 2, 1, 0, NULL, 1, "
+             "1), "
              "(12, 2, 1, 1, 0, 2, 1), (13, 3, 1, 0, 0, 2, 1)");
         for (TDMQuery *q : {dm->qryOrt, dm->qryTelefonArt})
             ASSERT_TRUE(q->open()) << q->objectName().toStdString() << q->lastError().toStdString();
