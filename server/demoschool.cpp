@@ -16,6 +16,7 @@
 #include "server/demo/catalogrows.h"
 #include "server/demo/photo.h"
 #include "server/demo/schoolforms.h"
+#include "server/demo/schuelerdetails.h"
 #include "server/password.h"
 #include "server/schema/ddlgenerator.h"
 #include "server/schema/schemadescription.h"
@@ -338,6 +339,7 @@ public:
         addresses();
         schoolLists();
         demo::writeCatalogueRows(m_c, m_opt.schoolForm, m_currentTerm, m_opt.seed);
+        demo::writeStudentDetails(m_c, m_currentTerm, m_opt.seed);
         learningPlatform();
         users(accounts);
     }

@@ -215,11 +215,23 @@ const Dm2RestSourceDef kDm2RestSources[] = {
      "mtblOvrakSprachfaecherSprachenfolge"},
 };
 
+TDM2Gewichtungen &dm2GewichtungsQuelle()
+{
+    static TDM2Gewichtungen quelle;
+    return quelle;
+}
+
 } // namespace
+
+void DM2GewichtungenRegistrieren(TDM2Gewichtungen quelle)
+{
+    dm2GewichtungsQuelle() = std::move(quelle);
+}
 
 TDM2::TDM2(db::Connection *connection, QObject *parent) : QObject(parent), m_connection(connection)
 {
     setObjectName(QStringLiteral("DM2"));
+    hooks.gewichtungen = dm2GewichtungsQuelle();
     createQueries();
     createMemTables();
     createFields();

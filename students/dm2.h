@@ -35,8 +35,6 @@ struct TDM2Hooks
         gewichtungen;
     // The signed-in user's teacher ID (0: none); defaults to the signed-in user's.
     std::function<qint64()> lehrerId;
-    // The signed-in user's ID (grade projections); defaults to the signed-in user's.
-    std::function<int()> benutzerId;
 };
 
 class TDM2 : public QObject
@@ -129,6 +127,12 @@ private:
     bool m_tlNeu = false;
     bool m_fuelltKursartAllg = false;
 };
+
+// The subject-property service lives above students; it registers its weightings here and
+// every DM2 made afterwards takes them as its `gewichtungen` hook.
+using TDM2Gewichtungen =
+    std::function<bool(qint64 fachId, const QString &gliederung, qint64 fachklasseId, int &ab, int &bb)>;
+void DM2GewichtungenRegistrieren(TDM2Gewichtungen quelle);
 
 extern TDM2 *DM2;
 // Made by the program start right after DM1, on its connection (or the given one).

@@ -11,11 +11,13 @@
 #include "core/datamodule/dm1.h"
 #include "core/db/connection.h"
 #include "core/db/field.h"
+#include "core/db/memtable.h"
 #include "core/db/query.h"
 #include "core/rest/dmrest.h"
 #include "core/util/messagedialog.h"
 #include "server/schema/ddlgenerator.h"
 #include "server/testsupport/schematestdatabase.h"
+#include "signin/settings.h"
 #include "students/dm2.h"
 
 namespace {
@@ -34,11 +36,27 @@ protected:
                 GTEST_SKIP() << skip.toStdString();
             FAIL() << error.toStdString();
         }
-        for (const char *t :
-             {"EigeneSchule", "Schuljahresabschnitte", "EigeneSchule_Jahrgaenge", "Klassen", "Schueler",
-              "SchuelerLernabschnittsdaten", "Kurse", "KursLehrer", "K_Lehrer", "SchuelerBKFaecher",
-              "SchuelerFehlstunden", "SchuelerEinzelleistungen", "SchuelerLeistungsdaten",
-              "ZuordnungReportvorlagen", "SchuelerZuweisungen", "EigeneSchule_Faecher"})
+        for (const char *t : {"EigeneSchule",
+                              "Schuljahresabschnitte",
+                              "EigeneSchule_Jahrgaenge",
+                              "Klassen",
+                              "Schueler",
+                              "SchuelerLernabschnittsdaten",
+                              "Kurse",
+                              "KursLehrer",
+                              "K_Lehrer",
+                              "SchuelerBKFaecher",
+                              "SchuelerFehlstunden",
+                              "SchuelerEinzelleistungen",
+                              "SchuelerLeistungsdaten",
+                              "ZuordnungReportvorlagen",
+                              "SchuelerZuweisungen",
+                              "EigeneSchule_Faecher",
+                              "SchuelerAbiFaecher",
+                              "SchuelerFHR",
+                              "EigeneSchule_Kursart",
+                              "K_Ankreuzfloskeln",
+                              "SchuelerAnkreuzfloskeln"})
             conn().execute(QStringLiteral("DELETE FROM ") + QString::fromLatin1(t));
         util::SetMessageDialogHandler([this](const QString &text, int, int buttons, int) {
             meldungen.push_back(text);
@@ -195,6 +213,233 @@ TEST_P(DM2Test, SectionListShowsRealAndOwnProjectionSectionsOnce)
         EXPECT_EQ(la->fieldByName(QStringLiteral("StandardFolgeklasse"))->asString(), QStringLiteral("6a"));
         la->next();
     }
+
+    // A qualification entered on a section marks the section as one with a qualification.
+    ASSERT_TRUE(la->locate(QStringLiteral("ID"), 2));
+    ASSERT_TRUE(la->edit());
+    la->fieldByName(QStringLiteral("Abschluss"))->setValue(QStringLiteral("HA10"));
+    EXPECT_EQ(la->fieldByName(QStringLiteral("AbschlussArt"))->asInteger(), 1);
+    ASSERT_TRUE(la->post()) << la->lastError().toStdString();
+    EXPECT_EQ(conn()
+                  .scalar(QStringLiteral("SELECT AbschlussArt FROM SchuelerLernabschnittsdaten WHERE ID = 2"))
+                  .toInt(),
+              1);
+}
+
+// ---------------------------------------------------------------- grade rows
+
+TEST_P(DM2Test, GradeRowsShowWeightingsAndCourseTeachers)
+{
+    schule("BK");
+    schueler(100, "C01");
+    exec(QStringLiteral("UPDATE SchuelerLernabschnittsdaten SET Fachklasse_ID = 3 WHERE ID = 1000"));
+    exec(QStringLiteral(
+        "INSERT INTO K_Lehrer (ID, Kuerzel, Nachname) VALUES (5, 'ABC', 'Abel'), (7, 'XYZ', 'Xaver')"));
+    exec(QStringLiteral("INSERT INTO Kurse (ID, KurzBez, Lehrer_ID, WochenstdKL) VALUES (30, 'D-GK1', 5, 3), "
+                        "(31, 'E-GK1', NULL, NULL)"));
+    exec(QStringLiteral(
+        "INSERT INTO KursLehrer (Kurs_ID, Lehrer_ID, Anteil) VALUES (30, 7, 1.5), (31, 7, 2)"));
+    exec(QStringLiteral(
+        "INSERT INTO SchuelerLeistungsdaten (ID, Abschnitt_ID, Fach_ID, Kurs_ID, Hochrechnung, "
+        "Sortierung) VALUES (77, 1000, 1, 30, 0, 1), (78, 1000, 2, 31, 0, 2), (79, 1000, 3, NULL, 0, 3)"));
+    TTessilSettings einstellungen;
+    TTessilSettings *vorher = TessilSettings;
+    TessilSettings = &einstellungen;
+    struct Zurueck
+    {
+        TTessilSettings *alt;
+        ~Zurueck() { TessilSettings = alt; }
+    } zurueck{vorher};
+    QString gefragt;
+    DM2->hooks.gewichtungen = [&gefragt](qint64 fach, const QString &gl, qint64 fk, int &ab, int &bb) {
+        gefragt = QStringLiteral("%1/%2/%3").arg(fach).arg(gl).arg(fk);
+        ab = int(fach) + 1;
+        bb = 1;
+        return true;
+    };
+    DM2->qrySchuelerLernabschnitte->setParam(QStringLiteral("SID"), 100);
+    ASSERT_TRUE(DM2->qrySchuelerLernabschnitte->open());
+    TDMQuery *q = DM2->qrySchuelerLeistungen;
+    q->setParam(QStringLiteral("ID"), 1000);
+    struct Fall
+    {
+        bool gewichtung, kurslehrer;
+        const char *erwartet[3][2]; // per row: Gewichtung, WeitereKursLehrer
+    };
+    const Fall faelle[] = {
+        {true, true, {{"2 / 1", "ABC (3,0),XYZ (1,5)"}, {"3 / 1", "XYZ (2,0)"}, {"4 / 1", ""}}},
+        {false, false, {{"", ""}, {"", ""}, {"", ""}}},
+    };
+    for (const Fall &f : faelle) {
+        einstellungen.FZeigeGewichtung = f.gewichtung;
+        einstellungen.FPrivateSettings.KurslehrerZeigen = f.kurslehrer;
+        q->close();
+        ASSERT_TRUE(q->open()) << q->lastError().toStdString();
+        ASSERT_EQ(q->recordCount(), 3);
+        q->first();
+        for (const auto &row : f.erwartet) {
+            EXPECT_EQ(q->fieldByName(QStringLiteral("Gewichtung"))->asString().toStdString(), row[0]);
+            EXPECT_EQ(q->fieldByName(QStringLiteral("WeitereKursLehrer"))->asString().toStdString(), row[1]);
+            q->next();
+        }
+    }
+    EXPECT_EQ(gefragt, QStringLiteral("3/C01/3"));
+}
+
+// ---------------------------------------------------------------- examination rows
+
+TEST_P(DM2Test, AbiturRowsTextsAndChecks)
+{
+    schule("GY");
+    schueler(100, "A01");
+    exec(QStringLiteral(
+        "INSERT INTO EigeneSchule_Faecher (ID, FachKrz, SortierungS2) VALUES (1, 'D', 1), (2, 'M', 2), "
+        "(3, 'E', 3), (4, 'BI', 4), (5, 'SP', 5)"));
+    exec(QStringLiteral("INSERT INTO SchuelerAbiFaecher (ID, Schueler_ID, Fach_ID, AbiFach, P12_1, R12_1, "
+                        "P12_2, AbiPruefErgebnis) "
+                        "VALUES (1, 100, 1, '1', '10', '/', '11', 9), (2, 100, 2, '2', '12', NULL, '12', 8), "
+                        "(3, 100, 3, '3', NULL, "
+                        "NULL, NULL, 7), (4, 100, 4, '4', NULL, NULL, NULL, NULL), (5, 100, 5, NULL, NULL, "
+                        "NULL, NULL, NULL)"));
+    TDMQuery *q = DM2->qrySchuelerAbiFaecher;
+    q->setParam(QStringLiteral("S_ID"), 100);
+    ASSERT_TRUE(q->open()) << q->lastError().toStdString();
+    EXPECT_EQ(q->fieldByName(QStringLiteral("PS12_1"))->asString(), QStringLiteral("[10]"));
+    EXPECT_EQ(q->fieldByName(QStringLiteral("PS12_2"))->asString(), QStringLiteral("11"));
+
+    // Exactly four results among the subjects 1 to 4.
+    struct Fall
+    {
+        const char *aenderung;
+        bool vollstaendig;
+    };
+    const Fall faelle[] = {
+        {"UPDATE SchuelerAbiFaecher SET AbiPruefErgebnis = NULL WHERE ID = 4", false},
+        {"UPDATE SchuelerAbiFaecher SET AbiPruefErgebnis = 6 WHERE ID = 4", true},
+        {"UPDATE SchuelerAbiFaecher SET AbiFach = '1', AbiPruefErgebnis = 5 WHERE ID = 5", false},
+    };
+    for (const Fall &f : faelle) {
+        exec(QString::fromLatin1(f.aenderung));
+        meldungen.clear();
+        EXPECT_EQ(DM2->AbiPruefungenVollstaendig(100), f.vollstaendig) << f.aenderung;
+        EXPECT_EQ(gemeldet(QStringLiteral("Prüfungsergebnisse unvollständig")), !f.vollstaendig);
+    }
+
+    // A value of an oral-exam column only for the subjects 1 to 3.
+    exec(QStringLiteral("UPDATE SchuelerAbiFaecher SET AbiFach = NULL, MdlPruefErgebnis = 4 WHERE ID = 5"));
+    q->close();
+    ASSERT_TRUE(q->open());
+    ASSERT_TRUE(q->locate(QStringLiteral("ID"), 5));
+    meldungen.clear();
+    EXPECT_FALSE(DM2->AbiFachPruefen(q->fieldByName(QStringLiteral("MdlPruefErgebnis")),
+                                     QStringLiteral("123"), QString(), QStringLiteral("4")));
+    EXPECT_TRUE(gemeldet(QStringLiteral("Eingabe nur bei 1.-3. Abiturfach erlaubt")));
+    EXPECT_EQ(q->state(), db::DatasetState::Browse);
+    EXPECT_TRUE(conn()
+                    .scalar(QStringLiteral("SELECT MdlPruefErgebnis FROM SchuelerAbiFaecher WHERE ID = 5"))
+                    .isNull());
+    ASSERT_TRUE(q->locate(QStringLiteral("ID"), 1));
+    EXPECT_TRUE(DM2->AbiFachPruefen(q->fieldByName(QStringLiteral("MdlPruefErgebnis")), QStringLiteral("123"),
+                                    QString(), QStringLiteral("4")));
+}
+
+TEST_P(DM2Test, TechnicalCollegeRowsUseTheirOwnStatements)
+{
+    TDMQuery *q = DM2->qrySchuelerFHR;
+    q->setParam(QStringLiteral("ID"), 100);
+    ASSERT_TRUE(q->open()) << q->lastError().toStdString();
+    EXPECT_TRUE(q->insertSql().contains(QStringLiteral("JSII_3_2_W")));
+    ASSERT_TRUE(q->append());
+    q->fieldByName(QStringLiteral("Schueler_ID"))->setValue(100);
+    q->fieldByName(QStringLiteral("FHRErreicht"))->setValue(QStringLiteral("+"));
+    q->fieldByName(QStringLiteral("Note"))->setValue(QStringLiteral("2,4"));
+    ASSERT_TRUE(q->post()) << q->lastError().toStdString();
+    const qint64 id = q->fieldByName(QStringLiteral("ID"))->value().toLongLong();
+    EXPECT_GT(id, 0);
+    EXPECT_EQ(q->fieldByName(QStringLiteral("FHRErreichtText"))->asString(), QStringLiteral("Ja"));
+    ASSERT_TRUE(q->edit());
+    q->fieldByName(QStringLiteral("FHRErreicht"))->setValue(QStringLiteral("-"));
+    ASSERT_TRUE(q->post()) << q->lastError().toStdString();
+    EXPECT_EQ(q->fieldByName(QStringLiteral("FHRErreichtText"))->asString(), QStringLiteral("Nein"));
+    EXPECT_EQ(
+        conn().scalar(QStringLiteral("SELECT FHRErreicht FROM SchuelerFHR WHERE ID = ?"), {id}).toString(),
+        QStringLiteral("-"));
+    ASSERT_TRUE(q->remove()) << q->lastError().toStdString();
+    EXPECT_EQ(conn().scalar(QStringLiteral("SELECT COUNT(*) FROM SchuelerFHR")).toInt(), 0);
+}
+
+TEST_P(DM2Test, GeneralCourseKindsOfTheSchool)
+{
+    struct Fall
+    {
+        const char *schulform;
+        const char *erwartet; // KursartAllg:InternKrz:Bezeichnung, sorted
+    };
+    const Fall faelle[] = {
+        {"GY", "GK:GK:Grundkurs|LK:LK:Leistungskurs|PUK:PUK:Pflichtunterricht"},
+        {"H",
+         "DK:DK:Differenzierungskurs (G- und E-Kurs-Teilnehmer)|GK:GK:Grundkurs|LK:LK:Leistungskurs|PUK:PUK:"
+         "Pflichtunterricht"},
+    };
+    for (const Fall &f : faelle) {
+        conn().execute(QStringLiteral("DELETE FROM EigeneSchule"));
+        conn().execute(QStringLiteral("DELETE FROM Schuljahresabschnitte"));
+        conn().execute(QStringLiteral("DELETE FROM EigeneSchule_Jahrgaenge"));
+        conn().execute(QStringLiteral("DELETE FROM Klassen"));
+        conn().execute(QStringLiteral("DELETE FROM EigeneSchule_Kursart"));
+        schule(f.schulform);
+        exec(QStringLiteral(
+            "INSERT INTO EigeneSchule_Kursart (ID, Kursart, InternBez, Bezeichnung) VALUES (1, 'LK1', "
+            "'LK1', 'Leistungskurs 1'), (2, 'GKS', 'GKS', 'Grundkurs schriftlich'), (3, 'PUK', 'PUK', "
+            "'Pflichtunterricht'), (4, 'LK2', 'LK2', 'Leistungskurs 2')"));
+        DM2->qryEigeneSchule_Kursart->close();
+        db::MemTable *t = DM2->mdKursartAllg;
+        t->close();
+        ASSERT_TRUE(t->open());
+        QStringList zeilen;
+        for (t->first(); !t->eof(); t->next())
+            zeilen << t->fieldByName(QStringLiteral("KursartAllg"))->asString() + u':' +
+                          t->fieldByName(QStringLiteral("InternKrz"))->asString() + u':' +
+                          t->fieldByName(QStringLiteral("Bezeichnung"))->asString();
+        EXPECT_EQ(zeilen.join(u'|').toStdString(), f.erwartet);
+    }
+}
+
+// ---------------------------------------------------------------- catalogue texts
+
+TEST_P(DM2Test, TickBoxSubjectsAndRefreshedSubjectLookups)
+{
+    exec(QStringLiteral(
+        "INSERT INTO EigeneSchule_Faecher (ID, FachKrz, Bezeichnung) VALUES (1, 'D', 'Deutsch')"));
+    exec(QStringLiteral(
+        "INSERT INTO K_Ankreuzfloskeln (ID, Fach_ID, IstASV, FachSortierung, Sortierung) VALUES "
+        "(1, 1, 0, 1, 1), (2, NULL, 1, 2, 1), (3, NULL, 0, 3, 1)"));
+    exec(QStringLiteral(
+        "INSERT INTO SchuelerAnkreuzfloskeln (Abschnitt_ID, Floskel_ID) VALUES (1000, 1), (1000, 2), "
+        "(1000, 3)"));
+    TDMQuery *akf = DM2->qrySchuelerAKF_Faecher;
+    akf->setParam(QStringLiteral("AID"), 1000);
+    ASSERT_TRUE(akf->open()) << akf->lastError().toStdString();
+    QStringList faecher;
+    for (akf->first(); !akf->eof(); akf->next())
+        faecher << akf->fieldByName(QStringLiteral("Fach"))->asString();
+    EXPECT_EQ(faecher, (QStringList{QStringLiteral("D (Deutsch)"),
+                                    QStringLiteral("ASV (Arbeits- und Sozialverhalten)"),
+                                    QStringLiteral("SONST (Sonstiges)")}));
+
+    // A changed subject abbreviation reaches the grade rows once the lookups are refreshed.
+    exec(QStringLiteral("INSERT INTO SchuelerLeistungsdaten (ID, Abschnitt_ID, Fach_ID, Hochrechnung) VALUES "
+                        "(77, 1000, 1, 0)"));
+    ASSERT_TRUE(DM2->qryEigeneSchule_Faecher->open());
+    TDMQuery *ld = DM2->qrySchuelerLeistungen;
+    ld->setParam(QStringLiteral("ID"), 1000);
+    ASSERT_TRUE(ld->open());
+    EXPECT_EQ(ld->fieldByName(QStringLiteral("FachKrz"))->asString(), QStringLiteral("D"));
+    exec(QStringLiteral("UPDATE EigeneSchule_Faecher SET FachKrz = 'DE' WHERE ID = 1"));
+    DM2->qryEigeneSchule_Faecher->close();
+    ASSERT_TRUE(DM2->qryEigeneSchule_Faecher->open());
+    DM2->LookupListenAktualisieren(DM2->qryEigeneSchule_Faecher);
+    EXPECT_EQ(ld->fieldByName(QStringLiteral("FachKrz"))->asString(), QStringLiteral("DE"));
 }
 
 // ---------------------------------------------------------------- course teachers
