@@ -7,6 +7,7 @@
 #include "core/db/query.h"
 #include "core/tableobjects/katalogklassen.h"
 #include "core/util/messagedialog.h"
+#include "students/schueler.h"
 #include "students/schuelerobjekte.h"
 
 TSchuelerErzAdr::TSchuelerErzAdr(db::Query *query) : TSchuelerAbhaengigeDaten(query) {}
@@ -34,7 +35,8 @@ void TSchuelerErzAdr::VorSpeichern()
             db::Field *f = q->findField(QString::fromLatin1(name));
             return f && !f->asString().isEmpty();
         };
-        if (!Automatic && EinzelElternArt(artName) && (gefuellt("Name2") || gefuellt("Vorname2")) &&
+        const bool automatisch = Automatic || (Schueler() && Schueler()->Automatic);
+        if (!automatisch && EinzelElternArt(artName) && (gefuellt("Name2") || gefuellt("Vorname2")) &&
             util::MessageDialog(ZweitePersonFrage(artName), util::mtConfirmation, util::mbYesNo) !=
                 util::mrYes)
             silentStop();

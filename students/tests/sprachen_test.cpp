@@ -4,7 +4,11 @@
 
 #include "core/db/field.h"
 #include "core/db/memtable.h"
+#include "students/schuelererzadr.h"
+#include "students/schuelerleistung.h"
+#include "students/schuelerlernabschnitt.h"
 #include "students/schuelersprachen.h"
+#include "students/schuelervermerk.h"
 #include "students/tests/schuelertestsupport.h"
 
 using schuelertest::SchuelerTest;
@@ -63,12 +67,42 @@ protected:
     }
 };
 
-TEST_P(Sprachen, ObjectsOfTheGraphAreTheLanguageClassesWithTheirMirrors)
+TEST_P(Sprachen, TheGraphMakesTheseClassesAndWiresThem)
 {
     ASSERT_NE(folge(), nullptr);
     ASSERT_NE(fsp(), nullptr);
     EXPECT_EQ(folge()->FMemTable, folgeSpiegel());
     EXPECT_EQ(fsp()->FMemTable, fspSpiegel());
+    auto *abschnitt = TSchueler::Als<TSchuelerLernAbschnitt>(AktSchueler->LernAbschnitt);
+    ASSERT_NE(abschnitt, nullptr);
+    EXPECT_EQ(abschnitt->Leistung(), TSchueler::Als<TSchuelerLeistung>(AktSchueler->Leistungen));
+    EXPECT_EQ(abschnitt->LeistungsBemerkung(),
+              TSchueler::Als<TSchuelerLeistungsBemerkung>(AktSchueler->LeistungsBemerkungen));
+    EXPECT_NE(abschnitt->Leistung(), nullptr);
+    EXPECT_NE(abschnitt->LeistungsBemerkung(), nullptr);
+    EXPECT_EQ(abschnitt->FehlstundenAbfrage, DM2->qryFehlStunden);
+    EXPECT_TRUE(bool(DM2->hooks.lernabschnittNachScroll));
+    EXPECT_NE(TSchueler::Als<TSchuelerErzAdr>(AktSchueler->ErzieherAdresse), nullptr);
+    EXPECT_NE(TSchueler::Als<TSchuelerVermerk>(AktSchueler->Vermerk), nullptr);
+}
+
+// Scrolling the sections loads the grades of the section the list stands on.
+TEST_P(Sprachen, ScrollingTheSectionsLoadsTheirGradesWhenTheGradePageIsVisible)
+{
+    exec("INSERT INTO SchuelerLernabschnittsdaten (ID, Schueler_ID, Schuljahresabschnitts_ID, WechselNr, "
+         "Hochrechnung, Klassen_ID, Jahrgang_ID) VALUES (20, 1, 2, 0, 0, 2, 1)");
+    exec("INSERT INTO Schuljahresabschnitte (ID, Jahr, Abschnitt) VALUES (2, 2025, 2)");
+    exec("INSERT INTO SchuelerLeistungsdaten (Abschnitt_ID, Fach_ID, NotenKrz, Hochrechnung) VALUES (10, 1, "
+         "'2', 0), "
+         "(20, 1, '4', 0), (20, 2, '3', 0)");
+    AktSchueler->setSichtbareDetails({sdLeistung});
+    listeAuf(1);
+    auto *abschnitt = TSchueler::Als<TSchuelerLernAbschnitt>(AktSchueler->LernAbschnitt);
+    abschnitt->Lese_Daten(1, 10);
+    db::Query *noten = AktSchueler->Leistungen->Datenquelle();
+    EXPECT_EQ(noten->recordCount(), 1);
+    ASSERT_TRUE(abschnitt->Datenquelle()->locate(QStringLiteral("ID"), 20));
+    EXPECT_EQ(noten->recordCount(), 2);
 }
 
 TEST_P(Sprachen, CertificatesShowAsOneReferenceLevelAndAreStoredAsOneFlag)
