@@ -442,6 +442,32 @@ TEST_P(DM2Test, TickBoxSubjectsAndRefreshedSubjectLookups)
     EXPECT_EQ(ld->fieldByName(QStringLiteral("FachKrz"))->asString(), QStringLiteral("DE"));
 }
 
+TEST_P(DM2Test, NewLanguageExamsBelongToTheCurrentStudent)
+{
+    schule("GY");
+    schueler(100, "A01");
+    aktuellerSchueler(100);
+    struct Fall
+    {
+        TDMQuery *query;
+        const char *markierung;
+    };
+    const Fall faelle[] = {{DM2->qrySchuelerSP_HSU, "IstHSUPruefung"}, {DM2->qrySchuelerSP_FSP, nullptr}};
+    for (const Fall &f : faelle) {
+        SCOPED_TRACE(f.query->objectName().toStdString());
+        f.query->setParam(QStringLiteral("SID"), 100);
+        ASSERT_TRUE(f.query->open()) << f.query->lastError().toStdString();
+        ASSERT_TRUE(f.query->append());
+        EXPECT_EQ(f.query->fieldByName(QStringLiteral("Schueler_ID"))->asInteger(), 100);
+        if (f.markierung) {
+            EXPECT_EQ(f.query->fieldByName(QString::fromLatin1(f.markierung))->asInteger(), 1);
+        } else {
+            EXPECT_TRUE(f.query->fieldByName(QStringLiteral("IstHSUPruefung"))->isNull());
+        }
+        f.query->cancel();
+    }
+}
+
 // ---------------------------------------------------------------- course teachers
 
 TEST_P(DM2Test, CourseTeacherIsFoundByTeacherIdNotByLogin)
