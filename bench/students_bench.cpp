@@ -106,24 +106,39 @@ void BM_Students_Move(benchmark::State &state)
 }
 BENCHMARK(BM_Students_Move)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// The same rows read through bare prepared statements: guardians, phones, language sequence
-// and both exam kinds, sections, the grades and remarks of the current section, notes.
-struct Bare
+// The same rows read through bare prepared statements of the same SQL as the detail queries:
+// guardians, phones, language sequence, both exam kinds, qualifications, sections and notes by
+// student; grades and remarks by the student's current section.
+struct Leser
 {
-    std::vector<std::unique_ptr<db::Statement>> schueler;
-    std::unique_ptr<db::Statement> abschnitt, leistungen, bemerkung;
+    std::unique_ptr<db::Statement> st;
+    QStringList namen;
+    QVariantList werte; // the first parameter is the key, the others keep the query's values
 };
 
-qint64 lesen(db::Statement &st)
+Leser leser(db::Connection &conn, db::Query *q)
 {
-    st.exec();
+    Leser l;
+    l.st = conn.prepare(q->sql());
+    l.namen = q->paramNames();
+    for (const QString &n : l.namen)
+        l.werte << q->param(n);
+    return l;
+}
+
+qint64 lesen(Leser &l, const QVariant &schluessel)
+{
+    l.st->reset();
+    for (int i = 0; i < l.namen.size(); ++i)
+        l.st->bind(l.namen.at(i), i == 0 ? schluessel : l.werte.at(i));
+    l.st->exec();
     qint64 n = 0;
-    const int cols = st.columnCount();
+    const int cols = l.st->columnCount();
     std::vector<QVariantList> rows;
-    while (st.next()) {
+    while (l.st->next()) {
         QVariantList row(cols);
         for (int c = 0; c < cols; ++c)
-            row[c] = st.value(c);
+            row[c] = l.st->value(c);
         rows.push_back(std::move(row));
         n += cols;
     }
@@ -137,22 +152,18 @@ void BM_Students_Move_Bare(benchmark::State &state)
         state.SkipWithError("no school database");
         return;
     }
-    Bare b;
-    for (const char *sql :
-         {"select * from SchuelerErzAdr WHERE Schueler_ID=? ORDER BY Sortierung",
-          "SELECT * FROM SchuelerTelefone WHERE Schueler_ID=? ORDER BY Sortierung",
-          "SELECT * FROM SchuelerSprachenfolge WHERE Schueler_ID=? ORDER BY ReihenfolgeNr",
-          "select * from SchuelerSprachpruefungen where Schueler_ID=? and IstHSUPruefung=1",
-          "select * from SchuelerSprachpruefungen where Schueler_ID=? and IstFeststellungspruefung=1",
-          "SELECT * FROM SchuelerVermerke WHERE Schueler_ID=? ORDER BY Datum, VermerkArt_ID"})
-        b.schueler.push_back(s->conn.prepare(QString::fromLatin1(sql)));
-    b.abschnitt = s->conn.prepare(QStringLiteral(
-        "SELECT LA.*, SJA.Jahr, SJA.Abschnitt FROM SchuelerLernabschnittsdaten LA JOIN Schuljahresabschnitte "
-        "SJA "
-        "ON LA.Schuljahresabschnitts_ID=SJA.ID WHERE LA.Schueler_ID=? ORDER BY SJA.Jahr, SJA.Abschnitt"));
-    b.leistungen =
-        s->conn.prepare(QStringLiteral("SELECT * FROM SchuelerLeistungsdaten WHERE Abschnitt_ID=?"));
-    b.bemerkung = s->conn.prepare(QStringLiteral("select * from SchuelerLD_PSFachBem where Abschnitt_ID=?"));
+    std::vector<Leser> jeSchueler, jeAbschnitt;
+    for (db::Query *q :
+         {static_cast<db::Query *>(DM1->qrySchuelerErzAdr), static_cast<db::Query *>(DM1->qrySchuelerTelNr),
+          static_cast<db::Query *>(DM2->qrySchuelerSprachenfolge),
+          static_cast<db::Query *>(DM2->qrySchuelerSP_HSU), static_cast<db::Query *>(DM2->qrySchuelerSP_FSP),
+          static_cast<db::Query *>(DM2->qrySchuelerAbschluesse),
+          static_cast<db::Query *>(DM2->qrySchuelerLernabschnitte),
+          static_cast<db::Query *>(DM1->qrySchuelerVermerke)})
+        jeSchueler.push_back(leser(s->conn, q));
+    for (db::Query *q : {static_cast<db::Query *>(DM2->qrySchuelerLeistungen),
+                         static_cast<db::Query *>(DM2->qrySchuelerLeistungsBem)})
+        jeAbschnitt.push_back(leser(s->conn, q));
     db::Query *liste = AktSchueler->Datenquelle();
     const int id = liste->fieldIndex(QStringLiteral("ID"));
     const int abschnitt = liste->fieldIndex(QStringLiteral("AktuellerLernabschnitt_ID"));
@@ -160,20 +171,10 @@ void BM_Students_Move_Bare(benchmark::State &state)
         qint64 werte = 0;
         for (int i = 0; i < kSteps; ++i) {
             const int r = i % liste->recordCount();
-            const QVariant sid = liste->rowValue(r, id);
-            for (auto &st : b.schueler) {
-                st->reset();
-                st->bindAll({sid});
-                werte += lesen(*st);
-            }
-            b.abschnitt->reset();
-            b.abschnitt->bindAll({sid});
-            werte += lesen(*b.abschnitt);
-            for (db::Statement *st : {b.leistungen.get(), b.bemerkung.get()}) {
-                st->reset();
-                st->bindAll({liste->rowValue(r, abschnitt)});
-                werte += lesen(*st);
-            }
+            for (Leser &l : jeSchueler)
+                werte += lesen(l, liste->rowValue(r, id));
+            for (Leser &l : jeAbschnitt)
+                werte += lesen(l, liste->rowValue(r, abschnitt));
         }
         benchmark::DoNotOptimize(werte);
     }
@@ -190,7 +191,7 @@ void BM_Students_Save(benchmark::State &state)
     db::Query *liste = AktSchueler->Datenquelle();
     AktSchueler->setSichtbareDetails({});
     liste->first();
-    db::Field *bemerkung = liste->fieldByName(QStringLiteral("Bemerkungen"));
+    db::Field *bemerkung = liste->fieldByName(QStringLiteral("LSBemerkung"));
     int n = 0;
     for (auto _ : state)
         for (int i = 0; i < kSteps; ++i) {
@@ -224,7 +225,7 @@ void BM_Students_Save_Bare(benchmark::State &state)
     auto st = s->conn.prepare(QStringLiteral("UPDATE Schueler SET ") + sets.join(QLatin1Char(',')) +
                               QStringLiteral(" WHERE ID=?"));
     const int r = liste->currentRow();
-    const int bemerkung = spalten.indexOf(QStringLiteral("Bemerkungen"));
+    const int bemerkung = spalten.indexOf(QStringLiteral("LSBemerkung"));
     const int geaendertAm = spalten.indexOf(QStringLiteral("ModifiziertAm"));
     const int geaendertVon = spalten.indexOf(QStringLiteral("ModifiziertVon"));
     QVariantList werte;
@@ -270,8 +271,8 @@ int main(int argc, char **argv)
         if (ta > 0 && tb > 0)
             std::printf("%s / %s: %.2f (goal at most 3)\n", a, b, ta / tb);
     };
-    ratio("BM_Students_Move", "BM_Students_Move_Bare");
-    ratio("BM_Students_Save", "BM_Students_Save_Bare");
+    ratio("BM_Students_Move/real_time", "BM_Students_Move_Bare/real_time");
+    ratio("BM_Students_Save/real_time", "BM_Students_Save_Bare/real_time");
     benchmark::Shutdown();
     SchuelerObjekteFreigeben();
     rest::FreeDM_REST();
