@@ -146,6 +146,37 @@ TEST_P(AbschnittSpeichern, BeforePostDerivesGradeLevelAbsencesAndEmptyTexts)
     EXPECT_TRUE(schueler->BearbAkt);
 }
 
+TEST_P(AbschnittSpeichern, VocationalBranchesMarkTheTrainingShareAtVocationalSchoolsOnly)
+{
+    struct Fall
+    {
+        const char *schulform, *gliederung, *erwartet;
+    };
+    const Fall faelle[] = {{"BK", "B08", "+"}, {"BK", "B10", "+"}, {"BK", "A01", ""}, {"GY", "B08", ""}};
+    int n = 0;
+    for (const Fall &f : faelle) {
+        SCOPED_TRACE(std::string(f.schulform) + " " + f.gliederung);
+        ASSERT_TRUE(conn().execute(QStringLiteral("update EigeneSchule set SchulformKrz=?"), {f.schulform}));
+        // The school form is read once per session.
+        delete EigeneSchuleObj;
+        EigeneSchuleObj = new TEigeneSchule(schulQuery.get());
+        EigeneSchuleObj->Lese_Daten(true);
+        const int sid = neuerSchueler(QStringLiteral("BK%1").arg(++n), klasse07, "07a", jg.value("07"));
+        const int a = abschnittAnlegen(sid, sja[2], klasse07, jg.value("07"));
+        abschnitt->Lese_Daten(sid, a);
+        db::Dataset *q = abschnitt->Datenquelle();
+        ASSERT_TRUE(q->edit());
+        q->fieldByName(QStringLiteral("ASDSchulgliederung"))->setValue(QString::fromLatin1(f.gliederung));
+        ASSERT_TRUE(q->post()) << q->lastError().toStdString();
+        EXPECT_EQ(conn()
+                      .scalar(QStringLiteral(
+                                  "select FachPraktAnteilAusr from SchuelerLernabschnittsdaten where ID=?"),
+                              {a})
+                      .toString(),
+                  QString::fromLatin1(f.erwartet));
+    }
+}
+
 TEST_P(AbschnittSpeichern, SavingASectionOfTheCurrentTermRereadsTheListAndReturns)
 {
     const int vorher = neuerSchueler(QStringLiteral("Vorher"), klasse07, "07a", jg.value("07"));
