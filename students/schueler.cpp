@@ -1060,7 +1060,9 @@ void TSchueler::ListeBeforePost()
                          (neu || F("Volljaehrig")->oldValue().toString() != QLatin1String("+"));
     // 16. The base's checks; then one transaction for the side statements, the row and what follows it.
     TGrundObjekt::DoBeforePost();
-    m_transaktion = std::make_unique<db::Transaction>(*q->connection());
+    // Inside a caller's transaction (deleting, group operations) the save is part of that one.
+    if (!q->connection()->inTransaction())
+        m_transaktion = std::make_unique<db::Transaction>(*q->connection());
     for (const TAnweisung &a : std::as_const(anweisungen)) {
         if (!q->connection()->execute(a.first, a.second)) {
             const QString meldung = q->connection()->lastErrorText();

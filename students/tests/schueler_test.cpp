@@ -395,6 +395,19 @@ TEST_P(Schueler, ANewStudentGetsItsFirstSectionWithItsRemarkRow)
     EXPECT_FALSE(conn().inTransaction());
 }
 
+TEST_P(Schueler, DeletingMarksTheStudentAndTakesItOffTheSavedLists)
+{
+    exec("INSERT INTO SchuelerListe (ID, Bezeichnung) VALUES (1, 'Liste')");
+    exec("INSERT INTO SchuelerListe_Inhalt (Liste_ID, Schueler_ID) VALUES (1, 1), (1, 2)");
+    listeAuf(1);
+    ASSERT_TRUE(AktSchueler->Loeschen(true));
+    EXPECT_EQ(wert(QStringLiteral("SELECT Geloescht FROM Schueler WHERE ID=1")).toString(), u"+");
+    EXPECT_EQ(wert(QStringLiteral("SELECT Gesperrt FROM Schueler WHERE ID=1")).toString(), u"+");
+    EXPECT_EQ(anzahl(QStringLiteral("SELECT COUNT(*) FROM SchuelerListe_Inhalt WHERE Schueler_ID=1")), 0);
+    EXPECT_EQ(anzahl(QStringLiteral("SELECT COUNT(*) FROM SchuelerListe_Inhalt WHERE Schueler_ID=2")), 1);
+    EXPECT_FALSE(conn().inTransaction());
+}
+
 TEST_P(Schueler, WithoutAHostCourseMembershipsOfGradeRowsGoInOneBoundStatement)
 {
     exec("INSERT INTO SchuelerLeistungsdaten (ID, Abschnitt_ID, Fach_ID, Kurs_ID) VALUES (100, 10, 1, 7), "
