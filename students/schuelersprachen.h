@@ -6,13 +6,11 @@
 // the replaced compulsory language as "Ersetzt"); the objects fill the mirror and write its
 // changes back to the table.
 
+#include <QPointer>
 #include <QString>
 
+#include "core/db/memtable.h"
 #include "students/schuelerabhaengigedaten.h"
-
-namespace db {
-class MemTable;
-}
 
 // The mirror's tag while it is being filled: its posts do not reach the table then.
 constexpr int kSpiegelFuellen = 100;
@@ -25,7 +23,8 @@ public:
     explicit TSchuelerSpiegelDaten(db::Query *query);
     ~TSchuelerSpiegelDaten() override;
 
-    db::MemTable *FMemTable = nullptr;
+    // The detail module owns the mirror; it may go first at program end.
+    QPointer<db::MemTable> FMemTable;
     void setMemTable(db::MemTable *mirror) { FMemTable = mirror; }
 
     // Loads the student's rows and fills the mirror when one is attached.
