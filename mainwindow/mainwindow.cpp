@@ -38,6 +38,8 @@
 #include "signin/mtnuser.h"
 #include "signin/settings.h"
 #include "students/dm2.h"
+#include "students/schueler.h"
+#include "students/schuelerobjekte.h"
 #include "ui/formhelpers.h"
 #include "ui/modalhook.h"
 #include "ui/msgdialog.h"
@@ -337,14 +339,12 @@ bool Tfrm_Hauptformular::SitzungStarten()
         return true;
     });
     start.setzen(QStringLiteral("SchuelerObjekteErzeugen"), [] {
-        // Until the student object exists: the active, not deleted students in the stored order.
-        QString error;
-        if (!SchuelerListeOeffnen(*DM1, QStringLiteral("Schueler.Status=2 AND Schueler.Geloescht=:Geloescht"),
-                                  {{QStringLiteral("Geloescht"), QStringLiteral("-")}}, &error)) {
-            ui::MessageDialog(error, ui::mtError, ui::mbOK);
+        SchuelerObjekteErzeugen();
+        if (!AktSchueler)
             return false;
-        }
-        return true;
+        AktSchueler->Bearbeiter = MtnUser ? MtnUser->Loginname() : QString();
+        // The list in the stored order; a refused order or condition falls back to the active students.
+        return AktSchueler->Lese_Daten() >= 0;
     });
     start.setzen(QStringLiteral("AnsprechpartnerOeffnen"), [] {
         db::Query *q = DM1->qryAlleAnsprechpArtner;

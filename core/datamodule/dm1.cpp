@@ -126,7 +126,10 @@ bool TDMQuery::addMissingFields()
             f->setReadOnly(true);
     m_probedSql = sql();
     if (added) {
-        ++m_fieldsVersion;
+        // Unique over all queries: a new query at a freed one's address must not look unchanged
+        // to the handlers that keep resolved fields.
+        static int s_naechsteVersion = 0;
+        m_fieldsVersion = ++s_naechsteVersion;
         if (afterFieldsCreated)
             afterFieldsCreated(*this);
     }

@@ -1,0 +1,269 @@
+#pragma once
+
+// The student list of the main window and, at the same time, the current student: the row on
+// which the list stands is the student whose details the card shows. One instance, AktSchueler,
+// sits on the central module's qrySchueler; it reads the list (condition with bound values,
+// checked sort order, fall-back to the active students), reloads the visible detail objects when
+// the list moves and runs the checks and derived values of saving a student.
+
+#include <QDate>
+#include <QDateTime>
+#include <QPointer>
+#include <QString>
+#include <QVariantMap>
+#include <memory>
+
+#include "core/tableobjects/grundobjekt.h"
+#include "core/util/integerlist.h"
+#include "core/util/schooltypes.h"
+
+class TSchuelerAbhaengigeDaten;
+class TSchuelerTelefon;
+
+namespace db {
+class Query;
+class Transaction;
+struct ResultSet;
+} // namespace db
+
+enum TFilterTyp { ftNoFilter, ftStandard, ftSimple, ftIndivIDual, ftStatistikFehler, ftVonAnderenSchulen };
+
+enum TAbiturArt { aaG8, aaG9, aaAlt };
+
+// One bit per detail kind, in this order.
+enum TSchuelerDetail {
+    sdIndivIDual2,
+    sdErzAdressen,
+    sdAllgAdressen,
+    sdLaufbahninfo,
+    sdSchulbesuch,
+    sdAbschnitt,
+    sdAbschnittBem,
+    sdLeistung,
+    sdFehlzeiten,
+    sdUebersicht,
+    sdFHR,
+    sdAbitur,
+    sdBKAbschluss,
+    sdGesamtUebersicht,
+    sdFoerderung,
+    sdKAoA,
+    sdDatenschutz,
+    sdZP10,
+    sdVermerke
+};
+
+// A set of detail kinds (19 bits).
+class TSchuelerDetails
+{
+public:
+    TSchuelerDetails() = default;
+    TSchuelerDetails(std::initializer_list<TSchuelerDetail> kinds)
+    {
+        for (TSchuelerDetail k : kinds)
+            m_bits |= 1u << k;
+    }
+    bool contains(TSchuelerDetail k) const { return m_bits & (1u << k); }
+    TSchuelerDetails &operator<<(TSchuelerDetail k)
+    {
+        m_bits |= 1u << k;
+        return *this;
+    }
+    bool isEmpty() const { return m_bits == 0; }
+    quint32 bits() const { return m_bits; }
+    bool operator==(const TSchuelerDetails &) const = default;
+
+private:
+    quint32 m_bits = 0;
+};
+
+// The admission choice for new students, filled by the main window's admission dialog.
+struct TAufnahmedaten
+{
+    int SJA_ID = 0;
+    int Jahr = 0;
+    TAufnahmeArt Aufnahmeart = aaUnbestimmt;
+    int Jahrgang_ID = -1;
+    int Klasse_ID = -1;
+    QString ASDJahrgang;
+    QString Gliederung;
+};
+
+// The base-data template for new students.
+struct TBasisDaten
+{
+    bool Gesetzt = false;
+    QVariant Ort_ID;
+    QVariant Status;
+    QVariant BeginnBildungsgang;
+    QVariant Aufnahmedatum;
+    QString StaatKrz;
+    QString EinschulungsartASD;
+    QVariant Einschulungsjahr;
+};
+
+// Source of a subject copy of the main window.
+struct TSchuelerFachKopierInfo
+{
+    int Schueler_ID = 0;
+    int Abschnitt_ID = 0;
+    int Schuljahresabschnitts_ID = 0;
+    QString Faecher;
+    QString Gliederung;
+};
+
+// Rewrites the stored sort entries into list terms ("Klasse, Name" -> "Klassen.Klasse,Schueler.Name",
+// "Geburtstag desc" -> "Day(Schueler.Geburtsdatum) desc").
+QString SchuelerSortierungUmschreiben(const QString &gespeichert);
+
+// The adulthood limit of a day: 18 years earlier, 29 February counting as 28 February.
+QDate VolljaehrigkeitsGrenze(const QDate &heute);
+
+class TSchueler : public TGrundObjekt
+{
+public:
+    explicit TSchueler(db::Query *query);
+    ~TSchueler() override;
+
+    // --- overridden operations of the base
+    void DoAfterOpen() override;
+    bool ZustandPruefen() override;
+    // --- new virtual operation: sets the delete mark, removes the student from saved lists
+    using TGrundObjekt::Loeschen;
+    virtual bool Loeschen(bool listeNeuLaden);
+
+    // --- reading the list
+    // The number of list rows, or -1 when loading failed.
+    int Lese_Daten();
+    // Builds and opens the list; false (with the reason) when even the fall-back failed.
+    bool AbfrageErzeugen(QString *fehler = nullptr);
+    void WeitereDatenZeigen(qint64 id);
+    void DetailsLaden();
+    bool LeseAbschnitt(qint64 abschnittID);
+    void ResetID() { ID = -1; }
+
+    // --- properties
+    // SQL condition of the list without "WHERE"; its values stand as ":Name" in the text and
+    // are bound from BedingungWerte (name without colon).
+    QString Bedingung;
+    QVariantMap BedingungWerte;
+    const QString &BedingungText() const { return m_bedingungText; }
+    void setBedingungText(const QString &text);
+    QString StandardBedingung() const;
+    QString StandardBedingungText() const;
+    TFilterTyp FilterTyp() const { return m_filterTyp; }
+    void setFilterTyp(TFilterTyp typ);
+    TFilterTyp FilterTypVorher = ftStandard;
+    TSchuelerDetails SichtbareDetails() const { return m_sichtbareDetails; }
+    void setSichtbareDetails(const TSchuelerDetails &details);
+    QString Bearbeiter;
+    qint64 ID = -1;
+    TIntegerList ID_Liste;
+    const QString &AbfrageTextEinFach() const { return m_abfrageTextEinFach; }
+    TAufnahmedaten NeuaufnahmeDaten;
+    TBasisDaten BasisDaten;
+    TSchuelerFachKopierInfo FachKopierInfo;
+    bool BearbAkt = false;
+    bool Canceled = false;
+    bool LoescheTotal = false;
+    bool PruefeName = false;
+    // Comma list of statistics error codes not to show.
+    QString StatistikFehlerIgnorieren;
+    QString StatistikFehlerIDs;
+    QPointer<db::Query> StatistikFehlerDatenquelle;
+    db::Query *QryFoto() const { return m_qryFoto.get(); }
+
+    // Detail objects (not owned); the examination objects exist only where the school has them.
+    TSchuelerAbhaengigeDaten *ErzieherAdresse = nullptr, *Merkmale = nullptr, *AllgemeinAdresse = nullptr,
+                             *KAoADaten = nullptr, *DatenschutzDaten = nullptr, *LernplattformDaten = nullptr,
+                             *Foerdermassnahmen = nullptr, *Vermerk = nullptr, *Sprachenfolge = nullptr,
+                             *SprachpruefungenHSU = nullptr, *SprachpruefungenFSP = nullptr,
+                             *ABGaenge = nullptr, *LernAbschnitt = nullptr, *Abitur = nullptr, *FHR = nullptr,
+                             *BKAbschluss = nullptr, *ZP10 = nullptr;
+    TSchuelerTelefon *TelefonNr = nullptr;
+    // The children of the section object and of the examination objects (for the pending-edit
+    // checks and the closing of queries).
+    TSchuelerAbhaengigeDaten *Leistungen = nullptr, *LeistungsBemerkungen = nullptr, *FHRFaecher = nullptr,
+                             *AbiFaecher = nullptr, *BKFaecher = nullptr;
+    // A detail object as its own class (nullptr when absent or of another class).
+    template <class T> static T *Als(TSchuelerAbhaengigeDaten *objekt) { return dynamic_cast<T *>(objekt); }
+    bool IstAbschnittObjekt(const TSchuelerAbhaengigeDaten *objekt) const
+    {
+        return objekt && objekt == LernAbschnitt;
+    }
+
+    // --- the current list row
+    QString SekStufe() const;
+    QString SekStufeDetail() const;
+    TAbiturArt AbiturArt() const;
+    int WiederholStatus() const;
+    bool Gesperrt() const;
+
+    // --- saving a student
+    void BasisDatenSetzen(bool setzen);
+    // True when the user declined to go on with a new student whose name exists already.
+    bool ExistiertSchon(qint64 &id);
+    void BearbeitungVermerken(qint64 schuelerID);
+    bool VolljaehrigErzieherEintragen(qint64 schuelerID);
+    bool DatumsangabenPruefen();
+    // The first section of a new student; false with the message in LastMessage().
+    bool NeuerLernabschnitt(qint64 schuelerID, qint64 abschnittID, int status);
+    // The lines of the date check for the eight dates in their order (invalid: absent).
+    static QString DatumsKonflikte(const QDate (&werte)[8]);
+    // The question of the same-name check for the rows found.
+    static QString ExistiertSchonText(const db::ResultSet &rs);
+    // Lets EntSperren edit a locked row.
+    void setEntsperrenLaeuft(bool on) { m_entsperren = on; }
+
+    // --- handlers of the list query
+    void ListeNewRecord();
+    void ListeBeforeEdit();
+    void ListeBeforePost();
+    void ListeAfterPost();
+    void ListeBeforeDelete();
+    void ListeBeforeCancel();
+    void ListeAfterCancel();
+    void ListeBeforeScroll();
+    void ListeBeforeClose() {}
+
+private:
+    using TAnweisung = std::pair<QString, QVariantMap>;
+    struct PostFehler
+    {
+        TSchueler *schueler;
+        void operator()(db::Dataset &d, const db::DbError &error, db::DataAction &action) const;
+    };
+    // Ask their question and add the statements to run with the student row.
+    bool ErzieherAdressenAnpassen(QList<TAnweisung> &anweisungen);
+    bool TelefonnummernUebernehmen(QList<TAnweisung> &anweisungen);
+    void bindListHandlers();
+    bool oeffnen(const QString &sql, const QVariantMap &werte, QString *error);
+    // Ends an open save transaction without its changes.
+    void speichernZuruecknehmen();
+    QString rowText(const QString &field) const;
+    void detailQueriesClose();
+
+    QString m_bedingungText;
+    TFilterTyp m_filterTyp = ftStandard;
+    TSchuelerDetails m_sichtbareDetails;
+    QString m_abfrageTextEinFach;
+    std::unique_ptr<db::Query> m_qryFoto;
+    int m_alterStatus = 0;
+    bool m_neuerSatz = false;
+    int m_letzterNeuStatus = 0;
+    bool m_namePruefungGelaufen = false;
+    bool m_entsperren = false;
+    bool m_wurdeVolljaehrig = false;
+    bool m_idExtWarPflicht = false;
+    std::unique_ptr<db::Transaction> m_transaktion;
+    db::Dataset::PostErrorEvent m_basisPostFehler;
+    QList<TAnweisung> m_seitenAnweisungen;
+    QString m_volljaehrigFehler;
+};
+
+extern TSchueler *AktSchueler;
+
+// The description of the standard condition the list last applied ("Aktiv" or "Aktiv oder
+// extern"); cleared at program end.
+const QString &SchuelerStandardBeschreibung();
+void SchuelerStandardBeschreibungLoeschen();

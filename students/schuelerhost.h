@@ -1,0 +1,56 @@
+#pragma once
+
+// What the student objects need of the windows and of later parts of the program: status-bar
+// panels, the "filter on marked students" action, the photo, follow-up class hints, grade and
+// reference-level adjustments, group processing and the statistics-error window. The upper
+// layers install one host at start; without a host these steps do nothing, except the removal
+// of course memberships, which runs its one bound DELETE.
+
+#include <QString>
+
+#include "core/util/integerlist.h"
+
+namespace db {
+class Connection;
+class Query;
+} // namespace db
+
+class TSchuelerHost
+{
+public:
+    virtual ~TSchuelerHost() = default;
+
+    // Panel 1 (sort order) and 2 (condition) of the main window's status bar.
+    virtual void panelText(int /*panel*/, const QString & /*text*/) {}
+    virtual bool infoLeisteSichtbar() { return false; }
+    // Unchecks the action "Filter auf markierte Schüler".
+    virtual void filterMarkiertAus() {}
+    // The photo control shows the current student's photo.
+    virtual void fotoAnzeigen(qint64 /*schuelerID*/) {}
+    // The side windows (groups, notes, phone numbers) follow the current student.
+    virtual void seitenfensterAktualisieren(qint64 /*schuelerID*/) {}
+    // The student overview loads its data for the student and shows it.
+    virtual void gesamtUebersichtLaden(qint64 /*schuelerID*/) {}
+    // The follow-up class hints of the current section.
+    virtual void folgeklassenHinweise(qint64 /*schuelerID*/) {}
+    virtual void leistungsDatenAnpassen(qint64 /*abschnittID*/) {}
+    virtual void referenzNiveausSetzen(qint64 /*abschnittID*/) {}
+    // Group processing prepares for a new list.
+    virtual void gruppenAktionVorbereiten() {}
+    // The statistics-error window: shown with the student's name, or freed.
+    virtual void statistikFehlerZeigen(db::Query * /*fehler*/, const QString & /*name*/) {}
+    virtual void statistikFehlerSchliessen() {}
+    // The status dialog of a vocational leaver: the new status, 0 or less for no change.
+    virtual int entlassStatusWaehlen(const QString & /*caption*/) { return 0; }
+    // Compulsory-schooling check for one student (leaver mode or normal).
+    virtual void schulpflichtPruefen(qint64 /*schuelerID*/, bool /*abgaenger*/) {}
+    // The consent rows of a new student.
+    virtual void datenschutzEintragen(qint64 /*schuelerID*/) {}
+    // Removes the course memberships of grade rows; the default runs one bound DELETE.
+    virtual bool kursSchuelerLoeschenMitLeistungsIDs(db::Connection &connection,
+                                                     const TIntegerList &leistungsIDs);
+};
+
+// The installed host; a default that does nothing when none is installed. The caller keeps ownership.
+TSchuelerHost &SchuelerHost();
+void SetSchuelerHost(TSchuelerHost *host);

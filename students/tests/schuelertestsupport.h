@@ -1,0 +1,115 @@
+#pragma once
+
+// A small school on a real database of either kind with DM1, DM2, the student object graph
+// and the questions answered through the modal answerer.
+
+#include <QStringList>
+#include <functional>
+#include <map>
+
+#include "core/datamodule/tests/dm1testsupport.h"
+#include "core/db/transactionhandler.h"
+#include "signin/settings.h"
+#include "students/dm2.h"
+#include "students/schueler.h"
+#include "students/schuelerobjekte.h"
+#include "ui/gridhelpers.h"
+#include "ui/modalhook.h"
+#include "ui/msgdialog.h"
+
+namespace schuelertest {
+
+using namespace dm1test;
+
+// Answers of the message box by the beginning of its text.
+inline constexpr int Ja = ui::mrYes;
+inline constexpr int Nein = ui::mrNo;
+inline constexpr int Abbrechen = ui::mrAbort;
+inline constexpr int Ignorieren = ui::mrExtFirst; // the first extra button
+
+class SchuelerTest : public DM1Test
+{
+protected:
+    void SetUp() override
+    {
+        DM1Test::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        DM1 = dm.get();
+        DM2 = new TDM2(&conn());
+        createTessilSettings();
+        createTransactionHandler()->setConnection(&conn());
+        ui::installDialogHandlers();
+        ui::setModalAnswerer([this](const ui::ModalRequest &r) -> QVariant {
+            auto *box = qobject_cast<TMtnFrmMsgDialog *>(r.dialog);
+            const QString text = box ? box->Msg() : r.text;
+            gefragt << text;
+            for (const auto &[anfang, antwort] : antworten)
+                if (text.startsWith(anfang))
+                    return antwort;
+            return ui::mrOk;
+        });
+        fill();
+    }
+    void TearDown() override
+    {
+        SchuelerObjekteFreigeben();
+        ui::setModalAnswerer({});
+        ui::removeDialogHandlers();
+        destroyTessilSettings();
+        destroyTransactionHandler();
+        delete DM2;
+        DM2 = nullptr;
+        DM1 = nullptr;
+        DM1Test::TearDown();
+    }
+
+    // One term, a place, phone and guardian kinds, a grade level, a class and students.
+    void fill()
+    {
+        exec("INSERT INTO Schuljahresabschnitte (ID, Jahr, Abschnitt) VALUES (1, 2026, 1)");
+        exec("INSERT INTO K_Ort (ID, Bezeichnung, PLZ) VALUES (1, 'Münster', '48143'), (2, 'Telgte', "
+             "'48291')");
+        exec("INSERT INTO K_TelefonArt (ID, Bezeichnung) VALUES (1, 'Festnetznummer'), (2, 'Mobilnummer'), "
+             "(3, 'Fax-Nummer')");
+        exec("INSERT INTO K_ErzieherArt (ID, Bezeichnung) VALUES (1, 'Mutter'), (2, 'Vater'), "
+             "(3, 'Schüler ist volljährig'), (4, 'Schülerin ist volljährig')");
+        exec("INSERT INTO EigeneSchule_Jahrgaenge (ID, InternKrz, ASDJahrgang, SekStufe) VALUES (1, '05', "
+             "'05', 'SI')");
+        exec("INSERT INTO Klassen (ID, Klasse, Schuljahresabschnitts_ID) VALUES (1, '5a', 1), (2, '5b', 1)");
+        exec("INSERT INTO Schueler (ID, Name, Vorname, Geschlecht, Status, Geloescht, Gesperrt, Volljaehrig, "
+             "Schuljahresabschnitts_ID, Ort_ID, Strassenname, HausNr, Telefon, Geburtsdatum) VALUES "
+             "(1, 'Muster', 'Anna', 4, 2, '-', '-', '-', 1, 1, 'Ringstraße', '3', '0251 123', '2014-05-17'), "
+             "(2, 'Abel', 'Ben', 3, 2, '-', '-', '-', 1, NULL, NULL, NULL, NULL, '2013-11-02'), "
+             "(3, 'Zander', 'Carl', 3, 6, '-', '-', '-', 1, NULL, NULL, NULL, NULL, '2012-01-09'), "
+             "(4, 'Gesperrt', 'Gina', 4, 2, '-', '+', '-', 1, NULL, NULL, NULL, NULL, '2013-03-03'), "
+             "(5, 'Weg', 'Willi', 3, 2, '+', '-', '-', 1, NULL, NULL, NULL, NULL, '2013-03-03')");
+        // Anna and Carl in 5b, Ben in 5a; Ben also has a section of a class change (listed once);
+        // Gina has none.
+        exec("INSERT INTO SchuelerLernabschnittsdaten (ID, Schueler_ID, Schuljahresabschnitts_ID, WechselNr, "
+             "Hochrechnung, Klassen_ID, Jahrgang_ID) VALUES (10, 1, 1, 0, 0, 2, 1), (11, 2, 1, 0, NULL, 1, "
+             "1), "
+             "(12, 2, 1, 1, 0, 2, 1), (13, 3, 1, 0, 0, 2, 1)");
+        for (TDMQuery *q : {dm->qryOrt, dm->qryTelefonArt})
+            ASSERT_TRUE(q->open()) << q->objectName().toStdString() << q->lastError().toStdString();
+        SchuelerObjekteErzeugen();
+        ASSERT_NE(AktSchueler, nullptr);
+        AktSchueler->Bearbeiter = QStringLiteral("Tester");
+    }
+
+    // The list opened and positioned on the student.
+    void listeAuf(qint64 id)
+    {
+        ASSERT_GE(AktSchueler->Lese_Daten(), 0);
+        ASSERT_TRUE(liste()->locate(QStringLiteral("ID"), id)) << id;
+    }
+    db::Query *liste() { return AktSchueler->Datenquelle(); }
+    db::Field *F(const char *name) { return liste()->fieldByName(QString::fromLatin1(name)); }
+    QVariant wert(const QString &sql, const QVariantList &params = {}) { return conn().scalar(sql, params); }
+    int anzahl(const QString &sql, const QVariantList &params = {}) { return wert(sql, params).toInt(); }
+
+    std::map<QString, int> antworten;
+    QStringList gefragt;
+};
+
+} // namespace schuelertest
