@@ -756,7 +756,7 @@ private:
             const double soll = partTime ? 12.5 + m_rng.range(0, 8) : 25.5;
             for (const Term &term : std::as_const(m_terms)) {
                 const double entlastung = m_rng.chance(0.2) ? 1.0 + m_rng.range(0, 2) : 0.0;
-                abschnitt({++id, t.id, term.id, term.year, term.section, partTime ? "TZ" : "VZ",
+                abschnitt({++id, t.id, term.id, term.year, term.section, partTime ? "T" : "V",
                            m_rng.chance(0.85) ? "B" : "A", "A", soll, soll - entlastung, 0.0, entlastung, 0.0,
                            0.0, QString::number(m_p.schulNr)});
             }
