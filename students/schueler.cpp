@@ -613,6 +613,9 @@ void TSchueler::ListeBeforeScroll()
 
 namespace {
 
+const QString kArtFehlt = QStringLiteral(
+    "Die Erzieherart \"Schüler ist volljährig\" oder \"Schülerin ist volljährig\" wurde nicht gefunden.");
+
 bool leer(const QVariant &v)
 {
     return !v.isValid() || v.isNull() || v.toString().trimmed().isEmpty();
@@ -1085,7 +1088,7 @@ void TSchueler::ListeAfterPost()
     bool ok = true;
     if (m_wurdeVolljaehrig) {
         m_wurdeVolljaehrig = false;
-        ok = VolljaehrigErzieherEintragen(id);
+        ok = VolljaehrigErzieherEintragen(id, true);
         if (!ok)
             fehler = m_volljaehrigFehler;
     }
@@ -1118,6 +1121,11 @@ void TSchueler::ListeAfterPost()
         return;
     }
     speichernZuruecknehmen();
+    // No dialog while the transaction was open.
+    if (m_artFehlt) {
+        m_artFehlt = false;
+        util::MessageDialog(kArtFehlt, util::mtError, util::mbOK);
+    }
     if (neu) {
         q->disableControls();
         q->close();
@@ -1142,9 +1150,10 @@ void TSchueler::ListeAfterPost()
         execute(QStringLiteral("DELETE FROM SchuelerListe_Inhalt WHERE Schueler_ID=:id"), {id});
 }
 
-bool TSchueler::VolljaehrigErzieherEintragen(qint64 schuelerID)
+bool TSchueler::VolljaehrigErzieherEintragen(qint64 schuelerID, bool meldungNachher)
 {
     m_volljaehrigFehler.clear();
+    m_artFehlt = false;
     db::Connection *con = Datenquelle()->connection();
     db::ResultSet rs;
     if (!con->select(
@@ -1207,11 +1216,11 @@ bool TSchueler::VolljaehrigErzieherEintragen(qint64 schuelerID)
         m_volljaehrigFehler = upd.ErrorMessage;
         return false;
     }
-    if (!artGefunden && !Automatic)
-        util::MessageDialog(
-            QStringLiteral("Die Erzieherart \"Schüler ist volljährig\" oder \"Schülerin ist volljährig\" "
-                           "wurde nicht gefunden."),
-            util::mtError, util::mbOK);
+    m_artFehlt = !artGefunden && !Automatic;
+    if (m_artFehlt && !meldungNachher) {
+        m_artFehlt = false;
+        util::MessageDialog(kArtFehlt, util::mtError, util::mbOK);
+    }
     return true;
 }
 

@@ -204,7 +204,8 @@ public:
     // True when the user declined to go on with a new student whose name exists already.
     bool ExistiertSchon(qint64 &id);
     void BearbeitungVermerken(qint64 schuelerID);
-    bool VolljaehrigErzieherEintragen(qint64 schuelerID);
+    // With meldungNachher the missing-kind message waits for the end of the save.
+    bool VolljaehrigErzieherEintragen(qint64 schuelerID, bool meldungNachher = false);
     bool DatumsangabenPruefen();
     // The first section of a new student; false with the message in LastMessage().
     bool NeuerLernabschnitt(qint64 schuelerID, qint64 abschnittID, int status);
@@ -259,6 +260,7 @@ private:
     db::Dataset::PostErrorEvent m_basisPostFehler;
     QList<TAnweisung> m_seitenAnweisungen;
     QString m_volljaehrigFehler;
+    bool m_artFehlt = false;
 };
 
 extern TSchueler *AktSchueler;

@@ -262,9 +262,11 @@ void SchuelerObjekteErzeugen()
             AktSchueler->WeitereDatenZeigen(id);
     };
     // Children, mirrors and the like, once every object exists.
-    for (auto it = g.cbegin(); it != g.cend(); ++it)
-        if (const TSchuelerObjektArt *art = SchuelerObjektArt(it.key()); art && art->verbinden)
-            art->verbinden(*it.value(), g);
+    for (const Eintrag &e : kEintraege) {
+        const QString art = QString::fromLatin1(e.art);
+        if (const TSchuelerObjektArt *a = SchuelerObjektArt(art); a && a->verbinden && g.contains(art))
+            a->verbinden(*g.value(art), g);
+    }
 }
 
 void SchuelerObjekteFreigeben()

@@ -17,7 +17,20 @@ TDM1 *DM1 = nullptr;
 
 // ---------------------------------------------------------------- TDMQuery
 
-TDMQuery::TDMQuery(db::Connection *connection, QObject *parent) : db::Query(connection, parent) {}
+namespace {
+// Field-list versions are unique over all queries: a query made at the address of a freed one
+// never matches what was resolved for the old one.
+int naechsteFeldVersion()
+{
+    static int version = 0;
+    return ++version;
+}
+} // namespace
+
+TDMQuery::TDMQuery(db::Connection *connection, QObject *parent)
+    : db::Query(connection, parent), m_fieldsVersion(naechsteFeldVersion())
+{
+}
 
 QString TDMQuery::displayFormat(const QString &fieldName) const
 {
@@ -126,10 +139,7 @@ bool TDMQuery::addMissingFields()
             f->setReadOnly(true);
     m_probedSql = sql();
     if (added) {
-        // Unique over all queries: a new query at a freed one's address must not look unchanged
-        // to the handlers that keep resolved fields.
-        static int s_naechsteVersion = 0;
-        m_fieldsVersion = ++s_naechsteVersion;
+        m_fieldsVersion = naechsteFeldVersion();
         if (afterFieldsCreated)
             afterFieldsCreated(*this);
     }
@@ -646,4 +656,5 @@ void freeDM1()
     DM1 = nullptr;
 }
 
-TESSIL_START_MODULE("TDM1", [] { createDM1(); }, freeDM1);
+TESSIL_START_MODULE(
+    "TDM1", [] { createDM1(); }, freeDM1);

@@ -42,7 +42,7 @@ public:
     QString displayFormat(const QString &fieldName) const;
     // The last student shown (the query's tag).
     QVariant tag;
-    // Counts the changes of the field list (handlers keep resolved fields per version).
+    // Changes with the field list and differs between queries (handlers keep resolved fields per version).
     int fieldsVersion() const { return m_fieldsVersion; }
     // Runs after columns became fields (to bind handlers of data fields).
     std::function<void(TDMQuery &)> afterFieldsCreated;

@@ -215,6 +215,23 @@ TEST_P(Schueler, AStudentComingOfAgeGetsOneGuardianRowOfTheAdultKind)
     EXPECT_EQ(rs.rows[0][4].toString(), u"+");
 }
 
+TEST_P(Schueler, AMissingAdultKindIsReportedAfterTheSave)
+{
+    exec("DELETE FROM K_ErzieherArt WHERE ID IN (3, 4)");
+    exec(QStringLiteral("UPDATE Schueler SET Geburtsdatum=? WHERE ID=2"), {QDate(2000, 1, 1)});
+    listeAuf(2);
+    ASSERT_TRUE(liste()->edit());
+    F("Zusatz")->setValue(QStringLiteral("Maria"));
+    ASSERT_TRUE(liste()->post()) << liste()->lastError().toStdString();
+    EXPECT_EQ(gefragt,
+              QStringList{QStringLiteral("Die Erzieherart \"Schüler ist volljährig\" oder \"Schülerin ist "
+                                         "volljährig\" wurde nicht gefunden.")});
+    EXPECT_FALSE(frageInTransaktion);
+    // Without a kind the row is found by the first names.
+    EXPECT_EQ(wert(QStringLiteral("SELECT Vorname1 FROM SchuelerErzAdr WHERE Schueler_ID=2")).toString(),
+              u"Ben Maria");
+}
+
 TEST_P(Schueler, TheDateCheckAsksAbortOrIgnore)
 {
     TessilSettings->FDateCheck = true;
@@ -263,6 +280,7 @@ TEST_P(Schueler, ANewAddressGoesToTheGuardiansAtTheSameOldAddressOnly)
     EXPECT_EQ(adresse(1), QStringLiteral("Hauptstraße 7 2"));
     EXPECT_EQ(adresse(2), QStringLiteral("Ringstraße 5 1"));
     EXPECT_EQ(adresse(3), QStringLiteral("Ringstraße 3 1"));
+    EXPECT_FALSE(frageInTransaktion);
 }
 
 TEST_P(Schueler, ChangedOrNewNumbersGoToThePhoneRows)

@@ -44,6 +44,8 @@ protected:
             auto *box = qobject_cast<TMtnFrmMsgDialog *>(r.dialog);
             const QString text = box ? box->Msg() : r.text;
             gefragt << text;
+            if (shared->conn.inTransaction())
+                frageInTransaktion = true;
             for (const auto &[anfang, antwort] : antworten)
                 if (text.startsWith(anfang))
                     return antwort;
@@ -110,6 +112,8 @@ protected:
 
     std::map<QString, int> antworten;
     QStringList gefragt;
+    // A question came while a transaction of the save was open.
+    bool frageInTransaktion = false;
 };
 
 } // namespace schuelertest
