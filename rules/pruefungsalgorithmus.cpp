@@ -118,6 +118,7 @@ void TPruefungsAlgorithmus::setVerbindung(db::Connection *Verbindung)
     FConTessil = Verbindung;
     fExternalConnection = true;
     m_sqlWriter = std::make_unique<TSqlPruefWriter>(Verbindung);
+    AnweisungenVergessen();
     FachEigenschaftenNeuLesen();
     SchuelerZeilenVergessen();
     m_abschnittSJA = -1;
@@ -259,6 +260,7 @@ bool TPruefungsAlgorithmus::Ausfuehren(bool Leeren, const QString &SchuelerIDs, 
     if (Leeren)
         MeldungenLeeren();
     FachEigenschaftenNeuLesen();
+    m_optionenAuswahl.clear();
     const QStringList ids = idsZerlegen(SchuelerIDs);
     if (fProgress) {
         fProgress->setMaximum(int(ids.size()));
@@ -289,6 +291,8 @@ bool TPruefungsAlgorithmus::Ausfuehren(bool Leeren, const QString &SchuelerIDs, 
     }
     if (fProgress)
         fProgress->setPosition(0);
+    // The statements live for one run: the connection may be closed before the next.
+    AnweisungenVergessen();
     MeldungenZeigen();
     return true;
 }
@@ -387,17 +391,16 @@ void TPruefungsAlgorithmus::SchuelerLaden(bool VonBKAbschluss)
 
     db::ResultSet rs;
     if (FConTessil &&
-        FConTessil->select(
-            QStringLiteral(
-                "SELECT S.ID, S.Name, S.Vorname, S.Berufsabschluss, S.Volljaehrig, S.LSEntlassart, "
-                "S.Entlassart, "
-                "LA.ID AS Abschnitt_ID, LA.Jahrgang_ID, LA.ASDSchulgliederung, LA.PruefOrdnung, "
-                "LA.Fachklasse_ID, "
-                "LA.Gesamtnote_GS, LA.Gesamtnote_NW, LA.Wiederholung, LA.FachPraktAnteilAusr, K.Klasse, "
-                "K.Klassenart, J.ASDJahrgang FROM Schueler S, SchuelerLernabschnittsdaten LA, Klassen K, "
-                "EigeneSchule_Jahrgaenge J WHERE S.ID=? AND LA.Schueler_ID=S.ID AND "
-                "LA.Schuljahresabschnitts_ID=? AND K.ID=LA.Klassen_ID AND J.ID=LA.Jahrgang_ID"),
-            rs, {FS_ID, FSJA_ID}) &&
+        Lesen(QStringLiteral(
+                  "SELECT S.ID, S.Name, S.Vorname, S.Berufsabschluss, S.Volljaehrig, S.LSEntlassart, "
+                  "S.Entlassart, "
+                  "LA.ID AS Abschnitt_ID, LA.Jahrgang_ID, LA.ASDSchulgliederung, LA.PruefOrdnung, "
+                  "LA.Fachklasse_ID, "
+                  "LA.Gesamtnote_GS, LA.Gesamtnote_NW, LA.Wiederholung, LA.FachPraktAnteilAusr, K.Klasse, "
+                  "K.Klassenart, J.ASDJahrgang FROM Schueler S, SchuelerLernabschnittsdaten LA, Klassen K, "
+                  "EigeneSchule_Jahrgaenge J WHERE S.ID=? AND LA.Schueler_ID=S.ID AND "
+                  "LA.Schuljahresabschnitts_ID=? AND K.ID=LA.Klassen_ID AND J.ID=LA.Jahrgang_ID"),
+              rs, {FS_ID, FSJA_ID}) &&
         !rs.rows.isEmpty()) {
         FNachname = text(rs, "Name");
         FVorname = text(rs, "Vorname");
@@ -454,8 +457,7 @@ void TPruefungsAlgorithmus::SchuelerLaden(bool VonBKAbschluss)
 
     if (FFachklasse_ID != 0 && FConTessil) {
         db::ResultSet fk;
-        if (FConTessil->select(QStringLiteral("SELECT * FROM EigeneSchule_Fachklassen WHERE ID=?"), fk,
-                               {FFachklasse_ID}))
+        if (Lesen(QStringLiteral("SELECT * FROM EigeneSchule_Fachklassen WHERE ID=?"), fk, {FFachklasse_ID}))
             FFachklasse = text(fk, "FKS") + text(fk, "AP");
     }
 
@@ -468,8 +470,7 @@ void TPruefungsAlgorithmus::SchuelerLaden(bool VonBKAbschluss)
         MeldungHinzu(QStringLiteral("Bitte verwenden Sie die Kartei-Seite \"Abitur\" oder \"FHR\"."));
     } else if (FIst_BKAbschl_ZP10 && FConTessil) {
         db::ResultSet bk;
-        if (FConTessil->select(QStringLiteral("SELECT * FROM SchuelerBKAbschluss WHERE Schueler_ID=?"), bk,
-                               {FS_ID})) {
+        if (Lesen(QStringLiteral("SELECT * FROM SchuelerBKAbschluss WHERE Schueler_ID=?"), bk, {FS_ID})) {
             FZulassung = text(bk, "Zulassung") == QLatin1String("+");
             FPraktPrfNote = noteOder999(text(bk, "PraktPrfNote"));
             FNoteKolloquium = noteOder999(text(bk, "NoteKolloquium"));
@@ -505,6 +506,20 @@ bool TPruefungsAlgorithmus::OptionenWaehlen()
     const QString x = QLatin1Char('-') + (bkSbWb ? FSchulform : FSchulgliederung) + QLatin1Char('-');
     const QString jg = QLatin1Char('-') + FJahrgang + QLatin1Char('-');
     const QString gl = QLatin1Char('-') + FSchulgliederung + QLatin1Char('-');
+    // Kept only while a run goes: between runs the option table may change.
+    const QString schluessel = m_laeuft ? fPruefOrdnung + QLatin1Char('|') + x + jg + gl +
+                                              QLatin1Char(FIst_BK ? '1' : '0') +
+                                              QLatin1Char(FIst_BKAbschl_ZP10 ? '1' : '0')
+                                        : QString();
+    if (m_laeuft) {
+        auto it = m_optionenAuswahl.constFind(schluessel);
+        if (it != m_optionenAuswahl.cend()) {
+            m_optionen = it->optionen;
+            if (ziel && !it->zeilen.isEmpty())
+                ziel->loadRows(it->zeilen);
+            return !m_optionen.empty();
+        }
+    }
 
     std::vector<std::pair<TOption, QVariantList>> gewaehlt;
     for (int row = 0; row < quelle->recordCount(); ++row) {
@@ -553,6 +568,8 @@ bool TPruefungsAlgorithmus::OptionenWaehlen()
     }
     if (ziel && !zeilen.isEmpty())
         ziel->loadRows(zeilen);
+    if (m_laeuft)
+        m_optionenAuswahl.insert(schluessel, {m_optionen, zeilen});
     return !m_optionen.empty();
 }
 
@@ -680,7 +697,7 @@ void TPruefungsAlgorithmus::AbschlussSchreiben(int Art, const QString &Entlassar
     case 3: {
         int gespeichert = -1;
         if (FConTessil) {
-            const QVariant v = FConTessil->scalar(
+            const QVariant v = Wert(
                 QStringLiteral("SELECT AbschlussArt, Abschluss FROM SchuelerLernabschnittsdaten WHERE ID=?"),
                 {FA_ID});
             if (v.isValid() && !v.isNull())
