@@ -278,6 +278,10 @@ bool TPruefungsAlgorithmus::Ausfuehren(bool Leeren, const QString &SchuelerIDs, 
         }
         FS_ID = id;
         schuelerBeginnen();
+        // A writer that holds no transaction (the recording one): the student's reads still share
+        // one, so the database is locked and checked once per student, not once per statement.
+        const bool lesen =
+            FConTessil && FConTessil->isOpen() && !FConTessil->inTransaction() && FConTessil->begin();
         SchuelerLaden(VonBKAbschluss);
         QString erg;
         if (!fPruefOrdnung.isEmpty())
@@ -285,6 +289,8 @@ bool TPruefungsAlgorithmus::Ausfuehren(bool Leeren, const QString &SchuelerIDs, 
         else
             MeldungHinzu(QStringLiteral(" "));
         ErgebnisSchreiben();
+        if (lesen)
+            FConTessil->commit();
         schuelerBeenden();
         MeldungenSammeln();
         zwischendurch();
