@@ -93,65 +93,68 @@ enum Anweisung { kKeine, kZP10, kBKAbschluss, kBK, kAllgemein };
 
 QVariant TFachZeile::Wert(const QString &feld) const
 {
-    const QString f = feld.toLower();
+    // Asked for every row in the rules' loops: compare in place instead of lowering a copy.
+    auto f = [&feld](QLatin1String name) {
+        return feld.size() == name.size() && feld.compare(name, Qt::CaseInsensitive) == 0;
+    };
     auto opt = [](const auto &o) -> QVariant { return o ? QVariant(*o) : QVariant(); };
-    if (f == QLatin1String("id"))
+    if (f(QLatin1String("id")))
         return ID;
-    if (f == QLatin1String("fach_id"))
+    if (f(QLatin1String("fach_id")))
         return Fach_ID;
-    if (f == QLatin1String("fach"))
+    if (f(QLatin1String("fach")))
         return Fach;
-    if (f == QLatin1String("fachkrz"))
+    if (f(QLatin1String("fachkrz")))
         return FachKrz;
-    if (f == QLatin1String("fachintern"))
+    if (f(QLatin1String("fachintern")))
         return FachIntern;
-    if (f == QLatin1String("fachname"))
+    if (f(QLatin1String("fachname")))
         return Fachname;
-    if (f == QLatin1String("fachgruppe"))
+    if (f(QLatin1String("fachgruppe")))
         return Fachgruppe;
-    if (f == QLatin1String("fachgruppeintern"))
+    if (f(QLatin1String("fachgruppeintern")))
         return FachgruppeIntern;
-    if (f == QLatin1String("fachgruppeintern2"))
+    if (f(QLatin1String("fachgruppeintern2")))
         return FachgruppeIntern2;
-    if (f == QLatin1String("unterichtssprache"))
+    if (f(QLatin1String("unterichtssprache")))
         return Unterichtssprache;
-    if (f == QLatin1String("fremdsprachekrz"))
+    if (f(QLatin1String("fremdsprachekrz")))
         return FremdspracheKrz;
-    if (f == QLatin1String("beginnjahrgang"))
+    if (f(QLatin1String("beginnjahrgang")))
         return BeginnJahrgang;
-    if (f == QLatin1String("reihenfolge"))
+    if (f(QLatin1String("reihenfolge")))
         return Reihenfolge;
-    if (f == QLatin1String("kursart"))
+    if (f(QLatin1String("kursart")))
         return Kursart;
-    if (f == QLatin1String("note"))
+    if (f(QLatin1String("note")))
         return opt(Note);
-    if (f == QLatin1String("notekrz"))
+    if (f(QLatin1String("notekrz")))
         return NoteKrz;
-    if (f == QLatin1String("istschriftlich"))
+    if (f(QLatin1String("istschriftlich")))
         return IstSchriftlich;
-    if (f == QLatin1String("istschriftlichba"))
+    if (f(QLatin1String("istschriftlichba")))
         return IstSchriftlichBA;
-    if (f == QLatin1String("noteschr"))
+    if (f(QLatin1String("noteschr")))
         return opt(NoteSchr);
-    if (f == QLatin1String("notemdl"))
+    if (f(QLatin1String("notemdl")))
         return opt(NoteMdl);
-    if (f == QLatin1String("noteprfgesamt"))
+    if (f(QLatin1String("noteprfgesamt")))
         return opt(NotePrfGesamt);
-    if (f == QLatin1String("noteabschl"))
+    if (f(QLatin1String("noteabschl")))
         return opt(NoteAbschl);
-    if (f == QLatin1String("noteabschlba"))
+    if (f(QLatin1String("noteabschlba")))
         return opt(NoteAbschlBA);
-    if (f == QLatin1String("wochenstd"))
+    if (f(QLatin1String("wochenstd")))
         return Wochenstd;
-    if (f == QLatin1String("gewichtung"))
+    if (f(QLatin1String("gewichtung")))
         return Gewichtung;
-    if (f == QLatin1String("gewichtungfhr"))
+    if (f(QLatin1String("gewichtungfhr")))
         return GewichtungFHR;
-    if (f == QLatin1String("fachgruppe_id"))
+    if (f(QLatin1String("fachgruppe_id")))
         return Fachgruppe_ID;
-    if (f == QLatin1String("prf10fach"))
+    if (f(QLatin1String("prf10fach")))
         return Prf10Fach;
-    if (f == QLatin1String("gemahnt"))
+    if (f(QLatin1String("gemahnt")))
         return Gemahnt;
     return QVariant();
 }

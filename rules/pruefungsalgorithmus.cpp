@@ -56,12 +56,6 @@ QString text(const db::ResultSet &rs, const char *name)
     return (i < 0 || rs.rows.isEmpty()) ? QString() : rs.rows.first().at(i).toString();
 }
 
-int zahl(const db::ResultSet &rs, const char *name)
-{
-    int i = rs.indexOf(QLatin1String(name));
-    return (i < 0 || rs.rows.isEmpty()) ? 0 : rs.rows.first().at(i).toInt();
-}
-
 // A grade of the vocational final examination as integer; 999 when empty or not a number.
 int noteOder999(const QString &t)
 {
@@ -407,28 +401,30 @@ void TPruefungsAlgorithmus::SchuelerLaden(bool VonBKAbschluss)
                   "EigeneSchule_Jahrgaenge J WHERE S.ID=? AND LA.Schueler_ID=S.ID AND "
                   "LA.Schuljahresabschnitts_ID=? AND K.ID=LA.Klassen_ID AND J.ID=LA.Jahrgang_ID"),
               rs, {FS_ID, FSJA_ID}) &&
-        !rs.rows.isEmpty()) {
-        FNachname = text(rs, "Name");
-        FVorname = text(rs, "Vorname");
-        FKlasse = text(rs, "Klasse");
+        !rs.rows.isEmpty() && rs.rows.first().size() == 19) {
+        // By position: the column list is the one right above.
+        const QVariantList &zeile = rs.rows.first();
+        FNachname = zeile.at(1).toString();
+        FVorname = zeile.at(2).toString();
+        FKlasse = zeile.at(16).toString();
         fSchuelerName = FNachname + QStringLiteral(", ") + FVorname + QStringLiteral(" (") + FKlasse +
                         QStringLiteral(")");
-        FBerufsabschluss = text(rs, "Berufsabschluss") == QLatin1String("+");
-        FVolljaehrig = text(rs, "Volljaehrig") == QLatin1String("+");
-        FWiederholung = text(rs, "Wiederholung") == QLatin1String("+");
-        FFachPraktAnteilAusr = text(rs, "FachPraktAnteilAusr") == QLatin1String("+");
-        FJahrgang_ID = zahl(rs, "Jahrgang_ID");
-        FLSEntlassart = text(rs, "LSEntlassart");
-        FEntlassart = text(rs, "Entlassart");
-        fPruefOrdnung = text(rs, "PruefOrdnung");
-        FA_ID = zahl(rs, "Abschnitt_ID");
-        fKlassenart = text(rs, "Klassenart");
-        FGesamtnoteGS = zahl(rs, "Gesamtnote_GS");
-        FGesamtnoteNW = zahl(rs, "Gesamtnote_NW");
-        FFachklasse_ID = zahl(rs, "Fachklasse_ID");
-        FSchulgliederung = text(rs, "ASDSchulgliederung");
+        FBerufsabschluss = zeile.at(3).toString() == QLatin1String("+");
+        FVolljaehrig = zeile.at(4).toString() == QLatin1String("+");
+        FWiederholung = zeile.at(14).toString() == QLatin1String("+");
+        FFachPraktAnteilAusr = zeile.at(15).toString() == QLatin1String("+");
+        FJahrgang_ID = zeile.at(8).toInt();
+        FLSEntlassart = zeile.at(5).toString();
+        FEntlassart = zeile.at(6).toString();
+        fPruefOrdnung = zeile.at(10).toString();
+        FA_ID = zeile.at(7).toInt();
+        fKlassenart = zeile.at(17).toString();
+        FGesamtnoteGS = zeile.at(12).toInt();
+        FGesamtnoteNW = zeile.at(13).toInt();
+        FFachklasse_ID = zeile.at(11).toInt();
+        FSchulgliederung = zeile.at(9).toString();
         FSchulgliederungDetail = FSchulgliederung;
-        FJahrgang = text(rs, "ASDJahrgang");
+        FJahrgang = zeile.at(18).toString();
     }
 
     FGrenznote = FSchulform == QLatin1String("GY") ? 5.0 : 4.0;
