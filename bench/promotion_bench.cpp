@@ -165,8 +165,9 @@ void BM_HandLoop(benchmark::State &state)
             "AND "
             "J.ID=LA.Jahrgang_ID"));
         auto faecher = s.c.prepare(QStringLiteral(
-            "SELECT L.*, F.IstSprache, F.IstSchriftlich, F.FachKrz, F.StatistikKrz, F.Zeugnisbez, "
-            "F.Unterichtssprache FROM SchuelerLeistungsdaten L, EigeneSchule_Faecher F WHERE "
+            "SELECT L.Fach_ID, L.NotenKrz, L.Kursart, L.Warnung, L.Wochenstunden, F.IstSprache, "
+            "F.IstSchriftlich, F.FachKrz, F.StatistikKrz, F.Zeugnisbez, F.Unterichtssprache FROM "
+            "SchuelerLeistungsdaten L, EigeneSchule_Faecher F WHERE "
             "(L.Hochrechnung=0 OR L.Hochrechnung IS NULL) AND L.Abschnitt_ID=? AND L.AufZeugnis=? "
             "AND F.ID=L.Fach_ID ORDER BY L.Sortierung"));
         auto sprachen = s.c.prepare(QStringLiteral(
@@ -284,9 +285,10 @@ void BM_SelectLoop(benchmark::State &state)
                 continue;
             const QVariant la = st.rows.first().at(7);
             s.c.select(QStringLiteral(
-                           "SELECT L.*, F.IstSprache, F.IstSchriftlich, F.FachKrz, F.StatistikKrz, "
-                           "F.Zeugnisbez, F.Unterichtssprache FROM SchuelerLeistungsdaten L, "
-                           "EigeneSchule_Faecher F WHERE (L.Hochrechnung=0 OR L.Hochrechnung IS NULL) AND "
+                           "SELECT L.Fach_ID, L.NotenKrz, L.Kursart, L.Warnung, L.Wochenstunden, "
+                           "F.IstSprache, F.IstSchriftlich, F.FachKrz, F.StatistikKrz, F.Zeugnisbez, "
+                           "F.Unterichtssprache FROM SchuelerLeistungsdaten L, EigeneSchule_Faecher F WHERE "
+                           "(L.Hochrechnung=0 OR L.Hochrechnung IS NULL) AND "
                            "L.Abschnitt_ID=? AND L.AufZeugnis=? AND F.ID=L.Fach_ID ORDER BY L.Sortierung"),
                        fa, {la, QStringLiteral("+")});
             s.c.select(

@@ -365,18 +365,21 @@ bool TPruefSchuelerDaten::faecherZeilenLesen(int art, const db::ResultSet *&rows
         params = {FS_ID};
         break;
     case kBK:
+        // Only the columns the rows below use: a term row has long texts the rules never read.
         sql = QStringLiteral(
-            "SELECT L.*, F.IstSprache, F.IstSchriftlich, F.FachKrz, F.StatistikKrz, F.Zeugnisbez, "
-            "F.Unterichtssprache FROM SchuelerLeistungsdaten L, EigeneSchule_Faecher F WHERE "
-            "L.Hochrechnung<=0 AND L.Abschnitt_ID=? AND L.AufZeugnis=? AND F.ID=L.Fach_ID "
+            "SELECT L.Fach_ID, L.NotenKrz, L.Kursart, L.Warnung, L.Wochenstunden, F.IstSprache, "
+            "F.IstSchriftlich, F.FachKrz, F.StatistikKrz, F.Zeugnisbez, F.Unterichtssprache FROM "
+            "SchuelerLeistungsdaten L, EigeneSchule_Faecher F WHERE L.Hochrechnung<=0 AND L.Abschnitt_ID=? "
+            "AND L.AufZeugnis=? AND F.ID=L.Fach_ID "
             "ORDER BY L.Sortierung");
         params = {FA_ID, QStringLiteral("+")};
         break;
     default:
         sql = QStringLiteral(
-            "SELECT L.*, F.IstSprache, F.IstSchriftlich, F.FachKrz, F.StatistikKrz, F.Zeugnisbez, "
-            "F.Unterichtssprache FROM SchuelerLeistungsdaten L, EigeneSchule_Faecher F WHERE "
-            "(L.Hochrechnung=0 OR L.Hochrechnung IS NULL) AND L.Abschnitt_ID=? AND L.AufZeugnis=? "
+            "SELECT L.Fach_ID, L.NotenKrz, L.Kursart, L.Warnung, L.Wochenstunden, F.IstSprache, "
+            "F.IstSchriftlich, F.FachKrz, F.StatistikKrz, F.Zeugnisbez, F.Unterichtssprache FROM "
+            "SchuelerLeistungsdaten L, EigeneSchule_Faecher F WHERE (L.Hochrechnung=0 OR L.Hochrechnung IS "
+            "NULL) AND L.Abschnitt_ID=? AND L.AufZeugnis=? "
             "AND F.ID=L.Fach_ID ORDER BY L.Sortierung");
         params = {FA_ID, QStringLiteral("+")};
         break;
