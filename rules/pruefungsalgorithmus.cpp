@@ -826,8 +826,13 @@ void TPruefungsAlgorithmus::MeldungHinzu(const QString &Text)
 
 void TPruefungsAlgorithmus::ErgebnisSchreiben()
 {
-    slMsg.prepend(QStringLiteral("Datum: %1")
-                      .arg(QDateTime::currentDateTime().toString(QStringLiteral("dd.MM.yyyy HH:mm:ss"))));
+    // Local time costs a time-zone lookup: made once per second, not once per student.
+    const qint64 sekunde = QDateTime::currentMSecsSinceEpoch() / 1000;
+    if (sekunde != m_datumSekunde) {
+        m_datumSekunde = sekunde;
+        m_datumText = QDateTime::currentDateTime().toString(QStringLiteral("dd.MM.yyyy HH:mm:ss"));
+    }
+    slMsg.prepend(QStringLiteral("Datum: %1").arg(m_datumText));
     slMsg.prepend(Disclaimer);
     QString text;
     for (const QString &z : std::as_const(slMsg))

@@ -161,6 +161,8 @@ private:
         QList<QVariantList> zeilen;
     };
     QHash<QString, TOptionenAuswahl> m_optionenAuswahl;
+    qint64 m_datumSekunde = -1;
+    QString m_datumText;
     bool m_laeuft = false;
 };
 
