@@ -170,8 +170,9 @@ void BM_HandLoop(benchmark::State &state)
             "SchuelerLeistungsdaten L, EigeneSchule_Faecher F WHERE "
             "(L.Hochrechnung=0 OR L.Hochrechnung IS NULL) AND L.Abschnitt_ID=? AND L.AufZeugnis=? "
             "AND F.ID=L.Fach_ID ORDER BY L.Sortierung"));
-        auto sprachen = s.c.prepare(QStringLiteral(
-            "SELECT SF.* FROM SchuelerSprachenfolge SF WHERE Schueler_ID=? ORDER BY ReihenfolgeNr"));
+        auto sprachen = s.c.prepare(
+            QStringLiteral("SELECT SF.Sprache, SF.ASDJahrgangVon, SF.ReihenfolgeNr, SF.Referenzniveau FROM "
+                           "SchuelerSprachenfolge SF WHERE Schueler_ID=? ORDER BY ReihenfolgeNr"));
         auto abschluss = s.c.prepare(
             QStringLiteral("SELECT AbschlussArt, Abschluss FROM SchuelerLernabschnittsdaten WHERE ID=?"));
         if (!schueler || !faecher || !sprachen || !abschluss) {
@@ -292,7 +293,8 @@ void BM_SelectLoop(benchmark::State &state)
                            "L.Abschnitt_ID=? AND L.AufZeugnis=? AND F.ID=L.Fach_ID ORDER BY L.Sortierung"),
                        fa, {la, QStringLiteral("+")});
             s.c.select(
-                QStringLiteral("SELECT SF.* FROM SchuelerSprachenfolge SF WHERE Schueler_ID=? ORDER BY "
+                QStringLiteral("SELECT SF.Sprache, SF.ASDJahrgangVon, SF.ReihenfolgeNr, SF.Referenzniveau "
+                               "FROM SchuelerSprachenfolge SF WHERE Schueler_ID=? ORDER BY "
                                "ReihenfolgeNr"),
                 sp, {idText.toInt()});
             s.c.select(

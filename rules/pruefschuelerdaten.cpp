@@ -312,7 +312,8 @@ const std::vector<TSprachfolgeZeile> &TPruefSchuelerDaten::Sprachenfolge()
     if (!m_zeilen->sprachenGelesen && FConTessil) {
         m_zeilen->sprachenGelesen = true;
         db::ResultSet rs;
-        if (Lesen(QStringLiteral("SELECT SF.* FROM SchuelerSprachenfolge SF WHERE Schueler_ID=? "
+        if (Lesen(QStringLiteral("SELECT SF.Sprache, SF.ASDJahrgangVon, SF.ReihenfolgeNr, SF.Referenzniveau "
+                                 "FROM SchuelerSprachenfolge SF WHERE Schueler_ID=? "
                                  "ORDER BY ReihenfolgeNr"),
                   rs, {FS_ID})) {
             for (const auto &row : rs.rows) {
