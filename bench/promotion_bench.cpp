@@ -165,12 +165,14 @@ void BM_HandLoop(benchmark::State &state)
             "AND "
             "J.ID=LA.Jahrgang_ID"));
         auto faecher = s.c.prepare(QStringLiteral(
-            "SELECT L.*, F.IstSprache, F.IstSchriftlich, F.FachKrz, F.StatistikKrz, F.Zeugnisbez, "
-            "F.Unterichtssprache FROM SchuelerLeistungsdaten L, EigeneSchule_Faecher F WHERE "
+            "SELECT L.Fach_ID, L.NotenKrz, L.Kursart, L.Warnung, L.Wochenstunden, F.IstSprache, "
+            "F.IstSchriftlich, F.FachKrz, F.StatistikKrz, F.Zeugnisbez, F.Unterichtssprache FROM "
+            "SchuelerLeistungsdaten L, EigeneSchule_Faecher F WHERE "
             "(L.Hochrechnung=0 OR L.Hochrechnung IS NULL) AND L.Abschnitt_ID=? AND L.AufZeugnis=? "
             "AND F.ID=L.Fach_ID ORDER BY L.Sortierung"));
-        auto sprachen = s.c.prepare(QStringLiteral(
-            "SELECT SF.* FROM SchuelerSprachenfolge SF WHERE Schueler_ID=? ORDER BY ReihenfolgeNr"));
+        auto sprachen = s.c.prepare(
+            QStringLiteral("SELECT SF.Sprache, SF.ASDJahrgangVon, SF.ReihenfolgeNr, SF.Referenzniveau FROM "
+                           "SchuelerSprachenfolge SF WHERE Schueler_ID=? ORDER BY ReihenfolgeNr"));
         auto abschluss = s.c.prepare(
             QStringLiteral("SELECT AbschlussArt, Abschluss FROM SchuelerLernabschnittsdaten WHERE ID=?"));
         if (!schueler || !faecher || !sprachen || !abschluss) {
@@ -284,13 +286,15 @@ void BM_SelectLoop(benchmark::State &state)
                 continue;
             const QVariant la = st.rows.first().at(7);
             s.c.select(QStringLiteral(
-                           "SELECT L.*, F.IstSprache, F.IstSchriftlich, F.FachKrz, F.StatistikKrz, "
-                           "F.Zeugnisbez, F.Unterichtssprache FROM SchuelerLeistungsdaten L, "
-                           "EigeneSchule_Faecher F WHERE (L.Hochrechnung=0 OR L.Hochrechnung IS NULL) AND "
+                           "SELECT L.Fach_ID, L.NotenKrz, L.Kursart, L.Warnung, L.Wochenstunden, "
+                           "F.IstSprache, F.IstSchriftlich, F.FachKrz, F.StatistikKrz, F.Zeugnisbez, "
+                           "F.Unterichtssprache FROM SchuelerLeistungsdaten L, EigeneSchule_Faecher F WHERE "
+                           "(L.Hochrechnung=0 OR L.Hochrechnung IS NULL) AND "
                            "L.Abschnitt_ID=? AND L.AufZeugnis=? AND F.ID=L.Fach_ID ORDER BY L.Sortierung"),
                        fa, {la, QStringLiteral("+")});
             s.c.select(
-                QStringLiteral("SELECT SF.* FROM SchuelerSprachenfolge SF WHERE Schueler_ID=? ORDER BY "
+                QStringLiteral("SELECT SF.Sprache, SF.ASDJahrgangVon, SF.ReihenfolgeNr, SF.Referenzniveau "
+                               "FROM SchuelerSprachenfolge SF WHERE Schueler_ID=? ORDER BY "
                                "ReihenfolgeNr"),
                 sp, {idText.toInt()});
             s.c.select(

@@ -93,65 +93,68 @@ enum Anweisung { kKeine, kZP10, kBKAbschluss, kBK, kAllgemein };
 
 QVariant TFachZeile::Wert(const QString &feld) const
 {
-    const QString f = feld.toLower();
+    // Asked for every row in the rules' loops: compare in place instead of lowering a copy.
+    auto f = [&feld](QLatin1String name) {
+        return feld.size() == name.size() && feld.compare(name, Qt::CaseInsensitive) == 0;
+    };
     auto opt = [](const auto &o) -> QVariant { return o ? QVariant(*o) : QVariant(); };
-    if (f == QLatin1String("id"))
+    if (f(QLatin1String("id")))
         return ID;
-    if (f == QLatin1String("fach_id"))
+    if (f(QLatin1String("fach_id")))
         return Fach_ID;
-    if (f == QLatin1String("fach"))
+    if (f(QLatin1String("fach")))
         return Fach;
-    if (f == QLatin1String("fachkrz"))
+    if (f(QLatin1String("fachkrz")))
         return FachKrz;
-    if (f == QLatin1String("fachintern"))
+    if (f(QLatin1String("fachintern")))
         return FachIntern;
-    if (f == QLatin1String("fachname"))
+    if (f(QLatin1String("fachname")))
         return Fachname;
-    if (f == QLatin1String("fachgruppe"))
+    if (f(QLatin1String("fachgruppe")))
         return Fachgruppe;
-    if (f == QLatin1String("fachgruppeintern"))
+    if (f(QLatin1String("fachgruppeintern")))
         return FachgruppeIntern;
-    if (f == QLatin1String("fachgruppeintern2"))
+    if (f(QLatin1String("fachgruppeintern2")))
         return FachgruppeIntern2;
-    if (f == QLatin1String("unterichtssprache"))
+    if (f(QLatin1String("unterichtssprache")))
         return Unterichtssprache;
-    if (f == QLatin1String("fremdsprachekrz"))
+    if (f(QLatin1String("fremdsprachekrz")))
         return FremdspracheKrz;
-    if (f == QLatin1String("beginnjahrgang"))
+    if (f(QLatin1String("beginnjahrgang")))
         return BeginnJahrgang;
-    if (f == QLatin1String("reihenfolge"))
+    if (f(QLatin1String("reihenfolge")))
         return Reihenfolge;
-    if (f == QLatin1String("kursart"))
+    if (f(QLatin1String("kursart")))
         return Kursart;
-    if (f == QLatin1String("note"))
+    if (f(QLatin1String("note")))
         return opt(Note);
-    if (f == QLatin1String("notekrz"))
+    if (f(QLatin1String("notekrz")))
         return NoteKrz;
-    if (f == QLatin1String("istschriftlich"))
+    if (f(QLatin1String("istschriftlich")))
         return IstSchriftlich;
-    if (f == QLatin1String("istschriftlichba"))
+    if (f(QLatin1String("istschriftlichba")))
         return IstSchriftlichBA;
-    if (f == QLatin1String("noteschr"))
+    if (f(QLatin1String("noteschr")))
         return opt(NoteSchr);
-    if (f == QLatin1String("notemdl"))
+    if (f(QLatin1String("notemdl")))
         return opt(NoteMdl);
-    if (f == QLatin1String("noteprfgesamt"))
+    if (f(QLatin1String("noteprfgesamt")))
         return opt(NotePrfGesamt);
-    if (f == QLatin1String("noteabschl"))
+    if (f(QLatin1String("noteabschl")))
         return opt(NoteAbschl);
-    if (f == QLatin1String("noteabschlba"))
+    if (f(QLatin1String("noteabschlba")))
         return opt(NoteAbschlBA);
-    if (f == QLatin1String("wochenstd"))
+    if (f(QLatin1String("wochenstd")))
         return Wochenstd;
-    if (f == QLatin1String("gewichtung"))
+    if (f(QLatin1String("gewichtung")))
         return Gewichtung;
-    if (f == QLatin1String("gewichtungfhr"))
+    if (f(QLatin1String("gewichtungfhr")))
         return GewichtungFHR;
-    if (f == QLatin1String("fachgruppe_id"))
+    if (f(QLatin1String("fachgruppe_id")))
         return Fachgruppe_ID;
-    if (f == QLatin1String("prf10fach"))
+    if (f(QLatin1String("prf10fach")))
         return Prf10Fach;
-    if (f == QLatin1String("gemahnt"))
+    if (f(QLatin1String("gemahnt")))
         return Gemahnt;
     return QVariant();
 }
@@ -241,6 +244,60 @@ TPruefSchuelerDaten::TPruefSchuelerDaten() : m_zeilen(std::make_unique<SchuelerZ
 
 TPruefSchuelerDaten::~TPruefSchuelerDaten() = default;
 
+bool TPruefSchuelerDaten::Lesen(const QString &sql, db::ResultSet &out, const QVariantList &params)
+{
+    out.columns.clear();
+    out.rows.clear();
+    m_leseFehler.clear();
+    if (!FConTessil)
+        return false;
+    auto it = m_anweisungen.find(sql);
+    if (it == m_anweisungen.end()) {
+        std::unique_ptr<db::Statement> neu = FConTessil->prepare(sql);
+        if (!neu) {
+            m_leseFehler = FConTessil->lastErrorText();
+            return false;
+        }
+        it = m_anweisungen.emplace(sql, std::move(neu)).first;
+    }
+    db::Statement &st = *it->second;
+    st.reset();
+    st.bindAll(params);
+    bool ok = st.exec();
+    if (ok) {
+        const int n = st.columnCount();
+        while (st.next()) {
+            QVariantList row;
+            row.reserve(n);
+            for (int i = 0; i < n; ++i)
+                row.append(st.value(i));
+            out.rows.append(std::move(row));
+        }
+        ok = st.error().isEmpty();
+        // Column types may have been learnt from the rows.
+        for (int i = 0; i < n; ++i)
+            out.columns.append(st.column(i));
+    }
+    if (!ok)
+        m_leseFehler = st.error().message;
+    // Frees the result, so no open read stands in the way of the writes.
+    st.reset();
+    return ok;
+}
+
+QVariant TPruefSchuelerDaten::Wert(const QString &sql, const QVariantList &params)
+{
+    db::ResultSet rs;
+    if (!Lesen(sql, rs, params) || rs.rows.isEmpty() || rs.rows.first().isEmpty())
+        return QVariant();
+    return rs.rows.first().first();
+}
+
+void TPruefSchuelerDaten::AnweisungenVergessen()
+{
+    m_anweisungen.clear();
+}
+
 void TPruefSchuelerDaten::SchuelerZeilenVergessen()
 {
     *m_zeilen = SchuelerZeilen();
@@ -255,9 +312,10 @@ const std::vector<TSprachfolgeZeile> &TPruefSchuelerDaten::Sprachenfolge()
     if (!m_zeilen->sprachenGelesen && FConTessil) {
         m_zeilen->sprachenGelesen = true;
         db::ResultSet rs;
-        if (FConTessil->select(QStringLiteral("SELECT SF.* FROM SchuelerSprachenfolge SF WHERE Schueler_ID=? "
-                                              "ORDER BY ReihenfolgeNr"),
-                               rs, {FS_ID})) {
+        if (Lesen(QStringLiteral("SELECT SF.Sprache, SF.ASDJahrgangVon, SF.ReihenfolgeNr, SF.Referenzniveau "
+                                 "FROM SchuelerSprachenfolge SF WHERE Schueler_ID=? "
+                                 "ORDER BY ReihenfolgeNr"),
+                  rs, {FS_ID})) {
             for (const auto &row : rs.rows) {
                 TSprachfolgeZeile z;
                 z.Sprache = spalteText(rs, row, "Sprache");
@@ -308,24 +366,27 @@ bool TPruefSchuelerDaten::faecherZeilenLesen(int art, const db::ResultSet *&rows
         params = {FS_ID};
         break;
     case kBK:
+        // Only the columns the rows below use: a term row has long texts the rules never read.
         sql = QStringLiteral(
-            "SELECT L.*, F.IstSprache, F.IstSchriftlich, F.FachKrz, F.StatistikKrz, F.Zeugnisbez, "
-            "F.Unterichtssprache FROM SchuelerLeistungsdaten L, EigeneSchule_Faecher F WHERE "
-            "L.Hochrechnung<=0 AND L.Abschnitt_ID=? AND L.AufZeugnis=? AND F.ID=L.Fach_ID "
+            "SELECT L.Fach_ID, L.NotenKrz, L.Kursart, L.Warnung, L.Wochenstunden, F.IstSprache, "
+            "F.IstSchriftlich, F.FachKrz, F.StatistikKrz, F.Zeugnisbez, F.Unterichtssprache FROM "
+            "SchuelerLeistungsdaten L, EigeneSchule_Faecher F WHERE L.Hochrechnung<=0 AND L.Abschnitt_ID=? "
+            "AND L.AufZeugnis=? AND F.ID=L.Fach_ID "
             "ORDER BY L.Sortierung");
         params = {FA_ID, QStringLiteral("+")};
         break;
     default:
         sql = QStringLiteral(
-            "SELECT L.*, F.IstSprache, F.IstSchriftlich, F.FachKrz, F.StatistikKrz, F.Zeugnisbez, "
-            "F.Unterichtssprache FROM SchuelerLeistungsdaten L, EigeneSchule_Faecher F WHERE "
-            "(L.Hochrechnung=0 OR L.Hochrechnung IS NULL) AND L.Abschnitt_ID=? AND L.AufZeugnis=? "
+            "SELECT L.Fach_ID, L.NotenKrz, L.Kursart, L.Warnung, L.Wochenstunden, F.IstSprache, "
+            "F.IstSchriftlich, F.FachKrz, F.StatistikKrz, F.Zeugnisbez, F.Unterichtssprache FROM "
+            "SchuelerLeistungsdaten L, EigeneSchule_Faecher F WHERE (L.Hochrechnung=0 OR L.Hochrechnung IS "
+            "NULL) AND L.Abschnitt_ID=? AND L.AufZeugnis=? "
             "AND F.ID=L.Fach_ID ORDER BY L.Sortierung");
         params = {FA_ID, QStringLiteral("+")};
         break;
     }
-    if (!FConTessil->select(sql, m_zeilen->faecher, params)) {
-        MeldungHinzu(QStringLiteral("Fehler beim Lesen der Fächer: ") + FConTessil->lastErrorText());
+    if (!Lesen(sql, m_zeilen->faecher, params)) {
+        MeldungHinzu(QStringLiteral("Fehler beim Lesen der Fächer: ") + m_leseFehler);
         return false;
     }
     m_zeilen->faecherGelesen = true;
@@ -379,9 +440,23 @@ bool TPruefSchuelerDaten::FaecherLaden()
         const bool wb = FSchulform == QLatin1String("WB");
         const bool ge = FSchulform == QLatin1String("GE");
         const bool mitWarnung = hatSpalte(*rs, "Warnung");
+        // Column positions once per call, not per row and column.
+        auto pos = [rs](const char *n) { return rs->indexOf(QLatin1String(n)); };
+        const int cFachKrz = pos("FachKrz"), cFachSchriftlich = pos("FachSchriftlich"),
+                  cFachSchriftlichBA = pos("FachSchriftlichBA"), cFach_ID = pos("Fach_ID"),
+                  cIstSchriftlich = pos("IstSchriftlich"), cIstSprache = pos("IstSprache"),
+                  cKursart = pos("Kursart"), cMdlPruefung = pos("MdlPruefung"),
+                  cMdlPruefungFW = pos("MdlPruefungFW"), cNoteAbschluss = pos("NoteAbschluss"),
+                  cNoteAbschlussBA = pos("NoteAbschlussBA"), cNoteMuendlich = pos("NoteMuendlich"),
+                  cNotePrfGesamt = pos("NotePrfGesamt"), cNoteSchriftlich = pos("NoteSchriftlich"),
+                  cNotenKrz = pos("NotenKrz"), cStatistikKrz = pos("StatistikKrz"),
+                  cUnterichtssprache = pos("Unterichtssprache"), cWarnung = pos("Warnung"),
+                  cWochenstunden = pos("Wochenstunden"), cZeugnisbez = pos("Zeugnisbez");
+        auto txt = [](const QVariantList &row, int i) { return i < 0 ? QString() : row.at(i).toString(); };
+        auto num = [](const QVariantList &row, int i) { return i < 0 ? 0 : row.at(i).toInt(); };
         for (const auto &row : rs->rows) {
-            QString code = spalteText(*rs, row, "StatistikKrz");
-            const bool sprache = spalteText(*rs, row, "IstSprache") == QLatin1String("+");
+            QString code = txt(row, cStatistikKrz);
+            const bool sprache = txt(row, cIstSprache) == QLatin1String("+");
             if (!FIst_BK && sprache) {
                 if (code.size() == 1) {
                     int b = SprachBeginn(code);
@@ -397,9 +472,9 @@ bool TPruefSchuelerDaten::FaecherLaden()
                     }
                 }
             }
-            const int fachId = spalteZahl(*rs, row, "Fach_ID");
+            const int fachId = num(row, cFach_ID);
             const int g = FaechergruppeVonFach(fachId);
-            const QString kursart = spalteText(*rs, row, "Kursart").trimmed();
+            const QString kursart = txt(row, cKursart).trimmed();
             bool nehmen = wb || (!code.isEmpty() && g != 1000 && g != 1100 && g != 1400) ||
                           (ge && IstHauptkursart(kursart));
             if (!nehmen)
@@ -408,11 +483,11 @@ bool TPruefSchuelerDaten::FaecherLaden()
             TFachEingabe e;
             e.Fach_ID = fachId;
             e.Fach = code;
-            e.FachKrz = spalteText(*rs, row, "FachKrz");
-            e.Fachname = spalteText(*rs, row, "Zeugnisbez").trimmed();
+            e.FachKrz = txt(row, cFachKrz);
+            e.Fachname = txt(row, cZeugnisbez).trimmed();
             e.IstSprache = sprache;
-            e.Unterichtssprache = spalteText(*rs, row, "Unterichtssprache");
-            e.Gemahnt = mitWarnung && spalteText(*rs, row, "Warnung") == QLatin1String("+");
+            e.Unterichtssprache = txt(row, cUnterichtssprache);
+            e.Gemahnt = mitWarnung && txt(row, cWarnung) == QLatin1String("+");
             e.Fachgruppe_ID = g;
             auto notenText = [](QString t) {
                 // A grade of two or more characters beginning with 1 to 6 is cut to that digit.
@@ -422,23 +497,23 @@ bool TPruefSchuelerDaten::FaecherLaden()
                 return t;
             };
             if (art == kZP10 || art == kBKAbschluss) {
-                QString mdl = spalteText(*rs, row, "NoteMuendlich").trimmed();
-                if (mdl.isEmpty() && (spalteText(*rs, row, "MdlPruefung") == QLatin1String("+") ||
-                                      spalteText(*rs, row, "MdlPruefungFW") == QLatin1String("+")))
+                QString mdl = txt(row, cNoteMuendlich).trimmed();
+                if (mdl.isEmpty() && (txt(row, cMdlPruefung) == QLatin1String("+") ||
+                                      txt(row, cMdlPruefungFW) == QLatin1String("+")))
                     mdl = QStringLiteral("?");
                 e.NoteMdlText = mdl;
-                QString abschl = spalteText(*rs, row, "NoteAbschluss").trimmed();
+                QString abschl = txt(row, cNoteAbschluss).trimmed();
                 e.NoteAbschlText = abschl.isEmpty() ? QStringLiteral("?") : abschl;
                 e.Gewichtung = 1;
                 e.GewichtungFHR = 0;
-                e.NoteKrz = spalteText(*rs, row, "NotenKrz").trimmed();
+                e.NoteKrz = txt(row, cNotenKrz).trimmed();
                 if (art == kBKAbschluss) {
-                    e.IstSchriftlich = spalteText(*rs, row, "FachSchriftlich") == QLatin1String("+");
-                    QString ges = spalteText(*rs, row, "NotePrfGesamt").trimmed();
+                    e.IstSchriftlich = txt(row, cFachSchriftlich) == QLatin1String("+");
+                    QString ges = txt(row, cNotePrfGesamt).trimmed();
                     if (ges.isEmpty() && e.IstSchriftlich)
                         ges = QStringLiteral("?");
                     e.NotePrfGesamtText = ges;
-                    QString ba = spalteText(*rs, row, "NoteAbschlussBA").trimmed();
+                    QString ba = txt(row, cNoteAbschlussBA).trimmed();
                     e.NoteAbschlBAText = ba.isEmpty() ? QStringLiteral("?") : ba;
                     e.Prf10Fach = QStringLiteral("-");
                     e.Gewichtung = GewichtungBBVonFach(fachId);
@@ -449,27 +524,27 @@ bool TPruefSchuelerDaten::FaecherLaden()
                         e.NoteAbschlBAText.reset();
                     }
                     e.NoteKrz = notenText(e.NoteKrz);
-                    e.IstSchriftlichBA = spalteText(*rs, row, "FachSchriftlichBA") == QLatin1String("+") &&
+                    e.IstSchriftlichBA = txt(row, cFachSchriftlichBA) == QLatin1String("+") &&
                                          (FSchulgliederung == QLatin1String("C01") ||
                                           FSchulgliederung == QLatin1String("D01"));
                 } else {
                     e.Prf10Fach = QStringLiteral("+");
-                    e.IstSchriftlich = spalteText(*rs, row, "IstSchriftlich") == QLatin1String("+");
+                    e.IstSchriftlich = txt(row, cIstSchriftlich) == QLatin1String("+");
                 }
-                e.NoteSchrText = spalteText(*rs, row, "NoteSchriftlich").trimmed();
+                e.NoteSchrText = txt(row, cNoteSchriftlich).trimmed();
             } else {
                 if (FIst_BK) {
                     e.Prf10Fach = QStringLiteral("-");
                     e.Gewichtung = GewichtungBBVonFach(fachId);
                     e.GewichtungFHR = GewichtungABVonFach(fachId);
-                    e.NoteKrz = notenText(spalteText(*rs, row, "NotenKrz"));
+                    e.NoteKrz = notenText(txt(row, cNotenKrz));
                 } else {
-                    QString s = spalteText(*rs, row, "IstSchriftlich");
+                    QString s = txt(row, cIstSchriftlich);
                     e.Prf10Fach = s.isEmpty() ? QStringLiteral("-") : s;
-                    e.NoteKrz = spalteText(*rs, row, "NotenKrz").trimmed();
+                    e.NoteKrz = txt(row, cNotenKrz).trimmed();
                 }
                 e.Kursart = kursart;
-                e.Wochenstd = spalteZahl(*rs, row, "Wochenstunden");
+                e.Wochenstd = num(row, cWochenstunden);
             }
             FachHinzufuegen(e);
         }
@@ -881,13 +956,27 @@ void TPruefSchuelerDaten::MeldungenAusListe(const QString &Kopf, QString &Liste)
 
 QString TPruefSchuelerDaten::FachgruppeVonFach(const QString &fach)
 {
+    auto it = m_fachgruppen.constFind(fach);
+    if (it != m_fachgruppen.cend())
+        return *it;
     rest::TDM_REST *r = FREST ? FREST : rest::DM_REST;
-    return r ? r->FachgruppeAusFach(fach) : QString();
+    const QString gruppe = r ? r->FachgruppeAusFach(fach) : QString();
+    m_fachgruppen.insert(fach, gruppe);
+    return gruppe;
 }
 
 int TPruefSchuelerDaten::FaechergruppeVonFach(int fach_ID)
 {
-    return FachEigenschaftenObjekt() ? FachEigenschaftenObjekt()->Faechergruppe(fach_ID) : 1000;
+    // Vocational subjects may be overridden per branch and trade class: not kept.
+    if (!FIst_BK) {
+        auto it = m_faechergruppen.constFind(fach_ID);
+        if (it != m_faechergruppen.cend())
+            return *it;
+    }
+    const int g = FachEigenschaftenObjekt() ? FachEigenschaftenObjekt()->Faechergruppe(fach_ID) : 1000;
+    if (!FIst_BK)
+        m_faechergruppen.insert(fach_ID, g);
+    return g;
 }
 
 int TPruefSchuelerDaten::GewichtungABVonFach(int fach_ID)
@@ -912,6 +1001,8 @@ TFachEigenschaften *TPruefSchuelerDaten::FachEigenschaftenObjekt()
 void TPruefSchuelerDaten::FachEigenschaftenNeuLesen()
 {
     m_fachEigenschaften.reset();
+    m_fachgruppen.clear();
+    m_faechergruppen.clear();
 }
 
 } // namespace rules

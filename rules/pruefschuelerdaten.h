@@ -6,11 +6,13 @@
 // count, select, compare and report subjects. The rows are read from the database once per
 // student and the tables are rebuilt from them for every option.
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
 #include <memory>
 #include <optional>
+#include <unordered_map>
 #include <vector>
 
 #include "core/util/schooltypes.h"
@@ -18,6 +20,7 @@
 
 namespace db {
 class Connection;
+class Statement;
 struct ResultSet;
 } // namespace db
 
@@ -277,9 +280,22 @@ protected:
     std::unique_ptr<SchuelerZeilen> m_zeilen;
     std::unique_ptr<TFachEigenschaften> m_fachEigenschaften;
     const std::vector<TSprachfolgeZeile> &Sprachenfolge();
+    // Runs a reading statement on FConTessil, prepared once and reused for every student (a fresh
+    // prepare per student costs more than the rules themselves). On failure the driver's text is
+    // in m_leseFehler.
+    bool Lesen(const QString &sql, db::ResultSet &out, const QVariantList &params);
+    // The first value of the first row through Lesen; invalid on error or no row.
+    QVariant Wert(const QString &sql, const QVariantList &params);
+    // Drops the prepared statements, e.g. before the connection goes away.
+    void AnweisungenVergessen();
+    QString m_leseFehler;
 
 private:
     bool faecherZeilenLesen(int art, const db::ResultSet *&rows);
+    std::unordered_map<QString, std::unique_ptr<db::Statement>> m_anweisungen;
+    // Catalogue answers of the run: asked for every subject row of every option.
+    QHash<QString, QString> m_fachgruppen;
+    QHash<int, int> m_faechergruppen;
 };
 
 } // namespace rules

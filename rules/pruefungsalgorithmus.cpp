@@ -56,12 +56,6 @@ QString text(const db::ResultSet &rs, const char *name)
     return (i < 0 || rs.rows.isEmpty()) ? QString() : rs.rows.first().at(i).toString();
 }
 
-int zahl(const db::ResultSet &rs, const char *name)
-{
-    int i = rs.indexOf(QLatin1String(name));
-    return (i < 0 || rs.rows.isEmpty()) ? 0 : rs.rows.first().at(i).toInt();
-}
-
 // A grade of the vocational final examination as integer; 999 when empty or not a number.
 int noteOder999(const QString &t)
 {
@@ -118,6 +112,7 @@ void TPruefungsAlgorithmus::setVerbindung(db::Connection *Verbindung)
     FConTessil = Verbindung;
     fExternalConnection = true;
     m_sqlWriter = std::make_unique<TSqlPruefWriter>(Verbindung);
+    AnweisungenVergessen();
     FachEigenschaftenNeuLesen();
     SchuelerZeilenVergessen();
     m_abschnittSJA = -1;
@@ -259,6 +254,7 @@ bool TPruefungsAlgorithmus::Ausfuehren(bool Leeren, const QString &SchuelerIDs, 
     if (Leeren)
         MeldungenLeeren();
     FachEigenschaftenNeuLesen();
+    m_optionenAuswahl.clear();
     const QStringList ids = idsZerlegen(SchuelerIDs);
     if (fProgress) {
         fProgress->setMaximum(int(ids.size()));
@@ -276,6 +272,10 @@ bool TPruefungsAlgorithmus::Ausfuehren(bool Leeren, const QString &SchuelerIDs, 
         }
         FS_ID = id;
         schuelerBeginnen();
+        // A writer that holds no transaction (the recording one): the student's reads still share
+        // one, so the database is locked and checked once per student, not once per statement.
+        const bool lesen =
+            FConTessil && FConTessil->isOpen() && !FConTessil->inTransaction() && FConTessil->begin();
         SchuelerLaden(VonBKAbschluss);
         QString erg;
         if (!fPruefOrdnung.isEmpty())
@@ -283,12 +283,16 @@ bool TPruefungsAlgorithmus::Ausfuehren(bool Leeren, const QString &SchuelerIDs, 
         else
             MeldungHinzu(QStringLiteral(" "));
         ErgebnisSchreiben();
+        if (lesen)
+            FConTessil->commit();
         schuelerBeenden();
         MeldungenSammeln();
         zwischendurch();
     }
     if (fProgress)
         fProgress->setPosition(0);
+    // The statements live for one run: the connection may be closed before the next.
+    AnweisungenVergessen();
     MeldungenZeigen();
     return true;
 }
@@ -387,39 +391,40 @@ void TPruefungsAlgorithmus::SchuelerLaden(bool VonBKAbschluss)
 
     db::ResultSet rs;
     if (FConTessil &&
-        FConTessil->select(
-            QStringLiteral(
-                "SELECT S.ID, S.Name, S.Vorname, S.Berufsabschluss, S.Volljaehrig, S.LSEntlassart, "
-                "S.Entlassart, "
-                "LA.ID AS Abschnitt_ID, LA.Jahrgang_ID, LA.ASDSchulgliederung, LA.PruefOrdnung, "
-                "LA.Fachklasse_ID, "
-                "LA.Gesamtnote_GS, LA.Gesamtnote_NW, LA.Wiederholung, LA.FachPraktAnteilAusr, K.Klasse, "
-                "K.Klassenart, J.ASDJahrgang FROM Schueler S, SchuelerLernabschnittsdaten LA, Klassen K, "
-                "EigeneSchule_Jahrgaenge J WHERE S.ID=? AND LA.Schueler_ID=S.ID AND "
-                "LA.Schuljahresabschnitts_ID=? AND K.ID=LA.Klassen_ID AND J.ID=LA.Jahrgang_ID"),
-            rs, {FS_ID, FSJA_ID}) &&
-        !rs.rows.isEmpty()) {
-        FNachname = text(rs, "Name");
-        FVorname = text(rs, "Vorname");
-        FKlasse = text(rs, "Klasse");
+        Lesen(QStringLiteral(
+                  "SELECT S.ID, S.Name, S.Vorname, S.Berufsabschluss, S.Volljaehrig, S.LSEntlassart, "
+                  "S.Entlassart, "
+                  "LA.ID AS Abschnitt_ID, LA.Jahrgang_ID, LA.ASDSchulgliederung, LA.PruefOrdnung, "
+                  "LA.Fachklasse_ID, "
+                  "LA.Gesamtnote_GS, LA.Gesamtnote_NW, LA.Wiederholung, LA.FachPraktAnteilAusr, K.Klasse, "
+                  "K.Klassenart, J.ASDJahrgang FROM Schueler S, SchuelerLernabschnittsdaten LA, Klassen K, "
+                  "EigeneSchule_Jahrgaenge J WHERE S.ID=? AND LA.Schueler_ID=S.ID AND "
+                  "LA.Schuljahresabschnitts_ID=? AND K.ID=LA.Klassen_ID AND J.ID=LA.Jahrgang_ID"),
+              rs, {FS_ID, FSJA_ID}) &&
+        !rs.rows.isEmpty() && rs.rows.first().size() == 19) {
+        // By position: the column list is the one right above.
+        const QVariantList &zeile = rs.rows.first();
+        FNachname = zeile.at(1).toString();
+        FVorname = zeile.at(2).toString();
+        FKlasse = zeile.at(16).toString();
         fSchuelerName = FNachname + QStringLiteral(", ") + FVorname + QStringLiteral(" (") + FKlasse +
                         QStringLiteral(")");
-        FBerufsabschluss = text(rs, "Berufsabschluss") == QLatin1String("+");
-        FVolljaehrig = text(rs, "Volljaehrig") == QLatin1String("+");
-        FWiederholung = text(rs, "Wiederholung") == QLatin1String("+");
-        FFachPraktAnteilAusr = text(rs, "FachPraktAnteilAusr") == QLatin1String("+");
-        FJahrgang_ID = zahl(rs, "Jahrgang_ID");
-        FLSEntlassart = text(rs, "LSEntlassart");
-        FEntlassart = text(rs, "Entlassart");
-        fPruefOrdnung = text(rs, "PruefOrdnung");
-        FA_ID = zahl(rs, "Abschnitt_ID");
-        fKlassenart = text(rs, "Klassenart");
-        FGesamtnoteGS = zahl(rs, "Gesamtnote_GS");
-        FGesamtnoteNW = zahl(rs, "Gesamtnote_NW");
-        FFachklasse_ID = zahl(rs, "Fachklasse_ID");
-        FSchulgliederung = text(rs, "ASDSchulgliederung");
+        FBerufsabschluss = zeile.at(3).toString() == QLatin1String("+");
+        FVolljaehrig = zeile.at(4).toString() == QLatin1String("+");
+        FWiederholung = zeile.at(14).toString() == QLatin1String("+");
+        FFachPraktAnteilAusr = zeile.at(15).toString() == QLatin1String("+");
+        FJahrgang_ID = zeile.at(8).toInt();
+        FLSEntlassart = zeile.at(5).toString();
+        FEntlassart = zeile.at(6).toString();
+        fPruefOrdnung = zeile.at(10).toString();
+        FA_ID = zeile.at(7).toInt();
+        fKlassenart = zeile.at(17).toString();
+        FGesamtnoteGS = zeile.at(12).toInt();
+        FGesamtnoteNW = zeile.at(13).toInt();
+        FFachklasse_ID = zeile.at(11).toInt();
+        FSchulgliederung = zeile.at(9).toString();
         FSchulgliederungDetail = FSchulgliederung;
-        FJahrgang = text(rs, "ASDJahrgang");
+        FJahrgang = zeile.at(18).toString();
     }
 
     FGrenznote = FSchulform == QLatin1String("GY") ? 5.0 : 4.0;
@@ -454,8 +459,7 @@ void TPruefungsAlgorithmus::SchuelerLaden(bool VonBKAbschluss)
 
     if (FFachklasse_ID != 0 && FConTessil) {
         db::ResultSet fk;
-        if (FConTessil->select(QStringLiteral("SELECT * FROM EigeneSchule_Fachklassen WHERE ID=?"), fk,
-                               {FFachklasse_ID}))
+        if (Lesen(QStringLiteral("SELECT * FROM EigeneSchule_Fachklassen WHERE ID=?"), fk, {FFachklasse_ID}))
             FFachklasse = text(fk, "FKS") + text(fk, "AP");
     }
 
@@ -468,8 +472,7 @@ void TPruefungsAlgorithmus::SchuelerLaden(bool VonBKAbschluss)
         MeldungHinzu(QStringLiteral("Bitte verwenden Sie die Kartei-Seite \"Abitur\" oder \"FHR\"."));
     } else if (FIst_BKAbschl_ZP10 && FConTessil) {
         db::ResultSet bk;
-        if (FConTessil->select(QStringLiteral("SELECT * FROM SchuelerBKAbschluss WHERE Schueler_ID=?"), bk,
-                               {FS_ID})) {
+        if (Lesen(QStringLiteral("SELECT * FROM SchuelerBKAbschluss WHERE Schueler_ID=?"), bk, {FS_ID})) {
             FZulassung = text(bk, "Zulassung") == QLatin1String("+");
             FPraktPrfNote = noteOder999(text(bk, "PraktPrfNote"));
             FNoteKolloquium = noteOder999(text(bk, "NoteKolloquium"));
@@ -505,6 +508,20 @@ bool TPruefungsAlgorithmus::OptionenWaehlen()
     const QString x = QLatin1Char('-') + (bkSbWb ? FSchulform : FSchulgliederung) + QLatin1Char('-');
     const QString jg = QLatin1Char('-') + FJahrgang + QLatin1Char('-');
     const QString gl = QLatin1Char('-') + FSchulgliederung + QLatin1Char('-');
+    // Kept only while a run goes: between runs the option table may change.
+    const QString schluessel = m_laeuft ? fPruefOrdnung + QLatin1Char('|') + x + jg + gl +
+                                              QLatin1Char(FIst_BK ? '1' : '0') +
+                                              QLatin1Char(FIst_BKAbschl_ZP10 ? '1' : '0')
+                                        : QString();
+    if (m_laeuft) {
+        auto it = m_optionenAuswahl.constFind(schluessel);
+        if (it != m_optionenAuswahl.cend()) {
+            m_optionen = it->optionen;
+            if (ziel && !it->zeilen.isEmpty())
+                ziel->loadRows(it->zeilen);
+            return !m_optionen.empty();
+        }
+    }
 
     std::vector<std::pair<TOption, QVariantList>> gewaehlt;
     for (int row = 0; row < quelle->recordCount(); ++row) {
@@ -553,6 +570,8 @@ bool TPruefungsAlgorithmus::OptionenWaehlen()
     }
     if (ziel && !zeilen.isEmpty())
         ziel->loadRows(zeilen);
+    if (m_laeuft)
+        m_optionenAuswahl.insert(schluessel, {m_optionen, zeilen});
     return !m_optionen.empty();
 }
 
@@ -680,7 +699,7 @@ void TPruefungsAlgorithmus::AbschlussSchreiben(int Art, const QString &Entlassar
     case 3: {
         int gespeichert = -1;
         if (FConTessil) {
-            const QVariant v = FConTessil->scalar(
+            const QVariant v = Wert(
                 QStringLiteral("SELECT AbschlussArt, Abschluss FROM SchuelerLernabschnittsdaten WHERE ID=?"),
                 {FA_ID});
             if (v.isValid() && !v.isNull())
@@ -807,8 +826,13 @@ void TPruefungsAlgorithmus::MeldungHinzu(const QString &Text)
 
 void TPruefungsAlgorithmus::ErgebnisSchreiben()
 {
-    slMsg.prepend(QStringLiteral("Datum: %1")
-                      .arg(QDateTime::currentDateTime().toString(QStringLiteral("dd.MM.yyyy HH:mm:ss"))));
+    // Local time costs a time-zone lookup: made once per second, not once per student.
+    const qint64 sekunde = QDateTime::currentMSecsSinceEpoch() / 1000;
+    if (sekunde != m_datumSekunde) {
+        m_datumSekunde = sekunde;
+        m_datumText = QDateTime::currentDateTime().toString(QStringLiteral("dd.MM.yyyy HH:mm:ss"));
+    }
+    slMsg.prepend(QStringLiteral("Datum: %1").arg(m_datumText));
     slMsg.prepend(Disclaimer);
     QString text;
     for (const QString &z : std::as_const(slMsg))

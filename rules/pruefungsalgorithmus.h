@@ -7,6 +7,7 @@
 // Second run of the engine: the final grades of the central examination of grade level 10.
 
 #include <QChar>
+#include <QHash>
 #include <QString>
 #include <QStringList>
 #include <QVariantList>
@@ -152,6 +153,16 @@ private:
     QString m_schreibfehlerText;
     int m_abschnittSJA = -1;
     std::vector<TOption> m_optionen;
+    // Options chosen during a run, by regulation, branch, grade level and kind: the students of a
+    // class choose the same.
+    struct TOptionenAuswahl
+    {
+        std::vector<TOption> optionen;
+        QList<QVariantList> zeilen;
+    };
+    QHash<QString, TOptionenAuswahl> m_optionenAuswahl;
+    qint64 m_datumSekunde = -1;
+    QString m_datumText;
     bool m_laeuft = false;
 };
 

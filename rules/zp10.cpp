@@ -60,6 +60,7 @@ bool TPruefungsAlgorithmus::AusfuehrenZP10(bool Leeren, const QString &SchuelerI
     if (Leeren)
         MeldungenLeeren();
     FachEigenschaftenNeuLesen();
+    m_optionenAuswahl.clear();
     const QStringList ids = idsZerlegen(SchuelerIDs);
     if (fProgress) {
         fProgress->setMaximum(int(ids.size()));
@@ -93,6 +94,7 @@ bool TPruefungsAlgorithmus::AusfuehrenZP10(bool Leeren, const QString &SchuelerI
     }
     if (fProgress)
         fProgress->setPosition(0);
+    AnweisungenVergessen();
     MeldungenZeigen();
     return true;
 }
