@@ -83,10 +83,56 @@ bool Connection::open(const ConnectionParams &params)
 
 void Connection::close()
 {
+    // Hooks run once and are gone: a hook may remove or add others while it runs.
+    auto hooks = std::move(m_closeHooks);
+    m_closeHooks.clear();
+    for (auto &[id, hook] : hooks)
+        hook();
+    m_schemaVersion.reset();
     if (d) {
         d->close();
         d.reset();
     }
+}
+
+int Connection::addCloseHook(std::function<void()> hook)
+{
+    const int id = ++m_nextHook;
+    m_closeHooks.emplace(id, std::move(hook));
+    return id;
+}
+
+void Connection::removeCloseHook(int id)
+{
+    m_closeHooks.erase(id);
+}
+
+qint64 Connection::schemaStamp()
+{
+    if (!d)
+        return -1;
+    switch (m_params.kind) {
+    case DriverKind::MariaDB:
+        return 0; // its statements read their column list again on every execution
+    case DriverKind::SQLite: {
+        // A statement keeps the columns it was prepared with; the schema counter of the file
+        // shows whether they may have changed.
+        if (!m_schemaVersion)
+            m_schemaVersion = d->prepare(QStringLiteral("PRAGMA schema_version"));
+        if (!m_schemaVersion)
+            return -1;
+        Statement &st = *m_schemaVersion;
+        st.reset();
+        const bool ok = st.exec() && st.next();
+        const qint64 version = ok ? st.value(0).toLongLong() : -1;
+        st.reset();
+        return version;
+    }
+    case DriverKind::ODBC:
+    case DriverKind::None:
+        break;
+    }
+    return -1;
 }
 
 bool Connection::isOpen() const

@@ -12,6 +12,8 @@
 #include <QVariantList>
 #include <QVariantMap>
 
+#include <functional>
+#include <map>
 #include <memory>
 
 namespace db {
@@ -130,6 +132,15 @@ public:
     QStringList tables();
     QList<ColumnInfo> columns(const QString &table);
 
+    // Called once before the session ends (close, reopen, destruction), so that holders of
+    // prepared statements let them go while the driver still lives. Returns an id for removal.
+    int addCloseHook(std::function<void()> hook);
+    void removeCloseHook(int id);
+    // Changes whenever the schema changes (also by another session), so that a kept prepared
+    // statement can tell whether its column list still holds. -1: this kind cannot tell, do not
+    // keep statements across opens.
+    qint64 schemaStamp();
+
     const DbError &lastError() const;
     QString lastErrorText() const { return lastError().message; }
 
@@ -138,6 +149,9 @@ private:
     ConnectionParams m_params;
     DbError m_error;
     DbError m_noDriver;
+    std::map<int, std::function<void()>> m_closeHooks;
+    std::unique_ptr<Statement> m_schemaVersion;
+    int m_nextHook = 0;
 };
 
 // Rolls back in its destructor unless committed.

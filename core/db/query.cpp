@@ -125,6 +125,7 @@ struct QueryPrivate
     QVariantMap params; // lower-case name -> value
     std::unique_ptr<Statement> select;
     Connection *selectConnection = nullptr;
+    qint64 selectStamp = -1; // the connection's schema stamp when the SELECT was prepared
 
     QString updateTable, keyFields;
     QString insertSql, modifySql, deleteSql, refreshSql;
@@ -140,12 +141,38 @@ struct QueryPrivate
     WriteStatement *lastWrite = nullptr;
     std::map<QString, std::unique_ptr<Statement>> explicitStatements;
 
+    // Registered with the connection that the statements were prepared on, so they go
+    // before its session does.
+    int closeHook = 0;
+    Connection *hookConnection = nullptr;
+
     void dropStatements()
     {
         clearWrites();
         explicitStatements.clear();
         select.reset();
         selectConnection = nullptr;
+    }
+
+    void unhook()
+    {
+        if (hookConnection && closeHook)
+            hookConnection->removeCloseHook(closeHook);
+        hookConnection = nullptr;
+        closeHook = 0;
+    }
+
+    void hookTo(Connection *conn)
+    {
+        if (hookConnection == conn && closeHook)
+            return;
+        unhook();
+        hookConnection = conn;
+        closeHook = conn->addCloseHook([this] {
+            closeHook = 0;
+            hookConnection = nullptr;
+            dropStatements();
+        });
     }
 
     void clearWrites()
@@ -182,7 +209,10 @@ Query::Query(Connection *connection, QObject *parent) : Query(parent)
     d->connection = connection;
 }
 
-Query::~Query() = default;
+Query::~Query()
+{
+    d->unhook();
+}
 
 Connection *Query::connection() const
 {
@@ -195,6 +225,7 @@ void Query::setConnection(Connection *connection)
         return;
     close();
     d->dropStatements();
+    d->unhook();
     d->connection = connection;
 }
 
@@ -328,24 +359,39 @@ bool Query::internalOpen()
         for (int i = 0; i < names.size(); ++i)
             setParam(names[i], values.value(i));
     }
-    if (!d->select || d->selectConnection != conn) {
-        d->select = conn->prepare(d->sql);
-        d->selectConnection = conn;
-        if (!d->select) {
-            setError(conn->lastErrorText(), conn->lastError());
-            return false;
+    // The statement of an earlier open is used again; one that fails (a MariaDB statement gone
+    // stale after a schema change) is prepared anew once.
+    const qint64 stamp = conn->schemaStamp();
+    bool reused = d->select && d->selectConnection == conn && stamp >= 0 && stamp == d->selectStamp;
+    for (;;) {
+        if (!reused) {
+            d->select.reset();
+            d->hookTo(conn);
+            d->select = conn->prepare(d->sql);
+            d->selectConnection = conn;
+            d->selectStamp = stamp;
+            if (!d->select) {
+                d->selectConnection = nullptr;
+                setError(conn->lastErrorText(), conn->lastError());
+                return false;
+            }
+        } else {
+            d->select->reset();
         }
-    } else {
-        d->select->reset();
-    }
-    Statement &st = *d->select;
-    for (const QString &name : std::as_const(d->paramNames))
-        st.bind(name, d->params.value(name.toLower()));
-    if (!st.exec()) {
+        Statement &st = *d->select;
+        for (const QString &name : std::as_const(d->paramNames))
+            st.bind(name, d->params.value(name.toLower()));
+        if (st.exec())
+            break;
+        if (reused) {
+            reused = false;
+            continue;
+        }
         setError(st.error().message, st.error());
         st.reset();
         return false;
     }
+    Statement &st = *d->select;
     const int columns = st.columnCount();
     QList<int> map(columns, -1);
     QList<ColumnInfo> infos;
@@ -429,10 +475,11 @@ bool Query::internalOpen()
 
 void Query::internalClose()
 {
-    // Statements go with the open state: the connection may be closed and opened again
-    // before the next open, which would leave them on a gone session.
+    // The SELECT stays for the next open (a detail reopens on every scroll of its master);
+    // the connection's close hook drops it with the session.
     d->writeReady = false;
-    d->dropStatements();
+    d->clearWrites();
+    d->explicitStatements.clear();
 }
 
 bool Query::internalMasterChanged()

@@ -487,6 +487,77 @@ TEST_P(QueryTest, RefreshStaysOnTheSameKey)
     EXPECT_EQ(q->fieldByName(QStringLiteral("ID"))->asInteger(), 3);
 }
 
+// A reopened query uses its statement again; it must still see what changed in between.
+TEST_P(QueryTest, ReopenSeesSchemaChangesAndReopenedConnection)
+{
+    auto q = schueler(QStringLiteral("SELECT * FROM Klassen WHERE ID >= :Von ORDER BY ID"));
+    q->setParam(QStringLiteral("Von"), 2);
+    ASSERT_TRUE(q->open()) << q->lastError().toStdString();
+    EXPECT_EQ(q->recordCount(), 1);
+    q->close();
+
+    exec(QStringLiteral("ALTER TABLE Klassen ADD COLUMN Kuerzel VARCHAR(5)"));
+    exec(QStringLiteral("UPDATE Klassen SET Kuerzel = 'K' WHERE ID = 1"));
+    q->setParam(QStringLiteral("Von"), 1);
+    ASSERT_TRUE(q->open()) << q->lastError().toStdString();
+    EXPECT_EQ(q->recordCount(), 2);
+    ASSERT_NE(q->findField(QStringLiteral("Kuerzel")), nullptr);
+    EXPECT_EQ(q->fieldByName(QStringLiteral("Kuerzel"))->asString(), QStringLiteral("K"));
+    q->close();
+
+    // The table goes and comes back with other columns: the old statement must not be used.
+    exec(QStringLiteral("DROP TABLE Klassen"));
+    exec(QStringLiteral("CREATE TABLE Klassen (ID INT NOT NULL PRIMARY KEY, Bezeichnung VARCHAR(20))"));
+    exec(QStringLiteral("INSERT INTO Klassen (ID, Bezeichnung) VALUES (3, 'Neu')"));
+    ASSERT_TRUE(q->open()) << q->lastError().toStdString();
+    EXPECT_EQ(q->recordCount(), 1);
+    EXPECT_EQ(q->findField(QStringLiteral("Klasse")), nullptr);
+    EXPECT_EQ(q->fieldByName(QStringLiteral("Bezeichnung"))->asString(), QStringLiteral("Neu"));
+    q->close();
+
+    // Closing the connection drops the kept statement; the next open prepares on the new session.
+    const ConnectionParams params = conn().params();
+    conn().close();
+    ASSERT_TRUE(conn().open(params)) << conn().lastErrorText().toStdString();
+    ASSERT_TRUE(q->open()) << q->lastError().toStdString();
+    EXPECT_EQ(q->fieldByName(QStringLiteral("ID"))->asInteger(), 3);
+    ASSERT_TRUE(q->edit());
+    q->fieldByName(QStringLiteral("Bezeichnung"))->setValue(QStringLiteral("Neuer"));
+    ASSERT_TRUE(q->post()) << q->lastError().toStdString();
+    EXPECT_EQ(dbValue(QStringLiteral("SELECT Bezeichnung FROM Klassen WHERE ID = 3")).toString(),
+              QStringLiteral("Neuer"));
+}
+
+// A query may outlive its connection (closed or destroyed) without touching the gone session.
+TEST_P(QueryTest, QueryOutlivesItsConnection)
+{
+    auto own = std::make_unique<Connection>();
+    ASSERT_TRUE(own->open(conn().params())) << own->lastErrorText().toStdString();
+    auto q = std::make_unique<Query>(own.get());
+    q->setSql(QStringLiteral("SELECT * FROM Schueler ORDER BY ID"));
+    ASSERT_TRUE(q->open()) << q->lastError().toStdString();
+    q->close();
+    own->close();
+    EXPECT_FALSE(q->open());
+    EXPECT_TRUE(q->lastError().contains(QStringLiteral("keine offene Datenbankverbindung")));
+    ASSERT_TRUE(own->open(conn().params())) << own->lastErrorText().toStdString();
+    ASSERT_TRUE(q->open()) << q->lastError().toStdString();
+    EXPECT_EQ(q->recordCount(), 3);
+    q->close();
+    own.reset(); // the query still holds the pointer but no statement of the gone driver
+    q.reset();
+
+    // And the other order: the query goes first, the connection closes later.
+    auto second = std::make_unique<Connection>();
+    ASSERT_TRUE(second->open(conn().params()));
+    {
+        Query shortLived(second.get());
+        shortLived.setSql(QStringLiteral("SELECT ID FROM Klassen"));
+        ASSERT_TRUE(shortLived.open());
+    }
+    second->close();
+}
+
 INSTANTIATE_TEST_SUITE_P(Backends, QueryTest, testing::Values(Backend::SQLite, Backend::MariaDB),
                          dbtest::backendName);
 
