@@ -227,6 +227,18 @@ public:
     void ListeBeforeScroll();
     void ListeBeforeClose() {}
 
+    // --- rows below the sections: remark rows, tick-box phrases, grade projections
+    // The row of further remarks for every current-term main section of the active students.
+    void AbschnittsBemerkungenAnlegen();
+    // Adds the tick-box phrases of the section's grade level; the number of rows added.
+    int AnkreuzfloskelnHolen(qint64 schuelerID, qint64 abschnittID);
+    // The same with the grade level given (the card's choice of another level than the section's).
+    int AnkreuzfloskelnHolen(qint64 schuelerID, qint64 abschnittID, const QString &jahrgang);
+    // All phrases of the section, or only those no longer active.
+    bool AnkreuzfloskelnLoeschen(qint64 schuelerID, qint64 abschnittID, bool alle);
+    // Removes the projections of a user for one student (0: all students); user 0 does nothing.
+    bool HochrechnungenLoeschen(qint64 schuelerID, qint64 benutzerID);
+
 private:
     using TAnweisung = std::pair<QString, QVariantMap>;
     struct PostFehler
