@@ -401,6 +401,9 @@ void Tfrm_Hauptformular::closeEvent(QCloseEvent *event)
         TessilSettings->Save();
         if (MtnUser)
             TessilSettings->BenutzerKonfigurationSpeichern(MtnUser->ID(), MarkierteSchueler().CommaString());
+        // The user's grade projections are what-ifs of this session.
+        if (MtnUser && AktSchueler)
+            AktSchueler->HochrechnungenLoeschen(0, MtnUser->ID());
         ui::CloseWaitWindow();
     }
     FormClose();

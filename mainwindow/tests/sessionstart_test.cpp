@@ -345,9 +345,31 @@ TEST(SessionStart, DemoSchoolSessionRunsItsStepsAndNamesTheSchool)
                 shell.grab().save(QDir(out).filePath(QStringLiteral("signin-mainwindow-geladen.png")));
             }
         }
+        // Closing removes the user's grade projections of the session.
+        const db::ConnectionParams schulDb = dmProvider->conTessil.params();
+        const int benutzer = MtnUser ? MtnUser->ID() : 0;
+        if (active) {
+            EXPECT_NE(benutzer, 0);
+            EXPECT_TRUE(dmProvider->conTessil.execute(
+                QStringLiteral(
+                    "insert into SchuelerLernabschnittsdaten (Schueler_ID, Schuljahresabschnitts_ID, "
+                    "WechselNr, Hochrechnung) values ((select min(ID) from Schueler), ?, 0, ?)"),
+                {EigeneSchuleObj->AktAbschnittID(), benutzer}))
+                << dmProvider->conTessil.lastErrorText().toStdString();
+        }
         // Closing stores the marked students as the list holds them (the broken entry is gone).
         TessilSettings->FCloseWithConfirmIndividual = false;
         shell.close();
+        if (active) {
+            db::Connection nachher;
+            ASSERT_TRUE(nachher.open(schulDb)) << nachher.lastErrorText().toStdString();
+            EXPECT_EQ(nachher
+                          .scalar(QStringLiteral("select count(*) from SchuelerLernabschnittsdaten where "
+                                                 "Hochrechnung=?"),
+                                  {benutzer})
+                          .toInt(),
+                      0);
+        }
         EXPECT_FALSE(DM1) << "the shell frees the modules it made";
         EXPECT_FALSE(DM2);
         EXPECT_TRUE(KatalogObjektNamen().isEmpty());
