@@ -236,6 +236,36 @@ TEST_P(AbschnittsOperationen, RemovingProjectionsOfUserAndStudent)
     }
 }
 
+TEST_P(AbschnittsOperationen, ProjectionRemovalThatFailsChangesNothing)
+{
+    const int s = neuerSchueler(QStringLiteral("Fehl"), klasse07, QStringLiteral("07a"), jg.value("07"));
+    const int real = abschnittAnlegen(s, sja[2], klasse07, jg.value("07"));
+    const int proj = abschnittAnlegen(s, sja[2], klasse07, jg.value("07"));
+    ASSERT_TRUE(conn().execute(
+        QStringLiteral("update SchuelerLernabschnittsdaten set Hochrechnung=7 where ID=?"), {proj}));
+    const int e = grade(real, fachD, QStringLiteral("4"), 7, QStringLiteral("E"));
+    grade(real, fachM, QStringLiteral("3"), 7, QStringLiteral("I"));
+    grade(proj, fachD, QStringLiteral("4"), 7, QStringLiteral("I"));
+    // The last statement, the removal of the projection section, fails.
+    const bool sqlite = GetParam() == dbtest::Backend::SQLite;
+    ASSERT_TRUE(conn().execute(
+        sqlite
+            ? QStringLiteral("create trigger SperreHochrechnung before delete on SchuelerLernabschnittsdaten "
+                             "begin select raise(abort, 'gesperrt'); end")
+            : QStringLiteral("create trigger SperreHochrechnung before delete on SchuelerLernabschnittsdaten "
+                             "for each row signal sqlstate '45000' set message_text='gesperrt'")))
+        << conn().lastErrorText().toStdString();
+    const bool ok = schueler->HochrechnungenLoeschen(s, 7);
+    ASSERT_TRUE(conn().execute(QStringLiteral("drop trigger SperreHochrechnung")));
+    EXPECT_FALSE(ok);
+    EXPECT_FALSE(conn().inTransaction());
+    EXPECT_EQ(zahl(QStringLiteral("select count(*) from SchuelerLeistungsdaten where Hochrechnung=7")), 3);
+    EXPECT_EQ(row(QStringLiteral("select NotenKrz from SchuelerLeistungsdaten where ID=?"), {e}).toString(),
+              QStringLiteral("4"));
+    EXPECT_EQ(zahl(QStringLiteral("select count(*) from SchuelerLernabschnittsdaten where Hochrechnung=7")),
+              1);
+}
+
 INSTANTIATE_TEST_SUITE_P(Backends, AbschnittsOperationen,
                          testing::Values(dbtest::Backend::SQLite, dbtest::Backend::MariaDB),
                          dbtest::backendName);
