@@ -239,6 +239,9 @@ public:
     // Copies the student with guardians, phones, the first other address and a section; the
     // new ID, or 0 when nothing was written.
     qint64 Duplizieren(qint64 quellID, bool alsDuplikat);
+    // Marks every student of age on the day (status 0 to 2) as adult and adds the guardian row
+    // for it; the number of students marked, or -1 when reading failed.
+    int TesteVolljaehrig(const QDate &heute = QDate::currentDate());
     // Leaving data of a student; status -1, empty texts and an invalid date leave those columns.
     bool AusSchulen(qint64 schuelerID, int status, const QString &entlassart, const QString &entlassgrund,
                     const QDate &entlassdatum);

@@ -417,3 +417,32 @@ qint64 TSchueler::Duplizieren(qint64 quellID, bool alsDuplikat)
     q->locate(QStringLiteral("ID"), neueID);
     return neueID;
 }
+
+int TSchueler::TesteVolljaehrig(const QDate &heute)
+{
+    db::Query *q = Datenquelle();
+    if (!q || !q->connection())
+        return -1;
+    db::Connection &conn = *q->connection();
+    db::ResultSet rs;
+    // Both status conditions are kept: together they leave statuses 0, 1 and 2.
+    if (!conn.select(
+            QStringLiteral("SELECT ID FROM Schueler WHERE Schueler.Status IN (0,1,2,3) AND "
+                           "Schueler.Volljaehrig=? AND Schueler.Geloescht=? AND Schueler.Geburtsdatum IS "
+                           "NOT NULL AND Schueler.Geburtsdatum<=? AND Schueler.Status IN (0,1,2,6)"),
+            rs, {QStringLiteral("-"), QStringLiteral("-"), VolljaehrigkeitsGrenze(heute)})) {
+        setLastMessage(conn.lastErrorText());
+        return -1;
+    }
+    int anzahl = 0;
+    for (const QVariantList &zeile : rs.rows) {
+        const qint64 id = zeile.value(0).toLongLong();
+        // One student at a time: the mark and the guardian row belong together.
+        db::Transaction tx(conn);
+        if (execute(QStringLiteral("UPDATE Schueler SET Volljaehrig=? WHERE ID=?"),
+                    {QStringLiteral("+"), id}) &&
+            VolljaehrigErzieherEintragen(id) && tx.commit())
+            ++anzahl;
+    }
+    return anzahl;
+}

@@ -388,4 +388,31 @@ TEST_P(Satzoperationen, DuplicateCopiesTheStudentInOneStep)
     EXPECT_FALSE(conn().inTransaction());
 }
 
+TEST_P(Satzoperationen, AdultsOfStatusZeroToTwoAreMarked)
+{
+    // Anna turns 18 on the day, Ben a day later; Carl (external), Willi (deleted) are older.
+    exec("UPDATE Schueler SET Geburtsdatum='2008-12-16' WHERE ID=1");
+    exec("UPDATE Schueler SET Geburtsdatum='2008-12-17' WHERE ID=2");
+    exec("UPDATE Schueler SET Geburtsdatum='2000-01-01' WHERE ID IN (3, 5)");
+    listeAuf(1);
+    EXPECT_EQ(AktSchueler->TesteVolljaehrig(QDate(2026, 12, 16)), 1);
+    const struct
+    {
+        qint64 id;
+        const char *volljaehrig;
+        int erzieher;
+    } faelle[] = {{1, "+", 1}, {2, "-", 0}, {3, "-", 0}, {5, "-", 0}};
+    for (const auto &f : faelle) {
+        SCOPED_TRACE(f.id);
+        EXPECT_EQ(wert(QStringLiteral("SELECT Volljaehrig FROM Schueler WHERE ID=?"), {f.id}).toString(),
+                  QLatin1String(f.volljaehrig));
+        EXPECT_EQ(anzahl(QStringLiteral(
+                             "SELECT COUNT(*) FROM SchuelerErzAdr WHERE Schueler_ID=? AND ErzieherArt_ID=4"),
+                         {f.id}),
+                  f.erzieher);
+    }
+    // Marked once: the next run finds no one.
+    EXPECT_EQ(AktSchueler->TesteVolljaehrig(QDate(2026, 12, 16)), 0);
+}
+
 INSTANTIATE_TEST_SUITE_P(Kinds, Satzoperationen, testing::Values(Kind::SQLite, Kind::MariaDB), kindName);
