@@ -239,6 +239,13 @@ public:
     // Copies the student with guardians, phones, the first other address and a section; the
     // new ID, or 0 when nothing was written.
     qint64 Duplizieren(qint64 quellID, bool alsDuplikat);
+    // Whether compulsory full-time schooling is fulfilled in the school year (8-year Gymnasium:
+    // nine years and grade level "09", else ten and "10").
+    static bool SchulpflichtErfuellt(bool abgaenger, int aktSchuljahr, int einschulungsjahr, int epJahre,
+                                     bool gy8, const QString &asdJahrgang);
+    // Sets SchulpflichtErf for the students (comma list of IDs; empty: all active and external
+    // ones not yet set); the number set, or -1.
+    int SchulpflichtPruefen(bool abgaenger, const QString &ids, bool neuLaden);
     // Marks every student of age on the day (status 0 to 2) as adult and adds the guardian row
     // for it; the number of students marked, or -1 when reading failed.
     int TesteVolljaehrig(const QDate &heute = QDate::currentDate());

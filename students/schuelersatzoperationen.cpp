@@ -446,3 +446,73 @@ int TSchueler::TesteVolljaehrig(const QDate &heute)
     }
     return anzahl;
 }
+
+bool TSchueler::SchulpflichtErfuellt(bool abgaenger, int aktSchuljahr, int einschulungsjahr, int epJahre,
+                                     bool gy8, const QString &asdJahrgang)
+{
+    const int jahre = gy8 ? 9 : 10;
+    const int e = epJahre >= 1 && epJahre <= 3 ? epJahre : 2;
+    const int beginn = einschulungsjahr + e - 2;
+    if (einschulungsjahr < 1996)
+        return abgaenger && asdJahrgang == (gy8 ? QLatin1String("09") : QLatin1String("10"));
+    return aktSchuljahr - jahre + (abgaenger ? 1 : 0) >= beginn;
+}
+
+int TSchueler::SchulpflichtPruefen(bool abgaenger, const QString &ids, bool neuLaden)
+{
+    db::Query *q = Datenquelle();
+    if (!q || !q->connection() || !EigeneSchuleObj)
+        return -1;
+    db::Connection &conn = *q->connection();
+    QVariantList liste;
+    if (!idListe(ids, liste)) {
+        setLastMessage(QStringLiteral("Ungültige Schüler-ID in \"%1\"").arg(ids));
+        return -1;
+    }
+    if (liste.isEmpty()) {
+        db::ResultSet alle;
+        if (!conn.select(
+                QStringLiteral("SELECT ID FROM Schueler WHERE SchulpflichtErf=? AND Status IN (2,6) AND "
+                               "Geloescht=?"),
+                alle, {QStringLiteral("-"), QStringLiteral("-")})) {
+            setLastMessage(conn.lastErrorText());
+            return -1;
+        }
+        for (const QVariantList &z : alle.rows)
+            liste << z.value(0);
+    }
+    QString sql =
+        QStringLiteral("SELECT S.ID, S.Einschulungsjahr, S.SchulpflichtErf, S.EPJahre, A.ASDSchulgliederung, "
+                       "J.ASDJahrgang FROM "
+                       "Schueler S, SchuelerLernabschnittsdaten A, EigeneSchule_Jahrgaenge J WHERE S.ID=? "
+                       "AND A.Schueler_ID=S.ID "
+                       "AND A.Schuljahresabschnitts_ID=S.Schuljahresabschnitts_ID AND J.ID=A.Jahrgang_ID");
+    if (abgaenger)
+        sql += QStringLiteral(" AND EXISTS (SELECT AA.ID FROM SchuelerLernabschnittsdaten AA WHERE "
+                              "AA.Schueler_ID=S.ID AND AA.AbschlussArt=1)");
+    const TSchulForm sf = EigeneSchuleObj->SF();
+    const int schuljahr = EigeneSchuleObj->AktSchuljahr();
+    int anzahl = 0;
+    for (const QVariant &id : liste) {
+        db::ResultSet rs;
+        if (!conn.select(sql, rs, {id}) || rs.rows.isEmpty())
+            continue;
+        const QVariantList &z = rs.rows.first();
+        if (z.value(2).toString() == QLatin1String("+"))
+            continue;
+        const bool gy8 = z.value(4).toString() == QLatin1String("GY8") && (sf == sfGY || sf == sfSG);
+        if (!SchulpflichtErfuellt(abgaenger, schuljahr, z.value(1).toInt(), z.value(3).toInt(), gy8,
+                                  z.value(5).toString()))
+            continue;
+        if (execute(QStringLiteral("UPDATE Schueler SET SchulpflichtErf=? WHERE ID=?"),
+                    {QStringLiteral("+"), id}))
+            ++anzahl;
+    }
+    if (neuLaden && q->isActive()) {
+        q->close();
+        q->open();
+        if (liste.size() == 1)
+            q->locate(QStringLiteral("ID"), liste.first());
+    }
+    return anzahl;
+}

@@ -56,6 +56,34 @@ TEST(AbhaengigeTabellen, EveryTableWithAStudentColumnIsDeletedWithTheStudent)
         EXPECT_LT(stelle(kind), stelle(eltern)) << kind;
 }
 
+TEST(Schulpflicht, FulfilledByYearsOrByTheLeavingGradeLevel)
+{
+    const struct
+    {
+        bool abgaenger;
+        int schuljahr, einschulung, ep;
+        bool gy8;
+        const char *jahrgang;
+        bool erfuellt;
+    } faelle[] = {
+        {false, 2024, 2014, 0, false, "08", true},  // 0 counts as 2: 2014 >= 2014
+        {false, 2024, 2014, 3, false, "08", false}, // 2014 < 2015
+        {false, 2024, 2014, 1, false, "08", true},
+        {false, 2023, 2014, 2, true, "08", true}, // nine years
+        {false, 2023, 2014, 2, false, "08", false},
+        {true, 2023, 2014, 2, false, "08", true},   // a leaver counts the current year
+        {true, 2024, 1995, 2, false, "10", true},   // before 1996 the grade level decides
+        {false, 2024, 1995, 2, false, "10", false}, // and only for leavers
+        {true, 2024, 0, 2, true, "09", true},
+        {true, 2024, 1995, 2, false, "09", false},
+    };
+    for (const auto &f : faelle)
+        EXPECT_EQ(TSchueler::SchulpflichtErfuellt(f.abgaenger, f.schuljahr, f.einschulung, f.ep, f.gy8,
+                                                  QLatin1String(f.jahrgang)),
+                  f.erfuellt)
+            << f.schuljahr << " " << f.einschulung << " " << f.ep << " " << f.abgaenger;
+}
+
 class Satzoperationen : public SchuelerTest
 {
 protected:
