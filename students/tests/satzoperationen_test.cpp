@@ -2,6 +2,9 @@
 #include <QSet>
 
 #include "core/db/field.h"
+#include "core/db/query.h"
+#include "core/school/eigeneschule.h"
+#include "core/school/sjaverwalter.h"
 #include "server/schema/schemadescription.h"
 #include "students/tests/schuelertestsupport.h"
 
@@ -441,6 +444,46 @@ TEST_P(Satzoperationen, AdultsOfStatusZeroToTwoAreMarked)
     }
     // Marked once: the next run finds no one.
     EXPECT_EQ(AktSchueler->TesteVolljaehrig(QDate(2026, 12, 16)), 0);
+}
+
+TEST_P(Satzoperationen, CompulsorySchoolingIsSetForTheFulfilledOnes)
+{
+    // School year 2026, ten years: enrolled 2016 with two entry years fulfils, 2017 not.
+    exec("INSERT INTO EigeneSchule (SchulNr, Bezeichnung1, SchulformKrz, Schuljahresabschnitts_ID) VALUES "
+         "('123456', 'Testschule', 'RS', 1)");
+    exec("UPDATE Schueler SET SchulpflichtErf='-', EPJahre=2");
+    exec("UPDATE Schueler SET Einschulungsjahr=2016 WHERE ID IN (1, 3)");
+    exec("UPDATE Schueler SET Einschulungsjahr=2017 WHERE ID=2");
+    createSJA_Verwalter()->setConnection(&conn());
+    db::Query schule(&conn());
+    EigeneSchuleObj = new TEigeneSchule(&schule);
+    EigeneSchuleObj->Lese_Daten(true);
+    struct Aufraeumen
+    {
+        ~Aufraeumen()
+        {
+            delete EigeneSchuleObj;
+            EigeneSchuleObj = nullptr;
+            destroySJA_Verwalter();
+        }
+    } aufraeumen;
+    listeAuf(1);
+    const struct
+    {
+        const char *ids;
+        int gesetzt;
+        const char *erf1, *erf2, *erf3;
+    } faelle[] = {{"2", 0, "-", "-", "-"}, {"", 2, "+", "-", "+"}, {"", 0, "+", "-", "+"}};
+    for (const auto &f : faelle) {
+        SCOPED_TRACE(f.ids);
+        EXPECT_EQ(AktSchueler->SchulpflichtPruefen(false, QLatin1String(f.ids), true), f.gesetzt);
+        int i = 0;
+        for (const char *erf : {f.erf1, f.erf2, f.erf3})
+            EXPECT_EQ(
+                wert(QStringLiteral("SELECT SchulpflichtErf FROM Schueler WHERE ID=?"), {++i}).toString(),
+                QLatin1String(erf))
+                << i;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, Satzoperationen, testing::Values(Kind::SQLite, Kind::MariaDB), kindName);
