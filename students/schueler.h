@@ -246,6 +246,9 @@ public:
     // Sets SchulpflichtErf for the students (comma list of IDs; empty: all active and external
     // ones not yet set); the number set, or -1.
     int SchulpflichtPruefen(bool abgaenger, const QString &ids, bool neuLaden);
+    // Lists the active students whose term is not the school's one in the message-list window
+    // "Abweichungen zu Schuljahr der Schule"; the lines shown (none: no window).
+    QStringList FalschesSchuljahrPruefen();
     // Marks every student of age on the day (status 0 to 2) as adult and adds the guardian row
     // for it; the number of students marked, or -1 when reading failed.
     int TesteVolljaehrig(const QDate &heute = QDate::currentDate());

@@ -10,6 +10,8 @@
 #include "core/util/messagedialog.h"
 #include "core/util/schoolfunctions.h"
 #include "students/schueler.h"
+#include "ui/messagelist.h"
+#include "ui/modalhook.h"
 
 namespace {
 
@@ -515,4 +517,34 @@ int TSchueler::SchulpflichtPruefen(bool abgaenger, const QString &ids, bool neuL
             q->locate(QStringLiteral("ID"), liste.first());
     }
     return anzahl;
+}
+
+QStringList TSchueler::FalschesSchuljahrPruefen()
+{
+    db::Query *q = Datenquelle();
+    if (!q || !q->connection() || !EigeneSchuleObj)
+        return {};
+    db::ResultSet rs;
+    if (!q->connection()->select(
+            QStringLiteral("SELECT S.Name, S.Vorname, K.Klasse FROM Schueler S, Klassen K, "
+                           "SchuelerLernabschnittsdaten A "
+                           "WHERE S.Status=2 AND S.Geloescht=? AND S.Schuljahresabschnitts_ID<>? AND "
+                           "A.Schueler_ID=S.ID AND A.Schuljahresabschnitts_ID=S.Schuljahresabschnitts_ID AND "
+                           "A.WechselNr=0 AND K.ID=A.Klassen_ID ORDER BY K.Klasse, S.Name, S.Vorname"),
+            rs, {QStringLiteral("-"), EigeneSchuleObj->AktAbschnittID()})) {
+        setLastMessage(q->connection()->lastErrorText());
+        return {};
+    }
+    if (rs.rows.isEmpty())
+        return {};
+    QStringList zeilen{QStringLiteral(
+        "Bei folgenden aktiven Schülern ist ein Schuljahr eingetragen, das von dem der Schule abweicht")};
+    for (const QVariantList &z : rs.rows)
+        zeilen << QStringLiteral("%1, %2, Klasse %3")
+                      .arg(z.value(0).toString(), z.value(1).toString(), z.value(2).toString());
+    TFrm_MessageList fenster;
+    fenster.setWindowTitle(QStringLiteral("Abweichungen zu Schuljahr der Schule"));
+    fenster.setLines(zeilen);
+    ui::execModal(&fenster);
+    return zeilen;
 }

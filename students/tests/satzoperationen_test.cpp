@@ -486,4 +486,37 @@ TEST_P(Satzoperationen, CompulsorySchoolingIsSetForTheFulfilledOnes)
     }
 }
 
+TEST_P(Satzoperationen, ActiveStudentsInAnotherTermAreListed)
+{
+    exec("INSERT INTO Schuljahresabschnitte (ID, Jahr, Abschnitt) VALUES (2, 2026, 2)");
+    exec("INSERT INTO EigeneSchule (SchulNr, Bezeichnung1, SchulformKrz, Schuljahresabschnitts_ID) VALUES "
+         "('123456', 'Testschule', 'RS', 2)");
+    // Carl is external, so only Anna and Ben (term 1) count; Ben's change section is not his class.
+    db::Query schule(&conn());
+    EigeneSchuleObj = new TEigeneSchule(&schule);
+    EigeneSchuleObj->Lese_Daten(true);
+    struct Aufraeumen
+    {
+        ~Aufraeumen()
+        {
+            delete EigeneSchuleObj;
+            EigeneSchuleObj = nullptr;
+        }
+    } aufraeumen;
+    listeAuf(1);
+    gefragt.clear();
+    const QStringList zeilen = AktSchueler->FalschesSchuljahrPruefen();
+    EXPECT_EQ(
+        zeilen,
+        (QStringList{QStringLiteral("Bei folgenden aktiven Schülern ist ein Schuljahr eingetragen, das "
+                                    "von dem der Schule abweicht"),
+                     QStringLiteral("Abel, Ben, Klasse 5a"), QStringLiteral("Muster, Anna, Klasse 5b")}));
+    EXPECT_EQ(gefragt.size(), 1);
+    exec("UPDATE EigeneSchule SET Schuljahresabschnitts_ID=1");
+    EigeneSchuleObj->Lese_Daten(true);
+    gefragt.clear();
+    EXPECT_TRUE(AktSchueler->FalschesSchuljahrPruefen().isEmpty());
+    EXPECT_TRUE(gefragt.isEmpty());
+}
+
 INSTANTIATE_TEST_SUITE_P(Kinds, Satzoperationen, testing::Values(Kind::SQLite, Kind::MariaDB), kindName);
