@@ -749,11 +749,6 @@ void TSchueler::ListeBeforeEdit()
     }
 }
 
-void TSchueler::ListeBeforeDelete()
-{
-    TGrundObjekt::DoBeforeDelete();
-}
-
 void TSchueler::ListeBeforeCancel()
 {
     speichernZuruecknehmen();

@@ -216,6 +216,46 @@ public:
     // Lets EntSperren edit a locked row.
     void setEntsperrenLaeuft(bool on) { m_entsperren = on; }
 
+    // --- record operations
+    // How a dependent table reaches the student: by a student column, by a section of the
+    // student, by a grade row of such a section, or as a group member (guardian or student).
+    enum class TVerknuepfung { Schueler, Abschnitt, Leistung, ErzieherPerson, SchuelerPerson };
+    struct TAbhaengigeTabelle
+    {
+        const char *Tabelle;
+        const char *Spalte;
+        TVerknuepfung Art;
+        // Only when the guardians go too.
+        bool NurMitErziehern;
+    };
+    // Every table with rows of a student, children before their parents.
+    static const QList<TAbhaengigeTabelle> &AbhaengigeTabellen();
+    // Deletes all dependent rows of the student in one transaction (or in the caller's).
+    bool AbhaengigeTabellenLoeschen(qint64 schuelerID, bool mitErziehern);
+    // Takes the students (comma list of IDs) off the saved lists, with the mark also deleted and locked.
+    bool AusListenLoeschen(const QString &ids, bool mitLoeschvermerk);
+    bool Sperren();
+    bool EntSperren();
+    // Copies the student with guardians, phones, the first other address and a section; the
+    // new ID, or 0 when nothing was written.
+    qint64 Duplizieren(qint64 quellID, bool alsDuplikat);
+    // Whether compulsory full-time schooling is fulfilled in the school year (8-year Gymnasium:
+    // nine years and grade level "09", else ten and "10").
+    static bool SchulpflichtErfuellt(bool abgaenger, int aktSchuljahr, int einschulungsjahr, int epJahre,
+                                     bool gy8, const QString &asdJahrgang);
+    // Sets SchulpflichtErf for the students (comma list of IDs; empty: all active and external
+    // ones not yet set); the number set, or -1.
+    int SchulpflichtPruefen(bool abgaenger, const QString &ids, bool neuLaden);
+    // Lists the active students whose term is not the school's one in the message-list window
+    // "Abweichungen zu Schuljahr der Schule"; the lines shown (none: no window).
+    QStringList FalschesSchuljahrPruefen();
+    // Marks every student of age on the day (status 0 to 2) as adult and adds the guardian row
+    // for it; the number of students marked, or -1 when reading failed.
+    int TesteVolljaehrig(const QDate &heute = QDate::currentDate());
+    // Leaving data of a student; status -1, empty texts and an invalid date leave those columns.
+    bool AusSchulen(qint64 schuelerID, int status, const QString &entlassart, const QString &entlassgrund,
+                    const QDate &entlassdatum);
+
     // --- handlers of the list query
     void ListeNewRecord();
     void ListeBeforeEdit();
