@@ -222,15 +222,6 @@ void PruefungsAlgorithmusFreigeben()
 
 void TPruefungsAlgorithmus::TeilPruefOrdAusfuehren(QString &) {}
 
-namespace {
-struct LaufSperre
-{
-    bool &flag;
-    explicit LaufSperre(bool &f) : flag(f) { flag = true; }
-    ~LaufSperre() { flag = false; }
-};
-} // namespace
-
 QStringList TPruefungsAlgorithmus::idsZerlegen(const QString &SchuelerIDs)
 {
     QStringList ids;
@@ -240,17 +231,8 @@ QStringList TPruefungsAlgorithmus::idsZerlegen(const QString &SchuelerIDs)
     return ids;
 }
 
-bool TPruefungsAlgorithmus::Ausfuehren(bool Leeren, const QString &SchuelerIDs, QString &Ergebnis,
-                                       bool VonBKAbschluss)
+QStringList TPruefungsAlgorithmus::LaufVorbereiten(bool Leeren, const QString &SchuelerIDs)
 {
-    if (m_laeuft) {
-        Ergebnis = QStringLiteral("Eine Berechnung läuft bereits.");
-        return false;
-    }
-    LaufSperre sperre(m_laeuft);
-    Ergebnis.clear();
-    // The course of education in force before the first option of a run is none.
-    FBildungsGang.clear();
     if (Leeren)
         MeldungenLeeren();
     FachEigenschaftenNeuLesen();
@@ -260,16 +242,38 @@ bool TPruefungsAlgorithmus::Ausfuehren(bool Leeren, const QString &SchuelerIDs, 
         fProgress->setMaximum(int(ids.size()));
         fProgress->setPosition(0);
     }
+    return ids;
+}
+
+bool TPruefungsAlgorithmus::NaechsteSchuelerID(const QString &text, int *id)
+{
+    if (fProgress)
+        fProgress->weiter();
+    bool ok = false;
+    *id = text.toInt(&ok);
+    if (!ok) {
+        slMsg << QStringLiteral("Ungültige Schüler-ID \"%1\"").arg(text);
+        MeldungenSammeln();
+    }
+    return ok;
+}
+
+bool TPruefungsAlgorithmus::Ausfuehren(bool Leeren, const QString &SchuelerIDs, QString &Ergebnis,
+                                       bool VonBKAbschluss)
+{
+    if (m_laeuft) {
+        Ergebnis = QStringLiteral("Eine Berechnung läuft bereits.");
+        return false;
+    }
+    TLaufSperre sperre(m_laeuft);
+    Ergebnis.clear();
+    // The course of education in force before the first option of a run is none.
+    FBildungsGang.clear();
+    const QStringList ids = LaufVorbereiten(Leeren, SchuelerIDs);
     for (const QString &s : ids) {
-        if (fProgress)
-            fProgress->weiter();
-        bool ok = false;
-        const int id = s.toInt(&ok);
-        if (!ok) {
-            slMsg << QStringLiteral("Ungültige Schüler-ID \"%1\"").arg(s);
-            MeldungenSammeln();
+        int id = 0;
+        if (!NaechsteSchuelerID(s, &id))
             continue;
-        }
         FS_ID = id;
         schuelerBeginnen();
         // A writer that holds no transaction (the recording one): the student's reads still share

@@ -137,6 +137,17 @@ protected:
     void schuelerBeginnen();
     void schuelerBeenden();
     static QStringList idsZerlegen(const QString &SchuelerIDs);
+    // Marks a run as going while it lives, so a second start is refused.
+    struct TLaufSperre
+    {
+        bool &flag;
+        explicit TLaufSperre(bool &f) : flag(f) { flag = true; }
+        ~TLaufSperre() { flag = false; }
+    };
+    // What every run does before its first student; gives the IDs to run.
+    QStringList LaufVorbereiten(bool Leeren, const QString &SchuelerIDs);
+    // Steps the progress and reads one ID; an invalid one is listed and gives false.
+    bool NaechsteSchuelerID(const QString &text, int *id);
 
 private:
     void abschlussHierarchieLaden();

@@ -50,32 +50,13 @@ bool TPruefungsAlgorithmus::AusfuehrenZP10(bool Leeren, const QString &SchuelerI
         Ergebnis = QStringLiteral("Eine Berechnung läuft bereits.");
         return false;
     }
-    m_laeuft = true;
-    struct Sperre
-    {
-        bool &flag;
-        ~Sperre() { flag = false; }
-    } sperre{m_laeuft};
+    TLaufSperre sperre(m_laeuft);
     Ergebnis.clear();
-    if (Leeren)
-        MeldungenLeeren();
-    FachEigenschaftenNeuLesen();
-    m_optionenAuswahl.clear();
-    const QStringList ids = idsZerlegen(SchuelerIDs);
-    if (fProgress) {
-        fProgress->setMaximum(int(ids.size()));
-        fProgress->setPosition(0);
-    }
+    const QStringList ids = LaufVorbereiten(Leeren, SchuelerIDs);
     for (const QString &s : ids) {
-        if (fProgress)
-            fProgress->weiter();
-        bool ok = false;
-        const int id = s.toInt(&ok);
-        if (!ok) {
-            slMsg << QStringLiteral("Ungültige Schüler-ID \"%1\"").arg(s);
-            MeldungenSammeln();
+        int id = 0;
+        if (!NaechsteSchuelerID(s, &id))
             continue;
-        }
         FS_ID = id;
         schuelerBeginnen();
         SchuelerLaden(false);
