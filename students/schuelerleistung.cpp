@@ -98,6 +98,13 @@ bool TSchuelerLeistung::StandardLeistungsRecht()
     return MtnUser->IsAdmin() || MtnUser->Darf(RechtLeistungsdaten);
 }
 
+bool TSchuelerLeistung::LeistungsRechtErfragen(TSchuelerLeistung *objekt, Aenderung art)
+{
+    if (objekt && lsLeistungsRecht())
+        return lsLeistungsRecht()(*objekt, art);
+    return StandardLeistungsRecht();
+}
+
 bool TSchuelerLeistung::aenderungPruefen(Aenderung art)
 {
     TSchuelerLernAbschnitt *abschnitt = Abschnitt();

@@ -46,6 +46,9 @@ public:
     using TLeistungsRecht = std::function<bool(TSchuelerLeistung &objekt, Aenderung art)>;
     static void setLeistungsRecht(TLeistungsRecht recht);
     static bool StandardLeistungsRecht();
+    // The installed rule (or the default) for grades written outside the grid, e.g. examination
+    // grades copied into the object's section; without an object only the default applies.
+    static bool LeistungsRechtErfragen(TSchuelerLeistung *objekt, Aenderung art);
     static const int RechtLeistungsdaten = 23;
 
     // The Abitur subject of a course kind ("AK3" gives "3"; kinds without one give "").
