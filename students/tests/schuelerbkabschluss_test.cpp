@@ -6,7 +6,9 @@
 #include "masterdata/bkfacheigenschaften.h"
 #include "masterdata/facheigenschaften.h"
 #include "students/schuelerbkabschluss.h"
+#include "students/schuelerzp10.h"
 #include "students/tests/abschnittfixture.h"
+#include "students/tests/schuelertestsupport.h"
 
 using abschnittfix::StudentDetailTest;
 
@@ -317,3 +319,47 @@ TEST_P(BKAbschlussTest, SectionChoiceAndLockedStudent)
 INSTANTIATE_TEST_SUITE_P(Backends, BKAbschlussTest,
                          testing::Values(dbtest::Backend::SQLite, dbtest::Backend::MariaDB),
                          dbtest::backendName);
+
+class BKPruefungsobjekte : public schuelertest::SchuelerTest
+{
+};
+
+// The graph makes the examination objects where the school form has them, each wired to its rows.
+TEST_P(BKPruefungsobjekte, MadeByTheSchoolForm)
+{
+    createSJA_Verwalter()->setConnection(&conn());
+    for (const char *form : {"BK", "R", "G"}) {
+        SCOPED_TRACE(form);
+        exec("DELETE FROM EigeneSchule");
+        ASSERT_TRUE(exec(QStringLiteral("INSERT INTO EigeneSchule (SchulNr, Bezeichnung1, SchulformKrz, "
+                                        "Schuljahresabschnitts_ID) VALUES ('123456', 'Testschule', ?, 1)"),
+                         {QString::fromLatin1(form)}));
+        db::Query schule(&conn());
+        EigeneSchuleObj = new TEigeneSchule(&schule);
+        EigeneSchuleObj->Lese_Daten(true);
+        SchuelerObjekteErzeugen();
+        const TSchuelerObjektGraph &g = SchuelerObjekte();
+        auto *bk = dynamic_cast<TSchuelerBKAbschluss *>(g.value(QStringLiteral("BKAbschluss")));
+        auto *bkFaecher = dynamic_cast<TSchuelerBKFaecher *>(g.value(QStringLiteral("BKFaecher")));
+        auto *zp10 = dynamic_cast<TSchuelerZP10 *>(g.value(QStringLiteral("ZP10")));
+        const bool istBK = QLatin1String(form) == QLatin1String("BK");
+        EXPECT_EQ(bk != nullptr, istBK);
+        EXPECT_EQ(bkFaecher != nullptr, istBK);
+        EXPECT_EQ(zp10 != nullptr, QLatin1String(form) == QLatin1String("R"));
+        if (bk) {
+            EXPECT_EQ(bk->fBKFaecher, bkFaecher);
+            EXPECT_EQ(bkFaecher->Parent, bk);
+            EXPECT_EQ(AktSchueler->BKAbschluss, bk);
+        }
+        if (zp10) {
+            EXPECT_EQ(zp10->Parent, AktSchueler);
+        }
+        SchuelerObjekteFreigeben();
+        delete EigeneSchuleObj;
+        EigeneSchuleObj = nullptr;
+    }
+    destroySJA_Verwalter();
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, BKPruefungsobjekte,
+                         testing::Values(dm1test::Kind::SQLite, dm1test::Kind::MariaDB), dm1test::kindName);
