@@ -287,6 +287,31 @@ TEST_P(BKAbschlussTest, VocationalAbiturFromTheAbiturSubjects)
     EXPECT_EQ(zahl(QStringLiteral("select count(*) from SchuelerBKFaecher where Schueler_ID=?"), {sid}), 3);
 }
 
+TEST_P(BKAbschlussTest, ExaminationRowMadeOnLoadingExceptInTotalDeletion)
+{
+    struct Fall
+    {
+        bool loescheTotal;
+        int zeilen;
+    };
+    int n = 0;
+    for (const Fall &f : {Fall{false, 1}, Fall{true, 0}}) {
+        SCOPED_TRACE(f.loescheTotal);
+        const int sid = bkSchueler(QStringLiteral("Laden%1").arg(++n), QStringLiteral("A01"));
+        schueler->LoescheTotal = f.loescheTotal;
+        bk->Lese_Daten(sid);
+        bk->Datenquelle()->close();
+        bk->Lese_Daten(sid);
+        schueler->LoescheTotal = false;
+        EXPECT_EQ(zahl(QStringLiteral("select count(*) from SchuelerBKAbschluss where Schueler_ID=? and "
+                                      "Schuljahresabschnitts_ID=?"),
+                       {sid, sja[2]}),
+                  f.zeilen);
+        EXPECT_EQ(bk->Datenquelle()->recordCount(), f.zeilen);
+        EXPECT_TRUE(bkFaecher->ZeigtID(sid));
+    }
+}
+
 TEST_P(BKAbschlussTest, SectionChoiceAndLockedStudent)
 {
     const int sid = bkSchueler(QStringLiteral("Wahl"), QStringLiteral("A01"));
