@@ -673,12 +673,18 @@ bool TSchuelerBKAbschluss::Aktualisiere_Daten(qint64 s_id, int hol_Art, bool Jah
                                  "update SchuelerBKAbschluss set FachPraktAnteilAusr=? where Schueler_ID=?"),
                              {anteil, s_id});
         }
-        if (ok)
-            ok = fBKFaecher->Aktualisiere_Daten(s_id, sja, hol_Art, Faecher_leeren);
-        else
+        if (ok) {
+            // The subject object reports its own failures.
+            if (fBKFaecher->Aktualisiere_Daten(s_id, sja, hol_Art, Faecher_leeren)) {
+                ok = t.commit();
+                if (!ok)
+                    bkFehler(c.lastErrorText());
+            } else {
+                ok = false;
+            }
+        } else {
             bkFehler(LastMessage().isEmpty() ? c.lastErrorText() : LastMessage());
-        if (ok)
-            ok = t.commit();
+        }
     }
     // Rows read inside a transaction that was rolled back are read again.
     oeffnenMitID(s_id);
