@@ -287,6 +287,37 @@ TEST_P(BKAbschlussTest, VocationalAbiturFromTheAbiturSubjects)
     EXPECT_EQ(zahl(QStringLiteral("select count(*) from SchuelerBKFaecher where Schueler_ID=?"), {sid}), 3);
 }
 
+TEST_P(BKAbschlussTest, FailingRowLeavesTheExamDataAsTheyWere)
+{
+    const int sid = bkSchueler(QStringLiteral("Fehler"), QStringLiteral("A01"), QStringLiteral("2B"));
+    bkNote(sid, fachD, QStringLiteral("2"));
+    ASSERT_TRUE(bk->Aktualisiere_Daten(sid, 0, false, true));
+    ASSERT_TRUE(conn().execute(QStringLiteral("update Schueler set Entlassart=? where ID=?"), {"2B", sid}));
+    bkNote(sid, fachM, QStringLiteral("3"));
+    const bool sqlite = GetParam() == dbtest::Backend::SQLite;
+    ASSERT_TRUE(conn().execute(
+        (sqlite ? QStringLiteral(
+                      "create trigger BKFehler before insert on SchuelerBKFaecher when NEW.Fach_ID=%1 "
+                      "begin select raise(abort, 'Testfehler'); end")
+                : QStringLiteral("create trigger BKFehler before insert on SchuelerBKFaecher for each row if "
+                                 "NEW.Fach_ID=%1 then signal sqlstate '45000' set message_text='Testfehler'; "
+                                 "end if"))
+            .arg(fachM)))
+        << conn().lastErrorText().toStdString();
+    meldungen.clear();
+    const bool ok = bk->Aktualisiere_Daten(sid, 0, false, true);
+    ASSERT_TRUE(conn().execute(QStringLiteral("drop trigger BKFehler")));
+    EXPECT_FALSE(ok);
+    EXPECT_FALSE(conn().inTransaction());
+    EXPECT_EQ(meldungen.size(), 1);
+    // The old subject rows and the leaving kind are still there.
+    EXPECT_EQ(zahl(QStringLiteral("select count(*) from SchuelerBKFaecher where Schueler_ID=?"), {sid}), 1);
+    EXPECT_EQ(bkFach(sid, fachD, "NoteAbschlussBA"), QStringLiteral("2"));
+    EXPECT_EQ(conn().scalar(QStringLiteral("select Entlassart from Schueler where ID=?"), {sid}).toString(),
+              QStringLiteral("2B"));
+    EXPECT_EQ(bkFaecher->Datenquelle()->recordCount(), 1);
+}
+
 TEST_P(BKAbschlussTest, ExaminationRowMadeOnLoadingExceptInTotalDeletion)
 {
     struct Fall

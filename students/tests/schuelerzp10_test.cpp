@@ -236,6 +236,35 @@ TEST_P(ZP10Test, LockAndGradeRightRefuseTheCopyAndTheGrid)
     EXPECT_EQ(zahl(QStringLiteral("select count(*) from SchuelerZP10 where Schueler_ID=?"), {sid}), 1);
 }
 
+TEST_P(ZP10Test, FailingRowLeavesTheRowsAsTheyWere)
+{
+    const bool sqlite = GetParam() == dbtest::Backend::SQLite;
+    for (const bool leeren : {false, true}) {
+        SCOPED_TRACE(leeren);
+        const int sid = zpSchueler(QStringLiteral("Fehler%1").arg(int(leeren)));
+        zpZeile(sid, sja[2], fachD);
+        // The row of BI, the last subject, cannot be written.
+        ASSERT_TRUE(conn().execute(
+            (sqlite ? QStringLiteral(
+                          "create trigger ZP10Fehler before insert on SchuelerZP10 when NEW.Fach_ID=%1 "
+                          "begin select raise(abort, 'Testfehler'); end")
+                    : QStringLiteral(
+                          "create trigger ZP10Fehler before insert on SchuelerZP10 for each row if "
+                          "NEW.Fach_ID=%1 then signal sqlstate '45000' set message_text='Testfehler'; "
+                          "end if"))
+                .arg(fachBI)))
+            << conn().lastErrorText().toStdString();
+        meldungen.clear();
+        const bool ok =
+            zp10->Aktualisiere_Daten(sid, sja[2], leeren, QLatin1Char('A'), QStringLiteral("ZP10"));
+        ASSERT_TRUE(conn().execute(QStringLiteral("drop trigger ZP10Fehler")));
+        EXPECT_FALSE(ok);
+        EXPECT_FALSE(conn().inTransaction());
+        EXPECT_EQ(meldungen.size(), 1);
+        EXPECT_EQ(zeilen(sid, QStringLiteral("NoteAbschluss"), sja[2]), QStringList({"D:~-"}));
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Backends, ZP10Test,
                          testing::Values(dbtest::Backend::SQLite, dbtest::Backend::MariaDB),
                          dbtest::backendName);
