@@ -233,6 +233,16 @@ TEST_P(BKAbschlussTest, ProvisionalGradesWrittenPerRow)
             .scalar(QStringLiteral("select NoteAbschluss from SchuelerBKFaecher where Fach_ID=?"), {fachM})
             .isNull());
     EXPECT_EQ(bkFach(sid, fachE, "NoteAbschluss"), QStringLiteral("5"));
+
+    // The exam's overall grades as final grades; none clears them.
+    ASSERT_TRUE(conn().execute(QStringLiteral("update SchuelerBKFaecher set NotePrfGesamt=? where Fach_ID=?"),
+                               {QStringLiteral("1"), fachD}));
+    ASSERT_TRUE(bkFaecher->ZwischenNotenInAbschlussNoten(sid));
+    EXPECT_EQ(bkFach(sid, fachD, "NoteAbschluss") + bkFach(sid, fachD, "NoteAbschlussBA"),
+              QStringLiteral("11"));
+    EXPECT_EQ(zahl(QStringLiteral("select count(*) from SchuelerBKFaecher where NoteAbschluss is null and "
+                                  "NoteAbschlussBA is null")),
+              2);
 }
 
 TEST_P(BKAbschlussTest, CertificateOfC03FromTheLeavingKindBeforeItIsCleared)
