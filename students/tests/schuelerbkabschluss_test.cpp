@@ -369,10 +369,19 @@ TEST_P(BKAbschlussTest, SectionChoiceAndLockedStudent)
                    {gewaehlt}),
               1);
 
+    // A row added in the grid takes the abbreviation of its subject.
+    db::Query *q = bkFaecher->Datenquelle();
+    ASSERT_TRUE(q->append());
+    q->fieldByName(QStringLiteral("Fach_ID"))->setValue(fachM);
+    ASSERT_TRUE(q->post()) << q->lastError().toStdString();
+    EXPECT_EQ(bkFach(sid, fachM, "FachKrz"), QStringLiteral("M"));
+    ASSERT_TRUE(conn().execute(QStringLiteral("delete from SchuelerBKFaecher where Fach_ID=?"), {fachM}));
+    q->close();
+    bkFaecher->Lese_Daten(sid);
+
     // A locked student's rows cannot be changed in the grid.
     ASSERT_TRUE(conn().execute(QStringLiteral("update Schueler set Gesperrt=? where ID=?"), {"+", sid}));
     schuelerZeigen(sid);
-    db::Query *q = bkFaecher->Datenquelle();
     meldungen.clear();
     EXPECT_FALSE(q->append());
     EXPECT_FALSE(q->remove());
