@@ -230,6 +230,7 @@ bool TSchuelerBKFaecher::Aktualisiere_Daten(qint64 s_ID, qint64 sja_id, int hol_
     db::Connection &c = *q->connection();
     setGeladeneID(s_ID);
     bool ok = true;
+    setLastMessage({});
     {
         BKTransaktion t(c);
         ok = t.ok();
@@ -330,6 +331,7 @@ bool TSchuelerBKFaecher::AusAbiturFaechernHolen(qint64 s_ID, qint64 sja_id)
         return false;
     db::Connection &c = *q->connection();
     bool ok = true;
+    setLastMessage({});
     {
         BKTransaktion t(c);
         TBKFachEigenschaften *eigenschaften = bkEigenschaften(c);
@@ -507,6 +509,7 @@ bool TSchuelerBKFaecher::ZwischenNotenBerechnen(qint64 s_ID, const QString &sgl)
         return false;
     db::Connection &c = *q->connection();
     bool ok = true;
+    setLastMessage({});
     {
         db::ResultSet rs;
         ok = c.select(
@@ -551,6 +554,7 @@ bool TSchuelerBKFaecher::ZwischenNotenInAbschlussNoten(qint64 s_ID)
         return false;
     db::Connection &c = *q->connection();
     bool ok = true;
+    setLastMessage({});
     {
         BKTransaktion t(c);
         ok = t.ok() &&
@@ -632,6 +636,7 @@ bool TSchuelerBKAbschluss::Aktualisiere_Daten(qint64 s_id, int hol_Art, bool Jah
                   .toLongLong();
     }
     bool ok = true;
+    setLastMessage({});
     {
         BKTransaktion t(c);
         ok = t.ok();

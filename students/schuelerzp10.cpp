@@ -160,6 +160,7 @@ bool TSchuelerZP10::Aktualisiere_Daten(qint64 s_ID, qint64 sja_id, bool leeren, 
         return false;
     db::Connection &c = *q->connection();
     bool ok = true;
+    setLastMessage({});
     {
         ZP10Transaktion t(c);
         ok = t.ok();
@@ -279,6 +280,7 @@ bool TSchuelerZP10::InLeistungsdatenUebernehmen(qint64 s_id)
         return false;
     }
     bool ok = true;
+    setLastMessage({});
     {
         ZP10Transaktion t(c);
         ok = t.ok();
