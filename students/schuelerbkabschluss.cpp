@@ -141,11 +141,6 @@ void SetBKFachEigenschaften(TBKFachEigenschaftenQuelle quelle)
     bkEigenschaftenQuelle() = std::move(quelle);
 }
 
-double BKNoteAlsZahl(const QString &note, const QString &gliederung)
-{
-    return NoteAlsZahl(note.trimmed(), gliederung);
-}
-
 // ---------------------------------------------------------------- subject rows
 
 TSchuelerBKFaecher::TSchuelerBKFaecher(db::Query *query) : TSchuelerAbhaengigeDaten(query) {}
@@ -164,7 +159,7 @@ void TSchuelerBKFaecher::neuOeffnen()
     oeffnenMitID(GeladeneID());
 }
 
-bool TSchuelerBKFaecher::sperrePruefen()
+bool TSchuelerBKFaecher::SperrePruefen()
 {
     TSchueler *schueler = Schueler();
     if (!schueler || schueler->LoescheTotal)
@@ -179,14 +174,14 @@ bool TSchuelerBKFaecher::sperrePruefen()
 
 void TSchuelerBKFaecher::VorBearbeitung()
 {
-    if (!sperrePruefen())
+    if (!SperrePruefen())
         silentStop();
 }
 
 void TSchuelerBKFaecher::DoBeforeDelete()
 {
     TSchuelerAbhaengigeDaten::DoBeforeDelete();
-    if (!sperrePruefen())
+    if (!SperrePruefen())
         silentStop();
 }
 
@@ -209,7 +204,7 @@ void TSchuelerBKFaecher::VorSpeichern()
 void TSchuelerBKFaecher::Loeschen()
 {
     db::Query *q = Datenquelle();
-    if (!q || !q->isActive() || q->isEmpty() || !sperrePruefen())
+    if (!q || !q->isActive() || q->isEmpty() || !SperrePruefen())
         return;
     const QVariant id = q->fieldByName(QStringLiteral("ID"))->value();
     if (!execute(QStringLiteral("DELETE FROM SchuelerBKFaecher WHERE ID=?"), {id}))
@@ -457,9 +452,9 @@ TBKZwischenNote TSchuelerBKFaecher::ZwischenNote(const QString &sgl, const QStri
                                                  const QString &fachSchriftlichBA)
 {
     const TBKGliederung gl = BKGliederungAusText(sgl);
-    double v = BKNoteAlsZahl(vornote, sgl);
-    double s = BKNoteAlsZahl(schriftlich, sgl);
-    double m = BKNoteAlsZahl(muendlich, sgl);
+    double v = NoteAlsZahl(vornote, sgl);
+    double s = NoteAlsZahl(schriftlich, sgl);
+    double m = NoteAlsZahl(muendlich, sgl);
     if (!bkMitTendenz(gl)) {
         v = std::trunc(v);
         s = std::trunc(s);

@@ -30,10 +30,6 @@ public:
 using TBKFachEigenschaftenQuelle = std::function<TBKFachEigenschaften *(db::Connection &connection)>;
 void SetBKFachEigenschaften(TBKFachEigenschaftenQuelle quelle);
 
-// A grade as a number for the examination: its first digit, a trailing "+"/"-" as -/+0.3 in the
-// branches C; 999 for none.
-double BKNoteAlsZahl(const QString &note, const QString &gliederung);
-
 // What the provisional final grades of one subject row come to.
 struct TBKZwischenNote
 {
@@ -77,8 +73,11 @@ public:
     // The previous grade of a vocational-Abitur subject from the points of 13/1 and 13/2.
     static QString VornoteAusPunkten(const QString &p13_1, const QString &p13_2);
 
+    // Before insert, edit and delete of a row: refuses a locked student (with the message) and a
+    // failing state check of the student object; everything passes in total deletion.
+    bool SperrePruefen();
+
 private:
-    bool sperrePruefen();
     bool abiturFaecherEinfuegen(qint64 s_ID, qint64 sja_id, TBKFachEigenschaften *eigenschaften);
     bool noteFachpraxisSetzen(qint64 s_ID, TBKFachEigenschaften *eigenschaften);
     void neuOeffnen();

@@ -96,7 +96,7 @@ void TSchuelerZP10::Lese_Daten(qint64 s_ID)
     oeffnenMitID(s_ID);
 }
 
-bool TSchuelerZP10::sperrePruefen()
+bool TSchuelerZP10::SperrePruefen()
 {
     // Also while the student object runs an automatic process.
     auto *schueler = dynamic_cast<TSchueler *>(Parent);
@@ -111,14 +111,14 @@ bool TSchuelerZP10::sperrePruefen()
 
 void TSchuelerZP10::VorBearbeitung()
 {
-    if (!sperrePruefen())
+    if (!SperrePruefen())
         silentStop();
 }
 
 void TSchuelerZP10::DoBeforeDelete()
 {
     TSchuelerAbhaengigeDaten::DoBeforeDelete();
-    if (!sperrePruefen())
+    if (!SperrePruefen())
         silentStop();
 }
 
@@ -134,7 +134,7 @@ void TSchuelerZP10::VorSpeichern()
 void TSchuelerZP10::Loeschen()
 {
     db::Query *q = Datenquelle();
-    if (!q || !q->isActive() || q->isEmpty() || !sperrePruefen())
+    if (!q || !q->isActive() || q->isEmpty() || !SperrePruefen())
         return;
     if (!execute(QStringLiteral("DELETE FROM SchuelerZP10 WHERE ID=?"),
                  {q->fieldByName(QStringLiteral("ID"))->value()}))

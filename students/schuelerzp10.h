@@ -37,6 +37,9 @@ public:
     // The grade column of a kind (empty for 'F' and unknown kinds).
     static QString NotenSpalte(QChar NotenArt);
 
+    // Before insert, edit and delete of a row: refuses a locked student (with the message) and a
+    // failing state check of the student object; everything passes in total deletion.
+    bool SperrePruefen();
+
 private:
-    bool sperrePruefen();
 };
