@@ -8,6 +8,7 @@
 #include <QItemSelectionModel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QProgressBar>
 #include <QRadioButton>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -400,6 +401,20 @@ TEST_P(Seitenfenster, SectionDialogOpensOnTheCurrentTerm)
         EXPECT_FALSE(dlg.SJA_Text().isEmpty());
         dlg.close();
     }
+}
+
+TEST_P(Seitenfenster, AdulthoodTestAdvancesTheProgressBarPerStudentAndResetsIt)
+{
+    exec("UPDATE Schueler SET Geburtsdatum='2000-01-01' WHERE ID IN (1, 2)");
+    QProgressBar balken;
+    QList<int> werte;
+    QObject::connect(&balken, &QProgressBar::valueChanged, [&](int v) { werte << v; });
+    AktSchueler->ProgressBar = &balken;
+    EXPECT_EQ(AktSchueler->TesteVolljaehrig(QDate(2026, 12, 16)), 2);
+    AktSchueler->ProgressBar = nullptr;
+    EXPECT_EQ(balken.maximum(), 2);
+    EXPECT_EQ(werte, (QList<int>{0, 1, 2}));
+    EXPECT_EQ(balken.value(), balken.minimum() - 1); // reset at the end
 }
 
 TEST_P(Seitenfenster, Screenshots)
