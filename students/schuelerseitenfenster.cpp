@@ -60,7 +60,7 @@ DataGrid *seitenGrid(QWidget *parent)
     return g;
 }
 
-void neuOeffnen(db::Query *q, qint64 id)
+void seitenNeuOeffnen(db::Query *q, qint64 id)
 {
     q->close();
     q->setParam(QStringLiteral("ID"), id);
@@ -161,8 +161,8 @@ TFrm_SchuelerGruppen::~TFrm_SchuelerGruppen()
 
 void TFrm_SchuelerGruppen::setSchueler_ID(qint64 id)
 {
-    neuOeffnen(m_qrySG.get(), id);
-    neuOeffnen(m_qryPG.get(), id);
+    seitenNeuOeffnen(m_qrySG.get(), id);
+    seitenNeuOeffnen(m_qryPG.get(), id);
     seitenSpalten(grdSG, {{QStringLiteral("Bezeichnung"), QStringLiteral("Schülergruppe")}});
     seitenSpalten(grdPG, {{QStringLiteral("Gruppenname"), QStringLiteral("Personengruppe")}});
 }
@@ -198,7 +198,7 @@ void TFrm_SchuelerVermerke::setSchueler_ID(qint64 id)
     if (!m_query)
         return;
     if (!m_query->isActive() || SeitenfensterSchuelerID(m_query) != id)
-        neuOeffnen(m_query, id);
+        seitenNeuOeffnen(m_query, id);
     seitenSpalten(grdVermerke, {{QStringLiteral("VermerkArt"), QStringLiteral("Vermerkart")},
                                 {QStringLiteral("Datum"), QString()},
                                 {QStringLiteral("Bemerkung"), QStringLiteral("Vermerk-Text")}});
@@ -238,7 +238,7 @@ void TFrmSchuelerTelefon::setSchueler_ID(qint64 id)
     if (!m_query)
         return;
     if (!m_query->isActive() || SeitenfensterSchuelerID(m_query) != id)
-        neuOeffnen(m_query, id);
+        seitenNeuOeffnen(m_query, id);
     // The kind's name from the catalogue, read fresh: the office may have added kinds.
     DataGrid::ValueList arten;
     if (db::Connection *c = m_query->connection()) {

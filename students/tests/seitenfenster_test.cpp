@@ -6,6 +6,7 @@
 #include <QHeaderView>
 #include <QImage>
 #include <QItemSelectionModel>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QProgressBar>
@@ -25,6 +26,7 @@
 #include "ui/datagrid.h"
 #include "ui/tests/screenshottesting.h"
 #include "ui/viewerform.h"
+#include "ui/waitwindow.h"
 
 using namespace schuelertest;
 
@@ -53,6 +55,21 @@ QImage gespeichertesFoto(db::Connection &c, qint64 id)
         c.scalar(QStringLiteral("SELECT FotoBase64 FROM SchuelerFotos WHERE Schueler_ID=?"), {id}).toString();
     return QImage::fromData(QByteArray::fromBase64(text.toLatin1()));
 }
+
+// Records the texts of the wait windows closed while it lives.
+struct WarteBeobachter : QObject
+{
+    WarteBeobachter() { qApp->installEventFilter(this); }
+    ~WarteBeobachter() override { qApp->removeEventFilter(this); }
+    bool eventFilter(QObject *o, QEvent *e) override
+    {
+        if (e->type() == QEvent::Hide)
+            if (auto *w = qobject_cast<TfmWait *>(o))
+                texte << w->Label1->text();
+        return false;
+    }
+    QStringList texte;
+};
 
 } // namespace
 
@@ -415,6 +432,19 @@ TEST_P(Seitenfenster, AdulthoodTestAdvancesTheProgressBarPerStudentAndResetsIt)
     EXPECT_EQ(balken.maximum(), 2);
     EXPECT_EQ(werte, (QList<int>{0, 1, 2}));
     EXPECT_EQ(balken.value(), balken.minimum() - 1); // reset at the end
+}
+
+TEST_P(Seitenfenster, CompulsorySchoolingShowsTheWaitWindowForSeveralStudents)
+{
+    listeAuf(1);
+    for (const char *ids : {"1", "1,2"}) {
+        SCOPED_TRACE(ids);
+        WarteBeobachter beobachter;
+        EXPECT_GE(AktSchueler->SchulpflichtPruefen(false, QLatin1String(ids), false), 0);
+        EXPECT_EQ(beobachter.texte,
+                  qstrlen(ids) > 1 ? QStringList{QStringLiteral("Schulpflicht prüfen")} : QStringList{});
+        EXPECT_EQ(ui::waitWindow(), nullptr);
+    }
 }
 
 TEST_P(Seitenfenster, Screenshots)
