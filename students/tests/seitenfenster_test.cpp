@@ -112,6 +112,8 @@ protected:
     void TearDown() override
     {
         SetSchuelerHost(nullptr);
+        if (shared)
+            conn().execute(QStringLiteral("DROP TRIGGER IF EXISTS foto_verweigert"));
         if (AktSchueler)
             AktSchueler->SeitenfensterFreigeben();
         delete EigeneSchuleObj;
@@ -350,6 +352,51 @@ TEST_P(Seitenfenster, PhotoIsStoredAtMaxPixelFotoAndOnlyWithRight12)
     EXPECT_EQ(wert(QStringLiteral("SELECT FotoVorhanden FROM Schueler WHERE ID=1")).toString(),
               QStringLiteral("-"));
     EXPECT_TRUE(host.bilder.last().isNull());
+}
+
+TEST_P(Seitenfenster, PhotoThatCannotBeStoredLeavesNothingBehind)
+{
+    QTemporaryDir dir;
+    auto datei = [&](const char *name, const QByteArray &inhalt) {
+        const QString pfad = dir.filePath(QString::fromLatin1(name));
+        QFile f(pfad);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(inhalt);
+        return pfad;
+    };
+    const struct
+    {
+        QString pfad;
+        bool verweigert; // the database refuses the row
+        bool meldung;
+    } faelle[] = {
+        {datei("leer.png", {}), false, false},
+        {datei("kaputt.png", QByteArray("kein Bild, nur Text")), false, false},
+        {dir.filePath(QStringLiteral("fehlt.png")), false, false},
+        {datei("gut.png", pngBild(200, 200)), true, true},
+    };
+    listeAuf(1);
+    for (const auto &f : faelle) {
+        SCOPED_TRACE(f.pfad.toStdString());
+        if (f.verweigert)
+            exec(
+                GetParam() == Kind::SQLite
+                    ? QStringLiteral("CREATE TRIGGER foto_verweigert BEFORE INSERT ON SchuelerFotos BEGIN "
+                                     "SELECT RAISE(ABORT, 'verweigert'); END")
+                    : QStringLiteral("CREATE TRIGGER foto_verweigert BEFORE INSERT ON SchuelerFotos FOR EACH "
+                                     "ROW SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT='verweigert'"));
+        gefragt.clear();
+        EXPECT_FALSE(AktSchueler->FotoLaden(f.pfad));
+        if (f.verweigert)
+            conn().execute(QStringLiteral("DROP TRIGGER IF EXISTS foto_verweigert"));
+        EXPECT_EQ(anzahl(QStringLiteral("SELECT COUNT(*) FROM SchuelerFotos")), 0);
+        EXPECT_NE(wert(QStringLiteral("SELECT FotoVorhanden FROM Schueler WHERE ID=1")).toString(),
+                  QStringLiteral("+"));
+        ASSERT_EQ(gefragt.size(), f.meldung ? 1 : 0);
+        if (f.meldung) {
+            EXPECT_TRUE(gefragt.first().startsWith(QStringLiteral("Fehler beim Speichern des Fotos: ")));
+        }
+    }
 }
 
 TEST_P(Seitenfenster, FlagWithoutPhotoRowShowsNoPhotoAndHidesTheViewer)
