@@ -297,6 +297,21 @@ TEST_P(Seitenfenster, InternalChangeRecordsTheOwnSchoolAndKeepsAutomatic)
     }
 }
 
+TEST_P(Seitenfenster, InternalChangeOfALockedStudentWritesNothing)
+{
+    exec("INSERT INTO SchuelerLernabschnittsdaten (ID, Schueler_ID, Schuljahresabschnitts_ID, WechselNr, "
+         "Hochrechnung, Klassen_ID, Jahrgang_ID) VALUES (14, 4, 1, 0, 0, 2, 1)");
+    listeAuf(4);
+    gefragt.clear();
+    EXPECT_FALSE(AktSchueler->InternerWechsel(1, QStringLiteral("-"), true));
+    EXPECT_FALSE(AktSchueler->Automatic);
+    EXPECT_EQ(gefragt.size(), 1);
+    EXPECT_EQ(anzahl(QStringLiteral("SELECT COUNT(*) FROM SchuelerLernabschnittsdaten WHERE Schueler_ID=4")),
+              1);
+    EXPECT_TRUE(wert(QStringLiteral("SELECT LSSchulNr FROM Schueler WHERE ID=4")).isNull());
+    EXPECT_EQ(liste()->state(), db::DatasetState::Browse);
+}
+
 TEST_P(Seitenfenster, PhotoIsStoredAtMaxPixelFotoAndOnlyWithRight12)
 {
     QTemporaryDir dir;
