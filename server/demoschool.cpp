@@ -19,6 +19,7 @@
 #include "server/demo/regeldemo.h"
 #include "server/demo/schoolforms.h"
 #include "server/demo/schuelerdetails.h"
+#include "server/demo/schuelerseitendemo.h"
 #include "server/password.h"
 #include "server/schema/ddlgenerator.h"
 #include "server/schema/schemadescription.h"
@@ -343,6 +344,7 @@ public:
         demo::writeCatalogueRows(m_c, m_opt.schoolForm, m_currentTerm, m_opt.seed);
         demo::writeRuleData(m_c, m_opt.schoolForm, m_currentTerm);
         demo::writeStudentDetails(m_c, m_currentTerm, m_opt.seed);
+        demo::writeStudentSidePanels(m_c, m_currentTerm, m_opt.seed);
         learningPlatform();
         demo::writeTeacherRows(m_c, m_currentTerm, m_opt.seed);
         users(accounts);

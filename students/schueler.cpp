@@ -86,6 +86,7 @@ TSchueler::TSchueler(db::Query *query) : TGrundObjekt(query)
 
 TSchueler::~TSchueler()
 {
+    SeitenfensterFreigeben();
     m_transaktion.reset();
     // The base unbinds its own post-error handler; ours goes first.
     if (db::Query *q = Datenquelle(); q && q->onPostError.target<PostFehler>())
@@ -443,6 +444,7 @@ void TSchueler::WeitereDatenZeigen(qint64 id)
     ID = id;
     m_namePruefungGelaufen = false;
     SchuelerHost().seitenfensterAktualisieren(id);
+    SeitenfensterNachziehen();
     db::Query *q = Datenquelle();
     if (q && !q->controlsDisabled())
         DetailsLaden();

@@ -19,6 +19,11 @@
 
 class TSchuelerAbhaengigeDaten;
 class TSchuelerTelefon;
+class TFrm_SchuelerGruppen;
+class TFrm_SchuelerVermerke;
+class TFrmSchuelerTelefon;
+class TViewerForm;
+class DataGrid;
 
 namespace db {
 class Query;
@@ -278,6 +283,36 @@ public:
     bool AnkreuzfloskelnLoeschen(qint64 schuelerID, qint64 abschnittID, bool alle);
     // Removes the projections of a user for one student (0: all students); user 0 does nothing.
     bool HochrechnungenLoeschen(qint64 schuelerID, qint64 benutzerID);
+
+    // --- side windows, photo and the internal change of course
+    // The windows that follow the current student; created on first use, they live to the end.
+    QPointer<TFrm_SchuelerGruppen> GruppenForm;
+    QPointer<TFrm_SchuelerVermerke> VermerkeForm;
+    QPointer<TFrmSchuelerTelefon> TelefonForm;
+    QPointer<TViewerForm> ViewerForm;
+    // Show the window for the current student; without force a window the user closed stays closed.
+    void GruppenZeigen(bool erzwingen);
+    void VermerkeZeigen(bool erzwingen);
+    void TelNrZeigen(bool erzwingen);
+    // Each window that exists follows the current student (on a change of student).
+    void SeitenfensterNachziehen();
+    // Frees the side windows and the viewer (end of the run).
+    void SeitenfensterFreigeben();
+    // Stores the picture file, shrunk to MaxPixelFoto, as the current student's photo (right 12).
+    bool FotoLaden(const QString &dateiname);
+    // Shows the current student's photo in the main window and, when set, in the viewer.
+    void FotoZeigen();
+    // Shows, refreshes or closes the separate viewer.
+    void FotoSeparatZeigen();
+    // Shrinks the stored photo of the student to MaxPixelFoto (right 12); true when stored.
+    bool FotoSkalieren(qint64 schuelerID);
+    // Removes the current student's photo (right 12).
+    bool FotoLoeschen();
+    // Moves a vocational student into another class without repetition; Automatic keeps its value.
+    bool InternerWechsel(qint64 klassenID, const QString &wiederholung, bool heuteAufnahme);
+    // The marked rows of the grid (all its columns joined by ";") or the current student's
+    // NachVorname, as text on the clipboard; the text.
+    QString CopyNamesToClipboard(DataGrid *grid);
 
 private:
     using TAnweisung = std::pair<QString, QVariantMap>;

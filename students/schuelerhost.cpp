@@ -4,6 +4,7 @@
 #include <QVariantList>
 
 #include "core/db/connection.h"
+#include "students/abschlussstatusdialog.h"
 
 namespace {
 TSchuelerHost *g_host = nullptr;
@@ -38,4 +39,9 @@ bool TSchuelerHost::kursSchuelerLoeschenMitLeistungsIDs(db::Connection &connecti
                        "AND L.Kurs_ID=Kurs_Schueler.Kurs_ID AND A.Schueler_ID=Kurs_Schueler.Schueler_ID)")
             .arg(marken.join(QLatin1Char(','))),
         werte);
+}
+
+int TSchuelerHost::entlassStatusWaehlen(const QString &caption)
+{
+    return NeuenStatusErfragen(caption);
 }

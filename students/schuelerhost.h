@@ -6,6 +6,7 @@
 // layers install one host at start; without a host these steps do nothing, except the removal
 // of course memberships, which runs its one bound DELETE.
 
+#include <QImage>
 #include <QString>
 
 #include "core/util/integerlist.h"
@@ -27,6 +28,9 @@ public:
     virtual void filterMarkiertAus() {}
     // The photo control shows the current student's photo.
     virtual void fotoAnzeigen(qint64 /*schuelerID*/) {}
+    // The main window's photo control: the picture to show (fitted when wider than the control,
+    // centred otherwise), or a null picture to clear and hide it.
+    virtual void hauptfensterFoto(const QImage & /*bild*/) {}
     // The side windows (groups, notes, phone numbers) follow the current student.
     virtual void seitenfensterAktualisieren(qint64 /*schuelerID*/) {}
     // The student overview loads its data for the student and shows it.
@@ -40,8 +44,9 @@ public:
     // The statistics-error window: shown with the student's name, or freed.
     virtual void statistikFehlerZeigen(db::Query * /*fehler*/, const QString & /*name*/) {}
     virtual void statistikFehlerSchliessen() {}
-    // The status dialog of a vocational leaver: the new status, 0 or less for no change.
-    virtual int entlassStatusWaehlen(const QString & /*caption*/) { return 0; }
+    // The status dialog of a vocational leaver: the new status, 0 or less for no change; the
+    // default asks with the status dialog.
+    virtual int entlassStatusWaehlen(const QString &caption);
     // Compulsory-schooling check for one student (leaver mode or normal).
     virtual void schulpflichtPruefen(qint64 /*schuelerID*/, bool /*abgaenger*/) {}
     // The consent rows of a new student.

@@ -1,6 +1,8 @@
 // Operations on whole student records: deleting, taking off lists, locking, leaving.
 
+#include <QApplication>
 #include <QDate>
+#include <QProgressBar>
 #include <QStringList>
 
 #include "core/db/connection.h"
@@ -12,6 +14,7 @@
 #include "students/schueler.h"
 #include "ui/messagelist.h"
 #include "ui/modalhook.h"
+#include "ui/waitwindow.h"
 
 namespace {
 
@@ -437,15 +440,28 @@ int TSchueler::TesteVolljaehrig(const QDate &heute)
         return -1;
     }
     int anzahl = 0;
+    QProgressBar *fortschritt = ProgressBar;
+    if (fortschritt) {
+        fortschritt->setRange(0, int(rs.rows.size()));
+        fortschritt->setValue(0);
+    }
     for (const QVariantList &zeile : rs.rows) {
         const qint64 id = zeile.value(0).toLongLong();
-        // One student at a time: the mark and the guardian row belong together.
-        db::Transaction tx(conn);
-        if (execute(QStringLiteral("UPDATE Schueler SET Volljaehrig=? WHERE ID=?"),
-                    {QStringLiteral("+"), id}) &&
-            VolljaehrigErzieherEintragen(id) && tx.commit())
-            ++anzahl;
+        {
+            // One student at a time: the mark and the guardian row belong together.
+            db::Transaction tx(conn);
+            if (execute(QStringLiteral("UPDATE Schueler SET Volljaehrig=? WHERE ID=?"),
+                        {QStringLiteral("+"), id}) &&
+                VolljaehrigErzieherEintragen(id) && tx.commit())
+                ++anzahl;
+        }
+        if (fortschritt) {
+            fortschritt->setValue(fortschritt->value() + 1);
+            QApplication::processEvents();
+        }
     }
+    if (fortschritt)
+        fortschritt->reset();
     return anzahl;
 }
 
@@ -495,7 +511,15 @@ int TSchueler::SchulpflichtPruefen(bool abgaenger, const QString &ids, bool neuL
     const TSchulForm sf = EigeneSchuleObj->SF();
     const int schuljahr = EigeneSchuleObj->AktSchuljahr();
     int anzahl = 0;
+    const bool warten = liste.size() > 1;
+    if (warten) {
+        ui::ShowWaitWindow(QStringLiteral("Schulpflicht prüfen"));
+        ui::WaitProgressStart(int(liste.size()));
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+    }
     for (const QVariant &id : liste) {
+        if (warten)
+            ui::WaitProgressStep();
         db::ResultSet rs;
         if (!conn.select(sql, rs, {id}) || rs.rows.isEmpty())
             continue;
@@ -509,6 +533,10 @@ int TSchueler::SchulpflichtPruefen(bool abgaenger, const QString &ids, bool neuL
         if (execute(QStringLiteral("UPDATE Schueler SET SchulpflichtErf=? WHERE ID=?"),
                     {QStringLiteral("+"), id}))
             ++anzahl;
+    }
+    if (warten) {
+        QApplication::restoreOverrideCursor();
+        ui::CloseWaitWindow();
     }
     if (neuLaden && q->isActive()) {
         q->close();
