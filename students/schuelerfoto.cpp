@@ -5,6 +5,7 @@
 #include <QBuffer>
 #include <QFile>
 #include <QImage>
+#include <memory>
 
 #include "core/datamodule/dm1.h"
 #include "core/db/connection.h"
@@ -132,20 +133,31 @@ bool TSchueler::FotoLaden(const QString &dateiname)
     if (!ui::ShrinkImageStream(bild, fotoMaxPixel()) || !konverter.kodieren(bild, text))
         return false;
     const qint64 id = q->fieldByName(QStringLiteral("ID"))->asLargeInt();
-    db::Query *foto = QryFoto();
-    fotoAbfrageOeffnen(foto, id);
-    const bool gespeichert = fotoSchreiben(foto, id, text);
-    foto->close();
+    // Photo row and flag in one transaction: a flag that cannot be posted takes the photo back.
+    bool gespeichert = false;
+    {
+        std::unique_ptr<db::Transaction> tx;
+        if (q->connection() && !q->connection()->inTransaction())
+            tx = std::make_unique<db::Transaction>(*q->connection());
+        db::Query *foto = QryFoto();
+        fotoAbfrageOeffnen(foto, id);
+        gespeichert = fotoSchreiben(foto, id, text);
+        foto->close();
+        if (gespeichert &&
+            q->fieldByName(QStringLiteral("FotoVorhanden"))->asString() != QLatin1String("+")) {
+            const bool offen = q->state() != db::DatasetState::Browse;
+            gespeichert = (offen || q->edit()) &&
+                          q->fieldByName(QStringLiteral("FotoVorhanden"))->setValue(QStringLiteral("+")) &&
+                          q->post();
+            // The refused post has reported itself.
+            if (!gespeichert && q->state() != db::DatasetState::Browse)
+                q->cancel();
+        }
+        if (gespeichert && tx)
+            gespeichert = tx->commit();
+    }
     if (!gespeichert)
         return false;
-    if (q->fieldByName(QStringLiteral("FotoVorhanden"))->asString() != QLatin1String("+")) {
-        const bool offen = q->state() != db::DatasetState::Browse;
-        if ((offen || q->edit()) &&
-            q->fieldByName(QStringLiteral("FotoVorhanden"))->setValue(QStringLiteral("+")))
-            q->post();
-        if (q->state() != db::DatasetState::Browse)
-            q->cancel();
-    }
     FotoZeigen();
     return true;
 }

@@ -382,34 +382,39 @@ TEST_P(Seitenfenster, PhotoThatCannotBeStoredLeavesNothingBehind)
     const struct
     {
         QString pfad;
-        bool verweigert; // the database refuses the row
-        bool meldung;
+        QString verweigert; // the database refuses this statement ("INSERT ON SchuelerFotos")
+        QString meldung;    // start of the one message shown
     } faelle[] = {
-        {datei("leer.png", {}), false, false},
-        {datei("kaputt.png", QByteArray("kein Bild, nur Text")), false, false},
-        {dir.filePath(QStringLiteral("fehlt.png")), false, false},
-        {datei("gut.png", pngBild(200, 200)), true, true},
+        {datei("leer.png", {}), {}, {}},
+        {datei("kaputt.png", QByteArray("kein Bild, nur Text")), {}, {}},
+        {dir.filePath(QStringLiteral("fehlt.png")), {}, {}},
+        {datei("gut.png", pngBild(200, 200)), QStringLiteral("INSERT ON SchuelerFotos"),
+         QStringLiteral("Fehler beim Speichern des Fotos: ")},
+        // The flag cannot be set: the photo row goes back with it.
+        {datei("gut2.png", pngBild(200, 200)), QStringLiteral("UPDATE ON Schueler"),
+         QStringLiteral("Ein Datensatz der Tabelle \"Schueler\"")},
     };
     listeAuf(1);
     for (const auto &f : faelle) {
         SCOPED_TRACE(f.pfad.toStdString());
-        if (f.verweigert)
-            exec(
-                GetParam() == Kind::SQLite
-                    ? QStringLiteral("CREATE TRIGGER foto_verweigert BEFORE INSERT ON SchuelerFotos BEGIN "
-                                     "SELECT RAISE(ABORT, 'verweigert'); END")
-                    : QStringLiteral("CREATE TRIGGER foto_verweigert BEFORE INSERT ON SchuelerFotos FOR EACH "
-                                     "ROW SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT='verweigert'"));
+        if (!f.verweigert.isEmpty())
+            exec(GetParam() == Kind::SQLite
+                     ? QStringLiteral("CREATE TRIGGER foto_verweigert BEFORE %1 BEGIN "
+                                      "SELECT RAISE(ABORT, 'verweigert'); END")
+                           .arg(f.verweigert)
+                     : QStringLiteral("CREATE TRIGGER foto_verweigert BEFORE %1 FOR EACH "
+                                      "ROW SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT='verweigert'")
+                           .arg(f.verweigert));
         gefragt.clear();
         EXPECT_FALSE(AktSchueler->FotoLaden(f.pfad));
-        if (f.verweigert)
+        if (!f.verweigert.isEmpty())
             conn().execute(QStringLiteral("DROP TRIGGER IF EXISTS foto_verweigert"));
         EXPECT_EQ(anzahl(QStringLiteral("SELECT COUNT(*) FROM SchuelerFotos")), 0);
         EXPECT_NE(wert(QStringLiteral("SELECT FotoVorhanden FROM Schueler WHERE ID=1")).toString(),
                   QStringLiteral("+"));
-        ASSERT_EQ(gefragt.size(), f.meldung ? 1 : 0);
-        if (f.meldung) {
-            EXPECT_TRUE(gefragt.first().startsWith(QStringLiteral("Fehler beim Speichern des Fotos: ")));
+        ASSERT_EQ(gefragt.size(), f.meldung.isEmpty() ? 0 : 1);
+        if (!f.meldung.isEmpty()) {
+            EXPECT_TRUE(gefragt.first().startsWith(f.meldung)) << gefragt.first().toStdString();
         }
     }
 }
