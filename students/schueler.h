@@ -279,6 +279,11 @@ public:
     // Removes the projections of a user for one student (0: all students); user 0 does nothing.
     bool HochrechnungenLoeschen(qint64 schuelerID, qint64 benutzerID);
 
+    // --- technical-college qualification of the current list row (ID and PruefOrdnung);
+    // nothing without the FHR object
+    void FHRDatenAktualisieren();
+    void FHRZulassungBerechnen();
+
 private:
     using TAnweisung = std::pair<QString, QVariantMap>;
     struct PostFehler
