@@ -245,7 +245,7 @@ const QString kGesperrt = QStringLiteral("Die Bearbeitung ist nicht möglich, de
 
 } // namespace schuelerfhr
 
-using namespace schuelerfhr;
+namespace fhrh = schuelerfhr;
 
 // ---------------------------------------------------------------- TSchuelerFHR
 
@@ -257,7 +257,7 @@ QString TSchuelerFHR::RelevanzSpalte(int n, const QString &vorher)
 {
     if (n < 1 || n > 8)
         return vorher;
-    return QLatin1Char('R') + QLatin1String(kHalbjahre[n - 1]);
+    return QLatin1Char('R') + QLatin1String(fhrh::kHalbjahre[n - 1]);
 }
 
 QString TSchuelerFHR::DurchschnittText(double x)
@@ -274,7 +274,7 @@ QString TSchuelerFHR::DurchschnittText(double x)
 
 void TSchuelerFHR::Lese_Daten(qint64 id)
 {
-    Aktion a(Datenquelle(), fFHRFaecher ? fFHRFaecher->Datenquelle() : nullptr);
+    fhrh::Aktion a(Datenquelle(), fFHRFaecher ? fFHRFaecher->Datenquelle() : nullptr);
     a.ende(lesen(id));
 }
 
@@ -292,18 +292,18 @@ bool TSchuelerFHR::lesen(qint64 id)
         // The key of the current student when the list stands on him.
         fPrfOrdnung.clear();
         if (s && s->Datenquelle() && s->Datenquelle()->isActive() &&
-            text(s->Datenquelle(), QStringLiteral("ID")).toLongLong() == id &&
+            fhrh::text(s->Datenquelle(), QStringLiteral("ID")).toLongLong() == id &&
             s->Datenquelle()->findField(QStringLiteral("PruefOrdnung")))
-            fPrfOrdnung = text(s->Datenquelle(), QStringLiteral("PruefOrdnung"));
+            fPrfOrdnung = fhrh::text(s->Datenquelle(), QStringLiteral("PruefOrdnung"));
         else if (q->connection())
-            fPrfOrdnung = schuelerLesen(*q->connection(), id).pruefOrdnung;
-        if (q->isEmpty() && !gesperrt(s) && !(s && s->LoescheTotal)) {
+            fPrfOrdnung = fhrh::schuelerLesen(*q->connection(), id).pruefOrdnung;
+        if (q->isEmpty() && !fhrh::gesperrt(s) && !(s && s->LoescheTotal)) {
             if (!q->append())
                 return false;
-            setze(q, QStringLiteral("Schueler_ID"), id);
-            if (!speichern(q))
+            fhrh::setze(q, QStringLiteral("Schueler_ID"), id);
+            if (!fhrh::speichern(q))
                 return false;
-            if (!neuOeffnen(q) || !halbjahreEintragen())
+            if (!fhrh::neuOeffnen(q) || !halbjahreEintragen())
                 return false;
         }
     }
@@ -314,12 +314,12 @@ bool TSchuelerFHR::DatenAktualisieren(qint64 s_id, const QString &prfOrdnung, bo
 {
     if (prfOrdnung.isEmpty())
         return true;
-    if (gesperrt(Schueler())) {
-        util::MessageDialog(kGesperrt, util::mtInformation, util::mbOK);
+    if (fhrh::gesperrt(Schueler())) {
+        util::MessageDialog(fhrh::kGesperrt, util::mtInformation, util::mbOK);
         return false;
     }
-    Sanduhr sanduhr;
-    Aktion a(Datenquelle(), fFHRFaecher ? fFHRFaecher->Datenquelle() : nullptr);
+    fhrh::Sanduhr sanduhr;
+    fhrh::Aktion a(Datenquelle(), fFHRFaecher ? fFHRFaecher->Datenquelle() : nullptr);
     fPrfOrdnung = prfOrdnung;
     if (!lesen(s_id))
         return a.ende(false);
@@ -331,14 +331,15 @@ bool TSchuelerFHR::DatenAktualisieren(qint64 s_id, const QString &prfOrdnung, bo
         if (!fFHRFaecher->neuAufbauen(s_id, neu))
             return a.ende(false);
         if (neu == 0 && fShowMsg)
-            melden(QStringLiteral("Keine Daten geholt, bitte überprüfen Sie die Kursarten"), util::mtWarning);
+            fhrh::melden(QStringLiteral("Keine Daten geholt, bitte überprüfen Sie die Kursarten"),
+                         util::mtWarning);
     }
     return a.ende(true);
 }
 
 bool TSchuelerFHR::DatenZuruecksetzen(QChar modus)
 {
-    Aktion a(Datenquelle(), nullptr);
+    fhrh::Aktion a(Datenquelle(), nullptr);
     return a.ende(zuruecksetzen(modus));
 }
 
@@ -358,12 +359,12 @@ bool TSchuelerFHR::zuruecksetzen(QChar modus)
     sql += QStringLiteral(" WHERE Schueler_ID=?");
     if (!execute(sql, {GeladeneID()}))
         return false;
-    return neuOeffnen(Datenquelle());
+    return fhrh::neuOeffnen(Datenquelle());
 }
 
 bool TSchuelerFHR::HalbjahreEintragen()
 {
-    Aktion a(Datenquelle(), nullptr);
+    fhrh::Aktion a(Datenquelle(), nullptr);
     return a.ende(halbjahreEintragen());
 }
 
@@ -372,7 +373,7 @@ bool TSchuelerFHR::halbjahreEintragen()
     db::Query *q = Datenquelle();
     if (!q || !q->isActive() || q->isEmpty() || !q->connection())
         return true;
-    const QStringList st = stufen();
+    const QStringList st = fhrh::stufen();
     QVariantList werte{GeladeneID()};
     for (const QString &s : st)
         werte << s;
@@ -383,23 +384,23 @@ bool TSchuelerFHR::halbjahreEintragen()
                 "SchuelerLernabschnittsdaten A, EigeneSchule_Jahrgaenge JG, Schuljahresabschnitte SJA "
                 "WHERE A.Schueler_ID=? AND JG.ID=A.Jahrgang_ID AND JG.SekStufe IN (%1) AND "
                 "SJA.ID=A.Schuljahresabschnitts_ID ORDER BY SJA.Jahr, SJA.Abschnitt")
-                .arg(platzhalter(int(st.size()))),
+                .arg(fhrh::platzhalter(int(st.size()))),
             rs, werte)) {
-        melden(q->connection()->lastErrorText(), util::mtError);
+        fhrh::melden(q->connection()->lastErrorText(), util::mtError);
         return false;
     }
-    if (!bearbeiten(q))
+    if (!fhrh::bearbeiten(q))
         return false;
     for (const QVariantList &r : rs.rows) {
         const QString suffix =
-            halbjahrSuffix(r.value(4).toString(), r.value(1).toInt(), r.value(2).toString());
+            fhrh::halbjahrSuffix(r.value(4).toString(), r.value(1).toInt(), r.value(2).toString());
         if (suffix.isEmpty())
             continue;
-        setze(q, QLatin1Char('J') + suffix, r.value(0));
-        setze(q, QLatin1Char('W') + suffix, r.value(3));
-        setze(q, QLatin1Char('A') + suffix, r.value(1));
+        fhrh::setze(q, QLatin1Char('J') + suffix, r.value(0));
+        fhrh::setze(q, QLatin1Char('W') + suffix, r.value(3));
+        fhrh::setze(q, QLatin1Char('A') + suffix, r.value(1));
     }
-    return speichern(q);
+    return fhrh::speichern(q);
 }
 
 bool TSchuelerFHR::RelevanzSetzen(const QString &fP1, const QString &fP2)
@@ -407,8 +408,8 @@ bool TSchuelerFHR::RelevanzSetzen(const QString &fP1, const QString &fP2)
     db::Query *q = Datenquelle();
     if (!q)
         return false;
-    Aktion a(q, fFHRFaecher ? fFHRFaecher->Datenquelle() : nullptr);
-    if (!zuruecksetzen(QLatin1Char('A')) || q->isEmpty() || !bearbeiten(q))
+    fhrh::Aktion a(q, fFHRFaecher ? fFHRFaecher->Datenquelle() : nullptr);
+    if (!zuruecksetzen(QLatin1Char('A')) || q->isEmpty() || !fhrh::bearbeiten(q))
         return a.ende(false);
     for (int n = 1; n <= 8; ++n) {
         const QString j = QLatin1Char('J') + RelevanzSpalte(n).mid(1);
@@ -421,14 +422,14 @@ bool TSchuelerFHR::RelevanzSetzen(const QString &fP1, const QString &fP2)
         if (db::Field *f = q->findField(QLatin1Char('J') + p.mid(1)); f && !f->isNull())
             f->setValue(-qAbs(f->asInteger()));
     }
-    if (!speichern(q))
+    if (!fhrh::speichern(q))
         return a.ende(false);
     return a.ende(!fFHRFaecher || fFHRFaecher->relevanzSetzen(fP1, fP2));
 }
 
 bool TSchuelerFHR::RelevanzZurueck()
 {
-    Aktion a(Datenquelle(), fFHRFaecher ? fFHRFaecher->Datenquelle() : nullptr);
+    fhrh::Aktion a(Datenquelle(), fFHRFaecher ? fFHRFaecher->Datenquelle() : nullptr);
     if (!zuruecksetzen(QLatin1Char('A')))
         return a.ende(false);
     return a.ende(!fFHRFaecher || fFHRFaecher->markierungenSetzen());
@@ -452,14 +453,14 @@ bool TSchuelerFHR::FaecherMarkierungenEntfernen()
 {
     if (!fFHRFaecher)
         return true;
-    Aktion a(nullptr, fFHRFaecher->Datenquelle());
+    fhrh::Aktion a(nullptr, fFHRFaecher->Datenquelle());
     // The order of the columns in the statement does not matter.
     return a.ende(fFHRFaecher->markierungenSetzen());
 }
 
 bool TSchuelerFHR::AlleZeilenLoeschen(qint64 schuelerID)
 {
-    Aktion a(Datenquelle(), fFHRFaecher ? fFHRFaecher->Datenquelle() : nullptr);
+    fhrh::Aktion a(Datenquelle(), fFHRFaecher ? fFHRFaecher->Datenquelle() : nullptr);
     bool ok = !fFHRFaecher ||
               execute(QStringLiteral("DELETE FROM SchuelerFHRFaecher WHERE Schueler_ID=?"), {schuelerID});
     ok = ok && execute(QStringLiteral("DELETE FROM SchuelerFHR WHERE Schueler_ID=?"), {schuelerID});
@@ -468,7 +469,7 @@ bool TSchuelerFHR::AlleZeilenLoeschen(qint64 schuelerID)
 
 QString TSchuelerFHR::DurchschnittSchreiben(double x)
 {
-    Aktion a(Datenquelle(), nullptr);
+    fhrh::Aktion a(Datenquelle(), nullptr);
     QString t;
     a.ende(durchschnittSchreiben(x, &t));
     return t;
@@ -478,7 +479,8 @@ bool TSchuelerFHR::durchschnittSchreiben(double x, QString *out)
 {
     db::Query *q = Datenquelle();
     const qint64 id = GeladeneID();
-    const Schuelerdaten s = q && q->connection() ? schuelerLesen(*q->connection(), id) : Schuelerdaten{};
+    const fhrh::Schuelerdaten s =
+        q && q->connection() ? fhrh::schuelerLesen(*q->connection(), id) : fhrh::Schuelerdaten{};
     const QString abschnitt = QStringLiteral("UPDATE SchuelerLernabschnittsdaten SET DSNote=? WHERE "
                                              "Schueler_ID=? AND Schuljahresabschnitts_ID=? AND WechselNr=0");
     if (x <= 0) {
@@ -506,8 +508,8 @@ bool TSchuelerFHR::ErgebnisBerechnen(qint64 s_id, const QString &prfOrdnung)
 {
     if (prfOrdnung.isEmpty())
         return true;
-    if (gesperrt(Schueler())) {
-        util::MessageDialog(kGesperrt, util::mtInformation, util::mbOK);
+    if (fhrh::gesperrt(Schueler())) {
+        util::MessageDialog(fhrh::kGesperrt, util::mtInformation, util::mbOK);
         return false;
     }
     if (!AbiInfosHolen()) {
@@ -521,18 +523,18 @@ bool TSchuelerFHR::ErgebnisBerechnen(qint64 s_id, const QString &prfOrdnung)
         return false;
     bool erreicht = false;
     {
-        Sanduhr sanduhr;
-        Aktion a(q, fFHRFaecher ? fFHRFaecher->Datenquelle() : nullptr);
+        fhrh::Sanduhr sanduhr;
+        fhrh::Aktion a(q, fFHRFaecher ? fFHRFaecher->Datenquelle() : nullptr);
         if (!lesen(s_id))
             return a.ende(false);
         fPrfOrdnung = prfOrdnung;
         if (!ergebnis(s_id) || !a.ende(true))
             return false;
-        erreicht = text(q, QStringLiteral("FHRErreicht")) == QLatin1String("+");
+        erreicht = fhrh::text(q, QStringLiteral("FHRErreicht")) == QLatin1String("+");
     }
     // The qualification is written in a transaction of its own; it reports its failures itself.
     if (erreicht && fAutoAbschluss && rest::DM_REST && q->connection()) {
-        const Schuelerdaten s = schuelerLesen(*q->connection(), s_id);
+        const fhrh::Schuelerdaten s = fhrh::schuelerLesen(*q->connection(), s_id);
         AbschlussAusOptionenSetzen(*q->connection(), *rest::DM_REST->mtblPruefOrd_Optionen, fPrfOrdnung,
                                    QStringLiteral("FHR"), s.asdJahrgang, s_id, s.jahrgangID,
                                    EigeneSchuleObj ? EigeneSchuleObj->AktAbschnittID() : s.abschnittID);
@@ -565,7 +567,7 @@ bool TSchuelerFHR::ergebnis(qint64 s_id)
         RegelLaden(fPrfOrdnung, QString::fromLatin1(gruppe), k, QStringLiteral("FHR"));
         const TRegelErgebnis e = RegelAuswerten(k, argumente);
         if (!e.ok) {
-            melden(e.meldung, util::mtError);
+            fhrh::melden(e.meldung, util::mtError);
             return std::nullopt;
         }
         return e.wert;
@@ -573,14 +575,14 @@ bool TSchuelerFHR::ergebnis(qint64 s_id)
     const auto zahl = [](int n) { return formula::Variant(double(n)); };
 
     const auto kurse = regel("A", "AnzRelKurse", {zahl(z.fAnzGK), zahl(z.fAnzLK)});
-    if (!kurse || q->isEmpty() || !bearbeiten(q))
+    if (!kurse || q->isEmpty() || !fhrh::bearbeiten(q))
         return false;
     const int kursPruefung = RegelGerundet(*kurse);
-    setze(q, QStringLiteral("AnzRelGK"), z.fAnzGK);
-    setze(q, QStringLiteral("AnzRelLK"), z.fAnzLK);
-    setze(q, QStringLiteral("AnzRelOK"), kursPruefung);
-    setze(q, QStringLiteral("AnzDefGK"), z.fDefGK);
-    setze(q, QStringLiteral("AnzDefLK"), z.fDefLK);
+    fhrh::setze(q, QStringLiteral("AnzRelGK"), z.fAnzGK);
+    fhrh::setze(q, QStringLiteral("AnzRelLK"), z.fAnzLK);
+    fhrh::setze(q, QStringLiteral("AnzRelOK"), kursPruefung);
+    fhrh::setze(q, QStringLiteral("AnzDefGK"), z.fDefGK);
+    fhrh::setze(q, QStringLiteral("AnzDefLK"), z.fDefLK);
 
     const auto defizite = regel("A", "AnzDefKurse", {zahl(z.fDefGK), zahl(z.fDefLK)});
     if (!defizite)
@@ -594,7 +596,7 @@ bool TSchuelerFHR::ergebnis(qint64 s_id)
             return false;
         defizitPruefung = RegelGerundet(*defOK);
     }
-    setze(q, QStringLiteral("AnzDefOK"), defizitPruefung);
+    fhrh::setze(q, QStringLiteral("AnzDefOK"), defizitPruefung);
 
     const auto summeGK = regel("G", "ZulBerSumme", {zahl(z.fSumGK), formula::Variant(qint32(s_id))});
     if (!summeGK)
@@ -602,23 +604,23 @@ bool TSchuelerFHR::ergebnis(qint64 s_id)
     int gk = RegelGerundet(*summeGK);
     if (z.FPX_Zusatz >= 1)
         gk += z.FPX_Zusatz;
-    setze(q, QStringLiteral("SummeGK"), gk);
+    fhrh::setze(q, QStringLiteral("SummeGK"), gk);
     const auto summeLK = regel("L", "ZulBerSumme", {zahl(z.fSumLK)});
     if (!summeLK)
         return false;
     const int lk = RegelGerundet(*summeLK);
-    setze(q, QStringLiteral("SummeLK"), lk);
+    fhrh::setze(q, QStringLiteral("SummeLK"), lk);
 
     const auto entscheidung = regel("A", "ZulEntscheidung", {zahl(gk), zahl(lk)});
     if (!entscheidung)
         return false;
     const bool erreicht = RegelPositiv(*entscheidung) && kursPruefung > 0 && defizitPruefung > 0;
-    setze(q, QStringLiteral("FHRErreicht"), erreicht ? QStringLiteral("+") : QStringLiteral("-"));
-    setze(q, QStringLiteral("SummenOK"), RegelGerundet(*entscheidung));
+    fhrh::setze(q, QStringLiteral("FHRErreicht"), erreicht ? QStringLiteral("+") : QStringLiteral("-"));
+    fhrh::setze(q, QStringLiteral("SummenOK"), RegelGerundet(*entscheidung));
 
     if (!erreicht) {
-        setze(q, QStringLiteral("Note"), QVariant());
-        setze(q, QStringLiteral("GesamtPunktzahl"), QVariant());
+        fhrh::setze(q, QStringLiteral("Note"), QVariant());
+        fhrh::setze(q, QStringLiteral("GesamtPunktzahl"), QVariant());
         if (!durchschnittSchreiben(0, nullptr))
             return false;
     } else {
@@ -626,15 +628,15 @@ bool TSchuelerFHR::ergebnis(qint64 s_id)
         if (!punkte)
             return false;
         const int gesamt = RegelGerundet(*punkte);
-        setze(q, QStringLiteral("GesamtPunktzahl"), gesamt);
+        fhrh::setze(q, QStringLiteral("GesamtPunktzahl"), gesamt);
         const auto note = regel("A", "GesNote", {zahl(gesamt)});
         if (!note)
             return false;
-        setze(q, QStringLiteral("Note"), RegelErsteDreiZeichen(*note));
+        fhrh::setze(q, QStringLiteral("Note"), RegelErsteDreiZeichen(*note));
         if (!durchschnittSchreiben(*note, nullptr))
             return false;
     }
-    return speichern(q);
+    return fhrh::speichern(q);
 }
 
 // ---------------------------------------------------------------- TSchuelerFHRFaecher
@@ -654,16 +656,22 @@ void TSchuelerFHRFaecher::VorBearbeitung()
     if (!s || s->LoescheTotal || s->Automatic)
         return;
     if (s->Gesperrt()) {
-        util::MessageDialog(kGesperrt, util::mtInformation, util::mbOK);
+        util::MessageDialog(fhrh::kGesperrt, util::mtInformation, util::mbOK);
         silentStop();
     }
     if (!s->ZustandPruefen())
         silentStop();
 }
 
+void TSchuelerFHRFaecher::DoBeforeDelete()
+{
+    VorBearbeitung();
+    TSchuelerAbhaengigeDaten::DoBeforeDelete();
+}
+
 void TSchuelerFHRFaecher::Lese_Daten(qint64 id)
 {
-    Aktion a(nullptr, Datenquelle());
+    fhrh::Aktion a(nullptr, Datenquelle());
     a.ende(lesen(id));
 }
 
@@ -680,7 +688,7 @@ bool TSchuelerFHRFaecher::lesen(qint64 id)
     }
     TSchueler *s = Schueler();
     TSchuelerFHR *f = fhr();
-    if (q->isEmpty() && f && !f->fPrfOrdnung.isEmpty() && !(s && s->LoescheTotal) && !gesperrt(s)) {
+    if (q->isEmpty() && f && !f->fPrfOrdnung.isEmpty() && !(s && s->LoescheTotal) && !fhrh::gesperrt(s)) {
         // Shown rows are rebuilt quietly: a student without upper-school courses is no warning.
         int neu = 0;
         return neuAufbauen(id, neu);
@@ -692,18 +700,19 @@ bool TSchuelerFHRFaecher::Aktualisiere_Daten(qint64 s_id, const QString &prfOrdn
 {
     if (prfOrdnung.isEmpty())
         return true;
-    if (gesperrt(Schueler())) {
-        util::MessageDialog(kGesperrt, util::mtInformation, util::mbOK);
+    if (fhrh::gesperrt(Schueler())) {
+        util::MessageDialog(fhrh::kGesperrt, util::mtInformation, util::mbOK);
         return false;
     }
-    Sanduhr sanduhr;
-    Aktion a(nullptr, Datenquelle());
+    fhrh::Sanduhr sanduhr;
+    fhrh::Aktion a(nullptr, Datenquelle());
     fPrfOrdnung = prfOrdnung;
     int neu = 0;
     if (!neuAufbauen(s_id, neu))
         return a.ende(false);
     if (neu == 0 && fhr() && fhr()->fShowMsg)
-        melden(QStringLiteral("Keine Daten geholt, bitte überprüfen Sie die Kursarten"), util::mtWarning);
+        fhrh::melden(QStringLiteral("Keine Daten geholt, bitte überprüfen Sie die Kursarten"),
+                     util::mtWarning);
     return a.ende(true);
 }
 
@@ -721,7 +730,7 @@ bool TSchuelerFHRFaecher::neuAufbauen(qint64 s_id, int &neu)
     if (!q->isActive())
         return false;
 
-    const QStringList st = stufen();
+    const QStringList st = fhrh::stufen();
     QVariantList werte{s_id, QStringLiteral("+")};
     for (const QString &s : st)
         werte << s;
@@ -735,48 +744,48 @@ bool TSchuelerFHRFaecher::neuAufbauen(qint64 s_id, int &neu)
                 "A.Schueler_ID=? AND L.Abschnitt_ID=A.ID AND L.AufZeugnis=? AND JG.ID=A.Jahrgang_ID "
                 "AND JG.SekStufe IN (%1) AND F.ID=L.Fach_ID AND (L.Hochrechnung>=0 OR L.Hochrechnung "
                 "IS NULL) AND SJA.ID=A.Schuljahresabschnitts_ID ORDER BY SJA.Jahr, SJA.Abschnitt")
-                .arg(platzhalter(int(st.size()))),
+                .arg(fhrh::platzhalter(int(st.size()))),
             rs, werte)) {
-        melden(q->connection()->lastErrorText(), util::mtError);
+        fhrh::melden(q->connection()->lastErrorText(), util::mtError);
         return false;
     }
-    OhneAnzeige ohne(q);
+    fhrh::OhneAnzeige ohne(q);
     for (const QVariantList &r : rs.rows) {
         const QString kursart = r.value(6).toString().trimmed();
         if (!IstAbiturkursart(kursart) || kursart == QLatin1String("VTF"))
             continue;
         const QString suffix =
-            halbjahrSuffix(r.value(11).toString(), r.value(1).toInt(), r.value(3).toString());
+            fhrh::halbjahrSuffix(r.value(11).toString(), r.value(1).toInt(), r.value(3).toString());
         if (suffix.isEmpty())
             continue;
         const QVariant fachID = r.value(4);
         if (!q->locate(QStringLiteral("Fach_ID"), fachID)) {
             if (!q->append())
                 return false;
-            setze(q, QStringLiteral("Schueler_ID"), s_id);
-            setze(q, QStringLiteral("Fach_ID"), fachID);
-            setze(q, QStringLiteral("FachKrz"), r.value(8));
+            fhrh::setze(q, QStringLiteral("Schueler_ID"), s_id);
+            fhrh::setze(q, QStringLiteral("Fach_ID"), fachID);
+            fhrh::setze(q, QStringLiteral("FachKrz"), r.value(8));
             // The grids list the subjects in the upper-school order.
-            setze(q, QStringLiteral("FSortierung"), r.value(9));
+            fhrh::setze(q, QStringLiteral("FSortierung"), r.value(9));
             ++neu;
-        } else if (!bearbeiten(q)) {
+        } else if (!fhrh::bearbeiten(q)) {
             return false;
         }
-        setze(q, QStringLiteral("KursartAllg"), LKGKVonKursart(kursart));
+        fhrh::setze(q, QStringLiteral("KursartAllg"), LKGKVonKursart(kursart));
         const QString note = r.value(7).toString().trimmed();
         if (!note.isEmpty()) {
             bool ok = false;
             const int punkte = NoteZuPunkte(note).toInt(&ok);
             if (ok && punkte >= 0)
-                setze(q, QLatin1Char('P') + suffix, QString::number(punkte));
+                fhrh::setze(q, QLatin1Char('P') + suffix, QString::number(punkte));
         }
-        setze(q, QLatin1Char('K') + suffix, kursart);
-        setze(q, QLatin1Char('H') + suffix, r.value(2));
-        setze(q, QLatin1Char('R') + suffix, QStringLiteral("-"));
-        if (!speichern(q))
+        fhrh::setze(q, QLatin1Char('K') + suffix, kursart);
+        fhrh::setze(q, QLatin1Char('H') + suffix, r.value(2));
+        fhrh::setze(q, QLatin1Char('R') + suffix, QStringLiteral("-"));
+        if (!fhrh::speichern(q))
             return false;
     }
-    return neuOeffnen(q);
+    return fhrh::neuOeffnen(q);
 }
 
 void TSchuelerFHRFaecher::Loeschen()
@@ -784,27 +793,27 @@ void TSchuelerFHRFaecher::Loeschen()
     db::Query *q = Datenquelle();
     if (!q || !q->isActive() || q->isEmpty())
         return;
-    if (gesperrt(Schueler())) {
-        util::MessageDialog(kGesperrt, util::mtInformation, util::mbOK);
+    if (fhrh::gesperrt(Schueler())) {
+        util::MessageDialog(fhrh::kGesperrt, util::mtInformation, util::mbOK);
         return;
     }
-    Aktion a(nullptr, q);
+    fhrh::Aktion a(nullptr, q);
     const bool ok = execute(QStringLiteral("DELETE FROM SchuelerFHRFaecher WHERE ID=?"),
                             {q->fieldByName(QStringLiteral("ID"))->value()});
-    a.ende(ok && neuOeffnen(q));
+    a.ende(ok && fhrh::neuOeffnen(q));
 }
 
 bool TSchuelerFHRFaecher::AlleZeilenLoeschen(qint64 schuelerID)
 {
-    Aktion a(nullptr, Datenquelle());
+    fhrh::Aktion a(nullptr, Datenquelle());
     return a.ende(
         execute(QStringLiteral("DELETE FROM SchuelerFHRFaecher WHERE Schueler_ID=?"), {schuelerID}) &&
-        (!Datenquelle()->isActive() || neuOeffnen(Datenquelle())));
+        (!Datenquelle()->isActive() || fhrh::neuOeffnen(Datenquelle())));
 }
 
 bool TSchuelerFHRFaecher::RelevanzSetzen(const QString &fP1, const QString &fP2)
 {
-    Aktion a(nullptr, Datenquelle());
+    fhrh::Aktion a(nullptr, Datenquelle());
     return a.ende(relevanzSetzen(fP1, fP2));
 }
 
@@ -821,26 +830,26 @@ bool TSchuelerFHRFaecher::relevanzSetzen(const QString &fP1, const QString &fP2)
         return false;
     for (const QVariantList &r : rs.rows)
         statistik.insert(r.value(0).toLongLong(), r.value(1).toString());
-    Sanduhr sanduhr;
-    OhneAnzeige ohne(q);
+    fhrh::Sanduhr sanduhr;
+    fhrh::OhneAnzeige ohne(q);
     for (q->first(); !q->eof(); q->next()) {
-        const QString code = statistik.value(text(q, QStringLiteral("Fach_ID")).toLongLong());
+        const QString code = statistik.value(fhrh::text(q, QStringLiteral("Fach_ID")).toLongLong());
         const bool dm = code == QLatin1String("D") || code == QLatin1String("M");
-        if (!bearbeiten(q))
+        if (!fhrh::bearbeiten(q))
             return false;
         for (int n = 1; n <= 8; ++n)
-            setze(q, RelevanzSpalte(n), QStringLiteral("-"));
+            fhrh::setze(q, RelevanzSpalte(n), QStringLiteral("-"));
         for (const QString &p : {fP1, fP2}) {
             if (p.isEmpty())
                 continue;
             const QString h = p.mid(1);
-            if (dm || text(q, QLatin1Char('K') + h).startsWith(QLatin1String("LK"))) {
-                const int punkte = text(q, p).trimmed().toInt(); // no integer: 0
+            if (dm || fhrh::text(q, QLatin1Char('K') + h).startsWith(QLatin1String("LK"))) {
+                const int punkte = fhrh::text(q, p).trimmed().toInt(); // no integer: 0
                 if (punkte > 0)
-                    setze(q, QLatin1Char('R') + h, QStringLiteral("+"));
+                    fhrh::setze(q, QLatin1Char('R') + h, QStringLiteral("+"));
             }
         }
-        if (!speichern(q))
+        if (!fhrh::speichern(q))
             return false;
     }
     q->first();
@@ -849,7 +858,7 @@ bool TSchuelerFHRFaecher::relevanzSetzen(const QString &fP1, const QString &fP2)
 
 bool TSchuelerFHRFaecher::RelevanzLoeschen()
 {
-    Aktion a(nullptr, Datenquelle());
+    fhrh::Aktion a(nullptr, Datenquelle());
     return a.ende(markierungenSetzen());
 }
 
@@ -866,7 +875,7 @@ bool TSchuelerFHRFaecher::markierungenSetzen()
                      .arg(teile.join(QLatin1Char(','))),
                  werte))
         return false;
-    return !Datenquelle()->isActive() || neuOeffnen(Datenquelle());
+    return !Datenquelle()->isActive() || fhrh::neuOeffnen(Datenquelle());
 }
 
 bool TSchuelerFHRFaecher::RelevanzAktivieren(const QString &fP, const QString &vorgabe)
@@ -875,25 +884,25 @@ bool TSchuelerFHRFaecher::RelevanzAktivieren(const QString &fP, const QString &v
     TSchuelerFHR *f = fhr();
     if (!q || !q->isActive() || q->isEmpty() || !fP.startsWith(QLatin1Char('P')) || !f)
         return false;
-    const QString punkte = text(q, fP).trimmed();
+    const QString punkte = fhrh::text(q, fP).trimmed();
     const QString h = fP.mid(1);
     const db::Field *j = f->Datenquelle() ? f->Datenquelle()->findField(QLatin1Char('J') + h) : nullptr;
     bool ganz = false;
     punkte.toInt(&ganz);
     if (punkte.isEmpty() || !j || j->isNull() || j->asInteger() >= 0 || !ganz)
         return false;
-    Aktion a(nullptr, q);
-    if (!bearbeiten(q))
+    fhrh::Aktion a(nullptr, q);
+    if (!fhrh::bearbeiten(q))
         return a.ende(false);
     const QString r = QLatin1Char('R') + h;
-    const QString alt = text(q, r);
+    const QString alt = fhrh::text(q, r);
     if (!vorgabe.isEmpty())
-        setze(q, r, vorgabe);
+        fhrh::setze(q, r, vorgabe);
     else
-        setze(q, r,
-              alt == QLatin1String("+") || alt == QLatin1String("D") ? QStringLiteral("-")
-                                                                     : QStringLiteral("+"));
-    return a.ende(speichern(q));
+        fhrh::setze(q, r,
+                    alt == QLatin1String("+") || alt == QLatin1String("D") ? QStringLiteral("-")
+                                                                           : QStringLiteral("+"));
+    return a.ende(fhrh::speichern(q));
 }
 
 bool TSchuelerFHRFaecher::InZeugnisZeigen(const QString &pn, bool fShow)
@@ -904,29 +913,29 @@ bool TSchuelerFHRFaecher::InZeugnisZeigen(const QString &pn, bool fShow)
     // The points themselves: the shown column puts a hidden value in brackets.
     const QString p = pn.mid(1);
     bool ganz = false;
-    const int punkte = text(q, p).trimmed().toInt(&ganz);
+    const int punkte = fhrh::text(q, p).trimmed().toInt(&ganz);
     if (!ganz || punkte < 0)
         return false;
     const QString r = QLatin1Char('R') + p.mid(1);
-    const QString alt = text(q, r);
+    const QString alt = fhrh::text(q, r);
     if (alt == QLatin1String("+") || alt == QLatin1String("R"))
         return true;
     const bool warInBearbeitung =
         q->state() == db::DatasetState::Edit || q->state() == db::DatasetState::Insert;
     if (warInBearbeitung) {
-        setze(q, r, fShow ? QStringLiteral("-") : QStringLiteral("/"));
+        fhrh::setze(q, r, fShow ? QStringLiteral("-") : QStringLiteral("/"));
         return true;
     }
-    Aktion a(nullptr, q);
-    if (!bearbeiten(q))
+    fhrh::Aktion a(nullptr, q);
+    if (!fhrh::bearbeiten(q))
         return a.ende(false);
-    setze(q, r, fShow ? QStringLiteral("-") : QStringLiteral("/"));
-    return a.ende(speichern(q));
+    fhrh::setze(q, r, fShow ? QStringLiteral("-") : QStringLiteral("/"));
+    return a.ende(fhrh::speichern(q));
 }
 
 bool TSchuelerFHRFaecher::ErgebnisBerechnen(qint64 s_id, const QString &prford)
 {
-    Aktion a(nullptr, Datenquelle());
+    fhrh::Aktion a(nullptr, Datenquelle());
     fPrfOrdnung = prford;
     return a.ende(zaehlen(s_id));
 }
@@ -947,8 +956,8 @@ bool TSchuelerFHRFaecher::zaehlen(qint64 s_id)
     for (const QVariantList &r : px.rows)
         projektFaecher.insert(r.value(0).toLongLong());
 
-    Sanduhr sanduhr;
-    OhneAnzeige ohne(q);
+    fhrh::Sanduhr sanduhr;
+    fhrh::OhneAnzeige ohne(q);
     fSumGK = fSumLK = fAnzGK = fAnzLK = fDefLK = fDefGK = 0;
     int besterWert = 0;
     QVariant besteZeile;
@@ -957,24 +966,25 @@ bool TSchuelerFHRFaecher::zaehlen(qint64 s_id)
     bool projektGefunden = false;
     for (q->first(); !q->eof(); q->next()) {
         bool projekt = false;
-        if (!projektGefunden && projektFaecher.contains(text(q, QStringLiteral("Fach_ID")).toLongLong()))
+        if (!projektGefunden &&
+            projektFaecher.contains(fhrh::text(q, QStringLiteral("Fach_ID")).toLongLong()))
             projekt = projektGefunden = true;
         bool projektGezaehlt = false;
         for (int n = 8; n >= 1; --n) {
             const QString r = RelevanzSpalte(n);
             const QString h = r.mid(1);
-            QString marke = text(q, r);
+            QString marke = fhrh::text(q, r);
             if (marke == QLatin1String("D")) {
-                if (!bearbeiten(q))
+                if (!fhrh::bearbeiten(q))
                     return false;
-                setze(q, r, QStringLiteral("+"));
-                if (!speichern(q))
+                fhrh::setze(q, r, QStringLiteral("+"));
+                if (!fhrh::speichern(q))
                     return false;
                 marke = QStringLiteral("+");
             }
             if (marke != QLatin1String("+"))
                 continue;
-            const QString pText = text(q, QLatin1Char('P') + h).trimmed();
+            const QString pText = fhrh::text(q, QLatin1Char('P') + h).trimmed();
             int punkte = 0;
             if (!pText.isEmpty()) {
                 bool ganz = false;
@@ -992,7 +1002,7 @@ bool TSchuelerFHRFaecher::zaehlen(qint64 s_id)
                 }
                 continue;
             }
-            if (text(q, QLatin1Char('K') + h).startsWith(QLatin1String("LK"))) {
+            if (fhrh::text(q, QLatin1Char('K') + h).startsWith(QLatin1String("LK"))) {
                 fSumLK += punkte;
                 ++fAnzLK;
                 if (punkte <= 4)
@@ -1014,10 +1024,10 @@ bool TSchuelerFHRFaecher::zaehlen(qint64 s_id)
         FPX_Zusatz = bonus;
     if (fPrfOrdnung == QLatin1String("APO-WbK-00/KL") && besteZeile.isValid()) {
         fSumGK += besterWert;
-        if (!q->locate(QStringLiteral("ID"), besteZeile) || !bearbeiten(q))
+        if (!q->locate(QStringLiteral("ID"), besteZeile) || !fhrh::bearbeiten(q))
             return false;
-        setze(q, besteSpalte, QStringLiteral("D"));
-        if (!speichern(q))
+        fhrh::setze(q, besteSpalte, QStringLiteral("D"));
+        if (!fhrh::speichern(q))
             return false;
     }
     q->first();

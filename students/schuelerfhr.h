@@ -71,6 +71,7 @@ public:
 
     // Locked students' rows cannot be changed (except while a student is deleted).
     void VorBearbeitung() override;
+    void DoBeforeDelete() override;
     // Reopens for another student; a student without rows gets them rebuilt.
     void Lese_Daten(qint64 id) override;
 

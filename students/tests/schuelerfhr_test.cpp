@@ -16,10 +16,10 @@ using abschnittfix::StudentDetailTest;
 
 namespace {
 
-const QString kPO = QStringLiteral("APO-T/G9");
+const QString kFhrPO = QStringLiteral("APO-T/G9");
 
 // Sum rules that let the counts through; single keys are replaced per case.
-std::map<QString, QString> standardRegeln()
+std::map<QString, QString> fhrStandardRegeln()
 {
     return {
         {"A/AnzRelKurse", "%0 + %1"},
@@ -74,7 +74,7 @@ protected:
         fhr->fShowMsg = false;
         schueler->FHR = fhr.get();
         schueler->FHRFaecher = faecher.get();
-        regelnLaden(standardRegeln());
+        regelnLaden(fhrStandardRegeln());
     }
 
     void TearDown() override
@@ -97,11 +97,11 @@ protected:
         rest::CreateDM_REST();
         QList<QVariantList> zeilen;
         for (const auto &[schluessel, text] : regeln)
-            zeilen << QVariantList{kPO, schluessel.section('/', 0, 0), "FHR", schluessel.section('/', 1),
+            zeilen << QVariantList{kFhrPO, schluessel.section('/', 0, 0), "FHR", schluessel.section('/', 1),
                                    text};
         ASSERT_TRUE(rest::DM_REST->mtblAbiInfos->loadRows(zeilen));
         ASSERT_TRUE(rest::DM_REST->mtblPruefOrd_Optionen->loadRows(
-            {{"GY", kPO, "FHR", "", "", "", "FHR", "", "Fachhochschulreife", "-Q2-", "", "", 2, 0, 0}}));
+            {{"GY", kFhrPO, "FHR", "", "", "", "FHR", "", "Fachhochschulreife", "-Q2-", "", "", 2, 0, 0}}));
     }
 
     int abschnitt(int sid, int term, const char *stufe, const QString &wdh = QStringLiteral("-"))
@@ -109,7 +109,7 @@ protected:
         const int id = abschnittAnlegen(sid, sja[term], klasseQ1, jg.value(QString::fromLatin1(stufe)));
         EXPECT_TRUE(conn().execute(QStringLiteral("update SchuelerLernabschnittsdaten set Wiederholung=?, "
                                                   "SemesterWertung='+', PruefOrdnung=? where ID=?"),
-                                   {wdh, kPO, id}));
+                                   {wdh, kFhrPO, id}));
         return id;
     }
     void kurs(int abschnittId, int fachId, const QString &kursart, const QString &noten,
@@ -165,7 +165,7 @@ TEST_P(FHRDaten, FirstDisplayCreatesTheRowAndTheSubjectsFromTheGrades)
 {
     const int sid = qualifikationsphase(QStringLiteral("Fhr"));
     fhr->Lese_Daten(sid);
-    EXPECT_EQ(fhr->fPrfOrdnung, kPO);
+    EXPECT_EQ(fhr->fPrfOrdnung, kFhrPO);
     EXPECT_EQ(zahl(QStringLiteral("select count(*) from SchuelerFHR where Schueler_ID=?"), {sid}), 1);
     EXPECT_EQ(fhrWert(sid, "JSII_2_1").toInt(), 2023);
     EXPECT_EQ(fhrWert(sid, "ASII_2_2").toInt(), 2);
@@ -222,7 +222,7 @@ TEST_P(FHRDaten, RepeatedHalfYearsFillTheirOwnColumns)
         for (const auto &[term, wdh] : f.abschnitte)
             kurs(abschnitt(sid, term, "Q1", QString::fromLatin1(wdh)), fachD, "GKS", "2");
         schuelerZeigen(sid);
-        ASSERT_TRUE(fhr->DatenAktualisieren(sid, kPO, true));
+        ASSERT_TRUE(fhr->DatenAktualisieren(sid, kFhrPO, true));
         for (const QString &h : f.gefuellt) {
             EXPECT_FALSE(fhrWert(sid, "J" + h).isNull()) << h.toStdString();
             EXPECT_EQ(fachWert(sid, fachD, "P" + h), QStringLiteral("11")) << h.toStdString();
@@ -240,7 +240,7 @@ TEST_P(FHRDaten, NoExamCoursesGiveTheWarning)
     kurs(abschnitt(sid, 0, "Q1"), fachSP, "PUK", "2");
     schuelerZeigen(sid);
     fhr->fShowMsg = true;
-    EXPECT_TRUE(fhr->DatenAktualisieren(sid, kPO, true));
+    EXPECT_TRUE(fhr->DatenAktualisieren(sid, kFhrPO, true));
     EXPECT_EQ(meldungen,
               QStringList{QStringLiteral("Keine Daten geholt, bitte überprüfen Sie die Kursarten")});
     // an empty key does nothing
@@ -254,7 +254,7 @@ using FHRRelevanz = FHRTest;
 TEST_P(FHRRelevanz, TwoHalfYearsMarkGermanMathsAndAdvancedCoursesWithPoints)
 {
     const int sid = qualifikationsphase(QStringLiteral("Rel"));
-    ASSERT_TRUE(fhr->DatenAktualisieren(sid, kPO, true));
+    ASSERT_TRUE(fhr->DatenAktualisieren(sid, kFhrPO, true));
     ASSERT_TRUE(fhr->RelevanzSetzen(QStringLiteral("PSII_2_1"), QStringLiteral("PSII_2_2")));
     EXPECT_LT(fhrWert(sid, "JSII_2_1").toInt(), 0);
     EXPECT_LT(fhrWert(sid, "JSII_2_2").toInt(), 0);
@@ -317,7 +317,7 @@ TEST_P(FHRRelevanz, TwoHalfYearsMarkGermanMathsAndAdvancedCoursesWithPoints)
 TEST_P(FHRRelevanz, CountsWithProjectCourseAndTheBestBasicCourseTwice)
 {
     const int sid = qualifikationsphase(QStringLiteral("Zahl"));
-    ASSERT_TRUE(fhr->DatenAktualisieren(sid, kPO, true));
+    ASSERT_TRUE(fhr->DatenAktualisieren(sid, kFhrPO, true));
     ASSERT_TRUE(fhr->RelevanzSetzen(QStringLiteral("PSII_2_1"), QStringLiteral("PSII_2_2")));
     for (int f : {fachBI, fachPX}) {
         ASSERT_TRUE(aufFach(f));
@@ -381,18 +381,18 @@ TEST_P(FHRErgebnis, RuleTextsDecideAndWriteGradeAverageAndQualification)
     for (const Fall &f : faelle) {
         SCOPED_TRACE(f.was);
         const int sid = qualifikationsphase(QStringLiteral("Erg%1").arg(++n));
-        ASSERT_TRUE(fhr->DatenAktualisieren(sid, kPO, true));
+        ASSERT_TRUE(fhr->DatenAktualisieren(sid, kFhrPO, true));
         ASSERT_TRUE(fhr->RelevanzSetzen(QStringLiteral("PSII_2_1"), QStringLiteral("PSII_2_2")));
         for (int fach : {fachBI, fachPX}) {
             ASSERT_TRUE(aufFach(fach));
             ASSERT_TRUE(faecher->RelevanzAktivieren(QStringLiteral("PSII_2_2")));
         }
-        auto regeln = standardRegeln();
+        auto regeln = fhrStandardRegeln();
         for (const auto &[k, v] : f.geaendert)
             regeln[k] = v;
         regelnLaden(regeln);
         schuelerZeigen(sid);
-        ASSERT_TRUE(fhr->ErgebnisBerechnen(sid, kPO)) << meldungen.join('|').toStdString();
+        ASSERT_TRUE(fhr->ErgebnisBerechnen(sid, kFhrPO)) << meldungen.join('|').toStdString();
         EXPECT_EQ(fhrWert(sid, "FHRErreicht").toString(), QString::fromLatin1(f.erreicht));
         EXPECT_EQ(fhrWert(sid, "Note").toString(), QString::fromLatin1(f.note));
         EXPECT_EQ(fhrWert(sid, "SummeGK").toInt(), f.summeGK);
@@ -430,7 +430,7 @@ TEST_P(FHRErgebnis, RuleTextsDecideAndWriteGradeAverageAndQualification)
     // "Fertig" when messages are on
     fhr->fShowMsg = true;
     modale = 0;
-    EXPECT_TRUE(fhr->ErgebnisBerechnen(fhr->GeladeneID(), kPO))
+    EXPECT_TRUE(fhr->ErgebnisBerechnen(fhr->GeladeneID(), kFhrPO))
         << meldungen.join('|').toStdString() << fhr->Datenquelle()->lastError().toStdString();
     EXPECT_EQ(modale, 1);
     // nothing for an empty key
@@ -441,7 +441,7 @@ TEST_P(FHRErgebnis, RuleTextsDecideAndWriteGradeAverageAndQualification)
 TEST_P(FHRErgebnis, AFailingRuleLeavesNothingWrittenAndNoPendingEdit)
 {
     const int sid = qualifikationsphase(QStringLiteral("Fehler"));
-    ASSERT_TRUE(fhr->DatenAktualisieren(sid, kPO, true));
+    ASSERT_TRUE(fhr->DatenAktualisieren(sid, kFhrPO, true));
     ASSERT_TRUE(fhr->RelevanzSetzen(QStringLiteral("PSII_2_1"), QStringLiteral("PSII_2_2")));
     ASSERT_TRUE(aufFach(fachD));
     ASSERT_TRUE(faecher->RelevanzAktivieren(QStringLiteral("PSII_2_1"), QStringLiteral("D")));
@@ -457,13 +457,13 @@ TEST_P(FHRErgebnis, AFailingRuleLeavesNothingWrittenAndNoPendingEdit)
     };
     for (const Fall &f : faelle) {
         SCOPED_TRACE(f.krz);
-        auto regeln = standardRegeln();
+        auto regeln = fhrStandardRegeln();
         if (f.erreicht)
             regeln[QStringLiteral("A/ZulEntscheidung")] = QStringLiteral("1");
         regeln[QString::fromLatin1(f.krz)] = QString::fromLatin1(f.text);
         regelnLaden(regeln);
         meldungen.clear();
-        EXPECT_FALSE(fhr->ErgebnisBerechnen(sid, kPO));
+        EXPECT_FALSE(fhr->ErgebnisBerechnen(sid, kFhrPO));
         ASSERT_EQ(meldungen.size(), 1);
         EXPECT_TRUE(meldungen.first().contains(QString::fromLatin1(f.krz).section('/', 1)))
             << meldungen.first().toStdString();
@@ -520,6 +520,9 @@ TEST_P(FHREinstieg, TheStudentListStartsRebuildAndResultForItsCurrentRow)
     schuelerZeigen(sid);
     ASSERT_TRUE(aufFach(fachD));
     EXPECT_FALSE(faecher->Datenquelle()->edit());
+    EXPECT_FALSE(faecher->Datenquelle()->remove());
+    EXPECT_EQ(zahl(QStringLiteral("select count(*) from SchuelerFHRFaecher where Schueler_ID=?"), {sid}), 5);
+    EXPECT_FALSE(fhr->DatenAktualisieren(sid, kFhrPO, true));
     EXPECT_TRUE(
         meldungen.contains(QStringLiteral("Die Bearbeitung ist nicht möglich, der Schüler ist gesperrt")));
     schueler->LoescheTotal = true;
