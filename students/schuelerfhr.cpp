@@ -2,6 +2,7 @@
 
 #include <QGuiApplication>
 #include <QLocale>
+#include <QProgressBar>
 #include <QSet>
 #include <QVariant>
 #include <optional>
@@ -136,13 +137,19 @@ public:
     Aktion(db::Query *fhr, db::Query *faecher) : m_fhr(fhr), m_faecher(faecher)
     {
         m_aussen = zustand().tiefe++ == 0;
+        // The user's pending edits are saved first: a failure of the action must not take them along.
+        if (m_aussen)
+            for (db::Query *q : {fhr, faecher})
+                if (q && (q->state() == db::DatasetState::Edit || q->state() == db::DatasetState::Insert) &&
+                    !speichern(q))
+                    m_bereit = false;
         db::Query *q = fhr ? fhr : faecher;
-        if (q && q->connection() && !q->connection()->inTransaction())
+        if (m_bereit && q && q->connection() && !q->connection()->inTransaction())
             m_tx.emplace(*q->connection());
     }
     ~Aktion()
     {
-        if (!m_fertig) {
+        if (!m_fertig && m_bereit) {
             for (db::Query *q : {m_fhr, m_faecher})
                 if (q && (q->state() == db::DatasetState::Edit || q->state() == db::DatasetState::Insert))
                     q->cancel();
@@ -162,6 +169,8 @@ public:
     Aktion(const Aktion &) = delete;
     Aktion &operator=(const Aktion &) = delete;
 
+    // False when a pending edit could not be saved: the action does not start.
+    bool bereit() const { return m_bereit; }
     bool ende(bool ok)
     {
         if (ok && m_tx)
@@ -175,6 +184,7 @@ private:
     db::Query *m_faecher;
     std::optional<db::Transaction> m_tx;
     bool m_aussen = false;
+    bool m_bereit = true;
     bool m_fertig = false;
 };
 
@@ -275,6 +285,8 @@ QString TSchuelerFHR::DurchschnittText(double x)
 void TSchuelerFHR::Lese_Daten(qint64 id)
 {
     fhrh::Aktion a(Datenquelle(), fFHRFaecher ? fFHRFaecher->Datenquelle() : nullptr);
+    if (!a.bereit())
+        return;
     a.ende(lesen(id));
 }
 
@@ -320,6 +332,8 @@ bool TSchuelerFHR::DatenAktualisieren(qint64 s_id, const QString &prfOrdnung, bo
     }
     fhrh::Sanduhr sanduhr;
     fhrh::Aktion a(Datenquelle(), fFHRFaecher ? fFHRFaecher->Datenquelle() : nullptr);
+    if (!a.bereit())
+        return false;
     fPrfOrdnung = prfOrdnung;
     if (!lesen(s_id))
         return a.ende(false);
@@ -327,6 +341,7 @@ bool TSchuelerFHR::DatenAktualisieren(qint64 s_id, const QString &prfOrdnung, bo
     if (!zuruecksetzen(QLatin1Char('T')) || !halbjahreEintragen())
         return a.ende(false);
     if (alle && fFHRFaecher) {
+        fFHRFaecher->fPrfOrdnung = prfOrdnung;
         int neu = 0;
         if (!fFHRFaecher->neuAufbauen(s_id, neu))
             return a.ende(false);
@@ -340,6 +355,8 @@ bool TSchuelerFHR::DatenAktualisieren(qint64 s_id, const QString &prfOrdnung, bo
 bool TSchuelerFHR::DatenZuruecksetzen(QChar modus)
 {
     fhrh::Aktion a(Datenquelle(), nullptr);
+    if (!a.bereit())
+        return false;
     return a.ende(zuruecksetzen(modus));
 }
 
@@ -365,6 +382,8 @@ bool TSchuelerFHR::zuruecksetzen(QChar modus)
 bool TSchuelerFHR::HalbjahreEintragen()
 {
     fhrh::Aktion a(Datenquelle(), nullptr);
+    if (!a.bereit())
+        return false;
     return a.ende(halbjahreEintragen());
 }
 
@@ -409,6 +428,8 @@ bool TSchuelerFHR::RelevanzSetzen(const QString &fP1, const QString &fP2)
     if (!q)
         return false;
     fhrh::Aktion a(q, fFHRFaecher ? fFHRFaecher->Datenquelle() : nullptr);
+    if (!a.bereit())
+        return false;
     if (!zuruecksetzen(QLatin1Char('A')) || q->isEmpty() || !fhrh::bearbeiten(q))
         return a.ende(false);
     for (int n = 1; n <= 8; ++n) {
@@ -430,6 +451,8 @@ bool TSchuelerFHR::RelevanzSetzen(const QString &fP1, const QString &fP2)
 bool TSchuelerFHR::RelevanzZurueck()
 {
     fhrh::Aktion a(Datenquelle(), fFHRFaecher ? fFHRFaecher->Datenquelle() : nullptr);
+    if (!a.bereit())
+        return false;
     if (!zuruecksetzen(QLatin1Char('A')))
         return a.ende(false);
     return a.ende(!fFHRFaecher || fFHRFaecher->markierungenSetzen());
@@ -454,6 +477,8 @@ bool TSchuelerFHR::FaecherMarkierungenEntfernen()
     if (!fFHRFaecher)
         return true;
     fhrh::Aktion a(nullptr, fFHRFaecher->Datenquelle());
+    if (!a.bereit())
+        return false;
     // The order of the columns in the statement does not matter.
     return a.ende(fFHRFaecher->markierungenSetzen());
 }
@@ -461,6 +486,8 @@ bool TSchuelerFHR::FaecherMarkierungenEntfernen()
 bool TSchuelerFHR::AlleZeilenLoeschen(qint64 schuelerID)
 {
     fhrh::Aktion a(Datenquelle(), fFHRFaecher ? fFHRFaecher->Datenquelle() : nullptr);
+    if (!a.bereit())
+        return false;
     bool ok = !fFHRFaecher ||
               execute(QStringLiteral("DELETE FROM SchuelerFHRFaecher WHERE Schueler_ID=?"), {schuelerID});
     ok = ok && execute(QStringLiteral("DELETE FROM SchuelerFHR WHERE Schueler_ID=?"), {schuelerID});
@@ -470,6 +497,8 @@ bool TSchuelerFHR::AlleZeilenLoeschen(qint64 schuelerID)
 QString TSchuelerFHR::DurchschnittSchreiben(double x)
 {
     fhrh::Aktion a(Datenquelle(), nullptr);
+    if (!a.bereit())
+        return {};
     QString t;
     a.ende(durchschnittSchreiben(x, &t));
     return t;
@@ -525,6 +554,8 @@ bool TSchuelerFHR::ErgebnisBerechnen(qint64 s_id, const QString &prfOrdnung)
     {
         fhrh::Sanduhr sanduhr;
         fhrh::Aktion a(q, fFHRFaecher ? fFHRFaecher->Datenquelle() : nullptr);
+        if (!a.bereit())
+            return false;
         if (!lesen(s_id))
             return a.ende(false);
         fPrfOrdnung = prfOrdnung;
@@ -672,6 +703,8 @@ void TSchuelerFHRFaecher::DoBeforeDelete()
 void TSchuelerFHRFaecher::Lese_Daten(qint64 id)
 {
     fhrh::Aktion a(nullptr, Datenquelle());
+    if (!a.bereit())
+        return;
     a.ende(lesen(id));
 }
 
@@ -706,6 +739,8 @@ bool TSchuelerFHRFaecher::Aktualisiere_Daten(qint64 s_id, const QString &prfOrdn
     }
     fhrh::Sanduhr sanduhr;
     fhrh::Aktion a(nullptr, Datenquelle());
+    if (!a.bereit())
+        return false;
     fPrfOrdnung = prfOrdnung;
     int neu = 0;
     if (!neuAufbauen(s_id, neu))
@@ -750,7 +785,13 @@ bool TSchuelerFHRFaecher::neuAufbauen(qint64 s_id, int &neu)
         return false;
     }
     fhrh::OhneAnzeige ohne(q);
+    if (ProgressBar) {
+        ProgressBar->setRange(0, int(rs.rows.size()));
+        ProgressBar->setValue(0);
+    }
     for (const QVariantList &r : rs.rows) {
+        if (ProgressBar)
+            ProgressBar->setValue(ProgressBar->value() + 1);
         const QString kursart = r.value(6).toString().trimmed();
         if (!IstAbiturkursart(kursart) || kursart == QLatin1String("VTF"))
             continue;
@@ -798,6 +839,8 @@ void TSchuelerFHRFaecher::Loeschen()
         return;
     }
     fhrh::Aktion a(nullptr, q);
+    if (!a.bereit())
+        return;
     const bool ok = execute(QStringLiteral("DELETE FROM SchuelerFHRFaecher WHERE ID=?"),
                             {q->fieldByName(QStringLiteral("ID"))->value()});
     a.ende(ok && fhrh::neuOeffnen(q));
@@ -806,6 +849,8 @@ void TSchuelerFHRFaecher::Loeschen()
 bool TSchuelerFHRFaecher::AlleZeilenLoeschen(qint64 schuelerID)
 {
     fhrh::Aktion a(nullptr, Datenquelle());
+    if (!a.bereit())
+        return false;
     return a.ende(
         execute(QStringLiteral("DELETE FROM SchuelerFHRFaecher WHERE Schueler_ID=?"), {schuelerID}) &&
         (!Datenquelle()->isActive() || fhrh::neuOeffnen(Datenquelle())));
@@ -814,6 +859,8 @@ bool TSchuelerFHRFaecher::AlleZeilenLoeschen(qint64 schuelerID)
 bool TSchuelerFHRFaecher::RelevanzSetzen(const QString &fP1, const QString &fP2)
 {
     fhrh::Aktion a(nullptr, Datenquelle());
+    if (!a.bereit())
+        return false;
     return a.ende(relevanzSetzen(fP1, fP2));
 }
 
@@ -859,6 +906,8 @@ bool TSchuelerFHRFaecher::relevanzSetzen(const QString &fP1, const QString &fP2)
 bool TSchuelerFHRFaecher::RelevanzLoeschen()
 {
     fhrh::Aktion a(nullptr, Datenquelle());
+    if (!a.bereit())
+        return false;
     return a.ende(markierungenSetzen());
 }
 
@@ -892,6 +941,8 @@ bool TSchuelerFHRFaecher::RelevanzAktivieren(const QString &fP, const QString &v
     if (punkte.isEmpty() || !j || j->isNull() || j->asInteger() >= 0 || !ganz)
         return false;
     fhrh::Aktion a(nullptr, q);
+    if (!a.bereit())
+        return false;
     if (!fhrh::bearbeiten(q))
         return a.ende(false);
     const QString r = QLatin1Char('R') + h;
@@ -927,6 +978,8 @@ bool TSchuelerFHRFaecher::InZeugnisZeigen(const QString &pn, bool fShow)
         return true;
     }
     fhrh::Aktion a(nullptr, q);
+    if (!a.bereit())
+        return false;
     if (!fhrh::bearbeiten(q))
         return a.ende(false);
     fhrh::setze(q, r, fShow ? QStringLiteral("-") : QStringLiteral("/"));
@@ -936,6 +989,8 @@ bool TSchuelerFHRFaecher::InZeugnisZeigen(const QString &pn, bool fShow)
 bool TSchuelerFHRFaecher::ErgebnisBerechnen(qint64 s_id, const QString &prford)
 {
     fhrh::Aktion a(nullptr, Datenquelle());
+    if (!a.bereit())
+        return false;
     fPrfOrdnung = prford;
     return a.ende(zaehlen(s_id));
 }

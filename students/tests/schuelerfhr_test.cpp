@@ -455,6 +455,10 @@ TEST_P(FHRErgebnis, AFailingRuleLeavesNothingWrittenAndNoPendingEdit)
         {"A/GesNote", "%0 +", true},         // does not compile
         {"L/ZulBerSumme", "'NaN'", false},   // a text, no number
     };
+    // a change the user has not saved yet is kept, not rolled back with the computation
+    ASSERT_TRUE(aufFach(fachBI));
+    ASSERT_TRUE(faecher->Datenquelle()->edit());
+    faecher->Datenquelle()->fieldByName(QStringLiteral("RSII_3_1"))->setValue(QStringLiteral("/"));
     for (const Fall &f : faelle) {
         SCOPED_TRACE(f.krz);
         auto regeln = fhrStandardRegeln();
@@ -472,6 +476,7 @@ TEST_P(FHRErgebnis, AFailingRuleLeavesNothingWrittenAndNoPendingEdit)
         EXPECT_TRUE(fhrWert(sid, "SummeGK").isNull());
         EXPECT_TRUE(fhrWert(sid, "FHRErreicht").isNull());
         EXPECT_EQ(fachWert(sid, fachD, "RSII_2_1"), QStringLiteral("D"));
+        EXPECT_EQ(fachWert(sid, fachBI, "RSII_3_1"), QStringLiteral("/"));
         EXPECT_EQ(fhr->Datenquelle()->state(), db::DatasetState::Browse);
         EXPECT_EQ(faecher->Datenquelle()->state(), db::DatasetState::Browse);
         EXPECT_TRUE(fhr->Datenquelle()->fieldByName(QStringLiteral("AnzRelOK"))->isNull());
