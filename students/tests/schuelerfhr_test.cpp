@@ -234,6 +234,27 @@ TEST_P(FHRDaten, RepeatedHalfYearsFillTheirOwnColumns)
     }
 }
 
+TEST_P(FHRDaten, TwoGradeLevelsPerYearTakeTheHalfFromTheLevel)
+{
+    ASSERT_TRUE(conn().execute(QStringLiteral("update EigeneSchule set AnzJGS_Jahr=2")));
+    ASSERT_TRUE(conn().execute(
+        QStringLiteral("update EigeneSchule_Jahrgaenge set SekStufe='SII-2a' where ID=?"), {jg.value("Q1")}));
+    ASSERT_TRUE(conn().execute(
+        QStringLiteral("update EigeneSchule_Jahrgaenge set SekStufe='SII-2b' where ID=?"), {jg.value("Q2")}));
+    EigeneSchuleObj->Lese_Daten(true);
+    ASSERT_EQ(EigeneSchuleObj->AnzJGS_Jahr(), 2);
+    const int sid = fx->schueler(QStringLiteral("Halb"), sja[2], QStringLiteral("Q1"), jg.value("Q2"));
+    // both in the first section of their year: the level decides the half
+    kurs(abschnitt(sid, 0, "Q1"), fachD, "GKS", "2");
+    kurs(abschnitt(sid, 2, "Q2"), fachD, "GKS", "3");
+    schuelerZeigen(sid);
+    ASSERT_TRUE(fhr->DatenAktualisieren(sid, kFhrPO, true));
+    EXPECT_EQ(fhrWert(sid, "JSII_2_1").toInt(), 2023);
+    EXPECT_EQ(fhrWert(sid, "JSII_2_2").toInt(), 2024);
+    EXPECT_EQ(fachWert(sid, fachD, "PSII_2_1"), QStringLiteral("11"));
+    EXPECT_EQ(fachWert(sid, fachD, "PSII_2_2"), QStringLiteral("8"));
+}
+
 TEST_P(FHRDaten, NoExamCoursesGiveTheWarning)
 {
     const int sid = fx->schueler(QStringLiteral("Leer"), sja[2], QStringLiteral("Q1"), jg.value("Q1"));
