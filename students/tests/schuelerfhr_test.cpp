@@ -10,6 +10,7 @@
 #include "core/rest/dmrest.h"
 #include "students/schuelerfhr.h"
 #include "students/tests/abschnittfixture.h"
+#include "students/tests/schuelertestsupport.h"
 #include "ui/modalhook.h"
 
 using abschnittfix::StudentDetailTest;
@@ -556,6 +557,34 @@ TEST_P(FHREinstieg, TheStudentListStartsRebuildAndResultForItsCurrentRow)
     faecher->Datenquelle()->cancel();
     schueler->LoescheTotal = false;
 }
+
+// At a school with an upper school the graph holds both objects, wired, and showing the FHR
+// page gives the student his row.
+using FHRImGraph = schuelertest::SchuelerTest;
+
+TEST_P(FHRImGraph, BothObjectsAreMadeAndTheRowAppearsOnDisplay)
+{
+    db::Query schule(&conn());
+    schule.setSql(QStringLiteral("select * from EigeneSchule"));
+    EigeneSchuleObj = new TEigeneSchule(&schule);
+    SchuelerObjekteErzeugen();
+    delete EigeneSchuleObj;
+    EigeneSchuleObj = nullptr;
+    ASSERT_NE(AktSchueler, nullptr);
+    auto *f = TSchueler::Als<TSchuelerFHR>(AktSchueler->FHR);
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(f->fFHRFaecher, AktSchueler->FHRFaecher);
+    EXPECT_EQ(AktSchueler->FHRFaecher->Parent, f);
+    f->fShowMsg = false;
+    AktSchueler->setSichtbareDetails({sdFHR});
+    listeAuf(2);
+    AktSchueler->WeitereDatenZeigen(2);
+    EXPECT_EQ(anzahl(QStringLiteral("select count(*) from SchuelerFHR where Schueler_ID=2")), 1);
+    EXPECT_FALSE(conn().inTransaction());
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, FHRImGraph, testing::Values(dm1test::Kind::SQLite, dm1test::Kind::MariaDB),
+                         dm1test::kindName);
 
 INSTANTIATE_TEST_SUITE_P(Backends, FHRDaten,
                          testing::Values(dbtest::Backend::SQLite, dbtest::Backend::MariaDB));
