@@ -509,6 +509,62 @@ TEST_P(FHRErgebnis, AFailingRuleLeavesNothingWrittenAndNoPendingEdit)
     }
 }
 
+TEST_P(FHRErgebnis, AverageGoesIntoStudentAndCurrentSectionAtEverySchoolForm)
+{
+    struct Fall
+    {
+        const char *schulform;
+        double x;
+        const char *note, *wort; // nullptr: NULL
+    };
+    const Fall faelle[] = {
+        {"GY", 2.3333, "2,3", nullptr}, {"BK", 2.3333, "2,3", "gut"}, {"SB", 3.0, "3,0", "befriedigend"},
+        {"GE", 0, nullptr, nullptr},    {"BK", -1, nullptr, nullptr},
+    };
+    const int sid = qualifikationsphase(QStringLiteral("Schnitt"));
+    const QLocale vorher;
+    QLocale::setDefault(QLocale::c());
+    for (const Fall &f : faelle) {
+        SCOPED_TRACE(std::string(f.schulform) + " " + std::to_string(f.x));
+        ASSERT_TRUE(conn().execute(QStringLiteral("update EigeneSchule set SchulformKrz=?"), {f.schulform}));
+        delete EigeneSchuleObj; // the school form is read once per object
+        schulQuery->close();
+        EigeneSchuleObj = new TEigeneSchule(schulQuery.get());
+        ASSERT_EQ(EigeneSchuleObj->SchulformKrz(), QString::fromLatin1(f.schulform));
+        ASSERT_TRUE(
+            conn().execute(QStringLiteral("update Schueler set DurchschnittsnoteFHR='x', DSN_FHR_Text=NULL "
+                                          "where ID=?"),
+                           {sid}));
+        fhr->Lese_Daten(sid);
+        EXPECT_EQ(fhr->DurchschnittSchreiben(f.x), f.note ? QString::fromLatin1(f.note) : QString());
+        const QVariant note =
+            conn().scalar(QStringLiteral("select DurchschnittsnoteFHR from Schueler where ID=?"), {sid});
+        const QVariant wort =
+            conn().scalar(QStringLiteral("select DSN_FHR_Text from Schueler where ID=?"), {sid});
+        const QVariant ds =
+            conn().scalar(QStringLiteral("select DSNote from SchuelerLernabschnittsdaten where "
+                                         "Schueler_ID=? and Schuljahresabschnitts_ID=? and WechselNr=0"),
+                          {sid, sja[2]});
+        EXPECT_EQ(note.isNull(), !f.note);
+        EXPECT_EQ(ds.isNull(), !f.note);
+        EXPECT_EQ(wort.isNull(), !f.wort);
+        if (f.note) {
+            EXPECT_EQ(note.toString(), QString::fromLatin1(f.note));
+            EXPECT_EQ(ds.toString(), QString::fromLatin1(f.note));
+        }
+        if (f.wort) {
+            EXPECT_EQ(wort.toString(), QString::fromUtf8(f.wort));
+        }
+        // earlier sections keep theirs
+        EXPECT_EQ(
+            zahl(QStringLiteral("select count(*) from SchuelerLernabschnittsdaten where Schueler_ID=? and "
+                                "DSNote is not null and Schuljahresabschnitts_ID<>?"),
+                 {sid, sja[2]}),
+            0);
+    }
+    QLocale::setDefault(vorher);
+}
+
 TEST_P(FHRErgebnis, AverageTextHasACommaWhateverTheLocale)
 {
     const QLocale vorher;
