@@ -19,6 +19,7 @@
 #include "signin/settings.h"
 #include "students/dm2.h"
 #include "students/schuelerabhaengigedaten.h"
+#include "students/schuelerfhr.h"
 #include "students/schuelerhost.h"
 #include "students/schuelerobjekte.h"
 #include "students/schuelertelefon.h"
@@ -1316,4 +1317,24 @@ bool TSchueler::NeuerLernabschnitt(qint64 schuelerID, qint64 abschnittID, int st
         return false;
     }
     return true;
+}
+
+// ---------------------------------------------------------------- technical-college qualification
+
+void TSchueler::FHRDatenAktualisieren()
+{
+    auto *fhr = Als<TSchuelerFHR>(FHR);
+    bool ok = false;
+    const qint64 id = rowText(QStringLiteral("ID")).toLongLong(&ok);
+    if (fhr && ok)
+        fhr->DatenAktualisieren(id, rowText(QStringLiteral("PruefOrdnung")), true);
+}
+
+void TSchueler::FHRZulassungBerechnen()
+{
+    auto *fhr = Als<TSchuelerFHR>(FHR);
+    bool ok = false;
+    const qint64 id = rowText(QStringLiteral("ID")).toLongLong(&ok);
+    if (fhr && ok)
+        fhr->ErgebnisBerechnen(id, rowText(QStringLiteral("PruefOrdnung")));
 }

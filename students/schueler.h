@@ -314,6 +314,11 @@ public:
     // NachVorname, as text on the clipboard; the text.
     QString CopyNamesToClipboard(DataGrid *grid);
 
+    // --- technical-college qualification of the current list row (ID and PruefOrdnung);
+    // nothing without the FHR object
+    void FHRDatenAktualisieren();
+    void FHRZulassungBerechnen();
+
 private:
     using TAnweisung = std::pair<QString, QVariantMap>;
     struct PostFehler

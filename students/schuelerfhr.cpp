@@ -1,0 +1,1115 @@
+#include "students/schuelerfhr.h"
+
+#include <QGuiApplication>
+#include <QLocale>
+#include <QProgressBar>
+#include <QSet>
+#include <QVariant>
+#include <optional>
+#include <vector>
+
+#include "core/db/connection.h"
+#include "core/db/field.h"
+#include "core/db/memtable.h"
+#include "core/db/query.h"
+#include "core/rest/dmrest.h"
+#include "core/school/eigeneschule.h"
+#include "core/util/gradenotation.h"
+#include "core/util/messagedialog.h"
+#include "core/util/schoolfunctions.h"
+#include "students/pruefungsregeln.h"
+#include "students/schueler.h"
+#include "students/schuelerobjekte.h"
+#include "ui/timedmessage.h"
+
+namespace schuelerfhr {
+
+// The half-year suffixes in the order of the mark-column numbers 1..8.
+const char *const kHalbjahre[8] = {"SII_2_1", "SII_2_1_W", "SII_2_2", "SII_2_2_W",
+                                   "SII_3_1", "SII_3_1_W", "SII_3_2", "SII_3_2_W"};
+
+bool istHalbjahr(const QString &suffix)
+{
+    for (const char *h : kHalbjahre)
+        if (suffix == QLatin1String(h))
+            return true;
+    return false;
+}
+
+QString text(const db::Dataset *d, const QString &feld)
+{
+    const db::Field *f = d ? d->findField(feld) : nullptr;
+    return f && !f->isNull() ? f->asString() : QString();
+}
+
+void setze(db::Dataset *d, const QString &feld, const QVariant &wert)
+{
+    if (db::Field *f = d->findField(feld))
+        f->setValue(wert);
+}
+
+bool bearbeiten(db::Dataset *d)
+{
+    if (d->state() == db::DatasetState::Edit || d->state() == db::DatasetState::Insert)
+        return true;
+    return d->edit() && d->state() == db::DatasetState::Edit;
+}
+
+// An edit that changed nothing is dropped by the table object: no failure.
+bool speichern(db::Dataset *d)
+{
+    if (d->post())
+        return true;
+    return d->state() == db::DatasetState::Browse && d->lastError().isEmpty();
+}
+
+bool neuOeffnen(db::Dataset *d)
+{
+    if (!d)
+        return false;
+    d->close();
+    return d->open();
+}
+
+// The stages of the qualification phase: one grade level per year or two (a, b).
+QStringList stufen()
+{
+    if (EigeneSchuleObj && EigeneSchuleObj->AnzJGS_Jahr() != 1)
+        return {QStringLiteral("SII-2a"), QStringLiteral("SII-2b"), QStringLiteral("SII-3a"),
+                QStringLiteral("SII-3b")};
+    return {QStringLiteral("SII-2"), QStringLiteral("SII-3")};
+}
+
+QString platzhalter(int n)
+{
+    QStringList p;
+    for (int i = 0; i < n; ++i)
+        p << QStringLiteral("?");
+    return p.join(QLatin1Char(','));
+}
+
+// "SII_2_1", "SII_3_2_W" ... of a section; empty when the section maps to no half-year.
+QString halbjahrSuffix(const QString &sekStufe, int abschnitt, const QString &wiederholung)
+{
+    const QString stufe = sekStufe.trimmed();
+    QString suffix;
+    if (!EigeneSchuleObj || EigeneSchuleObj->AnzJGS_Jahr() == 1)
+        suffix = QString(stufe).replace(QLatin1Char('-'), QLatin1Char('_')) + QLatin1Char('_') +
+                 QString::number(abschnitt);
+    else
+        suffix = stufe.left(5).replace(QLatin1Char('-'), QLatin1Char('_')) + QLatin1Char('_') +
+                 (stufe.mid(5, 1) == QLatin1String("a") ? QLatin1Char('1') : QLatin1Char('2'));
+    if (wiederholung == QLatin1String("+"))
+        suffix += QStringLiteral("_W");
+    return istHalbjahr(suffix) ? suffix : QString();
+}
+
+// Messages wait until the action's transaction has ended.
+struct Meldung
+{
+    QString text;
+    int typ;
+};
+
+struct Zustand
+{
+    int tiefe = 0;
+    std::vector<Meldung> meldungen;
+};
+
+Zustand &zustand()
+{
+    static Zustand z;
+    return z;
+}
+
+void melden(const QString &text, int typ)
+{
+    zustand().meldungen.push_back({text, typ});
+}
+
+// One user action: a transaction of its own (unless the caller has one). When it does not end
+// well, pending edits are cancelled, the transaction rolled back and both row sets read again, so
+// no half-set row is left for a later post.
+class Aktion
+{
+public:
+    Aktion(db::Query *fhr, db::Query *faecher) : m_fhr(fhr), m_faecher(faecher)
+    {
+        m_aussen = zustand().tiefe++ == 0;
+        // The user's pending edits are saved first: a failure of the action must not take them along.
+        if (m_aussen)
+            for (db::Query *q : {fhr, faecher})
+                if (q && (q->state() == db::DatasetState::Edit || q->state() == db::DatasetState::Insert) &&
+                    !speichern(q))
+                    m_bereit = false;
+        db::Query *q = fhr ? fhr : faecher;
+        if (m_bereit && q && q->connection() && !q->connection()->inTransaction())
+            m_tx.emplace(*q->connection());
+    }
+    ~Aktion()
+    {
+        if (!m_fertig && m_bereit) {
+            for (db::Query *q : {m_fhr, m_faecher})
+                if (q && (q->state() == db::DatasetState::Edit || q->state() == db::DatasetState::Insert))
+                    q->cancel();
+            m_tx.reset();
+            for (db::Query *q : {m_fhr, m_faecher})
+                if (q && q->isActive())
+                    neuOeffnen(q);
+        }
+        --zustand().tiefe;
+        if (m_aussen) {
+            std::vector<Meldung> meldungen;
+            meldungen.swap(zustand().meldungen);
+            for (const Meldung &m : meldungen)
+                util::MessageDialog(m.text, m.typ, util::mbOK);
+        }
+    }
+    Aktion(const Aktion &) = delete;
+    Aktion &operator=(const Aktion &) = delete;
+
+    // False when a pending edit could not be saved: the action does not start.
+    bool bereit() const { return m_bereit; }
+    bool ende(bool ok)
+    {
+        if (ok && m_tx)
+            ok = m_tx->commit();
+        m_fertig = ok;
+        return ok;
+    }
+
+private:
+    db::Query *m_fhr;
+    db::Query *m_faecher;
+    std::optional<db::Transaction> m_tx;
+    bool m_aussen = false;
+    bool m_bereit = true;
+    bool m_fertig = false;
+};
+
+class Sanduhr
+{
+public:
+    Sanduhr()
+    {
+        if (qobject_cast<QGuiApplication *>(QCoreApplication::instance())) {
+            QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+            m_an = true;
+        }
+    }
+    ~Sanduhr()
+    {
+        if (m_an)
+            QGuiApplication::restoreOverrideCursor();
+    }
+
+private:
+    bool m_an = false;
+};
+
+class OhneAnzeige
+{
+public:
+    explicit OhneAnzeige(db::Dataset *d) : m_d(d) { m_d->disableControls(); }
+    ~OhneAnzeige() { m_d->enableControls(); }
+
+private:
+    db::Dataset *m_d;
+};
+
+struct Schuelerdaten
+{
+    qint64 abschnittID = 0; // the student's current term
+    qint64 jahrgangID = 0;
+    QString asdJahrgang;
+    QString pruefOrdnung; // of the main section of that term
+};
+
+Schuelerdaten schuelerLesen(db::Connection &c, qint64 id)
+{
+    Schuelerdaten s;
+    db::ResultSet rs;
+    if (c.select(
+            QStringLiteral("SELECT S.Schuljahresabschnitts_ID, S.Jahrgang_ID, S.ASDJahrgang, A.PruefOrdnung "
+                           "FROM Schueler S LEFT JOIN SchuelerLernabschnittsdaten A ON A.Schueler_ID=S.ID "
+                           "AND A.Schuljahresabschnitts_ID=S.Schuljahresabschnitts_ID AND A.WechselNr=0 "
+                           "WHERE S.ID=? ORDER BY A.ID"),
+            rs, {id}) &&
+        !rs.rows.isEmpty()) {
+        const QVariantList &r = rs.rows.first();
+        s.abschnittID = r.value(0).toLongLong();
+        s.jahrgangID = r.value(1).toLongLong();
+        s.asdJahrgang = r.value(2).toString();
+        s.pruefOrdnung = r.value(3).toString();
+    }
+    return s;
+}
+
+bool gesperrt(TSchueler *s)
+{
+    return s && !s->LoescheTotal && !s->Automatic && s->Gesperrt();
+}
+
+const QString kGesperrt = QStringLiteral("Die Bearbeitung ist nicht möglich, der Schüler ist gesperrt");
+
+} // namespace schuelerfhr
+
+namespace fhrh = schuelerfhr;
+
+// ---------------------------------------------------------------- TSchuelerFHR
+
+TSchuelerFHR::TSchuelerFHR(db::Query *query) : TSchuelerAbhaengigeDaten(query) {}
+
+TSchuelerFHR::~TSchuelerFHR() = default;
+
+QString TSchuelerFHR::RelevanzSpalte(int n, const QString &vorher)
+{
+    if (n < 1 || n > 8)
+        return vorher;
+    return QLatin1Char('R') + QLatin1String(fhrh::kHalbjahre[n - 1]);
+}
+
+QString TSchuelerFHR::DurchschnittText(double x)
+{
+    // One German formatter: the grade text never depends on the locale of the process.
+    QLocale deutsch(QLocale::German, QLocale::Germany);
+    deutsch.setNumberOptions(QLocale::OmitGroupSeparator);
+    QString t = deutsch.toString(x, 'g', 15);
+    if (!t.contains(QLatin1Char(',')))
+        t += QStringLiteral(",0");
+    // Like the grade itself: one decimal, cut (the columns hold four characters).
+    return t.left(3);
+}
+
+void TSchuelerFHR::Lese_Daten(qint64 id)
+{
+    fhrh::Aktion a(Datenquelle(), fFHRFaecher ? fFHRFaecher->Datenquelle() : nullptr);
+    if (!a.bereit())
+        return;
+    a.ende(lesen(id));
+}
+
+bool TSchuelerFHR::lesen(qint64 id)
+{
+    db::Query *q = Datenquelle();
+    if (!q)
+        return false;
+    if (!ZeigtID(id)) {
+        setGeladeneID(id);
+        oeffnenMitID(id);
+        if (!q->isActive())
+            return false;
+        TSchueler *s = Schueler();
+        // The key of the current student when the list stands on him.
+        fPrfOrdnung.clear();
+        if (s && s->Datenquelle() && s->Datenquelle()->isActive() &&
+            fhrh::text(s->Datenquelle(), QStringLiteral("ID")).toLongLong() == id &&
+            s->Datenquelle()->findField(QStringLiteral("PruefOrdnung")))
+            fPrfOrdnung = fhrh::text(s->Datenquelle(), QStringLiteral("PruefOrdnung"));
+        else if (q->connection())
+            fPrfOrdnung = fhrh::schuelerLesen(*q->connection(), id).pruefOrdnung;
+        if (q->isEmpty() && !fhrh::gesperrt(s) && !(s && s->LoescheTotal)) {
+            if (!q->append())
+                return false;
+            fhrh::setze(q, QStringLiteral("Schueler_ID"), id);
+            if (!fhrh::speichern(q))
+                return false;
+            if (!fhrh::neuOeffnen(q) || !halbjahreEintragen())
+                return false;
+        }
+    }
+    return !fFHRFaecher || fFHRFaecher->lesen(id);
+}
+
+bool TSchuelerFHR::DatenAktualisieren(qint64 s_id, const QString &prfOrdnung, bool alle)
+{
+    if (prfOrdnung.isEmpty())
+        return true;
+    if (fhrh::gesperrt(Schueler())) {
+        util::MessageDialog(fhrh::kGesperrt, util::mtInformation, util::mbOK);
+        return false;
+    }
+    fhrh::Sanduhr sanduhr;
+    fhrh::Aktion a(Datenquelle(), fFHRFaecher ? fFHRFaecher->Datenquelle() : nullptr);
+    if (!a.bereit())
+        return false;
+    fPrfOrdnung = prfOrdnung;
+    if (!lesen(s_id))
+        return a.ende(false);
+    fPrfOrdnung = prfOrdnung;
+    if (!zuruecksetzen(QLatin1Char('T')) || !halbjahreEintragen())
+        return a.ende(false);
+    if (alle && fFHRFaecher) {
+        fFHRFaecher->fPrfOrdnung = prfOrdnung;
+        int neu = 0;
+        if (!fFHRFaecher->neuAufbauen(s_id, neu))
+            return a.ende(false);
+        if (neu == 0 && fShowMsg)
+            fhrh::melden(QStringLiteral("Keine Daten geholt, bitte überprüfen Sie die Kursarten"),
+                         util::mtWarning);
+    }
+    return a.ende(true);
+}
+
+bool TSchuelerFHR::DatenZuruecksetzen(QChar modus)
+{
+    fhrh::Aktion a(Datenquelle(), nullptr);
+    if (!a.bereit())
+        return false;
+    return a.ende(zuruecksetzen(modus));
+}
+
+bool TSchuelerFHR::zuruecksetzen(QChar modus)
+{
+    QString sql = QStringLiteral(
+        "UPDATE SchuelerFHR SET FHRErreicht=NULL, SummeGK=NULL, SummeLK=NULL, SummenOK=NULL, AnzRelLK=NULL, "
+        "AnzRelGK=NULL, AnzRelOK=NULL, AnzDefLK=NULL, AnzDefGK=NULL, AnzDefOK=NULL, GesamtPunktzahl=NULL, "
+        "Note=NULL");
+    for (int n = 1; n <= 8; ++n) {
+        const QString j = QLatin1Char('J') + RelevanzSpalte(n).mid(1);
+        if (modus == QLatin1Char('T'))
+            sql += QStringLiteral(", %1=NULL").arg(j);
+        else if (modus == QLatin1Char('A'))
+            sql += QStringLiteral(", %1=ABS(%1)").arg(j);
+    }
+    sql += QStringLiteral(" WHERE Schueler_ID=?");
+    if (!execute(sql, {GeladeneID()}))
+        return false;
+    return fhrh::neuOeffnen(Datenquelle());
+}
+
+bool TSchuelerFHR::HalbjahreEintragen()
+{
+    fhrh::Aktion a(Datenquelle(), nullptr);
+    if (!a.bereit())
+        return false;
+    return a.ende(halbjahreEintragen());
+}
+
+bool TSchuelerFHR::halbjahreEintragen()
+{
+    db::Query *q = Datenquelle();
+    if (!q || !q->isActive() || q->isEmpty() || !q->connection())
+        return true;
+    const QStringList st = fhrh::stufen();
+    QVariantList werte{GeladeneID()};
+    for (const QString &s : st)
+        werte << s;
+    db::ResultSet rs;
+    if (!q->connection()->select(
+            QStringLiteral(
+                "SELECT SJA.Jahr, SJA.Abschnitt, A.Wiederholung, A.SemesterWertung, JG.SekStufe FROM "
+                "SchuelerLernabschnittsdaten A, EigeneSchule_Jahrgaenge JG, Schuljahresabschnitte SJA "
+                "WHERE A.Schueler_ID=? AND JG.ID=A.Jahrgang_ID AND JG.SekStufe IN (%1) AND "
+                "SJA.ID=A.Schuljahresabschnitts_ID ORDER BY SJA.Jahr, SJA.Abschnitt")
+                .arg(fhrh::platzhalter(int(st.size()))),
+            rs, werte)) {
+        fhrh::melden(q->connection()->lastErrorText(), util::mtError);
+        return false;
+    }
+    if (!fhrh::bearbeiten(q))
+        return false;
+    for (const QVariantList &r : rs.rows) {
+        const QString suffix =
+            fhrh::halbjahrSuffix(r.value(4).toString(), r.value(1).toInt(), r.value(2).toString());
+        if (suffix.isEmpty())
+            continue;
+        fhrh::setze(q, QLatin1Char('J') + suffix, r.value(0));
+        fhrh::setze(q, QLatin1Char('W') + suffix, r.value(3));
+        fhrh::setze(q, QLatin1Char('A') + suffix, r.value(1));
+    }
+    return fhrh::speichern(q);
+}
+
+bool TSchuelerFHR::RelevanzSetzen(const QString &fP1, const QString &fP2)
+{
+    db::Query *q = Datenquelle();
+    if (!q)
+        return false;
+    fhrh::Aktion a(q, fFHRFaecher ? fFHRFaecher->Datenquelle() : nullptr);
+    if (!a.bereit())
+        return false;
+    if (!zuruecksetzen(QLatin1Char('A')) || q->isEmpty() || !fhrh::bearbeiten(q))
+        return a.ende(false);
+    for (int n = 1; n <= 8; ++n) {
+        const QString j = QLatin1Char('J') + RelevanzSpalte(n).mid(1);
+        if (db::Field *f = q->findField(j); f && !f->isNull())
+            f->setValue(qAbs(f->asInteger()));
+    }
+    for (const QString &p : {fP1, fP2}) {
+        if (p.isEmpty())
+            continue;
+        if (db::Field *f = q->findField(QLatin1Char('J') + p.mid(1)); f && !f->isNull())
+            f->setValue(-qAbs(f->asInteger()));
+    }
+    if (!fhrh::speichern(q))
+        return a.ende(false);
+    return a.ende(!fFHRFaecher || fFHRFaecher->relevanzSetzen(fP1, fP2));
+}
+
+bool TSchuelerFHR::RelevanzZurueck()
+{
+    fhrh::Aktion a(Datenquelle(), fFHRFaecher ? fFHRFaecher->Datenquelle() : nullptr);
+    if (!a.bereit())
+        return false;
+    if (!zuruecksetzen(QLatin1Char('A')))
+        return a.ende(false);
+    return a.ende(!fFHRFaecher || fFHRFaecher->markierungenSetzen());
+}
+
+bool TSchuelerFHR::RelevanzGesetzt() const
+{
+    db::Query *q = Datenquelle();
+    if (!q || !q->isActive() || q->isEmpty())
+        return false;
+    int negativ = 0;
+    for (int n = 1; n <= 8; ++n) {
+        const db::Field *f = q->findField(QLatin1Char('J') + RelevanzSpalte(n).mid(1));
+        if (f && !f->isNull() && f->asInteger() < 0)
+            ++negativ;
+    }
+    return negativ == 2;
+}
+
+bool TSchuelerFHR::FaecherMarkierungenEntfernen()
+{
+    if (!fFHRFaecher)
+        return true;
+    fhrh::Aktion a(nullptr, fFHRFaecher->Datenquelle());
+    if (!a.bereit())
+        return false;
+    // The order of the columns in the statement does not matter.
+    return a.ende(fFHRFaecher->markierungenSetzen());
+}
+
+bool TSchuelerFHR::AlleZeilenLoeschen(qint64 schuelerID)
+{
+    fhrh::Aktion a(Datenquelle(), fFHRFaecher ? fFHRFaecher->Datenquelle() : nullptr);
+    if (!a.bereit())
+        return false;
+    bool ok = !fFHRFaecher ||
+              execute(QStringLiteral("DELETE FROM SchuelerFHRFaecher WHERE Schueler_ID=?"), {schuelerID});
+    ok = ok && execute(QStringLiteral("DELETE FROM SchuelerFHR WHERE Schueler_ID=?"), {schuelerID});
+    return a.ende(ok);
+}
+
+QString TSchuelerFHR::DurchschnittSchreiben(double x)
+{
+    fhrh::Aktion a(Datenquelle(), nullptr);
+    if (!a.bereit())
+        return {};
+    QString t;
+    a.ende(durchschnittSchreiben(x, &t));
+    return t;
+}
+
+bool TSchuelerFHR::durchschnittSchreiben(double x, QString *out)
+{
+    db::Query *q = Datenquelle();
+    const qint64 id = GeladeneID();
+    const fhrh::Schuelerdaten s =
+        q && q->connection() ? fhrh::schuelerLesen(*q->connection(), id) : fhrh::Schuelerdaten{};
+    const QString abschnitt = QStringLiteral("UPDATE SchuelerLernabschnittsdaten SET DSNote=? WHERE "
+                                             "Schueler_ID=? AND Schuljahresabschnitts_ID=? AND WechselNr=0");
+    if (x <= 0) {
+        return execute(
+                   QStringLiteral("UPDATE Schueler SET DurchschnittsnoteFHR=NULL, DSN_FHR_Text=NULL WHERE "
+                                  "ID=?"),
+                   {id}) &&
+               execute(abschnitt, {QVariant(), id, s.abschnittID});
+    }
+    const QString t = DurchschnittText(x);
+    if (out)
+        *out = t;
+    const TSchulForm sf = EigeneSchuleObj ? EigeneSchuleObj->SF() : sfG;
+    bool ok = false;
+    if (sf == sfBK || sf == sfSB)
+        ok = execute(QStringLiteral("UPDATE Schueler SET DurchschnittsnoteFHR=?, DSN_FHR_Text=? WHERE ID=?"),
+                     {t, DurchschnittAlsText(x), id});
+    else
+        ok = execute(QStringLiteral("UPDATE Schueler SET DurchschnittsnoteFHR=? WHERE ID=?"), {t, id});
+    // The section's average gets the same text at every school form.
+    return ok && execute(abschnitt, {t, id, s.abschnittID});
+}
+
+bool TSchuelerFHR::ErgebnisBerechnen(qint64 s_id, const QString &prfOrdnung)
+{
+    if (prfOrdnung.isEmpty())
+        return true;
+    if (fhrh::gesperrt(Schueler())) {
+        util::MessageDialog(fhrh::kGesperrt, util::mtInformation, util::mbOK);
+        return false;
+    }
+    if (!AbiInfosHolen()) {
+        util::MessageDialog(QStringLiteral("Die Prüfungsregeln konnten nicht vom Server geholt werden. Die "
+                                           "Berechnung wird abgebrochen."),
+                            util::mtError, util::mbOK);
+        return false;
+    }
+    db::Query *q = Datenquelle();
+    if (!q)
+        return false;
+    bool erreicht = false;
+    {
+        fhrh::Sanduhr sanduhr;
+        fhrh::Aktion a(q, fFHRFaecher ? fFHRFaecher->Datenquelle() : nullptr);
+        if (!a.bereit())
+            return false;
+        if (!lesen(s_id))
+            return a.ende(false);
+        fPrfOrdnung = prfOrdnung;
+        if (!ergebnis(s_id) || !a.ende(true))
+            return false;
+        erreicht = fhrh::text(q, QStringLiteral("FHRErreicht")) == QLatin1String("+");
+    }
+    // The qualification is written in a transaction of its own, which cannot start inside a caller's
+    // (MariaDB would commit the caller's work); it reports its failures itself.
+    if (erreicht && fAutoAbschluss && rest::DM_REST && q->connection() && !q->connection()->inTransaction()) {
+        const fhrh::Schuelerdaten s = fhrh::schuelerLesen(*q->connection(), s_id);
+        AbschlussAusOptionenSetzen(*q->connection(), *rest::DM_REST->mtblPruefOrd_Optionen, fPrfOrdnung,
+                                   QStringLiteral("FHR"), s.asdJahrgang, s_id, s.jahrgangID,
+                                   EigeneSchuleObj ? EigeneSchuleObj->AktAbschnittID() : s.abschnittID);
+    }
+    if (fShowMsg)
+        ui::ShowTimedMessage(QStringLiteral("Fertig"), tmtInformation, 3);
+    return true;
+}
+
+bool TSchuelerFHR::ergebnis(qint64 s_id)
+{
+    db::Query *q = Datenquelle();
+    if (fFHRFaecher) {
+        fFHRFaecher->fPrfOrdnung = fPrfOrdnung;
+        if (!fFHRFaecher->zaehlen(s_id))
+            return false;
+    }
+    struct Zaehler
+    {
+        int fSumGK = 0, fSumLK = 0, fAnzGK = 0, fAnzLK = 0, fDefLK = 0, fDefGK = 0, FPX_Zusatz = 0;
+    } z;
+    if (fFHRFaecher)
+        z = {fFHRFaecher->fSumGK, fFHRFaecher->fSumLK, fFHRFaecher->fAnzGK,    fFHRFaecher->fAnzLK,
+             fFHRFaecher->fDefLK, fFHRFaecher->fDefGK, fFHRFaecher->FPX_Zusatz};
+
+    // A rule that does not compile or gives no number stops here, its key named.
+    const auto regel = [this](const char *gruppe, const char *krz,
+                              const std::vector<formula::Variant> &argumente) -> std::optional<double> {
+        const QString k = QString::fromLatin1(krz);
+        RegelLaden(fPrfOrdnung, QString::fromLatin1(gruppe), k, QStringLiteral("FHR"));
+        const TRegelErgebnis e = RegelAuswerten(k, argumente);
+        if (!e.ok) {
+            fhrh::melden(e.meldung, util::mtError);
+            return std::nullopt;
+        }
+        return e.wert;
+    };
+    const auto zahl = [](int n) { return formula::Variant(double(n)); };
+
+    const auto kurse = regel("A", "AnzRelKurse", {zahl(z.fAnzGK), zahl(z.fAnzLK)});
+    if (!kurse || q->isEmpty() || !fhrh::bearbeiten(q))
+        return false;
+    const int kursPruefung = RegelGerundet(*kurse);
+    fhrh::setze(q, QStringLiteral("AnzRelGK"), z.fAnzGK);
+    fhrh::setze(q, QStringLiteral("AnzRelLK"), z.fAnzLK);
+    fhrh::setze(q, QStringLiteral("AnzRelOK"), kursPruefung);
+    fhrh::setze(q, QStringLiteral("AnzDefGK"), z.fDefGK);
+    fhrh::setze(q, QStringLiteral("AnzDefLK"), z.fDefLK);
+
+    const auto defizite = regel("A", "AnzDefKurse", {zahl(z.fDefGK), zahl(z.fDefLK)});
+    if (!defizite)
+        return false;
+    int defizitPruefung = RegelGerundet(*defizite);
+    if (defizitPruefung != 0) {
+        defizitPruefung = 1;
+    } else {
+        const auto defOK = regel("A", "AnzDefOK", {zahl(z.fDefGK), zahl(z.fDefLK)});
+        if (!defOK)
+            return false;
+        defizitPruefung = RegelGerundet(*defOK);
+    }
+    fhrh::setze(q, QStringLiteral("AnzDefOK"), defizitPruefung);
+
+    const auto summeGK = regel("G", "ZulBerSumme", {zahl(z.fSumGK), formula::Variant(qint32(s_id))});
+    if (!summeGK)
+        return false;
+    int gk = RegelGerundet(*summeGK);
+    if (z.FPX_Zusatz >= 1)
+        gk += z.FPX_Zusatz;
+    fhrh::setze(q, QStringLiteral("SummeGK"), gk);
+    const auto summeLK = regel("L", "ZulBerSumme", {zahl(z.fSumLK)});
+    if (!summeLK)
+        return false;
+    const int lk = RegelGerundet(*summeLK);
+    fhrh::setze(q, QStringLiteral("SummeLK"), lk);
+
+    const auto entscheidung = regel("A", "ZulEntscheidung", {zahl(gk), zahl(lk)});
+    if (!entscheidung)
+        return false;
+    const bool erreicht = RegelPositiv(*entscheidung) && kursPruefung > 0 && defizitPruefung > 0;
+    fhrh::setze(q, QStringLiteral("FHRErreicht"), erreicht ? QStringLiteral("+") : QStringLiteral("-"));
+    fhrh::setze(q, QStringLiteral("SummenOK"), RegelGerundet(*entscheidung));
+
+    if (!erreicht) {
+        fhrh::setze(q, QStringLiteral("Note"), QVariant());
+        fhrh::setze(q, QStringLiteral("GesamtPunktzahl"), QVariant());
+        if (!durchschnittSchreiben(0, nullptr))
+            return false;
+    } else {
+        const auto punkte = regel("A", "GesPunktZahl", {zahl(gk), zahl(lk)});
+        if (!punkte)
+            return false;
+        const int gesamt = RegelGerundet(*punkte);
+        fhrh::setze(q, QStringLiteral("GesamtPunktzahl"), gesamt);
+        const auto note = regel("A", "GesNote", {zahl(gesamt)});
+        if (!note)
+            return false;
+        fhrh::setze(q, QStringLiteral("Note"), RegelErsteDreiZeichen(*note));
+        if (!durchschnittSchreiben(*note, nullptr))
+            return false;
+    }
+    return fhrh::speichern(q);
+}
+
+// ---------------------------------------------------------------- TSchuelerFHRFaecher
+
+TSchuelerFHRFaecher::TSchuelerFHRFaecher(db::Query *query) : TSchuelerAbhaengigeDaten(query) {}
+
+TSchuelerFHRFaecher::~TSchuelerFHRFaecher() = default;
+
+TSchuelerFHR *TSchuelerFHRFaecher::fhr() const
+{
+    return dynamic_cast<TSchuelerFHR *>(Parent);
+}
+
+void TSchuelerFHRFaecher::VorBearbeitung()
+{
+    TSchueler *s = Schueler();
+    if (!s || s->LoescheTotal || s->Automatic)
+        return;
+    if (s->Gesperrt()) {
+        util::MessageDialog(fhrh::kGesperrt, util::mtInformation, util::mbOK);
+        silentStop();
+    }
+    if (!s->ZustandPruefen())
+        silentStop();
+}
+
+void TSchuelerFHRFaecher::DoBeforeDelete()
+{
+    VorBearbeitung();
+    TSchuelerAbhaengigeDaten::DoBeforeDelete();
+}
+
+void TSchuelerFHRFaecher::Lese_Daten(qint64 id)
+{
+    fhrh::Aktion a(nullptr, Datenquelle());
+    if (!a.bereit())
+        return;
+    a.ende(lesen(id));
+}
+
+bool TSchuelerFHRFaecher::lesen(qint64 id)
+{
+    db::Query *q = Datenquelle();
+    if (!q)
+        return false;
+    if (!ZeigtID(id) || !q->isActive()) {
+        setGeladeneID(id);
+        oeffnenMitID(id);
+        if (!q->isActive())
+            return false;
+    }
+    TSchueler *s = Schueler();
+    TSchuelerFHR *f = fhr();
+    if (q->isEmpty() && f && !f->fPrfOrdnung.isEmpty() && !(s && s->LoescheTotal) && !fhrh::gesperrt(s)) {
+        // Shown rows are rebuilt quietly: a student without upper-school courses is no warning.
+        int neu = 0;
+        return neuAufbauen(id, neu);
+    }
+    return true;
+}
+
+bool TSchuelerFHRFaecher::Aktualisiere_Daten(qint64 s_id, const QString &prfOrdnung)
+{
+    if (prfOrdnung.isEmpty())
+        return true;
+    if (fhrh::gesperrt(Schueler())) {
+        util::MessageDialog(fhrh::kGesperrt, util::mtInformation, util::mbOK);
+        return false;
+    }
+    fhrh::Sanduhr sanduhr;
+    fhrh::Aktion a(nullptr, Datenquelle());
+    if (!a.bereit())
+        return false;
+    fPrfOrdnung = prfOrdnung;
+    int neu = 0;
+    if (!neuAufbauen(s_id, neu))
+        return a.ende(false);
+    if (neu == 0 && fhr() && fhr()->fShowMsg)
+        fhrh::melden(QStringLiteral("Keine Daten geholt, bitte überprüfen Sie die Kursarten"),
+                     util::mtWarning);
+    return a.ende(true);
+}
+
+bool TSchuelerFHRFaecher::neuAufbauen(qint64 s_id, int &neu)
+{
+    db::Query *q = Datenquelle();
+    if (!q || !q->connection())
+        return false;
+    if (fPrfOrdnung.isEmpty() && fhr())
+        fPrfOrdnung = fhr()->fPrfOrdnung;
+    if (!execute(QStringLiteral("DELETE FROM SchuelerFHRFaecher WHERE Schueler_ID=?"), {s_id}))
+        return false;
+    setGeladeneID(s_id);
+    oeffnenMitID(s_id);
+    if (!q->isActive())
+        return false;
+
+    const QStringList st = fhrh::stufen();
+    QVariantList werte{s_id, QStringLiteral("+")};
+    for (const QString &s : st)
+        werte << s;
+    db::ResultSet rs;
+    if (!q->connection()->select(
+            QStringLiteral(
+                "SELECT SJA.Jahr, SJA.Abschnitt, A.Hochrechnung, A.Wiederholung, L.Fach_ID, "
+                "L.KursartAllg, L.Kursart, L.NotenKrz, F.FachKrz, F.SortierungS2, F.StatistikKrz, "
+                "JG.SekStufe FROM SchuelerLernabschnittsdaten A, SchuelerLeistungsdaten L, "
+                "EigeneSchule_Faecher F, EigeneSchule_Jahrgaenge JG, Schuljahresabschnitte SJA WHERE "
+                "A.Schueler_ID=? AND L.Abschnitt_ID=A.ID AND L.AufZeugnis=? AND JG.ID=A.Jahrgang_ID "
+                "AND JG.SekStufe IN (%1) AND F.ID=L.Fach_ID AND (L.Hochrechnung>=0 OR L.Hochrechnung "
+                "IS NULL) AND SJA.ID=A.Schuljahresabschnitts_ID ORDER BY SJA.Jahr, SJA.Abschnitt")
+                .arg(fhrh::platzhalter(int(st.size()))),
+            rs, werte)) {
+        fhrh::melden(q->connection()->lastErrorText(), util::mtError);
+        return false;
+    }
+    fhrh::OhneAnzeige ohne(q);
+    if (ProgressBar) {
+        ProgressBar->setRange(0, int(rs.rows.size()));
+        ProgressBar->setValue(0);
+    }
+    for (const QVariantList &r : rs.rows) {
+        if (ProgressBar)
+            ProgressBar->setValue(ProgressBar->value() + 1);
+        const QString kursart = r.value(6).toString().trimmed();
+        if (!IstAbiturkursart(kursart) || kursart == QLatin1String("VTF"))
+            continue;
+        const QString suffix =
+            fhrh::halbjahrSuffix(r.value(11).toString(), r.value(1).toInt(), r.value(3).toString());
+        if (suffix.isEmpty())
+            continue;
+        const QVariant fachID = r.value(4);
+        if (!q->locate(QStringLiteral("Fach_ID"), fachID)) {
+            if (!q->append())
+                return false;
+            fhrh::setze(q, QStringLiteral("Schueler_ID"), s_id);
+            fhrh::setze(q, QStringLiteral("Fach_ID"), fachID);
+            fhrh::setze(q, QStringLiteral("FachKrz"), r.value(8));
+            // The grids list the subjects in the upper-school order.
+            fhrh::setze(q, QStringLiteral("FSortierung"), r.value(9));
+            ++neu;
+        } else if (!fhrh::bearbeiten(q)) {
+            return false;
+        }
+        fhrh::setze(q, QStringLiteral("KursartAllg"), LKGKVonKursart(kursart));
+        const QString note = r.value(7).toString().trimmed();
+        if (!note.isEmpty()) {
+            bool ok = false;
+            const int punkte = NoteZuPunkte(note).toInt(&ok);
+            if (ok && punkte >= 0)
+                fhrh::setze(q, QLatin1Char('P') + suffix, QString::number(punkte));
+        }
+        fhrh::setze(q, QLatin1Char('K') + suffix, kursart);
+        fhrh::setze(q, QLatin1Char('H') + suffix, r.value(2));
+        fhrh::setze(q, QLatin1Char('R') + suffix, QStringLiteral("-"));
+        if (!fhrh::speichern(q))
+            return false;
+    }
+    return fhrh::neuOeffnen(q);
+}
+
+void TSchuelerFHRFaecher::Loeschen()
+{
+    db::Query *q = Datenquelle();
+    if (!q || !q->isActive() || q->isEmpty())
+        return;
+    if (fhrh::gesperrt(Schueler())) {
+        util::MessageDialog(fhrh::kGesperrt, util::mtInformation, util::mbOK);
+        return;
+    }
+    fhrh::Aktion a(nullptr, q);
+    if (!a.bereit())
+        return;
+    const bool ok = execute(QStringLiteral("DELETE FROM SchuelerFHRFaecher WHERE ID=?"),
+                            {q->fieldByName(QStringLiteral("ID"))->value()});
+    a.ende(ok && fhrh::neuOeffnen(q));
+}
+
+bool TSchuelerFHRFaecher::AlleZeilenLoeschen(qint64 schuelerID)
+{
+    fhrh::Aktion a(nullptr, Datenquelle());
+    if (!a.bereit())
+        return false;
+    return a.ende(
+        execute(QStringLiteral("DELETE FROM SchuelerFHRFaecher WHERE Schueler_ID=?"), {schuelerID}) &&
+        (!Datenquelle()->isActive() || fhrh::neuOeffnen(Datenquelle())));
+}
+
+bool TSchuelerFHRFaecher::RelevanzSetzen(const QString &fP1, const QString &fP2)
+{
+    fhrh::Aktion a(nullptr, Datenquelle());
+    if (!a.bereit())
+        return false;
+    return a.ende(relevanzSetzen(fP1, fP2));
+}
+
+bool TSchuelerFHRFaecher::relevanzSetzen(const QString &fP1, const QString &fP2)
+{
+    db::Query *q = Datenquelle();
+    if (!q || !fP1.startsWith(QLatin1Char('P')))
+        return true;
+    if (!q->isActive() || !q->connection())
+        return false;
+    QHash<qint64, QString> statistik;
+    db::ResultSet rs;
+    if (!q->connection()->select(QStringLiteral("SELECT ID, StatistikKrz FROM EigeneSchule_Faecher"), rs))
+        return false;
+    for (const QVariantList &r : rs.rows)
+        statistik.insert(r.value(0).toLongLong(), r.value(1).toString());
+    fhrh::Sanduhr sanduhr;
+    fhrh::OhneAnzeige ohne(q);
+    for (q->first(); !q->eof(); q->next()) {
+        const QString code = statistik.value(fhrh::text(q, QStringLiteral("Fach_ID")).toLongLong());
+        const bool dm = code == QLatin1String("D") || code == QLatin1String("M");
+        if (!fhrh::bearbeiten(q))
+            return false;
+        for (int n = 1; n <= 8; ++n)
+            fhrh::setze(q, RelevanzSpalte(n), QStringLiteral("-"));
+        for (const QString &p : {fP1, fP2}) {
+            if (p.isEmpty())
+                continue;
+            const QString h = p.mid(1);
+            if (dm || fhrh::text(q, QLatin1Char('K') + h).startsWith(QLatin1String("LK"))) {
+                const int punkte = fhrh::text(q, p).trimmed().toInt(); // no integer: 0
+                if (punkte > 0)
+                    fhrh::setze(q, QLatin1Char('R') + h, QStringLiteral("+"));
+            }
+        }
+        if (!fhrh::speichern(q))
+            return false;
+    }
+    q->first();
+    return true;
+}
+
+bool TSchuelerFHRFaecher::RelevanzLoeschen()
+{
+    fhrh::Aktion a(nullptr, Datenquelle());
+    if (!a.bereit())
+        return false;
+    return a.ende(markierungenSetzen());
+}
+
+bool TSchuelerFHRFaecher::markierungenSetzen()
+{
+    QStringList teile;
+    QVariantList werte;
+    for (int n = 1; n <= 8; ++n) {
+        teile << RelevanzSpalte(n) + QStringLiteral("=?");
+        werte << QStringLiteral("-");
+    }
+    werte << GeladeneID();
+    if (!execute(QStringLiteral("UPDATE SchuelerFHRFaecher SET %1 WHERE Schueler_ID=?")
+                     .arg(teile.join(QLatin1Char(','))),
+                 werte))
+        return false;
+    return !Datenquelle()->isActive() || fhrh::neuOeffnen(Datenquelle());
+}
+
+bool TSchuelerFHRFaecher::RelevanzAktivieren(const QString &fP, const QString &vorgabe)
+{
+    db::Query *q = Datenquelle();
+    TSchuelerFHR *f = fhr();
+    if (!q || !q->isActive() || q->isEmpty() || !fP.startsWith(QLatin1Char('P')) || !f)
+        return false;
+    const QString punkte = fhrh::text(q, fP).trimmed();
+    const QString h = fP.mid(1);
+    const db::Field *j = f->Datenquelle() ? f->Datenquelle()->findField(QLatin1Char('J') + h) : nullptr;
+    bool ganz = false;
+    punkte.toInt(&ganz);
+    if (punkte.isEmpty() || !j || j->isNull() || j->asInteger() >= 0 || !ganz)
+        return false;
+    fhrh::Aktion a(nullptr, q);
+    if (!a.bereit())
+        return false;
+    if (!fhrh::bearbeiten(q))
+        return a.ende(false);
+    const QString r = QLatin1Char('R') + h;
+    const QString alt = fhrh::text(q, r);
+    if (!vorgabe.isEmpty())
+        fhrh::setze(q, r, vorgabe);
+    else
+        fhrh::setze(q, r,
+                    alt == QLatin1String("+") || alt == QLatin1String("D") ? QStringLiteral("-")
+                                                                           : QStringLiteral("+"));
+    return a.ende(fhrh::speichern(q));
+}
+
+bool TSchuelerFHRFaecher::InZeugnisZeigen(const QString &pn, bool fShow)
+{
+    db::Query *q = Datenquelle();
+    if (!q || !q->isActive() || q->isEmpty() || pn.mid(1, 4) != QLatin1String("PSII"))
+        return false;
+    // The points themselves: the shown column puts a hidden value in brackets.
+    const QString p = pn.mid(1);
+    bool ganz = false;
+    const int punkte = fhrh::text(q, p).trimmed().toInt(&ganz);
+    if (!ganz || punkte < 0)
+        return false;
+    const QString r = QLatin1Char('R') + p.mid(1);
+    const QString alt = fhrh::text(q, r);
+    if (alt == QLatin1String("+") || alt == QLatin1String("R"))
+        return true;
+    const bool warInBearbeitung =
+        q->state() == db::DatasetState::Edit || q->state() == db::DatasetState::Insert;
+    if (warInBearbeitung) {
+        fhrh::setze(q, r, fShow ? QStringLiteral("-") : QStringLiteral("/"));
+        return true;
+    }
+    fhrh::Aktion a(nullptr, q);
+    if (!a.bereit())
+        return false;
+    if (!fhrh::bearbeiten(q))
+        return a.ende(false);
+    fhrh::setze(q, r, fShow ? QStringLiteral("-") : QStringLiteral("/"));
+    return a.ende(fhrh::speichern(q));
+}
+
+bool TSchuelerFHRFaecher::ErgebnisBerechnen(qint64 s_id, const QString &prford)
+{
+    fhrh::Aktion a(nullptr, Datenquelle());
+    if (!a.bereit())
+        return false;
+    fPrfOrdnung = prford;
+    return a.ende(zaehlen(s_id));
+}
+
+bool TSchuelerFHRFaecher::zaehlen(qint64 s_id)
+{
+    db::Query *q = Datenquelle();
+    if (!q || !q->connection())
+        return false;
+    FPX_Zusatz = 0;
+    if (!lesen(s_id) || !ZustandPruefen())
+        return false;
+    db::ResultSet px;
+    if (!q->connection()->select(QStringLiteral("SELECT ID FROM EigeneSchule_Faecher WHERE StatistikKrz=?"),
+                                 px, {QStringLiteral("PX")}))
+        return false;
+    QSet<qint64> projektFaecher;
+    for (const QVariantList &r : px.rows)
+        projektFaecher.insert(r.value(0).toLongLong());
+
+    fhrh::Sanduhr sanduhr;
+    fhrh::OhneAnzeige ohne(q);
+    fSumGK = fSumLK = fAnzGK = fAnzLK = fDefLK = fDefGK = 0;
+    int besterWert = 0;
+    QVariant besteZeile;
+    QString besteSpalte;
+    int bonus = -1;
+    bool projektGefunden = false;
+    for (q->first(); !q->eof(); q->next()) {
+        bool projekt = false;
+        if (!projektGefunden &&
+            projektFaecher.contains(fhrh::text(q, QStringLiteral("Fach_ID")).toLongLong()))
+            projekt = projektGefunden = true;
+        bool projektGezaehlt = false;
+        for (int n = 8; n >= 1; --n) {
+            const QString r = RelevanzSpalte(n);
+            const QString h = r.mid(1);
+            QString marke = fhrh::text(q, r);
+            if (marke == QLatin1String("D")) {
+                if (!fhrh::bearbeiten(q))
+                    return false;
+                fhrh::setze(q, r, QStringLiteral("+"));
+                if (!fhrh::speichern(q))
+                    return false;
+                marke = QStringLiteral("+");
+            }
+            if (marke != QLatin1String("+"))
+                continue;
+            const QString pText = fhrh::text(q, QLatin1Char('P') + h).trimmed();
+            int punkte = 0;
+            if (!pText.isEmpty()) {
+                bool ganz = false;
+                punkte = pText.toInt(&ganz);
+                if (!ganz)
+                    continue;
+            }
+            if (projekt) {
+                if (!projektGezaehlt && punkte > 0) {
+                    bonus = punkte * 2;
+                    fAnzGK += 2;
+                    if (punkte <= 4)
+                        fDefGK += 2;
+                    projektGezaehlt = true;
+                }
+                continue;
+            }
+            if (fhrh::text(q, QLatin1Char('K') + h).startsWith(QLatin1String("LK"))) {
+                fSumLK += punkte;
+                ++fAnzLK;
+                if (punkte <= 4)
+                    ++fDefLK;
+            } else {
+                fSumGK += punkte;
+                if (punkte > besterWert) {
+                    besterWert = punkte;
+                    besteZeile = q->fieldByName(QStringLiteral("ID"))->value();
+                    besteSpalte = r;
+                }
+                ++fAnzGK;
+                if (punkte <= 4)
+                    ++fDefGK;
+            }
+        }
+    }
+    if (projektGefunden)
+        FPX_Zusatz = bonus;
+    if (fPrfOrdnung == QLatin1String("APO-WbK-00/KL") && besteZeile.isValid()) {
+        fSumGK += besterWert;
+        if (!q->locate(QStringLiteral("ID"), besteZeile) || !fhrh::bearbeiten(q))
+            return false;
+        fhrh::setze(q, besteSpalte, QStringLiteral("D"));
+        if (!fhrh::speichern(q))
+            return false;
+    }
+    q->first();
+    return true;
+}
+
+// ---------------------------------------------------------------- the object graph
+
+namespace schuelerfhr {
+
+[[maybe_unused]] const bool kFhrRegistriert = SchuelerObjektRegistrieren(
+    QStringLiteral("FHR"), {[](db::Query *query) -> std::unique_ptr<TSchuelerAbhaengigeDaten> {
+                                return std::make_unique<TSchuelerFHR>(query);
+                            },
+                            [](TSchuelerAbhaengigeDaten &objekt, const TSchuelerObjektGraph &graph) {
+                                if (auto *fhr = dynamic_cast<TSchuelerFHR *>(&objekt))
+                                    fhr->fFHRFaecher = dynamic_cast<TSchuelerFHRFaecher *>(
+                                        graph.value(QStringLiteral("FHRFaecher")));
+                            },
+                            {}});
+
+[[maybe_unused]] const bool kFhrFaecherRegistriert = SchuelerObjektRegistrieren(
+    QStringLiteral("FHRFaecher"), {[](db::Query *query) -> std::unique_ptr<TSchuelerAbhaengigeDaten> {
+                                       return std::make_unique<TSchuelerFHRFaecher>(query);
+                                   },
+                                   {},
+                                   {}});
+
+} // namespace schuelerfhr

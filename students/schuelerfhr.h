@@ -1,0 +1,107 @@
+#pragma once
+
+// The school part of the technical-college qualification of the current student: the one
+// SchuelerFHR row (relevant half-years, totals, decision, points and grade) and the subject rows
+// of SchuelerFHRFaecher (points, course kind, projection flag and mark per half-year). The subject
+// rows are rebuilt from the upper-school grades; the result comes from the server's FHR rule texts.
+//
+// Every operation that writes is one transaction. A failure (also a rule that yields no number)
+// leaves nothing written and no row in edit: the rows are read again.
+
+#include <QString>
+
+#include "students/schuelerabhaengigedaten.h"
+
+class TSchuelerFHRFaecher;
+
+class TSchuelerFHR : public TSchuelerAbhaengigeDaten
+{
+public:
+    explicit TSchuelerFHR(db::Query *query);
+    ~TSchuelerFHR() override;
+
+    // Opens the student's row; a student without one gets it, filled from his sections. Then the
+    // subject rows.
+    void Lese_Daten(qint64 id) override;
+
+    // Rebuild for a regulation (nothing when the key is empty); with alle also the subject rows.
+    bool DatenAktualisieren(qint64 s_id, const QString &prfOrdnung, bool alle);
+    // The result computation; nothing when the key is empty. False when it stopped (message shown).
+    bool ErgebnisBerechnen(qint64 s_id, const QString &prfOrdnung);
+    // 'T' also clears the half-years, 'A' makes them positive again, other characters the results only.
+    bool DatenZuruecksetzen(QChar modus);
+    // Year, weighting and section number of each upper-school section into the half-year columns.
+    bool HalbjahreEintragen();
+
+    // --- relevance (which two half-years count); fP1/fP2 are points columns ("PSII_2_1" ...)
+    bool RelevanzSetzen(const QString &fP1, const QString &fP2);
+    bool RelevanzZurueck();
+    bool RelevanzGesetzt() const;
+    bool FaecherMarkierungenEntfernen();
+    // Subject rows and FHR row of the student.
+    bool AlleZeilenLoeschen(qint64 schuelerID);
+
+    // Writes the average grade into the student (and the current section); the text written.
+    QString DurchschnittSchreiben(double x);
+
+    // The mark column of a half-year by number 1..8 ("RSII_2_1", "RSII_2_1_W", ...); else `vorher`.
+    static QString RelevanzSpalte(int n, const QString &vorher = {});
+    // The average grade as text with a decimal comma whatever the process locale ("2,3", "1,0").
+    static QString DurchschnittText(double x);
+
+    bool fShowMsg = true;
+    bool fAutoAbschluss = true;
+    QString fPrfOrdnung;
+    TSchuelerFHRFaecher *fFHRFaecher = nullptr;
+
+private:
+    bool lesen(qint64 id);
+    bool zuruecksetzen(QChar modus);
+    bool halbjahreEintragen();
+    bool ergebnis(qint64 s_id);
+    bool durchschnittSchreiben(double x, QString *text);
+    friend class TSchuelerFHRFaecher;
+};
+
+class TSchuelerFHRFaecher : public TSchuelerAbhaengigeDaten
+{
+public:
+    explicit TSchuelerFHRFaecher(db::Query *query);
+    ~TSchuelerFHRFaecher() override;
+
+    // Locked students' rows cannot be changed (except while a student is deleted).
+    void VorBearbeitung() override;
+    void DoBeforeDelete() override;
+    // Reopens for another student; a student without rows gets them rebuilt.
+    void Lese_Daten(qint64 id) override;
+
+    // Rebuilds the subject rows from the upper-school grades (nothing when the key is empty).
+    bool Aktualisiere_Daten(qint64 s_id, const QString &prfOrdnung);
+    // Deletes the current row.
+    void Loeschen() override;
+    bool AlleZeilenLoeschen(qint64 schuelerID);
+
+    bool RelevanzSetzen(const QString &fP1, const QString &fP2);
+    // The user toggled a points cell (fP a points column) of the current row.
+    bool RelevanzAktivieren(const QString &fP, const QString &vorgabe = {});
+    // pn one of the shown columns "CPSII_2_1" ...: on the certificate ("-") or not ("/").
+    bool InZeugnisZeigen(const QString &pn, bool fShow);
+    // Counts the marked courses into the sums below.
+    bool ErgebnisBerechnen(qint64 s_id, const QString &prford);
+    bool RelevanzLoeschen();
+    QString RelevanzSpalte(int n) const { return TSchuelerFHR::RelevanzSpalte(n); }
+
+    QString fPrfOrdnung;
+    int fSumGK = 0, fSumLK = 0, fAnzGK = 0, fAnzLK = 0, fDefLK = 0, fDefGK = 0;
+    // Doubled points of the project course for the basic-course sum; 0 or -1 when none.
+    int FPX_Zusatz = 0;
+
+private:
+    TSchuelerFHR *fhr() const;
+    bool lesen(qint64 id);
+    bool neuAufbauen(qint64 s_id, int &neu);
+    bool relevanzSetzen(const QString &fP1, const QString &fP2);
+    bool zaehlen(qint64 s_id);
+    bool markierungenSetzen();
+    friend class TSchuelerFHR;
+};
