@@ -19,6 +19,8 @@
 #include "signin/settings.h"
 #include "students/dm2.h"
 #include "students/schuelerabhaengigedaten.h"
+#include "students/schuelerabifaecher.h"
+#include "students/schuelerabitur.h"
 #include "students/schuelerhost.h"
 #include "students/schuelerobjekte.h"
 #include "students/schuelertelefon.h"
@@ -1314,4 +1316,24 @@ bool TSchueler::NeuerLernabschnitt(qint64 schuelerID, qint64 abschnittID, int st
         return false;
     }
     return true;
+}
+
+// --- Abitur entry points
+
+bool TSchueler::AbIDatenAktualisieren(bool inGruppe)
+{
+    auto *abitur = Als<TSchuelerAbitur>(Abitur);
+    if (!abitur)
+        return false;
+    return abitur->DatenAktualisieren(rowText(QStringLiteral("ID")).toLongLong(),
+                                      rowText(QStringLiteral("PruefOrdnung")), inGruppe);
+}
+
+bool TSchueler::AbiZwischenstandBerechnen()
+{
+    auto *abitur = Als<TSchuelerAbitur>(Abitur);
+    if (!abitur || !abitur->fAbiFaecher)
+        return false;
+    return abitur->ZwischenstandBerechnen(rowText(QStringLiteral("ID")).toLongLong(),
+                                          rowText(QStringLiteral("PruefOrdnung")));
 }

@@ -279,6 +279,13 @@ public:
     // Removes the projections of a user for one student (0: all students); user 0 does nothing.
     bool HochrechnungenLoeschen(qint64 schuelerID, qint64 benutzerID);
 
+    // --- Abitur entry points: the current list row's ID and regulation key; nothing when the
+    // school has no Abitur objects
+    // Rebuilds the Abitur subject rows (in a group run with the subject object in group mode).
+    bool AbIDatenAktualisieren(bool inGruppe);
+    // The intermediate result with the oral-exam decisions.
+    bool AbiZwischenstandBerechnen();
+
 private:
     using TAnweisung = std::pair<QString, QVariantMap>;
     struct PostFehler
