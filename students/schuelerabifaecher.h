@@ -7,17 +7,18 @@
 // intermediate result, oral exams, final result) from the server's rule texts.
 
 #include <QHash>
+#include <QList>
 #include <QString>
 #include <QStringList>
+#include <QVariant>
+#include <QVariantMap>
 #include <functional>
-#include <memory>
 #include <vector>
 
 #include "students/schuelerabhaengigedaten.h"
 
 namespace db {
 class Connection;
-class MemTable;
 } // namespace db
 
 // One upper-school subject met during the rebuild.
@@ -25,6 +26,21 @@ struct TSIIFach
 {
     qint64 Fach_ID = 0;
     QString FachKrz;
+};
+
+// One subject of the rebuild's working table. Half-years by index: 0 "11_1", 1 "11_2", 2 "12_1",
+// 3 "12_2", 4 "13_1", 5 "13_2"; H and W exist for the last four only (index 2 to 5).
+struct TAbiArbeitsZeile
+{
+    int LfdNr = 0;
+    qint64 Fach_ID = 0;
+    QString P[6], S[6];
+    QVariant H[6], W[6];
+    int FSortierung = 0;
+    QString FachKrz, StatistikKrz, KursartAllg, AbiFach;
+    QVariant Kurs_ID, Fachlehrer_ID;
+    QString Unterrichtssprache, IstSprache;
+    int Del = 0;
 };
 
 // What the subject rows need of their Abitur object; the Abitur object fills it when it wires
@@ -67,7 +83,8 @@ public:
     // --- working table of the rebuild
     void DoppelteFaecherZusammenfassen();
     void WBJahrgang11Ergaenzen();
-    db::MemTable *ArbeitsTabelle() const { return mdAF.get(); }
+    // The working table (filled and emptied by the rebuild; the two steps above work on it).
+    std::vector<TAbiArbeitsZeile> mdAF;
 
     // --- sums, marks and access
     void PunktSummeFuerFachBerechnen(qint64 id, int &punktsumme, double &Durchschnitt);
@@ -106,6 +123,31 @@ public:
     TAbiFaecherAbitur Abitur;
 
 private:
-    std::unique_ptr<db::MemTable> mdAF;
+    db::Connection *verbindung() const;
+    // The rows of the loaded student, read afresh.
+    QList<QVariantMap> zeilenLesen() const;
+    // Closes and reopens the rows, staying on the row with the ID (0: the first).
+    void zeilenNeuOeffnen(qint64 aufID = 0);
+    // The regulation key from the Abitur object, else from the student's current section.
+    QString pruefOrdnungErmitteln(qint64 schuelerID) const;
+    bool meldungenErlaubt() const;
+    // The rule text of the first row of the regulation with the family (empty: any), the group
+    // (empty: any) and the key; false when there is none.
+    bool regelSuchen(const QString &bedingung, const QString &abiFach, const QString &krz,
+                     QString &text) const;
+    // Evaluates the rule text with the arguments; false (message shown, RegelFehler set) when the
+    // rule fails or yields no number.
+    bool regelRechnen(const QString &text, const QString &krz, const std::vector<double> &argumente,
+                      double &wert);
+    bool regelnHolen();
+    bool ausfuehren(const QString &sql, const QVariantList &werte);
+    bool zulassungIntern(qint64 s_id, const QString &PrfOrdnung);
+    bool zwischenstandIntern(qint64 s_id, const QString &PrfOrdnung);
+    bool muendlicheIntern(double gesamt);
+    bool bestehenIntern();
+    bool endstandIntern(qint64 s_id, const QString &PrfOrdnung);
+    bool auswirkungenIntern(bool nur_MAP, bool &frage, qint64 &frageID, bool &vorherBestanden);
+
+    bool m_autoReadOnly = true, m_prfReadOnly = true;
     QString m_regelFehler;
 };
