@@ -62,6 +62,21 @@ using namespace schuelerabiturdetail;
 
 // Whatever ends a stage, the Abitur row leaves it without a pending edit: a rule error between
 // edit and post would otherwise let the next state check post half-computed values.
+// A stage loads the student with the key it was given.
+class TSchuelerAbitur::StufenSchluessel
+{
+public:
+    explicit StufenSchluessel(TSchuelerAbitur &abitur) : m_abitur(abitur), m_vorher(abitur.m_stufenSchluessel)
+    {
+        m_abitur.m_stufenSchluessel = true;
+    }
+    ~StufenSchluessel() { m_abitur.m_stufenSchluessel = m_vorher; }
+
+private:
+    TSchuelerAbitur &m_abitur;
+    bool m_vorher;
+};
+
 class TSchuelerAbitur::Zeilenschutz
 {
 public:
@@ -109,6 +124,24 @@ void TSchuelerAbitur::faecherNeuLesen(qint64 schuelerID)
     fAbiFaecher->Lese_Daten(schuelerID);
 }
 
+QString TSchuelerAbitur::pruefOrdnungLesen(qint64 s_id) const
+{
+    // The current student's from the list row; another student's (group runs) from his section
+    // of the school's current term.
+    TSchueler *schueler = Schueler();
+    if (schueler && schueler->ID == s_id)
+        if (db::Query *liste = schueler->Datenquelle(); liste && liste->isActive())
+            if (db::Field *po = liste->findField(QStringLiteral("PruefOrdnung")))
+                return po->asString();
+    db::Query *q = Datenquelle();
+    const QVariant v =
+        q->connection()->scalar(QStringLiteral("SELECT PruefOrdnung FROM SchuelerLernabschnittsdaten "
+                                               "WHERE Schueler_ID=? AND Schuljahresabschnitts_ID=? "
+                                               "ORDER BY WechselNr"),
+                                {s_id, EigeneSchuleObj ? EigeneSchuleObj->AktAbschnittID() : 0});
+    return v.toString();
+}
+
 void TSchuelerAbitur::Lese_Daten(qint64 s_id)
 {
     db::Query *q = Datenquelle();
@@ -116,10 +149,8 @@ void TSchuelerAbitur::Lese_Daten(qint64 s_id)
         return;
     TSchueler *schueler = Schueler();
     if (!ZeigtID(s_id)) {
-        if (schueler && schueler->ID == s_id)
-            if (db::Query *liste = schueler->Datenquelle())
-                if (db::Field *po = liste->findField(QStringLiteral("PruefOrdnung")))
-                    fPrfOrdnung = po->asString();
+        if (!m_stufenSchluessel)
+            fPrfOrdnung = pruefOrdnungLesen(s_id);
         TSchuelerAbhaengigeDaten::Lese_Daten(s_id);
         if (schueler && schueler->LoescheTotal)
             return;
@@ -228,8 +259,9 @@ bool TSchuelerAbitur::DatenAktualisieren(qint64 s_id, const QString &PrfOrdnung,
     m_meldung.clear();
     if (PrfOrdnung.isEmpty())
         return false;
-    Lese_Daten(s_id);
     fPrfOrdnung = PrfOrdnung;
+    StufenSchluessel schluessel(*this);
+    Lese_Daten(s_id);
     if (!DatenZuruecksetzen(true))
         return false;
     bool ok = true;
@@ -456,8 +488,9 @@ bool TSchuelerAbitur::ZulassungBerechnen(qint64 s_id, const QString &PrfOrdnung)
     if (!q)
         return false;
     AbiInfosHolen();
-    Lese_Daten(s_id);
     fPrfOrdnung = PrfOrdnung;
+    StufenSchluessel schluessel(*this);
+    Lese_Daten(s_id);
     Zeilenschutz schutz(*this);
     struct Aufraeumen
     {
@@ -550,8 +583,9 @@ bool TSchuelerAbitur::ZwischenstandBerechnen(qint64 s_id, const QString &PrfOrdn
     m_meldung.clear();
     if (PrfOrdnung.isEmpty() || !Datenquelle())
         return false;
-    Lese_Daten(s_id);
     fPrfOrdnung = PrfOrdnung;
+    StufenSchluessel schluessel(*this);
+    Lese_Daten(s_id);
     Zeilenschutz schutz(*this);
     ZwischenstandZuruecksetzen();
     if (Wert(QStringLiteral("Zugelassen")).toString() != kJa || !fAbiFaecher)
@@ -575,8 +609,9 @@ bool TSchuelerAbitur::AbiErgebnisBerechnen(qint64 s_id, const QString &PrfOrdnun
 {
     if (PrfOrdnung.isEmpty() || !Datenquelle() || !fAbiFaecher)
         return false;
-    Lese_Daten(s_id);
     fPrfOrdnung = PrfOrdnung;
+    StufenSchluessel schluessel(*this);
+    Lese_Daten(s_id);
     AbiInfosHolen();
     if (Wert(QStringLiteral("Zugelassen")).toString() != kJa)
         return false;

@@ -61,6 +61,8 @@ public:
 
 private:
     class Zeilenschutz;
+    class StufenSchluessel;
+    QString pruefOrdnungLesen(qint64 s_id) const;
     qint64 schuelerDerZeile() const;
     void zeileNeuLesen();
     void faecherNeuLesen(qint64 schuelerID);
@@ -76,4 +78,5 @@ private:
     bool ausfuehren(const QString &sql, const QVariantList &werte);
 
     QString m_meldung;
+    bool m_stufenSchluessel = false;
 };

@@ -12,7 +12,7 @@ using namespace schuelertest;
 
 namespace {
 
-constexpr const char *kOrdnung = "APO-T/G9";
+constexpr const char *kOrdnung = "APO-T/G8";
 
 // A Gymnasium with an upper school: Anna (1) in Q2 under the test regulation with her Abitur row
 // and four subject rows, Ben (2) with an Abitur row of his own.
@@ -82,6 +82,7 @@ protected:
     void regeln(const QList<QVariantList> &zeilen)
     {
         db::MemTable *t = rest::DM_REST->mtblAbiInfos;
+        t->emptyTable();
         QList<QVariantList> mitOrdnung;
         for (const QVariantList &z : zeilen)
             mitOrdnung << (QVariantList{QString::fromLatin1(kOrdnung)} + z);
@@ -183,7 +184,7 @@ TEST_P(SchuelerAbiturTest, ResetsClearWhatTheLaterStagesProduce)
         db::Query *fq = abitur->fAbiFaecher->Datenquelle();
         ASSERT_TRUE(fq->isActive());
         ASSERT_TRUE(fq->locate(QStringLiteral("ID"), 11));
-        EXPECT_TRUE(f.reset());
+        EXPECT_TRUE(f.reset()) << abitur->Meldung().toStdString();
         for (int i = 0; i < spaltenAbi.size(); ++i)
             EXPECT_EQ(abi(qPrintable(spaltenAbi.at(i))), f.abitur.at(i)) << spaltenAbi.at(i).toStdString();
         for (int i = 0; i < spaltenFach.size(); ++i) {
@@ -273,6 +274,212 @@ TEST_P(SchuelerAbiturTest, EntryPointsUseTheListRowAndNeedTheirObjects)
     EXPECT_FALSE(AktSchueler->AbIDatenAktualisieren(false));
     EXPECT_FALSE(AktSchueler->AbiZwischenstandBerechnen());
     EXPECT_EQ(anzahl("SELECT COUNT(*) FROM SchuelerAbitur WHERE GesamtPunktzahl=650"), 2);
+}
+
+// Rules of the admission: every course counts its points, the sums come from SQL rules.
+QList<QVariantList> zulassungsRegeln()
+{
+    QList<QVariantList> r = {
+        {"A", "ABI", "AbiFInZulBer", "1;2;3;4"},
+        {"L", "ABI", "ZulBerSumme",
+         "SELECT SUM(Zulassung) AS S FROM SchuelerAbiFaecher WHERE Schueler_ID=%0 AND "
+         "KursartAllg='LK'\nNumber\nS"},
+        {"G", "ABI", "ZulBerSumme",
+         "SELECT SUM(Zulassung) AS S FROM SchuelerAbiFaecher WHERE Schueler_ID=%0 AND "
+         "KursartAllg<>'LK'\nNumber\nS"},
+        {"A", "ABI", "AnzRelKurse", "%0 + %1 - 15"},
+        {"A", "ABI", "AnzDefKurse", "IIF(%0 + %1 = 0, 1, 0)"},
+        {"A", "ABI", "ZulEntscheIDung", "%0 + %1 - 100"},
+    };
+    for (const char *fach : {"1", "2", "3", "4"}) {
+        r << QVariantList{fach, "ABI", "ZulBer", "%0 + %1 + %2 + %3"}
+          << QVariantList{fach, "ABI", "DSBer", "(%0 + %1 + %2 + %3) / 4"}
+          << QVariantList{fach, "ABI", "JG_DefizitBer", "12_1;12_2;13_1;13_2"}
+          << QVariantList{fach, "ABI", "AnzahlMarkiertOK",
+                          QStringLiteral("SELECT CASE WHEN COUNT(*) > 0 THEN 'J' ELSE 'N' END AS M FROM "
+                                         "SchuelerAbiFaecher WHERE Schueler_ID=%0 AND AbiFach='") +
+                              QLatin1String(fach) + QStringLiteral("' AND R13_1='+'\nBoolean\nM=\"J\"")};
+    }
+    return r;
+}
+
+QList<QVariantList> ersetzt(QList<QVariantList> regeln, const QString &krz, const QString &text)
+{
+    for (QVariantList &r : regeln)
+        if (r.at(2).toString() == krz)
+            r[3] = text;
+    return regeln;
+}
+
+TEST_P(SchuelerAbiturTest, AdmissionChainAndItsMessage)
+{
+    const QString markiert = QStringLiteral("Falsche Anzahl Markierter Kurse im 3. oder 4. AbiturFach");
+    struct Fall
+    {
+        const char *name;
+        QString aenderung; // SQL on the subject rows before the stage
+        QString krz, text; // a rule replaced
+        bool ergebnis;
+        // Zugelassen, SummeGK, SummeLK, AnzRelOK (no reset clears it: 7 before), SummenOK, AnzDefGK
+        QStringList werte;
+        QString meldung;
+    };
+    const QList<Fall> faelle = {
+        {"zugelassen", {}, {}, {}, true, {"+", "52", "82", "1", "34", "0"}, {}},
+        {"3. Fach in 13/1 nicht markiert",
+         "UPDATE SchuelerAbiFaecher SET R13_1='-' WHERE ID=13",
+         {},
+         {},
+         true,
+         {"-", "45", "82", "7", "NULL", "0"},
+         markiert},
+        {"zu wenige Kurse", {}, "AnzRelKurse", "0", true, {"-", "52", "82", "0", "NULL", "0"}, {}},
+        {"ein Defizit zu viel",
+         "UPDATE SchuelerAbiFaecher SET P13_2='03' WHERE ID=14",
+         {},
+         {},
+         true,
+         {"-", "49", "82", "1", "NULL", "1"},
+         {}},
+        {"Summe zu klein",
+         {},
+         "ZulEntscheIDung",
+         "%0 + %1 - 200",
+         true,
+         {"-", "52", "82", "1", "-66", "0"},
+         {}},
+        // A rule without a number admits nobody and leaves the reset values.
+        {"Regel ohne Zahl",
+         {},
+         "ZulEntscheIDung",
+         "0/0",
+         false,
+         {"NULL", "NULL", "NULL", "7", "NULL", "NULL"},
+         "ZulEntscheIDung"},
+        {"schreibende SQL-Regel",
+         {},
+         "ZulBerSumme",
+         "DELETE FROM SchuelerAbiFaecher\nNumber\nS",
+         false,
+         {"NULL", "NULL", "NULL", "7", "NULL", "NULL"},
+         "ZulBerSumme"},
+    };
+    const char *spalten[] = {"Zugelassen", "SummeGK", "SummeLK", "AnzRelOK", "SummenOK", "AnzDefGK"};
+    abitur->fShowMsg = true;
+    for (const Fall &f : faelle) {
+        SCOPED_TRACE(f.name);
+        exec("DELETE FROM SchuelerAbiFaecher");
+        faecher(1);
+        exec("UPDATE SchuelerAbitur SET Zugelassen='+', SummeGK=1, AnzRelOK=7, SummenOK=7");
+        if (!f.aenderung.isEmpty())
+            exec(f.aenderung);
+        regeln(f.krz.isEmpty() ? zulassungsRegeln() : ersetzt(zulassungsRegeln(), f.krz, f.text));
+        abitur->Lese_Daten(2);
+        gefragt.clear();
+        EXPECT_EQ(abitur->ZulassungBerechnen(1, QString::fromLatin1(kOrdnung)), f.ergebnis)
+            << abitur->Meldung().toStdString() << " / " << gefragt.join('|').toStdString();
+        for (int i = 0; i < 6; ++i)
+            EXPECT_EQ(abi(spalten[i]), f.werte.at(i)) << spalten[i];
+        EXPECT_FALSE(zeileInBearbeitung()) << "no pending edit after the stage";
+        EXPECT_EQ(abitur->Wert(QStringLiteral("Zugelassen")).toString(),
+                  f.werte.first() == QLatin1String("NULL") ? QString() : f.werte.first())
+            << "the row shows what was stored";
+        if (f.meldung.isEmpty()) {
+            EXPECT_FALSE(gefragt.join(QLatin1Char('|')).contains(QLatin1String("Regel")))
+                << gefragt.join('|').toStdString();
+        } else {
+            EXPECT_TRUE(gefragt.join(QLatin1Char('|')).contains(f.meldung))
+                << gefragt.join('|').toStdString();
+        }
+        EXPECT_EQ(anzahl("SELECT COUNT(*) FROM SchuelerAbiFaecher WHERE Schueler_ID=1"), 4);
+        EXPECT_FALSE(conn().inTransaction());
+    }
+}
+
+// Rules of the results: intermediate result four times the exam, final result the intermediate one.
+QList<QVariantList> ergebnisRegeln(const QString &notensprung)
+{
+    QList<QVariantList> r = {
+        {"A", "ABI", "AnzKurseMinPKt",
+         "SELECT COUNT(*) AS N FROM SchuelerAbiFaecher WHERE Schueler_ID=%0 AND AbiErgebnis >= "
+         "25\nNumber\nN"},
+        {"A", "ABI", "AnzLKurseMinPKt",
+         "SELECT COUNT(*) AS N FROM SchuelerAbiFaecher WHERE Schueler_ID=%0 AND AbiErgebnis >= 25 AND "
+         "AbiFach IN "
+         "('1', '2')\nNumber\nN"},
+        {"A", "ABI", "SummeGesErg",
+         "SELECT SUM(AbiErgebnis) AS S FROM SchuelerAbiFaecher WHERE Schueler_ID=%0\nNumber\nS"},
+        {"A", "ABI", "PruefBest", "IIF((%0 >= 2) AND (%1 >= 3), 1, 0)"},
+        {"A", "ABI", "GesPunktZahl", "%0 + %1 + %2"},
+        {"A", "ABI", "GesNote", "2.3333"},
+        {"A", "ABI", "Notensprung", notensprung},
+    };
+    for (const char *fach : {"1", "2", "3", "4"})
+        r << QVariantList{fach, "ABI", "ZwStand", "%0 * 4"} << QVariantList{fach, "ABI", "GesErg", "%0"};
+    return r;
+}
+
+TEST_P(SchuelerAbiturTest, FinalResultWithAndWithoutPassDecision)
+{
+    db::MemTable *o = rest::DM_REST->mtblPruefOrd_Optionen;
+    ASSERT_TRUE(o->loadRows({
+        {"GY", kOrdnung, "AHR", "A", "", "", "ABI", "", "Abitur", "-Q2-", "", "", 1, 0, 0},
+    }));
+    struct Fall
+    {
+        const char *notensprung;
+        bool mitbest;
+        // PruefungBestanden, GesamtPunktzahl, Note, Notensprung, FehlendePunktzahl, Abschluss
+        QStringList werte;
+    };
+    const Fall faelle[] = {
+        {"0.4", false, {"NULL", "650", "2,3", "NULL", "NULL", "NULL"}},
+        {"700", false, {"NULL", "650", "2,3", "700", "50", "NULL"}},
+        // the grade text "2,3" reaches the rule as 2.3, whatever the process locale
+        {"%0 * 300", false, {"NULL", "650", "2,3", "690", "40", "NULL"}},
+        {"0", true, {"+", "650", "2,3", "NULL", "NULL", "AHR"}},
+    };
+    for (const Fall &f : faelle) {
+        SCOPED_TRACE(f.notensprung);
+        exec("DELETE FROM SchuelerAbiFaecher");
+        faecher(1);
+        exec("UPDATE SchuelerAbiFaecher SET AbiErgebnis=NULL");
+        exec("UPDATE SchuelerAbitur SET Zugelassen='+', SummeGK=200, SummeLK=322, PruefungBestanden=NULL");
+        exec("UPDATE SchuelerLernabschnittsdaten SET Abschluss=NULL");
+        regeln(ergebnisRegeln(QString::fromLatin1(f.notensprung)));
+        abitur->Lese_Daten(2);
+        EXPECT_TRUE(abitur->AbiErgebnisBerechnen(1, QString::fromLatin1(kOrdnung), f.mitbest))
+            << abitur->Meldung().toStdString();
+        const char *spalten[] = {"PruefungBestanden", "GesamtPunktzahl", "Note", "Notensprung",
+                                 "FehlendePunktzahl"};
+        for (int i = 0; i < 5; ++i)
+            EXPECT_EQ(abi(spalten[i]), f.werte.at(i)) << spalten[i];
+        EXPECT_EQ(text("SELECT Abschluss FROM SchuelerLernabschnittsdaten WHERE ID=10"), f.werte.at(5));
+        EXPECT_EQ(fach("AbiErgebnis", 11), "44");
+        EXPECT_FALSE(zeileInBearbeitung());
+    }
+
+    // Not admitted: nothing is computed.
+    exec("UPDATE SchuelerAbitur SET Zugelassen='-', GesamtPunktzahl=NULL");
+    abitur->Lese_Daten(2);
+    EXPECT_FALSE(abitur->AbiErgebnisBerechnen(1, QString::fromLatin1(kOrdnung), true));
+    EXPECT_EQ(abi("GesamtPunktzahl"), "NULL");
+}
+
+TEST_P(SchuelerAbiturTest, IntermediateResultFromTheListRow)
+{
+    regeln(ergebnisRegeln(QStringLiteral("0")));
+    exec("UPDATE SchuelerAbiFaecher SET Zwischenstand=NULL, AbiErgebnis=NULL, MdlPflichtPruefung='-', "
+         "MdlFreiwPruefung='-', MdlBestPruefung='-', MdlPruefErgebnis=NULL");
+    exec("UPDATE SchuelerAbitur SET Zugelassen='+', SummeGK=200, SummeLK=322, PruefungBestanden='+'");
+    listeAuf(1);
+    EXPECT_TRUE(AktSchueler->AbiZwischenstandBerechnen()) << abitur->Meldung().toStdString();
+    EXPECT_EQ(fach("Zwischenstand", 11), "44");
+    EXPECT_EQ(fach("AbiPruefErgebnis", 11), "11") << "the exam result survives the reset";
+    EXPECT_EQ(fach("AbiErgebnis", 14), "24");
+    EXPECT_EQ(abi("GesamtPunktzahl"), "650");
+    EXPECT_EQ(abi("PruefungBestanden"), "NULL") << "no pass decision yet";
+    EXPECT_FALSE(zeileInBearbeitung());
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, SchuelerAbiturTest, testing::Values(Kind::SQLite, Kind::MariaDB), kindName);
