@@ -257,16 +257,25 @@ bool TSchuelerAbitur::formelRegel(const QString &familie, const QString &gruppe,
 bool TSchuelerAbitur::DatenAktualisieren(qint64 s_id, const QString &PrfOrdnung, bool inGruppe)
 {
     m_meldung.clear();
-    if (PrfOrdnung.isEmpty())
+    if (PrfOrdnung.isEmpty() || !Datenquelle())
         return false;
     fPrfOrdnung = PrfOrdnung;
     StufenSchluessel schluessel(*this);
-    Lese_Daten(s_id);
-    if (!DatenZuruecksetzen(true))
+    if (fAbiFaecher)
+        fAbiFaecher->fGruppenProzess = inGruppe;
+    if (inGruppe) {
+        // Group processing reloads afterwards: the row only has to exist, nothing is shown.
+        if (!zeileSicherstellen(s_id))
+            return false;
+    } else {
+        Lese_Daten(s_id);
+    }
+    if (!zuruecksetzen(s_id, true))
         return false;
     bool ok = true;
     if (fAbiFaecher) {
-        fAbiFaecher->fGruppenProzess = inGruppe;
+        if (inGruppe)
+            fAbiFaecher->slAbiJG.clear(); // the grade levels depend on the student's branch
         ok = fAbiFaecher->Aktualisiere_Daten(s_id, PrfOrdnung);
         if (!inGruppe)
             zeileNeuLesen(); // the rebuild wrote the project topic and the deficits
@@ -276,9 +285,30 @@ bool TSchuelerAbitur::DatenAktualisieren(qint64 s_id, const QString &PrfOrdnung,
     return ok;
 }
 
+bool TSchuelerAbitur::zeileSicherstellen(qint64 s_id)
+{
+    db::Connection &c = *Datenquelle()->connection();
+    const QVariant n =
+        c.scalar(QStringLiteral("SELECT COUNT(*) FROM SchuelerAbitur WHERE Schueler_ID=?"), {s_id});
+    if (!n.isValid()) {
+        m_meldung = c.lastErrorText();
+        return false;
+    }
+    if (n.toInt() > 0)
+        return true;
+    return ausfuehren(
+        QStringLiteral("INSERT INTO SchuelerAbitur (ID, Schueler_ID, Zugelassen, PruefungBestanden, "
+                       "BesondereLernleistung) VALUES (?, ?, NULL, NULL, ?)"),
+        {GetNeueID(), s_id, kNein});
+}
+
 bool TSchuelerAbitur::DatenZuruecksetzen(bool mit_pjk)
 {
-    const qint64 sid = schuelerDerZeile();
+    return zuruecksetzen(schuelerDerZeile(), mit_pjk);
+}
+
+bool TSchuelerAbitur::zuruecksetzen(qint64 sid, bool mit_pjk)
+{
     const bool gruppe = fAbiFaecher && fAbiFaecher->fGruppenProzess;
     db::Query *q = Datenquelle();
     if (!q)

@@ -63,6 +63,8 @@ private:
     class Zeilenschutz;
     class StufenSchluessel;
     QString pruefOrdnungLesen(qint64 s_id) const;
+    bool zeileSicherstellen(qint64 s_id);
+    bool zuruecksetzen(qint64 sid, bool mit_pjk);
     qint64 schuelerDerZeile() const;
     void zeileNeuLesen();
     void faecherNeuLesen(qint64 schuelerID);
