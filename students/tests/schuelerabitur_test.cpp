@@ -276,6 +276,35 @@ TEST_P(SchuelerAbiturTest, EntryPointsUseTheListRowAndNeedTheirObjects)
     EXPECT_EQ(anzahl("SELECT COUNT(*) FROM SchuelerAbitur WHERE GesamtPunktzahl=650"), 2);
 }
 
+TEST_P(SchuelerAbiturTest, GroupRebuildMakesTheRowAndTheSubjectRowsWithoutShowingThem)
+{
+    exec("DELETE FROM SchuelerAbitur WHERE Schueler_ID=3");
+    exec("UPDATE SchuelerLernabschnittsdaten SET Jahrgang_ID=13, SemesterWertung='+', PruefOrdnung=? WHERE "
+         "ID=13",
+         {QString::fromLatin1(kOrdnung)});
+    exec("INSERT INTO SchuelerLeistungsdaten (ID, Abschnitt_ID, Fach_ID, Kursart, NotenKrz, AufZeugnis, "
+         "Hochrechnung) "
+         "VALUES (100, 13, 1, 'LK1', '2', '+', 0), (101, 13, 3, 'GKS', '5', '+', 0)");
+    abitur->Lese_Daten(1);
+    {
+        db::Transaction gruppenlauf(conn()); // group processing runs its students in one transaction
+        ASSERT_TRUE(abitur->DatenAktualisieren(3, QString::fromLatin1(kOrdnung), true))
+            << abitur->Meldung().toStdString();
+        ASSERT_TRUE(gruppenlauf.commit());
+    }
+    EXPECT_EQ(anzahl("SELECT COUNT(*) FROM SchuelerAbitur WHERE Schueler_ID=3"), 1);
+    EXPECT_EQ(text("SELECT P13_1 FROM SchuelerAbiFaecher WHERE Schueler_ID=3 AND Fach_ID=1"), "11");
+    EXPECT_EQ(text("SELECT AbiFach FROM SchuelerAbiFaecher WHERE Schueler_ID=3 AND Fach_ID=1"), "1");
+    EXPECT_EQ(abi("Defizite_I", 3), "1") << "grade 5 gives points below 5";
+    EXPECT_EQ(abitur->Wert(QStringLiteral("Schueler_ID")).toLongLong(), 1) << "the shown row stays";
+
+    // Deleting the student's rows takes the subject rows first, nobody else's.
+    EXPECT_TRUE(abitur->AlleZeilenLoeschen(3));
+    EXPECT_EQ(anzahl("SELECT COUNT(*) FROM SchuelerAbitur WHERE Schueler_ID=3"), 0);
+    EXPECT_EQ(anzahl("SELECT COUNT(*) FROM SchuelerAbiFaecher WHERE Schueler_ID=3"), 0);
+    EXPECT_EQ(anzahl("SELECT COUNT(*) FROM SchuelerAbiFaecher WHERE Schueler_ID=1"), 4);
+}
+
 // Rules of the admission: every course counts its points, the sums come from SQL rules.
 QList<QVariantList> zulassungsRegeln()
 {
