@@ -9,8 +9,8 @@
 #include <optional>
 
 #include "core/db/connection.h"
-#include "core/db/query.h"
 #include "core/db/memtable.h"
+#include "core/db/query.h"
 #include "core/rest/dmrest.h"
 #include "core/school/eigeneschule.h"
 #include "core/util/messagedialog.h"
