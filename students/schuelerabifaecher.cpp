@@ -115,8 +115,11 @@ bool TSchuelerAbiFaecher::meldungenErlaubt() const
 
 QString TSchuelerAbiFaecher::pruefOrdnungErmitteln(qint64 schuelerID) const
 {
-    if (Abitur.pruefOrdnung)
-        return Abitur.pruefOrdnung();
+    if (Abitur.pruefOrdnung) {
+        const QString po = Abitur.pruefOrdnung();
+        if (!po.isEmpty())
+            return po;
+    }
     db::Connection *c = verbindung();
     if (!c)
         return fPrfOrdnung;

@@ -29,6 +29,12 @@ protected:
             liste << titel;
             liste << zeilen;
         });
+        util::SetMessageDialogHandler([this](const QString &text, int, int, int) {
+            meldungen << text;
+            if (conn().inTransaction())
+                meldungInTransaktion = true;
+            return antwort;
+        });
         af = std::make_unique<TSchuelerAbiFaecher>(DM2->qrySchuelerAbiFaecher);
         af->setTabellenname(QStringLiteral("SchuelerAbiFaecher"));
         af->LinkFeld = QStringLiteral("Schueler_ID");
@@ -111,6 +117,7 @@ protected:
     QList<int> sja2022;
     int sja2024_2 = 0;
     QStringList liste;
+    bool meldungInTransaktion = false;
 };
 
 TEST_P(AbiFaecher, RebuildTakesTheUpperSchoolGradesMergesDoublesAndCountsDeficits)
@@ -189,9 +196,11 @@ TEST_P(AbiFaecher, RebuildTakesTheUpperSchoolGradesMergesDoublesAndCountsDeficit
     EXPECT_EQ(qry->fieldByName(QStringLiteral("P13_2"))->displayLabel(), QStringLiteral("Q2.2"));
     EXPECT_TRUE(qry->fieldByName(QStringLiteral("Zulassung"))->isReadOnly());
 
-    // A second rebuild replaces the rows.
+    // A second rebuild replaces the rows; in group mode the rows stay closed for the caller.
+    af->fGruppenProzess = true;
     EXPECT_TRUE(af->Aktualisiere_Daten(s, QString::fromLatin1(kG8)));
     EXPECT_EQ(zahl(QStringLiteral("select count(*) from SchuelerAbiFaecher where Schueler_ID=?"), {s}), 5);
+    EXPECT_FALSE(qry->isActive());
 }
 
 TEST_P(AbiFaecher, TooFewAbiturGradeLevelsStopTheLoad)
@@ -518,6 +527,7 @@ TEST_P(AbiFaecher, OralEffectTestLeavesTheWorstCaseAndAsksWhenPassingIsAtRisk)
     EXPECT_EQ(spalte(ids[1], "MdlFreiwPruefung"), "+");
     EXPECT_EQ(spalte(ids[1], "MdlBestPruefung"), "-");
     EXPECT_EQ(spalte(ids[2], "MdlBestPruefung"), "+");
+    EXPECT_FALSE(meldungInTransaktion);
     EXPECT_EQ(af->fActID, -1);
     EXPECT_FALSE(af->fAutoCheck);
     EXPECT_EQ(af->Datenquelle()->fieldByName(QStringLiteral("ID"))->value().toInt(), ids[1]);
@@ -549,6 +559,21 @@ TEST_P(AbiFaecher, CertificateMarks)
         af->InZeugnisZeigen(QStringLiteral("P12_1"), f.zeigen);
         EXPECT_EQ(spalte(id, "R12_1"), QString::fromLatin1(f.nachher)) << f.vorher << f.zeigen << f.fach;
     }
+}
+
+TEST_P(AbiFaecher, ALockedStudentKeepsItsCertificateMarks)
+{
+    const int s = schuelerMitAbi();
+    ASSERT_TRUE(conn().execute(QStringLiteral("update Schueler set Gesperrt='+' where ID=?"), {s}));
+    schuelerZeigen(s);
+    const int id = zeile(s, fach("DE", 10, "D"), {{"P12_1", "10"}, {"R12_1", "-"}});
+    af->Lese_Daten(s);
+    ASSERT_TRUE(af->Datenquelle()->locate(QStringLiteral("ID"), id));
+    af->InZeugnisZeigen(QStringLiteral("P12_1"), false);
+    EXPECT_EQ(spalte(id, "R12_1"), "-");
+    EXPECT_TRUE(
+        meldungen.contains(QStringLiteral("Die Bearbeitung ist nicht möglich, der Schüler ist gesperrt")))
+        << meldungen.join(' ').toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, AbiFaecher,
