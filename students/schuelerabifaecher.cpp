@@ -122,13 +122,14 @@ QString TSchuelerAbiFaecher::pruefOrdnungErmitteln(qint64 schuelerID) const
     }
     db::Connection *c = verbindung();
     if (!c)
-        return fPrfOrdnung;
+        return {};
     const int akt = EigeneSchuleObj ? EigeneSchuleObj->AktAbschnittID() : 0;
     const QVariant v = c->scalar(QStringLiteral("SELECT PruefOrdnung FROM SchuelerLernabschnittsdaten WHERE "
-                                                "Schueler_ID=? AND Schuljahresabschnitts_ID=? ORDER BY "
+                                                "Schueler_ID=? AND Schuljahresabschnitts_ID=? AND "
+                                                "(Hochrechnung=0 OR Hochrechnung IS NULL) ORDER BY "
                                                 "WechselNr"),
                                  {schuelerID, akt});
-    return v.isValid() && !v.isNull() ? v.toString() : fPrfOrdnung;
+    return v.toString(); // empty when the student has no section in the current term
 }
 
 QList<QVariantMap> TSchuelerAbiFaecher::zeilenLesen() const
@@ -226,7 +227,8 @@ bool TSchuelerAbiFaecher::AbiJahrgaengeErmitteln(qint64 schuelerID)
         const int akt = EigeneSchuleObj ? EigeneSchuleObj->AktAbschnittID() : 0;
         gliederung =
             c->scalar(QStringLiteral("SELECT ASDSchulgliederung FROM SchuelerLernabschnittsdaten WHERE "
-                                     "Schueler_ID=? AND Schuljahresabschnitts_ID=? ORDER BY WechselNr"),
+                                     "Schueler_ID=? AND Schuljahresabschnitts_ID=? AND (Hochrechnung=0 OR "
+                                     "Hochrechnung IS NULL) ORDER BY WechselNr"),
                       {schuelerID, akt})
                 .toString()
                 .trimmed();
