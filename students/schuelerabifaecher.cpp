@@ -98,6 +98,8 @@ QString abiFAusKursart(const QString &kursart)
 TSchuelerAbiFaecher::TSchuelerAbiFaecher(db::Query *query) : TSchuelerAbhaengigeDaten(query)
 {
     Automatic = true;
+    if (query)
+        query->setUpdateChangedFieldsOnly(false);
 }
 
 TSchuelerAbiFaecher::~TSchuelerAbiFaecher() = default;

@@ -561,6 +561,24 @@ TEST_P(AbiFaecher, CertificateMarks)
     }
 }
 
+TEST_P(AbiFaecher, DeletingOneRowClosesTheRowsAndAllRowsGoWithTheStudent)
+{
+    const int s = schuelerMitAbi(), andere = schuelerMitAbi();
+    const int d = fach("DE", 10, "D"), m = fach("MA", 20, "M");
+    const int eins = zeile(s, d, {{"P12_1", "10"}}), zwei = zeile(s, m, {{"P12_1", "11"}});
+    zeile(andere, d, {{"P12_1", "09"}});
+    af->Lese_Daten(s);
+    ASSERT_TRUE(af->Datenquelle()->locate(QStringLiteral("ID"), eins));
+    af->Loeschen();
+    EXPECT_FALSE(af->Datenquelle()->isActive());
+    EXPECT_EQ(
+        zahl(QStringLiteral("select count(*) from SchuelerAbiFaecher where ID in (?, ?)"), {eins, zwei}), 1);
+    EXPECT_TRUE(af->AlleZeilenLoeschen(s));
+    EXPECT_EQ(zahl(QStringLiteral("select count(*) from SchuelerAbiFaecher where Schueler_ID=?"), {s}), 0);
+    EXPECT_EQ(zahl(QStringLiteral("select count(*) from SchuelerAbiFaecher where Schueler_ID=?"), {andere}),
+              1);
+}
+
 TEST_P(AbiFaecher, ALockedStudentKeepsItsCertificateMarks)
 {
     const int s = schuelerMitAbi();
