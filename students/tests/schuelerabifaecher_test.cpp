@@ -594,6 +594,19 @@ TEST_P(AbiFaecher, ALockedStudentKeepsItsCertificateMarks)
         << meldungen.join(' ').toStdString();
 }
 
+TEST(AbiFaecherArt, TheGraphMakesTheClassForItsKind)
+{
+    const TSchuelerObjektArt *art = SchuelerObjektArt(QStringLiteral("AbiFaecher"));
+    ASSERT_NE(art, nullptr);
+    ASSERT_TRUE(art->erzeugen);
+    const std::unique_ptr<TSchuelerAbhaengigeDaten> objekt = art->erzeugen(nullptr);
+    auto *af = dynamic_cast<TSchuelerAbiFaecher *>(objekt.get());
+    ASSERT_NE(af, nullptr);
+    EXPECT_TRUE(af->Automatic);
+    EXPECT_FALSE(af->fAutoCheck);
+    EXPECT_EQ(af->fActID, -1);
+}
+
 INSTANTIATE_TEST_SUITE_P(Backends, AbiFaecher,
                          testing::Values(dbtest::Backend::SQLite, dbtest::Backend::MariaDB),
                          dbtest::backendName);
