@@ -485,6 +485,16 @@ TEST_P(AbiFaecher, FinalResultNeedsTheOralResultsUnlessAutomatic)
                            spalte(ids[2], "AbiErgebnis"), spalte(ids[3], "AbiErgebnis")}),
               (QStringList{"25", "9", "17", "2"}));
     EXPECT_FALSE(af->Automatic);
+
+    // A rule of a later subject without a number: nothing of the stage stays, the key is named.
+    ASSERT_TRUE(conn().execute(QStringLiteral("update SchuelerAbiFaecher set MdlPruefErgebnis=8 where ID=?"),
+                               {ids[0]}));
+    regeln({{po, "1", "ABI", "GesErg", "%0 + %1"}, {po, "2", "ABI", "GesErg", "0/0"}});
+    EXPECT_FALSE(af->EndstandBerechnen(s, po));
+    EXPECT_EQ(spalte(ids[0], "AbiErgebnis"), "25");
+    EXPECT_TRUE(af->RegelFehler().contains(QStringLiteral("GesErg"))) << af->RegelFehler().toStdString();
+    EXPECT_EQ(meldungen.last(), af->RegelFehler());
+    EXPECT_FALSE(meldungInTransaktion);
 }
 
 TEST_P(AbiFaecher, OralEffectTestLeavesTheWorstCaseAndAsksWhenPassingIsAtRisk)
