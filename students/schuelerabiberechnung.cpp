@@ -9,8 +9,8 @@
 #include <optional>
 
 #include "core/db/connection.h"
-#include "core/db/query.h"
 #include "core/db/memtable.h"
+#include "core/db/query.h"
 #include "core/rest/dmrest.h"
 #include "core/school/eigeneschule.h"
 #include "core/util/messagedialog.h"
@@ -95,6 +95,25 @@ private:
 
 } // namespace
 
+// --- messages
+
+void TSchuelerAbiFaecher::fehlerMelden(const QString &text)
+{
+    // Never asked or told while a transaction of a stage is open: shown once it has ended.
+    db::Connection *c = verbindung();
+    if (c && c->inTransaction())
+        m_offeneMeldungen << text;
+    else
+        util::MessageDialog(text, util::mtError, util::mbOK);
+}
+
+void TSchuelerAbiFaecher::offeneMeldungenZeigen()
+{
+    const QStringList texte = std::exchange(m_offeneMeldungen, {});
+    for (const QString &t : texte)
+        util::MessageDialog(t, util::mtError, util::mbOK);
+}
+
 // --- rules
 
 bool TSchuelerAbiFaecher::regelnHolen()
@@ -146,7 +165,7 @@ bool TSchuelerAbiFaecher::regelRechnen(const QString &text, const QString &krz,
     if (!e.ok) {
         // A broken rule never decides for the student: the stage ends with the rule named.
         m_regelFehler = e.meldung;
-        util::MessageDialog(e.meldung, util::mtError, util::mbOK);
+        fehlerMelden(e.meldung);
         return false;
     }
     wert = e.wert;
@@ -163,6 +182,7 @@ bool TSchuelerAbiFaecher::ZulassungswerteBerechnen(qint64 s_id, const QString &P
     Lese_Daten(s_id);
     setGeladeneID(s_id);
     const bool ok = zulassungIntern(s_id, PrfOrdnung);
+    offeneMeldungenZeigen();
     zeilenNeuOeffnen();
     ZugriffSetzen(true, true);
     Automatic = false;
@@ -239,13 +259,13 @@ bool TSchuelerAbiFaecher::zulassungIntern(qint64 s_id, const QString &PrfOrdnung
                                "MdlBestPruefung=? WHERE ID=?"),
                 {zulassung, durchschnitt, QStringLiteral("-"), QStringLiteral("-"), QStringLiteral("-"),
                  z.value(QStringLiteral("id"))})) {
-            util::MessageDialog(verbindung()->lastErrorText(), util::mtError, util::mbOK);
+            fehlerMelden(verbindung()->lastErrorText());
             return false;
         }
     }
     DefiziteZaehlen();
     if (!t.commit()) {
-        util::MessageDialog(verbindung()->lastErrorText(), util::mtError, util::mbOK);
+        fehlerMelden(verbindung()->lastErrorText());
         return false;
     }
     Q_UNUSED(s_id);
@@ -334,6 +354,7 @@ bool TSchuelerAbiFaecher::ZwischenstandFaecherBerechnen(qint64 s_id, const QStri
         AbiBTransaktion t(verbindung());
         ok = zwischenstandIntern(s_id, PrfOrdnung) && t.commit();
     }
+    offeneMeldungenZeigen();
     zeilenNeuOeffnen();
     ZugriffSetzen(true, false);
     Automatic = false;
@@ -373,7 +394,7 @@ bool TSchuelerAbiFaecher::zwischenstandIntern(qint64, const QString &)
                             {zr, z.value(QStringLiteral("id"))});
         }
         if (!ok) {
-            util::MessageDialog(verbindung()->lastErrorText(), util::mtError, util::mbOK);
+            fehlerMelden(verbindung()->lastErrorText());
             return false;
         }
     }
@@ -390,6 +411,7 @@ void TSchuelerAbiFaecher::MuendlichePruefungenFestlegen(double gesamt)
         if (muendlicheIntern(gesamt))
             t.commit();
     }
+    offeneMeldungenZeigen();
     zeilenNeuOeffnen();
 }
 
@@ -436,6 +458,7 @@ void TSchuelerAbiFaecher::BestehenspruefungenSetzen()
         if (bestehenIntern())
             t.commit();
     }
+    offeneMeldungenZeigen();
     zeilenNeuOeffnen();
 }
 
@@ -470,14 +493,15 @@ void TSchuelerAbiFaecher::MdlPruefungenAuswirkungenTesten(bool nur_MAP)
     const bool automatisch = Automatic;
     fAutoCheck = true;
     m_regelFehler.clear();
-    bool frage = false, vorherBestanden = false;
+    bool frage = false;
     qint64 frageID = 0;
     {
         AbiBSanduhr sanduhr;
         AbiBTransaktion t(verbindung());
-        if (!auswirkungenIntern(nur_MAP, frage, frageID, vorherBestanden) || !t.commit())
+        if (!auswirkungenIntern(nur_MAP, frage, frageID) || !t.commit())
             frage = false;
     }
+    offeneMeldungenZeigen();
     zeilenNeuOeffnen(merkeID);
     // Asked only after the test's writes are committed.
     if (frage && util::MessageDialog(
@@ -503,15 +527,13 @@ void TSchuelerAbiFaecher::MdlPruefungenAuswirkungenTesten(bool nur_MAP)
         if (ok)
             ZwischenstandFaecherBerechnen(GeladeneID(), fPrfOrdnung);
     }
-    Q_UNUSED(vorherBestanden);
     Automatic = automatisch;
     zeilenNeuOeffnen(merkeID);
     fAutoCheck = false;
     fActID = -1;
 }
 
-bool TSchuelerAbiFaecher::auswirkungenIntern(bool nur_MAP, bool &frage, qint64 &frageID,
-                                             bool &vorherBestanden)
+bool TSchuelerAbiFaecher::auswirkungenIntern(bool nur_MAP, bool &frage, qint64 &frageID)
 {
     frage = false;
     auto mitNummer = [](const QVariantMap &z) {
@@ -572,7 +594,6 @@ bool TSchuelerAbiFaecher::auswirkungenIntern(bool nur_MAP, bool &frage, qint64 &
                 {zwischenstand.value(id), id}))
             return false;
     }
-    vorherBestanden = vorher >= 100;
     for (const QVariantMap &z : zeilenLesen())
         if (z.value(QStringLiteral("id")).toLongLong() == fActID && abiBIstJa(z, "MdlBestPruefung") &&
             vorher >= 100 && nachher < 100) {
@@ -598,6 +619,7 @@ bool TSchuelerAbiFaecher::EndstandBerechnen(qint64 s_id, const QString &PrfOrdnu
         AbiBTransaktion t(verbindung());
         ok = endstandIntern(s_id, PrfOrdnung) && t.commit();
     }
+    offeneMeldungenZeigen();
     zeilenNeuOeffnen();
     if (ok)
         ZugriffSetzen(true, true);
@@ -609,7 +631,7 @@ bool TSchuelerAbiFaecher::endstandIntern(qint64 s_id, const QString &PrfOrdnung)
 {
     fBLL = HatBesondereLernleistung(s_id);
     if (!PruefungsergebnisseVollstaendig()) {
-        util::MessageDialog(QStringLiteral("PrüfungsNoten unvollständig"), util::mtError, util::mbOK);
+        fehlerMelden(QStringLiteral("PrüfungsNoten unvollständig"));
         return false;
     }
     const QList<QVariantMap> zeilen = zeilenLesen();
@@ -620,8 +642,7 @@ bool TSchuelerAbiFaecher::endstandIntern(qint64 s_id, const QString &PrfOrdnung)
             const bool muendlich = abiBIstJa(z, "MdlPflichtPruefung") || abiBIstJa(z, "MdlBestPruefung") ||
                                    abiBIstJa(z, "MdlFreiwPruefung");
             if (muendlich && abiBText(z, "MdlPruefErgebnis").isEmpty()) {
-                util::MessageDialog(QStringLiteral("Mündl. PrüfungsNoten unvollständig"), util::mtError,
-                                    util::mbOK);
+                fehlerMelden(QStringLiteral("Mündl. PrüfungsNoten unvollständig"));
                 return false;
             }
         }

@@ -98,6 +98,8 @@ QString abiFAusKursart(const QString &kursart)
 TSchuelerAbiFaecher::TSchuelerAbiFaecher(db::Query *query) : TSchuelerAbhaengigeDaten(query)
 {
     Automatic = true;
+    if (query)
+        query->setUpdateChangedFieldsOnly(false);
 }
 
 TSchuelerAbiFaecher::~TSchuelerAbiFaecher() = default;
@@ -115,17 +117,21 @@ bool TSchuelerAbiFaecher::meldungenErlaubt() const
 
 QString TSchuelerAbiFaecher::pruefOrdnungErmitteln(qint64 schuelerID) const
 {
-    if (Abitur.pruefOrdnung)
-        return Abitur.pruefOrdnung();
+    if (Abitur.pruefOrdnung) {
+        const QString po = Abitur.pruefOrdnung();
+        if (!po.isEmpty())
+            return po;
+    }
     db::Connection *c = verbindung();
     if (!c)
-        return fPrfOrdnung;
+        return {};
     const int akt = EigeneSchuleObj ? EigeneSchuleObj->AktAbschnittID() : 0;
     const QVariant v = c->scalar(QStringLiteral("SELECT PruefOrdnung FROM SchuelerLernabschnittsdaten WHERE "
-                                                "Schueler_ID=? AND Schuljahresabschnitts_ID=? ORDER BY "
+                                                "Schueler_ID=? AND Schuljahresabschnitts_ID=? AND "
+                                                "(Hochrechnung=0 OR Hochrechnung IS NULL) ORDER BY "
                                                 "WechselNr"),
                                  {schuelerID, akt});
-    return v.isValid() && !v.isNull() ? v.toString() : fPrfOrdnung;
+    return v.toString(); // empty when the student has no section in the current term
 }
 
 QList<QVariantMap> TSchuelerAbiFaecher::zeilenLesen() const
@@ -223,7 +229,8 @@ bool TSchuelerAbiFaecher::AbiJahrgaengeErmitteln(qint64 schuelerID)
         const int akt = EigeneSchuleObj ? EigeneSchuleObj->AktAbschnittID() : 0;
         gliederung =
             c->scalar(QStringLiteral("SELECT ASDSchulgliederung FROM SchuelerLernabschnittsdaten WHERE "
-                                     "Schueler_ID=? AND Schuljahresabschnitts_ID=? ORDER BY WechselNr"),
+                                     "Schueler_ID=? AND Schuljahresabschnitts_ID=? AND (Hochrechnung=0 OR "
+                                     "Hochrechnung IS NULL) ORDER BY WechselNr"),
                       {schuelerID, akt})
                 .toString()
                 .trimmed();

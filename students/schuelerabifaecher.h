@@ -140,14 +140,18 @@ private:
     bool regelRechnen(const QString &text, const QString &krz, const std::vector<double> &argumente,
                       double &wert);
     bool regelnHolen();
+    // Errors met inside a stage's transaction wait until it has ended.
+    void fehlerMelden(const QString &text);
+    void offeneMeldungenZeigen();
     bool ausfuehren(const QString &sql, const QVariantList &werte);
     bool zulassungIntern(qint64 s_id, const QString &PrfOrdnung);
     bool zwischenstandIntern(qint64 s_id, const QString &PrfOrdnung);
     bool muendlicheIntern(double gesamt);
     bool bestehenIntern();
     bool endstandIntern(qint64 s_id, const QString &PrfOrdnung);
-    bool auswirkungenIntern(bool nur_MAP, bool &frage, qint64 &frageID, bool &vorherBestanden);
+    bool auswirkungenIntern(bool nur_MAP, bool &frage, qint64 &frageID);
 
     bool m_autoReadOnly = true, m_prfReadOnly = true;
     QString m_regelFehler;
+    QStringList m_offeneMeldungen;
 };
