@@ -556,10 +556,10 @@ bool TSchuelerAbitur::ZulassungBerechnen(qint64 s_id, const QString &PrfOrdnung)
             return false;
         if (!RegelPositiv(wert)) {
             weiter = false;
+            // The chain stops here; the row is still written, not admitted.
+            m_meldung = QStringLiteral("Falsche Anzahl Markierter Kurse im 3. oder 4. AbiturFach");
             if (fShowMsg)
-                util::MessageDialog(
-                    QStringLiteral("Falsche Anzahl Markierter Kurse im 3. oder 4. AbiturFach"), util::mtError,
-                    util::mbOK);
+                util::MessageDialog(m_meldung, util::mtError, util::mbOK);
             break;
         }
     }

@@ -1,3 +1,4 @@
+#include <QLocale>
 #include <QVariant>
 #include <memory>
 
@@ -468,6 +469,8 @@ TEST_P(SchuelerAbiturTest, FinalResultWithAndWithoutPassDecision)
         {"%0 * 300", false, {"NULL", "650", "2,3", "690", "40", "NULL"}},
         {"0", true, {"+", "650", "2,3", "NULL", "NULL", "AHR"}},
     };
+    const QLocale vorher;
+    QLocale::setDefault(QLocale::c()); // the grade text has its comma whatever the process locale
     for (const Fall &f : faelle) {
         SCOPED_TRACE(f.notensprung);
         exec("DELETE FROM SchuelerAbiFaecher");
@@ -487,6 +490,8 @@ TEST_P(SchuelerAbiturTest, FinalResultWithAndWithoutPassDecision)
         EXPECT_EQ(fach("AbiErgebnis", 11), "44");
         EXPECT_FALSE(zeileInBearbeitung());
     }
+
+    QLocale::setDefault(vorher);
 
     // Not admitted: nothing is computed.
     exec("UPDATE SchuelerAbitur SET Zugelassen='-', GesamtPunktzahl=NULL");
