@@ -426,6 +426,24 @@ TEST_P(SchuelerAbiturTest, AdmissionChainAndItsMessage)
     }
 }
 
+TEST_P(SchuelerAbiturTest, RefusedPostOfTheAdmissionLeavesNoPendingEdit)
+{
+    regeln(zulassungsRegeln());
+    exec("UPDATE SchuelerAbitur SET Zugelassen='+', Thema_PJK=NULL");
+    // A required column left empty makes the post fail after every value was set.
+    abitur->RequiredFields = QStringLiteral("Thema_PJK");
+    abitur->Lese_Daten(2);
+    EXPECT_FALSE(abitur->ZulassungBerechnen(1, QString::fromLatin1(kOrdnung)));
+    EXPECT_FALSE(zeileInBearbeitung());
+    EXPECT_EQ(abitur->Wert(QStringLiteral("SummeGK")).isNull(), true) << "no partial values shown";
+    EXPECT_EQ(abi("SummeGK"), "NULL");
+    EXPECT_EQ(abi("Zugelassen"), "NULL") << "the reset stays, nothing half-written";
+    EXPECT_FALSE(conn().inTransaction());
+    // The next state check has nothing to post.
+    EXPECT_TRUE(abitur->ZustandPruefen());
+    EXPECT_EQ(abi("SummeGK"), "NULL");
+}
+
 // Rules of the results: intermediate result four times the exam, final result the intermediate one.
 QList<QVariantList> ergebnisRegeln(const QString &notensprung)
 {
