@@ -331,7 +331,8 @@ bool TSchuelerAbiFaecher::Aktualisiere_Daten(qint64 s_id, const QString &PrfOrdn
     fDefizite = fLKDefizite = 0;
     ZugriffSetzen(false, false);
     mdAF.clear();
-    if (slAbiJG.isEmpty() && !AbiJahrgaengeErmitteln(s_id)) {
+    // Built again for this key: a caller may rebuild under another regulation than it loaded with.
+    if (!AbiJahrgaengeErmitteln(s_id)) {
         ZugriffSetzen(true, true);
         return false;
     }

@@ -210,6 +210,16 @@ TEST_P(AbiFaecher, TooFewAbiturGradeLevelsStopTheLoad)
     EXPECT_TRUE(meldungen.contains(QStringLiteral("Zu wenig Abitur-Jahrgänge definiert")));
     EXPECT_FALSE(af->Datenquelle()->isActive());
     EXPECT_EQ(zahl(QStringLiteral("select count(*) from SchuelerAbiFaecher where Schueler_ID=?"), {s}), 0);
+
+    // A rebuild asked for under that key after loading under another one keeps the rows.
+    const int g8 = schuelerMitAbi();
+    zeile(g8, fach("DE", 10, "D"), {{"P12_1", "10"}});
+    meldungen.clear();
+    af->Lese_Daten(g8);
+    EXPECT_TRUE(meldungen.isEmpty());
+    EXPECT_FALSE(af->Aktualisiere_Daten(g8, QStringLiteral("APO-GOSt(B)")));
+    EXPECT_EQ(meldungen, QStringList{QStringLiteral("Zu wenig Abitur-Jahrgänge definiert")});
+    EXPECT_EQ(zahl(QStringLiteral("select count(*) from SchuelerAbiFaecher where Schueler_ID=?"), {g8}), 1);
 }
 
 TEST_P(AbiFaecher, CaptionsFollowTheRegulationAndTheGradeLevelTitles)
