@@ -23,14 +23,19 @@
 #include "core/db/primarykeymanager.h"
 #include "core/db/transactionhandler.h"
 #include "core/rest/dmrest.h"
+#include "core/school/eigeneschule.h"
+#include "core/school/jahrgang.h"
+#include "core/util/gradenotation.h"
 #include "core/util/messagedialog.h"
 #include "core/util/registry.h"
 #include "server/demoschool.h"
 #include "server/testsupport/testsupport.h"
 #include "signin/settings.h"
 #include "students/dm2.h"
+#include "students/pruefungsregeln.h"
 #include "students/schueler.h"
 #include "students/schuelerabhaengigedaten.h"
+#include "students/schuelerabitur.h"
 #include "students/schuelerobjekte.h"
 #include "students/schuelertelefon.h"
 
@@ -247,6 +252,275 @@ void BM_Students_Save_Bare(benchmark::State &state)
 }
 BENCHMARK(BM_Students_Save_Bare)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// The Abitur rebuild of every upper-school student as group processing runs it (subject object in
+// group mode, one transaction around the run), against a hand-written loop of the same reads and
+// writes: the test for the student's Abitur row, the two resets, the subject rows deleted, the
+// grades read, one subject row inserted per subject and the deficit counts written.
+// Goal: at most 2x.
+struct AbiturLauf
+{
+    QList<qint64> ids;
+    QStringList ordnungen;
+    std::unique_ptr<db::Query> schulQuery;
+    TSchuelerAbitur *abitur = nullptr;
+};
+
+AbiturLauf *abiturLauf()
+{
+    static AbiturLauf *lauf = [] {
+        auto *l = new AbiturLauf;
+        School *s = school();
+        if (!s)
+            return l;
+        // The Abitur objects exist only where the school has an upper school.
+        l->schulQuery = std::make_unique<db::Query>(&s->conn);
+        if (!EigeneSchuleObj) {
+            EigeneSchuleObj = new TEigeneSchule(s->dm->qryEigeneSchule);
+            EigeneSchuleObj->Lese_Daten(true);
+        }
+        if (!JahrgangObj) {
+            l->schulQuery->setSql(QStringLiteral("SELECT * FROM EigeneSchule_Jahrgaenge ORDER BY ID"));
+            l->schulQuery->open();
+            JahrgangObj = new TJahrgang(l->schulQuery.get());
+        }
+        EigeneSchuleObj->SekStufenAktualisieren();
+        SchuelerObjekteErzeugen();
+        AktSchueler->Bearbeiter = QStringLiteral("bench");
+        AktSchueler->Bedingung = QStringLiteral("Schueler.Geloescht=:G");
+        AktSchueler->BedingungWerte = {{QStringLiteral("G"), QStringLiteral("-")}};
+        AktSchueler->Lese_Daten();
+        l->abitur = TSchueler::Als<TSchuelerAbitur>(AktSchueler->Abitur);
+        if (l->abitur)
+            l->abitur->fShowMsg = false;
+        db::ResultSet rs;
+        s->conn.select(
+            QStringLiteral("SELECT S.ID, A.PruefOrdnung FROM Schueler S, SchuelerLernabschnittsdaten A, "
+                           "EigeneSchule_Jahrgaenge J WHERE A.Schueler_ID=S.ID AND "
+                           "A.Schuljahresabschnitts_ID=S.Schuljahresabschnitts_ID AND A.WechselNr=0 AND "
+                           "J.ID=A.Jahrgang_ID AND J.SekStufe LIKE 'SII%' AND A.PruefOrdnung IS NOT "
+                           "NULL AND S.Geloescht='-' ORDER BY S.ID"),
+            rs);
+        // The demo's upper school has the grade levels EF, Q1 and Q2, which the rebuild takes as
+        // Abitur grade levels under a G8 key (under a G9 key it expects 11, 12 and 13).
+        for (const QVariantList &r : rs.rows) {
+            l->ids << r.value(0).toLongLong();
+            l->ordnungen << (IstG9Pruefungsordnung(r.value(1).toString()) ? QStringLiteral("APO-GOSt(B)10/G8")
+                                                                          : r.value(1).toString());
+        }
+        return l;
+    }();
+    return lauf;
+}
+
+void BM_Students_AbiturRebuild(benchmark::State &state)
+{
+    AbiturLauf *l = abiturLauf();
+    if (!l->abitur || l->ids.isEmpty()) {
+        state.SkipWithError("no Abitur objects or no upper-school students");
+        return;
+    }
+    School *s = school();
+    for (auto _ : state) {
+        db::Transaction tx(s->conn);
+        for (int i = 0; i < l->ids.size(); ++i)
+            l->abitur->DatenAktualisieren(l->ids.at(i), l->ordnungen.at(i), true);
+        tx.commit();
+    }
+    state.counters["students"] = double(l->ids.size());
+    state.counters["rows"] =
+        s->conn.scalar(QStringLiteral("SELECT COUNT(*) FROM SchuelerAbiFaecher")).toDouble();
+}
+BENCHMARK(BM_Students_AbiturRebuild)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
+struct AbiFachZeile
+{
+    qint64 fachID = 0;
+    QString fachKrz, kursartAllg, abiFach;
+    QVariant kursID, lehrerID;
+    QString p[6], sk[6];
+    QVariant h[4], w[4];
+};
+
+void BM_Students_AbiturRebuild_Bare(benchmark::State &state)
+{
+    AbiturLauf *l = abiturLauf();
+    if (!l->abitur || l->ids.isEmpty()) {
+        state.SkipWithError("no Abitur objects or no upper-school students");
+        return;
+    }
+    School *s = school();
+    db::Connection &c = s->conn;
+    // The upper-school grade levels and the half-year each stage and section gives.
+    db::ResultSet jg;
+    c.select(QStringLiteral("SELECT ID, SekStufe FROM EigeneSchule_Jahrgaenge WHERE SekStufe LIKE 'SII%'"),
+             jg);
+    QHash<qint64, int> stufe; // grade level -> 0 (11), 2 (12), 4 (13)
+    QStringList jgIDs;        // bound one by one, as the rebuild does
+    QVariantList jgWerte;
+    for (const QVariantList &r : jg.rows) {
+        const QString sek = r.value(1).toString();
+        stufe.insert(r.value(0).toLongLong(), sek.startsWith(QLatin1String("SII-1"))   ? 0
+                                              : sek.startsWith(QLatin1String("SII-2")) ? 2
+                                                                                       : 4);
+        jgIDs << QStringLiteral("?");
+        jgWerte << r.value(0);
+    }
+    auto abiZeile = c.prepare(QStringLiteral("SELECT COUNT(*) FROM SchuelerAbitur WHERE Schueler_ID=?"));
+    auto reset1 = c.prepare(QStringLiteral(
+        "UPDATE SchuelerAbitur SET Zugelassen=NULL, SummeGK=NULL, SummeLK=NULL, PruefungBestanden=NULL, "
+        "Note=NULL, "
+        "GesamtPunktzahl=NULL, Notensprung=NULL, FehlendePunktzahl=NULL, AnzRelLK=NULL, AnzRelGK=NULL, "
+        "AnzDefLK=NULL, AnzDefGK=NULL, SummenOK=NULL, Schuljahresabschnitts_ID=NULL, Kurse_I=NULL, "
+        "Punktsumme_I=NULL, Defizite_I=NULL, LK_Defizite_I=NULL, Punktsumme_II=NULL, Defizite_II=NULL, "
+        "LK_Defizite_II=NULL, FA_Punkte=NULL, FA_Fach=NULL, Durchschnitt_I=NULL, Thema_PJK=NULL WHERE "
+        "Schueler_ID=?"));
+    auto reset2 = c.prepare(QStringLiteral(
+        "UPDATE SchuelerAbiFaecher SET AbiPruefErgebnis=NULL, Zwischenstand=NULL, MdlPflichtPruefung=?, "
+        "MdlFreiwPruefung=?, MdlBestPruefung=?, MdlPruefErgebnis=NULL, MdlPruefFolge=NULL, "
+        "AbiErgebnis=NULL WHERE Schueler_ID=?"));
+    auto loeschen = c.prepare(QStringLiteral("DELETE FROM SchuelerAbiFaecher WHERE Schueler_ID=?"));
+    auto noten = c.prepare(
+        QStringLiteral(
+            "SELECT SJA.Jahr, SJA.Abschnitt, A.Jahrgang_ID, F.FachKrz, F.SortierungS2, F.StatistikKrz, "
+            "F.Unterichtssprache, F.IstSprache, L.Hochrechnung, L.Fach_ID, L.AbiFach, L.Kursart, "
+            "L.KursartAllg, L.Kurs_ID, L.NotenKrz, L.Wochenstunden, L.Fachlehrer_ID, L.Lernentw FROM "
+            "SchuelerLernabschnittsdaten A, SchuelerLeistungsdaten L, EigeneSchule_Faecher F, "
+            "Schuljahresabschnitte SJA WHERE A.Schueler_ID=? AND L.Abschnitt_ID=A.ID AND A.Jahrgang_ID "
+            "IN (") +
+        jgIDs.join(QLatin1Char(',')) +
+        QStringLiteral(
+            ") AND A.SemesterWertung=? AND L.AufZeugnis=? AND F.ID=L.Fach_ID AND (L.Hochrechnung>=0 OR "
+            "L.Hochrechnung IS NULL) AND SJA.ID=A.Schuljahresabschnitts_ID ORDER BY SJA.Jahr DESC, "
+            "SJA.Abschnitt DESC, F.SortierungS2"));
+    auto einfuegen = c.prepare(QStringLiteral("INSERT INTO SchuelerAbiFaecher (ID, Schueler_ID, Fach_ID, "
+                                              "FachKrz, KursartAllg, AbiFach, MdlPflichtPruefung, "
+                                              "MdlFreiwPruefung, MdlBestPruefung, Kurs_ID, Fachlehrer_ID, "
+                                              "R12_1, R12_2, R13_1, R13_2, P11_1, P11_2, "
+                                              "P12_1, P12_2, P13_1, P13_2, S11_1, S11_2, S12_1, S12_2, "
+                                              "S13_1, S13_2, H12_1, H12_2, H13_1, H13_2, W12_1, "
+                                              "W12_2, W13_1, W13_2) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
+                                              "?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
+                                              "?, ?, ?, ?, ?, ?, ?, ?, ?)"));
+    auto defizite = c.prepare(
+        QStringLiteral("UPDATE SchuelerAbitur SET Defizite_I=?, LK_Defizite_I=? WHERE Schueler_ID=?"));
+    const auto alleLesen = [](db::Statement &st) {
+        qint64 n = 0;
+        while (st.next())
+            for (int i = 0; i < st.columnCount(); ++i)
+                n += st.value(i).isValid() ? 1 : 0;
+        return n;
+    };
+    const auto leerNull = [](const QString &t) { return t.isEmpty() ? QVariant() : QVariant(t); };
+    const QString nein = QStringLiteral("-"), ja = QStringLiteral("+");
+    qint64 neueID = c.scalar(QStringLiteral("SELECT MAX(ID) FROM SchuelerAbiFaecher")).toLongLong() + 1000000;
+    for (auto _ : state) {
+        db::Transaction tx(c);
+        qint64 gelesen = 0;
+        for (qint64 sid : l->ids) {
+            abiZeile->reset();
+            abiZeile->bindAll({sid});
+            abiZeile->exec();
+            gelesen += alleLesen(*abiZeile);
+            reset1->reset();
+            reset1->bindAll({sid});
+            reset1->exec();
+            reset2->reset();
+            reset2->bindAll({nein, nein, nein, sid});
+            reset2->exec();
+            loeschen->reset();
+            loeschen->bindAll({sid});
+            loeschen->exec();
+            noten->reset();
+            noten->bindAll(QVariantList{sid} + jgWerte + QVariantList{ja, ja});
+            noten->exec();
+            std::vector<AbiFachZeile> zeilen;
+            QHash<qint64, size_t> nachFach;
+            int neuester = -1;
+            while (noten->next()) {
+                const QString note = noten->value(14).toString();
+                const QString abiFach = noten->value(10).toString();
+                if (note.isEmpty() && abiFach.isEmpty())
+                    continue;
+                const qint64 fach = noten->value(9).toLongLong();
+                auto it = nachFach.find(fach);
+                if (it == nachFach.end()) {
+                    AbiFachZeile z;
+                    z.fachID = fach;
+                    z.fachKrz = noten->value(3).toString();
+                    z.kursartAllg = noten->value(12).toString();
+                    it = nachFach.insert(fach, zeilen.size());
+                    zeilen.push_back(z);
+                }
+                AbiFachZeile &z = zeilen[*it];
+                const int jahrAbschnitt = noten->value(0).toInt() * 10 + noten->value(1).toInt();
+                if (neuester < 0)
+                    neuester = jahrAbschnitt;
+                if (jahrAbschnitt == neuester) {
+                    z.kursID = noten->value(13);
+                    z.lehrerID = noten->value(16);
+                    z.abiFach = abiFach;
+                }
+                const int spalte =
+                    stufe.value(noten->value(2).toLongLong()) + (noten->value(1).toInt() == 2 ? 1 : 0);
+                z.p[spalte] = NoteZuPunkte(note);
+                z.sk[spalte] = noten->value(11).toString() == QLatin1String("GKM") ? QStringLiteral("M")
+                                                                                   : QStringLiteral("S");
+                if (spalte >= 2) {
+                    z.h[spalte - 2] = noten->value(8);
+                    z.w[spalte - 2] = noten->value(15);
+                }
+            }
+            int defizit = 0, lkDefizit = 0;
+            for (const AbiFachZeile &z : zeilen) {
+                if (z.p[2].isEmpty() && z.p[3].isEmpty() && z.p[4].isEmpty() && z.p[5].isEmpty())
+                    continue;
+                QVariantList werte{++neueID,
+                                   sid,
+                                   z.fachID,
+                                   z.fachKrz,
+                                   leerNull(z.kursartAllg),
+                                   leerNull(z.abiFach),
+                                   nein,
+                                   nein,
+                                   nein,
+                                   z.kursID,
+                                   z.lehrerID,
+                                   nein,
+                                   nein,
+                                   nein,
+                                   nein};
+                for (const QString &p : z.p)
+                    werte << leerNull(p);
+                for (const QString &sk : z.sk)
+                    werte << leerNull(sk);
+                for (const QVariant &h : z.h)
+                    werte << h;
+                for (const QVariant &w : z.w)
+                    werte << w;
+                einfuegen->reset();
+                einfuegen->bindAll(werte);
+                einfuegen->exec();
+                for (int k = 2; k < 6; ++k) {
+                    bool zahl = false;
+                    const int pkt = z.p[k].toInt(&zahl);
+                    if (zahl && pkt <= 4) {
+                        ++defizit;
+                        if (z.kursartAllg == QLatin1String("LK"))
+                            ++lkDefizit;
+                    }
+                }
+            }
+            defizite->reset();
+            defizite->bindAll({defizit, lkDefizit, sid});
+            defizite->exec();
+        }
+        tx.commit();
+        benchmark::DoNotOptimize(gelesen);
+    }
+    state.counters["students"] = double(l->ids.size());
+}
+BENCHMARK(BM_Students_AbiturRebuild_Bare)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -273,6 +547,11 @@ int main(int argc, char **argv)
     };
     ratio("BM_Students_Move/real_time", "BM_Students_Move_Bare/real_time");
     ratio("BM_Students_Save/real_time", "BM_Students_Save_Bare/real_time");
+    const double abi = reporter.time("BM_Students_AbiturRebuild/iterations:3/real_time"),
+                 abiBare = reporter.time("BM_Students_AbiturRebuild_Bare/iterations:3/real_time");
+    if (abi > 0 && abiBare > 0)
+        std::printf("BM_Students_AbiturRebuild / BM_Students_AbiturRebuild_Bare: %.2f (goal at most 2)\n",
+                    abi / abiBare);
     benchmark::Shutdown();
     SchuelerObjekteFreigeben();
     rest::FreeDM_REST();

@@ -19,6 +19,8 @@
 #include "signin/settings.h"
 #include "students/dm2.h"
 #include "students/schuelerabhaengigedaten.h"
+#include "students/schuelerabifaecher.h"
+#include "students/schuelerabitur.h"
 #include "students/schuelerfhr.h"
 #include "students/schuelerhost.h"
 #include "students/schuelerobjekte.h"
@@ -1337,4 +1339,24 @@ void TSchueler::FHRZulassungBerechnen()
     const qint64 id = rowText(QStringLiteral("ID")).toLongLong(&ok);
     if (fhr && ok)
         fhr->ErgebnisBerechnen(id, rowText(QStringLiteral("PruefOrdnung")));
+}
+
+// --- Abitur entry points
+
+bool TSchueler::AbIDatenAktualisieren(bool inGruppe)
+{
+    auto *abitur = Als<TSchuelerAbitur>(Abitur);
+    if (!abitur)
+        return false;
+    return abitur->DatenAktualisieren(rowText(QStringLiteral("ID")).toLongLong(),
+                                      rowText(QStringLiteral("PruefOrdnung")), inGruppe);
+}
+
+bool TSchueler::AbiZwischenstandBerechnen()
+{
+    auto *abitur = Als<TSchuelerAbitur>(Abitur);
+    if (!abitur || !abitur->fAbiFaecher)
+        return false;
+    return abitur->ZwischenstandBerechnen(rowText(QStringLiteral("ID")).toLongLong(),
+                                          rowText(QStringLiteral("PruefOrdnung")));
 }

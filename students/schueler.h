@@ -319,6 +319,13 @@ public:
     void FHRDatenAktualisieren();
     void FHRZulassungBerechnen();
 
+    // --- Abitur entry points: the current list row's ID and regulation key; nothing when the
+    // school has no Abitur objects
+    // Rebuilds the Abitur subject rows (in a group run with the subject object in group mode).
+    bool AbIDatenAktualisieren(bool inGruppe);
+    // The intermediate result with the oral-exam decisions.
+    bool AbiZwischenstandBerechnen();
+
 private:
     using TAnweisung = std::pair<QString, QVariantMap>;
     struct PostFehler
