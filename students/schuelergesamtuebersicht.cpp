@@ -85,6 +85,7 @@ void TSchuelerGesamtUebersicht::setConnection(db::Connection *con)
 {
     m_con = con;
     m_sID = -1;
+    m_schuleGelesen = false;
 }
 
 void TSchuelerGesamtUebersicht::setColWIDth1(int width)
@@ -145,7 +146,9 @@ bool TSchuelerGesamtUebersicht::DatenHolen(int s_ID, const QString &SGL, bool Fo
         m_message = QStringLiteral("Keine Verbindung zur Schuldatenbank.");
         return false;
     }
-    if (EigeneSchuleObj) {
+    // The school's values change seldom; a forced load (or the first) takes them again.
+    if (EigeneSchuleObj && (ForceReload || !m_schuleGelesen)) {
+        m_schuleGelesen = true;
         const QString sf = EigeneSchuleObj->SchulformKrz();
         FIstBK = sf == QLatin1String("BK") || sf == QLatin1String("SB");
         FAnzAbschnitte = EigeneSchuleObj->AnzahlAbschnitte();

@@ -185,6 +185,7 @@ private:
     QString FSGL;
     int m_sID = -1;
     int m_benutzerID = 0;
+    bool m_schuleGelesen = false;
     QString m_message;
 
     QList<TAbschnittsDaten> m_abschnitte;
