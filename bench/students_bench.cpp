@@ -339,11 +339,14 @@ void BM_Students_Overview_Bare(benchmark::State &state)
         "A.Schueler_ID=? AND J.ID=A.Jahrgang_ID AND K.ID=A.Klassen_ID AND SJA.ID=A.Schuljahresabschnitts_ID "
         "ORDER BY SJA.Jahr, SJA.Abschnitt"));
     auto noten = s->conn.prepare(QStringLiteral(
-        "SELECT L.ID, L.Abschnitt_ID, L.Fach_ID, L.Kursart, L.NotenKrz, L.Hochrechnung, L.Lernentw, LE.Kuerzel, "
+        "SELECT L.ID, L.Abschnitt_ID, L.Fach_ID, L.Kursart, L.NotenKrz, L.Hochrechnung, L.Lernentw, "
+        "LE.Kuerzel, "
         "L.Wochenstunden, L.AbiFach, L.Warndatum, F.FachKrz, F.Zeugnisdatenquelle_ID, F.IstSprache, "
-        "F.StatistikKrz FROM SchuelerLeistungsdaten L LEFT JOIN EigeneSchule_Faecher F ON L.Fach_ID=F.ID LEFT "
+        "F.StatistikKrz FROM SchuelerLeistungsdaten L LEFT JOIN EigeneSchule_Faecher F ON L.Fach_ID=F.ID "
+        "LEFT "
         "JOIN K_Lehrer LE ON L.Fachlehrer_ID=LE.ID WHERE L.Abschnitt_ID in (SELECT A.ID FROM "
-        "SchuelerLernabschnittsdaten A WHERE A.WechselNr=0 AND A.Schueler_ID=?) ORDER BY F.Sortierung, L.ID"));
+        "SchuelerLernabschnittsdaten A WHERE A.WechselNr=0 AND A.Schueler_ID=?) ORDER BY F.Sortierung, "
+        "L.ID"));
     const auto lies = [](db::Statement &st, int id) {
         st.reset();
         st.bind(0, id);
