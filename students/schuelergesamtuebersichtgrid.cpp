@@ -4,6 +4,7 @@
 #include <QEvent>
 #include <QHeaderView>
 #include <QPainter>
+#include <QScrollBar>
 #include <QStyledItemDelegate>
 
 #include "students/schuelergesamtuebersicht.h"
@@ -126,6 +127,15 @@ TSchuelerGesamtUebersichtGrid::TSchuelerGesamtUebersichtGrid(TSchuelerGesamtUebe
     horizontalHeader()->viewport()->installEventFilter(this);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+    setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    m_oben = fixierteSicht();
+    m_links = fixierteSicht();
+    m_ecke = fixierteSicht();
+    connect(horizontalScrollBar(), &QScrollBar::valueChanged, m_oben->horizontalScrollBar(),
+            &QScrollBar::setValue);
+    connect(verticalScrollBar(), &QScrollBar::valueChanged, m_links->verticalScrollBar(),
+            &QScrollBar::setValue);
     connect(horizontalHeader(), &QHeaderView::sectionResized, this, [this](int, int, int neu) {
         if (m_setztSelbst || m_ue->ColCount() <= 1)
             return;
@@ -141,7 +151,59 @@ TSchuelerGesamtUebersichtGrid::TSchuelerGesamtUebersichtGrid(TSchuelerGesamtUebe
 TSchuelerGesamtUebersichtGrid::~TSchuelerGesamtUebersichtGrid()
 {
     m_ue->OnGezeigt = nullptr;
+    for (QTableView *v : {m_oben, m_links, m_ecke})
+        v->setModel(nullptr);
     setModel(nullptr);
+}
+
+QTableView *TSchuelerGesamtUebersichtGrid::fixierteSicht()
+{
+    auto *v = new QTableView(this);
+    v->setModel(m_modell.get());
+    v->setItemDelegate(itemDelegate());
+    v->setFocusPolicy(Qt::NoFocus);
+    v->horizontalHeader()->hide();
+    v->verticalHeader()->hide();
+    v->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    v->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    v->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+    v->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    v->setFrameShape(QFrame::NoFrame);
+    v->setSelectionMode(QAbstractItemView::NoSelection);
+    v->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    v->setStyleSheet(QStringLiteral("QTableView { border: none; }"));
+    return v;
+}
+
+void TSchuelerGesamtUebersichtGrid::fixierteLage()
+{
+    if (!m_oben)
+        return;
+    const int x = frameWidth(), y = frameWidth() + horizontalHeader()->height();
+    const int breite = viewport()->width(), hoehe = viewport()->height();
+    const int kopf = std::min(hoehe, rowHeight(0) + (m_modell->rowCount() > 1 ? rowHeight(1) : 0));
+    const bool links = m_ue->FixedCols() > 0;
+    const int spalte = links ? std::min(breite, columnWidth(0)) : 0;
+    m_oben->setGeometry(x, y, breite, kopf);
+    m_links->setGeometry(x, y, spalte, hoehe);
+    m_ecke->setGeometry(x, y, spalte, kopf);
+    m_links->setVisible(links);
+    m_ecke->setVisible(links);
+    m_oben->raise();
+    m_links->raise();
+    m_ecke->raise();
+}
+
+void TSchuelerGesamtUebersichtGrid::resizeEvent(QResizeEvent *event)
+{
+    QTableView::resizeEvent(event);
+    fixierteLage();
+}
+
+void TSchuelerGesamtUebersichtGrid::updateGeometries()
+{
+    QTableView::updateGeometries();
+    fixierteLage();
 }
 
 bool TSchuelerGesamtUebersichtGrid::eventFilter(QObject *watched, QEvent *event)
@@ -158,8 +220,10 @@ void TSchuelerGesamtUebersichtGrid::spaltenBreitenSetzen()
 {
     m_setztSelbst = true;
     for (int c = 0; c < m_modell->columnCount(); ++c)
-        setColumnWidth(c, m_ue->ColWIDth1());
+        for (QTableView *v : {static_cast<QTableView *>(this), m_oben, m_links, m_ecke})
+            v->setColumnWidth(c, m_ue->ColWIDth1());
     m_setztSelbst = false;
+    fixierteLage();
 }
 
 void TSchuelerGesamtUebersichtGrid::neuZeigen()
@@ -168,6 +232,7 @@ void TSchuelerGesamtUebersichtGrid::neuZeigen()
     const int text = fontMetrics().height();
     const int hoehe = m_ue->ZeilenHoehe(text);
     for (int r = 0; r < m_modell->rowCount(); ++r)
-        setRowHeight(r, r < m_ue->FixedRows() ? text * 3 / 2 : hoehe);
+        for (QTableView *v : {static_cast<QTableView *>(this), m_oben, m_links, m_ecke})
+            v->setRowHeight(r, r < m_ue->FixedRows() ? text * 3 / 2 : hoehe);
     spaltenBreitenSetzen();
 }

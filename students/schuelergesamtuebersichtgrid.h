@@ -22,12 +22,18 @@ public:
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void updateGeometries() override;
 
 private:
     void spaltenBreitenSetzen();
+    QTableView *fixierteSicht();
+    void fixierteLage();
 
     TSchuelerGesamtUebersicht *m_ue;
     std::unique_ptr<GesamtUebersichtModell> m_modell;
     bool m_setztSelbst = false;
     bool m_groesseGeaendert = false;
+    // The two header rows and the subject column stay in place while the cells scroll beneath.
+    QTableView *m_oben = nullptr, *m_links = nullptr, *m_ecke = nullptr;
 };

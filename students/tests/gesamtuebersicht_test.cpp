@@ -1,8 +1,11 @@
 // The student overview across sections: loading, cell texts and looks, annual hours, the grade
 // projection and its storage as the user's own projection rows.
 
+#include <QHeaderView>
+#include <QScrollBar>
 #include <QSettings>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include "core/util/registry.h"
 #include "students/schuelergesamtuebersicht.h"
@@ -457,6 +460,40 @@ TEST_P(GesamtUebersicht, ColumnWidthKeptPerUser)
     EXPECT_EQ(ue->ColWIDth1(), 85);
 }
 
+TEST_P(GesamtUebersicht, GridColumnsTakeTheResizedWidthAndDoubleClickShowsTheText)
+{
+    const int s = fx->schueler(QStringLiteral("Raster"), sja[2], QStringLiteral("07a"), jg.value("07"));
+    const int a = abschnittAnlegen(s, sja[2], klasse07, jg.value("07"));
+    const int d = leistung(a, fachD, QStringLiteral("2"));
+    leistung(a, fachM, QStringLiteral("3"));
+    ASSERT_TRUE(conn().execute(QStringLiteral("update SchuelerLeistungsdaten set Lernentw=? where ID=?"),
+                               {QStringLiteral("Liest gern."), d}));
+    ASSERT_TRUE(ue->DatenHolen(s, {}, false));
+    TSchuelerGesamtUebersichtGrid grid(ue.get());
+    ue->DatenZeigen();
+    grid.resize(400, 300);
+    grid.show();
+    ASSERT_EQ(grid.model()->columnCount(), 2);
+    EXPECT_EQ(grid.columnWidth(1), 60);
+
+    grid.horizontalHeader()->resizeSection(1, 99);
+    EXPECT_EQ(ue->ColWIDth1(), 99);
+    EXPECT_EQ(grid.columnWidth(0), 60);
+    QTest::mouseRelease(grid.horizontalHeader()->viewport(), Qt::LeftButton);
+    EXPECT_EQ(grid.columnWidth(0), 99);
+
+    QStringList gezeigt;
+    util::SetMessageListHandler(
+        [&](const QStringList &zeilen, const QString &titel) { gezeigt << titel << zeilen; });
+    for (int r : {3, 2}) {
+        const QRect zelle = grid.visualRect(grid.model()->index(r, 1));
+        QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, zelle.center());
+        QTest::mouseDClick(grid.viewport(), Qt::LeftButton, {}, zelle.center());
+    }
+    util::SetMessageListHandler({});
+    EXPECT_EQ(gezeigt, QStringList({"Fachbezogene Lernentwicklung in D", "Liest gern."}));
+}
+
 INSTANTIATE_TEST_SUITE_P(Backends, GesamtUebersicht,
                          testing::Values(dbtest::Backend::SQLite, dbtest::Backend::MariaDB),
                          dbtest::backendName);
@@ -538,6 +575,13 @@ TEST(Screenshots, Gesamtuebersicht)
     grid.resize(760, 420);
     ue.DatenZeigen();
     uitest::shootWindow(&grid, QStringLiteral("gesamtuebersicht"));
+    // Scrolled: the two header rows and the subject column stay.
+    grid.resize(420, 260);
+    QApplication::processEvents();
+    grid.horizontalScrollBar()->setValue(grid.horizontalScrollBar()->maximum());
+    grid.verticalScrollBar()->setValue(grid.verticalScrollBar()->maximum());
+    uitest::shootWindow(&grid, QStringLiteral("gesamtuebersicht-gerollt"));
+    grid.resize(760, 420);
 
     // Vocational college: three sections added and projected (grey).
     QList<int> stufen;
