@@ -142,6 +142,8 @@ bool TSchuelerGesamtUebersicht::DatenHolen(int s_ID, const QString &SGL, bool Fo
     m_leistungen.clear();
     m_abiFaecher.clear();
     m_message.clear();
+    if (OnGezeigt)
+        OnGezeigt();
     if (!m_con) {
         m_message = QStringLiteral("Keine Verbindung zur Schuldatenbank.");
         return false;
@@ -532,8 +534,9 @@ bool TSchuelerGesamtUebersicht::JahrAbschnittAusSpalte(int acol, int &Jahr, int 
 {
     if (acol < 1 || acol > m_abschnitte.size())
         return false;
+    // Also a stored projection section: it stands for no real section.
     const TAbschnittsDaten &a = m_abschnitte.at(acol - 1);
-    if (a.ID < 1)
+    if (a.ID < 1 || a.Hochrechnung)
         return false;
     Jahr = a.Jahr;
     Abschnitt = a.Abschnitt;
@@ -589,8 +592,9 @@ void TSchuelerGesamtUebersicht::HochrechnungDurchfuehren(THochrechnungsArt hra)
     const TAbschnittsDaten quelle = m_abschnitte.at(erste - 1);
     const QString kurse = QStringLiteral("LK1-LK2-AB3-AK3-AB4-AK4-ZK");
     for (const TFachDaten &f : std::as_const(m_faecher)) {
+        // A concluded subject is not taught on.
         TLeistungsDaten *q = leistungIn(quelle.ID, f);
-        if (!q)
+        if (!q || q->Abgeschlossen)
             continue;
         if (q->Note == QLatin1String("?") || q->Punkte == QLatin1String("?")) {
             q->Note = QStringLiteral("4");

@@ -103,6 +103,9 @@ protected:
         leistung(b.letzter, b.e, QStringLiteral("3"), QStringLiteral("GKS"));
         leistung(b.letzter, b.f, QStringLiteral("3"), QStringLiteral("GKS"));
         leistung(b.letzter, b.bi, QStringLiteral("3"), QStringLiteral("AGK"));
+        const int ku = leistung(b.letzter, fach(QStringLiteral("KU"), 60, 60), QStringLiteral("1"), "GKS");
+        EXPECT_TRUE(conn().execute(
+            QStringLiteral("update SchuelerLeistungsdaten set Hochrechnung=-1 where ID=?"), {ku}));
         return b;
     }
     int zeileVon(const QString &fach)
@@ -288,13 +291,18 @@ TEST_P(GesamtUebersicht, VocationalSectionsAndTheProjection)
     QString fach;
     EXPECT_TRUE(ue->FachAusZeile(2, fachId, fach));
     EXPECT_EQ(fach, QStringLiteral("D"));
-    for (int r : {0, 1, 7})
+    for (int r : {0, 1, 8})
         EXPECT_FALSE(ue->FachAusZeile(r, fachId, fach)) << r;
     EXPECT_EQ(ue->LeistungInfoAusZelle(4, 2), nullptr);
 
     ue->HochrechnungDurchfuehren(haAktNote);
     ue->Optionen().WeitereAnzeige = waKursart;
     ue->DatenZeigen();
+    // A concluded subject gets no projected grades.
+    const int ku = zeileVon("KU");
+    EXPECT_EQ(ue->Cells(3, ku), QStringLiteral("*1*\nGKS"));
+    for (int c = 4; c <= 6; ++c)
+        EXPECT_EQ(ue->Cells(c, ku), QString()) << c;
     struct Fall
     {
         const char *fach;
@@ -401,6 +409,10 @@ TEST_P(GesamtUebersicht, StoringTwiceKeepsOneSetAndRealRowsUntouched)
     // Stored projection grades are shown grey and underlined.
     ASSERT_TRUE(ue->DatenHolen(b.s, QStringLiteral("C03"), true));
     ue->DatenZeigen();
+    int jahr = 0, abschnitt = 0;
+    QString jg;
+    EXPECT_TRUE(ue->JahrAbschnittAusSpalte(3, jahr, abschnitt, jg));
+    EXPECT_FALSE(ue->JahrAbschnittAusSpalte(4, jahr, abschnitt, jg));
     EXPECT_TRUE(ue->ZellenBild(6, zeileVon("D")).Unterstrichen);
     EXPECT_EQ(ue->Cells(3, zeileVon("D")).left(1), QStringLiteral("?"));
 
