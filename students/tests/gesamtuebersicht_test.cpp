@@ -251,6 +251,64 @@ TEST_P(GesamtUebersicht, CellLooks)
               QStringList({"Fachbezogene Lernentwicklung in E", "Liest flüssig.", "Schreibt sicher."}));
 }
 
+TEST_P(GesamtUebersicht, LoadFiltersAndAbiturSubjects)
+{
+    struct Fall
+    {
+        const char *was;
+        TSekStufe stufe;
+        bool gliederung, quartal, zeugnis;
+        int abschnitte;
+        const char *faecher;
+        const char *abi;
+    };
+    const Fall faelle[] = {
+        {"all", stAlle, false, false, false, 3, "D M", ""},
+        {"lower level", stS1, false, false, false, 1, "D", ""},
+        {"upper level", stS2, false, false, false, 2, "D M", "1 3"},
+        {"current branch", stAlle, true, false, false, 2, "D M", ""},
+        {"terms 2 and 4", stAlle, false, true, false, 1, "D M", ""},
+        {"certificate grades", stAlle, false, false, true, 3, "D", ""},
+    };
+    const int s = fx->schueler(QStringLiteral("Filter"), sja[2], QStringLiteral("Q1"), jg.value("Q1"));
+    QList<int> a;
+    const char *stufen[] = {"10", "EF", "Q1"};
+    for (int i = 0; i < 3; ++i) {
+        termfix::Builder::SectionDef d;
+        d.schuelerId = s;
+        d.sjaId = sja[i];
+        d.jahrgangId = jg.value(QString::fromLatin1(stufen[i]));
+        d.sgl = i == 0 ? QStringLiteral("GY1") : QStringLiteral("GY2");
+        a << fx->section(d);
+    }
+    const QList<int> d{leistung(a[0], fachD, "2"), leistung(a[1], fachD, "3"), leistung(a[2], fachD, "2")};
+    const int m = leistung(a[1], fachM, QStringLiteral("2"));
+    ASSERT_TRUE(
+        conn().execute(QStringLiteral("update SchuelerLeistungsdaten set AufZeugnis='+' where ID<>?"), {m}));
+    ASSERT_TRUE(
+        conn().execute(QStringLiteral("update SchuelerLeistungsdaten set AbiFach='1' where ID=?"), {d[2]}));
+    ASSERT_TRUE(
+        conn().execute(QStringLiteral("update SchuelerLeistungsdaten set AbiFach='3' where ID=?"), {m}));
+    for (const Fall &f : faelle) {
+        SCOPED_TRACE(f.was);
+        ue->Optionen().SekStufe = f.stufe;
+        ue->Optionen().NurAktuelleGliederung = f.gliederung;
+        ue->setNurQuartal2und4(f.quartal);
+        ue->setNurAufZeugnis(f.zeugnis);
+        ASSERT_TRUE(ue->DatenHolen(s, QStringLiteral("GY2"), true)) << ue->LastMessage().toStdString();
+        EXPECT_EQ(ue->Abschnitte().size(), f.abschnitte);
+        QStringList faecher, abi;
+        for (const TFachDaten &x : ue->Faecher()) {
+            faecher << x.FachKrz;
+            if (!x.AbiFach.isEmpty())
+                abi << x.AbiFach;
+        }
+        EXPECT_EQ(abi.join(QLatin1Char(' ')), QString::fromLatin1(f.abi));
+        EXPECT_EQ(ue->AbiFaecher().size(), abi.size());
+        EXPECT_EQ(faecher.join(QLatin1Char(' ')), QString::fromLatin1(f.faecher));
+    }
+}
+
 TEST_P(GesamtUebersicht, CourseKindsToldApart)
 {
     const int s = fx->schueler(QStringLiteral("Kurse"), sja[2], QStringLiteral("Q1"), jg.value("Q1"));
