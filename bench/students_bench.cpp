@@ -36,6 +36,7 @@
 #include "students/schueler.h"
 #include "students/schuelerabhaengigedaten.h"
 #include "students/schuelerabitur.h"
+#include "students/schuelergesamtuebersicht.h"
 #include "students/schuelerobjekte.h"
 #include "students/schuelertelefon.h"
 
@@ -552,6 +553,7 @@ int main(int argc, char **argv)
     if (abi > 0 && abiBare > 0)
         std::printf("BM_Students_AbiturRebuild / BM_Students_AbiturRebuild_Bare: %.2f (goal at most 2)\n",
                     abi / abiBare);
+    ratio("BM_Students_Overview/real_time", "BM_Students_Overview_Bare/real_time");
     benchmark::Shutdown();
     SchuelerObjekteFreigeben();
     rest::FreeDM_REST();
@@ -560,3 +562,93 @@ int main(int argc, char **argv)
     destroyTransactionHandler();
     return 0;
 }
+
+// The overview across sections loaded for 1,000 students (sections, grades, subject rows, annual
+// hours), against bare prepared statements reading the same section and grade rows.
+
+namespace {
+
+QList<int> uebersichtSchueler(db::Connection &conn)
+{
+    db::ResultSet rs;
+    QList<int> ids;
+    if (conn.select(QStringLiteral("SELECT ID FROM Schueler WHERE Geloescht='-' ORDER BY ID"), rs))
+        for (int i = 0; i < rs.rows.size() && ids.size() < kSteps; ++i)
+            ids << rs.rows.at(i).at(0).toInt();
+    return ids;
+}
+
+void BM_Students_Overview(benchmark::State &state)
+{
+    School *s = school();
+    if (!s) {
+        state.SkipWithError("no school database");
+        return;
+    }
+    const QList<int> ids = uebersichtSchueler(s->conn);
+    TSchuelerGesamtUebersicht ue;
+    ue.setConnection(&s->conn);
+    ue.Optionen().SekStufe = stS1;
+    for (auto _ : state) {
+        qint64 zellen = 0;
+        for (int id : ids) {
+            if (!ue.DatenHolen(id, {}, true)) {
+                state.SkipWithError(qPrintable(ue.LastMessage()));
+                return;
+            }
+            zellen += ue.Leistungen().size() + ue.Faecher().size();
+        }
+        benchmark::DoNotOptimize(zellen);
+    }
+}
+BENCHMARK(BM_Students_Overview)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_Students_Overview_Bare(benchmark::State &state)
+{
+    School *s = school();
+    if (!s) {
+        state.SkipWithError("no school database");
+        return;
+    }
+    const QList<int> ids = uebersichtSchueler(s->conn);
+    auto abschnitte = s->conn.prepare(QStringLiteral(
+        "SELECT A.ID, SJA.Jahr, SJA.Abschnitt, A.ASDJahrgang, A.Jahrgang_ID, K.Klasse, A.SemesterWertung, "
+        "A.Wiederholung, A.Hochrechnung, J.InternKrz, J.SekStufe FROM SchuelerLernabschnittsdaten A, "
+        "EigeneSchule_Jahrgaenge J, Schuljahresabschnitte SJA, Klassen K WHERE A.WechselNr=0 AND "
+        "A.Schueler_ID=? AND J.ID=A.Jahrgang_ID AND K.ID=A.Klassen_ID AND SJA.ID=A.Schuljahresabschnitts_ID "
+        "ORDER BY SJA.Jahr, SJA.Abschnitt"));
+    auto noten = s->conn.prepare(QStringLiteral(
+        "SELECT L.ID, L.Abschnitt_ID, L.Fach_ID, L.Kursart, L.NotenKrz, L.Hochrechnung, L.Lernentw, "
+        "LE.Kuerzel, "
+        "L.Wochenstunden, L.AbiFach, L.Warndatum, F.FachKrz, F.Zeugnisdatenquelle_ID, F.IstSprache, "
+        "F.StatistikKrz FROM SchuelerLeistungsdaten L LEFT JOIN EigeneSchule_Faecher F ON L.Fach_ID=F.ID "
+        "LEFT "
+        "JOIN K_Lehrer LE ON L.Fachlehrer_ID=LE.ID WHERE L.Abschnitt_ID in (SELECT A.ID FROM "
+        "SchuelerLernabschnittsdaten A WHERE A.WechselNr=0 AND A.Schueler_ID=?) ORDER BY F.Sortierung, "
+        "L.ID"));
+    const auto lies = [](db::Statement &st, int id) {
+        st.reset();
+        st.bind(0, id);
+        st.exec();
+        qint64 n = 0;
+        const int cols = st.columnCount();
+        std::vector<QVariantList> rows;
+        while (st.next()) {
+            QVariantList row(cols);
+            for (int c = 0; c < cols; ++c)
+                row[c] = st.value(c);
+            rows.push_back(std::move(row));
+            n += cols;
+        }
+        return n;
+    };
+    for (auto _ : state) {
+        qint64 werte = 0;
+        for (int id : ids)
+            werte += lies(*abschnitte, id) + lies(*noten, id);
+        benchmark::DoNotOptimize(werte);
+    }
+}
+BENCHMARK(BM_Students_Overview_Bare)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+} // namespace
