@@ -292,6 +292,23 @@ TEST_P(BkRegelnDbTest, AFailedWriteRollsBackOnlyThatStudentAndIsListed)
     EXPECT_FALSE(m_con.inTransaction());
 }
 
+TEST_P(BkRegelnDbTest, ResetSetsTheCertificateFromTheVocationalKeyOfAnySection)
+{
+    // 505 has a section whose vocational key is the certificate key; 501 has none.
+    exec(QStringLiteral("UPDATE SchuelerLernabschnittsdaten SET Abschluss_B=? WHERE ID=5050"),
+         {QStringLiteral("APO-BK-11/C-BFS-BK/BK")});
+    TBKPruefungsAlgorithmus a(&m_con, &m_rest);
+    TAufzeichnenderPruefWriter writer;
+    a.setWriter(&writer);
+    a.FBKGliederung = glC13;
+    a.fPruefOrdnung = QStringLiteral("APO-BK-11/C-BFS-BK");
+    a.BKErgebnisseZuruecksetzen(505);
+    a.BKErgebnisseZuruecksetzen(501);
+    ASSERT_EQ(writer.Anweisungen.size(), 6u);
+    EXPECT_EQ(writer.Anweisungen.at(2).params, (QVariantList{QStringLiteral("+"), 505}));
+    EXPECT_EQ(writer.Anweisungen.at(5).params, (QVariantList{QStringLiteral("-"), 501}));
+}
+
 TEST_P(BkRegelnDbTest, CommandLineRunsTheModes)
 {
     QTemporaryDir tmp;
