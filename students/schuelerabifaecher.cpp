@@ -7,7 +7,6 @@
 #include "core/datamodule/dm1.h"
 #include "core/db/connection.h"
 #include "core/db/query.h"
-#include "core/db/sqlupdins.h"
 #include "core/school/eigeneschule.h"
 #include "core/util/gradenotation.h"
 #include "core/util/messagedialog.h"
@@ -487,11 +486,25 @@ bool TSchuelerAbiFaecher::Aktualisiere_Daten(qint64 s_id, const QString &PrfOrdn
     else if (wb)
         WBJahrgang11Ergaenzen();
 
-    TSQLUpdIns ins;
-    ins.setConnection(c);
-    ins.TableName = QStringLiteral("SchuelerAbiFaecher");
-    ins.IDField = QStringLiteral("ID");
-    ins.DefaultMode = uiInsert;
+    // One prepared insert for all rows; the database gives the keys.
+    QStringList spalten{QStringLiteral("Schueler_ID"),      QStringLiteral("Fach_ID"),
+                        QStringLiteral("FachKrz"),          QStringLiteral("KursartAllg"),
+                        QStringLiteral("AbiFach"),          QStringLiteral("MdlPflichtPruefung"),
+                        QStringLiteral("MdlFreiwPruefung"), QStringLiteral("MdlBestPruefung"),
+                        QStringLiteral("Kurs_ID"),          QStringLiteral("Fachlehrer_ID")};
+    for (const char *art : {"R", "P", "S", "H", "W"})
+        for (int i = (*art == 'P' || *art == 'S') ? 0 : 2; i < 6; ++i)
+            spalten << QLatin1String(art) + QLatin1String(abiFSuffixe[i]);
+    const QString insertSql =
+        QStringLiteral("INSERT INTO SchuelerAbiFaecher (%1) VALUES (%2)")
+            .arg(spalten.join(QLatin1Char(',')),
+                 QStringList(spalten.size(), QStringLiteral("?")).join(QLatin1Char(',')));
+    std::unique_ptr<db::Statement> ins = ok ? c->prepare(insertSql) : nullptr;
+    if (ok && !ins) {
+        ok = false;
+        fehler << c->lastErrorText() + QStringLiteral(": ") + insertSql;
+    }
+    auto wert = [](const QString &t) { return t.isEmpty() ? QVariant() : QVariant(t); };
     for (TAbiArbeitsZeile &z : mdAF) {
         if (!ok)
             break;
@@ -519,28 +532,23 @@ bool TSchuelerAbiFaecher::Aktualisiere_Daten(qint64 s_id, const QString &PrfOrdn
                 }
             }
         }
-        ins.Reset();
-        ins.Add(QStringLiteral("Schueler_ID"), s_id);
-        ins.Add(QStringLiteral("Fach_ID"), z.Fach_ID);
-        ins.Add(QStringLiteral("FachKrz"), z.FachKrz);
-        ins.Add(QStringLiteral("KursartAllg"), z.KursartAllg);
-        ins.Add(QStringLiteral("AbiFach"), z.AbiFach);
-        for (const char *n : {"MdlPflichtPruefung", "MdlFreiwPruefung", "MdlBestPruefung"})
-            ins.Add(QString::fromLatin1(n), QStringLiteral("-"));
-        ins.Add(QStringLiteral("Kurs_ID"), z.Kurs_ID);
-        ins.Add(QStringLiteral("Fachlehrer_ID"), z.Fachlehrer_ID);
+        QVariantList v{s_id, z.Fach_ID, wert(z.FachKrz), wert(z.KursartAllg), wert(z.AbiFach)};
+        v << QStringLiteral("-") << QStringLiteral("-") << QStringLiteral("-") << z.Kurs_ID
+          << z.Fachlehrer_ID;
         for (int i = 2; i < 6; ++i)
-            ins.Add(QStringLiteral("R") + QLatin1String(abiFSuffixe[i]), QStringLiteral("-"));
+            v << QStringLiteral("-");
         for (int i = 0; i < 6; ++i)
-            ins.Add(QStringLiteral("P") + QLatin1String(abiFSuffixe[i]), z.P[i]);
+            v << wert(z.P[i]);
         for (int i = 0; i < 6; ++i)
-            ins.Add(QStringLiteral("S") + QLatin1String(abiFSuffixe[i]), z.S[i]);
+            v << wert(z.S[i]);
         for (int i = 2; i < 6; ++i)
-            ins.Add(QStringLiteral("H") + QLatin1String(abiFSuffixe[i]), z.H[i]);
+            v << z.H[i];
         for (int i = 2; i < 6; ++i)
-            ins.Add(QStringLiteral("W") + QLatin1String(abiFSuffixe[i]), z.W[i]);
-        if (!ins.Execute())
-            fehler << ins.ErrorMessage + QStringLiteral(": ") + ins.SQLText;
+            v << z.W[i];
+        ins->reset();
+        ins->bindAll(v);
+        if (!ins->exec())
+            fehler << ins->error().message + QStringLiteral(": ") + insertSql;
         for (int i = 2; i < 6; ++i) {
             const QString p = z.P[i].trimmed();
             bool zahl = false;
