@@ -16,6 +16,7 @@
 #include "core/util/messagedialog.h"
 #include "formula/variant.h"
 #include "students/pruefungsregeln.h"
+#include "students/schueler.h"
 #include "students/schuelerabifaecher.h"
 #include "students/schuelerobjekte.h"
 
@@ -646,6 +647,14 @@ bool TSchuelerAbiFaecher::endstandIntern(qint64 s_id, const QString &PrfOrdnung)
                 return false;
             }
         }
+    }
+    // The results are written with SQL, not posted through the rows: the lock is checked here.
+    TSchueler *schueler = Schueler() ? Schueler() : AktSchueler;
+    if (!(schueler && schueler->LoescheTotal) &&
+        verbindung()->scalar(QStringLiteral("SELECT Gesperrt FROM Schueler WHERE ID=?"), {s_id}).toString() ==
+            QLatin1String("+")) {
+        fehlerMelden(QStringLiteral("Die Bearbeitung ist nicht möglich, der Schüler ist gesperrt"));
+        return false;
     }
     const QString familie = fBLL ? QStringLiteral("BLL") : QStringLiteral("ABI");
     fPrfOrdnung = PrfOrdnung;

@@ -7,7 +7,6 @@
 #include "core/datamodule/dm1.h"
 #include "core/db/connection.h"
 #include "core/db/query.h"
-#include "core/db/sqlupdins.h"
 #include "core/school/eigeneschule.h"
 #include "core/util/gradenotation.h"
 #include "core/util/messagedialog.h"
@@ -20,16 +19,28 @@ namespace {
 
 const char *const abiFSuffixe[6] = {"11_1", "11_2", "12_1", "12_2", "13_1", "13_2"};
 
-QString abiFWert(const QVariantList &zeile, const db::ResultSet &rs, const char *spalte)
+// Columns of the grade query in their order (read by position: the query is the program's own).
+int abiFSpalte(const char *spalte)
 {
-    const int i = rs.indexOf(QString::fromLatin1(spalte));
-    return i < 0 ? QString() : zeile.value(i).toString();
+    static const char *const namen[] = {"Jahr",          "Abschnitt",    "Jahrgang_ID",       "FachKrz",
+                                        "SortierungS2",  "StatistikKrz", "Unterichtssprache", "IstSprache",
+                                        "Hochrechnung",  "Fach_ID",      "AbiFach",           "Kursart",
+                                        "KursartAllg",   "Kurs_ID",      "NotenKrz",          "Wochenstunden",
+                                        "Fachlehrer_ID", "Lernentw"};
+    for (int i = 0; i < int(std::size(namen)); ++i)
+        if (qstrcmp(namen[i], spalte) == 0)
+            return i;
+    return -1;
 }
 
-QVariant abiFRoh(const QVariantList &zeile, const db::ResultSet &rs, const char *spalte)
+QVariant abiFRoh(const QVariantList &zeile, const char *spalte)
 {
-    const int i = rs.indexOf(QString::fromLatin1(spalte));
-    return i < 0 ? QVariant() : zeile.value(i);
+    return zeile.value(abiFSpalte(spalte));
+}
+
+QString abiFWert(const QVariantList &zeile, const char *spalte)
+{
+    return abiFRoh(zeile, spalte).toString();
 }
 
 bool abiFHatPunkte(const QString &p)
@@ -395,8 +406,8 @@ bool TSchuelerAbiFaecher::Aktualisiere_Daten(qint64 s_id, const QString &PrfOrdn
     qint64 pjkFachID = 0;
     int neuesteSektion = -1;
     for (const QVariantList &r : std::as_const(rs.rows)) {
-        auto text = [&](const char *spalte) { return abiFWert(r, rs, spalte); };
-        const int sektion = abiFRoh(r, rs, "Jahr").toInt() * 10 + abiFRoh(r, rs, "Abschnitt").toInt();
+        auto text = [&](const char *spalte) { return abiFWert(r, spalte); };
+        const int sektion = abiFRoh(r, "Jahr").toInt() * 10 + abiFRoh(r, "Abschnitt").toInt();
         if (neuesteSektion < 0)
             neuesteSektion = sektion;
         const QString kursart = text("Kursart").trimmed();
@@ -408,7 +419,7 @@ bool TSchuelerAbiFaecher::Aktualisiere_Daten(qint64 s_id, const QString &PrfOrdn
         else if (kursart == QLatin1String("PJK"))
             statistik = QStringLiteral("PX");
         const QString noten = text("NotenKrz").trimmed();
-        const qint64 fachID = abiFRoh(r, rs, "Fach_ID").toLongLong();
+        const qint64 fachID = abiFRoh(r, "Fach_ID").toLongLong();
         if (genommen && statistik != QLatin1String("PX"))
             genommen = !noten.isEmpty() || !text("AbiFach").trimmed().isEmpty();
         else if (genommen)
@@ -425,7 +436,7 @@ bool TSchuelerAbiFaecher::Aktualisiere_Daten(qint64 s_id, const QString &PrfOrdn
             z.LfdNr = int(mdAF.size()) + 1;
             z.Fach_ID = fachID;
             z.FachKrz = text("FachKrz");
-            z.FSortierung = abiFRoh(r, rs, "SortierungS2").toInt();
+            z.FSortierung = abiFRoh(r, "SortierungS2").toInt();
             if (!kursart.isEmpty())
                 z.KursartAllg = LKGKVonKursart(kursart);
             z.Unterrichtssprache = text("Unterichtssprache");
@@ -437,10 +448,10 @@ bool TSchuelerAbiFaecher::Aktualisiere_Daten(qint64 s_id, const QString &PrfOrdn
         }
         TAbiArbeitsZeile &z = *it;
         if (sektion == neuesteSektion) {
-            const QVariant kurs = abiFRoh(r, rs, "Kurs_ID");
+            const QVariant kurs = abiFRoh(r, "Kurs_ID");
             if (!db::isNullValue(kurs))
                 z.Kurs_ID = kurs;
-            const QVariant lehrer = abiFRoh(r, rs, "Fachlehrer_ID");
+            const QVariant lehrer = abiFRoh(r, "Fachlehrer_ID");
             if (!db::isNullValue(lehrer))
                 z.Fachlehrer_ID = lehrer;
             QString abiFach = text("AbiFach").trimmed();
@@ -460,8 +471,8 @@ bool TSchuelerAbiFaecher::Aktualisiere_Daten(qint64 s_id, const QString &PrfOrdn
                 themaGefunden = true;
             }
         }
-        const int h = abiFHalbjahrIndex(stufen.value(abiFRoh(r, rs, "Jahrgang_ID").toLongLong()),
-                                        abiFRoh(r, rs, "Abschnitt").toInt(), zweiJeJahr);
+        const int h = abiFHalbjahrIndex(stufen.value(abiFRoh(r, "Jahrgang_ID").toLongLong()),
+                                        abiFRoh(r, "Abschnitt").toInt(), zweiJeJahr);
         if (h < 0)
             continue;
         QString punkte;
@@ -470,8 +481,8 @@ bool TSchuelerAbiFaecher::Aktualisiere_Daten(qint64 s_id, const QString &PrfOrdn
             z.P[h] = punkte;
         }
         if (h >= 2) {
-            z.H[h] = abiFRoh(r, rs, "Hochrechnung");
-            z.W[h] = abiFRoh(r, rs, "Wochenstunden");
+            z.H[h] = abiFRoh(r, "Hochrechnung");
+            z.W[h] = abiFRoh(r, "Wochenstunden");
         }
         if (g8g9) {
             z.S[h] = abiFSchriftlich(kursart, h, true);
@@ -487,11 +498,25 @@ bool TSchuelerAbiFaecher::Aktualisiere_Daten(qint64 s_id, const QString &PrfOrdn
     else if (wb)
         WBJahrgang11Ergaenzen();
 
-    TSQLUpdIns ins;
-    ins.setConnection(c);
-    ins.TableName = QStringLiteral("SchuelerAbiFaecher");
-    ins.IDField = QStringLiteral("ID");
-    ins.DefaultMode = uiInsert;
+    // One prepared insert for all rows; the database gives the keys.
+    QStringList spalten{QStringLiteral("Schueler_ID"),      QStringLiteral("Fach_ID"),
+                        QStringLiteral("FachKrz"),          QStringLiteral("KursartAllg"),
+                        QStringLiteral("AbiFach"),          QStringLiteral("MdlPflichtPruefung"),
+                        QStringLiteral("MdlFreiwPruefung"), QStringLiteral("MdlBestPruefung"),
+                        QStringLiteral("Kurs_ID"),          QStringLiteral("Fachlehrer_ID")};
+    for (const char *art : {"R", "P", "S", "H", "W"})
+        for (int i = (*art == 'P' || *art == 'S') ? 0 : 2; i < 6; ++i)
+            spalten << QLatin1String(art) + QLatin1String(abiFSuffixe[i]);
+    const QString insertSql =
+        QStringLiteral("INSERT INTO SchuelerAbiFaecher (%1) VALUES (%2)")
+            .arg(spalten.join(QLatin1Char(',')),
+                 QStringList(spalten.size(), QStringLiteral("?")).join(QLatin1Char(',')));
+    std::unique_ptr<db::Statement> ins = ok ? c->prepare(insertSql) : nullptr;
+    if (ok && !ins) {
+        ok = false;
+        fehler << c->lastErrorText() + QStringLiteral(": ") + insertSql;
+    }
+    auto wert = [](const QString &t) { return t.isEmpty() ? QVariant() : QVariant(t); };
     for (TAbiArbeitsZeile &z : mdAF) {
         if (!ok)
             break;
@@ -519,28 +544,23 @@ bool TSchuelerAbiFaecher::Aktualisiere_Daten(qint64 s_id, const QString &PrfOrdn
                 }
             }
         }
-        ins.Reset();
-        ins.Add(QStringLiteral("Schueler_ID"), s_id);
-        ins.Add(QStringLiteral("Fach_ID"), z.Fach_ID);
-        ins.Add(QStringLiteral("FachKrz"), z.FachKrz);
-        ins.Add(QStringLiteral("KursartAllg"), z.KursartAllg);
-        ins.Add(QStringLiteral("AbiFach"), z.AbiFach);
-        for (const char *n : {"MdlPflichtPruefung", "MdlFreiwPruefung", "MdlBestPruefung"})
-            ins.Add(QString::fromLatin1(n), QStringLiteral("-"));
-        ins.Add(QStringLiteral("Kurs_ID"), z.Kurs_ID);
-        ins.Add(QStringLiteral("Fachlehrer_ID"), z.Fachlehrer_ID);
+        QVariantList v{s_id, z.Fach_ID, wert(z.FachKrz), wert(z.KursartAllg), wert(z.AbiFach)};
+        v << QStringLiteral("-") << QStringLiteral("-") << QStringLiteral("-") << z.Kurs_ID
+          << z.Fachlehrer_ID;
         for (int i = 2; i < 6; ++i)
-            ins.Add(QStringLiteral("R") + QLatin1String(abiFSuffixe[i]), QStringLiteral("-"));
+            v << QStringLiteral("-");
         for (int i = 0; i < 6; ++i)
-            ins.Add(QStringLiteral("P") + QLatin1String(abiFSuffixe[i]), z.P[i]);
+            v << wert(z.P[i]);
         for (int i = 0; i < 6; ++i)
-            ins.Add(QStringLiteral("S") + QLatin1String(abiFSuffixe[i]), z.S[i]);
+            v << wert(z.S[i]);
         for (int i = 2; i < 6; ++i)
-            ins.Add(QStringLiteral("H") + QLatin1String(abiFSuffixe[i]), z.H[i]);
+            v << z.H[i];
         for (int i = 2; i < 6; ++i)
-            ins.Add(QStringLiteral("W") + QLatin1String(abiFSuffixe[i]), z.W[i]);
-        if (!ins.Execute())
-            fehler << ins.ErrorMessage + QStringLiteral(": ") + ins.SQLText;
+            v << z.W[i];
+        ins->reset();
+        ins->bindAll(v);
+        if (!ins->exec())
+            fehler << ins->error().message + QStringLiteral(": ") + insertSql;
         for (int i = 2; i < 6; ++i) {
             const QString p = z.P[i].trimmed();
             bool zahl = false;

@@ -505,6 +505,14 @@ TEST_P(AbiFaecher, FinalResultNeedsTheOralResultsUnlessAutomatic)
     EXPECT_TRUE(af->RegelFehler().contains(QStringLiteral("GesErg"))) << af->RegelFehler().toStdString();
     EXPECT_EQ(meldungen.last(), af->RegelFehler());
     EXPECT_FALSE(meldungInTransaktion);
+
+    // A locked student keeps his results.
+    regeln({{po, "1", "ABI", "GesErg", "%0 + %1"}});
+    ASSERT_TRUE(conn().execute(QStringLiteral("update Schueler set Gesperrt='+' where ID=?"), {s}));
+    EXPECT_FALSE(af->EndstandBerechnen(s, po));
+    EXPECT_EQ(spalte(ids[0], "AbiErgebnis"), "25");
+    EXPECT_EQ(meldungen.last(),
+              QStringLiteral("Die Bearbeitung ist nicht möglich, der Schüler ist gesperrt"));
 }
 
 TEST_P(AbiFaecher, OralEffectTestLeavesTheWorstCaseAndAsksWhenPassingIsAtRisk)
