@@ -901,7 +901,8 @@ bool TTessilVersetzer::neuenLernabschnittSpeichern(bool wiederholung)
     db::Statement *st =
         cached(m_con, d->statements,
                QStringLiteral("select ID from SchuelerLernabschnittsdaten where Schueler_ID=? and "
-                              "Schuljahresabschnitts_ID+0=? and (WechselNr=0 or WechselNr is null)"));
+                              "Schuljahresabschnitts_ID+0=? and (WechselNr=0 or WechselNr is null) and "
+                              "COALESCE(Hochrechnung,0)<=0"));
     if (!st)
         return stmtFehler(st);
     st->bindAll({m_schuelerId, m_sjaIdNeu});

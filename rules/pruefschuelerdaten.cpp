@@ -967,15 +967,25 @@ QString TPruefSchuelerDaten::FachgruppeVonFach(const QString &fach)
 
 int TPruefSchuelerDaten::FaechergruppeVonFach(int fach_ID)
 {
-    // Vocational subjects may be overridden per branch and trade class: not kept.
+    TFachEigenschaften *fe = FachEigenschaftenObjekt();
+    if (!fe)
+        return 1000;
     if (!FIst_BK) {
         auto it = m_faechergruppen.constFind(fach_ID);
         if (it != m_faechergruppen.cend())
             return *it;
-    }
-    const int g = FachEigenschaftenObjekt() ? FachEigenschaftenObjekt()->Faechergruppe(fach_ID) : 1000;
-    if (!FIst_BK)
+        const int g = fe->Faechergruppe(fach_ID);
         m_faechergruppen.insert(fach_ID, g);
+        return g;
+    }
+    // Vocational subjects may be overridden per branch and trade class: both are part of the key.
+    const std::pair<QString, qint64> schluessel{fe->Gliederung(),
+                                                (qint64(fe->Fachklasse_ID()) << 32) | quint32(fach_ID)};
+    auto it = m_bkFaechergruppen.constFind(schluessel);
+    if (it != m_bkFaechergruppen.cend())
+        return *it;
+    const int g = fe->Faechergruppe(fach_ID);
+    m_bkFaechergruppen.insert(schluessel, g);
     return g;
 }
 
@@ -1003,6 +1013,7 @@ void TPruefSchuelerDaten::FachEigenschaftenNeuLesen()
     m_fachEigenschaften.reset();
     m_fachgruppen.clear();
     m_faechergruppen.clear();
+    m_bkFaechergruppen.clear();
 }
 
 } // namespace rules

@@ -296,6 +296,8 @@ private:
     // Catalogue answers of the run: asked for every subject row of every option.
     QHash<QString, QString> m_fachgruppen;
     QHash<int, int> m_faechergruppen;
+    // Vocational subjects: the group depends on branch and trade class as well.
+    QHash<std::pair<QString, qint64>, int> m_bkFaechergruppen;
 };
 
 } // namespace rules

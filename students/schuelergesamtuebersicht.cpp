@@ -165,7 +165,7 @@ bool TSchuelerGesamtUebersicht::DatenHolen(int s_ID, const QString &SGL, bool Fo
         "FROM SchuelerLernabschnittsdaten A JOIN EigeneSchule_Jahrgaenge J ON J.ID=A.Jahrgang_ID "
         "LEFT JOIN Schuljahresabschnitte SJA ON SJA.ID=A.Schuljahresabschnitts_ID "
         "LEFT JOIN Klassen K ON K.ID=A.Klassen_ID "
-        "WHERE A.WechselNr=0 AND A.Schueler_ID=? AND (COALESCE(A.Hochrechnung,0)<=0 OR A.Hochrechnung=?)");
+        "WHERE A.Schueler_ID=? AND ((A.WechselNr=0 AND COALESCE(A.Hochrechnung,0)<=0) OR A.Hochrechnung=?)");
     QVariantList werte{s_ID, m_benutzerID > 0 ? m_benutzerID : -1};
     if (m_optionen->NurAktuelleGliederung && !SGL.isEmpty()) {
         sql += QStringLiteral(" AND A.ASDSchulgliederung=?");
@@ -688,10 +688,12 @@ bool TSchuelerGesamtUebersicht::HochrechnungSpeichern(int User_ID)
         Progress(nAbschnitte, 0);
     auto sjaSt =
         m_con->prepare(QStringLiteral("SELECT ID FROM Schuljahresabschnitte WHERE Jahr=? AND Abschnitt=?"));
+    // The term's ID lets the section list show a projection; no WechselNr, so that statements taking
+    // the term's current row (WechselNr 0) never pick one.
     auto abschnittSt = m_con->prepare(QStringLiteral(
         "INSERT INTO SchuelerLernabschnittsdaten (Schueler_ID, Schuljahresabschnitts_ID, Jahr, Abschnitt, "
         "WechselNr, Hochrechnung, SemesterWertung, Wiederholung, AbschlIstPrognose, ASDSchulgliederung, "
-        "Jahrgang_ID, ASDJahrgang) VALUES (?,?,?,?,0,?,'+','-','-',?,?,?)"));
+        "Jahrgang_ID, ASDJahrgang) VALUES (?,?,?,?,NULL,?,'+','-','-',?,?,?)"));
     if (!sjaSt || !abschnittSt)
         return fehler();
     int n = 0;

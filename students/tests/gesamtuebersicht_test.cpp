@@ -411,7 +411,7 @@ TEST_P(GesamtUebersicht, StoringTwiceKeepsOneSetAndRealRowsUntouched)
                        {b.letzter, fremd}));
     auto anzahl = [&](const char *sql) { return zahl(QString::fromLatin1(sql), {b.s}); };
     const char *projAbschnitte = "select count(*) from SchuelerLernabschnittsdaten where Schueler_ID=? and "
-                                 "Hochrechnung=7 and WechselNr=0";
+                                 "Hochrechnung=7 and WechselNr is null";
     const char *projNoten =
         "select count(*) from SchuelerLeistungsdaten L, SchuelerLernabschnittsdaten A where "
         "L.Abschnitt_ID=A.ID and A.Schueler_ID=? and A.Hochrechnung=7 and L.Hochrechnung=7 "
