@@ -1319,6 +1319,21 @@ for nr, (b, text) in enumerate([("BD", "Differenzierungsbereich"), ("BE", "Ergä
     TYPES["Fachgruppe"]["daten"].append(entry(b, [hist(i, key, b, text, sortierung=i * 10,
                                                        farbe={"red": 235, "green": 235, "blue": 250},
                                                        schulformen=BERUF)], i))
+# Part-time technical school of the second year (its thesis count depends on the vocational class).
+GLIEDERUNGEN.append(("E03", "Fachschule – Weiterbildung in Teilzeit, zweijährig", ["BK"],
+                     {"istBK": True, "bkAnlage": "E", "bkTyp": "03", "istVK": False,
+                      "abschluesse": [{"berufsbildend": "Staatlich geprüft", "allgemeinbildend": "FHR",
+                                       "jahrgangVon": "JAHRGANG_01", "jahrgangBis": "JAHRGANG_02"}]}))
+h = hist(len(gl) + 1, "E03", "E03", GLIEDERUNGEN[-1][1], istBK=False, istAuslaufend=False, istAusgelaufen=False,
+         istVK=False, schulformen=["BK"])
+h.update(GLIEDERUNGEN[-1][3])
+gl.append(entry("E03", [h], len(gl) + 1))
+# Subjects of the vocational examinations: practical lessons and the theses of the technical schools.
+for key, text in [("FP", "Fachpraxis"), ("FA", "Facharbeit")]:
+    faecher.append(entry(key, [hist(len(faecher) + 1, key, key, text, fachgruppe="BB", aufgabenfeld="",
+                                    istFremdsprache=False, istHKFS=False, istAusRegUFach=False,
+                                    istErsatzPflichtFS=False, istKonfKoop=False, zulaessig=zul("BK"))],
+                       len(faecher) + 1))
 # Vocational classes whose identifiers the rules of annexes C and E compare.
 for eintrag in LISTS["schule/allgemein/berufskolleg/fachklassen"]["indizes"]:
     if eintrag["index"] == 31:
