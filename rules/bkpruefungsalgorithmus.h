@@ -95,6 +95,9 @@ public:
     virtual bool BerufsabschlussDBABPruefen();
     virtual void FHRSchulischerTeilSchreiben();
     virtual void ErzieherQualifikationPruefen(QString &Ergebnis);
+
+private:
+    QString m_avPosten; // the items that AnforderungenAVPruefen hands to AVErgebnisSchreiben
 };
 
 // Regulation groups of the choice of the rule (";" lists, compared whole, case-insensitive).
