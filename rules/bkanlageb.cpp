@@ -332,6 +332,11 @@ bool TBKPruefungsAlgorithmus::BerufsabschlussB01Berechnen()
         MeldungHinzu(QStringLiteral("Ergebnis: Berufsabschlussprüfung nicht bestanden!"));
     }
 
+    // German, mathematics and English are mostly written subjects: the Q note must see them.
+    for (const auto &z : fC1)
+        if (!fC0.Suchen(z.ID))
+            fC0.Anhaengen(z);
+    fC1.Leeren();
     MeldungHinzu(QStringLiteral(" "));
     MeldungHinzu(QStringLiteral("Qualifikation ermitteln"));
     MeldungHinzu(QString(43, QLatin1Char('-')));
@@ -423,7 +428,9 @@ void TBKPruefungsAlgorithmus::PruefungB03Ausfuehren()
         fTeilPruefOrdKrz.clear();
         abgang = QStringLiteral("2A");
     }
-    AbschlussSchreiben(1, abgang);
+    // The engine writes the leaving kind of kind 1 from FAbgangsart.
+    FAbgangsart = abgang;
+    AbschlussSchreiben(1, FAbgangsart);
 }
 
 void TBKPruefungsAlgorithmus::PruefungB08B10Ausfuehren(QString &Ergebnis)
