@@ -49,6 +49,7 @@ public:
         FBildungsGang = QStringLiteral("A");
         fNameDone = fPrfOrdDone = true;
         FFachPraktAnteilAusr = true;
+        FIst_BK = true;
         fPruefOrdnung = QStringLiteral("APO-BK-15/B");
     }
 
