@@ -4,13 +4,16 @@
 //   tessil-rules versetzung (--db <Schuldatei> | --verbindung <Verbindungsdatei>) [Kataloge]
 //                [--schreiben] [Schüler-IDs ...]
 //   tessil-rules zp10 --modus M|A|U (--db ... | --verbindung ...) [Kataloge] [--schreiben] [--ja] [IDs ...]
+//   tessil-rules bk --modus ?|Z|M|A (--db ... | --verbindung ...) [Kataloge] [--schreiben] [IDs ...]
 //
 // Kataloge: from ovrak-server (--server <URL> --schema <Name> --ca-datei <Datei> --benutzer <Name>,
 // the password from --kennwort-datei or TESSIL_KENNWORT) or from the catalogue documents of a
 // folder (--kataloge <Ordner>, default the documents of the server's sources).
 //
 // The prognosis writes nothing. versetzung and zp10 run inside one transaction that is rolled
-// back at the end unless --schreiben is given; then every student is written on its own.
+// back at the end unless --schreiben is given; then every student is written on its own. bk runs the
+// vocational rules: "?" the promotion, "Z", "M" and "A" the final examination (admission, orals,
+// result) on the examination subjects.
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -25,6 +28,7 @@
 #include "core/db/memtable.h"
 #include "core/rest/dmrest.h"
 #include "core/rest/resthandler.h"
+#include "rules/bkpruefungsalgorithmus.h"
 #include "rules/prognoselauf.h"
 #include "rules/pruefungsalgorithmus.h"
 #include "rules/pruefwriter.h"
@@ -137,9 +141,11 @@ bool dateiLesen(const QString &pfad, QByteArray &inhalt, QString *f)
 
 // The catalogue tables the rules read: subjects and subject groups (FachgruppeAusFach) and the
 // regulation options.
-bool katalogeAusOrdner(rest::TDM_REST &dm, const QString &ordner, QString *f)
+bool katalogeAusOrdner(rest::TDM_REST &dm, const QString &ordner, const Schule &schule, QString *f)
 {
     rest::TTessilRESTHandler leser;
+    // The subjects admitted for the school's form, with their groups.
+    leser.FEigeneSchulform = schule.schulformKrz;
     QByteArray inhalt;
     const QDir dir(ordner);
     for (const auto &[name, tabelle] :
@@ -185,6 +191,7 @@ bool katalogeVomServer(rest::TDM_REST &dm, const QCommandLineParser &p, const Sc
         return false;
     }
     rest.SetUserData(p.value(QStringLiteral("benutzer")), kennwort);
+    rest.FEigeneSchulform = schule.schulformKrz;
     if (!rest.CheckAlive()) {
         *f = QStringLiteral("Der Verwaltungsserver %1 ist nicht erreichbar.").arg(url);
         return false;
@@ -299,12 +306,21 @@ int prognose(const QCommandLineParser &parser, QStringList args)
 int regeln(const QCommandLineParser &parser, const QString &befehl, const QStringList &args)
 {
     const bool zp10 = befehl == QLatin1String("zp10");
+    const bool bk = befehl == QLatin1String("bk");
     QChar modus;
     if (zp10) {
         const QString m = parser.value(QStringLiteral("modus")).toUpper();
         if (m != QLatin1String("M") && m != QLatin1String("A") && m != QLatin1String("U"))
             return fehler(QStringLiteral("--modus muss M, A oder U sein."));
         modus = m.at(0);
+    }
+    if (bk) {
+        const QString m = parser.value(QStringLiteral("modus")).toUpper();
+        if (m != QLatin1String("?") && m != QLatin1String("Z") && m != QLatin1String("M") &&
+            m != QLatin1String("A"))
+            return fehler(QStringLiteral("--modus muss ?, Z, M oder A sein."));
+        modus = m.at(0);
+        rules::BKRegelnRegistriert();
     }
     // The database: an SQLite file or a connection file.
     db::Connection con;
@@ -343,7 +359,7 @@ int regeln(const QCommandLineParser &parser, const QString &befehl, const QStrin
         const QString ordner = parser.isSet(QStringLiteral("kataloge"))
                                    ? parser.value(QStringLiteral("kataloge"))
                                    : QStringLiteral(TESSIL_CATALOGUE_DIR);
-        if (!katalogeAusOrdner(dm, ordner, &f))
+        if (!katalogeAusOrdner(dm, ordner, schule, &f))
             return fehler(f);
     }
 
@@ -355,6 +371,12 @@ int regeln(const QCommandLineParser &parser, const QString &befehl, const QStrin
             return fehler(f);
     }
 
+    if (bk && schule.schulformKrz != QLatin1String("BK") && schule.schulformKrz != QLatin1String("SB") &&
+        schule.schulformKrz != QLatin1String("WB"))
+        return fehler(
+            QStringLiteral("Die Berufskolleg-Regeln gelten nur für die Schulformen BK, SB und WB, nicht für "
+                           "\"%1\".")
+                .arg(schule.schulformKrz));
     std::unique_ptr<rules::TPruefungsAlgorithmus> algo =
         rules::PruefungsAlgorithmusNeu(schule.schulformKrz, schule.schulformNr, &con, &dm);
     if (!algo)
@@ -364,6 +386,8 @@ int regeln(const QCommandLineParser &parser, const QString &befehl, const QStrin
     algo->setAnzahlAbschnitte(schule.anzahlAbschnitte);
     algo->setDauerUnterrichtseinheit(schule.dauer);
     algo->FIgnNichtGemahnte5 = parser.isSet(QStringLiteral("nicht-gemahnte-ignorieren"));
+    if (bk)
+        algo->setBK_Modus(QString(modus));
 
     QTextStream &out = ausgabe();
     if (zp10 && modus == QLatin1Char('M') && !parser.isSet(QStringLiteral("ja")) &&
@@ -397,8 +421,9 @@ int regeln(const QCommandLineParser &parser, const QString &befehl, const QStrin
         protokoll.zeilen.clear();
         meldungen.clear();
         QString ergebnis;
-        const bool lief =
-            zp10 ? algo->AusfuehrenZP10(true, id, ergebnis, modus) : algo->Ausfuehren(true, id, ergebnis);
+        // The final-examination modes read the examination subjects.
+        const bool lief = zp10 ? algo->AusfuehrenZP10(true, id, ergebnis, modus)
+                               : algo->Ausfuehren(true, id, ergebnis, bk && modus != QLatin1Char('?'));
         out << "Schüler " << id << ":\n";
         if (!lief)
             out << "  " << ergebnis << "\n";
@@ -433,8 +458,10 @@ int main(int argc, char **argv)
          QStringLiteral("datei")},
         {QStringLiteral("html"), QStringLiteral("Den Bericht der Prognose mit Auszeichnungen ausgeben.")},
         {QStringLiteral("modus"),
-         QStringLiteral("ZP10: M (mündliche Prüfungen), A (Abschlussnoten), U (übertragen)."),
-         QStringLiteral("M|A|U")},
+         QStringLiteral(
+             "ZP10: M (mündliche Prüfungen), A (Abschlussnoten), U (übertragen). BK: ? (Versetzung), "
+             "Z (Zulassung), M (mündliche Prüfungen), A (Abschluss)."),
+         QStringLiteral("modus")},
         {QStringLiteral("schreiben"), QStringLiteral("Ergebnisse speichern (sonst Probeberechnung).")},
         {QStringLiteral("ja"),
          QStringLiteral("Löschen eingetragener mündlicher Noten bestätigen (ZP10, Modus M).")},
@@ -454,7 +481,8 @@ int main(int argc, char **argv)
          QStringLiteral("Datei mit dem Kennwort in der ersten Zeile (sonst TESSIL_KENNWORT)."),
          QStringLiteral("datei")},
     });
-    parser.addPositionalArgument(QStringLiteral("befehl"), QStringLiteral("prognose, versetzung oder zp10"));
+    parser.addPositionalArgument(QStringLiteral("befehl"),
+                                 QStringLiteral("prognose, versetzung, zp10 oder bk"));
     parser.addPositionalArgument(QStringLiteral("ids"),
                                  QStringLiteral("Schüler-IDs (ohne: alle des Abschnitts)."),
                                  QStringLiteral("[ids...]"));
@@ -466,7 +494,9 @@ int main(int argc, char **argv)
             return fehler(QStringLiteral("--db muss angegeben werden."));
         return prognose(parser, args);
     }
-    if (befehl == QLatin1String("versetzung") || befehl == QLatin1String("zp10"))
+    if (befehl == QLatin1String("versetzung") || befehl == QLatin1String("zp10") ||
+        befehl == QLatin1String("bk"))
         return regeln(parser, befehl, args);
-    return fehler(QStringLiteral("Befehl fehlt oder ist unbekannt (bekannt: prognose, versetzung, zp10)."));
+    return fehler(
+        QStringLiteral("Befehl fehlt oder ist unbekannt (bekannt: prognose, versetzung, zp10, bk)."));
 }

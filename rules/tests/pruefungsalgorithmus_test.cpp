@@ -1323,13 +1323,17 @@ TEST(PruefungsAlgorithmus, FactoryChoosesTheRuleSetAndReappliesTheTerm)
         const char *krz, *nr, *schulform;
         bool gemacht;
     } faelle[] = {{"GY", "", "GY", true}, {"V", "13", "GE", true}, {"V", "12", "V", true},
-                  {"BK", "", "", false},  {"SB", "", "", false},   {"WB", "", "", false}};
+                  {"BK", "", "BK", true}, {"SB", "", "SB", true},  {"WB", "", "WB", true}};
     for (const Fall &f : faelle) {
         SCOPED_TRACE(f.krz);
         auto a = PruefungsAlgorithmusNeu(QLatin1String(f.krz), QLatin1String(f.nr), nullptr);
         ASSERT_EQ(a != nullptr, f.gemacht);
         if (a) {
-            EXPECT_NE(dynamic_cast<TAllgPruefungsAlgorithmus *>(a.get()), nullptr);
+            // The vocational school forms get the vocational rule set, which registers itself.
+            const bool bk = QLatin1String(f.schulform) == QLatin1String("BK") ||
+                            QLatin1String(f.schulform) == QLatin1String("SB") ||
+                            QLatin1String(f.schulform) == QLatin1String("WB");
+            EXPECT_EQ(dynamic_cast<TAllgPruefungsAlgorithmus *>(a.get()) == nullptr, bk);
             EXPECT_EQ(a->Schulform(), QLatin1String(f.schulform));
         }
     }
