@@ -22,8 +22,7 @@ using namespace rules;
 
 namespace {
 
-const QString kBkLogin = QStringLiteral("Admin");
-const QString kBkPassword = QStringLiteral("Demo-Kennwort 1");
+const QString kBkDemoPassword = QStringLiteral("Demo-Kennwort 1");
 
 class BkDemoDbTest : public ::testing::TestWithParam<bool>
 {
@@ -59,7 +58,7 @@ protected:
         o.schoolForm = ovrak::demo::SchoolForm::BK;
         QList<ovrak::DemoAccount> accounts = ovrak::demoAccounts();
         for (ovrak::DemoAccount &a : accounts)
-            a.password = kBkPassword;
+            a.password = kBkDemoPassword;
         m_login = accounts.first().login;
         ASSERT_TRUE(ovrak::writeDemoSchool(m_con, o, accounts, &error)) << error.toStdString();
         m_sja = m_con.scalar(QStringLiteral("SELECT Schuljahresabschnitts_ID FROM EigeneSchule")).toInt();
@@ -68,7 +67,7 @@ protected:
         handler.FServer = QStringLiteral("https://127.0.0.1:%1/").arg(m_server->server().port());
         handler.FSchema = m_schema;
         ASSERT_TRUE(handler.AddTrustedCaFile(m_server->server().certificateFile()));
-        handler.SetUserData(m_login, kBkPassword);
+        handler.SetUserData(m_login, kBkDemoPassword);
         ASSERT_TRUE(handler.KatalogdatenHolen(QStringLiteral("Fach"), *m_rest.mtblASDZulFaecher));
         ASSERT_TRUE(handler.KatalogdatenHolen(QStringLiteral("Fachgruppe"), *m_rest.mtblFachgruppen));
         ASSERT_TRUE(handler.PruefungOrd_OptionenHolen(*m_rest.mtblPruefOrd_Optionen, QStringLiteral("BK"),
