@@ -3,7 +3,9 @@
 // catalogues fetched over HTTPS: the admission, oral-examination and final-result runs write
 // SchuelerBKAbschluss, SchuelerBKFaecher, the section rows and Schueler.
 
+#include <QProcess>
 #include <QStringList>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -163,3 +165,58 @@ INSTANTIATE_TEST_SUITE_P(SqliteUndMariaDb, BkDemoDbTest, ::testing::Values(false
                          [](const ::testing::TestParamInfo<bool> &i) {
                              return i.param ? std::string("MariaDb") : std::string("Sqlite");
                          });
+
+namespace {
+
+QString bkDemoRulesLaufen(const QStringList &args, int *exitCode)
+{
+    QProcess p;
+    p.start(QStringLiteral(TESSIL_RULES_EXE), args);
+    if (!p.waitForFinished(300000))
+        return QString();
+    *exitCode = p.exitCode();
+    return QString::fromUtf8(p.readAllStandardOutput()) + QString::fromUtf8(p.readAllStandardError());
+}
+
+} // namespace
+
+TEST(BkDemoRegeln, TessilRulesPrintsTheResultsOfEveryAnnexAndMode)
+{
+    QTemporaryDir dir;
+    const QString datei = dir.filePath(QStringLiteral("bk.sqlite"));
+    {
+        db::Connection con;
+        QString error;
+        ASSERT_TRUE(::test::createSqliteSchool(con, datei, &error)) << error.toStdString();
+        ovrak::DemoOptions o;
+        o.students = 600;
+        o.section = 2;
+        o.schoolForm = ovrak::demo::SchoolForm::BK;
+        QList<ovrak::DemoAccount> accounts = ovrak::demoAccounts();
+        ASSERT_TRUE(ovrak::writeDemoSchool(con, o, accounts, &error)) << error.toStdString();
+    }
+    struct Lauf
+    {
+        const char *modus;
+        std::vector<const char *> teile;
+    };
+    const Lauf laeufe[] = {
+        {"?", {"Versetzt", "Bitte verwenden Sie die Kartei-Seite"}},
+        {"A",
+         {"Abschluss FHR erreicht (Durchschnittsnote", "Berufsabschluss erreicht",
+          "Ergebnis: Berufsabschlussprüfung bestanden!", "Prüfung bestanden",
+          "Abschlussnote Berufspraktikum fehlt", "Note praktische Prüfung  fehlt"}},
+        {"Z", {"Zur Prüfung zugelassen", "Zur FHR-Prüfung zugelassen", "Zur Abitur-Prüfung zugelassen"}},
+        {"M", {"Abweichung Vornote/Prüfungsnote:", "Keine mündlichen Prüfungen notwendig"}},
+    };
+    for (const Lauf &l : laeufe) {
+        SCOPED_TRACE(l.modus);
+        int rc = -1;
+        const QString out = bkDemoRulesLaufen({QStringLiteral("bk"), QStringLiteral("--modus"),
+                                               QLatin1String(l.modus), QStringLiteral("--db"), datei},
+                                              &rc);
+        EXPECT_EQ(rc, 0) << out.right(2000).toStdString();
+        for (const char *teil : l.teile)
+            EXPECT_TRUE(out.contains(QString::fromUtf8(teil))) << teil;
+    }
+}
