@@ -13,6 +13,7 @@
 #include <stdexcept>
 
 #include "core/db/connection.h"
+#include "server/demo/bkdemo.h"
 #include "server/demo/catalogrows.h"
 #include "server/demo/lehrerdemo.h"
 #include "server/demo/photo.h"
@@ -343,6 +344,7 @@ public:
         schoolLists();
         demo::writeCatalogueRows(m_c, m_opt.schoolForm, m_currentTerm, m_opt.seed);
         demo::writeRuleData(m_c, m_opt.schoolForm, m_currentTerm);
+        demo::writeVocationalExamData(m_c, m_opt.schoolForm, m_currentTerm);
         demo::writeStudentDetails(m_c, m_currentTerm, m_opt.seed);
         demo::writeStudentSidePanels(m_c, m_currentTerm, m_opt.seed);
         learningPlatform();

@@ -17,6 +17,7 @@
 #include "server/demo/regeldemo.h"
 #include "server/demoschool.h"
 #include "server/testsupport/testsupport.h"
+#include "ui/gridhelpers.h"
 #include "ui/messagelist.h"
 #include "ui/modalhook.h"
 #include "ui/tests/screenshottesting.h"

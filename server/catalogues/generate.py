@@ -1289,6 +1289,69 @@ def check_keys():
     return missing
 
 
+# --- vocational rules: regulation versions, sections and subject groups ---------------------
+# The vocational rules choose by the regulation text and adapt their keys to its version: one
+# regulation each of the versions 2011 and 2013 beside those of 2015, with the options of their
+# 2015 counterparts. Subject groups 30 and 40 are set aside by the final-examination rules, 1700
+# marks the theses of the technical schools.
+for po, base, name, sgl, jg in [
+        ("APO-BK-11/B", "APO-BK-15/B", "APO-BK Anlage B, Berufsfachschule (2011)", "-B01-B02-B03-B06-B07-B08-B09-B10-", "-01-02-"),
+        ("APO-BK-13/C-BFS-BK", "APO-BK-15/C-BFS-BK", "APO-BK Anlage C, Berufsfachschule mit beruflichen Kenntnissen (2013)", "-C03-C13-", "-01-02-03-")]:
+    LISTS["tessil3/pruefungsordnungen"].append({"PO_Schulform": "BK", "PO_Krz": po, "PO_Name": name, "PO_SGL": sgl,
+                                                "PO_Jahrgaenge": jg, "gueltigVon": int("20" + po[7:9]), "gueltigBis": None})
+    PO_VALID_UNTIL[po] = None
+    version = po[:9]
+    for o in [o for o in optionen if o["OP_POKrz"] == base]:
+        n = dict(o)
+        n["OP_POKrz"] = po
+        n["OP_Krz"] = o["OP_Krz"].replace("APO-BK-15", version, 1)
+        n["OP_Name"] = o["OP_Name"] + " (" + version + ")"
+        n["OP_Schulformen"] = "-BK-SB-"
+        optionen.append(n)
+# The technical school of the second demo class also takes the options of annex E.
+for o in optionen:
+    if o["OP_POKrz"] == "APO-BK-15/E":
+        o["OP_BKAnl_Typ"] = "-E01-E03-E13-"
+for nr, (b, text) in enumerate([("BD", "Differenzierungsbereich"), ("BE", "Ergänzende Angebote"),
+                                 ("BF", "Abschlussarbeiten der Fachschule")]):
+    key = ["30", "40", "1700"][nr]
+    i = len(TYPES["Fachgruppe"]["daten"]) + 1
+    TYPES["Fachgruppe"]["daten"].append(entry(b, [hist(i, key, b, text, sortierung=i * 10,
+                                                       farbe={"red": 235, "green": 235, "blue": 250},
+                                                       schulformen=BERUF)], i))
+# Part-time technical school of the second year (its thesis count depends on the vocational class).
+GLIEDERUNGEN.append(("E03", "Fachschule – Weiterbildung in Teilzeit, zweijährig", ["BK"],
+                     {"istBK": True, "bkAnlage": "E", "bkTyp": "03", "istVK": False,
+                      "abschluesse": [{"berufsbildend": "Staatlich geprüft", "allgemeinbildend": "FHR",
+                                       "jahrgangVon": "JAHRGANG_01", "jahrgangBis": "JAHRGANG_02"}]}))
+h = hist(len(gl) + 1, "E03", "E03", GLIEDERUNGEN[-1][1], istBK=False, istAuslaufend=False, istAusgelaufen=False,
+         istVK=False, schulformen=["BK"])
+h.update(GLIEDERUNGEN[-1][3])
+gl.append(entry("E03", [h], len(gl) + 1))
+# Subjects of the vocational examinations: practical lessons and the theses of the technical schools.
+for key, text in [("FP", "Fachpraxis"), ("FA", "Facharbeit")]:
+    faecher.append(entry(key, [hist(len(faecher) + 1, key, key, text, fachgruppe="BB", aufgabenfeld="",
+                                    istFremdsprache=False, istHKFS=False, istAusRegUFach=False,
+                                    istErsatzPflichtFS=False, istKonfKoop=False, zulaessig=zul("BK"))],
+                       len(faecher) + 1))
+# Vocational classes whose identifiers the rules of annexes C and E compare.
+for eintrag in LISTS["schule/allgemein/berufskolleg/fachklassen"]["indizes"]:
+    if eintrag["index"] == 31:
+        eintrag["fachklassen"].append(
+            {"schluessel": "114", "schluessel2": "00", "kennung": "10-114-00", "historie": [
+                {"gueltigVon": 2015, "gueltigBis": None, "ebene1": "02", "ebene2": "10", "ebene3": "01",
+                 "bezeichnung": "Staatlich geprüfte/-r Assistent/-in für Elektrotechnik",
+                 "bezeichnungM": "Staatlich geprüfter Assistent für Elektrotechnik",
+                 "bezeichnungW": "Staatlich geprüfte Assistentin für Elektrotechnik"}]})
+LISTS["schule/allgemein/berufskolleg/fachklassen"]["indizes"].append(
+    {"index": 62, "fachklassen": [
+        {"schluessel": "108", "schluessel2": "00", "kennung": "220-108-00", "historie": [
+            {"gueltigVon": 2015, "gueltigBis": None, "ebene1": "02", "ebene2": "10", "ebene3": "01",
+             "bezeichnung": "Staatlich geprüfte/-r Techniker/-in (Elektrotechnik)",
+             "bezeichnungM": "Staatlich geprüfter Techniker (Elektrotechnik)",
+             "bezeichnungW": "Staatlich geprüfte Technikerin (Elektrotechnik)"}]}]})
+
+
 def main():
     missing = check_keys()
     if missing:

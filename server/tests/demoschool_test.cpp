@@ -392,7 +392,7 @@ TEST(DemoSchool, VocationalCollegeKeepsTheClassLeftWithinTheTerm)
                  "W.Jahrgang_ID = A.Jahrgang_ID"),
         0);
     // Every branch of the annexes A to E has its classes and vocational classes.
-    EXPECT_EQ(count(c, "SELECT COUNT(DISTINCT ASDSchulformNr) FROM Klassen"), 5);
+    EXPECT_EQ(count(c, "SELECT COUNT(DISTINCT ASDSchulformNr) FROM Klassen"), 23);
     EXPECT_EQ(
         count(c,
               "SELECT COUNT(*) FROM Klassen K WHERE K.ASDSchulformNr <> 'D01' AND K.Fachklasse_ID IS NULL"),
