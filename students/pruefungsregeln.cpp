@@ -3,6 +3,7 @@
 #include <QLocale>
 #include <QRegularExpression>
 #include <cmath>
+#include <memory>
 
 #include "core/db/connection.h"
 #include "core/db/dataset.h"
@@ -320,8 +321,12 @@ bool AbschlussAusOptionenSetzen(db::Connection &connection, db::Dataset &optione
     }
     if (!gefunden)
         return true;
-    db::Transaction t(connection);
-    bool ok = t.isActive();
+    // Inside a caller's transaction its commit or rollback decides (a second begin would commit it
+    // on MariaDB).
+    std::unique_ptr<db::Transaction> t;
+    if (!connection.inTransaction())
+        t = std::make_unique<db::Transaction>(connection);
+    bool ok = !t || t->isActive();
     if (art == QLatin1String("ABI")) {
         ok =
             ok && connection.execute(QStringLiteral("UPDATE SchuelerLernabschnittsdaten SET VersetzungKrz=?, "
@@ -343,5 +348,5 @@ bool AbschlussAusOptionenSetzen(db::Connection &connection, db::Dataset &optione
                                                      "Schuljahresabschnitts_ID=? AND Abschluss IS NULL"),
                                       {krz, schuelerID, aktAbschnittID});
     }
-    return ok && t.commit();
+    return ok && (!t || t->commit());
 }

@@ -563,9 +563,9 @@ bool TSchuelerFHR::ErgebnisBerechnen(qint64 s_id, const QString &prfOrdnung)
             return false;
         erreicht = fhrh::text(q, QStringLiteral("FHRErreicht")) == QLatin1String("+");
     }
-    // The qualification is written in a transaction of its own, which cannot start inside a caller's
-    // (MariaDB would commit the caller's work); it reports its failures itself.
-    if (erreicht && fAutoAbschluss && rest::DM_REST && q->connection() && !q->connection()->inTransaction()) {
+    // The qualification is written after the result's own transaction (inside a caller's, it joins
+    // that one); it reports its failures itself.
+    if (erreicht && fAutoAbschluss && rest::DM_REST && q->connection()) {
         const fhrh::Schuelerdaten s = fhrh::schuelerLesen(*q->connection(), s_id);
         AbschlussAusOptionenSetzen(*q->connection(), *rest::DM_REST->mtblPruefOrd_Optionen, fPrfOrdnung,
                                    QStringLiteral("FHR"), s.asdJahrgang, s_id, s.jahrgangID,

@@ -183,6 +183,17 @@ TEST_P(PruefungsregelnDb, QualificationFromTheRegulationOptions)
     EXPECT_EQ(wertVon("SELECT VersetzungKrz FROM SchuelerLernabschnittsdaten WHERE ID=20"), "A");
     EXPECT_EQ(wertVon("SELECT Entlassart FROM Schueler WHERE ID=1"), "A");
     EXPECT_EQ(wertVon("SELECT COALESCE(Entlassart,'') FROM Schueler WHERE ID=3"), "");
+    // Inside a caller's transaction the caller's rollback takes the qualification back, and nothing
+    // of the caller's work was committed on the way.
+    exec("UPDATE SchuelerLernabschnittsdaten SET Abschluss=NULL, AbschlussArt=NULL WHERE ID=20");
+    {
+        db::Transaction aussen(conn());
+        exec("UPDATE Schueler SET Entlassart='X' WHERE ID=3");
+        EXPECT_TRUE(AbschlussAusOptionenSetzen(conn(), *o, "APO-X/G9", "ABI", "Q2", 1, 1, 2));
+        EXPECT_TRUE(conn().inTransaction());
+    }
+    EXPECT_EQ(wertVon("SELECT COALESCE(Abschluss,'') FROM SchuelerLernabschnittsdaten WHERE ID=20"), "");
+    EXPECT_EQ(wertVon("SELECT COALESCE(Entlassart,'') FROM Schueler WHERE ID=3"), "");
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, PruefungsregelnDb, testing::Values(Kind::SQLite, Kind::MariaDB), kindName);

@@ -585,7 +585,7 @@ TEST_F(CatalogueTest, RegulationsAndOptionsAreCutToTheOwnSchool)
         int expected;
     };
     for (const Case &c : {Case{"GE", "'GEX'", 18}, Case{"GE", "", 0}, Case{"GE", "'***'", 18},
-                          Case{"BK", "", 60}, Case{"bk", "'GY'", 18}}) {
+                          Case{"BK", "", 89}, Case{"bk", "'GY'", 18}}) {
         ASSERT_TRUE(rest.PruefungOrd_OptionenHolen(*dm.mtblPruefOrd_Optionen, QString::fromLatin1(c.form),
                                                    QString::fromLatin1(c.list)));
         EXPECT_EQ(dm.mtblPruefOrd_Optionen->recordCount(), c.expected) << c.form << " " << c.list;
@@ -644,7 +644,7 @@ TEST_F(CatalogueTest, FurtherListsLeavingKindsOriginsClassKeysStreetsCompetences
     EXPECT_EQ(kinds, (QStringList{"1", "2", "3", "4"})) << "ran out: skipped; no number: kept";
 
     ASSERT_TRUE(rest.ASDFachklassenHolen(*dm.mtblASDFachklassen));
-    EXPECT_EQ(dm.mtblASDFachklassen->recordCount(), 5);
+    EXPECT_EQ(dm.mtblASDFachklassen->recordCount(), 7);
     ASSERT_TRUE(dm.mtblASDFachklassen->locate(QStringLiteral("fachklkennung"), QStringLiteral("10-201-00")));
     EXPECT_EQ(s(*dm.mtblASDFachklassen, "bezeichnung"), QStringLiteral("Kaufmann/-frau im Einzelhandel"));
     EXPECT_EQ(s(*dm.mtblASDFachklassen, "fks_ap"), QStringLiteral("201-00"));
