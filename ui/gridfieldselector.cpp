@@ -6,6 +6,7 @@
 #include <QHeaderView>
 #include <QListWidget>
 #include <QMenu>
+#include <QPointer>
 #include <QSettings>
 #include <QStringDecoder>
 #include <QTableView>
@@ -422,20 +423,8 @@ QAction *AddFieldSelectorMenuEntry(QMenu *menu, TGridFieldSelector *selector, QW
     QAction *a = menu->addAction(QStringLiteral("Felder auswählen …"));
     a->setObjectName(QStringLiteral("actFelderWaehlen"));
     QObject::connect(a, &QAction::triggered, selector->Context(),
-                     [selector, dialogParent] { selector->Execute(dialogParent); });
+                     [selector, parent = QPointer<QWidget>(dialogParent)] { selector->Execute(parent); });
     return a;
-}
-
-void InstallFieldSelectorHeaderMenu(QTableView *grid, TGridFieldSelector *selector)
-{
-    QHeaderView *h = grid->horizontalHeader();
-    h->setContextMenuPolicy(Qt::CustomContextMenu);
-    QObject::connect(h, &QWidget::customContextMenuRequested, selector->Context(),
-                     [grid, h, selector](const QPoint &pos) {
-                         QMenu menu(grid);
-                         AddFieldSelectorMenuEntry(&menu, selector, grid->window());
-                         menu.exec(h->mapToGlobal(pos));
-                     });
 }
 
 std::unique_ptr<TGridFieldSelector> CreateMainGridFieldSelector(QTableView *grid, const QString &windowName,

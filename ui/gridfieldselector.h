@@ -88,8 +88,6 @@ namespace ui {
 // Adds the chooser's entry ("Felder auswählen …") to a grid's menu; it runs Execute.
 QAction *AddFieldSelectorMenuEntry(QMenu *menu, TGridFieldSelector *selector,
                                    QWidget *dialogParent = nullptr);
-// Gives the grid's column titles a menu with that entry (the grid's own cell menu stays as it is).
-void InstallFieldSelectorHeaderMenu(QTableView *grid, TGridFieldSelector *selector);
 // The student list's chooser: key of the window, the group folder's field file when it exists,
 // else the built-in fields; columns built.
 std::unique_ptr<TGridFieldSelector> CreateMainGridFieldSelector(QTableView *grid, const QString &windowName,

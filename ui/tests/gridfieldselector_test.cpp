@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/db/memtable.h"
 #include "core/util/installpaths.h"
 #include "core/util/registry.h"
 #include "screenshottesting.h"
@@ -364,6 +365,46 @@ TEST(GridFieldSelector, GroupFolderFieldFile)
         auto s = util::RegCreateSettings(util::RegRoot::CurrentUser);
         s->remove(util::RegGroupPath(*s, TGridFieldSelector::MainWindowRegKey(QStringLiteral("frmTest"))));
     }
+}
+
+// The student list's own columns come back at the end of a stored choice that lacks them.
+TEST(GridFieldSelector, MainListKeepsItsOwnColumns)
+{
+    QTemporaryDir dir; // no field file in its group folder
+    util::SetExeDirOverride(dir.path() + QLatin1Char('/'));
+    db::MemTable table;
+    for (const char *f : {"NachVorname", "Klasse", "OrtsName"})
+        table.addField(QString::fromLatin1(f), db::FieldType::String, 40);
+    table.loadRows({{QStringLiteral("Klein, Anna"), QStringLiteral("5a"), QStringLiteral("Kelvstadt")}});
+    QWidget form;
+    auto *grid = new DataGrid(&form);
+    grid->setObjectName(QStringLiteral("grdSchueler"));
+    grid->setDataset(&table);
+    const auto design = [grid] {
+        grid->horizontalHeader()->showSection(0);
+        grid->horizontalHeader()->showSection(1);
+        grid->setColumnWidth(0, 126);
+        grid->setColumnWidth(1, 65);
+        grid->horizontalHeader()->hideSection(2);
+    };
+    design();
+    const QString key = TGridFieldSelector::MainWindowRegKey(QStringLiteral("frmMainTest"));
+    util::RegWriteString(util::RegRoot::CurrentUser, key, QStringLiteral("grdSchueler.OrtsName"),
+                         QStringLiteral("0;Ort;90;Ortsname"));
+    for (int start = 0; start < 2; ++start) {
+        SCOPED_TRACE(start);
+        design();
+        auto sel = ui::CreateMainGridFieldSelector(grid, QStringLiteral("frmMainTest"), false);
+        EXPECT_EQ(sel->CurrentFieldNames(), (QStringList{"OrtsName", "NachVorname", "Klasse"}));
+        const QHeaderView *h = grid->horizontalHeader();
+        EXPECT_EQ(h->visualIndex(2), 0);
+        EXPECT_EQ(h->sectionSize(2), 90);
+        EXPECT_EQ(h->sectionSize(0), 126);
+        EXPECT_EQ(h->sectionSize(1), 65);
+        EXPECT_EQ(grid->model()->headerData(0, Qt::Horizontal).toString(), QStringLiteral("Name"));
+        EXPECT_EQ(grid->model()->headerData(2, Qt::Horizontal).toString(), QStringLiteral("Ort"));
+    }
+    util::SetExeDirOverride(QString());
 }
 
 TEST(Screenshots, FelderWaehlen)
