@@ -306,7 +306,9 @@ void TGridFieldSelector::FromCheckListBox(const QListWidget *list)
             }
         ticked << on;
     }
-    rebuildFromTicked(ticked);
+    // As in the dialog: an empty choice would leave the list without columns.
+    if (ticked.contains(true))
+        rebuildFromTicked(ticked);
 }
 
 void TGridFieldSelector::DeleteGridColumnInfo()

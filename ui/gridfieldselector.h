@@ -39,6 +39,7 @@ public:
     // Shows the chosen fields that are selectable and present in the grid's model, in order.
     void CreateGridColumns();
     void ToCheckListBox(QListWidget *list) const;
+    // Takes the choice back from such a list (nothing ticked keeps the choice).
     void FromCheckListBox(const QListWidget *list);
     // Deletes the stored choice of this grid and goes back to the grid's own columns.
     void DeleteGridColumnInfo();

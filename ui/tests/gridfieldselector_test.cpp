@@ -207,7 +207,7 @@ namespace {
 struct ExecuteCase
 {
     const char *name;
-    QStringList tick;   // descriptions ticked when the dialog shows
+    QStringList tick;   // descriptions ticked in the dialog
     QStringList untick; // descriptions unticked
     const char *button;
     bool result;
@@ -299,13 +299,18 @@ TEST(GridFieldSelector, CheckListRoundTrip)
     sel->FromCheckListBox(&list);
     sel->CreateGridColumns();
     EXPECT_EQ(w.shown(), QStringLiteral("A:100,D:90"));
+    for (int i = 0; i < list.count(); ++i)
+        list.item(i)->setCheckState(Qt::Unchecked);
+    sel->FromCheckListBox(&list);
+    sel->CreateGridColumns();
+    EXPECT_EQ(w.shown(), QStringLiteral("A:100,D:90"));
 }
 
 namespace {
 struct FileCase
 {
     const char *name;
-    QByteArray content; // nullptr-like empty with exists=false: no file
+    QByteArray content; // written only when exists is set
     bool exists;
     bool primary;
     const char *fields;
