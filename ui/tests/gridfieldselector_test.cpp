@@ -20,7 +20,7 @@
 #include "ui/gridhelpers.h"
 #include "ui/modalhook.h"
 
-using Values = QList<QPair<QString, QString>>;
+using GfsValues = QList<QPair<QString, QString>>;
 
 namespace {
 
@@ -73,7 +73,7 @@ struct GfsWindow
         return out.join(QLatin1Char(','));
     }
 
-    void store(const Values &values) const
+    void store(const GfsValues &values) const
     {
         auto s = util::RegCreateSettings(util::RegRoot::CurrentUser);
         s->beginGroup(util::RegGroupPath(*s, key));
@@ -83,11 +83,11 @@ struct GfsWindow
         s->sync();
     }
 
-    Values stored() const
+    GfsValues stored() const
     {
         auto s = util::RegCreateSettings(util::RegRoot::CurrentUser);
         s->beginGroup(util::RegGroupPath(*s, key));
-        Values out;
+        GfsValues out;
         for (const QString &k : s->childKeys())
             out.append({k, s->value(k).toString()});
         s->endGroup();
@@ -95,10 +95,10 @@ struct GfsWindow
     }
 };
 
-struct StoredCase
+struct GfsStoredCase
 {
     const char *name;
-    Values values;
+    GfsValues values;
     bool useDefault;
     const char *expected;
 };
@@ -107,7 +107,7 @@ struct StoredCase
 
 TEST(GridFieldSelector, ReadsStoredChoice)
 {
-    const StoredCase cases[] = {
+    const GfsStoredCase cases[] = {
         {"position beyond the end goes to the last slot",
          {{"grdSchueler.A", "40;Titel A;81;x"},
           {"grdSchueler.B", "0;Titel B;82;x"},
@@ -152,7 +152,7 @@ TEST(GridFieldSelector, ReadsStoredChoice)
          false,
          "B:77"},
     };
-    for (const StoredCase &c : cases) {
+    for (const GfsStoredCase &c : cases) {
         SCOPED_TRACE(c.name);
         GfsWindow w;
         w.store(c.values);
@@ -174,10 +174,10 @@ TEST(GridFieldSelector, StoredChoiceRoundTrip)
         w.grid->horizontalHeader()->moveSection(3, 0); // D first
         w.grid->setColumnWidth(3, 123);
     }
-    const Values expected = {{"grdSchueler.B", "1;Titel B;60;Beschr B"},
-                             {"grdSchueler.C", "2;Titel C;60;Beschr C"},
-                             {"grdSchueler.D", "0;Titel D;123;Beschr D"},
-                             {"grdSchueler.E", "3;Titel E;60;Beschr E"}};
+    const GfsValues expected = {{"grdSchueler.B", "1;Titel B;60;Beschr B"},
+                                {"grdSchueler.C", "2;Titel C;60;Beschr C"},
+                                {"grdSchueler.D", "0;Titel D;123;Beschr D"},
+                                {"grdSchueler.E", "3;Titel E;60;Beschr E"}};
     EXPECT_EQ(w.stored(), expected);
     auto again = w.selector(false);
     EXPECT_EQ(w.shown(), QStringLiteral("D:123,B:60,C:60,E:60"));
@@ -195,7 +195,7 @@ TEST(GridFieldSelector, ResetDeletesStoredChoiceAndShowsDefaults)
         auto sel = w.selector(false);
         EXPECT_EQ(w.shown(), QStringLiteral("C:90,E:91"));
         sel->DeleteGridColumnInfo();
-        EXPECT_EQ(w.stored(), (Values{{"grdAndere.A", "0;A;5;x"}}));
+        EXPECT_EQ(w.stored(), (GfsValues{{"grdAndere.A", "0;A;5;x"}}));
         EXPECT_EQ(w.shown(), QStringLiteral("A:60,B:60,C:60,D:60"));
     }
     // Freed after the reset: the old choice does not come back.
@@ -204,7 +204,7 @@ TEST(GridFieldSelector, ResetDeletesStoredChoiceAndShowsDefaults)
 }
 
 namespace {
-struct ExecuteCase
+struct GfsExecuteCase
 {
     const char *name;
     QStringList tick;   // descriptions ticked in the dialog
@@ -217,7 +217,7 @@ struct ExecuteCase
 
 TEST(GridFieldSelector, ChooserDialog)
 {
-    const ExecuteCase cases[] = {
+    const GfsExecuteCase cases[] = {
         {"ticking follows the selectable order", {"Beschr B"}, {}, "btnOK", true, "A:70,B:100,C:90"},
         {"nothing ticked keeps the choice", {}, {"Beschr A", "Beschr C"}, "btnOK", false, "C:90,A:70"},
         {"cancel keeps the choice", {"Beschr E"}, {"Beschr A"}, "btnAbbrechen", false, "C:90,A:70"},
@@ -228,7 +228,7 @@ TEST(GridFieldSelector, ChooserDialog)
          true,
          "C:90"},
     };
-    for (const ExecuteCase &c : cases) {
+    for (const GfsExecuteCase &c : cases) {
         SCOPED_TRACE(c.name);
         GfsWindow w;
         w.store({{"grdSchueler.C", "0;Titel C;90;x"}, {"grdSchueler.A", "1;Titel A;70;x"}});
@@ -307,7 +307,7 @@ TEST(GridFieldSelector, CheckListRoundTrip)
 }
 
 namespace {
-struct FileCase
+struct GfsFileCase
 {
     const char *name;
     QByteArray content; // written only when exists is set
@@ -320,7 +320,7 @@ struct FileCase
 
 TEST(GridFieldSelector, GroupFolderFieldFile)
 {
-    const FileCase cases[] = {
+    const GfsFileCase cases[] = {
         {"the file replaces the built-in list",
          "Klasse;Kl.;Klasse der Sch\xfcler;40\r\nPLZ;PLZ;Postleitzahl;x\r\nOrt;Ort;Wohnort\r\n"
          "NachVorname;Name;Voller Name;150\r\n\r\n",
@@ -335,7 +335,7 @@ TEST(GridFieldSelector, GroupFolderFieldFile)
         {"a primary school calls the name the child's", "", false, true, "23", "Name des Kindes"},
         {"a file without one usable line", "Ort;Ort;Wohnort;breit\n", true, false, "23", "Name"},
     };
-    for (const FileCase &c : cases) {
+    for (const GfsFileCase &c : cases) {
         SCOPED_TRACE(c.name);
         QTemporaryDir dir;
         QDir(dir.path()).mkdir(QStringLiteral("gruppe"));
