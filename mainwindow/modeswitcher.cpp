@@ -8,6 +8,7 @@
 #include <QWidget>
 
 #include "core/tableobjects/basisobjekt.h"
+#include "core/util/startmodules.h"
 #include "masterdata/datenschutz.h"
 #include "masterdata/schule.h"
 #include "ui/gridcolwidths.h"
@@ -212,6 +213,15 @@ TModeSwitcher::~TModeSwitcher()
 
 void TModeSwitcher::setHost(TModusFensterHost *host)
 {
+    if (host == m_host)
+        return;
+    // The window that goes gets its components back; the next one starts with fresh panes.
+    abdocken(m_links);
+    abdocken(m_rechts);
+    FLeftActiveControl = nullptr;
+    FRightActiveControl = nullptr;
+    FLeftParentControl = nullptr;
+    FRightParentControl = nullptr;
     m_host = host;
 }
 
@@ -709,3 +719,5 @@ void ModeSwitcherFreigeben()
 {
     modeSwitcherInstanz().reset();
 }
+
+TESSIL_START_MODULE("Unit_ModeSwitcher", ModeSwitcherErzeugen, ModeSwitcherFreigeben);

@@ -250,7 +250,8 @@ public:
     TModeSwitcher(const TModeSwitcher &) = delete;
     TModeSwitcher &operator=(const TModeSwitcher &) = delete;
 
-    // The window the switcher works in (none: only the mode is kept).
+    // The window the switcher works in (none: only the mode is kept). The window sets none when
+    // it goes, so that what is docked goes back where it came from first.
     void setHost(TModusFensterHost *host);
 
     TMainFormMode Mode() const { return FFormMode; }
@@ -312,13 +313,13 @@ private:
     QPointer<QWidget> FLeftActiveControl;
     QPointer<QWidget> FRightActiveControl;
     bool FRibbonBugFixed = false;
-    bool m_linksAusgerichtet = false;
     Andockung m_links;
     Andockung m_rechts;
     std::map<QString, std::unique_ptr<TModusFormular>> m_formulare; // one slot per form kind
 };
 
-// The one switcher of the program run (none before ModeSwitcherErzeugen).
+// The one switcher of the program run, made and freed as the start module "Unit_ModeSwitcher"
+// (none before ModeSwitcherErzeugen).
 TModeSwitcher *ModeSwitcher();
 void ModeSwitcherErzeugen();
 void ModeSwitcherFreigeben();

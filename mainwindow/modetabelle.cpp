@@ -9,15 +9,10 @@
 
 namespace {
 
-using L = TLinkeSeite;
-using T = TTitelArt;
-using N = TNavigatorRegel;
-using A = TModusAufraeumen;
-
-constexpr const char *kBasisListe = "Tfrm_BasisListe_Bearbeiten";
-constexpr const char *kEigeneSchule = "TFrm_EigeneSchule";
-constexpr const char *kWeitereExporte = "TFrmWeitereExporte";
-constexpr const char *kHauptForm = "TableWidth_HauptForm";
+constexpr const char *kModeTableBasisListe = "Tfrm_BasisListe_Bearbeiten";
+constexpr const char *kModeTableEigeneSchule = "TFrm_EigeneSchule";
+constexpr const char *kModeTableWeitereExporte = "TFrmWeitereExporte";
+constexpr const char *kModeTableHauptForm = "TableWidth_HauptForm";
 
 TModusZeile modeTableLeer(TMainFormMode m)
 {
@@ -33,24 +28,24 @@ TModusZeile modeTableRechts(TMainFormMode m, const char *form, const char *recht
     z.formArt = form;
     z.rechts = rechts;
     if (titel) {
-        z.titelArt = T::Text;
+        z.titelArt = TTitelArt::Text;
         z.titel = titel;
     }
     return z;
 }
 
 // A catalogue mode: the catalogue menu on the left, the form's layMain on the right.
-TModusZeile modeTableKatalog(TMainFormMode m, const char *form, N nav, bool beforeEdit)
+TModusZeile modeTableKatalog(TMainFormMode m, const char *form, TNavigatorRegel nav, bool beforeEdit)
 {
     TModusZeile z = modeTableRechts(m, form, "layMain", nullptr);
-    z.links = L::Kataloge;
-    z.titelArt = T::KatalogObjekt;
+    z.links = TLinkeSeite::Kataloge;
+    z.titelArt = TTitelArt::KatalogObjekt;
     z.navigator = nav;
     z.onBeforeEdit = beforeEdit;
     return z;
 }
 
-TModusZeile modeTableMitTitel(TModusZeile z, T art, const char *titel)
+TModusZeile modeTableMitTitel(TModusZeile z, TTitelArt art, const char *titel)
 {
     z.titelArt = art;
     z.titel = titel;
@@ -59,7 +54,7 @@ TModusZeile modeTableMitTitel(TModusZeile z, T art, const char *titel)
 
 TModusZeile modeTableSchuelerLinks(TModusZeile z)
 {
-    z.links = L::SchuelerAuswahl;
+    z.links = TLinkeSeite::SchuelerAuswahl;
     return z;
 }
 
@@ -72,117 +67,124 @@ std::array<TModusZeile, MainFormModeCount> modeTableAufbauen()
     t[MODE_CREATING].rechtsUnveraendert = true;
 
     TModusZeile &s = t[MODE_Schueler];
-    s.links = L::SchuelerAuswahl;
+    s.links = TLinkeSeite::SchuelerAuswahl;
     s.rechts = "layKartei";
     s.rechtsVomFenster = true;
-    s.breiteLesen = s.breiteSpeichern = kHauptForm;
+    s.breiteLesen = s.breiteSpeichern = kModeTableHauptForm;
     s.breiteStandard = 250;
 
     TModusZeile &l = t[MODE_Lehrer];
     l = modeTableRechts(MODE_Lehrer, "TFrm_LehrerBearbeiten", "pcLehrerDetails", "Lehrer bearbeiten");
-    l.links = L::FormListe;
+    l.links = TLinkeSeite::FormListe;
     l.linksPanel = "grdList";
     l.breiteLesen = l.breiteSpeichern = "TableWidth_LehrerForm";
     l.breiteStandard = 300;
-    l.aufraeumen = A::LehrerLookups;
+    l.aufraeumen = TModusAufraeumen::LehrerLookups;
 
-    t[MODE_Schule_VIEW] = modeTableRechts(MODE_Schule_VIEW, kEigeneSchule, "layMainRO2", "Schule Übersicht");
-    t[MODE_Schule_EDIT_BASISDATEN] = modeTableRechts(MODE_Schule_EDIT_BASISDATEN, kEigeneSchule, "layMain",
-                                                     "Schule bearbeiten (Allgemeine Einstellungen)");
-    t[MODE_Schule_EDIT_ZUSATZDATEN] = modeTableRechts(MODE_Schule_EDIT_ZUSATZDATEN, kEigeneSchule, "layMain",
-                                                      "Schule bearbeiten (Weitere Einstellungen)");
+    t[MODE_Schule_VIEW] =
+        modeTableRechts(MODE_Schule_VIEW, kModeTableEigeneSchule, "layMainRO2", "Schule Übersicht");
+    t[MODE_Schule_EDIT_BASISDATEN] =
+        modeTableRechts(MODE_Schule_EDIT_BASISDATEN, kModeTableEigeneSchule, "layMain",
+                        "Schule bearbeiten (Allgemeine Einstellungen)");
+    t[MODE_Schule_EDIT_ZUSATZDATEN] = modeTableRechts(MODE_Schule_EDIT_ZUSATZDATEN, kModeTableEigeneSchule,
+                                                      "layMain", "Schule bearbeiten (Weitere Einstellungen)");
 
     // The generic catalogue list.
     for (int m = MODE_SchuleKelv_EDIT; m <= MODE_KAT_LERNPLATTFORMEN; ++m)
         if (m != MODE_KAT_ADRESSARTALLGEM && m != MODE_KAT_TEXTDATEIEN)
-            t[size_t(m)] = modeTableKatalog(TMainFormMode(m), kBasisListe, N::FuerObjekt, true);
-    t[MODE_KURS_SPECIAL] = modeTableKatalog(MODE_KURS_SPECIAL, kBasisListe, N::FuerObjekt, true);
+            t[size_t(m)] =
+                modeTableKatalog(TMainFormMode(m), kModeTableBasisListe, TNavigatorRegel::FuerObjekt, true);
+    t[MODE_KURS_SPECIAL] =
+        modeTableKatalog(MODE_KURS_SPECIAL, kModeTableBasisListe, TNavigatorRegel::FuerObjekt, true);
     t[MODE_SchuleKelv_EDIT] =
-        modeTableMitTitel(t[MODE_SchuleKelv_EDIT], T::KatalogText, "Andere Schulen in Kelv");
-    t[MODE_SchuleANDERE_EDIT] =
-        modeTableMitTitel(t[MODE_SchuleANDERE_EDIT], T::KatalogText, "Andere Schulen und Schulnummern");
+        modeTableMitTitel(t[MODE_SchuleKelv_EDIT], TTitelArt::KatalogText, "Andere Schulen in Kelv");
+    t[MODE_SchuleANDERE_EDIT] = modeTableMitTitel(t[MODE_SchuleANDERE_EDIT], TTitelArt::KatalogText,
+                                                  "Andere Schulen und Schulnummern");
 
     TModusZeile &a = t[MODE_KAT_ADRESSARTALLGEM];
-    a = modeTableKatalog(MODE_KAT_ADRESSARTALLGEM, "Tfrm_AllgAdressen_Bearbeiten", N::FuerObjekt, true);
+    a = modeTableKatalog(MODE_KAT_ADRESSARTALLGEM, "Tfrm_AllgAdressen_Bearbeiten",
+                         TNavigatorRegel::FuerObjekt, true);
     // Stored when the splitter moves; read back on entering too, so that the width survives.
     a.breiteLesen = a.breiteSpeichern = "TableWidth_AllgAdrform";
     a.breiteStandard = 250;
-    a.aufraeumen = A::AllgAdrAnsprechpartner;
+    a.aufraeumen = TModusAufraeumen::AllgAdrAnsprechpartner;
 
     TModusZeile &g = t[MODE_GRUPPENPROZESSE_AUFRUFEN];
     g = modeTableSchuelerLinks(modeTableRechts(MODE_GRUPPENPROZESSE_AUFRUFEN, "TFrm_GruppenInhalt",
                                                "layGroupProcessMain", "Gruppenprozesse"));
-    g.breiteSpeichern = kHauptForm;
-    g.aufraeumen = A::Gruppenprozesse;
+    g.breiteSpeichern = kModeTableHauptForm;
+    g.aufraeumen = TModusAufraeumen::Gruppenprozesse;
 
     for (TMainFormMode m : {MODE_REPORT, MODE_REPORT_EXT}) {
         TModusZeile &r = t[m];
         r = modeTableSchuelerLinks(modeTableRechts(m, "TFrm_ReportExplorer", "layMain", nullptr));
-        r.aufraeumen = A::ReportSpeichern;
+        r.aufraeumen = TModusAufraeumen::ReportSpeichern;
     }
-    t[MODE_REPORT].breiteLesen = kHauptForm;
+    t[MODE_REPORT].breiteLesen = kModeTableHauptForm;
     t[MODE_REPORT].breiteStandard = 250;
 
     t[MODE_SETTINGS] = modeTableRechts(MODE_SETTINGS, "Tfrm_TessilOptionen", "sbMain", "Einstellungen");
-    t[MODE_SETTINGS].aufraeumen = A::Einstellungen;
+    t[MODE_SETTINGS].aufraeumen = TModusAufraeumen::Einstellungen;
 
     TModusZeile &f = t[MODE_FILTER_1];
     f = modeTableSchuelerLinks(modeTableRechts(MODE_FILTER_1, "TFrm_FilterI", "layMain", "Filter 1"));
-    f.breiteLesen = f.breiteSpeichern = kHauptForm;
+    f.breiteLesen = f.breiteSpeichern = kModeTableHauptForm;
     f.breiteStandard = 250;
 
-    t[MODE_KURSE_EDIT] = modeTableKatalog(MODE_KURSE_EDIT, "TFrm_Kurse", N::FuerObjekt, false);
+    t[MODE_KURSE_EDIT] = modeTableKatalog(MODE_KURSE_EDIT, "TFrm_Kurse", TNavigatorRegel::FuerObjekt, false);
     t[MODE_JAHRGANG_STAT] =
-        modeTableKatalog(MODE_JAHRGANG_STAT, "TFrm_JahrgaengeBearbeiten", N::FuerObjekt, false);
+        modeTableKatalog(MODE_JAHRGANG_STAT, "TFrm_JahrgaengeBearbeiten", TNavigatorRegel::FuerObjekt, false);
     t[MODE_JAHRGANG_STAT].nurSichtbarZeigen = t[MODE_JAHRGANG_STAT].nurSichtbarPruefen = true;
     t[MODE_FACHKLASSEN] =
-        modeTableKatalog(MODE_FACHKLASSEN, "Tfrm_Fachklassen_Bearbeiten", N::FuerObjekt, true);
+        modeTableKatalog(MODE_FACHKLASSEN, "Tfrm_Fachklassen_Bearbeiten", TNavigatorRegel::FuerObjekt, true);
 
     TModusZeile &fa = t[MODE_FAECHER_EDIT];
-    fa = modeTableKatalog(MODE_FAECHER_EDIT, "TFrm_FaecherBearbeiten", N::FuerObjekt, true);
+    fa = modeTableKatalog(MODE_FAECHER_EDIT, "TFrm_FaecherBearbeiten", TNavigatorRegel::FuerObjekt, true);
     fa.nurSichtbarZeigen = fa.nurSichtbarPruefen = true;
     fa.breiteLesen = fa.breiteSpeichern = "TableWidth_FaecherForm";
     fa.breiteStandard = 400;
 
     t[MODE_ABIFAECHER_EDIT] = modeTableMitTitel(
-        modeTableKatalog(MODE_ABIFAECHER_EDIT, "TFrm_AbiFachEinstellungen", N::Keine, false), T::KatalogText,
-        "Fächer der Oberstufe");
+        modeTableKatalog(MODE_ABIFAECHER_EDIT, "TFrm_AbiFachEinstellungen", TNavigatorRegel::Keine, false),
+        TTitelArt::KatalogText, "Fächer der Oberstufe");
 
     TModusZeile &k = t[MODE_KLASSE_EDIT];
-    k = modeTableKatalog(MODE_KLASSE_EDIT, "TFrm_KlassenBearbeiten", N::FuerObjekt, true);
+    k = modeTableKatalog(MODE_KLASSE_EDIT, "TFrm_KlassenBearbeiten", TNavigatorRegel::FuerObjekt, true);
     k.nurSichtbarZeigen = true;
     k.breiteLesen = k.breiteSpeichern = "TableWidth_KlasseForm";
     k.breiteStandard = 400;
 
-    t[MODE_STUNDENTAFEL] = modeTableKatalog(MODE_STUNDENTAFEL, "TFrm_Stundentafel", N::FuerObjekt, true);
+    t[MODE_STUNDENTAFEL] =
+        modeTableKatalog(MODE_STUNDENTAFEL, "TFrm_Stundentafel", TNavigatorRegel::FuerObjekt, true);
     t[MODE_STUNDENTAFEL].nurSichtbarZeigen = true;
 
     TModusZeile &z = t[MODE_ZEUGNISZUWEISEN];
-    z = modeTableMitTitel(
-        modeTableKatalog(MODE_ZEUGNISZUWEISEN, "TFrm_ZeugnisvorlagenZuweisen", N::NachRecht62, false),
-        T::Text, "Zeugnisvorlagen zuweisen");
+    z = modeTableMitTitel(modeTableKatalog(MODE_ZEUGNISZUWEISEN, "TFrm_ZeugnisvorlagenZuweisen",
+                                           TNavigatorRegel::NachRecht62, false),
+                          TTitelArt::Text, "Zeugnisvorlagen zuweisen");
     z.catSortVerbergen = true;
     z.breiteLesen = z.breiteSpeichern = "TableWidth_ZeugnisZwForm";
     z.breiteStandard = 300;
 
-    t[MODE_PERSONSGROUPS] =
-        modeTableMitTitel(modeTableKatalog(MODE_PERSONSGROUPS, "TFrm_PersonenGruppen", N::NachRecht62, false),
-                          T::Text, "Personengruppen bearbeiten");
-    t[MODE_SCHUELERGROUPS_EDIT] = modeTableMitTitel(
-        modeTableKatalog(MODE_SCHUELERGROUPS_EDIT, "TFrm_SchuelerListen_Bearbeiten", N::FuerObjekt, true),
-        T::Text, "Schülergruppen bearbeiten");
+    t[MODE_PERSONSGROUPS] = modeTableMitTitel(
+        modeTableKatalog(MODE_PERSONSGROUPS, "TFrm_PersonenGruppen", TNavigatorRegel::NachRecht62, false),
+        TTitelArt::Text, "Personengruppen bearbeiten");
+    t[MODE_SCHUELERGROUPS_EDIT] =
+        modeTableMitTitel(modeTableKatalog(MODE_SCHUELERGROUPS_EDIT, "TFrm_SchuelerListen_Bearbeiten",
+                                           TNavigatorRegel::FuerObjekt, true),
+                          TTitelArt::Text, "Schülergruppen bearbeiten");
     t[MODE_SCHUELERGROUPS_EDIT].catSortVerbergen = true;
-    t[MODE_FLOSKELN] =
-        modeTableMitTitel(modeTableKatalog(MODE_FLOSKELN, "TFrm_FloskelnVerwalten", N::NachRecht62, false),
-                          T::Text, "Floskeln verwalten");
+    t[MODE_FLOSKELN] = modeTableMitTitel(
+        modeTableKatalog(MODE_FLOSKELN, "TFrm_FloskelnVerwalten", TNavigatorRegel::NachRecht62, false),
+        TTitelArt::Text, "Floskeln verwalten");
     t[MODE_FLOSKELN].catSortVerbergen = true;
-    t[MODE_FLOSKELN].aufraeumen = A::Floskeln;
-    t[MODE_ABTEILUNG] =
-        modeTableMitTitel(modeTableKatalog(MODE_ABTEILUNG, "TFrm_AbteilungenBearbeiten", N::FuerObjekt, true),
-                          T::Text, "Klassengruppen/Abteilungen bearbeiten");
-    t[MODE_SCHULE_AKZ] =
-        modeTableMitTitel(modeTableKatalog(MODE_SCHULE_AKZ, "TFrm_AnkreuzFloskeln", N::FuerObjekt, false),
-                          T::Text, "Angaben für Ankreuzzeugnisse");
+    t[MODE_FLOSKELN].aufraeumen = TModusAufraeumen::Floskeln;
+    t[MODE_ABTEILUNG] = modeTableMitTitel(
+        modeTableKatalog(MODE_ABTEILUNG, "TFrm_AbteilungenBearbeiten", TNavigatorRegel::FuerObjekt, true),
+        TTitelArt::Text, "Klassengruppen/Abteilungen bearbeiten");
+    t[MODE_SCHULE_AKZ] = modeTableMitTitel(
+        modeTableKatalog(MODE_SCHULE_AKZ, "TFrm_AnkreuzFloskeln", TNavigatorRegel::FuerObjekt, false),
+        TTitelArt::Text, "Angaben für Ankreuzzeugnisse");
 
     t[MODE_EDIT_USERS] = modeTableRechts(MODE_EDIT_USERS, "TFrmUserAdmin", "layMain", "Benutzerverwaltung");
     t[MODE_SQL_EXECUTE] =
@@ -193,18 +195,19 @@ std::array<TModusZeile, MainFormModeCount> modeTableAufbauen()
                                                    "Export im Schnittstellenformat Tessil-Kelv");
     t[MODE_EXPORT_PELLAGO_KELV] = modeTableRechts(MODE_EXPORT_PELLAGO_KELV, "TFrm_Pellago_Export", "layMain",
                                                   "Export für Pellago Kelv (XML)");
-    t[MODE_EXPORT_PELLAGO_LMS] =
-        modeTableRechts(MODE_EXPORT_PELLAGO_LMS, kWeitereExporte, "layMain", "Export für Pellago LMS");
-    t[MODE_EXPORT_ISERV] = modeTableRechts(MODE_EXPORT_ISERV, kWeitereExporte, "layMain", "Export für IServ");
+    t[MODE_EXPORT_PELLAGO_LMS] = modeTableRechts(MODE_EXPORT_PELLAGO_LMS, kModeTableWeitereExporte, "layMain",
+                                                 "Export für Pellago LMS");
+    t[MODE_EXPORT_ISERV] =
+        modeTableRechts(MODE_EXPORT_ISERV, kModeTableWeitereExporte, "layMain", "Export für IServ");
     t[MODE_EXPORT_MSTEAMS] =
-        modeTableRechts(MODE_EXPORT_MSTEAMS, kWeitereExporte, "layMain", "Export für SDS (MNS Pro)");
+        modeTableRechts(MODE_EXPORT_MSTEAMS, kModeTableWeitereExporte, "layMain", "Export für SDS (MNS Pro)");
     t[MODE_EXPORT_TEXT] =
         modeTableRechts(MODE_EXPORT_TEXT, "TFrm_TextExpOrt", "layMain", "Export in Text/Excel-Dateien");
     t[MODE_EXPORT_SCHULTRAEGER] = modeTableRechts(MODE_EXPORT_SCHULTRAEGER, "TFrm_SchultraegerExport",
                                                   "layMain", "Export für den Schulträger");
     t[MODE_IMPORT_SCHNITTSTELLE] = modeTableRechts(MODE_IMPORT_SCHNITTSTELLE, "TFrm_TessilImport", "layMain",
                                                    "Import im Schnittstellenformat Tessil-Kelv");
-    t[MODE_IMPORT_SCHNITTSTELLE].aufraeumen = A::SchuelerNeuLaden;
+    t[MODE_IMPORT_SCHNITTSTELLE].aufraeumen = TModusAufraeumen::SchuelerNeuLaden;
     t[MODE_IMPORT_UNTERRICHT_EXCEL] =
         modeTableRechts(MODE_IMPORT_UNTERRICHT_EXCEL, "TFrm_ExcelUnterrichtsImport", "layMain",
                         "Unterrichtsdaten (als Excel-Dateien) importieren");

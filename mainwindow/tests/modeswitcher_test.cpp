@@ -14,6 +14,7 @@
 
 #include "core/tableobjects/basisobjekt.h"
 #include "core/tableobjects/katalogklassen.h"
+#include "core/util/startmodules.h"
 #include "mainwindow/modeswitcher.h"
 #include "ui/gridcolwidths.h"
 
@@ -458,6 +459,39 @@ TEST_F(ModeSwitcherTest, CleanUpOfTheModeLeft)
     EXPECT_EQ(host.aufgeraeumt,
               (std::vector<TModusAufraeumen>{TModusAufraeumen::LehrerLookups, TModusAufraeumen::Einstellungen,
                                              TModusAufraeumen::SchuelerNeuLaden}));
+}
+
+TEST_F(ModeSwitcherTest, WindowThatGoesGetsItsComponentsBack)
+{
+    sw.setMode(MODE_Lehrer);
+    TModusFormular *lehrer = sw.Formular(QStringLiteral("TFrm_LehrerBearbeiten"));
+    ASSERT_NE(lehrer, nullptr);
+    EXPECT_EQ(DummyHost::angedockt(host.links()), QStringLiteral("grdList"));
+    sw.setMode(MODE_Schueler); // the teacher form is freed with its docked panels
+    EXPECT_EQ(sw.Formular(QStringLiteral("TFrm_LehrerBearbeiten")), nullptr);
+    EXPECT_EQ(host.links()->findChild<QWidget *>(QStringLiteral("grdList")), nullptr);
+    EXPECT_EQ(DummyHost::angedockt(host.rechts()), QStringLiteral("layKartei"));
+
+    sw.setHost(nullptr);
+    EXPECT_EQ(DummyHost::angedockt(host.links()), QString());
+    EXPECT_EQ(DummyHost::angedockt(host.rechts()), QString());
+    EXPECT_NE(host.window.findChild<QWidget *>(QStringLiteral("layKartei")), nullptr);
+    sw.setMode(MODE_Lehrer); // without a window only the mode is kept
+    EXPECT_EQ(sw.Mode(), MODE_Lehrer);
+}
+
+TEST(ModeSwitcherStart, MadeAndFreedAsStartModule)
+{
+    ASSERT_NE(util::findStartSlot(QStringLiteral("Unit_ModeSwitcher")), nullptr);
+    bool registriert = false;
+    for (const auto &e : util::startModuleRegistry().modules(util::StartPhase::ModuleInit))
+        registriert |= QLatin1String(e.slot->name) == QLatin1String("Unit_ModeSwitcher");
+    EXPECT_TRUE(registriert);
+    ModeSwitcherErzeugen();
+    ASSERT_NE(ModeSwitcher(), nullptr);
+    EXPECT_EQ(ModeSwitcher()->Mode(), MODE_CREATING);
+    ModeSwitcherFreigeben();
+    EXPECT_EQ(ModeSwitcher(), nullptr);
 }
 
 // A catalogue object without database that counts its before-edit hook.
