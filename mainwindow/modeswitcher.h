@@ -154,6 +154,9 @@ struct TModusZeile
 
 // The row of a mode (every mode has one).
 const TModusZeile &ModusZeile(TMainFormMode mode);
+// Whether the program can enter a mode: not a reserved value, and its form kind (if any) is
+// registered. The actions of a mode that is not available stay hidden.
+bool ModusVerfuegbar(TMainFormMode mode);
 // The global name of the catalogue object of a mode, empty when it has none.
 QString ModusObjektName(TMainFormMode mode);
 // The catalogue table object of a mode among the objects of the session, or none.

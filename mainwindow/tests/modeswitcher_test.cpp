@@ -480,6 +480,20 @@ TEST_F(ModeSwitcherTest, WindowThatGoesGetsItsComponentsBack)
     EXPECT_EQ(sw.Mode(), MODE_Lehrer);
 }
 
+TEST(ModeSwitcherStart, ModesWithoutRegisteredFormAreNotAvailable)
+{
+    const std::pair<TMainFormMode, bool> faelle[] = {
+        {MODE_UNDEFINED, true},        {MODE_Schueler, true},
+        {MODE_KAT_ORT, true}, // dummy generic list
+        {MODE_KAT_TEXTDATEIEN, false}, {MODE_ABSCHNITTSWECHSEL, false},
+        {MODE_RESERVED, false},        {MODE_CREATING, false},
+        {MODE_SQL_EXECUTE, false}, // no form registered
+        {MODE_EXPORT_BAN, true},
+    };
+    for (const auto &[mode, verfuegbar] : faelle)
+        EXPECT_EQ(ModusVerfuegbar(mode), verfuegbar) << int(mode);
+}
+
 TEST(ModeSwitcherStart, MadeAndFreedAsStartModule)
 {
     ASSERT_NE(util::findStartSlot(QStringLiteral("Unit_ModeSwitcher")), nullptr);
