@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "upperschool/abiblock.h"
+#include "upperschool/tests/pruefertest.h"
 
 using namespace upperschool;
 using namespace upperschool::abiblock;
@@ -410,4 +411,54 @@ TEST(AbiBlock, PunktsummeFuerFach)
         EXPECT_EQ(summe, c.summe) << c.fach << " " << c.modus;
         EXPECT_DOUBLE_EQ(schnitt, c.schnitt) << c.fach << " " << c.modus;
     }
+}
+
+TEST(AbiBlock, UeberDenPruefer)
+{
+    // Two LKs with 10 points and seven basic subjects with 9 points, all Q half-years marked:
+    // 36 courses, 412 points over 44 weighted courses.
+    test::Schueler s;
+    const auto add = [&](const char *krz, const char *kinds, int abi, const char *pts) {
+        TFachDaten d = test::fach(krz, krz, "X", kinds, abi, pts);
+        for (int h = 3; h <= 6; ++h)
+            d.m[h] = true;
+        s.faecher.push_back(d);
+    };
+    add("D", "GKS GKS LK LK LK LK", 1, "- - 10 10 10 10");
+    add("M", "GKS GKS LK LK LK LK", 2, "- - 10 10 10 10");
+    add("E", "GKS GKS GKS GKS GKS GKS", 3, "- - 9 9 9 9");
+    add("GE", "GKS GKS GKM GKM GKM GKM", 4, "- - 9 9 9 9");
+    for (const char *krz : {"BI", "CH", "KU", "SP", "PH"})
+        add(krz, "GKS GKS GKM GKM GKM GKM", 0, "- - 9 9 9 9");
+    TAbiturBelegPruefer p(QStringLiteral("GY"));
+    test::laden(p, s);
+    p.AbiturdatenHinzu(p.FachIDVon("D"), 1, 11, -1);
+    p.AbiturdatenHinzu(p.FachIDVon("M"), 2, 9, 12);
+    p.AbiturdatenHinzu(p.FachIDVon("E"), 3, 8, -1);
+    p.AbiturdatenHinzu(p.FachIDVon("GE"), 4, 10, -1);
+
+    ASSERT_TRUE(p.Block_I_Berechnen());
+    ASSERT_TRUE(p.Block_II_Berechnen());
+    const TAbiturRec &e = p.AbiturErgebnisse();
+    EXPECT_EQ(e.Kurszahl_I, 36);
+    EXPECT_EQ(e.Punktsumme_I, 375); // 374.55
+    EXPECT_DOUBLE_EQ(e.Durchschnitt_I, 9.36);
+    EXPECT_EQ(e.Punktsumme_II, 195);
+    EXPECT_EQ(e.Punktsumme_Abi, 570);
+    EXPECT_DOUBLE_EQ(e.Abiturnote, 2.5); // the highest total of 2.5
+    EXPECT_EQ(e.Punktabstand_Besser, 1);
+    EXPECT_EQ(e.Punktabstand_Schlechter, -18);
+    EXPECT_TRUE(e.Ergebnisse.contains(aeZugelassen));
+    EXPECT_TRUE(e.Ergebnisse.contains(aeBestanden));
+    EXPECT_TRUE(p.Meldungen().isEmpty());
+    EXPECT_EQ(p.FehlendeLeistungText(), "Abiturleistungen unvollständig: ");
+
+    int summe = 0;
+    double schnitt = 0;
+    ASSERT_TRUE(p.PunktsummeFuerFachBerechnen(p.FachIDVon("D"), psmZulassung, summe, schnitt));
+    EXPECT_EQ(summe, 80);
+    EXPECT_DOUBLE_EQ(schnitt, 10.0);
+    ASSERT_TRUE(p.PunktsummeFuerFachBerechnen(p.FachIDVon("M"), psmEndstand, summe, schnitt));
+    EXPECT_EQ(summe, 50);
+    EXPECT_EQ(p.AbiErgebnisVerwalter().Zeilen(), 0);
 }
