@@ -6,18 +6,17 @@
 #include "upperschool/abiblock.h"
 #include "upperschool/tests/pruefertest.h"
 
-using namespace upperschool;
-using namespace upperschool::abiblock;
+namespace upperschool::abiblock {
 
 namespace {
 
-int naechsteFachId = 1;
+int abiBlockNaechsteId = 1;
 
 // One subject row; points for Q1.1 .. Q2.2, -1 for no course, marked where a course is.
-TFachZeile zeile(const QString &kursart, std::array<int, 4> punkte, int abifach = 0)
+TFachZeile abiBlockZeile(const QString &kursart, std::array<int, 4> punkte, int abifach = 0)
 {
     TFachZeile z;
-    z.Fach_ID = naechsteFachId++;
+    z.Fach_ID = abiBlockNaechsteId++;
     z.Abiturfach = abifach;
     for (int h = 3; h <= 6; ++h) {
         if (punkte[h - 3] < 0)
@@ -30,20 +29,20 @@ TFachZeile zeile(const QString &kursart, std::array<int, 4> punkte, int abifach 
 }
 
 // anzahl marked basic courses: the first 'defizite' with 3 points, the rest with 9.
-std::vector<TFachZeile> grundkurse(int anzahl, int defizite)
+std::vector<TFachZeile> abiBlockGrundkurse(int anzahl, int defizite)
 {
     std::vector<TFachZeile> r;
     for (int i = 0; i < anzahl; i += 4) {
         std::array<int, 4> p{-1, -1, -1, -1};
         for (int k = 0; k < 4 && i + k < anzahl; ++k)
             p[k] = i + k < defizite ? 3 : 9;
-        r.push_back(zeile(QStringLiteral("GKS"), p));
+        r.push_back(abiBlockZeile(QStringLiteral("GKS"), p));
     }
     return r;
 }
 
-TAbiturDatenZeile pruefung(int fach, std::optional<int> schriftlich, std::optional<int> muendlich,
-                           const QString &bll = QStringLiteral("K"))
+TAbiturDatenZeile abiBlockPruefung(int fach, std::optional<int> schriftlich, std::optional<int> muendlich,
+                                   const QString &bll = QStringLiteral("K"))
 {
     TAbiturDatenZeile z;
     z.Fach_ID = 100 + fach;
@@ -60,10 +59,11 @@ TAbiturDatenZeile pruefung(int fach, std::optional<int> schriftlich, std::option
 TEST(AbiBlock, BlockIPunktsumme)
 {
     // 8 LK half-years with 10 points, 27 others with 9: 403 points over 43 weighted courses.
-    std::vector<TFachZeile> f{zeile("LK", {10, 10, 10, 10}, 1), zeile("LK", {10, 10, 10, 10}, 2)};
-    for (const TFachZeile &z : grundkurse(27, 0))
+    std::vector<TFachZeile> f{abiBlockZeile("LK", {10, 10, 10, 10}, 1),
+                              abiBlockZeile("LK", {10, 10, 10, 10}, 2)};
+    for (const TFachZeile &z : abiBlockGrundkurse(27, 0))
         f.push_back(z);
-    f.push_back(zeile("GKM", {0, 0, -1, -1}));
+    f.push_back(abiBlockZeile("GKM", {0, 0, -1, -1}));
     f.back().MA[3].clear(); // not marked, still counted with 0 points
     f.back().MA[4].clear();
     TAbiturRec e;
@@ -149,8 +149,9 @@ TEST(AbiBlock, BlockIGrenzen)
         for (int i = 0; i < fall.lkDefizite; ++i)
             lk[i] = 3;
         if (fall.lkDefizite > 0)
-            f.push_back(zeile("LK", lk));
-        for (const TFachZeile &z : grundkurse(fall.kurse - fall.lkDefizite, fall.defizite - fall.lkDefizite))
+            f.push_back(abiBlockZeile("LK", lk));
+        for (const TFachZeile &z :
+             abiBlockGrundkurse(fall.kurse - fall.lkDefizite, fall.defizite - fall.lkDefizite))
             f.push_back(z);
         if (fall.markiertFA) {
             f.push_back(TFachZeile{});
@@ -181,7 +182,7 @@ TEST(AbiBlock, BlockIPunktsummeUnter200)
     // 36 courses with 4 points: 160 points and 36 deficits.
     std::vector<TFachZeile> f;
     for (int i = 0; i < 9; ++i)
-        f.push_back(zeile("GKS", {4, 4, 4, 4}));
+        f.push_back(abiBlockZeile("GKS", {4, 4, 4, 4}));
     TAbiturRec e;
     QStringList m;
     Block_I_Berechnen(f, {"GY", "", false, 0}, e, m);
@@ -286,8 +287,8 @@ TEST(AbiBlock, BlockII)
 
     {
         // Complete and passed: 11, 9 (oral 12), 8, 10 points, without a special learning achievement.
-        std::vector<TAbiturDatenZeile> d{pruefung(1, 11, {}), pruefung(2, 9, 12), pruefung(3, 8, {}),
-                                         pruefung(4, 10, {})};
+        std::vector<TAbiturDatenZeile> d{abiBlockPruefung(1, 11, {}), abiBlockPruefung(2, 9, 12),
+                                         abiBlockPruefung(3, 8, {}), abiBlockPruefung(4, 10, {})};
         d[0].MdlZusatzPruefung = QStringLiteral("B"); // from an earlier run
         TAbiturRec e;
         e.Punktsumme_I = 450;
@@ -311,8 +312,8 @@ TEST(AbiBlock, BlockII)
     }
     {
         // Written result of subject 2 missing.
-        std::vector<TAbiturDatenZeile> d{pruefung(1, 11, {}), pruefung(2, {}, {}), pruefung(3, 8, {}),
-                                         pruefung(4, 10, {})};
+        std::vector<TAbiturDatenZeile> d{abiBlockPruefung(1, 11, {}), abiBlockPruefung(2, {}, {}),
+                                         abiBlockPruefung(3, 8, {}), abiBlockPruefung(4, 10, {})};
         TAbiturRec e;
         Block_II_Berechnen(d, ohneBLL, e);
         for (TAbiErgebnisFlag fl : {aeLeistungFehlt, aeKlausurFehlt, aeLKKlausurFehlt})
@@ -324,8 +325,8 @@ TEST(AbiBlock, BlockII)
     }
     {
         // Complete written results but below 100: every subject 1 to 3 needs a pass examination.
-        std::vector<TAbiturDatenZeile> d{pruefung(1, 4, {}), pruefung(2, 4, {}), pruefung(3, 3, 6),
-                                         pruefung(4, 2, {})};
+        std::vector<TAbiturDatenZeile> d{abiBlockPruefung(1, 4, {}), abiBlockPruefung(2, 4, {}),
+                                         abiBlockPruefung(3, 3, 6), abiBlockPruefung(4, 2, {})};
         TAbiturRec e;
         Block_II_Berechnen(d, ohneBLL, e);
         EXPECT_EQ(e.Punktsumme_II, 20 + 20 + 20 + 10);
@@ -347,8 +348,8 @@ TEST(AbiBlock, BlockII)
     {
         // Two LK deficits with a special learning achievement: pass examinations in both LKs; the
         // orals are there, so the run is complete and failed.
-        std::vector<TAbiturDatenZeile> d{pruefung(1, 3, 6, "P"), pruefung(2, 4, 4, "P"),
-                                         pruefung(3, 12, {}, "P"), pruefung(4, 13, {}, "P")};
+        std::vector<TAbiturDatenZeile> d{abiBlockPruefung(1, 3, 6, "P"), abiBlockPruefung(2, 4, 4, "P"),
+                                         abiBlockPruefung(3, 12, {}, "P"), abiBlockPruefung(4, 13, {}, "P")};
         TAbiturRec e;
         e.Punktsumme_I = 500;
         Block_II_Berechnen(d, mitBLL, e);
@@ -372,12 +373,13 @@ TEST(AbiBlock, BlockII)
     }
     {
         // 823 points: best grade, no neighbours.
-        std::vector<TAbiturDatenZeile> d{pruefung(1, 15, {}), pruefung(2, 15, {}), pruefung(3, 15, {}),
-                                         pruefung(4, 15, {})};
+        std::vector<TAbiturDatenZeile> d{abiBlockPruefung(1, 15, {}), abiBlockPruefung(2, 15, {}),
+                                         abiBlockPruefung(3, 15, {}), abiBlockPruefung(4, 15, {})};
         TAbiturRec e;
         e.Punktsumme_I = 823 - 300;
         Block_II_Berechnen(d, ohneBLL, e);
         EXPECT_DOUBLE_EQ(e.Abiturnote, 1.0);
+        EXPECT_DOUBLE_EQ(e.Durchschnitt_Abi, 13.71); // cut, not rounded
         EXPECT_EQ(e.Abiturnote_Besser, 0);
         EXPECT_EQ(e.Abiturnote_Schlechter, 0);
     }
@@ -385,13 +387,13 @@ TEST(AbiBlock, BlockII)
 
 TEST(AbiBlock, PunktsummeFuerFach)
 {
-    std::vector<TFachZeile> f{zeile("LK", {10, 11, 12, 13}, 1), zeile("GKS", {8, 9, 10, 11}, 3),
-                              zeile("GKS", {7, 7, 7, 7}, 0)};
+    std::vector<TFachZeile> f{abiBlockZeile("LK", {10, 11, 12, 13}, 1),
+                              abiBlockZeile("GKS", {8, 9, 10, 11}, 3), abiBlockZeile("GKS", {7, 7, 7, 7}, 0)};
     f[1].MA[6] = QStringLiteral("-");
     f[0].Fach_ID = 101;
     f[1].Fach_ID = 103;
     f[2].Fach_ID = 50;
-    std::vector<TAbiturDatenZeile> d{pruefung(1, 12, {}), pruefung(3, {}, {})};
+    std::vector<TAbiturDatenZeile> d{abiBlockPruefung(1, 12, {}), abiBlockPruefung(3, {}, {})};
     struct Fall
     {
         int fach;
@@ -462,3 +464,5 @@ TEST(AbiBlock, UeberDenPruefer)
     EXPECT_EQ(summe, 50);
     EXPECT_EQ(p.AbiErgebnisVerwalter().Zeilen(), 0);
 }
+
+} // namespace upperschool::abiblock

@@ -9,22 +9,22 @@ using namespace upperschool;
 
 namespace {
 
-struct Eintrag
+struct VerwalterEintrag
 {
     int fach, abschnitt, punkte;
-    bool operator==(const Eintrag &) const = default;
+    bool operator==(const VerwalterEintrag &) const = default;
 };
 
-std::vector<Eintrag> rest(const TAbiErgebnisVerwalter &v)
+std::vector<VerwalterEintrag> verwalterRest(const TAbiErgebnisVerwalter &v)
 {
-    std::vector<Eintrag> r;
+    std::vector<VerwalterEintrag> r;
     for (const TFachAbschnitt &e : v.FachAbschnitte())
         r.push_back({e.Fach_ID, e.Abschnitt, e.Punkte});
     return r;
 }
 
 // Subject 10 with 8, 9, 10, 11 points and subject 20 with 4, 5, 6, 7 points in Q1.1 to Q2.2.
-void zweiFaecher(TAbiErgebnisVerwalter &v)
+void verwalterZweiFaecher(TAbiErgebnisVerwalter &v)
 {
     for (int h = 3; h <= 6; ++h) {
         v.FachAbschnittHinzu(10, h, h + 5);
@@ -67,19 +67,19 @@ TEST(AbiErgebnisVerwalter, Resteliste)
     v.FachAbschnittHinzu(3, 3, 9);
     v.FachAbschnittHinzu(4, 5, 7);
     v.FachAbschnitteSortieren(false); // equal points keep their order
-    EXPECT_EQ(rest(v), (std::vector<Eintrag>{{2, 4, 9}, {3, 3, 9}, {1, 3, 7}, {4, 5, 7}}));
+    EXPECT_EQ(verwalterRest(v), (std::vector<VerwalterEintrag>{{2, 4, 9}, {3, 3, 9}, {1, 3, 7}, {4, 5, 7}}));
     v.FachAbschnitteSortieren(true);
-    EXPECT_EQ(rest(v), (std::vector<Eintrag>{{3, 3, 9}, {2, 4, 9}, {1, 3, 7}, {4, 5, 7}}));
+    EXPECT_EQ(verwalterRest(v), (std::vector<VerwalterEintrag>{{3, 3, 9}, {2, 4, 9}, {1, 3, 7}, {4, 5, 7}}));
 
     ASSERT_TRUE(v.OberstenEintragAusRestelisteHolen(f, a, p));
-    EXPECT_EQ((Eintrag{f, a, p}), (Eintrag{3, 3, 9}));
+    EXPECT_EQ((VerwalterEintrag{f, a, p}), (VerwalterEintrag{3, 3, 9}));
     ASSERT_TRUE(v.NaechstenEintragAusRestelisteHolen(f, a, p));
-    EXPECT_EQ((Eintrag{f, a, p}), (Eintrag{2, 4, 9}));
+    EXPECT_EQ((VerwalterEintrag{f, a, p}), (VerwalterEintrag{2, 4, 9}));
     ASSERT_TRUE(v.OberstenEintragAusRestelisteHolen(QStringLiteral("4;1"), f, a, p));
-    EXPECT_EQ((Eintrag{f, a, p}), (Eintrag{1, 3, 7}));
+    EXPECT_EQ((VerwalterEintrag{f, a, p}), (VerwalterEintrag{1, 3, 7}));
     ASSERT_TRUE(v.NaechstenEintragAusRestelisteHolen(f, a, p));
     ASSERT_TRUE(v.NaechstenEintragAusRestelisteHolen(f, a, p)); // at the end: the last again
-    EXPECT_EQ((Eintrag{f, a, p}), (Eintrag{4, 5, 7}));
+    EXPECT_EQ((VerwalterEintrag{f, a, p}), (VerwalterEintrag{4, 5, 7}));
     f = -5;
     EXPECT_FALSE(v.OberstenEintragAusRestelisteHolen(QStringLiteral("8;9"), f, a, p));
     EXPECT_EQ(f, -5);
@@ -89,7 +89,7 @@ TEST(AbiErgebnisVerwalter, Resteliste)
     v.EintragAufEbeneVerschieben(2, 4, 9, 3);
     v.EintragAufEbeneVerschieben(2, 4, 9, 3); // no longer there: nothing
     v.OberstenEintragAusRestelisteLoeschen();
-    EXPECT_EQ(rest(v), (std::vector<Eintrag>{{1, 3, 7}, {4, 5, 7}}));
+    EXPECT_EQ(verwalterRest(v), (std::vector<VerwalterEintrag>{{1, 3, 7}, {4, 5, 7}}));
     ASSERT_EQ(v.FachAbschnitteEbenen().size(), 2u);
     EXPECT_EQ(v.FachAbschnitteEbenen()[0].Knotenebene, 3);
     EXPECT_EQ(v.FachAbschnitteEbenen()[1].Fach_ID, 3);
@@ -98,7 +98,7 @@ TEST(AbiErgebnisVerwalter, Resteliste)
 
     v.FachAbschnitteFachLoeschen(3);
     v.FachAbschnitteFachLoeschen(4);
-    EXPECT_EQ(rest(v), (std::vector<Eintrag>{{1, 3, 7}}));
+    EXPECT_EQ(verwalterRest(v), (std::vector<VerwalterEintrag>{{1, 3, 7}}));
     EXPECT_EQ(v.FachAbschnitteEbenen().size(), 1u);
 }
 
@@ -106,7 +106,7 @@ TEST(AbiErgebnisVerwalter, KnotenSummen)
 {
     TAbiErgebnisVerwalter v;
     v.WurzelKnotenErzeugen(200, 2, 20);
-    zweiFaecher(v);
+    verwalterZweiFaecher(v);
     EXPECT_EQ(v.WurzelKnoten(), 0);
     EXPECT_EQ(v.NeuenKnotenErzeugen("BI", "Fall 9", 1, 0, 10, 8, 9, 10, 11, "++-?"), 1);
     EXPECT_EQ(v.NeuenKnotenErzeugen("CH", "Fall 10", 2, 1, 20, 4, 5, 6, 7, "+-+-"), 2);
@@ -146,7 +146,8 @@ TEST(AbiErgebnisVerwalter, KnotenSummen)
     EXPECT_EQ(v.DefizitSumme(), 3);
     EXPECT_EQ(v.AnzahlMarkierungenFuerFach("BI"), 2); // the first node of the run with that code
     EXPECT_EQ(v.AnzahlMarkierungenFuerFach("PH"), 0);
-    EXPECT_EQ(rest(v), (std::vector<Eintrag>{{20, 4, 5}, {10, 5, 10}, {10, 6, 11}, {20, 6, 7}}));
+    EXPECT_EQ(verwalterRest(v),
+              (std::vector<VerwalterEintrag>{{20, 4, 5}, {10, 5, 10}, {10, 6, 11}, {20, 6, 7}}));
 
     int eltern = 99, fach = 99;
     QString muster;
@@ -250,7 +251,8 @@ TEST(AbiErgebnisVerwalter, Sonderfaecher)
         v.RestArbeitenVorbereiten(1, 5);
         // Project course out at level 5; among 9 points the weights 3, 2, 1 decide; one practice
         // course stays, the others go to level 8.
-        EXPECT_EQ(rest(v), (std::vector<Eintrag>{{10, 3, 9}, {40, 3, 9}, {50, 3, 9}, {70, 3, 8}}));
+        EXPECT_EQ(verwalterRest(v),
+                  (std::vector<VerwalterEintrag>{{10, 3, 9}, {40, 3, 9}, {50, 3, 9}, {70, 3, 8}}));
         std::vector<std::pair<int, int>> ebenen;
         for (const TFachAbschnittEbene &e : v.FachAbschnitteEbenen())
             ebenen.push_back({e.Fach_ID, e.Knotenebene});
@@ -258,7 +260,7 @@ TEST(AbiErgebnisVerwalter, Sonderfaecher)
         v.ProjektkurseHinzufuegen(4);
         EXPECT_EQ(v.RestelisteAnzahl(), 4);
         v.ProjektkurseHinzufuegen(5);
-        EXPECT_EQ(rest(v).back(), (Eintrag{30, 3, 12}));
+        EXPECT_EQ(verwalterRest(v).back(), (VerwalterEintrag{30, 3, 12}));
         EXPECT_EQ(v.FachAbschnitteEbenen().size(), 3u); // the level entry stays
         v.ProjektkurseLoeschen(6);
         EXPECT_EQ(v.RestelisteAnzahl(), 4);
