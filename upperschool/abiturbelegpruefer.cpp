@@ -6,6 +6,7 @@
 
 #include "core/util/schoolfunctions.h"
 #include "core/util/tokens.h"
+#include "upperschool/abiblock.h"
 #include "upperschool/farelmessenger.h"
 
 namespace upperschool {
@@ -1193,27 +1194,28 @@ bool TAbiturBelegPruefer::MarkierungenPruefen()
 
 bool TAbiturBelegPruefer::Block_I_Berechnen()
 {
-    FMeldungen << NichtVerfuegbarText(QStringLiteral("Die Berechnung von Block I"));
-    return false;
+    abiblock::Block_I_Berechnen(m_fC0, {FSchulform, FGliederung, FMarkiert_FA, FPunkte_FA}, FAbiturErgebnisse,
+                                FMeldungen);
+    return true;
 }
 
 bool TAbiturBelegPruefer::Block_II_Berechnen()
 {
-    FMeldungen << NichtVerfuegbarText(QStringLiteral("Die Berechnung von Block II"));
-    return false;
+    abiblock::Block_II_Berechnen(FAbiturDaten, FSchueler, FAbiturErgebnisse);
+    return true;
 }
 
-bool TAbiturBelegPruefer::PunktsummeFuerFachBerechnen(int, TPunktsummenModus, int &punktsumme,
+bool TAbiturBelegPruefer::PunktsummeFuerFachBerechnen(int fach_id, TPunktsummenModus modus, int &punktsumme,
                                                       double &durchschnitt)
 {
-    punktsumme = -1;
-    durchschnitt = 0;
-    return false;
+    abiblock::PunktsummeFuerFachBerechnen(m_fC0, FAbiturDaten, FSchueler.BLL_Art, fach_id, modus, punktsumme,
+                                          durchschnitt);
+    return true;
 }
 
 QString TAbiturBelegPruefer::FehlendeLeistungText() const
 {
-    return NichtVerfuegbarText(QStringLiteral("Die Auswertung der Abiturleistungen"));
+    return abiblock::FehlendeLeistungText(FAbiturErgebnisse.Ergebnisse);
 }
 
 } // namespace upperschool

@@ -13,6 +13,8 @@
 #include <optional>
 #include <vector>
 
+#include "upperschool/abiergebnisverwalter.h"
+
 namespace upperschool {
 
 class TFarelMessenger;
@@ -376,8 +378,8 @@ public:
     QString FremdsprachenMitNachweis() const;
     bool IstNichtErsteFremdsprache(const QString &fach) const;
 
-    // --- course marking, marking checks and the Abitur blocks. Their computations come with the
-    // course marking; until then each answers false ("not available") and says so in Meldungen.
+    // --- course marking, marking checks and the Abitur blocks. The marking and its checks come with
+    // the course marking; until then they answer false ("not available") and say so in Meldungen.
     virtual bool BelegpruefungBK();
     virtual bool KurseMarkieren();
     virtual bool MarkierungenPruefen();
@@ -387,6 +389,8 @@ public:
                                              double &durchschnitt);
     virtual QString FehlendeLeistungText() const;
     static QString NichtVerfuegbarText(const QString &was);
+    // The search tree of the course marking.
+    TAbiErgebnisVerwalter &AbiErgebnisVerwalter() { return FAbiErgebnisVerwalter; }
 
     // Subject lists built by the run (";"-lists of internal abbreviations).
     QString W1_1, W1_2, W1_3, W1_4, W1_5, W1_6, W1, W2_1, W2_2, W2_3, W2_4, W2, W3_1, W3_2, W3_3, W3, W4, W5,
@@ -445,6 +449,7 @@ private:
     std::vector<TAbiturDatenZeile> FAbiturDaten;
     TSchuelerBelegdaten FSchueler;
     TAbiturRec FAbiturErgebnisse;
+    TAbiErgebnisVerwalter FAbiErgebnisVerwalter;
 };
 
 } // namespace upperschool

@@ -1,0 +1,129 @@
+#pragma once
+
+// The search tree of the course marking: every choice of the depth-first enumeration becomes a
+// node; the rest list holds the half-year entries (subject, half-year 3 to 6) that are still free,
+// the level table the entries each tree level took out. Everything lives in memory.
+
+#include <QString>
+#include <QStringList>
+#include <optional>
+#include <vector>
+
+namespace upperschool {
+
+// Deficit limit of block I: true when the deficits exceed what the branch allows for the number
+// of courses.
+bool DefizitGrenzeUeberschritten(const QString &gliederung, int kurse, int defizite);
+
+struct TAbiKnoten
+{
+    int Durchlauf = 0;
+    int Node_ID = 0;
+    int RootNode_ID = -1;
+    int Knotenebene = 0;
+    QString Bemerkung;
+    QString Fach;
+    int Fach_ID = 0;
+    QString Markierung;
+    int Punktsumme_Markiert = 0;
+    int Defizite = 0;
+    double Punktsumme_Markiert_Total = 0;
+    int Defizite_Total = 0; // negative: -3 means three deficits
+    int AnzMarkiert_Total = 0;
+    std::optional<double> Ergebnis; // only on the last node of a complete run
+};
+
+struct TFachAbschnitt
+{
+    int Fach_ID = 0;
+    int Abschnitt = 0;
+    int Punkte = 0;
+    int Wichtung = 3;
+};
+
+struct TFachAbschnittEbene
+{
+    int Fach_ID = 0;
+    int Abschnitt = 0;
+    int Knotenebene = 0;
+    int Punkte = 0;
+};
+
+class TAbiErgebnisVerwalter
+{
+public:
+    // --- rest list
+    void Reset();
+    void FachAbschnittHinzu(int fach_id, int abschnitt, int punkte);
+    void FachAbschnitteLeeren();
+    void FachAbschnitteSortieren(bool auch_abschnitt);
+    void FachAbschnitteFachLoeschen(int fach_id);
+    bool FachAbschnittVorhanden(int fach_id, int abschnitt);
+    void EintragAufEbeneVerschieben(int fach_id, int abschnitt, int punkte, int ebene);
+    bool RestelisteBelegt() const { return !FFachAbschnitte.empty(); }
+    int RestelisteAnzahl() const { return int(FFachAbschnitte.size()); }
+    bool OberstenEintragAusRestelisteHolen(int &fach_id, int &abschnitt, int &punkte);
+    bool OberstenEintragAusRestelisteHolen(const QString &fach_ids, int &fach_id, int &abschnitt,
+                                           int &punkte);
+    bool NaechstenEintragAusRestelisteHolen(int &fach_id, int &abschnitt, int &punkte);
+    void OberstenEintragAusRestelisteLoeschen();
+
+    // --- tree
+    void WurzelKnotenErzeugen(int pkt_sum, int defizite, int anzahl_markiert);
+    int NeuenKnotenErzeugen(const QString &fach, const QString &bemerkung, int knotenebene, int root_node_id,
+                            int fach_id, int p_q1, int p_q2, int p_q3, int p_q4,
+                            const QString &markier_muster);
+    void KnotenebeneWiederherstellen(int ebene, int f1_id, const QString &f1_bel, int f2_id,
+                                     const QString &f2_bel);
+    // Out-parameters stay unchanged when no node has that ID.
+    void NaechstHoehereEbene(int node_id, int &rootnode_id, int &fach_id, QString &markierung) const;
+    int AnzahlMarkierungenFuerFach(const QString &statkrz) const;
+    double Durchschnitt() const;
+    int DefizitSumme() const;
+    void EinzelErgebnisBerechnen();
+    // 1: a run within the deficit limit; -1: the best run, over the limit; 0: no run completed.
+    int BestesErgebnisSuchen(const QString &gliederung, int &rootnode_id, int &fach_id, QString &markierung);
+    void Save(QStringList &strLst) const;
+
+    // --- special subjects of the fill-up
+    void ProjektkurseLoeschen(int knotenebene);
+    void ProjektkurseHinzufuegen(int knotenebene);
+    void RestArbeitenVorbereiten(int VPIP, int knotenebene);
+    int AnzahlW1_6() const;
+    void W1_6Loeschen(int knotenebene);
+    bool KursBesserDurchschnittPruefen(double D, int MuRest, int VILI, int VPIP);
+
+    // --- properties
+    int WurzelKnoten() const { return FRecords - 1; }
+    int AnzahlMarkierteKurse() const { return FDaten.empty() ? 0 : FDaten.back().AnzMarkiert_Total; }
+    int Zeilen() const { return FRecords; }
+    QStringList &Spezial_IDs() { return FSpezial_IDs; }
+    const QString &PruefungsOrdnung() const { return FPruefOrdnung; }
+    void setPruefungsOrdnung(const QString &po) { FPruefOrdnung = po; }
+    int Durchlauf() const { return FDurchlauf; }
+    void setDurchlauf(int d) { FDurchlauf = d; }
+
+    const std::vector<TAbiKnoten> &Daten() const { return FDaten; }
+    const std::vector<TFachAbschnitt> &FachAbschnitte() const { return FFachAbschnitte; }
+    const std::vector<TFachAbschnittEbene> &FachAbschnitteEbenen() const { return FFachAbschnitteEbenen; }
+
+private:
+    bool hatTag(const char *tag, int fach_id) const;
+    int restIndex(int fach_id, int abschnitt) const;
+    bool EbeneneintragVorhanden(int fach_id, int abschnitt, int ebene) const;
+    // Moves rest-list entry i to the level table at that level.
+    void restEintragAufEbene(int i, int ebene);
+    void restEntfernen(int i);
+    void restAnhaengen(int fach_id, int abschnitt, int punkte);
+
+    std::vector<TAbiKnoten> FDaten;
+    std::vector<TFachAbschnitt> FFachAbschnitte;
+    std::vector<TFachAbschnittEbene> FFachAbschnitteEbenen;
+    int FRecords = 0;
+    QStringList FSpezial_IDs;
+    QString FPruefOrdnung;
+    int FDurchlauf = 0;
+    int m_cursor = 0; // current entry of the rest list
+};
+
+} // namespace upperschool
