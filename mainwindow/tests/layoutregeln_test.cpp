@@ -19,6 +19,9 @@
 
 #include "mainwindow/karteiregeln.h"
 #include "mainwindow/layoutregeln.h"
+#include "mainwindow/layoutsitzung.h"
+#include "signin/mtnuser.h"
+#include "signin/settings.h"
 
 using namespace mainwindow;
 
@@ -481,4 +484,39 @@ TEST(LayoutAnwenden, SetztNachNamenUndUebergehtFehlende)
     EXPECT_EQ(lblJahr->parentWidget(), pnl);
     EXPECT_EQ(lblJahr->text(), "Einschulungsjahr");
     EXPECT_EQ(LayoutAnwenden(nullptr, z), 0);
+}
+
+TEST(LayoutSitzung, EingabenUndFolgen)
+{
+    TMtnUser niemand; // not signed in: no right, no administrator
+    TTessilSettings settings;
+    settings.FPrivateSettings.AutoEditDisabled = true;
+    settings.FAnzeigeOptionen.Vermerke = true;
+    settings.FFehlzeitenBerechnungsmodus = 1;
+    TLayoutEingabe e = LayoutEingabeAusSitzung(nullptr, &niemand, &settings);
+    EXPECT_FALSE(e.darf(11));
+    EXPECT_FALSE(e.darf(62));
+    EXPECT_TRUE(e.AutoEditDisabled);
+    EXPECT_TRUE(e.Vermerke);
+    EXPECT_EQ(e.FehlzeitenBerechnungsmodus, 1);
+    EXPECT_FALSE(LayoutEingabeAusSitzung(nullptr, nullptr, nullptr).darf(11));
+
+    QWidget root;
+    auto *lbl = new QLabel(&root);
+    lbl->setObjectName("lblAutoEditDisabled");
+    int aufrufe = 0;
+    QStringList folgen;
+    LayoutFolgenRegistrieren([&](const TLayoutErgebnis &r) {
+        ++aufrufe;
+        folgen = r.Folgeaufrufe;
+    });
+    root.show();
+    LayoutAnpassenUndAnwenden(&root, e);
+    EXPECT_TRUE(lbl->isVisible());
+    EXPECT_EQ(aufrufe, 1);
+    EXPECT_EQ(folgen.last(), "ReferenzNiveausSetzen:ALLE");
+    e.Verbunden = false;
+    LayoutAnpassenUndAnwenden(&root, e);
+    EXPECT_EQ(aufrufe, 1);
+    LayoutFolgenRegistrieren({});
 }
