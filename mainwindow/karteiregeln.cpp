@@ -117,6 +117,15 @@ TLayoutZustand SchuelerKopfAnpassen(const TKarteiEingabe &e, const QString &offe
 
     z[QStringLiteral("grdAktHj")].visible = e.darf(21) && offeneSeite == QLatin1String("tsAktHJ");
 
+    // degree and remark boxes of the current term: primary pupils have their own
+    const bool primar = e.SekStufe == QLatin1String("Pr");
+    for (const char *n : {"gbAbschlussAktHJPr", "gbBemAktHJPr"})
+        z[QString::fromUtf8(n)].visible = primar;
+    for (const char *n : {"gbAbschlussAktHJSISII", "gbBemAbschlussAktHJSISII"})
+        z[QString::fromUtf8(n)].visible = !primar;
+    if (primar)
+        z[QStringLiteral("pnlGesamtnoten")].visible = false;
+
     // the class teacher (or an administrator) is responsible for the student
     const bool verantwortlich = e.IstKlassenlehrer || e.IsAdmin;
     if (bearbeitbar) {
@@ -127,6 +136,31 @@ TLayoutZustand SchuelerKopfAnpassen(const TKarteiEingabe &e, const QString &offe
     z[QStringLiteral("btnAllgFE")].enabled = verantwortlich;
     z[QStringLiteral("btnFoerdermassnahmeLoeschen")].enabled = verantwortlich;
     return z;
+}
+
+TLayoutZustand KarteiChangeAktionen(const QString &offeneSeite, TSchulForm sf)
+{
+    TLayoutZustand z;
+    const bool aktHJ = offeneSeite == QLatin1String("tsAktHJ");
+    z[QStringLiteral("Act_DokVerwAktualisieren")].visible = offeneSeite == QLatin1String("tsDokuVerw");
+    z[QStringLiteral("Act_ZeugnisAbs_Zertifikate")].visible = aktHJ && istBerufsbildend(sf);
+    for (const char *n :
+         {"Act_ZeugnisAbs_Bemerkungen", "Act_ZeugnisAbs_Versetzungs", "Act_ZeugnisAbs_Nachpruefungen"})
+        z[QString::fromUtf8(n)].visible = aktHJ;
+    return z;
+}
+
+TNotenGitterWaechter::TNotenGitterWaechter(QWidget *grid, bool sichtbarAmEnde)
+    : m_grid(grid), m_sichtbar(sichtbarAmEnde)
+{
+    if (m_grid)
+        m_grid->hide();
+}
+
+TNotenGitterWaechter::~TNotenGitterWaechter()
+{
+    if (m_grid)
+        m_grid->setVisible(m_sichtbar);
 }
 
 TLayoutZustand KarteiTabsAnpassen(const TKarteiEingabe &e)

@@ -4,8 +4,10 @@
 // the card follows the current student (header fields, which tabs exist, whether the open tab may
 // stay open). Pure functions; the window applies their state with LayoutAnwenden.
 
+#include <QPointer>
 #include <QString>
 #include <QStringList>
+#include <QWidget>
 #include <functional>
 #include <vector>
 
@@ -67,6 +69,24 @@ bool ZP10Relevant(const TKarteiEingabe &e);
 // offeneSeite is the open tab (the grade grid shows only on the current-term tab).
 TLayoutZustand SchuelerKopfAnpassen(const TKarteiEingabe &e, const QString &offeneSeite,
                                     std::map<QString, bool> *bearbeitbar = nullptr);
+
+// Actions that follow the open tab (tab change).
+TLayoutZustand KarteiChangeAktionen(const QString &offeneSeite, TSchulForm sf);
+
+// Hides the grade grid while the card follows a new student and gives it its final visibility
+// when the scope ends, also when the adaptation fails half-way.
+class TNotenGitterWaechter
+{
+public:
+    TNotenGitterWaechter(QWidget *grid, bool sichtbarAmEnde);
+    ~TNotenGitterWaechter();
+    TNotenGitterWaechter(const TNotenGitterWaechter &) = delete;
+    TNotenGitterWaechter &operator=(const TNotenGitterWaechter &) = delete;
+
+private:
+    QPointer<QWidget> m_grid;
+    bool m_sichtbar;
+};
 
 // Which tabs the student's card shows (and tsAbitur enabled or not).
 TLayoutZustand KarteiTabsAnpassen(const TKarteiEingabe &e);

@@ -288,6 +288,7 @@ TLayoutErgebnis LayoutAnpassen(const TLayoutEingabe &e)
         lrTitel(z, "gbAbiPJK", QStringLiteral("Facharbeit"));
         lrTitel(z, "lblAbiPJKThema", QStringLiteral("Thema der Facharbeit"));
         z[QStringLiteral("edAbiPJKThema")].readOnly = false;
+        z[QStringLiteral("edAbiPJKThema")].baseColor = QColor();
         lrTitel(z, "mniSammelEMailBetriebe",
                 QStringLiteral("E-Mail an Betriebe der ausgewählten Schüler senden"));
     } else {

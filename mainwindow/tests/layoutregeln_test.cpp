@@ -13,6 +13,7 @@
 #include <QTableView>
 #include <QVBoxLayout>
 #include <functional>
+#include <stdexcept>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -395,6 +396,14 @@ TEST(KarteiRegeln, KopfUndSichtbareSeiten)
     EXPECT_TRUE(*k.at("pnlSchweRPunktR").visible);
     EXPECT_FALSE(*k.at("grdAktHj").visible); // right 21, but another tab is open
     EXPECT_FALSE(bearbeitbar.at("Vermerke"));
+    EXPECT_TRUE(*k.at("gbAbschlussAktHJSISII").visible);
+
+    e.SekStufe = QStringLiteral("Pr");
+    const TLayoutZustand pr = SchuelerKopfAnpassen(e, QStringLiteral("tsAktHJ"));
+    EXPECT_TRUE(*pr.at("gbAbschlussAktHJPr").visible);
+    EXPECT_FALSE(*pr.at("gbAbschlussAktHJSISII").visible);
+    EXPECT_FALSE(*pr.at("pnlGesamtnoten").visible);
+    EXPECT_TRUE(*pr.at("grdAktHj").visible);
 
     // layout first, the student's state on top
     TLayoutEingabe l;
@@ -519,4 +528,26 @@ TEST(LayoutSitzung, EingabenUndFolgen)
     LayoutAnpassenUndAnwenden(&root, e);
     EXPECT_EQ(aufrufe, 1);
     LayoutFolgenRegistrieren({});
+}
+
+TEST(KarteiRegeln, AktionenNachSeiteUndGitterNachFehler)
+{
+    const TLayoutZustand bk = KarteiChangeAktionen("tsAktHJ", sfBK);
+    EXPECT_TRUE(*bk.at("Act_ZeugnisAbs_Zertifikate").visible);
+    EXPECT_FALSE(*bk.at("Act_DokVerwAktualisieren").visible);
+    EXPECT_FALSE(*KarteiChangeAktionen("tsAktHJ", sfGY).at("Act_ZeugnisAbs_Zertifikate").visible);
+    const TLayoutZustand doku = KarteiChangeAktionen("tsDokuVerw", sfGY);
+    EXPECT_TRUE(*doku.at("Act_DokVerwAktualisieren").visible);
+    EXPECT_FALSE(*doku.at("Act_ZeugnisAbs_Versetzungs").visible);
+
+    QWidget root;
+    auto *grid = new QWidget(&root);
+    root.show();
+    try {
+        TNotenGitterWaechter w(grid, true);
+        EXPECT_FALSE(grid->isVisible());
+        throw std::runtime_error("Schüler nicht lesbar");
+    } catch (const std::runtime_error &) {
+    }
+    EXPECT_TRUE(grid->isVisible());
 }
