@@ -163,6 +163,29 @@ TNotenGitterWaechter::~TNotenGitterWaechter()
         m_grid->setVisible(m_sichtbar);
 }
 
+TUebersichtEinstellung GesamtUebersichtEinstellen(const TKarteiEingabe &e, int stufenWahl, int notePunkteWahl)
+{
+    TUebersichtEinstellung u;
+    const bool sII = e.SekStufe == QLatin1String("SII");
+    u.StufenwahlSichtbar = sII && krSchulformIn(e.SF, {sfGE, sfGY, sfWB});
+    if (u.StufenwahlSichtbar) {
+        u.Stufenoption = stufenWahl == 1 ? 2 : stufenWahl == 2 ? 3 : 0;
+        u.NotePunkteSichtbar = u.Stufenoption == 3;
+        u.NotePunkteWahl = u.NotePunkteSichtbar ? notePunkteWahl : 0;
+        u.Punkte = u.NotePunkteSichtbar && notePunkteWahl == 1;
+    } else if (e.SekStufe == QLatin1String("SI")) {
+        u.Stufenoption = 2;
+    } else if (sII) {
+        u.Stufenoption = 3;
+    }
+    u.AbiturSpalte = krTextIn(e.SekStufeDetail, {"SII-1", "SII-2", "SII-3", "SII-4"});
+    if (sII)
+        u.Kontextmenue = QStringLiteral("pumUebersichtSII");
+    else if (e.SekStufe == QLatin1String("SI"))
+        u.Kontextmenue = QStringLiteral("pumUebersichtSI");
+    return u;
+}
+
 TLayoutZustand KarteiTabsAnpassen(const TKarteiEingabe &e)
 {
     TLayoutZustand z;

@@ -88,6 +88,21 @@ private:
     bool m_sichtbar;
 };
 
+// The overview tab's level and grade display for the student.
+struct TUebersichtEinstellung
+{
+    bool StufenwahlSichtbar = false; // cbxUebersichtSekStufe
+    bool NotePunkteSichtbar = false; // cbxUebersichtNotePunkte
+    int NotePunkteWahl = 0;          // reset to "Noten" when the box is hidden
+    int Stufenoption = 0;            // 0 all, 2 Sek I, 3 Sek II
+    bool Punkte = false;             // grade display in points
+    bool AbiturSpalte = false;       // Abitur-subject column
+    QString Kontextmenue;            // "pumUebersichtSII", "pumUebersichtSI" or none
+};
+// stufenWahl: index of "Sek I und II", "Sek I", "Sek II"; notePunkteWahl: "Noten", "Punkte".
+TUebersichtEinstellung GesamtUebersichtEinstellen(const TKarteiEingabe &e, int stufenWahl,
+                                                  int notePunkteWahl);
+
 // Which tabs the student's card shows (and tsAbitur enabled or not).
 TLayoutZustand KarteiTabsAnpassen(const TKarteiEingabe &e);
 

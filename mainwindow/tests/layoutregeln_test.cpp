@@ -551,3 +551,34 @@ TEST(KarteiRegeln, AktionenNachSeiteUndGitterNachFehler)
     }
     EXPECT_TRUE(grid->isVisible());
 }
+
+TEST(KarteiRegeln, UebersichtStufeUndNoten)
+{
+    struct Fall
+    {
+        TSchulForm sf;
+        const char *stufe;
+        int stufenWahl, notePunkte;
+        bool wahlSichtbar;
+        int option;
+        bool punkte;
+        const char *menue;
+    };
+    const Fall faelle[] = {
+        {sfGY, "SII", 2, 1, true, 3, true, "pumUebersichtSII"},
+        {sfGY, "SII", 1, 1, true, 2, false, "pumUebersichtSII"}, // Sek I shows grades, never points
+        {sfR, "SII", 2, 1, false, 3, false, "pumUebersichtSII"}, // no level choice: grades
+        {sfGY, "SI", 2, 1, false, 2, false, "pumUebersichtSI"},
+        {sfG, "Pr", 0, 0, false, 0, false, ""},
+    };
+    for (const Fall &f : faelle) {
+        TKarteiEingabe e;
+        e.SF = f.sf;
+        e.SekStufe = QString::fromUtf8(f.stufe);
+        const TUebersichtEinstellung u = GesamtUebersichtEinstellen(e, f.stufenWahl, f.notePunkte);
+        EXPECT_EQ(u.StufenwahlSichtbar, f.wahlSichtbar) << f.sf << f.stufe;
+        EXPECT_EQ(u.Stufenoption, f.option) << f.sf << f.stufe;
+        EXPECT_EQ(u.Punkte, f.punkte) << f.sf << f.stufe;
+        EXPECT_EQ(u.Kontextmenue, QString::fromUtf8(f.menue)) << f.sf << f.stufe;
+    }
+}
