@@ -602,6 +602,8 @@ void lrWidgetSetzen(QWidget *root, QWidget *w, const TControlZustand &s)
                                    ? QAbstractItemView::NoEditTriggers
                                    : QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
                                          QAbstractItemView::AnyKeyPressed);
+        else if (auto *cb = qobject_cast<QComboBox *>(w))
+            cb->setEnabled(!*s.readOnly); // a pick list without a text field: no choice means fixed
         else
             w->setProperty("readOnly", *s.readOnly);
     }

@@ -28,12 +28,12 @@ using namespace mainwindow;
 
 namespace {
 
-std::function<bool(int)> rechte(QSet<int> r)
+std::function<bool(int)> lrtRechte(QSet<int> r)
 {
     return [r](int n) { return r.contains(n); };
 }
 
-const QSet<int> kBuero{11, 12, 13, 14, 21, 32, 41, 42, 62};
+const QSet<int> lrtBuero{11, 12, 13, 14, 21, 32, 41, 42, 62};
 
 // One value of the result as text: "1"/"0" for flags, the text itself, "-" when the rule left it.
 // "@..." reads the result fields beside the controls.
@@ -69,14 +69,14 @@ QString lrtWert(const TLayoutErgebnis &r, const QString &key, char was)
     return "?";
 }
 
-struct Erwartung
+struct LrtErwartung
 {
     const char *key;
     char was; // v visible, e enabled, r read-only, c caption, k keys, m mask
     const char *wert;
 };
 
-struct LayoutFall
+struct LrtLayoutFall
 {
     const char *name;
     TSchulForm sf;
@@ -84,18 +84,18 @@ struct LayoutFall
     QSet<int> rechte;
     bool admin;
     bool hauptsitz;
-    std::vector<Erwartung> erwartet;
+    std::vector<LrtErwartung> erwartet;
 };
 
 } // namespace
 
 TEST(LayoutRegeln, FaelleNachSchulformUndRechten)
 {
-    const std::vector<LayoutFall> faelle{
+    const std::vector<LrtLayoutFall> faelle{
         {"Grundschule, Büro",
          sfG,
          "G",
-         kBuero,
+         lrtBuero,
          false,
          true,
          {{"gbSprachenfolge", 'v', "0"},
@@ -118,7 +118,7 @@ TEST(LayoutRegeln, FaelleNachSchulformUndRechten)
         {"Gymnasium, Büro",
          sfGY,
          "GY",
-         kBuero,
+         lrtBuero,
          false,
          true,
          {{"gbSprachenfolge", 'v', "1"},
@@ -138,7 +138,7 @@ TEST(LayoutRegeln, FaelleNachSchulformUndRechten)
         {"Gymnasium, Nebenstelle mit 62 und 82",
          sfGY,
          "GY",
-         kBuero + QSet<int>{82},
+         lrtBuero + QSet<int>{82},
          false,
          false,
          {{"btnOrtHinzu", 'v', "0"},
@@ -208,15 +208,15 @@ TEST(LayoutRegeln, FaelleNachSchulformUndRechten)
           {"navErzAdr.Loeschen", 'v', "0"},
           {"@NurLesen:TSchule", 'v', "1"}}},
     };
-    for (const LayoutFall &f : faelle) {
+    for (const LrtLayoutFall &f : faelle) {
         TLayoutEingabe e;
         e.SF = f.sf;
         e.SchulformKrz = QString::fromUtf8(f.krz);
         e.IsAdmin = f.admin;
         e.IstHauptsitz = f.hauptsitz;
-        e.Darf = rechte(f.rechte);
+        e.Darf = lrtRechte(f.rechte);
         const TLayoutErgebnis r = LayoutAnpassen(e);
-        for (const Erwartung &x : f.erwartet)
+        for (const LrtErwartung &x : f.erwartet)
             EXPECT_EQ(lrtWert(r, QString::fromUtf8(x.key), x.was), QString::fromUtf8(x.wert))
                 << f.name << ": " << x.key << " " << x.was;
     }
@@ -245,7 +245,7 @@ TEST(LayoutRegeln, ZP10ImportNachAbschnitt)
         e.AktAbschnitt = f.akt;
         e.AnzahlAbschnitte = 2;
         e.SchulformPraeFixListe = QString::fromUtf8(f.praefixe);
-        e.Darf = rechte(f.recht41 ? QSet<int>{41} : QSet<int>{});
+        e.Darf = lrtRechte(f.recht41 ? QSet<int>{41} : QSet<int>{});
         EXPECT_EQ(*LayoutAnpassen(e).controls.at("Act_DatenAust_ZP10Import").enabled, f.erwartet)
             << f.sf << " " << f.akt << " " << f.praefixe;
     }
@@ -335,7 +335,7 @@ TEST(KarteiRegeln, TabsNachSchueler)
         e.LetzterAbschnitt = f.letzter;
         e.HatZP10 = f.zp10;
         e.SchuleHatAbiturJahrgaenge = true;
-        e.Darf = rechte(f.rechte);
+        e.Darf = lrtRechte(f.rechte);
         const TLayoutZustand z = KarteiTabsAnpassen(e);
         QStringList sichtbar;
         for (const QString &t : kopfTabs)
@@ -387,7 +387,7 @@ TEST(KarteiRegeln, KopfUndSichtbareSeiten)
     e.KeineAuskunft = true;
     e.ASDSchulgliederung = QStringLiteral("***");
     e.ASDJahrgang = QStringLiteral("07");
-    e.Darf = rechte({21});
+    e.Darf = lrtRechte({21});
     std::map<QString, bool> bearbeitbar;
     const TLayoutZustand k = SchuelerKopfAnpassen(e, QStringLiteral("tsErzieher"), &bearbeitbar);
     EXPECT_TRUE(*k.at("lubxExterneSchulNr").visible);
@@ -409,7 +409,7 @@ TEST(KarteiRegeln, KopfUndSichtbareSeiten)
     TLayoutEingabe l;
     l.SF = sfR;
     l.SchulformKrz = QStringLiteral("R");
-    l.Darf = rechte({11, 21});
+    l.Darf = lrtRechte({11, 21});
     e.Status = 2;
     const QStringList tabs = SichtbareKarteiSeiten(LayoutAnpassen(l).controls, KarteiTabsAnpassen(e));
     EXPECT_EQ(tabs.join(','),
