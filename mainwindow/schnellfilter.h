@@ -1,0 +1,115 @@
+#pragma once
+
+// The quick filter above the student list as logic without the window: from the panel's
+// choices (status check list, the seven lookups, typed patterns) to the list condition with
+// bound values and its description; and the presets of the admission of a new student.
+
+#include <QList>
+#include <QString>
+#include <QVariant>
+#include <QVariantMap>
+
+#include "core/util/schooltypes.h"
+#include "students/schueler.h"
+
+namespace db {
+class Connection;
+}
+
+// One item of the status check list (clbxStatusAusw).
+struct TStatusEintrag
+{
+    int Nummer = 0;
+    QString Text;
+    bool Angehakt = false;
+};
+
+// One row of the grade-level catalogue as the quick filter and the presets need it.
+struct TJahrgangEintrag
+{
+    int ID = 0;
+    QString InternKrz;
+    QString ASDJahrgang;
+};
+
+// The grade levels of the own school (EigeneSchule_Jahrgaenge), by ID.
+QList<TJahrgangEintrag> JahrgaengeLesen(db::Connection &conn);
+
+// The panel's choices: shown text and key of each lookup; an empty text means not chosen.
+struct TSchnellfilterAuswahl
+{
+    QList<TStatusEintrag> Stati;
+    QString Jahrgaenge; // lcbxAuswJG: internal abbreviations, comma separated
+    QString Klassen;    // ledAuswKlasse: class names, comma separated, or a pattern with "*"
+    QString KursText;   // lcbxAuswKurs
+    QVariant Kurs;
+    QString SGLText; // lcbxAuswSGL
+    QVariant SGL;
+    QString FachklasseText; // lcbxAuswFachkl
+    QVariant Fachklasse;
+    QString AbteilungText; // lcbxAuswAbteilung
+    QVariant Abteilung;
+    QString StandortText; // lcbxAuswStandort
+    QVariant Standort;
+
+    // The seven lookups emptied (SchnellfilterAuswahlLeeren).
+    void LookupsLeeren();
+    // Every status unticked, then 2 and, when external students count as active, 6 ticked.
+    void StandardStatiSetzen(bool externeWieAktive);
+};
+
+// The filter kind with what the special kinds need.
+struct TSchnellfilterKontext
+{
+    TFilterTyp Typ = ftStandard;
+    bool ExterneWieAktive = false;
+    // Comma list of the students with statistics errors (ftStatistikFehler).
+    QString StatistikFehlerIDs;
+    // The school's current school year (ftVonAnderenSchulen).
+    int AktSchuljahr = 0;
+};
+
+struct TSchnellfilterErgebnis
+{
+    // Condition without "where"; its values stand as ":Name" and are bound from Werte.
+    QString Bedingung;
+    QVariantMap Werte;
+    QString BedingungText;
+    TFilterTyp Typ = ftStandard;
+    // The choices as the panel shows them afterwards (defaults restored, statuses ticked again).
+    TSchnellfilterAuswahl Auswahl;
+    // False for the individual filter, whose own condition stays.
+    bool Gesetzt = false;
+};
+
+// The grade-level IDs of the typed abbreviations (case ignored, unknown ones skipped), "," joined.
+QString JahrgangsIDsAusAuswahl(const QString &text, const QList<TJahrgangEintrag> &jahrgaenge);
+
+// Turns a typed class pattern ("5*") into a LIKE pattern with "!" as escape character: the
+// typed "%", "_" and "!" stand for themselves, every "*" matches any text.
+QString SchnellfilterLikeMuster(const QString &eingabe);
+
+// Builds the list condition of the quick filter (SchnellfilterAnwenden without the window).
+TSchnellfilterErgebnis SchnellfilterAnwenden(const TSchnellfilterKontext &kontext,
+                                             const TSchnellfilterAuswahl &auswahl,
+                                             const QList<TJahrgangEintrag> &jahrgaenge);
+
+// Hands a built condition to the student object (condition, bound values, kind, description);
+// a result not set (individual filter) changes nothing.
+void SchnellfilterUebernehmen(TSchueler &schueler, const TSchnellfilterErgebnis &ergebnis);
+
+// The presets of the admission dialog.
+struct TAufnahmeVorgabe
+{
+    TAufnahmeArt Aufnahmeart = aaUnbestimmt;
+    // The ASD grade level whose grade level is preset ("01", "05"); empty: none.
+    QString ASDJahrgang;
+};
+
+// School form × month (1-12) → admission kind and grade level. A stored kind stays; a stored
+// grade level is not overridden.
+TAufnahmeVorgabe AufnahmeVorgabe(TSchulForm schulform, int monat, TAufnahmeArt gespeichert = aaUnbestimmt,
+                                 bool jahrgangGespeichert = false);
+
+// The ID of the grade level with the ASD grade level, or 0 when the school has none.
+int JahrgangIDZuASD(const QString &asdJahrgang, const QList<TJahrgangEintrag> &jahrgaenge);
