@@ -1,32 +1,51 @@
-#include <QTemporaryDir>
+#include <memory>
 
 #include <gtest/gtest.h>
 
 #include "core/datamodule/studentlist.h"
 #include "core/db/connection.h"
+#include "core/db/tests/dbtestsupport.h"
 #include "mainwindow/schnellfilter.h"
 #include "server/schema/ddlgenerator.h"
 #include "server/schooldatabase.h"
 
 namespace {
 
-// A small school in a real SQLite file: classes 5a, 5b, 6a, "5_x" and 50, one course, one
-// department, two sites and students of several statuses.
-class Schnellfilter : public testing::Test
+// A small school in a real database of either kind: classes 5a, 5b, 6a, "5_x" and 50, one
+// course, one department, two sites and students of several statuses. Made once per kind.
+class Schnellfilter : public testing::TestWithParam<dbtest::Backend>
 {
 protected:
-    static void SetUpTestSuite()
+    void SetUp() override
     {
-        dir = new QTemporaryDir;
-        conn = new db::Connection;
-        db::ConnectionParams p;
-        p.kind = db::DriverKind::SQLite;
-        p.database = dir->filePath(QStringLiteral("schule.sqlite"));
-        p.options.insert(QStringLiteral("create"), true);
-        ASSERT_TRUE(conn->open(p)) << conn->lastErrorText().toStdString();
+        static std::unique_ptr<dbtest::TestDatabase> dbs[2];
+        static QString skips[2];
+        const int i = GetParam() == dbtest::Backend::SQLite ? 0 : 1;
+        if (!dbs[i] && skips[i].isEmpty()) {
+            auto neu = std::make_unique<dbtest::TestDatabase>(GetParam());
+            if (!neu->open(&skips[i])) {
+                if (skips[i].isEmpty())
+                    skips[i] = QStringLiteral("no test database");
+            } else if (schuleAnlegen(neu->conn)) {
+                dbs[i] = std::move(neu);
+            } else {
+                skips[i] = QStringLiteral("school not made");
+            }
+        }
+        if (!dbs[i])
+            GTEST_SKIP() << skips[i].toStdString();
+        conn = &dbs[i]->conn;
+    }
+
+    static bool schuleAnlegen(db::Connection &c)
+    {
         QString error;
-        ASSERT_TRUE(ovrak::SchoolDatabases::createSchemaObjects(*conn, ovrak::SqlDialect::SQLite, &error))
-            << error.toStdString();
+        const ovrak::SqlDialect dialekt =
+            c.kind() == db::DriverKind::SQLite ? ovrak::SqlDialect::SQLite : ovrak::SqlDialect::MariaDB;
+        if (!ovrak::SchoolDatabases::createSchemaObjects(c, dialekt, &error)) {
+            ADD_FAILURE() << error.toStdString();
+            return false;
+        }
         const char *const sql[] = {
             "INSERT INTO Schuljahresabschnitte (ID, Jahr, Abschnitt) VALUES (1, 2026, 1)",
             "INSERT INTO EigeneSchule_Jahrgaenge (ID, InternKrz, ASDJahrgang) VALUES (1, '05', '05'), (2, "
@@ -51,24 +70,25 @@ protected:
             "(5, 5, 1, 0, 0, 5, 1, 'A01', NULL), (6, 6, 1, 0, 0, 1, 1, 'A01', NULL), "
             "(8, 8, 1, 0, 0, 1, 1, 'A01', NULL)",
         };
-        for (const char *s : sql)
-            ASSERT_TRUE(conn->execute(QString::fromUtf8(s)))
-                << s << ": " << conn->lastErrorText().toStdString();
-    }
-    static void TearDownTestSuite()
-    {
-        delete conn;
-        delete dir;
+        for (const char *s : sql) {
+            if (!c.execute(QString::fromUtf8(s))) {
+                ADD_FAILURE() << s << ": " << c.lastErrorText().toStdString();
+                return false;
+            }
+        }
+        return true;
     }
 
     // The IDs the student list selects under the condition (the list's own statement).
-    static QList<int> liste(const TSchnellfilterErgebnis &e)
+    QList<int> liste(const TSchnellfilterErgebnis &e)
     {
         QString sql = SchuelerListeBasisSQL();
-        sql.replace(QStringLiteral("MONTH(Schueler.Geburtsdatum)"),
-                    QStringLiteral("cast(strftime('%m', Schueler.Geburtsdatum) as integer)"));
-        sql.replace(QStringLiteral("DAY(Schueler.Geburtsdatum)"),
-                    QStringLiteral("cast(strftime('%d', Schueler.Geburtsdatum) as integer)"));
+        if (conn->kind() == db::DriverKind::SQLite) {
+            sql.replace(QStringLiteral("MONTH(Schueler.Geburtsdatum)"),
+                        QStringLiteral("cast(strftime('%m', Schueler.Geburtsdatum) as integer)"));
+            sql.replace(QStringLiteral("DAY(Schueler.Geburtsdatum)"),
+                        QStringLiteral("cast(strftime('%d', Schueler.Geburtsdatum) as integer)"));
+        }
         sql += QStringLiteral(" AND (") + e.Bedingung + QStringLiteral(") ORDER BY Schueler.ID");
         db::ResultSet rs;
         EXPECT_TRUE(conn->select(sql, rs, e.Werte)) << conn->lastErrorText().toStdString();
@@ -91,13 +111,12 @@ protected:
         return a;
     }
 
-    static inline QTemporaryDir *dir = nullptr;
-    static inline db::Connection *conn = nullptr;
+    db::Connection *conn = nullptr;
 };
 
 } // namespace
 
-TEST_F(Schnellfilter, ConditionSelectsTheRightStudents)
+TEST_P(Schnellfilter, ConditionSelectsTheRightStudents)
 {
     using Aendern = std::function<void(TSchnellfilterAuswahl &)>;
     struct Fall
@@ -240,7 +259,7 @@ TEST_F(Schnellfilter, ConditionSelectsTheRightStudents)
     }
 }
 
-TEST_F(Schnellfilter, PanelAfterwards)
+TEST_P(Schnellfilter, PanelAfterwards)
 {
     // Nothing ticked: the active status is ticked again.
     TSchnellfilterErgebnis e = SchnellfilterAnwenden(TSchnellfilterKontext{ftSimple, true, {}, 0}, panel({}),
@@ -266,7 +285,7 @@ TEST_F(Schnellfilter, PanelAfterwards)
     EXPECT_EQ(SchnellfilterLikeMuster(QStringLiteral("5*a_%!")), QStringLiteral("5%a!_!%!!"));
 }
 
-TEST_F(Schnellfilter, SpecialKinds)
+TEST_P(Schnellfilter, SpecialKinds)
 {
     struct Fall
     {
@@ -300,7 +319,7 @@ TEST_F(Schnellfilter, SpecialKinds)
         SchnellfilterAnwenden(TSchnellfilterKontext{ftIndivIDual, false, {}, 0}, panel({2}), {}).Gesetzt);
 }
 
-TEST_F(Schnellfilter, AdmissionPresets)
+TEST_P(Schnellfilter, AdmissionPresets)
 {
     struct Fall
     {
@@ -336,3 +355,7 @@ TEST_F(Schnellfilter, AdmissionPresets)
     EXPECT_EQ(JahrgangIDZuASD(AufnahmeVorgabe(sfG, 11).ASDJahrgang, jahrgaenge), 3);
     EXPECT_EQ(JahrgangIDZuASD(QStringLiteral("10"), jahrgaenge), 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(Backends, Schnellfilter,
+                         testing::Values(dbtest::Backend::SQLite, dbtest::Backend::MariaDB),
+                         dbtest::backendName);
