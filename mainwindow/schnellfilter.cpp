@@ -258,6 +258,71 @@ void SchnellfilterUebernehmen(TSchueler &schueler, const TSchnellfilterErgebnis 
     schueler.setBedingungText(ergebnis.BedingungText);
 }
 
+TFilterLampe FilterLampe(TFilterTyp typ)
+{
+    switch (typ) {
+    case ftStandard:
+        return TFilterLampe::Gruen;
+    case ftSimple:
+        return TFilterLampe::Gelb;
+    case ftIndivIDual:
+    case ftStatistikFehler:
+    case ftVonAnderenSchulen:
+        return TFilterLampe::Rot;
+    default:
+        return TFilterLampe::Keine;
+    }
+}
+
+TFilterAnsicht FilterAnsicht(TFilterAnsichtModus modus, TFilterTyp typ, bool schnellfilterTessil2)
+{
+    TFilterAnsicht a;
+    const bool schnell = typ == ftStandard || typ == ftSimple;
+    switch (modus) {
+    case TFilterAnsichtModus::Schuelerliste:
+        a.Aendern = true;
+        a.Schnellfilter1 = schnell && !schnellfilterTessil2;
+        a.Schnellfilter2 = schnell && schnellfilterTessil2;
+        a.IndividuellerFilter = typ == ftIndivIDual;
+        if (typ == ftIndivIDual) {
+            a.SymboleSetzen = true;
+            a.IndividuellSymbol = true;
+        }
+        break;
+    case TFilterAnsichtModus::IndividuellerFilter:
+        a.Aendern = true;
+        a.IndividuellerFilter = true;
+        a.SymboleSetzen = true;
+        a.StandardSymbol = typ == ftStandard;
+        a.IndividuellSymbol = typ == ftIndivIDual;
+        break;
+    case TFilterAnsichtModus::Andere:
+        break;
+    }
+    return a;
+}
+
+TSchnellfilterZeilen SchnellfilterZeilen(TSchulForm schulform, int anzahlSchulformen, int anzahlAbteilungen,
+                                         int anzahlStandorte)
+{
+    TSchnellfilterZeilen z;
+    z.Fachklasse = schulform == sfBK || schulform == sfSB;
+    z.Schulgliederung = anzahlSchulformen > 1;
+    z.Abteilung = anzahlAbteilungen > 1;
+    z.Standort = anzahlStandorte > 1;
+    return z;
+}
+
+QList<TStatusEintrag> StatusListeAufbauen(const QList<std::pair<int, QString>> &katalog,
+                                          bool externeWieAktive)
+{
+    TSchnellfilterAuswahl a;
+    for (const auto &[nummer, text] : katalog)
+        a.Stati << TStatusEintrag{nummer, text, false};
+    a.StandardStatiSetzen(externeWieAktive);
+    return a.Stati;
+}
+
 TAufnahmeVorgabe AufnahmeVorgabe(TSchulForm schulform, int monat, TAufnahmeArt gespeichert,
                                  bool jahrgangGespeichert)
 {

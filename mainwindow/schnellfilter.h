@@ -8,6 +8,7 @@
 #include <QString>
 #include <QVariant>
 #include <QVariantMap>
+#include <utility>
 
 #include "core/util/schooltypes.h"
 #include "students/schueler.h"
@@ -97,6 +98,45 @@ TSchnellfilterErgebnis SchnellfilterAnwenden(const TSchnellfilterKontext &kontex
 // Hands a built condition to the student object (condition, bound values, kind, description);
 // a result not set (individual filter) changes nothing.
 void SchnellfilterUebernehmen(TSchueler &schueler, const TSchnellfilterErgebnis &ergebnis);
+
+// The filter lamp beside the list: green for the standard filter, yellow for a changed quick
+// filter, red for the individual and the special filters; none before any filter.
+enum class TFilterLampe { Keine, Gruen, Gelb, Rot };
+TFilterLampe FilterLampe(TFilterTyp typ);
+
+// Where the filter panels stand: the student list's modes (students, group processing, report),
+// the individual-filter mode, or any other mode (nothing changes).
+enum class TFilterAnsichtModus { Schuelerliste, IndividuellerFilter, Andere };
+
+// Visibility of the filter panels (FilterAnsichtAnpassen). The symbols of the individual-filter
+// panel change only where SymboleSetzen is true.
+struct TFilterAnsicht
+{
+    bool Aendern = false;
+    bool Schnellfilter1 = false; // first quick-filter layout
+    bool Schnellfilter2 = false; // second layout (option SchnellfilterTessil2)
+    bool IndividuellerFilter = false;
+    bool SymboleSetzen = false;
+    bool StandardSymbol = false;
+    bool IndividuellSymbol = false;
+};
+TFilterAnsicht FilterAnsicht(TFilterAnsichtModus modus, TFilterTyp typ, bool schnellfilterTessil2);
+
+// The rows of the quick-filter panel besides class, grade level and course, which always show.
+struct TSchnellfilterZeilen
+{
+    bool Fachklasse = false;
+    bool Schulgliederung = false;
+    bool Abteilung = false;
+    bool Standort = false;
+};
+TSchnellfilterZeilen SchnellfilterZeilen(TSchulForm schulform, int anzahlSchulformen, int anzahlAbteilungen,
+                                         int anzahlStandorte);
+
+// The status check list from the status catalogue (number, caption), the active status and,
+// when external students count as active, status 6 ticked.
+QList<TStatusEintrag> StatusListeAufbauen(const QList<std::pair<int, QString>> &katalog,
+                                          bool externeWieAktive);
 
 // The presets of the admission dialog.
 struct TAufnahmeVorgabe

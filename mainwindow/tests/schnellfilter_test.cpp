@@ -1,4 +1,5 @@
 #include <memory>
+#include <tuple>
 
 #include <gtest/gtest.h>
 
@@ -359,3 +360,70 @@ TEST_P(Schnellfilter, AdmissionPresets)
 INSTANTIATE_TEST_SUITE_P(Backends, Schnellfilter,
                          testing::Values(dbtest::Backend::SQLite, dbtest::Backend::MariaDB),
                          dbtest::backendName);
+
+TEST(SchnellfilterPanel, PanelsLampAndRows)
+{
+    using M = TFilterAnsichtModus;
+    struct Fall
+    {
+        M modus;
+        TFilterTyp typ;
+        bool tessil2;
+        // changed, quick 1, quick 2, individual, symbols set, standard symbol, individual symbol
+        TFilterAnsicht erwartet;
+    };
+    const Fall faelle[] = {
+        {M::Schuelerliste, ftStandard, false, {true, true, false, false, false, false, false}},
+        {M::Schuelerliste, ftSimple, true, {true, false, true, false, false, false, false}},
+        {M::Schuelerliste, ftIndivIDual, false, {true, false, false, true, true, false, true}},
+        {M::Schuelerliste, ftStatistikFehler, false, {true, false, false, false, false, false, false}},
+        {M::IndividuellerFilter, ftStandard, true, {true, false, false, true, true, true, false}},
+        {M::IndividuellerFilter, ftIndivIDual, false, {true, false, false, true, true, false, true}},
+        {M::Andere, ftStandard, false, {false, false, false, false, false, false, false}},
+    };
+    for (const Fall &f : faelle) {
+        const TFilterAnsicht a = FilterAnsicht(f.modus, f.typ, f.tessil2);
+        const TFilterAnsicht &e = f.erwartet;
+        EXPECT_EQ(std::tuple(a.Aendern, a.Schnellfilter1, a.Schnellfilter2, a.IndividuellerFilter,
+                             a.SymboleSetzen, a.StandardSymbol, a.IndividuellSymbol),
+                  std::tuple(e.Aendern, e.Schnellfilter1, e.Schnellfilter2, e.IndividuellerFilter,
+                             e.SymboleSetzen, e.StandardSymbol, e.IndividuellSymbol))
+            << int(f.modus) << "/" << f.typ << "/" << f.tessil2;
+    }
+
+    const std::pair<TFilterTyp, TFilterLampe> lampen[] = {
+        {ftNoFilter, TFilterLampe::Keine},      {ftStandard, TFilterLampe::Gruen},
+        {ftSimple, TFilterLampe::Gelb},         {ftIndivIDual, TFilterLampe::Rot},
+        {ftStatistikFehler, TFilterLampe::Rot}, {ftVonAnderenSchulen, TFilterLampe::Rot}};
+    for (const auto &[typ, lampe] : lampen)
+        EXPECT_EQ(FilterLampe(typ), lampe) << typ;
+
+    struct Zeilen
+    {
+        TSchulForm sf;
+        int schulformen, abteilungen, standorte;
+        bool fachklasse, sgl, abteilung, standort;
+    };
+    const Zeilen zeilen[] = {
+        {sfBK, 1, 2, 1, true, false, true, false},
+        {sfSB, 2, 1, 3, true, true, false, true},
+        {sfGY, 1, 1, 1, false, false, false, false},
+        {sfGE, 2, 0, 2, false, true, false, true},
+    };
+    for (const Zeilen &z : zeilen) {
+        const TSchnellfilterZeilen r = SchnellfilterZeilen(z.sf, z.schulformen, z.abteilungen, z.standorte);
+        EXPECT_EQ(std::tuple(r.Fachklasse, r.Schulgliederung, r.Abteilung, r.Standort),
+                  std::tuple(z.fachklasse, z.sgl, z.abteilung, z.standort))
+            << z.sf;
+    }
+
+    const QList<std::pair<int, QString>> katalog = {
+        {0, QStringLiteral("Neuaufnahme")}, {2, QStringLiteral("Aktiv")}, {6, QStringLiteral("Extern")}};
+    for (const bool externe : {false, true}) {
+        QList<int> angehakt;
+        for (const TStatusEintrag &s : StatusListeAufbauen(katalog, externe))
+            if (s.Angehakt)
+                angehakt << s.Nummer;
+        EXPECT_EQ(angehakt, externe ? QList<int>({2, 6}) : QList<int>({2}));
+    }
+}
