@@ -180,6 +180,25 @@ void TSchnellfilterAuswahl::StandardStatiSetzen(bool externeWieAktive)
         s.Angehakt = s.Nummer == 2 || (externeWieAktive && s.Nummer == 6);
 }
 
+void TSchnellfilterAuswahl::AufStatusStellen(int status)
+{
+    for (TStatusEintrag &s : Stati)
+        s.Angehakt = s.Nummer == status;
+    LookupsLeeren();
+}
+
+bool TSchnellfilterAuswahl::NeuaufnahmeSicherstellen()
+{
+    for (const TStatusEintrag &s : Stati)
+        if (s.Nummer == 0 && s.Angehakt)
+            return false;
+    for (TStatusEintrag &s : Stati)
+        s.Angehakt = s.Nummer == 0 || s.Nummer == 1;
+    Klassen.clear();
+    Jahrgaenge.clear();
+    return true;
+}
+
 QString JahrgangsIDsAusAuswahl(const QString &text, const QList<TJahrgangEintrag> &jahrgaenge)
 {
     QStringList ids;

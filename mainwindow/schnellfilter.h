@@ -57,6 +57,11 @@ struct TSchnellfilterAuswahl
     void LookupsLeeren();
     // Every status unticked, then 2 and, when external students count as active, 6 ticked.
     void StandardStatiSetzen(bool externeWieAktive);
+    // A student found by the search: exactly his status ticked, the lookups emptied.
+    void AufStatusStellen(int status);
+    // Before an insert: unless new admissions (0) are ticked, 0 and 1 alone are ticked and the
+    // class and grade-level lookups emptied; true when anything changed (the list must be rebuilt).
+    bool NeuaufnahmeSicherstellen();
 };
 
 // The filter kind with what the special kinds need.
