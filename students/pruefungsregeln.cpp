@@ -8,6 +8,7 @@
 #include "core/db/connection.h"
 #include "core/db/dataset.h"
 #include "core/db/field.h"
+#include "core/db/memtable.h"
 #include "core/rest/dmrest.h"
 #include "core/rest/resthandler.h"
 #include "formula/parser.h"
