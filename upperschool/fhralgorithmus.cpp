@@ -7,6 +7,7 @@
 #include <QProgressBar>
 
 #include "core/db/connection.h"
+#include "core/db/query.h"
 #include "core/util/messagedialog.h"
 #include "core/util/schoolfunctions.h"
 #include "students/schuelerfhr.h"
@@ -410,6 +411,11 @@ bool TFHRAlgorithmus::PaarBerechnen(int k1, int k2)
     }
     if (!PaarMarkieren())
         return false;
+    // The FHR object reads the marks just written only from freshly opened queries.
+    for (db::Query *q : {FSchuelerFHR->Datenquelle(),
+                         FSchuelerFHR->fFHRFaecher ? FSchuelerFHR->fFHRFaecher->Datenquelle() : nullptr})
+        if (q && q->isActive())
+            q->close();
     if (!FSchuelerFHR->ErgebnisBerechnen(FS_ID, FPruefOrdnung))
         return fehler(QStringLiteral("Ergebnis"));
     if (!fConTessil->select(

@@ -7,7 +7,11 @@
 
 #include "upperschool/fhralgorithmus.h"
 
-using namespace upperschool;
+using upperschool::TFachSorter;
+using upperschool::TFHRArbeit;
+using upperschool::TFHRFachRec;
+using upperschool::TFHRTabelle;
+using upperschool::TFHRZeile;
 
 namespace {
 
