@@ -151,8 +151,10 @@ bool TFHRAlgorithmus::schuelerBerechnen()
         MeldungAnhaengen(QStringLiteral("Fehler: Keine oder falsche Prüfungsordnung: ") + FPruefOrdnung);
         return true;
     }
-    if (!FSchuelerFHR->DatenAktualisieren(FS_ID, FPruefOrdnung, FLeistungsDatenHolen))
+    if (!FSchuelerFHR->DatenAktualisieren(FS_ID, FPruefOrdnung, FLeistungsDatenHolen)) {
+        MeldungAnhaengen(QStringLiteral("Fehler: Die FHR-Daten konnten nicht aktualisiert werden"));
         return false;
+    }
     if (!HalbjahreErmitteln())
         return false;
     if (F_A_Anzahl == 0) {
@@ -416,8 +418,12 @@ bool TFHRAlgorithmus::PaarBerechnen(int k1, int k2)
                          FSchuelerFHR->fFHRFaecher ? FSchuelerFHR->fFHRFaecher->Datenquelle() : nullptr})
         if (q && q->isActive())
             q->close();
-    if (!FSchuelerFHR->ErgebnisBerechnen(FS_ID, FPruefOrdnung))
-        return fehler(QStringLiteral("Ergebnis"));
+    if (!FSchuelerFHR->ErgebnisBerechnen(FS_ID, FPruefOrdnung)) {
+        MeldungAnhaengen(
+            QStringLiteral("Fehler: Das Ergebnis der Halbjahre %1 und %2 konnte nicht berechnet werden")
+                .arg(s1, s2));
+        return false;
+    }
     if (!fConTessil->select(
             QStringLiteral("select FHRErreicht, GesamtPunktzahl from SchuelerFHR where Schueler_ID=?"), rs,
             {FS_ID}))

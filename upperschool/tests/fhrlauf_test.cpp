@@ -9,7 +9,10 @@
 #include "students/schuelerfhr.h"
 #include "students/tests/abschnittfixture.h"
 #include "students/tests/schuelertestsupport.h"
+#include "ui/gridhelpers.h"
+#include "ui/messagelist.h"
 #include "ui/modalhook.h"
+#include "ui/tests/screenshottesting.h"
 #include "upperschool/fhralgorithmus.h"
 
 using abschnittfix::StudentDetailTest;
@@ -274,8 +277,40 @@ TEST_P(FHRLaufTest, AFailingRuleLeavesTheStudentsRowsAsTheyWere)
     a->setZeigeMeldungen(false);
     a->AuSFuehren(QString::number(sid));
     EXPECT_EQ(zeilenText(sid), vorher);
-    EXPECT_GE(a->FErrCnt, 1);
+    EXPECT_EQ(a->FErrCnt, 2);
+    EXPECT_TRUE(a->slMsg.contains(QStringLiteral(
+        "Fehler: Das Ergebnis der Halbjahre SII_2_1 und SII_2_2 konnte nicht berechnet werden")))
+        << a->slMsg.join('\n').toStdString();
     EXPECT_FALSE(conn().inTransaction());
+}
+
+// The run's list in the program's message-list window; TESSIL_UI_SCREENSHOTS keeps a picture.
+TEST_P(FHRLaufTest, ScreenshotsMessageListOfTheRun)
+{
+    if (GetParam() != dbtest::Backend::SQLite)
+        GTEST_SKIP() << "the window is the same on every database";
+    const int sid = schuelerQPhase(QStringLiteral("Fenster"));
+    ui::installDialogHandlers();
+    QStringList gezeigt;
+    QString titel;
+    ui::setModalAnswerer([&](const ui::ModalRequest &r) -> QVariant {
+        if (auto *w = qobject_cast<TFrm_MessageList *>(r.dialog)) {
+            gezeigt = w->lines();
+            titel = w->windowTitle();
+            if (!uitest::screenshotDir().isEmpty()) {
+                w->resize(760, 420);
+                uitest::shootWindow(w, QStringLiteral("fhr-meldungsliste"));
+            }
+        }
+        return QVariant(1);
+    });
+    lauf()->AuSFuehren(QString::number(sid));
+    ui::removeDialogHandlers();
+    EXPECT_EQ(titel, QStringLiteral("Ergebnisse des Prüfungsalgorithmus"));
+    ASSERT_GE(gezeigt.size(), 14);
+    EXPECT_EQ(gezeigt.first(), QStringLiteral("Gegenanzeige:"));
+    EXPECT_TRUE(gezeigt[10].startsWith(QStringLiteral("Fenster, ")));
+    EXPECT_EQ(gezeigt.last(), QStringLiteral("Schulischer Teil der Fachhochschulreife erreicht"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, FHRLaufTest,
