@@ -284,6 +284,39 @@ TEST_P(FHRLaufTest, AFailingRuleLeavesTheStudentsRowsAsTheyWere)
     EXPECT_FALSE(conn().inTransaction());
 }
 
+// At an adult-education college every student gets his own branch: from the branch key, else
+// from the regulation, never the previous student's.
+TEST_P(FHRLaufTest, EveningSchoolBranchPerStudent)
+{
+    ASSERT_TRUE(conn().execute(QStringLiteral("update EigeneSchule set SchulformKrz='WB'")));
+    struct Fall
+    {
+        const char *gliederung, *po, *erwartet;
+    };
+    const Fall faelle[] = {
+        {"K02", "APO-WBK10-AG", "KL"},
+        {"", "APO-WBK10-AG", "AG"},
+        {"G02", "APO-WBK10-KL", "AG"},
+        {"", "APO-WBK10-KL", "KL"},
+    };
+    auto a = lauf();
+    a->setZeigeMeldungen(false);
+    int n = 0;
+    for (const Fall &f : faelle) {
+        SCOPED_TRACE(f.gliederung);
+        const int sid =
+            fx->schueler(QStringLiteral("Wb%1").arg(++n), sja[2], QStringLiteral("Q1"), jg.value("Q2"));
+        const int ab = laufAbschnitt(sid, 2, "Q2");
+        ASSERT_TRUE(conn().execute(
+            QStringLiteral(
+                "update SchuelerLernabschnittsdaten set ASDSchulgliederung=?, PruefOrdnung=? where ID=?"),
+            {QString::fromLatin1(f.gliederung), QString::fromLatin1(f.po), ab}));
+        a->AuSFuehren(QString::number(sid));
+        EXPECT_EQ(a->FGliederung, QString::fromLatin1(f.erwartet));
+        EXPECT_EQ(a->FGesellschaft, QStringLiteral("GE;GW;SL;EK;PA;PL;VW;PS"));
+    }
+}
+
 // The run's list in the program's message-list window; TESSIL_UI_SCREENSHOTS keeps a picture.
 TEST_P(FHRLaufTest, ScreenshotsMessageListOfTheRun)
 {
