@@ -5,6 +5,7 @@
 
 #include <QCoreApplication>
 #include <QProgressBar>
+#include <optional>
 
 #include "core/db/connection.h"
 #include "core/db/query.h"
@@ -115,8 +116,11 @@ void TFHRAlgorithmus::AuSFuehren(const QString &schuelerIDs)
         Versuche.clear();
         bool erreicht = false;
         {
-            db::Transaction tx(*fConTessil);
-            if (schuelerBerechnen() && tx.commit()) {
+            // A caller's transaction (group processing) holds the student's work itself.
+            std::optional<db::Transaction> tx;
+            if (!fConTessil->inTransaction())
+                tx.emplace(*fConTessil);
+            if ((!tx || tx->isActive()) && schuelerBerechnen() && (!tx || tx->commit())) {
                 erreicht = FHR_Erreicht;
             } else {
                 MeldungAnhaengen(QStringLiteral("Fehler: Die FHR-Berechnung wurde abgebrochen, nichts wurde "
