@@ -1,6 +1,7 @@
 // The FHR run over a real database: a Q-phase student through the FHR student object with
 // synthetic rule texts; the best pair is stored, a failing rule leaves the student's rows as they were.
 
+#include <functional>
 #include <map>
 
 #include "core/db/memtable.h"
@@ -282,6 +283,48 @@ TEST_P(FHRLaufTest, AFailingRuleLeavesTheStudentsRowsAsTheyWere)
         "Fehler: Das Ergebnis der Halbjahre SII_2_1 und SII_2_2 konnte nicht berechnet werden")))
         << a->slMsg.join('\n').toStdString();
     EXPECT_FALSE(conn().inTransaction());
+}
+
+TEST_P(FHRLaufTest, StudentsWithoutTwoGradedHalfYearsGetTheirMessage)
+{
+    struct Fall
+    {
+        const char *was;
+        std::function<void(int sid)> aendern;
+        const char *meldung;
+    };
+    const Fall faelle[] = {
+        {"no section weighted",
+         [this](int sid) {
+             ASSERT_TRUE(conn().execute(
+                 QStringLiteral(
+                     "update SchuelerLernabschnittsdaten set SemesterWertung=NULL where Schueler_ID=?"),
+                 {sid}));
+         },
+         "Fehler: Keine gültigen Abschnitte gefunden"},
+        {"only the first half-year graded",
+         [this](int sid) {
+             ASSERT_TRUE(conn().execute(
+                 QStringLiteral(
+                     "delete from SchuelerLeistungsdaten where Abschnitt_ID in (select ID from "
+                     "SchuelerLernabschnittsdaten where Schueler_ID=? and Schuljahresabschnitts_ID<>?)"),
+                 {sid, sja[0]}));
+         },
+         "Fehler: Keine FHR-Berechnung möglich, da noch nicht mindestens zwei Abschnitte der 12 bzw. der Q1 "
+         "belegt und bewertet worden sind"},
+    };
+    int n = 0;
+    for (const Fall &f : faelle) {
+        SCOPED_TRACE(f.was);
+        const int sid = schuelerQPhase(QStringLiteral("Ohne%1").arg(++n));
+        f.aendern(sid);
+        auto a = lauf();
+        a->setZeigeMeldungen(false);
+        a->AuSFuehren(QString::number(sid));
+        EXPECT_EQ(a->slMsg.last(), QString::fromUtf8(f.meldung)) << a->slMsg.join('\n').toStdString();
+        EXPECT_TRUE(a->Versuche.empty());
+        EXPECT_NE(fhrSpalte(sid, "FHRErreicht"), QStringLiteral("+"));
+    }
 }
 
 // At an adult-education college every student gets his own branch: from the branch key, else
