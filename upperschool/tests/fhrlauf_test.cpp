@@ -1,0 +1,395 @@
+// The FHR run over a real database: a Q-phase student through the FHR student object with
+// synthetic rule texts; the best pair is stored, a failing rule leaves the student's rows as they were.
+
+#include <functional>
+#include <map>
+
+#include "core/db/memtable.h"
+#include "core/rest/dmrest.h"
+#include "core/util/messagedialog.h"
+#include "students/schuelerfhr.h"
+#include "students/tests/abschnittfixture.h"
+#include "students/tests/schuelertestsupport.h"
+#include "ui/gridhelpers.h"
+#include "ui/messagelist.h"
+#include "ui/modalhook.h"
+#include "ui/tests/screenshottesting.h"
+#include "upperschool/fhralgorithmus.h"
+
+using abschnittfix::StudentDetailTest;
+
+namespace {
+
+const QString kLaufPO = QStringLiteral("APO-GOSt(C)10/G9");
+
+std::map<QString, QString> laufRegeln()
+{
+    return {
+        {"A/AnzRelKurse", "%0 + %1"},
+        {"A/AnzDefKurse", "0"},
+        {"A/AnzDefOK", "IIF(%0 + %1 <= 1, 1, 0)"},
+        {"G/ZulBerSumme", "%0 + %1 * 0"},
+        {"L/ZulBerSumme", "%0 * 2"},
+        {"A/ZulEntscheidung", "%0 + %1 - 100"},
+        {"A/GesPunktZahl", "%0 + %1"},
+        {"A/GesNote", "%0 / 45"},
+    };
+}
+
+class FHRLaufTest : public StudentDetailTest
+{
+protected:
+    void SetUp() override
+    {
+        StudentDetailTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        for (const char *t : {"SchuelerFHR", "SchuelerFHRFaecher"})
+            ASSERT_TRUE(conn().execute(QStringLiteral("delete from %1").arg(QString::fromLatin1(t))));
+        SchuelerProgrammStart();
+        ui::setModalAnswerer([](const ui::ModalRequest &) -> QVariant { return QVariant(1); });
+        util::SetMessageListHandler([this](const QStringList &zeilen, const QString &titel) {
+            liste = zeilen;
+            listenTitel = titel;
+        });
+        fachE = fach(QStringLiteral("E"), 30, 130);
+        fachGE = fach(QStringLiteral("GE"), 40, 140);
+        fachBI = fach(QStringLiteral("BI"), 50, 150);
+        fachKU = fach(QStringLiteral("KU"), 60, 160);
+        ASSERT_TRUE(conn().execute(QStringLiteral("update EigeneSchule_Faecher set StatistikKrz=FachKrz")));
+
+        fhr = std::make_unique<TSchuelerFHR>(DM2->qrySchuelerFHR);
+        fhr->setTabellenname(QStringLiteral("SchuelerFHR"));
+        fhr->LinkFeld = QStringLiteral("Schueler_ID");
+        faecher = std::make_unique<TSchuelerFHRFaecher>(DM2->qrySchuelerFHRFaecher);
+        faecher->setTabellenname(QStringLiteral("SchuelerFHRFaecher"));
+        faecher->LinkFeld = QStringLiteral("Schueler_ID");
+        fhr->Parent = schueler.get();
+        faecher->Parent = fhr.get();
+        fhr->fFHRFaecher = faecher.get();
+        schueler->FHR = fhr.get();
+        schueler->FHRFaecher = faecher.get();
+        regelnLaden(laufRegeln());
+    }
+
+    void TearDown() override
+    {
+        if (schueler) {
+            schueler->FHR = nullptr;
+            schueler->FHRFaecher = nullptr;
+        }
+        faecher.reset();
+        fhr.reset();
+        util::SetMessageListHandler({});
+        ui::setModalAnswerer({});
+        rest::FreeDM_REST();
+        SchuelerProgrammEnde();
+        StudentDetailTest::TearDown();
+    }
+
+    void regelnLaden(const std::map<QString, QString> &regeln)
+    {
+        rest::FreeDM_REST();
+        rest::CreateDM_REST();
+        QList<QVariantList> zeilen;
+        for (const auto &[schluessel, text] : regeln)
+            zeilen << QVariantList{kLaufPO, schluessel.section('/', 0, 0), "FHR", schluessel.section('/', 1),
+                                   text};
+        ASSERT_TRUE(rest::DM_REST->mtblAbiInfos->loadRows(zeilen));
+        ASSERT_TRUE(rest::DM_REST->mtblPruefOrd_Optionen->loadRows(
+            {{"GY", kLaufPO, "FHR", "", "", "", "FHR", "", "Fachhochschulreife", "-Q2-", "", "", 2, 0, 0}}));
+    }
+
+    int laufAbschnitt(int sid, int term, const char *stufe)
+    {
+        const int id = abschnittAnlegen(sid, sja[term], klasseQ1, jg.value(QString::fromLatin1(stufe)));
+        EXPECT_TRUE(conn().execute(QStringLiteral("update SchuelerLernabschnittsdaten set Wiederholung='-', "
+                                                  "SemesterWertung='+', PruefOrdnung=? where ID=?"),
+                                   {kLaufPO, id}));
+        return id;
+    }
+    void laufKurs(int abschnittId, int fachId, const char *kursart, const char *noten)
+    {
+        fx->insert(QStringLiteral("SchuelerLeistungsdaten"),
+                   {"Abschnitt_ID", "Fach_ID", "Kursart", "NotenKrz", "AufZeugnis", "Hochrechnung"},
+                   {abschnittId, fachId, QString::fromLatin1(kursart), QString::fromLatin1(noten), "+", 0});
+    }
+
+    // Q1 in 2023 and Q2 in 2024/1: LKs D and E, M, GE, BI, KU; the Q2 half-year is weaker.
+    int schuelerQPhase(const QString &name, const char *q2 = "4", const char *q2Kunst = nullptr)
+    {
+        const int sid = fx->schueler(name, sja[2], QStringLiteral("Q1"), jg.value("Q2"));
+        const int a = laufAbschnitt(sid, 0, "Q1"), b = laufAbschnitt(sid, 1, "Q1"),
+                  c = laufAbschnitt(sid, 2, "Q2");
+        for (int abs : {a, b}) {
+            laufKurs(abs, fachD, "LK1", "2");
+            laufKurs(abs, fachE, "LK2", "2");
+            laufKurs(abs, fachM, "GKS", "3");
+            laufKurs(abs, fachGE, "GKS", "3");
+            laufKurs(abs, fachBI, "GKS", "3");
+            laufKurs(abs, fachKU, "GKM", "1");
+        }
+        laufKurs(c, fachD, "LK1", q2);
+        laufKurs(c, fachE, "LK2", q2);
+        laufKurs(c, fachM, "GKS", q2);
+        laufKurs(c, fachGE, "GKS", q2);
+        laufKurs(c, fachBI, "GKS", q2);
+        if (q2Kunst)
+            laufKurs(c, fachKU, "GKM", q2Kunst);
+        schuelerZeigen(sid);
+        return sid;
+    }
+
+    std::unique_ptr<upperschool::TFHRAlgorithmus> lauf()
+    {
+        auto a = std::make_unique<upperschool::TFHRAlgorithmus>(
+            fhr.get(), true, &conn(),
+            QMap<QString, QString>{{"E", "FS"}, {"BI", "NW"}, {"D", "DE"}, {"M", "MA"}});
+        a->setLeistungsDatenHolen(true);
+        return a;
+    }
+
+    QString fhrSpalte(int sid, const QString &spalte)
+    {
+        return conn()
+            .scalar(QStringLiteral("select %1 from SchuelerFHR where Schueler_ID=?").arg(spalte), {sid})
+            .toString();
+    }
+    QString fachSpalte(int sid, int fachId, const QString &spalte)
+    {
+        return conn()
+            .scalar(QStringLiteral("select %1 from SchuelerFHRFaecher where Schueler_ID=? and Fach_ID=?")
+                        .arg(spalte),
+                    {sid, fachId})
+            .toString();
+    }
+    QString zeilenText(int sid)
+    {
+        QStringList out;
+        db::ResultSet rs;
+        EXPECT_TRUE(
+            conn().select(QStringLiteral("select * from SchuelerFHR where Schueler_ID=?"), rs, {sid}));
+        for (const QVariantList &z : rs.rows)
+            for (const QVariant &v : z)
+                out << v.toString();
+        EXPECT_TRUE(conn().select(
+            QStringLiteral("select * from SchuelerFHRFaecher where Schueler_ID=? order by ID"), rs, {sid}));
+        for (const QVariantList &z : rs.rows)
+            for (const QVariant &v : z)
+                out << v.toString();
+        return out.join(QLatin1Char('|'));
+    }
+
+    int fachE = 0, fachGE = 0, fachBI = 0, fachKU = 0;
+    QStringList liste;
+    QString listenTitel;
+    std::unique_ptr<TSchuelerFHR> fhr;
+    std::unique_ptr<TSchuelerFHRFaecher> faecher;
+};
+
+TEST_P(FHRLaufTest, TheBestPairIsStoredWithItsMarksAndCourseKinds)
+{
+    const int sid = schuelerQPhase(QStringLiteral("Lauf"));
+    const int ohne = fx->schueler(QStringLiteral("Ohne"), sja[2], QStringLiteral("Q1"), jg.value("Q2"));
+    auto a = lauf();
+    a->AuSFuehren(QStringLiteral("%1,%2").arg(sid).arg(ohne));
+
+    ASSERT_EQ(a->Versuche.size(), 0u); // the second student's run left none
+    EXPECT_EQ(listenTitel, QStringLiteral("Ergebnisse des Prüfungsalgorithmus"));
+    ASSERT_GE(liste.size(), 13);
+    EXPECT_EQ(liste[0], QStringLiteral("Gegenanzeige:"));
+    EXPECT_EQ(liste[8], QStringLiteral("Kontrolle des von Tessil gelieferten Vorschlags."));
+    EXPECT_EQ(liste[9], QString());
+    EXPECT_EQ(liste[11], QString(72, QLatin1Char('=')));
+    EXPECT_EQ(liste[12], QStringLiteral("Prüfungsordnung: ") + kLaufPO);
+    EXPECT_TRUE(liste.contains(QStringLiteral("Schulischer Teil der Fachhochschulreife erreicht")))
+        << liste.join('\n').toStdString();
+    EXPECT_EQ(liste.count(QStringLiteral("Gegenanzeige:")), 1); // once per run
+    EXPECT_TRUE(liste.contains(QStringLiteral("Fehler: Keine oder falsche Prüfungsordnung: ")))
+        << liste.join('\n').toStdString();
+
+    // Q1 (11/11 LKs) beats the pair with the weaker Q2 half-year.
+    EXPECT_EQ(fhrSpalte(sid, "FHRErreicht"), QStringLiteral("+"));
+    EXPECT_LT(fhrSpalte(sid, "JSII_2_1").toInt(), 0);
+    EXPECT_LT(fhrSpalte(sid, "JSII_2_2").toInt(), 0);
+    EXPECT_GT(fhrSpalte(sid, "JSII_3_1").toInt(), 0);
+    for (int fach : {fachD, fachE, fachM, fachGE, fachBI, fachKU}) {
+        SCOPED_TRACE(fach);
+        EXPECT_EQ(fachSpalte(sid, fach, "RSII_2_1"), QStringLiteral("+"));
+        EXPECT_EQ(fachSpalte(sid, fach, "RSII_2_2"), QStringLiteral("+"));
+        EXPECT_EQ(fachSpalte(sid, fach, "RSII_3_1"), QStringLiteral("-"));
+    }
+    EXPECT_EQ(fachSpalte(sid, fachD, "KursartAllg"), QStringLiteral("LK"));
+    EXPECT_EQ(fachSpalte(sid, fachKU, "KursartAllg"), QStringLiteral("GK"));
+    EXPECT_FALSE(conn().inTransaction());
+}
+
+TEST_P(FHRLaufTest, PairsTriedAndTheEarlierOfEqualTotalsStays)
+{
+    struct Fall
+    {
+        const char *was, *q2, *q2Kunst;
+        bool gleich;
+    };
+    const Fall faelle[] = {
+        {"weaker Q2", "4", nullptr, false},
+        {"Q2 as good as Q1", "3", "1", true}, // LKs 8 in place of 11, but every course counts
+    };
+    int n = 0;
+    for (const Fall &f : faelle) {
+        SCOPED_TRACE(f.was);
+        const int sid = schuelerQPhase(QStringLiteral("Paare%1").arg(++n), f.q2, f.q2Kunst);
+        if (f.gleich)
+            // the same courses and points in both pairs
+            ASSERT_TRUE(conn().execute(QStringLiteral("update SchuelerLeistungsdaten set NotenKrz='2' where "
+                                                      "Fach_ID in (?, ?) and Abschnitt_ID in (select ID from "
+                                                      "SchuelerLernabschnittsdaten where Schueler_ID=?)"),
+                                       {fachD, fachE, sid}));
+        auto a = lauf();
+        a->setZeigeMeldungen(false);
+        a->AuSFuehren(QString::number(sid));
+        ASSERT_EQ(a->F_A_Anzahl, 3);
+        EXPECT_EQ(a->F_A_Fld[1], QStringLiteral("SII_2_1"));
+        EXPECT_EQ(a->F_A_Fld[3], QStringLiteral("SII_3_1"));
+        // pairs (1,2), (2,3), then the best once more
+        ASSERT_EQ(a->Versuche.size(), 3u);
+        EXPECT_EQ(a->Versuche[0].k1, 1);
+        EXPECT_EQ(a->Versuche[1].k1, 2);
+        if (f.gleich)
+            EXPECT_EQ(a->Versuche[0].punkte, a->Versuche[1].punkte);
+        else
+            EXPECT_GT(a->Versuche[0].punkte, a->Versuche[1].punkte);
+        EXPECT_EQ(a->FHR_1, 1);
+        EXPECT_EQ(a->Versuche[2].k1, 1);
+        EXPECT_EQ(a->FHR_GesamtPunkte, a->Versuche[0].punkte);
+        EXPECT_TRUE(liste.isEmpty());
+    }
+}
+
+TEST_P(FHRLaufTest, AFailingRuleLeavesTheStudentsRowsAsTheyWere)
+{
+    const int sid = schuelerQPhase(QStringLiteral("Regel"));
+    ASSERT_TRUE(fhr->DatenAktualisieren(sid, kLaufPO, true));
+    const QString vorher = zeilenText(sid);
+    auto regeln = laufRegeln();
+    regeln["A/GesPunktZahl"] = QStringLiteral("%0 +");
+    regelnLaden(regeln);
+    auto a = lauf();
+    a->setZeigeMeldungen(false);
+    a->AuSFuehren(QString::number(sid));
+    EXPECT_EQ(zeilenText(sid), vorher);
+    EXPECT_EQ(a->FErrCnt, 2);
+    EXPECT_TRUE(a->slMsg.contains(QStringLiteral(
+        "Fehler: Das Ergebnis der Halbjahre SII_2_1 und SII_2_2 konnte nicht berechnet werden")))
+        << a->slMsg.join('\n').toStdString();
+    EXPECT_FALSE(conn().inTransaction());
+}
+
+TEST_P(FHRLaufTest, StudentsWithoutTwoGradedHalfYearsGetTheirMessage)
+{
+    struct Fall
+    {
+        const char *was;
+        std::function<void(int sid)> aendern;
+        const char *meldung;
+    };
+    const Fall faelle[] = {
+        {"no section weighted",
+         [this](int sid) {
+             ASSERT_TRUE(conn().execute(
+                 QStringLiteral(
+                     "update SchuelerLernabschnittsdaten set SemesterWertung=NULL where Schueler_ID=?"),
+                 {sid}));
+         },
+         "Fehler: Keine gültigen Abschnitte gefunden"},
+        {"only the first half-year graded",
+         [this](int sid) {
+             ASSERT_TRUE(conn().execute(
+                 QStringLiteral(
+                     "delete from SchuelerLeistungsdaten where Abschnitt_ID in (select ID from "
+                     "SchuelerLernabschnittsdaten where Schueler_ID=? and Schuljahresabschnitts_ID<>?)"),
+                 {sid, sja[0]}));
+         },
+         "Fehler: Keine FHR-Berechnung möglich, da noch nicht mindestens zwei Abschnitte der 12 bzw. der Q1 "
+         "belegt und bewertet worden sind"},
+    };
+    int n = 0;
+    for (const Fall &f : faelle) {
+        SCOPED_TRACE(f.was);
+        const int sid = schuelerQPhase(QStringLiteral("Ohne%1").arg(++n));
+        f.aendern(sid);
+        auto a = lauf();
+        a->setZeigeMeldungen(false);
+        a->AuSFuehren(QString::number(sid));
+        EXPECT_EQ(a->slMsg.last(), QString::fromUtf8(f.meldung)) << a->slMsg.join('\n').toStdString();
+        EXPECT_TRUE(a->Versuche.empty());
+        EXPECT_NE(fhrSpalte(sid, "FHRErreicht"), QStringLiteral("+"));
+    }
+}
+
+// At an adult-education college every student gets his own branch: from the branch key, else
+// from the regulation, never the previous student's.
+TEST_P(FHRLaufTest, EveningSchoolBranchPerStudent)
+{
+    ASSERT_TRUE(conn().execute(QStringLiteral("update EigeneSchule set SchulformKrz='WB'")));
+    struct Fall
+    {
+        const char *gliederung, *po, *erwartet;
+    };
+    const Fall faelle[] = {
+        {"K02", "APO-WBK10-AG", "KL"},
+        {"", "APO-WBK10-AG", "AG"},
+        {"G02", "APO-WBK10-KL", "AG"},
+        {"", "APO-WBK10-KL", "KL"},
+    };
+    auto a = lauf();
+    a->setZeigeMeldungen(false);
+    int n = 0;
+    for (const Fall &f : faelle) {
+        SCOPED_TRACE(f.gliederung);
+        const int sid =
+            fx->schueler(QStringLiteral("Wb%1").arg(++n), sja[2], QStringLiteral("Q1"), jg.value("Q2"));
+        const int ab = laufAbschnitt(sid, 2, "Q2");
+        ASSERT_TRUE(conn().execute(
+            QStringLiteral(
+                "update SchuelerLernabschnittsdaten set ASDSchulgliederung=?, PruefOrdnung=? where ID=?"),
+            {QString::fromLatin1(f.gliederung), QString::fromLatin1(f.po), ab}));
+        a->AuSFuehren(QString::number(sid));
+        EXPECT_EQ(a->FGliederung, QString::fromLatin1(f.erwartet));
+        EXPECT_EQ(a->FGesellschaft, QStringLiteral("GE;GW;SL;EK;PA;PL;VW;PS"));
+    }
+}
+
+// The run's list in the program's message-list window; TESSIL_UI_SCREENSHOTS keeps a picture.
+TEST_P(FHRLaufTest, ScreenshotsMessageListOfTheRun)
+{
+    if (GetParam() != dbtest::Backend::SQLite)
+        GTEST_SKIP() << "the window is the same on every database";
+    const int sid = schuelerQPhase(QStringLiteral("Fenster"));
+    ui::installDialogHandlers();
+    QStringList gezeigt;
+    QString titel;
+    ui::setModalAnswerer([&](const ui::ModalRequest &r) -> QVariant {
+        if (auto *w = qobject_cast<TFrm_MessageList *>(r.dialog)) {
+            gezeigt = w->lines();
+            titel = w->windowTitle();
+            if (!uitest::screenshotDir().isEmpty()) {
+                w->resize(760, 420);
+                uitest::shootWindow(w, QStringLiteral("fhr-meldungsliste"));
+            }
+        }
+        return QVariant(1);
+    });
+    lauf()->AuSFuehren(QString::number(sid));
+    ui::removeDialogHandlers();
+    EXPECT_EQ(titel, QStringLiteral("Ergebnisse des Prüfungsalgorithmus"));
+    ASSERT_GE(gezeigt.size(), 14);
+    EXPECT_EQ(gezeigt.first(), QStringLiteral("Gegenanzeige:"));
+    EXPECT_TRUE(gezeigt[10].startsWith(QStringLiteral("Fenster, ")));
+    EXPECT_EQ(gezeigt.last(), QStringLiteral("Schulischer Teil der Fachhochschulreife erreicht"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, FHRLaufTest,
+                         testing::Values(dbtest::Backend::SQLite, dbtest::Backend::MariaDB));
+
+} // namespace
