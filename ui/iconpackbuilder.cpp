@@ -82,6 +82,14 @@ QImage RenderIconSvg(const QByteArray &svg, int size)
     return image;
 }
 
+bool CreateIconPackTables(db::Connection &connection)
+{
+    for (const char *sql : kIconPackTables)
+        if (!connection.execute(QString::fromLatin1(sql)))
+            return false;
+    return true;
+}
+
 bool BuildIconPack(const QString &sourceDir, const QString &packFile, QStringList *errors)
 {
     QStringList problems;
@@ -152,11 +160,9 @@ bool BuildIconPack(const QString &sourceDir, const QString &packFile, QStringLis
             problems << handler.Connection()->lastErrorText();
             return finish(false);
         }
-        for (const char *sql : kIconPackTables) {
-            if (!handler.Connection()->execute(QString::fromLatin1(sql))) {
-                problems << handler.Connection()->lastErrorText();
-                return finish(false);
-            }
+        if (!CreateIconPackTables(*handler.Connection())) {
+            problems << handler.Connection()->lastErrorText();
+            return finish(false);
         }
         for (int variant = 0; variant < 3; ++variant)
             handler.ImportFromIni(

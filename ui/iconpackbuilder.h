@@ -9,6 +9,10 @@
 #include <QString>
 #include <QStringList>
 
+namespace db {
+class Connection;
+}
+
 namespace ui {
 
 // Names of the three icon sets, in the order of the pack's picture columns.
@@ -18,6 +22,9 @@ const QStringList &IconPackVariants();
 QByteArray IconSvgVariant(const QByteArray &svg, int variant);
 // Draws an SVG square; a null image when the SVG cannot be read.
 QImage RenderIconSvg(const QByteArray &svg, int size);
+
+// Creates the two tables of an empty pack.
+bool CreateIconPackTables(db::Connection &connection);
 
 // sourceDir holds "Icons.ini" (key: action, value "picture.svg; hint; caption") and the SVGs.
 // The pack is written beside packFile and moved into place only when complete.

@@ -1,4 +1,5 @@
 #include <QAction>
+#include <QApplication>
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
@@ -213,6 +214,8 @@ TEST_F(IconPackFixture, PackOpensReadOnly)
 
 TEST(IconHandler, InterfaceSets)
 {
+    const QPalette before = qApp->palette();
+    const QString sheetBefore = qApp->styleSheet();
     TIconHandlerDB h(QStringLiteral("Tessil3"));
     ASSERT_EQ(h.InterfaceInfoCount(), 3);
     const struct
@@ -246,6 +249,8 @@ TEST(IconHandler, InterfaceSets)
     h.SetInterfaceSet(QStringLiteral("Luna"));
     EXPECT_EQ(h.RibbonStyle(), TRibbonStyle::Office2007Luna);
     EXPECT_EQ(h.AppTheme(), QStringLiteral("Mtn_Luna"));
+    qApp->setPalette(before);
+    qApp->setStyleSheet(sheetBefore);
 }
 
 // The ini variant: "picture; hint; caption", the "Allgemein" section first, pictures in size folders.
@@ -283,6 +288,94 @@ TEST(IconHandler, IniSetAllgemeinWinsAndMissingPicturesAreCollected)
     ASSERT_NE(text, nullptr);
     EXPECT_EQ(text->Caption, QStringLiteral("Nur Text"));
     EXPECT_TRUE(text->IconFileName.isEmpty());
+}
+
+// Building a pack from the program's own actions and from an ini set with apostrophes in its texts.
+TEST(IconHandler, SaveActionsAndImportIntoWritablePack)
+{
+    QTemporaryDir dir;
+    TIconHandlerDB h(QStringLiteral("Tessil3"));
+    h.SetShowWarnings(false);
+    QStringList shown;
+    h.OnMessage = [&](const QString &text) { shown << text; };
+    ASSERT_TRUE(h.OpenForWriting(dir.filePath(QStringLiteral("Neu.db3"))));
+    ASSERT_TRUE(ui::CreateIconPackTables(*h.Connection()));
+
+    QObject owner;
+    TPngImageList list16(16, &owner), list32(32, &owner);
+    list16.Add(QImage::fromData(iconTestPng(16, Qt::red)));
+    list32.Add(QImage::fromData(iconTestPng(32, Qt::red)));
+    h.SetImageList(16, &list16);
+    h.SetImageList(32, &list32);
+    TIconActionManager manager;
+    auto *withPicture = new QAction(QStringLiteral("Speichern"), &owner);
+    withPicture->setObjectName(QStringLiteral("actSpeichern"));
+    SetActionImageIndex(withPicture, 0);
+    auto *textOnly = new QAction(QStringLiteral("D'Artagnan"), &owner);
+    textOnly->setObjectName(QStringLiteral("actText"));
+    manager.Actions = {withPicture, textOnly};
+    h.SetActionManager(&manager);
+    h.SaveActionsInDB();
+    h.SaveActionsInDB(); // present actions are not added twice
+
+    QDir(dir.path()).mkpath(QStringLiteral("set/16x16"));
+    QFile png(dir.filePath(QStringLiteral("set/16x16/o.png")));
+    ASSERT_TRUE(png.open(QIODevice::WriteOnly));
+    png.write(iconTestPng(16, Qt::green));
+    png.close();
+    QFile ini(dir.filePath(QStringLiteral("Mono.ini")));
+    ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+    ini.write("[Info]\nBaseDir=set\n[Allgemein]\nact'O=o.png;it's;O'Neill\n");
+    ini.close();
+    QList<std::pair<int, int>> progress;
+    h.OnImportProgress = [&](int done, int count) { progress << std::pair{done, count}; };
+    h.ImportFromIni(ini.fileName(), 2);
+    EXPECT_EQ(shown, QStringList{QStringLiteral("Done!")});
+    EXPECT_EQ(progress, (QList<std::pair<int, int>>{{1, 1}, {1, 1}}));
+    // No 32-pixel picture: that line is collected.
+    ASSERT_EQ(h.ErrorList().size(), 1);
+    EXPECT_TRUE(h.ErrorList().first().endsWith(QStringLiteral("set/32x32/o.png not found.")));
+
+    db::ResultSet rows;
+    ASSERT_TRUE(h.Connection()->select(
+        QStringLiteral(
+            "SELECT a.Name, a.AppName, a.Caption, a.Hint, i.Size, i.DATA IS NOT NULL, i.DATA_W IS NOT NULL "
+            "FROM Actions a LEFT JOIN Icons i ON i.Action_ID = a.ID ORDER BY a.ID, i.Size"),
+        rows));
+    const QList<QVariantList> expected = {
+        {"actSpeichern", "Tessil3", "Speichern", "Speichern", 16, 1, 0},
+        {"actSpeichern", "Tessil3", "Speichern", "Speichern", 32, 1, 0},
+        {"actText", "Tessil3", "D'Artagnan", "D'Artagnan", QVariant(), 0, 0},
+        {"act'O", "Allgemein", "O'Neill", "it's", 16, 0, 1},
+    };
+    ASSERT_EQ(rows.rows.size(), expected.size());
+    for (int i = 0; i < expected.size(); ++i)
+        for (int c = 0; c < expected.at(i).size(); ++c)
+            EXPECT_EQ(rows.rows.at(i).at(c).toString(), expected.at(i).at(c).toString()) << i << "/" << c;
+}
+
+TEST(IconHandler, RegistryKeepsTheInterface)
+{
+    const QPalette before = qApp->palette();
+    {
+        TIconHandlerDB h(QStringLiteral("Tessil3"));
+        h.SetShowWarnings(false);
+        h.SetInterfaceSet(QStringLiteral("Light"));
+        h.SetIniFile(QStringLiteral("color"));
+        h.SaveRegistry();
+    }
+    TIconHandlerDB h(QStringLiteral("Tessil3"));
+    h.SetShowWarnings(false);
+    h.LoadRegistry();
+    EXPECT_EQ(h.InterfaceSet(), QStringLiteral("Light"));
+    EXPECT_EQ(h.AppTheme(), QStringLiteral("Light"));
+    EXPECT_EQ(h.RibbonTheme(), QStringLiteral("Ribbon - Silver"));
+    EXPECT_EQ(h.IniFile(), QStringLiteral("color.ini"));
+    EXPECT_EQ(h.Field(), QStringLiteral("DATA_S"));
+    h.ResetInterface();
+    EXPECT_TRUE(h.InterfaceSet().isEmpty());
+    EXPECT_TRUE(h.IniFile().isEmpty());
+    qApp->setPalette(before);
 }
 
 // The pack our tool builds from our pictures, read back read-only like the program does.
