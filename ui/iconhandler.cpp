@@ -20,14 +20,14 @@
 
 namespace {
 
-const int kIconSizes[6] = {16, 24, 32, 48, 64, 128};
-const char kImageIndexProperty[] = "ImageIndex";
-const QString kRegistryKey = QStringLiteral("Software\\Tessil3000");
+const int kIconHandlerSizes[6] = {16, 24, 32, 48, 64, 128};
+const char kIconHandlerImageIndex[] = "ImageIndex";
+const QString kIconHandlerRegKey = QStringLiteral("Software\\Tessil3000");
 
 int iconHandlerSizeSlot(int size)
 {
     for (int i = 0; i < 6; ++i)
-        if (kIconSizes[i] == size)
+        if (kIconHandlerSizes[i] == size)
             return i;
     return -1;
 }
@@ -42,7 +42,7 @@ QString iconHandlerWithSlash(QString folder)
 QString iconHandlerReadReg(const QString &name, const QString &defaultValue)
 {
     auto settings = util::RegCreateSettings(util::RegRoot::CurrentUser);
-    settings->beginGroup(util::RegGroupPath(*settings, kRegistryKey));
+    settings->beginGroup(util::RegGroupPath(*settings, kIconHandlerRegKey));
     const QVariant v = settings->value(util::RegValueName(*settings, name));
     settings->endGroup();
     return v.isValid() ? v.toString() : defaultValue;
@@ -51,7 +51,7 @@ QString iconHandlerReadReg(const QString &name, const QString &defaultValue)
 void iconHandlerWriteReg(const QString &name, const QString &value)
 {
     auto settings = util::RegCreateSettings(util::RegRoot::CurrentUser);
-    settings->beginGroup(util::RegGroupPath(*settings, kRegistryKey));
+    settings->beginGroup(util::RegGroupPath(*settings, kIconHandlerRegKey));
     settings->setValue(util::RegValueName(*settings, name), value);
     settings->endGroup();
 }
@@ -130,13 +130,13 @@ int TIconActionManager::IndexOf(const QAction *action) const
 
 int ActionImageIndex(const QAction *action)
 {
-    const QVariant v = action->property(kImageIndexProperty);
+    const QVariant v = action->property(kIconHandlerImageIndex);
     return v.isValid() ? v.toInt() : -1;
 }
 
 void SetActionImageIndex(QAction *action, int index)
 {
-    action->setProperty(kImageIndexProperty, index);
+    action->setProperty(kIconHandlerImageIndex, index);
 }
 
 // ---- TIconHandler ----
@@ -145,10 +145,8 @@ TIconHandler::TIconHandler(const QString &AProgramName)
     : FProgramName(AProgramName), FRegistryKey(QStringLiteral("Tessil3000"))
 {
     // Virtual calls in a constructor reach this class only; the pack variant repeats them.
+    // There is no application main form to link here; the main window links itself.
     TIconHandler::DeterminePath();
-    if (auto *app = qobject_cast<QApplication *>(QCoreApplication::instance()))
-        if (auto *main = app->activeWindow())
-            SetLinkedForm(main);
     ReadStyleNames();
     TIconHandler::ListIconSets();
     BuildInterfaceSets();
@@ -472,7 +470,7 @@ void TIconHandler::LoadIcons()
     }
     for (int i = 0; i < 6; ++i)
         if (lists[i])
-            LoadIconsOfSize(lists[i], kIconSizes[i]);
+            LoadIconsOfSize(lists[i], kIconHandlerSizes[i]);
     for (int i = 0; i < 6; ++i)
         if (lists[i])
             lists[i]->EndUpdate();

@@ -5,6 +5,11 @@
 // an ini set with picture folders; TIconHandlerDB (the one the program uses) reads the icon pack,
 // an SQLite file opened read-only through core/db.
 //
+// The main window, in this order: create TIconHandlerDB("Tessil3"); set OnIconsChanged;
+// SetShowWarnings(false); SetLinkedForm(this); SetActionManager(ribbon actions); SetImageList(16/32,
+// its lists); SetDBFile("Tessil_Icons.db3"); SetInterfaceSet(setting, "Luna"); SetIniFile(setting,
+// "Blue"); ConfigureComponents(). The pack "Keytabs/Tessil_Icons.db3" is built beside the program.
+//
 // Load errors are never raised: the handler collects them as lines (GetErrors) and shows them
 // only when ShowWarnings is on. It installs no global exception hook.
 
