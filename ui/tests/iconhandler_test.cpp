@@ -270,12 +270,15 @@ TEST(IconHandler, IniSetAllgemeinWinsAndMissingPicturesAreCollected)
     png.close();
 
     TIconHandler h(QStringLiteral("Tessil3"));
-    h.SetShowWarnings(false);
+    QStringList shown;
+    h.OnMessage = [&](const QString &text) { shown << text; };
     QObject owner;
     TPngImageList list16(16, &owner);
     h.SetImageList(16, &list16);
     h.SetIniFile(QStringLiteral("Blue"));
     util::SetExeDirOverride(QString());
+    EXPECT_EQ(shown,
+              QStringList{QStringLiteral("File %1/IconSets/bilder/16x16/x.png not found.").arg(dir.path())});
     ASSERT_EQ(h.IconInfosCount(), 3);
     const TIconInfo *neu = h.IconInfoByName(QStringLiteral("ACTNEU"));
     ASSERT_NE(neu, nullptr);
