@@ -4,6 +4,9 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QToolBar>
+#include <QVBoxLayout>
+#include <QWidget>
 
 #include <gtest/gtest.h>
 
@@ -11,6 +14,7 @@
 #include "core/util/installpaths.h"
 #include "ui/iconhandler.h"
 #include "ui/iconpackbuilder.h"
+#include "ui/tests/screenshottesting.h"
 
 namespace {
 
@@ -421,6 +425,49 @@ TEST(IconHandler, ToolBuiltPackReadsBack)
     ASSERT_EQ(neu.size(), 3);
     EXPECT_NE(neu.at(0), neu.at(1));
     EXPECT_NE(neu.at(0), neu.at(2));
+}
+
+// The pack's pictures on tool bars, one per icon set, for a reviewer's eye.
+TEST(Screenshots, IconPackToolBars)
+{
+    if (uitest::screenshotDir().isEmpty())
+        GTEST_SKIP() << "TESSIL_UI_SCREENSHOTS not set";
+    QTemporaryDir dir;
+    const QString pack = dir.filePath(QStringLiteral("Tessil_Icons.db3"));
+    ASSERT_TRUE(ui::BuildIconPack(QStringLiteral(TESSIL_SOURCE_DIR "/tools/iconpack/icons"), pack, nullptr));
+    QWidget window;
+    window.setWindowTitle(QStringLiteral("Symbole: Blue, Color, Mono"));
+    auto *layout = new QVBoxLayout(&window);
+    std::vector<std::unique_ptr<TIconActionManager>> managers;
+    std::vector<std::unique_ptr<TIconHandlerDB>> handlers;
+    for (const QString &set : ui::IconPackVariants()) {
+        auto *bar = new QToolBar(&window);
+        bar->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+        bar->setIconSize(QSize(32, 32));
+        layout->addWidget(bar);
+        auto *list16 = new TPngImageList(16, bar);
+        auto *list32 = new TPngImageList(32, bar);
+        auto *manager = managers.emplace_back(std::make_unique<TIconActionManager>()).get();
+        for (const char *name : {"actNeu", "actLoeschen", "actSpeichern", "actAbbrechen", "actSuchen",
+                                 "actFilterLaden", "actDrucken", "actExport", "actImport", "actMarkieren"}) {
+            auto *a = bar->addAction(QString());
+            a->setObjectName(QString::fromLatin1(name));
+            manager->Actions << a;
+        }
+        auto h = std::make_unique<TIconHandlerDB>(QStringLiteral("Tessil3"));
+        h->SetShowWarnings(false);
+        h->SetActionManager(manager);
+        h->SetImageList(16, list16);
+        h->SetImageList(32, list32);
+        manager->Images = list16;
+        manager->LargeImages = list32;
+        h->SetPath(dir.path());
+        h->SetDBFile(QStringLiteral("Tessil_Icons.db3"));
+        h->SetIniFile(set);
+        handlers.push_back(std::move(h));
+    }
+    window.resize(900, 260);
+    uitest::shootWindow(&window, QStringLiteral("iconpack-toolbars"));
 }
 
 } // namespace
