@@ -529,6 +529,9 @@ void TIconHandler::ChangeIconSet()
             a->setText(info->Caption);
             a->setToolTip(info->Hint);
             a->setStatusTip(info->Hint);
+            // Without a picture of its own the action keeps the one it was designed with.
+            if (info->IconIndex < 0)
+                continue;
             SetActionImageIndex(a, info->IconIndex);
             QIcon icon;
             for (TPngImageList *list : {small, large})
@@ -715,13 +718,15 @@ void TIconHandlerDB::FindIconIndexes()
         FActionManager->Images = FNewImageLists[0];
     if (FImageLists[2] && FActionManager->LargeImages == FImageLists[2])
         FActionManager->LargeImages = FNewImageLists[2];
-    for (int i = 0; i < FActionManager->Actions.size(); ++i) {
-        QAction *a = FActionManager->Actions.at(i);
+    for (QAction *a : FActionManager->Actions) {
         if (!a)
             continue;
         if (TIconInfo *info = IconInfoByName(a->objectName())) {
             info->Initial_IconIndex = ActionImageIndex(a);
-            info->IconIndex = i;
+            // The action's position would point at another action's picture when its own is
+            // missing from the pack; until a picture loads the entry has none.
+            if (!FIconsLoaded)
+                info->IconIndex = -1;
         }
     }
     FIndexesFounded = true;

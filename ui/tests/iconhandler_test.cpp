@@ -136,10 +136,16 @@ TEST_F(IconPackFixture, SameFileNameReloadsNothingButTheBareNameDoes)
 TEST_F(IconPackFixture, AllgemeinEntryWinsAndEmptyBlobIsReported)
 {
     auto h = makeHandler();
-    h->SetIniFile(QStringLiteral("Blue"));
-    ASSERT_EQ(h->IconInfosCount(), 3);
     QAction *foto = manager.Actions.at(0);
     QAction *neu = manager.Actions.at(1);
+    // actFoto's picture in the pack is empty: it keeps the one it was designed with.
+    const QIcon designed(QPixmap::fromImage(QImage::fromData(iconTestPng(16, Qt::magenta))));
+    foto->setIcon(designed);
+    SetActionImageIndex(foto, 7);
+    h->SetIniFile(QStringLiteral("Blue"));
+    ASSERT_EQ(h->IconInfosCount(), 3);
+    EXPECT_EQ(ActionImageIndex(foto), 7);
+    EXPECT_EQ(foto->icon().pixmap(16).toImage().pixelColor(2, 2), QColor(Qt::magenta));
     EXPECT_EQ(neu->text(), QStringLiteral("Neu"));
     EXPECT_EQ(neu->toolTip(), QStringLiteral("Neuer Datensatz"));
     EXPECT_EQ(foto->text(), QStringLiteral("Foto"));
