@@ -239,12 +239,13 @@ TEST_P(FHRLaufTest, PairsTriedAndTheEarlierOfEqualTotalsStays)
     for (const Fall &f : faelle) {
         SCOPED_TRACE(f.was);
         const int sid = schuelerQPhase(QStringLiteral("Paare%1").arg(++n), f.q2, f.q2Kunst);
-        if (f.gleich)
+        if (f.gleich) {
             // the same courses and points in both pairs
             ASSERT_TRUE(conn().execute(QStringLiteral("update SchuelerLeistungsdaten set NotenKrz='2' where "
                                                       "Fach_ID in (?, ?) and Abschnitt_ID in (select ID from "
                                                       "SchuelerLernabschnittsdaten where Schueler_ID=?)"),
                                        {fachD, fachE, sid}));
+        }
         auto a = lauf();
         a->setZeigeMeldungen(false);
         a->AuSFuehren(QString::number(sid));
