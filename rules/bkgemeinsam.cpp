@@ -10,21 +10,6 @@ namespace rules {
 
 namespace {
 
-bool bkGemVergleich(double v, double grenze, const QString &op)
-{
-    if (op == QLatin1String("="))
-        return v == grenze;
-    if (op == QLatin1String(">"))
-        return v > grenze;
-    if (op == QLatin1String(">="))
-        return v >= grenze;
-    if (op == QLatin1String("<="))
-        return v > 0 && v <= grenze;
-    if (op == QLatin1String("<"))
-        return v > 0 && v < grenze;
-    return false;
-}
-
 // Truncated to one decimal. The small allowance keeps 2.3 (23/10) from becoming 2.2 through the
 // binary form of the product; dividing by 10 keeps 3.0 comparable with 3.
 double bkGemAbschneiden(double wert)
@@ -101,7 +86,7 @@ void TBKPruefungsAlgorithmus::IDsMitVergleichUndFilter(const TFachTabelle &t, co
             if (Modus == -1 ? !(f > 0) : f != 1)
                 continue;
         }
-        if (!bkGemVergleich(z.Zahl(Feld), Wert, Op))
+        if (!WertVergleichen(z.Zahl(Feld), Wert, Op))
             continue;
         if (!IDs.isEmpty())
             IDs += QLatin1Char(';');

@@ -40,21 +40,6 @@ void idAnhaengen(QString &ids, int id)
     ids += QString::number(id);
 }
 
-bool vergleich(double v, double grenze, const QString &op)
-{
-    if (op == QLatin1String("="))
-        return v == grenze;
-    if (op == QLatin1String(">"))
-        return v > grenze;
-    if (op == QLatin1String(">="))
-        return v >= grenze;
-    if (op == QLatin1String("<="))
-        return v > 0 && v <= grenze;
-    if (op == QLatin1String("<"))
-        return v > 0 && v < grenze;
-    return false;
-}
-
 QString plusMinus(bool b)
 {
     return b ? QStringLiteral("+") : QStringLiteral("-");
@@ -88,6 +73,21 @@ bool hatSpalte(const db::ResultSet &rs, const char *name)
 enum Anweisung { kKeine, kZP10, kBKAbschluss, kBK, kAllgemein };
 
 } // namespace
+
+bool WertVergleichen(double v, double grenze, const QString &op)
+{
+    if (op == QLatin1String("="))
+        return v == grenze;
+    if (op == QLatin1String(">"))
+        return v > grenze;
+    if (op == QLatin1String(">="))
+        return v >= grenze;
+    if (op == QLatin1String("<="))
+        return v > 0 && v <= grenze;
+    if (op == QLatin1String("<"))
+        return v > 0 && v < grenze;
+    return false;
+}
 
 // --- rows --------------------------------------------------------------------------------------
 
@@ -847,7 +847,7 @@ void TPruefSchuelerDaten::IDsMitVergleich(const TFachTabelle &t, const QString &
 {
     IDs.clear();
     for (const auto &z : t)
-        if (z.ID != ausgeschlossen && vergleich(z.Zahl(feld), grenze, op))
+        if (z.ID != ausgeschlossen && WertVergleichen(z.Zahl(feld), grenze, op))
             idAnhaengen(IDs, z.ID);
 }
 
@@ -857,7 +857,7 @@ void TPruefSchuelerDaten::IDsAusListeMitVergleich(const TFachTabelle &t, const Q
     Treffer.clear();
     for (const QString &s : idListe(IDs)) {
         const TFachZeile *z = t.Suchen(s.toInt());
-        if (z && vergleich(z->Zahl(feld), grenze, op))
+        if (z && WertVergleichen(z->Zahl(feld), grenze, op))
             idAnhaengen(Treffer, z->ID);
     }
 }

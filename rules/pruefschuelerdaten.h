@@ -32,6 +32,10 @@ class TFachEigenschaften;
 
 namespace rules {
 
+// A subject-table value against a limit by the operator of a rule ("=", ">", ">=", "<=", "<");
+// "<=" and "<" take only values above 0 (an empty grade is no value).
+bool WertVergleichen(double v, double grenze, const QString &op);
+
 // One subject row of the subject tables. Grades that are not set are empty (std::nullopt);
 // 999 stands for an examination grade that is marked but missing.
 struct TFachZeile
