@@ -323,6 +323,7 @@ void BM_Students_AbiturRebuild(benchmark::State &state)
     School *s = school();
     for (auto _ : state) {
         db::Transaction tx(s->conn);
+        TSchuelerAbitur::Gruppenlauf lauf(*l->abitur);
         for (int i = 0; i < l->ids.size(); ++i)
             l->abitur->DatenAktualisieren(l->ids.at(i), l->ordnungen.at(i), true);
         tx.commit();
@@ -519,6 +520,7 @@ void BM_Students_AbiturRebuild_Bare(benchmark::State &state)
         benchmark::DoNotOptimize(gelesen);
     }
     state.counters["students"] = double(l->ids.size());
+    state.counters["rows"] = c.scalar(QStringLiteral("SELECT COUNT(*) FROM SchuelerAbiFaecher")).toDouble();
 }
 BENCHMARK(BM_Students_AbiturRebuild_Bare)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
