@@ -109,7 +109,7 @@ QString abiFAusKursart(const QString &kursart)
 // Points of a grade; the same few grades come again and again in a rebuild.
 QString abiFPunkte(const QString &note)
 {
-    static QHash<QString, QString> bekannt;
+    thread_local QHash<QString, QString> bekannt;
     if (auto it = bekannt.constFind(note); it != bekannt.cend())
         return *it;
     const QString punkte = NoteZuPunkte(note);
