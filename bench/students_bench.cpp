@@ -254,9 +254,10 @@ void BM_Students_Save_Bare(benchmark::State &state)
 BENCHMARK(BM_Students_Save_Bare)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The Abitur rebuild of every upper-school student as group processing runs it (subject object in
-// group mode, one transaction around the run), against a hand-written loop of the same reads and
-// writes: the test for the student's Abitur row, the two resets, the subject rows deleted, the
-// grades read, one subject row inserted per subject and the deficit counts written.
+// group mode, one transaction and one group run around the run), against a hand-written loop of the
+// same reads and writes: the grade-level catalogue read once, then per student the test for the
+// Abitur row, the two resets, the subject rows deleted, the grades read, one subject row inserted
+// per subject and the deficit counts written. Both report the rows they leave, which must agree.
 // Goal: at most 2x.
 struct AbiturLauf
 {
@@ -323,6 +324,7 @@ void BM_Students_AbiturRebuild(benchmark::State &state)
     School *s = school();
     for (auto _ : state) {
         db::Transaction tx(s->conn);
+        TSchuelerAbitur::Gruppenlauf lauf(*l->abitur);
         for (int i = 0; i < l->ids.size(); ++i)
             l->abitur->DatenAktualisieren(l->ids.at(i), l->ordnungen.at(i), true);
         tx.commit();
@@ -519,6 +521,7 @@ void BM_Students_AbiturRebuild_Bare(benchmark::State &state)
         benchmark::DoNotOptimize(gelesen);
     }
     state.counters["students"] = double(l->ids.size());
+    state.counters["rows"] = c.scalar(QStringLiteral("SELECT COUNT(*) FROM SchuelerAbiFaecher")).toDouble();
 }
 BENCHMARK(BM_Students_AbiturRebuild_Bare)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 

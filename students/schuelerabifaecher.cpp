@@ -3,6 +3,7 @@
 #include <QCursor>
 #include <QGuiApplication>
 #include <optional>
+#include <string_view>
 
 #include "core/datamodule/dm1.h"
 #include "core/db/connection.h"
@@ -19,26 +20,27 @@ namespace {
 
 const char *const abiFSuffixe[6] = {"11_1", "11_2", "12_1", "12_2", "13_1", "13_2"};
 
-// Columns of the grade query in their order (read by position: the query is the program's own).
-int abiFSpalte(const char *spalte)
+// Columns of the grade query in their order (read by position: the query is the program's own);
+// resolved while compiling, so a row costs no name lookups.
+consteval int abiFSpalte(std::string_view spalte)
 {
-    static const char *const namen[] = {"Jahr",          "Abschnitt",    "Jahrgang_ID",       "FachKrz",
-                                        "SortierungS2",  "StatistikKrz", "Unterichtssprache", "IstSprache",
-                                        "Hochrechnung",  "Fach_ID",      "AbiFach",           "Kursart",
-                                        "KursartAllg",   "Kurs_ID",      "NotenKrz",          "Wochenstunden",
-                                        "Fachlehrer_ID", "Lernentw"};
+    constexpr std::string_view namen[] = {
+        "Jahr",          "Abschnitt",         "Jahrgang_ID", "FachKrz",      "SortierungS2",
+        "StatistikKrz",  "Unterichtssprache", "IstSprache",  "Hochrechnung", "Fach_ID",
+        "AbiFach",       "Kursart",           "KursartAllg", "Kurs_ID",      "NotenKrz",
+        "Wochenstunden", "Fachlehrer_ID",     "Lernentw"};
     for (int i = 0; i < int(std::size(namen)); ++i)
-        if (qstrcmp(namen[i], spalte) == 0)
+        if (namen[i] == spalte)
             return i;
-    return -1;
+    throw "unknown column"; // not a constant expression: the build fails
 }
 
-QVariant abiFRoh(const QVariantList &zeile, const char *spalte)
+QVariant abiFRoh(const QVariantList &zeile, int spalte)
 {
-    return zeile.value(abiFSpalte(spalte));
+    return zeile.value(spalte);
 }
 
-QString abiFWert(const QVariantList &zeile, const char *spalte)
+QString abiFWert(const QVariantList &zeile, int spalte)
 {
     return abiFRoh(zeile, spalte).toString();
 }
@@ -104,7 +106,119 @@ QString abiFAusKursart(const QString &kursart)
     return {};
 }
 
+// Points of a grade; the same few grades come again and again in a rebuild.
+QString abiFPunkte(const QString &note)
+{
+    thread_local QHash<QString, QString> bekannt;
+    if (auto it = bekannt.constFind(note); it != bekannt.cend())
+        return *it;
+    const QString punkte = NoteZuPunkte(note);
+    if (bekannt.size() < 256)
+        bekannt.insert(note, punkte);
+    return punkte;
+}
+
 } // namespace
+
+// --- group run
+
+TAbiGruppenlauf::~TAbiGruppenlauf()
+{
+    freigeben();
+}
+
+void TAbiGruppenlauf::beginnen()
+{
+    freigeben();
+    m_aktiv = true;
+}
+
+void TAbiGruppenlauf::beenden()
+{
+    freigeben();
+    m_aktiv = false;
+}
+
+void TAbiGruppenlauf::freigeben()
+{
+    if (m_c && m_hook)
+        m_c->removeCloseHook(m_hook);
+    m_c = nullptr;
+    m_hook = 0;
+    m_anweisungen.clear();
+    jahrgaenge.clear();
+    jahrgaengeGelesen = false;
+}
+
+db::Statement *TAbiGruppenlauf::anweisung(db::Connection &c, const QString &sql)
+{
+    if (!m_aktiv)
+        return nullptr;
+    if (m_c != &c) {
+        const bool aktiv = m_aktiv;
+        freigeben();
+        m_aktiv = aktiv;
+        m_c = &c;
+        // The statements must go while the driver still lives.
+        m_hook = c.addCloseHook([this] {
+            m_hook = 0;
+            m_c = nullptr;
+            m_anweisungen.clear();
+        });
+    }
+    auto it = m_anweisungen.find(sql);
+    if (it == m_anweisungen.end()) {
+        std::unique_ptr<db::Statement> st = c.prepare(sql);
+        if (!st)
+            return nullptr;
+        it = m_anweisungen.emplace(sql, std::move(st)).first;
+    }
+    return it->second.get();
+}
+
+bool TAbiGruppenlauf::ausfuehren(db::Connection &c, const QString &sql, const QVariantList &werte)
+{
+    db::Statement *st = m_aktiv ? anweisung(c, sql) : nullptr;
+    if (!st)
+        return false;
+    st->reset();
+    st->bindAll(werte);
+    const bool ok = st->exec();
+    st->reset();
+    if (!ok)
+        m_anweisungen.erase(sql); // prepared afresh by the caller, which also reports the error
+    return ok;
+}
+
+bool TAbiGruppenlauf::lesen(db::Connection &c, const QString &sql, const QVariantList &werte,
+                            db::ResultSet &rs)
+{
+    db::Statement *st = m_aktiv ? anweisung(c, sql) : nullptr;
+    if (!st)
+        return false;
+    rs.columns.clear();
+    rs.rows.clear();
+    st->reset();
+    st->bindAll(werte);
+    bool ok = st->exec();
+    const int n = ok ? st->columnCount() : 0;
+    while (ok && st->next()) {
+        QVariantList zeile;
+        zeile.reserve(n);
+        for (int i = 0; i < n; ++i)
+            zeile.append(st->value(i));
+        rs.rows.append(std::move(zeile));
+    }
+    ok = ok && st->error().isEmpty();
+    for (int i = 0; ok && i < n; ++i)
+        rs.columns.append(st->column(i));
+    st->reset();
+    if (!ok) {
+        m_anweisungen.erase(sql);
+        rs.rows.clear();
+    }
+    return ok;
+}
 
 TSchuelerAbiFaecher::TSchuelerAbiFaecher(db::Query *query) : TSchuelerAbhaengigeDaten(query)
 {
@@ -238,13 +352,16 @@ bool TSchuelerAbiFaecher::AbiJahrgaengeErmitteln(qint64 schuelerID)
     QString gliederung;
     if (bk) {
         const int akt = EigeneSchuleObj ? EigeneSchuleObj->AktAbschnittID() : 0;
-        gliederung =
-            c->scalar(QStringLiteral("SELECT ASDSchulgliederung FROM SchuelerLernabschnittsdaten WHERE "
-                                     "Schueler_ID=? AND Schuljahresabschnitts_ID=? AND (Hochrechnung=0 OR "
-                                     "Hochrechnung IS NULL) ORDER BY WechselNr"),
-                      {schuelerID, akt})
-                .toString()
-                .trimmed();
+        const QString sql =
+            QStringLiteral("SELECT ASDSchulgliederung FROM SchuelerLernabschnittsdaten WHERE "
+                           "Schueler_ID=? AND Schuljahresabschnitts_ID=? AND (Hochrechnung=0 OR "
+                           "Hochrechnung IS NULL) ORDER BY WechselNr");
+        const QVariantList werte{schuelerID, akt};
+        db::ResultSet rs;
+        if (Gruppenlauf.lesen(*c, sql, werte, rs))
+            gliederung = rs.rows.isEmpty() ? QString() : rs.rows.first().value(0).toString().trimmed();
+        else
+            gliederung = c->scalar(sql, werte).toString().trimmed();
     }
     const bool g8 = IstG8Pruefungsordnung(fPrfOrdnung);
     const bool g9 = IstG9Pruefungsordnung(fPrfOrdnung);
@@ -266,12 +383,23 @@ bool TSchuelerAbiFaecher::AbiJahrgaengeErmitteln(qint64 schuelerID)
                     QStringLiteral("SII-3b")};
     }
     const bool nachSekStufe = proJahr != 1 || bk;
-    db::ResultSet rs;
-    if (!c->select(QStringLiteral("SELECT ID, SekStufe, Spaltentitel, ASDJahrgang, SGL FROM "
-                                  "EigeneSchule_Jahrgaenge ORDER BY Sortierung, ID"),
-                   rs))
-        return false;
-    for (const QVariantList &r : std::as_const(rs.rows)) {
+    // A group run reads the catalogue once.
+    QList<QVariantList> jahrgaenge;
+    if (Gruppenlauf.aktiv() && Gruppenlauf.jahrgaengeGelesen) {
+        jahrgaenge = Gruppenlauf.jahrgaenge;
+    } else {
+        db::ResultSet rs;
+        if (!c->select(QStringLiteral("SELECT ID, SekStufe, Spaltentitel, ASDJahrgang, SGL FROM "
+                                      "EigeneSchule_Jahrgaenge ORDER BY Sortierung, ID"),
+                       rs))
+            return false;
+        jahrgaenge = rs.rows;
+        if (Gruppenlauf.aktiv()) {
+            Gruppenlauf.jahrgaenge = jahrgaenge;
+            Gruppenlauf.jahrgaengeGelesen = true;
+        }
+    }
+    for (const QVariantList &r : std::as_const(jahrgaenge)) {
         const QString sek = r.value(1).toString().trimmed();
         if (bk && r.value(4).toString().trimmed() != gliederung)
             continue;
@@ -369,7 +497,8 @@ bool TSchuelerAbiFaecher::Aktualisiere_Daten(qint64 s_id, const QString &PrfOrdn
     if (!c->inTransaction())
         t.emplace(*c);
 
-    ok = c->execute(QStringLiteral("DELETE FROM SchuelerAbiFaecher WHERE Schueler_ID=?"), {s_id});
+    const QString loeschen = QStringLiteral("DELETE FROM SchuelerAbiFaecher WHERE Schueler_ID=?");
+    ok = Gruppenlauf.ausfuehren(*c, loeschen, {s_id}) || c->execute(loeschen, {s_id});
     if (!ok)
         fehler << c->lastErrorText();
 
@@ -386,7 +515,7 @@ bool TSchuelerAbiFaecher::Aktualisiere_Daten(qint64 s_id, const QString &PrfOrdn
     werte << QStringLiteral("+") << QStringLiteral("+");
     db::ResultSet rs;
     if (ok) {
-        ok = c->select(
+        const QString sql =
             QStringLiteral(
                 "SELECT SJA.Jahr, SJA.Abschnitt, A.Jahrgang_ID, F.FachKrz, F.SortierungS2, "
                 "F.StatistikKrz, F.Unterichtssprache, F.IstSprache, L.Hochrechnung, L.Fach_ID, L.AbiFach, "
@@ -397,8 +526,8 @@ bool TSchuelerAbiFaecher::Aktualisiere_Daten(qint64 s_id, const QString &PrfOrdn
                 "L.AufZeugnis=? AND F.ID=L.Fach_ID AND (L.Hochrechnung>=0 OR L.Hochrechnung IS NULL) "
                 "AND SJA.ID=A.Schuljahresabschnitts_ID ORDER BY SJA.Jahr DESC, SJA.Abschnitt DESC, "
                 "F.SortierungS2")
-                .arg(marken.join(QLatin1Char(','))),
-            rs, werte);
+                .arg(marken.join(QLatin1Char(',')));
+        ok = Gruppenlauf.lesen(*c, sql, werte, rs) || c->select(sql, rs, werte);
         if (!ok)
             fehler << c->lastErrorText();
     }
@@ -406,22 +535,23 @@ bool TSchuelerAbiFaecher::Aktualisiere_Daten(qint64 s_id, const QString &PrfOrdn
     qint64 pjkFachID = 0;
     int neuesteSektion = -1;
     for (const QVariantList &r : std::as_const(rs.rows)) {
-        auto text = [&](const char *spalte) { return abiFWert(r, spalte); };
-        const int sektion = abiFRoh(r, "Jahr").toInt() * 10 + abiFRoh(r, "Abschnitt").toInt();
+        auto text = [&](int spalte) { return abiFWert(r, spalte); };
+        const int sektion =
+            abiFRoh(r, abiFSpalte("Jahr")).toInt() * 10 + abiFRoh(r, abiFSpalte("Abschnitt")).toInt();
         if (neuesteSektion < 0)
             neuesteSektion = sektion;
-        const QString kursart = text("Kursart").trimmed();
+        const QString kursart = text(abiFSpalte("Kursart")).trimmed();
         bool genommen =
             kursart.isEmpty() || IstAbiturkursart(kursart) || (wb && kursart == QLatin1String("EF2"));
-        QString statistik = text("StatistikKrz");
+        QString statistik = text(abiFSpalte("StatistikKrz"));
         if (kursart == QLatin1String("VTF"))
             statistik = QStringLiteral("VX");
         else if (kursart == QLatin1String("PJK"))
             statistik = QStringLiteral("PX");
-        const QString noten = text("NotenKrz").trimmed();
-        const qint64 fachID = abiFRoh(r, "Fach_ID").toLongLong();
+        const QString noten = text(abiFSpalte("NotenKrz")).trimmed();
+        const qint64 fachID = abiFRoh(r, abiFSpalte("Fach_ID")).toLongLong();
         if (genommen && statistik != QLatin1String("PX"))
-            genommen = !noten.isEmpty() || !text("AbiFach").trimmed().isEmpty();
+            genommen = !noten.isEmpty() || !text(abiFSpalte("AbiFach")).trimmed().isEmpty();
         else if (genommen)
             pjkFachID = fachID;
         if (wb && kursart == QLatin1String("PUT"))
@@ -435,33 +565,33 @@ bool TSchuelerAbiFaecher::Aktualisiere_Daten(qint64 s_id, const QString &PrfOrdn
             TAbiArbeitsZeile z;
             z.LfdNr = int(mdAF.size()) + 1;
             z.Fach_ID = fachID;
-            z.FachKrz = text("FachKrz");
-            z.FSortierung = abiFRoh(r, "SortierungS2").toInt();
+            z.FachKrz = text(abiFSpalte("FachKrz"));
+            z.FSortierung = abiFRoh(r, abiFSpalte("SortierungS2")).toInt();
             if (!kursart.isEmpty())
                 z.KursartAllg = LKGKVonKursart(kursart);
-            z.Unterrichtssprache = text("Unterichtssprache");
+            z.Unterrichtssprache = text(abiFSpalte("Unterichtssprache"));
             z.StatistikKrz = statistik;
-            z.IstSprache = text("IstSprache");
+            z.IstSprache = text(abiFSpalte("IstSprache"));
             mdAF.push_back(z);
             fSIIFaecher.push_back({fachID, z.FachKrz});
             it = mdAF.end() - 1;
         }
         TAbiArbeitsZeile &z = *it;
         if (sektion == neuesteSektion) {
-            const QVariant kurs = abiFRoh(r, "Kurs_ID");
+            const QVariant kurs = abiFRoh(r, abiFSpalte("Kurs_ID"));
             if (!db::isNullValue(kurs))
                 z.Kurs_ID = kurs;
-            const QVariant lehrer = abiFRoh(r, "Fachlehrer_ID");
+            const QVariant lehrer = abiFRoh(r, abiFSpalte("Fachlehrer_ID"));
             if (!db::isNullValue(lehrer))
                 z.Fachlehrer_ID = lehrer;
-            QString abiFach = text("AbiFach").trimmed();
+            QString abiFach = text(abiFSpalte("AbiFach")).trimmed();
             if (abiFach.isEmpty())
                 abiFach = abiFAusKursart(kursart);
             if (!abiFach.isEmpty())
                 z.AbiFach = abiFach;
         }
         if (!themaGefunden && statistik == QLatin1String("PX")) {
-            QString lernentw = text("Lernentw");
+            QString lernentw = text(abiFSpalte("Lernentw"));
             lernentw.replace(QLatin1String("\r\n"), QLatin1String(" "));
             lernentw.replace(QLatin1Char('\r'), QLatin1Char(' '));
             lernentw.replace(QLatin1Char('\n'), QLatin1Char(' '));
@@ -471,18 +601,18 @@ bool TSchuelerAbiFaecher::Aktualisiere_Daten(qint64 s_id, const QString &PrfOrdn
                 themaGefunden = true;
             }
         }
-        const int h = abiFHalbjahrIndex(stufen.value(abiFRoh(r, "Jahrgang_ID").toLongLong()),
-                                        abiFRoh(r, "Abschnitt").toInt(), zweiJeJahr);
+        const int h = abiFHalbjahrIndex(stufen.value(abiFRoh(r, abiFSpalte("Jahrgang_ID")).toLongLong()),
+                                        abiFRoh(r, abiFSpalte("Abschnitt")).toInt(), zweiJeJahr);
         if (h < 0)
             continue;
         QString punkte;
         if (!noten.isEmpty()) {
-            punkte = NoteZuPunkte(noten);
+            punkte = abiFPunkte(noten);
             z.P[h] = punkte;
         }
         if (h >= 2) {
-            z.H[h] = abiFRoh(r, "Hochrechnung");
-            z.W[h] = abiFRoh(r, "Wochenstunden");
+            z.H[h] = abiFRoh(r, abiFSpalte("Hochrechnung"));
+            z.W[h] = abiFRoh(r, abiFSpalte("Wochenstunden"));
         }
         if (g8g9) {
             z.S[h] = abiFSchriftlich(kursart, h, true);
@@ -511,7 +641,13 @@ bool TSchuelerAbiFaecher::Aktualisiere_Daten(qint64 s_id, const QString &PrfOrdn
         QStringLiteral("INSERT INTO SchuelerAbiFaecher (%1) VALUES (%2)")
             .arg(spalten.join(QLatin1Char(',')),
                  QStringList(spalten.size(), QStringLiteral("?")).join(QLatin1Char(',')));
-    std::unique_ptr<db::Statement> ins = ok ? c->prepare(insertSql) : nullptr;
+    // A group run keeps it for the next student.
+    std::unique_ptr<db::Statement> eigenes;
+    db::Statement *ins = ok ? Gruppenlauf.anweisung(*c, insertSql) : nullptr;
+    if (ok && !ins) {
+        eigenes = c->prepare(insertSql);
+        ins = eigenes.get();
+    }
     if (ok && !ins) {
         ok = false;
         fehler << c->lastErrorText() + QStringLiteral(": ") + insertSql;
@@ -565,18 +701,23 @@ bool TSchuelerAbiFaecher::Aktualisiere_Daten(qint64 s_id, const QString &PrfOrdn
             const QString p = z.P[i].trimmed();
             bool zahl = false;
             const int n = p.toInt(&zahl);
-            if (IstPunktwert(p) && zahl && IstDefizit(n)) {
+            if (zahl && IstDefizit(n) && IstPunktwert(p)) {
                 ++fDefizite;
                 if (z.KursartAllg == QLatin1String("LK"))
                     ++fLKDefizite;
             }
         }
     }
+    if (ins)
+        ins->reset();
+    const auto schreiben = [&](const QString &sql, const QVariantList &w) {
+        return Gruppenlauf.ausfuehren(*c, sql, w) || c->execute(sql, w);
+    };
     if (ok && themaGefunden)
-        ok = c->execute(QStringLiteral("UPDATE SchuelerAbitur SET Thema_PJK=? WHERE Schueler_ID=?"),
-                        {thema, s_id});
+        ok = schreiben(QStringLiteral("UPDATE SchuelerAbitur SET Thema_PJK=? WHERE Schueler_ID=?"),
+                       {thema, s_id});
     if (ok)
-        ok = c->execute(
+        ok = schreiben(
             QStringLiteral("UPDATE SchuelerAbitur SET Defizite_I=?, LK_Defizite_I=? WHERE Schueler_ID=?"),
             {fDefizite, fLKDefizite, s_id});
     if (!ok && fehler.isEmpty())

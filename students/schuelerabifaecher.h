@@ -13,13 +13,51 @@
 #include <QVariant>
 #include <QVariantMap>
 #include <functional>
+#include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include "students/schuelerabhaengigedaten.h"
 
 namespace db {
 class Connection;
+class Statement;
+struct ResultSet;
 } // namespace db
+
+// What a group run of rebuilds keeps from one student to the next: its statements prepared and
+// the grade-level catalogue read once. Kept only between begin and end of the run; let go at its
+// end, when the connection closes and with the object. Outside a run nothing is kept.
+class TAbiGruppenlauf
+{
+public:
+    TAbiGruppenlauf() = default;
+    ~TAbiGruppenlauf();
+    TAbiGruppenlauf(const TAbiGruppenlauf &) = delete;
+    TAbiGruppenlauf &operator=(const TAbiGruppenlauf &) = delete;
+
+    void beginnen();
+    void beenden();
+    bool aktiv() const { return m_aktiv; }
+    // Runs the kept statement; false outside a run or when it failed (the caller then runs the
+    // statement the ordinary way, which reports the error).
+    bool ausfuehren(db::Connection &c, const QString &sql, const QVariantList &werte);
+    bool lesen(db::Connection &c, const QString &sql, const QVariantList &werte, db::ResultSet &rs);
+    // The kept statement, prepared on first use; nullptr outside a run or when it cannot be prepared.
+    db::Statement *anweisung(db::Connection &c, const QString &sql);
+
+    // The grade-level catalogue rows of this run (read by the first rebuild).
+    QList<QVariantList> jahrgaenge;
+    bool jahrgaengeGelesen = false;
+
+private:
+    void freigeben();
+
+    bool m_aktiv = false;
+    db::Connection *m_c = nullptr;
+    int m_hook = 0;
+    std::unordered_map<QString, std::unique_ptr<db::Statement>> m_anweisungen;
+};
 
 // One upper-school subject met during the rebuild.
 struct TSIIFach
@@ -121,6 +159,7 @@ public:
     int fDefizite = 0, fLKDefizite = 0;
 
     TAbiFaecherAbitur Abitur;
+    TAbiGruppenlauf Gruppenlauf;
 
 private:
     db::Connection *verbindung() const;

@@ -182,6 +182,10 @@ QVariant TSchuelerAbitur::Wert(const QString &feld) const
 
 bool TSchuelerAbitur::ausfuehren(const QString &sql, const QVariantList &werte)
 {
+    // A group run's kept statement first; when it fails the ordinary way runs and reports.
+    db::Connection *c = Datenquelle() ? Datenquelle()->connection() : nullptr;
+    if (c && fAbiFaecher && fAbiFaecher->Gruppenlauf.ausfuehren(*c, sql, werte))
+        return true;
     if (execute(sql, werte))
         return true;
     m_meldung = LastMessage();
@@ -285,11 +289,28 @@ bool TSchuelerAbitur::DatenAktualisieren(qint64 s_id, const QString &PrfOrdnung,
     return ok;
 }
 
+TSchuelerAbitur::Gruppenlauf::Gruppenlauf(TSchuelerAbitur &abitur) : m_abitur(abitur)
+{
+    if (m_abitur.fAbiFaecher)
+        m_abitur.fAbiFaecher->Gruppenlauf.beginnen();
+}
+
+TSchuelerAbitur::Gruppenlauf::~Gruppenlauf()
+{
+    if (m_abitur.fAbiFaecher)
+        m_abitur.fAbiFaecher->Gruppenlauf.beenden();
+}
+
 bool TSchuelerAbitur::zeileSicherstellen(qint64 s_id)
 {
     db::Connection &c = *Datenquelle()->connection();
-    const QVariant n =
-        c.scalar(QStringLiteral("SELECT COUNT(*) FROM SchuelerAbitur WHERE Schueler_ID=?"), {s_id});
+    const QString sql = QStringLiteral("SELECT COUNT(*) FROM SchuelerAbitur WHERE Schueler_ID=?");
+    QVariant n;
+    db::ResultSet rs;
+    if (fAbiFaecher && fAbiFaecher->Gruppenlauf.lesen(c, sql, {s_id}, rs) && !rs.rows.isEmpty())
+        n = rs.rows.first().value(0);
+    else
+        n = c.scalar(sql, {s_id});
     if (!n.isValid()) {
         m_meldung = c.lastErrorText();
         return false;

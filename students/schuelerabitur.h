@@ -30,6 +30,19 @@ public:
 
     // --- stages; nothing when the regulation key is empty. False when the stage ended early.
     bool DatenAktualisieren(qint64 s_id, const QString &PrfOrdnung, bool inGruppe);
+    // Around a group run of DatenAktualisieren: keeps the run's statements prepared and the
+    // grade-level catalogue read once until it goes out of scope.
+    class Gruppenlauf
+    {
+    public:
+        explicit Gruppenlauf(TSchuelerAbitur &abitur);
+        ~Gruppenlauf();
+        Gruppenlauf(const Gruppenlauf &) = delete;
+        Gruppenlauf &operator=(const Gruppenlauf &) = delete;
+
+    private:
+        TSchuelerAbitur &m_abitur;
+    };
     bool ZulassungBerechnen(qint64 s_id, const QString &PrfOrdnung);
     bool ZwischenstandBerechnen(qint64 s_id, const QString &PrfOrdnung);
     bool AbiErgebnisBerechnen(qint64 s_id, const QString &PrfOrdnung, bool mitbest);

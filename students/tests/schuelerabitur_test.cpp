@@ -1,6 +1,7 @@
 #include <QLocale>
 #include <QVariant>
 #include <memory>
+#include <optional>
 
 #include "core/db/memtable.h"
 #include "core/rest/dmrest.h"
@@ -304,6 +305,57 @@ TEST_P(SchuelerAbiturTest, GroupRebuildMakesTheRowAndTheSubjectRowsWithoutShowin
     EXPECT_EQ(anzahl("SELECT COUNT(*) FROM SchuelerAbitur WHERE Schueler_ID=3"), 0);
     EXPECT_EQ(anzahl("SELECT COUNT(*) FROM SchuelerAbiFaecher WHERE Schueler_ID=3"), 0);
     EXPECT_EQ(anzahl("SELECT COUNT(*) FROM SchuelerAbiFaecher WHERE Schueler_ID=1"), 4);
+}
+
+// A group run keeps its statements and the grade-level catalogue: the rows are those of a rebuild
+// without a run, and a catalogue changed between two runs counts in the second.
+TEST_P(SchuelerAbiturTest, GroupRunRebuildsAsWithoutAndForgetsTheCatalogueAtItsEnd)
+{
+    exec("DELETE FROM SchuelerAbitur WHERE Schueler_ID=3");
+    exec("UPDATE SchuelerLernabschnittsdaten SET Jahrgang_ID=13, SemesterWertung='+', PruefOrdnung=? WHERE "
+         "ID=13",
+         {QString::fromLatin1(kOrdnung)});
+    exec("INSERT INTO SchuelerLeistungsdaten (ID, Abschnitt_ID, Fach_ID, Kursart, NotenKrz, AufZeugnis, "
+         "Hochrechnung) "
+         "VALUES (100, 13, 1, 'LK1', '2', '+', 0), (101, 13, 3, 'GKS', '5', '+', 0), "
+         "(102, 13, 2, 'GKM', '3-', '+', 0)");
+    const QString po = QString::fromLatin1(kOrdnung);
+    const auto zeilen = [this] {
+        db::ResultSet rs;
+        EXPECT_TRUE(conn().select(
+            QStringLiteral("SELECT Fach_ID, FachKrz, KursartAllg, AbiFach, P13_1, S13_1, R13_1, "
+                           "MdlPflichtPruefung FROM SchuelerAbiFaecher WHERE Schueler_ID=3 ORDER BY Fach_ID"),
+            rs));
+        QStringList z;
+        for (const QVariantList &r : std::as_const(rs.rows)) {
+            QStringList t;
+            for (const QVariant &v : r)
+                t << (v.isNull() ? QStringLiteral("NULL") : v.toString());
+            z << t.join(QLatin1Char('|'));
+        }
+        return z;
+    };
+    const auto lauf = [&](bool mitLauf, int mal) {
+        db::Transaction tx(conn());
+        std::optional<TSchuelerAbitur::Gruppenlauf> l;
+        if (mitLauf)
+            l.emplace(*abitur);
+        for (int i = 0; i < mal; ++i)
+            EXPECT_TRUE(abitur->DatenAktualisieren(3, po, true)) << abitur->Meldung().toStdString();
+        EXPECT_TRUE(tx.commit());
+    };
+    lauf(false, 1);
+    const QStringList ohne = zeilen();
+    ASSERT_EQ(ohne.size(), 3);
+    const QString defizite = abi("Defizite_I", 3);
+    lauf(true, 3);
+    EXPECT_EQ(zeilen(), ohne);
+    EXPECT_EQ(abi("Defizite_I", 3), defizite);
+
+    // Q2 leaves the Abitur grade levels: the next run no longer takes its grades.
+    exec("UPDATE EigeneSchule_Jahrgaenge SET ASDJahrgang='10' WHERE ID=13");
+    lauf(true, 1);
+    EXPECT_TRUE(zeilen().isEmpty());
 }
 
 // Rules of the admission: every course counts its points, the sums come from SQL rules.
