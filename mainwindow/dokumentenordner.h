@@ -82,7 +82,7 @@ public:
     explicit TDokumentenBaum(QTreeView *view, QObject *parent = nullptr);
     ~TDokumentenBaum() override;
 
-    // Roots the tree at the group folder first, then at the student folder and selects it.
+    // Roots the tree at the student folder and selects it.
     void WurzelSetzen(const QString &ordner);
     QString Wurzel() const { return m_wurzel; }
     QFileSystemModel *model() const { return m_model; }
