@@ -162,4 +162,47 @@ bool TNachrichtenHub::KlickVerarbeiten(QEvent *event)
     return true;
 }
 
+TFilterBaumGriff::TFilterBaumGriff(QWidget *panel, QWidget *filterBox)
+    : QObject(panel), FPanel(panel), FFilterBox(filterBox)
+{
+    panel->setMouseTracking(true);
+    panel->installEventFilter(this);
+}
+
+bool TFilterBaumGriff::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched != FPanel)
+        return false;
+    switch (event->type()) {
+    case QEvent::MouseButtonPress: {
+        const QPoint p = static_cast<QMouseEvent *>(event)->position().toPoint();
+        FpnlFilterMDown = true;
+        FpnlFilterMX = FPanel->width() - p.x();
+        FpnlFilterMY = FPanel->height() - p.y();
+        return false;
+    }
+    case QEvent::MouseMove: {
+        const QPoint p = static_cast<QMouseEvent *>(event)->position().toPoint();
+        const bool ecke = FPanel->width() - p.x() <= 8 && FPanel->height() - p.y() < 9;
+        if (ecke || FpnlFilterMDown)
+            FPanel->setCursor(Qt::SizeFDiagCursor);
+        else
+            FPanel->unsetCursor();
+        if (FpnlFilterMDown) {
+            const int mindestBreite = FFilterBox ? FFilterBox->width() : 0;
+            FPanel->resize(std::max(mindestBreite, p.x() + FpnlFilterMX),
+                           std::max(kMindestHoehe, p.y() + FpnlFilterMY));
+        }
+        return false;
+    }
+    case QEvent::MouseButtonRelease:
+        FpnlFilterMDown = false;
+        FpnlFilterMX = 0;
+        FpnlFilterMY = 0;
+        return false;
+    default:
+        return false;
+    }
+}
+
 } // namespace mainwindow

@@ -82,4 +82,26 @@ private:
     int FRadSumme = 0;
 };
 
+// The resize corner of the filter tree's panel: dragged from anywhere in the panel, never
+// narrower than the filter box above it nor lower than 200 pixels.
+class TFilterBaumGriff : public QObject
+{
+    Q_OBJECT
+public:
+    static constexpr int kMindestHoehe = 200;
+
+    // Watches the panel; filterBox gives the least width.
+    TFilterBaumGriff(QWidget *panel, QWidget *filterBox);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    QPointer<QWidget> FPanel;
+    QPointer<QWidget> FFilterBox;
+    bool FpnlFilterMDown = false;
+    int FpnlFilterMX = 0;
+    int FpnlFilterMY = 0;
+};
+
 } // namespace mainwindow

@@ -166,6 +166,44 @@ TEST_F(NachrichtenHubTest, KlickAusserhalbSchliesstDenFilterbaum)
     }
 }
 
+struct GriffFall
+{
+    const char *name;
+    QPoint bis; // where the corner dragged from (295, 395) is released
+    QSize erwartet;
+};
+
+TEST(NachrichtenHub, FilterbaumGriffHaeltDieMindestgroesse)
+{
+    const GriffFall faelle[] = {
+        {"groesser", {395, 495}, {400, 500}},
+        {"schmaler als die Filterbox", {95, 495}, {250, 500}},
+        {"niedriger als 200", {395, 95}, {400, 200}},
+    };
+    for (const GriffFall &fall : faelle) {
+        SCOPED_TRACE(fall.name);
+        QWidget fenster;
+        auto *filterBox = new QComboBox(&fenster);
+        filterBox->setGeometry(0, 0, 250, 25);
+        auto *panel = new QWidget(&fenster);
+        panel->setGeometry(0, 25, 300, 400);
+        mainwindow::TFilterBaumGriff griff(panel, filterBox);
+
+        auto maus = [panel](QEvent::Type art, QPoint p, Qt::MouseButtons knoepfe) {
+            QMouseEvent event(art, p, panel->mapToGlobal(p), Qt::LeftButton, knoepfe, Qt::NoModifier);
+            QApplication::sendEvent(panel, &event);
+        };
+        maus(QEvent::MouseMove, {150, 200}, Qt::NoButton);
+        EXPECT_FALSE(panel->testAttribute(Qt::WA_SetCursor));
+        maus(QEvent::MouseMove, {295, 395}, Qt::NoButton);
+        EXPECT_EQ(panel->cursor().shape(), Qt::SizeFDiagCursor);
+        maus(QEvent::MouseButtonPress, {295, 395}, Qt::LeftButton);
+        maus(QEvent::MouseMove, fall.bis, Qt::LeftButton);
+        maus(QEvent::MouseButtonRelease, fall.bis, Qt::NoButton);
+        EXPECT_EQ(panel->size(), fall.erwartet);
+    }
+}
+
 TEST(NachrichtenHub, PrivateNachrichtenLaufenInDerReihenfolgeDesSendens)
 {
     TNachrichtenHub hub;
