@@ -45,6 +45,8 @@ protected:
                  "insert into Schreibzaehler values (0)",
                  "create trigger zaehlen after update on SchuelerLD_PSFachBem begin "
                  "update Schreibzaehler set n = n + 1; end",
+                 "create trigger sperren before update on SchuelerLernabschnittsdaten "
+                 "when new.ZeugnisBem = 'Gesperrt' begin select raise(abort, 'gesperrt'); end",
                  "insert into SchuelerLD_PSFachBem (ID, ASV, ESF) values (1, 'Fleißig', 'Gymnasium')",
                  "insert into SchuelerLernabschnittsdaten values (1, 'Alt', '07')",
                  "insert into SchuelerLeistungsdaten values (1, 'D', null)",
@@ -160,6 +162,11 @@ TEST_F(EditorStart, WhatTheEditorReturnsIsStoredByField)
          TEditorErgebnis::Gespeichert,
          "select ZeugnisBem from SchuelerLernabschnittsdaten",
          QStringLiteral("Neu")},
+        {"ZeugnisBem",
+         {"Gesperrt"},
+         TEditorErgebnis::Fehler,
+         "select ZeugnisBem from SchuelerLernabschnittsdaten",
+         QStringLiteral("Neu")},
         {"Lernentw",
          {"Liest gern"},
          TEditorErgebnis::Gespeichert,
@@ -181,6 +188,7 @@ TEST_F(EditorStart, WhatTheEditorReturnsIsStoredByField)
             ++schreiben;
         EXPECT_EQ(schreibvorgaenge(), schreiben) << "unchanged text writes nothing";
     }
+    EXPECT_EQ(abschnitt->state(), db::DatasetState::Browse) << "a failed post leaves no row half-edited";
     EXPECT_EQ(bem->fieldByName(QStringLiteral("LELS"))->asString(), QStringLiteral("Zeile 1\r\nZeile 2 "))
         << "the remark row is read again";
 }
