@@ -122,6 +122,12 @@ TAutoProzesse AutoProzesseFuer(TSchueler &schueler, const QDate &heute)
     p.Volljaehrigkeit = [&schueler, heute]() { return schueler.TesteVolljaehrig(heute); };
     p.Schulpflicht = [&schueler]() { return schueler.SchulpflichtPruefen(false, QString(), true); };
     p.Schuljahr = [&schueler]() { return int(schueler.FalschesSchuljahrPruefen().size()); };
+    p.Status = [](const QString &text) { util::ShowWaitWindow(text); };
+    p.Beginn = [&schueler]() { schueler.Automatic = true; };
+    p.Ende = [&schueler]() {
+        util::CloseWaitWindow();
+        schueler.Automatic = false;
+    };
     return p;
 }
 
@@ -145,6 +151,18 @@ TAutoProzessErgebnis AutomatischeProzesseAusfuehren(db::Connection &c, const TAu
     }
     erg.Gelaufen = AutoProzesseFaellig(ein.BeimStart, anzahl, zeile.AutoBerechnung, jetzt.date());
     if (erg.Gelaufen) {
+        if (prozesse.Beginn)
+            prozesse.Beginn();
+        // The student object must leave automatic mode even when a check raises.
+        struct Ende
+        {
+            const std::function<void()> &f;
+            ~Ende()
+            {
+                if (f)
+                    f();
+            }
+        } ende{prozesse.Ende};
         auto schritt = [&](const QString &text, const std::function<int()> &f) {
             erg.Schritte << text;
             if (prozesse.Status)

@@ -66,8 +66,11 @@ struct TAutoProzesse
     std::function<int()> Schuljahr;
     // Called with the text of the wait window before each check.
     std::function<void(const QString &)> Status;
+    // Around a run; Ende is called in every case once Beginn was.
+    std::function<void()> Beginn;
+    std::function<void()> Ende;
 };
-// The checks of the student object.
+// The checks of the student object, in automatic mode and with the wait window.
 TAutoProzesse AutoProzesseFuer(TSchueler &schueler, const QDate &heute);
 
 struct TAutoProzessEingabe

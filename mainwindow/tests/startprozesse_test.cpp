@@ -8,6 +8,7 @@
 #include "mainwindow/startprozesse.h"
 #include "server/schema/ddlgenerator.h"
 #include "server/schooldatabase.h"
+#include "students/tests/schuelertestsupport.h"
 
 namespace {
 
@@ -164,5 +165,34 @@ TEST_F(StartProzesse, DialogRegistry)
     EXPECT_EQ(db->conn.scalar(QStringLiteral("SELECT DatenGeprueft FROM Tessil_Verwaltung")).toString(),
               QStringLiteral("+"));
 }
+
+// The run with the real student object: the adult is marked, the object leaves automatic mode.
+class StartProzesseSchueler : public schuelertest::SchuelerTest
+{
+};
+
+TEST_P(StartProzesseSchueler, PruefungenDesSchuelerObjekts)
+{
+    exec("UPDATE Schueler SET Geburtsdatum='2008-12-16' WHERE ID=1");
+    const QDate heute(2026, 12, 16);
+    TAutoProzesse p = AutoProzesseFuer(*AktSchueler, heute);
+    bool automatikImLauf = false;
+    const auto volljaehrig = p.Volljaehrigkeit;
+    p.Volljaehrigkeit = [&]() {
+        automatikImLauf = AktSchueler->Automatic;
+        return volljaehrig();
+    };
+    const TAutoProzessErgebnis erg =
+        AutomatischeProzesseAusfuehren(conn(), {false, sfGY, false, QDateTime(heute, QTime(9, 0))}, p);
+    ASSERT_TRUE(erg.Ok) << erg.Fehler.toStdString();
+    EXPECT_TRUE(automatikImLauf);
+    EXPECT_FALSE(AktSchueler->Automatic);
+    EXPECT_EQ(wert(QStringLiteral("SELECT Volljaehrig FROM Schueler WHERE ID=1")).toString(),
+              QStringLiteral("+"));
+    EXPECT_EQ(anzahl(QStringLiteral("SELECT COUNT(*) FROM Tessil_Verwaltung")), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, StartProzesseSchueler, testing::Values(dm1test::Kind::SQLite),
+                         dm1test::kindName);
 
 } // namespace
