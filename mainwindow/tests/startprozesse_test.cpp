@@ -93,6 +93,21 @@ TEST(StartRegeln, PruefungenJeSchulform)
     EXPECT_TRUE(SchulpflichtPruefenBeimLauf(sfGY, false, false));
 }
 
+TEST(StartRegeln, FehlendeAbschnitteFreigeben)
+{
+    // 16 Dec 2026 lies in 2026/27, first half of two.
+    const QDate heute(2026, 12, 16);
+    struct Case
+    {
+        int jahr, abschnitt;
+        bool frei;
+    };
+    const Case cases[] = {{2027, 1, true}, {2026, 1, true}, {2026, 2, false}, {2025, 2, false}};
+    for (const Case &c : cases)
+        EXPECT_EQ(FehlendeAbschnitteFreigeben(c.jahr, c.abschnitt, 2, heute), c.frei)
+            << c.jahr << "/" << c.abschnitt;
+}
+
 TEST_F(StartProzesse, VerwaltungAufEineZeile)
 {
     // Empty, then two rows: each time one row with a GUID.
