@@ -177,15 +177,18 @@ TAutoProzessErgebnis AutomatischeProzesseAusfuehren(db::Connection &c, const TAu
             schritt(QStringLiteral("Überprüfe Schulpflicht"), prozesse.Schulpflicht);
         schritt(QStringLiteral("Überprüfe Schuljahr"), prozesse.Schuljahr);
     }
-    if ((erg.Gelaufen || !zeile.AutoBerechnung.isValid()) &&
-        !c.execute(QStringLiteral("update Tessil_Verwaltung set AutoBerechnung=?"), {jetzt})) {
-        erg.Fehler = c.lastErrorText();
-        return erg;
-    }
-    if (zeile.GU_ID.isEmpty() &&
-        !c.execute(QStringLiteral("update Tessil_Verwaltung set GU_ID=?"), {NeueGuid()})) {
-        erg.Fehler = c.lastErrorText();
-        return erg;
+    const bool zeitSchreiben = erg.Gelaufen || !zeile.AutoBerechnung.isValid();
+    if (zeitSchreiben || zeile.GU_ID.isEmpty()) {
+        db::Transaction tx(c);
+        if (!tx.isActive() ||
+            (zeitSchreiben &&
+             !c.execute(QStringLiteral("update Tessil_Verwaltung set AutoBerechnung=?"), {jetzt})) ||
+            (zeile.GU_ID.isEmpty() &&
+             !c.execute(QStringLiteral("update Tessil_Verwaltung set GU_ID=?"), {NeueGuid()})) ||
+            !tx.commit()) {
+            erg.Fehler = c.lastErrorText();
+            return erg;
+        }
     }
     erg.Ok = true;
     return erg;

@@ -131,11 +131,14 @@ TEST_F(StartProzesse, LaufUndZeitstempel)
     const QDateTime montag(QDate(2026, 12, 14), QTime(8, 0));
     TAutoProzessEingabe ein{true, sfGY, true, montag};
 
-    // No students: nothing runs, the empty time is still written.
+    // No students: nothing runs, the empty time is still written, and the missing GUID.
+    ASSERT_TRUE(db->conn.execute(QStringLiteral("INSERT INTO Tessil_Verwaltung (DatenGeprueft) VALUES (?)"),
+                                 {QStringLiteral("+")}));
     TAutoProzessErgebnis erg = AutomatischeProzesseAusfuehren(db->conn, ein, p);
     ASSERT_TRUE(erg.Ok) << erg.Fehler.toStdString();
     EXPECT_FALSE(erg.Gelaufen);
     EXPECT_EQ(gerufen, 0);
+    EXPECT_FALSE(db->conn.scalar(QStringLiteral("SELECT GU_ID FROM Tessil_Verwaltung")).toString().isEmpty());
     EXPECT_EQ(db->conn.scalar(QStringLiteral("SELECT AutoBerechnung FROM Tessil_Verwaltung")).toDateTime(),
               montag);
 
