@@ -30,6 +30,18 @@ TSchueler *TSchuelerAbhaengigeDaten::Schueler() const
     return nullptr;
 }
 
+bool TSchuelerAbhaengigeDaten::SchuelerSperrePruefen(const QString &meldung) const
+{
+    TSchueler *schueler = Schueler();
+    if (!schueler || schueler->LoescheTotal)
+        return true;
+    if (schueler->Gesperrt()) {
+        util::MessageDialog(meldung, util::mtInformation, util::mbOK);
+        return false;
+    }
+    return schueler->ZustandPruefen();
+}
+
 void TSchuelerAbhaengigeDaten::VorBearbeitung()
 {
     // Rows of section, examination-subject and learning-platform objects pass untested.

@@ -46,6 +46,9 @@ protected:
     void setGeladeneID(qint64 id) { m_geladeneID = id; }
     // Closes (when open) and opens the query with the ID as its first parameter.
     void oeffnenMitID(qint64 id);
+    // The examination objects' test before a change, also while an automatic process runs: passes in
+    // total deletion, refuses a locked student with the message, else the student's pending-edit check.
+    bool SchuelerSperrePruefen(const QString &meldung) const;
 
 private:
     qint64 m_geladeneID = 0;

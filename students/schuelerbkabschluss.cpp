@@ -161,15 +161,8 @@ void TSchuelerBKFaecher::neuOeffnen()
 
 bool TSchuelerBKFaecher::SperrePruefen()
 {
-    TSchueler *schueler = Schueler();
-    if (!schueler || schueler->LoescheTotal)
-        return true;
-    if (schueler->Gesperrt()) {
-        util::MessageDialog(QStringLiteral("Die Bearbeitung ist nicht möglich, der Schüler ist Gesperrt"),
-                            util::mtInformation, util::mbOK);
-        return false;
-    }
-    return schueler->ZustandPruefen();
+    return SchuelerSperrePruefen(
+        QStringLiteral("Die Bearbeitung ist nicht möglich, der Schüler ist Gesperrt"));
 }
 
 void TSchuelerBKFaecher::VorBearbeitung()

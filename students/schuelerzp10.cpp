@@ -98,15 +98,7 @@ void TSchuelerZP10::Lese_Daten(qint64 s_ID)
 
 bool TSchuelerZP10::SperrePruefen()
 {
-    // Also while the student object runs an automatic process.
-    auto *schueler = dynamic_cast<TSchueler *>(Parent);
-    if (!schueler || schueler->LoescheTotal)
-        return true;
-    if (schueler->Gesperrt()) {
-        util::MessageDialog(zpKGesperrt, util::mtInformation, util::mbOK);
-        return false;
-    }
-    return schueler->ZustandPruefen();
+    return SchuelerSperrePruefen(zpKGesperrt);
 }
 
 void TSchuelerZP10::VorBearbeitung()
