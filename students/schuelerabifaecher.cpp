@@ -106,18 +106,6 @@ QString abiFAusKursart(const QString &kursart)
     return {};
 }
 
-// Points of a grade; the same few grades come again and again in a rebuild.
-QString abiFPunkte(const QString &note)
-{
-    thread_local QHash<QString, QString> bekannt;
-    if (auto it = bekannt.constFind(note); it != bekannt.cend())
-        return *it;
-    const QString punkte = NoteZuPunkte(note);
-    if (bekannt.size() < 256)
-        bekannt.insert(note, punkte);
-    return punkte;
-}
-
 } // namespace
 
 // --- group run
@@ -607,7 +595,7 @@ bool TSchuelerAbiFaecher::Aktualisiere_Daten(qint64 s_id, const QString &PrfOrdn
             continue;
         QString punkte;
         if (!noten.isEmpty()) {
-            punkte = abiFPunkte(noten);
+            punkte = NoteZuPunkte(noten);
             z.P[h] = punkte;
         }
         if (h >= 2) {

@@ -52,9 +52,10 @@ const Row kRows[] = {
     {u"LM", u"--", u"(kein Unterricht wegen Lehrermangel)"},
 };
 
+// Compared in place: the table is walked for every grade a rule or a rebuild reads.
 bool same(const QString &text, const char16_t *cell)
 {
-    return text.compare(QString::fromUtf16(cell), Qt::CaseInsensitive) == 0;
+    return text.compare(QStringView(cell), Qt::CaseInsensitive) == 0;
 }
 
 const Row *findByNote(const QString &note)
