@@ -1174,18 +1174,6 @@ QString TAbiturBelegPruefer::NichtVerfuegbarText(const QString &was)
     return QStringLiteral("%1 ist in dieser Programmversion noch nicht verfügbar.").arg(was);
 }
 
-bool TAbiturBelegPruefer::BelegpruefungBK()
-{
-    FMeldungen << NichtVerfuegbarText(QStringLiteral("Die Belegprüfung am Berufskolleg"));
-    return false;
-}
-
-bool TAbiturBelegPruefer::MarkierungenPruefen()
-{
-    FMeldungen << NichtVerfuegbarText(QStringLiteral("Die Prüfung der Kursmarkierungen"));
-    return false;
-}
-
 bool TAbiturBelegPruefer::Block_I_Berechnen()
 {
     abiblock::Block_I_Berechnen(m_fC0, {FSchulform, FGliederung, FMarkiert_FA, FPunkte_FA}, FAbiturErgebnisse,

@@ -451,6 +451,15 @@ public:
     // The search tree of the course marking.
     TAbiErgebnisVerwalter &AbiErgebnisVerwalter() { return FAbiErgebnisVerwalter; }
 
+    // --- marking checks and Berufskolleg
+    // The block-I rules of Gymnasium and Gesamtschule over the current markings.
+    void MarkierungsRegelnGYGE();
+    // Whether an unmarked Q course has more points than the average and may still be added.
+    bool BessererKursVorhanden(double durchschnitt);
+    // The subject of the list with the highest points sum over Q1.1 to Q2.2 that beats summe; the
+    // first on equal sums, so a sum of 0 never wins.
+    void BestesFachNachPunkten(const QString &liste, QString &fach, int &summe) const;
+
     // Subject lists built by the run (";"-lists of internal abbreviations).
     QString W1_1, W1_2, W1_3, W1_4, W1_5, W1_6, W1, W2_1, W2_2, W2_3, W2_4, W2, W3_1, W3_2, W3_3, W3, W4, W5,
         W6, W_PF, W_VF, W_LK, W_GK, W_ZK, W_AF, W_AGF;

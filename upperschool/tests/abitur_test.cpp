@@ -239,7 +239,8 @@ TEST_F(AbiturSQLiteTest, KurseMarkierenMitBelegungsfehlern)
     EXPECT_EQ(af(m, "R12_1").toString(), QStringLiteral("-")); // the reset stays, nothing marked
 }
 
-// The real checker, with a marking that is not available (as at a school form still without one).
+// The real checker, with a marking and marking check that are not available (as at a school form
+// still without them).
 class PrueferOhneMarkierung : public TAbiturBelegPruefer
 {
 public:
@@ -247,6 +248,11 @@ public:
     bool KurseMarkieren() override
     {
         meldungen() << NichtVerfuegbarText(QStringLiteral("Die algorithmische Kursmarkierung"));
+        return false;
+    }
+    bool MarkierungenPruefen() override
+    {
+        meldungen() << NichtVerfuegbarText(QStringLiteral("Die Prüfung der Kursmarkierungen"));
         return false;
     }
 };

@@ -415,14 +415,15 @@ TEST(AbiturBelegPruefer, FehlerAusgeben)
     destroyFarelMessenger();
 }
 
-TEST(AbiturBelegPruefer, BerufskollegOhneRegelblock)
+TEST(AbiturBelegPruefer, BerufskollegEigenerRegelblock)
 {
+    // The vocational college's own check reports every shortfall under one code.
     TAbiturBelegPruefer p(QStringLiteral("BK"));
     laden(p, Schueler{});
     p.BelegpruefungFuerAbitur();
-    EXPECT_TRUE(p.GemeldeteCodes().isEmpty());
-    ASSERT_EQ(p.Meldungen().size(), 1);
-    EXPECT_TRUE(p.Meldungen().first().contains(QStringLiteral("noch nicht verfügbar")));
+    EXPECT_EQ(p.GemeldeteCodes(), QStringList(8, QStringLiteral("BK_00")));
+    EXPECT_EQ(p.BelegungsMeldungen().first(), QStringLiteral("Ungültige Anzahl von Naturwissenschaften"));
+    EXPECT_TRUE(p.Meldungen().isEmpty());
 }
 
 TEST(AbiSprachenfolge, Hinzu)
