@@ -1,0 +1,184 @@
+// The Berufskolleg through the Abitur driver on a real school database (SQLite file and the MariaDB
+// test server): course check, greedy marking written to the marking columns, admission of block I.
+
+#include <gtest/gtest.h>
+
+#include "upperschool/abitur.h"
+#include "upperschool/farelmessenger.h"
+#include "upperschool/tests/schuldatenbank.h"
+
+namespace upperschool::test {
+
+namespace {
+
+const QMap<QString, QString> kBKGruppen = {{"D", "D"},   {"BI", "NW"}, {"M", "M"},   {"GL", "GS"},
+                                           {"E", "FS"},  {"CH", "NW"}, {"KU", "MS"}, {"PH", "NW"},
+                                           {"SP", "SP"}, {"IF", "XX"}, {"ER", "RE"}};
+
+// Expected patterns of sport, computer science and religion, block I courses and deficits.
+struct BKFall
+{
+    bool achtDefizite;
+    QString sp, inf, er;
+    int kurse, defizite;
+};
+
+class BKAbiturTest : public ::testing::TestWithParam<bool>
+{
+protected:
+    // The MariaDB schema is made once and emptied per test.
+    static std::unique_ptr<Schuldatenbank> s_maria;
+    static QString s_mariaGrund;
+    static void TearDownTestSuite() { s_maria.reset(); }
+
+    void SetUp() override
+    {
+        if (!GetParam()) {
+            m_eigen = std::make_unique<Schuldatenbank>();
+            m_db = m_eigen.get();
+            QString grund;
+            if (!m_db->anlegen(false, &grund))
+                FAIL() << qPrintable(grund);
+            return;
+        }
+        if (!s_maria && s_mariaGrund.isEmpty()) {
+            auto m = std::make_unique<Schuldatenbank>();
+            if (m->anlegen(true, &s_mariaGrund))
+                s_maria = std::move(m);
+        }
+        if (!s_maria) {
+            if (s_mariaGrund.startsWith(QLatin1String("TESSIL_MARIADB")))
+                GTEST_SKIP() << qPrintable(s_mariaGrund);
+            FAIL() << qPrintable(s_mariaGrund);
+        }
+        m_db = s_maria.get();
+        for (const char *t :
+             {"Schuljahresabschnitte", "EigeneSchule", "K_Religion", "EigeneSchule_Faecher", "Schueler",
+              "SchuelerLernabschnittsdaten", "SchuelerAbitur", "SchuelerAbiFaecher", "SchuelerSprachenfolge"})
+            m_db->sql(QStringLiteral("delete from %1").arg(QLatin1String(t)));
+    }
+    void TearDown() override
+    {
+        AbiturFreigeben();
+        destroyFarelMessenger();
+    }
+    Schuldatenbank &db() { return *m_db; }
+
+    // Three LK deficits in German and five more among the forced courses (one in English when
+    // achtDefizite); the free courses have 10, 9, 8, 7, 6 and 5 points.
+    void schueler(bool achtDefizite)
+    {
+        db().schule(QStringLiteral("BK"));
+        const std::vector<std::pair<const char *, const char *>> faecher = {
+            {"D", "1"},  {"BI", "3"}, {"M", "3"}, {"GL", "2"}, {"E", "1"}, {"CH", "3"},
+            {"KU", "1"}, {"PH", "3"}, {"SP", ""}, {"IF", "3"}, {"ER", "2"}};
+        int id = 0;
+        for (const auto &[krz, feld] : faecher) {
+            const QString k = QString::fromLatin1(krz);
+            db().fach(++id, k, k, k == QLatin1String("E"));
+            db().sql(QStringLiteral("update EigeneSchule_Faecher set Aufgabenfeld=? where ID=?"),
+                     {QString::fromLatin1(feld), id});
+        }
+        db().schueler(50, QStringLiteral("Berger"), QStringLiteral("APO-BK-11/D-BAB"));
+        db().sql(
+            QStringLiteral("insert into SchuelerSprachenfolge (ID, Schueler_ID, Sprache, ASDJahrgangVon, "
+                           "ReihenfolgeNr) values (500, 50, 'E', '05', 1), (501, 50, 'F', '06', 2)"));
+        const QString s = QStringLiteral("- - S S S S");
+        zeilen.clear();
+        zeilen["D"] = db().abiFach(50, 1, "LK", "- - 04 04 04 10", s, "1");
+        zeilen["BI"] = db().abiFach(50, 2, "LK", "- - 10 10 10 10", s, "2");
+        zeilen["M"] = db().abiFach(50, 3, "GK", "- - 04 04 10 10", s, "3");
+        zeilen["GL"] = db().abiFach(50, 4, "GK", "- - 04 04 10 10", s, "4");
+        zeilen["E"] = db().abiFach(50, 5, "GK", achtDefizite ? "- - 04 10 10 10" : "- - 10 10 10 10", s);
+        zeilen["CH"] = db().abiFach(50, 6, "GK", "- - 10 10 10 10", s);
+        zeilen["KU"] = db().abiFach(50, 7, "GK", "- - 09 09 09 09", s);
+        zeilen["PH"] = db().abiFach(50, 8, "GK", "- - 08 08 08 08", s);
+        zeilen["SP"] = db().abiFach(50, 9, "GK", "- - 07 07 07 07", s);
+        zeilen["IF"] = db().abiFach(50, 10, "GK", "- - 06 06 06 06", s);
+        zeilen["ER"] = db().abiFach(50, 11, "GK", "- - 05 05 05 05", s);
+    }
+
+    QString marken(const char *fach)
+    {
+        QString m;
+        for (const char *spalte : {"R12_1", "R12_2", "R13_1", "R13_2"})
+            m += db().wert(QStringLiteral("select %1 from SchuelerAbiFaecher where ID=?")
+                               .arg(QLatin1String(spalte)),
+                           {zeilen.value(QString::fromLatin1(fach))})
+                     .toString();
+        return m;
+    }
+    QVariant abitur(const char *spalte)
+    {
+        return db().wert(
+            QStringLiteral("select %1 from SchuelerAbitur where Schueler_ID=50").arg(QLatin1String(spalte)));
+    }
+
+    void markierenUndZulassen(const BKFall &f);
+
+    std::unique_ptr<Schuldatenbank> m_eigen;
+    Schuldatenbank *m_db = nullptr;
+    QMap<QString, int> zeilen;
+};
+
+std::unique_ptr<Schuldatenbank> BKAbiturTest::s_maria;
+QString BKAbiturTest::s_mariaGrund;
+
+} // namespace
+
+void BKAbiturTest::markierenUndZulassen(const BKFall &f)
+{
+    schueler(f.achtDefizite);
+    createFarelMessenger();
+    TAbitur *a = AbiturErzeugen(&db().con, QStringLiteral("BK"), 45, kBKGruppen);
+    a->setZeigeMeldungen(false);
+    a->setSchueler_ID(50);
+    ASSERT_TRUE(a->KurseMarkieren()) << a->Meldungen().join(QLatin1Char('\n')).toStdString();
+    EXPECT_FALSE(a->Meldungen().join(QLatin1Char('\n')).contains(QLatin1String("Zu wenig")));
+    for (const char *k : {"D", "BI", "M", "GL", "E", "CH", "KU", "PH"})
+        EXPECT_EQ(marken(k), QStringLiteral("++++")) << k;
+    EXPECT_EQ(marken("SP"), f.sp);
+    EXPECT_EQ(marken("IF"), f.inf);
+    EXPECT_EQ(marken("ER"), f.er);
+
+    a->ZulassungPruefen(true);
+    EXPECT_EQ(abitur("Zugelassen").toString(), QStringLiteral("+"));
+    EXPECT_EQ(abitur("Kurse_I").toInt(), f.kurse);
+    EXPECT_EQ(abitur("Defizite_I").toInt(), f.defizite);
+    EXPECT_EQ(abitur("LK_Defizite_I").toInt(), 3);
+}
+
+// 20 forced courses and 12 free ones reach 32; with 8 deficits courses of 5 points or more follow
+// until 38 allow them, and the 6-point course no longer lifts the average.
+TEST_P(BKAbiturTest, AchtDefiziteBis38Kurse)
+{
+    markierenUndZulassen({true, "++++", "++--", "----", 38, 8});
+}
+
+// With 7 deficits one more course gives 33, which allows 7.
+TEST_P(BKAbiturTest, SiebenDefiziteBei33Kursen)
+{
+    markierenUndZulassen({false, "+---", "----", "----", 33, 7});
+}
+
+TEST_P(BKAbiturTest, BelegungsfehlerSperrtDieZulassung)
+{
+    schueler(true);
+    // Only German and mathematics in the first task field: the exam subjects miss a field.
+    db().sql(QStringLiteral("update EigeneSchule_Faecher set Aufgabenfeld='1'"));
+    createFarelMessenger();
+    TAbitur *a = AbiturErzeugen(&db().con, QStringLiteral("BK"), 45, kBKGruppen);
+    a->setZeigeMeldungen(false);
+    a->setSchueler_ID(50);
+    EXPECT_TRUE(a->KurseMarkieren()); // at the vocational college the marks are still written
+    EXPECT_TRUE(a->Meldungen().contains(
+        QStringLiteral("Durch die Abiturfächer müssen alle drei Aufgabenfelder abgedeckt werden")));
+    EXPECT_EQ(marken("SP"), QStringLiteral("++++"));
+    a->ZulassungPruefen(true);
+    EXPECT_EQ(abitur("Zugelassen").toString(), QStringLiteral("-"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Datenbanken, BKAbiturTest, ::testing::Values(false, true),
+                         [](const auto &info) { return info.param ? "MariaDB" : "SQLite"; });
+
+} // namespace upperschool::test
