@@ -544,3 +544,70 @@ TEST(Markierungspruefung, AndereSchulformenOhneRegeln)
 }
 
 } // namespace upperschool::test
+
+namespace upperschool::test {
+
+// The hint looks at the free courses as the last marking left its state: project courses only
+// when usable, music and practice courses only while the fill-up still allows them.
+TEST(Markierungspruefung, HinweisNachDemZustandDerLetztenMarkierung)
+{
+    struct Fall
+    {
+        const char *name;
+        const char *fach; // the only free course above the average: 14 points in Q1.1
+        const char *stat;
+        const char *gruppe;
+        bool pkVerwendbar;
+        const char *tag; // tag the marking left for this subject
+        int restMU, restLIVPIP, restVPIP;
+        bool hinweis;
+    };
+    const std::vector<Fall> faelle = {
+        {"Projektkurs nicht verwendbar", "PK", "PX", "PX", false, "", 5, 2, 2, false},
+        {"Projektkurs verwendbar", "PK", "PX", "PX", true, "", 5, 2, 2, true},
+        {"Musik, noch erlaubt", "MU", "MU", "MS", false, "MU=", 5, 2, 2, true},
+        {"Musik, ausgeschöpft", "MU", "MU", "MS", false, "MU=", 0, 2, 2, false},
+        {"Literatur, ausgeschöpft", "LI", "LI", "ME", false, "LI=", 5, 0, 2, false},
+        {"Praxiskurs, Praxis ausgeschöpft", "IV", "IV", "ME", false, "IV=", 5, 2, 0, false},
+        {"Praxiskurs, noch erlaubt", "IV", "IV", "ME", false, "IV=", 5, 2, 2, true},
+    };
+    for (const Fall &f : faelle) {
+        SCOPED_TRACE(f.name);
+        Schueler s = markierterSchueler();
+        const QString krz = QString::fromLatin1(f.fach);
+        s.faecher.push_back(fach(krz, QString::fromLatin1(f.stat), QString::fromLatin1(f.gruppe),
+                                 "- - GKM GKM - -", 0, "- - 14 9 - -"));
+        aufAnzahl(s, 38);
+        TAbiturBelegPruefer p(QStringLiteral("GY"));
+        laden(p, s);
+        p.PKVerwendbar = f.pkVerwendbar;
+        p.RestMU = f.restMU;
+        p.RestLIVPIP = f.restLIVPIP;
+        p.RestVPIP = f.restVPIP;
+        if (*f.tag)
+            p.AbiErgebnisVerwalter().Spezial_IDs()
+                << QString::fromLatin1(f.tag) + QString::number(p.FachIDVon(krz));
+        ASSERT_TRUE(p.MarkierungenPruefen());
+        EXPECT_EQ(p.Meldungen(), f.hinweis ? QStringList{kHinweis} : QStringList{})
+            << p.Meldungen().join(QLatin1Char('\n')).toStdString();
+        EXPECT_FALSE(p.Abbruch());
+        // The check leaves the search tree reset.
+        EXPECT_EQ(p.AbiErgebnisVerwalter().RestelisteAnzahl(), 0);
+    }
+}
+
+// What the course marking chooses for a rule-abiding student passes every marking rule.
+TEST(Markierungspruefung, MarkierungDerSucheBestehtDiePruefung)
+{
+    TAbiturBelegPruefer p(QStringLiteral("GY"));
+    laden(p, gyGrund());
+    p.BelegpruefungFuerAbitur();
+    ASSERT_TRUE(p.KurseMarkieren());
+    ASSERT_FALSE(p.Abbruch()) << p.Meldungen().join(QLatin1Char('\n')).toStdString();
+    ASSERT_TRUE(p.MarkierungenPruefen());
+    EXPECT_FALSE(p.Abbruch()) << p.Meldungen().join(QLatin1Char('\n')).toStdString();
+    EXPECT_FALSE(p.AbiturErgebnisse().Ergebnisse.contains(aeMarkierungsfehler));
+    EXPECT_GE(p.AbiturErgebnisse().SummeAnzahlMarkiert, 35);
+}
+
+} // namespace upperschool::test
