@@ -156,7 +156,15 @@ bool TAbiturBelegPruefer::KurseMarkierenBK()
         if (!slZwangsFaecher.contains(fach))
             slZwangsFaecher << fach;
     };
+    // A half-year without a course is neither marked nor counted: it would count as a course and a
+    // deficit that the student never took.
+    const auto hatKurs = [this](const QString &fach, int h) {
+        const TFachZeile *z = zeile(fach);
+        return z && !z->KA[h].trimmed().isEmpty();
+    };
     const auto halbjahrMarkieren = [&](const QString &fach, int h) {
+        if (!hatKurs(fach, h))
+            return;
         MarkierungSetzen(fach, h, QStringLiteral("+"), h);
         const int p = punkte(fach, h);
         ++n;
@@ -176,6 +184,8 @@ bool TAbiturBelegPruefer::KurseMarkierenBK()
     for (const QString &f : listenEintraege(W_LK)) {
         zwangsfach(f);
         for (int h = 3; h <= 6; ++h) {
+            if (!hatKurs(f, h))
+                continue;
             MarkierungSetzen(f, h, QStringLiteral("+"), h);
             const int p = punkte(f, h);
             ++n;
@@ -190,7 +200,9 @@ bool TAbiturBelegPruefer::KurseMarkierenBK()
         zwangsfach(f);
         fachMarkieren(f);
     }
-    for (const QString &f : listenEintraege(ListWithout(UnionOfLists(W1_1, W3_1), W_AF))) {
+    // An LK outside the examination is already marked above.
+    for (const QString &f :
+         listenEintraege(ListWithout(UnionOfLists(W1_1, W3_1), UnionOfLists(W_AF, W_LK)))) {
         zwangsfach(f);
         fachMarkieren(f);
     }
@@ -345,8 +357,11 @@ bool TAbiturBelegPruefer::KurseMarkierenBK()
                         MarkierungSetzen(f, h, QStringLiteral("-"), h);
                         --n;
                     }
-            MarkierungSetzen(tauschNeu, 3, QStringLiteral("+"), 6);
-            n += 4;
+            for (int h = 3; h <= 6; ++h)
+                if (hatKurs(tauschNeu, h)) {
+                    MarkierungSetzen(tauschNeu, h, QStringLiteral("+"), h);
+                    ++n;
+                }
             arbeitslisteAufbauen();
             erstenMarkieren();
             erstenMarkieren();

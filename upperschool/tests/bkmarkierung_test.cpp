@@ -373,3 +373,23 @@ TEST(BKMarkierung, Gesellschaftswissenschaft)
 }
 
 } // namespace upperschool::test
+
+namespace upperschool::test {
+
+// A language taken only in Q1 is marked where it has courses; the two missing half-years count
+// neither as courses nor as deficits, so the deficit rule stops at 33 courses with 7 deficits.
+TEST(BKMarkierung, HalbjahrOhneKursWirdNichtMarkiert)
+{
+    std::vector<TFachDaten> f = bkDefizite(QStringLiteral("10 10 _ _"));
+    for (int h = 5; h <= 6; ++h)
+        finde(f, "E")->ka[h].clear();
+    const Markiert m = bkMarkieren(f);
+    EXPECT_EQ(m.muster("E"), QStringLiteral("++--"));
+    EXPECT_EQ(m.muster("SP"), QStringLiteral("+++-"));
+    EXPECT_EQ(m.muster("IF"), QStringLiteral("----"));
+    ASSERT_TRUE(m.p->Block_I_Berechnen());
+    EXPECT_EQ(m.p->AbiturErgebnisse().Kurszahl_I, 33);
+    EXPECT_EQ(m.p->AbiturErgebnisse().Defizite_I, 7);
+}
+
+} // namespace upperschool::test
