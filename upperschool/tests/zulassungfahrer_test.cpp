@@ -1,10 +1,12 @@
-// The Berufskolleg through the Abitur driver on a real school database (SQLite file and the MariaDB
-// test server): course check, greedy marking written to the marking columns, admission of block I.
+// Admission through the Abitur driver on a real school database (SQLite file and the MariaDB test
+// server): the marking checks of the Gymnasium on the stored marks, and at the Berufskolleg the
+// course check, the greedy marking written to the marking columns and block I.
 
 #include <gtest/gtest.h>
 
 #include "upperschool/abitur.h"
 #include "upperschool/farelmessenger.h"
+#include "upperschool/tests/gymnasiumdaten.h"
 #include "upperschool/tests/schuldatenbank.h"
 
 namespace upperschool::test {
@@ -23,7 +25,7 @@ struct BKFall
     int kurse, defizite;
 };
 
-class BKAbiturTest : public ::testing::TestWithParam<bool>
+class ZulassungFahrerTest : public ::testing::TestWithParam<bool>
 {
 protected:
     // The MariaDB schema is made once and emptied per test.
@@ -121,12 +123,12 @@ protected:
     QMap<QString, int> zeilen;
 };
 
-std::unique_ptr<Schuldatenbank> BKAbiturTest::s_maria;
-QString BKAbiturTest::s_mariaGrund;
+std::unique_ptr<Schuldatenbank> ZulassungFahrerTest::s_maria;
+QString ZulassungFahrerTest::s_mariaGrund;
 
 } // namespace
 
-void BKAbiturTest::markierenUndZulassen(const BKFall &f)
+void ZulassungFahrerTest::markierenUndZulassen(const BKFall &f)
 {
     schueler(f.achtDefizite);
     createFarelMessenger();
@@ -150,18 +152,18 @@ void BKAbiturTest::markierenUndZulassen(const BKFall &f)
 
 // 20 forced courses and 12 free ones reach 32; with 8 deficits courses of 5 points or more follow
 // until 38 allow them, and the 6-point course no longer lifts the average.
-TEST_P(BKAbiturTest, AchtDefiziteBis38Kurse)
+TEST_P(ZulassungFahrerTest, AchtDefiziteBis38Kurse)
 {
     markierenUndZulassen({true, "++++", "++--", "----", 38, 8});
 }
 
 // With 7 deficits one more course gives 33, which allows 7.
-TEST_P(BKAbiturTest, SiebenDefiziteBei33Kursen)
+TEST_P(ZulassungFahrerTest, SiebenDefiziteBei33Kursen)
 {
     markierenUndZulassen({false, "+---", "----", "----", 33, 7});
 }
 
-TEST_P(BKAbiturTest, BelegungsfehlerSperrtDieZulassung)
+TEST_P(ZulassungFahrerTest, BelegungsfehlerSperrtDieZulassung)
 {
     schueler(true);
     // Only German and mathematics in the first task field: the exam subjects miss a field.
@@ -178,7 +180,64 @@ TEST_P(BKAbiturTest, BelegungsfehlerSperrtDieZulassung)
     EXPECT_EQ(abitur("Zugelassen").toString(), QStringLiteral("-"));
 }
 
-INSTANTIATE_TEST_SUITE_P(Datenbanken, BKAbiturTest, ::testing::Values(false, true),
+// The stored marks of a Gymnasium student are checked before block I; a broken rule is reported
+// and blocks the admission.
+TEST_P(ZulassungFahrerTest, MarkierungenDesGymnasiums)
+{
+    const QMap<QString, QString> gruppen = {{"D", "D"},   {"E", "FS"},  {"F6", "FS"}, {"M", "M"},
+                                            {"GE", "GS"}, {"BI", "NW"}, {"CH", "NW"}, {"KU", "MS"},
+                                            {"SW", "GS"}, {"KR", "RE"}, {"SP", "SP"}, {"PL", "GS"}};
+    struct Fall
+    {
+        const char *name;
+        bool ohneDeutschInQ22;
+        const char *aenderung; // applied to the stored marks
+        QStringList meldungen;
+        QString zugelassen;
+    };
+    const std::vector<Fall> faelle = {
+        {"40 Kurse ohne Defizit", false, "", {}, "+"},
+        {"Deutsch in Q2.2 nicht markiert",
+         false,
+         "update SchuelerAbiFaecher set R13_2='-' where Fach_ID=1",
+         {"Es müssen alle Abiturfächer durchgehend markiert werden.",
+          "Deutsch muss durchgehend markiert werden."},
+         "-"},
+        {"Deutsch ohne Punkte in Q2.2",
+         true,
+         "",
+         {"Abitur-Kurse mit Null Punkten gelten als nicht belegte Kurse."},
+         "-"},
+    };
+    for (const Fall &f : faelle) {
+        SCOPED_TRACE(f.name);
+        SetUp();
+        db().schule(QStringLiteral("GY"));
+        gymnasiumFaecher(db());
+        gymnasiumSchueler(db(), 10, QStringLiteral("Adler"), f.ohneDeutschInQ22);
+        // Marks only where there is a course.
+        for (const char *hj : {"12_1", "12_2", "13_1", "13_2"})
+            db().sql(QStringLiteral("update SchuelerAbiFaecher set R%1='-' where P%1 is null")
+                         .arg(QLatin1String(hj)));
+        if (*f.aenderung)
+            db().sql(QString::fromLatin1(f.aenderung));
+        createFarelMessenger();
+        TAbitur *a = AbiturErzeugen(&db().con, QStringLiteral("GY"), 45, gruppen);
+        a->setZeigeMeldungen(false);
+        a->setSchueler_ID(10);
+        a->ZulassungPruefen(false);
+        for (const QString &m : f.meldungen)
+            EXPECT_TRUE(a->Meldungen().contains(m)) << m.toStdString();
+        EXPECT_EQ(a->Meldungen().contains(QStringLiteral("Zur Abiturprüfung zugelassen")),
+                  f.meldungen.isEmpty());
+        EXPECT_EQ(db().wert(QStringLiteral("select Zugelassen from SchuelerAbitur where Schueler_ID=10"))
+                      .toString(),
+                  f.zugelassen);
+        TearDown();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Datenbanken, ZulassungFahrerTest, ::testing::Values(false, true),
                          [](const auto &info) { return info.param ? "MariaDB" : "SQLite"; });
 
 } // namespace upperschool::test
