@@ -321,7 +321,7 @@ bool TAbiturBelegPruefer::KurseMarkierenBK()
         rest.FachAbschnitteSortieren(false);
     };
     // Marks the first entry of the work list and takes it out; false when the list is empty.
-    const auto erstenMarkieren = [&](int *punkteOut = nullptr) {
+    const auto erstenMarkieren = [&] {
         int id = 0, h = 0, p = 0;
         if (!rest.OberstenEintragAusRestelisteHolen(id, h, p))
             return false;
@@ -329,8 +329,6 @@ bool TAbiturBelegPruefer::KurseMarkierenBK()
         q += p;
         ++n;
         rest.OberstenEintragAusRestelisteLoeschen();
-        if (punkteOut)
-            *punkteOut = p;
         return true;
     };
     arbeitslisteAufbauen();
