@@ -359,6 +359,22 @@ TEST(Markierungspruefung, JedeRegelMitIhrerMeldung)
          },
          {},
          false},
+        {"bilinguale Biologie auf Französisch zählt als zweite Sprache",
+         [](Schueler &s) {
+             markieren(s, "CH", "++--");
+             s.finde("BI")->usprache = QStringLiteral("F");
+             aufAnzahl(s, 36);
+         },
+         {},
+         false},
+        {"bilinguale Biologie auf Englisch neben Englisch zählt nicht",
+         [](Schueler &s) {
+             markieren(s, "CH", "++--");
+             s.finde("BI")->usprache = QStringLiteral("E");
+             aufAnzahl(s, 36);
+         },
+         {kZweiteNWoderFS},
+         true},
         {"zweite Sprache nur mündlich in Q2.1",
          [](Schueler &s) {
              markieren(s, "CH", "++--");
