@@ -392,6 +392,18 @@ public:
     // The search tree of the course marking.
     TAbiErgebnisVerwalter &AbiErgebnisVerwalter() { return FAbiErgebnisVerwalter; }
 
+    // --- evening-school marking
+    // The admission criteria of the exam-subject choice and the Q-phase courses; false ends the
+    // marking (with FAbbruch set, except for a missing written course). defizite: the exam
+    // subjects' Q half-years below 5 points.
+    bool WBZulassungPruefen(int &defizite);
+    // Whether half-year h (3 to 6) of the row may enter the rest list: only beside a neighbour.
+    static bool WBHalbjahreAnrechenbar(const TFachZeile &z, int h);
+    // The best pair of Q half-years of a subject: its sum (0 when none) and pattern ("----" when none).
+    int WBBestesPaar(const QString &fach, QString &muster) const;
+    // Weekly hours counted per task field (index 1 to 3); set to 0 at the start of each marking.
+    std::array<int, 4> WStdAF{};
+
     // Subject lists built by the run (";"-lists of internal abbreviations).
     QString W1_1, W1_2, W1_3, W1_4, W1_5, W1_6, W1, W2_1, W2_2, W2_3, W2_4, W2, W3_1, W3_2, W3_3, W3, W4, W5,
         W6, W_PF, W_VF, W_LK, W_GK, W_ZK, W_AF, W_AGF;
