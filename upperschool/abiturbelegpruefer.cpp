@@ -1180,12 +1180,6 @@ bool TAbiturBelegPruefer::BelegpruefungBK()
     return false;
 }
 
-bool TAbiturBelegPruefer::KurseMarkieren()
-{
-    FMeldungen << NichtVerfuegbarText(QStringLiteral("Die algorithmische Kursmarkierung"));
-    return false;
-}
-
 bool TAbiturBelegPruefer::MarkierungenPruefen()
 {
     FMeldungen << NichtVerfuegbarText(QStringLiteral("Die Prüfung der Kursmarkierungen"));

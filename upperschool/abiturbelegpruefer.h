@@ -383,6 +383,65 @@ public:
     virtual bool BelegpruefungBK();
     virtual bool KurseMarkieren();
     virtual bool MarkierungenPruefen();
+    // --- course marking
+    // Branch markings of the evening schools and the vocational college. False only where the marking
+    // is not available; the outcome of a run is in Abbruch() and Meldungen(), as with KurseMarkieren.
+    virtual bool KurseMarkierenWB();
+    virtual bool KurseMarkierenBK();
+    // Evening school: whether Q half-year h of a subject may enter the rest list, and the start of
+    // its case chain once the rest list is built.
+    virtual bool WBHalbjahreAnrechenbar(const TFachZeile &z, int h) const;
+    virtual void FallReligionWB();
+    void GleicheFaecherZusammenfassen();
+    void ProjektkursEntscheiden();
+    void AbiturfachFlagsSetzen();
+    void ZwangsbelegungGYGE();
+    // Builds the rest list of the free half-years and starts the case chain of the school form.
+    void RestlisteAufbauen();
+    // A node for the subject row; false once the search is stopped (abort or node cap).
+    bool KnotenAnlegen(const TFachZeile &z, const QString &muster, int root_node_id, int ebene);
+    bool KnotenAnlegen(int fach_id, const QString &muster, int root_node_id, int ebene);
+    void KnotenMarkierungUebernehmen(int fach_id, const QString &muster);
+    void MarkierungSetzen(const QString &internkrz, int von, const QString &zeichen, int bis);
+    void MarkierungSetzenID(int fach_id, int von, const QString &zeichen, int bis);
+    void BesteZweiHalbjahre(const QString &internkrz, int &summe, QString &muster,
+                            const QString &filter = QString()) const;
+    void Restarbeiten();
+    const TFachZeile *zeileID(int fach_id) const;
+    TFachZeile *zeileID(int fach_id);
+    static constexpr int kMaxKnoten = 300;
+
+    // State of the last marking; the marking checks read it.
+    bool AbiD = false, AbiNeueFS = false, AbiKuMu = false, AbiGE = false, AbiSW = false, AbiGW = false,
+         AbiPL = false, AbiM = false, AbiNW = false, AbiWN = false, AbiRE = false, AbiSP = false;
+    int AnzAbiFS = 0;
+    bool PLEinzigesGWAbifach = false;
+    bool MengeCD = false;
+    bool MengeAMehrere = false;
+    bool PKVerwendbar = false;
+    bool PKIstBLL = false;
+    int RestMU = 5, RestVPIP = 2, RestLIVPIP = 2;
+    bool RestOhnePK = false;
+    bool ZweigMitPK = false;
+    std::array<QString, 11> Bemerkungen;
+    int AnzLKDefizite() const { return FAnzLKDefizit; }
+
+protected:
+    // The case chain at GY/GE, one tree level each.
+    void Fall9();
+    void Fall10();
+    void Fall11();
+    void Fall12();
+    void Fall13();
+    void Fall15_16();
+    void FallGW();
+    void Fall17();
+    // Cases 11 and 12: the best subject of a list by its two best half-years.
+    void FallEinFach(bool abiturfach, const QString &liste, const QString &bemerkung, int ebene, void (TAbiturBelegPruefer::*weiter)());
+    // The first rest-list entry for the fill-up; false when the rest list is empty.
+    bool RestEintragNehmen(int &anzahl);
+
+public:
     virtual bool Block_I_Berechnen();
     virtual bool Block_II_Berechnen();
     virtual bool PunktsummeFuerFachBerechnen(int fach_id, TPunktsummenModus modus, int &punktsumme,

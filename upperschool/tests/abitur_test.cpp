@@ -239,11 +239,24 @@ TEST_F(AbiturSQLiteTest, KurseMarkierenMitBelegungsfehlern)
     EXPECT_EQ(af(m, "R12_1").toString(), QStringLiteral("-")); // the reset stays, nothing marked
 }
 
+// The real checker, with a marking that is not available (as at a school form still without one).
+class PrueferOhneMarkierung : public TAbiturBelegPruefer
+{
+public:
+    using TAbiturBelegPruefer::TAbiturBelegPruefer;
+    bool KurseMarkieren() override
+    {
+        meldungen() << NichtVerfuegbarText(QStringLiteral("Die algorithmische Kursmarkierung"));
+        return false;
+    }
+};
+
 TEST_F(AbiturSQLiteTest, OhneKursmarkierungWirdNichtsGespeichert)
 {
     gymnasium();
     createFarelMessenger();
     TAbitur *a = AbiturErzeugen(&db().con, QStringLiteral("GY"), 45, kGruppen);
+    a->setPruefer(std::make_unique<PrueferOhneMarkierung>(QStringLiteral("GY")));
     a->setBelegungSFehlerIgnorieren(true);
     a->setZeigeMeldungen(false);
     a->setSchueler_ID(10);

@@ -139,8 +139,8 @@ TEST(AbiturMeldungsanzeige, RueckfrageUeberDasMeldungsfenster)
     TAbitur *a = AbiturErzeugen(&db.con, QStringLiteral("GY"), 45, {});
     a->setSchueler_ID(11);
     a->setBelegungSFehlerIgnorieren(true);
-    a->KurseMarkieren(); // the marking is not available: nothing is stored
-    EXPECT_EQ(db.wert("select count(*) from SchuelerAbiFaecher where AbiPruefErgebnis=12").toInt(), 12);
+    a->KurseMarkieren(); // the answer "Ja" deletes the results with the new marking
+    EXPECT_EQ(db.wert("select count(*) from SchuelerAbiFaecher where AbiPruefErgebnis=12").toInt(), 0);
     AbiturMeldungsanzeigeEntfernen();
     ui::setModalAnswerer({});
     util::SetMessageDialogHandler({});

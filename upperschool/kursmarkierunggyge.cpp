@@ -1,0 +1,495 @@
+// The case chain of the course marking at grammar and comprehensive schools and the fill-up of
+// block I. Every case restores its tree level before the next alternative, so each alternative
+// starts from the same rest list.
+
+#include <QString>
+#include <QStringList>
+#include <algorithm>
+#include <vector>
+
+#include "core/util/tokens.h"
+#include "upperschool/abiturbelegpruefer.h"
+#include "upperschool/kursmarkierunghilfen.h"
+#include "upperschool/listeneintraege.h"
+
+namespace upperschool {
+
+using markierung::inListe;
+using markierung::punkte;
+
+namespace {
+
+const QString kAlle = QStringLiteral("----");
+
+bool alleQMitPunkten(const TFachZeile &z)
+{
+    for (int h = 3; h <= 6; ++h)
+        if (punkte(z, h) <= 0)
+            return false;
+    return true;
+}
+
+int qMitPunkten(const TFachZeile &z)
+{
+    int n = 0;
+    for (int h = 3; h <= 6; ++h)
+        if (punkte(z, h) > 0)
+            ++n;
+    return n;
+}
+
+QString musterFuer(int h)
+{
+    QString m = kAlle;
+    if (h >= 3 && h <= 6)
+        m[h - 3] = QLatin1Char('+');
+    return m;
+}
+
+struct TKandidat
+{
+    const TFachZeile *z = nullptr;
+    int h = 0;
+    int punkte = 0;
+};
+
+void nachPunktenSortieren(std::vector<TKandidat> &k)
+{
+    std::stable_sort(k.begin(), k.end(),
+                     [](const TKandidat &a, const TKandidat &b) { return a.punkte > b.punkte; });
+}
+
+} // namespace
+
+void TAbiturBelegPruefer::BesteZweiHalbjahre(const QString &internkrz, int &summe, QString &muster,
+                                             const QString &filter) const
+{
+    muster = kAlle;
+    summe = 0;
+    const TFachZeile *z = zeile(internkrz);
+    if (!z)
+        return;
+    int best = 0, bestH = 0, zweit = 0, zweitH = 0;
+    for (int h = 6; h >= 3; --h) {
+        if (!filter.isEmpty()) {
+            const QString &ka = z->KA[h];
+            if (ka.isEmpty())
+                continue;
+            const QString art = filter.mid(1);
+            if (filter.at(0) == QLatin1Char('-') ? ka == art : ka != art)
+                continue;
+        }
+        const int p = punkte(*z, h);
+        if (p > best) {
+            if (bestH != 0) {
+                zweit = best;
+                zweitH = bestH;
+            }
+            best = p;
+            bestH = h;
+        } else if (p > zweit && h != bestH) {
+            zweit = p;
+            zweitH = h;
+        }
+    }
+    if (bestH != 0 && zweitH != 0) {
+        muster[bestH - 3] = QLatin1Char('+');
+        muster[zweitH - 3] = QLatin1Char('+');
+        summe = best + zweit;
+    }
+}
+
+// Level 1: a continuous foreign language, a natural science and a third subject in Q2.
+void TAbiturBelegPruefer::Fall9()
+{
+    TAbiErgebnisVerwalter &t = FAbiErgebnisVerwalter;
+    const QString F = UnionOfLists(W1_2, W1_3);
+    const QString L = UnionOfLists(F, W6);
+    if (listenEintraege(F).isEmpty()) {
+        Fall10();
+        return;
+    }
+    const int vorher = t.WurzelKnoten();
+    QString C; // kept from pass to pass where no rule sets it
+    for (const QString &f1 : listenEintraege(F)) {
+        Bemerkungen[1] = QStringLiteral("NW und FS");
+        t.KnotenebeneWiederherstellen(1, 0, kAlle, 0, kAlle);
+        const TFachZeile *z1 = zeile(f1);
+        if (!z1 || !alleQMitPunkten(*z1))
+            continue;
+        Bemerkungen[1] = QStringLiteral("NW und FS: Fall 9a");
+        if (!KnotenAnlegen(*z1, QStringLiteral("++++"), vorher, 1))
+            return;
+        const int knotenF1 = t.WurzelKnoten();
+        if (listenEintraege(W3_2).isEmpty()) {
+            Fall10();
+            return;
+        }
+        for (const QString &f2 : listenEintraege(W3_2)) {
+            t.KnotenebeneWiederherstellen(1, z1->Fach_ID, QStringLiteral("++++"), 0, kAlle);
+            const TFachZeile *z2 = zeile(f2);
+            if (!z2 || !alleQMitPunkten(*z2))
+                continue;
+            Bemerkungen[1] = QStringLiteral("NW und FS: Fall 9b");
+            if (!KnotenAnlegen(*z2, QStringLiteral("++++"), knotenF1, 1))
+                return;
+            const int knotenF2 = t.WurzelKnoten();
+            const QString ohne12 = f1 + QLatin1Char(';') + f2;
+            const QString bilingual = W6_mit_anderer_FS_als(Fremdsprachen_Suffix_Ermitteln(f1));
+            const QString nw = UnionOfLists(W3_2, W3_3);
+            if (MengeCD && MengeAMehrere) {
+                Bemerkungen[1] = QStringLiteral("NW und FS: Fall 9c a");
+                C = ListWithout(UnionOfLists(UnionOfLists(F, bilingual), nw), ohne12);
+            } else if (MengeCD) {
+                Bemerkungen[1] = QStringLiteral("NW und FS: Fall 9c b");
+                C = ListWithout(nw, f2);
+            } else if (MengeAMehrere) {
+                Bemerkungen[1] = QStringLiteral("NW und FS: Fall 9c c");
+                C = ListWithout(UnionOfLists(F, bilingual), ohne12);
+            }
+            // Languages and bilingual subjects count here only when written up to Q2.1.
+            QString kandidaten;
+            for (const QString &c : listenEintraege(C)) {
+                if (inListe(c, L)) {
+                    const TFachZeile *zc = zeile(c);
+                    bool geschrieben = zc != nullptr;
+                    for (int h = 3; h <= 5 && geschrieben; ++h)
+                        geschrieben =
+                            (zc->KA[h] == QLatin1String("LK") || zc->KA[h] == QLatin1String("GKS")) &&
+                            punkte(*zc, h) > 0;
+                    if (!geschrieben)
+                        continue;
+                }
+                AddToList(kandidaten, c);
+            }
+            C = kandidaten;
+            if (listenEintraege(C).isEmpty()) {
+                Fall10();
+                return;
+            }
+            for (const QString &c : listenEintraege(C)) {
+                t.KnotenebeneWiederherstellen(1, z1->Fach_ID, QStringLiteral("++++"), z2->Fach_ID,
+                                              QStringLiteral("++++"));
+                const TFachZeile *zc = zeile(c);
+                if (!zc || !alleQMitPunkten(*zc))
+                    continue;
+                if (!KnotenAnlegen(*zc, QStringLiteral("--++"), knotenF2, 1))
+                    return;
+                Fall10();
+            }
+        }
+    }
+    t.KnotenebeneWiederherstellen(1, 0, kAlle, 0, kAlle);
+}
+
+// Level 2: two courses of art, music or literature.
+void TAbiturBelegPruefer::Fall10()
+{
+    TAbiErgebnisVerwalter &t = FAbiErgebnisVerwalter;
+    if (AbiKuMu) {
+        Fall11();
+        t.KnotenebeneWiederherstellen(2, 0, kAlle, 0, kAlle);
+        return;
+    }
+    const int vorher = t.WurzelKnoten();
+    for (const QString &a : listenEintraege(UnionOfLists(W1_4, W1_5))) {
+        const TFachZeile *z = zeile(a);
+        if (!z || qMitPunkten(*z) < 2)
+            continue;
+        Bemerkungen[2] = QStringLiteral("MU KU: Fall 10 a");
+        RestVPIP = 2;
+        RestLIVPIP = 2;
+        RestMU = 5;
+        if (inListe(a, W1_5)) {
+            RestVPIP = 0;
+            RestLIVPIP = 0;
+        }
+        for (const char *k : {"MU", "IN", "VO", "IV"})
+            if (z->FachStatKrz == QLatin1String(k))
+                RestMU = 3;
+        int summe = 0;
+        QString muster;
+        BesteZweiHalbjahre(a, summe, muster);
+        if (muster == kAlle)
+            continue;
+        if (!KnotenAnlegen(*z, muster, vorher, 2))
+            return;
+        Fall11();
+        t.KnotenebeneWiederherstellen(2, 0, kAlle, 0, kAlle);
+    }
+}
+
+void TAbiturBelegPruefer::FallEinFach(bool abiturfach, const QString &liste, const QString &bemerkung,
+                                      int ebene, void (TAbiturBelegPruefer::*weiter)())
+{
+    TAbiErgebnisVerwalter &t = FAbiErgebnisVerwalter;
+    bool schonMarkiert = abiturfach;
+    for (const QString &s : listenEintraege(liste))
+        schonMarkiert = schonMarkiert || t.AnzahlMarkierungenFuerFach(StatKrzVon(s)) > 1;
+    if (schonMarkiert) {
+        (this->*weiter)();
+        t.KnotenebeneWiederherstellen(ebene, 0, kAlle, 0, kAlle);
+        return;
+    }
+    const TFachZeile *beste = nullptr;
+    QString besteMuster;
+    int besteSumme = 0;
+    for (const QString &s : listenEintraege(liste)) {
+        const TFachZeile *z = zeile(s);
+        if (!z || qMitPunkten(*z) < 2)
+            continue;
+        int summe = 0;
+        QString muster;
+        BesteZweiHalbjahre(s, summe, muster);
+        if (muster == kAlle)
+            continue;
+        if (!beste || summe > besteSumme) {
+            beste = z;
+            besteSumme = summe;
+            besteMuster = muster;
+        }
+    }
+    if (!beste)
+        return;
+    Bemerkungen[size_t(ebene)] = bemerkung;
+    if (!KnotenAnlegen(*beste, besteMuster, t.WurzelKnoten(), ebene))
+        return;
+    (this->*weiter)();
+    t.KnotenebeneWiederherstellen(ebene, 0, kAlle, 0, kAlle);
+}
+
+// Level 3: history.
+void TAbiturBelegPruefer::Fall11()
+{
+    FallEinFach(AbiGE, W2_1, QStringLiteral("GE"), 3, &TAbiturBelegPruefer::Fall12);
+}
+
+// Level 4: social sciences.
+void TAbiturBelegPruefer::Fall12()
+{
+    FallEinFach(AbiSW, W2_2, QStringLiteral("SW"), 4, &TAbiturBelegPruefer::Fall13);
+}
+
+// Level 5: a language begun in the upper school for students with one language from level I.
+void TAbiturBelegPruefer::Fall13()
+{
+    TAbiErgebnisVerwalter &t = FAbiErgebnisVerwalter;
+    if (!FSchueler.Einsprachler || AbiNeueFS) {
+        Fall15_16();
+        t.KnotenebeneWiederherstellen(5, 0, kAlle, 0, kAlle);
+        return;
+    }
+    const int vorher = t.WurzelKnoten();
+    for (const QString &n : listenEintraege(W1_3)) {
+        const TFachZeile *z = zeile(n);
+        if (!z || punkte(*z, 5) <= 0 || punkte(*z, 6) <= 0)
+            continue;
+        Bemerkungen[5] = QStringLiteral("Einsprachler: Fall 13");
+        if (!KnotenAnlegen(*z, QStringLiteral("--++"), vorher, 5))
+            return;
+        Fall15_16();
+        t.KnotenebeneWiederherstellen(5, 0, kAlle, 0, kAlle);
+    }
+}
+
+// Level 6: religion or philosophy, greedily by points.
+void TAbiturBelegPruefer::Fall15_16()
+{
+    TAbiErgebnisVerwalter &t = FAbiErgebnisVerwalter;
+    const auto kandidaten = [&](const QString &liste) {
+        std::vector<TKandidat> k;
+        for (const QString &s : listenEintraege(liste)) {
+            const TFachZeile *z = zeile(s);
+            if (!z)
+                continue;
+            for (int h = 3; h <= 6; ++h)
+                if (!z->KA[h].isEmpty() && punkte(*z, h) > 0 && z->MA[h] != QLatin1String("+") &&
+                    t.FachAbschnittVorhanden(z->Fach_ID, h))
+                    k.push_back({z, h, punkte(*z, h)});
+        }
+        nachPunktenSortieren(k);
+        return k;
+    };
+    // The best candidate under the newest node, the second under the first.
+    const auto besteZwei = [&](const std::vector<TKandidat> &k) {
+        for (size_t i = 0; i < k.size() && i < 2; ++i)
+            if (!KnotenAnlegen(*k[i].z, musterFuer(k[i].h), t.WurzelKnoten(), 6))
+                return false;
+        return true;
+    };
+    bool weiter = true;
+    if (!AbiRE && !AbiPL) {
+        Bemerkungen[6] = QStringLiteral("RE: Fall 15");
+        weiter = besteZwei(kandidaten(UnionOfLists(W2_4, W4)));
+    } else if (AbiPL && !AbiRE && !AbiGW) {
+        Bemerkungen[6] = QStringLiteral("RE: Fall 16");
+        const auto reliIn = [&](int h) {
+            for (const QString &r : listenEintraege(W4))
+                if (IstBelegt(r, h, h))
+                    return true;
+            return false;
+        };
+        if (reliIn(3) && reliIn(4)) {
+            weiter = besteZwei(kandidaten(W4));
+        } else {
+            std::vector<TKandidat> R = kandidaten(W4);
+            const std::vector<TKandidat> G = kandidaten(W2);
+            const size_t dazu = (reliIn(3) || reliIn(4)) ? 1 : 2;
+            for (size_t i = 0; i < G.size() && i < dazu; ++i)
+                R.push_back(G[i]);
+            nachPunktenSortieren(R);
+            weiter = besteZwei(R);
+        }
+    }
+    if (!weiter)
+        return;
+    FallGW();
+    t.KnotenebeneWiederherstellen(6, 0, kAlle, 0, kAlle);
+}
+
+// Level 7: a social subject taken through the whole qualification phase.
+void TAbiturBelegPruefer::FallGW()
+{
+    TAbiErgebnisVerwalter &t = FAbiErgebnisVerwalter;
+    if (AbiGW || AbiPL) {
+        Fall17();
+        t.KnotenebeneWiederherstellen(7, 0, kAlle, 0, kAlle);
+        return;
+    }
+    const int vorher = t.WurzelKnoten();
+    const QString liste = UnionOfLists(UnionOfLists(W2_1, W2_2), UnionOfLists(W2_3, W2_4));
+    for (const QString &g : listenEintraege(liste)) {
+        const TFachZeile *z = zeile(g);
+        if (!z)
+            continue;
+        bool durchgehend = true;
+        for (int h = 3; h <= 6 && durchgehend; ++h)
+            durchgehend = !z->KA[h].isEmpty() && z->KA[h] != QLatin1String("ZK") && punkte(*z, h) > 0;
+        if (!durchgehend)
+            continue;
+        Bemerkungen[7] = QStringLiteral("GW: Fall 15");
+        if (!KnotenAnlegen(*z, QStringLiteral("++++"), vorher, 7))
+            return;
+        Fall17();
+        t.KnotenebeneWiederherstellen(7, 0, kAlle, 0, kAlle);
+    }
+}
+
+// Level 8: the project course; with a usable one the fill-up runs without it and then with it.
+void TAbiturBelegPruefer::Fall17()
+{
+    TAbiErgebnisVerwalter &t = FAbiErgebnisVerwalter;
+    RestOhnePK = false;
+    if (!PKVerwendbar) {
+        Restarbeiten();
+        t.KnotenebeneWiederherstellen(8, 0, kAlle, 0, kAlle);
+        return;
+    }
+    const int vorher = t.WurzelKnoten();
+    ZweigMitPK = false;
+    Restarbeiten();
+    t.KnotenebeneWiederherstellen(8, 0, kAlle, 0, kAlle);
+    if (FAbbruch)
+        return;
+    ZweigMitPK = true;
+    const QStringList pks = listenEintraege(W_PF);
+    const TFachZeile *pk = pks.isEmpty() ? nullptr : zeile(pks.first());
+    if (pk) {
+        QString muster = QStringLiteral("????");
+        for (int h = 3; h <= 6; ++h)
+            if (!pk->KA[h].isEmpty())
+                muster[h - 3] = punkte(*pk, h) > 0 ? QLatin1Char('+') : QLatin1Char('-');
+        muster.replace(QLatin1Char('?'), QLatin1Char('-'));
+        if (muster != kAlle) {
+            Bemerkungen[8] = QStringLiteral("Projektkurs: Fall 17");
+            if (!KnotenAnlegen(*pk, muster, vorher, 8))
+                return;
+        }
+    }
+    Restarbeiten();
+    t.KnotenebeneWiederherstellen(8, 0, kAlle, 0, kAlle);
+}
+
+bool TAbiturBelegPruefer::RestEintragNehmen(int &anzahl)
+{
+    TAbiErgebnisVerwalter &t = FAbiErgebnisVerwalter;
+    int fach_id = 0, abschnitt = 0, p = 0;
+    if (!t.OberstenEintragAusRestelisteHolen(fach_id, abschnitt, p))
+        return false;
+    const TFachZeile *z = zeileID(fach_id);
+    const QString intern = z ? z->FachInternKrz : QString();
+    const QString stat = z ? z->FachStatKrz : QString();
+    bool nehmen = true;
+    if (inListe(intern, W1_6)) {
+        nehmen = RestVPIP > 0 && RestMU > 0 && RestLIVPIP > 0;
+        if (nehmen) {
+            --RestVPIP;
+            --RestMU;
+            --RestLIVPIP;
+        }
+    } else if (stat == QLatin1String("LI")) {
+        nehmen = RestLIVPIP > 0;
+        if (nehmen)
+            --RestLIVPIP;
+    } else if (stat == QLatin1String("MU")) {
+        nehmen = RestMU > 0;
+        if (nehmen)
+            --RestMU;
+    }
+    if (!nehmen || !z) {
+        t.OberstenEintragAusRestelisteLoeschen();
+        return true;
+    }
+    ++anzahl;
+    KnotenAnlegen(*z, musterFuer(abschnitt), t.WurzelKnoten(), 10);
+    return true;
+}
+
+// Level 10: fills block I up to 35 courses, then up to 40 while a course beats the average or the
+// deficits are too dense.
+void TAbiturBelegPruefer::Restarbeiten()
+{
+    TAbiErgebnisVerwalter &t = FAbiErgebnisVerwalter;
+    t.RestArbeitenVorbereiten(RestVPIP, 9);
+    const int mu = RestMU, vpip = RestVPIP, livpip = RestLIVPIP;
+    int anzahl = t.AnzahlMarkierteKurse();
+
+    Bemerkungen[10] = QStringLiteral("Restarbeiten: Fall 22");
+    if (!FAbbruch && anzahl < 35) {
+        while (anzahl < 35) {
+            if (RestEintragNehmen(anzahl))
+                continue;
+            if (!PKVerwendbar || ZweigMitPK) {
+                FAbbruch = true;
+                FMeldungen << QStringLiteral("Keine Abiturzulassung! Zu wenig Kurse in Block I");
+            } else {
+                RestOhnePK = true;
+            }
+            break;
+        }
+    }
+    // The branch without the project course that ran out of courses yields no run; the branch with
+    // the project course follows. No restart: it would only repeat the same runs until the node cap.
+    if (!(!FAbbruch && RestOhnePK)) {
+        Bemerkungen[10] = QStringLiteral("Restarbeiten: Fall 24");
+        while (anzahl < 40) {
+            int fach_id = 0, abschnitt = 0, p = 0;
+            if (!t.OberstenEintragAusRestelisteHolen(fach_id, abschnitt, p))
+                break;
+            if (t.Durchschnitt() >= p)
+                break;
+            RestEintragNehmen(anzahl);
+        }
+        Bemerkungen[10] = QStringLiteral("Restarbeiten: Fall 26");
+        const int defizite = t.DefizitSumme();
+        while (anzahl < 40 && t.RestelisteBelegt() && double(defizite) / anzahl > 0.214)
+            RestEintragNehmen(anzahl);
+        t.EinzelErgebnisBerechnen();
+    }
+    RestMU = mu;
+    RestVPIP = vpip;
+    RestLIVPIP = livpip;
+    t.KnotenebeneWiederherstellen(9, 0, kAlle, 0, kAlle);
+}
+
+} // namespace upperschool
