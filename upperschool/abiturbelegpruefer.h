@@ -456,10 +456,18 @@ public:
     // marking (with FAbbruch set, except for a missing written course). defizite: the exam
     // subjects' Q half-years below 5 points.
     bool WBZulassungPruefen(int &defizite);
-    // Whether half-year h (3 to 6) of the row may enter the rest list: only beside a neighbour.
-    static bool WBHalbjahreAnrechenbar(const TFachZeile &z, int h);
     // The best pair of Q half-years of a subject: its sum (0 when none) and pattern ("----" when none).
     int WBBestesPaar(const QString &fach, QString &muster) const;
+    // Forced courses and root, then the rest list and the case chain; false when a forced course
+    // ends the marking.
+    bool WBZwangsbelegung(int defizite);
+    // The case chain after religion: one tree level each (task fields 3, 2, 1 at levels 3, 4, 5).
+    void FallNaturwissenschaftWB();
+    void FallAufgabenfeldWB(int feld);
+    void FallProjektkursWB();
+    void RestarbeitenWB();
+    // The first rest-list entry for the fill-up; false when the rest list is empty.
+    bool RestEintragNehmenWB(int &anzahl);
     // Weekly hours counted per task field (index 1 to 3); set to 0 at the start of each marking.
     std::array<int, 4> WStdAF{};
 

@@ -1,45 +1,28 @@
-// Evening schools: the admission criteria of the exam-subject choice, the half-years that may enter
-// the rest list and the best pair of half-years of a subject.
+// Evening schools: the admission criteria of the exam-subject choice and the best pair of
+// half-years of a subject.
 
 #include <algorithm>
 
 #include "core/util/tokens.h"
 #include "upperschool/abiturbelegpruefer.h"
+#include "upperschool/kursmarkierunghilfen.h"
 #include "upperschool/listeneintraege.h"
 
 namespace upperschool {
 
 namespace {
 
-int anzahlIn(const QString &liste, const QString &menge)
+int wbAnzahlIn(const QString &liste, const QString &menge)
 {
     return ListCount(IntersectionOfLists(liste, menge));
 }
 
-bool punkte(const TFachZeile &z, int h)
+bool wbMitPunkten(const TFachZeile &z, int h)
 {
-    return h >= 3 && h <= 6 && z.PU[h].value_or(0) > 0;
+    return markierung::punkte(z, h) > 0;
 }
 
 } // namespace
-
-bool TAbiturBelegPruefer::WBHalbjahreAnrechenbar(const TFachZeile &z, int h)
-{
-    if (!punkte(z, h))
-        return false;
-    switch (h) {
-    case 3:
-        return !z.KA[2].trimmed().isEmpty() || punkte(z, 4);
-    case 4:
-        return punkte(z, 3) || punkte(z, 5);
-    case 5:
-        return punkte(z, 4) || punkte(z, 6);
-    case 6:
-        return punkte(z, 5);
-    default:
-        return false;
-    }
-}
 
 int TAbiturBelegPruefer::WBBestesPaar(const QString &fach, QString &muster) const
 {
@@ -50,7 +33,7 @@ int TAbiturBelegPruefer::WBBestesPaar(const QString &fach, QString &muster) cons
     static const int paare[6][2] = {{3, 4}, {3, 5}, {3, 6}, {4, 5}, {4, 6}, {5, 6}};
     int beste = 0;
     for (const auto &p : paare) {
-        if (!punkte(*z, p[0]) || !punkte(*z, p[1]))
+        if (!wbMitPunkten(*z, p[0]) || !wbMitPunkten(*z, p[1]))
             continue;
         const int summe = *z->PU[p[0]] + *z->PU[p[1]];
         if (summe <= beste)
@@ -71,13 +54,13 @@ bool TAbiturBelegPruefer::WBZulassungPruefen(int &defizite)
         FAbbruch = true;
         return false;
     };
-    const bool mathe = anzahlIn(W_AF, W3_1) > 0;
+    const bool mathe = wbAnzahlIn(W_AF, W3_1) > 0;
 
-    if (anzahlIn(W_AF, UnionOfLists(UnionOfLists(W1_1, W1_2), UnionOfLists(W1_3, W3_1))) < 2)
+    if (wbAnzahlIn(W_AF, UnionOfLists(UnionOfLists(W1_1, W1_2), UnionOfLists(W1_3, W3_1))) < 2)
         return abbrechen(QStringLiteral("Fehler: Nicht 2 Fächer aus D, M, FS unter den Abifächern (§37. 2)"));
 
     bool felder = true;
-    if (anzahlIn(W_AF, W4) > 0) {
+    if (wbAnzahlIn(W_AF, W4) > 0) {
         if (IsInList(QStringLiteral("SP"), W_AF))
             return abbrechen(QStringLiteral(
                 "Fehler: Sport und Religion dürfen nicht beide Abiturfächer sein (§37.2, 5.Satz)"));
@@ -118,7 +101,7 @@ bool TAbiturBelegPruefer::WBZulassungPruefen(int &defizite)
         if (!z)
             return abbrechen(QStringLiteral("Fehler: %1. Abiturfach nicht gefunden").arg(nr));
         for (int h = 3; h <= 6; ++h) {
-            if (!punkte(*z, h))
+            if (!wbMitPunkten(*z, h))
                 return abbrechen(
                     QStringLiteral("Fehler: Abiturfach nicht durchgehend belegt oder kein Eintrag im "
                                    "%1. Abiturfach (%2) im %3 (§44 2.1(AG) bzw. §44 3.1 (KL))")
@@ -140,22 +123,22 @@ bool TAbiturBelegPruefer::WBZulassungPruefen(int &defizite)
                 WStdAF[size_t(feld)] += z->WS[h];
     }
 
-    if (anzahlIn(W_AF, UnionOfLists(W1_2, W1_3)) > 1 && !mathe)
+    if (wbAnzahlIn(W_AF, UnionOfLists(W1_2, W1_3)) > 1 && !mathe)
         return abbrechen(
             QStringLiteral("Fehler: 2 Fremdsprachen können nur zusammen mit Mathematik Abiturfächer sein"));
-    if (anzahlIn(W_AF, UnionOfLists(W2_1, W2_2)) > 1 && !mathe)
+    if (wbAnzahlIn(W_AF, UnionOfLists(W2_1, W2_2)) > 1 && !mathe)
         return abbrechen(QStringLiteral(
             "Fehler: 2 Gesellschaftswissenschaften können nur zusammen mit Mathematik Abiturfächer sein"));
     const QString kunstSport = UnionOfLists(UnionOfLists(W1_4, W1_5), W5);
-    if (anzahlIn(W_AF, kunstSport) > 0 && !mathe)
+    if (wbAnzahlIn(W_AF, kunstSport) > 0 && !mathe)
         return abbrechen(QStringLiteral("Fehler: Kunst, Literatur, Musik oder Sport können nur zusammen mit "
                                         "Mathematik Abiturfächer sein"));
     const QString naturw = UnionOfLists(W3_2, W3_3);
-    if (anzahlIn(W_AF, naturw) >= 2)
+    if (wbAnzahlIn(W_AF, naturw) >= 2)
         return abbrechen(
             QStringLiteral("Fehler: 2 Naturwissenschaften oder eine Naturwissenschaft und Informatik "
                            "können nicht zusammen Abifächer sein"));
-    if (anzahlIn(W_AF, UnionOfLists(kunstSport, naturw)) >= 2)
+    if (wbAnzahlIn(W_AF, UnionOfLists(kunstSport, naturw)) >= 2)
         return abbrechen(
             QStringLiteral("Fehler: Ein Fach aus Kunst, Literatur, Musik oder Sport kann nicht mit "
                            "einer  klass. Naturwissenschaft oder Informatik zusammen Abiturfach sein"));
@@ -174,7 +157,7 @@ bool TAbiturBelegPruefer::WBZulassungPruefen(int &defizite)
         }
     }
 
-    if (anzahlIn(W_AF, W3_2) == 0) {
+    if (wbAnzahlIn(W_AF, W3_2) == 0) {
         bool belegt = false;
         for (const QString &f : listenEintraege(W3_2))
             belegt = belegt || ZweiAufeinanderfolgendeMitPunkten(f);

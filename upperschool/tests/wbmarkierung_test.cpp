@@ -279,6 +279,7 @@ TEST(WBMarkierung, AnrechenbareHalbjahre)
         {"- - GKM GKM GKM GKM", "10 10 0 10", "++--"},
         {"- GKM GKM GKM GKM GKM", "0 10 0 10", "----"}, // EF.2 helps Q1.1 only
     };
+    const TAbiturBelegPruefer p(QStringLiteral("WB"));
     for (const Fall &f : faelle) {
         TFachZeile z;
         const QStringList ka = QString::fromLatin1(f.ka).split(QLatin1Char(' '));
@@ -289,7 +290,7 @@ TEST(WBMarkierung, AnrechenbareHalbjahre)
             z.PU[h] = pu[h - 3].toInt();
         QString muster;
         for (int h = 3; h <= 6; ++h)
-            muster += TAbiturBelegPruefer::WBHalbjahreAnrechenbar(z, h) ? QLatin1Char('+') : QLatin1Char('-');
+            muster += p.WBHalbjahreAnrechenbar(z, h) ? QLatin1Char('+') : QLatin1Char('-');
         EXPECT_EQ(muster, QString::fromLatin1(f.erwartet)) << f.ka << " / " << f.pu;
     }
 }
