@@ -301,6 +301,9 @@ void TAbiturBelegPruefer::FallProjektkursWB()
     t.KnotenebeneWiederherstellen(6, 0, kWBKeinMuster, 0, kWBKeinMuster);
     if (FAbbruch)
         return;
+    // The branch with the project course starts afresh: a branch without it that ran out of courses
+    // must not also end this one without a run.
+    RestOhnePK = false;
     ZweigMitPK = true;
     const QStringList pks = listenEintraege(W_PF);
     if (const TFachZeile *pk = pks.isEmpty() ? nullptr : zeile(pks.first())) {

@@ -340,3 +340,280 @@ TEST(WBMarkierung, WochenstundenNormiert)
         EXPECT_EQ(p.WochenstundenNormiert(f.stunden) >= 22, f.erreicht22) << f.dauer << " " << f.stunden;
     }
 }
+
+namespace {
+
+// Weekly hours of the Q half-years that have a course.
+void wbStunden(Schueler &s, const QString &krz, int w)
+{
+    TFachDaten *d = s.finde(krz);
+    for (int h = 3; h <= 6; ++h)
+        d->w[h] = d->ka[h].isEmpty() ? 0 : w;
+}
+
+TFachDaten wbSprache(const QString &krz, const QString &kinds, int abi, const QString &folge,
+                     const QString &pts)
+{
+    TFachDaten d = fach(krz, krz, QStringLiteral("FS"), kinds, abi, pts);
+    d.beginn_jg = folge == QLatin1String("1") ? QStringLiteral("05") : QStringLiteral("11");
+    d.sprfolge = folge;
+    return d;
+}
+
+// Evening grammar school: the forced courses give 16 courses, 191 points and 5 deficits.
+Schueler wbAbendgymnasium()
+{
+    Schueler s;
+    s.po = QStringLiteral("APO-WBK10-AG");
+    s.sprFaecher567.clear();
+    s.faecher.push_back(fach("D", "D", "D", "GKS GKS LK LK LK LK", 1, "0 0 10 10 10 10"));
+    s.faecher.push_back(wbSprache("E", "GKS GKS LK LK LK LK", 2, "1", "0 0 8 8 8 8"));
+    s.faecher.push_back(wbSprache("F", "GKS GKS GKS GKS GKS GKS", 0, "N", "0 0 9 9 9 8"));
+    s.faecher.push_back(fach("M", "M", "M", "GKS GKS GKS GKS GKS GKS", 3, "0 0 4 9 9 9"));
+    s.faecher.push_back(fach("GW", "GW", "GS", "GKS GKS GKS GKS GKS GKM", 4, "0 0 4 4 4 4"));
+    s.faecher.push_back(fach("BI", "BI", "NW", "GKM GKM GKM GKM - -", 0, "0 0 12 11"));
+    s.faecher.push_back(fach("PH", "PH", "NW", "GKM GKM GKM GKM GKM GKM", 0, "0 0 6 6 6 6"));
+    s.faecher.push_back(fach("KU", "KU", "MS", "GKM GKM GKM GKM GKM GKM", 0, "0 0 13 4 4 4"));
+    return s;
+}
+
+// College: the forced courses give 16 courses and 240 points; field I has 32 weekly hours, field II
+// 12, field III 16.
+Schueler wbKolleg()
+{
+    Schueler s;
+    s.po = QStringLiteral("APO-WBK10-KL");
+    s.sprFaecher567.clear();
+    s.faecher.push_back(fach("D", "D", "D", "GKS GKS LK LK LK LK", 1));
+    s.faecher.push_back(wbSprache("E", "GKS GKS LK LK LK LK", 2, "1", "0 0 10 10 10 10"));
+    s.faecher.push_back(wbSprache("F", "GKS GKS GKS GKS GKS GKS", 0, "N", "0 0 9 9 9 9"));
+    s.faecher.push_back(fach("M", "M", "M", "GKS GKS GKS GKS GKS GKS", 3));
+    s.faecher.push_back(fach("GW", "GW", "GS", "GKS GKS GKS GKS GKS GKM", 4));
+    s.faecher.push_back(fach("KR", "KR", "RE", "GKM GKM GKM - - -", 0, "0 0 11"));
+    s.faecher.push_back(fach("PH", "PH", "NW", "GKM GKM GKM GKM GKM GKM", 0, "0 0 9 9 11 12"));
+    s.faecher.push_back(fach("BI", "BI", "NW", "- - GKM GKM - -", 0, "0 0 7 7"));
+    s.faecher.push_back(fach("SW", "SW", "GS", "GKM GKM GKM GKM GKM GKM", 0, "0 0 8 8 8 8"));
+    s.faecher.push_back(fach("KU", "KU", "MS", "GKM GKM GKM GKM GKM GKM", 0, "0 0 3 3 3 3"));
+    s.faecher.push_back(fach("PK", "PX", "", "- - GKM GKM - -", 0, "0 0 10 10"));
+    for (const char *f : {"D", "E", "M"})
+        wbStunden(s, f, 4);
+    for (const char *f : {"GW", "F"})
+        wbStunden(s, f, 3);
+    for (const char *f : {"PH", "BI", "SW", "KU", "PK"})
+        wbStunden(s, f, 2);
+    return s;
+}
+
+struct WBLauf
+{
+    std::unique_ptr<TAbiturBelegPruefer> p;
+    bool ok = false;
+    QStringList baum;
+
+    // The marking columns MA_3 .. MA_6 of a subject, "" when its row is gone.
+    QString muster(const QString &statkrz) const
+    {
+        bool m[4] = {};
+        if (!p->MarkierungenHolenStatKrz(statkrz, m[0], m[1], m[2], m[3]))
+            return QString();
+        QString out;
+        for (bool b : m)
+            out += b ? QLatin1Char('+') : QLatin1Char('-');
+        return out;
+    }
+    bool baumHat(const QString &bemerkung) const
+    {
+        for (const QString &z : baum)
+            if (z.split(QLatin1Char(';')).value(5) == bemerkung)
+                return true;
+        return false;
+    }
+};
+
+WBLauf wbMarkieren(const Schueler &s, double dauer = 45)
+{
+    WBLauf l;
+    l.p = std::make_unique<TAbiturBelegPruefer>(QStringLiteral("WB"));
+    laden(*l.p, s);
+    l.p->setDauerUnterrichtseinheit(dauer);
+    l.p->FaecherListenBilden();
+    l.ok = l.p->KurseMarkieren();
+    l.baum = l.p->slAbiErgebnisListe;
+    return l;
+}
+
+} // namespace
+
+// Evening grammar school, worked by hand: the science case takes BI Q1.1/Q1.2 (23 points, 18
+// courses, 214 points); the average 214/26 = 8.23 lets KU Q1.1 (13) and F Q1.1 to Q2.1 (9) in, F
+// Q2.2 (8) not. 22 courses with 5 deficits exceed the limit, so the deficit fill-up takes F Q2.2:
+// 23 courses, 262 points, result 262 * 40 / 31.
+TEST(WBMarkierung, AbendgymnasiumVonHandGerechnet)
+{
+    const WBLauf l = wbMarkieren(wbAbendgymnasium());
+    ASSERT_TRUE(l.ok);
+    EXPECT_FALSE(l.p->Abbruch());
+    EXPECT_TRUE(l.p->Meldungen().isEmpty()) << qPrintable(l.p->Meldungen().join(QLatin1Char('\n')));
+    const std::pair<const char *, const char *> erwartet[] = {
+        {"D", "++++"},  {"E", "++++"}, {"M", "++++"},  {"GW", "++++"},
+        {"BI", "++--"}, {"F", "++++"}, {"KU", "+---"}, {"PH", "----"},
+    };
+    for (const auto &[fach, muster] : erwartet)
+        EXPECT_EQ(l.muster(QString::fromLatin1(fach)), QString::fromLatin1(muster)) << fach;
+    EXPECT_TRUE(l.baumHat(QStringLiteral("Naturwissenschaften")));
+    EXPECT_TRUE(l.baumHat(QStringLiteral("Auffüllen zum Defizitausgleich")));
+    EXPECT_FALSE(l.baumHat(QStringLiteral("Religion")));
+    bool ergebnis = false;
+    for (const QString &z : l.baum)
+        if (z.split(QLatin1Char(';')).value(14) == QString::number(262.0 * 40 / 31, 'g', 15))
+            ergebnis = true;
+    EXPECT_TRUE(ergebnis) << qPrintable(l.baum.join(QLatin1Char('\n')));
+}
+
+// College, worked by hand: religion only in Q1.1 leaves the marking; PH Q2.1/Q2.2 is the science
+// pair (field III 16 + 4 hours), PH Q1.1 fills field III to 22, SW Q1.1/Q1.2 field II to 16; field I
+// has 32. Without the project course F and PH Q1.2, SW Q2.1/Q2.2 reach 28 courses with 349 points
+// (387.8); with it (2 courses, 20 points) F and PH Q1.2 reach 28 with 353 points (392.2), the better.
+TEST(WBMarkierung, KollegVonHandGerechnet)
+{
+    const WBLauf l = wbMarkieren(wbKolleg());
+    ASSERT_TRUE(l.ok);
+    EXPECT_FALSE(l.p->Abbruch());
+    EXPECT_TRUE(l.p->Meldungen().isEmpty()) << qPrintable(l.p->Meldungen().join(QLatin1Char('\n')));
+    const std::pair<const char *, const char *> erwartet[] = {
+        {"D", "++++"},  {"E", "++++"},  {"M", "++++"},  {"GW", "++++"}, {"F", "++++"}, {"PH", "++++"},
+        {"SW", "++--"}, {"BI", "----"}, {"KU", "----"}, {"PX", "++--"}, {"KR", ""},
+    };
+    for (const auto &[fach, muster] : erwartet)
+        EXPECT_EQ(l.muster(QString::fromLatin1(fach)), QString::fromLatin1(muster)) << fach;
+    EXPECT_EQ(l.p->WStdAF[1], 32);
+    EXPECT_EQ(l.p->WStdAF[2], 16);
+    EXPECT_EQ(l.p->WStdAF[3], 22);
+    for (const char *b :
+         {"Naturwissenschaften", "Aufgabenfeld III: Auffüllen auf 22 WStd.",
+          "Aufgabenfeld II: Auffüllen auf 16 WStd.", "Projektkurs", "Auffüllen auf Mindestkurszahl"})
+        EXPECT_TRUE(l.baumHat(QString::fromUtf8(b))) << b;
+    EXPECT_FALSE(l.baumHat(QStringLiteral("Aufgabenfeld I: Auffüllen auf 24 WStd.")));
+}
+
+// Variants of the college student: what ends the marking and with which messages.
+TEST(WBMarkierung, KollegVarianten)
+{
+    const QString falsch =
+        QStringLiteral("Keine Abiturzulassung! Falsche Belegung oder zu viele Defizite in Block I");
+    // A run that ends short of the minimum still gets its result: the message says why, and block I
+    // judges the number of courses.
+    struct Fall
+    {
+        const char *name;
+        std::function<void(Schueler &)> aendern;
+        QStringList meldungen;
+        bool abbruch;
+        QString pk; // expected marking of the project course
+    };
+    const std::vector<Fall> faelle = {
+        // Without F and KU the branch without the project course runs out at 26 courses: it gives
+        // no run and does not start over; the branch with the project course reaches 28.
+        {"ohne Projektkurs zu wenig Kurse",
+         [](Schueler &s) {
+             s.entferne(QStringLiteral("F"));
+             s.entferne(QStringLiteral("KU"));
+         },
+         {},
+         false,
+         QStringLiteral("++--")},
+        {"ohne Projektkurs und zu wenig Kurse",
+         [](Schueler &s) {
+             s.entferne(QStringLiteral("F"));
+             s.entferne(QStringLiteral("KU"));
+             s.entferne(QStringLiteral("PK"));
+         },
+         {QStringLiteral("Keine Abiturzulassung! Zu wenig Kurse in Block I")},
+         false,
+         QString()},
+        {"Projektkurs ist die besondere Lernleistung",
+         [](Schueler &s) {
+             s.entferne(QStringLiteral("F"));
+             s.entferne(QStringLiteral("KU"));
+             s.bll = QLatin1Char('P');
+         },
+         {QStringLiteral("Keine Abiturzulassung! Zu wenig Kurse in Block I")},
+         false,
+         QStringLiteral("----")},
+        {"Aufgabenfeld II nicht erreichbar",
+         [](Schueler &s) { s.entferne(QStringLiteral("SW")); },
+         {QStringLiteral("Zu wenig belegte Kurse in Aufgabenfeld II"), falsch},
+         true,
+         QStringLiteral("----")},
+        {"Zulassungskriterium verletzt",
+         [](Schueler &s) { wbAbi(s, "GW", 0); },
+         {QStringLiteral("Fehler: Nicht alle Aufgabenfelder im Abitur belegt"), falsch},
+         true,
+         QStringLiteral("----")},
+        {"Deutsch ohne Punkte, kein Abiturfach",
+         [](Schueler &s) {
+             wbAbi(s, "D", 0);
+             wbKurse(s, "D", "GKS GKS GKS GKS GKS GKS", 0, "0 0 10 10 0 10");
+             wbAbi(s, "F", 1);
+             wbKurse(s, "F", "GKS GKS LK LK LK LK", 1, "0 0 9 9 9 9");
+         },
+         {QStringLiteral("Fehler: D ist im Q2.1 6 oder nicht belegt"), falsch},
+         true,
+         QStringLiteral("----")},
+        {"erste Fremdsprache ohne Punkte, kein Abiturfach",
+         [](Schueler &s) {
+             wbAbi(s, "E", 0);
+             wbKurse(s, "E", "GKS GKS GKS GKS GKS GKS", 0, "0 0 10 0 10 10");
+             wbAbi(s, "F", 2);
+             wbKurse(s, "F", "GKS GKS LK LK LK LK", 2, "0 0 9 9 9 9");
+             wbAbi(s, "M", 3);
+         },
+         {QStringLiteral("Fehler: 1. Fremdsprache E ist im Q1.2 6 oder nicht belegt"), falsch},
+         true,
+         QStringLiteral("----")},
+        {"keine erste Fremdsprache",
+         [](Schueler &s) {
+             wbAbi(s, "E", 0);
+             s.finde("E")->sprfolge = QStringLiteral("2");
+             wbAbi(s, "F", 2);
+             wbKurse(s, "F", "GKS GKS LK LK LK LK", 2, "0 0 9 9 9 9");
+         },
+         {QStringLiteral("Fehler: 1. Fremdsprache konnte nicht ermittelt werden"), falsch},
+         true,
+         QStringLiteral("----")},
+    };
+    for (const Fall &f : faelle) {
+        Schueler s = wbKolleg();
+        f.aendern(s);
+        const WBLauf l = wbMarkieren(s);
+        EXPECT_TRUE(l.ok) << f.name;
+        EXPECT_EQ(l.p->Meldungen(), f.meldungen)
+            << f.name << ": " << qPrintable(l.p->Meldungen().join(QLatin1Char('\n')));
+        EXPECT_EQ(l.p->Abbruch(), f.abbruch) << f.name;
+        EXPECT_EQ(l.muster(QStringLiteral("PX")), f.pk) << f.name;
+        EXPECT_LT(l.baum.size(), 60) << f.name;
+    }
+}
+
+// The task-field minimum in 45-minute lessons: at 60 minutes 16 counted hours of field III are 21
+// and need a further course, 17 are 23 and do not.
+TEST(WBMarkierung, AufgabenfeldMitSechzigMinuten)
+{
+    struct Fall
+    {
+        double dauer;
+        int ph5, ph6; // weekly hours of the science pair PH Q2.1 / Q2.2
+        bool auffuellen;
+    };
+    const Fall faelle[] = {{60, 2, 2, true}, {60, 3, 2, false}, {45, 3, 3, true}, {45, 5, 5, false}};
+    for (const Fall &f : faelle) {
+        Schueler s = wbKolleg();
+        wbStunden(s, "M", 3); // field III: 12 from mathematics
+        s.finde("PH")->w[5] = f.ph5;
+        s.finde("PH")->w[6] = f.ph6;
+        const WBLauf l = wbMarkieren(s, f.dauer);
+        EXPECT_EQ(l.baumHat(QStringLiteral("Aufgabenfeld III: Auffüllen auf 22 WStd.")), f.auffuellen)
+            << f.dauer << " " << f.ph5 << "+" << f.ph6;
+        EXPECT_FALSE(l.p->Abbruch()) << f.dauer << " " << f.ph5 << "+" << f.ph6;
+    }
+}
