@@ -617,3 +617,56 @@ TEST(WBMarkierung, AufgabenfeldMitSechzigMinuten)
         EXPECT_FALSE(l.p->Abbruch()) << f.dauer << " " << f.ph5 << "+" << f.ph6;
     }
 }
+
+// Religion at the college: a pair of the religion subject with the best pair when the last religion
+// subject has points in more than one Q half-year; otherwise every religion row leaves the marking.
+// The evening grammar school and a religion exam subject skip the case.
+TEST(WBMarkierung, ReligionAmKolleg)
+{
+    struct Fall
+    {
+        const char *name;
+        std::function<void(Schueler &)> aendern;
+        QString kr, er; // expected markings, "" when the row is gone
+        bool religionsknoten;
+    };
+    const std::vector<Fall> faelle = {
+        {"nur Q1.1", [](Schueler &) {}, QString(), QString(), false},
+        {"bestes Paar",
+         [](Schueler &s) {
+             wbKurse(s, "KR", "GKM GKM GKM GKM - -", 0, "0 0 11 12");
+             wbNeu(s, "ER", "ER", "RE", "GKM GKM GKM GKM GKM GKM", 0, "0 0 8 8 8 8");
+         },
+         QStringLiteral("++--"), QStringLiteral("----"), true},
+        {"gleich gute Paare: das erste Fach",
+         [](Schueler &s) {
+             wbKurse(s, "KR", "GKM GKM GKM GKM GKM GKM", 0, "0 0 5 5 5 5");
+             wbNeu(s, "ER", "ER", "RE", "GKM GKM GKM GKM GKM GKM", 0, "0 0 5 5 5 5");
+         },
+         QStringLiteral("++--"), QStringLiteral("----"), true},
+        {"das letzte Religionsfach entscheidet",
+         [](Schueler &s) {
+             s.entferne(QStringLiteral("KR"));
+             wbNeu(s, "ER", "ER", "RE", "GKM GKM GKM GKM GKM GKM", 0, "0 0 8 8 8 8");
+             wbNeu(s, "KR", "KR", "RE", "GKM GKM GKM - - -", 0, "0 0 11");
+         },
+         QString(), QString(), false},
+        {"Abendgymnasium",
+         [](Schueler &s) {
+             s.po = QStringLiteral("APO-WBK10-AG");
+             wbKurse(s, "KR", "GKM GKM GKM GKM - -", 0, "0 0 11 12");
+         },
+         QStringLiteral("++--"), QString(), false},
+    };
+    for (const Fall &f : faelle) {
+        Schueler s = wbKolleg();
+        f.aendern(s);
+        const WBLauf l = wbMarkieren(s);
+        EXPECT_FALSE(l.p->Abbruch()) << f.name << ": "
+                                     << qPrintable(l.p->Meldungen().join(QLatin1Char('\n')));
+        EXPECT_EQ(l.muster(QStringLiteral("KR")), f.kr) << f.name;
+        EXPECT_EQ(l.muster(QStringLiteral("ER")), f.er) << f.name;
+        EXPECT_EQ(l.baumHat(QStringLiteral("Religion")), f.religionsknoten) << f.name;
+        EXPECT_TRUE(l.p->W4.isEmpty() == f.kr.isEmpty()) << f.name;
+    }
+}
