@@ -550,6 +550,13 @@ TEST(WBMarkierung, KollegVarianten)
          {QStringLiteral("Fehler: Nicht alle Aufgabenfelder im Abitur belegt"), falsch},
          true,
          QStringLiteral("----")},
+        // A missing written course ends the marking without the abort flag; the frame then finds no
+        // run.
+        {"drittes Abiturfach mündlich",
+         [](Schueler &s) { wbKurse(s, "M", "GKS GKS GKS GKM GKS GKS", 3); },
+         {QStringLiteral("Fehler: Kein schriftlicher Kurs im 3. Abiturfach (M) im Q1.2 (§37.1)"), falsch},
+         true,
+         QStringLiteral("----")},
         {"Deutsch ohne Punkte, kein Abiturfach",
          [](Schueler &s) {
              wbAbi(s, "D", 0);
@@ -669,4 +676,16 @@ TEST(WBMarkierung, ReligionAmKolleg)
         EXPECT_EQ(l.baumHat(QStringLiteral("Religion")), f.religionsknoten) << f.name;
         EXPECT_TRUE(l.p->W4.isEmpty() == f.kr.isEmpty()) << f.name;
     }
+}
+
+// A course in Q2.2 without one in Q2.1 never enters the rest list, however good its points.
+TEST(WBMarkierung, EinzelnesHalbjahrZaehltNicht)
+{
+    Schueler s = wbAbendgymnasium();
+    wbNeu(s, "IF", "IF", "WN", "GKM GKM GKM - - GKM", 0, "0 0 15 0 0 15");
+    wbNeu(s, "PA", "PA", "GS", "- - - - - GKM", 0, "0 0 0 0 0 15");
+    const WBLauf l = wbMarkieren(s);
+    EXPECT_FALSE(l.p->Abbruch());
+    EXPECT_EQ(l.muster(QStringLiteral("IF")), QStringLiteral("+---")); // Q1.1 beside a course in EF.2
+    EXPECT_EQ(l.muster(QStringLiteral("PA")), QStringLiteral("----"));
 }
