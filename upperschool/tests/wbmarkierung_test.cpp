@@ -689,3 +689,39 @@ TEST(WBMarkierung, EinzelnesHalbjahrZaehltNicht)
     EXPECT_EQ(l.muster(QStringLiteral("IF")), QStringLiteral("+---")); // Q1.1 beside a course in EF.2
     EXPECT_EQ(l.muster(QStringLiteral("PA")), QStringLiteral("----"));
 }
+
+// Worked by hand: 7 deficits of the exam subjects exceed the college's limit at 28 courses. Without
+// the project course the deficit fill-up brings it back (10 points, two courses) and takes BI Q1.1
+// to Q2.1 up to 33 courses, where 7 deficits are allowed; with the project course the same courses
+// reach 33 too. Both runs mark the same courses.
+TEST(WBMarkierung, DefizitausgleichMitProjektkurs)
+{
+    Schueler s = wbKolleg();
+    wbKurse(s, "GW", "GKS GKS GKS GKS GKS GKM", 4, "0 0 4 4 4 4");
+    wbKurse(s, "M", "GKS GKS GKS GKS GKS GKS", 3, "0 0 4 4 4 10");
+    wbKurse(s, "BI", "- - GKM GKM GKM -", 0, "0 0 7 7 7");
+    wbStunden(s, "BI", 2);
+    wbStunden(s, "GW", 3);
+    wbStunden(s, "M", 4);
+    const WBLauf l = wbMarkieren(s);
+    EXPECT_FALSE(l.p->Abbruch());
+    EXPECT_TRUE(l.p->Meldungen().isEmpty()) << qPrintable(l.p->Meldungen().join(QLatin1Char('\n')));
+    const std::pair<const char *, const char *> erwartet[] = {
+        {"M", "++++"},  {"GW", "++++"}, {"F", "++++"},  {"PH", "++++"},
+        {"SW", "++++"}, {"BI", "+++-"}, {"PX", "++--"}, {"KU", "----"},
+    };
+    for (const auto &[fach, muster] : erwartet)
+        EXPECT_EQ(l.muster(QString::fromLatin1(fach)), QString::fromLatin1(muster)) << fach;
+    bool pkImAusgleich = false;
+    int ergebnisse = 0;
+    for (const QString &z : l.baum) {
+        const QStringList w = z.split(QLatin1Char(';'));
+        pkImAusgleich =
+            pkImAusgleich || (w.value(4) == QLatin1String("7") && w.value(6) == QLatin1String("PX") &&
+                              w.value(5) == QStringLiteral("Auffüllen zum Defizitausgleich"));
+        if (w.value(14) == QString::number(348.0 * 40 / 41, 'g', 15))
+            ++ergebnisse;
+    }
+    EXPECT_TRUE(pkImAusgleich) << qPrintable(l.baum.join(QLatin1Char('\n')));
+    EXPECT_EQ(ergebnisse, 2) << qPrintable(l.baum.join(QLatin1Char('\n')));
+}
