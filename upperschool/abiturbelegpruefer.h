@@ -437,7 +437,8 @@ protected:
     void FallGW();
     void Fall17();
     // Cases 11 and 12: the best subject of a list by its two best half-years.
-    void FallEinFach(bool abiturfach, const QString &liste, const QString &bemerkung, int ebene, void (TAbiturBelegPruefer::*weiter)());
+    void FallEinFach(bool abiturfach, const QString &liste, const QString &bemerkung, int ebene,
+                     void (TAbiturBelegPruefer::*weiter)());
     // The first rest-list entry for the fill-up; false when the rest list is empty.
     bool RestEintragNehmen(int &anzahl);
 

@@ -470,7 +470,9 @@ void TAbiturBelegPruefer::Restarbeiten()
     }
     // The branch without the project course that ran out of courses yields no run; the branch with
     // the project course follows. No restart: it would only repeat the same runs until the node cap.
-    if (!(!FAbbruch && RestOhnePK)) {
+    // RestOhnePK stays set for that branch, so it must not end the branch with the project course.
+    const bool ohneErgebnis = !FAbbruch && RestOhnePK && !ZweigMitPK;
+    if (!ohneErgebnis) {
         Bemerkungen[10] = QStringLiteral("Restarbeiten: Fall 24");
         while (anzahl < 40) {
             int fach_id = 0, abschnitt = 0, p = 0;
