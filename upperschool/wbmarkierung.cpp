@@ -301,9 +301,6 @@ void TAbiturBelegPruefer::FallProjektkursWB()
     t.KnotenebeneWiederherstellen(6, 0, kWBKeinMuster, 0, kWBKeinMuster);
     if (FAbbruch)
         return;
-    // The branch with the project course starts afresh: a branch without it that ran out of courses
-    // must not also end this one without a run.
-    RestOhnePK = false;
     ZweigMitPK = true;
     const QStringList pks = listenEintraege(W_PF);
     if (const TFachZeile *pk = pks.isEmpty() ? nullptr : zeile(pks.first())) {
@@ -369,7 +366,8 @@ void TAbiturBelegPruefer::RestarbeitenWB()
     }
     // The branch without the project course that ran out of courses yields no run; the branch with
     // the project course follows. No restart: it would only repeat the same runs until the node cap.
-    if (!FAbbruch && RestOhnePK) {
+    // RestOhnePK stays set for that branch, so it must not end the branch with the project course.
+    if (!FAbbruch && RestOhnePK && !ZweigMitPK) {
         t.KnotenebeneWiederherstellen(7, 0, kWBKeinMuster, 0, kWBKeinMuster);
         return;
     }
