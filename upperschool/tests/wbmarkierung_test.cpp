@@ -116,6 +116,13 @@ TEST(WBZulassung, JedesKriteriumMitSeinerMeldung)
              wbNeu(s, "SP", "SP", "SP", "GKS GKS GKS GKS GKS GKS", 4);
          },
          "Fehler: Sport als Abiturfach muss Leistungskurs sein (VV zu §37.1)"},
+        {"Sport als Leistungskurs mit Mathematik",
+         [](Schueler &s) {
+             wbAbi(s, "E", 0);
+             wbAbi(s, "M", 3);
+             wbNeu(s, "SP", "SP", "SP", "GKS GKS LK LK LK LK", 2);
+         },
+         QString()},
         {"vier LK-Defizite", [](Schueler &s) { wbKurse(s, "D", "GKS GKS LK LK LK LK", 1, "0 0 4 4 4 4"); },
          "Keine Zulassung, da die Anzahl der Defizite im Leistungskursbereich überschritten ist."},
         {"drei LK-Defizite",
@@ -658,6 +665,12 @@ TEST(WBMarkierung, ReligionAmKolleg)
              wbNeu(s, "KR", "KR", "RE", "GKM GKM GKM - - -", 0, "0 0 11");
          },
          QString(), QString(), false},
+        {"Religion als Abiturfach",
+         [](Schueler &s) {
+             wbAbi(s, "GW", 0);
+             wbKurse(s, "KR", "GKS GKS GKS GKS GKS GKM", 4);
+         },
+         QStringLiteral("++++"), QString(), false},
         {"Abendgymnasium",
          [](Schueler &s) {
              s.po = QStringLiteral("APO-WBK10-AG");
