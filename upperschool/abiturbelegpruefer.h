@@ -460,6 +460,25 @@ public:
     // The subject of the list with the highest points sum over Q1.1 to Q2.2 that beats summe; the
     // first on equal sums, so a sum of 0 never wins.
     void BestesFachNachPunkten(const QString &liste, QString &fach, int &summe) const;
+    // --- evening-school marking
+    // The admission criteria of the exam-subject choice and the Q-phase courses; false ends the
+    // marking (with FAbbruch set, except for a missing written course). defizite: the exam
+    // subjects' Q half-years below 5 points.
+    bool WBZulassungPruefen(int &defizite);
+    // The best pair of Q half-years of a subject: its sum (0 when none) and pattern ("----" when none).
+    int WBBestesPaar(const QString &fach, QString &muster) const;
+    // Forced courses and root, then the rest list and the case chain; false when a forced course
+    // ends the marking.
+    bool WBZwangsbelegung(int defizite);
+    // The case chain after religion: one tree level each (task fields 3, 2, 1 at levels 3, 4, 5).
+    void FallNaturwissenschaftWB();
+    void FallAufgabenfeldWB(int feld);
+    void FallProjektkursWB();
+    void RestarbeitenWB();
+    // The first rest-list entry for the fill-up; false when the rest list is empty.
+    bool RestEintragNehmenWB(int &anzahl);
+    // Weekly hours counted per task field (index 1 to 3); set to 0 at the start of each marking.
+    std::array<int, 4> WStdAF{};
 
     // Subject lists built by the run (";"-lists of internal abbreviations).
     QString W1_1, W1_2, W1_3, W1_4, W1_5, W1_6, W1, W2_1, W2_2, W2_3, W2_4, W2, W3_1, W3_2, W3_3, W3, W4, W5,

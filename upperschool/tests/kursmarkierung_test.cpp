@@ -470,3 +470,91 @@ TEST(Kursmarkierung, ZweigOhneProjektkursEndetOhneNeustart)
     EXPECT_TRUE(ohne.meldungen.contains(QStringLiteral("Keine Abiturzulassung! Zu wenig Kurse in Block I")));
     EXPECT_FALSE(ohne.meldungen.contains(kKappe));
 }
+
+namespace {
+
+// (Fach, Markierung) of the nodes with that label in the first run.
+QStringList knotenDesErstenLaufs(const QStringList &baum, const QString &bemerkung)
+{
+    const QStringList durchlauf = spalte(baum, "Durchlauf");
+    const QStringList b = spalte(baum, "Bemerkung");
+    const QStringList f = spalte(baum, "Fach");
+    const QStringList mu = spalte(baum, "Markierung");
+    QStringList out;
+    for (qsizetype i = 0; i < b.size(); ++i)
+        if (durchlauf[i] == QLatin1String("1") && b[i] == bemerkung)
+            out << f[i] + QLatin1Char(' ') + mu[i];
+    return out;
+}
+
+} // namespace
+
+// Philosophy as exam subject (no social subject besides): religion in Q1.1 and Q1.2 gives the two
+// best religion courses; religion in Q1.2 only adds the best free social-subject course (history
+// Q1.1 with 12, after the cases for history and social sciences took history Q2); religion in Q2
+// only adds the best two.
+TEST(Kursmarkierung, Fall16PhilosophieAlsAbiturfach)
+{
+    struct Fall
+    {
+        const char *name;
+        const char *kaKR;
+        const char *puKR;
+        QStringList knoten;
+    };
+    const Fall faelle[] = {
+        {"Religion durchgehend", "GKM GKM GKM GKM GKM GKM", "11 10 12 13", {"KR ---+", "KR --+-"}},
+        {"Religion ab Q1.2", "GKM GKM - GKM GKM GKM", "- 6 7 8", {"GE +---", "KR ---+"}},
+        {"Religion nur in Q2", "GKM GKM - - GKM GKM", "- - 7 8", {"GE +---", "GE -+--"}},
+    };
+    for (const Fall &f : faelle) {
+        SCOPED_TRACE(f.name);
+        Schueler s = typisch();
+        *s.finde(QStringLiteral("GE")) = qFach("GE", "GE", "GS", "GKS GKS GKS GKS GKS GKM", 0, "12 11 13 12");
+        *s.finde(QStringLiteral("PL")) = qFach("PL", "PL", "GS", "GKS GKS GKS GKS GKS GKM", 4, "10 10 10 11");
+        *s.finde(QStringLiteral("KR")) =
+            qFach("KR", "KR", "RE", QString::fromLatin1(f.kaKR), 0, QString::fromLatin1(f.puKR));
+        const Markierung m = markieren(s);
+        EXPECT_TRUE(knotenDesErstenLaufs(m.baum, QStringLiteral("RE: Fall 15")).isEmpty());
+        EXPECT_EQ(knotenDesErstenLaufs(m.baum, QStringLiteral("RE: Fall 16")), f.knoten);
+        EXPECT_TRUE(knotenDesErstenLaufs(m.baum, QStringLiteral("GW: Fall 15")).isEmpty());
+    }
+}
+
+// The third subject of case 9 depends on the focus: two continuous written languages and a
+// science focus ("9c a"), a science focus only ("9c b"), two languages only ("9c c").
+TEST(Kursmarkierung, DritteFachwahlNachSchwerpunkt)
+{
+    Schueler beide = typisch();
+    beide.faecher.push_back(sprache(qFach("L", "L6", "FS", "GKS GKS GKS GKS GKS GKM", 0, "8 8 8 8"), "07"));
+    *beide.finde(QStringLiteral("CH")) = qFach("CH", "CH", "NW", "GKS GKS GKS GKS GKS GKM", 0, "6 6 6 6");
+    Schueler nw = beide;
+    nw.entferne(QStringLiteral("F"));
+    nw.entferne(QStringLiteral("L"));
+    struct Fall
+    {
+        const char *name;
+        Schueler s;
+        const char *bemerkung;
+        QStringList dritte; // third subjects under the first science of the first language
+    };
+    const Fall faelle[] = {
+        {"beide", beide, "NW und FS: Fall 9c a", {"F6 --++", "L6 --++", "CH --++"}},
+        {"Naturwissenschaften", nw, "NW und FS: Fall 9c b", {"CH --++"}},
+        {"Sprachen", typisch(), "NW und FS: Fall 9c c", {"F6 --++"}},
+    };
+    for (const Fall &f : faelle) {
+        SCOPED_TRACE(f.name);
+        const Markierung m = markieren(f.s);
+        const QStringList b = spalte(m.baum, "Bemerkung");
+        const QStringList fach = spalte(m.baum, "Fach");
+        const QStringList mu = spalte(m.baum, "Markierung");
+        const QStringList eltern = spalte(m.baum, "RootNode_ID");
+        // Children of node 2 (the first science under the first language) made by case 9.
+        QStringList dritte;
+        for (qsizetype i = 0; i < b.size(); ++i)
+            if (eltern[i] == QLatin1String("2") && b[i] == QLatin1String(f.bemerkung))
+                dritte << fach[i] + QLatin1Char(' ') + mu[i];
+        EXPECT_EQ(dritte, f.dritte);
+    }
+}
