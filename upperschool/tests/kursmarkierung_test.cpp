@@ -558,3 +558,30 @@ TEST(Kursmarkierung, DritteFachwahlNachSchwerpunkt)
         EXPECT_EQ(dritte, f.dritte);
     }
 }
+
+// The cap counts the nodes of the tree: 300 pass, the 301st stops the search with one message,
+// and no node is made after it.
+TEST(Kursmarkierung, KappeGenauBei301Knoten)
+{
+    for (const auto &[aufrufe, angelegtErwartet, erreicht] :
+         {std::tuple{299, 299, false}, std::tuple{300, 299, true}}) {
+        SCOPED_TRACE(aufrufe);
+        TAbiturBelegPruefer p(QStringLiteral("GY"));
+        laden(p, typisch(), QStringLiteral("E;F"));
+        p.BelegpruefungFuerAbitur();
+        p.AbiErgebnisVerwalter().WurzelKnotenErzeugen(0, 0, 0);
+        const TFachZeile &z = p.fC0().front();
+        int angelegt = 0;
+        for (int i = 0; i < aufrufe; ++i)
+            angelegt += p.KnotenAnlegen(z, QStringLiteral("----"), 0, 10) ? 1 : 0;
+        EXPECT_EQ(angelegt, angelegtErwartet);
+        EXPECT_EQ(p.AbiErgebnisVerwalter().Zeilen(), aufrufe + 1);
+        EXPECT_EQ(p.Abbruch(), erreicht);
+        EXPECT_EQ(p.Meldungen(), erreicht ? QStringList{kKappe} : QStringList{});
+
+        // One call more: the 301st node stops the search, or after the stop no node is made.
+        EXPECT_FALSE(p.KnotenAnlegen(z, QStringLiteral("----"), 0, 10));
+        EXPECT_EQ(p.AbiErgebnisVerwalter().Zeilen(), 301);
+        EXPECT_EQ(p.Meldungen(), QStringList{kKappe});
+    }
+}
