@@ -585,3 +585,69 @@ TEST(Kursmarkierung, KappeGenauBei301Knoten)
         EXPECT_EQ(p.Meldungen(), QStringList{kKappe});
     }
 }
+
+// The fourth exam subject decides the exam-subject flags the marking checks read later.
+TEST(Kursmarkierung, AbiturfachFlags)
+{
+    struct Fall
+    {
+        const char *viertes;
+        std::function<bool(const TAbiturBelegPruefer &)> flag;
+        int anzAbiFS;
+    };
+    const Fall faelle[] = {
+        {"GE", [](const TAbiturBelegPruefer &p) { return p.AbiGE && p.AbiGW && !p.AbiSW; }, 1},
+        {"SW", [](const TAbiturBelegPruefer &p) { return p.AbiSW && p.AbiGW && !p.AbiGE; }, 1},
+        {"PL", [](const TAbiturBelegPruefer &p) { return p.AbiPL && !p.AbiGW && p.PLEinzigesGWAbifach; }, 1},
+        {"BI", [](const TAbiturBelegPruefer &p) { return p.AbiNW && !p.AbiGW; }, 1},
+        {"KR", [](const TAbiturBelegPruefer &p) { return p.AbiRE; }, 1},
+        {"SP", [](const TAbiturBelegPruefer &p) { return p.AbiSP; }, 1},
+        {"KU", [](const TAbiturBelegPruefer &p) { return p.AbiKuMu && p.RestMU == 5; }, 1},
+        {"F", [](const TAbiturBelegPruefer &p) { return !p.AbiNeueFS; }, 2},
+        {"S", [](const TAbiturBelegPruefer &p) { return p.AbiNeueFS; }, 2},
+        {"MU", [](const TAbiturBelegPruefer &p) { return p.AbiKuMu && p.RestMU == 2 && p.RestVPIP == 2; }, 1},
+    };
+    for (const Fall &f : faelle) {
+        SCOPED_TRACE(f.viertes);
+        Schueler s = typisch();
+        s.faecher.push_back(sprache(qFach("S", "S0", "FS", "GKS GKS GKS GKS GKS GKM", 0, "8 8 8 8"), "10"));
+        s.faecher.push_back(qFach("MU", "MU", "MS", kGanz, 0, "9 9 9 9"));
+        s.finde(QStringLiteral("GE"))->abifach = 0;
+        s.finde(QString::fromLatin1(f.viertes))->abifach = 4;
+        TAbiturBelegPruefer p(QStringLiteral("GY"));
+        laden(p, s, QStringLiteral("E;F"));
+        p.BelegpruefungFuerAbitur();
+        p.KurseMarkieren();
+        EXPECT_TRUE(f.flag(p));
+        EXPECT_TRUE(p.AbiD && p.AbiM);
+        EXPECT_EQ(p.AnzAbiFS, f.anzAbiFS);
+        EXPECT_EQ(p.slZwangsFaecher.size(), 4);
+    }
+    // Music as LK: no music and no practice course in the fill-up.
+    Schueler s = typisch();
+    *s.finde(QStringLiteral("E")) = sprache(qFach("E", "E", "FS", kGanz, 0, "9 10 8 11"), "05");
+    s.faecher.push_back(qFach("MU", "MU", "MS", "GKS GKS LK LK LK LK", 2, "10 10 10 10"));
+    TAbiturBelegPruefer p(QStringLiteral("GY"));
+    laden(p, s, QStringLiteral("E;F"));
+    p.BelegpruefungFuerAbitur();
+    p.KurseMarkieren();
+    EXPECT_EQ(p.RestMU, 0);
+    EXPECT_EQ(p.RestVPIP, 0);
+    EXPECT_EQ(p.AnzAbiFS, 0);
+}
+
+// A bilingual subject through the Q-phase is reported when another foreign language exists.
+TEST(Kursmarkierung, BilingualesSachfach)
+{
+    for (const auto &[mitFranzoesisch, gemeldet] : {std::pair{true, true}, std::pair{false, false}}) {
+        Schueler s = typisch();
+        s.finde(QStringLiteral("SW"))->usprache = QStringLiteral("E");
+        if (!mitFranzoesisch)
+            s.entferne(QStringLiteral("F"));
+        TAbiturBelegPruefer p(QStringLiteral("GY"));
+        laden(p, s, QStringLiteral("E;F"));
+        p.BelegpruefungFuerAbitur();
+        p.KurseMarkieren();
+        EXPECT_EQ(p.BilingualesSachfachBelegt(), gemeldet) << mitFranzoesisch;
+    }
+}
