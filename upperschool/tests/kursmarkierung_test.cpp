@@ -651,3 +651,27 @@ TEST(Kursmarkierung, BilingualesSachfach)
         EXPECT_EQ(p.BilingualesSachfachBelegt(), gemeldet) << mitFranzoesisch;
     }
 }
+
+// An empty school form is marked like GY. Without the course check of GY/GE there is no language
+// or science focus, so case 9 has no third subject and only English with biology is tried:
+// 361 points with 26 courses, the fill-up adds SP 14, 13, 12, 12, KR 11, PL 11, KR 10, PL 10 and
+// French Q2.1 9 (before social sciences Q1.1 9 in table order) = 463 points with 35 courses. A
+// school form without a marking of its own marks nothing and admits no one.
+TEST(Kursmarkierung, SchulformenOhneEigeneMarkierung)
+{
+    const QMap<QString, QString> leer{{"D", "++++"},  {"E", "++++"},  {"F", "--+-"},  {"M", "++++"},
+                                      {"GE", "++++"}, {"BI", "++++"}, {"CH", "----"}, {"KU", "++--"},
+                                      {"SW", "--++"}, {"KR", "++++"}, {"SP", "++++"}, {"PL", "--++"}};
+    QMap<QString, QString> nichts = leer;
+    for (QString &m : nichts)
+        m = QStringLiteral("----");
+    const Markierung m = markieren(typisch(), QStringLiteral("E;F"), QString());
+    EXPECT_EQ(m.muster, leer);
+    erwarteLaeufe(laeufe(m.baum), {463.0 * 40 / 43});
+    EXPECT_FALSE(m.abbruch);
+
+    const Markierung x = markieren(typisch(), QStringLiteral("E;F"), QStringLiteral("FW"));
+    EXPECT_EQ(x.muster, nichts);
+    EXPECT_TRUE(x.abbruch);
+    EXPECT_EQ(x.meldungen, QStringList{kKeineZulassung});
+}
