@@ -675,3 +675,40 @@ TEST(Kursmarkierung, SchulformenOhneEigeneMarkierung)
     EXPECT_TRUE(x.abbruch);
     EXPECT_EQ(x.meldungen, QStringList{kKeineZulassung});
 }
+
+// The two best Q half-years: on equal points the later half-year wins, 0 points never count, and a
+// filter excludes ("-" and a course kind) or requires a course kind.
+TEST(Kursmarkierung, BesteZweiHalbjahre)
+{
+    struct Fall
+    {
+        const char *kinds;
+        const char *punkte;
+        const char *filter;
+        const char *muster;
+        int summe;
+    };
+    const Fall faelle[] = {
+        {"GKM GKM GKM GKM GKM GKM", "10 12 12 9", "", "-++-", 24},
+        {"GKM GKM GKM GKM GKM GKM", "8 8 8 8", "", "--++", 16},
+        {"GKM GKM GKM GKM GKM GKM", "5 9 3 4", "", "++--", 14},
+        {"GKM GKM GKM GKM GKM GKM", "0 0 7 0", "", "----", 0},
+        {"GKM GKM ZK ZK GKM GKM", "15 15 6 7", "-ZK", "--++", 13},
+        {"GKM GKM GKM GKM - -", "6 7 - -", "-ZK", "++--", 13},
+        {"GKS GKS GKS GKS LK LK", "14 15 9 10", "+LK", "--++", 19},
+        {"GKS GKS GKS GKS LK -", "14 15 9 -", "+LK", "----", 0},
+    };
+    for (const Fall &f : faelle) {
+        SCOPED_TRACE(QStringLiteral("%1 / %2 / %3").arg(f.kinds, f.punkte, f.filter).toStdString());
+        Schueler s;
+        s.faecher.push_back(
+            qFach("X", "X", "GS", QString::fromLatin1(f.kinds), 0, QString::fromLatin1(f.punkte)));
+        TAbiturBelegPruefer p(QStringLiteral("GY"));
+        laden(p, s, QStringLiteral("E"));
+        int summe = -1;
+        QString muster;
+        p.BesteZweiHalbjahre(QStringLiteral("X"), summe, muster, QString::fromLatin1(f.filter));
+        EXPECT_EQ(muster, QString::fromLatin1(f.muster));
+        EXPECT_EQ(summe, f.summe);
+    }
+}
