@@ -712,3 +712,27 @@ TEST(Kursmarkierung, BesteZweiHalbjahre)
         EXPECT_EQ(summe, f.summe);
     }
 }
+
+// While points decide (FuerAbitur), a half-year without points is never marked; by subject ID the
+// marking is set as asked; a start below 1 marks the project work instead.
+TEST(Kursmarkierung, MarkierungSetzen)
+{
+    for (const bool fuerAbitur : {true, false}) {
+        SCOPED_TRACE(fuerAbitur);
+        Schueler s;
+        s.faecher.push_back(qFach("X", "X", "GS", kGanz, 0, "7 0 9 10"));
+        TAbiturBelegPruefer p(QStringLiteral("GY"));
+        laden(p, s, QStringLiteral("E"));
+        p.setFuerAbitur(fuerAbitur);
+        const auto ma = [&] {
+            const TFachZeile &z = p.fC0().front();
+            return z.MA[3] + z.MA[4] + z.MA[5] + z.MA[6] + QLatin1Char('|') + z.MA_FA;
+        };
+        p.MarkierungSetzen(QStringLiteral("x"), 3, QStringLiteral("+"), 6);
+        EXPECT_EQ(ma(), fuerAbitur ? QStringLiteral("+-++|-") : QStringLiteral("++++|-"));
+        p.MarkierungSetzenID(p.fC0().front().Fach_ID, 4, QStringLiteral("+"), 5);
+        EXPECT_EQ(ma(), QStringLiteral("++++|-"));
+        p.MarkierungSetzen(QStringLiteral("X"), 0, QStringLiteral("+"), 0);
+        EXPECT_EQ(ma(), QStringLiteral("++++|+"));
+    }
+}
