@@ -39,7 +39,8 @@ protected:
     }
 
     // The typical student of the checker tests as database rows; returns the row IDs per subject.
-    QMap<QString, int> typisch()
+    QMap<QString, int> typisch(const char *deutsch = "10 10 11 12 10 13",
+                               const char *englisch = "10 10 9 10 8 11")
     {
         m_db.schule(QStringLiteral("GY"));
         struct Zeile
@@ -49,8 +50,8 @@ protected:
             const char *kursart, *punkte, *sm, *abi;
         };
         const Zeile zeilen[] = {
-            {"D", "D", false, "LK", "10 10 11 12 10 13", "S S S S S S", "1"},
-            {"E", "E", true, "LK", "10 10 9 10 8 11", "S S S S S S", "2"},
+            {"D", "D", false, "LK", deutsch, "S S S S S S", "1"},
+            {"E", "E", true, "LK", englisch, "S S S S S S", "2"},
             {"F", "F6", true, "GK", "10 10 7 8 9 6", "S S S S S M", ""},
             {"M", "M", false, "GK", "10 10 10 9 11 12", "S S S S S S", "3"},
             {"GE", "GE", false, "GK", "10 10 12 11 13 12", "S S S S S M", "4"},
@@ -110,6 +111,23 @@ TEST_P(KursmarkierungDB, FahrerSchreibtDieMarkierung)
     for (auto it = erwartet.cbegin(); it != erwartet.cend(); ++it)
         EXPECT_EQ(marken(ids.value(it.key())), it.value()) << qPrintable(it.key());
     EXPECT_FALSE(a->DerAbiPruefer().Abbruch());
+}
+
+// Four LK half-years below 5 points: the driver shows the reason and writes no marks.
+TEST_P(KursmarkierungDB, VierLKDefiziteSchreibenNichts)
+{
+    const QMap<QString, int> ids = typisch("10 10 4 3 10 10", "10 10 9 4 4 11");
+    createFarelMessenger();
+    TAbitur *a = AbiturErzeugen(&m_db.con, QStringLiteral("GY"), 45, kMarkierGruppen);
+    a->setZeigeMeldungen(false);
+    a->setBelegungSFehlerIgnorieren(true);
+    a->setSchueler_ID(10);
+    EXPECT_FALSE(a->KurseMarkieren());
+    EXPECT_TRUE(a->Meldungen().contains(QStringLiteral(
+        "Keine Zulassung, da die Anzahl der Defizite im Leistungskursbereich überschritten ist.")))
+        << qPrintable(a->Meldungen().join('\n'));
+    for (auto it = ids.cbegin(); it != ids.cend(); ++it)
+        EXPECT_EQ(marken(it.value()), QStringLiteral("----")) << qPrintable(it.key());
 }
 
 INSTANTIATE_TEST_SUITE_P(Datenbanken, KursmarkierungDB, ::testing::Values(false, true),
