@@ -736,3 +736,36 @@ TEST(Kursmarkierung, MarkierungSetzen)
         EXPECT_EQ(ma(), QStringLiteral("++++|+"));
     }
 }
+
+namespace {
+
+// Reaches a row of the subject table to clear a marking column.
+class MarkierPruefer : public TAbiturBelegPruefer
+{
+public:
+    using TAbiturBelegPruefer::TAbiturBelegPruefer;
+    TFachZeile &row(const QString &krz) { return *zeile(krz); }
+};
+
+} // namespace
+
+// Applying a node marks only half-years whose marking column exists; a project course is cleared
+// first, so only the node's half-years stay marked.
+TEST(Kursmarkierung, KnotenMarkierungUebernehmen)
+{
+    Schueler s;
+    s.faecher.push_back(qFach("X", "X", "GS", kGanz, 0, "7 8 9 10"));
+    s.faecher.push_back(qFach("PX", "PX", "PX", kGanz, 0, "7 8 9 10"));
+    MarkierPruefer p(QStringLiteral("GY"));
+    laden(p, s, QStringLiteral("E"));
+    p.row(QStringLiteral("X")).MA[5].clear();
+    p.row(QStringLiteral("PX")).MA[3] = QStringLiteral("+");
+    p.KnotenMarkierungUebernehmen(p.row(QStringLiteral("X")).Fach_ID, QStringLiteral("++++"));
+    p.KnotenMarkierungUebernehmen(p.row(QStringLiteral("PX")).Fach_ID, QStringLiteral("-++-"));
+    const auto ma = [&](const char *krz) {
+        const TFachZeile &z = p.row(QString::fromLatin1(krz));
+        return z.MA[3] + QLatin1Char('|') + z.MA[4] + QLatin1Char('|') + z.MA[5] + QLatin1Char('|') + z.MA[6];
+    };
+    EXPECT_EQ(ma("X"), QStringLiteral("+|+||+"));
+    EXPECT_EQ(ma("PX"), QStringLiteral("-|+|+|-"));
+}
