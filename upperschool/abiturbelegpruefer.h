@@ -411,7 +411,7 @@ public:
     TFachZeile *zeileID(int fach_id);
     static constexpr int kMaxKnoten = 300;
 
-    // State of the last marking; the marking checks read it.
+    // State of the last marking; the marking checks read it (false and 0 before any marking).
     bool AbiD = false, AbiNeueFS = false, AbiKuMu = false, AbiGE = false, AbiSW = false, AbiGW = false,
          AbiPL = false, AbiM = false, AbiNW = false, AbiWN = false, AbiRE = false, AbiSP = false;
     int AnzAbiFS = 0;
@@ -420,7 +420,7 @@ public:
     bool MengeAMehrere = false;
     bool PKVerwendbar = false;
     bool PKIstBLL = false;
-    int RestMU = 5, RestVPIP = 2, RestLIVPIP = 2;
+    int RestMU = 0, RestVPIP = 0, RestLIVPIP = 0;
     bool RestOhnePK = false;
     bool ZweigMitPK = false;
     std::array<QString, 11> Bemerkungen;

@@ -484,7 +484,7 @@ void TAbiturBelegPruefer::Restarbeiten()
         }
         Bemerkungen[10] = QStringLiteral("Restarbeiten: Fall 26");
         const int defizite = t.DefizitSumme();
-        while (anzahl < 40 && t.RestelisteBelegt() && double(defizite) / anzahl > 0.214)
+        while (anzahl > 0 && anzahl < 40 && t.RestelisteBelegt() && double(defizite) / anzahl > 0.214)
             RestEintragNehmen(anzahl);
         t.EinzelErgebnisBerechnen();
     }

@@ -558,3 +558,214 @@ TEST(Kursmarkierung, DritteFachwahlNachSchwerpunkt)
         EXPECT_EQ(dritte, f.dritte);
     }
 }
+
+// The cap counts the nodes of the tree: 300 pass, the 301st stops the search with one message,
+// and no node is made after it.
+TEST(Kursmarkierung, KappeGenauBei301Knoten)
+{
+    for (const auto &[aufrufe, angelegtErwartet, erreicht] :
+         {std::tuple{299, 299, false}, std::tuple{300, 299, true}}) {
+        SCOPED_TRACE(aufrufe);
+        TAbiturBelegPruefer p(QStringLiteral("GY"));
+        laden(p, typisch(), QStringLiteral("E;F"));
+        p.BelegpruefungFuerAbitur();
+        p.AbiErgebnisVerwalter().WurzelKnotenErzeugen(0, 0, 0);
+        const TFachZeile &z = p.fC0().front();
+        int angelegt = 0;
+        for (int i = 0; i < aufrufe; ++i)
+            angelegt += p.KnotenAnlegen(z, QStringLiteral("----"), 0, 10) ? 1 : 0;
+        EXPECT_EQ(angelegt, angelegtErwartet);
+        EXPECT_EQ(p.AbiErgebnisVerwalter().Zeilen(), aufrufe + 1);
+        EXPECT_EQ(p.Abbruch(), erreicht);
+        EXPECT_EQ(p.Meldungen(), erreicht ? QStringList{kKappe} : QStringList{});
+
+        // One call more: the 301st node stops the search, or after the stop no node is made.
+        EXPECT_FALSE(p.KnotenAnlegen(z, QStringLiteral("----"), 0, 10));
+        EXPECT_EQ(p.AbiErgebnisVerwalter().Zeilen(), 301);
+        EXPECT_EQ(p.Meldungen(), QStringList{kKappe});
+    }
+}
+
+// The fourth exam subject decides the exam-subject flags the marking checks read later.
+TEST(Kursmarkierung, AbiturfachFlags)
+{
+    struct Fall
+    {
+        const char *viertes;
+        std::function<bool(const TAbiturBelegPruefer &)> flag;
+        int anzAbiFS;
+    };
+    const Fall faelle[] = {
+        {"GE", [](const TAbiturBelegPruefer &p) { return p.AbiGE && p.AbiGW && !p.AbiSW; }, 1},
+        {"SW", [](const TAbiturBelegPruefer &p) { return p.AbiSW && p.AbiGW && !p.AbiGE; }, 1},
+        {"PL", [](const TAbiturBelegPruefer &p) { return p.AbiPL && !p.AbiGW && p.PLEinzigesGWAbifach; }, 1},
+        {"BI", [](const TAbiturBelegPruefer &p) { return p.AbiNW && !p.AbiGW; }, 1},
+        {"KR", [](const TAbiturBelegPruefer &p) { return p.AbiRE; }, 1},
+        {"SP", [](const TAbiturBelegPruefer &p) { return p.AbiSP; }, 1},
+        {"KU", [](const TAbiturBelegPruefer &p) { return p.AbiKuMu && p.RestMU == 5; }, 1},
+        {"F", [](const TAbiturBelegPruefer &p) { return !p.AbiNeueFS; }, 2},
+        {"S", [](const TAbiturBelegPruefer &p) { return p.AbiNeueFS; }, 2},
+        {"MU", [](const TAbiturBelegPruefer &p) { return p.AbiKuMu && p.RestMU == 2 && p.RestVPIP == 2; }, 1},
+    };
+    for (const Fall &f : faelle) {
+        SCOPED_TRACE(f.viertes);
+        Schueler s = typisch();
+        s.faecher.push_back(sprache(qFach("S", "S0", "FS", "GKS GKS GKS GKS GKS GKM", 0, "8 8 8 8"), "10"));
+        s.faecher.push_back(qFach("MU", "MU", "MS", kGanz, 0, "9 9 9 9"));
+        s.finde(QStringLiteral("GE"))->abifach = 0;
+        s.finde(QString::fromLatin1(f.viertes))->abifach = 4;
+        TAbiturBelegPruefer p(QStringLiteral("GY"));
+        laden(p, s, QStringLiteral("E;F"));
+        p.BelegpruefungFuerAbitur();
+        p.KurseMarkieren();
+        EXPECT_TRUE(f.flag(p));
+        EXPECT_TRUE(p.AbiD && p.AbiM);
+        EXPECT_EQ(p.AnzAbiFS, f.anzAbiFS);
+        EXPECT_EQ(p.slZwangsFaecher.size(), 4);
+    }
+    // Music as LK: no music and no practice course in the fill-up.
+    Schueler s = typisch();
+    *s.finde(QStringLiteral("E")) = sprache(qFach("E", "E", "FS", kGanz, 0, "9 10 8 11"), "05");
+    s.faecher.push_back(qFach("MU", "MU", "MS", "GKS GKS LK LK LK LK", 2, "10 10 10 10"));
+    TAbiturBelegPruefer p(QStringLiteral("GY"));
+    laden(p, s, QStringLiteral("E;F"));
+    p.BelegpruefungFuerAbitur();
+    p.KurseMarkieren();
+    EXPECT_EQ(p.RestMU, 0);
+    EXPECT_EQ(p.RestVPIP, 0);
+    EXPECT_EQ(p.AnzAbiFS, 0);
+}
+
+// A bilingual subject through the Q-phase is reported when another foreign language exists.
+TEST(Kursmarkierung, BilingualesSachfach)
+{
+    for (const auto &[mitFranzoesisch, gemeldet] : {std::pair{true, true}, std::pair{false, false}}) {
+        Schueler s = typisch();
+        s.finde(QStringLiteral("SW"))->usprache = QStringLiteral("E");
+        if (!mitFranzoesisch)
+            s.entferne(QStringLiteral("F"));
+        TAbiturBelegPruefer p(QStringLiteral("GY"));
+        laden(p, s, QStringLiteral("E;F"));
+        p.BelegpruefungFuerAbitur();
+        p.KurseMarkieren();
+        EXPECT_EQ(p.BilingualesSachfachBelegt(), gemeldet) << mitFranzoesisch;
+    }
+}
+
+// An empty school form is marked like GY. Without the course check of GY/GE there is no language
+// or science focus, so case 9 has no third subject and only English with biology is tried:
+// 361 points with 26 courses, the fill-up adds SP 14, 13, 12, 12, KR 11, PL 11, KR 10, PL 10 and
+// French Q2.1 9 (before social sciences Q1.1 9 in table order) = 463 points with 35 courses. A
+// school form without a marking of its own marks nothing and admits no one.
+TEST(Kursmarkierung, SchulformenOhneEigeneMarkierung)
+{
+    const QMap<QString, QString> leer{{"D", "++++"},  {"E", "++++"},  {"F", "--+-"},  {"M", "++++"},
+                                      {"GE", "++++"}, {"BI", "++++"}, {"CH", "----"}, {"KU", "++--"},
+                                      {"SW", "--++"}, {"KR", "++++"}, {"SP", "++++"}, {"PL", "--++"}};
+    QMap<QString, QString> nichts = leer;
+    for (QString &m : nichts)
+        m = QStringLiteral("----");
+    const Markierung m = markieren(typisch(), QStringLiteral("E;F"), QString());
+    EXPECT_EQ(m.muster, leer);
+    erwarteLaeufe(laeufe(m.baum), {463.0 * 40 / 43});
+    EXPECT_FALSE(m.abbruch);
+
+    const Markierung x = markieren(typisch(), QStringLiteral("E;F"), QStringLiteral("FW"));
+    EXPECT_EQ(x.muster, nichts);
+    EXPECT_TRUE(x.abbruch);
+    EXPECT_EQ(x.meldungen, QStringList{kKeineZulassung});
+}
+
+// The two best Q half-years: on equal points the later half-year wins, 0 points never count, and a
+// filter excludes ("-" and a course kind) or requires a course kind.
+TEST(Kursmarkierung, BesteZweiHalbjahre)
+{
+    struct Fall
+    {
+        const char *kinds;
+        const char *punkte;
+        const char *filter;
+        const char *muster;
+        int summe;
+    };
+    const Fall faelle[] = {
+        {"GKM GKM GKM GKM GKM GKM", "10 12 12 9", "", "-++-", 24},
+        {"GKM GKM GKM GKM GKM GKM", "8 8 8 8", "", "--++", 16},
+        {"GKM GKM GKM GKM GKM GKM", "5 9 3 4", "", "++--", 14},
+        {"GKM GKM GKM GKM GKM GKM", "0 0 7 0", "", "----", 0},
+        {"GKM GKM ZK ZK GKM GKM", "15 15 6 7", "-ZK", "--++", 13},
+        {"GKM GKM GKM GKM - -", "6 7 - -", "-ZK", "++--", 13},
+        {"GKS GKS GKS GKS LK LK", "14 15 9 10", "+LK", "--++", 19},
+        {"GKS GKS GKS GKS LK -", "14 15 9 -", "+LK", "----", 0},
+    };
+    for (const Fall &f : faelle) {
+        SCOPED_TRACE(QStringLiteral("%1 / %2 / %3").arg(f.kinds, f.punkte, f.filter).toStdString());
+        Schueler s;
+        s.faecher.push_back(
+            qFach("X", "X", "GS", QString::fromLatin1(f.kinds), 0, QString::fromLatin1(f.punkte)));
+        TAbiturBelegPruefer p(QStringLiteral("GY"));
+        laden(p, s, QStringLiteral("E"));
+        int summe = -1;
+        QString muster;
+        p.BesteZweiHalbjahre(QStringLiteral("X"), summe, muster, QString::fromLatin1(f.filter));
+        EXPECT_EQ(muster, QString::fromLatin1(f.muster));
+        EXPECT_EQ(summe, f.summe);
+    }
+}
+
+// While points decide (FuerAbitur), a half-year without points is never marked; by subject ID the
+// marking is set as asked; a start below 1 marks the project work instead.
+TEST(Kursmarkierung, MarkierungSetzen)
+{
+    for (const bool fuerAbitur : {true, false}) {
+        SCOPED_TRACE(fuerAbitur);
+        Schueler s;
+        s.faecher.push_back(qFach("X", "X", "GS", kGanz, 0, "7 0 9 10"));
+        TAbiturBelegPruefer p(QStringLiteral("GY"));
+        laden(p, s, QStringLiteral("E"));
+        p.setFuerAbitur(fuerAbitur);
+        const auto ma = [&] {
+            const TFachZeile &z = p.fC0().front();
+            return z.MA[3] + z.MA[4] + z.MA[5] + z.MA[6] + QLatin1Char('|') + z.MA_FA;
+        };
+        p.MarkierungSetzen(QStringLiteral("x"), 3, QStringLiteral("+"), 6);
+        EXPECT_EQ(ma(), fuerAbitur ? QStringLiteral("+-++|-") : QStringLiteral("++++|-"));
+        p.MarkierungSetzenID(p.fC0().front().Fach_ID, 4, QStringLiteral("+"), 5);
+        EXPECT_EQ(ma(), QStringLiteral("++++|-"));
+        p.MarkierungSetzen(QStringLiteral("X"), 0, QStringLiteral("+"), 0);
+        EXPECT_EQ(ma(), QStringLiteral("++++|+"));
+    }
+}
+
+namespace {
+
+// Reaches a row of the subject table to clear a marking column.
+class MarkierPruefer : public TAbiturBelegPruefer
+{
+public:
+    using TAbiturBelegPruefer::TAbiturBelegPruefer;
+    TFachZeile &row(const QString &krz) { return *zeile(krz); }
+};
+
+} // namespace
+
+// Applying a node marks only half-years whose marking column exists; a project course is cleared
+// first, so only the node's half-years stay marked.
+TEST(Kursmarkierung, KnotenMarkierungUebernehmen)
+{
+    Schueler s;
+    s.faecher.push_back(qFach("X", "X", "GS", kGanz, 0, "7 8 9 10"));
+    s.faecher.push_back(qFach("PX", "PX", "PX", kGanz, 0, "7 8 9 10"));
+    MarkierPruefer p(QStringLiteral("GY"));
+    laden(p, s, QStringLiteral("E"));
+    p.row(QStringLiteral("X")).MA[5].clear();
+    p.row(QStringLiteral("PX")).MA[3] = QStringLiteral("+");
+    p.KnotenMarkierungUebernehmen(p.row(QStringLiteral("X")).Fach_ID, QStringLiteral("++++"));
+    p.KnotenMarkierungUebernehmen(p.row(QStringLiteral("PX")).Fach_ID, QStringLiteral("-++-"));
+    const auto ma = [&](const char *krz) {
+        const TFachZeile &z = p.row(QString::fromLatin1(krz));
+        return z.MA[3] + QLatin1Char('|') + z.MA[4] + QLatin1Char('|') + z.MA[5] + QLatin1Char('|') + z.MA[6];
+    };
+    EXPECT_EQ(ma("X"), QStringLiteral("+|+||+"));
+    EXPECT_EQ(ma("PX"), QStringLiteral("-|+|+|-"));
+}
