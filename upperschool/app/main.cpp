@@ -1,9 +1,12 @@
 // tessil-upperschool: the upper-school course-choice check over a school database without a window.
 //
 //   tessil-upperschool belegung --db <Schuldatei> --kataloge <Ordner> [Schüler-IDs ...]
+//   tessil-upperschool markieren|zulassung|pruefungen|ergebnis --db ... --kataloge ... [--schreiben]
+//                      [--baum] [Schüler-IDs ...]
 //
-// Without IDs every student of the current term with an upper-school regulation is checked. The
-// subject groups come from the state's catalogue documents "Fach.json" and "Fachgruppe.json".
+// Without IDs the course-choice check takes every student of the current term with an upper-school
+// regulation, the Abitur commands those of Q2. The subject groups come from the state's catalogue
+// documents "Fach.json" and "Fachgruppe.json". Results are stored only with --schreiben.
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -17,6 +20,7 @@
 #include "core/rest/dmrest.h"
 #include "core/rest/resthandler.h"
 #include "upperschool/abitur.h"
+#include "upperschool/app/abiturbefehle.h"
 #include "upperschool/belegungsbericht.h"
 #include "upperschool/farelmessenger.h"
 
@@ -50,15 +54,25 @@ int main(int argc, char **argv)
     const QCommandLineOption katOpt(QStringLiteral("kataloge"),
                                     QStringLiteral("Ordner mit den Katalogen Fach.json und Fachgruppe.json."),
                                     QStringLiteral("ordner"));
-    parser.addOptions({dbOpt, katOpt});
-    parser.addPositionalArgument(QStringLiteral("befehl"), QStringLiteral("belegung"));
+    const QCommandLineOption schreibOpt(QStringLiteral("schreiben"),
+                                        QStringLiteral("Ergebnisse in der Schuldatenbank speichern."));
+    const QCommandLineOption baumOpt(QStringLiteral("baum"),
+                                     QStringLiteral("Den Suchbaum der Kursmarkierung ausgeben."));
+    parser.addOptions({dbOpt, katOpt, schreibOpt, baumOpt});
+    parser.addPositionalArgument(QStringLiteral("befehl"),
+                                 QStringLiteral("belegung, markieren, zulassung, pruefungen oder ergebnis"));
     parser.addPositionalArgument(QStringLiteral("ids"),
                                  QStringLiteral("Schüler-IDs (ohne: alle der Oberstufe)."),
                                  QStringLiteral("[ids...]"));
     parser.process(app);
     QStringList args = parser.positionalArguments();
-    if (args.isEmpty() || args.takeFirst() != QLatin1String("belegung"))
-        return fehler(QStringLiteral("Befehl fehlt oder ist unbekannt (bekannt: belegung)."));
+    const QString befehl = args.isEmpty() ? QString() : args.takeFirst();
+    upperschool::AbiturBefehl abiturBefehl{};
+    const bool istAbitur = upperschool::AbiturBefehlAusText(befehl, &abiturBefehl);
+    if (befehl != QLatin1String("belegung") && !istAbitur)
+        return fehler(
+            QStringLiteral("Befehl fehlt oder ist unbekannt (bekannt: belegung, markieren, zulassung, "
+                           "pruefungen, ergebnis)."));
     if (!parser.isSet(dbOpt) || !parser.isSet(katOpt))
         return fehler(QStringLiteral("--db und --kataloge müssen angegeben werden."));
     QList<int> ids;
@@ -105,13 +119,18 @@ int main(int argc, char **argv)
         upperschool::AbiturErzeugen(&con, schulform, dauer, upperschool::TAbitur::FachgruppenAusKatalog(dm));
     if (ids.isEmpty()) {
         QString f;
-        ids = upperschool::OberstufenSchuelerDesAbschnitts(con, &f);
+        ids = istAbitur ? upperschool::SchuelerDerStufe(con, QStringLiteral("Q2"), &f)
+                        : upperschool::OberstufenSchuelerDesAbschnitts(con, &f);
         if (!f.isEmpty())
             return fehler(f);
     }
     QTextStream out(stdout);
     out.setEncoding(QStringConverter::Utf8);
-    const bool ok = upperschool::BelegungBerichten(*abitur, ids, out);
+    const bool ok =
+        istAbitur
+            ? upperschool::AbiturBefehlAusfuehren(*abitur, con, abiturBefehl, ids,
+                                                  {parser.isSet(schreibOpt), parser.isSet(baumOpt)}, out)
+            : upperschool::BelegungBerichten(*abitur, ids, out);
     out.flush();
     upperschool::AbiturFreigeben();
     upperschool::destroyFarelMessenger();
