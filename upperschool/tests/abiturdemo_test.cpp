@@ -388,3 +388,37 @@ TEST_P(AbiturDemoTreiber, EinFehlgeschlagenerBefehlLaesstDieZeilenUnveraendert)
 
 INSTANTIATE_TEST_SUITE_P(Backends, AbiturDemoTreiber, ::testing::Values(false, true),
                          [](const auto &info) { return info.param ? "MariaDB" : "SQLite"; });
+
+TEST_F(AbiturDemo, FHRDerQ1ListetHalbjahreUndSchreibtNurAufWunsch)
+{
+    const QStringList listen{QStringLiteral("--listen"),
+                             QStringLiteral(TESSIL_SOURCE_DIR "/server/catalogues/lists")};
+    int code = -1;
+    const QString out = starten(QStringList{QStringLiteral("fhr")} + listen, &code);
+    EXPECT_EQ(code, 0) << qPrintable(out.left(3000));
+    const QStringList b = bloecke(out);
+    ASSERT_GE(b.size(), 10) << qPrintable(out.left(3000));
+    // Each Q1 student: the two graded Q1 half-years of his sections, the run's notice and header.
+    for (const QString &block : b) {
+        EXPECT_TRUE(block.startsWith(QStringLiteral("Schüler-ID "))) << qPrintable(block);
+        EXPECT_TRUE(block.contains(QStringLiteral("\nHalbjahre: 1=SII_2_1 2=SII_2_2\n")))
+            << qPrintable(block);
+        EXPECT_TRUE(block.contains(QStringLiteral("  Prüfungsordnung: APO-GOSt(C)10/G9\n")))
+            << qPrintable(block);
+    }
+    EXPECT_EQ(out.count(QStringLiteral("  Gegenanzeige:\n")), b.size());
+    {
+        db::Connection c;
+        ASSERT_TRUE(oeffnen(c, datei));
+        EXPECT_EQ(c.scalar("select count(*) from SchuelerFHR").toInt(), 0)
+            << "nothing stored without --schreiben";
+    }
+    starten(QStringList{QStringLiteral("fhr"), QStringLiteral("--schreiben")} + listen, &code);
+    db::Connection c;
+    ASSERT_TRUE(oeffnen(c, datei));
+    EXPECT_EQ(c.scalar("select count(*) from SchuelerFHR").toInt(), b.size());
+    // A missing list is refused with a German message.
+    EXPECT_TRUE(starten({QStringLiteral("fhr"), QStringLiteral("--listen"), m_dir.path()}, &code)
+                    .contains(QStringLiteral("kann nicht gelesen werden")));
+    EXPECT_EQ(code, 1);
+}
