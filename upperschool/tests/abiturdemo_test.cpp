@@ -14,9 +14,14 @@
 #include "server/demoschool.h"
 #include "server/schooldatabase.h"
 #include "server/testsupport/testsupport.h"
+#include "ui/gridhelpers.h"
+#include "ui/messagelist.h"
+#include "ui/modalhook.h"
+#include "ui/tests/screenshottesting.h"
 #include "upperschool/abitur.h"
 #include "upperschool/app/abiturbefehle.h"
 #include "upperschool/farelmessenger.h"
+#include "upperschool/meldungsanzeige.h"
 
 using namespace upperschool;
 
@@ -421,4 +426,50 @@ TEST_F(AbiturDemo, FHRDerQ1ListetHalbjahreUndSchreibtNurAufWunsch)
     EXPECT_TRUE(starten({QStringLiteral("fhr"), QStringLiteral("--listen"), m_dir.path()}, &code)
                     .contains(QStringLiteral("kann nicht gelesen werden")));
     EXPECT_EQ(code, 1);
+}
+
+// Group processing of the final result for three demo students: the driver's list in the window.
+TEST_F(AbiturDemo, ScreenshotsMeldungslisteDesEndergebnisses)
+{
+    db::Connection c;
+    ASSERT_TRUE(oeffnen(c, datei));
+    ui::installDialogHandlers();
+    QStringList zeilen;
+    QString titel;
+    ui::setModalAnswerer([&](const ui::ModalRequest &r) -> QVariant {
+        if (auto *w = qobject_cast<TFrm_MessageList *>(r.dialog)) {
+            zeilen = w->lines();
+            titel = w->windowTitle();
+            if (!uitest::screenshotDir().isEmpty()) {
+                w->resize(760, 480);
+                uitest::shootWindow(w, QStringLiteral("abitur-meldungsliste"));
+            }
+        }
+        return QVariant(1);
+    });
+    AbiturMeldungsanzeigeEinrichten();
+    createFarelMessenger();
+    TAbitur *a = AbiturErzeugen(&c, QStringLiteral("GY"), 45, {});
+    a->setZeigeMeldungen(false);
+    a->MeldungenLeeren();
+    const QVariant ids[] = {c.scalar("select Schueler_ID from SchuelerAbiFaecher where AbiFach='3' and "
+                                     "MdlPruefErgebnis=12 and AbiPruefErgebnis=13"),
+                            c.scalar("select Schueler_ID from SchuelerAbiFaecher where AbiFach='3' and "
+                                     "MdlPruefErgebnis=11 and AbiPruefErgebnis=13")};
+    for (const QVariant &id : ids) {
+        ASSERT_TRUE(a->setSchueler_ID(id.toInt()));
+        EXPECT_TRUE(a->EndergebnisBerechnen());
+    }
+    a->MeldungenZeigen();
+    AbiturMeldungsanzeigeEntfernen();
+    ui::setModalAnswerer({});
+    ui::removeDialogHandlers();
+    AbiturFreigeben();
+    destroyFarelMessenger();
+
+    EXPECT_EQ(titel, QStringLiteral("Ergebnisse des Prüfungsalgorithmus"));
+    ASSERT_GE(zeilen.size(), 14);
+    EXPECT_EQ(zeilen.first(), QStringLiteral("Wichtiger Hinweis:"));
+    EXPECT_EQ(zeilen.count(QStringLiteral("Abiturprüfung bestanden")), 2);
+    EXPECT_EQ(zeilen.count(QStringLiteral("Prüfungsordnung: APO-GOSt(C)10/G9")), 2);
 }
