@@ -473,3 +473,36 @@ TEST_F(AbiturDemo, ScreenshotsMeldungslisteDesEndergebnisses)
     EXPECT_EQ(zeilen.count(QStringLiteral("Abiturprüfung bestanden")), 2);
     EXPECT_EQ(zeilen.count(QStringLiteral("Prüfungsordnung: APO-GOSt(C)10/G9")), 2);
 }
+
+// The evening college with 60-minute lessons: admission without the marking checks, on the
+// college's own course ranges.
+TEST(AbiturDemoWB, ZulassungAmKollegMitSechzigMinuten)
+{
+    QTemporaryDir dir;
+    const QString datei = dir.filePath(QStringLiteral("wb.sqlite"));
+    {
+        db::Connection c;
+        QString error;
+        ovrak::DemoOptions o = demoGymnasium();
+        o.schoolForm = ovrak::demo::SchoolForm::WB;
+        o.lessonMinutes = 60;
+        ASSERT_TRUE(::test::createSqlite(c, datei) &&
+                    ovrak::SchoolDatabases::createSchemaObjects(c, ovrak::SqlDialect::SQLite, &error) &&
+                    ovrak::writeDemoSchool(c, o, konten(), &error))
+            << qPrintable(error);
+    }
+    QProcess p;
+    p.start(programm(), {QStringLiteral("zulassung"), QStringLiteral("--schreiben"), QStringLiteral("--db"),
+                         datei, QStringLiteral("--kataloge"), kataloge()});
+    ASSERT_TRUE(p.waitForFinished(120000));
+    const QString out = QString::fromUtf8(p.readAllStandardOutput());
+    EXPECT_EQ(p.exitCode(), 0) << qPrintable(QString::fromUtf8(p.readAllStandardError()));
+    const QStringList b = bloecke(out);
+    ASSERT_GE(b.size(), 5) << qPrintable(out.left(3000));
+    EXPECT_GE(b.filter(QStringLiteral("\nZulassung: zugelassen\n")).size(), 1) << qPrintable(out.left(6000));
+    db::Connection c;
+    ASSERT_TRUE(oeffnen(c, datei));
+    EXPECT_EQ(
+        c.scalar("select count(*) from SchuelerAbitur where Zugelassen='+' and Kurse_I is not null").toInt(),
+        int(b.filter(QStringLiteral("\nZulassung: zugelassen\n")).size()));
+}
