@@ -13,6 +13,7 @@
 #include <stdexcept>
 
 #include "core/db/connection.h"
+#include "server/demo/abiturergebnisse.h"
 #include "server/demo/bkdemo.h"
 #include "server/demo/catalogrows.h"
 #include "server/demo/lehrerdemo.h"
@@ -347,6 +348,7 @@ public:
         demo::writeVocationalExamData(m_c, m_opt.schoolForm, m_currentTerm);
         demo::writeStudentDetails(m_c, m_currentTerm, m_opt.seed);
         demo::writeStudentSidePanels(m_c, m_currentTerm, m_opt.seed);
+        demo::writeAbiturResults(m_c, m_currentTerm, m_opt.seed);
         learningPlatform();
         demo::writeTeacherRows(m_c, m_currentTerm, m_opt.seed);
         users(accounts);

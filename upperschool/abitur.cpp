@@ -537,7 +537,9 @@ bool TAbitur::beginnen()
     m_schreibfehler = false;
     m_schreibfehlerText.clear();
     aktuellenAbschnittLesen();
-    if (!FCon->begin()) {
+    // Inside a caller's transaction (a trial run, a benchmark) the caller commits or rolls back.
+    m_eigeneTransaktion = !FCon->inTransaction();
+    if (m_eigeneTransaktion && !FCon->begin()) {
         MeldungHinzu(QStringLiteral("Datenbankfehler: %1").arg(FCon->lastErrorText()));
         m_laeuft = false;
         return false;
@@ -548,7 +550,9 @@ bool TAbitur::beginnen()
 bool TAbitur::beenden(bool schreiben)
 {
     bool ok = false;
-    if (schreiben && !m_schreibfehler) {
+    if (!m_eigeneTransaktion) {
+        ok = schreiben && !m_schreibfehler;
+    } else if (schreiben && !m_schreibfehler) {
         ok = FCon->commit();
         if (!ok) {
             m_schreibfehler = true;

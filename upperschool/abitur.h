@@ -181,6 +181,7 @@ private:
     int m_gruppenAntwort = -1; // -1 not asked in this run, 0 keep, 1 clear
     Rueckfrage m_rueckfrage;
     bool m_schreibfehler = false;
+    bool m_eigeneTransaktion = true;
     QString m_schreibfehlerText;
 };
 

@@ -1,9 +1,15 @@
 // tessil-upperschool: the upper-school course-choice check over a school database without a window.
 //
 //   tessil-upperschool belegung --db <Schuldatei> --kataloge <Ordner> [Schüler-IDs ...]
+//   tessil-upperschool markieren|zulassung|pruefungen|ergebnis --db ... --kataloge ... [--schreiben]
+//                      [--baum] [Schüler-IDs ...]
+//   tessil-upperschool fhr --db ... --kataloge ... --listen <Ordner> [--schreiben] [Schüler-IDs ...]
 //
-// Without IDs every student of the current term with an upper-school regulation is checked. The
-// subject groups come from the state's catalogue documents "Fach.json" and "Fachgruppe.json".
+// Without IDs the course-choice check takes every student of the current term with an upper-school
+// regulation, the Abitur commands those of Q2, the FHR run those of Q1. The FHR rule texts come from
+// the server's lists "tessil3_abiturinfos.json" and "tessil3_pruefungsordnungen_optionen.json". The subject
+// groups come from the state's catalogue documents "Fach.json" and "Fachgruppe.json". Results are stored only
+// with --schreiben.
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -17,6 +23,8 @@
 #include "core/rest/dmrest.h"
 #include "core/rest/resthandler.h"
 #include "upperschool/abitur.h"
+#include "upperschool/app/abiturbefehle.h"
+#include "upperschool/app/fhrbefehl.h"
 #include "upperschool/belegungsbericht.h"
 #include "upperschool/farelmessenger.h"
 
@@ -50,15 +58,34 @@ int main(int argc, char **argv)
     const QCommandLineOption katOpt(QStringLiteral("kataloge"),
                                     QStringLiteral("Ordner mit den Katalogen Fach.json und Fachgruppe.json."),
                                     QStringLiteral("ordner"));
-    parser.addOptions({dbOpt, katOpt});
-    parser.addPositionalArgument(QStringLiteral("befehl"), QStringLiteral("belegung"));
+    const QCommandLineOption schreibOpt(QStringLiteral("schreiben"),
+                                        QStringLiteral("Ergebnisse in der Schuldatenbank speichern."));
+    const QCommandLineOption baumOpt(QStringLiteral("baum"),
+                                     QStringLiteral("Den Suchbaum der Kursmarkierung ausgeben."));
+    const QCommandLineOption listenOpt(
+        QStringLiteral("listen"),
+        QStringLiteral(
+            "Ordner mit den Listen tessil3_abiturinfos.json und tessil3_pruefungsordnungen_optionen.json."),
+        QStringLiteral("ordner"));
+    parser.addOptions({dbOpt, katOpt, schreibOpt, baumOpt, listenOpt});
+    parser.addPositionalArgument(
+        QStringLiteral("befehl"),
+        QStringLiteral("belegung, markieren, zulassung, pruefungen, ergebnis oder fhr"));
     parser.addPositionalArgument(QStringLiteral("ids"),
                                  QStringLiteral("Schüler-IDs (ohne: alle der Oberstufe)."),
                                  QStringLiteral("[ids...]"));
     parser.process(app);
     QStringList args = parser.positionalArguments();
-    if (args.isEmpty() || args.takeFirst() != QLatin1String("belegung"))
-        return fehler(QStringLiteral("Befehl fehlt oder ist unbekannt (bekannt: belegung)."));
+    const QString befehl = args.isEmpty() ? QString() : args.takeFirst();
+    upperschool::AbiturBefehl abiturBefehl{};
+    const bool istAbitur = upperschool::AbiturBefehlAusText(befehl, &abiturBefehl);
+    const bool istFHR = befehl == QLatin1String("fhr");
+    if (befehl != QLatin1String("belegung") && !istAbitur && !istFHR)
+        return fehler(
+            QStringLiteral("Befehl fehlt oder ist unbekannt (bekannt: belegung, markieren, zulassung, "
+                           "pruefungen, ergebnis, fhr)."));
+    if (istFHR && !parser.isSet(listenOpt))
+        return fehler(QStringLiteral("Für fhr muss --listen angegeben werden."));
     if (!parser.isSet(dbOpt) || !parser.isSet(katOpt))
         return fehler(QStringLiteral("--db und --kataloge müssen angegeben werden."));
     QList<int> ids;
@@ -105,13 +132,40 @@ int main(int argc, char **argv)
         upperschool::AbiturErzeugen(&con, schulform, dauer, upperschool::TAbitur::FachgruppenAusKatalog(dm));
     if (ids.isEmpty()) {
         QString f;
-        ids = upperschool::OberstufenSchuelerDesAbschnitts(con, &f);
+        ids = istAbitur ? upperschool::SchuelerDerStufe(con, QStringLiteral("Q2"), &f)
+              : istFHR  ? upperschool::SchuelerDerStufe(con, QStringLiteral("Q1"), &f)
+                        : upperschool::OberstufenSchuelerDesAbschnitts(con, &f);
         if (!f.isEmpty())
             return fehler(f);
     }
     QTextStream out(stdout);
     out.setEncoding(QStringConverter::Utf8);
-    const bool ok = upperschool::BelegungBerichten(*abitur, ids, out);
+    if (istFHR) {
+        QByteArray listen[2];
+        const char *const namen[] = {"tessil3_abiturinfos.json", "tessil3_pruefungsordnungen_optionen.json"};
+        for (int i = 0; i < 2; ++i) {
+            QFile l(QDir(parser.value(listenOpt)).filePath(QString::fromLatin1(namen[i])));
+            if (!l.open(QIODevice::ReadOnly))
+                return fehler(
+                    QStringLiteral("Die Liste \"%1\" kann nicht gelesen werden.").arg(l.fileName()));
+            listen[i] = l.readAll();
+        }
+        upperschool::FHRUmgebung umgebung(con, listen[0], listen[1]);
+        if (!umgebung.ok())
+            return fehler(umgebung.fehler());
+        const bool fhrOk =
+            upperschool::FHRBerichten(umgebung, con, upperschool::TAbitur::FachgruppenAusKatalog(dm), ids,
+                                      parser.isSet(schreibOpt), out);
+        out.flush();
+        upperschool::AbiturFreigeben();
+        upperschool::destroyFarelMessenger();
+        return fhrOk ? 0 : 2;
+    }
+    const bool ok =
+        istAbitur
+            ? upperschool::AbiturBefehlAusfuehren(*abitur, con, abiturBefehl, ids,
+                                                  {parser.isSet(schreibOpt), parser.isSet(baumOpt)}, out)
+            : upperschool::BelegungBerichten(*abitur, ids, out);
     out.flush();
     upperschool::AbiturFreigeben();
     upperschool::destroyFarelMessenger();

@@ -6,7 +6,10 @@
 
 #include "core/db/memtable.h"
 #include "core/rest/dmrest.h"
+#include "core/rest/resthandler.h"
 #include "core/util/messagedialog.h"
+#include "server/ovrakserver.h"
+#include "server/testsupport/testsupport.h"
 #include "students/schuelerfhr.h"
 #include "students/tests/abschnittfixture.h"
 #include "students/tests/schuelertestsupport.h"
@@ -265,6 +268,67 @@ TEST_P(FHRLaufTest, PairsTriedAndTheEarlierOfEqualTotalsStays)
         EXPECT_EQ(a->FHR_GesamtPunkte, a->Versuche[0].punkte);
         EXPECT_TRUE(liste.isEmpty());
     }
+}
+
+// The state's rule texts as the program gets them: from the administration server over HTTPS.
+TEST_P(FHRLaufTest, RuleTextsOfTheServerDecide)
+{
+    ::test::TestServer server;
+    QString error;
+    ASSERT_TRUE(server.start(&error)) << error.toStdString();
+    auto res =
+        server.rootClient()->Post("/api/schema/root/create/fhrschule",
+                                  R"({"user":"schule_db","password":"Db-Kennwort 1"})", "application/json");
+    ASSERT_TRUE(res);
+    ASSERT_EQ(res->status, 200) << res->body;
+    rest::TTessilRESTHandler handler;
+    ASSERT_TRUE(handler.AddTrustedCaFile(server.server().certificateFile()));
+    handler.FServer = QStringLiteral("127.0.0.1:%1").arg(server.server().port());
+    handler.FSchema = QStringLiteral("fhrschule");
+    handler.SetUserData(QStringLiteral("root"), server.rootPassword());
+    handler.FEigeneSchulform = QStringLiteral("GY");
+    handler.FAktSchuljahr = 2024;
+    rest::FreeDM_REST();
+    rest::CreateDM_REST();
+    ASSERT_TRUE(handler.AbiInfosHolen(*rest::DM_REST->mtblAbiInfos));
+    ASSERT_TRUE(handler.PruefungOrd_OptionenHolen(*rest::DM_REST->mtblPruefOrd_Optionen, QStringLiteral("GY"),
+                                                  QStringLiteral("'GY'")));
+
+    struct Fall
+    {
+        const char *name, *note; // one grade for every course (nullptr: as made)
+        bool erreicht;
+    };
+    for (const Fall &f : {Fall{"Server", nullptr, true}, Fall{"Mangelhaft", "5", false}}) {
+        SCOPED_TRACE(f.name);
+        const int sid = schuelerQPhase(QString::fromLatin1(f.name));
+        if (f.note) {
+            ASSERT_TRUE(conn().execute(
+                QStringLiteral("update SchuelerLeistungsdaten set NotenKrz=? where Abschnitt_ID "
+                               "in (select ID from SchuelerLernabschnittsdaten where "
+                               "Schueler_ID=?)"),
+                {QString::fromLatin1(f.note), sid}));
+        }
+        auto a = lauf();
+        a->setZeigeMeldungen(false);
+        a->AuSFuehren(QString::number(sid));
+        const std::string meldungen = a->slMsg.join('\n').toStdString();
+        EXPECT_TRUE(a->slMsg.contains(
+            f.erreicht ? QStringLiteral("Schulischer Teil der Fachhochschulreife erreicht")
+                       : QStringLiteral("Schulischer Teil der Fachhochschulreife nicht erreicht")))
+            << meldungen;
+        EXPECT_EQ(a->FErrCnt, 0) << meldungen;
+        EXPECT_EQ(fhrSpalte(sid, "FHRErreicht") == QLatin1String("+"), f.erreicht);
+        if (f.erreicht) {
+            // The server's total is the sum of both course sums; Q1 is the chosen pair.
+            EXPECT_EQ(fhrSpalte(sid, "GesamtPunktzahl").toInt(),
+                      fhrSpalte(sid, "SummeGK").toInt() + fhrSpalte(sid, "SummeLK").toInt());
+            EXPECT_EQ(fhrSpalte(sid, "GesamtPunktzahl").toInt(), a->FHR_GesamtPunkte);
+            EXPECT_LT(fhrSpalte(sid, "JSII_2_1").toInt(), 0);
+            EXPECT_LT(fhrSpalte(sid, "JSII_2_2").toInt(), 0);
+        }
+    }
+    EXPECT_FALSE(conn().inTransaction());
 }
 
 TEST_P(FHRLaufTest, AFailingRuleLeavesTheStudentsRowsAsTheyWere)

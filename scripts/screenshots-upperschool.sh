@@ -1,0 +1,13 @@
+#!/usr/bin/env bash
+# Renders the message list of the FHR run for a Q-phase student offscreen to a PNG file for review.
+# Usage: scripts/screenshots-upperschool.sh [output folder]   (default: build/upperschool-screenshots)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+build=${TESSIL_BUILD_DIR:-build}
+out=${1:-$build/upperschool-screenshots}
+./scripts/build.sh -j2 upperschool_tests
+mkdir -p "$out"
+out="$(cd "$out" && pwd)"
+TESSIL_UI_SCREENSHOTS="$out" QT_QPA_PLATFORM=offscreen QT_LOGGING_RULES="tessil.*.debug=false" \
+  "$build/upperschool/upperschool_tests" --gtest_filter='*Screenshots*'
+echo "Screenshots in $out"

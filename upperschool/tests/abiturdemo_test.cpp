@@ -1,0 +1,508 @@
+// The Abitur driver and tessil-upperschool over the demo Gymnasium's Q2 cohort after the
+// examinations: a real SQLite file made by the server's demo generator, and the same school on the
+// MariaDB test server.
+
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <functional>
+
+#include <gtest/gtest.h>
+
+#include "core/db/connection.h"
+#include "server/demoschool.h"
+#include "server/schooldatabase.h"
+#include "server/testsupport/testsupport.h"
+#include "ui/gridhelpers.h"
+#include "ui/messagelist.h"
+#include "ui/modalhook.h"
+#include "ui/tests/screenshottesting.h"
+#include "upperschool/abitur.h"
+#include "upperschool/app/abiturbefehle.h"
+#include "upperschool/farelmessenger.h"
+#include "upperschool/meldungsanzeige.h"
+
+using namespace upperschool;
+
+namespace {
+
+QString programm()
+{
+    return QStringLiteral(TESSIL_BINARY_DIR "/upperschool/tessil-upperschool");
+}
+
+QString kataloge()
+{
+    return QStringLiteral(TESSIL_SOURCE_DIR "/server/catalogues/types");
+}
+
+ovrak::DemoOptions demoGymnasium()
+{
+    ovrak::DemoOptions o;
+    o.students = 500;
+    o.seed = 7;
+    o.schoolYear = 2025;
+    o.section = 2;
+    o.schoolForm = ovrak::demo::SchoolForm::GY;
+    return o;
+}
+
+QList<ovrak::DemoAccount> konten()
+{
+    QList<ovrak::DemoAccount> a = ovrak::demoAccounts();
+    for (ovrak::DemoAccount &k : a)
+        k.password = k.login + QStringLiteral("-Test");
+    return a;
+}
+
+bool oeffnen(db::Connection &c, const QString &datei)
+{
+    db::ConnectionParams p;
+    p.kind = db::DriverKind::SQLite;
+    p.database = datei;
+    return c.open(p);
+}
+
+std::string tabelle(db::Connection &c, const char *sql)
+{
+    db::ResultSet rs;
+    EXPECT_TRUE(c.select(QString::fromLatin1(sql), rs)) << qPrintable(c.lastErrorText());
+    QStringList out;
+    for (const QVariantList &r : rs.rows) {
+        QStringList z;
+        for (const QVariant &v : r)
+            z << (v.isNull() ? QStringLiteral("NULL") : v.toString());
+        out << z.join(QLatin1Char('|'));
+    }
+    return out.join(QLatin1Char('\n')).toStdString();
+}
+
+const char *const kAbiturZeilen = "select * from SchuelerAbitur order by Schueler_ID";
+const char *const kFachZeilen = "select * from SchuelerAbiFaecher order by ID";
+
+// One student's block of the program's report.
+QStringList bloecke(const QString &ausgabe)
+{
+    return ausgabe.split(QStringLiteral("\n\n"), Qt::SkipEmptyParts);
+}
+
+// The demo file is made once for the suite; every test works on its own copy.
+class AbiturDemo : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        s_dir = new QTemporaryDir;
+        db::Connection c;
+        QString error;
+        s_ok = ::test::createSqlite(c, vorlage()) &&
+               ovrak::SchoolDatabases::createSchemaObjects(c, ovrak::SqlDialect::SQLite, &error) &&
+               ovrak::writeDemoSchool(c, demoGymnasium(), konten(), &error);
+        s_error = error;
+    }
+    static void TearDownTestSuite()
+    {
+        delete s_dir;
+        s_dir = nullptr;
+    }
+    static QString vorlage() { return s_dir->filePath(QStringLiteral("demo.sqlite")); }
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(s_ok) << qPrintable(s_error);
+        datei = m_dir.filePath(QStringLiteral("schule.sqlite"));
+        ASSERT_TRUE(QFile::copy(vorlage(), datei));
+    }
+
+    // Runs the program; its standard output, split per student ("Name, Vorname (ID n)" first).
+    QString starten(const QStringList &argumente, int *exitCode = nullptr)
+    {
+        QProcess p;
+        p.start(programm(), argumente + QStringList{QStringLiteral("--db"), datei,
+                                                    QStringLiteral("--kataloge"), kataloge()});
+        EXPECT_TRUE(p.waitForFinished(120000));
+        if (exitCode)
+            *exitCode = p.exitCode();
+        return QString::fromUtf8(p.readAllStandardOutput()) + QString::fromUtf8(p.readAllStandardError());
+    }
+
+    static inline QTemporaryDir *s_dir = nullptr;
+    static inline bool s_ok = false;
+    static inline QString s_error;
+    QTemporaryDir m_dir;
+    QString datei;
+};
+
+} // namespace
+
+TEST_F(AbiturDemo, ErgebnisDerQ2OhneSchreibenAendertNichts)
+{
+    std::vector<std::string> vorher;
+    {
+        db::Connection c;
+        ASSERT_TRUE(oeffnen(c, datei));
+        vorher = {tabelle(c, kAbiturZeilen), tabelle(c, kFachZeilen)};
+    }
+    int code = -1;
+    const QString out = starten({QStringLiteral("ergebnis")}, &code);
+    EXPECT_EQ(code, 0) << qPrintable(out.right(2000));
+    const QStringList b = bloecke(out);
+    ASSERT_GE(b.size(), 20) << qPrintable(out.left(3000));
+
+    // Every outcome of the cohort appears with its figures.
+    struct Fall
+    {
+        const char *name;
+        std::function<bool(const QString &)> passt;
+    };
+    const auto hat = [](std::initializer_list<const char *> liste) {
+        return [teile = std::vector<const char *>(liste)](const QString &block) {
+            for (const char *t : teile)
+                if (!block.contains(QString::fromUtf8(t)))
+                    return false;
+            return true;
+        };
+    };
+    const auto defiziteUeber = [](int grenze) {
+        return [grenze](const QString &block) {
+            static const QRegularExpression re(QStringLiteral("Block I: \\d+ Kurse .*, Defizite (\\d+) "));
+            const auto m = re.match(block);
+            return block.contains(QStringLiteral("Zulassung: nicht zugelassen")) && m.hasMatch() &&
+                   m.captured(1).toInt() > grenze;
+        };
+    };
+    const auto punkteUnter200 = [](const QString &block) {
+        static const QRegularExpression re(QStringLiteral("Defizite (\\d) \\(LK \\d\\), Punktsumme (\\d+),"));
+        const auto m = re.match(block);
+        return block.contains(QStringLiteral("Zulassung: nicht zugelassen")) && m.hasMatch() &&
+               m.captured(2).toInt() < 200;
+    };
+    const Fall faelle[] = {
+        {"zugelassen und bestanden", hat({"Zulassung: zugelassen", "Ergebnis: bestanden"})},
+        {"vier LK-Defizite", hat({"Zulassung: nicht zugelassen", "(LK 4)"})},
+        {"zu viele Defizite", defiziteUeber(8)},
+        {"zu wenig Punkte", punkteUnter200},
+        {"nicht bestanden",
+         hat({"Zulassung: zugelassen", "Ergebnis: nicht bestanden", "Abiturprüfung nicht bestanden"})},
+        {"Bestehensprüfung",
+         hat({"Block II: Punktsumme 95,", "Ergebnis: mündliche Bestehensprüfung notwendig"})},
+        {"Ergebnis fehlt",
+         hat({"Zulassung: zugelassen", "Ergebnis: Abiturleistungen unvollständig: LK-Klausurergebnisse"})},
+        {"300 Punkte",
+         hat({"Punktsumme 200,",
+              "Gesamtpunktzahl 300, Note 4,0, Note 3,9 mit 1 Punkten mehr, Note 4,1 mit 1 Punkten weniger"})},
+        {"822 Punkte", hat({"Gesamtpunktzahl 822, Note 1,1, Note 1,0 mit 1 Punkten mehr, Note 1,2 mit 18 "
+                            "Punkten weniger"})},
+        {"823 Punkte", hat({"Block II: Punktsumme 263,", "Gesamtpunktzahl 823, Note 1,0\n"})},
+    };
+    for (const Fall &f : faelle)
+        EXPECT_TRUE(std::any_of(b.begin(), b.end(), f.passt)) << f.name << "\n"
+                                                              << qPrintable(out.left(20000));
+    // The student header and the notice of the driver's message list.
+    EXPECT_TRUE(b.first().contains(QStringLiteral("Wichtiger Hinweis:")));
+    EXPECT_TRUE(b.first().contains(QStringLiteral("Prüfungsordnung: APO-GOSt(C)10/G9")));
+
+    db::Connection c;
+    ASSERT_TRUE(oeffnen(c, datei));
+    EXPECT_EQ(tabelle(c, kAbiturZeilen), vorher[0]);
+    EXPECT_EQ(tabelle(c, kFachZeilen), vorher[1]);
+}
+
+TEST_F(AbiturDemo, ErgebnisMitSchreibenUndEinzelneIDs)
+{
+    int code = -1;
+    const QString out = starten({QStringLiteral("ergebnis"), QStringLiteral("--schreiben")}, &code);
+    EXPECT_EQ(code, 0) << qPrintable(out.right(2000));
+    db::Connection c;
+    ASSERT_TRUE(oeffnen(c, datei));
+    const int bestanden = int(bloecke(out).filter(QStringLiteral("\nErgebnis: bestanden\n")).size());
+    EXPECT_GT(bestanden, 10);
+    EXPECT_EQ(c.scalar("select count(*) from SchuelerAbitur where PruefungBestanden='+'").toInt(), bestanden);
+    EXPECT_EQ(c.scalar("select count(*) from SchuelerAbitur where PruefungBestanden='-'").toInt(),
+              int(bloecke(out).filter(QStringLiteral("\nErgebnis: nicht bestanden\n")).size()));
+    // Total, grade, the points to the better grade, the leaving kind and the qualification.
+    EXPECT_EQ(tabelle(c,
+                      "select R.GesamtPunktzahl, R.Note, R.Notensprung, R.FehlendePunktzahl, "
+                      "R.Punktsumme_II, S.EntlassArt, A.Abschluss from SchuelerAbitur R join Schueler S on "
+                      "S.ID=R.Schueler_ID join SchuelerLernabschnittsdaten A on A.Schueler_ID=S.ID and "
+                      "A.Schuljahresabschnitts_ID=S.Schuljahresabschnitts_ID where R.GesamtPunktzahl in "
+                      "(300, 822, 823) order by R.GesamtPunktzahl"),
+              "300|4|301|1|100|K|GY/APO-GOStG9/ABI\n"
+              "822|1,1|823|1|262|K|GY/APO-GOStG9/ABI\n"
+              "823|1|NULL|NULL|263|K|GY/APO-GOStG9/ABI");
+    // The subject results of the 823 student: (2 x 13 + 12) x 5 / 3 for the third subject.
+    EXPECT_EQ(tabelle(c, "select F.AbiFach, F.AbiErgebnis from SchuelerAbiFaecher F join SchuelerAbitur R on "
+                         "R.Schueler_ID=F.Schueler_ID where R.GesamtPunktzahl=823 and F.AbiFach is not null "
+                         "order by F.AbiFach"),
+              "1|70\n2|65\n3|63\n4|65");
+
+    // Given IDs only; a student without upper-school records is listed without figures.
+    const int id = c.scalar("select Schueler_ID from SchuelerAbitur where GesamtPunktzahl=823").toInt();
+    c.close();
+    const QString einer = starten({QStringLiteral("ergebnis"), QString::number(id)}, &code);
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(bloecke(einer).size(), 1);
+    EXPECT_TRUE(einer.contains(QStringLiteral("(ID %1)").arg(id)));
+    EXPECT_EQ(starten({QStringLiteral("ergebniss")}, &code).count(QStringLiteral("unbekannt")), 1);
+    EXPECT_EQ(code, 1);
+}
+
+TEST_F(AbiturDemo, MarkierenZulassungUndPruefungenListenDieQ2)
+{
+    int code = -1;
+    const QString markiert = starten({QStringLiteral("markieren"), QStringLiteral("--baum")}, &code);
+    const QString pruefungen = starten({QStringLiteral("pruefungen")}, &code);
+    const QString zulassung = starten({QStringLiteral("zulassung")}, &code);
+    const int n = int(bloecke(markiert).size());
+    EXPECT_GE(n, 20);
+    EXPECT_EQ(int(bloecke(markiert).filter(QStringLiteral("Suchbaum:")).size()), n);
+    EXPECT_EQ(int(bloecke(zulassung).size()), n);
+    EXPECT_EQ(int(bloecke(pruefungen).size()), n);
+    // The marking pattern: subject, course kind, points with "+" where the course counts, Abitur subject.
+    const QRegularExpression muster(QStringLiteral("\n  D +(LK|GKS) +(\\d\\d[+ ]|--)( +(\\d\\d[+ ]|--)){3}"));
+    EXPECT_EQ(int(bloecke(pruefungen).filter(muster).size()), n);
+    EXPECT_TRUE(pruefungen.contains(QStringLiteral("Mündliche Bestehensprüfungen notwendig")));
+    EXPECT_TRUE(pruefungen.contains(QStringLiteral("Keine mündliche Prüfung notwendig")));
+}
+
+namespace {
+
+// The marking checks come with the course marking; until then they pass here so that the admission
+// runs on the demo's own markings.
+class MarkierungenGeprueft : public TAbiturBelegPruefer
+{
+public:
+    using TAbiturBelegPruefer::TAbiturBelegPruefer;
+    bool MarkierungenPruefen() override { return true; }
+};
+
+class AbiturDemoTreiber : public ::testing::TestWithParam<bool>
+{
+protected:
+    void SetUp() override
+    {
+        QString error;
+        if (GetParam()) {
+            m_maria = std::make_unique<::test::MariaDbTestSchema>();
+            if (!m_maria->available())
+                GTEST_SKIP() << "TESSIL_MARIADB_* not set: no MariaDB test server";
+            ASSERT_TRUE(m_maria->createSchool(con)) << qPrintable(m_maria->error());
+        } else {
+            ASSERT_TRUE(::test::createSqlite(con, m_dir.filePath(QStringLiteral("schule.sqlite"))));
+            ASSERT_TRUE(ovrak::SchoolDatabases::createSchemaObjects(con, ovrak::SqlDialect::SQLite, &error))
+                << qPrintable(error);
+        }
+        ASSERT_TRUE(ovrak::writeDemoSchool(con, demoGymnasium(), konten(), &error)) << qPrintable(error);
+        createFarelMessenger();
+        abitur = AbiturErzeugen(&con, QStringLiteral("GY"), 45, {});
+        abitur->setPruefer(std::make_unique<MarkierungenGeprueft>(QStringLiteral("GY")));
+        abitur->setZeigeMeldungen(false);
+        abitur->setRueckfrage([](const QString &) { return false; });
+        QString f;
+        q2 = SchuelerDerStufe(con, QStringLiteral("Q2"), &f);
+        ASSERT_TRUE(f.isEmpty()) << qPrintable(f);
+        ASSERT_GE(q2.size(), 20);
+    }
+    void TearDown() override
+    {
+        AbiturFreigeben();
+        destroyFarelMessenger();
+    }
+
+    void alle(const std::function<void()> &operation)
+    {
+        for (const int id : std::as_const(q2)) {
+            ASSERT_TRUE(abitur->setSchueler_ID(id));
+            operation();
+        }
+    }
+
+    QTemporaryDir m_dir;
+    std::unique_ptr<::test::MariaDbTestSchema> m_maria;
+    db::Connection con;
+    TAbitur *abitur = nullptr;
+    QList<int> q2;
+};
+
+} // namespace
+
+TEST_P(AbiturDemoTreiber, ZulassungUndEndergebnisSchreibenDieAbiturzeilen)
+{
+    alle([&] { abitur->ZulassungPruefen(true); });
+    alle([&] { abitur->EndergebnisBerechnen(); });
+    EXPECT_FALSE(abitur->Meldungen().join(QLatin1Char('\n')).contains(QStringLiteral("Datenbankfehler")));
+
+    // Block I by hand: 38 courses, 8 of them LK (weight 2); 5 points each give 5 x 40 = 200, 14 give 560.
+    EXPECT_EQ(tabelle(con, "select GesamtPunktzahl, Zugelassen, Kurse_I, AnzRelGK, AnzRelLK, LK_Defizite_I, "
+                           "Defizite_I, Punktsumme_I, SummeLK, SummeGK, Durchschnitt_I, Punktsumme_II, "
+                           "PruefungBestanden from SchuelerAbitur where GesamtPunktzahl in (300, 822, 823) "
+                           "order by GesamtPunktzahl"),
+              "300|+|38|30|16|0|0|200|80|150|5|100|+\n"
+              "822|+|38|30|16|0|0|560|224|420|14|262|+\n"
+              "823|+|38|30|16|0|0|560|224|420|14|263|+");
+    // Per subject: LK half-years count twice; the average of the examination subjects 1 to 3.
+    EXPECT_EQ(tabelle(con, "select F.AbiFach, F.Zulassung, F.Durchschnitt, F.AbiErgebnis from "
+                           "SchuelerAbiFaecher F join SchuelerAbitur R on R.Schueler_ID=F.Schueler_ID where "
+                           "R.GesamtPunktzahl=823 and F.AbiFach is not null order by F.AbiFach"),
+              "1|112|14|70\n2|112|14|65\n3|56|14|63\n4|56|NULL|65");
+    // The outcomes of the cohort: four LK deficits, too many deficits, too few points, failed.
+    EXPECT_GE(
+        con.scalar("select count(*) from SchuelerAbitur where Zugelassen='-' and LK_Defizite_I=4").toInt(),
+        1);
+    EXPECT_GE(con.scalar("select count(*) from SchuelerAbitur where Zugelassen='-' and Defizite_I>8").toInt(),
+              1);
+    EXPECT_GE(con.scalar("select count(*) from SchuelerAbitur where Zugelassen='-' and Defizite_I<=8 and "
+                         "LK_Defizite_I<=3 and Punktsumme_I<200")
+                  .toInt(),
+              1);
+    EXPECT_GE(con.scalar("select count(*) from SchuelerAbitur where PruefungBestanden='-' and Defizite_II>2")
+                  .toInt(),
+              1);
+    EXPECT_GT(con.scalar("select count(*) from SchuelerAbitur where Zugelassen='+' and Kurse_I is not null")
+                  .toInt(),
+              con.scalar("select count(*) from SchuelerAbitur where Zugelassen='-' and Kurse_I is not null")
+                  .toInt());
+}
+
+TEST_P(AbiturDemoTreiber, EinFehlgeschlagenerBefehlLaesstDieZeilenUnveraendert)
+{
+    const int id = con.scalar("select F.Schueler_ID from SchuelerAbiFaecher F where F.AbiFach='3' and "
+                              "F.MdlPruefErgebnis=12 and F.AbiPruefErgebnis=13")
+                       .toInt();
+    ASSERT_GT(id, 0);
+    const bool angelegt =
+        GetParam()
+            ? con.execute(
+                  "create trigger sperre before update on SchuelerAbitur for each row begin if "
+                  "new.GesamtPunktzahl = 823 then signal sqlstate '45000' set message_text = 'gesperrt'; "
+                  "end if; end")
+            : con.execute(
+                  "create trigger sperre before update on SchuelerAbitur when new.GesamtPunktzahl = 823 "
+                  "begin select raise(abort, 'gesperrt'); end");
+    if (!angelegt)
+        GTEST_SKIP() << "no trigger allowed: " << qPrintable(con.lastErrorText());
+    const std::string vorher = tabelle(con, kAbiturZeilen) + tabelle(con, kFachZeilen);
+    ASSERT_TRUE(abitur->setSchueler_ID(id));
+    EXPECT_FALSE(abitur->EndergebnisBerechnen());
+    EXPECT_TRUE(abitur->Meldungen()
+                    .join(QLatin1Char('\n'))
+                    .contains(QStringLiteral("Datenbankfehler, es wurde nichts gespeichert")));
+    EXPECT_EQ(tabelle(con, kAbiturZeilen) + tabelle(con, kFachZeilen), vorher);
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, AbiturDemoTreiber, ::testing::Values(false, true),
+                         [](const auto &info) { return info.param ? "MariaDB" : "SQLite"; });
+
+TEST_F(AbiturDemo, FHRDerQ1ListetHalbjahreUndSchreibtNurAufWunsch)
+{
+    const QStringList listen{QStringLiteral("--listen"),
+                             QStringLiteral(TESSIL_SOURCE_DIR "/server/catalogues/lists")};
+    int code = -1;
+    const QString out = starten(QStringList{QStringLiteral("fhr")} + listen, &code);
+    EXPECT_EQ(code, 0) << qPrintable(out.left(3000));
+    const QStringList b = bloecke(out);
+    ASSERT_GE(b.size(), 10) << qPrintable(out.left(3000));
+    // Each Q1 student: the two graded Q1 half-years of his sections, the run's notice and header.
+    for (const QString &block : b) {
+        EXPECT_TRUE(block.startsWith(QStringLiteral("Schüler-ID "))) << qPrintable(block);
+        EXPECT_TRUE(block.contains(QStringLiteral("\nHalbjahre: 1=SII_2_1 2=SII_2_2\n")))
+            << qPrintable(block);
+        EXPECT_TRUE(block.contains(QStringLiteral("  Prüfungsordnung: APO-GOSt(C)10/G9\n")))
+            << qPrintable(block);
+    }
+    EXPECT_EQ(out.count(QStringLiteral("  Gegenanzeige:\n")), b.size());
+    {
+        db::Connection c;
+        ASSERT_TRUE(oeffnen(c, datei));
+        EXPECT_EQ(c.scalar("select count(*) from SchuelerFHR").toInt(), 0)
+            << "nothing stored without --schreiben";
+    }
+    starten(QStringList{QStringLiteral("fhr"), QStringLiteral("--schreiben")} + listen, &code);
+    db::Connection c;
+    ASSERT_TRUE(oeffnen(c, datei));
+    EXPECT_EQ(c.scalar("select count(*) from SchuelerFHR").toInt(), b.size());
+    // A missing list is refused with a German message.
+    EXPECT_TRUE(starten({QStringLiteral("fhr"), QStringLiteral("--listen"), m_dir.path()}, &code)
+                    .contains(QStringLiteral("kann nicht gelesen werden")));
+    EXPECT_EQ(code, 1);
+}
+
+// Group processing of the final result for three demo students: the driver's list in the window.
+TEST_F(AbiturDemo, ScreenshotsMeldungslisteDesEndergebnisses)
+{
+    db::Connection c;
+    ASSERT_TRUE(oeffnen(c, datei));
+    ui::installDialogHandlers();
+    QStringList zeilen;
+    QString titel;
+    ui::setModalAnswerer([&](const ui::ModalRequest &r) -> QVariant {
+        if (auto *w = qobject_cast<TFrm_MessageList *>(r.dialog)) {
+            zeilen = w->lines();
+            titel = w->windowTitle();
+            if (!uitest::screenshotDir().isEmpty()) {
+                w->resize(760, 480);
+                uitest::shootWindow(w, QStringLiteral("abitur-meldungsliste"));
+            }
+        }
+        return QVariant(1);
+    });
+    AbiturMeldungsanzeigeEinrichten();
+    createFarelMessenger();
+    TAbitur *a = AbiturErzeugen(&c, QStringLiteral("GY"), 45, {});
+    a->setZeigeMeldungen(false);
+    a->MeldungenLeeren();
+    const QVariant ids[] = {c.scalar("select Schueler_ID from SchuelerAbiFaecher where AbiFach='3' and "
+                                     "MdlPruefErgebnis=12 and AbiPruefErgebnis=13"),
+                            c.scalar("select Schueler_ID from SchuelerAbiFaecher where AbiFach='3' and "
+                                     "MdlPruefErgebnis=11 and AbiPruefErgebnis=13")};
+    for (const QVariant &id : ids) {
+        ASSERT_TRUE(a->setSchueler_ID(id.toInt()));
+        EXPECT_TRUE(a->EndergebnisBerechnen());
+    }
+    a->MeldungenZeigen();
+    AbiturMeldungsanzeigeEntfernen();
+    ui::setModalAnswerer({});
+    ui::removeDialogHandlers();
+    AbiturFreigeben();
+    destroyFarelMessenger();
+
+    EXPECT_EQ(titel, QStringLiteral("Ergebnisse des Prüfungsalgorithmus"));
+    ASSERT_GE(zeilen.size(), 14);
+    EXPECT_EQ(zeilen.first(), QStringLiteral("Wichtiger Hinweis:"));
+    EXPECT_EQ(zeilen.count(QStringLiteral("Abiturprüfung bestanden")), 2);
+    EXPECT_EQ(zeilen.count(QStringLiteral("Prüfungsordnung: APO-GOSt(C)10/G9")), 2);
+}
+
+// The evening college with 60-minute lessons: admission without the marking checks, on the
+// college's own course ranges.
+TEST(AbiturDemoWB, ZulassungAmKollegMitSechzigMinuten)
+{
+    QTemporaryDir dir;
+    const QString datei = dir.filePath(QStringLiteral("wb.sqlite"));
+    {
+        db::Connection c;
+        QString error;
+        ovrak::DemoOptions o = demoGymnasium();
+        o.schoolForm = ovrak::demo::SchoolForm::WB;
+        o.lessonMinutes = 60;
+        ASSERT_TRUE(::test::createSqlite(c, datei) &&
+                    ovrak::SchoolDatabases::createSchemaObjects(c, ovrak::SqlDialect::SQLite, &error) &&
+                    ovrak::writeDemoSchool(c, o, konten(), &error))
+            << qPrintable(error);
+    }
+    QProcess p;
+    p.start(programm(), {QStringLiteral("zulassung"), QStringLiteral("--schreiben"), QStringLiteral("--db"),
+                         datei, QStringLiteral("--kataloge"), kataloge()});
+    ASSERT_TRUE(p.waitForFinished(120000));
+    const QString out = QString::fromUtf8(p.readAllStandardOutput());
+    EXPECT_EQ(p.exitCode(), 0) << qPrintable(QString::fromUtf8(p.readAllStandardError()));
+    const QStringList b = bloecke(out);
+    ASSERT_GE(b.size(), 5) << qPrintable(out.left(3000));
+    EXPECT_GE(b.filter(QStringLiteral("\nZulassung: zugelassen\n")).size(), 1) << qPrintable(out.left(6000));
+    db::Connection c;
+    ASSERT_TRUE(oeffnen(c, datei));
+    EXPECT_EQ(
+        c.scalar("select count(*) from SchuelerAbitur where Zugelassen='+' and Kurse_I is not null").toInt(),
+        int(b.filter(QStringLiteral("\nZulassung: zugelassen\n")).size()));
+}
