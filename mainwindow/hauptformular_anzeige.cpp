@@ -1,0 +1,164 @@
+// The main window's first showing: fitted to the monitor, the session start, then the student list,
+// the classes of the next term and the card; and the settings applied after the sign-in.
+
+#include <QAction>
+#include <QApplication>
+#include <QDate>
+#include <QKeyEvent>
+#include <QScreen>
+#include <QSplitter>
+#include <QTimer>
+#include <cmath>
+
+#include "core/datamodule/dm1.h"
+#include "core/school/eigeneschule.h"
+#include "core/school/sjaverwalter.h"
+#include "masterdata/schulklasse.h"
+#include "mainwindow/mainwindow.h"
+#include "mainwindow/schuelerkartei.h"
+#include "mainwindow/schuelerliste.h"
+#include "mainwindow/startprozesse.h"
+#include "mainwindow/tastatur.h"
+#include "signin/mtnuser.h"
+#include "signin/settings.h"
+#include "students/schueler.h"
+#include "students/schuelerobjekte.h"
+#include "ui/gridcolwidths.h"
+#include "ui/msgdialog.h"
+#include "ui/ribbon.h"
+#include "ui/waitwindow.h"
+
+QRect Tfrm_Hauptformular::FensterAnMonitorAnpassen(const QRect &fenster, const QRect &monitor)
+{
+    QRect r = fenster;
+    if (monitor.isEmpty())
+        return r;
+    if (r.height() > monitor.height()) {
+        r.setHeight(int(std::lround(monitor.height() * 0.9)));
+        r.moveTop(monitor.top() + 20);
+    }
+    if (r.width() > monitor.width()) {
+        r.setWidth(int(std::lround(monitor.width() * 0.9)));
+        r.moveLeft(monitor.left() + 20);
+    }
+    if (r.left() - monitor.left() > monitor.width() * 0.9)
+        r.moveLeft(monitor.left() + 20);
+    if (r.top() - monitor.top() > monitor.height() * 0.9)
+        r.moveTop(monitor.top() + 20);
+    if (r.left() < monitor.left())
+        r.moveLeft(monitor.left() + 20);
+    if (r.top() < monitor.top())
+        r.moveTop(monitor.top() + 20);
+    return r;
+}
+
+void Tfrm_Hauptformular::showEvent(QShowEvent *event)
+{
+    QMainWindow::showEvent(event);
+    if (m_started || !m_autoStart)
+        return;
+    m_started = true;
+    if (QScreen *s = screen())
+        setGeometry(FensterAnMonitorAnpassen(geometry(), s->availableGeometry()));
+    setLinkeBreite(m_breiten->GetPropertyValue(FensterName(), QStringLiteral("TableWidth_HauptForm"),
+                                               QStringLiteral("250"), true, TPropertyHolder::ftInteger)
+                       .toInt());
+    // The session starts once the window is on screen; a failure ends the program.
+    QTimer::singleShot(0, this, [this] {
+        if (!SitzungStarten()) {
+            emit sitzungFehlgeschlagen();
+            QCoreApplication::exit(1);
+            return;
+        }
+        FensterEinrichten();
+    });
+}
+
+bool Tfrm_Hauptformular::FensterEinrichten()
+{
+    if (!m_sitzungAktiv || !DM1 || !AktSchueler)
+        return false;
+    DM1->hooks.schuelerNameZeigen = [this] { SchuelerNameZeigen(); };
+    DM1->hooks.individualSeiteZeigen = [this] { ResetStandardPage(); };
+    m_liste->Einrichten();
+    m_kartei->Einrichten();
+    if (m_ribbon)
+        m_ribbon->setActivePage(QStringLiteral("Schüler"));
+    if (ModeSwitcher())
+        ModeSwitcher()->setMode(MODE_Schueler);
+
+    if (ZeigeSchuelerListe() < 0) {
+        ui::MessageDialog(QStringLiteral("Datenbank kann nicht geöffnet werden"), ui::mtError, ui::mbOK);
+        return false;
+    }
+
+    // A new school year starts with the classes of the last one.
+    if (SJA_Verwalter && EigeneSchuleObj) {
+        const int naechster = SJA_Verwalter->NachbarSJA_IDOhneAnlegen(EigeneSchuleObj->AktAbschnittID(), 1);
+        if (naechster > 0) {
+            const QVariant n = DM1->connection()->scalar(
+                QStringLiteral("select count(*) from Klassen where Schuljahresabschnitts_ID=?"), {naechster});
+            if (n.isValid() && n.toInt() == 0 &&
+                SJA_Verwalter->KlassenAnlegen(EigeneSchuleObj->AktAbschnittID(), naechster)) {
+                DM1->qryKlassen->close();
+                DM1->qryKlassen->open();
+            }
+        }
+        if (TSchulKlasse *klassen = KlassenObjekt())
+            klassen->FilterAufheben();
+    }
+
+    DM1->qrySchueler->first();
+    if (TessilSettings && TessilSettings->FMainFormMaximized)
+        showMaximized();
+    m_kartei->IndividualdatenLayoutAnpassen();
+    LayoutAnpassen();
+    SchuelerNameZeigen();
+    mainwindow::WiedervorlageBeiStartZeigen(TessilSettings &&
+                                            TessilSettings->FWiedervorlageOptionen.BeiProgrammstart);
+    return true;
+}
+
+void Tfrm_Hauptformular::OnAfterShowSETTINGS()
+{
+    if (TessilSettings && TessilSettings->FMainFormMaximized)
+        showMaximized();
+    showSignedInUser();
+    if (m_liste && TessilSettings)
+        m_liste->GitterlinienSetzen(TessilSettings->FPrivateSettings.ColLines,
+                                    TessilSettings->FPrivateSettings.RowLines);
+    if (m_sitzungAktiv && m_liste && DM1 && DM1->qrySchueler->isActive()) {
+        LayoutAnpassen();
+        m_kartei->KarteiChange();
+    }
+    KorrektesSchuljahrPruefen();
+}
+
+void Tfrm_Hauptformular::AutomatischeProzesseAusfuehren(bool beimStart)
+{
+    if (!DM1 || !AktSchueler || !EigeneSchuleObj)
+        return;
+    mainwindow::TAutoProzessEingabe ein;
+    ein.BeimStart = beimStart;
+    ein.SchulForm = EigeneSchuleObj->SF();
+    ein.Jetzt = QDateTime::currentDateTime();
+    if (m_liste)
+        m_liste->setEnabled(false);
+    const mainwindow::TAutoProzessErgebnis erg = mainwindow::AutomatischeProzesseAusfuehren(
+        *DM1->connection(), ein, mainwindow::AutoProzesseFuer(*AktSchueler, QDate::currentDate()));
+    if (m_liste)
+        m_liste->setEnabled(true);
+    actAutomatischeProzesse->setEnabled(true);
+    if (!erg.Ok && !erg.Fehler.isEmpty())
+        ui::MessageDialog(erg.Fehler, ui::mtError, ui::mbOK);
+}
+
+bool Tfrm_Hauptformular::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() != QEvent::KeyPress || !m_sitzungAktiv)
+        return QMainWindow::eventFilter(watched, event);
+    auto *w = qobject_cast<QWidget *>(watched);
+    if (!w || w->window() != this)
+        return QMainWindow::eventFilter(watched, event);
+    return FormKeyDown(static_cast<QKeyEvent *>(event));
+}

@@ -1,0 +1,207 @@
+// What the mode switcher, the student object and the message hub ask of the main window, and the
+// window's own operations on its panes.
+
+#include <QAction>
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QSplitter>
+#include <QStatusBar>
+
+#include "core/datamodule/dm1.h"
+#include "core/school/eigeneschule.h"
+#include "mainwindow/layoutsitzung.h"
+#include "mainwindow/mainwindow.h"
+#include "mainwindow/nachrichtenhub.h"
+#include "mainwindow/panesteuerung.h"
+#include "mainwindow/schuelerkartei.h"
+#include "mainwindow/schuelerliste.h"
+#include "mainwindow/tastatur.h"
+#include "signin/mtnuser.h"
+#include "signin/settings.h"
+#include "students/schueler.h"
+#include "students/schuelerhost.h"
+#include "students/schuelerobjekte.h"
+#include "ui/gridcolwidths.h"
+#include "ui/msgdialog.h"
+#include "ui/ribbon.h"
+
+// The student object's calls into the window.
+struct Tfrm_Hauptformular::SchuelerHost : TSchuelerHost
+{
+    explicit SchuelerHost(Tfrm_Hauptformular &w) : fenster(w) {}
+    void panelText(int panel, const QString &text) override
+    {
+        if (panel == 0)
+            fenster.m_statusInfo->setText(text);
+        else if (panel == 1)
+            fenster.m_statusSortierung->setText(text);
+        else if (panel == 2)
+            fenster.m_statusBedingung->setText(text);
+    }
+    bool infoLeisteSichtbar() override { return fenster.statusBar()->isVisible(); }
+    void hauptfensterFoto(const QImage &bild) override
+    {
+        if (fenster.m_kartei)
+            fenster.m_kartei->FotoZeigen(bild);
+    }
+    void gesamtUebersichtLaden(qint64) override
+    {
+        if (fenster.m_kartei)
+            fenster.m_kartei->GesamtUebersichtAnpassen();
+    }
+    Tfrm_Hauptformular &fenster;
+};
+
+void Tfrm_Hauptformular::NachrichtenEinrichten()
+{
+    m_schuelerHost = std::make_unique<SchuelerHost>(*this);
+    SetSchuelerHost(m_schuelerHost.get());
+    m_hub = std::make_unique<mainwindow::TNachrichtenHub>();
+    qApp->installEventFilter(m_hub.get());
+    m_panes = std::make_unique<mainwindow::TPaneSteuerung>(this, m_hub.get(), m_breiten.get(), FensterName());
+    // The window previews every key of its children.
+    qApp->installEventFilter(this);
+}
+
+QString Tfrm_Hauptformular::FensterName() const
+{
+    return QStringLiteral("Tfrm_Hauptformular");
+}
+
+TGridColWidthHandler *Tfrm_Hauptformular::Breitenhalter()
+{
+    return m_breiten.get();
+}
+
+int Tfrm_Hauptformular::LinkeBreite()
+{
+    return m_links ? m_links->width() : 0;
+}
+
+void Tfrm_Hauptformular::setLinkeBreite(int breite)
+{
+    if (!m_splitter || breite <= 0)
+        return;
+    const int gesamt = std::max(m_splitter->width(), breite + 200);
+    m_splitter->setSizes({breite, gesamt - breite});
+}
+
+bool Tfrm_Hauptformular::Darf(int recht) const
+{
+    return MtnUser && MtnUser->LoggedIn() && MtnUser->Darf(recht);
+}
+
+bool Tfrm_Hauptformular::IstAdmin() const
+{
+    return MtnUser && MtnUser->LoggedIn() && MtnUser->IsAdmin();
+}
+
+TSchulForm Tfrm_Hauptformular::Schulform() const
+{
+    return EigeneSchuleObj ? EigeneSchuleObj->SF() : sfG;
+}
+
+void Tfrm_Hauptformular::FilterAnsichtAnpassen()
+{
+    if (m_liste)
+        m_liste->FilterAnsichtAnpassen(ModeSwitcher() ? ModeSwitcher()->Mode() : MODE_Schueler);
+}
+
+void Tfrm_Hauptformular::KatalogNavigatorAnpassen(db::Dataset *, TNavigatorKnoepfe)
+{
+    // The catalogue navigator's buttons come with the catalogue actions.
+}
+
+void Tfrm_Hauptformular::ModusAufraeumen(TModusAufraeumen)
+{
+}
+
+void Tfrm_Hauptformular::Fehlermeldung(const QString &text)
+{
+    ui::MessageDialog(text, ui::mtError, ui::mbOK);
+}
+
+// --- panes
+
+void Tfrm_Hauptformular::HideRightSide()
+{
+    m_panes->HideRightSide();
+}
+
+void Tfrm_Hauptformular::ShowRibbon()
+{
+    m_panes->ShowRibbon();
+}
+
+void Tfrm_Hauptformular::HIDeRibbon()
+{
+    m_panes->HIDeRibbon();
+}
+
+void Tfrm_Hauptformular::ShowBackstage()
+{
+    m_panes->ShowBackstage();
+}
+
+void Tfrm_Hauptformular::HideBackstage()
+{
+    m_panes->HideBackstage();
+}
+
+void Tfrm_Hauptformular::ShowCatalogs()
+{
+    m_panes->ShowCatalogs();
+}
+
+void Tfrm_Hauptformular::HideCatalogs()
+{
+    m_panes->HideCatalogs();
+}
+
+// --- the student list and card
+
+int Tfrm_Hauptformular::ZeigeSchuelerListe()
+{
+    return m_liste ? m_liste->ZeigeSchuelerListe() : -1;
+}
+
+void Tfrm_Hauptformular::ZeigeSchuelerSeite(bool neuLaden)
+{
+    if (neuLaden && DM1) {
+        DM1->qrySchueler->close();
+        DM1->qrySchueler->open();
+    }
+    if (ModeSwitcher())
+        ModeSwitcher()->setMode(MODE_Schueler);
+    HideBackstage();
+    HideCatalogs();
+    ShowRibbon();
+    if (m_ribbon)
+        m_ribbon->setActivePage(QStringLiteral("Schüler"));
+    ResetStandardPage();
+}
+
+void Tfrm_Hauptformular::ResetStandardPage()
+{
+    if (m_kartei && Darf(11))
+        m_kartei->ResetStandardPage();
+}
+
+QString Tfrm_Hauptformular::AusgewaehlteSchueler()
+{
+    return m_liste ? m_liste->AusgewaehlteSchueler() : QString();
+}
+
+void Tfrm_Hauptformular::SchuelerNameZeigen()
+{
+    if (m_kartei && isVisible())
+        m_kartei->SchuelerNameZeigen();
+}
+
+void Tfrm_Hauptformular::LayoutAnpassen()
+{
+    mainwindow::TLayoutEingabe eingabe =
+        mainwindow::LayoutEingabeAusSitzung(EigeneSchuleObj, MtnUser, TessilSettings);
+    mainwindow::LayoutAnpassenUndAnwenden(this, eingabe);
+}
