@@ -13,6 +13,8 @@
 #include "core/datamodule/dm1.h"
 #include "core/school/eigeneschule.h"
 #include "core/school/sjaverwalter.h"
+#include "masterdata/facheigenschaften.h"
+#include "masterdata/jahrgangtester.h"
 #include "masterdata/schulklasse.h"
 #include "mainwindow/mainwindow.h"
 #include "mainwindow/schuelerkartei.h"
@@ -80,6 +82,11 @@ bool Tfrm_Hauptformular::FensterEinrichten()
         return false;
     DM1->hooks.schuelerNameZeigen = [this] { SchuelerNameZeigen(); };
     DM1->hooks.individualSeiteZeigen = [this] { ResetStandardPage(); };
+    // Subject properties and the grade-level tester serve the card and the group operations.
+    if (FachEigenschaften())
+        FachEigenschaften()->Open(DM1->connection());
+    if (EigeneSchuleObj)
+        JahrgangTesterErzeugen(DM1->connection(), EigeneSchuleObj->SchulformKrz());
     m_liste->Einrichten();
     m_kartei->Einrichten();
     if (m_ribbon)
@@ -114,6 +121,7 @@ bool Tfrm_Hauptformular::FensterEinrichten()
     m_kartei->IndividualdatenLayoutAnpassen();
     LayoutAnpassen();
     SchuelerNameZeigen();
+    m_eingerichtet = true;
     mainwindow::WiedervorlageBeiStartZeigen(TessilSettings &&
                                             TessilSettings->FWiedervorlageOptionen.BeiProgrammstart);
     return true;
@@ -127,7 +135,7 @@ void Tfrm_Hauptformular::OnAfterShowSETTINGS()
     if (m_liste && TessilSettings)
         m_liste->GitterlinienSetzen(TessilSettings->FPrivateSettings.ColLines,
                                     TessilSettings->FPrivateSettings.RowLines);
-    if (m_sitzungAktiv && m_liste && DM1 && DM1->qrySchueler->isActive()) {
+    if (m_eingerichtet) {
         LayoutAnpassen();
         m_kartei->KarteiChange();
     }

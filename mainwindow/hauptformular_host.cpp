@@ -24,6 +24,7 @@
 #include "students/schuelerobjekte.h"
 #include "ui/gridcolwidths.h"
 #include "ui/msgdialog.h"
+#include "ui/datagrid.h"
 #include "ui/ribbon.h"
 
 // The student object's calls into the window.
@@ -204,4 +205,50 @@ void Tfrm_Hauptformular::LayoutAnpassen()
     mainwindow::TLayoutEingabe eingabe =
         mainwindow::LayoutEingabeAusSitzung(EigeneSchuleObj, MtnUser, TessilSettings);
     mainwindow::LayoutAnpassenUndAnwenden(this, eingabe);
+}
+
+bool Tfrm_Hauptformular::FormKeyDown(QKeyEvent *event)
+{
+    using mainwindow::TTastenAktion;
+    QWidget *grid = m_liste ? m_liste->grdSchueler() : nullptr;
+    mainwindow::TTastenZustand zustand;
+    zustand.schnellfilterAn = true;
+    zustand.sucheFreigegeben = m_liste && m_liste->SucheOffen();
+    zustand.gridHatFokus = grid && grid->hasFocus();
+    zustand.kurseJGUebergreifend = m_kurseJGUebergreifend;
+    mainwindow::TTastenErgebnis e = mainwindow::FormKeyDown(event->key(), event->modifiers(), zustand);
+    if (e.aktion == TTastenAktion::None && zustand.gridHatFokus)
+        e = mainwindow::grdSchuelerKeyDown(event->key(), event->modifiers());
+    if (e.kurseJGUebergreifend)
+        m_kurseJGUebergreifend = *e.kurseJGUebergreifend;
+    switch (e.aktion) {
+    case TTastenAktion::None:
+    case TTastenAktion::HideFilterTree: // the category filter's tree comes with the stored filters
+        break;
+    case TTastenAktion::RunSearch:
+        m_liste->btnStArtSearchClick();
+        break;
+    case TTastenAktion::CloseSearchPanel:
+    case TTastenAktion::OpenSearchPanel:
+        if (auto *g = qobject_cast<DataGrid *>(grid))
+            g->setSearchPanelVisible(e.aktion == TTastenAktion::OpenSearchPanel);
+        break;
+    case TTastenAktion::FocusGrid:
+        if (grid)
+            grid->setFocus();
+        break;
+    case TTastenAktion::ResetAndFocusName:
+        ResetStandardPage();
+        m_kartei->NameFokussieren();
+        break;
+    case TTastenAktion::MoveRows:
+        if (DM1 && DM1->qrySchueler->isActive())
+            DM1->qrySchueler->moveBy(e.zeilen);
+        break;
+    case TTastenAktion::InsertStudent:
+        m_liste->SchuelerEinfuegen();
+        m_kartei->NameFokussieren();
+        break;
+    }
+    return e.verbraucht;
 }

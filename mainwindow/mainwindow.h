@@ -147,6 +147,9 @@ private:
     bool m_schuljahrWarnung = false;
     bool m_schulpflichtAktionSichtbar = false;
     int m_lernAbschnittsseite = 0;
+    // The course lists across grade levels (0 to the row's level, 2 not limited).
+    int m_kurseJGUebergreifend = 2;
+    bool m_eingerichtet = false;
     QStringList m_ausgefuehrteSchritte;
 
     QSplitter *m_splitter = nullptr;
