@@ -74,6 +74,18 @@ TPaneSteuerung::TPaneSteuerung(QWidget *root, TNachrichtenHub *hub, TGridColWidt
     hub->NachrichtRegistrieren(NACHRICHT_RIBBON_VERBERGEN, [](const QString &) {});
 }
 
+const int TPaneSteuerung::kNachrichten[] = {NACHRICHT_RIBBON_ZEIGEN,       NACHRICHT_BACKSTAGE_AUFBAUEN,
+                                            NACHRICHT_BACKSTAGE_VERBERGEN, NACHRICHT_BACKSTAGE_ZEIGEN,
+                                            NACHRICHT_KATALOGE_ZEIGEN,     NACHRICHT_KATALOGE_VERBERGEN,
+                                            NACHRICHT_RIBBON_VERBERGEN};
+
+TPaneSteuerung::~TPaneSteuerung()
+{
+    if (FHub)
+        for (int n : kNachrichten)
+            FHub->NachrichtRegistrieren(n, nullptr);
+}
+
 QWidget *TPaneSteuerung::komponente(const char *name) const
 {
     if (!FRoot)
@@ -227,7 +239,8 @@ void TPaneSteuerung::backstageAufbauen()
                 zeile->setObjectName(QString::fromLatin1(kBackstageZeile));
                 zeile->setContentsMargins(0, 0, 0, 0);
                 zeile->setSpacing(0);
-                spalteLinks->addLayout(zeile, 1);
+                // No stretch: an empty row is no hidden widget, a stretch would keep its room.
+                spalteLinks->addLayout(zeile);
             }
             if (haupt)
                 einsetzen(zeile, haupt, 0, zeile->indexOf(haupt) == 0 ? -1 : 0);

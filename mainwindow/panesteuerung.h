@@ -30,6 +30,8 @@ public:
     // stored pane widths under fensterName.
     TPaneSteuerung(QWidget *root, TNachrichtenHub *hub, TGridColWidthHandler *breiten = nullptr,
                    const QString &fensterName = QStringLiteral("frm_Hauptformular"));
+    // Takes the handlers back from the hub: messages still queued then do nothing.
+    ~TPaneSteuerung() override;
 
     // Hides the catalogue tool bar and the tools explanation panel.
     void HideRightSide();
@@ -57,6 +59,7 @@ public:
     std::function<void(int breite)> LinkeBreiteSetzen;
 
 private:
+    static const int kNachrichten[];
     QWidget *komponente(const char *name) const;
     void verbergen(const char *name) const;
     void linksPlatzieren(QWidget *control, bool neben);

@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include "mainwindow/modeswitcher.h"
 #include "mainwindow/nachrichtenhub.h"
 #include "mainwindow/panesteuerung.h"
 #include "ui/gridcolwidths.h"
@@ -143,6 +144,8 @@ TEST_F(PaneSteuerungTest, ShowBackstageBuildsThePaneBeforeTheModeIsSet)
     EXPECT_EQ(haupt->x(), 0);
     EXPECT_GE(unter->x(), haupt->x() + haupt->width());
     EXPECT_GT(unter->width(), f.links->width() / 2);
+    EXPECT_EQ(unter->geometry().right(), f.links->rect().right());
+    EXPECT_EQ(unter->height(), f.links->height());
 
     // Shown a second time: the same places, nothing doubled.
     panes->ShowBackstage();
@@ -184,7 +187,8 @@ TEST_F(PaneSteuerungTest, PaneWidthsComeFromTheStoredValuesOrTheDefaults)
             panes->ShowCatalogs();
         zustellen();
         EXPECT_EQ(f.linkeBreite(), fall.breite);
-        EXPECT_EQ(f.splitter->sizes().at(0) + f.splitter->sizes().at(1), f.splitter->width() - f.splitter->handleWidth());
+        EXPECT_EQ(f.splitter->sizes().at(0) + f.splitter->sizes().at(1),
+                  f.splitter->width() - f.splitter->handleWidth());
     }
 }
 
@@ -199,6 +203,7 @@ TEST_F(PaneSteuerungTest, CataloguesShowInTheLeftPaneAndHideBehindTheStudentList
     QWidget *kataloge = f.w("bsmCatalogs");
     EXPECT_EQ(kataloge->parentWidget(), f.links);
     EXPECT_TRUE(kataloge->isVisible());
+    EXPECT_EQ(kataloge->geometry(), f.links->rect()); // the hidden menus take no room
     // The catalogue tool bar shows at the top of the right pane.
     QWidget *leiste = f.w("layKataloge");
     EXPECT_TRUE(leiste->isVisible());
@@ -213,6 +218,7 @@ TEST_F(PaneSteuerungTest, CataloguesShowInTheLeftPaneAndHideBehindTheStudentList
     EXPECT_FALSE(f.sichtbar("bsmCatalogs"));
     EXPECT_FALSE(f.sichtbar("layKataloge"));
     EXPECT_TRUE(f.w("pnlSchuelerAuswahl")->isVisible());
+    EXPECT_EQ(f.w("pnlSchuelerAuswahl")->geometry(), f.links->rect());
 }
 
 TEST_F(PaneSteuerungTest, RibbonMessagesAndRightSide)
@@ -238,6 +244,23 @@ TEST_F(PaneSteuerungTest, RibbonMessagesAndRightSide)
         EXPECT_EQ(f.sichtbar("layKataloge"), fall.katalogleiste);
         EXPECT_EQ(f.sichtbar("layTools"), fall.tools);
     }
+}
+
+TEST_F(PaneSteuerungTest, BackstageSetsTheSchoolViewModeAndGoneHelpersTakeNoMessages)
+{
+    // Without a hook of the window the mode switcher of the program gets the school view.
+    ModeSwitcherErzeugen();
+    panes->BackstageModusSetzen = nullptr;
+    panes->ShowBackstage();
+    zustellen();
+    EXPECT_EQ(ModeSwitcher()->Mode(), MODE_Schule_VIEW);
+    ModeSwitcherFreigeben();
+
+    // Messages posted before the helpers went are dropped, not run on what is gone.
+    panes->ShowCatalogs();
+    panes.reset();
+    zustellen();
+    EXPECT_FALSE(f.sichtbar("bsmCatalogs"));
 }
 
 TEST_F(PaneSteuerungTest, MissingComponentsAreSkipped)

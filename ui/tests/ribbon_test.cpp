@@ -41,7 +41,7 @@ std::pair<int, int> zelle(TRibbonGroup *g, QToolButton *b)
 TEST(Ribbon, HiddenActionsLeaveNoGapAndEmptyGroupsHide)
 {
     TRibbon ribbon;
-    TRibbonPage *seite = ribbon.addPage(QStringLiteral("Schüler"), QStringLiteral("rbpSchueler"));
+    TRibbonPage *seite = ribbon.addPage(QStringLiteral("Schüler"), QStringLiteral("tbpgSchueler"));
     TRibbonGroup *g = seite->addGroup(QStringLiteral("Auswahl"));
     QAction *gross = action(&ribbon, "Act_Auswahl_Alle", QStringLiteral("Alle"));
     std::vector<QAction *> klein;
@@ -91,7 +91,7 @@ TEST(Ribbon, HiddenActionsLeaveNoGapAndEmptyGroupsHide)
 TEST(Ribbon, ButtonsFollowTheirAction)
 {
     TRibbon ribbon;
-    TRibbonGroup *g = ribbon.addPage(QStringLiteral("Verwaltung"), QStringLiteral("rbpVerwaltung"))
+    TRibbonGroup *g = ribbon.addPage(QStringLiteral("Verwaltung"), QStringLiteral("tbpgVerwaltung"))
                           ->addGroup(QStringLiteral("Kataloge"));
     QAction *a = action(&ribbon, "Act_Katalog_NurSichtbar", QStringLiteral("Nur sichtbare"));
     a->setCheckable(true);
@@ -118,13 +118,13 @@ TEST(Ribbon, ButtonsFollowTheirAction)
 TEST(Ribbon, HiddenPagesAreSkipped)
 {
     TRibbon ribbon;
-    TRibbonPage *schueler = ribbon.addPage(QStringLiteral("Schüler"), QStringLiteral("rbpSchueler"));
-    TRibbonPage *verwaltung = ribbon.addPage(QStringLiteral("Verwaltung"), QStringLiteral("rbpVerwaltung"));
-    TRibbonPage *reports = ribbon.addPage(QStringLiteral("Reportverwaltung"), QStringLiteral("rbpReports"));
+    TRibbonPage *schueler = ribbon.addPage(QStringLiteral("Schüler"), QStringLiteral("tbpgSchueler"));
+    TRibbonPage *verwaltung = ribbon.addPage(QStringLiteral("Verwaltung"), QStringLiteral("tbpgVerwaltung"));
+    TRibbonPage *reports = ribbon.addPage(QStringLiteral("Reportverwaltung"), QStringLiteral("tbpgReports"));
     EXPECT_EQ(ribbon.activePage(), schueler);
     EXPECT_EQ(ribbon.page(QStringLiteral("Verwaltung")), verwaltung);
     EXPECT_EQ(ribbon.page(QStringLiteral("Gibt es nicht")), nullptr);
-    EXPECT_EQ(ribbon.findChild<TRibbonPage *>(QStringLiteral("rbpReports")), reports);
+    EXPECT_EQ(ribbon.findChild<TRibbonPage *>(QStringLiteral("tbpgReports")), reports);
 
     QSignalSpy wechsel(&ribbon, &TRibbon::activePageChanged);
     ribbon.setPageVisible(verwaltung, false);
@@ -148,7 +148,7 @@ TEST(Ribbon, HiddenPagesAreSkipped)
 TEST(Ribbon, MinimiseAndApplicationMenu)
 {
     TRibbon ribbon;
-    ribbon.addPage(QStringLiteral("Schüler"), QStringLiteral("rbpSchueler"));
+    ribbon.addPage(QStringLiteral("Schüler"), QStringLiteral("tbpgSchueler"));
     ribbon.show();
     QApplication::processEvents();
     const int hoch = ribbon.sizeHint().height();
@@ -235,9 +235,9 @@ TEST(Screenshots, Ribbon)
         auto *ribbon = new TRibbon(&fenster);
         layout->addWidget(ribbon);
         layout->addStretch(1);
-        TRibbonPage *seite = ribbon->addPage(QStringLiteral("Schüler"), QStringLiteral("rbpSchueler"));
-        ribbon->addPage(QStringLiteral("Verwaltung"), QStringLiteral("rbpVerwaltung"));
-        ribbon->addPage(QStringLiteral("Reportverwaltung"), QStringLiteral("rbpReports"));
+        TRibbonPage *seite = ribbon->addPage(QStringLiteral("Schüler"), QStringLiteral("tbpgSchueler"));
+        ribbon->addPage(QStringLiteral("Verwaltung"), QStringLiteral("tbpgVerwaltung"));
+        ribbon->addPage(QStringLiteral("Reportverwaltung"), QStringLiteral("tbpgReports"));
         TRibbonGroup *auswahl = seite->addGroup(QStringLiteral("Auswahl"));
         auswahl->addAction(action(&fenster, "Act_Auswahl_Alle", QStringLiteral("Alle\nmarkieren")))
             ->defaultAction()
