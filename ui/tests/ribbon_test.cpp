@@ -213,6 +213,17 @@ QIcon symbol(const QColor &farbe, int form)
     return icon;
 }
 
+// A picture of the icon pack's sources, a drawn symbol where it cannot be read.
+QIcon bild(const char *name, const QColor &farbe, int form)
+{
+    const QString datei =
+        QStringLiteral(TESSIL_SOURCE_DIR "/tools/iconpack/icons/%1.svg").arg(QString::fromLatin1(name));
+    QIcon icon(datei);
+    if (icon.pixmap(32, 32).isNull())
+        return symbol(farbe, form);
+    return icon;
+}
+
 TEST(Screenshots, Ribbon)
 {
     if (uitest::screenshotDir().isEmpty())
@@ -241,29 +252,31 @@ TEST(Screenshots, Ribbon)
         TRibbonGroup *auswahl = seite->addGroup(QStringLiteral("Auswahl"));
         auswahl->addAction(action(&fenster, "Act_Auswahl_Alle", QStringLiteral("Alle\nmarkieren")))
             ->defaultAction()
-            ->setIcon(symbol(QColor(60, 130, 200), 1));
+            ->setIcon(bild("markieren", QColor(60, 130, 200), 1));
+        const char *klein[][2] = {
+            {"Filter auf markierte", "filter"}, {"Suchen", "suchen"}, {"Aktualisieren", "aktualisieren"}};
         int n = 0;
-        for (const char *t : {"Filter auf markierte", "Markierung umkehren", "Markierung entfernen"})
+        for (const auto &k : klein)
             auswahl
-                ->addAction(action(&fenster, "Act_Klein", QString::fromUtf8(t)),
+                ->addAction(action(&fenster, "Act_Klein", QString::fromUtf8(k[0])),
                             TRibbonGroup::ButtonSize::Small)
                 ->defaultAction()
-                ->setIcon(symbol(QColor(220, 150, 40), n++ % 3));
+                ->setIcon(bild(k[1], QColor(220, 150, 40), n++ % 3));
         TRibbonGroup *bearbeiten = seite->addGroup(QStringLiteral("Schüler"));
         QAction *neu = action(&fenster, "Act_Neu", QStringLiteral("Neu"));
-        neu->setIcon(symbol(QColor(70, 170, 80), 0));
+        neu->setIcon(bild("neu", QColor(70, 170, 80), 0));
         bearbeiten->addAction(neu);
         QAction *loeschen = action(&fenster, "Act_Loeschen", QStringLiteral("Löschen"));
-        loeschen->setIcon(symbol(QColor(200, 60, 60), 2));
+        loeschen->setIcon(bild("loeschen", QColor(200, 60, 60), 2));
         loeschen->setEnabled(false);
         bearbeiten->addAction(loeschen);
         QAction *versteckt = action(&fenster, "Act_Versteckt", QStringLiteral("Versteckt"));
         versteckt->setVisible(false);
         bearbeiten->addAction(versteckt);
-        QAction *pruefen = action(&fenster, "Act_Pruefen", QStringLiteral("Prüfen"));
+        QAction *pruefen = action(&fenster, "Act_Drucken", QStringLiteral("Drucken"));
         pruefen->setCheckable(true);
         pruefen->setChecked(true);
-        pruefen->setIcon(symbol(QColor(130, 90, 180), 1));
+        pruefen->setIcon(bild("drucken", QColor(130, 90, 180), 1));
         bearbeiten->addAction(pruefen, TRibbonGroup::ButtonSize::Small);
         // A group with only hidden actions does not show.
         QAction *leer = action(&fenster, "Act_Leer", QStringLiteral("Leer"));
