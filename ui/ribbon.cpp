@@ -254,16 +254,14 @@ void TRibbon::setPageVisible(TRibbonPage *page, bool visible)
     const int i = indexOf(page);
     if (i < 0)
         return;
+    const bool wasActive = m_tabs->currentIndex() == i;
     m_tabs->setTabVisible(i, visible);
-    if (visible || m_tabs->currentIndex() != i) {
-        m_pages->setCurrentIndex(m_tabs->currentIndex());
-        return;
-    }
-    for (int k = 0; k < m_tabs->count(); ++k)
-        if (m_tabs->isTabVisible(k)) {
-            m_tabs->setCurrentIndex(k);
-            break;
-        }
+    if (wasActive && !visible)
+        for (int k = 0; k < m_tabs->count(); ++k)
+            if (m_tabs->isTabVisible(k)) {
+                m_tabs->setCurrentIndex(k);
+                break;
+            }
     m_pages->setCurrentIndex(m_tabs->currentIndex());
 }
 

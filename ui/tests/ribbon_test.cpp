@@ -143,6 +143,11 @@ TEST(Ribbon, HiddenPagesAreSkipped)
     ribbon.setPageVisible(verwaltung, true);
     EXPECT_TRUE(ribbon.setActivePage(verwaltung));
     EXPECT_EQ(ribbon.activePage(), verwaltung);
+    ribbon.setPageVisible(reports, true);
+    ribbon.setActivePage(reports);
+    ribbon.setPageVisible(reports, false);
+    EXPECT_EQ(ribbon.activePage(), schueler);
+    EXPECT_EQ(ribbon.findChild<QTabBar *>()->currentIndex(), 0);
 }
 
 TEST(Ribbon, MinimiseAndApplicationMenu)
