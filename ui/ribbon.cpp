@@ -55,7 +55,8 @@ QToolButton *TRibbonGroup::addAction(QAction *action, ButtonSize size)
         b->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
         b->setIconSize(QSize(kLargeIcon, kLargeIcon));
         b->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
-        b->setMinimumWidth(48);
+        // Tall from the start: the icon handler gives buttons lower than 32 pixels small pictures.
+        b->setMinimumSize(48, 56);
     } else {
         b->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
         b->setIconSize(QSize(kSmallIcon, kSmallIcon));

@@ -115,6 +115,27 @@ TEST(Ribbon, ButtonsFollowTheirAction)
     EXPECT_EQ(ausgeloest.count(), 1);
 }
 
+TEST(Ribbon, IconHandlerKeepsLargePicturesOfLargeButtons)
+{
+    // The icon handler configures the window's buttons before it is ever shown.
+    QWidget fenster;
+    auto *ribbon = new TRibbon(&fenster);
+    TRibbonGroup *g = ribbon->addPage(QStringLiteral("Schüler"), QStringLiteral("tbpgSchueler"))
+                          ->addGroup(QStringLiteral("Schüler"));
+    QAction *gross = action(&fenster, "Act_Neu", QStringLiteral("Neu"));
+    QAction *klein = action(&fenster, "Act_Suchen", QStringLiteral("Suchen"));
+    SetActionImageIndex(gross, 0);
+    SetActionImageIndex(klein, 1);
+    QToolButton *bGross = g->addAction(gross, TRibbonGroup::ButtonSize::Large);
+    QToolButton *bKlein = g->addAction(klein, TRibbonGroup::ButtonSize::Small);
+    TIconHandlerDB handler(QStringLiteral("Tessil3"));
+    handler.SetShowWarnings(false);
+    handler.SetLinkedForm(&fenster);
+    handler.ConfigureComponents();
+    EXPECT_EQ(bGross->iconSize(), QSize(32, 32));
+    EXPECT_EQ(bKlein->iconSize(), QSize(16, 16));
+}
+
 TEST(Ribbon, HiddenPagesAreSkipped)
 {
     TRibbon ribbon;
