@@ -1,0 +1,408 @@
+// The student card on a real SQLite school: tabs and header follow the student on the central
+// student list, the grade grid survives a failing adaptation, and the document tab works on a
+// real folder.
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
+#include <QFileSystemModel>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSet>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTreeView>
+#include <memory>
+#include <stdexcept>
+
+#include "core/school/eigeneschule.h"
+#include "mainwindow/dokumentenordner.h"
+#include "mainwindow/schuelerkartei.h"
+#include "students/schuelerabhaengigedaten.h"
+#include "students/schuelergesamtuebersicht.h"
+#include "students/tests/schuelertestsupport.h"
+#include "ui/tests/screenshottesting.h"
+
+using namespace mainwindow;
+
+namespace {
+
+class SchuelerKarteiTest : public schuelertest::SchuelerTest
+{
+protected:
+    void SetUp() override
+    {
+        SchuelerTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        exec("INSERT INTO EigeneSchule_Jahrgaenge (ID, InternKrz, ASDJahrgang, SekStufe) VALUES "
+             "(2, 'EF', 'EF', 'SII-1'), (3, 'Q1', 'Q1', 'SII-2'), (4, '10', '10', 'SI')");
+        exec("INSERT INTO EigeneSchule (ID, SchulNr, SchulformKrz, AnzahlAbschnitte, "
+             "Schuljahresabschnitts_ID) "
+             "VALUES (1, '123456', 'GY', 2, 1)");
+        exec("UPDATE Klassen SET Klasse='Q1' WHERE ID=2");
+        ASSERT_TRUE(dm->qryEigeneSchule_Jahrgaenge->open())
+            << dm->qryEigeneSchule_Jahrgaenge->lastError().toStdString();
+        schulform(QStringLiteral("GY"));
+        umgebung.Darf = [this](int recht) { return rechte.contains(recht); };
+        karte = std::make_unique<TSchuelerKartei>();
+        karte->resize(900, 620);
+        karte->Einrichten(umgebung);
+        karte->show();
+        QApplication::processEvents();
+    }
+    void TearDown() override
+    {
+        karte.reset();
+        SchuelerObjekteFreigeben();
+        delete EigeneSchuleObj;
+        EigeneSchuleObj = nullptr;
+        SchuelerTest::TearDown();
+    }
+
+    // The own school's form; the student objects follow it (exam objects only where the form has them).
+    void schulform(const QString &krz)
+    {
+        exec(QStringLiteral("UPDATE EigeneSchule SET SchulformKrz='%1'").arg(krz));
+        if (!EigeneSchuleObj)
+            EigeneSchuleObj = new TEigeneSchule(dm->qryEigeneSchule);
+        EigeneSchuleObj->Lese_Daten(true);
+        SchuelerObjekteErzeugen();
+        AktSchueler->Bearbeiter = QStringLiteral("Tester");
+        AktSchueler->Bedingung = QStringLiteral("Schueler.ID>0"); // every student of the fixture
+    }
+    void zeige(qint64 id)
+    {
+        listeAuf(id);
+        karte->SchuelerNameZeigen();
+    }
+    bool tab(const char *name)
+    {
+        return karte->Kartei->isTabVisible(karte->Kartei->indexOf(karte->Seite(QString::fromLatin1(name))));
+    }
+    void oeffne(const char *name)
+    {
+        karte->Kartei->setCurrentWidget(karte->Seite(QString::fromLatin1(name)));
+    }
+    void reconfigure() { karte->Einrichten(umgebung); }
+
+    QSet<int> rechte{11, 21};
+    TKarteiUmgebung umgebung;
+    std::unique_ptr<TSchuelerKartei> karte;
+};
+
+TEST_P(SchuelerKarteiTest, TabsFollowTheStudent)
+{
+    // A plain detail object stands in for the ZP10 data where the school form has them.
+    TSchuelerObjektArt zp10;
+    zp10.erzeugen = [](db::Query *q) { return std::make_unique<TSchuelerAbhaengigeDaten>(q); };
+    SchuelerObjektRegistrieren(QStringLiteral("ZP10"), zp10);
+    struct Fall
+    {
+        const char *schulform;
+        int jahrgangId;
+        int status;
+        int abschnitt;
+        QSet<int> rechte;
+        bool aktHJ, uebersicht, abitur, fhr, zp10;
+    };
+    const Fall faelle[] = {
+        {"GY", 3, 2, 1, {11, 21}, true, true, true, true, true},     // Q1 (ZP10 in the upper school)
+        {"GY", 3, 1, 1, {11, 21}, true, false, false, false, false}, // status 1: no overview
+        {"GY", 2, 2, 1, {11, 21}, true, true, false, false, true},   // EF: no Abitur yet
+        {"GY", 3, 2, 1, {11}, true, false, false, false, false},     // no grade right
+        {"GY", 3, 2, 1, {}, false, false, false, false, false},      // no rights at all
+        {"R", 4, 2, 2, {21}, true, true, false, false, true},        // grade 10, last term
+        {"R", 4, 2, 1, {21}, true, true, false, false, false},       // grade 10, first term
+        {"R", 4, 1, 2, {21}, true, false, false, false, false},      // status 1 hides ZP10 too
+    };
+    for (const Fall &f : faelle) {
+        SCOPED_TRACE(testing::Message() << f.schulform << " JG " << f.jahrgangId << " status " << f.status
+                                        << " term " << f.abschnitt);
+        schulform(QString::fromLatin1(f.schulform));
+        rechte = f.rechte;
+        exec(QStringLiteral("UPDATE SchuelerLernabschnittsdaten SET Jahrgang_ID=%1 WHERE ID=10")
+                 .arg(f.jahrgangId));
+        exec(QStringLiteral("UPDATE Schueler SET Status=%1 WHERE ID=1").arg(f.status));
+        exec(QStringLiteral("UPDATE Schuljahresabschnitte SET Abschnitt=%1 WHERE ID=1").arg(f.abschnitt));
+        zeige(1);
+        EXPECT_EQ(tab("tsAktHJ"), f.aktHJ);
+        EXPECT_EQ(tab("tsGesamtUebersicht"), f.uebersicht);
+        EXPECT_EQ(tab("tsAbitur"), f.abitur);
+        EXPECT_EQ(tab("tSFHR"), f.fhr);
+        EXPECT_EQ(tab("tsZP10"), f.zp10);
+        EXPECT_FALSE(tab("tsBKAbschluss"));
+        EXPECT_FALSE(tab("tsBWDaten"));
+    }
+    zp10.erzeugen = [](db::Query *) { return std::unique_ptr<TSchuelerAbhaengigeDaten>(); };
+    SchuelerObjektRegistrieren(QStringLiteral("ZP10"), zp10);
+}
+
+TEST_P(SchuelerKarteiTest, QualificationTabOfAStudentWithoutItFallsBack)
+{
+    // Anna in Q1, Ben in EF. Leaving the Abitur tab needs no right 11; the FHR tab goes
+    // through the normal reset of the first tab, which does.
+    exec("UPDATE SchuelerLernabschnittsdaten SET Jahrgang_ID=3 WHERE ID=10");
+    exec("UPDATE SchuelerLernabschnittsdaten SET Jahrgang_ID=2 WHERE Schueler_ID=2");
+    struct Fall
+    {
+        const char *tab;
+        QSet<int> rechte;
+        const char *danach;
+    };
+    const Fall faelle[] = {{"tsAbitur", {21}, "tsIndivIDual"},
+                           {"tsAbitur", {11, 21}, "tsIndivIDual"},
+                           {"tSFHR", {11, 21}, "tsIndivIDual"}};
+    for (const Fall &f : faelle) {
+        SCOPED_TRACE(f.tab);
+        rechte = f.rechte;
+        zeige(1);
+        oeffne(f.tab);
+        ASSERT_EQ(karte->OffeneSeite(), QString::fromLatin1(f.tab));
+        EXPECT_FALSE(AktSchueler->SichtbareDetails().isEmpty());
+        zeige(2);
+        EXPECT_EQ(karte->OffeneSeite(), QString::fromLatin1(f.danach));
+        EXPECT_TRUE(AktSchueler->SichtbareDetails().isEmpty()); // no details loaded
+    }
+}
+
+TEST_P(SchuelerKarteiTest, GradeGridVisibilityAfterAFailingAdaptation)
+{
+    struct Fall
+    {
+        QSet<int> rechte;
+        const char *tab;
+        bool wirft;
+        bool sichtbar;
+    };
+    const Fall faelle[] = {{{11, 21}, "tsAktHJ", true, true},
+                           {{11, 21}, "tsAktHJ", false, true},
+                           {{11}, "tsAktHJ", true, false},
+                           {{11, 21}, "tsIndivIDual", true, false}};
+    for (const Fall &f : faelle) {
+        SCOPED_TRACE(testing::Message() << f.tab << " wirft " << f.wirft);
+        rechte = f.rechte;
+        bool waehrendVersteckt = false;
+        umgebung.BearbeitbarSetzen = [&](const std::map<QString, bool> &) {
+            waehrendVersteckt = karte->grdAktHj->isHidden();
+            if (f.wirft)
+                throw std::runtime_error("Abbruch mitten in der Anpassung");
+        };
+        reconfigure();
+        oeffne(f.tab);
+        karte->grdAktHj->setVisible(!f.sichtbar);
+        zeige(1);
+        EXPECT_TRUE(waehrendVersteckt);
+        EXPECT_EQ(!karte->grdAktHj->isHidden(), f.sichtbar);
+    }
+}
+
+TEST_P(SchuelerKarteiTest, HeaderFieldsFollowTheRow)
+{
+    struct Fall
+    {
+        int status;
+        const char *keineAuskunft;
+        const char *hausNrZusatz;
+        const char *foto;
+        QColor auskunftText, nameGrund, vornameGrund;
+        bool extern_;
+        const char *adrZusatz;
+    };
+    const QPalette std;
+    const Fall faelle[] = {
+        {2, "+", "a", "+", QColor(Qt::red), QColor(255, 43, 43), QColor(255, 43, 43), false, "!"},
+        {2, "-", nullptr, "-", std.color(QPalette::WindowText), QColor(255, 255, 128),
+         std.color(QPalette::Base), false, "..."},
+        {6, nullptr, "", "-", std.color(QPalette::WindowText), QColor(255, 255, 128),
+         std.color(QPalette::Base), true, "..."},
+    };
+    for (const Fall &f : faelle) {
+        SCOPED_TRACE(testing::Message() << "status " << f.status << " Auskunft "
+                                        << (f.keineAuskunft ? f.keineAuskunft : "NULL"));
+        ASSERT_TRUE(conn().execute(
+            QStringLiteral("UPDATE Schueler SET Status=?, KeineAuskunft=?, HausNrZusatz=?, FotoVorhanden=? "
+                           "WHERE ID=1"),
+            {f.status, f.keineAuskunft ? QVariant(QString::fromLatin1(f.keineAuskunft)) : QVariant(),
+             f.hausNrZusatz ? QVariant(QString::fromLatin1(f.hausNrZusatz)) : QVariant(),
+             QString::fromLatin1(f.foto)}));
+        zeige(1);
+        EXPECT_EQ(karte->edName->text(), QStringLiteral("Muster"));
+        EXPECT_EQ(karte->edVorname->text(), QStringLiteral("Anna"));
+        EXPECT_EQ(karte->chbxAuskunft->isChecked(), f.keineAuskunft && *f.keineAuskunft == '+');
+        EXPECT_EQ(karte->chbxAuskunft->palette().color(QPalette::WindowText), f.auskunftText);
+        EXPECT_EQ(karte->edName->palette().color(QPalette::Base), f.nameGrund);
+        EXPECT_EQ(karte->edVorname->palette().color(QPalette::Base), f.vornameGrund);
+        EXPECT_EQ(karte->lubxExterneSchulNr->isHidden(), !f.extern_);
+        EXPECT_EQ(karte->lblSchulNrSchueler->isHidden(), !f.extern_);
+        EXPECT_EQ(karte->edAusweiSNR->isHidden(), f.extern_);
+        EXPECT_EQ(karte->lblAusweiSNR->isHidden(), f.extern_);
+        EXPECT_EQ(karte->btnAdrZusatz->text(), QString::fromLatin1(f.adrZusatz));
+        EXPECT_EQ(karte->btnAdrZusatz->font().bold(), *f.adrZusatz == '!');
+        EXPECT_EQ(karte->btnFotoZeigen->isEnabled(), *f.foto == '+');
+    }
+}
+
+TEST_P(SchuelerKarteiTest, HiddenWindowOrDisabledListLeavesTheCardAlone)
+{
+    zeige(1);
+    EXPECT_EQ(karte->edName->palette().color(QPalette::Base), QColor(255, 255, 128));
+    exec("UPDATE Schueler SET KeineAuskunft='+' WHERE ID=2");
+    bool deaktiviert = true;
+    umgebung.ListeDeaktiviert = [&] { return deaktiviert; };
+    reconfigure();
+    zeige(2);
+    EXPECT_EQ(karte->edName->palette().color(QPalette::Base), QColor(255, 255, 128));
+    deaktiviert = false;
+    karte->hide();
+    karte->SchuelerNameZeigen();
+    EXPECT_EQ(karte->edName->palette().color(QPalette::Base), QColor(255, 255, 128));
+    karte->show();
+    karte->SchuelerNameZeigen();
+    EXPECT_EQ(karte->edName->palette().color(QPalette::Base), QColor(255, 43, 43));
+}
+
+TEST_P(SchuelerKarteiTest, DocumentTab)
+{
+    QTemporaryDir tmp;
+    const QString root = tmp.path() + QStringLiteral("/Dokumente");
+    ASSERT_TRUE(QDir().mkpath(root + QStringLiteral("/Alt, Anna")));
+    umgebung.DokumentenVerwaltung = true;
+    umgebung.DokumentenHauptverzeichnis = root;
+    umgebung.DokumentenDateimaske = QStringLiteral("<nv>\\");
+    QStringList meldungen;
+    umgebung.Meldung = [&](const QString &t) { meldungen << t; };
+    reconfigure();
+
+    struct Fall
+    {
+        qint64 id;
+        const char *gespeichert; // stored folder before
+        const char *geloescht;
+        bool hinweis;
+        const char *wurzel; // tree root below the main folder; empty: no tree
+        const char *danach; // stored folder afterwards
+    };
+    const Fall faelle[] = {
+        {1, "Alt, Anna", "-", true, "Alt, Anna", "Alt, Anna"},    // stored folder wins, notice
+        {1, nullptr, "-", false, "Muster, Anna", "Muster, Anna"}, // mask's folder made and stored
+        {2, nullptr, "+", false, "", "Abel, Ben"},                // deleted: stored, not created
+        {2, "..\\..\\etc", "-", false, "", "..\\..\\etc"},        // outside the root: refused
+    };
+    for (const Fall &f : faelle) {
+        SCOPED_TRACE(testing::Message() << f.id << " " << (f.gespeichert ? f.gespeichert : "NULL"));
+        meldungen.clear();
+        ASSERT_TRUE(conn().execute(QStringLiteral("UPDATE Schueler SET Dokumentenverzeichnis=?, Geloescht=? "
+                                                  "WHERE ID=?"),
+                                   {f.gespeichert ? QVariant(QString::fromLatin1(f.gespeichert)) : QVariant(),
+                                    QString::fromLatin1(f.geloescht), f.id}));
+        zeige(f.id);
+        oeffne("tsDokuVerw");
+        ASSERT_NE(karte->tvDokumente, nullptr);
+        EXPECT_EQ(karte->gbDokVerwaltungTop->isVisibleTo(karte.get()), f.hinweis);
+        EXPECT_EQ(karte->gbDokVerwaltungMain->title(), QStringLiteral("Verzeichnisstruktur"));
+        const QString wurzel = QString::fromUtf8(f.wurzel);
+        EXPECT_EQ(!karte->tvDokumente->isHidden(), !wurzel.isEmpty());
+        if (!wurzel.isEmpty()) {
+            const auto *model = static_cast<QFileSystemModel *>(karte->tvDokumente->model());
+            EXPECT_EQ(model->filePath(karte->tvDokumente->rootIndex()), root + QLatin1Char('/') + wurzel);
+        }
+        EXPECT_EQ(conn()
+                      .scalar(QStringLiteral("SELECT Dokumentenverzeichnis FROM Schueler WHERE ID=?"), {f.id})
+                      .toString(),
+                  QString::fromUtf8(f.danach));
+        EXPECT_EQ(dm->qrySchueler->findField(QStringLiteral("Dokumentenverzeichnis"))->asString(),
+                  QString::fromUtf8(f.danach));
+        const bool draussen = f.gespeichert && *f.gespeichert == '.';
+        EXPECT_EQ(meldungen.isEmpty(), !draussen);
+        oeffne("tsIndivIDual");
+    }
+    EXPECT_FALSE(QFileInfo::exists(root + QStringLiteral("/Abel, Ben")));
+    EXPECT_TRUE(QFileInfo(root + QStringLiteral("/Muster, Anna")).isDir());
+    EXPECT_FALSE(QFileInfo::exists(tmp.path() + QStringLiteral("/etc")));
+}
+
+TEST_P(SchuelerKarteiTest, IndividualDataBoxesFollowTheSchoolForm)
+{
+    struct Fall
+    {
+        TSchulForm sf;
+        bool vorschule, grundschule, sekI, bk;
+        const char *grundschulTitel;
+    };
+    const Fall faelle[] = {{sfG, true, true, true, false, nullptr},
+                           {sfGY, false, true, true, false, nullptr},
+                           {sfWB, false, true, false, false, "Schulbesuch"},
+                           {sfBK, false, false, false, true, nullptr},
+                           {sfBF, false, false, false, false, nullptr}};
+    for (const Fall &f : faelle) {
+        SCOPED_TRACE(static_cast<int>(f.sf));
+        const TLayoutZustand z = IndividualdatenLayoutRegeln(f.sf, false);
+        EXPECT_EQ(z.at(QStringLiteral("gbVorSchuleentwicklung")).visible, f.vorschule);
+        EXPECT_EQ(z.at(QStringLiteral("gBGrundschulbesuch")).visible, f.grundschule);
+        EXPECT_EQ(z.at(QStringLiteral("gbSekundarstufeI")).visible, f.sekI);
+        EXPECT_EQ(z.at(QStringLiteral("gbBerufskolleg")).visible, f.bk);
+        const auto titel = z.at(QStringLiteral("gBGrundschulbesuch")).caption;
+        EXPECT_EQ(titel.has_value(), f.grundschulTitel != nullptr);
+        EXPECT_EQ(z.count(QStringLiteral("gBGrundschulbesuch.edEPJahre")), f.sf == sfWB ? 1u : 0u);
+    }
+    // on the card: the photo box with the setting, the info box always hidden at first
+    for (bool foto : {true, false}) {
+        karte->IndividualdatenLayoutAnpassen(sfGY, foto);
+        EXPECT_EQ(karte->grbxSchuelerFoto->isHidden(), !foto);
+        EXPECT_TRUE(karte->gbSchuelerInfo->isHidden());
+        EXPECT_EQ(karte->scrlbxIndiv1->verticalScrollBar()->value(), 0);
+    }
+}
+
+TEST_P(SchuelerKarteiTest, TabChangeSetsTheDetailKind)
+{
+    zeige(1);
+    for (const TKarteiSeite &s : KarteiSeiten()) {
+        if (s.art != TKarteiDetail::Detail || !tab(s.name.toLatin1().constData()))
+            continue;
+        SCOPED_TRACE(s.name.toStdString());
+        karte->Kartei->setCurrentWidget(karte->Seite(s.name));
+        EXPECT_EQ(AktSchueler->SichtbareDetails(), TSchuelerDetails({s.detail}));
+    }
+    oeffne("tsIndivIDual");
+    EXPECT_TRUE(AktSchueler->SichtbareDetails().isEmpty());
+}
+
+// Renders the card for review (TESSIL_UI_SCREENSHOTS names the folder; skipped otherwise).
+TEST_P(SchuelerKarteiTest, ScreenshotsOfTheCard)
+{
+    if (uitest::screenshotDir().isEmpty())
+        GTEST_SKIP() << "TESSIL_UI_SCREENSHOTS names no output folder";
+    exec("UPDATE Schueler SET KeineAuskunft='+', HausNrZusatz='a', FotoVorhanden='-' WHERE ID=1");
+    exec("UPDATE SchuelerLernabschnittsdaten SET Jahrgang_ID=3 WHERE ID=10");
+    QTemporaryDir tmp;
+    umgebung.FotoImHauptfenster = true;
+    umgebung.DokumentenVerwaltung = true;
+    umgebung.DokumentenHauptverzeichnis = tmp.path();
+    umgebung.DokumentenDateimaske = QStringLiteral("<nv>\\");
+    reconfigure();
+    karte->IndividualdatenLayoutAnpassen(sfGY, true);
+    karte->setWindowTitle(QStringLiteral("Schülerkartei"));
+    zeige(1);
+    for (const char *seite : {"tsIndivIDual", "tsAktHJ", "tsGesamtUebersicht", "tsDokuVerw"}) {
+        oeffne(seite);
+        uitest::shootWindow(karte.get(), QStringLiteral("schuelerkartei-") + QString::fromLatin1(seite));
+    }
+    // an external student: the home school's number in place of the pass number
+    exec("UPDATE Schueler SET Status=6, KeineAuskunft='-' WHERE ID=1");
+    oeffne("tsIndivIDual");
+    zeige(1);
+    uitest::shootWindow(karte.get(), QStringLiteral("schuelerkartei-extern"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, SchuelerKarteiTest, testing::Values(dm1test::Kind::SQLite),
+                         dm1test::kindName);
+
+} // namespace
