@@ -308,7 +308,14 @@ void TSchuelerKartei::uebersichtAufbauen(QWidget *seite)
     oben->addWidget(cbxUebersichtNotePunkte);
     oben->addWidget(cbxUebersichtKursartLehrer);
     oben->addStretch(1);
-    static_cast<QVBoxLayout *>(seite->layout())->addLayout(oben);
+    auto *seitenLay = static_cast<QVBoxLayout *>(seite->layout());
+    seitenLay->addLayout(oben);
+    // the grid needs the overview object, which exists only after the program start
+    auto *gitterPlatz = new QWidget(seite);
+    gitterPlatz->setObjectName(QStringLiteral("pnlGesamtUebersicht"));
+    auto *gl = new QVBoxLayout(gitterPlatz);
+    gl->setContentsMargins(0, 0, 0, 0);
+    seitenLay->addWidget(gitterPlatz, 1);
     for (QComboBox *cb : {cbxUebersichtSekStufe, cbxUebersichtNotePunkte, cbxUebersichtKursartLehrer})
         connect(cb, &QComboBox::activated, this, [this] { GesamtUebersichtAnpassen(); });
 }
@@ -333,10 +340,11 @@ void TSchuelerKartei::Einrichten(const TKarteiUmgebung &umgebung)
 {
     m_umg = umgebung;
     if (!grdGesamtUebersicht && SchuelerGesamtUebersicht) {
-        QWidget *seite = Seite(QStringLiteral("tsGesamtUebersicht"));
-        grdGesamtUebersicht = new TSchuelerGesamtUebersichtGrid(SchuelerGesamtUebersicht, seite);
+        auto *platz = Seite(QStringLiteral("tsGesamtUebersicht"))
+                          ->findChild<QWidget *>(QStringLiteral("pnlGesamtUebersicht"));
+        grdGesamtUebersicht = new TSchuelerGesamtUebersichtGrid(SchuelerGesamtUebersicht, platz);
         grdGesamtUebersicht->setObjectName(QStringLiteral("grdGesamtUebersicht"));
-        static_cast<QVBoxLayout *>(seite->layout())->addWidget(grdGesamtUebersicht, 1);
+        platz->layout()->addWidget(grdGesamtUebersicht);
     }
     if (DM1 && !m_felder) {
         m_felder = new TFeldBinder(DM1->dataSource(QStringLiteral("dsSchueler")), this);

@@ -6,6 +6,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QFileSystemModel>
 #include <QGroupBox>
@@ -15,6 +16,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSet>
+#include <QSettings>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTreeView>
@@ -22,6 +24,7 @@
 #include <stdexcept>
 
 #include "core/school/eigeneschule.h"
+#include "core/util/registry.h"
 #include "mainwindow/dokumentenordner.h"
 #include "mainwindow/schuelerkartei.h"
 #include "students/schuelerabhaengigedaten.h"
@@ -38,6 +41,8 @@ class SchuelerKarteiTest : public schuelertest::SchuelerTest
 protected:
     void SetUp() override
     {
+        util::RegDone(); // column widths of the overview go to this test's store
+        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, regDir.path());
         SchuelerTest::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
@@ -50,6 +55,7 @@ protected:
         ASSERT_TRUE(dm->qryEigeneSchule_Jahrgaenge->open())
             << dm->qryEigeneSchule_Jahrgaenge->lastError().toStdString();
         schulform(QStringLiteral("GY"));
+        createSchuelerGesamtUebersicht();
         umgebung.Darf = [this](int recht) { return rechte.contains(recht); };
         karte = std::make_unique<TSchuelerKartei>();
         karte->resize(900, 620);
@@ -60,6 +66,8 @@ protected:
     void TearDown() override
     {
         karte.reset();
+        freeSchuelerGesamtUebersicht();
+        util::RegDone();
         SchuelerObjekteFreigeben();
         delete EigeneSchuleObj;
         EigeneSchuleObj = nullptr;
@@ -92,6 +100,7 @@ protected:
     }
     void reconfigure() { karte->Einrichten(umgebung); }
 
+    QTemporaryDir regDir;
     QSet<int> rechte{11, 21};
     TKarteiUmgebung umgebung;
     std::unique_ptr<TSchuelerKartei> karte;
@@ -375,6 +384,43 @@ TEST_P(SchuelerKarteiTest, TabChangeSetsTheDetailKind)
     EXPECT_TRUE(AktSchueler->SichtbareDetails().isEmpty());
 }
 
+TEST_P(SchuelerKarteiTest, OverviewFollowsTheStudent)
+{
+    exec("INSERT INTO Schuljahresabschnitte (ID, Jahr, Abschnitt) VALUES (2, 2025, 2)");
+    exec("INSERT INTO SchuelerLernabschnittsdaten (ID, Schueler_ID, Schuljahresabschnitts_ID, WechselNr, "
+         "Hochrechnung, Klassen_ID, Jahrgang_ID) VALUES (20, 1, 2, 0, 0, 1, 2)");
+    struct Fall
+    {
+        int jahrgangId;
+        int stufenwahl; // index chosen before
+        bool stufeSichtbar, notePunkteSichtbar;
+        TSekStufe stufe;
+        const char *menue;
+        int abschnitte; // Sek I alone leaves out the EF section
+    };
+    const Fall faelle[] = {{3, 0, true, false, stAlle, "pumUebersichtSII", 2},
+                           {3, 2, true, true, stS2, "pumUebersichtSII", 2},
+                           {1, 2, false, false, stS1, "pumUebersichtSI", 1}};
+    for (const Fall &f : faelle) {
+        SCOPED_TRACE(testing::Message() << "JG " << f.jahrgangId << " Wahl " << f.stufenwahl);
+        exec(QStringLiteral("UPDATE SchuelerLernabschnittsdaten SET Jahrgang_ID=%1 WHERE ID=10")
+                 .arg(f.jahrgangId));
+        karte->cbxUebersichtSekStufe->setCurrentIndex(f.stufenwahl);
+        zeige(1);
+        oeffne("tsGesamtUebersicht");
+        EXPECT_EQ(!karte->cbxUebersichtSekStufe->isHidden(), f.stufeSichtbar);
+        EXPECT_EQ(!karte->cbxUebersichtNotePunkte->isHidden(), f.notePunkteSichtbar);
+        EXPECT_EQ(SchuelerGesamtUebersicht->Optionen().SekStufe, f.stufe);
+        EXPECT_EQ(karte->UebersichtKontextmenue, QString::fromLatin1(f.menue));
+        EXPECT_EQ(SchuelerGesamtUebersicht->FS_ID(), 1);
+        EXPECT_EQ(SchuelerGesamtUebersicht->Abschnitte().size(), f.abschnitte);
+        // the next student on the open tab: the overview is filled again
+        zeige(2);
+        EXPECT_EQ(SchuelerGesamtUebersicht->FS_ID(), 2);
+        oeffne("tsIndivIDual");
+    }
+}
+
 // Renders the card for review (TESSIL_UI_SCREENSHOTS names the folder; skipped otherwise).
 TEST_P(SchuelerKarteiTest, ScreenshotsOfTheCard)
 {
@@ -382,7 +428,20 @@ TEST_P(SchuelerKarteiTest, ScreenshotsOfTheCard)
         GTEST_SKIP() << "TESSIL_UI_SCREENSHOTS names no output folder";
     exec("UPDATE Schueler SET KeineAuskunft='+', HausNrZusatz='a', FotoVorhanden='-' WHERE ID=1");
     exec("UPDATE SchuelerLernabschnittsdaten SET Jahrgang_ID=3 WHERE ID=10");
+    exec("INSERT INTO Schuljahresabschnitte (ID, Jahr, Abschnitt) VALUES (2, 2025, 2)");
+    exec("INSERT INTO EigeneSchule_Faecher (ID, FachKrz, Bezeichnung, Sortierung, AufZeugnis, Sichtbar) "
+         "VALUES "
+         "(1, 'D', 'Deutsch', 1, '+', '+'), (2, 'M', 'Mathematik', 2, '+', '+')");
+    exec("INSERT INTO SchuelerLernabschnittsdaten (ID, Schueler_ID, Schuljahresabschnitts_ID, WechselNr, "
+         "Hochrechnung, Klassen_ID, Jahrgang_ID) VALUES (20, 1, 2, 0, 0, 1, 2)");
+    exec("INSERT INTO SchuelerLeistungsdaten (Abschnitt_ID, Fach_ID, NotenKrz, Hochrechnung) VALUES "
+         "(20, 1, '2', 0), (20, 2, '3', 0), (10, 1, '08', 0), (10, 2, '11', 0)");
     QTemporaryDir tmp;
+    ASSERT_TRUE(QDir().mkpath(tmp.path() + QStringLiteral("/Muster, Anna/Zeugnisse")));
+    QFile brief(tmp.path() + QStringLiteral("/Muster, Anna/Anmeldung.pdf"));
+    ASSERT_TRUE(brief.open(QIODevice::WriteOnly));
+    brief.write("%PDF-1.4\n");
+    brief.close();
     umgebung.FotoImHauptfenster = true;
     umgebung.DokumentenVerwaltung = true;
     umgebung.DokumentenHauptverzeichnis = tmp.path();
