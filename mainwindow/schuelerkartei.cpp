@@ -624,6 +624,7 @@ void TSchuelerKartei::DokumentenVerwaltungZeigen(bool aktualisieren)
         tvDokumente->setObjectName(QStringLiteral("tvDokumente"));
         gbDokVerwaltungMain->layout()->addWidget(tvDokumente);
         m_baum = new TDokumentenBaum(tvDokumente, this);
+        tvDokumente->setColumnWidth(0, 320);
         connect(tvDokumente, &QTreeView::doubleClicked, this, [this] { DokumentOeffnen(); });
         gbDokVerwaltungMain->setTitle(QStringLiteral("Verzeichnisstruktur"));
     }

@@ -2,6 +2,7 @@
 // student list, the grade grid survives a failing adaptation, and the document tab works on a
 // real folder.
 
+#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -12,6 +13,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMap>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -20,6 +22,8 @@
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTreeView>
+#include <QUrl>
+#include <QVBoxLayout>
 #include <memory>
 #include <stdexcept>
 
@@ -332,6 +336,26 @@ TEST_P(SchuelerKarteiTest, DocumentTab)
         EXPECT_EQ(meldungen.isEmpty(), !draussen);
         oeffne("tsIndivIDual");
     }
+    // opening: a file with an extension in the shown folder, never a folder
+    QFile datei(root + QStringLiteral("/Muster, Anna/Zeugnis.pdf"));
+    ASSERT_TRUE(datei.open(QIODevice::WriteOnly));
+    datei.close();
+    QList<QUrl> geoeffnet;
+    TDokumentenBaum::setOeffner([&](const QUrl &u) {
+        geoeffnet << u;
+        return true;
+    });
+    zeige(1);
+    oeffne("tsDokuVerw");
+    auto *model = static_cast<QFileSystemModel *>(karte->tvDokumente->model());
+    karte->tvDokumente->setCurrentIndex(model->index(root + QStringLiteral("/Muster, Anna")));
+    karte->DokumentOeffnen();
+    karte->tvDokumente->setCurrentIndex(model->index(datei.fileName()));
+    karte->DokumentOeffnen();
+    TDokumentenBaum::setOeffner({});
+    ASSERT_EQ(geoeffnet.size(), 1);
+    EXPECT_EQ(geoeffnet.first().toLocalFile(), QFileInfo(datei.fileName()).canonicalFilePath());
+
     EXPECT_FALSE(QFileInfo::exists(root + QStringLiteral("/Abel, Ben")));
     EXPECT_TRUE(QFileInfo(root + QStringLiteral("/Muster, Anna")).isDir());
     EXPECT_FALSE(QFileInfo::exists(tmp.path() + QStringLiteral("/etc")));
@@ -382,6 +406,101 @@ TEST_P(SchuelerKarteiTest, TabChangeSetsTheDetailKind)
     }
     oeffne("tsIndivIDual");
     EXPECT_TRUE(AktSchueler->SichtbareDetails().isEmpty());
+}
+
+TEST_P(SchuelerKarteiTest, TabChangeMovesTheInfoBoxAndSwitchesActions)
+{
+    // the card inside a window that holds the actions of the tab change
+    QWidget fenster;
+    auto *lay = new QVBoxLayout(&fenster);
+    karte->setParent(&fenster);
+    lay->addWidget(karte.get());
+    QList<QAction *> aktionen;
+    for (const char *n :
+         {"Act_DokVerwAktualisieren", "Act_ZeugnisAbs_Bemerkungen", "Act_ZeugnisAbs_Zertifikate"}) {
+        auto *a = new QAction(QString::fromLatin1(n), &fenster);
+        a->setObjectName(QString::fromLatin1(n));
+        fenster.addAction(a);
+        aktionen << a;
+    }
+    fenster.show();
+    umgebung.FotoImHauptfenster = true;
+    umgebung.DokumentenVerwaltung = true;
+    int freigegeben = 0;
+    umgebung.SeitenfensterFreigeben = [&] { ++freigegeben; };
+    QStringList abschnittSchritte;
+    umgebung.AktAbschnittSeitenUmschalten = [&] {
+        abschnittSchritte << (karte->grdAktHj->isHidden() ? "Seiten (Gitter versteckt)" : "Seiten");
+    };
+    umgebung.SchuelerAbschnittAnpassen = [&] { abschnittSchritte << QStringLiteral("Abschnitt"); };
+    reconfigure();
+    zeige(1);
+
+    struct Fall
+    {
+        const char *tab;
+        const char *infoIn; // scroll box holding the info box afterwards
+        bool dokAktion, bemAktion;
+    };
+    const Fall faelle[] = {{"tsIndivIDual2", "pnlIndiv2", false, false},
+                           {"tsDokuVerw", "pnlIndiv2", true, false},
+                           {"tsAktHJ", "pnlIndiv2", false, true},
+                           {"tsIndivIDual", "pnlIndiv1", false, false}};
+    for (const Fall &f : faelle) {
+        SCOPED_TRACE(f.tab);
+        const int vorher = freigegeben;
+        oeffne(f.tab);
+        EXPECT_GT(freigegeben, vorher);
+        EXPECT_EQ(karte->gbSchuelerInfo->parentWidget()->objectName(), QString::fromLatin1(f.infoIn));
+        EXPECT_EQ(aktionen[0]->isVisible(), f.dokAktion);
+        EXPECT_EQ(aktionen[1]->isVisible(), f.bemAktion);
+        EXPECT_FALSE(aktionen[2]->isVisible()); // certificates only at vocational schools
+    }
+    EXPECT_EQ(abschnittSchritte,
+              QStringList({QStringLiteral("Seiten (Gitter versteckt)"), QStringLiteral("Abschnitt")}));
+    EXPECT_FALSE(karte->grdAktHj->isHidden());
+    karte->setParent(nullptr);
+}
+
+TEST_P(SchuelerKarteiTest, StatusBarClassTeacherAndAutoIndividual)
+{
+    exec("UPDATE Schueler SET Status=2 WHERE ID=3");
+    rechte = {11, 21};
+    QMap<int, QString> panels;
+    umgebung.StatusText = [&](int panel, const QString &text) { panels[panel] = text; };
+    QList<qint64> gefragt;
+    umgebung.IstKlassenlehrer = [&](qint64 klasse) {
+        gefragt << klasse;
+        return klasse == 2;
+    };
+    std::map<QString, bool> bearbeitbar;
+    umgebung.BearbeitbarSetzen = [&](const std::map<QString, bool> &b) { bearbeitbar = b; };
+    umgebung.AutoIndividual = true;
+    reconfigure();
+
+    struct Fall
+    {
+        qint64 id;
+        qint64 klasse;
+        bool verantwortlich;
+    };
+    for (const Fall &f : {Fall{1, 2, true}, Fall{2, 1, false}}) {
+        SCOPED_TRACE(f.id);
+        oeffne("tsVermerke");
+        gefragt.clear();
+        zeige(f.id);
+        EXPECT_EQ(karte->OffeneSeite(), QStringLiteral("tsIndivIDual"));
+        EXPECT_TRUE(panels.value(0).startsWith(QStringLiteral("letzte Änderung")))
+            << panels.value(0).toStdString();
+        EXPECT_TRUE(gefragt.contains(f.klasse));
+        EXPECT_EQ(bearbeitbar[QStringLiteral("Vermerke")], f.verantwortlich);
+        EXPECT_EQ(bearbeitbar[QStringLiteral("Sprachenfolge")], f.verantwortlich);
+    }
+    // an administrator is responsible for every student
+    umgebung.IsAdmin = [] { return true; };
+    reconfigure();
+    zeige(2);
+    EXPECT_TRUE(bearbeitbar[QStringLiteral("Vermerke")]);
 }
 
 TEST_P(SchuelerKarteiTest, OverviewFollowsTheStudent)
