@@ -73,6 +73,22 @@ QGroupBox *skGruppe(const char *name, const QString &titel, QWidget *parent)
     return g;
 }
 
+// Applies a state to the card's own controls first: a form docked elsewhere in the window may
+// carry the same names (edName). What the card does not hold (menu entries, actions) goes to the
+// window.
+void skAnwenden(QWidget *karte, const TLayoutZustand &z)
+{
+    TLayoutZustand eigen, fenster;
+    for (const auto &[name, zustand] : z) {
+        const QString basis = name.section(QLatin1Char('.'), 0, 0);
+        const bool hier = karte->objectName() == basis || karte->findChild<QWidget *>(basis);
+        (hier ? eigen : fenster)[name] = zustand;
+    }
+    LayoutAnwenden(karte, eigen);
+    if (!fenster.empty() && karte->window() != karte)
+        LayoutAnwenden(karte->window(), fenster);
+}
+
 } // namespace
 
 TLayoutZustand IndividualdatenLayoutRegeln(TSchulForm sf, bool fotoZeigen)
@@ -473,7 +489,7 @@ void TSchuelerKartei::schuelerNameZeigenIntern()
     std::map<QString, bool> bearbeitbar;
     TLayoutZustand kopf = SchuelerKopfAnpassen(e, OffeneSeite(), &bearbeitbar);
     kopf.erase(QStringLiteral("grdAktHj")); // the guard gives the grid its visibility at the end
-    LayoutAnwenden(window(), kopf);
+    skAnwenden(this, kopf);
     if (m_umg.BearbeitbarSetzen)
         m_umg.BearbeitbarSetzen(bearbeitbar);
 
@@ -555,7 +571,7 @@ void TSchuelerKartei::KarteiChange()
             m_umg.SeiteFuellen(offen);
         else if (offen == QLatin1String("tsDokuVerw"))
             DokumentenVerwaltungZeigen(false);
-        LayoutAnwenden(window(), KarteiChangeAktionen(offen, EigeneSchuleObj ? EigeneSchuleObj->SF() : sfG));
+        skAnwenden(this, KarteiChangeAktionen(offen, EigeneSchuleObj ? EigeneSchuleObj->SF() : sfG));
     } catch (const std::exception &ex) {
         qWarning() << "Schülerkartei:" << ex.what();
     } catch (...) {
@@ -689,7 +705,7 @@ void TSchuelerKartei::IndividualdatenLayoutAnpassen(TSchulForm sf, bool fotoZeig
         s->horizontalScrollBar()->setValue(0);
         s->verticalScrollBar()->setValue(0);
     }
-    LayoutAnwenden(window(), IndividualdatenLayoutRegeln(sf, fotoZeigen));
+    skAnwenden(this, IndividualdatenLayoutRegeln(sf, fotoZeigen));
 }
 
 void TSchuelerKartei::FotoSetzen(const QImage &bild)

@@ -413,6 +413,10 @@ TEST_P(SchuelerKarteiTest, TabChangeMovesTheInfoBoxAndSwitchesActions)
     // the card inside a window that holds the actions of the tab change
     QWidget fenster;
     auto *lay = new QVBoxLayout(&fenster);
+    // a docked form of the same window with a field of the same name stays untouched
+    auto *fremd = new QLineEdit(&fenster);
+    fremd->setObjectName(QStringLiteral("edName"));
+    lay->addWidget(fremd);
     karte->setParent(&fenster);
     lay->addWidget(karte.get());
     QList<QAction *> aktionen;
@@ -456,6 +460,8 @@ TEST_P(SchuelerKarteiTest, TabChangeMovesTheInfoBoxAndSwitchesActions)
         EXPECT_EQ(aktionen[1]->isVisible(), f.bemAktion);
         EXPECT_FALSE(aktionen[2]->isVisible()); // certificates only at vocational schools
     }
+    EXPECT_EQ(karte->edName->palette().color(QPalette::Base), QColor(255, 255, 128));
+    EXPECT_EQ(fremd->palette().color(QPalette::Base), QPalette().color(QPalette::Base));
     EXPECT_EQ(abschnittSchritte,
               QStringList({QStringLiteral("Seiten (Gitter versteckt)"), QStringLiteral("Abschnitt")}));
     EXPECT_FALSE(karte->grdAktHj->isHidden());
