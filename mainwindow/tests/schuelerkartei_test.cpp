@@ -547,7 +547,7 @@ TEST_P(SchuelerKarteiTest, OverviewFollowsTheStudent)
 }
 
 // Renders the card for review (TESSIL_UI_SCREENSHOTS names the folder; skipped otherwise).
-TEST_P(SchuelerKarteiTest, ScreenshotsOfTheCard)
+TEST_P(SchuelerKarteiTest, Screenshots)
 {
     if (uitest::screenshotDir().isEmpty())
         GTEST_SKIP() << "TESSIL_UI_SCREENSHOTS names no output folder";
