@@ -4,7 +4,9 @@
 #include <QAction>
 #include <QApplication>
 #include <QDate>
+#include <QImage>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QScreen>
 #include <QSplitter>
 #include <QTimer>
@@ -16,7 +18,7 @@
 #include "masterdata/facheigenschaften.h"
 #include "masterdata/jahrgangtester.h"
 #include "masterdata/schulklasse.h"
-#include "mainwindow/mainwindow.h"
+#include "mainwindow/hauptformular_intern.h"
 #include "mainwindow/schuelerkartei.h"
 #include "mainwindow/schuelerliste.h"
 #include "mainwindow/startprozesse.h"
@@ -27,6 +29,7 @@
 #include "students/schuelerobjekte.h"
 #include "ui/gridcolwidths.h"
 #include "ui/msgdialog.h"
+#include "ui/datagrid.h"
 #include "ui/ribbon.h"
 #include "ui/waitwindow.h"
 
@@ -80,15 +83,49 @@ bool Tfrm_Hauptformular::FensterEinrichten()
 {
     if (!m_sitzungAktiv || !DM1 || !AktSchueler)
         return false;
-    DM1->hooks.schuelerNameZeigen = [this] { SchuelerNameZeigen(); };
-    DM1->hooks.individualSeiteZeigen = [this] { ResetStandardPage(); };
     // Subject properties and the grade-level tester serve the card and the group operations.
     if (FachEigenschaften())
         FachEigenschaften()->Open(DM1->connection());
     if (EigeneSchuleObj)
         JahrgangTesterErzeugen(DM1->connection(), EigeneSchuleObj->SchulformKrz());
-    m_liste->Einrichten();
-    m_kartei->Einrichten();
+
+    TSchuelerListeHost listenHost;
+    listenHost.ResetStandardPage = [this] { ResetStandardPage(); };
+    listenHost.NameFokussieren = [this] {
+        if (m_kartei->edName)
+            m_kartei->edName->setFocus();
+    };
+    listenHost.FotoVerbergen = [this] { m_kartei->FotoSetzen(QImage()); };
+    listenHost.Darf = [this](int recht) { return Darf(recht); };
+    listenHost.IsAdmin = [this] { return IstAdmin(); };
+    m_liste->setHost(listenHost);
+    TSchuelerListeEinrichtung einrichtung;
+    einrichtung.SchulForm = Schulform();
+    einrichtung.FensterName = FensterName();
+    einrichtung.Breiten = m_breiten.get();
+    einrichtung.GridLayouts = TessilSettings && TessilSettings->FAllowGridLayout;
+    einrichtung.ExterneWieAktive = TessilSettings && TessilSettings->FExterneWieAktive;
+    einrichtung.AktSchuljahr = EigeneSchuleObj ? EigeneSchuleObj->AktSchuljahr() : 0;
+    einrichtung.AktAbschnittID = EigeneSchuleObj ? EigeneSchuleObj->AktAbschnittID() : 0;
+    m_liste->Einrichten(AktSchueler, einrichtung);
+
+    mainwindow::TKarteiUmgebung umgebung;
+    umgebung.Darf = [this](int recht) { return Darf(recht); };
+    umgebung.IsAdmin = [this] { return IstAdmin(); };
+    umgebung.IstKlassenlehrer = [](qint64 klassenID) {
+        return MtnUser && MtnUser->IstKlassenLehrerVon(int(klassenID));
+    };
+    umgebung.ListeDeaktiviert = [this] { return !m_liste->isEnabled(); };
+    umgebung.StatusText = [this](int panel, const QString &text) { m_schuelerHost->panelText(panel, text); };
+    umgebung.Meldung = [](const QString &text) { ui::MessageDialog(text, ui::mtInformation, ui::mbOK); };
+    if (TessilSettings) {
+        umgebung.AutoIndividual = TessilSettings->FAutoIndividual;
+        umgebung.DokumentenVerwaltung = TessilSettings->FReportOptionen.DokumentenVerwaltung;
+        umgebung.FotoImHauptfenster = TessilSettings->FFotoOptionen.InHauptfensterZeigen;
+        umgebung.DokumentenHauptverzeichnis = TessilSettings->FReportOptionen.DokumentenVerwaltung_Hauptverzeichnis;
+        umgebung.DokumentenDateimaske = TessilSettings->FReportOptionen.DokumentenVerwaltung_Dateimaske;
+    }
+    m_kartei->Einrichten(umgebung);
     if (m_ribbon)
         m_ribbon->setActivePage(QStringLiteral("Schüler"));
     if (ModeSwitcher())
@@ -118,7 +155,8 @@ bool Tfrm_Hauptformular::FensterEinrichten()
     DM1->qrySchueler->first();
     if (TessilSettings && TessilSettings->FMainFormMaximized)
         showMaximized();
-    m_kartei->IndividualdatenLayoutAnpassen();
+    m_kartei->IndividualdatenLayoutAnpassen(Schulform(), TessilSettings &&
+                                                             TessilSettings->FFotoOptionen.InHauptfensterZeigen);
     LayoutAnpassen();
     SchuelerNameZeigen();
     m_eingerichtet = true;
@@ -132,9 +170,9 @@ void Tfrm_Hauptformular::OnAfterShowSETTINGS()
     if (TessilSettings && TessilSettings->FMainFormMaximized)
         showMaximized();
     showSignedInUser();
-    if (m_liste && TessilSettings)
-        m_liste->GitterlinienSetzen(TessilSettings->FPrivateSettings.ColLines,
-                                    TessilSettings->FPrivateSettings.RowLines);
+    if (m_liste && m_liste->grdSchueler && TessilSettings)
+        m_liste->grdSchueler->setGridLines(TessilSettings->FPrivateSettings.ColLines,
+                                           TessilSettings->FPrivateSettings.RowLines);
     if (m_eingerichtet) {
         LayoutAnpassen();
         m_kartei->KarteiChange();

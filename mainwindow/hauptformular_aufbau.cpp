@@ -7,6 +7,8 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
+#include <QMenu>
+#include <QMenuBar>
 #include <QSplitter>
 #include <QStackedWidget>
 #include <QToolButton>
@@ -17,7 +19,9 @@
 #include "mainwindow/panesteuerung.h"
 #include "mainwindow/schuelerkartei.h"
 #include "mainwindow/schuelerliste.h"
+#include "signin/settings.h"
 #include "ui/gridcolwidths.h"
+#include "ui/iconhandler.h"
 #include "ui/ribbon.h"
 
 namespace {
@@ -99,7 +103,7 @@ void Tfrm_Hauptformular::FensterAufbauen()
     auto *tools = benannt(new QWidget(m_rechts), "layTools");
     tools->hide();
     rechts->addWidget(tools);
-    m_kartei = new TSchuelerKartei(m_rechts);
+    m_kartei = new mainwindow::TSchuelerKartei(m_rechts);
     rechts->addWidget(m_kartei, 1);
 
     m_splitter->setStretchFactor(0, 0);
@@ -109,4 +113,118 @@ void Tfrm_Hauptformular::FensterAufbauen()
         if (ModeSwitcher())
             ModeSwitcher()->splitterMainMoved();
     });
+}
+
+void Tfrm_Hauptformular::RibbonFuellen()
+{
+    using Groesse = TRibbonGroup::ButtonSize;
+    struct Eintrag
+    {
+        QAction *aktion;
+        Groesse groesse;
+        const char *bild; // the action's picture in the icon pack
+    };
+    const auto gruppe = [](TRibbonPage *seite, const QString &titel, std::initializer_list<Eintrag> eintraege,
+                           QList<std::pair<QAction *, const char *>> &bilder) {
+        TRibbonGroup *g = seite->addGroup(titel);
+        for (const Eintrag &e : eintraege) {
+            if (!e.aktion)
+                continue;
+            g->addAction(e.aktion, e.groesse);
+            bilder.append({e.aktion, e.bild});
+        }
+    };
+    // The navigator's actions carry symbols; the ribbon shows them under a caption of their own.
+    const auto spiegel = [this](QAction *quelle, const QString &text, const char *name) -> QAction * {
+        if (!quelle)
+            return nullptr;
+        auto *a = new QAction(text, this);
+        a->setObjectName(QString::fromLatin1(name));
+        a->setToolTip(quelle->toolTip());
+        const auto folgen = [a, quelle] {
+            a->setEnabled(quelle->isEnabled());
+            a->setVisible(quelle->isVisible());
+        };
+        folgen();
+        connect(quelle, &QAction::changed, a, folgen);
+        connect(a, &QAction::triggered, quelle, [quelle] { quelle->trigger(); });
+        return a;
+    };
+    QList<std::pair<QAction *, const char *>> bilder;
+    TRibbonPage *schueler = m_ribbon->addPage(QStringLiteral("Schüler"), QStringLiteral("tbpgSchueler"));
+    gruppe(schueler, QStringLiteral("Schüler"),
+           {{spiegel(m_liste->actSchuelerInsert, QStringLiteral("Neu"), "Act_SchuelerEd_Add"), Groesse::Large,
+             "actNeu"},
+            {spiegel(m_liste->actSchuelerEdit, QStringLiteral("Bearbeiten"), "Act_SchuelerEd_Edit"),
+             Groesse::Large, "actSchuelerBearbeiten"},
+            {spiegel(m_liste->actSchuelerDelete, QStringLiteral("Löschen"), "Act_SchuelerEd_Delete"),
+             Groesse::Large, "actLoeschen"}},
+           bilder);
+    gruppe(schueler, QStringLiteral("Bearbeiten"),
+           {{spiegel(m_liste->actSchuelerPost, QStringLiteral("Speichern"), "Act_SchuelerEd_APply"),
+             Groesse::Small, "actSpeichern"},
+            {spiegel(m_liste->actSchuelerCancel, QStringLiteral("Abbrechen"), "Act_SchuelerEd_Cancel"),
+             Groesse::Small, "actAbbrechen"},
+            {spiegel(m_liste->actSchuelerRefresh, QStringLiteral("Aktualisieren"), "Act_SchuelerEd_Refresh"),
+             Groesse::Small, "actRequery"}},
+           bilder);
+
+    TRibbonPage *verwaltung = m_ribbon->addPage(QStringLiteral("Verwaltung"), QStringLiteral("tbpgVerwaltung"));
+    // The catalogue menu opens from its button until the backstage lists the catalogues.
+    QAction *kataloge = m_katalogMenue->menuAction();
+    kataloge->setObjectName(QStringLiteral("actKataloge"));
+    kataloge->setText(QStringLiteral("Kataloge"));
+    gruppe(verwaltung, QStringLiteral("Stammdaten"),
+           {{kataloge, Groesse::Large, "actKataloge"}, {m_lehrerAktion, Groesse::Large, "actLehrer"}}, bilder);
+    gruppe(verwaltung, QStringLiteral("Benutzer"),
+           {{actKennwortAendern, Groesse::Small, ""},
+            {actBenutzerverwaltung, Groesse::Small, ""},
+            {actAktiveBenutzer, Groesse::Small, ""}},
+           bilder);
+    gruppe(verwaltung, QStringLiteral("Extras"), {{actAutomatischeProzesse, Groesse::Large, "actSETTINGS"}},
+           bilder);
+    gruppe(verwaltung, QStringLiteral("Programm"), {{actProgrammBeenden, Groesse::Large, "actSchliessen"}},
+           bilder);
+    if (TRibbonGroup *g = verwaltung->group(QStringLiteral("Stammdaten")))
+        if (QToolButton *b = g->button(kataloge))
+            b->setPopupMode(QToolButton::InstantPopup);
+    // The file menu opens from the ribbon's application button; the menu bar is not shown.
+    QMenu *datei = actProgrammBeenden->associatedObjects().isEmpty()
+                       ? nullptr
+                       : qobject_cast<QMenu *>(actProgrammBeenden->associatedObjects().first());
+    connect(m_ribbon, &TRibbon::applicationMenuClicked, this, [this, datei] {
+        if (datei)
+            datei->popup(m_ribbon->applicationButton()->mapToGlobal(
+                QPoint(0, m_ribbon->applicationButton()->height())));
+    });
+    menuBar()->hide();
+    m_ribbon->setActivePage(verwaltung);
+
+    // Our own pictures from the icon pack beside the program; without the pack the buttons show text.
+    m_icons = std::make_unique<TIconHandlerDB>(QStringLiteral("Tessil3"));
+    m_icons->SetShowWarnings(false);
+    m_icons->SetLinkedForm(this);
+    auto *bilder16 = new TPngImageList(16, this);
+    auto *bilder32 = new TPngImageList(32, this);
+    m_icons->SetImageList(16, bilder16);
+    m_icons->SetImageList(32, bilder32);
+    m_icons->SetDBFile(QStringLiteral("Tessil_Icons.db3"));
+    const QString set = TessilSettings && !TessilSettings->FIconsStyle.isEmpty() ? TessilSettings->FIconsStyle
+                                                                                 : QStringLiteral("Blue");
+    if (m_icons->Connected())
+        m_icons->SetIniFile(set);
+    for (const auto &[aktion, name] : bilder) {
+        if (!*name)
+            continue;
+        QIcon icon;
+        for (int groesse : {16, 32}) {
+            const QImage bild = m_icons->GetIconForAction(QString::fromLatin1(name), groesse);
+            if (!bild.isNull())
+                icon.addPixmap(QPixmap::fromImage(bild));
+        }
+        if (!icon.isNull())
+            aktion->setIcon(icon);
+    }
+    m_icons->ConfigureComponents();
+    m_ribbon->ThemaFarbenSetzen(TessilSettings ? TessilSettings->FInterfaceSet : QString());
 }

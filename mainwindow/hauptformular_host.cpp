@@ -5,17 +5,20 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QSplitter>
 #include <QStatusBar>
 
 #include "core/datamodule/dm1.h"
 #include "core/school/eigeneschule.h"
 #include "mainwindow/layoutsitzung.h"
-#include "mainwindow/mainwindow.h"
+#include "mainwindow/hauptformular_intern.h"
 #include "mainwindow/nachrichtenhub.h"
 #include "mainwindow/panesteuerung.h"
 #include "mainwindow/schuelerkartei.h"
 #include "mainwindow/schuelerliste.h"
+#include "mainwindow/schnellfilter.h"
 #include "mainwindow/tastatur.h"
 #include "signin/mtnuser.h"
 #include "signin/settings.h"
@@ -26,33 +29,6 @@
 #include "ui/msgdialog.h"
 #include "ui/datagrid.h"
 #include "ui/ribbon.h"
-
-// The student object's calls into the window.
-struct Tfrm_Hauptformular::SchuelerHost : TSchuelerHost
-{
-    explicit SchuelerHost(Tfrm_Hauptformular &w) : fenster(w) {}
-    void panelText(int panel, const QString &text) override
-    {
-        if (panel == 0)
-            fenster.m_statusInfo->setText(text);
-        else if (panel == 1)
-            fenster.m_statusSortierung->setText(text);
-        else if (panel == 2)
-            fenster.m_statusBedingung->setText(text);
-    }
-    bool infoLeisteSichtbar() override { return fenster.statusBar()->isVisible(); }
-    void hauptfensterFoto(const QImage &bild) override
-    {
-        if (fenster.m_kartei)
-            fenster.m_kartei->FotoZeigen(bild);
-    }
-    void gesamtUebersichtLaden(qint64) override
-    {
-        if (fenster.m_kartei)
-            fenster.m_kartei->GesamtUebersichtAnpassen();
-    }
-    Tfrm_Hauptformular &fenster;
-};
 
 void Tfrm_Hauptformular::NachrichtenEinrichten()
 {
@@ -105,8 +81,21 @@ TSchulForm Tfrm_Hauptformular::Schulform() const
 
 void Tfrm_Hauptformular::FilterAnsichtAnpassen()
 {
-    if (m_liste)
-        m_liste->FilterAnsichtAnpassen(ModeSwitcher() ? ModeSwitcher()->Mode() : MODE_Schueler);
+    if (!m_liste || !AktSchueler)
+        return;
+    const TMainFormMode mode = ModeSwitcher() ? ModeSwitcher()->Mode() : MODE_Schueler;
+    TFilterAnsichtModus modus = TFilterAnsichtModus::Andere;
+    if (mode == MODE_Schueler || mode == MODE_UNDEFINED || mode == MODE_CREATING)
+        modus = TFilterAnsichtModus::Schuelerliste;
+    else if (mode == MODE_FILTER_1)
+        modus = TFilterAnsichtModus::IndividuellerFilter;
+    const TFilterAnsicht ansicht = ::FilterAnsicht(modus, AktSchueler->FilterTyp(),
+                                                   TessilSettings && TessilSettings->FPrivateSettings.SchnellfilterTessil2);
+    if (!ansicht.Aendern)
+        return;
+    // The stored-filter tree comes with the student selection; until then the quick filter serves both.
+    m_liste->pnlSchuelerFilterS2->setVisible(ansicht.Schnellfilter1 || ansicht.Schnellfilter2 ||
+                                            !ansicht.IndividuellerFilter);
 }
 
 void Tfrm_Hauptformular::KatalogNavigatorAnpassen(db::Dataset *, TNavigatorKnoepfe)
@@ -210,20 +199,21 @@ void Tfrm_Hauptformular::LayoutAnpassen()
 bool Tfrm_Hauptformular::FormKeyDown(QKeyEvent *event)
 {
     using mainwindow::TTastenAktion;
-    QWidget *grid = m_liste ? m_liste->grdSchueler() : nullptr;
+    QWidget *grid = m_liste ? static_cast<QWidget *>(m_liste->grdSchueler) : nullptr;
     mainwindow::TTastenZustand zustand;
     zustand.schnellfilterAn = true;
-    zustand.sucheFreigegeben = m_liste && m_liste->SucheOffen();
+    zustand.sucheFreigegeben = m_liste && m_liste->btnStArtSearch && m_liste->btnStArtSearch->isEnabled();
     zustand.gridHatFokus = grid && grid->hasFocus();
     zustand.kurseJGUebergreifend = m_kurseJGUebergreifend;
     mainwindow::TTastenErgebnis e = mainwindow::FormKeyDown(event->key(), event->modifiers(), zustand);
-    if (e.aktion == TTastenAktion::None && zustand.gridHatFokus)
-        e = mainwindow::grdSchuelerKeyDown(event->key(), event->modifiers());
+    // The grid's own keys (rows, insert) are the list's.
     if (e.kurseJGUebergreifend)
         m_kurseJGUebergreifend = *e.kurseJGUebergreifend;
     switch (e.aktion) {
     case TTastenAktion::None:
     case TTastenAktion::HideFilterTree: // the category filter's tree comes with the stored filters
+    case TTastenAktion::MoveRows:
+    case TTastenAktion::InsertStudent:
         break;
     case TTastenAktion::RunSearch:
         m_liste->btnStArtSearchClick();
@@ -239,15 +229,8 @@ bool Tfrm_Hauptformular::FormKeyDown(QKeyEvent *event)
         break;
     case TTastenAktion::ResetAndFocusName:
         ResetStandardPage();
-        m_kartei->NameFokussieren();
-        break;
-    case TTastenAktion::MoveRows:
-        if (DM1 && DM1->qrySchueler->isActive())
-            DM1->qrySchueler->moveBy(e.zeilen);
-        break;
-    case TTastenAktion::InsertStudent:
-        m_liste->SchuelerEinfuegen();
-        m_kartei->NameFokussieren();
+        if (m_kartei->edName)
+            m_kartei->edName->setFocus();
         break;
     }
     return e.verbraucht;

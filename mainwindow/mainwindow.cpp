@@ -1,4 +1,4 @@
-#include "mainwindow/mainwindow.h"
+#include "mainwindow/hauptformular_intern.h"
 
 #include <QAction>
 #include <QApplication>
@@ -103,7 +103,7 @@ Tfrm_Hauptformular::Tfrm_Hauptformular(QWidget *parent) : QMainWindow(parent)
     m_katalogMenue = menuBar()->addMenu(QStringLiteral("&Kataloge"));
     m_katalogMenue->setObjectName(QStringLiteral("mnuKataloge"));
     m_katalogMenue->menuAction()->setVisible(false);
-    mainwindow::LehrerMenueEinrichten(*this);
+    m_lehrerAktion = mainwindow::LehrerMenueEinrichten(*this);
 
     actAutomatischeProzesse = new QAction(QStringLiteral("Automatische Prozesse ausführen"), this);
     actAutomatischeProzesse->setObjectName(QStringLiteral("actAutomatischeProzesse"));
@@ -113,6 +113,7 @@ Tfrm_Hauptformular::Tfrm_Hauptformular(QWidget *parent) : QMainWindow(parent)
 
     m_breiten = std::make_unique<TGridColWidthHandler>(QStringLiteral("Software\\Tessil3000"));
     FensterAufbauen();
+    RibbonFuellen();
 
     m_statusInfo = new QLabel(this);
     m_statusInfo->setObjectName(QStringLiteral("lblStatusInfo"));
@@ -175,21 +176,6 @@ void Tfrm_Hauptformular::showSignedInUser()
     m_statusDb->setText(QStringLiteral("Datenbank: %1").arg(MtnUser->DBName()));
     // Until the main window shows the student list, the status line names the school.
     m_statusSchule->setText(mainwindow::SchulStatusText());
-}
-
-void Tfrm_Hauptformular::showEvent(QShowEvent *event)
-{
-    QMainWindow::showEvent(event);
-    if (m_started || !m_autoStart)
-        return;
-    m_started = true;
-    // The session starts once the window is on screen; a failure ends the program.
-    QTimer::singleShot(0, this, [this] {
-        if (!SitzungStarten()) {
-            emit sitzungFehlgeschlagen();
-            QCoreApplication::exit(1);
-        }
-    });
 }
 
 void Tfrm_Hauptformular::freeSplash()

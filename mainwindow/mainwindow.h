@@ -22,12 +22,13 @@ class QMenu;
 class QSplitter;
 class QWidget;
 class TGridColWidthHandler;
+class TIconHandlerDB;
 class TRibbon;
-class TSchuelerKartei;
 class TSchuelerListe;
 
 namespace mainwindow {
 class TNachrichtenHub;
+class TSchuelerKartei;
 class TPaneSteuerung;
 } // namespace mainwindow
 
@@ -72,7 +73,7 @@ public:
     void SchuelerNameZeigen();
     void LayoutAnpassen();
     TSchuelerListe *SchuelerListe() const { return m_liste; }
-    TSchuelerKartei *Kartei() const { return m_kartei; }
+    mainwindow::TSchuelerKartei *Kartei() const { return m_kartei; }
     TRibbon *Ribbon() const { return m_ribbon; }
 
     // --- panes
@@ -119,6 +120,7 @@ private:
     struct SchuelerHost;
 
     void FensterAufbauen();
+    void RibbonFuellen();
     void NachrichtenEinrichten();
     void FormClose();
     void freeSplash();
@@ -156,8 +158,10 @@ private:
     QWidget *m_links = nullptr;
     QWidget *m_rechts = nullptr;
     TRibbon *m_ribbon = nullptr;
+    QAction *m_lehrerAktion = nullptr;
+    std::unique_ptr<TIconHandlerDB> m_icons;
     TSchuelerListe *m_liste = nullptr;
-    TSchuelerKartei *m_kartei = nullptr;
+    mainwindow::TSchuelerKartei *m_kartei = nullptr;
     std::unique_ptr<TGridColWidthHandler> m_breiten;
     std::unique_ptr<mainwindow::TNachrichtenHub> m_hub;
     std::unique_ptr<mainwindow::TPaneSteuerung> m_panes;

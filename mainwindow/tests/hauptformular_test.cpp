@@ -1,5 +1,6 @@
 #include <QAction>
 #include <QApplication>
+#include <QFile>
 #include <QLabel>
 #include <QSplitter>
 #include <QTabWidget>
@@ -22,6 +23,7 @@
 #include "signin/loginwindow.h"
 #include "signin/settings.h"
 #include "ui/datagrid.h"
+#include "ui/gridhelpers.h"
 #include "ui/modalhook.h"
 #include "ui/msgdialog.h"
 #include "ui/tests/screenshottesting.h"
@@ -72,6 +74,11 @@ TEST(Hauptformular, DemoSchoolOpensWithTheStudentListAndTheCard)
         aktive = c.scalar(QStringLiteral("select count(*) from Schueler where Status=2 and Geloescht='-'")).toInt();
         ASSERT_TRUE(c.execute(QStringLiteral("delete from Tessil_Verwaltung")));
     }
+
+    // The icon pack beside the program, as installed.
+    const QString pack = QCoreApplication::applicationDirPath() + QStringLiteral("/Keytabs/Tessil_Icons.db3");
+    demo.root.mkpath(QStringLiteral("program/Keytabs"));
+    QFile::copy(pack, demo.root.filePath(QStringLiteral("program/Keytabs/Tessil_Icons.db3")));
 
     QStringList messages;
     ui::setModalAnswerer([&](const ui::ModalRequest &r) -> QVariant {
