@@ -128,6 +128,7 @@ bool Tfrm_Hauptformular::FensterEinrichten()
     m_kartei->Einrichten(umgebung);
     if (m_ribbon)
         m_ribbon->setActivePage(QStringLiteral("Schüler"));
+    m_splitter->show();
     if (ModeSwitcher())
         ModeSwitcher()->setMode(MODE_Schueler);
 

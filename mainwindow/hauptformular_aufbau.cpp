@@ -109,6 +109,8 @@ void Tfrm_Hauptformular::FensterAufbauen()
     m_splitter->setStretchFactor(0, 0);
     m_splitter->setStretchFactor(1, 1);
     m_splitter->setSizes({250, 850});
+    // Nothing to show before the sign-in.
+    m_splitter->hide();
     connect(m_splitter, &QSplitter::splitterMoved, this, [] {
         if (ModeSwitcher())
             ModeSwitcher()->splitterMainMoved();

@@ -198,6 +198,7 @@ void Tfrm_Hauptformular::KorrektesSchuljahrPruefen()
 
 void Tfrm_Hauptformular::closeEvent(QCloseEvent *event)
 {
+    // The close query; "Programm beenden" leaves without it and without saving the settings.
     if (m_sitzungAktiv && !m_closeWithoutSaving && TessilSettings) {
         if (TessilSettings->FCloseWithConfirmIndividual &&
             ui::MessageDialog(QStringLiteral("Programm beenden?"), ui::mtConfirmation, ui::mbYesNo) !=
@@ -205,18 +206,9 @@ void Tfrm_Hauptformular::closeEvent(QCloseEvent *event)
             event->ignore();
             return;
         }
-        // The first tab again, so that no card page keeps an edit open.
-        ResetStandardPage();
         TessilSettings->FMainFormMaximized = isMaximized();
-        const bool markiertSpeichern = MarkierteSpeichernFragen();
         ui::ShowWaitWindow(QStringLiteral("Einstellungen werden gespeichert..."));
         TessilSettings->Save();
-        if (MtnUser)
-            TessilSettings->BenutzerKonfigurationSpeichern(
-                MtnUser->ID(), markiertSpeichern ? MarkierteSchueler().CommaString() : QString());
-        // The user's grade projections are what-ifs of this session.
-        if (MtnUser && AktSchueler)
-            AktSchueler->HochrechnungenLoeschen(0, MtnUser->ID());
         ui::CloseWaitWindow();
     }
     FormClose();
@@ -250,6 +242,19 @@ void Tfrm_Hauptformular::FormClose()
     if (m_closed)
         return;
     m_closed = true;
+    // The first tab again, so that no card page keeps an edit open.
+    if (AktSchueler)
+        ResetStandardPage();
+    if (m_sitzungAktiv) {
+        // The user's grade projections are what-ifs of this session.
+        if (MtnUser && AktSchueler)
+            AktSchueler->HochrechnungenLoeschen(0, MtnUser->ID());
+        if (MtnUser && TessilSettings) {
+            const bool markiertSpeichern = MarkierteSpeichernFragen();
+            TessilSettings->BenutzerKonfigurationSpeichern(
+                MtnUser->ID(), markiertSpeichern ? MarkierteSchueler().CommaString() : QString());
+        }
+    }
     if (MtnUser)
         MtnUser->LogOff();
     if (dmProvider)
