@@ -586,7 +586,7 @@ TEST_P(SchuelerKarteiTest, Screenshots)
     uitest::shootWindow(karte.get(), QStringLiteral("schuelerkartei-extern"));
 }
 
-INSTANTIATE_TEST_SUITE_P(Kinds, SchuelerKarteiTest, testing::Values(dm1test::Kind::SQLite),
-                         dm1test::kindName);
+INSTANTIATE_TEST_SUITE_P(Kinds, SchuelerKarteiTest,
+                         testing::Values(dm1test::Kind::SQLite, dm1test::Kind::MariaDB), dm1test::kindName);
 
 } // namespace
