@@ -362,7 +362,9 @@ void TSchuelerKartei::Einrichten(const TKarteiUmgebung &umgebung)
         grdGesamtUebersicht->setObjectName(QStringLiteral("grdGesamtUebersicht"));
         platz->layout()->addWidget(grdGesamtUebersicht);
     }
-    if (DM1 && !m_felder) {
+    if (DM1 && m_felderDM != DM1) {
+        m_felderDM = DM1;
+        delete m_felder;
         m_felder = new TFeldBinder(DM1->dataSource(QStringLiteral("dsSchueler")), this);
         // the binder makes its own controls: ours take their place in the form
         auto *form = static_cast<QFormLayout *>(pnlIndivL->layout());
@@ -397,9 +399,10 @@ void TSchuelerKartei::Einrichten(const TKarteiUmgebung &umgebung)
 
 void TSchuelerKartei::hooksSetzen()
 {
-    if (!DM1 || m_hooks)
+    if (!DM1 || m_hookDM == DM1)
         return;
-    m_hooks = true;
+    hooksLoesen();
+    m_hookDM = DM1;
     TDM1Hooks &h = DM1->hooks;
     h.schuelerNameZeigen = [this] { SchuelerNameZeigen(); };
     h.individualSeiteZeigen = [this] { Kartei->setCurrentWidget(Seite(QStringLiteral("tsIndivIDual"))); };
@@ -410,10 +413,10 @@ void TSchuelerKartei::hooksSetzen()
 
 void TSchuelerKartei::hooksLoesen()
 {
-    if (!DM1 || !m_hooks)
+    if (!m_hookDM)
         return;
-    m_hooks = false;
-    TDM1Hooks &h = DM1->hooks;
+    TDM1Hooks &h = m_hookDM->hooks;
+    m_hookDM.clear();
     h.schuelerNameZeigen = nullptr;
     h.individualSeiteZeigen = nullptr;
     h.abschnittSeiteSichtbar = nullptr;

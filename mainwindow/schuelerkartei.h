@@ -25,6 +25,7 @@ class QPushButton;
 class QScrollArea;
 class QTabWidget;
 class QTreeView;
+class TDM1;
 class TFeldBinder;
 class TSchuelerGesamtUebersichtGrid;
 
@@ -133,7 +134,9 @@ private:
     TKarteiUmgebung m_umg;
     TFeldBinder *m_felder = nullptr;
     TDokumentenBaum *m_baum = nullptr;
-    bool m_hooks = false;
+    // The central module the header is bound to and whose hooks lead here (a new session
+    // brings a new one).
+    QPointer<TDM1> m_felderDM, m_hookDM;
     bool m_imWechsel = false;
 };
 

@@ -509,6 +509,24 @@ TEST_P(SchuelerKarteiTest, StatusBarClassTeacherAndAutoIndividual)
     EXPECT_TRUE(bearbeitbar[QStringLiteral("Vermerke")]);
 }
 
+TEST_P(SchuelerKarteiTest, CentralModuleDrivesTheCardWhileItLives)
+{
+    // moving on the list alone adapts the card
+    listeAuf(3);
+    EXPECT_FALSE(karte->lubxExterneSchulNr->isHidden());
+    EXPECT_EQ(karte->edName->text(), QStringLiteral("Zander"));
+    listeAuf(1);
+    EXPECT_TRUE(karte->lubxExterneSchulNr->isHidden());
+    EXPECT_EQ(karte->edName->text(), QStringLiteral("Muster"));
+    karte->Einrichten(umgebung); // again: still one binding and the same hooks
+    listeAuf(3);
+    EXPECT_EQ(karte->pnlIndivL->findChildren<QLineEdit *>(QStringLiteral("edName")).size(), 1);
+    karte.reset();
+    EXPECT_FALSE(dm->hooks.schuelerNameZeigen);
+    EXPECT_FALSE(dm->hooks.gesamtUebersichtAnpassen);
+    listeAuf(1); // nothing left to call
+}
+
 TEST_P(SchuelerKarteiTest, OverviewFollowsTheStudent)
 {
     exec("INSERT INTO Schuljahresabschnitte (ID, Jahr, Abschnitt) VALUES (2, 2025, 2)");
