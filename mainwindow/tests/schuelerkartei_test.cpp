@@ -58,6 +58,9 @@ protected:
         exec("UPDATE Klassen SET Klasse='Q1' WHERE ID=2");
         ASSERT_TRUE(dm->qryEigeneSchule_Jahrgaenge->open())
             << dm->qryEigeneSchule_Jahrgaenge->lastError().toStdString();
+        exec("INSERT INTO K_Schule (ID, SchulNr, Name) VALUES (1, '654321', 'Realschule Telgte')");
+        exec("UPDATE Schueler SET ExterneSchulNr='654321' WHERE ID=3");
+        ASSERT_TRUE(dm->qrySchule->open()) << dm->qrySchule->lastError().toStdString();
         schulform(QStringLiteral("GY"));
         createSchuelerGesamtUebersicht();
         umgebung.Darf = [this](int recht) { return rechte.contains(recht); };
@@ -514,6 +517,7 @@ TEST_P(SchuelerKarteiTest, CentralModuleDrivesTheCardWhileItLives)
     // moving on the list alone adapts the card
     listeAuf(3);
     EXPECT_FALSE(karte->lubxExterneSchulNr->isHidden());
+    EXPECT_EQ(karte->lubxExterneSchulNr->currentText(), QStringLiteral("Realschule Telgte"));
     EXPECT_EQ(karte->edName->text(), QStringLiteral("Zander"));
     listeAuf(1);
     EXPECT_TRUE(karte->lubxExterneSchulNr->isHidden());
