@@ -13,6 +13,7 @@
 #include <QLineEdit>
 #include <QPixmap>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTabWidget>
@@ -465,9 +466,11 @@ void TSchuelerKartei::SchuelerNameZeigen()
 {
     if ((m_umg.ListeDeaktiviert && m_umg.ListeDeaktiviert()) || !window()->isVisible())
         return;
-    const TKarteiEingabe e = Eingabe();
-    // whatever happens below, the grade grid ends up as the rights and the open tab say
-    TNotenGitterWaechter waechter(grdAktHj, e.darf(21) && OffeneSeite() == kSeiteAktHJ);
+    // Whatever happens below, the grade grid ends up as the rights and the tab open at the end
+    // say (the steps may change the tab).
+    grdAktHj->hide();
+    const auto amEnde =
+        qScopeGuard([this] { grdAktHj->setVisible(darf(21) && OffeneSeite() == kSeiteAktHJ); });
     try {
         schuelerNameZeigenIntern();
     } catch (const std::exception &ex) {

@@ -195,14 +195,15 @@ TEST_P(SchuelerKarteiTest, GradeGridVisibilityAfterAFailingAdaptation)
         QSet<int> rechte;
         const char *tab;
         bool wirft;
+        bool autoIndividual; // the card leaves the current-term tab on its way
         bool sichtbar;
     };
-    const Fall faelle[] = {{{11, 21}, "tsAktHJ", true, true},
-                           {{11, 21}, "tsAktHJ", false, true},
-                           {{11}, "tsAktHJ", true, false},
-                           {{11, 21}, "tsIndivIDual", true, false}};
+    const Fall faelle[] = {
+        {{11, 21}, "tsAktHJ", true, false, true},  {{11, 21}, "tsAktHJ", false, false, true},
+        {{11}, "tsAktHJ", true, false, false},     {{11, 21}, "tsIndivIDual", true, false, false},
+        {{11, 21}, "tsAktHJ", false, true, false}, {{11, 21}, "tsAktHJ", true, true, false}};
     for (const Fall &f : faelle) {
-        SCOPED_TRACE(testing::Message() << f.tab << " wirft " << f.wirft);
+        SCOPED_TRACE(testing::Message() << f.tab << " wirft " << f.wirft << " auto " << f.autoIndividual);
         rechte = f.rechte;
         bool waehrendVersteckt = false;
         umgebung.BearbeitbarSetzen = [&](const std::map<QString, bool> &) {
@@ -210,6 +211,7 @@ TEST_P(SchuelerKarteiTest, GradeGridVisibilityAfterAFailingAdaptation)
             if (f.wirft)
                 throw std::runtime_error("Abbruch mitten in der Anpassung");
         };
+        umgebung.AutoIndividual = f.autoIndividual;
         reconfigure();
         oeffne(f.tab);
         karte->grdAktHj->setVisible(!f.sichtbar);
