@@ -3,6 +3,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDebug>
+#include <QDir>
 #include <QFileInfo>
 #include <QFileSystemModel>
 #include <QFormLayout>
@@ -663,6 +664,19 @@ void TSchuelerKartei::DokumentenVerwaltungZeigen(bool aktualisieren)
     // a pending edit goes first, so the stored folder is not overwritten by it afterwards
     if (q->state() != db::DatasetState::Browse && !q->post()) {
         meldung(QStringLiteral("Die Änderungen des Schülers konnten nicht gespeichert werden."));
+        return;
+    }
+    // Without an absolute main folder the mask's folder would land in the file system's root or
+    // the working folder: nothing is stored or created then.
+    const QString haupt = m_umg.DokumentenHauptverzeichnis.trimmed();
+    if (haupt.isEmpty() ||
+        !QDir::isAbsolutePath(QString(haupt).replace(QLatin1Char('\\'), QLatin1Char('/')))) {
+        gbDokVerwaltungTop->hide();
+        if (!m_ohneHauptverzeichnisGemeldet)
+            meldung(
+                QStringLiteral("Für die Dokumentenverwaltung ist kein gültiges Hauptverzeichnis eingestellt "
+                               "(Reportoptionen)."));
+        m_ohneHauptverzeichnisGemeldet = true;
         return;
     }
     TDokumentenSchueler s;

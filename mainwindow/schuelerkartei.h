@@ -138,6 +138,7 @@ private:
     // brings a new one).
     QPointer<TDM1> m_felderDM, m_hookDM;
     bool m_imWechsel = false;
+    bool m_ohneHauptverzeichnisGemeldet = false;
 };
 
 } // namespace mainwindow

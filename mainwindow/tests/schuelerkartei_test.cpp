@@ -366,6 +366,32 @@ TEST_P(SchuelerKarteiTest, DocumentTab)
     EXPECT_FALSE(QFileInfo::exists(tmp.path() + QStringLiteral("/etc")));
 }
 
+TEST_P(SchuelerKarteiTest, DocumentTabWithoutMainFolderCreatesNothing)
+{
+    QTemporaryDir arbeit;
+    const QString vorher = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(arbeit.path()));
+    umgebung.DokumentenVerwaltung = true;
+    umgebung.DokumentenDateimaske = QStringLiteral("<nv>\\");
+    QStringList meldungen;
+    umgebung.Meldung = [&](const QString &t) { meldungen << t; };
+    for (const char *haupt : {"", "  ", "Dokumente", "Dokumente\\Schule"}) {
+        SCOPED_TRACE(haupt);
+        umgebung.DokumentenHauptverzeichnis = QString::fromLatin1(haupt);
+        reconfigure();
+        zeige(1);
+        oeffne("tsDokuVerw");
+        EXPECT_TRUE(karte->tvDokumente->isHidden());
+        EXPECT_TRUE(
+            conn().scalar(QStringLiteral("SELECT Dokumentenverzeichnis FROM Schueler WHERE ID=1")).isNull());
+        oeffne("tsIndivIDual");
+    }
+    EXPECT_EQ(meldungen.size(), 1); // told once, not on every student
+    EXPECT_TRUE(QDir(arbeit.path()).isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(QStringLiteral("/Muster, Anna")));
+    QDir::setCurrent(vorher);
+}
+
 TEST_P(SchuelerKarteiTest, IndividualDataBoxesFollowTheSchoolForm)
 {
     struct Fall
