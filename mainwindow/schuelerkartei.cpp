@@ -397,6 +397,8 @@ void TSchuelerKartei::Einrichten(const TKarteiUmgebung &umgebung)
         m_felder->anzeigen();
     }
     hooksSetzen();
+    if (EigeneSchuleObj)
+        IndividualdatenLayoutAnpassen(EigeneSchuleObj->SF(), m_umg.FotoImHauptfenster);
 }
 
 void TSchuelerKartei::hooksSetzen()

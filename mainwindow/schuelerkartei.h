@@ -75,7 +75,8 @@ public:
     ~TSchuelerKartei() override;
 
     // After the session start: binds the header to DM1's student rows, installs the card's hooks
-    // in DM1 and hands the overview grid to the overview object.
+    // in DM1, hands the overview grid to the overview object and adapts the individual-data
+    // boxes to the own school.
     void Einrichten(const TKarteiUmgebung &umgebung);
     const TKarteiUmgebung &Umgebung() const { return m_umg; }
 

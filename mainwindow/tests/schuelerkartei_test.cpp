@@ -416,6 +416,12 @@ TEST_P(SchuelerKarteiTest, IndividualDataBoxesFollowTheSchoolForm)
         EXPECT_EQ(titel.has_value(), f.grundschulTitel != nullptr);
         EXPECT_EQ(z.count(QStringLiteral("gBGrundschulbesuch.edEPJahre")), f.sf == sfWB ? 1u : 0u);
     }
+    // set up after the session start: the photo box follows the setting
+    for (bool foto : {true, false}) {
+        umgebung.FotoImHauptfenster = foto;
+        reconfigure();
+        EXPECT_EQ(karte->grbxSchuelerFoto->isHidden(), !foto);
+    }
     // on the card: the photo box with the setting, the info box always hidden at first
     for (bool foto : {true, false}) {
         karte->IndividualdatenLayoutAnpassen(sfGY, foto);
