@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMap>
+#include <QPainter>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -392,6 +393,23 @@ TEST_P(SchuelerKarteiTest, DocumentTabWithoutMainFolderCreatesNothing)
     QDir::setCurrent(vorher);
 }
 
+TEST_P(SchuelerKarteiTest, PhotoFitsTheBox)
+{
+    struct Fall
+    {
+        QSize bild, gezeigt;
+    };
+    for (const Fall &f :
+         {Fall{{600, 800}, {120, 160}}, Fall{{800, 400}, {120, 60}}, Fall{{60, 80}, {60, 80}}}) {
+        QImage bild(f.bild, QImage::Format_RGB32);
+        bild.fill(Qt::darkCyan);
+        karte->FotoSetzen(bild);
+        EXPECT_EQ(karte->imgSchuelerFoto->pixmap().size(), f.gezeigt);
+    }
+    karte->FotoSetzen(QImage());
+    EXPECT_TRUE(karte->imgSchuelerFoto->pixmap().isNull());
+}
+
 TEST_P(SchuelerKarteiTest, IndividualDataBoxesFollowTheSchoolForm)
 {
     struct Fall
@@ -630,13 +648,22 @@ TEST_P(SchuelerKarteiTest, Screenshots)
     reconfigure();
     karte->IndividualdatenLayoutAnpassen(sfGY, true);
     karte->setWindowTitle(QStringLiteral("Schülerkartei"));
+    QImage foto(300, 400, QImage::Format_RGB32);
+    foto.fill(QColor(180, 200, 220));
+    {
+        QPainter p(&foto);
+        p.setBrush(QColor(90, 110, 140));
+        p.drawEllipse(100, 80, 100, 120);
+        p.drawRoundedRect(60, 220, 180, 200, 60, 60);
+    }
+    karte->FotoSetzen(foto);
     zeige(1);
     for (const char *seite : {"tsIndivIDual", "tsAktHJ", "tsGesamtUebersicht", "tsDokuVerw"}) {
         oeffne(seite);
         uitest::shootWindow(karte.get(), QStringLiteral("schuelerkartei-") + QString::fromLatin1(seite));
     }
     // an external student: the home school's number in place of the pass number
-    exec("UPDATE Schueler SET Status=6, KeineAuskunft='-' WHERE ID=1");
+    exec("UPDATE Schueler SET Status=6, KeineAuskunft='-', ExterneSchulNr='654321' WHERE ID=1");
     oeffne("tsIndivIDual");
     zeige(1);
     uitest::shootWindow(karte.get(), QStringLiteral("schuelerkartei-extern"));
