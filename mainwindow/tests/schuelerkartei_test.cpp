@@ -86,8 +86,8 @@ protected:
     void schulform(const QString &krz)
     {
         exec(QStringLiteral("UPDATE EigeneSchule SET SchulformKrz='%1'").arg(krz));
-        if (!EigeneSchuleObj)
-            EigeneSchuleObj = new TEigeneSchule(dm->qryEigeneSchule);
+        delete EigeneSchuleObj; // it keeps the form it read first
+        EigeneSchuleObj = new TEigeneSchule(dm->qryEigeneSchule);
         EigeneSchuleObj->Lese_Daten(true);
         SchuelerObjekteErzeugen();
         AktSchueler->Bearbeiter = QStringLiteral("Tester");
@@ -128,17 +128,19 @@ TEST_P(SchuelerKarteiTest, TabsFollowTheStudent)
         int abschnitt;
         QSet<int> rechte;
         bool aktHJ, uebersicht, abitur, fhr, zp10;
+        bool bk = false;
     };
     const Fall faelle[] = {
-        {"GY", 3, 2, 1, {11, 21}, true, true, true, true, true},     // Q1 (ZP10 in the upper school)
-        {"GY", 3, 1, 1, {11, 21}, true, false, false, false, false}, // status 1: no overview
-        {"GY", 2, 2, 1, {11, 21}, true, true, false, false, true},   // EF: no Abitur yet
-        {"GY", 3, 2, 1, {11}, true, false, false, false, false},     // no grade right
-        {"GY", 3, 2, 1, {}, false, false, false, false, false},      // no rights at all
-        {"R", 4, 2, 2, {21}, true, true, false, false, true},        // grade 10, last term
-        {"R", 4, 2, 1, {21}, true, true, false, false, false},       // grade 10, first term
-        {"R", 4, 1, 2, {21}, true, false, false, false, false},      // status 1 hides ZP10 too
-    };
+        {"GY", 3, 2, 1, {11, 21}, true, true, true, true, true},      // Q1 (ZP10 in the upper school)
+        {"GY", 3, 1, 1, {11, 21}, true, false, false, false, false},  // status 1: no overview
+        {"GY", 2, 2, 1, {11, 21}, true, true, false, false, true},    // EF: no Abitur yet
+        {"GY", 3, 2, 1, {11}, true, false, false, false, false},      // no grade right
+        {"GY", 3, 2, 1, {}, false, false, false, false, false},       // no rights at all
+        {"R", 4, 2, 2, {21}, true, true, false, false, true},         // grade 10, last term
+        {"R", 4, 2, 1, {21}, true, true, false, false, false},        // grade 10, first term
+        {"R", 4, 1, 2, {21}, true, false, false, false, false},       // status 1 hides ZP10 too
+        {"BK", 4, 2, 1, {21}, true, true, false, false, false, true}, // vocational exam
+        {"BK", 4, 2, 1, {11}, true, false, false, false, false, false}};
     for (const Fall &f : faelle) {
         SCOPED_TRACE(testing::Message() << f.schulform << " JG " << f.jahrgangId << " status " << f.status
                                         << " term " << f.abschnitt);
@@ -149,12 +151,13 @@ TEST_P(SchuelerKarteiTest, TabsFollowTheStudent)
         exec(QStringLiteral("UPDATE Schueler SET Status=%1 WHERE ID=1").arg(f.status));
         exec(QStringLiteral("UPDATE Schuljahresabschnitte SET Abschnitt=%1 WHERE ID=1").arg(f.abschnitt));
         zeige(1);
+        ASSERT_EQ(EigeneSchuleObj->SchulformKrz(), QString::fromLatin1(f.schulform));
         EXPECT_EQ(tab("tsAktHJ"), f.aktHJ);
         EXPECT_EQ(tab("tsGesamtUebersicht"), f.uebersicht);
         EXPECT_EQ(tab("tsAbitur"), f.abitur);
         EXPECT_EQ(tab("tSFHR"), f.fhr);
         EXPECT_EQ(tab("tsZP10"), f.zp10);
-        EXPECT_FALSE(tab("tsBKAbschluss"));
+        EXPECT_EQ(tab("tsBKAbschluss"), f.bk);
         EXPECT_FALSE(tab("tsBWDaten"));
     }
     zp10.erzeugen = [](db::Query *) { return std::unique_ptr<TSchuelerAbhaengigeDaten>(); };
