@@ -29,6 +29,8 @@
 #include "core/school/eigeneschule.h"
 #include "mainwindow/dokumentenordner.h"
 #include "masterdata/lehrerbearbeitenfelder.h"
+#include "signin/mtnuser.h"
+#include "signin/settings.h"
 #include "students/schueler.h"
 #include "students/schuelergesamtuebersicht.h"
 #include "students/schuelergesamtuebersichtgrid.h"
@@ -113,6 +115,24 @@ TLayoutZustand IndividualdatenLayoutRegeln(TSchulForm sf, bool fotoZeigen)
     z[QStringLiteral("gbAktAllg_BK")].visible = istBerufsbildend(sf);
     z[QStringLiteral("laySchwerpunkt")].visible = skIn(sf, {sfR, sfSR});
     return z;
+}
+
+TKarteiUmgebung KarteiUmgebungAusSitzung(const TMtnUser *user, const TTessilSettings *settings)
+{
+    TKarteiUmgebung u;
+    if (user) {
+        u.IsAdmin = [user] { return user->IsAdmin(); };
+        u.Darf = [user](int recht) { return user->Darf(recht); };
+        u.IstKlassenlehrer = [user](qint64 klassenID) { return user->IstKlassenLehrerVon(int(klassenID)); };
+    }
+    if (settings) {
+        u.AutoIndividual = settings->FAutoIndividual;
+        u.FotoImHauptfenster = settings->FFotoOptionen.InHauptfensterZeigen;
+        u.DokumentenVerwaltung = settings->FReportOptionen.DokumentenVerwaltung;
+        u.DokumentenHauptverzeichnis = settings->FReportOptionen.DokumentenVerwaltung_Hauptverzeichnis;
+        u.DokumentenDateimaske = settings->FReportOptionen.DokumentenVerwaltung_Dateimaske;
+    }
+    return u;
 }
 
 TSchuelerKartei::TSchuelerKartei(QWidget *parent) : QWidget(parent)

@@ -26,6 +26,8 @@ class QScrollArea;
 class QTabWidget;
 class QTreeView;
 class TDM1;
+class TMtnUser;
+class TTessilSettings;
 class TFeldBinder;
 class TSchuelerGesamtUebersichtGrid;
 
@@ -63,6 +65,10 @@ struct TKarteiUmgebung
     // Frees the open assignment and certificate-remark windows.
     std::function<void()> SeitenfensterFreigeben;
 };
+
+// The environment from the signed-in user and the settings; a missing user gives no rights. The
+// window adds its own callbacks (status bar, list state, messages, the hooks of later pages).
+TKarteiUmgebung KarteiUmgebungAusSitzung(const TMtnUser *user, const TTessilSettings *settings);
 
 // The visibility of the individual-data group boxes for the school form (and of the photo box).
 TLayoutZustand IndividualdatenLayoutRegeln(TSchulForm sf, bool fotoZeigen);

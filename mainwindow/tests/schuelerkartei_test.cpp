@@ -32,6 +32,7 @@
 #include "core/util/registry.h"
 #include "mainwindow/dokumentenordner.h"
 #include "mainwindow/schuelerkartei.h"
+#include "signin/mtnuser.h"
 #include "students/schuelerabhaengigedaten.h"
 #include "students/schuelergesamtuebersicht.h"
 #include "students/tests/schuelertestsupport.h"
@@ -394,6 +395,39 @@ TEST_P(SchuelerKarteiTest, DocumentTabWithoutMainFolderCreatesNothing)
     EXPECT_TRUE(QDir(arbeit.path()).isEmpty());
     EXPECT_FALSE(QFileInfo::exists(QStringLiteral("/Muster, Anna")));
     QDir::setCurrent(vorher);
+}
+
+TEST_P(SchuelerKarteiTest, EnvironmentFromTheSession)
+{
+    TessilSettings->FAutoIndividual = true;
+    TessilSettings->FFotoOptionen.InHauptfensterZeigen = true;
+    TessilSettings->FReportOptionen.DokumentenVerwaltung = true;
+    TessilSettings->FReportOptionen.DokumentenVerwaltung_Hauptverzeichnis = QStringLiteral("/srv/dokumente");
+    const TKarteiUmgebung u = KarteiUmgebungAusSitzung(nullptr, TessilSettings);
+    EXPECT_TRUE(u.AutoIndividual);
+    EXPECT_TRUE(u.FotoImHauptfenster);
+    EXPECT_TRUE(u.DokumentenVerwaltung);
+    EXPECT_EQ(u.DokumentenHauptverzeichnis, QStringLiteral("/srv/dokumente"));
+    // no user: no rights, nobody's class teacher
+    EXPECT_FALSE(u.Darf);
+    EXPECT_FALSE(u.IsAdmin);
+    EXPECT_FALSE(u.IstKlassenlehrer);
+    umgebung = u;
+    reconfigure();
+    zeige(1);
+    EXPECT_FALSE(tab("tsAktHJ"));
+    EXPECT_FALSE(tab("tsDokuVerw"));
+
+    // a user who is not signed in has no rights either
+    TMtnUser niemand;
+    umgebung = KarteiUmgebungAusSitzung(&niemand, TessilSettings);
+    ASSERT_TRUE(umgebung.Darf);
+    EXPECT_FALSE(umgebung.Darf(21));
+    EXPECT_FALSE(umgebung.IstKlassenlehrer(2));
+    reconfigure();
+    zeige(1);
+    EXPECT_FALSE(tab("tsAktHJ"));
+    EXPECT_FALSE(tab("tsGesamtUebersicht"));
 }
 
 TEST_P(SchuelerKarteiTest, PhotoFitsTheBox)
