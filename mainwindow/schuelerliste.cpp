@@ -285,7 +285,7 @@ void TSchuelerListe::aufbauen()
           QStringLiteral("Neuen Schüler aufnehmen"), TSchuelerNavAktion::Insert);
     knopf(actSchuelerDelete, "btnSchuelerDelete", "actSchuelerDelete", QStringLiteral("−"),
           QStringLiteral("Löschmarkierung setzen"), TSchuelerNavAktion::Delete);
-    knopf(actSchuelerEdit, "btnSchuelerEdit", "actSchuelerEdit", QStringLiteral("▲"),
+    knopf(actSchuelerEdit, "btnSchuelerEdit", "actSchuelerEdit", QStringLiteral("✎"),
           QStringLiteral("Bearbeiten"), TSchuelerNavAktion::Edit);
     knopf(actSchuelerPost, "btnSchuelerPost", "actSchuelerPost", QStringLiteral("✓"),
           QStringLiteral("Speichern"), TSchuelerNavAktion::Post);
@@ -516,6 +516,8 @@ void TSchuelerListe::setSchnellfilterAuswahl(const TSchnellfilterAuswahl &a)
         }
         for (int i = 0; i < a.Stati.size(); ++i)
             clbxStatusAusw->item(i)->setCheckState(a.Stati[i].Angehakt ? Qt::Checked : Qt::Unchecked);
+        if (!gleich)
+            statusListeHoehe();
     }
     auto setzeText = [](QComboBox *box, const QString &text) {
         const QSignalBlocker block(box);
@@ -535,6 +537,14 @@ void TSchuelerListe::setSchnellfilterAuswahl(const TSchnellfilterAuswahl &a)
     setzeText(lcbxAuswAbteilung, a.AbteilungText);
     setzeText(lcbxAuswStandort, a.StandortText);
     btnStArtSearch->setEnabled(frei);
+}
+
+void TSchuelerListe::statusListeHoehe()
+{
+    // As high as its items, the pane as high as the larger of the list and the lookup rows.
+    const int zeile = clbxStatusAusw->count() > 0 ? clbxStatusAusw->sizeHintForRow(0) : 0;
+    clbxStatusAusw->setFixedHeight(clbxStatusAusw->count() * zeile + 2 * clbxStatusAusw->frameWidth() + 10);
+    pnlSchuelerFilterS2->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
 }
 
 void TSchuelerListe::lampeSetzen(TFilterLampe lampe)

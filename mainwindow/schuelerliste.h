@@ -136,6 +136,7 @@ private:
     void standardSpalten(bool grundschule, bool berufskolleg);
     void lookupZeileZeigen(QComboBox *box, bool sichtbar);
     void lampeSetzen(TFilterLampe lampe);
+    void statusListeHoehe();
     void markenWiederherstellen();
     void markenMelden();
     qint64 aktuelleID() const;

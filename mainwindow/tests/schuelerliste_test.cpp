@@ -42,6 +42,7 @@
 #include "students/schuelerhost.h"
 #include "students/schuelerobjekte.h"
 #include "ui/datagrid.h"
+#include "ui/gridcolwidths.h"
 #include "ui/gridhelpers.h"
 #include "ui/modalhook.h"
 #include "ui/msgdialog.h"
@@ -150,6 +151,9 @@ protected:
         host.Darf = [this](int recht) { return rechte.contains(recht); };
         host.Heute = [this] { return heute; };
         host.FilterMarkiertFreigeben = [this](bool an) { filterMarkiert = an; };
+        host.IsAdmin = [this] { return admin; };
+        host.PapierkorbZeigen = [this] { ++papierkorb; };
+        host.NameFokussieren = [this] { ++nameFokus; };
         liste->setHost(host);
         liste->resize(760, 900);
         liste->show();
@@ -265,6 +269,9 @@ protected:
     QSet<int> rechte{13, 62};
     QDate heute{2026, 3, 10};
     bool filterMarkiert = false;
+    bool admin = false;
+    int papierkorb = 0;
+    int nameFokus = 0;
 };
 
 // The list's data on both kinds of database.
@@ -603,6 +610,125 @@ TEST_F(SchuelerListe, ColumnsFollowTheChooserForTheSchoolForm)
     EXPECT_TRUE(liste->ledAuswKlasse->isVisibleTo(liste.get()));
     EXPECT_TRUE(liste->lcbxAuswKurs->isVisibleTo(liste.get()));
     EXPECT_FALSE(liste->pnlSchuelerFilter->isVisibleTo(liste.get()));
+}
+
+TEST_F(SchuelerListe, AFoundStudentIsBroughtIntoTheSelection)
+{
+    const qint64 extern_ =
+        anzahl(QStringLiteral("select min(ID) from Schueler where Status=6 and Geloescht='-'"));
+    const qint64 neu =
+        anzahl(QStringLiteral("select min(ID) from Schueler where Status=0 and Geloescht='-'"));
+    const qint64 weg = id(4);
+    ASSERT_TRUE(conn.execute(QStringLiteral("update Schueler set Geloescht='+' where ID=?"), {weg}));
+    struct Fall
+    {
+        qint64 id;
+        int status;
+        QString geloescht;
+        bool papierkorb;
+    };
+    const Fall faelle[] = {{extern_, 6, QStringLiteral("-"), false},
+                           {neu, 0, QStringLiteral("-"), false},
+                           {weg, 2, QStringLiteral("+"), true}};
+    for (const Fall &f : faelle) {
+        SCOPED_TRACE(f.id);
+        if (f.id <= 0)
+            continue;
+        papierkorb = 0;
+        stati({2});
+        liste->ledAuswKlasse->setEditText(QStringLiteral("5a"));
+        liste->btnStArtSearchClick();
+        liste->SchuelerInAuswahlZeigen(f.id, f.status, f.geloescht);
+        EXPECT_EQ(papierkorb, f.papierkorb ? 1 : 0);
+        QList<int> angehakt;
+        for (const TStatusEintrag &e : liste->SchnellfilterAuswahl().Stati)
+            if (e.Angehakt)
+                angehakt << e.Nummer;
+        if (f.papierkorb) {
+            // The quick filter stays as it was; the recycle bin shows the student.
+            EXPECT_EQ(angehakt, QList<int>{2});
+            EXPECT_EQ(liste->ledAuswKlasse->currentText(), QStringLiteral("5a"));
+        } else {
+            EXPECT_EQ(angehakt, QList<int>{f.status});
+            EXPECT_TRUE(liste->ledAuswKlasse->currentText().isEmpty());
+            EXPECT_TRUE(listenIDs().contains(f.id));
+            EXPECT_EQ(aktuelleID(), f.id);
+        }
+    }
+}
+
+TEST_F(SchuelerListe, EditingNeedsRight62OrTheAdministrator)
+{
+    struct Fall
+    {
+        bool admin;
+        QSet<int> rechte;
+        bool bearbeiten;
+    };
+    const Fall faelle[] = {
+        {false, {}, false}, {false, {13, 12}, false}, {false, {62}, true}, {true, {}, true}};
+    for (const Fall &f : faelle) {
+        admin = f.admin;
+        rechte = f.rechte;
+        liste->actSchuelerBearbeitenExecute();
+        EXPECT_EQ(q()->state() == db::DatasetState::Edit, f.bearbeiten) << f.admin << " " << f.rechte.size();
+        q()->cancel();
+        // The navigator's edit goes the same way.
+        liste->actSchuelerEdit->trigger();
+        EXPECT_EQ(q()->state() == db::DatasetState::Edit, f.bearbeiten);
+        q()->cancel();
+    }
+}
+
+TEST_F(SchuelerListe, ANewStudentOfAnExistingNameIsCancelledWhenTheUserSaysNo)
+{
+    const QString name = wert(3, "Name"), vorname = wert(3, "Vorname");
+    struct Fall
+    {
+        int antwort;
+        bool weiter;
+    };
+    // The second row comes right after the cancelled first one: it is checked again.
+    for (const Fall f : {Fall{ui::mrNo, false}, Fall{ui::mrYes, true}}) {
+        liste->actSchuelerInsert->trigger();
+        ASSERT_EQ(q()->state(), db::DatasetState::Insert);
+        EXPECT_GT(nameFokus, 0);
+        AktSchueler->PruefeName = true;
+        q()->fieldByName(QStringLiteral("Name"))->setValue(name);
+        q()->fieldByName(QStringLiteral("Vorname"))->setValue(vorname);
+        antwort = f.antwort;
+        meldungen.clear();
+        EXPECT_EQ(liste->DoppelteNeuaufnahmePruefen(), f.weiter);
+        EXPECT_EQ(meldungen.size(), 1);
+        EXPECT_EQ(q()->state(), f.weiter ? db::DatasetState::Insert : db::DatasetState::Browse);
+        if (f.weiter) {
+            // Asked once per new row.
+            EXPECT_TRUE(liste->DoppelteNeuaufnahmePruefen());
+            EXPECT_EQ(meldungen.size(), 1);
+            q()->cancel();
+        }
+    }
+    // Outside an insert nothing is checked.
+    meldungen.clear();
+    EXPECT_TRUE(liste->DoppelteNeuaufnahmePruefen());
+    EXPECT_TRUE(meldungen.isEmpty());
+}
+
+TEST_F(SchuelerListe, TheStatusPaneTakesItsStoredWidth)
+{
+    TGridColWidthHandler breiten(QStringLiteral("Software\\Tessil3000"));
+    breiten.SetPropertyValue(QStringLiteral("frmSchuelerListeTest"),
+                             QStringLiteral("TableWidth_StatusFilter"), QStringLiteral("180"), true,
+                             TPropertyHolder::ftInteger);
+    TSchuelerListeEinrichtung e;
+    e.SchulForm = sfGY;
+    e.FensterName = QStringLiteral("frmSchuelerListeTest");
+    e.Breiten = &breiten;
+    e.AktAbschnittID = EigeneSchuleObj->AktAbschnittID();
+    liste->Einrichten(AktSchueler, e);
+    QApplication::processEvents();
+    // Scaled to the screen and back: a pixel of rounding.
+    EXPECT_NEAR(liste->pnlViewTopLeft->width(), 180, 2);
 }
 
 // The pane for review (TESSIL_UI_SCREENSHOTS names the folder); skipped in the normal run.
