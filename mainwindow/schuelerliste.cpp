@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
@@ -172,7 +173,8 @@ TSchuelerListe::TSchuelerListe(QWidget *parent) : QWidget(parent), m_marken(Mark
 
 TSchuelerListe::~TSchuelerListe()
 {
-    // The grid may outlive nothing of ours: drop its model before the query goes.
+    // The chooser keeps the widths of the live grid; then the grid lets go of the query.
+    m_felder.reset();
     if (grdSchueler)
         grdSchueler->setDataset(nullptr);
 }
@@ -267,6 +269,15 @@ void TSchuelerListe::aufbauen()
     grdSchueler->setEditTriggers(QAbstractItemView::NoEditTriggers);
     grdSchueler->setReadOnly(true);
     grdSchueler->installEventFilter(this);
+    // Marking all rows by the corner comes with the list's commands; Qt's select-all stays off.
+    grdSchueler->setCornerButtonEnabled(false);
+    mnuSchueler = new QMenu(grdSchueler);
+    mnuSchueler->setObjectName(QStringLiteral("mnuSchueler"));
+    grdSchueler->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(grdSchueler, &QWidget::customContextMenuRequested, this, [this](const QPoint &p) {
+        if (!mnuSchueler->isEmpty())
+            mnuSchueler->popup(grdSchueler->viewport()->mapToGlobal(p));
+    });
     haupt->addWidget(grdSchueler, 1);
 
     navSchueler = new QToolBar(this);
@@ -358,9 +369,14 @@ void TSchuelerListe::Einrichten(TSchueler *schueler, const TSchuelerListeEinrich
     const bool grundschule = einrichtung.SchulForm == sfG;
     const bool berufskolleg = einrichtung.SchulForm == sfBK || einrichtung.SchulForm == sfSB;
     standardSpalten(grundschule, berufskolleg);
-    if (einrichtung.GridLayouts && q)
+    delete m_felderAktion;
+    m_felderAktion = nullptr;
+    m_felder.reset();
+    if (einrichtung.GridLayouts && q) {
         m_felder =
             ui::CreateMainGridFieldSelector(grdSchueler, einrichtung.FensterName, grundschule, berufskolleg);
+        m_felderAktion = ui::AddFieldSelectorMenuEntry(mnuSchueler, m_felder.get(), this);
+    }
     markenWiederherstellen();
 }
 

@@ -24,6 +24,7 @@ class QItemSelection;
 class QKeyEvent;
 class QLabel;
 class QListWidget;
+class QMenu;
 class QPushButton;
 class QSplitter;
 class QToolBar;
@@ -124,6 +125,8 @@ public:
     QLabel *imgFilterG = nullptr, *imgFilterY = nullptr, *imgFilterR = nullptr;
     QWidget *pnlSchuelerFilter = nullptr;
     QToolBar *navSchueler = nullptr;
+    // The grid's pop-up menu; the column chooser's entry is in it, the list commands join later.
+    QMenu *mnuSchueler = nullptr;
     QAction *actSchuelerInsert = nullptr, *actSchuelerDelete = nullptr, *actSchuelerEdit = nullptr,
             *actSchuelerPost = nullptr, *actSchuelerCancel = nullptr, *actSchuelerRefresh = nullptr;
 
@@ -154,6 +157,7 @@ private:
     TMarkierteSchueler m_marken;
     QList<TJahrgangEintrag> m_jahrgaenge;
     std::unique_ptr<TGridFieldSelector> m_felder;
+    QAction *m_felderAktion = nullptr;
     TFilterLampe m_lampe = TFilterLampe::Keine;
     QList<QWidget *> m_lookupZeilen;
     // Set while code changes the grid's selection (rebuild, restoring marks).

@@ -11,6 +11,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
+#include <QMenu>
 #include <QPushButton>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -610,6 +611,14 @@ TEST_F(SchuelerListe, ColumnsFollowTheChooserForTheSchoolForm)
     EXPECT_TRUE(liste->ledAuswKlasse->isVisibleTo(liste.get()));
     EXPECT_TRUE(liste->lcbxAuswKurs->isVisibleTo(liste.get()));
     EXPECT_FALSE(liste->pnlSchuelerFilter->isVisibleTo(liste.get()));
+    // The chooser is in the grid's menu once, also after a second set-up.
+    liste->Einrichten(AktSchueler, TSchuelerListeEinrichtung{
+                                       sfGY, QStringLiteral("frmSchuelerListeTest"), nullptr, true, false,
+                                       EigeneSchuleObj->AktSchuljahr(), EigeneSchuleObj->AktAbschnittID()});
+    QStringList eintraege;
+    for (QAction *a : liste->mnuSchueler->actions())
+        eintraege << a->text();
+    EXPECT_EQ(eintraege, QStringList{QStringLiteral("Felder auswählen …")});
 }
 
 TEST_F(SchuelerListe, AFoundStudentIsBroughtIntoTheSelection)
