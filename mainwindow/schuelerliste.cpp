@@ -24,6 +24,7 @@
 
 #include "core/datamodule/dm1.h"
 #include "core/db/datasetmodel.h"
+#include "core/db/datasource.h"
 #include "core/db/field.h"
 #include "core/db/memtable.h"
 #include "core/rest/dmrest.h"
@@ -175,6 +176,7 @@ TSchuelerListe::~TSchuelerListe()
 {
     // The chooser keeps the widths of the live grid; then the grid lets go of the query.
     m_felder.reset();
+    m_quelle.reset();
     if (grdSchueler)
         grdSchueler->setDataset(nullptr);
 }
@@ -245,12 +247,27 @@ void TSchuelerListe::aufbauen()
     };
     lampe(imgFilterG, "imgFilterG", QColor(40, 170, 60), "Standardfilter");
     lampe(imgFilterY, "imgFilterY", QColor(240, 200, 30), "Schnellfilter geändert");
-    lampe(imgFilterR, "imgFilterR", QColor(210, 40, 40), "Individueller Filter");
     form->addRow(knopfZeile);
     spltSchuelerFilterS2->addWidget(pnlViewTopLeft);
     spltSchuelerFilterS2->addWidget(rechts);
     connect(spltSchuelerFilterS2, &QSplitter::splitterMoved, this, [this] { breiteSpeichern(); });
     haupt->addWidget(pnlSchuelerFilterS2);
+
+    // The red marker: an individual or special filter is on; the quick filter is hidden then.
+    pnlFilterMarker = new QWidget(this);
+    pnlFilterMarker->setObjectName(QStringLiteral("pnlFilterMarker"));
+    auto *marker = new QHBoxLayout(pnlFilterMarker);
+    marker->setContentsMargins(4, 2, 4, 2);
+    imgFilterR = new QLabel(pnlFilterMarker);
+    imgFilterR->setObjectName(QStringLiteral("imgFilterR"));
+    imgFilterR->setPixmap(lampenBild(QColor(210, 40, 40)));
+    imgFilterR->setToolTip(QStringLiteral("Individueller Filter"));
+    lblFilterMarker = new QLabel(pnlFilterMarker);
+    lblFilterMarker->setObjectName(QStringLiteral("lblFilterMarker"));
+    marker->addWidget(imgFilterR);
+    marker->addWidget(lblFilterMarker, 1);
+    pnlFilterMarker->hide();
+    haupt->addWidget(pnlFilterMarker);
 
     // The slot of the category filter; it stays empty and hidden until that filter exists.
     pnlSchuelerFilter = new QWidget(this);
@@ -364,8 +381,17 @@ void TSchuelerListe::Einrichten(TSchueler *schueler, const TSchuelerListeEinrich
                     grdSchuelerSelectedRowsItemChanged(s, d);
                 });
     }
+    // The navigator's buttons follow the list's state like a data navigator.
+    m_quelle.reset();
+    if (q) {
+        m_quelle = std::make_unique<db::DataSource>();
+        m_quelle->setDataset(q);
+        connect(m_quelle.get(), &db::DataSource::stateChanged, this, [this] { navigatorAnpassen(); });
+        connect(m_quelle.get(), &db::DataSource::datasetEvent, this, [this] { navigatorAnpassen(); });
+    }
     if (q && !q->isActive())
         ZeigeSchuelerListe();
+    navigatorAnpassen();
     const bool grundschule = einrichtung.SchulForm == sfG;
     const bool berufskolleg = einrichtung.SchulForm == sfBK || einrichtung.SchulForm == sfSB;
     standardSpalten(grundschule, berufskolleg);
@@ -568,7 +594,9 @@ void TSchuelerListe::lampeSetzen(TFilterLampe lampe)
     m_lampe = lampe;
     imgFilterG->setVisible(lampe == TFilterLampe::Gruen);
     imgFilterY->setVisible(lampe == TFilterLampe::Gelb);
-    imgFilterR->setVisible(lampe == TFilterLampe::Rot);
+    pnlFilterMarker->setVisible(lampe == TFilterLampe::Rot);
+    lblFilterMarker->setText(lampe == TFilterLampe::Rot && m_schueler ? m_schueler->BedingungText()
+                                                                      : QString());
 }
 
 int TSchuelerListe::ZeigeSchuelerListe()
@@ -938,6 +966,21 @@ bool TSchuelerListe::navSchuelerBeforeAction(TSchuelerNavAktion aktion)
         return true;
     }
     return true;
+}
+
+void TSchuelerListe::navigatorAnpassen()
+{
+    db::Query *q = m_schueler ? m_schueler->Datenquelle() : nullptr;
+    const bool offen = q && q->isActive();
+    const bool bearbeitet =
+        offen && (q->state() == db::DatasetState::Edit || q->state() == db::DatasetState::Insert);
+    const bool zeilen = offen && !q->isEmpty();
+    actSchuelerInsert->setEnabled(offen && !bearbeitet);
+    actSchuelerDelete->setEnabled(zeilen && !bearbeitet);
+    actSchuelerEdit->setEnabled(zeilen && !bearbeitet);
+    actSchuelerPost->setEnabled(bearbeitet);
+    actSchuelerCancel->setEnabled(bearbeitet);
+    actSchuelerRefresh->setEnabled(offen && !bearbeitet);
 }
 
 void TSchuelerListe::navAusfuehren(TSchuelerNavAktion aktion)

@@ -32,6 +32,10 @@ class TGridColWidthHandler;
 class TGridFieldSelector;
 class TSchueler;
 
+namespace db {
+class DataSource;
+}
+
 // What the list needs of the window; unset entries do nothing. Rights fail closed: without
 // Darf and IsAdmin no right is granted.
 struct TSchuelerListeHost
@@ -123,6 +127,8 @@ public:
     QPushButton *btnStArtSearch = nullptr;
     QSplitter *spltSchuelerFilterS2 = nullptr;
     QLabel *imgFilterG = nullptr, *imgFilterY = nullptr, *imgFilterR = nullptr;
+    QWidget *pnlFilterMarker = nullptr;
+    QLabel *lblFilterMarker = nullptr;
     QWidget *pnlSchuelerFilter = nullptr;
     QToolBar *navSchueler = nullptr;
     // The grid's pop-up menu; the column chooser's entry is in it, the list commands join later.
@@ -146,6 +152,7 @@ private:
     qint64 zeilenID(int zeile) const;
     QList<qint32> markierteZeilenIDs() const;
     void navAusfuehren(TSchuelerNavAktion aktion);
+    void navigatorAnpassen();
     bool aufnahmeVorbereiten();
     void breiteSpeichern();
     bool darf(int recht) const;
@@ -158,6 +165,7 @@ private:
     QList<TJahrgangEintrag> m_jahrgaenge;
     std::unique_ptr<TGridFieldSelector> m_felder;
     QAction *m_felderAktion = nullptr;
+    std::unique_ptr<db::DataSource> m_quelle;
     TFilterLampe m_lampe = TFilterLampe::Keine;
     QList<QWidget *> m_lookupZeilen;
     // Set while code changes the grid's selection (rebuild, restoring marks).

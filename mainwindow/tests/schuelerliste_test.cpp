@@ -740,6 +740,73 @@ TEST_F(SchuelerListe, TheStatusPaneTakesItsStoredWidth)
     EXPECT_NEAR(liste->pnlViewTopLeft->width(), 180, 2);
 }
 
+TEST_F(SchuelerListe, NavigatorButtonsFollowTheListState)
+{
+    auto knoepfe = [&] {
+        return QList<bool>{liste->actSchuelerInsert->isEnabled(), liste->actSchuelerDelete->isEnabled(),
+                           liste->actSchuelerEdit->isEnabled(),   liste->actSchuelerPost->isEnabled(),
+                           liste->actSchuelerCancel->isEnabled(), liste->actSchuelerRefresh->isEnabled()};
+    };
+    const QList<bool> blaettern{true, true, true, false, false, true};
+    const QList<bool> bearbeiten{false, false, false, true, true, false};
+    EXPECT_EQ(knoepfe(), blaettern);
+    admin = true;
+    liste->actSchuelerEdit->trigger();
+    EXPECT_EQ(knoepfe(), bearbeiten);
+    liste->actSchuelerCancel->trigger();
+    EXPECT_EQ(q()->state(), db::DatasetState::Browse);
+    EXPECT_EQ(knoepfe(), blaettern);
+    liste->actSchuelerInsert->trigger();
+    EXPECT_EQ(knoepfe(), bearbeiten);
+    liste->actSchuelerCancel->trigger();
+    EXPECT_EQ(knoepfe(), blaettern);
+}
+
+TEST_F(SchuelerListe, SpecialFilterKindsShowTheirStudentsWithARedLamp)
+{
+    const qint64 a = id(3), b = id(8);
+    struct Fall
+    {
+        TFilterTyp typ;
+        QString ids;
+        QSet<qint64> erwartet;
+        QString text;
+    };
+    const Fall faelle[] = {
+        {ftStatistikFehler,
+         QStringLiteral("%1,%2").arg(b).arg(a),
+         {a, b},
+         QStringLiteral("Mit Statistik-Fehlern")},
+        // Anything but IDs from the statistics database shows nobody.
+        {ftStatistikFehler,
+         QStringLiteral("%1) or (1=1").arg(a),
+         {},
+         QStringLiteral("Mit Statistik-Fehlern")},
+        {ftStatistikFehler, QString(), {}, QStringLiteral("Mit Statistik-Fehlern")},
+    };
+    for (const Fall &f : faelle) {
+        SCOPED_TRACE(f.ids.toStdString());
+        AktSchueler->setFilterTyp(f.typ);
+        AktSchueler->StatistikFehlerIDs = f.ids;
+        EXPECT_EQ(liste->ZeigeSchuelerListe(), int(f.erwartet.size()));
+        EXPECT_EQ(listenIDs(), f.erwartet);
+        EXPECT_EQ(AktSchueler->BedingungText(), f.text);
+        EXPECT_EQ(liste->Lampe(), TFilterLampe::Rot);
+        EXPECT_TRUE(liste->imgFilterR->isVisibleTo(liste.get()));
+        EXPECT_EQ(liste->lblFilterMarker->text(), f.text);
+        EXPECT_FALSE(liste->pnlSchuelerFilterS2->isVisibleTo(liste.get()));
+    }
+    EXPECT_EQ(anzahl(QStringLiteral("select count(*) from Schueler")),
+              60 + anzahl(QStringLiteral("select count(*) from Schueler "
+                                         "where Status<>2 or Geloescht<>'-'")));
+    // Back to the standard filter: the quick filter shows again.
+    AktSchueler->setFilterTyp(ftStandard);
+    liste->ZeigeSchuelerListe();
+    EXPECT_EQ(liste->Lampe(), TFilterLampe::Gruen);
+    EXPECT_TRUE(liste->pnlSchuelerFilterS2->isVisibleTo(liste.get()));
+    EXPECT_FALSE(liste->imgFilterR->isVisibleTo(liste.get()));
+}
+
 // The pane for review (TESSIL_UI_SCREENSHOTS names the folder); skipped in the normal run.
 TEST_F(SchuelerListe, Screenshots)
 {
@@ -754,6 +821,12 @@ TEST_F(SchuelerListe, Screenshots)
     q()->locate(QStringLiteral("ID"), id(3));
     QApplication::processEvents();
     EXPECT_TRUE(liste->grab().save(QDir(out).filePath(QStringLiteral("mainwindow-schuelerliste.png"))));
+    AktSchueler->setFilterTyp(ftStatistikFehler);
+    AktSchueler->StatistikFehlerIDs = QStringLiteral("%1,%2").arg(id(4)).arg(id(7));
+    liste->ZeigeSchuelerListe();
+    QApplication::processEvents();
+    EXPECT_TRUE(liste->grab().save(
+        QDir(out).filePath(QStringLiteral("mainwindow-schuelerliste-statistikfehler.png"))));
 }
 
 } // namespace
