@@ -3,6 +3,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDebug>
+#include <QDir>
 #include <QFileInfo>
 #include <QFileSystemModel>
 #include <QFormLayout>
@@ -13,6 +14,7 @@
 #include <QLineEdit>
 #include <QPixmap>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTabWidget>
@@ -27,6 +29,8 @@
 #include "core/school/eigeneschule.h"
 #include "mainwindow/dokumentenordner.h"
 #include "masterdata/lehrerbearbeitenfelder.h"
+#include "signin/mtnuser.h"
+#include "signin/settings.h"
 #include "students/schueler.h"
 #include "students/schuelergesamtuebersicht.h"
 #include "students/schuelergesamtuebersichtgrid.h"
@@ -111,6 +115,24 @@ TLayoutZustand IndividualdatenLayoutRegeln(TSchulForm sf, bool fotoZeigen)
     z[QStringLiteral("gbAktAllg_BK")].visible = istBerufsbildend(sf);
     z[QStringLiteral("laySchwerpunkt")].visible = skIn(sf, {sfR, sfSR});
     return z;
+}
+
+TKarteiUmgebung KarteiUmgebungAusSitzung(const TMtnUser *user, const TTessilSettings *settings)
+{
+    TKarteiUmgebung u;
+    if (user) {
+        u.IsAdmin = [user] { return user->IsAdmin(); };
+        u.Darf = [user](int recht) { return user->Darf(recht); };
+        u.IstKlassenlehrer = [user](qint64 klassenID) { return user->IstKlassenLehrerVon(int(klassenID)); };
+    }
+    if (settings) {
+        u.AutoIndividual = settings->FAutoIndividual;
+        u.FotoImHauptfenster = settings->FFotoOptionen.InHauptfensterZeigen;
+        u.DokumentenVerwaltung = settings->FReportOptionen.DokumentenVerwaltung;
+        u.DokumentenHauptverzeichnis = settings->FReportOptionen.DokumentenVerwaltung_Hauptverzeichnis;
+        u.DokumentenDateimaske = settings->FReportOptionen.DokumentenVerwaltung_Dateimaske;
+    }
+    return u;
 }
 
 TSchuelerKartei::TSchuelerKartei(QWidget *parent) : QWidget(parent)
@@ -362,7 +384,9 @@ void TSchuelerKartei::Einrichten(const TKarteiUmgebung &umgebung)
         grdGesamtUebersicht->setObjectName(QStringLiteral("grdGesamtUebersicht"));
         platz->layout()->addWidget(grdGesamtUebersicht);
     }
-    if (DM1 && !m_felder) {
+    if (DM1 && m_felderDM != DM1) {
+        m_felderDM = DM1;
+        delete m_felder;
         m_felder = new TFeldBinder(DM1->dataSource(QStringLiteral("dsSchueler")), this);
         // the binder makes its own controls: ours take their place in the form
         auto *form = static_cast<QFormLayout *>(pnlIndivL->layout());
@@ -393,13 +417,16 @@ void TSchuelerKartei::Einrichten(const TKarteiUmgebung &umgebung)
         m_felder->anzeigen();
     }
     hooksSetzen();
+    if (EigeneSchuleObj)
+        IndividualdatenLayoutAnpassen(EigeneSchuleObj->SF(), m_umg.FotoImHauptfenster);
 }
 
 void TSchuelerKartei::hooksSetzen()
 {
-    if (!DM1 || m_hooks)
+    if (!DM1 || m_hookDM == DM1)
         return;
-    m_hooks = true;
+    hooksLoesen();
+    m_hookDM = DM1;
     TDM1Hooks &h = DM1->hooks;
     h.schuelerNameZeigen = [this] { SchuelerNameZeigen(); };
     h.individualSeiteZeigen = [this] { Kartei->setCurrentWidget(Seite(QStringLiteral("tsIndivIDual"))); };
@@ -410,10 +437,10 @@ void TSchuelerKartei::hooksSetzen()
 
 void TSchuelerKartei::hooksLoesen()
 {
-    if (!DM1 || !m_hooks)
+    if (!m_hookDM)
         return;
-    m_hooks = false;
-    TDM1Hooks &h = DM1->hooks;
+    TDM1Hooks &h = m_hookDM->hooks;
+    m_hookDM.clear();
     h.schuelerNameZeigen = nullptr;
     h.individualSeiteZeigen = nullptr;
     h.abschnittSeiteSichtbar = nullptr;
@@ -462,9 +489,11 @@ void TSchuelerKartei::SchuelerNameZeigen()
 {
     if ((m_umg.ListeDeaktiviert && m_umg.ListeDeaktiviert()) || !window()->isVisible())
         return;
-    const TKarteiEingabe e = Eingabe();
-    // whatever happens below, the grade grid ends up as the rights and the open tab say
-    TNotenGitterWaechter waechter(grdAktHj, e.darf(21) && OffeneSeite() == kSeiteAktHJ);
+    // Whatever happens below, the grade grid ends up as the rights and the tab open at the end
+    // say (the steps may change the tab).
+    grdAktHj->hide();
+    const auto amEnde =
+        qScopeGuard([this] { grdAktHj->setVisible(darf(21) && OffeneSeite() == kSeiteAktHJ); });
     try {
         schuelerNameZeigenIntern();
     } catch (const std::exception &ex) {
@@ -657,6 +686,19 @@ void TSchuelerKartei::DokumentenVerwaltungZeigen(bool aktualisieren)
     // a pending edit goes first, so the stored folder is not overwritten by it afterwards
     if (q->state() != db::DatasetState::Browse && !q->post()) {
         meldung(QStringLiteral("Die Änderungen des Schülers konnten nicht gespeichert werden."));
+        return;
+    }
+    // Without an absolute main folder the mask's folder would land in the file system's root or
+    // the working folder: nothing is stored or created then.
+    const QString haupt = m_umg.DokumentenHauptverzeichnis.trimmed();
+    if (haupt.isEmpty() ||
+        !QDir::isAbsolutePath(QString(haupt).replace(QLatin1Char('\\'), QLatin1Char('/')))) {
+        gbDokVerwaltungTop->hide();
+        if (!m_ohneHauptverzeichnisGemeldet)
+            meldung(
+                QStringLiteral("Für die Dokumentenverwaltung ist kein gültiges Hauptverzeichnis eingestellt "
+                               "(Reportoptionen)."));
+        m_ohneHauptverzeichnisGemeldet = true;
         return;
     }
     TDokumentenSchueler s;

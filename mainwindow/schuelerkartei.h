@@ -25,6 +25,9 @@ class QPushButton;
 class QScrollArea;
 class QTabWidget;
 class QTreeView;
+class TDM1;
+class TMtnUser;
+class TTessilSettings;
 class TFeldBinder;
 class TSchuelerGesamtUebersichtGrid;
 
@@ -63,6 +66,10 @@ struct TKarteiUmgebung
     std::function<void()> SeitenfensterFreigeben;
 };
 
+// The environment from the signed-in user and the settings; a missing user gives no rights. The
+// window adds its own callbacks (status bar, list state, messages, the hooks of later pages).
+TKarteiUmgebung KarteiUmgebungAusSitzung(const TMtnUser *user, const TTessilSettings *settings);
+
 // The visibility of the individual-data group boxes for the school form (and of the photo box).
 TLayoutZustand IndividualdatenLayoutRegeln(TSchulForm sf, bool fotoZeigen);
 
@@ -74,7 +81,8 @@ public:
     ~TSchuelerKartei() override;
 
     // After the session start: binds the header to DM1's student rows, installs the card's hooks
-    // in DM1 and hands the overview grid to the overview object.
+    // in DM1, hands the overview grid to the overview object and adapts the individual-data
+    // boxes to the own school.
     void Einrichten(const TKarteiUmgebung &umgebung);
     const TKarteiUmgebung &Umgebung() const { return m_umg; }
 
@@ -133,8 +141,11 @@ private:
     TKarteiUmgebung m_umg;
     TFeldBinder *m_felder = nullptr;
     TDokumentenBaum *m_baum = nullptr;
-    bool m_hooks = false;
+    // The central module the header is bound to and whose hooks lead here (a new session
+    // brings a new one).
+    QPointer<TDM1> m_felderDM, m_hookDM;
     bool m_imWechsel = false;
+    bool m_ohneHauptverzeichnisGemeldet = false;
 };
 
 } // namespace mainwindow

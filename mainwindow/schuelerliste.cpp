@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
@@ -23,6 +24,7 @@
 
 #include "core/datamodule/dm1.h"
 #include "core/db/datasetmodel.h"
+#include "core/db/datasource.h"
 #include "core/db/field.h"
 #include "core/db/memtable.h"
 #include "core/rest/dmrest.h"
@@ -172,7 +174,9 @@ TSchuelerListe::TSchuelerListe(QWidget *parent) : QWidget(parent), m_marken(Mark
 
 TSchuelerListe::~TSchuelerListe()
 {
-    // The grid may outlive nothing of ours: drop its model before the query goes.
+    // The chooser keeps the widths of the live grid; then the grid lets go of the query.
+    m_felder.reset();
+    m_quelle.reset();
     if (grdSchueler)
         grdSchueler->setDataset(nullptr);
 }
@@ -243,12 +247,27 @@ void TSchuelerListe::aufbauen()
     };
     lampe(imgFilterG, "imgFilterG", QColor(40, 170, 60), "Standardfilter");
     lampe(imgFilterY, "imgFilterY", QColor(240, 200, 30), "Schnellfilter geändert");
-    lampe(imgFilterR, "imgFilterR", QColor(210, 40, 40), "Individueller Filter");
     form->addRow(knopfZeile);
     spltSchuelerFilterS2->addWidget(pnlViewTopLeft);
     spltSchuelerFilterS2->addWidget(rechts);
     connect(spltSchuelerFilterS2, &QSplitter::splitterMoved, this, [this] { breiteSpeichern(); });
     haupt->addWidget(pnlSchuelerFilterS2);
+
+    // The red marker: an individual or special filter is on; the quick filter is hidden then.
+    pnlFilterMarker = new QWidget(this);
+    pnlFilterMarker->setObjectName(QStringLiteral("pnlFilterMarker"));
+    auto *marker = new QHBoxLayout(pnlFilterMarker);
+    marker->setContentsMargins(4, 2, 4, 2);
+    imgFilterR = new QLabel(pnlFilterMarker);
+    imgFilterR->setObjectName(QStringLiteral("imgFilterR"));
+    imgFilterR->setPixmap(lampenBild(QColor(210, 40, 40)));
+    imgFilterR->setToolTip(QStringLiteral("Individueller Filter"));
+    lblFilterMarker = new QLabel(pnlFilterMarker);
+    lblFilterMarker->setObjectName(QStringLiteral("lblFilterMarker"));
+    marker->addWidget(imgFilterR);
+    marker->addWidget(lblFilterMarker, 1);
+    pnlFilterMarker->hide();
+    haupt->addWidget(pnlFilterMarker);
 
     // The slot of the category filter; it stays empty and hidden until that filter exists.
     pnlSchuelerFilter = new QWidget(this);
@@ -267,6 +286,15 @@ void TSchuelerListe::aufbauen()
     grdSchueler->setEditTriggers(QAbstractItemView::NoEditTriggers);
     grdSchueler->setReadOnly(true);
     grdSchueler->installEventFilter(this);
+    // Marking all rows by the corner comes with the list's commands; Qt's select-all stays off.
+    grdSchueler->setCornerButtonEnabled(false);
+    mnuSchueler = new QMenu(grdSchueler);
+    mnuSchueler->setObjectName(QStringLiteral("mnuSchueler"));
+    grdSchueler->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(grdSchueler, &QWidget::customContextMenuRequested, this, [this](const QPoint &p) {
+        if (!mnuSchueler->isEmpty())
+            mnuSchueler->popup(grdSchueler->viewport()->mapToGlobal(p));
+    });
     haupt->addWidget(grdSchueler, 1);
 
     navSchueler = new QToolBar(this);
@@ -285,7 +313,7 @@ void TSchuelerListe::aufbauen()
           QStringLiteral("Neuen Schüler aufnehmen"), TSchuelerNavAktion::Insert);
     knopf(actSchuelerDelete, "btnSchuelerDelete", "actSchuelerDelete", QStringLiteral("−"),
           QStringLiteral("Löschmarkierung setzen"), TSchuelerNavAktion::Delete);
-    knopf(actSchuelerEdit, "btnSchuelerEdit", "actSchuelerEdit", QStringLiteral("▲"),
+    knopf(actSchuelerEdit, "btnSchuelerEdit", "actSchuelerEdit", QStringLiteral("✎"),
           QStringLiteral("Bearbeiten"), TSchuelerNavAktion::Edit);
     knopf(actSchuelerPost, "btnSchuelerPost", "actSchuelerPost", QStringLiteral("✓"),
           QStringLiteral("Speichern"), TSchuelerNavAktion::Post);
@@ -353,14 +381,28 @@ void TSchuelerListe::Einrichten(TSchueler *schueler, const TSchuelerListeEinrich
                     grdSchuelerSelectedRowsItemChanged(s, d);
                 });
     }
+    // The navigator's buttons follow the list's state like a data navigator.
+    m_quelle.reset();
+    if (q) {
+        m_quelle = std::make_unique<db::DataSource>();
+        m_quelle->setDataset(q);
+        connect(m_quelle.get(), &db::DataSource::stateChanged, this, [this] { navigatorAnpassen(); });
+        connect(m_quelle.get(), &db::DataSource::datasetEvent, this, [this] { navigatorAnpassen(); });
+    }
     if (q && !q->isActive())
         ZeigeSchuelerListe();
+    navigatorAnpassen();
     const bool grundschule = einrichtung.SchulForm == sfG;
     const bool berufskolleg = einrichtung.SchulForm == sfBK || einrichtung.SchulForm == sfSB;
     standardSpalten(grundschule, berufskolleg);
-    if (einrichtung.GridLayouts && q)
+    delete m_felderAktion;
+    m_felderAktion = nullptr;
+    m_felder.reset();
+    if (einrichtung.GridLayouts && q) {
         m_felder =
             ui::CreateMainGridFieldSelector(grdSchueler, einrichtung.FensterName, grundschule, berufskolleg);
+        m_felderAktion = ui::AddFieldSelectorMenuEntry(mnuSchueler, m_felder.get(), this);
+    }
     markenWiederherstellen();
 }
 
@@ -516,6 +558,8 @@ void TSchuelerListe::setSchnellfilterAuswahl(const TSchnellfilterAuswahl &a)
         }
         for (int i = 0; i < a.Stati.size(); ++i)
             clbxStatusAusw->item(i)->setCheckState(a.Stati[i].Angehakt ? Qt::Checked : Qt::Unchecked);
+        if (!gleich)
+            statusListeHoehe();
     }
     auto setzeText = [](QComboBox *box, const QString &text) {
         const QSignalBlocker block(box);
@@ -537,12 +581,22 @@ void TSchuelerListe::setSchnellfilterAuswahl(const TSchnellfilterAuswahl &a)
     btnStArtSearch->setEnabled(frei);
 }
 
+void TSchuelerListe::statusListeHoehe()
+{
+    // As high as its items, the pane as high as the larger of the list and the lookup rows.
+    const int zeile = clbxStatusAusw->count() > 0 ? clbxStatusAusw->sizeHintForRow(0) : 0;
+    clbxStatusAusw->setFixedHeight(clbxStatusAusw->count() * zeile + 2 * clbxStatusAusw->frameWidth() + 10);
+    pnlSchuelerFilterS2->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
+}
+
 void TSchuelerListe::lampeSetzen(TFilterLampe lampe)
 {
     m_lampe = lampe;
     imgFilterG->setVisible(lampe == TFilterLampe::Gruen);
     imgFilterY->setVisible(lampe == TFilterLampe::Gelb);
-    imgFilterR->setVisible(lampe == TFilterLampe::Rot);
+    pnlFilterMarker->setVisible(lampe == TFilterLampe::Rot);
+    lblFilterMarker->setText(lampe == TFilterLampe::Rot && m_schueler ? m_schueler->BedingungText()
+                                                                      : QString());
 }
 
 int TSchuelerListe::ZeigeSchuelerListe()
@@ -912,6 +966,21 @@ bool TSchuelerListe::navSchuelerBeforeAction(TSchuelerNavAktion aktion)
         return true;
     }
     return true;
+}
+
+void TSchuelerListe::navigatorAnpassen()
+{
+    db::Query *q = m_schueler ? m_schueler->Datenquelle() : nullptr;
+    const bool offen = q && q->isActive();
+    const bool bearbeitet =
+        offen && (q->state() == db::DatasetState::Edit || q->state() == db::DatasetState::Insert);
+    const bool zeilen = offen && !q->isEmpty();
+    actSchuelerInsert->setEnabled(offen && !bearbeitet);
+    actSchuelerDelete->setEnabled(zeilen && !bearbeitet);
+    actSchuelerEdit->setEnabled(zeilen && !bearbeitet);
+    actSchuelerPost->setEnabled(bearbeitet);
+    actSchuelerCancel->setEnabled(bearbeitet);
+    actSchuelerRefresh->setEnabled(offen && !bearbeitet);
 }
 
 void TSchuelerListe::navAusfuehren(TSchuelerNavAktion aktion)

@@ -24,12 +24,17 @@ class QItemSelection;
 class QKeyEvent;
 class QLabel;
 class QListWidget;
+class QMenu;
 class QPushButton;
 class QSplitter;
 class QToolBar;
 class TGridColWidthHandler;
 class TGridFieldSelector;
 class TSchueler;
+
+namespace db {
+class DataSource;
+}
 
 // What the list needs of the window; unset entries do nothing. Rights fail closed: without
 // Darf and IsAdmin no right is granted.
@@ -122,8 +127,12 @@ public:
     QPushButton *btnStArtSearch = nullptr;
     QSplitter *spltSchuelerFilterS2 = nullptr;
     QLabel *imgFilterG = nullptr, *imgFilterY = nullptr, *imgFilterR = nullptr;
+    QWidget *pnlFilterMarker = nullptr;
+    QLabel *lblFilterMarker = nullptr;
     QWidget *pnlSchuelerFilter = nullptr;
     QToolBar *navSchueler = nullptr;
+    // The grid's pop-up menu; the column chooser's entry is in it, the list commands join later.
+    QMenu *mnuSchueler = nullptr;
     QAction *actSchuelerInsert = nullptr, *actSchuelerDelete = nullptr, *actSchuelerEdit = nullptr,
             *actSchuelerPost = nullptr, *actSchuelerCancel = nullptr, *actSchuelerRefresh = nullptr;
 
@@ -136,12 +145,14 @@ private:
     void standardSpalten(bool grundschule, bool berufskolleg);
     void lookupZeileZeigen(QComboBox *box, bool sichtbar);
     void lampeSetzen(TFilterLampe lampe);
+    void statusListeHoehe();
     void markenWiederherstellen();
     void markenMelden();
     qint64 aktuelleID() const;
     qint64 zeilenID(int zeile) const;
     QList<qint32> markierteZeilenIDs() const;
     void navAusfuehren(TSchuelerNavAktion aktion);
+    void navigatorAnpassen();
     bool aufnahmeVorbereiten();
     void breiteSpeichern();
     bool darf(int recht) const;
@@ -153,6 +164,8 @@ private:
     TMarkierteSchueler m_marken;
     QList<TJahrgangEintrag> m_jahrgaenge;
     std::unique_ptr<TGridFieldSelector> m_felder;
+    QAction *m_felderAktion = nullptr;
+    std::unique_ptr<db::DataSource> m_quelle;
     TFilterLampe m_lampe = TFilterLampe::Keine;
     QList<QWidget *> m_lookupZeilen;
     // Set while code changes the grid's selection (rebuild, restoring marks).

@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMap>
+#include <QPainter>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -31,6 +32,7 @@
 #include "core/util/registry.h"
 #include "mainwindow/dokumentenordner.h"
 #include "mainwindow/schuelerkartei.h"
+#include "signin/mtnuser.h"
 #include "students/schuelerabhaengigedaten.h"
 #include "students/schuelergesamtuebersicht.h"
 #include "students/tests/schuelertestsupport.h"
@@ -58,6 +60,9 @@ protected:
         exec("UPDATE Klassen SET Klasse='Q1' WHERE ID=2");
         ASSERT_TRUE(dm->qryEigeneSchule_Jahrgaenge->open())
             << dm->qryEigeneSchule_Jahrgaenge->lastError().toStdString();
+        exec("INSERT INTO K_Schule (ID, SchulNr, Name) VALUES (1, '654321', 'Realschule Telgte')");
+        exec("UPDATE Schueler SET ExterneSchulNr='654321' WHERE ID=3");
+        ASSERT_TRUE(dm->qrySchule->open()) << dm->qrySchule->lastError().toStdString();
         schulform(QStringLiteral("GY"));
         createSchuelerGesamtUebersicht();
         umgebung.Darf = [this](int recht) { return rechte.contains(recht); };
@@ -82,8 +87,8 @@ protected:
     void schulform(const QString &krz)
     {
         exec(QStringLiteral("UPDATE EigeneSchule SET SchulformKrz='%1'").arg(krz));
-        if (!EigeneSchuleObj)
-            EigeneSchuleObj = new TEigeneSchule(dm->qryEigeneSchule);
+        delete EigeneSchuleObj; // it keeps the form it read first
+        EigeneSchuleObj = new TEigeneSchule(dm->qryEigeneSchule);
         EigeneSchuleObj->Lese_Daten(true);
         SchuelerObjekteErzeugen();
         AktSchueler->Bearbeiter = QStringLiteral("Tester");
@@ -124,17 +129,19 @@ TEST_P(SchuelerKarteiTest, TabsFollowTheStudent)
         int abschnitt;
         QSet<int> rechte;
         bool aktHJ, uebersicht, abitur, fhr, zp10;
+        bool bk = false;
     };
     const Fall faelle[] = {
-        {"GY", 3, 2, 1, {11, 21}, true, true, true, true, true},     // Q1 (ZP10 in the upper school)
-        {"GY", 3, 1, 1, {11, 21}, true, false, false, false, false}, // status 1: no overview
-        {"GY", 2, 2, 1, {11, 21}, true, true, false, false, true},   // EF: no Abitur yet
-        {"GY", 3, 2, 1, {11}, true, false, false, false, false},     // no grade right
-        {"GY", 3, 2, 1, {}, false, false, false, false, false},      // no rights at all
-        {"R", 4, 2, 2, {21}, true, true, false, false, true},        // grade 10, last term
-        {"R", 4, 2, 1, {21}, true, true, false, false, false},       // grade 10, first term
-        {"R", 4, 1, 2, {21}, true, false, false, false, false},      // status 1 hides ZP10 too
-    };
+        {"GY", 3, 2, 1, {11, 21}, true, true, true, true, true},      // Q1 (ZP10 in the upper school)
+        {"GY", 3, 1, 1, {11, 21}, true, false, false, false, false},  // status 1: no overview
+        {"GY", 2, 2, 1, {11, 21}, true, true, false, false, true},    // EF: no Abitur yet
+        {"GY", 3, 2, 1, {11}, true, false, false, false, false},      // no grade right
+        {"GY", 3, 2, 1, {}, false, false, false, false, false},       // no rights at all
+        {"R", 4, 2, 2, {21}, true, true, false, false, true},         // grade 10, last term
+        {"R", 4, 2, 1, {21}, true, true, false, false, false},        // grade 10, first term
+        {"R", 4, 1, 2, {21}, true, false, false, false, false},       // status 1 hides ZP10 too
+        {"BK", 4, 2, 1, {21}, true, true, false, false, false, true}, // vocational exam
+        {"BK", 4, 2, 1, {11}, true, false, false, false, false, false}};
     for (const Fall &f : faelle) {
         SCOPED_TRACE(testing::Message() << f.schulform << " JG " << f.jahrgangId << " status " << f.status
                                         << " term " << f.abschnitt);
@@ -145,12 +152,13 @@ TEST_P(SchuelerKarteiTest, TabsFollowTheStudent)
         exec(QStringLiteral("UPDATE Schueler SET Status=%1 WHERE ID=1").arg(f.status));
         exec(QStringLiteral("UPDATE Schuljahresabschnitte SET Abschnitt=%1 WHERE ID=1").arg(f.abschnitt));
         zeige(1);
+        ASSERT_EQ(EigeneSchuleObj->SchulformKrz(), QString::fromLatin1(f.schulform));
         EXPECT_EQ(tab("tsAktHJ"), f.aktHJ);
         EXPECT_EQ(tab("tsGesamtUebersicht"), f.uebersicht);
         EXPECT_EQ(tab("tsAbitur"), f.abitur);
         EXPECT_EQ(tab("tSFHR"), f.fhr);
         EXPECT_EQ(tab("tsZP10"), f.zp10);
-        EXPECT_FALSE(tab("tsBKAbschluss"));
+        EXPECT_EQ(tab("tsBKAbschluss"), f.bk);
         EXPECT_FALSE(tab("tsBWDaten"));
     }
     zp10.erzeugen = [](db::Query *) { return std::unique_ptr<TSchuelerAbhaengigeDaten>(); };
@@ -192,14 +200,15 @@ TEST_P(SchuelerKarteiTest, GradeGridVisibilityAfterAFailingAdaptation)
         QSet<int> rechte;
         const char *tab;
         bool wirft;
+        bool autoIndividual; // the card leaves the current-term tab on its way
         bool sichtbar;
     };
-    const Fall faelle[] = {{{11, 21}, "tsAktHJ", true, true},
-                           {{11, 21}, "tsAktHJ", false, true},
-                           {{11}, "tsAktHJ", true, false},
-                           {{11, 21}, "tsIndivIDual", true, false}};
+    const Fall faelle[] = {
+        {{11, 21}, "tsAktHJ", true, false, true},  {{11, 21}, "tsAktHJ", false, false, true},
+        {{11}, "tsAktHJ", true, false, false},     {{11, 21}, "tsIndivIDual", true, false, false},
+        {{11, 21}, "tsAktHJ", false, true, false}, {{11, 21}, "tsAktHJ", true, true, false}};
     for (const Fall &f : faelle) {
-        SCOPED_TRACE(testing::Message() << f.tab << " wirft " << f.wirft);
+        SCOPED_TRACE(testing::Message() << f.tab << " wirft " << f.wirft << " auto " << f.autoIndividual);
         rechte = f.rechte;
         bool waehrendVersteckt = false;
         umgebung.BearbeitbarSetzen = [&](const std::map<QString, bool> &) {
@@ -207,6 +216,7 @@ TEST_P(SchuelerKarteiTest, GradeGridVisibilityAfterAFailingAdaptation)
             if (f.wirft)
                 throw std::runtime_error("Abbruch mitten in der Anpassung");
         };
+        umgebung.AutoIndividual = f.autoIndividual;
         reconfigure();
         oeffne(f.tab);
         karte->grdAktHj->setVisible(!f.sichtbar);
@@ -361,6 +371,82 @@ TEST_P(SchuelerKarteiTest, DocumentTab)
     EXPECT_FALSE(QFileInfo::exists(tmp.path() + QStringLiteral("/etc")));
 }
 
+TEST_P(SchuelerKarteiTest, DocumentTabWithoutMainFolderCreatesNothing)
+{
+    QTemporaryDir arbeit;
+    const QString vorher = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(arbeit.path()));
+    umgebung.DokumentenVerwaltung = true;
+    umgebung.DokumentenDateimaske = QStringLiteral("<nv>\\");
+    QStringList meldungen;
+    umgebung.Meldung = [&](const QString &t) { meldungen << t; };
+    for (const char *haupt : {"", "  ", "Dokumente", "Dokumente\\Schule"}) {
+        SCOPED_TRACE(haupt);
+        umgebung.DokumentenHauptverzeichnis = QString::fromLatin1(haupt);
+        reconfigure();
+        zeige(1);
+        oeffne("tsDokuVerw");
+        EXPECT_TRUE(karte->tvDokumente->isHidden());
+        EXPECT_TRUE(
+            conn().scalar(QStringLiteral("SELECT Dokumentenverzeichnis FROM Schueler WHERE ID=1")).isNull());
+        oeffne("tsIndivIDual");
+    }
+    EXPECT_EQ(meldungen.size(), 1); // told once, not on every student
+    EXPECT_TRUE(QDir(arbeit.path()).isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(QStringLiteral("/Muster, Anna")));
+    QDir::setCurrent(vorher);
+}
+
+TEST_P(SchuelerKarteiTest, EnvironmentFromTheSession)
+{
+    TessilSettings->FAutoIndividual = true;
+    TessilSettings->FFotoOptionen.InHauptfensterZeigen = true;
+    TessilSettings->FReportOptionen.DokumentenVerwaltung = true;
+    TessilSettings->FReportOptionen.DokumentenVerwaltung_Hauptverzeichnis = QStringLiteral("/srv/dokumente");
+    const TKarteiUmgebung u = KarteiUmgebungAusSitzung(nullptr, TessilSettings);
+    EXPECT_TRUE(u.AutoIndividual);
+    EXPECT_TRUE(u.FotoImHauptfenster);
+    EXPECT_TRUE(u.DokumentenVerwaltung);
+    EXPECT_EQ(u.DokumentenHauptverzeichnis, QStringLiteral("/srv/dokumente"));
+    // no user: no rights, nobody's class teacher
+    EXPECT_FALSE(u.Darf);
+    EXPECT_FALSE(u.IsAdmin);
+    EXPECT_FALSE(u.IstKlassenlehrer);
+    umgebung = u;
+    reconfigure();
+    zeige(1);
+    EXPECT_FALSE(tab("tsAktHJ"));
+    EXPECT_FALSE(tab("tsDokuVerw"));
+
+    // a user who is not signed in has no rights either
+    TMtnUser niemand;
+    umgebung = KarteiUmgebungAusSitzung(&niemand, TessilSettings);
+    ASSERT_TRUE(umgebung.Darf);
+    EXPECT_FALSE(umgebung.Darf(21));
+    EXPECT_FALSE(umgebung.IstKlassenlehrer(2));
+    reconfigure();
+    zeige(1);
+    EXPECT_FALSE(tab("tsAktHJ"));
+    EXPECT_FALSE(tab("tsGesamtUebersicht"));
+}
+
+TEST_P(SchuelerKarteiTest, PhotoFitsTheBox)
+{
+    struct Fall
+    {
+        QSize bild, gezeigt;
+    };
+    for (const Fall &f :
+         {Fall{{600, 800}, {120, 160}}, Fall{{800, 400}, {120, 60}}, Fall{{60, 80}, {60, 80}}}) {
+        QImage bild(f.bild, QImage::Format_RGB32);
+        bild.fill(Qt::darkCyan);
+        karte->FotoSetzen(bild);
+        EXPECT_EQ(karte->imgSchuelerFoto->pixmap().size(), f.gezeigt);
+    }
+    karte->FotoSetzen(QImage());
+    EXPECT_TRUE(karte->imgSchuelerFoto->pixmap().isNull());
+}
+
 TEST_P(SchuelerKarteiTest, IndividualDataBoxesFollowTheSchoolForm)
 {
     struct Fall
@@ -384,6 +470,12 @@ TEST_P(SchuelerKarteiTest, IndividualDataBoxesFollowTheSchoolForm)
         const auto titel = z.at(QStringLiteral("gBGrundschulbesuch")).caption;
         EXPECT_EQ(titel.has_value(), f.grundschulTitel != nullptr);
         EXPECT_EQ(z.count(QStringLiteral("gBGrundschulbesuch.edEPJahre")), f.sf == sfWB ? 1u : 0u);
+    }
+    // set up after the session start: the photo box follows the setting
+    for (bool foto : {true, false}) {
+        umgebung.FotoImHauptfenster = foto;
+        reconfigure();
+        EXPECT_EQ(karte->grbxSchuelerFoto->isHidden(), !foto);
     }
     // on the card: the photo box with the setting, the info box always hidden at first
     for (bool foto : {true, false}) {
@@ -509,6 +601,25 @@ TEST_P(SchuelerKarteiTest, StatusBarClassTeacherAndAutoIndividual)
     EXPECT_TRUE(bearbeitbar[QStringLiteral("Vermerke")]);
 }
 
+TEST_P(SchuelerKarteiTest, CentralModuleDrivesTheCardWhileItLives)
+{
+    // moving on the list alone adapts the card
+    listeAuf(3);
+    EXPECT_FALSE(karte->lubxExterneSchulNr->isHidden());
+    EXPECT_EQ(karte->lubxExterneSchulNr->currentText(), QStringLiteral("Realschule Telgte"));
+    EXPECT_EQ(karte->edName->text(), QStringLiteral("Zander"));
+    listeAuf(1);
+    EXPECT_TRUE(karte->lubxExterneSchulNr->isHidden());
+    EXPECT_EQ(karte->edName->text(), QStringLiteral("Muster"));
+    karte->Einrichten(umgebung); // again: still one binding and the same hooks
+    listeAuf(3);
+    EXPECT_EQ(karte->pnlIndivL->findChildren<QLineEdit *>(QStringLiteral("edName")).size(), 1);
+    karte.reset();
+    EXPECT_FALSE(dm->hooks.schuelerNameZeigen);
+    EXPECT_FALSE(dm->hooks.gesamtUebersichtAnpassen);
+    listeAuf(1); // nothing left to call
+}
+
 TEST_P(SchuelerKarteiTest, OverviewFollowsTheStudent)
 {
     exec("INSERT INTO Schuljahresabschnitte (ID, Jahr, Abschnitt) VALUES (2, 2025, 2)");
@@ -574,19 +685,28 @@ TEST_P(SchuelerKarteiTest, Screenshots)
     reconfigure();
     karte->IndividualdatenLayoutAnpassen(sfGY, true);
     karte->setWindowTitle(QStringLiteral("Schülerkartei"));
+    QImage foto(300, 400, QImage::Format_RGB32);
+    foto.fill(QColor(180, 200, 220));
+    {
+        QPainter p(&foto);
+        p.setBrush(QColor(90, 110, 140));
+        p.drawEllipse(100, 80, 100, 120);
+        p.drawRoundedRect(60, 220, 180, 200, 60, 60);
+    }
+    karte->FotoSetzen(foto);
     zeige(1);
     for (const char *seite : {"tsIndivIDual", "tsAktHJ", "tsGesamtUebersicht", "tsDokuVerw"}) {
         oeffne(seite);
         uitest::shootWindow(karte.get(), QStringLiteral("schuelerkartei-") + QString::fromLatin1(seite));
     }
     // an external student: the home school's number in place of the pass number
-    exec("UPDATE Schueler SET Status=6, KeineAuskunft='-' WHERE ID=1");
+    exec("UPDATE Schueler SET Status=6, KeineAuskunft='-', ExterneSchulNr='654321' WHERE ID=1");
     oeffne("tsIndivIDual");
     zeige(1);
     uitest::shootWindow(karte.get(), QStringLiteral("schuelerkartei-extern"));
 }
 
-INSTANTIATE_TEST_SUITE_P(Kinds, SchuelerKarteiTest, testing::Values(dm1test::Kind::SQLite),
-                         dm1test::kindName);
+INSTANTIATE_TEST_SUITE_P(Kinds, SchuelerKarteiTest,
+                         testing::Values(dm1test::Kind::SQLite, dm1test::Kind::MariaDB), dm1test::kindName);
 
 } // namespace

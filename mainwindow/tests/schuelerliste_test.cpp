@@ -11,6 +11,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
+#include <QMenu>
 #include <QPushButton>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -42,6 +43,7 @@
 #include "students/schuelerhost.h"
 #include "students/schuelerobjekte.h"
 #include "ui/datagrid.h"
+#include "ui/gridcolwidths.h"
 #include "ui/gridhelpers.h"
 #include "ui/modalhook.h"
 #include "ui/msgdialog.h"
@@ -150,6 +152,9 @@ protected:
         host.Darf = [this](int recht) { return rechte.contains(recht); };
         host.Heute = [this] { return heute; };
         host.FilterMarkiertFreigeben = [this](bool an) { filterMarkiert = an; };
+        host.IsAdmin = [this] { return admin; };
+        host.PapierkorbZeigen = [this] { ++papierkorb; };
+        host.NameFokussieren = [this] { ++nameFokus; };
         liste->setHost(host);
         liste->resize(760, 900);
         liste->show();
@@ -265,6 +270,9 @@ protected:
     QSet<int> rechte{13, 62};
     QDate heute{2026, 3, 10};
     bool filterMarkiert = false;
+    bool admin = false;
+    int papierkorb = 0;
+    int nameFokus = 0;
 };
 
 // The list's data on both kinds of database.
@@ -603,6 +611,200 @@ TEST_F(SchuelerListe, ColumnsFollowTheChooserForTheSchoolForm)
     EXPECT_TRUE(liste->ledAuswKlasse->isVisibleTo(liste.get()));
     EXPECT_TRUE(liste->lcbxAuswKurs->isVisibleTo(liste.get()));
     EXPECT_FALSE(liste->pnlSchuelerFilter->isVisibleTo(liste.get()));
+    // The chooser is in the grid's menu once, also after a second set-up.
+    liste->Einrichten(AktSchueler, TSchuelerListeEinrichtung{
+                                       sfGY, QStringLiteral("frmSchuelerListeTest"), nullptr, true, false,
+                                       EigeneSchuleObj->AktSchuljahr(), EigeneSchuleObj->AktAbschnittID()});
+    QStringList eintraege;
+    for (QAction *a : liste->mnuSchueler->actions())
+        eintraege << a->text();
+    EXPECT_EQ(eintraege, QStringList{QStringLiteral("Felder auswählen …")});
+}
+
+TEST_F(SchuelerListe, AFoundStudentIsBroughtIntoTheSelection)
+{
+    const qint64 extern_ =
+        anzahl(QStringLiteral("select min(ID) from Schueler where Status=6 and Geloescht='-'"));
+    const qint64 neu =
+        anzahl(QStringLiteral("select min(ID) from Schueler where Status=0 and Geloescht='-'"));
+    const qint64 weg = id(4);
+    ASSERT_TRUE(conn.execute(QStringLiteral("update Schueler set Geloescht='+' where ID=?"), {weg}));
+    struct Fall
+    {
+        qint64 id;
+        int status;
+        QString geloescht;
+        bool papierkorb;
+    };
+    const Fall faelle[] = {{extern_, 6, QStringLiteral("-"), false},
+                           {neu, 0, QStringLiteral("-"), false},
+                           {weg, 2, QStringLiteral("+"), true}};
+    for (const Fall &f : faelle) {
+        SCOPED_TRACE(f.id);
+        if (f.id <= 0)
+            continue;
+        papierkorb = 0;
+        stati({2});
+        liste->ledAuswKlasse->setEditText(QStringLiteral("5a"));
+        liste->btnStArtSearchClick();
+        liste->SchuelerInAuswahlZeigen(f.id, f.status, f.geloescht);
+        EXPECT_EQ(papierkorb, f.papierkorb ? 1 : 0);
+        QList<int> angehakt;
+        for (const TStatusEintrag &e : liste->SchnellfilterAuswahl().Stati)
+            if (e.Angehakt)
+                angehakt << e.Nummer;
+        if (f.papierkorb) {
+            // The quick filter stays as it was; the recycle bin shows the student.
+            EXPECT_EQ(angehakt, QList<int>{2});
+            EXPECT_EQ(liste->ledAuswKlasse->currentText(), QStringLiteral("5a"));
+        } else {
+            EXPECT_EQ(angehakt, QList<int>{f.status});
+            EXPECT_TRUE(liste->ledAuswKlasse->currentText().isEmpty());
+            EXPECT_TRUE(listenIDs().contains(f.id));
+            EXPECT_EQ(aktuelleID(), f.id);
+        }
+    }
+}
+
+TEST_F(SchuelerListe, EditingNeedsRight62OrTheAdministrator)
+{
+    struct Fall
+    {
+        bool admin;
+        QSet<int> rechte;
+        bool bearbeiten;
+    };
+    const Fall faelle[] = {
+        {false, {}, false}, {false, {13, 12}, false}, {false, {62}, true}, {true, {}, true}};
+    for (const Fall &f : faelle) {
+        admin = f.admin;
+        rechte = f.rechte;
+        liste->actSchuelerBearbeitenExecute();
+        EXPECT_EQ(q()->state() == db::DatasetState::Edit, f.bearbeiten) << f.admin << " " << f.rechte.size();
+        q()->cancel();
+        // The navigator's edit goes the same way.
+        liste->actSchuelerEdit->trigger();
+        EXPECT_EQ(q()->state() == db::DatasetState::Edit, f.bearbeiten);
+        q()->cancel();
+    }
+}
+
+TEST_F(SchuelerListe, ANewStudentOfAnExistingNameIsCancelledWhenTheUserSaysNo)
+{
+    const QString name = wert(3, "Name"), vorname = wert(3, "Vorname");
+    struct Fall
+    {
+        int antwort;
+        bool weiter;
+    };
+    // The second row comes right after the cancelled first one: it is checked again.
+    for (const Fall f : {Fall{ui::mrNo, false}, Fall{ui::mrYes, true}}) {
+        liste->actSchuelerInsert->trigger();
+        ASSERT_EQ(q()->state(), db::DatasetState::Insert);
+        EXPECT_GT(nameFokus, 0);
+        AktSchueler->PruefeName = true;
+        q()->fieldByName(QStringLiteral("Name"))->setValue(name);
+        q()->fieldByName(QStringLiteral("Vorname"))->setValue(vorname);
+        antwort = f.antwort;
+        meldungen.clear();
+        EXPECT_EQ(liste->DoppelteNeuaufnahmePruefen(), f.weiter);
+        EXPECT_EQ(meldungen.size(), 1);
+        EXPECT_EQ(q()->state(), f.weiter ? db::DatasetState::Insert : db::DatasetState::Browse);
+        if (f.weiter) {
+            // Asked once per new row.
+            EXPECT_TRUE(liste->DoppelteNeuaufnahmePruefen());
+            EXPECT_EQ(meldungen.size(), 1);
+            q()->cancel();
+        }
+    }
+    // Outside an insert nothing is checked.
+    meldungen.clear();
+    EXPECT_TRUE(liste->DoppelteNeuaufnahmePruefen());
+    EXPECT_TRUE(meldungen.isEmpty());
+}
+
+TEST_F(SchuelerListe, TheStatusPaneTakesItsStoredWidth)
+{
+    TGridColWidthHandler breiten(QStringLiteral("Software\\Tessil3000"));
+    breiten.SetPropertyValue(QStringLiteral("frmSchuelerListeTest"),
+                             QStringLiteral("TableWidth_StatusFilter"), QStringLiteral("180"), true,
+                             TPropertyHolder::ftInteger);
+    TSchuelerListeEinrichtung e;
+    e.SchulForm = sfGY;
+    e.FensterName = QStringLiteral("frmSchuelerListeTest");
+    e.Breiten = &breiten;
+    e.AktAbschnittID = EigeneSchuleObj->AktAbschnittID();
+    liste->Einrichten(AktSchueler, e);
+    QApplication::processEvents();
+    // Scaled to the screen and back: a pixel of rounding.
+    EXPECT_NEAR(liste->pnlViewTopLeft->width(), 180, 2);
+}
+
+TEST_F(SchuelerListe, NavigatorButtonsFollowTheListState)
+{
+    auto knoepfe = [&] {
+        return QList<bool>{liste->actSchuelerInsert->isEnabled(), liste->actSchuelerDelete->isEnabled(),
+                           liste->actSchuelerEdit->isEnabled(),   liste->actSchuelerPost->isEnabled(),
+                           liste->actSchuelerCancel->isEnabled(), liste->actSchuelerRefresh->isEnabled()};
+    };
+    const QList<bool> blaettern{true, true, true, false, false, true};
+    const QList<bool> bearbeiten{false, false, false, true, true, false};
+    EXPECT_EQ(knoepfe(), blaettern);
+    admin = true;
+    liste->actSchuelerEdit->trigger();
+    EXPECT_EQ(knoepfe(), bearbeiten);
+    liste->actSchuelerCancel->trigger();
+    EXPECT_EQ(q()->state(), db::DatasetState::Browse);
+    EXPECT_EQ(knoepfe(), blaettern);
+    liste->actSchuelerInsert->trigger();
+    EXPECT_EQ(knoepfe(), bearbeiten);
+    liste->actSchuelerCancel->trigger();
+    EXPECT_EQ(knoepfe(), blaettern);
+}
+
+TEST_F(SchuelerListe, SpecialFilterKindsShowTheirStudentsWithARedLamp)
+{
+    const qint64 a = id(3), b = id(8);
+    struct Fall
+    {
+        TFilterTyp typ;
+        QString ids;
+        QSet<qint64> erwartet;
+        QString text;
+    };
+    const Fall faelle[] = {
+        {ftStatistikFehler,
+         QStringLiteral("%1,%2").arg(b).arg(a),
+         {a, b},
+         QStringLiteral("Mit Statistik-Fehlern")},
+        // Anything but IDs from the statistics database shows nobody.
+        {ftStatistikFehler,
+         QStringLiteral("%1) or (1=1").arg(a),
+         {},
+         QStringLiteral("Mit Statistik-Fehlern")},
+        {ftStatistikFehler, QString(), {}, QStringLiteral("Mit Statistik-Fehlern")},
+    };
+    for (const Fall &f : faelle) {
+        SCOPED_TRACE(f.ids.toStdString());
+        AktSchueler->setFilterTyp(f.typ);
+        AktSchueler->StatistikFehlerIDs = f.ids;
+        EXPECT_EQ(liste->ZeigeSchuelerListe(), int(f.erwartet.size()));
+        EXPECT_EQ(listenIDs(), f.erwartet);
+        EXPECT_EQ(AktSchueler->BedingungText(), f.text);
+        EXPECT_EQ(liste->Lampe(), TFilterLampe::Rot);
+        EXPECT_TRUE(liste->imgFilterR->isVisibleTo(liste.get()));
+        EXPECT_EQ(liste->lblFilterMarker->text(), f.text);
+        EXPECT_FALSE(liste->pnlSchuelerFilterS2->isVisibleTo(liste.get()));
+    }
+    EXPECT_EQ(anzahl(QStringLiteral("select count(*) from Schueler")),
+              60 + anzahl(QStringLiteral("select count(*) from Schueler "
+                                         "where Status<>2 or Geloescht<>'-'")));
+    // Back to the standard filter: the quick filter shows again.
+    AktSchueler->setFilterTyp(ftStandard);
+    liste->ZeigeSchuelerListe();
+    EXPECT_EQ(liste->Lampe(), TFilterLampe::Gruen);
+    EXPECT_TRUE(liste->pnlSchuelerFilterS2->isVisibleTo(liste.get()));
+    EXPECT_FALSE(liste->imgFilterR->isVisibleTo(liste.get()));
 }
 
 // The pane for review (TESSIL_UI_SCREENSHOTS names the folder); skipped in the normal run.
@@ -619,6 +821,12 @@ TEST_F(SchuelerListe, Screenshots)
     q()->locate(QStringLiteral("ID"), id(3));
     QApplication::processEvents();
     EXPECT_TRUE(liste->grab().save(QDir(out).filePath(QStringLiteral("mainwindow-schuelerliste.png"))));
+    AktSchueler->setFilterTyp(ftStatistikFehler);
+    AktSchueler->StatistikFehlerIDs = QStringLiteral("%1,%2").arg(id(4)).arg(id(7));
+    liste->ZeigeSchuelerListe();
+    QApplication::processEvents();
+    EXPECT_TRUE(liste->grab().save(
+        QDir(out).filePath(QStringLiteral("mainwindow-schuelerliste-statistikfehler.png"))));
 }
 
 } // namespace
