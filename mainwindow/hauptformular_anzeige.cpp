@@ -109,22 +109,10 @@ bool Tfrm_Hauptformular::FensterEinrichten()
     einrichtung.AktAbschnittID = EigeneSchuleObj ? EigeneSchuleObj->AktAbschnittID() : 0;
     m_liste->Einrichten(AktSchueler, einrichtung);
 
-    mainwindow::TKarteiUmgebung umgebung;
-    umgebung.Darf = [this](int recht) { return Darf(recht); };
-    umgebung.IsAdmin = [this] { return IstAdmin(); };
-    umgebung.IstKlassenlehrer = [](qint64 klassenID) {
-        return MtnUser && MtnUser->IstKlassenLehrerVon(int(klassenID));
-    };
+    mainwindow::TKarteiUmgebung umgebung = mainwindow::KarteiUmgebungAusSitzung(MtnUser, TessilSettings);
     umgebung.ListeDeaktiviert = [this] { return !m_liste->isEnabled(); };
     umgebung.StatusText = [this](int panel, const QString &text) { m_schuelerHost->panelText(panel, text); };
     umgebung.Meldung = [](const QString &text) { ui::MessageDialog(text, ui::mtInformation, ui::mbOK); };
-    if (TessilSettings) {
-        umgebung.AutoIndividual = TessilSettings->FAutoIndividual;
-        umgebung.DokumentenVerwaltung = TessilSettings->FReportOptionen.DokumentenVerwaltung;
-        umgebung.FotoImHauptfenster = TessilSettings->FFotoOptionen.InHauptfensterZeigen;
-        umgebung.DokumentenHauptverzeichnis = TessilSettings->FReportOptionen.DokumentenVerwaltung_Hauptverzeichnis;
-        umgebung.DokumentenDateimaske = TessilSettings->FReportOptionen.DokumentenVerwaltung_Dateimaske;
-    }
     m_kartei->Einrichten(umgebung);
     if (m_ribbon)
         m_ribbon->setActivePage(QStringLiteral("Schüler"));
