@@ -8,6 +8,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSplitter>
+#include <QStyle>
+#include <QStyleFactory>
 #include <QStatusBar>
 
 #include "core/datamodule/dm1.h"
@@ -22,6 +24,8 @@
 #include "mainwindow/tastatur.h"
 #include "signin/mtnuser.h"
 #include "signin/settings.h"
+#include "students/dm2.h"
+#include "students/markierteschueler.h"
 #include "students/schueler.h"
 #include "students/schuelerhost.h"
 #include "students/schuelerobjekte.h"
@@ -37,6 +41,13 @@ void Tfrm_Hauptformular::NachrichtenEinrichten()
     m_hub = std::make_unique<mainwindow::TNachrichtenHub>();
     qApp->installEventFilter(m_hub.get());
     m_panes = std::make_unique<mainwindow::TPaneSteuerung>(this, m_hub.get(), m_breiten.get(), FensterName());
+    // A theme or style change reaches every window through the hub.
+    m_hub->NachrichtRegistrieren(mainwindow::NACHRICHT_THEMA,
+                                 [this](const QString &name) { m_ribbon->ThemaFarbenSetzen(name); });
+    m_hub->NachrichtRegistrieren(mainwindow::NACHRICHT_STIL, [](const QString &name) {
+        if (QStyle *stil = QStyleFactory::create(name))
+            QApplication::setStyle(stil);
+    });
     // The window previews every key of its children.
     qApp->installEventFilter(this);
 }
@@ -234,4 +245,58 @@ bool Tfrm_Hauptformular::FormKeyDown(QKeyEvent *event)
         break;
     }
     return e.verbraucht;
+}
+
+TEditorKontext Tfrm_Hauptformular::EditorKontext()
+{
+
+    TEditorKontext k;
+    k.Benutzer = BenutzerRechteVon(MtnUser, {12, 14, 22, 23});
+    k.Owner = this;
+    if (EigeneSchuleObj) {
+        k.Schulform = EigeneSchuleObj->SF();
+        k.AktuellerAbschnitt = EigeneSchuleObj->AktAbschnittID();
+    }
+    if (TessilSettings)
+        k.Laengen = TEditorLaengen::AusEinstellungen(*TessilSettings);
+    if (DM1 && DM1->qrySchueler->isActive() && !DM1->qrySchueler->isEmpty()) {
+        db::Dataset *s = DM1->qrySchueler;
+        k.Name = s->fieldByName(QStringLiteral("Name"))->asString();
+        k.Vorname = s->fieldByName(QStringLiteral("Vorname"))->asString();
+        k.VorNachname = k.Vorname + QLatin1Char(' ') + k.Name;
+        k.Geschlecht = s->fieldByName(QStringLiteral("Geschlecht"))->asString();
+        k.Klassen_ID = s->fieldByName(QStringLiteral("Klassen_ID"))->asInteger();
+    }
+    if (DM2) {
+        k.Lernabschnitt = DM2->qrySchuelerLernabschnitte;
+        k.Bemerkungen = DM2->qrySchuelerLeistungsBem;
+        k.Leistung = DM2->qrySchuelerLeistungen;
+        k.Floskeln = DM2->qryFloskeln;
+        k.FloskelGruppen = DM2->qryFloskelgruppen;
+        k.Faecher = DM2->qryAlleFaecher;
+        if (k.Lernabschnitt->isActive() && !k.Lernabschnitt->isEmpty())
+            k.Zeile = TLeistungsSchuelerZeile{
+                k.Lernabschnitt->fieldByName(QStringLiteral("Schuljahresabschnitts_ID"))->asInteger(),
+                k.Lernabschnitt->fieldByName(QStringLiteral("Klassen_ID"))->asInteger()};
+    }
+    if (DM1) {
+        k.Vermerk = DM1->qrySchuelerVermerke;
+        k.Jahrgaenge = DM1->qryEigeneSchule_Jahrgaenge;
+    }
+    return k;
+}
+
+void Tfrm_Hauptformular::ShowEditor(const QString &feldName)
+{
+    TEditorKontext k = EditorKontext();
+    ::ShowEditor(feldName, k);
+}
+
+void Tfrm_Hauptformular::pmnuEditorClick()
+{
+    QWidget *aktiv = QApplication::focusWidget();
+    if (!aktiv)
+        return;
+    TEditorKontext k = EditorKontext();
+    ::pmnuEditorClick(aktiv->objectName(), k);
 }

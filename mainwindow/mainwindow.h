@@ -12,6 +12,7 @@
 #include <QStringList>
 #include <memory>
 
+#include "mainwindow/editorstart.h"
 #include "mainwindow/modeswitcher.h"
 
 class QAction;
@@ -76,6 +77,11 @@ public:
     mainwindow::TSchuelerKartei *Kartei() const { return m_kartei; }
     TRibbon *Ribbon() const { return m_ribbon; }
 
+    // The remark editor for a field of the current term ("ASV", "ZeugnisBem" ...), when allowed;
+    // pmnuEditorClick opens it for the memo with the focus.
+    void ShowEditor(const QString &feldName);
+    void pmnuEditorClick();
+
     // --- panes
     void HideRightSide();
     void ShowRibbon();
@@ -128,6 +134,7 @@ private:
     bool MarkierteSpeichernFragen();
     // True when the key was the window's.
     bool FormKeyDown(QKeyEvent *event);
+    TEditorKontext EditorKontext();
 
     bool m_sitzungAktiv = false;
     bool m_started = false;

@@ -14,6 +14,7 @@
 #include "core/school/markierteschueler.h"
 #include "core/util/integerlist.h"
 #include "mainwindow/mainwindow.h"
+#include "mainwindow/editorstart.h"
 #include "mainwindow/modeswitcher.h"
 #include "mainwindow/programstart.h"
 #include "mainwindow/schuelerkartei.h"
@@ -22,6 +23,8 @@
 #include "mainwindow/tests/sessiontestsupport.h"
 #include "signin/loginwindow.h"
 #include "signin/settings.h"
+#include "students/schueler.h"
+#include "students/schuelerobjekte.h"
 #include "ui/datagrid.h"
 #include "ui/gridhelpers.h"
 #include "ui/modalhook.h"
@@ -146,6 +149,41 @@ TEST(Hauptformular, DemoSchoolOpensWithTheStudentListAndTheCard)
             }
             kartei->setCurrentIndex(0);
         }
+
+        // The remark editor opens on the current student's term and writes the text back.
+        QString editorTitel;
+        EditorRegistrieren(QString::fromLatin1(REMARK_EDITOR), [&](QWidget *) {
+            struct Merker : IBemerkungsEditor
+            {
+                QString &ziel;
+                explicit Merker(QString &z) : ziel(z) {}
+                std::optional<QStringList> Bearbeiten(const TEditorAuftrag &a) override
+                {
+                    ziel = a.Titel;
+                    return QStringList{QStringLiteral("Nimmt aktiv am Unterricht teil.")};
+                }
+            };
+            return std::unique_ptr<IBemerkungsEditor>(new Merker(editorTitel));
+        });
+        kartei->setCurrentWidget(kartei->findChild<QWidget *>(QStringLiteral("tsAktHJ")));
+        // What the current-term pages ask for when they show.
+        AktSchueler->setSichtbareDetails({sdAbschnitt, sdAbschnittBem, sdLeistung});
+        AktSchueler->DetailsLaden();
+        QApplication::processEvents();
+        const QString vorname = DM1->qrySchueler->fieldByName(QStringLiteral("Vorname"))->asString();
+        fenster.ShowEditor(QStringLiteral("ZeugnisBem"));
+        EditorRegistrieren(QString::fromLatin1(REMARK_EDITOR), {});
+        EXPECT_TRUE(editorTitel.startsWith(vorname) && editorTitel.endsWith(QStringLiteral(": Zeugnisbemerkung")))
+            << editorTitel.toStdString();
+        {
+            db::Connection c;
+            ASSERT_TRUE(demo.oeffnen(c, &error));
+            EXPECT_EQ(c.scalar(QStringLiteral("select count(*) from SchuelerLernabschnittsdaten where "
+                                              "ZeugnisBem='Nimmt aktiv am Unterricht teil.'"))
+                          .toInt(),
+                      1);
+        }
+        kartei->setCurrentIndex(0);
 
         // Two marked students are kept when the user says so.
         MarkierteSchueler().Clear();
