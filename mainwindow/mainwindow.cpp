@@ -30,6 +30,7 @@
 #include "core/util/installpaths.h"
 #include "core/util/integerlist.h"
 #include "core/util/registry.h"
+#include "mainwindow/absturzprotokoll.h"
 #include "mainwindow/katalogmenu.h"
 #include "mainwindow/lehrermenu.h"
 #include "mainwindow/sessionstart.h"
@@ -65,6 +66,7 @@ Tfrm_Hauptformular::Tfrm_Hauptformular(QWidget *parent) : QMainWindow(parent)
         util::RegWriteCurrentString(QStringLiteral("Programmverzeichnis"), programDir);
     if (TessilSettings)
         TessilSettings->LoadInterfaceSettings();
+    mainwindow::AbsturzprotokollEinrichten(util::GetPrivateDir());
 
     QMenu *datei = menuBar()->addMenu(QStringLiteral("&Datei"));
     actKennwortAendern = datei->addAction(QStringLiteral("Eigenes Kennwort ändern"));
