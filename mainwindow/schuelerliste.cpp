@@ -771,7 +771,8 @@ void TSchuelerListe::clbxStatusAuswClickCheck()
 
 void TSchuelerListe::btnStArtSearchClick()
 {
-    if (!m_schueler)
+    // A pending edit of the student is saved first; a refused save keeps the list as it is.
+    if (!m_schueler || !m_schueler->ZustandPruefen())
         return;
     // A choice that differs from the standard one is a changed quick filter (yellow lamp); the
     // standard kind would put the default statuses back.

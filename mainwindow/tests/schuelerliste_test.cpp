@@ -807,6 +807,43 @@ TEST_F(SchuelerListe, SpecialFilterKindsShowTheirStudentsWithARedLamp)
     EXPECT_FALSE(liste->imgFilterR->isVisibleTo(liste.get()));
 }
 
+TEST_F(SchuelerListe, APendingEditIsSavedBeforeTheListIsRebuilt)
+{
+    admin = true;
+    struct Fall
+    {
+        QString name;
+        bool gespeichert;
+    };
+    for (const Fall &f : {Fall{QStringLiteral("Neumann"), true}, Fall{QString(), false}}) {
+        SCOPED_TRACE(f.name.toStdString());
+        const qint64 wer = id(6);
+        const QString vorher =
+            conn.scalar(QStringLiteral("select Name from Schueler where ID=?"), {wer}).toString();
+        q()->locate(QStringLiteral("ID"), wer);
+        liste->actSchuelerBearbeitenExecute();
+        ASSERT_EQ(q()->state(), db::DatasetState::Edit);
+        q()->fieldByName(QStringLiteral("Name"))->setValue(f.name);
+        stati({2, 6});
+        meldungen.clear();
+        liste->btnStArtSearchClick();
+        EXPECT_EQ(conn.scalar(QStringLiteral("select Name from Schueler where ID=?"), {wer}).toString(),
+                  f.gespeichert ? f.name : vorher);
+        if (f.gespeichert) {
+            EXPECT_EQ(q()->state(), db::DatasetState::Browse);
+            EXPECT_EQ(liste->Lampe(), TFilterLampe::Gelb);
+        } else {
+            // The refused save leaves the edit and the old list.
+            EXPECT_FALSE(meldungen.isEmpty());
+            EXPECT_NE(q()->state(), db::DatasetState::Browse);
+            EXPECT_EQ(liste->Lampe(), TFilterLampe::Gruen);
+            q()->cancel();
+        }
+        stati({2});
+        liste->btnStArtSearchClick();
+    }
+}
+
 // The pane for review (TESSIL_UI_SCREENSHOTS names the folder); skipped in the normal run.
 TEST_F(SchuelerListe, Screenshots)
 {
