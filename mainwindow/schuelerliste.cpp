@@ -103,8 +103,12 @@ protected:
         if (row < 0 || !m_grid->model() || !m_grid->selectionModel())
             return;
         const QModelIndex index = m_grid->model()->index(row, std::max(0, m_grid->currentIndex().column()));
-        // The row becomes the current student, then its mark changes.
+        // The row becomes the current student, then its mark changes; a list that cannot leave
+        // its row (a refused save) keeps the marks.
         m_grid->selectionModel()->setCurrentIndex(index, QItemSelectionModel::NoUpdate);
+        auto *grid = qobject_cast<DataGrid *>(m_grid);
+        if (grid && grid->dataset() && grid->dataset()->currentRow() != row)
+            return;
         m_grid->selectionModel()->select(index, QItemSelectionModel::Toggle | QItemSelectionModel::Rows);
         viewport()->update();
     }

@@ -423,6 +423,16 @@ TEST_F(SchuelerListe, MarksFollowTheRowCheckBoxesAndSurviveARebuild)
     haken(2);
     EXPECT_EQ(markierteIDs(), (QList<qint64>{b}));
     EXPECT_FALSE(markiert(2));
+    // A new row that cannot be saved keeps the list on it: ticking another row changes nothing.
+    liste->actSchuelerInsert->trigger();
+    ASSERT_EQ(q()->state(), db::DatasetState::Insert);
+    const int neueZeile = q()->currentRow();
+    const int andere = neueZeile == 0 ? 1 : 0;
+    haken(andere);
+    EXPECT_EQ(q()->currentRow(), neueZeile);
+    EXPECT_FALSE(markiert(andere));
+    EXPECT_EQ(markierteIDs(), (QList<qint64>{b}));
+    q()->cancel();
 
     // A rebuild with more statuses moves the rows; the mark stays with its student.
     stati({2, 6});
