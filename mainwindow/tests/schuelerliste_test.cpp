@@ -809,6 +809,15 @@ TEST_F(SchuelerListe, SpecialFilterKindsShowTheirStudentsWithARedLamp)
     EXPECT_EQ(anzahl(QStringLiteral("select count(*) from Schueler")),
               60 + anzahl(QStringLiteral("select count(*) from Schueler "
                                          "where Status<>2 or Geloescht<>'-'")));
+    // An individual filter keeps its own condition and values.
+    AktSchueler->setFilterTyp(ftIndivIDual);
+    AktSchueler->Bedingung = QStringLiteral("Schueler.ID=:eigen");
+    AktSchueler->BedingungWerte = {{QStringLiteral("eigen"), a}};
+    AktSchueler->setBedingungText(QStringLiteral("Eigener Filter"));
+    EXPECT_EQ(liste->ZeigeSchuelerListe(), 1);
+    EXPECT_EQ(listenIDs(), QSet<qint64>{a});
+    EXPECT_EQ(liste->Lampe(), TFilterLampe::Rot);
+    EXPECT_EQ(liste->lblFilterMarker->text(), QStringLiteral("Eigener Filter"));
     // Back to the standard filter: the quick filter shows again.
     AktSchueler->setFilterTyp(ftStandard);
     liste->ZeigeSchuelerListe();
