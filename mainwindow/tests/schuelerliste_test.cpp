@@ -223,10 +223,10 @@ protected:
             ids.insert(id(r));
         return ids;
     }
-    QSet<qint64> sqlIDs(const QString &sql)
+    QSet<qint64> sqlIDs(const QString &sql, const QVariantList &params = {})
     {
         db::ResultSet rs;
-        EXPECT_TRUE(conn.select(sql, rs)) << conn.lastErrorText().toStdString();
+        EXPECT_TRUE(conn.select(sql, rs, params)) << conn.lastErrorText().toStdString();
         QSet<qint64> ids;
         for (const QVariantList &row : rs.rows)
             ids.insert(row.value(0).toLongLong());
@@ -353,6 +353,21 @@ TEST_P(SchuelerListeDaten, ShowsTheActiveStudentsAndRebuildsFromTheQuickFilter)
         EXPECT_TRUE(liste->imgFilterG->isVisibleTo(liste.get()) == (f.lampe == TFilterLampe::Gruen));
         EXPECT_TRUE(liste->imgFilterY->isVisibleTo(liste.get()) == (f.lampe == TFilterLampe::Gelb));
     }
+
+    // A course of the current term: its members among the active students.
+    ASSERT_GT(liste->lcbxAuswKurs->count(), 1) << "the demo school has courses";
+    liste->lcbxAuswKurs->setCurrentIndex(1);
+    const QString kurs = liste->lcbxAuswKurs->currentData().toString();
+    liste->btnStArtSearchClick();
+    const QSet<qint64> mitglieder =
+        sqlIDs(QStringLiteral(
+                   "select s.ID from Schueler s where s.Status=2 and s.Geloescht='-' and exists (select 1 "
+                   "from Kurs_Schueler ks where ks.Kurs_ID=? and ks.Schueler_ID=s.ID)"),
+               {kurs.toLongLong()});
+    EXPECT_FALSE(mitglieder.isEmpty());
+    EXPECT_EQ(listenIDs(), mitglieder);
+    EXPECT_EQ(AktSchueler->BedingungText(),
+              QStringLiteral("Aktiv, Kurs=") + liste->lcbxAuswKurs->currentText());
 }
 
 TEST_P(SchuelerListeDaten, DeletingMarkedStudentsMarksExactlyThoseAndUnmarksThem)
