@@ -503,7 +503,7 @@ void TSchuelerListe::lookupsFuellen()
         anzahlTSO = int(tso.size());
         lookupFuellen(lcbxAuswStandort, tso);
     }
-    setProperty("einzigeGliederung", einzigeGliederung);
+    m_einzigeGliederung = einzigeGliederung;
     const TSchnellfilterZeilen zeilen =
         SchnellfilterZeilen(m_einrichtung.SchulForm, anzahlSF, anzahlAbt, anzahlTSO);
     lookupZeileZeigen(lcbxAuswFachkl, zeilen.Fachklasse);
@@ -848,7 +848,7 @@ bool TSchuelerListe::aufnahmeVorbereiten()
     }
     QString gliederung = d.Gliederung;
     if (gliederung.isEmpty())
-        gliederung = property("einzigeGliederung").toString();
+        gliederung = m_einzigeGliederung;
 
     QVariantMap ergebnis{{QStringLiteral("Aufnahmeart"), int(vorgabe.Aufnahmeart)},
                          {QStringLiteral("Jahrgang_ID"), jahrgang},

@@ -513,6 +513,11 @@ TEST_F(SchuelerListe, InsertTakesThePresetsOrTheAdmissionDialog)
         EXPECT_EQ(d.ASDJahrgang, f.jahrgang > 0 ? QStringLiteral("05") : QString());
         EXPECT_EQ(d.SJA_ID, f.abschnitt);
         EXPECT_EQ(d.Jahr, SJA_Verwalter->JahrAusSJA_ID(f.abschnitt));
+        // The section code is preset only when the school has exactly one.
+        EXPECT_EQ(d.Gliederung,
+                  anzahl(QStringLiteral("select count(*) from EigeneSchule_Schulformen")) == 1
+                      ? conn.scalar(QStringLiteral("select SGL from EigeneSchule_Schulformen")).toString()
+                      : QString());
         q()->cancel();
         // New admissions are now in the list.
         QList<int> angehakt;
