@@ -103,8 +103,12 @@ protected:
         if (row < 0 || !m_grid->model() || !m_grid->selectionModel())
             return;
         const QModelIndex index = m_grid->model()->index(row, std::max(0, m_grid->currentIndex().column()));
-        // The row becomes the current student, then its mark changes.
+        // The row becomes the current student, then its mark changes; a list that cannot leave
+        // its row (a refused save) keeps the marks.
         m_grid->selectionModel()->setCurrentIndex(index, QItemSelectionModel::NoUpdate);
+        auto *grid = qobject_cast<DataGrid *>(m_grid);
+        if (grid && grid->dataset() && grid->dataset()->currentRow() != row)
+            return;
         m_grid->selectionModel()->select(index, QItemSelectionModel::Toggle | QItemSelectionModel::Rows);
         viewport()->update();
     }
@@ -499,7 +503,7 @@ void TSchuelerListe::lookupsFuellen()
         anzahlTSO = int(tso.size());
         lookupFuellen(lcbxAuswStandort, tso);
     }
-    setProperty("einzigeGliederung", einzigeGliederung);
+    m_einzigeGliederung = einzigeGliederung;
     const TSchnellfilterZeilen zeilen =
         SchnellfilterZeilen(m_einrichtung.SchulForm, anzahlSF, anzahlAbt, anzahlTSO);
     lookupZeileZeigen(lcbxAuswFachkl, zeilen.Fachklasse);
@@ -771,7 +775,8 @@ void TSchuelerListe::clbxStatusAuswClickCheck()
 
 void TSchuelerListe::btnStArtSearchClick()
 {
-    if (!m_schueler)
+    // A pending edit of the student is saved first; a refused save keeps the list as it is.
+    if (!m_schueler || !m_schueler->ZustandPruefen())
         return;
     // A choice that differs from the standard one is a changed quick filter (yellow lamp); the
     // standard kind would put the default statuses back.
@@ -843,7 +848,7 @@ bool TSchuelerListe::aufnahmeVorbereiten()
     }
     QString gliederung = d.Gliederung;
     if (gliederung.isEmpty())
-        gliederung = property("einzigeGliederung").toString();
+        gliederung = m_einzigeGliederung;
 
     QVariantMap ergebnis{{QStringLiteral("Aufnahmeart"), int(vorgabe.Aufnahmeart)},
                          {QStringLiteral("Jahrgang_ID"), jahrgang},

@@ -163,6 +163,8 @@ private:
     TSchueler *m_schueler = nullptr;
     TMarkierteSchueler m_marken;
     QList<TJahrgangEintrag> m_jahrgaenge;
+    // The school's section code when it has exactly one (admission preset).
+    QString m_einzigeGliederung;
     std::unique_ptr<TGridFieldSelector> m_felder;
     QAction *m_felderAktion = nullptr;
     std::unique_ptr<db::DataSource> m_quelle;

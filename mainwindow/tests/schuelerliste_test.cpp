@@ -223,10 +223,10 @@ protected:
             ids.insert(id(r));
         return ids;
     }
-    QSet<qint64> sqlIDs(const QString &sql)
+    QSet<qint64> sqlIDs(const QString &sql, const QVariantList &params = {})
     {
         db::ResultSet rs;
-        EXPECT_TRUE(conn.select(sql, rs)) << conn.lastErrorText().toStdString();
+        EXPECT_TRUE(conn.select(sql, rs, params)) << conn.lastErrorText().toStdString();
         QSet<qint64> ids;
         for (const QVariantList &row : rs.rows)
             ids.insert(row.value(0).toLongLong());
@@ -353,6 +353,21 @@ TEST_P(SchuelerListeDaten, ShowsTheActiveStudentsAndRebuildsFromTheQuickFilter)
         EXPECT_TRUE(liste->imgFilterG->isVisibleTo(liste.get()) == (f.lampe == TFilterLampe::Gruen));
         EXPECT_TRUE(liste->imgFilterY->isVisibleTo(liste.get()) == (f.lampe == TFilterLampe::Gelb));
     }
+
+    // A course of the current term: its members among the active students.
+    ASSERT_GT(liste->lcbxAuswKurs->count(), 1) << "the demo school has courses";
+    liste->lcbxAuswKurs->setCurrentIndex(1);
+    const QString kurs = liste->lcbxAuswKurs->currentData().toString();
+    liste->btnStArtSearchClick();
+    const QSet<qint64> mitglieder =
+        sqlIDs(QStringLiteral(
+                   "select s.ID from Schueler s where s.Status=2 and s.Geloescht='-' and exists (select 1 "
+                   "from Kurs_Schueler ks where ks.Kurs_ID=? and ks.Schueler_ID=s.ID)"),
+               {kurs.toLongLong()});
+    EXPECT_FALSE(mitglieder.isEmpty());
+    EXPECT_EQ(listenIDs(), mitglieder);
+    EXPECT_EQ(AktSchueler->BedingungText(),
+              QStringLiteral("Aktiv, Kurs=") + liste->lcbxAuswKurs->currentText());
 }
 
 TEST_P(SchuelerListeDaten, DeletingMarkedStudentsMarksExactlyThoseAndUnmarksThem)
@@ -423,6 +438,16 @@ TEST_F(SchuelerListe, MarksFollowTheRowCheckBoxesAndSurviveARebuild)
     haken(2);
     EXPECT_EQ(markierteIDs(), (QList<qint64>{b}));
     EXPECT_FALSE(markiert(2));
+    // A new row that cannot be saved keeps the list on it: ticking another row changes nothing.
+    liste->actSchuelerInsert->trigger();
+    ASSERT_EQ(q()->state(), db::DatasetState::Insert);
+    const int neueZeile = q()->currentRow();
+    const int andere = neueZeile == 0 ? 1 : 0;
+    haken(andere);
+    EXPECT_EQ(q()->currentRow(), neueZeile);
+    EXPECT_FALSE(markiert(andere));
+    EXPECT_EQ(markierteIDs(), (QList<qint64>{b}));
+    q()->cancel();
 
     // A rebuild with more statuses moves the rows; the mark stays with its student.
     stati({2, 6});
@@ -488,6 +513,11 @@ TEST_F(SchuelerListe, InsertTakesThePresetsOrTheAdmissionDialog)
         EXPECT_EQ(d.ASDJahrgang, f.jahrgang > 0 ? QStringLiteral("05") : QString());
         EXPECT_EQ(d.SJA_ID, f.abschnitt);
         EXPECT_EQ(d.Jahr, SJA_Verwalter->JahrAusSJA_ID(f.abschnitt));
+        // The section code is preset only when the school has exactly one.
+        EXPECT_EQ(d.Gliederung,
+                  anzahl(QStringLiteral("select count(*) from EigeneSchule_Schulformen")) == 1
+                      ? conn.scalar(QStringLiteral("select SGL from EigeneSchule_Schulformen")).toString()
+                      : QString());
         q()->cancel();
         // New admissions are now in the list.
         QList<int> angehakt;
@@ -799,12 +829,58 @@ TEST_F(SchuelerListe, SpecialFilterKindsShowTheirStudentsWithARedLamp)
     EXPECT_EQ(anzahl(QStringLiteral("select count(*) from Schueler")),
               60 + anzahl(QStringLiteral("select count(*) from Schueler "
                                          "where Status<>2 or Geloescht<>'-'")));
+    // An individual filter keeps its own condition and values.
+    AktSchueler->setFilterTyp(ftIndivIDual);
+    AktSchueler->Bedingung = QStringLiteral("Schueler.ID=:eigen");
+    AktSchueler->BedingungWerte = {{QStringLiteral("eigen"), a}};
+    AktSchueler->setBedingungText(QStringLiteral("Eigener Filter"));
+    EXPECT_EQ(liste->ZeigeSchuelerListe(), 1);
+    EXPECT_EQ(listenIDs(), QSet<qint64>{a});
+    EXPECT_EQ(liste->Lampe(), TFilterLampe::Rot);
+    EXPECT_EQ(liste->lblFilterMarker->text(), QStringLiteral("Eigener Filter"));
     // Back to the standard filter: the quick filter shows again.
     AktSchueler->setFilterTyp(ftStandard);
     liste->ZeigeSchuelerListe();
     EXPECT_EQ(liste->Lampe(), TFilterLampe::Gruen);
     EXPECT_TRUE(liste->pnlSchuelerFilterS2->isVisibleTo(liste.get()));
     EXPECT_FALSE(liste->imgFilterR->isVisibleTo(liste.get()));
+}
+
+TEST_F(SchuelerListe, APendingEditIsSavedBeforeTheListIsRebuilt)
+{
+    admin = true;
+    struct Fall
+    {
+        QString name;
+        bool gespeichert;
+    };
+    for (const Fall &f : {Fall{QStringLiteral("Neumann"), true}, Fall{QString(), false}}) {
+        SCOPED_TRACE(f.name.toStdString());
+        const qint64 wer = id(6);
+        const QString vorher =
+            conn.scalar(QStringLiteral("select Name from Schueler where ID=?"), {wer}).toString();
+        q()->locate(QStringLiteral("ID"), wer);
+        liste->actSchuelerBearbeitenExecute();
+        ASSERT_EQ(q()->state(), db::DatasetState::Edit);
+        q()->fieldByName(QStringLiteral("Name"))->setValue(f.name);
+        stati({2, 6});
+        meldungen.clear();
+        liste->btnStArtSearchClick();
+        EXPECT_EQ(conn.scalar(QStringLiteral("select Name from Schueler where ID=?"), {wer}).toString(),
+                  f.gespeichert ? f.name : vorher);
+        if (f.gespeichert) {
+            EXPECT_EQ(q()->state(), db::DatasetState::Browse);
+            EXPECT_EQ(liste->Lampe(), TFilterLampe::Gelb);
+        } else {
+            // The refused save leaves the edit and the old list.
+            EXPECT_FALSE(meldungen.isEmpty());
+            EXPECT_NE(q()->state(), db::DatasetState::Browse);
+            EXPECT_EQ(liste->Lampe(), TFilterLampe::Gruen);
+            q()->cancel();
+        }
+        stati({2});
+        liste->btnStArtSearchClick();
+    }
 }
 
 // The pane for review (TESSIL_UI_SCREENSHOTS names the folder); skipped in the normal run.
