@@ -1,4 +1,4 @@
-#include "mainwindow/mainwindow.h"
+#include "mainwindow/hauptformular_intern.h"
 
 #include <QAction>
 #include <QApplication>
@@ -30,6 +30,7 @@
 #include "core/util/installpaths.h"
 #include "core/util/integerlist.h"
 #include "core/util/registry.h"
+#include "mainwindow/absturzprotokoll.h"
 #include "mainwindow/katalogmenu.h"
 #include "mainwindow/lehrermenu.h"
 #include "mainwindow/sessionstart.h"
@@ -43,7 +44,10 @@
 #include "ui/formhelpers.h"
 #include "ui/modalhook.h"
 #include "ui/msgdialog.h"
+#include "ui/gridcolwidths.h"
 #include "ui/waitwindow.h"
+#include "mainwindow/nachrichtenhub.h"
+#include "students/schuelerhost.h"
 
 Tfrm_Hauptformular::Tfrm_Hauptformular(QWidget *parent) : QMainWindow(parent)
 {
@@ -62,6 +66,7 @@ Tfrm_Hauptformular::Tfrm_Hauptformular(QWidget *parent) : QMainWindow(parent)
         util::RegWriteCurrentString(QStringLiteral("Programmverzeichnis"), programDir);
     if (TessilSettings)
         TessilSettings->LoadInterfaceSettings();
+    mainwindow::AbsturzprotokollEinrichten(util::GetPrivateDir());
 
     QMenu *datei = menuBar()->addMenu(QStringLiteral("&Datei"));
     actKennwortAendern = datei->addAction(QStringLiteral("Eigenes Kennwort ändern"));
@@ -100,24 +105,58 @@ Tfrm_Hauptformular::Tfrm_Hauptformular(QWidget *parent) : QMainWindow(parent)
     m_katalogMenue = menuBar()->addMenu(QStringLiteral("&Kataloge"));
     m_katalogMenue->setObjectName(QStringLiteral("mnuKataloge"));
     m_katalogMenue->menuAction()->setVisible(false);
-    mainwindow::LehrerMenueEinrichten(*this);
+    m_lehrerAktion = mainwindow::LehrerMenueEinrichten(*this);
 
-    auto *central = new QWidget(this);
-    central->setObjectName(QStringLiteral("pnlHaupt"));
-    central->setAutoFillBackground(true);
-    setCentralWidget(central);
+    actAutomatischeProzesse = new QAction(QStringLiteral("Automatische Prozesse ausführen"), this);
+    actAutomatischeProzesse->setObjectName(QStringLiteral("actAutomatischeProzesse"));
+    actAutomatischeProzesse->setEnabled(false);
+    connect(actAutomatischeProzesse, &QAction::triggered, this, [this] { AutomatischeProzesseAusfuehren(false); });
+    datei->insertAction(actProgrammBeenden, actAutomatischeProzesse);
 
+    m_breiten = std::make_unique<TGridColWidthHandler>(QStringLiteral("Software\\Tessil3000"));
+    FensterAufbauen();
+    RibbonFuellen();
+
+    m_statusInfo = new QLabel(this);
+    m_statusInfo->setObjectName(QStringLiteral("lblStatusInfo"));
+    m_statusSortierung = new QLabel(this);
+    m_statusSortierung->setObjectName(QStringLiteral("lblStatusSortierung"));
+    m_statusBedingung = new QLabel(this);
+    m_statusBedingung->setObjectName(QStringLiteral("lblStatusBedingung"));
     m_statusUser = new QLabel(this);
     m_statusDb = new QLabel(this);
-    statusBar()->addWidget(m_statusUser);
     m_statusSchule = new QLabel(this);
     m_statusSchule->setObjectName(QStringLiteral("lblStatusSchule"));
-    statusBar()->addWidget(m_statusDb);
+    for (QLabel *l : {m_statusInfo, m_statusSortierung, m_statusBedingung})
+        statusBar()->addWidget(l);
     statusBar()->addWidget(m_statusSchule, 1);
+    statusBar()->addPermanentWidget(m_statusUser);
+    statusBar()->addPermanentWidget(m_statusDb);
+
+    // The mode switcher works in this window from now on; the first mode is set after the sign-in.
+    if (ModeSwitcher()) {
+        ModeSwitcher()->setHost(this);
+        ModeSwitcher()->setMode(MODE_UNDEFINED);
+    }
+    NachrichtenEinrichten();
 }
 
 Tfrm_Hauptformular::~Tfrm_Hauptformular()
 {
+    // What is docked goes back to its form before the window's components go.
+    if (ModeSwitcher()) {
+        ModeSwitcher()->FormulareFreigeben();
+        ModeSwitcher()->setHost(nullptr);
+    }
+    qApp->removeEventFilter(m_hub.get());
+    SetSchuelerHost(nullptr);
+    if (DM1)
+        DM1->hooks.schuelerNameZeigen = nullptr;
+    if (m_breiten && !(TessilSettings && TessilSettings->FEraseSettings)) {
+        m_breiten->SetPropertyValue(FensterName(), QStringLiteral("TableWidth_HauptForm"),
+                                    QString::number(LinkeBreite()), true, TPropertyHolder::ftInteger);
+        m_breiten->SaveAll();
+    }
     freeDatenmodule();
     freeSplash();
 }
@@ -141,21 +180,6 @@ void Tfrm_Hauptformular::showSignedInUser()
     m_statusSchule->setText(mainwindow::SchulStatusText());
 }
 
-void Tfrm_Hauptformular::showEvent(QShowEvent *event)
-{
-    QMainWindow::showEvent(event);
-    if (m_started || !m_autoStart)
-        return;
-    m_started = true;
-    // The session starts once the window is on screen; a failure ends the program.
-    QTimer::singleShot(0, this, [this] {
-        if (!SitzungStarten()) {
-            emit sitzungFehlgeschlagen();
-            QCoreApplication::exit(1);
-        }
-    });
-}
-
 void Tfrm_Hauptformular::freeSplash()
 {
     if (m_splash) {
@@ -163,220 +187,6 @@ void Tfrm_Hauptformular::freeSplash()
         delete m_splash;
         m_splash = nullptr;
     }
-}
-
-bool Tfrm_Hauptformular::SitzungStarten()
-{
-    m_sitzungAktiv = false;
-    if (!dmProvider || !MtnUser || !TessilSettings || !rest::RESTHandler) {
-        freeSplash();
-        return false;
-    }
-    db::Connection *con = &dmProvider->conTessil;
-    if (TransactionHandler)
-        TransactionHandler->setConnection(con);
-    if (SQLUpdIns)
-        SQLUpdIns->setConnection(con);
-    if (PrimaryKeyManager)
-        PrimaryKeyManager->setConnection(con);
-    // The data modules of the school; the program start makes them, a shell alone makes (and frees) them
-    // here.
-    m_eigeneDatenmodule = !DM1;
-    createDM1(con);
-    m_eigenesDM2 = !DM2;
-    createDM2(con);
-    rest::CreateDM_REST();
-    createSJA_Verwalter();
-
-    mainwindow::TSitzungsStart start;
-    start.setzen(QStringLiteral("FensterVorbereiten"), [this] {
-        m_lernAbschnittsseite = mainwindow::LernAbschnittsseite(
-            util::RegReadCurrentInteger(QStringLiteral("LernAbschnittsseite"), 0));
-        return true;
-    });
-    start.setzen(QStringLiteral("FensterNeuZeichnen"), [this] {
-        repaint();
-        if (m_splash)
-            m_splash->raise();
-        return true;
-    });
-    start.setzen(QStringLiteral("AnmeldenUndVerbinden"), [this] {
-        mainwindow::SignInParts parts;
-        parts.user = MtnUser;
-        parts.rest = rest::RESTHandler;
-        parts.settings = TessilSettings;
-        parts.connector = dmProvider->TessilConnector();
-        parts.programVersion = util::GetExeVersionString();
-        parts.showProxy = util::CmdLineSwitchPresent(QStringLiteral("-SHOWPROXY"));
-        // The splash must not cover the login dialog.
-        if (m_splash)
-            m_splash->hide();
-        if (mainwindow::AnmeldenUndVerbinden(parts) != mainwindow::SignInOutcome::SignedIn)
-            return false;
-        TessilSettings->FDBFormat = MtnUser->DBFormat();
-        return true;
-    });
-    start.setzen(QStringLiteral("VerbindungUebergeben"), [con] {
-        if (TransactionHandler)
-            TransactionHandler->setConnection(con);
-        if (SQLUpdIns)
-            SQLUpdIns->setConnection(con);
-        return true;
-    });
-    start.setzen(QStringLiteral("SchuleVorhanden"), [con] {
-        if (mainwindow::SchuleVorhanden(*con))
-            return true;
-        // The setup wizard is not part of this program yet: a database without a school cannot be used.
-        ui::MessageDialog(
-            QStringLiteral("Tessil-Kelv wurde nicht korrekt eingerichtet...Programm wird beendet"),
-            ui::mtError, ui::mbOK);
-        MtnUser->LogOff();
-        return false;
-    });
-    start.setzen(QStringLiteral("BenutzerHinweis"), [] {
-        if (MtnUser->UserCount() == 1)
-            ui::MessageDialog(
-                QStringLiteral("Es sind außer dem Administrator noch keine Benutzer eingetragen...\n\rSie "
-                               "sollten die Benutzerverwaltung starten und mindestens einen neuen Nutzer "
-                               "anlegen"),
-                ui::mtInformation, ui::mbOK);
-        return true;
-    });
-    start.setzen(QStringLiteral("JahrgaengeOhneGliederungPruefen"), [con] {
-        mainwindow::JahrgaengeOhneGliederungPruefen(*con);
-        return true;
-    });
-    start.setzen(QStringLiteral("CurrentUserSchreiben"), [] {
-        util::RegWriteCurrentString(QStringLiteral("CurrentUser"), MtnUser->Loginname());
-        return true;
-    });
-    start.setzen(QStringLiteral("AktionenFreigeben"), [this] {
-        actBenutzerverwaltung->setEnabled(MtnUser->IsAdmin());
-        actKennwortAendern->setEnabled(true);
-        actAktiveBenutzer->setEnabled(true);
-        return true;
-    });
-    start.setzen(QStringLiteral("LernAbschnittSQL"), [] {
-        // Projection sections are shown only to the user who made them.
-        if (DM2)
-            DM2->LernAbschnittSQL(MtnUser->ID());
-        return true;
-    });
-    start.setzen(QStringLiteral("SchulDatenLaden"), [] {
-        mainwindow::SchulEinstellungenUebernehmen(mainwindow::EinstellungenAus(*TessilSettings));
-        DM1->MarkierteSchueler = &MarkierteSchueler();
-        DM1->hooks.hatRecht = [](int right) {
-            return MtnUser && MtnUser->LoggedIn() && MtnUser->Darf(right);
-        };
-        DM1->hooks.aktAbschnitt = [] { return EigeneSchuleObj ? EigeneSchuleObj->AktAbschnitt() : 0; };
-        // The grade-level editor refreshes the lookup lists that read its query.
-        SchoolHooks().lookupListenAktualisieren = [](db::Dataset *dataset) {
-            if (DM1)
-                DM1->LookupListenAktualisieren(dataset);
-        };
-        const TSchulDatenLadenErgebnis result = SchulDatenLaden();
-        if (!result.ok)
-            ui::MessageDialog(result.fehler, ui::mtError, ui::mbOK);
-        return result.ok;
-    });
-    start.setzen(QStringLiteral("LehrerKatalogAnlegen"), [] {
-        if (!LehrerKatalogAnlegen()) {
-            ui::MessageDialog(KatalogFehler(), ui::mtError, ui::mbOK);
-            return false;
-        }
-        // The short teacher list serves the lookups of the student card.
-        db::Query *lehrer = DM1->qryAlleLehrer;
-        if (!lehrer->isActive() && !lehrer->open()) {
-            ui::MessageDialog(lehrer->lastError(), ui::mtError, ui::mbOK);
-            return false;
-        }
-        return true;
-    });
-    start.setzen(QStringLiteral("GSZeugnisOrdner"), [] {
-        mainwindow::GSZeugnisOrdnerAnlegen(EigeneSchuleObj->SF(), util::GetPrivateDir());
-        return true;
-    });
-    start.setzen(QStringLiteral("SchulpflichtAktion"), [this] {
-        m_schulpflichtAktionSichtbar =
-            mainwindow::SchulpflichtAktionSichtbar(QDate::currentDate(), EigeneSchuleObj->SF());
-        return true;
-    });
-    start.setzen(QStringLiteral("FensterTitelSetzen"), [this] {
-        FensterTitelSetzen();
-        KorrektesSchuljahrPruefen();
-        return true;
-    });
-    start.setzen(QStringLiteral("KatalogeLesen"), [] {
-        if (!SchulgliederungObj->Lese_Alle_Daten() || !JahrgangObj->Lese_Sichtbare_Daten())
-            return false;
-        EigeneSchuleObj->SekStufenAktualisieren();
-        db::Query *klassen = DM1->qryKlassen;
-        klassen->close();
-        if (!klassen->open()) {
-            ui::MessageDialog(klassen->lastError(), ui::mtError, ui::mbOK);
-            return false;
-        }
-        return true;
-    });
-    start.setzen(QStringLiteral("KatalogObjekteAnlegen"), [this] {
-        TKatalogEinstellungen einstellungen;
-        einstellungen.TelefonNummernErgaenzen = TessilSettings->FTelNrErgaenzen;
-        einstellungen.FachgruppenFarben = TessilSettings->memini().text();
-        if (!KatalogObjekteAnlegen(einstellungen)) {
-            ui::MessageDialog(KatalogFehler(), ui::mtError, ui::mbOK);
-            return false;
-        }
-        // Until the layout adaptation owns it: the read-only state by the user's rights.
-        KatalogRechteAnwenden(mainwindow::KatalogRechteVon(MtnUser, EigeneSchuleObj->IstHauptsitz()));
-        mainwindow::KatalogMenueFuellen(*m_katalogMenue);
-        return true;
-    });
-    start.setzen(QStringLiteral("BenutzerKonfigurationLaden"), [this] {
-        TessilSettings->BenutzerKonfigurationLaden(MtnUser->ID(), m_markierteSchueler);
-        mainwindow::MarkierteSchuelerUebernehmen(m_markierteSchueler, MarkierteSchueler());
-        // The user scope holds the stored sort of the student list.
-        mainwindow::SchulEinstellungenUebernehmen(mainwindow::EinstellungenAus(*TessilSettings));
-        return true;
-    });
-    start.setzen(QStringLiteral("SchuelerObjekteErzeugen"), [] {
-        SchuelerObjekteErzeugen();
-        if (!AktSchueler)
-            return false;
-        AktSchueler->Bearbeiter = MtnUser ? MtnUser->Loginname() : QString();
-        // The list in the stored order; a refused order or condition falls back to the active students.
-        return AktSchueler->Lese_Daten() >= 0;
-    });
-    start.setzen(QStringLiteral("AnsprechpartnerOeffnen"), [] {
-        db::Query *q = DM1->qryAlleAnsprechpArtner;
-        if (!q->isActive() && !q->open()) {
-            ui::MessageDialog(q->lastError(), ui::mtError, ui::mbOK);
-            return false;
-        }
-        return true;
-    });
-    start.setzen(QStringLiteral("LookupDropDownAnzahlSetzen"), [this] {
-        ui::LookupDropDownAnzahlSetzen(this, mainwindow::DropDownAnzahl());
-        return true;
-    });
-    start.setzen(QStringLiteral("SitzungAktivSetzen"), [this] {
-        m_sitzungAktiv = true;
-        return true;
-    });
-    start.setzen(QStringLiteral("OnAfterShowSETTINGS"), [this] {
-        if (TessilSettings->FMainFormMaximized)
-            showMaximized();
-        showSignedInUser();
-        return true;
-    });
-
-    const bool ok = start.ausfuehren();
-    m_ausgefuehrteSchritte = start.ausgefuehrt();
-    if (!ok && !start.fehler().isEmpty())
-        ui::MessageDialog(start.fehler(), ui::mtError, ui::mbOK);
-    if (!ok)
-        m_sitzungAktiv = false;
-    freeSplash();
-    return m_sitzungAktiv;
 }
 
 void Tfrm_Hauptformular::KorrektesSchuljahrPruefen()
@@ -390,6 +200,7 @@ void Tfrm_Hauptformular::KorrektesSchuljahrPruefen()
 
 void Tfrm_Hauptformular::closeEvent(QCloseEvent *event)
 {
+    // The close query; "Programm beenden" leaves without it and without saving the settings.
     if (m_sitzungAktiv && !m_closeWithoutSaving && TessilSettings) {
         if (TessilSettings->FCloseWithConfirmIndividual &&
             ui::MessageDialog(QStringLiteral("Programm beenden?"), ui::mtConfirmation, ui::mbYesNo) !=
@@ -397,13 +208,9 @@ void Tfrm_Hauptformular::closeEvent(QCloseEvent *event)
             event->ignore();
             return;
         }
+        TessilSettings->FMainFormMaximized = isMaximized();
         ui::ShowWaitWindow(QStringLiteral("Einstellungen werden gespeichert..."));
         TessilSettings->Save();
-        if (MtnUser)
-            TessilSettings->BenutzerKonfigurationSpeichern(MtnUser->ID(), MarkierteSchueler().CommaString());
-        // The user's grade projections are what-ifs of this session.
-        if (MtnUser && AktSchueler)
-            AktSchueler->HochrechnungenLoeschen(0, MtnUser->ID());
         ui::CloseWaitWindow();
     }
     FormClose();
@@ -437,11 +244,34 @@ void Tfrm_Hauptformular::FormClose()
     if (m_closed)
         return;
     m_closed = true;
+    // The first tab again, so that no card page keeps an edit open.
+    if (AktSchueler)
+        ResetStandardPage();
+    if (m_sitzungAktiv) {
+        // The user's grade projections are what-ifs of this session.
+        if (MtnUser && AktSchueler)
+            AktSchueler->HochrechnungenLoeschen(0, MtnUser->ID());
+        if (MtnUser && TessilSettings) {
+            const bool markiertSpeichern = MarkierteSpeichernFragen();
+            TessilSettings->BenutzerKonfigurationSpeichern(
+                MtnUser->ID(), markiertSpeichern ? MarkierteSchueler().CommaString() : QString());
+        }
+    }
     if (MtnUser)
         MtnUser->LogOff();
     if (dmProvider)
         dmProvider->conTessil.close();
+    if (ModeSwitcher())
+        ModeSwitcher()->FormulareFreigeben();
     freeDatenmodule();
-    util::RegWriteCurrentInteger(QStringLiteral("LernAbschnittsseite"), 0);
+    util::RegWriteCurrentInteger(QStringLiteral("LernAbschnittsseite"), m_lernAbschnittsseite);
     util::RegDone();
+}
+
+bool Tfrm_Hauptformular::MarkierteSpeichernFragen()
+{
+    if (MarkierteSchueler().Count() == 0)
+        return false;
+    return ui::MessageDialog(QStringLiteral("Sollen die markierten Schüler gespeichert werden?"),
+                             ui::mtConfirmation, ui::mbYesNo) == ui::mrYes;
 }

@@ -1,18 +1,39 @@
 #pragma once
 
-// The main window shell: registry set-up at creation, the session start on first showing
-// (sign-in, server checks, settings), the close question and the log-off at closing.
+// The main window: the student list on the left, the student card on the right, the ribbon above,
+// and the mode switcher that docks every other view into the same two panes. The code is split by
+// topic: mainwindow.cpp (creation, closing), hauptformular_sitzung.cpp (the session start),
+// hauptformular_anzeige.cpp (first showing and settings), hauptformular_host.cpp (what the mode
+// switcher, the student object and the message hub ask of the window, keys and panes).
 
 #include <QMainWindow>
 #include <QPointer>
+#include <QRect>
 #include <QStringList>
+#include <memory>
+
+#include "mainwindow/editorstart.h"
+#include "mainwindow/modeswitcher.h"
 
 class QAction;
+class QEvent;
+class QKeyEvent;
 class QLabel;
 class QMenu;
+class QSplitter;
 class QWidget;
+class TGridColWidthHandler;
+class TIconHandlerDB;
+class TRibbon;
+class TSchuelerListe;
 
-class Tfrm_Hauptformular : public QMainWindow
+namespace mainwindow {
+class TNachrichtenHub;
+class TSchuelerKartei;
+class TPaneSteuerung;
+} // namespace mainwindow
+
+class Tfrm_Hauptformular : public QMainWindow, public TModusFensterHost
 {
     Q_OBJECT
 public:
@@ -37,10 +58,59 @@ public:
     // Fills the status line after the sign-in.
     void showSignedInUser();
 
+    // What the first showing does after a successful session start: the student list, the
+    // classes of the next term, the card. False when the list could not be opened.
+    bool FensterEinrichten();
+    // A window larger than its monitor shrinks to 90 % of it at 20,20; one off screen comes back.
+    static QRect FensterAnMonitorAnpassen(const QRect &fenster, const QRect &monitor);
+    // The daily checks of the students (at start once a day; from the tools action always).
+    void AutomatischeProzesseAusfuehren(bool beimStart);
+
+    // --- the student list and card
+    int ZeigeSchuelerListe();
+    void ZeigeSchuelerSeite(bool neuLaden);
+    void ResetStandardPage();
+    QString AusgewaehlteSchueler();
+    void SchuelerNameZeigen();
+    void LayoutAnpassen();
+    TSchuelerListe *SchuelerListe() const { return m_liste; }
+    mainwindow::TSchuelerKartei *Kartei() const { return m_kartei; }
+    TRibbon *Ribbon() const { return m_ribbon; }
+
+    // The remark editor for a field of the current term ("ASV", "ZeugnisBem" ...), when allowed;
+    // pmnuEditorClick opens it for the memo with the focus.
+    void ShowEditor(const QString &feldName);
+    void pmnuEditorClick();
+
+    // --- panes
+    void HideRightSide();
+    void ShowRibbon();
+    void HIDeRibbon();
+    void ShowBackstage();
+    void HideBackstage() override;
+    void ShowCatalogs();
+    void HideCatalogs();
+
+    // --- the mode switcher's window
+    QWidget *Fenster() override { return this; }
+    QString FensterName() const override;
+    TGridColWidthHandler *Breitenhalter() override;
+    int LinkeBreite() override;
+    void setLinkeBreite(int breite) override;
+    bool Darf(int recht) const override;
+    bool IstAdmin() const override;
+    TSchulForm Schulform() const override;
+    void FilterAnsichtAnpassen() override;
+    void OnAfterShowSETTINGS() override;
+    void KatalogNavigatorAnpassen(db::Dataset *quelle, TNavigatorKnoepfe knoepfe) override;
+    void ModusAufraeumen(TModusAufraeumen art) override;
+    void Fehlermeldung(const QString &text) override;
+
     QAction *actKennwortAendern;
     QAction *actAktiveBenutzer;
     QAction *actBenutzerverwaltung;
     QAction *actProgrammBeenden;
+    QAction *actAutomatischeProzesse;
 
 signals:
     // The session could not start: the program ends.
@@ -49,11 +119,22 @@ signals:
 protected:
     void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
+    // The window previews every key of its children (Enter, Escape, F2, F3 ...).
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    struct SchuelerHost;
+
+    void FensterAufbauen();
+    void RibbonFuellen();
+    void NachrichtenEinrichten();
     void FormClose();
     void freeSplash();
     void freeDatenmodule();
+    bool MarkierteSpeichernFragen();
+    // True when the key was the window's.
+    bool FormKeyDown(QKeyEvent *event);
+    TEditorKontext EditorKontext();
 
     bool m_sitzungAktiv = false;
     bool m_started = false;
@@ -66,11 +147,30 @@ private:
     // The user's marked students as stored; the list itself is group processing's.
     QString m_markierteSchueler;
     QPointer<QMenu> m_katalogMenue;
+    QLabel *m_statusInfo;
+    QLabel *m_statusSortierung;
+    QLabel *m_statusBedingung;
     QLabel *m_statusUser;
     QLabel *m_statusDb;
     QLabel *m_statusSchule;
     bool m_schuljahrWarnung = false;
     bool m_schulpflichtAktionSichtbar = false;
     int m_lernAbschnittsseite = 0;
+    // The course lists across grade levels (0 to the row's level, 2 not limited).
+    int m_kurseJGUebergreifend = 2;
+    bool m_eingerichtet = false;
     QStringList m_ausgefuehrteSchritte;
+
+    QSplitter *m_splitter = nullptr;
+    QWidget *m_links = nullptr;
+    QWidget *m_rechts = nullptr;
+    TRibbon *m_ribbon = nullptr;
+    QAction *m_lehrerAktion = nullptr;
+    std::unique_ptr<TIconHandlerDB> m_icons;
+    TSchuelerListe *m_liste = nullptr;
+    mainwindow::TSchuelerKartei *m_kartei = nullptr;
+    std::unique_ptr<TGridColWidthHandler> m_breiten;
+    std::unique_ptr<mainwindow::TNachrichtenHub> m_hub;
+    std::unique_ptr<mainwindow::TPaneSteuerung> m_panes;
+    std::unique_ptr<SchuelerHost> m_schuelerHost;
 };

@@ -30,6 +30,13 @@ QString AusgewaehlteSchuelerText(const QList<qint32> &markiertInListenReihenfolg
 class TMarkierteSchueler
 {
 public:
+    // Marks of its own.
+    TMarkierteSchueler() : m_ids(m_eigene) {}
+    // Marks kept in a list that lives elsewhere (the program-wide marked students).
+    explicit TMarkierteSchueler(TIntegerList &liste) : m_ids(liste) {}
+    TMarkierteSchueler(const TMarkierteSchueler &) = delete;
+    TMarkierteSchueler &operator=(const TMarkierteSchueler &) = delete;
+
     // Adds a student once; IDs below 1 (the empty row of an insert) are ignored.
     void Hinzufuegen(qint32 id);
     // Removes one student; false when he was not marked.
@@ -52,7 +59,8 @@ public:
     QList<int> MarkierungenAktualisieren(const QList<qint32> &listenIDs) const;
 
 private:
-    TIntegerList m_ids;
+    TIntegerList m_eigene;
+    TIntegerList &m_ids;
 };
 
 // What the grade-change rule needs to know of the signed-in user.

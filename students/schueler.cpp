@@ -675,6 +675,8 @@ void TSchueler::speichernZuruecknehmen()
 
 void TSchueler::ListeNewRecord()
 {
+    // Every new row gets its own same-name check, also after a cancelled one.
+    m_namePruefungGelaufen = false;
     db::Query *q = Datenquelle();
     const auto F = [q](const char *n) { return q->fieldByName(QString::fromLatin1(n)); };
     for (const char *n : {"GeburtslandSchueler", "GeburtslandMutter", "GeburtslandVater", "StaatKrz"})

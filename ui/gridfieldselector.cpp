@@ -376,7 +376,7 @@ void TGridFieldSelector::Store()
     s->sync();
 }
 
-void TGridFieldSelector::AddMainWindowFields(bool primarySchool)
+void TGridFieldSelector::AddMainWindowFields(bool primarySchool, bool vocational)
 {
     struct Row
     {
@@ -384,6 +384,7 @@ void TGridFieldSelector::AddMainWindowFields(bool primarySchool)
         const char *title;
         const char *descr;
         int width;
+        bool vocationalOnly = false;
     };
     static const Row rows[] = {
         {"NachVorname", "Name", "Name", 150},
@@ -393,9 +394,9 @@ void TGridFieldSelector::AddMainWindowFields(bool primarySchool)
         {"TSO", "Teilstandort", "Teilstandort", 75},
         {"Geburtsdatum", "Geb.-Datum", "Geburtsdatum", 75},
         {"GeschlechtText", "Geschl.", "Geschlecht", 50},
-        {"ASDSchulgliederung", "Schulgl.", "Schulgliederung", 65},
-        {"FachKlasseKrz", "Fachkl.", "Fachklasse", 65},
-        {"FachKlassenSchluessel", "Fachkl.", "Fachklassenschlüssel", 65},
+        {"ASDSchulgliederung", "Schulgl.", "Schulgliederung", 65, true},
+        {"FachKlasseKrz", "Fachkl.", "Fachklasse", 65, true},
+        {"FachKlassenSchluessel", "Fachkl.", "Fachklassenschlüssel", 65, true},
         {"InternJahrgang", "Jahrg.", "Jahrgang", 65},
         {"StaatAbk", "Staatsangeh.", "Staatsangehörigkeit", 100},
         {"ReligionAbk", "Konfession", "Konfession", 75},
@@ -411,6 +412,8 @@ void TGridFieldSelector::AddMainWindowFields(bool primarySchool)
         {"Foerderschwerpunkt2Text", "weiterer Förderschwerp.", "weiterer Förderschwerpunkt", 100},
     };
     for (const Row &r : rows) {
+        if (r.vocationalOnly && !vocational)
+            continue;
         QString descr = QString::fromUtf8(r.descr);
         if (primarySchool && qstrcmp(r.name, "NachVorname") == 0)
             descr = QStringLiteral("Name des Kindes");
@@ -430,7 +433,7 @@ QAction *AddFieldSelectorMenuEntry(QMenu *menu, TGridFieldSelector *selector, QW
 }
 
 std::unique_ptr<TGridFieldSelector> CreateMainGridFieldSelector(QTableView *grid, const QString &windowName,
-                                                                bool primarySchool)
+                                                                bool primarySchool, bool vocational)
 {
     auto sel =
         std::make_unique<TGridFieldSelector>(grid, TGridFieldSelector::MainWindowRegKey(windowName), true);
@@ -439,7 +442,7 @@ std::unique_ptr<TGridFieldSelector> CreateMainGridFieldSelector(QTableView *grid
         sel->setFilename(file);
     // A field file without one usable line would leave the list without any column.
     if (sel->AvailableFieldNames().isEmpty())
-        sel->AddMainWindowFields(primarySchool);
+        sel->AddMainWindowFields(primarySchool, vocational);
     sel->CreateGridColumns();
     return sel;
 }

@@ -59,8 +59,9 @@ public:
     static QString MainWindowRegKey(const QString &windowName);
     // "GrIDFields.txt" in the group data folder.
     static QString GroupFieldFile();
-    // The built-in selectable fields of the student list.
-    void AddMainWindowFields(bool primarySchool);
+    // The built-in selectable fields of the student list; the school-branch and trade-class
+    // fields only where vocational is set (vocational colleges).
+    void AddMainWindowFields(bool primarySchool, bool vocational = true);
 
 private:
     QString gridName() const;
@@ -92,5 +93,5 @@ QAction *AddFieldSelectorMenuEntry(QMenu *menu, TGridFieldSelector *selector,
 // The student list's chooser: key of the window, the group folder's field file when it exists,
 // else the built-in fields; columns built.
 std::unique_ptr<TGridFieldSelector> CreateMainGridFieldSelector(QTableView *grid, const QString &windowName,
-                                                                bool primarySchool);
+                                                                bool primarySchool, bool vocational = true);
 } // namespace ui

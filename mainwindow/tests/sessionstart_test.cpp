@@ -246,7 +246,8 @@ TEST(SessionStart, DemoSchoolSessionRunsItsStepsAndNamesTheSchool)
     ui::setModalAnswerer([&](const ui::ModalRequest &r) -> QVariant {
         if (auto *box = qobject_cast<TMtnFrmMsgDialog *>(r.dialog)) {
             messages << box->Msg();
-            return int(ui::mrOk);
+            // Closing asks whether to keep the marked students.
+            return int(box->Msg().startsWith(QStringLiteral("Sollen die markierten")) ? ui::mrYes : ui::mrOk);
         }
         if (auto *loginWindow = qobject_cast<TfmMtnUserPassword *>(r.dialog)) {
             loginWindow->setBenutzer(login);
@@ -269,9 +270,8 @@ TEST(SessionStart, DemoSchoolSessionRunsItsStepsAndNamesTheSchool)
         if (active) {
             QStringList expected = SitzungsSchrittNamen();
             for (const char *later :
-                 {"PrintButtonsZeigen", "TaeglichePruefungen", "ReportModuleErzeugen", "BearbeiterSetzen",
-                  "HaltestellenPruefen", "IndividualdatenIIZeigen", "FuelleCombos", "GridUndFortschritt",
-                  "ErsteSeiteZeigen", "LoeschfristenPruefen"})
+                 {"PrintButtonsZeigen", "ReportModuleErzeugen", "BearbeiterSetzen", "HaltestellenPruefen",
+                  "IndividualdatenIIZeigen", "FuelleCombos", "GridUndFortschritt"})
                 expected.removeAll(QString::fromLatin1(later));
             EXPECT_EQ(shell.AusgefuehrteSchritte(), expected);
             EXPECT_EQ(shell.LernAbschnittsseite(), 0);

@@ -1,0 +1,209 @@
+// The main window's student list on a demo school of 5,000 students (SQLite): rebuilding the
+// list from the quick filter (ZeigeSchuelerListe) until the grid's model is filled and the grid
+// has painted once offscreen, against a bare prepared statement of the same SQL fetching all
+// rows. Goal: at most 2x, and under 0.2 s. Prints both times and the ratio.
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <cstdio>
+#include <memory>
+#include <vector>
+
+#include <benchmark/benchmark.h>
+
+#include "bench/ratioreporter.h"
+#include "core/datamodule/dm1.h"
+#include "core/datamodule/schoolsettings.h"
+#include "core/db/connection.h"
+#include "core/db/memtable.h"
+#include "core/db/primarykeymanager.h"
+#include "core/db/transactionhandler.h"
+#include "core/rest/dmrest.h"
+#include "core/school/eigeneschule.h"
+#include "core/school/markierteschueler.h"
+#include "core/school/sjaverwalter.h"
+#include "core/util/messagedialog.h"
+#include "core/util/registry.h"
+#include "mainwindow/schuelerliste.h"
+#include "server/demoschool.h"
+#include "server/testsupport/testsupport.h"
+#include "signin/settings.h"
+#include "students/dm2.h"
+#include "students/schueler.h"
+#include "students/schuelerobjekte.h"
+#include "ui/datagrid.h"
+
+namespace {
+
+constexpr int kStudents = 5000;
+
+struct School
+{
+    QTemporaryDir dir;
+    db::Connection conn;
+    std::unique_ptr<TDM1> dm;
+    std::unique_ptr<TDM2> dm2;
+    std::unique_ptr<TSchuelerListe> liste;
+    bool ok = false;
+
+    School()
+    {
+        QString error;
+        ovrak::DemoOptions options;
+        options.students = kStudents;
+        if (!test::createSqliteSchool(conn, dir.filePath(QStringLiteral("demo.sqlite")), &error) ||
+            !ovrak::writeDemoSchool(conn, options, ovrak::demoAccounts(), &error)) {
+            std::fprintf(stderr, "demo school: %s\n", qPrintable(error));
+            return;
+        }
+        QList<QVariantList> stati;
+        const char *texte[] = {"Neuaufnahme", "Warteliste", "Aktiv",     "Beurlaubt", "", "",
+                               "Extern",      "",           "Abschluss", "Abgang"};
+        for (int n : {0, 1, 2, 3, 6, 8, 9})
+            stati.append({QStringLiteral("SchuelerStatus"), QVariant(), n + 1, QString::number(n),
+                          QString::number(n), QString::fromUtf8(texte[n]), QVariant(), QVariant()});
+        rest::DM_REST->mtblSchuelerStatus->loadRows(stati);
+        dm = std::make_unique<TDM1>(&conn);
+        DM1 = dm.get();
+        dm2 = std::make_unique<TDM2>(&conn);
+        DM2 = dm2.get();
+        TransactionHandler->setConnection(&conn);
+        PrimaryKeyManager->setConnection(&conn);
+        createSJA_Verwalter()->setConnection(&conn);
+        for (TDMQuery *q :
+             {dm->qryEigeneSchule, dm->qryEigeneSchule_SF, dm->qryOrt, dm->qryOrtsteil, dm->qryKonfession,
+              dm->qryEigeneSchule_Jahrgaenge, dm->qryEigeneSchule_Fachklassen, dm->qryAlleKlassen,
+              dm->qryKlassen, dm->qrySchule, dm->qryTelefonArt})
+            if (!q->open())
+                std::fprintf(stderr, "%s: %s\n", qPrintable(q->objectName()), qPrintable(q->lastError()));
+        EigeneSchuleObj = new TEigeneSchule(dm->qryEigeneSchule);
+        EigeneSchuleObj->Lese_Daten(true);
+        dm->MarkierteSchueler = &MarkierteSchueler();
+        SchuelerObjekteErzeugen();
+        AktSchueler->Bearbeiter = QStringLiteral("bench");
+
+        liste = std::make_unique<TSchuelerListe>();
+        liste->resize(760, 900);
+        liste->show();
+        TSchuelerListeEinrichtung e;
+        e.SchulForm = EigeneSchuleObj->SF();
+        e.FensterName = QStringLiteral("frmBench");
+        e.AktSchuljahr = EigeneSchuleObj->AktSchuljahr();
+        e.AktAbschnittID = EigeneSchuleObj->AktAbschnittID();
+        liste->Einrichten(AktSchueler, e);
+        QApplication::processEvents();
+        ok = AktSchueler->Datenquelle()->recordCount() > kStudents / 2;
+        if (!ok)
+            std::fprintf(stderr, "student list did not open\n");
+    }
+};
+
+School *school()
+{
+    static School *s = new School; // lives for the run of the benchmark program
+    return s->ok ? s : nullptr;
+}
+
+// The list rebuilt, its model filled and the grid painted once.
+int zeigen(School &s)
+{
+    const int n = s.liste->ZeigeSchuelerListe();
+    const QPixmap bild = s.liste->grdSchueler->grab();
+    benchmark::DoNotOptimize(bild.cacheKey());
+    return n;
+}
+
+void BM_SchuelerListe_Zeigen(benchmark::State &state)
+{
+    School *s = school();
+    if (!s) {
+        state.SkipWithError("no school database");
+        return;
+    }
+    int n = 0;
+    for (auto _ : state)
+        n = zeigen(*s);
+    state.counters["rows"] = n;
+}
+BENCHMARK(BM_SchuelerListe_Zeigen)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The same statement with the same bound values, every row fetched.
+void BM_SchuelerListe_Select(benchmark::State &state)
+{
+    School *s = school();
+    if (!s) {
+        state.SkipWithError("no school database");
+        return;
+    }
+    db::Query *q = AktSchueler->Datenquelle();
+    const QString sql = q->sql();
+    QVariantList werte;
+    const QStringList namen = q->paramNames();
+    for (const QString &name : namen)
+        werte << q->param(name);
+    qint64 zeilen = 0;
+    for (auto _ : state) {
+        auto st = s->conn.prepare(sql);
+        for (int i = 0; i < namen.size(); ++i)
+            st->bind(namen[i], werte[i]);
+        st->exec();
+        const int n = st->columnCount();
+        std::vector<QVariantList> rows;
+        while (st->next()) {
+            QVariantList row(n);
+            for (int c = 0; c < n; ++c)
+                row[c] = st->value(c);
+            rows.push_back(std::move(row));
+        }
+        zeilen = qint64(rows.size());
+        benchmark::DoNotOptimize(rows.data());
+    }
+    state.counters["rows"] = double(zeilen);
+}
+BENCHMARK(BM_SchuelerListe_Select)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QTemporaryDir settings;
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, settings.path());
+    util::RegInit();
+    util::SetMessageDialogHandler([](const QString &text, int, int buttons, int) {
+        std::fprintf(stderr, "message: %s\n", qPrintable(text));
+        return util::DefaultMessageDialogResult(buttons);
+    });
+    createTransactionHandler();
+    createPrimaryKeyManager();
+    createTessilSettings();
+    rest::CreateDM_REST();
+    if (School *s = school()) {
+        QElapsedTimer t;
+        t.start();
+        const int n = zeigen(*s);
+        std::printf("ZeigeSchuelerListe with one paint: %.3f s for %d students (aim under 0.2 s)\n",
+                    double(t.nsecsElapsed()) / 1e9, n);
+    }
+    benchmark::Initialize(&argc, argv);
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    const double liste = reporter.time("BM_SchuelerListe_Zeigen/real_time"),
+                 select = reporter.time("BM_SchuelerListe_Select/real_time");
+    if (liste > 0 && select > 0)
+        std::printf("ZeigeSchuelerListe %.1f ms, bare SELECT %.1f ms, ratio %.2f (goal at most 2)\n", liste,
+                    select, liste / select);
+    benchmark::Shutdown();
+    if (School *s = school())
+        s->liste.reset();
+    SchuelerObjekteFreigeben();
+    rest::FreeDM_REST();
+    destroyTessilSettings();
+    destroyPrimaryKeyManager();
+    destroyTransactionHandler();
+    return 0;
+}

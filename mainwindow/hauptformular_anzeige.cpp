@@ -1,0 +1,199 @@
+// The main window's first showing: fitted to the monitor, the session start, then the student list,
+// the classes of the next term and the card; and the settings applied after the sign-in.
+
+#include <QAction>
+#include <QApplication>
+#include <QDate>
+#include <QImage>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QScreen>
+#include <QSplitter>
+#include <QTimer>
+#include <cmath>
+
+#include "core/datamodule/dm1.h"
+#include "core/school/eigeneschule.h"
+#include "core/school/sjaverwalter.h"
+#include "masterdata/facheigenschaften.h"
+#include "masterdata/jahrgangtester.h"
+#include "masterdata/schulklasse.h"
+#include "mainwindow/hauptformular_intern.h"
+#include "mainwindow/schuelerkartei.h"
+#include "mainwindow/schuelerliste.h"
+#include "mainwindow/startprozesse.h"
+#include "mainwindow/tastatur.h"
+#include "signin/mtnuser.h"
+#include "signin/settings.h"
+#include "students/schueler.h"
+#include "students/schuelerobjekte.h"
+#include "ui/gridcolwidths.h"
+#include "ui/msgdialog.h"
+#include "ui/datagrid.h"
+#include "ui/ribbon.h"
+#include "ui/waitwindow.h"
+
+QRect Tfrm_Hauptformular::FensterAnMonitorAnpassen(const QRect &fenster, const QRect &monitor)
+{
+    QRect r = fenster;
+    if (monitor.isEmpty())
+        return r;
+    if (r.height() > monitor.height()) {
+        r.setHeight(int(std::lround(monitor.height() * 0.9)));
+        r.moveTop(monitor.top() + 20);
+    }
+    if (r.width() > monitor.width()) {
+        r.setWidth(int(std::lround(monitor.width() * 0.9)));
+        r.moveLeft(monitor.left() + 20);
+    }
+    if (r.left() - monitor.left() > monitor.width() * 0.9)
+        r.moveLeft(monitor.left() + 20);
+    if (r.top() - monitor.top() > monitor.height() * 0.9)
+        r.moveTop(monitor.top() + 20);
+    if (r.left() < monitor.left())
+        r.moveLeft(monitor.left() + 20);
+    if (r.top() < monitor.top())
+        r.moveTop(monitor.top() + 20);
+    return r;
+}
+
+void Tfrm_Hauptformular::showEvent(QShowEvent *event)
+{
+    QMainWindow::showEvent(event);
+    if (m_started || !m_autoStart)
+        return;
+    m_started = true;
+    if (QScreen *s = screen())
+        setGeometry(FensterAnMonitorAnpassen(geometry(), s->availableGeometry()));
+    setLinkeBreite(m_breiten->GetPropertyValue(FensterName(), QStringLiteral("TableWidth_HauptForm"),
+                                               QStringLiteral("250"), true, TPropertyHolder::ftInteger)
+                       .toInt());
+    // The session starts once the window is on screen; a failure ends the program.
+    QTimer::singleShot(0, this, [this] {
+        if (!SitzungStarten()) {
+            emit sitzungFehlgeschlagen();
+            QCoreApplication::exit(1);
+            return;
+        }
+        FensterEinrichten();
+    });
+}
+
+bool Tfrm_Hauptformular::FensterEinrichten()
+{
+    if (!m_sitzungAktiv || !DM1 || !AktSchueler)
+        return false;
+    // Subject properties and the grade-level tester serve the card and the group operations.
+    if (FachEigenschaften())
+        FachEigenschaften()->Open(DM1->connection());
+    if (EigeneSchuleObj)
+        JahrgangTesterErzeugen(DM1->connection(), EigeneSchuleObj->SchulformKrz());
+
+    TSchuelerListeHost listenHost;
+    listenHost.ResetStandardPage = [this] { ResetStandardPage(); };
+    listenHost.NameFokussieren = [this] {
+        if (m_kartei->edName)
+            m_kartei->edName->setFocus();
+    };
+    listenHost.FotoVerbergen = [this] { m_kartei->FotoSetzen(QImage()); };
+    listenHost.Darf = [this](int recht) { return Darf(recht); };
+    listenHost.IsAdmin = [this] { return IstAdmin(); };
+    m_liste->setHost(listenHost);
+    TSchuelerListeEinrichtung einrichtung;
+    einrichtung.SchulForm = Schulform();
+    einrichtung.FensterName = FensterName();
+    einrichtung.Breiten = m_breiten.get();
+    einrichtung.GridLayouts = TessilSettings && TessilSettings->FAllowGridLayout;
+    einrichtung.ExterneWieAktive = TessilSettings && TessilSettings->FExterneWieAktive;
+    einrichtung.AktSchuljahr = EigeneSchuleObj ? EigeneSchuleObj->AktSchuljahr() : 0;
+    einrichtung.AktAbschnittID = EigeneSchuleObj ? EigeneSchuleObj->AktAbschnittID() : 0;
+    m_liste->Einrichten(AktSchueler, einrichtung);
+
+    mainwindow::TKarteiUmgebung umgebung = mainwindow::KarteiUmgebungAusSitzung(MtnUser, TessilSettings);
+    umgebung.ListeDeaktiviert = [this] { return !m_liste->isEnabled(); };
+    umgebung.StatusText = [this](int panel, const QString &text) { m_schuelerHost->panelText(panel, text); };
+    umgebung.Meldung = [](const QString &text) { ui::MessageDialog(text, ui::mtInformation, ui::mbOK); };
+    m_kartei->Einrichten(umgebung);
+    if (m_ribbon)
+        m_ribbon->setActivePage(QStringLiteral("Schüler"));
+    m_splitter->show();
+    if (ModeSwitcher())
+        ModeSwitcher()->setMode(MODE_Schueler);
+
+    if (ZeigeSchuelerListe() < 0) {
+        ui::MessageDialog(QStringLiteral("Datenbank kann nicht geöffnet werden"), ui::mtError, ui::mbOK);
+        return false;
+    }
+
+    // A new school year starts with the classes of the last one.
+    if (SJA_Verwalter && EigeneSchuleObj) {
+        const int naechster = SJA_Verwalter->NachbarSJA_IDOhneAnlegen(EigeneSchuleObj->AktAbschnittID(), 1);
+        if (naechster > 0) {
+            const QVariant n = DM1->connection()->scalar(
+                QStringLiteral("select count(*) from Klassen where Schuljahresabschnitts_ID=?"), {naechster});
+            if (n.isValid() && n.toInt() == 0 &&
+                SJA_Verwalter->KlassenAnlegen(EigeneSchuleObj->AktAbschnittID(), naechster)) {
+                DM1->qryKlassen->close();
+                DM1->qryKlassen->open();
+            }
+        }
+        if (TSchulKlasse *klassen = KlassenObjekt())
+            klassen->FilterAufheben();
+    }
+
+    DM1->qrySchueler->first();
+    if (TessilSettings && TessilSettings->FMainFormMaximized)
+        showMaximized();
+    m_kartei->IndividualdatenLayoutAnpassen(Schulform(), TessilSettings &&
+                                                             TessilSettings->FFotoOptionen.InHauptfensterZeigen);
+    LayoutAnpassen();
+    SchuelerNameZeigen();
+    m_eingerichtet = true;
+    mainwindow::WiedervorlageBeiStartZeigen(TessilSettings &&
+                                            TessilSettings->FWiedervorlageOptionen.BeiProgrammstart);
+    return true;
+}
+
+void Tfrm_Hauptformular::OnAfterShowSETTINGS()
+{
+    if (TessilSettings && TessilSettings->FMainFormMaximized)
+        showMaximized();
+    showSignedInUser();
+    if (m_liste && m_liste->grdSchueler && TessilSettings)
+        m_liste->grdSchueler->setGridLines(TessilSettings->FPrivateSettings.ColLines,
+                                           TessilSettings->FPrivateSettings.RowLines);
+    if (m_eingerichtet) {
+        LayoutAnpassen();
+        m_kartei->KarteiChange();
+    }
+    KorrektesSchuljahrPruefen();
+}
+
+void Tfrm_Hauptformular::AutomatischeProzesseAusfuehren(bool beimStart)
+{
+    if (!DM1 || !AktSchueler || !EigeneSchuleObj)
+        return;
+    mainwindow::TAutoProzessEingabe ein;
+    ein.BeimStart = beimStart;
+    ein.SchulForm = EigeneSchuleObj->SF();
+    ein.Jetzt = QDateTime::currentDateTime();
+    if (m_liste)
+        m_liste->setEnabled(false);
+    const mainwindow::TAutoProzessErgebnis erg = mainwindow::AutomatischeProzesseAusfuehren(
+        *DM1->connection(), ein, mainwindow::AutoProzesseFuer(*AktSchueler, QDate::currentDate()));
+    if (m_liste)
+        m_liste->setEnabled(true);
+    actAutomatischeProzesse->setEnabled(true);
+    if (!erg.Ok && !erg.Fehler.isEmpty())
+        ui::MessageDialog(erg.Fehler, ui::mtError, ui::mbOK);
+}
+
+bool Tfrm_Hauptformular::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() != QEvent::KeyPress || !m_sitzungAktiv)
+        return QMainWindow::eventFilter(watched, event);
+    auto *w = qobject_cast<QWidget *>(watched);
+    if (!w || w->window() != this)
+        return QMainWindow::eventFilter(watched, event);
+    return FormKeyDown(static_cast<QKeyEvent *>(event));
+}

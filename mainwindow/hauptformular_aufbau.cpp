@@ -1,0 +1,232 @@
+// The main window's components: ribbon, the two panes with the student list and the card, the
+// catalogue bar and the backstage places. Components carry the names the mode switcher, the layout
+// rules and later views look for.
+
+#include <QAction>
+#include <QApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QListWidget>
+#include <QMenu>
+#include <QMenuBar>
+#include <QSplitter>
+#include <QStackedWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "mainwindow/mainwindow.h"
+#include "mainwindow/nachrichtenhub.h"
+#include "mainwindow/panesteuerung.h"
+#include "mainwindow/schuelerkartei.h"
+#include "mainwindow/schuelerliste.h"
+#include "signin/settings.h"
+#include "ui/gridcolwidths.h"
+#include "ui/iconhandler.h"
+#include "ui/ribbon.h"
+
+namespace {
+
+QWidget *benannt(QWidget *w, const char *name)
+{
+    w->setObjectName(QString::fromLatin1(name));
+    return w;
+}
+
+QVBoxLayout *spalte(QWidget *w)
+{
+    auto *l = new QVBoxLayout(w);
+    l->setContentsMargins(0, 0, 0, 0);
+    l->setSpacing(0);
+    return l;
+}
+
+} // namespace
+
+void Tfrm_Hauptformular::FensterAufbauen()
+{
+    auto *central = benannt(new QWidget(this), "pnlHaupt");
+    central->setAutoFillBackground(true);
+    setCentralWidget(central);
+    QVBoxLayout *haupt = spalte(central);
+
+    m_ribbon = new TRibbon(central);
+    haupt->addWidget(m_ribbon);
+
+    // The way back from a view that replaced the list (shown by the views that need it).
+    auto *backBtn = benannt(new QWidget(central), "layBackBtn");
+    auto *backLayout = new QHBoxLayout(backBtn);
+    backLayout->setContentsMargins(4, 2, 4, 2);
+    auto *zurueck = new QToolButton(backBtn);
+    zurueck->setObjectName(QStringLiteral("btnZurueck"));
+    zurueck->setText(QStringLiteral("Zurück"));
+    backLayout->addWidget(zurueck);
+    backLayout->addStretch();
+    backBtn->hide();
+    haupt->addWidget(backBtn);
+
+    m_splitter = new QSplitter(Qt::Horizontal, central);
+    m_splitter->setObjectName(QStringLiteral("spltMain"));
+    m_splitter->setChildrenCollapsible(false);
+    haupt->addWidget(m_splitter, 1);
+
+    m_links = benannt(new QWidget(m_splitter), "pnlLeftSide");
+    QVBoxLayout *links = spalte(m_links);
+    m_liste = new TSchuelerListe(m_links);
+    links->addWidget(m_liste);
+    // The backstage menus and the catalogue list: filled by the menus' owners, placed by the panes.
+    for (const char *name : {"BackstageMainMenu", "bsmCatalogs"}) {
+        auto *menu = benannt(new QListWidget(m_links), name);
+        menu->hide();
+        links->addWidget(menu);
+    }
+    auto *sub = benannt(new QStackedWidget(m_links), "BackstageSubMenu");
+    sub->hide();
+    links->addWidget(sub);
+
+    m_rechts = benannt(new QWidget(m_splitter), "pnlRightSIDe");
+    QVBoxLayout *rechts = spalte(m_rechts);
+    auto *kataloge = benannt(new QWidget(m_rechts), "layKataloge");
+    auto *katalogLayout = new QHBoxLayout(kataloge);
+    katalogLayout->setContentsMargins(6, 4, 6, 4);
+    auto *lblKatalog = new QLabel(kataloge);
+    lblKatalog->setObjectName(QStringLiteral("lblKatalog"));
+    QFont f = lblKatalog->font();
+    f.setBold(true);
+    f.setPointSizeF(f.pointSizeF() * 1.2);
+    lblKatalog->setFont(f);
+    katalogLayout->addWidget(lblKatalog);
+    katalogLayout->addStretch();
+    katalogLayout->addWidget(benannt(new QWidget(kataloge), "navKataloge"));
+    katalogLayout->addWidget(benannt(new QWidget(kataloge), "layCatSort"));
+    kataloge->hide();
+    rechts->addWidget(kataloge);
+    auto *tools = benannt(new QWidget(m_rechts), "layTools");
+    tools->hide();
+    rechts->addWidget(tools);
+    m_kartei = new mainwindow::TSchuelerKartei(m_rechts);
+    rechts->addWidget(m_kartei, 1);
+
+    m_splitter->setStretchFactor(0, 0);
+    m_splitter->setStretchFactor(1, 1);
+    m_splitter->setSizes({250, 850});
+    // Nothing to show before the sign-in.
+    m_splitter->hide();
+    connect(m_splitter, &QSplitter::splitterMoved, this, [] {
+        if (ModeSwitcher())
+            ModeSwitcher()->splitterMainMoved();
+    });
+}
+
+void Tfrm_Hauptformular::RibbonFuellen()
+{
+    using Groesse = TRibbonGroup::ButtonSize;
+    struct Eintrag
+    {
+        QAction *aktion;
+        Groesse groesse;
+        const char *bild; // the action's picture in the icon pack
+    };
+    const auto gruppe = [](TRibbonPage *seite, const QString &titel, std::initializer_list<Eintrag> eintraege,
+                           QList<std::pair<QAction *, const char *>> &bilder) {
+        TRibbonGroup *g = seite->addGroup(titel);
+        for (const Eintrag &e : eintraege) {
+            if (!e.aktion)
+                continue;
+            g->addAction(e.aktion, e.groesse);
+            bilder.append({e.aktion, e.bild});
+        }
+    };
+    // The navigator's actions carry symbols; the ribbon shows them under a caption of their own.
+    const auto spiegel = [this](QAction *quelle, const QString &text, const char *name) -> QAction * {
+        if (!quelle)
+            return nullptr;
+        auto *a = new QAction(text, this);
+        a->setObjectName(QString::fromLatin1(name));
+        a->setToolTip(quelle->toolTip());
+        const auto folgen = [a, quelle] {
+            a->setEnabled(quelle->isEnabled());
+            a->setVisible(quelle->isVisible());
+        };
+        folgen();
+        connect(quelle, &QAction::changed, a, folgen);
+        connect(a, &QAction::triggered, quelle, [quelle] { quelle->trigger(); });
+        return a;
+    };
+    QList<std::pair<QAction *, const char *>> bilder;
+    TRibbonPage *schueler = m_ribbon->addPage(QStringLiteral("Schüler"), QStringLiteral("tbpgSchueler"));
+    gruppe(schueler, QStringLiteral("Schüler"),
+           {{spiegel(m_liste->actSchuelerInsert, QStringLiteral("Neu"), "Act_SchuelerEd_Add"), Groesse::Large,
+             "actNeu"},
+            {spiegel(m_liste->actSchuelerEdit, QStringLiteral("Bearbeiten"), "Act_SchuelerEd_Edit"),
+             Groesse::Large, "actSchuelerBearbeiten"},
+            {spiegel(m_liste->actSchuelerDelete, QStringLiteral("Löschen"), "Act_SchuelerEd_Delete"),
+             Groesse::Large, "actLoeschen"}},
+           bilder);
+    gruppe(schueler, QStringLiteral("Bearbeiten"),
+           {{spiegel(m_liste->actSchuelerPost, QStringLiteral("Speichern"), "Act_SchuelerEd_APply"),
+             Groesse::Small, "actSpeichern"},
+            {spiegel(m_liste->actSchuelerCancel, QStringLiteral("Abbrechen"), "Act_SchuelerEd_Cancel"),
+             Groesse::Small, "actAbbrechen"},
+            {spiegel(m_liste->actSchuelerRefresh, QStringLiteral("Aktualisieren"), "Act_SchuelerEd_Refresh"),
+             Groesse::Small, "actRequery"}},
+           bilder);
+
+    TRibbonPage *verwaltung = m_ribbon->addPage(QStringLiteral("Verwaltung"), QStringLiteral("tbpgVerwaltung"));
+    // The catalogue menu opens from its button until the backstage lists the catalogues.
+    QAction *kataloge = m_katalogMenue->menuAction();
+    kataloge->setObjectName(QStringLiteral("actKataloge"));
+    kataloge->setText(QStringLiteral("Kataloge"));
+    gruppe(verwaltung, QStringLiteral("Stammdaten"),
+           {{kataloge, Groesse::Large, "actKataloge"}, {m_lehrerAktion, Groesse::Large, "actLehrer"}}, bilder);
+    gruppe(verwaltung, QStringLiteral("Benutzer"),
+           {{actKennwortAendern, Groesse::Small, ""},
+            {actBenutzerverwaltung, Groesse::Small, ""},
+            {actAktiveBenutzer, Groesse::Small, ""}},
+           bilder);
+    gruppe(verwaltung, QStringLiteral("Extras"), {{actAutomatischeProzesse, Groesse::Large, "actSETTINGS"}},
+           bilder);
+    gruppe(verwaltung, QStringLiteral("Programm"), {{actProgrammBeenden, Groesse::Large, "actSchliessen"}},
+           bilder);
+    if (TRibbonGroup *g = verwaltung->group(QStringLiteral("Stammdaten")))
+        if (QToolButton *b = g->button(kataloge))
+            b->setPopupMode(QToolButton::InstantPopup);
+    // The file menu opens from the ribbon's application button; the menu bar is not shown.
+    QMenu *datei = actProgrammBeenden->associatedObjects().isEmpty()
+                       ? nullptr
+                       : qobject_cast<QMenu *>(actProgrammBeenden->associatedObjects().first());
+    connect(m_ribbon, &TRibbon::applicationMenuClicked, this, [this, datei] {
+        if (datei)
+            datei->popup(m_ribbon->applicationButton()->mapToGlobal(
+                QPoint(0, m_ribbon->applicationButton()->height())));
+    });
+    menuBar()->hide();
+    m_ribbon->setActivePage(verwaltung);
+
+    // Our own pictures from the icon pack beside the program; without the pack the buttons show text.
+    m_icons = std::make_unique<TIconHandlerDB>(QStringLiteral("Tessil3"));
+    m_icons->SetShowWarnings(false);
+    m_icons->SetLinkedForm(this);
+    auto *bilder16 = new TPngImageList(16, this);
+    auto *bilder32 = new TPngImageList(32, this);
+    m_icons->SetImageList(16, bilder16);
+    m_icons->SetImageList(32, bilder32);
+    m_icons->SetDBFile(QStringLiteral("Tessil_Icons.db3"));
+    const QString set = TessilSettings && !TessilSettings->FIconsStyle.isEmpty() ? TessilSettings->FIconsStyle
+                                                                                 : QStringLiteral("Blue");
+    if (m_icons->Connected())
+        m_icons->SetIniFile(set);
+    for (const auto &[aktion, name] : bilder) {
+        if (!*name)
+            continue;
+        QIcon icon;
+        for (int groesse : {16, 32}) {
+            const QImage bild = m_icons->GetIconForAction(QString::fromLatin1(name), groesse);
+            if (!bild.isNull())
+                icon.addPixmap(QPixmap::fromImage(bild));
+        }
+        if (!icon.isNull())
+            aktion->setIcon(icon);
+    }
+    m_icons->ConfigureComponents();
+    m_ribbon->ThemaFarbenSetzen(TessilSettings ? TessilSettings->FInterfaceSet : QString());
+}

@@ -1,0 +1,302 @@
+// What the mode switcher, the student object and the message hub ask of the main window, and the
+// window's own operations on its panes.
+
+#include <QAction>
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSplitter>
+#include <QStyle>
+#include <QStyleFactory>
+#include <QStatusBar>
+
+#include "core/datamodule/dm1.h"
+#include "core/school/eigeneschule.h"
+#include "mainwindow/layoutsitzung.h"
+#include "mainwindow/hauptformular_intern.h"
+#include "mainwindow/nachrichtenhub.h"
+#include "mainwindow/panesteuerung.h"
+#include "mainwindow/schuelerkartei.h"
+#include "mainwindow/schuelerliste.h"
+#include "mainwindow/schnellfilter.h"
+#include "mainwindow/tastatur.h"
+#include "signin/mtnuser.h"
+#include "signin/settings.h"
+#include "students/dm2.h"
+#include "students/markierteschueler.h"
+#include "students/schueler.h"
+#include "students/schuelerhost.h"
+#include "students/schuelerobjekte.h"
+#include "ui/gridcolwidths.h"
+#include "ui/msgdialog.h"
+#include "ui/datagrid.h"
+#include "ui/ribbon.h"
+
+void Tfrm_Hauptformular::NachrichtenEinrichten()
+{
+    m_schuelerHost = std::make_unique<SchuelerHost>(*this);
+    SetSchuelerHost(m_schuelerHost.get());
+    m_hub = std::make_unique<mainwindow::TNachrichtenHub>();
+    qApp->installEventFilter(m_hub.get());
+    m_panes = std::make_unique<mainwindow::TPaneSteuerung>(this, m_hub.get(), m_breiten.get(), FensterName());
+    // A theme or style change reaches every window through the hub.
+    m_hub->NachrichtRegistrieren(mainwindow::NACHRICHT_THEMA,
+                                 [this](const QString &name) { m_ribbon->ThemaFarbenSetzen(name); });
+    m_hub->NachrichtRegistrieren(mainwindow::NACHRICHT_STIL, [](const QString &name) {
+        if (QStyle *stil = QStyleFactory::create(name))
+            QApplication::setStyle(stil);
+    });
+    // The window previews every key of its children.
+    qApp->installEventFilter(this);
+}
+
+QString Tfrm_Hauptformular::FensterName() const
+{
+    return QStringLiteral("Tfrm_Hauptformular");
+}
+
+TGridColWidthHandler *Tfrm_Hauptformular::Breitenhalter()
+{
+    return m_breiten.get();
+}
+
+int Tfrm_Hauptformular::LinkeBreite()
+{
+    return m_links ? m_links->width() : 0;
+}
+
+void Tfrm_Hauptformular::setLinkeBreite(int breite)
+{
+    if (!m_splitter || breite <= 0)
+        return;
+    const int gesamt = std::max(m_splitter->width(), breite + 200);
+    m_splitter->setSizes({breite, gesamt - breite});
+}
+
+bool Tfrm_Hauptformular::Darf(int recht) const
+{
+    return MtnUser && MtnUser->LoggedIn() && MtnUser->Darf(recht);
+}
+
+bool Tfrm_Hauptformular::IstAdmin() const
+{
+    return MtnUser && MtnUser->LoggedIn() && MtnUser->IsAdmin();
+}
+
+TSchulForm Tfrm_Hauptformular::Schulform() const
+{
+    return EigeneSchuleObj ? EigeneSchuleObj->SF() : sfG;
+}
+
+void Tfrm_Hauptformular::FilterAnsichtAnpassen()
+{
+    if (!m_liste || !AktSchueler)
+        return;
+    const TMainFormMode mode = ModeSwitcher() ? ModeSwitcher()->Mode() : MODE_Schueler;
+    TFilterAnsichtModus modus = TFilterAnsichtModus::Andere;
+    if (mode == MODE_Schueler || mode == MODE_UNDEFINED || mode == MODE_CREATING)
+        modus = TFilterAnsichtModus::Schuelerliste;
+    else if (mode == MODE_FILTER_1)
+        modus = TFilterAnsichtModus::IndividuellerFilter;
+    const TFilterAnsicht ansicht = ::FilterAnsicht(modus, AktSchueler->FilterTyp(),
+                                                   TessilSettings && TessilSettings->FPrivateSettings.SchnellfilterTessil2);
+    if (!ansicht.Aendern)
+        return;
+    // The stored-filter tree comes with the student selection; until then the quick filter serves both.
+    m_liste->pnlSchuelerFilterS2->setVisible(ansicht.Schnellfilter1 || ansicht.Schnellfilter2 ||
+                                            !ansicht.IndividuellerFilter);
+}
+
+void Tfrm_Hauptformular::KatalogNavigatorAnpassen(db::Dataset *, TNavigatorKnoepfe)
+{
+    // The catalogue navigator's buttons come with the catalogue actions.
+}
+
+void Tfrm_Hauptformular::ModusAufraeumen(TModusAufraeumen)
+{
+}
+
+void Tfrm_Hauptformular::Fehlermeldung(const QString &text)
+{
+    ui::MessageDialog(text, ui::mtError, ui::mbOK);
+}
+
+// --- panes
+
+void Tfrm_Hauptformular::HideRightSide()
+{
+    m_panes->HideRightSide();
+}
+
+void Tfrm_Hauptformular::ShowRibbon()
+{
+    m_panes->ShowRibbon();
+}
+
+void Tfrm_Hauptformular::HIDeRibbon()
+{
+    m_panes->HIDeRibbon();
+}
+
+void Tfrm_Hauptformular::ShowBackstage()
+{
+    m_panes->ShowBackstage();
+}
+
+void Tfrm_Hauptformular::HideBackstage()
+{
+    m_panes->HideBackstage();
+}
+
+void Tfrm_Hauptformular::ShowCatalogs()
+{
+    m_panes->ShowCatalogs();
+}
+
+void Tfrm_Hauptformular::HideCatalogs()
+{
+    m_panes->HideCatalogs();
+}
+
+// --- the student list and card
+
+int Tfrm_Hauptformular::ZeigeSchuelerListe()
+{
+    return m_liste ? m_liste->ZeigeSchuelerListe() : -1;
+}
+
+void Tfrm_Hauptformular::ZeigeSchuelerSeite(bool neuLaden)
+{
+    if (neuLaden && DM1) {
+        DM1->qrySchueler->close();
+        DM1->qrySchueler->open();
+    }
+    if (ModeSwitcher())
+        ModeSwitcher()->setMode(MODE_Schueler);
+    HideBackstage();
+    HideCatalogs();
+    ShowRibbon();
+    if (m_ribbon)
+        m_ribbon->setActivePage(QStringLiteral("Schüler"));
+    ResetStandardPage();
+}
+
+void Tfrm_Hauptformular::ResetStandardPage()
+{
+    if (m_kartei && Darf(11))
+        m_kartei->ResetStandardPage();
+}
+
+QString Tfrm_Hauptformular::AusgewaehlteSchueler()
+{
+    return m_liste ? m_liste->AusgewaehlteSchueler() : QString();
+}
+
+void Tfrm_Hauptformular::SchuelerNameZeigen()
+{
+    if (m_kartei && isVisible())
+        m_kartei->SchuelerNameZeigen();
+}
+
+void Tfrm_Hauptformular::LayoutAnpassen()
+{
+    mainwindow::TLayoutEingabe eingabe =
+        mainwindow::LayoutEingabeAusSitzung(EigeneSchuleObj, MtnUser, TessilSettings);
+    mainwindow::LayoutAnpassenUndAnwenden(this, eingabe);
+}
+
+bool Tfrm_Hauptformular::FormKeyDown(QKeyEvent *event)
+{
+    using mainwindow::TTastenAktion;
+    QWidget *grid = m_liste ? static_cast<QWidget *>(m_liste->grdSchueler) : nullptr;
+    mainwindow::TTastenZustand zustand;
+    zustand.schnellfilterAn = true;
+    zustand.sucheFreigegeben = m_liste && m_liste->btnStArtSearch && m_liste->btnStArtSearch->isEnabled();
+    zustand.gridHatFokus = grid && grid->hasFocus();
+    zustand.kurseJGUebergreifend = m_kurseJGUebergreifend;
+    mainwindow::TTastenErgebnis e = mainwindow::FormKeyDown(event->key(), event->modifiers(), zustand);
+    // The grid's own keys (rows, insert) are the list's.
+    if (e.kurseJGUebergreifend)
+        m_kurseJGUebergreifend = *e.kurseJGUebergreifend;
+    switch (e.aktion) {
+    case TTastenAktion::None:
+    case TTastenAktion::HideFilterTree: // the category filter's tree comes with the stored filters
+    case TTastenAktion::MoveRows:
+    case TTastenAktion::InsertStudent:
+        break;
+    case TTastenAktion::RunSearch:
+        m_liste->btnStArtSearchClick();
+        break;
+    case TTastenAktion::CloseSearchPanel:
+    case TTastenAktion::OpenSearchPanel:
+        if (auto *g = qobject_cast<DataGrid *>(grid))
+            g->setSearchPanelVisible(e.aktion == TTastenAktion::OpenSearchPanel);
+        break;
+    case TTastenAktion::FocusGrid:
+        if (grid)
+            grid->setFocus();
+        break;
+    case TTastenAktion::ResetAndFocusName:
+        ResetStandardPage();
+        if (m_kartei->edName)
+            m_kartei->edName->setFocus();
+        break;
+    }
+    return e.verbraucht;
+}
+
+TEditorKontext Tfrm_Hauptformular::EditorKontext()
+{
+
+    TEditorKontext k;
+    k.Benutzer = BenutzerRechteVon(MtnUser, {12, 14, 22, 23});
+    k.Owner = this;
+    if (EigeneSchuleObj) {
+        k.Schulform = EigeneSchuleObj->SF();
+        k.AktuellerAbschnitt = EigeneSchuleObj->AktAbschnittID();
+    }
+    if (TessilSettings)
+        k.Laengen = TEditorLaengen::AusEinstellungen(*TessilSettings);
+    if (DM1 && DM1->qrySchueler->isActive() && !DM1->qrySchueler->isEmpty()) {
+        db::Dataset *s = DM1->qrySchueler;
+        k.Name = s->fieldByName(QStringLiteral("Name"))->asString();
+        k.Vorname = s->fieldByName(QStringLiteral("Vorname"))->asString();
+        k.VorNachname = k.Vorname + QLatin1Char(' ') + k.Name;
+        k.Geschlecht = s->fieldByName(QStringLiteral("Geschlecht"))->asString();
+        k.Klassen_ID = s->fieldByName(QStringLiteral("Klassen_ID"))->asInteger();
+    }
+    if (DM2) {
+        k.Lernabschnitt = DM2->qrySchuelerLernabschnitte;
+        k.Bemerkungen = DM2->qrySchuelerLeistungsBem;
+        k.Leistung = DM2->qrySchuelerLeistungen;
+        k.Floskeln = DM2->qryFloskeln;
+        k.FloskelGruppen = DM2->qryFloskelgruppen;
+        k.Faecher = DM2->qryAlleFaecher;
+        if (k.Lernabschnitt->isActive() && !k.Lernabschnitt->isEmpty())
+            k.Zeile = TLeistungsSchuelerZeile{
+                k.Lernabschnitt->fieldByName(QStringLiteral("Schuljahresabschnitts_ID"))->asInteger(),
+                k.Lernabschnitt->fieldByName(QStringLiteral("Klassen_ID"))->asInteger()};
+    }
+    if (DM1) {
+        k.Vermerk = DM1->qrySchuelerVermerke;
+        k.Jahrgaenge = DM1->qryEigeneSchule_Jahrgaenge;
+    }
+    return k;
+}
+
+void Tfrm_Hauptformular::ShowEditor(const QString &feldName)
+{
+    TEditorKontext k = EditorKontext();
+    ::ShowEditor(feldName, k);
+}
+
+void Tfrm_Hauptformular::pmnuEditorClick()
+{
+    QWidget *aktiv = QApplication::focusWidget();
+    if (!aktiv)
+        return;
+    TEditorKontext k = EditorKontext();
+    ::pmnuEditorClick(aktiv->objectName(), k);
+}
