@@ -16,6 +16,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QStackedWidget>
@@ -36,7 +37,9 @@
 #include "core/util/fileutils.h"
 #include "core/util/inifile.h"
 #include "core/util/installpaths.h"
+#include "mainwindow/mainwindow.h"
 #include "mainwindow/modeswitcher.h"
+#include "mainwindow/schuelerliste.h"
 #include "signin/mtnuser.h"
 #include "signin/settings.h"
 #include "ui/folderdialogs.h"
@@ -106,6 +109,15 @@ void schliessenSpaeter(QPointer<QWidget> fenster)
                     fenster->close();
             },
             Qt::QueuedConnection);
+}
+
+// The plug-in ini of the plug-in folder, its name found without regard to case; empty when none.
+QString pluginIni(TTessilSettings &s)
+{
+    const QDir ordner(s.PluginDir());
+    const QStringList treffer =
+        ordner.entryList({QStringLiteral("TessilPlugins.ini")}, QDir::Files); // name filters ignore case
+    return treffer.isEmpty() ? QString() : ordner.filePath(treffer.first());
 }
 
 qint32 farbeWert(const QColor &c)
@@ -549,6 +561,9 @@ QWidget *Tfrm_TessilOptionen::seiteDokumente()
     chbxDokAbgaenger = new QCheckBox(QStringLiteral("Auch Status \"Abschluss/Abgänger\" berücksichtigen"));
     dok->addWidget(chbxDokNeuaufnahme, 4, 0, 1, 3);
     dok->addWidget(chbxDokAbgaenger, 5, 0, 1, 3);
+    pbDokumente = new QProgressBar;
+    pbDokumente->hide();
+    dok->addWidget(pbDokumente, 6, 0, 1, 3);
     gruppe(seite, QStringLiteral("Dokumentenverwaltung"), dok);
 
     auto *zeugnis = new QHBoxLayout;
@@ -731,7 +746,7 @@ void Tfrm_TessilOptionen::sichtbarkeitenSetzen()
     bool plugins = false;
     if (m_global) {
         if (TTessilSettings *s = settings())
-            plugins = QFileInfo::exists(s->PluginDir() + QStringLiteral("/TessilPlugins.ini"));
+            plugins = !pluginIni(*s).isEmpty();
     }
     m_knoten[int(TOptionenSeite::Plugins)]->setHidden(!plugins);
     if (!m_global && m_seite != TOptionenSeite::Individuell)
@@ -818,12 +833,15 @@ void Tfrm_TessilOptionen::pluginsFuellen()
     TTessilSettings *s = settings();
     if (!s || !m_global)
         return;
-    const util::IniFile ini(s->PluginDir() + QStringLiteral("/TessilPlugins.ini"));
+    const QString datei = pluginIni(*s);
+    if (datei.isEmpty())
+        return;
+    const util::IniFile ini(datei);
     const QDir programm(util::GetExeDir());
     for (const auto &kv : ini.sectionValues(QStringLiteral("Plugins"))) {
         // Only a plain file name of the program folder counts.
-        const QString datei = QFileInfo(NormalizePath(kv.second)).fileName();
-        if (datei.isEmpty() || !QFileInfo(programm.filePath(datei)).isFile())
+        const QString name = QFileInfo(NormalizePath(kv.second)).fileName();
+        if (name.isEmpty() || !QFileInfo(programm.filePath(name)).isFile())
             continue;
         auto *item = new QListWidgetItem(kv.first, lstPlugins);
         item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
@@ -1310,14 +1328,21 @@ void Tfrm_TessilOptionen::DokumentenordnerAnlegen()
     a.Schuljahr = m_k.Schuljahr;
     // No second action while the loop runs; events are let through for the progress bar.
     setEnabled(false);
-    LetzteOrdnerAnlage = optionen::DokumentenordnerAnlegen(*c, a, [this](int pos, int anzahl) {
-        if (m_k.Fortschritt)
+    auto fortschritt = [this](int pos, int anzahl) {
+        if (m_k.Fortschritt) {
             m_k.Fortschritt(pos, anzahl);
+            return;
+        }
+        pbDokumente->setVisible(anzahl > 0);
+        pbDokumente->setMaximum(std::max(anzahl, 1));
+        pbDokumente->setValue(pos);
+    };
+    LetzteOrdnerAnlage = optionen::DokumentenordnerAnlegen(*c, a, [&fortschritt](int pos, int anzahl) {
+        fortschritt(pos, anzahl);
         QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     });
     setEnabled(true);
-    if (m_k.Fortschritt)
-        m_k.Fortschritt(0, 0);
+    fortschritt(0, 0);
     if (m_k.SchuelerNeuLaden)
         m_k.SchuelerNeuLaden();
     if (!LetzteOrdnerAnlage.Fehler.isEmpty())
@@ -1377,9 +1402,8 @@ class TOptionenModusFormular : public TModusFormular
 public:
     explicit TOptionenModusFormular(const TModusKontext &k)
     {
-        TOptionenKontext kontext;
+        TOptionenKontext kontext = KontextAusHauptfenster(k.fenster);
         kontext.Angedockt = true;
-        kontext.ProgrammBeenden = [fenster = QPointer<QWidget>(k.fenster)] { schliessenSpaeter(fenster); };
         m_form = std::make_unique<Tfrm_TessilOptionen>(kontext);
     }
     QWidget *Formular() override { return m_form.get(); }
@@ -1399,12 +1423,54 @@ private:
 
 TESSIL_MODUS_FORMULAR(Tfrm_TessilOptionen, TOptionenModusFormular);
 
+std::unique_ptr<TModusFormular> OptionenModusFormularErzeugen(const TModusKontext &kontext)
+{
+    return std::make_unique<TOptionenModusFormular>(kontext);
+}
+
+TOptionenKontext KontextAusHauptfenster(QWidget *fenster)
+{
+    TOptionenKontext k;
+    QPointer<QWidget> haupt(fenster ? fenster->window() : nullptr);
+    k.ProgrammBeenden = [haupt] { schliessenSpaeter(haupt); };
+    if (auto *hf = qobject_cast<Tfrm_Hauptformular *>(haupt.data())) {
+        if (TSchuelerListe *liste = hf->SchuelerListe())
+            k.Spaltenwahl = liste->Feldauswahl();
+        QPointer<Tfrm_Hauptformular> p(hf);
+        k.SchuelerNeuLaden = [p] {
+            if (p)
+                p->ZeigeSchuelerListe();
+        };
+    }
+    return k;
+}
+
+void EinstellungenSeiteZeigen(int index)
+{
+    TModeSwitcher *ms = ModeSwitcher();
+    if (!ms || !ModusVerfuegbar(MODE_SETTINGS))
+        return;
+    if (ms->Mode() != MODE_SETTINGS)
+        ms->setMode(MODE_SETTINGS);
+    if (TModusFormular *f = ms->Formular(QStringLiteral("Tfrm_TessilOptionen")))
+        if (auto *form = qobject_cast<Tfrm_TessilOptionen *>(f->Formular()))
+            form->SelectMode(index);
+}
+
 void OptionenDialogZeigen(QWidget *parent, int index)
 {
     QDialog dlg(parent);
     dlg.setWindowTitle(QStringLiteral("Programm-Einstellungen"));
     auto *layout = new QVBoxLayout(&dlg);
-    auto *form = new Tfrm_TessilOptionen({}, &dlg);
+    TOptionenKontext k = KontextAusHauptfenster(parent);
+    // The dialog goes first, then the main window closes as on its own close button.
+    k.ProgrammBeenden = [d = QPointer<QDialog>(&dlg),
+                         haupt = QPointer<QWidget>(parent ? parent->window() : nullptr)] {
+        if (d)
+            d->accept();
+        schliessenSpaeter(haupt);
+    };
+    auto *form = new Tfrm_TessilOptionen(k, &dlg);
     layout->addWidget(form);
     auto *knoepfe = new QDialogButtonBox(QDialogButtonBox::Close);
     layout->addWidget(knoepfe);

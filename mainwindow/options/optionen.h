@@ -11,6 +11,7 @@
 #include <QStringList>
 #include <QWidget>
 #include <functional>
+#include <memory>
 
 #include "mainwindow/options/dokumentenordneranlage.h"
 #include "mainwindow/options/optionenlogik.h"
@@ -22,6 +23,7 @@ class QLabel;
 class QLineEdit;
 class QListWidget;
 class QPlainTextEdit;
+class QProgressBar;
 class QPushButton;
 class QScrollArea;
 class QStackedWidget;
@@ -31,6 +33,8 @@ class QTreeWidget;
 class QTreeWidgetItem;
 class TGridFieldSelector;
 class TIconHandler;
+class TModusFormular;
+struct TModusKontext;
 class TMtnUser;
 class TTessilSettings;
 class TTextDateien;
@@ -161,6 +165,7 @@ public:
     QLineEdit *edtDokVerzeichnis, *edtDokMaske, *edtZeugnisVerzeichnis;
     QPushButton *btnDokVerzeichnis, *btnDokMaske, *btnDokAnlegen, *btnZeugnisVerzeichnis;
     QLabel *lblDokVerzeichnis, *lblDokMaske;
+    QProgressBar *pbDokumente;
     // E-mail page.
     QComboBox *cbxEmailVerfahren;
     QCheckBox *chbxBCC, *chbxSchulMail, *chbxDienstMail, *chbxSimpleMAPI, *chbxSSL, *chbxStartTLS;
@@ -222,7 +227,15 @@ private:
     QList<QTreeWidgetItem *> m_knoten; // by TOptionenSeite
 };
 
+// The form of the settings mode as the mode switcher docks it (registered as "Tfrm_TessilOptionen").
+std::unique_ptr<TModusFormular> OptionenModusFormularErzeugen(const TModusKontext &kontext);
+
+// What the main window gives the form: its column chooser, the list reload and its closing.
+TOptionenKontext KontextAusHauptfenster(QWidget *fenster);
+
 // Shows the form as a dialog of its own on that page; its closing saves like the docked form.
 void OptionenDialogZeigen(QWidget *parent, int index = 0);
+// The backstage entry "Einstellungen": enters the settings mode and shows the page of the index.
+void EinstellungenSeiteZeigen(int index);
 
 } // namespace optionen

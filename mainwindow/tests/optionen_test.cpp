@@ -26,6 +26,7 @@
 #include "core/rest/resthandler.h"
 #include "core/util/installpaths.h"
 #include "core/util/registry.h"
+#include "mainwindow/modeswitcher.h"
 #include "mainwindow/options/dokumentenordneranlage.h"
 #include "mainwindow/options/optionen.h"
 #include "server/demoschool.h"
@@ -662,6 +663,116 @@ TEST_F(Optionen, AccountDialogAppearsWhenRegisteredAndTakesTheLoginOnlyWhenNeede
         EXPECT_EQ(benutzer.EMailDaten().SMTPPassword, login ? QStringLiteral("geheim") : QString());
     }
     EmailKontoDialogRegistrieren({});
+}
+
+TEST_F(Optionen, PluginPageListsTheIniEntriesWhoseFileIsInTheProgramFolder)
+{
+    laden({});
+    const QDir programm(dir.filePath(QStringLiteral("program")));
+    ASSERT_TRUE(programm.mkpath(QStringLiteral("Tessil-Plugins")));
+    QFile ini(programm.filePath(QStringLiteral("Tessil-Plugins/TessilPlugins.ini")));
+    ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+    ini.write("[Plugins]\r\nExport=libexport.so\r\nFehlt=libfehlt.so\r\nFremd=../../tmp/libfremd.so\r\n"
+              "Statistik=libstatistik.so\r\n");
+    ini.close();
+    for (const char *name : {"libexport.so", "libstatistik.so"}) {
+        QFile f(programm.filePath(QString::fromLatin1(name)));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    {
+        auto f = formular(false);
+        EXPECT_TRUE(f->tvSeiten->topLevelItem(2)->isHidden()); // no global rights: no plug-ins page
+        EXPECT_EQ(f->lstPlugins->count(), 0);
+    }
+    auto f = formular(false, {62});
+    EXPECT_FALSE(f->tvSeiten->topLevelItem(2)->isHidden());
+    f->SelectMode(9);
+    EXPECT_EQ(f->AktuelleSeite(), TOptionenSeite::Plugins);
+    ASSERT_EQ(f->lstPlugins->count(), 2);
+    EXPECT_EQ(f->lstPlugins->item(0)->text(), QStringLiteral("Export"));
+    EXPECT_EQ(f->lstPlugins->item(1)->text(), QStringLiteral("Statistik"));
+    EXPECT_EQ(f->lstPlugins->item(0)->checkState(), Qt::Unchecked);
+}
+
+TEST_F(Optionen, PageAreaFollowsTheSizeOfTheForm)
+{
+    laden({});
+    auto f = formular(true);
+    for (const QSize groesse : {QSize(1200, 700), QSize(1500, 900)}) {
+        f->sbMain->resize(groesse);
+        f->LayoutAnpassen();
+        const QRect lage = f->sbSeiten->geometry();
+        EXPECT_EQ(lage.top(), 4);
+        EXPECT_EQ(lage.height(), groesse.height() - 8);
+        const int links = f->tvSeiten->geometry().right() + 1;
+        // centred in the space right of the tree (within the rounding)
+        EXPECT_LE(std::abs((lage.left() - links - 4) - (groesse.width() - lage.right() - 1)), 2)
+            << groesse.width();
+    }
+}
+
+TEST_F(Optionen, DockedFormLoadsOnShowSavesOnLeavingAndTheSamePageKeepsTheMode)
+{
+    laden({});
+    TTessilSettings *alt = TessilSettings;
+    TessilSettings = &settings;
+    {
+        std::unique_ptr<TModusFormular> mf = OptionenModusFormularErzeugen(TModusKontext{MODE_SETTINGS});
+        auto *form = qobject_cast<Tfrm_TessilOptionen *>(mf->Formular());
+        ASSERT_NE(form, nullptr);
+        ASSERT_NE(mf->Panel(QStringLiteral("sbMain")), nullptr); // what the switcher docks
+        settings.FAutoIndividual = true;
+        mf->FormShow();
+        EXPECT_TRUE(form->chbxAutoIndividual->isChecked());
+        EXPECT_FALSE(form->GlobaleSeitenSichtbar()); // nobody signed in: no rights
+        form->chbxAutoIndividual->setChecked(false);
+        mf->ModusVerlassen(MODE_SETTINGS);
+        EXPECT_FALSE(settings.FAutoIndividual);
+    }
+
+    // Docked, a new page enters the settings mode; the page already shown changes nothing.
+    ModeSwitcherErzeugen();
+    TModeSwitcher *ms = ModeSwitcher();
+    ms->setMode(MODE_Schueler);
+    TOptionenKontext k;
+    k.Einstellungen = &settings;
+    k.IstAdmin = [] { return true; };
+    k.Angedockt = true;
+    Tfrm_TessilOptionen form(k);
+    form.FormShow();
+    form.SelectMode(0);
+    EXPECT_EQ(ms->Mode(), MODE_Schueler);
+    form.SelectMode(4);
+    EXPECT_EQ(ms->Mode(), MODE_SETTINGS);
+    EXPECT_EQ(form.AktuelleSeite(), TOptionenSeite::Dokumente);
+    ms->setMode(MODE_Schueler);
+    form.SelectMode(4);
+    EXPECT_EQ(ms->Mode(), MODE_Schueler);
+    ModeSwitcherFreigeben();
+    TessilSettings = alt;
+}
+
+TEST_F(Optionen, OwnDialogShowsThePageAndSavesOnClose)
+{
+    laden({});
+    TTessilSettings *alt = TessilSettings;
+    TessilSettings = &settings;
+    int dialoge = 0;
+    ui::setModalAnswerer([&](const ui::ModalRequest &r) -> QVariant {
+        auto *form = r.dialog ? r.dialog->findChild<Tfrm_TessilOptionen *>() : nullptr;
+        if (!form)
+            return int(ui::mrOk);
+        ++dialoge;
+        EXPECT_EQ(r.dialog->windowTitle(), QStringLiteral("Programm-Einstellungen"));
+        EXPECT_EQ(form->AktuelleSeite(), TOptionenSeite::Individuell);
+        form->chbxCloseConfirm->setChecked(true);
+        EXPECT_TRUE(form->FormCloseQuery());
+        return int(QDialog::Accepted);
+    });
+    OptionenDialogZeigen(nullptr, 5);
+    EXPECT_EQ(dialoge, 1);
+    EXPECT_TRUE(settings.FCloseWithConfirmIndividual);
+    TessilSettings = alt;
 }
 
 // Renders every page for review; skipped unless TESSIL_SIGNIN_SCREENSHOTS names a folder.
