@@ -33,6 +33,7 @@
 #include "core/db/memtable.h"
 #include "core/rest/dmrest.h"
 #include "core/rest/resthandler.h"
+#include "core/school/eigeneschule.h"
 #include "core/tableobjects/katalogklassen.h"
 #include "core/util/fileutils.h"
 #include "core/util/inifile.h"
@@ -752,7 +753,7 @@ void Tfrm_TessilOptionen::sichtbarkeitenSetzen()
     if (!m_global && m_seite != TOptionenSeite::Individuell)
         seiteZeigen(TOptionenSeite::Individuell);
 
-    chbxAbiGesperrt->setVisible(m_k.HatOberstufe);
+    chbxAbiGesperrt->setVisible(m_k.HatOberstufe.value_or(EigeneSchuleObj && EigeneSchuleObj->HatSII()));
     chbxErzieher->setVisible(ErzieherFeldSichtbar(sf));
     chbxGewichtung->setVisible(GewichtungSichtbar(sf));
     chbxFachMemo->setVisible(sf != QLatin1String("G"));
@@ -1326,6 +1327,10 @@ void Tfrm_TessilOptionen::DokumentenordnerAnlegen()
     a.Abgaenger = chbxDokAbgaenger->isChecked();
     a.Abschnitt = m_k.Abschnitt;
     a.Schuljahr = m_k.Schuljahr;
+    if (EigeneSchuleObj && a.Abschnitt.isEmpty() && a.Schuljahr.isEmpty()) {
+        a.Abschnitt = QString::number(EigeneSchuleObj->AktAbschnitt());
+        a.Schuljahr = QString::number(EigeneSchuleObj->AktSchuljahr());
+    }
     // No second action while the loop runs; events are let through for the progress bar.
     setEnabled(false);
     auto fortschritt = [this](int pos, int anzahl) {

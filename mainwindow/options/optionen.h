@@ -12,6 +12,7 @@
 #include <QWidget>
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "mainwindow/options/dokumentenordneranlage.h"
 #include "mainwindow/options/optionenlogik.h"
@@ -82,9 +83,9 @@ struct TOptionenKontext
     TGridFieldSelector *Spaltenwahl = nullptr; // the student grid's column chooser
     TTextDateien *Texte = nullptr;
     db::MemTable *Fachgruppen = nullptr;
-    QString Schulform;            // empty: the settings' school form
-    bool HatOberstufe = false;    // the school has an upper secondary level
-    QString Abschnitt, Schuljahr; // the school's current section and year
+    QString Schulform;                // empty: the settings' school form
+    std::optional<bool> HatOberstufe; // upper secondary level; unset: the own school's
+    QString Abschnitt, Schuljahr;     // current section and year; empty: the own school's
     // Closes the main window normally after the restart question; unset: the top window closes.
     std::function<void()> ProgrammBeenden;
     std::function<void()> SchuelerNeuLaden;

@@ -11,7 +11,9 @@
 #include <QPushButton>
 #include <QSettings>
 #include <QStackedWidget>
+#include <QStandardItemModel>
 #include <QTabWidget>
+#include <QTableView>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTreeWidget>
@@ -34,6 +36,8 @@
 #include "signin/adminini.h"
 #include "signin/mtnuser.h"
 #include "signin/settings.h"
+#include "ui/gridfieldselector.h"
+#include "ui/gridhelpers.h"
 #include "ui/messagelist.h"
 #include "ui/modalhook.h"
 #include "ui/msgdialog.h"
@@ -773,6 +777,77 @@ TEST_F(Optionen, OwnDialogShowsThePageAndSavesOnClose)
     EXPECT_EQ(dialoge, 1);
     EXPECT_TRUE(settings.FCloseWithConfirmIndividual);
     TessilSettings = alt;
+}
+
+TEST_F(Optionen, ResetAsksFirstAndClearsTheStoredLayouts)
+{
+    laden({});
+    auto f = formular(false);
+    const QString schluessel = QStringLiteral("SOFTWARE\\Tessil3000\\Reporting");
+    auto schreiben = [&] {
+        auto reg = util::RegCreateSettings(util::RegRoot::CurrentUser);
+        reg->setValue(util::RegGroupPath(*reg, schluessel) + QStringLiteral("/Letzter"), QStringLiteral("x"));
+        reg->sync();
+    };
+    auto vorhanden = [&] {
+        auto reg = util::RegCreateSettings(util::RegRoot::CurrentUser);
+        return reg->contains(util::RegGroupPath(*reg, schluessel) + QStringLiteral("/Letzter"));
+    };
+    schreiben();
+    ASSERT_TRUE(vorhanden());
+    antworten = {ui::mrCancel};
+    f->EinstellungenZuruecksetzen();
+    EXPECT_EQ(meldungen.size(), 1);
+    EXPECT_TRUE(vorhanden());
+    EXPECT_FALSE(settings.FEraseSettings);
+    antworten = {ui::mrOk};
+    f->EinstellungenZuruecksetzen();
+    EXPECT_FALSE(vorhanden());
+    EXPECT_TRUE(settings.FEraseSettings);
+}
+
+TEST_F(Optionen, ColumnChoiceOfTheStudentGridGoesBackAndResets)
+{
+    QTableView grid;
+    grid.setObjectName(QStringLiteral("grdSchueler"));
+    QStandardItemModel model(0, 3);
+    const char *felder[] = {"Name", "Vorname", "Klasse"};
+    for (int c = 0; c < 3; ++c)
+        model.setHeaderData(c, Qt::Horizontal, QString::fromLatin1(felder[c]), ui::FieldNameRole);
+    grid.setModel(&model);
+    TGridFieldSelector wahl(&grid, QStringLiteral("SOFTWARE\\Tessil3000\\frm_OptionenTest"), true);
+    for (const char *f : felder)
+        wahl.AddField(QString::fromLatin1(f), QString::fromLatin1(f), QString::fromLatin1(f), 80);
+    wahl.CreateGridColumns();
+    auto sichtbar = [&] {
+        QStringList l;
+        for (int c = 0; c < 3; ++c)
+            if (!grid.isColumnHidden(c))
+                l << QString::fromLatin1(felder[c]);
+        return l.join(QLatin1Char(','));
+    };
+    ASSERT_EQ(sichtbar(), QStringLiteral("Name,Vorname,Klasse"));
+
+    for (bool erlaubt : {false, true}) {
+        SCOPED_TRACE(erlaubt);
+        laden({QStringLiteral("AllowGridLayout=%1").arg(erlaubt ? 1 : 0)});
+        TOptionenKontext k;
+        k.Einstellungen = &settings;
+        k.IstAdmin = [] { return false; };
+        k.Spaltenwahl = &wahl;
+        Tfrm_TessilOptionen f(k);
+        f.FormShow();
+        EXPECT_EQ(f.gbSpalten->isVisibleTo(&f), erlaubt);
+        EXPECT_EQ(f.lstSpalten->count(), erlaubt ? 3 : 0);
+        if (!erlaubt)
+            continue;
+        f.lstSpalten->item(1)->setCheckState(Qt::Unchecked);
+        ASSERT_TRUE(f.Save());
+        EXPECT_EQ(sichtbar(), QStringLiteral("Name,Klasse"));
+        antworten = {ui::mrCancel}; // the registry warning; the column choice is reset before it
+        f.EinstellungenZuruecksetzen();
+        EXPECT_EQ(sichtbar(), QStringLiteral("Name,Vorname,Klasse"));
+    }
 }
 
 // Renders every page for review; skipped unless TESSIL_SIGNIN_SCREENSHOTS names a folder.
