@@ -19,6 +19,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QStackedWidget>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -708,7 +709,13 @@ void Tfrm_TessilOptionen::seiteZeigen(TOptionenSeite seite)
 {
     m_seite = seite;
     m_seiteGesetzt = true;
+    // Only the current page counts for the height, so that a short page shows no scroll bar.
+    for (int i = 0; i < stSeiten->count(); ++i)
+        stSeiten->widget(i)->setSizePolicy(i == int(seite) ? QSizePolicy::Preferred : QSizePolicy::Ignored,
+                                           i == int(seite) ? QSizePolicy::Preferred : QSizePolicy::Ignored);
     stSeiten->setCurrentIndex(int(seite));
+    stSeiten->adjustSize();
+    sbSeiten->verticalScrollBar()->setValue(0);
     if (QTreeWidgetItem *k = m_knoten.value(int(seite)))
         tvSeiten->setCurrentItem(k);
     else
