@@ -247,6 +247,90 @@ protected:
         return f;
     }
 
+    // Students with hostile names get folders inside the root; the entries are bound.
+    void feindlicheNamenPruefen()
+    {
+        laden({});
+        const QString root = dir.filePath(QStringLiteral("dok/Dokumentenverwaltung"));
+        ASSERT_TRUE(QDir().mkpath(root));
+        db::ResultSet ids;
+        ASSERT_TRUE(conn.select(QStringLiteral("select ID from Schueler where Status=2 order by ID"), ids));
+        ASSERT_GE(ids.rows.size(), 4);
+        const int a = ids.rows[0][0].toInt(), b = ids.rows[1][0].toInt(), c = ids.rows[2][0].toInt();
+        ASSERT_TRUE(conn.execute(QStringLiteral("update Schueler set Name=?, Vorname=? where ID=?"),
+                                 {QStringLiteral(".."), QStringLiteral("../../../etc"), a}));
+        ASSERT_TRUE(conn.execute(QStringLiteral("update Schueler set Name=?, Vorname=? where ID=?"),
+                                 {QStringLiteral("/tmp/x"), QStringLiteral("..\\..\\Windows"), b}));
+        ASSERT_TRUE(conn.execute(QStringLiteral("update Schueler set Name=?, Vorname=? where ID=?"),
+                                 {QStringLiteral("O'Brien; drop table Schueler"), QStringLiteral("Ann"), c}));
+
+        auto f = formular(true);
+        f->chbxDokVerwaltung->setChecked(true);
+        f->edtDokVerzeichnis->setText(root);
+        f->edtDokMaske->setText(QStringLiteral("<kl>\\<nv>\\<f>"));
+        meldungen.clear();
+        f->DokumentenordnerAnlegen();
+        ASSERT_EQ(meldungen.size(), 1) << meldungen.join(QLatin1Char('|')).toStdString();
+        EXPECT_TRUE(meldungen.first().startsWith(QStringLiteral("Im Verzeichnis \"%1\"").arg(root)));
+        const TOrdnerAnlageErgebnis &r = f->LetzteOrdnerAnlage;
+        EXPECT_TRUE(r.Fehler.isEmpty()) << r.Fehler.toStdString();
+        EXPECT_GE(r.Schueler, 4);
+        EXPECT_EQ(r.Gespeichert, r.Schueler);
+        EXPECT_TRUE(r.Uebersprungen.isEmpty());
+
+        // Nothing beside the root; every stored entry is relative, with backslashes and no "..".
+        QDirIterator alles(dir.filePath(QStringLiteral("dok")),
+                           QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot,
+                           QDirIterator::Subdirectories);
+        while (alles.hasNext()) {
+            const QString p = QDir::cleanPath(alles.next());
+            EXPECT_TRUE(p == root || p.startsWith(root + QLatin1Char('/'))) << p.toStdString();
+        }
+        db::ResultSet eintraege;
+        ASSERT_TRUE(conn.select(QStringLiteral("select ID, Dokumentenverzeichnis from Schueler "
+                                               "where Dokumentenverzeichnis is not null"),
+                                eintraege));
+        EXPECT_EQ(eintraege.rows.size(), r.Gespeichert);
+        for (const QVariantList &e : eintraege.rows) {
+            const QString v = e[1].toString();
+            EXPECT_FALSE(v.contains(QLatin1Char('/')) ||
+                         v.split(QLatin1Char('\\')).contains(QStringLiteral("..")))
+                << v.toStdString();
+            EXPECT_TRUE(
+                QFileInfo(root + QLatin1Char('/') + QString(v).replace(QLatin1Char('\\'), QLatin1Char('/')))
+                    .isDir())
+                << v.toStdString();
+        }
+        EXPECT_EQ(conn.scalar(QStringLiteral("select Name from Schueler where ID=?"), {c}).toString(),
+                  QStringLiteral("O'Brien; drop table Schueler"));
+
+        // A second run finds every folder stored and does nothing.
+        antworten = {ui::mrOk};
+        f->DokumentenordnerAnlegen();
+        EXPECT_EQ(f->LetzteOrdnerAnlage.Schueler, 0);
+    }
+
+    // The demo school on the MariaDB test server instead of the SQLite file; false: skip.
+    bool aufMariaDB()
+    {
+        if (!maria.available())
+            return false;
+        conn.close();
+        ovrak::DemoOptions options;
+        options.students = 40;
+        options.schoolYear = 2025;
+        options.section = 2;
+        QString error;
+        if (!maria.createSchool(conn) ||
+            !ovrak::writeDemoSchool(conn, options, ovrak::demoAccounts(), &error)) {
+            ADD_FAILURE() << maria.error().toStdString() << error.toStdString();
+            return false;
+        }
+        return true;
+    }
+
+    test::MariaDbTestSchema maria;
+
     QString teamTeaching()
     {
         return conn.scalar(QStringLiteral("select TeamTeaching from EigeneSchule")).toString();
@@ -466,63 +550,19 @@ TEST_F(Optionen, StyleQuestionNoKeepsRunningYesSavesAndCloses)
 
 TEST_F(Optionen, HostileNamesStayInTheDocumentRoot)
 {
-    laden({});
-    const QString root = dir.filePath(QStringLiteral("dok/Dokumentenverwaltung"));
-    ASSERT_TRUE(QDir().mkpath(root));
-    db::ResultSet ids;
-    ASSERT_TRUE(conn.select(QStringLiteral("select ID from Schueler where Status=2 order by ID"), ids));
-    ASSERT_GE(ids.rows.size(), 4);
-    const int a = ids.rows[0][0].toInt(), b = ids.rows[1][0].toInt(), c = ids.rows[2][0].toInt();
-    ASSERT_TRUE(conn.execute(QStringLiteral("update Schueler set Name=?, Vorname=? where ID=?"),
-                             {QStringLiteral(".."), QStringLiteral("../../../etc"), a}));
-    ASSERT_TRUE(conn.execute(QStringLiteral("update Schueler set Name=?, Vorname=? where ID=?"),
-                             {QStringLiteral("/tmp/x"), QStringLiteral("..\\..\\Windows"), b}));
-    ASSERT_TRUE(conn.execute(QStringLiteral("update Schueler set Name=?, Vorname=? where ID=?"),
-                             {QStringLiteral("O'Brien; drop table Schueler"), QStringLiteral("Ann"), c}));
+    feindlicheNamenPruefen();
+}
 
+TEST_F(Optionen, HostileNamesStayInTheDocumentRootOnMariaDB)
+{
+    if (!aufMariaDB())
+        GTEST_SKIP() << "no MariaDB test server";
+    feindlicheNamenPruefen();
+    // team-teaching flag bound as well
     auto f = formular(true);
-    f->chbxDokVerwaltung->setChecked(true);
-    f->edtDokVerzeichnis->setText(root);
-    f->edtDokMaske->setText(QStringLiteral("<kl>\\<nv>\\<f>"));
-    meldungen.clear();
-    f->DokumentenordnerAnlegen();
-    ASSERT_EQ(meldungen.size(), 1) << meldungen.join(QLatin1Char('|')).toStdString();
-    EXPECT_TRUE(meldungen.first().startsWith(QStringLiteral("Im Verzeichnis \"%1\"").arg(root)));
-    const TOrdnerAnlageErgebnis &r = f->LetzteOrdnerAnlage;
-    EXPECT_TRUE(r.Fehler.isEmpty()) << r.Fehler.toStdString();
-    EXPECT_GE(r.Schueler, 4);
-    EXPECT_EQ(r.Gespeichert, r.Schueler);
-    EXPECT_TRUE(r.Uebersprungen.isEmpty());
-
-    // Nothing beside the root; every stored entry is relative, with backslashes and no "..".
-    QDirIterator alles(dir.filePath(QStringLiteral("dok")),
-                       QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
-    while (alles.hasNext()) {
-        const QString p = QDir::cleanPath(alles.next());
-        EXPECT_TRUE(p == root || p.startsWith(root + QLatin1Char('/'))) << p.toStdString();
-    }
-    db::ResultSet eintraege;
-    ASSERT_TRUE(conn.select(QStringLiteral("select ID, Dokumentenverzeichnis from Schueler "
-                                           "where Dokumentenverzeichnis is not null"),
-                            eintraege));
-    EXPECT_EQ(eintraege.rows.size(), r.Gespeichert);
-    for (const QVariantList &e : eintraege.rows) {
-        const QString v = e[1].toString();
-        EXPECT_FALSE(v.contains(QLatin1Char('/')) ||
-                     v.split(QLatin1Char('\\')).contains(QStringLiteral("..")))
-            << v.toStdString();
-        EXPECT_TRUE(
-            QFileInfo(root + QLatin1Char('/') + QString(v).replace(QLatin1Char('\\'), QLatin1Char('/')))
-                .isDir())
-            << v.toStdString();
-    }
-    EXPECT_EQ(conn.scalar(QStringLiteral("select Name from Schueler where ID=?"), {c}).toString(),
-              QStringLiteral("O'Brien; drop table Schueler"));
-
-    // A second run finds every folder stored and does nothing.
-    antworten = {ui::mrOk};
-    f->DokumentenordnerAnlegen();
-    EXPECT_EQ(f->LetzteOrdnerAnlage.Schueler, 0);
+    f->chbxTeamTeaching->setChecked(false);
+    ASSERT_TRUE(f->Save());
+    EXPECT_EQ(teamTeaching(), QStringLiteral("-"));
 }
 
 TEST_F(Optionen, MaskLeavingTheRootIsListedAndNothingIsWritten)
