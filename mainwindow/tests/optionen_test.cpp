@@ -21,9 +21,11 @@
 
 #include <gtest/gtest.h>
 
+#include "core/datamodule/katalogregistry.h"
 #include "core/db/connection.h"
 #include "core/db/field.h"
 #include "core/db/memtable.h"
+#include "core/db/query.h"
 #include "core/rest/dmrest.h"
 #include "core/rest/resthandler.h"
 #include "core/util/installpaths.h"
@@ -887,6 +889,44 @@ TEST_F(Optionen, ColumnChoiceOfTheStudentGridGoesBackAndResets)
         antworten = {ui::mrCancel}; // the registry warning; the column choice is reset before it
         f.EinstellungenZuruecksetzen();
         EXPECT_EQ(sichtbar(), QStringLiteral("Name,Vorname,Klasse"));
+    }
+}
+
+TEST_F(Optionen, StoredTextsAreShownAndSavedOnlyWithTheGlobalPages)
+{
+    ASSERT_TRUE(conn.execute(QStringLiteral("delete from K_Textdateien")));
+    ASSERT_TRUE(
+        conn.execute(QStringLiteral("insert into K_Textdateien (Text_ID, Bezeichnung, Text_Body) "
+                                    "values (1, 'Noten', 'Hallo %Name%'), (2, 'Passwort', 'Ihr Kennwort')")));
+    for (bool global : {false, true}) {
+        SCOPED_TRACE(global);
+        db::Query q(&conn);
+        q.setSql(QStringLiteral("SELECT * FROM K_Textdateien"));
+        q.setUpdateTable(QStringLiteral("K_Textdateien"));
+        q.setKeyFields(QStringLiteral("Text_ID"));
+        ASSERT_TRUE(q.open());
+        TTextDateien texte(&q);
+        laden({});
+        TOptionenKontext k;
+        k.Einstellungen = &settings;
+        k.IstAdmin = [] { return false; };
+        k.Darf = [global](int r) { return global && r == 62; };
+        k.Texte = &texte;
+        k.Verbindung = &conn;
+        Tfrm_TessilOptionen f(k);
+        f.FormShow();
+        EXPECT_EQ(f.memTexte[0]->toPlainText(), global ? QStringLiteral("Hallo %Name%") : QString());
+        f.memTexte[0]->setPlainText(QStringLiteral("Neu"));
+        f.memTexte[2]->setPlainText(QStringLiteral("Reports"));
+        ASSERT_TRUE(f.Save());
+        db::ResultSet rows;
+        ASSERT_TRUE(conn.select(
+            QStringLiteral("select Text_ID, Text_Body from K_Textdateien order by Text_ID"), rows));
+        QStringList gespeichert;
+        for (const QVariantList &r : rows.rows)
+            gespeichert << r[0].toString() + QLatin1Char('=') + r[1].toString();
+        EXPECT_EQ(gespeichert, global ? QStringList({"1=Neu", "2=Ihr Kennwort", "3=Reports"})
+                                      : QStringList({"1=Hallo %Name%", "2=Ihr Kennwort"}));
     }
 }
 
