@@ -122,6 +122,13 @@ QString pluginIni(TTessilSettings &s)
     return treffer.isEmpty() ? QString() : ordner.filePath(treffer.first());
 }
 
+// The form of the settings mode while it exists (one per main window).
+QPointer<Tfrm_TessilOptionen> &gedocktesFormular()
+{
+    static QPointer<Tfrm_TessilOptionen> form;
+    return form;
+}
+
 qint32 farbeWert(const QColor &c)
 {
     return qint32(c.red() + 256 * c.green() + 65536 * c.blue());
@@ -1417,6 +1424,7 @@ public:
         TOptionenKontext kontext = KontextAusHauptfenster(k.fenster);
         kontext.Angedockt = true;
         m_form = std::make_unique<Tfrm_TessilOptionen>(kontext);
+        gedocktesFormular() = m_form.get();
     }
     QWidget *Formular() override { return m_form.get(); }
     void FormShow() override { m_form->FormShow(); }
@@ -1467,6 +1475,12 @@ void EinstellungenSeiteZeigen(int index)
     if (TModusFormular *f = ms->Formular(QStringLiteral("Tfrm_TessilOptionen")))
         if (auto *form = qobject_cast<Tfrm_TessilOptionen *>(f->Formular()))
             form->SelectMode(index);
+}
+
+bool OptionenUebernehmen()
+{
+    Tfrm_TessilOptionen *form = gedocktesFormular();
+    return !form || form->FormCloseQuery();
 }
 
 void OptionenDialogZeigen(QWidget *parent, int index)

@@ -238,5 +238,8 @@ TOptionenKontext KontextAusHauptfenster(QWidget *fenster);
 void OptionenDialogZeigen(QWidget *parent, int index = 0);
 // The backstage entry "Einstellungen": enters the settings mode and shows the page of the index.
 void EinstellungenSeiteZeigen(int index);
+// Takes the docked form's controls over (its close query) when it exists; the main window calls
+// it before it saves the settings on closing. False when a wrong number kept them back.
+bool OptionenUebernehmen();
 
 } // namespace optionen

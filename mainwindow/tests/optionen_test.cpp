@@ -794,6 +794,19 @@ TEST_F(Optionen, DockedFormLoadsOnShowSavesOnLeavingAndTheSamePageKeepsTheMode)
     ms->setMode(MODE_Schueler);
     form.SelectMode(4);
     EXPECT_EQ(ms->Mode(), MODE_Schueler);
+
+    // Closing the program while the options show takes them over first.
+    EXPECT_TRUE(OptionenUebernehmen()); // no docked form: nothing to do
+    {
+        std::unique_ptr<TModusFormular> mf = OptionenModusFormularErzeugen(TModusKontext{MODE_SETTINGS});
+        auto *gedockt = qobject_cast<Tfrm_TessilOptionen *>(mf->Formular());
+        mf->FormShow();
+        gedockt->chbxCloseConfirm->setChecked(!settings.FCloseWithConfirmIndividual);
+        const bool erwartet = gedockt->chbxCloseConfirm->isChecked();
+        EXPECT_TRUE(OptionenUebernehmen());
+        EXPECT_EQ(settings.FCloseWithConfirmIndividual, erwartet);
+    }
+    EXPECT_TRUE(OptionenUebernehmen()); // freed with its mode form
     ModeSwitcherFreigeben();
     TessilSettings = alt;
 }
@@ -937,6 +950,22 @@ TEST_F(Optionen, ScreenshotsOfEveryPage)
     if (out.isEmpty())
         GTEST_SKIP() << "TESSIL_SIGNIN_SCREENSHOTS names no output folder";
     laden({QStringLiteral("SMTPMail=0"), QStringLiteral("ReportSchnellzugriffAktiv=1")});
+    rest::CreateDM_REST();
+    fachgruppen = rest::DM_REST->mtblFachgruppen;
+    if (!fachgruppen->isActive())
+        fachgruppen->open();
+    const std::tuple<int, const char *, QVariant> gruppen[] = {
+        {10, "Sprachen", QVariant(255)},
+        {20, "Mathematik, Naturwissenschaften", QVariant()},
+        {30, "Kunst, Musik", QVariant(0)},
+        {40, "Gesellschaftswissenschaften", QVariant(65280)}};
+    for (const auto &[schluessel, text, wert] : gruppen) {
+        fachgruppen->append();
+        fachgruppen->fieldByName(QStringLiteral("schluessel"))->setValue(schluessel);
+        fachgruppen->fieldByName(QStringLiteral("text"))->setValue(QString::fromUtf8(text));
+        fachgruppen->fieldByName(QStringLiteral("fg_farbe"))->setValue(wert);
+        fachgruppen->post();
+    }
     auto f = formular(true);
     f->resize(1100, 1000);
     f->show();
@@ -953,6 +982,9 @@ TEST_F(Optionen, ScreenshotsOfEveryPage)
     f->pcIndividuell->setCurrentIndex(1);
     QApplication::processEvents();
     EXPECT_TRUE(f->grab().save(QDir(out).filePath(QStringLiteral("optionen-schnellzugriff.png"))));
+    f.reset();
+    rest::FreeDM_REST();
+    fachgruppen = nullptr;
 }
 
 } // namespace
