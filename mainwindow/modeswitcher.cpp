@@ -330,6 +330,9 @@ void TModeSwitcher::ProcessPreviousMode()
             f->ModusVerlassen(FPrevMode);
         break;
     case TModusAufraeumen::Einstellungen:
+        // The options form takes its controls over before the window applies them.
+        if (TModusFormular *f = alt.formArt ? Formular(QString::fromLatin1(alt.formArt)) : nullptr)
+            f->ModusVerlassen(FPrevMode);
         if (m_host)
             m_host->OnAfterShowSETTINGS();
         break;

@@ -89,6 +89,8 @@ public:
 
     // Rebuilds the list from the quick filter; the result of reopening (negative on failure).
     int ZeigeSchuelerListe();
+    // The grid's column chooser (none before Einrichten).
+    TGridFieldSelector *Feldauswahl() const { return m_felder.get(); }
     // IDs of the marked rows in list order joined by ",", or the current student's ID alone.
     QString AusgewaehlteSchueler();
     void SchuelerInAuswahlZeigen(qint64 id, int status, const QString &geloescht);

@@ -114,6 +114,7 @@ public:
 
 int gLebend = 0;
 int gModalGelaufen = 0;
+std::vector<TMainFormMode> gVerlassen; // modes whose form was told it is left
 
 // A form with every panel the modes dock; `ohne` leaves one out.
 class DummyForm : public TModusFormular
@@ -138,6 +139,7 @@ public:
     void Einrichten(const TModusKontext &k) override { modes.push_back(k.mode); }
     db::Dataset *NavigatorQuelle() override { return quelle.get(); }
     void ModalAusfuehren() override { ++gModalGelaufen; }
+    void ModusVerlassen(TMainFormMode mode) override { gVerlassen.push_back(mode); }
 
     QWidget form;
     QLineEdit *eingabe = nullptr;
@@ -459,6 +461,16 @@ TEST_F(ModeSwitcherTest, CleanUpOfTheModeLeft)
     EXPECT_EQ(host.aufgeraeumt,
               (std::vector<TModusAufraeumen>{TModusAufraeumen::LehrerLookups, TModusAufraeumen::Einstellungen,
                                              TModusAufraeumen::SchuelerNeuLaden}));
+}
+
+TEST_F(ModeSwitcherTest, OptionsFormTakesItsControlsOverBeforeTheWindowAppliesThem)
+{
+    gVerlassen.clear();
+    sw.setMode(MODE_SETTINGS);
+    EXPECT_TRUE(gVerlassen.empty());
+    sw.setMode(MODE_Schueler);
+    EXPECT_EQ(gVerlassen, std::vector<TMainFormMode>{MODE_SETTINGS});
+    EXPECT_EQ(host.aufgeraeumt, std::vector<TModusAufraeumen>{TModusAufraeumen::Einstellungen});
 }
 
 TEST_F(ModeSwitcherTest, WindowThatGoesGetsItsComponentsBack)
