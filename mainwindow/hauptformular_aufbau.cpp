@@ -16,6 +16,7 @@
 
 #include "mainwindow/mainwindow.h"
 #include "mainwindow/nachrichtenhub.h"
+#include "mainwindow/options/optionen.h"
 #include "mainwindow/panesteuerung.h"
 #include "mainwindow/schuelerkartei.h"
 #include "mainwindow/schuelerliste.h"
@@ -183,7 +184,11 @@ void Tfrm_Hauptformular::RibbonFuellen()
             {actBenutzerverwaltung, Groesse::Small, ""},
             {actAktiveBenutzer, Groesse::Small, ""}},
            bilder);
-    gruppe(verwaltung, QStringLiteral("Extras"), {{actAutomatischeProzesse, Groesse::Large, "actSETTINGS"}},
+    auto *einstellungen = new QAction(QStringLiteral("Einstellungen"), this);
+    einstellungen->setObjectName(QStringLiteral("actEinstellungen"));
+    connect(einstellungen, &QAction::triggered, this, [this] { optionen::OptionenDialogZeigen(this, 0); });
+    gruppe(verwaltung, QStringLiteral("Extras"),
+           {{einstellungen, Groesse::Large, "actSETTINGS"}, {actAutomatischeProzesse, Groesse::Large, "actRequery"}},
            bilder);
     gruppe(verwaltung, QStringLiteral("Programm"), {{actProgrammBeenden, Groesse::Large, "actSchliessen"}},
            bilder);

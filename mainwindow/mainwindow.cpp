@@ -32,6 +32,7 @@
 #include "core/util/registry.h"
 #include "mainwindow/absturzprotokoll.h"
 #include "mainwindow/katalogmenu.h"
+#include "mainwindow/options/optionen.h"
 #include "mainwindow/lehrermenu.h"
 #include "mainwindow/sessionstart.h"
 #include "mainwindow/signinsequence.h"
@@ -209,6 +210,11 @@ void Tfrm_Hauptformular::closeEvent(QCloseEvent *event)
             return;
         }
         TessilSettings->FMainFormMaximized = isMaximized();
+        // An open settings page takes its controls over first; a wrong number keeps the window open.
+        if (!optionen::OptionenUebernehmen()) {
+            event->ignore();
+            return;
+        }
         ui::ShowWaitWindow(QStringLiteral("Einstellungen werden gespeichert..."));
         TessilSettings->Save();
         ui::CloseWaitWindow();

@@ -15,6 +15,7 @@
 #include <QTabWidget>
 #include <QTableView>
 #include <QTableWidget>
+#include <QScrollArea>
 #include <QTemporaryDir>
 #include <QTreeWidget>
 #include <memory>
@@ -30,6 +31,8 @@
 #include "core/rest/resthandler.h"
 #include "core/util/installpaths.h"
 #include "core/util/registry.h"
+#include "core/util/inifile.h"
+#include "mainwindow/tests/demovorlage.h"
 #include "mainwindow/modeswitcher.h"
 #include "mainwindow/options/dokumentenordneranlage.h"
 #include "mainwindow/options/optionen.h"
@@ -150,29 +153,6 @@ TEST(OptionenLogik, PageAreaStaysCentredRightOfTheTree)
 
 // ------------------------------------------------------------------ the form
 
-// The demo school in a SQLite file, written once and copied for every test.
-QString sqliteVorlage()
-{
-    static QTemporaryDir dir;
-    static QString pfad;
-    if (pfad.isEmpty()) {
-        const QString datei = dir.filePath(QStringLiteral("vorlage.sqlite"));
-        db::Connection c;
-        QString error;
-        ovrak::DemoOptions options;
-        options.students = 40;
-        options.schoolYear = 2025;
-        options.section = 2;
-        if (!test::createSqliteSchool(c, datei, &error) ||
-            !ovrak::writeDemoSchool(c, options, ovrak::demoAccounts(), &error)) {
-            ADD_FAILURE() << error.toStdString();
-            return {};
-        }
-        c.close();
-        pfad = datei;
-    }
-    return pfad;
-}
 
 // A settings store whose scopes are already in memory (as after the one load request), the
 // demo school in a real SQLite file and an answerer that records every question.
@@ -187,7 +167,7 @@ protected:
         QSettings::setPath(QSettings::IniFormat, QSettings::UserScope,
                            dir.filePath(QStringLiteral("registry")));
         util::SetExeDirOverride(dir.filePath(QStringLiteral("program")));
-        const QString vorlage = sqliteVorlage();
+        const QString vorlage = mainwindowtest::DemoVorlageSqlite(40);
         const QString datei = dir.filePath(QStringLiteral("schule.sqlite"));
         ASSERT_FALSE(vorlage.isEmpty());
         ASSERT_TRUE(QFile::copy(vorlage, datei));

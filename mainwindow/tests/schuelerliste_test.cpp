@@ -33,6 +33,7 @@
 #include "core/school/sjaverwalter.h"
 #include "core/util/integerlist.h"
 #include "core/util/registry.h"
+#include "mainwindow/tests/demovorlage.h"
 #include "mainwindow/schuelerliste.h"
 #include "mainwindow/startprozesse.h"
 #include "server/demoschool.h"
@@ -60,29 +61,6 @@ struct StatusLeiste : TSchuelerHost
     bool infoLeisteSichtbar() override { return true; }
 };
 
-// The demo school in a SQLite file, written once and copied for every test.
-QString sqliteVorlage()
-{
-    static QTemporaryDir dir;
-    static QString pfad;
-    if (pfad.isEmpty()) {
-        const QString datei = dir.filePath(QStringLiteral("vorlage.sqlite"));
-        db::Connection c;
-        QString error;
-        ovrak::DemoOptions options;
-        options.students = 60;
-        options.schoolYear = 2025;
-        options.section = 2;
-        if (!test::createSqliteSchool(c, datei, &error) ||
-            !ovrak::writeDemoSchool(c, options, ovrak::demoAccounts(), &error)) {
-            ADD_FAILURE() << error.toStdString();
-            return {};
-        }
-        c.close();
-        pfad = datei;
-    }
-    return pfad;
-}
 
 class SchuelerListeBasis : public testing::Test
 {
@@ -91,7 +69,7 @@ protected:
     {
         QString error;
         if (backend == Backend::SQLite) {
-            const QString vorlage = sqliteVorlage();
+            const QString vorlage = mainwindowtest::DemoVorlageSqlite(60);
             const QString datei = dir.filePath(QStringLiteral("schule.sqlite"));
             if (vorlage.isEmpty() || !QFile::copy(vorlage, datei) || !test::createSqlite(conn, datei)) {
                 ADD_FAILURE() << "no SQLite school";
