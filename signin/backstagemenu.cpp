@@ -506,8 +506,10 @@ void TCustomBackstageMenu::paintEvent(QPaintEvent *)
     const QColor licht = pal.color(QPalette::Disabled, QPalette::Light);
     const int links = LeftOffset() + 10;
 
-    const auto text = [&](const QRect &r, const QString &t, bool grau) {
+    const auto text = [&](const QRect &r, const QString &voll, bool grau, bool kuerzen = true) {
         const int flags = Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine;
+        // A text wider than the menu ends in an ellipsis rather than being cut.
+        const QString t = kuerzen ? p.fontMetrics().elidedText(voll, Qt::ElideRight, r.width()) : voll;
         if (grau) {
             p.setPen(licht);
             p.drawText(r.translated(1, 1), flags, t);
@@ -545,7 +547,7 @@ void TCustomBackstageMenu::paintEvent(QPaintEvent *)
     if (!FCaption.isEmpty()) {
         p.fillRect(QRect(0, 0, width(), kTitelHoehe), FColorNormal);
         p.setFont(MenuSchrift(FCaptionFontSize, true));
-        text(QRect(links, 0, std::max(0, width() - links - 10), kTitelHoehe), FCaption, aus);
+        text(QRect(links, 0, std::max(0, width() - links), kTitelHoehe), FCaption, aus, false);
         p.fillRect(QRect(QPoint(links, 56), QPoint(width() - 10 - 1, 57)), aus ? schatten : FColorHovered);
     }
 
