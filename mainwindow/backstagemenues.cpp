@@ -6,6 +6,7 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QDir>
 #include <QLabel>
 #include <QPageSetupDialog>
 #include <QPrinter>
@@ -15,9 +16,15 @@
 #include <optional>
 #include <vector>
 
+#include "core/rest/resthandler.h"
+#include "core/school/eigeneschule.h"
 #include "core/tableobjects/katalogklassen.h"
+#include "core/util/installpaths.h"
 #include "mainwindow/katalogmenu.h"
+#include "mainwindow/panesteuerung.h"
 #include "signin/backstagemenu.h"
+#include "signin/mtnuser.h"
+#include "signin/settings.h"
 #include "ui/modalhook.h"
 #include "ui/msgdialog.h"
 
@@ -539,6 +546,52 @@ TBackstageMenues *BackstageMenuesEinsetzen(QWidget *fenster)
     auto *m = new TBackstageMenues(fenster, haupt, unter, kataloge, fenster);
     m->setObjectName(QStringLiteral("BackstageMenues"));
     return m;
+}
+
+TBackstageUmgebung BackstageUmgebungDerSitzung()
+{
+    TBackstageUmgebung u;
+    if (MtnUser && MtnUser->LoggedIn()) {
+        u.admin = MtnUser->IsAdmin();
+        u.darf = [](int recht) { return MtnUser && MtnUser->LoggedIn() && MtnUser->Darf(recht); };
+    }
+    if (EigeneSchuleObj) {
+        u.schulform = EigeneSchuleObj->SF();
+        u.schulformPraefixe = EigeneSchuleObj->SchulformPraeFixListe();
+        u.letzterAbschnittDesJahres = EigeneSchuleObj->AktAbschnitt() >= EigeneSchuleObj->AnzahlAbschnitte();
+        u.abiturJahrgaenge = EigeneSchuleObj->HatAbitur();
+    }
+    if (TessilSettings)
+        u.zentral = TessilSettings->FIstZentral;
+    // The import program lies beside ours; name filters match without regard to case.
+    const QStringList treffer =
+        QDir(util::GetExeDir()).entryList({QStringLiteral("ExternImport.exe")}, QDir::Files);
+    u.externImportVorhanden = !treffer.isEmpty();
+    return u;
+}
+
+void BackstageAnbinden(TBackstageMenues *menues, TPaneSteuerung *panes)
+{
+    if (!menues || !panes)
+        return;
+    QPointer<TBackstageMenues> m(menues);
+    panes->ErstenHauptEintragKlicken = [m] {
+        if (m)
+            m->ErstenHauptEintragKlicken();
+    };
+    panes->StandardKatalogWaehlen = [m] {
+        if (m)
+            m->StandardKatalogWaehlen();
+    };
+}
+
+QString FensterTitelSetzen()
+{
+    if (!MtnUser || !EigeneSchuleObj)
+        return {};
+    return FensterTitel(MtnUser->DBName(), EigeneSchuleObj->AktSchuljahr(), EigeneSchuleObj->AktAbschnitt(),
+                        EigeneSchuleObj->BezAbschnitt1(), EigeneSchuleObj->BezAbschnitt2(),
+                        MtnUser->Loginname(), rest::RESTHandler && rest::RESTHandler->IsAlive());
 }
 
 QString FensterTitel(const QString &datenbank, int schuljahr, int abschnitt, const QString &bezAbschnitt1,

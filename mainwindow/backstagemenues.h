@@ -21,6 +21,8 @@ class QWidget;
 
 namespace mainwindow {
 
+class TPaneSteuerung;
+
 // What the menus need of the session and the window. Left empty, a callback does nothing and a
 // right is not granted.
 struct TBackstageUmgebung
@@ -92,9 +94,20 @@ private:
 // filling (a child of fenster).
 TBackstageMenues *BackstageMenuesEinsetzen(QWidget *fenster);
 
+// The session's facts for the menus (signed-in user, own school, settings, program folder); the
+// window adds its callbacks.
+TBackstageUmgebung BackstageUmgebungDerSitzung();
+// Wires the menus to the pane helpers: the first main entry is clicked when the backstage
+// opens, "Konfessionen" becomes current when the catalogues open.
+void BackstageAnbinden(TBackstageMenues *menues, TPaneSteuerung *panes);
+
 // The window title.
 QString FensterTitel(const QString &datenbank, int schuljahr, int abschnitt, const QString &bezAbschnitt1,
                      const QString &bezAbschnitt2, const QString &login, bool serverErreichbar);
+
+// The title of the session (database, school year and term of the own school, login, server
+// reachable); empty before sign-in. The window sets it as its title and the ribbon's caption.
+QString FensterTitelSetzen();
 
 // Closing the catalogue sort picker runs the catalogue sorting action for that picker (its object
 // name travels in the action's data).

@@ -1,12 +1,15 @@
 #include <QAction>
 #include <QDir>
+#include <QFile>
 #include <QHBoxLayout>
 #include <QListWidget>
 #include <QStackedWidget>
+#include <QTemporaryDir>
 #include <QVBoxLayout>
 
 #include <gtest/gtest.h>
 
+#include "core/util/installpaths.h"
 #include "mainwindow/backstagemenues.h"
 #include "signin/backstagemenu.h"
 
@@ -379,4 +382,32 @@ TEST(Screenshots, BackstageMenus)
     fe.hauptKlick(QStringLiteral("Einstellungen"));
     fe.haupt->setItemCurrent(fe.haupt->Items()[6]);
     EXPECT_TRUE(bild.grab().save(QDir(out).filePath(QStringLiteral("backstage-einstellungen.png"))));
+}
+
+TEST(BackstageMenues, ImportProgramFoundWithoutRegardToCase)
+{
+    struct Fall
+    {
+        const char *datei; // none: no file
+        bool erwartet;
+    };
+    const Fall faelle[] = {{nullptr, false},
+                           {"ExternImport.exe", true},
+                           {"externimport.EXE", true},
+                           {"ExternImport.exe.bak", false}};
+    for (const Fall &f : faelle) {
+        QTemporaryDir dir;
+        if (f.datei) {
+            QFile datei(dir.filePath(QString::fromLatin1(f.datei)));
+            ASSERT_TRUE(datei.open(QIODevice::WriteOnly));
+        }
+        util::SetExeDirOverride(dir.path());
+        EXPECT_EQ(BackstageUmgebungDerSitzung().externImportVorhanden, f.erwartet)
+            << (f.datei ? f.datei : "-");
+        util::SetExeDirOverride(QString());
+    }
+    // No one signed in: no right, no administrator.
+    const TBackstageUmgebung u = BackstageUmgebungDerSitzung();
+    EXPECT_FALSE(u.admin);
+    EXPECT_FALSE(u.darf && u.darf(143));
 }
