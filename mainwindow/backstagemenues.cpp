@@ -623,6 +623,11 @@ void mnuPrinterSetupClick(QWidget *parent)
     static std::unique_ptr<QPrinter> drucker;
     if (!drucker)
         drucker = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    if (drucker->outputFormat() != QPrinter::NativeFormat) {
+        // Without a printer of the system the set-up dialog cannot be shown at all.
+        ui::MessageDialog(QStringLiteral("Es ist kein Drucker eingerichtet."), ui::mtInformation, ui::mbOK);
+        return;
+    }
     QPageSetupDialog dlg(drucker.get(), parent);
     dlg.setWindowTitle(QStringLiteral("Drucker einrichten"));
     ui::execModal(&dlg);

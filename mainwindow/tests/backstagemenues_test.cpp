@@ -1,8 +1,11 @@
 #include <QAction>
+#include <QComboBox>
+#include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QHBoxLayout>
 #include <QListWidget>
+#include <QPrinterInfo>
 #include <QStackedWidget>
 #include <QTemporaryDir>
 #include <QVBoxLayout>
@@ -12,6 +15,8 @@
 #include "core/util/installpaths.h"
 #include "mainwindow/backstagemenues.h"
 #include "signin/backstagemenu.h"
+#include "ui/modalhook.h"
+#include "ui/msgdialog.h"
 
 using namespace mainwindow;
 
@@ -410,4 +415,38 @@ TEST(BackstageMenues, ImportProgramFoundWithoutRegardToCase)
     const TBackstageUmgebung u = BackstageUmgebungDerSitzung();
     EXPECT_FALSE(u.admin);
     EXPECT_FALSE(u.darf && u.darf(143));
+}
+
+TEST(BackstageMenues, SortPickerPrinterSetUpAndInfo)
+{
+    QWidget fenster;
+    auto *sortieren = new QAction(&fenster);
+    sortieren->setObjectName(QStringLiteral("Act_Katalog_Sorting"));
+    QStringList sortiert;
+    QObject::connect(sortieren, &QAction::triggered, [&] { sortiert.append(sortieren->data().toString()); });
+    QComboBox picker(&fenster);
+    picker.setObjectName(QStringLiteral("cbxKatalogSortierung"));
+    cbxKatalogSortierungCloseUp(&fenster, &picker);
+    sortieren->setEnabled(false);
+    cbxKatalogSortierungCloseUp(&fenster, &picker);
+    EXPECT_EQ(sortiert, QStringList{QStringLiteral("cbxKatalogSortierung")});
+
+    // Both dialogs run modally through the program's modal hook.
+    QStringList dialoge;
+    const ui::ModalAnswerer vorher = ui::setModalAnswerer([&](const ui::ModalRequest &r) -> QVariant {
+        if (const auto *box = qobject_cast<TMtnFrmMsgDialog *>(r.dialog))
+            dialoge.append(box->Msg());
+        else if (r.dialog)
+            dialoge.append(QString::fromLatin1(r.dialog->metaObject()->className()) + QLatin1Char(':') +
+                           r.dialog->windowTitle());
+        return int(QDialog::Rejected);
+    });
+    mnuPrinterSetupClick(&fenster);
+    mnuInfo1Click(&fenster);
+    ui::setModalAnswerer(vorher);
+    // Without a system printer (as on a build machine) the set-up says so instead of failing silently.
+    const QString einrichten = QPrinterInfo::availablePrinters().isEmpty()
+                                   ? QStringLiteral("Es ist kein Drucker eingerichtet.")
+                                   : QStringLiteral("QPageSetupDialog:Drucker einrichten");
+    EXPECT_EQ(dialoge, (QStringList{einrichten, QStringLiteral("QDialog:Info")}));
 }
