@@ -6,6 +6,7 @@
 
 #include "core/db/provider.h"
 #include "core/school/eigeneschule.h"
+#include "core/tableobjects/cataloghost.h"
 #include "mainwindow/backstagemenues.h"
 #include "mainwindow/mainwindow.h"
 #include "mainwindow/modeswitcher.h"
@@ -14,6 +15,7 @@
 #include "mainwindow/tests/sessiontestsupport.h"
 #include "signin/backstagemenu.h"
 #include "signin/loginwindow.h"
+#include "ui/katalogeditorhost.h"
 #include "ui/modalhook.h"
 #include "ui/msgdialog.h"
 
@@ -35,7 +37,7 @@ TEST(BackstageSitzung, DemoSchoolMenusAndTitle)
             GTEST_SKIP() << "no MariaDB test server (TESSIL_MARIADB_* not set)";
         FAIL() << error.toStdString();
     }
-    QStringList messages;
+    QStringList messages, dialoge;
     ui::setModalAnswerer([&](const ui::ModalRequest &r) -> QVariant {
         if (auto *box = qobject_cast<TMtnFrmMsgDialog *>(r.dialog)) {
             messages << box->Msg();
@@ -46,9 +48,14 @@ TEST(BackstageSitzung, DemoSchoolMenusAndTitle)
             loginWindow->setKennwort(demo.password);
             return int(QDialog::Accepted);
         }
+        if (r.dialog)
+            dialoge << r.dialog->windowTitle();
         return int(QDialog::Rejected);
     });
     {
+        // The catalogue editors as the program installs them.
+        TKatalogEditorHost catalogHost;
+        SetCatalogHost(&catalogHost);
         mainwindow::ProgramModules modules;
         mainwindow::installServerClientFactory();
         Tfrm_Hauptformular fenster;
@@ -84,7 +91,14 @@ TEST(BackstageSitzung, DemoSchoolMenusAndTitle)
         ASSERT_NE(menues->FDefaultCatalogItem(), nullptr);
         EXPECT_EQ(menues->FDefaultCatalogItem()->Text(), QStringLiteral("Konfessionen"));
         EXPECT_EQ(kataloge->ItemCurrent(), menues->FDefaultCatalogItem());
-        EXPECT_GE(kataloge->IndexOf(QStringLiteral("Orte")), 0);
+        const int orte = kataloge->IndexOf(QStringLiteral("Orte"));
+        ASSERT_GE(orte, 0);
+        // A click on a catalogue without its action yet opens the editor of its object.
+        ASSERT_TRUE(kataloge->OnItemClick);
+        kataloge->OnItemClick(kataloge->Items()[orte]);
+        EXPECT_EQ(dialoge.size(), 1);
+        EXPECT_TRUE(!dialoge.isEmpty() && dialoge.last().endsWith(QStringLiteral(" bearbeiten")))
+            << dialoge.join(u'|').toStdString();
 
         fenster.ShowBackstage();
         QApplication::processEvents();
@@ -106,6 +120,7 @@ TEST(BackstageSitzung, DemoSchoolMenusAndTitle)
         }
         fenster.actProgrammBeenden->trigger();
         destroyDmProvider();
+        SetCatalogHost(nullptr);
     }
     ui::setModalAnswerer({});
 }
