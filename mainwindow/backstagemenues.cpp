@@ -585,6 +585,26 @@ void BackstageAnbinden(TBackstageMenues *menues, TPaneSteuerung *panes)
     };
 }
 
+TBackstageMenues *BackstageEinrichten(QWidget *fenster, TPaneSteuerung *panes,
+                                      std::function<void()> programmBeenden)
+{
+    TBackstageMenues *m = BackstageMenuesEinsetzen(fenster);
+    if (!m)
+        return nullptr;
+    TBackstageUmgebung u = BackstageUmgebungDerSitzung();
+    QPointer<TPaneSteuerung> p(panes);
+    u.hideRightSide = [p] {
+        if (p)
+            p->HideRightSide();
+    };
+    u.programmBeenden = std::move(programmBeenden);
+    m->setUmgebung(std::move(u));
+    m->HauptMenueFuellen();
+    m->KatalogMenueFuellen();
+    BackstageAnbinden(m, panes);
+    return m;
+}
+
 QString FensterTitelSetzen()
 {
     if (!MtnUser || !EigeneSchuleObj)

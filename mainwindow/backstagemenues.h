@@ -101,6 +101,12 @@ TBackstageUmgebung BackstageUmgebungDerSitzung();
 // opens, "Konfessionen" becomes current when the catalogues open.
 void BackstageAnbinden(TBackstageMenues *menues, TPaneSteuerung *panes);
 
+// All of it in one call after sign-in: the menus replace the placeholders, get the session's facts
+// (the right side hidden through panes, "Programm beenden" through programmBeenden), are filled and
+// wired to panes (may be none).
+TBackstageMenues *BackstageEinrichten(QWidget *fenster, TPaneSteuerung *panes,
+                                      std::function<void()> programmBeenden);
+
 // The window title.
 QString FensterTitel(const QString &datenbank, int schuljahr, int abschnitt, const QString &bezAbschnitt1,
                      const QString &bezAbschnitt2, const QString &login, bool serverErreichbar);

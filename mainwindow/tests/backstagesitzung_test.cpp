@@ -67,10 +67,12 @@ TEST(BackstageSitzung, DemoSchoolMenusAndTitle)
         ASSERT_TRUE(fenster.FensterEinrichten()) << messages.join(u'|').toStdString();
         QApplication::processEvents();
 
-        mainwindow::TBackstageMenues *menues = mainwindow::BackstageMenuesEinsetzen(&fenster);
+        int beendet = 0;
+        mainwindow::TBackstageMenues *menues =
+            mainwindow::BackstageEinrichten(&fenster, nullptr, [&beendet] { ++beendet; });
         ASSERT_NE(menues, nullptr);
         ASSERT_NE(menues->HauptMenu(), nullptr);
-        menues->setUmgebung(mainwindow::BackstageUmgebungDerSitzung());
+        EXPECT_EQ(menues->HauptMenu()->Items().Count(), 10);
         const mainwindow::TBackstageUmgebung &u = menues->Umgebung();
         EXPECT_TRUE(u.admin);
         EXPECT_EQ(u.schulform, EigeneSchuleObj->SF());
@@ -86,7 +88,6 @@ TEST(BackstageSitzung, DemoSchoolMenusAndTitle)
             << titel.toStdString();
 
         // The catalogues the school has: entries of their editors, "Konfessionen" current.
-        menues->KatalogMenueFuellen();
         TBackstageMenu *kataloge = menues->KatalogMenu();
         ASSERT_NE(menues->FDefaultCatalogItem(), nullptr);
         EXPECT_EQ(menues->FDefaultCatalogItem()->Text(), QStringLiteral("Konfessionen"));
@@ -118,6 +119,9 @@ TEST(BackstageSitzung, DemoSchoolMenusAndTitle)
             QApplication::processEvents();
             fenster.grab().save(QDir(out).filePath(QStringLiteral("backstage-kataloge.png")));
         }
+        menues->HauptMenu()->setItemCurrent(menues->HauptMenu()->Items()[9]);
+        menues->BackstageMainMenuItemClick(menues->HauptMenu()->Items()[9]);
+        EXPECT_EQ(beendet, 1);
         fenster.actProgrammBeenden->trigger();
         destroyDmProvider();
         SetCatalogHost(nullptr);
