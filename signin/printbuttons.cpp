@@ -166,6 +166,12 @@ void PrintButtonsZeigen()
     f->raise();
 }
 
+void PrintButtonsBeiAnmeldung()
+{
+    if (Optionen().Allow)
+        PrintButtonsZeigen();
+}
+
 void PrintButtonsAktualisieren()
 {
     if (fenster())

@@ -51,6 +51,8 @@ private:
 // Creates the window on first use (stay-on-top as the settings say) and shows it; nothing while
 // no report printer is registered.
 void PrintButtonsZeigen();
+// At sign-in: shows the window when the settings allow the quick access.
+void PrintButtonsBeiAnmeldung();
 // Refreshes the buttons when the window exists (after the settings changed).
 void PrintButtonsAktualisieren();
 // The window while it exists (tests); PrintButtonsFreigeben ends it at program end.

@@ -117,3 +117,30 @@ TEST(PrintButtons, WindowStaysHiddenUntilAPrinterIsRegistered)
     EXPECT_FALSE(PrintButtons()->isVisible());
     PrintButtonsFreigeben();
 }
+
+TEST(PrintButtons, ShownAtSignInOnlyWhenAllowedAndRefreshedFromTheSettings)
+{
+    createTessilSettings();
+    Drucker d;
+    TessilSettings->FReportQuickAccess.Allow = false;
+    PrintButtonsBeiAnmeldung();
+    EXPECT_EQ(PrintButtons(), nullptr);
+    TessilSettings->FReportQuickAccess.Allow = true;
+    TessilSettings->FReportQuickAccess.AlwaysOnTop = false;
+    TessilSettings->FReportQuickAccess.Captions[4] = QStringLiteral("Klassenliste");
+    PrintButtonsBeiAnmeldung();
+    ASSERT_NE(PrintButtons(), nullptr);
+    EXPECT_FALSE(PrintButtons()->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+    EXPECT_EQ(PrintButtons()->Knopf(5)->text(), QStringLiteral("Klassenliste"));
+    // Closing only hides; the settings change reaches the open window.
+    PrintButtons()->close();
+    TessilSettings->FReportQuickAccess.Captions[4].clear();
+    PrintButtonsAktualisieren();
+    EXPECT_EQ(PrintButtons()->Knopf(5)->text(), QStringLiteral("<nicht belegt>"));
+    TessilSettings->FReportQuickAccess.AlwaysOnTop = true;
+    PrintButtonsZeigen();
+    EXPECT_TRUE(PrintButtons()->isVisible());
+    EXPECT_TRUE(PrintButtons()->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+    PrintButtonsFreigeben();
+    destroyTessilSettings();
+}
