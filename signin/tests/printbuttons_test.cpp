@@ -144,3 +144,18 @@ TEST(PrintButtons, ShownAtSignInOnlyWhenAllowedAndRefreshedFromTheSettings)
     PrintButtonsFreigeben();
     destroyTessilSettings();
 }
+
+TEST(Screenshots, ReportQuickAccess)
+{
+    const QString out = qEnvironmentVariable("TESSIL_SIGNIN_SCREENSHOTS");
+    if (out.isEmpty())
+        GTEST_SKIP() << "TESSIL_SIGNIN_SCREENSHOTS names no output folder";
+    TReportQuickAccess o;
+    o.Captions[0] = QStringLiteral("Stammblatt");
+    o.Captions[1] = QStringLiteral("Klassenliste");
+    o.Captions[3] = QStringLiteral("Schulbescheinigung");
+    TFrmPrintButtons w;
+    w.show(); // showing refreshes from the program's settings; the picture's captions come after
+    w.Aktualisieren(o);
+    EXPECT_TRUE(w.grab().save(QDir(out).filePath(QStringLiteral("report-schnellzugriff.png"))));
+}
