@@ -1,5 +1,6 @@
 #include <QAction>
 #include <QApplication>
+#include <QImage>
 #include <QMouseEvent>
 #include <QWheelEvent>
 
@@ -204,4 +205,42 @@ TEST(BackstageMenu, ThumbDragScrollsByTheRatio)
     maus(*m, QEvent::MouseButtonRelease, {180, 400});
     maus(*m, QEvent::MouseMove, {180, 60});
     EXPECT_EQ(m->ScrollPos(), 144); // the drag ended
+}
+
+TEST(BackstageMenu, PaintsStripTitleLineAndPressedItem)
+{
+    auto m = menuMit(8);
+    m->setItemCurrent(m->Items()[0]);
+    const QImage bild = m->grab().toImage();
+    ASSERT_EQ(bild.size(), QSize(190, 300));
+    struct Fall
+    {
+        QPoint punkt;
+        QColor farbe;
+        const char *was;
+    };
+    const Fall faelle[] = {
+        {{5, 30}, m->ColorNormal(), "title area"},
+        {{100, 56}, m->ColorHovered(), "line below the title"},
+        {{5, 80}, m->ColorPressed(), "pressed item"},
+        {{5, 130}, m->ColorNormal(), "normal item"},
+        {{190 - 12, 60 + 75}, m->ColorPressed(), "thumb"},
+        {{190 - 1, 60 + 75}, m->ColorNormal(), "thumb border"},
+        {{190 - 12, 290}, m->ColorNormal(), "strip below the thumb"},
+    };
+    for (const Fall &f : faelle)
+        EXPECT_EQ(QColor(bild.pixel(f.punkt)), f.farbe) << f.was;
+
+    // No visible items: background and title only, no strip.
+    auto leer = menuMit(0);
+    const QImage leerBild = leer->grab().toImage();
+    EXPECT_EQ(QColor(leerBild.pixel(190 - 12, 200)), leer->ColorNormal());
+
+    // Copies of a collection take the texts only.
+    TBackstageMenu kopie;
+    m->Items()[1]->setLevel(2);
+    kopie.setItems(m->Items());
+    ASSERT_EQ(kopie.Items().Count(), 8);
+    EXPECT_EQ(kopie.Items()[1]->Text(), QStringLiteral("Eintrag 1"));
+    EXPECT_EQ(kopie.Items()[1]->Level(), 0);
 }
