@@ -605,6 +605,17 @@ TBackstageMenues *BackstageEinrichten(QWidget *fenster, TPaneSteuerung *panes,
     return m;
 }
 
+bool BackstageMenueScrollen(QWidget *control, int schritte)
+{
+    for (QWidget *w = control; w; w = w->isWindow() ? nullptr : w->parentWidget())
+        if (auto *menu = qobject_cast<TBackstageMenu *>(w)) {
+            if (menu->isEnabled())
+                menu->DoVerticalScroll(schritte);
+            return true;
+        }
+    return false;
+}
+
 QString FensterTitelSetzen()
 {
     if (!MtnUser || !EigeneSchuleObj)

@@ -107,6 +107,10 @@ void BackstageAnbinden(TBackstageMenues *menues, TPaneSteuerung *panes);
 TBackstageMenues *BackstageEinrichten(QWidget *fenster, TPaneSteuerung *panes,
                                       std::function<void()> programmBeenden);
 
+// The message hub's menu scroller: scrolls the backstage menu under the mouse (control or one of its
+// parents) by steps; false when there is none there. A disabled menu takes the steps and stays.
+bool BackstageMenueScrollen(QWidget *control, int schritte);
+
 // The window title.
 QString FensterTitel(const QString &datenbank, int schuljahr, int abschnitt, const QString &bezAbschnitt1,
                      const QString &bezAbschnitt2, const QString &login, bool serverErreichbar);

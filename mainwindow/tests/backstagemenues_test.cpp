@@ -450,3 +450,30 @@ TEST(BackstageMenues, SortPickerPrinterSetUpAndInfo)
                                    : QStringLiteral("QPageSetupDialog:Drucker einrichten");
     EXPECT_EQ(dialoge, (QStringList{einrichten, QStringLiteral("QDialog:Info")}));
 }
+
+TEST(BackstageMenues, HubScrollsTheMenuUnderTheMouse)
+{
+    QWidget fenster;
+    auto *menu = new TBackstageMenu(&fenster);
+    menu->resize(190, 200);
+    for (int i = 0; i < 10; ++i)
+        menu->Add(QStringLiteral("Eintrag %1").arg(i));
+    auto *anderes = new QWidget(&fenster);
+    struct Fall
+    {
+        QWidget *control;
+        bool aktiv;
+        int schritte;
+        bool erwartet;
+        int pos;
+    };
+    const Fall faelle[] = {
+        {menu, true, 2, true, 48},     {menu, true, -1, true, 24},    {menu, false, 3, true, 24},
+        {anderes, true, 1, false, 24}, {nullptr, true, 1, false, 24},
+    };
+    for (const Fall &f : faelle) {
+        menu->setEnabled(f.aktiv);
+        EXPECT_EQ(BackstageMenueScrollen(f.control, f.schritte), f.erwartet);
+        EXPECT_EQ(menu->ScrollPos(), f.pos);
+    }
+}
