@@ -51,6 +51,22 @@ QStringList KatalogMenueObjekte()
             QStringLiteral("KursartObjekt")};
 }
 
+bool KatalogBearbeiten(const QString &name, std::optional<bool> nichtKelv)
+{
+    // Looked up again: the session may have ended since the menu was filled.
+    TBasisObjekt *o = KatalogObjekt(name);
+    if (!o)
+        return false;
+    if (auto *schulen = dynamic_cast<TSchule *>(o); schulen && nichtKelv)
+        schulen->NichtKelv = *nichtKelv;
+    try {
+        o->Bearbeiten();
+    } catch (const std::exception &e) {
+        qWarning("Katalog %s: %s", qPrintable(name), e.what());
+    }
+    return true;
+}
+
 void KatalogMenueFuellen(QMenu &menu)
 {
     menu.clear();
@@ -59,19 +75,8 @@ void KatalogMenueFuellen(QMenu &menu)
                                  std::optional<bool> nichtKelv) {
         QAction *a = menu.addAction(caption);
         a->setObjectName(QStringLiteral("mniKatalog_") + aktion);
-        QObject::connect(a, &QAction::triggered, &menu, [name, nichtKelv] {
-            // Looked up again: the session may have ended since the menu was filled.
-            TBasisObjekt *o = KatalogObjekt(name);
-            if (!o)
-                return;
-            if (auto *schulen = dynamic_cast<TSchule *>(o); schulen && nichtKelv)
-                schulen->NichtKelv = *nichtKelv;
-            try {
-                o->Bearbeiten();
-            } catch (const std::exception &e) {
-                qWarning("Katalog %s: %s", qPrintable(name), e.what());
-            }
-        });
+        QObject::connect(a, &QAction::triggered, &menu,
+                         [name, nichtKelv] { KatalogBearbeiten(name, nichtKelv); });
     };
     for (const QString &name : KatalogMenueObjekte()) {
         TBasisObjekt *objekt = KatalogObjekt(name);
