@@ -21,7 +21,7 @@ using namespace mainwindow;
 
 namespace {
 
-enum class Backend { SQLite, MariaDB };
+enum class AwBackend { SQLite, MariaDB };
 
 // The demo school with five active students changed for the cases: A and B are siblings
 // (same surname and address, B has left with status 8), C is in the recycle bin, D has no
@@ -35,14 +35,14 @@ struct Schule
     int abschnitt = 0;
     QString skip;
 
-    bool aufbauen(Backend backend)
+    bool aufbauen(AwBackend backend)
     {
         QString error;
         ovrak::DemoOptions options;
         options.students = 40;
         options.schoolYear = 2025;
         options.section = 1;
-        if (backend == Backend::SQLite) {
+        if (backend == AwBackend::SQLite) {
             if (!test::createSqliteSchool(conn, dir.filePath(QStringLiteral("schule.sqlite")), &error))
                 return fehler(error);
         } else {
@@ -98,14 +98,14 @@ struct Schule
     }
 };
 
-class Auswahlen : public testing::TestWithParam<Backend>
+class Auswahlen : public testing::TestWithParam<AwBackend>
 {
 protected:
     void SetUp() override
     {
         static std::unique_ptr<Schule> schulen[2];
         static QString skips[2];
-        const int i = GetParam() == Backend::SQLite ? 0 : 1;
+        const int i = GetParam() == AwBackend::SQLite ? 0 : 1;
         if (!schulen[i] && skips[i].isEmpty()) {
             auto neu = std::make_unique<Schule>();
             if (neu->aufbauen(GetParam()))
@@ -304,9 +304,9 @@ TEST_P(Auswahlen, TemporaryListNarrowsTwice)
     EXPECT_EQ(schueler->Bedingung.count(QStringLiteral("AND (Schueler.ID IN (")), 3);
 }
 
-INSTANTIATE_TEST_SUITE_P(Datenbanken, Auswahlen, testing::Values(Backend::SQLite, Backend::MariaDB),
-                         [](const testing::TestParamInfo<Backend> &info) {
-                             return info.param == Backend::SQLite ? "SQLite" : "MariaDB";
+INSTANTIATE_TEST_SUITE_P(Datenbanken, Auswahlen, testing::Values(AwBackend::SQLite, AwBackend::MariaDB),
+                         [](const testing::TestParamInfo<AwBackend> &info) {
+                             return info.param == AwBackend::SQLite ? "SQLite" : "MariaDB";
                          });
 
 TEST(AuswahlZustand, EnabledStatesFollowTheTable)
