@@ -1,5 +1,9 @@
 #include "mainwindow/auswahlen.h"
 
+#include <QAction>
+#include <QPointer>
+#include <QWidget>
+
 #include "students/markierteschueler.h"
 
 namespace mainwindow {
@@ -346,6 +350,46 @@ void TAuswahlen::Act_Auswahl_SchuelerGruppeBearbExecute()
 {
     if (m_host.ModusSetzen)
         m_host.ModusSetzen(MODE_SCHUELERGROUPS_EDIT);
+}
+
+int AuswahlAktionenVerbinden(QWidget *wurzel, TAuswahlen *a, std::function<QList<qint32>()> ausgewaehlt,
+                             std::function<qint32()> aktuell)
+{
+    if (!wurzel || !a)
+        return 0;
+    auto ids = [ausgewaehlt] { return ausgewaehlt ? ausgewaehlt() : QList<qint32>{}; };
+    auto id = [aktuell] { return aktuell ? aktuell() : qint32(0); };
+    const std::pair<const char *, std::function<void()>> aktionen[] = {
+        {"Act_Auswahl_StandArt", [a] { a->Act_Auswahl_StandArtExecute(); }},
+        {"Act_Auswahl_VorherigerFilter", [a] { a->Act_Auswahl_VorherigerFilterExecute(); }},
+        {"Act_Auswahl_FilterMarkiert", [a] { a->Act_Auswahl_FilterMarkiertExecute(); }},
+        {"Act_Auswahl_FilterMarkiertAus", [a] { a->Act_Auswahl_FilterMarkiertAusExecute(); }},
+        {"Act_Auswahl_PAPierkorb", [a] { a->Act_Auswahl_PAPierkorbExecute(); }},
+        {"Act_Auswahl_FehlFaecher", [a] { a->Act_Auswahl_FehlFaecherExecute(); }},
+        {"Act_Auswahl_SchuelerGeschwistern", [a] { a->Act_Auswahl_SchuelerGeschwisternExecute(); }},
+        {"Act_Auswahl_SchuelerStatistikFehlern", [a] { a->Act_Auswahl_SchuelerStatistikFehlernExecute(); }},
+        {"Act_Auswahl_TempListAdd", [a, ids, id] { a->Act_Auswahl_TempListAddExecute(ids(), id()); }},
+        {"Act_Auswahl_TempListDel", [a, ids, id] { a->Act_Auswahl_TempListDelExecute(ids(), id()); }},
+        {"Act_Auswahl_TempListeFiltern", [a] { a->Act_Auswahl_TempListeFilternExecute(); }},
+        {"Act_Auswahl_TempListeLeeren", [a] { a->Act_Auswahl_TempListeLeerenExecute(); }},
+        {"Act_Auswahl_Filter1", [a] { a->Act_Auswahl_Filter1Execute(); }},
+        {"Act_Auswahl_SchuelerGruppeBearb", [a] { a->Act_Auswahl_SchuelerGruppeBearbExecute(); }},
+    };
+    int n = 0;
+    for (const auto &[name, tun] : aktionen) {
+        QAction *act = wurzel->findChild<QAction *>(QString::fromLatin1(name));
+        if (!act)
+            continue;
+        QObject::connect(act, &QAction::triggered, act, [tun] { tun(); });
+        ++n;
+    }
+    QPointer<QWidget> w(wurzel);
+    a->setZustandGeaendert([w](const TAuswahlZustand &z) {
+        if (w)
+            LayoutAnwenden(w, z.AlsLayout());
+    });
+    LayoutAnwenden(wurzel, a->Zustand().AlsLayout());
+    return n;
 }
 
 } // namespace mainwindow

@@ -131,4 +131,10 @@ private:
     std::function<void(const TAuswahlZustand &)> m_geaendert;
 };
 
+// Connects the selection actions found below wurzel by object name ("Act_Auswahl_StandArt" ...)
+// to a, and keeps their enabled states in step; ausgewaehlt gives the grid's selected rows, aktuell
+// the current student. Returns the number of actions connected.
+int AuswahlAktionenVerbinden(QWidget *wurzel, TAuswahlen *a, std::function<QList<qint32>()> ausgewaehlt,
+                             std::function<qint32()> aktuell);
+
 } // namespace mainwindow

@@ -1,7 +1,9 @@
 // The ready-made selections on the demo school in a real database of either kind: each runs
 // its condition through the student list's own statement.
 
+#include <QAction>
 #include <QTemporaryDir>
+#include <QWidget>
 #include <memory>
 
 #include <gtest/gtest.h>
@@ -415,4 +417,52 @@ TEST(AuswahlZustand, StatisticsErrors)
     b.Act_Auswahl_StandArtExecute();
     EXPECT_FALSE(geloescht);
     EXPECT_EQ(schueler.FilterTyp(), ftStandard);
+}
+
+TEST(AuswahlZustand, ActionsConnectedByName)
+{
+    db::Query query;
+    TSchueler schueler(&query);
+    TMarkierteSchueler markiert, temp;
+    QList<qint32> ausgewaehlt = {4, 9};
+    TAuswahlHost host;
+    QList<TMainFormMode> modi;
+    host.ModusSetzen = [&](TMainFormMode m) { modi << m; };
+    TAuswahlen a(schueler, markiert, temp, host);
+    QWidget fenster;
+    QMap<QString, QAction *> act;
+    for (const char *n :
+         {"Act_Auswahl_FilterMarkiert", "Act_Auswahl_FilterMarkiertAus", "Act_Auswahl_VorherigerFilter",
+          "Act_Auswahl_TempListAdd", "Act_Auswahl_TempListeLeeren", "Act_Auswahl_Filter1"}) {
+        auto *x = new QAction(QString::fromLatin1(n), &fenster);
+        x->setObjectName(QString::fromLatin1(n));
+        act.insert(QString::fromLatin1(n), x);
+    }
+    EXPECT_EQ(AuswahlAktionenVerbinden(
+                  &fenster, &a, [&] { return ausgewaehlt; }, [] { return 3; }),
+              6);
+    EXPECT_FALSE(act["Act_Auswahl_FilterMarkiertAus"]->isEnabled()); // starts disabled
+    EXPECT_FALSE(act["Act_Auswahl_TempListeLeeren"]->isEnabled());
+
+    act["Act_Auswahl_FilterMarkiert"]->trigger(); // disabled: nothing
+    EXPECT_NE(schueler.FilterTyp(), ftIndivIDual);
+    markiert.Hinzufuegen(5);
+    a.Act_Auswahl_StandArtExecute();
+    EXPECT_TRUE(act["Act_Auswahl_FilterMarkiert"]->isEnabled());
+    act["Act_Auswahl_FilterMarkiert"]->trigger();
+    EXPECT_EQ(schueler.Bedingung, QStringLiteral("(Schueler.ID IN (:mk0))"));
+    EXPECT_EQ(schueler.BedingungWerte.value(QStringLiteral("mk0")), 5);
+    EXPECT_FALSE(act["Act_Auswahl_FilterMarkiert"]->isEnabled());
+    EXPECT_TRUE(act["Act_Auswahl_FilterMarkiertAus"]->isEnabled());
+    EXPECT_TRUE(act["Act_Auswahl_VorherigerFilter"]->isEnabled());
+
+    act["Act_Auswahl_TempListAdd"]->trigger();
+    EXPECT_EQ(temp.IDs(), (QList<qint32>{4, 9}));
+    EXPECT_TRUE(act["Act_Auswahl_TempListeLeeren"]->isEnabled());
+    ausgewaehlt.clear();
+    act["Act_Auswahl_TempListAdd"]->trigger();
+    EXPECT_EQ(temp.IDs(), (QList<qint32>{4, 9, 3}));
+
+    act["Act_Auswahl_Filter1"]->trigger();
+    EXPECT_EQ(modi, QList<TMainFormMode>{MODE_FILTER_1});
 }
