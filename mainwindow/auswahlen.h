@@ -26,6 +26,8 @@ struct TAuswahlBedingung
     QString Bedingung;
     QVariantMap Werte;
     QString Text;
+    // From the administrator's condition file: the list shows it read-only.
+    bool NurLesen = false;
 };
 
 // Parses a comma list of status numbers (0 and up); anything else refuses the whole text.

@@ -216,6 +216,7 @@ TAuswahlBedingung AktiveOhneLernabschnitt(const QString &programmOrdner, int jah
     if (const auto datei =
             StatistikAbfrageLesen(programmOrdner, QStringLiteral("AktiveOhneLernAbschnitt"), jahr)) {
         b.Bedingung = *datei;
+        b.NurLesen = true;
     } else {
         b.Bedingung =
             QStringLiteral("Schueler.Status in (2,6) AND Schueler.Geloescht=:olGeloescht AND "
@@ -242,6 +243,7 @@ TAuswahlBedingung AbschlussOhneLernabschnitt(const QString &programmOrdner, int 
     if (const auto datei =
             StatistikAbfrageLesen(programmOrdner, QStringLiteral("AbschlussOhneLernAbschnitt"), jahr)) {
         b.Bedingung = *datei;
+        b.NurLesen = true;
     } else {
         b.Bedingung = QStringLiteral("Schueler.Status in (8,9) AND Schueler.Geloescht=:olGeloescht AND "
                                      "Schueler.AktSchuljahr=:olJahr AND NOT "

@@ -272,3 +272,22 @@ TEST(Bearbeitbarkeit, RegisteredBehindTheLayout)
     EXPECT_TRUE(autoEdit.value(QStringLiteral("dsSchuelerErzAdr")));
     LayoutFolgenRegistrieren({});
 }
+
+TEST(Bearbeitbarkeit, WidthsFollowTheContainer)
+{
+    QWidget laufbahn;
+    laufbahn.resize(500, 300);
+    auto *gruppe = new QGroupBox(&laufbahn);
+    gruppe->setObjectName(QStringLiteral("gbInnen"));
+    auto *feld = new QPushButton(gruppe); // nested: found too
+    feld->setObjectName(QStringLiteral("ed_Schule"));
+    feld->resize(50, 20);
+    auto *ohne = new QPushButton(&laufbahn);
+    ohne->setObjectName(QStringLiteral("btnOhne"));
+    ohne->resize(50, 20);
+    EXPECT_EQ(BreitenAnpassen({&laufbahn, nullptr}), 1);
+    EXPECT_EQ(feld->width(), laufbahn.contentsRect().width() - 20);
+    EXPECT_EQ(ohne->width(), 50);
+    EXPECT_TRUE(BreitenAnpassenNoetig(1400));
+    EXPECT_FALSE(BreitenAnpassenNoetig(1399));
+}

@@ -179,6 +179,7 @@ TEST_F(ListenBefehle, StudentsWithoutCurrentTermAndTheConditionFile)
         const TAuswahlBedingung b =
             AktiveOhneLernabschnitt(programm.path(), jahr, 1, QStringLiteral("Halbjahr"));
         EXPECT_EQ(b.Bedingung, f.ausDatei ? QString::fromUtf8(f.erwartet) : eingebaut);
+        EXPECT_EQ(b.NurLesen, f.ausDatei);
         const QList<qint32> gefunden = liste(b);
         if (!f.ausDatei) {
             EXPECT_EQ(gefunden, QList<qint32>{ohne}); // never the whole school
