@@ -4,7 +4,11 @@
 #include <QPointer>
 #include <QWidget>
 
+#include "core/school/eigeneschule.h"
+#include "mainwindow/startprozesse.h"
+#include "students/abschnittwaehlendialog.h"
 #include "students/markierteschueler.h"
+#include "ui/modalhook.h"
 
 namespace mainwindow {
 
@@ -390,6 +394,42 @@ int AuswahlAktionenVerbinden(QWidget *wurzel, TAuswahlen *a, std::function<QList
     });
     LayoutAnwenden(wurzel, a->Zustand().AlsLayout());
     return n;
+}
+
+void AuswahlDialogeStandard(TAuswahlHost &host)
+{
+    if (!host.AbschnittWaehlen)
+        host.AbschnittWaehlen = []() -> std::optional<int> {
+            TFrm_AbschnittWaehlen dlg;
+            if (ui::execModal(&dlg) != QDialog::Accepted)
+                return std::nullopt;
+            return dlg.SJA_ID();
+        };
+    if (!host.AbschnittText)
+        host.AbschnittText = [](int id) {
+            return EigeneSchuleObj ? EigeneSchuleObj->SchuljahrAbschnittText(id) : QString();
+        };
+    if (!host.GeschwisterStatusWaehlen)
+        host.GeschwisterStatusWaehlen = []() -> std::optional<QString> {
+            QVariantMap ergebnis;
+            QVariantMap args;
+            args.insert(QStringLiteral("Ergebnis"), QVariant::fromValue(&ergebnis));
+            if (!StartDialogAufrufen(QString::fromLatin1(DlgGeschwisterStatus), args))
+                return std::nullopt;
+            return ergebnis.value(QStringLiteral("GeschwisterStatus")).toString();
+        };
+}
+
+bool FilterFehlendeEintraege(const std::function<void()> &zeigeSchuelerSeite)
+{
+    QVariantMap ergebnis;
+    QVariantMap args;
+    args.insert(QStringLiteral("Ergebnis"), QVariant::fromValue(&ergebnis));
+    if (!StartDialogAufrufen(QString::fromLatin1(DlgFilterFehlendeEintraege), args))
+        return false;
+    if (zeigeSchuelerSeite)
+        zeigeSchuelerSeite();
+    return true;
 }
 
 } // namespace mainwindow

@@ -133,6 +133,20 @@ private:
     std::function<void(const TAuswahlZustand &)> m_geaendert;
 };
 
+// Names under which the dialogs of other modules register (mainwindow/startprozesse.h). They
+// get under "Ergebnis" a QVariantMap* to fill: the sibling-status dialog its checked statuses
+// as "GeschwisterStatus" ("2,6"); the missing-entries filter nothing (accepted: the filter is set).
+inline constexpr const char *DlgGeschwisterStatus = "TFrm_GeschwisterStatus";
+inline constexpr const char *DlgFilterFehlendeEintraege = "TFrm_FilterFehlEndeEintraege";
+
+// Fills the host's unset dialogs: the term choice (TFrm_AbschnittWaehlen), the term's text from
+// the own school, the sibling statuses through the registry (not registered: cancelled).
+void AuswahlDialogeStandard(TAuswahlHost &host);
+
+// "Filter auf fehlende Einträge": the registered dialog; accepted shows the student page without
+// reloading. False when cancelled or not registered (then the action stays hidden).
+bool FilterFehlendeEintraege(const std::function<void()> &zeigeSchuelerSeite);
+
 // Connects the selection actions found below wurzel by object name ("Act_Auswahl_StandArt" ...)
 // to a, and keeps their enabled states in step; ausgewaehlt gives the grid's selected rows, aktuell
 // the current student. Returns the number of actions connected.

@@ -14,6 +14,7 @@
 #include "core/school/markierteschueler.h"
 #include "core/util/integerlist.h"
 #include "mainwindow/auswahlen.h"
+#include "mainwindow/startprozesse.h"
 #include "server/demoschool.h"
 #include "server/testsupport/testsupport.h"
 #include "students/markierteschueler.h"
@@ -465,4 +466,27 @@ TEST(AuswahlZustand, ActionsConnectedByName)
 
     act["Act_Auswahl_Filter1"]->trigger();
     EXPECT_EQ(modi, QList<TMainFormMode>{MODE_FILTER_1});
+}
+
+TEST(AuswahlZustand, DialogsOfOtherModulesThroughTheRegistry)
+{
+    TAuswahlHost host;
+    AuswahlDialogeStandard(host);
+    ASSERT_TRUE(host.GeschwisterStatusWaehlen);
+    EXPECT_FALSE(host.GeschwisterStatusWaehlen()); // not registered: cancelled
+    int seite = 0;
+    EXPECT_FALSE(FilterFehlendeEintraege([&] { ++seite; }));
+
+    StartDialogRegistrieren(QString::fromLatin1(DlgGeschwisterStatus), [](const QVariantMap &args) {
+        (*args.value(QStringLiteral("Ergebnis"))
+              .value<QVariantMap *>())[QStringLiteral("GeschwisterStatus")] = QStringLiteral("2,6");
+        return true;
+    });
+    StartDialogRegistrieren(QString::fromLatin1(DlgFilterFehlendeEintraege),
+                            [](const QVariantMap &) { return true; });
+    EXPECT_EQ(host.GeschwisterStatusWaehlen(), std::optional<QString>(QStringLiteral("2,6")));
+    EXPECT_TRUE(FilterFehlendeEintraege([&] { ++seite; }));
+    EXPECT_EQ(seite, 1);
+    StartDialogEntfernen(QString::fromLatin1(DlgGeschwisterStatus));
+    StartDialogEntfernen(QString::fromLatin1(DlgFilterFehlendeEintraege));
 }
