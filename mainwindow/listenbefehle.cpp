@@ -7,6 +7,7 @@
 
 #include "core/db/connection.h"
 #include "core/db/primarykeymanager.h"
+#include "core/school/eigeneschule.h"
 #include "mainwindow/bearbeitbarkeit.h"
 #include "students/markierteschueler.h"
 #include "ui/datagrid.h"
@@ -160,6 +161,32 @@ int ZuPersonengruppeHinzufuegen(db::Connection &conn, int gruppe, const QList<TG
             *fehler << QStringLiteral("%1, %2: %3").arg(s.Name, s.Vorname, meldung);
     }
     return anzahl;
+}
+
+QList<qint32> PersonengruppenSchueler(const QList<qint32> &markiert, qint32 aktuell)
+{
+    if (markiert.size() > 1)
+        return markiert;
+    return aktuell > 0 ? QList<qint32>{aktuell} : QList<qint32>{};
+}
+
+int MarkierteZuPersonengruppe(db::Connection &conn, TEigeneSchule &schule, const QList<qint32> &markiert,
+                              qint32 aktuell, QStringList *fehler)
+{
+    const int gruppe = schule.GruppeGewaehlt();
+    if (gruppe <= 0)
+        return 0;
+    const TZuGruppeHinzu hinzu = [&schule](int id, int sortierung, int g, const TGruppenSchueler &s,
+                                           const QString &anrede, const QString &info, QString *meldung) {
+        const bool ok = schule.ZuGruppeHinzu(id, sortierung, g, s.ID, 0, QStringLiteral("S"), s.Name,
+                                             s.Vorname, s.PLZ, s.Ort, s.Strassenname, s.HausNr, s.Telefon,
+                                             s.Fax, s.Email, anrede, QString(), info);
+        if (!ok && meldung)
+            *meldung = schule.MessageText();
+        return ok;
+    };
+    return ZuPersonengruppeHinzufuegen(
+        conn, gruppe, GruppenSchuelerLesen(conn, PersonengruppenSchueler(markiert, aktuell)), hinzu, fehler);
 }
 
 QString MarkierteInExcelExportieren(DataGrid *grid, bool autoStart,

@@ -16,6 +16,7 @@
 #include "mainwindow/auswahlen.h"
 
 class DataGrid;
+class TEigeneSchule;
 
 namespace db {
 class Connection;
@@ -77,6 +78,15 @@ using TZuGruppeHinzu = std::function<bool(int id, int sortierung, int gruppe, co
                                           const QString &anrede, const QString &info, QString *meldung)>;
 int ZuPersonengruppeHinzufuegen(db::Connection &conn, int gruppe, const QList<TGruppenSchueler> &schueler,
                                 const TZuGruppeHinzu &hinzu, QStringList *fehler = nullptr);
+
+// The students the command takes: every marked one when more than one row is marked, otherwise
+// the current student alone (who need not be the one marked).
+QList<qint32> PersonengruppenSchueler(const QList<qint32> &markiert, qint32 aktuell);
+
+// The whole command with the own school's group choice and adder; the number of students added,
+// failures in fehler.
+int MarkierteZuPersonengruppe(db::Connection &conn, TEigeneSchule &schule, const QList<qint32> &markiert,
+                              qint32 aktuell, QStringList *fehler = nullptr);
 
 // ---- spreadsheet export
 

@@ -249,6 +249,12 @@ TEST_F(ListenBefehle, PersonGroupRetriesOnceOnATakenKey)
     EXPECT_EQ(versuche, 2);
     EXPECT_EQ(fehler.size(), 1);
     EXPECT_EQ(ZuPersonengruppeHinzufuegen(conn, 0, einer, hinzu, &fehler), 0); // no group chosen
+
+    // more than one marked: those; one or none: the current student
+    EXPECT_EQ(PersonengruppenSchueler({4, 5}, 9), (QList<qint32>{4, 5}));
+    EXPECT_EQ(PersonengruppenSchueler({4}, 9), QList<qint32>{9});
+    EXPECT_EQ(PersonengruppenSchueler({}, 9), QList<qint32>{9});
+    EXPECT_TRUE(PersonengruppenSchueler({}, 0).isEmpty());
     destroyPrimaryKeyManager();
 }
 
