@@ -27,31 +27,42 @@ using namespace mainwindow;
 
 namespace {
 
-// The demo school, written once and copied for every test.
-class ListenBefehle : public testing::Test
+enum class LbBackend { SQLite, MariaDB };
+
+// The demo school: a SQLite file written once and copied for every test, or a fresh schema on
+// the MariaDB test server.
+class ListenBefehle : public testing::TestWithParam<LbBackend>
 {
 protected:
     void SetUp() override
     {
-        static QTemporaryDir vorlagenOrdner;
-        static QString vorlage;
-        if (vorlage.isEmpty()) {
-            const QString datei = vorlagenOrdner.filePath(QStringLiteral("vorlage.sqlite"));
-            db::Connection c;
-            QString error;
-            ovrak::DemoOptions options;
-            options.students = 30;
-            options.schoolYear = 2025;
-            options.section = 1;
-            ASSERT_TRUE(test::createSqliteSchool(c, datei, &error) &&
-                        ovrak::writeDemoSchool(c, options, ovrak::demoAccounts(), &error))
+        QString error;
+        ovrak::DemoOptions options;
+        options.students = 30;
+        options.schoolYear = 2025;
+        options.section = 1;
+        if (GetParam() == LbBackend::MariaDB) {
+            if (!maria.available())
+                GTEST_SKIP() << "no MariaDB test server";
+            ASSERT_TRUE(maria.createSchool(conn)) << maria.error().toStdString();
+            ASSERT_TRUE(ovrak::writeDemoSchool(conn, options, ovrak::demoAccounts(), &error))
                 << error.toStdString();
-            c.close();
-            vorlage = datei;
+        } else {
+            static QTemporaryDir vorlagenOrdner;
+            static QString vorlage;
+            if (vorlage.isEmpty()) {
+                const QString datei = vorlagenOrdner.filePath(QStringLiteral("vorlage.sqlite"));
+                db::Connection c;
+                ASSERT_TRUE(test::createSqliteSchool(c, datei, &error) &&
+                            ovrak::writeDemoSchool(c, options, ovrak::demoAccounts(), &error))
+                    << error.toStdString();
+                c.close();
+                vorlage = datei;
+            }
+            const QString datei = dir.filePath(QStringLiteral("schule.sqlite"));
+            ASSERT_TRUE(QFile::copy(vorlage, datei));
+            ASSERT_TRUE(test::createSqlite(conn, datei));
         }
-        const QString datei = dir.filePath(QStringLiteral("schule.sqlite"));
-        ASSERT_TRUE(QFile::copy(vorlage, datei));
-        ASSERT_TRUE(test::createSqlite(conn, datei));
         db::ResultSet rs;
         ASSERT_TRUE(conn.select(QStringLiteral("select ID from Schueler where Status=2 order by ID"), rs));
         for (const QVariantList &r : rs.rows)
@@ -69,10 +80,12 @@ protected:
     QList<qint32> liste(const TAuswahlBedingung &b)
     {
         QString sql = SchuelerListeBasisSQL();
-        sql.replace(QStringLiteral("MONTH(Schueler.Geburtsdatum)"),
-                    QStringLiteral("cast(strftime('%m', Schueler.Geburtsdatum) as integer)"));
-        sql.replace(QStringLiteral("DAY(Schueler.Geburtsdatum)"),
-                    QStringLiteral("cast(strftime('%d', Schueler.Geburtsdatum) as integer)"));
+        if (conn.kind() == db::DriverKind::SQLite) {
+            sql.replace(QStringLiteral("MONTH(Schueler.Geburtsdatum)"),
+                        QStringLiteral("cast(strftime('%m', Schueler.Geburtsdatum) as integer)"));
+            sql.replace(QStringLiteral("DAY(Schueler.Geburtsdatum)"),
+                        QStringLiteral("cast(strftime('%d', Schueler.Geburtsdatum) as integer)"));
+        }
         sql += QStringLiteral(" AND (") + b.Bedingung + QStringLiteral(") ORDER BY Schueler.ID");
         db::ResultSet rs;
         EXPECT_TRUE(conn.select(sql, rs, b.Werte)) << conn.lastErrorText().toStdString();
@@ -83,13 +96,14 @@ protected:
     }
 
     QTemporaryDir dir;
+    test::MariaDbTestSchema maria;
     db::Connection conn;
     QList<qint32> ids;
 };
 
 } // namespace
 
-TEST_F(ListenBefehle, UndeleteNeedsRight13)
+TEST_P(ListenBefehle, UndeleteNeedsRight13)
 {
     const qint32 a = ids[0], b = ids[1], c = ids[2];
     ASSERT_TRUE(conn.execute(
@@ -123,7 +137,7 @@ TEST_F(ListenBefehle, UndeleteNeedsRight13)
     EXPECT_EQ(spalte(ids[3], "Geloescht"), QStringLiteral("-"));
 }
 
-TEST_F(ListenBefehle, StudentsWithoutCurrentTermAndTheConditionFile)
+TEST_P(ListenBefehle, StudentsWithoutCurrentTermAndTheConditionFile)
 {
     const int jahr = 2025;
     const qint32 ohne = ids[0], abgang = ids[1];
@@ -190,7 +204,7 @@ TEST_F(ListenBefehle, StudentsWithoutCurrentTermAndTheConditionFile)
     EXPECT_EQ(liste(AbschlussOhneLernabschnitt(QString(), jahr)), QList<qint32>{abgang});
 }
 
-TEST_F(ListenBefehle, PersonGroupRetriesOnceOnATakenKey)
+TEST_P(ListenBefehle, PersonGroupRetriesOnceOnATakenKey)
 {
     createPrimaryKeyManager()->setConnection(&conn);
     ASSERT_TRUE(conn.execute(QStringLiteral("delete from Personengruppen_Personen")));
@@ -258,7 +272,7 @@ TEST_F(ListenBefehle, PersonGroupRetriesOnceOnATakenKey)
     destroyPrimaryKeyManager();
 }
 
-TEST_F(ListenBefehle, SpreadsheetExportOfMarkedRows)
+TEST_P(ListenBefehle, SpreadsheetExportOfMarkedRows)
 {
     const bool openpyxl = QProcess::execute(QStringLiteral("/usr/bin/python3"),
                                             {QStringLiteral("-c"), QStringLiteral("import openpyxl")}) == 0;
@@ -305,6 +319,11 @@ TEST_F(ListenBefehle, SpreadsheetExportOfMarkedRows)
     }
     EXPECT_TRUE(geoeffnet.isEmpty()); // the preview saved nothing itself
 }
+
+INSTANTIATE_TEST_SUITE_P(Datenbanken, ListenBefehle, testing::Values(LbBackend::SQLite, LbBackend::MariaDB),
+                         [](const testing::TestParamInfo<LbBackend> &info) {
+                             return info.param == LbBackend::SQLite ? "SQLite" : "MariaDB";
+                         });
 
 TEST(ListenFarben, FirstMatchingRule)
 {
