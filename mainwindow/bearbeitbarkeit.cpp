@@ -121,6 +121,13 @@ std::optional<TBearbeitSeite> BearbeitSeiteZuGruppe(const QString &gruppe)
     return it->second;
 }
 
+bool LeistungsdatenAendernFuerSchueler(const TBenutzerRechte &benutzer,
+                                       const std::optional<TLeistungsSchuelerZeile> &zeile,
+                                       int aktuellerAbschnitt, int klassen_id)
+{
+    return LeistungsdatenAendernErlaubt(benutzer, zeile, aktuellerAbschnitt, klassen_id);
+}
+
 bool BKVersetzungErlaubt(const QString &gliederung, const QString &asdJahrgang)
 {
     static const std::map<QString, QStringList> paare = {

@@ -13,6 +13,7 @@
 
 #include "core/util/schooltypes.h"
 #include "mainwindow/layoutregeln.h"
+#include "students/markierteschueler.h"
 
 class QWidget;
 
@@ -71,6 +72,12 @@ inline TSeitenSchalter LeistungenBearbeitbarSetzen(bool erlaubt, const TBearbeit
 // The layout's group name ("Erzieher", "Telefon", "Schulbesuch", "Sprachenfolge",
 // "Beschaeftigung", "Vermerke") to its page; unknown names give nothing.
 std::optional<TBearbeitSeite> BearbeitSeiteZuGruppe(const QString &gruppe);
+
+// The group engine's grade-change rule for the current student (his ID's row of the selection
+// and his class); no row, no term or no class: false.
+bool LeistungsdatenAendernFuerSchueler(const TBenutzerRechte &benutzer,
+                                       const std::optional<TLeistungsSchuelerZeile> &zeile,
+                                       int aktuellerAbschnitt, int klassen_id);
 
 // The term page of the current student.
 struct TAbschnittEingabe

@@ -68,6 +68,34 @@ TEST(Bearbeitbarkeit, TermPageFollowsRightsTermAndLock)
     }
 }
 
+// The class teacher's way into the term page, end to end.
+TEST(Bearbeitbarkeit, ClassTeacherThroughTheGradeRule)
+{
+    TBenutzerRechte lehrer;
+    lehrer.Angemeldet = true;
+    lehrer.Rechte = {22};
+    lehrer.KlassenlehrerVon = {7};
+    struct Fall
+    {
+        const char *name;
+        int abschnitt, klasse;
+        bool bearbeitbar;
+    };
+    const Fall faelle[] = {{"own class, current term", 5, 7, true},
+                           {"own class, earlier term", 4, 7, false},
+                           {"other class", 5, 8, false}};
+    for (const Fall &f : faelle) {
+        SCOPED_TRACE(f.name);
+        TAbschnittEingabe e;
+        e.AktuellerAbschnitt = 5;
+        e.ZeileAbschnitt = f.abschnitt;
+        e.LeistungsdatenAendern =
+            LeistungsdatenAendernFuerSchueler(lehrer, TLeistungsSchuelerZeile{f.abschnitt, f.klasse}, 5, -1);
+        EXPECT_EQ(AbschnittBearbeitbarSetzen(e).Bearbeitbar, f.bearbeitbar);
+    }
+    EXPECT_FALSE(LeistungsdatenAendernFuerSchueler(lehrer, std::nullopt, 5, 7));
+}
+
 TEST(Bearbeitbarkeit, VocationalPromotionPairs)
 {
     struct Fall
