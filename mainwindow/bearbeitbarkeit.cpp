@@ -255,6 +255,11 @@ std::optional<TStilFarben> StilFarbenSetzen(const QString &stilName)
     return std::nullopt;
 }
 
+TStilFarben StilFarbenSetzen(const QString &stilName, const TStilFarben &bisher)
+{
+    return StilFarbenSetzen(stilName).value_or(bisher);
+}
+
 TBackstageSchrift BackstageSchriftAnpassen(int dpi)
 {
     TBackstageSchrift s;

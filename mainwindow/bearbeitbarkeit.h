@@ -149,6 +149,9 @@ struct TStilFarben
     QColor SubHover, SubGedrueckt;
 };
 std::optional<TStilFarben> StilFarbenSetzen(const QString &stilName);
+// The colours after a style change: an unknown name keeps the current ones, which the catalogue
+// menu copies all the same.
+TStilFarben StilFarbenSetzen(const QString &stilName, const TStilFarben &bisher);
 
 // Colour numbers stored as blue, green and red bytes from high to low.
 QColor FarbeAusBGR(quint32 bgr);

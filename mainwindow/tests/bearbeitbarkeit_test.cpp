@@ -218,6 +218,8 @@ TEST(Bearbeitbarkeit, StylesFontsAndTexts)
     EXPECT_EQ(light->SubGedrueckt, QColor(0xBD, 0xBD, 0xBD));
     EXPECT_EQ(StilFarbenSetzen(QStringLiteral("Silver"))->Schrift, QColor(Qt::white));
     EXPECT_FALSE(StilFarbenSetzen(QStringLiteral("Carbon")));
+    EXPECT_EQ(StilFarbenSetzen(QStringLiteral("Carbon"), *luna).Hover, luna->Hover);
+    EXPECT_EQ(StilFarbenSetzen(QStringLiteral("silver"), *luna).Hover, QColor(0xB8, 0xB8, 0xB8));
 
     EXPECT_EQ(BackstageSchriftAnpassen(144).EintragHoehe, 25);
     EXPECT_EQ(BackstageSchriftAnpassen(96).EintragHoehe, 17);
