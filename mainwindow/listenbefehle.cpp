@@ -3,9 +3,11 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QStyleOptionViewItem>
 #include <QTextStream>
 
 #include "core/db/connection.h"
+#include "core/db/dataset.h"
 #include "core/db/primarykeymanager.h"
 #include "core/school/eigeneschule.h"
 #include "mainwindow/bearbeitbarkeit.h"
@@ -53,6 +55,49 @@ TListenFarbe ListenZeilenFarbe(const TListenZeile &z, TSchulForm sf, int aktAbsc
         f.Hintergrund = z.WechselBestaetigt != QLatin1String("-") ? bestaetigt : offen;
     f.RoteSchrift = z.KeineAuskunft == QLatin1String("+");
     return f;
+}
+
+TListenZeile ListenZeileLesen(const db::Dataset &ds, int zeile)
+{
+    auto wert = [&](const char *feld) {
+        const int i = ds.fieldIndex(QString::fromLatin1(feld));
+        return i < 0 ? QVariant() : ds.rowValue(zeile, i);
+    };
+    TListenZeile z;
+    z.ID = wert("ID").toInt();
+    z.Gesperrt = wert("Gesperrt").toString();
+    z.Duplikat = wert("Duplikat").toString();
+    z.KeineAuskunft = wert("KeineAuskunft").toString();
+    z.WechselBestaetigt = wert("WechselBestaetigt").toString();
+    z.Status = wert("Status").toInt();
+    z.Schuljahresabschnitts_ID = wert("Schuljahresabschnitts_ID").toInt();
+    z.ASDJahrgang = wert("ASDJahrgang").toString();
+    z.SchulwechselNr = wert("SchulwechselNr");
+    return z;
+}
+
+void ListenFarbenAnbinden(DataGrid *grid, std::function<TSchulForm()> schulform,
+                          std::function<int()> aktAbschnitt, std::function<bool(qint32)> aufTempListe)
+{
+    if (!grid)
+        return;
+    grid->OnGetCellParams = [grid, schulform, aktAbschnitt, aufTempListe](int row, int,
+                                                                          QStyleOptionViewItem &o) {
+        const db::Dataset *ds = grid->dataset();
+        if (!ds || ds->controlsDisabled() || row < 0 || row >= ds->recordCount())
+            return;
+        const TListenZeile z = ListenZeileLesen(*ds, row);
+        const TListenFarbe f =
+            ListenZeilenFarbe(z, schulform ? schulform() : sfG, aktAbschnitt ? aktAbschnitt() : 0,
+                              aufTempListe && aufTempListe(z.ID), o.state.testFlag(QStyle::State_Selected));
+        o.font.setBold(f.Fett);
+        if (f.Schaltflaeche)
+            o.backgroundBrush = o.palette.button();
+        else if (f.Hintergrund)
+            o.backgroundBrush = *f.Hintergrund;
+        if (f.RoteSchrift)
+            o.palette.setColor(QPalette::Text, Qt::red);
+    };
 }
 
 bool LoeschmarkierungAufheben(db::Connection &conn, const QString &ids, bool darf13, QString *fehler)

@@ -20,7 +20,8 @@ class TEigeneSchule;
 
 namespace db {
 class Connection;
-}
+class Dataset;
+} // namespace db
 
 namespace mainwindow {
 
@@ -49,6 +50,14 @@ struct TListenFarbe
 // but is still bold for the temporary list).
 TListenFarbe ListenZeilenFarbe(const TListenZeile &z, TSchulForm sf, int aktAbschnittID, bool aufTempListe,
                                bool ausgewaehlt = false);
+
+// Reads the row of the student list's data set as the colour rules need it.
+TListenZeile ListenZeileLesen(const db::Dataset &ds, int zeile);
+
+// Colours the student grid by these rules (not while the data set's controls are held); the
+// school form, the current section and the temporary list are asked at paint time.
+void ListenFarbenAnbinden(DataGrid *grid, std::function<TSchulForm()> schulform,
+                          std::function<int()> aktAbschnitt, std::function<bool(qint32)> aufTempListe);
 
 // ---- undelete
 

@@ -13,6 +13,7 @@
 
 #include "core/datamodule/studentlist.h"
 #include "core/db/connection.h"
+#include "core/db/memtable.h"
 #include "core/db/primarykeymanager.h"
 #include "core/db/query.h"
 #include "mainwindow/listenbefehle.h"
@@ -406,4 +407,37 @@ TEST(ReportKanal, NothingSentBeforeTheReportModuleRegisters)
     EXPECT_EQ(std::get<1>(empfangen[4]), QStringLiteral("20$Schulbescheinigung"));
     EXPECT_EQ(gezeigt, (QStringList{"3: 3$select * from Schueler where Status=:st0", "21: 21$Liste 1"}));
     ReportNachrichtHandlerRegistrieren({});
+}
+
+TEST(ListenFarben, GridColouredFromItsRows)
+{
+    db::MemTable ds;
+    ds.addField(QStringLiteral("ID"), db::FieldType::Integer);
+    ds.addField(QStringLiteral("Status"), db::FieldType::Integer);
+    ds.addField(QStringLiteral("Schuljahresabschnitts_ID"), db::FieldType::Integer);
+    ds.addField(QStringLiteral("Duplikat"), db::FieldType::String, 1);
+    ds.addField(QStringLiteral("KeineAuskunft"), db::FieldType::String, 1);
+    ds.loadRows({{1, 2, 5, QStringLiteral("-"), QStringLiteral("-")},
+                 {2, 2, 5, QStringLiteral("+"), QStringLiteral("+")},
+                 {3, 2, 4, QStringLiteral("-"), QStringLiteral("-")}});
+    QWidget fenster;
+    auto *grid = new DataGrid(&fenster);
+    grid->setDataset(&ds);
+    ListenFarbenAnbinden(
+        grid, [] { return sfGY; }, [] { return 5; }, [](qint32 id) { return id == 3; });
+    ASSERT_TRUE(grid->OnGetCellParams);
+    auto farbe = [&](int zeile) {
+        QStyleOptionViewItem o;
+        grid->OnGetCellParams(zeile, 0, o);
+        return o;
+    };
+    EXPECT_EQ(farbe(0).backgroundBrush.style(), Qt::NoBrush);
+    EXPECT_EQ(farbe(1).backgroundBrush.color(), QColor(255, 255, 0));
+    EXPECT_EQ(farbe(1).palette.color(QPalette::Text), QColor(Qt::red));
+    EXPECT_EQ(farbe(2).backgroundBrush.color(), QColor(255, 128, 255));
+    EXPECT_TRUE(farbe(2).font.bold());
+    EXPECT_FALSE(farbe(1).font.bold());
+    ds.disableControls();
+    EXPECT_EQ(farbe(1).backgroundBrush.style(), Qt::NoBrush); // held: left alone
+    ds.enableControls();
 }
