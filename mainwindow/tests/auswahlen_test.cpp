@@ -73,6 +73,8 @@ struct Schule
         abschnitt = rs.rows[0][1].toInt();
         const QVariant ort =
             conn.scalar(QStringLiteral("select min(Ort_ID) from Schueler where Ort_ID is not null"));
+        const int neueID =
+            conn.scalar(QStringLiteral("select max(ID) from SchuelerLernabschnittsdaten")).toInt() + 1;
         const QList<std::pair<QString, QVariantList>> sql = {
             {QStringLiteral("update Schueler set Name='Geschwister', Ort_ID=?, Strassenname='Testweg', "
                             "HausNr='7' where ID in (?, ?)"),
@@ -81,6 +83,11 @@ struct Schule
             {QStringLiteral("update Schueler set HausNr='1a' where ID not in (?, ?)"), {A, B}},
             {QStringLiteral("update Schueler set Status=8 where ID=?"), {B}},
             {QStringLiteral("update Schueler set Geloescht='+' where ID=?"), {C}},
+            // E also has a second record of the term without grades: he keeps his main record's
+            {QStringLiteral(
+                 "insert into SchuelerLernabschnittsdaten (ID, Schueler_ID, Schuljahresabschnitts_ID, "
+                 "WechselNr, Hochrechnung) values (?, ?, ?, 1, 0)"),
+             {neueID, E, abschnitt}},
             {QStringLiteral(
                  "delete from SchuelerLeistungsdaten where Abschnitt_ID in (select ID from "
                  "SchuelerLernabschnittsdaten where Schueler_ID=? and Schuljahresabschnitts_ID=? and "
