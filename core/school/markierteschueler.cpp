@@ -7,3 +7,9 @@ TIntegerList &MarkierteSchueler()
     static TIntegerList list;
     return list;
 }
+
+TIntegerList &TempSchuelerListe()
+{
+    static TIntegerList list;
+    return list;
+}

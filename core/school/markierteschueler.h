@@ -7,3 +7,7 @@
 class TIntegerList;
 
 TIntegerList &MarkierteSchueler();
+
+// The temporary list beside the marked students: students collected by hand for a while (shown
+// in bold in the student list); it lives as long as the program and is not stored.
+TIntegerList &TempSchuelerListe();
