@@ -382,6 +382,16 @@ QList<QAction *> TAktionsTabelle::Aktionen() const
     return m_reihenfolge;
 }
 
+QList<QAction *> TAktionsTabelle::AktionenDerGruppe(const QString &gruppe) const
+{
+    QList<QAction *> r;
+    for (const TAktionsZeile &z : AktionsTabelle())
+        if (z.gruppe && atUtf8(z.gruppe) == gruppe)
+            if (QAction *a = Aktion(atLatin(z.name)))
+                r << a;
+    return r;
+}
+
 QString TAktionsTabelle::SeitenObjektName(const QString &caption)
 {
     static const QHash<QString, QString> namen{
@@ -400,11 +410,7 @@ void TAktionsTabelle::RibbonFuellen(TRibbon *ribbon)
     m_ribbon = ribbon;
     if (!ribbon)
         return;
-    // Group sizes first: a group of up to three actions gets large buttons.
-    QHash<QString, int> anzahl;
-    for (const TAktionsZeile &z : AktionsTabelle())
-        if (z.seite)
-            ++anzahl[atUtf8(z.seite) + QLatin1Char('/') + atUtf8(z.gruppe)];
+    // Small buttons throughout: the captions are the pictures until the icon pack names them.
     for (const TAktionsZeile &z : AktionsTabelle()) {
         if (!z.seite)
             continue;
@@ -416,9 +422,7 @@ void TAktionsTabelle::RibbonFuellen(TRibbon *ribbon)
         TRibbonGroup *g = p->group(gruppe);
         if (!g)
             g = p->addGroup(gruppe);
-        const bool gross = anzahl.value(seite + QLatin1Char('/') + gruppe) <= 3;
-        g->addAction(Aktion(atLatin(z.name)),
-                     gross ? TRibbonGroup::ButtonSize::Large : TRibbonGroup::ButtonSize::Small);
+        g->addAction(Aktion(atLatin(z.name)), TRibbonGroup::ButtonSize::Small);
     }
     Aktualisieren();
 }

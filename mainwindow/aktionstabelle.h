@@ -48,7 +48,7 @@ struct TAktionsZeile
 {
     const char *name = nullptr;
     const char *caption = nullptr;
-    const char *seite = nullptr;  // ribbon page caption; nullptr: no ribbon button
+    const char *seite = nullptr;  // ribbon page caption; nullptr: no ribbon button (menus only)
     const char *gruppe = nullptr; // ribbon group caption
     TAktionsArt art = TAktionsArt::Eigen;
     // Modus: the mode set. Otherwise a mode the action needs (MODE_UNDEFINED: none).
@@ -210,6 +210,9 @@ public:
 
     QAction *Aktion(const QString &name) const;
     QList<QAction *> Aktionen() const;
+    // The actions of a group in table order (the backstage and catalogue menus take theirs from
+    // here: "Datenaustausch", "Datenbank", "Werkzeuge", "Kataloge", ...), hidden ones included.
+    QList<QAction *> AktionenDerGruppe(const QString &gruppe) const;
     // Pages and groups from the table; pages get the object names of the window's pages.
     void RibbonFuellen(TRibbon *ribbon);
     // The registries are checked again: an action shows when its module registered.

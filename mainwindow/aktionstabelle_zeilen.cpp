@@ -162,80 +162,75 @@ std::vector<Z> tabelleAufbauen()
 
     const char *daten = "Datenaustausch";
     add(recht(modusStandard("Act_DatenAust_SchnittsTelleZadoraDado_Export",
-                            "Export - Schnittstelle Tessil-Kelv", pgVerwaltung, daten,
-                            MODE_EXPORT_SCHNITTSTELLE),
+                            "Export - Schnittstelle Tessil-Kelv", nullptr, daten, MODE_EXPORT_SCHNITTSTELLE),
               42));
     add(recht(modusStandard("Act_DatenAust_SchnittsTelleZadoraDado_AnSchultraeger_Export",
-                            "Export an Schulträger", pgVerwaltung, daten, MODE_EXPORT_SCHULTRAEGER),
+                            "Export an Schulträger", nullptr, daten, MODE_EXPORT_SCHULTRAEGER),
               42));
     add(recht(braucht(eigen("Act_DatenAust_SchnittsTelleZadoraDado_Import",
-                            "Import - Schnittstelle Tessil-Kelv", pgVerwaltung, daten),
+                            "Import - Schnittstelle Tessil-Kelv", nullptr, daten),
                       MODE_IMPORT_SCHNITTSTELLE),
               41));
     add(eigen("Act_DatenAust_SchnittsTelleZadoraDado_AufnBest_Import", "Aufnahmebestätigungen importieren",
-              pgVerwaltung, daten, "Act_DatenAust_SchnittsTelleZadoraDado_AufnBest_Import"));
+              nullptr, daten, "Act_DatenAust_SchnittsTelleZadoraDado_AufnBest_Import"));
     add(recht(modusStandard("Act_DatenAust_UnterrichtsDatenImport",
-                            "Unterrichtsdaten (als Excel-Dateien) importieren", pgVerwaltung, daten,
+                            "Unterrichtsdaten (als Excel-Dateien) importieren", nullptr, daten,
                             MODE_IMPORT_UNTERRICHT_EXCEL),
               41));
-    add(recht(modusStandard("Act_DatenAust_UVDImport", "UVD-Datei importieren", pgVerwaltung, daten,
+    add(recht(modusStandard("Act_DatenAust_UVDImport", "UVD-Datei importieren", nullptr, daten,
                             MODE_IMPORT_UNTERRICHT_TEXT),
               41));
-    add(recht(modusStandard("Act_DatenAust_ExportInTextExcel_Export", "Exportieren", pgVerwaltung, daten,
+    add(recht(modusStandard("Act_DatenAust_ExportInTextExcel_Export", "Exportieren", nullptr, daten,
                             MODE_EXPORT_TEXT),
               42));
     add(recht(
         kurz(modusStandard("actNotenExport", "Noten-Export", nullptr, nullptr, MODE_EXPORT_NOTEN), "Ctrl+N"),
         42));
-    add(recht(modusStandard("Act_DatenAust_ExternesNotenModul_Export", "Noten-Export", pgVerwaltung, daten,
+    add(recht(modusStandard("Act_DatenAust_ExternesNotenModul_Export", "Noten-Export", nullptr, daten,
                             MODE_EXPORT_NOTEN),
               42));
     add(recht(kurz(eigen("actNotenImport", "Noten-Import", nullptr, nullptr,
                          "Act_DatenAust_ExternesNotenModul_Import"),
                    "Ctrl+I"),
               41));
-    add(recht(eigen("Act_DatenAust_ExternesNotenModul_Import", "Noten-Import", pgVerwaltung, daten,
+    add(recht(eigen("Act_DatenAust_ExternesNotenModul_Import", "Noten-Import", nullptr, daten,
                     "Act_DatenAust_ExternesNotenModul_Import"),
               41));
-    add(recht(modus("Act_Datenaust_ExportPellago", "Pellago Kelv (XML)", pgVerwaltung, daten,
-                    MODE_EXPORT_PELLAGO_KELV),
-              42));
     add(recht(
-        modus("Act_Datenaust_PellagoLMS", "Pellago LMS (CSV)", pgVerwaltung, daten, MODE_EXPORT_PELLAGO_LMS),
+        modus("Act_Datenaust_ExportPellago", "Pellago Kelv (XML)", nullptr, daten, MODE_EXPORT_PELLAGO_KELV),
         42));
-    add(recht(modus("ACT_Datenaust_ExportIserv", "IServ", pgVerwaltung, daten, MODE_EXPORT_ISERV), 42));
-    add(recht(modus("Act_Datenaust_SDS", "SDS (MNS Pro)", pgVerwaltung, daten, MODE_EXPORT_MSTEAMS), 42));
-    add(recht(modus("Act_Datenaust_BANExport", "BAN-Export", pgVerwaltung, daten, MODE_EXPORT_BAN), 42));
-    add(recht(dialog("Act_DatenAust_Fotos_Export", "Fotos exportieren", pgVerwaltung, daten,
-                     "TFrm_FotosExportieren"),
+    add(recht(modus("Act_Datenaust_PellagoLMS", "Pellago LMS (CSV)", nullptr, daten, MODE_EXPORT_PELLAGO_LMS),
               42));
-    add(recht(eigen("Act_DatenAust_Fotos_ForFotoliste_Export", "Export für Fotoliste", pgVerwaltung, daten,
+    add(recht(modus("ACT_Datenaust_ExportIserv", "IServ", nullptr, daten, MODE_EXPORT_ISERV), 42));
+    add(recht(modus("Act_Datenaust_SDS", "SDS (MNS Pro)", nullptr, daten, MODE_EXPORT_MSTEAMS), 42));
+    add(recht(modus("Act_Datenaust_BANExport", "BAN-Export", nullptr, daten, MODE_EXPORT_BAN), 42));
+    add(recht(
+        dialog("Act_DatenAust_Fotos_Export", "Fotos exportieren", nullptr, daten, "TFrm_FotosExportieren"),
+        42));
+    add(recht(eigen("Act_DatenAust_Fotos_ForFotoliste_Export", "Export für Fotoliste", nullptr, daten,
                     "Act_DatenAust_Fotos_ForFotoliste_Export"),
               42));
-    add(recht(dialog("Act_DatenAust_ToviExport", "Tovi-Export (Jahrgang und Nationalität)", pgVerwaltung,
-                     daten, "TfrmToviExpOrt"),
+    add(recht(dialog("Act_DatenAust_ToviExport", "Tovi-Export (Jahrgang und Nationalität)", nullptr, daten,
+                     "TfrmToviExpOrt"),
               42));
-    add(recht(
-        dialog("Act_DatenAust_VantrelExport", "\"Vantrel\"-Daten", pgVerwaltung, daten, "TfrmVantrelExport"),
-        42));
-    add(recht(
-        dialog("Act_DatenAust_ZP10Export", "ZP10-Daten exportieren", pgVerwaltung, daten, "TfrmZP10Export"),
-        42));
-    add(recht(eigen("Act_DatenAust_ZP10Import", "ZP10-Daten importieren", pgVerwaltung, daten,
+    add(recht(dialog("Act_DatenAust_VantrelExport", "\"Vantrel\"-Daten", nullptr, daten, "TfrmVantrelExport"),
+              42));
+    add(recht(dialog("Act_DatenAust_ZP10Export", "ZP10-Daten exportieren", nullptr, daten, "TfrmZP10Export"),
+              42));
+    add(recht(eigen("Act_DatenAust_ZP10Import", "ZP10-Daten importieren", nullptr, daten,
                     "Act_DatenAust_ZP10Import"),
               41));
-    add(recht(dialog("Act_DatenAust_AbiturExport", "Abitur-Daten", pgVerwaltung, daten, "TfmAbiturExport"),
+    add(recht(dialog("Act_DatenAust_AbiturExport", "Abitur-Daten", nullptr, daten, "TfmAbiturExport"), 42));
+    add(recht(eigen("Act_DatenAust_ExcelNotenDaten_Export", "Excel-Notendateien - Export", nullptr, daten,
+                    "Act_DatenAust_ExcelNotenDaten_Export"),
               42));
-    add(recht(eigen("Act_DatenAust_ExcelNotenDaten_Export", "Excel-Notendateien - Export", pgVerwaltung,
-                    daten, "Act_DatenAust_ExcelNotenDaten_Export"),
-              42));
-    add(eigen("Act_DatenAust_ExcelNotenDaten_Import", "Excel-Notendateien - Import", pgVerwaltung, daten,
+    add(eigen("Act_DatenAust_ExcelNotenDaten_Import", "Excel-Notendateien - Import", nullptr, daten,
               "Act_DatenAust_ExcelNotenDaten_Import"));
     add(brauchtDialog(eigen("Act_DatenAust_ExportInTextExcel_Vorlage_ImpExp", "Vorlage im- und exportieren",
-                            pgVerwaltung, daten),
+                            nullptr, daten),
                       "TFrm_TextExportVorlagen"));
     add(recht(eigen("Act_DatenAust_InpOrtFromText_ExternProgrammStArt", "Externes Import-Programm starten",
-                    pgVerwaltung, daten),
+                    nullptr, daten),
               41));
 
     const char *datenbank = "Datenbank";
@@ -246,7 +241,7 @@ std::vector<Z> tabelleAufbauen()
           std::pair{"Act_DB_MigrateFromMDB", "Datenbank migrieren (aus MDB)"},
           std::pair{"Act_DB_RestoreFromSQLite", "Datenbank wiederherstellen"},
           std::pair{"Act_DB_Delete", "Datenbank löschen"}})
-        add(eigen(name, caption, pgVerwaltung, datenbank, name));
+        add(eigen(name, caption, nullptr, datenbank, name));
     for (Z &z : t)
         if (QByteArrayView(z.name) == "Act_DB_Backup")
             z.recht = 143;
@@ -280,28 +275,18 @@ std::vector<Z> tabelleAufbauen()
               nullptr, "Act_Extras_Unterrichts_Compare"));
 
     const char *werkzeuge = "Werkzeuge";
-    add(eigen("Act_Extras_AutoProcess_StArt", "Automatische Prozesse ausführen", pgVerwaltung, werkzeuge));
-    add(eigen("Act_Extras_AbschnittData_Create", "Fehlende Abschnittsdaten anlegen", pgVerwaltung, werkzeuge,
+    add(eigen("Act_Extras_AutoProcess_StArt", "Automatische Prozesse ausführen", nullptr, werkzeuge));
+    add(eigen("Act_Extras_AbschnittData_Create", "Fehlende Abschnittsdaten anlegen", nullptr, werkzeuge,
               "Act_Extras_AbschnittData_Create"));
-    add(recht(eigen("Act_Extras_Fotos_Scale", "Fotos neu skalieren", pgVerwaltung, werkzeuge), 12));
-    add(eigen("Act_Extras_Schulpflicht_Set", "Schulpflicht autom. setzen zum Sj.-Ende", pgVerwaltung,
-              werkzeuge));
-    add(recht(eigen("Act_Extras_PassNumbers_Delete", "Ausweisnummern löschen", pgVerwaltung, werkzeuge),
+    add(recht(eigen("Act_Extras_Fotos_Scale", "Fotos neu skalieren", nullptr, werkzeuge), 12));
+    add(eigen("Act_Extras_Schulpflicht_Set", "Schulpflicht autom. setzen zum Sj.-Ende", nullptr, werkzeuge));
+    add(recht(eigen("Act_Extras_PassNumbers_Delete", "Ausweisnummern löschen", nullptr, werkzeuge),
               RechtAdmin));
-    add(eigen("Act_Extras_AufnahmeYear_Reset", "Aufnahmejahr für Neueingaben zurücksetzen", pgVerwaltung,
+    add(eigen("Act_Extras_AufnahmeYear_Reset", "Aufnahmejahr für Neueingaben zurücksetzen", nullptr,
               werkzeuge));
-    add(checkbar(eigen("Act_Extras_TransactionsLog_Activate", "Transaktionsprotokoll verwenden", pgVerwaltung,
-                       werkzeuge)));
-    add(eigen("Act_Extras_TransactionsLog_Show", "Transaktionsprotokoll zeigen", pgVerwaltung, werkzeuge));
-
-    const char *hilfe = "Hilfe";
-    add(eigen("Act_Help_OnlineDocumentation", "Online-Dokumentation aufrufen", pgVerwaltung, hilfe));
-    add(eigen("Act_Help_VersionInfo", "Versionsgeschichte zeigen", pgVerwaltung, hilfe));
-    add(eigen("Act_Help_TeamViewer", "Online-Supportprogramm starten", pgVerwaltung, hilfe));
-    add(eigen("Act_Help_ColorInfo", "Informationen zu Farben anzeigen", pgVerwaltung, hilfe));
-    add(eigen("Act_Help_Datenschutzhinweis", "Datenschutzhinweis", pgVerwaltung, hilfe,
-              "Act_Help_Datenschutzhinweis"));
-    add(eigen("Act_Help_ShowNotelist", "Notenliste zeigen", pgVerwaltung, hilfe, "Act_Help_ShowNotelist"));
+    add(checkbar(
+        eigen("Act_Extras_TransactionsLog_Activate", "Transaktionsprotokoll verwenden", nullptr, werkzeuge)));
+    add(eigen("Act_Extras_TransactionsLog_Show", "Transaktionsprotokoll zeigen", nullptr, werkzeuge));
 
     // --- Lehrkräfte: the teacher editor's own operations.
     const char *lehrer = "Lehrkräfte";
@@ -361,6 +346,15 @@ std::vector<Z> tabelleAufbauen()
     add(brauchtDialog(
         eigen("Act_Print_GrundschulZeugnisseZuordnen", "Grundschulzeugnisse zuordnen", pgSchueler, zeugnisse),
         "TFrm_ZeugnisZuordnung"));
+
+    const char *hilfe = "Hilfe";
+    add(eigen("Act_Help_OnlineDocumentation", "Online-Dokumentation aufrufen", pgSchueler, hilfe));
+    add(eigen("Act_Help_VersionInfo", "Versionsgeschichte zeigen", pgSchueler, hilfe));
+    add(eigen("Act_Help_TeamViewer", "Online-Supportprogramm starten", pgSchueler, hilfe));
+    add(eigen("Act_Help_ColorInfo", "Informationen zu Farben anzeigen", pgSchueler, hilfe));
+    add(eigen("Act_Help_Datenschutzhinweis", "Datenschutzhinweis", pgSchueler, hilfe,
+              "Act_Help_Datenschutzhinweis"));
+    add(eigen("Act_Help_ShowNotelist", "Notenliste zeigen", pgSchueler, hilfe, "Act_Help_ShowNotelist"));
 
     // --- Auswahl: the ready-made selections of the selection module.
     const char *auswahl = "Auswahl";
@@ -428,7 +422,7 @@ std::vector<Z> tabelleAufbauen()
         {"Act_Katalog_Datenschutz", {"DSGVO-Einwilligungen", MODE_KAT_DATENSCHUTZ}},
         {"Act_Katalog_Lernplattformen", {"Lernplattformen", MODE_KAT_LERNPLATTFORMEN}}};
     for (const auto &[name, cm] : kataloge)
-        add(modus(name, cm.first, pgKataloge, kat, cm.second));
+        add(modus(name, cm.first, nullptr, kat, cm.second));
     const char *katWerkzeuge = "Katalog-Werkzeuge";
     add(formular("Act_Katalog_Reorganise", "Reorganisieren", pgKataloge, katWerkzeuge, nullptr));
     add(formular("Act_Katalog_ExcelExport", "Excel-Export", pgKataloge, katWerkzeuge, nullptr));

@@ -2,6 +2,7 @@
 // dispatches as its row says, and the record actions and tools keep their rules.
 
 #include <QAction>
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -242,6 +243,9 @@ TEST(AktionsTabelle, WalkWithAndWithoutModules)
         }
     }
     EXPECT_GT(fehlend, 50); // the later modules are not part of this test program
+    EXPECT_EQ(t.AktionenDerGruppe(QStringLiteral("Kataloge")).size(), 23);
+    EXPECT_EQ(t.AktionenDerGruppe(QStringLiteral("Werkzeuge")).first()->objectName(),
+              QStringLiteral("Act_Extras_AutoProcess_StArt"));
 
     StandInModule module(&handlerLog);
     for (const TAktionsZeile &z : AktionsTabelle())
@@ -783,6 +787,33 @@ TEST(EigeneLogik, HelpAddressesColourLegendAndTransactionLog)
     EXPECT_EQ(host.meldungen,
               QStringList{QStringLiteral(
                   "Zur Zeit ist kein Import möglich, da die Neuaufnahme von Schülern gesperrrt ist")});
+}
+
+// Every ribbon page filled from the table with all modules registered (stand-ins), for review.
+TEST(Screenshots, AktionsRibbonPages)
+{
+    const QString out = qEnvironmentVariable("TESSIL_UI_SCREENSHOTS");
+    if (out.isEmpty())
+        GTEST_SKIP() << "TESSIL_UI_SCREENSHOTS names no output folder";
+    QStringList handlerLog;
+    StandInModule module(&handlerLog);
+    for (const TAktionsZeile &z : AktionsTabelle())
+        module.fuerZeile(z);
+    QWidget fenster;
+    StandInHost host;
+    TAktionsTabelle t(&fenster, host);
+    auto *ribbon = new TRibbon(&fenster);
+    t.RibbonFuellen(ribbon);
+    ribbon->ThemaFarbenSetzen(QString());
+    fenster.resize(1900, ribbon->sizeHint().height());
+    ribbon->resize(fenster.size());
+    fenster.show();
+    for (TRibbonPage *p : ribbon->pages()) {
+        ASSERT_TRUE(ribbon->setActivePage(p));
+        QApplication::processEvents();
+        const QString datei = QDir(out).filePath(QStringLiteral("aktionen-%1.png").arg(p->objectName()));
+        EXPECT_TRUE(fenster.grab().save(datei)) << datei.toStdString();
+    }
 }
 
 } // namespace aktionstabelle_test
