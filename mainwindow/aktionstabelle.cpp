@@ -12,6 +12,7 @@
 #include <map>
 
 #include "core/db/dataset.h"
+#include "core/db/transactionhandler.h"
 #include "core/util/installpaths.h"
 #include "core/util/messagedialog.h"
 #include "core/util/registry.h"
@@ -169,6 +170,26 @@ QString TAktionsHost::Einstellung(const QString &name) const
 QString TAktionsHost::DatenbankName() const
 {
     return atSignedIn() ? MtnUser->DBName() : QString();
+}
+
+bool TAktionsHost::AusweisnummernLoeschen()
+{
+    return TransactionHandler &&
+           TransactionHandler->DoExecute(QStringLiteral("update Schueler set Ausweisnummer=null"));
+}
+
+void TAktionsHost::TransaktionsLogSetzen(bool an)
+{
+    if (TransactionHandler)
+        TransactionHandler->setLogErrors(an);
+}
+
+bool TAktionsHost::TransaktionsFehlerZeigen()
+{
+    if (!TransactionHandler || !TransactionHandler->HasErrors())
+        return false;
+    TransactionHandler->ShowErrorLog();
+    return true;
 }
 
 TDatensatzZiel TAktionsHost::DatensatzZiel(TMainFormMode mode)

@@ -142,10 +142,11 @@ public:
     virtual void AutomatischeProzesseAusfuehren() {}
     virtual void FotosSkalieren() {}
     virtual void SchulpflichtSetzen() {}
-    virtual bool AusweisnummernLoeschen() { return false; }
+    // The defaults work through the program's transaction handler.
+    virtual bool AusweisnummernLoeschen();
     virtual void AufnahmejahrZuruecksetzen() {}
-    virtual void TransaktionsLogSetzen(bool an) { Q_UNUSED(an); }
-    virtual bool TransaktionsFehlerZeigen() { return false; } // false: nothing logged
+    virtual void TransaktionsLogSetzen(bool an);
+    virtual bool TransaktionsFehlerZeigen(); // false: nothing logged
     virtual void WerkzeugMenueFuellen() {}
     virtual void SchuelerListeNeuLaden() {}
     virtual void GruppenprozessStarten(int aktionsKlasse, const QString &knopfSatz)

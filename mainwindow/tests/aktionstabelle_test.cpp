@@ -14,8 +14,13 @@
 #include <gtest/gtest.h>
 
 #include "core/db/memtable.h"
+#include "core/db/tests/dbtestsupport.h"
+#include "core/db/transactionhandler.h"
+#include "core/util/messagedialog.h"
 #include "mainwindow/aktionstabelle.h"
 #include "mainwindow/startprozesse.h"
+#include "server/schema/ddlgenerator.h"
+#include "server/schooldatabase.h"
 #include "ui/msgdialog.h"
 #include "ui/ribbon.h"
 
@@ -787,6 +792,58 @@ TEST(EigeneLogik, HelpAddressesColourLegendAndTransactionLog)
     EXPECT_EQ(host.meldungen,
               QStringList{QStringLiteral(
                   "Zur Zeit ist kein Import möglich, da die Neuaufnahme von Schülern gesperrrt ist")});
+}
+
+// The tools' statements through the transaction handler on a real school database file.
+TEST(EigeneLogik, PassNumbersDeletedAndTransactionLogOnARealDatabase)
+{
+    dbtest::TestDatabase db(dbtest::Backend::SQLite);
+    QString skip;
+    if (!db.open(&skip))
+        GTEST_SKIP() << skip.toStdString();
+    QString error;
+    ASSERT_TRUE(ovrak::SchoolDatabases::createSchemaObjects(db.conn, ovrak::SqlDialect::SQLite, &error))
+        << error.toStdString();
+    for (int id : {1, 2})
+        ASSERT_TRUE(db.conn.execute(QStringLiteral("INSERT INTO Schueler (ID, Ausweisnummer) VALUES (?, ?)"),
+                                    {id, QStringLiteral("A-%1").arg(id)}));
+    createTransactionHandler()->setConnection(&db.conn);
+    struct Aufraeumen
+    {
+        ~Aufraeumen() { destroyTransactionHandler(); }
+    } aufraeumen;
+    QStringList gezeigt;
+    TTransactionHandler::setErrorLogViewer(
+        [&gezeigt](const QStringList &zeilen, const QString &) { gezeigt = zeilen; });
+
+    // A host with the program's defaults for the statements.
+    class Host : public StandInHost
+    {
+    public:
+        bool AusweisnummernLoeschen() override { return TAktionsHost::AusweisnummernLoeschen(); }
+        void TransaktionsLogSetzen(bool an) override { TAktionsHost::TransaktionsLogSetzen(an); }
+        bool TransaktionsFehlerZeigen() override { return TAktionsHost::TransaktionsFehlerZeigen(); }
+    } host;
+    QWidget fenster;
+    TAktionsTabelle t(&fenster, host);
+    t.Aktion(QStringLiteral("Act_Extras_PassNumbers_Delete"))->trigger();
+    EXPECT_EQ(db.conn.scalar(QStringLiteral("SELECT COUNT(*) FROM Schueler WHERE Ausweisnummer IS NOT NULL"))
+                  .toInt(),
+              0);
+    EXPECT_TRUE(host.log.contains(QStringLiteral("neuladen")));
+
+    // Logging on, a failing statement, then "zeigen": the log is shown and logging goes off.
+    t.Aktion(QStringLiteral("Act_Extras_TransactionsLog_Activate"))->trigger();
+    EXPECT_TRUE(TransactionHandler->LogErrors());
+    util::SetMessageDialogHandler([](const QString &, int, int, int) { return 0; });
+    EXPECT_FALSE(TransactionHandler->DoExecute(QStringLiteral("update KeineTabelle set X=1")));
+    util::SetMessageDialogHandler({});
+    host.meldungen.clear();
+    t.Aktion(QStringLiteral("Act_Extras_TransactionsLog_Show"))->trigger();
+    EXPECT_FALSE(gezeigt.isEmpty());
+    EXPECT_TRUE(host.meldungen.isEmpty());
+    EXPECT_FALSE(TransactionHandler->LogErrors());
+    TTransactionHandler::setErrorLogViewer({});
 }
 
 // Every ribbon page filled from the table with all modules registered (stand-ins), for review.
