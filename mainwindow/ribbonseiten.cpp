@@ -174,4 +174,31 @@ void FillCatalogsSorting(QComboBox *combo, QWidget *layCatSort, TMainFormMode mo
         combo->setCurrentIndex(s.index);
 }
 
+TSortierErgebnis Act_Katalog_SortingExecute(const QObject *sender, const QComboBox *combo,
+                                            const TSortierWahl &wahl)
+{
+    if (!combo || sender != combo || combo->currentIndex() < 0)
+        return TSortierErgebnis::Nichts;
+    bool ok = false;
+    const int schluessel = combo->currentData().toString().toInt(&ok);
+    if (!ok)
+        return TSortierErgebnis::Nichts;
+    if (KatalogSortierungAusgenommen(wahl.mode) || wahl.mode == MODE_FLOSKELN) {
+        if (wahl.meldung)
+            wahl.meldung(QStringLiteral("Under construction"));
+        return TSortierErgebnis::InArbeit;
+    }
+    if (wahl.mode == MODE_KURSE_EDIT) {
+        if (!wahl.kurseSortieren)
+            return TSortierErgebnis::Nichts;
+        wahl.kurseSortieren(schluessel);
+        return TSortierErgebnis::KurseSortiert;
+    }
+    if (!wahl.objekt)
+        return TSortierErgebnis::Nichts;
+    wahl.objekt->setSortierArt(schluessel);
+    wahl.objekt->LeseDaten(wahl.nurSichtbar);
+    return TSortierErgebnis::ObjektSortiert;
+}
+
 } // namespace mainwindow

@@ -6,10 +6,12 @@
 
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 #include "mainwindow/modeswitcher.h"
 
 class QComboBox;
+class QObject;
 class QWidget;
 class TBasisObjekt;
 class TRibbon;
@@ -123,5 +125,18 @@ TKatalogSortierung KatalogSortierungFuer(TMainFormMode mode, const QStringList &
 bool KatalogSortierungAusgenommen(TMainFormMode mode);
 // FillCatalogsSorting: the object defaults to the mode's; fills cbxKatalogSortierung, shows layCatSort.
 void FillCatalogsSorting(QComboBox *combo, QWidget *layCatSort, TMainFormMode mode, TBasisObjekt *objekt);
+
+// A sort order chosen in the combo (Act_Katalog_SortingExecute); other senders do nothing.
+enum class TSortierErgebnis { Nichts, InArbeit, KurseSortiert, ObjektSortiert };
+struct TSortierWahl
+{
+    TMainFormMode mode = MODE_UNDEFINED;
+    TBasisObjekt *objekt = nullptr;          // the mode switcher's current object
+    bool nurSichtbar = false;                // chbxVisibleCatalogItems
+    std::function<void(int)> kurseSortieren; // the course editor while open
+    std::function<void(const QString &)> meldung;
+};
+TSortierErgebnis Act_Katalog_SortingExecute(const QObject *sender, const QComboBox *combo,
+                                            const TSortierWahl &wahl);
 
 } // namespace mainwindow

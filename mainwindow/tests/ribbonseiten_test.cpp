@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/tableobjects/basisobjekt.h"
 #include "mainwindow/ribbonseiten.h"
 #include "ui/ribbon.h"
 
@@ -256,6 +257,83 @@ TEST(KatalogSortierung, FillCatalogsSorting)
         EXPECT_EQ(s.sichtbar, c.sichtbar) << int(c.mode);
         EXPECT_EQ(s.index, c.index) << int(c.mode);
     }
+}
+
+// Records which rows it was asked to read.
+class StandInObjekt : public TBasisObjekt
+{
+public:
+    bool Lese_Sichtbare_Daten() override
+    {
+        gelesen << QStringLiteral("sichtbar");
+        return true;
+    }
+    bool Lese_Alle_Daten() override
+    {
+        gelesen << QStringLiteral("alle");
+        return true;
+    }
+    QStringList gelesen;
+};
+
+TEST(KatalogSortierung, SortOrderChosen)
+{
+    QComboBox combo;
+    QComboBox andere;
+    StandInObjekt objekt;
+    objekt.SortierFelder() = {QStringLiteral("Bezeichnung;nach Bezeichnung"),
+                              QStringLiteral("Kuerzel;nach Kürzel")};
+    FillCatalogsSorting(&combo, nullptr, MODE_KAT_ORT, &objekt);
+    ASSERT_EQ(combo.count(), 3);
+    combo.setCurrentIndex(1);
+    QStringList meldungen;
+    QList<int> kurse;
+    struct Case
+    {
+        TMainFormMode mode;
+        const QObject *sender;
+        bool nurSichtbar;
+        TSortierErgebnis ergebnis;
+        QStringList gelesen;
+    };
+    const Case cases[] = {
+        {MODE_KAT_ORT, &combo, false, TSortierErgebnis::ObjektSortiert, {QStringLiteral("alle")}},
+        {MODE_KAT_ORT, &combo, true, TSortierErgebnis::ObjektSortiert, {QStringLiteral("sichtbar")}},
+        {MODE_KAT_ORT, &andere, false, TSortierErgebnis::Nichts, {}},
+        {MODE_FLOSKELN, &combo, false, TSortierErgebnis::InArbeit, {}},
+        {MODE_KAT_ZERTIFATE, &combo, false, TSortierErgebnis::InArbeit, {}},
+        {MODE_KURSE_EDIT, &combo, false, TSortierErgebnis::KurseSortiert, {}},
+    };
+    for (const Case &c : cases) {
+        objekt.gelesen.clear();
+        objekt.setSortierArt(0);
+        meldungen.clear();
+        kurse.clear();
+        TSortierWahl wahl;
+        wahl.mode = c.mode;
+        wahl.objekt = &objekt;
+        wahl.nurSichtbar = c.nurSichtbar;
+        wahl.kurseSortieren = [&kurse](int k) { kurse << k; };
+        wahl.meldung = [&meldungen](const QString &m) { meldungen << m; };
+        EXPECT_EQ(Act_Katalog_SortingExecute(c.sender, &combo, wahl), c.ergebnis) << int(c.mode);
+        EXPECT_EQ(objekt.gelesen, c.gelesen) << int(c.mode);
+        EXPECT_EQ(objekt.SortierArt(), c.ergebnis == TSortierErgebnis::ObjektSortiert ? 1 : 0) << int(c.mode);
+        EXPECT_EQ(meldungen.size(), c.ergebnis == TSortierErgebnis::InArbeit ? 1 : 0) << int(c.mode);
+        EXPECT_EQ(kurse, c.ergebnis == TSortierErgebnis::KurseSortiert ? QList<int>{1} : QList<int>{})
+            << int(c.mode);
+    }
+
+    // One sort field: the layout with the combo is hidden; two: shown with the current order.
+    QWidget layCatSort;
+    layCatSort.show();
+    objekt.SortierFelder() = {QStringLiteral("Bezeichnung;nach Bezeichnung")};
+    FillCatalogsSorting(&combo, &layCatSort, MODE_KAT_ORT, &objekt);
+    EXPECT_FALSE(layCatSort.isVisible());
+    objekt.SortierFelder() << QStringLiteral("Kuerzel;nach Kürzel");
+    objekt.setSortierArt(2);
+    FillCatalogsSorting(&combo, &layCatSort, MODE_KAT_ORT, &objekt);
+    EXPECT_TRUE(layCatSort.isVisible());
+    EXPECT_EQ(combo.currentText(), QStringLiteral("Benutzerdefiniert"));
 }
 
 } // namespace ribbonseiten_test
