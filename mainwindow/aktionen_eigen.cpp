@@ -213,6 +213,13 @@ void TAktionsTabelle::recordAktion(const QString &name)
             return;
         if (knopf == TNavKnopf::Uebernehmen && mode == MODE_Schueler && m_host.SchuelerIstBK())
             m_host.SchuelerNameZeigen();
+    } else if (name == QLatin1String("Act_SchuelerEd_IndData")) {
+        m_host.setMode(MODE_Schueler);
+        if (!m_host.KarteZeigtIndividualdaten())
+            m_host.ResetStandardPage();
+    } else if (name == QLatin1String("Act_SchuelerEd_Filter")) {
+        m_host.setMode(MODE_FILTER_1);
+        m_host.RibbonSeiteAktivieren(QStringLiteral("tbpgAuswahl"));
     } else if (name == QLatin1String("Act_SchuelerEd_Refresh")) {
         m_host.SchuelerListeNeuLaden();
     } else if (name == QLatin1String("Act_SchuelerEd_Clone")) {

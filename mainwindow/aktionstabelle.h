@@ -158,6 +158,8 @@ public:
     // --- student records
     virtual TDatensatzZiel DatensatzZiel(TMainFormMode mode);
     virtual void SchuelerNameZeigen() {}
+    // The card shows "Individualdaten I" (tsIndivIDual).
+    virtual bool KarteZeigtIndividualdaten() const { return false; }
     virtual bool SchuelerIstBK() const { return false; }
     virtual int MarkierteAnzahl() const { return 0; }
     // Locks or unlocks the selected rows' students (markierte) or the current one.

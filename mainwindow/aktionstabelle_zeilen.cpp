@@ -321,8 +321,8 @@ std::vector<Z> tabelleAufbauen()
     add(kurz(eigen("Act_SchuelerEd_Search", "Suchen", pgSchueler, schueler, "Act_SchuelerEd_Search"),
              "Ctrl+F"));
     add(eigen("Act_SchuelerEd_Sort", "Sortieren", pgSchueler, schueler, "Act_SchuelerEd_Sort"));
-    add(modus("Act_SchuelerEd_IndData", "Schüleransicht", pgSchueler, schueler, MODE_Schueler));
-    add(modus("Act_SchuelerEd_Filter", "Filter", nullptr, nullptr, MODE_FILTER_1));
+    add(braucht(eigen("Act_SchuelerEd_IndData", "Schüleransicht", pgSchueler, schueler), MODE_Schueler));
+    add(braucht(eigen("Act_SchuelerEd_Filter", "Filter", nullptr, nullptr), MODE_FILTER_1));
     add(brauchtDialog(eigen("Act_SchuelerEd_Notice", "Wiedervorlage zeigen", pgSchueler, schueler),
                       "TFrm_Wiedervorlage"));
     add(eigen("Act_Erzieherdaten_InZwischenablage", "Adresse in Zwischenablage übernehmen", nullptr,

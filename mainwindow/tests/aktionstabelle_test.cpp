@@ -268,6 +268,8 @@ TEST(AktionsTabelle, WalkWithAndWithoutModules)
         {QStringLiteral("Act_Extras_Fotos_Scale"), QStringLiteral("fotos")},
         {QStringLiteral("Act_Extras_PassNumbers_Delete"), QStringLiteral("ausweis")},
         {QStringLiteral("Act_SchuelerEd_Refresh"), QStringLiteral("neuladen")},
+        {QStringLiteral("Act_SchuelerEd_IndData"), QStringLiteral("reset")},
+        {QStringLiteral("Act_SchuelerEd_Filter"), QStringLiteral("seite:tbpgAuswahl")},
         {QStringLiteral("Act_SchuelerEd_Lock"), QStringLiteral("sperren:1:0")},
         {QStringLiteral("Act_SchuelerEd_Unlock"), QStringLiteral("sperren:0:0")},
         {QStringLiteral("Act_SchuelerEd_Clone"), QStringLiteral("dup:1")},
