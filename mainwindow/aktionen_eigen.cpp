@@ -117,8 +117,10 @@ void TAktionsTabelle::eigeneLogik(const TAktionsZeile &z, QAction *a)
         m_host.setMode(MODE_SQL_EXECUTE);
     } else if (name == QLatin1String("Act_Extras_AutoProcess_StArt")) {
         m_host.AutomatischeProzesseAusfuehren();
+        m_host.WerkzeugeVerbergen();
     } else if (name == QLatin1String("Act_Extras_Fotos_Scale")) {
         m_host.FotosSkalieren();
+        m_host.WerkzeugeVerbergen();
     } else if (name == QLatin1String("Act_Extras_Schulpflicht_Set")) {
         m_host.HideRightSide();
         m_host.SchulpflichtSetzen();

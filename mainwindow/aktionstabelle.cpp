@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QClipboard>
+#include <QCoreApplication>
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
@@ -11,6 +12,7 @@
 #include <QWidget>
 #include <map>
 
+#include "core/db/connection.h"
 #include "core/db/dataset.h"
 #include "core/db/transactionhandler.h"
 #include "core/util/installpaths.h"
@@ -18,8 +20,10 @@
 #include "core/util/registry.h"
 #include "mainwindow/startprozesse.h"
 #include "signin/mtnuser.h"
+#include "students/schueler.h"
 #include "ui/msgdialog.h"
 #include "ui/ribbon.h"
+#include "ui/waitwindow.h"
 
 namespace mainwindow {
 
@@ -170,6 +174,25 @@ QString TAktionsHost::Einstellung(const QString &name) const
 QString TAktionsHost::DatenbankName() const
 {
     return atSignedIn() ? MtnUser->DBName() : QString();
+}
+
+void TAktionsHost::FotosSkalieren()
+{
+    if (!TransactionHandler || !TransactionHandler->Connection() || !AktSchueler)
+        return;
+    TFotoSkalierung s;
+    s.skalieren = [](qint64 id) { return AktSchueler->FotoSkalieren(id); };
+    s.start = [](int schritte) {
+        ui::ShowWaitWindow(QStringLiteral("Fotos neu skalieren"), true);
+        ui::WaitProgressStart(schritte);
+    };
+    s.schritt = [] {
+        ui::WaitProgressStep();
+        QCoreApplication::processEvents(); // the abort button must get its click
+    };
+    s.abgebrochen = [] { return ui::WaitWindowAborted(); };
+    s.ende = [] { ui::CloseWaitWindow(); };
+    FotosNeuSkalieren(*TransactionHandler->Connection(), s);
 }
 
 bool TAktionsHost::AusweisnummernLoeschen()
@@ -323,6 +346,27 @@ QUrl HilfeAdresse(const QString &text)
         url.host().isEmpty())
         return {};
     return url;
+}
+
+int FotosNeuSkalieren(db::Connection &c, const TFotoSkalierung &s)
+{
+    db::ResultSet rs;
+    if (!c.select(QStringLiteral("select Schueler_ID from SchuelerFotos"), rs) || rs.rows.isEmpty())
+        return 0;
+    if (s.start)
+        s.start(int(rs.rows.size()));
+    int anzahl = 0;
+    for (const QVariantList &zeile : std::as_const(rs.rows)) {
+        if (s.abgebrochen && s.abgebrochen())
+            break;
+        if (s.skalieren && s.skalieren(zeile.value(0).toLongLong()))
+            ++anzahl;
+        if (s.schritt)
+            s.schritt();
+    }
+    if (s.ende)
+        s.ende();
+    return anzahl;
 }
 
 bool DatensatzAktion(TMainFormMode mode, TNavKnopf knopf, const TDatensatzZiel &ziel, TAktionsHost &host)

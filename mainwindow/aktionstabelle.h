@@ -27,8 +27,9 @@ class QWidget;
 class TRibbon;
 
 namespace db {
+class Connection;
 class Dataset;
-}
+} // namespace db
 
 namespace mainwindow {
 
@@ -140,7 +141,9 @@ public:
 
     // --- tools
     virtual void AutomatischeProzesseAusfuehren() {}
-    virtual void FotosSkalieren() {}
+    // The default scales through the current-student object on the transaction handler's connection.
+    virtual void FotosSkalieren();
+    virtual void WerkzeugeVerbergen() {} // layTools
     virtual void SchulpflichtSetzen() {}
     // The defaults work through the program's transaction handler.
     virtual bool AusweisnummernLoeschen();
@@ -201,6 +204,17 @@ QString TransaktionsLogCaption(const QString &caption, bool an);
 QString ProgrammImOrdner(const QString &ordner, const QString &relativ);
 // A help address from a setting: only https with a host; invalid otherwise.
 QUrl HilfeAdresse(const QString &text);
+// Photo scaling over the students with a photo, one progress step each, until the end or until
+// the user aborts; Ende runs in every case once Start ran. Answers how many were scaled.
+struct TFotoSkalierung
+{
+    std::function<bool(qint64 schuelerID)> skalieren;
+    std::function<void(int schritte)> start; // the wait window "Fotos neu skalieren" with abort
+    std::function<void()> schritt;
+    std::function<bool()> abgebrochen;
+    std::function<void()> ende;
+};
+int FotosNeuSkalieren(db::Connection &c, const TFotoSkalierung &s);
 // The record dispatcher on a target: false when the navigator handler stopped it.
 bool DatensatzAktion(TMainFormMode mode, TNavKnopf knopf, const TDatensatzZiel &ziel, TAktionsHost &host);
 

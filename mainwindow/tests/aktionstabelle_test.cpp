@@ -848,6 +848,52 @@ TEST(EigeneLogik, PassNumbersDeletedAndTransactionLogOnARealDatabase)
     TTransactionHandler::setErrorLogViewer({});
 }
 
+TEST(EigeneLogik, PhotoScalingStopsWhenAborted)
+{
+    dbtest::TestDatabase db(dbtest::Backend::SQLite);
+    QString skip;
+    if (!db.open(&skip))
+        GTEST_SKIP() << skip.toStdString();
+    QString error;
+    ASSERT_TRUE(ovrak::SchoolDatabases::createSchemaObjects(db.conn, ovrak::SqlDialect::SQLite, &error))
+        << error.toStdString();
+    struct Case
+    {
+        int fotos;
+        int abbruchNach; // -1: never
+        QStringList log;
+    };
+    const Case cases[] = {
+        {0, -1, {}}, // no photos: no wait window
+        {3, -1, {"start:3", "1", "schritt", "2", "schritt", "3", "schritt", "ende"}},
+        {3, 1, {"start:3", "1", "schritt", "ende"}},
+        {3, 0, {"start:3", "ende"}},
+    };
+    for (const Case &c : cases) {
+        ASSERT_TRUE(db.conn.execute(QStringLiteral("DELETE FROM SchuelerFotos")));
+        for (int i = 1; i <= c.fotos; ++i)
+            ASSERT_TRUE(
+                db.conn.execute(QStringLiteral("INSERT INTO SchuelerFotos (Schueler_ID) VALUES (?)"), {i}));
+        QStringList log;
+        int schritte = 0;
+        TFotoSkalierung s;
+        s.skalieren = [&log](qint64 id) {
+            log << QString::number(id);
+            return true;
+        };
+        s.start = [&log](int n) { log << QStringLiteral("start:%1").arg(n); };
+        s.schritt = [&log, &schritte] {
+            log << QStringLiteral("schritt");
+            ++schritte;
+        };
+        s.abgebrochen = [&c, &schritte] { return c.abbruchNach >= 0 && schritte >= c.abbruchNach; };
+        s.ende = [&log] { log << QStringLiteral("ende"); };
+        const int anzahl = FotosNeuSkalieren(db.conn, s);
+        EXPECT_EQ(log, c.log) << c.fotos << "/" << c.abbruchNach;
+        EXPECT_EQ(anzahl, c.abbruchNach < 0 ? c.fotos : c.abbruchNach);
+    }
+}
+
 // Every ribbon page filled from the table with all modules registered (stand-ins), for review.
 TEST(Screenshots, AktionsRibbonPages)
 {
