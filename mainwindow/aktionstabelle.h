@@ -103,6 +103,12 @@ class TAktionsEmpfaenger
 public:
     virtual ~TAktionsEmpfaenger();
     virtual bool AktionAusfuehren(const QString &aktion) = 0;
+    // The form's navigator handler before a record action; false stops it.
+    virtual bool NavigatorBeforeAction(int knopf)
+    {
+        Q_UNUSED(knopf);
+        return true;
+    }
 };
 
 // What the actions need of the main window. The defaults are those of the running program
