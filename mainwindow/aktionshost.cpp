@@ -6,6 +6,7 @@
 #include "core/tableobjects/basisobjekt.h"
 #include "mainwindow/mainwindow.h"
 #include "mainwindow/schuelerliste.h"
+#include "signin/settings.h"
 #include "students/schueler.h"
 #include "ui/ribbon.h"
 
@@ -118,6 +119,36 @@ void THauptformularAktionsHost::WerkzeugeVerbergen()
 {
     if (auto *w = m_fenster.findChild<QWidget *>(QStringLiteral("layTools")))
         w->hide();
+}
+
+void THauptformularAktionsHost::SchuelerSperren(bool sperren, bool markierte)
+{
+    Q_UNUSED(markierte);
+    if (!AktSchueler)
+        return;
+    if (sperren)
+        AktSchueler->Sperren();
+    else
+        AktSchueler->EntSperren();
+}
+
+void THauptformularAktionsHost::SchuelerDuplizieren(bool alsDuplikat)
+{
+    db::Query *q = AktSchueler ? AktSchueler->Datenquelle() : nullptr;
+    db::Field *id = q && q->isActive() ? q->findField(QStringLiteral("ID")) : nullptr;
+    if (id && !id->isNull())
+        AktSchueler->Duplizieren(id->value().toLongLong(), alsDuplikat);
+}
+
+bool THauptformularAktionsHost::ReportQuickAccess() const
+{
+    return TessilSettings && TessilSettings->FReportQuickAccess.Allow;
+}
+
+void THauptformularAktionsHost::ReportVerwaltungSetzen(QChar art)
+{
+    if (TessilSettings)
+        TessilSettings->FReportOptionen.ReportVerwaltung = art.unicode();
 }
 
 bool THauptformularAktionsHost::Verbunden() const

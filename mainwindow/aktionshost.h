@@ -28,6 +28,11 @@ public:
     bool NeuaufnahmeInAuswahl() const override;
     TDatensatzZiel DatensatzZiel(TMainFormMode mode) override;
     void WerkzeugeVerbergen() override;
+    // The current student only: the grid's selected rows are the list's own (markierte is ignored).
+    void SchuelerSperren(bool sperren, bool markierte) override;
+    void SchuelerDuplizieren(bool alsDuplikat) override;
+    bool ReportQuickAccess() const override;
+    void ReportVerwaltungSetzen(QChar art) override;
 
     // --- TRibbonSeitenHost
     bool Verbunden() const override;
