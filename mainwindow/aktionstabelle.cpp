@@ -550,6 +550,13 @@ void TAktionsTabelle::Ausfuehren(QAction *a)
         dialogAusfuehren(*z);
         break;
     case TAktionsArt::Formular: {
+        // The visible-only switch reaches every open editor of the four kinds, not only the current one.
+        if (a->objectName() == QLatin1String("Act_Katalog_NurSichtbar")) {
+            for (const char *f : {"Tfrm_BasisListe_Bearbeiten", "TFrm_KlassenBearbeiten",
+                                  "TFrm_JahrgaengeBearbeiten", "TFrm_FaecherBearbeiten"})
+                m_host.FormularAktion(atLatin(f), a->objectName());
+            break;
+        }
         QString form = atLatin(z->formArt);
         if (form.isEmpty())
             form = atLatin(ModusZeile(m_host.Mode()).formArt);

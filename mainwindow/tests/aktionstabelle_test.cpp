@@ -336,10 +336,16 @@ TEST(AktionsTabelle, WalkWithAndWithoutModules)
         }
         case TAktionsArt::Formular: {
             // The named form, or the current mode's (no form in MODE_Schueler: nothing).
-            const QStringList erwartet =
+            QStringList erwartet =
                 z.formArt
                     ? QStringList{QStringLiteral("form:%1:%2").arg(QString::fromLatin1(z.formArt), name)}
                     : QStringList{};
+            // The visible-only switch goes to all four editor kinds.
+            if (name == QLatin1String("Act_Katalog_NurSichtbar")) {
+                for (const char *f : {"Tfrm_BasisListe_Bearbeiten", "TFrm_KlassenBearbeiten",
+                                      "TFrm_JahrgaengeBearbeiten", "TFrm_FaecherBearbeiten"})
+                    erwartet << QStringLiteral("form:%1:%2").arg(QString::fromLatin1(f), name);
+            }
             EXPECT_EQ(host.log, erwartet) << z.name;
             break;
         }
