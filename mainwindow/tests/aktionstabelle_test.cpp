@@ -198,7 +198,7 @@ bool imRibbonSichtbar(TRibbon &ribbon, QAction *a)
     return false;
 }
 
-TEST(AktionsTabelle, NamesAreUniqueAndShortcutsAsSpecified)
+TEST(AktionsTabelle, NamesAreUniqueAndShortcutsBound)
 {
     std::set<QString> namen;
     for (const TAktionsZeile &z : AktionsTabelle())
