@@ -1,0 +1,198 @@
+#include "mainwindow/aktionshost.h"
+
+#include <QWidget>
+
+#include "core/db/query.h"
+#include "core/tableobjects/basisobjekt.h"
+#include "mainwindow/mainwindow.h"
+#include "mainwindow/schuelerliste.h"
+#include "signin/settings.h"
+#include "students/schueler.h"
+#include "ui/ribbon.h"
+
+namespace mainwindow {
+
+namespace {
+
+TSchuelerNavAktion navAktion(TNavKnopf k)
+{
+    switch (k) {
+    case TNavKnopf::Einfuegen:
+        return TSchuelerNavAktion::Insert;
+    case TNavKnopf::Bearbeiten:
+        return TSchuelerNavAktion::Edit;
+    case TNavKnopf::Loeschen:
+        return TSchuelerNavAktion::Delete;
+    case TNavKnopf::Uebernehmen:
+        return TSchuelerNavAktion::Post;
+    case TNavKnopf::Abbrechen:
+        break;
+    }
+    return TSchuelerNavAktion::Cancel;
+}
+
+// Catalogue modes whose records are the current table object's.
+bool objektModus(TMainFormMode m)
+{
+    return (m >= MODE_SchuleKelv_EDIT && m <= MODE_KAT_ZERTIFATE) || m == MODE_KAT_DATENSCHUTZ ||
+           m == MODE_KAT_LERNPLATTFORMEN || m == MODE_KURSE_EDIT || m == MODE_KURS_SPECIAL ||
+           m == MODE_JAHRGANG_STAT || m == MODE_FACHKLASSEN || m == MODE_FAECHER_EDIT ||
+           m == MODE_KLASSE_EDIT || m == MODE_STUNDENTAFEL || m == MODE_PERSONSGROUPS || m == MODE_ABTEILUNG;
+}
+
+} // namespace
+
+THauptformularAktionsHost::THauptformularAktionsHost(Tfrm_Hauptformular &fenster) : m_fenster(fenster) {}
+
+TMainFormMode THauptformularAktionsHost::Mode() const
+{
+    return ModeSwitcher() ? ModeSwitcher()->Mode() : MODE_UNDEFINED;
+}
+
+void THauptformularAktionsHost::setMode(TMainFormMode mode)
+{
+    if (ModeSwitcher())
+        ModeSwitcher()->setMode(mode);
+}
+
+void THauptformularAktionsHost::HideRightSide()
+{
+    m_fenster.HideRightSide();
+}
+
+void THauptformularAktionsHost::ResetStandardPage()
+{
+    m_fenster.ResetStandardPage();
+}
+
+TSchulForm THauptformularAktionsHost::Schulform() const
+{
+    return m_fenster.Schulform();
+}
+
+void THauptformularAktionsHost::RibbonSeiteAktivieren(const QString &seitenName)
+{
+    if (TRibbon *r = m_fenster.Ribbon())
+        for (TRibbonPage *p : r->pages())
+            if (p->objectName() == seitenName && r->activePage() != p)
+                r->setActivePage(p);
+}
+
+void THauptformularAktionsHost::SchuelerListeNeuLaden()
+{
+    m_fenster.ZeigeSchuelerListe();
+}
+
+void THauptformularAktionsHost::SchuelerNameZeigen()
+{
+    m_fenster.SchuelerNameZeigen();
+}
+
+bool THauptformularAktionsHost::NeuaufnahmeInAuswahl() const
+{
+    return m_fenster.SchuelerListe() && m_fenster.SchuelerListe()->NeuaufnahmeInAuswahl();
+}
+
+TDatensatzZiel THauptformularAktionsHost::DatensatzZiel(TMainFormMode mode)
+{
+    TDatensatzZiel z;
+    if (mode == MODE_Schueler) {
+        TSchuelerListe *liste = m_fenster.SchuelerListe();
+        z.dataset = AktSchueler ? AktSchueler->Datenquelle() : nullptr;
+        if (liste)
+            z.navigator = [liste](TNavKnopf k) { return liste->navSchuelerBeforeAction(navAktion(k)); };
+        return z;
+    }
+    if (!objektModus(mode) || !ModeSwitcher())
+        return z;
+    if (TBasisObjekt *o = ModeSwitcher()->TessilObject())
+        z.dataset = o->Datenquelle();
+    // The form of the mode checks first when it takes part (the generic list, classes, courses ...).
+    const char *art = ModusZeile(mode).formArt;
+    if (auto *e = dynamic_cast<TAktionsEmpfaenger *>(art ? ModeSwitcher()->Formular(QString::fromLatin1(art))
+                                                         : nullptr))
+        z.navigator = [e](TNavKnopf k) { return e->NavigatorBeforeAction(int(k)); };
+    return z;
+}
+
+void THauptformularAktionsHost::WerkzeugeVerbergen()
+{
+    if (auto *w = m_fenster.findChild<QWidget *>(QStringLiteral("layTools")))
+        w->hide();
+}
+
+void THauptformularAktionsHost::SchuelerSperren(bool sperren, bool markierte)
+{
+    Q_UNUSED(markierte);
+    if (!AktSchueler)
+        return;
+    if (sperren)
+        AktSchueler->Sperren();
+    else
+        AktSchueler->EntSperren();
+}
+
+void THauptformularAktionsHost::SchuelerDuplizieren(bool alsDuplikat)
+{
+    db::Query *q = AktSchueler ? AktSchueler->Datenquelle() : nullptr;
+    db::Field *id = q && q->isActive() ? q->findField(QStringLiteral("ID")) : nullptr;
+    if (id && !id->isNull())
+        AktSchueler->Duplizieren(id->value().toLongLong(), alsDuplikat);
+}
+
+bool THauptformularAktionsHost::ReportQuickAccess() const
+{
+    return TessilSettings && TessilSettings->FReportQuickAccess.Allow;
+}
+
+void THauptformularAktionsHost::ReportVerwaltungSetzen(QChar art)
+{
+    if (TessilSettings)
+        TessilSettings->FReportOptionen.ReportVerwaltung = art.unicode();
+}
+
+bool THauptformularAktionsHost::Verbunden() const
+{
+    return m_fenster.SitzungAktiv();
+}
+
+TListenFilter THauptformularAktionsHost::FilterTyp() const
+{
+    if (!AktSchueler)
+        return TListenFilter::Keiner;
+    switch (AktSchueler->FilterTyp()) {
+    case ftNoFilter:
+        return TListenFilter::Keiner;
+    case ftStandard:
+        return TListenFilter::Standard;
+    case ftSimple:
+        return TListenFilter::Einfach;
+    case ftIndivIDual:
+        return TListenFilter::Individuell;
+    default:
+        return TListenFilter::Sonstiger;
+    }
+}
+
+void THauptformularAktionsHost::ShowBackstage()
+{
+    m_fenster.ShowBackstage();
+}
+void THauptformularAktionsHost::HideBackstage()
+{
+    m_fenster.HideBackstage();
+}
+void THauptformularAktionsHost::ShowCatalogs()
+{
+    m_fenster.ShowCatalogs();
+}
+void THauptformularAktionsHost::HideCatalogs()
+{
+    m_fenster.HideCatalogs();
+}
+void THauptformularAktionsHost::FilterAnsichtAnpassen()
+{
+    m_fenster.FilterAnsichtAnpassen();
+}
+
+} // namespace mainwindow

@@ -1,0 +1,50 @@
+#pragma once
+
+// The main window as the action table and the ribbon pages see it: mode, panes, the student
+// list and card. The window creates one and hands it to TAktionsTabelle and TRibbonSeiten.
+
+#include "mainwindow/aktionstabelle.h"
+#include "mainwindow/ribbonseiten.h"
+
+class Tfrm_Hauptformular;
+
+namespace mainwindow {
+
+class THauptformularAktionsHost : public TAktionsHost, public TRibbonSeitenHost
+{
+public:
+    explicit THauptformularAktionsHost(Tfrm_Hauptformular &fenster);
+
+    // --- TAktionsHost
+    TMainFormMode Mode() const override;
+    void setMode(TMainFormMode mode) override;
+    void HideRightSide() override;
+    void ResetStandardPage() override;
+    bool Darf(int recht) const override { return TAktionsHost::Darf(recht); }
+    TSchulForm Schulform() const override;
+    void RibbonSeiteAktivieren(const QString &seitenName) override;
+    void SchuelerListeNeuLaden() override;
+    void SchuelerNameZeigen() override;
+    bool NeuaufnahmeInAuswahl() const override;
+    TDatensatzZiel DatensatzZiel(TMainFormMode mode) override;
+    void WerkzeugeVerbergen() override;
+    // The current student only: the grid's selected rows are the list's own (markierte is ignored).
+    void SchuelerSperren(bool sperren, bool markierte) override;
+    void SchuelerDuplizieren(bool alsDuplikat) override;
+    bool ReportQuickAccess() const override;
+    void ReportVerwaltungSetzen(QChar art) override;
+
+    // --- TRibbonSeitenHost
+    bool Verbunden() const override;
+    TListenFilter FilterTyp() const override;
+    void ShowBackstage() override;
+    void HideBackstage() override;
+    void ShowCatalogs() override;
+    void HideCatalogs() override;
+    void FilterAnsichtAnpassen() override;
+
+private:
+    Tfrm_Hauptformular &m_fenster;
+};
+
+} // namespace mainwindow

@@ -1,0 +1,265 @@
+#pragma once
+
+// The actions of the main window as one table: name, caption, ribbon page and group, shortcut,
+// what the action does (set a mode, run a modal dialog, forward to a form, logic of its own) and
+// what it needs (a mode with a registered form, a registered dialog, form kind or handler).
+// TAktionsTabelle creates the QActions under the window, fills the ribbon from the table and
+// keeps every action hidden whose module is not registered; an action appears when its module
+// registers and the table is refreshed, with no other change.
+//
+// The actions reach the window through TAktionsHost, so that tests run them with a stand-in.
+
+#include <QHash>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+#include <QUrl>
+#include <QVariantMap>
+#include <functional>
+#include <vector>
+
+#include "core/util/schooltypes.h"
+#include "mainwindow/modeswitcher.h"
+
+class QAction;
+class QWidget;
+class TRibbon;
+
+namespace db {
+class Connection;
+class Dataset;
+} // namespace db
+
+namespace mainwindow {
+
+class TAktionsTabelle;
+
+enum class TAktionsArt {
+    Modus,    // sets the mode
+    Dialog,   // a modal dialog of the dialog registry
+    Formular, // forwarded to a form (the current mode's when the row names none)
+    Eigen     // logic of its own (built in, or a handler registered by name)
+};
+
+// Before a modal dialog: the mode becomes MODE_UNDEFINED and HideRightSide runs, in this order or the other.
+enum class TDialogVorlauf { ModusZuerst, HideRightSideZuerst };
+
+struct TAktionsZeile
+{
+    const char *name = nullptr;
+    const char *caption = nullptr;
+    const char *seite = nullptr;  // ribbon page caption; nullptr: no ribbon button (menus only)
+    const char *gruppe = nullptr; // ribbon group caption
+    TAktionsArt art = TAktionsArt::Eigen;
+    // Modus: the mode set. Otherwise a mode the action needs (MODE_UNDEFINED: none).
+    TMainFormMode mode = MODE_UNDEFINED;
+    const char *dialog = nullptr;   // dialog name the action runs or needs
+    const char *formArt = nullptr;  // form kind it forwards to or needs
+    const char *handler = nullptr;  // handler name registered by a later module
+    const char *shortcut = nullptr; // e.g. "Ctrl+N"
+    bool resetStandardPage = false; // the card's first page before the mode is set
+    bool hideRightSide = false;     // HideRightSide before the mode is set
+    TDialogVorlauf vorlauf = TDialogVorlauf::ModusZuerst;
+    bool checkbar = false;
+    // The right the handler tests again (0: none, RechtAdmin: administrators only).
+    int recht = 0;
+};
+inline constexpr int RechtAdmin = -1;
+
+// The whole table, in ribbon order.
+const std::vector<TAktionsZeile> &AktionsTabelle();
+const TAktionsZeile *AktionsZeile(const QString &name);
+
+// Handlers of later modules, by name (the row's handler). Replaces an earlier registration.
+using TAktionsHandler = std::function<void(QAction *aktion)>;
+bool AktionsHandlerRegistrieren(const QString &name, TAktionsHandler handler);
+void AktionsHandlerAbmelden(const QString &name);
+bool AktionsHandlerRegistriert(const QString &name);
+// Runs a registered handler; false when none is registered.
+bool AktionsHandlerAufrufen(const QString &name, QAction *aktion);
+
+// The user holds the row's right (tested again when the action runs).
+bool AktionErlaubt(const TAktionsZeile &zeile, const class TAktionsHost &host);
+inline QString KeineBerechtigung()
+{
+    return QStringLiteral("Sie haben keine Berechtigung für diese Funktion.");
+}
+// Everything the row needs is registered.
+bool AktionVerfuegbar(const TAktionsZeile &zeile);
+
+// The target of the record actions in a mode: a data set and the navigator handler called first
+// (false stops the action).
+enum class TNavKnopf { Einfuegen, Bearbeiten, Loeschen, Uebernehmen, Abbrechen };
+struct TDatensatzZiel
+{
+    db::Dataset *dataset = nullptr;
+    std::function<bool(TNavKnopf)> navigator;
+};
+
+// A form that carries out actions forwarded to it by name (true when it knew the action).
+class TAktionsEmpfaenger
+{
+public:
+    virtual ~TAktionsEmpfaenger();
+    virtual bool AktionAusfuehren(const QString &aktion) = 0;
+    // The form's navigator handler before a record action; false stops it.
+    virtual bool NavigatorBeforeAction(int knopf)
+    {
+        Q_UNUSED(knopf);
+        return true;
+    }
+};
+
+// What the actions need of the main window. The defaults are those of the running program
+// (message box, dialog registry, browser, QProcess); a stand-in overrides what a test watches.
+class TAktionsHost
+{
+public:
+    virtual ~TAktionsHost();
+    virtual TMainFormMode Mode() const = 0;
+    virtual void setMode(TMainFormMode mode) = 0;
+    virtual void HideRightSide() {}
+    virtual void ResetStandardPage() {}
+    virtual bool Darf(int recht) const;
+    virtual bool IstAdmin() const;
+    virtual TSchulForm Schulform() const { return sfG; }
+    // A modal dialog of the registry; false when cancelled or not registered.
+    virtual bool DialogAufrufen(const QString &name, const QVariantMap &args);
+    // What a dialog action passes (student IDs, school number ...).
+    virtual QVariantMap DialogArgumente(const QString &aktion);
+    // Forwards an action to a form that exists; false when it does not.
+    virtual bool FormularAktion(const QString &formArt, const QString &aktion);
+    // The program-wide message box; answers the modal result.
+    virtual int Nachricht(const QString &text, int typ, int knoepfe);
+    // -1 cancelled, 0 correct, 1 wrong.
+    virtual int KennwortBestaetigen();
+    virtual void KennwortAendern();
+    virtual void UrlOeffnen(const QUrl &url);
+    // Starts a program without waiting, with an argument list and no shell.
+    virtual bool ProgrammStarten(const QString &programm, const QStringList &argumente);
+    virtual QString ProgrammOrdner() const;
+    // An installation setting (help addresses).
+    virtual QString Einstellung(const QString &name) const;
+    virtual QString DatenbankName() const;
+    virtual bool KeineNeueingabe() const { return false; }
+    virtual void RibbonSeiteAktivieren(const QString &seitenName) { Q_UNUSED(seitenName); }
+
+    // --- tools
+    virtual void AutomatischeProzesseAusfuehren() {}
+    // The default scales through the current-student object on the transaction handler's connection.
+    virtual void FotosSkalieren();
+    virtual void WerkzeugeVerbergen() {} // layTools
+    virtual void SchulpflichtSetzen() {}
+    // The defaults work through the program's transaction handler.
+    virtual bool AusweisnummernLoeschen();
+    virtual void AufnahmejahrZuruecksetzen() {}
+    virtual void TransaktionsLogSetzen(bool an);
+    virtual bool TransaktionsFehlerZeigen(); // false: nothing logged
+    virtual void WerkzeugMenueFuellen() {}
+    virtual void SchuelerListeNeuLaden() {}
+    virtual void GruppenprozessStarten(int aktionsKlasse, const QString &knopfSatz)
+    {
+        Q_UNUSED(aktionsKlasse);
+        Q_UNUSED(knopfSatz);
+    }
+
+    // --- student records
+    virtual TDatensatzZiel DatensatzZiel(TMainFormMode mode);
+    virtual void SchuelerNameZeigen() {}
+    // The card shows "Individualdaten I" (tsIndivIDual).
+    virtual bool KarteZeigtIndividualdaten() const { return false; }
+    virtual bool SchuelerIstBK() const { return false; }
+    virtual int MarkierteAnzahl() const { return 0; }
+    // Locks or unlocks the selected rows' students (markierte) or the current one.
+    virtual void SchuelerSperren(bool sperren, bool markierte)
+    {
+        Q_UNUSED(sperren);
+        Q_UNUSED(markierte);
+    }
+    virtual bool NeuaufnahmeInAuswahl() const { return false; }
+    virtual void SchuelerDuplizieren(bool alsDuplikat) { Q_UNUSED(alsDuplikat); }
+    // The guardian grid's current row (Name1, Vorname1, Titel1, ... OrtsName); empty: none.
+    virtual QVariantMap ErzieherZeile() const { return {}; }
+    virtual void InZwischenablage(const QString &text);
+    virtual bool ReportQuickAccess() const { return false; }
+    virtual void PrintButtonsZeigen() {}
+    virtual void ReportVerwaltungSetzen(QChar art) { Q_UNUSED(art); }
+    virtual void ZustandPruefen() {}
+    virtual void ReportNachricht(int code, const QString &text)
+    {
+        Q_UNUSED(code);
+        Q_UNUSED(text);
+    }
+};
+
+// --- rules of the actions with logic of their own
+
+// The colour legend for a school form.
+QString FarbLegende(TSchulForm sf);
+// The guardian's postal address as the clipboard gets it (each line ended by a line break).
+QString ErzieherAdresseText(const QVariantMap &zeile);
+// Grade entry locked for the current student: the school option or the student's "+".
+bool SchuelerNotenGesperrt(bool schulOptionGesperrt, const QString &notenGesperrt);
+// The lock question for the number of selected rows.
+QString SperrFrage(int markierte);
+// The caption of the transaction-log action switched on or off.
+QString TransaktionsLogCaption(const QString &caption, bool an);
+// An outside program in the program folder, found without regard to case (relative path with
+// "/" between the parts); empty when it is not there.
+QString ProgrammImOrdner(const QString &ordner, const QString &relativ);
+// A help address from a setting: only https with a host; invalid otherwise.
+QUrl HilfeAdresse(const QString &text);
+// Photo scaling over the students with a photo, one progress step each, until the end or until
+// the user aborts; Ende runs in every case once Start ran. Answers how many were scaled.
+struct TFotoSkalierung
+{
+    std::function<bool(qint64 schuelerID)> skalieren;
+    std::function<void(int schritte)> start; // the wait window "Fotos neu skalieren" with abort
+    std::function<void()> schritt;
+    std::function<bool()> abgebrochen;
+    std::function<void()> ende;
+};
+int FotosNeuSkalieren(db::Connection &c, const TFotoSkalierung &s);
+// The record dispatcher on a target: false when the navigator handler stopped it.
+bool DatensatzAktion(TMainFormMode mode, TNavKnopf knopf, const TDatensatzZiel &ziel, TAktionsHost &host);
+
+class TAktionsTabelle : public QObject
+{
+    Q_OBJECT
+public:
+    TAktionsTabelle(QWidget *fenster, TAktionsHost &host);
+    ~TAktionsTabelle() override;
+
+    QAction *Aktion(const QString &name) const;
+    QList<QAction *> Aktionen() const;
+    // The actions of a group in table order (the backstage and catalogue menus take theirs from
+    // here: "Datenaustausch", "Datenbank", "Werkzeuge", "Kataloge", ...), hidden ones included.
+    QList<QAction *> AktionenDerGruppe(const QString &gruppe) const;
+    // Pages and groups from the table; pages get the object names of the window's pages.
+    void RibbonFuellen(TRibbon *ribbon);
+    // The registries are checked again: an action shows when its module registered.
+    void Aktualisieren();
+    // The shared handler (also used by tests to run an action as if clicked).
+    void Ausfuehren(QAction *aktion);
+
+    // Object name of a ribbon page by its caption.
+    static QString SeitenObjektName(const QString &caption);
+
+private:
+    void eigeneLogik(const TAktionsZeile &z, QAction *a);
+    void recordAktion(const QString &name);
+    void reportsHaupt();
+    void standardFormulare();
+    void transaktionsLog(bool an);
+    void lehrerFilter(const QString &name);
+    void dialogAusfuehren(const TAktionsZeile &z);
+
+    QWidget *m_fenster;
+    TAktionsHost &m_host;
+    QHash<QString, QAction *> m_aktionen;
+    QList<QAction *> m_reihenfolge;
+    QPointer<TRibbon> m_ribbon;
+};
+
+} // namespace mainwindow
