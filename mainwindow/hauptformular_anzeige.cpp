@@ -14,11 +14,14 @@
 
 #include "core/datamodule/dm1.h"
 #include "core/school/eigeneschule.h"
+#include "core/school/markierteschueler.h"
+#include "core/util/integerlist.h"
 #include "core/school/sjaverwalter.h"
 #include "masterdata/facheigenschaften.h"
 #include "masterdata/jahrgangtester.h"
 #include "masterdata/schulklasse.h"
 #include "mainwindow/hauptformular_intern.h"
+#include "mainwindow/listenbefehle.h"
 #include "mainwindow/schuelerkartei.h"
 #include "mainwindow/schuelerliste.h"
 #include "mainwindow/startprozesse.h"
@@ -108,6 +111,11 @@ bool Tfrm_Hauptformular::FensterEinrichten()
     einrichtung.AktSchuljahr = EigeneSchuleObj ? EigeneSchuleObj->AktSchuljahr() : 0;
     einrichtung.AktAbschnittID = EigeneSchuleObj ? EigeneSchuleObj->AktAbschnittID() : 0;
     m_liste->Einrichten(AktSchueler, einrichtung);
+    // Row colours: temporary list, locked and duplicate students, old terms, school changes.
+    mainwindow::ListenFarbenAnbinden(
+        m_liste->grdSchueler, [this] { return Schulform(); },
+        [] { return EigeneSchuleObj ? EigeneSchuleObj->AktAbschnitt() : 0; },
+        [](qint32 id) { return TempSchuelerListe().Contains(id); });
 
     mainwindow::TKarteiUmgebung umgebung = mainwindow::KarteiUmgebungAusSitzung(MtnUser, TessilSettings);
     umgebung.ListeDeaktiviert = [this] { return !m_liste->isEnabled(); };
