@@ -114,7 +114,7 @@ bool Tfrm_Hauptformular::FensterEinrichten()
     // Row colours: temporary list, locked and duplicate students, old terms, school changes.
     mainwindow::ListenFarbenAnbinden(
         m_liste->grdSchueler, [this] { return Schulform(); },
-        [] { return EigeneSchuleObj ? EigeneSchuleObj->AktAbschnitt() : 0; },
+        [] { return EigeneSchuleObj ? EigeneSchuleObj->AktAbschnittID() : 0; },
         [](qint32 id) { return TempSchuelerListe().Contains(id); });
 
     mainwindow::TKarteiUmgebung umgebung = mainwindow::KarteiUmgebungAusSitzung(MtnUser, TessilSettings);
