@@ -469,7 +469,7 @@ void TBackstageMenues::KatalogMenueFuellen()
     k.BeginUpdate();
     k.Clear();
     m_defaultKatalog = nullptr;
-    // Catalogues without their action yet open in the editor of their catalogue object.
+    // Catalogues without an available action open in the editor of their catalogue object.
     auto objekte =
         std::make_shared<std::map<TBackStageMenuItem *, std::pair<QString, std::optional<bool>>>>();
     const TSchulForm sf = m_umgebung.schulform;
@@ -486,8 +486,10 @@ void TBackstageMenues::KatalogMenueFuellen()
         if ((e.nur.size() > 0 && !istSchulform(sf, e.nur)) || istSchulform(sf, e.nicht))
             continue;
         TBackStageMenuItem *item = nullptr;
-        if (QAction *a = aktion(e.aktion))
-            item = k.Add(a); // none while the action is hidden
+        QAction *a = aktion(e.aktion);
+        // An action whose mode has no form yet is hidden: its catalogue object's editor serves.
+        if (a && a->isVisible())
+            item = k.Add(a, caption);
         else if (e.objekt && KatalogObjekt(QString::fromLatin1(e.objekt))) {
             item = k.Add(caption);
             (*objekte)[item] = {QString::fromLatin1(e.objekt), e.nichtKelv};

@@ -15,7 +15,10 @@
 #include <QVBoxLayout>
 
 #include "mainwindow/mainwindow.h"
+#include "mainwindow/aktionshost.h"
+#include "mainwindow/aktionstabelle.h"
 #include "mainwindow/nachrichtenhub.h"
+#include "mainwindow/ribbonseiten.h"
 #include "mainwindow/options/optionen.h"
 #include "mainwindow/panesteuerung.h"
 #include "mainwindow/schuelerkartei.h"
@@ -120,81 +123,46 @@ void Tfrm_Hauptformular::FensterAufbauen()
 
 void Tfrm_Hauptformular::RibbonFuellen()
 {
-    using Groesse = TRibbonGroup::ButtonSize;
-    struct Eintrag
-    {
-        QAction *aktion;
-        Groesse groesse;
-        const char *bild; // the action's picture in the icon pack
-    };
-    const auto gruppe = [](TRibbonPage *seite, const QString &titel, std::initializer_list<Eintrag> eintraege,
-                           QList<std::pair<QAction *, const char *>> &bilder) {
-        TRibbonGroup *g = seite->addGroup(titel);
-        for (const Eintrag &e : eintraege) {
-            if (!e.aktion)
-                continue;
-            g->addAction(e.aktion, e.groesse);
-            bilder.append({e.aktion, e.bild});
-        }
-    };
-    // The navigator's actions carry symbols; the ribbon shows them under a caption of their own.
-    const auto spiegel = [this](QAction *quelle, const QString &text, const char *name) -> QAction * {
-        if (!quelle)
-            return nullptr;
-        auto *a = new QAction(text, this);
-        a->setObjectName(QString::fromLatin1(name));
-        a->setToolTip(quelle->toolTip());
-        const auto folgen = [a, quelle] {
-            a->setEnabled(quelle->isEnabled());
-            a->setVisible(quelle->isVisible());
-        };
-        folgen();
-        connect(quelle, &QAction::changed, a, folgen);
-        connect(a, &QAction::triggered, quelle, [quelle] { quelle->trigger(); });
-        return a;
-    };
+    // The ribbon comes from the action table: an action shows once its module is registered.
+    m_aktionsHost = std::make_unique<mainwindow::THauptformularAktionsHost>(*this);
+    m_aktionen = std::make_unique<mainwindow::TAktionsTabelle>(this, *m_aktionsHost);
+    m_aktionen->RibbonFuellen(m_ribbon);
+    m_ribbonSeiten = std::make_unique<mainwindow::TRibbonSeiten>(*m_aktionsHost);
+    m_ribbonSeiten->Verbinden(m_ribbon);
+    // Our own pictures for the actions that have one in the icon pack.
+    const std::pair<const char *, const char *> bildNamen[] = {
+        {"Act_SchuelerEd_Add", "actNeu"},        {"Act_SchuelerEd_Edit", "actSchuelerBearbeiten"},
+        {"Act_SchuelerEd_Delete", "actLoeschen"}, {"Act_SchuelerEd_APply", "actSpeichern"},
+        {"Act_SchuelerEd_Cancel", "actAbbrechen"}, {"Act_SchuelerEd_Refresh", "actRequery"},
+        {"Act_Extras_AutoProcess_StArt", "actSETTINGS"}};
     QList<std::pair<QAction *, const char *>> bilder;
-    TRibbonPage *schueler = m_ribbon->addPage(QStringLiteral("Schüler"), QStringLiteral("tbpgSchueler"));
-    gruppe(schueler, QStringLiteral("Schüler"),
-           {{spiegel(m_liste->actSchuelerInsert, QStringLiteral("Neu"), "Act_SchuelerEd_Add"), Groesse::Large,
-             "actNeu"},
-            {spiegel(m_liste->actSchuelerEdit, QStringLiteral("Bearbeiten"), "Act_SchuelerEd_Edit"),
-             Groesse::Large, "actSchuelerBearbeiten"},
-            {spiegel(m_liste->actSchuelerDelete, QStringLiteral("Löschen"), "Act_SchuelerEd_Delete"),
-             Groesse::Large, "actLoeschen"}},
-           bilder);
-    gruppe(schueler, QStringLiteral("Bearbeiten"),
-           {{spiegel(m_liste->actSchuelerPost, QStringLiteral("Speichern"), "Act_SchuelerEd_APply"),
-             Groesse::Small, "actSpeichern"},
-            {spiegel(m_liste->actSchuelerCancel, QStringLiteral("Abbrechen"), "Act_SchuelerEd_Cancel"),
-             Groesse::Small, "actAbbrechen"},
-            {spiegel(m_liste->actSchuelerRefresh, QStringLiteral("Aktualisieren"), "Act_SchuelerEd_Refresh"),
-             Groesse::Small, "actRequery"}},
-           bilder);
-
-    TRibbonPage *verwaltung = m_ribbon->addPage(QStringLiteral("Verwaltung"), QStringLiteral("tbpgVerwaltung"));
-    // The catalogue menu opens from its button until the backstage lists the catalogues.
+    for (const auto &[name, bild] : bildNamen)
+        if (QAction *a = m_aktionen->Aktion(QString::fromLatin1(name)))
+            bilder.append({a, bild});
+    // Until the backstage lists them, catalogues, teachers and settings open from a page of their own.
+    TRibbonPage *verwaltung = m_ribbon->page(QStringLiteral("Verwaltung"));
+    if (!verwaltung)
+        verwaltung = m_ribbon->addPage(QStringLiteral("Verwaltung"), QStringLiteral("tbpgVerwaltung"));
     QAction *kataloge = m_katalogMenue->menuAction();
     kataloge->setObjectName(QStringLiteral("actKataloge"));
     kataloge->setText(QStringLiteral("Kataloge"));
-    gruppe(verwaltung, QStringLiteral("Stammdaten"),
-           {{kataloge, Groesse::Large, "actKataloge"}, {m_lehrerAktion, Groesse::Large, "actLehrer"}}, bilder);
-    gruppe(verwaltung, QStringLiteral("Benutzer"),
-           {{actKennwortAendern, Groesse::Small, ""},
-            {actBenutzerverwaltung, Groesse::Small, ""},
-            {actAktiveBenutzer, Groesse::Small, ""}},
-           bilder);
     auto *einstellungen = new QAction(QStringLiteral("Einstellungen"), this);
     einstellungen->setObjectName(QStringLiteral("actEinstellungen"));
     connect(einstellungen, &QAction::triggered, this, [this] { optionen::OptionenDialogZeigen(this, 0); });
-    gruppe(verwaltung, QStringLiteral("Extras"),
-           {{einstellungen, Groesse::Large, "actSETTINGS"}, {actAutomatischeProzesse, Groesse::Large, "actRequery"}},
-           bilder);
-    gruppe(verwaltung, QStringLiteral("Programm"), {{actProgrammBeenden, Groesse::Large, "actSchliessen"}},
-           bilder);
-    if (TRibbonGroup *g = verwaltung->group(QStringLiteral("Stammdaten")))
-        if (QToolButton *b = g->button(kataloge))
-            b->setPopupMode(QToolButton::InstantPopup);
+    TRibbonGroup *stammdaten = verwaltung->addGroup(QStringLiteral("Stammdaten"));
+    stammdaten->addAction(kataloge, TRibbonGroup::ButtonSize::Large);
+    if (QToolButton *b = stammdaten->button(kataloge))
+        b->setPopupMode(QToolButton::InstantPopup);
+    if (m_lehrerAktion)
+        stammdaten->addAction(m_lehrerAktion, TRibbonGroup::ButtonSize::Large);
+    TRibbonGroup *programm = verwaltung->addGroup(QStringLiteral("Programm"));
+    programm->addAction(einstellungen, TRibbonGroup::ButtonSize::Large);
+    programm->addAction(actProgrammBeenden, TRibbonGroup::ButtonSize::Large);
+    bilder.append({kataloge, "actKataloge"});
+    bilder.append({m_lehrerAktion, "actLehrer"});
+    bilder.append({einstellungen, "actSETTINGS"});
+    bilder.append({actProgrammBeenden, "actSchliessen"});
+
     // The file menu opens from the ribbon's application button; the menu bar is not shown.
     QMenu *datei = actProgrammBeenden->associatedObjects().isEmpty()
                        ? nullptr
@@ -221,7 +189,7 @@ void Tfrm_Hauptformular::RibbonFuellen()
     if (m_icons->Connected())
         m_icons->SetIniFile(set);
     for (const auto &[aktion, name] : bilder) {
-        if (!*name)
+        if (!aktion)
             continue;
         QIcon icon;
         for (int groesse : {16, 32}) {

@@ -6,7 +6,10 @@
 #include <QLabel>
 #include <QStatusBar>
 
+#include "mainwindow/aktionshost.h"
+#include "mainwindow/aktionstabelle.h"
 #include "mainwindow/mainwindow.h"
+#include "mainwindow/ribbonseiten.h"
 #include "mainwindow/nachrichtenhub.h"
 #include "mainwindow/panesteuerung.h"
 #include "mainwindow/schuelerkartei.h"

@@ -28,7 +28,10 @@ class TRibbon;
 class TSchuelerListe;
 
 namespace mainwindow {
+class TAktionsTabelle;
+class THauptformularAktionsHost;
 class TNachrichtenHub;
+class TRibbonSeiten;
 class TSchuelerKartei;
 class TPaneSteuerung;
 } // namespace mainwindow
@@ -76,6 +79,7 @@ public:
     TSchuelerListe *SchuelerListe() const { return m_liste; }
     mainwindow::TSchuelerKartei *Kartei() const { return m_kartei; }
     TRibbon *Ribbon() const { return m_ribbon; }
+    mainwindow::TAktionsTabelle *Aktionen() const { return m_aktionen.get(); }
 
     // The remark editor for a field of the current term ("ASV", "ZeugnisBem" ...), when allowed;
     // pmnuEditorClick opens it for the memo with the focus.
@@ -167,6 +171,9 @@ private:
     TRibbon *m_ribbon = nullptr;
     QAction *m_lehrerAktion = nullptr;
     std::unique_ptr<TIconHandlerDB> m_icons;
+    std::unique_ptr<mainwindow::THauptformularAktionsHost> m_aktionsHost;
+    std::unique_ptr<mainwindow::TAktionsTabelle> m_aktionen;
+    std::unique_ptr<mainwindow::TRibbonSeiten> m_ribbonSeiten;
     TSchuelerListe *m_liste = nullptr;
     mainwindow::TSchuelerKartei *m_kartei = nullptr;
     std::unique_ptr<TGridColWidthHandler> m_breiten;

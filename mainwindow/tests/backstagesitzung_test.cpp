@@ -94,12 +94,17 @@ TEST(BackstageSitzung, DemoSchoolMenusAndTitle)
         EXPECT_EQ(kataloge->ItemCurrent(), menues->FDefaultCatalogItem());
         const int orte = kataloge->IndexOf(QStringLiteral("Orte"));
         ASSERT_GE(orte, 0);
-        // A click on a catalogue without its action yet opens the editor of its object.
+        // A catalogue whose mode has its form runs its action; one without opens its object's editor.
         ASSERT_TRUE(kataloge->OnItemClick);
-        kataloge->OnItemClick(kataloge->Items()[orte]);
-        EXPECT_EQ(dialoge.size(), 1);
-        EXPECT_TRUE(!dialoge.isEmpty() && dialoge.last().endsWith(QStringLiteral(" bearbeiten")))
-            << dialoge.join(u'|').toStdString();
+        TBackStageMenuItem *orteEintrag = kataloge->Items()[orte];
+        if (QAction *a = orteEintrag->Action()) {
+            EXPECT_EQ(a->objectName(), QStringLiteral("Act_Katalog_Orte"));
+        } else {
+            kataloge->OnItemClick(orteEintrag);
+            EXPECT_EQ(dialoge.size(), 1);
+            EXPECT_TRUE(!dialoge.isEmpty() && dialoge.last().endsWith(QStringLiteral(" bearbeiten")))
+                << dialoge.join(u'|').toStdString();
+        }
 
         fenster.ShowBackstage();
         QApplication::processEvents();
