@@ -1614,8 +1614,8 @@ private:
                     const QString gradeCode = upper && !grade.isEmpty() ? PunkteZuNote(grade) : grade;
                     leistung({++m_leistungId, abschnittId, sub + 1, m_teachers[ti].id, m_teachers[ti].kuerzel,
                               kursId > 0 ? QVariant(kursId) : QVariant(), kind, kindAllg(kind),
-                              gradeCode.isEmpty() ? QVariant() : QVariant(gradeCode), hoursMissed, 0, "+", hours,
-                              (sub + 1) * 10, 1, 0,
+                              gradeCode.isEmpty() ? QVariant() : QVariant(gradeCode), hoursMissed, 0, "+",
+                              hours, (sub + 1) * 10, 1, 0,
                               abiNo >= 1 && abiNo <= 4 ? QVariant(QString::number(abiNo)) : QVariant()});
                     if (upper && active && half >= 0 && half < 6) {
                         HalfYear &h = m_history[s.id][sub][size_t(half)];

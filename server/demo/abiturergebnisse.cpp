@@ -233,7 +233,8 @@ private:
                  "A.ID FROM SchuelerLernabschnittsdaten A JOIN Schuljahresabschnitte T ON T.ID = "
                  "A.Schuljahresabschnitts_ID JOIN EigeneSchule_Jahrgaenge J ON J.ID = A.Jahrgang_ID WHERE "
                  "A.Schueler_ID = ? AND J.ASDJahrgang = ? AND T.Abschnitt = ?)"),
-             {PunkteZuNote(text), f.fachId, schueler, h < 2 ? QStringLiteral("Q1") : QStringLiteral("Q2"), h % 2 + 1});
+             {PunkteZuNote(text), f.fachId, schueler, h < 2 ? QStringLiteral("Q1") : QStringLiteral("Q2"),
+              h % 2 + 1});
     }
 
     void punkteAnpassen(int schueler, std::vector<FachZeile> &faecher, Ausgang a)
