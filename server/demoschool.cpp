@@ -13,6 +13,7 @@
 #include <stdexcept>
 
 #include "core/db/connection.h"
+#include "core/util/gradenotation.h"
 #include "server/demo/abiturergebnisse.h"
 #include "server/demo/bkdemo.h"
 #include "server/demo/catalogrows.h"
@@ -1608,10 +1609,13 @@ private:
                     const int abiNo = upper && ld.phase >= demo::Q1
                                           ? int(std::find(abi.begin(), abi.end(), sub) - abi.begin()) + 1
                                           : 0;
+                    // Upper-school grades are drawn as points; the grade row keeps the grade code,
+                    // the Abitur record the points.
+                    const QString gradeCode = upper && !grade.isEmpty() ? PunkteZuNote(grade) : grade;
                     leistung({++m_leistungId, abschnittId, sub + 1, m_teachers[ti].id, m_teachers[ti].kuerzel,
                               kursId > 0 ? QVariant(kursId) : QVariant(), kind, kindAllg(kind),
-                              grade.isEmpty() ? QVariant() : QVariant(grade), hoursMissed, 0, "+", hours,
-                              (sub + 1) * 10, 1, 0,
+                              gradeCode.isEmpty() ? QVariant() : QVariant(gradeCode), hoursMissed, 0, "+",
+                              hours, (sub + 1) * 10, 1, 0,
                               abiNo >= 1 && abiNo <= 4 ? QVariant(QString::number(abiNo)) : QVariant()});
                     if (upper && active && half >= 0 && half < 6) {
                         HalfYear &h = m_history[s.id][sub][size_t(half)];

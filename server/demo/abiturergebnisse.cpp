@@ -10,6 +10,7 @@
 #include <stdexcept>
 
 #include "core/db/connection.h"
+#include "core/util/gradenotation.h"
 
 namespace ovrak::demo {
 
@@ -225,14 +226,15 @@ private:
         exec(QStringLiteral("UPDATE SchuelerAbiFaecher SET P%1 = ? WHERE ID = ?")
                  .arg(QLatin1String(kHalbjahr[h])),
              {text, f.id});
-        // The grade row of the same half-year: Q1 or Q2, first or second section.
+        // The grade row of the same half-year (Q1 or Q2, first or second section) keeps the grade code.
         exec(QStringLiteral(
                  "UPDATE SchuelerLeistungsdaten SET NotenKrz = ? WHERE Fach_ID = ? AND Abschnitt_ID IN "
                  "(SELECT "
                  "A.ID FROM SchuelerLernabschnittsdaten A JOIN Schuljahresabschnitte T ON T.ID = "
                  "A.Schuljahresabschnitts_ID JOIN EigeneSchule_Jahrgaenge J ON J.ID = A.Jahrgang_ID WHERE "
                  "A.Schueler_ID = ? AND J.ASDJahrgang = ? AND T.Abschnitt = ?)"),
-             {text, f.fachId, schueler, h < 2 ? QStringLiteral("Q1") : QStringLiteral("Q2"), h % 2 + 1});
+             {PunkteZuNote(text), f.fachId, schueler, h < 2 ? QStringLiteral("Q1") : QStringLiteral("Q2"),
+              h % 2 + 1});
     }
 
     void punkteAnpassen(int schueler, std::vector<FachZeile> &faecher, Ausgang a)

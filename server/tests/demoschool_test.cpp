@@ -147,7 +147,7 @@ const char *const kMustBeEmpty[] = {
     "J.Folgejahrgang_ID)) OR "
     "(A.VersetzungKrz = 'N' AND (B.Jahrgang_ID <> A.Jahrgang_ID OR B.Wiederholung <> '+')))",
     // upper school: every current EF, Q1 and Q2 student has the Abitur record and the subjects of
-    // all courses, each half-year's points as the grade rows have them
+    // all courses, each half-year's points those of the grade row's grade code
     "SELECT COUNT(*) FROM Schueler S JOIN EigeneSchule_Jahrgaenge J ON J.ID = S.Jahrgang_ID WHERE S.Status = "
     "2 AND J.SekStufe IN ('SII-1', 'SII-2', 'SII-3') AND J.ASDJahrgang IN ('EF', 'Q1', 'Q2') AND "
     "(SELECT COUNT(*) FROM SchuelerAbitur A WHERE A.Schueler_ID = S.ID) <> 1",
@@ -155,9 +155,15 @@ const char *const kMustBeEmpty[] = {
     "L.Abschnitt_ID JOIN EigeneSchule_Jahrgaenge J ON J.ID = A.Jahrgang_ID JOIN Schueler S ON S.ID = "
     "A.Schueler_ID WHERE S.Status = 2 AND J.ASDJahrgang IN ('EF', 'Q1', 'Q2') AND EXISTS (SELECT 1 FROM "
     "SchuelerAbitur R WHERE R.Schueler_ID = S.ID) AND NOT EXISTS (SELECT 1 FROM SchuelerAbiFaecher F WHERE "
-    "F.Schueler_ID = S.ID AND F.Fach_ID = L.Fach_ID AND L.NotenKrz = CASE "
+    "F.Schueler_ID = S.ID AND F.Fach_ID = L.Fach_ID AND EXISTS (SELECT 1 FROM (SELECT '1+' AS N, '15' AS P "
+    "UNION ALL SELECT '1', '14' UNION ALL SELECT '1-', '13' UNION ALL SELECT '2+', '12' UNION ALL "
+    "SELECT '2', '11' UNION ALL SELECT '2-', '10' UNION ALL SELECT '3+', '09' UNION ALL SELECT '3', '08' "
+    "UNION ALL SELECT '3-', '07' UNION ALL SELECT '4+', '06' UNION ALL SELECT '4', '05' UNION ALL "
+    "SELECT '4-', '04' UNION ALL SELECT '5+', '03' UNION ALL SELECT '5', '02' UNION ALL SELECT '5-', '01' "
+    "UNION ALL SELECT '6', '00') G "
+    "WHERE G.N = L.NotenKrz AND G.P = CASE "
     "(CASE J.ASDJahrgang WHEN 'EF' THEN 0 WHEN 'Q1' THEN 2 ELSE 4 END) + A.Abschnitt WHEN 1 THEN F.P11_1 "
-    "WHEN 2 THEN F.P11_2 WHEN 3 THEN F.P12_1 WHEN 4 THEN F.P12_2 WHEN 5 THEN F.P13_1 ELSE F.P13_2 END)",
+    "WHEN 2 THEN F.P11_2 WHEN 3 THEN F.P12_1 WHEN 4 THEN F.P12_2 WHEN 5 THEN F.P13_1 ELSE F.P13_2 END))",
     "SELECT COUNT(*) FROM SchuelerAbiFaecher F WHERE F.KursartAllg NOT IN ('LK', 'GK', 'ZK', 'PJK', 'VTF') "
     "OR NOT EXISTS (SELECT 1 FROM EigeneSchule_Faecher E WHERE E.ID = F.Fach_ID AND E.FachKrz = F.FachKrz)",
     // addresses, contact persons, platform accounts, management

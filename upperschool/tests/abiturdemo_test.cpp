@@ -412,6 +412,21 @@ TEST_F(AbiturDemo, FHRDerQ1ListetHalbjahreUndSchreibtNurAufWunsch)
             << qPrintable(block);
     }
     EXPECT_EQ(out.count(QStringLiteral("  Gegenanzeige:\n")), b.size());
+    // The grade rows' codes give every student both graded half-years: the run reaches the FHR for
+    // some and not for others, and none stops before the pairs.
+    int erreicht = 0, nichtErreicht = 0;
+    for (const QString &block : b) {
+        EXPECT_FALSE(block.contains(QStringLiteral("nicht mindestens zwei Abschnitte"))) << qPrintable(block);
+        EXPECT_TRUE(block.contains(QStringLiteral("\nPaar SII_2_1/SII_2_2: "))) << qPrintable(block);
+        if (block.contains(QStringLiteral("\nGewählt: SII_2_1/SII_2_2 mit ")))
+            ++erreicht;
+        else if (block.contains(QStringLiteral("\nGewählt: kein Paar\n")))
+            ++nichtErreicht;
+        else
+            ADD_FAILURE() << qPrintable(block);
+    }
+    EXPECT_GT(erreicht, 0);
+    EXPECT_GT(nichtErreicht, 0);
     {
         db::Connection c;
         ASSERT_TRUE(oeffnen(c, datei));
