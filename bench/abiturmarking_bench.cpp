@@ -20,6 +20,7 @@
 
 #include "bench/ratioreporter.h"
 #include "core/db/connection.h"
+#include "bench/benchschule.h"
 #include "server/cataloguedata.h"
 #include "server/demoschool.h"
 #include "server/testsupport/testsupport.h"
@@ -49,21 +50,12 @@ Schule &schule()
         return *s;
     s = std::make_unique<Schule>();
     QString error;
-    if (!test::createSqliteSchool(s->c, s->dir.filePath(QStringLiteral("demo.sqlite")), &error)) {
-        std::fprintf(stderr, "schema: %s\n", qPrintable(error));
-        return *s;
-    }
     DemoOptions o;
     o.students = kStudents;
     o.schoolYear = 2025;
     o.section = 2;
-    QList<DemoAccount> accounts = demoAccounts();
-    for (DemoAccount &a : accounts)
-        a.password = QStringLiteral("bench");
-    if (!writeDemoSchool(s->c, o, accounts, &error)) {
-        std::fprintf(stderr, "demo: %s\n", qPrintable(error));
+    if (!benchschule::DemoSchuleSchreiben(s->c, s->dir.filePath(QStringLiteral("demo.sqlite")), o))
         return *s;
-    }
     db::ResultSet rs;
     s->c.select(
         QStringLiteral("select S.ID, A.PruefOrdnung from Schueler S join SchuelerLernabschnittsdaten A on "

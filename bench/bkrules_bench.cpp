@@ -19,6 +19,7 @@
 #include "core/rest/resthandler.h"
 #include "rules/bkpruefungsalgorithmus.h"
 #include "rules/pruefwriter.h"
+#include "bench/benchschule.h"
 #include "server/cataloguedata.h"
 #include "server/demo/schoolforms.h"
 #include "server/demoschool.h"
@@ -47,22 +48,13 @@ BkSchule &bkSchule()
         return *s;
     s = std::make_unique<BkSchule>();
     QString error;
-    if (!test::createSqliteSchool(s->c, s->dir.filePath(QStringLiteral("bk.sqlite")), &error)) {
-        std::fprintf(stderr, "schema: %s\n", qPrintable(error));
-        return *s;
-    }
     DemoOptions o;
     o.students = kBkStudents;
     o.schoolYear = 2025;
     o.section = 2;
     o.schoolForm = demo::SchoolForm::BK;
-    QList<DemoAccount> accounts = demoAccounts();
-    for (DemoAccount &a : accounts)
-        a.password = QStringLiteral("bench");
-    if (!writeDemoSchool(s->c, o, accounts, &error)) {
-        std::fprintf(stderr, "demo: %s\n", qPrintable(error));
+    if (!benchschule::DemoSchuleSchreiben(s->c, s->dir.filePath(QStringLiteral("bk.sqlite")), o))
         return *s;
-    }
     const CatalogueData data{QString()};
     rest::TTessilRESTHandler leser;
     leser.FEigeneSchulform = QStringLiteral("BK");

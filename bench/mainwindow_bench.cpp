@@ -27,6 +27,7 @@
 #include "core/util/messagedialog.h"
 #include "core/util/registry.h"
 #include "mainwindow/schuelerliste.h"
+#include "bench/benchschule.h"
 #include "server/demoschool.h"
 #include "server/testsupport/testsupport.h"
 #include "signin/settings.h"
@@ -53,11 +54,8 @@ struct School
         QString error;
         ovrak::DemoOptions options;
         options.students = kStudents;
-        if (!test::createSqliteSchool(conn, dir.filePath(QStringLiteral("demo.sqlite")), &error) ||
-            !ovrak::writeDemoSchool(conn, options, ovrak::demoAccounts(), &error)) {
-            std::fprintf(stderr, "demo school: %s\n", qPrintable(error));
+        if (!benchschule::DemoSchuleSchreiben(conn, dir.filePath(QStringLiteral("demo.sqlite")), options, ovrak::demoAccounts()))
             return;
-        }
         QList<QVariantList> stati;
         const char *texte[] = {"Neuaufnahme", "Warteliste", "Aktiv",     "Beurlaubt", "", "",
                                "Extern",      "",           "Abschluss", "Abgang"};

@@ -14,6 +14,7 @@
 #include "core/db/connection.h"
 #include "rules/pm2wrapper.h"
 #include "rules/prognoselauf.h"
+#include "bench/benchschule.h"
 #include "server/demo/schoolforms.h"
 #include "server/demoschool.h"
 #include "server/testsupport/testsupport.h"
@@ -53,22 +54,13 @@ GeSchule &geSchule()
         return *s;
     s = std::make_unique<GeSchule>();
     QString error;
-    if (!test::createSqliteSchool(s->c, s->dir.filePath(QStringLiteral("ge.sqlite")), &error)) {
-        std::fprintf(stderr, "schema: %s\n", qPrintable(error));
-        return *s;
-    }
     DemoOptions o;
     o.students = kGeStudents;
     o.schoolYear = 2025;
     o.section = 2;
     o.schoolForm = demo::SchoolForm::GE;
-    QList<DemoAccount> accounts = demoAccounts();
-    for (DemoAccount &a : accounts)
-        a.password = QStringLiteral("bench");
-    if (!writeDemoSchool(s->c, o, accounts, &error)) {
-        std::fprintf(stderr, "demo: %s\n", qPrintable(error));
+    if (!benchschule::DemoSchuleSchreiben(s->c, s->dir.filePath(QStringLiteral("ge.sqlite")), o))
         return *s;
-    }
     // The students and their sections once: both loops start from the same list.
     for (int id : rules::PrognoseSchuelerDesAbschnitts(s->c, &error)) {
         db::ResultSet rs;

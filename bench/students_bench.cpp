@@ -28,6 +28,7 @@
 #include "core/util/gradenotation.h"
 #include "core/util/messagedialog.h"
 #include "core/util/registry.h"
+#include "bench/benchschule.h"
 #include "server/demoschool.h"
 #include "server/testsupport/testsupport.h"
 #include "signin/settings.h"
@@ -58,11 +59,8 @@ struct School
         QString error;
         ovrak::DemoOptions options;
         options.students = kStudents;
-        if (!test::createSqliteSchool(conn, dir.filePath(QStringLiteral("demo.sqlite")), &error) ||
-            !ovrak::writeDemoSchool(conn, options, ovrak::demoAccounts(), &error)) {
-            std::fprintf(stderr, "demo school: %s\n", qPrintable(error));
+        if (!benchschule::DemoSchuleSchreiben(conn, dir.filePath(QStringLiteral("demo.sqlite")), options, ovrak::demoAccounts()))
             return;
-        }
         dm = std::make_unique<TDM1>(&conn);
         DM1 = dm.get();
         dm2 = std::make_unique<TDM2>(&conn);

@@ -1,0 +1,36 @@
+#pragma once
+
+// The demo school of a benchmark in a SQLite file: schema, then the demo rows. The program users
+// get one fixed password, so that signing in costs the same in every run.
+
+#include <QList>
+#include <QString>
+#include <cstdio>
+
+#include "core/db/connection.h"
+#include "server/demoschool.h"
+#include "server/testsupport/testsupport.h"
+
+namespace benchschule {
+
+inline QList<ovrak::DemoAccount> Konten()
+{
+    QList<ovrak::DemoAccount> konten = ovrak::demoAccounts();
+    for (ovrak::DemoAccount &k : konten)
+        k.password = QStringLiteral("bench");
+    return konten;
+}
+
+// False (with the reason on stderr) when the school could not be written.
+inline bool DemoSchuleSchreiben(db::Connection &c, const QString &datei, const ovrak::DemoOptions &options,
+                                const QList<ovrak::DemoAccount> &konten = Konten())
+{
+    QString error;
+    if (!test::createSqliteSchool(c, datei, &error) || !ovrak::writeDemoSchool(c, options, konten, &error)) {
+        std::fprintf(stderr, "demo school: %s\n", qPrintable(error));
+        return false;
+    }
+    return true;
+}
+
+} // namespace benchschule
