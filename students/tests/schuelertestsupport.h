@@ -8,7 +8,9 @@
 #include <map>
 
 #include "core/datamodule/tests/dm1testsupport.h"
+#include "core/db/memtable.h"
 #include "core/db/transactionhandler.h"
+#include "core/rest/dmrest.h"
 #include "signin/settings.h"
 #include "students/dm2.h"
 #include "students/schueler.h"
@@ -115,5 +117,20 @@ protected:
     // A question came while a transaction of the save was open.
     bool frageInTransaktion = false;
 };
+
+// The server's FHR rule texts (keys "<kind>/<name>") and the FHR option of the regulation, as the
+// FHR objects read them from a fresh server-data module.
+inline void FHRRegelnLaden(const QString &pruefOrdnung, const std::map<QString, QString> &regeln)
+{
+    rest::FreeDM_REST();
+    rest::CreateDM_REST();
+    QList<QVariantList> zeilen;
+    for (const auto &[schluessel, text] : regeln)
+        zeilen << QVariantList{pruefOrdnung, schluessel.section('/', 0, 0), "FHR", schluessel.section('/', 1),
+                               text};
+    ASSERT_TRUE(rest::DM_REST->mtblAbiInfos->loadRows(zeilen));
+    ASSERT_TRUE(rest::DM_REST->mtblPruefOrd_Optionen->loadRows(
+        {{"GY", pruefOrdnung, "FHR", "", "", "", "FHR", "", "Fachhochschulreife", "-Q2-", "", "", 2, 0, 0}}));
+}
 
 } // namespace schuelertest

@@ -90,18 +90,7 @@ protected:
         StudentDetailTest::TearDown();
     }
 
-    void regelnLaden(const std::map<QString, QString> &regeln)
-    {
-        rest::FreeDM_REST();
-        rest::CreateDM_REST();
-        QList<QVariantList> zeilen;
-        for (const auto &[schluessel, text] : regeln)
-            zeilen << QVariantList{kLaufPO, schluessel.section('/', 0, 0), "FHR", schluessel.section('/', 1),
-                                   text};
-        ASSERT_TRUE(rest::DM_REST->mtblAbiInfos->loadRows(zeilen));
-        ASSERT_TRUE(rest::DM_REST->mtblPruefOrd_Optionen->loadRows(
-            {{"GY", kLaufPO, "FHR", "", "", "", "FHR", "", "Fachhochschulreife", "-Q2-", "", "", 2, 0, 0}}));
-    }
+    void regelnLaden(const std::map<QString, QString> &regeln) { schuelertest::FHRRegelnLaden(kLaufPO, regeln); }
 
     int laufAbschnitt(int sid, int term, const char *stufe)
     {
