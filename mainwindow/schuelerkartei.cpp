@@ -28,6 +28,7 @@
 #include "core/db/query.h"
 #include "core/school/eigeneschule.h"
 #include "mainwindow/dokumentenordner.h"
+#include "mainwindow/karteiseiten.h"
 #include "masterdata/lehrerbearbeitenfelder.h"
 #include "signin/mtnuser.h"
 #include "signin/settings.h"
@@ -208,6 +209,59 @@ void TSchuelerKartei::seitenAufbauen()
         Kartei->setTabVisible(Kartei->indexOf(Seite(QString::fromLatin1(n))), false);
     Kartei->setCurrentIndex(0);
     connect(Kartei, &QTabWidget::currentChanged, this, [this] { KarteiChange(); });
+    connect(pgLD, &QTabWidget::currentChanged, this, [this] { inhalteZeigen(); });
+    inhalteAufbauen();
+}
+
+void TSchuelerKartei::inhalteAufbauen()
+{
+    for (const TKarteiSeitenEintrag &e : KarteiSeitenInhalte()) {
+        QWidget *seite = Kartei->findChild<QWidget *>(e.seite);
+        if (!seite) {
+            qWarning() << "Schülerkartei: keine Seite" << e.seite;
+            continue;
+        }
+        TKarteiSeitenInhalt *inhalt = e.fabrik(seite);
+        if (!inhalt)
+            continue;
+        inhalt->setProperty("karteiSeite", e.seite);
+        if (!seite->layout())
+            new QVBoxLayout(seite);
+        auto *box = qobject_cast<QBoxLayout *>(seite->layout());
+        // a page ending in a stretch keeps it below its contents
+        const int n = box ? box->count() : 0;
+        if (box && n > 0 && box->itemAt(n - 1)->spacerItem())
+            box->insertWidget(n - 1, inhalt, 1);
+        else if (box)
+            box->addWidget(inhalt, 1);
+        else
+            seite->layout()->addWidget(inhalt);
+    }
+}
+
+QList<TKarteiSeitenInhalt *> TSchuelerKartei::Inhalte(const QString &seite) const
+{
+    QList<TKarteiSeitenInhalt *> r;
+    for (TKarteiSeitenInhalt *i : Kartei->findChildren<TKarteiSeitenInhalt *>())
+        if (i->property("karteiSeite").toString() == seite)
+            r.append(i);
+    return r;
+}
+
+void TSchuelerKartei::inhalteZeigen()
+{
+    // A content is open when each tab control above it shows the tab it lies on.
+    const auto offen = [](QWidget *w) {
+        for (QWidget *p = w; p && p->parentWidget(); p = p->parentWidget()) {
+            auto *tabs = qobject_cast<QTabWidget *>(p->parentWidget()->parentWidget());
+            if (tabs && tabs->indexOf(p) >= 0 && tabs->currentWidget() != p)
+                return false;
+        }
+        return true;
+    };
+    for (TKarteiSeitenInhalt *i : Kartei->findChildren<TKarteiSeitenInhalt *>())
+        if (offen(i))
+            i->Zeigen();
 }
 
 QWidget *TSchuelerKartei::individual1Aufbauen()
@@ -419,6 +473,8 @@ void TSchuelerKartei::Einrichten(const TKarteiUmgebung &umgebung)
     hooksSetzen();
     if (EigeneSchuleObj)
         IndividualdatenLayoutAnpassen(EigeneSchuleObj->SF(), m_umg.FotoImHauptfenster);
+    for (TKarteiSeitenInhalt *i : Kartei->findChildren<TKarteiSeitenInhalt *>())
+        i->Einrichten(*this);
 }
 
 void TSchuelerKartei::hooksSetzen()
@@ -547,6 +603,7 @@ void TSchuelerKartei::schuelerNameZeigenIntern()
     const QString jetzt = OffeneSeite();
     if (skQualifikationsSeite(jetzt) && m_umg.SeiteFuellen)
         m_umg.SeiteFuellen(jetzt);
+    inhalteZeigen();
 }
 
 void TSchuelerKartei::KarteiChange()
@@ -601,6 +658,7 @@ void TSchuelerKartei::KarteiChange()
         else if (offen == QLatin1String("tsDokuVerw"))
             DokumentenVerwaltungZeigen(false);
         skAnwenden(this, KarteiChangeAktionen(offen, EigeneSchuleObj ? EigeneSchuleObj->SF() : sfG));
+        inhalteZeigen();
     } catch (const std::exception &ex) {
         qWarning() << "Schülerkartei:" << ex.what();
     } catch (...) {

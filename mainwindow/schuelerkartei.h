@@ -6,6 +6,7 @@
 // window and the signed-in user comes in through TKarteiUmgebung.
 
 #include <QImage>
+#include <QList>
 #include <QPointer>
 #include <QString>
 #include <QWidget>
@@ -34,6 +35,7 @@ class TSchuelerGesamtUebersichtGrid;
 namespace mainwindow {
 
 class TDokumentenBaum;
+class TKarteiSeitenInhalt;
 
 // What the card asks of the window, the user and the settings. An unset check means no right.
 struct TKarteiUmgebung
@@ -124,6 +126,9 @@ public:
     TSchuelerGesamtUebersichtGrid *grdGesamtUebersicht = nullptr;
     QGroupBox *gbDokVerwaltungMain = nullptr, *gbDokVerwaltungTop = nullptr;
     QTreeView *tvDokumente = nullptr;
+    // The registered contents of a page (its object name), in their order.
+    QList<TKarteiSeitenInhalt *> Inhalte(const QString &seite) const;
+
     // The overview grid's context menu by name ("pumUebersichtSII", "pumUebersichtSI" or none).
     QString UebersichtKontextmenue;
 
@@ -133,6 +138,9 @@ private:
     QWidget *aktHJAufbauen(QWidget *seite);
     void uebersichtAufbauen(QWidget *seite);
     void dokumenteAufbauen(QWidget *seite);
+    void inhalteAufbauen();
+    // Tells the contents on the open pages that they are shown.
+    void inhalteZeigen();
     void hooksSetzen();
     void hooksLoesen();
     void schuelerNameZeigenIntern();

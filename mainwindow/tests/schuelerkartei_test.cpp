@@ -17,6 +17,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScopeGuard>
 #include <QScrollBar>
 #include <QSet>
 #include <QSettings>
@@ -31,6 +32,7 @@
 #include "core/school/eigeneschule.h"
 #include "core/util/registry.h"
 #include "mainwindow/dokumentenordner.h"
+#include "mainwindow/karteiseiten.h"
 #include "mainwindow/schuelerkartei.h"
 #include "signin/mtnuser.h"
 #include "students/schuelerabhaengigedaten.h"
@@ -484,6 +486,55 @@ TEST_P(SchuelerKarteiTest, IndividualDataBoxesFollowTheSchoolForm)
         EXPECT_TRUE(karte->gbSchuelerInfo->isHidden());
         EXPECT_EQ(karte->scrlbxIndiv1->verticalScrollBar()->value(), 0);
     }
+}
+
+// A page content that counts what the card tells it.
+class ZaehlInhalt : public TKarteiSeitenInhalt
+{
+public:
+    using TKarteiSeitenInhalt::TKarteiSeitenInhalt;
+    void Einrichten(TSchuelerKartei &) override { ++eingerichtet; }
+    void Zeigen() override { ++gezeigt; }
+    int eingerichtet = 0, gezeigt = 0;
+};
+
+TEST_P(SchuelerKarteiTest, RegisteredPageContentsAreBuiltAndToldWhenShown)
+{
+    KarteiSeitenInhaltRegistrieren(QStringLiteral("tsVermerke"), 0,
+                                   [](QWidget *seite) { return new ZaehlInhalt(seite); });
+    // a sub-page of the current-term tabs
+    KarteiSeitenInhaltRegistrieren(QStringLiteral("tsAbschlussBerechnung"), 0,
+                                   [](QWidget *seite) { return new ZaehlInhalt(seite); });
+    const auto abmelden = qScopeGuard([] {
+        KarteiSeitenInhaltAbmelden(QStringLiteral("tsVermerke"));
+        KarteiSeitenInhaltAbmelden(QStringLiteral("tsAbschlussBerechnung"));
+    });
+    karte = std::make_unique<TSchuelerKartei>();
+    karte->resize(900, 620);
+    karte->Einrichten(umgebung);
+    karte->show();
+    ASSERT_EQ(karte->Inhalte(QStringLiteral("tsVermerke")).size(), 1);
+    auto *vermerke = static_cast<ZaehlInhalt *>(karte->Inhalte(QStringLiteral("tsVermerke")).first());
+    auto *berechnung =
+        static_cast<ZaehlInhalt *>(karte->Inhalte(QStringLiteral("tsAbschlussBerechnung")).first());
+    EXPECT_EQ(vermerke->parentWidget(), karte->Seite(QStringLiteral("tsVermerke")));
+    EXPECT_EQ(vermerke->eingerichtet, 1);
+    EXPECT_EQ(berechnung->eingerichtet, 1);
+
+    zeige(1); // the first page is open: neither content is shown
+    EXPECT_EQ(vermerke->gezeigt, 0);
+    oeffne("tsVermerke");
+    EXPECT_EQ(vermerke->gezeigt, 1);
+    const int vorher = vermerke->gezeigt;
+    zeige(2); // a new student on the open page
+    EXPECT_GT(vermerke->gezeigt, vorher);
+
+    const int gezeigtAufVermerke = vermerke->gezeigt;
+    oeffne("tsAktHJ");
+    EXPECT_EQ(berechnung->gezeigt, 0); // its tab is not the current one of the term tabs
+    karte->pgLD->setCurrentWidget(karte->findChild<QWidget *>(QStringLiteral("tsAbschlussBerechnung")));
+    EXPECT_EQ(berechnung->gezeigt, 1);
+    EXPECT_EQ(vermerke->gezeigt, gezeigtAufVermerke);
 }
 
 TEST_P(SchuelerKarteiTest, TabChangeSetsTheDetailKind)
