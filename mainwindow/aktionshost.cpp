@@ -6,6 +6,7 @@
 #include "core/tableobjects/basisobjekt.h"
 #include "mainwindow/mainwindow.h"
 #include "mainwindow/schuelerliste.h"
+#include "signin/printbuttons.h"
 #include "signin/settings.h"
 #include "students/schueler.h"
 #include "ui/ribbon.h"
@@ -138,6 +139,11 @@ void THauptformularAktionsHost::SchuelerDuplizieren(bool alsDuplikat)
     db::Field *id = q && q->isActive() ? q->findField(QStringLiteral("ID")) : nullptr;
     if (id && !id->isNull())
         AktSchueler->Duplizieren(id->value().toLongLong(), alsDuplikat);
+}
+
+void THauptformularAktionsHost::PrintButtonsZeigen()
+{
+    ::PrintButtonsZeigen();
 }
 
 bool THauptformularAktionsHost::ReportQuickAccess() const

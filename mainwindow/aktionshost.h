@@ -32,6 +32,7 @@ public:
     void SchuelerSperren(bool sperren, bool markierte) override;
     void SchuelerDuplizieren(bool alsDuplikat) override;
     bool ReportQuickAccess() const override;
+    void PrintButtonsZeigen() override;
     void ReportVerwaltungSetzen(QChar art) override;
 
     // --- TRibbonSeitenHost

@@ -421,6 +421,12 @@ TAktionsTabelle::TAktionsTabelle(QWidget *fenster, TAktionsHost &host)
             if (auto *sender = qobject_cast<QAction *>(QObject::sender()))
                 Ausfuehren(sender);
         });
+        // The layout rules and the mode switcher show actions by name; one whose module is
+        // missing stays hidden all the same.
+        connect(a, &QAction::changed, this, [a] {
+            if (a->isVisible() && a->property("tessilModulFehlt").toBool())
+                a->setVisible(false);
+        });
         m_aktionen.insert(a->objectName(), a);
         m_reihenfolge.append(a);
     }

@@ -100,8 +100,7 @@ void Tfrm_Hauptformular::FensterAufbauen()
     lblKatalog->setFont(f);
     katalogLayout->addWidget(lblKatalog);
     katalogLayout->addStretch();
-    katalogLayout->addWidget(benannt(new QWidget(kataloge), "navKataloge"));
-    katalogLayout->addWidget(benannt(new QWidget(kataloge), "layCatSort"));
+    KatalogLeisteAufbauen(kataloge, katalogLayout);
     kataloge->hide();
     rechts->addWidget(kataloge);
     auto *tools = benannt(new QWidget(m_rechts), "layTools");
@@ -109,6 +108,7 @@ void Tfrm_Hauptformular::FensterAufbauen()
     rechts->addWidget(tools);
     m_kartei = new mainwindow::TSchuelerKartei(m_rechts);
     rechts->addWidget(m_kartei, 1);
+    KleineHandlerVerbinden();
 
     m_splitter->setStretchFactor(0, 0);
     m_splitter->setStretchFactor(1, 1);

@@ -109,11 +109,6 @@ void Tfrm_Hauptformular::FilterAnsichtAnpassen()
                                             !ansicht.IndividuellerFilter);
 }
 
-void Tfrm_Hauptformular::KatalogNavigatorAnpassen(db::Dataset *, TNavigatorKnoepfe)
-{
-    // The catalogue navigator's buttons come with the catalogue actions.
-}
-
 void Tfrm_Hauptformular::ModusAufraeumen(TModusAufraeumen)
 {
 }

@@ -161,6 +161,10 @@ bool Tfrm_Hauptformular::SitzungStarten()
             ui::MessageDialog(result.fehler, ui::mtError, ui::mbOK);
         return result.ok;
     });
+    start.setzen(QStringLiteral("PrintButtonsZeigen"), [this] {
+        SchnellzugriffBeiAnmeldung();
+        return true;
+    });
     start.setzen(QStringLiteral("LehrerKatalogAnlegen"), [] {
         if (!LehrerKatalogAnlegen()) {
             ui::MessageDialog(KatalogFehler(), ui::mtError, ui::mbOK);

@@ -16,7 +16,9 @@
 #include "mainwindow/modeswitcher.h"
 
 class QAction;
+class QComboBox;
 class QEvent;
+class QHBoxLayout;
 class QKeyEvent;
 class QLabel;
 class QMenu;
@@ -25,11 +27,13 @@ class QWidget;
 class TGridColWidthHandler;
 class TIconHandlerDB;
 class TRibbon;
+class TBasisObjekt;
 class TSchuelerListe;
 
 namespace mainwindow {
 class TAktionsTabelle;
 class THauptformularAktionsHost;
+class TKatalogLeiste;
 class TNachrichtenHub;
 class TRibbonSeiten;
 class TSchuelerKartei;
@@ -115,6 +119,22 @@ public:
     QAction *actBenutzerverwaltung;
     QAction *actProgrammBeenden;
     QAction *actAutomatischeProzesse;
+
+    // --- the catalogue bar, quick access and card page check (hauptformular_katalog.cpp)
+    QWidget *KatalogNavigator() const;
+    db::Dataset *KatalogNavigatorQuelle() const;
+    QComboBox *KatalogSortierung() const;
+    // Fills the sort picker for a catalogue object (none: the current mode's).
+    void KatalogSortierungFuellen(TBasisObjekt *objekt);
+    // The student card may change its page: the duplicate check of a new student, then its edits.
+    bool KarteiWechselErlaubt();
+
+private:
+    void KatalogLeisteAufbauen(QWidget *leiste, QHBoxLayout *layout);
+    // The card's page check and the "Zurück" button.
+    void KleineHandlerVerbinden();
+    void SchnellzugriffBeiAnmeldung();
+    mainwindow::TKatalogLeiste *m_katalogLeiste = nullptr;
 
 signals:
     // The session could not start: the program ends.

@@ -142,6 +142,11 @@ bool ModusFormularRegistriert(const QString &formArt)
     return modeSwitcherFabriken().contains(formArt);
 }
 
+TModusFormularFabrik ModusFormularFabrik(const QString &formArt)
+{
+    return modeSwitcherFabriken().value(formArt);
+}
+
 bool ModusVerfuegbar(TMainFormMode mode)
 {
     // No operation switches to these.

@@ -204,6 +204,8 @@ bool ModusFormularRegistrieren(const QString &formArt, TModusFormularFabrik fabr
 // Removes a registration (tests).
 void ModusFormularAbmelden(const QString &formArt);
 bool ModusFormularRegistriert(const QString &formArt);
+// The factory of a form kind, empty when none is registered (tests put a stand-in back).
+TModusFormularFabrik ModusFormularFabrik(const QString &formArt);
 
 #define TESSIL_MODUS_FORMULAR_CAT2(a, b) a##b
 #define TESSIL_MODUS_FORMULAR_CAT(a, b) TESSIL_MODUS_FORMULAR_CAT2(a, b)

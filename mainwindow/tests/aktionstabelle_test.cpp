@@ -252,6 +252,11 @@ TEST(AktionsTabelle, WalkWithAndWithoutModules)
     EXPECT_EQ(t.AktionenDerGruppe(QStringLiteral("Werkzeuge")).first()->objectName(),
               QStringLiteral("Act_Extras_AutoProcess_StArt"));
 
+    // Handlers the program registers itself run their real work; the others get stand-ins.
+    QStringList echteHandler;
+    for (const TAktionsZeile &z : AktionsTabelle())
+        if (z.handler && AktionsHandlerRegistriert(QString::fromLatin1(z.handler)))
+            echteHandler << QString::fromLatin1(z.handler);
     StandInModule module(&handlerLog);
     for (const TAktionsZeile &z : AktionsTabelle())
         module.fuerZeile(z);
@@ -350,7 +355,9 @@ TEST(AktionsTabelle, WalkWithAndWithoutModules)
             break;
         }
         case TAktionsArt::Eigen:
-            if (z.handler) {
+            if (z.handler && echteHandler.contains(QString::fromLatin1(z.handler))) {
+                EXPECT_TRUE(handlerLog.isEmpty()) << z.name;
+            } else if (z.handler) {
                 EXPECT_EQ(handlerLog, QStringList{QString::fromLatin1(z.handler) + QLatin1Char(':') + name})
                     << z.name;
             } else if (eigen.contains(name)) {

@@ -270,7 +270,7 @@ TEST(SessionStart, DemoSchoolSessionRunsItsStepsAndNamesTheSchool)
         if (active) {
             QStringList expected = SitzungsSchrittNamen();
             for (const char *later :
-                 {"PrintButtonsZeigen", "ReportModuleErzeugen", "BearbeiterSetzen", "HaltestellenPruefen",
+                 {"ReportModuleErzeugen", "BearbeiterSetzen", "HaltestellenPruefen",
                   "IndividualdatenIIZeigen", "FuelleCombos", "GridUndFortschritt"})
                 expected.removeAll(QString::fromLatin1(later));
             EXPECT_EQ(shell.AusgefuehrteSchritte(), expected);

@@ -1,0 +1,299 @@
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <gtest/gtest.h>
+
+#include "core/db/datasource.h"
+#include "core/db/provider.h"
+#include "core/db/query.h"
+#include "core/tableobjects/basisobjekt.h"
+#include "core/tableobjects/cataloghost.h"
+#include "mainwindow/aktionstabelle.h"
+#include "mainwindow/hauptformular_katalog.h"
+#include "mainwindow/mainwindow.h"
+#include "mainwindow/modeswitcher.h"
+#include "mainwindow/programstart.h"
+#include "mainwindow/serverclient.h"
+#include "mainwindow/tests/sessiontestsupport.h"
+#include "signin/loginwindow.h"
+#include "signin/printbuttons.h"
+#include "signin/settings.h"
+#include "ui/basislistebearbeiten.h"
+#include "ui/katalogeditorhost.h"
+#include "ui/modalhook.h"
+#include "ui/msgdialog.h"
+#include "ui/ribbon.h"
+
+using namespace sessiontest;
+
+namespace {
+
+// The generic catalogue editor as a catalogue mode shows it: its grid in the window's right pane.
+class GenerischerKatalog : public TModusFormular
+{
+public:
+    explicit GenerischerKatalog(const TModusKontext &) : layMain(new QWidget(&form))
+    {
+        layMain->setObjectName(QStringLiteral("layMain"));
+        new QVBoxLayout(layMain);
+    }
+    ~GenerischerKatalog() override { Tfrm_BasisListe_Bearbeiten::embedded()->ContentZurueckholen(); }
+    QWidget *Formular() override { return &form; }
+    void Einrichten(const TModusKontext &k) override
+    {
+        objekt = k.objekt;
+        Tfrm_BasisListe_Bearbeiten::embedded()->setListe(objekt);
+    }
+    void FormShow() override
+    {
+        Tfrm_BasisListe_Bearbeiten *editor = Tfrm_BasisListe_Bearbeiten::embedded();
+        editor->Anzeigen();
+        layMain->layout()->addWidget(editor->Content());
+    }
+    db::Dataset *NavigatorQuelle() override { return objekt ? objekt->Datenquelle() : nullptr; }
+
+    QWidget form;
+    QWidget *layMain;
+    TBasisObjekt *objekt = nullptr;
+};
+
+// Restores the form kind's registration of this test program when the test ends.
+struct FormularErsetzen
+{
+    explicit FormularErsetzen(const QString &art, TModusFormularFabrik fabrik)
+        : art(art), vorher(ModusFormularFabrik(art))
+    {
+        ModusFormularRegistrieren(art, std::move(fabrik));
+    }
+    ~FormularErsetzen()
+    {
+        if (vorher)
+            ModusFormularRegistrieren(art, vorher);
+        else
+            ModusFormularAbmelden(art);
+    }
+    QString art;
+    TModusFormularFabrik vorher;
+};
+
+QStringList spalte(db::Dataset *ds, const char *feld)
+{
+    QStringList werte;
+    const int merken = ds->recNo();
+    for (ds->first(); !ds->eof(); ds->next())
+        werte << ds->fieldByName(QString::fromLatin1(feld))->asString();
+    ds->setRecNo(merken);
+    return werte;
+}
+
+// Enabled state of insert, delete, edit, post, cancel and refresh.
+QString zustand(QWidget *nav)
+{
+    QString s;
+    for (const char *n : {"btnInsert", "btnDelete", "btnEdit", "btnPost", "btnCancel", "btnRefresh"})
+        s += nav->findChild<QToolButton *>(QString::fromLatin1(n))->isEnabled() ? u'1' : u'0';
+    return s;
+}
+
+void waehlen(QComboBox *combo, int index)
+{
+    combo->setCurrentIndex(index);
+    emit combo->activated(index);
+}
+
+// The catalogue pane on the demo school: the navigator follows the editor's data set beside its
+// other listeners, the sort picker reorders the catalogue, the quick access stays away without the
+// report module.
+TEST(HauptformularKatalog, NavigatorSortierungSchnellzugriffScreenshot)
+{
+    DemoSitzung demo;
+    QString error;
+    bool skipped = false;
+    ovrak::DemoOptions options;
+    options.students = 20;
+    if (!demo.aufbauen(options, &error, &skipped)) {
+        if (skipped)
+            GTEST_SKIP() << "no MariaDB test server (TESSIL_MARIADB_* not set)";
+        FAIL() << error.toStdString();
+    }
+    // The user order of the places runs against their names.
+    {
+        db::Connection c;
+        ASSERT_TRUE(demo.oeffnen(c, &error)) << error.toStdString();
+        db::ResultSet rs;
+        ASSERT_TRUE(c.select(QStringLiteral("SELECT ID FROM K_Ort ORDER BY Bezeichnung"), rs));
+        ASSERT_GE(rs.rows.size(), 3);
+        int sortierung = int(rs.rows.size());
+        for (const QVariantList &zeile : std::as_const(rs.rows))
+            ASSERT_TRUE(c.execute(QStringLiteral("UPDATE K_Ort SET Sortierung=?, Sichtbar='+' WHERE ID=?"),
+                                  {sortierung--, zeile.at(0)}));
+    }
+    // A column of the visible places in an order, as the database sorts them.
+    const auto nachDatenbank = [&demo](const char *feld, const char *ordnung) {
+        db::Connection c;
+        QString fehler;
+        db::ResultSet rs;
+        QStringList werte;
+        if (demo.oeffnen(c, &fehler) && c.select(QStringLiteral("SELECT %1 FROM K_Ort ORDER BY %2")
+                                                     .arg(QLatin1String(feld), QLatin1String(ordnung)),
+                                                 rs))
+            for (const QVariantList &zeile : std::as_const(rs.rows))
+                werte << zeile.at(0).toString();
+        return werte;
+    };
+    QStringList messages;
+    ui::setModalAnswerer([&](const ui::ModalRequest &r) -> QVariant {
+        if (auto *box = qobject_cast<TMtnFrmMsgDialog *>(r.dialog)) {
+            messages << box->Msg();
+            return int(ui::mrNo);
+        }
+        if (auto *loginWindow = qobject_cast<TfmMtnUserPassword *>(r.dialog)) {
+            loginWindow->setBenutzer(demo.login);
+            loginWindow->setKennwort(demo.password);
+            return int(QDialog::Accepted);
+        }
+        return int(QDialog::Rejected);
+    });
+    {
+        TKatalogEditorHost catalogHost;
+        SetCatalogHost(&catalogHost);
+        FormularErsetzen generisch(QStringLiteral("Tfrm_BasisListe_Bearbeiten"),
+                                   [](const TModusKontext &k) -> std::unique_ptr<TModusFormular> {
+                                       return std::make_unique<GenerischerKatalog>(k);
+                                   });
+        mainwindow::ProgramModules modules;
+        mainwindow::installServerClientFactory();
+        Tfrm_Hauptformular fenster;
+        fenster.setAutoStart(false);
+        createDmProvider();
+        fenster.resize(1280, 800);
+        fenster.show();
+        ASSERT_TRUE(fenster.SitzungStarten()) << messages.join(u'|').toStdString();
+        ASSERT_TRUE(fenster.FensterEinrichten()) << messages.join(u'|').toStdString();
+        fenster.Aktionen()->Aktualisieren();
+        QApplication::processEvents();
+
+        // Quick access: allowed by the settings, but without the report module nothing shows.
+        TessilSettings->FReportQuickAccess.Allow = true;
+        QAction *schnell = fenster.Aktionen()->Aktion(QStringLiteral("Act_Reports_QuickAccess"));
+        ASSERT_NE(schnell, nullptr);
+        EXPECT_FALSE(schnell->isVisible());
+        for (QToolButton *b : fenster.Ribbon()->findChildren<QToolButton *>())
+            EXPECT_FALSE(b->defaultAction() == schnell && b->isVisibleTo(fenster.Ribbon()));
+        fenster.Aktionen()->Ausfuehren(
+            fenster.Aktionen()->Aktion(QStringLiteral("Act_SchuelerEd_RepOrts_Main")));
+        PrintButtonsBeiAnmeldung();
+        EXPECT_EQ(PrintButtons(), nullptr);
+        // Once the report module registers its printer, the action and the window are there.
+        QStringList gedruckt;
+        mainwindow::SchnellzugriffRegistrieren([&](const QString &v) { gedruckt << v; });
+        fenster.Aktionen()->Aktualisieren();
+        EXPECT_TRUE(schnell->isVisible());
+        fenster.Aktionen()->Ausfuehren(schnell);
+        ASSERT_NE(PrintButtons(), nullptr);
+        EXPECT_TRUE(PrintButtons()->isVisible());
+        mainwindow::SchnellzugriffRegistrieren({});
+        fenster.Aktionen()->Aktualisieren();
+        EXPECT_FALSE(schnell->isVisible());
+        PrintButtonsFreigeben();
+
+        // A listener of the editor's data set that was there first.
+        TBasisObjekt *orte = ObjektFuerModus(MODE_KAT_ORT);
+        ASSERT_NE(orte, nullptr);
+        db::Dataset *ds = orte->Datenquelle();
+        int fremdeMeldungen = 0;
+        db::DataSource fremd(ds);
+        fremd.onStateChange = [&](db::DataSource &) { ++fremdeMeldungen; };
+
+        ModeSwitcher()->setMode(MODE_KAT_ORT);
+        QApplication::processEvents();
+        QWidget *leiste = fenster.findChild<QWidget *>(QStringLiteral("layKataloge"));
+        ASSERT_NE(leiste, nullptr);
+        EXPECT_TRUE(leiste->isVisible());
+        QWidget *nav = fenster.KatalogNavigator();
+        ASSERT_NE(nav, nullptr);
+        EXPECT_EQ(fenster.KatalogNavigatorQuelle(), ds);
+        ASSERT_TRUE(ds->isActive());
+        ASSERT_FALSE(ds->isEmpty());
+
+        // Navigator state table: browsing with rows, editing, inserting, back to browsing.
+        struct Schritt
+        {
+            const char *knopf; // clicked, or nullptr for the state as it is
+            const char *erwartet;
+            db::DatasetState state;
+        };
+        const Schritt schritte[] = {
+            {nullptr, "111001", db::DatasetState::Browse},
+            {"btnEdit", "000110", db::DatasetState::Edit},
+            {"btnCancel", "111001", db::DatasetState::Browse},
+            {"btnInsert", "000110", db::DatasetState::Insert},
+            {"btnCancel", "111001", db::DatasetState::Browse},
+            {"btnEdit", "000110", db::DatasetState::Edit},
+            {"btnPost", "111001", db::DatasetState::Browse},
+            {"btnRefresh", "111001", db::DatasetState::Browse},
+        };
+        for (const Schritt &s : schritte) {
+            if (s.knopf)
+                nav->findChild<QToolButton *>(QString::fromLatin1(s.knopf))->click();
+            EXPECT_EQ(ds->state(), s.state) << (s.knopf ? s.knopf : "-");
+            EXPECT_EQ(zustand(nav), QString::fromLatin1(s.erwartet)) << (s.knopf ? s.knopf : "-");
+        }
+        EXPECT_GE(fremdeMeldungen, 6);
+        // Delete asks first; No keeps the row.
+        const int zeilen = ds->recordCount();
+        messages.clear();
+        nav->findChild<QToolButton *>(QStringLiteral("btnDelete"))->click();
+        EXPECT_EQ(messages, QStringList{QStringLiteral("Datensatz löschen?")});
+        EXPECT_EQ(ds->recordCount(), zeilen);
+        // Moving: first row disables first and prior, last row next and last.
+        nav->findChild<QToolButton *>(QStringLiteral("btnLast"))->click();
+        EXPECT_EQ(ds->recNo(), zeilen);
+        EXPECT_FALSE(nav->findChild<QToolButton *>(QStringLiteral("btnNext"))->isEnabled());
+        EXPECT_TRUE(nav->findChild<QToolButton *>(QStringLiteral("btnFirst"))->isEnabled());
+
+        // The sort picker: the catalogue's sort and the user's order.
+        QComboBox *combo = fenster.KatalogSortierung();
+        ASSERT_NE(combo, nullptr);
+        EXPECT_TRUE(combo->parentWidget()->isVisible());
+        EXPECT_EQ(combo->itemText(0), QStringLiteral("PLZ"));
+        ASSERT_EQ(combo->count(), 3);
+        EXPECT_EQ(combo->itemText(1), QStringLiteral("Ortsname"));
+        EXPECT_EQ(combo->itemText(2), QStringLiteral("Benutzerdefiniert"));
+        waehlen(combo, 2);
+        EXPECT_EQ(orte->SortierArt(), 2);
+        const QStringList nachNutzer = spalte(ds, "Bezeichnung");
+        waehlen(combo, 1);
+        EXPECT_EQ(orte->SortierArt(), 1);
+        const QStringList nachName = spalte(ds, "Bezeichnung");
+        EXPECT_EQ(nachName, nachDatenbank("Bezeichnung", "Bezeichnung"));
+        EXPECT_EQ(nachNutzer, QStringList(nachName.rbegin(), nachName.rend()));
+        waehlen(combo, 0);
+        const QStringList plz = spalte(ds, "PLZ");
+        EXPECT_EQ(plz, nachDatenbank("PLZ", "PLZ"));
+        EXPECT_NE(spalte(ds, "Bezeichnung"), nachNutzer);
+        // The navigator still follows the data set after the re-read.
+        EXPECT_EQ(zustand(nav), QStringLiteral("111001"));
+
+        const QString out = qEnvironmentVariable("TESSIL_UI_SCREENSHOTS");
+        if (!out.isEmpty())
+            fenster.grab().save(QDir(out).filePath(QStringLiteral("hauptfenster-katalog.png")));
+
+        // Leaving the catalogue lets the navigator go.
+        ModeSwitcher()->setMode(MODE_Schueler);
+        QApplication::processEvents();
+        EXPECT_EQ(fenster.KatalogNavigatorQuelle(), nullptr);
+        EXPECT_FALSE(leiste->isVisible());
+
+        fenster.actProgrammBeenden->trigger();
+        destroyDmProvider();
+        SetCatalogHost(nullptr);
+    }
+    ui::setModalAnswerer({});
+}
+
+} // namespace
