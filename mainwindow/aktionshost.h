@@ -33,6 +33,9 @@ public:
     void SchuelerDuplizieren(bool alsDuplikat) override;
     bool ReportQuickAccess() const override;
     void ReportVerwaltungSetzen(QChar art) override;
+    // The tools of the backstage (hauptformular_backstage.cpp).
+    void AutomatischeProzesseAusfuehren() override;
+    void WerkzeugMenueFuellen() override;
 
     // --- TRibbonSeitenHost
     bool Verbunden() const override;
