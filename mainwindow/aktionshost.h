@@ -34,6 +34,9 @@ public:
     bool ReportQuickAccess() const override;
     void PrintButtonsZeigen() override;
     void ReportVerwaltungSetzen(QChar art) override;
+    // The tools of the backstage (hauptformular_backstage.cpp).
+    void AutomatischeProzesseAusfuehren() override;
+    void WerkzeugMenueFuellen() override;
 
     // --- TRibbonSeitenHost
     bool Verbunden() const override;

@@ -20,6 +20,7 @@
 #include "core/school/eigeneschule.h"
 #include "core/tableobjects/katalogklassen.h"
 #include "core/util/installpaths.h"
+#include "mainwindow/bearbeitbarkeit.h"
 #include "mainwindow/katalogmenu.h"
 #include "mainwindow/panesteuerung.h"
 #include "signin/backstagemenu.h"
@@ -354,6 +355,10 @@ void TBackstageMenues::BackstageSubMenuItemClick(TBackStageMenuItem *item)
     } else if (haupt == QLatin1String("Externe Module")) {
         if (m_umgebung.externesModulStarten)
             m_umgebung.externesModulStarten(text);
+    } else if (haupt == QLatin1String("Werkzeuge")) {
+        const QPointer<QAction> a = m_werkzeugSeiten.value(item);
+        if (a && a->isEnabled() && m_umgebung.werkzeugSeiteZeigen)
+            m_umgebung.werkzeugSeiteZeigen(a);
     }
 }
 
@@ -383,12 +388,25 @@ void TBackstageMenues::WerkzeugMenueFuellen()
     u.BeginUpdate();
     u.Clear();
     u.setCaption(QStringLiteral("Werkzeuge"));
-    mitAktion(&u, "Act_Extras_AutoProcess_StArt");
-    mitAktion(&u, "Act_Extras_Schulpflicht_Set");
-    mitAktion(&u, "Act_Extras_AbschnittData_Create");
-    mitAktion(&u, "Act_Extras_Fotos_Scale");
+    m_werkzeugSeiten.clear();
+    // With a tools page, an entry that explains its action shows the page; its start button runs it.
+    const auto mitSeite = [this, &u](const char *name) {
+        QAction *a = aktion(name);
+        if (!m_umgebung.werkzeugSeiteZeigen || !a || !a->isVisible() ||
+            WerkzeugSeiteZeigen(a->text(), 0, 0).StartText.isEmpty()) {
+            mitAktion(&u, name);
+            return;
+        }
+        TBackStageMenuItem *item = u.Add(a->text());
+        item->setEnabled(a->isEnabled());
+        m_werkzeugSeiten.insert(item, a);
+    };
+    mitSeite("Act_Extras_AutoProcess_StArt");
+    mitSeite("Act_Extras_Schulpflicht_Set");
+    mitSeite("Act_Extras_AbschnittData_Create");
+    mitSeite("Act_Extras_Fotos_Scale");
     if (m_umgebung.aufnahmeArtGespeichert)
-        mitAktion(&u, "Act_Extras_AufnahmeYear_Reset");
+        mitSeite("Act_Extras_AufnahmeYear_Reset");
     u.AddDivider();
     mitAktion(&u, "Act_Extras_PassNumbers_Delete");
     mitAktion(&u, "Act_Extras_DatenLoeschen");
@@ -401,7 +419,7 @@ void TBackstageMenues::WerkzeugMenueFuellen()
     u.AddDivider();
     // Statements typed by hand: administrators only (the handler tests it again).
     mitAktion(&u, "Act_Extras_SQL_Enter", m_umgebung.admin);
-    mitAktion(&u, "Act_Extras_TransactionsLog_Activate");
+    mitSeite("Act_Extras_TransactionsLog_Activate");
     mitAktion(&u, "Act_Extras_TransactionsLog_Show");
     u.AddDivider();
     // Windows' character map has no counterpart here; its action stays hidden and adds nothing.

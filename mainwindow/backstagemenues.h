@@ -5,6 +5,7 @@
 // are bound to the window's actions, found by object name; an action that is not there (its
 // module not registered) or hidden gives no entry.
 
+#include <QHash>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -42,6 +43,8 @@ struct TBackstageUmgebung
     std::function<void()> programmBeenden;              // tag -1, then the window closes
     std::function<void(int seite)> optionenSeiteZeigen; // when the options form is open
     std::function<void(const QString &caption)> externesModulStarten;
+    // The tools page for an entry whose action has an explanation; unset: the entry runs it.
+    std::function<void(QAction *aktion)> werkzeugSeiteZeigen;
 };
 
 class TBackstageMenues : public QObject
@@ -86,6 +89,7 @@ private:
     QPointer<TBackstageMenu> m_haupt, m_unter, m_kataloge;
     TBackstageUmgebung m_umgebung;
     TBackStageMenuItem *m_defaultKatalog = nullptr;
+    QHash<TBackStageMenuItem *, QPointer<QAction>> m_werkzeugSeiten;
     QString m_abschnittWechselText;
 };
 

@@ -139,20 +139,14 @@ void Tfrm_Hauptformular::RibbonFuellen()
     for (const auto &[name, bild] : bildNamen)
         if (QAction *a = m_aktionen->Aktion(QString::fromLatin1(name)))
             bilder.append({a, bild});
-    // Until the backstage lists them, catalogues, teachers and settings open from a page of their own.
+    // Catalogues, teachers and settings also have large buttons of their own.
     TRibbonPage *verwaltung = m_ribbon->page(QStringLiteral("Verwaltung"));
     if (!verwaltung)
         verwaltung = m_ribbon->addPage(QStringLiteral("Verwaltung"), QStringLiteral("tbpgVerwaltung"));
-    QAction *kataloge = m_katalogMenue->menuAction();
-    kataloge->setObjectName(QStringLiteral("actKataloge"));
-    kataloge->setText(QStringLiteral("Kataloge"));
-    auto *einstellungen = new QAction(QStringLiteral("Einstellungen"), this);
-    einstellungen->setObjectName(QStringLiteral("actEinstellungen"));
-    connect(einstellungen, &QAction::triggered, this, [this] { optionen::OptionenDialogZeigen(this, 0); });
+    QAction *kataloge = KatalogAktionErzeugen();
+    QAction *einstellungen = EinstellungsAktionErzeugen();
     TRibbonGroup *stammdaten = verwaltung->addGroup(QStringLiteral("Stammdaten"));
     stammdaten->addAction(kataloge, TRibbonGroup::ButtonSize::Large);
-    if (QToolButton *b = stammdaten->button(kataloge))
-        b->setPopupMode(QToolButton::InstantPopup);
     if (m_lehrerAktion)
         stammdaten->addAction(m_lehrerAktion, TRibbonGroup::ButtonSize::Large);
     TRibbonGroup *programm = verwaltung->addGroup(QStringLiteral("Programm"));

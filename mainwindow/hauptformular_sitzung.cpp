@@ -133,9 +133,7 @@ bool Tfrm_Hauptformular::SitzungStarten()
         return true;
     });
     start.setzen(QStringLiteral("AktionenFreigeben"), [this] {
-        actBenutzerverwaltung->setEnabled(MtnUser->IsAdmin());
-        actKennwortAendern->setEnabled(true);
-        actAktiveBenutzer->setEnabled(true);
+        m_aktionen->Aktualisieren();
         return true;
     });
     start.setzen(QStringLiteral("LernAbschnittSQL"), [] {
@@ -214,7 +212,7 @@ bool Tfrm_Hauptformular::SitzungStarten()
         }
         // Until the layout adaptation owns it: the read-only state by the user's rights.
         KatalogRechteAnwenden(mainwindow::KatalogRechteVon(MtnUser, EigeneSchuleObj->IstHauptsitz()));
-        mainwindow::KatalogMenueFuellen(*m_katalogMenue);
+        BackstageEinrichten();
         return true;
     });
     start.setzen(QStringLiteral("BenutzerKonfigurationLaden"), [this] {

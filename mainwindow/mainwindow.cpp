@@ -36,7 +36,6 @@
 #include "mainwindow/lehrermenu.h"
 #include "mainwindow/sessionstart.h"
 #include "mainwindow/signinsequence.h"
-#include "signin/activeusers.h"
 #include "signin/mtnuser.h"
 #include "signin/settings.h"
 #include "students/dm2.h"
@@ -69,50 +68,20 @@ Tfrm_Hauptformular::Tfrm_Hauptformular(QWidget *parent) : QMainWindow(parent)
         TessilSettings->LoadInterfaceSettings();
     mainwindow::AbsturzprotokollEinrichten(util::GetPrivateDir());
 
+    // The user actions come from the action table; the file menu keeps what it has of its own.
     QMenu *datei = menuBar()->addMenu(QStringLiteral("&Datei"));
-    actKennwortAendern = datei->addAction(QStringLiteral("Eigenes Kennwort ändern"));
-    actBenutzerverwaltung = datei->addAction(QStringLiteral("Benutzerverwaltung"));
-    actAktiveBenutzer = datei->addAction(QStringLiteral("Aktuelle Datenbanknutzer zeigen"));
-    datei->addSeparator();
     actProgrammBeenden = datei->addAction(QStringLiteral("Programm beenden"));
-    for (QAction *a : {actKennwortAendern, actBenutzerverwaltung, actAktiveBenutzer})
-        a->setEnabled(false);
-
-    connect(actKennwortAendern, &QAction::triggered, this, [] {
-        if (!MtnUser || !MtnUser->LoggedIn())
-            return;
-        const QString hash = MtnUser->KennwortHash();
-        MtnUser->KennwortBearbeiten(MtnUser->ID(), hash, MtnUser->Loginname(), MtnUser->AnzeigeName(),
-                                    !hash.isEmpty());
-    });
-    connect(actBenutzerverwaltung, &QAction::triggered, this, [] {
-        if (!MtnUser || !MtnUser->IsAdmin())
-            return;
-        if (MtnUser->ConfirmPassword() == 1)
-            ui::MessageDialog(QStringLiteral("Falsches Kennwort"), ui::mtError, ui::mbOK);
-    });
-    connect(actAktiveBenutzer, &QAction::triggered, this, [this] {
-        if (!dmProvider)
-            return;
-        TfrmActiveUsers dialog(&dmProvider->conTessil, this);
-        ui::execModal(&dialog);
-    });
     connect(actProgrammBeenden, &QAction::triggered, this, [this] {
         m_closeWithoutSaving = true;
         close();
     });
 
-    // Until the backstage catalogue menu exists, the catalogues of the session open from here.
-    m_katalogMenue = menuBar()->addMenu(QStringLiteral("&Kataloge"));
-    m_katalogMenue->setObjectName(QStringLiteral("mnuKataloge"));
-    m_katalogMenue->menuAction()->setVisible(false);
     m_lehrerAktion = mainwindow::LehrerMenueEinrichten(*this);
 
     actAutomatischeProzesse = new QAction(QStringLiteral("Automatische Prozesse ausführen"), this);
     actAutomatischeProzesse->setObjectName(QStringLiteral("actAutomatischeProzesse"));
     actAutomatischeProzesse->setEnabled(false);
     connect(actAutomatischeProzesse, &QAction::triggered, this, [this] { AutomatischeProzesseAusfuehren(false); });
-    datei->insertAction(actProgrammBeenden, actAutomatischeProzesse);
 
     m_breiten = std::make_unique<TGridColWidthHandler>(QStringLiteral("Software\\Tessil3000"));
     FensterAufbauen();
@@ -227,10 +196,7 @@ void Tfrm_Hauptformular::freeDatenmodule()
 {
     // The catalogue and school objects belong to the session and read the data modules' queries:
     // they go first, whoever made the data modules.
-    if (m_katalogMenue) {
-        m_katalogMenue->clear();
-        m_katalogMenue->menuAction()->setVisible(false);
-    }
+    BackstageLeeren();
     KatalogObjekteFreigeben();
     SchulObjekteFreigeben();
     if (m_eigenesDM2) {

@@ -32,6 +32,7 @@ class TSchuelerListe;
 
 namespace mainwindow {
 class TAktionsTabelle;
+class TBackstageMenues;
 class THauptformularAktionsHost;
 class TKatalogLeiste;
 class TNachrichtenHub;
@@ -114,9 +115,6 @@ public:
     void ModusAufraeumen(TModusAufraeumen art) override;
     void Fehlermeldung(const QString &text) override;
 
-    QAction *actKennwortAendern;
-    QAction *actAktiveBenutzer;
-    QAction *actBenutzerverwaltung;
     QAction *actProgrammBeenden;
     QAction *actAutomatischeProzesse;
 
@@ -170,7 +168,6 @@ private:
     QWidget *m_splash = nullptr;
     // The user's marked students as stored; the list itself is group processing's.
     QString m_markierteSchueler;
-    QPointer<QMenu> m_katalogMenue;
     QLabel *m_statusInfo;
     QLabel *m_statusSortierung;
     QLabel *m_statusBedingung;
@@ -200,4 +197,28 @@ private:
     std::unique_ptr<mainwindow::TNachrichtenHub> m_hub;
     std::unique_ptr<mainwindow::TPaneSteuerung> m_panes;
     std::unique_ptr<SchuelerHost> m_schuelerHost;
+
+    // --- the backstage, the catalogue list, the tools page (hauptformular_backstage.cpp)
+public:
+    // After the sign-in: the menus "Verwaltung" and the catalogue list in their places, filled
+    // and wired to the panes; again after a new sign-in, refilled.
+    void BackstageEinrichten();
+    mainwindow::TBackstageMenues *BackstageMenues() const;
+    // Opens the backstage on the main entry of that caption (empty: the first).
+    void BackstageOeffnen(const QString &hauptEintrag = QString());
+    // As the ribbon page "Kataloge": the catalogue list on the left.
+    void KatalogeOeffnen();
+    // The tools page of an action: its explanation and a start button that runs it.
+    void WerkzeugSeiteZeigen(QAction *aktion);
+    // "Online-Supportprogramm starten" shows only while its program lies in the program folder.
+    void OnlineSupportAnpassen();
+    static bool OnlineSupportVorhanden(const QString &programmOrdner);
+
+private:
+    QAction *KatalogAktionErzeugen();
+    QAction *EinstellungsAktionErzeugen();
+    void BackstageLeeren();
+    void backstageEintragKlicken();
+    QPointer<mainwindow::TBackstageMenues> m_backstage;
+    QString m_backstageEintrag;
 };

@@ -286,11 +286,15 @@ void TModeSwitcher::setMode(TMainFormMode value)
     ModusTitelSetzen();
     RibbonAktionenAnpassen();
 
-    setLeftSideMode(value);
+    const bool linksNeu = setLeftSideMode(value);
     setRightSideMode(value);
 
+    // Only a mode that docks a list on the left replaces the backstage; one that leaves the
+    // student list where it was (school view, settings) would otherwise hide the backstage that
+    // has just set it.
     if (FLeftActiveControl && m_host) {
-        m_host->HideBackstage();
+        if (linksNeu)
+            m_host->HideBackstage();
         breiteWiederherstellen(value);
     }
 }
@@ -599,10 +603,10 @@ void TModeSwitcher::abdocken(Andockung &seite)
     seite.herkunft = nullptr;
 }
 
-void TModeSwitcher::setLeftSideMode(TMainFormMode value)
+bool TModeSwitcher::setLeftSideMode(TMainFormMode value)
 {
     if (value == FLeftSideMode)
-        return;
+        return false;
     FLeftSideMode = value;
     QWidget *control = nullptr;
     bool filterAnpassen = false;
@@ -621,9 +625,10 @@ void TModeSwitcher::setLeftSideMode(TMainFormMode value)
     if (filterAnpassen && m_host)
         m_host->FilterAnsichtAnpassen();
     if (!control)
-        return;
+        return false;
     andocken(m_links, FLeftParentControl, control);
     FLeftActiveControl = control;
+    return true;
 }
 
 QWidget *TModeSwitcher::rechtesControl(TMainFormMode mode)

@@ -263,7 +263,8 @@ public:
     void setMode(TMainFormMode value);
     TMainFormMode PrevMode() const { return FPrevMode; }
     TMainFormMode LeftSideMode() const { return FLeftSideMode; }
-    void setLeftSideMode(TMainFormMode value);
+    // True when the mode docked a control of its own on the left.
+    bool setLeftSideMode(TMainFormMode value);
     TMainFormMode RightSideMode() const { return FRightSideMode; }
     void setRightSideMode(TMainFormMode value);
     TBasisObjekt *TessilObject() const { return GetCurrentTessilObject(); }

@@ -21,7 +21,9 @@ class TPaneSteuerung : public QObject
 {
     Q_OBJECT
 public:
-    static constexpr int kBackstageBreite = 320;
+    // Room for the main menu's captions and the longest sub-menu entries ("Import - Schnittstelle
+    // Tessil-Kelv") at their fonts; the window widens it further when its fonts need more.
+    static constexpr int kBackstageBreite = 600;
     static constexpr int kKatalogBreite = 200;
     // The vocational-qualification splitter refuses to make its pane smaller.
     static constexpr int kBKAMindestGroesse = 180;

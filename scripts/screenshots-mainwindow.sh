@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Renders the main window signed in on a demo school offscreen to PNG files for review: the
-# student list, each card tab that the administrator sees, the ribbon and the column chooser.
+# student list, each card tab that the administrator sees, the backstage with its main entries, the
+# tools page, the docked settings and the catalogue list, the ribbon and the column chooser.
 # Usage: scripts/screenshots-mainwindow.sh [output folder]   (default: build/mainwindow-screenshots)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -14,6 +15,6 @@ if [ -z "${TESSIL_MARIADB_USER:-}" ]; then
   trap 'scripts/mariadb-test-server.sh stop "$TESSIL_MARIADB_DIR"' EXIT
 fi
 export TESSIL_UI_SCREENSHOTS="$(cd "$out" && pwd)" QT_QPA_PLATFORM=offscreen
-"$build/mainwindow/mainwindow_tests" --gtest_filter='Hauptformular.*:*Screenshot*'
+"$build/mainwindow/mainwindow_tests" --gtest_filter='Hauptformular.*:BackstageSitzung.*:*Screenshot*'
 "$build/ui/ui_tests" --gtest_filter='*Ribbon*Screenshot*:*FelderWaehlen*'
 echo "Screenshots in $out"

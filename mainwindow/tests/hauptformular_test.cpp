@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QSplitter>
 #include <QTabWidget>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -52,6 +53,42 @@ TEST(Hauptformular, WindowFitsItsMonitor)
         EXPECT_EQ(Tfrm_Hauptformular::FensterAnMonitorAnpassen(f.fenster, monitor), f.erwartet) << f.fenster.x();
 }
 
+// "Online-Supportprogramm starten" is offered only while the program lies in the program folder.
+TEST(Hauptformular, OnlineSupportFollowsItsProgramFile)
+{
+    struct Fall
+    {
+        const char *ordner; // made below the program folder, nullptr: none
+        const char *datei;  // made in that folder, nullptr: none
+        bool vorhanden;
+    } faelle[] = {
+        {nullptr, nullptr, false},
+        {"Onlinesupport", nullptr, false},           // the folder alone
+        {"Onlinesupport", "TeamViewerQS.exe", true}, // as named
+        {"ONLINESUPPORT", "teamviewerqs.EXE", true}, // any case
+        {"Onlinesupport", "TeamViewer.exe", false},  // another program
+        {"Support", "TeamViewerQS.exe", false},      // another folder
+    };
+    for (const Fall &f : faelle) {
+        SCOPED_TRACE(std::string(f.ordner ? f.ordner : "-") + "/" + (f.datei ? f.datei : "-"));
+        QTemporaryDir programm;
+        if (f.ordner) {
+            ASSERT_TRUE(QDir(programm.path()).mkpath(QString::fromLatin1(f.ordner)));
+        }
+        if (f.datei) {
+            QFile datei(QDir(programm.path())
+                            .filePath(QString::fromLatin1(f.ordner) + u'/' + QString::fromLatin1(f.datei)));
+            ASSERT_TRUE(datei.open(QIODevice::WriteOnly));
+        }
+        EXPECT_EQ(Tfrm_Hauptformular::OnlineSupportVorhanden(programm.path()), f.vorhanden);
+    }
+    // A folder of that name is no program.
+    QTemporaryDir programm;
+    ASSERT_TRUE(QDir(programm.path()).mkpath(QStringLiteral("Onlinesupport/TeamViewerQS.exe")));
+    EXPECT_FALSE(Tfrm_Hauptformular::OnlineSupportVorhanden(programm.path()));
+    EXPECT_FALSE(Tfrm_Hauptformular::OnlineSupportVorhanden(QString()));
+}
+
 } // namespace
 
 namespace {
@@ -74,7 +111,8 @@ TEST(Hauptformular, DemoSchoolOpensWithTheStudentListAndTheCard)
     {
         db::Connection c;
         ASSERT_TRUE(demo.oeffnen(c, &error)) << error.toStdString();
-        aktive = c.scalar(QStringLiteral("select count(*) from Schueler where Status=2 and Geloescht='-'")).toInt();
+        aktive = c.scalar(QStringLiteral("select count(*) from Schueler where Status=2 and Geloescht='-'"))
+                     .toInt();
         ASSERT_TRUE(c.execute(QStringLiteral("delete from Tessil_Verwaltung")));
     }
 
@@ -145,7 +183,8 @@ TEST(Hauptformular, DemoSchoolOpensWithTheStudentListAndTheCard)
                 if (!kartei->isTabVisible(i))
                     continue;
                 kartei->setCurrentIndex(i);
-                uitest::shootWindow(&fenster, QStringLiteral("hauptfenster-%1").arg(kartei->widget(i)->objectName()));
+                uitest::shootWindow(&fenster,
+                                    QStringLiteral("hauptfenster-%1").arg(kartei->widget(i)->objectName()));
             }
             kartei->setCurrentIndex(0);
         }
@@ -173,7 +212,8 @@ TEST(Hauptformular, DemoSchoolOpensWithTheStudentListAndTheCard)
         const QString vorname = DM1->qrySchueler->fieldByName(QStringLiteral("Vorname"))->asString();
         fenster.ShowEditor(QStringLiteral("ZeugnisBem"));
         EditorRegistrieren(QString::fromLatin1(REMARK_EDITOR), {});
-        EXPECT_TRUE(editorTitel.startsWith(vorname) && editorTitel.endsWith(QStringLiteral(": Zeugnisbemerkung")))
+        EXPECT_TRUE(editorTitel.startsWith(vorname) &&
+                    editorTitel.endsWith(QStringLiteral(": Zeugnisbemerkung")))
             << editorTitel.toStdString();
         {
             db::Connection c;

@@ -168,6 +168,11 @@ protected:
     {
         gLebend = 0;
         gModalGelaufen = 0;
+        // The session tests of this program dock the real options form; here the stand-in again.
+        ModusFormularRegistrieren(QStringLiteral("Tfrm_TessilOptionen"),
+                                  [](const TModusKontext &k) -> std::unique_ptr<TModusFormular> {
+                                      return std::make_unique<DummyForm>(k);
+                                  });
         sw.setHost(&host);
         sw.EinwilligungenVervollstaendigen = [this] { ++einwilligungen; };
     }
@@ -293,6 +298,29 @@ TEST_F(ModeSwitcherTest, EveryModeShowsItsPanesAndCaption)
     EXPECT_TRUE(host.meldungen.isEmpty()) << host.meldungen.join('\n').toStdString();
     EXPECT_EQ(ModusObjektName(MODE_KAT_ORT), QStringLiteral("OrtObjekt"));
     EXPECT_EQ(ModusObjektName(MODE_SETTINGS), QString());
+}
+
+// The backstage sets the school view, the settings or no mode while the student list stays where
+// it was: only a mode that docks a list of its own on the left hides the backstage.
+TEST_F(ModeSwitcherTest, OnlyAModeWithItsOwnLeftListHidesTheBackstage)
+{
+    const std::pair<TMainFormMode, bool> schritte[] = {
+        {MODE_Schueler, true},
+        {MODE_Schule_VIEW, false},
+        {MODE_SETTINGS, false},
+        {MODE_UNDEFINED, false},
+        {MODE_Schule_EDIT_BASISDATEN, false},
+        {MODE_KAT_ORT, true},
+        {MODE_Schule_VIEW, false},
+        {MODE_Schueler, true},
+        {MODE_FILTER_1, true},
+    };
+    for (const auto &[mode, verbirgt] : schritte) {
+        SCOPED_TRACE(int(mode));
+        const int vorher = host.backstageVerborgen;
+        sw.setMode(mode);
+        EXPECT_EQ(host.backstageVerborgen - vorher, verbirgt ? 1 : 0);
+    }
 }
 
 TEST_F(ModeSwitcherTest, OwnSchoolFormSurvivesItsThreeModes)

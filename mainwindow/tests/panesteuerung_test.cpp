@@ -129,7 +129,8 @@ TEST_F(PaneSteuerungTest, ShowBackstageBuildsThePaneBeforeTheModeIsSet)
     EXPECT_TRUE(f.sichtbar("pnlSchuelerAuswahl"));
     EXPECT_TRUE(protokoll.isEmpty());
     zustellen();
-    EXPECT_EQ(protokoll, QStringList({"Skalieren", "Hauptmenue", "Modus:1,320"}));
+    EXPECT_EQ(protokoll, QStringList({"Skalieren", "Hauptmenue",
+                                      QStringLiteral("Modus:1,%1").arg(TPaneSteuerung::kBackstageBreite)}));
     EXPECT_FALSE(f.sichtbar("pnlSchuelerAuswahl"));
     EXPECT_FALSE(f.sichtbar("bsmCatalogs"));
     EXPECT_FALSE(f.sichtbar("layKataloge"));
@@ -170,8 +171,10 @@ TEST_F(PaneSteuerungTest, PaneWidthsComeFromTheStoredValuesOrTheDefaults)
         int breite;
     };
     const Fall faelle[] = {
-        {"TableWidth_Backstage", nullptr, true, 320}, {"TableWidth_BackstageCat", nullptr, false, 200},
-        {"TableWidth_Backstage", "280", true, 280},   {"TableWidth_BackstageCat", "350", false, 350},
+        {"TableWidth_Backstage", nullptr, true, TPaneSteuerung::kBackstageBreite},
+        {"TableWidth_BackstageCat", nullptr, false, 200},
+        {"TableWidth_Backstage", "280", true, 280},
+        {"TableWidth_BackstageCat", "350", false, 350},
         {"TableWidth_BackstageCat", "0", false, 200}, // a broken value is no width
     };
     for (const Fall &fall : faelle) {
