@@ -26,8 +26,10 @@ class TGridColWidthHandler;
 class TIconHandlerDB;
 class TRibbon;
 class TSchuelerListe;
+struct TSchuelerListeHost;
 
 namespace mainwindow {
+class TAuswahlen;
 class TAktionsTabelle;
 class THauptformularAktionsHost;
 class TNachrichtenHub;
@@ -180,4 +182,25 @@ private:
     std::unique_ptr<mainwindow::TNachrichtenHub> m_hub;
     std::unique_ptr<mainwindow::TPaneSteuerung> m_panes;
     std::unique_ptr<SchuelerHost> m_schuelerHost;
+
+    // --- selections, the list's pop-up commands, the report channel and the editing
+    // permissions (hauptformular_auswahl.cpp)
+public:
+    // The ready-made selections of the "Auswahl" page (none before the window is set up).
+    mainwindow::TAuswahlen *Auswahlen() const;
+    // Locks or unlocks the students of the grid's selected rows (markierte) or the current one.
+    void SchuelerSperren(bool sperren, bool markierte);
+    int AusgewaehlteZeilenAnzahl() const;
+    // Grade entry locked for the current student (school option or the student's own lock).
+    bool SchuelerNotenGesperrt() const;
+
+private:
+    struct AuswahlTeile;
+    void ListenHostErgaenzen(TSchuelerListeHost &host);
+    void AuswahlEinrichten();
+    void ListenBefehleEinrichten();
+    void ListenMenueAnpassen();
+    void SchuelerAbfrageMelden();
+    // Shared so the type stays private to its source file.
+    std::shared_ptr<AuswahlTeile> m_auswahl;
 };
