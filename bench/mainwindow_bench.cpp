@@ -1,10 +1,12 @@
 // The main window's student list on a demo school of 5,000 students (SQLite): rebuilding the
 // list from the quick filter (ZeigeSchuelerListe) until the grid's model is filled and the grid
 // has painted once offscreen, against a bare prepared statement of the same SQL fetching all
-// rows. Goal: at most 2x, and under 0.2 s. Prints both times and the ratio.
+// rows. Goal: at most 2x, and under 0.2 s. Marking all students and reading the marked IDs
+// (AusgewaehlteSchueler) against a bare SELECT of the same IDs: goal at most 3x. Prints the ratios.
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QItemSelectionModel>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <cstdio>
@@ -13,6 +15,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "bench/benchschule.h"
 #include "bench/ratioreporter.h"
 #include "core/datamodule/dm1.h"
 #include "core/datamodule/schoolsettings.h"
@@ -24,10 +27,10 @@
 #include "core/school/eigeneschule.h"
 #include "core/school/markierteschueler.h"
 #include "core/school/sjaverwalter.h"
+#include "core/util/integerlist.h"
 #include "core/util/messagedialog.h"
 #include "core/util/registry.h"
 #include "mainwindow/schuelerliste.h"
-#include "bench/benchschule.h"
 #include "server/demoschool.h"
 #include "server/testsupport/testsupport.h"
 #include "signin/settings.h"
@@ -162,6 +165,67 @@ void BM_SchuelerListe_Select(benchmark::State &state)
 }
 BENCHMARK(BM_SchuelerListe_Select)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// Marking every row through the grid's check boxes, then the marked IDs as the window hands them
+// on (AusgewaehlteSchueler). The marks are cleared outside the timing.
+void BM_AlleMarkieren_Ausgewaehlte(benchmark::State &state)
+{
+    School *s = school();
+    if (!s) {
+        state.SkipWithError("no school database");
+        return;
+    }
+    DataGrid *g = s->liste->grdSchueler;
+    QAbstractItemModel *m = g->model();
+    const QItemSelection alle(m->index(0, 0), m->index(m->rowCount() - 1, m->columnCount() - 1));
+    QString text;
+    for (auto _ : state) {
+        state.PauseTiming();
+        g->clearSelection();
+        MarkierteSchueler().Clear();
+        state.ResumeTiming();
+        g->selectionModel()->select(alle, QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        text = s->liste->AusgewaehlteSchueler();
+        benchmark::DoNotOptimize(text.data());
+    }
+    state.counters["ids"] = double(text.count(QLatin1Char(',')) + 1);
+    state.counters["marked"] = double(MarkierteSchueler().Count());
+}
+BENCHMARK(BM_AlleMarkieren_Ausgewaehlte)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The same IDs read back by a bare prepared statement with every ID bound.
+void BM_AlleMarkieren_Select(benchmark::State &state)
+{
+    School *s = school();
+    if (!s) {
+        state.SkipWithError("no school database");
+        return;
+    }
+    db::Query *q = AktSchueler->Datenquelle();
+    const int f = q->fieldIndex(QStringLiteral("ID"));
+    QVariantList ids;
+    for (int r = 0; r < q->recordCount(); ++r)
+        ids << q->rowValue(r, f);
+    QStringList platz;
+    for (int i = 0; i < ids.size(); ++i)
+        platz << QStringLiteral("?");
+    const QString sql =
+        QStringLiteral("select ID from Schueler where ID in (%1)").arg(platz.join(QLatin1Char(',')));
+    qint64 zeilen = 0;
+    for (auto _ : state) {
+        auto st = s->conn.prepare(sql);
+        st->bindAll(ids);
+        st->exec();
+        QStringList texte;
+        while (st->next())
+            texte << st->value(0).toString();
+        const QString text = texte.join(QLatin1Char(','));
+        zeilen = texte.size();
+        benchmark::DoNotOptimize(text.data());
+    }
+    state.counters["rows"] = double(zeilen);
+}
+BENCHMARK(BM_AlleMarkieren_Select)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -195,6 +259,13 @@ int main(int argc, char **argv)
     if (liste > 0 && select > 0)
         std::printf("ZeigeSchuelerListe %.1f ms, bare SELECT %.1f ms, ratio %.2f (goal at most 2)\n", liste,
                     select, liste / select);
+    const double markieren = reporter.time("BM_AlleMarkieren_Ausgewaehlte/real_time"),
+                 ids = reporter.time("BM_AlleMarkieren_Select/real_time");
+    if (markieren > 0 && ids > 0)
+        std::printf(
+            "marking all and AusgewaehlteSchueler %.1f ms, bare SELECT of the IDs %.1f ms, ratio %.2f "
+            "(goal at most 3)\n",
+            markieren, ids, markieren / ids);
     benchmark::Shutdown();
     if (School *s = school())
         s->liste.reset();

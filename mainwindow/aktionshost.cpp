@@ -124,13 +124,12 @@ void THauptformularAktionsHost::WerkzeugeVerbergen()
 
 void THauptformularAktionsHost::SchuelerSperren(bool sperren, bool markierte)
 {
-    Q_UNUSED(markierte);
-    if (!AktSchueler)
-        return;
-    if (sperren)
-        AktSchueler->Sperren();
-    else
-        AktSchueler->EntSperren();
+    m_fenster.SchuelerSperren(sperren, markierte);
+}
+
+int THauptformularAktionsHost::MarkierteAnzahl() const
+{
+    return m_fenster.AusgewaehlteZeilenAnzahl();
 }
 
 void THauptformularAktionsHost::SchuelerDuplizieren(bool alsDuplikat)

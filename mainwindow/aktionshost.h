@@ -28,8 +28,9 @@ public:
     bool NeuaufnahmeInAuswahl() const override;
     TDatensatzZiel DatensatzZiel(TMainFormMode mode) override;
     void WerkzeugeVerbergen() override;
-    // The current student only: the grid's selected rows are the list's own (markierte is ignored).
+    // The grid's selected rows (markierte) or the current student.
     void SchuelerSperren(bool sperren, bool markierte) override;
+    int MarkierteAnzahl() const override;
     void SchuelerDuplizieren(bool alsDuplikat) override;
     bool ReportQuickAccess() const override;
     void PrintButtonsZeigen() override;

@@ -411,6 +411,7 @@ TAktionsTabelle::TAktionsTabelle(QWidget *fenster, TAktionsHost &host)
     for (const TAktionsZeile &z : AktionsTabelle()) {
         auto *a = new QAction(atUtf8(z.caption), fenster);
         a->setObjectName(atLatin(z.name));
+        a->setProperty(TabellenAktionEigenschaft, true);
         if (z.shortcut) {
             a->setShortcut(QKeySequence(atLatin(z.shortcut)));
             a->setShortcutContext(Qt::WindowShortcut);

@@ -224,6 +224,9 @@ int FotosNeuSkalieren(db::Connection &c, const TFotoSkalierung &s);
 // The record dispatcher on a target: false when the navigator handler stopped it.
 bool DatensatzAktion(TMainFormMode mode, TNavKnopf knopf, const TDatensatzZiel &ziel, TAktionsHost &host);
 
+// Dynamic property set on every action the table made.
+inline constexpr const char *TabellenAktionEigenschaft = "tessilAktionsTabelle";
+
 class TAktionsTabelle : public QObject
 {
     Q_OBJECT

@@ -5,6 +5,7 @@
 #include <QWidget>
 
 #include "core/school/eigeneschule.h"
+#include "mainwindow/aktionstabelle.h"
 #include "mainwindow/startprozesse.h"
 #include "students/abschnittwaehlendialog.h"
 #include "students/markierteschueler.h"
@@ -25,6 +26,29 @@ QString auStatusPlatzhalter(const QString &praefix, const QList<int> &stati, QVa
         namen << QLatin1Char(':') + name;
     }
     return namen.join(QLatin1Char(','));
+}
+
+// The selection actions by object name.
+const char *const auAktionsNamen[] = {"Act_Auswahl_StandArt",
+                                      "Act_Auswahl_VorherigerFilter",
+                                      "Act_Auswahl_FilterMarkiert",
+                                      "Act_Auswahl_FilterMarkiertAus",
+                                      "Act_Auswahl_PAPierkorb",
+                                      "Act_Auswahl_FehlFaecher",
+                                      "Act_Auswahl_SchuelerGeschwistern",
+                                      "Act_Auswahl_SchuelerStatistikFehlern",
+                                      "Act_Auswahl_TempListAdd",
+                                      "Act_Auswahl_TempListDel",
+                                      "Act_Auswahl_TempListeFiltern",
+                                      "Act_Auswahl_TempListeLeeren",
+                                      "Act_Auswahl_Filter1",
+                                      "Act_Auswahl_SchuelerGruppeBearb"};
+
+// An action of the action table whose row names a handler of its own.
+bool auTabellenAktion(const QAction *act)
+{
+    const TAktionsZeile *z = AktionsZeile(act->objectName());
+    return act->property(TabellenAktionEigenschaft).toBool() && z && z->handler;
 }
 
 } // namespace
@@ -183,6 +207,15 @@ void TAuswahlen::tempZustand()
 {
     const bool voll = m_temp.Anzahl() > 0;
     m_zustand.TempListDel = m_zustand.TempListeFiltern = m_zustand.TempListeLeeren = voll;
+}
+
+void TAuswahlen::MarkierungGeaendert()
+{
+    const bool an = m_markierte.Anzahl() > 0 && !m_zustand.FilterMarkiertAus;
+    if (an == m_zustand.FilterMarkiert)
+        return;
+    m_zustand.FilterMarkiert = an;
+    melden();
 }
 
 void TAuswahlen::Act_Auswahl_StandArtExecute()
@@ -384,7 +417,14 @@ int AuswahlAktionenVerbinden(QWidget *wurzel, TAuswahlen *a, std::function<QList
         QAction *act = wurzel->findChild<QAction *>(QString::fromLatin1(name));
         if (!act)
             continue;
-        QObject::connect(act, &QAction::triggered, act, [tun] { tun(); });
+        if (auTabellenAktion(act)) {
+            // the table runs it (rights, registration) and shows it once its handler is there
+            if (qstrcmp(name, "Act_Auswahl_SchuelerStatistikFehlern") == 0 && !a->Zustand().StatistikFehler)
+                continue;
+            AktionsHandlerRegistrieren(QString::fromLatin1(name), [tun](QAction *) { tun(); });
+        } else {
+            QObject::connect(act, &QAction::triggered, act, [tun] { tun(); });
+        }
         ++n;
     }
     QPointer<QWidget> w(wurzel);
@@ -394,6 +434,16 @@ int AuswahlAktionenVerbinden(QWidget *wurzel, TAuswahlen *a, std::function<QList
     });
     LayoutAnwenden(wurzel, a->Zustand().AlsLayout());
     return n;
+}
+
+void AuswahlAktionenTrennen(QWidget *wurzel)
+{
+    if (!wurzel)
+        return;
+    for (const char *name : auAktionsNamen)
+        if (QAction *act = wurzel->findChild<QAction *>(QString::fromLatin1(name));
+            act && auTabellenAktion(act))
+            AktionsHandlerAbmelden(QString::fromLatin1(name));
 }
 
 void AuswahlDialogeStandard(TAuswahlHost &host)

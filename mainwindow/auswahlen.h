@@ -113,6 +113,10 @@ public:
     void Act_Auswahl_Filter1Execute();
     void Act_Auswahl_SchuelerGruppeBearbExecute();
 
+    // The marks changed in the list: "Filter auf markierte Schüler" follows them unless that
+    // filter is the one shown.
+    void MarkierungGeaendert();
+
     const TAuswahlZustand &Zustand() const { return m_zustand; }
     // Called whenever the marks change (FilterMarkiert is enabled iff students are marked after
     // the standard filter and after leaving the marked-students filter).
@@ -149,8 +153,12 @@ bool FilterFehlendeEintraege(const std::function<void()> &zeigeSchuelerSeite);
 
 // Connects the selection actions found below wurzel by object name ("Act_Auswahl_StandArt" ...)
 // to a, and keeps their enabled states in step; ausgewaehlt gives the grid's selected rows, aktuell
-// the current student. Returns the number of actions connected.
+// the current student. An action of the main window's action table runs through the table: its
+// handler is registered by name instead (the statistics selection only with a statistics module).
+// Returns the number of actions connected.
 int AuswahlAktionenVerbinden(QWidget *wurzel, TAuswahlen *a, std::function<QList<qint32>()> ausgewaehlt,
                              std::function<qint32()> aktuell);
+// Takes back the handlers registered for the action table's selection actions below wurzel.
+void AuswahlAktionenTrennen(QWidget *wurzel);
 
 } // namespace mainwindow

@@ -101,6 +101,7 @@ bool Tfrm_Hauptformular::FensterEinrichten()
     listenHost.FotoVerbergen = [this] { m_kartei->FotoSetzen(QImage()); };
     listenHost.Darf = [this](int recht) { return Darf(recht); };
     listenHost.IsAdmin = [this] { return IstAdmin(); };
+    ListenHostErgaenzen(listenHost);
     m_liste->setHost(listenHost);
     TSchuelerListeEinrichtung einrichtung;
     einrichtung.SchulForm = Schulform();
@@ -116,6 +117,7 @@ bool Tfrm_Hauptformular::FensterEinrichten()
         m_liste->grdSchueler, [this] { return Schulform(); },
         [] { return EigeneSchuleObj ? EigeneSchuleObj->AktAbschnittID() : 0; },
         [](qint32 id) { return TempSchuelerListe().Contains(id); });
+    AuswahlEinrichten();
 
     mainwindow::TKarteiUmgebung umgebung = mainwindow::KarteiUmgebungAusSitzung(MtnUser, TessilSettings);
     umgebung.ListeDeaktiviert = [this] { return !m_liste->isEnabled(); };

@@ -29,8 +29,10 @@ class TIconHandlerDB;
 class TRibbon;
 class TBasisObjekt;
 class TSchuelerListe;
+struct TSchuelerListeHost;
 
 namespace mainwindow {
+class TAuswahlen;
 class TAktionsTabelle;
 class TBackstageMenues;
 class THauptformularAktionsHost;
@@ -221,4 +223,24 @@ private:
     void backstageEintragKlicken();
     QPointer<mainwindow::TBackstageMenues> m_backstage;
     QString m_backstageEintrag;
+    // --- selections, the list's pop-up commands, the report channel and the editing
+    // permissions (hauptformular_auswahl.cpp)
+public:
+    // The ready-made selections of the "Auswahl" page (none before the window is set up).
+    mainwindow::TAuswahlen *Auswahlen() const;
+    // Locks or unlocks the students of the grid's selected rows (markierte) or the current one.
+    void SchuelerSperren(bool sperren, bool markierte);
+    int AusgewaehlteZeilenAnzahl() const;
+    // Grade entry locked for the current student (school option or the student's own lock).
+    bool SchuelerNotenGesperrt() const;
+
+private:
+    struct AuswahlTeile;
+    void ListenHostErgaenzen(TSchuelerListeHost &host);
+    void AuswahlEinrichten();
+    void ListenBefehleEinrichten();
+    void ListenMenueAnpassen();
+    void SchuelerAbfrageMelden();
+    // Shared so the type stays private to its source file.
+    std::shared_ptr<AuswahlTeile> m_auswahl;
 };

@@ -639,6 +639,8 @@ int TSchuelerListe::ZeigeSchuelerListe()
         pnlSchuelerFilterS2->setVisible(ansicht.Schnellfilter1 || ansicht.Schnellfilter2);
     markenWiederherstellen();
     btnStArtSearch->setEnabled(false);
+    if (ergebnis >= 0 && m_host.ListeNeuGelesen)
+        m_host.ListeNeuGelesen();
     return ergebnis;
 }
 

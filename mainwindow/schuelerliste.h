@@ -52,6 +52,8 @@ struct TSchuelerListeHost
     std::function<bool()> IsAdmin;
     // Today (the admission presets depend on the month); unset: the current date.
     std::function<QDate()> Heute;
+    // After every rebuild of the list (the report module hears of the new statement).
+    std::function<void()> ListeNeuGelesen;
 };
 
 // What the list is set up with after the session start.
@@ -93,6 +95,11 @@ public:
     TGridFieldSelector *Feldauswahl() const { return m_felder.get(); }
     // IDs of the marked rows in list order joined by ",", or the current student's ID alone.
     QString AusgewaehlteSchueler();
+    // The IDs of the grid's selected rows in grid order (empty when none is selected); reading
+    // them never moves the list.
+    QList<qint32> AusgewaehlteZeilen() const { return markierteZeilenIDs(); }
+    // The current student's ID (0 for an empty list).
+    qint64 AktuelleID() const { return aktuelleID(); }
     void SchuelerInAuswahlZeigen(qint64 id, int status, const QString &geloescht);
     void NeuaufnahmeAuswahlSicherstellen();
     bool NeuaufnahmeInAuswahl();

@@ -54,8 +54,9 @@ QString IDListePlatzhalter(const QString &praefix, const QList<qint32> &ids, QVa
 
 QString AusgewaehlteSchuelerText(const QList<qint32> &markiertInListenReihenfolge, qint32 aktuelleID)
 {
+    // an empty list has no current student: no ID rather than "0"
     if (markiertInListenReihenfolge.isEmpty())
-        return QString::number(aktuelleID);
+        return aktuelleID > 0 ? QString::number(aktuelleID) : QString();
     QStringList teile;
     teile.reserve(markiertInListenReihenfolge.size());
     for (qint32 id : markiertInListenReihenfolge)

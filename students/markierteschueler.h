@@ -24,7 +24,7 @@ bool IDListeLesen(const QString &text, QList<qint32> &ids);
 QString IDListePlatzhalter(const QString &praefix, const QList<qint32> &ids, QVariantMap &werte);
 
 // The text of the marked students: their IDs in the list's order joined by ",", or the current
-// student's ID alone when none is marked.
+// student's ID alone when none is marked; empty when there is neither (an empty list).
 QString AusgewaehlteSchuelerText(const QList<qint32> &markiertInListenReihenfolge, qint32 aktuelleID);
 
 class TMarkierteSchueler

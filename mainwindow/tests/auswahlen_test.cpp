@@ -4,6 +4,8 @@
 #include <QAction>
 #include <QTemporaryDir>
 #include <QWidget>
+#include <functional>
+#include <iterator>
 #include <memory>
 
 #include <gtest/gtest.h>
@@ -13,6 +15,7 @@
 #include "core/db/query.h"
 #include "core/school/markierteschueler.h"
 #include "core/util/integerlist.h"
+#include "mainwindow/aktionstabelle.h"
 #include "mainwindow/auswahlen.h"
 #include "mainwindow/startprozesse.h"
 #include "server/demoschool.h"
@@ -497,3 +500,68 @@ TEST(AuswahlZustand, DialogsOfOtherModulesThroughTheRegistry)
     StartDialogEntfernen(QString::fromLatin1(DlgGeschwisterStatus));
     StartDialogEntfernen(QString::fromLatin1(DlgFilterFehlendeEintraege));
 }
+
+namespace {
+
+// "Filter auf markierte Schüler" follows the marks, except while that filter is the one shown.
+TEST(AuswahlZustand, MarkedFilterFollowsTheMarks)
+{
+    db::Query query;
+    TSchueler schueler(&query);
+    TMarkierteSchueler markiert, temp;
+    TAuswahlen a(schueler, markiert, temp, {});
+    int gemeldet = 0;
+    a.setZustandGeaendert([&](const TAuswahlZustand &) { ++gemeldet; });
+    struct Schritt
+    {
+        std::function<void()> tun;
+        bool erwartet;
+        int meldungen;
+    } schritte[] = {
+        {[&] { markiert.Hinzufuegen(3); }, true, 1},
+        {[&] { markiert.Hinzufuegen(4); }, true, 1}, // no change, no message
+        {[&] { markiert.Leeren(); }, false, 2},
+        {[&] { markiert.Hinzufuegen(5); }, true, 3},
+        {[&] { a.Act_Auswahl_FilterMarkiertExecute(); }, false, 4},
+        {[&] { markiert.Hinzufuegen(6); }, false, 4}, // inside the marked filter
+        {[&] { a.Act_Auswahl_FilterMarkiertAusExecute(); }, true, 5},
+    };
+    for (size_t i = 0; i < std::size(schritte); ++i) {
+        schritte[i].tun();
+        a.MarkierungGeaendert();
+        EXPECT_EQ(a.Zustand().FilterMarkiert, schritte[i].erwartet) << i;
+        EXPECT_EQ(gemeldet, schritte[i].meldungen) << i;
+    }
+}
+
+// An action of the main window's action table gets a handler by name (the table runs it and
+// shows it); taking the handlers back hides it again.
+TEST(AuswahlZustand, TableActionsRunThroughTheirHandler)
+{
+    db::Query query;
+    TSchueler schueler(&query);
+    TMarkierteSchueler markiert, temp;
+    TAuswahlen a(schueler, markiert, temp, {});
+    QWidget fenster;
+    QMap<QString, QAction *> act;
+    for (const char *n : {"Act_Auswahl_PAPierkorb", "Act_Auswahl_SchuelerStatistikFehlern"}) {
+        auto *x = new QAction(QString::fromLatin1(n), &fenster);
+        x->setObjectName(QString::fromLatin1(n));
+        x->setProperty(TabellenAktionEigenschaft, true);
+        act.insert(QString::fromLatin1(n), x);
+    }
+    EXPECT_EQ(AuswahlAktionenVerbinden(&fenster, &a, {}, {}), 1);
+    EXPECT_TRUE(AktionsHandlerRegistriert(QStringLiteral("Act_Auswahl_PAPierkorb")));
+    // without a statistics module its selection stays unregistered, so the table keeps it hidden
+    EXPECT_FALSE(AktionsHandlerRegistriert(QStringLiteral("Act_Auswahl_SchuelerStatistikFehlern")));
+    act["Act_Auswahl_PAPierkorb"]->trigger(); // the table is not there: nothing runs
+    EXPECT_NE(schueler.FilterTyp(), ftIndivIDual);
+    EXPECT_TRUE(
+        AktionsHandlerAufrufen(QStringLiteral("Act_Auswahl_PAPierkorb"), act["Act_Auswahl_PAPierkorb"]));
+    EXPECT_EQ(schueler.FilterTyp(), ftIndivIDual);
+    EXPECT_EQ(schueler.BedingungText(), QStringLiteral("Gelöscht"));
+    AuswahlAktionenTrennen(&fenster);
+    EXPECT_FALSE(AktionsHandlerRegistriert(QStringLiteral("Act_Auswahl_PAPierkorb")));
+}
+
+} // namespace

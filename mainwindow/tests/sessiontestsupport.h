@@ -84,7 +84,7 @@ public:
             db::Connection c;
             if (!server->databases().open(entry, c, error))
                 return false;
-            ovrak::DemoAccount admin{login, QStringLiteral("Administrator"), password, true};
+            ovrak::DemoAccount admin{login, QStringLiteral("Administrator"), password, istAdmin};
             if (!ovrak::writeDemoSchool(c, options, {admin}, error))
                 return false;
         }
@@ -112,6 +112,8 @@ public:
     QString schema;
     QString login = QStringLiteral("Admin");
     QString password = QStringLiteral("Geheim-42a");
+    // The account's administrator flag; a login named after a demo group gets that group's rights.
+    bool istAdmin = true;
 };
 
 } // namespace sessiontest

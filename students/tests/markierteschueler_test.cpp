@@ -17,6 +17,7 @@ QList<qint32> ids(std::initializer_list<qint32> l)
 TEST(MarkierteSchueler, AusgewaehlteSchuelerText)
 {
     EXPECT_EQ(AusgewaehlteSchuelerText({}, 7), QStringLiteral("7"));
+    EXPECT_EQ(AusgewaehlteSchuelerText({}, 0), QString()); // empty list: no student at all
     EXPECT_EQ(AusgewaehlteSchuelerText(ids({3, 5, 9}), 7), QStringLiteral("3,5,9"));
     EXPECT_EQ(AusgewaehlteSchuelerText(ids({9}), 7), QStringLiteral("9"));
 }

@@ -1,0 +1,310 @@
+// The main window's selections ("Auswahl" page and the list's pop-up menu), locking the selected
+// rows, the list commands, the report channel after each list rebuild and the editing permissions
+// that follow the layout. The logic lives in auswahlen, listenbefehle and bearbeitbarkeit; this
+// file lends them the window.
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QDesktopServices>
+#include <QMenu>
+#include <QPointer>
+#include <QUrl>
+
+#include "core/datamodule/dm1.h"
+#include "core/datamodule/schoolsettings.h"
+#include "core/db/query.h"
+#include "core/school/eigeneschule.h"
+#include "core/school/markierteschueler.h"
+#include "mainwindow/auswahlen.h"
+#include "mainwindow/bearbeitbarkeit.h"
+#include "mainwindow/hauptformular_intern.h"
+#include "mainwindow/listenbefehle.h"
+#include "mainwindow/startprozesse.h"
+#include "signin/settings.h"
+#include "students/markierteschueler.h"
+#include "students/schueler.h"
+#include "students/schuelerobjekte.h"
+#include "ui/datagrid.h"
+#include "ui/msgdialog.h"
+
+struct Tfrm_Hauptformular::AuswahlTeile
+{
+    explicit AuswahlTeile(QWidget *w) : fenster(w), temp(TempSchuelerListe()) {}
+    ~AuswahlTeile() { mainwindow::AuswahlAktionenTrennen(fenster); }
+    QPointer<QWidget> fenster;
+    // The temporary list lives in the program-wide list the grid paints bold.
+    TMarkierteSchueler temp;
+    std::unique_ptr<mainwindow::TAuswahlen> auswahlen;
+};
+
+namespace {
+
+bool hfaFrage(const QString &text)
+{
+    return ui::MessageDialog(text, ui::mtConfirmation, ui::mbYesNo) == ui::mrYes;
+}
+
+void hfaFehler(const QString &text)
+{
+    ui::MessageDialog(text, ui::mtError, ui::mbOK);
+}
+
+void hfaInfo(const QString &text)
+{
+    ui::MessageDialog(text, ui::mtInformation, ui::mbOK);
+}
+
+// The pending edits of student, term and grades, in this order; the first refusal ends.
+bool hfaZustandPruefen()
+{
+    if (AktSchueler && !AktSchueler->ZustandPruefen())
+        return false;
+    for (const char *art : {"LernAbschnitt", "Leistungen"})
+        if (TSchuelerAbhaengigeDaten *o = SchuelerObjekte().value(QString::fromLatin1(art)))
+            if (!o->ZustandPruefen())
+                return false;
+    return true;
+}
+
+QAction *hfaAktion(QMenu *menu, const char *name, const QString &text)
+{
+    auto *a = new QAction(text, menu);
+    a->setObjectName(QString::fromLatin1(name));
+    menu->addAction(a);
+    return a;
+}
+
+} // namespace
+
+mainwindow::TAuswahlen *Tfrm_Hauptformular::Auswahlen() const
+{
+    return m_auswahl ? m_auswahl->auswahlen.get() : nullptr;
+}
+
+void Tfrm_Hauptformular::ListenHostErgaenzen(TSchuelerListeHost &host)
+{
+    host.FilterMarkiertFreigeben = [this](bool) {
+        if (mainwindow::TAuswahlen *a = Auswahlen())
+            a->MarkierungGeaendert();
+    };
+    host.ListeNeuGelesen = [this] { SchuelerAbfrageMelden(); };
+    host.PapierkorbZeigen = [this] {
+        if (mainwindow::TAuswahlen *a = Auswahlen())
+            a->Act_Auswahl_PAPierkorbExecute();
+    };
+}
+
+void Tfrm_Hauptformular::AuswahlEinrichten()
+{
+    if (!AktSchueler || !m_liste)
+        return;
+    m_auswahl.reset();
+    auto teile = std::make_shared<AuswahlTeile>(this);
+
+    mainwindow::TAuswahlHost host;
+    host.ZustandPruefen = [] { return hfaZustandPruefen(); };
+    host.ZeigeSchuelerListe = [this] { ZeigeSchuelerListe(); };
+    host.ZeigeSchuelerSeite = [this] { ZeigeSchuelerSeite(false); };
+    host.GridNeuZeichnen = [this] { m_liste->grdSchueler->viewport()->update(); };
+    // The list filters through the quick filter alone; the category filter has no pane here.
+    host.SchnellfilterAktiv = [] { return true; };
+    host.SchnellfilterStati = [this] { return m_liste->SchnellfilterAuswahl().Stati; };
+    host.Frage = hfaFrage;
+    host.Fehler = hfaFehler;
+    host.Info = hfaInfo;
+    host.ModusSetzen = [](TMainFormMode modus) {
+        if (ModeSwitcher())
+            ModeSwitcher()->setMode(modus);
+    };
+    mainwindow::AuswahlDialogeStandard(host);
+    teile->auswahlen = std::make_unique<mainwindow::TAuswahlen>(*AktSchueler, m_liste->Markierte(),
+                                                                teile->temp, std::move(host));
+    m_auswahl = teile;
+    mainwindow::AuswahlAktionenVerbinden(
+        this, Auswahlen(), [this] { return m_liste->AusgewaehlteZeilen(); },
+        [this] { return qint32(m_liste->AktuelleID()); });
+    // The marks that came with the sign-in count from the start.
+    Auswahlen()->MarkierungGeaendert();
+    if (m_aktionen)
+        m_aktionen->Aktualisieren();
+
+    ListenBefehleEinrichten();
+
+    // The page switches of the card follow every layout run; a closed window applies nothing.
+    QPointer<Tfrm_Hauptformular> fenster(this);
+    mainwindow::BearbeitbarkeitRegistrieren([fenster] {
+        mainwindow::TBearbeitKontext k;
+        if (!fenster)
+            return k;
+        k.Wurzel = fenster;
+        k.Optionen.AutoEditDisabled = TessilSettings && TessilSettings->FPrivateSettings.AutoEditDisabled;
+        k.Optionen.Recht82 = fenster->Darf(82);
+        k.Optionen.Recht13 = fenster->Darf(13);
+        k.SF = fenster->Schulform();
+        return k;
+    });
+}
+
+void Tfrm_Hauptformular::ListenBefehleEinrichten()
+{
+    QMenu *menu = m_liste->mnuSchueler;
+    if (!menu || menu->findChild<QAction *>(QStringLiteral("mniSuSLoeschmarkierungAufheben")))
+        return;
+    if (!menu->isEmpty())
+        menu->addSeparator();
+    if (QAction *temp = m_aktionen ? m_aktionen->Aktion(QStringLiteral("Act_Auswahl_TempListAdd")) : nullptr)
+        menu->addAction(temp);
+
+    QAction *undelete =
+        hfaAktion(menu, "mniSuSLoeschmarkierungAufheben", QStringLiteral("Löschmarkierung aufheben"));
+    connect(undelete, &QAction::triggered, this, [this] {
+        if (!DM1)
+            return;
+        QString fehler;
+        // the right is tested again here, whatever the menu showed
+        if (!mainwindow::LoeschmarkierungAufheben(*DM1->connection(), AusgewaehlteSchueler(), Darf(13),
+                                                  &fehler))
+            hfaFehler(fehler);
+        ZeigeSchuelerListe();
+    });
+
+    QAction *gruppe =
+        hfaAktion(menu, "mniSuSPersonengruppe",
+                  QStringLiteral("Markierte Datensätze zu allgemeiner Personengruppe hinzufügen"));
+    connect(gruppe, &QAction::triggered, this, [this] {
+        if (!DM1 || !EigeneSchuleObj)
+            return;
+        QStringList fehler;
+        mainwindow::MarkierteZuPersonengruppe(*DM1->connection(), *EigeneSchuleObj,
+                                              m_liste->AusgewaehlteZeilen(), qint32(m_liste->AktuelleID()),
+                                              &fehler);
+        if (!fehler.isEmpty())
+            hfaFehler(fehler.join(QLatin1Char('\n')));
+    });
+
+    QAction *kopieren = hfaAktion(menu, "mniSuSZwischenablage",
+                                  QStringLiteral("Markierte Datensätze in Zwischenablage kopieren"));
+    connect(kopieren, &QAction::triggered, this, [this] {
+        if (AktSchueler)
+            AktSchueler->CopyNamesToClipboard(m_liste->grdSchueler);
+    });
+
+    QAction *excel = hfaAktion(menu, "mniSuSExcelExport",
+                               QStringLiteral("Markierte Datensätze in Excel-Datei exportieren"));
+    connect(excel, &QAction::triggered, this, [this] {
+        mainwindow::MarkierteInExcelExportieren(
+            m_liste->grdSchueler, TessilSettings && TessilSettings->FAutoStartExcel,
+            [](const QString &datei) { QDesktopServices::openUrl(QUrl::fromLocalFile(datei)); });
+    });
+
+    menu->addSeparator();
+    QAction *fehlend = hfaAktion(menu, "Act_Auswahl_FilterFehlEndeEintraege",
+                                 QStringLiteral("Filter auf fehlende Einträge"));
+    connect(fehlend, &QAction::triggered, this,
+            [this] { mainwindow::FilterFehlendeEintraege([this] { ZeigeSchuelerSeite(false); }); });
+
+    auto ohneAbschnitt = [this](const mainwindow::TAuswahlBedingung &b) {
+        AktSchueler->Bedingung = b.Bedingung;
+        AktSchueler->BedingungWerte = b.Werte;
+        AktSchueler->setBedingungText(b.Text);
+        AktSchueler->setFilterTyp(ftIndivIDual);
+        ZeigeSchuelerListe();
+        ZeigeSchuelerSeite(false);
+    };
+    QAction *aktive =
+        hfaAktion(menu, "Act_Auswahl_FehlAbschnittAktivExtern", QStringLiteral("Abschnitt (Aktiv, Extern)"));
+    connect(aktive, &QAction::triggered, this, [this, ohneAbschnitt] {
+        if (!AktSchueler || !EigeneSchuleObj || !m_aktionsHost)
+            return;
+        const int abschnitt = EigeneSchuleObj->AktAbschnitt();
+        ohneAbschnitt(mainwindow::AktiveOhneLernabschnitt(
+            m_aktionsHost->ProgrammOrdner(), EigeneSchuleObj->AktSchuljahr(), abschnitt,
+            abschnitt == 1 ? EigeneSchuleObj->BezAbschnitt1() : EigeneSchuleObj->BezAbschnitt2()));
+    });
+    QAction *abgang = hfaAktion(menu, "Act_Auswahl_FehlAbschnittABGangAbschluss",
+                                QStringLiteral("Abschnitt (Abgang, Abschluss)"));
+    connect(abgang, &QAction::triggered, this, [this, ohneAbschnitt] {
+        if (!AktSchueler || !EigeneSchuleObj || !m_aktionsHost)
+            return;
+        ohneAbschnitt(mainwindow::AbschlussOhneLernabschnitt(m_aktionsHost->ProgrammOrdner(),
+                                                             EigeneSchuleObj->AktSchuljahr()));
+    });
+
+    connect(menu, &QMenu::aboutToShow, this, [this] { ListenMenueAnpassen(); });
+    ListenMenueAnpassen();
+}
+
+void Tfrm_Hauptformular::ListenMenueAnpassen()
+{
+    QMenu *menu = m_liste ? m_liste->mnuSchueler : nullptr;
+    if (!menu)
+        return;
+    auto aktion = [menu](const char *name) { return menu->findChild<QAction *>(QString::fromLatin1(name)); };
+    const bool zeilen = m_liste->AktuelleID() > 0;
+    if (QAction *a = aktion("mniSuSLoeschmarkierungAufheben"))
+        a->setEnabled(zeilen && Darf(13));
+    for (const char *name : {"mniSuSPersonengruppe", "mniSuSZwischenablage", "mniSuSExcelExport"})
+        if (QAction *a = aktion(name))
+            a->setEnabled(zeilen);
+    if (QAction *a = aktion("mniSuSPersonengruppe"))
+        a->setVisible(EigeneSchuleObj != nullptr);
+    // shown once the missing-entries dialog is there
+    if (QAction *a = aktion("Act_Auswahl_FilterFehlEndeEintraege"))
+        a->setVisible(
+            mainwindow::StartDialogRegistriert(QString::fromLatin1(mainwindow::DlgFilterFehlendeEintraege)));
+}
+
+void Tfrm_Hauptformular::SchuelerAbfrageMelden()
+{
+    // nobody listens before the report module registers (the "SHOWMESSAGES" switch still shows)
+    db::Query *q = DM1 ? DM1->qrySchueler : nullptr;
+    if (!q)
+        return;
+    QVariantMap werte;
+    for (const QString &name : q->paramNames())
+        werte.insert(name, q->param(name));
+    mainwindow::SchuelerAbfrageMelden(q->sql(), werte, SchoolSettings().SchuelerListe,
+                                      QCoreApplication::arguments(), hfaInfo);
+}
+
+int Tfrm_Hauptformular::AusgewaehlteZeilenAnzahl() const
+{
+    return m_liste ? int(m_liste->AusgewaehlteZeilen().size()) : 0;
+}
+
+void Tfrm_Hauptformular::SchuelerSperren(bool sperren, bool markierte)
+{
+    if (!AktSchueler || !m_liste)
+        return;
+    auto eins = [sperren] { return sperren ? AktSchueler->Sperren() : AktSchueler->EntSperren(); };
+    const QList<qint32> ids = markierte ? m_liste->AusgewaehlteZeilen() : QList<qint32>{};
+    db::Query *q = AktSchueler->Datenquelle();
+    if (ids.size() <= 1 || !q || !q->isActive()) {
+        eins();
+        return;
+    }
+    // Each selected row in grid order, then back to the student the user stood on.
+    const qint64 vorher = m_liste->AktuelleID();
+    const bool automatic = AktSchueler->Automatic;
+    AktSchueler->Automatic = true;
+    q->disableControls();
+    QStringList fehler;
+    for (qint32 id : ids)
+        if (!q->locate(QStringLiteral("ID"), id) || !eins())
+            fehler << QString::number(id);
+    q->locate(QStringLiteral("ID"), vorher);
+    q->enableControls();
+    AktSchueler->Automatic = automatic;
+    if (!fehler.isEmpty())
+        hfaFehler(QStringLiteral("Nicht alle Schüler konnten geändert werden (ID %1).")
+                      .arg(fehler.join(QStringLiteral(", "))));
+}
+
+bool Tfrm_Hauptformular::SchuelerNotenGesperrt() const
+{
+    const bool option = TessilSettings && TessilSettings->FSchulOptionen.NoteneingabeGesperrt;
+    db::Query *q = AktSchueler ? AktSchueler->Datenquelle() : nullptr;
+    db::Field *f =
+        q && q->isActive() && !q->isEmpty() ? q->findField(QStringLiteral("NotenGesperrt")) : nullptr;
+    return mainwindow::SchuelerNotenGesperrt(option, f ? f->asString() : QString());
+}

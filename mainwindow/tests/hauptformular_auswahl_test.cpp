@@ -1,0 +1,293 @@
+#include <QAction>
+#include <QApplication>
+#include <QItemSelectionModel>
+#include <QMenu>
+#include <QProcess>
+#include <QSet>
+
+#include <gtest/gtest.h>
+
+#include "core/datamodule/dm1.h"
+#include "core/db/provider.h"
+#include "core/db/query.h"
+#include "core/school/markierteschueler.h"
+#include "core/util/integerlist.h"
+#include "mainwindow/aktionstabelle.h"
+#include "mainwindow/auswahlen.h"
+#include "mainwindow/listenbefehle.h"
+#include "mainwindow/mainwindow.h"
+#include "mainwindow/programstart.h"
+#include "mainwindow/schuelerliste.h"
+#include "mainwindow/serverclient.h"
+#include "mainwindow/tests/sessiontestsupport.h"
+#include "signin/loginwindow.h"
+#include "signin/settings.h"
+#include "students/schueler.h"
+#include "ui/datagrid.h"
+#include "ui/gridhelpers.h"
+#include "ui/modalhook.h"
+#include "ui/msgdialog.h"
+#include "ui/spreadsheet.h"
+#include "ui/xls4viewer.h"
+
+using namespace sessiontest;
+
+namespace {
+
+struct Meldung
+{
+    int code;
+    QString text;
+    QVariantMap werte;
+};
+
+QSet<qint32> listenIDs()
+{
+    QSet<qint32> ids;
+    db::Query *q = DM1->qrySchueler;
+    const int f = q->fieldIndex(QStringLiteral("ID"));
+    for (int r = 0; r < q->recordCount(); ++r)
+        ids.insert(qint32(q->rowValue(r, f).toLongLong()));
+    return ids;
+}
+
+qint32 zeilenID(int zeile)
+{
+    db::Query *q = DM1->qrySchueler;
+    return qint32(q->rowValue(zeile, q->fieldIndex(QStringLiteral("ID"))).toLongLong());
+}
+
+// The user's ticks in the grid's check boxes.
+void markieren(DataGrid *grid, const QList<int> &zeilen)
+{
+    grid->clearSelection();
+    for (int z : zeilen)
+        grid->selectionModel()->select(grid->model()->index(z, 0),
+                                       QItemSelectionModel::Select | QItemSelectionModel::Rows);
+}
+
+QString spalte(db::Connection &c, const char *feld, qint32 id)
+{
+    return c.scalar(QStringLiteral("select %1 from Schueler where ID=?").arg(QLatin1String(feld)), {id})
+        .toString();
+}
+
+// The window after sign-in as the head of school (rights 11 and 12, not 13) on the demo school:
+// every selection of the "Auswahl" page, the temporary list, locking the selected rows, the
+// list's pop-up commands and the report channel, as the user reaches them.
+TEST(HauptformularAuswahl, SelectionsListCommandsAndReportChannelOnTheDemoSchool)
+{
+    DemoSitzung demo;
+    demo.login = QStringLiteral("Schulleitung");
+    demo.istAdmin = false;
+    QString error;
+    bool skipped = false;
+    ovrak::DemoOptions options;
+    options.students = 40;
+    if (!demo.aufbauen(options, &error, &skipped)) {
+        if (skipped)
+            GTEST_SKIP() << "no MariaDB test server (TESSIL_MARIADB_* not set)";
+        FAIL() << error.toStdString();
+    }
+    db::Connection c;
+    ASSERT_TRUE(demo.oeffnen(c, &error)) << error.toStdString();
+    const int aktive =
+        c.scalar(QStringLiteral("select count(*) from Schueler where Status=2 and Geloescht='-'")).toInt();
+    ASSERT_GT(aktive, 5);
+
+    QTemporaryDir ablage;
+    const QString exportDatei = ablage.filePath(QStringLiteral("markierte.xlsx"));
+    QStringList messages;
+    ui::setModalAnswerer([&](const ui::ModalRequest &r) -> QVariant {
+        if (auto *box = qobject_cast<TMtnFrmMsgDialog *>(r.dialog)) {
+            messages << box->Msg();
+            return int(box->Msg().endsWith(u'?') ? ui::mrYes : ui::mrOk);
+        }
+        if (auto *loginWindow = qobject_cast<TfmMtnUserPassword *>(r.dialog)) {
+            loginWindow->setBenutzer(demo.login);
+            loginWindow->setKennwort(demo.password);
+            return int(QDialog::Accepted);
+        }
+        if (auto *v = qobject_cast<TFrm_XLS4Viewer *>(r.dialog)) {
+            EXPECT_TRUE(v->workbook().saveXlsx(exportDatei));
+            return 2;
+        }
+        return int(QDialog::Rejected);
+    });
+    ui::installDialogHandlers();
+    mainwindow::ReportNachrichtHandlerRegistrieren({});
+    MarkierteSchueler().Clear();
+    TempSchuelerListe().Clear();
+    {
+        mainwindow::ProgramModules modules;
+        mainwindow::installServerClientFactory();
+        Tfrm_Hauptformular fenster;
+        fenster.setAutoStart(false);
+        createDmProvider();
+        fenster.resize(1280, 800);
+        fenster.show();
+        ASSERT_TRUE(fenster.SitzungStarten()) << messages.join(u'|').toStdString();
+        ASSERT_TRUE(fenster.FensterEinrichten()) << messages.join(u'|').toStdString();
+        QApplication::processEvents();
+        ASSERT_TRUE(fenster.Auswahlen());
+        DataGrid *grid = fenster.SchuelerListe()->grdSchueler;
+        auto aktion = [&](const char *name) {
+            QAction *a = fenster.Aktionen()->Aktion(QString::fromLatin1(name));
+            EXPECT_TRUE(a) << name;
+            return a;
+        };
+        auto ausloesen = [&](const char *name) {
+            if (QAction *a = aktion(name))
+                a->trigger();
+            QApplication::processEvents();
+        };
+
+        // Registered with the window: shown; the statistics selection waits for its module.
+        for (const char *name :
+             {"Act_Auswahl_StandArt", "Act_Auswahl_FilterMarkiert", "Act_Auswahl_PAPierkorb",
+              "Act_Auswahl_TempListAdd", "Act_Auswahl_TempListeFiltern"})
+            EXPECT_TRUE(aktion(name)->isVisible()) << name;
+        EXPECT_FALSE(aktion("Act_Auswahl_SchuelerStatistikFehlern")->isVisible());
+        EXPECT_FALSE(aktion("Act_Auswahl_FilterMarkiert")->isEnabled()); // nobody marked yet
+
+        // No report handler: the list rebuilds and nothing is said.
+        const int vorher = int(messages.size());
+        ausloesen("Act_Auswahl_StandArt");
+        EXPECT_EQ(messages.size(), vorher);
+        EXPECT_EQ(listenIDs().size(), aktive);
+        QList<Meldung> meldungen;
+        mainwindow::ReportNachrichtHandlerRegistrieren(
+            [&](int code, const QString &text, const QVariantMap &werte) {
+                meldungen.append({code, text, werte});
+            });
+
+        // Marked students: the list shows exactly them, with their IDs bound in the report statement.
+        const qint32 a = zeilenID(0), b = zeilenID(2);
+        markieren(grid, {0, 2});
+        EXPECT_TRUE(aktion("Act_Auswahl_FilterMarkiert")->isEnabled());
+        ausloesen("Act_Auswahl_FilterMarkiert");
+        EXPECT_EQ(listenIDs(), (QSet<qint32>{a, b}));
+        ASSERT_GE(meldungen.size(), 2);
+        const Meldung &m3 = meldungen[meldungen.size() - 2];
+        EXPECT_EQ(m3.code, 3);
+        EXPECT_TRUE(m3.text.startsWith(QStringLiteral("3$"))) << m3.text.toStdString();
+        EXPECT_FALSE(m3.text.contains(QString::number(a))) << "IDs are bound, not pasted";
+        QSet<qint32> gebunden;
+        for (const QVariant &v : m3.werte)
+            gebunden.insert(v.toInt());
+        EXPECT_TRUE(gebunden.contains(a) && gebunden.contains(b));
+        EXPECT_EQ(meldungen.last().code, 21);
+        EXPECT_FALSE(aktion("Act_Auswahl_FilterMarkiert")->isEnabled());
+        EXPECT_TRUE(aktion("Act_Auswahl_FilterMarkiertAus")->isEnabled());
+        ausloesen("Act_Auswahl_VorherigerFilter");
+        EXPECT_EQ(listenIDs().size(), aktive);
+
+        // Spreadsheet export of the marked rows from the list's pop-up menu, read back from the file.
+        markieren(grid, {1, 3});
+        const qint32 x1 = zeilenID(1), x3 = zeilenID(3);
+        QMenu *menu = fenster.SchuelerListe()->mnuSchueler;
+        auto eintrag = [&](const char *name) {
+            return menu->findChild<QAction *>(QString::fromLatin1(name));
+        };
+        ASSERT_TRUE(eintrag("mniSuSExcelExport"));
+        eintrag("mniSuSExcelExport")->trigger();
+        if (QProcess::execute(QStringLiteral("/usr/bin/python3"),
+                              {QStringLiteral("-c"), QStringLiteral("import openpyxl")}) == 0) {
+            QProcess p;
+            p.start(QStringLiteral("/usr/bin/python3"),
+                    {QStringLiteral("-c"),
+                     QStringLiteral(
+                         "import sys, openpyxl\nws = openpyxl.load_workbook(sys.argv[1]).worksheets[0]\n"
+                         "for r in ws.iter_rows(values_only=True): print('|'.join(str(v) for v in r))"),
+                     exportDatei});
+            ASSERT_TRUE(p.waitForFinished(30000));
+            const QStringList zeilen =
+                QString::fromUtf8(p.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
+            ASSERT_EQ(zeilen.size(), 3) << zeilen.join(u'\n').toStdString();
+            EXPECT_TRUE(zeilen[1].contains(spalte(c, "Name", x1)) &&
+                        zeilen[1].contains(spalte(c, "Vorname", x1)));
+            EXPECT_TRUE(zeilen[2].contains(spalte(c, "Name", x3)) &&
+                        zeilen[2].contains(spalte(c, "Vorname", x3)));
+        }
+
+        // Lock and unlock the two selected rows: the plural question, exactly those two. (The
+        // export took the marks with it, as the grid export clears its selected rows.)
+        markieren(grid, {1, 3});
+        auto gesperrt = [&] {
+            return c.scalar(QStringLiteral("select count(*) from Schueler where Gesperrt='+'")).toInt();
+        };
+        const int schonGesperrt = gesperrt();
+        ausloesen("Act_SchuelerEd_Lock");
+        EXPECT_EQ(messages.last(), QStringLiteral("Ausgewählte Schüler sperren?"));
+        EXPECT_EQ(gesperrt(), schonGesperrt + 2);
+        EXPECT_EQ(spalte(c, "Gesperrt", x1), QStringLiteral("+"));
+        EXPECT_EQ(spalte(c, "Gesperrt", x3), QStringLiteral("+"));
+        EXPECT_EQ(fenster.SchuelerListe()->AusgewaehlteZeilen(), (QList<qint32>{x1, x3})); // marks kept
+        ausloesen("Act_SchuelerEd_Unlock");
+        EXPECT_EQ(gesperrt(), schonGesperrt);
+        EXPECT_EQ(spalte(c, "Gesperrt", x1), QStringLiteral("-"));
+        // One selected row: the singular question and the current student.
+        markieren(grid, {});
+        const qint32 aktuell = qint32(fenster.SchuelerListe()->AktuelleID());
+        ausloesen("Act_SchuelerEd_Lock");
+        EXPECT_EQ(messages.last(), QStringLiteral("Schüler sperren?"));
+        EXPECT_EQ(spalte(c, "Gesperrt", aktuell), QStringLiteral("+"));
+        ausloesen("Act_SchuelerEd_Unlock");
+        EXPECT_EQ(spalte(c, "Gesperrt", aktuell), QStringLiteral("-"));
+
+        // The recycle bin lists the deleted student; undelete is refused without right 13.
+        ASSERT_TRUE(
+            c.execute(QStringLiteral("update Schueler set Geloescht='+' where ID=?"), QVariantList{x3}));
+        ausloesen("Act_Auswahl_PAPierkorb");
+        QSet<qint32> papierkorb;
+        {
+            auto st = c.prepare(QStringLiteral("select ID from Schueler where Geloescht='+'"));
+            ASSERT_TRUE(st->exec());
+            while (st->next())
+                papierkorb.insert(st->value(0).toInt());
+        }
+        EXPECT_TRUE(papierkorb.contains(x3));
+        EXPECT_EQ(listenIDs(), papierkorb);
+        fenster.SchuelerListe()->mnuSchueler->aboutToShow();
+        ASSERT_TRUE(eintrag("mniSuSLoeschmarkierungAufheben"));
+        EXPECT_FALSE(eintrag("mniSuSLoeschmarkierungAufheben")->isEnabled());
+        EXPECT_FALSE(eintrag("Act_Auswahl_FilterFehlEndeEintraege")->isVisible()); // no dialog registered
+        eintrag("mniSuSLoeschmarkierungAufheben")->setEnabled(true);               // whatever the menu shows
+        eintrag("mniSuSLoeschmarkierungAufheben")->trigger();
+        EXPECT_EQ(messages.last(),
+                  QStringLiteral("Sie haben nicht das Recht, Löschmarkierungen aufzuheben."));
+        EXPECT_EQ(spalte(c, "Geloescht", x3), QStringLiteral("+"));
+
+        // The temporary list narrows the current selection, again when applied twice.
+        ausloesen("Act_Auswahl_StandArt");
+        EXPECT_EQ(listenIDs().size(), aktive - 1); // x3 is in the recycle bin
+        const qint32 t0 = zeilenID(0), t4 = zeilenID(4);
+        markieren(grid, {0, 4});
+        ausloesen("Act_Auswahl_TempListAdd");
+        EXPECT_TRUE(TempSchuelerListe().Contains(t0) && TempSchuelerListe().Contains(t4));
+        EXPECT_EQ(TempSchuelerListe().Count(), 2);
+        EXPECT_TRUE(aktion("Act_Auswahl_TempListeLeeren")->isEnabled());
+        ausloesen("Act_Auswahl_TempListeFiltern");
+        EXPECT_EQ(listenIDs(), (QSet<qint32>{t0, t4}));
+        ausloesen("Act_Auswahl_TempListeFiltern");
+        EXPECT_EQ(listenIDs(), (QSet<qint32>{t0, t4}));
+        EXPECT_EQ(AktSchueler->Bedingung.count(QStringLiteral("Schueler.ID IN")), 2)
+            << AktSchueler->Bedingung.toStdString();
+        ausloesen("Act_Auswahl_TempListeLeeren");
+        EXPECT_EQ(TempSchuelerListe().Count(), 0);
+        EXPECT_FALSE(aktion("Act_Auswahl_TempListeLeeren")->isEnabled());
+
+        ausloesen("Act_Auswahl_StandArt");
+        markieren(grid, {});
+        TessilSettings->FCloseWithConfirmIndividual = false;
+        fenster.close();
+        destroyDmProvider();
+    }
+    mainwindow::ReportNachrichtHandlerRegistrieren({});
+    MarkierteSchueler().Clear();
+    TempSchuelerListe().Clear();
+    ui::removeDialogHandlers();
+    ui::setModalAnswerer({});
+}
+
+} // namespace
