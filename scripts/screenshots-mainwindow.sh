@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Renders the main window signed in on a demo school offscreen to PNG files for review: the
 # student list, each card tab that the administrator sees, the backstage with its main entries, the
-# tools page, the docked settings and the catalogue list, the ribbon and the column chooser.
+# tools page, the docked settings and the catalogue list, the ribbon, the column chooser and the
+# catalogue pane with its navigator and sort picker.
 # Usage: scripts/screenshots-mainwindow.sh [output folder]   (default: build/mainwindow-screenshots)
 set -euo pipefail
 cd "$(dirname "$0")/.."

@@ -2,6 +2,9 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
+#include <QMouseEvent>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -17,11 +20,13 @@
 #include "mainwindow/mainwindow.h"
 #include "mainwindow/modeswitcher.h"
 #include "mainwindow/programstart.h"
+#include "mainwindow/schuelerkartei.h"
 #include "mainwindow/serverclient.h"
 #include "mainwindow/tests/sessiontestsupport.h"
 #include "signin/loginwindow.h"
 #include "signin/printbuttons.h"
 #include "signin/settings.h"
+#include "students/schueler.h"
 #include "ui/basislistebearbeiten.h"
 #include "ui/katalogeditorhost.h"
 #include "ui/modalhook.h"
@@ -288,6 +293,37 @@ TEST(HauptformularKatalog, NavigatorSortierungSchnellzugriffScreenshot)
         QApplication::processEvents();
         EXPECT_EQ(fenster.KatalogNavigatorQuelle(), nullptr);
         EXPECT_FALSE(leiste->isVisible());
+
+        // The card changes its page only while the student's pending edits can be saved.
+        QTabWidget *kartei = fenster.Kartei()->Kartei;
+        ASSERT_NE(kartei, nullptr);
+        kartei->setCurrentIndex(0);
+        const auto reiterKlicken = [kartei](int index) {
+            QTabBar *bar = kartei->tabBar();
+            const QPointF punkt = bar->tabRect(index).center();
+            for (QEvent::Type art : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+                QMouseEvent e(art, punkt, bar->mapToGlobal(punkt), Qt::LeftButton,
+                              art == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, {});
+                QApplication::sendEvent(bar, &e);
+            }
+            QApplication::processEvents();
+        };
+        db::Dataset *schueler = AktSchueler->Datenquelle();
+        ASSERT_TRUE(schueler->edit());
+        schueler->fieldByName(QStringLiteral("Name"))->setValue(QString());
+        reiterKlicken(1);
+        EXPECT_EQ(kartei->currentIndex(), 0);
+        EXPECT_EQ(schueler->state(), db::DatasetState::Edit);
+        schueler->cancel();
+        reiterKlicken(1);
+        EXPECT_EQ(kartei->currentIndex(), 1);
+
+        // "Zurück" gives the list its place back.
+        QWidget *zurueck = fenster.findChild<QWidget *>(QStringLiteral("layBackBtn"));
+        ASSERT_NE(zurueck, nullptr);
+        zurueck->show();
+        fenster.findChild<QToolButton *>(QStringLiteral("btnZurueck"))->click();
+        EXPECT_FALSE(zurueck->isVisible());
 
         fenster.actProgrammBeenden->trigger();
         destroyDmProvider();
