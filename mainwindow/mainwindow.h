@@ -199,6 +199,7 @@ private:
     QAction *EinstellungsAktionErzeugen();
     void BackstageLeeren();
     void backstageEintragKlicken();
+    void backstageBreiteAnpassen();
     QPointer<mainwindow::TBackstageMenues> m_backstage;
     QString m_backstageEintrag;
 };
