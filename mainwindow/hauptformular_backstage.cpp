@@ -31,7 +31,8 @@ namespace {
 // "Aktuelle Datenbanknutzer zeigen" runs through the action table's dialog registry.
 const bool aktiveBenutzerRegistriert = [] {
     mainwindow::StartDialogRegistrieren(QStringLiteral("TfrmActiveUsers"), [](const QVariantMap &) {
-        if (!dmProvider)
+        // Before the sign-in there is no school database to ask.
+        if (!dmProvider || !dmProvider->conTessil.isOpen())
             return false;
         TfrmActiveUsers dialog(&dmProvider->conTessil, QApplication::activeWindow());
         return ui::execModal(&dialog) == QDialog::Accepted;
