@@ -31,7 +31,8 @@ namespace {
 // "Aktuelle Datenbanknutzer zeigen" runs through the action table's dialog registry.
 const bool aktiveBenutzerRegistriert = [] {
     mainwindow::StartDialogRegistrieren(QStringLiteral("TfrmActiveUsers"), [](const QVariantMap &) {
-        if (!dmProvider)
+        // Before the sign-in there is no school database to ask.
+        if (!dmProvider || !dmProvider->conTessil.isOpen())
             return false;
         TfrmActiveUsers dialog(&dmProvider->conTessil, QApplication::activeWindow());
         return ui::execModal(&dialog) == QDialog::Accepted;
@@ -75,11 +76,15 @@ void Tfrm_Hauptformular::BackstageEinrichten()
         if (TBackstageMenu *haupt = m_backstage->HauptMenu()) {
             // "Einstellungen" docks the options form beside the menu on its first page.
             auto weiter = haupt->OnItemClick;
-            haupt->OnItemClick = [weiter](TBackStageMenuItem *item) {
+            haupt->OnItemClick = [selbst, weiter](TBackStageMenuItem *item) {
                 if (weiter)
                     weiter(item);
-                if (item && item->Text() == QLatin1String("Einstellungen"))
+                if (item && item->Text() == QLatin1String("Einstellungen")) {
                     optionen::EinstellungenSeiteZeigen(0);
+                    // The docked form takes what room it can; the menus keep theirs.
+                    if (selbst)
+                        selbst->backstageBreiteAnpassen();
+                }
             };
         }
         // The entry the backstage opened on has set its mode; the school view is the first entry's.
@@ -91,17 +96,8 @@ void Tfrm_Hauptformular::BackstageEinrichten()
                 ModeSwitcher()->setMode(MODE_Schule_VIEW);
         };
         m_panes->BackstageMenuesSkalieren = [selbst] {
-            if (!selbst || !selbst->m_backstage)
-                return;
-            TBackstageMenu *haupt = selbst->m_backstage->HauptMenu();
-            TBackstageMenu *unter = selbst->m_backstage->UnterMenu();
-            if (!haupt || !unter)
-                return;
-            const int hauptBreite = hauptMenueBreite(*haupt);
-            haupt->setFixedWidth(hauptBreite);
-            // The sub-menu keeps at least the main menu's width beside it.
-            if (selbst->LinkeBreite() < 2 * hauptBreite + 120)
-                selbst->setLinkeBreite(2 * hauptBreite + 120);
+            if (selbst)
+                selbst->backstageBreiteAnpassen();
         };
     } else {
         mainwindow::TBackstageUmgebung u = mainwindow::BackstageUmgebungDerSitzung();
@@ -119,6 +115,18 @@ void Tfrm_Hauptformular::BackstageEinrichten()
             selbst->WerkzeugSeiteZeigen(aktion);
     };
     OnlineSupportAnpassen();
+}
+
+void Tfrm_Hauptformular::backstageBreiteAnpassen()
+{
+    TBackstageMenu *haupt = m_backstage ? m_backstage->HauptMenu() : nullptr;
+    if (!haupt || !m_backstage->UnterMenu())
+        return;
+    const int hauptBreite = hauptMenueBreite(*haupt);
+    haupt->setFixedWidth(hauptBreite);
+    // The sub-menu keeps at least the main menu's width beside it.
+    if (LinkeBreite() < 2 * hauptBreite + 120)
+        setLinkeBreite(2 * hauptBreite + 120);
 }
 
 void Tfrm_Hauptformular::BackstageLeeren()
@@ -164,8 +172,11 @@ void Tfrm_Hauptformular::backstageEintragKlicken()
 
 void Tfrm_Hauptformular::KatalogeOeffnen()
 {
-    // As the page "Kataloge" does, whether or not the page has buttons to show.
-    if (m_ribbonSeiten)
+    // The page "Kataloge" when it shows; otherwise what the page does, without it.
+    TRibbonPage *seite = m_ribbon ? m_ribbon->page(QStringLiteral("Kataloge")) : nullptr;
+    if (seite && m_ribbon->isPageVisible(seite) && m_ribbon->activePage() != seite)
+        m_ribbon->setActivePage(seite);
+    else if (m_ribbonSeiten)
         m_ribbonSeiten->tbpgrMainTabChanged(QStringLiteral("Kataloge"));
 }
 

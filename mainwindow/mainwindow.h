@@ -221,6 +221,7 @@ private:
     QAction *EinstellungsAktionErzeugen();
     void BackstageLeeren();
     void backstageEintragKlicken();
+    void backstageBreiteAnpassen();
     QPointer<mainwindow::TBackstageMenues> m_backstage;
     QString m_backstageEintrag;
     // --- selections, the list's pop-up commands, the report channel and the editing
