@@ -153,7 +153,6 @@ public:
     explicit SqlOhnePanel(const TModusKontext &k) : DummyForm(k, "PageControl") {}
 };
 
-TESSIL_MODUS_FORMULAR(Tfrm_BasisListe_Bearbeiten, DummyForm);
 TESSIL_MODUS_FORMULAR(TFrm_EigeneSchule, DummyForm);
 TESSIL_MODUS_FORMULAR(TFrm_LehrerBearbeiten, DummyForm);
 TESSIL_MODUS_FORMULAR(Tfrm_TessilOptionen, DummyForm);
@@ -173,6 +172,12 @@ protected:
                                   [](const TModusKontext &k) -> std::unique_ptr<TModusFormular> {
                                       return std::make_unique<DummyForm>(k);
                                   });
+        // The program docks the real catalogue editor; these tests count stand-ins.
+        basisListeVorher = ModusFormularFabrik(QStringLiteral("Tfrm_BasisListe_Bearbeiten"));
+        ModusFormularRegistrieren(QStringLiteral("Tfrm_BasisListe_Bearbeiten"),
+                                  [](const TModusKontext &k) -> std::unique_ptr<TModusFormular> {
+                                      return std::make_unique<DummyForm>(k);
+                                  });
         sw.setHost(&host);
         sw.EinwilligungenVervollstaendigen = [this] { ++einwilligungen; };
     }
@@ -180,7 +185,10 @@ protected:
     {
         sw.FormulareFreigeben();
         EXPECT_EQ(gLebend, 0);
+        if (basisListeVorher)
+            ModusFormularRegistrieren(QStringLiteral("Tfrm_BasisListe_Bearbeiten"), basisListeVorher);
     }
+    TModusFormularFabrik basisListeVorher;
     DummyHost host;
     TModeSwitcher sw;
     int einwilligungen = 0;
