@@ -27,7 +27,9 @@
 #include "ui/gridhelpers.h"
 #include "ui/modalhook.h"
 #include "ui/msgdialog.h"
+#include "ui/ribbon.h"
 #include "ui/spreadsheet.h"
+#include "ui/tests/screenshottesting.h"
 #include "ui/xls4viewer.h"
 
 using namespace sessiontest;
@@ -273,6 +275,14 @@ TEST(HauptformularAuswahl, SelectionsListCommandsAndReportChannelOnTheDemoSchool
         EXPECT_EQ(listenIDs(), (QSet<qint32>{t0, t4}));
         EXPECT_EQ(AktSchueler->Bedingung.count(QStringLiteral("Schueler.ID IN")), 2)
             << AktSchueler->Bedingung.toStdString();
+        if (!uitest::screenshotDir().isEmpty()) {
+            fenster.Ribbon()->setActivePage(QStringLiteral("Auswahl"));
+            uitest::shootWindow(&fenster, QStringLiteral("hauptfenster-auswahl-temporaere-liste"));
+            menu->aboutToShow();
+            menu->adjustSize();
+            menu->grab().save(
+                QDir(uitest::screenshotDir()).filePath(QStringLiteral("schuelerliste-kontextmenue.png")));
+        }
         ausloesen("Act_Auswahl_TempListeLeeren");
         EXPECT_EQ(TempSchuelerListe().Count(), 0);
         EXPECT_FALSE(aktion("Act_Auswahl_TempListeLeeren")->isEnabled());
