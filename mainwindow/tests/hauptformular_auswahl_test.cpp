@@ -265,7 +265,9 @@ TEST(HauptformularAuswahl, SelectionsListCommandsAndReportChannelOnTheDemoSchool
         EXPECT_EQ(listenIDs().size(), aktive - 1); // x3 is in the recycle bin
         const qint32 t0 = zeilenID(0), t4 = zeilenID(4);
         markieren(grid, {0, 4});
-        ausloesen("Act_Auswahl_TempListAdd");
+        menu->aboutToShow();
+        ASSERT_TRUE(eintrag("mniSuSTempListAdd") && eintrag("mniSuSTempListAdd")->isVisible());
+        eintrag("mniSuSTempListAdd")->trigger(); // from the pop-up menu, as the ribbon's button
         EXPECT_TRUE(TempSchuelerListe().Contains(t0) && TempSchuelerListe().Contains(t4));
         EXPECT_EQ(TempSchuelerListe().Count(), 2);
         EXPECT_TRUE(aktion("Act_Auswahl_TempListeLeeren")->isEnabled());
