@@ -197,9 +197,15 @@ void Tfrm_Hauptformular::ListenBefehleEinrichten()
     QAction *excel = hfaAktion(menu, "mniSuSExcelExport",
                                QStringLiteral("Markierte Datensätze in Excel-Datei exportieren"));
     connect(excel, &QAction::triggered, this, [this] {
+        // The grid export clears the grid's selection, which here are the user's marks: keep them.
+        const QList<qint32> marken = m_liste->Markierte().IDs();
         mainwindow::MarkierteInExcelExportieren(
             m_liste->grdSchueler, TessilSettings && TessilSettings->FAutoStartExcel,
             [](const QString &datei) { QDesktopServices::openUrl(QUrl::fromLocalFile(datei)); });
+        m_liste->Markierte().Leeren();
+        for (qint32 id : marken)
+            m_liste->Markierte().Hinzufuegen(id);
+        m_liste->MarkierungenZeigen();
     });
 
     menu->addSeparator();

@@ -212,9 +212,11 @@ TEST(HauptformularAuswahl, SelectionsListCommandsAndReportChannelOnTheDemoSchool
                         zeilen[2].contains(spalte(c, "Vorname", x3)));
         }
 
-        // Lock and unlock the two selected rows: the plural question, exactly those two. (The
-        // export took the marks with it, as the grid export clears its selected rows.)
-        markieren(grid, {1, 3});
+        // The export keeps the user's marks.
+        EXPECT_EQ(fenster.SchuelerListe()->AusgewaehlteZeilen(), (QList<qint32>{x1, x3}));
+        EXPECT_EQ(MarkierteSchueler().Count(), 2);
+
+        // Lock and unlock the two selected rows: the plural question, exactly those two.
         auto gesperrt = [&] {
             return c.scalar(QStringLiteral("select count(*) from Schueler where Gesperrt='+'")).toInt();
         };
