@@ -150,6 +150,8 @@ TEST(HauptformularAuswahl, SelectionsListCommandsAndReportChannelOnTheDemoSchool
               "Act_Auswahl_TempListAdd", "Act_Auswahl_TempListeFiltern"})
             EXPECT_TRUE(aktion(name)->isVisible()) << name;
         EXPECT_FALSE(aktion("Act_Auswahl_SchuelerStatistikFehlern")->isVisible());
+        ASSERT_TRUE(fenster.Ribbon()->page(QStringLiteral("Auswahl")));
+        EXPECT_TRUE(fenster.Ribbon()->isPageVisible(fenster.Ribbon()->page(QStringLiteral("Auswahl"))));
         EXPECT_FALSE(aktion("Act_Auswahl_FilterMarkiert")->isEnabled()); // nobody marked yet
 
         // No report handler: the list rebuilds and nothing is said.
