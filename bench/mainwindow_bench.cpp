@@ -57,7 +57,8 @@ struct School
         QString error;
         ovrak::DemoOptions options;
         options.students = kStudents;
-        if (!benchschule::DemoSchuleSchreiben(conn, dir.filePath(QStringLiteral("demo.sqlite")), options, ovrak::demoAccounts()))
+        if (!benchschule::DemoSchuleSchreiben(conn, dir.filePath(QStringLiteral("demo.sqlite")), options,
+                                              ovrak::demoAccounts()))
             return;
         QList<QVariantList> stati;
         const char *texte[] = {"Neuaufnahme", "Warteliste", "Aktiv",     "Beurlaubt", "", "",
@@ -192,7 +193,8 @@ void BM_AlleMarkieren_Ausgewaehlte(benchmark::State &state)
 }
 BENCHMARK(BM_AlleMarkieren_Ausgewaehlte)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// The same IDs read back by a bare prepared statement with every ID bound.
+// The same IDs read back by bare prepared statements with every ID bound, 500 to a statement
+// (SQLite's limit of bound values is below 5,000).
 void BM_AlleMarkieren_Select(benchmark::State &state)
 {
     School *s = school();
@@ -205,19 +207,30 @@ void BM_AlleMarkieren_Select(benchmark::State &state)
     QVariantList ids;
     for (int r = 0; r < q->recordCount(); ++r)
         ids << q->rowValue(r, f);
+    constexpr int kStueck = 500;
     QStringList platz;
-    for (int i = 0; i < ids.size(); ++i)
+    for (int i = 0; i < kStueck; ++i)
         platz << QStringLiteral("?");
     const QString sql =
         QStringLiteral("select ID from Schueler where ID in (%1)").arg(platz.join(QLatin1Char(',')));
     qint64 zeilen = 0;
     for (auto _ : state) {
         auto st = s->conn.prepare(sql);
-        st->bindAll(ids);
-        st->exec();
+        if (!st) {
+            state.SkipWithError(qPrintable(s->conn.lastErrorText()));
+            return;
+        }
         QStringList texte;
-        while (st->next())
-            texte << st->value(0).toString();
+        for (int von = 0; von < ids.size(); von += kStueck) {
+            QVariantList teil = ids.mid(von, kStueck);
+            while (teil.size() < kStueck)
+                teil << QVariant(-1);
+            st->reset();
+            st->bindAll(teil);
+            st->exec();
+            while (st->next())
+                texte << st->value(0).toString();
+        }
         const QString text = texte.join(QLatin1Char(','));
         zeilen = texte.size();
         benchmark::DoNotOptimize(text.data());

@@ -152,8 +152,13 @@ void Tfrm_Hauptformular::ListenBefehleEinrichten()
         return;
     if (!menu->isEmpty())
         menu->addSeparator();
-    if (QAction *temp = m_aktionen ? m_aktionen->Aktion(QStringLiteral("Act_Auswahl_TempListAdd")) : nullptr)
-        menu->addAction(temp);
+    // The ribbon's short caption would say little in the menu; the entry runs the same action.
+    if (QAction *temp =
+            m_aktionen ? m_aktionen->Aktion(QStringLiteral("Act_Auswahl_TempListAdd")) : nullptr) {
+        QAction *eintrag = hfaAktion(menu, "mniSuSTempListAdd",
+                                     QStringLiteral("Markierte Datensätze zu temporärer Liste hinzufügen"));
+        connect(eintrag, &QAction::triggered, temp, &QAction::trigger);
+    }
 
     QAction *undelete =
         hfaAktion(menu, "mniSuSLoeschmarkierungAufheben", QStringLiteral("Löschmarkierung aufheben"));
@@ -192,9 +197,15 @@ void Tfrm_Hauptformular::ListenBefehleEinrichten()
     QAction *excel = hfaAktion(menu, "mniSuSExcelExport",
                                QStringLiteral("Markierte Datensätze in Excel-Datei exportieren"));
     connect(excel, &QAction::triggered, this, [this] {
+        // The grid export clears the grid's selection, which here are the user's marks: keep them.
+        const QList<qint32> marken = m_liste->Markierte().IDs();
         mainwindow::MarkierteInExcelExportieren(
             m_liste->grdSchueler, TessilSettings && TessilSettings->FAutoStartExcel,
             [](const QString &datei) { QDesktopServices::openUrl(QUrl::fromLocalFile(datei)); });
+        m_liste->Markierte().Leeren();
+        for (qint32 id : marken)
+            m_liste->Markierte().Hinzufuegen(id);
+        m_liste->MarkierungenZeigen();
     });
 
     menu->addSeparator();
@@ -248,6 +259,12 @@ void Tfrm_Hauptformular::ListenMenueAnpassen()
             a->setEnabled(zeilen);
     if (QAction *a = aktion("mniSuSPersonengruppe"))
         a->setVisible(EigeneSchuleObj != nullptr);
+    if (QAction *a = aktion("mniSuSTempListAdd"))
+        if (QAction *temp =
+                m_aktionen ? m_aktionen->Aktion(QStringLiteral("Act_Auswahl_TempListAdd")) : nullptr) {
+            a->setVisible(temp->isVisible());
+            a->setEnabled(temp->isEnabled() && zeilen);
+        }
     // shown once the missing-entries dialog is there
     if (QAction *a = aktion("Act_Auswahl_FilterFehlEndeEintraege"))
         a->setVisible(

@@ -100,6 +100,8 @@ public:
     QList<qint32> AusgewaehlteZeilen() const { return markierteZeilenIDs(); }
     // The current student's ID (0 for an empty list).
     qint64 AktuelleID() const { return aktuelleID(); }
+    // Ticks the rows of the marked students again (after something cleared the grid's selection).
+    void MarkierungenZeigen() { markenWiederherstellen(); }
     void SchuelerInAuswahlZeigen(qint64 id, int status, const QString &geloescht);
     void NeuaufnahmeAuswahlSicherstellen();
     bool NeuaufnahmeInAuswahl();

@@ -27,7 +27,9 @@
 #include "ui/gridhelpers.h"
 #include "ui/modalhook.h"
 #include "ui/msgdialog.h"
+#include "ui/ribbon.h"
 #include "ui/spreadsheet.h"
+#include "ui/tests/screenshottesting.h"
 #include "ui/xls4viewer.h"
 
 using namespace sessiontest;
@@ -148,6 +150,8 @@ TEST(HauptformularAuswahl, SelectionsListCommandsAndReportChannelOnTheDemoSchool
               "Act_Auswahl_TempListAdd", "Act_Auswahl_TempListeFiltern"})
             EXPECT_TRUE(aktion(name)->isVisible()) << name;
         EXPECT_FALSE(aktion("Act_Auswahl_SchuelerStatistikFehlern")->isVisible());
+        ASSERT_TRUE(fenster.Ribbon()->page(QStringLiteral("Auswahl")));
+        EXPECT_TRUE(fenster.Ribbon()->isPageVisible(fenster.Ribbon()->page(QStringLiteral("Auswahl"))));
         EXPECT_FALSE(aktion("Act_Auswahl_FilterMarkiert")->isEnabled()); // nobody marked yet
 
         // No report handler: the list rebuilds and nothing is said.
@@ -210,9 +214,11 @@ TEST(HauptformularAuswahl, SelectionsListCommandsAndReportChannelOnTheDemoSchool
                         zeilen[2].contains(spalte(c, "Vorname", x3)));
         }
 
-        // Lock and unlock the two selected rows: the plural question, exactly those two. (The
-        // export took the marks with it, as the grid export clears its selected rows.)
-        markieren(grid, {1, 3});
+        // The export keeps the user's marks.
+        EXPECT_EQ(fenster.SchuelerListe()->AusgewaehlteZeilen(), (QList<qint32>{x1, x3}));
+        EXPECT_EQ(MarkierteSchueler().Count(), 2);
+
+        // Lock and unlock the two selected rows: the plural question, exactly those two.
         auto gesperrt = [&] {
             return c.scalar(QStringLiteral("select count(*) from Schueler where Gesperrt='+'")).toInt();
         };
@@ -263,7 +269,9 @@ TEST(HauptformularAuswahl, SelectionsListCommandsAndReportChannelOnTheDemoSchool
         EXPECT_EQ(listenIDs().size(), aktive - 1); // x3 is in the recycle bin
         const qint32 t0 = zeilenID(0), t4 = zeilenID(4);
         markieren(grid, {0, 4});
-        ausloesen("Act_Auswahl_TempListAdd");
+        menu->aboutToShow();
+        ASSERT_TRUE(eintrag("mniSuSTempListAdd") && eintrag("mniSuSTempListAdd")->isVisible());
+        eintrag("mniSuSTempListAdd")->trigger(); // from the pop-up menu, as the ribbon's button
         EXPECT_TRUE(TempSchuelerListe().Contains(t0) && TempSchuelerListe().Contains(t4));
         EXPECT_EQ(TempSchuelerListe().Count(), 2);
         EXPECT_TRUE(aktion("Act_Auswahl_TempListeLeeren")->isEnabled());
@@ -273,6 +281,14 @@ TEST(HauptformularAuswahl, SelectionsListCommandsAndReportChannelOnTheDemoSchool
         EXPECT_EQ(listenIDs(), (QSet<qint32>{t0, t4}));
         EXPECT_EQ(AktSchueler->Bedingung.count(QStringLiteral("Schueler.ID IN")), 2)
             << AktSchueler->Bedingung.toStdString();
+        if (!uitest::screenshotDir().isEmpty()) {
+            fenster.Ribbon()->setActivePage(QStringLiteral("Auswahl"));
+            uitest::shootWindow(&fenster, QStringLiteral("hauptfenster-auswahl-temporaere-liste"));
+            menu->aboutToShow();
+            menu->adjustSize();
+            menu->grab().save(
+                QDir(uitest::screenshotDir()).filePath(QStringLiteral("schuelerliste-kontextmenue.png")));
+        }
         ausloesen("Act_Auswahl_TempListeLeeren");
         EXPECT_EQ(TempSchuelerListe().Count(), 0);
         EXPECT_FALSE(aktion("Act_Auswahl_TempListeLeeren")->isEnabled());
