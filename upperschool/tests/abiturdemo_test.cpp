@@ -11,6 +11,9 @@
 #include <gtest/gtest.h>
 
 #include "core/db/connection.h"
+#include "core/db/memtable.h"
+#include "core/rest/dmrest.h"
+#include "core/rest/resthandler.h"
 #include "server/demoschool.h"
 #include "server/schooldatabase.h"
 #include "server/testsupport/testsupport.h"
@@ -20,7 +23,9 @@
 #include "ui/tests/screenshottesting.h"
 #include "upperschool/abitur.h"
 #include "upperschool/app/abiturbefehle.h"
+#include "upperschool/app/fhrbefehl.h"
 #include "upperschool/farelmessenger.h"
+#include "upperschool/fhralgorithmus.h"
 #include "upperschool/meldungsanzeige.h"
 
 using namespace upperschool;
@@ -562,6 +567,69 @@ TEST_F(AbiturDemo, ScreenshotsMeldungslisteDesEndergebnisses)
     EXPECT_EQ(zeilen.first(), QStringLiteral("Wichtiger Hinweis:"));
     EXPECT_EQ(zeilen.count(QStringLiteral("Abiturprüfung bestanden")), 2);
     EXPECT_EQ(zeilen.count(QStringLiteral("Prüfungsordnung: APO-GOSt(C)10/G9")), 2);
+}
+
+// The FHR run's message list in its window for the demo's student who stepped back into Q1.2: the
+// notice block, his header and the outcome.
+TEST_F(AbiturDemo, ScreenshotsFHRMeldungslisteMitWiederholtemHalbjahr)
+{
+    db::Connection c;
+    ASSERT_TRUE(oeffnen(c, datei));
+    const auto lesen = [](const char *pfad) {
+        QFile f(QString::fromLatin1(pfad));
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    FHRUmgebung umgebung(
+        c, lesen(TESSIL_SOURCE_DIR "/server/catalogues/lists/tessil3_abiturinfos.json"),
+        lesen(TESSIL_SOURCE_DIR "/server/catalogues/lists/tessil3_pruefungsordnungen_optionen.json"));
+    ASSERT_TRUE(umgebung.ok()) << qPrintable(umgebung.fehler());
+    // The subject groups from the state's catalogues, as the command line reads them.
+    rest::TTessilRESTHandler katalog;
+    katalog.FEigeneSchulform = QStringLiteral("GY");
+    katalog.FAktSchuljahr = 2025;
+    ASSERT_TRUE(katalog.KatalogdatenEinlesen(QStringLiteral("Fach"), *rest::DM_REST->mtblASDZulFaecher, {},
+                                             lesen(TESSIL_SOURCE_DIR "/server/catalogues/types/Fach.json")));
+    ASSERT_TRUE(
+        katalog.KatalogdatenEinlesen(QStringLiteral("Fachgruppe"), *rest::DM_REST->mtblFachgruppen, {},
+                                     lesen(TESSIL_SOURCE_DIR "/server/catalogues/types/Fachgruppe.json")));
+    db::ResultSet rs;
+    ASSERT_TRUE(c.select(QStringLiteral("select S.ID, S.Name, S.Vorname from Schueler S join "
+                                        "SchuelerLernabschnittsdaten A on A.Schueler_ID=S.ID and "
+                                        "A.Schuljahresabschnitts_ID=S.Schuljahresabschnitts_ID where "
+                                        "A.Wiederholung='+' and A.ASDJahrgang='Q1'"),
+                         rs));
+    ASSERT_EQ(rs.rows.size(), 1);
+    const QVariantList schueler = rs.rows.first();
+    ASSERT_EQ(schueler.size(), 3);
+
+    ui::installDialogHandlers();
+    QStringList zeilen;
+    QString titel;
+    ui::setModalAnswerer([&](const ui::ModalRequest &r) -> QVariant {
+        if (auto *w = qobject_cast<TFrm_MessageList *>(r.dialog)) {
+            zeilen = w->lines();
+            titel = w->windowTitle();
+            if (!uitest::screenshotDir().isEmpty()) {
+                w->resize(760, 420);
+                uitest::shootWindow(w, QStringLiteral("fhr-meldungsliste-demo"));
+            }
+        }
+        return QVariant(1);
+    });
+    {
+        TFHRAlgorithmus lauf(umgebung.fhr(), true, &c, TAbitur::FachgruppenAusKatalog(*rest::DM_REST));
+        lauf.setLeistungsDatenHolen(true);
+        lauf.AuSFuehren(schueler[0].toString());
+    }
+    ui::setModalAnswerer({});
+    ui::removeDialogHandlers();
+
+    EXPECT_EQ(titel, QStringLiteral("Ergebnisse des Prüfungsalgorithmus"));
+    ASSERT_GE(zeilen.size(), 14);
+    EXPECT_EQ(zeilen.first(), QStringLiteral("Gegenanzeige:"));
+    EXPECT_EQ(zeilen[10], QStringLiteral("%1, %2").arg(schueler[1].toString(), schueler[2].toString()));
+    EXPECT_EQ(zeilen[12], QStringLiteral("Prüfungsordnung: APO-GOSt(C)10/G9"));
+    EXPECT_EQ(zeilen.last(), QStringLiteral("Schulischer Teil der Fachhochschulreife erreicht"));
 }
 
 // The evening college with 60-minute lessons: admission without the marking checks, on the
