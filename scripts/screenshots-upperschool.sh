@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Renders the message list of the FHR run for a Q-phase student offscreen to a PNG file for review.
+# Renders the message lists of the FHR run (a Q-phase fixture student and the demo school's student
+# with a repeated half-year) and of the Abitur driver offscreen to PNG files for review.
 # Usage: scripts/screenshots-upperschool.sh [output folder]   (default: build/upperschool-screenshots)
 set -euo pipefail
 cd "$(dirname "$0")/.."

@@ -18,6 +18,7 @@
 #include "server/demo/bkdemo.h"
 #include "server/demo/catalogrows.h"
 #include "server/demo/lehrerdemo.h"
+#include "server/demo/oberstufenfaelle.h"
 #include "server/demo/photo.h"
 #include "server/demo/regeldemo.h"
 #include "server/demo/schoolforms.h"
@@ -350,6 +351,7 @@ public:
         demo::writeStudentDetails(m_c, m_currentTerm, m_opt.seed);
         demo::writeStudentSidePanels(m_c, m_currentTerm, m_opt.seed);
         demo::writeAbiturResults(m_c, m_currentTerm, m_opt.seed);
+        demo::writeUpperSchoolCases(m_c, m_opt.schoolForm, m_currentTerm, m_opt.seed);
         learningPlatform();
         demo::writeTeacherRows(m_c, m_currentTerm, m_opt.seed);
         users(accounts);

@@ -147,14 +147,15 @@ const char *const kMustBeEmpty[] = {
     "J.Folgejahrgang_ID)) OR "
     "(A.VersetzungKrz = 'N' AND (B.Jahrgang_ID <> A.Jahrgang_ID OR B.Wiederholung <> '+')))",
     // upper school: every current EF, Q1 and Q2 student has the Abitur record and the subjects of
-    // all courses, each half-year's points those of the grade row's grade code
+    // all courses, each counting half-year's points those of the grade row's grade code (a half-year left
+    // by stepping back no longer counts and is not in the record)
     "SELECT COUNT(*) FROM Schueler S JOIN EigeneSchule_Jahrgaenge J ON J.ID = S.Jahrgang_ID WHERE S.Status = "
     "2 AND J.SekStufe IN ('SII-1', 'SII-2', 'SII-3') AND J.ASDJahrgang IN ('EF', 'Q1', 'Q2') AND "
     "(SELECT COUNT(*) FROM SchuelerAbitur A WHERE A.Schueler_ID = S.ID) <> 1",
     "SELECT COUNT(*) FROM SchuelerLeistungsdaten L JOIN SchuelerLernabschnittsdaten A ON A.ID = "
     "L.Abschnitt_ID JOIN EigeneSchule_Jahrgaenge J ON J.ID = A.Jahrgang_ID JOIN Schueler S ON S.ID = "
-    "A.Schueler_ID WHERE S.Status = 2 AND J.ASDJahrgang IN ('EF', 'Q1', 'Q2') AND EXISTS (SELECT 1 FROM "
-    "SchuelerAbitur R WHERE R.Schueler_ID = S.ID) AND NOT EXISTS (SELECT 1 FROM SchuelerAbiFaecher F WHERE "
+    "A.Schueler_ID WHERE S.Status = 2 AND J.ASDJahrgang IN ('EF', 'Q1', 'Q2') AND A.SemesterWertung = '+' "
+    "AND EXISTS (SELECT 1 FROM SchuelerAbitur R WHERE R.Schueler_ID = S.ID) AND NOT EXISTS (SELECT 1 FROM SchuelerAbiFaecher F WHERE "
     "F.Schueler_ID = S.ID AND F.Fach_ID = L.Fach_ID AND EXISTS (SELECT 1 FROM (SELECT '1+' AS N, '15' AS P "
     "UNION ALL SELECT '1', '14' UNION ALL SELECT '1-', '13' UNION ALL SELECT '2+', '12' UNION ALL "
     "SELECT '2', '11' UNION ALL SELECT '2-', '10' UNION ALL SELECT '3+', '09' UNION ALL SELECT '3', '08' "

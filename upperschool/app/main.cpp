@@ -6,10 +6,10 @@
 //   tessil-upperschool fhr --db ... --kataloge ... --listen <Ordner> [--schreiben] [Schüler-IDs ...]
 //
 // Without IDs the course-choice check takes every student of the current term with an upper-school
-// regulation, the Abitur commands those of Q2, the FHR run those of Q1. The FHR rule texts come from
-// the server's lists "tessil3_abiturinfos.json" and "tessil3_pruefungsordnungen_optionen.json". The subject
-// groups come from the state's catalogue documents "Fach.json" and "Fachgruppe.json". Results are stored only
-// with --schreiben.
+// regulation, the Abitur commands those of Q2 (at the Berufskolleg: grade 13 of the Abitur branches),
+// the FHR run those of Q1. The FHR rule texts come from the server's lists "tessil3_abiturinfos.json"
+// and "tessil3_pruefungsordnungen_optionen.json". The subject groups come from the state's catalogue
+// documents "Fach.json" and "Fachgruppe.json". Results are stored only with --schreiben.
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -132,9 +132,12 @@ int main(int argc, char **argv)
         upperschool::AbiturErzeugen(&con, schulform, dauer, upperschool::TAbitur::FachgruppenAusKatalog(dm));
     if (ids.isEmpty()) {
         QString f;
-        ids = istAbitur ? upperschool::SchuelerDerStufe(con, QStringLiteral("Q2"), &f)
-              : istFHR  ? upperschool::SchuelerDerStufe(con, QStringLiteral("Q1"), &f)
-                        : upperschool::OberstufenSchuelerDesAbschnitts(con, &f);
+        // The Abitur branches of the Berufskolleg end with grade 13.
+        const bool bk = schulform == QLatin1String("BK") || schulform == QLatin1String("SB");
+        ids = istAbitur
+                  ? upperschool::SchuelerDerStufe(con, bk ? QStringLiteral("13") : QStringLiteral("Q2"), &f)
+              : istFHR ? upperschool::SchuelerDerStufe(con, QStringLiteral("Q1"), &f)
+                       : upperschool::OberstufenSchuelerDesAbschnitts(con, &f);
         if (!f.isEmpty())
             return fehler(f);
     }

@@ -11,6 +11,9 @@
 #include <gtest/gtest.h>
 
 #include "core/db/connection.h"
+#include "core/db/memtable.h"
+#include "core/rest/dmrest.h"
+#include "core/rest/resthandler.h"
 #include "server/demoschool.h"
 #include "server/schooldatabase.h"
 #include "server/testsupport/testsupport.h"
@@ -20,7 +23,9 @@
 #include "ui/tests/screenshottesting.h"
 #include "upperschool/abitur.h"
 #include "upperschool/app/abiturbefehle.h"
+#include "upperschool/app/fhrbefehl.h"
 #include "upperschool/farelmessenger.h"
+#include "upperschool/fhralgorithmus.h"
 #include "upperschool/meldungsanzeige.h"
 
 using namespace upperschool;
@@ -403,28 +408,65 @@ TEST_F(AbiturDemo, FHRDerQ1ListetHalbjahreUndSchreibtNurAufWunsch)
     EXPECT_EQ(code, 0) << qPrintable(out.left(3000));
     const QStringList b = bloecke(out);
     ASSERT_GE(b.size(), 10) << qPrintable(out.left(3000));
-    // Each Q1 student: the two graded Q1 half-years of his sections, the run's notice and header.
+    // Each Q1 student: the graded half-years of his sections, the run's notice and header. The student
+    // who stepped back from Q2.1 into Q1.2 has his counting sections first (Q1.1 and the repeated
+    // Q1.2), then the left ones; "SII_2_2_W" is not below "SII_2_2", so that pair is not tried.
+    struct Verlauf
+    {
+        const char *halbjahre;
+        QStringList paare; // tried, in this order
+        int schueler;      // -1: any number
+    };
+    const Verlauf verlaeufe[] = {
+        {"1=SII_2_1 2=SII_2_2", {QStringLiteral("SII_2_1/SII_2_2")}, -1},
+        {"1=SII_2_1 2=SII_2_2_W 3=SII_2_2 4=SII_3_1",
+         {QStringLiteral("SII_2_1/SII_2_2_W"), QStringLiteral("SII_2_2/SII_3_1")},
+         1},
+    };
+    static const QRegularExpression halbjahrZeile(QStringLiteral("\nHalbjahre: ([^\n]*)\n"));
+    static const QRegularExpression paarZeile(QStringLiteral("\nPaar (\\S+): "));
+    static const QRegularExpression gewaehltZeile(QStringLiteral("\nGewählt: (\\S+) mit "));
+    int erreicht = 0, nichtErreicht = 0;
+    int gefunden[std::size(verlaeufe)] = {};
+    QString ruecktrittGewaehlt;
     for (const QString &block : b) {
         EXPECT_TRUE(block.startsWith(QStringLiteral("Schüler-ID "))) << qPrintable(block);
-        EXPECT_TRUE(block.contains(QStringLiteral("\nHalbjahre: 1=SII_2_1 2=SII_2_2\n")))
-            << qPrintable(block);
         EXPECT_TRUE(block.contains(QStringLiteral("  Prüfungsordnung: APO-GOSt(C)10/G9\n")))
             << qPrintable(block);
+        // The grade rows' codes give every student his graded half-years: none stops before the pairs.
+        EXPECT_FALSE(block.contains(QStringLiteral("nicht mindestens zwei Abschnitte"))) << qPrintable(block);
+        const QString halbjahre = halbjahrZeile.match(block).captured(1);
+        const auto v = std::find_if(std::begin(verlaeufe), std::end(verlaeufe), [&](const Verlauf &x) {
+            return halbjahre == QLatin1String(x.halbjahre);
+        });
+        if (v == std::end(verlaeufe)) {
+            ADD_FAILURE() << qPrintable(block);
+            continue;
+        }
+        ++gefunden[v - std::begin(verlaeufe)];
+        // Every pair tried once; the best one is computed once more at the end.
+        QStringList paare;
+        for (auto it = paarZeile.globalMatch(block); it.hasNext();)
+            if (const QString p = it.next().captured(1); !paare.contains(p))
+                paare << p;
+        EXPECT_EQ(paare, v->paare) << qPrintable(block);
+        if (const auto g = gewaehltZeile.match(block); g.hasMatch()) {
+            EXPECT_TRUE(v->paare.contains(g.captured(1))) << qPrintable(block);
+            ++erreicht;
+            if (v->schueler == 1)
+                ruecktrittGewaehlt = g.captured(1);
+        } else if (block.contains(QStringLiteral("\nGewählt: kein Paar\n"))) {
+            ++nichtErreicht;
+        } else {
+            ADD_FAILURE() << qPrintable(block);
+        }
+    }
+    for (size_t i = 0; i < std::size(verlaeufe); ++i) {
+        if (verlaeufe[i].schueler >= 0) {
+            EXPECT_EQ(gefunden[i], verlaeufe[i].schueler) << verlaeufe[i].halbjahre;
+        }
     }
     EXPECT_EQ(out.count(QStringLiteral("  Gegenanzeige:\n")), b.size());
-    // The grade rows' codes give every student both graded half-years: the run reaches the FHR for
-    // some and not for others, and none stops before the pairs.
-    int erreicht = 0, nichtErreicht = 0;
-    for (const QString &block : b) {
-        EXPECT_FALSE(block.contains(QStringLiteral("nicht mindestens zwei Abschnitte"))) << qPrintable(block);
-        EXPECT_TRUE(block.contains(QStringLiteral("\nPaar SII_2_1/SII_2_2: "))) << qPrintable(block);
-        if (block.contains(QStringLiteral("\nGewählt: SII_2_1/SII_2_2 mit ")))
-            ++erreicht;
-        else if (block.contains(QStringLiteral("\nGewählt: kein Paar\n")))
-            ++nichtErreicht;
-        else
-            ADD_FAILURE() << qPrintable(block);
-    }
     EXPECT_GT(erreicht, 0);
     EXPECT_GT(nichtErreicht, 0);
     {
@@ -437,6 +479,44 @@ TEST_F(AbiturDemo, FHRDerQ1ListetHalbjahreUndSchreibtNurAufWunsch)
     db::Connection c;
     ASSERT_TRUE(oeffnen(c, datei));
     EXPECT_EQ(c.scalar("select count(*) from SchuelerFHR").toInt(), b.size());
+    // The repeated half-year has its own columns; the chosen pair's years are negated and only its
+    // courses are marked.
+    ASSERT_FALSE(ruecktrittGewaehlt.isEmpty()) << "the demo's student reaches the FHR";
+    const int id =
+        c.scalar("select A.Schueler_ID from SchuelerLernabschnittsdaten A join EigeneSchule E on "
+                 "E.Schuljahresabschnitts_ID=A.Schuljahresabschnitts_ID where A.Wiederholung='+' and "
+                 "A.ASDJahrgang='Q1'")
+            .toInt();
+    const char *const suffixe[] = {"SII_2_1", "SII_2_2", "SII_3_1", "SII_2_2_W"};
+    const struct
+    {
+        int jahr, abschnitt;
+        const char *wertung;
+    } abschnitte[] = {{2024, 1, "+"}, {2024, 2, "-"}, {2025, 1, "-"}, {2025, 2, "+"}};
+    QStringList erwartet, spalten;
+    for (size_t i = 0; i < std::size(suffixe); ++i) {
+        const QString s = QString::fromLatin1(suffixe[i]);
+        const bool gewaehlt = ruecktrittGewaehlt.split(QLatin1Char('/')).contains(s);
+        erwartet << QStringLiteral("%1|%2|%3")
+                        .arg(gewaehlt ? -abschnitte[i].jahr : abschnitte[i].jahr)
+                        .arg(abschnitte[i].abschnitt)
+                        .arg(QLatin1String(abschnitte[i].wertung));
+        spalten << QStringLiteral("J%1, A%1, W%1").arg(s);
+        EXPECT_EQ(c.scalar(QStringLiteral("select count(*) from SchuelerFHRFaecher where Schueler_ID=? and "
+                                          "R%1='+'")
+                               .arg(s),
+                           {id})
+                          .toInt() > 0,
+                  gewaehlt)
+            << qPrintable(s);
+    }
+    EXPECT_EQ(QString::fromStdString(
+                  tabelle(c, qPrintable(QStringLiteral("select %1 from SchuelerFHR where Schueler_ID=%2")
+                                            .arg(spalten.join(QStringLiteral(", ")))
+                                            .arg(id)))),
+              erwartet.join(QLatin1Char('|')));
+    EXPECT_EQ(c.scalar("select FHRErreicht from SchuelerFHR where Schueler_ID=?", {id}).toString(),
+              QStringLiteral("+"));
     // A missing list is refused with a German message.
     EXPECT_TRUE(starten({QStringLiteral("fhr"), QStringLiteral("--listen"), m_dir.path()}, &code)
                     .contains(QStringLiteral("kann nicht gelesen werden")));
@@ -489,6 +569,69 @@ TEST_F(AbiturDemo, ScreenshotsMeldungslisteDesEndergebnisses)
     EXPECT_EQ(zeilen.count(QStringLiteral("Prüfungsordnung: APO-GOSt(C)10/G9")), 2);
 }
 
+// The FHR run's message list in its window for the demo's student who stepped back into Q1.2: the
+// notice block, his header and the outcome.
+TEST_F(AbiturDemo, ScreenshotsFHRMeldungslisteMitWiederholtemHalbjahr)
+{
+    db::Connection c;
+    ASSERT_TRUE(oeffnen(c, datei));
+    const auto lesen = [](const char *pfad) {
+        QFile f(QString::fromLatin1(pfad));
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    FHRUmgebung umgebung(
+        c, lesen(TESSIL_SOURCE_DIR "/server/catalogues/lists/tessil3_abiturinfos.json"),
+        lesen(TESSIL_SOURCE_DIR "/server/catalogues/lists/tessil3_pruefungsordnungen_optionen.json"));
+    ASSERT_TRUE(umgebung.ok()) << qPrintable(umgebung.fehler());
+    // The subject groups from the state's catalogues, as the command line reads them.
+    rest::TTessilRESTHandler katalog;
+    katalog.FEigeneSchulform = QStringLiteral("GY");
+    katalog.FAktSchuljahr = 2025;
+    ASSERT_TRUE(katalog.KatalogdatenEinlesen(QStringLiteral("Fach"), *rest::DM_REST->mtblASDZulFaecher, {},
+                                             lesen(TESSIL_SOURCE_DIR "/server/catalogues/types/Fach.json")));
+    ASSERT_TRUE(
+        katalog.KatalogdatenEinlesen(QStringLiteral("Fachgruppe"), *rest::DM_REST->mtblFachgruppen, {},
+                                     lesen(TESSIL_SOURCE_DIR "/server/catalogues/types/Fachgruppe.json")));
+    db::ResultSet rs;
+    ASSERT_TRUE(c.select(QStringLiteral("select S.ID, S.Name, S.Vorname from Schueler S join "
+                                        "SchuelerLernabschnittsdaten A on A.Schueler_ID=S.ID and "
+                                        "A.Schuljahresabschnitts_ID=S.Schuljahresabschnitts_ID where "
+                                        "A.Wiederholung='+' and A.ASDJahrgang='Q1'"),
+                         rs));
+    ASSERT_EQ(rs.rows.size(), 1);
+    const QVariantList schueler = rs.rows.first();
+    ASSERT_EQ(schueler.size(), 3);
+
+    ui::installDialogHandlers();
+    QStringList zeilen;
+    QString titel;
+    ui::setModalAnswerer([&](const ui::ModalRequest &r) -> QVariant {
+        if (auto *w = qobject_cast<TFrm_MessageList *>(r.dialog)) {
+            zeilen = w->lines();
+            titel = w->windowTitle();
+            if (!uitest::screenshotDir().isEmpty()) {
+                w->resize(760, 420);
+                uitest::shootWindow(w, QStringLiteral("fhr-meldungsliste-demo"));
+            }
+        }
+        return QVariant(1);
+    });
+    {
+        TFHRAlgorithmus lauf(umgebung.fhr(), true, &c, TAbitur::FachgruppenAusKatalog(*rest::DM_REST));
+        lauf.setLeistungsDatenHolen(true);
+        lauf.AuSFuehren(schueler[0].toString());
+    }
+    ui::setModalAnswerer({});
+    ui::removeDialogHandlers();
+
+    EXPECT_EQ(titel, QStringLiteral("Ergebnisse des Prüfungsalgorithmus"));
+    ASSERT_GE(zeilen.size(), 14);
+    EXPECT_EQ(zeilen.first(), QStringLiteral("Gegenanzeige:"));
+    EXPECT_EQ(zeilen[10], QStringLiteral("%1, %2").arg(schueler[1].toString(), schueler[2].toString()));
+    EXPECT_EQ(zeilen[12], QStringLiteral("Prüfungsordnung: APO-GOSt(C)10/G9"));
+    EXPECT_EQ(zeilen.last(), QStringLiteral("Schulischer Teil der Fachhochschulreife erreicht"));
+}
+
 // The evening college with 60-minute lessons: admission without the marking checks, on the
 // college's own course ranges.
 TEST(AbiturDemoWB, ZulassungAmKollegMitSechzigMinuten)
@@ -520,4 +663,78 @@ TEST(AbiturDemoWB, ZulassungAmKollegMitSechzigMinuten)
     EXPECT_EQ(
         c.scalar("select count(*) from SchuelerAbitur where Zugelassen='+' and Kurse_I is not null").toInt(),
         int(b.filter(QStringLiteral("\nZulassung: zugelassen\n")).size()));
+}
+
+// The Abitur branches of the vocational college: grade 13 with its upper-school records, marked,
+// admitted and examined from the command line, each step stored for the next.
+TEST(AbiturDemoBK, MarkierenZulassungUndErgebnisDerAbiturzweige)
+{
+    QTemporaryDir dir;
+    const QString datei = dir.filePath(QStringLiteral("bk.sqlite"));
+    {
+        db::Connection c;
+        QString error;
+        ovrak::DemoOptions o = demoGymnasium();
+        o.schoolForm = ovrak::demo::SchoolForm::BK;
+        ASSERT_TRUE(::test::createSqlite(c, datei) &&
+                    ovrak::SchoolDatabases::createSchemaObjects(c, ovrak::SqlDialect::SQLite, &error) &&
+                    ovrak::writeDemoSchool(c, o, konten(), &error))
+            << qPrintable(error);
+    }
+    struct Schritt
+    {
+        const char *befehl;
+        std::vector<std::pair<const char *, bool>> zeilen; // text, found in some block (true) or in none
+    };
+    const Schritt schritte[] = {
+        {"markieren", {{"Markierungen übernommen\n", true}, {"Belegungsfehler:", false}}},
+        {"zulassung",
+         {{"\nZulassung: zugelassen\n", true},
+          {"\nZulassung: nicht zugelassen\n", true},
+          {"Defizite 4 (LK 4)", true},
+          {"  Prüfungsordnung: APO-BK-15/D-BAB\n", true}}},
+        {"ergebnis", {{"\nErgebnis: bestanden\n", true}, {"\nErgebnis: nicht bestanden\n", true}}},
+    };
+    QMap<QString, QStringList> ausgaben;
+    int schueler = -1;
+    for (const Schritt &s : schritte) {
+        QProcess p;
+        p.start(programm(), {QString::fromLatin1(s.befehl), QStringLiteral("--schreiben"),
+                             QStringLiteral("--db"), datei, QStringLiteral("--kataloge"), kataloge()});
+        ASSERT_TRUE(p.waitForFinished(120000));
+        const QString out = QString::fromUtf8(p.readAllStandardOutput());
+        EXPECT_EQ(p.exitCode(), 0) << s.befehl << qPrintable(QString::fromUtf8(p.readAllStandardError()));
+        const QStringList b = bloecke(out);
+        if (schueler < 0)
+            schueler = int(b.size());
+        EXPECT_EQ(int(b.size()), schueler) << s.befehl;
+        for (const auto &[text, erwartet] : s.zeilen)
+            EXPECT_EQ(!b.filter(QString::fromUtf8(text)).isEmpty(), erwartet)
+                << s.befehl << ": " << text << "\n"
+                << qPrintable(out.left(4000));
+        ausgaben[QString::fromLatin1(s.befehl)] = b;
+    }
+    EXPECT_GE(schueler, 20);
+
+    db::Connection c;
+    ASSERT_TRUE(oeffnen(c, datei));
+    EXPECT_EQ(c.scalar("select count(*) from SchuelerAbitur").toInt(), schueler);
+    EXPECT_EQ(c.scalar("select count(*) from SchuelerAbitur where Zugelassen='+'").toInt(),
+              int(ausgaben[QStringLiteral("zulassung")]
+                      .filter(QStringLiteral("\nZulassung: zugelassen\n"))
+                      .size()));
+    EXPECT_EQ(
+        c.scalar("select count(*) from SchuelerAbitur where PruefungBestanden='+'").toInt(),
+        int(ausgaben[QStringLiteral("ergebnis")].filter(QStringLiteral("\nErgebnis: bestanden\n")).size()));
+    // The project work: its points and subject carried into the record, its mark set by the marking.
+    const int projektarbeiten =
+        c.scalar("select count(*) from SchuelerAbiFaecher where P_FA is not null").toInt();
+    EXPECT_GE(projektarbeiten, schueler / 3);
+    EXPECT_EQ(c.scalar("select count(*) from SchuelerAbiFaecher where P_FA is not null and R_FA is not null")
+                  .toInt(),
+              projektarbeiten);
+    EXPECT_EQ(tabelle(c, "select count(*) from SchuelerAbitur R join SchuelerAbiFaecher F on F.Schueler_ID = "
+                         "R.Schueler_ID and F.P_FA is not null where R.FA_Punkte = F.P_FA and R.FA_Fach = "
+                         "'Betriebswirtschaftslehre'"),
+              std::to_string(projektarbeiten));
 }
