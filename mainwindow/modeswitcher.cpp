@@ -580,7 +580,8 @@ void TModeSwitcher::andocken(Andockung &seite, QWidget *container, QWidget *cont
         layout->setContentsMargins(0, 0, 0, 0);
         layout->setSpacing(0);
     }
-    if (control->parentWidget() != container) {
+    // A control undocked earlier may still be the container's child without its place in the layout.
+    if (control->parentWidget() != container || container->layout()->indexOf(control) < 0) {
         control->setParent(container);
         container->layout()->addWidget(control);
     }

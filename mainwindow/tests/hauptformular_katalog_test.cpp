@@ -46,7 +46,11 @@ public:
         layMain->setObjectName(QStringLiteral("layMain"));
         new QVBoxLayout(layMain);
     }
-    ~GenerischerKatalog() override { Tfrm_BasisListe_Bearbeiten::embedded()->ContentZurueckholen(); }
+    ~GenerischerKatalog() override
+    {
+        Tfrm_BasisListe_Bearbeiten::embedded()->ContentZurueckholen();
+        Tfrm_BasisListe_Bearbeiten::embedded()->setListe(nullptr); // the catalogue objects go first
+    }
     QWidget *Formular() override { return &form; }
     void Einrichten(const TModusKontext &k) override
     {

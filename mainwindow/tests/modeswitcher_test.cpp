@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QLabel>
+#include <QVBoxLayout>
 #include <QLayout>
 #include <QLineEdit>
 #include <QPointer>
@@ -328,6 +329,28 @@ TEST_F(ModeSwitcherTest, OnlyAModeWithItsOwnLeftListHidesTheBackstage)
         const int vorher = host.backstageVerborgen;
         sw.setMode(mode);
         EXPECT_EQ(host.backstageVerborgen - vorher, verbirgt ? 1 : 0);
+    }
+}
+
+// In the main window the student list and the card start inside their panes; a catalogue mode
+// takes their places and the student mode gives them back, in the panes' layouts.
+TEST_F(ModeSwitcherTest, StudentPanesReturnIntoTheirLayoutsAfterACatalogue)
+{
+    for (const auto &[pane, control] : {std::pair{host.links(), "pnlSchuelerAuswahl"},
+                                         std::pair{host.rechts(), "layKartei"}}) {
+        auto *lay = new QVBoxLayout(pane);
+        QWidget *w = host.window.findChild<QWidget *>(QString::fromLatin1(control));
+        w->setParent(pane);
+        lay->addWidget(w);
+    }
+    for (TMainFormMode mode : {MODE_Schueler, MODE_KAT_ORT, MODE_Schueler, MODE_KAT_ORT, MODE_Schueler}) {
+        SCOPED_TRACE(int(mode));
+        sw.setMode(mode);
+        const bool schueler = mode == MODE_Schueler;
+        EXPECT_EQ(DummyHost::angedockt(host.links()),
+                  schueler ? QStringLiteral("pnlSchuelerAuswahl") : QStringLiteral("bsmCatalogs"));
+        EXPECT_EQ(DummyHost::angedockt(host.rechts()),
+                  schueler ? QStringLiteral("layKartei") : QStringLiteral("layMain"));
     }
 }
 
