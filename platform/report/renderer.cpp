@@ -154,6 +154,7 @@ struct Renderer::Impl
     Template tpl;
     QString name;
     QList<Pipeline *> pipelines;
+    QList<Pipeline *> openedByRun; // closed again when the run ends
     std::unique_ptr<formula::TEPRegFuncs> funcs;
 
     // Scripts compiled once per run, by the text they come from.
@@ -212,8 +213,11 @@ struct Renderer::Impl
         Pipeline *p = find(userName);
         if (!p)
             fail(QStringLiteral("Pipeline \"%1\" fehlt").arg(userName));
-        if (!p->open())
-            fail(QStringLiteral("Pipeline \"%1\" lässt sich nicht öffnen").arg(userName));
+        if (!p->isOpen()) {
+            if (!p->open())
+                fail(QStringLiteral("Pipeline \"%1\" lässt sich nicht öffnen").arg(userName));
+            openedByRun.append(p);
+        }
         return p;
     }
 
@@ -725,6 +729,7 @@ bool Renderer::run()
     d->files.clear();
     d->pageCounts.clear();
     d->passCount = 0;
+    d->openedByRun.clear();
     try {
         if (onBeforeOpenPipelines)
             onBeforeOpenPipelines();
@@ -748,8 +753,12 @@ bool Renderer::run()
         d->picture.reset();
         d->files.clear();
         d->levels.clear();
-        return false;
     }
+    for (Pipeline *p : std::as_const(d->openedByRun))
+        p->close();
+    d->openedByRun.clear();
+    if (!d->error.isEmpty())
+        return false;
     if (onPrintingComplete)
         onPrintingComplete();
     return true;

@@ -7,6 +7,8 @@
 
 #include "core/db/connection.h"
 #include "core/db/query.h"
+#include "formula/functionregistry.h"
+#include "formula/variant.h"
 #include "platform/report/pipeline.h"
 #include "platform/report/renderer.h"
 #include "platform/report/templatexml.h"
@@ -386,12 +388,25 @@ TEST(Renderer, ScriptsRunRestrictedAndErrorsNameTheirPlace)
                 "<onPrint>Zaehler := Zaehler + 1; Text := Name + \" / \" + "
                 "IntToStr(Zaehler)</onPrint></component>"
                 "<component kind=\"expression\" name=\"Nr\" x=\"70\" width=\"20\" height=\"6\">"
-                "<text>ID * 10</text></component></band>"),
+                "<text>ID * 10</text></component>"
+                "<component kind=\"expression\" name=\"Anrede\" x=\"100\" width=\"60\" height=\"6\">"
+                "<text>Anrede(Name)</text></component></band>"),
             QStringLiteral("<globalScript>Zaehler := 0</globalScript>"));
         Renderer r(t, QStringLiteral("Skripte"));
         r.addPipeline(pipeline.get());
+        // The program's own report functions join the restricted registry.
+        r.functions().AddStdFunction(
+            QStringLiteral("Anrede"),
+            [](formula::TypedCall &call) {
+                return formula::Variant(QStringLiteral("Hallo ") + call.stringArg(0));
+            },
+            nullptr, {formula::typeString}, formula::typeString, QString(), formula::fct_Custom);
+        bool closed = false;
+        pipeline->onAfterClose = [&](Pipeline &) { closed = true; };
         ASSERT_TRUE(r.run()) << r.errorMessage().toStdString();
-        EXPECT_EQ(textsOf(r.document().pages[0]), QStringList({"S 001 / 1", "10", "S 003 / 2", "30"}));
+        EXPECT_EQ(textsOf(r.document().pages[0]),
+                  QStringList({"S 001 / 1", "10", "Hallo S 001", "S 003 / 2", "30", "Hallo S 003"}));
+        EXPECT_TRUE(closed); // the run closes what it opened
     }
     struct Case
     {
