@@ -178,6 +178,9 @@ struct Renderer::Impl
     {
         const ReportBody *body;
         Pipeline *pipeline;
+        // While group footers print, the pipeline already stands on the next group's first
+        // record; they show the last record of their own group.
+        const QVariantMap *previous = nullptr;
     };
     std::vector<Level> levels;
     QString error;
@@ -240,11 +243,33 @@ struct Renderer::Impl
         return *scripts.emplace(&text, std::move(parser)).first->second;
     }
 
+    QVariant valueOf(Pipeline *p, const QString &field) const
+    {
+        for (auto it = levels.rbegin(); it != levels.rend(); ++it) {
+            if (it->pipeline == p && it->previous) {
+                for (auto v = it->previous->begin(); v != it->previous->end(); ++v) {
+                    if (v.key().compare(field, Qt::CaseInsensitive) == 0)
+                        return v.value();
+                }
+                return {};
+            }
+        }
+        return p->value(field);
+    }
+
+    void printFooters(const ReportBody &body, int from, const QVariantMap &previous)
+    {
+        levels.back().previous = &previous;
+        for (int g = int(body.groups.size()) - 1; g >= from; --g)
+            printBand(body.band(BandKind::GroupFooter, g));
+        levels.back().previous = nullptr;
+    }
+
     formula::Variant variable(const QString &var)
     {
         for (auto it = levels.rbegin(); it != levels.rend(); ++it) {
             if (it->pipeline && it->pipeline->hasField(var))
-                return toScript(it->pipeline->value(var));
+                return toScript(valueOf(it->pipeline, var));
         }
         throw formula::Exception(QStringLiteral("Unbekannter Name: %1").arg(var));
     }
@@ -410,7 +435,7 @@ struct Renderer::Impl
 
     QVariant fieldValue(const Component &c, const Band &band)
     {
-        return fieldPipeline(c, band)->value(c.field);
+        return valueOf(fieldPipeline(c, band), c.field);
     }
 
     // The text a component shows, after its script.
@@ -637,6 +662,7 @@ struct Renderer::Impl
             printBand(body.band(BandKind::Detail));
         } else {
             std::vector<QVariant> values(static_cast<size_t>(groups));
+            QVariantMap previous;
             bool firstRecord = true;
             while (!p->eof()) {
                 int level = firstRecord ? 0 : -1;
@@ -647,8 +673,8 @@ struct Renderer::Impl
                     }
                 }
                 if (level >= 0 && groups > 0) {
-                    for (int g = groups - 1; !firstRecord && g >= level; --g)
-                        printBand(body.band(BandKind::GroupFooter, g));
+                    if (!firstRecord)
+                        printFooters(body, level, previous);
                     for (int g = level; g < groups; ++g)
                         values[size_t(g)] = p->value(body.groups[g].breakField);
                     for (int g = level; !firstRecord && g < groups; ++g) {
@@ -665,11 +691,16 @@ struct Renderer::Impl
                         printBand(body.band(BandKind::GroupHeader, g));
                 }
                 printBand(body.band(BandKind::Detail));
+                if (groups > 0) {
+                    previous.clear();
+                    for (const QString &field : p->fields())
+                        previous.insert(field, p->value(field));
+                }
                 p->next();
                 firstRecord = false;
             }
-            for (int g = groups - 1; !firstRecord && g >= 0; --g)
-                printBand(body.band(BandKind::GroupFooter, g));
+            if (!firstRecord && groups > 0)
+                printFooters(body, 0, previous);
         }
         printBand(body.band(BandKind::Summary));
         levels.pop_back();

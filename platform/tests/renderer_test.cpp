@@ -161,25 +161,32 @@ TEST(Renderer, GroupBreaksStartPagesOrFilesPerValue)
         QStringList fileNames;
         QList<QStringList> pages; // the students of each page
     } cases[] = {
-        {"newPage=\"true\"", {QString()}, {{"Özdemir", "Brandt"}, {"Cramer"}, {"Dietz", "Ebert"}}},
+        {"newPage=\"true\"",
+         {QString()},
+         {{"Özdemir", "Brandt", "Ende 5a"}, {"Cramer", "Ende 5b"}, {"Dietz", "Ebert", "Ende 6a"}}},
         {"newFile=\"true\"",
          {"Klasse_5a.pdf", "Klasse_5b.pdf", "Klasse_6a.pdf"},
-         {{"Özdemir", "Brandt"}, {"Cramer"}, {"Dietz", "Ebert"}}},
-        {"", {QString()}, {{"Özdemir", "Brandt", "Cramer", "Dietz", "Ebert"}}},
+         {{"Özdemir", "Brandt", "Ende 5a"}, {"Cramer", "Ende 5b"}, {"Dietz", "Ebert", "Ende 6a"}}},
+        {"",
+         {QString()},
+         {{"Özdemir", "Brandt", "Ende 5a", "Cramer", "Ende 5b", "Dietz", "Ebert", "Ende 6a"}}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.group);
-        const Template t =
-            bodyTemplate(QStringLiteral("<group breakField=\"Klasse\" %1/>"
-                                        "<band kind=\"groupHeader\" group=\"0\" height=\"8\"><component "
-                                        "kind=\"dataField\" field=\"Klasse\" "
-                                        "width=\"30\" height=\"6\"/></band>"
-                                        "<band kind=\"detail\" height=\"6\"><component kind=\"dataField\" "
-                                        "field=\"Name\" x=\"10\" width=\"60\" "
-                                        "height=\"6\"/></band>"
-                                        "<band kind=\"pageFooter\" height=\"8\"><component "
-                                        "kind=\"pageNumber\" width=\"20\" height=\"6\"/></band>")
-                             .arg(QString::fromLatin1(c.group)));
+        const Template t = bodyTemplate(
+            QStringLiteral("<group breakField=\"Klasse\" %1/>"
+                           "<band kind=\"groupHeader\" group=\"0\" height=\"8\"><component "
+                           "kind=\"dataField\" field=\"Klasse\" "
+                           "width=\"30\" height=\"6\"/></band>"
+                           "<band kind=\"detail\" height=\"6\"><component kind=\"dataField\" "
+                           "field=\"Name\" x=\"10\" width=\"60\" "
+                           "height=\"6\"/></band>"
+                           "<band kind=\"groupFooter\" group=\"0\" height=\"6\"><component "
+                           "kind=\"expression\" width=\"60\" height=\"6\"><text>\"Ende \" + Klasse"
+                           "</text></component></band>"
+                           "<band kind=\"pageFooter\" height=\"8\"><component "
+                           "kind=\"pageNumber\" width=\"20\" height=\"6\"/></band>")
+                .arg(QString::fromLatin1(c.group)));
         Renderer r(t, QStringLiteral("Klassenliste"));
         r.addPipeline(&pipeline);
         QStringList asked;
