@@ -640,6 +640,12 @@ struct Renderer::Impl
     void printBody(const ReportBody &body, bool isMain)
     {
         Pipeline *p = body.pipeline.isEmpty() ? nullptr : need(body.pipeline);
+        for (const Level &outer : levels) {
+            // Reading it again from the first record would restart the outer walk for ever.
+            if (p && outer.pipeline == p)
+                fail(QStringLiteral("Unterbericht auf der Pipeline \"%1\" seines eigenen Berichts")
+                         .arg(p->userName()));
+        }
         if (p) {
             // A subreport is read from its first record each time it prints.
             p->first();

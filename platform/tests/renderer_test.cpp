@@ -470,3 +470,39 @@ TEST(Renderer, ScriptsRunRestrictedAndErrorsNameTheirPlace)
         EXPECT_FALSE(completed);
     }
 }
+
+TEST(Renderer, OversizedTemplatesEndInBoundedOutput)
+{
+    struct Case
+    {
+        const char *bands;
+        int pages; // 0: the run is refused
+        const char *message;
+    } cases[] = {
+        // A band higher than the page prints once per page instead of waiting for room for ever.
+        {"<band kind=\"detail\" height=\"5000\"><component kind=\"dataField\" field=\"Name\" width=\"60\" "
+         "height=\"6\"/></band>",
+         3, ""},
+        // A stretching memo without width wraps after every character; the band still ends.
+        {"<band kind=\"detail\" height=\"5\" stretch=\"true\"><component kind=\"memo\" field=\"Name\" "
+         "width=\"0\" "
+         "height=\"5\" stretch=\"true\"/></band>",
+         1, ""},
+        // A subreport on its master's own pipeline would restart the master's walk with each record.
+        {"<band kind=\"detail\" height=\"5\"><component kind=\"subreport\" name=\"S\"><body "
+         "pipeline=\"schueler\">"
+         "<band kind=\"detail\" height=\"5\"/></body></component></band>",
+         0,
+         "Berichtsvorlage \"Grenzen\": Unterbericht auf der Pipeline \"Schueler\" seines eigenen Berichts"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.bands);
+        Rows rows = names(3);
+        auto pipeline = rows.pipeline(QStringLiteral("Schueler"));
+        Renderer r(bodyTemplate(QString::fromUtf8(c.bands)), QStringLiteral("Grenzen"));
+        r.addPipeline(pipeline.get());
+        EXPECT_EQ(r.run(), c.pages > 0);
+        EXPECT_EQ(r.document().pageCount(), c.pages);
+        EXPECT_EQ(r.errorMessage().toStdString(), c.message);
+    }
+}
