@@ -448,6 +448,17 @@ QString invalidTemplateMessage()
     return QStringLiteral("Ungültige Berichtsvorlage");
 }
 
+QStringList templateFolderMasks()
+{
+    return {QStringLiteral("*.rtm"), QStringLiteral("*.rtf"), QStringLiteral("*.pdf"),
+            QStringLiteral("*.ini")};
+}
+
+bool isTemplateFile(const QString &path)
+{
+    return path.endsWith(QLatin1String(".rtm"), Qt::CaseInsensitive);
+}
+
 int templateStreamOffset(const QByteArray &fileStart)
 {
     if (fileStart.size() < 4)
@@ -475,7 +486,7 @@ bool readTemplate(const QByteArray &bytes, Template &out, QString *error, QStrin
 bool loadTemplateFile(const QString &path, Template &out, QString *error, QString *detail)
 {
     QFile file(path);
-    if (!path.endsWith(QLatin1String(".rtm"), Qt::CaseInsensitive) || !file.open(QIODevice::ReadOnly)) {
+    if (!isTemplateFile(path) || !file.open(QIODevice::ReadOnly)) {
         if (error)
             *error = invalidTemplateMessage();
         if (detail)

@@ -6,6 +6,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 #include "platform/report/template.h"
 
@@ -16,6 +17,10 @@ inline constexpr int kTemplateHeaderSize = 284;
 
 // The message for every file that is no template.
 QString invalidTemplateMessage();
+
+// The kinds of file a template folder shows; only ".rtm" files (any letter case) are templates.
+QStringList templateFolderMasks();
+bool isTemplateFile(const QString &path);
 
 // Where the template stream starts in a file beginning with these bytes.
 int templateStreamOffset(const QByteArray &fileStart);

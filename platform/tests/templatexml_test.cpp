@@ -201,3 +201,16 @@ TEST(TemplateXml, HeaderRuleAndFilesThatAreNoTemplate)
     ASSERT_TRUE(QFile::copy(pdf.fileName(), dir.filePath(QStringLiteral("Vorlage.RTM"))));
     EXPECT_TRUE(loadTemplateFile(dir.filePath(QStringLiteral("Vorlage.RTM")), t, &error));
 }
+
+TEST(TemplateXml, FolderKindsAndTemplateFiles)
+{
+    EXPECT_EQ(templateFolderMasks(), QStringList({"*.rtm", "*.rtf", "*.pdf", "*.ini"}));
+    const struct
+    {
+        const char *path;
+        bool isTemplate;
+    } cases[] = {{"Zeugnis.rtm", true},      {"/a/b/KLASSENLISTE.RTM", true}, {"Brief.rtf", false},
+                 {"Zeugnis.rtm.pdf", false}, {"Einstellungen.ini", false},    {"rtm", false}};
+    for (const auto &c : cases)
+        EXPECT_EQ(isTemplateFile(QString::fromUtf8(c.path)), c.isTemplate) << c.path;
+}
