@@ -718,6 +718,7 @@ struct Renderer::Impl
         fileOpen = false;
         pendingFileName.clear();
         levels.clear();
+        dpi = measure.logicalDpiY();
         runGlobalScript();
         printBody(tpl.body, true);
         if (fileOpen)

@@ -51,7 +51,8 @@ public:
     std::function<void()> onStartFirstPass;
     std::function<void()> onPrintingComplete;
     // A group with a new file per value starts a file; fileName holds a suggestion and takes the
-    // file's name. The body's pipeline stands on the group's first record.
+    // file's name. The body's pipeline stands on the group's first record. A file left without a
+    // name is still laid out; the device decides what to do with it.
     std::function<void(const Group &group, int fileIndex, QString &fileName)> onNewGroupFile;
 
     // Runs the template. False with errorMessage() on a broken template, a missing pipeline or
