@@ -756,6 +756,11 @@ Pipeline *Renderer::pipeline(const QString &userName) const
     return d->find(userName);
 }
 
+Template &Renderer::layout()
+{
+    return d->tpl;
+}
+
 formula::TEPRegFuncs &Renderer::functions()
 {
     return *d->funcs;

@@ -42,6 +42,10 @@ public:
     void addPipeline(Pipeline *pipeline);
     Pipeline *pipeline(const QString &userName) const;
 
+    // The run's own copy of the template: the program fills user objects ("Betreff", ...) and
+    // changes components here, also from the events below.
+    Template &layout();
+
     // The registry the template's scripts see; the program adds its report functions here.
     formula::TEPRegFuncs &functions();
 

@@ -358,6 +358,8 @@ TEST(Renderer, ImagesFromBase64AndSvgUmlautsAndRichText)
                  {QVariant(), QString()}};
     auto pipeline = rows.pipeline(QStringLiteral("Schueler"));
     const Template t = bodyTemplate(QStringLiteral(
+        "<band kind=\"summary\" height=\"10\"><component kind=\"userObject\" name=\"Betreff\" width=\"150\" "
+        "height=\"6\"/></band>"
         "<band kind=\"title\" height=\"10\"><component kind=\"label\" width=\"150\" height=\"6\">"
         "<text>Prüfung: Äpfel, Öl, Übung, Größe ß</text></component></band>"
         "<band kind=\"detail\" height=\"30\" stretch=\"true\">"
@@ -366,6 +368,10 @@ TEST(Renderer, ImagesFromBase64AndSvgUmlautsAndRichText)
         "stretch=\"true\"/></band>"));
     Renderer r(t, QStringLiteral("Bilder"));
     r.addPipeline(pipeline.get());
+    // The program fills its user objects before the pages are laid out.
+    r.onBeforePrint = [&r] {
+        r.layout().findComponent(QStringLiteral("betreff"))->text = QStringLiteral("Zeugnis");
+    };
     ASSERT_TRUE(r.run()) << r.errorMessage().toStdString();
     ASSERT_EQ(r.document().pageCount(), 1);
     const RenderedDocument doc = r.document();
@@ -375,6 +381,7 @@ TEST(Renderer, ImagesFromBase64AndSvgUmlautsAndRichText)
     EXPECT_EQ(texts[0], QStringLiteral("Prüfung: Äpfel, Öl, Übung, Größe ß"));
     EXPECT_TRUE(texts.join(QString()).contains(QStringLiteral("Größe"))) << texts.join('|').toStdString();
     EXPECT_TRUE(texts.contains(QStringLiteral("fett"))) << texts.join('|').toStdString();
+    EXPECT_EQ(texts.last(), QStringLiteral("Zeugnis"));
     // Detail bands from 20 mm (top margin, title) in steps of 30 mm; images 40 x 20 mm at the left margin.
     EXPECT_GT(colourShare(page, QRectF(22, 22, 36, 16), Qt::red), 0.95);
     EXPECT_GT(colourShare(page, QRectF(22, 52, 36, 16), Qt::blue), 0.95);
