@@ -146,6 +146,19 @@ void collectPipelines(const ReportBody &body, QStringList &out)
     }
 }
 
+// The run's template owns its subreports, so that changes made through layout() stay in the run.
+void ownSubreports(ReportBody &body)
+{
+    for (Band &band : body.bands) {
+        for (Component &c : band.components) {
+            if (c.subreport) {
+                c.subreport = std::make_shared<ReportBody>(*c.subreport);
+                ownSubreports(*c.subreport);
+            }
+        }
+    }
+}
+
 } // namespace
 
 struct Renderer::Impl
@@ -736,6 +749,7 @@ Renderer::Renderer(const Template &tpl, const QString &templateName) : d(std::ma
 {
     d->owner = this;
     d->tpl = tpl;
+    ownSubreports(d->tpl.body);
     d->name = templateName;
     d->funcs = std::make_unique<formula::TEPRegFuncs>(nullptr, formula::TEPRegFuncs::Profile::Restricted);
 }
