@@ -18,5 +18,5 @@ cp platform/report/fuzz/corpus/* "$work/"
 # Fontconfig keeps what it loads for each new font family a template names until the process ends.
 leaks=1
 if [ "$target" = render_fuzz ]; then leaks=0; fi
-"$build/$target" -max_total_time="$seconds" -timeout=20 -rss_limit_mb=2048 -max_len=8192 \
+ASAN_OPTIONS=detect_leaks=$leaks "$build/$target" -max_total_time="$seconds" -timeout=20 -rss_limit_mb=2048 -max_len=8192 \
   -detect_leaks=$leaks -print_final_stats=1 "$work"

@@ -550,6 +550,8 @@ struct Renderer::Impl
     {
         const Component &c = *p.component;
         const QRectF rect(toL(left + c.x), toL(top + c.y), toL(c.width), toL(p.height));
+        // Read before the painter's state is saved: a missing field ends the run here.
+        const QVariant image = c.kind == ComponentKind::DbImage ? fieldValue(c, band) : QVariant();
         painter->save();
         switch (c.kind) {
         case ComponentKind::Line: {
@@ -567,7 +569,7 @@ struct Renderer::Impl
             painter->drawRect(rect);
             break;
         case ComponentKind::DbImage:
-            drawImage(rect, fieldValue(c, band));
+            drawImage(rect, image);
             break;
         default:
             if (p.doc) {
