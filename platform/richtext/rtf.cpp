@@ -1,4 +1,4 @@
-#include "ui/rtf.h"
+#include "platform/richtext/rtf.h"
 
 #include <QColor>
 #include <QHash>
@@ -8,7 +8,7 @@
 #include <QTextDocument>
 #include <QTextList>
 
-namespace ui {
+namespace richtext {
 
 namespace {
 
@@ -486,4 +486,4 @@ bool rtfToDocument(const QString &rtf, QTextDocument *document)
     return true;
 }
 
-} // namespace ui
+} // namespace richtext

@@ -1,0 +1,125 @@
+#pragma once
+
+// The records a report walks. One interface for every source: a db::Dataset, or rows computed just
+// in time by the program. The engine moves through a pipeline and reads values; the program joins
+// master and detail in its record-move handlers.
+
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <functional>
+
+namespace db {
+class Dataset;
+}
+
+namespace report {
+
+class Pipeline
+{
+public:
+    using Event = std::function<void(Pipeline &)>;
+
+    Pipeline(const QString &userName, const QString &componentName);
+    virtual ~Pipeline();
+    Pipeline(const Pipeline &) = delete;
+    Pipeline &operator=(const Pipeline &) = delete;
+
+    const QString &userName() const { return m_userName; }
+    const QString &componentName() const { return m_componentName; }
+
+    // Field names: the fixed fields when set, else those of the source.
+    QStringList fields() const;
+    bool hasField(const QString &name) const; // case-insensitive
+    void setFixedFields(const QStringList &names) { m_fixedFields = names; }
+    const QStringList &fixedFields() const { return m_fixedFields; }
+
+    bool open();
+    void close();
+    bool isOpen() const { return m_open; }
+
+    bool first();
+    bool next();
+    bool eof() const;
+    bool isEmpty();                             // no record (opens when needed)
+    int recordNo() const { return m_recordNo; } // 0-based; the engine's group logic reads it
+    QVariant value(const QString &field) const; // null for an unknown field
+
+    // Record moves, also those of first(); the program re-parameterises detail sources here.
+    Event onRecordPositionChange;
+    Event onAfterOpen;
+    Event onAfterClose;
+
+    bool visible = true;
+    QString tag;
+    bool skipWhenNoRecords = false; // a body on an empty pipeline prints nothing at all
+    bool openDataSource = true;     // open() opens the underlying source when it is closed
+    bool closeDataSource = false;   // close() closes it again
+
+protected:
+    virtual QStringList sourceFields() const = 0;
+    virtual bool sourceOpen(bool openSource) = 0;
+    virtual void sourceClose(bool closeSource) = 0;
+    virtual bool sourceFirst() = 0;
+    virtual bool sourceNext() = 0;
+    virtual bool sourceEof() const = 0;
+    virtual QVariant sourceValue(const QString &field) const = 0;
+
+private:
+    void moved();
+
+    QString m_userName;
+    QString m_componentName;
+    QStringList m_fixedFields;
+    bool m_open = false;
+    int m_recordNo = 0;
+};
+
+// Over a data set of core/db; the data set stays the caller's.
+class DatasetPipeline : public Pipeline
+{
+public:
+    DatasetPipeline(const QString &userName, const QString &componentName, db::Dataset *dataset);
+    db::Dataset *dataset() const { return m_dataset; }
+
+protected:
+    QStringList sourceFields() const override;
+    bool sourceOpen(bool openSource) override;
+    void sourceClose(bool closeSource) override;
+    bool sourceFirst() override;
+    bool sourceNext() override;
+    bool sourceEof() const override;
+    QVariant sourceValue(const QString &field) const override;
+
+private:
+    db::Dataset *m_dataset;
+};
+
+// Rows computed when asked: the record count is asked at open and at first(), each value when read.
+class CallbackPipeline : public Pipeline
+{
+public:
+    using CountFunc = std::function<int()>;
+    using ValueFunc = std::function<QVariant(int record, const QString &field)>;
+
+    CallbackPipeline(const QString &userName, const QString &componentName, const QStringList &fields,
+                     CountFunc recordCount, ValueFunc value);
+
+protected:
+    QStringList sourceFields() const override { return m_fields; }
+    bool sourceOpen(bool openSource) override;
+    void sourceClose(bool closeSource) override;
+    bool sourceFirst() override;
+    bool sourceNext() override;
+    bool sourceEof() const override { return m_record >= m_count; }
+    QVariant sourceValue(const QString &field) const override;
+
+private:
+    QStringList m_fields;
+    CountFunc m_countFunc;
+    ValueFunc m_valueFunc;
+    int m_count = 0;
+    int m_record = 0;
+};
+
+} // namespace report

@@ -1,0 +1,850 @@
+#include "platform/report/renderer.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QDate>
+#include <QDateTime>
+#include <QFont>
+#include <QImage>
+#include <QLocale>
+#include <QPainter>
+#include <QPicture>
+#include <QRegularExpression>
+#include <QSvgRenderer>
+#include <QTextDocument>
+#include <QTextOption>
+#include <map>
+#include <vector>
+
+#include "formula/functionregistry.h"
+#include "formula/parser.h"
+#include "formula/parsererrors.h"
+#include "formula/variables.h"
+#include "platform/report/pipeline.h"
+#include "platform/richtext/rtf.h"
+
+namespace report {
+
+namespace {
+
+// Thrown inside a run only; run() turns it into the error message.
+struct RenderError
+{
+    QString message;
+};
+
+QString bandName(BandKind kind)
+{
+    switch (kind) {
+    case BandKind::Title:
+        return QStringLiteral("Titel");
+    case BandKind::PageHeader:
+        return QStringLiteral("Seitenkopf");
+    case BandKind::GroupHeader:
+        return QStringLiteral("Gruppenkopf");
+    case BandKind::Detail:
+        return QStringLiteral("Detail");
+    case BandKind::GroupFooter:
+        return QStringLiteral("Gruppenfuß");
+    case BandKind::PageFooter:
+        return QStringLiteral("Seitenfuß");
+    case BandKind::Summary:
+        return QStringLiteral("Zusammenfassung");
+    }
+    return {};
+}
+
+QString componentLabel(const Component &c, const Band &band)
+{
+    return QStringLiteral("Komponente \"%1\" im Band \"%2\"").arg(c.name, bandName(band.kind));
+}
+
+QString displayText(const QVariant &v)
+{
+    switch (v.typeId()) {
+    case QMetaType::QDate:
+        return v.toDate().toString(QStringLiteral("dd.MM.yyyy"));
+    case QMetaType::QDateTime:
+        return v.toDateTime().toString(QStringLiteral("dd.MM.yyyy hh:mm"));
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return QLocale(QLocale::German).toString(v.toDouble(), 'g', 12);
+    default:
+        return v.toString();
+    }
+}
+
+formula::Variant toScript(const QVariant &v)
+{
+    switch (v.typeId()) {
+    case QMetaType::UnknownType:
+        return formula::Variant();
+    case QMetaType::Bool:
+        return formula::Variant(v.toBool());
+    case QMetaType::Int:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+        return formula::Variant(qint32(v.toInt()));
+    case QMetaType::LongLong:
+    case QMetaType::UInt:
+    case QMetaType::ULongLong:
+    case QMetaType::Long:
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return formula::Variant(v.toDouble());
+    default:
+        return v.isNull() ? formula::Variant() : formula::Variant(displayText(v));
+    }
+}
+
+Qt::Alignment horizontal(Alignment a)
+{
+    switch (a) {
+    case Alignment::Center:
+        return Qt::AlignHCenter;
+    case Alignment::Right:
+        return Qt::AlignRight;
+    case Alignment::Justify:
+        return Qt::AlignJustify;
+    case Alignment::Left:
+        break;
+    }
+    return Qt::AlignLeft;
+}
+
+QFont makeFont(const FontSpec &spec)
+{
+    QFont f(spec.family);
+    f.setPointSizeF(spec.pointSize);
+    f.setBold(spec.bold);
+    f.setItalic(spec.italic);
+    f.setUnderline(spec.underline);
+    return f;
+}
+
+bool usesPageCount(const ReportBody &body)
+{
+    for (const Band &b : body.bands) {
+        for (const Component &c : b.components) {
+            if (c.kind == ComponentKind::PageCount || (c.subreport && usesPageCount(*c.subreport)))
+                return true;
+        }
+    }
+    return false;
+}
+
+void collectPipelines(const ReportBody &body, QStringList &out)
+{
+    if (!body.pipeline.isEmpty() && !out.contains(body.pipeline, Qt::CaseInsensitive))
+        out.append(body.pipeline);
+    for (const Band &b : body.bands) {
+        for (const Component &c : b.components) {
+            if (!c.pipeline.isEmpty() && !out.contains(c.pipeline, Qt::CaseInsensitive))
+                out.append(c.pipeline);
+            if (c.subreport)
+                collectPipelines(*c.subreport, out);
+        }
+    }
+}
+
+// The run's template owns its subreports, so that changes made through layout() stay in the run.
+void ownSubreports(ReportBody &body)
+{
+    for (Band &band : body.bands) {
+        for (Component &c : band.components) {
+            if (c.subreport) {
+                c.subreport = std::make_shared<ReportBody>(*c.subreport);
+                ownSubreports(*c.subreport);
+            }
+        }
+    }
+}
+
+} // namespace
+
+struct Renderer::Impl
+{
+    Renderer *owner = nullptr;
+    Template tpl;
+    QString name;
+    QList<Pipeline *> pipelines;
+    QList<Pipeline *> openedByRun; // closed again when the run ends
+    std::unique_ptr<formula::TEPRegFuncs> funcs;
+
+    // Scripts compiled once per run, by the text they come from.
+    std::map<const QString *, std::unique_ptr<formula::TExParser>> scripts;
+    std::map<QString, formula::Variant> globals; // lower-case name -> value
+    std::map<QString, QString> globalNames;      // lower-case name -> name as written
+
+    // Per pass.
+    QList<RenderedFile> files;
+    std::vector<int> pageCounts; // of the previous pass, per file
+    bool fileOpen = false;
+    QString pendingFileName;
+    std::unique_ptr<QPicture> picture;
+    QPicture measure; // lays texts out at the pages' resolution, outlives every page
+    std::unique_ptr<QPainter> painter;
+    int pageNo = 0;
+    double cursorY = 0;    // mm from the paper's top
+    double contentTop = 0; // below the page header
+    double xOffset = 0;    // mm: subreports print shifted
+    struct Level
+    {
+        const ReportBody *body;
+        Pipeline *pipeline;
+        // While group footers print, the pipeline already stands on the next group's first
+        // record; they show the last record of their own group.
+        const QVariantMap *previous = nullptr;
+    };
+    std::vector<Level> levels;
+    QString error;
+    int passCount = 0;
+    double dpi = 96;
+
+    double toL(double mm) const { return mm * dpi / 25.4; }
+    double fromL(double l) const { return l * 25.4 / dpi; }
+    QSizeF pageSize() const { return tpl.page.size(); }
+    double bottomLimit() const
+    {
+        const Band *footer = tpl.body.band(BandKind::PageFooter);
+        return pageSize().height() - tpl.page.margins.bottom() -
+               (footer && footer->visible ? footer->height : 0);
+    }
+
+    [[noreturn]] void fail(const QString &what)
+    {
+        throw RenderError{QStringLiteral("Berichtsvorlage \"%1\": %2").arg(name, what)};
+    }
+
+    Pipeline *find(const QString &userName) const
+    {
+        for (Pipeline *p : pipelines) {
+            if (p->userName().compare(userName, Qt::CaseInsensitive) == 0)
+                return p;
+        }
+        return nullptr;
+    }
+
+    Pipeline *need(const QString &userName)
+    {
+        Pipeline *p = find(userName);
+        if (!p)
+            fail(QStringLiteral("Pipeline \"%1\" fehlt").arg(userName));
+        if (!p->isOpen()) {
+            if (!p->open())
+                fail(QStringLiteral("Pipeline \"%1\" lässt sich nicht öffnen").arg(userName));
+            openedByRun.append(p);
+        }
+        return p;
+    }
+
+    // --- scripts
+
+    formula::TExParser &script(const QString &text)
+    {
+        auto it = scripts.find(&text);
+        if (it != scripts.end())
+            return *it->second;
+        auto parser = std::make_unique<formula::TExParser>();
+        parser->SetRegFuncs(funcs.get());
+        parser->OnVariable = [this](formula::TCustomParser *, const QString &var) { return variable(var); };
+        // Known names before compiling, so that they are variables of the script, not asked names.
+        parser->SetVariable(QStringLiteral("Visible"), formula::Variant(true));
+        parser->SetVariable(QStringLiteral("Text"), formula::Variant(QString()));
+        for (const auto &[key, value] : globals)
+            parser->SetVariable(globalNames[key], value);
+        parser->SetExpr(text);
+        return *scripts.emplace(&text, std::move(parser)).first->second;
+    }
+
+    QVariant valueOf(Pipeline *p, const QString &field) const
+    {
+        for (auto it = levels.rbegin(); it != levels.rend(); ++it) {
+            if (it->pipeline == p && it->previous) {
+                for (auto v = it->previous->begin(); v != it->previous->end(); ++v) {
+                    if (v.key().compare(field, Qt::CaseInsensitive) == 0)
+                        return v.value();
+                }
+                return {};
+            }
+        }
+        return p->value(field);
+    }
+
+    void printFooters(const ReportBody &body, int from, const QVariantMap &previous)
+    {
+        levels.back().previous = &previous;
+        for (int g = int(body.groups.size()) - 1; g >= from; --g)
+            printBand(body.band(BandKind::GroupFooter, g));
+        levels.back().previous = nullptr;
+    }
+
+    formula::Variant variable(const QString &var)
+    {
+        for (auto it = levels.rbegin(); it != levels.rend(); ++it) {
+            if (it->pipeline && it->pipeline->hasField(var))
+                return toScript(valueOf(it->pipeline, var));
+        }
+        throw formula::Exception(QStringLiteral("Unbekannter Name: %1").arg(var));
+    }
+
+    // Runs a script with the given Visible and Text; returns its result and updates both.
+    formula::Variant runScript(const QString &text, const QString &where, bool *visible = nullptr,
+                               QString *shown = nullptr)
+    {
+        try {
+            formula::TExParser &p = script(text);
+            p.SetVariable(QStringLiteral("Visible"), formula::Variant(visible ? *visible : true));
+            p.SetVariable(QStringLiteral("Text"), formula::Variant(shown ? *shown : QString()));
+            for (const auto &[key, value] : globals)
+                p.SetVariable(globalNames[key], value);
+            const formula::Variant result = p.F();
+            for (auto &[key, value] : globals)
+                value = p.GetVariable(globalNames[key]);
+            if (visible)
+                *visible = p.GetVariable(QStringLiteral("Visible")).toBool();
+            if (shown)
+                *shown = p.GetVariable(QStringLiteral("Text")).toString();
+            return result;
+        } catch (const formula::Exception &e) {
+            throw RenderError{QStringLiteral("Fehler im Skript der Berichtsvorlage \"%1\", %2: %3")
+                                  .arg(name, where, e.message())};
+        }
+    }
+
+    void runGlobalScript()
+    {
+        globals.clear();
+        globalNames.clear();
+        scripts.clear();
+        if (tpl.globalScript.trimmed().isEmpty())
+            return;
+        // The names the global script assigns become the template's variables: made variables of
+        // the parser before compiling, they keep their values after the run.
+        static const QRegularExpression assigned(QStringLiteral("([A-Za-z_][A-Za-z0-9_]*)\\s*:="));
+        formula::TExParser p;
+        p.SetRegFuncs(funcs.get());
+        p.OnVariable = [this](formula::TCustomParser *, const QString &var) { return variable(var); };
+        QStringList names;
+        for (auto it = assigned.globalMatch(tpl.globalScript); it.hasNext();) {
+            const QString var = it.next().captured(1);
+            if (!names.contains(var, Qt::CaseInsensitive) &&
+                var.compare(QStringLiteral("RESULT"), Qt::CaseInsensitive))
+                names.append(var);
+        }
+        try {
+            for (const QString &var : names)
+                p.SetVariable(var, formula::Variant());
+            p.SetExpr(tpl.globalScript);
+            p.F();
+        } catch (const formula::Exception &e) {
+            throw RenderError{
+                QStringLiteral("Fehler im Skript der Berichtsvorlage \"%1\", globales Skript: %2")
+                    .arg(name, e.message())};
+        }
+        for (const QString &var : names) {
+            globals[var.toLower()] = p.GetVariable(var);
+            globalNames[var.toLower()] = var;
+        }
+    }
+
+    // --- files and pages
+
+    void startFile()
+    {
+        RenderedFile f;
+        f.fileName = pendingFileName;
+        f.document.title = name;
+        files.append(f);
+        pendingFileName.clear();
+        fileOpen = true;
+        pageNo = 0;
+    }
+
+    void endFile()
+    {
+        if (painter)
+            finishPage();
+        fileOpen = false;
+    }
+
+    void ensurePage()
+    {
+        if (painter)
+            return;
+        if (!fileOpen)
+            startFile();
+        picture = std::make_unique<QPicture>();
+        dpi = picture->logicalDpiY();
+        painter = std::make_unique<QPainter>(picture.get());
+        // Drawing in the picture's own pixels keeps fonts and text layout at its resolution; the
+        // scale makes the recorded units tenths of millimetres.
+        const double k = 25.4 * kUnitsPerMm / dpi;
+        painter->scale(k, k);
+        ++pageNo;
+        cursorY = tpl.page.margins.top();
+        if (const Band *header = tpl.body.band(BandKind::PageHeader))
+            drawBand(*header, cursorY, header->height, tpl.page.margins.left());
+        contentTop = cursorY;
+    }
+
+    void finishPage()
+    {
+        if (!painter)
+            return;
+        if (const Band *footer = tpl.body.band(BandKind::PageFooter)) {
+            double y = pageSize().height() - tpl.page.margins.bottom() - footer->height;
+            drawBand(*footer, y, footer->height, tpl.page.margins.left());
+        }
+        painter->end();
+        painter.reset();
+        const QSizeF size = pageSize();
+        picture->setBoundingRect(
+            QRect(0, 0, qRound(size.width() * kUnitsPerMm), qRound(size.height() * kUnitsPerMm)));
+        files.last().document.pages.append(RenderedPage{size, *picture});
+        picture.reset();
+    }
+
+    int pageCountOfFile() const
+    {
+        const size_t file = size_t(files.size() - 1);
+        return file < pageCounts.size() ? pageCounts[file] : pageNo;
+    }
+
+    // --- bands
+
+    // Height of a component's text laid out to its width, in mm.
+    std::unique_ptr<QTextDocument> textDocument(const Component &c, const QString &text)
+    {
+        auto doc = std::make_unique<QTextDocument>();
+        doc->documentLayout()->setPaintDevice(&measure);
+        doc->setDocumentMargin(0);
+        doc->setDefaultFont(makeFont(c.font));
+        QTextOption opt;
+        opt.setAlignment(horizontal(c.alignment));
+        opt.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+        doc->setDefaultTextOption(opt);
+        if (c.kind == ComponentKind::RichText && richtext::looksLikeRtf(text))
+            richtext::rtfToDocument(text, doc.get());
+        else
+            doc->setPlainText(text);
+        doc->setTextWidth(toL(c.width));
+        return doc;
+    }
+
+    Pipeline *fieldPipeline(const Component &c, const Band &band)
+    {
+        Pipeline *p = nullptr;
+        if (!c.pipeline.isEmpty())
+            p = need(c.pipeline);
+        else if (!levels.empty())
+            p = levels.back().pipeline;
+        if (!p)
+            fail(QStringLiteral("%1 hat keine Pipeline").arg(componentLabel(c, band)));
+        if (!p->hasField(c.field))
+            fail(QStringLiteral("Feld \"%1\" fehlt in der Pipeline \"%2\" (%3)")
+                     .arg(c.field, p->userName(), componentLabel(c, band)));
+        return p;
+    }
+
+    QVariant fieldValue(const Component &c, const Band &band)
+    {
+        return valueOf(fieldPipeline(c, band), c.field);
+    }
+
+    // The text a component shows, after its script.
+    QString componentText(const Component &c, const Band &band, bool &visible)
+    {
+        QString text;
+        switch (c.kind) {
+        case ComponentKind::Label:
+        case ComponentKind::UserObject:
+            text = c.text;
+            break;
+        case ComponentKind::DataField:
+            text = displayText(fieldValue(c, band));
+            break;
+        case ComponentKind::Memo:
+        case ComponentKind::RichText:
+            text = c.field.isEmpty() ? c.text : fieldValue(c, band).toString();
+            break;
+        case ComponentKind::Expression:
+            text = runScript(c.text, componentLabel(c, band)).toString();
+            break;
+        case ComponentKind::PageNumber:
+            text = QString::number(pageNo);
+            break;
+        case ComponentKind::PageCount:
+            text = QString::number(pageCountOfFile());
+            break;
+        default:
+            break;
+        }
+        if (!c.onPrint.trimmed().isEmpty())
+            runScript(c.onPrint, componentLabel(c, band), &visible, &text);
+        return text;
+    }
+
+    struct Prepared
+    {
+        const Component *component;
+        QString text;
+        std::unique_ptr<QTextDocument> doc;
+        double height; // mm
+    };
+
+    // Evaluates the band's components and its height; false when the band does not print.
+    bool prepare(const Band &band, std::vector<Prepared> &out, double &height)
+    {
+        bool bandVisible = band.visible;
+        if (bandVisible && !band.beforePrint.trimmed().isEmpty())
+            runScript(band.beforePrint, QStringLiteral("Band \"%1\"").arg(bandName(band.kind)), &bandVisible);
+        if (!bandVisible)
+            return false;
+        height = band.height;
+        for (const Component &c : band.components) {
+            if (c.kind == ComponentKind::Subreport)
+                continue;
+            bool visible = c.visible;
+            Prepared p{&c, componentText(c, band, visible), nullptr, c.height};
+            if (!visible)
+                continue;
+            if (c.kind == ComponentKind::Memo || c.kind == ComponentKind::RichText ||
+                c.kind == ComponentKind::UserObject) {
+                p.doc = textDocument(c, p.text);
+                if (c.stretch)
+                    p.height = std::max(c.height, fromL(p.doc->size().height()));
+            }
+            if (band.stretch)
+                height = std::max(height, c.y + p.height);
+            out.push_back(std::move(p));
+        }
+        return true;
+    }
+
+    void drawImage(const QRectF &rect, const QVariant &value)
+    {
+        if (value.isNull())
+            return;
+        const QByteArray bytes =
+            value.typeId() == QMetaType::QByteArray ? value.toByteArray() : value.toString().toUtf8();
+        if (bytes.contains("<svg") || bytes.toLower().contains("<svg")) {
+            QSvgRenderer svg(bytes);
+            if (svg.isValid()) {
+                QSizeF s = svg.defaultSize();
+                s.scale(rect.size(), Qt::KeepAspectRatio);
+                svg.render(painter.get(), QRectF(rect.topLeft(), s));
+            }
+            return;
+        }
+        const auto decoded =
+            QByteArray::fromBase64Encoding(bytes.trimmed(), QByteArray::AbortOnBase64DecodingErrors);
+        QImage image;
+        if (decoded && image.loadFromData(*decoded)) {
+            QSizeF s = image.size();
+            s.scale(rect.size(), Qt::KeepAspectRatio);
+            painter->drawImage(QRectF(rect.topLeft(), s), image);
+        }
+    }
+
+    void drawPrepared(const Band &band, Prepared &p, double top, double left)
+    {
+        const Component &c = *p.component;
+        const QRectF rect(toL(left + c.x), toL(top + c.y), toL(c.width), toL(p.height));
+        // Read before the painter's state is saved: a missing field ends the run here.
+        const QVariant image = c.kind == ComponentKind::DbImage ? fieldValue(c, band) : QVariant();
+        painter->save();
+        switch (c.kind) {
+        case ComponentKind::Line: {
+            QPen pen(Qt::black, toL(c.lineWidth));
+            painter->setPen(pen);
+            if (c.vertical)
+                painter->drawLine(rect.topLeft(), QPointF(rect.left(), rect.bottom()));
+            else
+                painter->drawLine(rect.topLeft(), QPointF(rect.right(), rect.top()));
+            break;
+        }
+        case ComponentKind::Box:
+            painter->setPen(QPen(Qt::black, toL(c.lineWidth)));
+            painter->setBrush(Qt::NoBrush);
+            painter->drawRect(rect);
+            break;
+        case ComponentKind::DbImage:
+            drawImage(rect, image);
+            break;
+        default:
+            if (p.doc) {
+                painter->translate(rect.topLeft());
+                p.doc->drawContents(painter.get(), QRectF(QPointF(0, 0), rect.size()));
+            } else {
+                painter->setFont(makeFont(c.font));
+                painter->setPen(Qt::black);
+                painter->drawText(rect, int(horizontal(c.alignment) | Qt::AlignTop), p.text);
+            }
+            break;
+        }
+        painter->restore();
+    }
+
+    void drawBand(const Band &band, double &y, double height, double left)
+    {
+        std::vector<Prepared> prepared;
+        double h = height;
+        if (!prepare(band, prepared, h))
+            return;
+        for (Prepared &p : prepared)
+            drawPrepared(band, p, y, left);
+        y += h;
+    }
+
+    // A band of the flow: breaks the page when it does not fit, then prints its subreports.
+    void printBand(const Band *band)
+    {
+        if (!band)
+            return;
+        ensurePage();
+        std::vector<Prepared> prepared;
+        double h = 0;
+        if (!prepare(*band, prepared, h))
+            return;
+        if (cursorY + h > bottomLimit() + 1e-6 && cursorY > contentTop + 1e-6) {
+            finishPage();
+            ensurePage();
+            // Scripts ran once; only the page numbers change with the page.
+            for (Prepared &p : prepared) {
+                if (p.component->kind == ComponentKind::PageNumber)
+                    p.text = QString::number(pageNo);
+                else if (p.component->kind == ComponentKind::PageCount)
+                    p.text = QString::number(pageCountOfFile());
+            }
+        }
+        const double top = cursorY;
+        const int page = pageNo;
+        for (Prepared &p : prepared)
+            drawPrepared(*band, p, top, tpl.page.margins.left() + xOffset);
+        cursorY = top + h;
+        for (const Component &c : band->components) {
+            if (c.kind != ComponentKind::Subreport || !c.visible || !c.subreport)
+                continue;
+            if (pageNo == page)
+                cursorY = top + c.y;
+            const double saved = xOffset;
+            xOffset += c.x;
+            printBody(*c.subreport, false);
+            xOffset = saved;
+            if (pageNo == page)
+                cursorY = std::max(cursorY, top + h);
+        }
+    }
+
+    void newFile(const Group &group)
+    {
+        if (fileOpen)
+            endFile();
+        QString fileName = QStringLiteral("%1_%2").arg(name).arg(files.size() + 1);
+        if (owner->onNewGroupFile)
+            owner->onNewGroupFile(group, int(files.size()), fileName);
+        pendingFileName = fileName;
+    }
+
+    void newPage()
+    {
+        if (painter && cursorY > contentTop + 1e-6)
+            finishPage();
+    }
+
+    void printBody(const ReportBody &body, bool isMain)
+    {
+        Pipeline *p = body.pipeline.isEmpty() ? nullptr : need(body.pipeline);
+        for (const Level &outer : levels) {
+            // Reading it again from the first record would restart the outer walk for ever.
+            if (p && outer.pipeline == p)
+                fail(QStringLiteral("Unterbericht auf der Pipeline \"%1\" seines eigenen Berichts")
+                         .arg(p->userName()));
+        }
+        if (p) {
+            // A subreport is read from its first record each time it prints.
+            p->first();
+            if (p->eof() && p->skipWhenNoRecords)
+                return;
+        }
+        levels.push_back({&body, p});
+        const int groups = int(body.groups.size());
+        int firstNewFile = -1;
+        for (int g = 0; isMain && g < groups; ++g) {
+            if (body.groups[g].newFile) {
+                firstNewFile = g;
+                break;
+            }
+        }
+        if (p && !p->eof() && firstNewFile >= 0)
+            newFile(body.groups[firstNewFile]);
+        printBand(body.band(BandKind::Title));
+        if (!p) {
+            printBand(body.band(BandKind::Detail));
+        } else {
+            std::vector<QVariant> values(static_cast<size_t>(groups));
+            QVariantMap previous;
+            bool firstRecord = true;
+            while (!p->eof()) {
+                int level = firstRecord ? 0 : -1;
+                for (int g = 0; !firstRecord && g < groups; ++g) {
+                    if (p->value(body.groups[g].breakField) != values[size_t(g)]) {
+                        level = g;
+                        break;
+                    }
+                }
+                if (level >= 0 && groups > 0) {
+                    if (!firstRecord)
+                        printFooters(body, level, previous);
+                    for (int g = level; g < groups; ++g)
+                        values[size_t(g)] = p->value(body.groups[g].breakField);
+                    for (int g = level; !firstRecord && g < groups; ++g) {
+                        if (isMain && body.groups[g].newFile) {
+                            newFile(body.groups[g]);
+                            break;
+                        }
+                        if (body.groups[g].newPage) {
+                            newPage();
+                            break;
+                        }
+                    }
+                    for (int g = level; g < groups; ++g)
+                        printBand(body.band(BandKind::GroupHeader, g));
+                }
+                printBand(body.band(BandKind::Detail));
+                if (groups > 0) {
+                    previous.clear();
+                    for (const QString &field : p->fields())
+                        previous.insert(field, p->value(field));
+                }
+                p->next();
+                firstRecord = false;
+            }
+            if (!firstRecord && groups > 0)
+                printFooters(body, 0, previous);
+        }
+        printBand(body.band(BandKind::Summary));
+        levels.pop_back();
+    }
+
+    void pass()
+    {
+        files.clear();
+        fileOpen = false;
+        pendingFileName.clear();
+        levels.clear();
+        dpi = measure.logicalDpiY();
+        runGlobalScript();
+        printBody(tpl.body, true);
+        if (fileOpen)
+            endFile();
+        if (files.isEmpty()) {
+            // An empty run still shows one page with its page bands.
+            ensurePage();
+            endFile();
+        }
+        ++passCount;
+    }
+};
+
+Renderer::Renderer(const Template &tpl, const QString &templateName) : d(std::make_unique<Impl>())
+{
+    d->owner = this;
+    d->tpl = tpl;
+    ownSubreports(d->tpl.body);
+    d->name = templateName;
+    d->funcs = std::make_unique<formula::TEPRegFuncs>(nullptr, formula::TEPRegFuncs::Profile::Restricted);
+}
+
+Renderer::~Renderer()
+{
+    d->scripts.clear();
+}
+
+void Renderer::addPipeline(Pipeline *pipeline)
+{
+    if (pipeline && !d->pipelines.contains(pipeline))
+        d->pipelines.append(pipeline);
+}
+
+Pipeline *Renderer::pipeline(const QString &userName) const
+{
+    return d->find(userName);
+}
+
+Template &Renderer::layout()
+{
+    return d->tpl;
+}
+
+formula::TEPRegFuncs &Renderer::functions()
+{
+    return *d->funcs;
+}
+
+bool Renderer::run()
+{
+    d->error.clear();
+    d->files.clear();
+    d->pageCounts.clear();
+    d->passCount = 0;
+    d->openedByRun.clear();
+    try {
+        if (onBeforeOpenPipelines)
+            onBeforeOpenPipelines();
+        QStringList used;
+        collectPipelines(d->tpl.body, used);
+        for (const QString &name : used)
+            d->need(name);
+        if (onBeforePrint)
+            onBeforePrint();
+        if (onStartFirstPass)
+            onStartFirstPass();
+        d->pass();
+        if (usesPageCount(d->tpl.body)) {
+            for (const RenderedFile &f : d->files)
+                d->pageCounts.push_back(f.document.pageCount());
+            d->pass();
+        }
+    } catch (const RenderError &e) {
+        d->error = e.message;
+        d->painter.reset();
+        d->picture.reset();
+        d->files.clear();
+        d->levels.clear();
+    }
+    for (Pipeline *p : std::as_const(d->openedByRun))
+        p->close();
+    d->openedByRun.clear();
+    if (!d->error.isEmpty())
+        return false;
+    if (onPrintingComplete)
+        onPrintingComplete();
+    return true;
+}
+
+const QString &Renderer::errorMessage() const
+{
+    return d->error;
+}
+
+const QList<RenderedFile> &Renderer::files() const
+{
+    return d->files;
+}
+
+RenderedDocument Renderer::document() const
+{
+    RenderedDocument doc;
+    doc.title = d->name;
+    for (const RenderedFile &f : d->files)
+        doc.pages += f.document.pages;
+    return doc;
+}
+
+int Renderer::passes() const
+{
+    return d->passCount;
+}
+
+} // namespace report
