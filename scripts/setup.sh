@@ -14,6 +14,7 @@ PACKAGES=(
   libqt6sql6-sqlite libqt6sql6-mysql
   python3 python3-openpyxl python3-aiosmtpd
   curl openssl fonts-dejavu-core
+  fonts-liberation2 poppler-utils libxml2-utils
 )
 
 # The fuzz targets need clang with libFuzzer; only the fuzz scripts ask for it.
