@@ -146,9 +146,10 @@ TEST(PreviewWindow, PdfAndPrintButtonsUseTheHooks)
         answer = c.answer;
         printAnswer = c.printOk;
         button(w, c.button)->click();
-        if (!c.expectFile.isEmpty())
+        if (!c.expectFile.isEmpty()) {
             EXPECT_TRUE(QFile::exists(dir.filePath(c.expectFile)))
                 << c.button << " " << c.answer.toStdString();
+        }
         EXPECT_EQ(errors.size(), c.errors) << c.button << " " << c.answer.toStdString();
     }
     EXPECT_EQ(asked, QStringLiteral("Prüfliste Größen.pdf"));
