@@ -177,9 +177,7 @@ const DeviceEntry *findDevice(const QString &name)
     return nullptr;
 }
 
-} // namespace
-
-void playPage(QPainter &painter, const RenderedPage &page, double dpi)
+void drawPage(QPainter &painter, const RenderedPage &page, double dpi)
 {
     // Playing a picture already maps its own resolution to the device's; only the rest is ours.
     const QPaintDevice *device = painter.device();
@@ -190,6 +188,8 @@ void playPage(QPainter &painter, const RenderedPage &page, double dpi)
     painter.drawPicture(0, 0, page.picture);
     painter.restore();
 }
+
+} // namespace
 
 QImage pageImage(const RenderedPage &page, double dpi)
 {
@@ -202,7 +202,7 @@ QImage pageImage(const RenderedPage &page, double dpi)
     p.setRenderHint(QPainter::Antialiasing);
     p.setRenderHint(QPainter::TextAntialiasing);
     p.setRenderHint(QPainter::SmoothPixmapTransform);
-    playPage(p, page, dpi);
+    drawPage(p, page, dpi);
     return img;
 }
 
@@ -234,7 +234,7 @@ bool writePdf(const RenderedDocument &doc, const QString &filePath, QString *err
                 writer.setPageLayout(layoutFor(doc.pages.at(i)));
                 writer.newPage();
             }
-            playPage(painter, doc.pages.at(i), writer.resolution());
+            drawPage(painter, doc.pages.at(i), writer.resolution());
         }
         painter.end();
     }
@@ -300,7 +300,7 @@ bool printDocument(const RenderedDocument &doc, QPrinter &printer, QString *erro
                 printer.newPage();
             }
             first = false;
-            playPage(painter, doc.pages.at(i), printer.resolution());
+            drawPage(painter, doc.pages.at(i), printer.resolution());
         }
     }
     painter.end();

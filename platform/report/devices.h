@@ -18,9 +18,6 @@ namespace report {
 // Author and creator written into every PDF of the program.
 inline constexpr const char *kPdfAuthor = "Tessil-Kelv";
 
-// Draws one recorded page onto a painter whose device has the given resolution.
-void playPage(QPainter &painter, const RenderedPage &page, double dpi);
-
 // One page as image (white paper) at the given resolution.
 QImage pageImage(const RenderedPage &page, double dpi);
 
