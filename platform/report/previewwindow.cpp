@@ -72,7 +72,7 @@ PreviewWindow::PreviewWindow(const RenderedDocument &document, PreviewHooks hook
     m_pageList->setObjectName(QStringLiteral("lstSeiten"));
     for (int i = 1; i <= pageCount(); ++i)
         m_pageList->addItem(QStringLiteral("Seite %1").arg(i));
-    m_pageList->setMaximumWidth(160);
+    m_pageList->setMaximumWidth(200);
 
     m_pageView = new QLabel;
     m_pageView->setObjectName(QStringLiteral("lblSeite"));
@@ -86,7 +86,9 @@ PreviewWindow::PreviewWindow(const RenderedDocument &document, PreviewHooks hook
     auto *split = new QSplitter(this);
     split->addWidget(m_pageList);
     split->addWidget(m_scroll);
+    split->setStretchFactor(0, 0);
     split->setStretchFactor(1, 1);
+    split->setSizes({140, 100000});
 
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(bar);

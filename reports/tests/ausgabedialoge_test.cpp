@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "reports/ausgabedialoge.h"
+#include "reports/tests/scopedanswerer.h"
 #include "ui/modalhook.h"
 
 namespace {
@@ -18,13 +19,6 @@ QList<int> codes(const QList<AusgabeEintrag> &items)
         out << e.code;
     return out;
 }
-
-// Installs an answerer for one test and removes it again.
-struct Answerer
-{
-    explicit Answerer(ui::ModalAnswerer a) { ui::setModalAnswerer(std::move(a)); }
-    ~Answerer() { ui::setModalAnswerer({}); }
-};
 
 TEST(Ausgabedialoge, SelgrpItemsByFlags)
 {
@@ -157,7 +151,7 @@ TEST(Ausgabedialoge, ChoiceReturnsThroughTheModalHook)
         {QStringLiteral("E-Mail"), false, QString(), true, false, QStringLiteral("E-Mail")},
     };
     for (const Case &c : cases) {
-        Answerer answerer([&](const ui::ModalRequest &r) -> QVariant {
+        reportstest::ScopedAnswerer answerer([&](const ui::ModalRequest &r) -> QVariant {
             if (r.kind != ui::ModalRequest::Dialog)
                 return {};
             EXPECT_EQ(r.caption, QStringLiteral("Auswahl"));
@@ -178,7 +172,7 @@ TEST(Ausgabedialoge, ChoiceReturnsThroughTheModalHook)
     }
 
     // The device and group dialog hands back device and student set.
-    Answerer answerer([](const ui::ModalRequest &r) -> QVariant {
+    reportstest::ScopedAnswerer answerer([](const ui::ModalRequest &r) -> QVariant {
         for (QAbstractButton *b : r.dialog->findChildren<QAbstractButton *>())
             if (b->text() == QStringLiteral("nur Archivierung (in Dokumentenverwaltung)") ||
                 b->text() == QStringLiteral("die ganze Gruppe"))
