@@ -5,13 +5,26 @@
 
 #include "ui/modalhook.h"
 #include "ui/msgdialog.h"
+#include "ui/waitwindow.h"
 
 namespace reports {
 
-report::PreviewHooks previewHooks(QWidget *parent)
+std::function<bool(QPrinter *)> printDialog(QWidget *parent, bool reloadPrinters)
+{
+    return [parent, reloadPrinters](QPrinter *printer) {
+        if (reloadPrinters) {
+            ui::ShowWaitWindow(QStringLiteral("Lade Druckerliste"));
+            report::availablePrinters();
+            ui::CloseWaitWindow();
+        }
+        return ui::askPrint(parent, printer);
+    };
+}
+
+report::PreviewHooks previewHooks(QWidget *parent, bool reloadPrinters)
 {
     report::PreviewHooks hooks;
-    hooks.askPrint = [parent](QPrinter *printer) { return ui::askPrint(parent, printer); };
+    hooks.askPrint = printDialog(parent, reloadPrinters);
     hooks.askPdfFileName = [parent](const QString &suggested) {
         const QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
         return ui::askSaveFileName(parent, QStringLiteral("Als PDF speichern"),
@@ -24,18 +37,18 @@ report::PreviewHooks previewHooks(QWidget *parent)
     return hooks;
 }
 
-void showPreview(const report::RenderedDocument &document, QWidget *parent)
+void showPreview(const report::RenderedDocument &document, QWidget *parent, bool reloadPrinters)
 {
-    report::PreviewWindow window(document, previewHooks(parent), parent);
+    report::PreviewWindow window(document, previewHooks(parent, reloadPrinters), parent);
     ui::execModal(&window);
 }
 
-report::OutputContext outputContext(QWidget *parent)
+report::OutputContext outputContext(QWidget *parent, bool reloadPrinters)
 {
     report::OutputContext context;
-    context.askPrint = [parent](QPrinter *printer) { return ui::askPrint(parent, printer); };
-    context.showPreview = [parent](const report::RenderedDocument &document) {
-        showPreview(document, parent);
+    context.askPrint = printDialog(parent, reloadPrinters);
+    context.showPreview = [parent, reloadPrinters](const report::RenderedDocument &document) {
+        showPreview(document, parent, reloadPrinters);
     };
     return context;
 }

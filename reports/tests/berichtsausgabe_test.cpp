@@ -14,6 +14,7 @@
 #include "reports/tests/scopedanswerer.h"
 #include "ui/modalhook.h"
 #include "ui/tests/screenshottesting.h"
+#include "ui/waitwindow.h"
 
 namespace {
 
