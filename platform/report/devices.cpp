@@ -272,7 +272,7 @@ bool printDocument(const RenderedDocument &doc, QPrinter &printer, QString *erro
         return true;
     int from = 1;
     int to = doc.pageCount();
-    if (printer.printRange() == QPrinter::PageRange || printer.fromPage() > 0) {
+    if (printer.printRange() == QPrinter::PageRange) {
         from = qMax(1, printer.fromPage());
         to = printer.toPage() > 0 ? qMin(printer.toPage(), doc.pageCount()) : doc.pageCount();
     }

@@ -98,32 +98,32 @@ TEST(ReportDevices, PrinterPlaysCopiesAndPageRanges)
     struct Case
     {
         int copies, from, to;
+        bool range; // the dialog's choice "pages from .. to"; else all pages
         QStringList pages;
     };
     const QStringList all{QStringLiteral("eins"), QStringLiteral("zwei"), QStringLiteral("drei")};
     const QList<Case> cases = {
-        {1, 0, 0, all},
-        {1, 2, 3, {QStringLiteral("zwei"), QStringLiteral("drei")}},
-        {2, 0, 0, all + all},
-        {2, 3, 3, {QStringLiteral("drei"), QStringLiteral("drei")}},
-        {1, 2, 9, {QStringLiteral("zwei"), QStringLiteral("drei")}},
+        {1, 0, 0, false, all},
+        {1, 2, 3, true, {QStringLiteral("zwei"), QStringLiteral("drei")}},
+        {1, 2, 3, false, all},
+        {2, 0, 0, false, all + all},
+        {2, 3, 3, true, {QStringLiteral("drei"), QStringLiteral("drei")}},
+        {1, 2, 9, true, {QStringLiteral("zwei"), QStringLiteral("drei")}},
     };
     const report::RenderedDocument doc = reporttest::documentWithPages(all);
     QTemporaryDir dir;
+    int n = 0;
     for (const Case &c : cases) {
-        const QString file =
-            dir.filePath(QStringLiteral("druck_%1_%2_%3.pdf").arg(c.copies).arg(c.from).arg(c.to));
+        const QString file = dir.filePath(QStringLiteral("druck_%1.pdf").arg(++n));
         QPrinter printer(QPrinter::HighResolution);
         printer.setOutputFormat(QPrinter::PdfFormat);
         printer.setOutputFileName(file);
         printer.setCopyCount(c.copies);
-        if (c.from > 0) {
-            printer.setPrintRange(QPrinter::PageRange);
-            printer.setFromTo(c.from, c.to);
-        }
+        printer.setFromTo(c.from, c.to);
+        printer.setPrintRange(c.range ? QPrinter::PageRange : QPrinter::AllPages);
         QString error;
         ASSERT_TRUE(report::printDocument(doc, printer, &error)) << error.toStdString();
-        EXPECT_EQ(pdfPages(file), c.pages) << c.copies << " " << c.from << "-" << c.to;
+        EXPECT_EQ(pdfPages(file), c.pages) << "case " << n;
     }
 }
 
