@@ -138,22 +138,29 @@ QList<DeviceEntry> &deviceTable()
                       ctx.showPreview(doc);
                       return true;
                   }});
-        t.append({QStringLiteral("Printer"),
-                  [](const RenderedDocument &doc, const OutputContext &ctx, QString *error) {
-                      QPrinter printer(QPrinter::HighResolution);
-                      if (!ctx.printerName.isEmpty())
-                          printer.setPrinterName(ctx.printerName);
-                      printer.setDocName(doc.title);
-                      printer.setCopyCount(qMax(1, ctx.copies));
-                      if (ctx.fromPage > 0 || ctx.toPage > 0) {
-                          printer.setPrintRange(QPrinter::PageRange);
-                          printer.setFromTo(qMax(1, ctx.fromPage),
-                                            ctx.toPage > 0 ? ctx.toPage : doc.pageCount());
-                      }
-                      if (ctx.askPrint && !ctx.askPrint(&printer))
-                          return true; // the user cancelled: nothing printed, nothing failed
-                      return printDocument(doc, printer, error);
-                  }});
+        t.append(
+            {QStringLiteral("Printer"),
+             [](const RenderedDocument &doc, const OutputContext &ctx, QString *error) {
+                 QPrinter printer(QPrinter::HighResolution);
+                 if (!ctx.printerName.isEmpty()) {
+                     if (!availablePrinters().contains(ctx.printerName)) {
+                         if (error)
+                             *error =
+                                 QStringLiteral("Der Drucker %1 ist nicht vorhanden.").arg(ctx.printerName);
+                         return false;
+                     }
+                     printer.setPrinterName(ctx.printerName);
+                 }
+                 printer.setDocName(doc.title);
+                 printer.setCopyCount(qMax(1, ctx.copies));
+                 if (ctx.fromPage > 0 || ctx.toPage > 0) {
+                     printer.setPrintRange(QPrinter::PageRange);
+                     printer.setFromTo(qMax(1, ctx.fromPage), ctx.toPage > 0 ? ctx.toPage : doc.pageCount());
+                 }
+                 if (ctx.askPrint && !ctx.askPrint(&printer))
+                     return true; // the user cancelled: nothing printed, nothing failed
+                 return printDocument(doc, printer, error);
+             }});
         t.append({QStringLiteral("PDF"), [](const RenderedDocument &doc, const OutputContext &ctx,
                                             QString *error) { return writePdf(doc, ctx.fileName, error); }});
         t.append({QStringLiteral("PNG"),
@@ -279,6 +286,11 @@ bool printDocument(const RenderedDocument &doc, QPrinter &printer, QString *erro
     if (from > to) {
         if (error)
             *error = QStringLiteral("Der Seitenbereich %1 bis %2 enthält keine Seite.").arg(from).arg(to);
+        return false;
+    }
+    if (printer.outputFormat() == QPrinter::NativeFormat && !printer.isValid()) {
+        if (error)
+            *error = QStringLiteral("Es ist kein Drucker eingerichtet.");
         return false;
     }
     // Drivers that cannot copy get the copies from us, each one whole.

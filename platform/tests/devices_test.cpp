@@ -149,6 +149,11 @@ TEST(ReportDevices, DeviceTableByName)
         {QStringLiteral("XLSData"), {}, false, QStringLiteral("Ausgabeformat nicht unterstützt: XLSData")},
         {QStringLiteral("%1 <f>"), {}, false, QStringLiteral("Ausgabeformat nicht unterstützt: %1 <f>")},
     };
+    ctx.printerName = QStringLiteral("Kein-solcher-Drucker-4711");
+    QString printerError;
+    EXPECT_FALSE(report::outputDocument(QStringLiteral("Printer"), doc, ctx, &printerError));
+    EXPECT_EQ(printerError, QStringLiteral("Der Drucker Kein-solcher-Drucker-4711 ist nicht vorhanden."));
+    ctx.printerName.clear();
     for (const Case &c : cases) {
         ctx.fileName = c.file.isEmpty() ? QString() : dir.filePath(c.file);
         QString error;
