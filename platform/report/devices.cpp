@@ -252,12 +252,18 @@ bool writePdf(const RenderedDocument &doc, const QString &filePath, QString *err
 QStringList writePngPages(const RenderedDocument &doc, const QString &filePath, int dpi, QString *error)
 {
     QStringList written;
+    if (filePath.isEmpty()) {
+        if (error)
+            *error = QStringLiteral("Kein Dateiname für die Bildausgabe angegeben.");
+        return written;
+    }
     QString base = filePath;
     if (base.endsWith(QLatin1String(".png"), Qt::CaseInsensitive))
         base.chop(4);
     for (int i = 0; i < doc.pageCount(); ++i) {
-        const QString name = doc.pageCount() == 1 ? base + QLatin1String(".png")
-                                                  : QStringLiteral("%1_%2.png").arg(base).arg(i + 1);
+        const QString name = doc.pageCount() == 1
+                                 ? base + QLatin1String(".png")
+                                 : QStringLiteral("%1_%2.png").arg(base, QString::number(i + 1));
         QByteArray data;
         QBuffer buffer(&data);
         buffer.open(QIODevice::WriteOnly);

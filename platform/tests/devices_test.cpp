@@ -148,6 +148,8 @@ TEST(ReportDevices, DeviceTableByName)
         {QStringLiteral("Screen"), {}, true, {}},
         {QStringLiteral("XLSData"), {}, false, QStringLiteral("Ausgabeformat nicht unterstützt: XLSData")},
         {QStringLiteral("%1 <f>"), {}, false, QStringLiteral("Ausgabeformat nicht unterstützt: %1 <f>")},
+        {QStringLiteral("PNG"), {}, false, QStringLiteral("Kein Dateiname für die Bildausgabe angegeben.")},
+        {QStringLiteral("PDF"), {}, false, QStringLiteral("Kein Dateiname für die PDF-Ausgabe angegeben.")},
     };
     ctx.printerName = QStringLiteral("Kein-solcher-Drucker-4711");
     QString printerError;
@@ -186,9 +188,9 @@ TEST(ReportDevices, PngAndPdfPagesMatchTheRecordedGeometry)
         QTemporaryDir dir;
         QString error;
         const QStringList pngs =
-            report::writePngPages(doc, dir.filePath(QStringLiteral("seite.png")), 100, &error);
-        ASSERT_EQ(pngs, QStringList({dir.filePath(QStringLiteral("seite_1.png")),
-                                     dir.filePath(QStringLiteral("seite_2.png"))}))
+            report::writePngPages(doc, dir.filePath(QStringLiteral("seite%2.png")), 100, &error);
+        ASSERT_EQ(pngs, QStringList({dir.filePath(QStringLiteral("seite%2_1.png")),
+                                     dir.filePath(QStringLiteral("seite%2_2.png"))}))
             << error.toStdString();
         const QString pdf = dir.filePath(QStringLiteral("seite.pdf"));
         ASSERT_TRUE(report::writePdf(doc, pdf, &error));
