@@ -1,0 +1,11 @@
+#include "reports/druckoptionen.h"
+
+namespace reports {
+
+TDruckOptionen &DruckOptionen()
+{
+    static TDruckOptionen options;
+    return options;
+}
+
+} // namespace reports

@@ -1,0 +1,12 @@
+#!/usr/bin/env bash
+# Renders the report preview and the output dialogs offscreen to PNG files for review.
+# Usage: scripts/report-output-screenshots.sh [output folder]   (default: build/report-screenshots)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+build=${TESSIL_BUILD_DIR:-build}
+out=${1:-$build/report-screenshots}
+./scripts/build.sh -j2 reports_tests
+mkdir -p "$out"
+TESSIL_UI_SCREENSHOTS="$(cd "$out" && pwd)" QT_QPA_PLATFORM=offscreen \
+  "$build/reports/reports_tests" --gtest_filter='Screenshots.*'
+echo "Screenshots in $out"
