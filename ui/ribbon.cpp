@@ -257,6 +257,8 @@ void TRibbon::setPageVisible(TRibbonPage *page, bool visible)
         return;
     const bool wasActive = m_tabs->currentIndex() == i;
     m_tabs->setTabVisible(i, visible);
+    // The tab bar's width follows its tabs only when its layout is told so.
+    m_tabs->updateGeometry();
     if (wasActive && !visible)
         for (int k = 0; k < m_tabs->count(); ++k)
             if (m_tabs->isTabVisible(k)) {

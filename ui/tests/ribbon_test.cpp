@@ -171,6 +171,25 @@ TEST(Ribbon, HiddenPagesAreSkipped)
     EXPECT_EQ(ribbon.findChild<QTabBar *>()->currentIndex(), 0);
 }
 
+// A page shown again while the ribbon is on screen gets room for its tab.
+TEST(Ribbon, APageShownLaterHasItsTabOnScreen)
+{
+    TRibbon ribbon;
+    ribbon.addPage(QStringLiteral("Verwaltung"), QStringLiteral("tbpgVerwaltung"));
+    ribbon.addPage(QStringLiteral("Schüler"), QStringLiteral("tbpgSchueler"));
+    TRibbonPage *auswahl = ribbon.addPage(QStringLiteral("Auswahl"), QStringLiteral("tbpgAuswahl"));
+    ribbon.setPageVisible(auswahl, false);
+    ribbon.resize(900, 140);
+    ribbon.show();
+    QApplication::processEvents();
+    ribbon.setPageVisible(auswahl, true);
+    QApplication::processEvents();
+    auto *reiter = ribbon.findChild<QTabBar *>();
+    const QRect tab = reiter->tabRect(2);
+    EXPECT_FALSE(tab.isEmpty());
+    EXPECT_LE(tab.right(), reiter->width()) << tab.right() << " " << reiter->width();
+}
+
 TEST(Ribbon, MinimiseAndApplicationMenu)
 {
     TRibbon ribbon;
