@@ -138,6 +138,8 @@ TAbitur::TAbitur(db::Connection *connection, const QMap<QString, QString> &fachg
     FHeaderDone = false;
     FNameDone = false;
     FZeigeMeldungen = true;
+    if (FCon)
+        m_anweisungen = std::make_unique<db::StatementCache>(*FCon);
     db::ResultSet rs;
     if (FCon && FCon->select(QStringLiteral("select ID, StatistikKrz from K_Religion"), rs))
         for (const QVariantList &r : rs.rows)
@@ -270,9 +272,11 @@ bool TAbitur::abiFaecherLesen()
 QString TAbitur::BilingualerZweigErmitteln()
 {
     db::ResultSet akt;
+    // "+0" here and below: without table statistics SQLite would take the term's index and scan a
+    // whole term instead of the student's few sections.
     if (!FCon->select(QStringLiteral("select LA.BilingualerZweig, SJA.Jahr, SJA.Abschnitt from "
                                      "SchuelerLernabschnittsdaten LA, Schuljahresabschnitte SJA where "
-                                     "LA.Schueler_ID=? and LA.Schuljahresabschnitts_ID=? and "
+                                     "LA.Schueler_ID=? and LA.Schuljahresabschnitts_ID+0=? and "
                                      "SJA.ID=LA.Schuljahresabschnitts_ID order by LA.WechselNr"),
                       akt, {FS_ID, m_schuelerAbschnitt}) ||
         akt.rows.isEmpty())
@@ -322,7 +326,7 @@ bool TAbitur::setSchueler_ID(int id)
             QStringLiteral("select S.ID, S.Name, S.Vorname, S.Religion_ID, S.Schuljahresabschnitts_ID, "
                            "A.PruefOrdnung from Schueler S, SchuelerLernabschnittsdaten A where "
                            "S.ID=:ID and A.Schueler_ID=S.ID and "
-                           "A.Schuljahresabschnitts_ID=S.Schuljahresabschnitts_ID"),
+                           "A.Schuljahresabschnitts_ID+0=S.Schuljahresabschnitts_ID"),
             rs, QVariantMap{{QStringLiteral("ID"), id}})) {
         QString name, vorname;
         int reli = 0;
@@ -926,7 +930,7 @@ void TAbitur::EndergebnisSchreiben()
     ausfuehren(QStringLiteral("update Schueler set EntlassArt=? where ID=?"), {entlassArt, FS_ID});
     ausfuehren(
         QStringLiteral("update SchuelerLernabschnittsdaten set Abschlussart=1, VersetzungKrz=?, Abschluss=? "
-                       "where Schueler_ID=? and Schuljahresabschnitts_ID=?"),
+                       "where Schueler_ID=? and Schuljahresabschnitts_ID+0=?"),
         {QStringLiteral("A"), abschluss, FS_ID, FSJA_ID});
 }
 
