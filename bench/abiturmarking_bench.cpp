@@ -161,7 +161,7 @@ void BM_HandLoop(benchmark::State &state)
     auto schueler = s.c.prepare(QStringLiteral(
         "select S.ID, S.Name, S.Vorname, S.Religion_ID, S.Schuljahresabschnitts_ID, A.PruefOrdnung "
         "from Schueler S, SchuelerLernabschnittsdaten A where S.ID=? and A.Schueler_ID=S.ID and "
-        "A.Schuljahresabschnitts_ID=S.Schuljahresabschnitts_ID"));
+        "A.Schuljahresabschnitts_ID+0=S.Schuljahresabschnitts_ID"));
     auto zweig = s.c.prepare(QStringLiteral(
         "select LA.BilingualerZweig, LA.Schuljahresabschnitts_ID, SJA.Jahr, SJA.Abschnitt from "
         "SchuelerLernabschnittsdaten LA, Schuljahresabschnitte SJA where LA.Schueler_ID=? and LA.WechselNr=0 "

@@ -226,6 +226,8 @@ struct Schuelerdaten
     QString pruefOrdnung; // of the main section of that term
 };
 
+// "+0" in the statements on a student's sections: without table statistics SQLite would take the
+// term's index and scan the whole term instead of the student's few sections.
 Schuelerdaten schuelerLesen(db::Connection &c, qint64 id)
 {
     Schuelerdaten s;
@@ -233,7 +235,7 @@ Schuelerdaten schuelerLesen(db::Connection &c, qint64 id)
     if (c.select(
             QStringLiteral("SELECT S.Schuljahresabschnitts_ID, S.Jahrgang_ID, S.ASDJahrgang, A.PruefOrdnung "
                            "FROM Schueler S LEFT JOIN SchuelerLernabschnittsdaten A ON A.Schueler_ID=S.ID "
-                           "AND A.Schuljahresabschnitts_ID=S.Schuljahresabschnitts_ID AND A.WechselNr=0 "
+                           "AND A.Schuljahresabschnitts_ID+0=S.Schuljahresabschnitts_ID AND A.WechselNr=0 "
                            "WHERE S.ID=? ORDER BY A.ID"),
             rs, {id}) &&
         !rs.rows.isEmpty()) {
@@ -510,8 +512,9 @@ bool TSchuelerFHR::durchschnittSchreiben(double x, QString *out)
     const qint64 id = GeladeneID();
     const fhrh::Schuelerdaten s =
         q && q->connection() ? fhrh::schuelerLesen(*q->connection(), id) : fhrh::Schuelerdaten{};
-    const QString abschnitt = QStringLiteral("UPDATE SchuelerLernabschnittsdaten SET DSNote=? WHERE "
-                                             "Schueler_ID=? AND Schuljahresabschnitts_ID=? AND WechselNr=0");
+    const QString abschnitt =
+        QStringLiteral("UPDATE SchuelerLernabschnittsdaten SET DSNote=? WHERE "
+                       "Schueler_ID=? AND Schuljahresabschnitts_ID+0=? AND WechselNr=0");
     if (x <= 0) {
         return execute(
                    QStringLiteral("UPDATE Schueler SET DurchschnittsnoteFHR=NULL, DSN_FHR_Text=NULL WHERE "

@@ -27,14 +27,6 @@ TAbitur::Rueckfrage &standardRueckfrage()
 
 const char *const kSuffixe[] = {"", "11_1", "11_2", "12_1", "12_2", "13_1", "13_2"};
 
-QString text(const db::ResultSet &rs, const QVariantList &row, const char *column)
-{
-    const int i = rs.indexOf(QLatin1String(column));
-    if (i < 0 || row.at(i).isNull())
-        return QString();
-    return row.at(i).toString();
-}
-
 int zahl(const QVariant &v, int sonst = 0)
 {
     bool ok = false;
@@ -138,6 +130,8 @@ TAbitur::TAbitur(db::Connection *connection, const QMap<QString, QString> &fachg
     FHeaderDone = false;
     FNameDone = false;
     FZeigeMeldungen = true;
+    if (FCon)
+        m_anweisungen = std::make_unique<db::StatementCache>(*FCon);
     db::ResultSet rs;
     if (FCon && FCon->select(QStringLiteral("select ID, StatistikKrz from K_Religion"), rs))
         for (const QVariantList &r : rs.rows)
@@ -242,26 +236,42 @@ bool TAbitur::abiFaecherLesen()
             QStringLiteral("Die Abiturfächer konnten nicht gelesen werden: %1").arg(FCon->lastErrorText()));
         return false;
     }
+    // The columns are looked up once per read, not per row and value.
+    const auto spalte = [&rs](const char *name, const char *suffix = "") {
+        return rs.indexOf(QLatin1String(name) + QLatin1String(suffix));
+    };
+    const auto wert = [](const QVariantList &r, int i) {
+        return i < 0 || r.at(i).isNull() ? QString() : r.at(i).toString();
+    };
+    const int iID = spalte("ID"), iFach = spalte("Fach_ID"), iAbiFach = spalte("AbiFach"),
+              iKursart = spalte("KursartAllg"), iRFA = spalte("R_FA"), iPFA = spalte("P_FA"),
+              iAbi = spalte("AbiPruefErgebnis"), iMdl = spalte("MdlPruefErgebnis");
+    int iP[7], iS[7], iR[7], iW[7];
+    for (int n = 1; n <= 6; ++n) {
+        iP[n] = spalte("P", kSuffixe[n]);
+        iS[n] = spalte("S", kSuffixe[n]);
+        iR[n] = spalte("R", kSuffixe[n]);
+        iW[n] = spalte("W", kSuffixe[n]);
+    }
+    m_abiFaecher.reserve(size_t(rs.rows.size()));
     for (const QVariantList &r : rs.rows) {
         TAbiFachZeile z;
-        z.ID = text(rs, r, "ID").toInt();
-        z.Fach_ID = text(rs, r, "Fach_ID").toInt();
-        z.AbiFach = text(rs, r, "AbiFach").trimmed();
-        z.KursartAllg = text(rs, r, "KursartAllg").trimmed();
+        z.ID = wert(r, iID).toInt();
+        z.Fach_ID = wert(r, iFach).toInt();
+        z.AbiFach = wert(r, iAbiFach).trimmed();
+        z.KursartAllg = wert(r, iKursart).trimmed();
         for (int n = 1; n <= 6; ++n) {
-            z.P[n] = text(rs, r, ("P" + std::string(kSuffixe[n])).c_str()).trimmed();
-            z.S[n] = text(rs, r, ("S" + std::string(kSuffixe[n])).c_str()).trimmed();
+            z.P[n] = wert(r, iP[n]).trimmed();
+            z.S[n] = wert(r, iS[n]).trimmed();
             if (n >= 3) {
-                z.R[n] = text(rs, r, ("R" + std::string(kSuffixe[n])).c_str()).trimmed();
-                z.W[n] = text(rs, r, ("W" + std::string(kSuffixe[n])).c_str()).toInt();
+                z.R[n] = wert(r, iR[n]).trimmed();
+                z.W[n] = wert(r, iW[n]).toInt();
             }
         }
-        z.R_FA = text(rs, r, "R_FA").trimmed();
-        z.P_FA = text(rs, r, "P_FA").trimmed();
-        const int a = rs.indexOf(QStringLiteral("AbiPruefErgebnis"));
-        const int m = rs.indexOf(QStringLiteral("MdlPruefErgebnis"));
-        z.AbiPruefErgebnis = a >= 0 ? r.at(a) : QVariant();
-        z.MdlPruefErgebnis = m >= 0 ? r.at(m) : QVariant();
+        z.R_FA = wert(r, iRFA).trimmed();
+        z.P_FA = wert(r, iPFA).trimmed();
+        z.AbiPruefErgebnis = iAbi >= 0 ? r.at(iAbi) : QVariant();
+        z.MdlPruefErgebnis = iMdl >= 0 ? r.at(iMdl) : QVariant();
         m_abiFaecher.push_back(std::move(z));
     }
     return true;
@@ -270,9 +280,11 @@ bool TAbitur::abiFaecherLesen()
 QString TAbitur::BilingualerZweigErmitteln()
 {
     db::ResultSet akt;
+    // "+0" here and below: without table statistics SQLite would take the term's index and scan a
+    // whole term instead of the student's few sections.
     if (!FCon->select(QStringLiteral("select LA.BilingualerZweig, SJA.Jahr, SJA.Abschnitt from "
                                      "SchuelerLernabschnittsdaten LA, Schuljahresabschnitte SJA where "
-                                     "LA.Schueler_ID=? and LA.Schuljahresabschnitts_ID=? and "
+                                     "LA.Schueler_ID=? and LA.Schuljahresabschnitts_ID+0=? and "
                                      "SJA.ID=LA.Schuljahresabschnitts_ID order by LA.WechselNr"),
                       akt, {FS_ID, m_schuelerAbschnitt}) ||
         akt.rows.isEmpty())
@@ -322,7 +334,7 @@ bool TAbitur::setSchueler_ID(int id)
             QStringLiteral("select S.ID, S.Name, S.Vorname, S.Religion_ID, S.Schuljahresabschnitts_ID, "
                            "A.PruefOrdnung from Schueler S, SchuelerLernabschnittsdaten A where "
                            "S.ID=:ID and A.Schueler_ID=S.ID and "
-                           "A.Schuljahresabschnitts_ID=S.Schuljahresabschnitts_ID"),
+                           "A.Schuljahresabschnitts_ID+0=S.Schuljahresabschnitts_ID"),
             rs, QVariantMap{{QStringLiteral("ID"), id}})) {
         QString name, vorname;
         int reli = 0;
@@ -926,7 +938,7 @@ void TAbitur::EndergebnisSchreiben()
     ausfuehren(QStringLiteral("update Schueler set EntlassArt=? where ID=?"), {entlassArt, FS_ID});
     ausfuehren(
         QStringLiteral("update SchuelerLernabschnittsdaten set Abschlussart=1, VersetzungKrz=?, Abschluss=? "
-                       "where Schueler_ID=? and Schuljahresabschnitts_ID=?"),
+                       "where Schueler_ID=? and Schuljahresabschnitts_ID+0=?"),
         {QStringLiteral("A"), abschluss, FS_ID, FSJA_ID});
 }
 

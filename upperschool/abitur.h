@@ -18,7 +18,8 @@
 
 namespace db {
 class Connection;
-}
+class StatementCache;
+} // namespace db
 
 namespace rest {
 class TDM_REST;
@@ -150,6 +151,8 @@ private:
     QMap<QString, QString> FslFG;
     QMap<int, QString> FslReli;
     db::Connection *FCon = nullptr;
+    // The same few statements run for every student: prepared once while the driver lives.
+    std::unique_ptr<db::StatementCache> m_anweisungen;
     int FS_ID = 0;
     int m_schuelerAbschnitt = 0;
     QString FReli_Krz;

@@ -98,6 +98,8 @@ void TFHRAlgorithmus::AuSFuehren(const QString &schuelerIDs)
     const bool showMsg = FSchuelerFHR->fShowMsg;
     FSchuelerFHR->fAutoAbschluss = false;
     FSchuelerFHR->fShowMsg = false;
+    // The same statements run for every student: prepared once for the run.
+    db::StatementCache anweisungen(*fConTessil);
     MeldungenLeeren();
     const QStringList ids = schuelerIDs.split(QLatin1Char(','), Qt::SkipEmptyParts);
     if (FProgress) {
@@ -208,7 +210,8 @@ bool TFHRAlgorithmus::FHRSchuelerLaden()
             QStringLiteral("SELECT S.ID, S.Name, S.Vorname, A.PruefOrdnung, A.ASDSchulgliederung "
                            "FROM Schueler S, SchuelerLernabschnittsdaten A WHERE S.ID=? and "
                            "A.Schueler_ID=S.ID AND "
-                           "A.Schuljahresabschnitts_ID=S.Schuljahresabschnitts_ID"),
+                           // "+0": the student's index, not a scan of the whole term's sections
+                           "A.Schuljahresabschnitts_ID+0=S.Schuljahresabschnitts_ID"),
             rs, {FS_ID}))
         return fehler(QStringLiteral("Schüler"));
     FSchuelerName.clear();

@@ -88,6 +88,8 @@ void Connection::close()
     m_closeHooks.clear();
     for (auto &[id, hook] : hooks)
         hook();
+    m_cached.clear();
+    m_cacheStamp = -1;
     m_schemaVersion.reset();
     if (d) {
         d->close();
@@ -164,9 +166,8 @@ std::unique_ptr<Statement> Connection::prepare(const QString &sql)
 namespace {
 
 template <typename Binder>
-bool runStatement(Connection &c, DbError &error, const QString &sql, Binder bindValues, qint64 *affectedRows)
+bool runStatement(Statement *st, DbError &error, Binder bindValues, qint64 *affectedRows)
 {
-    auto st = c.prepare(sql);
     if (!st)
         return false;
     bindValues(*st);
@@ -207,57 +208,130 @@ bool fetchAll(Statement &st, ResultSet &out, DbError &error)
 
 } // namespace
 
+Statement *Connection::statementFor(const QString &sql, std::unique_ptr<Statement> &fresh, bool *reused)
+{
+    if (reused)
+        *reused = false;
+    if (m_cacheUsers > 0 && d) {
+        const qint64 stamp = schemaStamp();
+        if (stamp < 0 || stamp != m_cacheStamp) {
+            // Statements of another schema may carry another column list.
+            m_cached.clear();
+            m_cacheStamp = stamp;
+        }
+        if (stamp >= 0) {
+            auto it = m_cached.find(sql);
+            if (it == m_cached.end()) {
+                if (m_cached.size() >= StatementCache::kMaxStatements)
+                    m_cached.clear(); // texts built per call must not pile up
+                std::unique_ptr<Statement> st = prepare(sql);
+                if (!st)
+                    return nullptr;
+                it = m_cached.emplace(sql, std::move(st)).first;
+            } else if (reused) {
+                *reused = true;
+            }
+            it->second->reset();
+            m_error = DbError{}; // as a fresh prepare leaves it
+            return it->second.get();
+        }
+    }
+    fresh = prepare(sql);
+    return fresh.get();
+}
+
+void Connection::releaseStatement(const QString &sql, Statement *st, bool ok)
+{
+    if (!st || m_cached.empty())
+        return;
+    auto it = m_cached.find(sql);
+    if (it == m_cached.end() || it->second.get() != st)
+        return;
+    // No open cursor or read lock stays behind; a statement that failed is prepared afresh.
+    if (ok)
+        st->reset();
+    else
+        m_cached.erase(it);
+}
+
 bool Connection::execute(const QString &sql, const QVariantList &params, qint64 *affectedRows)
 {
-    return runStatement(
-        *this, m_error, sql, [&](Statement &st) { st.bindAll(params); }, affectedRows);
+    std::unique_ptr<Statement> fresh;
+    Statement *st = statementFor(sql, fresh);
+    const bool ok = runStatement(
+        st, m_error, [&](Statement &s) { s.bindAll(params); }, affectedRows);
+    releaseStatement(sql, st, ok);
+    return ok;
 }
 
 bool Connection::execute(const QString &sql, const QVariantMap &params, qint64 *affectedRows)
 {
-    return runStatement(
-        *this, m_error, sql,
-        [&](Statement &st) {
+    std::unique_ptr<Statement> fresh;
+    Statement *st = statementFor(sql, fresh);
+    const bool ok = runStatement(
+        st, m_error,
+        [&](Statement &s) {
             for (auto it = params.cbegin(); it != params.cend(); ++it)
-                st.bind(it.key(), it.value());
+                s.bind(it.key(), it.value());
         },
         affectedRows);
+    releaseStatement(sql, st, ok);
+    return ok;
+}
+
+template <typename Binder> bool Connection::selectRows(const QString &sql, ResultSet &out, Binder bindValues)
+{
+    // A kept statement that fails may have gone stale (MariaDB after a schema change, its result
+    // columns no longer match): reading again with a fresh one is harmless.
+    for (int versuch = 0; versuch < 2; ++versuch) {
+        std::unique_ptr<Statement> fresh;
+        bool reused = false;
+        Statement *st = statementFor(sql, fresh, &reused);
+        if (!st)
+            return false;
+        bindValues(*st);
+        const bool ok = fetchAll(*st, out, m_error);
+        releaseStatement(sql, st, ok);
+        if (ok || !reused)
+            return ok;
+    }
+    return false;
 }
 
 bool Connection::select(const QString &sql, ResultSet &out, const QVariantList &params)
 {
-    auto st = prepare(sql);
-    if (!st)
-        return false;
-    st->bindAll(params);
-    return fetchAll(*st, out, m_error);
+    return selectRows(sql, out, [&](Statement &st) { st.bindAll(params); });
 }
 
 bool Connection::select(const QString &sql, ResultSet &out, const QVariantMap &params)
 {
-    auto st = prepare(sql);
-    if (!st)
-        return false;
-    for (auto it = params.cbegin(); it != params.cend(); ++it)
-        st->bind(it.key(), it.value());
-    return fetchAll(*st, out, m_error);
+    return selectRows(sql, out, [&](Statement &st) {
+        for (auto it = params.cbegin(); it != params.cend(); ++it)
+            st.bind(it.key(), it.value());
+    });
 }
 
 QVariant Connection::scalar(const QString &sql, const QVariantList &params)
 {
-    auto st = prepare(sql);
-    if (!st)
-        return QVariant();
-    st->bindAll(params);
-    if (!st->exec()) {
-        m_error = st->error();
-        return QVariant();
+    for (int versuch = 0; versuch < 2; ++versuch) {
+        std::unique_ptr<Statement> fresh;
+        bool reused = false;
+        Statement *st = statementFor(sql, fresh, &reused);
+        if (!st)
+            return QVariant();
+        st->bindAll(params);
+        QVariant value;
+        bool ok = st->exec();
+        if (ok && st->next())
+            value = st->value(0);
+        else
+            m_error = st->error();
+        ok = ok && st->error().isEmpty();
+        releaseStatement(sql, st, ok);
+        if (ok || !reused) // as in select: a stale kept statement is read once more, fresh
+            return value;
     }
-    if (!st->next()) {
-        m_error = st->error();
-        return QVariant();
-    }
-    return st->value(0);
+    return QVariant();
 }
 
 bool Connection::begin()
@@ -311,6 +385,26 @@ QList<ColumnInfo> Connection::columns(const QString &table)
 const DbError &Connection::lastError() const
 {
     return m_error;
+}
+
+StatementCache::StatementCache(Connection &connection) : m_connection(&connection)
+{
+    ++m_connection->m_cacheUsers;
+    m_hook = m_connection->addCloseHook([this] {
+        --m_connection->m_cacheUsers;
+        m_connection = nullptr;
+    });
+}
+
+StatementCache::~StatementCache()
+{
+    if (!m_connection)
+        return;
+    m_connection->removeCloseHook(m_hook);
+    if (--m_connection->m_cacheUsers == 0) {
+        m_connection->m_cached.clear();
+        m_connection->m_cacheStamp = -1;
+    }
 }
 
 Transaction::Transaction(Connection &connection) : m_connection(connection)

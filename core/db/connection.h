@@ -15,6 +15,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <unordered_map>
 
 namespace db {
 
@@ -145,6 +146,14 @@ public:
     QString lastErrorText() const { return lastError().message; }
 
 private:
+    friend class StatementCache;
+    // The statement for select, execute and scalar: a kept one while a StatementCache lives (its
+    // caller resets it after use), else a fresh one in `fresh`. `reused`: prepared by an earlier call.
+    Statement *statementFor(const QString &sql, std::unique_ptr<Statement> &fresh, bool *reused = nullptr);
+    template <typename Binder>
+    bool selectRows(const QString &sql, ResultSet &out, Binder bindValues);
+    void releaseStatement(const QString &sql, Statement *st, bool ok);
+
     std::unique_ptr<Driver> d;
     ConnectionParams m_params;
     DbError m_error;
@@ -152,6 +161,29 @@ private:
     std::map<int, std::function<void()>> m_closeHooks;
     std::unique_ptr<Statement> m_schemaVersion;
     int m_nextHook = 0;
+    int m_cacheUsers = 0;
+    qint64 m_cacheStamp = -1;
+    std::unordered_map<QString, std::unique_ptr<Statement>> m_cached;
+};
+
+// While one lives, select, execute and scalar of the connection keep their prepared statements by
+// SQL text, so that a run over many students prepares each statement once instead of once per
+// student. Nests; the last one to go lets the statements go. Kinds that cannot tell a schema change
+// (schemaStamp -1) keep nothing. At most kMaxStatements are kept. Closing the connection ends
+// the cache (also when the connection goes first).
+class StatementCache
+{
+public:
+    static constexpr size_t kMaxStatements = 64;
+
+    explicit StatementCache(Connection &connection);
+    ~StatementCache();
+    StatementCache(const StatementCache &) = delete;
+    StatementCache &operator=(const StatementCache &) = delete;
+
+private:
+    Connection *m_connection;
+    int m_hook = 0;
 };
 
 // Rolls back in its destructor unless committed.

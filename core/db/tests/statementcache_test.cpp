@@ -1,0 +1,118 @@
+#include <gtest/gtest.h>
+
+#include "core/db/connection.h"
+#include "core/db/tests/dbtestsupport.h"
+
+using namespace dbtest;
+
+namespace {
+
+const QString Tabelle =
+    QStringLiteral("CREATE TABLE Kurse (ID INTEGER NOT NULL PRIMARY KEY, Name VARCHAR(40), Punkte INTEGER)");
+
+class StatementCacheTest : public BackendTest
+{
+protected:
+    QVariant name(int id) { return conn().scalar(QStringLiteral("SELECT Name FROM Kurse WHERE ID=?"), {id}); }
+};
+
+// A kept statement must behave like a fresh one: no value of the previous call stays bound.
+TEST_P(StatementCacheTest, KeptStatementsTakeOnlyTheNewBindings)
+{
+    exec(Tabelle);
+    db::StatementCache cache(conn());
+    const QString einfuegen = QStringLiteral("INSERT INTO Kurse (ID, Name, Punkte) VALUES (:id, :name, :p)");
+    ASSERT_TRUE(conn().execute(einfuegen, QVariantMap{{"id", 1}, {"name", "Mathe"}, {"p", 12}}));
+    ASSERT_TRUE(conn().execute(einfuegen, QVariantMap{{"id", 2}, {"p", 7}}));
+    EXPECT_EQ(name(1).toString(), QStringLiteral("Mathe"));
+    EXPECT_TRUE(name(2).isNull());
+
+    db::ResultSet rs;
+    const QString lesen = QStringLiteral("SELECT ID FROM Kurse WHERE Punkte>=? ORDER BY ID");
+    ASSERT_TRUE(conn().select(lesen, rs, {5}));
+    EXPECT_EQ(rs.rows.size(), 2);
+    ASSERT_TRUE(conn().select(lesen, rs, {10}));
+    ASSERT_EQ(rs.rows.size(), 1);
+    EXPECT_EQ(rs.rows[0].value(0).toInt(), 1);
+    EXPECT_EQ(rs.columns.size(), 1);
+}
+
+// scalar reads one row of many; the kept statement must not hold the table afterwards.
+TEST_P(StatementCacheTest, NoOpenCursorAfterACall)
+{
+    exec(Tabelle);
+    db::StatementCache cache(conn());
+    for (int i = 1; i <= 3; ++i)
+        exec(QStringLiteral("INSERT INTO Kurse (ID) VALUES (?)"), {i});
+    ASSERT_TRUE(conn().begin());
+    EXPECT_EQ(conn().scalar(QStringLiteral("SELECT ID FROM Kurse ORDER BY ID")).toInt(), 1);
+    exec(QStringLiteral("UPDATE Kurse SET Punkte=? WHERE ID=?"), {3, 2});
+    ASSERT_TRUE(conn().commit()) << conn().lastErrorText().toStdString();
+    exec(QStringLiteral("DROP TABLE Kurse"));
+}
+
+TEST_P(StatementCacheTest, FailedStatementReportsAndIsPreparedAfresh)
+{
+    exec(Tabelle);
+    db::StatementCache cache(conn());
+    const QString einfuegen = QStringLiteral("INSERT INTO Kurse (ID, Name) VALUES (?, ?)");
+    exec(einfuegen, {1, QStringLiteral("Bio")});
+    EXPECT_FALSE(conn().execute(einfuegen, {1, QStringLiteral("Chemie")}));
+    EXPECT_TRUE(conn().lastError().isDuplicateKey());
+    exec(einfuegen, {2, QStringLiteral("Chemie")});
+    // A successful call leaves no error behind, as an uncached one does.
+    EXPECT_TRUE(conn().lastError().isEmpty());
+    EXPECT_EQ(name(2).toString(), QStringLiteral("Chemie"));
+}
+
+TEST_P(StatementCacheTest, SchemaChangeGivesTheNewColumns)
+{
+    exec(Tabelle);
+    db::StatementCache cache(conn());
+    exec(QStringLiteral("INSERT INTO Kurse (ID) VALUES (1)"));
+    db::ResultSet rs;
+    const QString alle = QStringLiteral("SELECT * FROM Kurse WHERE ID=?");
+    ASSERT_TRUE(conn().select(alle, rs, {1}));
+    EXPECT_EQ(rs.columns.size(), 3);
+    const QString einfuegen = QStringLiteral("INSERT INTO Kurse (ID, Punkte) VALUES (?, ?)");
+    exec(einfuegen, {2, 5});
+    exec(QStringLiteral("ALTER TABLE Kurse ADD Kursart VARCHAR(5)"));
+    ASSERT_TRUE(conn().select(alle, rs, {1})) << conn().lastErrorText().toStdString();
+    EXPECT_EQ(rs.columns.size(), 4);
+    ASSERT_EQ(rs.rows.size(), 1);
+    EXPECT_EQ(rs.rows[0].size(), 4);
+    exec(einfuegen, {3, 6});
+    EXPECT_EQ(conn().scalar(QStringLiteral("SELECT SUM(Punkte) FROM Kurse")).toInt(), 11);
+}
+
+// More texts than it keeps, nested caches, and a connection that closes or goes first.
+TEST_P(StatementCacheTest, LimitsNestingAndClosing)
+{
+    exec(Tabelle);
+    {
+        db::StatementCache aussen(conn());
+        {
+            db::StatementCache innen(conn());
+            for (int i = 1; i <= int(db::StatementCache::kMaxStatements) + 10; ++i)
+                exec(QStringLiteral("INSERT INTO Kurse (ID, Punkte) VALUES (?, %1)").arg(i), {i});
+        }
+        EXPECT_EQ(conn().scalar(QStringLiteral("SELECT COUNT(*) FROM Kurse")).toInt(),
+                  int(db::StatementCache::kMaxStatements) + 10);
+        const db::ConnectionParams p = conn().params();
+        conn().close();
+        ASSERT_TRUE(conn().open(p)) << conn().lastErrorText().toStdString();
+        EXPECT_EQ(name(1).toInt(), 0);
+    }
+    auto eigene = std::make_unique<db::Connection>();
+    ASSERT_TRUE(eigene->open(conn().params()));
+    auto cache = std::make_unique<db::StatementCache>(*eigene);
+    EXPECT_EQ(eigene->scalar(QStringLiteral("SELECT COUNT(*) FROM Kurse")).toInt(),
+              int(db::StatementCache::kMaxStatements) + 10);
+    eigene.reset();
+    cache.reset();
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, StatementCacheTest, testing::Values(Backend::SQLite, Backend::MariaDB),
+                         backendName);
+
+} // namespace
