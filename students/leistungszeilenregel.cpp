@@ -82,11 +82,19 @@ bool LeistungsAenderungErlaubt(const TLeistungsZeilenRechte &r, TLeistungsAender
     return false;
 }
 
-TLeistungsZeilenEingabe LeistungsZeilenEingabe(TSchuelerLeistung &objekt)
+TLeistungsBenutzer AngemeldeterLeistungsBenutzer()
+{
+    TLeistungsBenutzer b;
+    b.Rechte = BenutzerRechteVon(MtnUser);
+    b.Lehrer_ID = MtnUser && MtnUser->LoggedIn() ? MtnUser->Lehrer_ID() : 0;
+    return b;
+}
+
+TLeistungsZeilenEingabe LeistungsZeilenEingabe(TSchuelerLeistung &objekt, const TLeistungsBenutzer &benutzer)
 {
     TLeistungsZeilenEingabe e;
-    e.Benutzer = BenutzerRechteVon(MtnUser);
-    e.Lehrer_ID = MtnUser && MtnUser->LoggedIn() ? MtnUser->Lehrer_ID() : 0;
+    e.Benutzer = benutzer.Rechte;
+    e.Lehrer_ID = benutzer.Lehrer_ID;
     if (EigeneSchuleObj) {
         e.AktAbschnittID = EigeneSchuleObj->AktAbschnittID();
         e.AnzahlAbschnitte = EigeneSchuleObj->AnzahlAbschnitte();
@@ -101,9 +109,19 @@ TLeistungsZeilenEingabe LeistungsZeilenEingabe(TSchuelerLeistung &objekt)
         e.Schuljahresabschnitts_ID = lzWert(aq, "Schuljahresabschnitts_ID").toInt();
         e.Abschnitt = lzWert(aq, "Abschnitt").toInt();
         e.Klassen_ID = lzWert(aq, "Klassen_ID").toInt();
-        if (TSchueler *s = a->Schueler())
-            e.Gesperrt =
-                e.Gesperrt || lzWert(s->Datenquelle(), "NotenGesperrt").toString() == QLatin1String("+");
+        // The student's lock is his class's: the student list carries it as a looked-up field,
+        // otherwise the section's class is asked.
+        TSchueler *s = a->Schueler();
+        db::Query *sq = s ? s->Datenquelle() : nullptr;
+        QString sperre;
+        if (sq && sq->findField(QStringLiteral("NotenGesperrt")))
+            sperre = lzWert(sq, "NotenGesperrt").toString();
+        else if (aq && aq->connection() && e.Klassen_ID > 0)
+            sperre =
+                aq->connection()
+                    ->scalar(QStringLiteral("select NotenGesperrt from Klassen where ID=?"), {e.Klassen_ID})
+                    .toString();
+        e.Gesperrt = e.Gesperrt || sperre == QLatin1String("+");
     }
     db::Query *q = objekt.Datenquelle();
     const bool neu = q && q->state() == db::DatasetState::Insert;
@@ -124,10 +142,28 @@ TLeistungsZeilenEingabe LeistungsZeilenEingabe(TSchuelerLeistung &objekt)
     return e;
 }
 
-void LeistungsZeilenRegelInstallieren()
+namespace {
+TLeistungsBenutzerQuelle &lzBenutzerQuelle()
 {
+    static TLeistungsBenutzerQuelle quelle;
+    return quelle;
+}
+TLeistungsBenutzer lzBenutzer()
+{
+    return lzBenutzerQuelle() ? lzBenutzerQuelle()() : AngemeldeterLeistungsBenutzer();
+}
+} // namespace
+
+TLeistungsZeilenRechte LeistungsZeilenRechteVon(TSchuelerLeistung &objekt)
+{
+    return LeistungsZeilenRechte(LeistungsZeilenEingabe(objekt, lzBenutzer()));
+}
+
+void LeistungsZeilenRegelInstallieren(TLeistungsBenutzerQuelle benutzer)
+{
+    lzBenutzerQuelle() = std::move(benutzer);
     TSchuelerLeistung::setLeistungsRecht([](TSchuelerLeistung &objekt, TSchuelerLeistung::Aenderung art) {
-        const TLeistungsZeilenEingabe e = LeistungsZeilenEingabe(objekt);
+        const TLeistungsZeilenEingabe e = LeistungsZeilenEingabe(objekt, lzBenutzer());
         const TLeistungsAenderung a =
             art == TSchuelerLeistung::Aenderung::Einfuegen  ? TLeistungsAenderung::Einfuegen
             : art == TSchuelerLeistung::Aenderung::Loeschen ? TLeistungsAenderung::Loeschen

@@ -56,9 +56,24 @@ TLeistungsZeilenRechte LeistungsZeilenRechte(const TLeistungsZeilenEingabe &e);
 enum class TLeistungsAenderung { Einfuegen, Bearbeiten, Loeschen };
 bool LeistungsAenderungErlaubt(const TLeistungsZeilenRechte &r, TLeistungsAenderung art, bool gesperrt);
 
-// The rule's input for the grade object's current row from the signed-in user, the settings,
-// the own school, the section and the student (course teachers read by bound statement).
-TLeistungsZeilenEingabe LeistungsZeilenEingabe(TSchuelerLeistung &objekt);
+#include <functional>
 
-// Installs the rule as the grade object's permission hook.
-void LeistungsZeilenRegelInstallieren();
+// The user as the rule sees him.
+struct TLeistungsBenutzer
+{
+    TBenutzerRechte Rechte;
+    int Lehrer_ID = 0;
+};
+// The signed-in program user (nobody signed in: no rights).
+TLeistungsBenutzer AngemeldeterLeistungsBenutzer();
+
+// The rule's input for the grade object's current row from the user, the settings, the own
+// school, the section and the student (course teachers read by bound statement).
+TLeistungsZeilenEingabe LeistungsZeilenEingabe(TSchuelerLeistung &objekt, const TLeistungsBenutzer &benutzer);
+// The rule for the grade object's current row.
+TLeistungsZeilenRechte LeistungsZeilenRechteVon(TSchuelerLeistung &objekt);
+
+// Installs the rule as the grade object's permission hook; the user comes from benutzer (unset:
+// the signed-in user).
+using TLeistungsBenutzerQuelle = std::function<TLeistungsBenutzer()>;
+void LeistungsZeilenRegelInstallieren(TLeistungsBenutzerQuelle benutzer = {});
