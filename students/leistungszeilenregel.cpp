@@ -109,18 +109,16 @@ TLeistungsZeilenEingabe LeistungsZeilenEingabe(TSchuelerLeistung &objekt, const 
         e.Schuljahresabschnitts_ID = lzWert(aq, "Schuljahresabschnitts_ID").toInt();
         e.Abschnitt = lzWert(aq, "Abschnitt").toInt();
         e.Klassen_ID = lzWert(aq, "Klassen_ID").toInt();
-        // The student's lock is his class's: the student list carries it as a looked-up field,
-        // otherwise the section's class is asked.
-        TSchueler *s = a->Schueler();
-        db::Query *sq = s ? s->Datenquelle() : nullptr;
+        // The lock is the class's: the section's class, else the one the student list looks up.
         QString sperre;
-        if (sq && sq->findField(QStringLiteral("NotenGesperrt")))
-            sperre = lzWert(sq, "NotenGesperrt").toString();
-        else if (aq && aq->connection() && e.Klassen_ID > 0)
+        if (aq && aq->connection() && e.Klassen_ID > 0) {
             sperre =
                 aq->connection()
                     ->scalar(QStringLiteral("select NotenGesperrt from Klassen where ID=?"), {e.Klassen_ID})
                     .toString();
+        } else if (TSchueler *s = a->Schueler()) {
+            sperre = lzWert(s->Datenquelle(), "NotenGesperrt").toString();
+        }
         e.Gesperrt = e.Gesperrt || sperre == QLatin1String("+");
     }
     db::Query *q = objekt.Datenquelle();
@@ -130,7 +128,7 @@ TLeistungsZeilenEingabe LeistungsZeilenEingabe(TSchuelerLeistung &objekt, const 
         e.VorherAbgeschl = lzWert(q, "VorherAbgeschl").toString() == QLatin1String("+");
         const qint64 kurs = lzWert(q, "Kurs_ID").toLongLong();
         db::Connection *c = q->connection();
-        if (kurs > 0 && c && e.NoteneingabeAlle && e.KurslehrerZeigen) {
+        if (kurs > 0 && c && e.NoteneingabeAlle) {
             db::ResultSet rs;
             if (c->select(QStringLiteral("select Lehrer_ID from Kurse where ID=? and Lehrer_ID is not null "
                                          "union select Lehrer_ID from KursLehrer where Kurs_ID=?"),
@@ -153,6 +151,11 @@ TLeistungsBenutzer lzBenutzer()
     return lzBenutzerQuelle() ? lzBenutzerQuelle()() : AngemeldeterLeistungsBenutzer();
 }
 } // namespace
+
+TLeistungsBenutzer AktuellerLeistungsBenutzer()
+{
+    return lzBenutzer();
+}
 
 TLeistungsZeilenRechte LeistungsZeilenRechteVon(TSchuelerLeistung &objekt)
 {

@@ -70,6 +70,8 @@ TLeistungsBenutzer AngemeldeterLeistungsBenutzer();
 // The rule's input for the grade object's current row from the user, the settings, the own
 // school, the section and the student (course teachers read by bound statement).
 TLeistungsZeilenEingabe LeistungsZeilenEingabe(TSchuelerLeistung &objekt, const TLeistungsBenutzer &benutzer);
+// The user the installed rule asks about.
+TLeistungsBenutzer AktuellerLeistungsBenutzer();
 // The rule for the grade object's current row.
 TLeistungsZeilenRechte LeistungsZeilenRechteVon(TSchuelerLeistung &objekt);
 
