@@ -130,6 +130,7 @@ TNotenGitterSeite::TNotenGitterSeite(QWidget *seite) : TKarteiSeitenInhalt(seite
     grdAktHj->setSelectionBehavior(QAbstractItemView::SelectRows);
     grdAktHj->setToggleOnClick(false);
     grdAktHj->setContextMenuPolicy(Qt::CustomContextMenu);
+    grdAktHj->horizontalHeader()->setDefaultSectionSize(72);
     grdAktHj->installEventFilter(new TEnterFilter(grdAktHj));
     grdAktHj->OnGetCellParams = [this](int row, int column, QStyleOptionViewItem &o) {
         zellStil(row, column, o);
@@ -299,29 +300,6 @@ void TNotenGitterSeite::spaltenEinrichten()
     }
     notenListenSetzen();
 
-    static const QStringList sichtbar{"FachKrz",       "AufZeugnis",    "KursartLookup",  "KursLookup",
-                                      "Fachlehrer_ID", "Wochenstunden", "VorherAbgeschl", "FehlStd",
-                                      "uFehlStd",      "Warnung",       "NotenKrz",       "NotenKrzQuartal",
-                                      "SchuleKrz"};
-    auto *model = grdAktHj->datasetModel();
-    for (int c = 0; model && c < model->columnCount(); ++c) {
-        db::Field *f = model->fieldForColumn(c);
-        grdAktHj->setColumnHidden(c, !f || !sichtbar.contains(f->fieldName(), Qt::CaseInsensitive));
-    }
-    // Visual order as the office knows it.
-    QHeaderView *h = grdAktHj->horizontalHeader();
-    int ziel = 0;
-    for (const QString &name : sichtbar) {
-        const int c = model ? model->columnForField(name) : -1;
-        if (c >= 0)
-            h->moveSection(h->visualIndex(c), ziel++);
-    }
-    static const QStringList tlSichtbar{"Lehrer_ID", "Datum", "Art_ID", "NotenKrz", "Bemerkung"};
-    auto *tlModel = grdTL->datasetModel();
-    for (int c = 0; tlModel && c < tlModel->columnCount(); ++c) {
-        db::Field *f = tlModel->fieldForColumn(c);
-        grdTL->setColumnHidden(c, !f || !tlSichtbar.contains(f->fieldName(), Qt::CaseInsensitive));
-    }
     grdTL->setColumnTitle(QStringLiteral("Lehrer_ID"), QStringLiteral("Lehrkraft"));
     grdTL->setColumnTitle(QStringLiteral("Art_ID"), QStringLiteral("Art der Teilleistung"));
     if (db::Connection *c = DM2 ? DM2->connection() : nullptr) {
@@ -332,6 +310,36 @@ void TNotenGitterSeite::spaltenEinrichten()
             for (const QVariantList &r : std::as_const(rs.rows))
                 arten.append({r.value(0).toString(), r.value(1).toString()});
         grdTL->setValueList(QStringLiteral("Art_ID"), arten);
+    }
+}
+
+void TNotenGitterSeite::spaltenZeigen()
+{
+    static const QStringList sichtbar{"FachKrz",       "AufZeugnis",    "KursartLookup",  "KursLookup",
+                                      "Fachlehrer_ID", "Wochenstunden", "VorherAbgeschl", "FehlStd",
+                                      "uFehlStd",      "Warnung",       "NotenKrz",       "NotenKrzQuartal",
+                                      "SchuleKrz"};
+    auto *model = grdAktHj->datasetModel();
+    if (model && model->columnCount() != m_spalten) {
+        m_spalten = model->columnCount();
+        for (int c = 0; c < model->columnCount(); ++c) {
+            db::Field *f = model->fieldForColumn(c);
+            grdAktHj->setColumnHidden(c, !f || !sichtbar.contains(f->fieldName(), Qt::CaseInsensitive));
+        }
+        // Visual order as the office knows it.
+        QHeaderView *h = grdAktHj->horizontalHeader();
+        int ziel = 0;
+        for (const QString &name : sichtbar) {
+            const int c = model->columnForField(name);
+            if (c >= 0)
+                h->moveSection(h->visualIndex(c), ziel++);
+        }
+    }
+    static const QStringList tlSichtbar{"Lehrer_ID", "Datum", "Art_ID", "NotenKrz", "Bemerkung"};
+    auto *tlModel = grdTL->datasetModel();
+    for (int c = 0; tlModel && c < tlModel->columnCount(); ++c) {
+        db::Field *f = tlModel->fieldForColumn(c);
+        grdTL->setColumnHidden(c, !f || !tlSichtbar.contains(f->fieldName(), Qt::CaseInsensitive));
     }
 }
 
@@ -394,6 +402,7 @@ void TNotenGitterSeite::LeistungsDatenAnpassen()
     }
     mniMarkierteLoeschen->setEnabled(m_rechte.Struktur && !m_gesperrt);
     lblNoteneingabeGesperrt->setVisible(m_gesperrt);
+    spaltenZeigen();
     // Learning-report students only have a scope per subject.
     const bool lernstand =
         AktSchueler &&
@@ -566,6 +575,7 @@ void TNotenGitterSeite::TeilleistungenAnzeigen()
         break;
     }
     lblTLModus->setText(TeilleistungenModusText(m_tlModus));
+    spaltenZeigen();
     pnlTL->show();
     if (!btnTeilleistungen->isChecked()) {
         const QSignalBlocker b(btnTeilleistungen);

@@ -79,6 +79,8 @@ private:
     TSchuelerLeistung *leistung() const;
     QList<int> markierteZeilen() const;
     void spaltenEinrichten();
+    // Columns shown and their order, once the data sets have their fields.
+    void spaltenZeigen();
     void notenListenSetzen();
     void fussZeileBerechnen();
     void mahnungZeigen();
@@ -89,6 +91,7 @@ private:
     bool m_gesperrt = false;
     TTLModus m_tlModus = TTLModus::NurLesen;
     bool m_eingerichtet = false;
+    int m_spalten = -1; // columns of the grade model when they were arranged
     QPointer<TSchuelerKartei> m_kartei;
 };
 
