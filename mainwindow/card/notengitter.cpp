@@ -214,6 +214,8 @@ TNotenGitterSeite::TNotenGitterSeite(QWidget *seite) : TKarteiSeitenInhalt(seite
 TNotenGitterSeite::~TNotenGitterSeite()
 {
     if (DM2 && m_eingerichtet) {
+        if (db::Field *kurs = DM2->qrySchuelerLeistungen->findField(QStringLiteral("Kurs_ID")))
+            kurs->onChange = nullptr;
         DM2->hooks.leistungsDatenAnpassen = nullptr;
         DM2->qryTLzuLeistung->beforeEdit = nullptr;
         DM2->qryTLzuLeistung->beforeInsert = nullptr;
@@ -258,6 +260,22 @@ void TNotenGitterSeite::Einrichten(TSchuelerKartei &kartei)
     grdAktHj->setDataset(DM2->qrySchuelerLeistungen);
     grdTL->setDataset(DM2->qryTLzuLeistung);
     spaltenEinrichten();
+    // A course chosen in the row brings its subject, teacher and hours; the program's own runs
+    // set courses without it.
+    if (db::Field *kurs = DM2->qrySchuelerLeistungen->findField(QStringLiteral("Kurs_ID"));
+        kurs && !kurs->onChange)
+        kurs->onChange = [this](db::Field &f) {
+            if (!(AktSchueler && (AktSchueler->Automatic || AktSchueler->LoescheTotal)) && !f.isNull())
+                KursUebernahme(f.asLargeInt());
+        };
+    // The course list follows the row's subject and term when the course column is entered.
+    connect(grdAktHj->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            [this](const QModelIndex &jetzt, const QModelIndex &vorher) {
+                db::Field *f = grdAktHj->fieldForColumn(jetzt.column());
+                if (f && jetzt.column() != vorher.column() &&
+                    f->fieldName().compare(QLatin1String("KursLookup"), Qt::CaseInsensitive) == 0)
+                    FachKurseFiltern();
+            });
 }
 
 void TNotenGitterSeite::spaltenEinrichten()
