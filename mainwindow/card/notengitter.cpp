@@ -406,8 +406,9 @@ void TNotenGitterSeite::LeistungsDatenAnpassen()
     TSchuelerLeistung *l = leistung();
     if (!d || !l || !d->isActive() || (AktSchueler && AktSchueler->Automatic))
         return;
-    m_rechte = LeistungsZeilenRechteVon(*l);
-    m_gesperrt = LeistungsZeilenEingabe(*l, AktuellerLeistungsBenutzer()).Gesperrt;
+    const TLeistungsZeilenEingabe e = LeistungsZeilenEingabe(*l, AktuellerLeistungsBenutzer());
+    m_rechte = LeistungsZeilenRechte(e);
+    m_gesperrt = e.Gesperrt;
     for (const char *f : kStruktur)
         feldNurLesen(f, !m_rechte.Struktur);
     for (const char *f : kNoten)
@@ -480,13 +481,23 @@ void TNotenGitterSeite::zellStil(int row, int column, QStyleOptionViewItem &o)
     db::Field *f = m ? m->fieldForColumn(column) : nullptr;
     if (!f)
         return;
-    auto wert = [m, row](const char *feld) {
-        const int c = m->columnForField(QString::fromLatin1(feld));
+    // Only the grade, warning and subject columns have colours of their own.
+    const QString &feld = f->fieldName();
+    static const QStringList gefaerbt{QStringLiteral("NotenKrz"), QStringLiteral("Punkte"),
+                                      QStringLiteral("Warnung"), QStringLiteral("Fach_ID"),
+                                      QStringLiteral("FachKrz")};
+    o.font.setBold(false);
+    o.font.setItalic(false);
+    o.font.setUnderline(false);
+    if (!gefaerbt.contains(feld, Qt::CaseInsensitive))
+        return;
+    auto wert = [m, row](const char *name) {
+        const int c = m->columnForField(QString::fromLatin1(name));
         return c >= 0 ? m->index(row, c).data(Qt::EditRole) : QVariant();
     };
     const QVariant warndatum = wert("Warndatum");
     const TNotenZellStil s = NotenZellStil(
-        f->fieldName(), wert("NotenKrz").toString(), wert("Hochrechnung").toInt(), wert("Warnung").toString(),
+        feld, wert("NotenKrz").toString(), wert("Hochrechnung").toInt(), wert("Warnung").toString(),
         warndatum.isValid() && !warndatum.isNull() && !warndatum.toString().isEmpty(),
         wert("FaecherFarbe").toLongLong());
     o.font.setBold(s.Fett);
