@@ -4,12 +4,17 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QRadioButton>
 #include <QSettings>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <memory>
 
+#include "core/db/datasetmodel.h"
 #include "core/db/field.h"
+#include "core/db/memtable.h"
+#include "core/rest/dmrest.h"
 #include "core/school/eigeneschule.h"
 #include "core/util/registry.h"
 #include "mainwindow/card/notengitter.h"
@@ -337,18 +342,61 @@ TEST_P(NotenGitterTest, KursuebernahmeBehaeltLeereSchulnummer)
     }
 }
 
+TEST_P(NotenGitterTest, NotenPunkteUmschaltungNurListenwerte)
+{
+    ASSERT_TRUE(rest::DM_REST->mtblNoten->loadRows(
+        {{"gut", 3, "2", "N", "11"}, {"ausreichend minus", 10, "4-", "N", "04"}}));
+    ASSERT_TRUE(rest::DM_REST->mtblPunkte->loadRows(
+        {{3, "2", "P", "11", "gut", 11, "11"}, {10, "4-", "P", "04", "ausreichend minus", 4, "04"}}));
+    annaZeigen();
+    benutzer.Rechte.IstAdmin = true;
+    zeile(100);
+    auto *m = seite->grdAktHj->datasetModel();
+    const int spalte = m->columnForField(QStringLiteral("NotenKrz"));
+    ASSERT_GE(spalte, 0);
+    struct Fall
+    {
+        bool punkte;
+        const char *titel, *gezeigt;
+    };
+    const Fall faelle[] = {{true, "Punkte", "04"}, {false, "Note", "4-"}};
+    for (const Fall &f : faelle) {
+        SCOPED_TRACE(f.titel);
+        (f.punkte ? seite->rbPunkte : seite->rbNoten)->setChecked(true);
+        EXPECT_EQ(seite->grdAktHj->model()->headerData(spalte, Qt::Horizontal).toString(),
+                  QString::fromLatin1(f.titel));
+        const DataGrid::ValueList liste = seite->grdAktHj->valueList(spalte);
+        auto treffer =
+            std::find_if(liste.begin(), liste.end(), [](const auto &p) { return p.first == "4-"; });
+        ASSERT_NE(treffer, liste.end());
+        EXPECT_EQ(treffer->second, QString::fromLatin1(f.gezeigt));
+        // only catalogue values: a grade outside the list is refused
+        EXPECT_FALSE(seite->grdAktHj->acceptsValue(spalte, QStringLiteral("7")));
+        EXPECT_TRUE(seite->grdAktHj->acceptsValue(spalte, QStringLiteral("2")));
+    }
+}
+
 TEST_P(NotenGitterTest, Screenshots)
 {
     if (uitest::screenshotDir().isEmpty())
         GTEST_SKIP() << "TESSIL_UI_SCREENSHOTS not set";
     if (GetParam() != dm1test::Kind::SQLite)
-        GTEST_SKIP() << "one picture is enough";
+        GTEST_SKIP() << "one picture per level is enough";
+    ASSERT_TRUE(rest::DM_REST->mtblNoten->loadRows(
+        {{"gut", 3, "2", "N", "11"}, {"ausreichend minus", 10, "4-", "N", "04"}}));
+    ASSERT_TRUE(rest::DM_REST->mtblPunkte->loadRows(
+        {{3, "2", "P", "11", "gut", 11, "11"}, {10, "4-", "P", "04", "ausreichend minus", 4, "04"}}));
     annaZeigen();
     benutzer.Rechte.IstAdmin = true;
     zeile(100);
     seite->TeilleistungenAnzeigen();
-    karte->setWindowTitle(QStringLiteral("Leistungsdaten"));
-    uitest::shootWindow(karte.get(), QStringLiteral("notengitter"));
+    karte->setWindowTitle(QStringLiteral("Leistungsdaten (Sekundarstufe I)"));
+    uitest::shootWindow(karte.get(), QStringLiteral("notengitter_sek1"));
+    // The upper school enters points.
+    seite->rbPunkte->setChecked(true);
+    zeile(100);
+    karte->setWindowTitle(QStringLiteral("Leistungsdaten (Oberstufe, Punkte)"));
+    uitest::shootWindow(karte.get(), QStringLiteral("notengitter_oberstufe"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, NotenGitterTest,
