@@ -2,12 +2,16 @@
 // list from the quick filter (ZeigeSchuelerListe) until the grid's model is filled and the grid
 // has painted once offscreen, against a bare prepared statement of the same SQL fetching all
 // rows. Goal: at most 2x, and under 0.2 s. Marking all students and reading the marked IDs
-// (AusgewaehlteSchueler) against a bare SELECT of the same IDs: goal at most 3x. Prints the ratios.
+// (AusgewaehlteSchueler) against a bare SELECT of the same IDs: goal at most 3x. Moving through
+// 1,000 students with the grade page open (details loaded, grid filled and painted, row
+// permissions computed) against a bare SELECT of the same grade rows: goal at most 3x. Prints the
+// ratios.
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QItemSelectionModel>
 #include <QSettings>
+#include <QTabWidget>
 #include <QTemporaryDir>
 #include <cstdio>
 #include <memory>
@@ -30,11 +34,15 @@
 #include "core/util/integerlist.h"
 #include "core/util/messagedialog.h"
 #include "core/util/registry.h"
+#include "mainwindow/card/notengitter.h"
+#include "mainwindow/karteiseiten.h"
+#include "mainwindow/schuelerkartei.h"
 #include "mainwindow/schuelerliste.h"
 #include "server/demoschool.h"
 #include "server/testsupport/testsupport.h"
 #include "signin/settings.h"
 #include "students/dm2.h"
+#include "students/leistungszeilenregel.h"
 #include "students/schueler.h"
 #include "students/schuelerobjekte.h"
 #include "ui/datagrid.h"
@@ -239,6 +247,128 @@ void BM_AlleMarkieren_Select(benchmark::State &state)
 }
 BENCHMARK(BM_AlleMarkieren_Select)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// --- moving through students with the grade page open
+
+constexpr int kBlaettern = 1000;
+
+struct NotenSeite
+{
+    std::unique_ptr<mainwindow::TSchuelerKartei> karte;
+    mainwindow::TNotenGitterSeite *seite = nullptr;
+    QList<qint64> ids;        // the first students of the list
+    QList<qint64> abschnitte; // their current main sections
+};
+
+NotenSeite *notenSeite(School &s)
+{
+    static NotenSeite *n = nullptr;
+    if (n)
+        return n->seite ? n : nullptr;
+    n = new NotenSeite;
+    mainwindow::TKarteiUmgebung u;
+    u.Darf = [](int) { return true; };
+    n->karte = std::make_unique<mainwindow::TSchuelerKartei>();
+    n->karte->resize(1000, 700);
+    n->karte->Einrichten(u);
+    n->karte->show();
+    n->karte->Kartei->setCurrentWidget(n->karte->Seite(QStringLiteral("tsAktHJ")));
+    const auto inhalte = n->karte->Inhalte(QStringLiteral("tsLD_Faecher"));
+    if (inhalte.isEmpty())
+        return nullptr;
+    n->seite = qobject_cast<mainwindow::TNotenGitterSeite *>(inhalte.first());
+    // A class teacher with right 22: the rule runs its full way for every row.
+    LeistungsZeilenRegelInstallieren([] {
+        TLeistungsBenutzer b;
+        b.Rechte.Angemeldet = true;
+        b.Rechte.Rechte = {21, 22};
+        b.Rechte.KlassenlehrerVon = {1, 2, 3};
+        b.Lehrer_ID = 1;
+        return b;
+    });
+    // The look-ups of the grade rows, as the sign-in opens them.
+    for (TDMQuery *l : {DM2->qryEigeneSchule_Faecher, DM2->qryEigeneSchule_Kursart, DM2->qryLookupKurse})
+        if (!l->isActive() && !l->open())
+            std::fprintf(stderr, "%s: %s\n", qPrintable(l->objectName()), qPrintable(l->lastError()));
+    AktSchueler->setSichtbareDetails({sdAbschnitt, sdLeistung});
+    db::Query *q = AktSchueler->Datenquelle();
+    const int sja = EigeneSchuleObj->AktAbschnittID();
+    for (bool ok = q->first(); ok && !q->eof() && n->ids.size() < kBlaettern; ok = q->next()) {
+        const qint64 id = q->fieldByName(QStringLiteral("ID"))->asLargeInt();
+        const QVariant a =
+            s.conn.scalar(QStringLiteral("select ID from SchuelerLernabschnittsdaten where "
+                                         "Schueler_ID=? and Schuljahresabschnitts_ID=? and WechselNr=0"),
+                          {id, sja});
+        if (!a.isValid())
+            continue;
+        n->ids << id;
+        n->abschnitte << a.toLongLong();
+    }
+    return n;
+}
+
+void BM_NotenSeite_Blaettern(benchmark::State &state)
+{
+    School *s = school();
+    NotenSeite *n = s ? notenSeite(*s) : nullptr;
+    if (!n) {
+        state.SkipWithError("no grade page");
+        return;
+    }
+    db::Query *q = AktSchueler->Datenquelle();
+    qint64 zeilen = 0;
+    // Where the time goes: moving and loading, the rule and footers, painting.
+    qint64 laden = 0, anpassen = 0, malen = 0;
+    QElapsedTimer t;
+    for (auto _ : state) {
+        zeilen = 0;
+        for (qint64 id : std::as_const(n->ids)) {
+            t.start();
+            q->locate(QStringLiteral("ID"), id);
+            AktSchueler->WeitereDatenZeigen(id);
+            laden += t.nsecsElapsed();
+            t.start();
+            n->seite->Zeigen();
+            anpassen += t.nsecsElapsed();
+            t.start();
+            const QPixmap bild = n->seite->grdAktHj->grab();
+            benchmark::DoNotOptimize(bild.cacheKey());
+            malen += t.nsecsElapsed();
+            zeilen += DM2->qrySchuelerLeistungen->recordCount();
+        }
+    }
+    const double runden = double(state.iterations()) * 1e6;
+    state.counters["load_ms"] = double(laden) / runden;
+    state.counters["rule_ms"] = double(anpassen) / runden;
+    state.counters["paint_ms"] = double(malen) / runden;
+    state.counters["students"] = n->ids.size();
+    state.counters["rows"] = double(zeilen);
+}
+BENCHMARK(BM_NotenSeite_Blaettern)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_NotenSeite_Select(benchmark::State &state)
+{
+    School *s = school();
+    NotenSeite *n = s ? notenSeite(*s) : nullptr;
+    if (!n) {
+        state.SkipWithError("no grade page");
+        return;
+    }
+    qint64 zeilen = 0;
+    for (auto _ : state) {
+        zeilen = 0;
+        for (qint64 a : std::as_const(n->abschnitte)) {
+            db::ResultSet rs;
+            s->conn.select(QStringLiteral("SELECT * FROM SchuelerLeistungsdaten WHERE Abschnitt_ID=? AND "
+                                          "(Hochrechnung>=0 OR Hochrechnung IS NULL) ORDER BY Sortierung"),
+                           rs, {a});
+            zeilen += rs.rows.size();
+        }
+        benchmark::DoNotOptimize(zeilen);
+    }
+    state.counters["rows"] = double(zeilen);
+}
+BENCHMARK(BM_NotenSeite_Select)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -279,6 +409,13 @@ int main(int argc, char **argv)
             "marking all and AusgewaehlteSchueler %.1f ms, bare SELECT of the IDs %.1f ms, ratio %.2f "
             "(goal at most 3)\n",
             markieren, ids, markieren / ids);
+    const double blaettern = reporter.time("BM_NotenSeite_Blaettern/real_time"),
+                 noten = reporter.time("BM_NotenSeite_Select/real_time");
+    if (blaettern > 0 && noten > 0)
+        std::printf(
+            "1,000 students with the grade page %.1f ms, bare SELECT of their grades %.1f ms, ratio %.2f "
+            "(goal at most 3)\n",
+            blaettern, noten, blaettern / noten);
     benchmark::Shutdown();
     if (School *s = school())
         s->liste.reset();

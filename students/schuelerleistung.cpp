@@ -76,7 +76,11 @@ bool AbschnittsAenderungErlaubt(TSchuelerLernAbschnitt *abschnitt)
 
 // ---------------------------------------------------------------- TSchuelerLeistung
 
-TSchuelerLeistung::TSchuelerLeistung(db::Query *query) : TSchuelerAbhaengigeDaten(query) {}
+TSchuelerLeistung::TSchuelerLeistung(db::Query *query) : TSchuelerAbhaengigeDaten(query)
+{
+    // The base binds before-insert to the common edit check; an insert is judged as an insert.
+    bindEvent(&db::Dataset::beforeInsert, &TSchuelerLeistung::DoBeforeInsert);
+}
 
 TSchuelerLeistung::~TSchuelerLeistung() = default;
 
@@ -142,6 +146,7 @@ void TSchuelerLeistung::DoBeforeInsert()
 {
     TSchuelerAbhaengigeDaten::DoBeforeInsert();
     m_einfuegen = true;
+    VorBearbeitung();
 }
 
 void TSchuelerLeistung::VorBearbeitung()
