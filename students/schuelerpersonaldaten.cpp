@@ -165,6 +165,20 @@ QString SchulKatalogFilter(const QString &lsSchulform)
         .arg(db::FilterExpression::quote(sf), db::FilterExpression::quote(QString()));
 }
 
+bool LSSchuleGewaehlt(db::Dataset &schueler, const QString &schulNr, const QString &schulformKrz,
+                      db::Dataset *herkunftsschulformen)
+{
+    if (!bearbeiten(schueler))
+        return false;
+    setzen(schueler, QStringLiteral("LSSchulNr"), schulNr.trimmed());
+    if (!schulNr.trimmed().isEmpty() && !schulformKrz.trimmed().isEmpty()) {
+        setzen(schueler, QStringLiteral("LSSchulform"), schulformKrz.trimmed());
+        setzen(schueler, QStringLiteral("LSSchulformSIM"),
+               HerkunftsSchulformSIM(schulformKrz, herkunftsschulformen));
+    }
+    return true;
+}
+
 int PersonNummerAusControl(const QString &controlName)
 {
     if (controlName.contains(QLatin1Char('1')))

@@ -76,6 +76,12 @@ bool SchueleradresseUebernehmen(db::Dataset &schueler, db::Dataset &erzieher);
 // form; empty (no filter) for an unknown form. The form is quoted, never pasted.
 QString SchulKatalogFilter(const QString &lsSchulform);
 
+// A previous school chosen from the school catalogue: its number into LSSchulNr and, when it has
+// a form, the form into LSSchulform and its statistics key (as the origin list knows it) into
+// LSSchulformSIM. The row goes into edit state. True when written.
+bool LSSchuleGewaehlt(db::Dataset &schueler, const QString &schulNr, const QString &schulformKrz,
+                      db::Dataset *herkunftsschulformen);
+
 // Person 1 or 2 from the name of the control the command came from; 0 when neither.
 int PersonNummerAusControl(const QString &controlName);
 

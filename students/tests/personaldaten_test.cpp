@@ -97,6 +97,25 @@ TEST_P(Personaldaten, OriginSchoolFormReadsSKAsSE)
         EXPECT_EQ(S("LSSchulformSIM"), QString::fromLatin1(f.sim));
         EXPECT_EQ(bk, f.bk);
     }
+    // a school chosen from the catalogue brings its form; one without a form keeps the stored one
+    struct Wahl
+    {
+        const char *nr, *form, *lsForm, *sim;
+    };
+    const Wahl wahlen[] = {
+        {"100001", "SK", "SK", "SE"}, {"100002", "", "XX", "XX"}, {"100003", "H", "H", "<null>"}};
+    for (const Wahl &w : wahlen) {
+        SCOPED_TRACE(w.nr);
+        liste()->cancel();
+        ASSERT_TRUE(liste()->edit());
+        F("LSSchulform")->setValue(QStringLiteral("XX"));
+        F("LSSchulformSIM")->setValue(QStringLiteral("XX"));
+        ASSERT_TRUE(
+            LSSchuleGewaehlt(*liste(), QString::fromLatin1(w.nr), QString::fromLatin1(w.form), &herkunft));
+        EXPECT_EQ(S("LSSchulNr"), QString::fromLatin1(w.nr));
+        EXPECT_EQ(S("LSSchulform"), QString::fromLatin1(w.lsForm));
+        EXPECT_EQ(S("LSSchulformSIM"), QString::fromLatin1(w.sim));
+    }
     // without right 12 or with the stored key nothing changes
     liste()->cancel();
     EXPECT_FALSE(LSSchulformGeaendert(*liste(), QStringLiteral("SK"), true, false, &herkunft));
