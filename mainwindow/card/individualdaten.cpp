@@ -8,6 +8,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
 #include <QScreen>
@@ -16,8 +17,8 @@
 #include "core/datamodule/dm1.h"
 #include "core/db/datasource.h"
 #include "core/db/field.h"
-#include "core/db/memtable.h"
 #include "core/db/filterexpression.h"
+#include "core/db/memtable.h"
 #include "core/db/query.h"
 #include "core/rest/dmrest.h"
 #include "core/tableobjects/katalogklassen.h"
@@ -25,6 +26,7 @@
 #include "mainwindow/card/erzieherseite.h"
 #include "mainwindow/schuelerkartei.h"
 #include "masterdata/lehrerbearbeitenfelder.h"
+#include "signin/settings.h"
 #include "students/schueler.h"
 #include "students/schuelerpersonaldaten.h"
 #include "ui/auswahlausliste.h"
@@ -162,6 +164,15 @@ void TAdressInhalt::felderAufbauen()
     auto *form = new QFormLayout(m_form);
     form->setContentsMargins(0, 0, 0, 0);
 
+    lcbxStatus = new QComboBox(m_form);
+    lcbxStatus->setObjectName(QStringLiteral("lcbxStatus"));
+    db::DataSource *stati = DM1->dataSource(QStringLiteral("dsStatus"));
+    for (const auto &[id, text] : TFeldBinder::werteAus(stati ? stati->dataset() : nullptr,
+                                                        QStringLiteral("id"), QStringLiteral("bezeichnung")))
+        lcbxStatus->addItem(text, id.toInt());
+    form->addRow(QStringLiteral("Status:"), lcbxStatus);
+    connect(lcbxStatus, &QComboBox::activated, this,
+            [this](int i) { StatusWaehlen(lcbxStatus->itemData(i)); });
     lcbxOrt = new QComboBox(m_form);
     lcbxOrt->setObjectName(QStringLiteral("lcbxOrt"));
     lcbxPLZ = new QComboBox(m_form);
@@ -252,6 +263,8 @@ void TAdressInhalt::anzeigen()
         return;
     m_lesend = true;
     const QVariant ort = feldWert("Ort_ID");
+    const int st = lcbxStatus->findData(feldWert("Status").toInt());
+    lcbxStatus->setCurrentIndex(feldWert("Status").isNull() ? -1 : st);
     comboAuf(lcbxOrt, ort);
     comboAuf(lcbxPLZ, ort);
     lcbxOrtsteil->clear();
@@ -271,9 +284,10 @@ void TAdressInhalt::anzeigen()
     if (!cbxStatkueStrasse->lineEdit()->hasFocus())
         cbxStatkueStrasse->setEditText(feldWert("Strassenname").toString());
     const bool schreibbar = zeile() && darf(12);
-    for (QWidget *w : {static_cast<QWidget *>(lcbxOrt), static_cast<QWidget *>(lcbxPLZ),
-                       static_cast<QWidget *>(lcbxOrtsteil), static_cast<QWidget *>(cbxStatkueStrasse),
-                       static_cast<QWidget *>(btnOrtHinzu), static_cast<QWidget *>(btnOrtsteilHinzu)})
+    for (QWidget *w : {static_cast<QWidget *>(lcbxStatus), static_cast<QWidget *>(lcbxOrt),
+                       static_cast<QWidget *>(lcbxPLZ), static_cast<QWidget *>(lcbxOrtsteil),
+                       static_cast<QWidget *>(cbxStatkueStrasse), static_cast<QWidget *>(btnOrtHinzu),
+                       static_cast<QWidget *>(btnOrtsteilHinzu)})
         w->setEnabled(schreibbar);
     const bool foto = feldWert("FotoVorhanden").toString() == QLatin1String("+");
     actFotoLaden->setEnabled(schreibbar);
@@ -324,6 +338,29 @@ bool TAdressInhalt::StrasseSetzen(const QString &strasse)
         return false;
     }
     return f->setValue(neu.isEmpty() ? QVariant() : QVariant(neu));
+}
+
+bool TAdressInhalt::StatusWaehlen(const QVariant &status)
+{
+    db::Query *q = zeile();
+    if (!q || !darf(12) || !AktSchueler || status == feldWert("Status") || !AktSchueler->Aktivieren()) {
+        anzeigen();
+        return false;
+    }
+    const QVariant alt = feldWert("Status");
+    q->fieldByName(QStringLiteral("Status"))->setValue(status);
+    // the selection is the status check list beside the student list
+    personaldaten::TStatusAuswahl auswahl;
+    auswahl.ohneFilterung = TessilSettings && TessilSettings->FStatusWechselOhneFilterung;
+    if (auto *liste = window()->findChild<QListWidget *>(QStringLiteral("clbxStatusAusw"))) {
+        auswahl.schnellfilter = true;
+        for (int i = 0; i < liste->count(); ++i)
+            if (liste->item(i)->checkState() == Qt::Checked)
+                auswahl.schnellfilterStatus << liste->item(i)->data(Qt::UserRole).toInt();
+    }
+    const bool ok = personaldaten::StatusPruefen(*q, alt, auswahl);
+    anzeigen();
+    return ok;
 }
 
 bool TAdressInhalt::FotoLoeschen()

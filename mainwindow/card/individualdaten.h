@@ -32,10 +32,12 @@ public:
     bool OrtWaehlen(const QVariant &ortID, bool fokus = true);
     bool PLZWaehlen(const QVariant &ortID, bool fokus = true);
     bool StrasseSetzen(const QString &strasse);
+    // A status chosen: outside the list's status selection the old one comes back.
+    bool StatusWaehlen(const QVariant &status);
     // "Foto löschen" after its question; true when removed.
     bool FotoLoeschen();
 
-    QComboBox *lcbxOrt = nullptr, *lcbxPLZ = nullptr, *lcbxOrtsteil = nullptr;
+    QComboBox *lcbxStatus = nullptr, *lcbxOrt = nullptr, *lcbxPLZ = nullptr, *lcbxOrtsteil = nullptr;
     TOeffnerCombo *cbxStatkueStrasse = nullptr;
     QPushButton *btnOrtHinzu = nullptr, *btnOrtsteilHinzu = nullptr, *btnWeitereFunktionen = nullptr;
     QMenu *pumWeitereFunktionen = nullptr;

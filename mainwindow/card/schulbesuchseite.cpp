@@ -40,9 +40,9 @@ TSchulbesuchSeite::TSchulbesuchSeite(QWidget *parent) : TKarteiSeitenInhalt(pare
     auto *lay = new QVBoxLayout(this);
     lay->setContentsMargins(0, 0, 0, 0);
     auto *leiste = new QHBoxLayout;
-    btnLSInAbgangsliste = new QPushButton(QStringLiteral("è Zuletzt besuchte Schule übernehmen"), this);
+    btnLSInAbgangsliste = new QPushButton(QStringLiteral("→ Zuletzt besuchte Schule in die Liste"), this);
     btnLSInAbgangsliste->setObjectName(QStringLiteral("btnLSInAbgangsliste"));
-    btnInAbgangsliste = new QPushButton(QStringLiteral("ê Entlassung übernehmen"), this);
+    btnInAbgangsliste = new QPushButton(QStringLiteral("↓ Entlassung in die Liste"), this);
     btnInAbgangsliste->setObjectName(QStringLiteral("btnInAbgangsliste"));
     btnAbschlussLoeschen = new QPushButton(QStringLiteral("Eintrag löschen"), this);
     btnAbschlussLoeschen->setObjectName(QStringLiteral("pmnuAbschlWeg"));

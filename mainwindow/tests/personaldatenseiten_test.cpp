@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QLabel>
+#include <QListWidget>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <memory>
@@ -17,6 +18,7 @@
 #include "mainwindow/card/schulbesuchseite.h"
 #include "mainwindow/schuelerkartei.h"
 #include "mainwindow/startprozesse.h"
+#include "students/schuelerpersonaldaten.h"
 #include "students/tests/schuelertestsupport.h"
 #include "ui/auswahlausliste.h"
 
@@ -118,6 +120,32 @@ TEST_P(PersonaldatenSeiten, AddressChoicesKeepPlaceAndPostcodeAndNeedRight12)
     }
     ASSERT_TRUE(liste()->post()) << liste()->lastError().toStdString();
     EXPECT_EQ(anzahl(QStringLiteral("select Ort_ID from Schueler where ID=1")), 2);
+}
+
+TEST_P(PersonaldatenSeiten, StatusOutsideTheListSelectionIsRestored)
+{
+    auto *adresse = inhalt<TAdressInhalt>();
+    ASSERT_TRUE(adresse);
+    rechte = {12};
+    // without the list beside the student list nothing is selected: refused
+    EXPECT_FALSE(adresse->StatusWaehlen(6));
+    EXPECT_EQ(F("Status")->asInteger(), 2);
+    auto *stati = new QListWidget(karte.get());
+    stati->setObjectName(QStringLiteral("clbxStatusAusw"));
+    for (const auto &[nummer, an] : {std::pair{2, true}, std::pair{6, false}}) {
+        auto *item = new QListWidgetItem(QString::number(nummer), stati);
+        item->setData(Qt::UserRole, nummer);
+        item->setCheckState(an ? Qt::Checked : Qt::Unchecked);
+    }
+    gefragt.clear();
+    EXPECT_FALSE(adresse->StatusWaehlen(6));
+    EXPECT_EQ(F("Status")->asInteger(), 2);
+    EXPECT_EQ(gefragt, QStringList{personaldaten::kStatusNichtInAuswahl});
+    stati->item(1)->setCheckState(Qt::Checked);
+    EXPECT_TRUE(adresse->StatusWaehlen(6));
+    EXPECT_EQ(F("Status")->asInteger(), 6);
+    liste()->cancel();
+    EXPECT_EQ(anzahl(QStringLiteral("select Status from Schueler where ID=1")), 2); // nothing saved by itself
 }
 
 TEST_P(PersonaldatenSeiten, PhotoRemovalAsksAndChangesRowAndFlagTogether)
