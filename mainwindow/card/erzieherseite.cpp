@@ -1,6 +1,8 @@
 #include "mainwindow/card/erzieherseite.h"
 
+#include <QAction>
 #include <QCheckBox>
+#include <QEvent>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -19,8 +21,11 @@
 #include "core/db/filterexpression.h"
 #include "core/db/query.h"
 #include "core/rest/dmrest.h"
+#include "core/school/eigeneschule.h"
 #include "core/tableobjects/katalogklassen.h"
+#include "core/util/messagedialog.h"
 #include "mainwindow/schuelerkartei.h"
+#include "mainwindow/startprozesse.h"
 #include "masterdata/lehrerbearbeitenfelder.h"
 #include "students/schueler.h"
 #include "students/schuelerabhaengigedaten.h"
@@ -241,14 +246,25 @@ void TErzieherSeite::erzDetailAufbauen()
         raster->addWidget(e, zeile, spalte * 2 + 1);
         return e;
     };
-    feld("Anrede1", "edAnrede1", 0, 0, QStringLiteral("Anrede 1:"));
-    feld("Titel1", "edTitel1", 1, 0, QStringLiteral("Titel 1:"));
-    feld("Vorname1", "edVorname1", 2, 0, QStringLiteral("Vorname 1:"));
-    feld("Name1", "edName1", 3, 0, QStringLiteral("Name 1:"));
-    feld("Anrede2", "edAnrede2", 0, 1, QStringLiteral("Anrede 2:"));
-    feld("Titel2", "edTitel2", 1, 1, QStringLiteral("Titel 2:"));
-    feld("Vorname2", "edVorname2", 2, 1, QStringLiteral("Vorname 2:"));
-    feld("Name2", "edName2", 3, 1, QStringLiteral("Name 2:"));
+    // the person fields carry the pop-up menu pumErz
+    const auto personFeld = [&](const char *f, const char *name, int zeile, int spalte,
+                                const QString &label) {
+        QLineEdit *e = feld(f, name, zeile, spalte, label);
+        e->setContextMenuPolicy(Qt::ActionsContextMenu);
+        auto *a = new QAction(QStringLiteral("Zu allgemeiner Personengruppe hinzufügen"), e);
+        a->setObjectName(QStringLiteral("pmnuErzZuGruppe"));
+        const QString n = e->objectName();
+        connect(a, &QAction::triggered, this, [this, n] { ErzZuGruppe(n); });
+        e->addAction(a);
+    };
+    personFeld("Anrede1", "edAnrede1", 0, 0, QStringLiteral("Anrede 1:"));
+    personFeld("Titel1", "edTitel1", 1, 0, QStringLiteral("Titel 1:"));
+    personFeld("Vorname1", "edVorname1", 2, 0, QStringLiteral("Vorname 1:"));
+    personFeld("Name1", "edName1", 3, 0, QStringLiteral("Name 1:"));
+    personFeld("Anrede2", "edAnrede2", 0, 1, QStringLiteral("Anrede 2:"));
+    personFeld("Titel2", "edTitel2", 1, 1, QStringLiteral("Titel 2:"));
+    personFeld("Vorname2", "edVorname2", 2, 1, QStringLiteral("Vorname 2:"));
+    personFeld("Name2", "edName2", 3, 1, QStringLiteral("Name 2:"));
 
     // place, district, street
     edOrtErz = new QComboBox(pnlErzDetail);
@@ -277,8 +293,8 @@ void TErzieherSeite::erzDetailAufbauen()
     raster->addWidget(new QLabel(QStringLiteral("Straße:"), pnlErzDetail), 5, 0);
     raster->addWidget(cbxErzStatkueStrasse, 5, 1);
     feld("ErzHausNr", "edErzHausNr", 5, 1, QStringLiteral("Haus-Nr.:"));
-    feld("ErzEMail", "edErzEMail", 6, 0, QStringLiteral("E-Mail 1:"));
-    feld("ErzEmail2", "edErzEMail2", 6, 1, QStringLiteral("E-Mail 2:"));
+    feld("ErzEMail", "edErzEMail", 6, 0, QStringLiteral("E-Mail 1:"))->installEventFilter(this);
+    feld("ErzEmail2", "edErzEMail2", 6, 1, QStringLiteral("E-Mail 2:"))->installEventFilter(this);
 
     // the street list of the place typed or chosen; an empty place keeps it shut
     cbxErzStatkueStrasse->vorOeffnen = [this](TOeffnerCombo &c) {
@@ -376,6 +392,53 @@ void TErzieherSeite::telDetailAufbauen()
     form->addRow(QStringLiteral("Bemerkung:"), bem);
     form->addRow(QString(), gesperrt);
     m_tel->anzeigen();
+}
+
+bool TErzieherSeite::eventFilter(QObject *objekt, QEvent *event)
+{
+    if (event->type() == QEvent::MouseButtonDblClick) {
+        if (auto *e = qobject_cast<QLineEdit *>(objekt); e && !e->text().trimmed().isEmpty()) {
+            const qint64 id = DM1 && DM1->qrySchueler->isActive() && !DM1->qrySchueler->isEmpty()
+                                  ? DM1->qrySchueler->fieldByName(QStringLiteral("ID"))->asLargeInt()
+                                  : 0;
+            MailDoppelklick(e->text().trimmed(), id, QStringLiteral("ErzMail_"));
+        }
+    }
+    return TKarteiSeitenInhalt::eventFilter(objekt, event);
+}
+
+bool TErzieherSeite::MailDoppelklick(const QString &adresse, qint64 schuelerID, const QString &praefix)
+{
+    // nothing until the mail module registers its window
+    QVariantMap args;
+    args[QStringLiteral("Adresse")] = adresse;
+    args[QStringLiteral("Schueler_ID")] = schuelerID;
+    args[QStringLiteral("Praefix")] = praefix;
+    return StartDialogAufrufen(QString::fromLatin1(DlgEMailAnSchueler), args);
+}
+
+bool TErzieherSeite::ErzZuGruppe(const QString &controlName)
+{
+    TSchuelerAbhaengigeDaten *o = erzObjekt();
+    db::Dataset *erz = o ? o->Datenquelle() : nullptr;
+    const int nr = personaldaten::PersonNummerAusControl(controlName);
+    if (!erz || !erz->isActive() || erz->isEmpty() || nr == 0 || !EigeneSchuleObj || !DM1 ||
+        !DM1->connection())
+        return false;
+    const int gruppe = EigeneSchuleObj->GruppeGewaehlt();
+    if (gruppe <= 0)
+        return false;
+    const personaldaten::TErzPerson person = personaldaten::ErzPersonAusZeile(*erz, nr);
+    return personaldaten::ErzieherZuPersonengruppe(
+        *DM1->connection(), gruppe, person,
+        [](int id, int sortierung, int gruppeID, const personaldaten::TErzPerson &p) {
+            const bool ok = EigeneSchuleObj->ZuGruppeHinzu(
+                id, sortierung, gruppeID, p.Person_ID, p.nr, QStringLiteral("E"), p.Name, p.Vorname, p.PLZ,
+                p.Ort, p.Strasse, p.HausNr, QString(), QString(), p.EMail, p.Anrede, p.Titel, QString());
+            if (!ok && !EigeneSchuleObj->MessageText().isEmpty())
+                util::MessageDialog(EigeneSchuleObj->MessageText(), util::mtError, util::mbOK);
+            return ok;
+        });
 }
 
 void TErzieherSeite::TelDetailUmschalten()

@@ -34,6 +34,9 @@ public:
     void hidePopup() override;
 };
 
+// The name under which the mail module registers its compose window.
+inline constexpr const char *DlgEMailAnSchueler = "EMailAnSchuelerZeigen";
+
 class TErzieherSeite : public TKarteiSeitenInhalt
 {
     Q_OBJECT
@@ -50,6 +53,10 @@ public:
     // The street typed or chosen into the guardian row.
     bool StrasseSetzen(const QString &strasse);
     void TelDetailUmschalten();
+    // "Zu allgemeiner Personengruppe hinzufügen" from the field with that name (person 1 or 2).
+    bool ErzZuGruppe(const QString &controlName);
+    // Double-click on an e-mail field: the mail module's compose window once it is there.
+    static bool MailDoppelklick(const QString &adresse, qint64 schuelerID, const QString &praefix);
 
     DataGrid *grdErz = nullptr, *grdTelNr = nullptr;
     QWidget *pnlErzDetail = nullptr, *pnlTelNrDetail = nullptr;
@@ -64,6 +71,7 @@ private:
     void telDetailAufbauen();
     void erzZeigen();
     bool darf(int recht) const;
+    bool eventFilter(QObject *objekt, QEvent *event) override;
     void ortsteileFuellen(bool gefiltert);
 
     QPointer<TSchuelerKartei> m_kartei;

@@ -13,7 +13,9 @@
 #include "core/db/field.h"
 #include "core/rest/dmrest.h"
 #include "core/school/eigeneschule.h"
+#include "core/school/schoolhooks.h"
 #include "core/util/registry.h"
+#include "mainwindow/card/erzieherseite.h"
 #include "mainwindow/card/individualdaten.h"
 #include "mainwindow/card/schulbesuchseite.h"
 #include "mainwindow/schuelerkartei.h"
@@ -268,6 +270,51 @@ TEST_P(PersonaldatenSeiten, ClassChangeWithListCopyButNoLeavingDateChangesNothin
     gefragt.clear();
     EXPECT_FALSE(seite->EintragLoeschen());
     EXPECT_EQ(gefragt, QStringList{QStringLiteral("Kein Eintrag vorhanden")});
+}
+
+TEST_P(PersonaldatenSeiten, GuardianPersonIntoAPersonGroup)
+{
+    exec("INSERT INTO SchuelerErzAdr (Schueler_ID, ErzieherArt_ID, Name1, Vorname1, Name2, Vorname2, "
+         "ErzEMail, "
+         "ErzOrt_ID, Sortierung) VALUES (1, 1, 'Muster', 'Eva', 'Meier', 'Max', 'eva@example.de', 1, 1)");
+    exec("INSERT INTO Personengruppen_Personen (ID, Gruppe_ID, Person_ID, PersonArt, Sortierung) "
+         "VALUES (70, 3, 99, 'S', 5)");
+    oeffne("tsErzieher");
+    auto *seite = inhalt<TErzieherSeite>();
+    ASSERT_TRUE(seite);
+    int gruppe = -1;
+    SchoolHooks().personengruppeWaehlen = [&gruppe] { return gruppe; };
+    struct Fall
+    {
+        const char *name;
+        const char *control;
+        int gruppe;
+        bool hinzu;
+    };
+    const Fall faelle[] = {{"neither 1 nor 2", "edAnrede", 3, false},
+                           {"choice cancelled", "edName2", -1, false},
+                           {"person 2", "edName2", 3, true}};
+    for (const Fall &f : faelle) {
+        SCOPED_TRACE(f.name);
+        gruppe = f.gruppe;
+        EXPECT_EQ(seite->ErzZuGruppe(QString::fromLatin1(f.control)), f.hinzu);
+    }
+    SchoolHooks().personengruppeWaehlen = nullptr;
+    db::ResultSet rs;
+    ASSERT_TRUE(
+        conn().select(QStringLiteral("select ID, Sortierung, PersonNr, PersonArt, PersonName, PersonEMail, "
+                                     "PersonOrt from Personengruppen_Personen where PersonArt='E'"),
+                      rs));
+    ASSERT_EQ(rs.rows.size(), 1);
+    EXPECT_GT(rs.rows[0][0].toInt(), 70); // from the key manager, above every key there
+    EXPECT_EQ(rs.rows[0][1].toInt(), 6);
+    EXPECT_EQ(rs.rows[0][2].toInt(), 2);
+    EXPECT_EQ(rs.rows[0][4].toString(), QStringLiteral("Meier"));
+    EXPECT_EQ(rs.rows[0][5].toString(), QStringLiteral("eva@example.de"));
+    EXPECT_EQ(rs.rows[0][6].toString(), QStringLiteral("Münster"));
+    // the mail double-click does nothing until the mail module registers its window
+    EXPECT_FALSE(
+        TErzieherSeite::MailDoppelklick(QStringLiteral("eva@example.de"), 1, QStringLiteral("ErzMail_")));
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, PersonaldatenSeiten,
