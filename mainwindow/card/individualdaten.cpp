@@ -416,7 +416,10 @@ void TIndividual2Inhalt::Einrichten(TSchuelerKartei &kartei)
     btnLSSchuleWaehlen->setObjectName(QStringLiteral("btnLSSchuleWaehlen"));
     btnLSSchuleWaehlen->setToolTip(QStringLiteral("Schule auswählen"));
     btnLSSchuleWaehlen->setFixedWidth(32);
-    lsForm->addRow(QStringLiteral("Schule:"), mitKnopf(edLSSchulName, btnLSSchuleWaehlen, ls));
+    btnSchuleHinzu = plus("btnSchuleHinzu", QStringLiteral("Neue Schule"), ls);
+    auto *lsZeile = mitKnopf(edLSSchulName, btnLSSchuleWaehlen, ls);
+    lsZeile->layout()->addWidget(btnSchuleHinzu);
+    lsForm->addRow(QStringLiteral("Schule:"), lsZeile);
     lcbxLSSchulform = new QComboBox(ls);
     lcbxLSSchulform->setObjectName(QStringLiteral("lcbxLSSchulform"));
     lcbxLSSchulform->addItem(QString());
@@ -451,7 +454,10 @@ void TIndividual2Inhalt::Einrichten(TSchuelerKartei &kartei)
     btnZukSchuleWaehlen->setObjectName(QStringLiteral("btnZukSchuleWaehlen"));
     btnZukSchuleWaehlen->setToolTip(QStringLiteral("Schule auswählen"));
     btnZukSchuleWaehlen->setFixedWidth(32);
-    zsForm->addRow(QStringLiteral("Schule:"), mitKnopf(edZSSchulName, btnZukSchuleWaehlen, zs));
+    btnSchuleNeuHinzu = plus("btnSchuleNeuHinzu", QStringLiteral("Neue Schule"), zs);
+    auto *zsZeile = mitKnopf(edZSSchulName, btnZukSchuleWaehlen, zs);
+    zsZeile->layout()->addWidget(btnSchuleNeuHinzu);
+    zsForm->addRow(QStringLiteral("Schule:"), zsZeile);
     lay->addWidget(zs);
 
     auto *beruf = new QGroupBox(QStringLiteral("Beruf"), m_form);
@@ -467,6 +473,8 @@ void TIndividual2Inhalt::Einrichten(TSchuelerKartei &kartei)
 
     connect(btnLSSchuleWaehlen, &QPushButton::clicked, this, [this] { LSSchuleWaehlen(); });
     connect(btnZukSchuleWaehlen, &QPushButton::clicked, this, [this] { ZukSchuleWaehlen(); });
+    connect(btnSchuleHinzu, &QPushButton::clicked, this, [this] { SchuleHinzu(false); });
+    connect(btnSchuleNeuHinzu, &QPushButton::clicked, this, [this] { SchuleHinzu(true); });
     connect(lcbxLSSchulform, &QComboBox::activated, this,
             [this](int i) { LSSchulformWaehlen(lcbxLSSchulform->itemText(i)); });
     if (db::DataSource *ds = DM1->dataSource(QStringLiteral("dsSchueler"))) {
@@ -489,7 +497,8 @@ void TIndividual2Inhalt::anzeigen()
     edLSFachKlasse->setVisible(bk);
     const bool schreibbar = zeile() && darf(12);
     for (QWidget *w : {static_cast<QWidget *>(lcbxLSSchulform), static_cast<QWidget *>(btnLSSchuleWaehlen),
-                       static_cast<QWidget *>(btnZukSchuleWaehlen)})
+                       static_cast<QWidget *>(btnZukSchuleWaehlen), static_cast<QWidget *>(btnSchuleHinzu),
+                       static_cast<QWidget *>(btnSchuleNeuHinzu)})
         w->setEnabled(schreibbar);
 }
 
@@ -557,6 +566,33 @@ bool TIndividual2Inhalt::ZukSchuleWaehlen()
         return false;
     return DM1->qrySchueler->fieldByName(QStringLiteral("SchulwechselNr"))
         ->setValue(nr.isEmpty() ? QVariant() : QVariant(nr));
+}
+
+bool TIndividual2Inhalt::SchuleHinzu(bool alsZukuenftige)
+{
+    TBasisObjekt *schulen = KatalogObjekt(QStringLiteral("SchuleObjekt"));
+    if (!schulen || !zeile() || !darf(12) || !AktSchueler)
+        return false;
+    const QString nr = schulen->NeuerWert();
+    if (nr.isEmpty() || !AktSchueler->Aktivieren())
+        return false;
+    DM1->LookupListenAktualisieren(DM1->qrySchule);
+    if (DM1->qrySchuleMitKuerzel->isActive())
+        DM1->qrySchuleMitKuerzel->refresh();
+    bool ok = false;
+    if (alsZukuenftige) {
+        // the future school never touches the previous one
+        ok = DM1->qrySchueler->fieldByName(QStringLiteral("SchulwechselNr"))->setValue(nr);
+    } else {
+        const QString form =
+            DM1->byKey(DM1->qrySchule, QStringLiteral("SchulNr"), nr, QStringLiteral("SchulformKrz"))
+                .toString();
+        ok = personaldaten::LSSchuleGewaehlt(*DM1->qrySchueler, nr, form,
+                                             rest::DM_REST ? rest::DM_REST->mtblASDHerkunftsschulformen
+                                                           : nullptr);
+    }
+    anzeigen();
+    return ok;
 }
 
 bool TIndividual2Inhalt::LSSchulformWaehlen(const QString &krz, bool fokus)

@@ -67,9 +67,12 @@ public:
     bool LSSchuleWaehlen();
     bool ZukSchuleWaehlen();
     bool LSSchulformWaehlen(const QString &krz, bool fokus = true);
+    // A school added to the catalogue ("+"): as previous school, or as future school.
+    bool SchuleHinzu(bool alsZukuenftige);
 
     QLineEdit *edLSSchulName = nullptr, *edZSSchulName = nullptr, *edLSFachKlasse = nullptr;
-    QPushButton *btnLSSchuleWaehlen = nullptr, *btnZukSchuleWaehlen = nullptr, *btnLSFachKlasse = nullptr;
+    QPushButton *btnLSSchuleWaehlen = nullptr, *btnZukSchuleWaehlen = nullptr, *btnLSFachKlasse = nullptr,
+                *btnSchuleHinzu = nullptr, *btnSchuleNeuHinzu = nullptr;
     QComboBox *lcbxLSSchulform = nullptr;
     QLabel *lblLSFachKlasse = nullptr, *lblLSSchulformSIM = nullptr;
 
