@@ -317,6 +317,32 @@ TEST_P(PersonaldatenSeiten, GuardianPersonIntoAPersonGroup)
         TErzieherSeite::MailDoppelklick(QStringLiteral("eva@example.de"), 1, QStringLiteral("ErzMail_")));
 }
 
+TEST_P(PersonaldatenSeiten, GuardianUpAndDownButtonsMoveTheRow)
+{
+    exec("INSERT INTO SchuelerErzAdr (ID, Schueler_ID, ErzieherArt_ID, Name1, Sortierung) VALUES "
+         "(21, 1, 1, 'Erste', 1), (22, 1, 2, 'Zweite', 2)");
+    oeffne("tsErzieher");
+    auto *seite = inhalt<TErzieherSeite>();
+    ASSERT_TRUE(seite);
+    db::Dataset *erz = seite->grdErz->dataset();
+    ASSERT_TRUE(erz && erz->isActive());
+    const auto reihenfolge = [this] {
+        QStringList namen;
+        db::ResultSet rs;
+        conn().select(
+            QStringLiteral("select Name1 from SchuelerErzAdr where Schueler_ID=1 order by Sortierung"), rs);
+        for (const QVariantList &r : rs.rows)
+            namen << r.value(0).toString();
+        return namen.join(u',');
+    };
+    ASSERT_TRUE(erz->locate(QStringLiteral("ID"), 22));
+    seite->btnErzHoch->click();
+    EXPECT_EQ(reihenfolge(), QStringLiteral("Zweite,Erste"));
+    ASSERT_TRUE(erz->locate(QStringLiteral("ID"), 22));
+    seite->btnErzRunter->click();
+    EXPECT_EQ(reihenfolge(), QStringLiteral("Erste,Zweite"));
+}
+
 INSTANTIATE_TEST_SUITE_P(Kinds, PersonaldatenSeiten,
                          testing::Values(dm1test::Kind::SQLite, dm1test::Kind::MariaDB), dm1test::kindName);
 
