@@ -179,6 +179,40 @@ bool LSSchuleGewaehlt(db::Dataset &schueler, const QString &schulNr, const QStri
     return true;
 }
 
+TKatalogFilter LSKatalogFilter(TLSKatalog art, const QString &lsSchulform, const QString &lsJahrgang)
+{
+    using db::FilterExpression;
+    TKatalogFilter k;
+    const QString sf = lsSchulform.trimmed();
+    switch (art) {
+    case TLSKatalog::Jahrgang:
+    case TLSKatalog::Versetzung:
+        if (!sf.isEmpty())
+            k.filter = QStringLiteral("schulform=") + FilterExpression::quote(sf);
+        break;
+    case TLSKatalog::AbschlussEh:
+        if (sf.isEmpty()) {
+            k.erlaubt = false;
+            k.fehler = QStringLiteral("Keine zuletzt besuchte Schulform definiert");
+        } else if (lsJahrgang.trimmed().isEmpty()) {
+            k.erlaubt = false;
+            k.fehler = QStringLiteral("Kein Entlassjahrgang definiert");
+        } else {
+            k.filter = QStringLiteral("schulform=%1 and jahrgaenge like %2")
+                           .arg(FilterExpression::quote(sf),
+                                FilterExpression::quote(QStringLiteral("%-") + lsJahrgang.trimmed() +
+                                                        QStringLiteral("-%")));
+        }
+        break;
+    case TLSKatalog::HerkunftsSF:
+        if (!sf.isEmpty())
+            k.filter = QStringLiteral("schulformen like ") +
+                       FilterExpression::quote(QStringLiteral("%\"") + sf + QStringLiteral("\"%"));
+        break;
+    }
+    return k;
+}
+
 int PersonNummerAusControl(const QString &controlName)
 {
     if (controlName.contains(QLatin1Char('1')))

@@ -82,6 +82,17 @@ QString SchulKatalogFilter(const QString &lsSchulform);
 bool LSSchuleGewaehlt(db::Dataset &schueler, const QString &schulNr, const QString &schulformKrz,
                       db::Dataset *herkunftsschulformen);
 
+// The server catalogues behind the previous school's pick lists, narrowed when their list opens.
+enum class TLSKatalog { Jahrgang, Versetzung, AbschlussEh, HerkunftsSF };
+struct TKatalogFilter
+{
+    bool erlaubt = true; // false: the list stays shut, fehler says why
+    QString filter;      // empty: the whole catalogue
+    QString fehler;
+};
+// The filter from the previous school's form and grade level; values quoted, never pasted.
+TKatalogFilter LSKatalogFilter(TLSKatalog art, const QString &lsSchulform, const QString &lsJahrgang);
+
 // Person 1 or 2 from the name of the control the command came from; 0 when neither.
 int PersonNummerAusControl(const QString &controlName);
 

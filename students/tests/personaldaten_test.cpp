@@ -196,6 +196,47 @@ TEST_P(Personaldaten, SchoolCatalogueFilterQuotesTheFormAndTakesSchoolsWithout)
     dm->qrySchule->setFiltered(false);
 }
 
+TEST_P(Personaldaten, PreviousSchoolCataloguesAreNarrowedByFormAndGradeLevel)
+{
+    struct Fall
+    {
+        TLSKatalog art;
+        const char *form, *jahrgang;
+        bool erlaubt;
+        const char *filter, *fehler;
+    };
+    const Fall faelle[] = {
+        {TLSKatalog::Jahrgang, "GY ", "", true, "schulform='GY'", ""},
+        {TLSKatalog::Jahrgang, "", "", true, "", ""},
+        {TLSKatalog::Versetzung, "R", "", true, "schulform='R'", ""},
+        {TLSKatalog::AbschlussEh, "", "10", false, "", "Keine zuletzt besuchte Schulform definiert"},
+        {TLSKatalog::AbschlussEh, "R", "", false, "", "Kein Entlassjahrgang definiert"},
+        {TLSKatalog::AbschlussEh, "R", "10", true, "schulform='R' and jahrgaenge like '%-10-%'", ""},
+        {TLSKatalog::HerkunftsSF, "H", "", true, "schulformen like '%\"H\"%'", ""},
+        {TLSKatalog::Versetzung, "G'X", "", true, "schulform='G''X'", ""},
+    };
+    for (const Fall &f : faelle) {
+        SCOPED_TRACE(testing::Message() << int(f.art) << " " << f.form << " " << f.jahrgang);
+        const TKatalogFilter k =
+            LSKatalogFilter(f.art, QString::fromLatin1(f.form), QString::fromLatin1(f.jahrgang));
+        EXPECT_EQ(k.erlaubt, f.erlaubt);
+        EXPECT_EQ(k.filter, QString::fromLatin1(f.filter));
+        EXPECT_EQ(k.fehler, QString::fromLatin1(f.fehler));
+    }
+    // the filter works on the server's list of leaving kinds
+    db::MemTable arten;
+    arten.addField(QStringLiteral("kuerzel"), db::FieldType::String, 2);
+    arten.addField(QStringLiteral("schulform"), db::FieldType::String, 2);
+    arten.addField(QStringLiteral("jahrgaenge"), db::FieldType::String, 100);
+    ASSERT_TRUE(arten.loadRows({{QStringLiteral("A"), QStringLiteral("R"), QStringLiteral("-09-10-")},
+                                {QStringLiteral("B"), QStringLiteral("R"), QStringLiteral("-05-")},
+                                {QStringLiteral("C"), QStringLiteral("H"), QStringLiteral("-10-")}}));
+    arten.setFilter(
+        LSKatalogFilter(TLSKatalog::AbschlussEh, QStringLiteral("R"), QStringLiteral("10")).filter);
+    arten.setFiltered(true);
+    EXPECT_EQ(arten.recordCount(), 1);
+}
+
 TEST_P(Personaldaten, LastSchoolIntoTheList)
 {
     exec("INSERT INTO K_Schule (ID, SchulNr, KurzBez, Name, SchulformKrz, Strassenname, HausNr, PLZ, Ort) "
