@@ -427,7 +427,23 @@ void TIndividual2Inhalt::Einrichten(TSchuelerKartei &kartei)
     lsForm->addRow(QStringLiteral("Schulform:"), lcbxLSSchulform);
     lblLSSchulformSIM = new QLabel(ls);
     lblLSSchulformSIM->setObjectName(QStringLiteral("lblLSSchulformSIM"));
-    lsForm->addRow(QStringLiteral("Herkunftsschulform:"), lblLSSchulformSIM);
+    lblLSSchulformSIM->hide(); // shown by the origin-form list below
+    db::Dataset *zj = rest::DM_REST ? rest::DM_REST->mtblASDZulJahrgaenge : nullptr;
+    db::Dataset *ha = rest::DM_REST ? rest::DM_REST->mtblASDHerkunftsarten : nullptr;
+    db::Dataset *aa = rest::DM_REST ? rest::DM_REST->mtblASDAbgangsarten : nullptr;
+    db::Dataset *hs = rest::DM_REST ? rest::DM_REST->mtblASDHerkunftsschulformen : nullptr;
+    lcbxHerkunftsSF = katalogCombo("lcbxHerkunftsSF", QStringLiteral("LSSchulformSIM"), hs,
+                                   int(personaldaten::TLSKatalog::HerkunftsSF));
+    lsForm->addRow(QStringLiteral("Herkunftsschulform (Statistik):"), lcbxHerkunftsSF);
+    lcbxLSJahrgang = katalogCombo("lcbxLSJahrgang", QStringLiteral("LSJahrgang"), zj,
+                                  int(personaldaten::TLSKatalog::Jahrgang));
+    lsForm->addRow(QStringLiteral("Jahrgang:"), lcbxLSJahrgang);
+    lcbxLSVersetzung = katalogCombo("lcbxLSVersetzung", QStringLiteral("LSVersetzung"), ha,
+                                    int(personaldaten::TLSKatalog::Versetzung));
+    lsForm->addRow(QStringLiteral("Versetzung:"), lcbxLSVersetzung);
+    lcbxLSAbschlussEh = katalogCombo("lcbxLSAbschlussEh", QStringLiteral("LSEntlassArt"), aa,
+                                     int(personaldaten::TLSKatalog::AbschlussEh));
+    lsForm->addRow(QStringLiteral("Abschluss:"), lcbxLSAbschlussEh);
     lblLSFachKlasse = new QLabel(QStringLiteral("Fachklasse:"), ls);
     lblLSFachKlasse->setObjectName(QStringLiteral("lblLSFachKlasse"));
     edLSFachKlasse = m_felder->text(QStringLiteral("LSFachklKennung"), ls);
@@ -484,10 +500,81 @@ void TIndividual2Inhalt::Einrichten(TSchuelerKartei &kartei)
     anzeigen();
 }
 
+TOeffnerCombo *TIndividual2Inhalt::katalogCombo(const char *name, const QString &feld, db::Dataset *tabelle,
+                                                int art)
+{
+    auto *c = new TOeffnerCombo(m_form);
+    c->setObjectName(QString::fromLatin1(name));
+    c->setProperty("feld", feld);
+    QPointer<db::Dataset> t = tabelle;
+    c->vorOeffnen = [this, t, art, feld](TOeffnerCombo &combo) {
+        if (!t || !t->isActive() || !zeile())
+            return false;
+        const personaldaten::TKatalogFilter k =
+            personaldaten::LSKatalogFilter(personaldaten::TLSKatalog(art), feldWert("LSSchulform").toString(),
+                                           feldWert("LSJahrgang").toString());
+        if (!k.erlaubt) {
+            util::MessageDialog(k.fehler, util::mtError, util::mbOK);
+            return false;
+        }
+        combo.setProperty("vorherFilter", t->filter());
+        combo.setProperty("vorherGefiltert", t->isFiltered());
+        t->setFiltered(false);
+        t->setFilter(k.filter);
+        t->setFiltered(!k.filter.isEmpty());
+        const QString jetzt = feldWert(feld.toLatin1().constData()).toString();
+        combo.clear();
+        combo.addItem(QString(), QString());
+        const int iKey = t->fieldIndex(QStringLiteral("kuerzel"));
+        const int iText = t->fieldIndex(QStringLiteral("bezeichnung")) >= 0
+                              ? t->fieldIndex(QStringLiteral("bezeichnung"))
+                              : t->fieldIndex(QStringLiteral("beschreibung"));
+        for (int r = 0; iKey >= 0 && r < t->recordCount(); ++r) {
+            const QString key = t->rowValue(r, iKey).toString();
+            combo.addItem(iText >= 0 ? key + QStringLiteral(" - ") + t->rowValue(r, iText).toString() : key,
+                          key);
+        }
+        const int i = combo.findData(jetzt);
+        combo.setCurrentIndex(i < 0 ? 0 : i);
+        return true;
+    };
+    c->nachSchliessen = [t](TOeffnerCombo &combo) {
+        if (!t || !combo.property("vorherFilter").isValid())
+            return;
+        t->setFiltered(false);
+        t->setFilter(combo.property("vorherFilter").toString());
+        t->setFiltered(combo.property("vorherGefiltert").toBool());
+        combo.setProperty("vorherFilter", QVariant());
+    };
+    connect(c, &QComboBox::activated, this, [this, c, feld](int i) {
+        if (!zeile() || !darf(12) || !AktSchueler || !AktSchueler->Aktivieren())
+            return;
+        const QString v = c->itemData(i).toString();
+        DM1->qrySchueler->fieldByName(feld)->setValue(v.isEmpty() ? QVariant() : QVariant(v));
+    });
+    return c;
+}
+
+bool TIndividual2Inhalt::KatalogOeffnen(TOeffnerCombo *combo)
+{
+    if (!combo || !combo->vorOeffnen)
+        return false;
+    const bool offen = combo->vorOeffnen(*combo);
+    if (offen && combo->nachSchliessen)
+        combo->nachSchliessen(*combo);
+    return offen;
+}
+
 void TIndividual2Inhalt::anzeigen()
 {
     if (!lcbxLSSchulform)
         return;
+    for (TOeffnerCombo *c : {lcbxHerkunftsSF, lcbxLSJahrgang, lcbxLSVersetzung, lcbxLSAbschlussEh}) {
+        const QString wert = feldWert(c->property("feld").toString().toLatin1().constData()).toString();
+        c->clear();
+        c->addItem(wert, wert);
+        c->setEnabled(zeile() && darf(12));
+    }
     const QString form = feldWert("LSSchulform").toString().trimmed();
     const int i = lcbxLSSchulform->findText(form);
     lcbxLSSchulform->setCurrentIndex(i < 0 ? 0 : i);

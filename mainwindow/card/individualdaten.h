@@ -15,6 +15,9 @@ class QLineEdit;
 class QMenu;
 class QPushButton;
 class TFeldBinder;
+namespace db {
+class Dataset;
+}
 
 namespace mainwindow {
 
@@ -76,9 +79,17 @@ public:
     QComboBox *lcbxLSSchulform = nullptr;
     QLabel *lblLSFachKlasse = nullptr, *lblLSSchulformSIM = nullptr;
 
+    // The previous school's pick lists on the server catalogues (grade level, promotion, leaving
+    // kind, origin form), narrowed while open.
+    TOeffnerCombo *lcbxLSJahrgang = nullptr, *lcbxLSVersetzung = nullptr, *lcbxLSAbschlussEh = nullptr,
+                  *lcbxHerkunftsSF = nullptr;
+    // Opens the list as the user would; false when it was refused (with its message).
+    bool KatalogOeffnen(TOeffnerCombo *combo);
+
 private:
     void anzeigen();
     bool darf(int recht) const;
+    TOeffnerCombo *katalogCombo(const char *name, const QString &feld, db::Dataset *tabelle, int art);
     bool schuleAuswaehlen(const QString &filter, QString *schulNr, QString *schulform);
 
     QPointer<TSchuelerKartei> m_kartei;

@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "core/db/field.h"
+#include "core/db/memtable.h"
 #include "core/rest/dmrest.h"
 #include "core/school/eigeneschule.h"
 #include "core/school/schoolhooks.h"
@@ -222,6 +223,47 @@ TEST_P(PersonaldatenSeiten, PreviousSchoolChooserFiltersByFormAndTakesItsForm)
         EXPECT_EQ(seite->lblLSFachKlasse->isVisible(), QLatin1String(form) == QLatin1String("BK"));
         EXPECT_EQ(seite->lblLSSchulformSIM->text(),
                   QLatin1String(form) == QLatin1String("BK") ? QStringLiteral("BK") : QString());
+    }
+}
+
+TEST_P(PersonaldatenSeiten, LeavingKindListNeedsFormAndGradeLevelAndKeepsTheCatalogueFilter)
+{
+    rest::CreateDM_REST();
+    db::MemTable *arten = rest::DM_REST->mtblASDAbgangsarten;
+    ASSERT_TRUE(arten->loadRows({{QStringLiteral("A"), QStringLiteral("Abschluss A"), QStringLiteral("R"),
+                                  QStringLiteral("-09-10-"), QStringLiteral("A")},
+                                 {QStringLiteral("B"), QStringLiteral("Abschluss B"), QStringLiteral("R"),
+                                  QStringLiteral("-05-"), QStringLiteral("A")},
+                                 {QStringLiteral("C"), QStringLiteral("Abschluss C"), QStringLiteral("H"),
+                                  QStringLiteral("-10-"), QStringLiteral("A")}}));
+    karte->Einrichten(umgebung); // the lists on the server's catalogues
+    oeffne("tsIndivIDual2");
+    auto *seite = inhalt<TIndividual2Inhalt>();
+    ASSERT_TRUE(seite && seite->lcbxLSAbschlussEh);
+    struct Fall
+    {
+        QVariant form, jahrgang;
+        bool offen;
+        const char *meldung;
+        int eintraege; // with the empty entry
+    };
+    const Fall faelle[] = {
+        {QVariant(), QStringLiteral("10"), false, "Keine zuletzt besuchte Schulform definiert", 0},
+        {QStringLiteral("R"), QVariant(), false, "Kein Entlassjahrgang definiert", 0},
+        {QStringLiteral("R"), QStringLiteral("10"), true, nullptr, 2}};
+    for (const Fall &f : faelle) {
+        SCOPED_TRACE(f.form.toString().toStdString() + "/" + f.jahrgang.toString().toStdString());
+        exec("UPDATE Schueler SET LSSchulform=?, LSJahrgang=? WHERE ID=1", {f.form, f.jahrgang});
+        liste()->refreshRecord();
+        gefragt.clear();
+        EXPECT_EQ(seite->KatalogOeffnen(seite->lcbxLSAbschlussEh), f.offen);
+        if (f.meldung) {
+            EXPECT_EQ(gefragt, QStringList{QString::fromLatin1(f.meldung)});
+        } else {
+            EXPECT_EQ(seite->lcbxLSAbschlussEh->count(), f.eintraege);
+        }
+        EXPECT_FALSE(arten->isFiltered()); // the catalogue is whole again
+        EXPECT_EQ(arten->recordCount(), 3);
     }
 }
 
