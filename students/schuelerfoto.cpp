@@ -196,14 +196,24 @@ bool TSchueler::FotoLoeschen()
         return false;
     }
     const qint64 id = q->fieldByName(QStringLiteral("ID"))->asLargeInt();
-    if (!execute(QStringLiteral("DELETE FROM SchuelerFotos WHERE Schueler_ID=?"), {id}))
+    // a pending edit goes first: the photo row and the flag then change together or not at all
+    if (q->state() != db::DatasetState::Browse && !q->post())
         return false;
-    const bool offen = q->state() != db::DatasetState::Browse;
-    if ((offen || q->edit()) &&
-        q->fieldByName(QStringLiteral("FotoVorhanden"))->setValue(QStringLiteral("-")))
-        q->post();
-    if (q->state() != db::DatasetState::Browse)
-        q->cancel();
+    db::Connection *conn = q->connection();
+    if (!conn)
+        return false;
+    {
+        db::Transaction t(*conn);
+        if (!conn->execute(QStringLiteral("DELETE FROM SchuelerFotos WHERE Schueler_ID=?"), {id}) ||
+            !conn->execute(QStringLiteral("UPDATE Schueler SET FotoVorhanden='-' WHERE ID=?"), {id}) ||
+            !t.commit()) {
+            const QString fehler = kFotoFehler + conn->lastErrorText();
+            setLastMessage(fehler);
+            util::MessageDialog(fehler, util::mtError, util::mbOK);
+            return false;
+        }
+    }
+    q->refreshRecord();
     FotoZeigen();
     return true;
 }

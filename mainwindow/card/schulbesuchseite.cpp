@@ -1,0 +1,189 @@
+#include "mainwindow/card/schulbesuchseite.h"
+
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "core/datamodule/dm1.h"
+#include "core/db/datasetmodel.h"
+#include "core/db/field.h"
+#include "core/db/query.h"
+#include "core/school/eigeneschule.h"
+#include "core/util/messagedialog.h"
+#include "mainwindow/schuelerkartei.h"
+#include "mainwindow/startprozesse.h"
+#include "students/schueler.h"
+#include "students/schuelerabhaengigedaten.h"
+#include "students/schuelerpersonaldaten.h"
+#include "ui/datagrid.h"
+
+namespace mainwindow {
+
+namespace {
+
+db::Query *abgaenge()
+{
+    return AktSchueler && AktSchueler->ABGaenge ? AktSchueler->ABGaenge->Datenquelle() : nullptr;
+}
+
+bool schuelerDa()
+{
+    return DM1 && DM1->qrySchueler->isActive() && !DM1->qrySchueler->isEmpty() && AktSchueler;
+}
+
+} // namespace
+
+TSchulbesuchSeite::TSchulbesuchSeite(QWidget *parent) : TKarteiSeitenInhalt(parent)
+{
+    setObjectName(QStringLiteral("pnlSchulbesuch"));
+    auto *lay = new QVBoxLayout(this);
+    lay->setContentsMargins(0, 0, 0, 0);
+    auto *leiste = new QHBoxLayout;
+    btnLSInAbgangsliste = new QPushButton(QStringLiteral("→ Zuletzt besuchte Schule in die Liste"), this);
+    btnLSInAbgangsliste->setObjectName(QStringLiteral("btnLSInAbgangsliste"));
+    btnInAbgangsliste = new QPushButton(QStringLiteral("↓ Entlassung in die Liste"), this);
+    btnInAbgangsliste->setObjectName(QStringLiteral("btnInAbgangsliste"));
+    btnAbschlussLoeschen = new QPushButton(QStringLiteral("Eintrag löschen"), this);
+    btnAbschlussLoeschen->setObjectName(QStringLiteral("pmnuAbschlWeg"));
+    btnZSEigene = new QPushButton(QStringLiteral("Wechsel innerhalb der eigenen Schule"), this);
+    btnZSEigene->setObjectName(QStringLiteral("btnZSEigene"));
+    for (QPushButton *b : {btnLSInAbgangsliste, btnInAbgangsliste, btnAbschlussLoeschen, btnZSEigene})
+        leiste->addWidget(b);
+    leiste->addStretch(1);
+    lay->addLayout(leiste);
+    grdABGaenge = new DataGrid(this);
+    grdABGaenge->setObjectName(QStringLiteral("grdABGaenge"));
+    grdABGaenge->setReadOnly(true);
+    lay->addWidget(grdABGaenge, 1);
+    connect(btnLSInAbgangsliste, &QPushButton::clicked, this, [this] { LetzteSchuleUebernehmen(); });
+    connect(btnInAbgangsliste, &QPushButton::clicked, this, [this] {
+        if (util::MessageDialog(personaldaten::kEntlassungFrage, util::mtConfirmation, util::mbOKCancel) ==
+            util::mrOk)
+            EntlassungUebernehmen();
+    });
+    connect(btnAbschlussLoeschen, &QPushButton::clicked, this, [this] { EintragLoeschen(); });
+    connect(btnZSEigene, &QPushButton::clicked, this, [this] { WechselInnerhalbSchule(); });
+}
+
+bool TSchulbesuchSeite::darf(int recht) const
+{
+    if (!m_kartei)
+        return false;
+    const TKarteiUmgebung &u = m_kartei->Umgebung();
+    return (u.IsAdmin && u.IsAdmin()) || (u.Darf && u.Darf(recht));
+}
+
+void TSchulbesuchSeite::Einrichten(TSchuelerKartei &kartei)
+{
+    m_kartei = &kartei;
+    db::Query *q = abgaenge();
+    if (q == grdABGaenge->dataset())
+        return;
+    grdABGaenge->setDataset(q);
+    const QList<QPair<QString, QString>> spalten{
+        {QStringLiteral("AbgangsSchule"), QStringLiteral("Schule")},
+        {QStringLiteral("AbgangsSchulform"), QStringLiteral("Schulform")},
+        {QStringLiteral("LSJahrgang"), QStringLiteral("Jahrgang")},
+        {QStringLiteral("LSSchulEntlassDatum"), QStringLiteral("Entlassung")},
+        {QStringLiteral("AbgangsBeschreibung"), QStringLiteral("Abschluss")}};
+    for (const auto &[feld, titel] : spalten)
+        grdABGaenge->setColumnTitle(feld, titel);
+    const auto anwenden = [this, spalten] {
+        db::DatasetModel *m = grdABGaenge->datasetModel();
+        if (!m)
+            return;
+        for (int c = 0; c < m->columnCount(); ++c)
+            grdABGaenge->setColumnHidden(c, true);
+        int ziel = 0;
+        for (const auto &[feld, titel] : spalten) {
+            const int c = m->columnForField(feld);
+            if (c < 0)
+                continue;
+            grdABGaenge->setColumnHidden(c, false);
+            grdABGaenge->horizontalHeader()->moveSection(grdABGaenge->horizontalHeader()->visualIndex(c),
+                                                         ziel++);
+        }
+    };
+    if (db::DatasetModel *m = grdABGaenge->datasetModel())
+        connect(m, &QAbstractItemModel::modelReset, grdABGaenge, anwenden);
+    anwenden();
+}
+
+void TSchulbesuchSeite::Zeigen()
+{
+    const bool schreibbar = schuelerDa() && darf(12);
+    btnLSInAbgangsliste->setEnabled(schreibbar);
+    btnInAbgangsliste->setEnabled(schreibbar);
+    btnAbschlussLoeschen->setEnabled(schreibbar);
+    // the change needs the class chooser and what enables it: rights 11 and 12
+    btnZSEigene->setVisible(StartDialogRegistriert(QString::fromLatin1(DlgKlassenAuswahl)));
+    btnZSEigene->setEnabled(schuelerDa() && darf(11) && darf(12));
+}
+
+bool TSchulbesuchSeite::LetzteSchuleUebernehmen()
+{
+    db::Query *q = abgaenge();
+    if (!schuelerDa() || !q || !darf(12) || !DM1->connection())
+        return false;
+    return personaldaten::LetzteSchuleInListe(*DM1->connection(), *AktSchueler, *q,
+                                              EigeneSchuleObj && EigeneSchuleObj->SF() == sfG);
+}
+
+bool TSchulbesuchSeite::EntlassungUebernehmen()
+{
+    db::Query *q = abgaenge();
+    if (!schuelerDa() || !q || !darf(12) || !DM1->connection())
+        return false;
+    return personaldaten::EntlassungInAbgangslisteUebernehmen(*DM1->connection(), *AktSchueler, *q);
+}
+
+bool TSchulbesuchSeite::EintragLoeschen()
+{
+    db::Query *q = abgaenge();
+    if (!q || !q->isActive() || q->isEmpty()) {
+        util::MessageDialog(QStringLiteral("Kein Eintrag vorhanden"), util::mtError, util::mbOK);
+        return false;
+    }
+    if (!darf(12))
+        return false;
+    if (util::MessageDialog(QStringLiteral("Datensatz löschen?"), util::mtConfirmation, util::mbYesNo) !=
+        util::mrYes)
+        return false;
+    return q->remove();
+}
+
+bool TSchulbesuchSeite::WechselInnerhalbSchule()
+{
+    db::Query *q = abgaenge();
+    if (!schuelerDa() || !q || !DM1->connection())
+        return false;
+    // tested here as well: the button may be enabled by a stale state
+    const personaldaten::TRechtPruefung recht = [this](int r) { return darf(r); };
+    if (!recht(11) || !recht(12)) {
+        util::MessageDialog(personaldaten::kWechselKeinRecht, util::mtError, util::mbOK);
+        return false;
+    }
+    TDialogErgebnis ergebnis(new QVariantMap);
+    QVariantMap args;
+    args[QStringLiteral("Titel")] =
+        QStringLiteral("Bitte wählen Sie die Klasse aus, in die der Schüler wechselt");
+    args[QStringLiteral("MitCheckboxen")] = true;
+    args[QStringLiteral("Ergebnis")] = QVariant::fromValue(ergebnis);
+    if (!StartDialogAufrufen(QString::fromLatin1(DlgKlassenAuswahl), args))
+        return false;
+    personaldaten::TKlassenWahl wahl;
+    wahl.klassenID = ergebnis->value(QStringLiteral("Klassen_ID")).toLongLong();
+    wahl.inLS = ergebnis->value(QStringLiteral("InLS"), true).toBool();
+    wahl.inAbgListe = ergebnis->value(QStringLiteral("InAbgListe")).toBool();
+    const bool bk = EigeneSchuleObj && (EigeneSchuleObj->SF() == sfBK || EigeneSchuleObj->SF() == sfSB);
+    if (!personaldaten::WechselInnerhalbSchule(*DM1->connection(), *AktSchueler, *q, wahl, recht, bk))
+        return false;
+    if (m_kartei)
+        m_kartei->ResetStandardPage();
+    return true;
+}
+
+} // namespace mainwindow
+
+TESSIL_KARTEI_SEITE("tsSchulbesuch", 10, mainwindow::TSchulbesuchSeite);
