@@ -1,0 +1,317 @@
+// The report data module on a school database of either kind, read through the read-only
+// report session: main student and guardian queries, register, navigation, standard forms,
+// options.
+
+#include <gtest/gtest.h>
+
+#include "core/datamodule/tests/dm1testsupport.h"
+#include "core/db/datasource.h"
+#include "core/db/query.h"
+#include "core/util/messagedialog.h"
+#include "reports/dmreports.h"
+#include "reports/reportconnection.h"
+
+namespace {
+
+using dm1test::Kind;
+
+class DmReportsTest : public testing::TestWithParam<Kind>
+{
+protected:
+    void SetUp() override
+    {
+        QString skip;
+        school = dm1test::sharedSchool(GetParam(), &skip);
+        if (!school) {
+            if (!skip.isEmpty())
+                GTEST_SKIP() << skip.toStdString();
+            FAIL() << "no school database";
+        }
+        const QStringList rows = {
+            "INSERT INTO EigeneSchule (ID, SchulNr, SchulformKrz, AnzahlAbschnitte, AnzJGS_Jahr, "
+            "Schuljahresabschnitts_ID) VALUES (1, '123456', 'SG', 2, 1, 12)",
+            "INSERT INTO Schuljahresabschnitte (ID, Jahr, Abschnitt) VALUES (11, 2025, 1), (12, 2025, 2)",
+            "INSERT INTO Klassen (ID, Klasse, Sichtbar) VALUES (1, '5a', '+'), (2, '6b', '+'), (3, 'alt', "
+            "'-')",
+            "INSERT INTO K_Lehrer (ID, Kuerzel, Sichtbar) VALUES (1, 'AB', '+')",
+            "INSERT INTO Schueler (ID, Name, Vorname, Status, Geloescht, Gesperrt, Schuljahresabschnitts_ID) "
+            "VALUES "
+            "(1, 'Zander', 'Uwe', 2, '-', '-', 12), (2, 'Adam', 'Eva', 2, '-', '-', 12), "
+            "(3, 'Meier', 'Udo', 2, '-', '-', 12), (4, 'Alt', 'Ida', 8, '-', '-', 12)",
+            "INSERT INTO SchuelerLernabschnittsdaten (ID, Schueler_ID, Schuljahresabschnitts_ID, Klassen_ID, "
+            "WechselNr, SemesterWertung) VALUES (101, 1, 12, 1, 0, '+'), (102, 2, 12, 2, 0, '+'), "
+            "(103, 3, 12, 1, 0, '+'), (104, 3, 11, 1, 0, '-')",
+            "INSERT INTO SchuelerErzAdr (ID, Schueler_ID, Name1, ErzAnschreiben, Sortierung) VALUES "
+            "(201, 1, 'Zander Vater', '+', 1), (202, 1, 'Zander Mutter', '-', 2), (203, 2, 'Adam Mutter', "
+            "'+', 1), "
+            "(204, 3, 'Meier Vater', '+', 1)",
+            "INSERT INTO K_Adressart (ID, Bezeichnung) VALUES (1, 'Betrieb'), (2, 'Praxis')",
+            "INSERT INTO K_AllgAdresse (ID, AllgAdrName1, AdressArt_ID) VALUES (301, 'Werk', 1), (302, "
+            "'Klinik', 2)",
+            "INSERT INTO Schueler_AllgAdr (ID, Schueler_ID, Adresse_ID, Sortierung) VALUES (401, 1, 301, 1), "
+            "(402, 1, 302, 2)",
+            "INSERT INTO Tessil_Verwaltung (Bescheinigung) VALUES ('Schulbescheinigung.rtm')",
+        };
+        for (const QString &sql : rows)
+            ASSERT_TRUE(school->conn.execute(sql))
+                << sql.toStdString() << school->conn.lastErrorText().toStdString();
+        QString error;
+        report = OpenReportConnection(school->conn, &error);
+        ASSERT_TRUE(report) << error.toStdString();
+        util::SetMessageDialogHandler([this](const QString &text, int, int, int) {
+            messages.append(text);
+            return util::mrOk;
+        });
+        dm = std::make_unique<TdmReports>(report.get(), &school->conn);
+        dm->Initialisieren();
+        dm->SetUserSQLText(QStringLiteral("SELECT Schueler.* FROM Schueler WHERE Schueler.Status in (2,6) "
+                                          "ORDER BY Schueler.Name, Schueler.Vorname"));
+    }
+    void TearDown() override
+    {
+        dm.reset();
+        util::SetMessageDialogHandler({});
+    }
+
+    static QList<int> ids(db::Dataset *d, const char *field = "ID")
+    {
+        QList<int> out;
+        if (!d->isActive())
+            return out;
+        for (d->first(); !d->eof(); d->next())
+            out.append(d->fieldByName(QString::fromLatin1(field))->asInteger());
+        d->first();
+        return out;
+    }
+
+    dm1test::SchoolDb *school = nullptr;
+    std::unique_ptr<db::Connection> report;
+    std::unique_ptr<TdmReports> dm;
+    QStringList messages;
+};
+
+TEST_P(DmReportsTest, InitialisierenReadsTheSchool)
+{
+    EXPECT_EQ(dm->Schulform(), QStringLiteral("GY"));
+    EXPECT_EQ(dm->SJA_ID_Aktuell(), 12);
+    EXPECT_EQ(dm->AktuellesSchuljahr(), 2025);
+    EXPECT_EQ(dm->AktuellerAbschnitt(), 2);
+    EXPECT_EQ(dm->Schuelerzahl(), 3);
+    EXPECT_EQ(dm->Klassenzahl(), 2);
+    EXPECT_EQ(dm->Lehrerzahl(), 1);
+    EXPECT_EQ(dm->QueryNames().size(), 129);
+    ASSERT_TRUE(dm->DataSourceByName(QStringLiteral("DSSCHUELER")));
+    EXPECT_EQ(dm->DataSourceByName(QStringLiteral("dsSchueler"))->dataset(), dm->qrySchueler());
+    EXPECT_EQ(dm->SchuelerIDSQLText(),
+              QStringLiteral("SELECT Schueler.ID FROM Schueler WHERE Schueler.Status in (2,6)"));
+}
+
+TEST_P(DmReportsTest, SelectionVariantsForStudentsAndGuardians)
+{
+    dm->MarkedStudentIds = [] { return QList<int>{3, 1}; };
+    dm->CurrentStudentId = [] { return 2; };
+    struct Case
+    {
+        const char *name;
+        TMainPipeline pipeline;
+        std::function<bool()> define;
+        QList<int> students; // open student rows (empty: bound, not opened)
+        QList<int> guardians;
+    };
+    const QList<Case> cases = {
+        {"current student", mplSchueler, [&] { return dm->AbfrageAufAktuellenSchueler(2); }, {2}, {}},
+        {"marked, default list",
+         mplSchueler,
+         [&] { return dm->AbfrageAufMarkierteSchueler(QString()); },
+         {3, 1},
+         {}},
+        {"marked, given list",
+         mplSchueler,
+         [&] { return dm->AbfrageAufMarkierteSchueler(QStringLiteral("1, 2")); },
+         {2, 1},
+         {}},
+        {"selection", mplSchueler, [&] { return dm->AbfrageAufAuswahl(); }, {2, 3, 1}, {}},
+        {"print options: single",
+         mplSchueler,
+         [&] { return dm->SchuelerAbfrageDefinieren(smEinzel); },
+         {2},
+         {}},
+        {"guardians of the current student",
+         mplErzieher,
+         [&] { return dm->AbfrageAufAktuellenSchueler(1); },
+         {},
+         {201, 202}},
+        {"guardians of marked students",
+         mplErzieher,
+         [&] { return dm->AbfrageAufMarkierteSchueler(QStringLiteral("1,3")); },
+         {},
+         {201, 202, 204}},
+        {"guardians of the selection",
+         mplErzieher,
+         [&] { return dm->AbfrageAufAuswahl(); },
+         {},
+         {203, 204, 201, 202}},
+    };
+    for (const Case &c : cases) {
+        dm->SetMainPipeline(c.pipeline);
+        ASSERT_TRUE(c.define()) << c.name << " " << messages.join(u'\n').toStdString();
+        if (c.pipeline == mplSchueler) {
+            EXPECT_EQ(ids(dm->qrySchueler()), c.students) << c.name;
+            EXPECT_FALSE(dm->qrySchErzAdr()->isActive()) << c.name;
+        } else {
+            EXPECT_FALSE(dm->qrySchueler()->isActive()) << c.name;
+            QList<int> g = ids(dm->qrySchErzAdr());
+            if (QByteArray(c.name).contains("selection") || QByteArray(c.name).contains("marked"))
+                std::sort(g.begin(), g.end());
+            QList<int> want = c.guardians;
+            if (QByteArray(c.name).contains("selection") || QByteArray(c.name).contains("marked"))
+                std::sort(want.begin(), want.end());
+            EXPECT_EQ(g, want) << c.name;
+        }
+    }
+    // a teacher template leaves the student query as it was
+    dm->SetMainPipeline(mplSchueler);
+    ASSERT_TRUE(dm->AbfrageAufAktuellenSchueler(3));
+    dm->SetMainPipeline(mplLehrer);
+    EXPECT_TRUE(dm->AbfrageAufAuswahl());
+    EXPECT_EQ(ids(dm->qrySchueler()), QList<int>{3});
+}
+
+TEST_P(DmReportsTest, SelectionRefusesWhatIsNoIdList)
+{
+    dm->SetMainPipeline(mplSchueler);
+    EXPECT_FALSE(dm->AbfrageAufMarkierteSchueler(QStringLiteral("1) or (1=1")));
+    ASSERT_EQ(messages.size(), 1);
+    // a template-given order that is more than columns falls back to the default order
+    dm->SetUserSQLText(QStringLiteral("SELECT Schueler.* FROM Schueler WHERE Schueler.Status=2 ORDER BY "
+                                      "(SELECT COUNT(*) FROM Tessil_Verwaltung)"));
+    ASSERT_TRUE(dm->AbfrageAufAuswahl());
+    EXPECT_EQ(ids(dm->qrySchueler()), (QList<int>{2, 3, 1}));
+}
+
+TEST_P(DmReportsTest, GuardiansWithLetterOnly)
+{
+    dm->SetMainPipeline(mplErzieher);
+    ASSERT_TRUE(dm->SchuelerAbfrageDefinieren(smGruppe));
+    EXPECT_EQ(ids(dm->qrySchErzAdr()).size(), 4);
+    dm->SetNurErzieherMitAnSchreiben(true); // defines the queries again
+    EXPECT_EQ(ids(dm->qrySchErzAdr()).size(), 3);
+}
+
+TEST_P(DmReportsTest, RegisterAndNavigation)
+{
+    db::Query *klassen = dm->QueryByName(QStringLiteral("qryVersetzung"));
+    db::Query *schule = dm->QueryByName(QStringLiteral("qryEigeneSchule"));
+    ASSERT_TRUE(klassen && schule);
+    EXPECT_FALSE(dm->IsActiveDataset(klassen));
+    dm->DatasetOeffnen(klassen);
+    EXPECT_TRUE(dm->IsActiveDataset(klassen));
+    EXPECT_TRUE(klassen->isActive());
+    klassen->close();
+    dm->DatasetOeffnen(klassen); // registered: not opened again
+    EXPECT_FALSE(klassen->isActive());
+    klassen->open();
+
+    dm->ActiveDatasets().append(QStringLiteral("qryEigeneSchule"));
+    EXPECT_EQ(dm->RecordsInDataset(klassen), 2);
+    struct Step
+    {
+        int moveby;
+        bool result;
+        int recNo;
+    };
+    const Step steps[] = {{-1000, true, 1}, {-1, false, 1},  {1, true, 2},    {1, false, 2},
+                          {-1, true, 1},    {1000, true, 2}, {-1000, true, 1}};
+    for (const Step &s : steps) {
+        EXPECT_EQ(dm->GeheZuDatensatz(klassen, s.moveby), s.result) << s.moveby;
+        EXPECT_EQ(klassen->recNo(), s.recNo) << s.moveby;
+    }
+    EXPECT_TRUE(dm->LocateRecord(klassen, QStringLiteral("Klasse"), QStringLiteral("6b")));
+    EXPECT_EQ(klassen->fieldByName(QStringLiteral("ID"))->asInteger(), 2);
+    EXPECT_FALSE(dm->LocateRecord(klassen, QStringLiteral("Klasse"), QStringLiteral("9z")));
+
+    dm->CloseActiveDatasets();
+    EXPECT_FALSE(klassen->isActive());
+    EXPECT_TRUE(schule->isActive()); // never closed by the register
+    EXPECT_TRUE(dm->ActiveDatasets().isEmpty());
+    EXPECT_FALSE(dm->GeheZuDatensatz(klassen, 1));
+    EXPECT_EQ(dm->RecordsInDataset(klassen), 0);
+}
+
+TEST_P(DmReportsTest, StandardFormsSaveThroughTheSchoolConnection)
+{
+    EXPECT_EQ(dm->StandardBescheinigung(), QStringLiteral("Schulbescheinigung.rtm"));
+    EXPECT_TRUE(dm->StandardStammblatt().isEmpty());
+    ASSERT_TRUE(dm->SetStandardStammblatt(QStringLiteral("Stammblatt.rtm")));
+    EXPECT_EQ(dm->StandardStammblatt(), QStringLiteral("Stammblatt.rtm"));
+    EXPECT_EQ(school->conn.scalar(QStringLiteral("SELECT COUNT(*) FROM Tessil_Verwaltung")).toInt(), 1);
+    // the report session itself refuses to write
+    EXPECT_FALSE(report->execute(QStringLiteral("UPDATE Tessil_Verwaltung SET Anmeldebogen='x'")));
+    db::Query *tessil = dm->QueryByName(QStringLiteral("qryTessil"));
+    ASSERT_TRUE(tessil->isActive());
+    tessil->setReadOnly(false);
+    if (tessil->edit()) {
+        tessil->fieldByName(QStringLiteral("Anmeldebogen"))->setValue(QStringLiteral("x"));
+        EXPECT_FALSE(tessil->post());
+        tessil->cancel();
+    }
+    EXPECT_TRUE(dm->StandardAnmeldebogen().isEmpty());
+}
+
+TEST_P(DmReportsTest, OptionsRewriteTheTermAndGradeStatements)
+{
+    TTessilSQLHolder &h = dm->ReportSQLHolder();
+    const QString dmr = QStringLiteral("DMR");
+    EXPECT_TRUE(h.SQLText(dmr, QStringLiteral("qrySchuelerLaufbahn"))
+                    .contains(QStringLiteral("SemesterWertung='+'")));
+    ASSERT_TRUE(dm->SetKursartFilter(QStringLiteral("-GK,LK")));
+    EXPECT_EQ(dm->KursartFilter(), QStringLiteral("--GK-LK-"));
+    EXPECT_TRUE(h.SQLText(dmr, QStringLiteral("qrySchuelerLeistungen"))
+                    .contains(QStringLiteral(" and LD.Kursart not in ('GK','LK') order by LD.Sortierung")));
+    EXPECT_FALSE(dm->SetKursartFilter(QStringLiteral("GK') or ('1'='1")));
+    EXPECT_EQ(messages.size(), 1);
+    EXPECT_EQ(dm->KursartFilter(), QStringLiteral("--GK-LK-"));
+    ASSERT_TRUE(dm->SetKursartFilter(QString())); // the list stays until the reset
+    EXPECT_TRUE(h.SQLText(dmr, QStringLiteral("qrySchuelerUebersicht"))
+                    .contains(QStringLiteral("not in ('GK','LK')")));
+
+    dm->SetNurGeWerteteAbschnitte(false);
+    EXPECT_FALSE(
+        h.SQLText(dmr, QStringLiteral("qrySchuelerLaufbahn")).contains(QStringLiteral("SemesterWertung")));
+    db::Query *laufbahn = dm->QueryByName(QStringLiteral("qrySchuelerLaufbahn"));
+    ASSERT_TRUE(h.SetParamValues(laufbahn, dmr, {3}, true));
+    EXPECT_EQ(ids(laufbahn), (QList<int>{104, 103}));
+
+    dm->SetFachDiskriminator(QStringLiteral("nurfach"));
+    EXPECT_TRUE(dm->KursBezeichnungNachModus(QStringLiteral("GK")).isEmpty());
+    dm->SetFachDiskriminator(QStringLiteral("KURSART"));
+    EXPECT_EQ(dm->KursBezeichnungNachModus(QStringLiteral("GK")), QStringLiteral("GK"));
+
+    dm->SchuelerAdressenAufAdressartFiltern(QStringLiteral("praxis"));
+    db::Query *adr = dm->QueryByName(QStringLiteral("qrySchuelerAdr"));
+    ASSERT_TRUE(h.SetParamValues(adr, dmr, {1}, true));
+    EXPECT_EQ(ids(adr, "Adresse_ID"), QList<int>{302});
+    dm->SchuelerAdressenAufAdressartFiltern(QStringLiteral("Unbekannt"));
+    ASSERT_TRUE(h.SetParamValues(adr, dmr, {1}, true));
+    EXPECT_EQ(ids(adr, "Adresse_ID"), (QList<int>{302, 301}));
+
+    db::Query *klassen = dm->QueryByName(QStringLiteral("qryVersetzung"));
+    dm->SetFilterCondition(klassen, QString()); // none set: nothing changes
+    EXPECT_FALSE(klassen->isFiltered());
+    dm->SetFilterCondition(klassen, QStringLiteral("Klasse='5a'"));
+    dm->SetFilterCondition(klassen, QStringLiteral("Klasse='5a'"));
+    EXPECT_EQ(dm->FilterConditions(), QStringList{QStringLiteral("qryVersetzung#Klasse='5a'")});
+
+    dm->OptionenZuruecksetzen();
+    EXPECT_TRUE(dm->KursartFilterListe().isEmpty());
+    EXPECT_TRUE(dm->FilterConditions().isEmpty());
+    EXPECT_FALSE(klassen->isFiltered());
+    EXPECT_FALSE(h.SQLText(dmr, QStringLiteral("qrySchuelerLeistungen")).contains(QStringLiteral("Kursart")));
+    EXPECT_TRUE(h.SQLText(dmr, QStringLiteral("qrySchuelerLaufbahn"))
+                    .contains(QStringLiteral("SemesterWertung='+'")));
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, DmReportsTest, testing::Values(Kind::SQLite, Kind::MariaDB),
+                         dm1test::kindName);
+
+} // namespace
