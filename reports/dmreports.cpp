@@ -246,6 +246,8 @@ const struct
     const char *sql;
 } OwnStatements[] = {
     {"qrySJA", "SELECT * FROM Schuljahresabschnitte ORDER BY Jahr, Abschnitt"},
+    {"qryAltSprachQuali", "select * from SchuelerSprachenfolge where Schueler_ID=:SID and Sprache=:SP"},
+    {"qryAlleLehrerDerKlassen", "SELECT Klassen_ID, Lehrer_ID, Reihenfolge FROM KlassenLehrer"},
 };
 
 QString quotedFlag(const char *flag)

@@ -133,7 +133,35 @@ public:
     void SetFilterCondition(db::Dataset *dataSet, const QString &condition);
     QStringList FilterConditions() const { return FFilterConditions; }
 
+    // Lookups.
+    static QString GeschlechtAlsText(const QString &code);
+    static QString GeschlechtsEndung(const QString &code, const QString &wort);
+    QString BerufsbezeichnungZuFachklasse(int geschlecht, int fachklasseId);
+    QString SchulformZuSGL(const QString &sgl);
+    bool AdresseOrtVorPLZ();
+    QString AbschnittsSchulform(const QString &sgl) const;
+    QString ASDJahrgaengeZwischen(int von, int bis);
+    QString SchuljahresAbschnittIDs();
+    void KursBezeichnungenZuKursID(int kursId, QString &kurzBez, QString &zeugnisBez);
+    bool AltsprachenNachweis(int schuelerId, const QString &sprache, const QString &feld);
+    QString KlassenlehrerWert(int klassenId, int reihenfolge, const QString &feldname);
+    QString StatistikKuerzelAuSFachKuerzel(const QString &fachKrz);
+    QString GeRNiveauAuSFachKrz(const QString &fachKrz);
+    QString SprachenfolgeAusFachKrz(const QString &fachKrz);
+    QString ThemAProjektKurs();
+    QString LernfelderZuFachKlasse(int fachklasseId);
+    int PraktikumsTage(bool nurBetriebsPraktikum);
+    bool LocateFach(db::Dataset *dataSet, const QString &fachFeld, const QString &kursartFeld,
+                    const QString &fachKrz, const QString &kursartKrz);
+    QString InitJahrgaenge(bool quote);
+    QString JahrgangsIDToInternKrz(const QString &jgListe);
+    QString Wiederholungen(int schuelerId);
+
 private:
+    int currentStudentId() const;
+    // One ad-hoc statement with bound values in the work query; its rows, the query closed again.
+    QList<QVariantList> adHoc(const QString &sql, const QVariantMap &params);
+    QString languageField(const QString &fachKrz, const QString &field);
     QString standardForm(const QString &column);
     bool setStandardForm(const QString &column, const QString &value);
     QString adjustStudents(const QString &sql);

@@ -337,8 +337,9 @@ const Entry Entries[] = {
      " Schueler_AllgAdr SA1 LEFT OUTER JOIN Schueler_AllgAdr SA2 ON"
      " (SA1.Schueler_ID=SA2.Schueler_ID AND SA1.Sortierung < SA2.Sortierung) WHERE"
      " SA2.Schueler_ID IS NULL and SA1.Schueler_ID IN (1) ) ORDER BY AA.AllgAdrName1"},
+    // the order number is read from the same row as the level
     {"DMR", "qryGerNivFachKrz", "SI",
-     "select SF.Referenzniveau from SchuelerSprachenfolge SF, EigeneSchule_Faecher F where"
+     "select SF.Referenzniveau, SF.ReihenfolgeNr from SchuelerSprachenfolge SF, EigeneSchule_Faecher F where"
      " F.FachKrz=$ and SF.Sprache=F.StatistikKrz and SF.Schueler_ID=$"},
     {"DMR", "qryTSO", "",
      "select AdrMerkmal, Kuerzel, Strassenname, HausNr, PLZ, Ort from"

@@ -311,6 +311,79 @@ TEST_P(DmReportsTest, OptionsRewriteTheTermAndGradeStatements)
                     .contains(QStringLiteral("SemesterWertung='+'")));
 }
 
+TEST_P(DmReportsTest, Lookups)
+{
+    const QStringList rows = {
+        "INSERT INTO EigeneSchule_Jahrgaenge (ID, ASDJahrgang, InternKrz, Sichtbar, Sortierung) VALUES "
+        "(21, '05', '5', '+', 1), (22, '06', '6', '+', 2), (23, '10', 'E', '+', 3)",
+        "INSERT INTO EigeneSchule_Fachklassen (ID, Bezeichnung, Beschreibung_W) VALUES "
+        "(31, 'BG/Technik', 'BG/Technik'), (32, 'Tischler', 'Tischlerin'), (33, 'FS TECHNIK', 'FS TECHNIK')",
+        "INSERT INTO EigeneSchule_Faecher (ID, FachKrz, StatistikKrz, Sortierung) VALUES (41, 'L6', 'L', 1), "
+        "(42, 'PX', 'PX', 2)",
+        "INSERT INTO SchuelerSprachenfolge (ID, Schueler_ID, Sprache, Referenzniveau, ReihenfolgeNr, "
+        "LatinumErreicht) VALUES (51, 2, 'L', 'B1', 2, 1)",
+        "INSERT INTO KlassenLehrer (Klassen_ID, Lehrer_ID, Reihenfolge) VALUES (1, 1, 1)",
+        "UPDATE K_Lehrer SET Email='ab@schule.de' WHERE ID=1",
+        "INSERT INTO Kurse (ID, KurzBez, ZeugnisBez) VALUES (61, 'M-GK1', 'Mathematik')",
+        "INSERT INTO Schueler_AllgAdr (ID, Schueler_ID, Adresse_ID, Praktikum, Vertragsbeginn, Vertragsende) "
+        "VALUES (403, 2, 301, 'B', '2026-03-01', '2026-03-01'), (404, 2, 301, '+', '2026-03-02', "
+        "'2026-03-11'), "
+        "(405, 2, 301, 'B', '2026-04-01', NULL)",
+        "UPDATE SchuelerLernabschnittsdaten SET Wiederholung='+', Jahrgang_ID=21 WHERE ID=104",
+    };
+    for (const QString &sql : rows)
+        ASSERT_TRUE(school->conn.execute(sql))
+            << sql.toStdString() << school->conn.lastErrorText().toStdString();
+    dm->SetMainPipeline(mplSchueler);
+    ASSERT_TRUE(dm->AbfrageAufAktuellenSchueler(2));
+
+    const struct
+    {
+        const char *name;
+        QString got;
+        QString want;
+    } cases[] = {
+        {"gender text 4", TdmReports::GeschlechtAlsText("4"), "weiblich"},
+        {"gender text empty", TdmReports::GeschlechtAlsText(""), "kein Eintrag"},
+        {"gender text 9", TdmReports::GeschlechtAlsText("9"), ""},
+        {"ending empty", TdmReports::GeschlechtsEndung("", "Klassenlehrer"), "Klassenlehrer/-in"},
+        {"ending 6", TdmReports::GeschlechtsEndung("6", "Klassenlehrer"), "Klassenlehrer*in"},
+        {"ending 4", TdmReports::GeschlechtsEndung("4", "Klassenlehrer"), "Klassenlehrerin"},
+        {"trade class BG", dm->BerufsbezeichnungZuFachklasse(3, 31), "Berufsgrundschuljahr Technik"},
+        {"trade class female", dm->BerufsbezeichnungZuFachklasse(4, 32), "Tischlerin"},
+        {"trade class gender 5", dm->BerufsbezeichnungZuFachklasse(5, 32), ""},
+        {"trade class missing", dm->BerufsbezeichnungZuFachklasse(5, 99), "--"},
+        {"trade class FS", dm->BerufsbezeichnungZuFachklasse(3, 33), "FachSchule TECHNIK"},
+        {"grade levels between", dm->ASDJahrgaengeZwischen(5, 9), "05,06"},
+        {"grade levels quoted", dm->InitJahrgaenge(true), "'05','06','10'"},
+        {"grade level short codes", dm->JahrgangsIDToInternKrz("23,99,21"), "E,5"},
+        {"terms of the year", dm->SchuljahresAbschnittIDs(), "11,12"},
+        {"class teacher mail", dm->KlassenlehrerWert(1, 1, "Email"), "ab@schule.de"},
+        {"no deputy", dm->KlassenlehrerWert(1, 2, "Email"), ""},
+        {"statistics code", dm->StatistikKuerzelAuSFachKuerzel("L6"), "L"},
+        {"unknown subject", dm->StatistikKuerzelAuSFachKuerzel("XX"), ""},
+        {"language level", dm->GeRNiveauAuSFachKrz("L6"), "B1"},
+        {"language order", dm->SprachenfolgeAusFachKrz("L6"), "2"},
+        {"no repeats", dm->Wiederholungen(1), ""},
+        {"repeats", dm->Wiederholungen(3), QStringLiteral("2025/26: 05")},
+        {"placement days all", QString::number(dm->PraktikumsTage(false)), "11"},
+        {"placement days company", QString::number(dm->PraktikumsTage(true)), "1"},
+        {"school form of SGL", dm->AbschnittsSchulform("GY"), "GY"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(c.got, c.want) << c.name;
+    EXPECT_TRUE(dm->AltsprachenNachweis(2, QStringLiteral("L"), QStringLiteral("LatinumErreicht")));
+    EXPECT_FALSE(dm->AltsprachenNachweis(2, QStringLiteral("L"), QStringLiteral("GraecumErreicht")));
+    EXPECT_FALSE(dm->AltsprachenNachweis(1, QStringLiteral("L"), QStringLiteral("LatinumErreicht")));
+    QString kurz = QStringLiteral("vorher"), zeugnis = QStringLiteral("vorher");
+    dm->KursBezeichnungenZuKursID(0, kurz, zeugnis);
+    EXPECT_EQ(kurz, QStringLiteral("vorher"));
+    dm->KursBezeichnungenZuKursID(61, kurz, zeugnis);
+    EXPECT_EQ(kurz, QStringLiteral("M-GK1"));
+    EXPECT_EQ(zeugnis, QStringLiteral("Mathematik"));
+    EXPECT_FALSE(dm->AdresseOrtVorPLZ());
+}
+
 INSTANTIATE_TEST_SUITE_P(Kinds, DmReportsTest, testing::Values(Kind::SQLite, Kind::MariaDB),
                          dm1test::kindName);
 
