@@ -325,6 +325,28 @@ void TdmReports::CheckQueries()
         q->close();
 }
 
+void TdmReports::ReQueryAll()
+{
+    for (auto &[name, q] : m_queries) {
+        if (!q->isActive())
+            continue;
+        q->close();
+        if (!q->open())
+            util::MessageDialog(QStringLiteral("Requery: ") + q->objectName() + QLatin1Char(' ') +
+                                    q->lastError(),
+                                util::mtError, util::mbOK);
+    }
+}
+
+void TdmReports::SetAllesZentral(bool)
+{
+    FAllesZentral = true;
+    for (auto &[name, q] : m_queries) {
+        if (!q->isActive() && q->connection() != FConnection)
+            q->setConnection(FConnection);
+    }
+}
+
 bool TdmReports::openQuery(db::Query *q)
 {
     if (!q)
@@ -554,6 +576,21 @@ bool TdmReports::AbfrageAufAuswahl()
     return true;
 }
 
+bool TdmReports::DatensatzZeigeRPositionieren(int schuelerId)
+{
+    db::Query *s = qrySchueler();
+    if (!openQuery(s))
+        return false;
+    const int before = s->recNo();
+    if (s->locate(QStringLiteral("ID"), schuelerId))
+        return true;
+    if (before > 0)
+        s->setRecNo(before);
+    util::MessageDialog(QStringLiteral("Schüler mit ID=%1 nicht gefunden").arg(schuelerId), util::mtError,
+                        util::mbOK);
+    return false;
+}
+
 // ---- register
 
 void TdmReports::DatasetOeffnen(db::Dataset *dataSet)
@@ -758,6 +795,96 @@ void TdmReports::AbschnittsAbfragenDefinieren()
     for (const char *name : {"qrySchuelerLernabschnitte", "qrySchuelerLaufbahn", "qrySchuelerUebersicht",
                              "qrySchuelerLeistungen"})
         m_holder->ConnectToDataset(QueryByName(QString::fromLatin1(name)), DMR, false);
+}
+
+void TdmReports::SetAbitur(bool on)
+{
+    FAbitur = on;
+    if (on)
+        openQuery(qrySchueler());
+}
+
+void TdmReports::SetBKAbschluss(bool on)
+{
+    FBKAbschluss = on;
+    if (on)
+        openQuery(qrySchueler()); // the student scroll follows with the student topic
+}
+
+void TdmReports::SetUebersichtFilterAuFKlassen_ID(int id)
+{
+    if (id == FUebersichtFilterAuFKlassen_ID)
+        return;
+    FUebersichtFilterAuFKlassen_ID = id;
+    if (OnUebersichtKlasseGeaendert)
+        OnUebersichtKlasseGeaendert();
+}
+
+void TdmReports::UebersichtsFaecherErmitteln(const QString &muster, QString &fachIds, QString &fachLehrer)
+{
+    fachIds.clear();
+    fachLehrer.clear();
+    QString conditions;
+    if (FUebersichtFilterAuFKlassen_ID < 0) {
+        QStringList ids;
+        if (db::Query *s = qrySchueler(); s && s->isActive()) {
+            s->disableControls();
+            for (s->first(); !s->eof(); s->next())
+                ids.append(QString::number(s->fieldByName(QStringLiteral("ID"))->asInteger()));
+            s->first();
+            s->enableControls();
+        }
+        // no students: no subjects (an empty list is no valid SQL)
+        conditions += QStringLiteral(" AND LA.Schueler_ID in (%1)")
+                          .arg(ids.isEmpty() ? QStringLiteral("0") : ids.join(QLatin1Char(',')));
+    }
+    if (!FKursartFilterListe.isEmpty())
+        conditions += (FKursartFilterAusschliessen ? QStringLiteral(" and LD.Kursart not in (%1)")
+                                                   : QStringLiteral(" and LD.Kursart in (%1)"))
+                          .arg(FKursartFilterListe);
+    if (FUebersichtFilterAuFKlassen_ID > 0)
+        conditions += QStringLiteral(" and LA.Klassen_ID=%1").arg(FUebersichtFilterAuFKlassen_ID);
+    const QVariantMap term{{QStringLiteral("SJA"), FSJA_ID_Aktuell}};
+    const auto subjects = adHoc(
+        QStringLiteral(
+            "SELECT DISTINCT LD.Fach_ID, F.FachKrz FROM SchuelerLernabschnittsdaten LA, "
+            "SchuelerLeistungsdaten LD, EigeneSchule_Faecher F  WHERE LA.Schuljahresabschnitts_ID=:SJA "
+            "AND LA.WechselNr=0 and (LA.Hochrechnung=0 or LA.Hochrechnung is null) AND LD.Abschnitt_ID=LA.ID "
+            "AND F.ID=LD.Fach_ID") +
+            conditions,
+        term);
+    QString pattern = muster;
+    const bool exclude = pattern.startsWith(QLatin1Char('-'));
+    if (exclude)
+        pattern.remove(0, 1);
+    QStringList ids;
+    for (const QVariantList &row : subjects) {
+        if (reports::FachPasstZuMuster(row.value(1).toString(), pattern) != exclude)
+            ids.append(QString::number(row.value(0).toLongLong()));
+    }
+    if (ids.isEmpty())
+        return;
+    fachIds = ids.join(QLatin1Char(','));
+    const auto teachers = adHoc(
+        QStringLiteral(
+            "SELECT DISTINCT L.Kuerzel as Fachlehrer, F.FachKrz FROM SchuelerLernabschnittsdaten LA, "
+            "SchuelerLeistungsdaten LD, EigeneSchule_Faecher F, K_Lehrer L  WHERE "
+            "LA.Schuljahresabschnitts_ID=:SJA AND LA.WechselNr=0 and (LA.Hochrechnung=0 OR LA.Hochrechnung "
+            "IS NULL) AND LD.Abschnitt_ID=LA.ID AND LD.Fach_ID in (%1) AND F.ID=LD.Fach_ID and "
+            "L.ID=LD.Fachlehrer_ID")
+                .arg(fachIds) +
+            conditions,
+        term);
+    QStringList entries;
+    for (const QVariantList &row : teachers) {
+        const QString lehrer = row.value(0).toString();
+        if (lehrer.isEmpty())
+            continue;
+        const QString entry = row.value(1).toString() + QLatin1Char('=') + lehrer;
+        if (!entries.contains(entry))
+            entries.append(entry);
+    }
+    fachLehrer = entries.join(QLatin1Char(';'));
 }
 
 void TdmReports::SetNurGeWerteteAbschnitte(bool on)

@@ -43,6 +43,11 @@ public:
     void SetWriteConnection(db::Connection *connection) { FWriteConnection = connection; }
     bool Initialisieren();
     void CheckQueries();
+    // Closes and opens every open query; a failing one is reported and the rest go on.
+    void ReQueryAll();
+    // Every closed query that is not on Connection gets it.
+    void SetAllesZentral(bool on);
+    bool AllesZentral() const { return FAllesZentral; }
 
     // The module's queries and data sources by name (any case); nullptr when unknown.
     db::Query *QueryByName(const QString &name) const;
@@ -62,6 +67,8 @@ public:
     // ids: comma list; empty: the marked students of the main window.
     bool AbfrageAufMarkierteSchueler(const QString &schuelerIds);
     bool AbfrageAufAuswahl();
+    // Opens qrySchueler when closed and moves to the student; false (with a message) when absent.
+    bool DatensatzZeigeRPositionieren(int schuelerId);
     // Installed by the program: the current student of the central data module and the
     // marked students of the main window (the current one when none are marked).
     std::function<int()> CurrentStudentId;
@@ -110,6 +117,25 @@ public:
     int Lehrerzahl() const { return FLehrerzahl; }
 
     // Options and filters.
+    bool Abitur() const { return FAbitur; }
+    void SetAbitur(bool on);
+    bool BKAbschluss() const { return FBKAbschluss; }
+    void SetBKAbschluss(bool on);
+    bool Uebersicht() const { return FUebersicht; }
+    void SetUebersicht(bool on) { FUebersicht = on; }
+    bool MitLernAbschnitten() const { return FMitLernAbschnitten; }
+    void SetMitLernAbschnitten(bool on) { FMitLernAbschnitten = on; }
+    bool NurFaecherMitAufsZeugnisFlag() const { return FNurFaecherMitAufsZeugnisFlag; }
+    void SetNurFaecherMitAufsZeugnisFlag(bool on) { FNurFaecherMitAufsZeugnisFlag = on; }
+    QString KursSchuelerFaecherListe() const { return FKursSchuelerFaecherListe; }
+    void SetKursSchuelerFaecherListe(const QString &v) { FKursSchuelerFaecherListe = v; }
+    int UebersichtFilterAuFKlassen_ID() const { return FUebersichtFilterAuFKlassen_ID; }
+    // The all-subjects list that depends on it is reloaded by the overview code when it is there.
+    void SetUebersichtFilterAuFKlassen_ID(int id);
+    std::function<void()> OnUebersichtKlasseGeaendert;
+    // Subjects of the overviews matching the pattern: comma list of subject IDs and
+    // "FachKrz=Lehrer" entries separated by ";".
+    void UebersichtsFaecherErmitteln(const QString &muster, QString &fachIds, QString &fachLehrer);
     void OptionenZuruecksetzen();
     void AbschnittsAbfragenDefinieren();
     bool NurGeWerteteAbschnitte() const { return FNurGeWerteteAbschnitte; }
@@ -203,5 +229,6 @@ private:
     QString FFachIDSFilterliste;
     int FUebersichtFilterAuFKlassen_ID = 0;
     int m_tag = 0;
+    bool FAllesZentral = false;
     std::optional<TSchuelerMenge> m_lastMenge;
 };

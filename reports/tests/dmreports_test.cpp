@@ -384,6 +384,62 @@ TEST_P(DmReportsTest, Lookups)
     EXPECT_FALSE(dm->AdresseOrtVorPLZ());
 }
 
+TEST_P(DmReportsTest, PositioningAndOverviewSubjects)
+{
+    const QStringList rows = {
+        "INSERT INTO EigeneSchule_Faecher (ID, FachKrz, StatistikKrz, Sortierung) VALUES (41, 'D', 'D', 1), "
+        "(42, 'D1', 'D', 2), (43, 'M', 'M', 3), (44, 'E', 'E', 4)",
+        "INSERT INTO SchuelerLeistungsdaten (ID, Abschnitt_ID, Fach_ID, Fachlehrer_ID, Kursart) VALUES "
+        "(501, 101, 41, 1, 'PUK'), (502, 101, 43, NULL, 'PUK'), (503, 102, 42, 1, 'GK'), (504, 103, 44, 1, "
+        "'PUK')",
+    };
+    for (const QString &sql : rows)
+        ASSERT_TRUE(school->conn.execute(sql))
+            << sql.toStdString() << school->conn.lastErrorText().toStdString();
+    dm->SetMainPipeline(mplSchueler);
+    ASSERT_TRUE(dm->AbfrageAufMarkierteSchueler(QStringLiteral("1,2")));
+    EXPECT_TRUE(dm->DatensatzZeigeRPositionieren(1));
+    EXPECT_EQ(dm->qrySchueler()->fieldByName(QStringLiteral("ID"))->asInteger(), 1);
+    EXPECT_FALSE(dm->DatensatzZeigeRPositionieren(3));
+    EXPECT_EQ(messages.value(0), QStringLiteral("Schüler mit ID=3 nicht gefunden"));
+    EXPECT_EQ(dm->qrySchueler()->fieldByName(QStringLiteral("ID"))->asInteger(), 1);
+
+    const struct
+    {
+        int klasse;
+        const char *kursarten;
+        const char *muster;
+        const char *ids;
+        const char *lehrer;
+    } cases[] = {
+        {-1, "", "D#", "41,42", "D1=AB;D=AB"}, // the students of the main query (1 and 2)
+        {-1, "", "-D#", "43", ""},             // M has no teacher
+        {1, "", "", "41,43,44", "D=AB;E=AB"},  // class 5a: students 1 and 3
+        {0, "-GK", "*", "41,43,44", "D=AB;E=AB"},
+        {-1, "", "X*", "", ""},
+    };
+    for (const auto &c : cases) {
+        dm->OptionenZuruecksetzen();
+        dm->SetUebersichtFilterAuFKlassen_ID(c.klasse);
+        if (*c.kursarten) {
+            ASSERT_TRUE(dm->SetKursartFilter(QString::fromLatin1(c.kursarten)));
+        }
+        QString ids, lehrer;
+        dm->UebersichtsFaecherErmitteln(QString::fromLatin1(c.muster), ids, lehrer);
+        QStringList sorted = ids.split(u',', Qt::SkipEmptyParts);
+        std::sort(sorted.begin(), sorted.end());
+        EXPECT_EQ(sorted.join(u','), QString::fromLatin1(c.ids)) << c.muster << " " << c.klasse;
+        QStringList t = lehrer.split(u';', Qt::SkipEmptyParts);
+        std::sort(t.begin(), t.end());
+        EXPECT_EQ(t.join(u';'), QString::fromLatin1(c.lehrer)) << c.muster << " " << c.klasse;
+    }
+    dm->FachIDFilterlisteErsTellen(QStringLiteral("M; D ;XX"));
+    EXPECT_EQ(dm->FachIDSFilterliste(), QStringLiteral("43,41"));
+    EXPECT_TRUE(dm->ReportSQLHolder()
+                    .SQLText(QStringLiteral("dmZ"), QStringLiteral("qrySchuelerJahresuebersicht"))
+                    .contains(QStringLiteral(" and L.Fach_ID in (43,41) order by")));
+}
+
 INSTANTIATE_TEST_SUITE_P(Kinds, DmReportsTest, testing::Values(Kind::SQLite, Kind::MariaDB),
                          dm1test::kindName);
 

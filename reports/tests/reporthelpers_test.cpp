@@ -72,12 +72,9 @@ TEST(ReportKursartFilter, Values)
         const char *list;
         const char *membership;
     } cases[] = {
-        {"-GK,LK", true, true, "'GK','LK'", "--GK-LK-"},
-        {"GK", true, false, "'GK'", "-GK-"},
-        {"G1#E2", true, false, "'G1','E2'", "-G1-E2-"},
-        {"GK,L'K", false, false, "", ""},
-        {"GK,LK) or (1=1", false, false, "", ""},
-        {"GK,,LK", false, false, "", ""},
+        {"-GK,LK", true, true, "'GK','LK'", "--GK-LK-"}, {"GK", true, false, "'GK'", "-GK-"},
+        {"G1#E2", true, false, "'G1','E2'", "-G1-E2-"},  {"GK,L'K", false, false, "", ""},
+        {"GK,LK) or (1=1", false, false, "", ""},        {"GK,,LK", false, false, "", ""},
     };
     for (const auto &c : cases) {
         const auto v = ParseKursartFilter(QString::fromUtf8(c.value));
