@@ -2,6 +2,7 @@
 
 #include "core/db/connection.h"
 #include "core/db/datasource.h"
+#include "core/db/provider.h"
 #include "core/db/query.h"
 #include "core/util/messagedialog.h"
 #include "reports/idlist.h"
@@ -261,6 +262,13 @@ TdmReports::TdmReports(db::Connection *connection, db::Connection *writeConnecti
     : QObject(parent), m_holder(std::make_unique<TTessilSQLHolder>()), FWriteConnection(writeConnection)
 {
     m_holder->Init();
+    // the same database kind as the program's connection: its adjustment applies
+    // (without the data set: the report query takes its fields from each result, so no fixed
+    // field list may hide the columns of a template's statement)
+    AdjustStudentSql = [](const QString &sql, db::Dataset *) {
+        return dmProvider ? dmProvider->AbfrageAnProvIDerAnpassen(sql, QStringLiteral("Schueler"), nullptr)
+                          : sql;
+    };
     for (const char *name : QueryNameTable) {
         auto q = std::make_unique<db::Query>();
         q->setObjectName(QString::fromLatin1(name));

@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include "core/datamodule/tests/dm1testsupport.h"
+#include "core/db/connector.h"
 #include "core/db/datasource.h"
+#include "core/db/provider.h"
 #include "core/db/query.h"
 #include "core/util/messagedialog.h"
 #include "reports/dmreports.h"
@@ -442,5 +444,43 @@ TEST_P(DmReportsTest, PositioningAndOverviewSubjects)
 
 INSTANTIATE_TEST_SUITE_P(Kinds, DmReportsTest, testing::Values(Kind::SQLite, Kind::MariaDB),
                          dm1test::kindName);
+
+} // namespace
+
+namespace {
+
+// The student statements pass the provider's adjustment: the birthday order of the student
+// list runs on SQLite through the report session.
+TEST(DmReportsProvider, BirthdayOrderOnTheReportSession)
+{
+    createDmProvider();
+    QTemporaryDir dir;
+    QString error;
+    ASSERT_TRUE(test::createSqlite(dmProvider->conTessil, dir.filePath(QStringLiteral("s.sqlite"))));
+    ASSERT_TRUE(ovrak::SchoolDatabases::createSchemaObjects(dmProvider->conTessil, ovrak::SqlDialect::SQLite,
+                                                            &error));
+    dmProvider->TessilConnector()->DBProviderType = TConnectorProviderType::dbpSQLite;
+    ASSERT_TRUE(dmProvider->conTessil.execute(QStringLiteral(
+        "INSERT INTO Schueler (ID, Name, Vorname, Status, Geloescht, Geburtsdatum) VALUES "
+        "(1, 'Muster', 'Anna', 2, '-', '2012-05-17'), (2, 'Abel', 'Ben', 2, '-', '2011-03-02'), "
+        "(3, 'Zorn', 'Udo', 2, '-', '2011-01-09')")));
+    {
+        auto report = OpenReportConnection(dmProvider->conTessil, &error);
+        ASSERT_TRUE(report) << error.toStdString();
+        TdmReports dm(report.get(), &dmProvider->conTessil);
+        dm.SetUserSQLText(QStringLiteral(
+            "SELECT Schueler.*, MONTH(Schueler.Geburtsdatum) as Geburtsmonat, DAY(Schueler.Geburtsdatum) as "
+            "Geburtstag FROM Schueler WHERE Schueler.Status=2 ORDER BY MONTH(Schueler.Geburtsdatum), "
+            "DAY(Schueler.Geburtsdatum)"));
+        ASSERT_TRUE(dm.AbfrageAufAuswahl());
+        QList<int> ids;
+        for (dm.qrySchueler()->first(); !dm.qrySchueler()->eof(); dm.qrySchueler()->next())
+            ids.append(dm.qrySchueler()->fieldByName(QStringLiteral("ID"))->asInteger());
+        EXPECT_EQ(ids, (QList<int>{3, 2, 1}));
+        ASSERT_TRUE(dm.AbfrageAufMarkierteSchueler(QStringLiteral("1,2")));
+        EXPECT_EQ(dm.qrySchueler()->fieldByName(QStringLiteral("ID"))->asInteger(), 2);
+    }
+    destroyDmProvider();
+}
 
 } // namespace
