@@ -1,9 +1,12 @@
 #include "reports/dmreports.h"
 
+#include "core/datamodule/schoolsettings.h"
 #include "core/db/connection.h"
 #include "core/db/datasource.h"
+#include "core/db/memtable.h"
 #include "core/db/provider.h"
 #include "core/db/query.h"
+#include "core/rest/dmrest.h"
 #include "core/util/messagedialog.h"
 #include "reports/idlist.h"
 #include "reports/reporthelpers.h"
@@ -240,6 +243,75 @@ const struct
     {"dsLehrerLernplattform", "qryLehrerLernplattform"},
 };
 
+// Memory tables of the module; their fields come with the topics that fill them.
+const char *const MemTableNames[] = {
+    "mdLeistungsUebersicht",   "mdAlleFaecher",
+    "mdHalbJahrUebersicht",    "mdFachGrid",
+    "mdAlleFaecherHeader",     "mdKlassenunterricht",
+    "mdKursunterricht",        "mdSchuelerBKFaecher_BB",
+    "mdSchuelerBKFaecher_BUE", "mdSchuelerBKFaecher_DIFF",
+    "mtSchuelerFHRFaecher",    "mtblSchuelerZertifikate",
+};
+
+const struct
+{
+    const char *source;
+    const char *table;
+} MemTableSources[] = {
+    {"dsLeistungsuebersicht", "mdLeistungsUebersicht"},
+    {"dsAlleFaecher", "mdAlleFaecher"},
+    {"dsAbschnittHorz", "mdHalbJahrUebersicht"},
+    {"dSFachgrID", "mdFachGrid"},
+    {"dSFHRFaecher", "mtSchuelerFHRFaecher"},
+    {"dsAlleFaecherHeader", "mdAlleFaecherHeader"},
+    {"dsKlassenunterricht", "mdKlassenunterricht"},
+    {"dsKursunterricht", "mdKursunterricht"},
+    {"dsSchuelerBKFaecher_BB", "mdSchuelerBKFaecher_BB"},
+    {"dsSchuelerBKFaecher_BUE", "mdSchuelerBKFaecher_BUE"},
+    {"dsSchuelerBKFaecher_DIFF", "mdSchuelerBKFaecher_DIFF"},
+    {"dsSchuelerZertifikate", "mtblSchuelerZertifikate"},
+};
+
+// Subject groups of the certificates: a memory table "md" + name and a data source "ds" + name each.
+const char *const FachgruppenNamen[] = {
+    "NW",
+    "Mathe",
+    "GL",
+    "AL",
+    "Reli",
+    "SpOrt",
+    "WPU",
+    "Kunst",
+    "Deutsch",
+    "ZUV",
+    "AGK",
+    "Fremdsprachen",
+    "Warnungen",
+    "Berufsbezug",
+    "Diff",
+    "Allgemein",
+    "Foerderunterricht",
+    "Sachunterricht",
+    "Prognose",
+    "Bereich_I",
+    "Bereich_II",
+    "Bereich_III_1",
+    "Bereich_III_2",
+    "Bereich_III_3",
+    "Nachpruefungen",
+    "Sprache",
+    "WP1",
+    "WP2",
+    "BerufSPraktikum",
+    "AGGT",
+    "Muttersprache",
+    "ProjektKurse",
+    "VertiefungsKurse",
+    "EGS",
+    "Abschlussarbeit",
+    "Projektarbeit",
+};
+
 // Queries without an entry in the store and their own text.
 const struct
 {
@@ -283,6 +355,21 @@ TdmReports::TdmReports(db::Connection *connection, db::Connection *writeConnecti
         source->setObjectName(QString::fromLatin1(ds.source));
         m_sources[source->objectName().toLower()] = std::move(source);
     }
+    for (const char *name : MemTableNames) {
+        auto t = std::make_unique<db::MemTable>();
+        t->setObjectName(QString::fromLatin1(name));
+        m_memTables[t->objectName().toLower()] = std::move(t);
+    }
+    for (const auto &ds : MemTableSources) {
+        auto source = std::make_unique<db::DataSource>(MemTableByName(QString::fromLatin1(ds.table)));
+        source->setObjectName(QString::fromLatin1(ds.source));
+        m_sources[source->objectName().toLower()] = std::move(source);
+    }
+    for (const char *group : FachgruppenNamen) {
+        auto source = std::make_unique<db::DataSource>();
+        source->setObjectName(QStringLiteral("ds") + QString::fromLatin1(group));
+        m_sources[source->objectName().toLower()] = std::move(source);
+    }
     for (auto &[name, q] : m_queries)
         m_holder->ConnectToDataset(q.get(), DMR, false);
     SetConnection(connection);
@@ -291,6 +378,8 @@ TdmReports::TdmReports(db::Connection *connection, db::Connection *writeConnecti
 TdmReports::~TdmReports()
 {
     m_sources.clear();
+    for (auto &[name, t] : m_memTables)
+        t->close();
     for (auto &[name, q] : m_queries)
         q->close();
 }
@@ -305,6 +394,34 @@ db::DataSource *TdmReports::DataSourceByName(const QString &name) const
 {
     const auto it = m_sources.find(name.toLower());
     return it == m_sources.end() ? nullptr : it->second.get();
+}
+
+db::MemTable *TdmReports::MemTableByName(const QString &name) const
+{
+    const auto it = m_memTables.find(name.toLower());
+    return it == m_memTables.end() ? nullptr : it->second.get();
+}
+
+void TdmReports::ZeugnisDatenquellenOeffnen()
+{
+    for (const char *group : FachgruppenNamen) {
+        const QString name = QStringLiteral("md") + QString::fromLatin1(group);
+        if (!FActiveDatasets.contains(name, Qt::CaseInsensitive))
+            FActiveDatasets.append(name);
+    }
+}
+
+QString TdmReports::StaatsangehoerigkeitText(const QString &code) const
+{
+    if (code.isEmpty())
+        return QString();
+    db::MemTable *staaten = rest::DM_REST ? rest::DM_REST->mtblStaat : nullptr;
+    if (!staaten || !staaten->isActive() || !staaten->locate(QStringLiteral("codeDEStatis"), code))
+        return code;
+    const db::Field *f =
+        staaten->findField(SchoolSettings().StaatAdjektiv ? QStringLiteral("staatsangehoerigkeit")
+                                                          : QStringLiteral("bezeichnungSuche"));
+    return f && !f->isNull() ? f->asString() : code;
 }
 
 QStringList TdmReports::QueryNames() const

@@ -20,6 +20,7 @@ namespace db {
 class Connection;
 class Dataset;
 class DataSource;
+class MemTable;
 class Query;
 } // namespace db
 
@@ -53,6 +54,7 @@ public:
     db::Query *QueryByName(const QString &name) const;
     db::DataSource *DataSourceByName(const QString &name) const;
     QStringList QueryNames() const;
+    db::MemTable *MemTableByName(const QString &name) const;
     db::Query *qrySchueler() const { return QueryByName(QStringLiteral("qrySchueler")); }
     db::Query *qrySchErzAdr() const { return QueryByName(QStringLiteral("qrySchErzAdr")); }
 
@@ -81,6 +83,8 @@ public:
     bool IsActiveDataset(db::Dataset *dataSet) const;
     void CloseActiveDatasets();
     QStringList &ActiveDatasets() { return FActiveDatasets; }
+    // Registers the subject-group tables of the certificates without opening anything.
+    void ZeugnisDatenquellenOeffnen();
 
     // Navigation.
     bool GeheZuDatensatz(db::Dataset *dataSet, int moveby);
@@ -162,6 +166,8 @@ public:
     // Lookups.
     static QString GeschlechtAlsText(const QString &code);
     static QString GeschlechtsEndung(const QString &code, const QString &wort);
+    // The nationality (or state) of the server's state catalogue; the code when it has none.
+    QString StaatsangehoerigkeitText(const QString &code) const;
     QString BerufsbezeichnungZuFachklasse(int geschlecht, int fachklasseId);
     QString SchulformZuSGL(const QString &sgl);
     bool AdresseOrtVorPLZ();
@@ -199,6 +205,7 @@ private:
 
     std::unique_ptr<TTessilSQLHolder> m_holder;
     std::map<QString, std::unique_ptr<db::Query>> m_queries; // lower-case name
+    std::map<QString, std::unique_ptr<db::MemTable>> m_memTables;
     std::map<QString, std::unique_ptr<db::DataSource>> m_sources;
     QStringList m_queryNames;
     std::unique_ptr<db::Query> FqryFW, FQryRO, FQryZ;

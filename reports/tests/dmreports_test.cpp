@@ -7,6 +7,7 @@
 #include "core/datamodule/tests/dm1testsupport.h"
 #include "core/db/connector.h"
 #include "core/db/datasource.h"
+#include "core/db/memtable.h"
 #include "core/db/provider.h"
 #include "core/db/query.h"
 #include "core/util/messagedialog.h"
@@ -384,6 +385,41 @@ TEST_P(DmReportsTest, Lookups)
     EXPECT_EQ(kurz, QStringLiteral("M-GK1"));
     EXPECT_EQ(zeugnis, QStringLiteral("Mathematik"));
     EXPECT_FALSE(dm->AdresseOrtVorPLZ());
+}
+
+TEST_P(DmReportsTest, NationalityAndSubjectGroupRegister)
+{
+    rest::CreateDM_REST();
+    ASSERT_TRUE(rest::DM_REST->mtblStaat->loadRows(
+        {{1, QStringLiteral("000"), QStringLiteral("Deutschland"), QStringLiteral("deutsch")},
+         {2, QStringLiteral("479"), QStringLiteral("Türkei"), QVariant()}}));
+    const struct
+    {
+        const char *code;
+        bool adjective;
+        const char *text;
+    } cases[] = {{"000", false, "Deutschland"},
+                 {"000", true, "deutsch"},
+                 {"479", true, "479"},
+                 {"999", false, "999"},
+                 {"", false, ""}};
+    for (const auto &c : cases) {
+        SchoolSettings().StaatAdjektiv = c.adjective;
+        EXPECT_EQ(dm->StaatsangehoerigkeitText(QString::fromLatin1(c.code)), QString::fromUtf8(c.text))
+            << c.code;
+    }
+    SchoolSettings() = TSchoolSettings{};
+    rest::FreeDM_REST();
+
+    dm->ZeugnisDatenquellenOeffnen();
+    EXPECT_EQ(dm->ActiveDatasets().size(), 36);
+    EXPECT_TRUE(dm->ActiveDatasets().contains(QStringLiteral("mdsport"), Qt::CaseInsensitive));
+    ASSERT_TRUE(dm->DataSourceByName(QStringLiteral("dsBereich_III_3")));
+    EXPECT_EQ(dm->DataSourceByName(QStringLiteral("dsBereich_III_3"))->dataset(), nullptr);
+    EXPECT_EQ(dm->DataSourceByName(QStringLiteral("dsAbschnittHorz"))->dataset(),
+              static_cast<db::Dataset *>(dm->MemTableByName(QStringLiteral("MDHALBJAHRUEBERSICHT"))));
+    dm->CloseActiveDatasets();
+    EXPECT_TRUE(dm->ActiveDatasets().isEmpty());
 }
 
 TEST_P(DmReportsTest, PositioningAndOverviewSubjects)
