@@ -177,6 +177,9 @@ public:
     void KursBezeichnungenZuKursID(int kursId, QString &kurzBez, QString &zeugnisBez);
     bool AltsprachenNachweis(int schuelerId, const QString &sprache, const QString &feld);
     QString KlassenlehrerWert(int klassenId, int reihenfolge, const QString &feldname);
+    QString KlassenLehrerEMail(int klassenId);
+    // Gender and adult alternatives of the text for the current student of qrySchueler.
+    QString ErsetzeGeschlechtsUndVolljaehrigkeitsPlatzhalter(const QString &text) const;
     QString StatistikKuerzelAuSFachKuerzel(const QString &fachKrz);
     QString GeRNiveauAuSFachKrz(const QString &fachKrz);
     QString SprachenfolgeAusFachKrz(const QString &fachKrz);

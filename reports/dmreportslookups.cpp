@@ -6,6 +6,7 @@
 #include "core/db/query.h"
 #include "core/util/schoolfunctions.h"
 #include "reports/dmreports.h"
+#include "signin/settings.h"
 
 namespace {
 
@@ -220,6 +221,38 @@ QString TdmReports::KlassenlehrerWert(int klassenId, int reihenfolge, const QStr
         return QString();
     const db::Field *f = l->findField(feldname);
     return f ? f->asString() : QString();
+}
+
+QString TdmReports::KlassenLehrerEMail(int klassenId)
+{
+    const bool dienstlich = TessilSettings && TessilSettings->FEmailDaten.DienstlicheMailAdresseBenutzen;
+    return KlassenlehrerWert(klassenId, 1,
+                             dienstlich ? QStringLiteral("EmailDienstlich") : QStringLiteral("Email"));
+}
+
+QString TdmReports::ErsetzeGeschlechtsUndVolljaehrigkeitsPlatzhalter(const QString &text) const
+{
+    db::Query *s = qrySchueler();
+    int geschlecht = 0;
+    int alter = 0;
+    if (s && s->isActive() && !s->isEmpty()) {
+        if (const db::Field *g = s->findField(QStringLiteral("Geschlecht")))
+            geschlecht = g->asInteger();
+        if (const db::Field *a = s->findField(QStringLiteral("Alter"))) {
+            alter = a->asInteger();
+        } else if (const db::Field *b = s->findField(QStringLiteral("Geburtsdatum")); b && !b->isNull()) {
+            // until the student topic brings its calculated age
+            const QDate born = b->value().toDate();
+            const QDate today = QDate::currentDate();
+            alter =
+                today.year() - born.year() -
+                ((today.month() < born.month() || (today.month() == born.month() && today.day() < born.day()))
+                     ? 1
+                     : 0);
+        }
+    }
+    const int sieAlter = TessilSettings ? TessilSettings->SieAlter() : 18;
+    return AlternativenAuswaehlen(geschlecht, alter >= sieAlter, text);
 }
 
 QString TdmReports::StatistikKuerzelAuSFachKuerzel(const QString &fachKrz)

@@ -333,6 +333,7 @@ TEST_P(DmReportsTest, Lookups)
         "'2026-03-11'), "
         "(405, 2, 301, 'B', '2026-04-01', NULL)",
         "UPDATE SchuelerLernabschnittsdaten SET Wiederholung='+', Jahrgang_ID=21 WHERE ID=104",
+        "UPDATE Schueler SET Geschlecht=4, Geburtsdatum='2000-01-01' WHERE ID=2",
     };
     for (const QString &sql : rows)
         ASSERT_TRUE(school->conn.execute(sql))
@@ -372,6 +373,11 @@ TEST_P(DmReportsTest, Lookups)
         {"placement days all", QString::number(dm->PraktikumsTage(false)), "11"},
         {"placement days company", QString::number(dm->PraktikumsTage(true)), "1"},
         {"school form of SGL", dm->AbschnittsSchulform("GY"), "GY"},
+        {"class teacher mail", dm->KlassenLehrerEMail(1), "ab@schule.de"},
+        {"alternatives",
+         dm->ErsetzeGeschlechtsUndVolljaehrigkeitsPlatzhalter(
+             QStringLiteral("&Schüler%Schülerin&, <du|Sie>")),
+         QStringLiteral("Schülerin, Sie")},
     };
     for (const auto &c : cases)
         EXPECT_EQ(c.got, c.want) << c.name;
