@@ -402,6 +402,48 @@ db::MemTable *TdmReports::MemTableByName(const QString &name) const
     return it == m_memTables.end() ? nullptr : it->second.get();
 }
 
+void TdmReports::FachgruppenTabelleSetzen(const QString &name, db::MemTable *table)
+{
+    if (table)
+        FFachgruppen[name.toLower()] = table;
+    else
+        FFachgruppen.erase(name.toLower());
+}
+
+db::MemTable *TdmReports::FachgruppenTabelle(const QString &name) const
+{
+    const auto it = FFachgruppen.find(name.toLower());
+    return it == FFachgruppen.end() ? nullptr : it->second;
+}
+
+bool TdmReports::FachgruppenPlatzhalterAnfuegen(const QString &tabelle, const QString &gruppenText,
+                                                const QString &zeugnisName, const QString &)
+{
+    db::MemTable *t = FachgruppenTabelle(tabelle);
+    if (!t)
+        return false;
+    if (!t->isActive() && !t->open())
+        return false;
+    if (!t->append())
+        return false;
+    const QString dashes(20, QLatin1Char('-'));
+    const std::pair<const char *, QVariant> values[] = {
+        {"ZeugnisBezeichnung", zeugnisName},
+        {"UeZeugnisBezeichnung", zeugnisName},
+        {"NotenKrz", QStringLiteral("--")},
+        {"NotenKrzQuartal", QStringLiteral("--")},
+        {"NotenKlartext", dashes},
+        {"Fachgruppe", gruppenText},
+        {"Sortierung", 0},
+        {"Kursart", QStringLiteral(" ")},
+    };
+    for (const auto &[field, value] : values) {
+        if (db::Field *f = t->findField(QString::fromLatin1(field)))
+            f->setValue(value);
+    }
+    return t->post();
+}
+
 void TdmReports::ZeugnisDatenquellenOeffnen()
 {
     for (const char *group : FachgruppenNamen) {

@@ -83,6 +83,13 @@ public:
     bool IsActiveDataset(db::Dataset *dataSet) const;
     void CloseActiveDatasets();
     QStringList &ActiveDatasets() { return FActiveDatasets; }
+    // Subject-group tables of the certificates by name ("md" + group name, any case); the
+    // certificate topic creates and fills them.
+    void FachgruppenTabelleSetzen(const QString &name, db::MemTable *table);
+    db::MemTable *FachgruppenTabelle(const QString &name) const;
+    // Appends a placeholder subject row to the table of that name, when there is one.
+    bool FachgruppenPlatzhalterAnfuegen(const QString &tabelle, const QString &gruppenText,
+                                        const QString &zeugnisName, const QString &unbenutzt = {});
     // Registers the subject-group tables of the certificates without opening anything.
     void ZeugnisDatenquellenOeffnen();
 
@@ -209,6 +216,7 @@ private:
     std::unique_ptr<TTessilSQLHolder> m_holder;
     std::map<QString, std::unique_ptr<db::Query>> m_queries; // lower-case name
     std::map<QString, std::unique_ptr<db::MemTable>> m_memTables;
+    std::map<QString, db::MemTable *> FFachgruppen; // lower-case name
     std::map<QString, std::unique_ptr<db::DataSource>> m_sources;
     QStringList m_queryNames;
     std::unique_ptr<db::Query> FqryFW, FQryRO, FQryZ;

@@ -417,6 +417,24 @@ TEST_P(DmReportsTest, NationalityAndSubjectGroupRegister)
     SchoolSettings() = TSchoolSettings{};
     rest::FreeDM_REST();
 
+    db::MemTable deutsch;
+    deutsch.addField(QStringLiteral("ZeugnisBezeichnung"), db::FieldType::String, 60);
+    deutsch.addField(QStringLiteral("NotenKrz"), db::FieldType::String, 4);
+    deutsch.addField(QStringLiteral("NotenKlartext"), db::FieldType::String, 30);
+    deutsch.addField(QStringLiteral("Fachgruppe"), db::FieldType::String, 30);
+    deutsch.addField(QStringLiteral("Sortierung"), db::FieldType::Integer);
+    deutsch.addField(QStringLiteral("Kursart"), db::FieldType::String, 10);
+    dm->FachgruppenTabelleSetzen(QStringLiteral("mdDeutsch"), &deutsch);
+    EXPECT_FALSE(dm->FachgruppenPlatzhalterAnfuegen(QStringLiteral("mdReli"), QStringLiteral("Religion"),
+                                                    QStringLiteral("Religionslehre")));
+    ASSERT_TRUE(dm->FachgruppenPlatzhalterAnfuegen(QStringLiteral("MDDEUTSCH"), QStringLiteral("Deutsch"),
+                                                   QStringLiteral("Deutsch")));
+    ASSERT_EQ(deutsch.recordCount(), 1);
+    EXPECT_EQ(deutsch.fieldByName(QStringLiteral("NotenKlartext"))->asString(), QString(20, u'-'));
+    EXPECT_EQ(deutsch.fieldByName(QStringLiteral("NotenKrz"))->asString(), QStringLiteral("--"));
+    EXPECT_EQ(deutsch.fieldByName(QStringLiteral("Kursart"))->asString(), QStringLiteral(" "));
+    dm->FachgruppenTabelleSetzen(QStringLiteral("mdDeutsch"), nullptr);
+
     dm->ZeugnisDatenquellenOeffnen();
     EXPECT_EQ(dm->ActiveDatasets().size(), 36);
     EXPECT_TRUE(dm->ActiveDatasets().contains(QStringLiteral("mdsport"), Qt::CaseInsensitive));
