@@ -1,9 +1,12 @@
 #include "reports/reporthelpers.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QRegularExpression>
 
+#include "core/util/schoolfunctions.h"
 #include "core/util/textfunctions.h"
+#include "core/util/utilerrors.h"
 #include "ui/msgdialog.h"
 
 namespace reports {
@@ -238,6 +241,66 @@ std::optional<QString> ArchivePathBelow(const QString &root, const QStringList &
     if (!path.startsWith(prefix))
         return std::nullopt;
     return path;
+}
+
+ArchiveFileResult ReportArchiveFile(const ArchiveFileInput &in)
+{
+    ArchiveFileResult r;
+    const MaskStudent &s = in.student;
+    const QString docBase =
+        QFileInfo(QString(in.documentName).replace(QLatin1Char('\\'), QLatin1Char('/'))).completeBaseName();
+    QString root;
+    QStringList parts;
+    QString name;
+    if (in.inZeugnisDir) {
+        root = in.zeugnisverzeichnis;
+        name = QStringList{s.name, s.vorname, s.geburtsdatum.toString(QStringLiteral("dd.MM.yyyy")), s.klasse,
+                           docBase}
+                   .join(QStringLiteral(", "));
+    } else {
+        root = in.hauptverzeichnis;
+        QString f = in.givenName.isEmpty() ? docBase : in.givenName.section(QLatin1Char('.'), 0, 0);
+        const FileMaskResult expanded = ExpandFileMask(
+            in.dateimaske, FileMaskValues(s, f, QStringLiteral("_"), in.abschnitt, in.schuljahr, in.now));
+        if (!expanded.ok) {
+            r.error = expanded.error;
+            return r;
+        }
+        QString text = expanded.text;
+        text.replace(QLatin1Char('\\'), QLatin1Char('/'));
+        name = text.section(QLatin1Char('/'), -1);
+        QString folder, studentFolder;
+        try {
+            DateinameAusMaske(in.dateimaske, QStringLiteral("_"), in.documentName, folder, studentFolder,
+                              QString::number(in.abschnitt), QString::number(in.schuljahr), s.geburtsdatum,
+                              s.asdJahrgang, ui::MakeValidFileName(s.klasse), s.vorname, s.name, in.now);
+        } catch (const EUtilError &e) {
+            r.error = e.message();
+            return r;
+        }
+        if (studentFolder.isEmpty()) {
+            r.ok = true; // no own folder: no file
+            return r;
+        }
+        if (!in.dokumentenverzeichnis.trimmed().isEmpty())
+            parts << in.dokumentenverzeichnis << folder.mid(studentFolder.size());
+        else
+            parts << folder;
+    }
+    if (in.guardianId != 0) {
+        if (!name.endsWith(QLatin1Char('_')))
+            name += QLatin1Char('_');
+        name += QString::number(in.guardianId);
+    }
+    const auto path = ArchivePathBelow(root, parts << ui::MakeValidFileName(name) + QStringLiteral(".pdf"));
+    if (!path) {
+        r.skipped =
+            QStringLiteral("%1, %2: keine gültige Ablage unterhalb von \"%3\"").arg(s.name, s.vorname, root);
+        return r;
+    }
+    r.ok = true;
+    r.path = *path;
+    return r;
 }
 
 } // namespace reports

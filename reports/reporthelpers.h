@@ -70,4 +70,30 @@ FileMaskResult ExpandFileMask(const QString &mask, const QHash<QString, QString>
 // lie below root.
 std::optional<QString> ArchivePathBelow(const QString &root, const QStringList &parts);
 
+// Where a student's document of a group print goes in the document management.
+struct ArchiveFileInput
+{
+    bool inZeugnisDir = false;  // the certificate folder instead of the mask
+    QString zeugnisverzeichnis; // DokumentenVerwaltung_Zeugnisverzeichnis
+    QString hauptverzeichnis;   // DokumentenVerwaltung_Hauptverzeichnis
+    QString dateimaske;         // DokumentenVerwaltung_Dateimaske
+    MaskStudent student;
+    QString dokumentenverzeichnis; // the student's stored folder below the main folder
+    QString documentName;          // the template's file name
+    QString givenName;             // the name asked once per run; empty: the document name
+    int abschnitt = 0;
+    int schuljahr = 0;
+    int guardianId = 0; // guardians pipeline: the guardian record
+    QDateTime now;
+};
+
+struct ArchiveFileResult
+{
+    bool ok = false;
+    QString path;    // empty with ok: no file for this student (no own folder)
+    QString skipped; // the student's file would leave its root folder: skipped, listed with this text
+    QString error;   // the run ends: "Unvollständige Dateimaske!" or the format error
+};
+ArchiveFileResult ReportArchiveFile(const ArchiveFileInput &in);
+
 } // namespace reports

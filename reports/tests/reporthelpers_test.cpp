@@ -171,3 +171,73 @@ TEST(ReportArchivePath, StaysBelowTheRoot)
 }
 
 } // namespace
+
+namespace {
+
+TEST(ReportArchiveFileRule, Cases)
+{
+    using namespace reports;
+    auto base = [] {
+        ArchiveFileInput in;
+        in.hauptverzeichnis = QStringLiteral("/srv/dok");
+        in.zeugnisverzeichnis = QStringLiteral("/srv/zeugnisse");
+        in.dateimaske = QStringLiteral("<kl>/<nv>/<f>_<d>");
+        in.student = {QStringLiteral("Meier"), QStringLiteral("Anna"), QDate(2012, 5, 17),
+                      QStringLiteral("07"), QStringLiteral("7a")};
+        in.documentName = QStringLiteral("/vorlagen/Zeugnis.rtm");
+        in.abschnitt = 1;
+        in.schuljahr = 2025;
+        in.now = QDateTime(QDate(2026, 1, 2), QTime(8, 0));
+        return in;
+    };
+    struct Case
+    {
+        const char *name;
+        std::function<void(ArchiveFileInput &)> change;
+        const char *path;  // expected path; "" with ok: no file
+        const char *error; // nullptr: none
+        bool skipped;
+    };
+    const QList<Case> cases = {
+        {"mask", [](ArchiveFileInput &) {}, "/srv/dok/7a/Meier, Anna/Zeugnis_2026_01_02.pdf", nullptr, false},
+        {"guardian", [](ArchiveFileInput &in) { in.guardianId = 77; },
+         "/srv/dok/7a/Meier, Anna/Zeugnis_2026_01_02_77.pdf", nullptr, false},
+        {"given name cut at its dot", [](ArchiveFileInput &in) { in.givenName = QStringLiteral("Brief.v2"); },
+         "/srv/dok/7a/Meier, Anna/Brief_2026_01_02.pdf", nullptr, false},
+        {"stored folder",
+         [](ArchiveFileInput &in) { in.dokumentenverzeichnis = QStringLiteral("Archiv\\Meier_A"); },
+         "/srv/dok/Archiv/Meier_A/Zeugnis_2026_01_02.pdf", nullptr, false},
+        {"stored folder climbing out",
+         [](ArchiveFileInput &in) { in.dokumentenverzeichnis = QStringLiteral("..\\..\\etc"); },
+         "/srv/dok/etc/Zeugnis_2026_01_02.pdf", nullptr, false},
+        {"class with dots and slashes",
+         [](ArchiveFileInput &in) { in.student.klasse = QStringLiteral("../x"); },
+         "/srv/dok/___x/Meier, Anna/Zeugnis_2026_01_02.pdf", nullptr, false},
+        {"name with a bracket", [](ArchiveFileInput &in) { in.student.name = QStringLiteral("Mei<f>er"); },
+         "/srv/dok/7a/Mei_f_er, Anna/Zeugnis_2026_01_02.pdf", nullptr, false},
+        {"certificate folder", [](ArchiveFileInput &in) { in.inZeugnisDir = true; },
+         "/srv/zeugnisse/Meier, Anna, 17.05.2012, 7a, Zeugnis.pdf", nullptr, false},
+        {"no main folder", [](ArchiveFileInput &in) { in.hauptverzeichnis.clear(); }, "", nullptr, true},
+        {"incomplete mask", [](ArchiveFileInput &in) { in.dateimaske = QStringLiteral("<kl>/<n"); }, "",
+         "Unvollständige Dateimaske!", false},
+        {"bad format", [](ArchiveFileInput &in) { in.dateimaske = QStringLiteral("<kl>/<n>/%d"); }, "", "",
+         false},
+    };
+    for (const Case &c : cases) {
+        ArchiveFileInput in = base();
+        c.change(in);
+        const ArchiveFileResult r = ReportArchiveFile(in);
+        EXPECT_EQ(r.path, QString::fromUtf8(c.path)) << c.name << " " << r.error.toStdString();
+        EXPECT_EQ(!r.skipped.isEmpty(), c.skipped) << c.name;
+        if (c.error) {
+            EXPECT_FALSE(r.ok) << c.name;
+            if (*c.error) {
+                EXPECT_EQ(r.error, QString::fromUtf8(c.error)) << c.name;
+            }
+        } else if (!c.skipped) {
+            EXPECT_TRUE(r.ok) << c.name;
+        }
+    }
+}
+
+} // namespace
