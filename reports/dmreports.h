@@ -5,6 +5,7 @@
 // through the named SQL store; this class holds the state, the main student and guardian
 // queries, the register of active data sets, navigation, the standard forms and the options.
 
+#include <QDate>
 #include <QHash>
 #include <QObject>
 #include <QString>
@@ -121,6 +122,12 @@ public:
     bool DesignerActive() const { return m_tag > 0; }
     void SetDesignerActive(bool on);
     QString GuIDSFE;
+    bool ExplorerIstGestArtet = false;
+    QDate FehlzeitenDatum;
+    int LernplattformID = 0;
+    db::Query *QryRO() const { return FQryRO.get(); }
+    QStringList &ZentralTabellen() { return FZentralTabellen; }
+    QStringList &MischTabellen() { return FMischTabellen; }
     QString Schulform() const { return FSchulform; }
     bool IstBK() const { return FIstBK; }
     int Schuelerzahl() const { return FSchuelerzahl; }
@@ -225,6 +232,7 @@ private:
     db::Connection *FWriteConnection = nullptr;
     QStringList FActiveDatasets;
     QStringList FFilterConditions;
+    QStringList FZentralTabellen, FMischTabellen;
     TMainPipeline FMainPipeline = mplSchueler;
     QString FUsersQLText, FSchuelerIDSQLText;
     int FSJA_ID_Aktuell = 0;

@@ -107,6 +107,16 @@ TEST_P(DmReportsTest, InitialisierenReadsTheSchool)
     EXPECT_EQ(dm->DataSourceByName(QStringLiteral("dsSchueler"))->dataset(), dm->qrySchueler());
     EXPECT_EQ(dm->SchuelerIDSQLText(),
               QStringLiteral("SELECT Schueler.ID FROM Schueler WHERE Schueler.Status in (2,6)"));
+    // the two company statements built from it run on the report session
+    ASSERT_TRUE(
+        school->conn.execute(QStringLiteral("UPDATE Schueler_AllgAdr SET Sortierung=5 WHERE ID=402")));
+    db::Query *betriebe = dm->QueryByName(QStringLiteral("qryBetriebeDerAuswahl"));
+    ASSERT_TRUE(betriebe->open()) << betriebe->lastError().toStdString();
+    ASSERT_EQ(betriebe->recordCount(), 1);
+    EXPECT_EQ(betriebe->fieldByName(QStringLiteral("ID"))->asInteger(), 302);
+    db::Query *zumBetrieb = dm->QueryByName(QStringLiteral("qrySchuelerZuAktBetrieb"));
+    EXPECT_TRUE(zumBetrieb->open()) << zumBetrieb->lastError().toStdString();
+    EXPECT_FALSE(dm->QryRO()->isActive());
 }
 
 TEST_P(DmReportsTest, SelectionVariantsForStudentsAndGuardians)
