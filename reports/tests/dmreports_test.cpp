@@ -243,12 +243,26 @@ TEST_P(DmReportsTest, RegisterAndNavigation)
     EXPECT_EQ(klassen->fieldByName(QStringLiteral("ID"))->asInteger(), 2);
     EXPECT_FALSE(dm->LocateRecord(klassen, QStringLiteral("Klasse"), QStringLiteral("9z")));
 
+    // a new connection: open queries are opened again on it, closed ones only get it
+    auto second = OpenReportConnection(school->conn);
+    ASSERT_TRUE(second);
+    db::Query *lehrer = dm->QueryByName(QStringLiteral("qryLehrer"));
+    dm->SetConnection(second.get());
+    EXPECT_TRUE(klassen->isActive());
+    EXPECT_EQ(klassen->connection(), second.get());
+    EXPECT_FALSE(lehrer->isActive());
+    EXPECT_EQ(lehrer->connection(), second.get());
+    EXPECT_EQ(dm->RecordsInDataset(klassen), 2);
+
     dm->CloseActiveDatasets();
     EXPECT_FALSE(klassen->isActive());
     EXPECT_TRUE(schule->isActive()); // never closed by the register
     EXPECT_TRUE(dm->ActiveDatasets().isEmpty());
     EXPECT_FALSE(dm->GeheZuDatensatz(klassen, 1));
     EXPECT_EQ(dm->RecordsInDataset(klassen), 0);
+    dm->CheckQueries();
+    EXPECT_FALSE(schule->isActive());
+    dm->SetConnection(report.get());
 }
 
 TEST_P(DmReportsTest, StandardFormsSaveThroughTheSchoolConnection)
