@@ -123,6 +123,8 @@ struct QueryPrivate
     QString sql;
     QStringList paramNames;
     QVariantMap params; // lower-case name -> value
+    bool paramCheck = true;
+    QVariantList positional; // values of the "?" placeholders while paramCheck is off
     std::unique_ptr<Statement> select;
     Connection *selectConnection = nullptr;
     qint64 selectStamp = -1; // the connection's schema stamp when the SELECT was prepared
@@ -240,8 +242,33 @@ void Query::setSql(const QString &sql)
         return;
     close();
     d->sql = sql;
-    d->paramNames = parseParamNames(sql);
+    d->paramNames = d->paramCheck ? parseParamNames(sql) : QStringList();
     d->select.reset();
+}
+
+bool Query::paramCheck() const
+{
+    return d->paramCheck;
+}
+
+void Query::setParamCheck(bool on)
+{
+    if (on == d->paramCheck)
+        return;
+    close();
+    d->paramCheck = on;
+    d->paramNames = on ? parseParamNames(d->sql) : QStringList();
+    d->select.reset();
+}
+
+QVariantList Query::positionalParams() const
+{
+    return d->positional;
+}
+
+void Query::setPositionalParams(const QVariantList &values)
+{
+    d->positional = values;
 }
 
 QStringList Query::paramNames() const
@@ -381,6 +408,10 @@ bool Query::internalOpen()
         Statement &st = *d->select;
         for (const QString &name : std::as_const(d->paramNames))
             st.bind(name, d->params.value(name.toLower()));
+        if (!d->paramCheck) {
+            for (int i = 0; i < st.parameterCount(); ++i)
+                st.bind(i, d->positional.value(i));
+        }
         if (st.exec())
             break;
         if (reused) {

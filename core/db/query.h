@@ -29,6 +29,12 @@ public:
     void setParam(const QString &name, const QVariant &value); // name without colon, any case
     QVariant param(const QString &name) const;
     void clearParams();
+    // Off: the text is taken as it stands, ":Name" is not read as a parameter, and the values
+    // of its "?" placeholders come from setPositionalParams (bound when the query opens).
+    bool paramCheck() const;
+    void setParamCheck(bool on); // closes the query
+    QVariantList positionalParams() const;
+    void setPositionalParams(const QVariantList &values);
 
     // Where posts go. Empty: the table of the result's columns, or the single table after FROM.
     QString updateTable() const;

@@ -544,6 +544,12 @@ public:
             close();
             return false;
         }
+        // every transaction of the session, also the implicit one of a single statement
+        if (params.readOnly && mysql_query(m_mysql, "SET SESSION TRANSACTION READ ONLY")) {
+            m_error = connError(m_mysql);
+            close();
+            return false;
+        }
         return true;
     }
 

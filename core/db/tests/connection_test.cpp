@@ -285,6 +285,27 @@ TEST_P(ConnectionTest, TextsAndBlobsOfEveryLengthReadBackWhole)
     }
 }
 
+// A read-only session reads and refuses every write, also inside a transaction.
+TEST_P(ConnectionTest, ReadOnlySessionRefusesWrites)
+{
+    exec(QStringLiteral("CREATE TABLE Nur (ID INTEGER PRIMARY KEY, Wert VARCHAR(10))"));
+    exec(QStringLiteral("INSERT INTO Nur VALUES (1, 'a')"));
+    db::ConnectionParams p = conn().params();
+    p.readOnly = true;
+    p.options.remove(QStringLiteral("create"));
+    db::Connection ro;
+    ASSERT_TRUE(ro.open(p)) << ro.lastErrorText().toStdString();
+    EXPECT_EQ(ro.scalar(QStringLiteral("SELECT Wert FROM Nur WHERE ID=1")).toString(), QStringLiteral("a"));
+    for (const char *sql :
+         {"UPDATE Nur SET Wert='b'", "INSERT INTO Nur VALUES (2, 'c')", "DELETE FROM Nur"}) {
+        EXPECT_FALSE(ro.execute(QString::fromLatin1(sql))) << sql;
+        ASSERT_TRUE(ro.begin());
+        EXPECT_FALSE(ro.execute(QString::fromLatin1(sql))) << sql;
+        ro.rollback();
+    }
+    EXPECT_EQ(conn().scalar(QStringLiteral("SELECT COUNT(*) FROM Nur WHERE Wert='a'")).toInt(), 1);
+}
+
 INSTANTIATE_TEST_SUITE_P(Backends, ConnectionTest, testing::Values(Backend::SQLite, Backend::MariaDB),
                          backendName);
 

@@ -558,6 +558,28 @@ TEST_P(QueryTest, QueryOutlivesItsConnection)
     second->close();
 }
 
+// With the parameter check off the text stands as it is: ":Name" is no parameter, and the
+// "?" placeholders take the positional values.
+TEST_P(QueryTest, TextAsItStandsWithPositionalValues)
+{
+    auto q = schueler();
+    q->setParamCheck(false);
+    q->setSql(
+        QStringLiteral("SELECT ID, ':Name' AS Marke FROM Schueler WHERE Name=? OR Klasse_ID=? ORDER BY ID"));
+    EXPECT_TRUE(q->paramNames().isEmpty());
+    q->setPositionalParams({QStringLiteral("Schäfer"), 1});
+    ASSERT_TRUE(q->open()) << q->lastError().toStdString();
+    ASSERT_EQ(q->recordCount(), 3);
+    EXPECT_EQ(q->fieldByName(QStringLiteral("Marke"))->asString(), QStringLiteral(":Name"));
+    q->close();
+    q->setPositionalParams({QStringLiteral("x' OR '1'='1"), 2});
+    ASSERT_TRUE(q->open());
+    EXPECT_EQ(q->recordCount(), 1);
+    q->setParamCheck(true);
+    q->setSql(QStringLiteral("SELECT ID FROM Schueler WHERE Klasse_ID=:K"));
+    EXPECT_EQ(q->paramNames(), QStringList{QStringLiteral("K")});
+}
+
 INSTANTIATE_TEST_SUITE_P(Backends, QueryTest, testing::Values(Backend::SQLite, Backend::MariaDB),
                          dbtest::backendName);
 

@@ -1,0 +1,260 @@
+#pragma once
+
+// The report data module: the queries and data sources that report templates draw from, on
+// the read-only report session. Scroll handlers and later topics fill the detail queries
+// through the named SQL store; this class holds the state, the main student and guardian
+// queries, the register of active data sets, navigation, the standard forms and the options.
+
+#include <QDate>
+#include <QHash>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+
+#include "reports/sqlholder.h"
+
+namespace db {
+class Connection;
+class Dataset;
+class DataSource;
+class MemTable;
+class Query;
+} // namespace db
+
+enum TMainPipeline { mplSchueler, mplErzieher, mplLehrer, mplKlassen, mplKurse, mplSonstige };
+enum TSchuelerMenge { smEinzel, smMarkiert, smGruppe };
+
+class TdmReports : public QObject
+{
+    Q_OBJECT
+public:
+    // connection: the read-only report session; writeConnection: the school connection for
+    // the standard-form columns (the one table the module writes).
+    explicit TdmReports(db::Connection *connection = nullptr, db::Connection *writeConnection = nullptr,
+                        QObject *parent = nullptr);
+    ~TdmReports() override;
+
+    TTessilSQLHolder &ReportSQLHolder() { return *m_holder; }
+
+    db::Connection *Connection() const { return FConnection; }
+    void SetConnection(db::Connection *connection);
+    void SetWriteConnection(db::Connection *connection) { FWriteConnection = connection; }
+    bool Initialisieren();
+    void CheckQueries();
+    // Closes and opens every open query; a failing one is reported and the rest go on.
+    void ReQueryAll();
+    // Every closed query that is not on Connection gets it.
+    void SetAllesZentral(bool on);
+    bool AllesZentral() const { return FAllesZentral; }
+
+    // The module's queries and data sources by name (any case); nullptr when unknown.
+    db::Query *QueryByName(const QString &name) const;
+    db::DataSource *DataSourceByName(const QString &name) const;
+    QStringList QueryNames() const;
+    db::MemTable *MemTableByName(const QString &name) const;
+    db::Query *qrySchueler() const { return QueryByName(QStringLiteral("qrySchueler")); }
+    db::Query *qrySchErzAdr() const { return QueryByName(QStringLiteral("qrySchErzAdr")); }
+
+    // Main student query.
+    QString UserSQLText() const { return FUsersQLText; }
+    void SetUserSQLText(const QString &sql);
+    QString SchuelerIDSQLText() const { return FSchuelerIDSQLText; }
+    TMainPipeline MainPipeline() const { return FMainPipeline; }
+    void SetMainPipeline(TMainPipeline p) { FMainPipeline = p; }
+    bool SchuelerAbfrageDefinieren(TSchuelerMenge menge);
+    bool AbfrageAufAktuellenSchueler(int schuelerId);
+    // ids: comma list; empty: the marked students of the main window.
+    bool AbfrageAufMarkierteSchueler(const QString &schuelerIds);
+    bool AbfrageAufAuswahl();
+    // Opens qrySchueler when closed and moves to the student; false (with a message) when absent.
+    bool DatensatzZeigeRPositionieren(int schuelerId);
+    // Installed by the program: the current student of the central data module and the
+    // marked students of the main window (the current one when none are marked).
+    std::function<int()> CurrentStudentId;
+    std::function<QList<int>()> MarkedStudentIds;
+    // The provider's adjustment of a student-list statement to the database kind.
+    std::function<QString(const QString &sql, db::Dataset *dataset)> AdjustStudentSql;
+
+    // Register of active data sets.
+    void DatasetOeffnen(db::Dataset *dataSet);
+    bool IsActiveDataset(db::Dataset *dataSet) const;
+    void CloseActiveDatasets();
+    QStringList &ActiveDatasets() { return FActiveDatasets; }
+    // Subject-group tables of the certificates by name ("md" + group name, any case); the
+    // certificate topic creates and fills them.
+    void FachgruppenTabelleSetzen(const QString &name, db::MemTable *table);
+    db::MemTable *FachgruppenTabelle(const QString &name) const;
+    // Appends a placeholder subject row to the table of that name, when there is one.
+    bool FachgruppenPlatzhalterAnfuegen(const QString &tabelle, const QString &gruppenText,
+                                        const QString &zeugnisName, const QString &unbenutzt = {});
+    // Registers the subject-group tables of the certificates without opening anything.
+    void ZeugnisDatenquellenOeffnen();
+
+    // Navigation.
+    bool GeheZuDatensatz(db::Dataset *dataSet, int moveby);
+    bool LocateRecord(db::Dataset *dataSet, const QString &feld, const QString &wert);
+    int RecordsInDataset(db::Dataset *dataSet);
+
+    // Standard forms (columns of Tessil_Verwaltung).
+    QString StandardStammblatt() { return standardForm(QStringLiteral("Stammblatt")); }
+    QString StandardBescheinigung() { return standardForm(QStringLiteral("Bescheinigung")); }
+    QString StandardAnmeldebogen() { return standardForm(QStringLiteral("Anmeldebogen")); }
+    bool SetStandardStammblatt(const QString &v) { return setStandardForm(QStringLiteral("Stammblatt"), v); }
+    bool SetStandardBescheinigung(const QString &v)
+    {
+        return setStandardForm(QStringLiteral("Bescheinigung"), v);
+    }
+    bool SetStandardAnmeldebogen(const QString &v)
+    {
+        return setStandardForm(QStringLiteral("Anmeldebogen"), v);
+    }
+
+    // Current term.
+    int SJA_ID_Aktuell() const { return FSJA_ID_Aktuell; }
+    void SetSJA_ID_Aktuell(int id) { FSJA_ID_Aktuell = id; }
+    int AktuellesSchuljahr();
+    int AktuellerAbschnitt();
+    int AnzAbschnitte() const { return 2; }
+    bool DesignerActive() const { return m_tag > 0; }
+    void SetDesignerActive(bool on);
+    QString GuIDSFE;
+    bool ExplorerIstGestArtet = false;
+    QDate FehlzeitenDatum;
+    int LernplattformID = 0;
+    db::Query *QryRO() const { return FQryRO.get(); }
+    QStringList &ZentralTabellen() { return FZentralTabellen; }
+    QStringList &MischTabellen() { return FMischTabellen; }
+    QString Schulform() const { return FSchulform; }
+    bool IstBK() const { return FIstBK; }
+    int Schuelerzahl() const { return FSchuelerzahl; }
+    int Klassenzahl() const { return FKlassenzahl; }
+    int Lehrerzahl() const { return FLehrerzahl; }
+
+    // Options and filters.
+    bool Abitur() const { return FAbitur; }
+    void SetAbitur(bool on);
+    bool BKAbschluss() const { return FBKAbschluss; }
+    void SetBKAbschluss(bool on);
+    bool Uebersicht() const { return FUebersicht; }
+    void SetUebersicht(bool on) { FUebersicht = on; }
+    bool MitLernAbschnitten() const { return FMitLernAbschnitten; }
+    void SetMitLernAbschnitten(bool on) { FMitLernAbschnitten = on; }
+    bool NurFaecherMitAufsZeugnisFlag() const { return FNurFaecherMitAufsZeugnisFlag; }
+    void SetNurFaecherMitAufsZeugnisFlag(bool on) { FNurFaecherMitAufsZeugnisFlag = on; }
+    QString KursSchuelerFaecherListe() const { return FKursSchuelerFaecherListe; }
+    void SetKursSchuelerFaecherListe(const QString &v) { FKursSchuelerFaecherListe = v; }
+    int UebersichtFilterAuFKlassen_ID() const { return FUebersichtFilterAuFKlassen_ID; }
+    // The all-subjects list that depends on it is reloaded by the overview code when it is there.
+    void SetUebersichtFilterAuFKlassen_ID(int id);
+    std::function<void()> OnUebersichtKlasseGeaendert;
+    // Subjects of the overviews matching the pattern: comma list of subject IDs and
+    // "FachKrz=Lehrer" entries separated by ";".
+    void UebersichtsFaecherErmitteln(const QString &muster, QString &fachIds, QString &fachLehrer);
+    void OptionenZuruecksetzen();
+    void AbschnittsAbfragenDefinieren();
+    bool NurGeWerteteAbschnitte() const { return FNurGeWerteteAbschnitte; }
+    void SetNurGeWerteteAbschnitte(bool on);
+    bool NurErzieherMitAnSchreiben() const { return FNurErzieherMitAnSchreiben; }
+    void SetNurErzieherMitAnSchreiben(bool on);
+    QString KursartFilter() const { return FKursartFilter; }
+    // False (with a message) for an item that is not letters and digits; nothing changes then.
+    bool SetKursartFilter(const QString &value);
+    QString KursartFilterListe() const { return FKursartFilterListe; }
+    bool KursartFilterAusschliessen() const { return FKursartFilterAusschliessen; }
+    QString FachDiskriminator() const { return FFachDiskriminator; }
+    void SetFachDiskriminator(const QString &mode) { FFachDiskriminator = mode.toUpper(); }
+    bool KursBezIgnorieren() const { return FKursBezIgnorieren; }
+    void SetKursBezIgnorieren(bool on);
+    // Course designation of the current row of qrySchuelerUebersicht for course kind k.
+    QString KursBezeichnungNachModus(const QString &kursart) const;
+    void FachIDFilterlisteErsTellen(const QString &fKrzLst);
+    QString FachIDSFilterliste() const { return FFachIDSFilterliste; }
+    void SchuelerAdressenAufAdressartFiltern(const QString &adrArt);
+    void SetFilterCondition(db::Dataset *dataSet, const QString &condition);
+    QStringList FilterConditions() const { return FFilterConditions; }
+
+    // Lookups.
+    static QString GeschlechtAlsText(const QString &code);
+    static QString GeschlechtsEndung(const QString &code, const QString &wort);
+    // The nationality (or state) of the server's state catalogue; the code when it has none.
+    QString StaatsangehoerigkeitText(const QString &code) const;
+    QString BerufsbezeichnungZuFachklasse(int geschlecht, int fachklasseId);
+    QString SchulformZuSGL(const QString &sgl);
+    bool AdresseOrtVorPLZ();
+    QString AbschnittsSchulform(const QString &sgl) const;
+    QString ASDJahrgaengeZwischen(int von, int bis);
+    QString SchuljahresAbschnittIDs();
+    void KursBezeichnungenZuKursID(int kursId, QString &kurzBez, QString &zeugnisBez);
+    bool AltsprachenNachweis(int schuelerId, const QString &sprache, const QString &feld);
+    QString KlassenlehrerWert(int klassenId, int reihenfolge, const QString &feldname);
+    QString KlassenLehrerEMail(int klassenId);
+    // Gender and adult alternatives of the text for the current student of qrySchueler.
+    QString ErsetzeGeschlechtsUndVolljaehrigkeitsPlatzhalter(const QString &text) const;
+    QString StatistikKuerzelAuSFachKuerzel(const QString &fachKrz);
+    QString GeRNiveauAuSFachKrz(const QString &fachKrz);
+    QString SprachenfolgeAusFachKrz(const QString &fachKrz);
+    QString ThemAProjektKurs();
+    QString LernfelderZuFachKlasse(int fachklasseId);
+    int PraktikumsTage(bool nurBetriebsPraktikum);
+    bool LocateFach(db::Dataset *dataSet, const QString &fachFeld, const QString &kursartFeld,
+                    const QString &fachKrz, const QString &kursartKrz);
+    QString InitJahrgaenge(bool quote);
+    QString JahrgangsIDToInternKrz(const QString &jgListe);
+    QString Wiederholungen(int schuelerId);
+
+private:
+    int currentStudentId() const;
+    // One ad-hoc statement with bound values in the work query; its rows, the query closed again.
+    QList<QVariantList> adHoc(const QString &sql, const QVariantMap &params);
+    QString languageField(const QString &fachKrz, const QString &field);
+    QString standardForm(const QString &column);
+    bool setStandardForm(const QString &column, const QString &value);
+    QString adjustStudents(const QString &sql);
+    bool defineStudentQuery(const QString &sql, const QString &types, bool open);
+    bool defineGuardianQuery(const QString &sql, const QString &types, bool open);
+    QString guardianDetailStatement() const;
+    QString guardianListStatement(const QString &idSet) const;
+    bool openQuery(db::Query *q);
+
+    std::unique_ptr<TTessilSQLHolder> m_holder;
+    std::map<QString, std::unique_ptr<db::Query>> m_queries; // lower-case name
+    std::map<QString, std::unique_ptr<db::MemTable>> m_memTables;
+    std::map<QString, db::MemTable *> FFachgruppen; // lower-case name
+    std::map<QString, std::unique_ptr<db::DataSource>> m_sources;
+    QStringList m_queryNames;
+    std::unique_ptr<db::Query> FqryFW, FQryRO, FQryZ;
+
+    db::Connection *FConnection = nullptr;
+    db::Connection *FWriteConnection = nullptr;
+    QStringList FActiveDatasets;
+    QStringList FFilterConditions;
+    QStringList FZentralTabellen, FMischTabellen;
+    TMainPipeline FMainPipeline = mplSchueler;
+    QString FUsersQLText, FSchuelerIDSQLText;
+    int FSJA_ID_Aktuell = 0;
+    QString FSchulform, FSchulNr;
+    int FEndAb = 0, FAnzJGS_Jahr = 0, FAnzAbschnitte = 0;
+    bool FIstBK = false;
+    int FSchuelerzahl = 0, FKlassenzahl = 0, FLehrerzahl = 0;
+    int FStArtJG = -1, FEndJG = -1;
+    bool FUebersicht = false, FAbitur = false, FBKAbschluss = false;
+    bool FNurWarnungOhneDatum = true, FNurGeWerteteAbschnitte = true, FNurFaecherMitAufsZeugnisFlag = true;
+    bool FKursBezIgnorieren = true;
+    bool FNurErzieherMitAnSchreiben = false;
+    bool FMitLernAbschnitten = false;
+    bool FSchuelerwechselSonderfall = false;
+    QString FFachDiskriminator = QStringLiteral("NURFACH");
+    QString FKursartFilter, FKursartFilterListe, FKursSchuelerFaecherListe;
+    bool FKursartFilterAusschliessen = false;
+    QString FAbschnittSFilter = QStringLiteral("1,2");
+    QString FUebersichtJG_IDs;
+    QString FFachIDSFilterliste;
+    int FUebersichtFilterAuFKlassen_ID = 0;
+    int m_tag = 0;
+    bool FAllesZentral = false;
+    std::optional<TSchuelerMenge> m_lastMenge;
+};
