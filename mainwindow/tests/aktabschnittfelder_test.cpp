@@ -210,10 +210,27 @@ TEST(AktAbschnittFelder, TermFieldSavedAndShownAgainWithTheGuardsOfThePage)
             ADD_FAILURE() << "the demo student has no grade rows in the current term";
         }
 
-        if (!uitest::screenshotDir().isEmpty())
-            uitest::shootWindow(&fenster, QStringLiteral("karte-aktabschnitt-felder"));
+        if (!uitest::screenshotDir().isEmpty()) {
+            uitest::shootWindow(&fenster, QStringLiteral("karte-aktabschnitt-sek1"));
+            // an upper-level student of the demo school
+            const QVariant oben = c.scalar(QStringLiteral("select ID from Schueler where Status=2 and "
+                                                          "ASDJahrgang in ('EF','Q1','Q2') order by ID"));
+            if (oben.isValid() && liste->locate(QStringLiteral("ID"), oben)) {
+                QApplication::processEvents();
+                felder->Zeigen();
+                uitest::shootWindow(&fenster, QStringLiteral("karte-aktabschnitt-sek2"));
+                liste->locate(QStringLiteral("ID"), schuelerID);
+                QApplication::processEvents();
+            }
+        }
 
-        // The overview: legend, keys swallowed, a projection stored and deleted leaves no rows.
+        // The overview of an upper-level student: legend, keys swallowed, a projection stored and
+        // deleted leaves no rows.
+        const QVariant oberstufe = c.scalar(QStringLiteral("select ID from Schueler where Status=2 and "
+                                                           "ASDJahrgang in ('EF','Q1') order by ID"));
+        ASSERT_TRUE(oberstufe.isValid());
+        ASSERT_TRUE(liste->locate(QStringLiteral("ID"), oberstufe));
+        QApplication::processEvents();
         kartei->Kartei->setCurrentWidget(kartei->Seite(QStringLiteral("tsGesamtUebersicht")));
         QApplication::processEvents();
         meldungen.clear();
@@ -237,6 +254,22 @@ TEST(AktAbschnittFelder, TermFieldSavedAndShownAgainWithTheGuardsOfThePage)
         EXPECT_TRUE(uebersicht->HochrechnungTemporaerSpeichern())
             << SchuelerGesamtUebersicht->LastMessage().toStdString();
         const int gespeichert = projektionen();
+        // a general school makes no projection sections: the stored projection of this user is
+        // put in place as the vocational projection leaves it
+        EXPECT_EQ(gespeichert, 0);
+        const qint64 pa = 990001;
+        ASSERT_TRUE(
+            c.execute(QStringLiteral("insert into SchuelerLernabschnittsdaten (ID, Schueler_ID, "
+                                     "Schuljahresabschnitts_ID, WechselNr, Hochrechnung) values (?,?,?,0,?)"),
+                      {pa, oberstufe, aktSJA, benutzer}))
+            << c.lastErrorText().toStdString();
+        ASSERT_TRUE(
+            c.execute(QStringLiteral("insert into SchuelerLeistungsdaten (ID, Abschnitt_ID, Fach_ID, "
+                                     "NotenKrz, Hochrechnung, HochrechnungStatus) values (?,?,?,?,?,?)"),
+                      {990002, pa, c.scalar(QStringLiteral("select min(ID) from EigeneSchule_Faecher")),
+                       QStringLiteral("4"), benutzer, QStringLiteral("I")}))
+            << c.lastErrorText().toStdString();
+        ASSERT_EQ(projektionen(), 2);
         EXPECT_TRUE(uebersicht->TemporaereHochrechnungLoeschen());
         EXPECT_EQ(projektionen(), 0) << "stored before: " << gespeichert;
         if (!uitest::screenshotDir().isEmpty())
