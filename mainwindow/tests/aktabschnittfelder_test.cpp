@@ -282,3 +282,91 @@ TEST(AktAbschnittFelder, TermFieldSavedAndShownAgainWithTheGuardsOfThePage)
 }
 
 } // namespace
+
+namespace {
+
+// Without the grade rights (a subject teacher: rights 11, 21 and 31, no class) the term page is
+// read-only and its commands refuse where they run, whatever the buttons say.
+TEST(AktAbschnittFelder, WithoutGradeRightsTheTermPageChangesNothing)
+{
+    DemoSitzung demo;
+    demo.login = QStringLiteral("Fachlehrer");
+    demo.istAdmin = false;
+    QString error;
+    bool skipped = false;
+    ovrak::DemoOptions options;
+    options.students = 20;
+    if (!demo.aufbauen(options, &error, &skipped)) {
+        if (skipped)
+            GTEST_SKIP() << "no MariaDB test server (TESSIL_MARIADB_* not set)";
+        FAIL() << error.toStdString();
+    }
+    db::Connection c;
+    ASSERT_TRUE(demo.oeffnen(c, &error)) << error.toStdString();
+    QStringList meldungen;
+    ui::setModalAnswerer([&](const ui::ModalRequest &r) -> QVariant {
+        if (auto *box = qobject_cast<TMtnFrmMsgDialog *>(r.dialog)) {
+            meldungen << box->Msg();
+            return int(box->Msg().endsWith(u'?') ? ui::mrYes : ui::mrOk);
+        }
+        if (auto *login = qobject_cast<TfmMtnUserPassword *>(r.dialog)) {
+            login->setBenutzer(demo.login);
+            login->setKennwort(demo.password);
+            return int(QDialog::Accepted);
+        }
+        return int(QDialog::Rejected);
+    });
+    ui::installDialogHandlers();
+    {
+        mainwindow::ProgramModules modules;
+        mainwindow::installServerClientFactory();
+        Tfrm_Hauptformular fenster;
+        fenster.setAutoStart(false);
+        createDmProvider();
+        fenster.resize(1280, 860);
+        fenster.show();
+        ASSERT_TRUE(fenster.SitzungStarten()) << meldungen.join(u'|').toStdString();
+        ASSERT_TRUE(fenster.FensterEinrichten()) << meldungen.join(u'|').toStdString();
+        QApplication::processEvents();
+        mainwindow::TSchuelerKartei *kartei = fenster.Kartei();
+        auto *felder = inhalt<mainwindow::TAktAbschnittFelder>(kartei, "tsAktHJ");
+        ASSERT_TRUE(felder);
+        kartei->Kartei->setCurrentWidget(kartei->Seite(QStringLiteral("tsAktHJ")));
+        QApplication::processEvents();
+        db::Query *la = DM2->qrySchuelerLernabschnitte;
+        ASSERT_TRUE(la->isActive() && !la->isEmpty());
+        const int aktSJA = EigeneSchuleObj->AktAbschnittID();
+        ASSERT_TRUE(la->locate(QStringLiteral("Schuljahresabschnitts_ID"), aktSJA));
+        felder->SchuelerAbschnittAnpassen();
+        const qint64 zeile = la->fieldByName(QStringLiteral("ID"))->asLargeInt();
+        const int zeilen =
+            c.scalar(QStringLiteral("select count(*) from SchuelerLernabschnittsdaten")).toInt();
+
+        for (QWidget *w : {static_cast<QWidget *>(felder->lcbxJahrgangAkt),
+                           static_cast<QWidget *>(felder->cbxAbschlArtAktHJSISII),
+                           static_cast<QWidget *>(felder->cbxZeugnisart)})
+            EXPECT_FALSE(w->isEnabled()) << w->objectName().toStdString();
+        EXPECT_FALSE(felder->Act_AnkrKomp_Holen->isEnabled());
+        // the handlers refuse even when reached
+        emit felder->cbxAbschlArtAktHJSISII->activated(2);
+        EXPECT_EQ(la->state(), db::DatasetState::Browse);
+        meldungen.clear();
+        ASSERT_TRUE(la->first()); // an earlier term's row, which the guard alone would let go
+        EXPECT_FALSE(felder->AbschnittLoeschen());
+        EXPECT_FALSE(felder->FreiwilligerRuecktritt());
+        felder->SprungNachOben();
+        EXPECT_TRUE(meldungen.isEmpty()) << meldungen.join(u'|').toStdString();
+        EXPECT_EQ(c.scalar(QStringLiteral("select count(*) from SchuelerLernabschnittsdaten")).toInt(),
+                  zeilen);
+        EXPECT_TRUE(
+            c.scalar(QStringLiteral("select AbschlussArt from SchuelerLernabschnittsdaten where ID=?"),
+                     {zeile})
+                .isNull());
+        fenster.close();
+        destroyDmProvider();
+    }
+    ui::removeDialogHandlers();
+    ui::setModalAnswerer({});
+}
+
+} // namespace
