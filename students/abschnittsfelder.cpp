@@ -212,3 +212,39 @@ bool AbgeschlossenesFachLoeschen(db::Connection &c, qint64 leistungID, bool note
         *fehler = c.lastErrorText();
     return false;
 }
+
+QList<QPair<qint64, QString>> AbschnittsKlassen(db::Connection &c, qint64 sjaId)
+{
+    QList<QPair<qint64, QString>> r;
+    db::ResultSet rs;
+    if (!c.select(
+            QStringLiteral("select ID, Klasse from Klassen where Schuljahresabschnitts_ID=? and Sichtbar=? "
+                           "order by Sortierung, Klasse"),
+            rs, {sjaId, QStringLiteral("+")}))
+        return r;
+    for (const QVariantList &z : rs.rows)
+        r.append({z.value(0).toLongLong(), z.value(1).toString()});
+    return r;
+}
+
+QVariantMap KlassenDatenFuerAbschnitt(db::Connection &c, qint64 klassenID)
+{
+    QVariantMap r;
+    db::ResultSet rs;
+    if (!c.select(QStringLiteral("select K.ASDSchulformNr, K.OrgFormKrz, K.PruefOrdnung, K.Klassenart, "
+                                 "K.Fachklasse_ID, K.Jahrgang_ID, J.ID from Klassen K left join "
+                                 "EigeneSchule_Jahrgaenge J on J.ID=K.Jahrgang_ID where K.ID=?"),
+                  rs, {klassenID}) ||
+        rs.rows.isEmpty())
+        return r;
+    const QVariantList &z = rs.rows.first();
+    const char *texte[] = {"ASDSchulgliederung", "OrgFormKrz", "PruefOrdnung", "Klassenart"};
+    for (int i = 0; i < 4; ++i)
+        if (!z.value(i).toString().isEmpty())
+            r.insert(QString::fromLatin1(texte[i]), z.value(i).toString());
+    if (!z.value(4).isNull() && z.value(4).isValid())
+        r.insert(QStringLiteral("Fachklasse_ID"), z.value(4));
+    if (!z.value(6).isNull() && z.value(6).isValid())
+        r.insert(QStringLiteral("Jahrgang_ID"), z.value(5));
+    return r;
+}

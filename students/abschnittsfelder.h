@@ -77,3 +77,10 @@ QString KeineKompetenzenText(bool grundschule);
 
 // Deletes one concluded subject's grade row; without the grade right nothing happens.
 bool AbgeschlossenesFachLoeschen(db::Connection &c, qint64 leistungID, bool notenRecht, QString *fehler);
+
+// The classes of a term the class pick list offers (ID, Klasse): the visible ones, ordered.
+QList<QPair<qint64, QString>> AbschnittsKlassen(db::Connection &c, qint64 sjaId);
+// What the term row takes from a chosen class besides Klassen_ID: the branch from ASDSchulformNr,
+// OrgFormKrz, PruefOrdnung and Klassenart when filled, Fachklasse_ID when set, Jahrgang_ID when
+// set and that grade level exists. Empty for an unknown class.
+QVariantMap KlassenDatenFuerAbschnitt(db::Connection &c, qint64 klassenID);

@@ -165,10 +165,12 @@ TAktAbschnittFelder::TAktAbschnittFelder(QWidget *seite) : TKarteiSeitenInhalt(s
         cb->setMinimumContentsLength(12);
         cb->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     };
+    liste(cbxKlasse, "cbxKlasse");
     liste(lcbxJahrgangAkt, "lcbxJahrgangAkt");
     liste(lcbxFachKlasseAkt, "lcbxFachKlasseAkt");
     liste(lcbxPruefungsordnungAkt, "lcbxPruefungsordnungAkt");
     liste(lcbxFolgeklasseAktHJSISII, "lcbxFolgeklasseAktHJSISII");
+    f1->addRow(QStringLiteral("Klasse:"), cbxKlasse);
     f1->addRow(QStringLiteral("Jahrgang:"), lcbxJahrgangAkt);
     f1->addRow(QStringLiteral("Fachklasse:"), lcbxFachKlasseAkt);
     f1->addRow(QStringLiteral("Prüfungsordnung:"), lcbxPruefungsordnungAkt);
@@ -288,6 +290,18 @@ TAktAbschnittFelder::TAktAbschnittFelder(QWidget *seite) : TKarteiSeitenInhalt(s
                 setzen("ASDSchulgliederung", sgl);
         }
     });
+    connect(cbxKlasse, &QComboBox::activated, this,
+            [this] { KlasseGewaehlt(cbxKlasse->currentData().toLongLong()); });
+    cbxKlasse->VorOeffnen = [this] {
+        QList<QPair<QVariant, QString>> werte;
+        if (db::Connection *c = verbindung())
+            for (const auto &[id, klasse] :
+                 AbschnittsKlassen(*c, wert("Schuljahresabschnitts_ID").toLongLong()))
+                werte.append({id, klasse});
+        listeSetzen(cbxKlasse, werte);
+        zeigeWert(cbxKlasse, wert("Klassen_ID"));
+        return true;
+    };
     connect(lcbxFachKlasseAkt, &QComboBox::activated, this,
             [this] { setzen("Fachklasse_ID", lcbxFachKlasseAkt->currentData()); });
     connect(lcbxPruefungsordnungAkt, &QComboBox::activated, this,
@@ -350,6 +364,7 @@ TAktAbschnittFelder::TAktAbschnittFelder(QWidget *seite) : TKarteiSeitenInhalt(s
             for (const auto &[id, klasse] : Folgeklassen(*c, wert("Schuljahresabschnitts_ID").toLongLong(),
                                                          EigeneSchuleObj->AnzahlAbschnitte()))
                 werte.append({id, klasse});
+        listeSetzen(cbxKlasse, auswahl(QStringLiteral("select ID, Klasse from Klassen order by Klasse")));
         listeSetzen(lcbxFolgeklasseAktHJSISII, werte);
         zeigeWert(lcbxFolgeklasseAktHJSISII, wert("Folgeklasse_ID"));
         return true;
@@ -544,6 +559,7 @@ void TAktAbschnittFelder::anzeigen()
 {
     db::Dataset *la = abschnitte();
     lblAbschnitt->setText(la ? wert("SemesterBez").toString() : QString());
+    zeigeWert(cbxKlasse, wert("Klassen_ID"));
     zeigeWert(lcbxJahrgangAkt, wert("Jahrgang_ID"));
     zeigeWert(lcbxFachKlasseAkt, wert("Fachklasse_ID"));
     zeigeWert(lcbxPruefungsordnungAkt, wert("PruefOrdnung"));
@@ -595,6 +611,7 @@ void TAktAbschnittFelder::SchuelerAbschnittAnpassen()
     const TAbschnittErgebnis r = AbschnittBearbeitbarSetzen(e);
     LayoutAnwenden(this, r.controls);
     lblNoteneingabeGesperrt->setVisible(r.Gesperrt);
+    cbxKlasse->setEnabled(r.Bearbeitbar && (e.IstAdmin || (u.Darf && u.Darf(12))));
     for (QComboBox *cb :
          {static_cast<QComboBox *>(lcbxJahrgangAkt), static_cast<QComboBox *>(lcbxFachKlasseAkt),
           static_cast<QComboBox *>(lcbxPruefungsordnungAkt),
@@ -689,6 +706,23 @@ void TAktAbschnittFelder::abschlussGewaehlt()
     s->fieldByName(QStringLiteral("Entlassjahrgang_ID"))
         ->setValue(s->fieldByName(QStringLiteral("Jahrgang_ID"))->value());
     s->fieldByName(QStringLiteral("Entlassart"))->setValue(art);
+}
+
+bool TAktAbschnittFelder::KlasseGewaehlt(qint64 klassenID)
+{
+    if (!m_kartei || klassenID <= 0)
+        return false;
+    const TKarteiUmgebung &u = m_kartei->Umgebung();
+    db::Connection *c = verbindung();
+    if (!c || !((u.IsAdmin && u.IsAdmin()) || (u.Darf && u.Darf(12))))
+        return false;
+    const QVariantMap daten = KlassenDatenFuerAbschnitt(*c, klassenID);
+    if (!setzen("Klassen_ID", klassenID))
+        return false;
+    for (auto it = daten.begin(); it != daten.end(); ++it)
+        setzen(it.key().toLatin1().constData(), it.value());
+    anzeigen();
+    return true;
 }
 
 bool TAktAbschnittFelder::AbschnittSpeichern()

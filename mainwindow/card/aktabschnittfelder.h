@@ -59,9 +59,11 @@ public:
     void KompetenzenAlleLoeschen();
     void KompetenzenFachLoeschen();
     void SprungNachOben();
+    // The class chosen for the term: with right 12 the term row takes the class's data.
+    bool KlasseGewaehlt(qint64 klassenID);
     bool FreiwilligerRuecktritt();
 
-    TAbschnittListe *lcbxJahrgangAkt = nullptr, *lcbxFachKlasseAkt = nullptr,
+    TAbschnittListe *cbxKlasse = nullptr, *lcbxJahrgangAkt = nullptr, *lcbxFachKlasseAkt = nullptr,
                     *lcbxPruefungsordnungAkt = nullptr, *lcbxFolgeklasseAktHJSISII = nullptr,
                     *lcbxAbschlussAktHJSISII = nullptr;
     QComboBox *cbxAbschlArtAktHJSISII = nullptr, *cbxZeugnisart = nullptr;

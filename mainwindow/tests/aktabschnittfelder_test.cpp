@@ -150,6 +150,19 @@ TEST(AktAbschnittFelder, TermFieldSavedAndShownAgainWithTheGuardsOfThePage)
         EXPECT_TRUE(la->fieldByName(QStringLiteral("AbschlussArt"))->isNull());
         la->cancel();
 
+        // A class chosen for the term: the row takes it with the class's grade level.
+        const QVariant andere =
+            c.scalar(QStringLiteral("select ID from Klassen where Schuljahresabschnitts_ID=? and "
+                                    "ID<>? and Jahrgang_ID is not null order by ID"),
+                     {aktSJA, la->fieldByName(QStringLiteral("Klassen_ID"))->value()});
+        ASSERT_TRUE(andere.isValid());
+        EXPECT_TRUE(felder->KlasseGewaehlt(andere.toLongLong()));
+        EXPECT_EQ(la->fieldByName(QStringLiteral("Klassen_ID"))->asLargeInt(), andere.toLongLong());
+        EXPECT_EQ(
+            la->fieldByName(QStringLiteral("Jahrgang_ID"))->value().toLongLong(),
+            c.scalar(QStringLiteral("select Jahrgang_ID from Klassen where ID=?"), {andere}).toLongLong());
+        la->cancel();
+
         // No regulation: the qualification list stays closed with its warning.
         ASSERT_TRUE(la->edit());
         la->fieldByName(QStringLiteral("PruefOrdnung"))->clear();
@@ -354,6 +367,7 @@ TEST(AktAbschnittFelder, WithoutGradeRightsTheTermPageChangesNothing)
         ASSERT_TRUE(la->first()); // an earlier term's row, which the guard alone would let go
         EXPECT_FALSE(felder->AbschnittLoeschen());
         EXPECT_FALSE(felder->FreiwilligerRuecktritt());
+        EXPECT_FALSE(felder->KlasseGewaehlt(la->fieldByName(QStringLiteral("Klassen_ID"))->asLargeInt()));
         felder->SprungNachOben();
         EXPECT_TRUE(meldungen.isEmpty()) << meldungen.join(u'|').toStdString();
         EXPECT_EQ(c.scalar(QStringLiteral("select count(*) from SchuelerLernabschnittsdaten")).toInt(),

@@ -230,6 +230,54 @@ TEST_P(AbschnittsFelderDb, ConcludedSubjectIsDeletedOnlyWithTheGradeRight)
     EXPECT_EQ(zahl(QStringLiteral("select count(*) from SchuelerLeistungsdaten where ID=?"), {n}), 0);
 }
 
+// The class chosen for a term passes its filled data to the term row; a grade level that is gone
+// is not taken.
+TEST_P(AbschnittsFelderDb, ChosenClassFillsTheTermRow)
+{
+    const int fk = fx->tradeClass();
+    const int voll = fx->klasse(sja[2], {QStringLiteral("07c"), jg.value("07")});
+    ASSERT_TRUE(
+        conn().execute(QStringLiteral("update Klassen set ASDSchulformNr=?, OrgFormKrz=?, PruefOrdnung=?, "
+                                      "Klassenart=?, Fachklasse_ID=? where ID=?"),
+                       {QStringLiteral("B06"), QStringLiteral("V"), QStringLiteral("APO-BK-03"),
+                        QStringLiteral("GK"), fk, voll}));
+    const int leer = fx->klasse(sja[2], {QStringLiteral("07d"), 999999});
+    ASSERT_TRUE(
+        conn().execute(QStringLiteral("update Klassen set ASDSchulformNr='', OrgFormKrz=NULL, "
+                                      "PruefOrdnung=NULL, Klassenart=NULL, Fachklasse_ID=NULL where ID=?"),
+                       {leer}));
+    struct Fall
+    {
+        int klasse;
+        QVariantMap erwartet;
+    };
+    const QList<Fall> faelle{
+        {voll,
+         {{"ASDSchulgliederung", "B06"},
+          {"OrgFormKrz", "V"},
+          {"PruefOrdnung", "APO-BK-03"},
+          {"Klassenart", "GK"},
+          {"Fachklasse_ID", fk},
+          {"Jahrgang_ID", jg.value("07")}}},
+        {leer, {}},
+        {424242, {}},
+    };
+    for (const Fall &f : faelle) {
+        const QVariantMap r = KlassenDatenFuerAbschnitt(conn(), f.klasse);
+        EXPECT_EQ(r.keys(), f.erwartet.keys()) << f.klasse;
+        for (auto it = f.erwartet.begin(); it != f.erwartet.end(); ++it)
+            EXPECT_EQ(r.value(it.key()).toString(), it.value().toString()) << it.key().toStdString();
+    }
+    const int unsichtbar = fx->klasse(sja[2], {QStringLiteral("07z"), jg.value("07")});
+    ASSERT_TRUE(conn().execute(QStringLiteral("update Klassen set Sichtbar='-' where ID=?"), {unsichtbar}));
+    QList<qint64> ids;
+    for (const auto &p : AbschnittsKlassen(conn(), sja[2]))
+        ids << p.first;
+    EXPECT_TRUE(ids.contains(voll) && ids.contains(klasse07));
+    EXPECT_FALSE(ids.contains(unsichtbar));
+    EXPECT_TRUE(AbschnittsKlassen(conn(), sja[0]).isEmpty());
+}
+
 INSTANTIATE_TEST_SUITE_P(Backends, AbschnittsFelderDb,
                          testing::Values(dbtest::Backend::SQLite, dbtest::Backend::MariaDB),
                          dbtest::backendName);
