@@ -24,6 +24,7 @@
 #include "core/rest/dmrest.h"
 #include "core/school/eigeneschule.h"
 #include "mainwindow/bearbeitbarkeit.h"
+#include "mainwindow/card/abschnittanpassen.h"
 #include "mainwindow/layoutregeln.h"
 #include "mainwindow/schuelerkartei.h"
 #include "mainwindow/startprozesse.h"
@@ -646,6 +647,26 @@ void TAktAbschnittFelder::SchuelerAbschnittAnpassen()
         if (ankreuz)
             kompetenzListeFuellen();
     }
+    // what the term shows on the whole card (memos, buttons and labels of the other parts too)
+    TAbschnittSeitenEingabe a;
+    a.SF = e.SF;
+    a.SekStufe = AktSchueler ? AktSchueler->SekStufe() : QString();
+    a.SekStufeDetail = AktSchueler ? AktSchueler->SekStufeDetail() : QString();
+    a.Gliederung = e.Gliederung;
+    a.ASDJahrgang = e.ASDJahrgang;
+    a.Abschnitt = wert("Abschnitt").toInt();
+    a.AbschnitteProJahr = EigeneSchuleObj ? EigeneSchuleObj->AnzahlAbschnitte() : 2;
+    a.HatFoerderschwerpunkt = !leer(wert("Foerderschwerpunkt_ID"));
+    db::Field *lsb = s && s->isActive() ? s->findField(QStringLiteral("Lernstandsbericht")) : nullptr;
+    a.Lernstandsbericht = lsb && lsb->asString() == QLatin1String("+");
+    a.Gesperrt = r.Gesperrt;
+    a.SumFehlStd = wert("SumFehlStd").toInt();
+    a.FehlstundenGrenzwert = wert("FehlstundenGrenzwert").toInt();
+    a.FehlzeitenModusS1 = TessilSettings ? TessilSettings->FFehlzeitenBerechnungsmodus : 0;
+    a.FehlzeitenModusS2 = TessilSettings ? TessilSettings->FFehlzeitenBerechnungsmodusS2 : 0;
+    TLayoutZustand seite = AbschnittSeiteAnpassen(a);
+    seite.erase(QStringLiteral("tsAnkreuzzeugnisse")); // the tab is switched above
+    LayoutAnwenden(m_kartei, seite);
     anzeigen();
 }
 
