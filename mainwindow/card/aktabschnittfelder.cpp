@@ -396,6 +396,34 @@ TAktAbschnittFelder::TAktAbschnittFelder(QWidget *seite) : TKarteiSeitenInhalt(s
     grsAKF_Faecher->setSelectionMode(QAbstractItemView::SingleSelection);
     grsAKF_Faecher->setEditTriggers(QAbstractItemView::NoEditTriggers);
     kl->addWidget(grsAKF_Faecher, 1);
+    // the detail: the phrases of the chosen subject with their level ticks
+    grdAKF = new QTableWidget(0, 6, tsAnkreuzzeugnisse);
+    grdAKF->setObjectName(QStringLiteral("grdAKF"));
+    grdAKF->setHorizontalHeaderLabels({QStringLiteral("Kompetenz"), QStringLiteral("1"), QStringLiteral("2"),
+                                       QStringLiteral("3"), QStringLiteral("4"), QStringLiteral("5")});
+    grdAKF->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
+    for (int i = 1; i <= 5; ++i)
+        grdAKF->setColumnWidth(i, 32);
+    grdAKF->setColumnHidden(5, !(TessilSettings && TessilSettings->FAnkreuzstufe5));
+    kl->addWidget(grdAKF, 2);
+    connect(grsAKF_Faecher, &QTableWidget::currentCellChanged, this, [this] { kompetenzDetailFuellen(); });
+    connect(grdAKF, &QTableWidget::itemChanged, this, [this](QTableWidgetItem *item) {
+        db::Connection *c = verbindung();
+        if (m_fuelltDetail || !c || item->column() < 1)
+            return;
+        // one tick, one statement; read-only without the grade right
+        if (!Act_AnkrKomp_Holen->isEnabled()) {
+            kompetenzDetailFuellen();
+            return;
+        }
+        static const char *const spalten[] = {"", "Stufe1", "Stufe2", "Stufe3", "Stufe4", "Stufe5"};
+        const QString sql = QStringLiteral("update SchuelerAnkreuzfloskeln set %1=? where Abschnitt_ID=? and "
+                                           "Floskel_ID=?")
+                                .arg(QLatin1String(spalten[item->column()]));
+        if (!c->execute(sql, {item->checkState() == Qt::Checked ? QStringLiteral("+") : QStringLiteral("-"),
+                              wert("ID"), grdAKF->item(item->row(), 0)->data(Qt::UserRole)}))
+            ui::MessageDialog(c->lastErrorText(), ui::mtError, ui::mbOK);
+    });
     lblKompStufen = new QLabel(tsAnkreuzzeugnisse);
     lblKompStufen->setObjectName(QStringLiteral("lblKompStufen"));
     kl->addWidget(lblKompStufen);
@@ -887,6 +915,52 @@ void TAktAbschnittFelder::kompetenzListeFuellen()
     }
     if (grsAKF_Faecher->rowCount() > 0)
         grsAKF_Faecher->selectRow(0);
+    kompetenzDetailFuellen();
+}
+
+void TAktAbschnittFelder::kompetenzDetailFuellen()
+{
+    m_fuelltDetail = true;
+    grdAKF->setRowCount(0);
+    db::Connection *c = verbindung();
+    QTableWidgetItem *fach = grsAKF_Faecher->currentItem();
+    const QVariant id = wert("ID");
+    if (c && fach && !leer(id)) {
+        const QVariant fachID = fach->data(Qt::UserRole);
+        db::ResultSet rs;
+        const QString spalten =
+            QStringLiteral("select SAF.Floskel_ID, AF.FloskelText, SAF.Stufe1, SAF.Stufe2, "
+                           "SAF.Stufe3, SAF.Stufe4, SAF.Stufe5 from SchuelerAnkreuzfloskeln "
+                           "SAF, K_Ankreuzfloskeln AF where SAF.Abschnitt_ID=? and ");
+        const bool ok =
+            leer(fachID) || fachID.toLongLong() <= 0
+                ? c->select(spalten +
+                                QStringLiteral("AF.Fach_ID is null and AF.IstASV=? and AF.ID=SAF.Floskel_ID "
+                                               "order by AF.Sortierung"),
+                            rs, {id, fach->data(Qt::UserRole + 1).toInt()})
+                : c->select(spalten +
+                                QStringLiteral("AF.Fach_ID=? and AF.IstASV=0 and AF.ID=SAF.Floskel_ID order "
+                                               "by AF.Sortierung"),
+                            rs, {id, fachID});
+        if (ok) {
+            for (const QVariantList &z : rs.rows) {
+                const int r = grdAKF->rowCount();
+                grdAKF->insertRow(r);
+                auto *text = new QTableWidgetItem(z.value(1).toString());
+                text->setData(Qt::UserRole, z.value(0));
+                text->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
+                grdAKF->setItem(r, 0, text);
+                for (int i = 1; i <= 5; ++i) {
+                    auto *tick = new QTableWidgetItem;
+                    tick->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable);
+                    tick->setCheckState(z.value(i + 1).toString() == QLatin1String("+") ? Qt::Checked
+                                                                                        : Qt::Unchecked);
+                    grdAKF->setItem(r, i, tick);
+                }
+            }
+        }
+    }
+    m_fuelltDetail = false;
 }
 
 void TAktAbschnittFelder::KompetenzenHolen()

@@ -77,7 +77,7 @@ public:
             *mniMahnDatum = nullptr;
     // the competence sub-page
     QPointer<QWidget> tsAnkreuzzeugnisse;
-    QTableWidget *grsAKF_Faecher = nullptr;
+    QTableWidget *grsAKF_Faecher = nullptr, *grdAKF = nullptr;
     QLabel *lblKompStufen = nullptr;
     QAction *Act_AnkrKomp_Holen = nullptr, *Act_AnkrKomp_AlleLoeschen = nullptr,
             *Act_AnkrKomp_EinzelfachLoeschen = nullptr;
@@ -95,6 +95,8 @@ private:
     void listenFuellen();
     void anzeigen();
     void kompetenzListeFuellen();
+    void kompetenzDetailFuellen();
+    bool m_fuelltDetail = false;
     void detailsSetzen();
     void abschlussGewaehlt();
 

@@ -8,6 +8,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTableWidget>
 
 #include <gtest/gtest.h>
 
@@ -222,6 +223,39 @@ TEST(AktAbschnittFelder, TermFieldSavedAndShownAgainWithTheGuardsOfThePage)
         } else {
             ADD_FAILURE() << "the demo student has no grade rows in the current term";
         }
+
+        // Competences of a class with tick-box certificates: fetched, ticked, the general row deleted.
+        ASSERT_TRUE(la->locate(QStringLiteral("Schuljahresabschnitts_ID"), aktSJA));
+        ASSERT_TRUE(c.execute(QStringLiteral("update Klassen set Ankreuzzeugnisse='+' where ID=?"),
+                              {la->fieldByName(QStringLiteral("Klassen_ID"))->value()}));
+        const QString stufe =
+            c.scalar(QStringLiteral("select ASDJahrgang from EigeneSchule_Jahrgaenge where ID=?"),
+                     {la->fieldByName(QStringLiteral("Jahrgang_ID"))->value()})
+                .toString();
+        ASSERT_TRUE(
+            c.execute(QStringLiteral("insert into K_Ankreuzfloskeln (Jahrgang, Aktiv, IstASV, Abschnitt, "
+                                     "FachSortierung, Sortierung, FloskelText) values (?,?,0,0,1,1,?)"),
+                      {stufe, QStringLiteral("+"), QStringLiteral("Arbeitet sorgfältig")}))
+            << c.lastErrorText().toStdString();
+        felder->SchuelerAbschnittAnpassen();
+        EXPECT_TRUE(kartei->pgLD->isTabVisible(kartei->pgLD->indexOf(felder->tsAnkreuzzeugnisse)));
+        meldungen.clear();
+        felder->KompetenzenHolen();
+        EXPECT_EQ(meldungen, QStringList{KeineKompetenzenText(false)}) << "only general phrases";
+        ASSERT_EQ(felder->grsAKF_Faecher->rowCount(), 1);
+        ASSERT_EQ(felder->grdAKF->rowCount(), 1);
+        felder->grdAKF->item(0, 2)->setCheckState(Qt::Checked);
+        EXPECT_EQ(c.scalar(QStringLiteral("select Stufe2 from SchuelerAnkreuzfloskeln where Abschnitt_ID=?"),
+                           {zeile})
+                      .toString(),
+                  QStringLiteral("+"));
+        felder->KompetenzenFachLoeschen();
+        EXPECT_EQ(
+            c.scalar(QStringLiteral("select count(*) from SchuelerAnkreuzfloskeln where Abschnitt_ID=?"),
+                     {zeile})
+                .toInt(),
+            0);
+        EXPECT_EQ(felder->grsAKF_Faecher->rowCount(), 0);
 
         if (!uitest::screenshotDir().isEmpty()) {
             uitest::shootWindow(&fenster, QStringLiteral("karte-aktabschnitt-sek1"));
