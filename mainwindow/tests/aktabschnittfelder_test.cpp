@@ -249,6 +249,11 @@ TEST(AktAbschnittFelder, TermFieldSavedAndShownAgainWithTheGuardsOfThePage)
                            {zeile})
                       .toString(),
                   QStringLiteral("+"));
+        if (!uitest::screenshotDir().isEmpty()) {
+            kartei->pgLD->setCurrentWidget(felder->tsAnkreuzzeugnisse);
+            uitest::shootWindow(&fenster, QStringLiteral("karte-ankreuzkompetenzen"));
+            kartei->pgLD->setCurrentIndex(0);
+        }
         felder->KompetenzenFachLoeschen();
         EXPECT_EQ(
             c.scalar(QStringLiteral("select count(*) from SchuelerAnkreuzfloskeln where Abschnitt_ID=?"),
