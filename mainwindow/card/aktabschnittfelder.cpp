@@ -1,0 +1,1037 @@
+#include "mainwindow/card/aktabschnittfelder.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+#include "core/datamodule/dm1.h"
+#include "core/db/connection.h"
+#include "core/db/dataset.h"
+#include "core/db/datasource.h"
+#include "core/db/field.h"
+#include "core/db/memtable.h"
+#include "core/db/query.h"
+#include "core/rest/dmrest.h"
+#include "core/school/eigeneschule.h"
+#include "mainwindow/bearbeitbarkeit.h"
+#include "mainwindow/card/abschnittanpassen.h"
+#include "mainwindow/layoutregeln.h"
+#include "mainwindow/schuelerkartei.h"
+#include "mainwindow/startprozesse.h"
+#include "masterdata/lehrerbearbeitenfelder.h"
+#include "masterdata/schulfach.h"
+#include "signin/settings.h"
+#include "students/abschnittsfelder.h"
+#include "students/abschnittwaehlendialog.h"
+#include "students/dm2.h"
+#include "students/schueler.h"
+#include "students/schuelerlernabschnitt.h"
+#include "ui/modalhook.h"
+#include "ui/msgdialog.h"
+
+namespace mainwindow {
+
+namespace {
+
+bool leer(const QVariant &v)
+{
+    return v.isNull() || !v.isValid() || v.toString().isEmpty();
+}
+
+db::Connection *verbindung()
+{
+    return DM2 ? DM2->connection() : nullptr;
+}
+
+// Fills a pick list with (key, text) pairs and a first empty entry; the current key is kept.
+void listeSetzen(QComboBox *cb, const QList<QPair<QVariant, QString>> &werte)
+{
+    const QVariant alt = cb->currentData();
+    const QSignalBlocker block(cb);
+    cb->clear();
+    cb->addItem(QString(), QVariant());
+    for (const auto &[schluessel, text] : werte)
+        cb->addItem(text, schluessel);
+    const int i = cb->findData(alt);
+    cb->setCurrentIndex(i < 0 ? 0 : i);
+}
+
+QList<QPair<QVariant, QString>> auswahl(const QString &sql, const QVariantList &werte = {})
+{
+    QList<QPair<QVariant, QString>> r;
+    db::Connection *c = verbindung();
+    db::ResultSet rs;
+    if (!c || !c->select(sql, rs, werte))
+        return r;
+    for (const QVariantList &z : rs.rows)
+        r.append({z.value(0), z.value(1).toString()});
+    return r;
+}
+
+// The rows of a catalogue table that pass its current filter (key, shown).
+QList<QPair<QVariant, QString>> katalogZeilen(db::Dataset *d, const char *schluessel, const char *anzeige)
+{
+    QList<QPair<QVariant, QString>> r;
+    if (!d || !d->isActive())
+        return r;
+    db::Field *k = d->findField(QString::fromLatin1(schluessel));
+    db::Field *a = d->findField(QString::fromLatin1(anzeige));
+    if (!k)
+        return r;
+    for (d->first(); !d->eof(); d->next())
+        r.append({k->value(), a ? a->asString() : k->asString()});
+    d->first();
+    return r;
+}
+
+void zeigeWert(QComboBox *cb, const QVariant &v)
+{
+    const QSignalBlocker block(cb);
+    int i = leer(v) ? 0 : cb->findData(v);
+    if (i < 0 && !leer(v)) {
+        // a stored key outside the current narrowing stays visible
+        cb->addItem(v.toString(), v);
+        i = cb->count() - 1;
+    }
+    cb->setCurrentIndex(i);
+}
+
+} // namespace
+
+void TAbschnittListe::showPopup()
+{
+    if (VorOeffnen && !VorOeffnen())
+        return;
+    QComboBox::showPopup();
+}
+
+void TAbschnittListe::hidePopup()
+{
+    QComboBox::hidePopup();
+    if (NachSchliessen)
+        NachSchliessen();
+}
+
+TAktAbschnittFelder::TAktAbschnittFelder(QWidget *seite) : TKarteiSeitenInhalt(seite)
+{
+    setObjectName(QStringLiteral("pnlAktAbschnittFelder"));
+    auto *lay = new QVBoxLayout(this);
+    lay->setContentsMargins(0, 0, 0, 0);
+
+    auto *kopf = new QHBoxLayout;
+    navAbschnitt = new QToolBar(this);
+    navAbschnitt->setObjectName(QStringLiteral("navAbschnitt"));
+    navAbschnitt->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    const auto knopf = [&](QAction *&a, const char *name, const QString &text, const QString &tipp) {
+        a = new QAction(text, navAbschnitt);
+        a->setObjectName(QString::fromLatin1(name));
+        a->setToolTip(tipp);
+        navAbschnitt->addAction(a);
+    };
+    knopf(actZurueck, "Zurueck", QStringLiteral("◀"), QStringLiteral("Vorheriger Lernabschnitt"));
+    knopf(actVor, "Vor", QStringLiteral("▶"), QStringLiteral("Nächster Lernabschnitt"));
+    knopf(actEinfuegen, "Einfuegen", QStringLiteral("+"),
+          QStringLiteral("Individuellen Lernabschnitt anlegen"));
+    knopf(actLoeschen, "Loeschen", QStringLiteral("−"), QStringLiteral("Lernabschnitt löschen"));
+    knopf(actSpeichern, "Speichern", QStringLiteral("✓"), QStringLiteral("Speichern"));
+    knopf(actAbbrechen, "Abbrechen", QStringLiteral("✗"), QStringLiteral("Abbrechen"));
+    lblAbschnitt = new QLabel(this);
+    lblAbschnitt->setObjectName(QStringLiteral("lblAbschnitt"));
+    kopf->addWidget(navAbschnitt);
+    kopf->addWidget(lblAbschnitt, 1);
+    lblNoteneingabeGesperrt = new QLabel(QStringLiteral("Noteneingabe gesperrt"), this);
+    lblNoteneingabeGesperrt->setObjectName(QStringLiteral("lblNoteneingabeGesperrt"));
+    lblNoteneingabeGesperrt->setStyleSheet(QStringLiteral("color: red; font-weight: bold"));
+    lblNoteneingabeGesperrt->hide();
+    kopf->addWidget(lblNoteneingabeGesperrt);
+    lay->addLayout(kopf);
+
+    auto *zeile = new QHBoxLayout;
+    auto *allg = new QGroupBox(QStringLiteral("Allgemeine Angaben"), this);
+    allg->setObjectName(QStringLiteral("gbAllgAngaben1"));
+    auto *f1 = new QFormLayout(allg);
+    const auto liste = [&](TAbschnittListe *&cb, const char *name) {
+        cb = new TAbschnittListe(allg);
+        cb->setObjectName(QString::fromLatin1(name));
+        cb->setMinimumContentsLength(12);
+        cb->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    };
+    liste(cbxKlasse, "cbxKlasse");
+    liste(lcbxJahrgangAkt, "lcbxJahrgangAkt");
+    liste(lcbxFachKlasseAkt, "lcbxFachKlasseAkt");
+    liste(lcbxPruefungsordnungAkt, "lcbxPruefungsordnungAkt");
+    liste(lcbxFolgeklasseAktHJSISII, "lcbxFolgeklasseAktHJSISII");
+    f1->addRow(QStringLiteral("Klasse:"), cbxKlasse);
+    f1->addRow(QStringLiteral("Jahrgang:"), lcbxJahrgangAkt);
+    f1->addRow(QStringLiteral("Fachklasse:"), lcbxFachKlasseAkt);
+    f1->addRow(QStringLiteral("Prüfungsordnung:"), lcbxPruefungsordnungAkt);
+    f1->addRow(QStringLiteral("Folgeklasse:"), lcbxFolgeklasseAktHJSISII);
+    zeile->addWidget(allg, 1);
+
+    auto *abschluss = new QGroupBox(QStringLiteral("Abschluss und Zeugnis"), this);
+    abschluss->setObjectName(QStringLiteral("gbAllgAngaben2"));
+    auto *f2 = new QFormLayout(abschluss);
+    lcbxAbschlussAktHJSISII = new TAbschnittListe(abschluss);
+    lcbxAbschlussAktHJSISII->setObjectName(QStringLiteral("lcbxAbschlussAktHJSISII"));
+    cbxAbschlArtAktHJSISII = new QComboBox(abschluss);
+    cbxAbschlArtAktHJSISII->setObjectName(QStringLiteral("cbxAbschlArtAktHJSISII"));
+    cbxAbschlArtAktHJSISII->addItem(QString(), QVariant());
+    const QStringList arten = AbschlussArtTexte();
+    for (int i = 0; i < arten.size(); ++i)
+        cbxAbschlArtAktHJSISII->addItem(arten[i], i);
+    cbxZeugnisart = new QComboBox(abschluss);
+    cbxZeugnisart->setObjectName(QStringLiteral("cbxZeugnisart"));
+    cbxZeugnisart->setEditable(true);
+    f2->addRow(QStringLiteral("Abschluss:"), lcbxAbschlussAktHJSISII);
+    f2->addRow(QStringLiteral("Abschlussart:"), cbxAbschlArtAktHJSISII);
+    f2->addRow(QStringLiteral("Zeugnisart:"), cbxZeugnisart);
+    zeile->addWidget(abschluss, 1);
+
+    auto *fehl = new QGroupBox(QStringLiteral("Fehlstunden"), this);
+    fehl->setObjectName(QStringLiteral("gbFehlstunden"));
+    auto *f3 = new QFormLayout(fehl);
+    lblUeberFehlStundenGrenze = new QLabel(QStringLiteral("Grenzwert überschritten"), fehl);
+    lblUeberFehlStundenGrenze->setObjectName(QStringLiteral("lblUeberFehlStundenGrenze"));
+    lblUeberFehlStundenGrenze->setStyleSheet(QStringLiteral("color: red"));
+    lblUeberFehlStundenGrenze->hide();
+    // the binder makes the two sum fields in Einrichten
+    f3->addRow(lblUeberFehlStundenGrenze);
+    zeile->addWidget(fehl);
+    lay->addLayout(zeile);
+
+    // commands of the term page; those whose dialog is not there stay hidden
+    const auto befehl = [&](QAction *&a, const char *name, const QString &text) {
+        a = new QAction(text, this);
+        a->setObjectName(QString::fromLatin1(name));
+        addAction(a);
+    };
+    befehl(Act_Extras_Facher_Sort, "Act_Extras_Facher_Sort",
+           QStringLiteral("Fächer in Leistungsdaten neu sortieren"));
+    befehl(Act_ZeugnisAbs_Zertifikate, "actZertifikate", QStringLiteral("Zertifikate"));
+    befehl(Act_ZeugnisAbs_Bemerkungen, "actZeugnisBemerkungen", QStringLiteral("Zeugnis-Bemerkungen zeigen"));
+    befehl(actSprungNachOben, "btnSprungNachOben", QStringLiteral("Sprung nach oben im laufenden Schuljahr"));
+    befehl(mniMahnDatum, "mniMahnDatum", QStringLiteral("Mahndatum eingeben"));
+    befehl(btnRuecktritt, "btnRuecktritt", QStringLiteral("Freiw. Rücktritt"));
+    auto *leiste = new QToolBar(this);
+    leiste->setObjectName(QStringLiteral("tbAbschnittBefehle"));
+    leiste->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    for (QAction *a : {Act_Extras_Facher_Sort, Act_ZeugnisAbs_Zertifikate, Act_ZeugnisAbs_Bemerkungen,
+                       actSprungNachOben, mniMahnDatum, btnRuecktritt})
+        leiste->addAction(a);
+    lay->addWidget(leiste);
+
+    connect(Act_Extras_Facher_Sort, &QAction::triggered, this, [this] { FaecherSortieren(); });
+    connect(actSprungNachOben, &QAction::triggered, this, [this] { SprungNachOben(); });
+    connect(mniMahnDatum, &QAction::triggered, this, [this] { MahndatumEingeben(); });
+    connect(btnRuecktritt, &QAction::triggered, this, [this] { FreiwilligerRuecktritt(); });
+    connect(Act_ZeugnisAbs_Zertifikate, &QAction::triggered, this, [this] {
+        db::Dataset *la = abschnitte();
+        if (!la || !abschnittBearbeitbar())
+            return;
+        QVariantMap args{{QStringLiteral("Zertifikate"), wert("Zertifikate")}};
+        if (StartDialogAufrufen(QStringLiteral("TFrm_ZertifikateZuweisen"), args))
+            setzen("Zertifikate", args.value(QStringLiteral("Zertifikate")));
+    });
+    connect(Act_ZeugnisAbs_Bemerkungen, &QAction::triggered, this,
+            [] { StartDialogAufrufen(QStringLiteral("TFrm_ZeugnisBem")); });
+    connect(actZurueck, &QAction::triggered, this, [this] {
+        if (db::Dataset *la = abschnitte())
+            la->prior();
+        anzeigen();
+    });
+    connect(actVor, &QAction::triggered, this, [this] {
+        if (db::Dataset *la = abschnitte())
+            la->next();
+        anzeigen();
+    });
+    connect(actLoeschen, &QAction::triggered, this, [this] { AbschnittLoeschen(); });
+    connect(actSpeichern, &QAction::triggered, this, [this] { AbschnittSpeichern(); });
+    connect(actAbbrechen, &QAction::triggered, this, [this] {
+        if (db::Dataset *la = abschnitte())
+            la->cancel();
+        anzeigen();
+    });
+    connect(actEinfuegen, &QAction::triggered, this, [this] {
+        db::Dataset *la = abschnitte();
+        if (!la || !abschnittBearbeitbar() || !AktSchueler)
+            return;
+        QVariantMap args{{QStringLiteral("Schueler_ID"), AktSchueler->ID}};
+        if (!StartDialogAufrufen(QStringLiteral("TFrm_AbschnittNeuIndiv"), args))
+            return;
+        if (auto *q = qobject_cast<db::Query *>(la)) {
+            q->close();
+            q->open();
+        }
+        la->last();
+        SchuelerAbschnittAnpassen();
+    });
+
+    // grade level: the term takes the level's branch when it has one
+    connect(lcbxJahrgangAkt, &QComboBox::activated, this, [this] {
+        const QVariant id = lcbxJahrgangAkt->currentData();
+        if (!setzen("Jahrgang_ID", id))
+            return;
+        if (leer(id))
+            return;
+        if (db::Connection *c = verbindung()) {
+            const QString sgl =
+                c->scalar(QStringLiteral("select SGL from EigeneSchule_Jahrgaenge where ID=?"), {id})
+                    .toString();
+            if (!sgl.isEmpty())
+                setzen("ASDSchulgliederung", sgl);
+        }
+    });
+    connect(cbxKlasse, &QComboBox::activated, this,
+            [this] { KlasseGewaehlt(cbxKlasse->currentData().toLongLong()); });
+    cbxKlasse->VorOeffnen = [this] {
+        QList<QPair<QVariant, QString>> werte;
+        if (db::Connection *c = verbindung())
+            for (const auto &[id, klasse] :
+                 AbschnittsKlassen(*c, wert("Schuljahresabschnitts_ID").toLongLong()))
+                werte.append({id, klasse});
+        listeSetzen(cbxKlasse, werte);
+        zeigeWert(cbxKlasse, wert("Klassen_ID"));
+        return true;
+    };
+    connect(lcbxFachKlasseAkt, &QComboBox::activated, this,
+            [this] { setzen("Fachklasse_ID", lcbxFachKlasseAkt->currentData()); });
+    connect(lcbxPruefungsordnungAkt, &QComboBox::activated, this,
+            [this] { setzen("PruefOrdnung", lcbxPruefungsordnungAkt->currentData()); });
+    connect(lcbxFolgeklasseAktHJSISII, &QComboBox::activated, this,
+            [this] { setzen("Folgeklasse_ID", lcbxFolgeklasseAktHJSISII->currentData()); });
+    connect(lcbxAbschlussAktHJSISII, &QComboBox::activated, this, [this] { abschlussGewaehlt(); });
+    connect(cbxAbschlArtAktHJSISII, &QComboBox::activated, this,
+            [this] { setzen("AbschlussArt", cbxAbschlArtAktHJSISII->currentData()); });
+    connect(cbxZeugnisart, &QComboBox::activated, this, [this] {
+        const QString t = cbxZeugnisart->currentText();
+        setzen("Zeugnisart", t.isEmpty() ? QVariant() : QVariant(t));
+    });
+    cbxAbschlArtAktHJSISII->installEventFilter(this);
+    cbxZeugnisart->installEventFilter(this);
+
+    lcbxPruefungsordnungAkt->VorOeffnen = [this] {
+        const TListenFilter f =
+            PruefOrdnungFilter(wert("ASDSchulgliederung").toString(),
+                               EigeneSchuleObj ? EigeneSchuleObj->SchulformKrz() : QString(), asdJahrgang());
+        if (!f.Oeffnen) {
+            ui::MessageDialog(f.Meldung, ui::mtError, ui::mbOK);
+            return false;
+        }
+        db::Dataset *po = rest::DM_REST ? rest::DM_REST->mtblPruefOrdnungen : nullptr;
+        if (po && po->setFilter(f.Filter))
+            po->setFiltered(true);
+        listeSetzen(lcbxPruefungsordnungAkt, katalogZeilen(po, "PO_Krz", "PO_Name"));
+        zeigeWert(lcbxPruefungsordnungAkt, wert("PruefOrdnung"));
+        return true;
+    };
+    lcbxPruefungsordnungAkt->NachSchliessen = [] {
+        if (rest::DM_REST && rest::DM_REST->mtblPruefOrdnungen)
+            rest::DM_REST->mtblPruefOrdnungen->setFiltered(false);
+    };
+    lcbxAbschlussAktHJSISII->VorOeffnen = [this] {
+        const TSchulForm sf = EigeneSchuleObj ? EigeneSchuleObj->SF() : sfG;
+        const TListenFilter f =
+            AbschlussFilter(wert("PruefOrdnung").toString(), asdJahrgang(),
+                            wert("ASDSchulgliederung").toString(), sf == sfBK || sf == sfSB);
+        if (!f.Oeffnen) {
+            ui::MessageDialog(f.Meldung, ui::mtWarning, ui::mbOK);
+            return false;
+        }
+        db::Dataset *op = rest::DM_REST ? rest::DM_REST->mtblPruefOrd_Optionen : nullptr;
+        if (op && op->setFilter(f.Filter))
+            op->setFiltered(true);
+        listeSetzen(lcbxAbschlussAktHJSISII, katalogZeilen(op, "OP_Krz", "OP_Name"));
+        zeigeWert(lcbxAbschlussAktHJSISII, wert("Abschluss"));
+        return true;
+    };
+    lcbxAbschlussAktHJSISII->NachSchliessen = [] {
+        if (rest::DM_REST && rest::DM_REST->mtblPruefOrd_Optionen)
+            rest::DM_REST->mtblPruefOrd_Optionen->setFiltered(false);
+    };
+    lcbxFolgeklasseAktHJSISII->VorOeffnen = [this] {
+        db::Connection *c = verbindung();
+        QList<QPair<QVariant, QString>> werte;
+        if (c && EigeneSchuleObj)
+            for (const auto &[id, klasse] : Folgeklassen(*c, wert("Schuljahresabschnitts_ID").toLongLong(),
+                                                         EigeneSchuleObj->AnzahlAbschnitte()))
+                werte.append({id, klasse});
+        listeSetzen(cbxKlasse, auswahl(QStringLiteral("select ID, Klasse from Klassen order by Klasse")));
+        listeSetzen(lcbxFolgeklasseAktHJSISII, werte);
+        zeigeWert(lcbxFolgeklasseAktHJSISII, wert("Folgeklasse_ID"));
+        return true;
+    };
+
+    // the competences: a sub-page of the term tabs, added in Einrichten
+    tsAnkreuzzeugnisse = new QWidget;
+    tsAnkreuzzeugnisse->setObjectName(QStringLiteral("tsAnkreuzzeugnisse"));
+    auto *kl = new QVBoxLayout(tsAnkreuzzeugnisse);
+    auto *kleiste = new QToolBar(tsAnkreuzzeugnisse);
+    kleiste->setObjectName(QStringLiteral("tbAnkreuzkompetenzen"));
+    kleiste->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    const auto kbefehl = [&](QAction *&a, const char *name, const QString &text) {
+        a = new QAction(text, kleiste);
+        a->setObjectName(QString::fromLatin1(name));
+        kleiste->addAction(a);
+    };
+    kbefehl(Act_AnkrKomp_Holen, "Act_AnkrKomp_Holen", QStringLiteral("Kompetenzbeschreibungen holen"));
+    kbefehl(Act_AnkrKomp_AlleLoeschen, "Act_AnkrKomp_AlleLoeschen", QStringLiteral("Alle Fächer löschen"));
+    kbefehl(Act_AnkrKomp_EinzelfachLoeschen, "Act_AnkrKomp_EinzelfachLoeschen",
+            QStringLiteral("Ausgewähltes Fach löschen"));
+    kl->addWidget(kleiste);
+    grsAKF_Faecher = new QTableWidget(0, 1, tsAnkreuzzeugnisse);
+    grsAKF_Faecher->setObjectName(QStringLiteral("grsAKF_Faecher"));
+    grsAKF_Faecher->setHorizontalHeaderLabels({QStringLiteral("Fach")});
+    grsAKF_Faecher->horizontalHeader()->setStretchLastSection(true);
+    grsAKF_Faecher->setSelectionBehavior(QAbstractItemView::SelectRows);
+    grsAKF_Faecher->setSelectionMode(QAbstractItemView::SingleSelection);
+    grsAKF_Faecher->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    kl->addWidget(grsAKF_Faecher, 1);
+    // the detail: the phrases of the chosen subject with their level ticks
+    grdAKF = new QTableWidget(0, 6, tsAnkreuzzeugnisse);
+    grdAKF->setObjectName(QStringLiteral("grdAKF"));
+    grdAKF->setHorizontalHeaderLabels({QStringLiteral("Kompetenz"), QStringLiteral("1"), QStringLiteral("2"),
+                                       QStringLiteral("3"), QStringLiteral("4"), QStringLiteral("5")});
+    grdAKF->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
+    for (int i = 1; i <= 5; ++i)
+        grdAKF->setColumnWidth(i, 32);
+    grdAKF->setColumnHidden(5, !(TessilSettings && TessilSettings->FAnkreuzstufe5));
+    kl->addWidget(grdAKF, 2);
+    connect(grsAKF_Faecher, &QTableWidget::currentCellChanged, this, [this] { kompetenzDetailFuellen(); });
+    connect(grdAKF, &QTableWidget::itemChanged, this, [this](QTableWidgetItem *item) {
+        db::Connection *c = verbindung();
+        if (m_fuelltDetail || !c || item->column() < 1)
+            return;
+        // one tick, one statement; read-only without the grade right
+        if (!Act_AnkrKomp_Holen->isEnabled()) {
+            kompetenzDetailFuellen();
+            return;
+        }
+        static const char *const spalten[] = {"", "Stufe1", "Stufe2", "Stufe3", "Stufe4", "Stufe5"};
+        const QString sql = QStringLiteral("update SchuelerAnkreuzfloskeln set %1=? where Abschnitt_ID=? and "
+                                           "Floskel_ID=?")
+                                .arg(QLatin1String(spalten[item->column()]));
+        if (!c->execute(sql, {item->checkState() == Qt::Checked ? QStringLiteral("+") : QStringLiteral("-"),
+                              wert("ID"), grdAKF->item(item->row(), 0)->data(Qt::UserRole)}))
+            ui::MessageDialog(c->lastErrorText(), ui::mtError, ui::mbOK);
+    });
+    lblKompStufen = new QLabel(tsAnkreuzzeugnisse);
+    lblKompStufen->setObjectName(QStringLiteral("lblKompStufen"));
+    kl->addWidget(lblKompStufen);
+    connect(Act_AnkrKomp_Holen, &QAction::triggered, this, [this] { KompetenzenHolen(); });
+    connect(Act_AnkrKomp_AlleLoeschen, &QAction::triggered, this, [this] { KompetenzenAlleLoeschen(); });
+    connect(Act_AnkrKomp_EinzelfachLoeschen, &QAction::triggered, this,
+            [this] { KompetenzenFachLoeschen(); });
+}
+
+TAktAbschnittFelder::~TAktAbschnittFelder()
+{
+    // the sub-page lives in the term tabs unless it was never placed
+    if (tsAnkreuzzeugnisse && !tsAnkreuzzeugnisse->parent())
+        delete tsAnkreuzzeugnisse;
+}
+
+void TAktAbschnittFelder::Einrichten(TSchuelerKartei &kartei)
+{
+    m_kartei = &kartei;
+    // above the term tabs
+    if (auto *box = qobject_cast<QBoxLayout *>(parentWidget() ? parentWidget()->layout() : nullptr)) {
+        box->removeWidget(this);
+        box->insertWidget(0, this, 0);
+    }
+    if (kartei.pgLD && kartei.pgLD->indexOf(tsAnkreuzzeugnisse) < 0) {
+        kartei.pgLD->addTab(tsAnkreuzzeugnisse, QStringLiteral("Kompetenzen für Ankreuzzeugnisse"));
+        kartei.pgLD->setTabVisible(kartei.pgLD->indexOf(tsAnkreuzzeugnisse), false);
+        connect(kartei.pgLD, &QTabWidget::currentChanged, this, [this](int neu) {
+            // leaving the first page posts the term, leaving the grades posts them
+            if (DM2 && m_ldSeite == 0 && DM2->qrySchuelerLernabschnitte->isActive() &&
+                DM2->qrySchuelerLernabschnitte->state() != db::DatasetState::Browse)
+                DM2->qrySchuelerLernabschnitte->post();
+            if (DM2 && m_ldSeite == 1 && DM2->qrySchuelerLeistungen->isActive() &&
+                DM2->qrySchuelerLeistungen->state() != db::DatasetState::Browse)
+                DM2->qrySchuelerLeistungen->post();
+            m_ldSeite = neu;
+            if (m_zeigt)
+                detailsSetzen();
+        });
+    }
+    if (DM2 && !m_binder) {
+        m_binder = new TFeldBinder(DM2->dsSchuelerLernabschnitte, this);
+        auto *form = static_cast<QFormLayout *>(lblUeberFehlStundenGrenze->parentWidget()->layout());
+        edSumFehlStd =
+            m_binder->text(QStringLiteral("SumFehlStd"), lblUeberFehlStundenGrenze->parentWidget());
+        edSumFehlStd->setObjectName(QStringLiteral("edSumFehlStd"));
+        edSumFehlStdU =
+            m_binder->text(QStringLiteral("SumFehlStdU"), lblUeberFehlStundenGrenze->parentWidget());
+        edSumFehlStdU->setObjectName(QStringLiteral("edSumFehlStdU"));
+        form->insertRow(0, QStringLiteral("Gesamt:"), edSumFehlStd);
+        form->insertRow(1, QStringLiteral("Unentschuldigt:"), edSumFehlStdU);
+        connect(DM2->dsSchuelerLernabschnitte, &db::DataSource::datasetEvent, this, [this] {
+            if (m_zeigt)
+                anzeigen();
+        });
+    }
+    listenFuellen();
+}
+
+void TAktAbschnittFelder::listenFuellen()
+{
+    listeSetzen(lcbxJahrgangAkt,
+                auswahl(QStringLiteral("select ID, InternKrz from EigeneSchule_Jahrgaenge where "
+                                       "Sichtbar=? order by Sortierung, InternKrz"),
+                        {QStringLiteral("+")}));
+    listeSetzen(lcbxFachKlasseAkt,
+                auswahl(QStringLiteral("select ID, FKS_AP_SIM from EigeneSchule_Fachklassen "
+                                       "where Sichtbar=? order by Sortierung, FKS_AP_SIM"),
+                        {QStringLiteral("+")}));
+    listeSetzen(lcbxFolgeklasseAktHJSISII,
+                auswahl(QStringLiteral("select ID, Klasse from Klassen order by Klasse")));
+    listeSetzen(
+        lcbxPruefungsordnungAkt,
+        katalogZeilen(rest::DM_REST ? rest::DM_REST->mtblPruefOrdnungen : nullptr, "PO_Krz", "PO_Name"));
+    listeSetzen(
+        lcbxAbschlussAktHJSISII,
+        katalogZeilen(rest::DM_REST ? rest::DM_REST->mtblPruefOrd_Optionen : nullptr, "OP_Krz", "OP_Name"));
+}
+
+void TAktAbschnittFelder::Zeigen()
+{
+    m_zeigt = true;
+    detailsSetzen();
+    SchuelerAbschnittAnpassen();
+}
+
+void TAktAbschnittFelder::detailsSetzen()
+{
+    if (!AktSchueler || !m_kartei || !m_kartei->pgLD)
+        return;
+    // the term page always, the open sub-page adds its own rows
+    TSchuelerDetails d{sdAbschnitt};
+    const QString ld =
+        m_kartei->pgLD->currentWidget() ? m_kartei->pgLD->currentWidget()->objectName() : QString();
+    if (ld == QLatin1String("tsLD_Faecher"))
+        d << sdLeistung;
+    else if (ld == QLatin1String("tsLD_Bemerkungen"))
+        d << sdAbschnittBem;
+    else if (ld == QLatin1String("tsLD_Fehlzeiten"))
+        d << sdFehlzeiten;
+    if (!(AktSchueler->SichtbareDetails() == d))
+        AktSchueler->setSichtbareDetails(d);
+    AktSchueler->DetailsLaden();
+}
+
+db::Dataset *TAktAbschnittFelder::abschnitte() const
+{
+    db::Dataset *la = DM2 ? DM2->qrySchuelerLernabschnitte : nullptr;
+    return la && la->isActive() && !la->isEmpty() ? la : nullptr;
+}
+
+db::Field *TAktAbschnittFelder::feld(const char *name) const
+{
+    db::Dataset *la = abschnitte();
+    return la ? la->findField(QString::fromLatin1(name)) : nullptr;
+}
+
+QVariant TAktAbschnittFelder::wert(const char *name) const
+{
+    db::Field *f = feld(name);
+    return f ? f->value() : QVariant();
+}
+
+bool TAktAbschnittFelder::setzen(const char *name, const QVariant &v)
+{
+    db::Dataset *la = abschnitte();
+    db::Field *f = feld(name);
+    if (!la || !f || !abschnittBearbeitbar())
+        return false;
+    if (la->state() == db::DatasetState::Browse && !la->edit())
+        return false;
+    return f->setValue(v);
+}
+
+QString TAktAbschnittFelder::asdJahrgang() const
+{
+    db::Connection *c = verbindung();
+    const QVariant id = wert("Jahrgang_ID");
+    if (!c || leer(id))
+        return QString();
+    return c->scalar(QStringLiteral("select ASDJahrgang from EigeneSchule_Jahrgaenge where ID=?"), {id})
+        .toString();
+}
+
+bool TAktAbschnittFelder::abschnittBearbeitbar() const
+{
+    if (!m_kartei)
+        return false;
+    const TKarteiUmgebung &u = m_kartei->Umgebung();
+    TAbschnittEingabe e;
+    e.IstAdmin = u.IsAdmin && u.IsAdmin();
+    e.Recht23 = u.Darf && u.Darf(23);
+    e.ZeileAbschnitt = wert("Schuljahresabschnitts_ID").toInt();
+    e.AktuellerAbschnitt = EigeneSchuleObj ? EigeneSchuleObj->AktAbschnittID() : 0;
+    const QVariant klasse = wert("Klassen_ID");
+    e.LeistungsdatenAendern = u.Darf && u.Darf(22) && !leer(klasse) && u.IstKlassenlehrer &&
+                              u.IstKlassenlehrer(klasse.toLongLong());
+    return AbschnittBearbeitbarSetzen(e).Bearbeitbar;
+}
+
+void TAktAbschnittFelder::anzeigen()
+{
+    db::Dataset *la = abschnitte();
+    lblAbschnitt->setText(la ? wert("SemesterBez").toString() : QString());
+    zeigeWert(cbxKlasse, wert("Klassen_ID"));
+    zeigeWert(lcbxJahrgangAkt, wert("Jahrgang_ID"));
+    zeigeWert(lcbxFachKlasseAkt, wert("Fachklasse_ID"));
+    zeigeWert(lcbxPruefungsordnungAkt, wert("PruefOrdnung"));
+    zeigeWert(lcbxFolgeklasseAktHJSISII, wert("Folgeklasse_ID"));
+    zeigeWert(lcbxAbschlussAktHJSISII, wert("Abschluss"));
+    const QVariant art = wert("AbschlussArt");
+    cbxAbschlArtAktHJSISII->setCurrentIndex(leer(art) ? 0 : cbxAbschlArtAktHJSISII->findData(art.toInt()));
+    {
+        const QSignalBlocker b(cbxZeugnisart);
+        cbxZeugnisart->setCurrentText(wert("Zeugnisart").toString());
+    }
+    const bool ueber =
+        FehlstundenGrenzeErreicht(wert("SumFehlStd").toInt(), wert("FehlstundenGrenzwert").toInt());
+    lblUeberFehlStundenGrenze->setVisible(ueber);
+    if (edSumFehlStd) {
+        QFont f = edSumFehlStd->font();
+        f.setBold(ueber);
+        edSumFehlStd->setFont(f);
+        edSumFehlStd->setStyleSheet(ueber ? QStringLiteral("color: red") : QString());
+    }
+    if (m_binder)
+        m_binder->anzeigen();
+    const bool zeilen = la != nullptr;
+    const bool bearbeitet = zeilen && la->state() != db::DatasetState::Browse;
+    actSpeichern->setEnabled(bearbeitet);
+    actAbbrechen->setEnabled(bearbeitet);
+    actLoeschen->setEnabled(zeilen && !bearbeitet);
+}
+
+void TAktAbschnittFelder::SchuelerAbschnittAnpassen()
+{
+    if (!m_kartei)
+        return;
+    const TKarteiUmgebung &u = m_kartei->Umgebung();
+    const bool bearbeitbar = abschnittBearbeitbar();
+    TAbschnittEingabe e;
+    e.IstAdmin = u.IsAdmin && u.IsAdmin();
+    e.Recht23 = u.Darf && u.Darf(23);
+    e.ZeileAbschnitt = wert("Schuljahresabschnitts_ID").toInt();
+    e.AktuellerAbschnitt = EigeneSchuleObj ? EigeneSchuleObj->AktAbschnittID() : 0;
+    e.LeistungsdatenAendern = bearbeitbar;
+    e.NoteneingabeGesperrt = TessilSettings && TessilSettings->FSchulOptionen.NoteneingabeGesperrt;
+    db::Query *s = AktSchueler ? AktSchueler->Datenquelle() : nullptr;
+    db::Field *ng = s && s->isActive() ? s->findField(QStringLiteral("NotenGesperrt")) : nullptr;
+    e.NotenGesperrt = ng && ng->asString() == QLatin1String("+");
+    e.SF = EigeneSchuleObj ? EigeneSchuleObj->SF() : sfG;
+    e.Gliederung = wert("ASDSchulgliederung").toString();
+    e.ASDJahrgang = asdJahrgang();
+    const TAbschnittErgebnis r = AbschnittBearbeitbarSetzen(e);
+    LayoutAnwenden(this, r.controls);
+    lblNoteneingabeGesperrt->setVisible(r.Gesperrt);
+    cbxKlasse->setEnabled(r.Bearbeitbar && (e.IstAdmin || (u.Darf && u.Darf(12))));
+    for (QComboBox *cb :
+         {static_cast<QComboBox *>(lcbxJahrgangAkt), static_cast<QComboBox *>(lcbxFachKlasseAkt),
+          static_cast<QComboBox *>(lcbxPruefungsordnungAkt),
+          static_cast<QComboBox *>(lcbxFolgeklasseAktHJSISII),
+          static_cast<QComboBox *>(lcbxAbschlussAktHJSISII), cbxAbschlArtAktHJSISII, cbxZeugnisart})
+        cb->setEnabled(r.Bearbeitbar);
+    if (m_binder)
+        m_binder->setReadOnly(!r.Bearbeitbar);
+    actEinfuegen->setVisible(r.Bearbeitbar &&
+                             StartDialogRegistriert(QStringLiteral("TFrm_AbschnittNeuIndiv")));
+    actSprungNachOben->setVisible(StartDialogRegistriert(QStringLiteral("TFrm_KlassenAuswahl")));
+    actSprungNachOben->setEnabled(r.Bearbeitbar);
+    db::Query *abi = DM2 ? DM2->qrySchuelerAbitur : nullptr;
+    btnRuecktritt->setVisible(abi && abi->isActive() && !abi->isEmpty());
+    // the window's actions of the same names follow the tab rules; these follow their dialogs
+    Act_ZeugnisAbs_Zertifikate->setVisible(
+        (e.SF == sfBK || e.SF == sfSB) && StartDialogRegistriert(QStringLiteral("TFrm_ZertifikateZuweisen")));
+    Act_ZeugnisAbs_Bemerkungen->setVisible(StartDialogRegistriert(QStringLiteral("TFrm_ZeugnisBem")));
+    Act_AnkrKomp_Holen->setEnabled(r.FaecherBearbeitbar);
+    Act_AnkrKomp_AlleLoeschen->setEnabled(r.FaecherBearbeitbar);
+    Act_AnkrKomp_EinzelfachLoeschen->setEnabled(r.FaecherBearbeitbar);
+
+    // the competence page for a class with tick-box certificates
+    if (m_kartei->pgLD) {
+        const QVariant klasse = wert("Klassen_ID");
+        db::Connection *c = verbindung();
+        const bool ankreuz =
+            c && !leer(klasse) &&
+            c->scalar(QStringLiteral("select Ankreuzzeugnisse from Klassen where ID=?"), {klasse})
+                    .toString() == QLatin1String("+");
+        m_kartei->pgLD->setTabVisible(m_kartei->pgLD->indexOf(tsAnkreuzzeugnisse), ankreuz);
+        if (ankreuz)
+            kompetenzListeFuellen();
+    }
+    // what the term shows on the whole card (memos, buttons and labels of the other parts too)
+    TAbschnittSeitenEingabe a;
+    a.SF = e.SF;
+    a.SekStufe = AktSchueler ? AktSchueler->SekStufe() : QString();
+    a.SekStufeDetail = AktSchueler ? AktSchueler->SekStufeDetail() : QString();
+    a.Gliederung = e.Gliederung;
+    a.ASDJahrgang = e.ASDJahrgang;
+    a.Abschnitt = wert("Abschnitt").toInt();
+    a.AbschnitteProJahr = EigeneSchuleObj ? EigeneSchuleObj->AnzahlAbschnitte() : 2;
+    a.HatFoerderschwerpunkt = !leer(wert("Foerderschwerpunkt_ID"));
+    db::Field *lsb = s && s->isActive() ? s->findField(QStringLiteral("Lernstandsbericht")) : nullptr;
+    a.Lernstandsbericht = lsb && lsb->asString() == QLatin1String("+");
+    a.Gesperrt = r.Gesperrt;
+    a.SumFehlStd = wert("SumFehlStd").toInt();
+    a.FehlstundenGrenzwert = wert("FehlstundenGrenzwert").toInt();
+    a.FehlzeitenModusS1 = TessilSettings ? TessilSettings->FFehlzeitenBerechnungsmodus : 0;
+    a.FehlzeitenModusS2 = TessilSettings ? TessilSettings->FFehlzeitenBerechnungsmodusS2 : 0;
+    TLayoutZustand seite = AbschnittSeiteAnpassen(a);
+    seite.erase(QStringLiteral("tsAnkreuzzeugnisse")); // the tab is switched above
+    LayoutAnwenden(m_kartei, seite);
+    anzeigen();
+}
+
+bool TAktAbschnittFelder::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if (key == Qt::Key_Delete || key == Qt::Key_Backspace) {
+            if (watched == cbxAbschlArtAktHJSISII) {
+                if (setzen("AbschlussArt", QVariant()))
+                    cbxAbschlArtAktHJSISII->setCurrentIndex(0);
+                return true;
+            }
+            if (watched == cbxZeugnisart && !cbxZeugnisart->lineEdit()->hasSelectedText() &&
+                cbxZeugnisart->currentText().isEmpty()) {
+                setzen("Zeugnisart", QVariant());
+                return true;
+            }
+            if (watched == cbxZeugnisart) {
+                if (setzen("Zeugnisart", QVariant()))
+                    cbxZeugnisart->setCurrentText(QString());
+                return true;
+            }
+        }
+    }
+    return TKarteiSeitenInhalt::eventFilter(watched, event);
+}
+
+void TAktAbschnittFelder::abschlussGewaehlt()
+{
+    const QVariant neu = lcbxAbschlussAktHJSISII->currentData();
+    const QVariant alt = wert("Abschluss");
+    if (!setzen("Abschluss", neu))
+        return;
+    // the leaving data follow the newly chosen qualification, in the student's current term only
+    if (leer(neu) || neu.toString() == alt.toString() || !AktSchueler)
+        return;
+    db::Query *s = AktSchueler->Datenquelle();
+    if (!s || !s->isActive() || s->isEmpty())
+        return;
+    if (s->fieldByName(QStringLiteral("Schuljahresabschnitts_ID"))->asLargeInt() !=
+        wert("Schuljahresabschnitts_ID").toLongLong())
+        return;
+    db::Dataset *op = rest::DM_REST ? rest::DM_REST->mtblPruefOrd_Optionen : nullptr;
+    if (!op || !op->isActive())
+        return;
+    const bool gefiltert = op->isFiltered();
+    op->setFiltered(false);
+    QString art;
+    if (op->locate(QStringLiteral("OP_Krz"), neu))
+        if (db::Field *f = op->findField(QStringLiteral("OP_Abgangsart_B")))
+            art = f->asString();
+    op->setFiltered(gefiltert);
+    if (art.isEmpty())
+        return;
+    if (s->state() == db::DatasetState::Browse && !s->edit())
+        return;
+    s->fieldByName(QStringLiteral("Entlassjahrgang_ID"))
+        ->setValue(s->fieldByName(QStringLiteral("Jahrgang_ID"))->value());
+    s->fieldByName(QStringLiteral("Entlassart"))->setValue(art);
+}
+
+bool TAktAbschnittFelder::KlasseGewaehlt(qint64 klassenID)
+{
+    if (!m_kartei || klassenID <= 0)
+        return false;
+    const TKarteiUmgebung &u = m_kartei->Umgebung();
+    db::Connection *c = verbindung();
+    if (!c || !((u.IsAdmin && u.IsAdmin()) || (u.Darf && u.Darf(12))))
+        return false;
+    const QVariantMap daten = KlassenDatenFuerAbschnitt(*c, klassenID);
+    if (!setzen("Klassen_ID", klassenID))
+        return false;
+    for (auto it = daten.begin(); it != daten.end(); ++it)
+        setzen(it.key().toLatin1().constData(), it.value());
+    anzeigen();
+    return true;
+}
+
+bool TAktAbschnittFelder::AbschnittSpeichern()
+{
+    db::Dataset *la = abschnitte();
+    if (!la || la->state() == db::DatasetState::Browse)
+        return false;
+    const bool ok = la->post();
+    anzeigen();
+    return ok;
+}
+
+bool TAktAbschnittFelder::AbschnittLoeschen()
+{
+    db::Dataset *la = abschnitte();
+    if (!la || !AktSchueler || !abschnittBearbeitbar())
+        return false;
+    db::Query *s = AktSchueler->Datenquelle();
+    const qint64 aktuell = s && s->isActive() && !s->isEmpty()
+                               ? s->fieldByName(QStringLiteral("Schuljahresabschnitts_ID"))->asLargeInt()
+                               : 0;
+    if (!AbschnittLoeschbar(wert("Schuljahresabschnitts_ID").toLongLong(), aktuell, wert("WechselNr"))) {
+        ui::MessageDialog(AbschnittNichtLoeschbarText(), ui::mtInformation, ui::mbOK);
+        return false;
+    }
+    if (ui::MessageDialog(QStringLiteral("Lernabschnitt löschen?"), ui::mtConfirmation, ui::mbYesNo) !=
+        ui::mrYes)
+        return false;
+    const bool ok = la->remove();
+    SchuelerAbschnittAnpassen();
+    return ok;
+}
+
+void TAktAbschnittFelder::MahndatumEingeben()
+{
+    db::Dataset *l = DM2 ? DM2->qrySchuelerLeistungen : nullptr;
+    if (!l || !l->isActive() || l->isEmpty())
+        return;
+    if (l->fieldByName(QStringLiteral("Warnung"))->asString() != QLatin1String("+")) {
+        ui::MessageDialog(QStringLiteral("Aktivieren Sie zuerst die Mahnung"), ui::mtInformation, ui::mbOK);
+        return;
+    }
+    QString text;
+    if (!ui::askText(this, QStringLiteral("Mahndatum eingeben"), QStringLiteral("Mahndatum"), text))
+        return;
+    const auto datum = MahndatumLesen(text);
+    if (!datum) {
+        ui::MessageDialog(QStringLiteral("Falsche Mahndatum"), ui::mtError, ui::mbOK);
+        return;
+    }
+    if (l->state() == db::DatasetState::Browse && !l->edit())
+        return;
+    l->fieldByName(QStringLiteral("Warndatum"))->setValue(*datum);
+    l->post();
+}
+
+void TAktAbschnittFelder::FaecherSortieren()
+{
+    TFrm_AbschnittWaehlen dlg(this);
+    dlg.setWindowTitle(QStringLiteral("Abschnitt auswählen"));
+    if (ui::execModal(&dlg) != QDialog::Accepted || dlg.SJA_ID() <= 0)
+        return;
+    TSchulFach *fach = FachObjekt();
+    if (!fach)
+        return;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    fach->SortierungKomplettNeuAufbauen(dlg.SJA_ID());
+    QApplication::restoreOverrideCursor();
+    // an error is shown as such, never as "Fertig"
+    if (!fach->SortierFehler().isEmpty())
+        ui::MessageDialog(QStringLiteral("Die Fächer konnten nicht neu sortiert werden:\n") +
+                              fach->SortierFehler().join(u'\n'),
+                          ui::mtError, ui::mbOK);
+    else
+        ui::MessageDialog(QStringLiteral("Fertig"), ui::mtInformation, ui::mbOK);
+}
+
+void TAktAbschnittFelder::SprungNachOben()
+{
+    // the button is enabled by the term page's editability; the command asks again
+    if (!AktSchueler || !abschnittBearbeitbar())
+        return;
+    QVariantMap args{{QStringLiteral("Titel"),
+                      QStringLiteral("Bitte wählen Sie die Klasse aus, in die der Schüler wechselt")}};
+    if (!StartDialogAufrufen(QStringLiteral("TFrm_KlassenAuswahl"), args))
+        return;
+    const qint64 klasse = args.value(QStringLiteral("Klassen_ID")).toLongLong();
+    if (klasse < 1)
+        return;
+    if (!AktSchueler->InternerWechsel(klasse, QStringLiteral("-"), false))
+        return;
+    if (m_kartei)
+        m_kartei->ResetStandardPage();
+    ui::MessageDialog(
+        QStringLiteral("Sprung nach oben ausgeführt...Bitte prüfen Sie nun beim Schüler dir Angaben "
+                       "über Klasse, Jahrgang usw."),
+        ui::mtInformation, ui::mbOK);
+}
+
+bool TAktAbschnittFelder::FreiwilligerRuecktritt()
+{
+    // enabled by the term page's editability; the command asks again
+    db::Query *abi = DM2 ? DM2->qrySchuelerAbitur : nullptr;
+    if (!abi || !abi->isActive() || abi->isEmpty() || !abschnittBearbeitbar())
+        return false;
+    if (ui::MessageDialog(QStringLiteral("Freiwilliger Rücktritt?"), ui::mtConfirmation, ui::mbYesNo) !=
+        ui::mrYes)
+        return false;
+    if (abi->state() == db::DatasetState::Browse && !abi->edit())
+        return false;
+    abi->fieldByName(QStringLiteral("Zugelassen"))->setValue(QStringLiteral("R"));
+    return abi->post();
+}
+
+void TAktAbschnittFelder::kompetenzListeFuellen()
+{
+    grsAKF_Faecher->setRowCount(0);
+    db::Connection *c = verbindung();
+    const QVariant id = wert("ID");
+    if (!c || leer(id))
+        return;
+    db::ResultSet rs;
+    if (!c->select(
+            QStringLiteral("select distinct AF.Fach_ID, AF.IstASV, F.Bezeichnung, AF.FachSortierung from "
+                           "SchuelerAnkreuzfloskeln SAF join K_Ankreuzfloskeln AF on AF.ID=SAF.Floskel_ID "
+                           "left join EigeneSchule_Faecher F on F.ID=AF.Fach_ID where SAF.Abschnitt_ID=? "
+                           "order by AF.FachSortierung"),
+            rs, {id}))
+        return;
+    for (const QVariantList &z : rs.rows) {
+        const int r = grsAKF_Faecher->rowCount();
+        grsAKF_Faecher->insertRow(r);
+        const bool allgemein = leer(z.value(0));
+        QString text = allgemein ? (z.value(1).toInt() == 1 ? QStringLiteral("Arbeits- und Sozialverhalten")
+                                                            : QStringLiteral("Allgemeine Kompetenzen"))
+                                 : z.value(2).toString();
+        auto *item = new QTableWidgetItem(text);
+        item->setData(Qt::UserRole, z.value(0));
+        item->setData(Qt::UserRole + 1, z.value(1).toInt());
+        grsAKF_Faecher->setItem(r, 0, item);
+    }
+    if (grsAKF_Faecher->rowCount() > 0)
+        grsAKF_Faecher->selectRow(0);
+    kompetenzDetailFuellen();
+}
+
+void TAktAbschnittFelder::kompetenzDetailFuellen()
+{
+    m_fuelltDetail = true;
+    grdAKF->setRowCount(0);
+    db::Connection *c = verbindung();
+    QTableWidgetItem *fach = grsAKF_Faecher->currentItem();
+    const QVariant id = wert("ID");
+    if (c && fach && !leer(id)) {
+        const QVariant fachID = fach->data(Qt::UserRole);
+        db::ResultSet rs;
+        const QString spalten =
+            QStringLiteral("select SAF.Floskel_ID, AF.FloskelText, SAF.Stufe1, SAF.Stufe2, "
+                           "SAF.Stufe3, SAF.Stufe4, SAF.Stufe5 from SchuelerAnkreuzfloskeln "
+                           "SAF, K_Ankreuzfloskeln AF where SAF.Abschnitt_ID=? and ");
+        const bool ok =
+            leer(fachID) || fachID.toLongLong() <= 0
+                ? c->select(spalten +
+                                QStringLiteral("AF.Fach_ID is null and AF.IstASV=? and AF.ID=SAF.Floskel_ID "
+                                               "order by AF.Sortierung"),
+                            rs, {id, fach->data(Qt::UserRole + 1).toInt()})
+                : c->select(spalten +
+                                QStringLiteral("AF.Fach_ID=? and AF.IstASV=0 and AF.ID=SAF.Floskel_ID order "
+                                               "by AF.Sortierung"),
+                            rs, {id, fachID});
+        if (ok) {
+            for (const QVariantList &z : rs.rows) {
+                const int r = grdAKF->rowCount();
+                grdAKF->insertRow(r);
+                auto *text = new QTableWidgetItem(z.value(1).toString());
+                text->setData(Qt::UserRole, z.value(0));
+                text->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
+                grdAKF->setItem(r, 0, text);
+                for (int i = 1; i <= 5; ++i) {
+                    auto *tick = new QTableWidgetItem;
+                    tick->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable);
+                    tick->setCheckState(z.value(i + 1).toString() == QLatin1String("+") ? Qt::Checked
+                                                                                        : Qt::Unchecked);
+                    grdAKF->setItem(r, i, tick);
+                }
+            }
+        }
+    }
+    m_fuelltDetail = false;
+}
+
+void TAktAbschnittFelder::KompetenzenHolen()
+{
+    db::Connection *c = verbindung();
+    const QVariant id = wert("ID");
+    if (!c || leer(id) || !AktSchueler || !Act_AnkrKomp_Holen->isEnabled())
+        return;
+    db::Query *s = AktSchueler->Datenquelle();
+    const int ep = s && s->findField(QStringLiteral("EPJahre"))
+                       ? s->fieldByName(QStringLiteral("EPJahre"))->asInteger()
+                       : 0;
+    const auto jahrgang = KompetenzJahrgangWaehlen(asdJahrgang(), ep, [] {
+        switch (ui::MessageDialog(EPJahrFrageText(), ui::mtConfirmation, ui::mbYesNoCancel)) {
+        case ui::mrYes:
+            return TEPAntwort::Ja;
+        case ui::mrNo:
+            return TEPAntwort::Nein;
+        default:
+            return TEPAntwort::Abbrechen;
+        }
+    });
+    if (!jahrgang)
+        return;
+    AktSchueler->AnkreuzfloskelnHolen(AktSchueler->ID, wert("Schuljahresabschnitts_ID").toLongLong(),
+                                      *jahrgang);
+    kompetenzListeFuellen();
+    bool fach = false;
+    for (int r = 0; r < grsAKF_Faecher->rowCount(); ++r)
+        fach = fach || grsAKF_Faecher->item(r, 0)->data(Qt::UserRole).toLongLong() > 0;
+    if (!fach)
+        ui::MessageDialog(KeineKompetenzenText(EigeneSchuleObj && EigeneSchuleObj->SF() == sfG),
+                          ui::mtInformation, ui::mbOK);
+}
+
+void TAktAbschnittFelder::KompetenzenAlleLoeschen()
+{
+    db::Connection *c = verbindung();
+    const QVariant id = wert("ID");
+    if (!c || leer(id) || !Act_AnkrKomp_AlleLoeschen->isEnabled())
+        return;
+    if (ui::MessageDialog(QStringLiteral("Alle Ankreuzkompetenzen löschen?"), ui::mtConfirmation,
+                          ui::mbYesNo) != ui::mrYes)
+        return;
+    QString fehler;
+    if (!AnkreuzKompetenzenAlleLoeschen(*c, id.toLongLong(), &fehler)) {
+        ui::MessageDialog(fehler, ui::mtError, ui::mbOK);
+        return;
+    }
+    kompetenzListeFuellen();
+}
+
+void TAktAbschnittFelder::KompetenzenFachLoeschen()
+{
+    db::Connection *c = verbindung();
+    const QVariant id = wert("ID");
+    QTableWidgetItem *item = grsAKF_Faecher->currentItem();
+    if (!c || leer(id) || !item || !Act_AnkrKomp_EinzelfachLoeschen->isEnabled())
+        return;
+    if (ui::MessageDialog(QStringLiteral("Ankreuzkompetenzen zu Fach \"%1\" löschen?").arg(item->text()),
+                          ui::mtConfirmation, ui::mbYesNo) != ui::mrYes)
+        return;
+    QString fehler;
+    if (!AnkreuzKompetenzenFachLoeschen(*c, id.toLongLong(), item->data(Qt::UserRole),
+                                        item->data(Qt::UserRole + 1).toInt(), &fehler)) {
+        ui::MessageDialog(fehler, ui::mtError, ui::mbOK);
+        return;
+    }
+    kompetenzListeFuellen();
+}
+
+TESSIL_KARTEI_SEITE("tsAktHJ", 10, TAktAbschnittFelder);
+
+} // namespace mainwindow

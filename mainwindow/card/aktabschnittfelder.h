@@ -1,0 +1,109 @@
+#pragma once
+
+// The term fields of the current-term page: the term navigator, grade level, vocational class,
+// exam regulation, next class, leaving qualification with its kind and the certificate kind, the
+// absence sum with its limit, the term commands and the sub-page of tick-box competences. The
+// lists narrow to what fits the term before they open; the rules are in students/abschnittsfelder.
+
+#include <QComboBox>
+#include <QPointer>
+#include <functional>
+
+#include "mainwindow/karteiseiten.h"
+
+class QAction;
+class QLabel;
+class QLineEdit;
+class QTableWidget;
+class QToolBar;
+class TFeldBinder;
+
+namespace db {
+class Dataset;
+class Field;
+} // namespace db
+
+namespace mainwindow {
+
+// A pick list that may refuse to open and that takes its narrowing back when it closes.
+class TAbschnittListe : public QComboBox
+{
+    Q_OBJECT
+public:
+    using QComboBox::QComboBox;
+    std::function<bool()> VorOeffnen;
+    std::function<void()> NachSchliessen;
+    void showPopup() override;
+    void hidePopup() override;
+};
+
+class TAktAbschnittFelder : public TKarteiSeitenInhalt
+{
+    Q_OBJECT
+public:
+    explicit TAktAbschnittFelder(QWidget *seite);
+    ~TAktAbschnittFelder() override;
+
+    void Einrichten(TSchuelerKartei &kartei) override;
+    void Zeigen() override;
+
+    // The term row's fields shown again and the page adapted to the term.
+    void SchuelerAbschnittAnpassen();
+
+    // Commands (also reached from the buttons and menus of the page).
+    bool AbschnittLoeschen();
+    bool AbschnittSpeichern();
+    void MahndatumEingeben();
+    void FaecherSortieren();
+    void KompetenzenHolen();
+    void KompetenzenAlleLoeschen();
+    void KompetenzenFachLoeschen();
+    void SprungNachOben();
+    // The class chosen for the term: with right 12 the term row takes the class's data.
+    bool KlasseGewaehlt(qint64 klassenID);
+    bool FreiwilligerRuecktritt();
+
+    TAbschnittListe *cbxKlasse = nullptr, *lcbxJahrgangAkt = nullptr, *lcbxFachKlasseAkt = nullptr,
+                    *lcbxPruefungsordnungAkt = nullptr, *lcbxFolgeklasseAktHJSISII = nullptr,
+                    *lcbxAbschlussAktHJSISII = nullptr;
+    QComboBox *cbxAbschlArtAktHJSISII = nullptr, *cbxZeugnisart = nullptr;
+    QLineEdit *edSumFehlStd = nullptr, *edSumFehlStdU = nullptr, *edFehlstundenGrenzwert = nullptr;
+    QLabel *lblAbschnitt = nullptr, *lblUeberFehlStundenGrenze = nullptr, *lblNoteneingabeGesperrt = nullptr;
+    QToolBar *navAbschnitt = nullptr;
+    QAction *actZurueck = nullptr, *actVor = nullptr, *actEinfuegen = nullptr, *actLoeschen = nullptr,
+            *actSpeichern = nullptr, *actAbbrechen = nullptr;
+    QAction *Act_Extras_Facher_Sort = nullptr, *Act_ZeugnisAbs_Zertifikate = nullptr,
+            *Act_ZeugnisAbs_Bemerkungen = nullptr, *actSprungNachOben = nullptr, *btnRuecktritt = nullptr,
+            *mniMahnDatum = nullptr;
+    // the competence sub-page
+    QPointer<QWidget> tsAnkreuzzeugnisse;
+    QTableWidget *grsAKF_Faecher = nullptr, *grdAKF = nullptr;
+    QLabel *lblKompStufen = nullptr;
+    QAction *Act_AnkrKomp_Holen = nullptr, *Act_AnkrKomp_AlleLoeschen = nullptr,
+            *Act_AnkrKomp_EinzelfachLoeschen = nullptr;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    db::Dataset *abschnitte() const;
+    db::Field *feld(const char *name) const;
+    QVariant wert(const char *name) const;
+    bool setzen(const char *name, const QVariant &wert);
+    QString asdJahrgang() const;
+    bool abschnittBearbeitbar() const;
+    void listenFuellen();
+    void anzeigen();
+    void kompetenzListeFuellen();
+    void kompetenzDetailFuellen();
+    bool m_fuelltDetail = false;
+    void detailsSetzen();
+    void abschlussGewaehlt();
+
+    QPointer<TSchuelerKartei> m_kartei;
+    TFeldBinder *m_binder = nullptr;
+    bool m_zeigt = false;
+    int m_ldSeite = 0;
+};
+
+} // namespace mainwindow

@@ -1,0 +1,291 @@
+#include "mainwindow/card/uebersichtbefehle.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QItemSelectionModel>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QPushButton>
+
+#include "core/datamodule/dm1.h"
+#include "core/db/query.h"
+#include "mainwindow/schuelerkartei.h"
+#include "mainwindow/startprozesse.h"
+#include "signin/mtnuser.h"
+#include "students/abschnittsfelder.h"
+#include "students/dm2.h"
+#include "students/schueler.h"
+#include "students/schuelergesamtuebersicht.h"
+#include "students/schuelergesamtuebersichtgrid.h"
+#include "ui/msgdialog.h"
+
+namespace mainwindow {
+
+namespace {
+
+int benutzerID()
+{
+    return MtnUser ? MtnUser->ID() : 0;
+}
+
+// Commands that need the group engine or its options dialog show once it registers.
+const char *const kAbgeschlHolenDialog = "TFrm_ABGeschlFaecherOptionen";
+const char *const kAbgeschlHolen = "TGruppenAktion.AbgeschlosseneFaecherHolen";
+const char *const kAbgeschlLoeschen = "TGruppenAktion.AbgeschlosseneFaecherLoeschen";
+
+} // namespace
+
+TUebersichtBefehle::TUebersichtBefehle(QWidget *seite) : TKarteiSeitenInhalt(seite)
+{
+    setObjectName(QStringLiteral("pnlUebersichtBefehle"));
+    auto *lay = new QHBoxLayout(this);
+    lay->setContentsMargins(0, 0, 0, 0);
+    ACT_LDUebersicht_Aktualisieren = new QAction(QStringLiteral("Aktualisieren"), this);
+    ACT_LDUebersicht_Aktualisieren->setObjectName(QStringLiteral("ACT_LDUebersicht_Aktualisieren"));
+    auto *aktualisieren = new QPushButton(ACT_LDUebersicht_Aktualisieren->text(), this);
+    aktualisieren->setObjectName(QStringLiteral("btnUebersichtAktualisieren"));
+    connect(aktualisieren, &QPushButton::clicked, ACT_LDUebersicht_Aktualisieren, &QAction::trigger);
+    btnUebersichtInfo = new QPushButton(QStringLiteral("i"), this);
+    btnUebersichtInfo->setObjectName(QStringLiteral("btnUebersichtInfo"));
+    btnUebersichtInfo->setFixedWidth(28);
+    btnUebersichtInfo->setToolTip(QStringLiteral("Legende"));
+    lay->addStretch(1);
+    lay->addWidget(aktualisieren);
+    lay->addWidget(btnUebersichtInfo);
+    connect(btnUebersichtInfo, &QPushButton::clicked, this, [this] { LegendeZeigen(); });
+    connect(ACT_LDUebersicht_Aktualisieren, &QAction::triggered, this, [this] {
+        if (m_kartei)
+            m_kartei->GesamtUebersichtAnpassen();
+    });
+
+    const auto menue = [this](QMenu *&m, const char *name, bool sekII) {
+        m = new QMenu(this);
+        m->setObjectName(QString::fromLatin1(name));
+        const auto eintrag = [&](const char *obj, const QString &text, auto fn) {
+            QAction *a = m->addAction(text);
+            a->setObjectName(QString::fromLatin1(obj));
+            connect(a, &QAction::triggered, this, fn);
+            return a;
+        };
+        eintrag("mniHochrechnung", QStringLiteral("Hochrechnung mit aktuellen Noten erzeugen"),
+                [this] { Hochrechnen(haAktNote); });
+        eintrag("mniHochrechnung4", QStringLiteral("Hochrechnung mit Note \"4\" (bzw. 5 Punkten) erzeugen"),
+                [this] { Hochrechnen(haNote4); });
+        eintrag("mniHochrechTempSpeichern", QStringLiteral("Hochrechnung temporär speichern"), [this] {
+            HochrechnungTemporaerSpeichern();
+        })->setEnabled(false);
+        eintrag("mniTempHochrechnLoeschen", QStringLiteral("Temporäre Hochrechnung löschen"),
+                [this] { TemporaereHochrechnungLoeschen(); });
+        m->addSeparator();
+        eintrag("mniAbgeschlFaecherHolen",
+                QStringLiteral("Abgeschlossene Fächer für Überweisungs-/Abgangszeugnis holen"), [] {})
+            ->setVisible(false);
+        eintrag("mniAbgeschlFachHolen", QStringLiteral("Ausgewähltes abgeschlossenes Fach holen"), [] {
+        })->setVisible(false);
+        eintrag("mniAbgeschlFaecherLoeschen",
+                sekII ? QStringLiteral("Alle abgeschlossenen Fächer löschen")
+                      : QStringLiteral("Abgeschlossene Fächer löschen"),
+                [] {})
+            ->setVisible(false);
+        eintrag("mniAbgeschlFachLoeschen", QStringLiteral("Einzelnes abgeschlossenes Fach löschen"), [this] {
+            EinzelnesAbgeschlossenesFachLoeschen();
+        })->setEnabled(false);
+    };
+    menue(pumUebersichtSII, "pumUebersichtSII", true);
+    menue(pumUebersichtSI, "pumUebersichtSI", false);
+}
+
+void TUebersichtBefehle::Einrichten(TSchuelerKartei &kartei)
+{
+    m_kartei = &kartei;
+    // the commands stand in the row of the pick lists, above the grid
+    if (auto *box = qobject_cast<QBoxLayout *>(parentWidget() ? parentWidget()->layout() : nullptr)) {
+        QBoxLayout *reihe = nullptr;
+        for (int i = 0; i < box->count() && !reihe; ++i)
+            if (auto *l = qobject_cast<QBoxLayout *>(box->itemAt(i)->layout()))
+                if (kartei.cbxUebersichtSekStufe && l->indexOf(kartei.cbxUebersichtSekStufe) >= 0)
+                    reihe = l;
+        box->removeWidget(this);
+        if (reihe)
+            reihe->addWidget(this, 1);
+        else
+            box->insertWidget(0, this, 0);
+    }
+    for (QMenu *m : {pumUebersichtSII, pumUebersichtSI}) {
+        for (QAction *a : m->actions()) {
+            const QString n = a->objectName();
+            if (n == QLatin1String("mniAbgeschlFaecherHolen"))
+                a->setVisible(StartDialogRegistriert(QString::fromLatin1(kAbgeschlHolenDialog)) &&
+                              StartDialogRegistriert(QString::fromLatin1(kAbgeschlHolen)));
+            else if (n == QLatin1String("mniAbgeschlFachHolen"))
+                a->setVisible(StartDialogRegistriert(QString::fromLatin1(kAbgeschlHolen)));
+            else if (n == QLatin1String("mniAbgeschlFaecherLoeschen"))
+                a->setVisible(StartDialogRegistriert(QString::fromLatin1(kAbgeschlLoeschen)));
+        }
+    }
+    TSchuelerGesamtUebersichtGrid *g = kartei.grdGesamtUebersicht;
+    if (g && !g->property("uebersichtBefehle").toBool()) {
+        g->setProperty("uebersichtBefehle", true);
+        g->installEventFilter(this);
+        g->setContextMenuPolicy(Qt::CustomContextMenu);
+        connect(g, &QWidget::customContextMenuRequested, this, [this, g](const QPoint &p) {
+            if (QMenu *m = Kontextmenue())
+                m->popup(g->viewport()->mapToGlobal(p));
+        });
+        if (g->selectionModel())
+            connect(g->selectionModel(), &QItemSelectionModel::currentChanged, this,
+                    [this] { zelleGewaehlt(); });
+    }
+}
+
+void TUebersichtBefehle::Zeigen()
+{
+    zelleGewaehlt();
+}
+
+QMenu *TUebersichtBefehle::Kontextmenue() const
+{
+    if (!m_kartei)
+        return nullptr;
+    if (m_kartei->UebersichtKontextmenue == QLatin1String("pumUebersichtSII"))
+        return pumUebersichtSII;
+    if (m_kartei->UebersichtKontextmenue == QLatin1String("pumUebersichtSI"))
+        return pumUebersichtSI;
+    return nullptr;
+}
+
+bool TUebersichtBefehle::eventFilter(QObject *watched, QEvent *event)
+{
+    // the overview is read-only: every key is swallowed
+    if (m_kartei && watched == m_kartei->grdGesamtUebersicht && event->type() == QEvent::KeyPress)
+        return true;
+    return TKarteiSeitenInhalt::eventFilter(watched, event);
+}
+
+QString TUebersichtBefehle::LegendeText()
+{
+    return QStringLiteral(
+        "Schrift rot: kritische Note\r\nSchrift magenta: Warnung vorhanden\r\nSchrift grau: "
+        "Hochrechnung\r\nSchrift grau, unterstrichen: temporär gespeicherte Hochrechnung\r\n\"*\" "
+        "vor und nach der Note: vorher abgeschlossenes Fach\r\nHintergrund grün: Zusatztext "
+        "vorhanden");
+}
+
+void TUebersichtBefehle::LegendeZeigen()
+{
+    ui::MessageDialog(LegendeText(), ui::mtInformation, ui::mbOK);
+}
+
+void TUebersichtBefehle::Hochrechnen(int art)
+{
+    TSchuelerGesamtUebersicht *ue = SchuelerGesamtUebersicht;
+    if (!ue)
+        return;
+    ue->HochrechnungDurchfuehren(THochrechnungsArt(art));
+    ue->DatenZeigen();
+    if (m_kartei && m_kartei->grdGesamtUebersicht)
+        m_kartei->grdGesamtUebersicht->neuZeigen();
+    for (QMenu *m : {pumUebersichtSII, pumUebersichtSI})
+        if (auto *a = m->findChild<QAction *>(QStringLiteral("mniHochrechTempSpeichern")))
+            a->setEnabled(true);
+}
+
+bool TUebersichtBefehle::HochrechnungTemporaerSpeichern()
+{
+    TSchuelerGesamtUebersicht *ue = SchuelerGesamtUebersicht;
+    if (!ue || benutzerID() <= 0)
+        return false;
+    if (ui::MessageDialog(QStringLiteral("Hochrechnung wirklich temporär speichern?"), ui::mtConfirmation,
+                          ui::mbYesNo) != ui::mrYes)
+        return false;
+    const bool ok = ue->HochrechnungSpeichern(benutzerID());
+    if (!ok)
+        ui::MessageDialog(ue->LastMessage(), ui::mtError, ui::mbOK);
+    if (m_kartei)
+        m_kartei->GesamtUebersichtAnpassen();
+    return ok;
+}
+
+bool TUebersichtBefehle::TemporaereHochrechnungLoeschen()
+{
+    if (!AktSchueler || benutzerID() <= 0)
+        return false;
+    const bool ok = AktSchueler->HochrechnungenLoeschen(AktSchueler->ID, benutzerID());
+    if (!ok)
+        ui::MessageDialog(AktSchueler->LastMessage(), ui::mtError, ui::mbOK);
+    if (m_kartei)
+        m_kartei->GesamtUebersichtAnpassen();
+    if (DM2) {
+        for (db::Query *q : {static_cast<db::Query *>(DM2->qrySchuelerLernabschnitte),
+                             static_cast<db::Query *>(DM2->qrySchuelerLeistungen)})
+            if (q->isActive()) {
+                q->close();
+                q->open();
+            }
+    }
+    return ok;
+}
+
+bool TUebersichtBefehle::notenRecht() const
+{
+    if (!m_kartei)
+        return false;
+    const TKarteiUmgebung &u = m_kartei->Umgebung();
+    if ((u.IsAdmin && u.IsAdmin()) || (u.Darf && u.Darf(23)))
+        return true;
+    db::Query *s = AktSchueler ? AktSchueler->Datenquelle() : nullptr;
+    db::Field *k = s && s->isActive() && !s->isEmpty() ? s->findField(QStringLiteral("Klassen_ID")) : nullptr;
+    return u.Darf && u.Darf(22) && k && !k->isNull() && u.IstKlassenlehrer &&
+           u.IstKlassenlehrer(k->asLargeInt());
+}
+
+void TUebersichtBefehle::zelleGewaehlt()
+{
+    bool abgeschlossen = false;
+    if (m_kartei && m_kartei->grdGesamtUebersicht && SchuelerGesamtUebersicht) {
+        const QModelIndex i = m_kartei->grdGesamtUebersicht->currentIndex();
+        const TLeistungsDaten *l =
+            i.isValid() ? SchuelerGesamtUebersicht->LeistungInfoAusZelle(i.column(), i.row()) : nullptr;
+        abgeschlossen = l && l->Abgeschlossen;
+    }
+    for (QMenu *m : {pumUebersichtSII, pumUebersichtSI})
+        if (auto *a = m->findChild<QAction *>(QStringLiteral("mniAbgeschlFachLoeschen")))
+            a->setEnabled(abgeschlossen);
+}
+
+bool TUebersichtBefehle::EinzelnesAbgeschlossenesFachLoeschen()
+{
+    if (!m_kartei || !m_kartei->grdGesamtUebersicht || !SchuelerGesamtUebersicht)
+        return false;
+    const QModelIndex i = m_kartei->grdGesamtUebersicht->currentIndex();
+    const TLeistungsDaten *l =
+        i.isValid() ? SchuelerGesamtUebersicht->LeistungInfoAusZelle(i.column(), i.row()) : nullptr;
+    if (!l || !l->Abgeschlossen || l->ID <= 0) {
+        ui::MessageDialog(QStringLiteral("Die ausgewählte Gitterzelle enthält kein abgeschlossenes Fach"),
+                          ui::mtInformation, ui::mbOK);
+        return false;
+    }
+    // the right is tested before the question, so nobody is asked in vain
+    if (!notenRecht()) {
+        ui::MessageDialog(
+            QStringLiteral("Sie haben nicht das Recht, die Leistungsdaten dieses Schülers zu ändern."),
+            ui::mtError, ui::mbOK);
+        return false;
+    }
+    if (ui::MessageDialog(QStringLiteral("Abgeschlossenes Fach löschen?"), ui::mtConfirmation,
+                          ui::mbOKCancel) == ui::mrCancel)
+        return false;
+    db::Connection *c = SchuelerGesamtUebersicht->connection();
+    QString fehler;
+    if (!c || !AbgeschlossenesFachLoeschen(*c, l->ID, true, &fehler)) {
+        ui::MessageDialog(fehler, ui::mtError, ui::mbOK);
+        return false;
+    }
+    m_kartei->GesamtUebersichtAnpassen();
+    return true;
+}
+
+TESSIL_KARTEI_SEITE("tsGesamtUebersicht", 10, TUebersichtBefehle);
+
+} // namespace mainwindow

@@ -1,0 +1,425 @@
+// The term fields and the overview commands of the student card on the demo school, signed in
+// as administrator over HTTPS: a term field edited, saved and shown again, the refused lists, the
+// delete guard, the reminder date, the sort command cancelled, and a projection stored and deleted.
+
+#include <QAction>
+#include <QApplication>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTableWidget>
+
+#include <gtest/gtest.h>
+
+#include "core/datamodule/dm1.h"
+#include "core/db/provider.h"
+#include "core/db/query.h"
+#include "core/school/eigeneschule.h"
+#include "mainwindow/card/aktabschnittfelder.h"
+#include "mainwindow/card/uebersichtbefehle.h"
+#include "mainwindow/mainwindow.h"
+#include "mainwindow/programstart.h"
+#include "mainwindow/schuelerkartei.h"
+#include "mainwindow/serverclient.h"
+#include "mainwindow/tests/sessiontestsupport.h"
+#include "signin/loginwindow.h"
+#include "signin/mtnuser.h"
+#include "signin/settings.h"
+#include "students/abschnittsfelder.h"
+#include "students/abschnittwaehlendialog.h"
+#include "students/dm2.h"
+#include "students/schueler.h"
+#include "students/schuelergesamtuebersicht.h"
+#include "students/schuelergesamtuebersichtgrid.h"
+#include "ui/gridhelpers.h"
+#include "ui/modalhook.h"
+#include "ui/msgdialog.h"
+#include "ui/tests/screenshottesting.h"
+
+using namespace sessiontest;
+
+namespace {
+
+template <class T> T *inhalt(mainwindow::TSchuelerKartei *k, const char *seite)
+{
+    for (mainwindow::TKarteiSeitenInhalt *i : k->Inhalte(QString::fromLatin1(seite)))
+        if (auto *t = qobject_cast<T *>(i))
+            return t;
+    return nullptr;
+}
+
+TEST(AktAbschnittFelder, TermFieldSavedAndShownAgainWithTheGuardsOfThePage)
+{
+    DemoSitzung demo;
+    QString error;
+    bool skipped = false;
+    ovrak::DemoOptions options;
+    options.students = 40;
+    if (!demo.aufbauen(options, &error, &skipped)) {
+        if (skipped)
+            GTEST_SKIP() << "no MariaDB test server (TESSIL_MARIADB_* not set)";
+        FAIL() << error.toStdString();
+    }
+    db::Connection c;
+    ASSERT_TRUE(demo.oeffnen(c, &error)) << error.toStdString();
+
+    QStringList meldungen;
+    QStringList texte; // answers of the input line, in turn
+    int sortierDialoge = 0;
+    ui::setModalAnswerer([&](const ui::ModalRequest &r) -> QVariant {
+        if (auto *box = qobject_cast<TMtnFrmMsgDialog *>(r.dialog)) {
+            meldungen << box->Msg();
+            return int(box->Msg().endsWith(u'?') ? ui::mrYes : ui::mrOk);
+        }
+        if (auto *login = qobject_cast<TfmMtnUserPassword *>(r.dialog)) {
+            login->setBenutzer(demo.login);
+            login->setKennwort(demo.password);
+            return int(QDialog::Accepted);
+        }
+        if (qobject_cast<TFrm_AbschnittWaehlen *>(r.dialog)) {
+            ++sortierDialoge;
+            return int(QDialog::Rejected);
+        }
+        if (r.kind == ui::ModalRequest::Text)
+            return texte.isEmpty() ? QVariant() : QVariant(texte.takeFirst());
+        return int(QDialog::Rejected);
+    });
+    ui::installDialogHandlers();
+    {
+        mainwindow::ProgramModules modules;
+        mainwindow::installServerClientFactory();
+        Tfrm_Hauptformular fenster;
+        fenster.setAutoStart(false);
+        createDmProvider();
+        fenster.resize(1280, 860);
+        fenster.show();
+        ASSERT_TRUE(fenster.SitzungStarten()) << meldungen.join(u'|').toStdString();
+        ASSERT_TRUE(fenster.FensterEinrichten()) << meldungen.join(u'|').toStdString();
+        QApplication::processEvents();
+        mainwindow::TSchuelerKartei *kartei = fenster.Kartei();
+        ASSERT_TRUE(kartei);
+        auto *felder = inhalt<mainwindow::TAktAbschnittFelder>(kartei, "tsAktHJ");
+        auto *uebersicht = inhalt<mainwindow::TUebersichtBefehle>(kartei, "tsGesamtUebersicht");
+        ASSERT_TRUE(felder && uebersicht);
+
+        // a student whose current term row is there
+        const int aktSJA = EigeneSchuleObj->AktAbschnittID();
+        db::Query *liste = DM1->qrySchueler;
+        bool gefunden = false;
+        for (liste->first(); !liste->eof() && !gefunden; liste->next()) {
+            const qint64 id = liste->fieldByName(QStringLiteral("ID"))->asLargeInt();
+            gefunden =
+                c.scalar(QStringLiteral("select count(*) from SchuelerLernabschnittsdaten where "
+                                        "Schueler_ID=? and Schuljahresabschnitts_ID=? and WechselNr=0"),
+                         {id, aktSJA})
+                    .toInt() == 1;
+            if (gefunden)
+                break;
+        }
+        ASSERT_TRUE(gefunden);
+        const qint64 schuelerID = liste->fieldByName(QStringLiteral("ID"))->asLargeInt();
+        kartei->Kartei->setCurrentWidget(kartei->Seite(QStringLiteral("tsAktHJ")));
+        QApplication::processEvents();
+        db::Query *la = DM2->qrySchuelerLernabschnitte;
+        ASSERT_TRUE(la->isActive() && !la->isEmpty()) << "the page loads the terms";
+        ASSERT_TRUE(la->locate(QStringLiteral("Schuljahresabschnitts_ID"), aktSJA));
+        felder->SchuelerAbschnittAnpassen();
+        const qint64 zeile = la->fieldByName(QStringLiteral("ID"))->asLargeInt();
+        EXPECT_TRUE(felder->cbxAbschlArtAktHJSISII->isEnabled());
+
+        // The administrator edits the leaving kind of the term and saves.
+        felder->cbxAbschlArtAktHJSISII->setCurrentIndex(3);
+        emit felder->cbxAbschlArtAktHJSISII->activated(3);
+        EXPECT_TRUE(felder->actSpeichern->isEnabled());
+        felder->actSpeichern->trigger();
+        EXPECT_EQ(c.scalar(QStringLiteral("select AbschlussArt from SchuelerLernabschnittsdaten where ID=?"),
+                           {zeile})
+                      .toInt(),
+                  2);
+        // Another student and back: the page shows the stored value.
+        liste->next();
+        QApplication::processEvents();
+        liste->locate(QStringLiteral("ID"), schuelerID);
+        QApplication::processEvents();
+        ASSERT_TRUE(la->locate(QStringLiteral("Schuljahresabschnitts_ID"), aktSJA));
+        felder->SchuelerAbschnittAnpassen();
+        EXPECT_EQ(felder->cbxAbschlArtAktHJSISII->currentText(), QStringLiteral("ohne Abschluss"));
+        // The Delete key empties the field.
+        QKeyEvent entf(QEvent::KeyPress, Qt::Key_Delete, Qt::NoModifier);
+        QApplication::sendEvent(felder->cbxAbschlArtAktHJSISII, &entf);
+        EXPECT_TRUE(la->fieldByName(QStringLiteral("AbschlussArt"))->isNull());
+        la->cancel();
+
+        // A class chosen for the term: the row takes it with the class's grade level.
+        const QVariant andere =
+            c.scalar(QStringLiteral("select ID from Klassen where Schuljahresabschnitts_ID=? and "
+                                    "ID<>? and Jahrgang_ID is not null order by ID"),
+                     {aktSJA, la->fieldByName(QStringLiteral("Klassen_ID"))->value()});
+        ASSERT_TRUE(andere.isValid());
+        EXPECT_TRUE(felder->KlasseGewaehlt(andere.toLongLong()));
+        EXPECT_EQ(la->fieldByName(QStringLiteral("Klassen_ID"))->asLargeInt(), andere.toLongLong());
+        EXPECT_EQ(
+            la->fieldByName(QStringLiteral("Jahrgang_ID"))->value().toLongLong(),
+            c.scalar(QStringLiteral("select Jahrgang_ID from Klassen where ID=?"), {andere}).toLongLong());
+        la->cancel();
+
+        // No regulation: the qualification list stays closed with its warning.
+        ASSERT_TRUE(la->edit());
+        la->fieldByName(QStringLiteral("PruefOrdnung"))->clear();
+        meldungen.clear();
+        felder->lcbxAbschlussAktHJSISII->showPopup();
+        EXPECT_EQ(meldungen, QStringList{QStringLiteral("Keine Prüfungsordnung definiert")});
+        EXPECT_FALSE(felder->lcbxAbschlussAktHJSISII->view()->isVisible());
+        la->cancel();
+
+        // The follow-up classes never create a term.
+        const int termine = c.scalar(QStringLiteral("select count(*) from Schuljahresabschnitte")).toInt();
+        const qint64 folge = FolgeAbschnittID(c, aktSJA, EigeneSchuleObj->AnzahlAbschnitte());
+        felder->lcbxFolgeklasseAktHJSISII->showPopup();
+        felder->lcbxFolgeklasseAktHJSISII->hidePopup();
+        EXPECT_EQ(c.scalar(QStringLiteral("select count(*) from Schuljahresabschnitte")).toInt(), termine);
+        if (folge == 0) {
+            EXPECT_EQ(felder->lcbxFolgeklasseAktHJSISII->count(), 1) << "only the empty entry";
+        }
+
+        // The current term's main row is not deleted.
+        meldungen.clear();
+        const int zeilen = la->recordCount();
+        EXPECT_FALSE(felder->AbschnittLoeschen());
+        EXPECT_EQ(meldungen, QStringList{AbschnittNichtLoeschbarText()});
+        EXPECT_EQ(la->recordCount(), zeilen);
+        EXPECT_EQ(
+            c.scalar(QStringLiteral("select count(*) from SchuelerLernabschnittsdaten where ID=?"), {zeile})
+                .toInt(),
+            1);
+
+        // Sorting cancelled in the section choice: no "Fertig".
+        meldungen.clear();
+        felder->Act_Extras_Facher_Sort->trigger();
+        EXPECT_EQ(sortierDialoge, 1);
+        EXPECT_TRUE(meldungen.isEmpty()) << meldungen.join(u'|').toStdString();
+
+        // The reminder date: a wrong date is refused and leaves the row, a German date is stored.
+        db::Query *l = DM2->qrySchuelerLeistungen;
+        if (l->isActive() && !l->isEmpty()) {
+            const qint64 leistung = l->fieldByName(QStringLiteral("ID"))->asLargeInt();
+            ASSERT_TRUE(l->edit());
+            l->fieldByName(QStringLiteral("Warnung"))->setValue(QStringLiteral("+"));
+            ASSERT_TRUE(l->post());
+            meldungen.clear();
+            texte = {QStringLiteral("31.13.2026")};
+            felder->MahndatumEingeben();
+            EXPECT_EQ(meldungen, QStringList{QStringLiteral("Falsche Mahndatum")});
+            EXPECT_TRUE(c.scalar(QStringLiteral("select Warndatum from SchuelerLeistungsdaten where ID=?"),
+                                 {leistung})
+                            .isNull());
+            texte = {QStringLiteral("31.12.2026")};
+            felder->MahndatumEingeben();
+            EXPECT_EQ(c.scalar(QStringLiteral("select Warndatum from SchuelerLeistungsdaten where ID=?"),
+                               {leistung})
+                          .toDate(),
+                      QDate(2026, 12, 31));
+        } else {
+            ADD_FAILURE() << "the demo student has no grade rows in the current term";
+        }
+
+        // Competences of a class with tick-box certificates: fetched, ticked, the general row deleted.
+        ASSERT_TRUE(la->locate(QStringLiteral("Schuljahresabschnitts_ID"), aktSJA));
+        ASSERT_TRUE(c.execute(QStringLiteral("update Klassen set Ankreuzzeugnisse='+' where ID=?"),
+                              {la->fieldByName(QStringLiteral("Klassen_ID"))->value()}));
+        const QString stufe =
+            c.scalar(QStringLiteral("select ASDJahrgang from EigeneSchule_Jahrgaenge where ID=?"),
+                     {la->fieldByName(QStringLiteral("Jahrgang_ID"))->value()})
+                .toString();
+        ASSERT_TRUE(
+            c.execute(QStringLiteral("insert into K_Ankreuzfloskeln (Jahrgang, Aktiv, IstASV, Abschnitt, "
+                                     "FachSortierung, Sortierung, FloskelText) values (?,?,0,0,1,1,?)"),
+                      {stufe, QStringLiteral("+"), QStringLiteral("Arbeitet sorgfältig")}))
+            << c.lastErrorText().toStdString();
+        felder->SchuelerAbschnittAnpassen();
+        EXPECT_TRUE(kartei->pgLD->isTabVisible(kartei->pgLD->indexOf(felder->tsAnkreuzzeugnisse)));
+        meldungen.clear();
+        felder->KompetenzenHolen();
+        EXPECT_EQ(meldungen, QStringList{KeineKompetenzenText(false)}) << "only general phrases";
+        ASSERT_EQ(felder->grsAKF_Faecher->rowCount(), 1);
+        ASSERT_EQ(felder->grdAKF->rowCount(), 1);
+        felder->grdAKF->item(0, 2)->setCheckState(Qt::Checked);
+        EXPECT_EQ(c.scalar(QStringLiteral("select Stufe2 from SchuelerAnkreuzfloskeln where Abschnitt_ID=?"),
+                           {zeile})
+                      .toString(),
+                  QStringLiteral("+"));
+        if (!uitest::screenshotDir().isEmpty()) {
+            kartei->pgLD->setCurrentWidget(felder->tsAnkreuzzeugnisse);
+            uitest::shootWindow(&fenster, QStringLiteral("karte-ankreuzkompetenzen"));
+            kartei->pgLD->setCurrentIndex(0);
+        }
+        felder->KompetenzenFachLoeschen();
+        EXPECT_EQ(
+            c.scalar(QStringLiteral("select count(*) from SchuelerAnkreuzfloskeln where Abschnitt_ID=?"),
+                     {zeile})
+                .toInt(),
+            0);
+        EXPECT_EQ(felder->grsAKF_Faecher->rowCount(), 0);
+
+        if (!uitest::screenshotDir().isEmpty()) {
+            uitest::shootWindow(&fenster, QStringLiteral("karte-aktabschnitt-sek1"));
+            // an upper-level student of the demo school
+            const QVariant oben = c.scalar(QStringLiteral("select ID from Schueler where Status=2 and "
+                                                          "ASDJahrgang in ('EF','Q1','Q2') order by ID"));
+            if (oben.isValid() && liste->locate(QStringLiteral("ID"), oben)) {
+                QApplication::processEvents();
+                felder->Zeigen();
+                uitest::shootWindow(&fenster, QStringLiteral("karte-aktabschnitt-sek2"));
+                liste->locate(QStringLiteral("ID"), schuelerID);
+                QApplication::processEvents();
+            }
+        }
+
+        // The overview of an upper-level student: legend, keys swallowed, a projection stored and
+        // deleted leaves no rows.
+        const QVariant oberstufe = c.scalar(QStringLiteral("select ID from Schueler where Status=2 and "
+                                                           "ASDJahrgang in ('EF','Q1') order by ID"));
+        ASSERT_TRUE(oberstufe.isValid());
+        ASSERT_TRUE(liste->locate(QStringLiteral("ID"), oberstufe));
+        QApplication::processEvents();
+        kartei->Kartei->setCurrentWidget(kartei->Seite(QStringLiteral("tsGesamtUebersicht")));
+        QApplication::processEvents();
+        meldungen.clear();
+        uebersicht->btnUebersichtInfo->click();
+        EXPECT_EQ(meldungen, QStringList{mainwindow::TUebersichtBefehle::LegendeText()});
+        QKeyEvent taste(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
+        EXPECT_TRUE(QApplication::sendEvent(kartei->grdGesamtUebersicht, &taste) || taste.isAccepted());
+        const int benutzer = MtnUser->ID();
+        ASSERT_GT(benutzer, 0);
+        const auto projektionen = [&] {
+            return c.scalar(QStringLiteral(
+                                "select count(*) from SchuelerLernabschnittsdaten where Hochrechnung=?"),
+                            {benutzer})
+                       .toInt() +
+                   c.scalar(
+                        QStringLiteral("select count(*) from SchuelerLeistungsdaten where Hochrechnung=?"),
+                        {benutzer})
+                       .toInt();
+        };
+        uebersicht->Hochrechnen(haNote4);
+        EXPECT_TRUE(uebersicht->HochrechnungTemporaerSpeichern())
+            << SchuelerGesamtUebersicht->LastMessage().toStdString();
+        const int gespeichert = projektionen();
+        // a general school makes no projection sections: the stored projection of this user is
+        // put in place as the vocational projection leaves it
+        EXPECT_EQ(gespeichert, 0);
+        const qint64 pa = 990001;
+        ASSERT_TRUE(
+            c.execute(QStringLiteral("insert into SchuelerLernabschnittsdaten (ID, Schueler_ID, "
+                                     "Schuljahresabschnitts_ID, WechselNr, Hochrechnung) values (?,?,?,0,?)"),
+                      {pa, oberstufe, aktSJA, benutzer}))
+            << c.lastErrorText().toStdString();
+        ASSERT_TRUE(
+            c.execute(QStringLiteral("insert into SchuelerLeistungsdaten (ID, Abschnitt_ID, Fach_ID, "
+                                     "NotenKrz, Hochrechnung, HochrechnungStatus) values (?,?,?,?,?,?)"),
+                      {990002, pa, c.scalar(QStringLiteral("select min(ID) from EigeneSchule_Faecher")),
+                       QStringLiteral("4"), benutzer, QStringLiteral("I")}))
+            << c.lastErrorText().toStdString();
+        ASSERT_EQ(projektionen(), 2);
+        EXPECT_TRUE(uebersicht->TemporaereHochrechnungLoeschen());
+        EXPECT_EQ(projektionen(), 0) << "stored before: " << gespeichert;
+        if (!uitest::screenshotDir().isEmpty())
+            uitest::shootWindow(&fenster, QStringLiteral("karte-uebersicht-befehle"));
+        fenster.close();
+        destroyDmProvider();
+    }
+    ui::removeDialogHandlers();
+    ui::setModalAnswerer({});
+}
+
+} // namespace
+
+namespace {
+
+// Without the grade rights (a subject teacher: rights 11, 21 and 31, no class) the term page is
+// read-only and its commands refuse where they run, whatever the buttons say.
+TEST(AktAbschnittFelder, WithoutGradeRightsTheTermPageChangesNothing)
+{
+    DemoSitzung demo;
+    demo.login = QStringLiteral("Fachlehrer");
+    demo.istAdmin = false;
+    QString error;
+    bool skipped = false;
+    ovrak::DemoOptions options;
+    options.students = 20;
+    if (!demo.aufbauen(options, &error, &skipped)) {
+        if (skipped)
+            GTEST_SKIP() << "no MariaDB test server (TESSIL_MARIADB_* not set)";
+        FAIL() << error.toStdString();
+    }
+    db::Connection c;
+    ASSERT_TRUE(demo.oeffnen(c, &error)) << error.toStdString();
+    QStringList meldungen;
+    ui::setModalAnswerer([&](const ui::ModalRequest &r) -> QVariant {
+        if (auto *box = qobject_cast<TMtnFrmMsgDialog *>(r.dialog)) {
+            meldungen << box->Msg();
+            return int(box->Msg().endsWith(u'?') ? ui::mrYes : ui::mrOk);
+        }
+        if (auto *login = qobject_cast<TfmMtnUserPassword *>(r.dialog)) {
+            login->setBenutzer(demo.login);
+            login->setKennwort(demo.password);
+            return int(QDialog::Accepted);
+        }
+        return int(QDialog::Rejected);
+    });
+    ui::installDialogHandlers();
+    {
+        mainwindow::ProgramModules modules;
+        mainwindow::installServerClientFactory();
+        Tfrm_Hauptformular fenster;
+        fenster.setAutoStart(false);
+        createDmProvider();
+        fenster.resize(1280, 860);
+        fenster.show();
+        ASSERT_TRUE(fenster.SitzungStarten()) << meldungen.join(u'|').toStdString();
+        ASSERT_TRUE(fenster.FensterEinrichten()) << meldungen.join(u'|').toStdString();
+        QApplication::processEvents();
+        mainwindow::TSchuelerKartei *kartei = fenster.Kartei();
+        auto *felder = inhalt<mainwindow::TAktAbschnittFelder>(kartei, "tsAktHJ");
+        ASSERT_TRUE(felder);
+        kartei->Kartei->setCurrentWidget(kartei->Seite(QStringLiteral("tsAktHJ")));
+        QApplication::processEvents();
+        db::Query *la = DM2->qrySchuelerLernabschnitte;
+        ASSERT_TRUE(la->isActive() && !la->isEmpty());
+        const int aktSJA = EigeneSchuleObj->AktAbschnittID();
+        ASSERT_TRUE(la->locate(QStringLiteral("Schuljahresabschnitts_ID"), aktSJA));
+        felder->SchuelerAbschnittAnpassen();
+        const qint64 zeile = la->fieldByName(QStringLiteral("ID"))->asLargeInt();
+        const int zeilen =
+            c.scalar(QStringLiteral("select count(*) from SchuelerLernabschnittsdaten")).toInt();
+
+        for (QWidget *w : {static_cast<QWidget *>(felder->lcbxJahrgangAkt),
+                           static_cast<QWidget *>(felder->cbxAbschlArtAktHJSISII),
+                           static_cast<QWidget *>(felder->cbxZeugnisart)})
+            EXPECT_FALSE(w->isEnabled()) << w->objectName().toStdString();
+        EXPECT_FALSE(felder->Act_AnkrKomp_Holen->isEnabled());
+        // the handlers refuse even when reached
+        emit felder->cbxAbschlArtAktHJSISII->activated(2);
+        EXPECT_EQ(la->state(), db::DatasetState::Browse);
+        meldungen.clear();
+        ASSERT_TRUE(la->first()); // an earlier term's row, which the guard alone would let go
+        EXPECT_FALSE(felder->AbschnittLoeschen());
+        EXPECT_FALSE(felder->FreiwilligerRuecktritt());
+        EXPECT_FALSE(felder->KlasseGewaehlt(la->fieldByName(QStringLiteral("Klassen_ID"))->asLargeInt()));
+        felder->SprungNachOben();
+        EXPECT_TRUE(meldungen.isEmpty()) << meldungen.join(u'|').toStdString();
+        EXPECT_EQ(c.scalar(QStringLiteral("select count(*) from SchuelerLernabschnittsdaten")).toInt(),
+                  zeilen);
+        EXPECT_TRUE(
+            c.scalar(QStringLiteral("select AbschlussArt from SchuelerLernabschnittsdaten where ID=?"),
+                     {zeile})
+                .isNull());
+        fenster.close();
+        destroyDmProvider();
+    }
+    ui::removeDialogHandlers();
+    ui::setModalAnswerer({});
+}
+
+} // namespace

@@ -1,0 +1,250 @@
+#include "students/abschnittsfelder.h"
+
+#include <QLocale>
+
+#include "core/db/connection.h"
+#include "core/db/filterexpression.h"
+
+namespace {
+
+QString listenMuster(const QString &wert)
+{
+    return db::FilterExpression::quote(QStringLiteral("%-") + wert + QStringLiteral("-%"));
+}
+
+} // namespace
+
+TListenFilter PruefOrdnungFilter(const QString &gliederung, const QString &schulformKrz,
+                                 const QString &asdJahrgang)
+{
+    if (gliederung.trimmed().isEmpty())
+        return {false, {}, QStringLiteral("Keine Schulgliederung definiert")};
+    QString f = QStringLiteral("PO_SGL like %1 and PO_Jahrgaenge like %2")
+                    .arg(listenMuster(gliederung), listenMuster(asdJahrgang));
+    if (gliederung == QLatin1String("***"))
+        f = QStringLiteral("PO_Schulform=%1 and ").arg(db::FilterExpression::quote(schulformKrz)) + f;
+    return {true, f, {}};
+}
+
+TListenFilter AbschlussFilter(const QString &pruefOrdnung, const QString &asdJahrgang,
+                              const QString &gliederung, bool berufskolleg)
+{
+    if (pruefOrdnung.trimmed().isEmpty())
+        return {false, {}, QStringLiteral("Keine Prüfungsordnung definiert")};
+    const QString a = db::FilterExpression::quote(QStringLiteral("A"));
+    QString f = QStringLiteral("OP_Art=%1 and OP_POKrz=%2 and OP_Bildungsgang=%1 and OP_Jahrgaenge like %3")
+                    .arg(a, db::FilterExpression::quote(pruefOrdnung), listenMuster(asdJahrgang));
+    if (berufskolleg)
+        f += QStringLiteral(" and OP_BKAnl_Typ like %1").arg(listenMuster(gliederung));
+    return {true, f, {}};
+}
+
+QStringList AbschlussArtTexte()
+{
+    return {QStringLiteral("Jahrgang ohne Abschluss"), QStringLiteral("mit Abschluss"),
+            QStringLiteral("ohne Abschluss"), QStringLiteral("ohne Abschluss mit Nachpr.")};
+}
+
+TJahrAbschnitt FolgenderAbschnitt(int jahr, int abschnitt, int anzahlAbschnitte)
+{
+    if (anzahlAbschnitte < 1)
+        anzahlAbschnitte = 1;
+    if (abschnitt < anzahlAbschnitte)
+        return {jahr, abschnitt + 1};
+    return {jahr + 1, 1};
+}
+
+qint64 FolgeAbschnittID(db::Connection &c, qint64 sjaId, int anzahlAbschnitte)
+{
+    db::ResultSet rs;
+    if (!c.select(QStringLiteral("select Jahr, Abschnitt from Schuljahresabschnitte where ID=?"), rs,
+                  {sjaId}) ||
+        rs.rows.isEmpty())
+        return 0;
+    const TJahrAbschnitt n =
+        FolgenderAbschnitt(rs.rows[0].value(0).toInt(), rs.rows[0].value(1).toInt(), anzahlAbschnitte);
+    return c
+        .scalar(QStringLiteral("select ID from Schuljahresabschnitte where Jahr=? and Abschnitt=?"),
+                {n.Jahr, n.Abschnitt})
+        .toLongLong();
+}
+
+QList<QPair<qint64, QString>> Folgeklassen(db::Connection &c, qint64 sjaId, int anzahlAbschnitte)
+{
+    QList<QPair<qint64, QString>> r;
+    const qint64 folge = FolgeAbschnittID(c, sjaId, anzahlAbschnitte);
+    if (folge == 0)
+        return r;
+    db::ResultSet rs;
+    if (!c.select(QStringLiteral("select ID, Klasse from Klassen where Schuljahresabschnitts_ID=? and "
+                                 "Sichtbar=? order by Sortierung, Klasse"),
+                  rs, {folge, QStringLiteral("+")}))
+        return r;
+    for (const QVariantList &z : rs.rows)
+        r.append({z.value(0).toLongLong(), z.value(1).toString()});
+    return r;
+}
+
+bool AbschnittLoeschbar(qint64 zeileSJA, qint64 schuelerSJA, const QVariant &wechselNr)
+{
+    // the main row of a term holds 0; older rows may hold nothing
+    const bool hauptZeile = wechselNr.isNull() || !wechselNr.isValid() || wechselNr.toString().isEmpty() ||
+                            wechselNr.toInt() == 0;
+    return !(zeileSJA == schuelerSJA && hauptZeile);
+}
+
+QString AbschnittNichtLoeschbarText()
+{
+    return QStringLiteral("Der ausgewählte Lernabschnitt ist der aktuelle, er kann nicht gelöscht werden");
+}
+
+std::optional<QDateTime> MahndatumLesen(const QString &text)
+{
+    const QLocale de(QLocale::German);
+    const QString t = text.trimmed();
+    for (const char *format : {"dd.MM.yyyy", "d.M.yyyy", "dd.MM.yyyy HH:mm", "dd.MM.yyyy HH:mm:ss",
+                               "d.M.yyyy H:mm", "d.M.yyyy H:mm:ss"}) {
+        const QDateTime dt = de.toDateTime(t, QString::fromLatin1(format));
+        if (dt.isValid())
+            return dt;
+    }
+    return std::nullopt;
+}
+
+QString MahnungText(bool warnung, const QDateTime &warndatum)
+{
+    if (!warndatum.isValid())
+        return warnung ? QStringLiteral("Noch nicht gemahnt!") : QString();
+    return QStringLiteral("Gemahnt am ") +
+           QLocale(QLocale::German).toString(warndatum.date(), QStringLiteral("dd.MM.yyyy"));
+}
+
+bool FehlstundenGrenzeErreicht(int summe, int grenze)
+{
+    return grenze >= 1 && summe >= grenze;
+}
+
+QString EPJahrFrageText()
+{
+    return QStringLiteral(
+        "Es wurde festgestellt, dass das Kind im Jahrgang 02 ist, aber nur ein \"EP-Jahr\" hat. "
+        "Sollen die Kompetenzbeschreibungen für den Jahrgang 01 (statt 02) geholt werden?");
+}
+
+std::optional<QString> KompetenzJahrgangWaehlen(const QString &asdJahrgang, int epJahre,
+                                                const std::function<TEPAntwort()> &frage)
+{
+    if (epJahre != 1 || asdJahrgang != QLatin1String("02") || !frage)
+        return QString();
+    switch (frage()) {
+    case TEPAntwort::Ja:
+        return QStringLiteral("01");
+    case TEPAntwort::Nein:
+        return QString();
+    case TEPAntwort::Abbrechen:
+        break;
+    }
+    return std::nullopt;
+}
+
+bool AnkreuzKompetenzenAlleLoeschen(db::Connection &c, qint64 abschnittID, QString *fehler)
+{
+    if (c.execute(QStringLiteral("delete from SchuelerAnkreuzfloskeln where Abschnitt_ID=?"), {abschnittID}))
+        return true;
+    if (fehler)
+        *fehler = c.lastErrorText();
+    return false;
+}
+
+bool AnkreuzKompetenzenFachLoeschen(db::Connection &c, qint64 abschnittID, const QVariant &fachID, int istASV,
+                                    QString *fehler)
+{
+    const bool allgemein = fachID.isNull() || !fachID.isValid() || fachID.toLongLong() <= 0;
+    const bool ok =
+        allgemein
+            ? c.execute(
+                  QStringLiteral("delete from SchuelerAnkreuzfloskeln where Abschnitt_ID=? and Floskel_ID in "
+                                 "(select AF.ID from K_Ankreuzfloskeln AF where AF.Fach_ID is null and "
+                                 "AF.IstASV=?)"),
+                  {abschnittID, istASV})
+            : c.execute(
+                  QStringLiteral("delete from SchuelerAnkreuzfloskeln where Abschnitt_ID=? and Floskel_ID in "
+                                 "(select AF.ID from K_Ankreuzfloskeln AF where AF.Fach_ID=?)"),
+                  {abschnittID, fachID.toLongLong()});
+    if (!ok && fehler)
+        *fehler = c.lastErrorText();
+    return ok;
+}
+
+QString KeineKompetenzenText(bool grundschule)
+{
+    if (grundschule)
+        return QStringLiteral(
+            "Es wurden keine Kompetenzbeschreibungen für die einzelnen Fächer geladen. Das kann folgende "
+            "Gründe "
+            "haben:\r\n1) Es wurden noch keine Kompetenzbeschreibungen für den Jahrgang des Kindes "
+            "angelegt\r\n2) "
+            "Es sind noch keine \"Leistungsdaten\" (Fächer) für das Kind eingetragen\r\nFalls Punkt 2) "
+            "zutrifft, "
+            "können Sie ganz einfach Standard-Stundentafeln anlegen und über den\r\nGruppenprozess "
+            "\"Fächer>>Stundentafeln zuweisen\" den Kindern zuordnen");
+    return QStringLiteral(
+        "Es wurden keine Kompetenzbeschreibungen für die einzelnen Fächer geladen. Das kann folgende Gründe "
+        "haben:\r\n1) Es wurden noch keine Kompetenzbeschreibungen für den betreffenden Jahrgang "
+        "angelegt\r\n2) "
+        "Es sind noch keine \"Leistungsdaten\" (Fächer) eingetragen\r\nFalls Punkt 2) zutrifft, können Sie "
+        "Stundentafeln anlegen und über den\r\nGruppenprozess \"Fächer>>Stundentafeln zuweisen\" den "
+        "Schülern "
+        "zuordnen");
+}
+
+bool AbgeschlossenesFachLoeschen(db::Connection &c, qint64 leistungID, bool notenRecht, QString *fehler)
+{
+    if (!notenRecht) {
+        if (fehler)
+            *fehler =
+                QStringLiteral("Sie haben nicht das Recht, die Leistungsdaten dieses Schülers zu ändern.");
+        return false;
+    }
+    if (c.execute(QStringLiteral("delete from SchuelerLeistungsdaten where ID=?"), {leistungID}))
+        return true;
+    if (fehler)
+        *fehler = c.lastErrorText();
+    return false;
+}
+
+QList<QPair<qint64, QString>> AbschnittsKlassen(db::Connection &c, qint64 sjaId)
+{
+    QList<QPair<qint64, QString>> r;
+    db::ResultSet rs;
+    if (!c.select(
+            QStringLiteral("select ID, Klasse from Klassen where Schuljahresabschnitts_ID=? and Sichtbar=? "
+                           "order by Sortierung, Klasse"),
+            rs, {sjaId, QStringLiteral("+")}))
+        return r;
+    for (const QVariantList &z : rs.rows)
+        r.append({z.value(0).toLongLong(), z.value(1).toString()});
+    return r;
+}
+
+QVariantMap KlassenDatenFuerAbschnitt(db::Connection &c, qint64 klassenID)
+{
+    QVariantMap r;
+    db::ResultSet rs;
+    if (!c.select(QStringLiteral("select K.ASDSchulformNr, K.OrgFormKrz, K.PruefOrdnung, K.Klassenart, "
+                                 "K.Fachklasse_ID, K.Jahrgang_ID, J.ID from Klassen K left join "
+                                 "EigeneSchule_Jahrgaenge J on J.ID=K.Jahrgang_ID where K.ID=?"),
+                  rs, {klassenID}) ||
+        rs.rows.isEmpty())
+        return r;
+    const QVariantList &z = rs.rows.first();
+    const char *texte[] = {"ASDSchulgliederung", "OrgFormKrz", "PruefOrdnung", "Klassenart"};
+    for (int i = 0; i < 4; ++i)
+        if (!z.value(i).toString().isEmpty())
+            r.insert(QString::fromLatin1(texte[i]), z.value(i).toString());
+    if (!z.value(4).isNull() && z.value(4).isValid())
+        r.insert(QStringLiteral("Fachklasse_ID"), z.value(4));
+    if (!z.value(6).isNull() && z.value(6).isValid())
+        r.insert(QStringLiteral("Jahrgang_ID"), z.value(5));
+    return r;
+}
