@@ -1,0 +1,296 @@
+// The shipped templates over the demo school through tessil-report: each validates against the
+// template schema, renders to PDF, and the PDF text shows the rows of the school file.
+
+#include <QDate>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include "core/db/connection.h"
+#include "core/util/gradenotation.h"
+#include "reports/schulberichtsdaten.h"
+#include "server/demoschool.h"
+#include "server/schema/ddlgenerator.h"
+#include "server/schooldatabase.h"
+#include "server/testsupport/testsupport.h"
+
+namespace vorlagentest {
+
+QString vorlage(const char *name)
+{
+    return QStringLiteral(TESSIL_REPORT_TEMPLATES "/") + QLatin1String(name);
+}
+
+struct Lauf
+{
+    int exitCode = -1;
+    QString ausgabe;
+};
+
+Lauf starten(const QStringList &argumente)
+{
+    QProcess p;
+    p.start(QStringLiteral(TESSIL_REPORT_EXE), argumente);
+    EXPECT_TRUE(p.waitForFinished(120000));
+    return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput() + p.readAllStandardError())};
+}
+
+// The PDF's text page by page (pdftotext separates pages with a form feed).
+QStringList pdfSeiten(const QString &pdf)
+{
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+    EXPECT_TRUE(p.waitForFinished(60000));
+    QStringList seiten = QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\f'));
+    if (!seiten.isEmpty() && seiten.last().trimmed().isEmpty())
+        seiten.removeLast();
+    return seiten;
+}
+
+QString einfach(const QString &text)
+{
+    return text.simplified();
+}
+
+class SchulVorlagen : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        s_dir = new QTemporaryDir;
+        db::Connection c;
+        ovrak::DemoOptions o;
+        o.students = 120;
+        o.seed = 5;
+        o.schoolYear = 2025;
+        o.section = 1;
+        o.schoolForm = ovrak::demo::SchoolForm::GY;
+        QString error;
+        s_ok = ::test::createSqlite(c, datei()) &&
+               ovrak::SchoolDatabases::createSchemaObjects(c, ovrak::SqlDialect::SQLite, &error) &&
+               ovrak::writeDemoSchool(c, o, ovrak::demoAccounts(), &error);
+        s_error = error;
+    }
+    static void TearDownTestSuite()
+    {
+        delete s_dir;
+        s_dir = nullptr;
+    }
+    static QString datei() { return s_dir->filePath(QStringLiteral("schule.sqlite")); }
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(s_ok) << qPrintable(s_error);
+        db::ConnectionParams p;
+        p.kind = db::DriverKind::SQLite;
+        p.database = datei();
+        ASSERT_TRUE(con.open(p));
+        abschnitt = con.scalar(QStringLiteral("SELECT Schuljahresabschnitts_ID FROM EigeneSchule")).toInt();
+        ASSERT_GT(abschnitt, 0);
+    }
+
+    db::ResultSet zeilen(const QString &sql, const QVariantList &params = {})
+    {
+        db::ResultSet rs;
+        EXPECT_TRUE(con.select(sql, rs, params)) << qPrintable(con.lastErrorText());
+        return rs;
+    }
+
+    QString pdf(const char *name) const { return m_dir.filePath(QLatin1String(name)); }
+
+    static inline QTemporaryDir *s_dir = nullptr;
+    static inline bool s_ok = false;
+    static inline QString s_error;
+    QTemporaryDir m_dir;
+    db::Connection con;
+    int abschnitt = 0;
+};
+
+TEST_F(SchulVorlagen, JedeVorlageIstGueltigGegenDasSchema)
+{
+    for (const char *name : {"Klassenliste.rtm", "Schulbescheinigung.rtm", "Zeugnis.rtm"}) {
+        QProcess p;
+        p.start(QStringLiteral("xmllint"), {QStringLiteral("--noout"), QStringLiteral("--schema"),
+                                            QStringLiteral(TESSIL_REPORT_XSD), vorlage(name)});
+        ASSERT_TRUE(p.waitForFinished(60000));
+        EXPECT_EQ(p.exitCode(), 0) << name << ": " << p.readAllStandardError().toStdString();
+    }
+}
+
+// Every class starts on a page of its own; each student is listed with the guardians.
+TEST_F(SchulVorlagen, KlassenlisteBeginntJedeKlasseAufEinerNeuenSeite)
+{
+    const Lauf lauf = starten({vorlage("Klassenliste.rtm"), QStringLiteral("--db"), datei(),
+                               QStringLiteral("--pdf"), pdf("klassen.pdf")});
+    ASSERT_EQ(lauf.exitCode, 0) << qPrintable(lauf.ausgabe);
+    const QStringList seiten = pdfSeiten(pdf("klassen.pdf"));
+    const db::ResultSet klassen =
+        zeilen(QStringLiteral("SELECT DISTINCT Klasse FROM SchuelerLernabschnittsdaten WHERE "
+                              "Schuljahresabschnitts_ID=? AND WechselNr=0 ORDER BY Klasse"),
+               {abschnitt});
+    ASSERT_GT(klassen.rows.size(), 3);
+    // The class heading of each page, in order; a class may continue on the next page.
+    static const QRegularExpression kopf(QStringLiteral("^\\s*Klasse\\s+(\\S+)\\s*$"),
+                                         QRegularExpression::MultilineOption);
+    QStringList gesehen;
+    for (const QString &seite : seiten) {
+        auto it = kopf.globalMatch(seite);
+        int n = 0;
+        while (it.hasNext()) {
+            gesehen << it.next().captured(1);
+            ++n;
+        }
+        EXPECT_LE(n, 1) << "two classes on one page:\n" << qPrintable(seite);
+    }
+    QStringList erwartet;
+    for (const QVariantList &r : klassen.rows)
+        erwartet << r[0].toString();
+    EXPECT_EQ(gesehen, erwartet);
+    EXPECT_GE(seiten.size(), erwartet.size());
+
+    // One class alone: exactly its students, each with name, first name and birth date.
+    const QString klasse = erwartet.at(1);
+    const Lauf eine =
+        starten({vorlage("Klassenliste.rtm"), QStringLiteral("--db"), datei(), QStringLiteral("--klasse"),
+                 klasse, QStringLiteral("--pdf"), pdf("klasse.pdf")});
+    ASSERT_EQ(eine.exitCode, 0) << qPrintable(eine.ausgabe);
+    const QString text = pdfSeiten(pdf("klasse.pdf")).join(QLatin1Char('\n'));
+    const db::ResultSet schueler = zeilen(
+        QStringLiteral("SELECT S.ID, S.Name, S.Vorname, S.Geburtsdatum, LA.Klasse FROM Schueler S JOIN "
+                       "SchuelerLernabschnittsdaten LA ON LA.Schueler_ID=S.ID WHERE "
+                       "LA.Schuljahresabschnitts_ID=? AND LA.WechselNr=0"),
+        {abschnitt});
+    int inKlasse = 0;
+    for (const QVariantList &r : schueler.rows) {
+        const QString zeile = QStringLiteral("%1 %2 %3")
+                                  .arg(r[1].toString(), r[2].toString(),
+                                       QDate::fromString(r[3].toString().left(10), Qt::ISODate)
+                                           .toString(QStringLiteral("dd.MM.yyyy")));
+        if (r[4].toString() == klasse) {
+            ++inKlasse;
+            EXPECT_TRUE(einfach(text).contains(zeile)) << qPrintable(zeile);
+        } else {
+            EXPECT_FALSE(einfach(text).contains(zeile)) << qPrintable(zeile);
+        }
+    }
+    EXPECT_GT(inKlasse, 0);
+    const db::ResultSet erz = zeilen(
+        QStringLiteral("SELECT E.Name1 FROM SchuelerErzAdr E JOIN SchuelerLernabschnittsdaten LA ON "
+                       "LA.Schueler_ID=E.Schueler_ID WHERE LA.Schuljahresabschnitts_ID=? AND LA.WechselNr=0 "
+                       "AND LA.Klasse=? AND E.Name1 IS NOT NULL"),
+        {abschnitt, klasse});
+    ASSERT_FALSE(erz.rows.isEmpty());
+    for (const QVariantList &r : erz.rows)
+        EXPECT_TRUE(text.contains(r[0].toString())) << qPrintable(r[0].toString());
+}
+
+// One page per student: certifying sentence with name, birth date and class; grades in words.
+TEST_F(SchulVorlagen, BescheinigungUndZeugnisDruckenEineSeiteJeSchueler)
+{
+    const db::ResultSet schueler =
+        zeilen(QStringLiteral(
+                   "SELECT S.ID, S.Name, S.Vorname, S.Geburtsdatum, LA.Klasse, LA.ID, S.Geschlecht FROM "
+                   "Schueler S JOIN SchuelerLernabschnittsdaten LA ON LA.Schueler_ID=S.ID WHERE "
+                   "LA.Schuljahresabschnitts_ID=? AND LA.WechselNr=0 ORDER BY LA.Klasse, S.Name, S.Vorname, "
+                   "S.ID LIMIT 4"),
+               {abschnitt});
+    ASSERT_EQ(schueler.rows.size(), 4);
+    QStringList ids;
+    for (const QVariantList &r : schueler.rows)
+        ids << r[0].toString();
+
+    struct Fall
+    {
+        const char *vorlage;
+        const char *pdf;
+    } faelle[] = {{"Schulbescheinigung.rtm", "bescheinigung.pdf"}, {"Zeugnis.rtm", "zeugnis.pdf"}};
+    for (const Fall &fall : faelle) {
+        SCOPED_TRACE(fall.vorlage);
+        const Lauf lauf =
+            starten({vorlage(fall.vorlage), QStringLiteral("--db"), datei(), QStringLiteral("--schueler"),
+                     ids.join(QLatin1Char(',')), QStringLiteral("--pdf"), pdf(fall.pdf)});
+        ASSERT_EQ(lauf.exitCode, 0) << qPrintable(lauf.ausgabe);
+        const QStringList seiten = pdfSeiten(pdf(fall.pdf));
+        ASSERT_EQ(seiten.size(), schueler.rows.size());
+        for (int i = 0; i < seiten.size(); ++i) {
+            const QVariantList &r = schueler.rows[i];
+            const QString seite = einfach(seiten[i]);
+            const QString geboren = QDate::fromString(r[3].toString().left(10), Qt::ISODate)
+                                        .toString(QStringLiteral("dd.MM.yyyy"));
+            if (QLatin1String(fall.vorlage) == QLatin1String("Schulbescheinigung.rtm")) {
+                const QString wer = r[6].toInt() == 4   ? QStringLiteral("Schülerin")
+                                    : r[6].toInt() == 3 ? QStringLiteral("Schüler")
+                                                        : QStringLiteral("Schülerin/Schüler");
+                EXPECT_TRUE(
+                    seite.contains(QStringLiteral("Hiermit wird bescheinigt, dass %1 %2, geboren am %3, "
+                                                  "zurzeit %4 der Klasse %5 unserer Schule ist.")
+                                       .arg(r[2].toString(), r[1].toString(), geboren, wer, r[4].toString())))
+                    << qPrintable(seite);
+                EXPECT_TRUE(seite.contains(QStringLiteral("%1, %2").arg(r[1].toString(), r[2].toString())));
+                continue;
+            }
+            EXPECT_TRUE(seite.contains(QStringLiteral("für %1 %2").arg(r[2].toString(), r[1].toString())))
+                << qPrintable(seite);
+            EXPECT_TRUE(seite.contains(geboren));
+            // Each subject with its grade in words, on its own row.
+            const db::ResultSet noten = zeilen(
+                QStringLiteral("SELECT COALESCE(NULLIF(F.ZeugnisBez, ''), F.Bezeichnung), L.NotenKrz FROM "
+                               "SchuelerLeistungsdaten L JOIN EigeneSchule_Faecher F ON F.ID=L.Fach_ID WHERE "
+                               "L.Abschnitt_ID=?"),
+                {r[5]});
+            ASSERT_FALSE(noten.rows.isEmpty());
+            for (const QVariantList &n : noten.rows) {
+                const QString worte = NoteZuWorten(n[1].toString(), false);
+                const QRegularExpression zeile(
+                    QStringLiteral("^\\s*%1\\s+%2\\s*$")
+                        .arg(QRegularExpression::escape(n[0].toString()), QRegularExpression::escape(worte)),
+                    QRegularExpression::MultilineOption);
+                EXPECT_TRUE(zeile.match(seiten[i]).hasMatch())
+                    << qPrintable(n[0].toString() + " / " + worte + "\n" + seiten[i]);
+            }
+        }
+    }
+}
+
+// Bad input ends with a German message and leaves no file behind.
+TEST_F(SchulVorlagen, FalscheEingabenEndenMitMeldungOhneDatei)
+{
+    QFile kaputt(m_dir.filePath(QStringLiteral("kaputt.rtm")));
+    ASSERT_TRUE(kaputt.open(QIODevice::WriteOnly));
+    kaputt.write("<keine Vorlage/>");
+    kaputt.close();
+    const struct
+    {
+        QStringList argumente;
+        const char *meldung;
+    } faelle[] = {
+        {{vorlage("Zeugnis.rtm"), QStringLiteral("--schueler"), QStringLiteral("1,2abc")},
+         "\"2abc\" ist keine gültige Schüler-ID."},
+        {{vorlage("Zeugnis.rtm"), QStringLiteral("--schueler"), QStringLiteral("1) OR (1=1")},
+         "keine gültige Schüler-ID"},
+        {{vorlage("Zeugnis.rtm"), QStringLiteral("--klasse"), QStringLiteral("5a' OR '1'='1")},
+         "Keine Schüler zur Auswahl gefunden."},
+        {{vorlage("Zeugnis.rtm"), QStringLiteral("--schueler"), QStringLiteral("1"),
+          QStringLiteral("--klasse"), QStringLiteral("5a")},
+         "schließen einander aus"},
+        {{kaputt.fileName()}, "Ungültige Berichtsvorlage"},
+    };
+    for (const auto &fall : faelle) {
+        const QString ziel = pdf("fehler.pdf");
+        const Lauf lauf = starten(
+            fall.argumente + QStringList{QStringLiteral("--db"), datei(), QStringLiteral("--pdf"), ziel});
+        EXPECT_EQ(lauf.exitCode, 1) << qPrintable(lauf.ausgabe);
+        EXPECT_TRUE(lauf.ausgabe.contains(QString::fromUtf8(fall.meldung))) << qPrintable(lauf.ausgabe);
+        EXPECT_FALSE(QFile::exists(ziel));
+    }
+    QList<int> ids;
+    QString fehler;
+    EXPECT_TRUE(reports::SchuelerIDsLesen(QStringLiteral(" 7, 12 ,3"), ids, &fehler));
+    EXPECT_EQ(ids, QList<int>({7, 12, 3}));
+}
+
+} // namespace vorlagentest
