@@ -150,8 +150,8 @@ SchulBerichtsdaten::SchulBerichtsdaten(db::Connection *connection) : d(std::make
         return zusammen({feld(ds, "Vorname"), feld(ds, "Name")});
     });
     d->plErzieher->berechnet(QStringLiteral("Erziehende"), [](const db::Dataset &ds) {
-        const QString eins = zusammen({feld(ds, "Anrede1"), feld(ds, "Vorname1"), feld(ds, "Name1")});
-        const QString zwei = zusammen({feld(ds, "Anrede2"), feld(ds, "Vorname2"), feld(ds, "Name2")});
+        const QString eins = zusammen({feld(ds, "Vorname1"), feld(ds, "Name1")});
+        const QString zwei = zusammen({feld(ds, "Vorname2"), feld(ds, "Name2")});
         return eins.isEmpty() || zwei.isEmpty() ? eins + zwei : eins + QStringLiteral(" und ") + zwei;
     });
     d->plErzieher->berechnet(QStringLiteral("Anschrift"), [](const db::Dataset &ds) {
@@ -234,6 +234,8 @@ bool SchulBerichtsdaten::oeffnen(const SchuelerAuswahl &auswahl, QString *error)
         "SELECT S.ID, S.Name, S.Vorname, S.Geschlecht, S.Geburtsdatum, S.Geburtsort, LA.Klasse, "
         "LA.ASDJahrgang, "
         "LA.ID AS Abschnitt_ID FROM Schueler S JOIN SchuelerLernabschnittsdaten LA ON LA.Schueler_ID=S.ID "
+        "LEFT JOIN Klassen K ON K.ID=LA.Klassen_ID LEFT JOIN EigeneSchule_Jahrgaenge J ON "
+        "J.ID=LA.Jahrgang_ID "
         "WHERE LA.Schuljahresabschnitts_ID=:Abschnitt AND LA.WechselNr=0");
     QList<QPair<QString, QVariant>> werte{{QStringLiteral("Abschnitt"), d->abschnittID}};
     if (!auswahl.ids.isEmpty()) {
@@ -249,7 +251,8 @@ bool SchulBerichtsdaten::oeffnen(const SchuelerAuswahl &auswahl, QString *error)
         sql += QStringLiteral(" AND LA.Klasse=:Klasse");
         werte.append({QStringLiteral("Klasse"), auswahl.klasse});
     }
-    sql += QStringLiteral(" ORDER BY LA.Klasse, S.Name, S.Vorname, S.ID");
+    // Classes by grade level ("5a" before "10a"), then in the school's class order, then by name.
+    sql += QStringLiteral(" ORDER BY J.Sortierung, K.Sortierung, LA.Klasse, S.Name, S.Vorname, S.ID");
     d->schueler.close();
     d->schueler.setSql(sql);
     for (const auto &[name, wert] : werte)

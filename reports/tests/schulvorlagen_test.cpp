@@ -4,6 +4,7 @@
 #include <QDate>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -49,6 +50,17 @@ QStringList pdfSeiten(const QString &pdf)
     if (!seiten.isEmpty() && seiten.last().trimmed().isEmpty())
         seiten.removeLast();
     return seiten;
+}
+
+// The screenshot script keeps the PDFs to look at them.
+void aufbewahren(const QString &pdf)
+{
+    const QString ordner = qEnvironmentVariable("TESSIL_UI_SCREENSHOTS");
+    if (ordner.isEmpty())
+        return;
+    const QString ziel = QDir(ordner).filePath(QFileInfo(pdf).fileName());
+    QFile::remove(ziel);
+    QFile::copy(pdf, ziel);
 }
 
 QString einfach(const QString &text)
@@ -127,11 +139,14 @@ TEST_F(SchulVorlagen, KlassenlisteBeginntJedeKlasseAufEinerNeuenSeite)
     const Lauf lauf = starten({vorlage("Klassenliste.rtm"), QStringLiteral("--db"), datei(),
                                QStringLiteral("--pdf"), pdf("klassen.pdf")});
     ASSERT_EQ(lauf.exitCode, 0) << qPrintable(lauf.ausgabe);
+    aufbewahren(pdf("klassen.pdf"));
     const QStringList seiten = pdfSeiten(pdf("klassen.pdf"));
-    const db::ResultSet klassen =
-        zeilen(QStringLiteral("SELECT DISTINCT Klasse FROM SchuelerLernabschnittsdaten WHERE "
-                              "Schuljahresabschnitts_ID=? AND WechselNr=0 ORDER BY Klasse"),
-               {abschnitt});
+    const db::ResultSet klassen = zeilen(
+        QStringLiteral("SELECT LA.Klasse FROM SchuelerLernabschnittsdaten LA LEFT JOIN Klassen K ON "
+                       "K.ID=LA.Klassen_ID LEFT JOIN EigeneSchule_Jahrgaenge J ON J.ID=LA.Jahrgang_ID WHERE "
+                       "LA.Schuljahresabschnitts_ID=? AND LA.WechselNr=0 GROUP BY LA.Klasse ORDER BY "
+                       "MIN(J.Sortierung), MIN(K.Sortierung), LA.Klasse"),
+        {abschnitt});
     ASSERT_GT(klassen.rows.size(), 3);
     // The class heading of each page, in order; a class may continue on the next page.
     static const QRegularExpression kopf(QStringLiteral("^\\s*Klasse\\s+(\\S+)\\s*$"),
@@ -214,6 +229,7 @@ TEST_F(SchulVorlagen, BescheinigungUndZeugnisDruckenEineSeiteJeSchueler)
             starten({vorlage(fall.vorlage), QStringLiteral("--db"), datei(), QStringLiteral("--schueler"),
                      ids.join(QLatin1Char(',')), QStringLiteral("--pdf"), pdf(fall.pdf)});
         ASSERT_EQ(lauf.exitCode, 0) << qPrintable(lauf.ausgabe);
+        aufbewahren(pdf(fall.pdf));
         const QStringList seiten = pdfSeiten(pdf(fall.pdf));
         ASSERT_EQ(seiten.size(), schueler.rows.size());
         for (int i = 0; i < seiten.size(); ++i) {
