@@ -50,10 +50,37 @@ public:
         m_berechnungen.insert(name.toLower(), std::move(f));
     }
 
+    // A detail is read again only when a template asks for it after its master moved.
+    std::function<void()> neuLesen;
+    void veraltet() { m_veraltet = true; }
+    void auffrischen() const
+    {
+        if (m_veraltet && neuLesen) {
+            m_veraltet = false;
+            neuLesen();
+        }
+    }
+
 protected:
     QStringList sourceFields() const override { return DatasetPipeline::sourceFields() + m_namen; }
+    bool sourceFirst() override
+    {
+        auffrischen();
+        return DatasetPipeline::sourceFirst();
+    }
+    bool sourceNext() override
+    {
+        auffrischen();
+        return DatasetPipeline::sourceNext();
+    }
+    bool sourceEof() const override
+    {
+        auffrischen();
+        return DatasetPipeline::sourceEof();
+    }
     QVariant sourceValue(const QString &field) const override
     {
+        auffrischen();
         const auto it = m_berechnungen.constFind(field.toLower());
         if (it != m_berechnungen.cend())
             return dataset() && dataset()->isActive() ? (*it)(*dataset()) : QVariant();
@@ -63,6 +90,7 @@ protected:
 private:
     QStringList m_namen;
     QHash<QString, Berechnung> m_berechnungen;
+    mutable bool m_veraltet = false;
 };
 
 QString zusammen(const QStringList &teile)
@@ -108,6 +136,13 @@ struct SchulBerichtsdaten::Impl
     }
 
     // Detail queries are read again whenever their master moves.
+    QVariant schuelerID() const
+    {
+        return schueler.isActive() && !schueler.isEmpty() && !schueler.eof()
+                   ? schueler.fieldByName(QStringLiteral("ID"))->value()
+                   : QVariant(0);
+    }
+
     static void neuLesen(db::Query &q, const QString &param, const QVariant &wert)
     {
         q.close();
@@ -197,21 +232,28 @@ SchulBerichtsdaten::SchulBerichtsdaten(db::Connection *connection) : d(std::make
         return z.isEmpty() ? feld(ds, "Bezeichnung") : z;
     });
 
-    // Master and detail: guardians and term follow the student, grades the term.
-    d->plSchueler->onRecordPositionChange = [this](report::Pipeline &p) {
-        const QVariant id = p.eof() ? QVariant(0) : p.value(QStringLiteral("ID"));
-        Impl::neuLesen(d->erzieher, QStringLiteral("Schueler_ID"), id);
+    // Master and detail: guardians and term follow the student, grades the term. The class list
+    // needs no grades, so each detail is read when it is used.
+    d->plErzieher->neuLesen = [this] {
+        Impl::neuLesen(d->erzieher, QStringLiteral("Schueler_ID"), d->schuelerID());
+    };
+    d->plAbschnitte->neuLesen = [this] {
         d->abschnitte.setParam(QStringLiteral("Abschnitt"), d->abschnittID);
-        Impl::neuLesen(d->abschnitte, QStringLiteral("Schueler_ID"), id);
-        // Also without a term row: the grades of the previous student must not stay.
+        Impl::neuLesen(d->abschnitte, QStringLiteral("Schueler_ID"), d->schuelerID());
+    };
+    // Also without a term row: the grades of the previous student must not stay.
+    d->plLeistungen->neuLesen = [this] {
+        d->plAbschnitte->auffrischen();
         Impl::neuLesen(d->leistungen, QStringLiteral("Abschnitt_ID"),
                        d->abschnitte.isEmpty() ? QVariant(0)
                                                : d->abschnitte.fieldByName(QStringLiteral("ID"))->value());
     };
-    d->plAbschnitte->onRecordPositionChange = [this](report::Pipeline &p) {
-        Impl::neuLesen(d->leistungen, QStringLiteral("Abschnitt_ID"),
-                       p.eof() ? QVariant(0) : p.value(QStringLiteral("ID")));
+    d->plSchueler->onRecordPositionChange = [this](report::Pipeline &) {
+        d->plErzieher->veraltet();
+        d->plAbschnitte->veraltet();
+        d->plLeistungen->veraltet();
     };
+    d->plAbschnitte->onRecordPositionChange = [this](report::Pipeline &) { d->plLeistungen->veraltet(); };
 }
 
 SchulBerichtsdaten::~SchulBerichtsdaten() = default;

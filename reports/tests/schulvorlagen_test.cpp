@@ -252,6 +252,15 @@ TEST_F(SchulVorlagen, BescheinigungUndZeugnisDruckenEineSeiteJeSchueler)
             EXPECT_TRUE(seite.contains(QStringLiteral("für %1 %2").arg(r[2].toString(), r[1].toString())))
                 << qPrintable(seite);
             EXPECT_TRUE(seite.contains(geboren));
+            // The closing lines belong to the same student, not to the next one.
+            const db::ResultSet fehl = zeilen(
+                QStringLiteral("SELECT SumFehlStd, SumFehlStdU FROM SchuelerLernabschnittsdaten WHERE ID=?"),
+                {r[5]});
+            ASSERT_EQ(fehl.rows.size(), 1);
+            EXPECT_TRUE(
+                seite.contains(QStringLiteral("Versäumte Unterrichtsstunden: %1 davon unentschuldigt: %2")
+                                   .arg(fehl.rows[0][0].toString(), fehl.rows[0][1].toString())))
+                << qPrintable(seite);
             // Each subject with its grade in words, on its own row.
             const db::ResultSet noten = zeilen(
                 QStringLiteral("SELECT COALESCE(NULLIF(F.ZeugnisBez, ''), F.Bezeichnung), L.NotenKrz FROM "
