@@ -318,4 +318,40 @@ TEST_F(SchulVorlagen, FalscheEingabenEndenMitMeldungOhneDatei)
     EXPECT_EQ(ids, QList<int>({7, 12, 3}));
 }
 
+// Without a gender entry (or "divers") the certificate names both forms instead of failing.
+TEST_F(SchulVorlagen, BescheinigungOhneGeschlechtsangabe)
+{
+    const QString kopie = m_dir.filePath(QStringLiteral("kopie.sqlite"));
+    ASSERT_TRUE(QFile::copy(datei(), kopie));
+    db::Connection c;
+    db::ConnectionParams p;
+    p.kind = db::DriverKind::SQLite;
+    p.database = kopie;
+    ASSERT_TRUE(c.open(p));
+    const db::ResultSet zwei = [&] {
+        db::ResultSet rs;
+        EXPECT_TRUE(
+            c.select(QStringLiteral("SELECT S.ID, S.Vorname, S.Name FROM Schueler S JOIN "
+                                    "SchuelerLernabschnittsdaten LA ON LA.Schueler_ID=S.ID WHERE "
+                                    "LA.Schuljahresabschnitts_ID=? AND LA.WechselNr=0 ORDER BY S.ID LIMIT 2"),
+                     rs, {abschnitt}));
+        return rs;
+    }();
+    ASSERT_EQ(zwei.rows.size(), 2);
+    ASSERT_TRUE(
+        c.execute(QStringLiteral("UPDATE Schueler SET Geschlecht=NULL WHERE ID=?"), {zwei.rows[0][0]}));
+    ASSERT_TRUE(c.execute(QStringLiteral("UPDATE Schueler SET Geschlecht=5 WHERE ID=?"), {zwei.rows[1][0]}));
+    c.close();
+    for (const QVariantList &r : zwei.rows) {
+        const Lauf lauf = starten({vorlage("Schulbescheinigung.rtm"), QStringLiteral("--db"), kopie,
+                                   QStringLiteral("--schueler"), r[0].toString(), QStringLiteral("--pdf"),
+                                   pdf("ohne.pdf")});
+        ASSERT_EQ(lauf.exitCode, 0) << qPrintable(lauf.ausgabe);
+        const QString text = einfach(pdfSeiten(pdf("ohne.pdf")).join(QLatin1Char(' ')));
+        EXPECT_TRUE(text.contains(QStringLiteral("zurzeit Schülerin/Schüler der Klasse")))
+            << qPrintable(text);
+        EXPECT_TRUE(text.contains(r[1].toString() + QLatin1Char(' ') + r[2].toString()));
+    }
+}
+
 } // namespace vorlagentest
