@@ -171,8 +171,11 @@ TEST_F(SchulVorlagen, KlassenlisteBeginntJedeKlasseAufEinerNeuenSeite)
     const QString klasse = erwartet.at(1);
     const Lauf eine =
         starten({vorlage("Klassenliste.rtm"), QStringLiteral("--db"), datei(), QStringLiteral("--klasse"),
-                 klasse, QStringLiteral("--pdf"), pdf("klasse.pdf")});
+                 klasse, QStringLiteral("--pdf"), pdf("klasse.pdf"), QStringLiteral("--png"), pdf("bilder")});
     ASSERT_EQ(eine.exitCode, 0) << qPrintable(eine.ausgabe);
+    // As many pictures as PDF pages.
+    EXPECT_EQ(QDir(pdf("bilder")).entryList({QStringLiteral("Klassenliste*.png")}, QDir::Files).size(),
+              pdfSeiten(pdf("klasse.pdf")).size());
     const QString text = pdfSeiten(pdf("klasse.pdf")).join(QLatin1Char('\n'));
     const db::ResultSet schueler = zeilen(
         QStringLiteral("SELECT S.ID, S.Name, S.Vorname, S.Geburtsdatum, LA.Klasse FROM Schueler S JOIN "
