@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "core/db/connection.h"
+#include "core/db/connector.h"
 #include "core/util/gradenotation.h"
 #include "reports/schulberichtsdaten.h"
 #include "server/demoschool.h"
@@ -356,5 +357,82 @@ TEST_F(SchulVorlagen, BescheinigungOhneGeschlechtsangabe)
         EXPECT_TRUE(text.contains(r[1].toString() + QLatin1Char(' ') + r[2].toString()));
     }
 }
+
+} // namespace vorlagentest
+
+namespace vorlagentest {
+
+// The same certificate from the SQLite file and from the MariaDB server through a connection file.
+class SchulVorlagenDatenbank : public ::testing::TestWithParam<bool>
+{
+protected:
+    QTemporaryDir m_dir;
+    std::unique_ptr<::test::MariaDbTestSchema> m_maria;
+    db::Connection con;
+};
+
+TEST_P(SchulVorlagenDatenbank, ZeugnisUeberVerbindungsdatei)
+{
+    QString error;
+    QStringList datenbank;
+    if (GetParam()) {
+        m_maria = std::make_unique<::test::MariaDbTestSchema>();
+        if (!m_maria->available())
+            GTEST_SKIP() << "TESSIL_MARIADB_* not set: no MariaDB test server";
+        ASSERT_TRUE(m_maria->createSchool(con)) << qPrintable(m_maria->error());
+        const ovrak::MariaDbAccount konto = m_maria->account();
+        const QString datei = m_dir.filePath(QStringLiteral("schule.con"));
+        ASSERT_TRUE(TTessilConnector::CreateConnectionfile(datei, konto.host, m_maria->name(), konto.user,
+                                                           konto.password, QString(), konto.port));
+        datenbank = {QStringLiteral("--verbindung"), datei};
+    } else {
+        const QString datei = m_dir.filePath(QStringLiteral("schule.sqlite"));
+        ASSERT_TRUE(::test::createSqlite(con, datei));
+        ASSERT_TRUE(ovrak::SchoolDatabases::createSchemaObjects(con, ovrak::SqlDialect::SQLite, &error))
+            << qPrintable(error);
+        datenbank = {QStringLiteral("--db"), datei};
+    }
+    ovrak::DemoOptions o;
+    o.students = 40;
+    o.seed = 9;
+    o.schoolYear = 2025;
+    o.section = 2;
+    ASSERT_TRUE(ovrak::writeDemoSchool(con, o, ovrak::demoAccounts(), &error)) << qPrintable(error);
+    const int abschnitt =
+        con.scalar(QStringLiteral("SELECT Schuljahresabschnitts_ID FROM EigeneSchule")).toInt();
+    db::ResultSet rs;
+    ASSERT_TRUE(
+        con.select(QStringLiteral("SELECT S.ID, S.Vorname, S.Name, LA.ID FROM Schueler S JOIN "
+                                  "SchuelerLernabschnittsdaten LA ON LA.Schueler_ID=S.ID WHERE "
+                                  "LA.Schuljahresabschnitts_ID=? AND LA.WechselNr=0 ORDER BY S.ID LIMIT 1"),
+                   rs, {abschnitt}));
+    ASSERT_EQ(rs.rows.size(), 1);
+    db::ResultSet noten;
+    ASSERT_TRUE(
+        con.select(QStringLiteral("SELECT L.NotenKrz FROM SchuelerLeistungsdaten L WHERE L.Abschnitt_ID=? "
+                                  "AND L.NotenKrz IS NOT NULL"),
+                   noten, {rs.rows[0][3]}));
+    ASSERT_FALSE(noten.rows.isEmpty());
+
+    const QString pdfDatei = m_dir.filePath(QStringLiteral("zeugnis.pdf"));
+    const Lauf lauf = starten(QStringList{vorlage("Zeugnis.rtm"), QStringLiteral("--schueler"),
+                                          rs.rows[0][0].toString(), QStringLiteral("--pdf"), pdfDatei} +
+                              datenbank);
+    ASSERT_EQ(lauf.exitCode, 0) << qPrintable(lauf.ausgabe);
+    const QStringList seiten = pdfSeiten(pdfDatei);
+    ASSERT_EQ(seiten.size(), 1);
+    const QString seite = einfach(seiten[0]);
+    EXPECT_TRUE(
+        seite.contains(QStringLiteral("für %1 %2").arg(rs.rows[0][1].toString(), rs.rows[0][2].toString())))
+        << qPrintable(seite);
+    EXPECT_TRUE(seite.contains(QStringLiteral("Schuljahr 2025/26 2. Halbjahr"))) << qPrintable(seite);
+    for (const QVariantList &n : noten.rows)
+        EXPECT_TRUE(seite.contains(NoteZuWorten(n[0].toString(), false))) << qPrintable(n[0].toString());
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, SchulVorlagenDatenbank, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool> &i) {
+                             return i.param ? std::string("MariaDB") : std::string("SQLite");
+                         });
 
 } // namespace vorlagentest
