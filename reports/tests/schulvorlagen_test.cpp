@@ -8,6 +8,7 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <algorithm>
 
 #include <gtest/gtest.h>
 
@@ -77,7 +78,7 @@ protected:
         s_dir = new QTemporaryDir;
         db::Connection c;
         ovrak::DemoOptions o;
-        o.students = 120;
+        o.students = 400; // classes longer than a page
         o.seed = 5;
         o.schoolYear = 2025;
         o.section = 1;
@@ -134,7 +135,8 @@ TEST_F(SchulVorlagen, JedeVorlageIstGueltigGegenDasSchema)
     }
 }
 
-// Every class starts on a page of its own; each student is listed with the guardians.
+// Every class starts on a page of its own and each page names its class; each student is listed
+// with the guardians.
 TEST_F(SchulVorlagen, KlassenlisteBeginntJedeKlasseAufEinerNeuenSeite)
 {
     const Lauf lauf = starten({vorlage("Klassenliste.rtm"), QStringLiteral("--db"), datei(),
@@ -160,8 +162,10 @@ TEST_F(SchulVorlagen, KlassenlisteBeginntJedeKlasseAufEinerNeuenSeite)
             gesehen << it.next().captured(1);
             ++n;
         }
-        EXPECT_LE(n, 1) << "two classes on one page:\n" << qPrintable(seite);
+        EXPECT_EQ(n, 1) << "one class per page, named on each:\n" << qPrintable(seite);
     }
+    // A class that does not fit continues on the next page under its name.
+    gesehen.erase(std::unique(gesehen.begin(), gesehen.end()), gesehen.end());
     QStringList erwartet;
     for (const QVariantList &r : klassen.rows)
         erwartet << r[0].toString();
