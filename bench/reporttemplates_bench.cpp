@@ -115,6 +115,7 @@ void BM_HandLoop(benchmark::State &state)
         titel.setBold(true);
         int seite = 0;
         double y = 0;
+        QString klasse;
         auto neueSeite = [&] {
             if (seite > 0) {
                 writer.newPage();
@@ -131,8 +132,16 @@ void BM_HandLoop(benchmark::State &state)
             p.drawText(rect(150, 279, 12, 5), Qt::AlignRight, QStringLiteral("Seite"));
             p.drawText(rect(163, 279, 17, 5), Qt::AlignLeft, QString::number(seite));
             y = 16;
+            p.setFont(fett);
+            p.drawText(rect(0, y + 1, 20, 6), Qt::AlignLeft, QStringLiteral("Klasse"));
+            p.drawText(rect(20, y + 1, 40, 6), Qt::AlignLeft, klasse);
+            p.drawText(rect(0, y + 9, 50, 5), Qt::AlignLeft, QStringLiteral("Name"));
+            p.drawText(rect(50, y + 9, 45, 5), Qt::AlignLeft, QStringLiteral("Vorname"));
+            p.drawText(rect(95, y + 9, 30, 5), Qt::AlignLeft, QStringLiteral("Geburtsdatum"));
+            p.drawText(rect(125, y + 9, 55, 5), Qt::AlignLeft, QStringLiteral("Erziehungsberechtigte"));
+            p.drawLine(rect(0, y + 15, 180, 0).topLeft(), rect(0, y + 15, 180, 0).topRight());
+            y += 16;
         };
-        QString klasse;
         for (const QVariantList &r : std::as_const(schueler.rows)) {
             db::ResultSet erz;
             con.select(QStringLiteral("SELECT Vorname1, Name1, Vorname2, Name2 FROM SchuelerErzAdr WHERE "
@@ -148,17 +157,8 @@ void BM_HandLoop(benchmark::State &state)
                 if (seite > 0) {
                     p.drawLine(rect(0, y + 1, 180, 0).topLeft(), rect(0, y + 1, 180, 0).topRight());
                 }
-                neueSeite();
                 klasse = r[4].toString();
-                p.setFont(fett);
-                p.drawText(rect(0, y + 1, 20, 6), Qt::AlignLeft, QStringLiteral("Klasse"));
-                p.drawText(rect(20, y + 1, 40, 6), Qt::AlignLeft, klasse);
-                p.drawText(rect(0, y + 9, 50, 5), Qt::AlignLeft, QStringLiteral("Name"));
-                p.drawText(rect(50, y + 9, 45, 5), Qt::AlignLeft, QStringLiteral("Vorname"));
-                p.drawText(rect(95, y + 9, 30, 5), Qt::AlignLeft, QStringLiteral("Geburtsdatum"));
-                p.drawText(rect(125, y + 9, 55, 5), Qt::AlignLeft, QStringLiteral("Erziehungsberechtigte"));
-                p.drawLine(rect(0, y + 15, 180, 0).topLeft(), rect(0, y + 15, 180, 0).topRight());
-                y += 16;
+                neueSeite();
             }
             double hoehe = 6;
             p.setFont(klein);
