@@ -1,0 +1,53 @@
+#pragma once
+
+// The school pipelines the shipped templates print from: "Schueler", "Erzieher", "EigeneSchule",
+// "Lernabschnitte" and "SchuelerLeistungen" over plain queries with bound values. The guardians and
+// the current term follow the current student, the grades follow the current term. Kept in one
+// place so that the report data module can take its place.
+
+#include <QList>
+#include <QString>
+#include <memory>
+
+namespace db {
+class Connection;
+}
+
+namespace report {
+class Pipeline;
+}
+
+namespace reports {
+
+// Which students a run prints: the listed IDs, or one class, or (both empty) every student of the
+// current term.
+struct SchuelerAuswahl
+{
+    QList<int> ids;
+    QString klasse;
+};
+
+// Parses "12,15, 3" into numbers; false with a German message on anything else.
+bool SchuelerIDsLesen(const QString &text, QList<int> &ids, QString *error);
+
+class SchulBerichtsdaten
+{
+public:
+    explicit SchulBerichtsdaten(db::Connection *connection);
+    ~SchulBerichtsdaten();
+    SchulBerichtsdaten(const SchulBerichtsdaten &) = delete;
+    SchulBerichtsdaten &operator=(const SchulBerichtsdaten &) = delete;
+
+    // Reads the own school and the current term and opens the student query on the selection.
+    bool oeffnen(const SchuelerAuswahl &auswahl, QString *error);
+
+    // All five pipelines; they stay this object's.
+    QList<report::Pipeline *> pipelines() const;
+    int anzahlSchueler() const;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> d;
+};
+
+} // namespace reports

@@ -1,0 +1,17 @@
+#!/usr/bin/env bash
+# Renders the shipped report templates over a demo school to PDF and page 1 of each to PNG for
+# review. Usage: scripts/report-templates-screenshots.sh [output folder]
+# (default: build/report-templates-screenshots)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+build=${TESSIL_BUILD_DIR:-build}
+out=${1:-$build/report-templates-screenshots}
+./scripts/build.sh -j2 reports_tests tessil-report
+mkdir -p "$out"
+out="$(cd "$out" && pwd)"
+TESSIL_UI_SCREENSHOTS="$out" QT_QPA_PLATFORM=offscreen QT_LOGGING_RULES="tessil.*.debug=false" \
+  "$build/reports/reports_tests" --gtest_filter='SchulVorlagen.*'
+for pdf in klassen bescheinigung zeugnis; do
+  pdftoppm -f 1 -l 1 -r 80 -png -singlefile "$out/$pdf.pdf" "$out/vorlage-$pdf"
+done
+echo "Screenshots in $out"
