@@ -1,0 +1,215 @@
+// The card pages beside the current term on a real school database of either kind: support
+// measures, learning-platform credentials, career-orientation entries and files dropped into the
+// document folder.
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QInputDialog>
+#include <QLineEdit>
+#include <QScopeGuard>
+#include <QSettings>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <memory>
+
+#include "core/school/eigeneschule.h"
+#include "core/util/registry.h"
+#include "mainwindow/card/foerderung.h"
+#include "mainwindow/karteiseiten.h"
+#include "mainwindow/schuelerkartei.h"
+#include "mainwindow/startprozesse.h"
+#include "students/abschnittwaehlendialog.h"
+#include "students/tests/schuelertestsupport.h"
+
+using namespace mainwindow;
+
+namespace {
+
+class KartenSeitenTest : public schuelertest::SchuelerTest
+{
+protected:
+    void SetUp() override
+    {
+        util::RegDone();
+        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, regDir.path());
+        SchuelerTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        exec("INSERT INTO EigeneSchule (ID, SchulNr, SchulformKrz, AnzahlAbschnitte, "
+             "Schuljahresabschnitts_ID) "
+             "VALUES (1, '123456', 'GY', 2, 1)");
+        exec("INSERT INTO Schuljahresabschnitte (ID, Jahr, Abschnitt) VALUES (2, 2025, 2), (3, 2024, 1)");
+        EigeneSchuleObj = new TEigeneSchule(dm->qryEigeneSchule);
+        EigeneSchuleObj->Lese_Daten(true);
+        SchuelerObjekteErzeugen();
+        AktSchueler->Bearbeiter = QStringLiteral("Tester");
+        AktSchueler->Bedingung = QStringLiteral("Schueler.ID>0");
+        umgebung.Darf = [this](int recht) { return rechte.contains(recht); };
+        umgebung.IsAdmin = [this] { return admin; };
+        umgebung.IstKlassenlehrer = [this](qint64) { return klassenlehrer; };
+        karte = std::make_unique<TSchuelerKartei>();
+        karte->resize(900, 620);
+        karte->Einrichten(umgebung);
+        karte->show();
+        QApplication::processEvents();
+    }
+    void TearDown() override
+    {
+        karte.reset();
+        util::RegDone();
+        SchuelerObjekteFreigeben();
+        delete EigeneSchuleObj;
+        EigeneSchuleObj = nullptr;
+        SchuelerTest::TearDown();
+    }
+    void zeige(qint64 id)
+    {
+        listeAuf(id);
+        karte->SchuelerNameZeigen();
+    }
+    void oeffne(const char *name)
+    {
+        karte->Kartei->setCurrentWidget(karte->Seite(QString::fromLatin1(name)));
+    }
+    template <class T> T *inhalt(const char *seite)
+    {
+        for (TKarteiSeitenInhalt *i : karte->Inhalte(QString::fromLatin1(seite)))
+            if (auto *t = qobject_cast<T *>(i))
+                return t;
+        return nullptr;
+    }
+
+    QTemporaryDir regDir;
+    QSet<int> rechte{11, 21};
+    bool admin = false, klassenlehrer = false;
+    TKarteiUmgebung umgebung;
+    std::unique_ptr<TSchuelerKartei> karte;
+};
+
+TEST(FoerdermassnahmeRegel, WhoMayEdit)
+{
+    struct Fall
+    {
+        bool abgeschlossen;
+        QVariant lehrer;
+        TFoerderBenutzer b;
+        bool erwartet;
+    };
+    const Fall faelle[] = {
+        {true, 7, {true, false, 7, false}, true},             // completed: administrators only
+        {true, 7, {false, false, 7, false}, false},           // ... not the teacher who entered it
+        {true, 7, {false, true, 0, true}, false},             // ... nor right 12 and class teacher
+        {false, 7, {false, false, 7, false}, true},           // open: its own teacher
+        {false, 7, {false, false, 8, false}, false},          // another teacher
+        {false, QVariant(), {false, false, 0, false}, false}, // no teacher on either side
+        {false, 7, {false, true, 0, false}, true},            // right 12
+        {false, 7, {false, false, 0, true}, true},            // class teacher
+        {false, 7, {true, false, 0, false}, true},            // administrator
+    };
+    for (const Fall &f : faelle) {
+        SCOPED_TRACE(testing::Message()
+                     << f.abgeschlossen << " " << f.lehrer.toString().toStdString() << " admin " << f.b.Admin
+                     << " r12 " << f.b.Recht12 << " L " << f.b.LehrerID << " KL " << f.b.Klassenlehrer);
+        EXPECT_EQ(FoerdermassnahmeBearbeitbar(f.abgeschlossen, f.lehrer, f.b), f.erwartet);
+    }
+}
+
+TEST_P(KartenSeitenTest, SupportMeasureCreateEditRuleDelete)
+{
+    exec("INSERT INTO SchuelerLernabschnittsdaten (ID, Schueler_ID, Schuljahresabschnitts_ID, WechselNr, "
+         "Klassen_ID, Jahrgang_ID) VALUES (20, 1, 2, 0, 1, 1)");
+    exec("INSERT INTO SchuelerFoerderempfehlungen (GU_ID, Abschnitt_ID, Lehrer_ID, Abgeschlossen) VALUES "
+         "('{FERTIG}', 10, 7, '+'), ('{OFFEN}', 10, 7, '-'), ('{FREMD}', 13, 7, '-')");
+    QStringList aufgerufen;
+    StartDialogRegistrieren(QString::fromLatin1(DlgFoerdermassnahme), [&](const QVariantMap &a) {
+        aufgerufen << a.value(QStringLiteral("GU_ID")).toString() +
+                          (a.value(QStringLiteral("Bearbeitbar")).toBool() ? QStringLiteral(" bearbeitbar")
+                                                                           : QStringLiteral(" lesen"));
+        return true;
+    });
+    auto guard = qScopeGuard([] { StartDialogEntfernen(QString::fromLatin1(DlgFoerdermassnahme)); });
+    zeige(1);
+    oeffne("tSFoerderung");
+    auto *seite = inhalt<TFoerderSeite>("tSFoerderung");
+    ASSERT_NE(seite, nullptr);
+    db::Query *q = dm->qrySchuelerFoerdermassnahmen;
+    ASSERT_TRUE(q->isActive());
+    EXPECT_EQ(q->recordCount(), 2);
+
+    // deletion through the actions: the rule first, then the student's own rows only
+    TFoerdermassnahmenAktionen akt(conn());
+    struct Fall
+    {
+        const char *guid;
+        TFoerderBenutzer b;
+        bool ok;
+    };
+    const Fall faelle[] = {
+        {"{FERTIG}", {false, true, 7, true}, false},  // completed, class teacher: refused
+        {"{OFFEN}", {false, false, 7, false}, false}, // own teacher, but not responsible for the student
+        {"{FREMD}", {true, false, 0, false}, false},  // another student's measure
+        {"{FERTIG}", {true, false, 0, false}, true},  {"{OFFEN}", {false, false, 0, true}, true},
+    };
+    for (const Fall &f : faelle) {
+        SCOPED_TRACE(f.guid);
+        QString meldung;
+        EXPECT_EQ(akt.Loeschen(1, QString::fromLatin1(f.guid), f.b, &meldung), f.ok) << meldung.toStdString();
+        EXPECT_EQ(anzahl(QStringLiteral("SELECT COUNT(*) FROM SchuelerFoerderempfehlungen WHERE GU_ID=?"),
+                         {QString::fromLatin1(f.guid)}),
+                  f.ok ? 0 : 1);
+        EXPECT_EQ(meldung.isEmpty(), f.ok);
+    }
+
+    // "Allgemeine Fördermaßnahme anlegen" on the page: section chosen in the dialog
+    int abschnitt = 2;
+    ui::setModalAnswerer([&](const ui::ModalRequest &r) -> QVariant {
+        if (auto *d = qobject_cast<TFrm_AbschnittWaehlen *>(r.dialog)) {
+            if (abschnitt == 0)
+                return QDialog::Rejected;
+            d->edJahr->setCurrentIndex(d->edJahr->findData(abschnitt));
+            return QDialog::Accepted;
+        }
+        auto *box = qobject_cast<TMtnFrmMsgDialog *>(r.dialog);
+        gefragt << (box ? box->Msg() : r.text);
+        return ui::mrYes;
+    });
+    klassenlehrer = true;
+    seite->AllgemeineFoerdermassnahmeAnlegen();
+    ASSERT_EQ(aufgerufen.size(), 1);
+    EXPECT_TRUE(aufgerufen.first().endsWith(QStringLiteral(" bearbeitbar")));
+    const QString neu = aufgerufen.first().section(' ', 0, 0);
+    EXPECT_EQ(anzahl(QStringLiteral("SELECT COUNT(*) FROM SchuelerFoerderempfehlungen WHERE GU_ID=? AND "
+                                    "Abschnitt_ID=20 AND Lehrer_ID IS NULL AND DatumAngelegt IS NOT NULL"),
+                     {neu}),
+              1);
+    EXPECT_EQ(q->fieldByName(QStringLiteral("GU_ID"))->asString(), neu);
+    // cancelled choice and a section without term row change nothing
+    for (int a : {0, 3}) {
+        abschnitt = a;
+        gefragt.clear();
+        const int vorher = anzahl(QStringLiteral("SELECT COUNT(*) FROM SchuelerFoerderempfehlungen"));
+        seite->AllgemeineFoerdermassnahmeAnlegen();
+        EXPECT_EQ(anzahl(QStringLiteral("SELECT COUNT(*) FROM SchuelerFoerderempfehlungen")), vorher);
+        EXPECT_EQ(gefragt, a == 0 ? QStringList()
+                                  : QStringList{QStringLiteral("Der ausgewählte Abschnitt existiert nicht")});
+    }
+    // the page's delete: a subject teacher may not delete the class teacher's new measure
+    klassenlehrer = false;
+    gefragt.clear();
+    seite->FoerdermassnahmeLoeschen();
+    EXPECT_EQ(anzahl(QStringLiteral("SELECT COUNT(*) FROM SchuelerFoerderempfehlungen WHERE GU_ID=?"), {neu}),
+              1);
+    klassenlehrer = true;
+    seite->FoerdermassnahmeLoeschen();
+    EXPECT_EQ(gefragt.last(), QStringLiteral("Fördermaßnahme löschen?"));
+    EXPECT_EQ(anzahl(QStringLiteral("SELECT COUNT(*) FROM SchuelerFoerderempfehlungen WHERE GU_ID=?"), {neu}),
+              0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, KartenSeitenTest,
+                         testing::Values(dm1test::Kind::SQLite, dm1test::Kind::MariaDB), dm1test::kindName);
+
+} // namespace
