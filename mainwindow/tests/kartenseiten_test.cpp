@@ -17,6 +17,7 @@
 
 #include "core/school/eigeneschule.h"
 #include "core/util/registry.h"
+#include "mainwindow/card/einwilligungen.h"
 #include "mainwindow/card/foerderung.h"
 #include "mainwindow/karteiseiten.h"
 #include "mainwindow/schuelerkartei.h"
@@ -207,6 +208,97 @@ TEST_P(KartenSeitenTest, SupportMeasureCreateEditRuleDelete)
     EXPECT_EQ(gefragt.last(), QStringLiteral("Fördermaßnahme löschen?"));
     EXPECT_EQ(anzahl(QStringLiteral("SELECT COUNT(*) FROM SchuelerFoerderempfehlungen WHERE GU_ID=?"), {neu}),
               0);
+}
+
+TEST_P(KartenSeitenTest, LearningPlatformCredentials)
+{
+    exec("INSERT INTO CredentialsLernplattformen (ID, LernplattformID, Benutzername, Initialkennwort) VALUES "
+         "(40, 2, 'alt', 'geheim0')");
+    exec("INSERT INTO SchuelerLernplattform (SchuelerID, LernplattformID, CredentialID) VALUES (1, 1, NULL), "
+         "(1, 2, 40), (2, 1, NULL)");
+    TLernplattformZugaenge z(conn());
+    using Z = TLernplattformZugaenge;
+    auto name = [&](qint64 sid, qint64 pid) {
+        return wert(QStringLiteral(
+                        "SELECT C.Benutzername FROM CredentialsLernplattformen C, SchuelerLernplattform "
+                        "S WHERE S.SchuelerID=? AND S.LernplattformID=? AND C.ID=S.CredentialID"),
+                    {sid, pid})
+            .toString();
+    };
+    auto kennwort = [&](qint64 sid, qint64 pid) {
+        return wert(QStringLiteral("SELECT C.Initialkennwort FROM CredentialsLernplattformen C, "
+                                   "SchuelerLernplattform S WHERE S.SchuelerID=? AND S.LernplattformID=? AND "
+                                   "C.ID=S.CredentialID"),
+                    {sid, pid})
+            .toString();
+    };
+    struct Fall
+    {
+        bool kennwortFall;
+        qint64 pid;
+        const char *eingabe;
+        bool recht12;
+        Z::Ergebnis erwartet;
+        const char *nameDanach, *kennwortDanach;
+    };
+    const Fall faelle[] = {
+        {false, 1, "anna.m", false, Z::Verweigert, "", ""}, // no right 12
+        {true, 2, "neu", false, Z::Verweigert, "alt", "geheim0"},
+        {false, 1, "", true, Z::Unveraendert, "", ""},          // empty input
+        {true, 1, "pw", true, Z::OhneBenutzername, "", ""},     // no credential yet
+        {false, 1, "anna.m", true, Z::Geaendert, "anna.m", ""}, // inserted and linked
+        {true, 1, "Start-1", true, Z::Geaendert, "anna.m", "Start-1"},
+        {true, 2, "", true, Z::Unveraendert, "alt", "geheim0"}, // the old password stays
+        {false, 2, "neu.name", true, Z::Geaendert, "neu.name", "geheim0"},
+    };
+    for (const Fall &f : faelle) {
+        SCOPED_TRACE(testing::Message() << f.kennwortFall << " " << f.pid << " '" << f.eingabe << "'");
+        const QString e = QString::fromLatin1(f.eingabe);
+        QString meldung;
+        const Z::Ergebnis r = f.kennwortFall ? z.InitialkennwortAendern(1, f.pid, e, f.recht12, &meldung)
+                                             : z.BenutzernameAendern(1, f.pid, e, f.recht12, &meldung);
+        EXPECT_EQ(r, f.erwartet);
+        EXPECT_EQ(name(1, f.pid), QString::fromLatin1(f.nameDanach));
+        EXPECT_EQ(kennwort(1, f.pid), QString::fromLatin1(f.kennwortDanach));
+        if (f.kennwortFall && !e.isEmpty()) {
+            EXPECT_FALSE(meldung.contains(e));
+        }
+    }
+    // the new credential is the one just inserted, and the other student's row stays empty
+    EXPECT_EQ(anzahl(QStringLiteral("SELECT COUNT(*) FROM CredentialsLernplattformen")), 2);
+    EXPECT_TRUE(
+        wert(QStringLiteral("SELECT CredentialID FROM SchuelerLernplattform WHERE SchuelerID=2")).isNull());
+
+    // the page: password typed hidden, never in a message; without right 12 nothing is asked
+    rechte = {11, 12};
+    zeige(1);
+    oeffne("tsDatenschutz");
+    auto *seite = inhalt<TEinwilligungenSeite>("tsDatenschutz");
+    ASSERT_NE(seite, nullptr);
+    ASSERT_TRUE(dm->qrySchuelerLernplattformDaten->locate(QStringLiteral("LernplattformID"), 1));
+    QLineEdit::EchoMode echo = QLineEdit::Normal;
+    QStringList texte;
+    ui::setModalAnswerer([&](const ui::ModalRequest &r) -> QVariant {
+        if (auto *d = qobject_cast<QInputDialog *>(r.dialog)) {
+            echo = d->textEchoMode();
+            d->setTextValue(QStringLiteral("Geheim-2"));
+            return QDialog::Accepted;
+        }
+        auto *box = qobject_cast<TMtnFrmMsgDialog *>(r.dialog);
+        texte << (box ? box->Msg() : r.text) << r.caption;
+        return ui::mrOk;
+    });
+    seite->Act_Credentials_InitialkennwortAendernExecute();
+    EXPECT_EQ(echo, QLineEdit::Password);
+    EXPECT_EQ(kennwort(1, 1), QStringLiteral("Geheim-2"));
+    EXPECT_FALSE(texte.join(' ').contains(QStringLiteral("Geheim-2")));
+    EXPECT_EQ(dm->qrySchuelerLernplattformDaten->fieldByName(QStringLiteral("LernplattformID"))->asInteger(),
+              1);
+    rechte = {11};
+    echo = QLineEdit::Normal;
+    seite->Act_Credentials_InitialkennwortAendernExecute();
+    EXPECT_EQ(echo, QLineEdit::Normal); // not asked
+    EXPECT_EQ(kennwort(1, 1), QStringLiteral("Geheim-2"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, KartenSeitenTest,
