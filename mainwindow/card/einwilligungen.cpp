@@ -19,7 +19,7 @@ namespace mainwindow {
 
 namespace {
 
-const QString kKeinRecht = QStringLiteral("Sie haben keine Berechtigung, Zugangsdaten zu ändern.");
+const QString kZugangKeinRecht = QStringLiteral("Sie haben keine Berechtigung, Zugangsdaten zu ändern.");
 
 } // namespace
 
@@ -39,7 +39,7 @@ TLernplattformZugaenge::Ergebnis TLernplattformZugaenge::BenutzernameAendern(qin
 {
     if (!recht12) {
         if (meldung)
-            *meldung = kKeinRecht;
+            *meldung = kZugangKeinRecht;
         return Verweigert;
     }
     if (name.isEmpty())
@@ -91,7 +91,7 @@ TLernplattformZugaenge::InitialkennwortAendern(qint64 schuelerID, qint64 lernpla
 {
     if (!recht12) {
         if (meldung)
-            *meldung = kKeinRecht;
+            *meldung = kZugangKeinRecht;
         return Verweigert;
     }
     const qint64 cred = CredentialID(schuelerID, lernplattformID);

@@ -159,7 +159,7 @@ TFoerderBenutzer TFoerderSeite::Benutzer() const
     return b;
 }
 
-static qint64 aktSchuelerID()
+static qint64 foerderSchuelerID()
 {
     db::Field *f =
         DM1 && DM1->qrySchueler->isActive() ? DM1->qrySchueler->findField(QStringLiteral("ID")) : nullptr;
@@ -179,7 +179,7 @@ void TFoerderSeite::neuLaden(const QString &guid)
 
 void TFoerderSeite::AllgemeineFoerdermassnahmeAnlegen()
 {
-    const qint64 id = aktSchuelerID();
+    const qint64 id = foerderSchuelerID();
     if (id <= 0 || !DM1)
         return;
     TFrm_AbschnittWaehlen dlg(this);
@@ -217,7 +217,7 @@ void TFoerderSeite::FoerdermassnahmeLoeschen()
         return;
     QString meldung;
     TFoerdermassnahmenAktionen a(*DM1->connection());
-    if (!a.Loeschen(aktSchuelerID(), guid, b, &meldung)) {
+    if (!a.Loeschen(foerderSchuelerID(), guid, b, &meldung)) {
         ui::MessageDialog(meldung, ui::mtError, ui::mbOK);
         return;
     }

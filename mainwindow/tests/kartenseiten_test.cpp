@@ -7,16 +7,19 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QFileSystemModel>
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QScopeGuard>
 #include <QSettings>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <QTreeView>
 #include <memory>
 
 #include "core/school/eigeneschule.h"
 #include "core/util/registry.h"
+#include "mainwindow/card/dokumentablage.h"
 #include "mainwindow/card/einwilligungen.h"
 #include "mainwindow/card/foerderung.h"
 #include "mainwindow/karteiseiten.h"
@@ -299,6 +302,119 @@ TEST_P(KartenSeitenTest, LearningPlatformCredentials)
     seite->Act_Credentials_InitialkennwortAendernExecute();
     EXPECT_EQ(echo, QLineEdit::Normal); // not asked
     EXPECT_EQ(kennwort(1, 1), QStringLiteral("Geheim-2"));
+}
+
+void schreibe(const QString &pfad, const QByteArray &inhalt)
+{
+    QDir().mkpath(QFileInfo(pfad).absolutePath());
+    QFile f(pfad);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly)) << pfad.toStdString();
+    f.write(inhalt);
+}
+
+QByteArray lies(const QString &pfad)
+{
+    QFile f(pfad);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<fehlt>");
+}
+
+TEST(DokumentAblage, DroppedFilesStayInTheStudentsFolder)
+{
+    struct Fall
+    {
+        const char *name;
+        const char *ziel; // below the temporary folder
+        bool ueberschreiben;
+        QByteArray a, b; // a.txt and b.txt in the target afterwards
+        int fehler, gefragt;
+    };
+    const Fall faelle[] = {
+        {"No keeps the existing file, copies the others", "Schueler", false, "alt", "neu-b", 0, 1},
+        {"Yes replaces it", "Schueler", true, "neu-a", "neu-b", 0, 1},
+        {"a sub-folder of the student's folder", "Schueler/Zeugnisse", false, "neu-a", "neu-b", 0, 0},
+        {"a folder outside is refused", "Anderer", true, "<fehlt>", "<fehlt>", 1, 0},
+        {"a link out of the folder is refused", "Schueler/Link", true, "<fehlt>", "<fehlt>", 1, 0},
+    };
+    for (const Fall &f : faelle) {
+        SCOPED_TRACE(f.name);
+        QTemporaryDir tmp;
+        const QString t = tmp.path();
+        schreibe(t + QStringLiteral("/Schueler/a.txt"), "alt");
+        QDir().mkpath(t + QStringLiteral("/Schueler/Zeugnisse"));
+        QDir().mkpath(t + QStringLiteral("/Anderer"));
+        QFile::link(t + QStringLiteral("/Anderer"), t + QStringLiteral("/Schueler/Link"));
+        schreibe(t + QStringLiteral("/Quelle/a.txt"), "neu-a");
+        schreibe(t + QStringLiteral("/Quelle/b.txt"), "neu-b");
+        QDir().mkpath(t + QStringLiteral("/Quelle/Ordner"));
+        const QString ziel = t + QLatin1Char('/') + QString::fromLatin1(f.ziel);
+        int gefragt = 0;
+        const TAblageErgebnis r =
+            DateienAblegen({t + QStringLiteral("/Quelle/a.txt"), t + QStringLiteral("/Quelle/b.txt")}, ziel,
+                           t + QStringLiteral("/Schueler"), [&](const QString &) {
+                               ++gefragt;
+                               return f.ueberschreiben;
+                           });
+        EXPECT_EQ(lies(ziel + QStringLiteral("/a.txt")), f.a);
+        EXPECT_EQ(lies(ziel + QStringLiteral("/b.txt")), f.b);
+        EXPECT_EQ(r.Fehler.size(), f.fehler) << r.Fehler.join('\n').toStdString();
+        EXPECT_EQ(gefragt, f.gefragt);
+        EXPECT_EQ(lies(t + QStringLiteral("/Quelle/a.txt")), QByteArray("neu-a"));
+        EXPECT_EQ(QDir(t + QStringLiteral("/Anderer")).entryList(QDir::Files), QStringList());
+        // a folder dropped is no file; nothing is left beside the targets
+        EXPECT_EQ(DateienAblegen({t + QStringLiteral("/Quelle/Ordner")}, t + QStringLiteral("/Schueler"),
+                                 t + QStringLiteral("/Schueler"), [](const QString &) { return true; })
+                      .Fehler.size(),
+                  1);
+        EXPECT_EQ(QDir(t + QStringLiteral("/Schueler")).entryList(QDir::Files | QDir::Hidden),
+                  QStringList{QStringLiteral("a.txt")} +
+                      (QString::fromLatin1(f.ziel) == QLatin1String("Schueler")
+                           ? QStringList{QStringLiteral("b.txt")}
+                           : QStringList()));
+    }
+}
+
+TEST_P(KartenSeitenTest, DocumentPageDropAndFolderRefresh)
+{
+    QTemporaryDir tmp;
+    const QString root = tmp.path() + QStringLiteral("/Dokumente");
+    ASSERT_TRUE(QDir().mkpath(root + QStringLiteral("/Alt, Anna")));
+    schreibe(root + QStringLiteral("/Alt, Anna/Zeugnis.pdf"), "alt");
+    schreibe(tmp.path() + QStringLiteral("/Quelle/Zeugnis.pdf"), "neu");
+    schreibe(tmp.path() + QStringLiteral("/Quelle/Brief.odt"), "brief");
+    exec("UPDATE Schueler SET Dokumentenverzeichnis='Alt, Anna' WHERE ID=1");
+    umgebung.DokumentenVerwaltung = true;
+    umgebung.DokumentenHauptverzeichnis = root;
+    umgebung.DokumentenDateimaske = QStringLiteral("<nv>\\");
+    umgebung.Meldung = [](const QString &) {};
+    karte->Einrichten(umgebung);
+    zeige(1);
+    oeffne("tsDokuVerw");
+    auto *seite = inhalt<TDokumentenSeite>("tsDokuVerw");
+    ASSERT_NE(seite, nullptr);
+    ASSERT_NE(karte->tvDokumente, nullptr);
+    EXPECT_TRUE(karte->tvDokumente->acceptDrops());
+    EXPECT_EQ(seite->GewaehlterOrdner(), root + QStringLiteral("/Alt, Anna"));
+
+    // dropping: the existing file answered No stays, the other is copied
+    antworten[QStringLiteral("Die Datei")] = schuelertest::Nein;
+    const TAblageErgebnis r = seite->DateienFallenLassen({tmp.path() + QStringLiteral("/Quelle/Zeugnis.pdf"),
+                                                          tmp.path() + QStringLiteral("/Quelle/Brief.odt")});
+    EXPECT_EQ(r.Kopiert, QStringList{root + QStringLiteral("/Alt, Anna/Brief.odt")});
+    EXPECT_EQ(lies(root + QStringLiteral("/Alt, Anna/Zeugnis.pdf")), QByteArray("alt"));
+    EXPECT_TRUE(gefragt.last().startsWith(QStringLiteral("Die Datei \"")));
+
+    // refreshing the folder: No keeps it, Yes renames it to the mask's and stores that
+    for (int antwort : {schuelertest::Nein, schuelertest::Ja}) {
+        SCOPED_TRACE(antwort);
+        antworten[QStringLiteral("Soll der Ordner")] = antwort;
+        seite->Act_DokVerwAktualisierenExecute();
+        const bool ja = antwort == schuelertest::Ja;
+        EXPECT_EQ(wert(QStringLiteral("SELECT Dokumentenverzeichnis FROM Schueler WHERE ID=1")).toString(),
+                  ja ? QStringLiteral("Muster, Anna") : QStringLiteral("Alt, Anna"));
+        EXPECT_EQ(QFileInfo(root + QStringLiteral("/Muster, Anna/Brief.odt")).isFile(), ja);
+        EXPECT_EQ(QFileInfo(root + QStringLiteral("/Alt, Anna")).isDir(), !ja);
+    }
+    EXPECT_EQ(seite->GewaehlterOrdner(), root + QStringLiteral("/Muster, Anna"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, KartenSeitenTest,
