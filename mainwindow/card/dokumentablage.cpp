@@ -165,7 +165,7 @@ TDokumentenSeite::TDokumentenSeite(QWidget *parent) : TKarteiSeitenInhalt(parent
     auto *lay = new QHBoxLayout(this);
     lay->setContentsMargins(4, 0, 4, 0);
     Act_DokVerwAktualisieren = new QAction(QStringLiteral("Verzeichnis aktualisieren"), this);
-    Act_DokVerwAktualisieren->setObjectName(QStringLiteral("Act_DokVerwAktualisieren"));
+    // no object name: the card switches the window's action of that name by the open page
     auto *knopf = new QToolButton(this);
     knopf->setObjectName(QStringLiteral("btnDokVerwAktualisieren"));
     knopf->setToolButtonStyle(Qt::ToolButtonTextOnly);
