@@ -2,6 +2,7 @@
 // measures, learning-platform credentials, career-orientation entries and files dropped into the
 // document folder.
 
+#include <QAction>
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
@@ -22,6 +23,7 @@
 #include "mainwindow/card/dokumentablage.h"
 #include "mainwindow/card/einwilligungen.h"
 #include "mainwindow/card/foerderung.h"
+#include "mainwindow/card/kaoa.h"
 #include "mainwindow/karteiseiten.h"
 #include "mainwindow/schuelerkartei.h"
 #include "mainwindow/startprozesse.h"
@@ -415,6 +417,72 @@ TEST_P(KartenSeitenTest, DocumentPageDropAndFolderRefresh)
         EXPECT_EQ(QFileInfo(root + QStringLiteral("/Alt, Anna")).isDir(), !ja);
     }
     EXPECT_EQ(seite->GewaehlterOrdner(), root + QStringLiteral("/Muster, Anna"));
+}
+
+TEST_P(KartenSeitenTest, CareerOrientationEntries)
+{
+    exec("INSERT INTO SchuelerKAoADaten (ID, Abschnitt_ID, Jahrgang, KategorieID, MerkmalID, Bemerkung) "
+         "VALUES "
+         "(1, 10, '08', 3, 4, 'Praktikum'), (2, 11, '08', 3, 5, NULL), (3, 10, '09', 1, 1, NULL)");
+    zeige(1);
+    auto *seite = inhalt<TKAoASeite>("tsKAoA");
+    ASSERT_NE(seite, nullptr);
+    db::Query *q = dm->qrySchuelerKAoADaten;
+    q->close();
+    q->setParam(QStringLiteral("SID"), 1);
+    ASSERT_TRUE(q->open());
+    ASSERT_EQ(q->recordCount(), 2);
+
+    // without the entry dialog there is nothing to insert or edit
+    seite->Zeigen();
+    EXPECT_FALSE(seite->navEinfuegen->isVisible());
+    QList<QVariantMap> aufrufe;
+    StartDialogRegistrieren(QString::fromLatin1(DlgKAoAMerkmaleEingeben), [&](const QVariantMap &a) {
+        aufrufe << a;
+        return true;
+    });
+    auto guard = qScopeGuard([] { StartDialogEntfernen(QString::fromLatin1(DlgKAoAMerkmaleEingeben)); });
+    seite->Zeigen();
+    EXPECT_TRUE(seite->navEinfuegen->isVisible());
+    // a student without current term gives term 0
+    exec("UPDATE Schueler SET Schuljahresabschnitts_ID=NULL WHERE ID=1");
+    liste()->refreshRecord();
+    seite->KAoAEintragNeu();
+    ASSERT_TRUE(q->locate(QStringLiteral("ID"), 1));
+    seite->KAoAEintragBearbeiten();
+    ASSERT_EQ(aufrufe.size(), 2);
+    EXPECT_EQ(aufrufe[0].value(QStringLiteral("ID")).toInt(), 0);
+    EXPECT_EQ(aufrufe[0].value(QStringLiteral("Schuljahresabschnitts_ID")).toInt(), 0);
+    EXPECT_EQ(aufrufe[0].value(QStringLiteral("KategorieID")).toInt(), 0);
+    EXPECT_EQ(aufrufe[1].value(QStringLiteral("ID")).toInt(), 1);
+    EXPECT_EQ(aufrufe[1].value(QStringLiteral("Bemerkung")).toString(), QStringLiteral("Praktikum"));
+    EXPECT_EQ(aufrufe[1].value(QStringLiteral("MerkmalID")).toInt(), 4);
+    EXPECT_EQ(aufrufe[1].value(QStringLiteral("Jahrgang")).toString(), QStringLiteral("08"));
+
+    // deleting: the question, right 12, and only the student's own entries
+    struct Fall
+    {
+        QSet<int> rechte;
+        int antwort;
+        bool geloescht;
+    };
+    const Fall faelle[] = {{{11, 12}, schuelertest::Nein, false},
+                           {{11}, schuelertest::Ja, false},
+                           {{11, 12}, schuelertest::Ja, true}};
+    for (const Fall &f : faelle) {
+        SCOPED_TRACE(testing::Message() << f.antwort << " " << f.rechte.contains(12));
+        rechte = f.rechte;
+        antworten[QStringLiteral("Datensatz")] = f.antwort;
+        ASSERT_TRUE(q->locate(QStringLiteral("ID"), 1));
+        seite->KAoAEintragLoeschenFragen();
+        EXPECT_EQ(anzahl(QStringLiteral("SELECT COUNT(*) FROM SchuelerKAoADaten WHERE ID=1")),
+                  f.geloescht ? 0 : 1);
+        EXPECT_EQ(q->recordCount(), f.geloescht ? 1 : 2);
+    }
+    QString meldung;
+    EXPECT_FALSE(KAoAEintragLoeschen(conn(), 1, 2, &meldung)); // Ben's entry
+    EXPECT_FALSE(meldung.isEmpty());
+    EXPECT_EQ(anzahl(QStringLiteral("SELECT COUNT(*) FROM SchuelerKAoADaten WHERE ID=2")), 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, KartenSeitenTest,
