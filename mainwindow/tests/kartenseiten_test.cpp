@@ -11,6 +11,7 @@
 #include <QFileSystemModel>
 #include <QInputDialog>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QScopeGuard>
 #include <QSettings>
 #include <QTabWidget>
@@ -24,11 +25,14 @@
 #include "mainwindow/card/einwilligungen.h"
 #include "mainwindow/card/foerderung.h"
 #include "mainwindow/card/kaoa.h"
+#include "mainwindow/card/weitereseiten.h"
 #include "mainwindow/karteiseiten.h"
 #include "mainwindow/schuelerkartei.h"
 #include "mainwindow/startprozesse.h"
 #include "students/abschnittwaehlendialog.h"
 #include "students/tests/schuelertestsupport.h"
+#include "ui/auswahlausliste.h"
+#include "ui/datagrid.h"
 
 using namespace mainwindow;
 
@@ -483,6 +487,100 @@ TEST_P(KartenSeitenTest, CareerOrientationEntries)
     EXPECT_FALSE(KAoAEintragLoeschen(conn(), 1, 2, &meldung)); // Ben's entry
     EXPECT_FALSE(meldung.isEmpty());
     EXPECT_EQ(anzahl(QStringLiteral("SELECT COUNT(*) FROM SchuelerKAoADaten WHERE ID=2")), 1);
+}
+
+TEST_P(KartenSeitenTest, RemarkKindFilterAndContactPersons)
+{
+    exec("INSERT INTO K_Vermerkart (ID, Bezeichnung) VALUES (1, 'Gespräch'), (2, 'Ordnungsmaßnahme')");
+    exec("INSERT INTO SchuelerVermerke (ID, Schueler_ID, VermerkArt_ID, Datum, Bemerkung) VALUES "
+         "(1, 1, 1, '2026-01-10', 'Elterngespräch'), (2, 1, 2, '2026-02-11', 'Verweis'), "
+         "(3, 1, 1, '2026-03-12', 'Beratung')");
+    exec("INSERT INTO K_AllgAdresse (ID, AllgAdrName1) VALUES (1, 'Bäckerei Schulte'), (2, 'Autohaus Brand')");
+    exec(
+        "INSERT INTO AllgAdrAnsprechpartner (ID, Adresse_ID, Name, Vorname) VALUES (1, 1, 'Schulte', 'Eva'), "
+        "(2, 2, 'Brand', 'Tom'), (3, 1, 'Schulte', 'Max')");
+    exec("INSERT INTO Schueler_AllgAdr (ID, Schueler_ID, Adresse_ID, Ansprechpartner_ID, Sortierung) VALUES "
+         "(1, 1, 1, NULL, 1), (2, 1, NULL, NULL, 0)");
+    rechte = {11, 12};
+    zeige(1);
+
+    // the remark-kind filter: the kind chosen in the list, the column titled after it
+    oeffne("tsVermerke");
+    auto *vermerke = inhalt<TVermerkeSeite>("tsVermerke");
+    ASSERT_NE(vermerke, nullptr);
+    db::Query *v = dm->qrySchuelerVermerke;
+    ASSERT_TRUE(v->isActive());
+    ASSERT_EQ(v->recordCount(), 3);
+    int art = 2;
+    ui::setModalAnswerer([&](const ui::ModalRequest &r) -> QVariant {
+        if (qobject_cast<TFrm_AuswahlAusListe *>(r.dialog)) {
+            if (art == 0)
+                return QDialog::Rejected;
+            dm->qryVermerkArt->locate(QStringLiteral("ID"), art);
+            return QDialog::Accepted;
+        }
+        auto *box = qobject_cast<TMtnFrmMsgDialog *>(r.dialog);
+        gefragt << (box ? box->Msg() : r.text);
+        return ui::mrOk;
+    });
+    const int spalte = [&] {
+        for (int c = 0; c < vermerke->grdVermerkeExt->model()->columnCount(); ++c)
+            if (vermerke->grdVermerkeExt->fieldForColumn(c) &&
+                vermerke->grdVermerkeExt->fieldForColumn(c)->fieldName() == QLatin1String("VermerkArt"))
+                return c;
+        return -1;
+    }();
+    auto titel = [&] {
+        return spalte < 0 ? QString()
+                          : vermerke->grdVermerkeExt->model()->headerData(spalte, Qt::Horizontal).toString();
+    };
+    struct Fall
+    {
+        int art; // 0: cancelled
+        bool aus;
+        int zeilen;
+        const char *titel;
+    };
+    const Fall faelle[] = {{2, false, 1, "Art (gefiltert)"},
+                           {0, false, 1, "Art (gefiltert)"}, // cancelled: the filter stays
+                           {1, false, 2, "Art (gefiltert)"},
+                           {0, true, 3, "Art"}};
+    for (const Fall &f : faelle) {
+        SCOPED_TRACE(testing::Message() << f.art << " " << f.aus);
+        art = f.art;
+        if (f.aus)
+            vermerke->FilterAusschalten();
+        else
+            vermerke->FilterSetzen();
+        EXPECT_EQ(v->recordCount(), f.zeilen);
+        EXPECT_EQ(titel(), QString::fromUtf8(f.titel));
+    }
+
+    // contact persons: only those of the row's address; a row without address refuses
+    oeffne("tsWeitereAdressen");
+    auto *adressen = inhalt<TWeitereAdressenSeite>("tsWeitereAdressen");
+    ASSERT_NE(adressen, nullptr);
+    db::Query *a = dm->qrySchueler_AllgAdr;
+    ASSERT_TRUE(a->isActive());
+    ASSERT_TRUE(a->locate(QStringLiteral("ID"), 2));
+    gefragt.clear();
+    EXPECT_FALSE(adressen->AnsprechpartnerAufklappen());
+    EXPECT_EQ(gefragt, QStringList{QStringLiteral("Keine Adresse eingetragen")});
+    ASSERT_TRUE(a->locate(QStringLiteral("ID"), 1));
+    EXPECT_TRUE(adressen->AnsprechpartnerAufklappen());
+    ASSERT_EQ(adressen->lcbxAnsprechpartner->count(), 2);
+    EXPECT_EQ(adressen->lcbxAnsprechpartner->itemText(1), QStringLiteral("Schulte, Max"));
+    emit adressen->lcbxAnsprechpartner->activated(1);
+    adressen->AnsprechpartnerZuklappen();
+    EXPECT_EQ(dm->qryAlleAnsprechpArtner->recordCount(), 3);
+    EXPECT_EQ(anzahl(QStringLiteral("SELECT Ansprechpartner_ID FROM Schueler_AllgAdr WHERE ID=1")), 3);
+    // "i" without contact of the address-less row; the buttons wait for the contact window
+    ASSERT_TRUE(a->locate(QStringLiteral("ID"), 2));
+    gefragt.clear();
+    adressen->AnsprechpartnerInfo();
+    EXPECT_EQ(gefragt, QStringList{QStringLiteral("Kein Ansprechpartner eingetragen")});
+    adressen->Zeigen();
+    EXPECT_TRUE(adressen->btnAnsprechpartnerHinzu->isHidden());
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, KartenSeitenTest,
