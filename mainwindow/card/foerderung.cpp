@@ -9,6 +9,7 @@
 #include "core/datamodule/dm1.h"
 #include "core/db/connection.h"
 #include "core/db/query.h"
+#include "mainwindow/card/spaltenwahl.h"
 #include "mainwindow/schuelerkartei.h"
 #include "mainwindow/startprozesse.h"
 #include "signin/mtnuser.h"
@@ -129,13 +130,18 @@ void TFoerderSeite::Einrichten(TSchuelerKartei &kartei)
 {
     m_kartei = &kartei;
     grdFoerdermassnahmen->setDataset(DM1 ? DM1->qrySchuelerFoerdermassnahmen : nullptr);
-    for (const char *f :
-         {"GU_ID", "Abschnitt_ID", "Lehrer_ID", "Inhaltl_Prozessbez_Komp", "Lern_Arbeitsverhalten",
-          "Massn_Inhaltl_Prozessbez_Komp", "Massn_Lern_Arbeitsverhalten", "Massn_Methodische_Komp",
-          "Methodische_Komp", "Verantwortlichkeit_Eltern", "Verantwortlichkeit_Schueler"})
-        if (db::Field *fld =
-                DM1 ? DM1->qrySchuelerFoerdermassnahmen->findField(QString::fromLatin1(f)) : nullptr)
-            fld->setVisible(false);
+    SpaltenWaehlen(grdFoerdermassnahmen,
+                   {{QStringLiteral("DatumAngelegt"), QStringLiteral("Angelegt am")},
+                    {QStringLiteral("Lehrer"), QStringLiteral("Lehrkraft")},
+                    {QStringLiteral("Faecher"), QStringLiteral("Fächer")},
+                    {QStringLiteral("Abgeschlossen"), QStringLiteral("Abgeschlossen")},
+                    {QStringLiteral("Zeitrahmen_von_Datum"), QStringLiteral("von")},
+                    {QStringLiteral("Zeitrahmen_bis_Datum"), QStringLiteral("bis")},
+                    {QStringLiteral("Lern_Arbeitsverhalten"), QStringLiteral("Lern- und Arbeitsverhalten")}});
+    if (DM1 && !DM1->qryLehrer->isActive())
+        DM1->qryLehrer->open(); // the teacher's name of the look-up
+    if (DM1)
+        DM1->qrySchuelerFoerdermassnahmen->refreshLookupLists(DM1->qryLehrer);
 }
 
 void TFoerderSeite::Zeigen()

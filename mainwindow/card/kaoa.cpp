@@ -7,6 +7,7 @@
 #include "core/datamodule/dm1.h"
 #include "core/db/connection.h"
 #include "core/db/query.h"
+#include "mainwindow/card/spaltenwahl.h"
 #include "mainwindow/schuelerkartei.h"
 #include "mainwindow/startprozesse.h"
 #include "ui/datagrid.h"
@@ -74,6 +75,11 @@ void TKAoASeite::Einrichten(TSchuelerKartei &kartei)
 {
     m_kartei = &kartei;
     grdKAoA->setDataset(DM1 ? DM1->qrySchuelerKAoADaten : nullptr);
+    SpaltenWaehlen(grdKAoA, {{QStringLiteral("JahrAbschnitt"), QStringLiteral("Abschnitt")},
+                             {QStringLiteral("Jahrgang"), QStringLiteral("Jg.")},
+                             {QStringLiteral("KategorieText"), QStringLiteral("Kategorie")},
+                             {QStringLiteral("Detailangaben"), QStringLiteral("Merkmal")},
+                             {QStringLiteral("Bemerkung"), QStringLiteral("Bemerkung")}});
 }
 
 void TKAoASeite::Zeigen()

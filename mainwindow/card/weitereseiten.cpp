@@ -13,6 +13,7 @@
 #include "core/db/datasource.h"
 #include "core/db/query.h"
 #include "core/school/eigeneschule.h"
+#include "mainwindow/card/spaltenwahl.h"
 #include "mainwindow/schuelerkartei.h"
 #include "mainwindow/startprozesse.h"
 #include "students/dm2.h"
@@ -102,7 +103,10 @@ TVermerkeSeite::TVermerkeSeite(QWidget *parent) : TKarteiSeitenInhalt(parent)
 void TVermerkeSeite::Einrichten(TSchuelerKartei &)
 {
     grdVermerkeExt->setDataset(DM1 ? DM1->qrySchuelerVermerke : nullptr);
-    grdVermerkeExt->setColumnTitle(QStringLiteral("VermerkArt"), QStringLiteral("Art"));
+    SpaltenWaehlen(grdVermerkeExt, {{QStringLiteral("Datum"), QStringLiteral("Datum")},
+                                    {QStringLiteral("VermerkArt"), QStringLiteral("Art")},
+                                    {QStringLiteral("Bemerkung"), QStringLiteral("Vermerk")},
+                                    {QStringLiteral("AngelegtVon"), QStringLiteral("Angelegt von")}});
 }
 
 void TVermerkeSeite::FilterSetzen()
@@ -182,6 +186,18 @@ void TLaufbahnSeite::Einrichten(TSchuelerKartei &)
                                                                     : DM2->qrySchuelerSP_FSP);
         grdAbschluesse->setDataset(DM2->qrySchuelerAbschluesse);
     }
+    SpaltenWaehlen(grdSprachfolge, {{QStringLiteral("Sprache"), QStringLiteral("Sprache")},
+                                    {QStringLiteral("ReihenfolgeNr"), QStringLiteral("Folge")},
+                                    {QStringLiteral("ASDJahrgangVon"), QStringLiteral("von Jg.")},
+                                    {QStringLiteral("AbschnittVon"), QStringLiteral("Abschnitt")},
+                                    {QStringLiteral("ASDJahrgangBis"), QStringLiteral("bis Jg.")},
+                                    {QStringLiteral("AbschnittBis"), QStringLiteral("Abschnitt")},
+                                    {QStringLiteral("Referenzniveau"), QStringLiteral("Referenzniveau")}});
+    SpaltenWaehlen(grdAbschluesse, {{QStringLiteral("JahrText"), QStringLiteral("Schuljahr")},
+                                    {QStringLiteral("ASDJahrgang"), QStringLiteral("Jg.")},
+                                    {QStringLiteral("Abschluss"), QStringLiteral("Abschluss")},
+                                    {QStringLiteral("Abschluss_B"), QStringLiteral("Berufsbezogen")},
+                                    {QStringLiteral("PruefOrdnung"), QStringLiteral("Prüfungsordnung")}});
     FuelleCombos(grdSprachfolge);
 }
 
