@@ -138,6 +138,33 @@ TESSIL_KARTEI_SEITE("tsVermerke", 0, TVermerkeSeite);
 
 // ---------------------------------------------------------------- career information
 
+void FuelleBemCombos(QWidget *kartei)
+{
+    if (!kartei || !DM1)
+        return;
+    auto *ls = kartei->findChild<QComboBox *>(QStringLiteral("cbxLSBem"));
+    auto *entlass = kartei->findChild<QComboBox *>(QStringLiteral("cbxEntlassBem"));
+    if (!ls && !entlass)
+        return;
+    db::Query *q = DM1->qryEntlassgrund;
+    if (!q->isActive() && !q->open())
+        return;
+    QStringList gruende;
+    q->disableControls();
+    const int bez = q->fieldIndex(QStringLiteral("Bezeichnung"));
+    for (int r = 0; bez >= 0 && r < q->recordCount(); ++r)
+        gruende << q->rowValue(r, bez).toString();
+    q->enableControls();
+    for (QComboBox *c : {ls, entlass}) {
+        if (!c)
+            continue;
+        const QString text = c->currentText();
+        c->clear();
+        c->addItems(gruende);
+        c->setCurrentText(text);
+    }
+}
+
 void FuelleCombos(DataGrid *grdSprachfolge)
 {
     if (!grdSprachfolge || !EigeneSchuleObj)
@@ -176,8 +203,9 @@ TLaufbahnSeite::TLaufbahnSeite(QWidget *parent) : TKarteiSeitenInhalt(parent)
     connect(btnReferenzniveau, &QPushButton::clicked, this, &TLaufbahnSeite::ReferenzniveauBerechnen);
 }
 
-void TLaufbahnSeite::Einrichten(TSchuelerKartei &)
+void TLaufbahnSeite::Einrichten(TSchuelerKartei &kartei)
 {
+    FuelleBemCombos(&kartei);
     if (DM2) {
         grdSprachfolge->setDataset(
             DM2->dsSchuelerSprachenfolgeMem ? DM2->dsSchuelerSprachenfolgeMem->dataset() : nullptr);

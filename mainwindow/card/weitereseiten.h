@@ -41,6 +41,10 @@ public:
     QAction *actFilterSetzen = nullptr, *actFilterAus = nullptr;
 };
 
+// The leaving-reason lists "cbxLSBem" and "cbxEntlassBem" under the widget (those present): every
+// reason of the catalogue in its order.
+void FuelleBemCombos(QWidget *kartei);
+
 // The pick lists of the language sequence's term columns: the school's names of term 1 and 2.
 void FuelleCombos(DataGrid *grdSprachfolge);
 

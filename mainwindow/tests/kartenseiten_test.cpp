@@ -495,7 +495,8 @@ TEST_P(KartenSeitenTest, RemarkKindFilterAndContactPersons)
     exec("INSERT INTO SchuelerVermerke (ID, Schueler_ID, VermerkArt_ID, Datum, Bemerkung) VALUES "
          "(1, 1, 1, '2026-01-10', 'Elterngespräch'), (2, 1, 2, '2026-02-11', 'Verweis'), "
          "(3, 1, 1, '2026-03-12', 'Beratung')");
-    exec("INSERT INTO K_AllgAdresse (ID, AllgAdrName1) VALUES (1, 'Bäckerei Schulte'), (2, 'Autohaus Brand')");
+    exec(
+        "INSERT INTO K_AllgAdresse (ID, AllgAdrName1) VALUES (1, 'Bäckerei Schulte'), (2, 'Autohaus Brand')");
     exec(
         "INSERT INTO AllgAdrAnsprechpartner (ID, Adresse_ID, Name, Vorname) VALUES (1, 1, 'Schulte', 'Eva'), "
         "(2, 2, 'Brand', 'Tom'), (3, 1, 'Schulte', 'Max')");
@@ -581,6 +582,41 @@ TEST_P(KartenSeitenTest, RemarkKindFilterAndContactPersons)
     EXPECT_EQ(gefragt, QStringList{QStringLiteral("Kein Ansprechpartner eingetragen")});
     adressen->Zeigen();
     EXPECT_TRUE(adressen->btnAnsprechpartnerHinzu->isHidden());
+}
+
+TEST_P(KartenSeitenTest, LeavingReasonListsAndTermPickLists)
+{
+    exec("INSERT INTO K_EntlassGrund (ID, Bezeichnung, Sortierung) VALUES (1, 'Umzug', 1), (2, "
+         "'Schulwechsel', 2)");
+    exec("UPDATE EigeneSchule SET BezAbschnitt1='1. Hj.', BezAbschnitt2='2. Hj.'");
+    EigeneSchuleObj->Lese_Daten(true);
+    QWidget kartei;
+    auto *ls = new QComboBox(&kartei);
+    ls->setObjectName(QStringLiteral("cbxLSBem"));
+    auto *entlass = new QComboBox(&kartei);
+    entlass->setObjectName(QStringLiteral("cbxEntlassBem"));
+    entlass->addItem(QStringLiteral("alt"));
+    FuelleBemCombos(&kartei);
+    for (QComboBox *c : {ls, entlass}) {
+        ASSERT_EQ(c->count(), 2);
+        EXPECT_EQ(c->itemText(0), QStringLiteral("Umzug"));
+        EXPECT_EQ(c->itemText(1), QStringLiteral("Schulwechsel"));
+    }
+    EXPECT_FALSE(dm->qryEntlassgrund->controlsDisabled());
+    const DataGrid::ValueList erwartet = {{QStringLiteral("1"), QStringLiteral("1. Hj.")},
+                                          {QStringLiteral("2"), QStringLiteral("2. Hj.")}};
+    auto *laufbahn = inhalt<TLaufbahnSeite>("tsLaufbahnInfo");
+    ASSERT_NE(laufbahn, nullptr);
+    FuelleCombos(laufbahn->grdSprachfolge);
+    for (const char *spalte : {"AbschnittVon", "AbschnittBis"}) {
+        int c = -1;
+        for (int i = 0; i < laufbahn->grdSprachfolge->model()->columnCount(); ++i)
+            if (laufbahn->grdSprachfolge->fieldForColumn(i)->fieldName() == QLatin1String(spalte))
+                c = i;
+        ASSERT_GE(c, 0) << spalte;
+        EXPECT_EQ(laufbahn->grdSprachfolge->valueList(c), erwartet) << spalte;
+        EXPECT_FALSE(laufbahn->grdSprachfolge->acceptsValue(c, QStringLiteral("3")));
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, KartenSeitenTest,
