@@ -17,6 +17,8 @@
 #include "mainwindow/schuelerkartei.h"
 #include "mainwindow/startprozesse.h"
 #include "students/dm2.h"
+#include "students/schueler.h"
+#include "students/schuelerabhaengigedaten.h"
 #include "ui/auswahlausliste.h"
 #include "ui/datagrid.h"
 #include "ui/modalhook.h"
@@ -261,7 +263,6 @@ TWeitereAdressenSeite::TWeitereAdressenSeite(QWidget *parent) : TKarteiSeitenInh
     grdAllgAdr = listenGitter("grdAllgAdr", this);
     lay->addWidget(grdAllgAdr, 1);
     auto *zeile = new QHBoxLayout;
-    zeile->addWidget(new QLabel(QStringLiteral("Ansprechpartner"), this));
     auto *liste = new TAufklappListe(this);
     liste->VorAufklappen = [this] { return AnsprechpartnerAufklappen(); };
     liste->NachZuklappen = [this] { AnsprechpartnerZuklappen(); };
@@ -274,6 +275,26 @@ TWeitereAdressenSeite::TWeitereAdressenSeite(QWidget *parent) : TKarteiSeitenInh
     btnAnsprechpartnerHinzu->setObjectName(QStringLiteral("btnAnsprechpartnerHinzu"));
     for (QPushButton *b : {btnAnsprechpartnerInfo, btnAnsprechpartnerHinzu})
         b->setFixedWidth(28);
+    btnAllgAdrHoch = new QPushButton(QStringLiteral("▲"), this);
+    btnAllgAdrHoch->setObjectName(QStringLiteral("btnAllgAdrHoch"));
+    btnAllgAdrHoch->setToolTip(QStringLiteral("Adresse nach oben"));
+    btnAllgAdrRunter = new QPushButton(QStringLiteral("▼"), this);
+    btnAllgAdrRunter->setObjectName(QStringLiteral("btnAllgAdrRunter"));
+    btnAllgAdrRunter->setToolTip(QStringLiteral("Adresse nach unten"));
+    for (QPushButton *b : {btnAllgAdrHoch, btnAllgAdrRunter}) {
+        b->setFixedWidth(28);
+        zeile->addWidget(b);
+    }
+    connect(btnAllgAdrHoch, &QPushButton::clicked, this, [] {
+        if (AktSchueler && AktSchueler->AllgemeinAdresse)
+            AktSchueler->AllgemeinAdresse->EinsRunter();
+    });
+    connect(btnAllgAdrRunter, &QPushButton::clicked, this, [] {
+        if (AktSchueler && AktSchueler->AllgemeinAdresse)
+            AktSchueler->AllgemeinAdresse->EinsHoch();
+    });
+    zeile->addSpacing(12);
+    zeile->addWidget(new QLabel(QStringLiteral("Ansprechpartner"), this));
     zeile->addWidget(lcbxAnsprechpartner);
     zeile->addWidget(btnAnsprechpartnerInfo);
     zeile->addWidget(btnAnsprechpartnerHinzu);

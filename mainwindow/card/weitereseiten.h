@@ -80,6 +80,8 @@ public:
     DataGrid *grdAllgAdr = nullptr;
     QComboBox *lcbxAnsprechpartner = nullptr;
     QPushButton *btnAnsprechpartnerInfo = nullptr, *btnAnsprechpartnerHinzu = nullptr;
+    // Up moves the row with EinsRunter, down with EinsHoch (the list runs by descending order).
+    QPushButton *btnAllgAdrHoch = nullptr, *btnAllgAdrRunter = nullptr;
 
 private:
     void ansprechpartnerFuellen();

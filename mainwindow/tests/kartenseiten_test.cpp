@@ -582,6 +582,15 @@ TEST_P(KartenSeitenTest, RemarkKindFilterAndContactPersons)
     EXPECT_EQ(gefragt, QStringList{QStringLiteral("Kein Ansprechpartner eingetragen")});
     adressen->Zeigen();
     EXPECT_TRUE(adressen->btnAnsprechpartnerHinzu->isHidden());
+    // down moves the first row of the descending list below the second
+    ASSERT_TRUE(a->locate(QStringLiteral("ID"), 1));
+    adressen->btnAllgAdrRunter->click();
+    EXPECT_LT(anzahl(QStringLiteral("SELECT Sortierung FROM Schueler_AllgAdr WHERE ID=1")),
+              anzahl(QStringLiteral("SELECT Sortierung FROM Schueler_AllgAdr WHERE ID=2")));
+    ASSERT_TRUE(a->locate(QStringLiteral("ID"), 1));
+    adressen->btnAllgAdrHoch->click();
+    EXPECT_GT(anzahl(QStringLiteral("SELECT Sortierung FROM Schueler_AllgAdr WHERE ID=1")),
+              anzahl(QStringLiteral("SELECT Sortierung FROM Schueler_AllgAdr WHERE ID=2")));
 }
 
 TEST_P(KartenSeitenTest, LeavingReasonListsAndTermPickLists)
