@@ -10,6 +10,7 @@
 #include "core/datamodule/dm1.h"
 #include "core/db/connection.h"
 #include "core/db/query.h"
+#include "mainwindow/card/spaltenwahl.h"
 #include "mainwindow/schuelerkartei.h"
 #include "ui/datagrid.h"
 #include "ui/modalhook.h"
@@ -155,6 +156,39 @@ void TEinwilligungenSeite::Einrichten(TSchuelerKartei &kartei)
     m_kartei = &kartei;
     grdDatenschutz->setDataset(DM1 ? DM1->qrySchuelerDatenschutzDaten : nullptr);
     grdLernplattformen->setDataset(DM1 ? DM1->qrySchuelerLernplattformDaten : nullptr);
+    SpaltenWaehlen(grdDatenschutz, {{QStringLiteral("Datenschutz_ID"), QStringLiteral("Einwilligung")},
+                                    {QStringLiteral("Status"), QStringLiteral("Erteilt")},
+                                    {QStringLiteral("Abgefragt"), QStringLiteral("Abgefragt")}});
+    grdDatenschutz->setCheckBoxColumn(QStringLiteral("Status"));
+    grdDatenschutz->setCheckBoxColumn(QStringLiteral("Abgefragt"),
+                                      {QStringLiteral("1"), QStringLiteral("0")});
+    SpaltenWaehlen(grdLernplattformen,
+                   {{QStringLiteral("LernplattformID"), QStringLiteral("Lernplattform")},
+                    {QStringLiteral("Benutzername"), QStringLiteral("Benutzername")},
+                    {QStringLiteral("Initialkennwort"), QStringLiteral("Initialkennwort")},
+                    {QStringLiteral("EinwilligungAbgefragt"), QStringLiteral("Abgefragt")},
+                    {QStringLiteral("EinwilligungNutzung"), QStringLiteral("Nutzung")},
+                    {QStringLiteral("EinwilligungAudiokonferenz"), QStringLiteral("Audiokonferenz")},
+                    {QStringLiteral("EinwilligungVideokonferenz"), QStringLiteral("Videokonferenz")}});
+    for (const char *f : {"EinwilligungAbgefragt", "EinwilligungNutzung", "EinwilligungAudiokonferenz",
+                          "EinwilligungVideokonferenz"})
+        grdLernplattformen->setCheckBoxColumn(QString::fromLatin1(f),
+                                              {QStringLiteral("1"), QStringLiteral("0")});
+    // the names of the catalogue entries in place of their keys
+    const auto namen = [](db::Query *katalog) {
+        DataGrid::ValueList l;
+        if (!katalog || (!katalog->isActive() && !katalog->open()))
+            return l;
+        const int id = katalog->fieldIndex(QStringLiteral("ID"));
+        const int bez = katalog->fieldIndex(QStringLiteral("Bezeichnung"));
+        for (int r = 0; id >= 0 && bez >= 0 && r < katalog->recordCount(); ++r)
+            l.append({katalog->rowValue(r, id).toString(), katalog->rowValue(r, bez).toString()});
+        return l;
+    };
+    if (DM1) {
+        grdDatenschutz->setValueList(QStringLiteral("Datenschutz_ID"), namen(DM1->qryDatenschutzKat));
+        grdLernplattformen->setValueList(QStringLiteral("LernplattformID"), namen(DM1->qryLernplattformen));
+    }
 }
 
 void TEinwilligungenSeite::Zeigen()
@@ -162,6 +196,8 @@ void TEinwilligungenSeite::Zeigen()
     const bool r12 = m_kartei && m_kartei->Eingabe().darf(12);
     Act_Credentials_BenutzernamenAendern->setEnabled(r12);
     Act_Credentials_InitialkennwortAendern->setEnabled(r12);
+    // consents are the page's data: changed only with its edit right
+    grdDatenschutz->setReadOnly(!r12);
 }
 
 bool TEinwilligungenSeite::zeile(qint64 &schuelerID, qint64 &plattformID) const
