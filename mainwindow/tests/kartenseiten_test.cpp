@@ -284,6 +284,7 @@ TEST_P(KartenSeitenTest, LearningPlatformCredentials)
     oeffne("tsDatenschutz");
     auto *seite = inhalt<TEinwilligungenSeite>("tsDatenschutz");
     ASSERT_NE(seite, nullptr);
+    EXPECT_FALSE(seite->grdDatenschutz->isReadOnly());
     ASSERT_TRUE(dm->qrySchuelerLernplattformDaten->locate(QStringLiteral("LernplattformID"), 1));
     QLineEdit::EchoMode echo = QLineEdit::Normal;
     QStringList texte;
@@ -308,6 +309,9 @@ TEST_P(KartenSeitenTest, LearningPlatformCredentials)
     seite->Act_Credentials_InitialkennwortAendernExecute();
     EXPECT_EQ(echo, QLineEdit::Normal); // not asked
     EXPECT_EQ(kennwort(1, 1), QStringLiteral("Geheim-2"));
+    seite->Zeigen();
+    EXPECT_TRUE(seite->grdDatenschutz->isReadOnly());
+    EXPECT_FALSE(seite->Act_Credentials_BenutzernamenAendern->isEnabled());
 }
 
 void schreibe(const QString &pfad, const QByteArray &inhalt)
