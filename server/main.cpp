@@ -13,6 +13,7 @@
 #include <cstdio>
 
 #include "core/db/connection.h"
+#include "server/demo/kartenseitendemo.h"
 #include "server/demoschool.h"
 #include "server/ovrakserver.h"
 #include "server/password.h"
@@ -126,7 +127,7 @@ bool createDemo(ServerConfig &config, const QString &schema, const DemoOptions &
         out << "Datenbankdatei: " << registry.sqliteFile(schema) << "\n";
     out << "\nProgrammbenutzer:\n";
     for (const DemoAccount &a : accounts)
-        out << "  " << a.login << " / " << a.password << (a.admin ? "   (Administrator)" : "") << "\n";
+        out << "  " << a.login << " / " << a.password << "   (" << demo::demoAccountRole(a.login) << ")\n";
     if (!writePrivateFile(accessFile, text)) {
         complain(QStringLiteral("%1 kann nicht geschrieben werden.").arg(accessFile));
         return false;

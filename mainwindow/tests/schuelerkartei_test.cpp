@@ -16,8 +16,8 @@
 #include <QMap>
 #include <QPainter>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QScopeGuard>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QSet>
 #include <QSettings>
@@ -500,23 +500,40 @@ public:
 
 TEST_P(SchuelerKarteiTest, RegisteredPageContentsAreBuiltAndToldWhenShown)
 {
+    // the program's own contents of these pages come back afterwards
+    std::vector<TKarteiSeitenEintrag> eigene;
+    for (const TKarteiSeitenEintrag &e : KarteiSeitenInhalte())
+        if (e.seite == QLatin1String("tsVermerke") || e.seite == QLatin1String("tsAbschlussBerechnung"))
+            eigene.push_back(e);
     KarteiSeitenInhaltRegistrieren(QStringLiteral("tsVermerke"), 0,
                                    [](QWidget *seite) { return new ZaehlInhalt(seite); });
     // a sub-page of the current-term tabs
     KarteiSeitenInhaltRegistrieren(QStringLiteral("tsAbschlussBerechnung"), 0,
                                    [](QWidget *seite) { return new ZaehlInhalt(seite); });
-    const auto abmelden = qScopeGuard([] {
+    const auto abmelden = qScopeGuard([eigene] {
         KarteiSeitenInhaltAbmelden(QStringLiteral("tsVermerke"));
         KarteiSeitenInhaltAbmelden(QStringLiteral("tsAbschlussBerechnung"));
+        for (const TKarteiSeitenEintrag &e : eigene)
+            KarteiSeitenInhaltRegistrieren(e.seite, e.reihenfolge, e.fabrik);
     });
     karte = std::make_unique<TSchuelerKartei>();
     karte->resize(900, 620);
     karte->Einrichten(umgebung);
     karte->show();
-    ASSERT_EQ(karte->Inhalte(QStringLiteral("tsVermerke")).size(), 1);
-    auto *vermerke = static_cast<ZaehlInhalt *>(karte->Inhalte(QStringLiteral("tsVermerke")).first());
-    auto *berechnung =
-        static_cast<ZaehlInhalt *>(karte->Inhalte(QStringLiteral("tsAbschlussBerechnung")).first());
+    const auto zaehler = [&](const char *seite) -> ZaehlInhalt * {
+        ZaehlInhalt *z = nullptr;
+        int anzahl = 0;
+        for (TKarteiSeitenInhalt *i : karte->Inhalte(QString::fromLatin1(seite)))
+            if (auto *t = dynamic_cast<ZaehlInhalt *>(i)) {
+                z = t;
+                ++anzahl;
+            }
+        return anzahl == 1 ? z : nullptr;
+    };
+    auto *vermerke = zaehler("tsVermerke");
+    auto *berechnung = zaehler("tsAbschlussBerechnung");
+    ASSERT_NE(vermerke, nullptr);
+    ASSERT_NE(berechnung, nullptr);
     EXPECT_EQ(vermerke->parentWidget(), karte->Seite(QStringLiteral("tsVermerke")));
     EXPECT_EQ(vermerke->eingerichtet, 1);
     EXPECT_EQ(berechnung->eingerichtet, 1);

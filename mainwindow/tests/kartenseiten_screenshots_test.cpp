@@ -1,0 +1,104 @@
+// Renders the card pages beside the current term for a lower-school and an upper-school student of
+// the demo school (TESSIL_UI_SCREENSHOTS names the folder; skipped otherwise).
+
+#include <QApplication>
+#include <QTabWidget>
+
+#include <gtest/gtest.h>
+
+#include "core/datamodule/dm1.h"
+#include "core/db/provider.h"
+#include "mainwindow/mainwindow.h"
+#include "mainwindow/programstart.h"
+#include "mainwindow/serverclient.h"
+#include "mainwindow/tests/sessiontestsupport.h"
+#include "signin/loginwindow.h"
+#include "ui/modalhook.h"
+#include "ui/msgdialog.h"
+#include "ui/tests/screenshottesting.h"
+
+using namespace sessiontest;
+
+namespace {
+
+TEST(Screenshots, CardPagesOfLowerAndUpperSchoolStudents)
+{
+    if (uitest::screenshotDir().isEmpty())
+        GTEST_SKIP() << "TESSIL_UI_SCREENSHOTS names no output folder";
+    DemoSitzung demo;
+    QString error;
+    bool skipped = false;
+    ovrak::DemoOptions options;
+    options.students = 400;
+    if (!demo.aufbauen(options, &error, &skipped)) {
+        if (skipped)
+            GTEST_SKIP() << "no MariaDB test server (TESSIL_MARIADB_* not set)";
+        FAIL() << error.toStdString();
+    }
+    // a student of grade level 08 to 10 with support measures, and one of the upper school
+    qint64 unten = 0, oben = 0;
+    {
+        db::Connection c;
+        ASSERT_TRUE(demo.oeffnen(c, &error)) << error.toStdString();
+        const QString basis = QStringLiteral(
+            "SELECT MIN(S.ID) FROM Schueler S JOIN SchuelerLernabschnittsdaten A ON A.Schueler_ID=S.ID AND "
+            "A.Schuljahresabschnitts_ID=S.Schuljahresabschnitts_ID AND A.WechselNr=0 JOIN "
+            "EigeneSchule_Jahrgaenge J "
+            "ON J.ID=A.Jahrgang_ID WHERE S.Status=2 AND S.Geloescht='-' AND ");
+        unten = c.scalar(basis + QStringLiteral(
+                                     "J.ASDJahrgang IN ('08','09','10') AND EXISTS (SELECT 1 FROM "
+                                     "SchuelerFoerderempfehlungen F WHERE F.Abschnitt_ID=A.ID) AND "
+                                     "EXISTS (SELECT 1 FROM SchuelerKAoADaten K WHERE K.Abschnitt_ID=A.ID)"))
+                    .toLongLong();
+        oben = c.scalar(basis + QStringLiteral("J.ASDJahrgang IN ('Q1','Q2')")).toLongLong();
+        ASSERT_GT(unten, 0);
+        ASSERT_GT(oben, 0);
+    }
+    ui::setModalAnswerer([&](const ui::ModalRequest &r) -> QVariant {
+        if (qobject_cast<TMtnFrmMsgDialog *>(r.dialog))
+            return int(ui::mrOk);
+        if (auto *loginWindow = qobject_cast<TfmMtnUserPassword *>(r.dialog)) {
+            loginWindow->setBenutzer(demo.login);
+            loginWindow->setKennwort(demo.password);
+            return int(QDialog::Accepted);
+        }
+        return int(QDialog::Rejected);
+    });
+    ui::installDialogHandlers();
+    {
+        mainwindow::ProgramModules modules;
+        mainwindow::installServerClientFactory();
+        Tfrm_Hauptformular fenster;
+        fenster.setAutoStart(false);
+        createDmProvider();
+        fenster.resize(1280, 800);
+        fenster.show();
+        ASSERT_TRUE(fenster.SitzungStarten());
+        ASSERT_TRUE(fenster.FensterEinrichten());
+        QApplication::processEvents();
+        auto *kartei = fenster.findChild<QTabWidget *>(QStringLiteral("Kartei"));
+        ASSERT_TRUE(kartei);
+        const char *seiten[] = {"tsVermerke",    "tsLaufbahnInfo", "tsWeitereAdressen", "tSFoerderung",
+                                "tsDatenschutz", "tsKAoA",         "tsDokuVerw"};
+        for (auto [id, name] : {std::pair<qint64, const char *>{unten, "sek1"}, {oben, "sek2"}}) {
+            ASSERT_TRUE(DM1->qrySchueler->locate(QStringLiteral("ID"), id)) << id;
+            QApplication::processEvents();
+            for (const char *s : seiten) {
+                QWidget *seite = kartei->findChild<QWidget *>(QString::fromLatin1(s));
+                ASSERT_TRUE(seite) << s;
+                if (!kartei->isTabVisible(kartei->indexOf(seite)))
+                    continue;
+                kartei->setCurrentWidget(seite);
+                QApplication::processEvents();
+                uitest::shootWindow(
+                    &fenster,
+                    QStringLiteral("kartenseiten-%1-%2").arg(QLatin1String(name), QLatin1String(s)));
+            }
+            kartei->setCurrentIndex(0);
+        }
+    }
+    ui::removeDialogHandlers();
+    ui::setModalAnswerer({});
+}
+
+} // namespace
