@@ -1,4 +1,5 @@
 #include "mainwindow/mainwindow.h"
+#include "mainwindow/aktionstabelle.h"
 
 #include <QAction>
 #include <QApplication>

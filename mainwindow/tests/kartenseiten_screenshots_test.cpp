@@ -13,6 +13,7 @@
 #include "mainwindow/serverclient.h"
 #include "mainwindow/tests/sessiontestsupport.h"
 #include "signin/loginwindow.h"
+#include "ui/gridhelpers.h"
 #include "ui/modalhook.h"
 #include "ui/msgdialog.h"
 #include "ui/tests/screenshottesting.h"

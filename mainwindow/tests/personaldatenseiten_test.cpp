@@ -24,6 +24,7 @@
 #include "students/schuelerpersonaldaten.h"
 #include "students/tests/schuelertestsupport.h"
 #include "ui/auswahlausliste.h"
+#include "ui/datagrid.h"
 
 using namespace mainwindow;
 
