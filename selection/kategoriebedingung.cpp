@@ -18,6 +18,16 @@ QVariantList KlassenIDsErweitern(const QVariantList &ids, const QVariantList &al
     return out;
 }
 
+QVariantList StandardStatusIDs(bool externeWieAktive)
+{
+    return externeWieAktive ? QVariantList{2, 6} : QVariantList{2};
+}
+
+QVariantList StatusNachAenderung(const QVariantList &angehakt, bool externeWieAktive)
+{
+    return angehakt.isEmpty() ? StandardStatusIDs(externeWieAktive) : angehakt;
+}
+
 namespace {
 
 class Bauer

@@ -35,6 +35,11 @@ struct TKategorieErgebnis
 
 TKategorieErgebnis KategorieBedingungBauen(const TKategorieWahl &wahl);
 
+// The statuses checked by default: active (2), and external (6) when they count as active.
+QVariantList StandardStatusIDs(bool externeWieAktive);
+// The checked statuses after a change: none left gives the default again.
+QVariantList StatusNachAenderung(const QVariantList &angehakt, bool externeWieAktive);
+
 // The keys of every class named like one of the given classes, in list order.
 QVariantList KlassenIDsErweitern(const QVariantList &ids, const QVariantList &alleIDs,
                                  const QStringList &alleNamen);

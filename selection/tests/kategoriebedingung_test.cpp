@@ -87,6 +87,24 @@ TEST(KategorieBedingung, BuildsTheConditionFromTheCheckedKeys)
     EXPECT_EQ(KategorieBedingungBauen(w).Hint, QStringLiteral("Status - 'aktiv'\r\nKlasse - '5a'"));
 }
 
+TEST(KategorieBedingung, UncheckingTheLastStatusRestoresTheDefault)
+{
+    struct Fall
+    {
+        QVariantList angehakt;
+        bool externe;
+        QVariantList danach;
+    };
+    const Fall faelle[] = {
+        {{}, false, {2}},
+        {{}, true, {2, 6}},
+        {{8}, true, {8}},
+        {{0, 9}, false, {0, 9}},
+    };
+    for (const Fall &f : faelle)
+        EXPECT_EQ(selection::StatusNachAenderung(f.angehakt, f.externe), f.danach);
+}
+
 class KategorieBedingungDb : public testing::TestWithParam<selection::test::Art>
 {
 protected:
