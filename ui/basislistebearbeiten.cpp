@@ -34,8 +34,10 @@ TKatalogEditorUmgebung &umgebungSlot()
 
 std::unique_ptr<Tfrm_BasisListe_Bearbeiten> &embeddedSlot()
 {
-    static std::unique_ptr<Tfrm_BasisListe_Bearbeiten> form;
-    return form;
+    // Never destroyed at exit: by then the application and the catalogue object it last showed
+    // may be gone; the program lets it go with releaseEmbedded while both still live.
+    static auto *form = new std::unique_ptr<Tfrm_BasisListe_Bearbeiten>;
+    return *form;
 }
 
 const QColor kLookupColour(255, 255, 187);
