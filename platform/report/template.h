@@ -32,7 +32,7 @@ enum class ComponentKind {
 
 enum class Alignment { Left, Center, Right, Justify };
 
-struct FontSpec
+struct FontStyle
 {
     QString family = QStringLiteral("Liberation Sans");
     double pointSize = 10.0;
@@ -48,7 +48,7 @@ struct Component
     ComponentKind kind = ComponentKind::Label;
     QString name;
     double x = 0, y = 0, width = 0, height = 0; // mm within the band
-    FontSpec font;
+    FontStyle font;
     Alignment alignment = Alignment::Left;
     QString text;     // caption, expression, memo or rich text, user-object default
     QString pipeline; // data field, memo/rich text from a field, image
