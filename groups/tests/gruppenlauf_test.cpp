@@ -1,0 +1,108 @@
+#include <gtest/gtest.h>
+
+#include "core/db/tests/dbtestsupport.h"
+#include "groups/gruppenaktionsart.h"
+#include "groups/gruppenlauf.h"
+
+using dbtest::Backend;
+using groups::TGruppenLauf;
+
+namespace {
+
+class GruppenLauf : public testing::TestWithParam<Backend>
+{
+protected:
+    void SetUp() override
+    {
+        QString grund;
+        if (!tdb.open(&grund))
+            GTEST_SKIP() << grund.toStdString();
+        ASSERT_TRUE(con().execute(QStringLiteral("CREATE TABLE T (Schueler_ID INTEGER, Wert VARCHAR(10))")));
+    }
+    db::Connection &con() { return tdb.conn; }
+    QList<qint64> zeilen()
+    {
+        db::ResultSet rs;
+        EXPECT_TRUE(con().select(QStringLiteral("SELECT Schueler_ID FROM T ORDER BY Schueler_ID"), rs));
+        QList<qint64> ids;
+        for (const auto &r : rs.rows)
+            ids << r.at(0).toLongLong();
+        return ids;
+    }
+    // Writes two rows per student; student 2's second statement fails.
+    QString schritt(qint64 id)
+    {
+        if (!con().execute(QStringLiteral("INSERT INTO T VALUES (?, 'a')"), {id}))
+            return con().lastErrorText();
+        const QString zweite = id == 2 ? QStringLiteral("INSERT INTO Fehlt VALUES (?)")
+                                       : QStringLiteral("INSERT INTO T VALUES (?, 'b')");
+        return con().execute(zweite, {id}) ? QString() : con().lastErrorText();
+    }
+    dbtest::TestDatabase tdb{GetParam()};
+};
+
+// A failing statement takes back only its own student's rows; the run goes on and names it.
+TEST_P(GruppenLauf, FailingStudentRollsBackAloneAlsoInsideAnOpenTransaction)
+{
+    for (const bool aussen : {false, true}) {
+        ASSERT_TRUE(con().execute(QStringLiteral("DELETE FROM T")));
+        if (aussen) {
+            ASSERT_TRUE(con().begin());
+        }
+        groups::TLaufErgebnis e;
+        {
+            TGruppenLauf lauf(con());
+            lauf.setNamen([](qint64 id) { return QStringLiteral("Kind %1").arg(id); });
+            EXPECT_TRUE(TGruppenLauf::laeuft());
+            e = lauf.ueberSchueler({1, 2, 3}, [this](qint64 id) { return schritt(id); });
+        }
+        EXPECT_FALSE(TGruppenLauf::laeuft());
+        if (aussen) {
+            EXPECT_TRUE(con().inTransaction());
+            ASSERT_TRUE(con().commit());
+        }
+        EXPECT_EQ(zeilen(), (QList<qint64>{1, 1, 3, 3})) << (aussen ? "savepoint" : "transaction");
+        EXPECT_EQ(e.bearbeitet, 2);
+        ASSERT_EQ(e.fehler.size(), 1);
+        EXPECT_EQ(e.fehler.at(0).schuelerId, 2);
+        EXPECT_TRUE(e.meldungsZeilen({}).at(0).startsWith(QStringLiteral("Kind 2: ")));
+    }
+}
+
+TEST_P(GruppenLauf, CancelStopsBetweenStudents)
+{
+    TGruppenLauf lauf(con());
+    lauf.setFortschritt([](int erledigt, int) { return erledigt < 1; });
+    const auto e = lauf.ueberSchueler({1, 3, 4}, [this](qint64 id) { return schritt(id); });
+    EXPECT_TRUE(e.abgebrochen);
+    EXPECT_EQ(zeilen(), (QList<qint64>{1, 1}));
+    EXPECT_EQ(e.meldungsZeilen({QStringLiteral("Befund")}),
+              (QStringList{QStringLiteral("Befund"), QStringLiteral("Abbruch durch Benutzer")}));
+}
+
+TEST_P(GruppenLauf, OneStatementOperationIsAllOrNothing)
+{
+    TGruppenLauf lauf(con());
+    auto e = lauf.alsEinheit([this] { return schritt(2); });
+    EXPECT_EQ(e.fehler.size(), 1);
+    EXPECT_TRUE(zeilen().isEmpty());
+    e = lauf.alsEinheit([this] { return schritt(5); });
+    EXPECT_TRUE(e.fehler.isEmpty());
+    EXPECT_EQ(zeilen(), (QList<qint64>{5, 5}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Datenbanken, GruppenLauf, testing::Values(Backend::SQLite, Backend::MariaDB),
+                         dbtest::backendName);
+
+TEST(GruppenAktionsArt, NamesRoundTripOverAllSixtyKinds)
+{
+    for (int i = 0; i < groups::GruppenAktionsArtAnzahl; ++i) {
+        const auto art = static_cast<groups::TGruppenAktionsArt>(i);
+        EXPECT_EQ(groups::GruppenAktionsArtAusName(groups::GruppenAktionsArtName(art).toLower()), art);
+    }
+    EXPECT_EQ(groups::GruppenAktionsArtName(groups::TGruppenAktionsArt::gaThemaProjektkurs),
+              QStringLiteral("gaThemaProjektkurs"));
+    EXPECT_FALSE(groups::GruppenAktionsArtAusName(QStringLiteral("gaGibtEsNicht")));
+}
+
+} // namespace
