@@ -3,6 +3,7 @@
 #include "core/db/tests/dbtestsupport.h"
 #include "groups/gruppenaktionsart.h"
 #include "groups/gruppenlauf.h"
+#include "groups/gruppenoperationen.h"
 
 using dbtest::Backend;
 using groups::TGruppenLauf;
@@ -103,6 +104,29 @@ TEST(GruppenAktionsArt, NamesRoundTripOverAllSixtyKinds)
     EXPECT_EQ(groups::GruppenAktionsArtName(groups::TGruppenAktionsArt::gaThemaProjektkurs),
               QStringLiteral("gaThemaProjektkurs"));
     EXPECT_FALSE(groups::GruppenAktionsArtAusName(QStringLiteral("gaGibtEsNicht")));
+}
+
+} // namespace
+
+namespace {
+
+groups::TLaufErgebnis zaehle(groups::TGruppenAufruf &aufruf)
+{
+    groups::TLaufErgebnis e;
+    e.bearbeitet = int(aufruf.erlaubteLD.size());
+    return e;
+}
+TESSIL_GRUPPEN_OPERATION(gaGewichtungAktualisieren, zaehle);
+
+TEST(GruppenOperationen, RegisteredByKind)
+{
+    EXPECT_EQ(groups::GruppenOperation(groups::TGruppenAktionsArt::gaAufnahmeBestaetigungSetzen), nullptr);
+    const auto *op = groups::GruppenOperation(groups::TGruppenAktionsArt::gaGewichtungAktualisieren);
+    ASSERT_NE(op, nullptr);
+    db::Connection con;
+    TGruppenLauf lauf(con);
+    groups::TGruppenAufruf aufruf{lauf, {1, 2}, {}, {2}, 0, {}};
+    EXPECT_EQ((*op)(aufruf).bearbeitet, 1);
 }
 
 } // namespace

@@ -1,0 +1,29 @@
+#include "groups/gruppenoperationen.h"
+
+#include <map>
+
+namespace groups {
+
+namespace {
+
+std::map<TGruppenAktionsArt, TGruppenOperation> &operationen()
+{
+    static std::map<TGruppenAktionsArt, TGruppenOperation> tabelle;
+    return tabelle;
+}
+
+} // namespace
+
+bool GruppenOperationRegistrieren(TGruppenAktionsArt art, TGruppenOperation operation)
+{
+    operationen()[art] = std::move(operation);
+    return true;
+}
+
+const TGruppenOperation *GruppenOperation(TGruppenAktionsArt art)
+{
+    const auto it = operationen().find(art);
+    return it == operationen().end() ? nullptr : &it->second;
+}
+
+} // namespace groups
