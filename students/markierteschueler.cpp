@@ -42,6 +42,16 @@ bool IDListeLesen(const QString &text, QList<qint32> &ids)
 
 QString IDListePlatzhalter(const QString &praefix, const QList<qint32> &ids, QVariantMap &werte)
 {
+    // SQLite files (SQLCipher) take at most 999 bound values per statement; a long list goes in as
+    // the numbers themselves, which are typed integers and cannot carry text.
+    constexpr qsizetype kMaxGebunden = 100;
+    if (ids.size() > kMaxGebunden) {
+        QStringList zahlen;
+        zahlen.reserve(ids.size());
+        for (const qint32 id : ids)
+            zahlen << QString::number(id);
+        return zahlen.join(QLatin1Char(','));
+    }
     QStringList namen;
     namen.reserve(ids.size());
     for (qsizetype i = 0; i < ids.size(); ++i) {

@@ -20,7 +20,8 @@ class TMtnUser;
 bool IDListeLesen(const QString &text, QList<qint32> &ids);
 
 // The placeholders ":<praefix>0,:<praefix>1,..." for the IDs, their values added to werte;
-// the caller writes "<column> IN (" + result + ")". No IDs: an empty text.
+// the caller writes "<column> IN (" + result + ")". No IDs: an empty text. More than a hundred
+// IDs come back as the numbers themselves (the SQLite bound-value limit).
 QString IDListePlatzhalter(const QString &praefix, const QList<qint32> &ids, QVariantMap &werte);
 
 // The text of the marked students: their IDs in the list's order joined by ",", or the current

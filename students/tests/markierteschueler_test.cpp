@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/db/tests/dbtestsupport.h"
 #include "signin/mtnuser.h"
 #include "students/markierteschueler.h"
 
@@ -90,6 +91,30 @@ TEST(MarkierteSchueler, IDListPlaceholdersBindEveryValue)
     EXPECT_EQ(werte.value(QStringLiteral("m1")).toInt(), 5);
     EXPECT_EQ(werte.size(), 3);
     EXPECT_TRUE(IDListePlatzhalter(QStringLiteral("m"), {}, werte).isEmpty());
+}
+
+// Thousands of marked students still select on a SQLite file, whose statements take at most 999
+// bound values.
+TEST(MarkierteSchueler, LongIDListsSelectOnSQLite)
+{
+    dbtest::TestDatabase tdb(dbtest::Backend::SQLite);
+    ASSERT_TRUE(tdb.open(nullptr));
+    ASSERT_TRUE(tdb.conn.execute(QStringLiteral("CREATE TABLE S (ID INTEGER)")));
+    ASSERT_TRUE(tdb.conn.begin());
+    QList<qint32> alle;
+    for (qint32 id = 1; id <= 3000; ++id) {
+        ASSERT_TRUE(tdb.conn.execute(QStringLiteral("INSERT INTO S VALUES (?)"), {id}));
+        alle << id;
+    }
+    ASSERT_TRUE(tdb.conn.commit());
+    QVariantMap werte{{QStringLiteral("x"), 2}};
+    const QString liste = IDListePlatzhalter(QStringLiteral("m"), alle, werte);
+    db::ResultSet rs;
+    ASSERT_TRUE(tdb.conn.select(QStringLiteral("SELECT COUNT(*) FROM S WHERE ID IN (") + liste +
+                                    QStringLiteral(") AND ID > :x"),
+                                rs, werte))
+        << tdb.conn.lastErrorText().toStdString();
+    EXPECT_EQ(rs.rows.at(0).at(0).toInt(), 2998);
 }
 
 TEST(MarkierteSchueler, LeistungsdatenAendernErlaubt)
