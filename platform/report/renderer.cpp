@@ -230,8 +230,11 @@ struct Renderer::Impl
         if (!p)
             fail(QStringLiteral("Pipeline \"%1\" fehlt").arg(userName));
         if (!p->isOpen()) {
-            if (!p->open())
-                fail(QStringLiteral("Pipeline \"%1\" lässt sich nicht öffnen").arg(userName));
+            if (!p->open()) {
+                const QString why = p->openError();
+                fail(QStringLiteral("Pipeline \"%1\" lässt sich nicht öffnen").arg(userName) +
+                     (why.isEmpty() ? QString() : QStringLiteral(": ") + why));
+            }
             openedByRun.append(p);
         }
         return p;
