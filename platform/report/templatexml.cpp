@@ -572,9 +572,8 @@ bool setStoredFileName(QByteArray &bytes, const QString &fileName)
     static const QRegularExpression attribute(QStringLiteral(
         "<template(?:\\s+(?!fileName\\s*=)[\\w:.-]+\\s*=\\s*(?:\"[^\"]*\"|'[^']*'))*\\s+fileName\\s*=\\s*"
         "(?:\"([^\"]*)\"|'([^']*)')"));
-    const QRegularExpressionMatch m =
-        attribute.match(text, tagStart, QRegularExpression::NormalMatch,
-                        QRegularExpression::AnchorAtOffsetMatchOption);
+    const QRegularExpressionMatch m = attribute.match(text, tagStart, QRegularExpression::NormalMatch,
+                                                      QRegularExpression::AnchorAtOffsetMatchOption);
     if (!m.hasMatch())
         return false;
     const int group = m.capturedStart(1) >= 0 ? 1 : 2;
