@@ -336,6 +336,11 @@ struct Renderer::Impl
             if (it->pipeline && it->pipeline->hasField(var))
                 return toScript(valueOf(it->pipeline, var));
         }
+        // The last page footer prints after the walk: the main pipeline's last record.
+        if (levels.empty() && !tpl.body.pipeline.isEmpty()) {
+            if (Pipeline *p = find(tpl.body.pipeline); p && p->hasField(var))
+                return toScript(valueOf(p, var));
+        }
         throw formula::Exception(QStringLiteral("Unbekannter Name: %1").arg(var));
     }
 

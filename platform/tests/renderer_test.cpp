@@ -560,7 +560,8 @@ TEST(Renderer, FootersAtAGroupBreakShowTheGroupsLastRecord)
                 "width=\"40\" height=\"6\"/></band>"
                 "<band kind=\"pageFooter\" height=\"8\"><component kind=\"dataField\" field=\"Klasse\" "
                 "width=\"20\" height=\"6\"/><component kind=\"dataField\" pipeline=\"Lernabschnitte\" "
-                "field=\"Lehrer\" x=\"40\" width=\"40\" height=\"6\"/></band>")
+                "field=\"Lehrer\" x=\"40\" width=\"40\" height=\"6\"/><component kind=\"expression\" "
+                "x=\"100\" width=\"40\" height=\"6\"><text>\"bis \" + Name</text></component></band>")
                 .arg(newPage ? QStringLiteral("true") : QStringLiteral("false")));
         Renderer r(t, QStringLiteral("Klassen"));
         r.addPipeline(&master);
@@ -572,14 +573,14 @@ TEST(Renderer, FootersAtAGroupBreakShowTheGroupsLastRecord)
         if (newPage) {
             // Each class's page ends with its own class and its last student's term.
             EXPECT_EQ(pages.join(QLatin1Char('\n')).toStdString(),
-                      "Adam|Brandt|Ende 5a|Brandt|L-Brandt|5a|L-Brandt\n"
-                      "Cramer|Ende 5b|Cramer|L-Cramer|5b|L-Cramer\n"
-                      "Dietz|Ebert|Ende 6a|Ebert|L-Ebert|6a|L-Ebert");
+                      "Adam|Brandt|Ende 5a|Brandt|L-Brandt|5a|L-Brandt|bis Brandt\n"
+                      "Cramer|Ende 5b|Cramer|L-Cramer|5b|L-Cramer|bis Cramer\n"
+                      "Dietz|Ebert|Ende 6a|Ebert|L-Ebert|6a|L-Ebert|bis Ebert");
         } else {
             EXPECT_EQ(
                 pages.join(QLatin1Char('\n')).toStdString(),
                 "Adam|Brandt|Ende 5a|Brandt|L-Brandt|Cramer|Ende 5b|Cramer|L-Cramer|Dietz|Ebert|Ende 6a|"
-                "Ebert|L-Ebert|6a|L-Ebert");
+                "Ebert|L-Ebert|6a|L-Ebert|bis Ebert");
         }
     }
 }
