@@ -11,10 +11,12 @@
 #include "core/db/query.h"
 #include "core/util/messagedialog.h"
 #include "reports/ausgabedialoge.h"
+#include "reports/dmpipelines.h"
 #include "reports/dmreports.h"
 #include "reports/druckoptionen.h"
 #include "reports/reportconnection.h"
 #include "reports/reporthelpers.h"
+#include "reports/vorlagendateien.h"
 #include "ui/modalhook.h"
 
 namespace reports {
@@ -27,6 +29,7 @@ struct Module
 {
     std::unique_ptr<db::Connection> reportConnection;
     std::unique_ptr<TdmReports> dm;
+    std::unique_ptr<TdmPipelines> pipelines;
     std::unique_ptr<TRepOrtPrinter> printer;
     const db::Connection *schoolConnection = nullptr;
     QString schoolDatabase;
@@ -109,6 +112,11 @@ TdmReports *dmReports()
     return module().dm.get();
 }
 
+TdmPipelines *dmPipelines()
+{
+    return module().pipelines.get();
+}
+
 TRepOrtPrinter *RepOrtPrinter()
 {
     return module().printer.get();
@@ -145,10 +153,15 @@ void ReportModuleErzeugen(db::Connection *connection, db::Connection *, db::Conn
             return ReportProgramm().MarkierteSchueler ? ReportProgramm().MarkierteSchueler() : QList<int>();
         };
         m.printer->SetDaten(m.dm.get());
+        m.printer->RepOrtPfadSetzen = [](const QString &path) { reports::RepOrtPfadSetzen(path); };
         m.printer->EinstellungenLesen = [] {
             return ReportProgramm().Einstellungen ? ReportProgramm().Einstellungen()
                                                   : TReportDruckEinstellungen();
         };
+    }
+    if (!m.pipelines) {
+        m.pipelines = std::make_unique<TdmPipelines>(m.dm.get());
+        m.printer->SetPipelines(m.pipelines.get());
     }
     if (m.reportConnection)
         m.dm->Initialisieren();
@@ -157,9 +170,12 @@ void ReportModuleErzeugen(db::Connection *connection, db::Connection *, db::Conn
 void ReportModuleFreigeben()
 {
     Module &m = module();
-    if (m.printer)
+    if (m.printer) {
         m.printer->SetDaten(nullptr);
+        m.printer->SetPipelines(nullptr);
+    }
     m.printer.reset();
+    m.pipelines.reset();
     m.dm.reset();
     m.reportConnection.reset();
     m.schoolConnection = nullptr;
@@ -262,6 +278,8 @@ void ReportNachrichtVerarbeiten(int code, const QString &text, const QVariantMap
         break;
     case 11:
         u.StandardtexteVerzeichnis = mitTrenner(wert);
+        if (TdmPipelines *p = dmPipelines())
+            p->Umgebung().Standardtexte = u.StandardtexteVerzeichnis;
         break;
     case 17: {
         bool ok = false;
@@ -281,6 +299,8 @@ void ReportNachrichtVerarbeiten(int code, const QString &text, const QVariantMap
         break;
     case 21:
         u.IndividuelleListe = wert;
+        if (TdmPipelines *p = dmPipelines())
+            p->Umgebung().AktuelleIndividuelleListe = wert;
         break;
     case 25:
         u.ReportDokumentenVerzeichnis = mitTrenner(wert);

@@ -11,6 +11,7 @@
 
 #include "reports/reportprinter.h"
 
+class TdmPipelines;
 class TdmReports;
 
 namespace db {
@@ -49,6 +50,7 @@ TReportProgramm &ReportProgramm();
 
 // The modules while they exist.
 TdmReports *dmReports();
+TdmPipelines *dmPipelines();
 TRepOrtPrinter *RepOrtPrinter();
 
 // After sign-in: printer and report data module on a read-only report session with the school

@@ -16,6 +16,7 @@
 #include "platform/report/templatexml.h"
 #include "reports/ausgabedialoge.h"
 #include "reports/berichtsausgabe.h"
+#include "reports/dmpipelines.h"
 #include "reports/dmreports.h"
 #include "reports/reporthelpers.h"
 #include "reports/schulberichtsdaten.h"
@@ -195,7 +196,13 @@ bool TRepOrtPrinter::LoadTemplate(const QString &path, QString *error)
         m_dm->CloseActiveDatasets();
         QStringList &aktiv = m_dm->ActiveDatasets();
         for (const QString &p : std::as_const(pipelines)) {
-            const QString ds = PipelineDatenmenge(p);
+            QString ds;
+            if (m_pipelines) {
+                const db::Dataset *d = m_pipelines->DatasetOf(m_pipelines->PipelineByName(p));
+                ds = d ? d->objectName() : QString();
+            }
+            if (ds.isEmpty())
+                ds = PipelineDatenmenge(p);
             if (!ds.isEmpty() && !aktiv.contains(ds, Qt::CaseInsensitive))
                 aktiv << ds;
         }
@@ -217,6 +224,11 @@ bool TRepOrtPrinter::PrintRepOrt(const QString &fileName, int schuelerId, const 
     if (EinstellungenLesen)
         Einstellungen = EinstellungenLesen();
     const bool printed = ausfuehren(path, ask);
+    // The school pipelines of this run stand in for the report pipelines only while it lasts.
+    if (m_pipelines && m_daten) {
+        for (report::Pipeline *p : m_daten->pipelines())
+            m_pipelines->SetStandIn(p->userName(), nullptr);
+    }
     m_daten.reset();
     if (m_dm)
         m_dm->OptionenZuruecksetzen();
@@ -335,6 +347,8 @@ bool TRepOrtPrinter::ausfuehren(const QString &path, bool ask)
         ui::plainErrorBox(QStringLiteral("%1: %2").arg(m_documentName, error));
         return false;
     }
+    if (m_pipelines)
+        m_daten->vertreten(*m_pipelines);
     bool printed = false;
     ausgeben(ask, printed);
     zeitanalyseZeigen();
@@ -343,7 +357,7 @@ bool TRepOrtPrinter::ausfuehren(const QString &path, bool ask)
 
 bool TRepOrtPrinter::rendern(report::Renderer &renderer, QString *error)
 {
-    for (report::Pipeline *p : m_daten->pipelines())
+    for (report::Pipeline *p : m_pipelines ? m_pipelines->AllPipelines() : m_daten->pipelines())
         renderer.addPipeline(p);
     renderer.onStartFirstPass = [this] { zeitLog(QStringLiteral("Beginn RepOrtausgabe")); };
     if (renderer.run())

@@ -15,6 +15,7 @@
 #include "platform/report/template.h"
 #include "reports/druckoptionen.h"
 
+class TdmPipelines;
 class TdmReports;
 class QWidget;
 
@@ -36,7 +37,8 @@ class SchulBerichtsdaten;
 std::unique_ptr<SchulBerichtsdaten> VorlagenPipelinesOeffnen(db::Connection *connection,
                                                              const QList<int> &ids, QString *error);
 
-// The report data module's data set behind a pipeline of the school pipelines (empty: none).
+// The report data module's data set behind a pipeline of the school pipelines (empty: none); the
+// printer asks the report pipelines first.
 QString PipelineDatenmenge(const QString &pipelineName);
 
 // The report options the printer reads (the settings fill them before each run).
@@ -67,6 +69,9 @@ public:
 
     TdmReports *Daten() const { return m_dm; }
     void SetDaten(TdmReports *dm) { m_dm = dm; }
+    // The report pipelines the templates print from (nullptr: the school pipelines alone).
+    void SetPipelines(TdmPipelines *pipelines) { m_pipelines = pipelines; }
+    TdmPipelines *Pipelines() const { return m_pipelines; }
     TReportDruckEinstellungen Einstellungen;
     // Called at the start of every run to read the current report options.
     std::function<TReportDruckEinstellungen()> EinstellungenLesen;
@@ -107,6 +112,7 @@ private:
     void zeitanalyseZeigen();
 
     TdmReports *m_dm;
+    TdmPipelines *m_pipelines = nullptr;
     report::Template m_template;
     QString m_templatePath;
     QString m_documentName;

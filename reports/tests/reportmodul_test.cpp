@@ -316,6 +316,10 @@ TEST_F(ReportModul, CancelledDialogPrintsNothing)
                                               aktuell, QStringLiteral("Screen"), true));
     EXPECT_EQ(a.dialoge, QStringList{QStringLiteral("reports::TSelgrpDlg")});
     EXPECT_FALSE(QFileInfo::exists(a.pdf));
+    // the school-internal folders: the template's stored own name now follows its path
+    report::Template tpl;
+    ASSERT_TRUE(report::loadTemplateFile(QDir(standard).filePath(QStringLiteral("Klassenliste.rtm")), tpl));
+    EXPECT_EQ(tpl.fileName, QDir(standard).filePath(QStringLiteral("Klassenliste.rtm")));
     // a missing file does nothing at all
     EXPECT_FALSE(RepOrtPrinter()->PrintRepOrt(QDir(standard).filePath(QStringLiteral("Fehlt.rtm")), aktuell,
                                               QStringLiteral("Screen"), true));
