@@ -388,6 +388,55 @@ TEST_F(ReportModul, ArchiveOutputBelowItsRoot)
     EXPECT_TRUE(QFileInfo::exists(a.pdf)); // the item was missing: the preview ran
 }
 
+// A template on another main pipeline asks the short output dialog; its device goes as chosen.
+TEST_F(ReportModul, OtherMainPipelineUsesTheShortDialog)
+{
+    report::Template tpl;
+    tpl.body.pipeline = QStringLiteral("EigeneSchule");
+    report::Band band;
+    report::Component feld;
+    feld.kind = report::ComponentKind::DataField;
+    feld.pipeline = QStringLiteral("EigeneSchule");
+    feld.field = QStringLiteral("SchulNr");
+    feld.width = 60;
+    feld.height = 6;
+    band.components = {feld};
+    tpl.body.bands = {band};
+    const QString datei = m_dir.filePath(QStringLiteral("Schule.rtm"));
+    ASSERT_TRUE(report::saveTemplateFile(datei, tpl));
+    a.pdf = m_dir.filePath(QStringLiteral("schule.pdf"));
+    EXPECT_TRUE(RepOrtPrinter()->PrintRepOrt(datei, aktuell, QString(), true));
+    EXPECT_EQ(a.dialoge, (QStringList{QStringLiteral("reports::TfrmAusgabeDlg"),
+                                      QStringLiteral("report::PreviewWindow")}));
+    EXPECT_TRUE(
+        pdfText(a.pdf).contains(con.scalar(QStringLiteral("SELECT SchulNr FROM EigeneSchule")).toString()));
+    EXPECT_EQ(dmReports()->MainPipeline(), mplSonstige);
+    // cancelled: nothing
+    a = Antworten();
+    a.abbrechen = true;
+    EXPECT_FALSE(RepOrtPrinter()->PrintRepOrt(datei, aktuell, QString(), true));
+    EXPECT_EQ(a.dialoge, QStringList{QStringLiteral("reports::TfrmAusgabeDlg")});
+}
+
+// The modules exist once per school connection; a closed connection is reported, the modules stay.
+TEST_F(ReportModul, ModulesOncePerConnection)
+{
+    TdmReports *dm = dmReports();
+    ReportModuleErzeugen(&con, &con, &con);
+    EXPECT_EQ(dmReports(), dm);
+    EXPECT_TRUE(a.meldungen.isEmpty());
+    ReportModuleFreigeben();
+    db::Connection zu;
+    ReportModuleErzeugen(&zu, &zu, &zu);
+    ASSERT_NE(dmReports(), nullptr);
+    ASSERT_NE(RepOrtPrinter(), nullptr);
+    EXPECT_EQ(a.meldungen,
+              QStringList{QStringLiteral("Tessil: Die Verbindung zur Schuldatenbank ist nicht geöffnet.")});
+    // the main window's commands still arrive
+    ReportNachrichtVerarbeiten(21, QStringLiteral("21$Liste"));
+    EXPECT_EQ(ReportUmgebung().IndividuelleListe, QStringLiteral("Liste"));
+}
+
 TEST_F(ReportModul, ArchiveRuleAndFileGroup)
 {
     report::Template tpl;
