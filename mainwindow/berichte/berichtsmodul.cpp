@@ -1,5 +1,6 @@
 #include "mainwindow/berichte/berichtsmodul.h"
 
+#include <QDir>
 #include <QPointer>
 #include <QWidget>
 
@@ -9,11 +10,14 @@
 #include "core/db/provider.h"
 #include "core/db/query.h"
 #include "core/school/markierteschueler.h"
+#include "core/util/installpaths.h"
 #include "core/util/integerlist.h"
 #include "mainwindow/hauptformular_katalog.h"
 #include "mainwindow/listenbefehle.h"
 #include "mainwindow/sessionstart.h"
+#include "reports/dmpipelines.h"
 #include "reports/reportmodul.h"
+#include "signin/mtnuser.h"
 #include "signin/printbuttons.h"
 #include "signin/settings.h"
 
@@ -82,6 +86,18 @@ bool BerichtsmodulStarten(QWidget *fenster)
     reports::ReportModuleErzeugen(con, con, con);
     if (reports::TRepOrtPrinter *printer = reports::RepOrtPrinter())
         printer->DialogParent = fenster;
+    // What the environment pipeline tells the templates about the program and its user.
+    if (TdmPipelines *pipelines = reports::dmPipelines()) {
+        TTessilUmgebung &u = pipelines->Umgebung();
+        u.AdminDir = util::GetAdminDir();
+        u.PrivateDir = util::GetPrivateDir();
+        u.HomeDir = QDir::homePath() + QLatin1Char('/');
+        u.LoginName = MtnUser ? MtnUser->Loginname() : QString();
+        u.UserName = MtnUser ? MtnUser->AnzeigeName() : QString();
+        u.RepOrtDir = p.ReportDir() + QLatin1Char('/');
+        u.StandardDir = p.StandardReportDir() + QLatin1Char('/');
+        u.TessilVersion = util::GetExeVersionString();
+    }
     ReportNachrichtHandlerRegistrieren([](int code, const QString &text, const QVariantMap &werte) {
         reports::ReportNachrichtVerarbeiten(code, text, werte);
     });

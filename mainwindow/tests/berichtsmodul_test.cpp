@@ -24,6 +24,7 @@
 #include "mainwindow/tests/sessiontestsupport.h"
 #include "platform/report/previewwindow.h"
 #include "reports/ausgabedialoge.h"
+#include "reports/dmpipelines.h"
 #include "reports/dmreports.h"
 #include "reports/reportmodul.h"
 #include "server/demo/berichtedemo.h"
@@ -135,6 +136,8 @@ TEST(Berichtsmodul, ReportMenuAndQuickAccessPrintAfterTheDemoSignIn)
         EXPECT_TRUE(SchnellzugriffVerfuegbar());
         EXPECT_FALSE(reports::ReportUmgebung().ReportSchuelerSQL.isEmpty());
         EXPECT_EQ(reports::dmReports()->StandardBescheinigung(), QStringLiteral("Schulbescheinigung.rtm"));
+        ASSERT_NE(reports::dmPipelines(), nullptr);
+        EXPECT_EQ(reports::dmPipelines()->UmgebungsWert(QStringLiteral("login_name")).toString(), demo.login);
 
         // report menu: "Schulbescheinigung" for the current student
         QAction *bescheinigung =
