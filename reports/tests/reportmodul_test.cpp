@@ -418,6 +418,36 @@ TEST_F(ReportModul, OtherMainPipelineUsesTheShortDialog)
     EXPECT_EQ(a.dialoge, QStringList{QStringLiteral("reports::TfrmAusgabeDlg")});
 }
 
+// The device stored in the template: offered as "Report-Voreinstellung", it stays the report's
+// device; an unknown one ends with its message. "NurDrucker" goes to the printer and archives nothing.
+TEST_F(ReportModul, StoredDeviceAndPrinterWithoutArchive)
+{
+    listeMelden();
+    report::Template tpl;
+    ASSERT_TRUE(
+        report::loadTemplateFile(QDir(standard).filePath(QStringLiteral("Schulbescheinigung.rtm")), tpl));
+    tpl.device = QStringLiteral("XLS");
+    const QString datei = QDir(standard).filePath(QStringLiteral("Tabelle.rtm"));
+    ASSERT_TRUE(report::saveTemplateFile(datei, tpl));
+    a.geraet = QStringLiteral("Report-Voreinstellung (XLS)");
+    EXPECT_FALSE(RepOrtPrinter()->PrintRepOrt(datei, aktuell, QString(), true));
+    EXPECT_EQ(DruckOptionen().AusgabeGeraet, QStringLiteral("Vorgabe"));
+    EXPECT_EQ(a.meldungen,
+              QStringList{QStringLiteral("Fehler bei der Ausgabe: \nAusgabeformat nicht unterstützt: XLS")});
+
+    // the printer without archiving: no archive file, also with the document management on
+    einstellungen.DokumentenVerwaltung = true;
+    einstellungen.DokumentenVerwaltung_Hauptverzeichnis = m_dir.filePath(QStringLiteral("Dokumente"));
+    einstellungen.DokumentenVerwaltung_Dateimaske = QStringLiteral("<nv>\\<f>");
+    a = Antworten();
+    a.geraet = QStringLiteral("Drucker ohne Archivierung");
+    RepOrtPrinter()->PrintRepOrt(QDir(standard).filePath(QStringLiteral("Schulbescheinigung.rtm")), aktuell,
+                                 QString(), true);
+    EXPECT_EQ(DruckOptionen().AusgabeGeraet, QStringLiteral("NurDrucker"));
+    EXPECT_TRUE(pdfsIn(einstellungen.DokumentenVerwaltung_Hauptverzeichnis).isEmpty());
+    EXPECT_TRUE(a.dialoge.contains(QStringLiteral("reports::TSelgrpDlg")));
+}
+
 // The modules exist once per school connection; a closed connection is reported, the modules stay.
 TEST_F(ReportModul, ModulesOncePerConnection)
 {
