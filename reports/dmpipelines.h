@@ -49,7 +49,8 @@ struct TFieldNode
 };
 
 // Values of the environment pipeline that the program sets (the rest come from TdmReports and
-// the clock). Folders end with a "/".
+// the clock). The user's names and the report folders, left empty, are those of the signed-in
+// user and of the settings.
 struct TTessilUmgebung
 {
     QString AdminDir;

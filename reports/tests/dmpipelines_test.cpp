@@ -14,6 +14,7 @@
 #include "reports/dmpipelines.h"
 #include "reports/dmreports.h"
 #include "reports/reportconnection.h"
+#include "signin/settings.h"
 
 namespace {
 
@@ -177,6 +178,14 @@ TEST_F(DmPipelinesTest, EnvironmentValuesInAnyCase)
     EXPECT_TRUE(env->value(QStringLiteral("AdminDir")).toString().endsWith(QLatin1Char('/')));
     EXPECT_EQ(env->value(QStringLiteral("ExplorerVersion")).toString(), QString());
     EXPECT_FALSE(env->hasField(QStringLiteral("Unbekannt")));
+    // The report folders of the settings unless the program gave its own.
+    createTessilSettings();
+    TessilSettings->setReportDir(QStringLiteral("/schule/Tessil-Reports"));
+    EXPECT_EQ(env->value(QStringLiteral("RepOrtDir")).toString(), TessilSettings->ReportDir());
+    EXPECT_EQ(env->value(QStringLiteral("STANDARDDIR")).toString(), TessilSettings->StandardReportDir());
+    pl->Umgebung().RepOrtDir = QStringLiteral("/eigen/");
+    EXPECT_EQ(env->value(QStringLiteral("reportdir")).toString(), QStringLiteral("/eigen/"));
+    destroyTessilSettings();
     for (int i = 0; i < 1000; ++i)
         env->next();
     EXPECT_FALSE(env->eof()) << "the environment never runs out of records";
