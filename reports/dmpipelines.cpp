@@ -383,7 +383,7 @@ struct TdmPipelines::Entry
 {
     const PipelineRow *row = nullptr;
     QString userName;
-    db::DataSource *source = nullptr; // nullptr: not built yet (or none, for the environment)
+    QPointer<db::DataSource> source; // null: not built yet (or none, for the environment), or gone
     std::unique_ptr<report::Pipeline> pipeline;
     report::Pipeline *standIn = nullptr;
     QStringList displayNames; // of the fixed fields, in their order

@@ -10,6 +10,7 @@
 #include <QDate>
 #include <QList>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -124,7 +125,7 @@ private:
     Entry *entryOf(const report::Pipeline *pipeline) const;
     bool runOpenHandler(Entry &e, report::Pipeline &p);
 
-    TdmReports *m_dm;
+    QPointer<TdmReports> m_dm; // may go first when both end with their parent
     std::vector<std::unique_ptr<Entry>> m_entries;
     std::map<QString, MoveHandler> m_moveHandlers; // lower-case name
     std::map<QString, OpenHandler> m_openHandlers;

@@ -321,3 +321,23 @@ TEST_F(DmPipelinesTest, StandInPrintsInPlaceOfItsPipeline)
 }
 
 } // namespace
+
+namespace {
+
+// Children of one parent end in the order they were made: the data module may go first.
+TEST_F(DmPipelinesTest, DataModuleGoingFirstLeavesPipelinesUnbound)
+{
+    report::Pipeline *schueler = pl->PipelineByName(QStringLiteral("Schueler"));
+    ASSERT_TRUE(schueler->first());
+    dm.reset();
+    EXPECT_EQ(pl->DatasetOf(schueler), nullptr);
+    EXPECT_TRUE(schueler->eof());
+    schueler->close();
+    EXPECT_FALSE(schueler->open());
+    report::Pipeline *env = pl->PipelineByName(QStringLiteral("TessilUmgebung"));
+    ASSERT_TRUE(env->first());
+    EXPECT_EQ(env->value(QStringLiteral("Schuljahr")).toInt(), 0);
+    pl.reset();
+}
+
+} // namespace
