@@ -11,6 +11,8 @@
 #include "core/util/messagedialog.h"
 #include "platform/report/pipeline.h"
 #include "reports/dmreports.h"
+#include "signin/mtnuser.h"
+#include "signin/settings.h"
 
 namespace {
 
@@ -381,7 +383,7 @@ struct TdmPipelines::Entry
 {
     const PipelineRow *row = nullptr;
     QString userName;
-    db::DataSource *source = nullptr; // nullptr: not built yet (or none, for the environment)
+    QPointer<db::DataSource> source; // null: not built yet (or none, for the environment), or gone
     std::unique_ptr<report::Pipeline> pipeline;
     report::Pipeline *standIn = nullptr;
     QStringList displayNames; // of the fixed fields, in their order
@@ -769,14 +771,23 @@ QVariant TdmPipelines::UmgebungsWert(const QString &field) const
         return FUmgebung.Standardtexte;
     if (name == QLatin1String("HOMEDIR"))
         return FUmgebung.HomeDir;
+    // What the program does not set comes from the signed-in user and the settings.
     if (name == QLatin1String("LOGIN_NAME"))
-        return FUmgebung.LoginName;
+        return !FUmgebung.LoginName.isEmpty() ? FUmgebung.LoginName
+               : MtnUser                      ? MtnUser->Loginname()
+                                              : QString();
     if (name == QLatin1String("USER_NAME"))
-        return FUmgebung.UserName;
+        return !FUmgebung.UserName.isEmpty() ? FUmgebung.UserName
+               : MtnUser                     ? MtnUser->AnzeigeName()
+                                             : QString();
     if (name == QLatin1String("REPORTDIR"))
-        return FUmgebung.RepOrtDir;
+        return !FUmgebung.RepOrtDir.isEmpty() ? FUmgebung.RepOrtDir
+               : TessilSettings               ? TessilSettings->ReportDir()
+                                              : QString();
     if (name == QLatin1String("STANDARDDIR"))
-        return FUmgebung.StandardDir;
+        return !FUmgebung.StandardDir.isEmpty() ? FUmgebung.StandardDir
+               : TessilSettings                 ? TessilSettings->StandardReportDir()
+                                                : QString();
     if (name == QLatin1String("TESSILVERSION"))
         return FUmgebung.TessilVersion;
     if (name == QLatin1String("SCHULJAHR"))

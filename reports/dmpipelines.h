@@ -10,6 +10,7 @@
 #include <QDate>
 #include <QList>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -49,7 +50,8 @@ struct TFieldNode
 };
 
 // Values of the environment pipeline that the program sets (the rest come from TdmReports and
-// the clock). Folders end with a "/".
+// the clock). The user's names and the report folders, left empty, are those of the signed-in
+// user and of the settings.
 struct TTessilUmgebung
 {
     QString AdminDir;
@@ -123,7 +125,7 @@ private:
     Entry *entryOf(const report::Pipeline *pipeline) const;
     bool runOpenHandler(Entry &e, report::Pipeline &p);
 
-    TdmReports *m_dm;
+    QPointer<TdmReports> m_dm; // may go first when both end with their parent
     std::vector<std::unique_ptr<Entry>> m_entries;
     std::map<QString, MoveHandler> m_moveHandlers; // lower-case name
     std::map<QString, OpenHandler> m_openHandlers;

@@ -545,9 +545,12 @@ QByteArray writeTemplate(const Template &t)
 
 bool setStoredFileName(QByteArray &bytes, const QString &fileName)
 {
-    const int offset = templateStreamOffset(bytes);
+    int offset = templateStreamOffset(bytes);
     if (offset > bytes.size())
         return false;
+    // A byte order mark stays in front, untouched, like the header.
+    if (bytes.mid(offset, 3) == QByteArrayLiteral("\xEF\xBB\xBF"))
+        offset += 3;
     const QByteArray xml = bytes.mid(offset);
     QXmlStreamReader reader(xml);
     while (!reader.atEnd() && reader.readNext() != QXmlStreamReader::StartElement) {
@@ -555,8 +558,11 @@ bool setStoredFileName(QByteArray &bytes, const QString &fileName)
     if (reader.hasError() || !reader.isStartElement() || reader.name() != QLatin1String("template") ||
         !reader.attributes().hasAttribute(QLatin1String("fileName")))
         return false;
-    if (!reader.documentEncoding().isEmpty() &&
-        reader.documentEncoding().compare(QLatin1String("UTF-8"), Qt::CaseInsensitive) != 0)
+    // Only UTF-8 is rewritten in place (the reader passes over encodings it does not know).
+    static const QRegularExpression declared(
+        QStringLiteral("^\\s*<\\?xml[^>]*\\sencoding\\s*=\\s*[\"']([^\"']*)[\"']"));
+    const QRegularExpressionMatch encoding = declared.match(QString::fromLatin1(xml.left(200)));
+    if (encoding.hasMatch() && encoding.captured(1).compare(QLatin1String("UTF-8"), Qt::CaseInsensitive) != 0)
         return false;
     const QString stored = reader.attributes().value(QLatin1String("fileName")).toString();
     if (stored.compare(fileName, Qt::CaseInsensitive) == 0)

@@ -262,6 +262,20 @@ TEST(TemplateXml, StoredFileNameRewrittenInPlace)
     ASSERT_TRUE(readTemplate(bytes, t));
     EXPECT_EQ(t.fileName, QStringLiteral("b\"\t<c>.rtm"));
 
+    // UTF-8 declared in any case, behind a byte order mark: rewritten; another encoding: left alone.
+    QByteArray bom =
+        "\xEF\xBB\xBF<?xml version='1.0' encoding='utf-8'?><template version=\"1\" fileName=\"a\">"
+        "<body/></template>";
+    ASSERT_TRUE(setStoredFileName(bom, QStringLiteral("b")));
+    EXPECT_TRUE(bom.contains("fileName=\"b\""));
+    for (const char *encoding : {"ISO-8859-1", "UTF-7"}) {
+        const QByteArray other = QByteArray("<?xml version=\"1.0\" encoding=\"") + encoding +
+                                 "\"?><template version=\"1\" fileName=\"a\"><body/></template>";
+        QByteArray copy = other;
+        EXPECT_FALSE(setStoredFileName(copy, QString::fromUtf8("Prüfung"))) << encoding;
+        EXPECT_EQ(copy, other);
+    }
+
     // Nothing to rewrite: no stored name at the root, no template, no XML.
     for (const QByteArray &other :
          {QByteArray("<template version=\"1\"><email fileName=\"x.rtm\"/></template>"),

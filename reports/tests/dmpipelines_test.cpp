@@ -14,6 +14,7 @@
 #include "reports/dmpipelines.h"
 #include "reports/dmreports.h"
 #include "reports/reportconnection.h"
+#include "signin/settings.h"
 
 namespace {
 
@@ -177,6 +178,14 @@ TEST_F(DmPipelinesTest, EnvironmentValuesInAnyCase)
     EXPECT_TRUE(env->value(QStringLiteral("AdminDir")).toString().endsWith(QLatin1Char('/')));
     EXPECT_EQ(env->value(QStringLiteral("ExplorerVersion")).toString(), QString());
     EXPECT_FALSE(env->hasField(QStringLiteral("Unbekannt")));
+    // The report folders of the settings unless the program gave its own.
+    createTessilSettings();
+    TessilSettings->setReportDir(QStringLiteral("/schule/Tessil-Reports"));
+    EXPECT_EQ(env->value(QStringLiteral("RepOrtDir")).toString(), TessilSettings->ReportDir());
+    EXPECT_EQ(env->value(QStringLiteral("STANDARDDIR")).toString(), TessilSettings->StandardReportDir());
+    pl->Umgebung().RepOrtDir = QStringLiteral("/eigen/");
+    EXPECT_EQ(env->value(QStringLiteral("reportdir")).toString(), QStringLiteral("/eigen/"));
+    destroyTessilSettings();
     for (int i = 0; i < 1000; ++i)
         env->next();
     EXPECT_FALSE(env->eof()) << "the environment never runs out of records";
@@ -309,6 +318,26 @@ TEST_F(DmPipelinesTest, StandInPrintsInPlaceOfItsPipeline)
     EXPECT_EQ(fields, QStringList{QStringLiteral("Erziehende")});
     ASSERT_TRUE(pl->SetStandIn(QStringLiteral("Erzieher"), nullptr));
     EXPECT_EQ(pl->PipelineByName(QStringLiteral("Erzieher")), own);
+}
+
+} // namespace
+
+namespace {
+
+// Children of one parent end in the order they were made: the data module may go first.
+TEST_F(DmPipelinesTest, DataModuleGoingFirstLeavesPipelinesUnbound)
+{
+    report::Pipeline *schueler = pl->PipelineByName(QStringLiteral("Schueler"));
+    ASSERT_TRUE(schueler->first());
+    dm.reset();
+    EXPECT_EQ(pl->DatasetOf(schueler), nullptr);
+    EXPECT_TRUE(schueler->eof());
+    schueler->close();
+    EXPECT_FALSE(schueler->open());
+    report::Pipeline *env = pl->PipelineByName(QStringLiteral("TessilUmgebung"));
+    ASSERT_TRUE(env->first());
+    EXPECT_EQ(env->value(QStringLiteral("Schuljahr")).toInt(), 0);
+    pl.reset();
 }
 
 } // namespace
