@@ -18,6 +18,8 @@
 #include "platform/report/devices.h"
 #include "platform/report/renderer.h"
 #include "platform/report/templatexml.h"
+#include "reports/dmpipelines.h"
+#include "reports/dmreports.h"
 #include "reports/schulberichtsdaten.h"
 
 namespace {
@@ -52,6 +54,9 @@ void BM_Klassenliste(benchmark::State &state)
         state.SkipWithError("no school file");
         return;
     }
+    // The report modules live for the program run, as in tessil-report.
+    TdmReports dm(&con);
+    dm.Initialisieren();
     int seiten = 0;
     for (auto _ : state) {
         reports::SchulBerichtsdaten daten(&con);
@@ -60,8 +65,10 @@ void BM_Klassenliste(benchmark::State &state)
             state.SkipWithError(qPrintable(f));
             return;
         }
+        TdmPipelines pipelines(&dm);
+        daten.vertreten(pipelines);
         report::Renderer r(tpl, QStringLiteral("Klassenliste"));
-        for (report::Pipeline *p : daten.pipelines())
+        for (report::Pipeline *p : pipelines.AllPipelines())
             r.addPipeline(p);
         if (!r.run() || !report::writePdf(r.document(), g_dir->filePath(QStringLiteral("vorlage.pdf")), &f)) {
             state.SkipWithError(qPrintable(r.errorMessage() + f));
@@ -131,6 +138,8 @@ void BM_HandLoop(benchmark::State &state)
             p.setFont(normal);
             p.drawText(rect(150, 279, 12, 5), Qt::AlignRight, QStringLiteral("Seite"));
             p.drawText(rect(163, 279, 17, 5), Qt::AlignLeft, QString::number(seite));
+            p.drawText(rect(0, 279, 25, 5), Qt::AlignLeft, QStringLiteral("Klassenliste"));
+            p.drawText(rect(25, 279, 40, 5), Qt::AlignLeft, klasse);
             y = 16;
             p.setFont(fett);
             p.drawText(rect(0, y + 1, 20, 6), Qt::AlignLeft, QStringLiteral("Klasse"));
@@ -141,6 +150,12 @@ void BM_HandLoop(benchmark::State &state)
             p.drawText(rect(125, y + 9, 55, 5), Qt::AlignLeft, QStringLiteral("Erziehungsberechtigte"));
             p.drawLine(rect(0, y + 15, 180, 0).topLeft(), rect(0, y + 15, 180, 0).topRight());
             y += 16;
+        };
+        auto klassenEnde = [&] {
+            p.drawLine(rect(0, y + 1, 180, 0).topLeft(), rect(0, y + 1, 180, 0).topRight());
+            p.setFont(klein);
+            p.drawText(rect(0, y + 2, 25, 5), Qt::AlignLeft, QStringLiteral("Ende der Klasse"));
+            p.drawText(rect(25, y + 2, 30, 5), Qt::AlignLeft, klasse);
         };
         for (const QVariantList &r : std::as_const(schueler.rows)) {
             db::ResultSet erz;
@@ -154,9 +169,8 @@ void BM_HandLoop(benchmark::State &state)
                 zeilen << (zwei.isEmpty() ? eins : eins + QStringLiteral(" und ") + zwei);
             }
             if (r[4].toString() != klasse || seite == 0) {
-                if (seite > 0) {
-                    p.drawLine(rect(0, y + 1, 180, 0).topLeft(), rect(0, y + 1, 180, 0).topRight());
-                }
+                if (seite > 0)
+                    klassenEnde();
                 klasse = r[4].toString();
                 neueSeite();
             }
@@ -188,7 +202,7 @@ void BM_HandLoop(benchmark::State &state)
             }
             y += hoehe;
         }
-        p.drawLine(rect(0, y + 1, 180, 0).topLeft(), rect(0, y + 1, 180, 0).topRight());
+        klassenEnde();
         p.end();
         seiten = seite;
     }

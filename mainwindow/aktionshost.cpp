@@ -1,14 +1,17 @@
 #include "mainwindow/aktionshost.h"
 
+#include <QCoreApplication>
 #include <QWidget>
 
 #include "core/db/query.h"
 #include "core/tableobjects/basisobjekt.h"
+#include "mainwindow/listenbefehle.h"
 #include "mainwindow/mainwindow.h"
 #include "mainwindow/schuelerliste.h"
 #include "signin/printbuttons.h"
 #include "signin/settings.h"
 #include "students/schueler.h"
+#include "ui/msgdialog.h"
 #include "ui/ribbon.h"
 
 namespace mainwindow {
@@ -138,6 +141,12 @@ void THauptformularAktionsHost::SchuelerDuplizieren(bool alsDuplikat)
     db::Field *id = q && q->isActive() ? q->findField(QStringLiteral("ID")) : nullptr;
     if (id && !id->isNull())
         AktSchueler->Duplizieren(id->value().toLongLong(), alsDuplikat);
+}
+
+void THauptformularAktionsHost::ReportNachricht(int code, const QString &text)
+{
+    MySendMessage(code, text, {}, QCoreApplication::arguments(),
+                  [](const QString &t) { ui::MessageDialog(t, ui::mtInformation, ui::mbOK); });
 }
 
 void THauptformularAktionsHost::PrintButtonsZeigen()

@@ -34,6 +34,8 @@ public:
     void SchuelerDuplizieren(bool alsDuplikat) override;
     bool ReportQuickAccess() const override;
     void PrintButtonsZeigen() override;
+    // The report menu's commands go through the message channel.
+    void ReportNachricht(int code, const QString &text) override;
     void ReportVerwaltungSetzen(QChar art) override;
     // The tools of the backstage (hauptformular_backstage.cpp).
     void AutomatischeProzesseAusfuehren() override;

@@ -332,9 +332,9 @@ std::vector<Z> tabelleAufbauen()
     add(braucht(eigen("Act_SchuelerEd_RepOrts_Main", "Reports", pgSchueler, reports), MODE_REPORT));
     add(braucht(eigen("Act_SchuelerEd_RepOrts_Submenu_1", "Zentrale Reportsammlung", nullptr, nullptr),
                 MODE_REPORT));
-    add(braucht(eigen("Act_SchuelerEd_RepOrts_Submenu_2", "Schulbescheinigung", pgSchueler, reports),
-                MODE_REPORT));
-    add(braucht(eigen("Act_SchuelerEd_RepOrts_Submenu_3", "Stammblatt", pgSchueler, reports), MODE_REPORT));
+    // The standard forms go through the message channel; they need no explorer.
+    add(eigen("Act_SchuelerEd_RepOrts_Submenu_2", "Schulbescheinigung", pgSchueler, reports));
+    add(eigen("Act_SchuelerEd_RepOrts_Submenu_3", "Stammblatt", pgSchueler, reports));
     add(braucht(eigen("Act_SchuelerEd_RepOrts_Submenu_4", "Standard-Formulare", pgSchueler, reports),
                 MODE_REPORT));
     add(eigen("Act_SchuelerEd_PrintSETTINGS", "Drucken", pgSchueler, reports,

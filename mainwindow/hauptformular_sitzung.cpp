@@ -71,6 +71,9 @@ bool Tfrm_Hauptformular::SitzungStarten()
     createSJA_Verwalter();
 
     mainwindow::TSitzungsStart start;
+    const auto registriert = mainwindow::RegistrierteSitzungsSchritte();
+    for (auto it = registriert.cbegin(); it != registriert.cend(); ++it)
+        start.setzen(it.key(), [this, schritt = it.value()] { return schritt(this); });
     start.setzen(QStringLiteral("FensterVorbereiten"), [this] {
         m_lernAbschnittsseite = mainwindow::LernAbschnittsseite(
             util::RegReadCurrentInteger(QStringLiteral("LernAbschnittsseite"), 0));

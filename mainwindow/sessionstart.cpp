@@ -52,6 +52,27 @@ QStringList SitzungsSchrittNamen()
             QStringLiteral("OnAfterShowSETTINGS")};
 }
 
+namespace {
+QHash<QString, TSitzungsSchritt> &registrierteSchritte()
+{
+    static QHash<QString, TSitzungsSchritt> schritte;
+    return schritte;
+}
+} // namespace
+
+bool SitzungsSchrittRegistrieren(const QString &name, TSitzungsSchritt step)
+{
+    if (!SitzungsSchrittNamen().contains(name))
+        return false;
+    registrierteSchritte().insert(name, std::move(step));
+    return true;
+}
+
+QHash<QString, TSitzungsSchritt> RegistrierteSitzungsSchritte()
+{
+    return registrierteSchritte();
+}
+
 void TSitzungsStart::setzen(const QString &name, std::function<bool()> step)
 {
     m_steps.insert(name, std::move(step));

@@ -5,12 +5,14 @@
 // program that does not exist yet does nothing.
 
 #include <QDate>
+#include <QHash>
 #include <QString>
 #include <QStringList>
 #include <functional>
 
 #include "core/util/schooltypes.h"
 
+class QWidget;
 class TIntegerList;
 class TTessilSettings;
 
@@ -22,6 +24,13 @@ namespace mainwindow {
 
 // The names of the 33 steps, in their order.
 QStringList SitzungsSchrittNamen();
+
+// Steps that later parts of the program bring register themselves by name (at static
+// initialisation); the main window adds them before its own. False for a name not in the list.
+// A registered step gets the main window.
+using TSitzungsSchritt = std::function<bool(QWidget *fenster)>;
+bool SitzungsSchrittRegistrieren(const QString &name, TSitzungsSchritt step);
+QHash<QString, TSitzungsSchritt> RegistrierteSitzungsSchritte();
 
 // Runs steps in order; the first step that answers false (or raises) ends the run.
 class TSitzungsStart

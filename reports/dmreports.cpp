@@ -591,6 +591,7 @@ void TdmReports::SetUserSQLText(const QString &sql)
                 .arg(FSchuelerIDSQLText) +
             QStringLiteral(" ORDER BY AA.AllgAdrName1"));
     m_holder->ConnectToDataset(QueryByName(QStringLiteral("qryBetriebeDerAuswahl")), DMR, false);
+    bindUserValues(QueryByName(QStringLiteral("qryBetriebeDerAuswahl")));
     m_holder->SetSQL(
         DMR, QStringLiteral("qrySchuelerZuAktBetrieb"),
         QStringLiteral(
@@ -610,6 +611,7 @@ void TdmReports::SetUserSQLText(const QString &sql)
             "K.ID=LA.Klassen_ID order by S.Name, S.Vorname")
             .arg(FSchuelerIDSQLText));
     m_holder->ConnectToDataset(QueryByName(QStringLiteral("qrySchuelerZuAktBetrieb")), DMR, false);
+    bindUserValues(QueryByName(QStringLiteral("qrySchuelerZuAktBetrieb")));
 }
 
 QString TdmReports::adjustStudents(const QString &sql)
@@ -620,13 +622,26 @@ QString TdmReports::adjustStudents(const QString &sql)
 bool TdmReports::defineStudentQuery(const QString &sql, const QString &types, bool open)
 {
     m_holder->SetSQL(DMR, QStringLiteral("qrySchueler"), adjustStudents(sql), types);
-    return m_holder->ConnectToDataset(qrySchueler(), DMR, open);
+    m_holder->ConnectToDataset(qrySchueler(), DMR, false);
+    bindUserValues(qrySchueler());
+    return !open || qrySchueler()->open();
 }
 
 bool TdmReports::defineGuardianQuery(const QString &sql, const QString &types, bool open)
 {
     m_holder->SetSQL(DMR, QStringLiteral("qrySchErzAdr"), sql, types);
-    return m_holder->ConnectToDataset(qrySchErzAdr(), DMR, open);
+    m_holder->ConnectToDataset(qrySchErzAdr(), DMR, false);
+    bindUserValues(qrySchErzAdr());
+    return !open || qrySchErzAdr()->open();
+}
+
+// A statement that carries the main window's condition has exactly its "?" placeholders.
+void TdmReports::bindUserValues(db::Query *q) const
+{
+    if (!q || FUserSQLValues.isEmpty() || !q->positionalParams().isEmpty())
+        return;
+    if (reports::PlaceholderCount(q->sql()) == FUserSQLValues.size())
+        q->setPositionalParams(FUserSQLValues);
 }
 
 QString TdmReports::guardianDetailStatement() const

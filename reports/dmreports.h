@@ -62,6 +62,10 @@ public:
     // Main student query.
     QString UserSQLText() const { return FUsersQLText; }
     void SetUserSQLText(const QString &sql);
+    // The values of the "?" of UserSQLText in order (the main window's list binds its values);
+    // every statement built from it binds them again.
+    QVariantList UserSQLValues() const { return FUserSQLValues; }
+    void SetUserSQLValues(const QVariantList &values) { FUserSQLValues = values; }
     QString SchuelerIDSQLText() const { return FSchuelerIDSQLText; }
     TMainPipeline MainPipeline() const { return FMainPipeline; }
     void SetMainPipeline(TMainPipeline p) { FMainPipeline = p; }
@@ -219,6 +223,7 @@ private:
     QString guardianDetailStatement() const;
     QString guardianListStatement(const QString &idSet) const;
     bool openQuery(db::Query *q);
+    void bindUserValues(db::Query *q) const;
 
     std::unique_ptr<TTessilSQLHolder> m_holder;
     std::map<QString, std::unique_ptr<db::Query>> m_queries; // lower-case name
@@ -235,6 +240,7 @@ private:
     QStringList FZentralTabellen, FMischTabellen;
     TMainPipeline FMainPipeline = mplSchueler;
     QString FUsersQLText, FSchuelerIDSQLText;
+    QVariantList FUserSQLValues;
     int FSJA_ID_Aktuell = 0;
     QString FSchulform, FSchulNr;
     int FEndAb = 0, FAnzJGS_Jahr = 0, FAnzAbschnitte = 0;

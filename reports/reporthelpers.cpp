@@ -303,4 +303,65 @@ ArchiveFileResult ReportArchiveFile(const ArchiveFileInput &in)
     return r;
 }
 
+PositionalStatement NamedParamsToPositional(const QString &sql, const QVariantMap &values)
+{
+    QHash<QString, QVariant> byName;
+    for (auto it = values.cbegin(); it != values.cend(); ++it)
+        byName.insert(it.key().toLower(), it.value());
+    PositionalStatement out;
+    QChar quote;
+    const qsizetype n = sql.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const QChar c = sql.at(i);
+        if (!quote.isNull()) {
+            out.sql += c;
+            if (c == quote)
+                quote = QChar();
+            continue;
+        }
+        if (c == QLatin1Char('\'') || c == QLatin1Char('"') || c == QLatin1Char('`')) {
+            quote = c;
+            out.sql += c;
+            continue;
+        }
+        const bool start = c == QLatin1Char(':') && i + 1 < n &&
+                           (sql.at(i + 1).isLetter() || sql.at(i + 1) == QLatin1Char('_')) &&
+                           (i == 0 || sql.at(i - 1) != QLatin1Char(':'));
+        if (!start) {
+            out.sql += c;
+            continue;
+        }
+        qsizetype e = i + 1;
+        while (e < n && (sql.at(e).isLetterOrNumber() || sql.at(e) == QLatin1Char('_')))
+            ++e;
+        const QString name = sql.mid(i + 1, e - i - 1);
+        const auto it = byName.constFind(name.toLower());
+        if (it == byName.cend()) {
+            out.sql += sql.mid(i, e - i);
+        } else {
+            out.sql += QLatin1Char('?');
+            out.values << *it;
+        }
+        i = e - 1;
+    }
+    return out;
+}
+
+int PlaceholderCount(const QString &sql)
+{
+    int count = 0;
+    QChar quote;
+    for (const QChar c : sql) {
+        if (!quote.isNull()) {
+            if (c == quote)
+                quote = QChar();
+        } else if (c == QLatin1Char('\'') || c == QLatin1Char('"') || c == QLatin1Char('`')) {
+            quote = c;
+        } else if (c == QLatin1Char('?')) {
+            ++count;
+        }
+    }
+    return count;
+}
+
 } // namespace reports

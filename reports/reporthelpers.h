@@ -9,6 +9,8 @@
 #include <QHash>
 #include <QString>
 #include <QStringList>
+#include <QVariantList>
+#include <QVariantMap>
 #include <optional>
 
 namespace reports {
@@ -95,5 +97,17 @@ struct ArchiveFileResult
     QString error;   // the run ends: "Unvollständige Dateimaske!" or the format error
 };
 ArchiveFileResult ReportArchiveFile(const ArchiveFileInput &in);
+
+// The main window's student statement binds ":Name" values; the report statements built from
+// it take their text as it stands, so each known name becomes a "?" with its value in order.
+// Names inside quotes stay text; an unknown name stays as it is.
+struct PositionalStatement
+{
+    QString sql;
+    QVariantList values;
+};
+PositionalStatement NamedParamsToPositional(const QString &sql, const QVariantMap &values);
+// The "?" placeholders of a statement outside quotes.
+int PlaceholderCount(const QString &sql);
 
 } // namespace reports

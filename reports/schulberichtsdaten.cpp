@@ -10,6 +10,7 @@
 #include "core/db/query.h"
 #include "core/util/gradenotation.h"
 #include "platform/report/pipeline.h"
+#include "reports/dmpipelines.h"
 
 namespace reports {
 
@@ -324,6 +325,12 @@ QList<report::Pipeline *> SchulBerichtsdaten::pipelines() const
 {
     return {d->plSchueler.get(), d->plErzieher.get(), d->plSchule.get(), d->plAbschnitte.get(),
             d->plLeistungen.get()};
+}
+
+void SchulBerichtsdaten::vertreten(TdmPipelines &pipelines) const
+{
+    for (report::Pipeline *p : this->pipelines())
+        pipelines.SetStandIn(p->userName(), p);
 }
 
 int SchulBerichtsdaten::anzahlSchueler() const

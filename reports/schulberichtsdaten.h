@@ -17,6 +17,8 @@ namespace report {
 class Pipeline;
 }
 
+class TdmPipelines;
+
 namespace reports {
 
 // Which students a run prints: the listed IDs, or one class, or (both empty) every student of the
@@ -43,6 +45,9 @@ public:
 
     // All five pipelines; they stay this object's.
     QList<report::Pipeline *> pipelines() const;
+    // The five print in place of the report pipelines of the same names (until the report data
+    // module's handlers and calculated fields take over); this object must outlive that use.
+    void vertreten(TdmPipelines &pipelines) const;
     int anzahlSchueler() const;
 
 private:

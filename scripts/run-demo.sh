@@ -103,6 +103,12 @@ rm -f "$demo/group/Connection-Files/"tessil_demo*.con
     --database "$schema" --user "$db_user" --password-file "$pw_tmp" \
     --ovrak-server "https://127.0.0.1:$server_port"
 rm -f "$pw_tmp"
+# The shipped report templates in the group folder's report folders, where the demo's standard
+# certificate and quick-access buttons name them (templates already there are kept).
+for dir in "$demo/group/Tessil-Reports/Standard" "$demo/group/Tessil-Reports/Standard/Schnellzugriff"; do
+  mkdir -p "$dir"
+  for f in reports/templates/*.rtm; do [ -e "$dir/${f##*/}" ] || cp "$f" "$dir/"; done
+done
 # The statistics stand-in in the group folder's statistics folder, with a few open plausibility
 # errors of demo teachers (made once; the teacher editor's error filter reads it).
 stat_file=$demo/group/Statistik/StatistikDB.sqlite

@@ -15,6 +15,7 @@
 #include "core/db/connection.h"
 #include "core/util/gradenotation.h"
 #include "server/demo/abiturergebnisse.h"
+#include "server/demo/berichtedemo.h"
 #include "server/demo/bkdemo.h"
 #include "server/demo/catalogrows.h"
 #include "server/demo/kartenseitendemo.h"
@@ -357,6 +358,7 @@ public:
         demo::writeTeacherRows(m_c, m_currentTerm, m_opt.seed);
         demo::writeCardPageData(m_c, m_currentTerm, m_opt.seed);
         users(accounts);
+        demo::writeReportData(m_c);
     }
 
 private:

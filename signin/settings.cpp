@@ -13,6 +13,7 @@
 #include "core/util/registry.h"
 #include "signin/adminini.h"
 #include "signin/mtnuser.h"
+#include "signin/printbuttons.h"
 #include "ui/msgdialog.h"
 #include "core/util/startmodules.h"
 
@@ -497,8 +498,9 @@ void TTessilSettings::BenutzerKonfigurationLaden(int /*benutzer_id*/, QString &m
         for (int i = 1; i <= 10; ++i) {
             const QString caption = userValue(QStringLiteral("ReportSchnellzugriff_Schaltertext%1").arg(i));
             const QString templ = userValue(QStringLiteral("ReportSchnellzugriff_Vorlage%1").arg(i));
+            // a name without folder lies in the quick-access folder, as the buttons read it
             if (!caption.isEmpty() && !templ.isEmpty() &&
-                QFileInfo::exists(QString(templ).replace(QLatin1Char('\\'), QLatin1Char('/')))) {
+                QFileInfo::exists(SchnellzugriffDatei(templ, StandardReportDir()))) {
                 FReportQuickAccess.Captions[i - 1] = caption;
                 FReportQuickAccess.Templates[i - 1] = templ;
             }

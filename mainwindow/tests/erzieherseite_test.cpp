@@ -66,6 +66,8 @@ public:
     ~ProgrammSitzung()
     {
         fenster.reset();
+        // the next test signs in on a provider of its own
+        destroyDmProvider();
         modules.reset();
         ui::setModalAnswerer({});
         ui::removeDialogHandlers();

@@ -186,7 +186,11 @@ TEST(HauptformularKatalog, NavigatorSortierungSchnellzugriffScreenshot)
         fenster.Aktionen()->Aktualisieren();
         QApplication::processEvents();
 
-        // Quick access: allowed by the settings, but without the report module nothing shows.
+        // Quick access: allowed by the settings, but without the report module nothing shows (the
+        // module registered itself at sign-in: it goes again for this check).
+        mainwindow::SchnellzugriffRegistrieren({});
+        PrintButtonsFreigeben();
+        fenster.Aktionen()->Aktualisieren();
         TessilSettings->FReportQuickAccess.Allow = true;
         QAction *schnell = fenster.Aktionen()->Aktion(QStringLiteral("Act_Reports_QuickAccess"));
         ASSERT_NE(schnell, nullptr);

@@ -271,8 +271,8 @@ TEST(SessionStart, DemoSchoolSessionRunsItsStepsAndNamesTheSchool)
         if (active) {
             QStringList expected = SitzungsSchrittNamen();
             for (const char *later :
-                 {"ReportModuleErzeugen", "BearbeiterSetzen", "HaltestellenPruefen",
-                  "IndividualdatenIIZeigen", "FuelleCombos", "GridUndFortschritt"})
+                 {"BearbeiterSetzen", "HaltestellenPruefen", "IndividualdatenIIZeigen", "FuelleCombos",
+                  "GridUndFortschritt"})
                 expected.removeAll(QString::fromLatin1(later));
             EXPECT_EQ(shell.AusgefuehrteSchritte(), expected);
             EXPECT_EQ(shell.LernAbschnittsseite(), 0);

@@ -15,6 +15,8 @@
 #include <QSaveFile>
 #include <cctype>
 
+#include "platform/report/playback.h"
+
 namespace report {
 
 namespace {
@@ -184,18 +186,6 @@ const DeviceEntry *findDevice(const QString &name)
     return nullptr;
 }
 
-void drawPage(QPainter &painter, const RenderedPage &page, double dpi)
-{
-    // Playing a picture already maps its own resolution to the device's; only the rest is ours.
-    const QPaintDevice *device = painter.device();
-    const double sx = deviceScale(dpi) * page.picture.logicalDpiX() / device->logicalDpiX();
-    const double sy = deviceScale(dpi) * page.picture.logicalDpiY() / device->logicalDpiY();
-    painter.save();
-    painter.scale(sx, sy);
-    painter.drawPicture(0, 0, page.picture);
-    painter.restore();
-}
-
 } // namespace
 
 QImage pageImage(const RenderedPage &page, double dpi)
@@ -209,7 +199,7 @@ QImage pageImage(const RenderedPage &page, double dpi)
     p.setRenderHint(QPainter::Antialiasing);
     p.setRenderHint(QPainter::TextAntialiasing);
     p.setRenderHint(QPainter::SmoothPixmapTransform);
-    drawPage(p, page, dpi);
+    playPage(p, page, dpi);
     return img;
 }
 
@@ -241,7 +231,7 @@ bool writePdf(const RenderedDocument &doc, const QString &filePath, QString *err
                 writer.setPageLayout(layoutFor(doc.pages.at(i)));
                 writer.newPage();
             }
-            drawPage(painter, doc.pages.at(i), writer.resolution());
+            playPage(painter, doc.pages.at(i), writer.resolution());
         }
         painter.end();
     }
@@ -318,7 +308,7 @@ bool printDocument(const RenderedDocument &doc, QPrinter &printer, QString *erro
                 printer.newPage();
             }
             first = false;
-            drawPage(painter, doc.pages.at(i), printer.resolution());
+            playPage(painter, doc.pages.at(i), printer.resolution());
         }
     }
     painter.end();

@@ -25,6 +25,7 @@ bool Pipeline::open()
 {
     if (m_open)
         return true;
+    m_openError.clear();
     if (!sourceOpen(openDataSource))
         return false;
     m_open = true;

@@ -36,6 +36,8 @@ public:
 
     bool open();
     void close();
+    // Why the last open() failed, when the source could tell; shown with the run's message.
+    const QString &openError() const { return m_openError; }
     bool isOpen() const { return m_open; }
 
     bool first();
@@ -57,6 +59,8 @@ public:
     bool closeDataSource = false;   // close() closes it again
 
 protected:
+    void setOpenError(const QString &text) { m_openError = text; }
+
     virtual QStringList sourceFields() const = 0;
     virtual bool sourceOpen(bool openSource) = 0;
     virtual void sourceClose(bool closeSource) = 0;
@@ -71,6 +75,7 @@ private:
     QString m_userName;
     QString m_componentName;
     QStringList m_fixedFields;
+    QString m_openError;
     bool m_open = false;
     int m_recordNo = 0;
 };

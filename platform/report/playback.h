@@ -1,7 +1,8 @@
 #pragma once
 
-// Draws a recorded page onto any device. A picture scales itself by the ratio of the device's
-// resolution to its own when played; playPage takes that into account.
+// Draws a recorded page onto any device: the one playback of the devices, the preview and the
+// tests. A picture scales itself by the ratio of the device's resolution to its own when played;
+// playPage takes that into account.
 
 #include <QPainter>
 

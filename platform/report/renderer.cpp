@@ -187,15 +187,20 @@ struct Renderer::Impl
     double cursorY = 0;    // mm from the paper's top
     double contentTop = 0; // below the page header
     double xOffset = 0;    // mm: subreports print shifted
+    // Values of pipelines at the last record of a group: the break is seen only after the
+    // pipeline moved on (and its details with it), so footers read these.
+    using Snapshot = std::map<Pipeline *, QVariantMap>;
     struct Level
     {
         const ReportBody *body;
         Pipeline *pipeline;
-        // While group footers print, the pipeline already stands on the next group's first
-        // record; they show the last record of their own group.
-        const QVariantMap *previous = nullptr;
+        // While group footers print, and while the page before a group break ends.
+        const Snapshot *previous = nullptr;
     };
     std::vector<Level> levels;
+    // The main body's last record, for its summary and its last page footer.
+    Snapshot closing;
+    bool closingActive = false;
     QString error;
     int passCount = 0;
     double dpi = 96;
@@ -230,8 +235,11 @@ struct Renderer::Impl
         if (!p)
             fail(QStringLiteral("Pipeline \"%1\" fehlt").arg(userName));
         if (!p->isOpen()) {
-            if (!p->open())
-                fail(QStringLiteral("Pipeline \"%1\" lässt sich nicht öffnen").arg(userName));
+            if (!p->open()) {
+                const QString why = p->openError();
+                fail(QStringLiteral("Pipeline \"%1\" lässt sich nicht öffnen").arg(userName) +
+                     (why.isEmpty() ? QString() : QStringLiteral(": ") + why));
+            }
             openedByRun.append(p);
         }
         return p;
@@ -256,26 +264,70 @@ struct Renderer::Impl
         return *scripts.emplace(&text, std::move(parser)).first->second;
     }
 
-    QVariant valueOf(Pipeline *p, const QString &field) const
+    static bool lookUp(const Snapshot &snapshot, Pipeline *p, const QString &field, QVariant &out)
     {
-        for (auto it = levels.rbegin(); it != levels.rend(); ++it) {
-            if (it->pipeline == p && it->previous) {
-                for (auto v = it->previous->begin(); v != it->previous->end(); ++v) {
-                    if (v.key().compare(field, Qt::CaseInsensitive) == 0)
-                        return v.value();
-                }
-                return {};
+        const auto it = snapshot.find(p);
+        if (it == snapshot.end())
+            return false;
+        out = {};
+        for (auto v = it->second.begin(); v != it->second.end(); ++v) {
+            if (v.key().compare(field, Qt::CaseInsensitive) == 0) {
+                out = v.value();
+                break;
             }
         }
+        return true;
+    }
+
+    QVariant valueOf(Pipeline *p, const QString &field) const
+    {
+        QVariant v;
+        for (auto it = levels.rbegin(); it != levels.rend(); ++it) {
+            if (it->previous && lookUp(*it->previous, p, field, v))
+                return v;
+        }
+        if (closingActive && lookUp(closing, p, field, v))
+            return v;
         return p->value(field);
     }
 
-    void printFooters(const ReportBody &body, int from, const QVariantMap &previous)
+    // The pipelines a body's footers read besides its own: those named in its group footers
+    // and, for the main body, in the page footer.
+    QList<Pipeline *> footerPipelines(const ReportBody &body, bool isMain) const
     {
-        levels.back().previous = &previous;
+        QList<Pipeline *> out;
+        auto collect = [&](const Band *band) {
+            if (!band)
+                return;
+            for (const Component &c : band->components) {
+                Pipeline *q = c.pipeline.isEmpty() ? nullptr : find(c.pipeline);
+                if (q && !out.contains(q))
+                    out.append(q);
+            }
+        };
+        for (const Band &band : body.bands) {
+            if (band.kind == BandKind::GroupFooter)
+                collect(&band);
+        }
+        if (isMain)
+            collect(tpl.body.band(BandKind::PageFooter));
+        return out;
+    }
+
+    void printFooters(const ReportBody &body, int from)
+    {
         for (int g = int(body.groups.size()) - 1; g >= from; --g)
             printBand(body.band(BandKind::GroupFooter, g));
-        levels.back().previous = nullptr;
+    }
+
+    static void capture(Snapshot &snapshot, Pipeline *p)
+    {
+        QVariantMap &values = snapshot[p];
+        values.clear();
+        if (!p->isOpen() || p->eof())
+            return;
+        for (const QString &field : p->fields())
+            values.insert(field, p->value(field));
     }
 
     formula::Variant variable(const QString &var)
@@ -283,6 +335,11 @@ struct Renderer::Impl
         for (auto it = levels.rbegin(); it != levels.rend(); ++it) {
             if (it->pipeline && it->pipeline->hasField(var))
                 return toScript(valueOf(it->pipeline, var));
+        }
+        // The last page footer prints after the walk: the main pipeline's last record.
+        if (levels.empty() && !tpl.body.pipeline.isEmpty()) {
+            if (Pipeline *p = find(tpl.body.pipeline); p && p->hasField(var))
+                return toScript(valueOf(p, var));
         }
         throw formula::Exception(QStringLiteral("Unbekannter Name: %1").arg(var));
     }
@@ -438,6 +495,8 @@ struct Renderer::Impl
             p = need(c.pipeline);
         else if (!levels.empty())
             p = levels.back().pipeline;
+        else if (!tpl.body.pipeline.isEmpty())
+            p = need(tpl.body.pipeline); // the last page footer, after the walk
         if (!p)
             fail(QStringLiteral("%1 hat keine Pipeline").arg(componentLabel(c, band)));
         if (!p->hasField(c.field))
@@ -683,7 +742,14 @@ struct Renderer::Impl
             printBand(body.band(BandKind::Detail));
         } else {
             std::vector<QVariant> values(static_cast<size_t>(groups));
-            QVariantMap previous;
+            Snapshot previous;
+            // Only what a footer can show is kept: the own pipeline when there are groups or
+            // the page footer shows it, and the pipelines the footers name.
+            QList<Pipeline *> kept = footerPipelines(body, isMain);
+            const Band *pageFooter = tpl.body.band(BandKind::PageFooter);
+            if ((groups > 0 || (isMain && pageFooter && !pageFooter->components.isEmpty())) &&
+                !kept.contains(p))
+                kept.prepend(p);
             bool firstRecord = true;
             while (!p->eof()) {
                 int level = firstRecord ? 0 : -1;
@@ -694,8 +760,11 @@ struct Renderer::Impl
                     }
                 }
                 if (level >= 0 && groups > 0) {
+                    // The closing group's footers, and the page footer when its page ends here,
+                    // show that group's last record.
+                    levels.back().previous = &previous;
                     if (!firstRecord)
-                        printFooters(body, level, previous);
+                        printFooters(body, level);
                     for (int g = level; g < groups; ++g)
                         values[size_t(g)] = p->value(body.groups[g].breakField);
                     for (int g = level; !firstRecord && g < groups; ++g) {
@@ -708,20 +777,27 @@ struct Renderer::Impl
                             break;
                         }
                     }
+                    levels.back().previous = nullptr;
                     for (int g = level; g < groups; ++g)
                         printBand(body.band(BandKind::GroupHeader, g));
                 }
                 printBand(body.band(BandKind::Detail));
-                if (groups > 0) {
-                    previous.clear();
-                    for (const QString &field : p->fields())
-                        previous.insert(field, p->value(field));
-                }
+                for (Pipeline *q : std::as_const(kept))
+                    capture(previous, q);
                 p->next();
                 firstRecord = false;
             }
-            if (!firstRecord && groups > 0)
-                printFooters(body, 0, previous);
+            if (!firstRecord) {
+                levels.back().previous = &previous;
+                if (groups > 0)
+                    printFooters(body, 0);
+                if (isMain) {
+                    // Summary and last page footer come after the walk.
+                    closing = previous;
+                    closingActive = true;
+                }
+                levels.back().previous = nullptr;
+            }
         }
         printBand(body.band(BandKind::Summary));
         levels.pop_back();
@@ -733,6 +809,8 @@ struct Renderer::Impl
         fileOpen = false;
         pendingFileName.clear();
         levels.clear();
+        closing.clear();
+        closingActive = false;
         dpi = measure.logicalDpiY();
         runGlobalScript();
         printBody(tpl.body, true);

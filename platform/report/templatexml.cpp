@@ -1,10 +1,12 @@
 #include "platform/report/templatexml.h"
 
 #include <QFile>
+#include <QRegularExpression>
 #include <QSaveFile>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 #include <QtEndian>
+#include <algorithm>
 #include <cmath>
 
 namespace report {
@@ -539,6 +541,63 @@ QByteArray writeTemplate(const Template &t)
     w.writeEndElement();
     w.writeEndDocument();
     return out;
+}
+
+bool setStoredFileName(QByteArray &bytes, const QString &fileName)
+{
+    int offset = templateStreamOffset(bytes);
+    if (offset > bytes.size())
+        return false;
+    // A byte order mark stays in front, untouched, like the header.
+    if (bytes.mid(offset, 3) == QByteArrayLiteral("\xEF\xBB\xBF"))
+        offset += 3;
+    const QByteArray xml = bytes.mid(offset);
+    QXmlStreamReader reader(xml);
+    while (!reader.atEnd() && reader.readNext() != QXmlStreamReader::StartElement) {
+    }
+    if (reader.hasError() || !reader.isStartElement() || reader.name() != QLatin1String("template") ||
+        !reader.attributes().hasAttribute(QLatin1String("fileName")))
+        return false;
+    // Only UTF-8 is rewritten in place (the reader passes over encodings it does not know).
+    static const QRegularExpression declared(
+        QStringLiteral("^\\s*<\\?xml[^>]*\\sencoding\\s*=\\s*[\"']([^\"']*)[\"']"));
+    const QRegularExpressionMatch encoding = declared.match(QString::fromLatin1(xml.left(200)));
+    if (encoding.hasMatch() && encoding.captured(1).compare(QLatin1String("UTF-8"), Qt::CaseInsensitive) != 0)
+        return false;
+    const QString stored = reader.attributes().value(QLatin1String("fileName")).toString();
+    if (stored.compare(fileName, Qt::CaseInsensitive) == 0)
+        return false;
+    // The reader counts characters; the start tag's bytes are found through the decoded text,
+    // and only where that maps back to the very bytes. No "<" stands inside a tag, and the
+    // pattern walks the root's attributes from its "<" only.
+    const QString text = QString::fromUtf8(xml);
+    const qint64 inTag = std::min<qint64>(reader.characterOffset(), text.size()) - 1;
+    const qsizetype tagStart = inTag >= 0 ? text.lastIndexOf(QLatin1Char('<'), inTag) : -1;
+    if (tagStart < 0)
+        return false;
+    static const QRegularExpression attribute(QStringLiteral(
+        "<template(?:\\s+(?!fileName\\s*=)[\\w:.-]+\\s*=\\s*(?:\"[^\"]*\"|'[^']*'))*\\s+fileName\\s*=\\s*"
+        "(?:\"([^\"]*)\"|'([^']*)')"));
+    const QRegularExpressionMatch m = attribute.match(text, tagStart, QRegularExpression::NormalMatch,
+                                                      QRegularExpression::AnchorAtOffsetMatchOption);
+    if (!m.hasMatch())
+        return false;
+    const int group = m.capturedStart(1) >= 0 ? 1 : 2;
+    const QChar quote = group == 1 ? QLatin1Char('"') : QLatin1Char('\'');
+    QString value = fileName.toHtmlEscaped(); // & < > "
+    if (quote == QLatin1Char('\''))
+        value.replace(QLatin1Char('\''), QLatin1String("&apos;"));
+    // A reader turns these into blanks unless written as references.
+    value.replace(QLatin1Char('\t'), QLatin1String("&#9;"))
+        .replace(QLatin1Char('\n'), QLatin1String("&#10;"))
+        .replace(QLatin1Char('\r'), QLatin1String("&#13;"));
+    const QByteArray before = text.left(m.capturedStart(group)).toUtf8();
+    const QByteArray after = text.mid(m.capturedEnd(group)).toUtf8();
+    const QByteArray old = m.captured(group).toUtf8();
+    if (before + old + after != xml)
+        return false;
+    bytes = bytes.left(offset) + before + value.toUtf8() + after;
+    return true;
 }
 
 bool saveTemplateFile(const QString &path, const Template &tpl, QString *error)

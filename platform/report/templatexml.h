@@ -32,6 +32,12 @@ bool readTemplate(const QByteArray &bytes, Template &out, QString *error = nullp
 bool loadTemplateFile(const QString &path, Template &out, QString *error = nullptr,
                       QString *detail = nullptr);
 
+// The template's stored own file name (the root's "fileName") set to fileName, everything else
+// byte for byte as it was (a header too). True when the bytes changed; false, unchanged, when the
+// stored name equals fileName but for letter case, or when there is no UTF-8 template with a
+// stored name to rewrite.
+bool setStoredFileName(QByteArray &bytes, const QString &fileName);
+
 // Writes the XML (never a header).
 QByteArray writeTemplate(const Template &tpl);
 // Writes to a temporary file beside the target and renames it, so a failure leaves the old file.

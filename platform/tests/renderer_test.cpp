@@ -513,3 +513,74 @@ TEST(Renderer, OversizedTemplatesEndInBoundedOutput)
         EXPECT_EQ(r.errorMessage().toStdString(), c.message);
     }
 }
+
+TEST(Renderer, FootersAtAGroupBreakShowTheGroupsLastRecord)
+{
+    // Students of three classes in a school file; a detail query follows the current student.
+    QTemporaryDir dir;
+    db::Connection conn;
+    db::ConnectionParams params;
+    params.kind = db::DriverKind::SQLite;
+    params.database = dir.filePath(QStringLiteral("schule.sqlite"));
+    params.options.insert(QStringLiteral("create"), true);
+    ASSERT_TRUE(conn.open(params)) << conn.lastErrorText().toStdString();
+    for (const char *sql :
+         {"CREATE TABLE Schueler (ID INTEGER PRIMARY KEY, Name TEXT, Klasse TEXT)",
+          "CREATE TABLE Abschnitt (Schueler_ID INTEGER, Lehrer TEXT)",
+          "INSERT INTO Schueler VALUES (1, 'Adam', '5a'), (2, 'Brandt', '5a'), (3, 'Cramer', '5b'), "
+          "(4, 'Dietz', '6a'), (5, 'Ebert', '6a')",
+          "INSERT INTO Abschnitt VALUES (1, 'L-Adam'), (2, 'L-Brandt'), (3, 'L-Cramer'), (4, 'L-Dietz'), "
+          "(5, 'L-Ebert')"})
+        ASSERT_TRUE(conn.execute(QString::fromLatin1(sql))) << sql;
+    db::Query students(&conn), term(&conn);
+    students.setSql(QStringLiteral("SELECT ID, Name, Klasse FROM Schueler ORDER BY ID"));
+    term.setSql(QStringLiteral("SELECT Lehrer FROM Abschnitt WHERE Schueler_ID=:ID"));
+    term.setParam(QStringLiteral("ID"), 0);
+    DatasetPipeline master(QStringLiteral("Schueler"), QStringLiteral("plSchueler"), &students);
+    DatasetPipeline detail(QStringLiteral("Lernabschnitte"), QStringLiteral("plLernabschnitte"), &term);
+    master.onRecordPositionChange = [&](Pipeline &p) {
+        term.close();
+        term.setParam(QStringLiteral("ID"), p.value(QStringLiteral("ID")));
+        term.open();
+        detail.first();
+    };
+
+    for (const bool newPage : {false, true}) {
+        SCOPED_TRACE(newPage);
+        const Template t = bodyTemplate(
+            QStringLiteral(
+                "<group breakField=\"Klasse\" newPage=\"%1\"/>"
+                "<band kind=\"detail\" height=\"6\"><component kind=\"dataField\" field=\"Name\" "
+                "width=\"60\" height=\"6\"/></band>"
+                "<band kind=\"groupFooter\" group=\"0\" height=\"6\">"
+                "<component kind=\"expression\" width=\"40\" height=\"6\"><text>\"Ende \" + Klasse</text>"
+                "</component><component kind=\"dataField\" field=\"Name\" x=\"40\" width=\"40\" "
+                "height=\"6\"/>"
+                "<component kind=\"dataField\" pipeline=\"Lernabschnitte\" field=\"Lehrer\" x=\"80\" "
+                "width=\"40\" height=\"6\"/></band>"
+                "<band kind=\"pageFooter\" height=\"8\"><component kind=\"dataField\" field=\"Klasse\" "
+                "width=\"20\" height=\"6\"/><component kind=\"dataField\" pipeline=\"Lernabschnitte\" "
+                "field=\"Lehrer\" x=\"40\" width=\"40\" height=\"6\"/><component kind=\"expression\" "
+                "x=\"100\" width=\"40\" height=\"6\"><text>\"bis \" + Name</text></component></band>")
+                .arg(newPage ? QStringLiteral("true") : QStringLiteral("false")));
+        Renderer r(t, QStringLiteral("Klassen"));
+        r.addPipeline(&master);
+        r.addPipeline(&detail);
+        ASSERT_TRUE(r.run()) << r.errorMessage().toStdString();
+        QStringList pages;
+        for (const RenderedPage &page : r.document().pages)
+            pages.append(textsOf(page).join(QLatin1Char('|')));
+        if (newPage) {
+            // Each class's page ends with its own class and its last student's term.
+            EXPECT_EQ(pages.join(QLatin1Char('\n')).toStdString(),
+                      "Adam|Brandt|Ende 5a|Brandt|L-Brandt|5a|L-Brandt|bis Brandt\n"
+                      "Cramer|Ende 5b|Cramer|L-Cramer|5b|L-Cramer|bis Cramer\n"
+                      "Dietz|Ebert|Ende 6a|Ebert|L-Ebert|6a|L-Ebert|bis Ebert");
+        } else {
+            EXPECT_EQ(
+                pages.join(QLatin1Char('\n')).toStdString(),
+                "Adam|Brandt|Ende 5a|Brandt|L-Brandt|Cramer|Ende 5b|Cramer|L-Cramer|Dietz|Ebert|Ende 6a|"
+                "Ebert|L-Ebert|6a|L-Ebert|bis Ebert");
+        }
+    }
+}

@@ -214,3 +214,76 @@ TEST(TemplateXml, FolderKindsAndTemplateFiles)
     for (const auto &c : cases)
         EXPECT_EQ(isTemplateFile(QString::fromUtf8(c.path)), c.isTemplate) << c.path;
 }
+
+namespace {
+
+TEST(TemplateXml, StoredFileNameRewrittenInPlace)
+{
+    const QByteArray body = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                            "<!-- <template fileName=\"nicht hier\"> -->\n"
+                            "<template version=\"1\"\n    device=\"Screen\"  fileName = 'Alt\"Name.rtm' >\n"
+                            "  <email enabled=\"false\" fileName=\"Anhang.pdf\"/>\n"
+                            "  <body><band kind=\"detail\" height=\"5\"/></body>\n</template>\n";
+    const struct
+    {
+        const char *path;
+        bool changed;
+        const char *attribute; // as it stands afterwards
+    } cases[] = {
+        {"/vorlagen/Prüfung & Co.rtm", true, "fileName = '/vorlagen/Prüfung &amp; Co.rtm'"},
+        {"/v/It's.rtm", true, "fileName = '/v/It&apos;s.rtm'"},
+        {"ALT\"NAME.RTM", false, "fileName = 'Alt\"Name.rtm'"}, // letter case only
+    };
+    QByteArray header(kTemplateHeaderSize, 'h');
+    qToLittleEndian<qint32>(kTemplateHeaderMagic, header.data());
+    for (const QByteArray &start : {QByteArray(), header}) {
+        for (const auto &c : cases) {
+            SCOPED_TRACE(c.path);
+            QByteArray bytes = start + body;
+            const QString path = QString::fromUtf8(c.path);
+            EXPECT_EQ(setStoredFileName(bytes, path), c.changed);
+            EXPECT_TRUE(bytes.startsWith(start));
+            // Only the value differs.
+            QByteArray expected = start + body;
+            expected.replace("fileName = 'Alt\"Name.rtm'", c.attribute);
+            EXPECT_EQ(bytes, expected);
+            Template t;
+            ASSERT_TRUE(readTemplate(bytes, t));
+            EXPECT_EQ(t.fileName, c.changed ? path : QStringLiteral("Alt\"Name.rtm"));
+            EXPECT_EQ(t.email.fileName, QStringLiteral("Anhang.pdf"));
+        }
+    }
+    // Double quotes, and characters that a reader would otherwise turn into blanks.
+    QByteArray bytes = "<template version=\"1\" fileName=\"a.rtm\"><body/></template>";
+    ASSERT_TRUE(setStoredFileName(bytes, QStringLiteral("b\"\t<c>.rtm")));
+    EXPECT_EQ(bytes,
+              QByteArray("<template version=\"1\" fileName=\"b&quot;&#9;&lt;c&gt;.rtm\"><body/></template>"));
+    Template t;
+    ASSERT_TRUE(readTemplate(bytes, t));
+    EXPECT_EQ(t.fileName, QStringLiteral("b\"\t<c>.rtm"));
+
+    // UTF-8 declared in any case, behind a byte order mark: rewritten; another encoding: left alone.
+    QByteArray bom =
+        "\xEF\xBB\xBF<?xml version='1.0' encoding='utf-8'?><template version=\"1\" fileName=\"a\">"
+        "<body/></template>";
+    ASSERT_TRUE(setStoredFileName(bom, QStringLiteral("b")));
+    EXPECT_TRUE(bom.contains("fileName=\"b\""));
+    for (const char *encoding : {"ISO-8859-1", "UTF-7"}) {
+        const QByteArray other = QByteArray("<?xml version=\"1.0\" encoding=\"") + encoding +
+                                 "\"?><template version=\"1\" fileName=\"a\"><body/></template>";
+        QByteArray copy = other;
+        EXPECT_FALSE(setStoredFileName(copy, QString::fromUtf8("Prüfung"))) << encoding;
+        EXPECT_EQ(copy, other);
+    }
+
+    // Nothing to rewrite: no stored name at the root, no template, no XML.
+    for (const QByteArray &other :
+         {QByteArray("<template version=\"1\"><email fileName=\"x.rtm\"/></template>"),
+          QByteArray("<report fileName=\"x.rtm\"/>"), QByteArray("kein XML"), QByteArray()}) {
+        QByteArray copy = other;
+        EXPECT_FALSE(setStoredFileName(copy, QStringLiteral("/neu.rtm"))) << other.constData();
+        EXPECT_EQ(copy, other);
+    }
+}
+
+} // namespace

@@ -3,9 +3,9 @@
 //   tessil-report <Vorlage.rtm> (--db <Schuldatei> | --verbindung <Verbindungsdatei>)
 //                 [--pdf <Datei>] [--png <Ordner>] [--schueler <ID,...> | --klasse <Name>]
 //
-// The pipelines "Schueler", "Erzieher", "EigeneSchule", "Lernabschnitte" and "SchuelerLeistungen"
-// follow the current student and term. Without a selection every student of the current term is
-// printed. The database is opened read-only where the driver allows it.
+// The templates print from the report pipelines; "Schueler", "Erzieher", "EigeneSchule",
+// "Lernabschnitte" and "SchuelerLeistungen" follow the current student and term. Without a selection every
+// student of the current term is printed. The database is opened read-only where the driver allows it.
 
 #include <QCommandLineParser>
 #include <QDir>
@@ -19,6 +19,8 @@
 #include "platform/report/devices.h"
 #include "platform/report/renderer.h"
 #include "platform/report/templatexml.h"
+#include "reports/dmpipelines.h"
+#include "reports/dmreports.h"
 #include "reports/schulberichtsdaten.h"
 
 namespace {
@@ -125,8 +127,12 @@ int main(int argc, char **argv)
     if (daten.anzahlSchueler() == 0)
         return fehler(QStringLiteral("Keine Schüler zur Auswahl gefunden."));
 
+    TdmReports dm(&con);
+    dm.Initialisieren();
+    TdmPipelines pipelines(&dm);
+    daten.vertreten(pipelines);
     report::Renderer renderer(tpl, QFileInfo(vorlage).completeBaseName());
-    for (report::Pipeline *p : daten.pipelines())
+    for (report::Pipeline *p : pipelines.AllPipelines())
         renderer.addPipeline(p);
     if (!renderer.run())
         return fehler(renderer.errorMessage());

@@ -164,12 +164,31 @@ TEST_F(SchulVorlagen, KlassenlisteBeginntJedeKlasseAufEinerNeuenSeite)
         }
         EXPECT_EQ(n, 1) << "one class per page, named on each:\n" << qPrintable(seite);
     }
+    // The page footer names the page's class, also on a class's last page where the next class
+    // is already read; the class's end names the class that ends.
+    static const QRegularExpression fuss(QStringLiteral("Klassenliste\\s+(\\S+)\\s+Seite"));
+    static const QRegularExpression ende(QStringLiteral("Ende der Klasse\\s+(\\S+)"));
+    int enden = 0;
+    for (int i = 0; i < seiten.size() && i < gesehen.size(); ++i) {
+        const QString seite = einfach(seiten[i]);
+        EXPECT_EQ(fuss.match(seite).captured(1), gesehen[i]) << qPrintable(seite);
+        const QRegularExpressionMatch m = ende.match(seite);
+        if (m.hasMatch()) {
+            ++enden;
+            EXPECT_EQ(m.captured(1), gesehen[i]) << qPrintable(seite);
+            // A class ends on the page before the next class begins.
+            if (i + 1 < gesehen.size()) {
+                EXPECT_NE(gesehen[i + 1], gesehen[i]);
+            }
+        }
+    }
     // A class that does not fit continues on the next page under its name.
     gesehen.erase(std::unique(gesehen.begin(), gesehen.end()), gesehen.end());
     QStringList erwartet;
     for (const QVariantList &r : klassen.rows)
         erwartet << r[0].toString();
     EXPECT_EQ(gesehen, erwartet);
+    EXPECT_EQ(enden, erwartet.size());
     EXPECT_GE(seiten.size(), erwartet.size());
 
     // One class alone: exactly its students, each with name, first name and birth date.

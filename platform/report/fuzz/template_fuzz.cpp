@@ -1,5 +1,6 @@
 // libFuzzer target: any bytes must read as a template or give the invalid-template message, never
-// crash, hang or leak; a template that reads must write and read back to the same XML.
+// crash, hang or leak; a template that reads must write and read back to the same XML, and after
+// its stored own file name is set, read back with that name and otherwise alike.
 
 #include <cstddef>
 #include <cstdint>
@@ -14,7 +15,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const QByteArray bytes(reinterpret_cast<const char *>(data), qsizetype(size));
     report::Template t;
     QString error;
-    if (!report::readTemplate(bytes, t, &error)) {
+    const bool reads = report::readTemplate(bytes, t, &error);
+    // A name with every character the attribute must escape.
+    const QString name = QStringLiteral("/v/\"Pr\u00fcf'ung\"\t&<x>.rtm");
+    QByteArray renamed = bytes;
+    if (report::setStoredFileName(renamed, name)) {
+        // Only the root's start tag is looked at; the rest may still be broken.
+        report::Template r;
+        if (reads && (!report::readTemplate(renamed, r) || r.fileName != name))
+            std::abort();
+        r.fileName = t.fileName;
+        if (reads && report::writeTemplate(r) != report::writeTemplate(t))
+            std::abort();
+    } else if (renamed != bytes) {
+        std::abort();
+    }
+    if (!reads) {
         if (error != report::invalidTemplateMessage())
             std::abort();
         return 0;

@@ -1,0 +1,488 @@
+#include "reports/reportprinter.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QStandardPaths>
+
+#include "core/db/connection.h"
+#include "core/db/field.h"
+#include "core/db/query.h"
+#include "platform/report/devices.h"
+#include "platform/report/pipeline.h"
+#include "platform/report/renderer.h"
+#include "platform/report/templatexml.h"
+#include "reports/ausgabedialoge.h"
+#include "reports/berichtsausgabe.h"
+#include "reports/dmpipelines.h"
+#include "reports/dmreports.h"
+#include "reports/reporthelpers.h"
+#include "reports/schulberichtsdaten.h"
+#include "ui/messagelist.h"
+#include "ui/modalhook.h"
+
+namespace reports {
+
+namespace {
+
+const QString kScreen = QStringLiteral("Screen");
+const QString kPrinter = QStringLiteral("Printer");
+const QString kNurDrucker = QStringLiteral("NurDrucker");
+const QString kPdf = QStringLiteral("PDF");
+const QString kEMail = QStringLiteral("E-Mail");
+const QString kSerienEMail = QStringLiteral("Serien-E-Mail");
+const QString kVorgabe = QStringLiteral("Vorgabe");
+
+bool gleich(const QString &a, const char *b)
+{
+    return a.compare(QLatin1String(b), Qt::CaseInsensitive) == 0;
+}
+
+// Pipelines the program has no data for yet: the load ends with this message.
+QString fehlendesStueck(const QString &pipeline)
+{
+    for (const char *p : {"Kurse", "ppKursUebersicht", "ppKursSchueler_mit_Fotos"}) {
+        if (gleich(pipeline, p))
+            return QStringLiteral("Die Vorlage druckt Kurse; die Kursauswahl gibt es in diesem Programm noch "
+                                  "nicht.");
+    }
+    if (gleich(pipeline, "ppTeilleistungen_SchuelerFaecher"))
+        return QStringLiteral("Die Vorlage druckt Teilleistungen; deren Datenquellen gibt es in diesem "
+                              "Programm noch nicht.");
+    if (gleich(pipeline, "ppSchuelerFoerderempfehlungen"))
+        return QStringLiteral("Die Vorlage druckt Förderempfehlungen; deren Auswahl gibt es in diesem "
+                              "Programm noch nicht.");
+    return QString();
+}
+
+QDate datumAus(const QVariant &v)
+{
+    if (v.typeId() == QMetaType::QDate)
+        return v.toDate();
+    if (v.typeId() == QMetaType::QDateTime)
+        return v.toDateTime().date();
+    return QDate::fromString(v.toString().left(10), Qt::ISODate);
+}
+
+// Every pipeline a template names: the main body's, the components' and the subreports'.
+void pipelinesSammeln(const report::ReportBody &body, QStringList &out)
+{
+    auto add = [&out](const QString &name) {
+        if (!name.isEmpty() && !out.contains(name, Qt::CaseInsensitive))
+            out << name;
+    };
+    add(body.pipeline);
+    for (const report::Band &band : body.bands) {
+        for (const report::Component &c : band.components) {
+            add(c.pipeline);
+            if (c.subreport)
+                pipelinesSammeln(*c.subreport, out);
+        }
+    }
+}
+
+report::Group *fileGroupIn(report::ReportBody &body, bool top)
+{
+    if (top && !body.groups.isEmpty())
+        return &body.groups.first();
+    for (report::Band &band : body.bands) {
+        for (report::Component &c : band.components) {
+            if (!c.subreport)
+                continue;
+            report::ReportBody &sub = *c.subreport;
+            if (!sub.groups.isEmpty()) {
+                report::Group &g = sub.groups.first();
+                if (g.breakField.isEmpty() || gleich(g.breakField, "ID") ||
+                    g.breakField.startsWith(QLatin1String("Name"), Qt::CaseInsensitive))
+                    return &g;
+                continue;
+            }
+            if (report::Group *g = fileGroupIn(sub, false))
+                return g;
+        }
+    }
+    return nullptr;
+}
+
+// Relative template paths lie below the local application-data folder.
+QString vorlagenPfad(const QString &fileName)
+{
+    const QString p = QString(fileName).replace(QLatin1Char('\\'), QLatin1Char('/'));
+    if (QDir::isAbsolutePath(p))
+        return p;
+    return QDir(QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation)).absoluteFilePath(p);
+}
+
+} // namespace
+
+std::unique_ptr<SchulBerichtsdaten> VorlagenPipelinesOeffnen(db::Connection *connection,
+                                                             const QList<int> &ids, QString *error)
+{
+    auto daten = std::make_unique<SchulBerichtsdaten>(connection);
+    SchuelerAuswahl auswahl;
+    auswahl.ids = ids;
+    if (!daten->oeffnen(auswahl, error))
+        return nullptr;
+    return daten;
+}
+
+QString PipelineDatenmenge(const QString &pipelineName)
+{
+    static const QHash<QString, QString> tabelle{
+        {QStringLiteral("schueler"), QStringLiteral("qrySchueler")},
+        {QStringLiteral("erzieher"), QStringLiteral("qrySchErzAdr")},
+        {QStringLiteral("eigeneschule"), QStringLiteral("qryEigeneSchule")},
+        {QStringLiteral("lernabschnitte"), QStringLiteral("qrySchuelerLernabschnitte")},
+        {QStringLiteral("schuelerleistungen"), QStringLiteral("qrySchuelerLeistungen")},
+    };
+    return tabelle.value(pipelineName.toLower());
+}
+
+const report::Group *FileGroup(const report::Template &tpl)
+{
+    return fileGroupIn(const_cast<report::ReportBody &>(tpl.body), true);
+}
+
+bool ArchivierungMoeglich(const report::Template &tpl, bool dokumentenVerwaltung)
+{
+    if (!FileGroup(tpl))
+        return false;
+    const QString a = tpl.parameter(QStringLiteral("Archivierung")).trimmed().toUpper();
+    if (a == QLatin1String("IMMER"))
+        return true;
+    if (a == QLatin1String("NIE"))
+        return false;
+    return dokumentenVerwaltung;
+}
+
+TRepOrtPrinter::TRepOrtPrinter(TdmReports *dm, QObject *parent) : QObject(parent), m_dm(dm)
+{
+    setObjectName(QStringLiteral("RepOrtPrinter"));
+}
+
+TRepOrtPrinter::~TRepOrtPrinter() = default;
+
+bool TRepOrtPrinter::LoadTemplate(const QString &path, QString *error)
+{
+    // Load start: the report-data switches of the last run go.
+    if (m_dm) {
+        m_dm->SetMitLernAbschnitten(false);
+        m_dm->SetUebersicht(false);
+        m_dm->SetAbitur(false);
+        m_dm->SetBKAbschluss(false);
+    }
+    report::Template tpl;
+    QString fehler, detail;
+    if (!report::loadTemplateFile(path, tpl, &fehler, &detail)) {
+        if (error)
+            *error = QStringLiteral("%1: %2").arg(QFileInfo(path).fileName(), fehler) +
+                     (detail.isEmpty() ? QString() : QStringLiteral("\n") + detail);
+        return false;
+    }
+    // Load end: the data sets of this template, and nothing left over from the last one.
+    QStringList pipelines;
+    pipelinesSammeln(tpl.body, pipelines);
+    for (const QString &p : pipelines) {
+        const QString fehlt = fehlendesStueck(p);
+        if (!fehlt.isEmpty()) {
+            if (error)
+                *error = QStringLiteral("%1: %2").arg(QFileInfo(path).fileName(), fehlt);
+            return false;
+        }
+    }
+    if (m_dm) {
+        m_dm->CloseActiveDatasets();
+        QStringList &aktiv = m_dm->ActiveDatasets();
+        for (const QString &p : std::as_const(pipelines)) {
+            QString ds;
+            if (m_pipelines) {
+                const db::Dataset *d = m_pipelines->DatasetOf(m_pipelines->PipelineByName(p));
+                ds = d ? d->objectName() : QString();
+            }
+            if (ds.isEmpty())
+                ds = PipelineDatenmenge(p);
+            if (!ds.isEmpty() && !aktiv.contains(ds, Qt::CaseInsensitive))
+                aktiv << ds;
+        }
+    }
+    m_template = std::move(tpl);
+    m_templatePath = path;
+    m_mainPipeline = m_template.body.pipeline;
+    return true;
+}
+
+bool TRepOrtPrinter::PrintRepOrt(const QString &fileName, int schuelerId, const QString &device, bool ask)
+{
+    // The students come from the report data module's query, the device from template and dialogs.
+    Q_UNUSED(schuelerId);
+    Q_UNUSED(device);
+    const QString path = vorlagenPfad(fileName);
+    if (!QFileInfo(path).isFile())
+        return false;
+    if (EinstellungenLesen)
+        Einstellungen = EinstellungenLesen();
+    const bool printed = ausfuehren(path, ask);
+    // The school pipelines of this run stand in for the report pipelines only while it lasts.
+    if (m_pipelines && m_daten) {
+        for (report::Pipeline *p : m_daten->pipelines())
+            m_pipelines->SetStandIn(p->userName(), nullptr);
+    }
+    m_daten.reset();
+    if (m_dm)
+        m_dm->OptionenZuruecksetzen();
+    return printed;
+}
+
+bool TRepOrtPrinter::ReportDruckenImOrdner(const QString &fileName, int schuelerId, const QString &device)
+{
+    CurrRepDir = QFileInfo(vorlagenPfad(fileName)).absolutePath();
+    return PrintRepOrt(fileName, schuelerId, device, true);
+}
+
+bool TRepOrtPrinter::ReportDruckenOhneAbfrage(const QString &fileName, int schuelerId, const QString &device)
+{
+    return PrintRepOrt(fileName, schuelerId, device, false);
+}
+
+void TRepOrtPrinter::zeitLog(const QString &text)
+{
+    if (!Einstellungen.Zeitanalyse)
+        return;
+    static QElapsedTimer uhr;
+    if (m_zeitLog.isEmpty())
+        uhr.start();
+    m_zeitLog << QStringLiteral("%1 ms  %2").arg(uhr.elapsed(), 6).arg(text);
+}
+
+void TRepOrtPrinter::zeitanalyseZeigen()
+{
+    if (!Einstellungen.Zeitanalyse || m_zeitLog.isEmpty())
+        return;
+    m_letzteZeitanalyse = m_zeitLog;
+    TFrm_MessageList liste(DialogParent);
+    liste.setWindowTitle(QStringLiteral("Zeitanalyse"));
+    liste.setLines(m_zeitLog);
+    ui::execModal(&liste);
+    m_zeitLog.clear();
+}
+
+bool TRepOrtPrinter::ausfuehren(const QString &path, bool ask)
+{
+    if (Einstellungen.ReportVerwaltung == QLatin1Char('S') && RepOrtPfadSetzen)
+        RepOrtPfadSetzen(path);
+    m_zeitLog.clear();
+    m_archivDateien.clear();
+    m_uebersprungen.clear();
+    zeitLog(QStringLiteral("Beginn Ladevorgang ") + path);
+    QString error;
+    if (!LoadTemplate(path, &error)) {
+        ui::plainErrorBox(error);
+        return false;
+    }
+    zeitLog(QStringLiteral("Ende Ladevorgang ") + path);
+    m_documentName = QFileInfo(path).fileName();
+
+    TDruckOptionen &opt = DruckOptionen();
+    if (ask)
+        opt.AusgabeGeraet = m_template.device;
+    const bool schueler = gleich(m_mainPipeline, "Schueler");
+    const bool erzieher = gleich(m_mainPipeline, "Erzieher");
+    if (schueler || erzieher) {
+        if (schueler && m_dm && m_dm->qrySchueler()) {
+            db::Query *q = m_dm->qrySchueler();
+            zeitLog(QStringLiteral("Beginn Aktualisierung Schüler-Abfrage:  ") + q->sql());
+            q->close();
+            q->open(); // a failure shows when the students are read
+            zeitLog(QStringLiteral("Ende Aktualisierung Schüler-Abfrage"));
+        }
+        if (ask) {
+            TDruckOptionen o = opt;
+            const bool archiv = ArchivierungMoeglich(m_template, Einstellungen.DokumentenVerwaltung);
+            const bool zeugnis =
+                FileGroup(m_template) && !Einstellungen.DokumentenVerwaltung_Zeugnisverzeichnis.isEmpty();
+            if (!AusgabeGeraetUndGruppeWaehlen(archiv, zeugnis, false, o, false, DialogParent) || o.IsAborted)
+                return false;
+            opt = o;
+        }
+        if (m_dm) {
+            m_dm->SetMainPipeline(schueler ? mplSchueler : mplErzieher);
+            if (ask) {
+                zeitLog(QStringLiteral("Beginn Ausführung Schüler-Abfrage:  ") + m_dm->UserSQLText());
+                m_dm->SchuelerAbfrageDefinieren(static_cast<::TSchuelerMenge>(int(opt.SchuelerMenge)));
+                zeitLog(QStringLiteral("Ende Ausführung Schüler-Abfrage"));
+            }
+        }
+    } else {
+        if (!AusgabeGeraetWaehlen(opt, false, false, DialogParent))
+            return false;
+        if (m_dm)
+            m_dm->SetMainPipeline(gleich(m_mainPipeline, "plVersetzung") ? mplKlassen
+                                  : gleich(m_mainPipeline, "plLehrer")   ? mplLehrer
+                                                                         : mplSonstige);
+    }
+
+    // The students of the run, in the order of the report data module's query.
+    QList<int> ids;
+    if ((schueler || erzieher) && m_dm) {
+        db::Query *q = schueler ? m_dm->qrySchueler() : m_dm->qrySchErzAdr();
+        const QString feld = schueler ? QStringLiteral("ID") : QStringLiteral("Schueler_ID");
+        if (q && q->isActive() && q->findField(feld)) {
+            for (bool ok = q->first(); ok && !q->eof(); ok = q->next()) {
+                const int id = q->findField(feld)->value().toInt();
+                if (id > 0 && !ids.contains(id))
+                    ids << id;
+            }
+            q->first();
+        }
+        if (ids.isEmpty()) {
+            ui::plainErrorBox(
+                QStringLiteral("%1: Keine Schüler zum Drucken ausgewählt.").arg(m_documentName));
+            return false;
+        }
+    }
+    m_daten = VorlagenPipelinesOeffnen(m_dm ? m_dm->Connection() : nullptr, ids, &error);
+    if (!m_daten) {
+        ui::plainErrorBox(QStringLiteral("%1: %2").arg(m_documentName, error));
+        return false;
+    }
+    if (m_pipelines)
+        m_daten->vertreten(*m_pipelines);
+    bool printed = false;
+    ausgeben(ask, printed);
+    zeitanalyseZeigen();
+    return printed;
+}
+
+bool TRepOrtPrinter::rendern(report::Renderer &renderer, QString *error)
+{
+    for (report::Pipeline *p : m_pipelines ? m_pipelines->AllPipelines() : m_daten->pipelines())
+        renderer.addPipeline(p);
+    renderer.onStartFirstPass = [this] { zeitLog(QStringLiteral("Beginn RepOrtausgabe")); };
+    if (renderer.run())
+        return true;
+    *error = renderer.errorMessage();
+    return false;
+}
+
+bool TRepOrtPrinter::ausgeben(bool ask, bool &printed)
+{
+    Q_UNUSED(ask);
+    const TDruckOptionen &opt = DruckOptionen();
+    const QString geraet = opt.AusgabeGeraet;
+    const QString titel = QFileInfo(m_documentName).completeBaseName();
+    auto fehler = [](const QString &text) {
+        ui::plainErrorBox(QStringLiteral("Fehler bei der Ausgabe: \n") + text);
+        return false;
+    };
+    if (geraet == kEMail || geraet == kSerienEMail)
+        return fehler(QStringLiteral("Der Versand von Berichten als E-Mail ist noch nicht verfügbar."));
+
+    const bool schuelerArt = gleich(m_mainPipeline, "Schueler") || gleich(m_mainPipeline, "Erzieher");
+    const bool archivAusgabe = schuelerArt &&
+                               ArchivierungMoeglich(m_template, Einstellungen.DokumentenVerwaltung) &&
+                               (geraet == kPrinter || geraet == kPdf);
+    QString error;
+    if (geraet != kPdf) {
+        const QString ziel = geraet == kNurDrucker ? kPrinter
+                             : geraet == kVorgabe  ? m_template.device
+                                                   : geraet;
+        report::Renderer renderer(m_template, titel);
+        zeitLog(QStringLiteral("Drucken starten"));
+        if (!rendern(renderer, &error))
+            return fehler(error);
+        report::OutputContext ctx = outputContext(DialogParent, Einstellungen.ReloadPrinters);
+        if (!report::outputDocument(ziel, renderer.document(), ctx, &error)) {
+            // a cancelled print dialog is no error
+            if (!error.isEmpty())
+                return fehler(error);
+        } else {
+            printed = true;
+        }
+        zeitLog(QStringLiteral("Drucken beendet"));
+    }
+    if (!archivAusgabe && !opt.InZeugnisDir)
+        return true;
+
+    report::Renderer renderer(m_template, titel);
+    report::Group *gruppe = fileGroupIn(renderer.layout().body, true);
+    if (!gruppe)
+        return fehler(QStringLiteral("Die Vorlage hat keine Gruppe, nach der die Dateien getrennt werden."));
+    gruppe->newFile = true;
+    m_archivFehler.clear();
+    renderer.onNewGroupFile = [this](const report::Group &, int, QString &fileName) {
+        GroupGetFileSufFix(fileName);
+    };
+    m_laufendeAusgabe = &renderer;
+    const bool ok = rendern(renderer, &error);
+    m_laufendeAusgabe = nullptr;
+    if (!ok)
+        return fehler(error);
+    if (!m_archivFehler.isEmpty())
+        return fehler(m_archivFehler);
+    for (const report::RenderedFile &f : renderer.files()) {
+        if (f.fileName.isEmpty())
+            continue;
+        if (!report::writePdf(f.document, f.fileName, &error))
+            return fehler(error);
+        m_archivDateien << f.fileName;
+        printed = true;
+    }
+    if (!m_uebersprungen.isEmpty())
+        ui::plainErrorBox(QStringLiteral("Diese Dateien wurden nicht abgelegt:\n") +
+                          m_uebersprungen.join(QLatin1Char('\n')));
+    return true;
+}
+
+void TRepOrtPrinter::GroupGetFileSufFix(QString &text)
+{
+    text.clear();
+    if (!m_laufendeAusgabe || !m_archivFehler.isEmpty())
+        return;
+    report::Pipeline *s = m_laufendeAusgabe->pipeline(QStringLiteral("Schueler"));
+    if (!s)
+        return;
+    const TDruckOptionen &opt = DruckOptionen();
+    ArchiveFileInput in;
+    in.inZeugnisDir = opt.InZeugnisDir;
+    in.zeugnisverzeichnis = Einstellungen.DokumentenVerwaltung_Zeugnisverzeichnis;
+    in.hauptverzeichnis = Einstellungen.DokumentenVerwaltung_Hauptverzeichnis;
+    in.dateimaske = Einstellungen.DokumentenVerwaltung_Dateimaske;
+    in.student.name = s->value(QStringLiteral("Name")).toString();
+    in.student.vorname = s->value(QStringLiteral("Vorname")).toString();
+    in.student.geburtsdatum = datumAus(s->value(QStringLiteral("Geburtsdatum")));
+    in.student.asdJahrgang = s->value(QStringLiteral("ASDJahrgang")).toString();
+    in.student.klasse = s->value(QStringLiteral("Klasse")).toString();
+    in.documentName = m_documentName;
+    in.givenName = m_gegebenerName;
+    if (m_dm) {
+        in.abschnitt = m_dm->AktuellerAbschnitt();
+        in.schuljahr = m_dm->AktuellesSchuljahr();
+        if (db::Connection *c = m_dm->Connection())
+            in.dokumentenverzeichnis =
+                c->scalar(QStringLiteral("SELECT Dokumentenverzeichnis FROM Schueler WHERE ID=?"),
+                          {s->value(QStringLiteral("ID"))})
+                    .toString();
+    }
+    if (gleich(m_mainPipeline, "Erzieher")) {
+        if (report::Pipeline *e = m_laufendeAusgabe->pipeline(QStringLiteral("Erzieher")))
+            in.guardianId = e->value(QStringLiteral("ID")).toInt();
+    }
+    in.now = QDateTime::currentDateTime();
+    const ArchiveFileResult r = ReportArchiveFile(in);
+    if (!r.skipped.isEmpty()) {
+        m_uebersprungen << r.skipped;
+        return;
+    }
+    if (!r.ok) {
+        m_archivFehler = r.error;
+        return;
+    }
+    if (r.path.isEmpty())
+        return;
+    QDir().mkpath(QFileInfo(r.path).absolutePath());
+    text = r.path;
+}
+
+} // namespace reports
