@@ -322,9 +322,14 @@ struct Renderer::Impl
 
     static void capture(Snapshot &snapshot, Pipeline *p)
     {
+        // One that opens only when a footer first reads it has nothing to keep yet.
+        if (!p->isOpen()) {
+            snapshot.erase(p);
+            return;
+        }
         QVariantMap &values = snapshot[p];
         values.clear();
-        if (!p->isOpen() || p->eof())
+        if (p->eof())
             return;
         for (const QString &field : p->fields())
             values.insert(field, p->value(field));
