@@ -422,9 +422,12 @@ protected:
     {
         db::Dataset *ds = dataset();
         if (!ds) {
-            setOpenError(QStringLiteral("Die Datenquelle %1 steht in dieser Programmversion noch nicht zur "
-                                        "Verfügung.")
-                             .arg(m_entry->sourceName()));
+            const QString source = m_entry->sourceName();
+            setOpenError(source.isEmpty()
+                             ? QStringLiteral("Sie hat in dieser Programmversion noch keine Datenquelle.")
+                             : QStringLiteral("Die Datenquelle %1 steht in dieser Programmversion "
+                                              "noch nicht zur Verfügung.")
+                                   .arg(source));
             return false;
         }
         if (!ds->isActive() && openSource && !ds->open()) {

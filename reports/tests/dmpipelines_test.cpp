@@ -287,6 +287,10 @@ TEST_F(DmPipelinesTest, TemplateOnUnbuiltSourceEndsWithItsName)
     EXPECT_TRUE(renderer.errorMessage().contains(QStringLiteral("Teilleistungen_Header")));
     EXPECT_TRUE(renderer.errorMessage().contains(QStringLiteral("TdmZ.dsTL_Header")));
     EXPECT_TRUE(renderer.errorMessage().contains(QStringLiteral("noch nicht")));
+    // One that has no data source at all says so.
+    report::Pipeline *bw = pl->PipelineByName(QStringLiteral("Schueler_BW_Daten"));
+    EXPECT_FALSE(bw->open());
+    EXPECT_EQ(bw->openError(), QStringLiteral("Sie hat in dieser Programmversion noch keine Datenquelle."));
 }
 
 } // namespace
