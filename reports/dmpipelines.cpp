@@ -411,6 +411,7 @@ public:
     }
 
     db::Dataset *dataset() const { return m_entry->source ? m_entry->source->dataset() : nullptr; }
+    void cancelOpening() { setOpenCancelled(); }
 
 protected:
     QStringList sourceFields() const override
@@ -563,6 +564,8 @@ bool TdmPipelines::runOpenHandler(Entry &e, report::Pipeline &p)
     if (it == m_openHandlers.end() || !it->second)
         return true;
     const bool confirmed = it->second(p);
+    if (!confirmed && e.abortOnCancel)
+        static_cast<DbPipeline &>(p).cancelOpening();
     if (confirmed && !e.onConfirm.isEmpty()) {
         const auto c = m_moveHandlers.find(e.onConfirm.toLower());
         if (c != m_moveHandlers.end() && c->second)

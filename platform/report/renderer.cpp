@@ -30,6 +30,7 @@ namespace {
 struct RenderError
 {
     QString message;
+    bool cancelled = false; // by the user: no message
 };
 
 QString bandName(BandKind kind)
@@ -202,6 +203,7 @@ struct Renderer::Impl
     Snapshot closing;
     bool closingActive = false;
     QString error;
+    bool cancelled = false;
     int passCount = 0;
     double dpi = 96;
 
@@ -236,6 +238,8 @@ struct Renderer::Impl
             fail(QStringLiteral("Pipeline \"%1\" fehlt").arg(userName));
         if (!p->isOpen()) {
             if (!p->open()) {
+                if (p->openCancelled())
+                    throw RenderError{QString(), true};
                 const QString why = p->openError();
                 fail(QStringLiteral("Pipeline \"%1\" lässt sich nicht öffnen").arg(userName) +
                      (why.isEmpty() ? QString() : QStringLiteral(": ") + why));
@@ -868,6 +872,7 @@ formula::TEPRegFuncs &Renderer::functions()
 bool Renderer::run()
 {
     d->error.clear();
+    d->cancelled = false;
     d->files.clear();
     d->pageCounts.clear();
     d->passCount = 0;
@@ -891,6 +896,7 @@ bool Renderer::run()
         }
     } catch (const RenderError &e) {
         d->error = e.message;
+        d->cancelled = e.cancelled;
         d->painter.reset();
         d->picture.reset();
         d->files.clear();
@@ -899,11 +905,16 @@ bool Renderer::run()
     for (Pipeline *p : std::as_const(d->openedByRun))
         p->close();
     d->openedByRun.clear();
-    if (!d->error.isEmpty())
+    if (!d->error.isEmpty() || d->cancelled)
         return false;
     if (onPrintingComplete)
         onPrintingComplete();
     return true;
+}
+
+bool Renderer::cancelled() const
+{
+    return d->cancelled;
 }
 
 const QString &Renderer::errorMessage() const
