@@ -411,6 +411,7 @@ public:
     }
 
     db::Dataset *dataset() const { return m_entry->source ? m_entry->source->dataset() : nullptr; }
+    void cancelOpening() { setOpenCancelled(); }
 
 protected:
     QStringList sourceFields() const override
@@ -422,9 +423,12 @@ protected:
     {
         db::Dataset *ds = dataset();
         if (!ds) {
-            setOpenError(QStringLiteral("Die Datenquelle %1 steht in dieser Programmversion noch nicht zur "
-                                        "Verfügung.")
-                             .arg(m_entry->sourceName()));
+            const QString source = m_entry->sourceName();
+            setOpenError(source.isEmpty()
+                             ? QStringLiteral("Sie hat in dieser Programmversion noch keine Datenquelle.")
+                             : QStringLiteral("Die Datenquelle %1 steht in dieser Programmversion "
+                                              "noch nicht zur Verfügung.")
+                                   .arg(source));
             return false;
         }
         if (!ds->isActive() && openSource && !ds->open()) {
@@ -560,6 +564,8 @@ bool TdmPipelines::runOpenHandler(Entry &e, report::Pipeline &p)
     if (it == m_openHandlers.end() || !it->second)
         return true;
     const bool confirmed = it->second(p);
+    if (!confirmed && e.abortOnCancel)
+        static_cast<DbPipeline &>(p).cancelOpening();
     if (confirmed && !e.onConfirm.isEmpty()) {
         const auto c = m_moveHandlers.find(e.onConfirm.toLower());
         if (c != m_moveHandlers.end() && c->second)

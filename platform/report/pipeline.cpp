@@ -26,6 +26,7 @@ bool Pipeline::open()
     if (m_open)
         return true;
     m_openError.clear();
+    m_openCancelled = false;
     if (!sourceOpen(openDataSource))
         return false;
     m_open = true;

@@ -38,6 +38,8 @@ public:
     void close();
     // Why the last open() failed, when the source could tell; shown with the run's message.
     const QString &openError() const { return m_openError; }
+    // The last open() failed because the user cancelled a choice: the run ends without a message.
+    bool openCancelled() const { return m_openCancelled; }
     bool isOpen() const { return m_open; }
 
     bool first();
@@ -60,6 +62,7 @@ public:
 
 protected:
     void setOpenError(const QString &text) { m_openError = text; }
+    void setOpenCancelled() { m_openCancelled = true; }
 
     virtual QStringList sourceFields() const = 0;
     virtual bool sourceOpen(bool openSource) = 0;
@@ -76,6 +79,7 @@ private:
     QString m_componentName;
     QStringList m_fixedFields;
     QString m_openError;
+    bool m_openCancelled = false;
     bool m_open = false;
     int m_recordNo = 0;
 };

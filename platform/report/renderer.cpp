@@ -30,6 +30,7 @@ namespace {
 struct RenderError
 {
     QString message;
+    bool cancelled = false; // by the user: no message
 };
 
 QString bandName(BandKind kind)
@@ -202,6 +203,7 @@ struct Renderer::Impl
     Snapshot closing;
     bool closingActive = false;
     QString error;
+    bool cancelled = false;
     int passCount = 0;
     double dpi = 96;
 
@@ -236,6 +238,8 @@ struct Renderer::Impl
             fail(QStringLiteral("Pipeline \"%1\" fehlt").arg(userName));
         if (!p->isOpen()) {
             if (!p->open()) {
+                if (p->openCancelled())
+                    throw RenderError{QString(), true};
                 const QString why = p->openError();
                 fail(QStringLiteral("Pipeline \"%1\" lässt sich nicht öffnen").arg(userName) +
                      (why.isEmpty() ? QString() : QStringLiteral(": ") + why));
@@ -322,9 +326,14 @@ struct Renderer::Impl
 
     static void capture(Snapshot &snapshot, Pipeline *p)
     {
+        // One that opens only when a footer first reads it has nothing to keep yet.
+        if (!p->isOpen()) {
+            snapshot.erase(p);
+            return;
+        }
         QVariantMap &values = snapshot[p];
         values.clear();
-        if (!p->isOpen() || p->eof())
+        if (p->eof())
             return;
         for (const QString &field : p->fields())
             values.insert(field, p->value(field));
@@ -863,6 +872,7 @@ formula::TEPRegFuncs &Renderer::functions()
 bool Renderer::run()
 {
     d->error.clear();
+    d->cancelled = false;
     d->files.clear();
     d->pageCounts.clear();
     d->passCount = 0;
@@ -886,6 +896,7 @@ bool Renderer::run()
         }
     } catch (const RenderError &e) {
         d->error = e.message;
+        d->cancelled = e.cancelled;
         d->painter.reset();
         d->picture.reset();
         d->files.clear();
@@ -894,11 +905,16 @@ bool Renderer::run()
     for (Pipeline *p : std::as_const(d->openedByRun))
         p->close();
     d->openedByRun.clear();
-    if (!d->error.isEmpty())
+    if (!d->error.isEmpty() || d->cancelled)
         return false;
     if (onPrintingComplete)
         onPrintingComplete();
     return true;
+}
+
+bool Renderer::cancelled() const
+{
+    return d->cancelled;
 }
 
 const QString &Renderer::errorMessage() const

@@ -63,6 +63,9 @@ public:
     // field, or a script error; no file is produced then.
     bool run();
     const QString &errorMessage() const;
+    // The run ended because the user cancelled a choice while a pipeline opened (false from run()
+    // with an empty errorMessage()).
+    bool cancelled() const;
     const QList<RenderedFile> &files() const;
     // All pages of all files (the preview's view of a run).
     RenderedDocument document() const;

@@ -538,6 +538,10 @@ TEST(Renderer, FootersAtAGroupBreakShowTheGroupsLastRecord)
     term.setParam(QStringLiteral("ID"), 0);
     DatasetPipeline master(QStringLiteral("Schueler"), QStringLiteral("plSchueler"), &students);
     DatasetPipeline detail(QStringLiteral("Lernabschnitte"), QStringLiteral("plLernabschnitte"), &term);
+    // A pipeline that only the group footer reads.
+    CallbackPipeline school(
+        QStringLiteral("Schule"), QStringLiteral("plSchule"), {QStringLiteral("Name")}, [] { return 1; },
+        [](int, const QString &) { return QVariant(QStringLiteral("Lindenhof")); });
     master.onRecordPositionChange = [&](Pipeline &p) {
         term.close();
         term.setParam(QStringLiteral("ID"), p.value(QStringLiteral("ID")));
@@ -557,7 +561,8 @@ TEST(Renderer, FootersAtAGroupBreakShowTheGroupsLastRecord)
                 "</component><component kind=\"dataField\" field=\"Name\" x=\"40\" width=\"40\" "
                 "height=\"6\"/>"
                 "<component kind=\"dataField\" pipeline=\"Lernabschnitte\" field=\"Lehrer\" x=\"80\" "
-                "width=\"40\" height=\"6\"/></band>"
+                "width=\"40\" height=\"6\"/><component kind=\"dataField\" pipeline=\"Schule\" "
+                "field=\"Name\" x=\"120\" width=\"40\" height=\"6\"/></band>"
                 "<band kind=\"pageFooter\" height=\"8\"><component kind=\"dataField\" field=\"Klasse\" "
                 "width=\"20\" height=\"6\"/><component kind=\"dataField\" pipeline=\"Lernabschnitte\" "
                 "field=\"Lehrer\" x=\"40\" width=\"40\" height=\"6\"/><component kind=\"expression\" "
@@ -566,6 +571,7 @@ TEST(Renderer, FootersAtAGroupBreakShowTheGroupsLastRecord)
         Renderer r(t, QStringLiteral("Klassen"));
         r.addPipeline(&master);
         r.addPipeline(&detail);
+        r.addPipeline(&school);
         ASSERT_TRUE(r.run()) << r.errorMessage().toStdString();
         QStringList pages;
         for (const RenderedPage &page : r.document().pages)
@@ -573,14 +579,14 @@ TEST(Renderer, FootersAtAGroupBreakShowTheGroupsLastRecord)
         if (newPage) {
             // Each class's page ends with its own class and its last student's term.
             EXPECT_EQ(pages.join(QLatin1Char('\n')).toStdString(),
-                      "Adam|Brandt|Ende 5a|Brandt|L-Brandt|5a|L-Brandt|bis Brandt\n"
-                      "Cramer|Ende 5b|Cramer|L-Cramer|5b|L-Cramer|bis Cramer\n"
-                      "Dietz|Ebert|Ende 6a|Ebert|L-Ebert|6a|L-Ebert|bis Ebert");
+                      "Adam|Brandt|Ende 5a|Brandt|L-Brandt|Lindenhof|5a|L-Brandt|bis Brandt\n"
+                      "Cramer|Ende 5b|Cramer|L-Cramer|Lindenhof|5b|L-Cramer|bis Cramer\n"
+                      "Dietz|Ebert|Ende 6a|Ebert|L-Ebert|Lindenhof|6a|L-Ebert|bis Ebert");
         } else {
-            EXPECT_EQ(
-                pages.join(QLatin1Char('\n')).toStdString(),
-                "Adam|Brandt|Ende 5a|Brandt|L-Brandt|Cramer|Ende 5b|Cramer|L-Cramer|Dietz|Ebert|Ende 6a|"
-                "Ebert|L-Ebert|6a|L-Ebert|bis Ebert");
+            EXPECT_EQ(pages.join(QLatin1Char('\n')).toStdString(),
+                      "Adam|Brandt|Ende 5a|Brandt|L-Brandt|Lindenhof|Cramer|Ende "
+                      "5b|Cramer|L-Cramer|Lindenhof|Dietz|Ebert|Ende 6a|"
+                      "Ebert|L-Ebert|Lindenhof|6a|L-Ebert|bis Ebert");
         }
     }
 }

@@ -136,10 +136,23 @@ TEST_F(DmPipelinesTest, HandlersRunByNameWhenRegistered)
     });
     report::Pipeline *gruppen = pl->PipelineByName(QStringLiteral("Personengruppen"));
     EXPECT_FALSE(gruppen->open());
+    EXPECT_TRUE(gruppen->openCancelled());
     EXPECT_EQ(asked, 1);
+    // A template on the person groups then stops without a message.
+    report::Template tpl;
+    ASSERT_TRUE(report::readTemplate("<template version=\"1\"><body pipeline=\"Personengruppen\">"
+                                     "<band kind=\"detail\" height=\"6\"/></body></template>",
+                                     tpl));
+    report::Renderer renderer(tpl, QStringLiteral("Gruppen"));
+    for (report::Pipeline *p : pl->AllPipelines())
+        renderer.addPipeline(p);
+    EXPECT_FALSE(renderer.run());
+    EXPECT_TRUE(renderer.cancelled());
+    EXPECT_EQ(renderer.errorMessage(), QString());
+    EXPECT_EQ(asked, 2);
     pl->OpenPipelines();
     EXPECT_TRUE(gruppen->isOpen());
-    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(asked, 2);
 
     // Classes: a confirmed choice runs the promotion change; a cancelled one still opens.
     bool choice = true;
@@ -287,6 +300,10 @@ TEST_F(DmPipelinesTest, TemplateOnUnbuiltSourceEndsWithItsName)
     EXPECT_TRUE(renderer.errorMessage().contains(QStringLiteral("Teilleistungen_Header")));
     EXPECT_TRUE(renderer.errorMessage().contains(QStringLiteral("TdmZ.dsTL_Header")));
     EXPECT_TRUE(renderer.errorMessage().contains(QStringLiteral("noch nicht")));
+    // One that has no data source at all says so.
+    report::Pipeline *bw = pl->PipelineByName(QStringLiteral("Schueler_BW_Daten"));
+    EXPECT_FALSE(bw->open());
+    EXPECT_EQ(bw->openError(), QStringLiteral("Sie hat in dieser Programmversion noch keine Datenquelle."));
 }
 
 } // namespace
