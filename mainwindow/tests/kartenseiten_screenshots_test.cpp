@@ -55,28 +55,11 @@ TEST(Screenshots, CardPagesOfLowerAndUpperSchoolStudents)
         ASSERT_GT(unten, 0);
         ASSERT_GT(oben, 0);
     }
-    ui::setModalAnswerer([&](const ui::ModalRequest &r) -> QVariant {
-        if (qobject_cast<TMtnFrmMsgDialog *>(r.dialog))
-            return int(ui::mrOk);
-        if (auto *loginWindow = qobject_cast<TfmMtnUserPassword *>(r.dialog)) {
-            loginWindow->setBenutzer(demo.login);
-            loginWindow->setKennwort(demo.password);
-            return int(QDialog::Accepted);
-        }
-        return int(QDialog::Rejected);
-    });
-    ui::installDialogHandlers();
     {
-        mainwindow::ProgramModules modules;
-        mainwindow::installServerClientFactory();
-        Tfrm_Hauptformular fenster;
-        fenster.setAutoStart(false);
-        createDmProvider();
-        fenster.resize(1280, 800);
-        fenster.show();
-        ASSERT_TRUE(fenster.SitzungStarten());
-        ASSERT_TRUE(fenster.FensterEinrichten());
-        QApplication::processEvents();
+        DemoAnmeldung anmeldung(demo);
+        anmeldung.meldungAntwort = [](const QString &) { return int(ui::mrOk); };
+        ASSERT_TRUE(anmeldung.starten()) << anmeldung.meldungen.join(u'|').toStdString();
+        Tfrm_Hauptformular &fenster = anmeldung.fenster();
         auto *kartei = fenster.findChild<QTabWidget *>(QStringLiteral("Kartei"));
         ASSERT_TRUE(kartei);
         const char *seiten[] = {"tsVermerke",    "tsLaufbahnInfo", "tsWeitereAdressen", "tSFoerderung",
@@ -98,8 +81,6 @@ TEST(Screenshots, CardPagesOfLowerAndUpperSchoolStudents)
             kartei->setCurrentIndex(0);
         }
     }
-    ui::removeDialogHandlers();
-    ui::setModalAnswerer({});
 }
 
 } // namespace
