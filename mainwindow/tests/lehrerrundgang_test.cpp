@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QTabWidget>
 #include <memory>
@@ -356,6 +357,11 @@ TEST_F(LehrerRundgang, AdminAendertAllesUndFindetEsInDerNaechstenSitzung)
     ASSERT_GE(r, 0);
     db::DatasetModel *m = k.noten->grdAktHj->datasetModel();
     EXPECT_EQ(m->index(r, m->columnForField(QStringLiteral("NotenKrz"))).data(Qt::EditRole).toString(), neu);
+    // after the model was filled anew for this student: the page's columns and its footer
+    EXPECT_FALSE(k.noten->grdAktHj->isColumnHidden(m->columnForField(QStringLiteral("NotenKrz"))));
+    EXPECT_TRUE(k.noten->grdAktHj->isColumnHidden(m->columnForField(QStringLiteral("ID"))));
+    EXPECT_TRUE(k.noten->lblFooter->text().startsWith(QStringLiteral("Fächer: %1 ").arg(m->rowCount())))
+        << k.noten->lblFooter->text().toStdString();
     auto *felder = seitenInhalt<mainwindow::TAktAbschnittFelder>(k.kartei, "tsAktHJ");
     felder->SchuelerAbschnittAnpassen();
     EXPECT_EQ(felder->cbxAbschlArtAktHJSISII->currentIndex(), abschlussArt);
