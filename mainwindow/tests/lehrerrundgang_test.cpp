@@ -180,6 +180,17 @@ protected:
         ASSERT_TRUE(k.abschnitt(sja));
     }
 
+    // Under the class's lock the row shows nothing to edit and a typed grade is not stored.
+    void gesperrtUnveraendert(NotenKarte &k, qint64 schueler, qint64 leistungId)
+    {
+        const QString vorher = note(leistungId);
+        sperren(k, schueler, leistungId);
+        EXPECT_EQ(k.sicht(leistungId), QStringLiteral("000"));
+        EXPECT_FALSE(k.noteEingeben(leistungId, andereNote(vorher)));
+        AktSchueler->ZustandPruefen();
+        EXPECT_EQ(note(leistungId), vorher);
+    }
+
     DemoSitzung demo;
     db::Connection c;
     std::unique_ptr<DemoAnmeldung> anmeldung;
@@ -244,11 +255,7 @@ TEST_F(LehrerRundgang, KlassenlehrerAendertDieEigeneKlasseImAktuellenAbschnitt)
     EXPECT_EQ(k.sicht(fremd), QStringLiteral("000"));
 
     // the own class locked: nothing either
-    sperren(k, schueler, eigen);
-    EXPECT_EQ(k.sicht(eigen), QStringLiteral("000"));
-    EXPECT_FALSE(k.noteEingeben(eigen, andereNote(neu)));
-    AktSchueler->ZustandPruefen();
-    EXPECT_EQ(note(eigen), neu);
+    gesperrtUnveraendert(k, schueler, eigen);
 }
 
 // Without 22 and 23 and without a class: the grade of the own rows only, neither subject nor
@@ -295,11 +302,7 @@ TEST_F(LehrerRundgang, FachlehrerAendertNurDieNoteDerEigenenZeilen)
         wert(QStringLiteral("select Fach_ID from SchuelerLeistungsdaten where ID=?"), {eigen}).toLongLong(),
         fach);
 
-    sperren(k, schueler, eigen);
-    EXPECT_EQ(k.sicht(eigen), QStringLiteral("000"));
-    EXPECT_FALSE(k.noteEingeben(eigen, andereNote(neu)));
-    AktSchueler->ZustandPruefen();
-    EXPECT_EQ(note(eigen), neu);
+    gesperrtUnveraendert(k, schueler, eigen);
 }
 
 // The administrator changes every cell, also under the lock; a grade, a guardian's street and a
