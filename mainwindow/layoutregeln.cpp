@@ -15,6 +15,7 @@
 #include <QTreeView>
 #include <QWidget>
 #include <initializer_list>
+#include <optional>
 
 namespace mainwindow {
 
@@ -486,9 +487,8 @@ QString lrOhneKuerzel(QString text)
     return text.remove(QLatin1Char('&'));
 }
 
-QAction *lrAktionSuchen(QWidget *root, const QString &name)
+QAction *lrAktionSuchen(const QList<QAction *> &aktionen, const QString &name)
 {
-    const auto aktionen = root->findChildren<QAction *>();
     for (QAction *a : aktionen)
         if (a->objectName() == name)
             return a;
@@ -501,11 +501,23 @@ QAction *lrAktionSuchen(QWidget *root, const QString &name)
     return nullptr;
 }
 
-QWidget *lrWidgetSuchen(QWidget *root, const QString &name)
+QAction *lrAktionSuchen(QWidget *root, const QString &name)
 {
-    if (root->objectName() == name)
-        return root;
-    return root->findChild<QWidget *>(name);
+    return lrAktionSuchen(root->findChildren<QAction *>(), name);
+}
+
+// In the order findChild looks: a parent's children first, then each child's subtree.
+void lrNamenLesen(QObject *eltern, QHash<QString, QWidget *> &namen)
+{
+    const QObjectList &kinder = eltern->children();
+    for (QObject *k : kinder)
+        if (k->isWidgetType()) {
+            const QString name = k->objectName();
+            if (!namen.contains(name))
+                namen.insert(name, static_cast<QWidget *>(k));
+        }
+    for (QObject *k : kinder)
+        lrNamenLesen(k, namen);
 }
 
 void lrAktionSetzen(QAction *a, const TControlZustand &s)
@@ -576,7 +588,7 @@ bool lrSpalteSetzen(QWidget *w, const QString &feld, const TControlZustand &s)
     return true;
 }
 
-void lrWidgetSetzen(QWidget *root, QWidget *w, const TControlZustand &s)
+void lrWidgetSetzen(TWidgetNamen &namen, QWidget *w, const TControlZustand &s)
 {
     if (!lrTabSetzen(w, s)) {
         if (s.visible)
@@ -648,31 +660,54 @@ void lrWidgetSetzen(QWidget *root, QWidget *w, const TControlZustand &s)
         w->setFont(f);
     }
     if (s.newParent) {
-        QWidget *ziel = lrWidgetSuchen(root, *s.newParent);
+        QWidget *ziel = namen.Suchen(*s.newParent);
         if (ziel && w->parentWidget() != ziel) {
             const bool sichtbar = !w->isHidden();
             w->setParent(ziel);
             if (ziel->layout())
                 ziel->layout()->addWidget(w);
             w->setVisible(sichtbar);
+            namen.Vergessen(); // findChild's order has changed
         }
     }
 }
 
 } // namespace
 
+QWidget *TWidgetNamen::Suchen(const QString &name)
+{
+    if (!m_root)
+        return nullptr;
+    if (m_root->objectName() == name)
+        return m_root;
+    if (!m_gelesen) {
+        m_namen.clear();
+        lrNamenLesen(m_root, m_namen);
+        m_gelesen = true;
+    }
+    return m_namen.value(name);
+}
+
 int LayoutAnwenden(QWidget *root, const TLayoutZustand &zustand)
 {
     if (!root)
         return 0;
     int angewandt = 0;
+    // One walk of the tree for all names instead of one per name.
+    TWidgetNamen namen(root);
+    std::optional<QList<QAction *>> aktionen;
+    const auto aktion = [&](const QString &name) {
+        if (!aktionen)
+            aktionen = root->findChildren<QAction *>();
+        return lrAktionSuchen(*aktionen, name);
+    };
     for (const auto &[name, s] : zustand) {
-        if (QWidget *w = lrWidgetSuchen(root, name)) {
-            lrWidgetSetzen(root, w, s);
+        if (QWidget *w = namen.Suchen(name)) {
+            lrWidgetSetzen(namen, w, s);
             ++angewandt;
             continue;
         }
-        if (QAction *a = lrAktionSuchen(root, name)) {
+        if (QAction *a = aktion(name)) {
             lrAktionSetzen(a, s);
             ++angewandt;
             continue;
@@ -680,14 +715,14 @@ int LayoutAnwenden(QWidget *root, const TLayoutZustand &zustand)
         const int punkt = name.indexOf(QLatin1Char('.'));
         if (punkt <= 0)
             continue;
-        QWidget *eltern = lrWidgetSuchen(root, name.left(punkt));
+        QWidget *eltern = namen.Suchen(name.left(punkt));
         if (!eltern)
             continue;
         const QString teil = name.mid(punkt + 1);
         if (lrSpalteSetzen(eltern, teil, s)) {
             ++angewandt;
         } else if (QWidget *kind = eltern->findChild<QWidget *>(teil)) {
-            lrWidgetSetzen(root, kind, s);
+            lrWidgetSetzen(namen, kind, s);
             ++angewandt;
         } else if (QAction *a = lrAktionSuchen(eltern, teil)) {
             lrAktionSetzen(a, s);

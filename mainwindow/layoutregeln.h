@@ -6,6 +6,7 @@
 // later get their state as soon as they are built.
 
 #include <QColor>
+#include <QHash>
 #include <QMap>
 #include <QString>
 #include <QStringList>
@@ -128,5 +129,22 @@ void zustandMischen(TLayoutZustand &ziel, const TLayoutZustand &dazu);
 // found by its caption takes the key as object name, so a renamed action is still found next time.
 // Returns the number of keys applied.
 int LayoutAnwenden(QWidget *root, const TLayoutZustand &zustand);
+
+// The widgets below a root by object name, read in one walk of the tree on the first look-up:
+// the same widget as root->findChild<QWidget *>(name) (the root itself for its own name), at the
+// cost of a hash look-up. For one pass over many names; widgets made or renamed after the first
+// look-up are not seen until Vergessen().
+class TWidgetNamen
+{
+public:
+    explicit TWidgetNamen(QWidget *root) : m_root(root) {}
+    QWidget *Suchen(const QString &name);
+    void Vergessen() { m_gelesen = false; }
+
+private:
+    QWidget *m_root;
+    bool m_gelesen = false;
+    QHash<QString, QWidget *> m_namen;
+};
 
 } // namespace mainwindow

@@ -84,9 +84,10 @@ QGroupBox *skGruppe(const char *name, const QString &titel, QWidget *parent)
 void skAnwenden(QWidget *karte, const TLayoutZustand &z)
 {
     TLayoutZustand eigen, fenster;
+    TWidgetNamen namen(karte);
     for (const auto &[name, zustand] : z) {
         const QString basis = name.section(QLatin1Char('.'), 0, 0);
-        const bool hier = karte->objectName() == basis || karte->findChild<QWidget *>(basis);
+        const bool hier = namen.Suchen(basis);
         (hier ? eigen : fenster)[name] = zustand;
     }
     LayoutAnwenden(karte, eigen);

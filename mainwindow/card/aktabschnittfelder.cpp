@@ -588,6 +588,15 @@ void TAktAbschnittFelder::anzeigen()
 {
     db::Dataset *la = abschnitte();
     lblAbschnitt->setText(la ? wert("SemesterBez").toString() : QString());
+    // The class by its name: the term's classes are read when the list does not have it yet.
+    if (const QVariant klasse = wert("Klassen_ID"); !leer(klasse) && cbxKlasse->findData(klasse) < 0)
+        if (db::Connection *c = verbindung()) {
+            QList<QPair<QVariant, QString>> werte;
+            for (const auto &[id, name] :
+                 AbschnittsKlassen(*c, wert("Schuljahresabschnitts_ID").toLongLong()))
+                werte.append({id, name});
+            listeSetzen(cbxKlasse, werte);
+        }
     zeigeWert(cbxKlasse, wert("Klassen_ID"));
     zeigeWert(lcbxJahrgangAkt, wert("Jahrgang_ID"));
     zeigeWert(lcbxFachKlasseAkt, wert("Fachklasse_ID"));

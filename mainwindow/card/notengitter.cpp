@@ -260,6 +260,14 @@ void TNotenGitterSeite::Einrichten(TSchuelerKartei &kartei)
     grdAktHj->setDataset(DM2->qrySchuelerLeistungen);
     grdTL->setDataset(DM2->qryTLzuLeistung);
     spaltenEinrichten();
+    // A reset of the model (the next student's rows) gives the header all columns back and may
+    // come after the rule ran for the new rows: columns and footer follow the model itself.
+    if (auto *m = grdAktHj->datasetModel())
+        connect(m, &QAbstractItemModel::modelReset, this, [this] {
+            m_spalten = -1;
+            spaltenZeigen();
+            fussZeileBerechnen();
+        });
     // A course chosen in the row brings its subject, teacher and hours; the program's own runs
     // set courses without it.
     if (db::Field *kurs = DM2->qrySchuelerLeistungen->findField(QStringLiteral("Kurs_ID"));
@@ -353,6 +361,12 @@ void TNotenGitterSeite::spaltenZeigen()
                 h->moveSection(h->visualIndex(c), ziel++);
         }
     }
+    // Learning-report students only have a scope per subject.
+    const bool lernstand =
+        AktSchueler &&
+        ngWert(AktSchueler->Datenquelle(), "Lernstandsbericht").toString() == QLatin1String("+");
+    if (model && model->columnForField(QStringLiteral("Umfang")) >= 0)
+        grdAktHj->setColumnHidden(model->columnForField(QStringLiteral("Umfang")), !lernstand);
     static const QStringList tlSichtbar{"Lehrer_ID", "Datum", "Art_ID", "NotenKrz", "Bemerkung"};
     auto *tlModel = grdTL->datasetModel();
     for (int c = 0; tlModel && c < tlModel->columnCount(); ++c) {
@@ -422,12 +436,6 @@ void TNotenGitterSeite::LeistungsDatenAnpassen()
     mniMarkierteLoeschen->setEnabled(m_rechte.Struktur && !m_gesperrt);
     lblNoteneingabeGesperrt->setVisible(m_gesperrt);
     spaltenZeigen();
-    // Learning-report students only have a scope per subject.
-    const bool lernstand =
-        AktSchueler &&
-        ngWert(AktSchueler->Datenquelle(), "Lernstandsbericht").toString() == QLatin1String("+");
-    if (auto *m = grdAktHj->datasetModel(); m && m->columnForField(QStringLiteral("Umfang")) >= 0)
-        grdAktHj->setColumnHidden(m->columnForField(QStringLiteral("Umfang")), !lernstand);
     mahnungZeigen();
     fussZeileBerechnen();
     grdAktHj->viewport()->update();

@@ -64,39 +64,22 @@ TEST(AktAbschnittFelder, TermFieldSavedAndShownAgainWithTheGuardsOfThePage)
     db::Connection c;
     ASSERT_TRUE(demo.oeffnen(c, &error)) << error.toStdString();
 
-    QStringList meldungen;
     QStringList texte; // answers of the input line, in turn
     int sortierDialoge = 0;
-    ui::setModalAnswerer([&](const ui::ModalRequest &r) -> QVariant {
-        if (auto *box = qobject_cast<TMtnFrmMsgDialog *>(r.dialog)) {
-            meldungen << box->Msg();
-            return int(box->Msg().endsWith(u'?') ? ui::mrYes : ui::mrOk);
-        }
-        if (auto *login = qobject_cast<TfmMtnUserPassword *>(r.dialog)) {
-            login->setBenutzer(demo.login);
-            login->setKennwort(demo.password);
-            return int(QDialog::Accepted);
-        }
-        if (qobject_cast<TFrm_AbschnittWaehlen *>(r.dialog)) {
-            ++sortierDialoge;
-            return int(QDialog::Rejected);
-        }
-        if (r.kind == ui::ModalRequest::Text)
-            return texte.isEmpty() ? QVariant() : QVariant(texte.takeFirst());
-        return int(QDialog::Rejected);
-    });
-    ui::installDialogHandlers();
     {
-        mainwindow::ProgramModules modules;
-        mainwindow::installServerClientFactory();
-        Tfrm_Hauptformular fenster;
-        fenster.setAutoStart(false);
-        createDmProvider();
-        fenster.resize(1280, 860);
-        fenster.show();
-        ASSERT_TRUE(fenster.SitzungStarten()) << meldungen.join(u'|').toStdString();
-        ASSERT_TRUE(fenster.FensterEinrichten()) << meldungen.join(u'|').toStdString();
-        QApplication::processEvents();
+        DemoAnmeldung anmeldung(demo, QSize(1280, 860));
+        QStringList &meldungen = anmeldung.meldungen;
+        anmeldung.weitere = [&](const ui::ModalRequest &r) -> std::optional<QVariant> {
+            if (qobject_cast<TFrm_AbschnittWaehlen *>(r.dialog)) {
+                ++sortierDialoge;
+                return int(QDialog::Rejected);
+            }
+            if (r.kind == ui::ModalRequest::Text)
+                return texte.isEmpty() ? QVariant() : QVariant(texte.takeFirst());
+            return std::nullopt;
+        };
+        ASSERT_TRUE(anmeldung.starten()) << meldungen.join(u'|').toStdString();
+        Tfrm_Hauptformular &fenster = anmeldung.fenster();
         mainwindow::TSchuelerKartei *kartei = fenster.Kartei();
         ASSERT_TRUE(kartei);
         auto *felder = inhalt<mainwindow::TAktAbschnittFelder>(kartei, "tsAktHJ");
@@ -327,10 +310,7 @@ TEST(AktAbschnittFelder, TermFieldSavedAndShownAgainWithTheGuardsOfThePage)
         if (!uitest::screenshotDir().isEmpty())
             uitest::shootWindow(&fenster, QStringLiteral("karte-uebersicht-befehle"));
         fenster.close();
-        destroyDmProvider();
     }
-    ui::removeDialogHandlers();
-    ui::setModalAnswerer({});
 }
 
 } // namespace
@@ -355,31 +335,11 @@ TEST(AktAbschnittFelder, WithoutGradeRightsTheTermPageChangesNothing)
     }
     db::Connection c;
     ASSERT_TRUE(demo.oeffnen(c, &error)) << error.toStdString();
-    QStringList meldungen;
-    ui::setModalAnswerer([&](const ui::ModalRequest &r) -> QVariant {
-        if (auto *box = qobject_cast<TMtnFrmMsgDialog *>(r.dialog)) {
-            meldungen << box->Msg();
-            return int(box->Msg().endsWith(u'?') ? ui::mrYes : ui::mrOk);
-        }
-        if (auto *login = qobject_cast<TfmMtnUserPassword *>(r.dialog)) {
-            login->setBenutzer(demo.login);
-            login->setKennwort(demo.password);
-            return int(QDialog::Accepted);
-        }
-        return int(QDialog::Rejected);
-    });
-    ui::installDialogHandlers();
     {
-        mainwindow::ProgramModules modules;
-        mainwindow::installServerClientFactory();
-        Tfrm_Hauptformular fenster;
-        fenster.setAutoStart(false);
-        createDmProvider();
-        fenster.resize(1280, 860);
-        fenster.show();
-        ASSERT_TRUE(fenster.SitzungStarten()) << meldungen.join(u'|').toStdString();
-        ASSERT_TRUE(fenster.FensterEinrichten()) << meldungen.join(u'|').toStdString();
-        QApplication::processEvents();
+        DemoAnmeldung anmeldung(demo, QSize(1280, 860));
+        QStringList &meldungen = anmeldung.meldungen;
+        ASSERT_TRUE(anmeldung.starten()) << meldungen.join(u'|').toStdString();
+        Tfrm_Hauptformular &fenster = anmeldung.fenster();
         mainwindow::TSchuelerKartei *kartei = fenster.Kartei();
         auto *felder = inhalt<mainwindow::TAktAbschnittFelder>(kartei, "tsAktHJ");
         ASSERT_TRUE(felder);
@@ -416,10 +376,7 @@ TEST(AktAbschnittFelder, WithoutGradeRightsTheTermPageChangesNothing)
                      {zeile})
                 .isNull());
         fenster.close();
-        destroyDmProvider();
     }
-    ui::removeDialogHandlers();
-    ui::setModalAnswerer({});
 }
 
 } // namespace

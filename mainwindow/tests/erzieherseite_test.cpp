@@ -36,41 +36,14 @@ class ProgrammSitzung
 public:
     bool starten(DemoSitzung &demo, QString *fehler)
     {
-        ui::setModalAnswerer([this, &demo](const ui::ModalRequest &r) -> QVariant {
-            if (auto *box = qobject_cast<TMtnFrmMsgDialog *>(r.dialog)) {
-                messages << box->Msg();
-                return int(ui::mrOk);
-            }
-            if (auto *loginWindow = qobject_cast<TfmMtnUserPassword *>(r.dialog)) {
-                loginWindow->setBenutzer(demo.login);
-                loginWindow->setKennwort(demo.password);
-                return int(QDialog::Accepted);
-            }
-            return int(QDialog::Rejected);
-        });
-        ui::installDialogHandlers();
-        modules = std::make_unique<mainwindow::ProgramModules>();
-        mainwindow::installServerClientFactory();
-        fenster = std::make_unique<Tfrm_Hauptformular>();
-        fenster->setAutoStart(false);
-        createDmProvider();
-        fenster->resize(1280, 860);
-        fenster->show();
-        if (!fenster->SitzungStarten() || !fenster->FensterEinrichten()) {
-            *fehler = messages.join(u'|');
+        anmeldung = std::make_unique<DemoAnmeldung>(demo, QSize(1280, 860));
+        anmeldung->meldungAntwort = [](const QString &) { return int(ui::mrOk); };
+        fenster = &anmeldung->fenster();
+        if (!anmeldung->starten()) {
+            *fehler = messages().join(u'|');
             return false;
         }
-        QApplication::processEvents();
         return true;
-    }
-    ~ProgrammSitzung()
-    {
-        fenster.reset();
-        // the next test signs in on a provider of its own
-        destroyDmProvider();
-        modules.reset();
-        ui::setModalAnswerer({});
-        ui::removeDialogHandlers();
     }
     QTabWidget *kartei() const { return fenster->findChild<QTabWidget *>(QStringLiteral("Kartei")); }
     void oeffne(const char *seite)
@@ -78,10 +51,10 @@ public:
         kartei()->setCurrentWidget(kartei()->findChild<QWidget *>(QString::fromLatin1(seite)));
         QApplication::processEvents();
     }
+    const QStringList &messages() const { return anmeldung->meldungen; }
 
-    QStringList messages;
-    std::unique_ptr<mainwindow::ProgramModules> modules;
-    std::unique_ptr<Tfrm_Hauptformular> fenster;
+    std::unique_ptr<DemoAnmeldung> anmeldung;
+    Tfrm_Hauptformular *fenster = nullptr;
 };
 
 bool demoAufbauen(DemoSitzung &demo, int schueler, QString *error, bool *skipped)
@@ -127,7 +100,7 @@ TEST(ErzieherSeite, GuardianStreetEditedOnThePageShowsAfterReloading)
     seite->cbxErzStatkueStrasse->setEditText(strasse);
     emit seite->cbxErzStatkueStrasse->lineEdit()->editingFinished();
     ASSERT_EQ(AktSchueler->ErzieherAdresse->Datenquelle()->state(), db::DatasetState::Edit);
-    ASSERT_TRUE(AktSchueler->ZustandPruefen()) << p.messages.join(u'|').toStdString();
+    ASSERT_TRUE(AktSchueler->ZustandPruefen()) << p.messages().join(u'|').toStdString();
 
     // the student again from the list, as after reopening the card
     DM1->qrySchueler->refresh();
@@ -174,8 +147,7 @@ TEST(Screenshots, PersonalDataPagesOfALowerAndAnUpperSchoolStudent)
         for (const char *seite : {"tsIndivIDual", "tsIndivIDual2", "tsErzieher", "tsSchulbesuch"}) {
             p.oeffne(seite);
             uitest::shootWindow(
-                p.fenster.get(),
-                QStringLiteral("karte-%1-%2").arg(QLatin1String(stufe), QLatin1String(seite)));
+                p.fenster, QStringLiteral("karte-%1-%2").arg(QLatin1String(stufe), QLatin1String(seite)));
         }
     }
 }

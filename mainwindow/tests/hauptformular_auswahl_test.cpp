@@ -99,38 +99,21 @@ TEST(HauptformularAuswahl, SelectionsListCommandsAndReportChannelOnTheDemoSchool
 
     QTemporaryDir ablage;
     const QString exportDatei = ablage.filePath(QStringLiteral("markierte.xlsx"));
-    QStringList messages;
-    ui::setModalAnswerer([&](const ui::ModalRequest &r) -> QVariant {
-        if (auto *box = qobject_cast<TMtnFrmMsgDialog *>(r.dialog)) {
-            messages << box->Msg();
-            return int(box->Msg().endsWith(u'?') ? ui::mrYes : ui::mrOk);
-        }
-        if (auto *loginWindow = qobject_cast<TfmMtnUserPassword *>(r.dialog)) {
-            loginWindow->setBenutzer(demo.login);
-            loginWindow->setKennwort(demo.password);
-            return int(QDialog::Accepted);
-        }
-        if (auto *v = qobject_cast<TFrm_XLS4Viewer *>(r.dialog)) {
-            EXPECT_TRUE(v->workbook().saveXlsx(exportDatei));
-            return 2;
-        }
-        return int(QDialog::Rejected);
-    });
-    ui::installDialogHandlers();
     mainwindow::ReportNachrichtHandlerRegistrieren({});
     MarkierteSchueler().Clear();
     TempSchuelerListe().Clear();
     {
-        mainwindow::ProgramModules modules;
-        mainwindow::installServerClientFactory();
-        Tfrm_Hauptformular fenster;
-        fenster.setAutoStart(false);
-        createDmProvider();
-        fenster.resize(1280, 800);
-        fenster.show();
-        ASSERT_TRUE(fenster.SitzungStarten()) << messages.join(u'|').toStdString();
-        ASSERT_TRUE(fenster.FensterEinrichten()) << messages.join(u'|').toStdString();
-        QApplication::processEvents();
+        DemoAnmeldung anmeldung(demo);
+        QStringList &messages = anmeldung.meldungen;
+        anmeldung.weitere = [&](const ui::ModalRequest &r) -> std::optional<QVariant> {
+            if (auto *v = qobject_cast<TFrm_XLS4Viewer *>(r.dialog)) {
+                EXPECT_TRUE(v->workbook().saveXlsx(exportDatei));
+                return 2;
+            }
+            return std::nullopt;
+        };
+        ASSERT_TRUE(anmeldung.starten()) << messages.join(u'|').toStdString();
+        Tfrm_Hauptformular &fenster = anmeldung.fenster();
         ASSERT_TRUE(fenster.Auswahlen());
         DataGrid *grid = fenster.SchuelerListe()->grdSchueler;
         auto aktion = [&](const char *name) {
@@ -297,13 +280,10 @@ TEST(HauptformularAuswahl, SelectionsListCommandsAndReportChannelOnTheDemoSchool
         markieren(grid, {});
         TessilSettings->FCloseWithConfirmIndividual = false;
         fenster.close();
-        destroyDmProvider();
     }
     mainwindow::ReportNachrichtHandlerRegistrieren({});
     MarkierteSchueler().Clear();
     TempSchuelerListe().Clear();
-    ui::removeDialogHandlers();
-    ui::setModalAnswerer({});
 }
 
 } // namespace

@@ -154,19 +154,6 @@ TEST(HauptformularKatalog, NavigatorSortierungSchnellzugriffScreenshot)
                 werte << zeile.at(0).toString();
         return werte;
     };
-    QStringList messages;
-    ui::setModalAnswerer([&](const ui::ModalRequest &r) -> QVariant {
-        if (auto *box = qobject_cast<TMtnFrmMsgDialog *>(r.dialog)) {
-            messages << box->Msg();
-            return int(ui::mrNo);
-        }
-        if (auto *loginWindow = qobject_cast<TfmMtnUserPassword *>(r.dialog)) {
-            loginWindow->setBenutzer(demo.login);
-            loginWindow->setKennwort(demo.password);
-            return int(QDialog::Accepted);
-        }
-        return int(QDialog::Rejected);
-    });
     {
         TKatalogEditorHost catalogHost;
         SetCatalogHost(&catalogHost);
@@ -174,15 +161,15 @@ TEST(HauptformularKatalog, NavigatorSortierungSchnellzugriffScreenshot)
                                    [](const TModusKontext &k) -> std::unique_ptr<TModusFormular> {
                                        return std::make_unique<GenerischerKatalog>(k);
                                    });
-        mainwindow::ProgramModules modules;
-        mainwindow::installServerClientFactory();
-        Tfrm_Hauptformular fenster;
-        fenster.setAutoStart(false);
-        createDmProvider();
-        fenster.resize(1280, 800);
-        fenster.show();
-        ASSERT_TRUE(fenster.SitzungStarten()) << messages.join(u'|').toStdString();
-        ASSERT_TRUE(fenster.FensterEinrichten()) << messages.join(u'|').toStdString();
+        DemoAnmeldung anmeldung(demo);
+        QStringList &messages = anmeldung.meldungen;
+        // Deleting is refused; a missing entry is to be completed, so the edit stays.
+        anmeldung.meldungAntwort = [](const QString &text) {
+            return int(text.contains(QStringLiteral("Wollen Sie die Angaben ergänzen")) ? ui::mrYes
+                                                                                        : ui::mrNo);
+        };
+        ASSERT_TRUE(anmeldung.starten()) << messages.join(u'|').toStdString();
+        Tfrm_Hauptformular &fenster = anmeldung.fenster();
         fenster.Aktionen()->Aktualisieren();
         QApplication::processEvents();
 
@@ -321,7 +308,7 @@ TEST(HauptformularKatalog, NavigatorSortierungSchnellzugriffScreenshot)
         schueler->fieldByName(QStringLiteral("Name"))->setValue(QString());
         reiterKlicken(1);
         EXPECT_EQ(kartei->currentIndex(), 0);
-        EXPECT_EQ(schueler->state(), db::DatasetState::Edit);
+        EXPECT_EQ(schueler->state(), db::DatasetState::Edit) << messages.join(u'|').toStdString();
         schueler->cancel();
         reiterKlicken(1);
         EXPECT_EQ(kartei->currentIndex(), 1);
@@ -337,7 +324,6 @@ TEST(HauptformularKatalog, NavigatorSortierungSchnellzugriffScreenshot)
         destroyDmProvider();
         SetCatalogHost(nullptr);
     }
-    ui::setModalAnswerer({});
 }
 
 } // namespace

@@ -121,31 +121,14 @@ TEST(Hauptformular, DemoSchoolOpensWithTheStudentListAndTheCard)
     demo.root.mkpath(QStringLiteral("program/Keytabs"));
     QFile::copy(pack, demo.root.filePath(QStringLiteral("program/Keytabs/Tessil_Icons.db3")));
 
-    QStringList messages;
-    ui::setModalAnswerer([&](const ui::ModalRequest &r) -> QVariant {
-        if (auto *box = qobject_cast<TMtnFrmMsgDialog *>(r.dialog)) {
-            messages << box->Msg();
-            return int(box->Msg().startsWith(QStringLiteral("Sollen die markierten")) ? ui::mrYes : ui::mrOk);
-        }
-        if (auto *loginWindow = qobject_cast<TfmMtnUserPassword *>(r.dialog)) {
-            loginWindow->setBenutzer(demo.login);
-            loginWindow->setKennwort(demo.password);
-            return int(QDialog::Accepted);
-        }
-        return int(QDialog::Rejected);
-    });
-    ui::installDialogHandlers();
     {
-        mainwindow::ProgramModules modules;
-        mainwindow::installServerClientFactory();
-        Tfrm_Hauptformular fenster;
-        fenster.setAutoStart(false);
-        createDmProvider();
-        fenster.resize(1280, 800);
-        fenster.show();
-        ASSERT_TRUE(fenster.SitzungStarten()) << messages.join(u'|').toStdString();
-        ASSERT_TRUE(fenster.FensterEinrichten()) << messages.join(u'|').toStdString();
-        QApplication::processEvents();
+        DemoAnmeldung anmeldung(demo);
+        QStringList &messages = anmeldung.meldungen;
+        anmeldung.meldungAntwort = [](const QString &text) {
+            return int(text.startsWith(QStringLiteral("Sollen die markierten")) ? ui::mrYes : ui::mrOk);
+        };
+        ASSERT_TRUE(anmeldung.starten()) << messages.join(u'|').toStdString();
+        Tfrm_Hauptformular &fenster = anmeldung.fenster();
 
         ASSERT_TRUE(ModeSwitcher());
         EXPECT_EQ(ModeSwitcher()->Mode(), MODE_Schueler);
@@ -248,8 +231,6 @@ TEST(Hauptformular, DemoSchoolOpensWithTheStudentListAndTheCard)
         EXPECT_EQ(stored, QStringLiteral("%1,%2").arg(erster).arg(zweiter));
     }
     MarkierteSchueler().Clear();
-    ui::removeDialogHandlers();
-    ui::setModalAnswerer({});
 }
 
 } // namespace

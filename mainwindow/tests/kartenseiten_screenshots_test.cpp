@@ -1,5 +1,6 @@
-// Renders the card pages beside the current term for a lower-school and an upper-school student of
-// the demo school (TESSIL_UI_SCREENSHOTS names the folder; skipped otherwise).
+// Renders every page of the student card the administrator sees, the current term with each of its
+// own tabs, for a lower-school and an upper-school student of the demo school (TESSIL_UI_SCREENSHOTS
+// names the folder; skipped otherwise).
 
 #include <QApplication>
 #include <QTabWidget>
@@ -22,7 +23,7 @@ using namespace sessiontest;
 
 namespace {
 
-TEST(Screenshots, CardPagesOfLowerAndUpperSchoolStudents)
+TEST(Screenshots, EveryCardPageOfLowerAndUpperSchoolStudents)
 {
     if (uitest::screenshotDir().isEmpty())
         GTEST_SKIP() << "TESSIL_UI_SCREENSHOTS names no output folder";
@@ -55,51 +56,44 @@ TEST(Screenshots, CardPagesOfLowerAndUpperSchoolStudents)
         ASSERT_GT(unten, 0);
         ASSERT_GT(oben, 0);
     }
-    ui::setModalAnswerer([&](const ui::ModalRequest &r) -> QVariant {
-        if (qobject_cast<TMtnFrmMsgDialog *>(r.dialog))
-            return int(ui::mrOk);
-        if (auto *loginWindow = qobject_cast<TfmMtnUserPassword *>(r.dialog)) {
-            loginWindow->setBenutzer(demo.login);
-            loginWindow->setKennwort(demo.password);
-            return int(QDialog::Accepted);
-        }
-        return int(QDialog::Rejected);
-    });
-    ui::installDialogHandlers();
     {
-        mainwindow::ProgramModules modules;
-        mainwindow::installServerClientFactory();
-        Tfrm_Hauptformular fenster;
-        fenster.setAutoStart(false);
-        createDmProvider();
-        fenster.resize(1280, 800);
-        fenster.show();
-        ASSERT_TRUE(fenster.SitzungStarten());
-        ASSERT_TRUE(fenster.FensterEinrichten());
-        QApplication::processEvents();
+        DemoAnmeldung anmeldung(demo);
+        anmeldung.meldungAntwort = [](const QString &) { return int(ui::mrOk); };
+        ASSERT_TRUE(anmeldung.starten()) << anmeldung.meldungen.join(u'|').toStdString();
+        Tfrm_Hauptformular &fenster = anmeldung.fenster();
         auto *kartei = fenster.findChild<QTabWidget *>(QStringLiteral("Kartei"));
-        ASSERT_TRUE(kartei);
-        const char *seiten[] = {"tsVermerke",    "tsLaufbahnInfo", "tsWeitereAdressen", "tSFoerderung",
-                                "tsDatenschutz", "tsKAoA",         "tsDokuVerw"};
+        auto *pgLD = fenster.findChild<QTabWidget *>(QStringLiteral("pgLD"));
+        ASSERT_TRUE(kartei && pgLD);
+        const auto schiessen = [&fenster](const char *schueler, const QString &seite) {
+            uitest::shootWindow(&fenster,
+                                QStringLiteral("kartenseiten-%1-%2").arg(QLatin1String(schueler), seite));
+        };
         for (auto [id, name] : {std::pair<qint64, const char *>{unten, "sek1"}, {oben, "sek2"}}) {
             ASSERT_TRUE(DM1->qrySchueler->locate(QStringLiteral("ID"), id)) << id;
             QApplication::processEvents();
-            for (const char *s : seiten) {
-                QWidget *seite = kartei->findChild<QWidget *>(QString::fromLatin1(s));
-                ASSERT_TRUE(seite) << s;
-                if (!kartei->isTabVisible(kartei->indexOf(seite)))
+            // every tab the user sees, the current term with each of its own tabs
+            for (int i = 0; i < kartei->count(); ++i) {
+                if (!kartei->isTabVisible(i))
                     continue;
-                kartei->setCurrentWidget(seite);
+                QWidget *seite = kartei->widget(i);
+                kartei->setCurrentIndex(i);
                 QApplication::processEvents();
-                uitest::shootWindow(
-                    &fenster,
-                    QStringLiteral("kartenseiten-%1-%2").arg(QLatin1String(name), QLatin1String(s)));
+                if (!seite->isAncestorOf(pgLD)) {
+                    schiessen(name, seite->objectName());
+                    continue;
+                }
+                for (int j = 0; j < pgLD->count(); ++j) {
+                    if (!pgLD->isTabVisible(j))
+                        continue;
+                    pgLD->setCurrentIndex(j);
+                    QApplication::processEvents();
+                    schiessen(name, seite->objectName() + u'-' + pgLD->widget(j)->objectName());
+                }
+                pgLD->setCurrentIndex(0);
             }
             kartei->setCurrentIndex(0);
         }
     }
-    ui::removeDialogHandlers();
-    ui::setModalAnswerer({});
 }
 
 } // namespace

@@ -2,23 +2,37 @@
 
 // Shared by the tests that run the program's sign-in against ovrak-server on the MariaDB test server.
 
+#include <QApplication>
 #include <QDir>
 #include <QRandomGenerator>
 #include <QSettings>
+#include <QSize>
 #include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
+#include <QVariant>
+#include <functional>
 #include <memory>
+#include <optional>
 
 #include "core/db/connection.h"
 #include "core/db/connector.h"
+#include "core/db/provider.h"
 #include "core/util/inifile.h"
 #include "core/util/installpaths.h"
 #include "core/util/registry.h"
+#include "mainwindow/mainwindow.h"
+#include "mainwindow/programstart.h"
+#include "mainwindow/serverclient.h"
 #include "server/demoschool.h"
 #include "server/ovrakserver.h"
 #include "server/schemaregistry.h"
 #include "server/schooldatabase.h"
 #include "server/serverconfig.h"
+#include "signin/loginwindow.h"
+#include "ui/gridhelpers.h"
+#include "ui/modalhook.h"
+#include "ui/msgdialog.h"
 
 namespace sessiontest {
 
@@ -114,6 +128,80 @@ public:
     QString password = QStringLiteral("Geheim-42a");
     // The account's administrator flag; a login named after a demo group gets that group's rights.
     bool istAdmin = true;
+};
+
+// The program signed in on a demo school as a user would reach it: the answerer for modal
+// dialogs (message boxes by `meldungAntwort`, collected in `meldungen`; the sign-in window with
+// the demo account; anything else by `weitere`, else Rejected), the dialog handlers, the program
+// modules and the main window, shown. Between construction and starten() the window is there but
+// not signed in. The destructor ends it all in the program's order.
+class DemoAnmeldung
+{
+public:
+    using Antwort = std::function<std::optional<QVariant>(const ui::ModalRequest &)>;
+
+    explicit DemoAnmeldung(const DemoSitzung &demo, QSize groesse = QSize(1280, 800))
+        : m_login(demo.login), m_password(demo.password)
+    {
+        ui::setModalAnswerer([this](const ui::ModalRequest &r) -> QVariant {
+            if (auto *box = qobject_cast<TMtnFrmMsgDialog *>(r.dialog)) {
+                meldungen << box->Msg();
+                return meldungAntwort ? meldungAntwort(box->Msg()) : int(ui::mrOk);
+            }
+            if (auto *login = qobject_cast<TfmMtnUserPassword *>(r.dialog)) {
+                login->setBenutzer(m_login);
+                login->setKennwort(m_password);
+                return int(QDialog::Accepted);
+            }
+            if (weitere)
+                if (std::optional<QVariant> antwort = weitere(r))
+                    return *antwort;
+            return int(QDialog::Rejected);
+        });
+        ui::installDialogHandlers();
+        m_module = std::make_unique<mainwindow::ProgramModules>();
+        mainwindow::installServerClientFactory();
+        m_fenster = std::make_unique<Tfrm_Hauptformular>();
+        m_fenster->setAutoStart(false);
+        createDmProvider();
+        m_fenster->resize(groesse);
+        m_fenster->show();
+    }
+
+    ~DemoAnmeldung()
+    {
+        destroyDmProvider();
+        m_fenster.reset();
+        m_module.reset();
+        ui::removeDialogHandlers();
+        ui::setModalAnswerer({});
+    }
+
+    DemoAnmeldung(const DemoAnmeldung &) = delete;
+    DemoAnmeldung &operator=(const DemoAnmeldung &) = delete;
+
+    // The session started and the window set up; on false `meldungen` says why.
+    bool starten()
+    {
+        if (!m_fenster->SitzungStarten() || !m_fenster->FensterEinrichten())
+            return false;
+        QApplication::processEvents();
+        return true;
+    }
+
+    Tfrm_Hauptformular &fenster() { return *m_fenster; }
+
+    QStringList meldungen;
+    // A question ("…?") is answered Yes, everything else Ok.
+    std::function<int(const QString &)> meldungAntwort = [](const QString &text) {
+        return int(text.endsWith(u'?') ? ui::mrYes : ui::mrOk);
+    };
+    Antwort weitere;
+
+private:
+    QString m_login, m_password;
+    std::unique_ptr<mainwindow::ProgramModules> m_module;
+    std::unique_ptr<Tfrm_Hauptformular> m_fenster;
 };
 
 } // namespace sessiontest

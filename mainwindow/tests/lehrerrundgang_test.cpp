@@ -1,0 +1,378 @@
+// The grade page of the student card as each demo account reaches it after signing in over HTTPS:
+// what the class teacher, the subject teacher and the administrator may change in the grade grid,
+// the class's grade lock, and a grade, a guardian's street and a term field that come back in the
+// next session.
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTabWidget>
+#include <memory>
+
+#include <gtest/gtest.h>
+
+#include "core/datamodule/dm1.h"
+#include "core/db/datasetmodel.h"
+#include "core/db/query.h"
+#include "core/school/eigeneschule.h"
+#include "mainwindow/card/aktabschnittfelder.h"
+#include "mainwindow/card/erzieherseite.h"
+#include "mainwindow/card/notengitter.h"
+#include "mainwindow/schuelerkartei.h"
+#include "mainwindow/tests/sessiontestsupport.h"
+#include "students/dm2.h"
+#include "students/schueler.h"
+#include "ui/datagrid.h"
+
+using namespace sessiontest;
+
+namespace {
+
+template <class T> T *seitenInhalt(mainwindow::TSchuelerKartei *k, const char *seite)
+{
+    for (mainwindow::TKarteiSeitenInhalt *i : k->Inhalte(QString::fromLatin1(seite)))
+        if (auto *t = qobject_cast<T *>(i))
+            return t;
+    return nullptr;
+}
+
+// The card of one student on the current-term page with its grade grid.
+struct NotenKarte
+{
+    mainwindow::TSchuelerKartei *kartei = nullptr;
+    mainwindow::TNotenGitterSeite *noten = nullptr;
+
+    bool oeffnen(Tfrm_Hauptformular &fenster, qint64 schueler)
+    {
+        kartei = fenster.Kartei();
+        noten = kartei ? seitenInhalt<mainwindow::TNotenGitterSeite>(kartei, "tsLD_Faecher") : nullptr;
+        if (!noten || !DM1->qrySchueler->locate(QStringLiteral("ID"), schueler))
+            return false;
+        kartei->Kartei->setCurrentWidget(kartei->Seite(QStringLiteral("tsAktHJ")));
+        QApplication::processEvents();
+        return DM2->qrySchuelerLernabschnitte->isActive() && DM2->qrySchuelerLeistungen->isActive();
+    }
+    // The term row of the shown student; false when there is none.
+    bool abschnitt(int sja)
+    {
+        return DM2->qrySchuelerLernabschnitte->locate(QStringLiteral("Schuljahresabschnitts_ID"), sja);
+    }
+    // The grid row of the grade row, made current as by a click; -1 when not shown.
+    int zeile(qint64 leistung)
+    {
+        db::DatasetModel *m = noten->grdAktHj->datasetModel();
+        const int cId = m->columnForField(QStringLiteral("ID"));
+        for (int r = 0; r < m->rowCount(); ++r)
+            if (m->index(r, cId).data(Qt::EditRole).toLongLong() == leistung) {
+                noten->grdAktHj->setCurrentIndex(m->index(r, m->columnForField(QStringLiteral("NotenKrz"))));
+                QApplication::processEvents();
+                return r;
+            }
+        return -1;
+    }
+    bool editierbar(int r, const char *feld)
+    {
+        db::DatasetModel *m = noten->grdAktHj->datasetModel();
+        const int c = m->columnForField(QString::fromLatin1(feld));
+        return c >= 0 && (m->flags(m->index(r, c)) & Qt::ItemIsEditable);
+    }
+    // "Note, Fach, Kursart" as the user finds the cells: 1 editable, 0 not.
+    QString sicht(qint64 leistung)
+    {
+        const int r = zeile(leistung);
+        if (r < 0)
+            return QStringLiteral("fehlt");
+        QString s;
+        for (const char *f : {"NotenKrz", "FachKrz", "KursartLookup"})
+            s += editierbar(r, f) ? u'1' : u'0';
+        return s;
+    }
+    // Types a grade into the row's cell; true when the grid took it.
+    bool noteEingeben(qint64 leistung, const QString &note)
+    {
+        const int r = zeile(leistung);
+        db::DatasetModel *m = noten->grdAktHj->datasetModel();
+        return r >= 0 &&
+               m->setData(m->index(r, m->columnForField(QStringLiteral("NotenKrz"))), note, Qt::EditRole);
+    }
+};
+
+QString andereNote(const QString &note)
+{
+    return note == QLatin1String("2") ? QStringLiteral("3") : QStringLiteral("2");
+}
+
+class LehrerRundgang : public ::testing::Test
+{
+protected:
+    // The demo school with the account signed in; false skips or fails.
+    bool aufbauen(const char *login, bool admin)
+    {
+        demo.login = QString::fromLatin1(login);
+        demo.istAdmin = admin;
+        QString error;
+        bool skipped = false;
+        ovrak::DemoOptions options;
+        options.students = 120;
+        if (!demo.aufbauen(options, &error, &skipped)) {
+            ohneMariaDb = skipped;
+            if (!skipped)
+                ADD_FAILURE() << error.toStdString();
+            return false;
+        }
+        if (!demo.oeffnen(c, &error)) {
+            ADD_FAILURE() << error.toStdString();
+            return false;
+        }
+        sja = c.scalar(QStringLiteral("select Schuljahresabschnitts_ID from EigeneSchule")).toInt();
+        lehrer = c.scalar(QStringLiteral("select B.Lehrer_ID from Benutzer B join Credentials C on "
+                                         "C.ID=B.CredentialID where C.Benutzername=?"),
+                          {demo.login})
+                     .toLongLong();
+        return sja > 0;
+    }
+    bool anmelden()
+    {
+        anmeldung = std::make_unique<DemoAnmeldung>(demo, QSize(1280, 860));
+        if (anmeldung->starten())
+            return true;
+        ADD_FAILURE() << anmeldung->meldungen.join(u'|').toStdString();
+        return false;
+    }
+    QVariant wert(const QString &sql, const QVariantList &werte = {}) { return c.scalar(sql, werte); }
+    // A grade row of the current term: its ID and its student, by a condition on L (grade), A
+    // (section), K (class) and S (student); active students of unlocked classes only.
+    std::pair<qint64, qint64> leistung(const QString &bedingung, const QVariantList &werte)
+    {
+        db::ResultSet rs;
+        QVariantList alle{sja};
+        alle += werte;
+        c.select(QStringLiteral("select L.ID, A.Schueler_ID from SchuelerLeistungsdaten L join "
+                                "SchuelerLernabschnittsdaten A on A.ID=L.Abschnitt_ID join Klassen K on "
+                                "K.ID=A.Klassen_ID join Schueler S on S.ID=A.Schueler_ID where "
+                                "A.Schuljahresabschnitts_ID=? and A.WechselNr=0 and S.Status=2 and "
+                                "S.Geloescht='-' and (K.NotenGesperrt is null or K.NotenGesperrt<>'+') and "
+                                "(L.Hochrechnung is null or L.Hochrechnung>=0) and ") +
+                     bedingung + QStringLiteral(" order by A.Schueler_ID, L.ID"),
+                 rs, alle);
+        if (rs.rows.isEmpty())
+            return {0, 0};
+        return {rs.rows.first().value(0).toLongLong(), rs.rows.first().value(1).toLongLong()};
+    }
+    QString note(qint64 id)
+    {
+        return wert(QStringLiteral("select NotenKrz from SchuelerLeistungsdaten where ID=?"), {id})
+            .toString();
+    }
+    // The class of the grade row locked, then the student shown again.
+    void sperren(NotenKarte &k, qint64 schueler, qint64 leistungId)
+    {
+        ASSERT_TRUE(c.execute(QStringLiteral("update Klassen set NotenGesperrt='+' where ID=(select "
+                                             "A.Klassen_ID from SchuelerLernabschnittsdaten A join "
+                                             "SchuelerLeistungsdaten L on L.Abschnitt_ID=A.ID where L.ID=?)"),
+                              {leistungId}));
+        ASSERT_TRUE(DM1->qrySchueler->first());
+        if (DM1->qrySchueler->fieldByName(QStringLiteral("ID"))->asLargeInt() == schueler)
+            DM1->qrySchueler->next();
+        QApplication::processEvents();
+        ASSERT_TRUE(k.oeffnen(anmeldung->fenster(), schueler));
+        ASSERT_TRUE(k.abschnitt(sja));
+    }
+
+    // Under the class's lock the row shows nothing to edit and a typed grade is not stored.
+    void gesperrtUnveraendert(NotenKarte &k, qint64 schueler, qint64 leistungId)
+    {
+        const QString vorher = note(leistungId);
+        sperren(k, schueler, leistungId);
+        EXPECT_EQ(k.sicht(leistungId), QStringLiteral("000"));
+        EXPECT_FALSE(k.noteEingeben(leistungId, andereNote(vorher)));
+        AktSchueler->ZustandPruefen();
+        EXPECT_EQ(note(leistungId), vorher);
+    }
+
+    DemoSitzung demo;
+    db::Connection c;
+    std::unique_ptr<DemoAnmeldung> anmeldung;
+    int sja = 0;
+    qint64 lehrer = 0;
+    bool ohneMariaDb = false;
+};
+
+#define RUNDGANG_AUFBAUEN(login, admin)                                                                      \
+    if (!aufbauen(login, admin)) {                                                                           \
+        if (ohneMariaDb)                                                                                     \
+            GTEST_SKIP() << "no MariaDB test server (TESSIL_MARIADB_* not set)";                             \
+        return;                                                                                              \
+    }
+
+// Right 22 and the lead of one class: grades and structure of the own class in the current term;
+// not an earlier term, not another class, not under the class's lock.
+TEST_F(LehrerRundgang, KlassenlehrerAendertDieEigeneKlasseImAktuellenAbschnitt)
+{
+    RUNDGANG_AUFBAUEN("Klassenlehrer", false)
+    ASSERT_GT(lehrer, 0);
+    const QString eigene = QStringLiteral("K.ID in (select Klassen_ID from KlassenLehrer where Lehrer_ID=?)");
+    const auto [eigen, schueler] =
+        leistung(eigene + QStringLiteral(" and exists (select 1 from SchuelerLernabschnittsdaten B where "
+                                         "B.Schueler_ID=A.Schueler_ID and B.Schuljahresabschnitts_ID<>A."
+                                         "Schuljahresabschnitts_ID and exists (select 1 from "
+                                         "SchuelerLeistungsdaten X where X.Abschnitt_ID=B.ID))"),
+                 {lehrer});
+    const auto [fremd, fremderSchueler] = leistung(QStringLiteral("not ") + eigene, {lehrer});
+    ASSERT_GT(eigen, 0) << "no student of the own class with an earlier term";
+    ASSERT_GT(fremd, 0);
+    ASSERT_TRUE(anmelden());
+    NotenKarte k;
+
+    ASSERT_TRUE(k.oeffnen(anmeldung->fenster(), schueler));
+    ASSERT_TRUE(k.abschnitt(sja));
+    EXPECT_EQ(k.sicht(eigen), QStringLiteral("111"));
+    const QString neu = andereNote(note(eigen));
+    EXPECT_TRUE(k.noteEingeben(eigen, neu));
+    EXPECT_TRUE(AktSchueler->ZustandPruefen()) << anmeldung->meldungen.join(u'|').toStdString();
+    EXPECT_EQ(note(eigen), neu);
+
+    // an earlier term of the same student: nothing
+    db::Query *la = DM2->qrySchuelerLernabschnitte;
+    bool frueher = false;
+    for (bool ok = la->first(); ok && !la->eof() && !frueher; ok = la->next())
+        frueher = la->fieldByName(QStringLiteral("Schuljahresabschnitts_ID"))->asInteger() != sja &&
+                  la->fieldByName(QStringLiteral("WechselNr"))->asInteger() == 0;
+    ASSERT_TRUE(frueher);
+    QApplication::processEvents();
+    ASSERT_GT(DM2->qrySchuelerLeistungen->recordCount(), 0);
+    const qint64 alt = DM2->qrySchuelerLeistungen->fieldByName(QStringLiteral("ID"))->asLargeInt();
+    const QString altNote = note(alt);
+    EXPECT_EQ(k.sicht(alt), QStringLiteral("000"));
+    EXPECT_FALSE(k.noteEingeben(alt, andereNote(altNote)));
+    AktSchueler->ZustandPruefen();
+    EXPECT_EQ(note(alt), altNote);
+
+    // another class: nothing
+    ASSERT_TRUE(k.oeffnen(anmeldung->fenster(), fremderSchueler));
+    ASSERT_TRUE(k.abschnitt(sja));
+    EXPECT_EQ(k.sicht(fremd), QStringLiteral("000"));
+
+    // the own class locked: nothing either
+    gesperrtUnveraendert(k, schueler, eigen);
+}
+
+// Without 22 and 23 and without a class: the grade of the own rows only, neither subject nor
+// course kind, no other row, nothing under the lock.
+TEST_F(LehrerRundgang, FachlehrerAendertNurDieNoteDerEigenenZeilen)
+{
+    RUNDGANG_AUFBAUEN("Fachlehrer", false)
+    ASSERT_GT(lehrer, 0);
+    const auto [eigen, schueler] =
+        leistung(QStringLiteral("L.Fachlehrer_ID=? and exists (select 1 from SchuelerLeistungsdaten X where "
+                                "X.Abschnitt_ID=A.ID and (X.Fachlehrer_ID is null or X.Fachlehrer_ID<>?))"),
+                 {lehrer, lehrer});
+    ASSERT_GT(eigen, 0) << "the subject teacher teaches no row";
+    const qint64 fremd =
+        wert(QStringLiteral("select min(X.ID) from SchuelerLeistungsdaten X where "
+                            "X.Abschnitt_ID=(select Abschnitt_ID from SchuelerLeistungsdaten "
+                            "where ID=?) and (X.Fachlehrer_ID is null or X.Fachlehrer_ID<>?)"),
+             {eigen, lehrer})
+            .toLongLong();
+    ASSERT_TRUE(anmelden());
+    NotenKarte k;
+    ASSERT_TRUE(k.oeffnen(anmeldung->fenster(), schueler));
+    ASSERT_TRUE(k.abschnitt(sja));
+
+    EXPECT_EQ(k.sicht(eigen), QStringLiteral("100"));
+    EXPECT_EQ(k.sicht(fremd), QStringLiteral("000"));
+    const QString fremdNote = note(fremd);
+    EXPECT_FALSE(k.noteEingeben(fremd, andereNote(fremdNote)));
+    AktSchueler->ZustandPruefen();
+    EXPECT_EQ(note(fremd), fremdNote);
+    // the subject of the own row is refused where it is written, whatever the grid shows
+    k.zeile(eigen);
+    db::Query *l = DM2->qrySchuelerLeistungen;
+    const qint64 fach = l->fieldByName(QStringLiteral("Fach_ID"))->asLargeInt();
+    ASSERT_TRUE(l->edit()) << "the grade of the own row may be edited";
+    EXPECT_FALSE(l->fieldByName(QStringLiteral("Fach_ID"))->setValue(fach + 1));
+    EXPECT_FALSE(l->fieldByName(QStringLiteral("Kursart"))->setValue(QStringLiteral("ZK")));
+    l->cancel();
+    const QString neu = andereNote(note(eigen));
+    EXPECT_TRUE(k.noteEingeben(eigen, neu));
+    EXPECT_TRUE(AktSchueler->ZustandPruefen()) << anmeldung->meldungen.join(u'|').toStdString();
+    EXPECT_EQ(note(eigen), neu);
+    EXPECT_EQ(
+        wert(QStringLiteral("select Fach_ID from SchuelerLeistungsdaten where ID=?"), {eigen}).toLongLong(),
+        fach);
+
+    gesperrtUnveraendert(k, schueler, eigen);
+}
+
+// The administrator changes every cell, also under the lock; a grade, a guardian's street and a
+// term field are stored and shown again in the next session.
+TEST_F(LehrerRundgang, AdminAendertAllesUndFindetEsInDerNaechstenSitzung)
+{
+    RUNDGANG_AUFBAUEN("Admin", true)
+    const auto [zeile, schueler] = leistung(
+        QStringLiteral("exists (select 1 from SchuelerErzAdr E where E.Schueler_ID=A.Schueler_ID)"), {});
+    ASSERT_GT(zeile, 0);
+    const QString neu = andereNote(note(zeile));
+    const QString strasse = QStringLiteral("Am Lindenhof");
+    int abschlussArt = -1;
+    {
+        ASSERT_TRUE(anmelden());
+        NotenKarte k;
+        ASSERT_TRUE(k.oeffnen(anmeldung->fenster(), schueler));
+        ASSERT_TRUE(k.abschnitt(sja));
+        EXPECT_EQ(k.sicht(zeile), QStringLiteral("111"));
+        EXPECT_TRUE(k.noteEingeben(zeile, neu));
+        ASSERT_TRUE(AktSchueler->ZustandPruefen()) << anmeldung->meldungen.join(u'|').toStdString();
+
+        // the term field
+        auto *felder = seitenInhalt<mainwindow::TAktAbschnittFelder>(k.kartei, "tsAktHJ");
+        ASSERT_TRUE(felder);
+        felder->SchuelerAbschnittAnpassen();
+        ASSERT_TRUE(felder->cbxAbschlArtAktHJSISII->isEnabled());
+        abschlussArt = felder->cbxAbschlArtAktHJSISII->currentIndex() == 3 ? 2 : 3;
+        felder->cbxAbschlArtAktHJSISII->setCurrentIndex(abschlussArt);
+        emit felder->cbxAbschlArtAktHJSISII->activated(abschlussArt);
+        felder->actSpeichern->trigger();
+
+        // the guardian's street
+        k.kartei->Kartei->setCurrentWidget(k.kartei->Seite(QStringLiteral("tsErzieher")));
+        QApplication::processEvents();
+        auto *erz = anmeldung->fenster().findChild<mainwindow::TErzieherSeite *>();
+        ASSERT_TRUE(erz);
+        erz->cbxErzStatkueStrasse->setEditText(strasse);
+        emit erz->cbxErzStatkueStrasse->lineEdit()->editingFinished();
+        ASSERT_TRUE(AktSchueler->ZustandPruefen()) << anmeldung->meldungen.join(u'|').toStdString();
+
+        // the lock does not stop the administrator
+        sperren(k, schueler, zeile);
+        EXPECT_EQ(k.sicht(zeile), QStringLiteral("111"));
+        anmeldung.reset();
+    }
+    EXPECT_EQ(note(zeile), neu);
+
+    // the next session shows what was stored
+    ASSERT_TRUE(anmelden());
+    NotenKarte k;
+    ASSERT_TRUE(k.oeffnen(anmeldung->fenster(), schueler));
+    ASSERT_TRUE(k.abschnitt(sja));
+    const int r = k.zeile(zeile);
+    ASSERT_GE(r, 0);
+    db::DatasetModel *m = k.noten->grdAktHj->datasetModel();
+    EXPECT_EQ(m->index(r, m->columnForField(QStringLiteral("NotenKrz"))).data(Qt::EditRole).toString(), neu);
+    // after the model was filled anew for this student: the page's columns and its footer
+    EXPECT_FALSE(k.noten->grdAktHj->isColumnHidden(m->columnForField(QStringLiteral("NotenKrz"))));
+    EXPECT_TRUE(k.noten->grdAktHj->isColumnHidden(m->columnForField(QStringLiteral("ID"))));
+    EXPECT_TRUE(k.noten->lblFooter->text().startsWith(QStringLiteral("Fächer: %1 ").arg(m->rowCount())))
+        << k.noten->lblFooter->text().toStdString();
+    auto *felder = seitenInhalt<mainwindow::TAktAbschnittFelder>(k.kartei, "tsAktHJ");
+    felder->SchuelerAbschnittAnpassen();
+    EXPECT_EQ(felder->cbxAbschlArtAktHJSISII->currentIndex(), abschlussArt);
+    k.kartei->Kartei->setCurrentWidget(k.kartei->Seite(QStringLiteral("tsErzieher")));
+    QApplication::processEvents();
+    auto *erz = anmeldung->fenster().findChild<mainwindow::TErzieherSeite *>();
+    ASSERT_TRUE(erz);
+    EXPECT_EQ(erz->cbxErzStatkueStrasse->currentText(), strasse);
+}
+
+} // namespace
