@@ -392,4 +392,38 @@ bool KursSchuelerLoeschenMitSchuelerID(db::Connection &con, qint64 schueler_id, 
         {schueler_id, schueler_id, sja_id});
 }
 
+namespace {
+
+// Kinds started directly; a dialog's choices arrive as options.
+TLaufErgebnis notenPruefenArt(TGruppenAufruf &a)
+{
+    return NotenPruefen(a.lauf, a.schueler, a.schuljahresabschnittsId,
+                        a.optionen.value(QStringLiteral("NurZeugnisrelevant")).toBool());
+}
+TLaufErgebnis lehrkraftPruefenArt(TGruppenAufruf &a)
+{
+    return LehrkraftPruefen(a.lauf, a.schueler, a.schuljahresabschnittsId);
+}
+TLaufErgebnis stdTafelPruefenArt(TGruppenAufruf &a)
+{
+    const QStringList liste = a.optionen.value(QStringLiteral("DatenListe")).toStringList();
+    if (liste.isEmpty() || a.schuljahresabschnittsId <= 0)
+        return {};
+    return StdTafelPruefen(a.lauf, a.schueler, a.schuljahresabschnittsId, liste);
+}
+TLaufErgebnis teilleistungenEintragenArt(TGruppenAufruf &a)
+{
+    const QString arten = a.optionen.value(QStringLiteral("TeilleistungsArten")).toString();
+    if (arten.trimmed().isEmpty())
+        return {};
+    return TeilleistungenEintragen(a, arten);
+}
+
+} // namespace
+
+TESSIL_GRUPPEN_OPERATION(gaNotenPruefen, notenPruefenArt);
+TESSIL_GRUPPEN_OPERATION(gaLehrkraftPruefen, lehrkraftPruefenArt);
+TESSIL_GRUPPEN_OPERATION(gaStdTafelPruefen, stdTafelPruefenArt);
+TESSIL_GRUPPEN_OPERATION(gaTeilleistungsArtenGlobalZuw, teilleistungenEintragenArt);
+
 } // namespace groups

@@ -21,9 +21,9 @@ protected:
         termfix::TermDbTest::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        for (const char *t :
-             {"KursLehrer", "SchuelerEinzelleistungen", "EigeneSchule_Faecher", "SchuelerAnkreuzfloskeln",
-              "K_Ankreuzfloskeln", "SchuelerBKFaecher", "Fach_Gliederungen", "SchuelerLD_PSFachBem"})
+        for (const char *t : {"KursLehrer", "SchuelerEinzelleistungen", "EigeneSchule_Faecher",
+                              "SchuelerAnkreuzfloskeln", "K_Ankreuzfloskeln", "SchuelerBKFaecher",
+                              "Fach_Gliederungen", "SchuelerLD_PSFachBem", "EigeneSchule_Kursart"})
             ASSERT_TRUE(conn().execute(QStringLiteral("delete from %1").arg(QLatin1String(t))))
                 << t << ": " << conn().lastErrorText().toStdString();
         createKursPruefer()->Reset();
