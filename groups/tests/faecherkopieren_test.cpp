@@ -2,6 +2,7 @@
 
 #include "groups/ops/faecherkopieren.h"
 #include "groups/tests/gruppenschule.h"
+#include "masterdata/versetzer.h"
 
 namespace {
 
@@ -259,6 +260,44 @@ TEST_P(FaecherKopierenTest, RemarkGoesToTheInsertedRowNotTheHighestId)
 TEST_P(FaecherKopierenTest, InstalledAsTheTermChangeCopy)
 {
     EXPECT_NE(dynamic_cast<TGruppenFachKopierer *>(FachKopiererErzeugen(&conn()).get()), nullptr);
+}
+
+// The change into the next school year continues the student's course through this copy.
+TEST_P(FaecherKopierenTest, TermChangeContinuesCourses)
+{
+    const int k7 = fx().klasse(t241, {QStringLiteral("7a"), jg.value("07")});
+    ASSERT_TRUE(conn().execute(QStringLiteral("update Klassen set FKlasse='7a' where ID=?"), {klasse232}));
+    fx().klasse(t241, {QStringLiteral("6a"), jg.value("06")});
+    const int k =
+        kurs(t232, QStringLiteral("M_2023_2"), QStringLiteral("K"), mathe, {{"Jahrgang_ID", jg.value("06")}});
+    const int s = fx().schueler(QStringLiteral("Wechsel"), t232, QStringLiteral("6a"), jg.value("06"));
+    termfix::Builder::SectionDef def{s, t232};
+    def.klassenId = klasse232;
+    def.jahrgangId = jg.value("06");
+    def.versetzungKrz = QStringLiteral("V");
+    def.folgeklasseId = k7;
+    const int alt = fx().section(def);
+    zeile(alt, mathe, {{"Kurs_ID", k}, {"Kursart", "GKS"}});
+    zeile(alt, deutsch);
+    TTessilVersetzer v(&conn());
+    v.FaecherKopieren = true;
+    v.KurseKopieren = true;
+    ASSERT_TRUE(v.NeueAbschnitteAnlegen()) << v.MessageText().toStdString();
+    db::ResultSet rs;
+    ASSERT_TRUE(conn().select(
+        QStringLiteral("select K.KurzBez, J.InternKrz from SchuelerLeistungsdaten L, "
+                       "SchuelerLernabschnittsdaten A, Kurse K, EigeneSchule_Jahrgaenge J where "
+                       "A.Schueler_ID=? and A.Schuljahresabschnitts_ID=? and L.Abschnitt_ID=A.ID "
+                       "and K.ID=L.Kurs_ID and J.ID=K.Jahrgang_ID"),
+        rs, {s, t241}));
+    ASSERT_EQ(rs.rows.size(), 1);
+    EXPECT_EQ(rs.rows.at(0).at(0).toString(), QStringLiteral("M_2024_1"));
+    EXPECT_EQ(rs.rows.at(0).at(1).toString(), QStringLiteral("07"));
+    EXPECT_EQ(anzahl(QStringLiteral(
+                         "select count(*) from SchuelerLeistungsdaten L, SchuelerLernabschnittsdaten A "
+                         "where A.Schueler_ID=? and A.Schuljahresabschnitts_ID=? and L.Abschnitt_ID=A.ID"),
+                     {s, t241}),
+              2);
 }
 
 INSTANTIATE_TEST_SUITE_P(Datenbanken, FaecherKopierenTest,

@@ -199,6 +199,46 @@ TEST_P(FaecherPruefungenTest, MembershipsOfAStudentWithTwoSectionsInTheTerm)
     EXPECT_EQ(anzahl(QStringLiteral("select count(*) from Kurs_Schueler where Kurs_ID=?"), {kz}), 1);
 }
 
+// A refused insert takes back that student's other changes; the others are written and the
+// closing list names him with the database's message.
+TEST_P(FaecherPruefungenTest, RefusedInsertRollsBackOnlyThatStudent)
+{
+    const int a = schueler(QStringLiteral("Erster"), t232);
+    const int b = schueler(QStringLiteral("Verweigert"), t232);
+    const int c = schueler(QStringLiteral("Dritter"), t232);
+    QMap<int, int> deutschZeile;
+    for (int s : {a, b, c})
+        deutschZeile[s] = zeile(abschnitt[s][t232], deutsch, {{"Wochenstunden", 1}});
+    const QString trigger =
+        isMariaDb()
+            ? QStringLiteral(
+                  "create trigger gruppe_verweigert before insert on SchuelerLeistungsdaten for each "
+                  "row begin if new.Abschnitt_ID=%1 then signal sqlstate '45000' set "
+                  "message_text='verweigert'; end if; end")
+            : QStringLiteral("create trigger gruppe_verweigert before insert on SchuelerLeistungsdaten when "
+                             "new.Abschnitt_ID=%1 begin select raise(abort, 'verweigert'); end");
+    ASSERT_TRUE(conn().execute(trigger.arg(abschnitt[b][t232]))) << conn().lastErrorText().toStdString();
+    TGruppenLauf lauf(conn());
+    auto auf = aufruf(lauf, {a, b, c}, {a, b, c}, t232);
+    const auto e = groups::StundentafelAnwenden(
+        auf, {QStringLiteral("%1;GK;4;-;1").arg(deutsch), QStringLiteral("%1;GK;3;-;2").arg(mathe)}, true,
+        false);
+    ASSERT_TRUE(conn().execute(QStringLiteral("drop trigger gruppe_verweigert")));
+    EXPECT_EQ(e.bearbeitet, 2);
+    ASSERT_EQ(e.fehler.size(), 1);
+    EXPECT_EQ(e.fehler.at(0).schuelerId, b);
+    EXPECT_TRUE(e.fehler.at(0).meldung.contains(QStringLiteral("verweigert")))
+        << e.fehler.at(0).meldung.toStdString();
+    for (int s : {a, b, c}) {
+        EXPECT_EQ(zeilenIn(abschnitt[s][t232]), s == b ? 1 : 2) << s;
+        EXPECT_EQ(wert(QStringLiteral("select Wochenstunden from SchuelerLeistungsdaten where ID=?"),
+                       {deutschZeile[s]})
+                      .toInt(),
+                  s == b ? 1 : 4)
+            << s;
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Datenbanken, FaecherPruefungenTest,
                          testing::Values(dbtest::Backend::SQLite, dbtest::Backend::MariaDB),
                          dbtest::backendName);
