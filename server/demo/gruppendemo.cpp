@@ -96,7 +96,7 @@ private:
     }
 
     // One course per continuation kind in the current term, named "<subject>-<kind>_<year>_<section>",
-    // each with its class's rows of the subject, the memberships and two teachers.
+    // each with its class's rows of the subject, the memberships and a teacher sharing it.
     void continuedCourses()
     {
         const QList<QVariantList> lehrer =
@@ -133,8 +133,7 @@ private:
                  QString::number(i + 1)});
             if (kurs <= 0)
                 continue;
-            exec(QStringLiteral("INSERT INTO KursLehrer (Kurs_ID, Lehrer_ID, Anteil) VALUES (?, ?, 1)"),
-                 {kurs, l1.at(0)});
+            // KursLehrer holds the teachers who share the course, not its leader.
             if (l2.at(0) != l1.at(0))
                 exec(QStringLiteral("INSERT INTO KursLehrer (Kurs_ID, Lehrer_ID, Anteil) VALUES (?, ?, 0.5)"),
                      {kurs, l2.at(0)});
