@@ -18,6 +18,7 @@
 #include "server/demo/berichtedemo.h"
 #include "server/demo/bkdemo.h"
 #include "server/demo/catalogrows.h"
+#include "server/demo/gruppendemo.h"
 #include "server/demo/kartenseitendemo.h"
 #include "server/demo/lehrerdemo.h"
 #include "server/demo/oberstufenfaelle.h"
@@ -357,6 +358,7 @@ public:
         learningPlatform();
         demo::writeTeacherRows(m_c, m_currentTerm, m_opt.seed);
         demo::writeCardPageData(m_c, m_currentTerm, m_opt.seed);
+        demo::writeGroupSubjectData(m_c, m_currentTerm, m_opt.seed);
         users(accounts);
         demo::writeReportData(m_c);
     }
