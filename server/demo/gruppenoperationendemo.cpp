@@ -100,8 +100,8 @@ private:
                 rows(QStringLiteral(
                          "select A.ID from SchuelerLernabschnittsdaten A, Schuljahresabschnitte SJA, "
                          "Schuljahresabschnitte AKT where A.Schueler_ID=? and A.WechselNr=0 and "
-                         "SJA.ID=A.Schuljahresabschnitts_ID and AKT.ID=? and SJA.Jahr*10+SJA.Abschnitt < "
-                         "AKT.Jahr*10+AKT.Abschnitt order by SJA.Jahr desc, SJA.Abschnitt desc"),
+                         "SJA.ID=A.Schuljahresabschnitts_ID and AKT.ID=? and SJA.Jahr * 10 + SJA.Abschnitt < "
+                         "AKT.Jahr * 10 + AKT.Abschnitt order by SJA.Jahr desc, SJA.Abschnitt desc"),
                      {s.at(0), m_term});
             if (!frueher.isEmpty())
                 gradeRow(frueher.at(0).at(0), ids[0], QStringLiteral("3"), 900);
