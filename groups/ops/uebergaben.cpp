@@ -139,6 +139,25 @@ TLaufErgebnis ThemaProjektkurs(TGruppenAufruf &aufruf)
     });
 }
 
+QList<qint64> AuswahlNachAenderung(TAuswahlArt art, const QList<qint64> &abfrage, const QList<qint64> &liste,
+                                   const QList<qint64> &markiert)
+{
+    if (art == TAuswahlArt::aaAlle)
+        return abfrage.size() != liste.size() ? abfrage : liste;
+    if (art == TAuswahlArt::aaMarkiert) {
+        const bool weg =
+            std::any_of(liste.begin(), liste.end(), [&](qint64 id) { return !abfrage.contains(id); });
+        if (!weg)
+            return liste;
+        QList<qint64> neu;
+        for (const qint64 id : markiert)
+            if (abfrage.contains(id) && !neu.contains(id))
+                neu << id;
+        return neu;
+    }
+    return liste;
+}
+
 namespace {
 
 TLaufErgebnis fhrArt(TGruppenAufruf &a)

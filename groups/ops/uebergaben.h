@@ -6,6 +6,7 @@
 #include <QMap>
 #include <QString>
 
+#include "groups/gruppenaktionsart.h"
 #include "groups/gruppenoperationen.h"
 
 class TSchuelerFHR;
@@ -31,5 +32,11 @@ TLaufErgebnis AnkreuzKompetenzenLoeschen(TGruppenAufruf &aufruf, bool alle);
 QString ProjektkursThemaBereinigen(const QString &bemerkung);
 // Writes the newest non-empty project-course remark as the Abitur's project-course topic.
 TLaufErgebnis ThemaProjektkurs(TGruppenAufruf &aufruf);
+
+// The selection after a bulk change (AnsichtAktualisieren): with aaAlle the rows of the reopened
+// selection query when their number differs from the list; with aaMarkiert, when a listed student
+// left the query, each marked student the query still holds, once; else the list as it was.
+QList<qint64> AuswahlNachAenderung(TAuswahlArt art, const QList<qint64> &abfrage, const QList<qint64> &liste,
+                                   const QList<qint64> &markiert);
 
 } // namespace groups

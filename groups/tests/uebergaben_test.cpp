@@ -66,3 +66,19 @@ INSTANTIATE_TEST_SUITE_P(Datenbanken, Uebergaben,
                          dbtest::backendName);
 
 } // namespace
+
+namespace {
+
+TEST(AnsichtAktualisieren, SelectionAfterABulkChange)
+{
+    using A = groups::TAuswahlArt;
+    // a marked student moved out of the list: each remaining marked student once
+    EXPECT_EQ(groups::AuswahlNachAenderung(A::aaMarkiert, {1, 2, 4}, {1, 3, 2}, {3, 1, 2, 1}),
+              (QList<qint64>{1, 2}));
+    EXPECT_EQ(groups::AuswahlNachAenderung(A::aaMarkiert, {1, 2, 3}, {1, 3}, {1, 3}), (QList<qint64>{1, 3}));
+    EXPECT_EQ(groups::AuswahlNachAenderung(A::aaAlle, {1, 2, 4}, {1, 2}, {}), (QList<qint64>{1, 2, 4}));
+    EXPECT_EQ(groups::AuswahlNachAenderung(A::aaAlle, {4, 5}, {1, 2}, {}), (QList<qint64>{1, 2}));
+    EXPECT_EQ(groups::AuswahlNachAenderung(A::aaEinzel, {}, {7}, {}), (QList<qint64>{7}));
+}
+
+} // namespace
