@@ -93,9 +93,22 @@ TEST_F(DemoGruppen, DocumentFolderTidyKeepsTheFolderWithADocumentInASubfolder)
     const QString haupt = einstellung("DokumentenverwaltungHauptverzeichnis");
     EXPECT_EQ(einstellung("DokumentenverwaltungDateimaske"), QStringLiteral("<kl>\\<nv>\\<f>_<d>"));
     ASSERT_TRUE(QFileInfo(haupt).isDir());
-    const QList<qint64> mitOrdner =
-        ids(QStringLiteral("select ID from Schueler where Dokumentenverzeichnis is not null order by ID"));
+    // the first three students of the current term have folders named as the mask gives them
+    QList<qint64> mitOrdner =
+        ids(QStringLiteral(
+                "select S.ID from Schueler S, SchuelerLernabschnittsdaten A, Klassen K where S.Status=2 and "
+                "A.Schueler_ID=S.ID and A.Schuljahresabschnitts_ID=S.Schuljahresabschnitts_ID and "
+                "A.WechselNr=0 and K.ID=A.Klassen_ID order by S.ID"))
+            .mid(0, 3);
     ASSERT_EQ(mitOrdner.size(), 3);
+    EXPECT_EQ(
+        c->scalar(QStringLiteral("select count(*) from Schueler where Dokumentenverzeichnis is not null"))
+            .toInt(),
+        0);
+    lauf(mitOrdner, [&](groups::TGruppenAufruf &a) {
+        return groups::DokumentenverwaltungAktualisieren(a, haupt,
+                                                         einstellung("DokumentenverwaltungDateimaske"), {});
+    });
     const auto ordner = [&](qint64 id) {
         return haupt + QLatin1Char('/') +
                c->scalar(QStringLiteral("select Dokumentenverzeichnis from Schueler where ID=?"), {id})

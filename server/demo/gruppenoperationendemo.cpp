@@ -226,8 +226,9 @@ private:
         }
     }
 
-    // The document management's settings and a folder with three student folders: one with a
-    // document, one empty, one whose only document lies in a subfolder.
+    // The document management's settings and a folder with three student folders named as the mask
+    // gives them: one with a document, one empty, one whose only document lies in a subfolder. The
+    // names are stored when the card first shows the folder or the group action updates them.
     void documentFolders()
     {
         const QList<QVariantList> nr = rows(QStringLiteral("select SchulNr from EigeneSchule"));
@@ -263,8 +264,6 @@ private:
                 QDir().mkpath(ordner + QStringLiteral("/Briefe"));
                 writeFile(ordner + QStringLiteral("/Briefe/Elternbrief.txt"), "Elternbrief (Demo)");
             }
-            exec(QStringLiteral("update Schueler set Dokumentenverzeichnis=? where ID=?"),
-                 {QString(relativ).replace(QLatin1Char('/'), QLatin1Char('\\')), r.at(0)});
         }
     }
 
