@@ -52,6 +52,20 @@ TLaufErgebnis TeilleistungsArtenAusVorlage(TGruppenAufruf &aufruf, qint64 sja_id
     });
 }
 
+TLaufErgebnis TeilleistungenLoeschen(TGruppenAufruf &aufruf,
+                                     const std::function<std::optional<qint64>()> &abschnittWaehlen,
+                                     const std::function<bool(const QString &warnung)> &bestaetigen)
+{
+    const std::optional<qint64> sja = abschnittWaehlen ? abschnittWaehlen() : std::nullopt;
+    if (!sja)
+        return {};
+    if (!bestaetigen ||
+        !bestaetigen(QStringLiteral("Die Teilleistungen im ausgewählten Abschnitt werden jetzt endgültig "
+                                    "gelöscht!")))
+        return {};
+    return TeilleistungenLoeschenFuerAbschnitt(aufruf, *sja);
+}
+
 TLaufErgebnis TeilleistungenLoeschenFuerAbschnitt(TGruppenAufruf &aufruf, qint64 sja_id)
 {
     db::Connection &c = aufruf.lauf.connection();

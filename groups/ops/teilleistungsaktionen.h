@@ -6,6 +6,8 @@
 
 #include <QString>
 #include <QStringList>
+#include <functional>
+#include <optional>
 
 #include "groups/gruppenoperationen.h"
 
@@ -13,6 +15,11 @@ namespace groups {
 
 // Missing template partial grades of the students' main sections in the term; never a second one.
 TLaufErgebnis TeilleistungsArtenAusVorlage(TGruppenAufruf &aufruf, qint64 sja_id);
+// Asks for the term (nothing: cancelled, no warning), then the warning "Die Teilleistungen im
+// ausgewählten Abschnitt werden jetzt endgültig gelöscht!"; on yes deletes the term's partial grades.
+TLaufErgebnis TeilleistungenLoeschen(TGruppenAufruf &aufruf,
+                                     const std::function<std::optional<qint64>()> &abschnittWaehlen,
+                                     const std::function<bool(const QString &warnung)> &bestaetigen);
 // All partial grades of the students' section in the term.
 TLaufErgebnis TeilleistungenLoeschenFuerAbschnitt(TGruppenAufruf &aufruf, qint64 sja_id);
 

@@ -39,6 +39,20 @@ TEST_P(Teilleistungen, TemplatesTwiceAddNothingAndRowsWithoutCourseKindGetNone)
     EXPECT_EQ(wert(QStringLiteral("select NotenKrz from SchuelerEinzelleistungen where Art_ID=2")).toString(),
               QStringLiteral("1"));
 
+    // cancelling the term chooser ends it without the warning; no to the warning deletes nothing
+    QStringList warnungen;
+    const auto warnung = [&](const QString &w) {
+        warnungen << w;
+        return false;
+    };
+    groups::TeilleistungenLoeschen(
+        aufruf({a}), [] { return std::optional<qint64>(); }, warnung);
+    EXPECT_TRUE(warnungen.isEmpty());
+    groups::TeilleistungenLoeschen(
+        aufruf({a}), [this] { return std::optional<qint64>(sja.at(2)); }, warnung);
+    EXPECT_EQ(warnungen.size(), 1);
+    EXPECT_EQ(anzahl(QStringLiteral("select count(*) from SchuelerEinzelleistungen")), 2);
+
     // deleting needs the grade right too
     groups::TeilleistungenLoeschenFuerAbschnitt(aufruf({a}, QList<qint64>{}), sja.at(2));
     EXPECT_EQ(anzahl(QStringLiteral("select count(*) from SchuelerEinzelleistungen")), 2);
