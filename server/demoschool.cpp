@@ -19,6 +19,7 @@
 #include "server/demo/bkdemo.h"
 #include "server/demo/catalogrows.h"
 #include "server/demo/gruppendemo.h"
+#include "server/demo/gruppenoperationendemo.h"
 #include "server/demo/kartenseitendemo.h"
 #include "server/demo/lehrerdemo.h"
 #include "server/demo/oberstufenfaelle.h"
@@ -359,6 +360,7 @@ public:
         demo::writeTeacherRows(m_c, m_currentTerm, m_opt.seed);
         demo::writeCardPageData(m_c, m_currentTerm, m_opt.seed);
         demo::writeGroupSubjectData(m_c, m_currentTerm, m_opt.seed);
+        demo::writeGroupOperationData(m_c, m_opt.schoolForm, m_currentTerm, m_opt.seed);
         users(accounts);
         demo::writeReportData(m_c);
     }
