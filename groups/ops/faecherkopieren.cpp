@@ -6,6 +6,7 @@
 #include "core/db/connection.h"
 #include "core/util/schoolfunctions.h"
 #include "exchange/fachpruefer.h"
+#include "groups/ops/mahnungfehlstunden.h"
 #include "masterdata/jahrgangtester.h"
 #include "masterdata/kurspruefer.h"
 #include "signin/settings.h"
@@ -18,7 +19,9 @@ bool g_kursFortschreibungsartIgnorieren = false;
 
 TMahnungAutomatischSetzen &mahnungAutomatisch()
 {
-    static TMahnungAutomatischSetzen fn;
+    static TMahnungAutomatischSetzen fn = [](db::Connection &c, qint64 schuelerId, int sjaId) {
+        return MahnungAutomatischSetzen(c, schuelerId, sjaId);
+    };
     return fn;
 }
 

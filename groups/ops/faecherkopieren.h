@@ -20,11 +20,11 @@ namespace groups {
 void setKursFortschreibungsartIgnorieren(bool an);
 bool KursFortschreibungsartIgnorieren();
 
-// The automatic warnings for a student in a term after a copy; installed by the warnings
-// operation. Returns the error text, empty on success.
+// The automatic warnings for a student in a term after a copy: the warnings operation unless
+// replaced. Returns the error text, empty on success.
 using TMahnungAutomatischSetzen = std::function<QString(db::Connection &, qint64 schuelerId, int sjaId)>;
 void setMahnungAutomatischSetzen(TMahnungAutomatischSetzen fn);
-// Runs the installed warnings step; empty when none is installed or it succeeded.
+// Runs the warnings step; empty when it succeeded.
 QString MahnungAutomatischSetzenAusfuehren(db::Connection &con, qint64 schuelerId, int sjaId);
 
 class TGruppenFachKopierer : public TFachKopierer
