@@ -2,6 +2,7 @@
 
 #include "groups/ops/sprachenfolge.h"
 #include "groups/tests/gruppenoperationsschule.h"
+#include "groups/tests/gruppentrigger.h"
 
 using groups::TSprachZeile;
 
