@@ -3,6 +3,8 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QLabel>
+#include <QPushButton>
 #include <QTabWidget>
 
 #include <gtest/gtest.h>
@@ -11,11 +13,19 @@
 #include "core/db/field.h"
 #include "core/db/provider.h"
 #include "core/db/query.h"
+#include "core/school/eigeneschule.h"
+#include "mainwindow/card/abschnittwechsel.h"
+#include "mainwindow/card/aktabschnittfelder.h"
+#include "mainwindow/card/schulbesuchseite.h"
 #include "mainwindow/mainwindow.h"
 #include "mainwindow/programstart.h"
+#include "mainwindow/schuelerkartei.h"
 #include "mainwindow/serverclient.h"
+#include "mainwindow/startprozesse.h"
 #include "mainwindow/tests/sessiontestsupport.h"
 #include "signin/loginwindow.h"
+#include "students/abschnittsanzeige.h"
+#include "students/schueler.h"
 #include "ui/modalhook.h"
 #include "ui/msgdialog.h"
 
@@ -37,6 +47,14 @@ protected:
                 GTEST_SKIP() << "no MariaDB test server (TESSIL_MARIADB_* not set)";
             FAIL() << error.toStdString();
         }
+        ASSERT_TRUE(demo.oeffnen(c, &error)) << error.toStdString();
+        // the level texts of the tick-box competences
+        ASSERT_TRUE(
+            c.execute(QStringLiteral("insert into K_Ankreuzdaten (ID, TextStufe1, TextStufe2, TextStufe3, "
+                                     "TextStufe4, TextStufe5) values (1, ?, ?, ?, ?, ?)"),
+                      {QStringLiteral("#sicher"), QStringLiteral("überwiegend"), QStringLiteral("teilweise"),
+                       QStringLiteral("kaum"), QStringLiteral("nicht")}))
+            << c.lastErrorText().toStdString();
         ui::setModalAnswerer([this](const ui::ModalRequest &r) -> QVariant {
             if (auto *m = qobject_cast<TMtnFrmMsgDialog *>(r.dialog)) {
                 meldungen << m->Msg();
@@ -56,7 +74,7 @@ protected:
         createDmProvider();
         fenster->resize(1280, 800);
         fenster->show();
-        ASSERT_TRUE(fenster->SitzungStarten());
+        ASSERT_TRUE(fenster->SitzungStarten()) << meldungen.join(u'|').toStdString();
         ASSERT_TRUE(fenster->FensterEinrichten());
         QApplication::processEvents();
         kartei = fenster->findChild<QTabWidget *>(QStringLiteral("Kartei"));
@@ -64,6 +82,7 @@ protected:
     }
     void TearDown() override
     {
+        mainwindow::StartDialogEntfernen(QString::fromLatin1(mainwindow::DlgKlassenAuswahl));
         fenster.reset();
         ui::removeDialogHandlers();
         ui::setModalAnswerer({});
@@ -74,7 +93,58 @@ protected:
         QApplication::processEvents();
     }
 
+    // Moves the list to a student with a row of the current term and opens the current-term page;
+    // the student's ID.
+    qint64 schuelerMitAktuellemAbschnitt()
+    {
+        const int aktSJA = EigeneSchuleObj->AktAbschnittID();
+        db::Query *liste = DM1->qrySchueler;
+        for (liste->first(); !liste->eof(); liste->next()) {
+            const qint64 id = liste->fieldByName(QStringLiteral("ID"))->asLargeInt();
+            if (c.scalar(
+                     QStringLiteral("select count(*) from SchuelerLernabschnittsdaten where Schueler_ID=? "
+                                    "and Schuljahresabschnitts_ID=? and WechselNr=0"),
+                     {id, aktSJA})
+                    .toInt() == 1) {
+                QApplication::processEvents();
+                oeffne("tsAktHJ");
+                return id;
+            }
+        }
+        return 0;
+    }
+    int abschnittZeilen(qint64 id)
+    {
+        return c
+            .scalar(QStringLiteral("select count(*) from SchuelerLernabschnittsdaten where Schueler_ID=? and "
+                                   "Schuljahresabschnitts_ID=?"),
+                    {id, EigeneSchuleObj->AktAbschnittID()})
+            .toInt();
+    }
+    // The class chooser of a later module: records its arguments and answers with a class.
+    void klassenwahlRegistrieren(qint64 klasse)
+    {
+        mainwindow::StartDialogRegistrieren(
+            QString::fromLatin1(mainwindow::DlgKlassenAuswahl), [this, klasse](const QVariantMap &args) {
+                klassenwahlArgs << args;
+                auto e = args.value(QStringLiteral("Ergebnis")).value<mainwindow::TDialogErgebnis>();
+                if (e)
+                    (*e)[QStringLiteral("Klassen_ID")] = klasse;
+                return true;
+            });
+    }
+    void rechteSetzen(bool admin, QSet<int> rechte)
+    {
+        mainwindow::TKarteiUmgebung u = fenster->Kartei()->Umgebung();
+        u.IsAdmin = [admin] { return admin; };
+        u.Darf = [rechte](int r) { return rechte.contains(r); };
+        u.IstKlassenlehrer = [](qint64) { return false; };
+        fenster->Kartei()->Einrichten(u);
+    }
+
     DemoSitzung demo;
+    db::Connection c;
+    QList<QVariantMap> klassenwahlArgs;
     mainwindow::ProgramModules modules;
     std::unique_ptr<Tfrm_Hauptformular> fenster;
     QTabWidget *kartei = nullptr;
@@ -93,6 +163,72 @@ TEST_F(KartenfelderDemo, StatusPickListShowsTheStudentsStatus)
     EXPECT_GE(status->count(), 5);
     EXPECT_EQ(status->currentText(), QStringLiteral("Aktiv"));
     EXPECT_EQ(status->currentData().toInt(), 2);
+}
+
+TEST_F(KartenfelderDemo, WithdrawalAndJumpTestTheTermPageAndMoveIntoTheChosenClass)
+{
+    const qint64 id = schuelerMitAktuellemAbschnitt();
+    ASSERT_GT(id, 0);
+    auto *zusatz = fenster->findChild<mainwindow::TAbschnittZusatz *>();
+    auto *felder = fenster->findChild<mainwindow::TAktAbschnittFelder *>();
+    ASSERT_TRUE(zusatz && felder);
+    // without the class chooser the commands stay hidden
+    zusatz->Zeigen();
+    EXPECT_TRUE(zusatz->btNruecktrittAktHJSISII->isHidden());
+    const qint64 klasse =
+        c.scalar(QStringLiteral("select min(ID) from Klassen where Schuljahresabschnitts_ID=?"),
+                 {EigeneSchuleObj->AktAbschnittID()})
+            .toLongLong();
+    ASSERT_GT(klasse, 0);
+    klassenwahlRegistrieren(klasse);
+    const int vorher = abschnittZeilen(id);
+
+    // a user who may not edit the term: refused in the handler, the chooser never opens
+    rechteSetzen(false, {11, 12});
+    zusatz->Zeigen();
+    EXPECT_FALSE(zusatz->btNruecktrittAktHJSISII->isHidden());
+    EXPECT_FALSE(zusatz->btNruecktrittAktHJSISII->isEnabled());
+    meldungen.clear();
+    EXPECT_FALSE(zusatz->RuecktrittImLaufendenSchuljahr());
+    EXPECT_EQ(meldungen, QStringList{abschnittsanzeige::kRuecktrittNichtErlaubt});
+    felder->SprungNachOben();
+    EXPECT_TRUE(klassenwahlArgs.isEmpty());
+    EXPECT_EQ(abschnittZeilen(id), vorher);
+
+    // right 23: the withdrawal asks for the class without the tick boxes and moves the student
+    rechteSetzen(false, {11, 12, 23});
+    zusatz->Zeigen();
+    EXPECT_TRUE(zusatz->btNruecktrittAktHJSISII->isEnabled());
+    meldungen.clear();
+    EXPECT_TRUE(zusatz->RuecktrittImLaufendenSchuljahr());
+    ASSERT_EQ(klassenwahlArgs.size(), 1);
+    EXPECT_EQ(klassenwahlArgs[0].value(QStringLiteral("Titel")).toString(),
+              abschnittsanzeige::kRuecktrittTitel);
+    EXPECT_FALSE(klassenwahlArgs[0].value(QStringLiteral("MitCheckboxen")).toBool());
+    EXPECT_EQ(meldungen, QStringList{abschnittsanzeige::kRuecktrittAusgefuehrt});
+    EXPECT_EQ(abschnittZeilen(id), vorher + 1);
+    EXPECT_EQ(
+        c.scalar(QStringLiteral("select Klassen_ID from SchuelerLernabschnittsdaten where Schueler_ID=? and "
+                                "Schuljahresabschnitts_ID=? order by WechselNr desc"),
+                 {id, EigeneSchuleObj->AktAbschnittID()})
+            .toLongLong(),
+        klasse);
+
+    // the jump takes the chosen class from the chooser's answer as well
+    ASSERT_TRUE(DM1->qrySchueler->locate(QStringLiteral("ID"), id));
+    QApplication::processEvents();
+    oeffne("tsAktHJ");
+    felder->SprungNachOben();
+    EXPECT_EQ(klassenwahlArgs.size(), 2);
+    EXPECT_EQ(abschnittZeilen(id), vorher + 2);
+}
+
+TEST_F(KartenfelderDemo, CompetenceLegendFromTheLevelTexts)
+{
+    ASSERT_GT(schuelerMitAktuellemAbschnitt(), 0);
+    auto *label = fenster->findChild<QLabel *>(QStringLiteral("lblKompStufen"));
+    ASSERT_TRUE(label);
+    EXPECT_EQ(label->text(), QStringLiteral("1: sicher, 2: überwiegend, 3: teilweise, 4: kaum"));
 }
 
 } // namespace

@@ -1,0 +1,39 @@
+#pragma once
+
+// Beside the term fields of the current-term page: the withdrawal into a lower class within the
+// running school year and the legend of the tick-box competence levels.
+
+#include <QPointer>
+
+#include "mainwindow/karteiseiten.h"
+
+class QPushButton;
+
+namespace mainwindow {
+
+class TAbschnittZusatz : public TKarteiSeitenInhalt
+{
+    Q_OBJECT
+public:
+    explicit TAbschnittZusatz(QWidget *seite);
+
+    void Einrichten(TSchuelerKartei &kartei) override;
+    void Zeigen() override;
+
+    // "Rücktritt im laufenden Schuljahr": the class chooser, then the move with repetition. The
+    // term page's editability is tested here too (the button may be stale). True when moved.
+    bool RuecktrittImLaufendenSchuljahr();
+    // Fills the level legend of the tick-box competences once (while it is empty).
+    void KompetenzStufenAnzeigen();
+
+    QPushButton *btNruecktrittAktHJSISII = nullptr;
+
+private:
+    bool abschnittBearbeitbar() const;
+    QPointer<TSchuelerKartei> m_kartei;
+};
+
+// The term page's editability for the current term row and user (the switches of the page).
+bool AktAbschnittBearbeitbar(const TSchuelerKartei &kartei);
+
+} // namespace mainwindow

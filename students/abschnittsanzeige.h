@@ -1,0 +1,24 @@
+#pragma once
+
+// Small rules of the current-term page that need no window: the legend of the tick-box competence
+// levels and the messages of the withdrawal within the running school year.
+
+#include <QString>
+#include <QStringList>
+
+namespace abschnittsanzeige {
+
+// The legend from the level texts TextStufe1..TextStufe5 (every "#" removed): empty when the first
+// text is empty; "1: .., 2: .., 3: .., 4: .." and, with the fifth level on, ", 5: ..".
+QString KompetenzStufenText(const QStringList &texte, bool stufe5);
+
+inline const QString kRuecktrittTitel =
+    QStringLiteral("Bitte wählen Sie die Klasse aus, in die der Schüler zurücktritt");
+inline const QString kRuecktrittAusgefuehrt = QStringLiteral(
+    "Rücktritt ausgeführt...Bitte prüfen Sie nun beim Schüler die Angaben über Klasse, Jahrgang usw.");
+inline const QString kRuecktrittNichtErlaubt = QStringLiteral(
+    "Der Lernabschnitt kann von Ihnen nicht bearbeitet werden. Ein Rücktritt ist nicht möglich.");
+inline const QString kSprungNichtErlaubt = QStringLiteral(
+    "Der Lernabschnitt kann von Ihnen nicht bearbeitet werden. Ein Sprung nach oben ist nicht möglich.");
+
+} // namespace abschnittsanzeige
