@@ -10,12 +10,14 @@
 #include <gtest/gtest.h>
 
 #include "core/datamodule/dm1.h"
+#include "core/datamodule/katalogregistry.h"
 #include "core/db/field.h"
 #include "core/db/provider.h"
 #include "core/db/query.h"
 #include "core/school/eigeneschule.h"
 #include "mainwindow/card/abschnittwechsel.h"
 #include "mainwindow/card/aktabschnittfelder.h"
+#include "mainwindow/card/allgadrbefehle.h"
 #include "mainwindow/card/schulbesuchseite.h"
 #include "mainwindow/mainwindow.h"
 #include "mainwindow/programstart.h"
@@ -83,6 +85,8 @@ protected:
     void TearDown() override
     {
         mainwindow::StartDialogEntfernen(QString::fromLatin1(mainwindow::DlgKlassenAuswahl));
+        mainwindow::StartDialogEntfernen(QString::fromLatin1(mainwindow::DlgAdresseSuchen));
+        KatalogHooks().allgAdressenBearbeiten = nullptr;
         fenster.reset();
         ui::removeDialogHandlers();
         ui::setModalAnswerer({});
@@ -229,6 +233,78 @@ TEST_F(KartenfelderDemo, CompetenceLegendFromTheLevelTexts)
     auto *label = fenster->findChild<QLabel *>(QStringLiteral("lblKompStufen"));
     ASSERT_TRUE(label);
     EXPECT_EQ(label->text(), QStringLiteral("1: sicher, 2: überwiegend, 3: teilweise, 4: kaum"));
+}
+
+TEST_F(KartenfelderDemo, GeneralAddressLinksThroughTheSearchWithRightsAndTheAddressEditor)
+{
+    db::Query *liste = DM1->qrySchueler;
+    const qint64 id = liste->fieldByName(QStringLiteral("ID"))->asLargeInt();
+    ASSERT_TRUE(c.execute(QStringLiteral("delete from Schueler_AllgAdr where Schueler_ID=?"), {id}));
+    ASSERT_TRUE(c.execute(QStringLiteral("insert into K_AllgAdresse (ID, AllgAdrName1) values (9901, ?)"),
+                          {QStringLiteral("Autohaus Probe")}))
+        << c.lastErrorText().toStdString();
+    liste->refresh();
+    ASSERT_TRUE(liste->locate(QStringLiteral("ID"), id));
+    QApplication::processEvents();
+    oeffne("tsWeitereAdressen");
+    auto *befehle = fenster->findChild<mainwindow::TAllgAdrBefehle *>();
+    ASSERT_TRUE(befehle);
+    const auto links = [&] {
+        return c
+            .scalar(QStringLiteral(
+                        "select count(*) from Schueler_AllgAdr where Schueler_ID=? and Adresse_ID=9901"),
+                    {id})
+            .toInt();
+    };
+    // an empty list: nothing to edit
+    meldungen.clear();
+    EXPECT_FALSE(befehle->AdressdatenBearbeiten());
+    EXPECT_EQ(meldungen, QStringList{mainwindow::kKeineAdresse});
+
+    befehle->Zeigen();
+    EXPECT_FALSE(befehle->actEinfuegen->isVisible()); // no address search yet
+    int suchen = 0;
+    mainwindow::StartDialogRegistrieren(
+        QString::fromLatin1(mainwindow::DlgAdresseSuchen), [&suchen](const QVariantMap &args) {
+            ++suchen;
+            if (auto e = args.value(QStringLiteral("Ergebnis")).value<mainwindow::TDialogErgebnis>())
+                (*e)[QStringLiteral("Adresse_ID")] = 9901;
+            return true;
+        });
+    befehle->Zeigen();
+    EXPECT_TRUE(befehle->actEinfuegen->isVisible());
+
+    // without right 12 the search never opens
+    rechteSetzen(false, {11, 13});
+    EXPECT_FALSE(befehle->AdresseEinfuegen());
+    EXPECT_EQ(suchen, 0);
+    EXPECT_EQ(links(), 0);
+    rechteSetzen(false, {11, 12});
+    EXPECT_TRUE(befehle->AdresseEinfuegen());
+    EXPECT_EQ(suchen, 1);
+    EXPECT_EQ(links(), 1);
+
+    // the editor opens on the linked address
+    qint64 bearbeitet = 0;
+    KatalogHooks().allgAdressenBearbeiten = [&bearbeitet](TBasisObjekt &, int, qint64 adresse,
+                                                          const QString &) {
+        bearbeitet = adresse;
+        return QString();
+    };
+    EXPECT_TRUE(befehle->AdressdatenBearbeiten());
+    EXPECT_EQ(bearbeitet, 9901);
+
+    // deleting needs right 13 too and asks first
+    antwort = int(ui::mrYes);
+    EXPECT_FALSE(befehle->AdresseLoeschen());
+    EXPECT_EQ(links(), 1);
+    rechteSetzen(false, {11, 12, 13});
+    antwort = int(ui::mrNo);
+    EXPECT_FALSE(befehle->AdresseLoeschen());
+    EXPECT_EQ(links(), 1);
+    antwort = int(ui::mrYes);
+    EXPECT_TRUE(befehle->AdresseLoeschen());
+    EXPECT_EQ(links(), 0);
 }
 
 } // namespace
