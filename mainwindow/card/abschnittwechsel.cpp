@@ -23,7 +23,7 @@ namespace mainwindow {
 
 namespace {
 
-QVariant abschnittWert(const char *name)
+QVariant awAbschnittWert(const char *name)
 {
     db::Dataset *la = DM2 ? DM2->qrySchuelerLernabschnitte : nullptr;
     if (!la || !la->isActive() || la->isEmpty())
@@ -40,9 +40,9 @@ bool AktAbschnittBearbeitbar(const TSchuelerKartei &kartei)
     TAbschnittEingabe e;
     e.IstAdmin = u.IsAdmin && u.IsAdmin();
     e.Recht23 = u.Darf && u.Darf(23);
-    e.ZeileAbschnitt = abschnittWert("Schuljahresabschnitts_ID").toInt();
+    e.ZeileAbschnitt = awAbschnittWert("Schuljahresabschnitts_ID").toInt();
     e.AktuellerAbschnitt = EigeneSchuleObj ? EigeneSchuleObj->AktAbschnittID() : 0;
-    const QVariant klasse = abschnittWert("Klassen_ID");
+    const QVariant klasse = awAbschnittWert("Klassen_ID");
     e.LeistungsdatenAendern = u.Darf && u.Darf(22) && !klasse.isNull() && klasse.toLongLong() > 0 &&
                               u.IstKlassenlehrer && u.IstKlassenlehrer(klasse.toLongLong());
     // without a term row there is nothing to withdraw from

@@ -20,14 +20,14 @@ namespace mainwindow {
 
 namespace {
 
-db::Query *verknuepfungen()
+db::Query *aaVerknuepfungen()
 {
     db::Query *q = DM1 ? DM1->qrySchueler_AllgAdr : nullptr;
     return q && q->isActive() ? q : nullptr;
 }
 
 // every navigator action waits for a current student
-bool schuelerDa()
+bool aaSchuelerDa()
 {
     return DM1 && DM1->qrySchueler->isActive() && !DM1->qrySchueler->isEmpty() && AktSchueler;
 }
@@ -82,14 +82,14 @@ void TAllgAdrBefehle::Zeigen()
 {
     // the address search comes with a later module
     actEinfuegen->setVisible(StartDialogRegistriert(QString::fromLatin1(DlgAdresseSuchen)));
-    btnBetriebBearbeiten->setEnabled(
-        schuelerDa() && KatalogObjektAls<TAllgemeinAdresse>(QStringLiteral("AllgAdresseObjekt")) != nullptr);
+    btnBetriebBearbeiten->setEnabled(aaSchuelerDa() && KatalogObjektAls<TAllgemeinAdresse>(
+                                                           QStringLiteral("AllgAdresseObjekt")) != nullptr);
 }
 
 bool TAllgAdrBefehle::AdresseEinfuegen()
 {
-    db::Query *q = verknuepfungen();
-    if (!schuelerDa() || !q || !darf(12))
+    db::Query *q = aaVerknuepfungen();
+    if (!aaSchuelerDa() || !q || !darf(12))
         return false;
     TDialogErgebnis ergebnis(new QVariantMap);
     if (!StartDialogAufrufen(QString::fromLatin1(DlgAdresseSuchen),
@@ -112,8 +112,8 @@ bool TAllgAdrBefehle::AdresseEinfuegen()
 
 bool TAllgAdrBefehle::AdresseLoeschen()
 {
-    db::Query *q = verknuepfungen();
-    if (!schuelerDa() || !q || q->isEmpty() || !darf(12) || !darf(13))
+    db::Query *q = aaVerknuepfungen();
+    if (!aaSchuelerDa() || !q || q->isEmpty() || !darf(12) || !darf(13))
         return false;
     if (ui::MessageDialog(QStringLiteral("Datensatz löschen?"), ui::mtConfirmation, ui::mbYesNo) != ui::mrYes)
         return false;
@@ -124,8 +124,8 @@ bool TAllgAdrBefehle::AdresseLoeschen()
 
 bool TAllgAdrBefehle::Speichern()
 {
-    db::Query *q = verknuepfungen();
-    if (!schuelerDa() || !q || q->state() == db::DatasetState::Browse)
+    db::Query *q = aaVerknuepfungen();
+    if (!aaSchuelerDa() || !q || q->state() == db::DatasetState::Browse)
         return false;
     if (!darf(12)) {
         q->cancel();
@@ -136,15 +136,15 @@ bool TAllgAdrBefehle::Speichern()
 
 void TAllgAdrBefehle::Abbrechen()
 {
-    db::Query *q = verknuepfungen();
-    if (schuelerDa() && q && q->state() != db::DatasetState::Browse)
+    db::Query *q = aaVerknuepfungen();
+    if (aaSchuelerDa() && q && q->state() != db::DatasetState::Browse)
         q->cancel();
 }
 
 bool TAllgAdrBefehle::AdressdatenBearbeiten()
 {
-    db::Query *q = verknuepfungen();
-    if (!schuelerDa() || !q)
+    db::Query *q = aaVerknuepfungen();
+    if (!aaSchuelerDa() || !q)
         return false;
     const db::Field *f = q->isEmpty() ? nullptr : q->findField(QStringLiteral("Adresse_ID"));
     const qint64 adresse = f && !f->isNull() ? f->asLargeInt() : 0;

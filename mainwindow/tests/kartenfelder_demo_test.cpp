@@ -18,6 +18,7 @@
 #include "mainwindow/card/abschnittwechsel.h"
 #include "mainwindow/card/aktabschnittfelder.h"
 #include "mainwindow/card/allgadrbefehle.h"
+#include "mainwindow/card/personaldatenzusatz.h"
 #include "mainwindow/card/schulbesuchseite.h"
 #include "mainwindow/mainwindow.h"
 #include "mainwindow/programstart.h"
@@ -86,6 +87,7 @@ protected:
     {
         mainwindow::StartDialogEntfernen(QString::fromLatin1(mainwindow::DlgKlassenAuswahl));
         mainwindow::StartDialogEntfernen(QString::fromLatin1(mainwindow::DlgAdresseSuchen));
+        mainwindow::StartDialogEntfernen(QString::fromLatin1(mainwindow::DlgWeitereAdressAngabe));
         KatalogHooks().allgAdressenBearbeiten = nullptr;
         fenster.reset();
         ui::removeDialogHandlers();
@@ -305,6 +307,54 @@ TEST_F(KartenfelderDemo, GeneralAddressLinksThroughTheSearchWithRightsAndTheAddr
     antwort = int(ui::mrYes);
     EXPECT_TRUE(befehle->AdresseLoeschen());
     EXPECT_EQ(links(), 0);
+}
+
+TEST_F(KartenfelderDemo, AddressAdditionThroughItsDialogAndPromotionReset)
+{
+    db::Query *liste = DM1->qrySchueler;
+    const qint64 id = liste->fieldByName(QStringLiteral("ID"))->asLargeInt();
+    ASSERT_TRUE(c.execute(
+        QStringLiteral("update Schueler set HausNrZusatz=NULL, LSVersetzung='03' where ID=?"), {id}));
+    liste->refresh();
+    ASSERT_TRUE(liste->locate(QStringLiteral("ID"), id));
+    oeffne("tsIndivIDual");
+    auto *zusatz = fenster->findChild<mainwindow::TPersonaldatenZusatz *>();
+    ASSERT_TRUE(zusatz && zusatz->btnAdrZusatz && zusatz->btnBerufHinzu && zusatz->pumVersetzung);
+    zusatz->Zeigen();
+    EXPECT_TRUE(zusatz->btnAdrZusatz->isHidden()); // no dialog yet
+    EXPECT_TRUE(zusatz->btnBerufHinzu->isEnabled());
+
+    QVariantMap gefragt;
+    mainwindow::StartDialogRegistrieren(
+        QString::fromLatin1(mainwindow::DlgWeitereAdressAngabe), [&gefragt](const QVariantMap &args) {
+            gefragt = args;
+            if (auto e = args.value(QStringLiteral("Ergebnis")).value<mainwindow::TDialogErgebnis>())
+                (*e)[QStringLiteral("Text")] = QStringLiteral("Hinterhaus");
+            return true;
+        });
+    zusatz->Zeigen();
+    EXPECT_FALSE(zusatz->btnAdrZusatz->isHidden());
+    const auto gespeichert = [&] {
+        return c.scalar(QStringLiteral("select HausNrZusatz from Schueler where ID=?"), {id}).toString();
+    };
+    // without right 12 the dialog's answer changes nothing
+    rechteSetzen(false, {11});
+    EXPECT_FALSE(zusatz->AdressZusatzBearbeiten());
+    EXPECT_EQ(gespeichert(), QString());
+    EXPECT_FALSE(zusatz->VersetzungZuruecksetzen());
+    EXPECT_EQ(liste->fieldByName(QStringLiteral("LSVersetzung"))->asString(), QStringLiteral("03"));
+    rechteSetzen(false, {11, 12});
+    EXPECT_TRUE(zusatz->AdressZusatzBearbeiten());
+    EXPECT_EQ(gefragt.value(QStringLiteral("Caption")).toString(),
+              liste->fieldByName(QStringLiteral("NachVorname"))->asString());
+    EXPECT_EQ(gespeichert(), QStringLiteral("Hinterhaus"));
+    EXPECT_EQ(liste->state(), db::DatasetState::Browse);
+
+    EXPECT_TRUE(zusatz->VersetzungZuruecksetzen());
+    EXPECT_TRUE(liste->fieldByName(QStringLiteral("LSVersetzung"))->isNull());
+    liste->cancel();
+    EXPECT_EQ(c.scalar(QStringLiteral("select LSVersetzung from Schueler where ID=?"), {id}).toString(),
+              QStringLiteral("03"));
 }
 
 } // namespace
