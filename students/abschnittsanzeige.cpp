@@ -1,5 +1,7 @@
 #include "students/abschnittsanzeige.h"
 
+#include <QLocale>
+
 namespace abschnittsanzeige {
 
 QString KompetenzStufenText(const QStringList &texte, bool stufe5)
@@ -11,6 +13,19 @@ QString KompetenzStufenText(const QStringList &texte, bool stufe5)
     if (stufe5)
         text += QStringLiteral(", 5: %1").arg(stufe(4));
     return text;
+}
+
+QString FehlstundenSummenText(const QList<TFehlEintrag> &eintraege)
+{
+    double summe = 0, unentschuldigt = 0;
+    for (const TFehlEintrag &e : eintraege) {
+        summe += e.Stunden;
+        if (!e.Entschuldigt)
+            unentschuldigt += e.Stunden;
+    }
+    const QLocale de(QLocale::German);
+    return QStringLiteral("Summe: %1 Stunden, davon unentschuldigt: %2")
+        .arg(de.toString(summe, 'g', 10), de.toString(unentschuldigt, 'g', 10));
 }
 
 } // namespace abschnittsanzeige

@@ -9,7 +9,6 @@
 #include "core/db/field.h"
 #include "core/db/query.h"
 #include "core/school/eigeneschule.h"
-#include "mainwindow/bearbeitbarkeit.h"
 #include "mainwindow/card/schulbesuchseite.h"
 #include "mainwindow/schuelerkartei.h"
 #include "mainwindow/startprozesse.h"
@@ -34,7 +33,7 @@ QVariant awAbschnittWert(const char *name)
 
 } // namespace
 
-bool AktAbschnittBearbeitbar(const TSchuelerKartei &kartei)
+TAbschnittErgebnis AktAbschnittZustand(const TSchuelerKartei &kartei)
 {
     const TKarteiUmgebung &u = kartei.Umgebung();
     TAbschnittEingabe e;
@@ -45,8 +44,19 @@ bool AktAbschnittBearbeitbar(const TSchuelerKartei &kartei)
     const QVariant klasse = awAbschnittWert("Klassen_ID");
     e.LeistungsdatenAendern = u.Darf && u.Darf(22) && !klasse.isNull() && klasse.toLongLong() > 0 &&
                               u.IstKlassenlehrer && u.IstKlassenlehrer(klasse.toLongLong());
-    // without a term row there is nothing to withdraw from
-    return e.ZeileAbschnitt != 0 && AbschnittBearbeitbarSetzen(e).Bearbeitbar;
+    e.NoteneingabeGesperrt = TessilSettings && TessilSettings->FSchulOptionen.NoteneingabeGesperrt;
+    const db::Field *ng = DM1 && DM1->qrySchueler->isActive() && !DM1->qrySchueler->isEmpty()
+                              ? DM1->qrySchueler->findField(QStringLiteral("NotenGesperrt"))
+                              : nullptr;
+    e.NotenGesperrt = ng && ng->asString() == QLatin1String("+");
+    return AbschnittBearbeitbarSetzen(e);
+}
+
+bool AktAbschnittBearbeitbar(const TSchuelerKartei &kartei)
+{
+    // without a term row there is nothing to change
+    return awAbschnittWert("Schuljahresabschnitts_ID").toInt() != 0 &&
+           AktAbschnittZustand(kartei).Bearbeitbar;
 }
 
 TAbschnittZusatz::TAbschnittZusatz(QWidget *seite) : TKarteiSeitenInhalt(seite)

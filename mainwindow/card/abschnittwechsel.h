@@ -5,6 +5,7 @@
 
 #include <QPointer>
 
+#include "mainwindow/bearbeitbarkeit.h"
 #include "mainwindow/karteiseiten.h"
 
 class QPushButton;
@@ -33,7 +34,9 @@ private:
     QPointer<TSchuelerKartei> m_kartei;
 };
 
-// The term page's editability for the current term row and user (the switches of the page).
+// The term page's switches for the current term row and user, with the grade lock.
+TAbschnittErgebnis AktAbschnittZustand(const TSchuelerKartei &kartei);
+// Editable: a term row is there and the page's switches allow it.
 bool AktAbschnittBearbeitbar(const TSchuelerKartei &kartei);
 
 } // namespace mainwindow

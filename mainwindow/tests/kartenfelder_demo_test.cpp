@@ -18,6 +18,7 @@
 #include "mainwindow/card/abschnittwechsel.h"
 #include "mainwindow/card/aktabschnittfelder.h"
 #include "mainwindow/card/allgadrbefehle.h"
+#include "mainwindow/card/fehlzeitenseite.h"
 #include "mainwindow/card/personaldatenzusatz.h"
 #include "mainwindow/card/schulbesuchseite.h"
 #include "mainwindow/mainwindow.h"
@@ -29,6 +30,7 @@
 #include "signin/loginwindow.h"
 #include "students/abschnittsanzeige.h"
 #include "students/schueler.h"
+#include "ui/datagrid.h"
 #include "ui/modalhook.h"
 #include "ui/msgdialog.h"
 
@@ -355,6 +357,41 @@ TEST_F(KartenfelderDemo, AddressAdditionThroughItsDialogAndPromotionReset)
     liste->cancel();
     EXPECT_EQ(c.scalar(QStringLiteral("select LSVersetzung from Schueler where ID=?"), {id}).toString(),
               QStringLiteral("03"));
+}
+
+TEST_F(KartenfelderDemo, AbsencesOfTheTermWithSumsAndReadOnlyWithoutTheTermRight)
+{
+    const qint64 id = schuelerMitAktuellemAbschnitt();
+    ASSERT_GT(id, 0);
+    const qint64 abschnitt =
+        c.scalar(QStringLiteral("select ID from SchuelerLernabschnittsdaten where Schueler_ID=? "
+                                "and Schuljahresabschnitts_ID=? and WechselNr=0"),
+                 {id, EigeneSchuleObj->AktAbschnittID()})
+            .toLongLong();
+    ASSERT_TRUE(
+        c.execute(QStringLiteral("delete from SchuelerFehlstunden where Abschnitt_ID=?"), {abschnitt}));
+    ASSERT_TRUE(
+        c.execute(QStringLiteral("insert into SchuelerFehlstunden (ID, Abschnitt_ID, FehlStd, Entschuldigt) "
+                                 "values (99001, ?, 3, '+'), (99002, ?, 2, '-')"),
+                  {abschnitt, abschnitt}))
+        << c.lastErrorText().toStdString();
+    auto *pgLD = fenster->findChild<QTabWidget *>(QStringLiteral("pgLD"));
+    ASSERT_TRUE(pgLD);
+    QWidget *tab = pgLD->findChild<QWidget *>(QStringLiteral("tsLD_Fehlzeiten"));
+    ASSERT_TRUE(tab);
+    EXPECT_EQ(pgLD->tabText(pgLD->indexOf(tab)), QStringLiteral("Fehlzeiten"));
+    pgLD->setCurrentWidget(tab);
+    QApplication::processEvents();
+    auto *seite = fenster->findChild<mainwindow::TFehlzeitenSeite *>();
+    ASSERT_TRUE(seite);
+    ASSERT_TRUE(seite->grdFehlStunden->dataset());
+    EXPECT_EQ(seite->grdFehlStunden->dataset()->recordCount(), 2);
+    EXPECT_EQ(seite->lblFehlStdSumme->text(), QStringLiteral("Summe: 5 Stunden, davon unentschuldigt: 2"));
+    EXPECT_FALSE(seite->grdFehlStunden->isReadOnly());
+    rechteSetzen(false, {11, 12});
+    seite->Zeigen();
+    EXPECT_TRUE(seite->grdFehlStunden->isReadOnly());
+    pgLD->setCurrentIndex(0);
 }
 
 } // namespace

@@ -32,3 +32,25 @@ TEST(KompetenzStufen, LegendFromTheLevelTexts)
         EXPECT_EQ(KompetenzStufenText(f.texte, f.stufe5), f.erwartet);
     }
 }
+
+TEST(FehlstundenSummen, SumsOfAllAndOfUnexcusedHours)
+{
+    using abschnittsanzeige::FehlstundenSummenText;
+    struct Fall
+    {
+        const char *name;
+        QList<abschnittsanzeige::TFehlEintrag> eintraege;
+        QString erwartet;
+    };
+    const Fall faelle[] = {
+        {"none", {}, QStringLiteral("Summe: 0 Stunden, davon unentschuldigt: 0")},
+        {"mixed",
+         {{3, true}, {2, false}, {0.5, false}},
+         QStringLiteral("Summe: 5,5 Stunden, davon unentschuldigt: 2,5")},
+        {"all excused", {{4, true}}, QStringLiteral("Summe: 4 Stunden, davon unentschuldigt: 0")},
+    };
+    for (const Fall &f : faelle) {
+        SCOPED_TRACE(f.name);
+        EXPECT_EQ(FehlstundenSummenText(f.eintraege), f.erwartet);
+    }
+}
