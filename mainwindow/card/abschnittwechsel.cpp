@@ -1,9 +1,11 @@
 #include "mainwindow/card/abschnittwechsel.h"
 
+#include <QAction>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QToolBar>
 
 #include "core/datamodule/dm1.h"
 #include "core/db/field.h"
@@ -76,6 +78,18 @@ TAbschnittZusatz::TAbschnittZusatz(QWidget *seite) : TKarteiSeitenInhalt(seite)
 void TAbschnittZusatz::Einrichten(TSchuelerKartei &kartei)
 {
     m_kartei = &kartei;
+    // beside the other term commands
+    if (auto *leiste = parentWidget()->findChild<QToolBar *>(QStringLiteral("tbAbschnittBefehle"));
+        leiste && btNruecktrittAktHJSISII->parentWidget() == this) {
+        QAction *nach = nullptr;
+        const QList<QAction *> aktionen = leiste->actions();
+        for (int i = 0; i + 1 < aktionen.size(); ++i)
+            if (aktionen[i]->objectName() == QLatin1String("btnSprungNachOben"))
+                nach = aktionen[i + 1];
+        m_inLeiste = nach ? leiste->insertWidget(nach, btNruecktrittAktHJSISII)
+                          : leiste->addWidget(btNruecktrittAktHJSISII);
+        setFixedHeight(0);
+    }
 }
 
 bool TAbschnittZusatz::abschnittBearbeitbar() const
@@ -86,7 +100,11 @@ bool TAbschnittZusatz::abschnittBearbeitbar() const
 void TAbschnittZusatz::Zeigen()
 {
     // the class chooser comes with a later module
-    btNruecktrittAktHJSISII->setVisible(StartDialogRegistriert(QString::fromLatin1(DlgKlassenAuswahl)));
+    const bool da = StartDialogRegistriert(QString::fromLatin1(DlgKlassenAuswahl));
+    if (m_inLeiste)
+        m_inLeiste->setVisible(da);
+    else
+        btNruecktrittAktHJSISII->setVisible(da);
     btNruecktrittAktHJSISII->setEnabled(AktSchueler && abschnittBearbeitbar());
     KompetenzStufenAnzeigen();
 }

@@ -8,6 +8,7 @@
 #include "mainwindow/bearbeitbarkeit.h"
 #include "mainwindow/karteiseiten.h"
 
+class QAction;
 class QPushButton;
 
 namespace mainwindow {
@@ -32,6 +33,7 @@ public:
 private:
     bool abschnittBearbeitbar() const;
     QPointer<TSchuelerKartei> m_kartei;
+    QPointer<QAction> m_inLeiste; // the button's place in the term commands' tool bar
 };
 
 // The term page's switches for the current term row and user, with the grade lock.

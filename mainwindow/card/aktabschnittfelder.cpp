@@ -589,7 +589,11 @@ void TAktAbschnittFelder::anzeigen()
 {
     db::Dataset *la = abschnitte();
     lblAbschnitt->setText(la ? wert("SemesterBez").toString() : QString());
-    zeigeWert(cbxKlasse, wert("Klassen_ID"));
+    // the term's classes, so that the class shows by its name before the list was opened
+    if (cbxKlasse->VorOeffnen)
+        cbxKlasse->VorOeffnen();
+    else
+        zeigeWert(cbxKlasse, wert("Klassen_ID"));
     zeigeWert(lcbxJahrgangAkt, wert("Jahrgang_ID"));
     zeigeWert(lcbxFachKlasseAkt, wert("Fachklasse_ID"));
     zeigeWert(lcbxPruefungsordnungAkt, wert("PruefOrdnung"));

@@ -1,5 +1,6 @@
 #include "mainwindow/card/fehlzeitenseite.h"
 
+#include <QHeaderView>
 #include <QLabel>
 #include <QTabWidget>
 #include <QVBoxLayout>
@@ -76,9 +77,15 @@ void TFehlzeitenSeite::Einrichten(TSchuelerKartei &kartei)
             return;
         for (int c = 0; c < m->columnCount(); ++c)
             grdFehlStunden->setColumnHidden(c, true);
-        for (const auto &[feld, titel] : spalten)
-            if (const int c = m->columnForField(feld); c >= 0)
-                grdFehlStunden->setColumnHidden(c, false);
+        int ziel = 0;
+        for (const auto &[feld, titel] : spalten) {
+            const int c = m->columnForField(feld);
+            if (c < 0)
+                continue;
+            grdFehlStunden->setColumnHidden(c, false);
+            grdFehlStunden->horizontalHeader()->moveSection(
+                grdFehlStunden->horizontalHeader()->visualIndex(c), ziel++);
+        }
         SummenBerechnen();
     };
     if (db::DatasetModel *m = grdFehlStunden->datasetModel()) {
