@@ -194,6 +194,7 @@ TEST_F(KartenfelderDemo, WithdrawalAndJumpTestTheTermPageAndMoveIntoTheChosenCla
     // a user who may not edit the term: refused in the handler, the chooser never opens
     rechteSetzen(false, {11, 12});
     zusatz->Zeigen();
+    QApplication::processEvents(); // the tool bar lays its widgets out
     EXPECT_FALSE(zusatz->btNruecktrittAktHJSISII->isHidden());
     EXPECT_FALSE(zusatz->btNruecktrittAktHJSISII->isEnabled());
     meldungen.clear();
