@@ -20,6 +20,7 @@
 #include "mainwindow/card/allgadrbefehle.h"
 #include "mainwindow/card/fehlzeitenseite.h"
 #include "mainwindow/card/personaldatenzusatz.h"
+#include "mainwindow/card/referenzniveauliste.h"
 #include "mainwindow/card/schulbesuchseite.h"
 #include "mainwindow/mainwindow.h"
 #include "mainwindow/programstart.h"
@@ -31,6 +32,7 @@
 #include "students/abschnittsanzeige.h"
 #include "students/schueler.h"
 #include "ui/datagrid.h"
+#include "ui/gridhelpers.h"
 #include "ui/modalhook.h"
 #include "ui/msgdialog.h"
 
@@ -393,6 +395,53 @@ TEST_F(KartenfelderDemo, AbsencesOfTheTermWithSumsAndReadOnlyWithoutTheTermRight
     seite->Zeigen();
     EXPECT_TRUE(seite->grdFehlStunden->isReadOnly());
     pgLD->setCurrentIndex(0);
+}
+
+TEST_F(KartenfelderDemo, ReferenceLevelsOfTheRowsLanguageAndNoneWithoutLanguage)
+{
+    const qint64 id =
+        c.scalar(QStringLiteral("select min(S.ID) from Schueler S join SchuelerSprachenfolge F on "
+                                "F.Schueler_ID=S.ID where S.Status=2 and F.Sprache='E'"))
+            .toLongLong();
+    ASSERT_GT(id, 0);
+    ASSERT_TRUE(DM1->qrySchueler->locate(QStringLiteral("ID"), id));
+    QApplication::processEvents();
+    oeffne("tsLaufbahnInfo");
+    auto *liste = fenster->findChild<mainwindow::TReferenzniveauListe *>();
+    auto *grid = fenster->findChild<DataGrid *>(QStringLiteral("grdSprachfolge"));
+    ASSERT_TRUE(liste && grid && grid->dataset());
+    db::Dataset *d = grid->dataset();
+    ASSERT_TRUE(d->locate(QStringLiteral("Sprache"), QStringLiteral("E")));
+    int spalteNiveau = -1, spalteSprache = -1;
+    for (int i = 0; i < grid->model()->columnCount(); ++i) {
+        if (ui::columnFieldName(grid, i) == QLatin1String("Referenzniveau"))
+            spalteNiveau = i;
+        if (ui::columnFieldName(grid, i) == QLatin1String("Sprache"))
+            spalteSprache = i;
+    }
+    ASSERT_GE(spalteNiveau, 0);
+    ASSERT_GE(spalteSprache, 0);
+    const auto schluessel = [&] {
+        QStringList k;
+        for (const auto &[wert, text] : grid->valueList(spalteNiveau))
+            k << wert;
+        return k;
+    };
+    // the language's own levels: the server's, no certificates of old languages
+    grid->setCurrentIndex(grid->model()->index(d->recNo() - 1, spalteNiveau));
+    EXPECT_TRUE(schluessel().contains(QStringLiteral("B1")));
+    EXPECT_FALSE(schluessel().contains(QStringLiteral("L")));
+    // elsewhere all levels, the Latinum among them at this school
+    grid->setCurrentIndex(grid->model()->index(d->recNo() - 1, spalteSprache));
+    EXPECT_TRUE(schluessel().contains(QStringLiteral("L")));
+    // a row without language: the list does not open
+    grid->setCurrentIndex(grid->model()->index(d->recNo() - 1, spalteNiveau));
+    ASSERT_TRUE(d->edit());
+    d->fieldByName(QStringLiteral("Sprache"))->setValue(QVariant());
+    meldungen.clear();
+    EXPECT_FALSE(liste->ListeSetzen(true));
+    EXPECT_EQ(meldungen, QStringList{mainwindow::kSpracheWaehlen});
+    d->cancel();
 }
 
 } // namespace
