@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QLabel>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabWidget>
 
@@ -18,6 +19,7 @@
 #include "mainwindow/card/abschnittwechsel.h"
 #include "mainwindow/card/aktabschnittfelder.h"
 #include "mainwindow/card/allgadrbefehle.h"
+#include "mainwindow/card/bemerkungenseite.h"
 #include "mainwindow/card/fehlzeitenseite.h"
 #include "mainwindow/card/personaldatenzusatz.h"
 #include "mainwindow/card/referenzniveauliste.h"
@@ -442,6 +444,63 @@ TEST_F(KartenfelderDemo, ReferenceLevelsOfTheRowsLanguageAndNoneWithoutLanguage)
     EXPECT_FALSE(liste->ListeSetzen(true));
     EXPECT_EQ(meldungen, QStringList{mainwindow::kSpracheWaehlen});
     d->cancel();
+}
+
+TEST_F(KartenfelderDemo, TermRemarksWrittenOnLeavingTheMemoOnlyWhereTheTermMayBeChanged)
+{
+    const qint64 id = schuelerMitAktuellemAbschnitt();
+    ASSERT_GT(id, 0);
+    const qint64 abschnitt =
+        c.scalar(QStringLiteral("select ID from SchuelerLernabschnittsdaten where Schueler_ID=? "
+                                "and Schuljahresabschnitts_ID=? and WechselNr=0"),
+                 {id, EigeneSchuleObj->AktAbschnittID()})
+            .toLongLong();
+    ASSERT_TRUE(
+        c.execute(QStringLiteral("delete from SchuelerLD_PSFachBem where Abschnitt_ID=?"), {abschnitt}));
+    auto *pgLD = fenster->findChild<QTabWidget *>(QStringLiteral("pgLD"));
+    QWidget *tab = pgLD ? pgLD->findChild<QWidget *>(QStringLiteral("tsLD_Bemerkungen")) : nullptr;
+    ASSERT_TRUE(tab);
+    pgLD->setCurrentWidget(tab);
+    QApplication::processEvents();
+    auto *seite = fenster->findChild<mainwindow::TBemerkungenSeite *>();
+    ASSERT_TRUE(seite);
+    const char *asvName =
+        AktSchueler->SekStufe() == QLatin1String("Pr") ? "mmoArbSozAktHJPr" : "mmoArbSozAktHJSISII";
+    const char *zbName =
+        AktSchueler->SekStufe() == QLatin1String("Pr") ? "mmoZeugnisBemAktHJPr" : "mmoZeugnisBemAktHJSISII";
+    QPlainTextEdit *asv = seite->Memo(asvName);
+    QPlainTextEdit *zb = seite->Memo(zbName);
+    ASSERT_TRUE(asv && zb);
+    EXPECT_TRUE(asv->isVisibleTo(seite));
+    const auto asvGespeichert = [&] {
+        return c
+            .scalar(QStringLiteral("select ASV from SchuelerLD_PSFachBem where Abschnitt_ID=?"), {abschnitt})
+            .toString();
+    };
+
+    // without the term right the memos are read-only and nothing is written
+    rechteSetzen(false, {11, 12});
+    seite->Zeigen();
+    EXPECT_TRUE(asv->isReadOnly());
+    asv->setPlainText(QStringLiteral("Arbeitet zuverlässig."));
+    EXPECT_FALSE(seite->MemoSpeichern(asv));
+    EXPECT_EQ(asvGespeichert(), QString());
+
+    // right 23: the first text makes the remark row, the certificate remark goes to the term row
+    rechteSetzen(false, {11, 12, 23});
+    seite->Zeigen();
+    EXPECT_FALSE(asv->isReadOnly());
+    asv->setPlainText(QStringLiteral("Arbeitet zuverlässig."));
+    EXPECT_TRUE(seite->MemoSpeichern(asv));
+    EXPECT_EQ(asvGespeichert(), QStringLiteral("Arbeitet zuverlässig."));
+    EXPECT_FALSE(seite->MemoSpeichern(asv)); // unchanged: nothing to write
+    zb->setPlainText(QStringLiteral("Nimmt an der AG teil."));
+    EXPECT_TRUE(seite->MemoSpeichern(zb));
+    EXPECT_EQ(
+        c.scalar(QStringLiteral("select ZeugnisBem from SchuelerLernabschnittsdaten where ID=?"), {abschnitt})
+            .toString(),
+        QStringLiteral("Nimmt an der AG teil."));
+    pgLD->setCurrentIndex(0);
 }
 
 } // namespace
