@@ -4,6 +4,7 @@
 #include <QFormLayout>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QScrollArea>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -66,9 +67,17 @@ TBemerkungenSeite::TBemerkungenSeite(QWidget *parent) : TKarteiSeitenInhalt(pare
     setObjectName(QStringLiteral("pnlBemerkungen"));
     auto *lay = new QVBoxLayout(this);
     lay->setContentsMargins(4, 4, 4, 4);
-    m_pr = new QWidget(this);
+    // the memos scroll rather than stretch the window
+    auto *rollen = new QScrollArea(this);
+    rollen->setWidgetResizable(true);
+    rollen->setFrameShape(QFrame::NoFrame);
+    auto *innen = new QWidget(rollen);
+    auto *innenLay = new QVBoxLayout(innen);
+    innenLay->setContentsMargins(0, 0, 0, 0);
+    rollen->setWidget(innen);
+    m_pr = new QWidget(innen);
     m_pr->setObjectName(QStringLiteral("pnlBemPr"));
-    m_sek = new QWidget(this);
+    m_sek = new QWidget(innen);
     m_sek->setObjectName(QStringLiteral("pnlBemSISII"));
     auto *fPr = new QFormLayout(m_pr);
     auto *fSek = new QFormLayout(m_sek);
@@ -86,8 +95,9 @@ TBemerkungenSeite::TBemerkungenSeite(QWidget *parent) : TKarteiSeitenInhalt(pare
             label->setObjectName(QString::fromLatin1(d.labelName));
         (d.primar ? fPr : fSek)->addRow(label, memo);
     }
-    lay->addWidget(m_pr, 1);
-    lay->addWidget(m_sek, 1);
+    innenLay->addWidget(m_pr, 1);
+    innenLay->addWidget(m_sek, 1);
+    lay->addWidget(rollen, 1);
 }
 
 void TBemerkungenSeite::Einrichten(TSchuelerKartei &kartei)

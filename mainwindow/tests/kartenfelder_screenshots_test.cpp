@@ -111,6 +111,8 @@ TEST(Screenshots, PersonalDataAndTermPagesWithTheirCommands)
             aufnahme("tsWeitereAdressen");
             aufnahme("tsAktHJ", "tsLD_Faecher");
             aufnahme("tsAktHJ", "tsLD_Fehlzeiten");
+            aufnahme("tsAktHJ", "tsLD_Bemerkungen");
+            aufnahme("tsLaufbahnInfo");
             pgLD->setCurrentIndex(0);
             kartei->setCurrentIndex(0);
         }
