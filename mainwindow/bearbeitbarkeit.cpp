@@ -167,9 +167,9 @@ TAbschnittErgebnis AbschnittBearbeitbarSetzen(const TAbschnittEingabe &e)
     r.Bearbeitbar = bearbeitbar;
 
     bbAktiv(z,
-            {"gbAllgAngaben1", "gbAllgAngaben2", "btnFehlStd", "btnRuecktritt", "btnSprungNachOben",
-             "gbZeugnisAbschlussGS", "gbZeugnisAbschlussSek", "Act_ZeugnisAbs_Versetzungs",
-             "Act_ZeugnisAbs_Nachpruefungen"},
+            {"gbAllgAngaben1", "gbAllgAngaben2", "btnFehlStd", "btnRuecktritt", "btNruecktrittAktHJSISII",
+             "btnSprungNachOben", "gbZeugnisAbschlussGS", "gbZeugnisAbschlussSek",
+             "Act_ZeugnisAbs_Versetzungs", "Act_ZeugnisAbs_Nachpruefungen"},
             bearbeitbar);
     r.AutoEdit = bearbeitbar && !e.AutoEditDisabled;
     for (const char *b : {".Einfuegen", ".Loeschen", ".Bearbeiten", ".Speichern"})

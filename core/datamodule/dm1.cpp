@@ -481,7 +481,17 @@ void TDM1::createDataSources()
 
 db::DataSource *TDM1::dataSource(const QString &name) const
 {
-    return m_sources.value(name.toLower());
+    db::DataSource *ds = m_sources.value(name.toLower());
+    // the server catalogues start after this module (and may be made anew): bind on demand
+    if (ds && rest::DM_REST)
+        for (const RestSourceDef &def : kRestSources)
+            if (name.compare(QLatin1String(def.name), Qt::CaseInsensitive) == 0) {
+                auto *table = rest::DM_REST->findChild<db::Dataset *>(QString::fromLatin1(def.table));
+                if (ds->dataset() != table)
+                    ds->setDataset(table);
+                break;
+            }
+    return ds;
 }
 
 QList<db::DataSource *> TDM1::dataSources() const

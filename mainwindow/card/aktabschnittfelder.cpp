@@ -25,6 +25,7 @@
 #include "core/school/eigeneschule.h"
 #include "mainwindow/bearbeitbarkeit.h"
 #include "mainwindow/card/abschnittanpassen.h"
+#include "mainwindow/card/schulbesuchseite.h"
 #include "mainwindow/layoutregeln.h"
 #include "mainwindow/schuelerkartei.h"
 #include "mainwindow/startprozesse.h"
@@ -863,11 +864,15 @@ void TAktAbschnittFelder::SprungNachOben()
     // the button is enabled by the term page's editability; the command asks again
     if (!AktSchueler || !abschnittBearbeitbar())
         return;
-    QVariantMap args{{QStringLiteral("Titel"),
-                      QStringLiteral("Bitte wählen Sie die Klasse aus, in die der Schüler wechselt")}};
-    if (!StartDialogAufrufen(QStringLiteral("TFrm_KlassenAuswahl"), args))
+    // the chooser answers through its result map (the arguments are passed as a copy)
+    TDialogErgebnis ergebnis(new QVariantMap);
+    const QVariantMap args{{QStringLiteral("Titel"),
+                            QStringLiteral("Bitte wählen Sie die Klasse aus, in die der Schüler wechselt")},
+                           {QStringLiteral("MitCheckboxen"), false},
+                           {QStringLiteral("Ergebnis"), QVariant::fromValue(ergebnis)}};
+    if (!StartDialogAufrufen(QString::fromLatin1(DlgKlassenAuswahl), args))
         return;
-    const qint64 klasse = args.value(QStringLiteral("Klassen_ID")).toLongLong();
+    const qint64 klasse = ergebnis->value(QStringLiteral("Klassen_ID")).toLongLong();
     if (klasse < 1)
         return;
     if (!AktSchueler->InternerWechsel(klasse, QStringLiteral("-"), false))

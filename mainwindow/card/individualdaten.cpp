@@ -168,7 +168,7 @@ void TAdressInhalt::felderAufbauen()
     lcbxStatus->setObjectName(QStringLiteral("lcbxStatus"));
     db::DataSource *stati = DM1->dataSource(QStringLiteral("dsStatus"));
     for (const auto &[id, text] : TFeldBinder::werteAus(stati ? stati->dataset() : nullptr,
-                                                        QStringLiteral("id"), QStringLiteral("bezeichnung")))
+                                                        QStringLiteral("id"), QStringLiteral("text")))
         lcbxStatus->addItem(text, id.toInt());
     form->addRow(QStringLiteral("Status:"), lcbxStatus);
     connect(lcbxStatus, &QComboBox::activated, this,

@@ -44,6 +44,17 @@ TEST_P(DM1Queries, DataSourcesAreFoundByName)
     EXPECT_EQ(dm->dataSource(QStringLiteral("dsStrassen"))->dataset(), nullptr);
 }
 
+TEST_P(DM1Queries, CatalogueSourcesFollowTheServerCataloguesMadeAfterTheModule)
+{
+    // the program start makes the server catalogues after this module
+    rest::FreeDM_REST();
+    dm = std::make_unique<TDM1>(&shared->conn);
+    EXPECT_EQ(dm->dataSource(QStringLiteral("dsStatus"))->dataset(), nullptr);
+    rest::CreateDM_REST();
+    EXPECT_EQ(dm->dataSource(QStringLiteral("dsStatus"))->dataset(), rest::DM_REST->mtblSchuelerStatus);
+    EXPECT_EQ(dm->dataSource(QStringLiteral("DSSTAAT"))->dataset(), rest::DM_REST->mtblStaat);
+}
+
 TEST_P(DM1Queries, RequiredFieldsAreRefused)
 {
     ASSERT_TRUE(dm->qryEMails->open());
