@@ -118,6 +118,7 @@ bool OvrakServer::start(QString *error)
     registerUserRoutes(s, d->context);
     registerCatalogueRoutes(s, d->context);
     registerResubmissionRoutes(s, d->context);
+    registerRootImportRoutes(s, d->context);
 
     const std::string host = d->config.host.toStdString();
     if (d->config.port > 0) {

@@ -117,6 +117,11 @@ private:
 // break in a path cannot forge a line of its own.
 std::string escapeForLog(std::string_view text);
 
+// Creates and registers an empty school schema for root, its database user and password checked
+// as on creation; on false status and message are the answer.
+bool createRootSchema(RouteContext &context, const QString &name, const QString &dbUser,
+                      const QString &dbPassword, SchemaEntry &made, int &status, QString &message);
+
 // Route groups.
 void registerStatusRoutes(httplib::Server &server, RouteContext &context);
 void registerSchemaRoutes(httplib::Server &server, RouteContext &context);
@@ -127,5 +132,6 @@ void registerEmailRoutes(httplib::Server &server, RouteContext &context);
 void registerUserRoutes(httplib::Server &server, RouteContext &context);
 void registerCatalogueRoutes(httplib::Server &server, RouteContext &context);
 void registerResubmissionRoutes(httplib::Server &server, RouteContext &context);
+void registerRootImportRoutes(httplib::Server &server, RouteContext &context);
 
 } // namespace ovrak

@@ -33,6 +33,55 @@ bool rootWithSchemaName(RouteContext &context, const httplib::Request &req, http
 
 } // namespace
 
+bool createRootSchema(RouteContext &context, const QString &name, const QString &dbUser,
+                      const QString &dbPassword, SchemaEntry &made, int &status, QString &message)
+{
+    const auto fail = [&](int code, const QString &text) {
+        status = code;
+        message = text;
+        return false;
+    };
+    // The database servers' own accounts and the server's account are never handed to a schema.
+    static const QStringList reserved = {QStringLiteral("root"), QStringLiteral("mysql"),
+                                         QStringLiteral("mariadb.sys")};
+    if (reserved.contains(dbUser.toLower()) ||
+        dbUser.compare(context.config.mariadb.user, Qt::CaseInsensitive) == 0)
+        return fail(400,
+                    QStringLiteral("Der Benutzername \"%1\" ist für das Schema nicht zulässig.").arg(dbUser));
+    if (!isValidSchemaName(dbUser))
+        return fail(400, QStringLiteral("Ungültiger Benutzername für das Schema."));
+    QString why;
+    if (!acceptablePassword(dbPassword, &why))
+        return fail(400, why);
+
+    std::lock_guard lock(context.adminMutex);
+    if (context.registry.find(name))
+        return fail(409, QStringLiteral("Das Schema \"%1\" existiert bereits.").arg(name));
+    const SchemaKind kind = context.databases.hasMariaDb() ? SchemaKind::MariaDB : SchemaKind::SQLite;
+    QString error;
+    if (!context.databases.clearInterruptedCreations(name, &error))
+        return fail(500, error);
+    if (context.databases.foreignDatabaseExists(name, kind))
+        return fail(409,
+                    QStringLiteral("Auf dem Datenbankserver gibt es schon eine Datenbank \"%1\".").arg(name));
+    if (kind == SchemaKind::MariaDB && !dbUser.isEmpty()) {
+        const int taken = context.databases.accountExists(dbUser, &error);
+        if (taken != 0)
+            return fail(taken > 0 ? 409 : 500,
+                        taken > 0 ? SchoolDatabases::accountTakenMessage(dbUser) : error);
+    }
+    SchemaEntry entry;
+    if (!context.databases.create(name, kind, dbUser, dbPassword, &error, &entry))
+        return fail(500, QStringLiteral("Das Schema \"%1\" kann nicht angelegt werden: %2").arg(name, error));
+    if (!context.registry.add(entry, &error)) {
+        context.databases.drop(entry);
+        context.registry.remove(entry.name);
+        return fail(500, QStringLiteral("Das Schema kann nicht registriert werden: %1").arg(error));
+    }
+    made = entry;
+    return true;
+}
+
 void registerSchemaRoutes(httplib::Server &server, RouteContext &context)
 {
     // Root sees every schema; the database user of a schema sees the schemas created for it.
@@ -99,64 +148,11 @@ void registerSchemaRoutes(httplib::Server &server, RouteContext &context)
         }
         const QString dbUser = QString::fromStdString(user->get<std::string>());
         const QString dbPassword = QString::fromStdString(password->get<std::string>());
-        // The database servers' own accounts and the server's account are never handed to a schema.
-        static const QStringList reserved = {QStringLiteral("root"), QStringLiteral("mysql"),
-                                             QStringLiteral("mariadb.sys")};
-        if (reserved.contains(dbUser.toLower()) ||
-            dbUser.compare(context.config.mariadb.user, Qt::CaseInsensitive) == 0) {
-            RouteContext::sendError(
-                res, 400,
-                QStringLiteral("Der Benutzername \"%1\" ist für das Schema nicht zulässig.").arg(dbUser));
-            return;
-        }
-        if (!isValidSchemaName(dbUser)) {
-            RouteContext::sendError(res, 400, QStringLiteral("Ungültiger Benutzername für das Schema."));
-            return;
-        }
-        QString why;
-        if (!acceptablePassword(dbPassword, &why)) {
-            RouteContext::sendError(res, 400, why);
-            return;
-        }
-
-        std::lock_guard lock(context.adminMutex);
-        if (context.registry.find(name)) {
-            RouteContext::sendError(res, 409,
-                                    QStringLiteral("Das Schema \"%1\" existiert bereits.").arg(name));
-            return;
-        }
-        const SchemaKind kind = context.databases.hasMariaDb() ? SchemaKind::MariaDB : SchemaKind::SQLite;
-        QString error;
-        if (!context.databases.clearInterruptedCreations(name, &error)) {
-            RouteContext::sendError(res, 500, error);
-            return;
-        }
-        if (context.databases.foreignDatabaseExists(name, kind)) {
-            RouteContext::sendError(
-                res, 409,
-                QStringLiteral("Auf dem Datenbankserver gibt es schon eine Datenbank \"%1\".").arg(name));
-            return;
-        }
-        if (kind == SchemaKind::MariaDB && !dbUser.isEmpty()) {
-            const int taken = context.databases.accountExists(dbUser, &error);
-            if (taken != 0) {
-                RouteContext::sendError(res, taken > 0 ? 409 : 500,
-                                        taken > 0 ? SchoolDatabases::accountTakenMessage(dbUser) : error);
-                return;
-            }
-        }
         SchemaEntry entry;
-        if (!context.databases.create(name, kind, dbUser, dbPassword, &error, &entry)) {
-            RouteContext::sendError(
-                res, 500,
-                QStringLiteral("Das Schema \"%1\" kann nicht angelegt werden: %2").arg(name, error));
-            return;
-        }
-        if (!context.registry.add(entry, &error)) {
-            context.databases.drop(entry);
-            context.registry.remove(entry.name);
-            RouteContext::sendError(
-                res, 500, QStringLiteral("Das Schema kann nicht registriert werden: %1").arg(error));
+        int status = 0;
+        QString message;
+        if (!createRootSchema(context, name, dbUser, dbPassword, entry, status, message)) {
+            RouteContext::sendError(res, status, message);
             return;
         }
         nlohmann::ordered_json answer;

@@ -1,7 +1,10 @@
 #include "core/rest/httptransport.h"
 
 #include <QEventLoop>
+#include <QFile>
+#include <QFileInfo>
 #include <QHostAddress>
+#include <QHttpMultiPart>
 #include <QNetworkAccessManager>
 #include <QNetworkProxy>
 #include <QNetworkReply>
@@ -66,6 +69,51 @@ bool namesHost(const QSslCertificate &certificate, const QString &host)
     return false;
 }
 
+// The file name sent with a file part: the base name with anything but plain characters
+// replaced, so that no name can break out of its header line.
+QByteArray partFileName(const QString &path)
+{
+    QByteArray name = QFileInfo(path).fileName().toUtf8();
+    for (char &c : name) {
+        const bool plain = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+                           c == '.' || c == '-' || c == '_';
+        if (!plain)
+            c = '_';
+    }
+    return name.isEmpty() ? QByteArray("datei") : name;
+}
+
+// The form body; the files are opened here and read only while the body is sent.
+std::unique_ptr<QHttpMultiPart> formBody(const std::vector<FormPart> &parts, QString *error)
+{
+    auto multi = std::make_unique<QHttpMultiPart>(QHttpMultiPart::FormDataType);
+    for (const FormPart &p : parts) {
+        QHttpPart part;
+        QByteArray disposition = "form-data; name=\"" + p.name + '"';
+        if (!p.filePath.isEmpty() || p.device) {
+            QIODevice *device = p.device;
+            if (!device) {
+                auto *file = new QFile(p.filePath, multi.get());
+                if (!file->open(QIODevice::ReadOnly)) {
+                    *error = QStringLiteral("Die Datei \"%1\" kann nicht geöffnet werden: %2")
+                                 .arg(p.filePath, file->errorString());
+                    return nullptr;
+                }
+                device = file;
+            }
+            disposition += "; filename=\"" + partFileName(p.filePath) + '"';
+            part.setHeader(QNetworkRequest::ContentTypeHeader,
+                           p.contentType.isEmpty() ? QByteArray("application/octet-stream") : p.contentType);
+            part.setBodyDevice(device);
+        } else {
+            part.setBody(p.text);
+        }
+        part.setHeader(QNetworkRequest::ContentDispositionHeader, disposition);
+        multi->append(part);
+    }
+    return multi;
+}
+
 } // namespace
 
 HttpResponse HttpTransport::send(const HttpRequest &request)
@@ -75,6 +123,13 @@ HttpResponse HttpTransport::send(const HttpRequest &request)
     if (!url.isValid() || url.scheme() != QLatin1String("https")) {
         response.statusText = QStringLiteral("Ungültige Adresse: %1").arg(request.url);
         return response;
+    }
+
+    std::unique_ptr<QHttpMultiPart> form;
+    if (!request.form.empty()) {
+        form = formBody(request.form, &response.statusText);
+        if (!form)
+            return response;
     }
 
     QNetworkRequest req(url);
@@ -95,15 +150,22 @@ HttpResponse HttpTransport::send(const HttpRequest &request)
         req.setRawHeader("Accept", request.accept);
     if (!request.acceptCharset.isEmpty())
         req.setRawHeader("Accept-Charset", request.acceptCharset);
+    if (!request.userAgent.isEmpty())
+        req.setHeader(QNetworkRequest::UserAgentHeader, request.userAgent);
+    if (request.http1Only)
+        req.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
     if (!m_user.isEmpty() || !m_password.isEmpty()) {
         const QByteArray token = (m_user + QLatin1Char(':') + m_password).toUtf8().toBase64();
         req.setRawHeader("Authorization", "Basic " + token);
     }
-    if (request.hasBody)
+    if (request.hasBody && !form)
         req.setHeader(QNetworkRequest::ContentTypeHeader, request.contentType);
 
-    QNetworkReply *reply = request.hasBody ? m_manager->sendCustomRequest(req, request.method, request.body)
-                                           : m_manager->sendCustomRequest(req, request.method);
+    QNetworkReply *reply = form              ? m_manager->sendCustomRequest(req, request.method, form.get())
+                           : request.hasBody ? m_manager->sendCustomRequest(req, request.method, request.body)
+                                             : m_manager->sendCustomRequest(req, request.method);
+    if (form) // the reply reads the body until it is gone
+        form.release()->setParent(reply);
     QEventLoop loop;
     // The limit holds for connecting and for every wait on the peer, not for the whole request:
     // each sign of progress starts it anew, so a slow but moving download runs to its end.
@@ -125,13 +187,32 @@ HttpResponse HttpTransport::send(const HttpRequest &request)
     QObject::connect(reply, &QNetworkReply::uploadProgress, &loop, progressed);
     QObject::connect(reply, &QNetworkReply::metaDataChanged, &loop, progressed);
     QObject::connect(reply, &QNetworkReply::downloadProgress, &loop, progressed);
+    // An answer over the limit is cut off as soon as its length shows.
+    bool tooLarge = false;
+    if (request.maxAnswerBytes > 0) {
+        const auto checkSize = [&] {
+            const QVariant announced = reply->header(QNetworkRequest::ContentLengthHeader);
+            const bool over = (announced.isValid() && announced.toLongLong() > request.maxAnswerBytes) ||
+                              reply->bytesAvailable() > request.maxAnswerBytes;
+            if (over && !tooLarge) {
+                tooLarge = true;
+                reply->abort();
+            }
+        };
+        QObject::connect(reply, &QNetworkReply::metaDataChanged, &loop, checkSize);
+        QObject::connect(reply, &QNetworkReply::readyRead, &loop, checkSize);
+    }
     progressed();
     if (!reply->isFinished())
         loop.exec(QEventLoop::ExcludeUserInputEvents);
     timer.stop();
 
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    if (status.isValid() && !timedOut) {
+    if (tooLarge) {
+        response.statusText = QStringLiteral("Die Antwort von %1 ist größer als die erlaubten %2 Bytes.")
+                                  .arg(url.host())
+                                  .arg(request.maxAnswerBytes);
+    } else if (status.isValid() && !timedOut) {
         response.answered = true;
         response.status = status.toInt();
         response.statusText = reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString();

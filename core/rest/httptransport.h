@@ -9,10 +9,22 @@
 #include <QSslCertificate>
 #include <QString>
 #include <memory>
+#include <vector>
 
+class QIODevice;
 class QNetworkAccessManager;
 
 namespace rest {
+
+// One part of a multipart form body: a text, or a file read from disk while the body is sent.
+struct FormPart
+{
+    QByteArray name;
+    QByteArray text;
+    QString filePath;            // set: the part is this file
+    QIODevice *device = nullptr; // instead of filePath: an open device the caller keeps alive
+    QByteArray contentType;      // of a file part; empty: application/octet-stream
+};
 
 struct HttpRequest
 {
@@ -23,6 +35,13 @@ struct HttpRequest
     QByteArray contentType = "application/json";
     QByteArray accept;
     QByteArray acceptCharset;
+    QByteArray userAgent;
+    // Not empty: the body is multipart form data made of these parts (body and contentType unused).
+    std::vector<FormPart> form;
+    // Largest answer body taken; a longer one ends the request. 0: no limit.
+    qint64 maxAnswerBytes = 0;
+    // HTTP/2 off: long uploads keep to HTTP/1.1.
+    bool http1Only = false;
     // Limit on connecting and on each wait for the peer (no progress), not on the whole request; 0: none.
     int timeoutMs = 30000;
 };
