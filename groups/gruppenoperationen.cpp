@@ -20,6 +20,11 @@ bool GruppenOperationRegistrieren(TGruppenAktionsArt art, TGruppenOperation oper
     return true;
 }
 
+void GruppenOperationAbmelden(TGruppenAktionsArt art)
+{
+    operationen().erase(art);
+}
+
 const TGruppenOperation *GruppenOperation(TGruppenAktionsArt art)
 {
     const auto it = operationen().find(art);

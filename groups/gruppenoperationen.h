@@ -29,6 +29,7 @@ using TGruppenOperation = std::function<TLaufErgebnis(TGruppenAufruf &aufruf)>;
 
 // Registers the operation of a kind; a later registration of the same kind replaces it.
 bool GruppenOperationRegistrieren(TGruppenAktionsArt art, TGruppenOperation operation);
+void GruppenOperationAbmelden(TGruppenAktionsArt art);
 // The kind's operation, nullptr when none is registered.
 const TGruppenOperation *GruppenOperation(TGruppenAktionsArt art);
 
