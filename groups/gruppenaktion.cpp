@@ -208,6 +208,9 @@ TGruppenAktion::TGruppenAktion() : m_markiert(::MarkierteSchueler()), m_temp(::T
 TGruppenAktion::~TGruppenAktion()
 {
     m_dialoge.clear();
+    // The group window lives as long as the engine; a host that took it as its child frees it.
+    if (m_fenster && !m_fenster->parent())
+        delete m_fenster.data();
 }
 
 TSchulRahmen TGruppenAktion::Rahmen() const
@@ -594,6 +597,7 @@ void TGruppenAktion::DialogEinbetten(QWidget *panel)
     if (!panel)
         return;
     panel->hide();
+    panel->setProperty("tag", -888);
     if (m_fenster) {
         if (auto *splitter = m_fenster->findChild<QSplitter *>(QStringLiteral("Splitter1")))
             splitter->addWidget(panel);
@@ -601,7 +605,6 @@ void TGruppenAktion::DialogEinbetten(QWidget *panel)
                  main && main->layout())
             main->layout()->addWidget(panel);
     }
-    panel->setProperty("tag", -888);
     panel->show();
 }
 

@@ -13,7 +13,25 @@ std::map<TGruppenAktionsArt, TGruppenDialog> &dialoge()
     return tabelle;
 }
 
+std::map<QString, TGruppenOptionen> &optionen()
+{
+    static std::map<QString, TGruppenOptionen> tabelle;
+    return tabelle;
+}
+
 } // namespace
+
+bool GruppenOptionenRegistrieren(const QString &klasse, TGruppenOptionen dialog)
+{
+    optionen()[klasse] = std::move(dialog);
+    return true;
+}
+
+const TGruppenOptionen *GruppenOptionen(const QString &klasse)
+{
+    const auto it = optionen().find(klasse);
+    return it == optionen().end() ? nullptr : &it->second;
+}
 
 bool GruppenDialogRegistrieren(TGruppenAktionsArt art, TGruppenDialog dialog)
 {

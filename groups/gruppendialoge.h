@@ -11,6 +11,7 @@
 #include <QVariantMap>
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "groups/gruppenaktionsart.h"
 
@@ -45,6 +46,11 @@ const TGruppenDialog *GruppenDialog(TGruppenAktionsArt art);
         ::groups::GruppenDialogRegistrieren(                                                                 \
             ::groups::TGruppenAktionsArt::Art,                                                               \
             ::groups::TGruppenDialog{QStringLiteral(#Klasse), Erzeugen, Bestaetigen})
+
+// Option dialogs of the group window's sequences, by class: the answers, nothing when cancelled.
+using TGruppenOptionen = std::function<std::optional<QVariantMap>(const QVariantMap &vorgaben)>;
+bool GruppenOptionenRegistrieren(const QString &klasse, TGruppenOptionen dialog);
+const TGruppenOptionen *GruppenOptionen(const QString &klasse);
 
 // Calls upward, installed by the main window (and the group window); unset ones are skipped.
 struct TGruppenHooks
