@@ -62,6 +62,8 @@ public:
 
     // Findings of the operation (the Part's message lines), shown after the run.
     QStringList &befunde() { return m_befunde; }
+    // Caption of the message list of the findings; empty: a plain information.
+    QString &befundTitel() { return m_befundTitel; }
 
     // True while any run is in progress: the group window and its actions stay locked.
     static bool laeuft();
@@ -77,6 +79,7 @@ private:
     Fortschritt m_fortschritt;
     Namen m_namen;
     QStringList m_befunde;
+    QString m_befundTitel;
     bool m_savepoint = false;
 };
 

@@ -116,12 +116,12 @@ groups::TLaufErgebnis zaehle(groups::TGruppenAufruf &aufruf)
     e.bearbeitet = int(aufruf.erlaubteLD.size());
     return e;
 }
-TESSIL_GRUPPEN_OPERATION(gaGewichtungAktualisieren, zaehle);
+TESSIL_GRUPPEN_OPERATION(gaStdTafelPruefenPrepare, zaehle);
 
 TEST(GruppenOperationen, RegisteredByKind)
 {
     EXPECT_EQ(groups::GruppenOperation(groups::TGruppenAktionsArt::gaAufnahmeBestaetigungSetzen), nullptr);
-    const auto *op = groups::GruppenOperation(groups::TGruppenAktionsArt::gaGewichtungAktualisieren);
+    const auto *op = groups::GruppenOperation(groups::TGruppenAktionsArt::gaStdTafelPruefenPrepare);
     ASSERT_NE(op, nullptr);
     db::Connection con;
     TGruppenLauf lauf(con);
