@@ -156,6 +156,30 @@ bool AnkreuzKompetenzenAlleLoeschen(db::Connection &c, qint64 abschnittID, QStri
     return false;
 }
 
+bool AbschnittMitDatenLoeschen(db::Connection &c, qint64 abschnittID, QString *fehler)
+{
+    static const char *const anweisungen[] = {
+        "delete from SchuelerEinzelleistungen where Leistung_ID in (select L.ID from SchuelerLeistungsdaten "
+        "L "
+        "where L.Abschnitt_ID=?)",
+        "DELETE FROM SchuelerLeistungsdaten WHERE Abschnitt_ID=?",
+        "DELETE FROM SchuelerLD_PSFachBem WHERE Abschnitt_ID=?",
+        "DELETE FROM SchuelerZuweisungen WHERE Abschnitt_ID=?",
+        "DELETE FROM SchuelerFehlstunden WHERE Abschnitt_ID=?",
+        "DELETE FROM SchuelerAnkreuzfloskeln WHERE Abschnitt_ID=?",
+        "DELETE FROM SchuelerFoerderempfehlungen WHERE Abschnitt_ID=?",
+        "DELETE FROM SchuelerLernabschnittsdaten WHERE ID=?",
+    };
+    for (const char *sql : anweisungen) {
+        if (!c.execute(QString::fromLatin1(sql), {abschnittID})) {
+            if (fehler)
+                *fehler = c.lastErrorText();
+            return false;
+        }
+    }
+    return true;
+}
+
 bool AnkreuzKompetenzenFachLoeschen(db::Connection &c, qint64 abschnittID, const QVariant &fachID, int istASV,
                                     QString *fehler)
 {

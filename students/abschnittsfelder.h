@@ -75,6 +75,11 @@ bool AnkreuzKompetenzenFachLoeschen(db::Connection &c, qint64 abschnittID, const
 // The information when a fetch brought no subject's competences (primary school or other).
 QString KeineKompetenzenText(bool grundschule);
 
+// Deletes one section and everything hanging on it (partial grades, grade rows, the remark row,
+// assignments, single absences, tick-box competences, support recommendations), in the caller's
+// transaction. False with the database's message.
+bool AbschnittMitDatenLoeschen(db::Connection &c, qint64 abschnittID, QString *fehler);
+
 // Deletes one concluded subject's grade row; without the grade right nothing happens.
 bool AbgeschlossenesFachLoeschen(db::Connection &c, qint64 leistungID, bool notenRecht, QString *fehler);
 
