@@ -17,6 +17,7 @@
 #include "core/school/markierteschueler.h"
 #include "groups/gruppendialoge.h"
 #include "groups/gruppenoperationen.h"
+#include "groups/ops/faecherpruefungen.h"
 #include "signin/mtnuser.h"
 #include "signin/settings.h"
 #include "students/abschnittwaehlendialog.h"
@@ -374,10 +375,10 @@ void TGruppenAktion::MarkierungenEntfernen(const QString &liste)
         fSchuelerListe.clear();
         return;
     }
-    if (GruppenHooks().gridMarkierungen)
-        GruppenHooks().gridMarkierungen({});
     m_markiert.Leeren();
     fSchuelerListe.clear();
+    if (GruppenHooks().gridMarkierungen)
+        GruppenHooks().gridMarkierungen({});
 }
 
 void TGruppenAktion::MarkierungenAktualisieren()
@@ -713,6 +714,7 @@ bool TGruppenAktion::vorlauf(const TArtZeile &zeile, QVariantMap &optionen, int 
         abschnitt = gewaehlt;
         Schuljahresabschnitts_ID = gewaehlt;
         optionen.insert(QStringLiteral("abschnitt"), gewaehlt);
+        optionen.insert(QStringLiteral("sja_id"), gewaehlt);
         return true;
     }
     }
@@ -884,12 +886,15 @@ void TGruppenAktion::KursSchuelerLoeschenMitLeistungsIDs(const QString &leistung
 {
     QList<qint32> ids;
     db::Connection *c = Verbindung();
-    if (!c || !IDListeLesen(leistungs_ids, ids) || ids.isEmpty())
-        return;
-    TIntegerList liste;
-    for (qint32 id : ids)
-        liste.Add(id);
-    KursSchuelerMitLeistungsIDsLoeschen(*c, liste);
+    // Only a list of plain IDs reaches the statement.
+    if (c && IDListeLesen(leistungs_ids, ids) && !ids.isEmpty())
+        groups::KursSchuelerLoeschenMitLeistungsIDs(*c, leistungs_ids);
+}
+
+void TGruppenAktion::KursSchuelerLoeschenMitSchuelerID(qint64 schueler_id, int sja_id)
+{
+    if (db::Connection *c = Verbindung())
+        groups::KursSchuelerLoeschenMitSchuelerID(*c, schueler_id, sja_id);
 }
 
 // ---------------------------------------------------------------- the one engine
@@ -904,11 +909,15 @@ void GruppenAktionErzeugen()
         if (GruppenAktion)
             GruppenAktion->PrepareProcesses();
     };
+    GruppenSeam().kursSchuelerLoeschen = [](db::Connection &c, const TIntegerList &ids) {
+        return ids.Count() == 0 || groups::KursSchuelerLoeschenMitLeistungsIDs(c, ids.CommaString());
+    };
 }
 
 void GruppenAktionFreigeben()
 {
     GruppenSeam().vorbereiten = nullptr;
+    GruppenSeam().kursSchuelerLoeschen = nullptr;
     delete GruppenAktion;
     GruppenAktion = nullptr;
 }

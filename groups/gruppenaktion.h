@@ -179,6 +179,7 @@ public:
     const QStringList &LetzteMeldungen() const { return m_meldungen; }
 
     void KursSchuelerLoeschenMitLeistungsIDs(const QString &leistungs_ids);
+    void KursSchuelerLoeschenMitSchuelerID(qint64 schueler_id, int sja_id);
 
     // The group window, once created.
     QWidget *Gruppenfenster() const { return m_fenster; }

@@ -234,9 +234,12 @@ TEST_P(GruppenAktion, RegisteredWithTheCatalogueRegistryAndTheStudentList)
     ASSERT_GE(AktSchueler->Lese_Daten(), 0);
     EXPECT_EQ(groups::GruppenAktion->SchuelerListe(), (QList<qint64>{4, 5, 2, 1}));
     EXPECT_EQ(groups::GruppenAktion->DelStati(), (QStringList{"-", "+"}));
+    // The student objects' removal of course memberships reaches the engine's.
+    EXPECT_TRUE(GruppenSeam().kursSchuelerLoeschen);
     KatalogHooks().gruppenAktionFreigeben();
     EXPECT_EQ(groups::GruppenAktion, nullptr);
     EXPECT_FALSE(GruppenSeam().vorbereiten);
+    EXPECT_FALSE(GruppenSeam().kursSchuelerLoeschen);
 }
 
 // ---------------------------------------------------------------- the kind table

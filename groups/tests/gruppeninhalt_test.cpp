@@ -368,9 +368,13 @@ TEST_P(GruppenFolgen, Screenshots)
         GTEST_SKIP() << "one kind is enough for pictures";
     const QString ordner = QStringLiteral(TESSIL_BINARY_DIR "/screenshots/groups");
     QDir().mkpath(ordner);
-    for (const TSchulForm sf : {sfG, sfGY}) {
+    for (const TSchulForm sf : {sfG, sfGY, sfBK}) {
         TKnopfLage l = lage(sf, rechteMit(false, {12, 21, 22, 23, 31}, {2}));
         l.rahmen.aktAbschnitt = 2;
+        if (sf == sfBK) {
+            l.eigenschaften.SekStufen = {"SII-2"};
+            l.eigenschaften.Gliederungen = {"C06", "C08"};
+        }
         if (sf == sfGY) {
             l.eigenschaften.SekStufen = {"SII-3"};
             l.eigenschaften.ASDJahrgaenge = {"Q2"};
@@ -385,7 +389,7 @@ TEST_P(GruppenFolgen, Screenshots)
               QStringLiteral("tsAbiAktionen")}) {
             fenster->ActivateButtonSet(tab);
             const QString datei =
-                QStringLiteral("%1/gruppeninhalt_%2_%3.png").arg(ordner, sf == sfG ? "G" : "GY", tab);
+                QStringLiteral("%1/gruppeninhalt_%2_%3.png").arg(ordner, sf == sfG ? "G" : sf == sfGY ? "GY" : "BK", tab);
             EXPECT_TRUE(fenster->layGroupProcessMain->grab().save(datei)) << datei.toStdString();
         }
     }
