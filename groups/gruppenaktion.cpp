@@ -240,8 +240,8 @@ TBenutzerRechte TGruppenAktion::Rechte() const
 
 db::Connection *TGruppenAktion::Verbindung() const
 {
-    if (FQrySuS_IDs && FQrySuS_IDs->connection())
-        return FQrySuS_IDs->connection();
+    // The student list's connection as it is now: a query of an earlier session may name one
+    // that is gone.
     if (listenQuelle)
         return listenQuelle().connection;
     if (AktSchueler && AktSchueler->Datenquelle())
@@ -265,8 +265,7 @@ bool TGruppenAktion::oeffneAuswahl()
     m_zeilenIndex.clear();
     const QString sql = AuswahlAbfrageText(abfrage.sql);
     if (!abfrage.connection || sql.isEmpty()) {
-        if (FQrySuS_IDs)
-            FQrySuS_IDs->close();
+        FQrySuS_IDs.reset();
         return false;
     }
     if (!FQrySuS_IDs || FQrySuS_IDs->connection() != abfrage.connection)
@@ -478,8 +477,8 @@ void TGruppenAktion::PrepareProcesses()
 
     // The grade levels once per list; the stage of every row comes from its own grade level.
     QHash<int, std::pair<QString, QString>> jahrgaenge;
-    if (!jahrgangInfo) {
-        if (db::Connection *c = Verbindung()) {
+    if (!jahrgangInfo && FQrySuS_IDs && FQrySuS_IDs->isActive()) {
+        if (db::Connection *c = FQrySuS_IDs->connection()) {
             db::ResultSet rs;
             if (c->select(QStringLiteral("SELECT ID, SekStufe, ASDJahrgang FROM EigeneSchule_Jahrgaenge"),
                           rs))
