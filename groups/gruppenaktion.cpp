@@ -16,6 +16,7 @@
 #include "core/school/jahrgang.h"
 #include "core/school/markierteschueler.h"
 #include "groups/gruppendialoge.h"
+#include "groups/gruppeninhalt.h"
 #include "groups/gruppenoperationen.h"
 #include "groups/ops/faecherpruefungen.h"
 #include "signin/mtnuser.h"
@@ -598,13 +599,12 @@ void TGruppenAktion::DialogEinbetten(QWidget *panel)
         return;
     panel->hide();
     panel->setProperty("tag", -888);
-    if (m_fenster) {
-        if (auto *splitter = m_fenster->findChild<QSplitter *>(QStringLiteral("Splitter1")))
-            splitter->addWidget(panel);
-        else if (QWidget *main = m_fenster->findChild<QWidget *>(QStringLiteral("layGroupProcessMain"));
-                 main && main->layout())
-            main->layout()->addWidget(panel);
-    }
+    // The main window may have borrowed the window's panel: the group window names its parts.
+    if (auto *fenster = qobject_cast<TFrm_GruppenInhalt *>(m_fenster))
+        fenster->Splitter1->addWidget(panel);
+    else if (auto *splitter =
+                 m_fenster ? m_fenster->findChild<QSplitter *>(QStringLiteral("Splitter1")) : nullptr)
+        splitter->addWidget(panel);
     panel->show();
 }
 

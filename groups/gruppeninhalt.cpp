@@ -213,7 +213,11 @@ QWidget *TFrm_GruppenInhalt::Tab(const QString &name) const
 
 QPushButton *TFrm_GruppenInhalt::Knopf(const QString &name) const
 {
-    return findChild<QPushButton *>(name);
+    // The main window borrows layGroupProcessMain: the buttons of the shown tab are not the form's
+    // descendants then.
+    if (QPushButton *b = pgctrlAllg->findChild<QPushButton *>(name))
+        return b;
+    return layGroupProcessMain->findChild<QPushButton *>(name);
 }
 
 QList<QPushButton *> TFrm_GruppenInhalt::SichtbareKnoepfe() const

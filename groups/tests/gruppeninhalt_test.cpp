@@ -1,9 +1,11 @@
+#include <QApplication>
 #include <QDir>
 #include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollArea>
+#include <QSplitter>
 #include <QTabWidget>
 
 #include <gtest/gtest.h>
@@ -12,6 +14,7 @@
 #include "core/school/markierteschueler.h"
 #include "core/util/integerlist.h"
 #include "groups/gruppenaktion.h"
+#include "groups/gruppendialoge.h"
 #include "groups/gruppeninhalt.h"
 #include "groups/gruppenknoepfe.h"
 #include "students/tests/schuelertestsupport.h"
@@ -388,8 +391,12 @@ TEST_P(GruppenFolgen, Screenshots)
               QStringLiteral("tsNoten"), QStringLiteral("tsVersetzung"), QStringLiteral("tsBKAbschluss"),
               QStringLiteral("tsAbiAktionen")}) {
             fenster->ActivateButtonSet(tab);
-            const QString datei =
-                QStringLiteral("%1/gruppeninhalt_%2_%3.png").arg(ordner, sf == sfG ? "G" : sf == sfGY ? "GY" : "BK", tab);
+            const QString datei = QStringLiteral("%1/gruppeninhalt_%2_%3.png")
+                                      .arg(ordner,
+                                           sf == sfG    ? "G"
+                                           : sf == sfGY ? "GY"
+                                                        : "BK",
+                                           tab);
             EXPECT_TRUE(fenster->layGroupProcessMain->grab().save(datei)) << datei.toStdString();
         }
     }
@@ -397,5 +404,52 @@ TEST_P(GruppenFolgen, Screenshots)
 
 INSTANTIATE_TEST_SUITE_P(Datenbanken, GruppenFolgen,
                          testing::Values(dm1test::Kind::SQLite, dm1test::Kind::MariaDB), dm1test::kindName);
+
+} // namespace
+
+namespace {
+
+// The main window borrows layGroupProcessMain: the buttons are still found, and an embedded
+// dialog's panel lands beside them, where the placeholder steps aside.
+TEST(GruppenFensterGeliehen, ButtonsAndEmbeddedPanelWhileThePanelIsBorrowed)
+{
+    MarkierteSchueler().Clear();
+    TGruppenAktion engine;
+    ASSERT_TRUE(engine.AuSFuehren(A::gaUnknown));
+    auto *fenster = qobject_cast<TFrm_GruppenInhalt *>(engine.Gruppenfenster());
+    ASSERT_NE(fenster, nullptr);
+    fenster->lageQuelle = [] { return lage(sfGY); };
+    fenster->FormCreate();
+    QWidget hauptfenster;
+    fenster->layGroupProcessMain->setParent(&hauptfenster);
+    fenster->ActivateButtonSet(QStringLiteral("tsFaecher"));
+    ASSERT_NE(fenster->Knopf(QStringLiteral("btnDoppelteFaecher")), nullptr);
+    EXPECT_TRUE(fenster->SichtbareKnoepfe().contains(fenster->Knopf(QStringLiteral("btnDoppelteFaecher"))));
+
+    const groups::TGruppenDialog *vorher = groups::GruppenDialog(A::gaFaechernDetailsAEndern);
+    const std::optional<groups::TGruppenDialog> alt = vorher ? std::optional(*vorher) : std::nullopt;
+    groups::GruppenDialogRegistrieren(A::gaFaechernDetailsAEndern,
+                                      {QStringLiteral("TFrm_FaecherAendern"),
+                                       [](TGruppenAktion &) {
+                                           auto w = std::make_unique<QWidget>();
+                                           auto *p = new QWidget(w.get());
+                                           p->setObjectName(QStringLiteral("layMain"));
+                                           return w;
+                                       },
+                                       {}});
+    ASSERT_TRUE(engine.AuSFuehren(A::gaFaechernDetailsAEndern));
+    QApplication::processEvents();
+    ASSERT_NE(engine.ActiveLayout(), nullptr);
+    EXPECT_EQ(engine.ActiveLayout()->parentWidget(), fenster->Splitter1);
+    EXPECT_TRUE(hauptfenster.findChild<QWidget *>(QStringLiteral("pnlDialogPlatz"))->isHidden());
+    engine.FreeObjects(engine.CurrentAction());
+    QApplication::processEvents();
+    EXPECT_FALSE(hauptfenster.findChild<QWidget *>(QStringLiteral("pnlDialogPlatz"))->isHidden());
+    if (alt)
+        groups::GruppenDialogRegistrieren(A::gaFaechernDetailsAEndern, *alt);
+    else
+        groups::GruppenDialogAbmelden(A::gaFaechernDetailsAEndern);
+    fenster->layGroupProcessMain->setParent(fenster);
+}
 
 } // namespace
