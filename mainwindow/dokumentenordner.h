@@ -12,6 +12,8 @@
 #include <QUrl>
 #include <functional>
 
+#include "students/dokumentenordnerregel.h"
+
 class QFileSystemModel;
 class QModelIndex;
 
@@ -48,12 +50,9 @@ struct TDokumentenOrdnerErgebnis
     QString Meldung;
 };
 
-// One value made safe as a single folder name: no separators, no leading dots, no "..".
-QString DokumentenOrdnerTeil(const QString &value);
-
-// Relative folder (either separator) resolved below root; empty when it would leave the root
-// (absolute, "..", a symbolic link pointing out) or is empty.
-QString DokumentenPfadImHauptverzeichnis(const QString &root, const QString &relative);
+// The folder rule lives in students/, where the group operations reach it too.
+using ::DokumentenOrdnerTeil;
+using ::DokumentenPfadImHauptverzeichnis;
 
 class TDokumentenOrdner
 {

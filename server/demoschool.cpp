@@ -17,6 +17,7 @@
 #include "server/demo/abiturergebnisse.h"
 #include "server/demo/bkdemo.h"
 #include "server/demo/catalogrows.h"
+#include "server/demo/gruppenoperationendemo.h"
 #include "server/demo/kartenseitendemo.h"
 #include "server/demo/lehrerdemo.h"
 #include "server/demo/oberstufenfaelle.h"
@@ -356,6 +357,7 @@ public:
         learningPlatform();
         demo::writeTeacherRows(m_c, m_currentTerm, m_opt.seed);
         demo::writeCardPageData(m_c, m_currentTerm, m_opt.seed);
+        demo::writeGroupOperationData(m_c, m_opt.schoolForm, m_currentTerm, m_opt.seed);
         users(accounts);
     }
 

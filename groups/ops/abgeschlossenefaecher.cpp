@@ -113,7 +113,7 @@ TLaufErgebnis AbgeschlosseneFaecherHolen(TGruppenAufruf &aufruf, const TAbgeschl
             "SchuelerLernabschnittsdaten A, EigeneSchule_Jahrgaenge J, Schuljahresabschnitte SJA WHERE "
             "A.Schueler_ID=? AND (A.Hochrechnung=0 OR A.Hochrechnung IS NULL) AND A.WechselNr=0 AND "
             "A.SemesterWertung=? AND J.ID=A.Jahrgang_ID AND SJA.ID=A.Schuljahresabschnitts_ID and "
-            "SJA.Jahr*10+SJA.Abschnitt < ?");
+            "SJA.Jahr * 10 + SJA.Abschnitt < ?");
         QVariantList werte{sid, QStringLiteral("+"), o.Jahr * 10 + o.abschn};
         if (oberstufe && zielJg > 0) {
             // in Q2 only what was concluded in Q1

@@ -38,6 +38,11 @@ TLaufErgebnis Execute_AbschnittsDatenLoeschen(TGruppenAufruf &aufruf, qint64 sja
 
 TLaufErgebnis SchulbesuchsJahreNeuBerechnen(TGruppenAufruf &aufruf);
 TLaufErgebnis Execute_AbschlussDatumBerechnen(TGruppenAufruf &aufruf);
+// The same for the main window, which then reloads its student list.
+inline TLaufErgebnis AbschlussDatumNeuBerechnen(TGruppenAufruf &aufruf)
+{
+    return Execute_AbschlussDatumBerechnen(aufruf);
+}
 
 // Hard deletion of the selected students that carry the delete mark; needs right 13.
 TLaufErgebnis Execute_SchuelerDatenSaetzeLoeschen(TGruppenAufruf &aufruf, bool darfLoeschen);

@@ -208,3 +208,24 @@ INSTANTIATE_TEST_SUITE_P(Datenbanken, Abschnitte,
                          dbtest::backendName);
 
 } // namespace
+
+namespace {
+
+// The kinds the kind table starts directly find their operation; kind 32 waits for the
+// language-level calculator and 28 stays without effect.
+TEST(GruppenOperationenTeilC, KindsRegisterTheirOperations)
+{
+    using A = groups::TGruppenAktionsArt;
+    for (const A art :
+         {A::gaVersetzungsBerechnung, A::gaZeugnisBem, A::gaTeilleistungsArtenAusVorlage,
+          A::gaMigrationshintergrund, A::gaAbschlussDatumNeueBerechnen, A::gaSchulbesuchsJahreNeuBerechnen,
+          A::gaSchuelerDatenSaetzeLoeschen, A::gaInABGangslisteSetzen, A::gaSprachenfolgeAusLeistungsDaten,
+          A::gaFotosLoeschen, A::gaFachhochschulreifePruefen, A::gaGrundschulDatenLoeschen,
+          A::gaAbschnittsDatenLoeschen, A::gaTeilleistungenLoeschen, A::gaAnkreuzKompetenzenEintragen,
+          A::gaAnkreuzKompetenzenLoeschen, A::gaAnkreuzKompetenzenAktualisieren, A::gaThemaProjektkurs})
+        EXPECT_NE(groups::GruppenOperation(art), nullptr) << groups::GruppenAktionsArtName(art).toStdString();
+    EXPECT_EQ(groups::GruppenOperation(A::gaSprachReferenzniveausErmitTeln), nullptr);
+    EXPECT_EQ(groups::GruppenOperation(A::gaAufnahmeBestaetigungSetzen), nullptr);
+}
+
+} // namespace

@@ -1,0 +1,84 @@
+#include <gtest/gtest.h>
+
+#include "groups/ops/uebergaben.h"
+#include "groups/tests/gruppenfixschule.h"
+
+namespace {
+
+TEST(Projektkurs, TopicCleaning)
+{
+    EXPECT_EQ(groups::ProjektkursThemaBereinigen(QStringLiteral(" \r\n \n ")), QString());
+    EXPECT_EQ(groups::ProjektkursThemaBereinigen(QStringLiteral(" Roboter\r\nbauen\nund\rtesten ")),
+              QStringLiteral("Roboter bauen und testen"));
+}
+
+class Uebergaben : public gruppenfix::GruppenSchule
+{
+};
+
+TEST_P(Uebergaben, ProjectCourseTopicFromTheNewestNonEmptyRemark)
+{
+    const int px = fach(QStringLiteral("PX"), QStringLiteral("PX"));
+    const int s = fx->schueler(QStringLiteral("Anna"), sja.at(2), QStringLiteral("Q2a"), jg.value("Q2"));
+    const int q1 = abschnitt(s, 0, QStringLiteral("Q1"));
+    const int q1b = abschnitt(s, 1, QStringLiteral("Q1"));
+    const int q2 = abschnitt(s, 2, QStringLiteral("Q2"));
+    const int b = fx->schueler(QStringLiteral("Bert"), sja.at(2), QStringLiteral("Q2a"), jg.value("Q2"));
+    const int bq = abschnitt(b, 1, QStringLiteral("Q1"));
+    for (const auto &[abschnittId, text] : {std::pair{q1, "Altes Thema"}, std::pair{q1b, "Roboter\r\nbauen"},
+                                            std::pair{q2, " \r\n "}, std::pair{bq, "Anderes"}}) {
+        const int l = leistung(abschnittId, px, QStringLiteral("2"));
+        sql(QStringLiteral("update SchuelerLeistungsdaten set Lernentw=? where ID=?"),
+            {QString::fromLatin1(text), l});
+    }
+    sql(QStringLiteral("insert into SchuelerAbitur (Schueler_ID, Thema_PJK) values (?, 'alt'), (?, 'alt')"),
+        {s, b});
+    groups::ThemaProjektkurs(aufruf({s, b}, QList<qint64>{s}));
+    EXPECT_EQ(
+        wert(QStringLiteral("select Thema_PJK from SchuelerAbitur where Schueler_ID=?"), {s}).toString(),
+        QStringLiteral("Roboter bauen"));
+    EXPECT_EQ(
+        wert(QStringLiteral("select Thema_PJK from SchuelerAbitur where Schueler_ID=?"), {b}).toString(),
+        QStringLiteral("alt"));
+}
+
+TEST_P(Uebergaben, TickBoxCompetencesDeletedForTheCurrentTerm)
+{
+    const int s = schueler(QStringLiteral("Anna"));
+    const int aid =
+        wert(QStringLiteral("select ID from SchuelerLernabschnittsdaten where Schueler_ID=?"), {s}).toInt();
+    const int alt = abschnitt(s, 1, QStringLiteral("07"));
+    sql(QStringLiteral("insert into SchuelerAnkreuzfloskeln (Schueler_ID, Abschnitt_ID, Floskel_ID) values "
+                       "(?, ?, 1), (?, "
+                       "?, 2)"),
+        {s, aid, s, alt});
+    groups::AnkreuzKompetenzenLoeschen(aufruf({s}), true);
+    EXPECT_EQ(
+        anzahl(QStringLiteral("select count(*) from SchuelerAnkreuzfloskeln where Abschnitt_ID=?"), {aid}),
+        0);
+    EXPECT_EQ(
+        anzahl(QStringLiteral("select count(*) from SchuelerAnkreuzfloskeln where Abschnitt_ID=?"), {alt}),
+        1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Datenbanken, Uebergaben,
+                         testing::Values(dbtest::Backend::SQLite, dbtest::Backend::MariaDB),
+                         dbtest::backendName);
+
+} // namespace
+
+namespace {
+
+TEST(AnsichtAktualisieren, SelectionAfterABulkChange)
+{
+    using A = groups::TAuswahlArt;
+    // a marked student moved out of the list: each remaining marked student once
+    EXPECT_EQ(groups::AuswahlNachAenderung(A::aaMarkiert, {1, 2, 4}, {1, 3, 2}, {3, 1, 2, 1}),
+              (QList<qint64>{1, 2}));
+    EXPECT_EQ(groups::AuswahlNachAenderung(A::aaMarkiert, {1, 2, 3}, {1, 3}, {1, 3}), (QList<qint64>{1, 3}));
+    EXPECT_EQ(groups::AuswahlNachAenderung(A::aaAlle, {1, 2, 4}, {1, 2}, {}), (QList<qint64>{1, 2, 4}));
+    EXPECT_EQ(groups::AuswahlNachAenderung(A::aaAlle, {4, 5}, {1, 2}, {}), (QList<qint64>{1, 2}));
+    EXPECT_EQ(groups::AuswahlNachAenderung(A::aaEinzel, {}, {7}, {}), (QList<qint64>{7}));
+}
+
+} // namespace
