@@ -17,6 +17,7 @@
 #include "server/demo/abiturergebnisse.h"
 #include "server/demo/bkdemo.h"
 #include "server/demo/catalogrows.h"
+#include "server/demo/gruppendemo.h"
 #include "server/demo/gruppenoperationendemo.h"
 #include "server/demo/kartenseitendemo.h"
 #include "server/demo/lehrerdemo.h"
@@ -358,6 +359,7 @@ public:
         demo::writeTeacherRows(m_c, m_currentTerm, m_opt.seed);
         demo::writeCardPageData(m_c, m_currentTerm, m_opt.seed);
         demo::writeGroupOperationData(m_c, m_opt.schoolForm, m_currentTerm, m_opt.seed);
+        demo::writeGroupSubjectData(m_c, m_currentTerm, m_opt.seed);
         users(accounts);
     }
 
