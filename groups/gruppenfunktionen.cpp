@@ -3,8 +3,11 @@
 
 #include "groups/gruppenoperationen.h"
 #include "groups/ops/abgeschlossenefaecher.h"
+#include "groups/ops/dokumentenverwaltung.h"
 #include "groups/ops/mahnungfehlstunden.h"
 #include "groups/ops/zeugnisbemerkungen.h"
+#include "signin/settings.h"
+#include "ui/msgdialog.h"
 
 namespace groups {
 
@@ -29,6 +32,19 @@ qint64 abschnitt(const TGruppenAufruf &a)
                                 [](TGruppenAufruf &a) { return AbgeschlosseneFaecherLoeschen(a); });
     GruppenFunktionRegistrieren(QStringLiteral("MemoInhaltErsetzen"),
                                 [](TGruppenAufruf &a) { return MemoInhaltErsetzen(a, abschnitt(a), false); });
+    // The folders of the document management as the settings name them; with one student the
+    // renaming is asked first (the option "ja" answers it without a window).
+    GruppenFunktionRegistrieren(QStringLiteral("DokumentenverwaltungAktualisieren"), [](TGruppenAufruf &a) {
+        const TReportOptionen o = TessilSettings ? TessilSettings->FReportOptionen : TReportOptionen{};
+        const bool ja = a.optionen.value(QStringLiteral("ja")).toBool();
+        return DokumentenverwaltungAktualisieren(
+            a, o.DokumentenVerwaltung_Hauptverzeichnis, o.DokumentenVerwaltung_Dateimaske,
+            [ja](const QString &alt, const QString &neu) {
+                return ja || ui::MessageDialog(
+                                 QStringLiteral("Verzeichnis \"%1\" in \"%2\" umbenennen?").arg(alt, neu),
+                                 ui::mtConfirmation, ui::mbYesNo) == ui::mrYes;
+            });
+    });
     return true;
 }();
 
