@@ -78,6 +78,12 @@ bool TGruppenLauf::beende(bool behalten)
     return false;
 }
 
+bool TGruppenLauf::fortschritt(int erledigt, int gesamt)
+{
+    const Fortschritt &f = m_fortschritt ? m_fortschritt : standardFortschritt();
+    return !f || f(erledigt, gesamt);
+}
+
 TLaufErgebnis TGruppenLauf::ueberSchueler(const QList<qint64> &schuelerIds, const Schritt &schritt)
 {
     TLaufErgebnis ergebnis;

@@ -56,6 +56,10 @@ public:
     // Operations that are one statement over all permitted students: one transaction for all.
     TLaufErgebnis alsEinheit(const std::function<QString()> &arbeit);
 
+    // Progress of a walk of its own (engines that keep their own transactions): (done, total);
+    // false when the user cancelled.
+    bool fortschritt(int erledigt, int gesamt);
+
     // Findings of the operation (the Part's message lines), shown after the run.
     QStringList &befunde() { return m_befunde; }
     // Caption of the message list of the findings; empty: a plain information.

@@ -29,8 +29,15 @@ using TGruppenOperation = std::function<TLaufErgebnis(TGruppenAufruf &aufruf)>;
 
 // Registers the operation of a kind; a later registration of the same kind replaces it.
 bool GruppenOperationRegistrieren(TGruppenAktionsArt art, TGruppenOperation operation);
+void GruppenOperationAbmelden(TGruppenAktionsArt art);
 // The kind's operation, nullptr when none is registered.
 const TGruppenOperation *GruppenOperation(TGruppenAktionsArt art);
+
+// Functions the group window's sequences call with more than a kind gives (a term, a choice),
+// registered by name; their arguments travel in TGruppenAufruf::optionen. Unregistered: the
+// button that needs one stays hidden.
+bool GruppenFunktionRegistrieren(const QString &name, TGruppenOperation funktion);
+const TGruppenOperation *GruppenFunktion(const QString &name);
 
 #define TESSIL_GRUPPEN_OPERATION_CAT2(a, b) a##b
 #define TESSIL_GRUPPEN_OPERATION_CAT(a, b) TESSIL_GRUPPEN_OPERATION_CAT2(a, b)

@@ -6,6 +6,7 @@
 #include "core/db/query.h"
 #include "core/tableobjects/basisobjekt.h"
 #include "mainwindow/listenbefehle.h"
+#include "mainwindow/gruppen/gruppenanbindung.h"
 #include "mainwindow/mainwindow.h"
 #include "mainwindow/schuelerliste.h"
 #include "signin/printbuttons.h"
@@ -72,6 +73,19 @@ void THauptformularAktionsHost::ResetStandardPage()
 TSchulForm THauptformularAktionsHost::Schulform() const
 {
     return m_fenster.Schulform();
+}
+
+void THauptformularAktionsHost::GruppenprozessStarten(int aktionsKlasse, const QString &knopfSatz)
+{
+    if (!gruppen::GruppenprozessOeffnen(aktionsKlasse))
+        return;
+    setMode(MODE_GRUPPENPROZESSE_AUFRUFEN);
+    gruppen::KnopfSatzZeigen(knopfSatz);
+}
+
+void THauptformularAktionsHost::GruppenprozessStarten(int aktionsKlasse)
+{
+    gruppen::GruppenprozessOeffnen(aktionsKlasse);
 }
 
 void THauptformularAktionsHost::RibbonSeiteAktivieren(const QString &seitenName)

@@ -40,6 +40,8 @@ public:
     // The tools of the backstage (hauptformular_backstage.cpp).
     void AutomatischeProzesseAusfuehren() override;
     void WerkzeugMenueFuellen() override;
+    // Group processing with the tab's class, then the mode and the tab's buttons.
+    void GruppenprozessStarten(int aktionsKlasse, const QString &knopfSatz) override;
 
     // --- TRibbonSeitenHost
     bool Verbunden() const override;
@@ -49,6 +51,7 @@ public:
     void ShowCatalogs() override;
     void HideCatalogs() override;
     void FilterAnsichtAnpassen() override;
+    void GruppenprozessStarten(int aktionsKlasse) override;
 
 private:
     Tfrm_Hauptformular &m_fenster;

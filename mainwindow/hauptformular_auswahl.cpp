@@ -17,6 +17,7 @@
 #include "core/school/markierteschueler.h"
 #include "mainwindow/auswahlen.h"
 #include "mainwindow/bearbeitbarkeit.h"
+#include "mainwindow/gruppen/gruppenanbindung.h"
 #include "mainwindow/hauptformular_intern.h"
 #include "mainwindow/listenbefehle.h"
 #include "mainwindow/startprozesse.h"
@@ -88,6 +89,7 @@ void Tfrm_Hauptformular::ListenHostErgaenzen(TSchuelerListeHost &host)
             a->MarkierungGeaendert();
     };
     host.ListeNeuGelesen = [this] { SchuelerAbfrageMelden(); };
+    host.MarksChanged = [] { mainwindow::gruppen::MarkierungGeaendert(); };
     host.PapierkorbZeigen = [this] {
         if (mainwindow::TAuswahlen *a = Auswahlen())
             a->Act_Auswahl_PAPierkorbExecute();

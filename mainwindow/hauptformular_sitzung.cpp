@@ -31,6 +31,7 @@
 #include "core/util/installpaths.h"
 #include "core/util/integerlist.h"
 #include "core/util/registry.h"
+#include "mainwindow/gruppen/gruppenanbindung.h"
 #include "mainwindow/katalogmenu.h"
 #include "mainwindow/lehrermenu.h"
 #include "mainwindow/sessionstart.h"
@@ -137,6 +138,7 @@ bool Tfrm_Hauptformular::SitzungStarten()
         return true;
     });
     start.setzen(QStringLiteral("AktionenFreigeben"), [this] {
+        mainwindow::gruppen::HauptfensterAnbinden(this);
         m_aktionen->Aktualisieren();
         return true;
     });

@@ -359,8 +359,8 @@ public:
         learningPlatform();
         demo::writeTeacherRows(m_c, m_currentTerm, m_opt.seed);
         demo::writeCardPageData(m_c, m_currentTerm, m_opt.seed);
-        demo::writeGroupSubjectData(m_c, m_currentTerm, m_opt.seed);
         demo::writeGroupOperationData(m_c, m_opt.schoolForm, m_currentTerm, m_opt.seed);
+        demo::writeGroupSubjectData(m_c, m_currentTerm, m_opt.seed);
         users(accounts);
         demo::writeReportData(m_c);
     }

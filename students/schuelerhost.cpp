@@ -21,8 +21,27 @@ void SetSchuelerHost(TSchuelerHost *host)
     g_host = host;
 }
 
+TGruppenSeam &GruppenSeam()
+{
+    static TGruppenSeam seam;
+    return seam;
+}
+
+void TSchuelerHost::gruppenAktionVorbereiten()
+{
+    if (GruppenSeam().vorbereiten)
+        GruppenSeam().vorbereiten();
+}
+
 bool TSchuelerHost::kursSchuelerLoeschenMitLeistungsIDs(db::Connection &connection,
                                                         const TIntegerList &leistungsIDs)
+{
+    if (GruppenSeam().kursSchuelerLoeschen)
+        return GruppenSeam().kursSchuelerLoeschen(connection, leistungsIDs);
+    return KursSchuelerMitLeistungsIDsLoeschen(connection, leistungsIDs);
+}
+
+bool KursSchuelerMitLeistungsIDsLoeschen(db::Connection &connection, const TIntegerList &leistungsIDs)
 {
     if (leistungsIDs.Count() == 0)
         return true;

@@ -8,6 +8,7 @@
 
 #include <QImage>
 #include <QString>
+#include <functional>
 
 #include "core/util/integerlist.h"
 
@@ -39,8 +40,8 @@ public:
     virtual void folgeklassenHinweise(qint64 /*schuelerID*/) {}
     virtual void leistungsDatenAnpassen(qint64 /*abschnittID*/) {}
     virtual void referenzNiveausSetzen(qint64 /*abschnittID*/) {}
-    // Group processing prepares for a new list.
-    virtual void gruppenAktionVorbereiten() {}
+    // Group processing prepares for a new list; the default reaches the group engine's seam.
+    virtual void gruppenAktionVorbereiten();
     // The statistics-error window: shown with the student's name, or freed.
     virtual void statistikFehlerZeigen(db::Query * /*fehler*/, const QString & /*name*/) {}
     virtual void statistikFehlerSchliessen() {}
@@ -55,6 +56,18 @@ public:
     virtual bool kursSchuelerLoeschenMitLeistungsIDs(db::Connection &connection,
                                                      const TIntegerList &leistungsIDs);
 };
+
+// Group processing's own upward calls, installed by the group engine; every host's default
+// reaches them, so the main window's host needs no knowledge of the engine.
+struct TGruppenSeam
+{
+    std::function<void()> vorbereiten;
+    std::function<bool(db::Connection &connection, const TIntegerList &leistungsIDs)> kursSchuelerLoeschen;
+};
+TGruppenSeam &GruppenSeam();
+
+// The course memberships of those grade rows' courses and students, in one bound DELETE.
+bool KursSchuelerMitLeistungsIDsLoeschen(db::Connection &connection, const TIntegerList &leistungsIDs);
 
 // The installed host; a default that does nothing when none is installed. The caller keeps ownership.
 TSchuelerHost &SchuelerHost();

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "groups/ops/abgeschlossenefaecher.h"
-#include "groups/tests/gruppenoperationsschule.h"
+#include "groups/tests/gruppenfixschule.h"
 #include "groups/tests/gruppentrigger.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "groups/ops/dokumentenverwaltung.h"
-#include "groups/tests/gruppenoperationsschule.h"
+#include "groups/tests/gruppenfixschule.h"
 
 namespace {
 

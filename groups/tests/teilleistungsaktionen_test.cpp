@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "groups/ops/teilleistungsaktionen.h"
-#include "groups/tests/gruppenoperationsschule.h"
+#include "groups/tests/gruppenfixschule.h"
 
 namespace {
 

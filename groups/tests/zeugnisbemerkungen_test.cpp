@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "groups/ops/zeugnisbemerkungen.h"
-#include "groups/tests/gruppenoperationsschule.h"
+#include "groups/tests/gruppenfixschule.h"
 
 using groups::PlatzhalterText;
 

@@ -3,10 +3,10 @@
 #include <QAction>
 #include <QApplication>
 #include <QLabel>
-#include <QVBoxLayout>
 #include <QLayout>
 #include <QLineEdit>
 #include <QPointer>
+#include <QVBoxLayout>
 #include <QWidget>
 #include <memory>
 #include <vector>
@@ -179,6 +179,12 @@ protected:
                                   [](const TModusKontext &k) -> std::unique_ptr<TModusFormular> {
                                       return std::make_unique<DummyForm>(k);
                                   });
+        // The program docks the real group window; here a stand-in.
+        gruppenVorher = ModusFormularFabrik(QStringLiteral("TFrm_GruppenInhalt"));
+        ModusFormularRegistrieren(QStringLiteral("TFrm_GruppenInhalt"),
+                                  [](const TModusKontext &k) -> std::unique_ptr<TModusFormular> {
+                                      return std::make_unique<DummyForm>(k);
+                                  });
         sw.setHost(&host);
         sw.EinwilligungenVervollstaendigen = [this] { ++einwilligungen; };
     }
@@ -188,8 +194,13 @@ protected:
         EXPECT_EQ(gLebend, 0);
         if (basisListeVorher)
             ModusFormularRegistrieren(QStringLiteral("Tfrm_BasisListe_Bearbeiten"), basisListeVorher);
+        if (gruppenVorher)
+            ModusFormularRegistrieren(QStringLiteral("TFrm_GruppenInhalt"), gruppenVorher);
+        else
+            ModusFormularAbmelden(QStringLiteral("TFrm_GruppenInhalt"));
     }
     TModusFormularFabrik basisListeVorher;
+    TModusFormularFabrik gruppenVorher;
     DummyHost host;
     TModeSwitcher sw;
     int einwilligungen = 0;
@@ -241,7 +252,7 @@ const Uebergang kUebergaenge[] = {
     {MODE_KAT_TEXTDATEIEN, "Tessil 3.0", "", ""},
     {MODE_KAT_DATENSCHUTZ, "Tessil 3.0", "bsmCatalogs", "layMain"},
     {MODE_KAT_LERNPLATTFORMEN, "Tessil 3.0", "bsmCatalogs", "layMain"},
-    {MODE_GRUPPENPROZESSE_AUFRUFEN, "Tessil 3.0", "pnlSchuelerAuswahl", ""},
+    {MODE_GRUPPENPROZESSE_AUFRUFEN, "Gruppenprozesse", "pnlSchuelerAuswahl", "layGroupProcessMain"},
     {MODE_REPORT, "Tessil 3.0", "pnlSchuelerAuswahl", ""},
     {MODE_REPORT_EXT, "Tessil 3.0", "pnlSchuelerAuswahl", ""},
     {MODE_SETTINGS, "Einstellungen", "", "sbMain"},
@@ -336,8 +347,8 @@ TEST_F(ModeSwitcherTest, OnlyAModeWithItsOwnLeftListHidesTheBackstage)
 // takes their places and the student mode gives them back, in the panes' layouts.
 TEST_F(ModeSwitcherTest, StudentPanesReturnIntoTheirLayoutsAfterACatalogue)
 {
-    for (const auto &[pane, control] : {std::pair{host.links(), "pnlSchuelerAuswahl"},
-                                         std::pair{host.rechts(), "layKartei"}}) {
+    for (const auto &[pane, control] :
+         {std::pair{host.links(), "pnlSchuelerAuswahl"}, std::pair{host.rechts(), "layKartei"}}) {
         auto *lay = new QVBoxLayout(pane);
         QWidget *w = host.window.findChild<QWidget *>(QString::fromLatin1(control));
         w->setParent(pane);

@@ -29,6 +29,7 @@
 #include "core/rest/dmrest.h"
 #include "core/rest/resthandler.h"
 #include "rules/bkpruefungsalgorithmus.h"
+#include "rules/kommandozeile.h"
 #include "rules/prognoselauf.h"
 #include "rules/pruefungsalgorithmus.h"
 #include "rules/pruefwriter.h"
@@ -91,121 +92,22 @@ private:
     qsizetype m_start = 0;
 };
 
-struct Schule
-{
-    QString schulformKrz, schulformNr, schulformen;
-    int abschnitt = 0, anzahlAbschnitte = 2, dauer = 45;
-};
-
-bool schuleLesen(db::Connection &con, Schule &s, QString *f)
-{
-    db::ResultSet rs;
-    if (!con.select(
-            QStringLiteral("SELECT SchulformKrz, SchulformNr, Schuljahresabschnitts_ID, AnzahlAbschnitte, "
-                           "DauerUnterrichtseinheit FROM EigeneSchule"),
-            rs) ||
-        rs.rows.isEmpty()) {
-        *f = QStringLiteral("Die Schuldatenbank enthält keine eigene Schule.");
-        return false;
-    }
-    const QVariantList &r = rs.rows.first();
-    s.schulformKrz = r[0].toString();
-    s.schulformNr = r[1].toString();
-    s.abschnitt = r[2].toInt();
-    s.anzahlAbschnitte = r[3].toInt() > 0 ? r[3].toInt() : 2;
-    s.dauer = r[4].toInt() > 0 ? r[4].toInt() : 45;
-    db::ResultSet gl;
-    QStringList liste;
-    if (con.select(QStringLiteral("SELECT SGL FROM EigeneSchule_Schulformen"), gl)) {
-        for (const QVariantList &g : gl.rows)
-            liste << QStringLiteral("'%1'").arg(g[0].toString());
-    }
-    s.schulformen = liste.join(QLatin1Char(','));
-    if (s.abschnitt <= 0) {
-        *f = QStringLiteral("Die eigene Schule nennt keinen aktuellen Abschnitt.");
-        return false;
-    }
-    return true;
-}
-
-bool dateiLesen(const QString &pfad, QByteArray &inhalt, QString *f)
-{
-    QFile file(pfad);
-    if (!file.open(QIODevice::ReadOnly)) {
-        *f = QStringLiteral("Die Katalogdatei \"%1\" kann nicht gelesen werden.").arg(pfad);
-        return false;
-    }
-    inhalt = file.readAll();
-    return true;
-}
-
-// The catalogue tables the rules read: subjects and subject groups (FachgruppeAusFach) and the
-// regulation options.
-bool katalogeAusOrdner(rest::TDM_REST &dm, const QString &ordner, const Schule &schule, QString *f)
-{
-    rest::TTessilRESTHandler leser;
-    // The subjects admitted for the school's form, with their groups.
-    leser.FEigeneSchulform = schule.schulformKrz;
-    QByteArray inhalt;
-    const QDir dir(ordner);
-    for (const auto &[name, tabelle] :
-         {std::pair{"Fach", dm.mtblASDZulFaecher}, std::pair{"Fachgruppe", dm.mtblFachgruppen}}) {
-        if (!dateiLesen(dir.filePath(QStringLiteral("types/%1.json").arg(QLatin1String(name))), inhalt, f))
-            return false;
-        if (!leser.KatalogdatenEinlesen(QLatin1String(name), *tabelle, {}, inhalt)) {
-            *f = leser.FFehlerMeldungen.join(QLatin1Char(' '));
-            return false;
-        }
-    }
-    if (!dateiLesen(dir.filePath(QStringLiteral("lists/tessil3_pruefungsordnungen_optionen.json")), inhalt,
-                    f))
-        return false;
-    dm.mtblPruefOrd_Optionen->open();
-    dm.mtblPruefOrd_Optionen->emptyTable();
-    QString fehlerText;
-    if (!rest::TTessilRESTHandler::FillFromJsonArray(*dm.mtblPruefOrd_Optionen, inhalt, &fehlerText)) {
-        *f = QStringLiteral("Die Optionen der Prüfungsordnungen sind unlesbar: %1").arg(fehlerText);
-        return false;
-    }
-    return true;
-}
+using Schule = rules::cli::TSchulKopf;
 
 bool katalogeVomServer(rest::TDM_REST &dm, const QCommandLineParser &p, const Schule &schule, QString *f)
 {
     QString kennwort = qEnvironmentVariable("TESSIL_KENNWORT");
     if (p.isSet(QStringLiteral("kennwort-datei"))) {
         QByteArray inhalt;
-        if (!dateiLesen(p.value(QStringLiteral("kennwort-datei")), inhalt, f))
+        if (!rules::cli::DateiLesen(p.value(QStringLiteral("kennwort-datei")), inhalt, f))
             return false;
         kennwort = QString::fromUtf8(inhalt).section(QLatin1Char('\n'), 0, 0).trimmed();
     }
-    rest::TTessilRESTHandler rest;
-    QString url = p.value(QStringLiteral("server"));
-    if (!url.endsWith(QLatin1Char('/')))
-        url += QLatin1Char('/');
-    rest.FServer = url;
-    rest.FSchema = p.value(QStringLiteral("schema"));
-    if (p.isSet(QStringLiteral("ca-datei")) && !rest.AddTrustedCaFile(p.value(QStringLiteral("ca-datei")))) {
-        *f = QStringLiteral("Die Zertifikatsdatei \"%1\" ist unlesbar.")
-                 .arg(p.value(QStringLiteral("ca-datei")));
-        return false;
-    }
-    rest.SetUserData(p.value(QStringLiteral("benutzer")), kennwort);
-    rest.FEigeneSchulform = schule.schulformKrz;
-    if (!rest.CheckAlive()) {
-        *f = QStringLiteral("Der Verwaltungsserver %1 ist nicht erreichbar.").arg(url);
-        return false;
-    }
-    const bool ok =
-        rest.KatalogdatenHolen(QStringLiteral("Fach"), *dm.mtblASDZulFaecher) &&
-        rest.KatalogdatenHolen(QStringLiteral("Fachgruppe"), *dm.mtblFachgruppen) &&
-        rest.PruefungOrd_OptionenHolen(*dm.mtblPruefOrd_Optionen, schule.schulformKrz, schule.schulformen);
-    if (!ok) {
-        *f = QStringLiteral("Die Kataloge des Verwaltungsservers können nicht geladen werden: %1")
-                 .arg(rest.FFehlerMeldungen.join(QLatin1Char(' ')));
-        return false;
-    }
-    return true;
+    return rules::cli::KatalogeVomServer(
+        dm,
+        {p.value(QStringLiteral("server")), p.value(QStringLiteral("schema")),
+         p.value(QStringLiteral("ca-datei")), p.value(QStringLiteral("benutzer")), kennwort},
+        schule, f);
 }
 
 QList<int> schuelerDesAbschnitts(db::Connection &con, int abschnitt, bool nurZehn, QString *f)
@@ -324,32 +226,15 @@ int regeln(const QCommandLineParser &parser, const QString &befehl, const QStrin
     }
     // The database: an SQLite file or a connection file.
     db::Connection con;
-    if (parser.isSet(QStringLiteral("verbindung"))) {
-        const QString datei = parser.value(QStringLiteral("verbindung"));
-        if (!QFile::exists(datei))
-            return fehler(QStringLiteral("Die Verbindungsdatei \"%1\" gibt es nicht.").arg(datei));
-        TTessilConnector connector(&con);
-        connector.setConnectionFile(datei);
-        if (!connector.Connect())
-            return fehler(QStringLiteral("Die Schuldatenbank kann nicht geöffnet werden: %1")
-                              .arg(connector.ErrorMessage()));
-    } else if (parser.isSet(QStringLiteral("db"))) {
-        const QString datei = parser.value(QStringLiteral("db"));
-        if (!QFile::exists(datei))
-            return fehler(QStringLiteral("Die Datei \"%1\" gibt es nicht.").arg(datei));
-        db::ConnectionParams p;
-        p.kind = db::DriverKind::SQLite;
-        p.database = datei;
-        if (!con.open(p))
-            return fehler(
-                QStringLiteral("Die Schuldatenbank kann nicht geöffnet werden: %1").arg(con.lastErrorText()));
-    } else {
-        return fehler(QStringLiteral("--db oder --verbindung muss angegeben werden."));
+    {
+        QString f;
+        if (!rules::cli::DatenbankOeffnen(con, parser.value(QStringLiteral("db")),
+                                          parser.value(QStringLiteral("verbindung")), &f))
+            return fehler(f);
     }
-
     Schule schule;
     QString f;
-    if (!schuleLesen(con, schule, &f))
+    if (!rules::cli::SchuleLesen(con, schule, &f))
         return fehler(f);
     rest::TDM_REST dm;
     if (parser.isSet(QStringLiteral("server"))) {
@@ -359,7 +244,7 @@ int regeln(const QCommandLineParser &parser, const QString &befehl, const QStrin
         const QString ordner = parser.isSet(QStringLiteral("kataloge"))
                                    ? parser.value(QStringLiteral("kataloge"))
                                    : QStringLiteral(TESSIL_CATALOGUE_DIR);
-        if (!katalogeAusOrdner(dm, ordner, schule, &f))
+        if (!rules::cli::KatalogeAusOrdner(dm, ordner, schule, &f))
             return fehler(f);
     }
 

@@ -1,0 +1,174 @@
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include "core/db/connection.h"
+#include "server/demoschool.h"
+#include "server/testsupport/testsupport.h"
+
+namespace {
+
+#ifndef TESSIL_GROUPS_EXE
+#define TESSIL_GROUPS_EXE ""
+#endif
+
+struct Lauf
+{
+    int code = -1;
+    QString text;
+};
+
+// tessil-groups on a copy of a small demo Gymnasium, started as its own process.
+class TessilGroups : public testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        dir = new QTemporaryDir;
+        datei = dir->filePath(QStringLiteral("demo.sqlite"));
+        db::Connection con;
+        QString error;
+        ASSERT_TRUE(::test::createSqliteSchool(con, datei, &error)) << error.toStdString();
+        ovrak::DemoOptions o;
+        o.students = 120;
+        konten = new QList<ovrak::DemoAccount>(ovrak::demoAccounts());
+        ASSERT_TRUE(ovrak::writeDemoSchool(con, o, *konten, &error)) << error.toStdString();
+    }
+    static void TearDownTestSuite()
+    {
+        delete konten;
+        delete dir;
+    }
+    void SetUp() override
+    {
+        db::ConnectionParams params;
+        params.kind = db::DriverKind::SQLite;
+        params.database = datei;
+        ASSERT_TRUE(con.open(params));
+        // A class of the current term with students.
+        klasse =
+            con.scalar(QStringLiteral(
+                           "SELECT K.Klasse FROM Klassen K, SchuelerLernabschnittsdaten L, Schueler S "
+                           "WHERE L.Klassen_ID=K.ID AND S.ID=L.Schueler_ID AND S.Status=2 "
+                           "AND L.Schuljahresabschnitts_ID=S.Schuljahresabschnitts_ID ORDER BY K.Klasse"))
+                .toString();
+        ASSERT_FALSE(klasse.isEmpty());
+    }
+    QString kennwort(const QString &login) const
+    {
+        for (const ovrak::DemoAccount &k : *konten)
+            if (k.login == login)
+                return k.password;
+        return QString();
+    }
+    Lauf starte(const QStringList &args, const QString &login = QStringLiteral("Admin"),
+                QString passwort = {})
+    {
+        if (passwort.isNull())
+            passwort = kennwort(login);
+        QProcess p;
+        p.start(QStringLiteral(TESSIL_GROUPS_EXE),
+                QStringList{QStringLiteral("--db"), datei, QStringLiteral("--benutzer"), login} + args);
+        p.write((passwort + QLatin1Char('\n')).toUtf8());
+        p.closeWriteChannel();
+        EXPECT_TRUE(p.waitForFinished(300000));
+        return {p.exitCode(),
+                QString::fromUtf8(p.readAllStandardOutput()) + QString::fromUtf8(p.readAllStandardError())};
+    }
+    // A second row of a subject the student has in his current main section.
+    qint64 doppelteZeile()
+    {
+        db::ResultSet rs;
+        EXPECT_TRUE(con.select(
+            QStringLiteral(
+                "SELECT L.ID, L.Abschnitt_ID, L.Fach_ID FROM SchuelerLeistungsdaten L, "
+                "SchuelerLernabschnittsdaten A, Schueler S, Klassen K WHERE A.ID=L.Abschnitt_ID AND "
+                "S.ID=A.Schueler_ID AND A.Schuljahresabschnitts_ID=S.Schuljahresabschnitts_ID AND "
+                "A.WechselNr=0 AND K.ID=A.Klassen_ID AND K.Klasse=? AND S.Status=2 ORDER BY L.ID"),
+            rs, {klasse}));
+        if (rs.rows.isEmpty())
+            return 0;
+        const qint64 neu =
+            con.scalar(QStringLiteral("SELECT MAX(ID) FROM SchuelerLeistungsdaten")).toLongLong() + 1;
+        EXPECT_TRUE(
+            con.execute(QStringLiteral("INSERT INTO SchuelerLeistungsdaten (ID, Abschnitt_ID, Fach_ID) "
+                                       "VALUES (?, ?, ?)"),
+                        {neu, rs.rows.first().at(1), rs.rows.first().at(2)}))
+            << con.lastErrorText().toStdString();
+        return neu;
+    }
+    int zeilen(qint64 id)
+    {
+        return con.scalar(QStringLiteral("SELECT COUNT(*) FROM SchuelerLeistungsdaten WHERE ID=?"), {id})
+            .toInt();
+    }
+
+    static inline QTemporaryDir *dir = nullptr;
+    static inline QString datei;
+    static inline QList<ovrak::DemoAccount> *konten = nullptr;
+    db::Connection con;
+    QString klasse;
+};
+
+// Without --schreiben nothing stays; with it the duplicate subject row goes.
+TEST_F(TessilGroups, DuplicateSubjectsDryAndWritten)
+{
+    const qint64 doppelt = doppelteZeile();
+    ASSERT_GT(doppelt, 0);
+    const QStringList args{QStringLiteral("--klasse"), klasse, QStringLiteral("--aktion"),
+                           QStringLiteral("gaDoppelteFaecherLoeschen")};
+    Lauf l = starte(args);
+    EXPECT_EQ(l.code, 0) << l.text.toStdString();
+    EXPECT_TRUE(l.text.contains(QStringLiteral("Probelauf"))) << l.text.toStdString();
+    EXPECT_TRUE(l.text.contains(QStringLiteral("SchuelerLeistungsdaten"))) << l.text.toStdString();
+    EXPECT_EQ(zeilen(doppelt), 1) << "the dry run rolled back";
+
+    l = starte(args + QStringList{QStringLiteral("--schreiben")});
+    EXPECT_EQ(l.code, 0) << l.text.toStdString();
+    EXPECT_EQ(zeilen(doppelt), 0);
+}
+
+// The sort order and the school years of a class, written.
+TEST_F(TessilGroups, SortAndSchoolYearsOverAClass)
+{
+    for (const char *art : {"gaFaecherInLeistDatenSortieren", "gaSchulbesuchsJahreNeuBerechnen"}) {
+        const Lauf l = starte({QStringLiteral("--klasse"), klasse, QStringLiteral("--aktion"),
+                               QString::fromLatin1(art), QStringLiteral("--schreiben")});
+        EXPECT_EQ(l.code, 0) << art << ": " << l.text.toStdString();
+        EXPECT_TRUE(l.text.contains(QStringLiteral("Bearbeitet:"))) << art << ": " << l.text.toStdString();
+    }
+}
+
+// German message and exit code 1 for an unknown kind, a missing choice, a refused sign-in and a
+// refused right.
+TEST_F(TessilGroups, RefusalsEndWithCodeOne)
+{
+    struct Fall
+    {
+        QStringList args;
+        QString login;
+        QString passwort;
+        const char *meldung;
+    };
+    const Fall faelle[] = {
+        {{"--alle", "--aktion", "gaGibtEsNicht"}, "Admin", {}, "Unbekannte Aktion"},
+        {{"--aktion", "gaDoppelteFaecherLoeschen"}, "Admin", {}, "Keine Schülerauswahl"},
+        {{"--alle", "--aktion", "gaDoppelteFaecherLoeschen"}, "Admin", "falsch", "Anmeldung"},
+        {{"--alle", "--aktion", "gaFaecherInAbschnittLoeschen", "--ja"}, "Sekretariat", {}, "Recht"},
+        {{"--schueler", "3,x", "--aktion", "gaDoppelteFaecherLoeschen"}, "Admin", {}, "--schueler"},
+        {{"--alle", "--aktion", "gaDoppelteFaecherLoeschen"},
+         "Fachlehrer",
+         {},
+         "keines der ausgewählten Schüler"},
+    };
+    const int vorher = con.scalar(QStringLiteral("SELECT COUNT(*) FROM SchuelerLeistungsdaten")).toInt();
+    for (const Fall &f : faelle) {
+        const Lauf l = starte(f.args, f.login, f.passwort);
+        EXPECT_EQ(l.code, 1) << f.meldung << ": " << l.text.toStdString();
+        EXPECT_TRUE(l.text.contains(QString::fromUtf8(f.meldung))) << l.text.toStdString();
+    }
+    EXPECT_EQ(con.scalar(QStringLiteral("SELECT COUNT(*) FROM SchuelerLeistungsdaten")).toInt(), vorher);
+}
+
+} // namespace
