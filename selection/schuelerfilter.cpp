@@ -420,6 +420,8 @@ void TSchuelerFilter::RebuildTree()
         FillKlassenListe(q.AlleKlassen);
     for (auto &info : FCategoryInfoList)
         info->FillValues();
+    if (q.KlassenFilterAufheben)
+        q.KlassenFilterAufheben();
 
     FTree->expand(FFilterNodeStatus->index());
     FTree->collapse(FFilterNodeKlasse->index());

@@ -85,6 +85,7 @@ struct TSchuelerFilterQuellen
     bool ExterneWieAktive = false;
     // The class object to the current term's visible classes.
     std::function<void()> KlassenFiltern;
+    std::function<void()> KlassenFilterAufheben;
     // The course object to the current term and these grade levels ("" all); called with
     // nothing to go back to the current term alone.
     std::function<void(const QString &jahrgangIDs)> KurseSetzen;

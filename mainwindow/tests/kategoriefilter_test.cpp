@@ -1,0 +1,155 @@
+#include <QApplication>
+#include <QDir>
+#include <QFrame>
+#include <QPushButton>
+#include <QStandardItem>
+#include <QTest>
+#include <QTreeView>
+
+#include <gtest/gtest.h>
+
+#include "core/datamodule/dm1.h"
+#include "core/db/query.h"
+#include "mainwindow/kategoriefilter.h"
+#include "mainwindow/mainwindow.h"
+#include "mainwindow/programstart.h"
+#include "mainwindow/schuelerliste.h"
+#include "mainwindow/serverclient.h"
+#include "mainwindow/tests/sessiontestsupport.h"
+#include "signin/loginwindow.h"
+#include "signin/settings.h"
+#include "students/schueler.h"
+#include "ui/modalhook.h"
+#include "ui/msgdialog.h"
+
+using namespace sessiontest;
+
+namespace {
+
+QList<qint64> listenIDs()
+{
+    QList<qint64> ids;
+    db::Query *q = DM1->qrySchueler;
+    const int f = q->fieldIndex(QStringLiteral("ID"));
+    for (int r = 0; r < q->recordCount(); ++r)
+        ids << q->rowValue(r, f).toLongLong();
+    std::sort(ids.begin(), ids.end());
+    return ids;
+}
+
+QList<qint64> ids(db::Connection &c, const QString &sql, const QVariantList &werte = {})
+{
+    db::ResultSet rs;
+    QList<qint64> out;
+    EXPECT_TRUE(c.select(sql, rs, werte)) << c.lastErrorText().toStdString();
+    for (const auto &r : rs.rows)
+        out << r.value(0).toLongLong();
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+// With the quick filter turned off, the category tree sits in the list's slot: checking a class
+// and closing the panel narrows the list to that class's active students.
+TEST(KategorieFilter, CheckingAClassNarrowsTheListOnTheDemoSchool)
+{
+    DemoSitzung demo;
+    QString error;
+    bool skipped = false;
+    ovrak::DemoOptions options;
+    options.students = 60;
+    if (!demo.aufbauen(options, &error, &skipped)) {
+        if (skipped)
+            GTEST_SKIP() << "no MariaDB test server (TESSIL_MARIADB_* not set)";
+        FAIL() << error.toStdString();
+    }
+    db::Connection c;
+    ASSERT_TRUE(demo.oeffnen(c, &error)) << error.toStdString();
+
+    QStringList messages;
+    ui::setModalAnswerer([&](const ui::ModalRequest &r) -> QVariant {
+        if (auto *box = qobject_cast<TMtnFrmMsgDialog *>(r.dialog)) {
+            messages << box->Msg();
+            return int(ui::mrOk);
+        }
+        if (auto *loginWindow = qobject_cast<TfmMtnUserPassword *>(r.dialog)) {
+            loginWindow->setBenutzer(demo.login);
+            loginWindow->setKennwort(demo.password);
+            return int(QDialog::Accepted);
+        }
+        return int(QDialog::Rejected);
+    });
+    ui::installDialogHandlers();
+    {
+        mainwindow::ProgramModules modules;
+        mainwindow::installServerClientFactory();
+        Tfrm_Hauptformular fenster;
+        fenster.setAutoStart(false);
+        createDmProvider();
+        fenster.resize(1280, 800);
+        fenster.show();
+        ASSERT_TRUE(fenster.SitzungStarten()) << messages.join(u'|').toStdString();
+        ASSERT_TRUE(TessilSettings);
+        TessilSettings->FPrivateSettings.SchnellfilterTessil2 = false;
+        ASSERT_TRUE(fenster.FensterEinrichten()) << messages.join(u'|').toStdString();
+        QApplication::processEvents();
+
+        TSchuelerListe *liste = fenster.SchuelerListe();
+        TKategorieFilterPanel *panel = liste->KategorieFilter();
+        ASSERT_TRUE(panel);
+        TSchuelerFilter *filter = panel->Filter();
+        EXPECT_TRUE(liste->pnlSchuelerFilter->isVisible());
+        EXPECT_FALSE(liste->pnlSchuelerFilterS2->isVisible());
+        EXPECT_FALSE(panel->BaumSichtbar());
+        EXPECT_EQ(filter->Get_Status_IDs(), QStringLiteral("2"));
+        EXPECT_FALSE(panel->cbFilter->currentText().isEmpty());
+        EXPECT_FALSE(panel->cbFilter->currentText().contains(u'\''));
+        const QList<qint64> aktive =
+            ids(c, QStringLiteral("select ID from Schueler where Status=2 and Geloescht='-'"));
+        EXPECT_EQ(listenIDs(), aktive);
+
+        QTest::mouseClick(panel->cbFilter, Qt::LeftButton);
+        ASSERT_TRUE(panel->BaumSichtbar());
+        QStandardItem *klassen = filter->Kategorie(QStringLiteral("Klasse"));
+        ASSERT_TRUE(klassen);
+        ASSERT_GT(klassen->rowCount(), 0);
+        QStandardItem *klasse = klassen->child(0, 0);
+        const int klasseID = TSchuelerFilter::NodeData(klasse)->DataObject->ID;
+        klasse->setCheckState(Qt::Checked);
+        EXPECT_TRUE(liste->btnStArtSearch->isEnabled());
+        if (const QString ordner = qEnvironmentVariable("TESSIL_SELECTION_SCREENSHOTS"); !ordner.isEmpty()) {
+            QDir().mkpath(ordner);
+            panel->FilterTree2->expand(klassen->index());
+            QApplication::processEvents();
+            EXPECT_TRUE(fenster.grab().save(ordner + QStringLiteral("/kategoriefilter.png")));
+        }
+
+        // Closing the panel by the box applies the selection.
+        QTest::mouseClick(panel->cbFilter, Qt::LeftButton);
+        EXPECT_FALSE(panel->BaumSichtbar());
+        EXPECT_EQ(AktSchueler->FilterTyp(), ftSimple);
+        const QList<qint64> inKlasse = ids(
+            c,
+            QStringLiteral("select S.ID from Schueler S join SchuelerLernabschnittsdaten L on "
+                           "L.Schueler_ID=S.ID and L.Schuljahresabschnitts_ID=S.Schuljahresabschnitts_ID and "
+                           "L.WechselNr=0 join Klassen K on K.ID=L.Klassen_ID where S.Status=2 and "
+                           "S.Geloescht='-' and K.Klasse=(select Klasse from Klassen where ID=?)"),
+            {klasseID});
+        ASSERT_FALSE(inKlasse.isEmpty());
+        EXPECT_EQ(listenIDs(), inKlasse);
+        EXPECT_TRUE(panel->cbFilter->currentText().contains(klasse->text()));
+
+        // Back to the standard filter.
+        filter->Reset();
+        EXPECT_TRUE(panel->IstStandard());
+        liste->btnStArtSearchClick();
+        EXPECT_EQ(AktSchueler->FilterTyp(), ftStandard);
+        EXPECT_EQ(listenIDs(), aktive);
+        TessilSettings->FCloseWithConfirmIndividual = false;
+        fenster.close();
+        destroyDmProvider();
+    }
+    ui::removeDialogHandlers();
+    ui::setModalAnswerer({});
+}
+
+} // namespace
