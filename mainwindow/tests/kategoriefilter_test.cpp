@@ -1,6 +1,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFrame>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QStandardItem>
 #include <QTest>
@@ -12,10 +13,12 @@
 #include "core/db/query.h"
 #include "mainwindow/kategoriefilter.h"
 #include "mainwindow/mainwindow.h"
+#include "mainwindow/modeswitcher.h"
 #include "mainwindow/programstart.h"
 #include "mainwindow/schuelerliste.h"
 #include "mainwindow/serverclient.h"
 #include "mainwindow/tests/sessiontestsupport.h"
+#include "selection/filteri.h"
 #include "signin/loginwindow.h"
 #include "signin/settings.h"
 #include "students/schueler.h"
@@ -144,6 +147,23 @@ TEST(KategorieFilter, CheckingAClassNarrowsTheListOnTheDemoSchool)
         liste->btnStArtSearchClick();
         EXPECT_EQ(AktSchueler->FilterTyp(), ftStandard);
         EXPECT_EQ(listenIDs(), aktive);
+        // The individual filter is the form of its mode: its test sets the list's condition.
+        ASSERT_TRUE(ModusVerfuegbar(MODE_FILTER_1));
+        ModeSwitcher()->setMode(MODE_FILTER_1);
+        QApplication::processEvents();
+        auto *filterI = fenster.findChild<TFrm_FilterI *>();
+        ASSERT_TRUE(filterI);
+        EXPECT_TRUE(filterI->isVisible());
+        filterI->edGeburtsort->setText(QStringLiteral("X"));
+        EXPECT_EQ(filterI->Testen(), 0);
+        EXPECT_EQ(AktSchueler->FilterTyp(), ftIndivIDual);
+        EXPECT_TRUE(listenIDs().isEmpty());
+        filterI->edGeburtsort->clear();
+        EXPECT_EQ(filterI->Testen(), aktive.size());
+        EXPECT_EQ(listenIDs(), aktive);
+        if (const QString ordner = qEnvironmentVariable("TESSIL_SELECTION_SCREENSHOTS"); !ordner.isEmpty()) {
+            EXPECT_TRUE(fenster.grab().save(ordner + QStringLiteral("/filteri-hauptfenster.png")));
+        }
         TessilSettings->FCloseWithConfirmIndividual = false;
         fenster.close();
         destroyDmProvider();
