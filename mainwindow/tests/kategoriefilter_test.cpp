@@ -1,8 +1,11 @@
+#include <QAction>
 #include <QApplication>
 #include <QDir>
 #include <QFrame>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QStandardItem>
 #include <QTest>
 #include <QTreeView>
@@ -10,7 +13,9 @@
 #include <gtest/gtest.h>
 
 #include "core/datamodule/dm1.h"
+#include "core/datamodule/schoolsettings.h"
 #include "core/db/query.h"
+#include "mainwindow/aktionstabelle.h"
 #include "mainwindow/kategoriefilter.h"
 #include "mainwindow/mainwindow.h"
 #include "mainwindow/modeswitcher.h"
@@ -19,6 +24,7 @@
 #include "mainwindow/serverclient.h"
 #include "mainwindow/tests/sessiontestsupport.h"
 #include "selection/filteri.h"
+#include "selection/sortierfelder.h"
 #include "signin/loginwindow.h"
 #include "signin/settings.h"
 #include "students/schueler.h"
@@ -147,6 +153,27 @@ TEST(KategorieFilter, CheckingAClassNarrowsTheListOnTheDemoSchool)
         liste->btnStArtSearchClick();
         EXPECT_EQ(AktSchueler->FilterTyp(), ftStandard);
         EXPECT_EQ(listenIDs(), aktive);
+        // "Sortieren": the chosen order is stored and the list read in it.
+        ui::setModalAnswerer([&](const ui::ModalRequest &r) -> QVariant {
+            auto *sort = qobject_cast<Tfrm_SelectSortFields *>(r.dialog);
+            if (!sort)
+                return int(QDialog::Rejected);
+            sort->StandardWaehlen();
+            sort->lbRechts->setCurrentRow(1);
+            sort->Absteigend(true);
+            return int(QDialog::Accepted);
+        });
+        QAction *sortieren = fenster.Aktionen()->Aktion(QStringLiteral("Act_SchuelerEd_Sort"));
+        ASSERT_TRUE(sortieren);
+        sortieren->trigger();
+        EXPECT_EQ(SchoolSettings().SchuelerSortierFelder,
+                  QStringLiteral("Klassen.Klasse,Schueler.Name desc,Schueler.Vorname"));
+        EXPECT_EQ(SchoolSettings().SchuelerSortierText, QStringLiteral("Klasse, Name (abst.), Vorname"));
+        // The list reads in that order (the database's collation decides the letters).
+        EXPECT_TRUE(DM1->qrySchueler->sql().contains(QRegularExpression(QStringLiteral(
+            R"(ORDER BY Klassen\.Klasse,Schueler\.Name( COLLATE \w+)? DESC,Schueler\.Vorname)"))))
+            << DM1->qrySchueler->sql().toStdString();
+
         // The individual filter is the form of its mode: its test sets the list's condition.
         ASSERT_TRUE(ModusVerfuegbar(MODE_FILTER_1));
         ModeSwitcher()->setMode(MODE_FILTER_1);
