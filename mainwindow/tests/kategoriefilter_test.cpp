@@ -24,6 +24,7 @@
 #include "mainwindow/serverclient.h"
 #include "mainwindow/tests/sessiontestsupport.h"
 #include "selection/filteri.h"
+#include "selection/schuelersuche.h"
 #include "selection/sortierfelder.h"
 #include "signin/loginwindow.h"
 #include "signin/settings.h"
@@ -173,6 +174,23 @@ TEST(KategorieFilter, CheckingAClassNarrowsTheListOnTheDemoSchool)
         EXPECT_TRUE(DM1->qrySchueler->sql().contains(QRegularExpression(QStringLiteral(
             R"(ORDER BY Klassen\.Klasse,Schueler\.Name( COLLATE \w+)? DESC,Schueler\.Vorname)"))))
             << DM1->qrySchueler->sql().toStdString();
+
+        // "Suchen": the chosen student becomes the list's current row.
+        const qint64 gesucht = aktive.last();
+        ui::setModalAnswerer([&](const ui::ModalRequest &r) -> QVariant {
+            auto *suche = qobject_cast<TFrm_SchuelerSuchen *>(r.dialog);
+            if (!suche)
+                return int(QDialog::Rejected);
+            suche->edID->setText(QString::number(gesucht));
+            if (suche->Suchen() != 1)
+                return int(QDialog::Rejected);
+            suche->Uebernehmen();
+            return int(QDialog::Accepted);
+        });
+        QAction *suchen = fenster.Aktionen()->Aktion(QStringLiteral("Act_SchuelerEd_Search"));
+        ASSERT_TRUE(suchen);
+        suchen->trigger();
+        EXPECT_EQ(liste->AktuelleID(), gesucht);
 
         // The individual filter is the form of its mode: its test sets the list's condition.
         ASSERT_TRUE(ModusVerfuegbar(MODE_FILTER_1));
