@@ -9,6 +9,7 @@
 #include "mainwindow/mainwindow.h"
 #include "selection/sortierfelder.h"
 #include "signin/settings.h"
+#include "students/schueler.h"
 #include "ui/modalhook.h"
 
 namespace {
@@ -26,6 +27,9 @@ Tfrm_Hauptformular *sortierFenster(QObject *von)
 
 [[maybe_unused]] const bool sortierenRegistriert =
     mainwindow::AktionsHandlerRegistrieren(QStringLiteral("Act_SchuelerEd_Sort"), [](QAction *aktion) {
+        // The order belongs to the session's student list.
+        if (!AktSchueler)
+            return;
         Tfrm_Hauptformular *fenster = sortierFenster(aktion);
         Tfrm_SelectSortFields dlg(fenster);
         TSchoolSettings &s = SchoolSettings();
