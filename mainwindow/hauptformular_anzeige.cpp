@@ -21,6 +21,7 @@
 #include "masterdata/jahrgangtester.h"
 #include "masterdata/schulklasse.h"
 #include "mainwindow/hauptformular_intern.h"
+#include "mainwindow/kategoriefilter.h"
 #include "mainwindow/listenbefehle.h"
 #include "mainwindow/schuelerkartei.h"
 #include "mainwindow/schuelerliste.h"
@@ -112,6 +113,9 @@ bool Tfrm_Hauptformular::FensterEinrichten()
     einrichtung.AktSchuljahr = EigeneSchuleObj ? EigeneSchuleObj->AktSchuljahr() : 0;
     einrichtung.AktAbschnittID = EigeneSchuleObj ? EigeneSchuleObj->AktAbschnittID() : 0;
     m_liste->Einrichten(AktSchueler, einrichtung);
+    if (TessilSettings && !TessilSettings->FPrivateSettings.SchnellfilterTessil2)
+        m_liste->KategorieFilterEinrichten(KategorieQuellenAusSitzung(
+            einrichtung.AktAbschnittID, einrichtung.SchulForm, einrichtung.ExterneWieAktive));
     // Row colours: temporary list, locked and duplicate students, old terms, school changes.
     mainwindow::ListenFarbenAnbinden(
         m_liste->grdSchueler, [this] { return Schulform(); },

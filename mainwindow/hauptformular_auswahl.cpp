@@ -19,6 +19,7 @@
 #include "mainwindow/bearbeitbarkeit.h"
 #include "mainwindow/gruppen/gruppenanbindung.h"
 #include "mainwindow/hauptformular_intern.h"
+#include "mainwindow/kategoriefilter.h"
 #include "mainwindow/listenbefehle.h"
 #include "mainwindow/startprozesse.h"
 #include "signin/settings.h"
@@ -108,8 +109,17 @@ void Tfrm_Hauptformular::AuswahlEinrichten()
     host.ZeigeSchuelerListe = [this] { ZeigeSchuelerListe(); };
     host.ZeigeSchuelerSeite = [this] { ZeigeSchuelerSeite(false); };
     host.GridNeuZeichnen = [this] { m_liste->grdSchueler->viewport()->update(); };
-    // The list filters through the quick filter alone; the category filter has no pane here.
-    host.SchnellfilterAktiv = [] { return true; };
+    host.SchnellfilterAktiv = [this] { return !m_liste->KategorieFilter(); };
+    host.KategorieFilterZuruecksetzen = [this] {
+        if (TKategorieFilterPanel *k = m_liste->KategorieFilter(); k && k->Filter()) {
+            k->Filter()->Reset();
+            k->Filter()->APply();
+        }
+    };
+    host.KategorieFilterStatusIDs = [this] {
+        TKategorieFilterPanel *k = m_liste->KategorieFilter();
+        return k && k->Filter() ? k->Filter()->Get_Status_IDs() : QString();
+    };
     host.SchnellfilterStati = [this] { return m_liste->SchnellfilterAuswahl().Stati; };
     host.Frage = hfaFrage;
     host.Fehler = hfaFehler;

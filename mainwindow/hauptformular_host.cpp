@@ -3,6 +3,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QFrame>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -14,6 +15,7 @@
 
 #include "core/datamodule/dm1.h"
 #include "core/school/eigeneschule.h"
+#include "mainwindow/kategoriefilter.h"
 #include "mainwindow/layoutsitzung.h"
 #include "mainwindow/hauptformular_intern.h"
 #include "mainwindow/nachrichtenhub.h"
@@ -104,9 +106,13 @@ void Tfrm_Hauptformular::FilterAnsichtAnpassen()
                                                    TessilSettings && TessilSettings->FPrivateSettings.SchnellfilterTessil2);
     if (!ansicht.Aendern)
         return;
-    // The stored-filter tree comes with the student selection; until then the quick filter serves both.
-    m_liste->pnlSchuelerFilterS2->setVisible(ansicht.Schnellfilter1 || ansicht.Schnellfilter2 ||
-                                            !ansicht.IndividuellerFilter);
+    if (m_liste->KategorieFilter()) {
+        m_liste->pnlSchuelerFilterS2->hide();
+        m_liste->pnlSchuelerFilter->setVisible(ansicht.Schnellfilter1 || !ansicht.IndividuellerFilter);
+    } else {
+        m_liste->pnlSchuelerFilterS2->setVisible(ansicht.Schnellfilter1 || ansicht.Schnellfilter2 ||
+                                                 !ansicht.IndividuellerFilter);
+    }
 }
 
 void Tfrm_Hauptformular::ModusAufraeumen(TModusAufraeumen)
@@ -207,7 +213,11 @@ bool Tfrm_Hauptformular::FormKeyDown(QKeyEvent *event)
     using mainwindow::TTastenAktion;
     QWidget *grid = m_liste ? static_cast<QWidget *>(m_liste->grdSchueler) : nullptr;
     mainwindow::TTastenZustand zustand;
-    zustand.schnellfilterAn = true;
+    zustand.schnellfilterAn = !m_liste || !m_liste->KategorieFilter();
+    // Enter inside the tree commits a category's search text; elsewhere it closes the tree.
+    if (TKategorieFilterPanel *k = m_liste ? m_liste->KategorieFilter() : nullptr)
+        zustand.filterBaumSichtbar =
+            k->BaumSichtbar() && !k->pnlFilterTree->isAncestorOf(QApplication::focusWidget());
     zustand.sucheFreigegeben = m_liste && m_liste->btnStArtSearch && m_liste->btnStArtSearch->isEnabled();
     zustand.gridHatFokus = grid && grid->hasFocus();
     zustand.kurseJGUebergreifend = m_kurseJGUebergreifend;
@@ -217,7 +227,10 @@ bool Tfrm_Hauptformular::FormKeyDown(QKeyEvent *event)
         m_kurseJGUebergreifend = *e.kurseJGUebergreifend;
     switch (e.aktion) {
     case TTastenAktion::None:
-    case TTastenAktion::HideFilterTree: // the category filter's tree comes with the stored filters
+    case TTastenAktion::HideFilterTree:
+        if (TKategorieFilterPanel *k = m_liste->KategorieFilter())
+            k->BaumVerbergen();
+        break;
     case TTastenAktion::MoveRows:
     case TTastenAktion::InsertStudent:
         break;

@@ -32,6 +32,7 @@
 #include "core/school/markierteschueler.h"
 #include "core/school/sjaverwalter.h"
 #include "core/util/messagedialog.h"
+#include "mainwindow/kategoriefilter.h"
 #include "mainwindow/startprozesse.h"
 #include "students/schueler.h"
 #include "ui/datagrid.h"
@@ -410,6 +411,20 @@ void TSchuelerListe::Einrichten(TSchueler *schueler, const TSchuelerListeEinrich
     markenWiederherstellen();
 }
 
+void TSchuelerListe::KategorieFilterEinrichten(const TSchuelerFilterQuellen &quellen)
+{
+    m_kategorie.reset();
+    m_kategorie = std::make_unique<TKategorieFilterPanel>(pnlSchuelerFilter, this);
+    m_kategorie->Einrichten(
+        quellen, [this] { btnStArtSearch->setEnabled(true); },
+        [this] {
+            if (btnStArtSearch->isEnabled())
+                btnStArtSearchClick();
+        });
+    pnlSchuelerFilterS2->hide();
+    pnlSchuelerFilter->show();
+}
+
 void TSchuelerListe::standardSpalten(bool grundschule, bool berufskolleg)
 {
     // The grid's own columns are the offered fields in their order: what a user without a
@@ -621,10 +636,23 @@ int TSchuelerListe::ZeigeSchuelerListe()
     kontext.ExterneWieAktive = m_einrichtung.ExterneWieAktive;
     kontext.StatistikFehlerIDs = m_schueler->StatistikFehlerIDs;
     kontext.AktSchuljahr = m_einrichtung.AktSchuljahr;
-    const TSchnellfilterErgebnis erg = SchnellfilterAnwenden(kontext, SchnellfilterAuswahl(), m_jahrgaenge);
-    SchnellfilterUebernehmen(*m_schueler, erg);
-    if (erg.Gesetzt)
-        setSchnellfilterAuswahl(erg.Auswahl);
+    if (m_kategorie && m_kategorie->Filter() &&
+        (kontext.Typ == ftNoFilter || kontext.Typ == ftStandard || kontext.Typ == ftSimple)) {
+        // The checked categories are the list's condition, their values bound.
+        TSchuelerFilter *f = m_kategorie->Filter();
+        f->APply();
+        const TFilterTyp typ = kontext.Typ == ftNoFilter ? ftStandard : kontext.Typ;
+        f->FilterCondition().setzeIn(*m_schueler);
+        m_schueler->setFilterTyp(typ);
+        m_schueler->setBedingungText(typ == ftStandard ? m_schueler->StandardBedingungText()
+                                                       : f->HintShort());
+    } else {
+        const TSchnellfilterErgebnis erg =
+            SchnellfilterAnwenden(kontext, SchnellfilterAuswahl(), m_jahrgaenge);
+        SchnellfilterUebernehmen(*m_schueler, erg);
+        if (erg.Gesetzt)
+            setSchnellfilterAuswahl(erg.Auswahl);
+    }
     lampeSetzen(FilterLampe(m_schueler->FilterTyp()));
 
     int ergebnis = -1;
@@ -634,9 +662,11 @@ int TSchuelerListe::ZeigeSchuelerListe()
         m_markenSetzen = false;
     }
     const TFilterAnsicht ansicht =
-        FilterAnsicht(TFilterAnsichtModus::Schuelerliste, m_schueler->FilterTyp(), true);
-    if (ansicht.Aendern)
-        pnlSchuelerFilterS2->setVisible(ansicht.Schnellfilter1 || ansicht.Schnellfilter2);
+        FilterAnsicht(TFilterAnsichtModus::Schuelerliste, m_schueler->FilterTyp(), !m_kategorie);
+    if (ansicht.Aendern) {
+        pnlSchuelerFilterS2->setVisible(ansicht.Schnellfilter2);
+        pnlSchuelerFilter->setVisible(ansicht.Schnellfilter1 && m_kategorie);
+    }
     markenWiederherstellen();
     btnStArtSearch->setEnabled(false);
     if (ergebnis >= 0 && m_host.ListeNeuGelesen)
@@ -780,6 +810,11 @@ void TSchuelerListe::btnStArtSearchClick()
     // A pending edit of the student is saved first; a refused save keeps the list as it is.
     if (!m_schueler || !m_schueler->ZustandPruefen())
         return;
+    if (m_kategorie) {
+        m_schueler->setFilterTyp(m_kategorie->IstStandard() ? ftStandard : ftSimple);
+        ZeigeSchuelerListe();
+        return;
+    }
     // A choice that differs from the standard one is a changed quick filter (yellow lamp); the
     // standard kind would put the default statuses back.
     TSchnellfilterAuswahl standard = SchnellfilterAuswahl();

@@ -30,7 +30,9 @@ class QSplitter;
 class QToolBar;
 class TGridColWidthHandler;
 class TGridFieldSelector;
+class TKategorieFilterPanel;
 class TSchueler;
+struct TSchuelerFilterQuellen;
 
 namespace db {
 class DataSource;
@@ -123,6 +125,11 @@ public:
     // Asks for the admission year at every insert (FSchuljahrNachfragen).
     bool FSchuljahrNachfragen = true;
 
+    // The category filter in the slot instead of the quick filter (setting "SchnellfilterTessil2"
+    // off); the list then filters by the checked categories.
+    void KategorieFilterEinrichten(const TSchuelerFilterQuellen &quellen);
+    TKategorieFilterPanel *KategorieFilter() const { return m_kategorie.get(); }
+
     // The choices of the quick-filter pane as it shows them, and setting them.
     TSchnellfilterAuswahl SchnellfilterAuswahl() const;
     void setSchnellfilterAuswahl(const TSchnellfilterAuswahl &auswahl);
@@ -179,6 +186,7 @@ private:
     std::unique_ptr<TGridFieldSelector> m_felder;
     QAction *m_felderAktion = nullptr;
     std::unique_ptr<db::DataSource> m_quelle;
+    std::unique_ptr<TKategorieFilterPanel> m_kategorie;
     TFilterLampe m_lampe = TFilterLampe::Keine;
     QList<QWidget *> m_lookupZeilen;
     // Set while code changes the grid's selection (rebuild, restoring marks).

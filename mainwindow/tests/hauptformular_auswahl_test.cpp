@@ -240,7 +240,7 @@ TEST(HauptformularAuswahl, SelectionsListCommandsAndReportChannelOnTheDemoSchool
         fenster.SchuelerListe()->mnuSchueler->aboutToShow();
         ASSERT_TRUE(eintrag("mniSuSLoeschmarkierungAufheben"));
         EXPECT_FALSE(eintrag("mniSuSLoeschmarkierungAufheben")->isEnabled());
-        EXPECT_FALSE(eintrag("Act_Auswahl_FilterFehlEndeEintraege")->isVisible()); // no dialog registered
+        EXPECT_TRUE(eintrag("Act_Auswahl_FilterFehlEndeEintraege")->isVisible()); // its dialog is registered
         eintrag("mniSuSLoeschmarkierungAufheben")->setEnabled(true);               // whatever the menu shows
         eintrag("mniSuSLoeschmarkierungAufheben")->trigger();
         EXPECT_EQ(messages.last(),

@@ -256,7 +256,7 @@ const Uebergang kUebergaenge[] = {
     {MODE_REPORT, "Tessil 3.0", "pnlSchuelerAuswahl", ""},
     {MODE_REPORT_EXT, "Tessil 3.0", "pnlSchuelerAuswahl", ""},
     {MODE_SETTINGS, "Einstellungen", "", "sbMain"},
-    {MODE_FILTER_1, "Tessil 3.0", "pnlSchuelerAuswahl", ""},
+    {MODE_FILTER_1, "Filter 1", "pnlSchuelerAuswahl", "layMain"},
     {MODE_KURSE_EDIT, "Tessil 3.0", "bsmCatalogs", ""},
     {MODE_KURS_SPECIAL, "Tessil 3.0", "bsmCatalogs", "layMain"},
     {MODE_JAHRGANG_STAT, "Tessil 3.0", "bsmCatalogs", ""},
