@@ -37,6 +37,7 @@ TFrm_EmailSettings::TFrm_EmailSettings(QWidget *parent) : QDialog(parent)
     mid->setContentsMargins(0, 0, 0, 0);
     mid->addWidget(new QLabel(QStringLiteral("Ihre E-Mail-Signatur"), pnlSMTP));
     mmoSignature = new QPlainTextEdit(pnlSMTP);
+    mmoSignature->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     mid->addWidget(mmoSignature, 1);
     lblEMailuser = new QLabel(QStringLiteral("Ihr E-Mail-Benutzername"), pnlSMTP);
     mid->addWidget(lblEMailuser);

@@ -88,6 +88,10 @@ TFrm_MailText::TFrm_MailText(QWidget *parent) : QDialog(parent)
     connect(btnSchliessen, &QPushButton::clicked, this, &QDialog::reject);
     connect(btnHinzufuegen, &QPushButton::clicked, this, &TFrm_MailText::btnHinzufuegenClick);
     connect(btnEntfernen, &QPushButton::clicked, this, &TFrm_MailText::btnEntfernenClick);
+    for (QPlainTextEdit *m : {mmoRec, mmoRecCC, mmoText}) {
+        m->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+        m->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    }
     resize(631, 630);
 }
 

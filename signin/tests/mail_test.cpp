@@ -435,3 +435,28 @@ TEST_F(Mail, DiallingSendsDigitsOnlyAndReportsARefusal)
 }
 
 } // namespace
+
+TEST_F(Mail, Screenshots)
+{
+    const QString out = qEnvironmentVariable("TESSIL_SIGNIN_SCREENSHOTS");
+    if (out.isEmpty())
+        GTEST_SKIP() << "TESSIL_SIGNIN_SCREENSHOTS names no output folder";
+    TFrm_EmailSettings dlg;
+    dlg.setEMail_Name(QStringLiteral("Sekretariat Gesamtschule"));
+    dlg.setEMail_Address(QStringLiteral("buero@schule.test"));
+    dlg.setSMTP_Username(QStringLiteral("sekretariat"));
+    dlg.setSMTP_Password(QStringLiteral("geheim"));
+    dlg.setEMail_Signature(QStringLiteral("Mit freundlichen Grüßen\nIhr Sekretariat"));
+    dlg.show();
+    EXPECT_TRUE(dlg.grab().save(QDir(out).filePath(QStringLiteral("email-einstellungen.png"))));
+
+    TessilSettings->FReportOptionen.DokumentenVerwaltung = true;
+    TFrm_MailText frm;
+    frm.setSendTo(QStringLiteral("anna.mueller@eltern.test;ben.schmidt@eltern.test"));
+    frm.FSchueler_IDs = QStringLiteral("1;2");
+    frm.setMailSubject(QStringLiteral("Elternsprechtag am 14. Januar"));
+    frm.setMailText(QStringLiteral("Liebe Eltern,\n\nder Elternsprechtag findet am 14. Januar statt."));
+    frm.AddAttachments(QStringLiteral("/home/buero/Einladung.pdf"));
+    frm.show();
+    EXPECT_TRUE(frm.grab().save(QDir(out).filePath(QStringLiteral("email-versenden.png"))));
+}
