@@ -221,3 +221,68 @@ const bool kontoDialogRegistriert = [] {
     return true;
 }();
 } // namespace
+
+#include <QAction>
+#include <QMenu>
+
+void SchuelerMailMenueEinrichten(QMenu *menu, const TSchuelerMailKontext &k)
+{
+    if (!menu || menu->findChild<QAction *>(QStringLiteral("mniSuSEMailSchueler")))
+        return;
+    auto eintrag =
+        [menu, k](const char *name, const QString &text,
+                  std::function<TMailEmpfaengerListe(TSchuelerMailListen &, const QList<qint64> &)> liste) {
+            auto *a = new QAction(text, menu);
+            a->setObjectName(QString::fromLatin1(name));
+            menu->addAction(a);
+            QObject::connect(a, &QAction::triggered, menu, [k, liste] {
+                db::Connection *c = k.verbindung ? k.verbindung() : nullptr;
+                if (!c || !TessilSettings)
+                    return;
+                QList<qint64> ids = k.markierte ? k.markierte() : QList<qint64>();
+                if (ids.isEmpty() && k.aktuell && k.aktuell() > 0)
+                    ids << k.aktuell();
+                const TSchulEmailDaten &s = TessilSettings->FEmailDaten;
+                TSchuelerMailListen listen(*c, s.SchulMailAdresseBenutzen, s.DienstlicheMailAdresseBenutzen);
+                MailVersenden(liste(listen, ids), s.UseBCC);
+            });
+        };
+    menu->addSeparator();
+    eintrag("mniSuSEMailSchueler", QStringLiteral("E-Mail an markierte Schüler senden"),
+            [](TSchuelerMailListen &l, const QList<qint64> &ids) { return l.Schueler(ids); });
+    eintrag("mniSuSEMailErzieher", QStringLiteral("E-Mail an Erzieher der markierten Schüler senden"),
+            [](TSchuelerMailListen &l, const QList<qint64> &ids) { return l.Erzieher(ids); });
+    eintrag("mniSuSEMailBetriebe", QStringLiteral("E-Mail an Betriebe der ausgewählten Schüler senden"),
+            [](TSchuelerMailListen &l, const QList<qint64> &ids) { return l.Betriebe(ids); });
+    eintrag("mniSuSEMailBetreuer", QStringLiteral("E-Mail an Betreuer der markierten Schüler senden"),
+            [](TSchuelerMailListen &l, const QList<qint64> &ids) { return l.Betreuer(ids); });
+    auto *lehrer = new QAction(QStringLiteral("E-Mail an alle Lehrkräfte des ausgewählten Schülers "), menu);
+    lehrer->setObjectName(QStringLiteral("actEMailSchuelerLehrer"));
+    menu->addAction(lehrer);
+    QObject::connect(lehrer, &QAction::triggered, menu, [k] {
+        db::Connection *c = k.verbindung ? k.verbindung() : nullptr;
+        if (!c || !TessilSettings)
+            return;
+        if (k.markierte && k.markierte().size() >= 2) {
+            ui::MessageDialog(
+                QStringLiteral("Diese Funktion kann nur für einen einzelnen Schüler verwendet weden"),
+                ui::mtInformation, ui::mbOK);
+            return;
+        }
+        const TSchulEmailDaten &s = TessilSettings->FEmailDaten;
+        TSchuelerMailListen listen(*c, s.SchulMailAdresseBenutzen, s.DienstlicheMailAdresseBenutzen);
+        MailVersenden(listen.Lehrer(k.aktuell ? k.aktuell() : 0), s.UseBCC);
+    });
+}
+
+bool KarteiEmailSenden(const QStringList &Adressen, qint64 SchuelerID, const QString &Praefix)
+{
+    TMailEmpfaengerListe l;
+    l.Praefix = Praefix;
+    for (const QString &a : Adressen) {
+        l.Adressen << a.trimmed();
+        l.IDs << QString::number(SchuelerID);
+    }
+    // An empty field still opens the mail program, with no recipient.
+    return MailVersenden(l, false, false);
+}

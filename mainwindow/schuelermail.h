@@ -46,3 +46,18 @@ private:
 bool MailVersenden(const TMailEmpfaengerListe &liste, bool BCC, bool LeerMelden = true);
 // The card's telephone fields: the settings' prefix directly before the stored number.
 bool KarteiTelefonWaehlen(const QString &Nummer);
+
+class QMenu;
+#include <functional>
+
+// The mail entries of the student list's pop-up menu. markierte: the marked students in the
+// grid's order (empty: none marked); aktuell: the current student.
+struct TSchuelerMailKontext
+{
+    std::function<QList<qint64>()> markierte;
+    std::function<qint64()> aktuell;
+    std::function<db::Connection *()> verbindung;
+};
+void SchuelerMailMenueEinrichten(QMenu *menu, const TSchuelerMailKontext &kontext);
+// The card's e-mail double-clicks: the addresses as they stand, with the student's ID each.
+bool KarteiEmailSenden(const QStringList &Adressen, qint64 SchuelerID, const QString &Praefix);

@@ -1,3 +1,6 @@
+#include <QAction>
+#include <QMenu>
+
 #include <gtest/gtest.h>
 
 #include "core/db/tests/dbtestsupport.h"
@@ -134,6 +137,54 @@ TEST_P(SchuelerMail, RecipientAndIdListsOfTheListCommands)
         EXPECT_EQ(c.got.IDs, c.ids) << c.name;
         EXPECT_EQ(c.got.Praefix, c.praefix) << c.name;
     }
+}
+
+TEST_P(SchuelerMail, PopupEntriesOfTheStudentList)
+{
+    createTessilSettings();
+    createMtnUser();
+    createSkrivoWrapper();
+    TessilSettings->FEmailDaten.SMTPMail = false;
+    TessilSettings->FEmailDaten.UseBCC = false;
+    MtnUser->EMailDaten().Adresse = QStringLiteral("buero@schule.test");
+    QStringList messages;
+    auto prevAnswerer = ui::setModalAnswerer([&](const ui::ModalRequest &r) -> QVariant {
+        if (auto *box = qobject_cast<TMtnFrmMsgDialog *>(r.dialog))
+            messages << box->Msg();
+        return int(ui::mrOk);
+    });
+    QList<QUrl> opened;
+    auto prevOpener = mail::setUrlOpener([&](const QUrl &u) {
+        opened << u;
+        return true;
+    });
+    QList<qint64> markiert;
+    QMenu menu;
+    SchuelerMailMenueEinrichten(
+        &menu, {[&] { return markiert; }, [] { return qint64(1); }, [this] { return &db.conn; }});
+    auto trigger = [&menu](const char *name) {
+        QAction *a = menu.findChild<QAction *>(QString::fromLatin1(name));
+        ASSERT_NE(a, nullptr) << name;
+        a->trigger();
+    };
+    trigger("mniSuSEMailErzieher"); // none marked: the current student
+    markiert = {2, 3};
+    trigger("mniSuSEMailSchueler");
+    trigger("actEMailSchuelerLehrer");
+    markiert = {3};
+    trigger("mniSuSEMailBetriebe");
+    ASSERT_EQ(opened.size(), 2);
+    EXPECT_EQ(opened[0].toString(), QStringLiteral("mailto:mutter@x.test,vater@x.test"));
+    EXPECT_EQ(opened[1].toString(), QStringLiteral("mailto:ben@schule.test"));
+    EXPECT_EQ(
+        messages,
+        (QStringList{QStringLiteral("Diese Funktion kann nur für einen einzelnen Schüler verwendet weden"),
+                     QStringLiteral("Keine E-Mail-Adressen gefunden")}));
+    mail::setUrlOpener(prevOpener);
+    ui::setModalAnswerer(prevAnswerer);
+    destroySkrivoWrapper();
+    destroyMtnUser();
+    destroyTessilSettings();
 }
 
 INSTANTIATE_TEST_SUITE_P(Datenbanken, SchuelerMail,
