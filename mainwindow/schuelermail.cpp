@@ -197,27 +197,30 @@ bool KarteiTelefonWaehlen(const QString &Nummer)
     return TelefonnummerWaehlen(vorwahl + Nummer);
 }
 
+bool EmailKontoDialogZeigen(QWidget *parent, optionen::TEmailKontoDaten &d)
+{
+    TFrm_EmailSettings dlg(parent);
+    dlg.setEMail_Name(d.Absendername);
+    dlg.setEMail_Address(d.Absenderadresse);
+    dlg.setSMTP_Username(d.SmtpBenutzer);
+    dlg.setSMTP_Password(d.SmtpKennwort);
+    dlg.setEMail_Signature(d.Signatur.join(QLatin1Char('\n')));
+    dlg.setEMail_Login(d.LoginNoetig);
+    dlg.setShowSMTP(d.SmtpFelderZeigen);
+    if (ui::execModal(&dlg) != QDialog::Accepted || !dlg.Modified())
+        return false;
+    d.Absendername = dlg.EMail_Name();
+    d.Absenderadresse = dlg.EMail_Address();
+    d.SmtpBenutzer = dlg.SMTP_Username();
+    d.SmtpKennwort = dlg.SMTP_Password();
+    d.Signatur = dlg.EMail_Signature().split(QLatin1Char('\n'));
+    return true;
+}
+
 namespace {
 // The options dialog's account button opens the e-mail settings.
 const bool kontoDialogRegistriert = [] {
-    optionen::EmailKontoDialogRegistrieren([](QWidget *parent, optionen::TEmailKontoDaten &d) {
-        TFrm_EmailSettings dlg(parent);
-        dlg.setEMail_Name(d.Absendername);
-        dlg.setEMail_Address(d.Absenderadresse);
-        dlg.setSMTP_Username(d.SmtpBenutzer);
-        dlg.setSMTP_Password(d.SmtpKennwort);
-        dlg.setEMail_Signature(d.Signatur.join(QLatin1Char('\n')));
-        dlg.setEMail_Login(d.LoginNoetig);
-        dlg.setShowSMTP(d.SmtpFelderZeigen);
-        if (ui::execModal(&dlg) != QDialog::Accepted || !dlg.Modified())
-            return false;
-        d.Absendername = dlg.EMail_Name();
-        d.Absenderadresse = dlg.EMail_Address();
-        d.SmtpBenutzer = dlg.SMTP_Username();
-        d.SmtpKennwort = dlg.SMTP_Password();
-        d.Signatur = dlg.EMail_Signature().split(QLatin1Char('\n'));
-        return true;
-    });
+    optionen::EmailKontoDialogRegistrieren(EmailKontoDialogZeigen);
     return true;
 }();
 } // namespace

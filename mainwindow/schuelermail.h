@@ -61,3 +61,10 @@ struct TSchuelerMailKontext
 void SchuelerMailMenueEinrichten(QMenu *menu, const TSchuelerMailKontext &kontext);
 // The card's e-mail double-clicks: the addresses as they stand, with the student's ID each.
 bool KarteiEmailSenden(const QStringList &Adressen, qint64 SchuelerID, const QString &Praefix);
+
+class QWidget;
+namespace optionen {
+struct TEmailKontoDaten;
+}
+// The account dialog of the options: the e-mail settings window (registered there).
+bool EmailKontoDialogZeigen(QWidget *parent, optionen::TEmailKontoDaten &daten);

@@ -1,13 +1,17 @@
 #include <QAction>
+#include <QLineEdit>
 #include <QMenu>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
 #include "core/db/tests/dbtestsupport.h"
+#include "mainwindow/options/optionen.h"
 #include "mainwindow/schuelermail.h"
 #include "platform/mail/desktopmail.h"
 #include "server/schema/ddlgenerator.h"
 #include "server/schooldatabase.h"
+#include "signin/emailsettings.h"
 #include "signin/mtnuser.h"
 #include "signin/settings.h"
 #include "signin/skrivowrapper.h"
@@ -235,6 +239,35 @@ TEST(SchuelerMailVersenden, EmptyListInvalidAddressAndDesktopRoute)
     destroySkrivoWrapper();
     destroyMtnUser();
     destroyTessilSettings();
+}
+
+} // namespace
+
+namespace {
+
+TEST(SchuelerMailOptionen, AccountButtonOfTheOptionsOpensTheEmailSettings)
+{
+    ASSERT_TRUE(optionen::EmailKontoDialogRegistriert());
+    bool gesehen = false;
+    auto prev = ui::setModalAnswerer([&](const ui::ModalRequest &r) -> QVariant {
+        auto *dlg = qobject_cast<TFrm_EmailSettings *>(r.dialog);
+        if (!dlg)
+            return int(QDialog::Rejected);
+        gesehen = true;
+        EXPECT_EQ(dlg->EMail_Address(), QStringLiteral("alt@schule.test"));
+        EXPECT_FALSE(dlg->edSMTP_User->isEnabled());
+        QTest::keyClicks(dlg->edEMail, QStringLiteral("x"));
+        return int(QDialog::Accepted);
+    });
+    optionen::TEmailKontoDaten d;
+    d.Absendername = QStringLiteral("Büro");
+    d.Absenderadresse = QStringLiteral("alt@schule.test");
+    d.LoginNoetig = false;
+    d.SmtpFelderZeigen = true;
+    EXPECT_TRUE(EmailKontoDialogZeigen(nullptr, d));
+    EXPECT_TRUE(gesehen);
+    EXPECT_EQ(d.Absenderadresse, QStringLiteral("alt@schule.testx"));
+    ui::setModalAnswerer(prev);
 }
 
 } // namespace
