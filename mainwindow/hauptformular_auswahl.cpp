@@ -21,6 +21,7 @@
 #include "mainwindow/hauptformular_intern.h"
 #include "mainwindow/kategoriefilter.h"
 #include "mainwindow/listenbefehle.h"
+#include "mainwindow/schuelermail.h"
 #include "mainwindow/startprozesse.h"
 #include "signin/settings.h"
 #include "students/markierteschueler.h"
@@ -253,6 +254,14 @@ void Tfrm_Hauptformular::ListenBefehleEinrichten()
                                                              EigeneSchuleObj->AktSchuljahr()));
     });
 
+    SchuelerMailMenueEinrichten(menu, {[this] {
+                                           QList<qint64> ids;
+                                           for (qint32 id : m_liste->AusgewaehlteZeilen())
+                                               ids << id;
+                                           return ids;
+                                       },
+                                       [this] { return qint64(m_liste->AktuelleID()); },
+                                       [] { return DM1 ? DM1->connection() : nullptr; }});
     connect(menu, &QMenu::aboutToShow, this, [this] { ListenMenueAnpassen(); });
     ListenMenueAnpassen();
 }

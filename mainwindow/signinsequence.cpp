@@ -4,8 +4,10 @@
 
 #include "core/db/connector.h"
 #include "core/rest/resthandler.h"
+#include "mainwindow/serverclient.h"
 #include "signin/mtnuser.h"
 #include "signin/settings.h"
+#include "signin/skrivowrapper.h"
 #include "ui/msgdialog.h"
 
 namespace mainwindow {
@@ -113,6 +115,12 @@ SignInOutcome AnmeldenUndVerbinden(const SignInParts &parts)
                      QStringLiteral(" bitte prüfen Sie die Einstellungen des Ovrak-Servers"));
         rest.ResetLogin();
         return fail(refused ? SignInOutcome::CredentialsRefused : SignInOutcome::SettingsFailed);
+    }
+    // The mail channel trusts what the server client trusts and keeps the school's maximum.
+    if (SkrivoWrapper) {
+        SkrivoWrapper->FSMTP_CAFile = TrustedCaFileSetting();
+        if (parts.settings->FEmailDaten.MaxEmails > 0)
+            SkrivoWrapper->setMaxEmailCount(parts.settings->FEmailDaten.MaxEmails);
     }
     return SignInOutcome::SignedIn;
 }
