@@ -1,13 +1,17 @@
 // The administration windows that their modes dock into the main window: the free SQL window
 // (its page control on the right) and the editor of the saved student lists.
 
+#include <QApplication>
 #include <QVBoxLayout>
 
 #include "core/db/query.h"
 #include "core/db/transactionhandler.h"
 #include "mainwindow/modeswitcher.h"
+#include "mainwindow/startprozesse.h"
+#include "masterdata/aufraeumen.h"
 #include "masterdata/schuelerlisten.h"
 #include "masterdata/sqlbefehle.h"
+#include "ui/modalhook.h"
 
 namespace {
 
@@ -80,6 +84,17 @@ private:
     masterdata::TSchuelerListe *m_liste = nullptr;
     std::unique_ptr<masterdata::TFrm_SchuelerListen_Bearbeiten> m_editor;
 };
+
+[[maybe_unused]] const bool aufraeumenRegistriert = [] {
+    mainwindow::StartDialogRegistrieren(QStringLiteral("TFrm_Aufraeumen"), [](const QVariantMap &) {
+        db::Connection *c = TransactionHandler ? TransactionHandler->Connection() : nullptr;
+        if (!c)
+            return false;
+        masterdata::TFrm_Aufraeumen dlg(c, QApplication::activeWindow());
+        return ui::execModal(&dlg) == QDialog::Accepted;
+    });
+    return true;
+}();
 
 } // namespace
 
