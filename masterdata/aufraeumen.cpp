@@ -45,6 +45,7 @@ bool TAufraeumen::SchuelerLoeschen(const QList<TAufraeumSchueler> &schueler,
     TSchueler loescher(&q);
     int n = 0;
     for (const TAufraeumSchueler &s : schueler) {
+        bool ok = false;
         QString meldung;
         {
             db::Transaction tx(*m_connection);
@@ -55,9 +56,11 @@ bool TAufraeumen::SchuelerLoeschen(const QList<TAufraeumSchueler> &schueler,
             else if (!m_connection->execute(QStringLiteral("delete from Schueler where ID=?"), {s.ID}) ||
                      !tx.commit())
                 meldung = m_connection->lastErrorText();
+            else
+                ok = true;
             // Leaving the block rolls back whatever of this student was deleted.
         }
-        if (!meldung.isNull())
+        if (!ok)
             m_fehler << QStringLiteral("%1 (%2): %3").arg(s.Name).arg(s.ID).arg(meldung);
         if (fortschritt)
             fortschritt(++n);
