@@ -96,11 +96,14 @@ void TAktionsTabelle::eigeneLogik(const TAktionsZeile &z, QAction *a)
                 ui::mtInformation, ui::mbOK);
     } else if (name == QLatin1String("Act_Help_ColorInfo")) {
         m_host.Nachricht(FarbLegende(m_host.Schulform()), ui::mtInformation, ui::mbOK);
-    } else if (name == QLatin1String("Act_Extras_UsersManager")) {
+    } else if (name == QLatin1String("Act_Extras_UsersManager") ||
+               name == QLatin1String("Act_Extras_SQL_Enter")) {
+        // Both change the database beyond any right: the administrator confirms the password first.
         m_host.HideRightSide();
         switch (m_host.KennwortBestaetigen()) {
         case 0:
-            m_host.setMode(MODE_EDIT_USERS);
+            m_host.setMode(name == QLatin1String("Act_Extras_SQL_Enter") ? MODE_SQL_EXECUTE
+                                                                         : MODE_EDIT_USERS);
             break;
         case 1:
             m_host.Nachricht(QStringLiteral("Falsches Kennwort"), ui::mtError, ui::mbOK);
@@ -112,9 +115,6 @@ void TAktionsTabelle::eigeneLogik(const TAktionsZeile &z, QAction *a)
         m_host.HideRightSide();
         m_host.setMode(MODE_UNDEFINED);
         m_host.KennwortAendern();
-    } else if (name == QLatin1String("Act_Extras_SQL_Enter")) {
-        m_host.HideRightSide();
-        m_host.setMode(MODE_SQL_EXECUTE);
     } else if (name == QLatin1String("Act_Extras_AutoProcess_StArt")) {
         m_host.AutomatischeProzesseAusfuehren();
         m_host.WerkzeugeVerbergen();

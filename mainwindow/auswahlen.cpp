@@ -4,9 +4,11 @@
 #include <QPointer>
 #include <QWidget>
 
+#include "core/datamodule/schoolsettings.h"
 #include "core/school/eigeneschule.h"
 #include "mainwindow/aktionstabelle.h"
 #include "mainwindow/startprozesse.h"
+#include "masterdata/schuelerlisten.h"
 #include "students/abschnittwaehlendialog.h"
 #include "students/markierteschueler.h"
 #include "ui/modalhook.h"
@@ -383,6 +385,25 @@ void TAuswahlen::Act_Auswahl_Filter1Execute()
         m_host.ModusSetzen(MODE_FILTER_1);
 }
 
+TAuswahlBedingung SchuelerGruppeBedingung(qint64 listeID, const QString &name)
+{
+    TAuswahlBedingung b;
+    b.Bedingung = QStringLiteral(
+        "Schueler.ID IN (SELECT Schueler_ID FROM SchuelerListe_Inhalt WHERE Liste_ID=:SchuelerListe_ID)");
+    b.Werte = {{QStringLiteral("SchuelerListe_ID"), listeID}};
+    b.Text = name;
+    return b;
+}
+
+void TAuswahlen::Act_Auswahl_SchuelerGruppeAuswaehlenExecute(qint64 listeID, const QString &name)
+{
+    if (listeID <= 0)
+        return;
+    setzen(SchuelerGruppeBedingung(listeID, name), true);
+    SchoolSettings().SchuelerListe = name;
+    zeigen();
+}
+
 void TAuswahlen::Act_Auswahl_SchuelerGruppeBearbExecute()
 {
     if (m_host.ModusSetzen)
@@ -411,6 +432,13 @@ int AuswahlAktionenVerbinden(QWidget *wurzel, TAuswahlen *a, std::function<QList
         {"Act_Auswahl_TempListeLeeren", [a] { a->Act_Auswahl_TempListeLeerenExecute(); }},
         {"Act_Auswahl_Filter1", [a] { a->Act_Auswahl_Filter1Execute(); }},
         {"Act_Auswahl_SchuelerGruppeBearb", [a] { a->Act_Auswahl_SchuelerGruppeBearbExecute(); }},
+        {"Act_Auswahl_SchuelerGruppeAuswaehlen",
+         [a] {
+             if (masterdata::TSchuelerListe *liste = masterdata::SchuelerListeObjekt()) {
+                 const int id = liste->Ausgewaehlt();
+                 a->Act_Auswahl_SchuelerGruppeAuswaehlenExecute(id, liste->Bezeichnung());
+             }
+         }},
     };
     int n = 0;
     for (const auto &[name, tun] : aktionen) {

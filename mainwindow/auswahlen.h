@@ -42,6 +42,8 @@ TAuswahlBedingung PapierkorbBedingung();
 TAuswahlBedingung FehlFaecherBedingung(int abschnittID, const QString &abschnittText);
 // Own statuses empty: "2"; sibling statuses empty: siblings of any status.
 TAuswahlBedingung GeschwisterBedingung(const QList<int> &eigeneStati, const QList<int> &geschwisterStati);
+// The members of a saved student list.
+TAuswahlBedingung SchuelerGruppeBedingung(qint64 listeID, const QString &name);
 // Extends a condition by the temporary list; the new values get names not in use yet.
 TAuswahlBedingung TempListeBedingung(const TAuswahlBedingung &bisher, const QList<qint32> &ids);
 
@@ -112,6 +114,8 @@ public:
     void Act_Auswahl_TempListeLeerenExecute();
     void Act_Auswahl_Filter1Execute();
     void Act_Auswahl_SchuelerGruppeBearbExecute();
+    // The chosen saved list (0: none chosen) becomes the student list's selection.
+    void Act_Auswahl_SchuelerGruppeAuswaehlenExecute(qint64 listeID, const QString &name);
 
     // The marks changed in the list: "Filter auf markierte Schüler" follows them unless that
     // filter is the one shown.

@@ -21,6 +21,7 @@
 #include "core/tableobjects/katalogklassen.h"
 #include "core/util/installpaths.h"
 #include "mainwindow/bearbeitbarkeit.h"
+#include "mainwindow/infofenster.h"
 #include "mainwindow/katalogmenu.h"
 #include "mainwindow/panesteuerung.h"
 #include "signin/backstagemenu.h"
@@ -686,23 +687,7 @@ void mnuPrinterSetupClick(QWidget *parent)
 
 void mnuInfo1Click(QWidget *parent)
 {
-    QDialog dlg(parent);
-    dlg.setObjectName(QStringLiteral("Frm_MortaneInfo"));
-    dlg.setWindowTitle(QStringLiteral("Info"));
-    auto *layout = new QVBoxLayout(&dlg);
-    auto *titel = new QLabel(ui::applicationTitle(), &dlg);
-    QFont f = titel->font();
-    f.setBold(true);
-    f.setPointSizeF(f.pointSizeF() * 1.5);
-    titel->setFont(f);
-    layout->addWidget(titel);
-    const QString version = QCoreApplication::applicationVersion();
-    if (!version.isEmpty())
-        layout->addWidget(new QLabel(QStringLiteral("Version %1").arg(version), &dlg));
-    layout->addWidget(new QLabel(QStringLiteral("Schulverwaltungsprogramm für die Schulen in Kelv"), &dlg));
-    auto *knoepfe = new QDialogButtonBox(QDialogButtonBox::Ok, &dlg);
-    QObject::connect(knoepfe, &QDialogButtonBox::accepted, &dlg, &QDialog::accept);
-    layout->addWidget(knoepfe);
+    TFrm_MortaneInfo dlg(parent);
     ui::execModal(&dlg);
 }
 

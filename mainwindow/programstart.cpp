@@ -1,10 +1,6 @@
 #include "mainwindow/programstart.h"
 
 #include <QApplication>
-#include <QFont>
-#include <QPainter>
-#include <QPixmap>
-#include <QSplashScreen>
 #include <QStyleFactory>
 
 #include "core/datamodule/dm1.h"
@@ -12,6 +8,7 @@
 #include "core/util/installpaths.h"
 #include "core/util/registry.h"
 #include "core/util/singleinstance.h"
+#include "mainwindow/infofenster.h"
 #include "mainwindow/mainwindow.h"
 #include "mainwindow/serverclient.h"
 #include "signin/settings.h"
@@ -41,26 +38,7 @@ void StilSetzen()
 
 QWidget *createSplash()
 {
-    QPixmap pm(460, 220);
-    pm.fill(QColor(0, 84, 140));
-    QPainter p(&pm);
-    p.setPen(Qt::white);
-    QFont big = p.font();
-    big.setPointSize(26);
-    big.setBold(true);
-    p.setFont(big);
-    p.drawText(QRect(0, 50, 460, 60), Qt::AlignCenter, ui::applicationTitle());
-    QFont small = p.font();
-    small.setPointSize(10);
-    small.setBold(false);
-    p.setFont(small);
-    p.drawText(QRect(0, 120, 460, 30), Qt::AlignCenter,
-               QStringLiteral("Schulverwaltung · Version %1").arg(util::GetExeVersionString()));
-    p.drawText(QRect(0, 170, 460, 30), Qt::AlignCenter, QStringLiteral("Das Programm wird gestartet ..."));
-    p.end();
-    auto *splash = new QSplashScreen(pm);
-    splash->setObjectName(QStringLiteral("Frm_Info"));
-    return splash;
+    return new TFrm_Info;
 }
 
 QWidget *StartVorbereiten(QApplication &app)

@@ -1,5 +1,6 @@
 // The four detail pages of the teacher editor.
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QFormLayout>
 #include <QGridLayout>

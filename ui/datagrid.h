@@ -185,11 +185,11 @@ QString ExportDataGridToExcelViewer(DataGrid *grid, const QString &numberFormat,
                                     const QString &defaultFileName, bool useDefaultFileName,
                                     bool roundNumbers, bool unused = false, bool includeHidden = true);
 // The same for the free SQL window's query grid; its marked rows are cleared afterwards.
-inline void ExportQueryToExcelViewer(DataGrid *grid, const QString &numberFormat,
-                                     const QString &defaultFileName, bool useDefaultFileName,
-                                     bool roundNumbers, bool unused = false)
+inline QString ExportQueryToExcelViewer(DataGrid *grid, const QString &numberFormat,
+                                        const QString &defaultFileName, bool useDefaultFileName,
+                                        bool roundNumbers, bool unused = false)
 {
-    ExportDataGridToExcelViewer(grid, numberFormat, defaultFileName, useDefaultFileName, roundNumbers, unused,
+    return ExportDataGridToExcelViewer(grid, numberFormat, defaultFileName, useDefaultFileName, roundNumbers, unused,
                                 true);
 }
 } // namespace ui

@@ -687,26 +687,29 @@ TEST(RecordRules, ReportsTwiceTogglesAndGradeLock)
 
 // --- own logic of the administration page
 
-TEST(EigeneLogik, UserAdministrationAfterPasswordConfirmation)
+TEST(EigeneLogik, UserAdministrationAndFreeSqlAfterPasswordConfirmation)
 {
-    QWidget fenster;
-    StandInHost host;
-    QStringList handlerLog;
-    StandInModule module(&handlerLog);
-    module.fuerZeile(*AktionsZeile(QStringLiteral("Act_Extras_UsersManager")));
-    TAktionsTabelle t(&fenster, host);
-    const std::tuple<int, QStringList, QStringList> cases[] = {
-        {-1, {QStringLiteral("hide")}, {}},
-        {1, {QStringLiteral("hide")}, {QStringLiteral("Falsches Kennwort")}},
-        {0, {QStringLiteral("hide"), QStringLiteral("mode:%1").arg(MODE_EDIT_USERS)}, {}},
-    };
-    for (const auto &[antwort, log, meldungen] : cases) {
-        host.kennwort = antwort;
-        host.log.clear();
-        host.meldungen.clear();
-        t.Aktion(QStringLiteral("Act_Extras_UsersManager"))->trigger();
-        EXPECT_EQ(host.log, log) << antwort;
-        EXPECT_EQ(host.meldungen, meldungen) << antwort;
+    for (const auto &[aktion, mode] : {std::pair{"Act_Extras_UsersManager", MODE_EDIT_USERS},
+                                       std::pair{"Act_Extras_SQL_Enter", MODE_SQL_EXECUTE}}) {
+        QWidget fenster;
+        StandInHost host;
+        QStringList handlerLog;
+        StandInModule module(&handlerLog);
+        module.fuerZeile(*AktionsZeile(QString::fromLatin1(aktion)));
+        TAktionsTabelle t(&fenster, host);
+        const std::tuple<int, QStringList, QStringList> cases[] = {
+            {-1, {QStringLiteral("hide")}, {}},
+            {1, {QStringLiteral("hide")}, {QStringLiteral("Falsches Kennwort")}},
+            {0, {QStringLiteral("hide"), QStringLiteral("mode:%1").arg(mode)}, {}},
+        };
+        for (const auto &[antwort, log, meldungen] : cases) {
+            host.kennwort = antwort;
+            host.log.clear();
+            host.meldungen.clear();
+            t.Aktion(QString::fromLatin1(aktion))->trigger();
+            EXPECT_EQ(host.log, log) << aktion << " " << antwort;
+            EXPECT_EQ(host.meldungen, meldungen) << aktion << " " << antwort;
+        }
     }
 }
 

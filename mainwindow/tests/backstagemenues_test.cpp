@@ -448,7 +448,7 @@ TEST(BackstageMenues, SortPickerPrinterSetUpAndInfo)
     const QString einrichten = QPrinterInfo::availablePrinters().isEmpty()
                                    ? QStringLiteral("Es ist kein Drucker eingerichtet.")
                                    : QStringLiteral("QPageSetupDialog:Drucker einrichten");
-    EXPECT_EQ(dialoge, (QStringList{einrichten, QStringLiteral("QDialog:Info")}));
+    EXPECT_EQ(dialoge, (QStringList{einrichten, QStringLiteral("mainwindow::TFrm_MortaneInfo:Info")}));
 }
 
 TEST(BackstageMenues, HubScrollsTheMenuUnderTheMouse)
