@@ -569,7 +569,7 @@ TEST(ModeSwitcherStart, ModesWithoutRegisteredFormAreNotAvailable)
         {MODE_KAT_ORT, true}, // dummy generic list
         {MODE_KAT_TEXTDATEIEN, false}, {MODE_ABSCHNITTSWECHSEL, false},
         {MODE_RESERVED, false},        {MODE_CREATING, false},
-        {MODE_SQL_EXECUTE, false}, // no form registered
+        {MODE_DATEN_LOESCHEN, false}, // no form registered
         {MODE_EXPORT_BAN, true},
     };
     for (const auto &[mode, verfuegbar] : faelle)
