@@ -7,15 +7,18 @@
 #include <stdexcept>
 
 #include "core/db/connection.h"
+#include "server/demo/demowriter.h"
 
 namespace ovrak::demo {
 
 namespace {
 
-class GroupSubjectWriter
+class GroupSubjectWriter : DemoWriter
 {
 public:
-    GroupSubjectWriter(db::Connection &c, int term, quint32 seed) : m_c(c), m_term(term), m_seed(seed) {}
+    GroupSubjectWriter(db::Connection &c, int term, quint32 seed) : DemoWriter(c), m_term(term), m_seed(seed)
+    {
+    }
 
     void run()
     {
@@ -32,29 +35,6 @@ public:
     }
 
 private:
-    void exec(const QString &sql, const QVariantList &params = {})
-    {
-        if (!m_c.execute(sql, params))
-            throw std::runtime_error(m_c.lastErrorText().toStdString());
-    }
-    QList<QVariantList> rows(const QString &sql, const QVariantList &params = {})
-    {
-        db::ResultSet rs;
-        if (!m_c.select(sql, rs, params))
-            throw std::runtime_error(m_c.lastErrorText().toStdString());
-        return rs.rows;
-    }
-    qint64 insert(const QString &sql, const QVariantList &params)
-    {
-        auto st = m_c.prepare(sql);
-        if (!st)
-            throw std::runtime_error(m_c.lastErrorText().toStdString());
-        st->bindAll(params);
-        if (!st->exec())
-            throw std::runtime_error(st->error().message.toStdString());
-        return st->lastInsertId();
-    }
-
     // Subject rows without course of active students in a lower-school class of the term, the
     // class with most rows of one subject first: (class, subject, grade level, rows).
     struct Gruppe
@@ -225,7 +205,6 @@ private:
                      {faecher.at(f).at(0), arten.at(a).at(0)});
     }
 
-    db::Connection &m_c;
     int m_term;
     quint32 m_seed;
     int m_jahr = 0, m_abschnitt = 0;

@@ -8,15 +8,18 @@
 #include <stdexcept>
 
 #include "core/db/connection.h"
+#include "server/demo/demowriter.h"
 
 namespace ovrak::demo {
 
 namespace {
 
-class GroupDemoWriter
+class GroupDemoWriter : DemoWriter
 {
 public:
-    GroupDemoWriter(db::Connection &c, SchoolForm form, int term) : m_c(c), m_form(form), m_term(term) {}
+    GroupDemoWriter(db::Connection &c, SchoolForm form, int term) : DemoWriter(c), m_form(form), m_term(term)
+    {
+    }
 
     void run()
     {
@@ -30,28 +33,6 @@ public:
     }
 
 private:
-    void exec(const QString &sql, const QVariantList &params = {})
-    {
-        if (!m_c.execute(sql, params))
-            throw std::runtime_error(m_c.lastErrorText().toStdString());
-    }
-    QList<QVariantList> rows(const QString &sql, const QVariantList &params = {})
-    {
-        db::ResultSet rs;
-        if (!m_c.select(sql, rs, params))
-            throw std::runtime_error(m_c.lastErrorText().toStdString());
-        return rs.rows;
-    }
-    qint64 insert(const QString &sql, const QVariantList &params)
-    {
-        auto st = m_c.prepare(sql);
-        if (!st)
-            throw std::runtime_error(m_c.lastErrorText().toStdString());
-        st->bindAll(params);
-        if (!st->exec())
-            throw std::runtime_error(st->error().message.toStdString());
-        return st->lastInsertId();
-    }
     // Students of the current term in a statistics grade level, with their current section.
     QList<QVariantList> currentStudents(const QString &asdJahrgang, int limit)
     {
@@ -274,7 +255,6 @@ private:
             f.write(text);
     }
 
-    db::Connection &m_c;
     SchoolForm m_form;
     int m_term;
 };

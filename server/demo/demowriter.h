@@ -1,0 +1,47 @@
+#pragma once
+
+// The base of the demo generators: statements with bound values that throw on failure, so a
+// demo school that cannot be written stops with the database's message instead of half-filled.
+
+#include <QList>
+#include <QString>
+#include <QVariantList>
+#include <stdexcept>
+
+#include "core/db/connection.h"
+
+namespace ovrak::demo {
+
+class DemoWriter
+{
+protected:
+    explicit DemoWriter(db::Connection &c) : m_c(c) {}
+
+    void exec(const QString &sql, const QVariantList &params = {})
+    {
+        if (!m_c.execute(sql, params))
+            throw std::runtime_error(m_c.lastErrorText().toStdString());
+    }
+    QList<QVariantList> rows(const QString &sql, const QVariantList &params = {})
+    {
+        db::ResultSet rs;
+        if (!m_c.select(sql, rs, params))
+            throw std::runtime_error(m_c.lastErrorText().toStdString());
+        return rs.rows;
+    }
+    // The key the database gave the inserted row.
+    qint64 insert(const QString &sql, const QVariantList &params)
+    {
+        auto st = m_c.prepare(sql);
+        if (!st)
+            throw std::runtime_error(m_c.lastErrorText().toStdString());
+        st->bindAll(params);
+        if (!st->exec())
+            throw std::runtime_error(st->error().message.toStdString());
+        return st->lastInsertId();
+    }
+
+    db::Connection &m_c;
+};
+
+} // namespace ovrak::demo
