@@ -110,6 +110,25 @@ void TOeffnerCombo::hidePopup()
         nachSchliessen(*this);
 }
 
+void TOeffnerCombo::AlsStrassenliste(std::function<QString()> ort,
+                                     std::function<void(const QString &)> setzen)
+{
+    vorOeffnen = [ort = std::move(ort)](TOeffnerCombo &c) {
+        const QString name = ort();
+        if (name.trimmed().isEmpty() || !rest::DM_REST)
+            return false;
+        QStringList strassen;
+        rest::DM_REST->FilterStrassen(QStringLiteral("Ort=") + db::FilterExpression::quote(name), strassen);
+        const QString jetzt = c.currentText();
+        c.clear();
+        c.addItems(strassen);
+        c.setEditText(jetzt);
+        return true;
+    };
+    connect(this, &QComboBox::activated, this, [this, setzen](int i) { setzen(itemText(i)); });
+    connect(lineEdit(), &QLineEdit::editingFinished, this, [this, setzen] { setzen(currentText()); });
+}
+
 TErzieherSeite::TErzieherSeite(QWidget *parent) : TKarteiSeitenInhalt(parent)
 {
     setObjectName(QStringLiteral("pnlErzieher"));
@@ -296,26 +315,13 @@ void TErzieherSeite::erzDetailAufbauen()
     feld("ErzEMail", "edErzEMail", 6, 0, QStringLiteral("E-Mail 1:"))->installEventFilter(this);
     feld("ErzEmail2", "edErzEMail2", 6, 1, QStringLiteral("E-Mail 2:"))->installEventFilter(this);
 
-    // the street list of the place typed or chosen; an empty place keeps it shut
-    cbxErzStatkueStrasse->vorOeffnen = [this](TOeffnerCombo &c) {
-        const QString ort =
-            erzObjekt() && erzObjekt()->Datenquelle()
-                ? erzObjekt()->Datenquelle()->fieldByName(QStringLiteral("OrtsName"))->asString()
-                : QString();
-        if (ort.trimmed().isEmpty() || !rest::DM_REST)
-            return false;
-        QStringList strassen;
-        rest::DM_REST->FilterStrassen(QStringLiteral("Ort=") + db::FilterExpression::quote(ort), strassen);
-        const QString jetzt = c.currentText();
-        c.clear();
-        c.addItems(strassen);
-        c.setEditText(jetzt);
-        return true;
-    };
-    connect(cbxErzStatkueStrasse, &QComboBox::activated, this,
-            [this](int i) { StrasseSetzen(cbxErzStatkueStrasse->itemText(i)); });
-    connect(cbxErzStatkueStrasse->lineEdit(), &QLineEdit::editingFinished, this,
-            [this] { StrasseSetzen(cbxErzStatkueStrasse->currentText()); });
+    cbxErzStatkueStrasse->AlsStrassenliste(
+        [this] {
+            return erzObjekt() && erzObjekt()->Datenquelle()
+                       ? erzObjekt()->Datenquelle()->fieldByName(QStringLiteral("OrtsName"))->asString()
+                       : QString();
+        },
+        [this](const QString &strasse) { StrasseSetzen(strasse); });
 
     edOrtErz->addItem(QString(), QVariant());
     for (const auto &[id, text] :

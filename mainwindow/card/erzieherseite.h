@@ -32,6 +32,9 @@ public:
     std::function<void(TOeffnerCombo &)> nachSchliessen;
     void showPopup() override;
     void hidePopup() override;
+    // The street list of the place `ort` gives (an empty place keeps it shut); a street chosen or
+    // typed goes to `setzen`.
+    void AlsStrassenliste(std::function<QString()> ort, std::function<void(const QString &)> setzen);
 };
 
 // The name under which the mail module registers its compose window.

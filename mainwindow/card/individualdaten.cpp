@@ -211,22 +211,8 @@ void TAdressInhalt::felderAufbauen()
         DM1->qrySchueler->fieldByName(QStringLiteral("Ortsteil_ID"))
             ->setValue(id.toString().isEmpty() ? QVariant() : id);
     });
-    cbxStatkueStrasse->vorOeffnen = [this](TOeffnerCombo &c) {
-        const QString ort = lcbxOrt->currentText();
-        if (ort.trimmed().isEmpty() || !rest::DM_REST)
-            return false;
-        QStringList strassen;
-        rest::DM_REST->FilterStrassen(QStringLiteral("Ort=") + db::FilterExpression::quote(ort), strassen);
-        const QString jetzt = c.currentText();
-        c.clear();
-        c.addItems(strassen);
-        c.setEditText(jetzt);
-        return true;
-    };
-    connect(cbxStatkueStrasse, &QComboBox::activated, this,
-            [this](int i) { StrasseSetzen(cbxStatkueStrasse->itemText(i)); });
-    connect(cbxStatkueStrasse->lineEdit(), &QLineEdit::editingFinished, this,
-            [this] { StrasseSetzen(cbxStatkueStrasse->currentText()); });
+    cbxStatkueStrasse->AlsStrassenliste([this] { return lcbxOrt->currentText(); },
+                                        [this](const QString &strasse) { StrasseSetzen(strasse); });
     connect(btnOrtHinzu, &QPushButton::clicked, this, [this] {
         TBasisObjekt *orte = KatalogObjekt(QStringLiteral("OrtObjekt"));
         if (!orte || !AktSchueler || !darf(12) || !AktSchueler->Aktivieren())
