@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QScrollBar>
 #include <QSizeGrip>
 #include <QStyledItemDelegate>
@@ -79,9 +80,21 @@ public:
             auto *combo = new QComboBox(parent);
             combo->setEditable(false);
             combo->setProperty("valueList", true);
-            for (const auto &[stored, shown] : grid->valueList(index.column()))
+            DataGrid::ValueList werte = grid->valueList(index.column());
+            // The window may narrow what this row offers (the list stays whole for showing).
+            if (grid->OnOpenDropDown)
+                grid->OnOpenDropDown(index.row(), index.column(), werte);
+            for (const auto &[stored, shown] : std::as_const(werte))
                 combo->addItem(shown, stored);
             fitPopup(combo);
+            if (grid->OnCloseDropDown) {
+                QPointer<DataGrid> g = grid;
+                const int column = index.column();
+                QObject::connect(combo, &QObject::destroyed, grid, [g, column] {
+                    if (g && g->OnCloseDropDown)
+                        g->OnCloseDropDown(column);
+                });
+            }
             return combo;
         }
         const db::Field *f = grid->fieldForColumn(index.column());
@@ -335,6 +348,10 @@ void DataGrid::setDataset(db::Dataset *dataset)
         connect(FModel, &QAbstractItemModel::modelReset, this, &DataGrid::rebuildFilterRow);
         connect(FModel, &QAbstractItemModel::columnsInserted, this, &DataGrid::rebuildFilterRow);
         connect(FModel, &QAbstractItemModel::columnsRemoved, this, &DataGrid::rebuildFilterRow);
+        connect(FModel, &QAbstractItemModel::modelReset, this, &DataGrid::updateRecordCount);
+        connect(FModel, &QAbstractItemModel::layoutChanged, this, &DataGrid::updateRecordCount);
+        connect(FModel, &QAbstractItemModel::rowsInserted, this, &DataGrid::updateRecordCount);
+        connect(FModel, &QAbstractItemModel::rowsRemoved, this, &DataGrid::updateRecordCount);
         if (dataset->currentRow() >= 0)
             setCurrentIndex(FModel->index(dataset->currentRow(), 0));
     }
@@ -342,6 +359,7 @@ void DataGrid::setDataset(db::Dataset *dataset)
     rebuildFilterRow();
     updateFrozenView();
     updateRowSizing();
+    updateRecordCount();
 }
 
 db::Dataset *DataGrid::dataset() const
@@ -638,8 +656,6 @@ void DataGrid::setSearchPanelVisible(bool on)
     }
     if (FSearchWidget)
         FSearchWidget->setVisible(on);
-    if (!on)
-        setViewportMargins(viewportMargins().left(), viewportMargins().top(), 0, 0);
     updateGeometries();
 }
 
@@ -878,16 +894,105 @@ void DataGrid::scrollTo(const QModelIndex &index, ScrollHint hint)
 
 void DataGrid::layoutPanels()
 {
-    if (!FSearchPanel || !FSearchWidget)
-        return;
-    const int searchHeight = FSearchWidget->sizeHint().height();
+    // Stacked under the rows, top to bottom: detail panel, search panel, record count.
+    QList<QPair<QWidget *, int>> panels;
+    if (FDetailVisible && FDetailPanel)
+        panels.append(
+            {FDetailPanel, std::min(FDetailPanel->sizeHint().height(), std::max(40, height() / 2))});
+    if (FSearchPanel && FSearchWidget)
+        panels.append({FSearchWidget, FSearchWidget->sizeHint().height()});
+    if (FRecordCount && FRecordCountLabel)
+        panels.append({FRecordCountLabel, FRecordCountLabel->sizeHint().height()});
+    int bottom = 0;
+    for (const auto &p : std::as_const(panels))
+        bottom += p.second;
     const QMargins m = viewportMargins();
-    setViewportMargins(m.left(), m.top(), m.right(), searchHeight);
+    if (m.bottom() != bottom)
+        setViewportMargins(m.left(), m.top(), m.right(), bottom);
+    if (panels.isEmpty())
+        return;
     const QRect vg = viewport()->geometry();
     if (verticalHeader()->isVisible())
         verticalHeader()->setGeometry(vg.left() - m.left(), vg.top(), m.left(), vg.height());
-    FSearchWidget->setGeometry(frameWidth(), vg.bottom() + 1, width() - 2 * frameWidth(), searchHeight);
-    FSearchWidget->raise();
+    int y = vg.bottom() + 1;
+    for (const auto &[w, h] : std::as_const(panels)) {
+        w->setGeometry(frameWidth(), y, width() - 2 * frameWidth(), h);
+        w->raise();
+        y += h;
+    }
+}
+
+void DataGrid::setRecordCountVisible(bool on)
+{
+    FRecordCount = on;
+    if (on && !FRecordCountLabel) {
+        FRecordCountLabel = new QLabel(this);
+        FRecordCountLabel->setObjectName(QStringLiteral("lblRecordCount"));
+        FRecordCountLabel->setContentsMargins(4, 1, 4, 1);
+        FRecordCountLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    }
+    if (FRecordCountLabel)
+        FRecordCountLabel->setVisible(on);
+    updateRecordCount();
+    updateGeometries();
+}
+
+int DataGrid::recordCount() const
+{
+    return model() ? model()->rowCount() : 0;
+}
+
+QString DataGrid::recordCountText() const
+{
+    const int n = recordCount();
+    return n == 1 ? QStringLiteral("1 Datensatz") : QStringLiteral("%1 Datensätze").arg(n);
+}
+
+void DataGrid::updateRecordCount()
+{
+    if (FRecordCountLabel)
+        FRecordCountLabel->setText(recordCountText());
+}
+
+void DataGrid::setRowDetailPanel(QWidget *panel)
+{
+    if (FDetailPanel && FDetailPanel != panel)
+        FDetailPanel->hide();
+    FDetailPanel = panel;
+    FDetailVisible = false;
+    if (panel) {
+        panel->setParent(this);
+        panel->hide();
+    }
+    updateGeometries();
+}
+
+bool DataGrid::showRowDetailPanel()
+{
+    if (!FDetailPanel)
+        return false;
+    if (FDetailVisible)
+        return true;
+    const int row = currentIndex().isValid() ? currentIndex().row() : -1;
+    if (OnRowDetailPanelShow && !OnRowDetailPanelShow(row))
+        return false;
+    FDetailVisible = true;
+    FDetailPanel->show();
+    updateGeometries();
+    return true;
+}
+
+bool DataGrid::hideRowDetailPanel()
+{
+    if (!FDetailPanel || !FDetailVisible)
+        return true;
+    const int row = currentIndex().isValid() ? currentIndex().row() : -1;
+    if (OnRowDetailPanelHide && !OnRowDetailPanelHide(row))
+        return false;
+    FDetailVisible = false;
+    FDetailPanel->hide();
+    updateGeometries();
+    return true;
 }
 
 // ---------------------------------------------------------------- functions

@@ -8,6 +8,7 @@
 #include <QTableView>
 #include <functional>
 
+class QLabel;
 class QLineEdit;
 class QStyleOptionViewItem;
 class SpreadsheetWorkbook;
@@ -66,6 +67,10 @@ public:
     bool hasValueList(int column) const;
     ValueList valueList(int column) const;
     bool acceptsValue(int column, const QVariant &value) const;
+    // A value-list drop-down opens for a row: the hook may narrow what it offers. The close hook
+    // runs when the drop-down goes.
+    std::function<void(int row, int column, ValueList &values)> OnOpenDropDown;
+    std::function<void(int column)> OnCloseDropDown;
 
     // Memo columns: their text is drawn wrapped and the rows grow to show it.
     void setMemoColumn(const QString &fieldName, bool on = true);
@@ -106,6 +111,22 @@ public:
     QLineEdit *searchEditor() const { return FSearchEdit; }
     bool searchNext(const QString &text, bool fromNextRow = true);
 
+    // Record count at the bottom ("3 Datensätze"), kept up to date with the data set.
+    void setRecordCountVisible(bool on);
+    bool recordCountVisible() const { return FRecordCount; }
+    int recordCount() const;
+    QString recordCountText() const;
+
+    // Row detail panel: a widget of the window shown under the rows for the current row. The
+    // hooks may refuse: a false answer keeps the panel as it is (e.g. a row that cannot be posted).
+    void setRowDetailPanel(QWidget *panel);
+    QWidget *rowDetailPanel() const { return FDetailPanel; }
+    bool rowDetailPanelVisible() const { return FDetailVisible; }
+    bool showRowDetailPanel();
+    bool hideRowDetailPanel();
+    std::function<bool(int row)> OnRowDetailPanelShow;
+    std::function<bool(int row)> OnRowDetailPanelHide;
+
     // Column widths kept per window (the window's object name) and grid.
     bool loadColumnWidths(TGridColWidthHandler &keeper, const QString &key = {});
     void saveColumnWidths(TGridColWidthHandler &keeper, const QString &key = {});
@@ -135,6 +156,7 @@ private:
     bool editKey(QKeyEvent *event);
     void keepLayout();
     void restoreLayout();
+    void updateRecordCount();
 
     int FAllowedOperations = AllowInsert | AllowUpdate | AllowDelete | AllowAppend;
     bool FColLines = true;
@@ -162,6 +184,10 @@ private:
     QList<QLineEdit *> FFilterEdits;
     QWidget *FSearchWidget = nullptr;
     QLineEdit *FSearchEdit = nullptr;
+    bool FRecordCount = false;
+    QLabel *FRecordCountLabel = nullptr;
+    QWidget *FDetailPanel = nullptr;
+    bool FDetailVisible = false;
 };
 
 namespace ui {

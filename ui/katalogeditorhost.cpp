@@ -1,7 +1,10 @@
 #include "ui/katalogeditorhost.h"
 
+#include <QHash>
+
 #include "core/db/dataset.h"
 #include "core/db/datasetmodel.h"
+#include "core/tableobjects/basisobjekt.h"
 #include "core/util/registry.h"
 #include "ui/basislistebearbeiten.h"
 #include "ui/datagrid.h"
@@ -49,6 +52,8 @@ void TKatalogEditorHost::fillCatalogsSorting(TBasisObjekt &object)
 bool TKatalogEditorHost::runCatalogEditor(TBasisObjekt &object, TKatalogEditorModus mode,
                                           const QString &caption)
 {
+    if (const TKatalogEditorStarter starter = KatalogEditorStarter(object.Tabellenname()))
+        return starter(object, mode, caption);
     Tfrm_BasisListe_Bearbeiten form;
     form.setListe(&object);
     form.setModus(mode);
@@ -88,4 +93,29 @@ void TKatalogEditorHost::refreshLookupLists(db::Dataset *dataset)
 {
     if (OnRefreshLookupLists)
         OnRefreshLookupLists(dataset);
+}
+
+namespace {
+
+QHash<QString, TKatalogEditorStarter> &katalogEditorStarter()
+{
+    static QHash<QString, TKatalogEditorStarter> starter;
+    return starter;
+}
+
+} // namespace
+
+void KatalogEditorRegistrieren(const QString &tabelle, TKatalogEditorStarter starter)
+{
+    katalogEditorStarter().insert(tabelle.toLower(), std::move(starter));
+}
+
+void KatalogEditorAbmelden(const QString &tabelle)
+{
+    katalogEditorStarter().remove(tabelle.toLower());
+}
+
+TKatalogEditorStarter KatalogEditorStarter(const QString &tabelle)
+{
+    return katalogEditorStarter().value(tabelle.toLower());
 }

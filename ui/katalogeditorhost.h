@@ -4,6 +4,7 @@
 // the current cell of a catalogue grid, and relays the editing actions and the sort choice to
 // whoever shows them (the main window sets the relays it has).
 
+#include <QString>
 #include <functional>
 #include <memory>
 
@@ -38,3 +39,11 @@ public:
 private:
     std::unique_ptr<TGridColWidthHandler> m_widths;
 };
+
+// A table object's dedicated editor: runCatalogEditor asks this registry by the object's table
+// first and falls back to the generic list. The editor's module registers itself.
+using TKatalogEditorStarter =
+    std::function<bool(TBasisObjekt &object, TKatalogEditorModus mode, const QString &caption)>;
+void KatalogEditorRegistrieren(const QString &tabelle, TKatalogEditorStarter starter);
+void KatalogEditorAbmelden(const QString &tabelle);
+TKatalogEditorStarter KatalogEditorStarter(const QString &tabelle);

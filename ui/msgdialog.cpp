@@ -75,6 +75,31 @@ int MessageDialog(const QString &msg, MsgDlgType dlgType, MsgDlgButtons buttons,
     return MessageDialogConfirmation(msg, QString(), dlgType, buttons);
 }
 
+QString MessageDlgCaption(MsgDlgType dlgType)
+{
+    switch (dlgType) {
+    case mtWarning:
+        return QStringLiteral("Warnung");
+    case mtError:
+        return QStringLiteral("Fehler");
+    case mtInformation:
+        return QStringLiteral("Information");
+    case mtConfirmation:
+        return QStringLiteral("Bestätigung");
+    case mtCustom:
+        break;
+    }
+    return applicationTitle();
+}
+
+int MessageDlg(const QString &msg, MsgDlgType dlgType, MsgDlgButtons buttons, int /*helpCtx*/)
+{
+    TMtnFrmMsgDialog dlg(QApplication::activeWindow());
+    dlg.setWindowTitle(MessageDlgCaption(dlgType));
+    dlg.Init(msg, QString(), dlgType, buttons, {}, false);
+    return execModal(&dlg);
+}
+
 namespace {
 // Shows an arrow over the box and restores whatever the caller had, also on failure.
 struct ArrowCursorScope

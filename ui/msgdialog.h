@@ -46,6 +46,11 @@ int MessageDialogConfirmation(const QString &msg, const QString &confirmation, M
                               MsgDlgButtons buttons);
 int MessageDialogEx(const QString &msg, const QString &confirmation, MsgDlgType dlgType,
                     MsgDlgButtons buttons, const QStringList &extButtons, bool extButtonsFirst);
+// The platform's standard message dialog: the same box, its caption telling the dialog type
+// ("Bestätigung", "Fehler", "Information", "Warnung") instead of the program's name. Only the
+// editors of subjects, timetables and departments use it; everything else the box above.
+int MessageDlg(const QString &msg, MsgDlgType dlgType, MsgDlgButtons buttons, int helpCtx = 0);
+QString MessageDlgCaption(MsgDlgType dlgType);
 bool AskYesNo(const QString &msg);
 void ErrorMessageBox(const QString &msg);
 

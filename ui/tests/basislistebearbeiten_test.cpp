@@ -336,6 +336,37 @@ TEST_P(KatalogEditorTest, PickAndNewEntryThroughTheHost)
     EXPECT_EQ(obj->MainGrID, nullptr);
 }
 
+// An object whose table has a dedicated editor opens that one, in every mode; without one (or
+// after it is gone) the generic list again.
+TEST_P(KatalogEditorTest, DedicatedEditorTakesTheTableOverTheGenericList)
+{
+    auto obj = katalog();
+    QStringList listen;
+    ui::setModalAnswerer([&](const ui::ModalRequest &r) -> QVariant {
+        if (qobject_cast<Tfrm_BasisListe_Bearbeiten *>(r.dialog))
+            listen << r.caption;
+        return 0;
+    });
+    QList<QPair<TKatalogEditorModus, QString>> eigene;
+    KatalogEditorRegistrieren(QStringLiteral("k_test"),
+                              [&](TBasisObjekt &o, TKatalogEditorModus m, const QString &caption) {
+                                  EXPECT_EQ(&o, obj.get());
+                                  eigene.append({m, caption});
+                                  return true;
+                              });
+    obj->Bearbeiten();
+    obj->Auswaehlen();
+    ASSERT_EQ(eigene.size(), 2);
+    EXPECT_EQ(eigene[0].first, TKatalogEditorModus::Bearbeiten);
+    EXPECT_EQ(eigene[0].second, QStringLiteral("Testkatalog bearbeiten"));
+    EXPECT_EQ(eigene[1].first, TKatalogEditorModus::Auswaehlen);
+    EXPECT_TRUE(listen.isEmpty());
+    KatalogEditorAbmelden(QStringLiteral("K_Test"));
+    obj->Bearbeiten();
+    EXPECT_EQ(eigene.size(), 2);
+    EXPECT_EQ(listen, QStringList{QStringLiteral("Testkatalog bearbeiten")});
+}
+
 // A failing post on closing keeps the editor open with the row in edit and what was typed.
 TEST_P(KatalogEditorTest, FailingPostKeepsTheEditorOpen)
 {

@@ -172,6 +172,70 @@ TEST(DataGrid, SearchPanelFindsTheNextRow)
     EXPECT_EQ(f.schueler.fieldByName(QStringLiteral("Name"))->asString(), QStringLiteral("Klein"));
 }
 
+TEST(DataGrid, RecordCountFollowsFilterAppendAndDelete)
+{
+    Fixture f;
+    f.grid->setRecordCountVisible(true);
+    f.window.show();
+    auto *label = f.grid->findChild<QLabel *>(QStringLiteral("lblRecordCount"));
+    ASSERT_TRUE(label);
+    EXPECT_TRUE(label->isVisible());
+    EXPECT_EQ(label->text(), QStringLiteral("4 Datensätze"));
+    ASSERT_TRUE(f.schueler.setFilter(QStringLiteral("Name = 'Klein'")));
+    f.schueler.setFiltered(true);
+    EXPECT_EQ(label->text(), QStringLiteral("1 Datensatz"));
+    f.schueler.setFiltered(false);
+    f.schueler.first();
+    f.schueler.remove();
+    EXPECT_EQ(label->text(), QStringLiteral("3 Datensätze"));
+    // The count sits under the rows, not over them.
+    EXPECT_GE(label->geometry().top(), f.grid->viewport()->geometry().bottom());
+}
+
+TEST(DataGrid, RowDetailPanelShowsAndHidesUnlessRefused)
+{
+    Fixture f;
+    auto *panel = new QLabel(QStringLiteral("Details"));
+    panel->setMinimumHeight(60);
+    f.grid->setRowDetailPanel(panel);
+    f.window.show();
+    const int rowsHeight = f.grid->viewport()->height();
+    bool showAllowed = false, hideAllowed = false;
+    QList<int> rows;
+    f.grid->OnRowDetailPanelShow = [&](int row) {
+        rows << row;
+        return showAllowed;
+    };
+    f.grid->OnRowDetailPanelHide = [&](int row) {
+        rows << row;
+        return hideAllowed;
+    };
+    f.grid->setCurrentIndex(f.grid->model()->index(2, 0));
+    struct Step
+    {
+        bool show;
+        bool allowed;
+        bool result;
+        bool visibleAfter;
+    } steps[] = {
+        {true, false, false, false}, // refused: stays hidden
+        {true, true, true, true},    // shown under the rows
+        {false, false, false, true}, // refused: stays open
+        {false, true, true, false},  // hidden
+    };
+    for (const Step &s : steps) {
+        showAllowed = hideAllowed = s.allowed;
+        EXPECT_EQ(s.show ? f.grid->showRowDetailPanel() : f.grid->hideRowDetailPanel(), s.result);
+        EXPECT_EQ(f.grid->rowDetailPanelVisible(), s.visibleAfter);
+        EXPECT_EQ(panel->isVisible(), s.visibleAfter);
+        if (s.visibleAfter)
+            EXPECT_LT(f.grid->viewport()->height(), rowsHeight);
+        else
+            EXPECT_EQ(f.grid->viewport()->height(), rowsHeight);
+    }
+    EXPECT_EQ(rows, (QList<int>{2, 2, 2, 2}));
+}
+
 TEST(DataGrid, LookupDropDownWritesTheKeyField)
 {
     Fixture f;

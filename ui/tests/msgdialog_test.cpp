@@ -201,3 +201,35 @@ TEST(MessageBoxTexts, MakeValidFileName)
 }
 
 } // namespace
+
+namespace {
+
+TEST(MessageBox, StandardDialogCaptionTellsTheType)
+{
+    struct Case
+    {
+        MsgDlgType type;
+        const char *caption;
+    } cases[] = {{mtConfirmation, "Bestätigung"},
+                 {mtError, "Fehler"},
+                 {mtInformation, "Information"},
+                 {mtWarning, "Warnung"}};
+    for (const Case &c : cases) {
+        QString shown;
+        QString text;
+        ui::setModalAnswerer([&](const ModalRequest &r) -> QVariant {
+            shown = r.dialog ? r.dialog->windowTitle() : QString();
+            if (auto *d = qobject_cast<TMtnFrmMsgDialog *>(r.dialog))
+                text = d->Msg();
+            return QVariant(int(mrNo));
+        });
+        EXPECT_EQ(MessageDlg(QStringLiteral("Frage?"), c.type, mbYesNo), int(mrNo));
+        EXPECT_EQ(shown, QString::fromUtf8(c.caption));
+        EXPECT_EQ(text, QStringLiteral("Frage?")) << c.caption;
+    }
+    ui::setModalAnswerer({});
+    // The program-wide box keeps the program's name.
+    EXPECT_EQ(MessageDlgCaption(mtCustom), applicationTitle());
+}
+
+} // namespace
