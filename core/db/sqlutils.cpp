@@ -1,6 +1,7 @@
 #include "core/db/sqlutils.h"
 
 #include <QRegularExpression>
+#include <algorithm>
 
 #include "core/db/connection.h"
 #include "core/util/startmodules.h"
@@ -117,6 +118,20 @@ static qint64 maxValue(db::Connection *connection, const QString &table, const Q
     }
     *ok = true;
     return v;
+}
+
+QString SqlErsteZeilen(db::DriverKind kind, const QString &select, int rows)
+{
+    const QString n = QString::number(std::max(rows, 1));
+    const QString sql = select.trimmed();
+    if (kind == db::DriverKind::SQLite || kind == db::DriverKind::MariaDB)
+        return sql + QStringLiteral(" LIMIT ") + n;
+    static const QRegularExpression kopf(QStringLiteral("^(select(?:\\s+distinct)?)\\s+"),
+                                         QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch m = kopf.match(sql);
+    if (!m.hasMatch())
+        return sql;
+    return m.captured(1) + QStringLiteral(" TOP ") + n + QLatin1Char(' ') + sql.mid(m.capturedEnd());
 }
 
 qint64 GetNextID(db::Connection *connection, const QString &table, const QString &field, QString *error)

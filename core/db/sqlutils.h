@@ -11,7 +11,8 @@
 
 namespace db {
 class Connection;
-}
+enum class DriverKind;
+} // namespace db
 
 // Copy bounds of date fields; set by initSqlUtils() at program start.
 extern QDate MinCopyDate;
@@ -26,6 +27,11 @@ QString SqlDateLiteralByType(TDBProviderType type, const QDateTime &value);
 // True for a plain or table-qualified column/table name: letters, digits, "_" (table and
 // field names are pasted into SQL text and must come from the program).
 bool IsSqlIdentifier(const QString &name);
+
+// A SELECT limited to its first rows, written for the database kind: "LIMIT n" at the end for
+// SQLite and MariaDB, "TOP n" after SELECT (and DISTINCT) for the ODBC kinds. The statement
+// must not end in a semicolon or carry a limit of its own.
+QString SqlErsteZeilen(db::DriverKind kind, const QString &select, int rows = 1);
 
 // Highest value of a column plus one (1 on an empty table). 0 on an error, with the
 // message in *error when given: no valid key is ever 0.

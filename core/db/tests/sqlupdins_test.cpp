@@ -197,6 +197,38 @@ TEST_P(BuilderTest, KeyManagerTakesHighestPlusOne)
     EXPECT_FALSE(error.isEmpty());
 }
 
+// The first row only, in the form each kind understands; run for real on SQLite and MariaDB.
+TEST_P(BuilderTest, FirstRowLimitPerDatabaseKind)
+{
+    struct Case
+    {
+        db::DriverKind kind;
+        const char *select;
+        int rows;
+        const char *expected;
+    } cases[] = {
+        {db::DriverKind::SQLite, "select ID from Schueler order by ID", 1,
+         "select ID from Schueler order by ID LIMIT 1"},
+        {db::DriverKind::MariaDB, "select ID from Schueler ", 2, "select ID from Schueler LIMIT 2"},
+        {db::DriverKind::ODBC, "select ID from Schueler order by ID", 1,
+         "select TOP 1 ID from Schueler order by ID"},
+        {db::DriverKind::ODBC, "SELECT DISTINCT Name FROM Schueler", 3,
+         "SELECT DISTINCT TOP 3 Name FROM Schueler"},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(SqlErsteZeilen(c.kind, QString::fromLatin1(c.select), c.rows),
+                  QString::fromLatin1(c.expected));
+
+    exec(QStringLiteral("INSERT INTO Schueler (ID, Name) VALUES (3, 'C'), (1, 'A'), (2, 'B')"));
+    db::ResultSet rs;
+    ASSERT_TRUE(conn().select(
+        SqlErsteZeilen(conn().kind(), QStringLiteral("SELECT ID FROM Schueler WHERE ID > ? ORDER BY ID")), rs,
+        {1}))
+        << conn().lastErrorText().toStdString();
+    ASSERT_EQ(rs.rows.size(), 1);
+    EXPECT_EQ(rs.rows.at(0).at(0).toInt(), 2);
+}
+
 INSTANTIATE_TEST_SUITE_P(Backends, BuilderTest, testing::Values(Backend::SQLite, Backend::MariaDB),
                          backendName);
 
