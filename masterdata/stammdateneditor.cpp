@@ -107,8 +107,9 @@ void TStammdatenEditor::BreitenLaden()
 {
     if (!m_breiten)
         m_breiten = std::make_unique<TGridColWidthHandler>(util::RegLayoutKey());
-    if (m_grid && !m_autoWidth)
-        m_grid->loadColumnWidths(*m_breiten);
+    // Nothing stored for the user yet: the columns fit their contents.
+    if (m_grid && !m_autoWidth && !m_grid->loadColumnWidths(*m_breiten))
+        m_grid->resizeColumnsToContents();
 }
 
 void TStammdatenEditor::BreitenSpeichern()

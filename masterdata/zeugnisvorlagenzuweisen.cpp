@@ -209,6 +209,7 @@ void TFrm_ZeugnisvorlagenZuweisen::FormCreate()
     form->addRow(QStringLiteral("Zeugnisvorlage:"), datei);
     teiler->setStretchFactor(0, 1);
     teiler->setStretchFactor(1, 2);
+    teiler->setSizes({380, 620});
 
     lcbxAbschluss->VorOeffnen = [this] { return lcbxAbschlussDropDown(); };
     lcbxAbschluss->NachSchliessen = [this] { lcbxAbschlussCloseUp(); };

@@ -28,6 +28,7 @@
 #include "server/demo/schoolforms.h"
 #include "server/demo/schuelerdetails.h"
 #include "server/demo/schuelerseitendemo.h"
+#include "server/demo/stammdateneditordemo.h"
 #include "server/password.h"
 #include "server/schema/ddlgenerator.h"
 #include "server/schema/schemadescription.h"
@@ -363,6 +364,7 @@ public:
         demo::writeGroupSubjectData(m_c, m_currentTerm, m_opt.seed);
         users(accounts);
         demo::writeReportData(m_c);
+        demo::writeMasterDataEditorData(m_c);
     }
 
 private:
