@@ -499,6 +499,8 @@ void TFrm_KlassenBearbeiten::FormShow()
     if (q->isActive())
         q->first();
     detailsAnzeigen();
+    m_lehrerKlasse = -1;
+    klassenlehrerLesen();
 }
 
 void TFrm_KlassenBearbeiten::listenFuellen()

@@ -293,6 +293,28 @@ TEST_P(KlassenBearbeitenTest, WindowCopyOffersOptionsAsksAndWrites)
     EXPECT_FALSE(w->DatenAufSchuelerUebetragen());
 }
 
+TEST_P(KlassenBearbeitenTest, ClassTeachersFollowTheCurrentClass)
+{
+    schule(QStringLiteral("GY"));
+    exec(QStringLiteral(
+        "insert into K_Lehrer (ID, Kuerzel, Nachname, Vorname) values (1, 'MU', 'Muster', 'Max'), "
+        "(2, 'AB', 'Abel', 'Anna')"));
+    exec(QStringLiteral(
+        "insert into KlassenLehrer (Klassen_ID, Lehrer_ID, Reihenfolge) values (1, 1, 1), (2, 2, 1)"));
+    TFrm_KlassenBearbeiten *w = zeigen();
+    const auto lehrer = [w] {
+        db::Dataset *d = w->grdLehrer->dataset();
+        return d && d->recordCount() == 1 ? d->fieldByName(QStringLiteral("Lehrer_ID"))->value().toInt() : -1;
+    };
+    // The first class is shown with its teacher at once, the other after the row changes.
+    ASSERT_EQ(wert(QStringLiteral("select count(*) from KlassenLehrer")).toInt(), 2);
+    EXPECT_EQ(lehrer(), KlassenObjekt()->Datenquelle()->fieldByName(QStringLiteral("ID"))->value().toInt());
+    ASSERT_TRUE(aufKlasse(2));
+    EXPECT_EQ(lehrer(), 2);
+    ASSERT_TRUE(aufKlasse(1));
+    EXPECT_EQ(lehrer(), 1);
+}
+
 TEST_P(KlassenBearbeitenTest, NewClassGetsItsStatisticsNameAndUnknownFollowUpIsRefused)
 {
     schule(QStringLiteral("GY"));
