@@ -429,6 +429,8 @@ std::vector<Z> tabelleAufbauen()
     add(formular("Act_Katalog_Search1", "Suchen", pgKataloge, katWerkzeuge, nullptr));
     add(checkbar(formular("Act_Katalog_NurSichtbar", "Nur \"sichtbare\" Einträge zeigen", pgKataloge,
                           katWerkzeuge, nullptr)));
+    // The master-data editors check it to match their automatic column widths.
+    add(checkbar(formular("Act_Katalog_AutoBreite", "Autobreite", pgKataloge, katWerkzeuge, nullptr)));
     const auto katForm = [&](const char *name, const char *caption, const char *form) {
         add(brauchtForm(formular(name, caption, pgKataloge, katWerkzeuge, form), form));
     };

@@ -158,7 +158,6 @@ TESSIL_MODUS_FORMULAR(TFrm_EigeneSchule, DummyForm);
 TESSIL_MODUS_FORMULAR(TFrm_LehrerBearbeiten, DummyForm);
 TESSIL_MODUS_FORMULAR(Tfrm_TessilOptionen, DummyForm);
 TESSIL_MODUS_FORMULAR(TFrm_FaecherBearbeiten, DummyForm);
-TESSIL_MODUS_FORMULAR(TFrm_ZeugnisvorlagenZuweisen, DummyForm);
 TESSIL_MODUS_FORMULAR(TFrm_ExportBAN, DummyForm);
 
 class ModeSwitcherTest : public ::testing::Test
@@ -179,6 +178,17 @@ protected:
                                   [](const TModusKontext &k) -> std::unique_ptr<TModusFormular> {
                                       return std::make_unique<DummyForm>(k);
                                   });
+        // The program docks the real certificate-template editor; here a stand-in.
+        zeugnisVorher = ModusFormularFabrik(QStringLiteral("TFrm_ZeugnisvorlagenZuweisen"));
+        ModusFormularRegistrieren(QStringLiteral("TFrm_ZeugnisvorlagenZuweisen"),
+                                  [](const TModusKontext &k) -> std::unique_ptr<TModusFormular> {
+                                      return std::make_unique<DummyForm>(k);
+                                  });
+        // The real grade-level and class editors stay out: these tests see their modes without a form.
+        for (const char *art : kOhneFormular) {
+            ohneFormularVorher.push_back(ModusFormularFabrik(QString::fromLatin1(art)));
+            ModusFormularAbmelden(QString::fromLatin1(art));
+        }
         // The program docks the real group window; here a stand-in.
         gruppenVorher = ModusFormularFabrik(QStringLiteral("TFrm_GruppenInhalt"));
         ModusFormularRegistrieren(QStringLiteral("TFrm_GruppenInhalt"),
@@ -194,12 +204,22 @@ protected:
         EXPECT_EQ(gLebend, 0);
         if (basisListeVorher)
             ModusFormularRegistrieren(QStringLiteral("Tfrm_BasisListe_Bearbeiten"), basisListeVorher);
+        for (size_t i = 0; i < ohneFormularVorher.size(); ++i)
+            if (ohneFormularVorher[i])
+                ModusFormularRegistrieren(QString::fromLatin1(kOhneFormular[i]), ohneFormularVorher[i]);
+        if (zeugnisVorher)
+            ModusFormularRegistrieren(QStringLiteral("TFrm_ZeugnisvorlagenZuweisen"), zeugnisVorher);
+        else
+            ModusFormularAbmelden(QStringLiteral("TFrm_ZeugnisvorlagenZuweisen"));
         if (gruppenVorher)
             ModusFormularRegistrieren(QStringLiteral("TFrm_GruppenInhalt"), gruppenVorher);
         else
             ModusFormularAbmelden(QStringLiteral("TFrm_GruppenInhalt"));
     }
     TModusFormularFabrik basisListeVorher;
+    TModusFormularFabrik zeugnisVorher;
+    static constexpr const char *kOhneFormular[] = {"TFrm_JahrgaengeBearbeiten", "TFrm_KlassenBearbeiten"};
+    std::vector<TModusFormularFabrik> ohneFormularVorher;
     TModusFormularFabrik gruppenVorher;
     DummyHost host;
     TModeSwitcher sw;
