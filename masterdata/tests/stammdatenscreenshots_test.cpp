@@ -59,8 +59,9 @@ void stammdatenBilder(const Schule &s, schultest::ServerListen &server)
     ASSERT_TRUE(ovrak::writeDemoSchool(c, o, konten, &error)) << error.toStdString();
 
     // A primary school keeps grade and letter in the statistics name ("04A").
-    if (s.sf == sfG)
+    if (s.sf == sfG) {
         EXPECT_TRUE(c.execute(QStringLiteral("update Klassen set ASDKlasse='04A' where Klasse='4a'")));
+    }
     createTransactionHandler()->setConnection(&c);
     createPrimaryKeyManager()->setConnection(&c);
     createSJA_Verwalter()->setConnection(&c);
