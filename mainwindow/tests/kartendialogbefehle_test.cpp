@@ -122,6 +122,7 @@ TEST(KartenDialogBefehle, HiddenUntilTheirDialogRegistersThenRunIt)
         {"TFrm_KlassenAuswahl", "tsAktHJ", felder, felder->actSprungNachOben, true},
         {"TFrm_KlassenAuswahl", "tsAktHJ", zusatz, zusatz->btNruecktrittAktHJSISII, true},
         {"TFrm_KlassenAuswahl", "tsSchulbesuch", schulbesuch, schulbesuch->btnZSEigene, true},
+        {"TForm_ABGangDetails", "tsSchulbesuch", schulbesuch, schulbesuch->btnAbschlussDetails, false},
         {"TFrm_ZeugnisBem", "tsAktHJ", felder, felder->Act_ZeugnisAbs_Bemerkungen, true},
         {"TFrm_AdresseSuchen", "tsWeitereAdressen", allgAdr, allgAdr->actEinfuegen, true},
         {"TFrm_WeitereAdressAngabe", "tsIndivIDual", personal, personal->btnAdrZusatz.data(), true},
