@@ -512,8 +512,9 @@ void lrNamenLesen(QObject *eltern, QHash<QString, QWidget *> &namen)
     const QObjectList &kinder = eltern->children();
     for (QObject *k : kinder)
         if (k->isWidgetType()) {
+            // most widgets of a page (viewports, scroll bars, pop-ups of pick lists) have no name
             const QString name = k->objectName();
-            if (!namen.contains(name))
+            if (!name.isEmpty() && !namen.contains(name))
                 namen.insert(name, static_cast<QWidget *>(k));
         }
     for (QObject *k : kinder)
@@ -690,11 +691,16 @@ QWidget *TWidgetNamen::Suchen(const QString &name)
 
 int LayoutAnwenden(QWidget *root, const TLayoutZustand &zustand)
 {
+    // One walk of the tree for all names instead of one per name.
+    TWidgetNamen namen(root);
+    return LayoutAnwenden(root, zustand, namen);
+}
+
+int LayoutAnwenden(QWidget *root, const TLayoutZustand &zustand, TWidgetNamen &namen)
+{
     if (!root)
         return 0;
     int angewandt = 0;
-    // One walk of the tree for all names instead of one per name.
-    TWidgetNamen namen(root);
     std::optional<QList<QAction *>> aktionen;
     const auto aktion = [&](const QString &name) {
         if (!aktionen)

@@ -147,4 +147,7 @@ private:
     QHash<QString, QWidget *> m_namen;
 };
 
+// The same with the names already read under root (they must belong to root).
+int LayoutAnwenden(QWidget *root, const TLayoutZustand &zustand, TWidgetNamen &namen);
+
 } // namespace mainwindow

@@ -90,7 +90,7 @@ void skAnwenden(QWidget *karte, const TLayoutZustand &z)
         const bool hier = namen.Suchen(basis);
         (hier ? eigen : fenster)[name] = zustand;
     }
-    LayoutAnwenden(karte, eigen);
+    LayoutAnwenden(karte, eigen, namen);
     if (!fenster.empty() && karte->window() != karte)
         LayoutAnwenden(karte->window(), fenster);
 }

@@ -251,12 +251,20 @@ QList<QPair<qint64, QString>> AbschnittsKlassen(db::Connection &c, qint64 sjaId)
     return r;
 }
 
-QVariantMap KlassenDatenFuerAbschnitt(db::Connection &c, qint64 klassenID)
+bool JahrgangPasstZurGliederung(const QString &jahrgangSGL, const QString &abschnittsGliederung)
+{
+    if (abschnittsGliederung.trimmed().isEmpty())
+        return true;
+    return jahrgangSGL.trimmed() == abschnittsGliederung.trimmed();
+}
+
+QVariantMap KlassenDatenFuerAbschnitt(db::Connection &c, qint64 klassenID,
+                                      const QString &abschnittsGliederung)
 {
     QVariantMap r;
     db::ResultSet rs;
     if (!c.select(QStringLiteral("select K.ASDSchulformNr, K.OrgFormKrz, K.PruefOrdnung, K.Klassenart, "
-                                 "K.Fachklasse_ID, K.Jahrgang_ID, J.ID from Klassen K left join "
+                                 "K.Fachklasse_ID, K.Jahrgang_ID, J.ID, J.SGL from Klassen K left join "
                                  "EigeneSchule_Jahrgaenge J on J.ID=K.Jahrgang_ID where K.ID=?"),
                   rs, {klassenID}) ||
         rs.rows.isEmpty())
@@ -268,7 +276,41 @@ QVariantMap KlassenDatenFuerAbschnitt(db::Connection &c, qint64 klassenID)
             r.insert(QString::fromLatin1(texte[i]), z.value(i).toString());
     if (!z.value(4).isNull() && z.value(4).isValid())
         r.insert(QStringLiteral("Fachklasse_ID"), z.value(4));
-    if (!z.value(6).isNull() && z.value(6).isValid())
+    if (!z.value(6).isNull() && z.value(6).isValid() &&
+        JahrgangPasstZurGliederung(z.value(7).toString(), abschnittsGliederung))
         r.insert(QStringLiteral("Jahrgang_ID"), z.value(5));
     return r;
+}
+
+QList<QPair<qint64, QString>> NachpruefFaecher(db::Connection &c, qint64 abschnittID)
+{
+    QList<QPair<qint64, QString>> r;
+    db::ResultSet rs;
+    if (!c.select(QStringLiteral("select distinct LD.Fach_ID, F.FachKrz from SchuelerLeistungsdaten LD, "
+                                 "EigeneSchule_Faecher F where LD.Abschnitt_ID=? and F.ID=LD.Fach_ID "
+                                 "order by F.FachKrz"),
+                  rs, {abschnittID}))
+        return r;
+    for (const QVariantList &z : rs.rows)
+        r.append({z.value(0).toLongLong(), z.value(1).toString()});
+    return r;
+}
+
+QString NachpruefFachMeldung(const QVariant &nachprErlaubt)
+{
+    if (nachprErlaubt.toString().trimmed() == QLatin1String("-"))
+        return QStringLiteral("Für dieses Fach ist keine Nachprüfung erlaubt");
+    return QString();
+}
+
+QString NachpruefFachMeldung(db::Connection &c, const QVariant &fachID)
+{
+    if (fachID.isNull() || !fachID.isValid() || fachID.toString().isEmpty())
+        return QString();
+    db::ResultSet rs;
+    if (!c.select(QStringLiteral("select NachprErlaubt from EigeneSchule_Faecher where ID=?"), rs,
+                  {fachID}) ||
+        rs.rows.isEmpty())
+        return QString();
+    return NachpruefFachMeldung(rs.rows.first().value(0));
 }

@@ -85,7 +85,20 @@ bool AbgeschlossenesFachLoeschen(db::Connection &c, qint64 leistungID, bool note
 
 // The classes of a term the class pick list offers (ID, Klasse): the visible ones, ordered.
 QList<QPair<qint64, QString>> AbschnittsKlassen(db::Connection &c, qint64 sjaId);
+// A grade level a chosen class may bring into a term: with a branch on the term only a level of
+// that branch, without one any level.
+bool JahrgangPasstZurGliederung(const QString &jahrgangSGL, const QString &abschnittsGliederung);
 // What the term row takes from a chosen class besides Klassen_ID: the branch from ASDSchulformNr,
 // OrgFormKrz, PruefOrdnung and Klassenart when filled, Fachklasse_ID when set, Jahrgang_ID when
-// set and that grade level exists. Empty for an unknown class.
-QVariantMap KlassenDatenFuerAbschnitt(db::Connection &c, qint64 klassenID);
+// set and that grade level exists and fits the term's branch as it was before the choice. Empty
+// for an unknown class.
+QVariantMap KlassenDatenFuerAbschnitt(db::Connection &c, qint64 klassenID,
+                                      const QString &abschnittsGliederung = QString());
+
+// The re-examination subject of a term (for promotion; the term row keeps it in NPV_Fach_ID):
+// chosen among the subjects with a grade row in the term (ID, FachKrz), ordered by FachKrz.
+QList<QPair<qint64, QString>> NachpruefFaecher(db::Connection &c, qint64 abschnittID);
+// A subject marked "-" in NachprErlaubt allows no re-examination: the message, else empty.
+QString NachpruefFachMeldung(const QVariant &nachprErlaubt);
+// The same for a subject by its ID (an unknown subject is not refused).
+QString NachpruefFachMeldung(db::Connection &c, const QVariant &fachID);

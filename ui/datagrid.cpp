@@ -577,6 +577,9 @@ void DataGrid::setFilterRowVisible(bool on)
 void DataGrid::rebuildFilterRow()
 {
     auto *header = static_cast<FilterHeader *>(horizontalHeader());
+    // without a filter row a re-read of the rows has nothing to rebuild
+    if (!FFilterRow && FFilterEdits.isEmpty() && !header->filterVisible)
+        return;
     QStringList previous;
     for (QLineEdit *e : FFilterEdits)
         previous << e->text();

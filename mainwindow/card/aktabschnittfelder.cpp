@@ -196,6 +196,9 @@ TAktAbschnittFelder::TAktAbschnittFelder(QWidget *seite) : TKarteiSeitenInhalt(s
     f2->addRow(QStringLiteral("Abschluss:"), lcbxAbschlussAktHJSISII);
     f2->addRow(QStringLiteral("Abschlussart:"), cbxAbschlArtAktHJSISII);
     f2->addRow(QStringLiteral("Zeugnisart:"), cbxZeugnisart);
+    lcbxNachprFachAktHJSISII = new TAbschnittListe(abschluss);
+    lcbxNachprFachAktHJSISII->setObjectName(QStringLiteral("lcbxNachprFachAktHJSISII"));
+    f2->addRow(QStringLiteral("Nachprüfungsfach:"), lcbxNachprFachAktHJSISII);
     zeile->addWidget(abschluss, 1);
 
     auto *fehl = new QGroupBox(QStringLiteral("Fehlstunden"), this);
@@ -311,6 +314,12 @@ TAktAbschnittFelder::TAktAbschnittFelder(QWidget *seite) : TKarteiSeitenInhalt(s
     connect(lcbxFolgeklasseAktHJSISII, &QComboBox::activated, this,
             [this] { setzen("Folgeklasse_ID", lcbxFolgeklasseAktHJSISII->currentData()); });
     connect(lcbxAbschlussAktHJSISII, &QComboBox::activated, this, [this] { abschlussGewaehlt(); });
+    connect(lcbxNachprFachAktHJSISII, &QComboBox::activated, this,
+            [this] { lcbxNachprFachAktHJSISIIClick(); });
+    lcbxNachprFachAktHJSISII->VorOeffnen = [this] {
+        nachpruefFaecherFuellen();
+        return true;
+    };
     connect(cbxAbschlArtAktHJSISII, &QComboBox::activated, this,
             [this] { setzen("AbschlussArt", cbxAbschlArtAktHJSISII->currentData()); });
     connect(cbxZeugnisart, &QComboBox::activated, this, [this] {
@@ -604,6 +613,10 @@ void TAktAbschnittFelder::anzeigen()
     zeigeWert(lcbxPruefungsordnungAkt, wert("PruefOrdnung"));
     zeigeWert(lcbxFolgeklasseAktHJSISII, wert("Folgeklasse_ID"));
     zeigeWert(lcbxAbschlussAktHJSISII, wert("Abschluss"));
+    // the subject by its short name; the list is read again only for a subject it lacks
+    if (const QVariant np = wert("NPV_Fach_ID"); !leer(np) && lcbxNachprFachAktHJSISII->findData(np) < 0)
+        nachpruefFaecherFuellen();
+    zeigeWert(lcbxNachprFachAktHJSISII, wert("NPV_Fach_ID"));
     const QVariant art = wert("AbschlussArt");
     cbxAbschlArtAktHJSISII->setCurrentIndex(leer(art) ? 0 : cbxAbschlArtAktHJSISII->findData(art.toInt()));
     {
@@ -655,7 +668,8 @@ void TAktAbschnittFelder::SchuelerAbschnittAnpassen()
          {static_cast<QComboBox *>(lcbxJahrgangAkt), static_cast<QComboBox *>(lcbxFachKlasseAkt),
           static_cast<QComboBox *>(lcbxPruefungsordnungAkt),
           static_cast<QComboBox *>(lcbxFolgeklasseAktHJSISII),
-          static_cast<QComboBox *>(lcbxAbschlussAktHJSISII), cbxAbschlArtAktHJSISII, cbxZeugnisart})
+          static_cast<QComboBox *>(lcbxAbschlussAktHJSISII),
+          static_cast<QComboBox *>(lcbxNachprFachAktHJSISII), cbxAbschlArtAktHJSISII, cbxZeugnisart})
         cb->setEnabled(r.Bearbeitbar);
     if (m_binder)
         m_binder->setReadOnly(!r.Bearbeitbar);
@@ -767,6 +781,32 @@ void TAktAbschnittFelder::abschlussGewaehlt()
     s->fieldByName(QStringLiteral("Entlassart"))->setValue(art);
 }
 
+void TAktAbschnittFelder::nachpruefFaecherFuellen()
+{
+    QList<QPair<QVariant, QString>> werte;
+    if (db::Connection *c = verbindung(); c && abschnitte())
+        for (const auto &[id, krz] : NachpruefFaecher(*c, wert("ID").toLongLong()))
+            werte.append({id, krz});
+    listeSetzen(lcbxNachprFachAktHJSISII, werte);
+}
+
+bool TAktAbschnittFelder::lcbxNachprFachAktHJSISIIClick()
+{
+    db::Connection *c = verbindung();
+    const QVariant fach = lcbxNachprFachAktHJSISII->currentData();
+    if (!c || !setzen("NPV_Fach_ID", leer(fach) ? QVariant() : fach)) {
+        zeigeWert(lcbxNachprFachAktHJSISII, wert("NPV_Fach_ID"));
+        return false;
+    }
+    if (const QString meldung = NachpruefFachMeldung(*c, fach); !meldung.isEmpty()) {
+        ui::MessageDialog(meldung, ui::mtError, ui::mbOK);
+        setzen("NPV_Fach_ID", QVariant());
+        zeigeWert(lcbxNachprFachAktHJSISII, QVariant());
+        return false;
+    }
+    return true;
+}
+
 bool TAktAbschnittFelder::KlasseGewaehlt(qint64 klassenID)
 {
     if (!m_kartei || klassenID <= 0)
@@ -775,7 +815,8 @@ bool TAktAbschnittFelder::KlasseGewaehlt(qint64 klassenID)
     db::Connection *c = verbindung();
     if (!c || !((u.IsAdmin && u.IsAdmin()) || (u.Darf && u.Darf(12))))
         return false;
-    const QVariantMap daten = KlassenDatenFuerAbschnitt(*c, klassenID);
+    // the level the class brings must belong to the term's branch as it stood when the list opened
+    const QVariantMap daten = KlassenDatenFuerAbschnitt(*c, klassenID, wert("ASDSchulgliederung").toString());
     if (!setzen("Klassen_ID", klassenID))
         return false;
     for (auto it = daten.begin(); it != daten.end(); ++it)

@@ -62,10 +62,13 @@ public:
     // The class chosen for the term: with right 12 the term row takes the class's data.
     bool KlasseGewaehlt(qint64 klassenID);
     bool FreiwilligerRuecktritt();
+    // The re-examination subject chosen in its list: refused and cleared when the subject allows
+    // none.
+    bool lcbxNachprFachAktHJSISIIClick();
 
     TAbschnittListe *cbxKlasse = nullptr, *lcbxJahrgangAkt = nullptr, *lcbxFachKlasseAkt = nullptr,
                     *lcbxPruefungsordnungAkt = nullptr, *lcbxFolgeklasseAktHJSISII = nullptr,
-                    *lcbxAbschlussAktHJSISII = nullptr;
+                    *lcbxAbschlussAktHJSISII = nullptr, *lcbxNachprFachAktHJSISII = nullptr;
     QComboBox *cbxAbschlArtAktHJSISII = nullptr, *cbxZeugnisart = nullptr;
     QLineEdit *edSumFehlStd = nullptr, *edSumFehlStdU = nullptr, *edFehlstundenGrenzwert = nullptr;
     QLabel *lblAbschnitt = nullptr, *lblUeberFehlStundenGrenze = nullptr, *lblNoteneingabeGesperrt = nullptr;
@@ -99,6 +102,7 @@ private:
     bool m_fuelltDetail = false;
     void detailsSetzen();
     void abschlussGewaehlt();
+    void nachpruefFaecherFuellen();
 
     QPointer<TSchuelerKartei> m_kartei;
     TFeldBinder *m_binder = nullptr;

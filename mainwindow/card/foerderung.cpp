@@ -147,6 +147,8 @@ void TFoerderSeite::Einrichten(TSchuelerKartei &kartei)
 void TFoerderSeite::Zeigen()
 {
     const bool v = FoerderungVerantwortlich(Benutzer());
+    // a new measure is filled in its dialog, which comes with a later module
+    btnAllgFE->setVisible(StartDialogRegistriert(QString::fromLatin1(DlgFoerdermassnahme)));
     btnAllgFE->setEnabled(v);
     btnFoerdermassnahmeLoeschen->setEnabled(v);
     grdFoerdermassnahmen->viewport()->update();

@@ -46,9 +46,13 @@ TSchulbesuchSeite::TSchulbesuchSeite(QWidget *parent) : TKarteiSeitenInhalt(pare
     btnInAbgangsliste->setObjectName(QStringLiteral("btnInAbgangsliste"));
     btnAbschlussLoeschen = new QPushButton(QStringLiteral("Eintrag löschen"), this);
     btnAbschlussLoeschen->setObjectName(QStringLiteral("pmnuAbschlWeg"));
+    btnAbschlussDetails = new QPushButton(QStringLiteral("Details zeigen/ändern"), this);
+    btnAbschlussDetails->setObjectName(QStringLiteral("pmnuAbschlDetails"));
+    btnAbschlussDetails->hide(); // the details dialog comes with a later module
     btnZSEigene = new QPushButton(QStringLiteral("Wechsel innerhalb der eigenen Schule"), this);
     btnZSEigene->setObjectName(QStringLiteral("btnZSEigene"));
-    for (QPushButton *b : {btnLSInAbgangsliste, btnInAbgangsliste, btnAbschlussLoeschen, btnZSEigene})
+    for (QPushButton *b :
+         {btnLSInAbgangsliste, btnInAbgangsliste, btnAbschlussDetails, btnAbschlussLoeschen, btnZSEigene})
         leiste->addWidget(b);
     leiste->addStretch(1);
     lay->addLayout(leiste);
@@ -63,6 +67,11 @@ TSchulbesuchSeite::TSchulbesuchSeite(QWidget *parent) : TKarteiSeitenInhalt(pare
             EntlassungUebernehmen();
     });
     connect(btnAbschlussLoeschen, &QPushButton::clicked, this, [this] { EintragLoeschen(); });
+    connect(btnAbschlussDetails, &QPushButton::clicked, this, [this] { AbschlussDetailsZeigen(); });
+    connect(grdABGaenge, &QAbstractItemView::doubleClicked, this, [this] {
+        if (StartDialogRegistriert(QString::fromLatin1(DlgAbgangDetails)))
+            AbschlussDetailsZeigen();
+    });
     connect(btnZSEigene, &QPushButton::clicked, this, [this] { WechselInnerhalbSchule(); });
 }
 
@@ -116,6 +125,7 @@ void TSchulbesuchSeite::Zeigen()
     btnLSInAbgangsliste->setEnabled(schreibbar);
     btnInAbgangsliste->setEnabled(schreibbar);
     btnAbschlussLoeschen->setEnabled(schreibbar);
+    btnAbschlussDetails->setVisible(StartDialogRegistriert(QString::fromLatin1(DlgAbgangDetails)));
     // the change needs the class chooser and what enables it: rights 11 and 12
     btnZSEigene->setVisible(StartDialogRegistriert(QString::fromLatin1(DlgKlassenAuswahl)));
     btnZSEigene->setEnabled(schuelerDa() && darf(11) && darf(12));
@@ -151,6 +161,24 @@ bool TSchulbesuchSeite::EintragLoeschen()
         util::mrYes)
         return false;
     return q->remove();
+}
+
+bool TSchulbesuchSeite::AbschlussDetailsZeigen()
+{
+    db::Query *q = abgaenge();
+    if (!q || !q->isActive() || q->isEmpty()) {
+        util::MessageDialog(QStringLiteral("Kein Eintrag vorhanden"), util::mtError, util::mbOK);
+        return false;
+    }
+    // the dialog edits only with right 12; the list shows what it stored
+    const QVariant id = q->fieldByName(QStringLiteral("ID"))->value();
+    if (!StartDialogAufrufen(QString::fromLatin1(DlgAbgangDetails),
+                             {{QStringLiteral("ID"), id}, {QStringLiteral("Bearbeitbar"), darf(12)}}))
+        return false;
+    q->close();
+    q->open();
+    q->locate(QStringLiteral("ID"), id);
+    return true;
 }
 
 bool TSchulbesuchSeite::WechselInnerhalbSchule()

@@ -18,6 +18,9 @@ namespace mainwindow {
 // "Ergebnis" (a TDialogErgebnis to fill with "Klassen_ID", "InLS" and "InAbgListe").
 inline constexpr const char *DlgKlassenAuswahl = "TFrm_KlassenAuswahl";
 using TDialogErgebnis = QSharedPointer<QVariantMap>;
+// The details of a previous school's row register under this name. They receive "ID" (the row)
+// and "Bearbeitbar" (with right 12) and answer whether they changed it.
+inline constexpr const char *DlgAbgangDetails = "TForm_ABGangDetails";
 
 class TSchulbesuchSeite : public TKarteiSeitenInhalt
 {
@@ -31,10 +34,12 @@ public:
     bool EntlassungUebernehmen();
     bool EintragLoeschen();
     bool WechselInnerhalbSchule();
+    // "Details zeigen/ändern" of the row under the cursor.
+    bool AbschlussDetailsZeigen();
 
     DataGrid *grdABGaenge = nullptr;
     QPushButton *btnLSInAbgangsliste = nullptr, *btnInAbgangsliste = nullptr, *btnZSEigene = nullptr,
-                *btnAbschlussLoeschen = nullptr;
+                *btnAbschlussLoeschen = nullptr, *btnAbschlussDetails = nullptr;
 
 private:
     bool darf(int recht) const;

@@ -30,6 +30,9 @@ void anwenden(DataGrid *grid, const TSpalten &spalten)
         for (const auto &s : spalten)
             zeigen = zeigen || (f && f->fieldName().compare(s.first, Qt::CaseInsensitive) == 0);
         grid->setColumnHidden(c, !zeigen);
+        // a title is never cut: a narrower width (the default or a stored one) grows to fit it
+        if (zeigen && kopf->sectionSize(c) < kopf->sectionSizeHint(c))
+            kopf->resizeSection(c, kopf->sectionSizeHint(c));
     }
 }
 

@@ -10,6 +10,7 @@
 
 #include "core/datamodule/dm1.h"
 #include "core/db/query.h"
+#include "mainwindow/card/schulbesuchseite.h"
 #include "mainwindow/schuelerkartei.h"
 #include "mainwindow/startprozesse.h"
 #include "signin/mtnuser.h"
@@ -30,9 +31,22 @@ int benutzerID()
 }
 
 // Commands that need the group engine or its options dialog show once it registers.
-const char *const kAbgeschlHolenDialog = "TFrm_ABGeschlFaecherOptionen";
-const char *const kAbgeschlHolen = "TGruppenAktion.AbgeschlosseneFaecherHolen";
-const char *const kAbgeschlLoeschen = "TGruppenAktion.AbgeschlosseneFaecherLoeschen";
+const char *const kAbgeschlHolenDialog = DlgAbgeschlFaecherOptionen;
+const char *const kAbgeschlHolen = GruppeAbgeschlFaecherHolen;
+const char *const kAbgeschlLoeschen = GruppeAbgeschlFaecherLoeschen;
+
+qint64 aktSchuelerID()
+{
+    db::Field *f =
+        DM1 && DM1->qrySchueler->isActive() ? DM1->qrySchueler->findField(QStringLiteral("ID")) : nullptr;
+    return f && !f->isNull() ? f->asLargeInt() : 0;
+}
+
+// "2025/26 1": the school year with the following year's last two digits and the section.
+QString jahrAbschnittText(int jahr, int abschnitt)
+{
+    return QStringLiteral("%1/%2 %3").arg(jahr).arg(QString::number(jahr + 1).right(2)).arg(abschnitt);
+}
 
 } // namespace
 
@@ -78,15 +92,22 @@ TUebersichtBefehle::TUebersichtBefehle(QWidget *seite) : TKarteiSeitenInhalt(sei
         eintrag("mniTempHochrechnLoeschen", QStringLiteral("Temporäre Hochrechnung löschen"),
                 [this] { TemporaereHochrechnungLoeschen(); });
         m->addSeparator();
+        // the upper level never tells course kinds apart, the lower one by the overview's option
+        const auto nachKursart = [sekII] {
+            return !sekII && SchuelerGesamtUebersicht &&
+                   SchuelerGesamtUebersicht->Optionen().NachKursartUnterscheiden;
+        };
         eintrag("mniAbgeschlFaecherHolen",
-                QStringLiteral("Abgeschlossene Fächer für Überweisungs-/Abgangszeugnis holen"), [] {})
+                QStringLiteral("Abgeschlossene Fächer für Überweisungs-/Abgangszeugnis holen"),
+                [this, nachKursart] { AbgeschlosseneFaecherHolenDialog(nachKursart()); })
             ->setVisible(false);
-        eintrag("mniAbgeschlFachHolen", QStringLiteral("Ausgewähltes abgeschlossenes Fach holen"), [] {
-        })->setVisible(false);
+        eintrag("mniAbgeschlFachHolen", QStringLiteral("Ausgewähltes abgeschlossenes Fach holen"),
+                [this, nachKursart] { AbgeschlossenesFachHolen(nachKursart()); })
+            ->setVisible(false);
         eintrag("mniAbgeschlFaecherLoeschen",
                 sekII ? QStringLiteral("Alle abgeschlossenen Fächer löschen")
                       : QStringLiteral("Abgeschlossene Fächer löschen"),
-                [] {})
+                [this] { AbgeschlosseneFaecherLoeschen(); })
             ->setVisible(false);
         eintrag("mniAbgeschlFachLoeschen", QStringLiteral("Einzelnes abgeschlossenes Fach löschen"), [this] {
             EinzelnesAbgeschlossenesFachLoeschen();
@@ -112,18 +133,7 @@ void TUebersichtBefehle::Einrichten(TSchuelerKartei &kartei)
         else
             box->insertWidget(0, this, 0);
     }
-    for (QMenu *m : {pumUebersichtSII, pumUebersichtSI}) {
-        for (QAction *a : m->actions()) {
-            const QString n = a->objectName();
-            if (n == QLatin1String("mniAbgeschlFaecherHolen"))
-                a->setVisible(StartDialogRegistriert(QString::fromLatin1(kAbgeschlHolenDialog)) &&
-                              StartDialogRegistriert(QString::fromLatin1(kAbgeschlHolen)));
-            else if (n == QLatin1String("mniAbgeschlFachHolen"))
-                a->setVisible(StartDialogRegistriert(QString::fromLatin1(kAbgeschlHolen)));
-            else if (n == QLatin1String("mniAbgeschlFaecherLoeschen"))
-                a->setVisible(StartDialogRegistriert(QString::fromLatin1(kAbgeschlLoeschen)));
-        }
-    }
+    befehleDerGruppenverarbeitung();
     TSchuelerGesamtUebersichtGrid *g = kartei.grdGesamtUebersicht;
     if (g && !g->property("uebersichtBefehle").toBool()) {
         g->setProperty("uebersichtBefehle", true);
@@ -139,8 +149,26 @@ void TUebersichtBefehle::Einrichten(TSchuelerKartei &kartei)
     }
 }
 
+void TUebersichtBefehle::befehleDerGruppenverarbeitung()
+{
+    // the concluded-subject commands come with the group engine; hidden until it registers
+    for (QMenu *m : {pumUebersichtSII, pumUebersichtSI}) {
+        for (QAction *a : m->actions()) {
+            const QString n = a->objectName();
+            if (n == QLatin1String("mniAbgeschlFaecherHolen"))
+                a->setVisible(StartDialogRegistriert(QString::fromLatin1(kAbgeschlHolenDialog)) &&
+                              StartDialogRegistriert(QString::fromLatin1(kAbgeschlHolen)));
+            else if (n == QLatin1String("mniAbgeschlFachHolen"))
+                a->setVisible(StartDialogRegistriert(QString::fromLatin1(kAbgeschlHolen)));
+            else if (n == QLatin1String("mniAbgeschlFaecherLoeschen"))
+                a->setVisible(StartDialogRegistriert(QString::fromLatin1(kAbgeschlLoeschen)));
+        }
+    }
+}
+
 void TUebersichtBefehle::Zeigen()
 {
+    befehleDerGruppenverarbeitung();
     zelleGewaehlt();
 }
 
@@ -252,6 +280,95 @@ void TUebersichtBefehle::zelleGewaehlt()
     for (QMenu *m : {pumUebersichtSII, pumUebersichtSI})
         if (auto *a = m->findChild<QAction *>(QStringLiteral("mniAbgeschlFachLoeschen")))
             a->setEnabled(abgeschlossen);
+}
+
+bool TUebersichtBefehle::AbgeschlosseneFaecherHolenDialog(bool nachKursart)
+{
+    const qint64 schueler = aktSchuelerID();
+    if (!m_kartei || !m_kartei->grdGesamtUebersicht || !SchuelerGesamtUebersicht || schueler <= 0)
+        return false;
+    int jahr = 0, abschnitt = 0;
+    QString jahrgang;
+    if (!SchuelerGesamtUebersicht->JahrAbschnittAusSpalte(
+            m_kartei->grdGesamtUebersicht->currentIndex().column(), jahr, abschnitt, jahrgang)) {
+        ui::MessageDialog(QStringLiteral("Bitte wählen Sie eine Abschnitts-Spalte aus"), ui::mtInformation,
+                          ui::mbOK);
+        return false;
+    }
+    TDialogErgebnis optionen(new QVariantMap);
+    const QString text = QStringLiteral("Abgeschlossene Fächer holen und dem Jahrgang \"%1\",\nSchuljahr/"
+                                        "Abschnitt \"%2\" zuordnen?")
+                             .arg(jahrgang, jahrAbschnittText(jahr, abschnitt));
+    if (!StartDialogAufrufen(
+            QString::fromLatin1(kAbgeschlHolenDialog),
+            {{QStringLiteral("Text"), text}, {QStringLiteral("Ergebnis"), QVariant::fromValue(optionen)}}))
+        return false;
+    const QString grenze = optionen->value(QStringLiteral("Notengrenze")).toString();
+    const bool ok = StartDialogAufrufen(
+        QString::fromLatin1(kAbgeschlHolen),
+        {{QStringLiteral("Schueler_IDs"), QVariantList{schueler}},
+         {QStringLiteral("Jahr"), jahr},
+         {QStringLiteral("Abschnitt"), abschnitt},
+         {QStringLiteral("Fach_ID"), QVariant()},
+         {QStringLiteral("Notengrenze"), grenze.isEmpty() ? QString() : grenze + QLatin1Char('-')},
+         {QStringLiteral("NurFachklasse"), optionen->value(QStringLiteral("NurFachklasse")).toBool()},
+         {QStringLiteral("NachKursart"), nachKursart},
+         {QStringLiteral("NurGliederung"), optionen->value(QStringLiteral("NurGliederung")).toBool()},
+         {QStringLiteral("Bemerkungen"), optionen->value(QStringLiteral("Bemerkungen")).toBool()}});
+    m_kartei->GesamtUebersichtAnpassen();
+    return ok;
+}
+
+bool TUebersichtBefehle::AbgeschlossenesFachHolen(bool nachKursart)
+{
+    const qint64 schueler = aktSchuelerID();
+    if (!m_kartei || !m_kartei->grdGesamtUebersicht || !SchuelerGesamtUebersicht || schueler <= 0)
+        return false;
+    const QModelIndex i = m_kartei->grdGesamtUebersicht->currentIndex();
+    int jahr = 0, abschnitt = 0, fach = 0;
+    QString jahrgang, fachKrz;
+    if (!SchuelerGesamtUebersicht->JahrAbschnittAusSpalte(i.column(), jahr, abschnitt, jahrgang)) {
+        ui::MessageDialog(QStringLiteral("Bitte wählen Sie eine Abschnitts-Spalte aus"), ui::mtInformation,
+                          ui::mbOK);
+        return false;
+    }
+    if (!SchuelerGesamtUebersicht->FachAusZeile(i.row(), fach, fachKrz)) {
+        ui::MessageDialog(QStringLiteral("Bitte wählen Sie eine Fach-Zeile aus"), ui::mtInformation,
+                          ui::mbOK);
+        return false;
+    }
+    if (ui::MessageDialog(QStringLiteral("Abgeschlossenes Fach \"%1\" holen und dem Jahrgang \"%2\",\n"
+                                         "Schuljahr/Abschnitt \"%3\" zuordnen?")
+                              .arg(fachKrz, jahrgang, jahrAbschnittText(jahr, abschnitt)),
+                          ui::mtConfirmation, ui::mbYesNo) != ui::mrYes)
+        return false;
+    const bool ok = StartDialogAufrufen(QString::fromLatin1(kAbgeschlHolen),
+                                        {{QStringLiteral("Schueler_IDs"), QVariantList{schueler}},
+                                         {QStringLiteral("Jahr"), jahr},
+                                         {QStringLiteral("Abschnitt"), abschnitt},
+                                         {QStringLiteral("Fach_ID"), fach},
+                                         {QStringLiteral("Notengrenze"), QString()},
+                                         {QStringLiteral("NurFachklasse"), false},
+                                         {QStringLiteral("NachKursart"), nachKursart},
+                                         {QStringLiteral("NurGliederung"), false},
+                                         {QStringLiteral("Bemerkungen"), true}});
+    m_kartei->GesamtUebersichtAnpassen();
+    return ok;
+}
+
+bool TUebersichtBefehle::AbgeschlosseneFaecherLoeschen()
+{
+    const qint64 schueler = aktSchuelerID();
+    if (!m_kartei || schueler <= 0)
+        return false;
+    if (ui::MessageDialog(QStringLiteral("Sollen die abgeschlossenen Fächer wirklich gelöscht werden?"),
+                          ui::mtConfirmation, ui::mbYesNo) != ui::mrYes)
+        return false;
+    // the engine checks the grade rights of every row it deletes
+    const bool ok = StartDialogAufrufen(QString::fromLatin1(kAbgeschlLoeschen),
+                                        {{QStringLiteral("Schueler_IDs"), QVariantList{schueler}}});
+    m_kartei->GesamtUebersichtAnpassen();
+    return ok;
 }
 
 bool TUebersichtBefehle::EinzelnesAbgeschlossenesFachLoeschen()

@@ -13,6 +13,16 @@ class QPushButton;
 
 namespace mainwindow {
 
+// The group engine's two commands and the options dialog register under these names. The engine
+// gets "Schueler_IDs" (the current student), "Jahr", "Abschnitt", "Fach_ID" (null: all subjects),
+// "Notengrenze" (empty or a grade followed by "-"), "NurFachklasse", "NachKursart",
+// "NurGliederung", "Bemerkungen"; deleting gets "Schueler_IDs". The options dialog gets "Text" and
+// "Ergebnis" (a shared map to fill with "Bemerkungen", "NurGliederung", "NurFachklasse" and
+// "Notengrenze").
+inline constexpr const char *DlgAbgeschlFaecherOptionen = "TFrm_ABGeschlFaecherOptionen";
+inline constexpr const char *GruppeAbgeschlFaecherHolen = "TGruppenAktion.AbgeschlosseneFaecherHolen";
+inline constexpr const char *GruppeAbgeschlFaecherLoeschen = "TGruppenAktion.AbgeschlosseneFaecherLoeschen";
+
 class TUebersichtBefehle : public TKarteiSeitenInhalt
 {
     Q_OBJECT
@@ -29,6 +39,11 @@ public:
     bool TemporaereHochrechnungLoeschen();
     // The concluded subject in the grid's current cell, after the question; with the grade right.
     bool EinzelnesAbgeschlossenesFachLoeschen();
+    // Concluded subjects through the group engine, for the current student alone: all of them
+    // after the options dialog, the one of the current row after a question, or deleting them.
+    bool AbgeschlosseneFaecherHolenDialog(bool nachKursart);
+    bool AbgeschlossenesFachHolen(bool nachKursart);
+    bool AbgeschlosseneFaecherLoeschen();
     // The menu the grid shows for the student's level (nullptr: none).
     QMenu *Kontextmenue() const;
 
@@ -40,6 +55,7 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    void befehleDerGruppenverarbeitung();
     void zelleGewaehlt();
     bool notenRecht() const;
 

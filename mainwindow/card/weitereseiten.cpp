@@ -223,6 +223,21 @@ void TLaufbahnSeite::Einrichten(TSchuelerKartei &kartei)
                                     {QStringLiteral("ASDJahrgangBis"), QStringLiteral("bis Jg.")},
                                     {QStringLiteral("AbschnittBis"), QStringLiteral("Abschnitt")},
                                     {QStringLiteral("Referenzniveau"), QStringLiteral("Referenzniveau")}});
+    // the two language exams: the kind flags stay out of sight, the mirror shows which compulsory
+    // language an assessment exam can replace
+    const TSpalten pruefung{{QStringLiteral("Sprache"), QStringLiteral("Sprache")},
+                            {QStringLiteral("ASDJahrgang"), QStringLiteral("Jg.")},
+                            {QStringLiteral("Pruefungsdatum"), QStringLiteral("Prüfungsdatum")},
+                            {QStringLiteral("Anspruchsniveau_ID"), QStringLiteral("Anspruchsniveau")},
+                            {QStringLiteral("NotePruefung"), QStringLiteral("Note")},
+                            {QStringLiteral("Referenzniveau"), QStringLiteral("Referenzniveau")}};
+    SpaltenWaehlen(grdSprachpruefungenHSU, pruefung);
+    SpaltenWaehlen(grdSprachpruefungenFSP,
+                   TSpalten(pruefung) << qMakePair(QStringLiteral("Ersetzt"), QStringLiteral("Ersetzt")));
+    grdSprachpruefungenFSP->setValueList(QStringLiteral("Ersetzt"),
+                                         {{QStringLiteral("1"), QStringLiteral("1. Pflichtfremdsprache")},
+                                          {QStringLiteral("2"), QStringLiteral("2. Pflichtfremdsprache")},
+                                          {QStringLiteral("3"), QStringLiteral("Wahlpflichtfremdsprache")}});
     SpaltenWaehlen(grdAbschluesse, {{QStringLiteral("JahrText"), QStringLiteral("Schuljahr")},
                                     {QStringLiteral("ASDJahrgang"), QStringLiteral("Jg.")},
                                     {QStringLiteral("Abschluss"), QStringLiteral("Abschluss")},
@@ -320,6 +335,20 @@ void TWeitereAdressenSeite::Einrichten(TSchuelerKartei &kartei)
 {
     m_kartei = &kartei;
     grdAllgAdr->setDataset(DM1 ? DM1->qrySchueler_AllgAdr : nullptr);
+    // the address's data by title; the keys and the sort position stay out of sight
+    SpaltenWaehlen(grdAllgAdr, {{QStringLiteral("AdressArt"), QStringLiteral("Adressart")},
+                                {QStringLiteral("Name"), QStringLiteral("Name")},
+                                {QStringLiteral("AnSchrift"), QStringLiteral("Anschrift")},
+                                {QStringLiteral("Telefon1"), QStringLiteral("Telefon 1")},
+                                {QStringLiteral("Telefon2"), QStringLiteral("Telefon 2")},
+                                {QStringLiteral("Fax"), QStringLiteral("Fax")},
+                                {QStringLiteral("EMail"), QStringLiteral("E-Mail")},
+                                {QStringLiteral("Branche"), QStringLiteral("Branche")},
+                                {QStringLiteral("Ausbilder"), QStringLiteral("Ausbilder")},
+                                {QStringLiteral("Vertragsende"), QStringLiteral("Vertragsende")},
+                                {QStringLiteral("AusbildungsBetrieb"), QStringLiteral("Ausbildungsbetrieb")},
+                                {QStringLiteral("PraktikumsBetrieb"), QStringLiteral("Praktikumsbetrieb")},
+                                {QStringLiteral("Bemerkungen"), QStringLiteral("Bemerkungen")}});
 }
 
 void TWeitereAdressenSeite::Zeigen()

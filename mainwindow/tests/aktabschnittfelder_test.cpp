@@ -156,6 +156,49 @@ TEST(AktAbschnittFelder, TermFieldSavedAndShownAgainWithTheGuardsOfThePage)
         EXPECT_FALSE(felder->lcbxAbschlussAktHJSISII->view()->isVisible());
         la->cancel();
 
+        // The re-examination subject: one of the term's subjects; a subject that allows none is
+        // refused with its message and the field stays empty.
+        db::ResultSet faecher;
+        ASSERT_TRUE(c.select(QStringLiteral("select distinct Fach_ID from SchuelerLeistungsdaten where "
+                                            "Abschnitt_ID=? order by Fach_ID"),
+                             faecher, {zeile}));
+        ASSERT_GE(faecher.rows.size(), 2) << "the demo term has grade rows";
+        {
+            const QVariant nein = faecher.rows[0].value(0), ja = faecher.rows[1].value(0);
+            ASSERT_TRUE(
+                c.execute(QStringLiteral("update EigeneSchule_Faecher set NachprErlaubt=? where ID=?"),
+                          {QStringLiteral("-"), nein}));
+            ASSERT_TRUE(
+                c.execute(QStringLiteral("update EigeneSchule_Faecher set NachprErlaubt=? where ID=?"),
+                          {QStringLiteral("+"), ja}));
+            auto *np = felder->lcbxNachprFachAktHJSISII;
+            np->showPopup();
+            np->hidePopup();
+            const int iNein = np->findData(nein), iJa = np->findData(ja);
+            ASSERT_GE(iNein, 1);
+            ASSERT_GE(iJa, 1);
+            meldungen.clear();
+            np->setCurrentIndex(iNein);
+            EXPECT_FALSE(felder->lcbxNachprFachAktHJSISIIClick());
+            EXPECT_EQ(meldungen,
+                      QStringList{QStringLiteral("Für dieses Fach ist keine Nachprüfung erlaubt")});
+            EXPECT_TRUE(la->fieldByName(QStringLiteral("NPV_Fach_ID"))->isNull());
+            EXPECT_EQ(np->currentIndex(), 0);
+            meldungen.clear();
+            np->setCurrentIndex(iJa);
+            EXPECT_TRUE(felder->lcbxNachprFachAktHJSISIIClick());
+            EXPECT_TRUE(meldungen.isEmpty()) << meldungen.join(u'|').toStdString();
+            felder->actSpeichern->trigger();
+            EXPECT_EQ(
+                c.scalar(QStringLiteral("select NPV_Fach_ID from SchuelerLernabschnittsdaten where ID=?"),
+                         {zeile})
+                    .toLongLong(),
+                ja.toLongLong());
+            EXPECT_EQ(np->currentText(),
+                      c.scalar(QStringLiteral("select FachKrz from EigeneSchule_Faecher where ID=?"), {ja})
+                          .toString());
+        }
+
         // The follow-up classes never create a term.
         const int termine = c.scalar(QStringLiteral("select count(*) from Schuljahresabschnitte")).toInt();
         const qint64 folge = FolgeAbschnittID(c, aktSJA, EigeneSchuleObj->AnzahlAbschnitte());

@@ -95,6 +95,8 @@ protected:
         mainwindow::StartDialogEntfernen(QString::fromLatin1(mainwindow::DlgAdresseSuchen));
         mainwindow::StartDialogEntfernen(QString::fromLatin1(mainwindow::DlgWeitereAdressAngabe));
         KatalogHooks().allgAdressenBearbeiten = nullptr;
+        // the provider holds this test's database; the next test signs in on its own
+        destroyDmProvider();
         fenster.reset();
         ui::removeDialogHandlers();
         ui::setModalAnswerer({});

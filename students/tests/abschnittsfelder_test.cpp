@@ -278,6 +278,86 @@ TEST_P(AbschnittsFelderDb, ChosenClassFillsTheTermRow)
     EXPECT_TRUE(AbschnittsKlassen(conn(), sja[0]).isEmpty());
 }
 
+// The class list of a term with a branch brings only a grade level of that branch.
+TEST(AbschnittsFelder, ClassBringsOnlyALevelOfTheTermsBranch)
+{
+    struct Fall
+    {
+        QString jahrgangSGL, abschnitt;
+        bool passt;
+    };
+    const QList<Fall> faelle{
+        {"B06", "", true},     // no branch on the term: any level
+        {"", "", true},        //
+        {"B06", "  ", true},   // blanks are no branch
+        {"B06", "B06", true},  //
+        {"B06 ", "B06", true}, // padded fixed-width column
+        {"B07", "B06", false}, //
+        {"", "B06", false},    // a level without branch does not fit a branch
+        {"B0", "B06", false},  // whole codes only
+        {"***", "***", true},  //
+    };
+    for (const Fall &f : faelle)
+        EXPECT_EQ(JahrgangPasstZurGliederung(f.jahrgangSGL, f.abschnitt), f.passt)
+            << f.jahrgangSGL.toStdString() << " / " << f.abschnitt.toStdString();
+}
+
+TEST_P(AbschnittsFelderDb, ChosenClassKeepsALevelOfAnotherBranchOut)
+{
+    const int k = fx->klasse(sja[2], {QStringLiteral("07e"), jg.value("07")});
+    const QString sgl =
+        conn()
+            .scalar(QStringLiteral("select SGL from EigeneSchule_Jahrgaenge where ID=?"), {jg.value("07")})
+            .toString();
+    struct Fall
+    {
+        QString abschnitt;
+        bool jahrgang;
+    };
+    const QList<Fall> faelle{{QString(), true}, {sgl, true}, {sgl + QStringLiteral("X"), false}};
+    for (const Fall &f : faelle) {
+        const QVariantMap r = KlassenDatenFuerAbschnitt(conn(), k, f.abschnitt);
+        EXPECT_EQ(r.contains(QStringLiteral("Jahrgang_ID")), f.jahrgang) << f.abschnitt.toStdString();
+        if (f.jahrgang) {
+            EXPECT_EQ(r.value(QStringLiteral("Jahrgang_ID")).toInt(), jg.value("07"));
+        }
+    }
+}
+
+TEST_P(AbschnittsFelderDb, ReExaminationSubjectOnlyWhereTheSubjectAllowsOne)
+{
+    const int s =
+        neuerSchueler(QStringLiteral("Nachpruefling"), klasse07, QStringLiteral("07a"), jg.value("07"));
+    const int a = abschnittAnlegen(s, sja[2], klasse07, jg.value("07"));
+    note(a, fachM, QStringLiteral("5"));
+    note(a, fachD, QStringLiteral("5"));
+    const int kunst = fach(QStringLiteral("KU"), 30, 130);
+    ASSERT_TRUE(conn().execute(QStringLiteral("update EigeneSchule_Faecher set NachprErlaubt=? where ID=?"),
+                               {QStringLiteral("-"), kunst}));
+    ASSERT_TRUE(conn().execute(QStringLiteral("update EigeneSchule_Faecher set NachprErlaubt=? where ID=?"),
+                               {QStringLiteral("+"), fachD}));
+    ASSERT_TRUE(conn().execute(
+        QStringLiteral("update EigeneSchule_Faecher set NachprErlaubt=NULL where ID=?"), {fachM}));
+    // only the subjects of the term's grade rows
+    QStringList krz;
+    for (const auto &p : NachpruefFaecher(conn(), a))
+        krz << p.second;
+    EXPECT_EQ(krz, (QStringList{"D", "M"}));
+
+    const QString nein = QStringLiteral("Für dieses Fach ist keine Nachprüfung erlaubt");
+    struct Fall
+    {
+        QVariant fach;
+        QString meldung;
+    };
+    const QList<Fall> faelle{{kunst, nein}, {fachD, {}}, {fachM, {}}, {QVariant(), {}}, {987654, {}}};
+    for (const Fall &f : faelle)
+        EXPECT_EQ(NachpruefFachMeldung(conn(), f.fach), f.meldung) << f.fach.toString().toStdString();
+    for (const auto &[wert, meldung] : QList<QPair<QVariant, QString>>{
+             {QStringLiteral("-"), nein}, {QStringLiteral("+"), {}}, {QString(), {}}, {QVariant(), {}}})
+        EXPECT_EQ(NachpruefFachMeldung(wert), meldung);
+}
+
 INSTANTIATE_TEST_SUITE_P(Backends, AbschnittsFelderDb,
                          testing::Values(dbtest::Backend::SQLite, dbtest::Backend::MariaDB),
                          dbtest::backendName);
