@@ -39,6 +39,11 @@ public:
                  {QStringLiteral("Am Güterbahnhof"), QStringLiteral("7"), QStringLiteral("0231 471147"), id});
             const qint64 section =
                 copySection(source[0].toLongLong(), id, otherClass(source[0].toLongLong()));
+            exec(QStringLiteral(
+                     "UPDATE Schueler SET Klasse = (SELECT Klasse FROM SchuelerLernabschnittsdaten WHERE "
+                     "ID = ?), Jahrgang_ID = (SELECT Jahrgang_ID FROM SchuelerLernabschnittsdaten WHERE "
+                     "ID = ?) WHERE ID = ?"),
+                 {section, section, id});
             const QList<QVariantList> grades = rows(
                 QStringLiteral("SELECT ID FROM SchuelerLeistungsdaten WHERE Abschnitt_ID = ? ORDER BY ID"),
                 {source[0]});
@@ -55,11 +60,13 @@ public:
         // 3. The target's current section has no class, so the pair cannot be matched.
         {
             const QVariantList &source = sections[sections.size() * 3 / 5];
-            const qint64 target = student(source[1].toLongLong(), QStringLiteral("Brandtner"), "-", 2);
+            // A new admission without a class yet.
+            const qint64 target = student(source[1].toLongLong(), QStringLiteral("Brandtner"), "-", 0);
             const qint64 section = copySection(source[0].toLongLong(), target, QVariant());
             exec(QStringLiteral(
                      "UPDATE SchuelerLernabschnittsdaten SET Klassen_ID = NULL, Klasse = NULL WHERE ID = ?"),
                  {section});
+            exec(QStringLiteral("UPDATE Schueler SET Klasse = NULL WHERE ID = ?"), {target});
             const qint64 id = student(source[1].toLongLong(), QStringLiteral("Brandtner"), "+", 0);
             copySection(source[0].toLongLong(), id, QVariant());
         }
@@ -128,9 +135,12 @@ private:
                                      {QStringLiteral("SumFehlStd"), 0},
                                      {QStringLiteral("SumFehlStdU"), 0}};
         if (klasse.isValid()) {
+            // The section follows its class: name and grade level.
             set.insert(QStringLiteral("Klassen_ID"), klasse);
             set.insert(QStringLiteral("Klasse"),
                        m_c.scalar(QStringLiteral("SELECT Klasse FROM Klassen WHERE ID = ?"), {klasse}));
+            set.insert(QStringLiteral("Jahrgang_ID"),
+                       m_c.scalar(QStringLiteral("SELECT Jahrgang_ID FROM Klassen WHERE ID = ?"), {klasse}));
         }
         copyRow("SchuelerLernabschnittsdaten", source, set);
         return id;
