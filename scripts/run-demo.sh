@@ -81,7 +81,7 @@ rm -f "$port_file"
 "$server_bin" --data "$demo/server" --port 0 --port-file "$port_file" \
     --mariadb-host 127.0.0.1 --mariadb-port "$db_port" --mariadb-user ovrak \
     --mariadb-password-file "$ovrak_pw_file" --demo --school-form "$form" --demo-schema "$schema" \
-    --students "${TESSIL_DEMO_STUDENTS:-900}" "${half_year[@]}" &
+    --students "${TESSIL_DEMO_STUDENTS:-900}" "${half_year[@]}" --empty-schema tessil_leer &
 pids+=($!)
 for _ in $(seq 1 1500); do
   [ -s "$port_file" ] && break
@@ -101,6 +101,17 @@ sed -n 's/^Datenbankbenutzer des Schemas: [^ ]* \/ \(.*\)$/\1/p' "$access" >"$pw
 rm -f "$demo/group/Connection-Files/"tessil_demo*.con
 "$confile_bin" --file "$demo/group/Connection-Files/$schema.con" --server 127.0.0.1 --port "$db_port" \
     --database "$schema" --user "$db_user" --password-file "$pw_tmp" \
+    --ovrak-server "https://127.0.0.1:$server_port"
+rm -f "$pw_tmp"
+# The second, empty school database (no school yet: the program's setup wizard runs after signing
+# in to it). Both connection files are there, so the program asks which database to open.
+empty_schema=tessil_leer
+empty_access=$demo/server/demo-zugang-$empty_schema.txt
+empty_user=$(sed -n 's/^Datenbankbenutzer des Schemas: \([^ ]*\) \/ .*$/\1/p' "$empty_access")
+pw_tmp=$(mktemp "$demo/.dbpw.XXXXXX")
+sed -n 's/^Datenbankbenutzer des Schemas: [^ ]* \/ \(.*\)$/\1/p' "$empty_access" >"$pw_tmp"
+"$confile_bin" --file "$demo/group/Connection-Files/$empty_schema.con" --server 127.0.0.1 --port "$db_port" \
+    --database "$empty_schema" --user "$empty_user" --password-file "$pw_tmp" \
     --ovrak-server "https://127.0.0.1:$server_port"
 rm -f "$pw_tmp"
 # The shipped report templates in the group folder's report folders, where the demo's standard
@@ -141,6 +152,8 @@ echo
 echo "Demo-Schule läuft: ovrak-server https://127.0.0.1:$server_port, MariaDB 127.0.0.1:$db_port"
 echo "Anmeldung im Programm: Benutzer \"Admin\"; das Kennwort steht in $access"
 echo "  (anzeigen mit: grep '^  Admin ' '$access')"
+echo "Leere Schuldatenbank \"$empty_schema\" (Einrichtungsassistent): bei der Anmeldung wählen,"
+echo "  Benutzer \"Admin\"; das Kennwort steht in $empty_access"
 if [ "$form" = GY ]; then
   echo "Andere Schulform: TESSIL_DEMO_SCHULFORM=BK ./run.sh (G, R, GE, GY, BK oder WB)"
 fi

@@ -20,6 +20,7 @@
 #include "server/demo/catalogrows.h"
 #include "server/demo/gruppendemo.h"
 #include "server/demo/gruppenoperationendemo.h"
+#include "server/demo/duplikatdemo.h"
 #include "server/demo/kartenseitendemo.h"
 #include "server/demo/lehrerdemo.h"
 #include "server/demo/oberstufenfaelle.h"
@@ -362,6 +363,7 @@ public:
         demo::writeCardPageData(m_c, m_currentTerm, m_opt.seed);
         demo::writeGroupOperationData(m_c, m_opt.schoolForm, m_currentTerm, m_opt.seed);
         demo::writeGroupSubjectData(m_c, m_currentTerm, m_opt.seed);
+        demo::writeDuplicateData(m_c, m_opt.schoolForm, m_currentTerm);
         users(accounts);
         demo::writeReportData(m_c);
         demo::writeMasterDataEditorData(m_c);

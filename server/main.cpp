@@ -14,6 +14,7 @@
 
 #include "core/db/connection.h"
 #include "server/demo/kartenseitendemo.h"
+#include "server/demo/leereschule.h"
 #include "server/demoschool.h"
 #include "server/ovrakserver.h"
 #include "server/password.h"
@@ -64,8 +65,10 @@ QString randomSecret()
     return out;
 }
 
-// Creates the demo school once; the access data go into a file readable by the owner only.
-bool createDemo(ServerConfig &config, const QString &schema, const DemoOptions &options, QString &accessFile)
+// Creates the demo school once; the access data go into a file readable by the owner only. An
+// empty school gets the administrative rows and one administrator account only.
+bool createDemo(ServerConfig &config, const QString &schema, const DemoOptions &options, QString &accessFile,
+                bool empty = false)
 {
     accessFile = QDir(config.dataFolder)
                      .filePath(schema == QLatin1String("tessil_demo")
@@ -94,18 +97,27 @@ bool createDemo(ServerConfig &config, const QString &schema, const DemoOptions &
     const QString dbPassword = randomSecret();
     const SchemaKind kind = config.mariadb.isSet() ? SchemaKind::MariaDB : SchemaKind::SQLite;
     SchoolDatabases databases(registry, config.mariadb);
-    say(QStringLiteral("Die Demo-Schule (%1) wird angelegt (%2 Schülerinnen und Schüler) ...")
-            .arg(QString::fromUtf8(demo::schoolProfile(options.schoolForm).bez))
-            .arg(options.students));
+    if (empty)
+        say(QStringLiteral("Die leere Schuldatenbank \"%1\" wird angelegt ...").arg(schema));
+    else
+        say(QStringLiteral("Die Demo-Schule (%1) wird angelegt (%2 Schülerinnen und Schüler) ...")
+                .arg(QString::fromUtf8(demo::schoolProfile(options.schoolForm).bez))
+                .arg(options.students));
     SchemaEntry entry;
     if (!databases.create(schema, kind, dbUser, dbPassword, &error, &entry)) {
         complain(error);
         return false;
     }
-    entry.schulNr = demoSchulNr(options);
-    const QList<DemoAccount> accounts = demoAccounts();
+    entry.schulNr = empty ? 0 : demoSchulNr(options);
+    QList<DemoAccount> accounts;
+    if (empty)
+        accounts << DemoAccount{QStringLiteral("Admin"), QStringLiteral("Administrator"), randomSecret(), true};
+    else
+        accounts = demoAccounts();
     db::Connection c;
-    if (!databases.open(entry, c, &error) || !writeDemoSchool(c, options, accounts, &error)) {
+    if (!databases.open(entry, c, &error) ||
+        !(empty ? demo::writeEmptySchool(c, accounts[0].login, accounts[0].displayName, accounts[0].password, &error)
+                : writeDemoSchool(c, options, accounts, &error))) {
         complain(error);
         c.close();
         databases.drop(entry);
@@ -127,7 +139,8 @@ bool createDemo(ServerConfig &config, const QString &schema, const DemoOptions &
         out << "Datenbankdatei: " << registry.sqliteFile(schema) << "\n";
     out << "\nProgrammbenutzer:\n";
     for (const DemoAccount &a : accounts)
-        out << "  " << a.login << " / " << a.password << "   (" << demo::demoAccountRole(a.login) << ")\n";
+        out << "  " << a.login << " / " << a.password << "   ("
+            << (empty ? QStringLiteral("Administrator") : demo::demoAccountRole(a.login)) << ")\n";
     if (!writePrivateFile(accessFile, text)) {
         complain(QStringLiteral("%1 kann nicht geschrieben werden.").arg(accessFile));
         return false;
@@ -208,11 +221,16 @@ int main(int argc, char **argv)
         QStringLiteral("Aktuelles Halbjahr der Demo-Schule: 1 (Wechsel innerhalb des Schuljahres) oder 2 "
                        "(Versetzung ins nächste Schuljahr); Vorgabe nach dem heutigen Datum."),
         QStringLiteral("1|2"));
+    const QCommandLineOption emptyOpt(
+        QStringLiteral("empty-schema"),
+        QStringLiteral("Legt zusätzlich eine leere Schuldatenbank dieses Namens mit einem Administrator an "
+                       "(für den Einrichtungsassistenten des Programms)."),
+        QStringLiteral("name"));
     const QCommandLineOption noServeOpt(QStringLiteral("no-serve"),
                                         QStringLiteral("Nur einrichten, nicht starten."));
     parser.addOptions({dataOpt,  hostOpt,    portOpt,   portFileOpt, rootOpt,     minOpt,        mHostOpt,
                        mPortOpt, mSocketOpt, mUserOpt,  mPwOpt,      demoOpt,     demoSchemaOpt, studentsOpt,
-                       seedOpt,  formOpt,    lessonOpt, yearOpt,     halfYearOpt, noServeOpt});
+                       seedOpt,  formOpt,    lessonOpt, yearOpt,     halfYearOpt, noServeOpt,    emptyOpt});
     parser.process(app);
 
     ServerConfig config;
@@ -335,6 +353,17 @@ int main(int argc, char **argv)
         if (!createDemo(config, schema, options, accessFile))
             return 1;
         say(QStringLiteral("Demo-Schule: Schema \"%1\"; Zugangsdaten: %2").arg(schema, accessFile));
+    }
+    if (parser.isSet(emptyOpt)) {
+        const QString schema = parser.value(emptyOpt);
+        if (!isValidSchemaName(schema)) {
+            complain(QStringLiteral("Ungültiger Schemaname: %1").arg(schema));
+            return 2;
+        }
+        QString accessFile;
+        if (!createDemo(config, schema, DemoOptions{}, accessFile, true))
+            return 1;
+        say(QStringLiteral("Leere Schuldatenbank: Schema \"%1\"; Zugangsdaten: %2").arg(schema, accessFile));
     }
     if (parser.isSet(noServeOpt))
         return 0;

@@ -309,7 +309,7 @@ const Uebergang kUebergaenge[] = {
     {MODE_ABSCHNITTSWECHSEL, "Tessil 3.0", "", ""},
     {MODE_ABSCHNITTSWECHSEL_INTERAKTIV, "Tessil 3.0", "", ""},
     {MODE_DATEN_LOESCHEN, "Tessil 3.0", "", ""},
-    {MODE_ABGLEICH_DUPLIKATE, "Tessil 3.0", "", ""},
+    {MODE_ABGLEICH_DUPLIKATE, "Duplikate abgleichen", "", "layMain"},
     {MODE_RESERVED, "Tessil 3.0", "", ""},
 };
 static_assert(std::size(kUebergaenge) == MainFormModeCount);

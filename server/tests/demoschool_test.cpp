@@ -74,8 +74,11 @@ const char *const kMustBeEmpty[] = {
     // links between the rows
     "SELECT COUNT(*) FROM SchuelerLeistungsdaten L WHERE NOT EXISTS (SELECT 1 FROM "
     "SchuelerLernabschnittsdaten A WHERE A.ID = L.Abschnitt_ID)",
-    "SELECT COUNT(*) FROM SchuelerLernabschnittsdaten A WHERE NOT EXISTS (SELECT 1 FROM Klassen K WHERE "
-    "K.ID = A.Klassen_ID AND K.Schuljahresabschnitts_ID = A.Schuljahresabschnitts_ID AND K.Klasse = A.Klasse "
+    // (a section without class is counted apart below)
+    "SELECT COUNT(*) FROM SchuelerLernabschnittsdaten A WHERE A.Klassen_ID IS NOT NULL AND NOT EXISTS "
+    "(SELECT 1 "
+    "FROM Klassen K WHERE K.ID = A.Klassen_ID AND K.Schuljahresabschnitts_ID = A.Schuljahresabschnitts_ID "
+    "AND K.Klasse = A.Klasse "
     "AND K.Jahrgang_ID = A.Jahrgang_ID)",
     "SELECT COUNT(*) FROM SchuelerLernabschnittsdaten A WHERE NOT EXISTS (SELECT 1 FROM Schueler S WHERE "
     "S.ID = A.Schueler_ID)",
@@ -101,7 +104,8 @@ const char *const kMustBeEmpty[] = {
     "AND R.StatistikKrz IS NOT NULL)",
     // (the classes of a term after the current one get their teachers with the term change)
     "SELECT COUNT(*) FROM Klassen K JOIN Schuljahresabschnitte S ON S.ID = K.Schuljahresabschnitts_ID JOIN "
-    "EigeneSchule E ON 1 = 1 JOIN Schuljahresabschnitte C ON C.ID = E.Schuljahresabschnitts_ID WHERE S.Jahr * 10 "
+    "EigeneSchule E ON 1 = 1 JOIN Schuljahresabschnitte C ON C.ID = E.Schuljahresabschnitts_ID WHERE S.Jahr "
+    "* 10 "
     "+ S.Abschnitt <= C.Jahr * 10 + C.Abschnitt AND NOT EXISTS (SELECT 1 FROM KlassenLehrer KL WHERE "
     "KL.Klassen_ID = K.ID)",
     "SELECT COUNT(*) FROM Schueler S WHERE NOT EXISTS (SELECT 1 FROM K_Ort O WHERE O.ID = S.Ort_ID)",
@@ -155,7 +159,8 @@ const char *const kMustBeEmpty[] = {
     "SELECT COUNT(*) FROM SchuelerLeistungsdaten L JOIN SchuelerLernabschnittsdaten A ON A.ID = "
     "L.Abschnitt_ID JOIN EigeneSchule_Jahrgaenge J ON J.ID = A.Jahrgang_ID JOIN Schueler S ON S.ID = "
     "A.Schueler_ID WHERE S.Status = 2 AND J.ASDJahrgang IN ('EF', 'Q1', 'Q2') AND A.SemesterWertung = '+' "
-    "AND EXISTS (SELECT 1 FROM SchuelerAbitur R WHERE R.Schueler_ID = S.ID) AND NOT EXISTS (SELECT 1 FROM SchuelerAbiFaecher F WHERE "
+    "AND EXISTS (SELECT 1 FROM SchuelerAbitur R WHERE R.Schueler_ID = S.ID) AND NOT EXISTS (SELECT 1 FROM "
+    "SchuelerAbiFaecher F WHERE "
     "F.Schueler_ID = S.ID AND F.Fach_ID = L.Fach_ID AND EXISTS (SELECT 1 FROM (SELECT '1+' AS N, '15' AS P "
     "UNION ALL SELECT '1', '14' UNION ALL SELECT '1-', '13' UNION ALL SELECT '2+', '12' UNION ALL "
     "SELECT '2', '11' UNION ALL SELECT '2-', '10' UNION ALL SELECT '3+', '09' UNION ALL SELECT '3', '08' "
@@ -208,6 +213,10 @@ void expectConsistent(db::Connection &c, SchoolForm form)
     EXPECT_EQ(count(c, "SELECT COUNT(*) FROM Schulleitung"), 2) << name;
     EXPECT_EQ(count(c, "SELECT COUNT(*) FROM Schuljahresabschnitte WHERE VorigerAbschnitt_ID IS NULL"), 1);
     EXPECT_EQ(count(c, "SELECT COUNT(*) FROM Schuljahresabschnitte WHERE FolgeAbschnitt_ID IS NULL"), 1);
+    // Only the vocational college has one: the target record of a duplicate that cannot be matched.
+    EXPECT_EQ(count(c, "SELECT COUNT(*) FROM SchuelerLernabschnittsdaten WHERE Klassen_ID IS NULL"),
+              form == SchoolForm::BK ? 1 : 0)
+        << name;
     for (const char *sql : kMustBeEmpty)
         EXPECT_EQ(count(c, sql), 0) << name << ": " << sql;
     for (const char *sql : kMustHaveRows)
