@@ -21,6 +21,7 @@
 #include "server/demo/gruppendemo.h"
 #include "server/demo/gruppenoperationendemo.h"
 #include "server/demo/kartenseitendemo.h"
+#include "server/demo/maildemo.h"
 #include "server/demo/lehrerdemo.h"
 #include "server/demo/oberstufenfaelle.h"
 #include "server/demo/photo.h"
@@ -363,6 +364,7 @@ public:
         demo::writeGroupSubjectData(m_c, m_currentTerm, m_opt.seed);
         users(accounts);
         demo::writeReportData(m_c);
+        demo::writeMailData(m_c, accounts);
     }
 
 private:

@@ -71,7 +71,7 @@ TEST(SmtpClientTls, DeliversOverStartTlsAndSmtpsWithBccOnlyInTheEnvelope)
 
     for (const QString &mode : {QStringLiteral("starttls"), QStringLiteral("smtps")}) {
         SCOPED_TRACE(mode.toStdString());
-        SinkProcess sink({mode, kUser, kPassword});
+        SinkProcess sink(SinkOptions(mode, kUser, kPassword));
         START_SINK(sink);
         SmtpClient client(configFor(sink, mode));
         MailMessage m;
@@ -119,7 +119,7 @@ TEST(SmtpClientTls, DeliversOverStartTlsAndSmtpsWithBccOnlyInTheEnvelope)
 
 TEST(SmtpClientTls, WrongPasswordIsRefusedWithTheGermanLine)
 {
-    SinkProcess sink({QStringLiteral("smtps"), kUser, kPassword});
+    SinkProcess sink(SinkOptions(QStringLiteral("smtps"), kUser, kPassword));
     START_SINK(sink);
     SmtpConfig c = configFor(sink, QStringLiteral("smtps"));
     c.password = QStringLiteral("Falsch-9x");
@@ -137,7 +137,7 @@ TEST(SmtpClientTls, WrongPasswordIsRefusedWithTheGermanLine)
 TEST(SmtpClientTls, RequiredStartTlsMissingStopsBeforeAnyCredentials)
 {
     // This server offers AUTH in the clear and no STARTTLS.
-    SinkProcess sink({QStringLiteral("plain"), kUser, kPassword});
+    SinkProcess sink(SinkOptions(QStringLiteral("plain"), kUser, kPassword));
     START_SINK(sink);
     SmtpConfig c = configFor(sink, QStringLiteral("starttls"));
     SmtpClient client(c);
@@ -162,7 +162,7 @@ TEST(SmtpClientTls, UntrustedCertificateIsRefusedBeforeTheLogin)
 {
     for (const QString &mode : {QStringLiteral("starttls"), QStringLiteral("smtps")}) {
         SCOPED_TRACE(mode.toStdString());
-        SinkProcess sink({mode, kUser, kPassword});
+        SinkProcess sink(SinkOptions(mode, kUser, kPassword));
         START_SINK(sink);
         SmtpConfig c = configFor(sink, mode);
         c.caFile.clear(); // the sink's self-signed certificate is in no store
@@ -179,7 +179,7 @@ TEST(SmtpClientTls, UntrustedCertificateIsRefusedBeforeTheLogin)
 
 TEST(SmtpClientTls, ConnectionTestLogsInAndSendsNoop)
 {
-    SinkProcess sink({QStringLiteral("starttls"), kUser, kPassword});
+    SinkProcess sink(SinkOptions(QStringLiteral("starttls"), kUser, kPassword));
     START_SINK(sink);
     SmtpClient client(configFor(sink, QStringLiteral("starttls")));
     ASSERT_TRUE(client.testConnection()) << client.lastError().toStdString();

@@ -17,9 +17,16 @@ namespace testsmtp {
 
 struct SinkOptions
 {
-    QString mode = QStringLiteral("starttls"); // "starttls", "smtps" or "plain"
-    QString user;                              // empty: no login
+    explicit SinkOptions(QString mode_ = QStringLiteral("starttls"), QString user_ = {},
+                         QString password_ = {})
+        : mode(std::move(mode_)), user(std::move(user_)), password(std::move(password_))
+    {
+    }
+    QString mode; // "starttls", "smtps" or "plain"
+    QString user; // empty: no login
     QString password;
+    QString certFile; // empty: a self-signed certificate made at start
+    QString keyFile;
 };
 
 class SinkProcess
@@ -49,9 +56,12 @@ public:
                          QStringLiteral("--port-file"),
                          m_dir.filePath(QStringLiteral("port")),
                          QStringLiteral("--mode"),
-                         m_options.mode,
-                         QStringLiteral("--cert-dir"),
-                         m_dir.filePath(QStringLiteral("cert"))};
+                         m_options.mode};
+        if (m_options.certFile.isEmpty())
+            args << QStringLiteral("--cert-dir") << m_dir.filePath(QStringLiteral("cert"));
+        else
+            args << QStringLiteral("--cert") << m_options.certFile << QStringLiteral("--key")
+                 << m_options.keyFile;
         if (!m_options.user.isEmpty()) {
             const QString users = m_dir.filePath(QStringLiteral("users"));
             QFile f(users);
@@ -92,7 +102,11 @@ public:
 
     quint16 port() const { return m_port; }
     // The sink's self-signed certificate: a client trusts the sink only with it as its CA file.
-    QString certificate() const { return m_dir.filePath(QStringLiteral("cert/sink.crt")); }
+    QString certificate() const
+    {
+        return m_options.certFile.isEmpty() ? m_dir.filePath(QStringLiteral("cert/sink.crt"))
+                                            : m_options.certFile;
+    }
     QString mailDir() const { return m_dir.filePath(QStringLiteral("mail")); }
 
     // The received mails, oldest first.
