@@ -141,6 +141,38 @@ SQL
   fi
   [ -s "$stat_file" ] || echo "Hinweis: Die Statistik-Ersatzdatei $stat_file wurde nicht angelegt." >&2
 fi
+# 4. The SMTP sink (Debian's python3 with aiosmtpd): every mail sent in the demo ends as an .eml
+#    file in "$demo/mail". It speaks SMTPS with ovrak-server's certificate, which the program
+#    trusts already, and takes the demo accounts' logins from the access file (a demo account's
+#    SMTP password is its program password). The school's SMTP settings follow the sink's port.
+mail_dir=$demo/mail
+mkdir -p "$mail_dir"
+smtp_users=$demo/server/smtp-konten.tsv
+sed -n 's/^  \([^ ][^ ]*\) \/ \([^ ][^ ]*\)   (.*)$/\1\t\2/p' "$access" >"$smtp_users"
+smtp_port_file=$demo/server/smtp-port
+rm -f "$smtp_port_file"
+/usr/bin/python3 scripts/smtp-sink.py --mail-dir "$mail_dir" --port-file "$smtp_port_file" --mode smtps \
+    --cert "$cert" --key "$demo/server/server.key" --users-file "$smtp_users" >/dev/null &
+pids+=($!)
+for _ in $(seq 1 150); do
+  [ -s "$smtp_port_file" ] && break
+  kill -0 "${pids[-1]}" 2>/dev/null || break
+  sleep 0.2
+done
+mail_note="Gesendete E-Mails (SMTP-Testempfänger): $mail_dir (*.eml)"
+if [ -s "$smtp_port_file" ]; then
+  smtp_port=$(head -1 "$smtp_port_file")
+  admin_pw=$(sed -n 's/^  Admin \/ \([^ ][^ ]*\)   (.*)$/\1/p' "$access")
+  # The password goes to curl through its standard input, never on a command line.
+  if ! printf 'user = "Admin:%s"\n' "$admin_pw" |
+      curl -sS -f --cacert "$cert" -K - -X PATCH -H 'Content-Type: application/json' \
+        --data "{\"host\":\"127.0.0.1\",\"port\":$smtp_port,\"useStartTLS\":false,\"useTLS\":true}" \
+        "https://127.0.0.1:$server_port/db/$schema/email/smtp/server/konfiguration" >/dev/null; then
+    mail_note="Hinweis: Der SMTP-Port der Demo-Schule konnte nicht gesetzt werden (Admin-Kennwort geändert?)."
+  fi
+else
+  mail_note="Hinweis: Der SMTP-Testempfänger startet nicht (python3-aiosmtpd fehlt?); E-Mails gehen nicht hinaus."
+fi
 cat >"$build/mainwindow/ADMIN.INI" <<INI
 [Administration]
 GroupDir=$demo/group/
@@ -154,6 +186,8 @@ echo "Anmeldung im Programm: Benutzer \"Admin\"; das Kennwort steht in $access"
 echo "  (anzeigen mit: grep '^  Admin ' '$access')"
 echo "Leere Schuldatenbank \"$empty_schema\" (Einrichtungsassistent): bei der Anmeldung wählen,"
 echo "  Benutzer \"Admin\"; das Kennwort steht in $empty_access"
+echo "$mail_note"
+echo "  Benutzer \"Fachlehrer\" hat noch keine Absenderadresse; das Programm fragt beim ersten Senden danach."
 if [ "$form" = GY ]; then
   echo "Andere Schulform: TESSIL_DEMO_SCHULFORM=BK ./run.sh (G, R, GE, GY, BK oder WB)"
 fi

@@ -22,6 +22,7 @@
 #include "server/demo/gruppenoperationendemo.h"
 #include "server/demo/duplikatdemo.h"
 #include "server/demo/kartenseitendemo.h"
+#include "server/demo/maildemo.h"
 #include "server/demo/lehrerdemo.h"
 #include "server/demo/oberstufenfaelle.h"
 #include "server/demo/photo.h"
@@ -367,6 +368,7 @@ public:
         users(accounts);
         demo::writeReportData(m_c);
         demo::writeMasterDataEditorData(m_c);
+        demo::writeMailData(m_c, accounts);
     }
 
 private:

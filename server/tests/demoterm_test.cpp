@@ -8,6 +8,7 @@
 
 #include "core/db/connection.h"
 #include "server/demoschool.h"
+#include "server/schema/ddlgenerator.h"
 #include "server/schooldatabase.h"
 #include "server/testsupport/testsupport.h"
 
