@@ -82,6 +82,18 @@ QList<selection::TFilterIEintrag> serverKatalog(const QString &kriterium)
         {QStringLiteral("SchuelerLernabschnittsdaten.BilingualerZweig"), &rest::TDM_REST::mtblBilingual},
         {QStringLiteral("SchuelerLernabschnittsdaten.PruefOrdnung"), &rest::TDM_REST::mtblPruefOrdnungen},
     };
+    // Career orientation: the condition compares the catalogue's IDs.
+    static const QHash<QString, db::MemTable * rest::TDM_REST::*> kaoa{
+        {QStringLiteral("KAoAKategorie"), &rest::TDM_REST::mtblKAoAKategorie},
+        {QStringLiteral("KAoAMerkmal"), &rest::TDM_REST::mtblKAoAMerkmal},
+        {QStringLiteral("KAoAZusatzmerkmal"), &rest::TDM_REST::mtblKAoAZusatzmerkmal},
+        {QStringLiteral("KAoAAnschlussoption"), &rest::TDM_REST::mtblKAoAAnschlussoption},
+        {QStringLiteral("KAoABerufsfeld"), &rest::TDM_REST::mtblKAoABerufsfeld},
+        {QStringLiteral("KAoAEbene4"), &rest::TDM_REST::mtblKAoAEbene4},
+    };
+    if (auto it = kaoa.find(kriterium); it != kaoa.end())
+        return katalogEintraege(r->*(it.value()), {QStringLiteral("id"), QStringLiteral("ID")},
+                                {QStringLiteral("bezeichnung"), QStringLiteral("kuerzel")});
     if (auto it = tabellen.find(kriterium); it != tabellen.end())
         return katalogEintraege(r->*(it.value()), schluessel, texte);
     return {};

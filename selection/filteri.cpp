@@ -348,9 +348,16 @@ void TFrm_FilterI::FormShow()
     if (QWidget *ausb = Kriterium.value(QStringLiteral("Schueler.HatBerufsausbildung")))
         ausb->setEnabled(sf == sfWB || bk);
     cbLADFachklasse->setEnabled(bk);
-    pnlZuweisung->setVisible(sf == sfH || sf == sfGE || sf == sfSK || sf == sfGM || sf == sfPS);
-    ynPrognose->setVisible(sf == sfH || sf == sfGE || sf == sfSK || sf == sfGM || sf == sfPS);
-    cbLADSchwerpunkt->setVisible(sf == sfR || bk);
+    // A form row shows or hides with its label.
+    auto zeile = [](QWidget *w, bool an) {
+        if (auto *f = qobject_cast<QFormLayout *>(w->parentWidget()->layout()))
+            f->setRowVisible(w, an);
+        w->setVisible(an);
+    };
+    const bool sek1 = sf == sfH || sf == sfGE || sf == sfSK || sf == sfGM || sf == sfPS;
+    zeile(pnlZuweisung, sek1);
+    zeile(ynPrognose, sek1);
+    zeile(cbLADSchwerpunkt, sf == sfR || bk);
     gbAbitur->setVisible(m_host.HatOberstufe);
     katalogeFuellen();
     weitereKatalogeFuellen();

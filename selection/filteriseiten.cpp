@@ -14,6 +14,7 @@
 #include <QLocale>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpressionValidator>
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -59,6 +60,12 @@ QVariant wertAus(const QComboBox *c)
     return {};
 }
 
+// The take-over buttons show the arrow that their symbol font draws elsewhere.
+QString uebernehmenPfeil()
+{
+    return QStringLiteral("\u2193");
+}
+
 QComboBox *auswahlBox(QWidget *eltern, const QString &name, bool editierbar = false)
 {
     auto *c = new QComboBox(eltern);
@@ -93,6 +100,7 @@ QLineEdit *datumFeld(QWidget *eltern, const QString &name)
     e->setObjectName(name);
     e->setPlaceholderText(QStringLiteral("TT.MM.JJJJ"));
     e->setProperty("datum", true);
+    e->setMinimumWidth(88);
     e->setMaximumWidth(100);
     return e;
 }
@@ -150,7 +158,8 @@ void TFrm_FilterI::seitenAufbauen()
                   qobject_cast<QGridLayout *>(tsIndividualdaten1->layout()));
     seiten.insert(QStringLiteral("tsIndividualdaten2"),
                   seite(tsIndividualdaten2, "tsIndividualdaten2", QStringLiteral("Individualdaten II")));
-    QGridLayout *rBM = seite(tsBesondereMerkmale, "tsBesondereMerkmale", QStringLiteral("Besondere Merkmale"));
+    QGridLayout *rBM =
+        seite(tsBesondereMerkmale, "tsBesondereMerkmale", QStringLiteral("Besondere Merkmale"));
     seiten.insert(QStringLiteral("tsBerufskolleg"),
                   seite(tsBerufskolleg, "tsBerufskolleg", QStringLiteral("Berufskolleg")));
     seiten.insert(QStringLiteral("tsWeitereDaten"),
@@ -165,6 +174,24 @@ void TFrm_FilterI::seitenAufbauen()
     // The plain criteria, grouped as the table places them; the first page has its own controls.
     QHash<QString, QFormLayout *> gruppen;
     QHash<QString, int> gruppenJeSeite;
+    // Groups stack in three columns, so a group hidden for the school form leaves no gap.
+    QHash<QGridLayout *, QList<QVBoxLayout *>> stapel;
+    auto ablegen = [&](QGridLayout *raster, QWidget *gb, int n) {
+        if (raster == qobject_cast<QGridLayout *>(tsIndividualdaten1->layout())) {
+            raster->addWidget(gb, n / 3, n % 3, Qt::AlignTop);
+            return;
+        }
+        QList<QVBoxLayout *> &sp = stapel[raster];
+        if (sp.isEmpty())
+            for (int i = 0; i < 3; ++i) {
+                auto *v = new QVBoxLayout;
+                v->addStretch(1);
+                raster->addLayout(v, 0, i);
+                raster->setColumnStretch(i, 1);
+                sp << v;
+            }
+        sp[n % 3]->insertWidget(sp[n % 3]->count() - 1, gb);
+    };
     // The first page's groups take their further criteria; new ones go below them.
     gruppenJeSeite.insert(QStringLiteral("tsIndividualdaten1"), 6);
     for (QGroupBox *gb : tsIndividualdaten1->findChildren<QGroupBox *>()) {
@@ -204,7 +231,7 @@ void TFrm_FilterI::seitenAufbauen()
         auto *f = new QFormLayout(gb);
         f->setLabelAlignment(Qt::AlignRight);
         const int n = gruppenJeSeite[QLatin1String(seiteName)]++;
-        raster->addWidget(gb, n / 3, n % 3, Qt::AlignTop);
+        ablegen(raster, gb, n);
         gruppen.insert(key, f);
         return f;
     };
@@ -291,16 +318,26 @@ void TFrm_FilterI::seitenAufbauen()
         }
         }
     }
+    // Months of credited time: a pick list; the course length takes digits only.
+    if (auto *c = qobject_cast<QComboBox *>(Kriterium.value(QStringLiteral("Schueler.BKAZVO")))) {
+        c->setEditable(false);
+        for (const char *m : {"", "0", "6", "12", "18"}) {
+            c->addItem(QString::fromLatin1(m));
+            c->setItemData(c->count() - 1, QString::fromLatin1(m), kEintragSchluessel);
+        }
+    }
+    if (auto *c = qobject_cast<QComboBox *>(Kriterium.value(QStringLiteral("Schueler.DauerBildungsgang"))))
+        c->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("\\d{0,3}")), c));
+
     // Remarks, language sequence and further addresses on "Weitere Daten".
     QGridLayout *rWD = seiten.value(QStringLiteral("tsWeitereDaten"));
     const int nWD = gruppenJeSeite.value(QStringLiteral("tsWeitereDaten"));
     auto *gbVermerke = new QGroupBox(QStringLiteral("Vermerke"), tsWeitereDaten);
     auto *fv = new QFormLayout(gbVermerke);
     cbVermerkart = auswahlBox(gbVermerke, QStringLiteral("cbVermerkart"));
-    btnVermerkUebernehmen = new QPushButton(QStringLiteral("ê"), gbVermerke);
+    btnVermerkUebernehmen = new QPushButton(uebernehmenPfeil(), gbVermerke);
     btnVermerkUebernehmen->setObjectName(QStringLiteral("btnVermerkUebernehmen"));
     btnVermerkUebernehmen->setToolTip(QStringLiteral("In Auswahlliste übernehmen"));
-    btnVermerkUebernehmen->setFont(QFont(QStringLiteral("Wingdings")));
     btnVermerkUebernehmen->setFixedWidth(28);
     auto *zv = new QHBoxLayout;
     zv->addWidget(cbVermerkart, 1);
@@ -328,7 +365,7 @@ void TFrm_FilterI::seitenAufbauen()
     edVermerkVon->setProperty("titel", QStringLiteral("Vermerkdatum"));
     edVermerkBis->setProperty("titel", QStringLiteral("Vermerkdatum"));
     fv->addRow(QStringLiteral("Von Vermerkdatum"), paar(edVermerkVon, edVermerkBis, gbVermerke));
-    rWD->addWidget(gbVermerke, nWD / 3, nWD % 3, Qt::AlignTop);
+    ablegen(rWD, gbVermerke, nWD);
     connect(btnVermerkUebernehmen, &QPushButton::clicked, this, [this] {
         if (cbVermerkart->currentIndex() <= 0)
             return;
@@ -354,7 +391,7 @@ void TFrm_FilterI::seitenAufbauen()
     cbSprBis = auswahlBox(gbSprache, QStringLiteral("cbSprBis"));
     fs->addRow(QStringLiteral("Von Jahrg."), cbSprVon);
     fs->addRow(QStringLiteral("Bis Jahrg."), cbSprBis);
-    rWD->addWidget(gbSprache, (nWD + 1) / 3, (nWD + 1) % 3, Qt::AlignTop);
+    ablegen(rWD, gbSprache, nWD + 1);
 
     auto *gbAdressen = new QGroupBox(QStringLiteral("Weitere Adressen"), tsWeitereDaten);
     auto *fa = new QFormLayout(gbAdressen);
@@ -364,7 +401,7 @@ void TFrm_FilterI::seitenAufbauen()
     fa->addRow(QStringLiteral("Name"), cbAdresse);
     fa->addRow(QStringLiteral("Beschäftigungsart"), cbVertragsart);
     fa->addRow(QStringLiteral("betreuende Lehrkraft"), cbBetreuungslehrer);
-    rWD->addWidget(gbAdressen, (nWD + 2) / 3, (nWD + 2) % 3, Qt::AlignTop);
+    ablegen(rWD, gbAdressen, nWD + 2);
 
     // Section data.
     auto *gbAbschnitt = new QGroupBox(QStringLiteral("Lernabschnitt"), tsLernabschnitt);
@@ -472,10 +509,9 @@ void TFrm_FilterI::seitenAufbauen()
         (*choosers[i])->setMinimumWidth(70);
         ln->addWidget(*choosers[i], 1, i);
     }
-    btnNoteUebernehmen = new QPushButton(QStringLiteral("ê"), gbNoten);
+    btnNoteUebernehmen = new QPushButton(uebernehmenPfeil(), gbNoten);
     btnNoteUebernehmen->setObjectName(QStringLiteral("btnNoteUebernehmen"));
     btnNoteUebernehmen->setToolTip(QStringLiteral("In ABGangsliste übernehmen"));
-    btnNoteUebernehmen->setFont(QFont(QStringLiteral("Wingdings")));
     btnNoteUebernehmen->setFixedWidth(28);
     ln->addWidget(btnNoteUebernehmen, 1, 6);
     grdFaecher = new QTableWidget(0, 6, gbNoten);
@@ -484,9 +520,10 @@ void TFrm_FilterI::seitenAufbauen()
     grdFaecher->verticalHeader()->hide();
     grdFaecher->setEditTriggers(QAbstractItemView::NoEditTriggers);
     grdFaecher->setSelectionBehavior(QAbstractItemView::SelectRows);
-    grdFaecher->setMaximumHeight(110);
+    grdFaecher->setMinimumHeight(90);
     grdFaecher->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
     ln->addWidget(grdFaecher, 2, 0, 1, 7);
+    ln->setRowStretch(2, 1);
     btnNoteLoeschen = new QPushButton(QStringLiteral("Eintrag löschen"), gbNoten);
     btnNoteLoeschen->setObjectName(QStringLiteral("btnNoteLoeschen"));
     auto *gbBeziehung = new QGroupBox(QStringLiteral("Beziehung verwenden"), gbNoten);
@@ -593,10 +630,9 @@ void TFrm_FilterI::seitenAufbauen()
         new QGroupBox(QStringLiteral("Merkmale (Einträge vom Schulträger)"), tsBesondereMerkmale);
     auto *ft = new QFormLayout(gbTraeger);
     cbMerkmal = auswahlBox(gbTraeger, QStringLiteral("cbMerkmal"), true);
-    btnMerkmalUebernehmen = new QPushButton(QStringLiteral("ê"), gbTraeger);
+    btnMerkmalUebernehmen = new QPushButton(uebernehmenPfeil(), gbTraeger);
     btnMerkmalUebernehmen->setObjectName(QStringLiteral("btnMerkmalUebernehmen"));
     btnMerkmalUebernehmen->setToolTip(QStringLiteral("In Auswahlliste übernehmen"));
-    btnMerkmalUebernehmen->setFont(QFont(QStringLiteral("Wingdings")));
     btnMerkmalUebernehmen->setFixedWidth(28);
     auto *zm = new QHBoxLayout;
     zm->addWidget(cbMerkmal, 1);
@@ -795,6 +831,12 @@ void TFrm_FilterI::weitereKatalogeFuellen()
     fuellen(cbSprVon, lv);
     fuellen(cbSprBis, lb);
     fuellen(cbKAoAJahrgang, katalog(QStringLiteral("KAoAJahrgang")));
+    fuellen(cbKAoAKategorie, katalog(QStringLiteral("KAoAKategorie")));
+    fuellen(cbKAoAMerkmal, katalog(QStringLiteral("KAoAMerkmal")));
+    fuellen(cbKAoAZusatzmerkmal, katalog(QStringLiteral("KAoAZusatzmerkmal")));
+    fuellen(cbKAoAAnschlussoption, katalog(QStringLiteral("KAoAAnschlussoption")));
+    fuellen(cbKAoABerufsfeld, katalog(QStringLiteral("KAoABerufsfeld")));
+    fuellen(cbKAoASBO, katalog(QStringLiteral("KAoAEbene4")));
     einwilligungenFuellen(grdDatenschutz, QStringLiteral("Datenschutz"));
     einwilligungenFuellen(grdLernplattformen, QStringLiteral("Lernplattform"));
     abschnittKlassenFuellen();
@@ -805,7 +847,8 @@ void TFrm_FilterI::weitereZuruecksetzen()
     for (QWidget *tab : {tsIndividualdaten2, tsBesondereMerkmale, tsBerufskolleg, tsWeitereDaten,
                          tsLernabschnitt, tsKAoA, tsEinwilligungen}) {
         for (QLineEdit *e : tab->findChildren<QLineEdit *>())
-            if (!qobject_cast<QComboBox *>(e->parentWidget()))
+            if (!qobject_cast<QComboBox *>(e->parentWidget()) &&
+                !qobject_cast<QAbstractSpinBox *>(e->parentWidget()))
                 e->clear();
         for (QSpinBox *s : tab->findChildren<QSpinBox *>())
             s->setValue(0);
@@ -1010,8 +1053,8 @@ void TFrm_FilterI::weitereKriterienLesen(selection::TFilterIKriterien &k, bool &
         for (int r = 0; r < g->rowCount(); ++r) {
             const auto *abg = qobject_cast<QComboBox *>(g->cellWidget(r, 1));
             const auto *zus = qobject_cast<QComboBox *>(g->cellWidget(r, 2));
-            out.append({g->item(r, 0)->data(kEintragSchluessel).toInt(), zus ? zus->currentData().toInt() : -1,
-                        abg ? abg->currentData().toInt() : -1});
+            out.append({g->item(r, 0)->data(kEintragSchluessel).toInt(),
+                        zus ? zus->currentData().toInt() : -1, abg ? abg->currentData().toInt() : -1});
         }
         return out;
     };
