@@ -85,6 +85,13 @@ bool TCheckComboBox::eventFilter(QObject *watched, QEvent *event)
             setAngehakt(i.row(), !istAngehakt(i.row()));
             m_offenHalten = true;
         }
+    } else if (watched == view() && event->type() == QEvent::ShortcutOverride) {
+        // The popup closes on Enter before the key arrives; here Enter toggles instead.
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Delete) {
+            event->accept();
+            return true;
+        }
     } else if (watched == view() && event->type() == QEvent::KeyPress) {
         auto *k = static_cast<QKeyEvent *>(event);
         if (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) {

@@ -1,3 +1,4 @@
+#include <QAbstractItemView>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
@@ -239,6 +240,38 @@ TEST_F(FilterIDialog, OtherPagesReadTheirCriteria)
     zustimmung->setCurrentIndex(zustimmung->findText(QStringLiteral("Ja")));
     EXPECT_EQ(dlg.Testen(), 1);
     EXPECT_EQ(gefunden, (QList<qint64>{2}));
+}
+
+} // namespace
+
+namespace {
+
+// Checked combo boxes: a key on the closed box opens the list, Enter there toggles the current
+// entry and keeps the list open, Delete unchecks everything.
+TEST(CheckComboBox, KeysToggleAndClear)
+{
+    TCheckComboBox box;
+    box.addEintrag(QStringLiteral("5a"), 1);
+    box.addEintrag(QStringLiteral("5b"), 2);
+    box.addEintrag(QStringLiteral("Ohne Schlüssel"), QVariant());
+    box.show();
+    QTest::keyClick(&box, Qt::Key_Down);
+    ASSERT_TRUE(box.view()->isVisible());
+    box.view()->setCurrentIndex(box.model()->index(1, 0));
+    QTest::keyClick(box.view(), Qt::Key_Return);
+    EXPECT_TRUE(box.view()->isVisible()) << "the list stays open";
+    box.view()->setCurrentIndex(box.model()->index(2, 0));
+    QTest::keyClick(box.view(), Qt::Key_Enter);
+    EXPECT_EQ(box.angehakt(), (QVariantList{2, QStringLiteral("Ohne Schlüssel")}));
+    EXPECT_EQ(box.angehakteTexte(), (QStringList{QStringLiteral("5b"), QStringLiteral("Ohne Schlüssel")}));
+    QTest::keyClick(box.view(), Qt::Key_Return);
+    EXPECT_EQ(box.angehakt(), QVariantList{2});
+    QTest::keyClick(box.view(), Qt::Key_Delete);
+    EXPECT_TRUE(box.angehakt().isEmpty());
+    box.setAngehakt(0, true);
+    box.hidePopup();
+    QTest::keyClick(&box, Qt::Key_Delete);
+    EXPECT_TRUE(box.angehakt().isEmpty());
 }
 
 } // namespace
