@@ -5,8 +5,8 @@
 
 #include "core/db/query.h"
 #include "core/tableobjects/basisobjekt.h"
-#include "mainwindow/listenbefehle.h"
 #include "mainwindow/gruppen/gruppenanbindung.h"
+#include "mainwindow/listenbefehle.h"
 #include "mainwindow/mainwindow.h"
 #include "mainwindow/schuelerliste.h"
 #include "signin/printbuttons.h"
@@ -99,6 +99,11 @@ void THauptformularAktionsHost::RibbonSeiteAktivieren(const QString &seitenName)
 void THauptformularAktionsHost::SchuelerListeNeuLaden()
 {
     m_fenster.ZeigeSchuelerListe();
+}
+
+void THauptformularAktionsHost::AbschnittGewechselt()
+{
+    m_fenster.AbschnittGewechselt();
 }
 
 void THauptformularAktionsHost::SchuelerNameZeigen()

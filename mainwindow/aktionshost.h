@@ -24,6 +24,7 @@ public:
     TSchulForm Schulform() const override;
     void RibbonSeiteAktivieren(const QString &seitenName) override;
     void SchuelerListeNeuLaden() override;
+    void AbschnittGewechselt() override;
     void SchuelerNameZeigen() override;
     bool NeuaufnahmeInAuswahl() const override;
     TDatensatzZiel DatensatzZiel(TMainFormMode mode) override;

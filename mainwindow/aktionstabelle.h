@@ -158,6 +158,8 @@ public:
     virtual bool TransaktionsFehlerZeigen(); // false: nothing logged
     virtual void WerkzeugMenueFuellen() {}
     virtual void SchuelerListeNeuLaden() {}
+    // The current term changed (the term change): selections follow the new term's classes.
+    virtual void AbschnittGewechselt() {}
     virtual void GruppenprozessStarten(int aktionsKlasse, const QString &knopfSatz)
     {
         Q_UNUSED(aktionsKlasse);

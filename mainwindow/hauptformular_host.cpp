@@ -9,20 +9,20 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSplitter>
+#include <QStatusBar>
 #include <QStyle>
 #include <QStyleFactory>
-#include <QStatusBar>
 
 #include "core/datamodule/dm1.h"
 #include "core/school/eigeneschule.h"
+#include "mainwindow/hauptformular_intern.h"
 #include "mainwindow/kategoriefilter.h"
 #include "mainwindow/layoutsitzung.h"
-#include "mainwindow/hauptformular_intern.h"
 #include "mainwindow/nachrichtenhub.h"
 #include "mainwindow/panesteuerung.h"
+#include "mainwindow/schnellfilter.h"
 #include "mainwindow/schuelerkartei.h"
 #include "mainwindow/schuelerliste.h"
-#include "mainwindow/schnellfilter.h"
 #include "mainwindow/tastatur.h"
 #include "signin/mtnuser.h"
 #include "signin/settings.h"
@@ -31,9 +31,9 @@
 #include "students/schueler.h"
 #include "students/schuelerhost.h"
 #include "students/schuelerobjekte.h"
+#include "ui/datagrid.h"
 #include "ui/gridcolwidths.h"
 #include "ui/msgdialog.h"
-#include "ui/datagrid.h"
 #include "ui/ribbon.h"
 
 void Tfrm_Hauptformular::NachrichtenEinrichten()
@@ -102,8 +102,9 @@ void Tfrm_Hauptformular::FilterAnsichtAnpassen()
         modus = TFilterAnsichtModus::Schuelerliste;
     else if (mode == MODE_FILTER_1)
         modus = TFilterAnsichtModus::IndividuellerFilter;
-    const TFilterAnsicht ansicht = ::FilterAnsicht(modus, AktSchueler->FilterTyp(),
-                                                   TessilSettings && TessilSettings->FPrivateSettings.SchnellfilterTessil2);
+    const TFilterAnsicht ansicht =
+        ::FilterAnsicht(modus, AktSchueler->FilterTyp(),
+                        TessilSettings && TessilSettings->FPrivateSettings.SchnellfilterTessil2);
     if (!ansicht.Aendern)
         return;
     if (m_liste->KategorieFilter()) {
@@ -115,9 +116,7 @@ void Tfrm_Hauptformular::FilterAnsichtAnpassen()
     }
 }
 
-void Tfrm_Hauptformular::ModusAufraeumen(TModusAufraeumen)
-{
-}
+void Tfrm_Hauptformular::ModusAufraeumen(TModusAufraeumen) {}
 
 void Tfrm_Hauptformular::Fehlermeldung(const QString &text)
 {
@@ -199,6 +198,22 @@ void Tfrm_Hauptformular::SchuelerNameZeigen()
 {
     if (m_kartei && isVisible())
         m_kartei->SchuelerNameZeigen();
+}
+
+void Tfrm_Hauptformular::AbschnittGewechselt()
+{
+    // The class lists of the tree are read for the new term; checked classes of the old one
+    // would otherwise add no condition while the hint names them.
+    if (DM1 && DM1->qryKlassen) {
+        DM1->qryKlassen->close();
+        DM1->qryKlassen->open();
+    }
+    if (TKategorieFilterPanel *k = m_liste ? m_liste->KategorieFilter() : nullptr)
+        k->AbschnittGewechselt(
+            KategorieQuellenAusSitzung(EigeneSchuleObj ? EigeneSchuleObj->AktAbschnittID() : 0, Schulform(),
+                                       TessilSettings && TessilSettings->FExterneWieAktive));
+    if (m_eingerichtet)
+        ZeigeSchuelerListe();
 }
 
 void Tfrm_Hauptformular::LayoutAnpassen()

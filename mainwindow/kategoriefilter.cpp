@@ -149,6 +149,16 @@ bool TKategorieFilterPanel::BaumSichtbar() const
     return pnlFilterTree && pnlFilterTree->isVisible();
 }
 
+void TKategorieFilterPanel::AbschnittGewechselt(const TSchuelerFilterQuellen &quellen)
+{
+    if (!m_filter)
+        return;
+    BaumVerbergen();
+    m_filter->setQuellen(quellen);
+    m_filter->Refresh();
+    m_filter->APply();
+}
+
 void TKategorieFilterPanel::BaumVerbergen()
 {
     if (BaumSichtbar())

@@ -37,6 +37,9 @@ public:
     // Only the default statuses checked and nothing else: the standard filter.
     bool IstStandard() const;
     bool BaumSichtbar() const;
+    // A new term: the tree is rebuilt from the sources of that term (its classes and courses)
+    // with the default statuses, and applied.
+    void AbschnittGewechselt(const TSchuelerFilterQuellen &quellen);
     void BaumVerbergen();
 
     TComboBoxDis *cbFilter = nullptr;

@@ -82,6 +82,9 @@ public:
     void ResetStandardPage();
     QString AusgewaehlteSchueler();
     void SchuelerNameZeigen();
+    // After the current term changed: the category tree takes the new term's classes and the
+    // list is read again.
+    void AbschnittGewechselt();
     void LayoutAnpassen();
     TSchuelerListe *SchuelerListe() const { return m_liste; }
     mainwindow::TSchuelerKartei *Kartei() const { return m_kartei; }

@@ -223,6 +223,13 @@ void TFrm_FilterI::aufbauen()
          std::initializer_list<QWidget *>{clbStatus, clbKonfession, cbGeschlecht, cbErzieherArt, edGeburtVon,
                                           edGeburtBis, edAufnahmeVon, edAufnahmeBis})
         negierbar(w);
+    for (QLineEdit *e : {edGeburtVon, edGeburtBis, edAufnahmeVon, edAufnahmeBis})
+        e->setProperty("datum", true);
+    for (QLineEdit *e : {edGeburtVon, edGeburtBis})
+        e->setProperty("titel", QStringLiteral("Geburtsdatum"));
+    for (QLineEdit *e : {edAufnahmeVon, edAufnahmeBis})
+        e->setProperty("titel", QStringLiteral("Aufnahmedatum"));
+    seitenAufbauen();
     knoepfeFreigeben(false);
 }
 
@@ -239,6 +246,14 @@ bool TFrm_FilterI::eventFilter(QObject *watched, QEvent *event)
         QWidget *w = qobject_cast<QWidget *>(watched);
         if (w && qobject_cast<QListWidget *>(w->parentWidget()))
             w = w->parentWidget();
+        else if (w && qobject_cast<QComboBox *>(w->parentWidget()))
+            w = w->parentWidget();
+        if (w && w == lbVermerkarten) {
+            // The remark kinds also reveal their relation.
+            NegationUmschalten(w);
+            gbVermerkBeziehung->show();
+            return true;
+        }
         if (w) {
             NegationUmschalten(w);
             return true;
@@ -306,8 +321,46 @@ void TFrm_FilterI::katalogeFuellen()
 void TFrm_FilterI::FormShow()
 {
     const bool recht11 = m_host.Darf && m_host.Darf(11);
-    pcFilter->setTabVisible(pcFilter->indexOf(tsIndividualdaten1), recht11);
+    const bool recht21 = m_host.Darf && m_host.Darf(21);
+    const TSchulForm sf = m_host.SchulForm;
+    const bool bk = sf == sfBK || sf == sfSB;
+    auto zeigen = [this](QWidget *tab, bool an) { pcFilter->setTabVisible(pcFilter->indexOf(tab), an); };
+    zeigen(tsIndividualdaten1, recht11);
+    zeigen(tsIndividualdaten2, sf != sfBA);
+    zeigen(tsBesondereMerkmale, sf != sfBA);
+    zeigen(tsBerufskolleg, bk);
+    zeigen(tsWeitereDaten, recht11);
+    zeigen(tsLernabschnitt, recht21);
+    cbAbschnitt->setEnabled(recht21);
+    zeigen(tsKAoA, sf != sfG && sf != sfWB && sf != sfBF && m_host.KAoAZeigen);
+    zeigen(tsEinwilligungen, true);
+    zeigen(tsFilterBedingungen, false);
+    // Criteria of hidden controls stay empty.
+    const bool untereStufen = sf < sfWB || sf == sfSR || sf == sfSG || sf == sfSK || sf == sfGM || sf == sfPS;
+    for (QGroupBox *gb : tsIndividualdaten2->findChildren<QGroupBox *>()) {
+        if (gb->title() == QLatin1String("Vorschulentwicklung"))
+            gb->setVisible(sf == sfG || sf == sfV || sf == sfS || sf == sfFW);
+        else if (gb->title() == QLatin1String("Sekundarstufe I"))
+            gb->setVisible(untereStufen);
+    }
+    if (QWidget *jva = Kriterium.value(QStringLiteral("Schueler.JVA")))
+        jva->setEnabled(m_host.JVAZeigen);
+    if (QWidget *ausb = Kriterium.value(QStringLiteral("Schueler.HatBerufsausbildung")))
+        ausb->setEnabled(sf == sfWB || bk);
+    cbLADFachklasse->setEnabled(bk);
+    // A form row shows or hides with its label.
+    auto zeile = [](QWidget *w, bool an) {
+        if (auto *f = qobject_cast<QFormLayout *>(w->parentWidget()->layout()))
+            f->setRowVisible(w, an);
+        w->setVisible(an);
+    };
+    const bool sek1 = sf == sfH || sf == sfGE || sf == sfSK || sf == sfGM || sf == sfPS;
+    zeile(pnlZuweisung, sek1);
+    zeile(ynPrognose, sek1);
+    zeile(cbLADSchwerpunkt, sf == sfR || bk);
+    gbAbitur->setVisible(m_host.HatOberstufe);
     katalogeFuellen();
+    weitereKatalogeFuellen();
     pcFilter->setCurrentIndex(0);
     Zuruecksetzen();
 }
@@ -340,6 +393,7 @@ void TFrm_FilterI::Zuruecksetzen(bool vomBenutzer)
         jaNeinSetzen(p, TJaNein::Undefiniert);
     jaNeinSetzen(ynGeloescht, TJaNein::Nein);
     chbxGanzeAbfrageNegieren->setChecked(false);
+    weitereZuruecksetzen();
     knoepfeFreigeben(false);
     if (vomBenutzer && m_host.StandardFilter)
         m_host.StandardFilter();
@@ -384,17 +438,37 @@ selection::TFilterIKriterien TFrm_FilterI::Kriterien() const
     k.ErzieherArt = cbErzieherArt->currentData();
     k.ErzieherArtNegiert = Negiert(cbErzieherArt);
     k.GanzeAbfrageNegieren = chbxGanzeAbfrageNegieren->isChecked();
+    bool ok = true;
+    weitereKriterienLesen(k, ok);
     return k;
 }
 
 int TFrm_FilterI::Testen()
 {
+    TakeOverPending();
+    // Every date edit must hold a date or nothing.
+    for (QLineEdit *e : findChildren<QLineEdit *>()) {
+        QDate d;
+        if (e->property("datum").toBool() && !datumLesen(e, e->property("titel").toString(), d))
+            return -1;
+    }
     selection::TFilterIKriterien k = Kriterien();
     if (!datumLesen(edGeburtVon, QStringLiteral("Geburtsdatum"), k.GeburtVon) ||
         !datumLesen(edGeburtBis, QStringLiteral("Geburtsdatum"), k.GeburtBis) ||
         !datumLesen(edAufnahmeVon, QStringLiteral("Aufnahmedatum"), k.AufnahmeVon) ||
         !datumLesen(edAufnahmeBis, QStringLiteral("Aufnahmedatum"), k.AufnahmeBis))
         return -1;
+    if (selection::AbschnittFehlt(k)) {
+        util::MessageDialog(QStringLiteral("Bitte wählen Sie im Bereich \"Daten des aktuellen oder zuletzt "
+                                           "besuchten Abschnittes \" ein Schuljahr aus"),
+                            util::mtInformation, util::mbOK);
+        return -1;
+    }
+    // A chosen home school lists the student as external: status 6 is checked too.
+    if (k.Werte.contains(QStringLiteral("Schueler.ExterneSchulNr")))
+        for (int i = 0; i < clbStatus->count(); ++i)
+            if (clbStatus->item(i)->data(kSchluessel).toInt() == 6)
+                clbStatus->item(i)->setCheckState(Qt::Checked);
     const selection::SqlBedingung b = selection::FilterIBedingung(k);
     if (b.isEmpty()) {
         util::MessageDialog(QStringLiteral("Keine Filterbedingung definiert"), util::mtError, util::mbOK);

@@ -15,6 +15,7 @@
 #include "core/db/connection.h"
 #include "core/util/gradenotation.h"
 #include "server/demo/abiturergebnisse.h"
+#include "server/demo/auswahldemo.h"
 #include "server/demo/berichtedemo.h"
 #include "server/demo/bkdemo.h"
 #include "server/demo/catalogrows.h"
@@ -365,6 +366,7 @@ public:
         demo::writeGroupOperationData(m_c, m_opt.schoolForm, m_currentTerm, m_opt.seed);
         demo::writeGroupSubjectData(m_c, m_currentTerm, m_opt.seed);
         demo::writeDuplicateData(m_c, m_opt.schoolForm, m_currentTerm);
+        demo::writeSelectionData(m_c, m_currentTerm, m_opt.seed);
         users(accounts);
         demo::writeReportData(m_c);
         demo::writeMasterDataEditorData(m_c);

@@ -14,6 +14,7 @@
 
 #include "core/datamodule/dm1.h"
 #include "core/datamodule/schoolsettings.h"
+#include "core/school/eigeneschule.h"
 #include "core/db/query.h"
 #include "mainwindow/aktionstabelle.h"
 #include "mainwindow/kategoriefilter.h"
@@ -209,6 +210,82 @@ TEST(KategorieFilter, CheckingAClassNarrowsTheListOnTheDemoSchool)
         if (const QString ordner = qEnvironmentVariable("TESSIL_SELECTION_SCREENSHOTS"); !ordner.isEmpty()) {
             EXPECT_TRUE(fenster.grab().save(ordner + QStringLiteral("/filteri-hauptfenster.png")));
         }
+        TessilSettings->FCloseWithConfirmIndividual = false;
+        fenster.close();
+        destroyDmProvider();
+    }
+    ui::removeDialogHandlers();
+    ui::setModalAnswerer({});
+}
+
+// A term change: the tree shows the classes of the new term, the old term's are gone.
+TEST(KategorieFilter, TermChangeRebuildsTheClassList)
+{
+    DemoSitzung demo;
+    QString error;
+    bool skipped = false;
+    ovrak::DemoOptions options;
+    options.students = 40;
+    if (!demo.aufbauen(options, &error, &skipped)) {
+        if (skipped)
+            GTEST_SKIP() << "no MariaDB test server (TESSIL_MARIADB_* not set)";
+        FAIL() << error.toStdString();
+    }
+    db::Connection c;
+    ASSERT_TRUE(demo.oeffnen(c, &error)) << error.toStdString();
+    ui::setModalAnswerer([&](const ui::ModalRequest &r) -> QVariant {
+        if (qobject_cast<TMtnFrmMsgDialog *>(r.dialog))
+            return int(ui::mrOk);
+        if (auto *loginWindow = qobject_cast<TfmMtnUserPassword *>(r.dialog)) {
+            loginWindow->setBenutzer(demo.login);
+            loginWindow->setKennwort(demo.password);
+            return int(QDialog::Accepted);
+        }
+        return int(QDialog::Rejected);
+    });
+    ui::installDialogHandlers();
+    {
+        mainwindow::ProgramModules modules;
+        mainwindow::installServerClientFactory();
+        Tfrm_Hauptformular fenster;
+        fenster.setAutoStart(false);
+        createDmProvider();
+        fenster.resize(1280, 800);
+        fenster.show();
+        ASSERT_TRUE(fenster.SitzungStarten());
+        TessilSettings->FPrivateSettings.SchnellfilterTessil2 = false;
+        ASSERT_TRUE(fenster.FensterEinrichten());
+        TKategorieFilterPanel *panel = fenster.SchuelerListe()->KategorieFilter();
+        ASSERT_TRUE(panel);
+        auto klassenImBaum = [&] {
+            QStringList namen;
+            QStandardItem *k = panel->Filter()->Kategorie(QStringLiteral("Klasse"));
+            for (int i = 0; k && i < k->rowCount(); ++i)
+                namen << k->child(i, 0)->text();
+            namen.sort();
+            return namen;
+        };
+        ASSERT_FALSE(klassenImBaum().isEmpty());
+        EXPECT_FALSE(klassenImBaum().contains(QStringLiteral("NEU1")));
+
+        // The term change: a new term with its own classes becomes the current one.
+        const int neu = c.scalar(QStringLiteral("select max(ID)+1 from Schuljahresabschnitte")).toInt();
+        const int klasse = c.scalar(QStringLiteral("select max(ID)+1 from Klassen")).toInt();
+        ASSERT_TRUE(c.execute(
+            QStringLiteral("insert into Schuljahresabschnitte (ID, Jahr, Abschnitt) values (?, 2040, 1)"),
+            {neu}));
+        ASSERT_TRUE(
+            c.execute(QStringLiteral("insert into Klassen (ID, Klasse, Schuljahresabschnitts_ID, Sichtbar, "
+                                     "Sortierung) values (?, 'NEU1', ?, '+', 1), (?, 'NEU2', ?, '+', 2)"),
+                      {klasse, neu, klasse + 1, neu}));
+        ASSERT_TRUE(c.execute(QStringLiteral("update EigeneSchule set Schuljahresabschnitts_ID=?"), {neu}));
+        EigeneSchuleObj->Lese_Daten(true);
+        ASSERT_EQ(EigeneSchuleObj->AktAbschnittID(), neu);
+        fenster.AbschnittGewechselt();
+        EXPECT_EQ(klassenImBaum(), (QStringList{QStringLiteral("NEU1"), QStringLiteral("NEU2")}));
+        EXPECT_TRUE(panel->IstStandard());
+        EXPECT_FALSE(panel->BaumSichtbar());
+
         TessilSettings->FCloseWithConfirmIndividual = false;
         fenster.close();
         destroyDmProvider();

@@ -1,10 +1,13 @@
+#include <QAbstractItemView>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QGroupBox>
 #include <QListWidget>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
@@ -13,6 +16,7 @@
 
 #include "core/db/memtable.h"
 #include "core/util/messagedialog.h"
+#include "selection/checkcombobox.h"
 #include "selection/filteri.h"
 #include "selection/tests/schuldb.h"
 #include "ui/choicewidgets.h"
@@ -51,6 +55,7 @@ protected:
         h.StandardFilter = [this] { ++standard; };
         h.ListenSQL = [] { return QStringLiteral("select * from Schueler where Name='O''Neill'"); };
         h.DateiWaehlen = [this] { return ablage.filePath(QStringLiteral("filter")); };
+        host = h;
         dlg.setHost(h);
         dlg.resize(1000, 560);
         dlg.show();
@@ -60,6 +65,7 @@ protected:
 
     selection::test::SchulDb db;
     db::MemTable status;
+    TFilterIHost host;
     TFrm_FilterI dlg;
     QStringList meldungen;
     QList<qint64> gefunden;
@@ -147,6 +153,125 @@ TEST_F(FilterIDialog, ResetByTheUserReturnsToTheStandardFilterAndSqlGoesToAFile)
         dlg.edGeburtsort->setText(QStringLiteral("Lindau"));
         EXPECT_TRUE(dlg.grab().save(ordner + QStringLiteral("/filteri.png")));
     }
+}
+
+// The other pages: pending take-overs join their lists, the remark list negates by double click,
+// section criteria need a section, grade rows and consents narrow the list.
+TEST_F(FilterIDialog, OtherPagesReadTheirCriteria)
+{
+    for (const char *sql : {
+             "INSERT INTO K_Vermerkart (ID, Bezeichnung) VALUES (1, 'Info')",
+             "INSERT INTO SchuelerVermerke (ID, Schueler_ID, VermerkArt_ID, Bemerkung) VALUES (1, 2, 1, 'x')",
+             "INSERT INTO Schuljahresabschnitte (ID, Jahr, Abschnitt) VALUES (1, 2025, 1), (2, 2025, 2)",
+             "INSERT INTO EigeneSchule_Faecher (ID, FachKrz) VALUES (5, 'D')",
+             "INSERT INTO SchuelerLernabschnittsdaten (ID, Schueler_ID, Schuljahresabschnitts_ID) VALUES "
+             "(11, 1, 2), (12, 2, 2)",
+             "INSERT INTO SchuelerLeistungsdaten (ID, Abschnitt_ID, Fach_ID, NotenKrz) VALUES (1, 11, 5, "
+             "'2'), "
+             "(2, 12, 5, '5')",
+             "INSERT INTO K_Datenschutz (ID, Bezeichnung) VALUES (1, 'Foto')",
+             "INSERT INTO SchuelerDatenschutz (Schueler_ID, Datenschutz_ID, Status, Abgefragt) VALUES (2, 1, "
+             "'+', 1)",
+         })
+        ASSERT_TRUE(db.con.execute(QString::fromUtf8(sql))) << sql;
+    host.Darf = [](int recht) { return recht == 11 || recht == 21; };
+    host.AktAbschnitt = 2;
+    host.Notenskala = [] {
+        return QStringList{QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"),
+                           QStringLiteral("4"), QStringLiteral("5"), QStringLiteral("6")};
+    };
+    dlg.setHost(host);
+    dlg.FormShow();
+    EXPECT_FALSE(dlg.pcFilter->isTabVisible(dlg.pcFilter->indexOf(dlg.tsBerufskolleg)));
+    EXPECT_TRUE(dlg.pcFilter->isTabVisible(dlg.pcFilter->indexOf(dlg.tsLernabschnitt)));
+    EXPECT_EQ(dlg.cbAbschnitt->currentText(), QStringLiteral("2025/26, 2. Abschnitt"));
+
+    // A current-section criterion without its term.
+    auto *jahre = qobject_cast<QSpinBox *>(
+        dlg.Kriterium.value(QStringLiteral("SchuelerLernabschnittsdaten.Schulbesuchsjahre")));
+    ASSERT_TRUE(jahre);
+    jahre->setValue(3);
+    EXPECT_EQ(dlg.Testen(), -1);
+    EXPECT_EQ(meldungen,
+              QStringList{QStringLiteral("Bitte wählen Sie im Bereich \"Daten des aktuellen oder zuletzt "
+                                         "besuchten Abschnittes \" ein Schuljahr aus")});
+    dlg.Zuruecksetzen();
+    EXPECT_EQ(jahre->value(), 0);
+
+    // The remark kind still in its chooser joins the list at the test.
+    meldungen.clear();
+    dlg.cbVermerkart->setCurrentIndex(1);
+    EXPECT_EQ(dlg.Testen(), 1);
+    EXPECT_EQ(gefunden, (QList<qint64>{2}));
+    ASSERT_EQ(dlg.lbVermerkarten->count(), 1);
+    EXPECT_TRUE(dlg.gbVermerkBeziehung->isHidden());
+    QTest::mouseDClick(dlg.lbVermerkarten->viewport(), Qt::LeftButton, {}, QPoint(5, 5));
+    EXPECT_TRUE(TFrm_FilterI::Negiert(dlg.lbVermerkarten));
+    EXPECT_FALSE(dlg.gbVermerkBeziehung->isHidden());
+    dlg.cbVermerkart->setCurrentIndex(0);
+    EXPECT_EQ(dlg.Testen(), 1);
+    EXPECT_EQ(gefunden, (QList<qint64>{1}));
+    dlg.Zuruecksetzen();
+    EXPECT_EQ(dlg.lbVermerkarten->count(), 0);
+    EXPECT_FALSE(TFrm_FilterI::Negiert(dlg.lbVermerkarten));
+
+    // A grade row of the chosen section; negated with exactly one row.
+    dlg.cbNoteFach->setCurrentIndex(dlg.cbNoteFach->findText(QStringLiteral("D")));
+    dlg.cbNoteVon->setCurrentIndex(dlg.cbNoteVon->findText(QStringLiteral("3")));
+    dlg.cbNoteBis->setCurrentIndex(dlg.cbNoteBis->findText(QStringLiteral("1")));
+    QTest::mouseClick(dlg.btnNoteUebernehmen, Qt::LeftButton);
+    ASSERT_EQ(dlg.grdFaecher->rowCount(), 1);
+    EXPECT_EQ(dlg.Testen(), 1);
+    EXPECT_EQ(gefunden, (QList<qint64>{1}));
+    dlg.chbxNotenNegieren->setChecked(true);
+    EXPECT_TRUE(dlg.chbxNotenNegieren->isChecked());
+    EXPECT_EQ(dlg.Testen(), 1);
+    EXPECT_EQ(gefunden, (QList<qint64>{2}));
+    QTest::mouseClick(dlg.btnNoteUebernehmen, Qt::LeftButton);
+    dlg.chbxNotenNegieren->setChecked(true);
+    EXPECT_FALSE(dlg.chbxNotenNegieren->isChecked()) << "two rows cannot be negated";
+    dlg.Zuruecksetzen();
+    EXPECT_EQ(dlg.grdFaecher->rowCount(), 0);
+
+    // A consent row.
+    ASSERT_EQ(dlg.grdDatenschutz->rowCount(), 1);
+    auto *zustimmung = qobject_cast<QComboBox *>(dlg.grdDatenschutz->cellWidget(0, 2));
+    ASSERT_TRUE(zustimmung);
+    zustimmung->setCurrentIndex(zustimmung->findText(QStringLiteral("Ja")));
+    EXPECT_EQ(dlg.Testen(), 1);
+    EXPECT_EQ(gefunden, (QList<qint64>{2}));
+}
+
+} // namespace
+
+namespace {
+
+// Checked combo boxes: a key on the closed box opens the list, Enter there toggles the current
+// entry and keeps the list open, Delete unchecks everything.
+TEST(CheckComboBox, KeysToggleAndClear)
+{
+    TCheckComboBox box;
+    box.addEintrag(QStringLiteral("5a"), 1);
+    box.addEintrag(QStringLiteral("5b"), 2);
+    box.addEintrag(QStringLiteral("Ohne Schlüssel"), QVariant());
+    box.show();
+    QTest::keyClick(&box, Qt::Key_Down);
+    ASSERT_TRUE(box.view()->isVisible());
+    box.view()->setCurrentIndex(box.model()->index(1, 0));
+    QTest::keyClick(box.view(), Qt::Key_Return);
+    EXPECT_TRUE(box.view()->isVisible()) << "the list stays open";
+    box.view()->setCurrentIndex(box.model()->index(2, 0));
+    QTest::keyClick(box.view(), Qt::Key_Enter);
+    EXPECT_EQ(box.angehakt(), (QVariantList{2, QStringLiteral("Ohne Schlüssel")}));
+    EXPECT_EQ(box.angehakteTexte(), (QStringList{QStringLiteral("5b"), QStringLiteral("Ohne Schlüssel")}));
+    QTest::keyClick(box.view(), Qt::Key_Return);
+    EXPECT_EQ(box.angehakt(), QVariantList{2});
+    QTest::keyClick(box.view(), Qt::Key_Delete);
+    EXPECT_TRUE(box.angehakt().isEmpty());
+    box.setAngehakt(0, true);
+    box.hidePopup();
+    QTest::keyClick(&box, Qt::Key_Delete);
+    EXPECT_TRUE(box.angehakt().isEmpty());
 }
 
 } // namespace

@@ -180,7 +180,9 @@ const char *const kMustBeEmpty[] = {
     "SELECT COUNT(*) FROM Schulleitung L WHERE NOT EXISTS (SELECT 1 FROM K_Lehrer T WHERE T.ID = L.LehrerID)",
     "SELECT COUNT(*) FROM Personengruppen_Personen P WHERE NOT EXISTS (SELECT 1 FROM Personengruppen G WHERE "
     "G.ID = P.Gruppe_ID)",
-    "SELECT COUNT(*) FROM EigeneSchule_Teilstandorte",
+    // a class's site is one of the school's sites
+    "SELECT COUNT(*) FROM Klassen K WHERE K.AdrMerkmal IS NOT NULL AND NOT EXISTS (SELECT 1 FROM "
+    "EigeneSchule_Teilstandorte T WHERE T.AdrMerkmal = K.AdrMerkmal)",
 };
 
 // Rows that every demo school must have some of.
@@ -196,6 +198,8 @@ const char *const kMustHaveRows[] = {
     "SELECT COUNT(*) FROM Personengruppen_Personen",
     "SELECT COUNT(*) FROM EigeneSchule_Merkmale",
     "SELECT COUNT(*) FROM SchuelerMerkmale",
+    "SELECT COUNT(*) FROM EigeneSchule_Teilstandorte",
+    "SELECT COUNT(*) FROM Schueler WHERE Geloescht = '+' AND Geburtsort IS NULL",
 };
 
 // The checks that hold for every school form, on any database.
