@@ -2,6 +2,7 @@
 #include <QDir>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPushButton>
 #include <QStandardItem>
 #include <QTabWidget>
 #include <QTableWidget>
