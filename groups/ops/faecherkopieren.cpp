@@ -1,6 +1,7 @@
 #include "groups/ops/faecherkopieren.h"
 
 #include <QHash>
+#include <QSet>
 #include <QStringList>
 
 #include "core/db/connection.h"
@@ -106,6 +107,7 @@ struct TGruppenFachKopierer::Private
     QString schulform;
     int anzJgsJahr = 1;
     QHash<int, QPair<int, int>> terme; // term -> (year, section)
+    QSet<int> asdGesetzt;              // target terms whose courses have their ASD grade level
     QString fehler;
 
     void schuleLesen()
@@ -301,9 +303,15 @@ int TGruppenFachKopierer::FaecherKopieren(const TFachKopierInfo &alt, const TFac
         Fehler = QStringLiteral("Keine Verbindung zur Datenbank");
         return -1;
     }
+    const bool vorherAngelegt = d->kursAngelegt;
+    d->kursAngelegt = false;
     int kopiert = kopieren(alt, neu, PruefeFaecher, ForceCopyK, ForceCopyF, FNurWennLeer);
-    // Courses of the target term learn their ASD grade level, whatever happened above.
-    if (!d->con->execute(
+    const bool angelegt = d->kursAngelegt;
+    d->kursAngelegt = vorherAngelegt || angelegt;
+    // Courses of the target term learn their ASD grade level, whatever happened above: once per
+    // term for the courses found, again only after this copier created one.
+    if ((angelegt || !d->asdGesetzt.contains(neu.Schuljahresabschnitts_ID)) &&
+        !d->con->execute(
             QStringLiteral("update Kurse set ASDJahrgang=(select J.ASDJahrgang from "
                            "EigeneSchule_Jahrgaenge J where J.ID=Kurse.Jahrgang_ID) where "
                            "Kurse.Schuljahresabschnitts_ID=? and Kurse.Jahrgang_ID is not null and "
@@ -313,6 +321,8 @@ int TGruppenFachKopierer::FaecherKopieren(const TFachKopierInfo &alt, const TFac
         d->fehlgeschlagen();
         kopiert = -1;
     }
+    if (kopiert >= 0)
+        d->asdGesetzt.insert(neu.Schuljahresabschnitts_ID);
     if (kopiert < 0)
         Fehler = d->fehler;
     return kopiert;
