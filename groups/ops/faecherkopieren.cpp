@@ -111,6 +111,7 @@ struct TGruppenFachKopierer::Private
     int anzJgsJahr = 1;
     QHash<int, QPair<int, int>> terme; // term -> (year, section)
     QSet<int> asdGesetzt;              // target terms whose courses have their ASD grade level
+    std::unique_ptr<db::Statement> einfuegen;
     QString fehler;
 
     void schuleLesen()
@@ -382,12 +383,16 @@ int TGruppenFachKopierer::kopieren(const TFachKopierInfo &alt, const TFachKopier
     if (PruefeFaecher || doppeltVermeiden)
         fachPruefer.Connection(d->con);
 
-    auto ins = con.prepare(QStringLiteral(
-        "insert into SchuelerLeistungsdaten (Abschnitt_ID, Fach_ID, Hochrechnung, FehlStd, uFehlStd, "
-        "Kursart, "
-        "AbiFach, KursartAllg, Sortierung, Wochenstunden, Fachlehrer_ID, Kurs_ID, VorherAbgeschl, NotenKrz, "
-        "SchulNr, Zusatzkraft_ID, WochenstdZusatzkraft, AufZeugnis, Gewichtung, Lernentw) values "
-        "(?, ?, 0, 0, 0, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
+    // Prepared once for the copier's life: a run copies for many students.
+    if (!d->einfuegen)
+        d->einfuegen = con.prepare(QStringLiteral(
+            "insert into SchuelerLeistungsdaten (Abschnitt_ID, Fach_ID, Hochrechnung, FehlStd, uFehlStd, "
+            "Kursart, AbiFach, KursartAllg, Sortierung, Wochenstunden, Fachlehrer_ID, Kurs_ID, "
+            "VorherAbgeschl, "
+            "NotenKrz, SchulNr, Zusatzkraft_ID, WochenstdZusatzkraft, AufZeugnis, Gewichtung, Lernentw) "
+            "values "
+            "(?, ?, 0, 0, 0, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
+    db::Statement *ins = d->einfuegen.get();
     if (!ins)
         return d->fehlgeschlagen(), -1;
 
@@ -484,7 +489,8 @@ TLaufErgebnis FaecherAusAbschnittHolen(TGruppenAufruf &aufruf)
     const QVariantMap &o = aufruf.optionen;
     const int ziel = aufruf.schuljahresabschnittsId;
     const QVariant q = o.value(QStringLiteral("quelle"));
-    const int quelle = q.isValid() ? q.toInt() : (EigeneSchuleObj ? EigeneSchuleObj->PrevAbschnittIDOhneAnlegen() : 0);
+    const int quelle =
+        q.isValid() ? q.toInt() : (EigeneSchuleObj ? EigeneSchuleObj->PrevAbschnittIDOhneAnlegen() : 0);
     const bool ohneKurs = optionAn(o, "FaecherKopieren", true);
     const bool mitKurs = optionAn(o, "KurseKopieren", true);
     if (quelle <= 0 || quelle == ziel) {
