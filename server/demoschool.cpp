@@ -19,6 +19,7 @@
 #include "server/demo/berichtedemo.h"
 #include "server/demo/bkdemo.h"
 #include "server/demo/catalogrows.h"
+#include "server/demo/demowriter.h"
 #include "server/demo/gruppendemo.h"
 #include "server/demo/gruppenoperationendemo.h"
 #include "server/demo/duplikatdemo.h"
@@ -306,11 +307,11 @@ bool writtenKind(const QString &kind)
     return kind.startsWith(QLatin1String("LK")) || kind == QLatin1String("GKS");
 }
 
-class Generator
+class Generator : demo::DemoWriter
 {
 public:
     Generator(db::Connection &c, const DemoOptions &o)
-        : m_c(c), m_opt(o), m_p(demo::schoolProfile(o.schoolForm)), m_subjects(demo::demoSubjects()),
+        : DemoWriter(c), m_opt(o), m_p(demo::schoolProfile(o.schoolForm)), m_subjects(demo::demoSubjects()),
           m_rng(o.seed)
     {
         const QDate today = QDate::currentDate();
@@ -665,16 +666,11 @@ private:
                 {u8(bezeichnung)});
             if (id.isValid())
                 return id.toInt();
-            const int next =
-                m_c.scalar(
-                       QStringLiteral("SELECT COALESCE(MAX(ID), 0) + 1 FROM %1").arg(QLatin1String(table)))
-                    .toInt();
-            if (!m_c.execute(
-                    QStringLiteral(
-                        "INSERT INTO %1 (ID, Bezeichnung, Sichtbar, Sortierung) VALUES (?, ?, '+', ?)")
-                        .arg(QLatin1String(table)),
-                    {next, u8(bezeichnung), next}))
-                throw std::runtime_error(m_c.lastErrorText().toStdString());
+            const int next = int(nextId(table));
+            exec(
+                QStringLiteral("INSERT INTO %1 (ID, Bezeichnung, Sichtbar, Sortierung) VALUES (?, ?, '+', ?)")
+                    .arg(QLatin1String(table)),
+                {next, u8(bezeichnung), next});
             return next;
         };
         m_kindLandline = idOf("K_TelefonArt", "Festnetznummer");
@@ -866,12 +862,6 @@ private:
                      "update SchuelerLernabschnittsdaten set Folgeklasse=?, Folgeklasse_ID=? where ID=?"),
                  {other, nextClass.value(other), p.abschnittId});
         }
-    }
-
-    void exec(const QString &sql, const QVariantList &params)
-    {
-        if (!m_c.execute(sql, params))
-            throw std::runtime_error(m_c.lastErrorText().toStdString());
     }
 
     // Position in the track in a school year `yearsBack` before the current one; a repeated
@@ -2020,7 +2010,6 @@ private:
         }
     }
 
-    db::Connection &m_c;
     DemoOptions m_opt;
     const demo::SchoolProfile &m_p;
     const std::vector<demo::SubjectDef> &m_subjects;

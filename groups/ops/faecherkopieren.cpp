@@ -1,11 +1,15 @@
 #include "groups/ops/faecherkopieren.h"
 
 #include <QHash>
+#include <QSet>
 #include <QStringList>
 
 #include "core/db/connection.h"
+#include "core/school/eigeneschule.h"
 #include "core/util/schoolfunctions.h"
 #include "exchange/fachpruefer.h"
+#include "groups/gruppenoperationen.h"
+#include "groups/ops/gruppenhilfen.h"
 #include "groups/ops/mahnungfehlstunden.h"
 #include "masterdata/jahrgangtester.h"
 #include "masterdata/kurspruefer.h"
@@ -106,6 +110,8 @@ struct TGruppenFachKopierer::Private
     QString schulform;
     int anzJgsJahr = 1;
     QHash<int, QPair<int, int>> terme; // term -> (year, section)
+    QSet<int> asdGesetzt;              // target terms whose courses have their ASD grade level
+    std::unique_ptr<db::Statement> einfuegen;
     QString fehler;
 
     void schuleLesen()
@@ -301,9 +307,15 @@ int TGruppenFachKopierer::FaecherKopieren(const TFachKopierInfo &alt, const TFac
         Fehler = QStringLiteral("Keine Verbindung zur Datenbank");
         return -1;
     }
+    const bool vorherAngelegt = d->kursAngelegt;
+    d->kursAngelegt = false;
     int kopiert = kopieren(alt, neu, PruefeFaecher, ForceCopyK, ForceCopyF, FNurWennLeer);
-    // Courses of the target term learn their ASD grade level, whatever happened above.
-    if (!d->con->execute(
+    const bool angelegt = d->kursAngelegt;
+    d->kursAngelegt = vorherAngelegt || angelegt;
+    // Courses of the target term learn their ASD grade level, whatever happened above: once per
+    // term for the courses found, again only after this copier created one.
+    if ((angelegt || !d->asdGesetzt.contains(neu.Schuljahresabschnitts_ID)) &&
+        !d->con->execute(
             QStringLiteral("update Kurse set ASDJahrgang=(select J.ASDJahrgang from "
                            "EigeneSchule_Jahrgaenge J where J.ID=Kurse.Jahrgang_ID) where "
                            "Kurse.Schuljahresabschnitts_ID=? and Kurse.Jahrgang_ID is not null and "
@@ -313,6 +325,8 @@ int TGruppenFachKopierer::FaecherKopieren(const TFachKopierInfo &alt, const TFac
         d->fehlgeschlagen();
         kopiert = -1;
     }
+    if (kopiert >= 0)
+        d->asdGesetzt.insert(neu.Schuljahresabschnitts_ID);
     if (kopiert < 0)
         Fehler = d->fehler;
     return kopiert;
@@ -369,12 +383,16 @@ int TGruppenFachKopierer::kopieren(const TFachKopierInfo &alt, const TFachKopier
     if (PruefeFaecher || doppeltVermeiden)
         fachPruefer.Connection(d->con);
 
-    auto ins = con.prepare(QStringLiteral(
-        "insert into SchuelerLeistungsdaten (Abschnitt_ID, Fach_ID, Hochrechnung, FehlStd, uFehlStd, "
-        "Kursart, "
-        "AbiFach, KursartAllg, Sortierung, Wochenstunden, Fachlehrer_ID, Kurs_ID, VorherAbgeschl, NotenKrz, "
-        "SchulNr, Zusatzkraft_ID, WochenstdZusatzkraft, AufZeugnis, Gewichtung, Lernentw) values "
-        "(?, ?, 0, 0, 0, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
+    // Prepared once for the copier's life: a run copies for many students.
+    if (!d->einfuegen)
+        d->einfuegen = con.prepare(QStringLiteral(
+            "insert into SchuelerLeistungsdaten (Abschnitt_ID, Fach_ID, Hochrechnung, FehlStd, uFehlStd, "
+            "Kursart, AbiFach, KursartAllg, Sortierung, Wochenstunden, Fachlehrer_ID, Kurs_ID, "
+            "VorherAbgeschl, "
+            "NotenKrz, SchulNr, Zusatzkraft_ID, WochenstdZusatzkraft, AufZeugnis, Gewichtung, Lernentw) "
+            "values "
+            "(?, ?, 0, 0, 0, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
+    db::Statement *ins = d->einfuegen.get();
     if (!ins)
         return d->fehlgeschlagen(), -1;
 
@@ -453,6 +471,85 @@ int TGruppenFachKopierer::kopieren(const TFachKopierInfo &alt, const TFachKopier
 }
 
 namespace {
+
+bool optionAn(const QVariantMap &optionen, const char *name, bool vorgabe)
+{
+    const QVariant v = optionen.value(QString::fromLatin1(name));
+    if (!v.isValid())
+        return vorgabe;
+    const QString t = v.toString().trimmed().toLower();
+    return !(t.isEmpty() || t == QLatin1String("0") || t == QLatin1String("false") ||
+             t == QLatin1String("nein"));
+}
+
+} // namespace
+
+TLaufErgebnis FaecherAusAbschnittHolen(TGruppenAufruf &aufruf)
+{
+    const QVariantMap &o = aufruf.optionen;
+    const int ziel = aufruf.schuljahresabschnittsId;
+    const QVariant q = o.value(QStringLiteral("quelle"));
+    const int quelle =
+        q.isValid() ? q.toInt() : (EigeneSchuleObj ? EigeneSchuleObj->PrevAbschnittIDOhneAnlegen() : 0);
+    const bool ohneKurs = optionAn(o, "FaecherKopieren", true);
+    const bool mitKurs = optionAn(o, "KurseKopieren", true);
+    if (quelle <= 0 || quelle == ziel) {
+        aufruf.lauf.befunde() << QStringLiteral(
+            "Der zu übernehmende Abschnitt ist identisch mit dem derzeit für die Schule eingestellten");
+        return {};
+    }
+    if (!ohneKurs && !mitKurs) {
+        aufruf.lauf.befunde() << QStringLiteral("Es gibt nichts zu übernehmen");
+        return {};
+    }
+    db::Connection &con = aufruf.lauf.connection();
+    db::ResultSet term;
+    if (!con.select(QStringLiteral("select Abschnitt from Schuljahresabschnitte where ID=?"), term, {ziel}) ||
+        term.rows.isEmpty())
+        return {};
+    // In the first section of a year with one grade level per year a repeating student gets
+    // nothing, and only a counted section is taken.
+    const int anzJgs = EigeneSchuleObj ? EigeneSchuleObj->AnzJGS_Jahr() : 1;
+    const bool jahresAnfang = term.rows.at(0).at(0).toInt() == 1 && anzJgs == 1;
+    const QString zielSql =
+        QStringLiteral(
+            "select A.ID from Schueler S, SchuelerLernabschnittsdaten A where S.ID=? and "
+            "S.Schuljahresabschnitts_ID=? and S.Status in (2,6) and A.Schueler_ID=S.ID and A.WechselNr=0 and "
+            "(A.Hochrechnung=0 or A.Hochrechnung is null) and "
+            "A.Schuljahresabschnitts_ID=S.Schuljahresabschnitts_ID%1")
+            .arg(jahresAnfang ? QStringLiteral(" and A.Wiederholung='-'") : QString());
+    const QString quellSql = QStringLiteral("select ID from SchuelerLernabschnittsdaten where Schueler_ID=? "
+                                            "and Schuljahresabschnitts_ID=? and "
+                                            "WechselNr=0 and (Hochrechnung=0 or Hochrechnung is null)%1")
+                                 .arg(jahresAnfang ? QStringLiteral(" and SemesterWertung='+'") : QString());
+
+    setKursFortschreibungsartIgnorieren(optionAn(o, "KursFortschreibungsartIgnorieren", false));
+    // Courses are read afresh for this run.
+    createKursPruefer()->Reset();
+    TGruppenFachKopierer kopierer(&con);
+    const bool pruefen = optionAn(o, "FaecherPruefen", false);
+    const bool nurWennLeer = optionAn(o, "NurWennLeer", true);
+    TLaufErgebnis e = aufruf.lauf.ueberSchueler(hilfe::Erlaubte(aufruf, aufruf.erlaubteLD), [&](qint64 s) {
+        db::ResultSet zielAbschnitt, quellAbschnitt;
+        if (!con.select(zielSql, zielAbschnitt, {s, ziel}) ||
+            !con.select(quellSql, quellAbschnitt, {s, quelle}))
+            return con.lastErrorText();
+        // without both sections nothing is written
+        if (zielAbschnitt.rows.isEmpty() || quellAbschnitt.rows.isEmpty())
+            return QString();
+        const int n =
+            kopierer.FaecherKopieren({int(s), quellAbschnitt.rows.at(0).at(0).toInt(), quelle, {}, {}},
+                                     {int(s), zielAbschnitt.rows.at(0).at(0).toInt(), ziel, {}, {}}, false,
+                                     pruefen, mitKurs, ohneKurs, nurWennLeer);
+        return n < 0 ? kopierer.Fehler : QString();
+    });
+    setKursFortschreibungsartIgnorieren(false);
+    return e;
+}
+
+namespace {
+
+TESSIL_GRUPPEN_OPERATION(gaFaecherAusAbschnittHolen, FaecherAusAbschnittHolen);
 
 // Group processing brings the full copy to the term change.
 [[maybe_unused]] const bool g_fachKopiererInstalliert = [] {

@@ -16,6 +16,9 @@ class Connection;
 
 namespace groups {
 
+struct TGruppenAufruf;
+struct TLaufErgebnis;
+
 // The engine's switch: courses of continuation kind "N" continue as "K".
 void setKursFortschreibungsartIgnorieren(bool an);
 bool KursFortschreibungsartIgnorieren();
@@ -52,5 +55,12 @@ private:
     struct Private;
     std::unique_ptr<Private> d;
 };
+
+// "Fächer aus vergangenem Abschnitt übernehmen" over the students with grade-data right: each
+// student's main section of the source term (option "quelle", default the previous term) into
+// his main section of the current term. Options as the dialog hands them over: "FaecherKopieren"
+// (rows without course), "KurseKopieren" (rows with course), "FaecherPruefen",
+// "NurWennLeer" and "KursFortschreibungsartIgnorieren".
+TLaufErgebnis FaecherAusAbschnittHolen(TGruppenAufruf &aufruf);
 
 } // namespace groups

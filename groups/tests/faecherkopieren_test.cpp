@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "groups/gruppenlauf.h"
+#include "groups/gruppenoperationen.h"
 #include "groups/ops/faecherkopieren.h"
 #include "groups/tests/gruppenschule.h"
 #include "masterdata/versetzer.h"
@@ -254,6 +256,73 @@ TEST_P(FaecherKopierenTest, RemarkGoesToTheInsertedRowNotTheHighestId)
                               "Abschnitt_ID=?"),
                {abschnitt[fremd][t232]}),
         0);
+}
+
+// Subjects from an earlier term over the selection: only students with grade-data right, and in
+// the first section of the year neither a repeating student nor an uncounted source section.
+TEST_P(FaecherKopierenTest, SubjectsFromAnEarlierTermOverTheSelection)
+{
+    struct Fall
+    {
+        const char *name;
+        const char *wiederholung, *semesterWertung;
+        bool erlaubt;
+        int zeilen; // rows in the target afterwards
+    };
+    const Fall faelle[] = {
+        {"Normal", "-", "+", true, 2},
+        {"Wiederholer", "+", "+", true, 0},
+        {"NichtGewertet", "-", "-", true, 0},
+        {"OhneRecht", "-", "+", false, 0},
+    };
+    QList<qint64> alle, erlaubt;
+    QMap<qint64, const Fall *> fallVon;
+    for (const Fall &f : faelle) {
+        const int s = schueler(QString::fromLatin1(f.name), t241, QStringLiteral("07"));
+        abschnitt[s][t232] = section(s, t232);
+        ASSERT_TRUE(
+            conn().execute(QStringLiteral("update SchuelerLernabschnittsdaten set Wiederholung=? where ID=?"),
+                           {QString::fromLatin1(f.wiederholung), abschnitt[s][t241]}));
+        ASSERT_TRUE(conn().execute(
+            QStringLiteral("update SchuelerLernabschnittsdaten set SemesterWertung=? where ID=?"),
+            {QString::fromLatin1(f.semesterWertung), abschnitt[s][t232]}));
+        zeile(abschnitt[s][t232], deutsch);
+        zeile(abschnitt[s][t232], mathe);
+        alle << s;
+        if (f.erlaubt)
+            erlaubt << s;
+        fallVon.insert(s, &f);
+    }
+    const groups::TGruppenOperation *op =
+        groups::GruppenOperation(groups::TGruppenAktionsArt::gaFaecherAusAbschnittHolen);
+    ASSERT_NE(op, nullptr);
+    const auto lauf = [&](const QVariantMap &optionen, QStringList *befunde = nullptr) {
+        groups::TGruppenLauf l(conn());
+        groups::TGruppenAufruf a{l, alle, alle, erlaubt, t241, optionen};
+        const groups::TLaufErgebnis e = (*op)(a);
+        if (befunde)
+            *befunde = l.befunde();
+        return e;
+    };
+    // refused before anything is written
+    QStringList befunde;
+    lauf({{QStringLiteral("quelle"), t241}}, &befunde);
+    EXPECT_EQ(
+        befunde,
+        QStringList{QStringLiteral(
+            "Der zu übernehmende Abschnitt ist identisch mit dem derzeit für die Schule eingestellten")});
+    lauf({{QStringLiteral("quelle"), t232},
+          {QStringLiteral("FaecherKopieren"), false},
+          {QStringLiteral("KurseKopieren"), false}},
+         &befunde);
+    EXPECT_EQ(befunde, QStringList{QStringLiteral("Es gibt nichts zu übernehmen")});
+    for (qint64 s : alle)
+        EXPECT_EQ(zeilenIn(abschnitt[int(s)][t241]), 0);
+
+    const groups::TLaufErgebnis e = lauf({{QStringLiteral("quelle"), t232}});
+    EXPECT_TRUE(e.fehler.isEmpty());
+    for (qint64 s : alle)
+        EXPECT_EQ(zeilenIn(abschnitt[int(s)][t241]), fallVon.value(s)->zeilen) << fallVon.value(s)->name;
 }
 
 // The term change copies through this copy once group processing is linked.

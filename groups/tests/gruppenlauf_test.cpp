@@ -72,13 +72,23 @@ TEST_P(GruppenLauf, FailingStudentRollsBackAloneAlsoInsideAnOpenTransaction)
 
 TEST_P(GruppenLauf, CancelStopsBetweenStudents)
 {
-    TGruppenLauf lauf(con());
-    lauf.setFortschritt([](int erledigt, int) { return erledigt < 1; });
-    const auto e = lauf.ueberSchueler({1, 3, 4}, [this](qint64 id) { return schritt(id); });
-    EXPECT_TRUE(e.abgebrochen);
-    EXPECT_EQ(zeilen(), (QList<qint64>{1, 1}));
-    EXPECT_EQ(e.meldungsZeilen({QStringLiteral("Befund")}),
-              (QStringList{QStringLiteral("Befund"), QStringLiteral("Abbruch durch Benutzer")}));
+    // "Abbrechen" after n students: exactly those n stay written
+    const struct
+    {
+        int nach;
+        QList<qint64> zeilen;
+    } faelle[] = {{0, {}}, {1, {1, 1}}, {2, {1, 1, 3, 3}}};
+    for (const auto &f : faelle) {
+        ASSERT_TRUE(con().execute(QStringLiteral("DELETE FROM T")));
+        TGruppenLauf lauf(con());
+        lauf.setFortschritt([&f](int erledigt, int) { return erledigt < f.nach; });
+        const auto e = lauf.ueberSchueler({1, 3, 4}, [this](qint64 id) { return schritt(id); });
+        EXPECT_TRUE(e.abgebrochen) << f.nach;
+        EXPECT_EQ(e.bearbeitet, f.nach);
+        EXPECT_EQ(zeilen(), f.zeilen) << f.nach;
+        EXPECT_EQ(e.meldungsZeilen({QStringLiteral("Befund")}),
+                  (QStringList{QStringLiteral("Befund"), QStringLiteral("Abbruch durch Benutzer")}));
+    }
 }
 
 TEST_P(GruppenLauf, OneStatementOperationIsAllOrNothing)

@@ -129,14 +129,59 @@ TEST_F(TessilGroups, DuplicateSubjectsDryAndWritten)
     EXPECT_EQ(zeilen(doppelt), 0);
 }
 
-// The sort order and the school years of a class, written.
-TEST_F(TessilGroups, SortAndSchoolYearsOverAClass)
+// The sort order, the school years and the subject copy from the previous term over a class: the
+// dry run leaves everything as it was, --schreiben writes.
+TEST_F(TessilGroups, SortSchoolYearsAndSubjectCopyDryAndWritten)
 {
-    for (const char *art : {"gaFaecherInLeistDatenSortieren", "gaSchulbesuchsJahreNeuBerechnen"}) {
-        const Lauf l = starte({QStringLiteral("--klasse"), klasse, QStringLiteral("--aktion"),
-                               QString::fromLatin1(art), QStringLiteral("--schreiben")});
-        EXPECT_EQ(l.code, 0) << art << ": " << l.text.toStdString();
-        EXPECT_TRUE(l.text.contains(QStringLiteral("Bearbeitet:"))) << art << ": " << l.text.toStdString();
+    const QString abschnitte = QStringLiteral(
+        "SELECT A.ID FROM SchuelerLernabschnittsdaten A, Schueler S, Klassen K WHERE S.ID=A.Schueler_ID AND "
+        "A.Schuljahresabschnitts_ID=S.Schuljahresabschnitts_ID AND A.WechselNr=0 AND K.ID=A.Klassen_ID AND "
+        "K.Klasse=? AND S.Status=2");
+    struct Fall
+    {
+        const char *art;
+        QStringList optionen;
+        const char *vorbereiten; // over the class's current sections
+        const char *zaehlen;     // rows still as prepared
+    };
+    const Fall faelle[] = {
+        {"gaFaecherInLeistDatenSortieren",
+         {},
+         "UPDATE SchuelerLeistungsdaten SET Sortierung=9999 WHERE Abschnitt_ID IN (%1)",
+         "SELECT COUNT(*) FROM SchuelerLeistungsdaten WHERE Sortierung=9999 AND Abschnitt_ID IN (%1)"},
+        {"gaSchulbesuchsJahreNeuBerechnen",
+         {},
+         "UPDATE SchuelerLernabschnittsdaten SET Schulbesuchsjahre=99 WHERE ID IN (%1)",
+         "SELECT COUNT(*) FROM SchuelerLernabschnittsdaten WHERE Schulbesuchsjahre=99 AND ID IN (%1)"},
+        // emptied sections: the copy fills them from the previous term
+        {"gaFaecherAusAbschnittHolen",
+         {QStringLiteral("--option"), QStringLiteral("NurWennLeer=1")},
+         "DELETE FROM SchuelerLeistungsdaten WHERE Abschnitt_ID IN (%1)",
+         "SELECT COUNT(*) - (SELECT COUNT(*) FROM SchuelerLeistungsdaten WHERE Abschnitt_ID IN (%1)) FROM "
+         "SchuelerLernabschnittsdaten WHERE ID IN (%1)"},
+    };
+    for (const Fall &f : faelle) {
+        SCOPED_TRACE(f.art);
+        const QString ids = abschnitte;
+        ASSERT_TRUE(con.execute(QString::fromLatin1(f.vorbereiten).arg(ids), {klasse}))
+            << con.lastErrorText().toStdString();
+        const QString zaehlen = QString::fromLatin1(f.zaehlen).arg(ids);
+        // the bound class name stands once for every place the subquery is used
+        const QVariantList werte(zaehlen.count(QLatin1Char('?')), klasse);
+        const int vorher = con.scalar(zaehlen, werte).toInt();
+        ASSERT_GT(vorher, 0);
+        const QStringList args = QStringList{QStringLiteral("--klasse"), klasse, QStringLiteral("--aktion"),
+                                             QString::fromLatin1(f.art)} +
+                                 f.optionen;
+        Lauf l = starte(args);
+        EXPECT_EQ(l.code, 0) << l.text.toStdString();
+        EXPECT_TRUE(l.text.contains(QStringLiteral("Probelauf"))) << l.text.toStdString();
+        EXPECT_EQ(con.scalar(zaehlen, werte).toInt(), vorher) << "the dry run rolled back";
+
+        l = starte(args + QStringList{QStringLiteral("--schreiben")});
+        EXPECT_EQ(l.code, 0) << l.text.toStdString();
+        EXPECT_TRUE(l.text.contains(QStringLiteral("Bearbeitet:"))) << l.text.toStdString();
+        EXPECT_LT(con.scalar(zaehlen, werte).toInt(), vorher) << l.text.toStdString();
     }
 }
 

@@ -11,6 +11,7 @@
 
 #include "core/db/connection.h"
 #include "core/util/gradenotation.h"
+#include "server/demo/demowriter.h"
 
 namespace ovrak::demo {
 
@@ -55,11 +56,11 @@ const Ausgang kAusgaenge[] = {Ausgang::Normal,        Ausgang::VierLKDefizite, A
                               Ausgang::Genau300,      Ausgang::Genau823,       Ausgang::Knapp822,
                               Ausgang::ErgebnisFehlt, Ausgang::BLLExtern};
 
-class AbiturErgebnisWriter
+class AbiturErgebnisWriter : DemoWriter
 {
 public:
     AbiturErgebnisWriter(db::Connection &c, int term, quint32 seed)
-        : m_c(c), m_term(term), m_rng(seed ^ 0xab17u)
+        : DemoWriter(c), m_term(term), m_rng(seed ^ 0xab17u)
     {
     }
 
@@ -94,20 +95,6 @@ public:
     }
 
 private:
-    QList<QVariantList> rows(const QString &sql, const QVariantList &params = {})
-    {
-        db::ResultSet rs;
-        if (!m_c.select(sql, rs, params))
-            throw std::runtime_error(m_c.lastErrorText().toStdString());
-        return rs.rows;
-    }
-
-    void exec(const QString &sql, const QVariantList &params)
-    {
-        if (!m_c.execute(sql, params))
-            throw std::runtime_error(m_c.lastErrorText().toStdString());
-    }
-
     static std::optional<int> punkteVon(const QVariant &v)
     {
         bool ok = false;
@@ -371,7 +358,6 @@ private:
                  {QStringLiteral("K"), schueler});
     }
 
-    db::Connection &m_c;
     int m_term;
     std::mt19937 m_rng;
     bool m_gymnasial = false;

@@ -9,6 +9,7 @@
 #include <stdexcept>
 
 #include "core/db/connection.h"
+#include "server/demo/demowriter.h"
 
 namespace ovrak::demo {
 
@@ -45,10 +46,10 @@ int bkGerade(double x)
     return int(std::nearbyint(x));
 }
 
-class VocationalExamWriter
+class VocationalExamWriter : DemoWriter
 {
 public:
-    VocationalExamWriter(db::Connection &c, int term) : m_c(c), m_term(term) {}
+    VocationalExamWriter(db::Connection &c, int term) : DemoWriter(c), m_term(term) {}
 
     void run()
     {
@@ -59,27 +60,6 @@ public:
     }
 
 private:
-    void exec(const QString &sql, const QVariantList &params = {})
-    {
-        if (!m_c.execute(sql, params))
-            throw std::runtime_error(m_c.lastErrorText().toStdString());
-    }
-
-    QList<QVariantList> rows(const QString &sql, const QVariantList &params = {})
-    {
-        db::ResultSet rs;
-        if (!m_c.select(sql, rs, params))
-            throw std::runtime_error(m_c.lastErrorText().toStdString());
-        return rs.rows;
-    }
-
-    // Table names below are fixed texts of this file.
-    int nextId(const char *table)
-    {
-        return m_c.scalar(QStringLiteral("SELECT COALESCE(MAX(ID), 0) + 1 FROM %1").arg(QLatin1String(table)))
-            .toInt();
-    }
-
     int fachId(const char *krz)
     {
         return m_c
@@ -245,7 +225,8 @@ private:
         const int id = nextId("SchuelerLeistungsdaten");
         exec(QStringLiteral(
                  "INSERT INTO SchuelerLeistungsdaten (ID, Abschnitt_ID, Fach_ID, NotenKrz, Kursart, "
-                 "KursartAllg, AufZeugnis, Hochrechnung, Sortierung, Wochenstunden, Warnung, Fachlehrer_ID) SELECT ?, "
+                 "KursartAllg, AufZeugnis, Hochrechnung, Sortierung, Wochenstunden, Warnung, Fachlehrer_ID) "
+                 "SELECT ?, "
                  "Abschnitt_ID, ?, ?, Kursart, KursartAllg, AufZeugnis, Hochrechnung, Sortierung, "
                  "Wochenstunden, Warnung, Fachlehrer_ID FROM SchuelerLeistungsdaten WHERE ID=?"),
              {id, m_fp, QStringLiteral("3"), s.noten.first().id});
@@ -373,7 +354,6 @@ private:
         }
     }
 
-    db::Connection &m_c;
     int m_term;
     int m_fp = 0;
     QList<int> m_thesen;

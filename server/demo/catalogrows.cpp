@@ -9,16 +9,17 @@
 #include <stdexcept>
 
 #include "core/db/connection.h"
+#include "server/demo/demowriter.h"
 
 namespace ovrak::demo {
 
 namespace {
 
-class CatalogRowWriter
+class CatalogRowWriter : DemoWriter
 {
 public:
     CatalogRowWriter(db::Connection &c, SchoolForm form, int term, quint32 seed)
-        : m_c(c), m_form(form), m_term(term), m_rng(seed ^ 0x4b41u)
+        : DemoWriter(c), m_form(form), m_term(term), m_rng(seed ^ 0x4b41u)
     {
     }
 
@@ -43,27 +44,6 @@ public:
 
 private:
     static QString u8(const char *text) { return QString::fromUtf8(text); }
-
-    void exec(const QString &sql, const QVariantList &params = {})
-    {
-        if (!m_c.execute(sql, params))
-            throw std::runtime_error(m_c.lastErrorText().toStdString());
-    }
-
-    // Table names below are fixed texts of this file.
-    int nextId(const char *table)
-    {
-        return m_c.scalar(QStringLiteral("SELECT COALESCE(MAX(ID), 0) + 1 FROM %1").arg(QLatin1String(table)))
-            .toInt();
-    }
-
-    QList<QVariantList> rows(const QString &sql, const QVariantList &params = {})
-    {
-        db::ResultSet rs;
-        if (!m_c.select(sql, rs, params))
-            throw std::runtime_error(m_c.lastErrorText().toStdString());
-        return rs.rows;
-    }
 
     int range(int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(m_rng); }
 
@@ -128,7 +108,7 @@ private:
              "17"},
             {"Privatschule Sonnenhof", "PS Sonnenhof", "999003", "79098", "Sonnenhof", "Hofweg", "1"},
         };
-        int id = std::max(nextId("K_Schule"), 100);
+        int id = std::max(int(nextId("K_Schule")), 100);
         for (const Outside &o : outside) {
             exec(QStringLiteral(
                      "INSERT INTO K_Schule (ID, SchulNr, Schulnr_SIM, Name, KurzBez, PLZ, Ort, "
@@ -399,7 +379,6 @@ private:
         }
     }
 
-    db::Connection &m_c;
     SchoolForm m_form;
     int m_term;
     std::mt19937 m_rng;

@@ -40,6 +40,13 @@ protected:
             throw std::runtime_error(st->error().message.toStdString());
         return st->lastInsertId();
     }
+    // The next free key of a table the generator fills alone; table names are fixed texts of the
+    // generators.
+    qint64 nextId(const char *table)
+    {
+        return m_c.scalar(QStringLiteral("SELECT COALESCE(MAX(ID), 0) + 1 FROM %1").arg(QLatin1String(table)))
+            .toLongLong();
+    }
 
     db::Connection &m_c;
 };

@@ -7,15 +7,17 @@
 #include <stdexcept>
 
 #include "core/db/connection.h"
+#include "server/demo/demowriter.h"
 
 namespace ovrak::demo {
 
 namespace {
 
-class CardPageWriter
+class CardPageWriter : DemoWriter
 {
 public:
-    CardPageWriter(db::Connection &c, int term, quint32 seed) : m_c(c), m_term(term), m_rng(seed ^ 0x4b414fu)
+    CardPageWriter(db::Connection &c, int term, quint32 seed)
+        : DemoWriter(c), m_term(term), m_rng(seed ^ 0x4b414fu)
     {
     }
 
@@ -27,18 +29,6 @@ public:
     }
 
 private:
-    void exec(const QString &sql, const QVariantList &params = {})
-    {
-        if (!m_c.execute(sql, params))
-            throw std::runtime_error(m_c.lastErrorText().toStdString());
-    }
-    QList<QVariantList> rows(const QString &sql, const QVariantList &params = {})
-    {
-        db::ResultSet rs;
-        if (!m_c.select(sql, rs, params))
-            throw std::runtime_error(m_c.lastErrorText().toStdString());
-        return rs.rows;
-    }
     int pick(int n) { return int(std::uniform_int_distribution<int>(0, n - 1)(m_rng)); }
     QString guid()
     {
@@ -155,7 +145,6 @@ private:
         }
     }
 
-    db::Connection &m_c;
     int m_term;
     std::mt19937 m_rng;
 };

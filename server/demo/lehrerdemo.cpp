@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "core/db/connection.h"
+#include "server/demo/demowriter.h"
 
 namespace ovrak::demo {
 
@@ -198,10 +199,11 @@ QByteArray encodeJpeg(const std::vector<quint8> &pixels, int width, int height)
 
 // ---------------------------------------------------------------- rows
 
-class TeacherRowWriter
+class TeacherRowWriter : DemoWriter
 {
 public:
-    TeacherRowWriter(db::Connection &c, int term, quint32 seed) : m_c(c), m_term(term), m_rng(seed ^ 0x4c45u)
+    TeacherRowWriter(db::Connection &c, int term, quint32 seed)
+        : DemoWriter(c), m_term(term), m_rng(seed ^ 0x4c45u)
     {
     }
 
@@ -223,30 +225,12 @@ public:
 private:
     static QString u8(const char *text) { return QString::fromUtf8(text); }
 
-    void exec(const QString &sql, const QVariantList &params = {})
-    {
-        if (!m_c.execute(sql, params))
-            throw std::runtime_error(m_c.lastErrorText().toStdString());
-    }
-    QList<QVariantList> rows(const QString &sql, const QVariantList &params = {})
-    {
-        db::ResultSet rs;
-        if (!m_c.select(sql, rs, params))
-            throw std::runtime_error(m_c.lastErrorText().toStdString());
-        return rs.rows;
-    }
     QList<int> ids(const QString &sql, const QVariantList &params = {})
     {
         QList<int> out;
         for (const QVariantList &r : rows(sql, params))
             out << r.value(0).toInt();
         return out;
-    }
-    // Table names below are fixed texts of this file.
-    int nextId(const char *table)
-    {
-        return m_c.scalar(QStringLiteral("SELECT COALESCE(MAX(ID), 0) + 1 FROM %1").arg(QLatin1String(table)))
-            .toInt();
     }
     int range(int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(m_rng); }
 
@@ -501,7 +485,6 @@ private:
         }
     }
 
-    db::Connection &m_c;
     int m_term;
     std::mt19937 m_rng;
     QList<int> m_teachers;

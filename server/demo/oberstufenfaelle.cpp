@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/db/connection.h"
+#include "server/demo/demowriter.h"
 
 namespace ovrak::demo {
 
@@ -45,11 +46,11 @@ const BKAusgang kBKAusgaenge[] = {BKAusgang::Normal, BKAusgang::VierLKDefizite, 
                                   BKAusgang::Normal, BKAusgang::ZuVieleDefizite, BKAusgang::Normal,
                                   BKAusgang::Normal, BKAusgang::NichtBestanden};
 
-class OberstufenFaelle
+class OberstufenFaelle : DemoWriter
 {
 public:
     OberstufenFaelle(db::Connection &c, SchoolForm form, int term, quint32 seed)
-        : m_c(c), m_form(form), m_term(term), m_rng(seed ^ 0x0b5f17u)
+        : DemoWriter(c), m_form(form), m_term(term), m_rng(seed ^ 0x0b5f17u)
     {
     }
 
@@ -62,27 +63,6 @@ public:
     }
 
 private:
-    QList<QVariantList> rows(const QString &sql, const QVariantList &params = {})
-    {
-        db::ResultSet rs;
-        if (!m_c.select(sql, rs, params))
-            throw std::runtime_error(m_c.lastErrorText().toStdString());
-        return rs.rows;
-    }
-
-    void exec(const QString &sql, const QVariantList &params = {})
-    {
-        if (!m_c.execute(sql, params))
-            throw std::runtime_error(m_c.lastErrorText().toStdString());
-    }
-
-    // Table names below are fixed texts of this file.
-    int nextId(const char *table)
-    {
-        return m_c.scalar(QStringLiteral("SELECT COALESCE(MAX(ID), 0) + 1 FROM %1").arg(QLatin1String(table)))
-            .toInt();
-    }
-
     int wuerfel(int von, int bis) { return std::uniform_int_distribution<int>(von, bis)(m_rng); }
 
     // ---------------------------------------------------------------- step back from Q2.1 into Q1.2
@@ -310,7 +290,6 @@ private:
         }
     }
 
-    db::Connection &m_c;
     SchoolForm m_form;
     int m_term;
     std::mt19937 m_rng;

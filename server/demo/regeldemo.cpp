@@ -16,6 +16,7 @@
 
 #include "core/db/connection.h"
 #include "server/cataloguedata.h"
+#include "server/demo/demowriter.h"
 
 namespace ovrak::demo {
 
@@ -57,10 +58,12 @@ struct TermRow
     QList<GradeRow> grades;
 };
 
-class RuleDataWriter
+class RuleDataWriter : DemoWriter
 {
 public:
-    RuleDataWriter(db::Connection &c, SchoolForm form, int term) : m_c(c), m_form(form), m_term(term) {}
+    RuleDataWriter(db::Connection &c, SchoolForm form, int term) : DemoWriter(c), m_form(form), m_term(term)
+    {
+    }
 
     void run()
     {
@@ -78,27 +81,6 @@ public:
     }
 
 private:
-    void exec(const QString &sql, const QVariantList &params = {})
-    {
-        if (!m_c.execute(sql, params))
-            throw std::runtime_error(m_c.lastErrorText().toStdString());
-    }
-
-    QList<QVariantList> rows(const QString &sql, const QVariantList &params = {})
-    {
-        db::ResultSet rs;
-        if (!m_c.select(sql, rs, params))
-            throw std::runtime_error(m_c.lastErrorText().toStdString());
-        return rs.rows;
-    }
-
-    // Table names below are fixed texts of this file.
-    int nextId(const char *table)
-    {
-        return m_c.scalar(QStringLiteral("SELECT COALESCE(MAX(ID), 0) + 1 FROM %1").arg(QLatin1String(table)))
-            .toInt();
-    }
-
     static QJsonArray catalogue(const CatalogueData &data, const char *name)
     {
         QByteArray bytes;
@@ -521,7 +503,6 @@ private:
         }
     }
 
-    db::Connection &m_c;
     SchoolForm m_form;
     int m_term;
     QList<TermRow> m_rows;

@@ -11,16 +11,17 @@
 #include <stdexcept>
 
 #include "core/db/connection.h"
+#include "server/demo/demowriter.h"
 
 namespace ovrak::demo {
 
 namespace {
 
-class StudentDetailWriter
+class StudentDetailWriter : DemoWriter
 {
 public:
     StudentDetailWriter(db::Connection &c, int term, quint32 seed)
-        : m_c(c), m_term(term), m_rng(seed ^ 0x5344u)
+        : DemoWriter(c), m_term(term), m_rng(seed ^ 0x5344u)
     {
     }
 
@@ -36,27 +37,6 @@ public:
 
 private:
     static QString u8(const char *text) { return QString::fromUtf8(text); }
-
-    void exec(const QString &sql, const QVariantList &params = {})
-    {
-        if (!m_c.execute(sql, params))
-            throw std::runtime_error(m_c.lastErrorText().toStdString());
-    }
-
-    // Table names below are fixed texts of this file.
-    qint64 nextId(const char *table)
-    {
-        return m_c.scalar(QStringLiteral("SELECT COALESCE(MAX(ID), 0) + 1 FROM %1").arg(QLatin1String(table)))
-            .toLongLong();
-    }
-
-    QList<QVariantList> rows(const QString &sql, const QVariantList &params = {})
-    {
-        db::ResultSet rs;
-        if (!m_c.select(sql, rs, params))
-            throw std::runtime_error(m_c.lastErrorText().toStdString());
-        return rs.rows;
-    }
 
     int range(int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(m_rng); }
 
@@ -272,7 +252,6 @@ private:
              {QDateTime(start.addDays(28), QTime(0, 0)), mainSection});
     }
 
-    db::Connection &m_c;
     int m_term;
     std::mt19937 m_rng;
 };

@@ -1,0 +1,20 @@
+#!/usr/bin/env bash
+# Renders the group window with each of its tabs, as the ribbon's group-process page opens them,
+# at a demo Gymnasium, Grundschule and Berufskolleg, signed in as administrator, offscreen to PNG
+# files for review (gruppenfenster-<school form>-<tab>.png).
+# Usage: scripts/screenshots-groups.sh [output folder]   (default: build/group-screenshots)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+build=${TESSIL_BUILD_DIR:-build}
+out=${1:-$build/group-screenshots}
+./scripts/build.sh -j2 mainwindow_tests
+mkdir -p "$out"
+out="$(cd "$out" && pwd)"
+# The sign-in needs a MariaDB server: a throwaway one when none is set.
+if [ -z "${TESSIL_MARIADB_USER:-}" ]; then
+  eval "$(scripts/mariadb-test-server.sh start)"
+  trap 'scripts/mariadb-test-server.sh stop "$TESSIL_MARIADB_DIR"' EXIT
+fi
+TESSIL_UI_SCREENSHOTS="$out" QT_QPA_PLATFORM=offscreen QT_LOGGING_RULES="tessil.*.debug=false" \
+  "$build/mainwindow/mainwindow_tests" --gtest_filter='Screenshots.GroupWindow*'
+echo "Screenshots in $out"
