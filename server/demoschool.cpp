@@ -15,6 +15,7 @@
 #include "core/db/connection.h"
 #include "core/util/gradenotation.h"
 #include "server/demo/abiturergebnisse.h"
+#include "server/demo/benutzerdemo.h"
 #include "server/demo/berichtedemo.h"
 #include "server/demo/bkdemo.h"
 #include "server/demo/catalogrows.h"
@@ -362,6 +363,7 @@ public:
         demo::writeGroupOperationData(m_c, m_opt.schoolForm, m_currentTerm, m_opt.seed);
         demo::writeGroupSubjectData(m_c, m_currentTerm, m_opt.seed);
         users(accounts);
+        demo::writeUserAdminGroups(m_c);
         demo::writeReportData(m_c);
     }
 
