@@ -571,6 +571,15 @@ TFrmUserAdmin::TFrmUserAdmin(TDMUserAdmin &dm, QWidget *parent)
     });
 }
 
+bool TFrmUserAdmin::darf()
+{
+    // Fail closed: without a signed-in administrator nothing here runs.
+    if (IstAdministrator ? IstAdministrator() : (MtnUser && MtnUser->IsAdmin()))
+        return true;
+    fehler(QStringLiteral("Die Benutzerverwaltung ist nur Administratoren erlaubt."));
+    return false;
+}
+
 TFrmUserAdmin::~TFrmUserAdmin()
 {
     FormClose();
@@ -681,6 +690,8 @@ db::Dataset *TFrmUserAdmin::lehrer()
 
 void TFrmUserAdmin::NeuenBenutzerAnlegen()
 {
+    if (!darf())
+        return;
     TFrmNewUser dlg(m_gruppen, lehrer(), this);
     if (ui::execModal(&dlg) != QDialog::Accepted)
         return;
@@ -699,6 +710,8 @@ void TFrmUserAdmin::NeuenBenutzerAnlegen()
 
 void TFrmUserAdmin::BenutzerBearbeiten()
 {
+    if (!darf())
+        return;
     db::Query *q = m_dm.qryBenutzer;
     const int id = aktuelleId();
     if (id < 0)
@@ -725,6 +738,8 @@ void TFrmUserAdmin::BenutzerBearbeiten()
 
 void TFrmUserAdmin::BenutzerLoeschen()
 {
+    if (!darf())
+        return;
     db::Query *q = m_dm.qryBenutzer;
     const int id = aktuelleId();
     if (id < 0)
@@ -745,6 +760,8 @@ void TFrmUserAdmin::BenutzerLoeschen()
 
 void TFrmUserAdmin::KennwortAendern()
 {
+    if (!darf())
+        return;
     db::Query *q = m_dm.qryBenutzer;
     const int id = aktuelleId();
     if (id < 0 || !MtnUser)
@@ -755,6 +772,8 @@ void TFrmUserAdmin::KennwortAendern()
 
 void TFrmUserAdmin::AlleLehrkraefteUebernehmen()
 {
+    if (!darf())
+        return;
     const int gruppe = TBenutzerVerwaltung::LehrerGruppe(m_gruppen);
     if (gruppe < 0) {
         fehler(QStringLiteral("Es wurde keine Benutzergruppe \"Lehrkräfte\" oder \"Lehrer\" gefunden."));
@@ -813,6 +832,8 @@ void TFrmUserAdmin::kompetenzenBereitstellen()
 
 void TFrmUserAdmin::BenutzergruppenBearbeiten()
 {
+    if (!darf())
+        return;
     kompetenzenBereitstellen();
     // The catalogue comes from the server the first time it is needed.
     rest::TTessilRESTHandler *h = rest::RESTHandler;

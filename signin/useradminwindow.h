@@ -129,6 +129,8 @@ public:
     db::Dataset *Lehrer = nullptr;
     db::Dataset *Kompetenzgruppen = nullptr;
     db::Dataset *Kompetenzen = nullptr;
+    // Whether the signed-in user is an administrator; every action asks again before it runs.
+    std::function<bool()> IstAdministrator;
     // The hidden "Zurück" (the main window leaves the mode).
     std::function<void()> Zurueck;
 
@@ -169,6 +171,7 @@ private:
     QList<int> angekreuzteGruppen() const;
     void fehlerZeigen(const QStringList &bloecke);
     int aktuelleId() const;
+    bool darf();
 
     TDMUserAdmin &m_dm;
     std::unique_ptr<TBenutzerVerwaltung> m_verwaltung;

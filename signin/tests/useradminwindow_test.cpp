@@ -104,6 +104,7 @@ protected:
         dm = std::make_unique<TDMUserAdmin>(&c);
         form = std::make_unique<TFrmUserAdmin>(*dm);
         form->setRESTHandler(&rest);
+        form->IstAdministrator = [this] { return administrator; };
         form->resize(900, 520);
         form->FormShow();
     }
@@ -124,6 +125,7 @@ protected:
     rest::TTessilRESTHandler rest;
     std::unique_ptr<TDMUserAdmin> dm;
     std::unique_ptr<TFrmUserAdmin> form;
+    bool administrator = true;
 };
 
 TEST_F(UserAdminWindow, NewAccountShowsItsPasswordOnceAndTheAdminRowIsProtected)
@@ -313,6 +315,29 @@ TEST_F(UserAdminWindow, GroupEditorLocksTheAdministratorGroup)
     EXPECT_EQ(form->clbGruppen->count(), 4) << "the new group is in the user window's list";
     EXPECT_EQ(dm->qryBenutzer->recNo(), 1);
     EXPECT_FALSE(dm->qryBenutzergruppen->beforeScroll) << "the editor's handlers are gone";
+}
+
+TEST_F(UserAdminWindow, NothingRunsWithoutAnAdministrator)
+{
+    Antworten a;
+    int dialoge = 0;
+    a.weiter = [&dialoge](const ui::ModalRequest &) -> QVariant {
+        ++dialoge;
+        return int(QDialog::Accepted);
+    };
+    administrator = false;
+    ASSERT_TRUE(gehe(QStringLiteral("Admin")));
+    const std::function<void()> aktionen[] = {
+        [this] { form->actNeuerBenutzer->trigger(); }, [this] { form->BenutzerBearbeiten(); },
+        [this] { form->BenutzerLoeschen(); },          [this] { form->actKennwortAendern->trigger(); },
+        [this] { form->btnLehrkraefte->click(); },     [this] { form->btnGruppen->click(); },
+    };
+    for (const auto &aktion : aktionen)
+        aktion();
+    EXPECT_EQ(dialoge, 0);
+    EXPECT_EQ(a.meldungen,
+              QStringList(6, QStringLiteral("Die Benutzerverwaltung ist nur Administratoren erlaubt.")));
+    EXPECT_EQ(c.scalar("SELECT COUNT(*) FROM Benutzer").toInt(), 1);
 }
 
 } // namespace
