@@ -1,5 +1,5 @@
-// The user administration docked in its mode: the data module is made on the first entry and
-// freed with the form, that is with the main window.
+// The user administration docked in its mode: the data module is made with the form on the
+// first entry and freed with it, that is with the main window.
 
 #include "core/datamodule/dm1.h"
 #include "core/db/transactionhandler.h"
@@ -15,8 +15,11 @@ class TBenutzerverwaltungModusFormular : public TModusFormular
 public:
     explicit TBenutzerverwaltungModusFormular(const TModusKontext &)
     {
-        createDMUserAdmin(TransactionHandler ? TransactionHandler->Connection() : nullptr);
-        m_form = std::make_unique<TFrmUserAdmin>(*DMUserAdmin);
+        // Each form has the data module of its own connection; the global names the current one.
+        m_dm =
+            std::make_unique<TDMUserAdmin>(TransactionHandler ? TransactionHandler->Connection() : nullptr);
+        DMUserAdmin = m_dm.get();
+        m_form = std::make_unique<TFrmUserAdmin>(*m_dm);
         m_form->Zurueck = [] {
             if (TModeSwitcher *s = ModeSwitcher())
                 s->setMode(MODE_UNDEFINED);
@@ -25,7 +28,9 @@ public:
     ~TBenutzerverwaltungModusFormular() override
     {
         m_form.reset();
-        destroyDMUserAdmin();
+        if (DMUserAdmin == m_dm.get())
+            DMUserAdmin = nullptr;
+        m_dm.reset();
     }
 
     QWidget *Formular() override { return m_form.get(); }
@@ -43,6 +48,7 @@ public:
     void ModusVerlassen(TMainFormMode) override { m_form->FormClose(); }
 
 private:
+    std::unique_ptr<TDMUserAdmin> m_dm;
     std::unique_ptr<TFrmUserAdmin> m_form;
 };
 
