@@ -96,6 +96,8 @@ protected:
         mainwindow::StartDialogEntfernen(QString::fromLatin1(mainwindow::DlgWeitereAdressAngabe));
         KatalogHooks().allgAdressenBearbeiten = nullptr;
         fenster.reset();
+        // The next test's sign-in makes its own provider on its own school.
+        destroyDmProvider();
         ui::removeDialogHandlers();
         ui::setModalAnswerer({});
     }
