@@ -116,6 +116,11 @@ SignInOutcome AnmeldenUndVerbinden(const SignInParts &parts)
         rest.ResetLogin();
         return fail(refused ? SignInOutcome::CredentialsRefused : SignInOutcome::SettingsFailed);
     }
+    // A password set by someone else is replaced by the holder's own before the session starts.
+    if (!user.KennwortWechselErzwingen()) {
+        rest.ResetLogin();
+        return SignInOutcome::LoginFailed;
+    }
     // The mail channel trusts what the server client trusts and keeps the school's maximum.
     if (SkrivoWrapper) {
         SkrivoWrapper->FSMTP_CAFile = TrustedCaFileSetting();

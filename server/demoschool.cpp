@@ -16,6 +16,7 @@
 #include "core/util/gradenotation.h"
 #include "server/demo/abiturergebnisse.h"
 #include "server/demo/auswahldemo.h"
+#include "server/demo/benutzerdemo.h"
 #include "server/demo/berichtedemo.h"
 #include "server/demo/bkdemo.h"
 #include "server/demo/catalogrows.h"
@@ -369,6 +370,7 @@ public:
         demo::writeDuplicateData(m_c, m_opt.schoolForm, m_currentTerm);
         demo::writeSelectionData(m_c, m_currentTerm, m_opt.seed);
         users(accounts);
+        demo::writeUserAdminGroups(m_c);
         demo::writeReportData(m_c);
         demo::writeMasterDataEditorData(m_c);
         demo::writeMailData(m_c, accounts);

@@ -11,6 +11,7 @@
 #include "server/privatefiles.h"
 #include "server/routecontext.h"
 #include "server/schemaregistry.h"
+#include "server/schemaupgrade.h"
 #include "server/schooldatabase.h"
 #include "server/serverconfig.h"
 #include "server/tlscertificate.h"
@@ -66,6 +67,7 @@ bool OvrakServer::start(QString *error)
     // the next creation of that name clears it.
     if (!d->databases.clearInterruptedCreations({}, &why))
         std::fprintf(stderr, "ovrak-server: %s\n", escapeForLog(why.toStdString()).c_str());
+    upgradeRegisteredDatabases(d->registry, d->databases);
 
     d->server = std::make_unique<GuardedHttpsServer>(d->config.limits);
     std::string tlsError;

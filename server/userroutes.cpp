@@ -11,6 +11,7 @@
 
 #include "core/db/connection.h"
 #include "server/password.h"
+#include "server/passwordmark.h"
 #include "server/routecontext.h"
 #include "server/schooldatabase.h"
 #include "server/useremail.h"
@@ -209,8 +210,10 @@ void createUser(RouteContext &context, const httplib::Request &req, httplib::Res
     }
     db::Transaction t(c);
     const qint64 credential =
-        insertRow(c, QStringLiteral("INSERT INTO Credentials (Benutzername, PasswordHash) VALUES (?, ?)"),
-                  {login, hash});
+        insertRow(c,
+                  QStringLiteral("INSERT INTO Credentials (Benutzername, PasswordHash, KennwortAendern) "
+                                 "VALUES (?, ?, ?)"),
+                  {login, hash, passwordMark(true)});
     qint64 person = 0;
     if (!teacher && credential > 0)
         person = insertRow(c, QStringLiteral("INSERT INTO BenutzerAllgemein (AnzeigeName) VALUES (?)"),
@@ -480,9 +483,10 @@ void registerUserRoutes(httplib::Server &server, RouteContext &context)
         db::Transaction t(c);
         const bool ok =
             !hash.isEmpty() && t.isActive() &&
-            c.execute(QStringLiteral("UPDATE Credentials SET PasswordHash = ? WHERE ID = "
-                                     "(SELECT CredentialID FROM Benutzer WHERE ID = ?)"),
-                      {hash, userId}) &&
+            c.execute(
+                QStringLiteral("UPDATE Credentials SET PasswordHash = ?, KennwortAendern = ? WHERE ID = "
+                               "(SELECT CredentialID FROM Benutzer WHERE ID = ?)"),
+                {hash, passwordMark(!self), userId}) &&
             followSmtpPassword(c, userId, self ? &password : nullptr, login, newPassword, login) &&
             t.commit();
         if (!ok) {

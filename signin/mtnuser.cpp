@@ -10,13 +10,13 @@
 #include "core/rest/resthandler.h"
 #include "core/util/installpaths.h"
 #include "core/util/registry.h"
+#include "core/util/startmodules.h"
 #include "signin/databasechoice.h"
 #include "signin/loginwindow.h"
 #include "signin/passwordchange.h"
 #include "signin/passwordhash.h"
 #include "ui/modalhook.h"
 #include "ui/msgdialog.h"
-#include "core/util/startmodules.h"
 
 TMtnUser *MtnUser = nullptr;
 
@@ -33,7 +33,8 @@ void destroyMtnUser()
     MtnUser = nullptr;
 }
 
-TESSIL_START_MODULE("MtnUsers", [] { createMtnUser(); }, destroyMtnUser);
+TESSIL_START_MODULE(
+    "MtnUsers", [] { createMtnUser(); }, destroyMtnUser);
 
 namespace {
 
@@ -512,9 +513,11 @@ bool TMtnUser::GetConnectionFile()
 }
 
 bool TMtnUser::KennwortBearbeiten(int UserID, const QString &oldpw_hash, const QString &ALoginName,
-                                  const QString &AUserName, bool ForceEnterOldPW)
+                                  const QString &AUserName, bool ForceEnterOldPW, const QString &Titel)
 {
     TFrmPasswordChange dialog;
+    if (!Titel.isEmpty())
+        dialog.setWindowTitle(Titel);
     dialog.FIgnoreCase = false;
     if (ForceEnterOldPW)
         dialog.setOldPW_Hash(oldpw_hash);
@@ -544,6 +547,32 @@ bool TMtnUser::KennwortBearbeiten(int UserID, const QString &oldpw_hash, const Q
                           ui::mbOK);
     }
     return ok;
+}
+
+bool TMtnUser::KennwortAendernMarkiert() const
+{
+    if (!FLoggedIn || !FConnection || !FConnection->isOpen())
+        return false;
+    // A database of an earlier server has no mark: nothing to force then.
+    return FConnection
+               ->scalar(QStringLiteral("select KennwortAendern from V_BenutzerDetails where ID=?"),
+                        {QVariant(FID)})
+               .toInt() != 0;
+}
+
+bool TMtnUser::KennwortWechselErzwingen()
+{
+    if (!KennwortAendernMarkiert())
+        return true;
+    // The password just typed was set by someone else: the holder sets an own one before anything else.
+    if (KennwortBearbeiten(FID, QString(), Loginname(), AnzeigeName(), false,
+                           QStringLiteral("Eigenes Kennwort festlegen")) &&
+        !KennwortAendernMarkiert())
+        return true;
+    LogOff();
+    FID = -1;
+    FKennwort.clear();
+    return false;
 }
 
 int TMtnUser::ConfirmPassword()

@@ -68,7 +68,12 @@ public:
     static QString KennwortHashen(const QString &password);
 
     bool KennwortBearbeiten(int UserID, const QString &oldpw_hash, const QString &ALoginName,
-                            const QString &AUserName, bool ForceEnterOldPW);
+                            const QString &AUserName, bool ForceEnterOldPW, const QString &Titel = {});
+    // Whether the signed-in user's password was set by someone else (the server's mark).
+    bool KennwortAendernMarkiert() const;
+    // A marked password is replaced at once by one of the holder's own; cancelling or a failed
+    // change signs the user off (false). True when nothing was marked or the change went through.
+    bool KennwortWechselErzwingen();
     int ConfirmPassword();
     bool GetConnectionFile();
     int SchulnrErmitteln();

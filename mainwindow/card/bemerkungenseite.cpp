@@ -8,6 +8,7 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+#include "core/datamodule/dm1.h"
 #include "core/db/field.h"
 #include "core/db/query.h"
 #include "mainwindow/card/abschnittwechsel.h"

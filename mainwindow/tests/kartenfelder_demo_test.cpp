@@ -98,6 +98,8 @@ protected:
         // the provider holds this test's database; the next test signs in on its own
         destroyDmProvider();
         fenster.reset();
+        // The next test's sign-in makes its own provider on its own school.
+        destroyDmProvider();
         ui::removeDialogHandlers();
         ui::setModalAnswerer({});
     }

@@ -291,7 +291,7 @@ const Uebergang kUebergaenge[] = {
     {MODE_FLOSKELN, "Tessil 3.0", "bsmCatalogs", ""},
     {MODE_ABTEILUNG, "Tessil 3.0", "bsmCatalogs", ""},
     {MODE_SCHULE_AKZ, "Tessil 3.0", "bsmCatalogs", ""},
-    {MODE_EDIT_USERS, "Tessil 3.0", "", ""},
+    {MODE_EDIT_USERS, "Benutzerverwaltung", "", "layMain"},
     {MODE_SQL_EXECUTE, "SQL-Befehle eingeben", "", "PageControl"},
     {MODE_EXPORT_NOTEN, "Tessil 3.0", "", ""},
     {MODE_EXPORT_SCHNITTSTELLE, "Tessil 3.0", "", ""},

@@ -335,6 +335,33 @@ TEST(SignInRegistry, LastUserIsRememberedAndOffered)
     EXPECT_EQ(script.prefilledUsers.value(0), QStringLiteral("Sekretariat"));
 }
 
+TEST_F(SignIn, PasswordSetBySomeoneElseOpensTheDialogAndCancelSignsOff)
+{
+    DialogScript script;
+    script.login(QStringLiteral("Sekretariat"), QStringLiteral("Buero-7x"));
+    ASSERT_GT(user.Login(3, true, QString()), 0);
+    EXPECT_FALSE(user.KennwortAendernMarkiert());
+    EXPECT_TRUE(user.KennwortWechselErzwingen()) << "nothing marked: no dialog";
+
+    ASSERT_TRUE(
+        school.connection().execute(QStringLiteral("update Credentials set KennwortAendern=1 where ID=2")));
+    EXPECT_TRUE(user.KennwortAendernMarkiert());
+    QString titel;
+    script.custom([&titel](QDialog *d) {
+        titel = d->windowTitle();
+        return int(QDialog::Rejected);
+    });
+    EXPECT_FALSE(user.KennwortWechselErzwingen());
+    EXPECT_EQ(titel, QStringLiteral("Eigenes Kennwort festlegen"));
+    EXPECT_FALSE(user.LoggedIn());
+    EXPECT_TRUE(user.Kennwort().isEmpty());
+    EXPECT_FALSE(user.Darf(-1));
+    EXPECT_FALSE(school.connection()
+                     .scalar(QStringLiteral("select LI_LogoffTime from Logins where LI_UserID=2"))
+                     .isNull())
+        << "the sign-in record is closed";
+}
+
 TEST(SignInConfirm, ConfirmationChecksTheOwnPassword)
 {
     SchoolFixture school;

@@ -1,0 +1,71 @@
+#include "server/schemaupgrade.h"
+
+#include <cstdio>
+
+#include "core/db/connection.h"
+#include "server/schema/schemadescription.h"
+#include "server/schemaregistry.h"
+#include "server/schooldatabase.h"
+
+namespace ovrak {
+
+namespace {
+
+bool hasColumn(db::Connection &c, const QString &table, const QString &column)
+{
+    const QList<db::ColumnInfo> columns = c.columns(table);
+    for (const db::ColumnInfo &info : columns)
+        if (info.name.compare(column, Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+
+// The CREATE VIEW statement of one view as a new database gets it.
+QString createViewStatement(const QString &view, SqlDialect dialect)
+{
+    const QString head = QStringLiteral("CREATE VIEW %1").arg(quoteIdentifier(view, dialect));
+    for (const QString &sql : createStatements(SchemaDescription::schoolDatabase(), dialect))
+        if (sql.startsWith(head + QLatin1Char(' ')) || sql.startsWith(head + QLatin1Char('\n')) ||
+            sql.startsWith(head + QLatin1Char('(')))
+            return sql;
+    return {};
+}
+
+} // namespace
+
+bool upgradeSchoolDatabase(db::Connection &c, SqlDialect dialect, QString *error)
+{
+    auto fail = [&](const QString &why) {
+        if (error)
+            *error = why;
+        return false;
+    };
+    if (hasColumn(c, QStringLiteral("Credentials"), QStringLiteral("KennwortAendern")))
+        return true;
+    const QString view = createViewStatement(QStringLiteral("V_BenutzerDetails"), dialect);
+    if (view.isEmpty())
+        return fail(QStringLiteral("Die Sicht V_BenutzerDetails fehlt in der Schemabeschreibung."));
+    // The column and the view that shows it together (MariaDB commits DDL anyway; the column
+    // test above makes a second run finish the view).
+    if (!c.execute(QStringLiteral(
+            "ALTER TABLE Credentials ADD COLUMN KennwortAendern INTEGER NOT NULL DEFAULT 0")) ||
+        !c.execute(QStringLiteral("DROP VIEW IF EXISTS V_BenutzerDetails")) || !c.execute(view))
+        return fail(c.lastErrorText());
+    return true;
+}
+
+void upgradeRegisteredDatabases(const SchemaRegistry &registry, const SchoolDatabases &databases)
+{
+    for (const SchemaEntry &entry : registry.entries()) {
+        db::Connection c;
+        if (!databases.open(entry, c))
+            continue; // reported when a request needs it
+        QString why;
+        if (!upgradeSchoolDatabase(
+                c, entry.kind == SchemaKind::SQLite ? SqlDialect::SQLite : SqlDialect::MariaDB, &why))
+            std::fprintf(stderr, "ovrak-server: %s: %s\n", entry.name.toUtf8().constData(),
+                         why.toUtf8().constData());
+    }
+}
+
+} // namespace ovrak

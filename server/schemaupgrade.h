@@ -1,0 +1,26 @@
+#pragma once
+
+// Brings a school database made by an earlier server up to the columns this server writes:
+// run for every registered database at start, before any request.
+
+#include <QString>
+
+#include "server/schema/ddlgenerator.h"
+
+namespace db {
+class Connection;
+}
+
+namespace ovrak {
+
+class SchemaRegistry;
+class SchoolDatabases;
+
+// The mark of a password set by someone else (Credentials.KennwortAendern) and the user view
+// that shows it. True when nothing was missing or everything was added.
+bool upgradeSchoolDatabase(db::Connection &connection, SqlDialect dialect, QString *error = nullptr);
+
+// Every registered database that can be opened; failures go to the server's error output.
+void upgradeRegisteredDatabases(const SchemaRegistry &registry, const SchoolDatabases &databases);
+
+} // namespace ovrak
