@@ -95,8 +95,6 @@ protected:
         mainwindow::StartDialogEntfernen(QString::fromLatin1(mainwindow::DlgAdresseSuchen));
         mainwindow::StartDialogEntfernen(QString::fromLatin1(mainwindow::DlgWeitereAdressAngabe));
         KatalogHooks().allgAdressenBearbeiten = nullptr;
-        // the provider holds this test's database; the next test signs in on its own
-        destroyDmProvider();
         fenster.reset();
         // The next test's sign-in makes its own provider on its own school.
         destroyDmProvider();
