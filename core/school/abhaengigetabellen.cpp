@@ -123,6 +123,31 @@ const QList<TAbhaengigeTabelle> &LehrerTabellen()
     return liste;
 }
 
+const char *ElternTabelle(const TAbhaengigeTabelle &t)
+{
+    switch (t.Art) {
+    case VK::Leistung:
+        return "SchuelerLeistungsdaten";
+    case VK::Abschnitt:
+        return "SchuelerLernabschnittsdaten";
+    case VK::ErzieherPerson:
+        return "SchuelerErzAdr";
+    case VK::SchuelerZugang:
+        return "SchuelerLernplattform";
+    case VK::LehrerAbschnitt:
+        return "LehrerAbschnittsdaten";
+    case VK::LehrerZugang:
+        return "LehrerLernplattform";
+    case VK::Schueler:
+    case VK::SchuelerPerson:
+    case VK::SchuelerGuid:
+    case VK::Lehrer:
+    case VK::LehrerPerson:
+        break;
+    }
+    return nullptr;
+}
+
 const QList<TLehrerVerweis> &LehrerVerweise()
 {
     static const QList<TLehrerVerweis> liste = {

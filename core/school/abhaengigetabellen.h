@@ -45,6 +45,11 @@ const QList<TAbhaengigeTabelle> &SchuelerTabellen();
 // Every table with rows of a teacher, children before their parents.
 const QList<TAbhaengigeTabelle> &LehrerTabellen();
 
+// The table whose rows a table's rows hang on (the person's term rows, grade rows, guardians,
+// platform rows), or nullptr when they hang on the person directly. Deleting the parent's rows
+// of a person without these leaves rows that nothing reaches any more.
+const char *ElternTabelle(const TAbhaengigeTabelle &t);
+
 // A column elsewhere that names a teacher: cleared when the teacher goes, or, for rows that only
 // say "this teacher belongs here", the row deleted.
 struct TLehrerVerweis
