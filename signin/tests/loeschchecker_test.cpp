@@ -1,5 +1,8 @@
+#include <QCheckBox>
 #include <QDir>
 #include <QFile>
+#include <QListWidget>
+#include <QPushButton>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -11,6 +14,8 @@
 #include "server/schema/ddlgenerator.h"
 #include "server/testsupport/schematestdatabase.h"
 #include "signin/loeschchecker.h"
+#include "signin/loeschdialoge.h"
+#include "ui/modalhook.h"
 
 namespace {
 
@@ -490,6 +495,172 @@ TEST_P(LoeschCheckerTest, DocumentFoldersGoOnlyStrictlyInsideTheMainFolder)
     EXPECT_TRUE(c->Fehler()[0].contains(u"übersprungen")) << c->Fehler()[0].toStdString();
 }
 
+class LoeschFensterTest : public LoeschCheckerTest
+{
+protected:
+    void SetUp() override
+    {
+        LoeschCheckerTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        util::SetMessageDialogHandler([this](const QString &text, int, int, int) {
+            meldungen << text;
+            return antworten.isEmpty() ? util::mrOk : antworten.takeFirst();
+        });
+        util::SetMessageListHandler([this](const QStringList &zeilen, const QString &titel) {
+            listen << titel + QLatin1Char(':') + zeilen.join(u'|');
+        });
+    }
+    void TearDown() override
+    {
+        ui::setModalAnswerer({});
+        util::SetMessageListHandler({});
+        LoeschCheckerTest::TearDown();
+    }
+    TLoeschKontext kontext(bool dok = false)
+    {
+        TLoeschKontext k;
+        k.DBFormat = QStringLiteral("SQLITE");
+        k.Schuljahr = kSchuljahr;
+        k.UserID = 3;
+        k.Connection = &conn();
+        k.DokumentenVerwaltung = dok;
+        return k;
+    }
+    QList<int> antworten;
+    QStringList listen;
+};
+
+TEST_P(LoeschFensterTest, TheSwitchOffIsForAdministratorsOnly)
+{
+    for (bool admin : {false, true}) {
+        TFrmLoeschHinweis w(kontext());
+        w.IsAdmin = admin;
+        w.show();
+        EXPECT_TRUE(w.chbxNichtMehrZeigen->isVisible());
+        EXPECT_EQ(w.chbxNichtMehrZeigen->isEnabled(), admin);
+        w.chbxNichtMehrZeigen->setChecked(true);
+        w.chbxNichtMehrZeigenClick();
+        EXPECT_EQ(anzahl(QStringLiteral("select count(*) from Tessil_Verwaltung where "
+                                        "DatumLoeschfristHinweisDeaktiviertUserID=3")),
+                  admin ? 1 : 0);
+    }
+    LoeschCheckerFreigeben();
+    TFrmLoeschHinweis w(kontext());
+    w.DeAktivierenMoeglich = false;
+    w.show();
+    EXPECT_FALSE(w.chbxNichtMehrZeigen->isVisible());
+}
+
+TEST_P(LoeschFensterTest, ACheckThatFindsNothingRecordsTheDateAndCloses)
+{
+    TFrmLoeschHinweis w(kontext());
+    w.btnPruefenClick();
+    EXPECT_EQ(meldungen, QStringList{QStringLiteral(
+                             "Es wurden keine Daten gefunden, deren Aufbewahrungsfristen abgelaufen sind")});
+    EXPECT_EQ(w.result(), QDialog::Accepted);
+    EXPECT_EQ(LoeschChecker, nullptr);
+    auto c = checker();
+    EXPECT_FALSE(c->PruefeObLoeschHinweisZeigen());
+}
+
+TEST_P(LoeschFensterTest, TheNoticeOpensTheDialogWithTheCountsOfItsCheck)
+{
+    schuelerAnlegen();
+    antworten = {util::mrYes};
+    QStringList s10;
+    bool dok10 = false;
+    ui::setModalAnswerer([&](const ui::ModalRequest &r) -> QVariant {
+        auto *d = qobject_cast<TFrmDatenLoeschen *>(r.dialog);
+        if (!d)
+            return 0;
+        d->FormShow();
+        for (int i = 0; i < d->lbxS10->count(); ++i)
+            s10 << d->lbxS10->item(i)->text();
+        dok10 = d->chbxDok10->isEnabled();
+        return 0;
+    });
+    TFrmLoeschHinweis w(kontext(true));
+    w.btnPruefenClick();
+    EXPECT_EQ(meldungen.size(), 1);
+    EXPECT_TRUE(s10.contains(QStringLiteral("Vermerke (2)"))) << s10.join(u'|').toStdString();
+    EXPECT_TRUE(dok10);
+    EXPECT_EQ(LoeschChecker, nullptr);
+    // Nothing was deleted: the dialog was left with "Zurück".
+    EXPECT_EQ(ids("SchuelerVermerke").size(), 11);
+}
+
+TEST_P(LoeschFensterTest, EmptyListsDisableEverythingAndDeletingChangesNothing)
+{
+    TFrmDatenLoeschen d(kontext(), false);
+    d.FormShow();
+    for (QCheckBox *b : {d.chbxS1, d.chbxS5, d.chbxL5, d.chbxS10, d.chbxS20, d.chbxBasisDatenL,
+                         d.chbxBasisDatenS, d.chbxDok10, d.chbxDok20}) {
+        EXPECT_FALSE(b->isEnabled()) << b->objectName().toStdString();
+        if (b != d.chbxDok10) {
+            EXPECT_FALSE(b->isChecked()) << b->objectName().toStdString();
+        }
+    }
+    d.btnDelClick();
+    EXPECT_EQ(meldungen,
+              QStringList{QStringLiteral("Die markierten Daten werden jetzt endgültig gelöscht!")});
+    EXPECT_EQ(
+        anzahl(QStringLiteral("select count(*) from Tessil_Verwaltung where DatumDatenGeloescht is null")),
+        1);
+    d.btnNamenZeigenClick();
+    EXPECT_EQ(meldungen.last(), QStringLiteral("Keine Daten gefunden"));
+}
+
+TEST_P(LoeschFensterTest, TheDialogDeletesWhatIsCheckedAndKeepsBaseDataOnRequest)
+{
+    for (bool behalten : {true, false}) {
+        SCOPED_TRACE(behalten);
+        SetUp();
+        schuelerAnlegen();
+        TFrmDatenLoeschen d(kontext(), false);
+        d.FormShow();
+        EXPECT_FALSE(d.chbxDok20->isEnabled()); // opened from the menu: no folders
+        EXPECT_TRUE(d.chbxS20->isChecked());
+        EXPECT_FALSE(d.chbxBasisDatenS->isChecked());
+        d.chbxS1->setChecked(false);
+        d.chbxS5->setChecked(false);
+        d.chbxS10->setChecked(false);
+        d.chbxBasisDatenS->setChecked(behalten);
+        // Cancelling the warning deletes nothing.
+        antworten = {util::mrCancel};
+        d.btnDelClick();
+        EXPECT_TRUE(ids("Schueler", "ID").contains(7));
+        d.btnDelClick();
+        EXPECT_EQ(d.result(), QDialog::Accepted);
+        EXPECT_EQ(ids("Schueler", "ID").contains(7), behalten);
+        EXPECT_TRUE(listen.isEmpty()) << listen.join(u'\n').toStdString();
+    }
+    // The marked and new students are still there: their box was unchecked.
+    EXPECT_TRUE(ids("Schueler", "ID").contains(8));
+}
+
+TEST_P(LoeschFensterTest, Screenshots)
+{
+    const QString out = qEnvironmentVariable("TESSIL_ADMIN_SCREENSHOTS");
+    if (out.isEmpty() || GetParam() != dbtest::Backend::SQLite)
+        GTEST_SKIP() << "TESSIL_ADMIN_SCREENSHOTS names no output folder";
+    schuelerAnlegen();
+    exec(QStringLiteral("insert into K_Lehrer (ID, Kuerzel, Nachname, Vorname, DatumAbgang) values (1, 'AB', "
+                        "'Abel', 'Anna', ?)"),
+         {QDate(2019, 7, 31)});
+    exec(QStringLiteral("insert into LehrerFotos (Lehrer_ID) values (1)"));
+    TFrmLoeschHinweis h(kontext());
+    h.IsAdmin = true;
+    h.show();
+    EXPECT_TRUE(h.grab().save(QDir(out).filePath(QStringLiteral("loeschhinweis.png"))));
+    TFrmDatenLoeschen d(kontext(), true);
+    d.show();
+    EXPECT_TRUE(d.grab().save(QDir(out).filePath(QStringLiteral("datenloeschen.png"))));
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, LoeschFensterTest,
+                         testing::Values(dbtest::Backend::SQLite, dbtest::Backend::MariaDB),
+                         dbtest::backendName);
 INSTANTIATE_TEST_SUITE_P(Backends, LoeschCheckerTest,
                          testing::Values(dbtest::Backend::SQLite, dbtest::Backend::MariaDB),
                          dbtest::backendName);
