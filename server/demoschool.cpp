@@ -22,7 +22,6 @@
 #include "server/demo/gruppenoperationendemo.h"
 #include "server/demo/kartenseitendemo.h"
 #include "server/demo/lehrerdemo.h"
-#include "server/demo/loeschdemo.h"
 #include "server/demo/oberstufenfaelle.h"
 #include "server/demo/photo.h"
 #include "server/demo/regeldemo.h"
@@ -362,7 +361,6 @@ public:
         demo::writeCardPageData(m_c, m_currentTerm, m_opt.seed);
         demo::writeGroupOperationData(m_c, m_opt.schoolForm, m_currentTerm, m_opt.seed);
         demo::writeGroupSubjectData(m_c, m_currentTerm, m_opt.seed);
-        demo::writeRetentionData(m_c, m_currentTerm);
         users(accounts);
         demo::writeReportData(m_c);
     }
