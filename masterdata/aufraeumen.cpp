@@ -12,8 +12,8 @@
 
 #include "core/db/connection.h"
 #include "core/db/query.h"
+#include "core/school/abhaengigetabellen.h"
 #include "core/util/messagedialog.h"
-#include "students/schueler.h"
 
 namespace masterdata {
 
@@ -40,9 +40,8 @@ bool TAufraeumen::SchuelerLoeschen(const QList<TAufraeumSchueler> &schueler,
     m_fehler.clear();
     if (!m_connection)
         return false;
-    // The student object owns the one list of a student's dependent tables.
-    db::Query q(m_connection);
-    TSchueler loescher(&q);
+    // Each statement is prepared once for the whole run.
+    db::StatementCache cache(*m_connection);
     int n = 0;
     for (const TAufraeumSchueler &s : schueler) {
         bool ok = false;
@@ -51,13 +50,13 @@ bool TAufraeumen::SchuelerLoeschen(const QList<TAufraeumSchueler> &schueler,
             db::Transaction tx(*m_connection);
             if (!tx.isActive())
                 meldung = m_connection->lastErrorText();
-            else if (!loescher.AbhaengigeTabellenLoeschen(s.ID, true))
-                meldung = loescher.LastMessage();
-            else if (!m_connection->execute(QStringLiteral("delete from Schueler where ID=?"), {s.ID}) ||
-                     !tx.commit())
-                meldung = m_connection->lastErrorText();
-            else
-                ok = true;
+            else if (school::SchuelerDatenLoeschen(*m_connection, s.ID, true, {}, &meldung)) {
+                if (m_connection->execute(QStringLiteral("delete from Schueler where ID=?"), {s.ID}) &&
+                    tx.commit())
+                    ok = true;
+                else
+                    meldung = m_connection->lastErrorText();
+            }
             // Leaving the block rolls back whatever of this student was deleted.
         }
         if (!ok)

@@ -13,6 +13,7 @@
 #include <QVariantMap>
 #include <memory>
 
+#include "core/school/abhaengigetabellen.h"
 #include "core/tableobjects/grundobjekt.h"
 #include "core/util/integerlist.h"
 #include "core/util/schooltypes.h"
@@ -224,15 +225,8 @@ public:
     // --- record operations
     // How a dependent table reaches the student: by a student column, by a section of the
     // student, by a grade row of such a section, or as a group member (guardian or student).
-    enum class TVerknuepfung { Schueler, Abschnitt, Leistung, ErzieherPerson, SchuelerPerson };
-    struct TAbhaengigeTabelle
-    {
-        const char *Tabelle;
-        const char *Spalte;
-        TVerknuepfung Art;
-        // Only when the guardians go too.
-        bool NurMitErziehern;
-    };
+    using TVerknuepfung = school::TVerknuepfung;
+    using TAbhaengigeTabelle = school::TAbhaengigeTabelle;
     // Every table with rows of a student, children before their parents.
     static const QList<TAbhaengigeTabelle> &AbhaengigeTabellen();
     // Deletes all dependent rows of the student in one transaction (or in the caller's).

@@ -18,8 +18,6 @@
 
 namespace {
 
-using VK = TSchueler::TVerknuepfung;
-
 // The student's IDs parsed as integers; false when one is not a number.
 bool idListe(const QString &text, QVariantList &ids)
 {
@@ -46,48 +44,7 @@ QString platzhalter(qsizetype n)
 
 const QList<TSchueler::TAbhaengigeTabelle> &TSchueler::AbhaengigeTabellen()
 {
-    // Every school form's tables: a student who changed form keeps rows of the old one.
-    static const QList<TAbhaengigeTabelle> liste = {
-        {"SchuelerEinzelleistungen", "Leistung_ID", VK::Leistung, false},
-        {"SchuelerLeistungsdaten", "Abschnitt_ID", VK::Abschnitt, false},
-        {"SchuelerFehlstunden", "Abschnitt_ID", VK::Abschnitt, false},
-        {"SchuelerLD_PSFachBem", "Abschnitt_ID", VK::Abschnitt, false},
-        {"SchuelerAnkreuzfloskeln", "Abschnitt_ID", VK::Abschnitt, false},
-        {"SchuelerZuweisungen", "Abschnitt_ID", VK::Abschnitt, false},
-        {"SchuelerKAoADaten", "Abschnitt_ID", VK::Abschnitt, false},
-        {"SchuelerFoerderempfehlungen", "Abschnitt_ID", VK::Abschnitt, false},
-        {"SchuelerAnkreuzfloskeln", "Schueler_ID", VK::Schueler, false},
-        {"Kurs_Schueler", "Schueler_ID", VK::Schueler, false},
-        {"SchuelerAbiFaecher", "Schueler_ID", VK::Schueler, false},
-        {"SchuelerAbitur", "Schueler_ID", VK::Schueler, false},
-        {"SchuelerFHRFaecher", "Schueler_ID", VK::Schueler, false},
-        {"SchuelerFHR", "Schueler_ID", VK::Schueler, false},
-        {"SchuelerBKFaecher", "Schueler_ID", VK::Schueler, false},
-        {"SchuelerBKAbschluss", "Schueler_ID", VK::Schueler, false},
-        {"SchuelerZP10", "Schueler_ID", VK::Schueler, false},
-        {"SchuelerSprachenfolge", "Schueler_ID", VK::Schueler, false},
-        {"SchuelerSprachpruefungen", "Schueler_ID", VK::Schueler, false},
-        {"SchuelerMerkmale", "Schueler_ID", VK::Schueler, false},
-        {"Schueler_ST_Merkmale", "Schueler_ID", VK::Schueler, false},
-        {"SchuelerVermerke", "Schueler_ID", VK::Schueler, false},
-        {"SchuelerDatenschutz", "Schueler_ID", VK::Schueler, false},
-        {"SchuelerLernplattform", "SchuelerID", VK::Schueler, false},
-        {"SchuelerFotos", "Schueler_ID", VK::Schueler, false},
-        {"SchuelerGSDaten", "Schueler_ID", VK::Schueler, false},
-        {"SchuelerWiedervorlage", "Schueler_ID", VK::Schueler, false},
-        {"Schueler_1", "Schueler_ID", VK::Schueler, false},
-        {"ABP_SchuelerFehlerMeldungen", "Schueler_ID", VK::Schueler, false},
-        {"SFK_Daten_Schultraeger", "TessilSchueler_ID", VK::Schueler, false},
-        {"SchuelerAbgaenge", "Schueler_ID", VK::Schueler, false},
-        {"Schueler_AllgAdr", "Schueler_ID", VK::Schueler, false},
-        {"SchuelerListe_Inhalt", "Schueler_ID", VK::Schueler, false},
-        {"Personengruppen_Personen", "Person_ID", VK::ErzieherPerson, false},
-        {"SchuelerTelefone", "Schueler_ID", VK::Schueler, true},
-        {"SchuelerErzAdr", "Schueler_ID", VK::Schueler, true},
-        {"Personengruppen_Personen", "Person_ID", VK::SchuelerPerson, false},
-        {"SchuelerLernabschnittsdaten", "Schueler_ID", VK::Schueler, false},
-    };
-    return liste;
+    return school::SchuelerTabellen();
 }
 
 bool TSchueler::AbhaengigeTabellenLoeschen(qint64 schuelerID, bool mitErziehern)
@@ -95,46 +52,11 @@ bool TSchueler::AbhaengigeTabellenLoeschen(qint64 schuelerID, bool mitErziehern)
     db::Query *q = Datenquelle();
     if (!q || !q->connection())
         return false;
-    db::Connection &conn = *q->connection();
-    // Inside a caller's transaction its commit or rollback decides.
-    std::unique_ptr<db::Transaction> tx;
-    if (!conn.inTransaction())
-        tx = std::make_unique<db::Transaction>(conn);
-    const QString abschnitte =
-        QStringLiteral("SELECT A.ID FROM SchuelerLernabschnittsdaten A WHERE A.Schueler_ID=?");
-    for (const TAbhaengigeTabelle &t : AbhaengigeTabellen()) {
-        if (t.NurMitErziehern && !mitErziehern)
-            continue;
-        const QString kopf =
-            QStringLiteral("DELETE FROM %1 WHERE %2").arg(QLatin1String(t.Tabelle), QLatin1String(t.Spalte));
-        QString sql;
-        QVariantList werte{schuelerID};
-        switch (t.Art) {
-        case VK::Schueler:
-            sql = kopf + QStringLiteral("=?");
-            break;
-        case VK::Abschnitt:
-            sql = kopf + QStringLiteral(" IN (") + abschnitte + QLatin1Char(')');
-            break;
-        case VK::Leistung:
-            sql = kopf +
-                  QStringLiteral(" IN (SELECT L.ID FROM SchuelerLeistungsdaten L WHERE L.Abschnitt_ID IN (") +
-                  abschnitte + QStringLiteral("))");
-            break;
-        case VK::ErzieherPerson:
-            sql = kopf + QStringLiteral(
-                             " IN (SELECT E.ID FROM SchuelerErzAdr E WHERE E.Schueler_ID=?) AND PersonArt=?");
-            werte << QStringLiteral("E");
-            break;
-        case VK::SchuelerPerson:
-            sql = kopf + QStringLiteral("=? AND PersonArt=?");
-            werte << QStringLiteral("S");
-            break;
-        }
-        if (!execute(sql, werte))
-            return false;
-    }
-    return !tx || tx->commit();
+    QString fehler;
+    if (school::SchuelerDatenLoeschen(*q->connection(), schuelerID, mitErziehern, {}, &fehler))
+        return true;
+    setLastMessage(fehler);
+    return false;
 }
 
 void TSchueler::ListeBeforeDelete()

@@ -176,9 +176,26 @@ protected:
             case V::SchuelerPerson:
                 zeile(t.Tabelle, t.Spalte, schueler, {{QStringLiteral("PersonArt"), QStringLiteral("S")}});
                 break;
+            case V::SchuelerGuid:
+                exec(QStringLiteral("UPDATE Schueler SET GU_ID=? WHERE ID=?"), {guid(schueler), schueler});
+                zeile(t.Tabelle, t.Spalte, guid(schueler));
+                break;
+            case V::SchuelerZugang:
+                // Named by the student's platform row below.
+                zeile(t.Tabelle, t.Spalte, zugang(schueler));
+                break;
+            case V::Lehrer:
+            case V::LehrerAbschnitt:
+            case V::LehrerPerson:
+            case V::LehrerZugang:
+                break;
             }
         }
+        exec(QStringLiteral("UPDATE SchuelerLernplattform SET CredentialID=? WHERE SchuelerID=?"),
+             {zugang(schueler), schueler});
     }
+    static QString guid(qint64 schueler) { return QStringLiteral("{satzop-%1}").arg(schueler); }
+    static qint64 zugang(qint64 schueler) { return 90000 + schueler; }
     // Rows of the student in all dependent tables and the student table.
     int zeilenDes(qint64 schueler, qint64 abschnitt, qint64 leistung, qint64 erzieher)
     {
@@ -201,6 +218,17 @@ protected:
                 break;
             case V::SchuelerPerson:
                 zusatz = QStringLiteral(" AND PersonArt='S'");
+                break;
+            case V::SchuelerGuid:
+                wert = guid(schueler);
+                break;
+            case V::SchuelerZugang:
+                wert = zugang(schueler);
+                break;
+            case V::Lehrer:
+            case V::LehrerAbschnitt:
+            case V::LehrerPerson:
+            case V::LehrerZugang:
                 break;
             }
             n += anzahl(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2=?%3")

@@ -1,0 +1,65 @@
+// The retention deletion in the main window: the notice that the sign-in step shows once per
+// school year and the deletion dialog of the administration tools.
+
+#include <QApplication>
+
+#include "core/db/transactionhandler.h"
+#include "core/school/eigeneschule.h"
+#include "mainwindow/startprozesse.h"
+#include "signin/loeschchecker.h"
+#include "signin/loeschdialoge.h"
+#include "signin/mtnuser.h"
+#include "signin/settings.h"
+#include "ui/modalhook.h"
+
+namespace {
+
+TLoeschKontext sitzungsKontext()
+{
+    TLoeschKontext k;
+    k.Connection = TransactionHandler ? TransactionHandler->Connection() : nullptr;
+    k.UserID = MtnUser ? MtnUser->ID() : 0;
+    k.Schuljahr = EigeneSchuleObj ? EigeneSchuleObj->AktSchuljahr() : 0;
+    if (TessilSettings) {
+        k.DBFormat = TessilSettings->FDBFormat;
+        k.DokumentenVerwaltung = TessilSettings->FReportOptionen.DokumentenVerwaltung;
+        k.DokumentenHauptverzeichnis = TessilSettings->FReportOptionen.DokumentenVerwaltung_Hauptverzeichnis;
+    }
+    return k;
+}
+
+// Frees the shared checker when the step ends, also on an early return.
+struct CheckerFreigeben
+{
+    ~CheckerFreigeben() { LoeschCheckerFreigeben(); }
+};
+
+[[maybe_unused]] const bool loeschfristenRegistriert = [] {
+    mainwindow::StartDialogRegistrieren(
+        QString::fromLatin1(mainwindow::DlgLoeschHinweis), [](const QVariantMap &args) {
+            TLoeschKontext k = sitzungsKontext();
+            k.UserID = args.value(QStringLiteral("UserID"), k.UserID).toInt();
+            k.Schuljahr = args.value(QStringLiteral("Schuljahr"), k.Schuljahr).toInt();
+            if (!k.Connection || k.Schuljahr <= 0)
+                return false;
+            CheckerFreigeben freigeben;
+            LoeschCheckerSicherstellen(k);
+            if (!LoeschChecker->PruefeObLoeschHinweisZeigen())
+                return false;
+            TFrmLoeschHinweis w(k, QApplication::activeWindow());
+            w.IsAdmin = args.value(QStringLiteral("IstAdmin")).toBool();
+            w.DeAktivierenMoeglich = true;
+            return ui::execModal(&w) == QDialog::Accepted;
+        });
+    mainwindow::StartDialogRegistrieren(QStringLiteral("TFrmDatenLoeschen"), [](const QVariantMap &) {
+        const TLoeschKontext k = sitzungsKontext();
+        if (!k.Connection || k.Schuljahr <= 0)
+            return false;
+        // Opened from the menu: no deletion of document folders.
+        TFrmDatenLoeschen dlg(k, false, QApplication::activeWindow());
+        return ui::execModal(&dlg) == QDialog::Accepted;
+    });
+    return true;
+}();
+
+} // namespace

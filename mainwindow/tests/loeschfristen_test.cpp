@@ -1,0 +1,91 @@
+// The retention deletion in the program on the demo school over HTTPS: the notice at the
+// administrator's sign-in, and the deletion dialog from its action with the demo's leavers.
+
+#include <QAction>
+#include <QCheckBox>
+#include <QListWidget>
+
+#include <gtest/gtest.h>
+
+#include "mainwindow/aktionstabelle.h"
+#include "mainwindow/mainwindow.h"
+#include "mainwindow/tests/sessiontestsupport.h"
+#include "server/demo/loeschdemo.h"
+#include "signin/loeschchecker.h"
+#include "signin/loeschdialoge.h"
+#include "ui/modalhook.h"
+
+using namespace sessiontest;
+
+namespace {
+
+QStringList zeilen(QListWidget *l)
+{
+    QStringList out;
+    for (int i = 0; i < l->count(); ++i)
+        out << l->item(i)->text();
+    return out;
+}
+
+TEST(Loeschfristen, NoticeAtSignInAndTheDialogListsTheDemoLeavers)
+{
+    DemoSitzung demo;
+    QString error;
+    bool skipped = false;
+    ovrak::DemoOptions options;
+    options.students = 30;
+    if (!demo.aufbauen(options, &error, &skipped)) {
+        if (skipped)
+            GTEST_SKIP() << "no MariaDB test server (TESSIL_MARIADB_* not set)";
+        FAIL() << error.toStdString();
+    }
+    {
+        db::Connection c;
+        ASSERT_TRUE(demo.oeffnen(c, &error)) << error.toStdString();
+        ovrak::demo::writeRetentionData(
+            c, c.scalar(QStringLiteral("select Schuljahresabschnitts_ID from EigeneSchule")).toInt());
+    }
+    int hinweise = 0;
+    bool abschaltbar = false;
+    QStringList s1, s5, l5, s10, s20;
+    bool dok = true;
+    {
+        DemoAnmeldung anmeldung(demo);
+        anmeldung.weitere = [&](const ui::ModalRequest &r) -> std::optional<QVariant> {
+            if (auto *h = qobject_cast<TFrmLoeschHinweis *>(r.dialog)) {
+                ++hinweise;
+                h->FormShow();
+                abschaltbar = h->chbxNichtMehrZeigen->isEnabled();
+                return int(QDialog::Rejected);
+            }
+            if (auto *d = qobject_cast<TFrmDatenLoeschen *>(r.dialog)) {
+                d->FormShow();
+                s1 = zeilen(d->lbxS1);
+                s5 = zeilen(d->lbxS5);
+                l5 = zeilen(d->lbxL5);
+                s10 = zeilen(d->lbxS10);
+                s20 = zeilen(d->lbxS20);
+                dok = d->chbxDok20->isEnabled();
+                return int(QDialog::Rejected);
+            }
+            return std::nullopt;
+        };
+        ASSERT_TRUE(anmeldung.starten()) << anmeldung.meldungen.join(u'|').toStdString();
+        EXPECT_EQ(hinweise, 1);
+        EXPECT_TRUE(abschaltbar);
+        // The sign-in step frees its checker.
+        EXPECT_EQ(LoeschChecker, nullptr);
+        QAction *a = anmeldung.fenster().Aktionen()->Aktion(QStringLiteral("Act_Extras_DatenLoeschen"));
+        ASSERT_TRUE(a);
+        a->trigger();
+    }
+    EXPECT_EQ(LoeschChecker, nullptr);
+    EXPECT_EQ(s1.size(), 2) << s1.join(u'|').toStdString();
+    EXPECT_TRUE(s20.contains(QStringLiteral("Schüler-Stammdaten (3)"))) << s20.join(u'|').toStdString();
+    EXPECT_TRUE(s10.contains(QStringLiteral("Vermerke (6)"))) << s10.join(u'|').toStdString();
+    EXPECT_TRUE(s5.contains(QStringLiteral("Tagesbezogene Fehlzeiten (9)"))) << s5.join(u'|').toStdString();
+    EXPECT_TRUE(l5.contains(QStringLiteral("Stammdaten der Lehrkräfte (1)"))) << l5.join(u'|').toStdString();
+    EXPECT_FALSE(dok); // from the menu: no document folders
+}
+
+} // namespace
