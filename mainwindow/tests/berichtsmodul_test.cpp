@@ -126,7 +126,8 @@ TEST(Berichtsmodul, ReportMenuAndQuickAccessPrintAfterTheDemoSignIn)
         ASSERT_TRUE(fenster.FensterEinrichten()) << messages.join(u'|').toStdString();
         fenster.Aktionen()->Aktualisieren();
         QApplication::processEvents();
-        messages.clear(); // the sign-in's own notices
+        messages.clear(); // the sign-in's own notices and dialogs (the retention notice)
+        dialoge.clear();
 
         // the report module registered itself after sign-in, on a session of its own
         ASSERT_NE(reports::dmReports(), nullptr);
