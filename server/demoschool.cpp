@@ -27,6 +27,7 @@
 #include "server/demo/kartenseitendemo.h"
 #include "server/demo/maildemo.h"
 #include "server/demo/lehrerdemo.h"
+#include "server/demo/loeschdemo.h"
 #include "server/demo/oberstufenfaelle.h"
 #include "server/demo/photo.h"
 #include "server/demo/regeldemo.h"
@@ -374,6 +375,7 @@ public:
         demo::writeReportData(m_c);
         demo::writeMasterDataEditorData(m_c);
         demo::writeMailData(m_c, accounts);
+        demo::writeRetentionData(m_c, m_currentTerm);
     }
 
 private:

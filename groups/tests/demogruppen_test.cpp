@@ -101,10 +101,11 @@ TEST_F(DemoGruppen, DocumentFolderTidyKeepsTheFolderWithADocumentInASubfolder)
                 "A.WechselNr=0 and K.ID=A.Klassen_ID order by S.ID"))
             .mid(0, 3);
     ASSERT_EQ(mitOrdner.size(), 3);
-    EXPECT_EQ(
-        c->scalar(QStringLiteral("select count(*) from Schueler where Dokumentenverzeichnis is not null"))
-            .toInt(),
-        0);
+    // Only the demo's long-gone leavers carry folders yet (for the retention deletion).
+    EXPECT_EQ(c->scalar(QStringLiteral("select count(*) from Schueler where Status=2 and "
+                                       "Dokumentenverzeichnis is not null"))
+                  .toInt(),
+              0);
     lauf(mitOrdner, [&](groups::TGruppenAufruf &a) {
         return groups::DokumentenverwaltungAktualisieren(a, haupt,
                                                          einstellung("DokumentenverwaltungDateimaske"), {});

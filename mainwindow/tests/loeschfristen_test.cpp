@@ -10,7 +10,6 @@
 #include "mainwindow/aktionstabelle.h"
 #include "mainwindow/mainwindow.h"
 #include "mainwindow/tests/sessiontestsupport.h"
-#include "server/demo/loeschdemo.h"
 #include "signin/loeschchecker.h"
 #include "signin/loeschdialoge.h"
 #include "ui/modalhook.h"
@@ -38,12 +37,6 @@ TEST(Loeschfristen, NoticeAtSignInAndTheDialogListsTheDemoLeavers)
         if (skipped)
             GTEST_SKIP() << "no MariaDB test server (TESSIL_MARIADB_* not set)";
         FAIL() << error.toStdString();
-    }
-    {
-        db::Connection c;
-        ASSERT_TRUE(demo.oeffnen(c, &error)) << error.toStdString();
-        ovrak::demo::writeRetentionData(
-            c, c.scalar(QStringLiteral("select Schuljahresabschnitts_ID from EigeneSchule")).toInt());
     }
     int hinweise = 0;
     bool abschaltbar = false;

@@ -9,13 +9,13 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QSettings>
 #include <QStackedWidget>
 #include <QStandardItemModel>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTableWidget>
-#include <QScrollArea>
 #include <QTemporaryDir>
 #include <QTreeWidget>
 #include <memory>
@@ -29,13 +29,13 @@
 #include "core/db/query.h"
 #include "core/rest/dmrest.h"
 #include "core/rest/resthandler.h"
+#include "core/util/inifile.h"
 #include "core/util/installpaths.h"
 #include "core/util/registry.h"
-#include "core/util/inifile.h"
-#include "mainwindow/tests/demovorlage.h"
 #include "mainwindow/modeswitcher.h"
 #include "mainwindow/options/dokumentenordneranlage.h"
 #include "mainwindow/options/optionen.h"
+#include "mainwindow/tests/demovorlage.h"
 #include "server/demoschool.h"
 #include "server/testsupport/testsupport.h"
 #include "signin/adminini.h"
@@ -153,7 +153,6 @@ TEST(OptionenLogik, PageAreaStaysCentredRightOfTheTree)
 
 // ------------------------------------------------------------------ the form
 
-
 // A settings store whose scopes are already in memory (as after the one load request), the
 // demo school in a real SQLite file and an answerer that records every question.
 class Optionen : public testing::Test
@@ -209,6 +208,13 @@ protected:
         settings.BenutzerKonfigurationLaden(1, markiert);
     }
 
+    // The demo's leavers carry document folders for the retention deletion; these tests start
+    // from a school where no student has one yet.
+    void ohneDokumentenordner()
+    {
+        ASSERT_TRUE(conn.execute(QStringLiteral("update Schueler set Dokumentenverzeichnis=null")));
+    }
+
     // The form as a user with these rights sees it.
     std::unique_ptr<Tfrm_TessilOptionen> formular(bool admin, QList<int> rechte = {})
     {
@@ -233,6 +239,7 @@ protected:
     void feindlicheNamenPruefen()
     {
         laden({});
+        ohneDokumentenordner();
         const QString root = dir.filePath(QStringLiteral("dok/Dokumentenverwaltung"));
         ASSERT_TRUE(QDir().mkpath(root));
         db::ResultSet ids;
@@ -550,6 +557,7 @@ TEST_F(Optionen, HostileNamesStayInTheDocumentRootOnMariaDB)
 TEST_F(Optionen, MaskLeavingTheRootIsListedAndNothingIsWritten)
 {
     laden({});
+    ohneDokumentenordner();
     const QString root = dir.filePath(QStringLiteral("dok/Dokumentenverwaltung"));
     ASSERT_TRUE(QDir().mkpath(root));
     TOrdnerAnlageAuftrag a;

@@ -33,9 +33,9 @@
 #include "core/school/sjaverwalter.h"
 #include "core/util/integerlist.h"
 #include "core/util/registry.h"
-#include "mainwindow/tests/demovorlage.h"
 #include "mainwindow/schuelerliste.h"
 #include "mainwindow/startprozesse.h"
+#include "mainwindow/tests/demovorlage.h"
 #include "server/demoschool.h"
 #include "server/testsupport/testsupport.h"
 #include "signin/settings.h"
@@ -60,7 +60,6 @@ struct StatusLeiste : TSchuelerHost
     void panelText(int panel, const QString &text) override { panels[panel] = text; }
     bool infoLeisteSichtbar() override { return true; }
 };
-
 
 class SchuelerListeBasis : public testing::Test
 {
@@ -417,14 +416,22 @@ TEST_F(SchuelerListe, MarksFollowTheRowCheckBoxesAndSurviveARebuild)
     EXPECT_EQ(markierteIDs(), (QList<qint64>{b}));
     EXPECT_FALSE(markiert(2));
     // A new row that cannot be saved keeps the list on it: ticking another row changes nothing.
+    // The new admissions the demo holds are listed beside it, so the other row exists.
     liste->actSchuelerInsert->trigger();
     ASSERT_EQ(q()->state(), db::DatasetState::Insert);
     const int neueZeile = q()->currentRow();
+    ASSERT_GE(q()->recordCount(), 2);
     const int andere = neueZeile == 0 ? 1 : 0;
+    q()->fieldByName(QStringLiteral("Vorname"))->setValue(QStringLiteral("Ohne Nachname"));
+    meldungen.clear();
     haken(andere);
+    EXPECT_EQ(q()->state(), db::DatasetState::Insert);
     EXPECT_EQ(q()->currentRow(), neueZeile);
     EXPECT_FALSE(markiert(andere));
     EXPECT_EQ(markierteIDs(), (QList<qint64>{b}));
+    ASSERT_FALSE(meldungen.isEmpty());
+    EXPECT_TRUE(meldungen.first().startsWith(QStringLiteral("Die folgenden Angaben fehlen: Name\n")))
+        << meldungen.first().toStdString();
     q()->cancel();
 
     // A rebuild with more statuses moves the rows; the mark stays with its student.
