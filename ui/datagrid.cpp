@@ -5,6 +5,7 @@
 #include <QDateTime>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -215,9 +216,14 @@ public:
     {
         // The view submits whenever its current row changes; when it only follows the data set
         // (to a row just inserted, for example), nothing is to be posted.
+        // A row change posts through the data set's own move; the views' selection models and
+        // an editor closed by the move submit as well, which asked a refused row's question twice.
+        if (rowMoving || qobject_cast<QItemSelectionModel *>(sender()))
+            return true;
         return following || changing > 0 || db::DatasetModel::submit();
     }
     bool following = false;
+    bool rowMoving = false;
 
     bool setData(const QModelIndex &index, const QVariant &value, int role) override
     {
@@ -384,10 +390,19 @@ db::Field *DataGrid::selectedField() const
 
 void DataGrid::currentChanged(const QModelIndex &current, const QModelIndex &previous)
 {
-    QTableView::currentChanged(current, previous);
-    if (FModel && static_cast<DataGridModel *>(FModel)->changing > 0)
+    auto *model = static_cast<DataGridModel *>(FModel);
+    const bool rowChanges = current.isValid() && (!previous.isValid() || current.row() != previous.row());
+    {
+        const bool was = model ? model->rowMoving : false;
+        if (model)
+            model->rowMoving = rowChanges && !model->following && model->changing == 0;
+        QTableView::currentChanged(current, previous);
+        if (model)
+            model->rowMoving = was;
+    }
+    if (model && model->changing > 0)
         return;
-    if (FModel && current.isValid() && (!previous.isValid() || current.row() != previous.row()))
+    if (model && rowChanges)
         FModel->setCurrentRow(current.row());
 }
 

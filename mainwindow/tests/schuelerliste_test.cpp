@@ -429,9 +429,9 @@ TEST_F(SchuelerListe, MarksFollowTheRowCheckBoxesAndSurviveARebuild)
     EXPECT_EQ(q()->currentRow(), neueZeile);
     EXPECT_FALSE(markiert(andere));
     EXPECT_EQ(markierteIDs(), (QList<qint64>{b}));
-    ASSERT_FALSE(meldungen.isEmpty());
-    EXPECT_TRUE(meldungen.first().startsWith(QStringLiteral("Die folgenden Angaben fehlen: Name\n")))
-        << meldungen.first().toStdString();
+    // Asked once, although the view and the data set both leave the row.
+    ASSERT_EQ(meldungen.size(), 1) << meldungen.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(meldungen.first().startsWith(QStringLiteral("Die folgenden Angaben fehlen: Name\n")));
     q()->cancel();
 
     // A rebuild with more statuses moves the rows; the mark stays with its student.
