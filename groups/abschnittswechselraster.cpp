@@ -117,48 +117,48 @@ TAbschnittswechselRaster::TAbschnittswechselRaster(TTessilVersetzer &engine, TRa
     m_jahrgaenge->addField(QStringLiteral("ASDJahrgang"), awFT::String, 2);
     m_jahrgaenge->createDataset();
 
+    // The grid's columns first, in their order; the rest stays hidden.
     db::MemTable &r = *m_raster;
     r.addField(QStringLiteral("Name"), awFT::String, 50)->setDisplayLabel(QStringLiteral("Name"));
-    r.addField(QStringLiteral("Schueler_ID"), awFT::Integer);
-    r.addField(QStringLiteral("Abschnitt_ID"), awFT::Integer);
-    r.addField(QStringLiteral("Klasse_ID"), awFT::Integer);
     r.addField(QStringLiteral("JGIntern"), awFT::String, 20)
         ->setDisplayLabel(QStringLiteral("aktueller\nJahrgang"));
-    r.addField(QStringLiteral("Jahrgang_ID"), awFT::Integer);
-    r.addField(QStringLiteral("ASDJahrgang"), awFT::String, 2);
-    r.addField(QStringLiteral("SGL"), awFT::String, 3)
-        ->setDisplayLabel(QStringLiteral("aktuelle Schulgliederung"));
-    r.addField(QStringLiteral("Schulbesuchsjahre"), awFT::SmallInt);
-    r.addField(QStringLiteral("Wiederholung"), awFT::String, 1);
-    r.addField(QStringLiteral("VersetzungKrzUrspr"), awFT::String, 2);
-    r.addField(QStringLiteral("VersetzungKrz"), awFT::String, 2)
-        ->setDisplayLabel(QStringLiteral("Versetzungsvermerk"));
-    r.addField(QStringLiteral("Klasseneu_ID"), awFT::Integer);
-    r.addField(QStringLiteral("Jahrgang_ID_Neu"), awFT::Integer);
-    r.addField(QStringLiteral("ASDJahrgangNeu"), awFT::String, 2);
-    r.addField(QStringLiteral("SGL_neu"), awFT::String, 3)
-        ->setDisplayLabel(QStringLiteral("neue Schulgliederung"));
-    r.addField(QStringLiteral("SchulbesuchsjahreNeu"), awFT::SmallInt);
-    r.addField(QStringLiteral("PruefOrdnung"), awFT::String, 20)
-        ->setDisplayLabel(QStringLiteral("Prüfungsordnung"));
-    r.addField(QStringLiteral("Fachklasse_ID"), awFT::Integer)->setDisplayLabel(QStringLiteral("Fachklasse"));
-    r.addField(QStringLiteral("OrgFormKrz"), awFT::String, 1)
-        ->setDisplayLabel(QStringLiteral("Klassen-Organisationsform"));
-    r.addField(QStringLiteral("Foerderschwerpunkt_ID"), awFT::Integer)
-        ->setDisplayLabel(QStringLiteral("Förderschwerpunkt"));
-    r.addField(QStringLiteral("Foerderschwerpunkt2_ID"), awFT::Integer);
-    r.addField(QStringLiteral("Schwerpunkt_ID"), awFT::Integer);
-    r.addField(QStringLiteral("Schwerstbehinderung"), awFT::String, 1);
-    // The lookup columns the grid shows.
     r.addLookupField(QStringLiteral("KlasseAlt"), awFT::String, 15, QStringLiteral("Klasse_ID"),
                      m_klassenAlt.get(), QStringLiteral("ID"), QStringLiteral("Klasse"))
         ->setDisplayLabel(QStringLiteral("aktuelle\nKlasse"));
+    r.addField(QStringLiteral("SGL"), awFT::String, 3)
+        ->setDisplayLabel(QStringLiteral("aktuelle Schulgliederung"));
+    r.addField(QStringLiteral("VersetzungKrz"), awFT::String, 2)
+        ->setDisplayLabel(QStringLiteral("Versetzungsvermerk"));
+    r.addField(QStringLiteral("SGL_neu"), awFT::String, 3)
+        ->setDisplayLabel(QStringLiteral("neue Schulgliederung"));
     r.addLookupField(QStringLiteral("JahrgangNeu"), awFT::String, 20, QStringLiteral("Jahrgang_ID_Neu"),
                      m_jahrgaenge.get(), QStringLiteral("ID"), QStringLiteral("InternKrz"))
         ->setDisplayLabel(QStringLiteral("neuer\nJahrgang"));
     r.addLookupField(QStringLiteral("KlasseNeu"), awFT::String, 15, QStringLiteral("Klasseneu_ID"),
                      m_klassenNeu.get(), QStringLiteral("ID"), QStringLiteral("Klasse"))
         ->setDisplayLabel(QStringLiteral("neue\nKlasse"));
+    r.addField(QStringLiteral("PruefOrdnung"), awFT::String, 20)
+        ->setDisplayLabel(QStringLiteral("Prüfungsordnung"));
+    r.addField(QStringLiteral("Foerderschwerpunkt_ID"), awFT::Integer)
+        ->setDisplayLabel(QStringLiteral("Förderschwerpunkt"));
+    r.addField(QStringLiteral("Fachklasse_ID"), awFT::Integer)->setDisplayLabel(QStringLiteral("Fachklasse"));
+    r.addField(QStringLiteral("OrgFormKrz"), awFT::String, 1)
+        ->setDisplayLabel(QStringLiteral("Klassen-Organisationsform"));
+    r.addField(QStringLiteral("Schueler_ID"), awFT::Integer);
+    r.addField(QStringLiteral("Abschnitt_ID"), awFT::Integer);
+    r.addField(QStringLiteral("Klasse_ID"), awFT::Integer);
+    r.addField(QStringLiteral("Jahrgang_ID"), awFT::Integer);
+    r.addField(QStringLiteral("ASDJahrgang"), awFT::String, 2);
+    r.addField(QStringLiteral("Schulbesuchsjahre"), awFT::SmallInt);
+    r.addField(QStringLiteral("Wiederholung"), awFT::String, 1);
+    r.addField(QStringLiteral("VersetzungKrzUrspr"), awFT::String, 2);
+    r.addField(QStringLiteral("Klasseneu_ID"), awFT::Integer);
+    r.addField(QStringLiteral("Jahrgang_ID_Neu"), awFT::Integer);
+    r.addField(QStringLiteral("ASDJahrgangNeu"), awFT::String, 2);
+    r.addField(QStringLiteral("SchulbesuchsjahreNeu"), awFT::SmallInt);
+    r.addField(QStringLiteral("Foerderschwerpunkt2_ID"), awFT::Integer);
+    r.addField(QStringLiteral("Schwerpunkt_ID"), awFT::Integer);
+    r.addField(QStringLiteral("Schwerstbehinderung"), awFT::String, 1);
     r.createDataset();
     // A user's edit: the statistics code follows the grade level.
     r.beforePost = [this](db::Dataset &) {
@@ -249,6 +249,20 @@ bool TAbschnittswechselRaster::SchuelerdatenHolen()
     m_engine.AutoSpeichern = false;
     r.emptyTable();
     FAuto = true;
+    // The current data is the user's to read only; the fill itself writes it.
+    const QStringList nurLesen{QStringLiteral("Name"), QStringLiteral("JGIntern"), QStringLiteral("SGL")};
+    for (const QString &f : nurLesen)
+        r.fieldByName(f)->setReadOnly(false);
+    struct Sperre
+    {
+        db::MemTable &r;
+        const QStringList &felder;
+        ~Sperre()
+        {
+            for (const QString &f : felder)
+                r.fieldByName(f)->setReadOnly(true);
+        }
+    } sperre{r, nurLesen};
     FCount = 0;
     FSchuelerIDS.clear();
     if (m_modus == TRasterModus::Interaktiv)
