@@ -19,6 +19,7 @@
 #include "groups/abschnittswechselassistent.h"
 #include "groups/dialoge/abschnittswechselgrid.h"
 #include "masterdata/versetzer.h"
+#include "students/schueler.h"
 #include "ui/msgdialog.h"
 
 namespace groups {
@@ -146,6 +147,10 @@ TFrm_AbschnittsWechsel::TFrm_AbschnittsWechsel(TTessilVersetzer &engine, QWidget
     connect(btnAbbrechen, &QPushButton::clicked, this, &TFrm_AbschnittsWechsel::btnAbbrechenClick);
     connect(btnHolen, &QPushButton::clicked, this, [this] { FormShow(); });
     m_raster->benutzerGeaendert = [this] { btnWechsel->setEnabled(true); };
+    m_raster->schulpflichtPruefen = [](bool fuerAbgaenger, const QString &ids) {
+        if (AktSchueler)
+            AktSchueler->SchulpflichtPruefen(fuerAbgaenger, ids, true);
+    };
 
     // Texts of the two groups.
     const int jahr = engine.SchuljahrAktuell(), abschnitt = engine.AbschnittAktuell();

@@ -19,6 +19,7 @@
 #include "groups/dialoge/abschnittswechselgrid.h"
 #include "groups/gruppenaktion.h"
 #include "masterdata/versetzer.h"
+#include "students/schueler.h"
 #include "ui/msgdialog.h"
 
 namespace groups {
@@ -126,6 +127,10 @@ TFrm_NeuerAbschnittswechsel::TFrm_NeuerAbschnittswechsel(db::Connection *connect
         }
     };
     a.Engine().ProgressBar = balken;
+    a.Raster().schulpflichtPruefen = [](bool fuerAbgaenger, const QString &ids) {
+        if (AktSchueler)
+            AktSchueler->SchulpflichtPruefen(fuerAbgaenger, ids, true);
+    };
     a.Raster().fortschritt = balken;
     setWindowTitle(a.Caption());
     resize(900, 880);

@@ -197,6 +197,35 @@ TEST_P(AbschnittswechselFenster, TermChangePageAndInteractiveFormRender)
     }
 }
 
+// The interactive form's "Prüfungsordnung" list: the row's branch and new grade level, "***" also
+// by school form; compared as data, so a quote in a branch changes nothing but the match.
+TEST_P(AbschnittswechselFenster, RegulationsOfTheRowsBranchAndGradeLevel)
+{
+    if (GetParam() != dbtest::Backend::SQLite)
+        GTEST_SKIP() << "catalogue only";
+    auto schluessel = [](const DataGrid::ValueList &l) {
+        QStringList k;
+        for (const auto &p : l)
+            k << p.first;
+        k.sort();
+        return k.join(',');
+    };
+    struct Fall
+    {
+        const char *sgl, *jg, *sf, *erwartet;
+    };
+    const Fall faelle[] = {{"***", "EF", "GY", "APO-GOSt(B)10/G8,APO-GOSt(C)10/G9"},
+                           {"***", "06", "GY", "GY/APO-SI05"},
+                           {"***", "EF", "R", ""},
+                           {"G9", "EF", "R", "APO-GOSt(C)10/G9"},
+                           {"", "EF", "GY", ""},
+                           {"***' or '1'='1", "EF", "GY", ""}};
+    for (const Fall &f : faelle)
+        EXPECT_EQ(schluessel(groups::PruefungsordnungenFuer(f.sgl, f.jg, f.sf)),
+                  QString::fromLatin1(f.erwartet))
+            << f.sgl << " " << f.jg << " " << f.sf;
+}
+
 INSTANTIATE_TEST_SUITE_P(Backends, AbschnittswechselFenster,
                          testing::Values(dbtest::Backend::SQLite, dbtest::Backend::MariaDB),
                          dbtest::backendName);
