@@ -357,6 +357,41 @@ TEST_P(RasterTest, InteractiveTermChangeWithinTheYear)
     EXPECT_EQ(wert("select Schuljahresabschnitts_ID from Schueler where ID=?", {leer}).toInt(), alt);
 }
 
+// At a school whose course kinds follow the assignments: the copied subject takes the assigned
+// kind, and without course data its teachers go as well (the ID columns too).
+TEST_P(RasterTest, AssignedCourseKindDropsTheCourseTeachers)
+{
+    schule(Form::GY, QStringLiteral("H"), 2);
+    klasse("05a", "05", "06a");
+    klasse("06a", "06", "07a");
+    const int s = schueler("Kurs", "05a", "05", "V");
+    const int d = fach();
+    const int lehrer = fx().lehrer(QStringLiteral("LEH"));
+    fx().insert(QStringLiteral("SchuelerLeistungsdaten"),
+                {"Abschnitt_ID", "Fach_ID", "Kursart", "Fachlehrer_ID"}, {abschnitt[s], d, "GK", lehrer});
+    fx().insert(QStringLiteral("SchuelerZuweisungen"), {"Abschnitt_ID", "Fach_ID", "Kursart"},
+                {abschnitt[s], d, "E"});
+    TTessilVersetzer engine(&conn());
+    ASSERT_TRUE(engine.NaechsteSchuljahresabschnittsID_Vorhanden());
+    auto r = raster(engine, TRasterModus::Assistent);
+    r->FJahrNeu = true;
+    ASSERT_TRUE(r->SchuelerdatenHolen());
+    EXPECT_TRUE(r->KursartOptionMoeglich());
+    r->Optionen.FaecherKopieren = true;
+    r->Optionen.KursartNichtUebernehmen = true;
+    ASSERT_TRUE(r->AbschnittswechselDurchfuehren(true)) << r->Fehlerzeilen().join('\n').toStdString();
+    const int neuId = wert("select ID from SchuelerLernabschnittsdaten where Schueler_ID=? and "
+                           "Schuljahresabschnitts_ID=?",
+                           {s, neu})
+                          .toInt();
+    db::ResultSet rs;
+    ASSERT_TRUE(conn().select(
+        "select Kursart, Fachlehrer_ID from SchuelerLeistungsdaten where Abschnitt_ID=?", rs, {neuId}));
+    ASSERT_EQ(rs.rows.size(), 1);
+    EXPECT_EQ(rs.rows.at(0).at(0).toString(), "E");
+    EXPECT_TRUE(rs.rows.at(0).at(1).isNull());
+}
+
 INSTANTIATE_TEST_SUITE_P(Backends, RasterTest,
                          testing::Values(dbtest::Backend::SQLite, dbtest::Backend::MariaDB),
                          dbtest::backendName);
