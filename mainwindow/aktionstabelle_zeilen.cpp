@@ -287,6 +287,8 @@ std::vector<Z> tabelleAufbauen()
     add(checkbar(
         eigen("Act_Extras_TransactionsLog_Activate", "Transaktionsprotokoll verwenden", nullptr, werkzeuge)));
     add(eigen("Act_Extras_TransactionsLog_Show", "Transaktionsprotokoll zeigen", nullptr, werkzeuge));
+    add(eigen("Act_Extras_AbschnittswechselAuto", "Abschnittswechsel interaktiv", nullptr, werkzeuge,
+              "Act_Extras_AbschnittswechselAuto"));
 
     // --- Lehrkräfte: the teacher editor's own operations.
     const char *lehrer = "Lehrkräfte";

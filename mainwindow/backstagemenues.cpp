@@ -405,6 +405,7 @@ void TBackstageMenues::WerkzeugMenueFuellen()
     mitSeite("Act_Extras_AutoProcess_StArt");
     mitSeite("Act_Extras_Schulpflicht_Set");
     mitSeite("Act_Extras_AbschnittData_Create");
+    mitAktion(&u, "Act_Extras_AbschnittswechselAuto");
     mitSeite("Act_Extras_Fotos_Scale");
     if (m_umgebung.aufnahmeArtGespeichert)
         mitSeite("Act_Extras_AufnahmeYear_Reset");

@@ -151,8 +151,7 @@ bool ModusVerfuegbar(TMainFormMode mode)
 {
     // No operation switches to these.
     if (modeSwitcherEinesVon(mode, {MODE_CREATING, MODE_KAT_TEXTDATEIEN, MODE_VERSETUNGSVERMERK_SETZEN,
-                                    MODE_ABSCHNITTSWECHSEL, MODE_ABSCHNITTSWECHSEL_INTERAKTIV,
-                                    MODE_DATEN_LOESCHEN, MODE_RESERVED}))
+                                    MODE_ABSCHNITTSWECHSEL, MODE_DATEN_LOESCHEN, MODE_RESERVED}))
         return false;
     const char *art = ModusZeile(mode).formArt;
     return !art || ModusFormularRegistriert(QString::fromLatin1(art));

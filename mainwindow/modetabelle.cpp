@@ -124,6 +124,8 @@ std::array<TModusZeile, MainFormModeCount> modeTableAufbauen()
     t[MODE_REPORT].breiteStandard = 250;
 
     t[MODE_SETTINGS] = modeTableRechts(MODE_SETTINGS, "Tfrm_TessilOptionen", "sbMain", "Einstellungen");
+    t[MODE_ABSCHNITTSWECHSEL_INTERAKTIV] = modeTableRechts(
+        MODE_ABSCHNITTSWECHSEL_INTERAKTIV, "TFrm_AbschnittsWechsel", "layMain", "Abschnittswechsel");
     t[MODE_SETTINGS].aufraeumen = TModusAufraeumen::Einstellungen;
 
     TModusZeile &f = t[MODE_FILTER_1];

@@ -578,6 +578,41 @@ void TTessilVersetzer::abgaenger()
     VersetzungKrz = QStringLiteral("A");
 }
 
+bool TTessilVersetzer::VorschlagFuerVermerk(int schuelerId, const QString &vermerk)
+{
+    const bool speichern = AutoSpeichern;
+    AutoSpeichern = false;
+    m_mitVorgabe = true;
+    m_vermerkVorgabe = vermerk;
+    const bool ok = setSchueler_ID(schuelerId);
+    m_mitVorgabe = false;
+    m_vermerkVorgabe.clear();
+    AutoSpeichern = speichern;
+    return ok;
+}
+
+bool TTessilVersetzer::NaechsteSchuljahresabschnittsID_Suchen()
+{
+    if (m_sjaIdNeu > 0 && d->zielOffen)
+        return !d->zielKlassen.isEmpty();
+    if (!m_bereit || !m_con || !m_con->isOpen())
+        return false;
+    const QVariant id =
+        m_con->scalar(QStringLiteral("select ID from Schuljahresabschnitte where Jahr=? and Abschnitt=?"),
+                      {m_jahrNeu, m_abschnittNeu});
+    if (id.isNull() || id.toInt() <= 0)
+        return false;
+    QVector<KlRec> klassen;
+    QString fehlerText;
+    if (!klassenLesen(m_con, id.toInt(), klassen, fehlerText) || klassen.isEmpty())
+        return false;
+    // Without classes the term stays unset, so that the base-data step still fills it.
+    m_sjaIdNeu = id.toInt();
+    d->zielKlassen = klassen;
+    d->zielOffen = true;
+    return true;
+}
+
 bool TTessilVersetzer::setSchueler_ID(int schuelerId)
 {
     Vorgang v(*this, QStringLiteral("Folgewerte ermitteln"));
@@ -640,6 +675,8 @@ bool TTessilVersetzer::schuelerLaden(int schuelerId)
     la.Fachklasse_ID = toInt(r.at(14));
     la.RefPaed = text(r.at(15));
     la.Klassenart = text(r.at(16));
+    if (m_mitVorgabe)
+        la.VersetzungKrz = m_vermerkVorgabe.trimmed();
     SchulBesuchsJahre = la.Schulbesuchsjahre == 0 ? 1 : la.Schulbesuchsjahre;
     if (m_jahrgangswechsel)
         return jahrgangswechselErmitteln();

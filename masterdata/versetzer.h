@@ -67,6 +67,9 @@ public:
 
     // Loads the student and computes the follow-up values (writes them with AutoSpeichern).
     bool setSchueler_ID(int schuelerId);
+    // The proposal as if the student's current section carried this promotion mark (a bulk
+    // edit's mark); the stored section stays as it is. Writes nothing, whatever AutoSpeichern says.
+    bool VorschlagFuerVermerk(int schuelerId, const QString &vermerk);
     int Schueler_ID() const { return m_schuelerId; }
 
     QString VersetzungKrz;
@@ -87,6 +90,9 @@ public:
     bool AbschnittFortschreiben();
 
     bool NaechsteSchuljahresabschnittsID_Vorhanden();
+    // The lookup that never creates: true when the target term exists and has visible classes
+    // (then SJA_ID_Neu is set); otherwise nothing is set and nothing is written.
+    bool NaechsteSchuljahresabschnittsID_Suchen();
     bool AktuelleFolgeklassePruefen();
     bool Schueler_IDs_Ermitteln(TSchuelerSuchModus modus, bool NurPruefen);
     bool NeueAbschnitteAnlegen();
@@ -142,6 +148,8 @@ private:
     QVector<int> m_auswahl;
     QStringList m_schuelerIds;
     int m_schuelerId = 0;
+    QString m_vermerkVorgabe;
+    bool m_mitVorgabe = false;
     QString m_message;
     QString m_bereitFehler;
 };

@@ -30,6 +30,7 @@
 #include "core/school/eigeneschule.h"
 #include "core/school/sjaverwalter.h"
 #include "core/util/messagedialog.h"
+#include "groups/app/abschnittswechsel.h"
 #include "groups/gruppenaktion.h"
 #include "groups/gruppenoperationen.h"
 #include "masterdata/jahrgangtester.h"
@@ -292,6 +293,13 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    // Subcommands with options of their own.
+    if (app.arguments().mid(1).contains(QStringLiteral("abschnittswechsel"))) {
+        const int rc = AbschnittswechselBefehl(app);
+        ui::setModalAnswerer({});
+        util::SetMessageDialogHandler({});
+        return rc;
+    }
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("Gruppenprozesse über eine Schülerauswahl."));
     parser.addHelpOption();

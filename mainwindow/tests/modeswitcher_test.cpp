@@ -307,7 +307,7 @@ const Uebergang kUebergaenge[] = {
     {MODE_IMPORT_UNTERRICHT_TEXT, "Tessil 3.0", "", ""},
     {MODE_VERSETUNGSVERMERK_SETZEN, "Tessil 3.0", "", ""},
     {MODE_ABSCHNITTSWECHSEL, "Tessil 3.0", "", ""},
-    {MODE_ABSCHNITTSWECHSEL_INTERAKTIV, "Tessil 3.0", "", ""},
+    {MODE_ABSCHNITTSWECHSEL_INTERAKTIV, "Abschnittswechsel", "", "layMain"},
     {MODE_DATEN_LOESCHEN, "Tessil 3.0", "", ""},
     {MODE_ABGLEICH_DUPLIKATE, "Duplikate abgleichen", "", "layMain"},
     {MODE_RESERVED, "Tessil 3.0", "", ""},

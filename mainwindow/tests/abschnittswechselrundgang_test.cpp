@@ -1,0 +1,74 @@
+// The term change as a user runs it: the program signed in on the demo school at the end of the
+// school year, "Schuljahreswechsel durchführen" opens the wizard, "Weiter >" shows the check grid,
+// "Fertigstellen" writes it; the school is then in the new school year and the program closes its
+// window as the wizard announced.
+
+#include <QAction>
+#include <QApplication>
+
+#include <gtest/gtest.h>
+
+#include "core/db/connection.h"
+#include "core/db/memtable.h"
+#include "core/school/eigeneschule.h"
+#include "groups/abschnittswechselraster.h"
+#include "groups/dialoge/neuerabschnittswechsel.h"
+#include "mainwindow/aktionstabelle.h"
+#include "mainwindow/mainwindow.h"
+#include "mainwindow/tests/sessiontestsupport.h"
+
+using namespace sessiontest;
+
+TEST(AbschnittswechselRundgang, SchuljahreswechselAusDemMenue)
+{
+    DemoSitzung demo;
+    QString error;
+    bool skipped = false;
+    ovrak::DemoOptions options;
+    options.students = 40;
+    options.schoolYear = 2025;
+    options.section = 2;
+    if (!demo.aufbauen(options, &error, &skipped)) {
+        if (skipped)
+            GTEST_SKIP() << "no MariaDB test server (TESSIL_MARIADB_* not set)";
+        FAIL() << error.toStdString();
+    }
+    DemoAnmeldung programm(demo);
+    int zeilen = -1;
+    QString titel;
+    programm.weitere = [&](const ui::ModalRequest &r) -> std::optional<QVariant> {
+        auto *dlg = qobject_cast<groups::TFrm_NeuerAbschnittswechsel *>(r.dialog);
+        if (!dlg)
+            return std::nullopt;
+        dlg->FormShow();
+        titel = dlg->windowTitle();
+        dlg->btnWeiterClick();
+        zeilen = dlg->Assistent().Raster().Raster().recordCount();
+        dlg->btnFertigClick();
+        return dlg->result();
+    };
+    ASSERT_TRUE(programm.starten()) << programm.meldungen.join('|').toStdString();
+    ASSERT_TRUE(EigeneSchuleObj);
+    EXPECT_EQ(EigeneSchuleObj->AktSchuljahr(), 2025);
+    QAction *wechsel =
+        programm.fenster().findChild<QAction *>(QStringLiteral("Act_Schulverwaltung_AbschnittWechseln"));
+    ASSERT_NE(wechsel, nullptr);
+    ASSERT_TRUE(wechsel->isVisible());
+    wechsel->trigger();
+    QApplication::processEvents();
+    EXPECT_EQ(titel, "Schuljahreswechsel");
+    EXPECT_GT(zeilen, 10);
+    // The window closed with the session; the database tells where the school stands.
+    db::Connection c;
+    ASSERT_TRUE(demo.oeffnen(c, &error)) << error.toStdString();
+    EXPECT_EQ(c.scalar("select A.Jahr * 10 + A.Abschnitt from EigeneSchule E, Schuljahresabschnitte A where "
+                       "A.ID=E.Schuljahresabschnitts_ID")
+                  .toInt(),
+              20261)
+        << programm.meldungen.join('|').toStdString();
+    EXPECT_TRUE(
+        programm.meldungen.contains("Fertig...Zur Aktualisierung der Ansicht muss das Programm nun beendet "
+                                    "und neu gestartet werden."))
+        << programm.meldungen.join('|').toStdString();
+    EXPECT_FALSE(programm.fenster().isVisible());
+}
