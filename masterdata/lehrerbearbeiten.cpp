@@ -5,6 +5,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDesktopServices>
+#include <QDir>
 #include <QEvent>
 #include <QHeaderView>
 #include <QLabel>
@@ -40,6 +41,7 @@
 #include "ui/gridcolwidths.h"
 #include "ui/gridhelpers.h"
 #include "ui/modalhook.h"
+#include "ui/waitwindow.h"
 
 namespace {
 
@@ -623,6 +625,37 @@ void TFrm_LehrerBearbeiten::ImpOrtData()
     if (DM1 && DM1->qryAlleLehrer && DM1->qryAlleLehrer->isActive())
         DM1->qryAlleLehrer->refresh();
     alleStundenBerechnen();
+}
+
+void TFrm_LehrerBearbeiten::UVDErzeugen()
+{
+    if (!m_dml || !m_dml->hatRecht || !m_dml->hatRecht(42)) {
+        util::MessageDialog(QStringLiteral("Sie haben keine Berechtigung für diese Funktion."), util::mtError,
+                            util::mbOK);
+        return;
+    }
+    aenderungenPosten();
+    const QString ordner =
+        ui::askExistingDirectory(this, QStringLiteral("Verzeichnis für UVD.TXT auswählen"), QString());
+    if (ordner.isEmpty())
+        return;
+    ui::ShowWaitWindow(QStringLiteral("UVD.TXT erzeugen"));
+    m_dml->OnUVDFortschritt = [](int position, int anzahl) {
+        if (position == 0)
+            ui::WaitProgressStart(anzahl);
+        ui::WaitProgressSetPosition(position);
+    };
+    const bool ok = m_dml->UVDExpOrt(ordner);
+    m_dml->OnUVDFortschritt = {};
+    ui::CloseWaitWindow();
+    if (!ok) {
+        util::MessageDialog(m_dml->UVDFehler, util::mtError, util::mbOK);
+        return;
+    }
+    QString text = QStringLiteral("UVD.TXT wurde in „%1“ geschrieben.").arg(QDir::toNativeSeparators(ordner));
+    if (!m_dml->UVDHinweise.isEmpty())
+        text += QStringLiteral("\n\n") + m_dml->UVDHinweise.join(u'\n');
+    util::MessageDialog(text, util::mtInformation, util::mbOK);
 }
 
 void TFrm_LehrerBearbeiten::ExpOrtData()

@@ -53,6 +53,9 @@ public:
     // hour sums of the current term are recomputed.
     void ImpOrtData();
     void ExpOrtData();
+    // "UVD.TXT erzeugen" (right 42): asks for the folder and writes the teaching statistics with
+    // the wait window's progress over the teachers.
+    void UVDErzeugen();
     void Search();
     void RecalculateHours();
     void ShowPhoto();

@@ -91,12 +91,15 @@ void TFrm_LehrerImpOrt::btnStartClick()
         reject();
         return;
     }
-    // No second start and no closing while the import runs.
-    setEnabled(false);
+    // No second start and no closing while the import runs; the status stays readable.
+    const QList<QWidget *> bedienung{btnDatei, btnStart, btnSchliessen, cbxBehalten};
+    for (QWidget *w : bedienung)
+        w->setEnabled(false);
     QApplication::setOverrideCursor(Qt::WaitCursor);
     const bool ok = imp.Importieren();
     QApplication::restoreOverrideCursor();
-    setEnabled(true);
+    for (QWidget *w : bedienung)
+        w->setEnabled(true);
     FMinuten = imp.FMinuten;
     if (!ok) {
         util::MessageDialog(

@@ -33,6 +33,7 @@
 #include "masterdata/statistikfehler.h"
 #include "ui/datagrid.h"
 #include "ui/modalhook.h"
+#include "ui/waitwindow.h"
 #include "ui/xls4viewer.h"
 
 namespace {
@@ -824,6 +825,32 @@ TEST_P(LehrerBearbeitenTest, ImportDialogThenListAndHourSumsFollow)
                                  {sja})
                          .toDouble(),
                      2.0);
+}
+
+// "UVD.TXT erzeugen": only with right 42 (tested where it runs), the folder from the dialog, the
+// wait window gone afterwards.
+TEST_P(LehrerBearbeitenTest, UvdTxtIntoTheChosenFolderWithRight42)
+{
+    lehrer(1, QStringLiteral("ABC"), QStringLiteral("Albers"));
+    TFrm_LehrerBearbeiten *w = editor();
+    QStringList gefragt;
+    ui::setModalAnswerer([&](const ui::ModalRequest &r) -> QVariant {
+        gefragt << r.caption;
+        return r.kind == ui::ModalRequest::Directory ? QVariant(dir.path()) : QVariant();
+    });
+    rechte = {92, 95};
+    w->UVDErzeugen();
+    EXPECT_TRUE(hatMeldung(QStringLiteral("Sie haben keine Berechtigung für diese Funktion.")));
+    EXPECT_TRUE(gefragt.isEmpty());
+    EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("UVD.TXT"))));
+
+    rechte = {42};
+    w->UVDErzeugen();
+    EXPECT_EQ(gefragt, QStringList{QStringLiteral("Verzeichnis für UVD.TXT auswählen")});
+    QFile f(dir.filePath(QStringLiteral("UVD.TXT")));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(f.readAll().startsWith("\"Klasse\";\"TKM\";"));
+    EXPECT_EQ(ui::waitWindow(), nullptr);
 }
 
 KATALOG_BACKENDS(LehrerBearbeitenTest);
