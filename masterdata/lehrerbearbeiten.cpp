@@ -5,6 +5,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDesktopServices>
+#include <QDir>
 #include <QEvent>
 #include <QHeaderView>
 #include <QLabel>
@@ -31,6 +32,7 @@
 #include "masterdata/dmsdb.h"
 #include "masterdata/lehrer.h"
 #include "masterdata/lehrerbearbeitenfelder.h"
+#include "masterdata/lehrerimportdialog.h"
 #include "masterdata/lehrerunterricht.h"
 #include "masterdata/statistikfehler.h"
 #include "signin/settings.h"
@@ -39,6 +41,7 @@
 #include "ui/gridcolwidths.h"
 #include "ui/gridhelpers.h"
 #include "ui/modalhook.h"
+#include "ui/waitwindow.h"
 
 namespace {
 
@@ -599,6 +602,62 @@ void TFrm_LehrerBearbeiten::Search()
     m_logik.suchen(cbSortierung->currentIndex(), cbSortierung->currentText());
 }
 
+void TFrm_LehrerBearbeiten::ImpOrtData()
+{
+    if (!m_dml || !m_logik.rechte().stunden) {
+        util::MessageDialog(QStringLiteral("Sie haben nicht das Recht, Lehrerdaten zu importieren."),
+                            util::mtError, util::mbOK);
+        return;
+    }
+    aenderungenPosten();
+    TFrm_LehrerImpOrt dlg(m_dml->connection(), this);
+    if (TessilSettings && TessilSettings->Schulnr() > 0)
+        dlg.StammschulNr = QString::number(TessilSettings->Schulnr());
+    if (ui::execModal(&dlg) != QDialog::Accepted)
+        return;
+    if (m_liste)
+        if (db::Query *q = m_logik.lehrer()) {
+            q->close();
+            m_liste->Filtern(cbxSichtbar->isChecked(), false);
+            if (!q->isActive())
+                m_liste->Lese_Alle_Daten();
+        }
+    if (DM1 && DM1->qryAlleLehrer && DM1->qryAlleLehrer->isActive())
+        DM1->qryAlleLehrer->refresh();
+    alleStundenBerechnen();
+}
+
+void TFrm_LehrerBearbeiten::UVDErzeugen()
+{
+    if (!m_dml || !m_dml->hatRecht || !m_dml->hatRecht(42)) {
+        util::MessageDialog(QStringLiteral("Sie haben keine Berechtigung für diese Funktion."), util::mtError,
+                            util::mbOK);
+        return;
+    }
+    aenderungenPosten();
+    const QString ordner =
+        ui::askExistingDirectory(this, QStringLiteral("Verzeichnis für UVD.TXT auswählen"), QString());
+    if (ordner.isEmpty())
+        return;
+    ui::ShowWaitWindow(QStringLiteral("UVD.TXT erzeugen"));
+    m_dml->OnUVDFortschritt = [](int position, int anzahl) {
+        if (position == 0)
+            ui::WaitProgressStart(anzahl);
+        ui::WaitProgressSetPosition(position);
+    };
+    const bool ok = m_dml->UVDExpOrt(ordner);
+    m_dml->OnUVDFortschritt = {};
+    ui::CloseWaitWindow();
+    if (!ok) {
+        util::MessageDialog(m_dml->UVDFehler, util::mtError, util::mbOK);
+        return;
+    }
+    QString text = QStringLiteral("UVD.TXT wurde in „%1“ geschrieben.").arg(QDir::toNativeSeparators(ordner));
+    if (!m_dml->UVDHinweise.isEmpty())
+        text += QStringLiteral("\n\n") + m_dml->UVDHinweise.join(u'\n');
+    util::MessageDialog(text, util::mtInformation, util::mbOK);
+}
+
 void TFrm_LehrerBearbeiten::ExpOrtData()
 {
     const QString datei = ui::ExportDataGridToExcelViewer(grdLehrer, QStringLiteral("0.000"),
@@ -619,6 +678,12 @@ void TFrm_LehrerBearbeiten::btnNeuBerechnenClick()
 
 void TFrm_LehrerBearbeiten::RecalculateHours()
 {
+    if (alleStundenBerechnen() >= 0)
+        util::MessageDialog(QStringLiteral("Fertig"), util::mtInformation, util::mbOK);
+}
+
+int TFrm_LehrerBearbeiten::alleStundenBerechnen()
+{
     if (Fortschritt) {
         Fortschritt->setMaximum(m_logik.lehrer() ? m_logik.lehrer()->recordCount() : 0);
         Fortschritt->setValue(0);
@@ -636,8 +701,7 @@ void TFrm_LehrerBearbeiten::RecalculateHours()
         Fortschritt->hide();
         Fortschritt->reset();
     }
-    if (n >= 0)
-        util::MessageDialog(QStringLiteral("Fertig"), util::mtInformation, util::mbOK);
+    return n;
 }
 
 void TFrm_LehrerBearbeiten::btnUnterrichtZeigenClick()

@@ -49,7 +49,13 @@ public:
     // The session's objects are gone already: the editor goes without touching them.
     void Loslassen() { m_geschlossen = true; }
 
+    // The import of "Lehrer.txt" (right 95); after OK the list is read again and every teacher's
+    // hour sums of the current term are recomputed.
+    void ImpOrtData();
     void ExpOrtData();
+    // "UVD.TXT erzeugen" (right 42): asks for the folder and writes the teaching statistics with
+    // the wait window's progress over the teachers.
+    void UVDErzeugen();
     void Search();
     void RecalculateHours();
     void ShowPhoto();
@@ -112,6 +118,7 @@ private:
     void lehrerGeaendert();
     void abschnittAnzeigen();
     void aenderungenPosten();
+    int alleStundenBerechnen();
     void werteListenFuellen();
 
     TLehrerBearbeitenLogik m_logik;

@@ -28,6 +28,7 @@
 #include "server/demo/maildemo.h"
 #include "server/demo/lehrerdemo.h"
 #include "server/demo/loeschdemo.h"
+#include "server/demo/lehrerimportdemo.h"
 #include "server/demo/oberstufenfaelle.h"
 #include "server/demo/photo.h"
 #include "server/demo/regeldemo.h"
@@ -365,6 +366,7 @@ public:
         demo::writeUpperSchoolCases(m_c, m_opt.schoolForm, m_currentTerm, m_opt.seed);
         learningPlatform();
         demo::writeTeacherRows(m_c, m_currentTerm, m_opt.seed);
+        demo::writeTeacherImportDemo(m_c, m_currentTerm, m_opt.seed);
         demo::writeCardPageData(m_c, m_currentTerm, m_opt.seed);
         demo::writeGroupOperationData(m_c, m_opt.schoolForm, m_currentTerm, m_opt.seed);
         demo::writeGroupSubjectData(m_c, m_currentTerm, m_opt.seed);
