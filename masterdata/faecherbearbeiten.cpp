@@ -27,6 +27,8 @@
 #include "core/school/eigeneschule.h"
 #include "core/util/messagedialog.h"
 #include "masterdata/facheigenschaften.h"
+#include "masterdata/facheinstellungen.h"
+#include "masterdata/fachglobalaendern.h"
 #include "masterdata/fachteilleistungen.h"
 #include "masterdata/lehrerbearbeitenfelder.h"
 #include "masterdata/masterdatahooks.h"
@@ -678,10 +680,34 @@ void TFrm_FaecherBearbeiten::btnTeilleistungenClick()
 
 void TFrm_FaecherBearbeiten::btnGliederungEinstellungenClick()
 {
+    const qint64 id = aktuelleId();
+    db::Query *q = quelle();
+    if (!id || !q || !fach()->ZustandPruefen())
+        return;
+    TFrm_FachEinstellungen dlg(this);
+    dlg.setWindowTitle(QStringLiteral("Einstellungen für %1 (%2)")
+                           .arg(q->findField(QStringLiteral("FachKrz"))->asString(),
+                                q->findField(QStringLiteral("Bezeichnung"))->asString()));
+    dlg.FFachText = q->findField(QStringLiteral("Bezeichnung"))->asString();
+    dlg.FFachID = id;
+    dlg.FCon = q->connection();
+    dlg.FWriTelocked = NurLesen();
+    dlg.FormShow();
+    if (ui::execModal(&dlg) == QDialog::Accepted)
+        neuLesen(id);
 }
 
 void TFrm_FaecherBearbeiten::mniFachGlobalAendernClick()
 {
+    const qint64 id = aktuelleId();
+    db::Query *q = quelle();
+    if (!id || !q || !fach()->ZustandPruefen())
+        return;
+    TFrm_FachGlobalAEndern dlg(*q->connection(), this);
+    dlg.FQuellFach_ID = id;
+    dlg.FormShow();
+    if (ui::execModal(&dlg) == QDialog::Accepted)
+        neuLesen(id);
 }
 
 void TFrm_FaecherBearbeiten::lcbxASDCloseUp(const QString &schluessel, const QString &text)
