@@ -796,7 +796,7 @@ bool TFrm_FaecherBearbeiten::AktionAusfuehren(const QString &aktion)
         btnGSKatalogClick();
         return true;
     }
-    if (aktion == QLatin1String("Act_Katalog_Reorganisieren")) {
+    if (aktion == QLatin1String("Act_Katalog_Reorganise")) {
         btnReorganisierenClick();
         return true;
     }

@@ -389,8 +389,8 @@ TEST_P(FaecherBearbeitenTest, FilterBar)
 TEST_P(FaecherBearbeitenTest, DeletingKeepsSubjectsInUseAndListsThem)
 {
     zeigen(QStringLiteral("GY"), sfGY);
-    // No marks: the message and no question.
-    editor->MarkierteFaecherLoeschen();
+    // No marks: the message and no question (also through the main window's action).
+    EXPECT_TRUE(editor->AktionAusfuehren(QStringLiteral("Act_Katalog_Faecher_Delete")));
     EXPECT_EQ(dialoge, (QStringList{"Fehler:Keine Fächer markiert"}));
 
     exec(QStringLiteral("insert into Kurse (ID, Fach_ID, KurzBez) values (1, 2, 'E-GK1')"));
