@@ -36,6 +36,7 @@
 #include "server/demo/schuelerdetails.h"
 #include "server/demo/schuelerseitendemo.h"
 #include "server/demo/stammdateneditordemo.h"
+#include "server/demo/stammdateneditordemo_c.h"
 #include "server/password.h"
 #include "server/schema/ddlgenerator.h"
 #include "server/schema/schemadescription.h"
@@ -376,6 +377,7 @@ public:
         demo::writeUserAdminGroups(m_c);
         demo::writeReportData(m_c);
         demo::writeMasterDataEditorData(m_c);
+        demo::writeSubjectEditorData(m_c);
         demo::writeMailData(m_c, accounts);
         demo::writeRetentionData(m_c, m_currentTerm);
     }

@@ -332,6 +332,15 @@ DataGrid::DataGrid(QWidget *parent) : QTableView(parent)
 
 DataGrid::~DataGrid() = default;
 
+void DataGrid::followRow(const QModelIndex &index)
+{
+    // With row marks the current row follows the data set without marking or unmarking it.
+    if (selectionMode() == QAbstractItemView::MultiSelection && selectionModel())
+        selectionModel()->setCurrentIndex(index, QItemSelectionModel::NoUpdate);
+    else
+        setCurrentIndex(index);
+}
+
 void DataGrid::setDataset(db::Dataset *dataset)
 {
     db::DatasetModel *old = FModel;
@@ -347,7 +356,7 @@ void DataGrid::setDataset(db::Dataset *dataset)
                 auto *model = static_cast<DataGridModel *>(FModel);
                 const bool was = model->following;
                 model->following = true;
-                setCurrentIndex(FModel->index(row, std::max(0, currentIndex().column())));
+                followRow(FModel->index(row, std::max(0, currentIndex().column())));
                 model->following = was;
             }
         });
@@ -359,7 +368,7 @@ void DataGrid::setDataset(db::Dataset *dataset)
         connect(FModel, &QAbstractItemModel::rowsInserted, this, &DataGrid::updateRecordCount);
         connect(FModel, &QAbstractItemModel::rowsRemoved, this, &DataGrid::updateRecordCount);
         if (dataset->currentRow() >= 0)
-            setCurrentIndex(FModel->index(dataset->currentRow(), 0));
+            followRow(FModel->index(dataset->currentRow(), 0));
     }
     delete old;
     rebuildFilterRow();

@@ -148,6 +148,7 @@ protected:
 
 private:
     void rebuildFilterRow();
+    void followRow(const QModelIndex &index);
     void layoutPanels();
     void applyFilterRow();
     QString formName() const;

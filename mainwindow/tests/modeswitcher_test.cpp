@@ -157,7 +157,6 @@ public:
 TESSIL_MODUS_FORMULAR(TFrm_EigeneSchule, DummyForm);
 TESSIL_MODUS_FORMULAR(TFrm_LehrerBearbeiten, DummyForm);
 TESSIL_MODUS_FORMULAR(Tfrm_TessilOptionen, DummyForm);
-TESSIL_MODUS_FORMULAR(TFrm_FaecherBearbeiten, DummyForm);
 TESSIL_MODUS_FORMULAR(TFrm_ExportBAN, DummyForm);
 
 class ModeSwitcherTest : public ::testing::Test
@@ -189,6 +188,12 @@ protected:
             ohneFormularVorher.push_back(ModusFormularFabrik(QString::fromLatin1(art)));
             ModusFormularAbmelden(QString::fromLatin1(art));
         }
+        // The program docks the real subject editor; here a stand-in.
+        faecherVorher = ModusFormularFabrik(QStringLiteral("TFrm_FaecherBearbeiten"));
+        ModusFormularRegistrieren(QStringLiteral("TFrm_FaecherBearbeiten"),
+                                  [](const TModusKontext &k) -> std::unique_ptr<TModusFormular> {
+                                      return std::make_unique<DummyForm>(k);
+                                  });
         // The program docks the real group window; here a stand-in.
         gruppenVorher = ModusFormularFabrik(QStringLiteral("TFrm_GruppenInhalt"));
         ModusFormularRegistrieren(QStringLiteral("TFrm_GruppenInhalt"),
@@ -211,6 +216,8 @@ protected:
             ModusFormularRegistrieren(QStringLiteral("TFrm_ZeugnisvorlagenZuweisen"), zeugnisVorher);
         else
             ModusFormularAbmelden(QStringLiteral("TFrm_ZeugnisvorlagenZuweisen"));
+        if (faecherVorher)
+            ModusFormularRegistrieren(QStringLiteral("TFrm_FaecherBearbeiten"), faecherVorher);
         if (gruppenVorher)
             ModusFormularRegistrieren(QStringLiteral("TFrm_GruppenInhalt"), gruppenVorher);
         else
@@ -218,9 +225,11 @@ protected:
     }
     TModusFormularFabrik basisListeVorher;
     TModusFormularFabrik zeugnisVorher;
-    static constexpr const char *kOhneFormular[] = {"TFrm_JahrgaengeBearbeiten", "TFrm_KlassenBearbeiten"};
+    static constexpr const char *kOhneFormular[] = {"TFrm_JahrgaengeBearbeiten", "TFrm_KlassenBearbeiten",
+                                                    "TFrm_AbiFachEinstellungen"};
     std::vector<TModusFormularFabrik> ohneFormularVorher;
     TModusFormularFabrik gruppenVorher;
+    TModusFormularFabrik faecherVorher;
     DummyHost host;
     TModeSwitcher sw;
     int einwilligungen = 0;
