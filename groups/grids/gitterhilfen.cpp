@@ -2,6 +2,7 @@
 
 #include "core/db/connection.h"
 #include "core/db/memtable.h"
+#include "core/rest/dmrest.h"
 
 namespace groups::gitter {
 
@@ -41,6 +42,22 @@ const QStringList &Notationen()
     static const QStringList n{"1+", "1",  "1-", "2+", "2",  "2-", "3+", "3",
                                "3-", "4+", "4",  "4-", "5+", "5",  "5-", "6"};
     return n;
+}
+
+QList<QPair<QString, QString>> NotenKatalogListe(const QString &art)
+{
+    QList<QPair<QString, QString>> out;
+    rest::TDM_REST *dm = rest::DM_REST;
+    if (!dm || !dm->mtblNoten->isActive())
+        return out;
+    db::MemTable &n = *dm->mtblNoten;
+    const int iKrz = n.fieldIndex(QStringLiteral("kuerzel")), iArt = n.fieldIndex(QStringLiteral("art"));
+    for (int r = 0; r < n.recordCount(); ++r) {
+        const QString krz = n.rowValue(r, iKrz).toString();
+        if (!krz.isEmpty() && (art.isEmpty() || n.rowValue(r, iArt).toString() == art))
+            out.append({krz, krz});
+    }
+    return out;
 }
 
 QString NameVorname(const QVariant &name, const QVariant &vorname)

@@ -5,6 +5,7 @@
 
 #include <QHash>
 #include <QList>
+#include <QPair>
 #include <QString>
 #include <QStringList>
 #include <QVariantList>
@@ -33,6 +34,10 @@ QHash<QString, QString> KursartInternBez(db::Connection &c);
 
 // "1+", "1", "1-", ... "6": the sixteen notations of the points scale.
 const QStringList &Notationen();
+
+// The grades of the server's catalogue (of one kind, all when empty) as (stored, shown) pairs;
+// the catalogue's own filter is left alone.
+QList<QPair<QString, QString>> NotenKatalogListe(const QString &art = {});
 
 // "Name, Vorname".
 QString NameVorname(const QVariant &name, const QVariant &vorname);
