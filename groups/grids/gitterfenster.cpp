@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QProgressBar>
@@ -28,6 +29,8 @@ TGitterFenster::TGitterFenster(QWidget *parent) : QDialog(parent)
         m_grid->setGridLines(TessilSettings->FPrivateSettings.ColLines,
                              TessilSettings->FPrivateSettings.RowLines);
     m_grid->installEventFilter(this);
+    // Column widths from the first rows: measuring every cell of a class costs more than the load.
+    m_grid->horizontalHeader()->setResizeContentsPrecision(30);
     lay->addWidget(m_grid, 1);
     m_hinweis = new QLabel(this);
     m_hinweis->setObjectName(QStringLiteral("lblHinweis"));

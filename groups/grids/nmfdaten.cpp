@@ -267,6 +267,7 @@ bool TGruppenNMFDaten::DatenLaden()
     }
     if (fortschritt && !FAbOrt)
         fortschritt(gesamt, gesamt);
+    zeilenSortieren(saetze);
     // A row that does not fit the table is dropped, the others stay.
     if (!m_tbl->loadRows(saetze))
         for (const QVariantList &s : std::as_const(saetze))
@@ -275,7 +276,6 @@ bool TGruppenNMFDaten::DatenLaden()
               [](const TNMFFach &a, const TNMFFach &b) { return a.FachKrz < b.FachKrz; });
     f12_13 = !oberstufeAus && !m_tbl->isEmpty() && gelesen;
     m_tbl->setFiltered(true);
-    Sortieren(m_sortierung);
     m_tbl->enableControls();
     m_tbl->first();
     nachScroll(*m_tbl);
@@ -284,40 +284,71 @@ bool TGruppenNMFDaten::DatenLaden()
     return !FAbOrt;
 }
 
-void TGruppenNMFDaten::LfdNrSetzen()
+void TGruppenNMFDaten::neuSchreiben(const std::function<void(QList<QVariantList> &)> &aendern)
 {
+    // The whole table at once: a post per record would re-sort and reset the grid each time.
     const bool warAuto = fAuto;
     fAuto = true;
+    m_tbl->checkBrowseMode();
     m_tbl->disableControls();
-    const db::Bookmark bm = m_tbl->bookmark();
+    const QVariant aktuell =
+        m_tbl->isEmpty() ? QVariant() : m_tbl->fieldByName(QStringLiteral("Leistung_ID"))->value();
     const bool gefiltert = m_tbl->isFiltered();
     m_tbl->setFiltered(false);
-    // The column is read-only for the user, not for the form.
-    db::Field *lfd = m_tbl->fieldByName(QStringLiteral("LfdNr"));
-    const bool nurLesen = lfd->isReadOnly();
-    lfd->setReadOnly(false);
-    int nr = 0;
-    for (bool ok = m_tbl->first(); ok && !m_tbl->eof(); ok = m_tbl->next()) {
-        m_tbl->edit();
-        lfd->setValue(++nr);
-        m_tbl->post();
+    QList<QVariantList> zeilen;
+    zeilen.reserve(m_tbl->recordCount());
+    const int n = m_tbl->fieldCount();
+    for (int row = 0; row < m_tbl->recordCount(); ++row) {
+        QVariantList z(n);
+        for (int i = 0; i < n; ++i)
+            z[i] = m_tbl->rowValue(row, i);
+        zeilen << z;
     }
-    lfd->setReadOnly(nurLesen);
+    aendern(zeilen);
+    m_tbl->emptyTable();
+    m_tbl->loadRows(zeilen);
     m_tbl->setFiltered(gefiltert);
-    if (bm && m_tbl->bookmarkValid(bm))
-        m_tbl->gotoBookmark(bm);
-    else
+    if (aktuell.isNull() || !m_tbl->locate(QStringLiteral("Leistung_ID"), aktuell))
         m_tbl->first();
     m_tbl->enableControls();
+    nachScroll(*m_tbl);
     fAuto = warAuto;
+}
+
+void TGruppenNMFDaten::zeilenSortieren(QList<QVariantList> &zeilen) const
+{
+    const int iSort = m_tbl->fieldIndex(QStringLiteral("Sortierung"));
+    const int iSNr = m_tbl->fieldIndex(QStringLiteral("S_Nr"));
+    const int iKurs = m_tbl->fieldIndex(QStringLiteral("Kurs"));
+    const int iLfd = m_tbl->fieldIndex(QStringLiteral("LfdNr"));
+    const TSortierung art = m_sortierung;
+    std::stable_sort(zeilen.begin(), zeilen.end(), [=](const QVariantList &a, const QVariantList &b) {
+        const int sa = a.at(iSort).toInt(), sb = b.at(iSort).toInt();
+        const int na = a.at(iSNr).toInt(), nb = b.at(iSNr).toInt();
+        switch (art) {
+        case soSchuelerFach:
+            return na != nb ? na < nb : sa < sb;
+        case soKursSchueler: {
+            const int k = QString::compare(a.at(iKurs).toString(), b.at(iKurs).toString());
+            return k != 0 ? k < 0 : na < nb;
+        }
+        case soFachSchueler:
+            break;
+        }
+        return sa != sb ? sa < sb : na < nb;
+    });
+    for (int i = 0; i < zeilen.size(); ++i)
+        zeilen[i][iLfd] = i + 1;
+}
+
+void TGruppenNMFDaten::LfdNrSetzen()
+{
+    neuSchreiben([this](QList<QVariantList> &zeilen) { zeilenSortieren(zeilen); });
 }
 
 void TGruppenNMFDaten::Sortieren(TSortierung art)
 {
     m_sortierung = art;
-    static const char *const folgen[] = {"Sortierung,S_Nr", "S_Nr,Sortierung", "Kurs,S_Nr"};
-    m_tbl->checkBrowseMode();
-    m_tbl->setSortOrder(QLatin1String(folgen[art]));
     LfdNrSetzen();
 }
 
@@ -365,6 +396,8 @@ bool TGruppenNMFDaten::DatenSpeichern(QString *fehler)
             *fehler = m_tbl->lastError();
         return false;
     }
+    // The grid waits until the save is through: no reset per filter switch.
+    m_tbl->disableControls();
     m_tbl->setFiltered(false);
     const int iMod = m_tbl->fieldIndex(QStringLiteral("Modified"));
     auto wert = [this](int row, const char *feld) {
@@ -409,28 +442,20 @@ bool TGruppenNMFDaten::DatenSpeichern(QString *fehler)
         if (meldung.isEmpty() && !t.commit())
             meldung = m_c.lastErrorText();
     }
-    m_tbl->setFiltered(true);
     if (!meldung.isEmpty()) {
+        m_tbl->setFiltered(true);
+        m_tbl->enableControls();
         if (fehler)
             *fehler = QStringLiteral("Die Änderungen wurden nicht gespeichert:\n") + meldung;
         return false;
     }
     // Saved: the flags go, so that a second save writes nothing twice.
-    fAuto = true;
-    m_tbl->disableControls();
-    const db::Bookmark bm = m_tbl->bookmark();
-    m_tbl->setFiltered(false);
-    for (bool ok = m_tbl->first(); ok && !m_tbl->eof(); ok = m_tbl->next())
-        if (m_tbl->fieldByName(QStringLiteral("Modified"))->asBoolean()) {
-            m_tbl->edit();
-            m_tbl->fieldByName(QStringLiteral("Modified"))->setValue(false);
-            m_tbl->post();
-        }
+    neuSchreiben([iMod](QList<QVariantList> &zeilen) {
+        for (QVariantList &z : zeilen)
+            z[iMod] = false;
+    });
     m_tbl->setFiltered(true);
-    if (bm && m_tbl->bookmarkValid(bm))
-        m_tbl->gotoBookmark(bm);
     m_tbl->enableControls();
-    fAuto = false;
     fModified = false;
     return true;
 }

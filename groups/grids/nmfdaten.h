@@ -6,6 +6,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <QVariantList>
 #include <functional>
 #include <memory>
 
@@ -89,6 +90,8 @@ private:
     void vorPost(db::Dataset &ds);
     void nachScroll(db::Dataset &ds);
     void kursListeLesen();
+    void neuSchreiben(const std::function<void(QList<QVariantList> &)> &aendern);
+    void zeilenSortieren(QList<QVariantList> &zeilen) const;
 
     db::Connection &m_c;
     std::unique_ptr<db::MemTable> m_tbl;
