@@ -4,10 +4,12 @@
 
 #include "core/db/datasetmodel.h"
 #include "core/db/field.h"
+#include "groups/grids/gitterregister.h"
 #include "groups/grids/gruppenabizusatz.h"
 #include "groups/grids/gruppenfehlstdenter.h"
 #include "groups/grids/gruppenlernbereichsnoten.h"
 #include "groups/grids/kleinegitterdaten.h"
+#include "groups/gruppenaktion.h"
 #include "groups/tests/gittertest.h"
 #include "groups/tests/gruppenfixschule.h"
 #include "ui/datagrid.h"
@@ -177,6 +179,29 @@ TEST_P(GitterKlein, AbsenceTotalsForTheClassTeachersClassesOnly)
     EXPECT_EQ(rs.rows.at(0).at(1).toInt(), 0); // empty is written as 0
     if (!uitest::screenshotDir().isEmpty() && !mariadb())
         uitest::shootWindow(&f, QStringLiteral("gruppen-fehlstunden-summen"));
+}
+
+// Every grid registers its window for the group window's buttons; the examination grids check
+// right 22 where they open, not only on the button.
+TEST_P(GitterKlein, WindowsRegisteredAndExaminationGridsNeedRight22)
+{
+    for (const char *name :
+         {"TFrm_GruppenNMF", "TFrm_GruppenAbiNoten", "TFrm_GruppenZP10Noten", "TFrm_GruppenAbiZusatz",
+          "TFrm_GruppenLernbereichsNoten", "TFrm_GruppenFehlStdEnter"})
+        EXPECT_NE(groups::GitterFenster(QLatin1String(name)), nullptr) << name;
+    groups::TGruppenAktion engine;
+    engine.listenQuelle = [this] { return groups::TListenAbfrage{&con(), QString(), {}}; };
+    engine.benutzerRechte = [] {
+        TBenutzerRechte r;
+        r.Angemeldet = true;
+        r.Rechte = {12, 23};
+        return r;
+    };
+    for (const char *name : {"TFrm_GruppenAbiNoten", "TFrm_GruppenZP10Noten"}) {
+        meldungen.clear();
+        EXPECT_FALSE((*groups::GitterFenster(QLatin1String(name)))(engine, {})) << name;
+        EXPECT_EQ(meldungen.size(), 1) << name;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Datenbanken, GitterKlein,
