@@ -1,0 +1,270 @@
+// The grade grid of group processing for one class of a demo Gymnasium (the 30 students of its
+// largest class in the current term, all their subject rows): the window opened (query, the
+// permission per row, the course and course-kind lookups, the memory table filled, the grid
+// painted once offscreen), then every grade cell posted and the save. Against the bare way: the
+// same SELECT through a prepared statement into structs and one prepared UPDATE per row in one
+// transaction. On SQLite always, on MariaDB when the test server runs. Prints the times and the
+// ratio (goal: at most 2; the absolute time well under a second).
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QSet>
+#include <QTemporaryDir>
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <benchmark/benchmark.h>
+
+#include "bench/ratioreporter.h"
+#include "core/db/connection.h"
+#include "core/db/field.h"
+#include "core/db/memtable.h"
+#include "groups/grids/gruppennmf.h"
+#include "groups/grids/nmfdaten.h"
+#include "server/demoschool.h"
+#include "server/testsupport/testsupport.h"
+
+using namespace ovrak;
+
+namespace {
+
+constexpr int kKlassenGroesse = 30;
+
+struct Schule
+{
+    QTemporaryDir dir;
+    std::unique_ptr<test::MariaDbTestSchema> maria;
+    db::Connection c;
+    int term = 0;
+    QList<qint64> schueler;
+    QSet<qint64> erlaubt;
+    bool ok = false;
+};
+
+bool klasseWaehlen(Schule &s)
+{
+    s.term = s.c.scalar(QStringLiteral("select Schuljahresabschnitts_ID from EigeneSchule")).toInt();
+    const QVariant klasse = s.c.scalar(
+        QStringLiteral(
+            "select A.Klassen_ID from SchuelerLernabschnittsdaten A where A.Schuljahresabschnitts_ID=? "
+            "and A.WechselNr=0 group by A.Klassen_ID order by count(*) desc, A.Klassen_ID"),
+        {s.term});
+    db::ResultSet rs;
+    if (!klasse.isValid() ||
+        !s.c.select(
+            QStringLiteral("select A.Schueler_ID from SchuelerLernabschnittsdaten A, Schueler S where "
+                           "S.ID=A.Schueler_ID and A.Klassen_ID=? and A.Schuljahresabschnitts_ID=? and "
+                           "A.WechselNr=0 order by S.Name, S.Vorname"),
+            rs, {klasse, s.term}))
+        return false;
+    for (const QVariantList &r : std::as_const(rs.rows))
+        if (s.schueler.size() < kKlassenGroesse)
+            s.schueler << r.at(0).toLongLong();
+    s.erlaubt = QSet<qint64>(s.schueler.cbegin(), s.schueler.cend());
+    return !s.schueler.isEmpty();
+}
+
+Schule &schule(int kind)
+{
+    static std::map<int, std::unique_ptr<Schule>> schulen;
+    auto &slot = schulen[kind];
+    if (slot)
+        return *slot;
+    slot = std::make_unique<Schule>();
+    Schule &s = *slot;
+    QString error;
+    if (kind == 1) {
+        s.maria = std::make_unique<test::MariaDbTestSchema>();
+        if (!s.maria->available() || !s.maria->createSchool(s.c))
+            return s;
+    } else if (!test::createSqliteSchool(s.c, s.dir.filePath(QStringLiteral("demo.sqlite")), &error)) {
+        std::fprintf(stderr, "schema: %s\n", qPrintable(error));
+        return s;
+    }
+    DemoOptions o;
+    o.students = 600;
+    o.schoolYear = 2025;
+    o.section = 1;
+    QList<DemoAccount> accounts = demoAccounts();
+    for (DemoAccount &a : accounts)
+        a.password = QStringLiteral("bench");
+    if (!writeDemoSchool(s.c, o, accounts, &error)) {
+        std::fprintf(stderr, "demo: %s\n", qPrintable(error));
+        return s;
+    }
+    s.ok = klasseWaehlen(s);
+    return s;
+}
+
+const QStringList kNoten{"1", "2", "3", "4", "5", "2-", "3+"};
+
+void BM_Notengitter(benchmark::State &state)
+{
+    Schule &s = schule(int(state.range(0)));
+    if (!s.ok) {
+        state.SkipWithError("no demo school on this database kind");
+        return;
+    }
+    int zeilen = 0;
+    int runde = 0;
+    for (auto _ : state) {
+        auto daten = std::make_unique<groups::TGruppenNMFDaten>(s.c);
+        daten->Schueler_IDs = s.schueler;
+        daten->Schuljahresabschnitts_ID = s.term;
+        daten->leistungsdatenErlaubt = [&s](qint64 id, int) { return s.erlaubt.contains(id); };
+        daten->inKursLehrerListe = [](qint64) { return false; };
+        QElapsedTimer uhr;
+        uhr.start();
+        groups::TFrm_GruppenNMF fenster(std::move(daten), true);
+        fenster.resize(1200, 800);
+        const qint64 t0 = uhr.elapsed();
+        if (!fenster.DatenLaden()) {
+            state.SkipWithError("load stopped");
+            break;
+        }
+        const qint64 t1 = uhr.elapsed();
+        fenster.grab(); // painted once
+        const qint64 t2 = uhr.elapsed();
+        db::MemTable &t = fenster.Daten().mtblNMF();
+        db::Field *note = t.fieldByName(QStringLiteral("Note"));
+        ++runde;
+        int i = runde;
+        for (bool ok = t.first(); ok && !t.eof(); ok = t.next()) {
+            t.edit();
+            note->setValue(kNoten.at(i++ % kNoten.size()));
+            t.post();
+        }
+        const qint64 t3 = uhr.elapsed();
+        QString fehler;
+        if (!fenster.Daten().DatenSpeichern(&fehler)) {
+            state.SkipWithError(qPrintable(fehler));
+            break;
+        }
+        zeilen = t.recordCount();
+        if (qEnvironmentVariableIsSet("PHASEN"))
+            std::fprintf(stderr, "window %lld load %lld paint %lld edits %lld save %lld\n", t0, t1 - t0,
+                         t2 - t1, t3 - t2, uhr.elapsed() - t3);
+    }
+    state.counters["rows"] = zeilen;
+}
+
+struct Zeile
+{
+    QString name, vorname, fachKrz, klasse, note, quartal, warnung;
+    qint64 id = 0;
+    int fehlStd = 0, uFehlStd = 0;
+};
+
+// The bare way: the same rows through a prepared SELECT into structs, one prepared UPDATE per
+// row in one transaction.
+void BM_BlankesSql(benchmark::State &state)
+{
+    Schule &s = schule(int(state.range(0)));
+    if (!s.ok) {
+        state.SkipWithError("no demo school on this database kind");
+        return;
+    }
+    QStringList p;
+    for (int i = 0; i < s.schueler.size(); ++i)
+        p << QStringLiteral("?");
+    const QString sql =
+        QStringLiteral(
+            "SELECT S.Name, S.Vorname, A.Jahrgang_ID, J.ASDJahrgang, F.FachKrz, F.Bezeichnung, "
+            "A.Schueler_ID, "
+            "A.ASDSchulgliederung, A.Klassen_ID, L.ID, L.NotenKrz, L.NotenKrzQuartal, L.Warnung, "
+            "L.Warndatum, "
+            "L.FehlStd, L.uFehlStd, L.Fachlehrer_ID, L.Zusatzkraft_ID, L.Kurs_ID, L.Kursart, L.Fach_ID, "
+            "L.Sortierung, K.Klasse, K.NotenGesperrt FROM Schueler S, EigeneSchule_Faecher F, "
+            "SchuelerLernabschnittsdaten A, SchuelerLeistungsdaten L, Klassen K, EigeneSchule_Jahrgaenge J "
+            "WHERE S.ID IN (%1) AND A.Schueler_ID=S.ID AND A.WechselNr=0 AND A.Schuljahresabschnitts_ID=? "
+            "AND L.Abschnitt_ID=A.ID AND F.ID=L.Fach_ID AND K.ID=A.Klassen_ID AND (L.Hochrechnung=0 OR "
+            "L.Hochrechnung IS NULL) AND J.ID=A.Jahrgang_ID ORDER BY S.Name, S.Vorname, L.Sortierung")
+            .arg(p.join(QLatin1Char(',')));
+    QVariantList werte;
+    for (qint64 id : std::as_const(s.schueler))
+        werte << id;
+    werte << s.term;
+    int zeilen = 0;
+    int runde = 0;
+    for (auto _ : state) {
+        auto lies = s.c.prepare(sql);
+        if (!lies) {
+            state.SkipWithError(qPrintable(s.c.lastErrorText()));
+            break;
+        }
+        lies->bindAll(werte);
+        std::vector<Zeile> rows;
+        if (lies->exec())
+            while (lies->next()) {
+                Zeile z;
+                z.name = lies->value(0).toString();
+                z.vorname = lies->value(1).toString();
+                z.fachKrz = lies->value(4).toString();
+                z.id = lies->value(9).toLongLong();
+                z.note = lies->value(10).toString();
+                z.quartal = lies->value(11).toString();
+                z.warnung = lies->value(12).toString();
+                z.fehlStd = lies->value(14).toInt();
+                z.uFehlStd = lies->value(15).toInt();
+                z.klasse = lies->value(22).toString();
+                rows.push_back(std::move(z));
+            }
+        ++runde;
+        int i = runde;
+        for (Zeile &z : rows)
+            z.note = kNoten.at(i++ % kNoten.size());
+        db::Transaction t(s.c);
+        auto schreib = s.c.prepare(QStringLiteral("UPDATE SchuelerLeistungsdaten SET Warnung=?, FehlStd=?, "
+                                                  "uFehlStd=?, NotenKrz=?, NotenKrzQuartal=? WHERE ID=?"));
+        bool ok = schreib != nullptr;
+        for (const Zeile &z : rows) {
+            if (!ok)
+                break;
+            schreib->reset();
+            schreib->bindAll({z.warnung.isEmpty() ? QStringLiteral("-") : z.warnung, z.fehlStd, z.uFehlStd,
+                              z.note, z.quartal.isEmpty() ? QVariant() : QVariant(z.quartal), z.id});
+            ok = schreib->exec();
+        }
+        if (!ok || !t.commit()) {
+            state.SkipWithError(qPrintable(s.c.lastErrorText()));
+            break;
+        }
+        zeilen = int(rows.size());
+    }
+    state.counters["rows"] = zeilen;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    for (int kind : {0, 1}) {
+        benchmark::RegisterBenchmark("BM_Notengitter", BM_Notengitter)
+            ->Arg(kind)
+            ->Unit(benchmark::kMillisecond)
+            ->Iterations(10);
+        benchmark::RegisterBenchmark("BM_BlankesSql", BM_BlankesSql)
+            ->Arg(kind)
+            ->Unit(benchmark::kMillisecond)
+            ->Iterations(10);
+    }
+    benchmark::Initialize(&argc, argv);
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    for (const char *kind : {"0", "1"}) {
+        const double program = reporter.time(std::string("BM_Notengitter/") + kind + "/iterations:10");
+        const double bare = reporter.time(std::string("BM_BlankesSql/") + kind + "/iterations:10");
+        if (program > 0 && bare > 0)
+            std::printf(
+                "%s, grade grid of one class (open, post every grade, save): program %.1f ms, bare SQL "
+                "%.1f ms, ratio %.2f\n",
+                kind[0] == '0' ? "SQLite" : "MariaDB", program, bare, program / bare);
+    }
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,113 @@
+#include "groups/grids/gitterfenster.h"
+
+#include <QCoreApplication>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "core/db/dataset.h"
+#include "core/db/datasetmodel.h"
+#include "core/util/messagedialog.h"
+#include "signin/settings.h"
+#include "ui/datagrid.h"
+
+namespace groups {
+
+TGitterFenster::TGitterFenster(QWidget *parent) : QDialog(parent)
+{
+    auto *lay = new QVBoxLayout(this);
+    m_oben = new QVBoxLayout;
+    lay->addLayout(m_oben);
+    m_grid = new DataGrid(this);
+    m_grid->setObjectName(QStringLiteral("grd"));
+    m_grid->setAllowedOperations(DataGrid::AllowUpdate);
+    if (TessilSettings)
+        m_grid->setGridLines(TessilSettings->FPrivateSettings.ColLines,
+                             TessilSettings->FPrivateSettings.RowLines);
+    m_grid->installEventFilter(this);
+    // Column widths from the first rows: measuring every cell of a class costs more than the load.
+    m_grid->horizontalHeader()->setResizeContentsPrecision(30);
+    lay->addWidget(m_grid, 1);
+    m_hinweis = new QLabel(this);
+    m_hinweis->setObjectName(QStringLiteral("lblHinweis"));
+    lay->addWidget(m_hinweis);
+    auto *unten = new QHBoxLayout;
+    m_progress = new QProgressBar(this);
+    m_progress->setObjectName(QStringLiteral("ProgressBar"));
+    m_progress->hide();
+    unten->addWidget(m_progress, 1);
+    unten->addStretch();
+    m_ok = new QPushButton(QStringLiteral("In Datenbank übernehmen"), this);
+    m_ok->setObjectName(QStringLiteral("btnOK"));
+    m_abbrechen = new QPushButton(QStringLiteral("Abbrechen"), this);
+    m_abbrechen->setObjectName(QStringLiteral("btnAbbrechen"));
+    for (QPushButton *b : {m_ok, m_abbrechen}) {
+        QFont f = b->font();
+        f.setBold(true);
+        b->setFont(f);
+        b->setAutoDefault(false);
+        unten->addWidget(b);
+    }
+    m_ok->setEnabled(false);
+    lay->addLayout(unten);
+    resize(980, 640);
+}
+
+TGitterFenster::~TGitterFenster() = default;
+
+int TGitterFenster::Frage(const QString &text, int typ, int knoepfe)
+{
+    return util::MessageDialog(text, typ, knoepfe);
+}
+
+void TGitterFenster::Fehler(const QString &text)
+{
+    util::MessageDialog(text, util::mtError, util::mbOK);
+}
+
+void TGitterFenster::setDataset(db::Dataset *ds)
+{
+    m_grid->setDataset(ds);
+}
+
+bool TGitterFenster::fortschritt(int erledigt, int gesamt)
+{
+    const bool fertig = erledigt >= gesamt;
+    m_progress->setMaximum(std::max(gesamt, 1));
+    m_progress->setValue(erledigt);
+    m_progress->setVisible(!fertig);
+    if (!fertig && erledigt % 50 == 0)
+        QCoreApplication::processEvents();
+    return !m_abbruch;
+}
+
+bool TGitterFenster::offeneEingabeBuchen()
+{
+    m_grid->commitPendingEditor();
+    db::Dataset *ds = m_grid->dataset();
+    return !ds || ds->checkBrowseMode();
+}
+
+bool TGitterFenster::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_grid && event->type() == QEvent::KeyPress) {
+        auto *k = static_cast<QKeyEvent *>(event);
+        if ((k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) && k->modifiers() == Qt::NoModifier) {
+            // Enter goes to the next row, as in the grade lists on paper.
+            if (!offeneEingabeBuchen())
+                return true;
+            const QModelIndex cur = m_grid->currentIndex();
+            const int zeile = cur.isValid() ? cur.row() + 1 : 0;
+            if (m_grid->model() && zeile < m_grid->model()->rowCount())
+                m_grid->setCurrentIndex(m_grid->model()->index(zeile, std::max(cur.column(), 0)));
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+} // namespace groups

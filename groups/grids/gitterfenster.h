@@ -1,0 +1,62 @@
+#pragma once
+
+// The frame the group grids share: a grid over the form's memory table, "In Datenbank
+// übernehmen" (bold, disabled until the first edit) and "Abbrechen", a progress bar, grid lines
+// from the user's private settings and Enter moving to the next row. Forms add their controls
+// above the grid.
+
+#include <QDialog>
+#include <QPushButton>
+#include <functional>
+
+class DataGrid;
+class QBoxLayout;
+class QLabel;
+class QProgressBar;
+class QVBoxLayout;
+
+namespace db {
+class Dataset;
+}
+
+namespace groups {
+
+class TGitterFenster : public QDialog
+{
+    Q_OBJECT
+public:
+    explicit TGitterFenster(QWidget *parent = nullptr);
+    ~TGitterFenster() override;
+
+    DataGrid *grid() const { return m_grid; }
+    QPushButton *btnUebernehmen() const { return m_ok; }
+    QPushButton *btnAbbrechen() const { return m_abbrechen; }
+    QProgressBar *progress() const { return m_progress; }
+    QLabel *hinweis() const { return m_hinweis; }
+
+    // The program's message box (the tests answer it).
+    static int Frage(const QString &text, int typ, int knoepfe);
+    static void Fehler(const QString &text);
+
+protected:
+    QVBoxLayout *oben() const { return m_oben; }
+    void setDataset(db::Dataset *ds);
+    // Progress for a load or save; false after "Abbrechen" was clicked during a load.
+    bool fortschritt(int erledigt, int gesamt);
+    void aenderungMelden() { m_ok->setEnabled(true); }
+    // Posts the grid's pending edit; false when the record cannot be posted.
+    bool offeneEingabeBuchen();
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+    bool m_laedt = false;
+    bool m_abbruch = false;
+
+private:
+    DataGrid *m_grid = nullptr;
+    QPushButton *m_ok = nullptr, *m_abbrechen = nullptr;
+    QProgressBar *m_progress = nullptr;
+    QLabel *m_hinweis = nullptr;
+    QVBoxLayout *m_oben = nullptr;
+};
+
+} // namespace groups

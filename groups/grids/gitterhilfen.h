@@ -1,0 +1,48 @@
+#pragma once
+
+// What the group grids share: the selection's IDs as bound "in (...)" lists, the course kinds'
+// internal names, the grade notations and the check of a grade against the grade catalogue.
+
+#include <QHash>
+#include <QList>
+#include <QPair>
+#include <QString>
+#include <QStringList>
+#include <QVariantList>
+
+namespace db {
+class Connection;
+class MemTable;
+} // namespace db
+
+namespace groups::gitter {
+
+// IDs per statement: well below the placeholder limits of every database kind.
+constexpr int kIdBlock = 500;
+
+struct TIdBlock
+{
+    QString platzhalter; // "?,?,?"
+    QVariantList werte;
+};
+// The IDs in blocks of at most kIdBlock; one block with "NULL" for an empty list, so that the
+// statement runs and finds nothing.
+QList<TIdBlock> IdBloecke(const QList<qint64> &ids);
+
+// Kursart -> InternBez of the school's course kinds.
+QHash<QString, QString> KursartInternBez(db::Connection &c);
+
+// "1+", "1", "1-", ... "6": the sixteen notations of the points scale.
+const QStringList &Notationen();
+
+// The grades of the server's catalogue (of one kind, all when empty) as (stored, shown) pairs;
+// the catalogue's own filter is left alone.
+QList<QPair<QString, QString>> NotenKatalogListe(const QString &art = {});
+
+// "Name, Vorname".
+QString NameVorname(const QVariant &name, const QVariant &vorname);
+
+// The visible rows' values of one field of a catalogue table.
+QStringList Spalte(db::MemTable &tabelle, const QString &feld);
+
+} // namespace groups::gitter

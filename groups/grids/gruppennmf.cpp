@@ -1,0 +1,379 @@
+#include "groups/grids/gruppennmf.h"
+
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStyleOptionViewItem>
+#include <QTimer>
+#include <QToolButton>
+
+#include "core/db/connection.h"
+#include "core/db/datasetmodel.h"
+#include "core/db/field.h"
+#include "core/db/memtable.h"
+#include "core/rest/dmrest.h"
+#include "core/school/eigeneschule.h"
+#include "core/util/messagedialog.h"
+#include "groups/grids/gitterhilfen.h"
+#include "groups/grids/gitterregister.h"
+#include "groups/grids/nmfdaten.h"
+#include "groups/gruppenaktion.h"
+#include "signin/settings.h"
+#include "ui/datagrid.h"
+#include "ui/modalhook.h"
+
+namespace groups {
+
+namespace {
+
+QToolButton *leerenKnopf(QWidget *parent, const char *name)
+{
+    auto *b = new QToolButton(parent);
+    b->setObjectName(QLatin1String(name));
+    b->setText(QStringLiteral("x"));
+    b->setToolTip(QStringLiteral("Auswahl löschen"));
+    return b;
+}
+
+} // namespace
+
+TFrm_GruppenNMF::TFrm_GruppenNMF(std::unique_ptr<TGruppenNMFDaten> daten, bool quartalsnotenZeigen,
+                                 QWidget *parent)
+    : TGitterFenster(parent), m_daten(std::move(daten)), m_quartal(quartalsnotenZeigen)
+{
+    setObjectName(QStringLiteral("TFrm_GruppenNMF"));
+    QString abschnitt;
+    if (EigeneSchuleObj)
+        abschnitt = EigeneSchuleObj->SchuljahrAbschnittText(m_daten->Schuljahresabschnitts_ID);
+    setWindowTitle(
+        QStringLiteral("Gruppenweise Eingabe von Noten, Mahnungen und Fehlstunden für Schuljahr %1")
+            .arg(abschnitt));
+
+    auto *zeile = new QHBoxLayout;
+    auto *sortierung = new QGroupBox(QStringLiteral("Sortierung"), this);
+    auto *sl = new QHBoxLayout(sortierung);
+    rbFachSchueler = new QRadioButton(QStringLiteral("Fach, Schüler"), sortierung);
+    rbSchuelerFach = new QRadioButton(QStringLiteral("Schüler, Fach"), sortierung);
+    rbKursSchueler = new QRadioButton(QStringLiteral("Kurs, Schüler"), sortierung);
+    rbFachSchueler->setChecked(true);
+    const std::pair<QRadioButton *, TGruppenNMFDaten::TSortierung> knoepfe[] = {
+        {rbFachSchueler, TGruppenNMFDaten::soFachSchueler},
+        {rbSchuelerFach, TGruppenNMFDaten::soSchuelerFach},
+        {rbKursSchueler, TGruppenNMFDaten::soKursSchueler}};
+    for (const auto &[rb, art] : knoepfe) {
+        sl->addWidget(rb);
+        connect(rb, &QRadioButton::toggled, this, [this, art = art](bool an) {
+            if (an && offeneEingabeBuchen())
+                m_daten->Sortieren(art);
+        });
+    }
+    zeile->addWidget(sortierung);
+
+    auto *filter = new QGroupBox(QStringLiteral("Filter"), this);
+    auto *fl = new QHBoxLayout(filter);
+    fl->addWidget(new QLabel(QStringLiteral("Fach"), filter));
+    cbFach = new QComboBox(filter);
+    cbFach->setObjectName(QStringLiteral("cbFach"));
+    cbFach->setMinimumWidth(180);
+    fl->addWidget(cbFach);
+    btnFachLeeren = leerenKnopf(filter, "btnFachLeeren");
+    fl->addWidget(btnFachLeeren);
+    fl->addWidget(new QLabel(QStringLiteral("Kurs"), filter));
+    cbKurs = new QComboBox(filter);
+    cbKurs->setObjectName(QStringLiteral("cbKurs"));
+    cbKurs->setMinimumWidth(140);
+    fl->addWidget(cbKurs);
+    btnKursLeeren = leerenKnopf(filter, "btnKursLeeren");
+    fl->addWidget(btnKursLeeren);
+    zeile->addWidget(filter, 1);
+    oben()->addLayout(zeile);
+
+    connect(cbFach, &QComboBox::activated, this, [this] { filterAnwenden(); });
+    connect(cbKurs, &QComboBox::activated, this, [this] { filterAnwenden(); });
+    connect(btnFachLeeren, &QToolButton::clicked, this, [this] {
+        cbFach->setCurrentIndex(-1);
+        filterAnwenden();
+    });
+    connect(btnKursLeeren, &QToolButton::clicked, this, [this] {
+        cbKurs->setCurrentIndex(-1);
+        filterAnwenden();
+    });
+
+    m_daten->geaendert = [this] { aenderungMelden(); };
+    m_daten->fortschritt = [this](int erledigt, int gesamt) { return fortschritt(erledigt, gesamt); };
+    setDataset(&m_daten->mtblNMF());
+    spaltenSetzen();
+
+    DataGrid *g = grid();
+    g->setCheckBoxColumn(QStringLiteral("Mahnung"));
+    g->OnGetCellParams = [this](int row, int column, QStyleOptionViewItem &option) {
+        db::MemTable &t = m_daten->mtblNMF();
+        db::Field *fld = grid()->fieldForColumn(column);
+        if (fld && fld->isReadOnly() && fld != t.fieldByName(QStringLiteral("Note")))
+            option.backgroundBrush = QColor(232, 232, 232); // the columns nobody edits
+        if (fld != t.fieldByName(QStringLiteral("Mahnung")))
+            return;
+        if (t.rowValue(row, t.fieldIndex(QStringLiteral("Mahnung"))).toString() != QLatin1String("+"))
+            return;
+        const bool datum =
+            t.rowValue(row, t.fieldIndex(QStringLiteral("HatMahnDatum"))).toString() == QLatin1String("+");
+        option.backgroundBrush = datum ? QColor(0, 128, 0) : QColor(255, 0, 0);
+    };
+    g->OnOpenDropDown = [this](int row, int column, DataGrid::ValueList &values) {
+        if (grid()->fieldForColumn(column) == m_daten->mtblNMF().fieldByName(QStringLiteral("Note")))
+            values = NotenAuswahl(row);
+    };
+    connect(g->horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int s) { TitelKlick(s); });
+    connect(btnUebernehmen(), &QPushButton::clicked, this, [this] {
+        if (!offeneEingabeBuchen())
+            return;
+        if (m_daten->fModified && !DatenSpeichern())
+            return;
+        m_schliessenOhneFrage = true;
+        accept();
+    });
+    connect(btnAbbrechen(), &QPushButton::clicked, this, [this] {
+        if (m_laedt) {
+            m_abbruch = true;
+            return;
+        }
+        m_schliessenOhneFrage = true;
+        QDialog::reject();
+    });
+}
+
+TFrm_GruppenNMF::~TFrm_GruppenNMF() = default;
+
+void TFrm_GruppenNMF::spaltenSetzen()
+{
+    db::MemTable &t = m_daten->mtblNMF();
+    const QStringList sichtbar{"LfdNr", "Name",          "Klasse",  "FachKrz", "KursartInternBez",
+                               "Kurs",  "Fachlehrer_ID", "Mahnung", "FehlStd", "uFehlStd",
+                               "Note",  "NoteQuartal"};
+    for (int i = 0; i < t.fieldCount(); ++i) {
+        db::Field *f = t.field(i);
+        const int pos = sichtbar.indexOf(f->fieldName());
+        f->setVisible(pos >= 0 && (f->fieldName() != QLatin1String("NoteQuartal") || m_quartal));
+        f->setReadOnly(pos >= 0 && pos < 7);
+    }
+    // Shown as the teacher's name; the teacher list is read once.
+    DataGrid::ValueList lehrer;
+    db::ResultSet rs;
+    if (m_daten->Verbindung().select(QStringLiteral("select ID, Nachname, Vorname from K_Lehrer"), rs))
+        for (const QVariantList &r : rs.rows)
+            lehrer.append({r.at(0).toString(), gitter::NameVorname(r.at(1), r.at(2))});
+    grid()->setValueList(QStringLiteral("Fachlehrer_ID"), lehrer);
+    grid()->setColumnTitle(QStringLiteral("Fachlehrer_ID"), QStringLiteral("Lehrkraft"));
+    // Re-read the model's columns.
+    setDataset(nullptr);
+    setDataset(&t);
+    notenListeSetzen();
+}
+
+QList<QPair<QString, QString>> TFrm_GruppenNMF::NotenAuswahl(int zeile) const
+{
+    QList<QPair<QString, QString>> out;
+    rest::TDM_REST *dm = rest::DM_REST;
+    if (!dm)
+        return out;
+    if (m_punkte) {
+        for (const QString &n : gitter::Notationen()) {
+            const QVariant p =
+                dm->mtblPunkte->isActive()
+                    ? dm->mtblPunkte->lookup(QStringLiteral("kuerzel"), n, QStringLiteral("punkte"))
+                    : QVariant();
+            out.append({n, p.isNull() ? n : p.toString()});
+        }
+        return out;
+    }
+    db::MemTable &t = m_daten->mtblNMF();
+    QString stufe;
+    if (zeile >= 0 && zeile < t.recordCount())
+        stufe =
+            m_daten->Stufe(t.rowValue(zeile, t.fieldIndex(QStringLiteral("Jahrgang_ID"))).toInt(),
+                           t.rowValue(zeile, t.fieldIndex(QStringLiteral("ASDJahrgang"))).toString(),
+                           t.rowValue(zeile, t.fieldIndex(QStringLiteral("ASDSchulgliederung"))).toString());
+    else
+        stufe = m_daten->f12_13 ? QStringLiteral("SII-2") : QStringLiteral("SI");
+    const QString art = m_daten->NotenArt(stufe);
+    db::MemTable *n = dm->mtblNoten;
+    if (!n->isActive())
+        return out;
+    const int iKrz = n->fieldIndex(QStringLiteral("kuerzel")), iArt = n->fieldIndex(QStringLiteral("art"));
+    for (int r = 0; r < n->recordCount(); ++r) {
+        const QString krz = n->rowValue(r, iKrz).toString();
+        if (krz.isEmpty() || (!art.isEmpty() && n->rowValue(r, iArt).toString() != art))
+            continue;
+        out.append({krz, krz});
+    }
+    return out;
+}
+
+void TFrm_GruppenNMF::notenListeSetzen()
+{
+    // The list holds every grade of the catalogue, so that stored grades show; the drop-down
+    // narrows it to the row's stage.
+    const bool punkte = m_punkte;
+    QList<QPair<QString, QString>> alle;
+    if (punkte)
+        alle = NotenAuswahl(-1);
+    else if (rest::DM_REST && rest::DM_REST->mtblNoten->isActive())
+        for (const QString &krz : gitter::Spalte(*rest::DM_REST->mtblNoten, QStringLiteral("kuerzel")))
+            if (!krz.isEmpty())
+                alle.append({krz, krz});
+    if (!alle.isEmpty())
+        grid()->setValueList(QStringLiteral("Note"), alle);
+    DataGrid::ValueList quartal;
+    if (rest::DM_REST && rest::DM_REST->mtblNoten->isActive())
+        for (const QString &krz : gitter::Spalte(*rest::DM_REST->mtblNoten, QStringLiteral("kuerzel")))
+            if (!krz.isEmpty())
+                quartal.append({krz, krz});
+    if (!quartal.isEmpty())
+        grid()->setValueList(QStringLiteral("NoteQuartal"), quartal);
+    grid()->setColumnTitle(QStringLiteral("Note"),
+                           punkte ? QStringLiteral("Punkte") : QStringLiteral("Note"));
+    if (grid()->model())
+        emit grid()->model()->headerDataChanged(Qt::Horizontal, 0, grid()->model()->columnCount() - 1);
+}
+
+void TFrm_GruppenNMF::TitelKlick(int spalte)
+{
+    if (!m_daten->f12_13)
+        return;
+    if (grid()->fieldForColumn(spalte) != m_daten->mtblNMF().fieldByName(QStringLiteral("Note")))
+        return;
+    offeneEingabeBuchen();
+    m_punkte = !m_punkte;
+    notenListeSetzen();
+}
+
+void TFrm_GruppenNMF::filterAnwenden()
+{
+    const int fach = cbFach->currentIndex() >= 0 ? cbFach->currentData().toInt() : 0;
+    const int kurs = cbKurs->currentIndex() >= 0 ? cbKurs->currentData().toInt() : 0;
+    m_daten->FilterSetzen(fach, kurs);
+}
+
+bool TFrm_GruppenNMF::DatenLaden()
+{
+    m_laedt = true;
+    m_abbruch = false;
+    hinweis()->clear();
+    const bool ok = m_daten->DatenLaden();
+    m_laedt = false;
+    progress()->hide();
+    if (!ok)
+        Frage(QStringLiteral("Abbruch durch Benutzer"), util::mtInformation, util::mbOK);
+    cbFach->clear();
+    for (const TNMFFach &f : std::as_const(m_daten->Faecher))
+        cbFach->addItem(f.FachKrz + QStringLiteral(" - ") + f.Bezeichnung, f.ID);
+    cbFach->setCurrentIndex(-1);
+    cbKurs->clear();
+    for (const auto &[id, krz] : std::as_const(m_daten->KursListe))
+        cbKurs->addItem(krz, id);
+    cbKurs->setCurrentIndex(-1);
+    btnUebernehmen()->setEnabled(false);
+    m_punkte = m_daten->f12_13;
+    hinweis()->setText(m_daten->f12_13
+                           ? QStringLiteral("Zum Umschalten von Noten auf Punkte (oder umgekehrt) auf "
+                                            "den entsprechenden Spaltentitel klicken")
+                           : QString());
+    // The warning column means nothing in the upper stage.
+    m_daten->mtblNMF().fieldByName(QStringLiteral("Mahnung"))->setVisible(!m_daten->f12_13);
+    setDataset(nullptr);
+    setDataset(&m_daten->mtblNMF());
+    notenListeSetzen();
+    grid()->resizeColumnsToContents();
+    m_geladen = true;
+    return ok;
+}
+
+bool TFrm_GruppenNMF::DatenSpeichern()
+{
+    if (!offeneEingabeBuchen())
+        return false;
+    QString fehler;
+    progress()->show();
+    const bool ok = m_daten->DatenSpeichern(&fehler);
+    progress()->hide();
+    if (!ok)
+        Fehler(fehler);
+    else
+        btnUebernehmen()->setEnabled(false);
+    return ok;
+}
+
+void TFrm_GruppenNMF::showEvent(QShowEvent *event)
+{
+    TGitterFenster::showEvent(event);
+    if (!m_geladen) {
+        m_geladen = true;
+        QTimer::singleShot(0, this, [this] { DatenLaden(); });
+    }
+}
+
+bool TFrm_GruppenNMF::schliessenErlaubt()
+{
+    if (m_laedt) {
+        m_abbruch = true;
+        return false;
+    }
+    offeneEingabeBuchen();
+    if (m_schliessenOhneFrage || !m_daten->fModified)
+        return true;
+    if (Frage(QStringLiteral("Sollen die Änderungen gespeichert werden?"), util::mtConfirmation,
+              util::mbYesNo) != util::mrYes)
+        return true;
+    // Not saved: the window stays with the edits.
+    return DatenSpeichern();
+}
+
+void TFrm_GruppenNMF::closeEvent(QCloseEvent *event)
+{
+    if (!schliessenErlaubt()) {
+        event->ignore();
+        return;
+    }
+    event->accept();
+    QDialog::reject();
+}
+
+void TFrm_GruppenNMF::reject()
+{
+    // Escape asks like the close box.
+    if (schliessenErlaubt())
+        QDialog::reject();
+}
+
+bool GruppenNMFZeigen(TGruppenAktion &engine, const QVariantMap &args)
+{
+    db::Connection *c = engine.Verbindung();
+    if (!c)
+        return false;
+    auto daten = std::make_unique<TGruppenNMFDaten>(*c);
+    daten->Schueler_IDs = engine.SchuelerListe();
+    daten->Schuljahresabschnitts_ID =
+        args.value(QStringLiteral("Abschnitt"), engine.Schuljahresabschnitts_ID).toInt();
+    daten->Jahrgang_IDs = engine.Jahrgang_IDs();
+    daten->leistungsdatenErlaubt = [&engine](qint64 s, int k) {
+        return engine.LeistungsdatenAendernErlaubt(s, k);
+    };
+    if (TessilSettings) {
+        daten->NoteneingabeAlle = TessilSettings->FNoteneingabeAlle;
+        daten->NoteneingabeGesperrt = TessilSettings->FSchulOptionen.NoteneingabeGesperrt;
+        daten->ErwNotenSI = TessilSettings->FErwNotenSI;
+    }
+    if (EigeneSchuleObj)
+        daten->EigeneSchulform = EigeneSchuleObj->SchulformKrz();
+    TFrm_GruppenNMF f(std::move(daten), TessilSettings && TessilSettings->FQuartalsnotenZeigen);
+    return ui::execModal(&f) == QDialog::Accepted;
+}
+
+} // namespace groups
+
+TESSIL_GITTER_FENSTER("TFrm_GruppenNMF", &groups::GruppenNMFZeigen);

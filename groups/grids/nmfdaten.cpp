@@ -1,0 +1,463 @@
+#include "groups/grids/nmfdaten.h"
+
+#include <QHash>
+#include <algorithm>
+
+#include "core/db/connection.h"
+#include "core/db/field.h"
+#include "core/db/query.h"
+#include "core/school/jahrgang.h"
+#include "core/util/schoolfunctions.h"
+#include "groups/grids/gitterhilfen.h"
+#include "masterdata/kurs.h"
+#include "students/dm2.h"
+
+namespace groups {
+
+using db::FieldType;
+
+TGruppenNMFDaten::TGruppenNMFDaten(db::Connection &c) : m_c(c), m_tbl(std::make_unique<db::MemTable>())
+{
+    m_tbl->setObjectName(QStringLiteral("mtblNMF"));
+    felderAnlegen();
+    m_tbl->beforePost = [this](db::Dataset &ds) { vorPost(ds); };
+    m_tbl->afterScroll = [this](db::Dataset &ds) { nachScroll(ds); };
+    m_tbl->onFilterRecord = [this](db::Dataset &ds, bool &accept) {
+        if (m_filterFach > 0 && ds.fieldByName(QStringLiteral("Fach_ID"))->asInteger() != m_filterFach)
+            accept = false;
+        if (m_filterKurs > 0 && ds.fieldByName(QStringLiteral("Kurs_ID"))->asInteger() != m_filterKurs)
+            accept = false;
+    };
+}
+
+TGruppenNMFDaten::~TGruppenNMFDaten() = default;
+
+void TGruppenNMFDaten::felderAnlegen()
+{
+    struct F
+    {
+        const char *name;
+        FieldType typ;
+        int groesse;
+        const char *titel;
+    };
+    const F felder[] = {
+        {"LfdNr", FieldType::Integer, 0, "Lfd.-Nr."},
+        {"Name", FieldType::String, 60, "Name"},
+        {"Klasse", FieldType::String, 6, "Klasse"},
+        {"FachKrz", FieldType::String, 20, "Fach"},
+        {"KursartInternBez", FieldType::String, 20, "Kursart"},
+        {"Kurs", FieldType::String, 20, "Kurs"},
+        {"Fachlehrer_ID", FieldType::Integer, 0, "Lehrkraft"},
+        {"Mahnung", FieldType::String, 1, "Mahnen"},
+        {"FehlStd", FieldType::Integer, 0, "Fehlstunden"},
+        {"uFehlStd", FieldType::Integer, 0, "Fehlstunden unentsch."},
+        {"Note", FieldType::String, 2, "Note"},
+        {"NoteQuartal", FieldType::String, 2, "Quartals- note"},
+        {"Locked", FieldType::String, 1, "Locked"},
+        {"Leistung_ID", FieldType::Integer, 0, "Leistung_ID"},
+        {"Modified", FieldType::Boolean, 0, "Modified"},
+        {"Jahrgang_ID", FieldType::Integer, 0, "Jahrgang_ID"},
+        {"Kurs_ID", FieldType::Integer, 0, "Kurs_ID"},
+        {"Fach_ID", FieldType::Integer, 0, "Fach_ID"},
+        {"Sortierung", FieldType::Integer, 0, "Sortierung"},
+        {"S_Nr", FieldType::Integer, 0, "S_Nr"},
+        {"ASDJahrgang", FieldType::String, 2, "ASDJahrgang"},
+        {"HatMahnDatum", FieldType::String, 1, "HatMahnDatum"},
+        {"ASDSchulgliederung", FieldType::String, 5, "ASDSchulgliederung"},
+        // not stored: the student and subject for messages
+        {"Schueler_ID", FieldType::Integer, 0, "Schueler_ID"},
+    };
+    for (const F &f : felder) {
+        db::Field *fld = m_tbl->addField(QLatin1String(f.name), f.typ, f.groesse);
+        fld->setDisplayLabel(QString::fromUtf8(f.titel));
+    }
+    m_tbl->createDataset();
+}
+
+QString TGruppenNMFDaten::Stufe(int jahrgangId, const QString &asdJahrgang, const QString &gliederung) const
+{
+    if (stufeVon)
+        return stufeVon(jahrgangId, asdJahrgang, gliederung);
+    return SekStufeVonJahrgang(jahrgangId, KlassenstufeVonJahrgang(asdJahrgang, EigeneSchulform, gliederung));
+}
+
+QString TGruppenNMFDaten::StufeAktuell() const
+{
+    if (m_tbl->isEmpty())
+        return QString();
+    return Stufe(m_tbl->fieldByName(QStringLiteral("Jahrgang_ID"))->asInteger(),
+                 m_tbl->fieldByName(QStringLiteral("ASDJahrgang"))->asString(),
+                 m_tbl->fieldByName(QStringLiteral("ASDSchulgliederung"))->asString());
+}
+
+QString TGruppenNMFDaten::NotenArt(const QString &stufe) const
+{
+    if (!ErwNotenSI && stufe != QLatin1String("SII-2") && stufe != QLatin1String("SII-3"))
+        return QStringLiteral("N");
+    return QString();
+}
+
+void TGruppenNMFDaten::kursListeLesen()
+{
+    KursListe.clear();
+    TKurs *k = Kurse ? Kurse : KursObjekt();
+    const QString jg = Jahrgang_IDs.size() == 1 ? Jahrgang_IDs.first() : QString();
+    if (k && k->Datenquelle()) {
+        k->SetzeFilter(Schuljahresabschnitts_ID, jg, QString(), QString());
+        db::Query *q = k->Datenquelle();
+        const int iId = q->fieldIndex(QStringLiteral("ID"));
+        const int iKrz = q->fieldIndex(QStringLiteral("KurzBez"));
+        if (k->Anzahl() > 0 && iId >= 0 && iKrz >= 0)
+            for (int row = 0; row < q->recordCount(); ++row)
+                KursListe.append({q->rowValue(row, iId).toInt(), q->rowValue(row, iKrz).toString()});
+        return;
+    }
+    // Without the program's course object (a command-line run): the term's courses directly.
+    db::ResultSet rs;
+    if (m_c.select(
+            QStringLiteral("select ID, KurzBez from Kurse where Schuljahresabschnitts_ID=? order by KurzBez"),
+            rs, {Schuljahresabschnitts_ID}))
+        for (const QVariantList &r : rs.rows)
+            KursListe.append({r.at(0).toInt(), r.at(1).toString()});
+}
+
+bool TGruppenNMFDaten::DatenLaden()
+{
+    fAuto = true;
+    FAbOrt = false;
+    m_tbl->disableControls();
+    m_tbl->setFiltered(false);
+    m_tbl->emptyTable();
+    Faecher.clear();
+    f12_13 = true;
+    bool oberstufeAus = false;
+
+    kursListeLesen();
+    const QHash<QString, QString> kursarten = gitter::KursartInternBez(m_c);
+
+    db::ResultSet rs;
+    const QString sql = QStringLiteral(
+        "SELECT S.Name, S.Vorname, A.Jahrgang_ID, J.ASDJahrgang, F.FachKrz, F.Bezeichnung, A.Schueler_ID, "
+        "A.ASDSchulgliederung, A.Klassen_ID, L.ID, L.NotenKrz, L.NotenKrzQuartal, L.Warnung, L.Warndatum, "
+        "L.FehlStd, L.uFehlStd, L.Fachlehrer_ID, L.Zusatzkraft_ID, L.Kurs_ID, L.Kursart, L.Fach_ID, "
+        "L.Sortierung, K.Klasse, K.NotenGesperrt FROM Schueler S, EigeneSchule_Faecher F, "
+        "SchuelerLernabschnittsdaten A, SchuelerLeistungsdaten L, Klassen K, EigeneSchule_Jahrgaenge J "
+        "WHERE S.ID IN (%1) AND A.Schueler_ID=S.ID AND A.WechselNr=0 AND A.Schuljahresabschnitts_ID=? "
+        "AND L.Abschnitt_ID=A.ID AND F.ID=L.Fach_ID AND K.ID=A.Klassen_ID AND (L.Hochrechnung=0 OR "
+        "L.Hochrechnung IS NULL) AND J.ID=A.Jahrgang_ID ORDER BY S.Name, S.Vorname, L.Sortierung");
+    bool gelesen = true;
+    QList<QVariantList> zeilen;
+    for (const gitter::TIdBlock &block : gitter::IdBloecke(Schueler_IDs)) {
+        QVariantList werte = block.werte;
+        werte << Schuljahresabschnitts_ID;
+        rs.rows.clear();
+        if (!m_c.select(sql.arg(block.platzhalter), rs, werte)) {
+            gelesen = false;
+            break;
+        }
+        zeilen << rs.rows;
+    }
+    if (Schueler_IDs.size() > gitter::kIdBlock) // blocks: restore the overall order
+        std::stable_sort(zeilen.begin(), zeilen.end(), [](const QVariantList &a, const QVariantList &b) {
+            const int c = QString::compare(a.at(0).toString(), b.at(0).toString());
+            if (c != 0)
+                return c < 0;
+            const int v = QString::compare(a.at(1).toString(), b.at(1).toString());
+            if (v != 0)
+                return v < 0;
+            return a.at(21).toInt() < b.at(21).toInt();
+        });
+
+    int sNr = 0;
+    qint64 letzterSchueler = -1;
+    int erlaubterKurs = 0;
+    int kursTreffer = -1;
+    QList<QVariantList> saetze;
+    saetze.reserve(zeilen.size());
+    const int gesamt = int(zeilen.size());
+    const int nFelder = m_tbl->fieldCount();
+    auto idx = [this](const char *n) { return m_tbl->fieldIndex(QLatin1String(n)); };
+    const int iLfd = idx("LfdNr"), iName = idx("Name"), iKlasse = idx("Klasse"), iFach = idx("FachKrz"),
+              iKa = idx("KursartInternBez"), iKurs = idx("Kurs"), iLehrer = idx("Fachlehrer_ID"),
+              iMahn = idx("Mahnung"), iFS = idx("FehlStd"), iUFS = idx("uFehlStd"), iNote = idx("Note"),
+              iNQ = idx("NoteQuartal"), iLocked = idx("Locked"), iLID = idx("Leistung_ID"),
+              iMod = idx("Modified"), iJg = idx("Jahrgang_ID"), iKursId = idx("Kurs_ID"),
+              iFachId = idx("Fach_ID"), iSort = idx("Sortierung"), iSNr = idx("S_Nr"),
+              iAsd = idx("ASDJahrgang"), iHat = idx("HatMahnDatum"), iSgl = idx("ASDSchulgliederung"),
+              iSid = idx("Schueler_ID");
+    for (int z = 0; z < gesamt; ++z) {
+        if (fortschritt && !fortschritt(z, gesamt)) {
+            FAbOrt = true;
+            break;
+        }
+        const QVariantList &r = zeilen.at(z);
+        const qint64 schuelerId = r.at(6).toLongLong();
+        const int klassenId = r.at(8).toInt();
+        const int kursId = r.at(18).isNull() ? 0 : r.at(18).toInt();
+        bool erlaubt = leistungsdatenErlaubt && leistungsdatenErlaubt(schuelerId, klassenId);
+        if (!erlaubt && kursId >= 1 && NoteneingabeAlle) {
+            if (kursId == erlaubterKurs)
+                erlaubt = true;
+            else {
+                erlaubt =
+                    inKursLehrerListe ? inKursLehrerListe(kursId) : (DM2 && DM2->InKursLehrerListe(kursId));
+                erlaubterKurs = erlaubt ? kursId : 0;
+            }
+        }
+        if (!erlaubt)
+            continue;
+        const int jahrgangId = r.at(2).toInt();
+        const QString asdJg = r.at(3).toString();
+        const QString sgl = r.at(7).toString();
+        const QString stufe = Stufe(jahrgangId, asdJg, sgl);
+        if (stufe != QLatin1String("SII-2") && stufe != QLatin1String("SII-3"))
+            oberstufeAus = true;
+        if (schuelerId != letzterSchueler) {
+            ++sNr;
+            letzterSchueler = schuelerId;
+        }
+        const bool locked = NoteneingabeGesperrt || r.at(23).toString() == QLatin1String("+");
+        QVariantList s(nFelder);
+        s[iLfd] = 0;
+        QString name = r.at(0).toString() + QStringLiteral(", ") + r.at(1).toString();
+        if (locked)
+            name += QStringLiteral(" (Noten Gesperrt)");
+        s[iName] = name;
+        s[iKlasse] = r.at(22);
+        s[iAsd] = asdJg;
+        s[iSgl] = sgl;
+        s[iJg] = jahrgangId;
+        s[iSort] = r.at(21);
+        s[iFachId] = r.at(20);
+        s[iFach] = r.at(4);
+        s[iLehrer] = r.at(16);
+        s[iKa] = kursarten.value(r.at(19).toString());
+        if (kursId >= 1 && !KursListe.isEmpty()) {
+            s[iKursId] = kursId;
+            if (kursTreffer < 0 || KursListe.at(kursTreffer).first != kursId) {
+                kursTreffer = -1;
+                for (int k = 0; k < KursListe.size(); ++k)
+                    if (KursListe.at(k).first == kursId) {
+                        kursTreffer = k;
+                        break;
+                    }
+            }
+            if (kursTreffer >= 0)
+                s[iKurs] = KursListe.at(kursTreffer).second;
+        }
+        s[iMahn] = r.at(12).toString() == QLatin1String("+") ? QStringLiteral("+") : QStringLiteral("-");
+        s[iHat] = r.at(13).isNull() ? QStringLiteral("-") : QStringLiteral("+");
+        s[iFS] = r.at(14);
+        s[iUFS] = r.at(15);
+        if (!r.at(10).toString().isEmpty())
+            s[iNote] = r.at(10).toString();
+        if (!r.at(11).toString().isEmpty())
+            s[iNQ] = r.at(11).toString();
+        s[iLocked] = locked ? QStringLiteral("+") : QStringLiteral("-");
+        s[iLID] = r.at(9);
+        s[iMod] = false;
+        s[iSNr] = sNr;
+        s[iSid] = schuelerId;
+        saetze << s;
+        const int fachId = r.at(20).toInt();
+        if (std::none_of(Faecher.cbegin(), Faecher.cend(),
+                         [fachId](const TNMFFach &f) { return f.ID == fachId; }))
+            Faecher.append({fachId, r.at(4).toString(), r.at(5).toString()});
+    }
+    if (fortschritt && !FAbOrt)
+        fortschritt(gesamt, gesamt);
+    zeilenSortieren(saetze);
+    // A row that does not fit the table is dropped, the others stay.
+    if (!m_tbl->loadRows(saetze))
+        for (const QVariantList &s : std::as_const(saetze))
+            m_tbl->appendRow(s);
+    std::sort(Faecher.begin(), Faecher.end(),
+              [](const TNMFFach &a, const TNMFFach &b) { return a.FachKrz < b.FachKrz; });
+    f12_13 = !oberstufeAus && !m_tbl->isEmpty() && gelesen;
+    m_tbl->setFiltered(true);
+    m_tbl->enableControls();
+    m_tbl->first();
+    nachScroll(*m_tbl);
+    fModified = false;
+    fAuto = false;
+    return !FAbOrt;
+}
+
+void TGruppenNMFDaten::neuSchreiben(const std::function<void(QList<QVariantList> &)> &aendern)
+{
+    // The whole table at once: a post per record would re-sort and reset the grid each time.
+    const bool warAuto = fAuto;
+    fAuto = true;
+    m_tbl->checkBrowseMode();
+    m_tbl->disableControls();
+    const QVariant aktuell =
+        m_tbl->isEmpty() ? QVariant() : m_tbl->fieldByName(QStringLiteral("Leistung_ID"))->value();
+    const bool gefiltert = m_tbl->isFiltered();
+    m_tbl->setFiltered(false);
+    QList<QVariantList> zeilen;
+    zeilen.reserve(m_tbl->recordCount());
+    const int n = m_tbl->fieldCount();
+    for (int row = 0; row < m_tbl->recordCount(); ++row) {
+        QVariantList z(n);
+        for (int i = 0; i < n; ++i)
+            z[i] = m_tbl->rowValue(row, i);
+        zeilen << z;
+    }
+    aendern(zeilen);
+    m_tbl->emptyTable();
+    m_tbl->loadRows(zeilen);
+    m_tbl->setFiltered(gefiltert);
+    if (aktuell.isNull() || !m_tbl->locate(QStringLiteral("Leistung_ID"), aktuell))
+        m_tbl->first();
+    m_tbl->enableControls();
+    nachScroll(*m_tbl);
+    fAuto = warAuto;
+}
+
+void TGruppenNMFDaten::zeilenSortieren(QList<QVariantList> &zeilen) const
+{
+    const int iSort = m_tbl->fieldIndex(QStringLiteral("Sortierung"));
+    const int iSNr = m_tbl->fieldIndex(QStringLiteral("S_Nr"));
+    const int iKurs = m_tbl->fieldIndex(QStringLiteral("Kurs"));
+    const int iLfd = m_tbl->fieldIndex(QStringLiteral("LfdNr"));
+    const TSortierung art = m_sortierung;
+    std::stable_sort(zeilen.begin(), zeilen.end(), [=](const QVariantList &a, const QVariantList &b) {
+        const int sa = a.at(iSort).toInt(), sb = b.at(iSort).toInt();
+        const int na = a.at(iSNr).toInt(), nb = b.at(iSNr).toInt();
+        switch (art) {
+        case soSchuelerFach:
+            return na != nb ? na < nb : sa < sb;
+        case soKursSchueler: {
+            const int k = QString::compare(a.at(iKurs).toString(), b.at(iKurs).toString());
+            return k != 0 ? k < 0 : na < nb;
+        }
+        case soFachSchueler:
+            break;
+        }
+        return sa != sb ? sa < sb : na < nb;
+    });
+    for (int i = 0; i < zeilen.size(); ++i)
+        zeilen[i][iLfd] = i + 1;
+}
+
+void TGruppenNMFDaten::LfdNrSetzen()
+{
+    neuSchreiben([this](QList<QVariantList> &zeilen) { zeilenSortieren(zeilen); });
+}
+
+void TGruppenNMFDaten::Sortieren(TSortierung art)
+{
+    m_sortierung = art;
+    LfdNrSetzen();
+}
+
+void TGruppenNMFDaten::FilterSetzen(int fachId, int kursId)
+{
+    m_tbl->checkBrowseMode();
+    m_filterFach = std::max(fachId, 0);
+    m_filterKurs = std::max(kursId, 0);
+    m_tbl->refilter();
+    m_tbl->first();
+}
+
+void TGruppenNMFDaten::vorPost(db::Dataset &ds)
+{
+    if (fAuto)
+        return;
+    db::Field *fs = ds.fieldByName(QStringLiteral("FehlStd"));
+    db::Field *ufs = ds.fieldByName(QStringLiteral("uFehlStd"));
+    if (fs->isNull())
+        fs->setValue(0);
+    if (ufs->isNull())
+        ufs->setValue(0);
+    if (fs->asInteger() < ufs->asInteger())
+        fs->setValue(ufs->asInteger());
+    ds.fieldByName(QStringLiteral("Modified"))->setValue(true);
+    const bool erstes = !fModified;
+    fModified = true;
+    if (erstes && geaendert)
+        geaendert();
+}
+
+void TGruppenNMFDaten::nachScroll(db::Dataset &ds)
+{
+    if (ds.state() != db::DatasetState::Browse || ds.isEmpty())
+        return;
+    ds.fieldByName(QStringLiteral("Note"))
+        ->setReadOnly(ds.fieldByName(QStringLiteral("Locked"))->asString() == QLatin1String("+"));
+}
+
+bool TGruppenNMFDaten::DatenSpeichern(QString *fehler)
+{
+    m_tbl->checkBrowseMode();
+    if (m_tbl->state() != db::DatasetState::Browse) {
+        if (fehler)
+            *fehler = m_tbl->lastError();
+        return false;
+    }
+    // The grid waits until the save is through: no reset per filter switch.
+    m_tbl->disableControls();
+    m_tbl->setFiltered(false);
+    const int iMod = m_tbl->fieldIndex(QStringLiteral("Modified"));
+    auto wert = [this](int row, const char *feld) {
+        return m_tbl->rowValue(row, m_tbl->fieldIndex(QLatin1String(feld)));
+    };
+    auto text = [](const QVariant &v) {
+        return v.toString().isEmpty() ? QVariant() : QVariant(v.toString());
+    };
+    QString meldung;
+    {
+        db::Transaction t(m_c);
+        // The lock holds where the write runs: a locked row never gets its grade written.
+        std::unique_ptr<db::Statement> mitNote =
+            m_c.prepare(QStringLiteral("UPDATE SchuelerLeistungsdaten SET Warnung=?, FehlStd=?, uFehlStd=?, "
+                                       "NotenKrz=?, NotenKrzQuartal=? "
+                                       "WHERE ID=?"));
+        std::unique_ptr<db::Statement> ohneNote =
+            m_c.prepare(QStringLiteral("UPDATE SchuelerLeistungsdaten SET Warnung=?, FehlStd=?, uFehlStd=?, "
+                                       "NotenKrzQuartal=? WHERE ID=?"));
+        if (!t.isActive() || !mitNote || !ohneNote)
+            meldung = m_c.lastErrorText();
+        for (int row = 0; meldung.isEmpty() && row < m_tbl->recordCount(); ++row) {
+            if (!m_tbl->rowValue(row, iMod).toBool())
+                continue;
+            const QString mahnung = wert(row, "Mahnung").toString();
+            const QVariant warnung = mahnung.isEmpty() ? QStringLiteral("-") : mahnung;
+            const int fs = wert(row, "FehlStd").toInt();
+            const int ufs = wert(row, "uFehlStd").toInt();
+            const bool locked = wert(row, "Locked").toString() == QLatin1String("+");
+            db::Statement *st = locked ? ohneNote.get() : mitNote.get();
+            st->reset();
+            if (locked)
+                st->bindAll({warnung, fs, ufs, text(wert(row, "NoteQuartal")), wert(row, "Leistung_ID")});
+            else
+                st->bindAll({warnung, fs, ufs, text(wert(row, "Note")), text(wert(row, "NoteQuartal")),
+                             wert(row, "Leistung_ID")});
+            if (!st->exec())
+                meldung = QStringLiteral("%1, Fach %2: %3")
+                              .arg(wert(row, "Name").toString(), wert(row, "FachKrz").toString(),
+                                   st->error().message);
+        }
+        if (meldung.isEmpty() && !t.commit())
+            meldung = m_c.lastErrorText();
+    }
+    if (!meldung.isEmpty()) {
+        m_tbl->setFiltered(true);
+        m_tbl->enableControls();
+        if (fehler)
+            *fehler = QStringLiteral("Die Änderungen wurden nicht gespeichert:\n") + meldung;
+        return false;
+    }
+    // Saved: the flags go, so that a second save writes nothing twice.
+    neuSchreiben([iMod](QList<QVariantList> &zeilen) {
+        for (QVariantList &z : zeilen)
+            z[iMod] = false;
+    });
+    m_tbl->setFiltered(true);
+    m_tbl->enableControls();
+    fModified = false;
+    return true;
+}
+
+} // namespace groups
