@@ -142,7 +142,7 @@ void TFrm_GruppenAendern::seiteBauen(TGaSeite seite)
             auto *box = new QGroupBox(gaKastenAnfaenge(seite).value(key), inhalt);
             box->setObjectName(QStringLiteral("box") + key);
             form = new QFormLayout(box);
-            raster->addWidget(box, kaesten / 2, kaesten % 2, Qt::AlignTop);
+            raster->addWidget(box, kaesten, 0, Qt::AlignTop);
             ++kaesten;
             if (seite == TGaSeite::Adressen) {
                 auto *hinweis = new QLabel(
@@ -272,7 +272,7 @@ void TFrm_GruppenAendern::seiteBauen(TGaSeite seite)
         form2->addRow(m_adresse1);
         form2->addRow(m_adresse2);
         form2->addRow(m_suchen, zurueck);
-        raster->addWidget(box, kaesten / 2, kaesten % 2, Qt::AlignTop);
+        raster->addWidget(box, kaesten, 0, Qt::AlignTop);
         // The address search belongs to the address dialogs; until it registers, "Suchen" stays hidden.
         connect(m_suchen, &QPushButton::clicked, this, [this] {
             QVariantMap args;
@@ -596,12 +596,12 @@ void TFrm_GruppenAendern::sichtbarkeit()
         if (!w)
             return;
         w->setVisible(an);
-        for (QFormLayout *form : findChildren<QFormLayout *>())
+        for (QFormLayout *form : Kartei->findChildren<QFormLayout *>())
             if (QWidget *l = form->labelForField(w))
                 l->setVisible(an);
     };
     auto kasten = [this](const char *key, bool an) {
-        if (auto *box = findChild<QGroupBox *>(QStringLiteral("box") + QLatin1String(key)))
+        if (auto *box = Kartei->findChild<QGroupBox *>(QStringLiteral("box") + QLatin1String(key)))
             box->setVisible(an);
     };
     kasten("Fachklasse_ID", bk);
@@ -610,7 +610,7 @@ void TFrm_GruppenAendern::sichtbarkeit()
            rest::DM_REST && rest::DM_REST->mtblBilingual && rest::DM_REST->mtblBilingual->recordCount() > 0);
     Kartei->setTabVisible(Kartei->indexOf(m_seiten.value(TGaSeite::IndividualII)), sf != sfBA);
     kasten("DauerKindergartenbesuch", sf == sfG || sf == sfV || sf == sfS || sf == sfFW);
-    if (auto *box = findChild<QGroupBox *>(QStringLiteral("boxEinschulungsartASD")))
+    if (auto *box = Kartei->findChild<QGroupBox *>(QStringLiteral("boxEinschulungsartASD")))
         box->setTitle(gaAllgemeinbildend(sf) ? QStringLiteral("Grundschulbereich")
                                              : QStringLiteral("Einschulung"));
     zeigen(TGaSeite::IndividualII, "EinschulungsartASD", gaAllgemeinbildend(sf));
@@ -626,7 +626,7 @@ void TFrm_GruppenAendern::sichtbarkeit()
            bk && FEigeneGliederungen.split(QLatin1Char(',')).contains(QStringLiteral("A02")));
     zeigen(TGaSeite::Schulbesuch, "HatBerufsausbildung", sf == sfWB || bk);
     if (sf == sfWB || bk)
-        for (QFormLayout *form : findChildren<QFormLayout *>())
+        for (QFormLayout *form : Kartei->findChildren<QFormLayout *>())
             if (auto *l = qobject_cast<QLabel *>(
                     form->labelForField(Eingabe(TGaSeite::Schulbesuch, QStringLiteral("LSEntlassArt")))))
                 l->setText(QStringLiteral("Höchster gaAllgemeinbildender Abschluss"));
@@ -692,20 +692,20 @@ void TFrm_GruppenAendern::FormShow()
 
 void TFrm_GruppenAendern::Zuruecksetzen()
 {
-    for (QComboBox *box : findChildren<QComboBox *>()) {
+    for (QComboBox *box : Kartei->findChildren<QComboBox *>()) {
         if (box->parent() == m_datenschutz || (m_datenschutz && m_datenschutz->isAncestorOf(box)))
             box->setCurrentIndex(0);
         else
             box->setCurrentIndex(box->findData(QVariant()) >= 0 ? box->findData(QVariant()) : -1);
     }
-    for (QDateEdit *d : findChildren<QDateEdit *>())
+    for (QDateEdit *d : Kartei->findChildren<QDateEdit *>())
         d->setDate(kGaLeer);
-    for (QLineEdit *ed : findChildren<QLineEdit *>())
+    for (QLineEdit *ed : Kartei->findChildren<QLineEdit *>())
         if (!qobject_cast<QComboBox *>(ed->parentWidget()) && !qobject_cast<QDateEdit *>(ed->parentWidget()))
             ed->clear();
-    for (QPlainTextEdit *memo : findChildren<QPlainTextEdit *>())
+    for (QPlainTextEdit *memo : Kartei->findChildren<QPlainTextEdit *>())
         memo->clear();
-    for (TYesNoPanel *yn : findChildren<TYesNoPanel *>()) {
+    for (TYesNoPanel *yn : Kartei->findChildren<TYesNoPanel *>()) {
         yn->setIsDefined(false);
         yn->setIsChecked(false);
     }

@@ -45,7 +45,8 @@ public:
     Q_INVOKABLE void FormShow();
     Q_INVOKABLE void FormCloseQuery();
     void btnGoClick();
-    void Zuruecksetzen();
+    // Also called by the main window's mode switch when group processing opens again.
+    Q_INVOKABLE void Zuruecksetzen();
     // What the last start did (for the window's tests).
     const TGaErgebnis &LetztesErgebnis() const { return m_ergebnis; }
 

@@ -407,6 +407,9 @@ TEST_P(GruppenAendern, WindowAppliesTheActivePage)
         }
         f.SeiteWaehlen(TGaSeite::IndividualI);
     }
+    // As in the group window: the page control lives in another parent.
+    QWidget gruppenfenster;
+    f.Kartei->setParent(&gruppenfenster);
     f.btnGoClick();
     ui::setModalAnswerer(vorher);
     ASSERT_TRUE(f.LetztesErgebnis().ok) << f.LetztesErgebnis().fehler.toStdString();

@@ -32,7 +32,7 @@ bool abschnittNeu(const QVariantMap &args)
     return ui::execModal(&dlg) == ui::mrOk;
 }
 
-[[maybe_unused]] const bool g_registriert = [] {
+[[maybe_unused]] const bool g_abschnittNeuRegistriert = [] {
     StartDialogRegistrieren(QStringLiteral("TFrm_AbschnittNeuIndiv"), &abschnittNeu);
     return true;
 }();
