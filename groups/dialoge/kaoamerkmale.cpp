@@ -236,6 +236,8 @@ TFrm_KAoAMerkmaleEingeben::TFrm_KAoAMerkmaleEingeben(db::Connection *c, TGruppen
     knoepfe->addWidget(btnOK);
     knoepfe->addWidget(btnSchliessen);
     raster->addLayout(knoepfe, zeile, 0, 1, 2);
+    // In the group window's tall pane the inputs stay together at the top.
+    raster->setRowStretch(zeile + 1, 1);
     auto *lay = new QVBoxLayout(this);
     lay->addWidget(layMain);
 

@@ -3,6 +3,7 @@
 // dialogs (TESSIL_UI_SCREENSHOTS names the folder; skipped otherwise).
 
 #include <QApplication>
+#include <QComboBox>
 #include <QTabWidget>
 
 #include <gtest/gtest.h>
@@ -10,6 +11,7 @@
 #include "groups/dialoge/abschnittneuindiv.h"
 #include "groups/dialoge/gruppenabschnittaendern.h"
 #include "groups/dialoge/gruppenaendern.h"
+#include "groups/dialoge/kaoamerkmale.h"
 #include "groups/gruppenaktion.h"
 #include "mainwindow/aktionstabelle.h"
 #include "mainwindow/mainwindow.h"
@@ -54,6 +56,20 @@ TEST(Screenshots, GroupDialogsSectionsAndBulkChange)
         form->Kartei->setCurrentIndex(i);
         uitest::shootWindow(&fenster, QStringLiteral("gruppenaendern-%1").arg(i + 1));
     }
+    // Career orientation in the group window, then as the card's entry dialog.
+    ASSERT_TRUE(groups::GruppenAktion->AuSFuehren(groups::TGruppenAktionsArt::gaKAoADatenEingeben));
+    uitest::shootWindow(&fenster, QStringLiteral("kaoamerkmale-gruppe"));
+    groups::TFrm_KAoAMerkmaleEingeben kaoa(groups::GruppenAktion->Verbindung());
+    kaoa.AktuelleDatenSetzen(0, 0, QStringLiteral("08"), QString(), 0, 0, 0, 0, 0, 0, QString());
+    if (kaoa.ledKategorie->count() > 1) {
+        kaoa.ledKategorie->setCurrentIndex(1);
+        kaoa.KategorieGewaehlt();
+    }
+    if (kaoa.ledMerkmal->count() > 1) {
+        kaoa.ledMerkmal->setCurrentIndex(1);
+        kaoa.MerkmalGewaehlt();
+    }
+    uitest::shootWindow(&kaoa, QStringLiteral("kaoamerkmale"));
     groups::TFrm_AbschnittNeuIndiv neu(groups::GruppenAktion->Verbindung(), {}, {});
     uitest::shootWindow(&neu, QStringLiteral("abschnittneuindiv"));
     groups::TFrm_GruppenAbschnittAEndern daten(groups::GruppenAktion);
