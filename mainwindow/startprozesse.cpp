@@ -30,6 +30,11 @@ void StartDialogEntfernen(const QString &name)
     dialoge().remove(name);
 }
 
+TStartDialog StartDialogHolen(const QString &name)
+{
+    return dialoge().value(name);
+}
+
 bool StartDialogRegistriert(const QString &name)
 {
     const auto it = dialoge().constFind(name);

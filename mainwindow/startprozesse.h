@@ -26,6 +26,8 @@ using TStartDialog = std::function<bool(const QVariantMap &args)>;
 void StartDialogRegistrieren(const QString &name, TStartDialog dialog);
 void StartDialogEntfernen(const QString &name);
 bool StartDialogRegistriert(const QString &name);
+// The registered dialog (empty when none), e.g. to put it back after a test replaced it.
+TStartDialog StartDialogHolen(const QString &name);
 // Runs the dialog; an unregistered one is skipped (false, *registriert false).
 bool StartDialogAufrufen(const QString &name, const QVariantMap &args = {}, bool *registriert = nullptr);
 

@@ -4,6 +4,9 @@
 //                 (--schueler 3,5,9 | --klasse 5a | --alle) (--aktion <Art> | --folge <Name>)
 //                 [--abschnitt <ID>] [--option Name=Wert ...] [--text-datei <Datei>] [--ja]
 //                 [--schreiben] [Kataloge]
+//   tessil-groups gaIndivIDualDatenAEndern --seite <Seite> --wert Feld=Wert ... (Anmeldung, Auswahl
+//                 und Kataloge wie oben): the bulk change of one page; prints the questions and the
+//                 preview, writes with --schreiben.
 //
 // The password of the school user comes from standard input (first line), never from the
 // command line. Kataloge as tessil-rules reads them: from ovrak-server (--server, --schema,
@@ -109,7 +112,15 @@ int ausfuehren(QApplication &app, const QCommandLineParser &p)
     // The action first: a wrong name ends before anything is opened.
     const bool mitFolge = p.isSet(QStringLiteral("folge"));
     std::optional<groups::TGruppenAktionsArt> art;
-    if (mitFolge) {
+    const QStringList befehle = p.positionalArguments();
+    if (!befehle.isEmpty()) {
+        // The bulk change as a command of its own.
+        if (befehle.first() != QLatin1String("gaIndivIDualDatenAEndern"))
+            return fehler(QStringLiteral("Unbekannter Befehl „%1“.").arg(befehle.first()));
+        if (!p.isSet(QStringLiteral("seite")))
+            return fehler(QStringLiteral("gaIndivIDualDatenAEndern braucht --seite."));
+        art = groups::TGruppenAktionsArt::gaIndivIDualDatenAEndern;
+    } else if (mitFolge) {
         if (!groups::GruppenFunktion(p.value(QStringLiteral("folge"))))
             return fehler(QStringLiteral("Unbekannte Folge „%1“.").arg(p.value(QStringLiteral("folge"))));
     } else {
@@ -129,6 +140,14 @@ int ausfuehren(QApplication &app, const QCommandLineParser &p)
         if (gleich <= 0)
             return fehler(QStringLiteral("--option erwartet Name=Wert, nicht „%1“.").arg(o));
         optionen.insert(o.left(gleich), o.mid(gleich + 1));
+    }
+    if (p.isSet(QStringLiteral("seite")))
+        optionen.insert(QStringLiteral("seite"), p.value(QStringLiteral("seite")));
+    for (const QString &w : p.values(QStringLiteral("wert"))) {
+        const int gleich = int(w.indexOf(QLatin1Char('=')));
+        if (gleich <= 0)
+            return fehler(QStringLiteral("--wert erwartet Feld=Wert, nicht „%1“.").arg(w));
+        optionen.insert(QStringLiteral("wert:") + w.left(gleich), w.mid(gleich + 1));
     }
     if (p.isSet(QStringLiteral("text-datei"))) {
         QByteArray inhalt;
@@ -260,6 +279,10 @@ int ausfuehren(QApplication &app, const QCommandLineParser &p)
         } else if (groups::GruppenOperation(*art)) {
             // A kind whose window opens a dialog: its choices come as options.
             gelaufen = engine.OperationAusfuehren(*art, optionen, abschnitt);
+            // The bulk change writes all or nothing: a refused input or a failure is an error.
+            if (gelaufen && *art == groups::TGruppenAktionsArt::gaIndivIDualDatenAEndern &&
+                !engine.LetztesErgebnis().fehler.isEmpty())
+                ergebnis = 1;
         } else {
             ergebnis = fehler(QStringLiteral("Die Aktion „%1“ kann ohne Fenster nicht ausgeführt werden.")
                                   .arg(groups::GruppenAktionsArtName(*art)));
@@ -334,7 +357,13 @@ int main(int argc, char **argv)
          QStringLiteral("name")},
         {QStringLiteral("ca-datei"), QStringLiteral("Zertifikat, dem beim Server vertraut wird."),
          QStringLiteral("datei")},
+        {QStringLiteral("seite"), QStringLiteral("Seite der Individualdaten (z. B. lernabschnitte)."),
+         QStringLiteral("seite")},
+        {QStringLiteral("wert"), QStringLiteral("Eingabe der Seite als Feld=Wert (mehrfach)."),
+         QStringLiteral("feld=wert")},
     });
+    parser.addPositionalArgument(QStringLiteral("befehl"), QStringLiteral("gaIndivIDualDatenAEndern"),
+                                 QStringLiteral("[befehl]"));
     parser.process(app);
     const int rc = ausfuehren(app, parser);
     ui::setModalAnswerer({});

@@ -217,3 +217,55 @@ TEST_F(TessilGroups, RefusalsEndWithCodeOne)
 }
 
 } // namespace
+
+namespace {
+
+// The bulk change as a command: the preview is printed and nothing stays without --schreiben;
+// with it the class's sections change; a non-number is refused with code 1 before any write.
+TEST_F(TessilGroups, BulkChangePreviewThenWritten)
+{
+    const int sja = con.scalar(QStringLiteral("SELECT Schuljahresabschnitts_ID FROM EigeneSchule")).toInt();
+    const QString zaehlen = QStringLiteral("SELECT COUNT(*) FROM SchuelerLernabschnittsdaten A, Klassen K, "
+                                           "Schueler S WHERE K.ID=A.Klassen_ID AND "
+                                           "S.ID=A.Schueler_ID AND S.Status=2 AND K.Klasse=? AND "
+                                           "A.Schuljahresabschnitts_ID=? AND A.FehlstundenGrenzwert=17");
+    const QStringList args{QStringLiteral("gaIndivIDualDatenAEndern"),
+                           QStringLiteral("--klasse"),
+                           klasse,
+                           QStringLiteral("--seite"),
+                           QStringLiteral("lernabschnitte"),
+                           QStringLiteral("--wert"),
+                           QStringLiteral("Schuljahr=%1").arg(sja),
+                           QStringLiteral("--wert"),
+                           QStringLiteral("FehlstundenGrenzwert=17")};
+    Lauf l = starte(args);
+    EXPECT_EQ(l.code, 0) << l.text.toStdString();
+    EXPECT_TRUE(l.text.contains(QStringLiteral("Vorschau (Lernabschnitte):"))) << l.text.toStdString();
+    EXPECT_TRUE(l.text.contains(QStringLiteral("max. Fehlstd. = 17: "))) << l.text.toStdString();
+    EXPECT_TRUE(l.text.contains(QStringLiteral("Probelauf"))) << l.text.toStdString();
+    EXPECT_EQ(con.scalar(zaehlen, {klasse, sja}).toInt(), 0);
+
+    l = starte(args + QStringList{QStringLiteral("--schreiben")});
+    EXPECT_EQ(l.code, 0) << l.text.toStdString();
+    EXPECT_GT(con.scalar(zaehlen, {klasse, sja}).toInt(), 0);
+
+    l = starte({QStringLiteral("gaIndivIDualDatenAEndern"), QStringLiteral("--klasse"), klasse,
+                QStringLiteral("--seite"), QStringLiteral("individual2"), QStringLiteral("--wert"),
+                QStringLiteral("JahrZuzug=19x5"), QStringLiteral("--schreiben")});
+    EXPECT_EQ(l.code, 1) << l.text.toStdString();
+    EXPECT_TRUE(l.text.contains(QStringLiteral("„Zuzugsjahr“: „19x5“ ist keine Zahl.")))
+        << l.text.toStdString();
+    EXPECT_EQ(con
+                  .scalar(QStringLiteral(
+                      "SELECT COUNT(*) FROM Schueler WHERE JahrZuzug IS NOT NULL AND ModifiziertVon='Admin'"))
+                  .toInt(),
+              0);
+
+    l = starte({QStringLiteral("gaIndivIDualDatenAEndern"), QStringLiteral("--klasse"), klasse,
+                QStringLiteral("--seite"), QStringLiteral("vermerke"), QStringLiteral("--wert"),
+                QStringLiteral("Unbekannt=1")});
+    EXPECT_EQ(l.code, 1) << l.text.toStdString();
+    EXPECT_TRUE(l.text.contains(QStringLiteral("hat kein Feld „Unbekannt“"))) << l.text.toStdString();
+}
+
+} // namespace

@@ -63,6 +63,10 @@ public:
     {
         if (TFrm_GruppenInhalt *f = inhalt())
             f->ActivateButtonSet(QStringLiteral("tsAllgemein"));
+        // The bulk change starts empty whenever group processing opens again.
+        if (QWidget *aendern =
+                GruppenAktion ? GruppenAktion->Dialog(QStringLiteral("TFrm_GruppenAendern")) : nullptr)
+            QMetaObject::invokeMethod(aendern, "Zuruecksetzen");
     }
 
 private:

@@ -6,6 +6,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTabWidget>
 #include <QToolBar>
 
@@ -136,6 +137,13 @@ TEST(KartenDialogBefehle, HiddenUntilTheirDialogRegistersThenRunIt)
         ASSERT_TRUE(f.befehl);
         SCOPED_TRACE(std::string(f.dialog) + " on " + f.seite + ": " + f.befehl->objectName().toStdString());
         const QString dialog = QString::fromLatin1(f.dialog);
+        // A dialog that registers itself in the program is taken out for the test and put back.
+        const TStartDialog programm = StartDialogHolen(dialog);
+        auto zurueck = qScopeGuard([&] {
+            if (programm)
+                StartDialogRegistrieren(dialog, programm);
+        });
+        StartDialogEntfernen(dialog);
         ASSERT_FALSE(StartDialogRegistriert(dialog));
         QWidget *seite = kartei->Seite(QString::fromLatin1(f.seite));
         ASSERT_TRUE(seite);

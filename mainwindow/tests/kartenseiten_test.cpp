@@ -441,7 +441,10 @@ TEST_P(KartenSeitenTest, CareerOrientationEntries)
     ASSERT_TRUE(q->open());
     ASSERT_EQ(q->recordCount(), 2);
 
-    // without the entry dialog there is nothing to insert or edit
+    // without the entry dialog there is nothing to insert or edit (the program's own one is taken
+    // out for the test and put back)
+    const TStartDialog programm = StartDialogHolen(QString::fromLatin1(DlgKAoAMerkmaleEingeben));
+    StartDialogEntfernen(QString::fromLatin1(DlgKAoAMerkmaleEingeben));
     seite->Zeigen();
     EXPECT_FALSE(seite->navEinfuegen->isVisible());
     QList<QVariantMap> aufrufe;
@@ -449,7 +452,11 @@ TEST_P(KartenSeitenTest, CareerOrientationEntries)
         aufrufe << a;
         return true;
     });
-    auto guard = qScopeGuard([] { StartDialogEntfernen(QString::fromLatin1(DlgKAoAMerkmaleEingeben)); });
+    auto guard = qScopeGuard([programm] {
+        StartDialogEntfernen(QString::fromLatin1(DlgKAoAMerkmaleEingeben));
+        if (programm)
+            StartDialogRegistrieren(QString::fromLatin1(DlgKAoAMerkmaleEingeben), programm);
+    });
     seite->Zeigen();
     EXPECT_TRUE(seite->navEinfuegen->isVisible());
     // a student without current term gives term 0

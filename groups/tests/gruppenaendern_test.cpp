@@ -1,0 +1,429 @@
+#include <QComboBox>
+#include <QDir>
+#include <QTabWidget>
+
+#include <gtest/gtest.h>
+
+#include "core/datamodule/studentlist.h"
+#include "groups/dialoge/gruppenaendern.h"
+#include "groups/dialoge/gruppenaendernplan.h"
+#include "groups/gruppenaktion.h"
+#include "groups/gruppendialoge.h"
+#include "groups/tests/gruppenfixschule.h"
+#include "groups/tests/gruppentrigger.h"
+#include "ui/choicewidgets.h"
+#include "ui/modalhook.h"
+#include "ui/msgdialog.h"
+
+namespace {
+
+using groups::TGaSeite;
+using groups::TGruppenAendernPlan;
+
+TEST(GruppenAendernPlan, PagesByNameAndEveryInputHasAPage)
+{
+    EXPECT_EQ(groups::GaSeiteAusName(QStringLiteral("lernabschnitte")), TGaSeite::Lernabschnitte);
+    EXPECT_EQ(groups::GaSeiteAusName(QStringLiteral("Individualdaten II")), TGaSeite::IndividualII);
+    EXPECT_EQ(groups::GaSeiteAusName(QStringLiteral("DSGVO-Einwilligung")), TGaSeite::Datenschutz);
+    EXPECT_FALSE(groups::GaSeiteAusName(QStringLiteral("Noten")));
+    EXPECT_EQ(groups::GaFelder(TGaSeite::Schulbesuch).size(), 17);
+    EXPECT_EQ(groups::GaFelder(TGaSeite::Lernabschnitte).size(), 22);
+}
+
+TEST(GruppenAendern, KindRegistersItsDialog)
+{
+    const groups::TGruppenDialog *d =
+        groups::GruppenDialog(groups::TGruppenAktionsArt::gaIndivIDualDatenAEndern);
+    ASSERT_NE(d, nullptr);
+    EXPECT_EQ(d->klasse, QStringLiteral("TFrm_GruppenAendern"));
+    auto w = d->erzeugen(*std::make_unique<groups::TGruppenAktion>());
+    ASSERT_TRUE(w);
+    auto *kartei = w->findChild<QTabWidget *>(QStringLiteral("Kartei"));
+    ASSERT_NE(kartei, nullptr);
+    EXPECT_EQ(kartei->count(), 7);
+}
+
+class GruppenAendern : public gruppenfix::GruppenSchule
+{
+protected:
+    void SetUp() override
+    {
+        GruppenSchule::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        for (const char *t : {"SchuelerDatenschutz", "Schueler_AllgAdr", "SchuelerBKAbschluss"})
+            sql(QStringLiteral("delete from %1").arg(QLatin1String(t)));
+        k.sf = sfGY;
+        k.aktAbschnittID = sja.at(2);
+        k.aktSchuljahr = 2024;
+        k.benutzer = QStringLiteral("Sekretariat");
+        k.darfLoeschen = true;
+        k.darfVermerke = true;
+    }
+    TGruppenAendernPlan plan(TGaSeite seite, QMap<QString, QString> werte)
+    {
+        TGruppenAendernPlan p(con(), k);
+        p.seite = seite;
+        p.werte = std::move(werte);
+        return p;
+    }
+    QString schuelerWert(qint64 sid, const QString &spalte)
+    {
+        return wert(QStringLiteral("select %1 from Schueler where ID=?").arg(spalte), {sid}).toString();
+    }
+    QString abschnittWert(qint64 sid, int termIndex, const QString &spalte)
+    {
+        return wert(QStringLiteral("select %1 from SchuelerLernabschnittsdaten where Schueler_ID=? and "
+                                   "Schuljahresabschnitts_ID=?")
+                        .arg(spalte),
+                    {sid, sja.at(termIndex)})
+            .toString();
+    }
+    void liste(qint64 sid)
+    {
+        sql(QStringLiteral("insert into SchuelerListe_Inhalt (Liste_ID, Schueler_ID) values (?,?)"),
+            {1, sid});
+    }
+    int listen(qint64 sid)
+    {
+        return anzahl(QStringLiteral("select count(*) from SchuelerListe_Inhalt where Schueler_ID=?"), {sid});
+    }
+    groups::TGaKontext k;
+};
+
+// A page with nothing filled writes nothing: no column turns NULL, no stamp.
+TEST_P(GruppenAendern, EmptyPageWritesNothing)
+{
+    const int a = schueler(QStringLiteral("Leer"));
+    for (TGaSeite s :
+         {TGaSeite::IndividualI, TGaSeite::IndividualII, TGaSeite::Lernabschnitte, TGaSeite::Vermerke,
+          TGaSeite::Schulbesuch, TGaSeite::Adressen, TGaSeite::Datenschutz}) {
+        QMap<QString, QString> werte;
+        if (s == TGaSeite::Lernabschnitte)
+            werte.insert(QStringLiteral("Schuljahr"), QString::number(sja.at(2)));
+        if (s == TGaSeite::IndividualII)
+            werte.insert(QStringLiteral("MerkmalAktualisieren"), QStringLiteral("+")); // a check box alone
+        auto p = plan(s, werte);
+        EXPECT_TRUE(p.Leer()) << groups::GaSeitenName(s).toStdString();
+        const auto e = p.Ausfuehren({a}, {});
+        EXPECT_TRUE(e.ok);
+        EXPECT_EQ(e.geaendert, 0);
+    }
+    EXPECT_EQ(schuelerWert(a, QStringLiteral("ModifiziertVon")), QString());
+    EXPECT_EQ(abschnittWert(a, 2, QStringLiteral("Klassen_ID")).toInt(), klasse(2, QStringLiteral("07")));
+}
+
+// The delete mark: yes sets both columns "+" whatever "Sperrvermerk" says and empties the saved
+// lists; no sets both "-"; status 8 or 9 leaves the lists without a mark; right 13 is needed.
+TEST_P(GruppenAendern, DeleteMarkStatusAndRight13)
+{
+    struct Fall
+    {
+        const char *loeschen, *gesperrt, *status;
+        bool darf13;
+        const char *geloescht, *gesperrtDanach;
+        int listen;
+        bool ok;
+    };
+    const Fall faelle[] = {
+        {"+", "-", nullptr, true, "+", "+", 0, true},     {"-", "+", nullptr, true, "-", "-", 1, true},
+        {nullptr, "+", "8", true, "-", "+", 0, true},     {nullptr, nullptr, "9", true, "-", "-", 0, true},
+        {nullptr, nullptr, "3", true, "-", "-", 1, true}, {"+", nullptr, nullptr, false, "-", "-", 1, false},
+    };
+    int n = 0;
+    for (const Fall &f : faelle) {
+        const int sid = schueler(QStringLiteral("L%1").arg(++n));
+        sql(QStringLiteral("update Schueler set Gesperrt='-' where ID=?"), {sid});
+        liste(sid);
+        QMap<QString, QString> w;
+        if (f.loeschen)
+            w.insert(QStringLiteral("Loeschmarkierung"), QLatin1String(f.loeschen));
+        if (f.gesperrt)
+            w.insert(QStringLiteral("Gesperrt"), QLatin1String(f.gesperrt));
+        if (f.status)
+            w.insert(QStringLiteral("Status"), QLatin1String(f.status));
+        k.darfLoeschen = f.darf13;
+        const auto e = plan(TGaSeite::IndividualI, w).Ausfuehren({sid}, {});
+        EXPECT_EQ(e.ok, f.ok) << n << e.fehler.toStdString();
+        EXPECT_EQ(schuelerWert(sid, QStringLiteral("Geloescht")), QLatin1String(f.geloescht)) << n;
+        EXPECT_EQ(schuelerWert(sid, QStringLiteral("Gesperrt")), QLatin1String(f.gesperrtDanach)) << n;
+        EXPECT_EQ(listen(sid), f.listen) << n;
+        if (f.ok) {
+            EXPECT_EQ(schuelerWert(sid, QStringLiteral("ModifiziertVon")), QStringLiteral("Sekretariat"))
+                << n;
+        }
+    }
+}
+
+// Typed texts are bound as they stand; digit inputs take numbers only and a wrong one is refused
+// before anything is written; "Dauer d. Bildungsganges" 0 and the empty "EP-Jahre" write nothing.
+TEST_P(GruppenAendern, TextsBoundNumbersCheckedBeforeWriting)
+{
+    const int a = schueler(QStringLiteral("Text"));
+    sql(QStringLiteral("update Schueler set DauerBildungsgang=24, JahrZuzug=2001 where ID=?"), {a});
+    const QString boese = QStringLiteral("7.26'--\\'");
+    auto p = plan(TGaSeite::IndividualI, {{QStringLiteral("AbschlussDatum"), boese},
+                                          {QStringLiteral("DauerBildungsgang"), QStringLiteral("0")},
+                                          {QStringLiteral("Schulbesuchsjahre"), QStringLiteral("7")}});
+    ASSERT_TRUE(p.Ausfuehren({a}, {}).ok);
+    EXPECT_EQ(schuelerWert(a, QStringLiteral("AbschlussDatum")), boese);
+    EXPECT_EQ(schuelerWert(a, QStringLiteral("DauerBildungsgang")).toInt(), 24);
+    EXPECT_EQ(abschnittWert(a, 2, QStringLiteral("Schulbesuchsjahre")).toInt(), 7);
+
+    struct Fall
+    {
+        TGaSeite seite;
+        const char *feld, *wert, *meldung;
+    };
+    const Fall faelle[] = {
+        {TGaSeite::IndividualII, "JahrZuzug", "19x5", "„Zuzugsjahr“: „19x5“ ist keine Zahl."},
+        {TGaSeite::IndividualI, "Schulbesuchsjahre", "7 or 1=1",
+         "„Schulbesuchsjahre“: „7 or 1=1“ ist keine Zahl."},
+        {TGaSeite::Lernabschnitte, "FehlstundenGrenzwert", "zehn", "„max. Fehlstd.“: „zehn“ ist keine Zahl."},
+        {TGaSeite::IndividualI, "EPJahre", "4", "„EP-Jahre“: „4“ ist nicht wählbar."},
+        {TGaSeite::Schulbesuch, "Entlassdatum", "31.02.2024",
+         "„Entlassdatum (eigene Schule)“: „31.02.2024“ ist kein Datum."},
+    };
+    for (const Fall &f : faelle) {
+        QMap<QString, QString> w{{QLatin1String(f.feld), QLatin1String(f.wert)},
+                                 {QStringLiteral("Schuljahr"), QString::number(sja.at(2))},
+                                 {QStringLiteral("Volljaehrig"), QStringLiteral("+")}};
+        auto q = plan(f.seite, w);
+        EXPECT_EQ(q.Pruefen(), QString::fromUtf8(f.meldung));
+        const auto e = q.Ausfuehren({a}, {});
+        EXPECT_FALSE(e.ok);
+        EXPECT_EQ(e.fehler, QString::fromUtf8(f.meldung));
+    }
+    EXPECT_EQ(schuelerWert(a, QStringLiteral("JahrZuzug")).toInt(), 2001);
+    EXPECT_EQ(schuelerWert(a, QStringLiteral("Volljaehrig")), QString());
+    EXPECT_EQ(anzahl(QStringLiteral("select count(*) from Schueler")), 1);
+}
+
+// The sections page: the term is required; "Meldung BAN" writes 1/0, the other yes/no inputs
+// "+"/"-"; every row of the student in that term changes.
+TEST_P(GruppenAendern, SectionsPage)
+{
+    const int a = schueler(QStringLiteral("Ab"));
+    abschnitt(a, 2, QStringLiteral("07"), 1);
+    auto ohne = plan(TGaSeite::Lernabschnitte, {{QStringLiteral("Wiederholung"), QStringLiteral("+")}});
+    EXPECT_EQ(ohne.Ausfuehren({a}, {}).fehler,
+              QStringLiteral("Angaben zu Schuljahr/Abschnitt unvollständig"));
+    for (const auto &[ban, erwartet] :
+         QList<QPair<QString, int>>{{QStringLiteral("+"), 1}, {QStringLiteral("-"), 0}}) {
+        auto p = plan(TGaSeite::Lernabschnitte, {{QStringLiteral("Schuljahr"), QString::number(sja.at(2))},
+                                                 {QStringLiteral("meldungBAN"), ban},
+                                                 {QStringLiteral("Wiederholung"), QStringLiteral("+")},
+                                                 {QStringLiteral("VersetzungKrz"), QStringLiteral("N")}});
+        ASSERT_TRUE(p.Ausfuehren({a}, {}).ok);
+        EXPECT_EQ(
+            anzahl(QStringLiteral("select count(*) from SchuelerLernabschnittsdaten where Schueler_ID=? and "
+                                  "meldungBAN=? and Wiederholung='+' and VersetzungKrz='N'"),
+                   {a, erwartet}),
+            2);
+    }
+}
+
+// Choosing a term on page I moves the student there: the section is made from the current one
+// and the section columns go to the new term's rows.
+TEST_P(GruppenAendern, TermMoveCreatesSectionAndWritesThere)
+{
+    const int neu = fx->term(2024, 2);
+    sja << neu;
+    const int a = schueler(QStringLiteral("Wechsel"));
+    auto p = plan(TGaSeite::IndividualI, {{QStringLiteral("Schuljahr"), QString::number(neu)},
+                                          {QStringLiteral("Klassenart"), QStringLiteral("GT")}});
+    EXPECT_EQ(p.Fragen(1, false).size(), 1); // same school year: no warning
+    ASSERT_TRUE(p.Ausfuehren({a}, {}).ok);
+    EXPECT_EQ(schuelerWert(a, QStringLiteral("Schuljahresabschnitts_ID")).toInt(), neu);
+    EXPECT_EQ(abschnittWert(a, 3, QStringLiteral("Klassenart")), QStringLiteral("GT"));
+    EXPECT_EQ(abschnittWert(a, 2, QStringLiteral("Klassenart")), QString());
+    EXPECT_EQ(plan(TGaSeite::Vermerke, {}).Fragen(1, false, sja.at(0)).size(), 2); // another school year
+}
+
+// The preview: per column the new value and how many students it changes, the refused ones;
+// nothing is written by it.
+TEST_P(GruppenAendern, PreviewCountsAndWritesNothing)
+{
+    const int a = schueler(QStringLiteral("Pa"));
+    const int b = schueler(QStringLiteral("Pb"));
+    const int c = schueler(QStringLiteral("Pc"));
+    sql(QStringLiteral("update Schueler set Bafoeg='+' where ID=?"), {a});
+    auto p = plan(TGaSeite::IndividualI, {{QStringLiteral("Bafoeg"), QStringLiteral("ja")},
+                                          {QStringLiteral("StaatKrz"), QStringLiteral("000")}});
+    const auto v = p.Vorschau({a, b, c}, [c](qint64 id) { return id != c; });
+    ASSERT_TRUE(v.ok) << v.fehler.toStdString();
+    EXPECT_EQ(v.vorschauText(),
+              (QStringList{QStringLiteral("Staatsangehörigkeit = 000: 2 Schüler"),
+                           QStringLiteral("BAFöG = +: 1 Schüler"),
+                           QStringLiteral("Ohne Berechtigung, nicht geändert: 1 Schüler")}));
+    EXPECT_EQ(schuelerWert(b, QStringLiteral("Bafoeg")), QString());
+    EXPECT_EQ(schuelerWert(a, QStringLiteral("StaatKrz")), QString());
+    const auto e = p.Ausfuehren({a, b, c}, [c](qint64 id) { return id != c; });
+    ASSERT_TRUE(e.ok);
+    EXPECT_EQ(schuelerWert(b, QStringLiteral("Bafoeg")), QStringLiteral("+"));
+    EXPECT_EQ(schuelerWert(c, QStringLiteral("StaatKrz")), QString());
+}
+
+// A failing statement takes back every student's changes and names student and input.
+TEST_P(GruppenAendern, FailureLeavesEveryStudentUnchanged)
+{
+    const int a = schueler(QStringLiteral("Erst"));
+    const int b = schueler(QStringLiteral("Zweit"));
+    sql(QStringLiteral("delete from SchuelerVermerke"));
+    {
+        gruppenfix::TVerweigerung nein(con(), QStringLiteral("SchuelerVermerke"),
+                                       QStringLiteral("Schueler_ID"), b);
+        auto p = plan(TGaSeite::Vermerke, {{QStringLiteral("Vermerkart"), QStringLiteral("4")},
+                                           {QStringLiteral("Bemerkung"), QStringLiteral("Gespräch")}});
+        const auto e = p.Ausfuehren({a, b}, {});
+        EXPECT_FALSE(e.ok);
+        EXPECT_TRUE(e.fehler.startsWith(QStringLiteral("Zweit, Test, Vermerk: "))) << e.fehler.toStdString();
+        EXPECT_EQ(anzahl(QStringLiteral("select count(*) from SchuelerVermerke")), 0);
+    }
+    {
+        gruppenfix::TVerweigerung nein(con(), QStringLiteral("SchuelerMerkmale"),
+                                       QStringLiteral("Schueler_ID"), b);
+        auto p = plan(TGaSeite::IndividualII, {{QStringLiteral("JahrZuzug"), QStringLiteral("2015")},
+                                               {QStringLiteral("Merkmal"), QStringLiteral("LRS")}});
+        EXPECT_FALSE(p.Ausfuehren({a, b}, {}).ok);
+        EXPECT_EQ(schuelerWert(a, QStringLiteral("JahrZuzug")), QString());
+        EXPECT_EQ(anzahl(QStringLiteral("select count(*) from SchuelerMerkmale")), 0);
+    }
+    // Remarks without a failure: inserted again for a student who has one; the right 14 is needed.
+    auto p = plan(TGaSeite::Vermerke, {{QStringLiteral("Vermerkart"), QStringLiteral("4")}});
+    ASSERT_TRUE(p.Ausfuehren({a}, {}).ok);
+    ASSERT_TRUE(p.Ausfuehren({a}, {}).ok);
+    EXPECT_EQ(anzahl(QStringLiteral("select count(*) from SchuelerVermerke where Schueler_ID=?"), {a}), 2);
+    k.darfVermerke = false;
+    EXPECT_FALSE(plan(TGaSeite::Vermerke, {{QStringLiteral("Vermerkart"), QStringLiteral("4")}})
+                     .Ausfuehren({a}, {})
+                     .ok);
+    k.darfVermerke = true;
+    ASSERT_TRUE(plan(TGaSeite::Vermerke, {{QStringLiteral("Vermerkart"), QStringLiteral("4")},
+                                          {QStringLiteral("VermerkartLoeschen"), QStringLiteral("+")}})
+                    .Ausfuehren({a}, {})
+                    .ok);
+    EXPECT_EQ(anzahl(QStringLiteral("select count(*) from SchuelerVermerke where Schueler_ID=?"), {a}), 0);
+}
+
+// Addresses without a chosen one fill only empty columns of each row; with one a row is added.
+// Consents change only existing rows. Refused students are counted on these pages.
+TEST_P(GruppenAendern, AddressRowsAndConsents)
+{
+    const int a = schueler(QStringLiteral("Adr"));
+    const int ohne = schueler(QStringLiteral("Ohne"));
+    const int r1 =
+        fx->insert(QStringLiteral("Schueler_AllgAdr"),
+                   {"Schueler_ID", "Adresse_ID", "Ausbilder", "Sortierung"}, {a, 11, "Frau Alt", 1});
+    const int r2 = fx->insert(QStringLiteral("Schueler_AllgAdr"), {"Schueler_ID", "Adresse_ID", "Sortierung"},
+                              {a, 12, 2});
+    auto p =
+        plan(TGaSeite::Adressen, {{QStringLiteral("Ausbilder"), QStringLiteral("Herr Neu")},
+                                  {QStringLiteral("Praktikum"), QStringLiteral("Ja: Betriebspraktikum")}});
+    const auto e = p.Ausfuehren({a, ohne}, [ohne](qint64 id) { return id != ohne; });
+    ASSERT_TRUE(e.ok) << e.fehler.toStdString();
+    EXPECT_EQ(e.meldungen, QStringList{QStringLiteral("Bei 1 Schülern wurde der Zugriff verweigert")});
+    EXPECT_EQ(wert(QStringLiteral("select Ausbilder from Schueler_AllgAdr where ID=?"), {r1}).toString(),
+              QStringLiteral("Frau Alt"));
+    EXPECT_EQ(wert(QStringLiteral("select Ausbilder from Schueler_AllgAdr where ID=?"), {r2}).toString(),
+              QStringLiteral("Herr Neu"));
+    EXPECT_EQ(anzahl(QStringLiteral("select count(*) from Schueler_AllgAdr where Praktikum='B'")), 2);
+    auto neu = plan(TGaSeite::Adressen, {{QStringLiteral("Adresse_ID"), QStringLiteral("13")}});
+    ASSERT_TRUE(neu.Ausfuehren({a}, {}).ok);
+    EXPECT_EQ(
+        anzahl(QStringLiteral("select count(*) from Schueler_AllgAdr where Schueler_ID=? and Adresse_ID=13"),
+               {a}),
+        1);
+
+    sql(QStringLiteral("insert into SchuelerDatenschutz (Schueler_ID, Datenschutz_ID, Status, Abgefragt) "
+                       "values (?,?,?,?)"),
+        {a, 5, "-", 0});
+    auto d = plan(TGaSeite::Datenschutz, {{QStringLiteral("Zustimmung.5"), QStringLiteral("1")},
+                                          {QStringLiteral("Abgefragt.5"), QStringLiteral("1")}});
+    ASSERT_TRUE(d.Ausfuehren({a, ohne}, {}).ok);
+    EXPECT_EQ(anzahl(QStringLiteral(
+                         "select count(*) from SchuelerDatenschutz where Schueler_ID=? and Status='+' and "
+                         "Abgefragt=1"),
+                     {a}),
+              1);
+    EXPECT_EQ(anzahl(QStringLiteral("select count(*) from SchuelerDatenschutz where Schueler_ID=?"), {ohne}),
+              0);
+}
+
+TEST_P(GruppenAendern, QuestionsBySelectionSize)
+{
+    auto p = plan(TGaSeite::IndividualI, {{QStringLiteral("Loeschmarkierung"), QStringLiteral("+")}});
+    EXPECT_EQ(p.Fragen(35, true),
+              (QStringList{
+                  QStringLiteral("Daten bei den markierten Schülern (35) ändern?"),
+                  QStringLiteral("Wirklich bei allen ausgewählten Schülern die Löschmarkierung setzen?")}));
+    EXPECT_EQ(p.Fragen(36, false).size(), 3);
+    EXPECT_EQ(p.Fragen(36, false).at(1),
+              QStringLiteral("Die Änderungen betreffen 36 Schüler. Wollen Sie das wirklich tun?"));
+}
+
+// The window: its inputs, the questions and the preview through the program's message box, the
+// run over the engine's selection, and the reset afterwards.
+TEST_P(GruppenAendern, WindowAppliesTheActivePage)
+{
+    const int a = schueler(QStringLiteral("Fa"));
+    const int b = schueler(QStringLiteral("Fb"));
+    groups::TGruppenAktion engine;
+    TBenutzerRechte r;
+    r.Angemeldet = true;
+    r.IstAdmin = true;
+    engine.benutzerRechte = [r] { return r; };
+    engine.listenQuelle = [this, a, b] {
+        groups::TListenAbfrage q;
+        q.connection = &con();
+        q.sql = SchuelerListeBasisSQL() + QStringLiteral(" AND Schueler.ID IN (%1,%2)").arg(a).arg(b);
+        return q;
+    };
+    engine.ListeFuellen();
+    ASSERT_EQ(engine.SchuelerListe().size(), 2);
+    QStringList texte;
+    const auto vorher = ui::setModalAnswerer([&](const ui::ModalRequest &req) -> QVariant {
+        if (auto *box = qobject_cast<TMtnFrmMsgDialog *>(req.dialog)) {
+            texte << box->Msg();
+            return int(ui::mrYes);
+        }
+        return int(ui::mrCancel);
+    });
+    groups::TFrm_GruppenAendern f(&engine);
+    f.resize(900, 700);
+    f.FormShow();
+    f.SeiteWaehlen(TGaSeite::IndividualI);
+    ASSERT_TRUE(f.EingabeSetzen(TGaSeite::IndividualI, QStringLiteral("Volljaehrig"), QStringLiteral("+")));
+    ASSERT_TRUE(f.EingabeSetzen(TGaSeite::IndividualI, QStringLiteral("Status"), QStringLiteral("3")));
+    EXPECT_EQ(f.Werte(TGaSeite::IndividualI),
+              (QMap<QString, QString>{{QStringLiteral("Status"), QStringLiteral("3")},
+                                      {QStringLiteral("Volljaehrig"), QStringLiteral("+")}}));
+    const QString bilder = qEnvironmentVariable("TESSIL_SCREENSHOTS");
+    if (!bilder.isEmpty()) {
+        QDir().mkpath(bilder);
+        for (int i = 0; i < f.Kartei->count(); ++i) {
+            f.Kartei->setCurrentIndex(i);
+            f.grab().save(QStringLiteral("%1/gruppenaendern-%2.png").arg(bilder).arg(i + 1));
+        }
+        f.SeiteWaehlen(TGaSeite::IndividualI);
+    }
+    // As in the group window: the page control lives in another parent.
+    QWidget gruppenfenster;
+    f.Kartei->setParent(&gruppenfenster);
+    f.btnGoClick();
+    ui::setModalAnswerer(vorher);
+    ASSERT_TRUE(f.LetztesErgebnis().ok) << f.LetztesErgebnis().fehler.toStdString();
+    ASSERT_EQ(texte.size(), 2);
+    EXPECT_EQ(texte.at(0), QStringLiteral("Daten bei allen Schülern der Auswahl (2) ändern?"));
+    EXPECT_TRUE(texte.at(1).contains(QStringLiteral("Volljährig = +: 2 Schüler")))
+        << texte.at(1).toStdString();
+    EXPECT_EQ(schuelerWert(a, QStringLiteral("Status")).toInt(), 3);
+    EXPECT_EQ(schuelerWert(b, QStringLiteral("Volljaehrig")), QStringLiteral("+"));
+    EXPECT_TRUE(f.Werte(TGaSeite::IndividualI).isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Datenbanken, GruppenAendern,
+                         testing::Values(dbtest::Backend::SQLite, dbtest::Backend::MariaDB),
+                         dbtest::backendName);
+
+} // namespace
