@@ -192,10 +192,10 @@ void TFrm_AbteilungenBearbeiten::lehrerLesen()
     if (!m_lehrer)
         m_lehrer = std::make_unique<db::Query>(q->connection());
     m_lehrer->close();
+    // Fixed texts of the program, no outside values.
     m_lehrer->setSql(
-        QStringLiteral("select ID, Kuerzel, Nachname, Vorname from K_Lehrer where Sichtbar=? and "
-                       "PersonTyp=? order by Nachname, Vorname"));
-    m_lehrer->setPositionalParams({QStringLiteral("+"), QStringLiteral("LEHRKRAFT")});
+        QStringLiteral("select ID, Kuerzel, Nachname, Vorname from K_Lehrer where Sichtbar='+' and "
+                       "PersonTyp='LEHRKRAFT' order by Nachname, Vorname"));
     if (!m_lehrer->open())
         meldeFehler(m_lehrer->lastError());
 }

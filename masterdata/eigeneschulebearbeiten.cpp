@@ -626,6 +626,9 @@ bool TFrm_EigeneSchule::LogoLoeschen()
     db::Field *id = s ? s->findField(QStringLiteral("ID")) : nullptr;
     if (!c || !id || SchuleNurLesen())
         return false;
+    if (util::MessageDialog(QStringLiteral("Logo löschen?"), util::mtConfirmation, util::mbYesNo) !=
+        util::mrYes)
+        return false;
     QString fehler;
     if (!::LogoLoeschen(*c, id->value().toInt(), fehler)) {
         util::MessageDialog(fehler, util::mtError, util::mbOK);

@@ -212,7 +212,9 @@ bool LogoSpeichern(db::Connection &con, int schulId, const QString &wert, QStrin
 
 bool LogoLoeschen(db::Connection &con, int schulId, QString &fehler)
 {
-    if (!con.execute(QStringLiteral("delete from EigeneSchule_Logo where EigeneSchule_ID=?"), {schulId})) {
+    // Only the logo: the row keeps its other picture.
+    if (!con.execute(QStringLiteral("update EigeneSchule_Logo set LogoBase64=null where EigeneSchule_ID=?"),
+                     {schulId})) {
         fehler = con.lastErrorText();
         return false;
     }

@@ -178,7 +178,15 @@ protected:
 
 TEST_P(AbteilungenBearbeitenTest, SectionChoiceShowsItsDepartmentsAndClasses)
 {
+    exec(QStringLiteral("delete from K_Lehrer"));
+    exec(QStringLiteral("insert into K_Lehrer (ID, Kuerzel, Nachname, Vorname, Sichtbar, PersonTyp) values "
+                        "(1, 'MUE', 'Müller', 'Eva', '+', 'LEHRKRAFT'), (2, 'ALT', 'Alt', 'Otto', '-', 'LEHRKRAFT'), "
+                        "(3, 'SEK', 'Sekretär', 'Sam', '+', 'VERWALTUNG')"));
     zeigen();
+    // Only visible teaching staff head a department.
+    const int leiter = editor->grdAbteilungen->dataset()->fieldIndex(QStringLiteral("AbteilungsLeiter_ID"));
+    EXPECT_EQ(editor->grdAbteilungen->valueList(leiter),
+              (DataGrid::ValueList{{QStringLiteral("1"), QStringLiteral("Müller, Eva")}}));
     EXPECT_EQ(editor->Abschnitt(), akt);
     EXPECT_EQ(editor->lcbxAbschnitt->itemText(0), QStringLiteral("2026/27.1")); // newest first
     EXPECT_EQ(abteilungen(), (QStringList{"Mittelstufe", "Unterstufe"}));

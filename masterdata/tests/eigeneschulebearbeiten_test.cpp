@@ -308,9 +308,17 @@ TEST_P(EigeneSchuleTest, LogoStoredShownReplacedAndRefused)
     EXPECT_EQ(wert(QStringLiteral("select LogoBase64 from EigeneSchule_Logo")).toString(),
               QString::fromUtf8(kSvg));
 
+    antworten = {util::mrNo};
     EXPECT_TRUE(editor->AktionAusfuehren(QStringLiteral("Act_Schulverwaltung_LogoLoeschen")));
-    EXPECT_EQ(logos(), 0);
+    EXPECT_TRUE(logoLoeschenSichtbar);
+    antworten = {util::mrYes};
+    EXPECT_TRUE(editor->AktionAusfuehren(QStringLiteral("Act_Schulverwaltung_LogoLoeschen")));
+    EXPECT_EQ(meldungen.back().text, QStringLiteral("Logo löschen?"));
+    // The row stays with its other picture; the logo is gone.
+    EXPECT_EQ(logos(), 1);
+    EXPECT_TRUE(wert(QStringLiteral("select LogoBase64 from EigeneSchule_Logo")).isNull());
     EXPECT_FALSE(logoLoeschenSichtbar);
+    EXPECT_FALSE(editor->imgLogo->isVisibleTo(editor.get()));
 }
 
 TEST_P(EigeneSchuleTest, ManagementPanelNeedsFunctionAndTeacher)
