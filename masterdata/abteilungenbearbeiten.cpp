@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QComboBox>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QLabel>
 #include <QToolBar>
 #include <QVBoxLayout>
@@ -95,6 +96,12 @@ TFrm_AbteilungenBearbeiten::TFrm_AbteilungenBearbeiten(QWidget *parent)
     pl->addWidget(grdKlassen);
     grdAbteilungen->setRowDetailPanel(panel);
     grdAbteilungen->OnRowDetailPanelShow = [this](int) { return grdAbteilungenRowDetailPanelShow(); };
+    // Only visible teaching staff are offered as head.
+    grdAbteilungen->OnOpenDropDown = [this](int, int column, DataGrid::ValueList &werte) {
+        db::Field *f = grdAbteilungen->fieldForColumn(column);
+        if (f && f->fieldName().compare(QLatin1String("AbteilungsLeiter_ID"), Qt::CaseInsensitive) == 0)
+            werte = LeiterAngeboten();
+    };
     grdAbteilungen->OnRowDetailPanelHide = [this](int) { return grdAbteilungenRowDetailPanelHide(); };
 
     connect(actKlasseNeu, &QAction::triggered, this, [this] {
@@ -193,9 +200,10 @@ void TFrm_AbteilungenBearbeiten::lehrerLesen()
         m_lehrer = std::make_unique<db::Query>(q->connection());
     m_lehrer->close();
     // Fixed texts of the program, no outside values.
+    // Every teacher, so that a head who left still shows by name; the drop-down offers fewer.
     m_lehrer->setSql(
-        QStringLiteral("select ID, Kuerzel, Nachname, Vorname from K_Lehrer where Sichtbar='+' and "
-                       "PersonTyp='LEHRKRAFT' order by Nachname, Vorname"));
+        QStringLiteral("select ID, Kuerzel, Nachname, Vorname, Sichtbar, PersonTyp from K_Lehrer "
+                       "order by Nachname, Vorname"));
     if (!m_lehrer->open())
         meldeFehler(m_lehrer->lastError());
 }
@@ -258,27 +266,42 @@ void TFrm_AbteilungenBearbeiten::spaltenAufbauen()
     if (!q)
         return;
     QSet<int> gezeigt;
+    QHeaderView *h = grdAbteilungen->horizontalHeader();
+    int ziel = 0;
     for (const AbtSpalte &s : kAbtSpalten) {
         const QString name = QLatin1String(s.feld);
         const int c = q->fieldIndex(name);
         if (c < 0)
             continue;
         grdAbteilungen->setColumnTitle(name, QString::fromUtf8(s.titel));
+        h->moveSection(h->visualIndex(c), ziel++);
         gezeigt.insert(c);
     }
     for (int c = 0; c < q->fieldCount(); ++c)
         grdAbteilungen->setColumnHidden(c, !gezeigt.contains(c));
+    grdAbteilungen->setValueList(QStringLiteral("AbteilungsLeiter_ID"), lehrerListe(false));
+}
+
+DataGrid::ValueList TFrm_AbteilungenBearbeiten::lehrerListe(bool nurLehrkraefte) const
+{
     DataGrid::ValueList lehrer;
-    if (m_lehrer && m_lehrer->isActive()) {
-        const int id = m_lehrer->fieldIndex(QStringLiteral("ID"));
-        const int nn = m_lehrer->fieldIndex(QStringLiteral("Nachname"));
-        const int vn = m_lehrer->fieldIndex(QStringLiteral("Vorname"));
-        for (int r = 0; r < m_lehrer->recordCount(); ++r)
-            lehrer.append({m_lehrer->rowValue(r, id).toString(), m_lehrer->rowValue(r, nn).toString() +
-                                                                     QStringLiteral(", ") +
-                                                                     m_lehrer->rowValue(r, vn).toString()});
+    if (!m_lehrer || !m_lehrer->isActive())
+        return lehrer;
+    const auto wert = [this](int r, const char *feld) {
+        return m_lehrer->rowValue(r, m_lehrer->fieldIndex(QLatin1String(feld))).toString();
+    };
+    for (int r = 0; r < m_lehrer->recordCount(); ++r) {
+        if (nurLehrkraefte &&
+            (wert(r, "Sichtbar") != QLatin1String("+") || wert(r, "PersonTyp") != QLatin1String("LEHRKRAFT")))
+            continue;
+        lehrer.append({wert(r, "ID"), wert(r, "Nachname") + QStringLiteral(", ") + wert(r, "Vorname")});
     }
-    grdAbteilungen->setValueList(QStringLiteral("AbteilungsLeiter_ID"), lehrer);
+    return lehrer;
+}
+
+DataGrid::ValueList TFrm_AbteilungenBearbeiten::LeiterAngeboten() const
+{
+    return lehrerListe(true);
 }
 
 QList<QPair<int, QString>> TFrm_AbteilungenBearbeiten::KlassenAngeboten() const

@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "masterdata/stammdateneditor.h"
+#include "ui/datagrid.h"
 
 class QComboBox;
 class QToolBar;
@@ -49,6 +50,8 @@ public:
     bool grdAbteilungenRowDetailPanelShow();
     bool grdAbteilungenRowDetailPanelHide();
 
+    // The heads offered in the drop-down: visible teaching staff.
+    DataGrid::ValueList LeiterAngeboten() const;
     // The classes offered to the department now (ID, name), in the class list's order.
     QList<QPair<int, QString>> KlassenAngeboten() const;
 
@@ -67,6 +70,7 @@ private:
     TAbteilung_Klassen *klassenListe() const;
     void abschnitteLesen();
     void lehrerLesen();
+    DataGrid::ValueList lehrerListe(bool nurLehrkraefte) const;
     void spaltenAufbauen();
     void klassenSpaltenAufbauen();
     void klassenFiltern(int sjaId, bool nurSichtbare);

@@ -726,9 +726,11 @@ void TFrm_EigeneSchule::FormClose()
     m_quelle->setDataset(nullptr);
     for (DataGrid *g : {grdSchulformen, grdMerkmale, grdTeilstandorte, grdSchulleitung})
         g->setDataset(nullptr);
-    if (SchulgliederungObj && SchulgliederungObj->Datenquelle() &&
-        SchulgliederungObj->Datenquelle()->isActive())
-        SchulgliederungObj->Lese_Alle_Daten();
+    // The program's branch list sees a default branch added here.
+    if (db::Query *g = SchulgliederungObj ? SchulgliederungObj->Datenquelle() : nullptr; g && g->isActive()) {
+        g->close();
+        g->open();
+    }
 }
 
 bool TFrm_EigeneSchule::AktionAusfuehren(const QString &aktion)

@@ -131,6 +131,13 @@ void TFrm_FachKlasseSuchen::FormShow()
                                     : n == QLatin1String("fks_ap") || n == QLatin1String("bezeichnung");
             grd->setColumnHidden(c, !zeigen);
         }
+    if (m_katalog && m_bkIndex >= 0) {
+        // Key before name.
+        QHeaderView *h = grd->horizontalHeader();
+        const int c = m_katalog->fieldIndex(QStringLiteral("fks_ap"));
+        if (c >= 0)
+            h->moveSection(h->visualIndex(c), 0);
+    }
     grd->setColumnTitle(QStringLiteral("fks_ap"), QStringLiteral("Schlüssel"));
     grd->setColumnTitle(QStringLiteral("bezeichnung"), QStringLiteral("Bezeichnung"));
     btnOK->setEnabled(false);
@@ -149,6 +156,7 @@ void TFrm_FachKlasseSuchen::actStArtExecute()
     if (!filter.isEmpty() && m_katalog->setFilter(filter))
         m_katalog->setFiltered(true);
     m_katalog->first();
+    grd->resizeColumnsToContents();
     btnOK->setEnabled(m_katalog->recordCount() > 0);
 }
 

@@ -185,9 +185,15 @@ TFrm_Stundentafel::TFrm_Stundentafel(QWidget *parent)
         if (!f || f->fieldName().compare(QLatin1String("Fach_ID"), Qt::CaseInsensitive) != 0 ||
             !m_faecherListe)
             return;
+        // The subject's colour is that of its subject group.
         const QVariant fach = grdFaecher->dataset()->rowValue(row, column);
+        const QVariant gruppe =
+            m_faecherListe->lookup(QStringLiteral("ID"), fach, QStringLiteral("Zeugnisdatenquelle_ID"));
+        db::MemTable *gruppen = rest::DM_REST ? rest::DM_REST->mtblFachgruppen : nullptr;
         const int farbe =
-            m_faecherListe->lookup(QStringLiteral("ID"), fach, QStringLiteral("FaecherFarbe")).toInt();
+            gruppen && gruppen->isActive() && !gruppe.isNull()
+                ? gruppen->lookup(QStringLiteral("id"), gruppe, QStringLiteral("fg_farbe")).toInt()
+                : 0;
         if (farbe > 0)
             option.backgroundBrush = QColor(farbe & 0xff, (farbe >> 8) & 0xff, (farbe >> 16) & 0xff);
     };
@@ -270,8 +276,9 @@ void TFrm_Stundentafel::listenLesen()
     lesen(m_fachklassen,
           QStringLiteral("select ID, FKS, AP, Bezeichnung, BKIndexTyp from EigeneSchule_Fachklassen "
                          "order by Sortierung, FKS, AP"));
-    lesen(m_faecherListe, QStringLiteral("select ID, FachKrz, Sortierung, SortierungS2, FaecherFarbe from "
-                                         "EigeneSchule_Faecher order by FachKrz"));
+    lesen(m_faecherListe,
+          QStringLiteral("select ID, FachKrz, Sortierung, SortierungS2, Zeugnisdatenquelle_ID from "
+                         "EigeneSchule_Faecher order by FachKrz"));
 }
 
 void TFrm_Stundentafel::FormShow()

@@ -179,14 +179,16 @@ protected:
 TEST_P(AbteilungenBearbeitenTest, SectionChoiceShowsItsDepartmentsAndClasses)
 {
     exec(QStringLiteral("delete from K_Lehrer"));
-    exec(QStringLiteral("insert into K_Lehrer (ID, Kuerzel, Nachname, Vorname, Sichtbar, PersonTyp) values "
-                        "(1, 'MUE', 'Müller', 'Eva', '+', 'LEHRKRAFT'), (2, 'ALT', 'Alt', 'Otto', '-', 'LEHRKRAFT'), "
-                        "(3, 'SEK', 'Sekretär', 'Sam', '+', 'VERWALTUNG')"));
+    exec(QStringLiteral(
+        "insert into K_Lehrer (ID, Kuerzel, Nachname, Vorname, Sichtbar, PersonTyp) values "
+        "(1, 'MUE', 'Müller', 'Eva', '+', 'LEHRKRAFT'), (2, 'ALT', 'Alt', 'Otto', '-', 'LEHRKRAFT'), "
+        "(3, 'SEK', 'Sekretär', 'Sam', '+', 'VERWALTUNG')"));
     zeigen();
-    // Only visible teaching staff head a department.
-    const int leiter = editor->grdAbteilungen->dataset()->fieldIndex(QStringLiteral("AbteilungsLeiter_ID"));
-    EXPECT_EQ(editor->grdAbteilungen->valueList(leiter),
+    // Only visible teaching staff are offered as head; every teacher shows by name.
+    EXPECT_EQ(editor->LeiterAngeboten(),
               (DataGrid::ValueList{{QStringLiteral("1"), QStringLiteral("Müller, Eva")}}));
+    const int leiter = editor->grdAbteilungen->dataset()->fieldIndex(QStringLiteral("AbteilungsLeiter_ID"));
+    EXPECT_EQ(editor->grdAbteilungen->valueList(leiter).size(), 3);
     EXPECT_EQ(editor->Abschnitt(), akt);
     EXPECT_EQ(editor->lcbxAbschnitt->itemText(0), QStringLiteral("2026/27.1")); // newest first
     EXPECT_EQ(abteilungen(), (QStringList{"Mittelstufe", "Unterstufe"}));
