@@ -399,7 +399,7 @@ void TFrm_EigeneSchule::FormShow()
     if (db::MemTable *fkt = rest::DM_REST ? rest::DM_REST->mtblLeitungsfunktionen : nullptr;
         fkt && fkt->isActive()) {
         const int id = fkt->fieldIndex(QStringLiteral("id"));
-        const int text = fkt->fieldIndex(QStringLiteral("bezeichnung"));
+        const int text = fkt->fieldIndex(QStringLiteral("text"));
         DataGrid::ValueList funktionen;
         for (int r = 0; id >= 0 && text >= 0 && r < fkt->recordCount(); ++r)
             funktionen.append({fkt->rowValue(r, id).toString(), fkt->rowValue(r, text).toString()});
@@ -664,7 +664,7 @@ bool TFrm_EigeneSchule::grdSchulleitungRowDetailPanelShow()
     db::Field *lehrer = q->findField(QStringLiteral("LehrerID"));
     if (!fkt || !lehrer || fkt->isNull() || lehrer->isNull()) {
         util::MessageDialog(QStringLiteral("Bitte tragen Sie eine Funktion und eine Lehrkraft ein"),
-                            util::mtInformation, util::mbOK);
+                            util::mtError, util::mbOK);
         return false;
     }
     return ausstehendSpeichern(q);

@@ -11,6 +11,8 @@
 #include <QTemporaryDir>
 
 #include "core/db/field.h"
+#include "core/db/memtable.h"
+#include "core/rest/dmrest.h"
 #include "katalogtestsupport.h"
 #include "masterdata/eigeneschulebearbeiten.h"
 #include "masterdata/eigeneschuleregeln.h"
@@ -168,6 +170,8 @@ protected:
     void TearDown() override
     {
         editor.reset();
+        if (rest::DM_REST)
+            rest::FreeDM_REST();
         ui::setModalAnswerer({});
         KatalogTest::TearDown();
     }
@@ -324,7 +328,14 @@ TEST_P(EigeneSchuleTest, LogoStoredShownReplacedAndRefused)
 TEST_P(EigeneSchuleTest, ManagementPanelNeedsFunctionAndTeacher)
 {
     exec(QStringLiteral("insert into Schulleitung (ID, LeitungsfunktionID, LehrerID) values (1, 1, NULL)"));
+    rest::CreateDM_REST();
+    ASSERT_TRUE(rest::DM_REST->mtblLeitungsfunktionen->loadRows(
+        {{QVariant(), QVariant(), 1, "1", "SL", "Schulleiter/-in", QVariant(), QVariant()}}));
     zeigen(QStringLiteral("GY"));
+    // The function shows by the server's name.
+    const int fkt = editor->grdSchulleitung->dataset()->fieldIndex(QStringLiteral("LeitungsfunktionID"));
+    EXPECT_EQ(editor->grdSchulleitung->valueList(fkt),
+              (DataGrid::ValueList{{QStringLiteral("1"), QStringLiteral("Schulleiter/-in")}}));
     EXPECT_FALSE(editor->grdSchulleitung->showRowDetailPanel());
     ASSERT_EQ(meldungen.size(), 1u);
     EXPECT_EQ(meldungen[0].text, QStringLiteral("Bitte tragen Sie eine Funktion und eine Lehrkraft ein"));
