@@ -3,6 +3,7 @@
 // all or nothing, "Neu sortieren", the standard timetables of a primary school, and the export.
 
 #include <QTemporaryDir>
+#include <QToolBar>
 
 #include "core/db/field.h"
 #include "editortestsupport.h"
@@ -407,6 +408,34 @@ TEST_P(StundentafelTest, VocationalClassNeedsABranchAndNamesTheTimetable)
     // Stored without the trailing blank the cut left.
     EXPECT_EQ(wert(QStringLiteral("select Bezeichnung from Stundentafel where ID=20")).toString(),
               lang.left(50).trimmed());
+}
+
+TEST_P(StundentafelTest, ReadOnlyUserChangesNothing)
+{
+    eigeneSchule(QStringLiteral("G"));
+    jahrgang(11, "01", 10);
+    tafel(10, "Vorlage", 11);
+    tafel(20, "Ziel", 0);
+    fach(1, "D", "D", 10);
+    tafelFach(1, 10, 1, 4);
+    TStundentafel *t = objekte();
+    t->setNURLesen(true);
+    editor = std::make_unique<TFrm_Stundentafel>();
+    editor->setListe(t);
+    editor->FormShow();
+    EXPECT_TRUE(editor->grdStundentafel->isReadOnly());
+    EXPECT_TRUE(editor->grdFaecher->isReadOnly());
+    EXPECT_FALSE(editor->navFaecher->isEnabled());
+    EXPECT_FALSE(editor->btnStandard->isEnabled());
+    dlgAntworten = {ui::mrYes};
+    editor->StandardStundentafelnAnlegen();
+    EXPECT_TRUE(dialoge.isEmpty()) << dialoge.join(u'|').toStdString();
+    ASSERT_TRUE(t->Datenquelle()->locate(QStringLiteral("ID"), 10));
+    editor->mniFaecherKopierenClick();
+    ASSERT_TRUE(t->Datenquelle()->locate(QStringLiteral("ID"), 20));
+    editor->mniFaecherEinfuegenClick();
+    EXPECT_TRUE(tafelFaecher(20).isEmpty());
+    EXPECT_EQ(anzahl(QStringLiteral("Stundentafel")), 2);
 }
 
 KATALOG_BACKENDS(StundentafelTest);
