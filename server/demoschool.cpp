@@ -37,6 +37,7 @@
 #include "server/demo/schuelerseitendemo.h"
 #include "server/demo/stammdateneditordemo.h"
 #include "server/demo/stammdateneditordemo_c.h"
+#include "server/demo/stammdateneditordemo_b.h"
 #include "server/password.h"
 #include "server/schema/ddlgenerator.h"
 #include "server/schema/schemadescription.h"
@@ -378,6 +379,7 @@ public:
         demo::writeReportData(m_c);
         demo::writeMasterDataEditorData(m_c);
         demo::writeSubjectEditorData(m_c);
+        demo::writeSchoolOrganisationEditorData(m_c, m_opt.schoolForm);
         demo::writeMailData(m_c, accounts);
         demo::writeRetentionData(m_c, m_currentTerm);
     }

@@ -183,7 +183,7 @@ protected:
                                   [](const TModusKontext &k) -> std::unique_ptr<TModusFormular> {
                                       return std::make_unique<DummyForm>(k);
                                   });
-        // The real grade-level and class editors stay out: these tests see their modes without a form.
+        // The real master-data editors stay out: these tests see their modes without a form.
         for (const char *art : kOhneFormular) {
             ohneFormularVorher.push_back(ModusFormularFabrik(QString::fromLatin1(art)));
             ModusFormularAbmelden(QString::fromLatin1(art));
@@ -226,7 +226,8 @@ protected:
     TModusFormularFabrik basisListeVorher;
     TModusFormularFabrik zeugnisVorher;
     static constexpr const char *kOhneFormular[] = {"TFrm_JahrgaengeBearbeiten", "TFrm_KlassenBearbeiten",
-                                                    "TFrm_AbiFachEinstellungen"};
+                                                    "TFrm_AbiFachEinstellungen", "TFrm_AbteilungenBearbeiten",
+                                                    "TFrm_Stundentafel", "Tfrm_Fachklassen_Bearbeiten"};
     std::vector<TModusFormularFabrik> ohneFormularVorher;
     TModusFormularFabrik gruppenVorher;
     TModusFormularFabrik faecherVorher;
