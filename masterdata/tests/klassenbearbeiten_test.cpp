@@ -5,9 +5,11 @@
 
 #include <QCheckBox>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTemporaryDir>
 
 #include "core/db/field.h"
+#include "core/db/memtable.h"
 #include "core/rest/dmrest.h"
 #include "core/tableobjects/katalogklassen.h"
 #include "editortestsupport.h"
