@@ -33,6 +33,7 @@
 #include "server/demo/schoolforms.h"
 #include "server/demo/schuelerdetails.h"
 #include "server/demo/schuelerseitendemo.h"
+#include "server/demo/floskeldemo.h"
 #include "server/demo/stammdateneditordemo.h"
 #include "server/password.h"
 #include "server/schema/ddlgenerator.h"
@@ -373,6 +374,7 @@ public:
         demo::writeUserAdminGroups(m_c);
         demo::writeReportData(m_c);
         demo::writeMasterDataEditorData(m_c);
+        demo::writePhraseData(m_c, m_opt.schoolForm);
         demo::writeMailData(m_c, accounts);
     }
 
