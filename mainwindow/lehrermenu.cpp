@@ -75,6 +75,8 @@ TLehrerAnsicht::TLehrerAnsicht(QMainWindow &fenster) : QWidget(&fenster), m_fens
     aktion(QStringLiteral("Suchen"), QStringLiteral("Act_Lehrer_Suchen"), [this] { m_editor->Search(); });
     aktion(QStringLiteral("Stunden-Zusammenfassung"), QStringLiteral("Act_Lehrer_Stunden"),
            [this] { m_editor->RecalculateHours(); });
+    aktion(QStringLiteral("Importieren..."), QStringLiteral("Act_Lehrer_DatenImportieren"),
+           [this] { m_editor->ImpOrtData(); });
     aktion(QStringLiteral("Exportieren"), QStringLiteral("Act_Lehrer_Export"),
            [this] { m_editor->ExpOrtData(); });
     m_werkzeuge->addSeparator();

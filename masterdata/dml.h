@@ -10,6 +10,7 @@
 #include <QHash>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 #include <functional>
 #include <utility>
@@ -74,6 +75,18 @@ public:
     // Weekly lessons in the school's lesson length of hours in 45-minute units, rounded once
     // (a length of 0 or 45 minutes takes the hours as they are).
     static int Unterrichtseinheiten(double wstd, int dauerMinuten);
+    // "UVD.TXT", the teaching distribution of the school statistics, of the current term into the
+    // folder: one line per class subject and per course with students of every teacher in the list
+    // with Statistik and Sichtbar "+". Nothing is written when a value would break a line (a quote,
+    // ";" or line break in a key, or a character Windows-1252 lacks): false with UVDFehler naming
+    // the teacher. Lines whose class or subject is unknown are skipped and listed in UVDHinweise.
+    bool UVDExpOrt(const QString &ordner);
+    QString UVDFehler;
+    QStringList UVDHinweise;
+    // Extra-teacher teaching counts (the school option "TeamTeaching" unless 0 or 1).
+    int UVDTeamTeaching = -1;
+    // One step per teacher of the list.
+    std::function<void(int position, int anzahl)> OnUVDFortschritt;
     // The teacher's initial password of the grade module: only for a user with right 92, empty
     // otherwise and when there is none.
     QString InitialkennwortZVQ(qint64 lehrerId);

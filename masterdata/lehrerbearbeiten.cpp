@@ -31,6 +31,7 @@
 #include "masterdata/dmsdb.h"
 #include "masterdata/lehrer.h"
 #include "masterdata/lehrerbearbeitenfelder.h"
+#include "masterdata/lehrerimportdialog.h"
 #include "masterdata/lehrerunterricht.h"
 #include "masterdata/statistikfehler.h"
 #include "signin/settings.h"
@@ -601,6 +602,31 @@ void TFrm_LehrerBearbeiten::Search()
     m_logik.suchen(cbSortierung->currentIndex(), cbSortierung->currentText());
 }
 
+void TFrm_LehrerBearbeiten::ImpOrtData()
+{
+    if (!m_dml || !m_logik.rechte().stunden) {
+        util::MessageDialog(QStringLiteral("Sie haben nicht das Recht, Lehrerdaten zu importieren."),
+                            util::mtError, util::mbOK);
+        return;
+    }
+    aenderungenPosten();
+    TFrm_LehrerImpOrt dlg(m_dml->connection(), this);
+    if (TessilSettings && TessilSettings->Schulnr() > 0)
+        dlg.StammschulNr = QString::number(TessilSettings->Schulnr());
+    if (ui::execModal(&dlg) != QDialog::Accepted)
+        return;
+    if (m_liste)
+        if (db::Query *q = m_logik.lehrer()) {
+            q->close();
+            m_liste->Filtern(cbxSichtbar->isChecked(), false);
+            if (!q->isActive())
+                m_liste->Lese_Alle_Daten();
+        }
+    if (DM1 && DM1->qryAlleLehrer && DM1->qryAlleLehrer->isActive())
+        DM1->qryAlleLehrer->refresh();
+    alleStundenBerechnen();
+}
+
 void TFrm_LehrerBearbeiten::ExpOrtData()
 {
     const QString datei = ui::ExportDataGridToExcelViewer(grdLehrer, QStringLiteral("0.000"),
@@ -621,6 +647,12 @@ void TFrm_LehrerBearbeiten::btnNeuBerechnenClick()
 
 void TFrm_LehrerBearbeiten::RecalculateHours()
 {
+    if (alleStundenBerechnen() >= 0)
+        util::MessageDialog(QStringLiteral("Fertig"), util::mtInformation, util::mbOK);
+}
+
+int TFrm_LehrerBearbeiten::alleStundenBerechnen()
+{
     if (Fortschritt) {
         Fortschritt->setMaximum(m_logik.lehrer() ? m_logik.lehrer()->recordCount() : 0);
         Fortschritt->setValue(0);
@@ -638,8 +670,7 @@ void TFrm_LehrerBearbeiten::RecalculateHours()
         Fortschritt->hide();
         Fortschritt->reset();
     }
-    if (n >= 0)
-        util::MessageDialog(QStringLiteral("Fertig"), util::mtInformation, util::mbOK);
+    return n;
 }
 
 void TFrm_LehrerBearbeiten::btnUnterrichtZeigenClick()

@@ -51,6 +51,9 @@ public:
     // The session's objects are gone already: the editor goes without touching them.
     void Loslassen() { m_geschlossen = true; }
 
+    // The import of "Lehrer.txt" (right 95); after OK the list is read again and every teacher's
+    // hour sums of the current term are recomputed.
+    void ImpOrtData();
     void ExpOrtData();
     void Search();
     void RecalculateHours();
@@ -135,6 +138,7 @@ private:
     void lehrerGeaendert();
     void abschnittAnzeigen();
     void aenderungenPosten();
+    int alleStundenBerechnen();
     void werteListenFuellen();
     void pmLehrerAufbauen();
     void pmLehrerRechte();

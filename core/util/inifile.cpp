@@ -4,9 +4,9 @@
 #include <QRegularExpression>
 #include <QSaveFile>
 #include <QStringDecoder>
-#include <QStringEncoder>
-#include <QTextCodec>
 #include <limits>
+
+#include "core/util/ansitextfile.h"
 
 namespace util {
 
@@ -27,10 +27,38 @@ struct Section
     QList<Line> lines;
 };
 
-QTextCodec *windows1252()
+TextEncoding textEncoding(IniFile::Encoding e)
 {
-    static QTextCodec *codec = QTextCodec::codecForName("Windows-1252");
-    return codec;
+    switch (e) {
+    case IniFile::Encoding::Utf8:
+        return TextEncoding::Utf8;
+    case IniFile::Encoding::Utf8Bom:
+        return TextEncoding::Utf8Bom;
+    case IniFile::Encoding::Windows1252:
+        return TextEncoding::Windows1252;
+    case IniFile::Encoding::Utf16LE:
+        return TextEncoding::Utf16LE;
+    case IniFile::Encoding::Utf16BE:
+        return TextEncoding::Utf16BE;
+    }
+    return TextEncoding::Utf8;
+}
+
+IniFile::Encoding iniEncoding(TextEncoding e)
+{
+    switch (e) {
+    case TextEncoding::Utf8:
+        return IniFile::Encoding::Utf8;
+    case TextEncoding::Utf8Bom:
+        return IniFile::Encoding::Utf8Bom;
+    case TextEncoding::Windows1252:
+        return IniFile::Encoding::Windows1252;
+    case TextEncoding::Utf16LE:
+        return IniFile::Encoding::Utf16LE;
+    case TextEncoding::Utf16BE:
+        return IniFile::Encoding::Utf16BE;
+    }
+    return IniFile::Encoding::Utf8;
 }
 
 // Windows' profile functions drop one pair of enclosing quotes; do the same.
@@ -166,45 +194,28 @@ struct IniFile::Private
 
     QByteArray encode(const QString &text)
     {
-        if (encoding == Encoding::Windows1252) {
-            QTextCodec *codec = windows1252();
-            if (codec && codec->canEncode(text))
-                return codec->fromUnicode(text);
-            // A character the code page lacks would be lost; keep it by writing UTF-8 instead.
+        // A character the code page lacks would be lost; keep it by writing UTF-8 instead.
+        if (encoding == Encoding::Windows1252 && !canEncodeWindows1252(text))
             encoding = Encoding::Utf8Bom;
-        }
-        if (encoding == Encoding::Utf16LE) {
-            QStringEncoder enc(QStringConverter::Utf16LE, QStringConverter::Flag::WriteBom);
-            return enc.encode(text);
-        }
-        QStringEncoder enc(QStringConverter::Utf8, encoding == Encoding::Utf8Bom
-                                                       ? QStringConverter::Flag::WriteBom
-                                                       : QStringConverter::Flag::Default);
-        return enc.encode(text);
+        QByteArray data;
+        AnsiTextFile::encode(text, textEncoding(encoding), data);
+        return data;
     }
 
     void decode(const QByteArray &data, QString &text)
     {
-        if (data.startsWith("\xEF\xBB\xBF")) {
-            encoding = Encoding::Utf8Bom;
-            text = QString::fromUtf8(data.mid(3));
-            return;
+        // Without a byte-order mark an ini file is UTF-8 when it is valid UTF-8, else Windows-1252.
+        TextEncoding found = TextEncoding::Windows1252;
+        text = AnsiTextFile::decode(data, &found);
+        if (found == TextEncoding::Windows1252) {
+            QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
+            const QString asUtf8 = utf8.decode(data);
+            if (!utf8.hasError()) {
+                found = TextEncoding::Utf8;
+                text = asUtf8;
+            }
         }
-        if (data.startsWith("\xFF\xFE")) {
-            encoding = Encoding::Utf16LE;
-            QStringDecoder dec(QStringConverter::Utf16LE);
-            text = dec.decode(data.mid(2));
-            return;
-        }
-        QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
-        text = utf8.decode(data);
-        if (!utf8.hasError()) {
-            encoding = Encoding::Utf8;
-            return;
-        }
-        encoding = Encoding::Windows1252;
-        QTextCodec *codec = windows1252();
-        text = codec ? codec->toUnicode(data) : QString::fromLatin1(data);
+        encoding = iniEncoding(found);
     }
 };
 

@@ -1,6 +1,7 @@
 #pragma once
 
-// Reader and writer for the program's ini files (.CON, ADMIN.INI, module ini files).
+// Reader and writer for the program's ini files (.CON, ADMIN.INI, module ini files). The
+// encodings are those of AnsiTextFile.
 //
 // Sections and keys are matched without regard to case. Files are read as UTF-8 when they
 // carry a BOM or are valid UTF-8, else as Windows-1252 (files written by the Windows clients).
@@ -19,7 +20,7 @@ namespace util {
 class IniFile
 {
 public:
-    enum class Encoding { Utf8, Utf8Bom, Windows1252, Utf16LE };
+    enum class Encoding { Utf8, Utf8Bom, Windows1252, Utf16LE, Utf16BE };
 
     // Reads the file when it exists; a missing file gives an empty ini (new files: UTF-8 without BOM).
     explicit IniFile(const QString &fileName = {});

@@ -1,6 +1,11 @@
 // The teacher data module on a real school database of either kind: hour sums of a term row,
 // the teaching tables with their edit rules, and the initial passwords.
 
+#include <QDir>
+#include <QFile>
+#include <QLocale>
+#include <QProcess>
+#include <QTemporaryDir>
 #include <QtGlobal>
 
 #include "core/datamodule/dm1.h"
@@ -554,5 +559,98 @@ TEST(DmlStart, BothModulesStartAfterTheStudentModule)
 }
 
 } // namespace
+
+// "UVD.TXT": the lines of the statistics' example byte for byte, whatever the process locale, read
+// back by iconv; the lines that must not appear; a key that would break a line stops the export.
+TEST_P(DmlTest, UVDTxtLinesAsTheStatisticsExpectThem)
+{
+    faecher({{1, 10}, {3, 20}});
+    exec(
+        QStringLiteral("update EigeneSchule_Faecher set StatistikKrz='D', Unterichtssprache='D' where ID=1"));
+    exec(
+        QStringLiteral("update EigeneSchule_Faecher set StatistikKrz='E', Unterichtssprache='E' where ID=3"));
+    exec(QStringLiteral("delete from EigeneSchule_Jahrgaenge"));
+    exec(QStringLiteral("insert into EigeneSchule_Jahrgaenge (ID, ASDJahrgang) values (5, 'EF'), (6, '05')"));
+    exec(QStringLiteral("update K_Lehrer set LIDKrz='MUEL', Statistik='+', Sichtbar='+' where ID=7"));
+    exec(QStringLiteral("insert into K_Lehrer (ID, Kuerzel, LIDKrz, Statistik, Sichtbar) values "
+                        "(8, 'OHN', 'OHNE', '-', '+'), (9, 'VER', 'VERS', '+', '-')"));
+    exec(QStringLiteral("update EigeneSchule set DauerUnterrichtseinheit=60"));
+    // 5a: three lessons of 60 minutes of D by teacher 7; extra teacher 7 in subject E
+    const int a = schueler(1, 11, QStringLiteral("5a"));
+    exec(QStringLiteral("update Klassen set ASDKlasse='05A', Jahrgang_ID=6 where ID=11"));
+    leistung(1, a, 1, 3);
+    leistung(2, a, 3, 2, QStringLiteral("-"), true);
+    // teachers 8 (Statistik "-") and 9 (Sichtbar "-") teach too
+    exec(QStringLiteral("insert into SchuelerLeistungsdaten (ID, Abschnitt_ID, Fach_ID, Fachlehrer_ID, "
+                        "Wochenstunden) values (3, ?, 1, 8, 2), (4, ?, 1, 9, 2)"),
+         {a, a});
+    // E-GK1 in EF with 21 active students, 12 of them female; a course without grade level and
+    // one without students give no line
+    exec(QStringLiteral(
+             "insert into Kurse (ID, KurzBez, WochenStd, WochenstdKL, Fach_ID, Lehrer_ID, "
+             "Schuljahresabschnitts_ID, KursartAllg, Jahrgang_ID) values (1, 'E-GK1', 3, 2.25, 3, 7, ?, "
+             "'GK', 5), (2, 'D-GK1', 3, 3, 1, 7, ?, 'GK', null), (3, 'D-GK2', 3, 3, 1, 7, ?, 'GK', 5)"),
+         {sja, sja, sja});
+    for (int i = 0; i < 21; ++i) {
+        const int s = schueler(100 + i, 12, QStringLiteral("EF"), 2, QStringLiteral("-"), {}, i < 12 ? 4 : 3);
+        exec(QStringLiteral("insert into SchuelerLeistungsdaten (ID, Abschnitt_ID, Fach_ID, Kurs_ID) values "
+                            "(?, ?, 3, 1), (?, ?, 1, 2)"),
+             {1000 + i, s, 2000 + i, s});
+    }
+    lehrer->close();
+    lehrer->setSql(QStringLiteral("select * from K_Lehrer order by ID"));
+    ASSERT_TRUE(lehrer->open());
+
+    QTemporaryDir ordner;
+    const QByteArray kopf =
+        "\"Klasse\";\"TKM\";\"Jahrg\";\"Kursart\";\"WoStd\";\"Fach\";\"Lehrer\";\"SchGes\";"
+        "\"SchWeibl\";\"USprache\";\"Fremde\";\"Bildungsgang\"\r\n";
+    const QByteArray erwartet = kopf + "\"05A\";;\"05\";;4,00;\"D\";\"MUEL\";;;;\"0\";\r\n"
+                                       "\"EF\";;\"EF\";GK;3,00;\"E\";\"MUEL\";21;12;\"E\";\"0\";\r\n";
+    auto lesen = [&] {
+        QFile f(ordner.filePath(QStringLiteral("UVD.TXT")));
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    const QLocale vorher;
+    for (const QLocale &l : {QLocale::c(), QLocale(QLocale::English), QLocale(QLocale::German)}) {
+        SCOPED_TRACE(l.name().toStdString());
+        QLocale::setDefault(l);
+        dml->UVDTeamTeaching = 0;
+        int schritte = 0;
+        dml->OnUVDFortschritt = [&](int, int anzahl) { schritte = anzahl; };
+        ASSERT_TRUE(dml->UVDExpOrt(ordner.path())) << dml->UVDFehler.toStdString();
+        EXPECT_EQ(lesen(), erwartet);
+        EXPECT_EQ(schritte, 3);
+        EXPECT_TRUE(lehrer->bof() || lehrer->recNo() == 1); // back on the first teacher
+    }
+    QLocale::setDefault(vorher);
+    QProcess iconv;
+    iconv.start(QStringLiteral("iconv"), {"-f", "WINDOWS-1252", "-t", "UTF-8", ordner.filePath("UVD.TXT")});
+    ASSERT_TRUE(iconv.waitForFinished(30000));
+    EXPECT_EQ(iconv.exitCode(), 0);
+    EXPECT_EQ(iconv.readAllStandardOutput(), erwartet);
+
+    // with team teaching the extra teacher's lesson counts as well
+    dml->UVDTeamTeaching = 1;
+    ASSERT_TRUE(dml->UVDExpOrt(ordner.path())) << dml->UVDFehler.toStdString();
+    EXPECT_TRUE(lesen().contains("\"05A\";;\"05\";;2,67;\"E\";\"MUEL\";;;\"E\";\"0\";\r\n"))
+        << lesen().toStdString();
+
+    // a key with ";" refuses the whole file; the last one stays
+    const QByteArray letzte = lesen();
+    exec(QStringLiteral("update K_Lehrer set LIDKrz='M;L' where ID=7"));
+    lehrer->refresh();
+    EXPECT_FALSE(dml->UVDExpOrt(ordner.path()));
+    EXPECT_TRUE(dml->UVDFehler.contains(QStringLiteral("„M;L“"))) << dml->UVDFehler.toStdString();
+    EXPECT_TRUE(dml->UVDFehler.contains(QStringLiteral("„MUE“")));
+    EXPECT_EQ(lesen(), letzte);
+
+    // a school without teachers writes the header alone
+    lehrer->close();
+    lehrer->setSql(QStringLiteral("select * from K_Lehrer where ID<0"));
+    ASSERT_TRUE(lehrer->open());
+    ASSERT_TRUE(dml->UVDExpOrt(ordner.path())) << dml->UVDFehler.toStdString();
+    EXPECT_EQ(lesen(), kopf);
+}
 
 KATALOG_BACKENDS(DmlTest);

@@ -27,6 +27,7 @@
 #include "masterdata/dmsdb.h"
 #include "masterdata/lehrer.h"
 #include "masterdata/lehrerbearbeiten.h"
+#include "masterdata/lehrerimportdialog.h"
 #include "masterdata/lehrerunterricht.h"
 #include "masterdata/masterdatahooks.h"
 #include "masterdata/statistikfehler.h"
@@ -815,6 +816,67 @@ TEST_P(LehrerBearbeitenTest, PopupEntriesOnMarkedTeachers)
     ids.clear();
     w->mniWiedervorlageClick();
     EXPECT_TRUE(ids.isEmpty()) << "the right is asked again where the entry runs";
+}
+
+// "Lehrer.txt" through the dialog the editor opens: the list shows the new teacher, the changed
+// one has his name, and the hour sums of the term row follow the imported hour rows.
+TEST_P(LehrerBearbeitenTest, ImportDialogThenListAndHourSumsFollow)
+{
+    lehrer(1, QStringLiteral("ABC"), QStringLiteral("Albers"));
+    exec(QStringLiteral("update K_Lehrer set LIDKrz='ABC'"));
+    const QString datei = dir.filePath(QStringLiteral("Lehrer.txt"));
+    {
+        auto zeile = [](const char *art, std::initializer_list<std::pair<int, QString>> felder) {
+            QString z = QString::fromLatin1(art).leftJustified(100, QLatin1Char(' '));
+            for (const auto &[von, text] : felder)
+                z.replace(von - 1, text.size(), text);
+            return z.trimmed();
+        };
+        QFile f(datei);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        // Windows-1252 bytes, as the statistics program writes them
+        f.write(QStringList{zeile("61", {{9, "ABC"}, {13, "Albrecht"}, {38, "Jörg"}, {87, "25,5"}}),
+                            zeile("61", {{9, "NEU1"}, {13, "Neumann"}, {38, "Ida"}, {87, "28"}}),
+                            zeile("66", {{9, "ABC"}, {13, "2"}, {20, "110"}})}
+                    .join(QStringLiteral("\r\n"))
+                    .toLatin1());
+    }
+    TFrm_LehrerBearbeiten *w = editor();
+
+    rechte = {92};
+    ui::setModalAnswerer([](const ui::ModalRequest &) -> QVariant { return int(QDialog::Rejected); });
+    w->ImpOrtData();
+    EXPECT_TRUE(hatMeldung(QStringLiteral("Sie haben nicht das Recht, Lehrerdaten zu importieren.")));
+    EXPECT_EQ(anzahl(QStringLiteral("K_Lehrer")), 1);
+
+    rechte = {92, 95};
+    bool startFrei = true;
+    ui::setModalAnswerer([&](const ui::ModalRequest &r) -> QVariant {
+        if (r.kind == ui::ModalRequest::OpenFileName)
+            return datei;
+        if (auto *d = qobject_cast<TFrm_LehrerImpOrt *>(r.dialog)) {
+            startFrei = d->btnStart->isEnabled();
+            d->btnDateiClick();
+            d->btnStartClick();
+            return d->result();
+        }
+        return QVariant();
+    });
+    w->ImpOrtData();
+    EXPECT_FALSE(startFrei); // no file chosen yet
+    bool abgeschlossen = false;
+    for (const auto &m : meldungen)
+        abgeschlossen = abgeschlossen || m.text.startsWith(QStringLiteral("Import abgeschlossen"));
+    EXPECT_TRUE(abgeschlossen);
+    ASSERT_TRUE(lehrerDaten()->locate(QStringLiteral("LIDKrz"), QStringLiteral("NEU1")));
+    ASSERT_TRUE(aufLehrer(1));
+    EXPECT_EQ(lehrerDaten()->fieldByName(QStringLiteral("Vorname"))->asString(), QStringLiteral("Jörg"));
+    EXPECT_DOUBLE_EQ(conn()
+                         .scalar(QStringLiteral("select MehrleistungStd from LehrerAbschnittsdaten where "
+                                                "Lehrer_ID=1 and Schuljahresabschnitts_ID=?"),
+                                 {sja})
+                         .toDouble(),
+                     2.0);
 }
 
 KATALOG_BACKENDS(LehrerBearbeitenTest);

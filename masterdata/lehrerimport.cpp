@@ -1,0 +1,592 @@
+#include "masterdata/lehrerimport.h"
+
+#include <QLocale>
+#include <QSet>
+
+#include "core/db/connection.h"
+#include "core/db/sqlutils.h"
+#include "core/util/ansitextfile.h"
+#include "core/util/textfunctions.h"
+
+namespace {
+
+const QList<TLehrerSatz> kLeer;
+
+QVariant oderNull(const QString &s)
+{
+    return s.isEmpty() ? QVariant() : QVariant(s);
+}
+
+} // namespace
+
+const std::vector<TLehrerSatzArt> &LehrerSatzArten()
+{
+    static const std::vector<TLehrerSatzArt> arten = {
+        {"01", "Kopfsatz (SatzArt 01)", {{"Minuten", 530, 2}}},
+        {"61",
+         "Lehrkräfte (SatzArt 61)",
+         {{"Kuerzel", 9, 4},
+          {"Nachname", 13, 25},
+          {"Vorname", 38, 30},
+          {"GebTag", 68, 2},
+          {"GebMonat", 70, 2},
+          {"GebJahr", 72, 2},
+          {"Geschlecht", 74, 1, false},
+          {"SerNr", 75, 5},
+          {"StaatKrz", 80, 3},
+          {"Rechtsverhaeltnis", 83, 1},
+          {"Beschaeftigungsart", 84, 2},
+          {"Einsatzstatus", 86, 1},
+          {"PflichtstdSoll", 87, 7}}},
+        {"62", "Lehrämter (SatzArt 62)", {{"Kuerzel", 9, 4}, {"LehramtKrz", 13, 2}}},
+        {"63",
+         "Fachrichtungen (SatzArt 63)",
+         {{"Kuerzel", 9, 4}, {"FachrKrz", 13, 2}, {"FachrAnerkennungKrz", 15, 1}}},
+        {"64",
+         "Lehrbefähigungen (SatzArt 64)",
+         {{"Kuerzel", 9, 4}, {"LehrbefKrz", 13, 2}, {"LehrbefAnerkennungKrz", 15, 1}}},
+        {"65",
+         "Nichtunterrichtliche Tätigkeit (SatzArt 65)",
+         {{"Kuerzel", 9, 4}, {"Std", 13, 7}, {"Grund", 20, 3}},
+         "LehrerAnrechnung",
+         "AnrechnungsgrundKrz",
+         "AnrechnungStd"},
+        {"66",
+         "Mehrleistung (SatzArt 66)",
+         {{"Kuerzel", 9, 4}, {"Std", 13, 7}, {"Grund", 20, 3}},
+         "LehrerMehrleistung",
+         "MehrleistungsgrundKrz",
+         "MehrleistungStd"},
+        {"67",
+         "Minderleistung (SatzArt 67)",
+         {{"Kuerzel", 9, 4}, {"Std", 13, 7}, {"Grund", 20, 3}},
+         "LehrerEntlastung",
+         "EntlastungsgrundKrz",
+         "EntlastungStd"},
+    };
+    return arten;
+}
+
+const TLehrerSatzArt *LehrerSatzArt(const QString &art)
+{
+    for (const TLehrerSatzArt &a : LehrerSatzArten())
+        if (art == QLatin1String(a.art))
+            return &a;
+    return nullptr;
+}
+
+QStringList TLehrerImportBericht::Zeilen() const
+{
+    QStringList out;
+    if (!einheit.isEmpty())
+        out << einheit;
+    for (const TLehrerSatzArt &a : LehrerSatzArten()) {
+        const QString art = QString::fromLatin1(a.art);
+        if (!proArt.contains(art))
+            continue;
+        const Zaehler &z = proArt[art];
+        out << QStringLiteral("%1: %2 neu, %3 geändert, %4 unverändert gelassen, %5 übersprungen")
+                   .arg(QString::fromUtf8(a.titel))
+                   .arg(z.neu)
+                   .arg(z.geaendert)
+                   .arg(z.beibehalten)
+                   .arg(z.uebersprungen);
+    }
+    out << hinweise;
+    return out;
+}
+
+TLehrerImport::TLehrerImport(db::Connection *connection) : m_connection(connection) {}
+
+bool TLehrerImport::DateiLesen(const QString &dateiName)
+{
+    QStringList zeilen;
+    if (!util::AnsiTextFile::read(dateiName, zeilen, &m_fehler))
+        return false;
+    ZeilenSetzen(zeilen);
+    return true;
+}
+
+void TLehrerImport::ZeilenSetzen(const QStringList &zeilen)
+{
+    m_listen.clear();
+    for (qsizetype i = 0; i < zeilen.size(); ++i) {
+        const QString &zeile = zeilen.at(i);
+        const TLehrerSatzArt *art = LehrerSatzArt(zeile.left(2));
+        if (!art)
+            continue;
+        TLehrerSatz satz;
+        satz.zeile = int(i + 1);
+        for (const TLehrerSatzFeld &f : art->felder) {
+            const QString roh = zeile.mid(f.von - 1, f.laenge);
+            satz.werte.insert(QString::fromLatin1(f.name), f.trimmen ? roh.trimmed() : roh);
+        }
+        m_listen[QString::fromLatin1(art->art)].append(satz);
+    }
+}
+
+const QList<TLehrerSatz> &TLehrerImport::Liste(const QString &art) const
+{
+    const auto it = m_listen.constFind(art);
+    return it == m_listen.constEnd() ? kLeer : it.value();
+}
+
+QDate TLehrerImport::Geburtsdatum(const QString &tag, const QString &monat, const QString &jahr,
+                                  const QDate &heute)
+{
+    bool ok1 = false, ok2 = false, ok3 = false;
+    const int t = tag.toInt(&ok1), m = monat.toInt(&ok2), j = jahr.toInt(&ok3);
+    if (!ok1 || !ok2 || !ok3 || j < 0 || j > 99)
+        return {};
+    // The later century unless the teacher would be younger than 16 today.
+    const QDate neu(2000 + j, m, t);
+    if (neu.isValid() && neu.addYears(16) <= heute)
+        return neu;
+    return QDate(1900 + j, m, t);
+}
+
+bool TLehrerImport::Zahl(const QString &text, double &wert)
+{
+    const QString t = NormalizeDecimalText(text.trimmed());
+    if (t.isEmpty())
+        return false;
+    bool ok = false;
+    wert = QLocale(QLocale::German).toDouble(t, &ok);
+    return ok;
+}
+
+// The state of one run: keys found and made, the current term, the statement that failed.
+struct TLehrerImport::Laeufer
+{
+    Laeufer(TLehrerImport &i, db::Connection &c) : imp(i), con(c) {}
+
+    TLehrerImport &imp;
+    db::Connection &con;
+    int sja = 0, jahr = 0, abschnitt = 0;
+    QHash<QString, qint64> lehrer;    // upper-case LIDKrz -> ID
+    QHash<qint64, qint64> termZeilen; // teacher -> term row of the current term
+    QHash<QString, qint64> naechsteId;
+
+    TLehrerImportBericht::Zaehler &zaehler(const char *art)
+    {
+        return imp.m_bericht.proArt[QString::fromLatin1(art)];
+    }
+
+    void hinweis(const char *art, int zeile, const QString &text)
+    {
+        imp.m_bericht.hinweise
+            << QStringLiteral("Zeile %1 (SatzArt %2): %3").arg(zeile).arg(QLatin1String(art), text);
+    }
+
+    void fortschritt(const char *art, int pos, int max)
+    {
+        if (imp.OnFortschritt)
+            imp.OnFortschritt(art ? QString::fromUtf8(LehrerSatzArt(QString::fromLatin1(art))->titel)
+                                  : QString(),
+                              pos, max);
+    }
+
+    bool fehlgeschlagen(const char *art, int zeile)
+    {
+        imp.m_fehler = QStringLiteral("Zeile %1 (SatzArt %2): %3")
+                           .arg(zeile)
+                           .arg(QLatin1String(art), con.lastErrorText());
+        return false;
+    }
+
+    bool ausfuehren(const char *art, int zeile, const QString &sql, const QVariantList &werte)
+    {
+        return con.execute(sql, werte) || fehlgeschlagen(art, zeile);
+    }
+
+    // An insert with a new key; one retry with a fresh key when another client took it meanwhile.
+    bool einfuegen(const char *art, int zeile, const QString &tabelle, const QString &spalten,
+                   QVariantList werte, qint64 &id)
+    {
+        const QString sql = QStringLiteral("insert into %1 (ID, %2) values (?%3)")
+                                .arg(tabelle, spalten, QStringLiteral(", ?").repeated(werte.size()));
+        for (int versuch = 0; versuch < 2; ++versuch) {
+            if (versuch > 0 || !naechsteId.contains(tabelle)) {
+                QString f;
+                const qint64 n = GetNextID(&con, tabelle, QStringLiteral("ID"), &f);
+                if (n <= 0) {
+                    imp.m_fehler =
+                        QStringLiteral("Zeile %1 (SatzArt %2): %3").arg(zeile).arg(QLatin1String(art), f);
+                    return false;
+                }
+                naechsteId[tabelle] = n;
+            }
+            id = naechsteId[tabelle];
+            QVariantList mitId{id};
+            mitId += werte;
+            if (con.execute(sql, mitId)) {
+                naechsteId[tabelle] = id + 1;
+                return true;
+            }
+            if (!con.lastError().isDuplicateKey())
+                break;
+        }
+        return fehlgeschlagen(art, zeile);
+    }
+
+    bool vorbereiten()
+    {
+        db::ResultSet rs;
+        if (!con.select(QStringLiteral(
+                            "select E.Schuljahresabschnitts_ID, S.Jahr, S.Abschnitt, E.SchulNr from "
+                            "EigeneSchule E, Schuljahresabschnitte S where S.ID=E.Schuljahresabschnitts_ID"),
+                        rs) ||
+            rs.rows.isEmpty()) {
+            imp.m_fehler = rs.rows.isEmpty() && con.lastError().isEmpty()
+                               ? QStringLiteral("Die Schule hat keinen aktuellen Schuljahresabschnitt.")
+                               : con.lastErrorText();
+            return false;
+        }
+        sja = rs.rows[0][0].toInt();
+        jahr = rs.rows[0][1].toInt();
+        abschnitt = rs.rows[0][2].toInt();
+        if (imp.StammschulNr.isEmpty())
+            imp.StammschulNr = rs.rows[0][3].toString();
+        if (!con.select(
+                QStringLiteral("select ID, LIDKrz from K_Lehrer where LIDKrz is not null order by ID desc"),
+                rs))
+            return fehlgeschlagen("61", 0);
+        for (const QVariantList &r : std::as_const(rs.rows))
+            lehrer.insert(r[1].toString().trimmed().toUpper(), r[0].toLongLong()); // the lowest ID wins
+        if (!con.select(QStringLiteral("select Lehrer_ID, ID from LehrerAbschnittsdaten where "
+                                       "Schuljahresabschnitts_ID=? order by ID desc"),
+                        rs, {sja}))
+            return fehlgeschlagen("61", 0);
+        for (const QVariantList &r : std::as_const(rs.rows))
+            termZeilen.insert(r[0].toLongLong(), r[1].toLongLong());
+        return true;
+    }
+
+    qint64 lehrerId(const TLehrerSatz &s) const { return lehrer.value(s.wert("Kuerzel").toUpper(), 0); }
+
+    // Records with an empty key or (62 to 67) of an unknown teacher are skipped and listed.
+    bool lehrerBekannt(const char *art, const TLehrerSatz &s)
+    {
+        if (s.wert("Kuerzel").isEmpty()) {
+            ++zaehler(art).uebersprungen;
+            hinweis(art, s.zeile, QStringLiteral("ohne Lehrerkürzel übersprungen."));
+            return false;
+        }
+        if (lehrerId(s) > 0)
+            return true;
+        ++zaehler(art).uebersprungen;
+        hinweis(art, s.zeile,
+                QStringLiteral("Eine Lehrkraft „%1“ gibt es nicht; übersprungen.").arg(s.wert("Kuerzel")));
+        return false;
+    }
+
+    bool termZeileNeu(const char *art, int zeile, qint64 lid, const QVariantList &felder, qint64 &id)
+    {
+        QVariantList werte{lid, sja, jahr, abschnitt, oderNull(imp.StammschulNr)};
+        werte += felder;
+        const QString spalten = felder.isEmpty() ? QString()
+                                                 : QStringLiteral(", Rechtsverhaeltnis, Beschaeftigungsart, "
+                                                                  "Einsatzstatus, PflichtstdSoll");
+        if (!einfuegen(art, zeile, QStringLiteral("LehrerAbschnittsdaten"),
+                       QStringLiteral("Lehrer_ID, Schuljahresabschnitts_ID, Jahr, Abschnitt, StammschulNr") +
+                           spalten,
+                       werte, id))
+            return false;
+        termZeilen.insert(lid, id);
+        return true;
+    }
+
+    double stunden(double wert) const { return imp.FMinuten ? wert / 45.0 : wert; }
+
+    void einheitFestlegen()
+    {
+        const QList<TLehrerSatz> &kopf = imp.Liste(QStringLiteral("01"));
+        if (!kopf.isEmpty() && kopf.first().wert("Minuten") == QLatin1String("01")) {
+            imp.FMinuten = true;
+            imp.m_bericht.einheit = QStringLiteral("Stundenangaben in Minuten (laut Kopfsatz).");
+            return;
+        }
+        for (const TLehrerSatz &s : imp.Liste(QStringLiteral("61"))) {
+            double v = 0;
+            if (Zahl(s.wert("PflichtstdSoll"), v) && v > 45) {
+                imp.FMinuten = true;
+                imp.m_bericht.einheit =
+                    QStringLiteral("Stundenangaben in Minuten (Pflichtstunden über 45 in Zeile %1).")
+                        .arg(s.zeile);
+                return;
+            }
+        }
+        imp.FMinuten = false;
+        imp.m_bericht.einheit = QStringLiteral("Stundenangaben in Wochenstunden.");
+    }
+
+    bool lehrkraefte()
+    {
+        const QList<TLehrerSatz> &liste = imp.Liste(QStringLiteral("61"));
+        int pos = 0;
+        for (const TLehrerSatz &s : liste) {
+            fortschritt("61", ++pos, int(liste.size()));
+            const QString krz = s.wert("Kuerzel");
+            if (krz.isEmpty()) {
+                ++zaehler("61").uebersprungen;
+                hinweis("61", s.zeile, QStringLiteral("ohne Lehrerkürzel übersprungen."));
+                continue;
+            }
+            const QDate geb =
+                Geburtsdatum(s.wert("GebTag"), s.wert("GebMonat"), s.wert("GebJahr"), imp.Heute);
+            if (!geb.isValid())
+                hinweis("61", s.zeile,
+                        QStringLiteral(
+                            "Das Geburtsdatum „%1.%2.%3“ ist kein gültiges Datum und bleibt unverändert.")
+                            .arg(s.wert("GebTag"), s.wert("GebMonat"), s.wert("GebJahr")));
+            const QString geschlecht = s.wert("Geschlecht");
+            QVariantList personen{oderNull(s.wert("Nachname")), oderNull(s.wert("Vorname")),
+                                  oderNull(geschlecht), oderNull(s.wert("SerNr")),
+                                  s.wert("StaatKrz").isEmpty() ? QStringLiteral("000") : s.wert("StaatKrz")};
+            qint64 lid = lehrerId(s);
+            if (lid > 0 && imp.FBehalten) {
+                ++zaehler("61").beibehalten;
+            } else if (lid > 0) {
+                QString sql = QStringLiteral(
+                    "update K_Lehrer set Nachname=?, Vorname=?, Geschlecht=?, SerNr=?, StaatKrz=?");
+                if (geb.isValid()) {
+                    sql += QStringLiteral(", Geburtsdatum=?");
+                    personen << geb;
+                }
+                if (!ausfuehren("61", s.zeile, sql + QStringLiteral(" where ID=?"), personen << lid))
+                    return false;
+                ++zaehler("61").geaendert;
+            } else {
+                personen << (geb.isValid() ? QVariant(geb) : QVariant()) << krz << krz << QStringLiteral("+")
+                         << QStringLiteral("+") << QStringLiteral("+") << 32000;
+                if (!einfuegen("61", s.zeile, QStringLiteral("K_Lehrer"),
+                               QStringLiteral(
+                                   "Nachname, Vorname, Geschlecht, SerNr, StaatKrz, Geburtsdatum, Kuerzel, "
+                                   "LIDKrz, Statistik, Sichtbar, Aenderbar, Sortierung"),
+                               personen, lid))
+                    return false;
+                lehrer.insert(krz.toUpper(), lid);
+                ++zaehler("61").neu;
+            }
+            // The current-term row.
+            double soll = 0;
+            const bool sollOk = Zahl(s.wert("PflichtstdSoll"), soll);
+            if (!sollOk)
+                hinweis("61", s.zeile,
+                        QStringLiteral("Die Pflichtstunden „%1“ sind keine Zahl und bleiben unverändert.")
+                            .arg(s.wert("PflichtstdSoll")));
+            QVariantList term{oderNull(s.wert("Rechtsverhaeltnis")), oderNull(s.wert("Beschaeftigungsart")),
+                              s.wert("Einsatzstatus").isEmpty() ? QStringLiteral("*")
+                                                                : s.wert("Einsatzstatus")};
+            const qint64 zeile = termZeilen.value(lid, 0);
+            if (zeile > 0 && !imp.FBehalten) {
+                QString sql = QStringLiteral(
+                    "update LehrerAbschnittsdaten set Rechtsverhaeltnis=?, Beschaeftigungsart=?, "
+                    "Einsatzstatus=?");
+                if (sollOk) {
+                    sql += QStringLiteral(", PflichtstdSoll=?");
+                    term << stunden(soll);
+                }
+                if (!ausfuehren("61", s.zeile, sql + QStringLiteral(" where ID=?"), term << zeile))
+                    return false;
+            } else if (zeile <= 0) {
+                qint64 id = 0;
+                if (!termZeileNeu("61", s.zeile, lid, term << (sollOk ? QVariant(stunden(soll)) : QVariant()),
+                                  id))
+                    return false;
+            }
+        }
+        return true;
+    }
+
+    // Phase 3 and 4: the qualifications and, under each of a teacher's codes, the 63 and 64 records.
+    bool lehraemter()
+    {
+        const QList<TLehrerSatz> &liste = imp.Liste(QStringLiteral("62"));
+        QList<qint64> reihenfolge;
+        QHash<qint64, QStringList> codes;
+        for (const TLehrerSatz &s : liste) {
+            if (!lehrerBekannt("62", s))
+                continue;
+            const qint64 lid = lehrerId(s);
+            if (!codes.contains(lid))
+                reihenfolge << lid;
+            if (s.wert("LehramtKrz").isEmpty()) {
+                ++zaehler("62").uebersprungen;
+                hinweis("62", s.zeile, QStringLiteral("ohne Lehramt übersprungen."));
+                codes[lid]; // the teacher's qualifications are still replaced
+                continue;
+            }
+            if (!codes[lid].contains(s.wert("LehramtKrz")))
+                codes[lid] << s.wert("LehramtKrz");
+        }
+        if (!imp.FBehalten)
+            for (qint64 lid : std::as_const(reihenfolge))
+                for (const char *t : {"LehrerLehramtFachr", "LehrerLehramtLehrbef", "LehrerLehramt"})
+                    if (!ausfuehren("62", 0,
+                                    QStringLiteral("delete from %1 where Lehrer_ID=?").arg(QLatin1String(t)),
+                                    {lid}))
+                        return false;
+        int pos = 0;
+        for (const TLehrerSatz &s : liste) {
+            fortschritt("62", ++pos, int(liste.size()));
+            const qint64 lid = lehrerId(s);
+            if (lid <= 0 || s.wert("LehramtKrz").isEmpty() || s.wert("Kuerzel").isEmpty())
+                continue;
+            if (con.scalar(QStringLiteral(
+                               "select count(*) from LehrerLehramt where Lehrer_ID=? and LehramtKrz=?"),
+                           {lid, s.wert("LehramtKrz")})
+                    .toInt() > 0) {
+                ++zaehler("62").beibehalten;
+                continue;
+            }
+            if (!ausfuehren("62", s.zeile,
+                            QStringLiteral("insert into LehrerLehramt (Lehrer_ID, LehramtKrz) values (?, ?)"),
+                            {lid, s.wert("LehramtKrz")}))
+                return false;
+            ++zaehler("62").neu;
+        }
+        return unterZeilen("63", "LehrerLehramtFachr", "FachrKrz", "FachrAnerkennungKrz", codes) &&
+               unterZeilen("64", "LehrerLehramtLehrbef", "LehrbefKrz", "LehrbefAnerkennungKrz", codes);
+    }
+
+    bool unterZeilen(const char *art, const char *tabelle, const char *krzSpalte, const char *anerkSpalte,
+                     const QHash<qint64, QStringList> &codes)
+    {
+        const QList<TLehrerSatz> &liste = imp.Liste(QString::fromLatin1(art));
+        const QString t = QLatin1String(tabelle), k = QLatin1String(krzSpalte),
+                      a = QLatin1String(anerkSpalte);
+        const QString suchen =
+            QStringLiteral("select count(*) from %1 where Lehrer_ID=? and LehramtKrz=? and %2=?").arg(t, k);
+        const QString aendern =
+            QStringLiteral("update %1 set %3=? where Lehrer_ID=? and LehramtKrz=? and %2=?").arg(t, k, a);
+        const QString neu =
+            QStringLiteral("insert into %1 (Lehrer_ID, LehramtKrz, %2, %3) values (?, ?, ?, ?)").arg(t, k, a);
+        int pos = 0;
+        for (const TLehrerSatz &s : liste) {
+            fortschritt(art, ++pos, int(liste.size()));
+            if (!lehrerBekannt(art, s))
+                continue;
+            const qint64 lid = lehrerId(s);
+            const QStringList lehraemter = codes.value(lid);
+            if (lehraemter.isEmpty()) {
+                ++zaehler(art).uebersprungen;
+                hinweis(art, s.zeile,
+                        QStringLiteral("Die Datei nennt kein Lehramt (SatzArt 62) der Lehrkraft „%1“; "
+                                       "übersprungen.")
+                            .arg(s.wert("Kuerzel")));
+                continue;
+            }
+            const QString krz = s.wert(krzSpalte);
+            QString anerkennung = s.wert(anerkSpalte);
+            if (QLatin1String(art) == QLatin1String("64") && anerkennung == QLatin1String("*"))
+                anerkennung = QStringLiteral("1");
+            for (const QString &lehramt : lehraemter) {
+                if (con.scalar(suchen, {lid, lehramt, krz}).toInt() == 0) {
+                    if (!ausfuehren(art, s.zeile, neu, {lid, lehramt, oderNull(krz), oderNull(anerkennung)}))
+                        return false;
+                    ++zaehler(art).neu;
+                } else if (imp.FBehalten) {
+                    ++zaehler(art).beibehalten;
+                } else {
+                    if (!ausfuehren(art, s.zeile, aendern, {oderNull(anerkennung), lid, lehramt, krz}))
+                        return false;
+                    ++zaehler(art).geaendert;
+                }
+            }
+        }
+        return true;
+    }
+
+    bool stundenZeilen(const TLehrerSatzArt &sa)
+    {
+        const char *art = sa.art;
+        const QList<TLehrerSatz> &liste = imp.Liste(QString::fromLatin1(art));
+        const QString t = QLatin1String(sa.tabelle), g = QLatin1String(sa.grundSpalte),
+                      h = QLatin1String(sa.stundenSpalte);
+        if (!imp.FBehalten) {
+            QSet<qint64> geloescht;
+            for (const TLehrerSatz &s : liste) {
+                const qint64 lid = s.wert("Kuerzel").isEmpty() ? 0 : lehrerId(s);
+                const qint64 zeile = termZeilen.value(lid, 0);
+                if (lid <= 0 || zeile <= 0 || geloescht.contains(lid))
+                    continue;
+                geloescht.insert(lid);
+                if (!ausfuehren(art, s.zeile,
+                                QStringLiteral("delete from %1 where Lehrer_ID=? and Abschnitt_ID=?").arg(t),
+                                {lid, zeile}))
+                    return false;
+            }
+        }
+        int pos = 0;
+        for (const TLehrerSatz &s : liste) {
+            fortschritt(art, ++pos, int(liste.size()));
+            if (!lehrerBekannt(art, s))
+                continue;
+            double std = 0;
+            if (!Zahl(s.wert("Std"), std)) {
+                ++zaehler(art).uebersprungen;
+                hinweis(art, s.zeile,
+                        QStringLiteral("Die Stunden „%1“ sind keine Zahl; übersprungen.").arg(s.wert("Std")));
+                continue;
+            }
+            const qint64 lid = lehrerId(s);
+            qint64 zeile = termZeilen.value(lid, 0);
+            if (zeile <= 0 && !termZeileNeu(art, s.zeile, lid, {}, zeile))
+                return false;
+            const QVariant id = con.scalar(
+                QStringLiteral("select ID from %1 where Lehrer_ID=? and Abschnitt_ID=? and %2=?").arg(t, g),
+                {lid, zeile, s.wert("Grund")});
+            if (!id.isValid() && !con.lastError().isEmpty())
+                return fehlgeschlagen(art, s.zeile);
+            if (!id.isValid()) {
+                qint64 neu = 0;
+                if (!einfuegen(art, s.zeile, t,
+                               QStringLiteral("Lehrer_ID, Abschnitt_ID, Jahr, Abschnitt, %1, %2").arg(g, h),
+                               {lid, zeile, jahr, abschnitt, oderNull(s.wert("Grund")), stunden(std)}, neu))
+                    return false;
+                ++zaehler(art).neu;
+            } else if (imp.FBehalten) {
+                ++zaehler(art).beibehalten;
+            } else {
+                if (!ausfuehren(art, s.zeile, QStringLiteral("update %1 set %2=? where ID=?").arg(t, h),
+                                {stunden(std), id}))
+                    return false;
+                ++zaehler(art).geaendert;
+            }
+        }
+        return true;
+    }
+};
+
+bool TLehrerImport::Importieren()
+{
+    m_fehler.clear();
+    m_bericht = {};
+    if (!HatLehrer()) {
+        m_fehler = QStringLiteral("Die Datei enthält keine Lehrerdaten");
+        return false;
+    }
+    db::StatementCache cache(*m_connection);
+    const bool eigene = !m_connection->inTransaction();
+    if (eigene && !m_connection->begin()) {
+        m_fehler = m_connection->lastErrorText();
+        return false;
+    }
+    Laeufer l(*this, *m_connection);
+    bool ok = l.vorbereiten();
+    if (ok) {
+        l.einheitFestlegen();
+        ok = l.lehrkraefte() && l.lehraemter();
+        for (const char *art : {"65", "66", "67"})
+            ok = ok && l.stundenZeilen(*LehrerSatzArt(QString::fromLatin1(art)));
+    }
+    if (ok && eigene && !m_connection->commit()) {
+        m_fehler = m_connection->lastErrorText();
+        ok = false;
+    }
+    if (!ok && eigene)
+        m_connection->rollback();
+    l.fortschritt(nullptr, 0, 0);
+    return ok;
+}
