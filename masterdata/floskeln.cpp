@@ -1,12 +1,10 @@
 #include "masterdata/floskeln.h"
 
 #include <QFileInfo>
-#include <QRegularExpression>
-#include <QSaveFile>
-#include <QTextCodec>
 #include <optional>
 
 #include "core/db/connection.h"
+#include "core/util/ansitextfile.h"
 #include "ui/spreadsheet.h"
 
 namespace {
@@ -26,12 +24,6 @@ QVariant flWert(const QString &text)
 QString flText(const QVariant &v)
 {
     return v.isNull() ? QString() : v.toString();
-}
-
-QTextCodec *flCodec1252()
-{
-    static QTextCodec *codec = QTextCodec::codecForName("Windows-1252");
-    return codec;
 }
 
 // The text of a spreadsheet cell as typed: numbers without a decimal part as integers.
@@ -91,31 +83,6 @@ QStringList TFloskelBericht::zeilen() const
         z << uebersprungen;
     }
     return z;
-}
-
-QString FloskelDateiText(const QByteArray &bytes)
-{
-    if (bytes.startsWith("\xEF\xBB\xBF"))
-        return QString::fromUtf8(bytes.mid(3));
-    if (bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF")) {
-        const bool le = bytes.startsWith("\xFF\xFE");
-        QString out;
-        out.reserve(bytes.size() / 2);
-        for (qsizetype i = 2; i + 1 < bytes.size(); i += 2) {
-            const auto a = uchar(bytes[i]), b = uchar(bytes[i + 1]);
-            out += QChar(le ? char16_t(a | (b << 8)) : char16_t((a << 8) | b));
-        }
-        return out;
-    }
-    return flCodec1252()->toUnicode(bytes);
-}
-
-QByteArray FloskelDateiBytes(const QString &text, bool *utf8)
-{
-    const bool passt = flCodec1252()->canEncode(text);
-    if (utf8)
-        *utf8 = !passt;
-    return passt ? flCodec1252()->fromUnicode(text) : QByteArray("\xEF\xBB\xBF") + text.toUtf8();
 }
 
 // ---------------------------------------------------------------- groups
@@ -405,13 +372,9 @@ bool TFloskeln::Existiert(const QString &kuerzel, const QString &gruppe)
 TFloskelBericht TFloskeln::TextImport(const QString &datei)
 {
     TFloskelBericht b;
-    QFile f(datei);
-    if (!f.open(QIODevice::ReadOnly)) {
-        b.fehler = QStringLiteral("Die Datei %1 kann nicht gelesen werden.").arg(datei);
+    QStringList zeilen;
+    if (!util::AnsiTextFile::read(datei, zeilen, &b.fehler))
         return b;
-    }
-    const QStringList zeilen =
-        FloskelDateiText(f.readAll()).split(QRegularExpression(QStringLiteral("\r\n|\n|\r")));
     QList<QPair<int, TFloskel>> liste;
     for (int i = 0; i < zeilen.size(); ++i) {
         const QString &zeile = zeilen[i];
@@ -582,12 +545,14 @@ TFloskelBericht TFloskeln::TextExport(const QString &datei, const TFloskelBeding
         zeilen << QStringLiteral("%1=%2;%3;%4;%5;%6")
                       .arg(fl.Kuerzel, fl.Text, fl.Gruppe, fl.Fach, fl.Niveau, fl.Jahrgang);
     }
-    QString text;
-    for (const QString &z : zeilen)
-        text += z + QStringLiteral("\r\n");
-    QSaveFile f(datei);
-    if (!f.open(QIODevice::WriteOnly) || f.write(FloskelDateiBytes(text, &e.utf8)) < 0 || !f.commit()) {
-        e.fehler = QStringLiteral("Die Datei %1 konnte nicht geschrieben werden.").arg(datei);
+    // Windows-1252 as the Windows clients read it; a phrase it cannot hold makes the file UTF-8.
+    e.utf8 = !util::canEncodeWindows1252(zeilen.join(QLatin1Char('\n')));
+    QString fehler;
+    if (!util::AnsiTextFile::write(
+            datei, zeilen, e.utf8 ? util::TextEncoding::Utf8Bom : util::TextEncoding::Windows1252, &fehler)) {
+        e.fehler = fehler.isEmpty()
+                       ? QStringLiteral("Die Datei %1 konnte nicht geschrieben werden.").arg(datei)
+                       : fehler;
         return e;
     }
     e.geschrieben = int(zeilen.size());

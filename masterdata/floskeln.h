@@ -116,8 +116,3 @@ private:
 
     db::Connection &m_c;
 };
-
-// The text of a phrase file: a UTF-8 or UTF-16 byte-order mark is honoured, else Windows-1252.
-QString FloskelDateiText(const QByteArray &bytes);
-// Windows-1252 when every character fits, else UTF-8 with byte-order mark (*utf8 set).
-QByteArray FloskelDateiBytes(const QString &text, bool *utf8);

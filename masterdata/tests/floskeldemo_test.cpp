@@ -3,6 +3,7 @@
 // exports imported into an empty table give the same phrases (the text format keeps only
 // generated codes); and an earlier school database gets the phrase keys.
 
+#include <QProcess>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -121,6 +122,44 @@ TEST_P(FloskelDemoTest, ExportsImportedIntoAnEmptyTableGiveTheSamePhrases)
     for (const QString &z : nachher)
         EXPECT_TRUE(erwartet.contains(z)) << "new: " << z.toStdString();
     EXPECT_EQ(nachher.size(), erwartet.size());
+}
+
+// The command line: the export of the demo phrases, the import as a dry run that writes nothing,
+// then with --schreiben into the emptied table.
+TEST_P(FloskelDemoTest, CommandLineExportAndImport)
+{
+    if (GetParam() != SchoolForm::GY)
+        GTEST_SKIP() << "one school form is enough";
+    const int anzahl = c.scalar(QStringLiteral("SELECT COUNT(*) FROM Floskeln")).toInt();
+    const QString schule = dir.filePath("demo.sqlite");
+    const QString xlsx = dir.filePath("aus.xlsx");
+    c.close();
+    QProcess p;
+    auto lauf = [&](const QStringList &args) {
+        p.start(QStringLiteral(TESSIL_MASTERDATA_EXE), args);
+        EXPECT_TRUE(p.waitForFinished(60000));
+        return p.exitCode();
+    };
+    EXPECT_EQ(lauf({"--db", schule, "floskeln-export", xlsx}), 0) << p.readAllStandardError().toStdString();
+    EXPECT_TRUE(QString::fromUtf8(p.readAllStandardOutput())
+                    .contains(QStringLiteral("Geschriebene Floskeln: %1").arg(anzahl)));
+    db::ConnectionParams cp;
+    cp.kind = db::DriverKind::SQLite;
+    cp.database = schule;
+    ASSERT_TRUE(c.open(cp));
+    ASSERT_TRUE(c.execute(QStringLiteral("DELETE FROM Floskeln")));
+    c.close();
+    EXPECT_EQ(lauf({"--db", schule, "floskeln-import", xlsx}), 0) << p.readAllStandardError().toStdString();
+    EXPECT_TRUE(QString::fromUtf8(p.readAllStandardOutput())
+                    .contains(QStringLiteral("Neue Floskeln: %1").arg(anzahl)));
+    ASSERT_TRUE(c.open(cp));
+    EXPECT_EQ(c.scalar(QStringLiteral("SELECT COUNT(*) FROM Floskeln")).toInt(), 0)
+        << "a dry run writes nothing";
+    c.close();
+    EXPECT_EQ(lauf({"--db", schule, "--schreiben", "floskeln-import", xlsx}), 0);
+    ASSERT_TRUE(c.open(cp));
+    EXPECT_EQ(c.scalar(QStringLiteral("SELECT COUNT(*) FROM Floskeln")).toInt(), anzahl);
+    EXPECT_EQ(lauf({"--db", schule, "floskeln-export", dir.filePath("alt.xls")}), 1) << "no .xls is written";
 }
 
 INSTANTIATE_TEST_SUITE_P(Schulformen, FloskelDemoTest, testing::Values(SchoolForm::G, SchoolForm::GY),
