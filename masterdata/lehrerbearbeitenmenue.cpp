@@ -7,6 +7,7 @@
 #include <QItemSelectionModel>
 #include <QMenu>
 
+#include "core/datamodule/dm1.h"
 #include "core/db/connection.h"
 #include "core/db/field.h"
 #include "core/db/query.h"
