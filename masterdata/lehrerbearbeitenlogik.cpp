@@ -3,6 +3,7 @@
 #include <QRegularExpression>
 #include <QStringList>
 
+#include "core/datamodule/dm1.h"
 #include "core/db/connection.h"
 #include "core/db/field.h"
 #include "core/db/query.h"

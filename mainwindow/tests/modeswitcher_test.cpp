@@ -184,7 +184,8 @@ protected:
                                   [](const TModusKontext &k) -> std::unique_ptr<TModusFormular> {
                                       return std::make_unique<DummyForm>(k);
                                   });
-        // The real grade-level and class editors stay out: these tests see their modes without a form.
+        // The real grade-level, class and phrase editors stay out: these tests see their modes without a
+        // form.
         for (const char *art : kOhneFormular) {
             ohneFormularVorher.push_back(ModusFormularFabrik(QString::fromLatin1(art)));
             ModusFormularAbmelden(QString::fromLatin1(art));
@@ -218,7 +219,8 @@ protected:
     }
     TModusFormularFabrik basisListeVorher;
     TModusFormularFabrik zeugnisVorher;
-    static constexpr const char *kOhneFormular[] = {"TFrm_JahrgaengeBearbeiten", "TFrm_KlassenBearbeiten"};
+    static constexpr const char *kOhneFormular[] = {"TFrm_JahrgaengeBearbeiten", "TFrm_KlassenBearbeiten",
+                                                    "TFrm_FloskelnVerwalten", "TFrm_AnkreuzFloskeln"};
     std::vector<TModusFormularFabrik> ohneFormularVorher;
     TModusFormularFabrik gruppenVorher;
     DummyHost host;
