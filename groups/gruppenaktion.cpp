@@ -403,18 +403,12 @@ void TGruppenAktion::DelFromTempList(qint64 s_id)
 bool TGruppenAktion::StammdatenAendernErlaubt(qint64 schueler_id, int klassen_id) const
 {
     const TBenutzerRechte r = Rechte();
-    if (!r.Angemeldet)
-        return false;
-    if (r.Darf(12))
-        return true;
     int klasse = klassen_id;
-    if (klasse < 0) {
+    if (klasse < 0 && !r.Darf(12)) {
         const std::optional<TAuswahlZeile> z = Zeile(schueler_id);
-        if (!z)
-            return false;
-        klasse = z->Klassen_ID;
+        klasse = z ? z->Klassen_ID : 0;
     }
-    return klasse > 0 && r.KlassenlehrerVon.contains(klasse);
+    return ::StammdatenAendernErlaubt(r, klasse);
 }
 
 bool TGruppenAktion::LeistungsdatenAendernErlaubt(qint64 schueler_id, int klassen_id) const

@@ -197,6 +197,7 @@ TFrm_LehrerBearbeiten::TFrm_LehrerBearbeiten(TLehrer *liste, TDML *dml, QWidget 
     OnUnterrichtZeigen = [](qint64 abschnittId, QWidget *parent) {
         return LehrerUnterrichtZeigen(abschnittId, parent);
     };
+    pmLehrerAufbauen();
 }
 
 TFrm_LehrerBearbeiten::~TFrm_LehrerBearbeiten()
@@ -285,6 +286,7 @@ void TFrm_LehrerBearbeiten::rechteAnwenden()
 {
     m_rechte = m_logik.rechte();
     const TLehrerRechte &r = m_rechte;
+    pmLehrerRechte();
     pcDetails->setTabVisible(pcDetails->indexOf(tsSchulbezogen), r.schulSeiten);
     pcDetails->setTabVisible(pcDetails->indexOf(tsZeitabhaengig), r.schulSeiten);
     pcDetails->setTabVisible(pcDetails->indexOf(tsEinwilligungen), r.einwilligungen);

@@ -18,6 +18,8 @@ class QComboBox;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
+class QMenu;
+class QAction;
 class QProgressBar;
 class QPushButton;
 class QTabWidget;
@@ -103,6 +105,27 @@ public:
     void pcDetailsChange(int index);
     void kontaktDoppelklick(const QString &feld);
 
+    // The pop-up menu of the teacher list on the marked teachers (or the current one).
+    QMenu *pmLehrer = nullptr;
+    QAction *mniAlleAuswaehlen, *mniAuswahlAufheben, *mniMailDienstlich, *mniMailPrivat, *mniKennwort,
+        *mniKennwortSenden, *mniLernplattform, *mniDSGVO, *mniKopieren, *mniUebertragen, *mniUnterricht,
+        *mniWiedervorlage, *mniPersonengruppe, *mniVorherigerAbschnitt;
+    qint64 FCopy_ID = 0;
+    // The marked teachers in list order; none marked: empty.
+    QList<qint64> MarkierteLehrerIDs() const;
+    void mniMailClick(bool dienstlich);
+    void mniKennwortClick(bool versenden);
+    void mniDSGVOClick();
+    void mniLernplattformClick();
+    void mniKopierenClick();
+    void mniUebertragenClick();
+    void mniWiedervorlageClick();
+    void mniPersonengruppeClick();
+    // Sends one password mail; unset: the program's own SMTP sending when the school uses it.
+    std::function<bool(const QString &an, const QString &betreff, const QString &text)> OnKennwortMail;
+    // Opens the resubmission dialog for the teachers (unset: the dialog itself, modally).
+    std::function<void(const QString &ids)> OnWiedervorlage;
+
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
@@ -120,6 +143,9 @@ private:
     void aenderungenPosten();
     int alleStundenBerechnen();
     void werteListenFuellen();
+    void pmLehrerAufbauen();
+    void pmLehrerRechte();
+    QList<qint64> lehrerIDs() const;
 
     TLehrerBearbeitenLogik m_logik;
     TLehrer *m_liste;

@@ -35,6 +35,7 @@
 #include "server/demo/schoolforms.h"
 #include "server/demo/schuelerdetails.h"
 #include "server/demo/schuelerseitendemo.h"
+#include "server/demo/floskeldemo.h"
 #include "server/demo/stammdateneditordemo.h"
 #include "server/demo/stammdateneditordemo_c.h"
 #include "server/demo/stammdateneditordemo_b.h"
@@ -380,6 +381,7 @@ public:
         demo::writeMasterDataEditorData(m_c);
         demo::writeSubjectEditorData(m_c);
         demo::writeSchoolOrganisationEditorData(m_c, m_opt.schoolForm);
+        demo::writePhraseData(m_c, m_opt.schoolForm);
         demo::writeMailData(m_c, accounts);
         demo::writeRetentionData(m_c, m_currentTerm);
     }

@@ -31,9 +31,41 @@ QString createViewStatement(const QString &view, SqlDialect dialect)
     return {};
 }
 
+// The keys of the phrase tables, which earlier databases lack. A database whose phrases repeat a
+// key keeps its rows and goes without the index (reported); nothing is dropped on a guess.
+bool addPhraseKeys(db::Connection &c, QString *error)
+{
+    const char *const statements[] = {
+        "CREATE UNIQUE INDEX IF NOT EXISTS Floskeln_UX1 ON Floskeln (Kuerzel, FloskelGruppe)",
+        "CREATE UNIQUE INDEX IF NOT EXISTS Floskelgruppen_UX1 ON Floskelgruppen (Kuerzel)"};
+    bool ok = true;
+    for (const char *sql : statements)
+        if (!c.execute(QString::fromLatin1(sql))) {
+            ok = false;
+            if (error)
+                *error =
+                    QStringLiteral("Schlüssel der Floskeltabellen nicht angelegt: %1").arg(c.lastErrorText());
+        }
+    return ok;
+}
+
+bool upgradePasswordMark(db::Connection &c, SqlDialect dialect, QString *error);
+
 } // namespace
 
 bool upgradeSchoolDatabase(db::Connection &c, SqlDialect dialect, QString *error)
+{
+    const bool mark = upgradePasswordMark(c, dialect, error);
+    QString keyError;
+    const bool keys = addPhraseKeys(c, &keyError);
+    if (!keys && error)
+        *error = mark ? keyError : *error + QStringLiteral("; ") + keyError;
+    return mark && keys;
+}
+
+namespace {
+
+bool upgradePasswordMark(db::Connection &c, SqlDialect dialect, QString *error)
 {
     auto fail = [&](const QString &why) {
         if (error)
@@ -53,6 +85,8 @@ bool upgradeSchoolDatabase(db::Connection &c, SqlDialect dialect, QString *error
         return fail(c.lastErrorText());
     return true;
 }
+
+} // namespace
 
 void upgradeRegisteredDatabases(const SchemaRegistry &registry, const SchoolDatabases &databases)
 {

@@ -146,6 +146,15 @@ TBenutzerRechte BenutzerRechteVon(const TMtnUser *user, const QList<int> &rechte
     return r;
 }
 
+bool StammdatenAendernErlaubt(const TBenutzerRechte &benutzer, int klassen_id)
+{
+    if (!benutzer.Angemeldet)
+        return false;
+    if (benutzer.Darf(12))
+        return true;
+    return klassen_id > 0 && benutzer.KlassenlehrerVon.contains(klassen_id);
+}
+
 bool LeistungsdatenAendernErlaubt(const TBenutzerRechte &benutzer,
                                   const std::optional<TLeistungsSchuelerZeile> &zeile, int aktuellerAbschnitt,
                                   int klassen_id)

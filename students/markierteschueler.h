@@ -78,6 +78,10 @@ struct TBenutzerRechte
 // The rights of the user among those asked for (nullptr or nobody signed in: no rights at all).
 TBenutzerRechte BenutzerRechteVon(const TMtnUser *user, const QList<int> &rechte = {22, 23});
 
+// Whether the user may change a student's master data: administrators and right 12 always,
+// otherwise only the class teacher of klassen_id. Pure and closed: no user or no class gives false.
+bool StammdatenAendernErlaubt(const TBenutzerRechte &benutzer, int klassen_id);
+
 // The student's row of the group engine's selection, as far as the rule reads it.
 struct TLeistungsSchuelerZeile
 {

@@ -227,7 +227,8 @@ protected:
     TModusFormularFabrik zeugnisVorher;
     static constexpr const char *kOhneFormular[] = {"TFrm_JahrgaengeBearbeiten", "TFrm_KlassenBearbeiten",
                                                     "TFrm_AbiFachEinstellungen", "TFrm_AbteilungenBearbeiten",
-                                                    "TFrm_Stundentafel", "Tfrm_Fachklassen_Bearbeiten"};
+                                                    "TFrm_Stundentafel", "Tfrm_Fachklassen_Bearbeiten",
+                                                    "TFrm_FloskelnVerwalten", "TFrm_AnkreuzFloskeln"};
     std::vector<TModusFormularFabrik> ohneFormularVorher;
     TModusFormularFabrik gruppenVorher;
     TModusFormularFabrik faecherVorher;

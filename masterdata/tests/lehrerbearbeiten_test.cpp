@@ -766,6 +766,59 @@ TEST_P(LehrerBearbeitenTest, TeachingDialogOfTheTermRowThenRecalculated)
     }
 }
 
+// The pop-up entries of the teacher list follow the rights; the password entries need marks,
+// copying onto the same teacher is refused, and a resubmission takes the marked teachers.
+TEST_P(LehrerBearbeitenTest, PopupEntriesOnMarkedTeachers)
+{
+    lehrer(1, QStringLiteral("ABC"), QStringLiteral("Albers"));
+    lehrer(2, QStringLiteral("BCD"), QStringLiteral("Berger"));
+    struct Fall
+    {
+        QList<int> rechte;
+        bool kennwort, einwilligung, kopieren, gruppe;
+    } faelle[] = {{{92}, true, false, false, true},
+                  {{95}, false, false, true, false},
+                  {{75}, false, false, false, true},
+                  {{16}, false, true, false, false}};
+    for (const Fall &f : faelle) {
+        rechte = f.rechte;
+        TFrm_LehrerBearbeiten *w = editor(true);
+        EXPECT_TRUE(w->mniMailDienstlich->isVisible());
+        EXPECT_EQ(w->mniKennwort->isVisible(), f.kennwort);
+        EXPECT_EQ(w->mniKennwortSenden->isVisible(), f.kennwort);
+        EXPECT_EQ(w->mniWiedervorlage->isVisible(), f.kennwort);
+        EXPECT_EQ(w->mniDSGVO->isVisible(), f.einwilligung);
+        EXPECT_EQ(w->mniLernplattform->isVisible(), f.einwilligung);
+        EXPECT_EQ(w->mniKopieren->isVisible(), f.kopieren);
+        EXPECT_EQ(w->mniPersonengruppe->isVisible(), f.gruppe);
+        EXPECT_FALSE(w->mniVorherigerAbschnitt->isVisible()) << "no action behind it";
+    }
+
+    rechte = {92, 95};
+    TFrm_LehrerBearbeiten *w = editor(true);
+    ASSERT_TRUE(aufLehrer(1));
+    w->grdLehrer->clearSelection();
+    w->mniKennwortClick(false);
+    EXPECT_TRUE(hatMeldung(QStringLiteral("Kein Datensatz markiert")));
+    w->mniKopierenClick();
+    EXPECT_TRUE(w->mniUebertragen->isEnabled());
+    w->mniUebertragenClick();
+    EXPECT_TRUE(hatMeldung(QStringLiteral("Daten können nicht auf sich SELBst kopiert werden")));
+
+    QString ids;
+    w->OnWiedervorlage = [&](const QString &t) { ids = t; };
+    w->grdLehrer->clearSelection();
+    w->mniWiedervorlageClick();
+    EXPECT_EQ(ids, QStringLiteral("1")) << "no marks: the current teacher";
+    w->grdLehrer->selectAll();
+    w->mniWiedervorlageClick();
+    EXPECT_EQ(ids, QStringLiteral("1,2"));
+    rechte = {95};
+    ids.clear();
+    w->mniWiedervorlageClick();
+    EXPECT_TRUE(ids.isEmpty()) << "the right is asked again where the entry runs";
+}
+
 // "Lehrer.txt" through the dialog the editor opens: the list shows the new teacher, the changed
 // one has his name, and the hour sums of the term row follow the imported hour rows.
 TEST_P(LehrerBearbeitenTest, ImportDialogThenListAndHourSumsFollow)

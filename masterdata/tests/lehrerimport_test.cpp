@@ -11,6 +11,7 @@
 #include "core/db/connection.h"
 #include "core/db/tests/dbtestsupport.h"
 #include "masterdata/lehrerimport.h"
+#include "server/schema/ddlgenerator.h"
 #include "server/schooldatabase.h"
 
 namespace {

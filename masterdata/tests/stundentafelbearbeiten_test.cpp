@@ -2,6 +2,7 @@
 // form, the subject order, the vocational-class drop-down, copying subjects without doubles and
 // all or nothing, "Neu sortieren", the standard timetables of a primary school, and the export.
 
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QToolBar>
 
