@@ -84,6 +84,7 @@ TFrm_FaecherAendern::TFrm_FaecherAendern(TGruppenKontext kontext, QWidget *paren
                                               "Wochen-Std. einen Wert von \"-1\" ein"),
                                gbTeamTeaching);
     hinweis->setWordWrap(true);
+    hinweis->setMinimumHeight(2 * hinweis->fontMetrics().lineSpacing() + 4);
     tForm->addRow(hinweis);
     aForm->addRow(gbTeamTeaching);
 

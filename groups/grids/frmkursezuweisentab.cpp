@@ -275,11 +275,13 @@ void TFrm_KurseZuweisenTab::TabelleAufbauen()
             }
         listen::Waehle(cbxFach, alt);
     }
+    const QString gewaehlt = cbxKursart->currentText();
+    if (cbxKursart->findText(QString()) < 0)
+        cbxKursart->insertItem(0, QString());
     for (const TMatrixKurs &k : m_matrix.Kurse())
         if (k.AllgKrz != QLatin1String("?") && cbxKursart->findText(k.AllgKrz) < 0)
             cbxKursart->addItem(k.AllgKrz);
-    if (cbxKursart->findText(QString()) < 0)
-        cbxKursart->insertItem(0, QString());
+    cbxKursart->setCurrentIndex(std::max(0, cbxKursart->findText(gewaehlt)));
     if (FColWidth == 0)
         FColWidth = 80;
     m_model->neuAnzeigen();

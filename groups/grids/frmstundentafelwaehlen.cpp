@@ -48,7 +48,9 @@ TFrm_StundentafelWaehlen::TFrm_StundentafelWaehlen(db::Connection *con, TSchulFo
     grdST->setColumnWidth(3, 290);
     grdST->setColumnHidden(0, !m_filter.gliederungZeigen);
     grdST->setColumnHidden(1, !m_filter.fachklasseZeigen);
-    grdST->setColumnHidden(2, !m_filter.jahrgangZeigen);
+    // Without grade levels the column only carries the subjects' hours.
+    if (!m_filter.jahrgangZeigen)
+        grdST->headerItem()->setText(2, QStringLiteral("WZE"));
     gl->addWidget(grdST);
     gl->addWidget(new QLabel(QStringLiteral("WZE = WochenZeitEinheiten"), gbTafeln));
     lay->addWidget(gbTafeln, 1);
@@ -106,7 +108,8 @@ void TFrm_StundentafelWaehlen::tafelnLesen(bool mitBedingung)
                            ? m_titel
                            : QStringLiteral("verfügbare Stundentafeln"));
     for (const TStdTafel &t : StundentafelnLesen(*m_con, m_filter, mitBedingung)) {
-        auto *item = new QTreeWidgetItem(grdST, {t.SGL, t.Fachklasse, t.ASDJahrgang, t.Bezeichnung});
+        auto *item = new QTreeWidgetItem(
+            grdST, {t.SGL, t.Fachklasse, m_filter.jahrgangZeigen ? t.ASDJahrgang : QString(), t.Bezeichnung});
         item->setData(0, kTafelRolle, t.ID);
         item->setChildIndicatorPolicy(QTreeWidgetItem::ShowIndicator);
     }
@@ -121,12 +124,14 @@ void TFrm_StundentafelWaehlen::faecherLesen(QTreeWidgetItem *tafel)
     const bool offen = tafel->isExpanded();
     qDeleteAll(tafel->takeChildren());
     for (const TStdTafelFach &f : StundentafelFaecher(*m_con, tafel->data(0, kTafelRolle).toInt())) {
+        // The subject goes into the always visible columns: hours and name with its tick.
         auto *item = new QTreeWidgetItem(tafel);
-        item->setText(0, f.FachKrz);
-        item->setText(1, f.KursartAllg);
         item->setText(2, QString::number(f.WochenStd));
+        item->setText(3, f.KursartAllg.isEmpty()
+                             ? f.FachKrz
+                             : f.FachKrz + QStringLiteral("  (") + f.KursartAllg + QStringLiteral(")"));
         item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
-        item->setCheckState(0, Qt::Checked);
+        item->setCheckState(3, Qt::Checked);
         item->setData(0, kFachRolle, DatenListeEintrag(f));
     }
     tafel->setExpanded(offen);
@@ -150,7 +155,7 @@ void TFrm_StundentafelWaehlen::btnStdTafelOKClick()
         const bool offen = tafel->isExpanded();
         for (int i = 0; i < tafel->childCount(); ++i) {
             QTreeWidgetItem *f = tafel->child(i);
-            if (!offen || f->checkState(0) == Qt::Checked)
+            if (!offen || f->checkState(3) == Qt::Checked)
                 DatenListe << f->data(0, kFachRolle).toString();
         }
     }

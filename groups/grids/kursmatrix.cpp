@@ -100,9 +100,11 @@ bool TKursMatrix::TabelleAufbauen(int sjaId, const TMatrixFilter &filter)
                            "order by Sortierung, Kursart"),
             rs))
         return false;
-    for (const QVariantList &r : std::as_const(rs.rows))
-        m_kursarten << TSchulKursart{r.at(0).toString(), r.at(1).toString(), r.at(2).toString(),
-                                     r.at(3).toString()};
+    for (const QVariantList &r : std::as_const(rs.rows)) {
+        // A kind without internal name shows (and is found by) its code.
+        const QString intern = r.at(1).toString().isEmpty() ? r.at(0).toString() : r.at(1).toString();
+        m_kursarten << TSchulKursart{r.at(0).toString(), intern, r.at(2).toString(), r.at(3).toString()};
+    }
 
     if (!con.select(QStringLiteral(
                         "select S.ID, S.Name, S.Vorname, A.Jahrgang_ID, A.Klassen_ID, A.ID, JG.InternKrz, "

@@ -83,7 +83,8 @@ TEST_P(StundentafelWahlTest, ChooserAtAVocationalCollege)
     ASSERT_EQ(dlg.grdST->topLevelItemCount(), 1);
     EXPECT_EQ(dlg.grdST->topLevelItem(0)->text(3), QStringLiteral("Tischler"));
     EXPECT_EQ(dlg.gbTafeln->title(), QStringLiteral("Verfügbare Stundentafeln für Gliederung A01"));
-    EXPECT_TRUE(dlg.grdST->isColumnHidden(2));
+    EXPECT_FALSE(dlg.grdST->isColumnHidden(2)); // the hours of the subjects
+    EXPECT_TRUE(dlg.grdST->isColumnHidden(1) == false && dlg.grdST->isColumnHidden(0) == false);
 
     dlg.chbxFaecherLoeschen->setChecked(true);
     EXPECT_FALSE(dlg.chbxStdTafelAktualisieren->isChecked());
@@ -99,10 +100,10 @@ TEST_P(StundentafelWahlTest, ChooserAtAVocationalCollege)
     QTreeWidgetItem *t = dlg.grdST->topLevelItem(0);
     t->setExpanded(true);
     ASSERT_EQ(t->childCount(), 2);
-    t->child(0)->setCheckState(0, Qt::Unchecked);
+    t->child(0)->setCheckState(3, Qt::Unchecked);
     dlg.btnStdTafelOKClick();
     EXPECT_EQ(dlg.DatenListe, QStringList{QStringLiteral("%1;PUK;3;-;2").arg(mathe)});
-    t->child(1)->setCheckState(0, Qt::Unchecked);
+    t->child(1)->setCheckState(3, Qt::Unchecked);
     dlg.btnStdTafelOKClick();
     EXPECT_TRUE(dlg.DatenListe.isEmpty());
     EXPECT_EQ(dlg.result(), ui::mrCancel);
