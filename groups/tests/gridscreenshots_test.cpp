@@ -15,6 +15,7 @@
 #include "groups/grids/frmfaecherloeschen.h"
 #include "groups/grids/frmgruppenkurse.h"
 #include "groups/grids/frmgruppensprachenfolgen.h"
+#include "groups/grids/frmklassenunterricht.h"
 #include "groups/grids/frmkursezuweisentab.h"
 #include "groups/grids/frmstundentafelwaehlen.h"
 #include "groups/tests/gridtestsupport.h"
@@ -125,6 +126,12 @@ TEST(GruppenGridsBilder, DemoSchools)
         {
             groups::TFrm_FaecherKlassen w(k);
             bild(w, QStringLiteral("faecherklassen-GY"), {760, 520});
+        }
+        {
+            groups::TFrM_OptionenKlassenUnterrichtEingeben o(&gy->con);
+            bild(o, QStringLiteral("optionenklassenunterricht-GY"));
+            groups::TFrm_KlassenUnterrichtEingeben w(k, 0, false);
+            bild(w, QStringLiteral("klassenunterricht-GY"), {1280, 700});
         }
         {
             groups::TFrm_StundentafelWaehlen w(&gy->con, sfGY, {}, {}, gy->jahrgaenge,

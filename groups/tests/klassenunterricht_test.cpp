@@ -1,6 +1,12 @@
+#include <QComboBox>
+#include <QSpinBox>
+#include <QTableWidget>
+
 #include <gtest/gtest.h>
 
 #include "core/db/connection.h"
+#include "groups/grids/auswahllisten.h"
+#include "groups/grids/frmklassenunterricht.h"
 #include "groups/grids/klassenunterricht.h"
 #include "groups/tests/gridtestsupport.h"
 #include "groups/tests/gruppenschule.h"
@@ -140,6 +146,34 @@ TEST_P(KlassenUnterrichtTest, FailingSaveChangesNothing)
     EXPECT_EQ(zeilenIn(abschnitt[a][t232]), 1);
     EXPECT_TRUE(ku.Modified());
     EXPECT_EQ(ku.Zeilen().first().zellen.value(mathe).zeilenId, 0);
+}
+
+// The window: a click outside the current subject's column does nothing; the title click asks and
+// fills the column; closing with changes asks to save.
+TEST_P(KlassenUnterrichtTest, WindowCellsAndTitle)
+{
+    const int a = schueler(QStringLiteral("A"), t232);
+    const int b = schueler(QStringLiteral("B"), t232);
+    gridtest::Antworten antw;
+    groups::TFrm_KlassenUnterrichtEingeben dlg(gridtest::Kontext(conn(), {a, b}, {a, b}, t232, sfGY), 0,
+                                               false);
+    ASSERT_EQ(dlg.grdKU->rowCount(), 2);
+    ASSERT_EQ(dlg.grdKU->columnCount(), 5); // Name, Klasse, D, M, E
+    ASSERT_TRUE(groups::listen::Waehle(dlg.lucbxFach, mathe));
+    dlg.edWStd->setValue(4);
+    dlg.ZelleKlick(0, 2); // the column of D
+    EXPECT_FALSE(dlg.Daten().Modified());
+    dlg.TitelKlick(3);
+    EXPECT_EQ(antw.texte,
+              QStringList{QStringLiteral("Ausgewählte Einstellungen für das Fach \"M\" bei allen Schülern "
+                                         "eintragen?")});
+    EXPECT_EQ(dlg.grdKU->item(1, 3)->text(), QStringLiteral("? | ? | 4"));
+    antw.texte.clear();
+    dlg.reject();
+    EXPECT_EQ(antw.texte, (QStringList{QStringLiteral("Sollen die Änderungen gespeichert werden?"),
+                                       QStringLiteral("Fertig")}));
+    EXPECT_EQ(zeilenVon(abschnitt[a][t232], mathe), 1);
+    EXPECT_EQ(zeilenVon(abschnitt[b][t232], mathe), 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Datenbanken, KlassenUnterrichtTest,
