@@ -2,6 +2,7 @@
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabWidget>
 
@@ -260,6 +261,35 @@ TEST_P(FachDialogeTest, DeleteWindowAsksWithTheCourseKind)
     EXPECT_EQ(antw.texte.at(2), QStringLiteral("Fertig"));
     EXPECT_EQ(anzahl(QStringLiteral("select count(*) from SchuelerLeistungsdaten where ID=?"), {lk}), 0);
     EXPECT_EQ(anzahl(QStringLiteral("select count(*) from SchuelerLeistungsdaten where ID=?"), {gk}), 1);
+}
+
+// "Bearb." shows once a remark editor is there; its text goes into the memo, blanks empty it.
+TEST_P(FachDialogeTest, RemarkEditorThroughTheHooks)
+{
+    groups::TGruppenHooks &h = groups::GruppenHooks();
+    const groups::TGruppenHooks vorher = h;
+    QString antwort = QStringLiteral("Arbeitet gut mit.");
+    QString gesehenFach;
+    h.fachBemerkungVerfuegbar = [] { return true; };
+    h.fachBemerkungBearbeiten = [&](const QString &fach, const QString &, bool) -> std::optional<QString> {
+        gesehenFach = fach;
+        return antwort;
+    };
+    groups::TGruppenKontext k = kontext({}, {});
+    k.zeigeFachMemo = true;
+    {
+        groups::TFrm_FaecherAendern dlg(k);
+        EXPECT_FALSE(dlg.btnBearb->isHidden());
+        ASSERT_TRUE(groups::listen::Waehle(dlg.edFach, deutsch));
+        dlg.btnBearbClick();
+        EXPECT_EQ(gesehenFach, QStringLiteral("D"));
+        EXPECT_EQ(dlg.mmoFachBem->toPlainText(), antwort);
+        EXPECT_EQ(dlg.Eingabe().Bemerkung, antwort);
+        antwort = QStringLiteral("   ");
+        dlg.btnBearbClick();
+        EXPECT_TRUE(dlg.mmoFachBem->toPlainText().isEmpty());
+    }
+    h = vorher;
 }
 
 // The kinds are registered, so their buttons are offered.
