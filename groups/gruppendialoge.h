@@ -64,6 +64,12 @@ struct TGruppenHooks
     std::function<void(const QList<qint32> &ids)> gridMarkierungen;
     // Creates the group window (kind gaUnknown); the group window installs it.
     std::function<QWidget *(TGruppenAktion &engine)> fensterErzeugen;
+    // The remark editor on a subject remark (subject, text, primary school): the new text, nothing
+    // when cancelled. The main window installs both once an editor has registered; until then
+    // "Bearb." of the subject dialog stays hidden.
+    std::function<bool()> fachBemerkungVerfuegbar;
+    std::function<std::optional<QString>(const QString &fach, const QString &text, bool grundschule)>
+        fachBemerkungBearbeiten;
 };
 TGruppenHooks &GruppenHooks();
 

@@ -137,6 +137,12 @@ bool EditorVerfuegbar(const QString &name)
     return editoren().contains(name);
 }
 
+std::unique_ptr<IBemerkungsEditor> EditorErzeugen(const QString &name, QWidget *owner)
+{
+    const EditorFabrik fabrik = editoren().value(name);
+    return fabrik ? fabrik(owner) : nullptr;
+}
+
 std::optional<QVariant> EditorWertZumSpeichern(const QStringList &zeilen, const QVariant &gespeichert)
 {
     // Stored remarks are shared with the other clients of the school database, which keep

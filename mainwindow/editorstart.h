@@ -82,6 +82,8 @@ inline constexpr const char *REMARK_EDITOR = "TFrm_TessilEditorNeu";
 // Registers (or, with an empty factory, removes) the editor of that name.
 void EditorRegistrieren(const QString &name, EditorFabrik fabrik);
 bool EditorVerfuegbar(const QString &name = QString::fromLatin1(REMARK_EDITOR));
+// The registered editor of that name, nullptr when none.
+std::unique_ptr<IBemerkungsEditor> EditorErzeugen(const QString &name, QWidget *owner);
 
 // The current student as the launch needs him.
 struct TEditorKontext
