@@ -6,6 +6,7 @@
 #include "core/db/connection.h"
 #include "core/db/filterexpression.h"
 #include "core/db/primarykeymanager.h"
+#include "masterdata/faecherverwaltung.h"
 
 namespace {
 
@@ -21,31 +22,6 @@ qint64 stdTafelNeueID(db::Connection &con, const QString &tabelle)
     const QVariant max = con.scalar(QStringLiteral("select max(ID) from %1").arg(tabelle));
     return max.isValid() ? max.toLongLong() + 1 : 0;
 }
-
-// The primary-school base subjects the standard timetables need, as the subject editor's base list
-// has them: abbreviation, name, statistics code, language, order, certificate source, on certificate.
-struct StdTafelBasisFach
-{
-    const char *krz, *bezeichnung, *statistik, *sprache;
-    int sortierung, quelle;
-    const char *aufZeugnis;
-};
-const StdTafelBasisFach kStdTafelBasisFaecher[] = {
-    {"KR", "Katholische Religionslehre", "KR", "-", 1, 900, "+"},
-    {"ER", "Evangelische Religionslehre", "ER", "-", 2, 900, "+"},
-    {"D", "Deutsch", "D", "-", 10, 110, "+"},
-    {"SG", "Sprachgebrauch", "D", "-", 11, 1200, "+"},
-    {"LE", "Lesen", "D", "-", 12, 1200, "+"},
-    {"RS", "Rechtschreibung", "D", "-", 13, 1200, "+"},
-    {"E", "Englisch", "E", "+", 20, 100, "+"},
-    {"SU", "Sachunterricht", "SU", "-", 30, 1300, "+"},
-    {"M", "Mathematik", "M", "-", 40, 700, "+"},
-    {"SP", "Sport", "SP", "-", 50, 600, "+"},
-    {"MU", "Musik", "MU", "-", 60, 500, "+"},
-    {"KU", "Kunst", "KU", "-", 70, 500, "+"},
-    {"FU", "Förderunterricht", "FU", "-", 80, 1400, "-"},
-    {"UU", "fächerübergreifender Unterricht", "UU", "-", 90, 1400, "-"},
-};
 
 // German, reading and spelling are told apart by abbreviation (they share the code "D").
 bool stdTafelNachKuerzel(const QString &krz)
@@ -249,11 +225,12 @@ TStandardStundentafelErgebnis TStandardStundentafeln::Anlegen()
     };
     if (!faecherLesen())
         return fehler();
-    for (const StdTafelBasisFach &b : kStdTafelBasisFaecher) {
-        const QString krz = QString::fromUtf8(b.krz);
+    // The primary school's base subjects, as the subject editor's base catalogue has them.
+    for (const TBasisFach &b : BasisFaecher(sfG)) {
+        const QString krz = QString::fromUtf8(b.fachKrz);
         const bool gefunden = stdTafelNachKuerzel(krz)
                                   ? nachKuerzel.contains(krz)
-                                  : nachStatistik.contains(QString::fromUtf8(b.statistik));
+                                  : nachStatistik.contains(QString::fromUtf8(b.statistikKrz));
         // An abbreviation in use by another subject is not inserted a second time.
         if (gefunden || nachKuerzel.contains(krz))
             continue;
@@ -266,9 +243,10 @@ TStandardStundentafelErgebnis TStandardStundentafeln::Anlegen()
                                "Aenderbar, Gewichtung, Zeugnisdatenquelle_ID, IstSchriftlich, "
                                "IstSchriftlichBA, AufZeugnis) values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
                                "?, ?, ?)"),
-                {id, krz, bez, bez, bez, QString::fromUtf8(b.statistik), QString::fromUtf8(b.sprache),
-                 b.sortierung, QStringLiteral("+"), QStringLiteral("+"), QStringLiteral("+"), 1, b.quelle,
-                 QStringLiteral("-"), QStringLiteral("-"), QString::fromUtf8(b.aufZeugnis)}))
+                {id, krz, bez, bez, bez, QString::fromUtf8(b.statistikKrz), QString::fromUtf8(b.istSprache),
+                 b.sortierung, QStringLiteral("+"), QStringLiteral("+"), QStringLiteral("+"), 1,
+                 b.zeugnisdatenquelle, QStringLiteral("-"), QStringLiteral("-"),
+                 QString::fromUtf8(b.aufZeugnis)}))
             return fehler();
         e.neueFaecher << krz;
     }

@@ -1,8 +1,10 @@
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 
 #include <gtest/gtest.h>
 
+#include "core/db/memtable.h"
 #include "core/rest/dmrest.h"
 #include "core/rest/resthandler.h"
 #include "groups/dialoge/kaoamerkmale.h"
