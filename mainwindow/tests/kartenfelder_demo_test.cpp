@@ -57,7 +57,8 @@ protected:
             FAIL() << error.toStdString();
         }
         ASSERT_TRUE(demo.oeffnen(c, &error)) << error.toStdString();
-        // the level texts of the tick-box competences
+        // the level texts of the tick-box competences (the test's own, over the demo's)
+        ASSERT_TRUE(c.execute(QStringLiteral("delete from K_Ankreuzdaten")));
         ASSERT_TRUE(
             c.execute(QStringLiteral("insert into K_Ankreuzdaten (ID, TextStufe1, TextStufe2, TextStufe3, "
                                      "TextStufe4, TextStufe5) values (1, ?, ?, ?, ?, ?)"),
