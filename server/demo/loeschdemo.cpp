@@ -169,9 +169,9 @@ private:
         const qint64 id =
             rows(QStringLiteral("SELECT MAX(ID) FROM K_Lehrer")).value(0).value(0).toLongLong() + 1;
         exec(QStringLiteral(
-                 "INSERT INTO K_Lehrer (ID, GU_ID, Kuerzel, Nachname, Vorname, Geschlecht, DatumAbgang, "
-                 "Sichtbar, Amtsbezeichnung, EMail) VALUES (?, ?, 'OLT', 'Oltmanns', 'Gesa', '4', ?, '-', "
-                 "'StR', 'g.oltmanns@example.org')"),
+                 "INSERT INTO K_Lehrer (ID, GU_ID, Kuerzel, LIDKrz, Nachname, Vorname, Geschlecht, DatumAbgang, "
+                 "Sichtbar, Amtsbezeichnung, EMail) VALUES (?, ?, 'OLT', 'OLT', 'Oltmanns', 'Gesa', '4', ?, "
+                 "'-', 'StR', 'g.oltmanns@example.org')"),
              {id, QStringLiteral("{DEMO-LEHRER-OLT}"), QDate(m_year - 5, 7, 31)});
         exec(QStringLiteral(
                  "INSERT INTO LehrerDatenschutz (LehrerID, DatenschutzID, Status, Abgefragt) SELECT ?, ID, "
