@@ -772,7 +772,7 @@ private:
                  "+",
                  "+",
                  "+",
-                 "LE",
+                 "LEHRKRAFT",
                  "000"});
             m_teachers << t;
             for (int s : std::as_const(t.subjects))
