@@ -3,8 +3,11 @@
 // its order, and the student's grades of each block under its heading.
 
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <algorithm>
 
 #include <gtest/gtest.h>
 
@@ -102,6 +105,13 @@ TEST_P(ZeugnisVorlagenJeForm, DruckenDieBloeckeJeSchueler)
     ASSERT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString()
                                << p.readAllStandardOutput().toStdString();
 
+    // the screenshot script keeps the PDFs to look at them
+    if (const QString ordner = qEnvironmentVariable("TESSIL_UI_SCREENSHOTS"); !ordner.isEmpty()) {
+        const QString ziel = QDir(ordner).filePath(
+            QFileInfo(QString::fromUtf8(fall.vorlage)).completeBaseName() + QStringLiteral(".pdf"));
+        QFile::remove(ziel);
+        QFile::copy(pdf, ziel);
+    }
     QProcess text;
     text.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
     ASSERT_TRUE(text.waitForFinished(60000));
@@ -109,16 +119,22 @@ TEST_P(ZeugnisVorlagenJeForm, DruckenDieBloeckeJeSchueler)
     if (!seiten.isEmpty() && seiten.last().trimmed().isEmpty())
         seiten.removeLast();
     ASSERT_EQ(seiten.size(), 3);
-    for (int i = 0; i < seiten.size(); ++i) {
-        const QStringList zeilen = seiten[i].split(QLatin1Char('\n'));
-        EXPECT_TRUE(seiten[i].simplified().contains(
-            QStringLiteral("für %1 %2").arg(schueler.rows[i][1].toString(), schueler.rows[i][2].toString())));
+    // every student on a page of its own (the run orders by class)
+    for (const QVariantList &r : schueler.rows) {
+        const QString fuer = QStringLiteral("für %1 %2").arg(r[1].toString(), r[2].toString());
+        EXPECT_EQ(std::count_if(seiten.begin(), seiten.end(),
+                                [&fuer](const QString &s) { return s.simplified().contains(fuer); }),
+                  1)
+            << qPrintable(fuer);
+    }
+    for (const QString &seite : std::as_const(seiten)) {
+        const QStringList zeilen = seite.split(QLatin1Char('\n'));
         int zeile = 0;
         for (const char *u : fall.ueberschriften) {
             const QString gesucht = QString::fromUtf8(u);
             while (zeile < zeilen.size() && zeilen[zeile].trimmed() != gesucht)
                 ++zeile;
-            EXPECT_LT(zeile, zeilen.size()) << u << "\n" << qPrintable(seiten[i]);
+            EXPECT_LT(zeile, zeilen.size()) << u << "\n" << qPrintable(seite);
         }
     }
 }
