@@ -106,6 +106,10 @@ void BM_HandLoop(benchmark::State &state)
                        la, QVariantList{id, abschnitt});
             const QVariant laId =
                 la.rows.isEmpty() ? QVariant(0) : la.rows.first().value(la.indexOf(QStringLiteral("ID")));
+            // the term's remarks, which every certificate reads
+            db::ResultSet bem;
+            con.select(QStringLiteral("SELECT * FROM SchuelerLD_PSFachBem WHERE Abschnitt_ID=?"), bem,
+                       QVariantList{laId});
             QString sql = QString::fromLatin1(LeistungenSql);
             sql.replace(QLatin1Char('$'), QLatin1Char('?'));
             con.select(sql, ld, QVariantList{laId});

@@ -4,6 +4,8 @@
 
 #include <QDateTime>
 #include <QVariant>
+#include <iterator>
+#include <vector>
 
 #include "core/datamodule/dm1.h"
 #include "core/db/datasource.h"
@@ -273,12 +275,6 @@ int feldZahl(db::Dataset *d, const char *name)
     return f && !f->isNull() ? f->asInteger() : 0;
 }
 
-QVariant feldWert(db::Dataset *d, const char *name)
-{
-    const db::Field *f = d ? d->findField(QString::fromLatin1(name)) : nullptr;
-    return f && !f->isNull() ? f->asVariant() : QVariant();
-}
-
 bool setzen(db::Dataset *t, const char *name, const QVariant &v)
 {
     db::Field *f = t->findField(QString::fromLatin1(name));
@@ -361,7 +357,7 @@ void TdmReports::FachgruppenTabellenLeeren()
 {
     SpeichertabellenOeffnen();
     for (auto &[name, t] : FFachgruppen) {
-        if (t->property("Tag").toInt() == 0)
+        if (t->property("Tag").toInt() == 0 && !t->isEmpty())
             t->emptyTable();
     }
 }
@@ -369,7 +365,8 @@ void TdmReports::FachgruppenTabellenLeeren()
 void TdmReports::FachgruppenTabellenSortieren()
 {
     for (auto &[name, t] : FFachgruppen) {
-        if (t->property("Tag").toInt() == 0) {
+        // fewer than two rows are in order already
+        if (t->property("Tag").toInt() == 0 && t->recordCount() > 1) {
             t->setSortOrder(QStringLiteral("Sortierung"));
             t->first();
         }
@@ -385,77 +382,108 @@ bool TdmReports::FachgruppenTabelleAktiv() const
     return false;
 }
 
+namespace {
+
+// The grade-row column copied into each group-table field, in the tables' field order; nullptr for
+// the fields filled by rule (group text, grade and its words, course kind).
+const char *const QuellSpalten[] = {
+    "ZeugnisBez",      "Fach_ID",         "Fachgruppe_ID",
+    "SortierungFG",    nullptr,           nullptr,
+    "NotenKrzQuartal", nullptr,           nullptr,
+    "FachKrz",         "Lernentw",        "Fachlehrer",
+    "UeZeugBez",       "Hochrechnung",    "AbschlussJahrgang",
+    "VorherAbgeschl",  "Gewichtung",      "NotenPunkte",
+    "KursBez",         "IstSchriftlich",  "IstSchriftlichBA",
+    "FehlStd",         "uFehlStd",        "Lernfelder",
+    "Wochenstunden",   "NoteAbschlussBA", "Aufgabenfeld",
+    "KursZeugnisBez",  "Zusatzkraft",     "GewichtungFHR",
+    "GewichtungAB",    "GewichtungBB",    "SchriftlichAB",
+    "SchriftlichBB",   "GymOSFach",       "IstFremdsprache",
+    "Umfang",          "StatistikKrz",
+};
+static_assert(std::size(QuellSpalten) == 38);
+
+// The columns of the grade query resolved once per grade pass; outside a pass by name.
+struct QuellIndex
+{
+    const db::Dataset *quelle = nullptr;
+    std::vector<int> spalte; // per group-table field
+    int noteKrz = -1, notenLangbez = -1, fachgruppe = -1, kursart = -1, aufZeugnis = -1, warndatum = -1,
+        prognose = -1;
+
+    void aufbauen(const db::Dataset *d)
+    {
+        quelle = d;
+        spalte.clear();
+        for (const char *name : QuellSpalten)
+            spalte.push_back(name ? d->fieldIndex(QString::fromLatin1(name)) : -1);
+        noteKrz = d->fieldIndex(QStringLiteral("NotenKrz"));
+        notenLangbez = d->fieldIndex(QStringLiteral("NotenLangbez"));
+        fachgruppe = d->fieldIndex(QStringLiteral("Fachgruppe"));
+        kursart = d->fieldIndex(QStringLiteral("Kursart"));
+        aufZeugnis = d->fieldIndex(QStringLiteral("AufZeugnis"));
+        warndatum = d->fieldIndex(QStringLiteral("Warndatum"));
+        prognose = d->fieldIndex(QStringLiteral("Prognose"));
+    }
+};
+
+QuellIndex g_quelle;
+
+QVariant quellWert(const db::Dataset *d, int index)
+{
+    if (index < 0)
+        return QVariant();
+    const db::Field *f = d->field(index);
+    return f->isNull() ? QVariant() : f->asVariant();
+}
+
+} // namespace
+
 bool TdmReports::LeistungInFachgruppe(const QString &tabelle, const QString &gruppenText)
 {
     db::MemTable *t = FachgruppenTabelle(tabelle);
     if (!t || !IsActiveDataset(t))
         return false;
     db::Query *l = QueryByName(QStringLiteral("qrySchuelerLeistungen"));
+    // outside a grade pass the columns are resolved for this call only
+    QuellIndex lokal;
+    if (g_quelle.quelle != l)
+        lokal.aufbauen(l);
+    const QuellIndex &q = g_quelle.quelle == l ? g_quelle : lokal;
     const bool warnungen = tabelle.compare(u"mdWarnungen", Qt::CaseInsensitive) == 0;
-    const QString note = feldText(l, "NotenKrz").trimmed();
+    const QString note = quellWert(l, q.noteKrz).toString().trimmed();
     const bool alleFaecher = TessilSettings && TessilSettings->FAlleFaecherAufZeugnis;
     if (!warnungen && note.isEmpty() && !alleFaecher)
         return false;
-    if (FNurFaecherMitAufsZeugnisFlag && feldText(l, "AufZeugnis") == u"-")
+    if (FNurFaecherMitAufsZeugnisFlag && quellWert(l, q.aufZeugnis).toString() == u"-")
         return false;
     if (!t->isActive() && !t->open())
         return false;
     if (!t->append())
         return false;
-    setzen(t, "ZeugnisBezeichnung", feldWert(l, "ZeugnisBez"));
-    setzen(t, "StatistikKrz", feldWert(l, "StatistikKrz"));
-    setzen(t, "Fach_ID", feldWert(l, "Fach_ID"));
-    setzen(t, "UeZeugnisBezeichnung", feldWert(l, "UeZeugBez"));
+    // every group table starts with the same fields in the same order
+    auto setzeAn = [t](int i, const QVariant &v) {
+        if (!db::isNullValue(v))
+            t->field(i)->setValue(v);
+    };
+    for (int i = 0; i < int(q.spalte.size()); ++i)
+        setzeAn(i, quellWert(l, q.spalte[size_t(i)]));
     if (note.isEmpty()) {
-        setzen(t, "NotenKrz", QStringLiteral("--"));
-        setzen(t, "NotenKlartext", QString(20, QLatin1Char('-')));
+        setzeAn(5, QStringLiteral("--"));
+        setzeAn(8, QString(20, QLatin1Char('-')));
     } else {
-        setzen(t, "NotenKrz", feldWert(l, "NotenKrz"));
-        setzen(t, "NotenKlartext", feldWert(l, "NotenLangbez"));
+        setzeAn(5, quellWert(l, q.noteKrz));
+        setzeAn(8, quellWert(l, q.notenLangbez));
     }
-    setzen(t, "NotenKrzQuartal", feldWert(l, "NotenKrzQuartal"));
-    setzen(t, "Fachgruppe_ID", feldWert(l, "Fachgruppe_ID"));
-    setzen(t, "Fachgruppe", gruppenText.isEmpty() ? feldWert(l, "Fachgruppe") : QVariant(gruppenText));
-    setzen(t, "Sortierung", feldWert(l, "SortierungFG"));
-    QString kursart = feldText(l, "Kursart");
+    setzeAn(4, gruppenText.isEmpty() ? quellWert(l, q.fachgruppe) : QVariant(gruppenText));
+    QString kursart = quellWert(l, q.kursart).toString();
     if ((FSchulform == u"H" || FSchulform == u"GE") && (kursart == u"E" || kursart == u"G"))
         kursart += QStringLiteral(" - Kurs");
-    setzen(t, "Kursart", kursart);
-    const std::pair<const char *, const char *> gleich[] = {
-        {"FachKrz", "FachKrz"},
-        {"LELS", "Lernentw"},
-        {"Fachlehrer", "Fachlehrer"},
-        {"VorherAbgeschl", "VorherAbgeschl"},
-        {"Hochrechnung", "Hochrechnung"},
-        {"AbschlussJahr", "AbschlussJahrgang"},
-        {"NotenPunkte", "NotenPunkte"},
-        {"KursBez", "KursBez"},
-        {"IstSchriftlich", "IstSchriftlich"},
-        {"IstSchriftlichBA", "IstSchriftlichBA"},
-        {"FehlStd", "FehlStd"},
-        {"uFehlStd", "uFehlStd"},
-        {"Wochenstunden", "Wochenstunden"},
-        {"Gewichtung", "Gewichtung"},
-        {"NoteAbschlussBA", "NoteAbschlussBA"},
-        {"Aufgabenfeld", "Aufgabenfeld"},
-        {"KursZeugnisBez", "KursZeugnisBez"},
-        {"Zusatzkraft", "Zusatzkraft"},
-        {"Lernfelder", "Lernfelder"},
-        {"IstFremdsprache", "IstFremdsprache"},
-        {"Umfang", "Umfang"},
-        {"GewichtungFHR", "GewichtungFHR"},
-        {"GewichtungAB", "GewichtungAB"},
-        {"GewichtungBB", "GewichtungBB"},
-        {"SchriftlichAB", "SchriftlichAB"},
-        {"SchriftlichBB", "SchriftlichBB"},
-        {"GymOSFach", "GymOSFach"},
-    };
-    for (const auto &[ziel, quelle] : gleich)
-        setzen(t, ziel, feldWert(l, quelle));
+    setzeAn(7, kursart);
     if (warnungen)
-        setzen(t, "Warndatum", feldWert(l, "Warndatum"));
+        setzen(t, "Warndatum", quellWert(l, q.warndatum));
     else if (tabelle.compare(u"mdPrognose", Qt::CaseInsensitive) == 0)
-        setzen(t, "Prognose", feldWert(l, "Prognose"));
+        setzen(t, "Prognose", quellWert(l, q.prognose));
     if (!t->post()) {
         t->cancel();
         return false;
@@ -538,6 +566,8 @@ void TdmReports::Abschnittswechsel(int laId)
 
     db::Query *l = QueryByName(QStringLiteral("qrySchuelerLeistungen"));
     setParams("qrySchuelerLeistungen", {laId});
+    if (l->isActive())
+        g_quelle.aufbauen(l);
     FachgruppenTabellenLeeren();
     FReligionGesetzt = false;
     const QString g = AbschnittsSchulform(termRow ? feldText(la, "ASDSchulgliederung") : QString());
@@ -564,6 +594,7 @@ void TdmReports::Abschnittswechsel(int laId)
         l->first();
         l->enableControls();
     }
+    g_quelle = QuellIndex();
     if (!FReligionGesetzt && TessilSettings && TessilSettings->FReligionImmerAufZeugnis) {
         FachgruppenPlatzhalterAnfuegen(QStringLiteral("mdReli"), QStringLiteral("Religion"),
                                        QStringLiteral("Religionslehre"));
