@@ -28,15 +28,6 @@ QString schulDatei()
     return g_dir->filePath(QStringLiteral("schule.sqlite"));
 }
 
-bool oeffnen(db::Connection &con)
-{
-    db::ConnectionParams p;
-    p.kind = db::DriverKind::SQLite;
-    p.database = schulDatei();
-    p.readOnly = true;
-    return con.open(p);
-}
-
 // The subject columns the grade-row fields give, read with the grade rows.
 const char *const LeistungenSql =
     "SELECT LD.*, F.FachKrz, F.ZeugnisBez, F.StatistikKrz, F.Zeugnisdatenquelle_ID AS Fachgruppe_ID, "
@@ -47,7 +38,7 @@ const char *const LeistungenSql =
 void BM_Zeugnisdaten(benchmark::State &state)
 {
     db::Connection con;
-    if (!g_ok || !oeffnen(con)) {
+    if (!g_ok || !benchschule::LesendOeffnen(con, schulDatei())) {
         state.SkipWithError("no school file");
         return;
     }
@@ -84,7 +75,7 @@ struct Zeile
 void BM_HandLoop(benchmark::State &state)
 {
     db::Connection con;
-    if (!g_ok || !oeffnen(con)) {
+    if (!g_ok || !benchschule::LesendOeffnen(con, schulDatei())) {
         state.SkipWithError("no school file");
         return;
     }
