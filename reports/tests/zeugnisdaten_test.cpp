@@ -456,6 +456,15 @@ TEST_P(ZeugnisdatenTest, StudentWithoutTermAndGuardianMode)
     // outside guardian mode the guardian handler does nothing
     dm->ErzieherWechsel();
     EXPECT_EQ(dm->qrySchueler()->fieldByName(QStringLiteral("ID"))->asInteger(), 3);
+
+    // in guardian mode the guardian's student is loaded with the student's data
+    dm->SetMainPipeline(mplErzieher);
+    ASSERT_TRUE(dm->AbfrageAufMarkierteSchueler(QStringLiteral("2")));
+    ASSERT_EQ(spalte(dm->qrySchErzAdr(), "Name1"), QStringList{"Adam Mutter"});
+    dm->ErzieherWechsel();
+    EXPECT_EQ(dm->qrySchueler()->fieldByName(QStringLiteral("ID"))->asInteger(), 2);
+    EXPECT_EQ(spalte(dm->QueryByName(QStringLiteral("qrySchKlasse")), "Klasse"), QStringList{"8b"});
+    EXPECT_EQ(gruppe("mdDeutsch", "NotenKrz"), QStringList{"1"});
 }
 
 TEST_P(ZeugnisdatenTest, TeachersClassAndCourseLessons)
