@@ -33,4 +33,14 @@ inline bool DemoSchuleSchreiben(db::Connection &c, const QString &datei, const o
     return true;
 }
 
+// The school file for reading only, as the report session opens it.
+inline bool LesendOeffnen(db::Connection &c, const QString &datei)
+{
+    db::ConnectionParams p;
+    p.kind = db::DriverKind::SQLite;
+    p.database = datei;
+    p.readOnly = true;
+    return c.open(p);
+}
+
 } // namespace benchschule

@@ -435,6 +435,7 @@ bool TdmReports::FachgruppenPlatzhalterAnfuegen(const QString &tabelle, const QS
         {"NotenKlartext", dashes},
         {"Fachgruppe", gruppenText},
         {"Sortierung", 0},
+        {"Fachgruppe_ID", 0},
         {"Kursart", QStringLiteral(" ")},
     };
     for (const auto &[field, value] : values) {
@@ -572,6 +573,9 @@ bool TdmReports::Initialisieren()
     FEndJG = 13;
     FUebersicht = false;
     OptionenZuruecksetzen();
+    if (!FMemtablesCreated)
+        FachgruppenTabellenAnlegen();
+    SpeichertabellenOeffnen();
     return false;
 }
 

@@ -25,6 +25,16 @@ class MemTable;
 class Query;
 } // namespace db
 
+class TdmPipelines;
+class TFachEigenschaften;
+namespace report {
+class Pipeline;
+}
+namespace reports {
+class TZusatzReportdaten;
+class TJsonPipelineHandler;
+} // namespace reports
+
 enum TMainPipeline { mplSchueler, mplErzieher, mplLehrer, mplKlassen, mplKurse, mplSonstige };
 enum TSchuelerMenge { smEinzel, smMarkiert, smGruppe };
 
@@ -210,6 +220,58 @@ public:
     QString JahrgangsIDToInternKrz(const QString &jgListe);
     QString Wiederholungen(int schuelerId);
 
+    // ---- Certificate data: student and term change, subject groups, teachers, courses --------
+    // Student change: brings every student-dependent data set the template uses to the current
+    // student of qrySchueler; the guardian handler does so for the guardian's student.
+    void SchuelerWechsel();
+    void ErzieherWechsel();
+    // Term change: the term's detail queries and the subject-group tables.
+    void Abschnittswechsel(int laId);
+    void FachgruppenTabellenAnlegen();
+    void SpeichertabellenOeffnen();
+    void FachgruppenTabellenLeeren();
+    void FachgruppenTabellenSortieren();
+    bool LeistungInFachgruppe(const QString &tabelle, const QString &gruppenText);
+    bool FachgruppenTabelleAktiv() const;
+    void ZertifikateLaden();
+    bool MemtablesCreated() const { return FMemtablesCreated; }
+    bool IsActiveName(const QString &name) const
+    {
+        return FActiveDatasets.contains(name, Qt::CaseInsensitive);
+    }
+    // Teachers and courses.
+    void LehrerWechsel();
+    void LehrerAktuelleAbschnittsdatenWechsel();
+    void LehrerAlleAbschnittsdatenWechsel();
+    void KlassenunterrichtLaden(int lehrerId, int abschnittId);
+    void KursunterrichtLaden(int lehrerId, int abschnittId);
+    // Initial passwords for a report: only when the template uses the data set and the user is an
+    // administrator or holds the right that shows them elsewhere; otherwise empty, and the run says
+    // so once. Never logged.
+    QString ZugangsdatenLesen(const QString &datenmenge, int recht, const std::function<QString()> &lesen);
+    QString LehrerInitialkennwortZVQ(int lehrerId);
+    void ZugangsdatenMeldungZuruecksetzen() { FZugangsdatenGemeldet = false; }
+    // Unset: administrator or right of the signed-in user.
+    std::function<bool(int recht)> DarfRecht;
+    // Hands the move handlers of this topic to the pipelines.
+    void WechselHandlerAnmelden(TdmPipelines &pipelines);
+    // While a pipeline of the program stands in for the student pipeline, the certificate data
+    // follows its student; the data sets of the template's pipelines are registered first.
+    void StellvertreterFolgen(report::Pipeline &schueler, TdmPipelines &pipelines,
+                              const QStringList &vorlagenPipelines);
+    // Additional report data and server-fed pipelines: set once their modules exist; while
+    // absent, the steps that call them are skipped.
+    reports::TZusatzReportdaten *ZusatzDaten = nullptr;
+    reports::TJsonPipelineHandler *JsonPipelines = nullptr;
+    QString SchuelerIDsJson, AbschnittIDsJson;
+    // The time log of the running report (lap lines); unset: no log.
+    std::function<void(const QString &)> ZeitLog;
+    bool SchuelerwechselSonderfall() const { return FSchuelerwechselSonderfall; }
+    // The all-subjects, course-of-study and half-year steps of the student change (set by the
+    // overview topic; unset: skipped).
+    std::function<void()> AlleFaecherAktuelleNoten, LaufbahnSchritt, HalbjahresSchritt;
+    // ---- end of certificate data ------------------------------------------------------------
+
 private:
     int currentStudentId() const;
     // One ad-hoc statement with bound values in the work query; its rows, the query closed again.
@@ -225,6 +287,17 @@ private:
     bool openQuery(db::Query *q);
     void bindUserValues(db::Query *q) const;
 
+    // ---- certificate data
+    std::map<QString, std::unique_ptr<db::MemTable>> m_gruppenTabellen; // lower-case name
+    bool FMemtablesCreated = false;
+    bool FReligionGesetzt = false;
+    bool FZugangsdatenGemeldet = false;
+    std::shared_ptr<TFachEigenschaften> m_fachEigenschaften; // on the report connection
+    void fhrFaecherFuellen();
+    void bkFaecherFuellen();
+    bool setParams(const char *query, const QVariantList &values);
+    bool registriert(const char *name) const { return IsActiveName(QString::fromLatin1(name)); }
+    // ---- end of certificate data
     std::unique_ptr<TTessilSQLHolder> m_holder;
     std::map<QString, std::unique_ptr<db::Query>> m_queries; // lower-case name
     std::map<QString, std::unique_ptr<db::MemTable>> m_memTables;

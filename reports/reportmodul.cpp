@@ -161,6 +161,7 @@ void ReportModuleErzeugen(db::Connection *connection, db::Connection *, db::Conn
     }
     if (!m.pipelines) {
         m.pipelines = std::make_unique<TdmPipelines>(m.dm.get());
+        m.dm->WechselHandlerAnmelden(*m.pipelines);
         m.printer->SetPipelines(m.pipelines.get());
     }
     if (m.reportConnection)

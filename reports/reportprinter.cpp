@@ -145,6 +145,13 @@ const report::Group *FileGroup(const report::Template &tpl)
     return fileGroupIn(const_cast<report::ReportBody &>(tpl.body), true);
 }
 
+QStringList VorlagenPipelines(const report::Template &tpl)
+{
+    QStringList out;
+    pipelinesSammeln(tpl.body, out);
+    return out;
+}
+
 bool ArchivierungMoeglich(const report::Template &tpl, bool dokumentenVerwaltung)
 {
     if (!FileGroup(tpl))
@@ -349,6 +356,12 @@ bool TRepOrtPrinter::ausfuehren(const QString &path, bool ask)
     }
     if (m_pipelines)
         m_daten->vertreten(*m_pipelines);
+    if (m_pipelines && m_dm) {
+        // the certificate data follows the students of the stand-in
+        m_dm->ZeitLog = [this](const QString &text) { zeitLog(text); };
+        m_dm->StellvertreterFolgen(*m_daten->pipelines().first(), *m_pipelines,
+                                   VorlagenPipelines(m_template));
+    }
     bool printed = false;
     ausgeben(ask, printed);
     zeitanalyseZeigen();

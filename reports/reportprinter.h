@@ -40,6 +40,8 @@ std::unique_ptr<SchulBerichtsdaten> VorlagenPipelinesOeffnen(db::Connection *con
 // The report data module's data set behind a pipeline of the school pipelines (empty: none); the
 // printer asks the report pipelines first.
 QString PipelineDatenmenge(const QString &pipelineName);
+// Every pipeline a template names: the main body's, the components' and the subreports'.
+QStringList VorlagenPipelines(const report::Template &tpl);
 
 // The report options the printer reads (the settings fill them before each run).
 struct TReportDruckEinstellungen

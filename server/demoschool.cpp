@@ -21,24 +21,25 @@
 #include "server/demo/bkdemo.h"
 #include "server/demo/catalogrows.h"
 #include "server/demo/demowriter.h"
+#include "server/demo/duplikatdemo.h"
+#include "server/demo/floskeldemo.h"
 #include "server/demo/gruppendemo.h"
 #include "server/demo/gruppenoperationendemo.h"
-#include "server/demo/duplikatdemo.h"
 #include "server/demo/kartenseitendemo.h"
-#include "server/demo/maildemo.h"
 #include "server/demo/lehrerdemo.h"
-#include "server/demo/loeschdemo.h"
 #include "server/demo/lehrerimportdemo.h"
+#include "server/demo/loeschdemo.h"
+#include "server/demo/maildemo.h"
 #include "server/demo/oberstufenfaelle.h"
 #include "server/demo/photo.h"
 #include "server/demo/regeldemo.h"
 #include "server/demo/schoolforms.h"
 #include "server/demo/schuelerdetails.h"
 #include "server/demo/schuelerseitendemo.h"
-#include "server/demo/floskeldemo.h"
 #include "server/demo/stammdateneditordemo.h"
-#include "server/demo/stammdateneditordemo_c.h"
 #include "server/demo/stammdateneditordemo_b.h"
+#include "server/demo/stammdateneditordemo_c.h"
+#include "server/demo/zeugnisdatendemo_b.h"
 #include "server/password.h"
 #include "server/schema/ddlgenerator.h"
 #include "server/schema/schemadescription.h"
@@ -384,6 +385,7 @@ public:
         demo::writePhraseData(m_c, m_opt.schoolForm);
         demo::writeMailData(m_c, accounts);
         demo::writeRetentionData(m_c, m_currentTerm);
+        demo::writeCertificateGroupData(m_c, m_currentTerm);
     }
 
 private:

@@ -21,6 +21,7 @@
 #include "platform/report/templatexml.h"
 #include "reports/dmpipelines.h"
 #include "reports/dmreports.h"
+#include "reports/reportprinter.h"
 #include "reports/schulberichtsdaten.h"
 
 namespace {
@@ -130,7 +131,9 @@ int main(int argc, char **argv)
     TdmReports dm(&con);
     dm.Initialisieren();
     TdmPipelines pipelines(&dm);
+    dm.WechselHandlerAnmelden(pipelines);
     daten.vertreten(pipelines);
+    dm.StellvertreterFolgen(*daten.pipelines().first(), pipelines, reports::VorlagenPipelines(tpl));
     report::Renderer renderer(tpl, QFileInfo(vorlage).completeBaseName());
     for (report::Pipeline *p : pipelines.AllPipelines())
         renderer.addPipeline(p);

@@ -449,8 +449,9 @@ TEST_P(DmReportsTest, NationalityAndSubjectGroupRegister)
     deutsch.addField(QStringLiteral("Sortierung"), db::FieldType::Integer);
     deutsch.addField(QStringLiteral("Kursart"), db::FieldType::String, 10);
     dm->FachgruppenTabelleSetzen(QStringLiteral("mdDeutsch"), &deutsch);
-    EXPECT_FALSE(dm->FachgruppenPlatzhalterAnfuegen(QStringLiteral("mdReli"), QStringLiteral("Religion"),
-                                                    QStringLiteral("Religionslehre")));
+    // no table of that name: nothing
+    EXPECT_FALSE(dm->FachgruppenPlatzhalterAnfuegen(
+        QStringLiteral("mdInformatik"), QStringLiteral("Informatik"), QStringLiteral("Informatik")));
     ASSERT_TRUE(dm->FachgruppenPlatzhalterAnfuegen(QStringLiteral("MDDEUTSCH"), QStringLiteral("Deutsch"),
                                                    QStringLiteral("Deutsch")));
     ASSERT_EQ(deutsch.recordCount(), 1);
@@ -463,7 +464,9 @@ TEST_P(DmReportsTest, NationalityAndSubjectGroupRegister)
     EXPECT_EQ(dm->ActiveDatasets().size(), 36);
     EXPECT_TRUE(dm->ActiveDatasets().contains(QStringLiteral("mdsport"), Qt::CaseInsensitive));
     ASSERT_TRUE(dm->DataSourceByName(QStringLiteral("dsBereich_III_3")));
-    EXPECT_EQ(dm->DataSourceByName(QStringLiteral("dsBereich_III_3"))->dataset(), nullptr);
+    // the group tables are bound to their data sources once the module is initialised
+    EXPECT_EQ(dm->DataSourceByName(QStringLiteral("dsBereich_III_3"))->dataset(),
+              static_cast<db::Dataset *>(dm->FachgruppenTabelle(QStringLiteral("mdBereich_III_3"))));
     EXPECT_EQ(dm->DataSourceByName(QStringLiteral("dsAbschnittHorz"))->dataset(),
               static_cast<db::Dataset *>(dm->MemTableByName(QStringLiteral("MDHALBJAHRUEBERSICHT"))));
     dm->CloseActiveDatasets();

@@ -1,0 +1,35 @@
+#pragma once
+
+// What the student and term change ask of the additional report data module and of the
+// server-fed pipelines. The modules implement these when they exist; until then the report data
+// module holds no pointer and the steps are skipped.
+
+#include <QString>
+
+namespace reports {
+
+class TZusatzReportdaten
+{
+public:
+    virtual ~TZusatzReportdaten() = default;
+    // Whether the loaded template uses the module's data set of that name.
+    virtual bool IstRegistriert(const QString &datenmenge) const = 0;
+    virtual void SchuelerJahresuebersichtHolen(int schuelerId, int schuljahr,
+                                               const QString &abschnittIds) = 0;
+    // qryLA_FM on the term row.
+    virtual void LernabschnittSetzen(int laId) = 0;
+    virtual void AnkreuzFloskelnHolen(int art) = 0;
+    virtual void AnkreuzEinstellungenOeffnen() = 0;
+    virtual bool LehrerHatFoto(int lehrerId) = 0;
+};
+
+class TJsonPipelineHandler
+{
+public:
+    virtual ~TJsonPipelineHandler() = default;
+    virtual bool HatPipelinesFuer(const QString &datentyp) const = 0;
+    virtual void MasterWerteSetzen(const QString &master, const QString &json) = 0;
+    virtual void MasterGescrollt(const QString &master, int id, bool filtern) = 0;
+};
+
+} // namespace reports
