@@ -11,6 +11,7 @@
 #include "core/util/messagedialog.h"
 #include "platform/report/pipeline.h"
 #include "reports/dmreports.h"
+#include "reports/rechenfelder.h"
 #include "signin/mtnuser.h"
 #include "signin/settings.h"
 
@@ -550,6 +551,8 @@ TdmPipelines::TdmPipelines(TdmReports *dm, QObject *parent) : QObject(parent), m
         }
         m_entries.push_back(std::move(e));
     }
+    if (m_dm)
+        reports::ZeugnisdatenAHandlerAnmelden(*this, *m_dm);
 }
 
 TdmPipelines::~TdmPipelines()

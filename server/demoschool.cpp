@@ -39,6 +39,7 @@
 #include "server/demo/stammdateneditordemo.h"
 #include "server/demo/stammdateneditordemo_c.h"
 #include "server/demo/stammdateneditordemo_b.h"
+#include "server/demo/zeugnisdatendemo_a.h"
 #include "server/password.h"
 #include "server/schema/ddlgenerator.h"
 #include "server/schema/schemadescription.h"
@@ -384,6 +385,7 @@ public:
         demo::writePhraseData(m_c, m_opt.schoolForm);
         demo::writeMailData(m_c, accounts);
         demo::writeRetentionData(m_c, m_currentTerm);
+        demo::writeCertificateDataA(m_c, m_currentTerm);
     }
 
 private:
