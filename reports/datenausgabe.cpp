@@ -69,7 +69,7 @@ bool DatenAusgeben(TdmReports &dm, TdmPipelines &pipelines, const QString &name,
     QStringList idTexte;
     for (int id : ids)
         idTexte << QString::number(id);
-    const bool ok = ids.isEmpty() ? dm.SchuelerAbfrageDefinieren(smGruppe)
+    const bool ok = ids.isEmpty() ? dm.SchuelerAbfrageDefinieren(::smGruppe)
                                   : dm.AbfrageAufMarkierteSchueler(idTexte.join(QLatin1Char(',')));
     db::Query *schueler = dm.qrySchueler();
     if (!ok || !schueler->isActive()) {

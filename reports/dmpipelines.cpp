@@ -704,6 +704,9 @@ void TdmPipelines::CreatePipelineList()
     // No choice dialog while the fields are read.
     const bool was = m_openHandlersDetached;
     m_openHandlersDetached = true;
+    const bool infoWar = m_dm && m_dm->PipeInfoAktiv;
+    if (m_dm)
+        m_dm->PipeInfoAktiv = true;
     int pipeId = 0;
     int fieldId = 0;
     for (report::Pipeline *p : std::as_const(m_registry)) {
@@ -755,6 +758,8 @@ void TdmPipelines::CreatePipelineList()
         if (openedHere)
             ds->close();
     }
+    if (m_dm)
+        m_dm->PipeInfoAktiv = infoWar;
     m_openHandlersDetached = was;
     std::stable_sort(FPipelines.begin(), FPipelines.end(),
                      [](const TPipelineNode &a, const TPipelineNode &b) {

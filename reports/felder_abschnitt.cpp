@@ -4,6 +4,7 @@
 
 #include <QDate>
 
+#include "core/db/connection.h"
 #include "core/db/field.h"
 #include "core/db/memtable.h"
 #include "core/db/query.h"
@@ -313,7 +314,7 @@ void TdmReports::qrySchuelerLernabschnitteCalcFields(db::Dataset &d)
     const QString mailFeld = dienstlich ? QStringLiteral("EmailDienstlich") : QStringLiteral("Email");
     auto lehrerBlock = [&](int reihenfolge, const char *krzFeld, const char *const felder[7],
                            const char *mwFeld) {
-        const QString krz = klassenlehrerKuerzel(klassenId, reihenfolge);
+        const QString krz = KlassenlehrerWert(klassenId, reihenfolge, QStringLiteral("Kuerzel"));
         set(krzFeld, krz);
         if (krz.isEmpty())
             return;
@@ -340,12 +341,15 @@ void TdmReports::qrySchuelerLernabschnitteCalcFields(db::Dataset &d)
             {"Anrede", "Anrede"},         {"Titel", "Titel"},     {"AmtsBez", "Amtsbezeichnung"},
             {"Geschlecht", "Geschlecht"},
         };
+        const QString prefix = QString::fromLatin1(p);
         for (const auto &[suffix, spalte] : felder)
-            set(QByteArray(p).append(suffix).constData(),
+            reports::FeldZugriff::setzeName(
+                d, prefix + QLatin1String(suffix),
                 N.text(lehrer, QStringLiteral("ID"), id, QString::fromLatin1(spalte)));
         const QString g = N.text(lehrer, QStringLiteral("ID"), id, QStringLiteral("Geschlecht"));
-        set(QByteArray(p).append("MW").constData(), GeschlechtsEndung(g, wort));
-        set(QByteArray(p).append("Email").constData(), N.text(lehrer, QStringLiteral("ID"), id, mailFeld));
+        reports::FeldZugriff::setzeName(d, prefix + QStringLiteral("MW"), GeschlechtsEndung(g, wort));
+        reports::FeldZugriff::setzeName(d, prefix + QStringLiteral("Email"),
+                                        N.text(lehrer, QStringLiteral("ID"), id, mailFeld));
     };
     personBlock("Sonderpaedagoge_ID", "Sonderpaed", QStringLiteral("Sonderpädagoge"));
     personBlock("Tutor_ID", "Tutor", QStringLiteral("Tutor"));
@@ -402,14 +406,13 @@ void TdmReports::qrySJACalcFields(db::Dataset &d)
         return;
     QString bez;
     if (abschnitt <= 2) {
-        db::Query *schule = QueryByName(QStringLiteral("qryEigeneSchule"));
-        if (openQuery(schule) && !schule->isEmpty()) {
-            bez = schule
-                      ->fieldByName(abschnitt == 1 ? QStringLiteral("BezAbschnitt1")
-                                                   : QStringLiteral("BezAbschnitt2"))
-                      ->asString()
+        // read directly: the school query may itself be opening and ask for these rows
+        if (FConnection && FConnection->isOpen())
+            bez = FConnection
+                      ->scalar(abschnitt == 1 ? QStringLiteral("select BezAbschnitt1 from EigeneSchule")
+                                              : QStringLiteral("select BezAbschnitt2 from EigeneSchule"))
+                      .toString()
                       .trimmed();
-        }
         if (bez.isEmpty())
             bez = QString::number(abschnitt);
     } else {

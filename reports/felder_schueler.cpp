@@ -345,12 +345,13 @@ void TdmReports::qrySchuelerCalcFields(db::Dataset &d)
     look("Entlassjahrgang", "Entlassjahrgang_ID", jg, "ID", "ASDJahrgang");
     look("EntlassjahrgangIntern", "Entlassjahrgang_ID", jg, "ID", "InternKrz");
     auto brief = [&](const char *feld, const char *p) {
-        const QString n = txt(QByteArray(p).append("Name").constData());
+        auto t = [&](const char *n) {
+            return reports::FeldZugriff::textName(d, QLatin1String(p) + QLatin1String(n));
+        };
+        const QString n = t("Name");
         if (n.isEmpty())
             return;
-        set(feld, n + reports::CRLF + txt(QByteArray(p).append("Strasse").constData()) + reports::CRLF +
-                      txt(QByteArray(p).append("PLZ").constData()) + QLatin1Char(' ') +
-                      txt(QByteArray(p).append("ort").constData()));
+        set(feld, n + reports::CRLF + t("Strasse") + reports::CRLF + t("PLZ") + QLatin1Char(' ') + t("ort"));
     };
     brief("LSBriefAdresse", "LS");
     brief("ZSBriefAdresse", "ZS");
@@ -408,7 +409,8 @@ void TdmReports::qrySchuelerCalcFields(db::Dataset &d)
     if (geburt.isValid())
         set("GeburtsJahrgang", geburt.year());
     set("NichtDeutsch", txt("StaatKrz") != u"000");
-    set("BriefAdresse", prefix + (vorname + QLatin1Char(' ') + name) + reports::CRLF + strasse + reports::CRLF + plzOrt);
+    set("BriefAdresse",
+        prefix + (vorname + QLatin1Char(' ') + name) + reports::CRLF + strasse + reports::CRLF + plzOrt);
     const QString mail = txt("Email");
     const QString schulMail = txt("SchulEmail");
     const bool schulAdresse = TessilSettings && TessilSettings->FEmailDaten.SchulMailAdresseBenutzen;

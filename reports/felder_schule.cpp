@@ -143,8 +143,8 @@ void TdmReports::qryEigeneSchuleCalcFields(db::Dataset &d)
         if (!sl->open())
             FSchulleitungDatum = QDate();
     }
+    // the teachers are read when a head row asks for them
     db::Query *lehrer = QueryByName(QStringLiteral("qryLehrerLookup"));
-    openQuery(lehrer);
     auto leitung = [&](int funktion, const char *p, const char *mwFeld) {
         if (!sl->isActive())
             return;
@@ -162,8 +162,9 @@ void TdmReports::qryEigeneSchuleCalcFields(db::Dataset &d)
                 {"Titel", "Titel"},   {"Geschlecht", "Geschlecht"},
             };
             for (const auto &[suffix, spalte] : felder)
-                F.setze(d, QByteArray(p).append(suffix).constData(),
-                        N.text(lehrer, QStringLiteral("ID"), lehrerId, QString::fromLatin1(spalte)));
+                reports::FeldZugriff::setzeName(
+                    d, QLatin1String(p) + QLatin1String(suffix),
+                    N.text(lehrer, QStringLiteral("ID"), lehrerId, QString::fromLatin1(spalte)));
             F.setze(d, mwFeld, tIx >= 0 ? sl->rowValue(r, tIx).toString() : QString());
             return;
         }

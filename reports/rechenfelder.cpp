@@ -1,5 +1,6 @@
 #include "reports/rechenfelder.h"
 
+#include <QApplication>
 #include <QObject>
 #include <QPointer>
 #include <vector>
@@ -10,6 +11,7 @@
 #include "core/db/query.h"
 #include "reports/dmpipelines.h"
 #include "reports/dmreports.h"
+#include "ui/datumwahl.h"
 
 namespace reports {
 
@@ -125,6 +127,18 @@ void FeldZugriff::setze(db::Dataset &d, const char *name, const QVariant &value)
 {
     if (db::Field *f = (*this)(d, name))
         f->setValue(value);
+}
+
+void FeldZugriff::setzeName(db::Dataset &d, const QString &name, const QVariant &value)
+{
+    if (db::Field *f = d.findField(name))
+        f->setValue(value);
+}
+
+QString FeldZugriff::textName(db::Dataset &d, const QString &name)
+{
+    const db::Field *f = d.findField(name);
+    return f ? f->asString() : QString();
 }
 
 // ---- lookups
@@ -304,6 +318,17 @@ void TdmReports::RechenfelderAnlegen()
             continue;
         q->onCalcFields = [this, handler](db::Dataset &d) { (this->*handler)(d); };
     }
+    // the absences overview asks for its date in the program; without windows it gets no rows
+    FehlzeitenDatumWaehlen = [](QDate &datum, QString &vergleich) {
+        if (!qobject_cast<QApplication *>(QCoreApplication::instance()))
+            return false;
+        TfrmDatumWahl dlg;
+        if (dlg.exec() != QDialog::Accepted)
+            return false;
+        datum = dlg.Datum();
+        vergleich = dlg.DatumsArt() == 1 ? QStringLiteral(">=") : QStringLiteral("=");
+        return true;
+    };
     QueryByName(QStringLiteral("qryFehlzeitenUebersicht"))->beforeOpen = [this](db::Dataset &d) {
         qryFehlzeitenUebersichtBeforeOpen(d);
     };

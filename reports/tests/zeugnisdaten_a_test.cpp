@@ -17,6 +17,12 @@
 #include "reports/reportconnection.h"
 #include "signin/settings.h"
 
+// Readable failures.
+inline void PrintTo(const QString &s, std::ostream *os)
+{
+    *os << '"' << s.toStdString() << '"';
+}
+
 namespace {
 
 using dm1test::Kind;
@@ -72,7 +78,7 @@ protected:
             "VALUES (1, '5', '05', 'GY', 'SI', '+', 1), (2, 'EF', 'EF', 'GY', 'SII-1', '+', 2), "
             "(3, 'Q1', 'Q1', 'GY', 'SII-2', '+', 3), (4, '10a', '10', 'GY', 'SIa', '+', 4), "
             "(5, 'alt', 'E3', 'GY', 'SII-3', '-', 5)",
-            "INSERT INTO K_Ort (ID, PLZ, Bezeichnung, Kreis) VALUES (1, '12345', 'Kelvstadt', 'Kelvkreis')",
+            "INSERT INTO K_Ort (ID, PLZ, Bezeichnung, Kreis) VALUES (1, '12345', 'Kelvstadt', 'KLK')",
             "INSERT INTO K_Lehrer (ID, Kuerzel, Nachname, Vorname, Anrede, Titel, Amtsbezeichnung, "
             "Geschlecht, "
             "Email, EmailDienstlich, Sichtbar) VALUES "
@@ -108,12 +114,12 @@ protected:
                 .arg(jung, alt),
             "INSERT INTO SchuelerLernabschnittsdaten (ID, Schueler_ID, Schuljahresabschnitts_ID, Jahr, "
             "Abschnitt, "
-            "Klassen_ID, Jahrgang_ID, ASDSchulgliederung, WechselNr, SemesterWertung, Tutor_ID, "
+            "Klassen_ID, Jahrgang_ID, ASDSchulgliederung, WechselNr, SemesterWertung, "
             "Sonderpaedagoge_ID) "
-            "VALUES (101, 1, 12, 2025, 2, 1, 1, 'GY', 0, '+', 2, NULL), "
-            "(102, 2, 12, 2025, 2, 3, 2, 'GY', 0, '+', NULL, 1), "
-            "(103, 3, 12, 2025, 2, 2, 1, 'GY', 0, '+', NULL, NULL), "
-            "(104, 4, 12, 2025, 2, 4, 1, 'GY', 0, '+', NULL, NULL)",
+            "VALUES (101, 1, 12, 2025, 2, 1, 1, 'GY', 0, '+', NULL), "
+            "(102, 2, 12, 2025, 2, 3, 2, 'GY', 0, '+', 1), "
+            "(103, 3, 12, 2025, 2, 2, 1, 'GY', 0, '+', NULL), "
+            "(104, 4, 12, 2025, 2, 4, 1, 'GY', 0, '+', NULL)",
             QStringLiteral(
                 "INSERT INTO Schulleitung (ID, LeitungsfunktionID, LehrerID, Funktionstext, Bis) VALUES "
                 "(1, 1, 3, 'Alter Schulleiter', '%1'), (2, 1, 4, 'Schulleiterin', NULL), "
@@ -173,7 +179,8 @@ protected:
         m->SetUserSQLText(QStringLiteral(
             "SELECT Schueler.*, SchuelerLernabschnittsdaten.ASDSchulgliederung FROM Schueler LEFT JOIN "
             "SchuelerLernabschnittsdaten ON SchuelerLernabschnittsdaten.Schueler_ID=Schueler.ID AND "
-            "SchuelerLernabschnittsdaten.Schuljahresabschnitts_ID=Schueler.Schuljahresabschnitts_ID WHERE "
+            "SchuelerLernabschnittsdaten.Schuljahresabschnitts_ID=Schueler.Schuljahresabschnitts_ID AND "
+            "SchuelerLernabschnittsdaten.WechselNr=0 WHERE "
             "Schueler.Status in (2,6) ORDER BY Schueler.Name, Schueler.Vorname"));
         return m;
     }
@@ -226,7 +233,7 @@ TEST_P(ZeugnisdatenA, StudentFieldsByCase)
         {1, "SchuelerIn", "Schülerin"},
         {1, "GeschlechtMW", "weiblich"},
         {1, "NichtDeutsch", "False"},
-        {1, "Kreis", "Kelvkreis"},
+        {1, "Kreis", "KLK"},
         {1, "EntlassartText", "Abgang nach Klasse 10"},
         {1, "LSName", "Grundschule Ost"},
         {1, "LSBriefAdresse", "Grundschule Ost" + crlf + "Ostweg 1" + crlf + "12345 Kelvstadt"},
@@ -343,8 +350,8 @@ TEST_P(ZeugnisdatenA, TermFieldsByCase)
         {"stVKlassenLehrerMW", "Klassenlehrer"},
         {"NeueKlasse", "6a"},
         {"NeuerJahrgang", "05"},
-        {"TutorKuerzel", "CD"},
-        {"TutorMW", "Tutor"},
+        {"TutorKuerzel", ""},
+        {"TutorMW", ""},
         {"SonderpaedKuerzel", ""},
         {"AbteilungBezeichnung", "Unterstufe"},
         {"AbteilungsLeiterName", "Cord"},
@@ -357,11 +364,11 @@ TEST_P(ZeugnisdatenA, TermFieldsByCase)
     };
     for (const auto &[feld, erwartet] : eva)
         EXPECT_EQ(wert(la, feld), QString::fromUtf8(erwartet)) << feld;
-    // the class teacher is no visible teacher: the code without the names; follow-on class unknown
+    // the class teacher is no visible teacher: nothing of the block on the term row; follow-on class unknown
     schueler(3);
     la = offen("qrySchuelerLernabschnitte", {3, 12});
     const std::pair<const char *, const char *> dana[] = {
-        {"KlassenLehrer", "XX"}, {"KLNachname", ""},   {"KlassenLehrerMW", ""},
+        {"KlassenLehrer", ""}, {"KLNachname", ""},   {"KlassenLehrerMW", ""},
         {"KLEmail", ""},         {"NeueKlasse", "7z"}, {"NeuerJahrgang", "--"},
         {"Summe5und6", "5"},     {"Summe6", "0"},      {"AbteilungBezeichnung", ""},
     };

@@ -63,11 +63,7 @@ public:
                  {classes[classes.size() - 2].value(0)});
             exec(QStringLiteral("DELETE FROM KlassenLehrer WHERE Klassen_ID=?"), {classes.last().value(0)});
         }
-        // tutors and special-needs teachers on some rows of the current term
-        for (int i = 0; i < students.size(); i += 5)
-            exec(QStringLiteral("UPDATE SchuelerLernabschnittsdaten SET Tutor_ID=? WHERE Schueler_ID=? AND "
-                                "Schuljahresabschnitts_ID=?"),
-                 {teachers[i % teachers.size()].value(0), students[i].value(0), m_term});
+        // special-needs teachers on some rows of the current term (the school file keeps no tutor)
         for (int i = 2; i < students.size(); i += 11)
             exec(QStringLiteral(
                      "UPDATE SchuelerLernabschnittsdaten SET Sonderpaedagoge_ID=? WHERE Schueler_ID=? AND "
