@@ -3,6 +3,7 @@
 // overview selection.
 
 #include <QDate>
+#include <QProcess>
 
 #include <gtest/gtest.h>
 
@@ -369,8 +370,8 @@ TEST_P(ZeugnisdatenA, TermFieldsByCase)
     la = offen("qrySchuelerLernabschnitte", {3, 12});
     const std::pair<const char *, const char *> dana[] = {
         {"KlassenLehrer", ""}, {"KLNachname", ""},   {"KlassenLehrerMW", ""},
-        {"KLEmail", ""},         {"NeueKlasse", "7z"}, {"NeuerJahrgang", "--"},
-        {"Summe5und6", "5"},     {"Summe6", "0"},      {"AbteilungBezeichnung", ""},
+        {"KLEmail", ""},       {"NeueKlasse", "7z"}, {"NeuerJahrgang", "--"},
+        {"Summe5und6", "5"},   {"Summe6", "0"},      {"AbteilungBezeichnung", ""},
     };
     for (const auto &[feld, erwartet] : dana)
         EXPECT_EQ(wert(la, feld), QString::fromUtf8(erwartet)) << feld;
@@ -613,6 +614,44 @@ TEST_P(ZeugnisdatenA, AbsencesOverviewAsksForItsDate)
     q->open();
     EXPECT_EQ(gefragt, 3);
     dm->SetDesignerActive(false);
+}
+
+// The command line prints a data set with its calculated fields per student; a wrong name is said.
+TEST_P(ZeugnisdatenA, DatenCommandPrintsCalculatedFields)
+{
+    if (GetParam() != Kind::SQLite)
+        GTEST_SKIP() << "the command reads the school file";
+    auto lauf = [&](const QStringList &args) {
+        QProcess p;
+        p.start(
+            QStringLiteral(TESSIL_REPORT_EXE),
+            QStringList{QStringLiteral("daten")} + args +
+                QStringList{QStringLiteral("--db"), school->dir.filePath(QStringLiteral("schule.sqlite"))});
+        EXPECT_TRUE(p.waitForFinished(120000));
+        // the rows from standard output; messages from standard error
+        const QString aus = QString::fromUtf8(p.readAllStandardOutput());
+        return std::make_pair(p.exitCode(),
+                              p.exitCode() == 0 ? aus : QString::fromUtf8(p.readAllStandardError()));
+    };
+    const auto [code, text] =
+        lauf({QStringLiteral("qrySchueler"), QStringLiteral("--schueler"), QStringLiteral("1,2")});
+    ASSERT_EQ(code, 0) << text.toStdString();
+    const QStringList zeilen = text.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    ASSERT_EQ(zeilen.size(), 6) << text.toStdString();
+    EXPECT_EQ(zeilen[0], QStringLiteral("# Schüler 1, Abschnitt 12"));
+    const QStringList kopf = zeilen[1].split(QLatin1Char('\t'));
+    const QStringList eva = zeilen[2].split(QLatin1Char('\t'));
+    ASSERT_EQ(kopf.size(), eva.size());
+    EXPECT_EQ(eva.value(int(kopf.indexOf(QStringLiteral("SchuelerIn")))), QStringLiteral("Schülerin"));
+    EXPECT_EQ(eva.value(int(kopf.indexOf(QStringLiteral("PLZ_Ort")))), QStringLiteral("12345 Kelvstadt"));
+    const auto [code2, text2] =
+        lauf({QStringLiteral("qryVermerke"), QStringLiteral("--schueler"), QStringLiteral("1")});
+    ASSERT_EQ(code2, 0) << text2.toStdString();
+    EXPECT_TRUE(text2.contains(QStringLiteral("Lob"))) << text2.toStdString();
+    const auto [code3, text3] = lauf({QStringLiteral("gibtEsNicht")});
+    EXPECT_NE(code3, 0);
+    EXPECT_TRUE(text3.contains(QStringLiteral("Die Datenmenge \"gibtEsNicht\" gibt es nicht.")))
+        << text3.toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(Datenbanken, ZeugnisdatenA, testing::Values(Kind::SQLite, Kind::MariaDB),
