@@ -197,7 +197,7 @@ void TdmReports::qrySchuelerCalcFields(db::Dataset &d)
     // key field -> source.result
     auto look = [&](const char *feld, const char *key, db::Dataset *src, const char *srcKey,
                     const char *res) {
-        const QString t = N.text(src, QString::fromLatin1(srcKey), wert(key), QString::fromLatin1(res));
+        const QString t = N.textL(src, srcKey, wert(key), res);
         if (!t.isEmpty())
             set(feld, t);
         return t;

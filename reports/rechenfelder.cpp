@@ -152,6 +152,7 @@ struct Nachschlagen::Index
     bool numeric = false;
     QHash<qint64, int> ints;
     QHash<QString, int> texts;
+    QHash<const char *, const db::Field *> results; // literal result names
 };
 
 Nachschlagen::Nachschlagen() = default;
@@ -159,7 +160,41 @@ Nachschlagen::~Nachschlagen() = default;
 
 void Nachschlagen::vergessen()
 {
+    m_literal.clear();
     m_indexes.clear();
+}
+
+QString Nachschlagen::textL(db::Dataset *d, const char *keyField, const QVariant &key,
+                            const char *resultField)
+{
+    if (!d || db::isNullValue(key))
+        return {};
+    Index *ix = m_literal.value({d, keyField}, nullptr);
+    if (!ix || !ix->valid || ix->count != d->recordCount() || !d->isActive()) {
+        ix = index(d, QString::fromLatin1(keyField));
+        if (!ix)
+            return {};
+        m_literal.insert({d, keyField}, ix);
+    }
+    int r = -1;
+    if (ix->numeric) {
+        qint64 k = 0;
+        if (!ganzzahl(key, k))
+            return {};
+        r = ix->ints.value(k, -1);
+    } else {
+        const QString k = key.metaType().id() == QMetaType::QString ? key.toString() : FeldText(nullptr, key);
+        if (k.isEmpty())
+            return {};
+        r = ix->texts.value(k, -1);
+    }
+    if (r < 0)
+        return {};
+    auto it = ix->results.constFind(resultField);
+    if (it == ix->results.constEnd())
+        it = ix->results.insert(resultField, d->findField(QString::fromLatin1(resultField)));
+    const db::Field *f = *it;
+    return f ? FeldText(f, d->rowValue(r, f->index())) : QString();
 }
 
 Nachschlagen::Index *Nachschlagen::index(db::Dataset *d, const QString &keyFields)
@@ -193,6 +228,7 @@ Nachschlagen::Index *Nachschlagen::index(db::Dataset *d, const QString &keyField
     ix->numeric = ix->keys.size() == 1 && istZahlTyp(d->field(ix->keys.first())->dataType());
     ix->ints.clear();
     ix->texts.clear();
+    ix->results.clear(); // the field list may be new
     const int n = d->recordCount();
     for (int r = 0; r < n; ++r) {
         if (ix->numeric) {

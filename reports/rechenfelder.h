@@ -83,12 +83,15 @@ public:
     // Two text keys (exact).
     QString text2(db::Dataset *dataset, const QString &keyField1, const QString &key1,
                   const QString &keyField2, const QString &key2, const QString &resultField);
+    // The same with literal names (their addresses are the keys: no text is hashed per probe).
+    QString textL(db::Dataset *dataset, const char *keyField, const QVariant &key, const char *resultField);
     void vergessen();
 
 private:
     struct Index;
     Index *index(db::Dataset *dataset, const QString &keyFields);
     std::map<std::pair<const db::Dataset *, QString>, std::unique_ptr<Index>> m_indexes;
+    QHash<QPair<const db::Dataset *, const char *>, Index *> m_literal;
 };
 
 } // namespace reports

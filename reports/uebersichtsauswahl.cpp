@@ -48,25 +48,25 @@ int TdmReports::JahrgangsZahlZuID(int id, const QString &gliederung)
 
 QString TdmReports::InternKrzZuJahrgang(int id)
 {
-    return m_nachschlagen->text(QueryByName(JG), QStringLiteral("ID"), id, QStringLiteral("InternKrz"));
+    return m_nachschlagen->textL(QueryByName(JG), "ID", id, "InternKrz");
 }
 
 QString TdmReports::ASDJahrgangZuJahrgang(int id)
 {
-    return m_nachschlagen->text(QueryByName(JG), QStringLiteral("ID"), id, QStringLiteral("ASDJahrgang"));
+    return m_nachschlagen->textL(QueryByName(JG), "ID", id, "ASDJahrgang");
 }
 
 QString TdmReports::SGLZuJahrgang(int id)
 {
-    return m_nachschlagen->text(QueryByName(JG), QStringLiteral("ID"), id, QStringLiteral("SGL"));
+    return m_nachschlagen->textL(QueryByName(JG), "ID", id, "SGL");
 }
 
 QString TdmReports::SekStufenCode(int id, int abschnitt)
 {
     db::Query *q = QueryByName(JG);
-    if (m_nachschlagen->zeile(q, QStringLiteral("ID"), id) < 0)
+    if (m_nachschlagen->textL(q, "ID", id, "ID").isEmpty())
         return QString();
-    const QString stufe = m_nachschlagen->text(q, QStringLiteral("ID"), id, QStringLiteral("SekStufe"));
+    const QString stufe = m_nachschlagen->textL(q, "ID", id, "SekStufe");
     QString teil;
     if (stufe.contains(QLatin1Char('a'), Qt::CaseInsensitive))
         teil = QStringLiteral("1");

@@ -22,9 +22,11 @@ public:
                                 "LA.WechselNr=0 AND S.Status=2 ORDER BY S.ID"),
                  {m_term});
         const auto teachers = rows(QStringLiteral("SELECT ID FROM K_Lehrer WHERE Sichtbar='+' ORDER BY ID"));
-        if (students.size() < 8 || teachers.size() < 4)
+        if (students.size() < 16 || teachers.size() < 4)
             return;
         const QDate today = QDate::currentDate();
+        // from the middle of the list: the first students keep what other demos gave them
+        const int mitte = int(students.size()) / 2 - 4;
         // sex codes 3 to 6, two of them just below and above the age of formal address (16)
         const struct
         {
@@ -33,12 +35,13 @@ public:
         } people[] = {{4, 15}, {3, 17}, {5, 14}, {6, 16}};
         for (size_t i = 0; i < std::size(people); ++i)
             exec(QStringLiteral("UPDATE Schueler SET Geschlecht=?, Geburtsdatum=? WHERE ID=?"),
-                 {people[i].sex, today.addYears(-people[i].years).addDays(-20), students[int(i)].value(0)});
+                 {people[i].sex, today.addYears(-people[i].years).addDays(-20),
+                  students[mitte + int(i)].value(0)});
         const auto kitas = rows(QStringLiteral("SELECT ID FROM K_Kindergarten ORDER BY ID"));
         const auto schools =
             rows(QStringLiteral("SELECT SchulNr FROM K_Schule WHERE Sichtbar='+' ORDER BY ID"));
-        for (int i = 0; i < 6 && i < students.size(); ++i) {
-            const QVariant id = students[i].value(0);
+        for (int i = 0; i < 6; ++i) {
+            const QVariant id = students[mitte + i].value(0);
             if (!kitas.isEmpty())
                 exec(QStringLiteral("UPDATE Schueler SET Kindergarten_ID=? WHERE ID=?"),
                      {kitas[i % kitas.size()].value(0), id});
