@@ -316,6 +316,8 @@ private:
     void qryVersetzungCalcFields(db::Dataset &d);
     void qrySchKlasseCalcFields(db::Dataset &d);
     void qryKlassenLehrerCalcFields(db::Dataset &d);
+    void qryAbteilungenCalcFields(db::Dataset &d);
+    void qryAbtKlassenCalcFields(db::Dataset &d);
     void abteilungFelder(db::Dataset &d, int klassenId);
     void qryEigeneSchuleCalcFields(db::Dataset &d);
     void qryKSchulenCalcFields(db::Dataset &d);

@@ -203,6 +203,34 @@ void TdmReports::qryKlassenLehrerCalcFields(db::Dataset &d)
                 m_nachschlagen->text(l, QStringLiteral("Kuerzel"), krz->value(), QString::fromLatin1(f)));
 }
 
+// The department list's head from the head's teacher row, the department's classes by name.
+void TdmReports::qryAbteilungenCalcFields(db::Dataset &d)
+{
+    static thread_local reports::FeldZugriff F;
+    reports::Nachschlagen &N = *m_nachschlagen;
+    const db::Field *leiter = F(d, "AbteilungsLeiter_ID");
+    if (!leiter || leiter->isNull())
+        return;
+    db::Query *l = QueryByName(QStringLiteral("qryLehrerLookup"));
+    const QVariant id = leiter->value();
+    F.setze(d, "AbteilungsLeiter", N.textL(l, "ID", id, "Kuerzel"));
+    F.setze(d, "ALName", N.textL(l, "ID", id, "Nachname"));
+    F.setze(d, "ALVorname", N.textL(l, "ID", id, "Vorname"));
+    F.setze(d, "ALAmtsBez", N.textL(l, "ID", id, "Amtsbezeichnung"));
+    const QString g = N.textL(l, "ID", id, "Geschlecht");
+    if (!g.isEmpty())
+        F.setze(d, "AL_MW", GeschlechtAlsText(g));
+}
+
+void TdmReports::qryAbtKlassenCalcFields(db::Dataset &d)
+{
+    static thread_local reports::FeldZugriff F;
+    if (const db::Field *k = F(d, "Klassen_ID"))
+        F.setze(
+            d, "Klasse",
+            m_nachschlagen->textL(QueryByName(QStringLiteral("qryAlleKlassen")), "ID", k->value(), "Klasse"));
+}
+
 void TdmReports::VersetzungWechsel()
 {
     try {

@@ -327,6 +327,8 @@ void TdmReports::RechenfelderAnlegen()
         {"qryVersetzung", &TdmReports::qryVersetzungCalcFields},
         {"qrySchKlasse", &TdmReports::qrySchKlasseCalcFields},
         {"qryKlassenLehrer", &TdmReports::qryKlassenLehrerCalcFields},
+        {"qryAbteilungen", &TdmReports::qryAbteilungenCalcFields},
+        {"qryAbtKlassen", &TdmReports::qryAbtKlassenCalcFields},
         {"qryEigeneSchule", &TdmReports::qryEigeneSchuleCalcFields},
         {"qryKSchulen", &TdmReports::qryKSchulenCalcFields},
         {"qryFaecher", &TdmReports::qryFaecherCalcFields},

@@ -454,6 +454,13 @@ TEST_P(ZeugnisdatenA, ClassFieldsAndScroll)
         EXPECT_EQ(wert(k, "Teilstandort"), QString::fromLatin1(f.teilstandort)) << f.klasse;
     }
     EXPECT_EQ(wert(offen("qrySchKlasse", {1}), "KlassenLehrerMW"), QStringLiteral("Klassenlehrerin"));
+    // the department list with its head, the department's classes by name
+    db::Query *abt = dm->QueryByName(QStringLiteral("qryAbteilungen"));
+    ASSERT_TRUE(abt->open()) << abt->lastError().toStdString();
+    EXPECT_EQ(wert(abt, "ALName"), QStringLiteral("Cord"));
+    EXPECT_EQ(wert(abt, "AbteilungsLeiter"), QStringLiteral("CD"));
+    EXPECT_EQ(wert(abt, "AL_MW"), QStringLiteral("männlich"));
+    EXPECT_EQ(wert(offen("qryAbtKlassen", {1}), "Klasse"), QStringLiteral("5a"));
     // outside the class pipeline the student query stays as it is
     db::Query *s = schueler(1);
     dm->DatasetOeffnen(s);
