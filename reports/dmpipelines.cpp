@@ -11,6 +11,7 @@
 #include "core/util/messagedialog.h"
 #include "platform/report/pipeline.h"
 #include "reports/dmreports.h"
+#include "reports/rechenfelder.h"
 #include "signin/mtnuser.h"
 #include "signin/settings.h"
 
@@ -550,6 +551,8 @@ TdmPipelines::TdmPipelines(TdmReports *dm, QObject *parent) : QObject(parent), m
         }
         m_entries.push_back(std::move(e));
     }
+    if (m_dm)
+        reports::ZeugnisdatenAHandlerAnmelden(*this, *m_dm);
 }
 
 TdmPipelines::~TdmPipelines()
@@ -701,6 +704,9 @@ void TdmPipelines::CreatePipelineList()
     // No choice dialog while the fields are read.
     const bool was = m_openHandlersDetached;
     m_openHandlersDetached = true;
+    const bool infoWar = m_dm && m_dm->PipeInfoAktiv;
+    if (m_dm)
+        m_dm->PipeInfoAktiv = true;
     int pipeId = 0;
     int fieldId = 0;
     for (report::Pipeline *p : std::as_const(m_registry)) {
@@ -752,6 +758,8 @@ void TdmPipelines::CreatePipelineList()
         if (openedHere)
             ds->close();
     }
+    if (m_dm)
+        m_dm->PipeInfoAktiv = infoWar;
     m_openHandlersDetached = was;
     std::stable_sort(FPipelines.begin(), FPipelines.end(),
                      [](const TPipelineNode &a, const TPipelineNode &b) {

@@ -1,5 +1,6 @@
 #include "reports/dmreports.h"
 
+#include "core/datamodule/dm1.h"
 #include "core/datamodule/schoolsettings.h"
 #include "core/db/connection.h"
 #include "core/db/datasource.h"
@@ -9,6 +10,7 @@
 #include "core/rest/dmrest.h"
 #include "core/util/messagedialog.h"
 #include "reports/idlist.h"
+#include "reports/rechenfelder.h"
 #include "reports/reporthelpers.h"
 
 namespace {
@@ -342,7 +344,8 @@ TdmReports::TdmReports(db::Connection *connection, db::Connection *writeConnecti
                           : sql;
     };
     for (const char *name : QueryNameTable) {
-        auto q = std::make_unique<db::Query>();
+        // the module's calculated fields live beside the columns of whatever statement runs
+        auto q = std::make_unique<TDMQuery>(nullptr);
         q->setObjectName(QString::fromLatin1(name));
         q->setReadOnly(true);
         m_queryNames.append(q->objectName());
@@ -372,6 +375,7 @@ TdmReports::TdmReports(db::Connection *connection, db::Connection *writeConnecti
     }
     for (auto &[name, q] : m_queries)
         m_holder->ConnectToDataset(q.get(), DMR, false);
+    RechenfelderAnlegen();
     SetConnection(connection);
 }
 

@@ -17,6 +17,10 @@
 
 #include "reports/sqlholder.h"
 
+namespace reports {
+class Nachschlagen;
+}
+
 namespace db {
 class Connection;
 class Dataset;
@@ -154,7 +158,8 @@ public:
     bool BKAbschluss() const { return FBKAbschluss; }
     void SetBKAbschluss(bool on);
     bool Uebersicht() const { return FUebersicht; }
-    void SetUebersicht(bool on) { FUebersicht = on; }
+    // Overview on or off; with it on, the student query goes to the student to print.
+    void SetUebersicht(bool on);
     bool MitLernAbschnitten() const { return FMitLernAbschnitten; }
     void SetMitLernAbschnitten(bool on) { FMitLernAbschnitten = on; }
     bool NurFaecherMitAufsZeugnisFlag() const { return FNurFaecherMitAufsZeugnisFlag; }
@@ -336,4 +341,83 @@ private:
     int m_tag = 0;
     bool FAllesZentral = false;
     std::optional<TSchuelerMenge> m_lastMenge;
+    // ==== Certificate data A: calculated fields of students, terms, classes, school, details and
+    // grade rows; grade-level rules and the overview selection ====
+public:
+    int JahrgangsZahl(const QString &asdJahrgang, const QString &gliederung) const;
+    int JahrgangsZahlZuID(int jahrgangId, const QString &gliederung);
+    QString InternKrzZuJahrgang(int jahrgangId);
+    QString ASDJahrgangZuJahrgang(int jahrgangId);
+    QString SGLZuJahrgang(int jahrgangId);
+    QString SekStufenCode(int jahrgangId, int abschnitt);
+    static bool IstOberstufenCode(const QString &code);
+    // True when grade levels were found (an empty list selects all and gives false).
+    bool SetUebersichtEx(bool value, const QString &jahrgangsliste);
+    bool SetUebersichtJG(int von, int bis);
+    bool SetUebersichtJG_IDs(const QString &asdJahrgangsliste);
+    bool SetUebersichtJG_Stufen(const QString &stufenliste);
+    QString UebersichtJG_IDs() const { return FUebersichtJG_IDs; }
+    bool AltesJahrgangsverfahren() const { return FAltesJahrgangsverfahren; }
+    void SetAltesJahrgangsverfahren(bool on) { FAltesJahrgangsverfahren = on; }
+    bool SchuelerInSek2() const { return FSchuelerInSek2; }
+    int EndAb() const { return FEndAb; }
+    // Class, grade-level and department scrolls; each swallows its errors (reported once by the store).
+    void VersetzungWechsel();
+    void JahrgangWechsel();
+    void AbteilungWechsel();
+    void LeistungsDatenWechsel(int ldId);
+    // The additional report module's tick-box phrases of the subject; skipped while it is absent.
+    void ZeugnisFachWechsel(db::Dataset *dataSet);
+    std::function<void(int fachId)> AnkreuzFloskelnHolen;
+    // The absences overview's date dialog: false when cancelled; sets date and "=" or ">=".
+    std::function<bool(QDate &datum, QString &vergleich)> FehlzeitenDatumWaehlen;
+    bool PipeInfoAktiv = false;
+    // Rights of the signed-in user (administrator counts as every right); fail closed when unset.
+    std::function<bool(int recht)> BenutzerDarf;
+    // The template asked for credentials the user may not see (said once per run).
+    void ZugangsdatenMeldungZuruecksetzen() { FZugangsdatenGemeldet = false; }
+    // The head-of-school statement takes the date of each print run.
+    void SchulleitungNeuLaden() { FSchulleitungDatum = QDate(); }
+
+private:
+    void RechenfelderAnlegen();
+    void qrySchuelerCalcFields(db::Dataset &d);
+    void qrySchuelerLernabschnitteCalcFields(db::Dataset &d);
+    void qrySchuelerLaufbahnCalcFields(db::Dataset &d);
+    void qrySchlfbCalcFields(db::Dataset &d);
+    void qrySJACalcFields(db::Dataset &d);
+    void qryVersetzungCalcFields(db::Dataset &d);
+    void qrySchKlasseCalcFields(db::Dataset &d);
+    void qryKlassenLehrerCalcFields(db::Dataset &d);
+    void qryAbteilungenCalcFields(db::Dataset &d);
+    void qryAbtKlassenCalcFields(db::Dataset &d);
+    void abteilungFelder(db::Dataset &d, int klassenId);
+    void qryEigeneSchuleCalcFields(db::Dataset &d);
+    void qryKSchulenCalcFields(db::Dataset &d);
+    void qryFaecherCalcFields(db::Dataset &d);
+    void qryZuweisungenCalcFields(db::Dataset &d);
+    void qrySprachenfolgeCalcFields(db::Dataset &d);
+    void detailCalcFields(db::Dataset &d); // ZP10, features, telephones, remarks
+    void qrySchuelerLernplattformCalcFields(db::Dataset &d);
+    void qrySchuelerLeistungenCalcFields(db::Dataset &d);
+    void qrySchuelerEinzelleistungenCalcFields(db::Dataset &d);
+    void qrySchuelerFehlzeitenCalcFields(db::Dataset &d);
+    void qryFehlzeitenUebersichtBeforeOpen(db::Dataset &d);
+    void qrySchuelerFHRFaecherCalcFields(db::Dataset &d);
+    void qrySchuelerAbiFaecherCalcFields(db::Dataset &d);
+    void qrySchuelerAbiturCalcFields(db::Dataset &d);
+    void qrySchuelerBKFaecherCalcFields(db::Dataset &d);
+    bool zugangsdatenErlaubt(int recht);
+    // The class teacher's code also when the teacher is no visible teacher.
+    QString klassenlehrerKuerzel(int klassenId, int reihenfolge);
+    QString feldAusSchueler(const char *feld);
+    QString feldAusLernabschnitt(const char *feld);
+
+    std::unique_ptr<reports::Nachschlagen> m_nachschlagen;
+    bool FAltesJahrgangsverfahren = false;
+    bool FSchuelerInSek2 = false;
+    int m_einschulungsartTag = 0; // 999: the catalogue cannot be opened in this run
+    bool FZugangsdatenGemeldet = false;
+    QDate FSchulleitungDatum;
+    // ==== end of certificate data A ====
 };

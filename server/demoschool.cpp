@@ -40,6 +40,7 @@
 #include "server/demo/stammdateneditordemo_b.h"
 #include "server/demo/stammdateneditordemo_c.h"
 #include "server/demo/zeugnisdatendemo_b.h"
+#include "server/demo/zeugnisdatendemo_a.h"
 #include "server/password.h"
 #include "server/schema/ddlgenerator.h"
 #include "server/schema/schemadescription.h"
@@ -386,6 +387,7 @@ public:
         demo::writeMailData(m_c, accounts);
         demo::writeRetentionData(m_c, m_currentTerm);
         demo::writeCertificateGroupData(m_c, m_currentTerm);
+        demo::writeCertificateDataA(m_c, m_currentTerm);
     }
 
 private:

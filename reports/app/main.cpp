@@ -2,6 +2,10 @@
 //
 //   tessil-report <Vorlage.rtm> (--db <Schuldatei> | --verbindung <Verbindungsdatei>)
 //                 [--pdf <Datei>] [--png <Ordner>] [--schueler <ID,...> | --klasse <Name>]
+//   tessil-report daten <Datenmenge> (--db <Schuldatei> | --verbindung <Verbindungsdatei>)
+//                 [--schueler <ID,...>] [--abschnitt <ID>]
+//     prints the rows of a data set of the report data module, calculated fields included, per
+//     student and term.
 //
 // The templates print from the report pipelines; "Schueler", "Erzieher", "EigeneSchule",
 // "Lernabschnitte" and "SchuelerLeistungen" follow the current student and term. Without a selection every
@@ -12,6 +16,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QTextStream>
 #include <cstdio>
 
 #include "core/db/connection.h"
@@ -19,6 +24,7 @@
 #include "platform/report/devices.h"
 #include "platform/report/renderer.h"
 #include "platform/report/templatexml.h"
+#include "reports/datenausgabe.h"
 #include "reports/dmpipelines.h"
 #include "reports/dmreports.h"
 #include "reports/reportprinter.h"
@@ -90,11 +96,39 @@ int main(int argc, char **argv)
         {QStringLiteral("schueler"), QStringLiteral("Schüler-IDs, durch Kommas getrennt."),
          QStringLiteral("ids")},
         {QStringLiteral("klasse"), QStringLiteral("Nur die Schüler dieser Klasse."), QStringLiteral("name")},
+        {QStringLiteral("abschnitt"), QStringLiteral("Schuljahresabschnitt (ID) für \"daten\"."),
+         QStringLiteral("id")},
     });
     parser.addPositionalArgument(QStringLiteral("vorlage"), QStringLiteral("Berichtsvorlage (*.rtm)."));
     parser.process(app);
 
     const QStringList args = parser.positionalArguments();
+    if (!args.isEmpty() && args.first() == u"daten") {
+        if (args.size() != 2)
+            return fehler(QStringLiteral("\"daten\" braucht genau den Namen einer Datenmenge."));
+        QList<int> ids;
+        QString f;
+        if (parser.isSet(QStringLiteral("schueler")) &&
+            !reports::SchuelerIDsLesen(parser.value(QStringLiteral("schueler")), ids, &f))
+            return fehler(f);
+        int abschnitt = 0;
+        if (parser.isSet(QStringLiteral("abschnitt"))) {
+            bool ok = false;
+            abschnitt = parser.value(QStringLiteral("abschnitt")).trimmed().toInt(&ok);
+            if (!ok || abschnitt <= 0)
+                return fehler(QStringLiteral("--abschnitt braucht die Nummer eines Schuljahresabschnitts."));
+        }
+        db::Connection con;
+        if (!datenbankOeffnen(parser, con, &f))
+            return fehler(f);
+        TdmReports dm(&con);
+        dm.Initialisieren();
+        TdmPipelines pipelines(&dm);
+        QTextStream out(stdout);
+        const bool ok = reports::DatenAusgeben(dm, pipelines, args.at(1), ids, abschnitt, out, &f);
+        out.flush();
+        return ok ? 0 : fehler(f);
+    }
     if (args.size() != 1)
         return fehler(QStringLiteral("Genau eine Berichtsvorlage muss angegeben werden."));
     if (!parser.isSet(QStringLiteral("pdf")) && !parser.isSet(QStringLiteral("png")))

@@ -1,0 +1,404 @@
+#include "reports/rechenfelder.h"
+
+#include <QApplication>
+#include <QObject>
+#include <QPointer>
+#include <vector>
+
+#include "core/db/dataset.h"
+#include "core/db/datasource.h"
+#include "core/db/field.h"
+#include "core/db/query.h"
+#include "reports/dmpipelines.h"
+#include "reports/dmreports.h"
+#include "ui/datumwahl.h"
+
+namespace reports {
+
+namespace {
+
+bool istZahlTyp(db::FieldType t)
+{
+    switch (t) {
+    case db::FieldType::SmallInt:
+    case db::FieldType::Integer:
+    case db::FieldType::LargeInt:
+    case db::FieldType::AutoInc:
+    case db::FieldType::Float:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool ganzzahl(const QVariant &v, qint64 &out)
+{
+    if (db::isNullValue(v))
+        return false;
+    bool ok = false;
+    switch (v.metaType().id()) {
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+    case QMetaType::UInt:
+    case QMetaType::ULongLong:
+    case QMetaType::Short:
+        out = v.toLongLong();
+        return true;
+    case QMetaType::Double:
+        out = qint64(v.toDouble());
+        return true;
+    default:
+        out = v.toString().trimmed().toLongLong(&ok);
+        return ok;
+    }
+}
+
+} // namespace
+
+void RechenfelderDeklarieren(db::Dataset *dataset, const RechenfeldDekl *table, size_t count)
+{
+    if (!dataset)
+        return;
+    for (size_t i = 0; i < count; ++i) {
+        const QString name = QString::fromLatin1(table[i].name);
+        if (!dataset->findField(name))
+            dataset->addField(name, table[i].type, table[i].size, db::FieldKind::Calculated);
+    }
+}
+
+QString FeldText(const db::Field *field, const QVariant &v)
+{
+    if (db::isNullValue(v))
+        return {};
+    switch (v.metaType().id()) {
+    case QMetaType::QString:
+        return v.toString();
+    case QMetaType::Bool:
+        return v.toBool() ? QStringLiteral("True") : QStringLiteral("False");
+    case QMetaType::Double:
+    case QMetaType::Float:
+    case QMetaType::QDate:
+    case QMetaType::QDateTime:
+    case QMetaType::QTime:
+        return field ? field->displayText(v) : v.toString();
+    default:
+        return v.toString();
+    }
+}
+
+// ---- field access
+
+db::Field *FeldZugriff::operator()(db::Dataset &d, const char *name)
+{
+    db::Field *first = d.fieldCount() > 0 ? d.field(0) : nullptr;
+    if (&d != m_dataset || d.fieldCount() != m_count || first != m_first) {
+        m_fields.clear();
+        m_dataset = &d;
+        m_count = d.fieldCount();
+        m_first = first;
+    }
+    const auto it = m_fields.constFind(name);
+    if (it != m_fields.constEnd())
+        return *it;
+    db::Field *f = d.findField(QString::fromLatin1(name));
+    m_fields.insert(name, f);
+    return f;
+}
+
+QString FeldZugriff::text(db::Dataset &d, const char *name)
+{
+    const db::Field *f = (*this)(d, name);
+    return f ? f->asString() : QString();
+}
+
+int FeldZugriff::zahl(db::Dataset &d, const char *name)
+{
+    const db::Field *f = (*this)(d, name);
+    return f ? f->asInteger() : 0;
+}
+
+bool FeldZugriff::leer(db::Dataset &d, const char *name)
+{
+    const db::Field *f = (*this)(d, name);
+    return !f || f->isNull() || f->asString().isEmpty();
+}
+
+void FeldZugriff::setze(db::Dataset &d, const char *name, const QVariant &value)
+{
+    if (db::Field *f = (*this)(d, name))
+        f->setValue(value);
+}
+
+void FeldZugriff::setzeName(db::Dataset &d, const QString &name, const QVariant &value)
+{
+    if (db::Field *f = d.findField(name))
+        f->setValue(value);
+}
+
+QString FeldZugriff::textName(db::Dataset &d, const QString &name)
+{
+    const db::Field *f = d.findField(name);
+    return f ? f->asString() : QString();
+}
+
+// ---- lookups
+
+struct Nachschlagen::Index
+{
+    std::unique_ptr<db::DataSource> watch;
+    bool valid = false;
+    int count = -1;
+    QList<int> keys;
+    bool numeric = false;
+    QHash<qint64, int> ints;
+    QHash<QString, int> texts;
+    QHash<const char *, const db::Field *> results; // literal result names
+};
+
+Nachschlagen::Nachschlagen() = default;
+Nachschlagen::~Nachschlagen() = default;
+
+void Nachschlagen::vergessen()
+{
+    m_literal.clear();
+    m_indexes.clear();
+}
+
+QString Nachschlagen::textL(db::Dataset *d, const char *keyField, const QVariant &key,
+                            const char *resultField)
+{
+    if (!d || db::isNullValue(key))
+        return {};
+    Index *ix = m_literal.value({d, keyField}, nullptr);
+    if (!ix || !ix->valid || ix->count != d->recordCount() || !d->isActive()) {
+        ix = index(d, QString::fromLatin1(keyField));
+        if (!ix)
+            return {};
+        m_literal.insert({d, keyField}, ix);
+    }
+    int r = -1;
+    if (ix->numeric) {
+        qint64 k = 0;
+        if (!ganzzahl(key, k))
+            return {};
+        r = ix->ints.value(k, -1);
+    } else {
+        const QString k = key.metaType().id() == QMetaType::QString ? key.toString() : FeldText(nullptr, key);
+        if (k.isEmpty())
+            return {};
+        r = ix->texts.value(k, -1);
+    }
+    if (r < 0)
+        return {};
+    auto it = ix->results.constFind(resultField);
+    if (it == ix->results.constEnd())
+        it = ix->results.insert(resultField, d->findField(QString::fromLatin1(resultField)));
+    const db::Field *f = *it;
+    return f ? FeldText(f, d->rowValue(r, f->index())) : QString();
+}
+
+Nachschlagen::Index *Nachschlagen::index(db::Dataset *d, const QString &keyFields)
+{
+    if (!d)
+        return nullptr;
+    if (!d->isActive() && !d->open())
+        return nullptr;
+    auto &slot = m_indexes[{d, keyFields.toLower()}];
+    if (!slot) {
+        slot = std::make_unique<Index>();
+        slot->watch = std::make_unique<db::DataSource>(d);
+        Index *ix = slot.get();
+        // New rows, another order, close or open: build again on the next probe.
+        QObject::connect(slot->watch.get(), &db::DataSource::datasetEvent,
+                         [ix](db::DataEvent e, db::Field *, int) {
+                             if (e != db::DataEvent::Scroll && e != db::DataEvent::FieldChange)
+                                 ix->valid = false;
+                         });
+    }
+    Index *ix = slot.get();
+    if (ix->valid && ix->count == d->recordCount())
+        return ix;
+    ix->keys.clear();
+    for (const QString &k : keyFields.split(QLatin1Char(';'))) {
+        const db::Field *f = d->findField(k);
+        if (!f)
+            return nullptr;
+        ix->keys.append(f->index());
+    }
+    ix->numeric = ix->keys.size() == 1 && istZahlTyp(d->field(ix->keys.first())->dataType());
+    ix->ints.clear();
+    ix->texts.clear();
+    ix->results.clear(); // the field list may be new
+    const int n = d->recordCount();
+    for (int r = 0; r < n; ++r) {
+        if (ix->numeric) {
+            qint64 v = 0;
+            if (ganzzahl(d->rowValue(r, ix->keys.first()), v) && !ix->ints.contains(v))
+                ix->ints.insert(v, r);
+        } else {
+            QString key;
+            for (int i = 0; i < ix->keys.size(); ++i) {
+                if (i)
+                    key += QChar(0x1f);
+                key += FeldText(d->field(ix->keys[i]), d->rowValue(r, ix->keys[i]));
+            }
+            if (!ix->texts.contains(key))
+                ix->texts.insert(key, r);
+        }
+    }
+    ix->count = n;
+    ix->valid = true;
+    return ix;
+}
+
+int Nachschlagen::zeile(db::Dataset *d, const QString &keyField, const QVariant &key)
+{
+    if (db::isNullValue(key))
+        return -1;
+    Index *ix = index(d, keyField);
+    if (!ix)
+        return -1;
+    if (ix->numeric) {
+        qint64 k = 0;
+        if (!ganzzahl(key, k))
+            return -1;
+        return ix->ints.value(k, -1);
+    }
+    const QString k = key.metaType().id() == QMetaType::QString ? key.toString() : FeldText(nullptr, key);
+    if (k.isEmpty())
+        return -1;
+    return ix->texts.value(k, -1);
+}
+
+QVariant Nachschlagen::wert(db::Dataset *d, const QString &keyField, const QVariant &key,
+                            const QString &resultField)
+{
+    const int r = zeile(d, keyField, key);
+    if (r < 0)
+        return {};
+    const db::Field *f = d->findField(resultField);
+    return f ? d->rowValue(r, f->index()) : QVariant();
+}
+
+QString Nachschlagen::text(db::Dataset *d, const QString &keyField, const QVariant &key,
+                           const QString &resultField)
+{
+    const int r = zeile(d, keyField, key);
+    if (r < 0)
+        return {};
+    const db::Field *f = d->findField(resultField);
+    return f ? FeldText(f, d->rowValue(r, f->index())) : QString();
+}
+
+QString Nachschlagen::text2(db::Dataset *d, const QString &keyField1, const QString &key1,
+                            const QString &keyField2, const QString &key2, const QString &resultField)
+{
+    if (key1.isEmpty() || key2.isEmpty())
+        return {};
+    Index *ix = index(d, keyField1 + QLatin1Char(';') + keyField2);
+    if (!ix)
+        return {};
+    const int r = ix->texts.value(key1 + QChar(0x1f) + key2, -1);
+    if (r < 0)
+        return {};
+    const db::Field *f = d->findField(resultField);
+    return f ? FeldText(f, d->rowValue(r, f->index())) : QString();
+}
+
+} // namespace reports
+
+// ---- the module's fields and handlers
+
+void TdmReports::RechenfelderAnlegen()
+{
+    m_nachschlagen = std::make_unique<reports::Nachschlagen>();
+    reports::SchuelerfelderDeklarieren(qrySchueler());
+    reports::AbschnittfelderDeklarieren(*this);
+    reports::KlassenfelderDeklarieren(*this);
+    reports::SchulfelderDeklarieren(*this);
+    reports::LeistungsfelderDeklarieren(*this);
+    using Handler = void (TdmReports::*)(db::Dataset &);
+    const std::pair<const char *, Handler> handlers[] = {
+        {"qrySchueler", &TdmReports::qrySchuelerCalcFields},
+        {"qrySchuelerLernabschnitte", &TdmReports::qrySchuelerLernabschnitteCalcFields},
+        {"qrySchuelerLaufbahn", &TdmReports::qrySchuelerLaufbahnCalcFields},
+        {"qrySchlfb", &TdmReports::qrySchlfbCalcFields},
+        {"qrySJA", &TdmReports::qrySJACalcFields},
+        {"qryVersetzung", &TdmReports::qryVersetzungCalcFields},
+        {"qrySchKlasse", &TdmReports::qrySchKlasseCalcFields},
+        {"qryKlassenLehrer", &TdmReports::qryKlassenLehrerCalcFields},
+        {"qryAbteilungen", &TdmReports::qryAbteilungenCalcFields},
+        {"qryAbtKlassen", &TdmReports::qryAbtKlassenCalcFields},
+        {"qryEigeneSchule", &TdmReports::qryEigeneSchuleCalcFields},
+        {"qryKSchulen", &TdmReports::qryKSchulenCalcFields},
+        {"qryFaecher", &TdmReports::qryFaecherCalcFields},
+        {"qryZuweisungen", &TdmReports::qryZuweisungenCalcFields},
+        {"qrySprachenfolge", &TdmReports::qrySprachenfolgeCalcFields},
+        {"qrySchuelerZP10", &TdmReports::detailCalcFields},
+        {"qrySchuelerMerkmale", &TdmReports::detailCalcFields},
+        {"qrySchuelerTelefonListe", &TdmReports::detailCalcFields},
+        {"qryVermerke", &TdmReports::detailCalcFields},
+        {"qrySchuelerLernplattform", &TdmReports::qrySchuelerLernplattformCalcFields},
+        {"qrySchuelerLeistungen", &TdmReports::qrySchuelerLeistungenCalcFields},
+        {"qrySchuelerUebersicht", &TdmReports::qrySchuelerLeistungenCalcFields},
+        {"qrySchuelerEinzelleistungen", &TdmReports::qrySchuelerEinzelleistungenCalcFields},
+        {"qrySchuelerFehlzeiten", &TdmReports::qrySchuelerFehlzeitenCalcFields},
+        {"qryFehlzeitenUebersicht", &TdmReports::qrySchuelerFehlzeitenCalcFields},
+        {"qrySchuelerFHRFaecher", &TdmReports::qrySchuelerFHRFaecherCalcFields},
+        {"qrySchuelerAbiFaecher", &TdmReports::qrySchuelerAbiFaecherCalcFields},
+        {"qryAbiFaecherSchriftl", &TdmReports::qrySchuelerAbiFaecherCalcFields},
+        {"qrySchuelerAbitur", &TdmReports::qrySchuelerAbiturCalcFields},
+        {"qrySchuelerBKFaecher", &TdmReports::qrySchuelerBKFaecherCalcFields},
+    };
+    for (const auto &[name, handler] : handlers) {
+        db::Query *q = QueryByName(QString::fromLatin1(name));
+        if (!q)
+            continue;
+        q->onCalcFields = [this, handler](db::Dataset &d) { (this->*handler)(d); };
+    }
+    // the absences overview asks for its date in the program; without windows it gets no rows
+    FehlzeitenDatumWaehlen = [](QDate &datum, QString &vergleich) {
+        if (!qobject_cast<QApplication *>(QCoreApplication::instance()))
+            return false;
+        TfrmDatumWahl dlg;
+        if (dlg.exec() != QDialog::Accepted)
+            return false;
+        datum = dlg.Datum();
+        vergleich = dlg.DatumsArt() == 1 ? QStringLiteral(">=") : QStringLiteral("=");
+        return true;
+    };
+    QueryByName(QStringLiteral("qryFehlzeitenUebersicht"))->beforeOpen = [this](db::Dataset &d) {
+        qryFehlzeitenUebersichtBeforeOpen(d);
+    };
+}
+
+void reports::ZeugnisdatenAHandlerAnmelden(TdmPipelines &pipelines, TdmReports &dm)
+{
+    QPointer<TdmReports> modul(&dm);
+    TdmPipelines *pl = &pipelines;
+    pipelines.SetMoveHandler(QStringLiteral("TdmReports.VersetzungWechsel"), [modul](report::Pipeline &) {
+        if (modul)
+            modul->VersetzungWechsel();
+    });
+    pipelines.SetMoveHandler(QStringLiteral("TdmReports.JahrgangWechsel"), [modul](report::Pipeline &) {
+        if (modul)
+            modul->JahrgangWechsel();
+    });
+    pipelines.SetMoveHandler(QStringLiteral("TdmReports.AbteilungWechsel"), [modul](report::Pipeline &) {
+        if (modul)
+            modul->AbteilungWechsel();
+    });
+    pipelines.SetMoveHandler(QStringLiteral("TdmReports.LeistungsDatenWechsel"),
+                             [modul, pl](report::Pipeline &p) {
+                                 db::Dataset *d = pl->DatasetOf(&p);
+                                 if (!modul || !d || !d->isActive() || d->isEmpty())
+                                     return;
+                                 if (const db::Field *id = d->findField(QStringLiteral("ID")))
+                                     modul->LeistungsDatenWechsel(id->asInteger());
+                             });
+    pipelines.SetMoveHandler(QStringLiteral("TdmReports.ZeugnisFachWechsel"),
+                             [modul, pl](report::Pipeline &p) {
+                                 if (modul)
+                                     modul->ZeugnisFachWechsel(pl->DatasetOf(&p));
+                             });
+}

@@ -1,0 +1,115 @@
+#pragma once
+
+// Helpers of the report data module's calculated fields: the declaration tables (name, type,
+// size per query), field pointers resolved once per field list, and one hash index per lookup
+// data set and key column, so that a lookup costs one probe and never a scan or a cursor move.
+
+#include <QHash>
+#include <QString>
+#include <QVariant>
+#include <map>
+#include <memory>
+#include <utility>
+
+#include "core/db/connection.h"
+
+namespace db {
+class DataSource;
+class Dataset;
+class Field;
+} // namespace db
+
+namespace reports {
+
+struct RechenfeldDekl
+{
+    const char *name;
+    db::FieldType type;
+    int size;
+};
+
+template <size_t N> using RechenfeldTabelle = RechenfeldDekl[N];
+
+// Adds the calculated fields of the table to the data set (closed); a field of that name that
+// exists already is kept.
+void RechenfelderDeklarieren(db::Dataset *dataset, const RechenfeldDekl *table, size_t count);
+template <size_t N> void RechenfelderDeklarieren(db::Dataset *dataset, const RechenfeldDekl (&table)[N])
+{
+    RechenfelderDeklarieren(dataset, table, N);
+}
+
+// The text a field shows for a value, as Field::asString gives it.
+QString FeldText(const db::Field *field, const QVariant &value);
+
+// Field pointers of one data set by name (literal pointers as keys), renewed when the data
+// set's field list changes.
+class FeldZugriff
+{
+public:
+    db::Field *operator()(db::Dataset &dataset, const char *name);
+    QString text(db::Dataset &dataset, const char *name);
+    int zahl(db::Dataset &dataset, const char *name);
+    bool leer(db::Dataset &dataset, const char *name); // null or empty text
+    // Sets a calculated field when the data set has it. The name must be a literal (its address
+    // is the key); built names go through setzeName.
+    void setze(db::Dataset &dataset, const char *name, const QVariant &value);
+    static void setzeName(db::Dataset &dataset, const QString &name, const QVariant &value);
+    static QString textName(db::Dataset &dataset, const QString &name);
+
+private:
+    const db::Dataset *m_dataset = nullptr;
+    int m_count = -1;
+    db::Field *m_first = nullptr;
+    QHash<const char *, db::Field *> m_fields;
+};
+
+// Hash indexes over lookup data sets. A lookup opens the data set when it is closed; integer
+// keys compare as integers, text keys exactly. The index is rebuilt when the rows change.
+class Nachschlagen
+{
+public:
+    Nachschlagen();
+    ~Nachschlagen();
+    Nachschlagen(const Nachschlagen &) = delete;
+    Nachschlagen &operator=(const Nachschlagen &) = delete;
+
+    // Row (in the data set's current order) whose key column equals the key; -1 when none.
+    int zeile(db::Dataset *dataset, const QString &keyField, const QVariant &key);
+    // The result column of that row as text; empty when the key is empty, no row or no column.
+    QString text(db::Dataset *dataset, const QString &keyField, const QVariant &key,
+                 const QString &resultField);
+    QVariant wert(db::Dataset *dataset, const QString &keyField, const QVariant &key,
+                  const QString &resultField);
+    // Two text keys (exact).
+    QString text2(db::Dataset *dataset, const QString &keyField1, const QString &key1,
+                  const QString &keyField2, const QString &key2, const QString &resultField);
+    // The same with literal names (their addresses are the keys: no text is hashed per probe).
+    QString textL(db::Dataset *dataset, const char *keyField, const QVariant &key, const char *resultField);
+    void vergessen();
+
+private:
+    struct Index;
+    Index *index(db::Dataset *dataset, const QString &keyFields);
+    std::map<std::pair<const db::Dataset *, QString>, std::unique_ptr<Index>> m_indexes;
+    QHash<QPair<const db::Dataset *, const char *>, Index *> m_literal;
+};
+
+} // namespace reports
+
+class TdmPipelines;
+class TdmReports;
+
+namespace reports {
+
+// The declaration tables of the topics (each file declares its queries' fields).
+void SchuelerfelderDeklarieren(db::Dataset *qrySchueler);
+void AbschnittfelderDeklarieren(const TdmReports &dm);
+void KlassenfelderDeklarieren(const TdmReports &dm);
+void SchulfelderDeklarieren(const TdmReports &dm);
+void LeistungsfelderDeklarieren(const TdmReports &dm);
+QString AbiPunkte(const QString &punkte, const QString &flag);
+
+// The class, grade-level, department, grade-row and certificate-subject scrolls by their names.
+void ZeugnisdatenAHandlerAnmelden(TdmPipelines &pipelines, TdmReports &dm);
+
+} // namespace reports
