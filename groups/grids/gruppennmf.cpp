@@ -334,23 +334,6 @@ bool TFrm_GruppenNMF::schliessenErlaubt()
     return DatenSpeichern();
 }
 
-void TFrm_GruppenNMF::closeEvent(QCloseEvent *event)
-{
-    if (!schliessenErlaubt()) {
-        event->ignore();
-        return;
-    }
-    event->accept();
-    QDialog::reject();
-}
-
-void TFrm_GruppenNMF::reject()
-{
-    // Escape asks like the close box.
-    if (schliessenErlaubt())
-        QDialog::reject();
-}
-
 bool GruppenNMFZeigen(TGruppenAktion &engine, const QVariantMap &args)
 {
     db::Connection *c = engine.Verbindung();
