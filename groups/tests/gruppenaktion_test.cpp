@@ -457,7 +457,7 @@ TEST_P(GruppenAktion, TimetableAssignmentTakesTheChosenTemplate)
     const auto zeilen = [this] {
         return wert(QStringLiteral(
                         "select count(*) from SchuelerLeistungsdaten where Abschnitt_ID in (10, 11) "
-                        "and WochenStd in (4, 5)"))
+                        "and Wochenstunden in (4, 5)"))
             .toInt();
     };
     for (const bool ok : {false, true}) {
