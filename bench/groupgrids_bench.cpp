@@ -18,6 +18,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "bench/benchschule.h"
 #include "bench/ratioreporter.h"
 #include "core/db/connection.h"
 #include "core/db/field.h"
@@ -75,24 +76,20 @@ Schule &schule(int kind)
         return *slot;
     slot = std::make_unique<Schule>();
     Schule &s = *slot;
-    QString error;
-    if (kind == 1) {
-        s.maria = std::make_unique<test::MariaDbTestSchema>();
-        if (!s.maria->available() || !s.maria->createSchool(s.c))
-            return s;
-    } else if (!test::createSqliteSchool(s.c, s.dir.filePath(QStringLiteral("demo.sqlite")), &error)) {
-        std::fprintf(stderr, "schema: %s\n", qPrintable(error));
-        return s;
-    }
     DemoOptions o;
     o.students = 600;
     o.schoolYear = 2025;
     o.section = 1;
-    QList<DemoAccount> accounts = demoAccounts();
-    for (DemoAccount &a : accounts)
-        a.password = QStringLiteral("bench");
-    if (!writeDemoSchool(s.c, o, accounts, &error)) {
-        std::fprintf(stderr, "demo: %s\n", qPrintable(error));
+    if (kind == 1) {
+        s.maria = std::make_unique<test::MariaDbTestSchema>();
+        if (!s.maria->available() || !s.maria->createSchool(s.c))
+            return s;
+        QString error;
+        if (!writeDemoSchool(s.c, o, benchschule::Konten(), &error)) {
+            std::fprintf(stderr, "demo: %s\n", qPrintable(error));
+            return s;
+        }
+    } else if (!benchschule::DemoSchuleSchreiben(s.c, s.dir.filePath(QStringLiteral("demo.sqlite")), o)) {
         return s;
     }
     s.ok = klasseWaehlen(s);

@@ -138,7 +138,7 @@ const std::array<TArtZeile, GruppenAktionsArtAnzahl> &ArtTabelle()
         {A::gaGrundschulDatenLoeschen, W::Operation},
         {A::gaDokumentenverwaltungAufraeumen, W::Eingebettet, "TFrm_DokVerwLeeren"},
         {A::gaKAoADatenEingeben, W::Eingebettet, "TFrm_KAoAMerkmaleEingeben"},
-        {A::gaStundentafelnZuweisen, W::Operation},
+        {A::gaStundentafelnZuweisen, W::Modal, "TFrm_StundentafelWaehlen"},
         {A::gaFaechernDetailsAEndern, W::Eingebettet, "TFrm_FaecherAendern"},
         {A::gaEinzelneFaecherLoeschen, W::Eingebettet, "TFrm_FaecherLoeschen"},
         {A::gaFaecherAusAbschnittHolen, W::Eingebettet, "TFrm_GruppenFaecherHolen"},

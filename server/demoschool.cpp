@@ -15,6 +15,7 @@
 #include "core/db/connection.h"
 #include "core/util/gradenotation.h"
 #include "server/demo/abiturergebnisse.h"
+#include "server/demo/abiturgitterdemo.h"
 #include "server/demo/auswahldemo.h"
 #include "server/demo/benutzerdemo.h"
 #include "server/demo/berichtedemo.h"
@@ -369,6 +370,7 @@ public:
         demo::writeStudentSidePanels(m_c, m_currentTerm, m_opt.seed);
         demo::writeAbiturResults(m_c, m_currentTerm, m_opt.seed);
         demo::writeUpperSchoolCases(m_c, m_opt.schoolForm, m_currentTerm, m_opt.seed);
+        demo::writeAbiturGridRows(m_c, m_opt.schoolForm, m_currentTerm);
         learningPlatform();
         demo::writeTeacherRows(m_c, m_currentTerm, m_opt.seed);
         demo::writeTeacherImportDemo(m_c, m_currentTerm, m_opt.seed);

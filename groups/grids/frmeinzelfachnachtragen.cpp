@@ -73,24 +73,8 @@ void TFrm_EinzelFachNachtragen::Button1Click()
         windowTitle());
 }
 
-namespace {
-
-std::unique_ptr<QWidget> fachNachtragenErzeugen(TGruppenAktion &engine)
-{
-    return std::make_unique<TFrm_EinzelFachNachtragen>(TGruppenKontext::AusEngine(engine));
-}
-
-void fachNachtragenStarten(QWidget &dialog, TGruppenAktion &engine)
-{
-    if (auto *d = qobject_cast<TFrm_EinzelFachNachtragen *>(&dialog)) {
-        d->Kontext() = TGruppenKontext::AusEngine(engine);
-        d->Button1Click();
-    }
-}
-
-} // namespace
-
-TESSIL_GRUPPEN_DIALOG(gaEinzelneFaecherHinzufuegen, TFrm_EinzelFachNachtragen, fachNachtragenErzeugen,
-                      fachNachtragenStarten);
+TESSIL_GRUPPEN_DIALOG(
+    gaEinzelneFaecherHinzufuegen, TFrm_EinzelFachNachtragen, KontextDialogErzeugen<TFrm_EinzelFachNachtragen>,
+    (KontextDialogStarten<TFrm_EinzelFachNachtragen, &TFrm_EinzelFachNachtragen::Button1Click>));
 
 } // namespace groups

@@ -14,6 +14,7 @@
 
 #include "core/db/connection.h"
 #include "groups/grids/auswahllisten.h"
+#include "groups/grids/gitterhilfen.h"
 #include "groups/gruppenaktion.h"
 #include "groups/gruppenlauf.h"
 #include "ui/modalhook.h"
@@ -139,6 +140,7 @@ TFrm_FaecherKlassen::TFrm_FaecherKlassen(TGruppenKontext kontext, QWidget *paren
         if (!m_fuellen)
             btnActClick();
     });
+    gitter::Gitterlinien(this);
     FormShow();
 }
 

@@ -70,24 +70,8 @@ void TFrm_FaecherLoeschen::btnStartClick()
         windowTitle());
 }
 
-namespace {
-
-std::unique_ptr<QWidget> faecherLoeschenErzeugen(TGruppenAktion &engine)
-{
-    return std::make_unique<TFrm_FaecherLoeschen>(TGruppenKontext::AusEngine(engine));
-}
-
-void faecherLoeschenStarten(QWidget &dialog, TGruppenAktion &engine)
-{
-    if (auto *d = qobject_cast<TFrm_FaecherLoeschen *>(&dialog)) {
-        d->Kontext() = TGruppenKontext::AusEngine(engine);
-        d->btnStartClick();
-    }
-}
-
-} // namespace
-
-TESSIL_GRUPPEN_DIALOG(gaEinzelneFaecherLoeschen, TFrm_FaecherLoeschen, faecherLoeschenErzeugen,
-                      faecherLoeschenStarten);
+TESSIL_GRUPPEN_DIALOG(gaEinzelneFaecherLoeschen, TFrm_FaecherLoeschen,
+                      KontextDialogErzeugen<TFrm_FaecherLoeschen>,
+                      (KontextDialogStarten<TFrm_FaecherLoeschen, &TFrm_FaecherLoeschen::btnStartClick>));
 
 } // namespace groups

@@ -17,16 +17,29 @@
 
 namespace groups {
 
+namespace {
+
+// The copy's source and target sections of one student (no section: invalid).
+struct TQuellZiel
+{
+    QVariant quelle, ziel;
+};
+
+TQuellZiel abschnitte(db::Connection &con, qint64 schueler, int quelleSja, int zielSja)
+{
+    const QString sql = QStringLiteral("select ID from SchuelerLernabschnittsdaten where Schueler_ID=? and "
+                                       "Schuljahresabschnitts_ID=? and WechselNr=0 and (Hochrechnung=0 or "
+                                       "Hochrechnung is null)");
+    return {con.scalar(sql, {schueler, quelleSja}), con.scalar(sql, {schueler, zielSja})};
+}
+
+} // namespace
+
 TLaufErgebnis MahnungenUebernehmen(TGruppenAufruf &aufruf, int quelleSja, int zielSja)
 {
     db::Connection &con = aufruf.lauf.connection();
-    const QString abschnitt =
-        QStringLiteral("select ID from SchuelerLernabschnittsdaten where Schueler_ID=? and "
-                       "Schuljahresabschnitts_ID=? and WechselNr=0 and (Hochrechnung=0 or "
-                       "Hochrechnung is null)");
     return aufruf.lauf.ueberSchueler(aufruf.erlaubteLD, [&](qint64 s) -> QString {
-        const QVariant quelle = con.scalar(abschnitt, {s, quelleSja});
-        const QVariant ziel = con.scalar(abschnitt, {s, zielSja});
+        const auto [quelle, ziel] = abschnitte(con, s, quelleSja, zielSja);
         if (!quelle.isValid() || !ziel.isValid())
             return QString();
         db::ResultSet rs;
@@ -48,6 +61,46 @@ TLaufErgebnis MahnungenUebernehmen(TGruppenAufruf &aufruf, int quelleSja, int zi
                 werte << r.at(1);
             }
             if (!con.execute(sql, werte))
+                return con.lastErrorText();
+        }
+        return QString();
+    });
+}
+
+bool KursartenNachZuweisungSchulform(TSchulForm sf)
+{
+    return sf == sfH || sf == sfGE || sf == sfSK || sf == sfGM || sf == sfPS;
+}
+
+TLaufErgebnis KursartenNachZuweisung(TGruppenAufruf &aufruf, int quelleSja, int zielSja,
+                                     bool kursangabenLoeschen)
+{
+    db::Connection &con = aufruf.lauf.connection();
+    // A target row without course kind stays: the inequality does not hold for NULL.
+    const QString sql =
+        kursangabenLoeschen
+            ? QStringLiteral(
+                  "update SchuelerLeistungsdaten set Kursart=?, Kurs_ID=null, Fachlehrer_ID=null, "
+                  "Zusatzkraft_ID=null, WochenstdZusatzkraft=null where Abschnitt_ID=? and Fach_ID=? "
+                  "and Kursart<>?")
+            : QStringLiteral(
+                  "update SchuelerLeistungsdaten set Kursart=? where Abschnitt_ID=? and Fach_ID=? and "
+                  "Kursart<>?");
+    return aufruf.lauf.ueberSchueler(aufruf.erlaubteLD, [&](qint64 s) -> QString {
+        const auto [quelle, ziel] = abschnitte(con, s, quelleSja, zielSja);
+        if (!quelle.isValid() || !ziel.isValid())
+            return QString();
+        db::ResultSet rs;
+        if (!con.select(
+                QStringLiteral("select Fach_ID, Kursart from SchuelerZuweisungen where Abschnitt_ID=? "
+                               "order by Fach_ID"),
+                rs, {quelle}))
+            return con.lastErrorText();
+        for (const QVariantList &r : std::as_const(rs.rows)) {
+            const QString kursart = r.at(1).toString();
+            if (kursart.isEmpty())
+                continue;
+            if (!con.execute(sql, {kursart, ziel, r.at(0), kursart}))
                 return con.lastErrorText();
         }
         return QString();
@@ -88,7 +141,7 @@ TFrm_GruppenFaecherHolen::TFrm_GruppenFaecherHolen(TGruppenKontext kontext, int 
     chbxFaecherKopierenNurWennLeer =
         box("Fächer nur kopieren, wenn im Folgeabschnitt noch keine vorhanden sind", true);
     const TSchulForm sf = m_k.rahmen.sf;
-    cbxKursartNichtUebernehmen->setVisible(sf == sfH || sf == sfGE || sf == sfSK || sf == sfGM || sf == sfPS);
+    cbxKursartNichtUebernehmen->setVisible(KursartenNachZuweisungSchulform(sf));
     btnOK = new QPushButton(QStringLiteral("OK"), this);
     btnOK->hide();
     aussen->addWidget(btnOK);
@@ -133,6 +186,12 @@ void TFrm_GruppenFaecherHolen::btnOKClick()
                 const TLaufErgebnis m = MahnungenUebernehmen(a, quelle, ziel);
                 e.fehler << m.fehler;
             }
+            // The course kinds the earlier section's assignments name.
+            if (KursartenNachZuweisungSchulform(m_k.rahmen.sf)) {
+                const TLaufErgebnis k =
+                    KursartenNachZuweisung(a, quelle, ziel, cbxKursartNichtUebernehmen->isChecked());
+                e.fehler << k.fehler;
+            }
             return e;
         },
         windowTitle());
@@ -146,17 +205,10 @@ std::unique_ptr<QWidget> faecherHolenErzeugen(TGruppenAktion &engine)
     return std::make_unique<TFrm_GruppenFaecherHolen>(TGruppenKontext::AusEngine(engine), vorher);
 }
 
-void faecherHolenStarten(QWidget &dialog, TGruppenAktion &engine)
-{
-    if (auto *d = qobject_cast<TFrm_GruppenFaecherHolen *>(&dialog)) {
-        d->Kontext() = TGruppenKontext::AusEngine(engine);
-        d->btnOKClick();
-    }
-}
-
 } // namespace
 
-TESSIL_GRUPPEN_DIALOG(gaFaecherAusAbschnittHolen, TFrm_GruppenFaecherHolen, faecherHolenErzeugen,
-                      faecherHolenStarten);
+TESSIL_GRUPPEN_DIALOG(
+    gaFaecherAusAbschnittHolen, TFrm_GruppenFaecherHolen, faecherHolenErzeugen,
+    (KontextDialogStarten<TFrm_GruppenFaecherHolen, &TFrm_GruppenFaecherHolen::btnOKClick>));
 
 } // namespace groups

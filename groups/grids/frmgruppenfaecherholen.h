@@ -6,6 +6,7 @@
 
 #include <QDialog>
 
+#include "core/util/schooltypes.h"
 #include "groups/grids/gruppenkontext.h"
 
 class QCheckBox;
@@ -17,6 +18,12 @@ namespace groups {
 // The warnings of the students' sections of the source term set on the rows of the same subject
 // and course kind (no kind: the rows without kind) of their sections of the target term.
 TLaufErgebnis MahnungenUebernehmen(TGruppenAufruf &aufruf, int quelleSja, int zielSja);
+// The school forms whose earlier section's assignments (SchuelerZuweisungen) set course kinds.
+bool KursartenNachZuweisungSchulform(TSchulForm sf);
+// For each assignment with a course kind, the target section's rows of that subject with another
+// kind get the assignment's kind; `kursangabenLoeschen` also clears course, teachers and hours.
+TLaufErgebnis KursartenNachZuweisung(TGruppenAufruf &aufruf, int quelleSja, int zielSja,
+                                     bool kursangabenLoeschen);
 
 class TFrm_GruppenFaecherHolen : public QDialog
 {

@@ -15,6 +15,7 @@
 #include <QVBoxLayout>
 
 #include "groups/grids/auswahllisten.h"
+#include "groups/grids/gitterhilfen.h"
 #include "groups/gruppenaktion.h"
 #include "groups/gruppendialoge.h"
 #include "ui/msgdialog.h"
@@ -137,6 +138,7 @@ TFrm_GruppenKurse::TFrm_GruppenKurse(TGruppenKontext kontext, QWidget *parent)
         anzeigen();
     });
     connect(btnOK, &QPushButton::clicked, this, &TFrm_GruppenKurse::btnOKClick);
+    gitter::Gitterlinien(this);
     KurslisteFuellen();
 }
 
@@ -244,15 +246,6 @@ void TFrm_GruppenKurse::btnOKClick()
         btnGetItClick();
 }
 
-namespace {
-
-std::unique_ptr<QWidget> gruppenKurseErzeugen(TGruppenAktion &engine)
-{
-    return std::make_unique<TFrm_GruppenKurse>(TGruppenKontext::AusEngine(engine));
-}
-
-} // namespace
-
-TESSIL_GRUPPEN_DIALOG(gaEinzelKursZuweisen, TFrm_GruppenKurse, gruppenKurseErzeugen, {});
+TESSIL_GRUPPEN_DIALOG(gaEinzelKursZuweisen, TFrm_GruppenKurse, KontextDialogErzeugen<TFrm_GruppenKurse>, {});
 
 } // namespace groups

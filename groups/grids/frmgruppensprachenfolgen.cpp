@@ -130,17 +130,10 @@ std::unique_ptr<QWidget> sprachenfolgenErzeugen(TGruppenAktion &engine)
     return std::make_unique<TFrm_GruppenSprachenfolgen>(TGruppenKontext::AusEngine(engine), namen);
 }
 
-void sprachenfolgenStarten(QWidget &dialog, TGruppenAktion &engine)
-{
-    if (auto *d = qobject_cast<TFrm_GruppenSprachenfolgen *>(&dialog)) {
-        d->Kontext() = TGruppenKontext::AusEngine(engine);
-        d->btnZuweisenClick();
-    }
-}
-
 } // namespace
 
-TESSIL_GRUPPEN_DIALOG(gaSprachenfolgeZuweisen, TFrm_GruppenSprachenfolgen, sprachenfolgenErzeugen,
-                      sprachenfolgenStarten);
+TESSIL_GRUPPEN_DIALOG(
+    gaSprachenfolgeZuweisen, TFrm_GruppenSprachenfolgen, sprachenfolgenErzeugen,
+    (KontextDialogStarten<TFrm_GruppenSprachenfolgen, &TFrm_GruppenSprachenfolgen::btnZuweisenClick>));
 
 } // namespace groups

@@ -16,6 +16,7 @@
 
 #include "core/db/connection.h"
 #include "groups/grids/auswahllisten.h"
+#include "groups/grids/gitterhilfen.h"
 #include "groups/gruppenaktion.h"
 #include "ui/modalhook.h"
 #include "ui/msgdialog.h"
@@ -183,6 +184,7 @@ TFrm_KlassenUnterrichtEingeben::TFrm_KlassenUnterrichtEingeben(TGruppenKontext k
             &TFrm_KlassenUnterrichtEingeben::TitelKlick);
     connect(btnOK, &QPushButton::clicked, this, &TFrm_KlassenUnterrichtEingeben::Speichern);
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
+    gitter::Gitterlinien(this);
     AnzeigeAktualisieren();
 }
 

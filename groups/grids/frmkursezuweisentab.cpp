@@ -18,6 +18,7 @@
 #include "core/db/connection.h"
 #include "core/school/eigeneschule.h"
 #include "groups/grids/auswahllisten.h"
+#include "groups/grids/gitterhilfen.h"
 #include "groups/gruppenaktion.h"
 #include "groups/gruppendialoge.h"
 #include "signin/settings.h"
@@ -235,6 +236,7 @@ TFrm_KurseZuweisenTab::TFrm_KurseZuweisenTab(TGruppenKontext kontext, QWidget *p
     }
     if (TessilSettings)
         DoppelEintragVermeiden = TessilSettings->FDoppelteFaecherVermeiden;
+    gitter::Gitterlinien(this);
 }
 
 void TFrm_KurseZuweisenTab::FormShow()

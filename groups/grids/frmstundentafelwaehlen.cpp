@@ -13,6 +13,7 @@
 #include "core/db/connection.h"
 #include "groups/gruppenaktion.h"
 #include "groups/gruppendialoge.h"
+#include "groups/ops/faecherpflege.h"
 #include "students/abschnittwaehlendialog.h"
 #include "ui/modalhook.h"
 #include "ui/msgdialog.h"
@@ -164,19 +165,35 @@ void TFrm_StundentafelWaehlen::btnStdTafelOKClick()
 
 namespace {
 
-std::unique_ptr<QWidget> stdTafelErzeugen(TGruppenAktion &engine)
+std::unique_ptr<TFrm_StundentafelWaehlen> stdTafelDialog(TGruppenAktion &engine, bool nurAuswahl)
 {
-    db::Connection *con = engine.Verbindung();
-    auto dlg = std::make_unique<TFrm_StundentafelWaehlen>(con, engine.Rahmen().sf, engine.Fachklassen_IDs(),
-                                                          engine.Gliederungen(), engine.Jahrgang_IDs(),
-                                                          engine.AuswahlTitel);
-    // Comparing with a template needs no options.
-    dlg->setNurAuswahl(true);
+    auto dlg = std::make_unique<TFrm_StundentafelWaehlen>(engine.Verbindung(), engine.Rahmen().sf,
+                                                          engine.Fachklassen_IDs(), engine.Gliederungen(),
+                                                          engine.Jahrgang_IDs(), engine.AuswahlTitel);
+    dlg->setNurAuswahl(nurAuswahl);
     dlg->FormShow();
     return dlg;
 }
 
-void stdTafelPruefen(QWidget &dialog, TGruppenAktion &engine)
+std::unique_ptr<QWidget> stdTafelErzeugen(TGruppenAktion &engine)
+{
+    // Comparing with a template needs no options.
+    return stdTafelDialog(engine, true);
+}
+
+std::unique_ptr<QWidget> stdTafelZuweisenErzeugen(TGruppenAktion &engine)
+{
+    // At vocational schools the title names the one class and branch of the selection; elsewhere
+    // the caller's title (the card's grade level) stays.
+    const TSchulForm sf = engine.Rahmen().sf;
+    if (sf == sfBK || sf == sfSB)
+        engine.AuswahlTitel =
+            StundentafelnAuswahlTitel(true, engine.Fachklassen_IDs(), engine.Gliederungen());
+    return stdTafelDialog(engine, false);
+}
+
+// The chosen subjects go to the engine; then the term, then the kind's operation.
+void stdTafelAnwenden(QWidget &dialog, TGruppenAktion &engine, TGruppenAktionsArt art)
 {
     auto *d = qobject_cast<TFrm_StundentafelWaehlen *>(&dialog);
     if (!d || d->DatenListe.isEmpty())
@@ -195,12 +212,27 @@ void stdTafelPruefen(QWidget &dialog, TGruppenAktion &engine)
     if (sja <= 0)
         return;
     engine.Schuljahresabschnitts_ID = sja;
-    engine.OperationAusfuehren(TGruppenAktionsArt::gaStdTafelPruefen,
-                               {{QStringLiteral("DatenListe"), d->DatenListe}}, sja);
+    engine.OperationAusfuehren(art,
+                               {{QStringLiteral("DatenListe"), d->DatenListe},
+                                {QStringLiteral("UeberSchreiben"), d->UeberSchreiben},
+                                {QStringLiteral("Loeschen"), d->Loeschen}},
+                               sja);
+}
+
+void stdTafelPruefen(QWidget &dialog, TGruppenAktion &engine)
+{
+    stdTafelAnwenden(dialog, engine, TGruppenAktionsArt::gaStdTafelPruefen);
+}
+
+void stdTafelnZuweisen(QWidget &dialog, TGruppenAktion &engine)
+{
+    stdTafelAnwenden(dialog, engine, TGruppenAktionsArt::gaStundentafelnZuweisen);
 }
 
 } // namespace
 
 TESSIL_GRUPPEN_DIALOG(gaStdTafelPruefen, TFrm_StundentafelWaehlen, stdTafelErzeugen, stdTafelPruefen);
+TESSIL_GRUPPEN_DIALOG(gaStundentafelnZuweisen, TFrm_StundentafelWaehlen, stdTafelZuweisenErzeugen,
+                      stdTafelnZuweisen);
 
 } // namespace groups

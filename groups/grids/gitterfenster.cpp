@@ -1,5 +1,6 @@
 #include "groups/grids/gitterfenster.h"
 
+#include <QCloseEvent>
 #include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -12,7 +13,7 @@
 #include "core/db/dataset.h"
 #include "core/db/datasetmodel.h"
 #include "core/util/messagedialog.h"
-#include "signin/settings.h"
+#include "groups/grids/gitterhilfen.h"
 #include "ui/datagrid.h"
 
 namespace groups {
@@ -25,9 +26,6 @@ TGitterFenster::TGitterFenster(QWidget *parent) : QDialog(parent)
     m_grid = new DataGrid(this);
     m_grid->setObjectName(QStringLiteral("grd"));
     m_grid->setAllowedOperations(DataGrid::AllowUpdate);
-    if (TessilSettings)
-        m_grid->setGridLines(TessilSettings->FPrivateSettings.ColLines,
-                             TessilSettings->FPrivateSettings.RowLines);
     m_grid->installEventFilter(this);
     // Column widths from the first rows: measuring every cell of a class costs more than the load.
     m_grid->horizontalHeader()->setResizeContentsPrecision(30);
@@ -54,6 +52,7 @@ TGitterFenster::TGitterFenster(QWidget *parent) : QDialog(parent)
     }
     m_ok->setEnabled(false);
     lay->addLayout(unten);
+    gitter::Gitterlinien(this);
     resize(980, 640);
 }
 
@@ -77,9 +76,13 @@ void TGitterFenster::setDataset(db::Dataset *ds)
 bool TGitterFenster::fortschritt(int erledigt, int gesamt)
 {
     const bool fertig = erledigt >= gesamt;
-    m_progress->setMaximum(std::max(gesamt, 1));
-    m_progress->setValue(erledigt);
-    m_progress->setVisible(!fertig);
+    // The bar repaints on every new value: it moves in steps of a hundredth.
+    const int schritt = std::max(gesamt / 100, 1);
+    if (fertig || erledigt % schritt == 0) {
+        m_progress->setMaximum(std::max(gesamt, 1));
+        m_progress->setValue(erledigt);
+        m_progress->setVisible(!fertig);
+    }
     if (!fertig && erledigt % 50 == 0)
         QCoreApplication::processEvents();
     return !m_abbruch;
@@ -108,6 +111,23 @@ bool TGitterFenster::eventFilter(QObject *watched, QEvent *event)
         }
     }
     return QDialog::eventFilter(watched, event);
+}
+
+void TGitterFenster::closeEvent(QCloseEvent *event)
+{
+    if (!schliessenErlaubt()) {
+        event->ignore();
+        return;
+    }
+    event->accept();
+    QDialog::reject();
+}
+
+void TGitterFenster::reject()
+{
+    // Escape asks like the close box.
+    if (schliessenErlaubt())
+        QDialog::reject();
 }
 
 } // namespace groups

@@ -10,6 +10,7 @@
 #include <functional>
 
 class DataGrid;
+class QCloseEvent;
 class QBoxLayout;
 class QLabel;
 class QProgressBar;
@@ -47,6 +48,10 @@ protected:
     // Posts the grid's pending edit; false when the record cannot be posted.
     bool offeneEingabeBuchen();
     bool eventFilter(QObject *watched, QEvent *event) override;
+    // Whether the window may close (the close box, Escape, "Abbrechen"): asks about unsaved edits.
+    virtual bool schliessenErlaubt() { return true; }
+    void closeEvent(QCloseEvent *event) override;
+    void reject() override;
 
     bool m_laedt = false;
     bool m_abbruch = false;

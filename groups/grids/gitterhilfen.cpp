@@ -3,6 +3,8 @@
 #include "core/db/connection.h"
 #include "core/db/memtable.h"
 #include "core/rest/dmrest.h"
+#include "signin/settings.h"
+#include "ui/gridhelpers.h"
 
 namespace groups::gitter {
 
@@ -74,6 +76,15 @@ QStringList Spalte(db::MemTable &tabelle, const QString &feld)
     for (int row = 0; row < tabelle.recordCount(); ++row)
         out << tabelle.rowValue(row, i).toString();
     return out;
+}
+
+void Gitterlinien(QWidget *fenster)
+{
+    if (!fenster)
+        return;
+    const bool spalten = TessilSettings ? TessilSettings->FPrivateSettings.ColLines : true;
+    const bool zeilen = TessilSettings ? TessilSettings->FPrivateSettings.RowLines : true;
+    ui::SetGridLines(fenster, spalten, zeilen);
 }
 
 } // namespace groups::gitter

@@ -10,6 +10,8 @@
 #include <QStringList>
 #include <QVariantList>
 
+class QWidget;
+
 namespace db {
 class Connection;
 class MemTable;
@@ -41,6 +43,9 @@ QList<QPair<QString, QString>> NotenKatalogListe(const QString &art = {});
 
 // "Name, Vorname".
 QString NameVorname(const QVariant &name, const QVariant &vorname);
+
+// The grid lines of every table in the window as the user's options say (both without settings).
+void Gitterlinien(QWidget *fenster);
 
 // The visible rows' values of one field of a catalogue table.
 QStringList Spalte(db::MemTable &tabelle, const QString &feld);

@@ -10,12 +10,14 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <memory>
 
 #include "groups/gruppeneigenschaften.h"
 #include "groups/gruppenoperationen.h"
 #include "students/markierteschueler.h"
 
 class QProgressBar;
+class QWidget;
 
 namespace db {
 class Connection;
@@ -52,5 +54,20 @@ struct TGruppenKontext
     TLaufErgebnis laufen(int sjaId, const std::function<TLaufErgebnis(TGruppenAufruf &)> &arbeit,
                          const QString &caption, bool fertig = true) const;
 };
+
+// The registration pair of a dialog over the selection: created on the engine's context; the
+// group window's run button hands it the context of that moment and starts it.
+template <class D> std::unique_ptr<QWidget> KontextDialogErzeugen(TGruppenAktion &engine)
+{
+    return std::make_unique<D>(TGruppenKontext::AusEngine(engine));
+}
+
+template <class D, void (D::*Start)()> void KontextDialogStarten(QWidget &dialog, TGruppenAktion &engine)
+{
+    if (auto *d = qobject_cast<D *>(&dialog)) {
+        d->Kontext() = TGruppenKontext::AusEngine(engine);
+        (d->*Start)();
+    }
+}
 
 } // namespace groups

@@ -107,7 +107,6 @@ TFrm_GruppenNMF::TFrm_GruppenNMF(std::unique_ptr<TGruppenNMFDaten> daten, bool q
 
     m_daten->geaendert = [this] { aenderungMelden(); };
     m_daten->fortschritt = [this](int erledigt, int gesamt) { return fortschritt(erledigt, gesamt); };
-    setDataset(&m_daten->mtblNMF());
     spaltenSetzen();
 
     DataGrid *g = grid();
@@ -170,8 +169,7 @@ void TFrm_GruppenNMF::spaltenSetzen()
             lehrer.append({r.at(0).toString(), gitter::NameVorname(r.at(1), r.at(2))});
     grid()->setValueList(QStringLiteral("Fachlehrer_ID"), lehrer);
     grid()->setColumnTitle(QStringLiteral("Fachlehrer_ID"), QStringLiteral("Lehrkraft"));
-    // Re-read the model's columns.
-    setDataset(nullptr);
+    // The model takes the visible columns once: each new model costs the grid its header set-up.
     setDataset(&t);
     notenListeSetzen();
 }
@@ -284,10 +282,14 @@ bool TFrm_GruppenNMF::DatenLaden()
                            ? QStringLiteral("Zum Umschalten von Noten auf Punkte (oder umgekehrt) auf "
                                             "den entsprechenden Spaltentitel klicken")
                            : QString());
-    // The warning column means nothing in the upper stage.
-    m_daten->mtblNMF().fieldByName(QStringLiteral("Mahnung"))->setVisible(!m_daten->f12_13);
-    setDataset(nullptr);
-    setDataset(&m_daten->mtblNMF());
+    // The warning column means nothing in the upper stage; the columns are read anew only when
+    // it comes or goes (the load has reset the rows already).
+    db::Field *mahnung = m_daten->mtblNMF().fieldByName(QStringLiteral("Mahnung"));
+    if (mahnung->isVisible() == m_daten->f12_13) {
+        mahnung->setVisible(!m_daten->f12_13);
+        setDataset(nullptr);
+        setDataset(&m_daten->mtblNMF());
+    }
     notenListeSetzen();
     grid()->resizeColumnsToContents();
     m_geladen = true;
@@ -332,23 +334,6 @@ bool TFrm_GruppenNMF::schliessenErlaubt()
         return true;
     // Not saved: the window stays with the edits.
     return DatenSpeichern();
-}
-
-void TFrm_GruppenNMF::closeEvent(QCloseEvent *event)
-{
-    if (!schliessenErlaubt()) {
-        event->ignore();
-        return;
-    }
-    event->accept();
-    QDialog::reject();
-}
-
-void TFrm_GruppenNMF::reject()
-{
-    // Escape asks like the close box.
-    if (schliessenErlaubt())
-        QDialog::reject();
 }
 
 bool GruppenNMFZeigen(TGruppenAktion &engine, const QVariantMap &args)

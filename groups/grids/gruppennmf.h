@@ -39,11 +39,9 @@ public:
 
 protected:
     void showEvent(QShowEvent *event) override;
-    void closeEvent(QCloseEvent *event) override;
-    void reject() override;
 
 private:
-    bool schliessenErlaubt();
+    bool schliessenErlaubt() override;
     void spaltenSetzen();
     void filterAnwenden();
     void notenListeSetzen();

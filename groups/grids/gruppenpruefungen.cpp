@@ -266,22 +266,6 @@ bool TFrm_GruppenAbiNoten::schliessenErlaubt()
     return uebertragenFragen(m_daten->FModified, [this] { return Speichern(); });
 }
 
-void TFrm_GruppenAbiNoten::closeEvent(QCloseEvent *event)
-{
-    if (!schliessenErlaubt()) {
-        event->ignore();
-        return;
-    }
-    event->accept();
-    QDialog::reject();
-}
-
-void TFrm_GruppenAbiNoten::reject()
-{
-    if (schliessenErlaubt())
-        QDialog::reject();
-}
-
 // --- year-10 and vocational examinations
 
 TFrm_GruppenZP10Noten::TFrm_GruppenZP10Noten(std::unique_ptr<TGruppenZP10NotenDaten> daten, QWidget *parent)
@@ -314,9 +298,7 @@ TFrm_GruppenZP10Noten::TFrm_GruppenZP10Noten(std::unique_ptr<TGruppenZP10NotenDa
     m_gridPP = new DataGrid(tabs);
     m_gridPP->setObjectName(QStringLiteral("grdPP"));
     m_gridPP->setAllowedOperations(DataGrid::AllowUpdate);
-    if (TessilSettings)
-        m_gridPP->setGridLines(TessilSettings->FPrivateSettings.ColLines,
-                               TessilSettings->FPrivateSettings.RowLines);
+    gitter::Gitterlinien(m_gridPP->parentWidget());
     tabs->addTab(m_gridPP, QStringLiteral("Praktische Prüfung"));
     lay->insertWidget(pos, tabs, 1);
 
@@ -397,22 +379,6 @@ bool TFrm_GruppenZP10Noten::schliessenErlaubt()
         return true;
     buchen();
     return uebertragenFragen(m_daten->FModified || m_daten->FModifiedPP, [this] { return Speichern(); });
-}
-
-void TFrm_GruppenZP10Noten::closeEvent(QCloseEvent *event)
-{
-    if (!schliessenErlaubt()) {
-        event->ignore();
-        return;
-    }
-    event->accept();
-    QDialog::reject();
-}
-
-void TFrm_GruppenZP10Noten::reject()
-{
-    if (schliessenErlaubt())
-        QDialog::reject();
 }
 
 bool GruppenAbiNotenZeigen(TGruppenAktion &engine, const QVariantMap &)

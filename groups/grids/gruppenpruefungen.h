@@ -45,12 +45,10 @@ public:
 
 protected:
     void showEvent(QShowEvent *event) override;
-    void closeEvent(QCloseEvent *event) override;
-    void reject() override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    bool schliessenErlaubt();
+    bool schliessenErlaubt() override;
     void boxenSetzen();
 
     std::unique_ptr<TGruppenAbiNotenDaten> m_daten;
@@ -76,11 +74,9 @@ public:
 
 protected:
     void showEvent(QShowEvent *event) override;
-    void closeEvent(QCloseEvent *event) override;
-    void reject() override;
 
 private:
-    bool schliessenErlaubt();
+    bool schliessenErlaubt() override;
     bool buchen();
 
     std::unique_ptr<TGruppenZP10NotenDaten> m_daten;

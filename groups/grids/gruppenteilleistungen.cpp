@@ -411,22 +411,6 @@ bool TFrm_GruppenTeilleistungen::schliessenErlaubt()
     return m_ohneFrage || SpeichernFragen();
 }
 
-void TFrm_GruppenTeilleistungen::closeEvent(QCloseEvent *event)
-{
-    if (!schliessenErlaubt()) {
-        event->ignore();
-        return;
-    }
-    event->accept();
-    QDialog::reject();
-}
-
-void TFrm_GruppenTeilleistungen::reject()
-{
-    if (schliessenErlaubt())
-        QDialog::reject();
-}
-
 namespace {
 
 std::unique_ptr<QWidget> erzeugen(TGruppenAktion &engine, bool indiv)

@@ -87,13 +87,11 @@ public:
 
 protected:
     void showEvent(QShowEvent *event) override;
-    void closeEvent(QCloseEvent *event) override;
-    void reject() override;
 
 private:
     void anzeigeAnpassen();
     void panelFuellen();
-    bool schliessenErlaubt();
+    bool schliessenErlaubt() override;
 
     std::unique_ptr<TGruppenTeilleistungenDaten> m_daten;
     bool m_gezeigt = false;

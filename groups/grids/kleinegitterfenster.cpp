@@ -94,22 +94,6 @@ bool TKleinesGitterFenster::schliessenErlaubt()
     return m_ohneFrage || AenderungenFragen();
 }
 
-void TKleinesGitterFenster::closeEvent(QCloseEvent *event)
-{
-    if (!schliessenErlaubt()) {
-        event->ignore();
-        return;
-    }
-    event->accept();
-    QDialog::reject();
-}
-
-void TKleinesGitterFenster::reject()
-{
-    if (schliessenErlaubt())
-        QDialog::reject();
-}
-
 void KleinesGitterVorbereiten(TKleinesGitterDaten &daten, TGruppenAktion &engine, bool leistungsdaten)
 {
     daten.Schueler_IDs = engine.SchuelerListe();

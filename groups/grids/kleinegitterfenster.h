@@ -28,13 +28,11 @@ public:
 
 protected:
     void showEvent(QShowEvent *event) override;
-    void closeEvent(QCloseEvent *event) override;
-    void reject() override;
     // Loads on show (the Latin form waits for a language).
     bool m_ladenBeimZeigen = true;
 
 private:
-    bool schliessenErlaubt();
+    bool schliessenErlaubt() override;
 
     TKleinesGitterDaten &m_daten;
     bool m_jaNeinAbbrechen = true;

@@ -16,7 +16,18 @@ namespace groups {
 
 using db::FieldType;
 
-TGruppenNMFDaten::TGruppenNMFDaten(db::Connection &c) : m_c(c), m_tbl(std::make_unique<db::MemTable>())
+// The grid's table with every row at hand, the filtered ones too.
+class TNMFTabelle : public db::MemTable
+{
+public:
+    template <class F> void fuerAlle(F &&f)
+    {
+        for (auto &r : records())
+            f(r->values);
+    }
+};
+
+TGruppenNMFDaten::TGruppenNMFDaten(db::Connection &c) : m_c(c), m_tbl(std::make_unique<TNMFTabelle>())
 {
     m_tbl->setObjectName(QStringLiteral("mtblNMF"));
     felderAnlegen();
@@ -186,6 +197,8 @@ bool TGruppenNMFDaten::DatenLaden()
               iFachId = idx("Fach_ID"), iSort = idx("Sortierung"), iSNr = idx("S_Nr"),
               iAsd = idx("ASDJahrgang"), iHat = idx("HatMahnDatum"), iSgl = idx("ASDSchulgliederung"),
               iSid = idx("Schueler_ID");
+    // The stage per grade level once: the school objects' answer moves the grade-level list.
+    QHash<QString, QString> stufen;
     for (int z = 0; z < gesamt; ++z) {
         if (fortschritt && !fortschritt(z, gesamt)) {
             FAbOrt = true;
@@ -210,7 +223,12 @@ bool TGruppenNMFDaten::DatenLaden()
         const int jahrgangId = r.at(2).toInt();
         const QString asdJg = r.at(3).toString();
         const QString sgl = r.at(7).toString();
-        const QString stufe = Stufe(jahrgangId, asdJg, sgl);
+        const QString stufenSchluessel =
+            QString::number(jahrgangId) + QLatin1Char('|') + asdJg + QLatin1Char('|') + sgl;
+        auto st = stufen.constFind(stufenSchluessel);
+        if (st == stufen.cend())
+            st = stufen.insert(stufenSchluessel, Stufe(jahrgangId, asdJg, sgl));
+        const QString &stufe = *st;
         if (stufe != QLatin1String("SII-2") && stufe != QLatin1String("SII-3"))
             oberstufeAus = true;
         if (schuelerId != letzterSchueler) {
@@ -396,13 +414,13 @@ bool TGruppenNMFDaten::DatenSpeichern(QString *fehler)
             *fehler = m_tbl->lastError();
         return false;
     }
-    // The grid waits until the save is through: no reset per filter switch.
-    m_tbl->disableControls();
-    m_tbl->setFiltered(false);
-    const int iMod = m_tbl->fieldIndex(QStringLiteral("Modified"));
-    auto wert = [this](int row, const char *feld) {
-        return m_tbl->rowValue(row, m_tbl->fieldIndex(QLatin1String(feld)));
-    };
+    // Every row, the filtered ones too, straight from the table: switching the filter off and on
+    // would reset the grid twice.
+    TNMFTabelle &tabelle = static_cast<TNMFTabelle &>(*m_tbl);
+    auto idx = [this](const char *n) { return m_tbl->fieldIndex(QLatin1String(n)); };
+    const int iMod = idx("Modified"), iMahn = idx("Mahnung"), iFS = idx("FehlStd"), iUFS = idx("uFehlStd"),
+              iLocked = idx("Locked"), iNote = idx("Note"), iNQ = idx("NoteQuartal"),
+              iLID = idx("Leistung_ID"), iName = idx("Name"), iFach = idx("FachKrz");
     auto text = [](const QVariant &v) {
         return v.toString().isEmpty() ? QVariant() : QVariant(v.toString());
     };
@@ -419,43 +437,34 @@ bool TGruppenNMFDaten::DatenSpeichern(QString *fehler)
                                        "NotenKrzQuartal=? WHERE ID=?"));
         if (!t.isActive() || !mitNote || !ohneNote)
             meldung = m_c.lastErrorText();
-        for (int row = 0; meldung.isEmpty() && row < m_tbl->recordCount(); ++row) {
-            if (!m_tbl->rowValue(row, iMod).toBool())
-                continue;
-            const QString mahnung = wert(row, "Mahnung").toString();
+        tabelle.fuerAlle([&](const QVariantList &z) {
+            if (!meldung.isEmpty() || !z.at(iMod).toBool())
+                return;
+            const QString mahnung = z.at(iMahn).toString();
             const QVariant warnung = mahnung.isEmpty() ? QStringLiteral("-") : mahnung;
-            const int fs = wert(row, "FehlStd").toInt();
-            const int ufs = wert(row, "uFehlStd").toInt();
-            const bool locked = wert(row, "Locked").toString() == QLatin1String("+");
+            const int fs = z.at(iFS).toInt();
+            const int ufs = z.at(iUFS).toInt();
+            const bool locked = z.at(iLocked).toString() == QLatin1String("+");
             db::Statement *st = locked ? ohneNote.get() : mitNote.get();
             st->reset();
             if (locked)
-                st->bindAll({warnung, fs, ufs, text(wert(row, "NoteQuartal")), wert(row, "Leistung_ID")});
+                st->bindAll({warnung, fs, ufs, text(z.at(iNQ)), z.at(iLID)});
             else
-                st->bindAll({warnung, fs, ufs, text(wert(row, "Note")), text(wert(row, "NoteQuartal")),
-                             wert(row, "Leistung_ID")});
+                st->bindAll({warnung, fs, ufs, text(z.at(iNote)), text(z.at(iNQ)), z.at(iLID)});
             if (!st->exec())
                 meldung = QStringLiteral("%1, Fach %2: %3")
-                              .arg(wert(row, "Name").toString(), wert(row, "FachKrz").toString(),
-                                   st->error().message);
-        }
+                              .arg(z.at(iName).toString(), z.at(iFach).toString(), st->error().message);
+        });
         if (meldung.isEmpty() && !t.commit())
             meldung = m_c.lastErrorText();
     }
     if (!meldung.isEmpty()) {
-        m_tbl->setFiltered(true);
-        m_tbl->enableControls();
         if (fehler)
             *fehler = QStringLiteral("Die Änderungen wurden nicht gespeichert:\n") + meldung;
         return false;
     }
-    // Saved: the flags go, so that a second save writes nothing twice.
-    neuSchreiben([iMod](QList<QVariantList> &zeilen) {
-        for (QVariantList &z : zeilen)
-            z[iMod] = false;
-    });
-    m_tbl->setFiltered(true);
-    m_tbl->enableControls();
+    // Saved: the flags go, so that a second save writes nothing twice. The grid does not show them.
+    tabelle.fuerAlle([iMod](QVariantList &z) { z[iMod] = false; });
     fModified = false;
     return true;
 }

@@ -8,8 +8,10 @@
 #include <gtest/gtest.h>
 
 #include "core/db/connection.h"
+#include "core/db/memtable.h"
 #include "core/db/query.h"
 #include "core/school/eigeneschule.h"
+#include "groups/grids/pruefungsdaten.h"
 #include "groups/gruppenlauf.h"
 #include "groups/ops/dokumentenverwaltung.h"
 #include "groups/ops/sprachenfolge.h"
@@ -87,6 +89,29 @@ protected:
     static inline db::Connection *c = nullptr;
     std::unique_ptr<db::Query> schulQuery;
 };
+
+// In the first half-year the Gymnasium's Q2 cohort is admitted already, so the office's grid of
+// examination results has rows; nobody below Q2 is admitted.
+TEST_F(DemoGruppen, ExaminationGridHasTheAdmittedQ2Cohort)
+{
+    const int term = EigeneSchuleObj->AktAbschnittID();
+    const QList<qint64> zugelassen =
+        ids(QStringLiteral("select Schueler_ID from SchuelerAbitur where Zugelassen='+'"));
+    ASSERT_FALSE(zugelassen.isEmpty());
+    EXPECT_EQ(
+        c->scalar(QStringLiteral("select count(*) from SchuelerAbitur B, SchuelerLernabschnittsdaten A where "
+                                 "B.Zugelassen='+' and A.Schueler_ID=B.Schueler_ID and "
+                                 "A.Schuljahresabschnitts_ID=? and A.WechselNr=0 and A.ASDJahrgang<>'Q2'"),
+                  {term})
+            .toInt(),
+        0);
+    groups::TGruppenAbiNotenDaten abi(*c);
+    abi.Schueler_IDs = ids(QStringLiteral("select Schueler_ID from SchuelerAbitur"));
+    abi.leistungsdatenErlaubt = [](qint64) { return true; };
+    ASSERT_TRUE(abi.Laden());
+    // Four examination subjects per admitted student.
+    EXPECT_EQ(abi.mdErg().recordCount(), 4 * zugelassen.size());
+}
 
 TEST_F(DemoGruppen, DocumentFolderTidyKeepsTheFolderWithADocumentInASubfolder)
 {

@@ -61,6 +61,57 @@ TEST_P(FaecherHolenTest, WarningsOnlyAndRefusals)
         QDate(2024, 1, 10));
 }
 
+// At a comprehensive school the earlier section's assignments set the course kinds of the target
+// rows of their subjects: with "Kursangaben nicht übernehmen ..." the course and teachers go too.
+// A target row without course kind, and an assignment without kind, change nothing.
+TEST_P(FaecherHolenTest, AssignmentsSetCourseKindsAtComprehensiveSchools)
+{
+    for (const bool kursangabenLoeschen : {true, false}) {
+        const int s = schueler(QStringLiteral("Zuweisung"), t232);
+        abschnitt[s][t231] = section(s, t231);
+        const int kursId = kurs(t232, QStringLiteral("D-G1"), QStringLiteral("+"), deutsch);
+        const int d = zeile(abschnitt[s][t232], deutsch,
+                            {{"Kursart", "G"}, {"Kurs_ID", kursId}, {"Fachlehrer_ID", lehrerA}});
+        const int m = zeile(abschnitt[s][t232], mathe, {{"Fachlehrer_ID", lehrerA}});
+        const int e = zeile(abschnitt[s][t232], englisch, {{"Kursart", "G"}});
+        fx().insert(QStringLiteral("SchuelerZuweisungen"), {"Abschnitt_ID", "Fach_ID", "Kursart"},
+                    {abschnitt[s][t231], deutsch, "E"});
+        fx().insert(QStringLiteral("SchuelerZuweisungen"), {"Abschnitt_ID", "Fach_ID", "Kursart"},
+                    {abschnitt[s][t231], mathe, "E"});
+        fx().insert(QStringLiteral("SchuelerZuweisungen"), {"Abschnitt_ID", "Fach_ID", "Kursart"},
+                    {abschnitt[s][t231], englisch, QVariant()});
+        gridtest::Antworten antw;
+        antw.sonst = ui::mrOk;
+        groups::TGruppenKontext k = gridtest::Kontext(conn(), {s}, {s}, t232, sfGE);
+        antw.anbinden(k);
+        groups::TFrm_GruppenFaecherHolen dlg(k, t231);
+        EXPECT_FALSE(dlg.cbxKursartNichtUebernehmen->isHidden());
+        ASSERT_TRUE(groups::listen::Waehle(dlg.ledSchuljahrAlt, t231));
+        dlg.chbxFaecherKopieren->setChecked(false);
+        dlg.chbxKurseKopieren->setChecked(false);
+        dlg.chbxNurMahnungen->setChecked(true);
+        dlg.cbxKursartNichtUebernehmen->setChecked(kursangabenLoeschen);
+        dlg.btnOKClick();
+        const auto spalten = [&](int id) {
+            db::ResultSet rs;
+            EXPECT_TRUE(conn().select(QStringLiteral("select Kursart, Kurs_ID, Fachlehrer_ID from "
+                                                     "SchuelerLeistungsdaten where ID=?"),
+                                      rs, {id}));
+            return rs.rows.value(0);
+        };
+        const QVariantList dz = spalten(d);
+        ASSERT_EQ(dz.size(), 3);
+        EXPECT_EQ(dz.at(0).toString(), QStringLiteral("E"));
+        EXPECT_EQ(dz.at(1).isNull(), kursangabenLoeschen);
+        EXPECT_EQ(dz.at(2).isNull(), kursangabenLoeschen);
+        if (!kursangabenLoeschen)
+            EXPECT_EQ(dz.at(1).toInt(), kursId);
+        EXPECT_TRUE(spalten(m).at(0).isNull());
+        EXPECT_EQ(spalten(m).at(2).toInt(), lehrerA);
+        EXPECT_EQ(spalten(e).at(0).toString(), QStringLiteral("G"));
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Datenbanken, FaecherHolenTest,
                          testing::Values(dbtest::Backend::SQLite, dbtest::Backend::MariaDB),
                          dbtest::backendName);

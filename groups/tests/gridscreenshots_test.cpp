@@ -148,6 +148,9 @@ TEST(GruppenGridsBilder, DemoSchools)
         groups::TFrm_KurseZuweisenTab w(k);
         w.FormShow();
         bild(w, QStringLiteral("kursezuweisentab-G"), {1100, 600});
+        // "Lerngruppe" instead of "Kurs" at the primary school.
+        groups::TFrm_KlassenUnterrichtEingeben ku(k, 0, false);
+        bild(ku, QStringLiteral("klassenunterricht-G"), {1100, 600});
     }
 }
 

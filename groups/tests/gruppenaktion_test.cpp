@@ -1,4 +1,5 @@
 #include <QDialog>
+#include <QTreeWidget>
 #include <QVBoxLayout>
 #include <QWidget>
 
@@ -7,6 +8,7 @@
 #include "core/datamodule/katalogregistry.h"
 #include "core/school/markierteschueler.h"
 #include "core/util/integerlist.h"
+#include "groups/grids/frmstundentafelwaehlen.h"
 #include "groups/gruppenaktion.h"
 #include "groups/gruppendialoge.h"
 #include "groups/gruppenoperationen.h"
@@ -391,7 +393,7 @@ TEST_P(GruppenAktion, AllSixtyKindsDispatchAsTheTableSays)
         {"op:gaGrundschulDatenLoeschen"},
         {"erzeugt:TFrm_DokVerwLeeren"},
         {"erzeugt:TFrm_KAoAMerkmaleEingeben", "ok:gaKAoADatenEingeben"},
-        {"op:gaStundentafelnZuweisen"},
+        {"erzeugt:TFrm_StundentafelWaehlen", "ok:gaStundentafelnZuweisen"},
         {"erzeugt:TFrm_FaecherAendern", "ok:gaFaechernDetailsAEndern"},
         {"erzeugt:TFrm_FaecherLoeschen", "ok:gaEinzelneFaecherLoeschen"},
         {"erzeugt:TFrm_GruppenFaecherHolen", "ok:gaFaecherAusAbschnittHolen"},
@@ -432,6 +434,52 @@ TEST_P(GruppenAktion, AllSixtyKindsDispatchAsTheTableSays)
                                        "Datenbank gelöscht...\n\rWollen Sie das wirklich tun?")));
     EXPECT_EQ(fragen.filter(QStringLiteral("Wollen Sie wirklich die Lernabschnittsdaten für")).size(), 1);
     engine->FreeObjects(engine->CurrentAction());
+    ui::setModalAnswerer({});
+}
+
+// "Stundentafeln zuweisen" opens the template chooser, then asks for the term; the template's
+// subjects land at the selected students. Leaving the chooser with "Abbrechen" writes nothing.
+TEST_P(GruppenAktion, TimetableAssignmentTakesTheChosenTemplate)
+{
+    ASSERT_TRUE(exec(QStringLiteral("INSERT INTO EigeneSchule_Faecher (ID, FachKrz, Bezeichnung, Sichtbar) "
+                                    "VALUES (1, 'D', 'Deutsch', '+'), (2, 'M', 'Mathematik', '+')")));
+    ASSERT_TRUE(exec(QStringLiteral("INSERT INTO Stundentafel (ID, Bezeichnung, Jahrgang_ID, Sichtbar) "
+                                    "VALUES (1, 'Klasse 5', 1, '+')")));
+    ASSERT_TRUE(exec(QStringLiteral(
+        "INSERT INTO Stundentafel_Faecher (ID, Stundentafel_ID, Fach_ID, KursartAllg, WochenStd, "
+        "EpochenUnterricht, Sortierung) VALUES (1, 1, 1, 'PUK', 4, '-', 1), (2, 1, 2, 'PUK', 5, '-', 2)")));
+    int abschnittGefragt = 0;
+    engine->abschnittWaehlen = [&abschnittGefragt] {
+        ++abschnittGefragt;
+        return 1;
+    };
+    engine->AuswahlArt = TAuswahlArt::aaAlle;
+    const auto zeilen = [this] {
+        return wert(QStringLiteral(
+                        "select count(*) from SchuelerLeistungsdaten where Abschnitt_ID in (10, 11) "
+                        "and Wochenstunden in (4, 5)"))
+            .toInt();
+    };
+    for (const bool ok : {false, true}) {
+        QStringList tafeln;
+        ui::setModalAnswerer([&tafeln, ok](const ui::ModalRequest &r) -> QVariant {
+            auto *d = qobject_cast<groups::TFrm_StundentafelWaehlen *>(r.dialog);
+            if (!d)
+                return int(ui::mrOk);
+            for (int i = 0; i < d->grdST->topLevelItemCount(); ++i)
+                tafeln << d->grdST->topLevelItem(i)->text(3);
+            if (!ok)
+                return int(ui::mrAbort);
+            d->btnStdTafelOKClick();
+            return d->result();
+        });
+        EXPECT_EQ(engine->AuSFuehren(A::gaStundentafelnZuweisen), ok);
+        EXPECT_EQ(tafeln, QStringList{QStringLiteral("Klasse 5")});
+        EXPECT_EQ(abschnittGefragt, ok ? 1 : 0);
+        EXPECT_EQ(zeilen(), ok ? 4 : 0) << "Anna and Ben, two subjects each";
+    }
+    EXPECT_EQ(engine->DatenListe,
+              (QStringList{QStringLiteral("1;PUK;4;-;1"), QStringLiteral("2;PUK;5;-;2")}));
     ui::setModalAnswerer({});
 }
 
