@@ -372,10 +372,6 @@ public:
     // The absences overview's date dialog: false when cancelled; sets date and "=" or ">=".
     std::function<bool(QDate &datum, QString &vergleich)> FehlzeitenDatumWaehlen;
     bool PipeInfoAktiv = false;
-    // Rights of the signed-in user (administrator counts as every right); fail closed when unset.
-    std::function<bool(int recht)> BenutzerDarf;
-    // The template asked for credentials the user may not see (said once per run).
-    void ZugangsdatenMeldungZuruecksetzen() { FZugangsdatenGemeldet = false; }
     // The head-of-school statement takes the date of each print run.
     void SchulleitungNeuLaden() { FSchulleitungDatum = QDate(); }
 
@@ -408,6 +404,7 @@ private:
     void qrySchuelerAbiturCalcFields(db::Dataset &d);
     void qrySchuelerBKFaecherCalcFields(db::Dataset &d);
     bool zugangsdatenErlaubt(int recht);
+    void zugangsdatenVerweigertMelden();
     // The class teacher's code also when the teacher is no visible teacher.
     QString klassenlehrerKuerzel(int klassenId, int reihenfolge);
     QString feldAusSchueler(const char *feld);
@@ -417,7 +414,6 @@ private:
     bool FAltesJahrgangsverfahren = false;
     bool FSchuelerInSek2 = false;
     int m_einschulungsartTag = 0; // 999: the catalogue cannot be opened in this run
-    bool FZugangsdatenGemeldet = false;
     QDate FSchulleitungDatum;
     // ==== end of certificate data A ====
 };

@@ -216,15 +216,8 @@ QString TdmReports::ZugangsdatenLesen(const QString &datenmenge, int recht,
 {
     if (!IsActiveName(datenmenge))
         return {};
-    const bool darf =
-        DarfRecht ? DarfRecht(recht) : (MtnUser && (MtnUser->IsAdmin() || MtnUser->Darf(recht)));
-    if (!darf) {
-        if (!FZugangsdatenGemeldet) {
-            FZugangsdatenGemeldet = true;
-            util::MessageDialog(
-                QStringLiteral("Zugangsdaten werden nur mit der nötigen Berechtigung gedruckt"),
-                util::mtInformation, util::mbOK);
-        }
+    if (!zugangsdatenErlaubt(recht)) {
+        zugangsdatenVerweigertMelden();
         return {};
     }
     return lesen();

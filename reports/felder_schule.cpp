@@ -256,9 +256,18 @@ void TdmReports::detailCalcFields(db::Dataset &d)
 
 bool TdmReports::zugangsdatenErlaubt(int recht)
 {
-    if (BenutzerDarf)
-        return BenutzerDarf(recht);
+    if (DarfRecht)
+        return DarfRecht(recht);
     return MtnUser && (MtnUser->IsAdmin() || MtnUser->Darf(recht));
+}
+
+void TdmReports::zugangsdatenVerweigertMelden()
+{
+    if (FZugangsdatenGemeldet)
+        return;
+    FZugangsdatenGemeldet = true;
+    util::MessageDialog(QStringLiteral("Zugangsdaten werden nur mit der nötigen Berechtigung gedruckt"),
+                        util::mtInformation, util::mbOK);
 }
 
 void TdmReports::qrySchuelerLernplattformCalcFields(db::Dataset &d)
@@ -268,12 +277,7 @@ void TdmReports::qrySchuelerLernplattformCalcFields(db::Dataset &d)
         return;
     // Initial passwords only for those who may see them elsewhere; said once per run otherwise.
     if (!IsActiveDataset(&static_cast<db::Query &>(d)) || !zugangsdatenErlaubt(12)) {
-        if (!FZugangsdatenGemeldet) {
-            FZugangsdatenGemeldet = true;
-            util::MessageDialog(
-                QStringLiteral("Zugangsdaten werden nur mit der nötigen Berechtigung gedruckt"),
-                util::mtInformation, util::mbOK);
-        }
+        zugangsdatenVerweigertMelden();
         return;
     }
     db::Query *c = QueryByName(QStringLiteral("qryCredentials"));

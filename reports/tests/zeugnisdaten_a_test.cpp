@@ -525,7 +525,7 @@ TEST_P(ZeugnisdatenA, CredentialsOnlyWithTheRight)
         int meldungen;
     } faelle[] = {{true, "eva.adam", "Geheim-123", 0}, {false, "", "", 1}, {false, "", "", 1}};
     for (const auto &f : faelle) {
-        dm->BenutzerDarf = [&f](int recht) { return f.darf && recht == 12; };
+        dm->DarfRecht = [&f](int recht) { return f.darf && recht == 12; };
         db::Query *lp = dm->QueryByName(QStringLiteral("qrySchuelerLernplattform"));
         dm->DatasetOeffnen(lp);
         lp->close();
@@ -538,7 +538,7 @@ TEST_P(ZeugnisdatenA, CredentialsOnlyWithTheRight)
     EXPECT_EQ(messages.value(0),
               QStringLiteral("Zugangsdaten werden nur mit der nötigen Berechtigung gedruckt"));
     // a template that did not register the data set gets nothing either
-    dm->BenutzerDarf = [](int) { return true; };
+    dm->DarfRecht = [](int) { return true; };
     dm->CloseActiveDatasets();
     db::Query *lp = offen("qrySchuelerLernplattform", {1, 1});
     EXPECT_EQ(wert(lp, "Initialkennwort"), QString());
