@@ -256,6 +256,7 @@ TFrmBKAbschlussNotenAusTeilleistungen::TFrmBKAbschlussNotenAusTeilleistungen(db:
     chbxUeberschreiben->setObjectName(QStringLiteral("chbxUeberschreiben"));
     lay->addWidget(chbxUeberschreiben);
     btnOK = knoepfe(this, lay, QStringLiteral("Noten holen"), true);
+    setMinimumWidth(360); // the caption is longer than the inputs
     connect(cbxNotenart, &QComboBox::currentIndexChanged, this, [this] { freigeben(); });
     connect(cbxTeilleistung, &QComboBox::currentIndexChanged, this, [this] { freigeben(); });
     freigeben();

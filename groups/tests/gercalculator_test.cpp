@@ -218,11 +218,14 @@ TEST_P(GERCalculatorDb, UpperStageFromHalfYearPointsElseTheLowerStageRow)
 TEST_P(GERCalculatorDb, GroupKindSkipsRefusedStudentsAndRollsBackAFailingOne)
 {
     const int e = fach(QStringLiteral("E"), QStringLiteral("E"), true);
+    const int l = fach(QStringLiteral("L6"), QStringLiteral("L"), true);
     QList<qint64> ids;
     QList<int> folgen;
     for (const char *n : {"Anna", "Ben", "Carl"}) {
         const int s = schueler(L(n), QStringLiteral("10"));
-        leistung(abschnitt(s, 1, QStringLiteral("09")), e, QStringLiteral("2"));
+        const int a09 = abschnitt(s, 1, QStringLiteral("09"));
+        leistung(a09, e, QStringLiteral("2"));
+        leistung(a09, l, QStringLiteral("4"));
         folgen << folge(s, "E", "05", "", 1, "");
         folgen << folge(s, "L", "06", "", 2, "");
         ids << s;
