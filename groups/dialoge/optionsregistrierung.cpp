@@ -29,7 +29,7 @@ bool zeigen(QDialog &dlg)
     return ui::execModal(&dlg) == QDialog::Accepted;
 }
 
-[[maybe_unused]] const bool g_optionen = [] {
+[[maybe_unused]] const bool g_optionsDialoge = [] {
     GruppenOptionenRegistrieren(
         QStringLiteral("TFrm_NotenHolOptionen"), [](const QVariantMap &v) -> std::optional<QVariantMap> {
             TFrm_NotenHolOptionen dlg(schulform(), QApplication::activeWindow());

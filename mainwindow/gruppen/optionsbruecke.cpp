@@ -96,7 +96,7 @@ bool referenzniveauBerechnen(const QVariantMap &args)
     return true;
 }
 
-[[maybe_unused]] const bool g_registriert = [] {
+[[maybe_unused]] const bool g_optionsDialogeRegistriert = [] {
     StartDialogRegistrieren(QString::fromLatin1(DlgAbgeschlFaecherOptionen), &abgeschlFaecherOptionen);
     StartDialogRegistrieren(QString::fromLatin1(DlgReferenzniveau), &referenzniveauBerechnen);
     return true;
