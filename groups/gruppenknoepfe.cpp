@@ -1,6 +1,11 @@
 #include "groups/gruppenknoepfe.h"
 
+#include <QVariantMap>
+#include <optional>
+
 #include "groups/gruppenaktion.h"
+#include "groups/gruppendialoge.h"
+#include "groups/gruppeneigenschaften.h"
 #include "groups/gruppeninhalt.h"
 #include "students/schueler.h"
 
@@ -108,6 +113,17 @@ TKnopf mitOptionen(TKnopf k, const char *name)
     return k;
 }
 
+// The exam table the final grades go to, and the central exam's grade level.
+QVariantMap AbschlussNotenZiel(L l)
+{
+    if (IstAbiJahrgang(l.eigenschaften, l.rahmen))
+        return {{QStringLiteral("Tabellenname"), QStringLiteral("SchuelerAbiFaecher")}};
+    if (l.sfIst({sfBK, sfSB}))
+        return {{QStringLiteral("Tabellenname"), QStringLiteral("SchuelerBKFaecher")}};
+    return {{QStringLiteral("Tabellenname"), QStringLiteral("SchuelerZP10")},
+            {QStringLiteral("Jahrgang"), IstASDJahrgang(l.eigenschaften, QStringLiteral("EF")) ? 11 : 10}};
+}
+
 QList<TKnopf> tabelle()
 {
     QList<TKnopf> t;
@@ -160,12 +176,16 @@ QList<TKnopf> tabelle()
     t << knopf(
         "btnSprachenfolge", allg, "Sprachenfolge zuweisen", nichtG, [](L l) { return l.R(22) || l.R(12); },
         A::gaSprachenfolgeZuweisen);
-    t << knopf(
-        "btnReferenzniveaus", allg, "Sprach-Referenzniveaus ermitteln",
-        [](L l) {
-            return !l.sfIst({sfG, sfWB, sfBF});
-        },
-        recht(22), A::gaSprachReferenzniveausErmitTeln);
+    t << mitArt(folge(
+                    "btnReferenzniveaus", allg, "Sprach-Referenzniveaus ermitteln",
+                    [](L l) {
+                        return !l.sfIst({sfG, sfWB, sfBF});
+                    },
+                    recht(22),
+                    nachFrage(A::gaSprachReferenzniveausErmitTeln,
+                              "Dieser Prozess setzt voraus, dass die Sprachenfolgen gepflegt sind.",
+                              &TFrm_GruppenInhalt::information, false)),
+                A::gaSprachReferenzniveausErmitTeln);
     t << knopf(
         "btnFHR", allg, "Fachhochschulreife prüfen", nichtG,
         [](L l) { return l.R(22) && IstFHRJahrgang(l.eigenschaften, l.rahmen); },
@@ -432,13 +452,21 @@ QList<TKnopf> tabelle()
         k.captionBK = u("Leistungsdaten holen");
         t << k;
     }
-    t << mitFunktion(folge("btnBKTLNoten", bk, "Prüfungsnoten aus Teilleistungen holen", {}, recht(22),
-                           [](F f) {
-                               f.frei();
-                               f.fuellen();
-                               f.funktion(QStringLiteral("BKAbschlussNotenAusTeilleistungen"), {});
-                           }),
-                     "BKAbschlussNotenAusTeilleistungen");
+    t << mitOptionen(
+        mitFunktion(folge("btnBKTLNoten", bk, "Prüfungsnoten aus Teilleistungen holen", {}, recht(22),
+                          [](F f) {
+                              f.frei();
+                              f.fuellen();
+                              const TGruppenOptionen *d =
+                                  GruppenOptionen(QStringLiteral("TFrmBKAbschlussNotenAusTeilleistungen"));
+                              if (!d)
+                                  return;
+                              const std::optional<QVariantMap> a = (*d)(AbschlussNotenZiel(f.Lage()));
+                              if (a)
+                                  f.funktion(QStringLiteral("BKAbschlussNotenAusTeilleistungen"), *a);
+                          }),
+                    "BKAbschlussNotenAusTeilleistungen"),
+        "TFrmBKAbschlussNotenAusTeilleistungen");
     t << folge("btnBKZulassung", bk, "Zulassung prüfen", {}, recht(22),
                [](F f) { f.PruefungsSchrittAusfuehren(QLatin1Char('Z')); });
     t << mitDialog(folge("btnBKSchriftlich", bk, "schriftliche Prüfungsnoten eingeben", {}, recht(22),

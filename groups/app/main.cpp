@@ -7,6 +7,8 @@
 //   tessil-groups gaIndivIDualDatenAEndern --seite <Seite> --wert Feld=Wert ... (Anmeldung, Auswahl
 //                 und Kataloge wie oben): the bulk change of one page; prints the questions and the
 //                 preview, writes with --schreiben.
+//   tessil-groups gaSprachReferenzniveausErmitTeln (Anmeldung, Auswahl und Kataloge wie oben): the
+//                 language reference levels of the students whose grades the user may change.
 //
 // The password of the school user comes from standard input (first line), never from the
 // command line. Kataloge as tessil-rules reads them: from ovrak-server (--server, --schema,
@@ -114,12 +116,16 @@ int ausfuehren(QApplication &app, const QCommandLineParser &p)
     std::optional<groups::TGruppenAktionsArt> art;
     const QStringList befehle = p.positionalArguments();
     if (!befehle.isEmpty()) {
-        // The bulk change as a command of its own.
-        if (befehle.first() != QLatin1String("gaIndivIDualDatenAEndern"))
-            return fehler(QStringLiteral("Unbekannter Befehl „%1“.").arg(befehle.first()));
-        if (!p.isSet(QStringLiteral("seite")))
-            return fehler(QStringLiteral("gaIndivIDualDatenAEndern braucht --seite."));
-        art = groups::TGruppenAktionsArt::gaIndivIDualDatenAEndern;
+        // The bulk change and the reference levels as commands of their own.
+        if (befehle.first() == QLatin1String("gaSprachReferenzniveausErmitTeln")) {
+            art = groups::TGruppenAktionsArt::gaSprachReferenzniveausErmitTeln;
+        } else {
+            if (befehle.first() != QLatin1String("gaIndivIDualDatenAEndern"))
+                return fehler(QStringLiteral("Unbekannter Befehl „%1“.").arg(befehle.first()));
+            if (!p.isSet(QStringLiteral("seite")))
+                return fehler(QStringLiteral("gaIndivIDualDatenAEndern braucht --seite."));
+            art = groups::TGruppenAktionsArt::gaIndivIDualDatenAEndern;
+        }
     } else if (mitFolge) {
         if (!groups::GruppenFunktion(p.value(QStringLiteral("folge"))))
             return fehler(QStringLiteral("Unbekannte Folge „%1“.").arg(p.value(QStringLiteral("folge"))));
@@ -362,8 +368,10 @@ int main(int argc, char **argv)
         {QStringLiteral("wert"), QStringLiteral("Eingabe der Seite als Feld=Wert (mehrfach)."),
          QStringLiteral("feld=wert")},
     });
-    parser.addPositionalArgument(QStringLiteral("befehl"), QStringLiteral("gaIndivIDualDatenAEndern"),
-                                 QStringLiteral("[befehl]"));
+    parser.addPositionalArgument(
+        QStringLiteral("befehl"),
+        QStringLiteral("gaIndivIDualDatenAEndern oder gaSprachReferenzniveausErmitTeln"),
+        QStringLiteral("[befehl]"));
     parser.process(app);
     const int rc = ausfuehren(app, parser);
     ui::setModalAnswerer({});

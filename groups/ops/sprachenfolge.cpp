@@ -4,6 +4,7 @@
 
 #include "core/school/eigeneschule.h"
 #include "core/util/schoolfunctions.h"
+#include "groups/gercalculator.h"
 #include "groups/ops/gruppenhilfen.h"
 
 namespace groups {
@@ -150,12 +151,6 @@ TLaufErgebnis SprachenfolgeAktualisieren(TGruppenAufruf &aufruf, bool DelEx)
 
 namespace {
 
-TGERCalculatorFabrik &gerFabrik()
-{
-    static TGERCalculatorFabrik f;
-    return f;
-}
-
 TLaufErgebnis sprachenfolgeArt(TGruppenAufruf &a)
 {
     return SprachenfolgeAktualisieren(a, a.optionen.value(QStringLiteral("DelEx")).toBool());
@@ -163,30 +158,16 @@ TLaufErgebnis sprachenfolgeArt(TGruppenAufruf &a)
 
 } // namespace
 
-void GERCalculatorRegistrieren(TGERCalculatorFabrik fabrik)
-{
-    gerFabrik() = std::move(fabrik);
-}
-
-bool GERCalculatorVorhanden()
-{
-    return bool(gerFabrik());
-}
-
 TLaufErgebnis SprachReferenzniveausErmitTeln(TGruppenAufruf &aufruf)
 {
-    if (!gerFabrik())
-        return {};
     db::Connection &c = aufruf.lauf.connection();
-    std::unique_ptr<TGERCalculator> rechner =
-        gerFabrik()(c, EigeneSchuleObj ? EigeneSchuleObj->AnzahlAbschnitte() : 2,
-                    EigeneSchuleObj ? EigeneSchuleObj->SchulformKrz() : QString());
-    if (!rechner)
-        return {};
+    TGERCalculator rechner(c, EigeneSchuleObj ? EigeneSchuleObj->SchulformKrz() : QString(),
+                           EigeneSchuleObj ? EigeneSchuleObj->AnzahlAbschnitte() : 2);
     return aufruf.lauf.ueberSchueler(hilfe::Erlaubte(aufruf, aufruf.erlaubteLD),
-                                     [&](qint64 sid) { return rechner->Berechnen(sid); });
+                                     [&](qint64 sid) { return rechner.Berechnen(sid); });
 }
 
 TESSIL_GRUPPEN_OPERATION(gaSprachenfolgeAusLeistungsDaten, sprachenfolgeArt);
+TESSIL_GRUPPEN_OPERATION(gaSprachReferenzniveausErmitTeln, SprachReferenzniveausErmitTeln);
 
 } // namespace groups

@@ -43,20 +43,7 @@ QList<TSprachenfolge> SprachenfolgeErmitteln(const QList<TSprachZeile> &zeilen, 
 // rows go first. A stored language keeps start and order, only its end changes.
 TLaufErgebnis SprachenfolgeAktualisieren(TGruppenAufruf &aufruf, bool DelEx);
 
-// The language-level calculator; the term change brings it and registers its maker.
-class TGERCalculator
-{
-public:
-    virtual ~TGERCalculator() = default;
-    // The error text, empty when fine.
-    virtual QString Berechnen(qint64 schuelerId) = 0;
-};
-using TGERCalculatorFabrik = std::function<std::unique_ptr<TGERCalculator>(
-    db::Connection &c, int abschnitteProJahr, const QString &schulform)>;
-void GERCalculatorRegistrieren(TGERCalculatorFabrik fabrik);
-bool GERCalculatorVorhanden();
-
-// Reference levels for the students whose grades the user may change; nothing without calculator.
+// Reference levels for the students whose grades the user may change, one calculator for the run.
 TLaufErgebnis SprachReferenzniveausErmitTeln(TGruppenAufruf &aufruf);
 
 } // namespace groups

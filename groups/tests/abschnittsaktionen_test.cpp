@@ -211,8 +211,7 @@ INSTANTIATE_TEST_SUITE_P(Datenbanken, Abschnitte,
 
 namespace {
 
-// The kinds the kind table starts directly find their operation; kind 32 waits for the
-// language-level calculator and 28 stays without effect.
+// The kinds the kind table starts directly find their operation; 28 stays without effect.
 TEST(GruppenOperationenTeilC, KindsRegisterTheirOperations)
 {
     using A = groups::TGruppenAktionsArt;
@@ -222,9 +221,9 @@ TEST(GruppenOperationenTeilC, KindsRegisterTheirOperations)
           A::gaSchuelerDatenSaetzeLoeschen, A::gaInABGangslisteSetzen, A::gaSprachenfolgeAusLeistungsDaten,
           A::gaFotosLoeschen, A::gaFachhochschulreifePruefen, A::gaGrundschulDatenLoeschen,
           A::gaAbschnittsDatenLoeschen, A::gaTeilleistungenLoeschen, A::gaAnkreuzKompetenzenEintragen,
-          A::gaAnkreuzKompetenzenLoeschen, A::gaAnkreuzKompetenzenAktualisieren, A::gaThemaProjektkurs})
+          A::gaAnkreuzKompetenzenLoeschen, A::gaAnkreuzKompetenzenAktualisieren, A::gaThemaProjektkurs,
+          A::gaSprachReferenzniveausErmitTeln})
         EXPECT_NE(groups::GruppenOperation(art), nullptr) << groups::GruppenAktionsArtName(art).toStdString();
-    EXPECT_EQ(groups::GruppenOperation(A::gaSprachReferenzniveausErmitTeln), nullptr);
     EXPECT_EQ(groups::GruppenOperation(A::gaAufnahmeBestaetigungSetzen), nullptr);
 }
 

@@ -129,6 +129,39 @@ TEST_F(TessilGroups, DuplicateSubjectsDryAndWritten)
     EXPECT_EQ(zeilen(doppelt), 0);
 }
 
+// The reference levels as a command: the dry run leaves the cleared levels empty, --schreiben fills
+// them from the class's grades.
+TEST_F(TessilGroups, ReferenceLevelsDryAndWritten)
+{
+    const QString folge = QStringLiteral(
+        "FROM SchuelerSprachenfolge SF, SchuelerLernabschnittsdaten A, Schueler S, Klassen K WHERE "
+        "SF.Schueler_ID=S.ID AND S.ID=A.Schueler_ID AND "
+        "A.Schuljahresabschnitts_ID=S.Schuljahresabschnitts_ID "
+        "AND A.WechselNr=0 AND K.ID=A.Klassen_ID AND K.Klasse=? AND S.Status=2");
+    ASSERT_TRUE(con.execute(QStringLiteral("UPDATE SchuelerSprachenfolge SET Referenzniveau=NULL WHERE ID IN "
+                                           "(SELECT SF.ID ") +
+                                folge + QLatin1Char(')'),
+                            {klasse}))
+        << con.lastErrorText().toStdString();
+    auto gesetzt = [&] {
+        return con
+            .scalar(QStringLiteral("SELECT COUNT(*) ") + folge +
+                        QStringLiteral(" AND SF.Referenzniveau IS "
+                                       "NOT NULL"),
+                    {klasse})
+            .toInt();
+    };
+    ASSERT_GT(con.scalar(QStringLiteral("SELECT COUNT(*) ") + folge, {klasse}).toInt(), 0);
+    const QStringList args{QStringLiteral("gaSprachReferenzniveausErmitTeln"), QStringLiteral("--klasse"),
+                           klasse};
+    Lauf l = starte(args);
+    EXPECT_EQ(l.code, 0) << l.text.toStdString();
+    EXPECT_EQ(gesetzt(), 0) << l.text.toStdString();
+    l = starte(args + QStringList{QStringLiteral("--schreiben")});
+    EXPECT_EQ(l.code, 0) << l.text.toStdString();
+    EXPECT_GT(gesetzt(), 0) << l.text.toStdString();
+}
+
 // The sort order, the school years and the subject copy from the previous term over a class: the
 // dry run leaves everything as it was, --schreiben writes.
 TEST_F(TessilGroups, SortSchoolYearsAndSubjectCopyDryAndWritten)
