@@ -22,6 +22,7 @@
 #include "server/demo/catalogrows.h"
 #include "server/demo/demowriter.h"
 #include "server/demo/gruppendemo.h"
+#include "server/demo/druckgruppendemo.h"
 #include "server/demo/gruppenoperationendemo.h"
 #include "server/demo/duplikatdemo.h"
 #include "server/demo/kartenseitendemo.h"
@@ -373,6 +374,7 @@ public:
         demo::writeCardPageData(m_c, m_currentTerm, m_opt.seed);
         demo::writeGroupOperationData(m_c, m_opt.schoolForm, m_currentTerm, m_opt.seed);
         demo::writeGroupSubjectData(m_c, m_currentTerm, m_opt.seed);
+        demo::writePrintGroupData(m_c, m_currentTerm);
         demo::writeDuplicateData(m_c, m_opt.schoolForm, m_currentTerm);
         demo::writeSelectionData(m_c, m_currentTerm, m_opt.seed);
         users(accounts);
