@@ -11,5 +11,5 @@ out=${1:-$build/print-group-dialog-screenshots}
 mkdir -p "$out"
 out="$(cd "$out" && pwd)"
 TESSIL_SCREENSHOTS="$out" QT_QPA_PLATFORM=offscreen QT_LOGGING_RULES="tessil.*.debug=false" \
-  "$build/groups/groups_tests" --gtest_filter='*Druckgruppen.Screenshots/SQLite*'
+  "$build/groups/groups_tests" --gtest_filter='Datenbanken/Druckgruppen.Screenshots/SQLite'
 echo "Screenshots in $out"

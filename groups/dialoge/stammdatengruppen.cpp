@@ -242,6 +242,7 @@ TFrm_GruppenBetrieb::TFrm_GruppenBetrieb(TGruppenAktion *engine, QWidget *parent
     edAdresse = new QLineEdit(layMain);
     edAdresse->setObjectName(QStringLiteral("edAdresse"));
     edAdresse->setReadOnly(true);
+    edAdresse->setMinimumWidth(280);
     btnAuswahl = new QPushButton(QStringLiteral("Auswahl"), layMain);
     btnAuswahl->setObjectName(QStringLiteral("btnAuswahl"));
     btnAuswahl->setVisible(GruppenHooks().dialogRegistriert &&
