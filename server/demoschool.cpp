@@ -25,6 +25,7 @@
 #include "server/demo/duplikatdemo.h"
 #include "server/demo/floskeldemo.h"
 #include "server/demo/gruppendemo.h"
+#include "server/demo/druckgruppendemo.h"
 #include "server/demo/gruppenoperationendemo.h"
 #include "server/demo/kartenseitendemo.h"
 #include "server/demo/lehrerdemo.h"
@@ -377,6 +378,7 @@ public:
         demo::writeCardPageData(m_c, m_currentTerm, m_opt.seed);
         demo::writeGroupOperationData(m_c, m_opt.schoolForm, m_currentTerm, m_opt.seed);
         demo::writeGroupSubjectData(m_c, m_currentTerm, m_opt.seed);
+        demo::writePrintGroupData(m_c, m_currentTerm);
         demo::writeDuplicateData(m_c, m_opt.schoolForm, m_currentTerm);
         demo::writeSelectionData(m_c, m_currentTerm, m_opt.seed);
         users(accounts);

@@ -4,6 +4,7 @@
 #include <QMenu>
 #include <QVBoxLayout>
 
+#include "core/db/connection.h"
 #include "core/db/memtable.h"
 #include "core/rest/dmrest.h"
 #include "groups/dialoge/angabenschuljahreswechsel.h"
@@ -27,6 +28,21 @@ DataGrid::ValueList awWerteAus(db::MemTable *t, const char *key, const char *anz
         const QString key = t->rowValue(i, k).toString().trimmed();
         if (!key.isEmpty())
             liste << qMakePair(key, t->rowValue(i, a).toString());
+    }
+    return liste;
+}
+
+// Key and text of each row of a catalogue table of the school database.
+DataGrid::ValueList awWerteAusSql(db::Connection *c, const QString &sql)
+{
+    DataGrid::ValueList liste;
+    db::ResultSet rs;
+    if (!c || !c->select(sql, rs, QVariantMap()))
+        return liste;
+    for (const auto &zeile : rs.rows) {
+        const QString key = zeile.value(0).toString().trimmed();
+        if (!key.isEmpty())
+            liste << qMakePair(key, zeile.value(1).toString());
     }
     return liste;
 }
@@ -102,6 +118,23 @@ void TAbschnittswechselGrid::SpaltenEinrichten(bool mitVermerk)
         if (!of.isEmpty())
             m_grid->setValueList(QStringLiteral("OrgFormKrz"), of);
     }
+    // The keys of branch, support focus and trade class show their texts.
+    db::Connection *c = m_raster.Connection();
+    const auto sgl =
+        awWerteAusSql(c, QStringLiteral("select SGL, Schulform2 from EigeneSchule_Schulformen order by SGL"));
+    if (!sgl.isEmpty()) {
+        m_grid->setValueList(QStringLiteral("SGL"), sgl);
+        m_grid->setValueList(QStringLiteral("SGL_neu"), sgl);
+    }
+    const auto fsp = awWerteAusSql(
+        c,
+        QStringLiteral("select ID, Bezeichnung from K_Foerderschwerpunkt order by Sortierung, Bezeichnung"));
+    if (!fsp.isEmpty())
+        m_grid->setValueList(QStringLiteral("Foerderschwerpunkt_ID"), fsp);
+    const auto fk = awWerteAusSql(
+        c, QStringLiteral("select ID, Bezeichnung from EigeneSchule_Fachklassen order by Bezeichnung"));
+    if (!fk.isEmpty())
+        m_grid->setValueList(QStringLiteral("Fachklasse_ID"), fk);
     m_grid->setFrozenColumns(bk ? 4 : 3);
 }
 

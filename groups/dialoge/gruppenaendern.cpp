@@ -12,6 +12,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QProgressBar>
+#include <QSharedPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QTabWidget>
@@ -275,12 +276,14 @@ void TFrm_GruppenAendern::seiteBauen(TGaSeite seite)
         raster->addWidget(box, kaesten, 0, Qt::AlignTop);
         // The address search belongs to the address dialogs; until it registers, "Suchen" stays hidden.
         connect(m_suchen, &QPushButton::clicked, this, [this] {
-            QVariantMap args;
+            // The search fills the shared map it is given.
+            const QSharedPointer<QVariantMap> ergebnis(new QVariantMap);
             if (GruppenHooks().dialogAufrufen &&
-                GruppenHooks().dialogAufrufen(QStringLiteral("TFrm_AdresseSuchen"), args)) {
-                FAdr_ID = args.value(QStringLiteral("Adresse_ID")).toLongLong();
-                m_adresse1->setText(args.value(QStringLiteral("AdressE1")).toString());
-                m_adresse2->setText(args.value(QStringLiteral("AdressE2")).toString());
+                GruppenHooks().dialogAufrufen(QStringLiteral("TFrm_AdresseSuchen"),
+                                              {{QStringLiteral("Ergebnis"), QVariant::fromValue(ergebnis)}})) {
+                FAdr_ID = ergebnis->value(QStringLiteral("Adresse_ID")).toLongLong();
+                m_adresse1->setText(ergebnis->value(QStringLiteral("AdressE1")).toString());
+                m_adresse2->setText(ergebnis->value(QStringLiteral("AdressE2")).toString());
             }
         });
         connect(zurueck, &QPushButton::clicked, this, [this] {
@@ -765,6 +768,10 @@ void TFrm_GruppenAendern::btnGoClick()
         return;
     ProgressBar->setMaximum(int(schueler.size()));
     ProgressBar->show();
+    plan.Fortschritt = [this](int erledigt, int) {
+        ProgressBar->setValue(erledigt + 1);
+        ProgressBar->repaint();
+    };
     m_ergebnis = plan.Ausfuehren(schueler, erlaubt);
     ProgressBar->setValue(0);
     ProgressBar->hide();

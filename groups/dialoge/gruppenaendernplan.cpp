@@ -828,7 +828,10 @@ TGaErgebnis TGruppenAendernPlan::lauf(const QList<qint64> &liste, const std::fun
     TGruppenLauf lauf(m_c);
     lauf.setFortschritt({});
     const TLaufErgebnis le = lauf.alsEinheit([&]() -> QString {
-        for (const qint64 sid : liste) {
+        for (int i = 0; i < liste.size(); ++i) {
+            const qint64 sid = liste.at(i);
+            if (Fortschritt && !probe)
+                Fortschritt(i, int(liste.size()));
             if (!einSchueler(sid))
                 return z.e.fehler;
             if (z.geaendert)

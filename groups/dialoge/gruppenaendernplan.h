@@ -101,6 +101,8 @@ public:
     // Inputs by key (TGaFeld::schluessel; consent rows as "Zustimmung.<ID>" and "Abgefragt.<ID>"
     // with 1/0). Empty values are left out.
     QMap<QString, QString> werte;
+    // Before each student of a writing run: (done, total).
+    std::function<void(int erledigt, int gesamt)> Fortschritt;
 
     // Checks the filled inputs: a German message for the first wrong one, else empty.
     QString Pruefen() const;
