@@ -15,6 +15,7 @@
 #include "core/db/connection.h"
 #include "core/util/gradenotation.h"
 #include "server/demo/abiturergebnisse.h"
+#include "server/demo/adressendemo.h"
 #include "server/demo/auswahldemo.h"
 #include "server/demo/benutzerdemo.h"
 #include "server/demo/berichtedemo.h"
@@ -384,6 +385,7 @@ public:
         demo::writePhraseData(m_c, m_opt.schoolForm);
         demo::writeMailData(m_c, accounts);
         demo::writeRetentionData(m_c, m_currentTerm);
+        demo::writeAddressData(m_c);
     }
 
 private:

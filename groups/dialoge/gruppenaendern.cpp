@@ -14,6 +14,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QSharedPointer>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QVBoxLayout>
@@ -275,12 +276,14 @@ void TFrm_GruppenAendern::seiteBauen(TGaSeite seite)
         raster->addWidget(box, kaesten, 0, Qt::AlignTop);
         // The address search belongs to the address dialogs; until it registers, "Suchen" stays hidden.
         connect(m_suchen, &QPushButton::clicked, this, [this] {
-            QVariantMap args;
+            // The dialog answers through the shared map; the arguments themselves are read-only.
+            auto ergebnis = QSharedPointer<QVariantMap>::create();
+            const QVariantMap args{{QStringLiteral("Ergebnis"), QVariant::fromValue(ergebnis)}};
             if (GruppenHooks().dialogAufrufen &&
                 GruppenHooks().dialogAufrufen(QStringLiteral("TFrm_AdresseSuchen"), args)) {
-                FAdr_ID = args.value(QStringLiteral("Adresse_ID")).toLongLong();
-                m_adresse1->setText(args.value(QStringLiteral("AdressE1")).toString());
-                m_adresse2->setText(args.value(QStringLiteral("AdressE2")).toString());
+                FAdr_ID = ergebnis->value(QStringLiteral("Adresse_ID")).toLongLong();
+                m_adresse1->setText(ergebnis->value(QStringLiteral("AdressE1")).toString());
+                m_adresse2->setText(ergebnis->value(QStringLiteral("AdressE2")).toString());
             }
         });
         connect(zurueck, &QPushButton::clicked, this, [this] {
