@@ -309,6 +309,7 @@ bool TFrm_AllgAdrSchueler::Lesen()
     grdSchueler->setDataset(nullptr);
     m_q->close();
     m_q->setSql(AdressSchuelerSql(cbAlle->isChecked(), cbOffen->isChecked()));
+    m_q->setParamCheck(false);
     m_q->setPositionalParams({m_adresse});
     if (!m_q->open())
         return false;

@@ -3,12 +3,12 @@
 // adds nothing, and no ".xls" is written.
 
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 #include "core/db/connection.h"
-#include "masterdata/app/befehl.h"
 #include "server/testsupport/testsupport.h"
 
 namespace {
@@ -33,12 +33,15 @@ protected:
                                              "'+')")));
         c.close();
     }
+    // The program itself, as the school office calls it.
     int lauf(const QStringList &args)
     {
-        aus.clear();
-        err.clear();
-        QTextStream a(&aus), e(&err);
-        return MasterdataProgramm(args, a, e);
+        QProcess p;
+        p.start(QStringLiteral(TESSIL_MASTERDATA_EXE), args);
+        EXPECT_TRUE(p.waitForFinished(60000));
+        aus = QString::fromUtf8(p.readAllStandardOutput());
+        err = QString::fromUtf8(p.readAllStandardError());
+        return p.exitCode();
     }
     qint64 anzahl()
     {

@@ -131,9 +131,9 @@ namespace {
 // statement takes the chosen branch, and leaving stores the free section's name for the session.
 TEST_F(AnkreuzFensterTest, BranchChoiceAndFreeSectionSetting)
 {
-    ASSERT_TRUE(conn.execute(QStringLiteral(
-        "INSERT INTO EigeneSchule_Schulformen (ID, SGL, Schulform2, Sortierung) VALUES (1, 'A01', 'Vollzeit', 1), "
-        "(2, 'B02', 'Teilzeit', 2)")));
+    ASSERT_TRUE(conn.execute(QStringLiteral("INSERT INTO EigeneSchule_Schulformen (ID, SGL, Schulform2, "
+                                            "Sortierung) VALUES (1, 'A01', 'Vollzeit', 1), "
+                                            "(2, 'B02', 'Teilzeit', 2)")));
     ASSERT_TRUE(conn.execute(QStringLiteral("UPDATE K_Ankreuzfloskeln SET Gliederung = 'B02' WHERE ID = 2")));
     EXPECT_TRUE(fenster->cbxGliederung->isHidden()) << "a primary school has no branch choice";
     fenster->FormClose();
