@@ -102,8 +102,9 @@ TFrm_PersonenGruppen::TFrm_PersonenGruppen(QWidget *parent)
     m_mitgliedFelder->setObjectName(QStringLiteral("pnlPerson"));
     rl->addWidget(m_mitgliedFelder);
     rl->addStretch(1);
+    // The member list needs the room for its e-mail column.
     split->setStretchFactor(0, 2);
-    split->setStretchFactor(1, 3);
+    split->setStretchFactor(1, 5);
     split->setStretchFactor(2, 3);
 
     auto *menu = new QMenu(grdMitglieder);
