@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QSharedPointer>
 #include <QTabBar>
 #include <QTemporaryDir>
