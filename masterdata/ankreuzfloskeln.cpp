@@ -95,6 +95,24 @@ QList<TAnkreuzFach> TAnkreuzFloskelnLogik::Faecher()
     return l;
 }
 
+QList<QPair<QString, QString>> TAnkreuzFloskelnLogik::Gliederungen()
+{
+    QList<QPair<QString, QString>> l;
+    db::ResultSet rs;
+    if (m_sf == sfG ||
+        !m_c.select(
+            QStringLiteral("SELECT SGL, Schulform2 FROM EigeneSchule_Schulformen WHERE SGL IS NOT NULL ORDER "
+                           "BY Sortierung, SGL"),
+            rs))
+        return l;
+    for (const QVariantList &z : rs.rows)
+        if (!z[0].toString().trimmed().isEmpty())
+            l.append({z[0].toString().trimmed(), z[1].toString()});
+    if (l.size() < 2)
+        l.clear();
+    return l;
+}
+
 QString TAnkreuzFloskelnLogik::FilterSql(qint64 fachKey, bool nurAktive, bool mitGliederung,
                                          QVariantList &werte, const QString &jahrgang,
                                          const QString &gliederung)
@@ -235,8 +253,7 @@ TAnkreuzImportBericht TAnkreuzFloskelnLogik::Import(const QString &datei)
 {
     TAnkreuzImportBericht b;
     SpreadsheetWorkbook wb;
-    if (QFileInfo(datei).suffix().compare(QLatin1String("xlsx"), Qt::CaseInsensitive) != 0 ||
-        !wb.loadXlsx(datei, &b.fehler)) {
+    if (!wb.load(datei, &b.fehler)) {
         if (b.fehler.isEmpty())
             b.fehler = QStringLiteral("Die Datei %1 kann nicht gelesen werden.").arg(datei);
         return b;

@@ -7,6 +7,7 @@
 // each run in one transaction.
 
 #include <QList>
+#include <QPair>
 #include <QString>
 #include <QStringList>
 #include <QVariantList>
@@ -42,6 +43,9 @@ public:
     QString BezeichnungSONST();
     // "ASV", "SONST" (when its name is set) and the subjects printed on certificates.
     QList<TAnkreuzFach> Faecher();
+    // The school's branches (code, text) when it has more than one and is no primary school;
+    // otherwise none, and statements are not told apart by branch.
+    QList<QPair<QString, QString>> Gliederungen();
 
     // The statements of a subject key and grade level, optionally only active ones and one branch.
     static QString FilterSql(qint64 fachKey, bool nurAktive, bool mitGliederung, QVariantList &werte,

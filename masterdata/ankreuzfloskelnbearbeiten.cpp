@@ -18,6 +18,7 @@
 #include "core/util/installpaths.h"
 #include "core/util/messagedialog.h"
 #include "masterdata/masterdatahooks.h"
+#include "signin/settings.h"
 #include "ui/datagrid.h"
 #include "ui/modalhook.h"
 
@@ -36,12 +37,17 @@ TFrm_AnkreuzFloskeln::TFrm_AnkreuzFloskeln(db::Connection *connection, TSchulFor
     cbxFach->setMinimumWidth(240);
     cbxJahrgang = new QComboBox(oben);
     cbxJahrgang->setObjectName(QStringLiteral("cbxJahrgang"));
+    cbxGliederung = new QComboBox(oben);
+    cbxGliederung->setObjectName(QStringLiteral("cbxGliederung"));
+    lblGliederung = new QLabel(QStringLiteral("Gliederung"), oben);
     chbxNurAktive = new QCheckBox(QStringLiteral("Nur \"Aktive\" Einträge zeigen"), oben);
     chbxNurAktive->setChecked(true);
     filter->addWidget(new QLabel(QStringLiteral("Fach"), oben));
     filter->addWidget(cbxFach);
     filter->addWidget(new QLabel(QStringLiteral("Jahrgang"), oben));
     filter->addWidget(cbxJahrgang);
+    filter->addWidget(lblGliederung);
+    filter->addWidget(cbxGliederung);
     filter->addWidget(chbxNurAktive);
     filter->addStretch(1);
     auto knopf = [&](const char *name, const QString &text, const QString &tipp) {
@@ -84,6 +90,7 @@ TFrm_AnkreuzFloskeln::TFrm_AnkreuzFloskeln(db::Connection *connection, TSchulFor
 
     connect(cbxFach, &QComboBox::activated, this, [this](int) { FilterAnwenden(); });
     connect(cbxJahrgang, &QComboBox::activated, this, [this](int) { FilterAnwenden(); });
+    connect(cbxGliederung, &QComboBox::activated, this, [this](int) { FilterAnwenden(); });
     connect(chbxNurAktive, &QCheckBox::toggled, this, [this](bool) { FilterAnwenden(); });
     connect(btnHoch, &QPushButton::clicked, this, [this] { DatensatzVerschieben(-1); });
     connect(btnRunter, &QPushButton::clicked, this, [this] { DatensatzVerschieben(1); });
@@ -108,6 +115,11 @@ db::Query *TFrm_AnkreuzFloskeln::query() const
 qint64 TFrm_AnkreuzFloskeln::FachKey() const
 {
     return cbxFach->currentIndex() >= 0 ? cbxFach->currentData().toLongLong() : 0;
+}
+
+QString TFrm_AnkreuzFloskeln::Gliederung() const
+{
+    return cbxGliederung->currentIndex() > 0 ? cbxGliederung->currentData().toString() : QString();
 }
 
 void TFrm_AnkreuzFloskeln::FormShow()
@@ -138,6 +150,16 @@ void TFrm_AnkreuzFloskeln::FormShow()
             if (!z[0].toString().isEmpty() && cbxJahrgang->findText(z[0].toString()) < 0)
                 cbxJahrgang->addItem(z[0].toString());
     cbxJahrgang->setCurrentIndex(cbxJahrgang->count() > 0 ? 0 : -1);
+    cbxGliederung->clear();
+    const QList<QPair<QString, QString>> gliederungen = m_logik->Gliederungen();
+    if (!gliederungen.isEmpty()) {
+        cbxGliederung->addItem(QStringLiteral("<Alle Gliederungen>"), QStringLiteral("<Alle>"));
+        for (const auto &[sgl, text] : gliederungen)
+            cbxGliederung->addItem(text.isEmpty() ? sgl : text, sgl);
+        cbxGliederung->setCurrentIndex(0);
+    }
+    cbxGliederung->setVisible(!gliederungen.isEmpty());
+    lblGliederung->setVisible(!gliederungen.isEmpty());
     const bool r62 = MasterdataDarf(62);
     for (QPushButton *b : {btnHoch, btnRunter, btnHoch10, btnRunter10})
         b->setVisible(r62);
@@ -154,8 +176,9 @@ void TFrm_AnkreuzFloskeln::FilterAnwenden()
     if (!q || cbxFach->currentIndex() < 0 || cbxJahrgang->currentText().isEmpty())
         return;
     QVariantList werte;
-    const QString sql = TAnkreuzFloskelnLogik::FilterSql(FachKey(), chbxNurAktive->isChecked(), false, werte,
-                                                         cbxJahrgang->currentText(), QString());
+    const QString sql =
+        TAnkreuzFloskelnLogik::FilterSql(FachKey(), chbxNurAktive->isChecked(), !Gliederung().isEmpty(),
+                                         werte, cbxJahrgang->currentText(), Gliederung());
     grdFloskeln->setDataset(nullptr);
     q->close();
     q->setSql(sql);
@@ -173,9 +196,12 @@ void TFrm_AnkreuzFloskeln::FilterAnwenden()
                               {{QStringLiteral("1"), QStringLiteral("1. Halbjahr")},
                                {QStringLiteral("2"), QStringLiteral("2. Halbjahr")},
                                {QStringLiteral("0"), QStringLiteral("Beide Halbjahre")}});
-    for (const char *versteckt : {"ID", "Fach_ID", "istASV", "FachSortierung", "Sichtbar", "Gliederung"})
+    for (const char *versteckt : {"ID", "Fach_ID", "istASV", "FachSortierung", "Sichtbar"})
         if (db::Field *f = q->findField(QLatin1String(versteckt)))
             grdFloskeln->setColumnHidden(f->index(), true);
+    // The branch column only beside the branch choice.
+    if (db::Field *f = q->findField(QStringLiteral("Gliederung")))
+        grdFloskeln->setColumnHidden(f->index(), cbxGliederung->count() == 0);
     if (db::Field *t = q->findField(QStringLiteral("FloskelText")))
         grdFloskeln->setColumnWidth(t->index(), 520);
 }
@@ -191,6 +217,8 @@ void TFrm_AnkreuzFloskeln::neueZeile()
     setzen("Jahrgang", cbxJahrgang->currentText());
     setzen("Abschnitt", 0);
     setzen("Aktiv", QStringLiteral("+"));
+    if (!Gliederung().isEmpty())
+        setzen("Gliederung", Gliederung());
     if (key < 0) {
         setzen("Fach_ID", QVariant());
         setzen("istASV", key == -1 ? 1 : 0);
@@ -317,8 +345,14 @@ void TFrm_AnkreuzFloskeln::datenSpeichern()
     if (!m_c->execute(
             QStringLiteral("UPDATE K_Ankreuzdaten SET TextStufe1 = ?, TextStufe2 = ?, TextStufe3 = ?, "
                            "TextStufe4 = ?, TextStufe5 = ?, BezeichnungSONST = ? WHERE ID = ?"),
-            werte))
+            werte)) {
         Fehler(m_c->lastErrorText());
+        return;
+    }
+    // The student records label the free section by the setting.
+    if (TessilSettings)
+        TessilSettings->FAnkreuzSONST =
+            edtSonst->text().trimmed().isEmpty() ? QStringLiteral("Sonstiges") : edtSonst->text().trimmed();
 }
 
 bool TFrm_AnkreuzFloskeln::FormCloseQuery()

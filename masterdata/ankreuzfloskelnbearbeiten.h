@@ -13,6 +13,7 @@
 
 class QCheckBox;
 class QComboBox;
+class QLabel;
 class QLineEdit;
 class QPushButton;
 
@@ -40,8 +41,11 @@ public:
     void ExportAnkreuzFloskeln();
     void ImportAnkreuzFloskeln();
     qint64 FachKey() const;
+    // The chosen branch code; empty for "<Alle Gliederungen>" or without the choice.
+    QString Gliederung() const;
 
-    QComboBox *cbxFach, *cbxJahrgang;
+    QComboBox *cbxFach, *cbxJahrgang, *cbxGliederung;
+    QLabel *lblGliederung;
     QCheckBox *chbxNurAktive;
     QPushButton *btnHoch, *btnRunter, *btnHoch10, *btnRunter10, *btnExport, *btnImport;
     QLineEdit *edtStufe[5], *edtSonst;

@@ -410,11 +410,7 @@ TFloskelBericht TFloskeln::TabellenImport(const QString &datei, bool ueberschrei
     TFloskelBericht b;
     SpreadsheetWorkbook wb;
     QString fehler;
-    if (QFileInfo(datei).suffix().compare(QLatin1String("xlsx"), Qt::CaseInsensitive) != 0) {
-        b.fehler = QStringLiteral("Die Datei %1 ist keine Excel-Datei im Format .xlsx.").arg(datei);
-        return b;
-    }
-    if (!wb.loadXlsx(datei, &fehler)) {
+    if (!wb.load(datei, &fehler)) {
         b.fehler =
             fehler.isEmpty() ? QStringLiteral("Die Datei %1 kann nicht gelesen werden.").arg(datei) : fehler;
         return b;

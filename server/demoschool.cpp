@@ -16,6 +16,7 @@
 #include "core/util/gradenotation.h"
 #include "server/demo/abiturergebnisse.h"
 #include "server/demo/abiturgitterdemo.h"
+#include "server/demo/adressendemo.h"
 #include "server/demo/auswahldemo.h"
 #include "server/demo/benutzerdemo.h"
 #include "server/demo/berichtedemo.h"
@@ -392,6 +393,7 @@ public:
         demo::writeRetentionData(m_c, m_currentTerm);
         demo::writeCertificateGroupData(m_c, m_currentTerm);
         demo::writeCertificateDataA(m_c, m_currentTerm);
+        demo::writeAddressData(m_c);
     }
 
 private:

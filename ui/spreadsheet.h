@@ -46,6 +46,10 @@ public:
     // Reads the values of an .xlsx workbook (texts, numbers, dates by their number format, bold ignored).
     bool loadXlsx(const QString &fileName, QString *error = nullptr);
     bool loadXlsx(const QByteArray &data, QString *error = nullptr);
+    // Reads an old Excel 97 workbook (.xls) the same way; such files are never written.
+    bool loadXls(const QString &fileName, QString *error = nullptr);
+    // By the file's extension: .xlsx or .xls; anything else is refused with a message.
+    bool load(const QString &fileName, QString *error = nullptr);
 
     // Column letters of a zero-based column: A..Z, AA, AB, ...
     static QString columnLetters(int col);

@@ -15,6 +15,7 @@
 #include <QSharedPointer>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QSharedPointer>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QVBoxLayout>
@@ -276,11 +277,11 @@ void TFrm_GruppenAendern::seiteBauen(TGaSeite seite)
         raster->addWidget(box, kaesten, 0, Qt::AlignTop);
         // The address search belongs to the address dialogs; until it registers, "Suchen" stays hidden.
         connect(m_suchen, &QPushButton::clicked, this, [this] {
-            // The search fills the shared map it is given.
-            const QSharedPointer<QVariantMap> ergebnis(new QVariantMap);
+            // The dialog answers through the shared map; the arguments themselves are read-only.
+            auto ergebnis = QSharedPointer<QVariantMap>::create();
+            const QVariantMap args{{QStringLiteral("Ergebnis"), QVariant::fromValue(ergebnis)}};
             if (GruppenHooks().dialogAufrufen &&
-                GruppenHooks().dialogAufrufen(QStringLiteral("TFrm_AdresseSuchen"),
-                                              {{QStringLiteral("Ergebnis"), QVariant::fromValue(ergebnis)}})) {
+                GruppenHooks().dialogAufrufen(QStringLiteral("TFrm_AdresseSuchen"), args)) {
                 FAdr_ID = ergebnis->value(QStringLiteral("Adresse_ID")).toLongLong();
                 m_adresse1->setText(ergebnis->value(QStringLiteral("AdressE1")).toString());
                 m_adresse2->setText(ergebnis->value(QStringLiteral("AdressE2")).toString());

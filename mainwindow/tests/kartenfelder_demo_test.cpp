@@ -47,6 +47,11 @@ class KartenfelderDemo : public ::testing::Test
 protected:
     void SetUp() override
     {
+        // The program's address search and address editor step aside for the test's own.
+        suchenVorher = mainwindow::StartDialogHolen(QString::fromLatin1(mainwindow::DlgAdresseSuchen));
+        mainwindow::StartDialogEntfernen(QString::fromLatin1(mainwindow::DlgAdresseSuchen));
+        editorVorher = KatalogHooks().allgAdressenBearbeiten;
+        KatalogHooks().allgAdressenBearbeiten = nullptr;
         QString error;
         bool skipped = false;
         ovrak::DemoOptions options;
@@ -95,7 +100,10 @@ protected:
         mainwindow::StartDialogEntfernen(QString::fromLatin1(mainwindow::DlgKlassenAuswahl));
         mainwindow::StartDialogEntfernen(QString::fromLatin1(mainwindow::DlgAdresseSuchen));
         mainwindow::StartDialogEntfernen(QString::fromLatin1(mainwindow::DlgWeitereAdressAngabe));
-        KatalogHooks().allgAdressenBearbeiten = nullptr;
+        if (suchenVorher)
+            mainwindow::StartDialogRegistrieren(QString::fromLatin1(mainwindow::DlgAdresseSuchen),
+                                                suchenVorher);
+        KatalogHooks().allgAdressenBearbeiten = editorVorher;
         fenster.reset();
         // The next test's sign-in makes its own provider on its own school.
         destroyDmProvider();
@@ -164,6 +172,8 @@ protected:
     std::unique_ptr<Tfrm_Hauptformular> fenster;
     QTabWidget *kartei = nullptr;
     QStringList meldungen;
+    mainwindow::TStartDialog suchenVorher;
+    decltype(TKatalogHooks::allgAdressenBearbeiten) editorVorher;
     QVariant antwort = int(ui::mrOk);
 };
 

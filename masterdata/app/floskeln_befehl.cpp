@@ -45,7 +45,7 @@ int floskelnImport(const QStringList &argumente, db::Connection &con, QTextStrea
     else if (endung == QLatin1String("xlsx") || endung == QLatin1String("xls"))
         b = floskeln.TabellenImport(datei, schalter.contains(QStringLiteral("--ueberschreiben")));
     else {
-        err << "floskeln-import: Nur Dateien mit der Endung .txt oder .xlsx werden gelesen.\n";
+        err << "floskeln-import: Nur Dateien mit der Endung .txt, .xlsx oder .xls werden gelesen.\n";
         return 1;
     }
     if (!b.ok) {
@@ -78,7 +78,7 @@ int floskelnExport(const QStringList &argumente, db::Connection &con, QTextStrea
 TESSIL_MASTERDATA_BEFEHL(
     QStringLiteral("floskeln-import"),
     QStringLiteral("<datei> [--ueberschreiben]\nFloskeln aus einer Textdatei (.txt) oder "
-                   "Excel-Datei (.xlsx) importieren;\n--ueberschreiben: vorhandene Floskeln "
+                   "Excel-Datei (.xlsx, .xls) importieren;\n--ueberschreiben: vorhandene Floskeln "
                    "gleicher Gruppe und gleichen Kürzels ersetzen (nur Excel-Dateien)."),
     floskelnImport, true);
 TESSIL_MASTERDATA_BEFEHL(

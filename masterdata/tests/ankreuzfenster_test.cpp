@@ -14,6 +14,7 @@
 #include "masterdata/katalogobjekte.h"
 #include "masterdata/masterdatahooks.h"
 #include "schultestsupport.h"
+#include "signin/settings.h"
 #include "ui/datagrid.h"
 #include "ui/tests/screenshottesting.h"
 
@@ -120,6 +121,48 @@ TEST_F(AnkreuzFensterTest, FilterNewStatementMoveDeleteAndLevelTexts)
         fenster->FilterAnwenden();
         uitest::shootWindow(fenster.get(), QStringLiteral("ankreuzfloskeln"));
     }
+}
+
+} // namespace
+
+namespace {
+
+// Outside primary schools with more than one branch: the branch choice narrows the list, a new
+// statement takes the chosen branch, and leaving stores the free section's name for the session.
+TEST_F(AnkreuzFensterTest, BranchChoiceAndFreeSectionSetting)
+{
+    ASSERT_TRUE(conn.execute(QStringLiteral("INSERT INTO EigeneSchule_Schulformen (ID, SGL, Schulform2, "
+                                            "Sortierung) VALUES (1, 'A01', 'Vollzeit', 1), "
+                                            "(2, 'B02', 'Teilzeit', 2)")));
+    ASSERT_TRUE(conn.execute(QStringLiteral("UPDATE K_Ankreuzfloskeln SET Gliederung = 'B02' WHERE ID = 2")));
+    EXPECT_TRUE(fenster->cbxGliederung->isHidden()) << "a primary school has no branch choice";
+    fenster->FormClose();
+    fenster = std::make_unique<TFrm_AnkreuzFloskeln>(&conn, sfBK);
+    fenster->setListe(objekt.get());
+    fenster->FormShow();
+    ASSERT_EQ(fenster->cbxGliederung->count(), 3);
+    EXPECT_EQ(fenster->cbxGliederung->itemText(0), QStringLiteral("<Alle Gliederungen>"));
+    fenster->cbxFach->setCurrentIndex(fenster->cbxFach->findData(1));
+    fenster->FilterAnwenden();
+    EXPECT_EQ(query->recordCount(), 3);
+    fenster->cbxGliederung->setCurrentIndex(2);
+    fenster->FilterAnwenden();
+    ASSERT_EQ(query->recordCount(), 1);
+    EXPECT_EQ(query->fieldByName(QStringLiteral("ID"))->asInteger(), 2);
+    ASSERT_TRUE(query->append());
+    EXPECT_EQ(query->fieldByName(QStringLiteral("Gliederung"))->asString(), QStringLiteral("B02"));
+    query->cancel();
+
+    TTessilSettings settings;
+    TTessilSettings *vorher = TessilSettings;
+    TessilSettings = &settings;
+    fenster->edtSonst->setText(QStringLiteral("Arbeitsgemeinschaften"));
+    ASSERT_TRUE(fenster->FormCloseQuery());
+    EXPECT_EQ(settings.FAnkreuzSONST, QStringLiteral("Arbeitsgemeinschaften"));
+    fenster->edtSonst->clear();
+    ASSERT_TRUE(fenster->FormCloseQuery());
+    EXPECT_EQ(settings.FAnkreuzSONST, QStringLiteral("Sonstiges"));
+    TessilSettings = vorher;
 }
 
 } // namespace
