@@ -215,6 +215,8 @@ void TFrm_TessilEditorNeu::setzeText(const QString &text)
     QString t = text;
     t.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     memText->setPlainText(t);
+    // phrases taken over go behind what is there
+    memText->moveCursor(QTextCursor::End);
 }
 
 QString TFrm_TessilEditorNeu::hauptgruppeDerAuswahl() const
