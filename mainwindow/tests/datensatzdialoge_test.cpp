@@ -108,9 +108,10 @@ TEST(DatensatzDialoge, ChoosersAnswerTheirCallersOnTheDemoSchool)
     a.SchuelerGeschlecht = QStringLiteral("4");
     const std::optional<QStringList> zeilen = editor->Bearbeiten(a);
     ASSERT_TRUE(zeilen);
-    EXPECT_TRUE(zeilen->join(u'\n').startsWith(QStringLiteral("Bisher. ")))
-        << zeilen->join(u'|').toStdString();
-    EXPECT_GT(zeilen->join(u'\n').size(), 8);
+    // the text kept and the first demo phrase taken over
+    const QString text = zeilen->join(u'\n');
+    EXPECT_TRUE(text.contains(QStringLiteral("Bisher.")) && text.contains(QStringLiteral("Fortschritte")))
+        << text.toStdString();
     ui::setModalAnswerer(vorher);
 }
 
