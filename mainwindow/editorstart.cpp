@@ -137,6 +137,11 @@ bool EditorVerfuegbar(const QString &name)
     return editoren().contains(name);
 }
 
+EditorFabrik EditorHolen(const QString &name)
+{
+    return editoren().value(name);
+}
+
 std::unique_ptr<IBemerkungsEditor> EditorErzeugen(const QString &name, QWidget *owner)
 {
     const EditorFabrik fabrik = editoren().value(name);

@@ -57,6 +57,8 @@ struct TEditorAuftrag
     std::optional<int> MaxZeichen; // unset: the editor's default
     QString Text;
     bool IstGrundschule = false;
+    bool Gruppenweise = false; // a template for many students: no placeholder is filled
+    bool Gesperrt = false;     // read only
     QString SchuelerName, SchuelerVorName, SchuelerGeschlecht;
     QString Fach, Jahrgang; // subject remarks only
     db::Dataset *DatenquelleFloskeln = nullptr;
@@ -82,6 +84,8 @@ inline constexpr const char *REMARK_EDITOR = "TFrm_TessilEditorNeu";
 // Registers (or, with an empty factory, removes) the editor of that name.
 void EditorRegistrieren(const QString &name, EditorFabrik fabrik);
 bool EditorVerfuegbar(const QString &name = QString::fromLatin1(REMARK_EDITOR));
+// The registered factory (empty when none), e.g. to put it back after a test replaced it.
+EditorFabrik EditorHolen(const QString &name = QString::fromLatin1(REMARK_EDITOR));
 // The registered editor of that name, nullptr when none.
 std::unique_ptr<IBemerkungsEditor> EditorErzeugen(const QString &name, QWidget *owner);
 

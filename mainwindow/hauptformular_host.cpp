@@ -15,6 +15,7 @@
 
 #include "core/datamodule/dm1.h"
 #include "core/school/eigeneschule.h"
+#include "mainwindow/dialoge/zeugnisbemfenster.h"
 #include "mainwindow/hauptformular_intern.h"
 #include "mainwindow/kategoriefilter.h"
 #include "mainwindow/layoutsitzung.h"
@@ -306,6 +307,7 @@ TEditorKontext Tfrm_Hauptformular::EditorKontext()
         k.Vermerk = DM1->qrySchuelerVermerke;
         k.Jahrgaenge = DM1->qryEigeneSchule_Jahrgaenge;
     }
+    k.ZeugnisBemNeuLaden = [] { mainwindow::ZeugnisBemAktualisieren(); };
     return k;
 }
 

@@ -242,9 +242,13 @@ TAktAbschnittFelder::TAktAbschnittFelder(QWidget *seite) : TKarteiSeitenInhalt(s
         db::Dataset *la = abschnitte();
         if (!la || !abschnittBearbeitbar())
             return;
-        QVariantMap args{{QStringLiteral("Zertifikate"), wert("Zertifikate")}};
-        if (StartDialogAufrufen(QStringLiteral("TFrm_ZertifikateZuweisen"), args))
-            setzen("Zertifikate", args.value(QStringLiteral("Zertifikate")));
+        // the chooser answers through its result map (the arguments are passed as a copy)
+        TDialogErgebnis ergebnis(new QVariantMap);
+        const QVariantMap args{{QStringLiteral("Zertifikate"), wert("Zertifikate")},
+                               {QStringLiteral("Ergebnis"), QVariant::fromValue(ergebnis)}};
+        if (StartDialogAufrufen(QStringLiteral("TFrm_ZertifikateZuweisen"), args) &&
+            ergebnis->contains(QStringLiteral("Zertifikate")))
+            setzen("Zertifikate", ergebnis->value(QStringLiteral("Zertifikate")));
     });
     connect(Act_ZeugnisAbs_Bemerkungen, &QAction::triggered, this,
             [] { StartDialogAufrufen(QStringLiteral("TFrm_ZeugnisBem")); });

@@ -72,12 +72,15 @@ protected:
         k.Leistung = leistung.get();
         k.Vermerk = vermerk.get();
 
+        programm = EditorHolen();
         EditorRegistrieren(QString::fromLatin1(REMARK_EDITOR),
                            [](QWidget *) { return std::make_unique<StandIn>(); });
         StandIn::letzterAuftrag.reset();
         StandIn::antwort.reset();
     }
-    void TearDown() override { EditorRegistrieren(QString::fromLatin1(REMARK_EDITOR), {}); }
+    // the program's own editor comes back for the tests after this one
+    void TearDown() override { EditorRegistrieren(QString::fromLatin1(REMARK_EDITOR), programm); }
+    EditorFabrik programm;
 
     std::unique_ptr<db::Query> oeffne(const char *sql)
     {

@@ -174,6 +174,7 @@ TEST(Hauptformular, DemoSchoolOpensWithTheStudentListAndTheCard)
 
         // The remark editor opens on the current student's term and writes the text back.
         QString editorTitel;
+        const EditorFabrik programmEditor = EditorHolen();
         EditorRegistrieren(QString::fromLatin1(REMARK_EDITOR), [&](QWidget *) {
             struct Merker : IBemerkungsEditor
             {
@@ -194,7 +195,7 @@ TEST(Hauptformular, DemoSchoolOpensWithTheStudentListAndTheCard)
         QApplication::processEvents();
         const QString vorname = DM1->qrySchueler->fieldByName(QStringLiteral("Vorname"))->asString();
         fenster.ShowEditor(QStringLiteral("ZeugnisBem"));
-        EditorRegistrieren(QString::fromLatin1(REMARK_EDITOR), {});
+        EditorRegistrieren(QString::fromLatin1(REMARK_EDITOR), programmEditor);
         EXPECT_TRUE(editorTitel.startsWith(vorname) &&
                     editorTitel.endsWith(QStringLiteral(": Zeugnisbemerkung")))
             << editorTitel.toStdString();

@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTabWidget>
 
 #include <gtest/gtest.h>
@@ -340,6 +341,15 @@ TEST_F(KartenfelderDemo, AddressAdditionThroughItsDialogAndPromotionReset)
     oeffne("tsIndivIDual");
     auto *zusatz = fenster->findChild<mainwindow::TPersonaldatenZusatz *>();
     ASSERT_TRUE(zusatz && zusatz->btnAdrZusatz && zusatz->btnBerufHinzu && zusatz->pumVersetzung);
+    // the program's own dialog is taken out for the test and put back
+    const QString adrDialog = QString::fromLatin1(mainwindow::DlgWeitereAdressAngabe);
+    const mainwindow::TStartDialog adrProgramm = mainwindow::StartDialogHolen(adrDialog);
+    mainwindow::StartDialogEntfernen(adrDialog);
+    auto adrZurueck = qScopeGuard([&] {
+        mainwindow::StartDialogEntfernen(adrDialog);
+        if (adrProgramm)
+            mainwindow::StartDialogRegistrieren(adrDialog, adrProgramm);
+    });
     zusatz->Zeigen();
     EXPECT_TRUE(zusatz->btnAdrZusatz->isHidden()); // no dialog yet
     EXPECT_TRUE(zusatz->btnBerufHinzu->isEnabled());

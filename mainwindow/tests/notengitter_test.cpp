@@ -144,12 +144,17 @@ protected:
         ASSERT_NE(seite, nullptr);
         LeistungsZeilenRegelInstallieren([this] { return benutzer; });
         benutzer.Rechte.Angemeldet = true;
+        fehlzeitDialog = StartDialogHolen(QStringLiteral("TFrmFachFehlStunden"));
     }
     void TearDown() override
     {
         LeistungsZeilenRegelInstallieren({});
         TSchuelerLeistung::setLeistungsRecht({});
-        StartDialogEntfernen(QStringLiteral("TFrmFachFehlStunden"));
+        // the program's own dialog comes back for the tests after this one
+        if (fehlzeitDialog)
+            StartDialogRegistrieren(QStringLiteral("TFrmFachFehlStunden"), fehlzeitDialog);
+        else
+            StartDialogEntfernen(QStringLiteral("TFrmFachFehlStunden"));
         karte.reset();
         util::RegDone();
         SchuelerObjekteFreigeben();
@@ -188,6 +193,7 @@ protected:
     std::unique_ptr<TSchuelerKartei> karte;
     TNotenGitterSeite *seite = nullptr;
     TLeistungsBenutzer benutzer;
+    TStartDialog fehlzeitDialog;
 };
 
 TEST_P(NotenGitterTest, DasGitterErsetztDenPlatzhalterUndFolgtDerZeilenregel)

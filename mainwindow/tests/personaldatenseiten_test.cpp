@@ -274,6 +274,15 @@ TEST_P(PersonaldatenSeiten, ClassChangeWithListCopyButNoLeavingDateChangesNothin
     oeffne("tsSchulbesuch");
     auto *seite = inhalt<TSchulbesuchSeite>();
     ASSERT_TRUE(seite);
+    // the program's own chooser is taken out for the test and put back
+    const QString wahl = QString::fromLatin1(DlgKlassenAuswahl);
+    const TStartDialog programm = StartDialogHolen(wahl);
+    StartDialogEntfernen(wahl);
+    auto zurueck = qScopeGuard([&] {
+        StartDialogEntfernen(wahl);
+        if (programm)
+            StartDialogRegistrieren(wahl, programm);
+    });
     seite->Zeigen();
     EXPECT_TRUE(seite->btnZSEigene->isHidden()); // no class chooser yet
     int aufrufe = 0;

@@ -92,4 +92,21 @@ private:
     std::unique_ptr<::test::MariaDbTestSchema> m_maria;
 };
 
+// A test on both kinds: the school database is set up before each test (MariaDB skipped without
+// its test server).
+class SchulDbTest : public testing::TestWithParam<Art>
+{
+protected:
+    void SetUp() override
+    {
+        QString grund;
+        if (!db.anlegen(GetParam(), &grund)) {
+            if (GetParam() == Art::MariaDB)
+                GTEST_SKIP() << grund.toStdString();
+            FAIL() << grund.toStdString();
+        }
+    }
+    SchulDb db;
+};
+
 } // namespace selection::test
