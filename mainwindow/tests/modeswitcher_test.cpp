@@ -225,10 +225,10 @@ protected:
     }
     TModusFormularFabrik basisListeVorher;
     TModusFormularFabrik zeugnisVorher;
-    static constexpr const char *kOhneFormular[] = {"TFrm_JahrgaengeBearbeiten", "TFrm_KlassenBearbeiten",
-                                                    "TFrm_AbiFachEinstellungen", "TFrm_AbteilungenBearbeiten",
-                                                    "TFrm_Stundentafel", "Tfrm_Fachklassen_Bearbeiten",
-                                                    "TFrm_FloskelnVerwalten", "TFrm_AnkreuzFloskeln"};
+    static constexpr const char *kOhneFormular[] = {
+        "TFrm_JahrgaengeBearbeiten",  "TFrm_KlassenBearbeiten", "TFrm_AbiFachEinstellungen",
+        "TFrm_AbteilungenBearbeiten", "TFrm_Stundentafel",      "Tfrm_Fachklassen_Bearbeiten",
+        "TFrm_FloskelnVerwalten",     "TFrm_AnkreuzFloskeln",   "TFrm_Kurse"};
     std::vector<TModusFormularFabrik> ohneFormularVorher;
     TModusFormularFabrik gruppenVorher;
     TModusFormularFabrik faecherVorher;
