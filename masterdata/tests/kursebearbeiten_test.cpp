@@ -287,7 +287,7 @@ TEST_P(KurseEditorTest, NewCourseFromTheNavigatorWithItsChecks)
 
     // the same name for the same grade level asks; No keeps the dialog open and writes nothing
     meldungen.clear();
-    antworten = {util::mrNo};
+    antworten = {util::mrOk, util::mrNo}; // the teacher warning, then the duplicate question
     TFrm_NeuerKurs dlg(&conn(), sfGY);
     dlg.setSchuljahresabschnitts_ID(sja);
     dlg.setJahrgang_IDs(QStringLiteral("5"));
