@@ -66,6 +66,18 @@ void waehle(QComboBox *box, const QVariant &wert)
         box->setCurrentIndex(i);
 }
 
+// "OK" and "Abbrechen" under the dialog; OK accepts unless the dialog checks first.
+void okAbbrechen(QDialog *dlg, QVBoxLayout *lay, QPushButton *&ok, QPushButton *&abbrechen, bool okSchliesst)
+{
+    auto *knoepfe = new QDialogButtonBox(dlg);
+    ok = knoepfe->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole);
+    abbrechen = knoepfe->addButton(QStringLiteral("Abbrechen"), QDialogButtonBox::RejectRole);
+    lay->addWidget(knoepfe);
+    if (okSchliesst)
+        QObject::connect(ok, &QPushButton::clicked, dlg, &QDialog::accept);
+    QObject::connect(abbrechen, &QPushButton::clicked, dlg, &QDialog::reject);
+}
+
 } // namespace
 
 // ---------------------------------------------------------------- new course
@@ -130,12 +142,8 @@ TFrm_NeuerKurs::TFrm_NeuerKurs(db::Connection *con, TSchulForm sf, QWidget *pare
     m_jgBox = jg;
     m_jgLayout = new QGridLayout(jg);
     lay->addWidget(jg);
-    auto *knoepfe = new QDialogButtonBox(this);
-    btnOK = knoepfe->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole);
-    btnCancel = knoepfe->addButton(QStringLiteral("Abbrechen"), QDialogButtonBox::RejectRole);
-    lay->addWidget(knoepfe);
+    okAbbrechen(this, lay, btnOK, btnCancel, false);
     connect(btnOK, &QPushButton::clicked, this, &TFrm_NeuerKurs::btnOKClick);
-    connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
     jahrgaengeZeigen({});
 }
 
@@ -377,12 +385,7 @@ TFrm_KursJahrgaenge::TFrm_KursJahrgaenge(db::Connection *con, QWidget *parent) :
         item->setCheckState(Qt::Unchecked);
     }
     lay->addWidget(lbJahrgaenge, 1);
-    auto *knoepfe = new QDialogButtonBox(this);
-    btnOK = knoepfe->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole);
-    btnCancel = knoepfe->addButton(QStringLiteral("Abbrechen"), QDialogButtonBox::RejectRole);
-    lay->addWidget(knoepfe);
-    connect(btnOK, &QPushButton::clicked, this, &QDialog::accept);
-    connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
+    okAbbrechen(this, lay, btnOK, btnCancel, true);
     resize(340, 380);
 }
 
@@ -421,12 +424,7 @@ TFrm_KurseLoeschen::TFrm_KurseLoeschen(QWidget *parent) : QDialog(parent)
     for (QCheckBox *c : {chbKurs, chbZuordnung, chbFach})
         boxLay->addWidget(c);
     lay->addWidget(box);
-    auto *knoepfe = new QDialogButtonBox(this);
-    btnOK = knoepfe->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole);
-    btnCancel = knoepfe->addButton(QStringLiteral("Abbrechen"), QDialogButtonBox::RejectRole);
-    lay->addWidget(knoepfe);
-    connect(btnOK, &QPushButton::clicked, this, &QDialog::accept);
-    connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
+    okAbbrechen(this, lay, btnOK, btnCancel, true);
     connect(chbKurs, &QCheckBox::clicked, this, [this](bool an) {
         m_wahl.KursGeklickt(an);
         zeigen();
@@ -462,14 +460,9 @@ TFrm_Fortschreibungsart::TFrm_Fortschreibungsart(QWidget *parent) : QDialog(pare
         rbArten << rb;
         lay->addWidget(rb);
     }
-    auto *knoepfe = new QDialogButtonBox(this);
-    btnOK = knoepfe->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole);
-    btnCancel = knoepfe->addButton(QStringLiteral("Abbrechen"), QDialogButtonBox::RejectRole);
+    okAbbrechen(this, lay, btnOK, btnCancel, true);
     btnOK->setEnabled(false);
-    lay->addWidget(knoepfe);
     connect(m_gruppe, &QButtonGroup::buttonClicked, this, [this] { btnOK->setEnabled(true); });
-    connect(btnOK, &QPushButton::clicked, this, &QDialog::accept);
-    connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
 }
 
 QChar TFrm_Fortschreibungsart::Fortschreibungsart() const

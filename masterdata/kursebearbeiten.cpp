@@ -546,10 +546,24 @@ void TFrm_Kurse::MarkierteKurseLoeschen()
     grdKurse->clearSelection();
 }
 
-void TFrm_Kurse::ZusatzLehrerClick()
+qint64 TFrm_Kurse::befehlBeginnen()
 {
+    // A pending edit of the grid is posted before a statement changes the rows.
     const qint64 id = AktuelleID();
     if (!FListObj || id <= 0 || NurLesen() || !FListObj->ZustandPruefen())
+        return 0;
+    return id;
+}
+
+QList<qint64> TFrm_Kurse::befehlsZiele(const QList<qint64> &markiert, qint64 aktuell)
+{
+    return markiert.size() > 1 ? markiert : QList<qint64>{aktuell};
+}
+
+void TFrm_Kurse::ZusatzLehrerClick()
+{
+    const qint64 id = befehlBeginnen();
+    if (id <= 0)
         return;
     TFrm_KursLehrer dlg(verbindung(), id, this);
     ui::execModal(&dlg);
@@ -559,9 +573,9 @@ void TFrm_Kurse::ZusatzLehrerClick()
 
 void TFrm_Kurse::JahrgaengeClick()
 {
-    const qint64 id = AktuelleID();
+    const qint64 id = befehlBeginnen();
     db::Query *q = quelle();
-    if (!FListObj || !q || id <= 0 || NurLesen() || !FListObj->ZustandPruefen())
+    if (id <= 0 || !q)
         return;
     const QList<qint64> markiert = MarkierteIDs();
     TFrm_KursJahrgaenge dlg(verbindung(), this);
@@ -575,7 +589,7 @@ void TFrm_Kurse::JahrgaengeClick()
     QList<qint64> jahrgaenge;
     TKursOperationen::IdListe(dlg.Jahrgang_IDs(), jahrgaenge);
     TKursOperationen op(verbindung());
-    if (!op.JahrgaengeSetzen(markiert.size() > 1 ? markiert : QList<qint64>{id}, jahrgaenge))
+    if (!op.JahrgaengeSetzen(befehlsZiele(markiert, id), jahrgaenge))
         Fehler(QStringLiteral("Die Jahrgänge konnten nicht zugewiesen werden: %1").arg(op.Fehler()));
     FListObj->EinlesenNeuErzwingen();
     Neuladen();
@@ -584,16 +598,15 @@ void TFrm_Kurse::JahrgaengeClick()
 
 void TFrm_Kurse::FortschreibungsartClick()
 {
-    const qint64 id = AktuelleID();
-    if (!FListObj || id <= 0 || NurLesen() || !FListObj->ZustandPruefen())
+    const qint64 id = befehlBeginnen();
+    if (id <= 0)
         return;
     const QList<qint64> markiert = MarkierteIDs();
     TFrm_Fortschreibungsart dlg(this);
     if (ui::execModal(&dlg) != QDialog::Accepted || dlg.Fortschreibungsart().isNull())
         return;
     TKursOperationen op(verbindung());
-    if (!op.FortschreibungsartSetzen(markiert.size() > 1 ? markiert : QList<qint64>{id},
-                                     dlg.Fortschreibungsart()))
+    if (!op.FortschreibungsartSetzen(befehlsZiele(markiert, id), dlg.Fortschreibungsart()))
         Fehler(QStringLiteral("Die Fortschreibungsart konnte nicht geändert werden: %1").arg(op.Fehler()));
     Neuladen();
     GeheZu(id);
@@ -601,12 +614,12 @@ void TFrm_Kurse::FortschreibungsartClick()
 
 void TFrm_Kurse::KursdatenBeiSchuelernClick()
 {
-    const qint64 id = AktuelleID();
-    if (!FListObj || id <= 0 || NurLesen() || !FListObj->ZustandPruefen())
+    const qint64 id = befehlBeginnen();
+    if (id <= 0)
         return;
     const QList<qint64> markiert = MarkierteIDs();
     TKursOperationen op(verbindung());
-    if (!op.KursdatenBeiSchuelern(markiert.size() > 1 ? markiert : QList<qint64>{id}))
+    if (!op.KursdatenBeiSchuelern(befehlsZiele(markiert, id)))
         Fehler(QStringLiteral("Die Kursdaten konnten nicht zu den Schülern übertragen werden: %1")
                    .arg(op.Fehler()));
     GeheZu(id);

@@ -91,6 +91,10 @@ protected:
 private:
     db::Query *quelle() const;
     db::Connection *verbindung() const;
+    // The current course once pending edits are posted; 0 when nothing may run.
+    qint64 befehlBeginnen();
+    // The marked courses when more than one is marked, else the current one.
+    static QList<qint64> befehlsZiele(const QList<qint64> &markiert, qint64 aktuell);
     void spaltenAufbauen();
     void felderBerechnen(db::Dataset &ds);
     void listenLesen();
