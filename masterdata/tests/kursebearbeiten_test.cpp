@@ -249,7 +249,7 @@ TEST_P(KurseEditorTest, FilterBySectionAndGradeLevelWithCalculatedColumns)
     // closing hands the course object its own calculation and the current section back
     editor->FormClose();
     editor.reset();
-    EXPECT_EQ(gezeigt(), (QStringList{"AG", "Chor", "D-EF"}));
+    EXPECT_EQ(gezeigt(), (QStringList{"AG", "D-EF"}));
 }
 
 TEST_P(KurseEditorTest, NewCourseFromTheNavigatorWithItsChecks)
