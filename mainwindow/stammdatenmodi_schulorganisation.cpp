@@ -10,6 +10,7 @@
 #include <QVBoxLayout>
 #include <QWidget>
 
+#include "core/tableobjects/basisobjekt.h"
 #include "mainwindow/aktionstabelle.h"
 #include "mainwindow/modeswitcher.h"
 #include "mainwindow/stammdatenmodi.h"
