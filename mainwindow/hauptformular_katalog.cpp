@@ -30,6 +30,8 @@
 #include "mainwindow/ribbonseiten.h"
 #include "mainwindow/schuelerkartei.h"
 #include "mainwindow/schuelerliste.h"
+#include "mainwindow/stammdatenmodi.h"
+#include "masterdata/stammdateneditor.h"
 #include "signin/navigatorbuttons.h"
 #include "signin/printbuttons.h"
 #include "students/schueler.h"
@@ -225,7 +227,11 @@ private:
         wahl.objekt = ModeSwitcher() ? ModeSwitcher()->TessilObject() : nullptr;
         if (auto *nurSichtbar = m_fenster->findChild<QAction *>(QStringLiteral("Act_Katalog_NurSichtbar")))
             wahl.nurSichtbar = nurSichtbar->isChecked();
-        // The course editor re-sorts its own list once it registers its form.
+        // The course editor re-sorts its own list.
+        wahl.kurseSortieren = [](int art) {
+            if (TStammdatenEditor *e = StammdatenEditor(QStringLiteral("TFrm_Kurse")))
+                e->AktionAusfuehren(QStringLiteral("Sortieren:%1").arg(art));
+        };
         wahl.meldung = [](const QString &text) { ui::MessageDialog(text, ui::mtInformation, ui::mbOK); };
         try {
             Act_Katalog_SortingExecute(combo, combo, wahl);

@@ -58,6 +58,9 @@ public:
                      const QString &Kursart);
     void FilterAus();
     void EinlesenNeuErzwingen() { FAltFilterSJA_ID = 0; }
+    // The next SetzeFilter selects again even with the same arguments (a new sort order, rows
+    // changed by statements).
+    void FilterNeuAnwenden() { FKursFilterDef.gesetzt = false; }
     db::Query *LookupDatenquelle() const { return FLookupDatenquelle; }
     void setLookupDatenquelle(db::Query *query);
     void ResetCalcFields();

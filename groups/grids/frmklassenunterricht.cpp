@@ -13,11 +13,13 @@
 #include <QSpinBox>
 #include <QTableWidget>
 #include <QVBoxLayout>
+#include <QVariantMap>
 
 #include "core/db/connection.h"
 #include "groups/grids/auswahllisten.h"
 #include "groups/grids/gitterhilfen.h"
 #include "groups/gruppenaktion.h"
+#include "groups/gruppendialoge.h"
 #include "ui/modalhook.h"
 #include "ui/msgdialog.h"
 
@@ -160,8 +162,10 @@ TFrm_KlassenUnterrichtEingeben::TFrm_KlassenUnterrichtEingeben(TGruppenKontext k
         r.anzJgsJahr == 2 && (r.aktAbschnitt == 1 || (r.anzahlAbschnitte == 4 && r.aktAbschnitt <= 2));
     lblEpochenU->setVisible(epochen);
     cbxEpochenU->setVisible(epochen);
-    // The new-course dialog has not registered: "+" stays hidden.
-    btnKursNeu->hide();
+    // "+" only once the new-course dialog has registered.
+    btnKursNeu->setVisible(GruppenHooks().dialogRegistriert &&
+                           GruppenHooks().dialogRegistriert(QStringLiteral("TFrm_NeuerKurs")));
+    connect(btnKursNeu, &QPushButton::clicked, this, &TFrm_KlassenUnterrichtEingeben::KursNeu);
 
     if (k.con) {
         listen::Lehrer(lucbxLehrer, *k.con, true);
@@ -274,6 +278,33 @@ void TFrm_KlassenUnterrichtEingeben::FachGewaehlt()
     titelSetzen();
     for (int z = 0; z < m_daten.Zeilen().size(); ++z)
         zeileAnzeigen(z);
+}
+
+void TFrm_KlassenUnterrichtEingeben::KursNeu()
+{
+    const int fach = AktFach();
+    if (fach <= 0) {
+        ui::MessageDialog(QStringLiteral("Bitte wählen Sie erst ein Fach aus"), ui::mtError, ui::mbOK);
+        return;
+    }
+    const TGruppenKontext &k = m_daten.Kontext();
+    if (!k.con || !GruppenHooks().dialogAufrufen)
+        return;
+    const QVariant lehrer = lucbxLehrer->currentData();
+    const QVariantMap args{
+        {QStringLiteral("Schuljahresabschnitts_ID"), k.rahmen.aktAbschnittID},
+        {QStringLiteral("Jahrgang_IDs"), k.eigenschaften.Jahrgang_IDs.join(QLatin1Char(','))},
+        {QStringLiteral("Fach_ID"), fach},
+        {QStringLiteral("Lehrer"), lehrer.isValid() ? lehrer.toString() : QString()}};
+    if (!GruppenHooks().dialogAufrufen(QStringLiteral("TFrm_NeuerKurs"), args))
+        return;
+    // The new course is the newest of the subject in the term.
+    const QVariant neu = k.con->scalar(
+        QStringLiteral("select max(ID) from Kurse where Schuljahresabschnitts_ID=? and Fach_ID=?"),
+        {k.rahmen.aktAbschnittID, fach});
+    FachGewaehlt();
+    listen::Waehle(lucbxKurs, neu);
+    KursGewaehlt();
 }
 
 void TFrm_KlassenUnterrichtEingeben::KursGewaehlt()

@@ -58,6 +58,8 @@ public slots:
     void AnzeigeAktualisieren();
     void FachGewaehlt();
     void KursGewaehlt();
+    // "+": a new course of the chosen subject through the registered dialog, then chosen.
+    void KursNeu();
     void ZelleKlick(int zeile, int spalte);
     void TitelKlick(int spalte);
     bool Speichern();
