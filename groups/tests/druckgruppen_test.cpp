@@ -186,16 +186,13 @@ TEST_P(Druckgruppen, LeavingDataOnlyWhatIsGiven)
     EXPECT_TRUE(rs.rows[0].value(3).isNull());
     EXPECT_EQ(rs.rows[0].value(4).toInt(), jg.value("09"));
     EXPECT_EQ(wert(QStringLiteral("select Status from Schueler where ID=?"), {fremd}).toInt(), 2);
-    // A second run with every field given: its texts do not show on MariaDB yet (open).
-    if (mariadb())
-        GTEST_SKIP() << "second leaving-data run not yet confirmed on MariaDB";
-    angaben = {8, QDate(2024, 7, 1), QStringLiteral("Umzug"), QStringLiteral("HA9")};
+    angaben = {8, QDate(2024, 7, 1), QStringLiteral("Umzug"), QStringLiteral("HA")};
     e = groups::AusschulungSchreiben(aufruf({a}), angaben);
     ASSERT_TRUE(e.fehler.isEmpty()) << e.fehler.first().meldung.toStdString();
     EXPECT_EQ(wert(QStringLiteral("select Entlassgrund from Schueler where ID=?"), {a}).toString(),
               QStringLiteral("Umzug"));
     EXPECT_EQ(wert(QStringLiteral("select Entlassart from Schueler where ID=?"), {a}).toString(),
-              QStringLiteral("HA9"));
+              QStringLiteral("HA"));
 }
 
 // The warning condition on the real list: which warnings count by section, date option and print
