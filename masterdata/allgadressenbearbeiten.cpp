@@ -1,5 +1,6 @@
 #include "masterdata/allgadressenbearbeiten.h"
 
+#include <QAbstractItemView>
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
@@ -8,12 +9,14 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
 #include <QSet>
 #include <QSplitter>
+#include <QTimer>
 #include <QToolBar>
 #include <QVBoxLayout>
 
@@ -247,6 +250,75 @@ qint64 Tfrm_AllgAdressen_Bearbeiten::AktuelleAdresse() const
     return q->fieldByName(QStringLiteral("ID"))->value().toLongLong();
 }
 
+namespace {
+
+// While the district list is open it offers only the districts of the address's place; closed, it
+// holds them all again, so a stored district of another place still shows its name.
+class OrtsteilFilter : public QObject
+{
+public:
+    OrtsteilFilter(QComboBox *liste, db::Query *teile, std::function<QString()> ort)
+        : QObject(liste), m_liste(liste), m_teile(teile), m_ort(std::move(ort))
+    {
+        liste->installEventFilter(this);
+        liste->view()->window()->installEventFilter(this);
+    }
+
+    bool eventFilter(QObject *o, QEvent *e) override
+    {
+        if (o == m_liste && (e->type() == QEvent::MouseButtonPress || oeffnet(e)))
+            fuellen(true);
+        else if (o != m_liste && e->type() == QEvent::Hide)
+            // after the choice has been written: the list answers with the filtered entries first
+            QTimer::singleShot(0, this, [this] { fuellen(false); });
+        return false;
+    }
+
+private:
+    static bool oeffnet(QEvent *e)
+    {
+        if (e->type() != QEvent::KeyPress)
+            return false;
+        const auto *k = static_cast<QKeyEvent *>(e);
+        return k->key() == Qt::Key_F4 ||
+               ((k->key() == Qt::Key_Down || k->key() == Qt::Key_Up) && (k->modifiers() & Qt::AltModifier));
+    }
+
+    void fuellen(bool nurOrt)
+    {
+        if (!m_teile->isActive() || m_liste->view()->isVisible())
+            return;
+        const QString aktuell = m_liste->currentData().toString();
+        const QString ort = m_ort();
+        const int id = m_teile->fieldIndex(QStringLiteral("ID"));
+        const int bez = m_teile->fieldIndex(QStringLiteral("Bezeichnung"));
+        const int ortId = m_teile->fieldIndex(QStringLiteral("Ort_ID"));
+        const QSignalBlocker still(m_liste);
+        m_liste->clear();
+        m_liste->addItem(QString(), QString());
+        QString aktuellName = aktuell;
+        for (int r = 0; r < m_teile->recordCount(); ++r) {
+            const QString schluessel = m_teile->rowValue(r, id).toString();
+            if (schluessel == aktuell)
+                aktuellName = m_teile->rowValue(r, bez).toString();
+            if (!nurOrt || m_teile->rowValue(r, ortId).toString() == ort)
+                m_liste->addItem(m_teile->rowValue(r, bez).toString(), schluessel);
+        }
+        int i = m_liste->findData(aktuell);
+        if (i < 0 && !aktuell.isEmpty()) {
+            m_liste->addItem(aktuellName, aktuell);
+            i = m_liste->count() - 1;
+        }
+        m_liste->setCurrentIndex(i);
+    }
+
+    QComboBox *m_liste;
+    db::Query *m_teile;
+    std::function<QString()> m_ort;
+};
+
+} // namespace
+
 void Tfrm_AllgAdressen_Bearbeiten::felderAufbauen()
 {
     db::Connection *c = verbindung();
@@ -289,6 +361,19 @@ void Tfrm_AllgAdressen_Bearbeiten::felderAufbauen()
     ort->setObjectName(QStringLiteral("lcbOrt"));
     zeile("PLZ", plz);
     zeile("Ort", ort, 1);
+    m_ortsteile = std::make_unique<db::Query>(c);
+    m_ortsteile->setSql(
+        QStringLiteral("SELECT ID, Bezeichnung, Ort_ID FROM K_Ortsteil ORDER BY Bezeichnung"));
+    m_ortsteile->open();
+    auto *teil = felder->liste(QStringLiteral("AllgOrtsteil_ID"), m_ortsteile.get(), QStringLiteral("ID"),
+                               QStringLiteral("Bezeichnung"), p, QString(QLatin1String("")));
+    teil->setObjectName(QStringLiteral("lcbOrtsteil"));
+    new OrtsteilFilter(teil, m_ortsteile.get(), [this] {
+        db::Field *f = adressen() ? adressen()->findField(QStringLiteral("AllgAdrOrt_ID")) : nullptr;
+        return f ? f->asString() : QString();
+    });
+    zeile("Ortsteil", teil);
+    ++z;
     zeile("1. Telefon", felder->text(QStringLiteral("AllgAdrTelefon1"), p));
     zeile("2. Telefon", felder->text(QStringLiteral("AllgAdrTelefon2"), p), 1);
     zeile("Fax", felder->text(QStringLiteral("AllgAdrFax"), p));

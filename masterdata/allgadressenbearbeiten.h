@@ -95,6 +95,6 @@ private:
     qint64 m_apFuer = -1;
     QWidget *m_felderPanel = nullptr;
     db::DataSource *m_dsAdresse = nullptr;
-    std::unique_ptr<db::Query> m_ap, m_orte, m_arten;
+    std::unique_ptr<db::Query> m_ap, m_orte, m_arten, m_ortsteile;
     QMetaObject::Connection m_reset;
 };

@@ -4,7 +4,9 @@
 // address's key back and fills the keys on closing; the search dialog's result and the students
 // dialog's move; screenshots when TESSIL_UI_SCREENSHOTS names a folder.
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDir>
 #include <QGroupBox>
 #include <QItemSelectionModel>
@@ -12,6 +14,7 @@
 #include <QPushButton>
 #include <QTabBar>
 #include <QTableWidget>
+#include <QTest>
 
 #include "core/db/field.h"
 #include "core/db/query.h"
@@ -153,6 +156,42 @@ TEST_F(AdressenFensterTest, ContactsFollowFilterAndDelete)
     EXPECT_EQ(anzahl(QStringLiteral("SELECT COUNT(*) FROM K_AllgAdresse WHERE GU_ID IS NULL")), 0);
     EXPECT_EQ(anzahl(QStringLiteral("SELECT COUNT(*) FROM AllgAdrAnsprechpartner WHERE GU_ID IS NULL")), 0);
     EXPECT_TRUE(objekt->Zusatzbedingung.isEmpty());
+}
+
+// While open, the district list offers the districts of the address's place (and the stored one);
+// the one chosen is written, and the closed list holds every district again.
+TEST_F(AdressenFensterTest, DistrictListFollowsThePlace)
+{
+    ASSERT_TRUE(conn.execute(QStringLiteral("INSERT INTO K_Ortsteil (ID, Bezeichnung, Ort_ID) VALUES (1, "
+                                            "'Innenstadt', 1), (2, 'Hafen', 1), (3, 'Altstadt', 2)")));
+    ASSERT_TRUE(conn.execute(QStringLiteral("UPDATE K_AllgAdresse SET AllgOrtsteil_ID = 3 WHERE ID = 1")));
+    editor->setAdresse_ID(1);
+    editor->FormShow();
+    editor->show();
+    QApplication::processEvents();
+    auto *teil = editor->findChild<QComboBox *>(QStringLiteral("lcbOrtsteil"));
+    ASSERT_TRUE(teil);
+    const auto texte = [teil] {
+        QStringList l;
+        for (int i = 0; i < teil->count(); ++i)
+            l << teil->itemText(i);
+        return l;
+    };
+    EXPECT_EQ(teil->currentText(), QStringLiteral("Altstadt"))
+        << "a district of another place keeps its name";
+    EXPECT_EQ(texte(), (QStringList{"", "Altstadt", "Hafen", "Innenstadt"}));
+
+    QTest::mouseClick(teil, Qt::LeftButton);
+    EXPECT_EQ(texte(), (QStringList{"", "Hafen", "Innenstadt", "Altstadt"}));
+    EXPECT_EQ(teil->currentText(), QStringLiteral("Altstadt"));
+    const int hafen = teil->findText(QStringLiteral("Hafen"));
+    teil->setCurrentIndex(hafen);
+    emit teil->activated(hafen);
+    teil->hidePopup();
+    QApplication::processEvents();
+    EXPECT_EQ(texte(), (QStringList{"", "Altstadt", "Hafen", "Innenstadt"}));
+    EXPECT_EQ(teil->currentText(), QStringLiteral("Hafen"));
+    EXPECT_EQ(query->fieldByName(QStringLiteral("AllgOrtsteil_ID"))->asString(), QStringLiteral("2"));
 }
 
 TEST_F(AdressenFensterTest, NewEntryHandsItsKeyBackWithAContact)
