@@ -15,6 +15,7 @@
 #include "core/db/connection.h"
 #include "server/demo/kartenseitendemo.h"
 #include "server/demo/leereschule.h"
+#include "server/demo/wiedervorlagedemo.h"
 #include "server/demoschool.h"
 #include "server/ovrakserver.h"
 #include "server/password.h"
@@ -111,12 +112,14 @@ bool createDemo(ServerConfig &config, const QString &schema, const DemoOptions &
     entry.schulNr = empty ? 0 : demoSchulNr(options);
     QList<DemoAccount> accounts;
     if (empty)
-        accounts << DemoAccount{QStringLiteral("Admin"), QStringLiteral("Administrator"), randomSecret(), true};
+        accounts << DemoAccount{QStringLiteral("Admin"), QStringLiteral("Administrator"), randomSecret(),
+                                true};
     else
         accounts = demoAccounts();
     db::Connection c;
     if (!databases.open(entry, c, &error) ||
-        !(empty ? demo::writeEmptySchool(c, accounts[0].login, accounts[0].displayName, accounts[0].password, &error)
+        !(empty ? demo::writeEmptySchool(c, accounts[0].login, accounts[0].displayName, accounts[0].password,
+                                         &error)
                 : writeDemoSchool(c, options, accounts, &error))) {
         complain(error);
         c.close();
@@ -124,6 +127,8 @@ bool createDemo(ServerConfig &config, const QString &schema, const DemoOptions &
         registry.remove(entry.name);
         return false;
     }
+    if (!empty && !demo::writeDemoResubmissions(c, config.dataFolder, entry.name, accounts[0].login, &error))
+        complain(error);
     c.close();
     if (!registry.add(entry, &error)) {
         complain(error);

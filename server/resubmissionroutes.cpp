@@ -4,6 +4,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QRandomGenerator>
 #include <QSaveFile>
 #include <climits>
@@ -31,7 +32,7 @@ constexpr int kRightTeacherData = 23;
 class ResubmissionStore
 {
 public:
-    explicit ResubmissionStore(const QString &folder) : m_folder(folder) {}
+    explicit ResubmissionStore(const QString &dataFolder) : m_dataFolder(dataFolder) {}
 
     // Runs `change` on the schema's entries under the lock and writes them back when it returns true.
     template <class F> bool update(const QString &schema, F &&change, QString *error = nullptr)
@@ -50,10 +51,7 @@ public:
     }
 
 private:
-    QString file(const QString &schema) const
-    {
-        return m_folder + QLatin1Char('/') + schema.toLower() + ".json";
-    }
+    QString file(const QString &schema) const { return resubmissionFile(m_dataFolder, schema); }
 
     Json load(const QString &schema) const
     {
@@ -66,7 +64,7 @@ private:
 
     bool save(const QString &schema, const Json &entries, QString *error) const
     {
-        makePrivateFolder(m_folder);
+        makePrivateFolder(QFileInfo(file(schema)).absolutePath());
         QSaveFile f(file(schema));
         const QByteArray bytes = QByteArray::fromStdString(entries.dump(1));
         if (f.open(QIODevice::WriteOnly) && makeOwnerOnly(f) && f.write(bytes) == bytes.size() && f.commit())
@@ -76,7 +74,7 @@ private:
         return false;
     }
 
-    QString m_folder;
+    QString m_dataFolder;
     std::mutex m_mutex;
 };
 
@@ -179,10 +177,14 @@ bool pathTeacher(RouteContext &context, const httplib::Request &req, httplib::Re
 
 } // namespace
 
+QString resubmissionFile(const QString &dataFolder, const QString &schema)
+{
+    return dataFolder + QStringLiteral("/wiedervorlage/") + schema.toLower() + QStringLiteral(".json");
+}
+
 void registerResubmissionRoutes(httplib::Server &server, RouteContext &context)
 {
-    auto store =
-        std::make_shared<ResubmissionStore>(context.config.dataFolder + QStringLiteral("/wiedervorlage"));
+    auto store = std::make_shared<ResubmissionStore>(context.config.dataFolder);
 
     server.Get(R"(/db/([^/]+)/wiedervorlage/liste)", [&context, store](const httplib::Request &req,
                                                                        httplib::Response &res) {

@@ -132,6 +132,8 @@ void registerEmailRoutes(httplib::Server &server, RouteContext &context);
 void registerUserRoutes(httplib::Server &server, RouteContext &context);
 void registerCatalogueRoutes(httplib::Server &server, RouteContext &context);
 void registerResubmissionRoutes(httplib::Server &server, RouteContext &context);
+// The file in which a schema's resubmissions are kept.
+QString resubmissionFile(const QString &dataFolder, const QString &schema);
 void registerRootImportRoutes(httplib::Server &server, RouteContext &context);
 
 } // namespace ovrak
