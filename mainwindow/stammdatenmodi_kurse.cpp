@@ -3,6 +3,7 @@
 // teaching, group processing).
 
 #include <QDialog>
+#include <QSharedPointer>
 #include <QVBoxLayout>
 #include <QVariantMap>
 
@@ -56,7 +57,11 @@ namespace {
         dlg.setFach_ID(a.value(QStringLiteral("Fach_ID")).toLongLong());
         dlg.setLehrer(a.value(QStringLiteral("Lehrer")).toString());
         dlg.setSchuljahresabschnitts_ID(a.value(QStringLiteral("Schuljahresabschnitts_ID")).toLongLong());
-        return ui::execModal(&dlg) == QDialog::Accepted && dlg.NeuerKurs_ID() > 0;
+        if (ui::execModal(&dlg) != QDialog::Accepted || dlg.NeuerKurs_ID() <= 0)
+            return false;
+        if (const auto ergebnis = a.value(QStringLiteral("Ergebnis")).value<QSharedPointer<QVariantMap>>())
+            ergebnis->insert(QStringLiteral("Kurs_ID"), dlg.NeuerKurs_ID());
+        return true;
     });
     return true;
 }();

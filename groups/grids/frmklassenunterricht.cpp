@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSharedPointer>
 #include <QSpinBox>
 #include <QTableWidget>
 #include <QVBoxLayout>
@@ -291,17 +292,17 @@ void TFrm_KlassenUnterrichtEingeben::KursNeu()
     if (!k.con || !GruppenHooks().dialogAufrufen)
         return;
     const QVariant lehrer = lucbxLehrer->currentData();
+    // The dialog hands the new course's key back through the shared map.
+    auto ergebnis = QSharedPointer<QVariantMap>::create();
     const QVariantMap args{
         {QStringLiteral("Schuljahresabschnitts_ID"), k.rahmen.aktAbschnittID},
         {QStringLiteral("Jahrgang_IDs"), k.eigenschaften.Jahrgang_IDs.join(QLatin1Char(','))},
         {QStringLiteral("Fach_ID"), fach},
-        {QStringLiteral("Lehrer"), lehrer.isValid() ? lehrer.toString() : QString()}};
+        {QStringLiteral("Lehrer"), lehrer.isValid() ? lehrer.toString() : QString()},
+        {QStringLiteral("Ergebnis"), QVariant::fromValue(ergebnis)}};
     if (!GruppenHooks().dialogAufrufen(QStringLiteral("TFrm_NeuerKurs"), args))
         return;
-    // The new course is the newest of the subject in the term.
-    const QVariant neu = k.con->scalar(
-        QStringLiteral("select max(ID) from Kurse where Schuljahresabschnitts_ID=? and Fach_ID=?"),
-        {k.rahmen.aktAbschnittID, fach});
+    const QVariant neu = ergebnis->value(QStringLiteral("Kurs_ID"));
     FachGewaehlt();
     listen::Waehle(lucbxKurs, neu);
     KursGewaehlt();

@@ -1,4 +1,6 @@
 #include <QComboBox>
+#include <QPushButton>
+#include <QSharedPointer>
 #include <QSpinBox>
 #include <QTableWidget>
 
@@ -8,6 +10,7 @@
 #include "groups/grids/auswahllisten.h"
 #include "groups/grids/frmklassenunterricht.h"
 #include "groups/grids/klassenunterricht.h"
+#include "groups/gruppendialoge.h"
 #include "groups/tests/gridtestsupport.h"
 #include "groups/tests/gruppenschule.h"
 #include "groups/tests/gruppentrigger.h"
@@ -174,6 +177,45 @@ TEST_P(KlassenUnterrichtTest, WindowCellsAndTitle)
                                        QStringLiteral("Fertig")}));
     EXPECT_EQ(zeilenVon(abschnitt[a][t232], mathe), 1);
     EXPECT_EQ(zeilenVon(abschnitt[b][t232], mathe), 1);
+}
+
+// "+" shows once the new-course dialog is registered; the course the dialog made is chosen, even when
+// another course of the subject was made after it.
+TEST_P(KlassenUnterrichtTest, NewCourseThroughTheDialog)
+{
+    const int a = schueler(QStringLiteral("A"), t232);
+    const auto vorher = groups::GruppenHooks();
+    int neu = 0;
+    groups::GruppenHooks().dialogRegistriert = [](const QString &name) {
+        return name == QLatin1String("TFrm_NeuerKurs");
+    };
+    groups::GruppenHooks().dialogAufrufen = [&](const QString &name, const QVariantMap &args) {
+        EXPECT_EQ(name, QStringLiteral("TFrm_NeuerKurs"));
+        EXPECT_EQ(args.value(QStringLiteral("Fach_ID")).toInt(), mathe);
+        const QVariant sja = args.value(QStringLiteral("Schuljahresabschnitts_ID"));
+        EXPECT_TRUE(
+            conn().execute(QStringLiteral("insert into Kurse (Schuljahresabschnitts_ID, KurzBez, Fach_ID) "
+                                          "values (?, 'M-neu', ?)"),
+                           {sja, mathe}));
+        neu = conn().scalar(QStringLiteral("select ID from Kurse where KurzBez='M-neu'")).toInt();
+        EXPECT_TRUE(
+            conn().execute(QStringLiteral("insert into Kurse (Schuljahresabschnitts_ID, KurzBez, Fach_ID) "
+                                          "values (?, 'M-fremd', ?)"),
+                           {sja, mathe}));
+        args.value(QStringLiteral("Ergebnis"))
+            .value<QSharedPointer<QVariantMap>>()
+            ->insert(QStringLiteral("Kurs_ID"), neu);
+        return true;
+    };
+    {
+        groups::TFrm_KlassenUnterrichtEingeben dlg(gridtest::Kontext(conn(), {a}, {a}, t232, sfGY), 0, false);
+        EXPECT_FALSE(dlg.btnKursNeu->isHidden());
+        ASSERT_TRUE(groups::listen::Waehle(dlg.lucbxFach, mathe));
+        dlg.btnKursNeu->click();
+        EXPECT_GT(neu, 0);
+        EXPECT_EQ(dlg.lucbxKurs->currentData().toInt(), neu);
+    }
+    groups::GruppenHooks() = vorher;
 }
 
 INSTANTIATE_TEST_SUITE_P(Datenbanken, KlassenUnterrichtTest,
