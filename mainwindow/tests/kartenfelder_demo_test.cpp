@@ -48,9 +48,14 @@ class KartenfelderDemo : public ::testing::Test
 protected:
     void SetUp() override
     {
-        // The program's address search and address editor step aside for the test's own.
+        // The program's class chooser, address search, address line and address editor step aside
+        // for the test's own.
         suchenVorher = mainwindow::StartDialogHolen(QString::fromLatin1(mainwindow::DlgAdresseSuchen));
         mainwindow::StartDialogEntfernen(QString::fromLatin1(mainwindow::DlgAdresseSuchen));
+        klassenVorher = mainwindow::StartDialogHolen(QString::fromLatin1(mainwindow::DlgKlassenAuswahl));
+        mainwindow::StartDialogEntfernen(QString::fromLatin1(mainwindow::DlgKlassenAuswahl));
+        zeileVorher = mainwindow::StartDialogHolen(QString::fromLatin1(mainwindow::DlgWeitereAdressAngabe));
+        mainwindow::StartDialogEntfernen(QString::fromLatin1(mainwindow::DlgWeitereAdressAngabe));
         editorVorher = KatalogHooks().allgAdressenBearbeiten;
         KatalogHooks().allgAdressenBearbeiten = nullptr;
         QString error;
@@ -104,6 +109,12 @@ protected:
         if (suchenVorher)
             mainwindow::StartDialogRegistrieren(QString::fromLatin1(mainwindow::DlgAdresseSuchen),
                                                 suchenVorher);
+        if (klassenVorher)
+            mainwindow::StartDialogRegistrieren(QString::fromLatin1(mainwindow::DlgKlassenAuswahl),
+                                                klassenVorher);
+        if (zeileVorher)
+            mainwindow::StartDialogRegistrieren(QString::fromLatin1(mainwindow::DlgWeitereAdressAngabe),
+                                                zeileVorher);
         KatalogHooks().allgAdressenBearbeiten = editorVorher;
         fenster.reset();
         // The next test's sign-in makes its own provider on its own school.
@@ -173,7 +184,7 @@ protected:
     std::unique_ptr<Tfrm_Hauptformular> fenster;
     QTabWidget *kartei = nullptr;
     QStringList meldungen;
-    mainwindow::TStartDialog suchenVorher;
+    mainwindow::TStartDialog suchenVorher, klassenVorher, zeileVorher;
     decltype(TKatalogHooks::allgAdressenBearbeiten) editorVorher;
     QVariant antwort = int(ui::mrOk);
 };
