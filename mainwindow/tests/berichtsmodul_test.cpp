@@ -68,10 +68,12 @@ TEST(Berichtsmodul, ReportMenuAndQuickAccessPrintAfterTheDemoSignIn)
         FAIL() << error.toStdString();
     }
     bool kopiert = false;
-    EXPECT_EQ(ovrak::demo::copyReportTemplates(QStringLiteral(TESSIL_SOURCE_DIR "/reports/templates"),
-                                               demo.root.filePath(QStringLiteral("group")), &kopiert)
-                  .size(),
-              6);
+    // each shipped template into the standard folder and its quick access
+    const QString vorlagen = QStringLiteral(TESSIL_SOURCE_DIR "/reports/templates");
+    EXPECT_EQ(
+        ovrak::demo::copyReportTemplates(vorlagen, demo.root.filePath(QStringLiteral("group")), &kopiert)
+            .size(),
+        2 * QDir(vorlagen).entryList({QStringLiteral("*.rtm")}, QDir::Files).size());
     ASSERT_TRUE(kopiert);
 
     QStringList messages, dialoge;

@@ -586,13 +586,14 @@ TEST_P(KartenSeitenTest, RemarkKindFilterAndContactPersons)
     adressen->AnsprechpartnerZuklappen();
     EXPECT_EQ(dm->qryAlleAnsprechpArtner->recordCount(), 3);
     EXPECT_EQ(anzahl(QStringLiteral("SELECT Ansprechpartner_ID FROM Schueler_AllgAdr WHERE ID=1")), 3);
-    // "i" without contact of the address-less row; the buttons wait for the contact window
+    // "i" without contact of the address-less row; the buttons show once the contact window is there
     ASSERT_TRUE(a->locate(QStringLiteral("ID"), 2));
     gefragt.clear();
     adressen->AnsprechpartnerInfo();
     EXPECT_EQ(gefragt, QStringList{QStringLiteral("Kein Ansprechpartner eingetragen")});
     adressen->Zeigen();
-    EXPECT_TRUE(adressen->btnAnsprechpartnerHinzu->isHidden());
+    EXPECT_EQ(adressen->btnAnsprechpartnerHinzu->isHidden(),
+              !mainwindow::StartDialogRegistriert(QString::fromLatin1(mainwindow::DlgAnsprechpartner)));
     // down moves the first row of the descending list below the second
     ASSERT_TRUE(a->locate(QStringLiteral("ID"), 1));
     adressen->btnAllgAdrRunter->click();

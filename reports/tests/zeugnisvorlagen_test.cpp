@@ -63,8 +63,8 @@ class ZeugnisVorlagenJeForm : public ::testing::TestWithParam<int>
 {
 };
 
-// One page per student, with the student's name and every block heading on a line of its own, in
-// the block order.
+// One certificate per student, with the student's name and every block heading on a line of its own,
+// in the block order.
 TEST_P(ZeugnisVorlagenJeForm, DruckenDieBloeckeJeSchueler)
 {
     const VorlagenFall &fall = VorlagenFaelle[GetParam()];
@@ -118,16 +118,29 @@ TEST_P(ZeugnisVorlagenJeForm, DruckenDieBloeckeJeSchueler)
     QStringList seiten = QString::fromUtf8(text.readAllStandardOutput()).split(QLatin1Char('\f'));
     if (!seiten.isEmpty() && seiten.last().trimmed().isEmpty())
         seiten.removeLast();
-    ASSERT_EQ(seiten.size(), 3);
-    // every student on a page of its own (the run orders by class)
+    // A certificate starts on the page that names its student; a long one runs on.
+    QStringList zeugnisse;
+    for (const QString &seite : std::as_const(seiten)) {
+        const bool neu =
+            std::any_of(schueler.rows.cbegin(), schueler.rows.cend(), [&seite](const QVariantList &r) {
+                return seite.simplified().contains(
+                    QStringLiteral("für %1 %2").arg(r[1].toString(), r[2].toString()));
+            });
+        if (neu || zeugnisse.isEmpty())
+            zeugnisse << seite;
+        else
+            zeugnisse.last() += QLatin1Char('\n') + seite;
+    }
+    ASSERT_EQ(zeugnisse.size(), 3);
+    // every student on a certificate of its own (the run orders by class)
     for (const QVariantList &r : schueler.rows) {
         const QString fuer = QStringLiteral("für %1 %2").arg(r[1].toString(), r[2].toString());
-        EXPECT_EQ(std::count_if(seiten.begin(), seiten.end(),
+        EXPECT_EQ(std::count_if(zeugnisse.begin(), zeugnisse.end(),
                                 [&fuer](const QString &s) { return s.simplified().contains(fuer); }),
                   1)
             << qPrintable(fuer);
     }
-    for (const QString &seite : std::as_const(seiten)) {
+    for (const QString &seite : std::as_const(zeugnisse)) {
         const QStringList zeilen = seite.split(QLatin1Char('\n'));
         int zeile = 0;
         for (const char *u : fall.ueberschriften) {

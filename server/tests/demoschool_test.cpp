@@ -102,12 +102,6 @@ const char *const kMustBeEmpty[] = {
     "T.TelefonArt_ID)",
     "SELECT COUNT(*) FROM Schueler S WHERE NOT EXISTS (SELECT 1 FROM K_Religion R WHERE R.ID = S.Religion_ID "
     "AND R.StatistikKrz IS NOT NULL)",
-    // (the classes of a term after the current one get their teachers with the term change)
-    "SELECT COUNT(*) FROM Klassen K JOIN Schuljahresabschnitte S ON S.ID = K.Schuljahresabschnitts_ID JOIN "
-    "EigeneSchule E ON 1 = 1 JOIN Schuljahresabschnitte C ON C.ID = E.Schuljahresabschnitts_ID WHERE S.Jahr "
-    "* 10 "
-    "+ S.Abschnitt <= C.Jahr * 10 + C.Abschnitt AND NOT EXISTS (SELECT 1 FROM KlassenLehrer KL WHERE "
-    "KL.Klassen_ID = K.ID)",
     "SELECT COUNT(*) FROM Schueler S WHERE NOT EXISTS (SELECT 1 FROM K_Ort O WHERE O.ID = S.Ort_ID)",
     "SELECT COUNT(*) FROM Schueler S WHERE S.Fachklasse_ID IS NOT NULL AND NOT EXISTS (SELECT 1 FROM "
     "EigeneSchule_Fachklassen F WHERE F.ID = S.Fachklasse_ID)",
@@ -202,6 +196,15 @@ const char *const kMustHaveRows[] = {
     "SELECT COUNT(*) FROM Schueler WHERE Geloescht = '+' AND Geburtsort IS NULL",
 };
 
+// Classes up to the current term without class teacher: one, on purpose, for the certificate data
+// (the classes of a term after the current one get their teachers with the term change).
+const char *const kKlassenOhneKlassenlehrer =
+    "SELECT COUNT(*) FROM Klassen K JOIN Schuljahresabschnitte S ON S.ID = K.Schuljahresabschnitts_ID JOIN "
+    "EigeneSchule E ON 1 = 1 JOIN Schuljahresabschnitte C ON C.ID = E.Schuljahresabschnitts_ID WHERE S.Jahr "
+    "* 10 "
+    "+ S.Abschnitt <= C.Jahr * 10 + C.Abschnitt AND NOT EXISTS (SELECT 1 FROM KlassenLehrer KL WHERE "
+    "KL.Klassen_ID = K.ID)";
+
 // The checks that hold for every school form, on any database.
 void expectConsistent(db::Connection &c, SchoolForm form)
 {
@@ -214,7 +217,9 @@ void expectConsistent(db::Connection &c, SchoolForm form)
     EXPECT_EQ(count(c, "SELECT COUNT(*) FROM EigeneSchule_Jahrgaenge"), int(p.levels.size())) << name;
     EXPECT_EQ(count(c, "SELECT COUNT(*) FROM Schueler WHERE Status = 2"), 150) << name;
     EXPECT_GT(count(c, "SELECT COUNT(*) FROM Schueler WHERE Status = 8"), 0) << name;
-    EXPECT_EQ(count(c, "SELECT COUNT(*) FROM Schulleitung"), 2) << name;
+    // head and deputy, and an expired head row the certificate data must skip
+    EXPECT_EQ(count(c, "SELECT COUNT(*) FROM Schulleitung"), 3) << name;
+    EXPECT_EQ(count(c, kKlassenOhneKlassenlehrer), 1) << name;
     EXPECT_EQ(count(c, "SELECT COUNT(*) FROM Schuljahresabschnitte WHERE VorigerAbschnitt_ID IS NULL"), 1);
     EXPECT_EQ(count(c, "SELECT COUNT(*) FROM Schuljahresabschnitte WHERE FolgeAbschnitt_ID IS NULL"), 1);
     // Only the vocational college has one: the target record of a duplicate that cannot be matched.
