@@ -17,20 +17,6 @@ namespace reports {
 
 namespace {
 
-bool istZahlTyp(db::FieldType t)
-{
-    switch (t) {
-    case db::FieldType::SmallInt:
-    case db::FieldType::Integer:
-    case db::FieldType::LargeInt:
-    case db::FieldType::AutoInc:
-    case db::FieldType::Float:
-        return true;
-    default:
-        return false;
-    }
-}
-
 bool ganzzahl(const QVariant &v, qint64 &out)
 {
     if (db::isNullValue(v))
@@ -225,7 +211,7 @@ Nachschlagen::Index *Nachschlagen::index(db::Dataset *d, const QString &keyField
             return nullptr;
         ix->keys.append(f->index());
     }
-    ix->numeric = ix->keys.size() == 1 && istZahlTyp(d->field(ix->keys.first())->dataType());
+    ix->numeric = ix->keys.size() == 1 && db::isNumericType(d->field(ix->keys.first())->dataType());
     ix->ints.clear();
     ix->texts.clear();
     ix->results.clear(); // the field list may be new

@@ -3,6 +3,7 @@
 #include <QDateTime>
 
 #include "core/db/dataset.h"
+#include "core/db/field.h"
 #include "core/db/query.h"
 #include "core/db/sqlutils.h"
 
@@ -27,20 +28,6 @@ std::unique_ptr<db::Query> NewForwardOnlyQuery(db::Connection *connection)
 }
 
 namespace {
-
-bool isNumberType(db::FieldType t)
-{
-    switch (t) {
-    case db::FieldType::SmallInt:
-    case db::FieldType::Integer:
-    case db::FieldType::LargeInt:
-    case db::FieldType::AutoInc:
-    case db::FieldType::Float:
-        return true;
-    default:
-        return false;
-    }
-}
 
 bool ensureOpen(db::Dataset *ds)
 {
@@ -82,7 +69,7 @@ void GetLookupResult(db::Dataset *dataset, const QString &calcField, const QStri
     const QString keyText = key->asString();
     if (keyText.isEmpty())
         return;
-    if (isNumberType(key->dataType())) {
+    if (db::isNumericType(key->dataType())) {
         bool ok = false;
         const qint64 k = keyText.toLongLong(&ok);
         if (!ok)
