@@ -1887,9 +1887,9 @@ private:
                         {"ID", "Gruppe_ID", "Person_ID", "PersonNr", "PersonArt", "PersonName",
                          "PersonVorname", "PersonEmail", "Sortierung"});
         gruppe({1, u8("Schulpflegschaft"), u8("Vorsitz und Stellvertretung der Klassenpflegschaften"),
-                QStringLiteral("schulpflegschaft@%1").arg(u8(m_p.domain)), "E", "+", 1, "-"});
-        gruppe({2, u8("Förderverein"), u8("Vorstand"), QVariant(), "E", "+", 2, "-"});
-        gruppe({3, u8("Fachkonferenz Mathematik"), QVariant(), QVariant(), "L", "+", 3, "-"});
+                QStringLiteral("schulpflegschaft@%1").arg(u8(m_p.domain)), "Sonstige", "+", 1, "-"});
+        gruppe({2, u8("Förderverein"), u8("Vorstand"), QVariant(), "Sonstige", "+", 2, "-"});
+        gruppe({3, u8("Fachkonferenz Mathematik"), QVariant(), QVariant(), "Fachkonferenz", "+", 3, "-"});
         int pid = 0;
         for (int i = 0; i < std::min(6, int(m_students.size())); ++i) {
             const Student &s = m_students[i * std::max(1, int(m_students.size()) / 6)];
