@@ -71,22 +71,22 @@ private:
             const char *group, *text;
         };
         static const P list[] = {
-            {"ALLG", "&Vorname& hat im vergangenen Halbjahr gute Fortschritte gemacht."},
-            {"ALLG", "&Vorname& ist in der Klassengemeinschaft gut angenommen."},
-            {"AUE", "&Vorname& hat sich in der Schülervertretung engagiert."},
-            {"AUE", "&Vorname& hat erfolgreich an der Arbeitsgemeinschaft Schulgarten teilgenommen."},
-            {"AUE", "&Vorname& war als Streitschlichter/in tätig."},
-            {"ZB", "&Vorname& hat am Unterricht im Fach Religionslehre nicht teilgenommen."},
+            {"ALLG", "$Vorname$ hat im vergangenen Halbjahr gute Fortschritte gemacht."},
+            {"ALLG", "$Vorname$ ist in der Klassengemeinschaft gut angenommen."},
+            {"AUE", "$Vorname$ hat sich in der Schülervertretung engagiert."},
+            {"AUE", "$Vorname$ hat erfolgreich an der Arbeitsgemeinschaft Schulgarten teilgenommen."},
+            {"AUE", "$Vorname$ war als Streitschlichter/in tätig."},
+            {"ZB", "$Vorname$ hat am Unterricht im Fach Religionslehre nicht teilgenommen."},
             {"ZB", "Die Versetzung ist gefährdet."},
             {"VERM", "Elterngespräch geführt."},
             {"VERM", "Schriftliche Mitteilung an die Erziehungsberechtigten versandt."},
-            {"FÖRD", "&Vorname& nimmt an der Förderung in Lesen und Rechtschreiben teil."},
+            {"FÖRD", "$Vorname$ nimmt an der Förderung in Lesen und Rechtschreiben teil."},
             {"FÖRD", "Zusätzliche Übungszeit in Mathematik wird empfohlen."},
-            {"VERS", "&Vorname& wird in die nächste Klasse versetzt."},
-            {"FSP", "&Vorname& wird im Förderschwerpunkt Lernen unterrichtet."},
-            {"ÜG45", "Für &Vorname& wird der Besuch eines Gymnasiums empfohlen."},
-            {"ÜG45", "Für &Vorname& wird der Besuch einer Realschule empfohlen."},
-            {"ÜG45", "Für &Vorname& wird der Besuch einer Gesamtschule empfohlen."},
+            {"VERS", "$Vorname$ wird in die nächste Klasse versetzt."},
+            {"FSP", "$Vorname$ wird im Förderschwerpunkt Lernen unterrichtet."},
+            {"ÜG45", "Für $Vorname$ wird der Besuch eines Gymnasiums empfohlen."},
+            {"ÜG45", "Für $Vorname$ wird der Besuch einer Realschule empfohlen."},
+            {"ÜG45", "Für $Vorname$ wird der Besuch einer Gesamtschule empfohlen."},
         };
         QHash<QString, int> counter;
         for (const P &p : list) {
@@ -96,7 +96,7 @@ private:
             phrase(QStringLiteral("#%1-%2").arg(group).arg(++counter[group], 2, 10, QLatin1Char('0')),
                    p.group, fdU8(p.text));
         }
-        phrase(QStringLiteral("GUT"), "ALLG", fdU8("&Vorname& hat gut mitgearbeitet.")); // typed by hand
+        phrase(QStringLiteral("GUT"), "ALLG", fdU8("$Vorname$ hat gut mitgearbeitet.")); // typed by hand
         // Working and social behaviour: one prefix past 99 generated codes.
         static const char *const asv[] = {
             "arbeitet konzentriert",   "arbeitet selbstständig", "hilft anderen",  "hält Regeln ein",
@@ -109,10 +109,10 @@ private:
                     if (n >= 105)
                         break;
                     const QString text = round == 0
-                                             ? QStringLiteral("&Vorname& %1 %2.")
+                                             ? QStringLiteral("$Vorname$ %1 %2.")
                                                    .arg(fdU8(a).section(' ', 0, 0),
                                                         fdU8(h) + QLatin1Char(' ') + fdU8(a).section(' ', 1))
-                                             : QStringLiteral("&Vorname& %1 %2 (Stufe %3).")
+                                             : QStringLiteral("$Vorname$ %1 %2 (Stufe %3).")
                                                    .arg(fdU8(a).section(' ', 0, 0),
                                                         fdU8(h) + QLatin1Char(' ') + fdU8(a).section(' ', 1))
                                                    .arg(round + 1);
@@ -130,9 +130,9 @@ private:
                                  "ASDJahrgang IS NOT NULL ORDER BY Sortierung")))
             if (!grades.contains(g[0].toString()) && grades.size() < 2)
                 grades << g[0].toString();
-        static const char *const texts[] = {"&Vorname& zeigt im Fach %1 sehr sichere Kenntnisse.",
-                                            "&Vorname& arbeitet im Fach %1 meist selbstständig.",
-                                            "&Vorname& braucht im Fach %1 noch Unterstützung."};
+        static const char *const texts[] = {"$Vorname$ zeigt im Fach %1 sehr sichere Kenntnisse.",
+                                            "$Vorname$ arbeitet im Fach %1 meist selbstständig.",
+                                            "$Vorname$ braucht im Fach %1 noch Unterstützung."};
         for (const QVariantList &s : subjects) {
             const QString subject = s[0].toString();
             int n = 0;
