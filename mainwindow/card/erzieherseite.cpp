@@ -407,7 +407,7 @@ bool TErzieherSeite::eventFilter(QObject *objekt, QEvent *event)
             const qint64 id = DM1 && DM1->qrySchueler->isActive() && !DM1->qrySchueler->isEmpty()
                                   ? DM1->qrySchueler->fieldByName(QStringLiteral("ID"))->asLargeInt()
                                   : 0;
-            MailDoppelklick(e->text().trimmed(), id, QStringLiteral("ErzMail_"));
+            MailDoppelklick(e->text().trimmed(), id, QStringLiteral("ErzieherMail_"));
         }
     }
     return TKarteiSeitenInhalt::eventFilter(objekt, event);

@@ -367,7 +367,7 @@ TEST_P(PersonaldatenSeiten, GuardianPersonIntoAPersonGroup)
     EXPECT_EQ(rs.rows[0][6].toString(), QStringLiteral("Münster"));
     // the mail double-click does nothing until the mail module registers its window
     EXPECT_FALSE(
-        TErzieherSeite::MailDoppelklick(QStringLiteral("eva@example.de"), 1, QStringLiteral("ErzMail_")));
+        TErzieherSeite::MailDoppelklick(QStringLiteral("eva@example.de"), 1, QStringLiteral("ErzieherMail_")));
 }
 
 TEST_P(PersonaldatenSeiten, GuardianUpAndDownButtonsMoveTheRow)
