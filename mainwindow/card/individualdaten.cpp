@@ -14,6 +14,8 @@
 #include <QScreen>
 #include <QVBoxLayout>
 
+#include <tuple>
+
 #include "core/datamodule/dm1.h"
 #include "core/db/datasource.h"
 #include "core/db/field.h"
@@ -201,6 +203,14 @@ void TAdressInhalt::felderAufbauen()
     form->addRow(QStringLiteral("Ortsteil:"), mitKnopf(lcbxOrtsteil, btnOrtsteilHinzu, m_form));
     form->addRow(QStringLiteral("Straße:"), cbxStatkueStrasse);
     form->addRow(QStringLiteral("Haus-Nr.:"), hausNr);
+    // the contact fields whose double-click mails or dials (see karteidoppelklicks)
+    for (const auto &[feld, name, caption] :
+         {std::tuple{"Telefon", "edTelefon", "Telefon:"}, std::tuple{"Fax", "edFax", "Mobil-Nr.:"},
+          std::tuple{"EMail", "edEMail", "E-Mail:"}, std::tuple{"SchulEmail", "edSchulEMail", "Schul-E-Mail:"}}) {
+        QLineEdit *e = m_felder->text(QString::fromLatin1(feld), m_form);
+        e->setObjectName(QString::fromLatin1(name));
+        form->addRow(QString::fromUtf8(caption), e);
+    }
 
     connect(lcbxOrt, &QComboBox::activated, this, [this](int i) { OrtWaehlen(lcbxOrt->itemData(i)); });
     connect(lcbxPLZ, &QComboBox::activated, this, [this](int i) { PLZWaehlen(lcbxPLZ->itemData(i)); });

@@ -5,10 +5,12 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QSettings>
 #include <QTemporaryDir>
+#include <QTest>
 #include <memory>
 
 #include "core/db/field.h"
@@ -125,6 +127,33 @@ TEST_P(PersonaldatenSeiten, AddressChoicesKeepPlaceAndPostcodeAndNeedRight12)
     }
     ASSERT_TRUE(liste()->post()) << liste()->lastError().toStdString();
     EXPECT_EQ(anzahl(QStringLiteral("select Ort_ID from Schueler where ID=1")), 2);
+}
+
+TEST_P(PersonaldatenSeiten, ContactFieldsOfTheAddressPageEditTheStudentRow)
+{
+    auto *adresse = inhalt<TAdressInhalt>();
+    ASSERT_TRUE(adresse);
+    // the double-click handlers look for these names
+    const struct
+    {
+        const char *control, *feld, *wert;
+    } felder[] = {{"edTelefon", "Telefon", "0251 1234"},
+                  {"edFax", "Fax", "0170 555"},
+                  {"edEMail", "EMail", "anna@privat.test"},
+                  {"edSchulEMail", "SchulEmail", "anna@schule.test"}};
+    for (const auto &f : felder) {
+        SCOPED_TRACE(f.control);
+        auto *e = adresse->findChild<QLineEdit *>(QString::fromLatin1(f.control));
+        ASSERT_TRUE(e);
+        e->setFocus();
+        e->selectAll();
+        QTest::keyClicks(e, QString::fromLatin1(f.wert));
+        QTest::keyClick(e, Qt::Key_Tab);
+        EXPECT_EQ(S(f.feld), QString::fromLatin1(f.wert));
+    }
+    ASSERT_TRUE(liste()->post()) << liste()->lastError().toStdString();
+    EXPECT_EQ(anzahl(QStringLiteral("select count(*) from Schueler where ID=1 and SchulEmail='anna@schule.test'")),
+              1);
 }
 
 TEST_P(PersonaldatenSeiten, StatusOutsideTheListSelectionIsRestored)
