@@ -1506,8 +1506,9 @@ private:
                                         lk ? QStringLiteral("LK") : kindAllg(kind).left(3))
                                    .arg(c + 1)
                                    .left(20),
-                               level + 1, ld.asd, ld.asd, m_teachers[ti].id, m_teachers[ti].kuerzel,
-                               lk ? 5 : 3, "+", kursId, u8(m_subjects[size_t(sub)].bez), m_p.schulNr, "K"});
+                               // one grade level: no level list; taught here: no external school
+                               level + 1, ld.asd, QVariant(), m_teachers[ti].id, m_teachers[ti].kuerzel,
+                               lk ? 5 : 3, "+", kursId, u8(m_subjects[size_t(sub)].bez), QVariant(), "K"});
                         courseOf[k] << kursId;
                     }
                 }
