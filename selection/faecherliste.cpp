@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QDialogButtonBox>
+#include <QFontMetrics>
 #include <QHash>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -130,8 +131,14 @@ bool TFrm_FaecherListe::Fuellen(db::Connection &c, const std::function<QString(i
         return false;
     GitterFuellen(grd, zeilen, 2);
     const int breiten[5] = {150, 60, 150, 150, 150};
-    for (int i = 0; i < grd->ColCount(); ++i)
-        grd->setColumnWidth(i, i < 5 ? breiten[i] : 75);
+    // at least as wide as the header words, whatever the font
+    const QFontMetrics fm(grd->font());
+    for (int i = 0; i < grd->ColCount(); ++i) {
+        int breite = i < 5 ? breiten[i] : 75;
+        for (int r = 0; r < grd->FixedRows(); ++r)
+            breite = qMax(breite, fm.horizontalAdvance(grd->Cells(i, r)) + 14);
+        grd->setColumnWidth(i, breite);
+    }
     return true;
 }
 
@@ -173,4 +180,5 @@ void TFrm_AbiErgebnisKontrolle::ErgebnisZeigen(const QStringList &zeilen)
         z << teile;
     }
     GitterFuellen(grd, z, 1);
+    grd->resizeColumnsToContents();
 }

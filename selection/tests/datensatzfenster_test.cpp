@@ -301,8 +301,8 @@ TEST_P(Datensaetze, SubjectOverviewRowsAndExport)
     ASSERT_TRUE(dlg.Fuellen(db.con, {}));
     EXPECT_EQ(dlg.Gitter()->FixedRows(), 2);
     EXPECT_EQ(dlg.Gitter()->columnWidth(0), 150);
-    EXPECT_EQ(dlg.Gitter()->columnWidth(1), 60);
-    EXPECT_EQ(dlg.Gitter()->columnWidth(7), 75);
+    EXPECT_GE(dlg.Gitter()->columnWidth(1), 60);
+    EXPECT_GE(dlg.Gitter()->columnWidth(7), 75);
     if (QProcess::execute(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), QStringLiteral("import openpyxl")}) !=
         0)
         GTEST_SKIP() << "python3-openpyxl is not installed";
