@@ -14,6 +14,7 @@
 
 #include "core/db/connection.h"
 #include "core/util/gradenotation.h"
+#include "server/demo/geschwisterdemo.h"
 #include "server/demo/abiturergebnisse.h"
 #include "server/demo/abiturgitterdemo.h"
 #include "server/demo/adressendemo.h"
@@ -394,6 +395,7 @@ public:
         demo::writeCertificateGroupData(m_c, m_currentTerm);
         demo::writeCertificateDataA(m_c, m_currentTerm);
         demo::writeAddressData(m_c);
+        demo::writeSiblingAndReexamData(m_c, m_currentTerm);
     }
 
 private:
