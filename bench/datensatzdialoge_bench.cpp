@@ -285,7 +285,7 @@ void BM_GeschwisterBlankesStatement(benchmark::State &state)
     for (auto _ : state)
         for (const TGeschwisterVorlage &v : g.vorlagen) {
             st->reset();
-            st->bindAll({v.ID, v.Name, v.Strassenname, v.HausNr.isNull() ? QString(QLatin1String("")) : v.HausNr.toString(),
+            st->bindAll({v.ID, v.Name, v.Strassenname, v.HausNr.isNull() ? QVariant(QMetaType(QMetaType::QString)) : QVariant(v.HausNr.toString()),
                          v.Ort_ID, QStringLiteral("-")});
             st->exec();
             while (st->next()) {

@@ -50,8 +50,8 @@ bool GeschwisterSuchen(db::Connection &c, const TGeschwisterVorlage &v, bool auc
     if (!auchNichtAktive)
         sql += QStringLiteral(" AND S.Status=2");
     sql += QStringLiteral(" ORDER BY S.Name, S.Vorname");
-    // a house number that is not stored compares as empty text, so a NULL one never matches
-    const QString hausNr = v.HausNr.isNull() ? QString(QLatin1String("")) : v.HausNr.toString();
+    // a house number that is not stored matches nothing (a stored one never equals NULL)
+    const QVariant hausNr = v.HausNr.isNull() ? QVariant(QMetaType(QMetaType::QString)) : QVariant(v.HausNr.toString());
     db::ResultSet rs;
     if (!c.select(sql, rs,
                   {v.ID, v.Name, v.Strassenname.isNull() ? QString(QLatin1String("")) : v.Strassenname, hausNr,

@@ -53,8 +53,13 @@ bool TWiedervorlageListe::Laden()
     if (!m_tabelle.isActive())
         m_tabelle.open();
     m_tabelle.emptyTable();
-    if (!Namen)
-        return m_server.BenutzerWiedervorlagedatenHolen(m_tabelle);
+    if (!Namen) {
+        const bool ok = m_server.BenutzerWiedervorlagedatenHolen(m_tabelle);
+        // appended rows are shown until the filter runs again
+        if (m_tabelle.isFiltered())
+            m_tabelle.refilter();
+        return ok;
+    }
     // the table's own calculation reads one row per entry; here each person kind is read once
     const db::Dataset::Event berechnen = m_tabelle.onCalcFields;
     m_tabelle.onCalcFields = nullptr;
@@ -114,6 +119,8 @@ bool TWiedervorlageListe::Laden()
     };
     m_tabelle.recalculate();
     m_tabelle.onCalcFields = berechnen;
+    if (m_tabelle.isFiltered())
+        m_tabelle.refilter();
     return ok;
 }
 

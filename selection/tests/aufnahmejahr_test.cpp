@@ -94,7 +94,7 @@ TEST_P(Aufnahmejahr, ALaterSectionGetsTheClassesOnce)
 
     dlg.setAufnahmeArt(2);
     EXPECT_EQ(neuGelesen, 1) << "nothing copied the second time";
-    EXPECT_EQ(db.con.scalar(QStringLiteral("SELECT COUNT(*) FROM Klassen WHERE Schuljahresabschnitts_ID=2")).toInt(), 2);
+    EXPECT_EQ(db.con.scalar(QStringLiteral("SELECT COUNT(*) FROM Klassen WHERE Schuljahresabschnitts_ID=2 AND Sichtbar='+'")).toInt(), 2);
 
     // the next-but-one section is created and prepared as well
     dlg.setAufnahmeArt(3);

@@ -160,7 +160,9 @@ TEST_P(Nachpruefungen, WhatIsWrittenByCase)
         db.con.execute(QStringLiteral("UPDATE SchuelerLeistungsdaten SET NotenKrz='5' WHERE ID IN (401, 404)"));
         db.con.execute(QStringLiteral("UPDATE SchuelerLeistungsdaten SET NotenKrz='5-' WHERE ID=402"));
         db.con.execute(QStringLiteral("UPDATE SchuelerLernabschnittsdaten SET VersetzungKrz=NULL, SemesterWertung='-', "
-                                      "Wiederholung='+', Folgeklasse_ID=NULL, AbschlussArt=3 WHERE ID=302"));
+                                      "Wiederholung='+', Folgeklasse_ID=NULL, AbschlussArt=3, NPV_Fach_ID=NULL, NPV_NoteKrz=NULL, "
+                                      "NPAA_Fach_ID=NULL, NPAA_NoteKrz=NULL, NPBQ_Fach_ID=NULL, NPBQ_NoteKrz=NULL "
+                                      "WHERE ID=302"));
         const TNachpruefErgebnis e = lauf(f.abschnitt, f.akt, [&](TNachpruefungen &n) {
             n.BerufsbildendeBoxen = f.bk;
             f.setzen(n);
