@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Renders the record dialogs of the student card offscreen on the demo Gymnasium: the remark editor
 # (certificate remark with a phrase taken over, subject remark, read only), the class chooser with
-# and without its take-over boxes the certificate-remark window and the extra address line.
+# and without its take-over boxes, the certificate-remark window and the extra address line; the
+# resubmission list, re-examinations, the prognosis what-if (demo Gesamtschule), the admission chooser
+# and the sibling dialogs.
 # Usage: scripts/screenshots-record-dialogs.sh [output folder]   (default: build/record-dialog-screenshots)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -11,5 +13,5 @@ out=${1:-$build/record-dialog-screenshots}
 mkdir -p "$out"
 out="$(cd "$out" && pwd)"
 export TESSIL_RECORD_DIALOG_SCREENSHOTS="$out" QT_QPA_PLATFORM=offscreen QT_LOGGING_RULES="tessil.*.debug=false"
-"$build/selection/selection_tests" --gtest_filter='Screenshots.RecordDialogsOnTheDemoGymnasium'
+"$build/selection/selection_tests" --gtest_filter='Screenshots.RecordDialogsOnTheDemoGymnasium:Screenshots.RecordDialogsOfTheStudentRecord'
 echo "Screenshots in $out"

@@ -14,6 +14,7 @@
 
 #include "core/db/connection.h"
 #include "core/util/gradenotation.h"
+#include "server/demo/geschwisterdemo.h"
 #include "server/demo/abiturergebnisse.h"
 #include "server/demo/abiturgitterdemo.h"
 #include "server/demo/adressendemo.h"
@@ -396,6 +397,7 @@ public:
         demo::writeCertificateDataA(m_c, m_currentTerm);
         demo::writeAddressData(m_c);
         demo::writeRecordDialogData(m_c, m_opt.schoolForm, m_currentTerm);
+        demo::writeSiblingAndReexamData(m_c, m_currentTerm);
     }
 
 private:

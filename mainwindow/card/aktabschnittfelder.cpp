@@ -226,11 +226,15 @@ TAktAbschnittFelder::TAktAbschnittFelder(QWidget *seite) : TKarteiSeitenInhalt(s
     befehl(actSprungNachOben, "btnSprungNachOben", QStringLiteral("Sprung nach oben im laufenden Schuljahr"));
     befehl(mniMahnDatum, "mniMahnDatum", QStringLiteral("Mahndatum eingeben"));
     befehl(btnRuecktritt, "btnRuecktritt", QStringLiteral("Freiw. Rücktritt"));
+    befehl(Act_ZeugnisAbs_Nachpruefungen, "Act_ZeugnisAbs_Nachpruefungen", QStringLiteral("Nachprüfungen"));
+    befehl(Act_ZeugnisAbs_VersetzungsSpielmodus, "Act_ZeugnisAbs_VersetzungsSpielmodus",
+           QStringLiteral("Versetzungs-/Abschluss-Berechnung (Spielmodus)"));
     auto *leiste = new QToolBar(this);
     leiste->setObjectName(QStringLiteral("tbAbschnittBefehle"));
     leiste->setToolButtonStyle(Qt::ToolButtonTextOnly);
     for (QAction *a : {Act_Extras_Facher_Sort, Act_ZeugnisAbs_Zertifikate, Act_ZeugnisAbs_Bemerkungen,
-                       actSprungNachOben, mniMahnDatum, btnRuecktritt})
+                       actSprungNachOben, mniMahnDatum, btnRuecktritt, Act_ZeugnisAbs_Nachpruefungen,
+                       Act_ZeugnisAbs_VersetzungsSpielmodus})
         leiste->addAction(a);
     lay->addWidget(leiste);
 
@@ -252,6 +256,12 @@ TAktAbschnittFelder::TAktAbschnittFelder(QWidget *seite) : TKarteiSeitenInhalt(s
     });
     connect(Act_ZeugnisAbs_Bemerkungen, &QAction::triggered, this,
             [] { StartDialogAufrufen(QStringLiteral("TFrm_ZeugnisBem")); });
+    connect(Act_ZeugnisAbs_Nachpruefungen, &QAction::triggered, this, [this] { NachpruefungenZeigen(); });
+    connect(Act_ZeugnisAbs_VersetzungsSpielmodus, &QAction::triggered, this, [this] {
+        StartDialogAufrufen(QStringLiteral("TFrmPrognosePlanspiel"),
+                            {{QStringLiteral("Schueler_ID"), AktSchueler ? AktSchueler->ID : 0},
+                             {QStringLiteral("Abschnitt_ID"), abschnitte() ? wert("ID") : QVariant()}});
+    });
     connect(actZurueck, &QAction::triggered, this, [this] {
         if (db::Dataset *la = abschnitte())
             la->prior();
@@ -666,6 +676,11 @@ void TAktAbschnittFelder::SchuelerAbschnittAnpassen()
     e.ASDJahrgang = asdJahrgang();
     const TAbschnittErgebnis r = AbschnittBearbeitbarSetzen(e);
     LayoutAnwenden(this, r.controls);
+    // the rules decide when these show; their dialogs must be there as well
+    for (auto [a, dlg] : {std::pair{Act_ZeugnisAbs_Nachpruefungen, "TFrm_Nachpruefungen"},
+                          std::pair{Act_ZeugnisAbs_VersetzungsSpielmodus, "TFrmPrognosePlanspiel"}})
+        if (!StartDialogRegistriert(QString::fromLatin1(dlg)))
+            a->setVisible(false);
     lblNoteneingabeGesperrt->setVisible(r.Gesperrt);
     cbxKlasse->setEnabled(r.Bearbeitbar && (e.IstAdmin || (u.Darf && u.Darf(12))));
     for (QComboBox *cb :
@@ -902,6 +917,29 @@ void TAktAbschnittFelder::FaecherSortieren()
                           ui::mtError, ui::mbOK);
     else
         ui::MessageDialog(QStringLiteral("Fertig"), ui::mtInformation, ui::mbOK);
+}
+
+void TAktAbschnittFelder::NachpruefungenZeigen()
+{
+    db::Dataset *la = abschnitte();
+    if (!la || !abschnittBearbeitbar() || !AktSchueler)
+        return;
+    // the dialog writes the row itself: a pending edit goes first
+    la->checkBrowseMode();
+    const QVariant id = wert("ID");
+    if (!StartDialogAufrufen(QStringLiteral("TFrm_Nachpruefungen"),
+                             {{QStringLiteral("Abschnitt_ID"), id}, {QStringLiteral("Schueler_ID"), AktSchueler->ID}}))
+        return;
+    if (auto *q = qobject_cast<db::Query *>(la)) {
+        q->close();
+        q->open();
+        q->locate(QStringLiteral("ID"), id);
+    }
+    if (DM2 && DM2->qrySchuelerLeistungen && DM2->qrySchuelerLeistungen->isActive()) {
+        DM2->qrySchuelerLeistungen->close();
+        DM2->qrySchuelerLeistungen->open();
+    }
+    anzeigen();
 }
 
 void TAktAbschnittFelder::SprungNachOben()

@@ -78,6 +78,7 @@ public:
     QAction *Act_Extras_Facher_Sort = nullptr, *Act_ZeugnisAbs_Zertifikate = nullptr,
             *Act_ZeugnisAbs_Bemerkungen = nullptr, *actSprungNachOben = nullptr, *btnRuecktritt = nullptr,
             *mniMahnDatum = nullptr;
+    QAction *Act_ZeugnisAbs_Nachpruefungen = nullptr, *Act_ZeugnisAbs_VersetzungsSpielmodus = nullptr;
     // the competence sub-page
     QPointer<QWidget> tsAnkreuzzeugnisse;
     QTableWidget *grsAKF_Faecher = nullptr, *grdAKF = nullptr;
@@ -90,6 +91,7 @@ protected:
 
 private:
     db::Dataset *abschnitte() const;
+    void NachpruefungenZeigen();
     db::Field *feld(const char *name) const;
     QVariant wert(const char *name) const;
     bool setzen(const char *name, const QVariant &wert);

@@ -27,6 +27,7 @@
 #include "core/util/messagedialog.h"
 #include "mainwindow/card/erzieherseite.h"
 #include "mainwindow/schuelerkartei.h"
+#include "mainwindow/startprozesse.h"
 #include "masterdata/lehrerbearbeitenfelder.h"
 #include "signin/settings.h"
 #include "students/schueler.h"
@@ -119,6 +120,17 @@ TAdressInhalt::TAdressInhalt(QWidget *parent) : TKarteiSeitenInhalt(parent)
     QAction *tel = pumWeitereFunktionen->addAction(QStringLiteral("Telefonnummern zeigen"));
     QAction *verm = pumWeitereFunktionen->addAction(QStringLiteral("Vermerke zeigen"));
     QAction *grp = pumWeitereFunktionen->addAction(QStringLiteral("Zugehörigkeit zu Gruppen zeigen"));
+    // shown once the sibling search is there
+    QAction *geschwister = pumWeitereFunktionen->addAction(QStringLiteral("Geschwister suchen"));
+    geschwister->setObjectName(QStringLiteral("actGeschwisterSuchen"));
+    connect(pumWeitereFunktionen, &QMenu::aboutToShow, this, [geschwister] {
+        geschwister->setVisible(mainwindow::StartDialogRegistriert(QStringLiteral("TFrm_GeschwisterSuchen")));
+    });
+    connect(geschwister, &QAction::triggered, this, [] {
+        if (AktSchueler)
+            mainwindow::StartDialogAufrufen(QStringLiteral("TFrm_GeschwisterSuchen"),
+                                            {{QStringLiteral("Schueler_ID"), AktSchueler->ID}});
+    });
     connect(tel, &QAction::triggered, this, [] {
         if (AktSchueler)
             AktSchueler->TelNrZeigen(true);
