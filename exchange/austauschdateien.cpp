@@ -133,8 +133,10 @@ bool IstAustauschDateiname(const QString &dateiname)
             if (n.compare(d.datei, Qt::CaseInsensitive) == 0)
                 return true;
             if (!d.schultraegerForm.isEmpty()) {
-                const QString muster = QRegularExpression::escape(d.schultraegerForm)
-                                           .replace(QStringLiteral("%d"), QStringLiteral("[0-9]+"));
+                QStringList teile = d.schultraegerForm.split(QStringLiteral("%d"));
+                for (QString &t : teile)
+                    t = QRegularExpression::escape(t);
+                const QString muster = teile.join(QStringLiteral("[0-9]+"));
                 if (QRegularExpression(QStringLiteral("^") + muster + QStringLiteral("$"),
                                        QRegularExpression::CaseInsensitiveOption)
                         .match(n)

@@ -440,8 +440,9 @@ bool TTessilExport::dateiExportieren(const QString &fn, bool del, const QString 
         ++datensaetze;
         if (bemerkungen) {
             if (arbeitsbuch) {
+                // A cell breaks lines at LF alone.
                 bemerkungsZeilen << FExportListe.size();
-                FExportListe << text;
+                FExportListe << util::AnsiTextFile::splitLines(text).join(QLatin1Char('\n'));
             } else {
                 FExportListe << QLatin1Char('<') + atag + QLatin1Char('>');
                 FExportListe << util::AnsiTextFile::splitLines(text);

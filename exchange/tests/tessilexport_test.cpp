@@ -83,8 +83,8 @@ protected:
                             {"Name", "Vorname", "Geburtsdatum", "Geschlecht", "Status", "Schuljahresabschnitts_ID",
                              "Klasse", "Jahrgang_ID", "Geloescht", "Ort_ID", "Strassenname", "HausNr",
                              "ExterneSchulnr", "LSVersetzung", "Aussiedler", "Entlassart"},
-                            {"Adler", "Anna", QDate(2010, 3, 5), 3, 2, akt, "5a", jg, "-", ort, "Hauptstr.",
-                             QVariant(), "99'\\1", "VV", "+", "A|B"});
+                            {"Adler", "Anna", QDate(2010, 3, 5), 3, 2, akt, "5a", jg, "-", ort, "Haupt|str.",
+                             QVariant(), "99'\\1", "VV", "+", "A"});
         berg = fx().insert("Schueler",
                            {"Name", "Vorname", "Geburtsdatum", "Geschlecht", "Status", "Schuljahresabschnitts_ID",
                             "Geloescht", "Ort_ID"},
@@ -189,8 +189,8 @@ TEST_P(ExportTest, BaseDataNormalAndSchoolChange)
         QMap<int, QString> spalten;
     };
     const QList<Fall> faelle = {
-        {eaNormal, "GY", {{1, "Adler"}, {4, "m"}, {8, "Hauptstr."}, {9, "J"}, {18, "777"}, {21, "05"}, {22, "5a"},
-                          {39, ""}, {41, ""}, {43, ""}, {44, "VV"}, {49, "A B"}}},
+        {eaNormal, "GY", {{1, "Adler"}, {4, "m"}, {8, "Haupt str."}, {9, "J"}, {18, "777"}, {21, "05"}, {22, "5a"},
+                          {39, ""}, {41, ""}, {43, ""}, {44, "VV"}, {49, "A"}}},
         {eaSchulwechsel, "GY", {{39, "123456"}, {40, "GY"}, {41, "GY"}, {43, "05"}, {44, "0"}, {49, ""}}},
         {eaSchulwechsel, "BK", {{41, "A01"}}},
         {eaSchulwechsel, "SB", {{41, "A01"}}},
@@ -217,7 +217,7 @@ TEST_P(ExportTest, BaseDataNormalAndSchoolChange)
         EXPECT_EQ(b.at(21), "");
     }
     // "|" in a value: replaced and named
-    EXPECT_TRUE(ex->Meldungen().join("\n").contains("SchuelerBasisdaten.dat, Datensatz 1, Spalte „Abschluss“"))
+    EXPECT_TRUE(ex->Meldungen().join("\n").contains("SchuelerBasisdaten.dat, Datensatz 1, Spalte „Straße“"))
         << ex->Meldungen().join("\n").toStdString();
 }
 
@@ -389,8 +389,7 @@ print(json.dumps(out))
     const QJsonArray bem = blaetter.last().toObject().value("rows").toArray();
     ASSERT_EQ(bem.size(), 3);
     EXPECT_EQ(bem.at(1).toArray().at(0).toString(), "Adler");
-    // XML readers may turn CR LF into LF
-    EXPECT_EQ(bem.at(2).toArray().at(0).toString().remove(u'\r'), "Zeile eins\nZeile zwei\nZeile drei");
+    EXPECT_EQ(bem.at(2).toArray().at(0).toString(), "Zeile eins\nZeile zwei\nZeile drei");
     const QJsonArray adr = blaetter.at(7).toObject().value("rows").toArray();
     EXPECT_EQ(adr.at(1).toArray().at(3).toString(), "Weg 3a");
 }
@@ -425,7 +424,7 @@ TEST(ExchangeFileSet, SheetNamesLineFormsAndNames)
 // The command line over demo schools writes every file.
 TEST(ExchangeCommandLine, ExportsEveryKindOfTheDemoSchools)
 {
-    for (const auto form : {demo::SchoolForm::GY, demo::SchoolForm::BK}) {
+    for (const auto form : {ovrak::demo::SchoolForm::GY, ovrak::demo::SchoolForm::BK}) {
         QTemporaryDir d;
         db::Connection c;
         ovrak::DemoOptions o;
