@@ -214,6 +214,15 @@ QCheckBox *TFrm_TessilExport::Box(TImportExportDatenart art) const
     return nullptr;
 }
 
+int TFrm_TessilExport::RechteZeile(TImportExportDatenart art) const
+{
+    const int i = FRechts->indexOf(Box(art));
+    int zeile = -1, spalte = 0, rs = 0, cs = 0;
+    if (i >= 0)
+        FRechts->getItemPosition(i, &zeile, &spalte, &rs, &cs);
+    return zeile;
+}
+
 void TFrm_TessilExport::FormShow()
 {
     edJahrVon->clear();

@@ -77,6 +77,8 @@ public:
     // The data-kind boxes of both columns, in order; the kinds of each box.
     QList<QPair<QCheckBox *, QList<TImportExportDatenart>>> Datenboxen;
     QCheckBox *Box(TImportExportDatenart art) const;
+    // The row of a box in the students' column.
+    int RechteZeile(TImportExportDatenart art) const;
 
     static QString RegistryPfad() { return QStringLiteral("Software\\Tessil3000"); }
 
