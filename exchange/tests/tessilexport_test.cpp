@@ -155,6 +155,27 @@ TEST_P(ExportTest, FieldTableFormsNotNullFactorSubstitutionAndCache)
     EXPECT_EQ(e.AbfragenGelaufen(), 2 + 4);
 }
 
+TEST_P(ExportTest, FailingLookupIsReportedOnceWithItsRowsAndAListWithoutStudentsIsRefused)
+{
+    schule();
+    TTessilExport e(&conn());
+    e.setTabellenname(QStringLiteral("Probe"));
+    e.AbfrageText = QStringLiteral("select ID, Name from Schueler order by ID");
+    e.FeldHinzu(QStringLiteral("Name"), {}, {}, {}, QStringLiteral("Name"));
+    e.FeldHinzu(QStringLiteral("ID"), QStringLiteral("X"), QStringLiteral("Y"),
+                QStringLiteral("select Y from GibtEsNicht where ID=:1"), QStringLiteral("Y"));
+    ASSERT_TRUE(e.Exportieren(pfad("probe.dat"), true));
+    EXPECT_EQ(zeilen(pfad("probe.dat")), (QStringList{"Name|Y", "Adler|", "Berg|"}));
+    ASSERT_EQ(e.Meldungen().size(), 1);
+    EXPECT_TRUE(e.Meldungen().at(0).contains("in 2 Zeilen")) << e.Meldungen().at(0).toStdString();
+
+    TTessilExport &f = exporter({ieSchuelerMerkmale});
+    f.SQLAbfrage.sql = QStringLiteral("select Name from Schueler");
+    ASSERT_TRUE(f.DatenExportieren(dir.path()));
+    EXPECT_TRUE(f.Meldungen().join("").contains("Schueler.*"));
+    EXPECT_FALSE(QFile::exists(pfad("SchuelerMerkmale.dat")));
+}
+
 TEST_P(ExportTest, TermRangeIsTheSameInEitherOrderAndUnknownEndsAreOpen)
 {
     schule();

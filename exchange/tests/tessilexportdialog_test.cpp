@@ -1,6 +1,7 @@
 // The export dialog offscreen: show handler, section handling, kind boxes, folder checks, the
 // deletion scope, rights and the folder remembered for the import dialog.
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
@@ -168,6 +169,23 @@ TEST_P(ExportDialogTest, WrongFolderNoRightAndTheDeletionScope)
     EXPECT_TRUE(QFile::exists(fremd.fileName()));
     EXPECT_TRUE(QFile::exists(txt.fileName()));
     EXPECT_TRUE(meldungen.last().contains("nur Dateien des Austauschformats"));
+}
+
+// Renders the dialog for review when TESSIL_UI_SCREENSHOTS names a folder.
+TEST_P(ExportDialogTest, Screenshots)
+{
+    const QString ziel = qEnvironmentVariable("TESSIL_UI_SCREENSHOTS");
+    if (ziel.isEmpty())
+        GTEST_SKIP() << "TESSIL_UI_SCREENSHOTS not set";
+    rechte = {42, 12};
+    for (const auto &[name, sii, form] : {std::tuple{"gymnasium", true, "GY"}, std::tuple{"realschule", false, "R"}}) {
+        auto d = dialog(sii, true, form);
+        d->edOutputDir->setText("/home/schule/export");
+        d->resize(1000, 820);
+        d->show();
+        QApplication::processEvents();
+        EXPECT_TRUE(d->grab().save(QDir(ziel).filePath(QStringLiteral("tessilexport-%1.png").arg(name))));
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Datenbanken, ExportDialogTest, testing::Values(dbtest::Backend::SQLite),
