@@ -283,7 +283,9 @@ bool TTessilExport::zeileBauen(Zeilenleser &r, int satz, const QString &fn, QStr
                         const QString text = (f.st ? f.st->error().message : FCon->lastErrorText()) +
                                              QStringLiteral(": ") + f.sql;
                         FLookupFehler[text] += 1;
-                    } else if (cachebar && !wert.isEmpty()) {
+                    } else if (cachebar) {
+                        // An empty answer is kept too: within one file the same statement gives the
+                        // same result, and an unknown key would otherwise be asked once per row.
                         FCache.insert(key, wert);
                     }
                 }
