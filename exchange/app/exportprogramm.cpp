@@ -1,0 +1,231 @@
+#include "exchange/app/exportprogramm.h"
+
+#include <QDir>
+#include <QFile>
+
+#include "core/datamodule/studentlist.h"
+#include "core/db/connection.h"
+#include "core/db/connector.h"
+#include "exchange/tessilexport.h"
+
+namespace {
+
+void hilfe(QTextStream &aus)
+{
+    aus << "tessil-exchange export (--db <Schuldatei> | --verbindung <Verbindungsdatei>) --ziel <Ordner>\n"
+           "    [--kinds all|<Art>,<Art>...] [--von <Abschnitt-ID>] [--bis <Abschnitt-ID>] [--schulwechsel]\n"
+           "    [--klasse-anhaengen] [--nur-sichtbar] [--ansi] [--xlsx <Datei>] [--schueler aktiv|<ID>,<ID>...]\n\n"
+           "Arten (Name oder Anzeigename); \"all\" schreibt alle außer den Lernplattform-Zugangsdaten,\n"
+           "die Initialkennwörter enthalten und nur ausdrücklich genannt geschrieben werden:\n";
+    for (const TDatenartInfo &info : Datenarten())
+        if (!info.dateien.isEmpty())
+            aus << "  " << info.name << "  (" << info.dateien.first().anzeige << ")\n";
+}
+
+bool oeffnen(db::Connection &con, const QString &datei, const QString &verbindung, QString &f)
+{
+    if (!verbindung.isEmpty()) {
+        if (!QFile::exists(verbindung)) {
+            f = QStringLiteral("Die Verbindungsdatei \"%1\" gibt es nicht.").arg(verbindung);
+            return false;
+        }
+        TTessilConnector connector(&con);
+        connector.setConnectionFile(verbindung);
+        if (!connector.Connect()) {
+            f = QStringLiteral("Die Schuldatenbank kann nicht geöffnet werden: %1").arg(connector.ErrorMessage());
+            return false;
+        }
+        return true;
+    }
+    if (datei.isEmpty()) {
+        f = QStringLiteral("--db oder --verbindung muss angegeben werden.");
+        return false;
+    }
+    if (!QFile::exists(datei)) {
+        f = QStringLiteral("Die Datei \"%1\" gibt es nicht.").arg(datei);
+        return false;
+    }
+    db::ConnectionParams p;
+    p.kind = db::DriverKind::SQLite;
+    p.database = datei;
+    if (!con.open(p)) {
+        f = QStringLiteral("Die Schuldatenbank kann nicht geöffnet werden: %1").arg(con.lastErrorText());
+        return false;
+    }
+    return true;
+}
+
+bool artenLesen(const QString &text, TImportExportDatenarten &arten, QString &f)
+{
+    for (const QString &teil : text.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+        const QString n = teil.trimmed();
+        if (n.compare(QLatin1String("all"), Qt::CaseInsensitive) == 0) {
+            for (const TDatenartInfo &info : Datenarten())
+                if (!info.dateien.isEmpty() && !info.zugangsdaten)
+                    arten.insert(info.art);
+            continue;
+        }
+        bool gefunden = false;
+        for (const TDatenartInfo &info : Datenarten())
+            if (!info.dateien.isEmpty() &&
+                (n.compare(info.name, Qt::CaseInsensitive) == 0 ||
+                 n.compare(QStringLiteral("ie") + info.name, Qt::CaseInsensitive) == 0 ||
+                 n.compare(info.dateien.first().anzeige, Qt::CaseInsensitive) == 0)) {
+                arten.insert(info.art);
+                gefunden = true;
+            }
+        if (!gefunden) {
+            f = QStringLiteral("Unbekannte Datenart \"%1\".").arg(n);
+            return false;
+        }
+    }
+    return true;
+}
+
+class Konsole : public TExportRueckmeldung
+{
+public:
+    explicit Konsole(QTextStream &aus) : m_aus(aus) {}
+    void Meldung(const QString &text) override { m_aus << "Meldung: " << text << "\n"; }
+
+private:
+    QTextStream &m_aus;
+};
+
+} // namespace
+
+int ExchangeProgramm(const QStringList &argumente, QTextStream &aus, QTextStream &err)
+{
+    if (argumente.isEmpty() || argumente.contains(QStringLiteral("--hilfe")) ||
+        argumente.contains(QStringLiteral("--help"))) {
+        hilfe(aus);
+        return argumente.isEmpty() ? 1 : 0;
+    }
+    QString datei, verbindung, ziel, kinds = QStringLiteral("all"), xlsx, schueler = QStringLiteral("aktiv");
+    int von = 0, bis = 10000;
+    bool wechsel = false, klasse = false, sichtbar = false, ansi = false;
+    QString befehl;
+    for (int i = 0; i < argumente.size(); ++i) {
+        const QString &a = argumente.at(i);
+        auto wert = [&](QString &ziel) {
+            if (i + 1 >= argumente.size())
+                return false;
+            ziel = argumente.at(++i);
+            return true;
+        };
+        bool ok = true;
+        QString zahl;
+        if (a == QLatin1String("--db"))
+            ok = wert(datei);
+        else if (a == QLatin1String("--verbindung"))
+            ok = wert(verbindung);
+        else if (a == QLatin1String("--ziel"))
+            ok = wert(ziel);
+        else if (a == QLatin1String("--kinds"))
+            ok = wert(kinds);
+        else if (a == QLatin1String("--xlsx"))
+            ok = wert(xlsx);
+        else if (a == QLatin1String("--schueler"))
+            ok = wert(schueler);
+        else if (a == QLatin1String("--von") || a == QLatin1String("--bis")) {
+            ok = wert(zahl);
+            bool zahlOk = false;
+            const int n = zahl.toInt(&zahlOk);
+            ok = ok && zahlOk;
+            (a == QLatin1String("--von") ? von : bis) = n;
+        } else if (a == QLatin1String("--schulwechsel"))
+            wechsel = true;
+        else if (a == QLatin1String("--klasse-anhaengen"))
+            klasse = true;
+        else if (a == QLatin1String("--nur-sichtbar"))
+            sichtbar = true;
+        else if (a == QLatin1String("--ansi"))
+            ansi = true;
+        else if (!a.startsWith(QLatin1String("--")) && befehl.isEmpty())
+            befehl = a;
+        else {
+            err << "tessil-exchange: Unbekannte Angabe \"" << a << "\".\n";
+            return 1;
+        }
+        if (!ok) {
+            err << "tessil-exchange: " << a << " braucht einen gültigen Wert.\n";
+            return 1;
+        }
+    }
+    if (befehl != QLatin1String("export")) {
+        err << "tessil-exchange: Unbekannter Befehl \"" << befehl << "\" (--hilfe zeigt die Angaben).\n";
+        return 1;
+    }
+    if (xlsx.isEmpty() && (ziel.isEmpty() || !QDir(ziel).exists())) {
+        err << "tessil-exchange: Falsches Ausgabeverzeichnis \"" << ziel << "\".\n";
+        return 1;
+    }
+    TImportExportDatenarten arten;
+    QString f;
+    if (!artenLesen(kinds, arten, f)) {
+        err << "tessil-exchange: " << f << "\n";
+        return 1;
+    }
+    db::Connection con;
+    if (!oeffnen(con, datei, verbindung, f)) {
+        err << "tessil-exchange: " << f << "\n";
+        return 1;
+    }
+
+    // The students through the list SQL of the central data module, with bound values.
+    QString bedingung;
+    QVariantMap werte;
+    if (schueler.compare(QLatin1String("aktiv"), Qt::CaseInsensitive) == 0) {
+        bedingung = QStringLiteral("Schueler.Status=:Status AND Schueler.Geloescht=:Geloescht");
+        werte = {{QStringLiteral("Status"), 2}, {QStringLiteral("Geloescht"), QStringLiteral("-")}};
+    } else {
+        QStringList marken;
+        int n = 0;
+        for (const QString &teil : schueler.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+            bool ok = false;
+            const int id = teil.trimmed().toInt(&ok);
+            if (!ok) {
+                err << "tessil-exchange: \"" << teil << "\" ist keine Schüler-ID.\n";
+                return 1;
+            }
+            const QString name = QStringLiteral("ID%1").arg(++n);
+            marken << QLatin1Char(':') + name;
+            werte.insert(name, id);
+        }
+        bedingung = QStringLiteral("Schueler.ID in (%1)").arg(marken.join(QLatin1Char(',')));
+    }
+    TSchuelerListeSQL liste = SchuelerListeSQL(con, bedingung, werte, QString());
+    QString sql = liste.sql + QStringLiteral(", Schueler.ID");
+    if (con.kind() == db::DriverKind::SQLite)
+        sql = SchuelerListeSQLiteAnpassen(sql);
+
+    Konsole konsole(aus);
+    TTessilExport ex(&con);
+    ex.Rueckmeldung = &konsole;
+    ex.Datenarten = arten;
+    ex.Exportart = wechsel ? eaSchulwechsel : eaNormal;
+    ex.KlasseZunamenHinzu = klasse;
+    ex.NurSichtbar = sichtbar;
+    ex.UTF8 = !ansi;
+    ex.XLSDatei = xlsx;
+    ex.AbschnittIDvon = von;
+    ex.AbschnittIDbis = bis;
+    ex.SQLAbfrage = {sql, liste.params};
+    ex.SchuelerAbfrage = {sql, liste.params};
+    db::ResultSet rs;
+    if (con.select(QStringLiteral("select SchulNr, SchulformKrz from EigeneSchule order by ID"), rs) &&
+        !rs.rows.isEmpty()) {
+        ex.Schulnr = rs.rows.at(0).at(0).toInt();
+        ex.Schulform = rs.rows.at(0).at(1).toString();
+    }
+    const bool ok = ex.DatenExportieren(xlsx.isEmpty() ? ziel : QFileInfo(xlsx).absolutePath());
+    for (const auto &g : ex.Geschrieben())
+        aus << g.first << ": " << g.second << " Datensätze\n";
+    if (!ok) {
+        err << "tessil-exchange: " << ex.Fehler() << "\n";
+        return 1;
+    }
+    if (arten.contains(ieLehrerLernplattformen) || arten.contains(ieSchuelerLernplattformen))
+        aus << "Hinweis: Die Ausgabe enthält Initialkennwörter (nur für den Eigentümer lesbar).\n";
+    return 0;
+}

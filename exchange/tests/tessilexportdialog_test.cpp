@@ -1,0 +1,194 @@
+// The export dialog offscreen: show handler, section handling, kind boxes, folder checks, the
+// deletion scope, rights and the folder remembered for the import dialog.
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialog>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QSettings>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include "core/util/registry.h"
+#include "exchange/tessilexportdialog.h"
+#include "masterdata/tests/termfixtures.h"
+#include "ui/modalhook.h"
+#include "ui/msgdialog.h"
+
+namespace {
+
+class ExportDialogTest : public termfix::TermDbTest
+{
+protected:
+    void SetUp() override
+    {
+        termfix::TermDbTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        util::RegDone();
+        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, reg.path());
+        for (int j = 2020; j <= 2021; ++j)
+            for (int a = 1; a <= 2; ++a)
+                sja << fx().term(j, a);
+        akt = sja.at(2);
+        fx().ownSchool("GY", akt);
+        fx().klasse(akt, {"5a"});
+        fx().schueler("Adler", akt, "5a", 0);
+        ui::setModalAnswerer([this](const ui::ModalRequest &r) -> QVariant {
+            if (auto *m = qobject_cast<TMtnFrmMsgDialog *>(r.dialog))
+                meldungen << m->Msg();
+            return 1;
+        });
+    }
+    void TearDown() override
+    {
+        ui::setModalAnswerer({});
+        util::RegDone();
+        termfix::TermDbTest::TearDown();
+    }
+    std::unique_ptr<TFrm_TessilExport> dialog(bool sii = true, bool si = true, QString form = "GY")
+    {
+        TExportDialogUmgebung u;
+        const TSQLMitWerten liste{"select Schueler.* from Schueler where Schueler.Geloescht=:G order by "
+                                  "Schueler.Name, Schueler.ID",
+                                  {{"G", "-"}}};
+        u.schuelerAbfrage = [liste] { return liste; };
+        u.schuelerZeilen = [] { return QList<QPair<QString, QString>>{{"Adler, Test", "5a"}}; };
+        u.abschnitte = [this] {
+            return QList<QPair<int, QString>>{
+                {sja[0], "2020/21.1"}, {sja[1], "2020/21.2"}, {sja[2], "2021/22.1"}, {sja[3], "2021/22.2"}};
+        };
+        u.aktAbschnitt = [this] { return akt; };
+        u.hatSI = [si] { return si; };
+        u.hatSII = [sii] { return sii; };
+        u.schulform = [form] { return form; };
+        u.schulnr = [] { return 123456; };
+        u.darf = [this](int r) { return rechte.contains(r); };
+        auto d = std::make_unique<TFrm_TessilExport>(&conn(), u);
+        d->FormShow();
+        return d;
+    }
+
+    QTemporaryDir reg, aus;
+    QList<int> sja;
+    int akt = 0;
+    QList<int> rechte{42};
+    QStringList meldungen;
+};
+
+TEST_P(ExportDialogTest, ShowHandlerSetsSectionsBoxesAndCaptions)
+{
+    auto d = dialog(false, true, "GY");
+    EXPECT_EQ(d->edJahrVon->currentData().toInt(), akt);
+    EXPECT_EQ(d->edJahrBis->currentData().toInt(), akt);
+    EXPECT_TRUE(d->chbxUTF8->isChecked());
+    EXPECT_TRUE(d->chbxDelExisting->isChecked());
+    EXPECT_FALSE(d->Box(ieSchuelerAbitur)->isVisibleTo(d.get()));
+    EXPECT_TRUE(d->Box(ieSchuelerGSDaten)->isVisibleTo(d.get()));
+    // the primary-school box takes the Abitur box's place at the end of its column
+    EXPECT_EQ(d->RechteZeile(ieSchuelerGSDaten), 21);
+    EXPECT_EQ(d->Box(ieBetriebe)->text(), "Weitere Adressen/Betriebe");
+    EXPECT_EQ(d->Box(ieSchuelerBetriebe)->text(), "Schüler: Weitere Adressen/Betriebe");
+    // initial passwords: unticked and not offered without right 12
+    EXPECT_FALSE(d->Box(ieSchuelerLernplattformen)->isChecked());
+    EXPECT_FALSE(d->Box(ieSchuelerLernplattformen)->isEnabled());
+    EXPECT_EQ(d->Datenboxen.size(), 32);
+
+    auto bk = dialog(true, false, "BK");
+    EXPECT_EQ(bk->Box(ieBetriebe)->text(), "Betriebe");
+    EXPECT_TRUE(bk->Box(ieSchuelerAbitur)->isVisibleTo(bk.get()));
+    EXPECT_FALSE(bk->Box(ieSchuelerGSDaten)->isVisibleTo(bk.get()));
+    EXPECT_EQ(bk->RechteZeile(ieSchuelerGSDaten), 8);
+    EXPECT_EQ(bk->RechteZeile(ieSchuelerAbitur), 21);
+}
+
+TEST_P(ExportDialogTest, CurrentSectionBoxPinsAndDisablesTheRange)
+{
+    auto d = dialog();
+    d->edJahrVon->setCurrentIndex(0);
+    d->chbxAktAbschnitt->setChecked(true);
+    d->ChbxClick();
+    EXPECT_EQ(d->edJahrVon->currentData().toInt(), akt);
+    EXPECT_FALSE(d->edJahrVon->isEnabled());
+    EXPECT_FALSE(d->edJahrBis->isEnabled());
+    d->chbxAktAbschnitt->setChecked(false);
+    d->ChbxClick();
+    EXPECT_TRUE(d->edJahrVon->isEnabled());
+}
+
+TEST_P(ExportDialogTest, OnlyClassesAfterAllOffAndABackwardRange)
+{
+    auto d = dialog();
+    d->edOutputDir->setText(aus.path() + "/");
+    d->AlleAus();
+    for (const auto &b : d->Datenboxen)
+        EXPECT_FALSE(b.first->isChecked());
+    d->Box(ieKlassen)->setChecked(true);
+    d->edJahrVon->setCurrentIndex(3);
+    d->edJahrBis->setCurrentIndex(1);
+    ASSERT_TRUE(d->ExportStarten()) << meldungen.join("\n").toStdString();
+    EXPECT_EQ(QDir(aus.path()).entryList(QDir::Files), QStringList{"Klassen.dat"});
+    EXPECT_EQ(d->Exporter().AbschnittListe(), (QList<int>{sja[1], sja[2], sja[3]}));
+    EXPECT_TRUE(meldungen.last().contains("Fertig"));
+    // the import dialog opens on the same folder
+    EXPECT_EQ(util::RegReadString(util::RegRoot::CurrentUser, TFrm_TessilExport::RegistryPfad(), "TessilImportVerz"),
+              aus.path());
+    auto neu = dialog();
+    EXPECT_EQ(neu->edOutputDir->text(), aus.path());
+}
+
+TEST_P(ExportDialogTest, WrongFolderNoRightAndTheDeletionScope)
+{
+    QFile fremd(aus.filePath("fremd.dat")), alt(aus.filePath("Faecher.dat")), txt(aus.filePath("notiz.txt"));
+    for (QFile *f : {&fremd, &alt, &txt}) {
+        ASSERT_TRUE(f->open(QIODevice::WriteOnly));
+        f->close();
+    }
+    auto d = dialog();
+    d->AlleAus();
+    d->Box(ieKlassen)->setChecked(true);
+    d->edOutputDir->setText(aus.filePath("fehlt"));
+    EXPECT_FALSE(d->ExportStarten());
+    EXPECT_TRUE(meldungen.last().contains("Falsches Ausgabeverzeichnis"));
+    EXPECT_TRUE(QFile::exists(alt.fileName()));
+
+    d->edOutputDir->setText(aus.path());
+    rechte.clear();
+    EXPECT_FALSE(d->ExportStarten());
+    EXPECT_TRUE(QFile::exists(alt.fileName()));
+    EXPECT_FALSE(QFile::exists(aus.filePath("Klassen.dat")));
+
+    rechte = {42};
+    ASSERT_TRUE(d->ExportStarten());
+    EXPECT_FALSE(QFile::exists(alt.fileName()));
+    EXPECT_TRUE(QFile::exists(fremd.fileName()));
+    EXPECT_TRUE(QFile::exists(txt.fileName()));
+    EXPECT_TRUE(meldungen.last().contains("nur Dateien des Austauschformats"));
+}
+
+// Renders the dialog for review when TESSIL_UI_SCREENSHOTS names a folder.
+TEST_P(ExportDialogTest, Screenshots)
+{
+    const QString ziel = qEnvironmentVariable("TESSIL_UI_SCREENSHOTS");
+    if (ziel.isEmpty())
+        GTEST_SKIP() << "TESSIL_UI_SCREENSHOTS not set";
+    rechte = {42, 12};
+    for (const auto &[name, sii, form] : {std::tuple{"gymnasium", true, "GY"}, std::tuple{"realschule", false, "R"}}) {
+        auto d = dialog(sii, true, form);
+        d->edOutputDir->setText("/home/schule/export");
+        d->resize(1000, 820);
+        d->show();
+        QApplication::processEvents();
+        EXPECT_TRUE(d->grab().save(QDir(ziel).filePath(QStringLiteral("tessilexport-%1.png").arg(name))));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Datenbanken, ExportDialogTest, testing::Values(dbtest::Backend::SQLite),
+                         dbtest::backendName);
+
+} // namespace

@@ -1,0 +1,24 @@
+// The exchange export registers its form for its mode, so that the "Datenaustausch" action appears
+// and docks the dialog's main panel.
+
+#include <gtest/gtest.h>
+
+#include "mainwindow/aktionstabelle.h"
+#include "mainwindow/modeswitcher.h"
+
+TEST(TessilExportModus, FormIsRegisteredAndDocksItsMainPanel)
+{
+    EXPECT_TRUE(ModusFormularRegistriert(QStringLiteral("TFrm_TessilExport")));
+    EXPECT_TRUE(ModusVerfuegbar(MODE_EXPORT_SCHNITTSTELLE));
+    const mainwindow::TAktionsZeile *z =
+        mainwindow::AktionsZeile(QStringLiteral("Act_DatenAust_SchnittsTelleZadoraDado_Export"));
+    ASSERT_NE(z, nullptr);
+    EXPECT_TRUE(mainwindow::AktionVerfuegbar(*z));
+    // Without a database or a signed-in user the form still builds and shows.
+    TModusKontext k;
+    k.mode = MODE_EXPORT_SCHNITTSTELLE;
+    std::unique_ptr<TModusFormular> f = ModusFormularFabrik(QStringLiteral("TFrm_TessilExport"))(k);
+    ASSERT_NE(f, nullptr);
+    f->FormShow();
+    EXPECT_NE(f->Panel(QStringLiteral("layMain")), nullptr);
+}
