@@ -273,7 +273,7 @@ TForm_ABGangDetails::TForm_ABGangDetails(TAbgangDetailsDaten &daten, bool bearbe
                 ui::MessageDialog(meldung, ui::mtWarning, ui::mbOK);
                 return false;
             }
-            return listeFuellen(b, ZulJahrgaenge, filter, QStringLiteral("kuerzel"), {});
+            return listeFuellen(b, ZulJahrgaenge, filter, QStringLiteral("schluessel"), {});
         };
     };
     cbJgVon->VorOeffnen = jahrgangOeffnen(cbJgVon);

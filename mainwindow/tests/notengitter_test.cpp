@@ -138,9 +138,10 @@ protected:
         karte->resize(1000, 640);
         karte->Einrichten(umgebung);
         karte->show();
-        const auto inhalte = karte->Inhalte(QStringLiteral("tsLD_Faecher"));
-        ASSERT_EQ(inhalte.size(), 1);
-        seite = qobject_cast<TNotenGitterSeite *>(inhalte.first());
+        // the page's grade grid among its contents (the page also holds command buttons)
+        for (TKarteiSeitenInhalt *i : karte->Inhalte(QStringLiteral("tsLD_Faecher")))
+            if (!seite)
+                seite = qobject_cast<TNotenGitterSeite *>(i);
         ASSERT_NE(seite, nullptr);
         LeistungsZeilenRegelInstallieren([this] { return benutzer; });
         benutzer.Rechte.Angemeldet = true;

@@ -161,6 +161,34 @@ TEST_P(Datensaetze, PreviousSchoolSavedOnlyWithRightAndValidDates)
     EXPECT_EQ(gelesen.LSBeginnDatum, QDate(2016, 8, 1));
 }
 
+TEST_P(Datensaetze, PreviousSchoolDropDownsFollowTheSchoolForm)
+{
+    ausfuehren(QStringLiteral("INSERT INTO SchuelerAbgaenge (ID, Schueler_ID) VALUES (12, 1)"));
+    db::MemTable jahrgaenge;
+    jahrgaenge.addField(QStringLiteral("schluessel"), db::FieldType::String, 2);
+    jahrgaenge.addField(QStringLiteral("schulform"), db::FieldType::String, 2);
+    jahrgaenge.loadRows({{QStringLiteral("03"), QStringLiteral("G")},
+                         {QStringLiteral("04"), QStringLiteral("G")},
+                         {QStringLiteral("05"), QStringLiteral("GY")}});
+    TAbgangDetailsDaten daten(db.con);
+    TForm_ABGangDetails dlg(daten, true);
+    dlg.ZulJahrgaenge = &jahrgaenge;
+    ASSERT_TRUE(dlg.Oeffnen(12));
+    DsAntworten ok;
+    dlg.JahrgangBisBox()->showPopup();
+    EXPECT_EQ(ok.meldungen, QStringList{QStringLiteral("Keine Schulform ausgewählt")});
+    EXPECT_EQ(dlg.JahrgangBisBox()->count(), 0);
+    dlg.SchulformBox()->setCurrentIndex(dlg.SchulformBox()->findData(QStringLiteral("G")));
+    dlg.AbschlussBox()->showPopup();
+    EXPECT_EQ(ok.meldungen.value(1), QStringLiteral("Kein Abgangsjahrgang definiert"));
+    dlg.JahrgangBisBox()->showPopup();
+    dlg.JahrgangBisBox()->hidePopup();
+    ASSERT_EQ(dlg.JahrgangBisBox()->count(), 2);
+    EXPECT_EQ(dlg.JahrgangBisBox()->itemText(1), QStringLiteral("04"));
+    EXPECT_FALSE(jahrgaenge.isFiltered()) << "the filter lasts only while the list is built";
+    EXPECT_EQ(dlg.Zeile().LSJahrgang, QString()) << "opening the list chooses nothing";
+}
+
 // ------------------------------------------------------------------ primary-school data
 
 TEST(GSDaten, Averages)
