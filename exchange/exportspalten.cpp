@@ -46,8 +46,9 @@ F T(const char *header, const char *ergebnis, const QString &ausdruck = QString(
 {
     const QString was = ausdruck.isEmpty() ? QStringLiteral("A.") + u(ergebnis) : ausdruck;
     return Q(header, QStringLiteral("ID;Schuljahresabschnitts_ID"), "SchuelerLernabschnittsdaten", ergebnis,
+             // The unary plus keeps the planners on the student index (a term has thousands of rows).
              QStringLiteral("select %1 as %2 from SchuelerLernabschnittsdaten A%3 where A.Schueler_ID=:1 and "
-                            "A.Schuljahresabschnitts_ID=:2 and A.WechselNr=0")
+                            "+A.Schuljahresabschnitts_ID=:2 and A.WechselNr=0")
                  .arg(was, u(ergebnis), u(join)));
 }
 // by school number

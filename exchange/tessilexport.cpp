@@ -212,9 +212,8 @@ QString TTessilExport::klasse(const Zeilenleser &r)
     return k >= 0 ? AustauschWert(r.wert(k)) : QString();
 }
 
-QString TTessilExport::nachschlagen(Feld &f, const QStringList &quellen, const Zeilenleser &r, bool &fehler)
+QString TTessilExport::nachschlagen(Feld &f, const QVariantList &quellen, bool &fehler)
 {
-    Q_UNUSED(r);
     fehler = false;
     if (!f.st) {
         f.st = FCon ? FCon->prepare(f.sqlVorbereitet) : nullptr;
@@ -226,7 +225,7 @@ QString TTessilExport::nachschlagen(Feld &f, const QStringList &quellen, const Z
     f.st->reset();
     for (int i = 0; i < f.platzhalter.size(); ++i) {
         const int q = f.platzhalter.at(i) - 1;
-        f.st->bind(i, q >= 0 && q < quellen.size() ? QVariant(quellen.at(q)) : QVariant());
+        f.st->bind(i, q >= 0 && q < quellen.size() ? quellen.at(q) : QVariant());
     }
     ++FLookups;
     if (!f.st->exec()) {
@@ -261,8 +260,11 @@ bool TTessilExport::zeileBauen(Zeilenleser &r, int satz, const QString &fn, QStr
             // empty column
         } else if (!f.feld.isEmpty()) {
             QStringList quellen;
-            for (int i : f.spalten)
-                quellen << AustauschWert(r.wert(i));
+            QVariantList roh; // bound with their own types, so that the lookups use the keys' indexes
+            for (int i : f.spalten) {
+                roh << r.wert(i);
+                quellen << AustauschWert(roh.last());
+            }
             const bool einzeln = quellen.size() == 1;
             if (!(einzeln && quellen.at(0).isEmpty())) {
                 const bool cachebar = einzeln && f.quellen.at(0).compare(QLatin1String("ID"), Qt::CaseInsensitive) != 0;
@@ -278,7 +280,7 @@ bool TTessilExport::zeileBauen(Zeilenleser &r, int satz, const QString &fn, QStr
                 }
                 if (!gefunden) {
                     bool fehler = false;
-                    wert = nachschlagen(f, quellen, r, fehler);
+                    wert = nachschlagen(f, roh, fehler);
                     if (fehler) {
                         const QString text = (f.st ? f.st->error().message : FCon->lastErrorText()) +
                                              QStringLiteral(": ") + f.sql;
