@@ -20,6 +20,7 @@
 #include <QVBoxLayout>
 
 #include "core/db/connection.h"
+#include "core/db/transactionhandler.h"
 #include "core/util/registry.h"
 #include "ui/folderdialogs.h"
 #include "ui/msgdialog.h"
@@ -356,9 +357,11 @@ bool TFrm_TessilExport::ExportStarten()
     e.KlasseZunamenHinzu = chbxKlasseHinzu->isChecked();
 
     // "-" in the reform-pedagogy flag means none; the import reads NULL and "-" alike.
-    if (FCon)
-        FCon->execute(QStringLiteral("update SchuelerLernabschnittsdaten set RefPaed=null where RefPaed=?"),
-                      {QStringLiteral("-")});
+    const QString refPaed = QStringLiteral("update SchuelerLernabschnittsdaten set RefPaed=null where RefPaed=?");
+    if (TransactionHandler && TransactionHandler->Connection() == FCon)
+        TransactionHandler->DoExecute(refPaed, QVariantList{QStringLiteral("-")});
+    else if (FCon)
+        FCon->execute(refPaed, {QStringLiteral("-")});
 
     const bool zugang = FUmgebung.darf && FUmgebung.darf(kRechtZugangsdaten);
     for (const auto &b : Datenboxen) {
