@@ -145,7 +145,10 @@ int main(int argc, char **argv)
             ->Arg(kind)
             ->Unit(benchmark::kMillisecond)
             ->Iterations(3);
-        benchmark::RegisterBenchmark("BM_BareDump", BM_BareDump)->Arg(kind)->Unit(benchmark::kMillisecond)->Iterations(3);
+        benchmark::RegisterBenchmark("BM_BareDump", BM_BareDump)
+            ->Arg(kind)
+            ->Unit(benchmark::kMillisecond)
+            ->Iterations(3);
     }
     benchmark::Initialize(&argc, argv);
     RatioReporter reporter;

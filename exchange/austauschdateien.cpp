@@ -105,25 +105,41 @@ const TDatenartInfo &DatenartInfo(TImportExportDatenart art)
 
 const QList<TImportExportDatenart> &DatenartenSchreibfolge()
 {
-    static const QList<TImportExportDatenart> l = {
-        ieSchuleMerkmale,      ieFaecher,
-        ieJahrgaenge,          ieKlassen,
-        ieLehrer,              ieLehrerLernplattformen,
-        ieKurse,               ieKursLehrer,
-        ieBetriebe,            ieSchuelerBasisdaten,
-        ieSchuelerZusatzdaten, ieSchuelerLernabschnittsdaten,
-        ieSchuelerLeistungsdaten, ieSchuelerFachBem,
-        ieSchuelerTeilleistungen, ieSchuelerSprachenfolgen,
-        ieSchuelerErzieher,    ieSchuelerTelefone,
-        ieSchuelerBetriebe,    ieSchuelerMerkmale,
-        ieSchuelerBisherigeSchulen, ieSchuelerAbitur,
-        ieSchuelerVermerke,    ieSchuelerZeugnisBem,
-        ieSchuelerASV,         ieSchuelerAUE,
-        ieSchuelerLELS,        ieSchuelerFehlzeiten,
-        ieSchuelerGSDaten,     ieSchuelerZuweisungen,
-        ieSchuelerFHR,         ieSchuelerDSGVOEinwilligung,
-        ieSchuelerLernplattformen, iePersonengruppen,
-        iePersonengruppenPersonen};
+    static const QList<TImportExportDatenart> l = {ieSchuleMerkmale,
+                                                   ieFaecher,
+                                                   ieJahrgaenge,
+                                                   ieKlassen,
+                                                   ieLehrer,
+                                                   ieLehrerLernplattformen,
+                                                   ieKurse,
+                                                   ieKursLehrer,
+                                                   ieBetriebe,
+                                                   ieSchuelerBasisdaten,
+                                                   ieSchuelerZusatzdaten,
+                                                   ieSchuelerLernabschnittsdaten,
+                                                   ieSchuelerLeistungsdaten,
+                                                   ieSchuelerFachBem,
+                                                   ieSchuelerTeilleistungen,
+                                                   ieSchuelerSprachenfolgen,
+                                                   ieSchuelerErzieher,
+                                                   ieSchuelerTelefone,
+                                                   ieSchuelerBetriebe,
+                                                   ieSchuelerMerkmale,
+                                                   ieSchuelerBisherigeSchulen,
+                                                   ieSchuelerAbitur,
+                                                   ieSchuelerVermerke,
+                                                   ieSchuelerZeugnisBem,
+                                                   ieSchuelerASV,
+                                                   ieSchuelerAUE,
+                                                   ieSchuelerLELS,
+                                                   ieSchuelerFehlzeiten,
+                                                   ieSchuelerGSDaten,
+                                                   ieSchuelerZuweisungen,
+                                                   ieSchuelerFHR,
+                                                   ieSchuelerDSGVOEinwilligung,
+                                                   ieSchuelerLernplattformen,
+                                                   iePersonengruppen,
+                                                   iePersonengruppenPersonen};
     return l;
 }
 
@@ -210,8 +226,8 @@ bool Ansi1252Darstellbar(const QString &text)
     return util::canEncodeWindows1252(text);
 }
 
-bool AustauschDateiSchreiben(const QString &dateiname, const QStringList &zeilen, bool utf8, bool nurEigentuemer,
-                             QString *fehler)
+bool AustauschDateiSchreiben(const QString &dateiname, const QStringList &zeilen, bool utf8,
+                             bool nurEigentuemer, QString *fehler)
 {
     QString text;
     for (const QString &z : zeilen) {
@@ -222,7 +238,8 @@ bool AustauschDateiSchreiben(const QString &dateiname, const QStringList &zeilen
     const QFileInfo fi(dateiname);
     auto scheitern = [&](const QString &grund) {
         if (fehler)
-            *fehler = QStringLiteral("Die Datei \"%1\" konnte nicht gespeichert werden: %2").arg(dateiname, grund);
+            *fehler =
+                QStringLiteral("Die Datei \"%1\" konnte nicht gespeichert werden: %2").arg(dateiname, grund);
         return false;
     };
     // A temporary file is created owner-only; other files get the usual read rights before the rename.

@@ -88,19 +88,19 @@ struct TAustauschDatei
 {
     QString datei;
     QString anzeige;
-    bool bemerkungen = false;   // remark file: blocks tagged "V"
-    QString bemerkungsfeld;     // the row column that holds the remark text
-    QString schultraegerForm;   // "<name>_%d.dat" in the school-authority variant, else empty
+    bool bemerkungen = false; // remark file: blocks tagged "V"
+    QString bemerkungsfeld;   // the row column that holds the remark text
+    QString schultraegerForm; // "<name>_%d.dat" in the school-authority variant, else empty
 };
 
 // One row of the kinds table.
 struct TDatenartInfo
 {
     TImportExportDatenart art;
-    QString name;                 // the kind's name without "ie", for command lines
+    QString name;                   // the kind's name without "ie", for command lines
     QList<TAustauschDatei> dateien; // in write order; empty for the kinds that write no file
-    bool schuelerArt = false;     // needs the student list
-    bool zugangsdaten = false;    // holds initial passwords
+    bool schuelerArt = false;       // needs the student list
+    bool zugangsdaten = false;      // holds initial passwords
 };
 
 // Every kind in ordinal order (index = kind).
@@ -127,8 +127,8 @@ bool Ansi1252Darstellbar(const QString &text);
 // Writes the lines of a file, each followed by CR LF, UTF-8 with mark or Windows-1252. The bytes go
 // to a temporary file of the same folder that is then renamed; owner-only keeps the file 0600.
 // False with a German message; an existing file then stays as it was.
-bool AustauschDateiSchreiben(const QString &dateiname, const QStringList &zeilen, bool utf8, bool nurEigentuemer,
-                             QString *fehler);
+bool AustauschDateiSchreiben(const QString &dateiname, const QStringList &zeilen, bool utf8,
+                             bool nurEigentuemer, QString *fehler);
 // Reads an existing file's lines, its mark deciding the encoding. False when it cannot be read.
 bool AustauschDateiLesen(const QString &dateiname, QStringList &zeilen, QString *fehler);
 

@@ -123,8 +123,8 @@ void TTessilExport::setTabellenname(const QString &name)
 }
 
 void TTessilExport::FeldHinzu(const QString &Feldname, const QString &ErgebnisTabelle,
-                              const QString &ErgebnisFeldname, const QString &SQLBefehl, const QString &HeaderText,
-                              double Faktor)
+                              const QString &ErgebnisFeldname, const QString &SQLBefehl,
+                              const QString &HeaderText, double Faktor)
 {
     Feld f;
     f.spec = Feldname;
@@ -212,9 +212,8 @@ QString TTessilExport::klasse(const Zeilenleser &r)
     return k >= 0 ? AustauschWert(r.wert(k)) : QString();
 }
 
-QString TTessilExport::nachschlagen(Feld &f, const QStringList &quellen, const Zeilenleser &r, bool &fehler)
+QString TTessilExport::nachschlagen(Feld &f, const QVariantList &quellen, bool &fehler)
 {
-    Q_UNUSED(r);
     fehler = false;
     if (!f.st) {
         f.st = FCon ? FCon->prepare(f.sqlVorbereitet) : nullptr;
@@ -226,7 +225,7 @@ QString TTessilExport::nachschlagen(Feld &f, const QStringList &quellen, const Z
     f.st->reset();
     for (int i = 0; i < f.platzhalter.size(); ++i) {
         const int q = f.platzhalter.at(i) - 1;
-        f.st->bind(i, q >= 0 && q < quellen.size() ? QVariant(quellen.at(q)) : QVariant());
+        f.st->bind(i, q >= 0 && q < quellen.size() ? quellen.at(q) : QVariant());
     }
     ++FLookups;
     if (!f.st->exec()) {
@@ -261,11 +260,15 @@ bool TTessilExport::zeileBauen(Zeilenleser &r, int satz, const QString &fn, QStr
             // empty column
         } else if (!f.feld.isEmpty()) {
             QStringList quellen;
-            for (int i : f.spalten)
-                quellen << AustauschWert(r.wert(i));
+            QVariantList roh; // bound with their own types, so that the lookups use the keys' indexes
+            for (int i : f.spalten) {
+                roh << r.wert(i);
+                quellen << AustauschWert(roh.last());
+            }
             const bool einzeln = quellen.size() == 1;
             if (!(einzeln && quellen.at(0).isEmpty())) {
-                const bool cachebar = einzeln && f.quellen.at(0).compare(QLatin1String("ID"), Qt::CaseInsensitive) != 0;
+                const bool cachebar =
+                    einzeln && f.quellen.at(0).compare(QLatin1String("ID"), Qt::CaseInsensitive) != 0;
                 const QString key = lower(f.tabelle + QLatin1Char(';') + f.feld + QLatin1Char(';') +
                                           (einzeln ? quellen.at(0) : QString()));
                 bool gefunden = false;
@@ -278,7 +281,7 @@ bool TTessilExport::zeileBauen(Zeilenleser &r, int satz, const QString &fn, QStr
                 }
                 if (!gefunden) {
                     bool fehler = false;
-                    wert = nachschlagen(f, quellen, r, fehler);
+                    wert = nachschlagen(f, roh, fehler);
                     if (fehler) {
                         const QString text = (f.st ? f.st->error().message : FCon->lastErrorText()) +
                                              QStringLiteral(": ") + f.sql;
@@ -344,7 +347,8 @@ bool TTessilExport::BemerkungenExportieren(const QString &fn, bool del, const QS
     return dateiExportieren(fn, del, atag, atextfeld);
 }
 
-bool TTessilExport::dateiExportieren(const QString &fn, bool del, const QString &atag, const QString &atextfeld)
+bool TTessilExport::dateiExportieren(const QString &fn, bool del, const QString &atag,
+                                     const QString &atextfeld)
 {
     const bool arbeitsbuch = !XLSDatei.isEmpty();
     const bool bemerkungen = !atextfeld.isEmpty();
@@ -380,9 +384,10 @@ bool TTessilExport::dateiExportieren(const QString &fn, bool del, const QString 
     }
     std::unique_ptr<db::Statement> st;
     if (!SQLSetzen(*FCon, st, AbfrageText, true, nullptr, AbfrageWerte)) {
-        FFehler = QStringLiteral("%1 (%2): %3").arg(QFileInfo(fn).fileName(), TabellennameAnzeige,
-                                                     FCon->lastErrorText().isEmpty() ? QStringLiteral("Abfragefehler")
-                                                                                     : FCon->lastErrorText());
+        FFehler = QStringLiteral("%1 (%2): %3")
+                      .arg(QFileInfo(fn).fileName(), TabellennameAnzeige,
+                           FCon->lastErrorText().isEmpty() ? QStringLiteral("Abfragefehler")
+                                                           : FCon->lastErrorText());
         if (st)
             FFehler += QStringLiteral(" ") + st->error().message;
         zuruecksetzen();
@@ -459,7 +464,10 @@ bool TTessilExport::dateiExportieren(const QString &fn, bool del, const QString 
     st.reset();
     zuruecksetzen();
     for (auto it = FLookupFehler.cbegin(); it != FLookupFehler.cend(); ++it)
-        meldung(QStringLiteral("%1: Nachschlagen fehlgeschlagen in %2 Zeilen: %3").arg(name).arg(it.value()).arg(it.key()));
+        meldung(QStringLiteral("%1: Nachschlagen fehlgeschlagen in %2 Zeilen: %3")
+                    .arg(name)
+                    .arg(it.value())
+                    .arg(it.key()));
     if (abfrageFehler) {
         FFehler = QStringLiteral("%1 (%2): %3").arg(name, TabellennameAnzeige, abfrageFehlerText);
         return false;
@@ -552,7 +560,8 @@ QList<int> TTessilExport::abschnitte()
 {
     auto schluessel = [this](int id, int ersatz) {
         db::ResultSet rs;
-        if (FCon->select(QStringLiteral("select Jahr, Abschnitt from Schuljahresabschnitte where ID=?"), rs, {id}) &&
+        if (FCon->select(QStringLiteral("select Jahr, Abschnitt from Schuljahresabschnitte where ID=?"), rs,
+                         {id}) &&
             !rs.rows.isEmpty() && !rs.rows.at(0).at(0).isNull())
             return rs.rows.at(0).at(0).toInt() * 10 + rs.rows.at(0).at(1).toInt();
         return ersatz;
@@ -561,9 +570,10 @@ QList<int> TTessilExport::abschnitte()
     const int bis = schluessel(AbschnittIDbis, QDate::currentDate().year() * 10 + 4);
     QList<int> ids;
     db::ResultSet rs;
-    if (FCon->select(QStringLiteral("select ID from Schuljahresabschnitte where Jahr*10+Abschnitt between ? and ? "
-                                    "order by Jahr, Abschnitt, ID"),
-                     rs, {qMin(von, bis), qMax(von, bis)}))
+    if (FCon->select(
+            QStringLiteral("select ID from Schuljahresabschnitte where Jahr*10+Abschnitt between ? and ? "
+                           "order by Jahr, Abschnitt, ID"),
+            rs, {qMin(von, bis), qMax(von, bis)}))
         for (const auto &row : rs.rows)
             ids << row.at(0).toInt();
     return ids;
@@ -594,8 +604,8 @@ bool TTessilExport::DatenExportieren(const QString &dir)
     FSJAbschnitte = abschnitte();
     k.idListe = ganzzahlListe(ids);
     k.sjaListe = ganzzahlListe(FSJAbschnitte);
-    k.aktAbschnitt = FCon->scalar(QStringLiteral("select Schuljahresabschnitts_ID from EigeneSchule order by ID"))
-                         .toInt();
+    k.aktAbschnitt =
+        FCon->scalar(QStringLiteral("select Schuljahresabschnitts_ID from EigeneSchule order by ID")).toInt();
     k.nurSichtbar = NurSichtbar;
     k.art = Exportart;
     k.schulform = Schulform;
@@ -638,9 +648,10 @@ bool TTessilExport::DatenExportieren(const QString &dir)
             if (d.datei.bemerkungen)
                 FeldHinzu(d.datei.bemerkungsfeld, QString(), QString(), QString(), QStringLiteral("IGNORE"));
             const QString fn = QDir(dir).filePath(d.datei.datei);
-            const bool ok = d.datei.bemerkungen
-                                ? BemerkungenExportieren(fn, !d.anhaengen, QStringLiteral("V"), d.datei.bemerkungsfeld)
-                                : Exportieren(fn, !d.anhaengen);
+            const bool ok =
+                d.datei.bemerkungen
+                    ? BemerkungenExportieren(fn, !d.anhaengen, QStringLiteral("V"), d.datei.bemerkungsfeld)
+                    : Exportieren(fn, !d.anhaengen);
             if (!ok) {
                 NurEigentuemer = false;
                 return false;
@@ -665,9 +676,11 @@ bool TTessilExport::DatenExportieren(const QString &dir)
             }
             *FXls = neu;
         }
-        bool zugang = Datenarten.contains(ieLehrerLernplattformen) || Datenarten.contains(ieSchuelerLernplattformen);
+        bool zugang =
+            Datenarten.contains(ieLehrerLernplattformen) || Datenarten.contains(ieSchuelerLernplattformen);
         if (!FXls->saveXlsx(XLSDatei, &fehler)) {
-            meldung(QStringLiteral("Die Datei \"%1\" konnte nicht gespeichert werden: %2").arg(XLSDatei, fehler));
+            meldung(
+                QStringLiteral("Die Datei \"%1\" konnte nicht gespeichert werden: %2").arg(XLSDatei, fehler));
         } else if (zugang) {
             QFile::setPermissions(XLSDatei, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
         }

@@ -110,7 +110,7 @@ private:
     struct Zeilenleser;
     bool dateiExportieren(const QString &fn, bool del, const QString &atag, const QString &atextfeld);
     bool zeileBauen(Zeilenleser &r, int satz, const QString &fn, QString &zeile);
-    QString nachschlagen(Feld &f, const QStringList &quellen, const Zeilenleser &r, bool &fehler);
+    QString nachschlagen(Feld &f, const QVariantList &quellen, bool &fehler);
     QString ersetzen(const QString &feld, const QString &wert) const;
     QString klasse(const Zeilenleser &r);
     void meldung(const QString &text);

@@ -20,6 +20,7 @@
 #include <QVBoxLayout>
 
 #include "core/db/connection.h"
+#include "core/db/transactionhandler.h"
 #include "core/util/registry.h"
 #include "ui/folderdialogs.h"
 #include "ui/msgdialog.h"
@@ -56,7 +57,8 @@ public:
 
 } // namespace
 
-TFrm_TessilExport::TFrm_TessilExport(db::Connection *connection, TExportDialogUmgebung umgebung, QWidget *parent)
+TFrm_TessilExport::TFrm_TessilExport(db::Connection *connection, TExportDialogUmgebung umgebung,
+                                     QWidget *parent)
     : QWidget(parent), FCon(connection), FUmgebung(std::move(umgebung))
 {
     setObjectName(QStringLiteral("TFrm_TessilExport"));
@@ -109,12 +111,13 @@ TFrm_TessilExport::TFrm_TessilExport(db::Connection *connection, TExportDialogUm
         Datenboxen.append({b, arten});
         return b;
     };
-    for (auto *b : {box("Schule: Besondere Merkmale", {ieSchuleMerkmale}), box("Unterrichtsfächer", {ieFaecher}),
-                    box("Jahrgänge", {ieJahrgaenge}), box("Lehrkräfte", {ieLehrer}),
-                    box("Lehrkräfte: Daten zu Lernplattformen", {ieLehrerLernplattformen}),
-                    box("Klassen", {ieKlassen}), box("Kurse", {ieKurse}),
-                    box("Zusätzliche Lehrkräfte zu Kursen", {ieKursLehrer}), box("Betriebe", {ieBetriebe}),
-                    box("Personengruppen", {iePersonengruppen, iePersonengruppenPersonen})})
+    for (auto *b :
+         {box("Schule: Besondere Merkmale", {ieSchuleMerkmale}), box("Unterrichtsfächer", {ieFaecher}),
+          box("Jahrgänge", {ieJahrgaenge}), box("Lehrkräfte", {ieLehrer}),
+          box("Lehrkräfte: Daten zu Lernplattformen", {ieLehrerLernplattformen}), box("Klassen", {ieKlassen}),
+          box("Kurse", {ieKurse}), box("Zusätzliche Lehrkräfte zu Kursen", {ieKursLehrer}),
+          box("Betriebe", {ieBetriebe}),
+          box("Personengruppen", {iePersonengruppen, iePersonengruppenPersonen})})
         links->addWidget(b);
     links->addStretch();
     const QList<QPair<const char *, TImportExportDatenart>> rechts = {
@@ -174,7 +177,8 @@ TFrm_TessilExport::TFrm_TessilExport(db::Connection *connection, TExportDialogUm
     go->addLayout(radio);
     chbxNurSichtbar = new QCheckBox(QStringLiteral("Nur \"sichtbare\" Einträge exportieren"));
     chbxAktAbschnitt = new QCheckBox(QStringLiteral("Nur aktuellen Abschnitt exportieren"));
-    chbxKlasseHinzu = new QCheckBox(QStringLiteral("Klasse als zusätzliches Identifikationsmerkmal hinzufügen"));
+    chbxKlasseHinzu =
+        new QCheckBox(QStringLiteral("Klasse als zusätzliches Identifikationsmerkmal hinzufügen"));
     go->addWidget(chbxNurSichtbar);
     go->addWidget(chbxAktAbschnitt);
     go->addWidget(chbxKlasseHinzu);
@@ -255,7 +259,8 @@ void TFrm_TessilExport::FormShow()
     const bool bk = sf == QLatin1String("BK") || sf == QLatin1String("SB");
     Box(ieBetriebe)->setText(bk ? QStringLiteral("Betriebe") : QStringLiteral("Weitere Adressen/Betriebe"));
     Box(ieSchuelerBetriebe)
-        ->setText(bk ? QStringLiteral("Schüler: Betriebe") : QStringLiteral("Schüler: Weitere Adressen/Betriebe"));
+        ->setText(bk ? QStringLiteral("Schüler: Betriebe")
+                     : QStringLiteral("Schüler: Weitere Adressen/Betriebe"));
     // Initial passwords: only for a user who may see them, and never ticked beforehand.
     const bool zugang = FUmgebung.darf && FUmgebung.darf(kRechtZugangsdaten);
     for (TImportExportDatenart a : {ieLehrerLernplattformen, ieSchuelerLernplattformen}) {
@@ -293,11 +298,12 @@ void TFrm_TessilExport::AlleAus()
 
 void TFrm_TessilExport::InfoZeigen()
 {
-    MessageDlg(QStringLiteral("\"Normaler\" Export\n\rHierbei werden die aktuellen Einträge der zuletzt besuchte "
-                              "Schule/Einrichtung unverändert übernommen\n\r\n\r\"Schulwechsel\"-Export\n\rHierbei "
-                              "wird in der Exportdatei die aktuelle Schule als zuletzt besuchte Schule/Einrichtung "
-                              "eingetragen\n\r"),
-               mtInformation, mbOK);
+    MessageDlg(
+        QStringLiteral("\"Normaler\" Export\n\rHierbei werden die aktuellen Einträge der zuletzt besuchte "
+                       "Schule/Einrichtung unverändert übernommen\n\r\n\r\"Schulwechsel\"-Export\n\rHierbei "
+                       "wird in der Exportdatei die aktuelle Schule als zuletzt besuchte Schule/Einrichtung "
+                       "eingetragen\n\r"),
+        mtInformation, mbOK);
 }
 
 void TFrm_TessilExport::OrdnerWaehlen()
@@ -356,9 +362,12 @@ bool TFrm_TessilExport::ExportStarten()
     e.KlasseZunamenHinzu = chbxKlasseHinzu->isChecked();
 
     // "-" in the reform-pedagogy flag means none; the import reads NULL and "-" alike.
-    if (FCon)
-        FCon->execute(QStringLiteral("update SchuelerLernabschnittsdaten set RefPaed=null where RefPaed=?"),
-                      {QStringLiteral("-")});
+    const QString refPaed =
+        QStringLiteral("update SchuelerLernabschnittsdaten set RefPaed=null where RefPaed=?");
+    if (TransactionHandler && TransactionHandler->Connection() == FCon)
+        TransactionHandler->DoExecute(refPaed, QVariantList{QStringLiteral("-")});
+    else if (FCon)
+        FCon->execute(refPaed, {QStringLiteral("-")});
 
     const bool zugang = FUmgebung.darf && FUmgebung.darf(kRechtZugangsdaten);
     for (const auto &b : Datenboxen) {
@@ -374,7 +383,8 @@ bool TFrm_TessilExport::ExportStarten()
     }
     const bool ok = e.DatenExportieren(ordner);
     if (ok)
-        util::RegWriteString(util::RegRoot::CurrentUser, RegistryPfad(), QStringLiteral("TessilImportVerz"), ordner);
+        util::RegWriteString(util::RegRoot::CurrentUser, RegistryPfad(), QStringLiteral("TessilImportVerz"),
+                             ordner);
 
     e.Rueckmeldung = nullptr;
     if (FUmgebung.progress)
@@ -387,7 +397,8 @@ bool TFrm_TessilExport::ExportStarten()
         QString text = QStringLiteral("Fertig");
         if (geloescht)
             text += QStringLiteral("\n\nVorher gelöscht wurden nur Dateien des Austauschformats.");
-        if (e.Datenarten.contains(ieLehrerLernplattformen) || e.Datenarten.contains(ieSchuelerLernplattformen))
+        if (e.Datenarten.contains(ieLehrerLernplattformen) ||
+            e.Datenarten.contains(ieSchuelerLernplattformen))
             text += QStringLiteral("\n\nDer Ordner enthält Initialkennwörter von Lernplattformen.");
         if (!e.Meldungen().isEmpty())
             text += QStringLiteral("\n\n") + e.Meldungen().join(QLatin1Char('\n'));

@@ -14,7 +14,8 @@ void hilfe(QTextStream &aus)
 {
     aus << "tessil-exchange export (--db <Schuldatei> | --verbindung <Verbindungsdatei>) --ziel <Ordner>\n"
            "    [--kinds all|<Art>,<Art>...] [--von <Abschnitt-ID>] [--bis <Abschnitt-ID>] [--schulwechsel]\n"
-           "    [--klasse-anhaengen] [--nur-sichtbar] [--ansi] [--xlsx <Datei>] [--schueler aktiv|<ID>,<ID>...]\n\n"
+           "    [--klasse-anhaengen] [--nur-sichtbar] [--ansi] [--xlsx <Datei>] [--schueler "
+           "aktiv|<ID>,<ID>...]\n\n"
            "Arten (Name oder Anzeigename); \"all\" schreibt alle außer den Lernplattform-Zugangsdaten,\n"
            "die Initialkennwörter enthalten und nur ausdrücklich genannt geschrieben werden:\n";
     for (const TDatenartInfo &info : Datenarten())
@@ -32,7 +33,8 @@ bool oeffnen(db::Connection &con, const QString &datei, const QString &verbindun
         TTessilConnector connector(&con);
         connector.setConnectionFile(verbindung);
         if (!connector.Connect()) {
-            f = QStringLiteral("Die Schuldatenbank kann nicht geöffnet werden: %1").arg(connector.ErrorMessage());
+            f = QStringLiteral("Die Schuldatenbank kann nicht geöffnet werden: %1")
+                    .arg(connector.ErrorMessage());
             return false;
         }
         return true;

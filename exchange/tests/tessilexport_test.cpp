@@ -41,15 +41,39 @@ QStringList zeilen(const QString &fn)
     return t.split(QStringLiteral("\r\n"));
 }
 
-const QStringList kTabellen = {"K_Ort", "K_Schule", "EigeneSchule_Faecher", "SchuelerEinzelleistungen",
-                               "K_Einzelleistungen", "SchuelerErzAdr", "K_AllgAdresse", "LehrerLernplattform",
-                               "Lernplattformen", "CredentialsLernplattformen", "SchuelerLernplattform",
-                               "SchuelerFehlstunden", "SchuelerVermerke", "SchuelerAbitur", "SchuelerAbiFaecher",
-                               "SchuelerFHR", "SchuelerFHRFaecher", "SchuelerMerkmale", "EigeneSchule_Merkmale",
-                               "SchuelerZuweisungen", "KursLehrer", "Personengruppen", "Personengruppen_Personen",
-                               "AllgAdrAnsprechpartner", "Schueler_AllgAdr", "SchuelerTelefone", "LehrerLehramt",
-                               "LehrerLehramtFachr", "LehrerLehramtLehrbef", "SchuelerSprachenfolge",
-                               "SchuelerDatenschutz", "SchuelerGSDaten", "SchuelerAbgaenge"};
+const QStringList kTabellen = {"K_Ort",
+                               "K_Schule",
+                               "EigeneSchule_Faecher",
+                               "SchuelerEinzelleistungen",
+                               "K_Einzelleistungen",
+                               "SchuelerErzAdr",
+                               "K_AllgAdresse",
+                               "LehrerLernplattform",
+                               "Lernplattformen",
+                               "CredentialsLernplattformen",
+                               "SchuelerLernplattform",
+                               "SchuelerFehlstunden",
+                               "SchuelerVermerke",
+                               "SchuelerAbitur",
+                               "SchuelerAbiFaecher",
+                               "SchuelerFHR",
+                               "SchuelerFHRFaecher",
+                               "SchuelerMerkmale",
+                               "EigeneSchule_Merkmale",
+                               "SchuelerZuweisungen",
+                               "KursLehrer",
+                               "Personengruppen",
+                               "Personengruppen_Personen",
+                               "AllgAdrAnsprechpartner",
+                               "Schueler_AllgAdr",
+                               "SchuelerTelefone",
+                               "LehrerLehramt",
+                               "LehrerLehramtFachr",
+                               "LehrerLehramtLehrbef",
+                               "SchuelerSprachenfolge",
+                               "SchuelerDatenschutz",
+                               "SchuelerGSDaten",
+                               "SchuelerAbgaenge"};
 
 class ExportTest : public termfix::TermDbTest
 {
@@ -80,14 +104,15 @@ protected:
         ort = fx().insert("K_Ort", {"PLZ", "Bezeichnung"}, {"12345", "Berg"});
         fx().insert("K_Schule", {"SchulNr", "Schulnr_SIM", "Name"}, {"99'\\1", "777", "Alte Schule"});
         adler = fx().insert("Schueler",
-                            {"Name", "Vorname", "Geburtsdatum", "Geschlecht", "Status", "Schuljahresabschnitts_ID",
-                             "Klasse", "Jahrgang_ID", "Geloescht", "Ort_ID", "Strassenname", "HausNr",
-                             "ExterneSchulnr", "LSVersetzung", "Aussiedler", "Entlassart"},
+                            {"Name", "Vorname", "Geburtsdatum", "Geschlecht", "Status",
+                             "Schuljahresabschnitts_ID", "Klasse", "Jahrgang_ID", "Geloescht", "Ort_ID",
+                             "Strassenname", "HausNr", "ExterneSchulnr", "LSVersetzung", "Aussiedler",
+                             "Entlassart"},
                             {"Adler", "Anna", QDate(2010, 3, 5), 3, 2, akt, "5a", jg, "-", ort, "Haupt|str.",
                              QVariant(), "99'\\1", "VV", "+", "A"});
         berg = fx().insert("Schueler",
-                           {"Name", "Vorname", "Geburtsdatum", "Geschlecht", "Status", "Schuljahresabschnitts_ID",
-                            "Geloescht", "Ort_ID"},
+                           {"Name", "Vorname", "Geburtsdatum", "Geschlecht", "Status",
+                            "Schuljahresabschnitts_ID", "Geloescht", "Ort_ID"},
                            {"Berg", "Bert", QDate(2011, 1, 2), 7, 2, akt, "-", ort});
         termfix::Builder::SectionDef s{adler, akt, klasse, jg, "VV"};
         haupt = fx().section(s);
@@ -131,11 +156,13 @@ TEST_P(ExportTest, FieldTableFormsNotNullFactorSubstitutionAndCache)
     TTessilExport e(&conn());
     e.setTabellenname(QStringLiteral("Probe"));
     // N orders the rows; ID repeats so that the lookups by "ID" run once per row all the same.
-    e.AbfrageText = QStringLiteral(
-        "select * from (select 1 as N, %1 as ID, '7' as A, '8' as B, 'abc' as C, 3 as G, %1 as Ort_ID union all "
-        "select 2, %1, '7', '8', 'abc', 7, %1 union all select 3, 999, '1', '1', 'x', 3, 999 union all "
-        "select 4, 998, '1', '1', 'y', 3, null) T order by N")
-                        .arg(ort);
+    e.AbfrageText =
+        QStringLiteral(
+            "select * from (select 1 as N, %1 as ID, '7' as A, '8' as B, 'abc' as C, 3 as G, %1 as Ort_ID "
+            "union all "
+            "select 2, %1, '7', '8', 'abc', 7, %1 union all select 3, 999, '1', '1', 'x', 3, 999 union all "
+            "select 4, 998, '1', '1', 'y', 3, null) T order by N")
+            .arg(ort);
     e.FeldHinzu(QStringLiteral("A"), {}, {}, {}, QStringLiteral("A"), 0.5);
     e.FeldHinzu(QStringLiteral("NOTNULL=Ort_ID"), QStringLiteral("K_Ort"), QStringLiteral("PLZ"),
                 QStringLiteral("select PLZ from K_Ort where ID=:1"), QStringLiteral("PLZ"));
@@ -148,9 +175,9 @@ TEST_P(ExportTest, FieldTableFormsNotNullFactorSubstitutionAndCache)
     e.FeldHinzu(QStringLiteral("CONST=-"), {}, {}, {}, QStringLiteral("K"));
     e.ErsatzwertHinzu(QStringLiteral("g"), QStringLiteral("3"), QStringLiteral("m"));
     ASSERT_TRUE(e.Exportieren(pfad("probe.dat"), true)) << e.Fehler().toStdString();
-    EXPECT_EQ(zeilen(pfad("probe.dat")), (QStringList{"A|PLZ|B|C|G|Ort über ID|leer|K",
-                                                      "4|12345|2|abc|m|Berg||-", "4|12345|2|abc|7|Berg||-",
-                                                      "1||0|y|m|||-"}));
+    EXPECT_EQ(zeilen(pfad("probe.dat")),
+              (QStringList{"A|PLZ|B|C|G|Ort über ID|leer|K", "4|12345|2|abc|m|Berg||-",
+                           "4|12345|2|abc|7|Berg||-", "1||0|y|m|||-"}));
     // Rows 1 and 2 share one Ort_ID (one lookup), row 3 looks up 999; the lookups by "ID" run per row.
     EXPECT_EQ(e.AbfragenGelaufen(), 2 + 4);
 }
@@ -210,14 +237,27 @@ TEST_P(ExportTest, BaseDataNormalAndSchoolChange)
         QMap<int, QString> spalten;
     };
     const QList<Fall> faelle = {
-        {eaNormal, "GY", {{1, "Adler"}, {4, "m"}, {8, "Haupt str."}, {9, "J"}, {18, "777"}, {21, "05"}, {22, "5a"},
-                          {39, ""}, {41, ""}, {43, ""}, {44, "VV"}, {49, "A"}}},
+        {eaNormal,
+         "GY",
+         {{1, "Adler"},
+          {4, "m"},
+          {8, "Haupt str."},
+          {9, "J"},
+          {18, "777"},
+          {21, "05"},
+          {22, "5a"},
+          {39, ""},
+          {41, ""},
+          {43, ""},
+          {44, "VV"},
+          {49, "A"}}},
         {eaSchulwechsel, "GY", {{39, "123456"}, {40, "GY"}, {41, "GY"}, {43, "05"}, {44, "0"}, {49, ""}}},
         {eaSchulwechsel, "BK", {{41, "A01"}}},
         {eaSchulwechsel, "SB", {{41, "A01"}}},
         {eaSchulwechsel, "WB", {{40, "WB"}, {41, ""}}},
     };
-    ASSERT_TRUE(conn().execute(QStringLiteral("update SchuelerLernabschnittsdaten set ASDSchulgliederung='A01'")));
+    ASSERT_TRUE(
+        conn().execute(QStringLiteral("update SchuelerLernabschnittsdaten set ASDSchulgliederung='A01'")));
     for (const Fall &f : faelle) {
         TTessilExport &e = exporter({ieSchuelerBasisdaten});
         e.Exportart = f.art;
@@ -245,8 +285,8 @@ TEST_P(ExportTest, BaseDataNormalAndSchoolChange)
 TEST_P(ExportTest, ClassSuffixChangeRecordFirstAndRemarkBlocks)
 {
     schule();
-    TTessilExport &e = exporter({ieSchuelerBasisdaten, ieSchuelerLernabschnittsdaten, ieSchuelerLeistungsdaten,
-                                 ieSchuelerFachBem});
+    TTessilExport &e = exporter(
+        {ieSchuelerBasisdaten, ieSchuelerLernabschnittsdaten, ieSchuelerLeistungsdaten, ieSchuelerFachBem});
     e.KlasseZunamenHinzu = true;
     e.AbschnittIDvon = akt;
     e.AbschnittIDbis = akt;
@@ -259,10 +299,11 @@ TEST_P(ExportTest, ClassSuffixChangeRecordFirstAndRemarkBlocks)
     EXPECT_EQ(la.at(1).split(u'|').at(17), "NP"); // the change record first
     EXPECT_EQ(la.at(2).split(u'|').at(17), "VV"); // the main record last
     EXPECT_EQ(zeilen(pfad("SchuelerLeistungsdaten.dat")).size(), 3);
-    EXPECT_EQ(lesen(pfad("SchuelerFachBemerkungen.dat")),
-              QByteArray("\xEF\xBB\xBFNachname|Vorname|Geburtsdatum|Jahr|Abschnitt|Fach\r\n"
-                         "Adler#5a|Anna|05.03.2010|2021|2|D\r\n<V>\r\nZeile eins\r\nZeile zwei\r\nZeile drei\r\n"
-                         "</V>\r\n"));
+    EXPECT_EQ(
+        lesen(pfad("SchuelerFachBemerkungen.dat")),
+        QByteArray("\xEF\xBB\xBFNachname|Vorname|Geburtsdatum|Jahr|Abschnitt|Fach\r\n"
+                   "Adler#5a|Anna|05.03.2010|2021|2|D\r\n<V>\r\nZeile eins\r\nZeile zwei\r\nZeile drei\r\n"
+                   "</V>\r\n"));
 }
 
 TEST_P(ExportTest, SpecialTimesHoldThreeTablesUnderOneHeaderAndReplaceAnOldFile)
@@ -292,22 +333,50 @@ TEST_P(ExportTest, SpecialTimesHoldThreeTablesUnderOneHeaderAndReplaceAnOldFile)
 TEST_P(ExportTest, EveryKindWritesItsFileWithItsColumnCount)
 {
     schule();
-    const QMap<QString, int> spalten = {
-        {"SchuleMerkmale.dat", 1}, {"Faecher.dat", 9}, {"Jahrgaenge.dat", 3}, {"Klassen.dat", 12},
-        {"Lehrkraefte.dat", 23}, {"LehrkraefteSonderzeiten.dat", 4}, {"LehrkraefteLehraemter.dat", 3},
-        {"LehrkraefteFachrichtungen.dat", 3}, {"LehrkraefteLehrbefaehigungen.dat", 3},
-        {"LehrkraefteLernplattformen.dat", 4}, {"Kurse.dat", 12}, {"KurseLehrkraefte.dat", 6},
-        {"Adressen.dat", 14}, {"Ansprechpartner.dat", 9}, {"SchuelerBasisdaten.dat", 58},
-        {"SchuelerZusatzdaten.dat", 29}, {"SchuelerLernabschnittsdaten.dat", 30}, {"SchuelerLeistungsdaten.dat", 19},
-        {"SchuelerFachBemerkungen.dat", 6}, {"SchuelerTeilleistungen.dat", 11}, {"SchuelerSprachenfolgen.dat", 10},
-        {"SchuelerErzieher.dat", 19}, {"SchuelerTelefonnummern.dat", 5}, {"SchuelerAdressen.dat", 27},
-        {"SchuelerMerkmale.dat", 4}, {"SchuelerBisherigeSchulen.dat", 14}, {"SchuelerAbitur.dat", 37},
-        {"SchuelerAbiFaecher.dat", 39}, {"SchuelerVermerke.dat", 5}, {"SchuelerZeugnisBemerkungen.dat", 5},
-        {"SchuelerASV.dat", 5}, {"SchuelerAUE.dat", 5}, {"SchuelerLELS.dat", 5}, {"SchuelerFehlstunden.dat", 13},
-        {"SchuelerGSDaten.dat", 20}, {"SchuelerZuweisungen.dat", 7}, {"SchuelerFHR.dat", 39},
-        {"SchuelerFHRFaecher.dat", 29}, {"SchuelerDatenschutz.dat", 6}, {"SchuelerLernplattformen.dat", 7},
-        {"Personengruppen.dat", 5}, {"Personengruppen_Personen.dat", 17}};
-    ASSERT_TRUE(exporter(TImportExportDatenarten::alle()).DatenExportieren(dir.path())) << ex->Fehler().toStdString();
+    const QMap<QString, int> spalten = {{"SchuleMerkmale.dat", 1},
+                                        {"Faecher.dat", 9},
+                                        {"Jahrgaenge.dat", 3},
+                                        {"Klassen.dat", 12},
+                                        {"Lehrkraefte.dat", 23},
+                                        {"LehrkraefteSonderzeiten.dat", 4},
+                                        {"LehrkraefteLehraemter.dat", 3},
+                                        {"LehrkraefteFachrichtungen.dat", 3},
+                                        {"LehrkraefteLehrbefaehigungen.dat", 3},
+                                        {"LehrkraefteLernplattformen.dat", 4},
+                                        {"Kurse.dat", 12},
+                                        {"KurseLehrkraefte.dat", 6},
+                                        {"Adressen.dat", 14},
+                                        {"Ansprechpartner.dat", 9},
+                                        {"SchuelerBasisdaten.dat", 58},
+                                        {"SchuelerZusatzdaten.dat", 29},
+                                        {"SchuelerLernabschnittsdaten.dat", 30},
+                                        {"SchuelerLeistungsdaten.dat", 19},
+                                        {"SchuelerFachBemerkungen.dat", 6},
+                                        {"SchuelerTeilleistungen.dat", 11},
+                                        {"SchuelerSprachenfolgen.dat", 10},
+                                        {"SchuelerErzieher.dat", 19},
+                                        {"SchuelerTelefonnummern.dat", 5},
+                                        {"SchuelerAdressen.dat", 27},
+                                        {"SchuelerMerkmale.dat", 4},
+                                        {"SchuelerBisherigeSchulen.dat", 14},
+                                        {"SchuelerAbitur.dat", 37},
+                                        {"SchuelerAbiFaecher.dat", 39},
+                                        {"SchuelerVermerke.dat", 5},
+                                        {"SchuelerZeugnisBemerkungen.dat", 5},
+                                        {"SchuelerASV.dat", 5},
+                                        {"SchuelerAUE.dat", 5},
+                                        {"SchuelerLELS.dat", 5},
+                                        {"SchuelerFehlstunden.dat", 13},
+                                        {"SchuelerGSDaten.dat", 20},
+                                        {"SchuelerZuweisungen.dat", 7},
+                                        {"SchuelerFHR.dat", 39},
+                                        {"SchuelerFHRFaecher.dat", 29},
+                                        {"SchuelerDatenschutz.dat", 6},
+                                        {"SchuelerLernplattformen.dat", 7},
+                                        {"Personengruppen.dat", 5},
+                                        {"Personengruppen_Personen.dat", 17}};
+    ASSERT_TRUE(exporter(TImportExportDatenarten::alle()).DatenExportieren(dir.path()))
+        << ex->Fehler().toStdString();
     for (auto it = spalten.cbegin(); it != spalten.cend(); ++it) {
         const QStringList z = zeilen(pfad(it.key()));
         ASSERT_FALSE(z.isEmpty()) << it.key().toStdString();
@@ -369,12 +438,13 @@ TEST_P(ExportTest, WorkbookHoldsOneSheetPerFileWithTextCellsAndNoDatFile)
     const int l = fx().lehrer(QStringLiteral("ABC"));
     fx().lehrerAbschnitt(l, akt);
     const int pf = fx().insert("Lernplattformen", {"Bezeichnung"}, {"Lernwelt"});
-    const int cr = fx().insert("CredentialsLernplattformen", {"Benutzername", "Initialkennwort", "LernplattformID"},
-                               {"abc", "geheim", pf});
+    const int cr = fx().insert("CredentialsLernplattformen",
+                               {"Benutzername", "Initialkennwort", "LernplattformID"}, {"abc", "geheim", pf});
     fx().insert("LehrerLernplattform", {"LehrerID", "LernplattformID", "CredentialID"}, {l, pf, cr});
-    fx().insert("K_AllgAdresse", {"AllgAdrName1", "AllgAdrStrassenname", "AllgAdrHausNr"}, {"Firma", "Weg", "3a"});
-    TTessilExport &e = exporter({ieKlassen, ieLehrer, ieLehrerLernplattformen, ieBetriebe, ieSchuelerBasisdaten,
-                                 ieSchuelerFachBem, ieSchuelerMerkmale});
+    fx().insert("K_AllgAdresse", {"AllgAdrName1", "AllgAdrStrassenname", "AllgAdrHausNr"},
+                {"Firma", "Weg", "3a"});
+    TTessilExport &e = exporter({ieKlassen, ieLehrer, ieLehrerLernplattformen, ieBetriebe,
+                                 ieSchuelerBasisdaten, ieSchuelerFachBem, ieSchuelerMerkmale});
     const QString xlsx = pfad("auskunft.xlsx");
     e.XLSDatei = xlsx;
     ASSERT_TRUE(e.DatenExportieren(dir.path())) << e.Fehler().toStdString();
@@ -404,9 +474,9 @@ print(json.dumps(out))
         EXPECT_TRUE(b.toObject().value("bold").toBool());
         EXPECT_EQ(b.toObject().value("types").toArray(), QJsonArray{"s"});
     }
-    EXPECT_EQ(namen, (QStringList{"Schüler-Basisdaten", "Klassen", "Lehrkräfte", "Lehrkräfte (2)", "Lehrkräfte (3)",
-                                  "Lehrkräfte (4)", "Daten der Lehrkräfte zu Lernpla", "Weitere Adressen-Betriebe",
-                                  "Fachbemerkungen"}));
+    EXPECT_EQ(namen, (QStringList{"Schüler-Basisdaten", "Klassen", "Lehrkräfte", "Lehrkräfte (2)",
+                                  "Lehrkräfte (3)", "Lehrkräfte (4)", "Daten der Lehrkräfte zu Lernpla",
+                                  "Weitere Adressen-Betriebe", "Fachbemerkungen"}));
     const QJsonArray bem = blaetter.last().toObject().value("rows").toArray();
     ASSERT_EQ(bem.size(), 3);
     EXPECT_EQ(bem.at(1).toArray().at(0).toString(), "Adler");
@@ -416,7 +486,8 @@ print(json.dumps(out))
 }
 
 INSTANTIATE_TEST_SUITE_P(Datenbanken, ExportTest,
-                         testing::Values(dbtest::Backend::SQLite, dbtest::Backend::MariaDB), dbtest::backendName);
+                         testing::Values(dbtest::Backend::SQLite, dbtest::Backend::MariaDB),
+                         dbtest::backendName);
 
 TEST(ExchangeFileSet, SheetNamesLineFormsAndNames)
 {
@@ -460,12 +531,13 @@ TEST(ExchangeCommandLine, ExportsEveryKindOfTheDemoSchools)
         QDir(d.path()).mkdir("aus");
         QString ausText, errText;
         QTextStream aus(&ausText), err(&errText);
-        const int rc = ExchangeProgramm({"export", "--db", d.filePath("demo.sqlite"), "--ziel", d.filePath("aus"),
-                                         "--kinds", "all,SchuelerLernplattformen"},
+        const int rc = ExchangeProgramm({"export", "--db", d.filePath("demo.sqlite"), "--ziel",
+                                         d.filePath("aus"), "--kinds", "all,SchuelerLernplattformen"},
                                         aus, err);
         ASSERT_EQ(rc, 0) << errText.toStdString() << ausText.toStdString();
         const QStringList dateien = QDir(d.filePath("aus")).entryList({"*.dat"});
-        EXPECT_EQ(dateien.size(), 41) << dateien.join(",").toStdString(); // all but the teachers' platform file
+        EXPECT_EQ(dateien.size(), 41)
+            << dateien.join(",").toStdString(); // all but the teachers' platform file
         EXPECT_FALSE(dateien.contains("LehrkraefteLernplattformen.dat"));
         EXPECT_TRUE(ausText.contains("Initialkennwörter"));
         EXPECT_GT(zeilen(d.filePath("aus/SchuelerBasisdaten.dat")).size(), 100);
@@ -473,9 +545,10 @@ TEST(ExchangeCommandLine, ExportsEveryKindOfTheDemoSchools)
 
         QString f2;
         QTextStream err2(&f2), aus2(&f2);
-        EXPECT_EQ(ExchangeProgramm({"export", "--db", d.filePath("demo.sqlite"), "--ziel", d.filePath("fehlt")},
-                                   aus2, err2),
-                  1);
+        EXPECT_EQ(
+            ExchangeProgramm({"export", "--db", d.filePath("demo.sqlite"), "--ziel", d.filePath("fehlt")},
+                             aus2, err2),
+            1);
         EXPECT_TRUE(f2.contains("Falsches Ausgabeverzeichnis"));
     }
 }

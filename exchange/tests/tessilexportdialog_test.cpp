@@ -123,6 +123,9 @@ TEST_P(ExportDialogTest, CurrentSectionBoxPinsAndDisablesTheRange)
 
 TEST_P(ExportDialogTest, OnlyClassesAfterAllOffAndABackwardRange)
 {
+    const int sid = conn().scalar("select ID from Schueler").toInt();
+    const int ab = fx().section({sid, akt});
+    ASSERT_TRUE(conn().execute("update SchuelerLernabschnittsdaten set RefPaed='-' where ID=?", {ab}));
     auto d = dialog();
     d->edOutputDir->setText(aus.path() + "/");
     d->AlleAus();
@@ -135,8 +138,10 @@ TEST_P(ExportDialogTest, OnlyClassesAfterAllOffAndABackwardRange)
     EXPECT_EQ(QDir(aus.path()).entryList(QDir::Files), QStringList{"Klassen.dat"});
     EXPECT_EQ(d->Exporter().AbschnittListe(), (QList<int>{sja[1], sja[2], sja[3]}));
     EXPECT_TRUE(meldungen.last().contains("Fertig"));
+    EXPECT_TRUE(conn().scalar("select RefPaed from SchuelerLernabschnittsdaten where ID=?", {ab}).isNull());
     // the import dialog opens on the same folder
-    EXPECT_EQ(util::RegReadString(util::RegRoot::CurrentUser, TFrm_TessilExport::RegistryPfad(), "TessilImportVerz"),
+    EXPECT_EQ(util::RegReadString(util::RegRoot::CurrentUser, TFrm_TessilExport::RegistryPfad(),
+                                  "TessilImportVerz"),
               aus.path());
     auto neu = dialog();
     EXPECT_EQ(neu->edOutputDir->text(), aus.path());
@@ -178,7 +183,8 @@ TEST_P(ExportDialogTest, Screenshots)
     if (ziel.isEmpty())
         GTEST_SKIP() << "TESSIL_UI_SCREENSHOTS not set";
     rechte = {42, 12};
-    for (const auto &[name, sii, form] : {std::tuple{"gymnasium", true, "GY"}, std::tuple{"realschule", false, "R"}}) {
+    for (const auto &[name, sii, form] :
+         {std::tuple{"gymnasium", true, "GY"}, std::tuple{"realschule", false, "R"}}) {
         auto d = dialog(sii, true, form);
         d->edOutputDir->setText("/home/schule/export");
         d->resize(1000, 820);
