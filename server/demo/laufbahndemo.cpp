@@ -1,6 +1,7 @@
 #include "server/demo/laufbahndemo.h"
 
 #include <QDate>
+#include <QDateTime>
 
 #include "server/demo/demowriter.h"
 #include "server/demo/schoolforms.h"
@@ -42,6 +43,8 @@ public:
             break;
         case SchoolForm::BK:
             zweiteZeile();
+            warnung();
+            weiblicheBerufe();
             return;
         default:
             return;
@@ -49,6 +52,7 @@ public:
         for (const Kursart &k : arten)
             katalog(k);
         noten(arten);
+        warnung();
     }
 
 private:
@@ -96,6 +100,39 @@ private:
                       krz, QString::fromLatin1(noten[n % 5]), 900 + i});
             }
         }
+    }
+
+    // The female trade designation of each trade class ("Fachinformatiker/-in" → "Fachinformatikerin").
+    void weiblicheBerufe()
+    {
+        for (const QVariantList &f : rows(QStringLiteral("SELECT ID, Bezeichnung FROM EigeneSchule_Fachklassen WHERE "
+                                                         "Beschreibung_W IS NULL OR Beschreibung_W=''"))) {
+            QString w = f.value(1).toString();
+            w.replace(QStringLiteral("/-in"), QStringLiteral("in")).replace(QStringLiteral("/r "), QStringLiteral(" "));
+            exec(QStringLiteral("UPDATE EigeneSchule_Fachklassen SET Beschreibung_W=? WHERE ID=?"), {w, f.value(0)});
+        }
+    }
+
+    // A dated warning on the weakest grade of the first graded student of the term, unless the term
+    // warns somebody already.
+    void warnung()
+    {
+        const auto gewarnt = rows(QStringLiteral("SELECT LD.ID FROM SchuelerLeistungsdaten LD, SchuelerLernabschnittsdaten "
+                                                 "LA WHERE LA.ID=LD.Abschnitt_ID AND LA.Schuljahresabschnitts_ID=? AND "
+                                                 "LA.WechselNr=0 AND LD.Warnung='+'"),
+                                  {m_term});
+        if (!gewarnt.isEmpty())
+            return;
+        const auto zeile = rows(QStringLiteral("SELECT LD.ID FROM SchuelerLeistungsdaten LD, SchuelerLernabschnittsdaten LA "
+                                               "WHERE LA.ID=LD.Abschnitt_ID AND LA.Schuljahresabschnitts_ID=? AND "
+                                               "LA.WechselNr=0 AND LD.NotenKrz IN ('4-','5+','5','5-','6') ORDER BY "
+                                               "LA.Schueler_ID, LD.NotenKrz DESC, LD.ID LIMIT 1"),
+                                {m_term});
+        const auto termin = rows(QStringLiteral("SELECT Jahr FROM Schuljahresabschnitte WHERE ID=?"), {m_term});
+        if (zeile.isEmpty() || termin.isEmpty())
+            return;
+        exec(QStringLiteral("UPDATE SchuelerLeistungsdaten SET Warnung='+', Warndatum=? WHERE ID=?"),
+             {QDateTime(QDate(termin.first().value(0).toInt(), 11, 20), QTime(0, 0)), zeile.first().value(0)});
     }
 
     // A vocational student who changed class in the term: an earlier, uncounted row beside the

@@ -2,8 +2,9 @@
 
 // Course kinds the certificate blocks sort by that the generator does not use (second elective,
 // third language, additional lessons, alignment courses, working groups, supplementary hours),
-// grade rows of those kinds for two lower-school students, and a vocational student with a second
-// row in the current term.
+// grade rows of those kinds for two lower-school students, a dated warning where the term has none,
+// and at the vocational college a student with a second row in the current term and the female
+// designations of the trades.
 
 namespace db {
 class Connection;
