@@ -131,6 +131,8 @@ int main(int argc, char **argv)
         TdmReports dm(&con);
         dm.Initialisieren();
         TdmPipelines pipelines(&dm);
+        // the student scroll fills the certificate tables and overviews as in a print run
+        dm.WechselHandlerAnmelden(pipelines);
         QTextStream out(stdout);
         const bool ok = reports::DatenAusgeben(dm, pipelines, args.at(1), ids, abschnitt, out, &f);
         out.flush();

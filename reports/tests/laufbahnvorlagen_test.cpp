@@ -169,6 +169,24 @@ TEST(LaufbahnVorlagen, LaufbahnbescheinigungMitLeerenQualifikationshalbjahren)
         EXPECT_EQ(leer.count(QString::fromLatin1(hj)), n) << hj;
     // place, date and the head of school under the record
     EXPECT_TRUE(std::any_of(z.begin(), z.end(), [](const QString &s) { return s.contains(u"Schulleiter"); }));
+
+    // the matrix of the student's first selected term as rows of the data command
+    QProcess daten;
+    daten.start(QStringLiteral(TESSIL_REPORT_EXE),
+                {QStringLiteral("daten"), QStringLiteral("mdLeistungsUebersicht"), QStringLiteral("--db"), demo.datei,
+                 QStringLiteral("--schueler"), ef[0][0].toString()});
+    ASSERT_TRUE(daten.waitForFinished(120000));
+    const QString ausgabe = QString::fromUtf8(daten.readAllStandardOutput());
+    EXPECT_EQ(daten.exitCode(), 0) << daten.readAllStandardError().toStdString();
+    const QStringList zeilen = ausgabe.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    ASSERT_GE(zeilen.size(), 3) << qPrintable(ausgabe);
+    EXPECT_TRUE(zeilen[1].startsWith(QStringLiteral("ID\tFachKrz\tFachDiskriminator\t"))) << qPrintable(zeilen[1]);
+    // one row per subject of the student's terms, the first term's grades filled in
+    const int mitNote = int(std::count_if(zeilen.begin() + 2, zeilen.end(), [](const QString &z) {
+        const QStringList f = z.split(QLatin1Char('\t'));
+        return f.size() > 8 && f[0].toInt() > 0 && !f[8].isEmpty();
+    }));
+    EXPECT_GT(mitNote, 5) << qPrintable(ausgabe);
 }
 
 // The grade list: every student with the current grades of the fixed subjects, and the average
