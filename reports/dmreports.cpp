@@ -376,6 +376,7 @@ TdmReports::TdmReports(db::Connection *connection, db::Connection *writeConnecti
     for (auto &[name, q] : m_queries)
         m_holder->ConnectToDataset(q.get(), DMR, false);
     RechenfelderAnlegen();
+    UebersichtenAnlegen();
     SetConnection(connection);
 }
 

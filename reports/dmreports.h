@@ -416,4 +416,34 @@ private:
     int m_einschulungsartTag = 0; // 999: the catalogue cannot be opened in this run
     QDate FSchulleitungDatum;
     // ==== end of certificate data A ====
+    // ==== Overviews: course-of-study matrix, half-year overview and all-subjects lists ====
+public:
+    void LaufbahnFaecherErmitteln();
+    // Traversal handler of the course-of-study pipeline.
+    void SchuelerLaufbahnWechsel();
+    void HalbjahresUebersichtLaden();
+    void AlleFaecherAktualisieren();
+    // Traversal handler of the all-subjects pipeline.
+    void AlleFaecherWechsel();
+    // Fix the all-subjects list and the subject header to the subjects matching the list
+    // (comma-separated patterns; empty: all subjects).
+    void LoadAlleFaecher(const QString &aFaecherListe, bool InternalSort);
+    void LoadAlleFaecherListe(const QString &aFaecherListe, bool InternalSort);
+    void AlleFaecherNoteEintragen(db::Dataset *q);
+    // 1.0 to 6.0 with "+" -0.25 and "-" +0.25; -1 for anything else.
+    static double NotenWert(const QString &note);
+    const QStringList &FachListe() const { return FFachListe; }
+    QString UebersichtJG_IDs_Schueler() const { return FUebersichtJG_IDs_Schueler; }
+    void UebersichtJahrgaengeDesSchuelers(const QString &asd, const QString &gliederung);
+
+private:
+    void UebersichtenAnlegen();
+    void LaufbahnZeileVorbelegen(db::MemTable *t);
+    void LaufbahnNoteEintragen();
+    void halbjahrLeerAnfuegen(int jahrgangId, int abschnitt, const QString &gliederung);
+    void fehlendeHalbjahreAnfuegen(const QString &gliederung);
+    void alleFaecherLaden(const QString &liste, bool internalSort, bool alsListe);
+    QStringList FFachListe;
+    QString FUebersichtJG_IDs_Schueler;
+    // ==== end of overviews ====
 };

@@ -20,6 +20,7 @@
 #include "reports/dmreports.h"
 #include "reports/reporthelpers.h"
 #include "reports/schulberichtsdaten.h"
+#include "reports/vorlagenoptionen.h"
 #include "ui/messagelist.h"
 #include "ui/modalhook.h"
 
@@ -356,11 +357,14 @@ bool TRepOrtPrinter::ausfuehren(const QString &path, bool ask)
     }
     if (m_pipelines)
         m_daten->vertreten(*m_pipelines);
+    if (m_dm)
+        ModulfelderErgaenzen(*m_daten, *m_dm);
     if (m_pipelines && m_dm) {
         // the certificate data follows the students of the stand-in
         m_dm->ZeitLog = [this](const QString &text) { zeitLog(text); };
         m_dm->StellvertreterFolgen(*m_daten->pipelines().first(), *m_pipelines,
                                    VorlagenPipelines(m_template));
+        VorlagenOptionenAnwenden(m_template, *m_dm);
     }
     bool printed = false;
     ausgeben(ask, printed);

@@ -227,6 +227,10 @@ void TdmReports::WechselHandlerAnmelden(TdmPipelines &pipelines)
                              [this](report::Pipeline &) { LehrerWechsel(); });
     pipelines.SetMoveHandler(QStringLiteral("TdmReports.LehrerAlleAbschnittsdatenWechsel"),
                              [this](report::Pipeline &) { LehrerAlleAbschnittsdatenWechsel(); });
+    pipelines.SetMoveHandler(QStringLiteral("TdmReports.SchuelerLaufbahnWechsel"),
+                             [this](report::Pipeline &) { SchuelerLaufbahnWechsel(); });
+    pipelines.SetMoveHandler(QStringLiteral("TdmReports.AlleFaecherWechsel"),
+                             [this](report::Pipeline &) { AlleFaecherWechsel(); });
 }
 
 void TdmReports::StellvertreterFolgen(report::Pipeline &schueler, TdmPipelines &pipelines,

@@ -333,6 +333,17 @@ void SchulBerichtsdaten::vertreten(TdmPipelines &pipelines) const
         pipelines.SetStandIn(p->userName(), p);
 }
 
+bool SchulBerichtsdaten::ergaenzen(const QString &pipeline, const QString &feld, std::function<QVariant()> wert)
+{
+    for (report::Pipeline *p : pipelines()) {
+        if (p->userName().compare(pipeline, Qt::CaseInsensitive) != 0)
+            continue;
+        static_cast<SchulPipeline *>(p)->berechnet(feld, [wert](const db::Dataset &) { return wert(); });
+        return true;
+    }
+    return false;
+}
+
 int SchulBerichtsdaten::anzahlSchueler() const
 {
     return d->schueler.isActive() ? d->schueler.recordCount() : 0;

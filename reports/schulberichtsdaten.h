@@ -7,6 +7,8 @@
 
 #include <QList>
 #include <QString>
+#include <QVariant>
+#include <functional>
 #include <memory>
 
 namespace db {
@@ -48,6 +50,9 @@ public:
     // The five print in place of the report pipelines of the same names (until the report data
     // module's handlers and calculated fields take over); this object must outlive that use.
     void vertreten(TdmPipelines &pipelines) const;
+    // A further printed field of the pipeline of that name whose value comes from elsewhere (the
+    // report data module's calculated fields); false when there is no such pipeline.
+    bool ergaenzen(const QString &pipeline, const QString &feld, std::function<QVariant()> wert);
     int anzahlSchueler() const;
 
 private:

@@ -117,8 +117,11 @@ bool TdmReports::SetUebersichtJG(int von, int bis)
 bool TdmReports::SetUebersichtJG_IDs(const QString &liste)
 {
     FUebersichtJG_IDs.clear();
-    if (liste.trimmed().isEmpty())
+    if (liste.trimmed().isEmpty()) {
+        // all grade levels again: the term queries must drop the old selection
+        AbschnittsAbfragenDefinieren();
         return false;
+    }
     QStringList codes;
     for (const QString &item : liste.split(QLatin1Char(',')))
         codes.append(item.trimmed());

@@ -10,12 +10,16 @@ out=${1:-$build/report-templates-screenshots}
 mkdir -p "$out"
 out="$(cd "$out" && pwd)"
 TESSIL_UI_SCREENSHOTS="$out" QT_QPA_PLATFORM=offscreen QT_LOGGING_RULES="tessil.*.debug=false" \
-  "$build/reports/reports_tests" --gtest_filter='SchulVorlagen.*:*ZeugnisVorlagenJeForm.*'
+  "$build/reports/reports_tests" --gtest_filter='SchulVorlagen.*:*ZeugnisVorlagenJeForm.*:LaufbahnVorlagen.*'
 for pdf in klassen bescheinigung zeugnis; do
   pdftoppm -f 1 -l 1 -r 80 -png -singlefile "$out/$pdf.pdf" "$out/vorlage-$pdf"
 done
 # the certificates with subject-group blocks, one school form each
 for pdf in "Zeugnis Sekundarstufe I" "Zeugnis Primarstufe" "Zeugnis Berufskolleg"; do
   pdftoppm -f 1 -l 1 -r 80 -png -singlefile "$out/$pdf.pdf" "$out/vorlage-${pdf// /-}"
+done
+# career record, grade list and absences overview
+for pdf in "Laufbahnbescheinigung" "Notenübersicht" "Fehlzeitenübersicht"; do
+  pdftoppm -f 1 -l 1 -r 80 -png -singlefile "$out/$pdf.pdf" "$out/vorlage-$pdf"
 done
 echo "Screenshots in $out"

@@ -46,6 +46,7 @@
 #include "server/demo/zeugnisdatendemo_b.h"
 #include "server/demo/zeugnisdatendemo_a.h"
 #include "server/demo/datensatzdemo.h"
+#include "server/demo/laufbahndemo.h"
 #include "server/password.h"
 #include "server/schema/ddlgenerator.h"
 #include "server/schema/schemadescription.h"
@@ -395,6 +396,7 @@ public:
         demo::writeRetentionData(m_c, m_currentTerm);
         demo::writeCertificateGroupData(m_c, m_currentTerm);
         demo::writeCertificateDataA(m_c, m_currentTerm);
+        demo::writeCourseKindData(m_c, m_opt.schoolForm, m_currentTerm);
         demo::writeAddressData(m_c);
         demo::writeRecordDialogData(m_c, m_opt.schoolForm, m_currentTerm);
         demo::writeSiblingAndReexamData(m_c, m_currentTerm);

@@ -12,6 +12,7 @@
 // student of the current term is printed. The database is opened read-only where the driver allows it.
 
 #include <QCommandLineParser>
+#include <QDate>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -21,7 +22,9 @@
 
 #include "core/db/connection.h"
 #include "core/db/connector.h"
+#include "core/db/dataset.h"
 #include "platform/report/devices.h"
+#include "platform/report/pipeline.h"
 #include "platform/report/renderer.h"
 #include "platform/report/templatexml.h"
 #include "reports/datenausgabe.h"
@@ -29,6 +32,7 @@
 #include "reports/dmreports.h"
 #include "reports/reportprinter.h"
 #include "reports/schulberichtsdaten.h"
+#include "reports/vorlagenoptionen.h"
 
 namespace {
 
@@ -98,6 +102,9 @@ int main(int argc, char **argv)
         {QStringLiteral("klasse"), QStringLiteral("Nur die Schüler dieser Klasse."), QStringLiteral("name")},
         {QStringLiteral("abschnitt"), QStringLiteral("Schuljahresabschnitt (ID) für \"daten\"."),
          QStringLiteral("id")},
+        {QStringLiteral("datum"), QStringLiteral("Datum der Fehlzeitenübersicht (TT.MM.JJJJ)."),
+         QStringLiteral("datum")},
+        {QStringLiteral("ab-datum"), QStringLiteral("Fehlzeiten ab dem Datum statt nur an dem Tag.")},
     });
     parser.addPositionalArgument(QStringLiteral("vorlage"), QStringLiteral("Berichtsvorlage (*.rtm)."));
     parser.process(app);
@@ -124,6 +131,8 @@ int main(int argc, char **argv)
         TdmReports dm(&con);
         dm.Initialisieren();
         TdmPipelines pipelines(&dm);
+        // the student scroll fills the certificate tables and overviews as in a print run
+        dm.WechselHandlerAnmelden(pipelines);
         QTextStream out(stdout);
         const bool ok = reports::DatenAusgeben(dm, pipelines, args.at(1), ids, abschnitt, out, &f);
         out.flush();
@@ -147,6 +156,14 @@ int main(int argc, char **argv)
             return fehler(QStringLiteral("--klasse braucht einen Klassennamen."));
     }
 
+    // the absences overview's date dialog, answered by the options
+    QDate fehlzeitenDatum;
+    if (parser.isSet(QStringLiteral("datum"))) {
+        fehlzeitenDatum =
+            QDate::fromString(parser.value(QStringLiteral("datum")).trimmed(), QStringLiteral("dd.MM.yyyy"));
+        if (!fehlzeitenDatum.isValid())
+            return fehler(QStringLiteral("--datum braucht ein Datum der Form TT.MM.JJJJ."));
+    }
     const QString vorlage = args.first();
     report::Template tpl;
     QString detail;
@@ -167,11 +184,42 @@ int main(int argc, char **argv)
     TdmPipelines pipelines(&dm);
     dm.WechselHandlerAnmelden(pipelines);
     daten.vertreten(pipelines);
+    reports::ModulfelderErgaenzen(daten, dm);
     dm.StellvertreterFolgen(*daten.pipelines().first(), pipelines, reports::VorlagenPipelines(tpl));
+    reports::VorlagenOptionenAnwenden(tpl, dm);
+    // the run's students, for the data sets that select them by statement
+    {
+        QStringList marker;
+        QVariantList werte;
+        if (const auto *sp = dynamic_cast<const report::DatasetPipeline *>(daten.pipelines().first())) {
+            db::Dataset *schueler = sp->dataset();
+            for (int r = 0; schueler && r < schueler->recordCount(); ++r) {
+                marker << QStringLiteral("?");
+                werte << schueler->rowValue(r, schueler->fieldIndex(QStringLiteral("ID")));
+            }
+        }
+        dm.SetUserSQLText(QStringLiteral("SELECT Schueler.* FROM Schueler WHERE Schueler.ID IN (%1)")
+                              .arg(marker.join(QLatin1Char(','))));
+        dm.SetUserSQLValues(werte);
+    }
+    bool datumGefragt = false;
+    const bool abDatum = parser.isSet(QStringLiteral("ab-datum"));
+    dm.FehlzeitenDatumWaehlen = [&](QDate &datum, QString &vergleich) {
+        datumGefragt = true;
+        if (!fehlzeitenDatum.isValid())
+            return false;
+        datum = fehlzeitenDatum;
+        vergleich = abDatum ? QStringLiteral(">=") : QStringLiteral("=");
+        return true;
+    };
     report::Renderer renderer(tpl, QFileInfo(vorlage).completeBaseName());
     for (report::Pipeline *p : pipelines.AllPipelines())
         renderer.addPipeline(p);
-    if (!renderer.run())
+    const bool gerendert = renderer.run();
+    if (datumGefragt && !fehlzeitenDatum.isValid())
+        return fehler(
+            QStringLiteral("Die Vorlage fragt nach dem Datum der Fehlzeiten: --datum TT.MM.JJJJ angeben."));
+    if (!gerendert)
         return fehler(renderer.errorMessage());
     const report::RenderedDocument doc = renderer.document();
 

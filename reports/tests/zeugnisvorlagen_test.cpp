@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <algorithm>
 
@@ -29,6 +30,9 @@ struct VorlagenFall
     ovrak::demo::SchoolForm form;
     const char *vorlage;
     QList<const char *> ueberschriften;
+    bool schulleitung = false; // the head of school under the certificate
+    bool beruf = false;        // trade designation and total period
+    bool warnungen = false;    // a warned student's subject under the warnings
 };
 
 const VorlagenFall VorlagenFaelle[] = {
@@ -37,15 +41,22 @@ const VorlagenFall VorlagenFaelle[] = {
      {"Deutsch", "Fremdsprachen", "Mathematik", "Naturwissenschaften", "Gesellschaftslehre", "Arbeitslehre",
       "Kunst und Musik", "Sport", "Religion", "Wahlpflichtbereich", "Wahlpflichtbereich I",
       "Wahlpflichtbereich II", "Zusätzliche Unterrichtsveranstaltungen", "Angleichungskurse",
-      "Arbeitsgemeinschaften", "Versetzung gefährdet in"}},
+      "Arbeitsgemeinschaften", "Versetzung gefährdet in"},
+     false,
+     false,
+     true},
     {ovrak::demo::SchoolForm::G,
      "Zeugnis Primarstufe.rtm",
      {"Arbeits- und Sozialverhalten", "Sprache", "Sachunterricht", "Mathematik", "Religion",
-      "Förderunterricht", "Muttersprachlicher Unterricht"}},
+      "Förderunterricht", "Muttersprachlicher Unterricht"},
+     true},
     {ovrak::demo::SchoolForm::BK,
      "Zeugnis Berufskolleg.rtm",
      {"Berufsübergreifender Lernbereich", "Berufsbezogener Lernbereich", "Differenzierungsbereich",
-      "Berufspraktikum", "Versetzung gefährdet in"}},
+      "Berufspraktikum", "Versetzung gefährdet in"},
+     true,
+     true,
+     true},
 };
 
 TEST(ZeugnisVorlagen, SchemaGueltig)
@@ -84,16 +95,42 @@ TEST_P(ZeugnisVorlagenJeForm, DruckenDieBloeckeJeSchueler)
         << qPrintable(error);
     const int abschnitt =
         con.scalar(QStringLiteral("SELECT Schuljahresabschnitts_ID FROM EigeneSchule")).toInt();
+    // a student with a warned subject first (where the form warns), then the first ones of the list
+    db::ResultSet gewarnt;
+    ASSERT_TRUE(con.select(
+        QStringLiteral("SELECT S.ID, S.Vorname, S.Name, F.ZeugnisBez FROM Schueler S JOIN SchuelerLernabschnittsdaten "
+                       "LA ON LA.Schueler_ID=S.ID JOIN SchuelerLeistungsdaten LD ON LD.Abschnitt_ID=LA.ID JOIN "
+                       "EigeneSchule_Faecher F ON F.ID=LD.Fach_ID WHERE LA.Schuljahresabschnitts_ID=? AND "
+                       "LA.WechselNr=0 AND LD.Warnung='+' ORDER BY S.ID, LD.ID LIMIT 1"),
+        gewarnt, {abschnitt}));
+    if (fall.warnungen)
+        ASSERT_EQ(gewarnt.rows.size(), 1) << "the demo school warns nobody";
     db::ResultSet schueler;
     ASSERT_TRUE(
         con.select(QStringLiteral("SELECT S.ID, S.Vorname, S.Name FROM Schueler S JOIN "
                                   "SchuelerLernabschnittsdaten LA ON LA.Schueler_ID=S.ID WHERE "
-                                  "LA.Schuljahresabschnitts_ID=? AND LA.WechselNr=0 ORDER BY S.ID LIMIT 3"),
-                   schueler, {abschnitt}));
+                                  "LA.Schuljahresabschnitts_ID=? AND LA.WechselNr=0 AND S.ID<>? AND EXISTS (SELECT "
+                                  "1 FROM SchuelerLeistungsdaten X WHERE X.Abschnitt_ID=LA.ID AND "
+                                  "SUBSTR(X.NotenKrz, 1, 1) IN ('1','2','3','4','5','6')) ORDER BY S.ID LIMIT ?"),
+                   schueler, {abschnitt, fall.warnungen ? gewarnt.rows[0][0] : QVariant(0), fall.warnungen ? 2 : 3}));
+    if (fall.warnungen)
+        schueler.rows.prepend(gewarnt.rows[0].mid(0, 3));
     ASSERT_EQ(schueler.rows.size(), 3);
     QStringList ids;
     for (const QVariantList &r : schueler.rows)
         ids << r[0].toString();
+    // the trade by the student's sex: the male designation for code 3, the female one for 4
+    QStringList berufe;
+    for (const QVariantList &r : schueler.rows) {
+        db::ResultSet b;
+        ASSERT_TRUE(con.select(
+            QStringLiteral("SELECT CASE S.Geschlecht WHEN 3 THEN FK.Bezeichnung WHEN 4 THEN FK.Beschreibung_W ELSE '' "
+                           "END FROM Schueler S JOIN SchuelerLernabschnittsdaten LA ON LA.Schueler_ID=S.ID LEFT JOIN "
+                           "EigeneSchule_Fachklassen FK ON FK.ID=LA.Fachklasse_ID WHERE S.ID=? AND "
+                           "LA.Schuljahresabschnitts_ID=? AND LA.WechselNr=0"),
+            b, {r[0], abschnitt}));
+        berufe << (b.rows.isEmpty() ? QString() : b.rows[0][0].toString());
+    }
     con.close();
 
     const QString pdf = dir.filePath(QStringLiteral("zeugnis.pdf"));
@@ -149,6 +186,52 @@ TEST_P(ZeugnisVorlagenJeForm, DruckenDieBloeckeJeSchueler)
                 ++zeile;
             EXPECT_LT(zeile, zeilen.size()) << u << "\n" << qPrintable(seite);
         }
+        QStringList z;
+        for (const QString &zeile : zeilen)
+            z << zeile.simplified();
+        // grades in words
+        static const QRegularExpression worte(
+            QStringLiteral(" (sehr gut|gut|befriedigend|ausreichend|mangelhaft|ungenügend)$"));
+        EXPECT_TRUE(std::any_of(z.begin(), z.end(), [](const QString &l) { return worte.match(l).hasMatch(); }))
+            << qPrintable(seite);
+        if (fall.schulleitung)
+            EXPECT_TRUE(std::any_of(z.begin(), z.end(),
+                                    [](const QString &l) { return l.contains(u", Schulleiter"); }))
+                << qPrintable(seite);
+        if (fall.beruf) {
+            const int i = int(std::find_if(schueler.rows.cbegin(), schueler.rows.cend(),
+                                           [&seite](const QVariantList &r) {
+                                               return seite.simplified().contains(
+                                                   QStringLiteral("für %1 %2").arg(r[1].toString(), r[2].toString()));
+                                           }) -
+                              schueler.rows.cbegin());
+            ASSERT_LT(i, berufe.size());
+            if (!berufe[i].isEmpty())
+                EXPECT_TRUE(z.contains(QStringLiteral("Ausbildungsberuf ") + berufe[i])) << qPrintable(berufe[i]);
+            static const QRegularExpression beruf(QStringLiteral("^Ausbildungsberuf \\S"));
+            static const QRegularExpression zeitraum(
+                QStringLiteral("^Bildungsgang vom \\d\\d\\.\\d\\d\\.\\d{4} bis \\d\\d\\.\\d\\d\\.\\d{4}$"));
+            EXPECT_TRUE(std::any_of(z.begin(), z.end(), [](const QString &l) { return beruf.match(l).hasMatch(); }))
+                << qPrintable(seite);
+            EXPECT_TRUE(
+                std::any_of(z.begin(), z.end(), [](const QString &l) { return zeitraum.match(l).hasMatch(); }))
+                << qPrintable(seite);
+        }
+    }
+    // the warned subject under the warnings of its student
+    if (fall.warnungen) {
+        const QString fuer = QStringLiteral("für %1 %2").arg(gewarnt.rows[0][1].toString(), gewarnt.rows[0][2].toString());
+        const auto it = std::find_if(zeugnisse.begin(), zeugnisse.end(),
+                                     [&fuer](const QString &s) { return s.simplified().contains(fuer); });
+        ASSERT_NE(it, zeugnisse.end());
+        QStringList z;
+        for (const QString &zeile : it->split(QLatin1Char('\n')))
+            z << zeile.simplified();
+        const int ab = int(z.indexOf(QStringLiteral("Versetzung gefährdet in")));
+        ASSERT_GE(ab, 0);
+        const QString fach = gewarnt.rows[0][3].toString();
+        EXPECT_TRUE(std::any_of(z.begin() + ab, z.end(), [&fach](const QString &l) { return l.startsWith(fach); }))
+            << qPrintable(fach) << "\n" << qPrintable(*it);
     }
 }
 
