@@ -1,6 +1,7 @@
 // The exchange export registers its form for its mode, so that the "Datenaustausch" action appears
 // and docks the dialog's main panel.
 
+#include <QWidget>
 #include <gtest/gtest.h>
 
 #include "mainwindow/aktionstabelle.h"
