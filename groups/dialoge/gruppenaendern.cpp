@@ -399,7 +399,7 @@ void TFrm_GruppenAendern::schulbesuchListen()
                 ui::MessageDialog(f.meldung, ui::MsgDlgType(f.meldungsTyp), ui::mbOK);
             if (!f.oeffnen)
                 return false;
-            db::MemTable *t = gaKatalog(tabelle);
+            db::Dataset *t = gaKatalog(tabelle);
             if (t && !f.filter.isEmpty() && t->setFilter(f.filter)) {
                 t->setFiltered(true);
                 neuFuellen();
@@ -407,7 +407,7 @@ void TFrm_GruppenAendern::schulbesuchListen()
             return true;
         };
         box->NachSchliessen = [tabelle, neuFuellen] {
-            db::MemTable *t = gaKatalog(tabelle);
+            db::Dataset *t = gaKatalog(tabelle);
             if (!t || !t->isFiltered())
                 return;
             t->setFiltered(false);

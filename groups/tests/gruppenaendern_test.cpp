@@ -442,6 +442,11 @@ TEST_P(GruppenAendern, SchoolChooserAndNarrowedLists)
     rest::CreateDM_REST();
     {
         db::MemTable &t = *rest::DM_REST->mtblASDZulJahrgaenge;
+        t.close();
+        // the columns the catalogue reader gives the table
+        for (const char *feld : {"schluessel", "text", "schulform"})
+            if (!t.findField(QString::fromLatin1(feld)))
+                t.addField(QString::fromLatin1(feld), db::FieldType::String, 40);
         t.open();
         t.emptyTable();
         QString fehler;

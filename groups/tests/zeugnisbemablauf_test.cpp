@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "core/datamodule/studentlist.h"
+
 #include "groups/dialoge/gruppenaendernlisten.h"
 #include "groups/dialoge/optionsdialoge.h"
 #include "groups/dialoge/zeugnisbemablauf.h"
@@ -73,11 +75,7 @@ TEST_P(ZeugnisBemAblauf, KindEditorAndRun)
     engine.listenQuelle = [this, a] {
         groups::TListenAbfrage q;
         q.connection = &con();
-        q.sql = QStringLiteral(
-                    "select Schueler.*, SchuelerLernabschnittsdaten.Jahrgang_ID from Schueler join "
-                    "SchuelerLernabschnittsdaten on SchuelerLernabschnittsdaten.Schueler_ID=Schueler.ID "
-                    "where Schueler.ID=%1")
-                    .arg(a);
+        q.sql = SchuelerListeBasisSQL() + QStringLiteral(" AND Schueler.ID=%1").arg(a);
         return q;
     };
     TBenutzerRechte rechte;

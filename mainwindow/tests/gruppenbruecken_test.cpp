@@ -158,7 +158,7 @@ TEST_P(GruppenBruecken, ConcludedSubjectsOfTheOverview)
         {"loeschen", false, 1}, {"loeschen", true, 0},
     };
     for (const Schritt &s : schritte) {
-        rechte.Rechte = s.recht23 ? QList<int>{23} : QList<int>{};
+        rechte.Rechte = s.recht23 ? QSet<int>{23} : QSet<int>{};
         const bool holenSchritt = QByteArray(s.was) == "holen";
         StartDialogAufrufen(QString::fromLatin1(holenSchritt ? GruppeAbgeschlFaecherHolen : GruppeAbgeschlFaecherLoeschen),
                             holenSchritt ? holen : loeschen);
@@ -175,7 +175,7 @@ TEST_P(GruppenBruecken, LimitGradeFromTheSettings)
         const char *einstellung, *gezeigt;
     };
     for (const Fall &f : {Fall{"2", "2"}, Fall{" 5 ", "5"}, Fall{"7", "3"}, Fall{"", "3"}, Fall{"x", "3"}}) {
-        MindestnoteGeholteFaecher() = QString::fromLatin1(f.einstellung);
+        optionen::MindestnoteGeholteFaecher() = QString::fromLatin1(f.einstellung);
         EXPECT_EQ(TessilSettings->FMindestNoteAbgeschlFach, QString::fromLatin1(f.einstellung));
         QString gezeigt;
         const ui::ModalAnswerer alt = ui::setModalAnswerer([&](const ui::ModalRequest &r) -> QVariant {
@@ -191,7 +191,7 @@ TEST_P(GruppenBruecken, LimitGradeFromTheSettings)
         ui::setModalAnswerer(alt);
         EXPECT_EQ(gezeigt, QString::fromLatin1(f.gezeigt)) << f.einstellung;
     }
-    MindestnoteGeholteFaecher().clear();
+    optionen::MindestnoteGeholteFaecher().clear();
 }
 
 INSTANTIATE_TEST_SUITE_P(Datenbanken, GruppenBruecken,
