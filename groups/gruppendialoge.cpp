@@ -23,7 +23,11 @@ std::map<QString, TGruppenOptionen> &optionen()
 
 bool GruppenOptionenRegistrieren(const QString &klasse, TGruppenOptionen dialog)
 {
-    optionen()[klasse] = std::move(dialog);
+    // an empty function takes the class off again
+    if (!dialog)
+        optionen().erase(klasse);
+    else
+        optionen()[klasse] = std::move(dialog);
     return true;
 }
 

@@ -49,6 +49,7 @@ const TGruppenDialog *GruppenDialog(TGruppenAktionsArt art);
 
 // Option dialogs of the group window's sequences, by class: the answers, nothing when cancelled.
 using TGruppenOptionen = std::function<std::optional<QVariantMap>(const QVariantMap &vorgaben)>;
+// An empty function removes the class.
 bool GruppenOptionenRegistrieren(const QString &klasse, TGruppenOptionen dialog);
 const TGruppenOptionen *GruppenOptionen(const QString &klasse);
 

@@ -3,6 +3,7 @@
 #include <QVariantMap>
 #include <optional>
 
+#include "groups/dialoge/zeugnisbemablauf.h"
 #include "groups/gruppenaktion.h"
 #include "groups/gruppendialoge.h"
 #include "groups/gruppeneigenschaften.h"
@@ -331,7 +332,14 @@ QList<TKnopf> tabelle()
                      "FehlStundenAktualisieren");
     t << knopf("btnKonferenzdatum", no, "Konferenz-/Zeugnis-Datum setzen", {}, recht(22),
                A::gaAbschnittAEndern);
-    t << knopf("btnZeugnisBem", no, "Zeugnisbemerkungen eintragen", {}, recht(22), A::gaZeugnisBem);
+    // the remark kind and the editor's text first, then the kind's run
+    t << mitArt(mitOptionen(folge("btnZeugnisBem", no, "Zeugnisbemerkungen eintragen", {}, recht(22),
+                                  [](F f) {
+                                      f.frei();
+                                      ZeugnisBemerkungenAblauf(f.Engine());
+                                  }),
+                            ZeugnisBemEditor),
+                A::gaZeugnisBem);
     t << mitFunktion(
         folge("btnPlatzhalter", no, "Platzhalter in Memo-Feldern ersetzen", {}, recht(22),
               [](F f) {

@@ -241,6 +241,9 @@ public:
     int FTL_Modus = 0;
     bool FErzieherBeiVolljaehrigkeitDeaktivieren = false;
     int FMaxASV = 0, FMaxLELS = 0, FMaxAUE = 0, FMaxESF = 0, FMaxZB = 0;
+    // Default limit grade of fetched concluded subjects ("1" to "6"); set by the options dialog
+    // for this run only, never stored.
+    QString FMindestNoteAbgeschlFach;
 
     // User scope.
     bool FAutoIndividual = false;

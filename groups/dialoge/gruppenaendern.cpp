@@ -6,12 +6,15 @@
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QGuiApplication>
+#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QIntValidator>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QProgressBar>
+#include <QScreen>
 #include <QSharedPointer>
 #include <QPushButton>
 #include <QScrollArea>
@@ -22,14 +25,17 @@
 
 #include "core/db/connection.h"
 #include "core/db/memtable.h"
+#include "core/db/query.h"
 #include "core/rest/dmrest.h"
 #include "core/school/eigeneschule.h"
 #include "core/util/schoolfunctions.h"
 #include "groups/dialoge/dialoghilfen.h"
+#include "groups/dialoge/gruppenaendernlisten.h"
 #include "groups/gruppenaktion.h"
 #include "groups/gruppendialoge.h"
 #include "signin/mtnuser.h"
 #include "students/markierteschueler.h"
+#include "ui/auswahlausliste.h"
 #include "ui/choicewidgets.h"
 #include "ui/msgdialog.h"
 
@@ -204,10 +210,26 @@ void TFrm_GruppenAendern::seiteBauen(TGaSeite seite)
             }
         }
         w->setObjectName(QStringLiteral("ed") + key);
-        if (!qobject_cast<QCheckBox *>(w))
+        if (key == QLatin1String("LSSchulNr") || key == QLatin1String("SchulwechselNr")) {
+            // the school is also chosen from the catalogue's chooser
+            auto *zeile = new QWidget(inhalt);
+            auto *h = new QHBoxLayout(zeile);
+            h->setContentsMargins(0, 0, 0, 0);
+            h->addWidget(w, 1);
+            auto *knopf = new QPushButton(QStringLiteral("..."), zeile);
+            knopf->setObjectName(QStringLiteral("btn") + key);
+            knopf->setToolTip(QStringLiteral("Schule auswählen"));
+            knopf->setFixedWidth(32);
+            h->addWidget(knopf);
+            connect(knopf, &QPushButton::clicked, this, [this, key] { SchuleAuswaehlen(key); });
+            form->addRow(gaAnzeigeCaption(f), zeile);
+        } else if (!qobject_cast<QCheckBox *>(w)) {
             form->addRow(gaAnzeigeCaption(f), w);
+        }
         m_eingaben[seite].insert(key, w);
     }
+    if (seite == TGaSeite::Schulbesuch)
+        schulbesuchListen();
 
     if (seite == TGaSeite::Lernabschnitte) {
         auto *btn = new QPushButton(QStringLiteral("Aktuellen Abschnitt eintragen"), inhalt);
@@ -292,6 +314,106 @@ void TFrm_GruppenAendern::seiteBauen(TGaSeite seite)
             m_adresse1->clear();
             m_adresse2->clear();
         });
+    }
+}
+
+bool TFrm_GruppenAendern::SchuleAuswaehlen(const QString &schluessel)
+{
+    auto *box = qobject_cast<QComboBox *>(Eingabe(TGaSeite::Schulbesuch, schluessel));
+    db::Connection *c = m_engine ? m_engine->Verbindung() : nullptr;
+    if (!box || !c)
+        return false;
+    db::Query schulen(c);
+    schulen.setSql(QStringLiteral("select * from K_Schule order by Name"));
+    if (!schulen.open())
+        return false;
+    TFrm_AuswahlAusListe dlg(this);
+    dlg.setWindowTitle(QStringLiteral("Schule auswählen"));
+    if (QScreen *screen = QGuiApplication::primaryScreen())
+        dlg.MaxHeight = screen->availableGeometry().height() / 2;
+    dlg.setDataset(&schulen);
+    dlg.GrIDFields = QStringLiteral("Name;Ort;Strassenname;SchulNr");
+    dlg.GrIDTitles = QStringLiteral("Name;Ort;Straße;Schul-Nr.");
+    if (ui::execModal(&dlg) != QDialog::Accepted || schulen.isEmpty())
+        return false;
+    dialoghilfe::SchluesselSetzen(box, schulen.fieldByName(QStringLiteral("SchulNr"))->asString());
+    if (schluessel == QLatin1String("LSSchulNr")) {
+        auto *form = qobject_cast<QComboBox *>(Eingabe(TGaSeite::Schulbesuch, QStringLiteral("LSSchulform")));
+        const QString sf = schulen.fieldByName(QStringLiteral("SchulformKrz"))->asString().trimmed();
+        if (form) {
+            if (sf.isEmpty())
+                form->setCurrentIndex(0);
+            else
+                dialoghilfe::SchluesselSetzen(form, sf);
+        }
+    }
+    return true;
+}
+
+void TFrm_GruppenAendern::schulbesuchListen()
+{
+    using R = rest::TDM_REST;
+    const struct
+    {
+        const char *key;
+        db::MemTable *R::*tabelle;
+        const char *schluessel, *anzeige;
+    } listen[] = {{"LSJahrgang", &R::mtblASDZulJahrgaenge, "schluessel", "text"},
+                  {"LSVersetzung", &R::mtblASDHerkunftsarten, "id", "kurzBezeichnung"},
+                  {"LSEntlassArt", &R::mtblASDAbgangsarten, "kuerzel", "bezeichnung"},
+                  {"Entlassart", &R::mtblASDAbgangsartenES, "kuerzel", "bezeichnung"}};
+    for (const auto &l : listen) {
+        const QString key = QString::fromLatin1(l.key);
+        auto *box = dynamic_cast<dialoghilfe::TOeffnenBox *>(Eingabe(TGaSeite::Schulbesuch, key));
+        if (!box)
+            continue;
+        db::MemTable *R::*tabelle = l.tabelle;
+        const QString schluessel = QString::fromLatin1(l.schluessel), anzeige = QString::fromLatin1(l.anzeige);
+        // refills the list from the table as it stands, keeping the choice
+        auto neuFuellen = [box, tabelle, schluessel, anzeige] {
+            const QVariant wahl = dialoghilfe::Schluessel(box);
+            dialoghilfe::ListeAusTabelle(box, gaKatalog(tabelle), schluessel, anzeige);
+            dialoghilfe::SchluesselSetzen(box, wahl);
+        };
+        box->VorOeffnen = [this, box, key, tabelle, neuFuellen] {
+            auto wert = [this](const char *k) {
+                return dialoghilfe::Schluessel(
+                           qobject_cast<QComboBox *>(Eingabe(TGaSeite::Schulbesuch, QString::fromLatin1(k))))
+                    .toString();
+            };
+            QString entlassASD;
+            if (key == QLatin1String("Entlassart")) {
+                const QVariant jg = dialoghilfe::Schluessel(
+                    qobject_cast<QComboBox *>(Eingabe(TGaSeite::Schulbesuch, QStringLiteral("Entlassjahrgang_ID"))));
+                db::Connection *c = m_engine ? m_engine->Verbindung() : nullptr;
+                if (jg.isValid() && c)
+                    entlassASD =
+                        c->scalar(QStringLiteral("select ASDJahrgang from EigeneSchule_Jahrgaenge where ID=?"), {jg})
+                            .toString();
+                // a chosen grade level without statistics code still counts as chosen
+                if (jg.isValid() && entlassASD.trimmed().isEmpty())
+                    entlassASD = QStringLiteral("?");
+            }
+            const TGaListenFilter f = GaSchulbesuchFilter(key, wert("LSSchulform"), wert("LSJahrgang"), entlassASD);
+            if (!f.meldung.isEmpty())
+                ui::MessageDialog(f.meldung, ui::MsgDlgType(f.meldungsTyp), ui::mbOK);
+            if (!f.oeffnen)
+                return false;
+            db::Dataset *t = gaKatalog(tabelle);
+            if (t && !f.filter.isEmpty() && t->setFilter(f.filter)) {
+                t->setFiltered(true);
+                neuFuellen();
+            }
+            return true;
+        };
+        box->NachSchliessen = [tabelle, neuFuellen] {
+            db::Dataset *t = gaKatalog(tabelle);
+            if (!t || !t->isFiltered())
+                return;
+            t->setFiltered(false);
+            t->setFilter(QString());
+            neuFuellen();
+        };
     }
 }
 

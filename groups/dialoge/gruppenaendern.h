@@ -47,6 +47,8 @@ public:
     void btnGoClick();
     // Also called by the main window's mode switch when group processing opens again.
     Q_INVOKABLE void Zuruecksetzen();
+    // The school chooser of "Name der Schule" ("LSSchulNr" or "SchulwechselNr"); true on OK.
+    bool SchuleAuswaehlen(const QString &schluessel);
     // What the last start did (for the window's tests).
     const TGaErgebnis &LetztesErgebnis() const { return m_ergebnis; }
 
@@ -57,6 +59,7 @@ private:
     void folgeklassenFuellen();
     void klasseGewaehlt();
     void sichtbarkeit();
+    void schulbesuchListen();
     TGaKontext kontext() const;
 
     TGruppenAktion *m_engine;

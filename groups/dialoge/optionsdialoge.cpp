@@ -17,6 +17,7 @@
 #include <functional>
 
 #include "core/db/connection.h"
+#include "signin/settings.h"
 #include "ui/modalhook.h"
 
 namespace groups {
@@ -134,6 +135,11 @@ int GliederungDHolOptionWaehlen(QWidget *parent)
 }
 
 // ---------------------------------------------------------------- concluded subjects
+
+QString MindestNoteEinstellung()
+{
+    return TessilSettings ? TessilSettings->FMindestNoteAbgeschlFach.trimmed() : QString();
+}
 
 TFrm_ABGeschlFaecherOptionen::TFrm_ABGeschlFaecherOptionen(TSchulForm sf, const QString &mindestNote,
                                                            QWidget *parent)

@@ -61,6 +61,9 @@ public:
 };
 int GliederungDHolOptionWaehlen(QWidget *parent = nullptr);
 
+// The setting MindestNoteAbgeschlFach, the preset limit grade of the next dialog (empty when unset).
+QString MindestNoteEinstellung();
+
 // Options of "Abgeschlossene Fächer holen".
 class TFrm_ABGeschlFaecherOptionen : public QDialog
 {

@@ -54,7 +54,7 @@ bool zeigen(QDialog &dlg)
         QStringLiteral("TFrm_ABGeschlFaecherOptionen"),
         [](const QVariantMap &v) -> std::optional<QVariantMap> {
             TFrm_ABGeschlFaecherOptionen dlg(schulform(),
-                                             v.value(QStringLiteral("MindestNoteAbgeschlFach")).toString(),
+                                             v.value(QStringLiteral("MindestNoteAbgeschlFach"), MindestNoteEinstellung()).toString(),
                                              QApplication::activeWindow());
             dlg.setMessageText(v.value(QStringLiteral("Meldung")).toString());
             if (!zeigen(dlg))

@@ -5,12 +5,18 @@
 #include <gtest/gtest.h>
 
 #include "core/datamodule/studentlist.h"
+#include "core/db/dataset.h"
+#include "core/db/memtable.h"
+#include "core/rest/dmrest.h"
+#include "core/rest/resthandler.h"
+#include "groups/dialoge/dialoghilfen.h"
 #include "groups/dialoge/gruppenaendern.h"
 #include "groups/dialoge/gruppenaendernplan.h"
 #include "groups/gruppenaktion.h"
 #include "groups/gruppendialoge.h"
 #include "groups/tests/gruppenfixschule.h"
 #include "groups/tests/gruppentrigger.h"
+#include "ui/auswahlausliste.h"
 #include "ui/choicewidgets.h"
 #include "ui/modalhook.h"
 #include "ui/msgdialog.h"
@@ -420,6 +426,123 @@ TEST_P(GruppenAendern, WindowAppliesTheActivePage)
     EXPECT_EQ(schuelerWert(a, QStringLiteral("Status")).toInt(), 3);
     EXPECT_EQ(schuelerWert(b, QStringLiteral("Volljaehrig")), QStringLiteral("+"));
     EXPECT_TRUE(f.Werte(TGaSeite::IndividualI).isEmpty());
+}
+
+// "Schulbesuch": the school chooser puts the chosen school's number and form into the page, a
+// cancelled chooser changes nothing; the list of leaving grade levels asks for a school form first
+// and stays narrowed only while it is open.
+TEST_P(GruppenAendern, SchoolChooserAndNarrowedLists)
+{
+    for (const auto &[nr, name, sf] : {std::tuple{"111111", "Gymnasium am Wall", "GY"},
+                                       std::tuple{"222222", "Realschule Nord", ""}})
+        fx->insert(QStringLiteral("K_Schule"), {"SchulNr", "Name", "KurzBez", "SchulformKrz", "Ort"},
+                   {QString::fromLatin1(nr), QString::fromUtf8(name), QString::fromUtf8(name).left(8),
+                    QString::fromLatin1(sf).isEmpty() ? QVariant() : QVariant(QString::fromLatin1(sf)),
+                    QStringLiteral("Kelvstadt")});
+    rest::CreateDM_REST();
+    {
+        db::MemTable &t = *rest::DM_REST->mtblASDZulJahrgaenge;
+        t.close();
+        // the columns the catalogue reader gives the table
+        for (const char *feld : {"schluessel", "text", "schulform"})
+            if (!t.findField(QString::fromLatin1(feld)))
+                t.addField(QString::fromLatin1(feld), db::FieldType::String, 40);
+        t.open();
+        t.emptyTable();
+        QString fehler;
+        ASSERT_TRUE(rest::TTessilRESTHandler::FillFromJsonArray(
+            t,
+            QByteArrayLiteral(R"([{"schluessel":"10","text":"Jahrgang 10","schulform":"GY"},)"
+                              R"({"schluessel":"06","text":"Jahrgang 6","schulform":"R"}])"),
+            &fehler))
+            << fehler.toStdString();
+    }
+    groups::TGruppenAktion engine;
+    TBenutzerRechte r;
+    r.Angemeldet = r.IstAdmin = true;
+    engine.benutzerRechte = [r] { return r; };
+    engine.listenQuelle = [this] {
+        groups::TListenAbfrage q;
+        q.connection = &con();
+        return q;
+    };
+    groups::TFrm_GruppenAendern f(&engine);
+    f.resize(900, 760);
+    f.FormShow();
+    f.SeiteWaehlen(TGaSeite::Schulbesuch);
+    auto *schule = qobject_cast<QComboBox *>(f.Eingabe(TGaSeite::Schulbesuch, QStringLiteral("LSSchulNr")));
+    auto *form = qobject_cast<QComboBox *>(f.Eingabe(TGaSeite::Schulbesuch, QStringLiteral("LSSchulform")));
+    ASSERT_TRUE(schule && form);
+    form->addItem(QStringLiteral("Gymnasium"), QStringLiteral("GY")); // the page's list of school forms
+    struct Fall
+    {
+        const char *taste, *waehlen; // the chooser's key; nullptr cancels
+        const char *nr, *schulform;  // the inputs afterwards
+    };
+    const Fall faelle[] = {{"LSSchulNr", "111111", "111111", "GY"},
+                           {"LSSchulNr", nullptr, "111111", "GY"},
+                           {"LSSchulNr", "222222", "222222", ""},
+                           {"SchulwechselNr", "111111", "111111", ""}};
+    QStringList titel;
+    for (const Fall &fall : faelle) {
+        const auto vorher = ui::setModalAnswerer([&](const ui::ModalRequest &req) -> QVariant {
+            auto *d = qobject_cast<TFrm_AuswahlAusListe *>(req.dialog);
+            if (!d || !fall.waehlen)
+                return int(QDialog::Rejected);
+            titel << d->windowTitle() + QLatin1Char('|') + d->GrIDFields;
+            d->dataset()->locate(QStringLiteral("SchulNr"), QString::fromLatin1(fall.waehlen));
+            return int(QDialog::Accepted);
+        });
+        EXPECT_EQ(f.SchuleAuswaehlen(QString::fromLatin1(fall.taste)), fall.waehlen != nullptr);
+        ui::setModalAnswerer(vorher);
+        auto *box = qobject_cast<QComboBox *>(f.Eingabe(TGaSeite::Schulbesuch, QString::fromLatin1(fall.taste)));
+        EXPECT_EQ(groups::dialoghilfe::Schluessel(box).toString(), QString::fromLatin1(fall.nr)) << fall.taste;
+        if (QByteArray(fall.taste) == "LSSchulNr")
+            EXPECT_EQ(groups::dialoghilfe::Schluessel(form).toString(), QString::fromLatin1(fall.schulform));
+    }
+    EXPECT_EQ(titel.value(0), QStringLiteral("Schule auswählen|Name;Ort;Strassenname;SchulNr"));
+    const QString bilder = qEnvironmentVariable("TESSIL_SCREENSHOTS");
+    if (!bilder.isEmpty()) {
+        QDir().mkpath(bilder);
+        f.grab().save(QStringLiteral("%1/gruppenaendern-schulbesuch.png").arg(bilder));
+        db::Query schulen(&con());
+        schulen.setSql(QStringLiteral("select * from K_Schule order by Name"));
+        ASSERT_TRUE(schulen.open());
+        TFrm_AuswahlAusListe dlg(&f);
+        dlg.setWindowTitle(QStringLiteral("Schule auswählen"));
+        dlg.setDataset(&schulen);
+        dlg.GrIDFields = QStringLiteral("Name;Ort;Strassenname;SchulNr");
+        dlg.GrIDTitles = QStringLiteral("Name;Ort;Straße;Schul-Nr.");
+        dlg.resize(640, 300);
+        dlg.show();
+        dlg.grab().save(QStringLiteral("%1/gruppenaendern-schulauswahl.png").arg(bilder));
+        dlg.done(QDialog::Rejected);
+    }
+
+    // the leaving grade levels: without a school form the advice, with one the narrowed list
+    QStringList texte;
+    const auto vorher = ui::setModalAnswerer([&](const ui::ModalRequest &req) -> QVariant {
+        if (auto *box = qobject_cast<TMtnFrmMsgDialog *>(req.dialog))
+            texte << box->Msg();
+        return int(ui::mrOk);
+    });
+    auto *jahrgang = dynamic_cast<groups::dialoghilfe::TOeffnenBox *>(
+        f.Eingabe(TGaSeite::Schulbesuch, QStringLiteral("LSJahrgang")));
+    auto *abschluss = dynamic_cast<groups::dialoghilfe::TOeffnenBox *>(
+        f.Eingabe(TGaSeite::Schulbesuch, QStringLiteral("LSEntlassArt")));
+    ASSERT_TRUE(jahrgang && abschluss);
+    form->setCurrentIndex(0);
+    EXPECT_TRUE(jahrgang->VorOeffnen());
+    EXPECT_FALSE(abschluss->VorOeffnen()); // no school form: not opened
+    groups::dialoghilfe::SchluesselSetzen(form, QStringLiteral("GY"));
+    EXPECT_TRUE(jahrgang->VorOeffnen());
+    EXPECT_EQ(rest::DM_REST->mtblASDZulJahrgaenge->filter(), QStringLiteral("schulform='GY'"));
+    EXPECT_TRUE(rest::DM_REST->mtblASDZulJahrgaenge->isFiltered());
+    jahrgang->NachSchliessen();
+    EXPECT_FALSE(rest::DM_REST->mtblASDZulJahrgaenge->isFiltered());
+    ui::setModalAnswerer(vorher);
+    EXPECT_EQ(texte, (QStringList{QStringLiteral("Es empfiehlt sich, vorher eine Schulform auszuwählen"),
+                                  QStringLiteral("Keine Schulform definiert")}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Datenbanken, GruppenAendern,

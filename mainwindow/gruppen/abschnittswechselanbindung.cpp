@@ -9,6 +9,9 @@
 #include <QPointer>
 #include <QVBoxLayout>
 
+#include "core/datamodule/dm1.h"
+#include "core/db/provider.h"
+#include "core/db/query.h"
 #include "core/school/eigeneschule.h"
 #include "groups/abschnittswechselassistent.h"
 #include "groups/dialoge/abschnittswechselinteraktiv.h"
@@ -19,6 +22,9 @@
 #include "mainwindow/mainwindow.h"
 #include "mainwindow/modeswitcher.h"
 #include "mainwindow/startprozesse.h"
+#include "masterdata/katalogobjekthilfen.h"
+#include "masterdata/kurs.h"
+#include "masterdata/schulklasse.h"
 #include "masterdata/versetzer.h"
 #include "ui/modalhook.h"
 #include "ui/msgdialog.h"
@@ -36,6 +42,61 @@ Tfrm_Hauptformular *awHauptfenster(QObject *von)
     return nullptr;
 }
 
+// What the wizard changes of the lists the main window shares with it.
+struct TAwKlassenStand
+{
+    bool gefiltert = false;
+    QString filter;
+};
+
+void awNeueKlassenOeffnen(int sjaNeu)
+{
+    db::Query *q = DM1 ? DM1->qryKlassenNA : nullptr;
+    if (!q)
+        return;
+    q->close();
+    // No target term yet: the list stays closed (showing the wizard creates none).
+    if (sjaNeu > 0) {
+        q->setParam(QStringLiteral("SJA"), sjaNeu);
+        q->open();
+    }
+}
+
+TAwKlassenStand awKlassenVorbereiten(int sjaNeu)
+{
+    TAwKlassenStand stand;
+    awNeueKlassenOeffnen(sjaNeu);
+    if (TSchulKlasse *k = KlassenObjekt(); k && k->Datenquelle()) {
+        stand.gefiltert = k->Datenquelle()->isFiltered();
+        stand.filter = k->Datenquelle()->filter();
+        k->Filtern(EigeneSchuleObj ? EigeneSchuleObj->AktAbschnittID() : 0, 0, true);
+    }
+    return stand;
+}
+
+void awKlassenZuruecksetzen(const TAwKlassenStand &stand, int sjaNeu)
+{
+    awNeueKlassenOeffnen(sjaNeu);
+    if (TSchulKlasse *k = KlassenObjekt(); k && k->Datenquelle()) {
+        db::Query *q = k->Datenquelle();
+        if (q->isActive())
+            QueryNeuOeffnen(q);
+        q->setFilter(stand.filter);
+        q->setFiltered(stand.gefiltert);
+    }
+}
+
+// After a change: the course object and its lookup lists when subjects or courses were copied.
+void awKatalogeNeuLesen(bool kurseKopiert)
+{
+    if (!kurseKopiert)
+        return;
+    if (TKurs *k = KursObjekt(); k && k->Datenquelle() && k->Datenquelle()->isActive()) {
+        k->RefreshDatenQuelle();
+        masterdata::LookupListenAktualisieren(k->Datenquelle());
+    }
+}
+
 bool awWizardZeigen(bool gruppenprozess, QObject *von)
 {
     using groups::GruppenAktion;
@@ -48,16 +109,26 @@ bool awWizardZeigen(bool gruppenprozess, QObject *von)
     Tfrm_Hauptformular *fenster = awHauptfenster(von);
     bool beenden = false;
     bool ok = false;
+    bool kurseKopiert = false;
     {
         groups::TFrm_NeuerAbschnittswechsel dlg(GruppenAktion->Verbindung(), gruppenprozess, auswahl,
                                                 fenster);
+        dlg.FormShow();
+        // The classes offered as new classes, the class object on the current term; put back below.
+        const TAwKlassenStand stand = awKlassenVorbereiten(dlg.Assistent().Engine().SJA_ID_Neu());
         ok = ui::execModal(&dlg) == QDialog::Accepted;
         beenden = dlg.FDoTerminate();
+        kurseKopiert = dlg.Assistent().FaecherKopieren || dlg.Assistent().KurseKopieren;
+        awKlassenZuruecksetzen(stand, dlg.Assistent().Engine().SJA_ID_Neu());
     }
+    // From the group window: the group window closes with the wizard.
+    if (gruppenprozess && fenster)
+        fenster->HideRightSide();
     if (!ok)
         return false;
     if (EigeneSchuleObj)
         EigeneSchuleObj->Lese_Daten(true);
+    awKatalogeNeuLesen(kurseKopiert);
     if (fenster) {
         fenster->AbschnittGewechselt();
         if (beenden)

@@ -174,8 +174,9 @@ bool &SchuelerNamenPruefen()
 
 QString &MindestnoteGeholteFaecher()
 {
+    // the settings' value when they exist; the dialogs of concluded subjects read it there
     static QString note;
-    return note;
+    return TessilSettings ? TessilSettings->FMindestNoteAbgeschlFach : note;
 }
 
 Tfrm_TessilOptionen::Tfrm_TessilOptionen(const TOptionenKontext &kontext, QWidget *parent)
