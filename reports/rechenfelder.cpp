@@ -342,6 +342,7 @@ void TdmReports::RechenfelderAnlegen()
             continue;
         q->onCalcFields = [this, handler](db::Dataset &d) { (this->*handler)(d); };
     }
+    LehrerKursfelderAnlegen();
     // the absences overview asks for its date in the program; without windows it gets no rows
     FehlzeitenDatumWaehlen = [](QDate &datum, QString &vergleich) {
         if (!qobject_cast<QApplication *>(QCoreApplication::instance()))

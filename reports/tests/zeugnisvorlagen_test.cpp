@@ -1,21 +1,28 @@
-// The certificate templates with subject-group blocks over a demo Realschule through
-// tessil-report: valid against the template schema, one page per student, every block heading in
-// its order, and the student's grades of each block under its heading.
+// The certificate templates with subject-group blocks over a demo school of each form through
+// tessil-report: valid against the template schema, one page per student, and on it the heading
+// of every block that holds rows for the student (and of no other), in the block order.
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QTextStream>
 #include <algorithm>
+#include <map>
 
 #include <gtest/gtest.h>
 
 #include "core/db/connection.h"
+#include "core/db/dataset.h"
+#include "reports/datenausgabe.h"
+#include "reports/dmpipelines.h"
+#include "reports/dmreports.h"
 #include "server/demoschool.h"
 #include "server/schema/ddlgenerator.h"
 #include "server/schooldatabase.h"
 #include "server/testsupport/testsupport.h"
+#include "ui/tests/qtprint.h"
 
 namespace {
 
@@ -24,29 +31,91 @@ QString zeugnisVorlage(const char *name)
     return QStringLiteral(TESSIL_REPORT_TEMPLATES "/") + QString::fromUtf8(name);
 }
 
+// A block: its heading and the pipeline of its rows (none: printed always).
+struct Block
+{
+    const char *ueberschrift;
+    const char *pipeline;
+};
+
 struct VorlagenFall
 {
     ovrak::demo::SchoolForm form;
     const char *vorlage;
-    QList<const char *> ueberschriften;
+    QList<Block> bloecke;
 };
 
 const VorlagenFall VorlagenFaelle[] = {
     {ovrak::demo::SchoolForm::R,
      "Zeugnis Sekundarstufe I.rtm",
-     {"Deutsch", "Fremdsprachen", "Mathematik", "Naturwissenschaften", "Gesellschaftslehre", "Arbeitslehre",
-      "Kunst und Musik", "Sport", "Religion", "Wahlpflichtbereich", "Wahlpflichtbereich I",
-      "Wahlpflichtbereich II", "Zusätzliche Unterrichtsveranstaltungen", "Angleichungskurse",
-      "Arbeitsgemeinschaften", "Versetzung gefährdet in"}},
+     {{"Deutsch", "Deutsch"},
+      {"Fremdsprachen", "Fremdsprachen"},
+      {"Mathematik", "Mathematik"},
+      {"Naturwissenschaften", "Naturwissenschaften"},
+      {"Gesellschaftslehre", "Gesellschaftslehre"},
+      {"Arbeitslehre", "Arbeitslehre"},
+      {"Kunst und Musik", "KunstUndMusik"},
+      {"Sport", "Sport"},
+      {"Religion", "Religion"},
+      {"Wahlpflichtbereich", "Wahlpflichtbereich"},
+      {"Wahlpflichtbereich I", "WP1"},
+      {"Wahlpflichtbereich II", "WP2"},
+      {"Zusätzliche Unterrichtsveranstaltungen", "ZUV"},
+      {"Angleichungskurse", "Angleichungskurse"},
+      {"Arbeitsgemeinschaften", "Arbeitsgemeinschaften"},
+      {"Versetzung gefährdet in", "Warnungen"}}},
     {ovrak::demo::SchoolForm::G,
      "Zeugnis Primarstufe.rtm",
-     {"Arbeits- und Sozialverhalten", "Sprache", "Sachunterricht", "Mathematik", "Religion",
-      "Förderunterricht", "Muttersprachlicher Unterricht"}},
+     {{"Arbeits- und Sozialverhalten", nullptr},
+      {"Sprache", "Sprache"},
+      {"Sachunterricht", "Sachuntericht"},
+      {"Mathematik", "Mathematik"},
+      {"Religion", "Religion"},
+      {"Förderunterricht", "Foerderunterricht"},
+      {"Muttersprachlicher Unterricht", "Muttersprache"}}},
     {ovrak::demo::SchoolForm::BK,
      "Zeugnis Berufskolleg.rtm",
-     {"Berufsübergreifender Lernbereich", "Berufsbezogener Lernbereich", "Differenzierungsbereich",
-      "Berufspraktikum", "Versetzung gefährdet in"}},
+     {{"Berufsübergreifender Lernbereich", "BKBerufsuebergreifend"},
+      {"Berufsbezogener Lernbereich", "BKBerufsbezogen"},
+      {"Differenzierungsbereich", "BKDifferenzierung"},
+      {"Berufspraktikum", "BKBerufSPraktikum"},
+      {"Versetzung gefährdet in", "Warnungen"}}},
 };
+
+// Rows per student of the data set behind a pipeline, as the report data module fills it for the
+// students' current term.
+std::map<int, int> zeilenJeSchueler(const QString &datei, const char *pipeline, const QList<int> &ids)
+{
+    std::map<int, int> zeilen;
+    db::Connection con;
+    db::ConnectionParams p;
+    p.kind = db::DriverKind::SQLite;
+    p.database = datei;
+    p.readOnly = true;
+    EXPECT_TRUE(con.open(p));
+    TdmReports dm(&con);
+    dm.Initialisieren();
+    TdmPipelines pipelines(&dm);
+    const db::Dataset *d = pipelines.DatasetOf(pipelines.PipelineByName(QString::fromLatin1(pipeline)));
+    EXPECT_TRUE(d) << pipeline;
+    if (!d)
+        return zeilen;
+    QString text, fehler;
+    QTextStream out(&text);
+    EXPECT_TRUE(reports::DatenAusgeben(dm, pipelines, d->objectName(), ids, 0, out, &fehler))
+        << qPrintable(fehler);
+    out.flush();
+    int schueler = 0;
+    for (const QString &zeile : text.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+        if (zeile.startsWith(QLatin1String("# Schüler "))) {
+            schueler = zeile.mid(10).section(QLatin1Char(','), 0, 0).toInt();
+            zeilen[schueler] = -1; // the header line follows
+        } else {
+            ++zeilen[schueler];
+        }
+    }
+    return zeilen;
+}
 
 TEST(ZeugnisVorlagen, SchemaGueltig)
 {
@@ -118,38 +187,44 @@ TEST_P(ZeugnisVorlagenJeForm, DruckenDieBloeckeJeSchueler)
     QStringList seiten = QString::fromUtf8(text.readAllStandardOutput()).split(QLatin1Char('\f'));
     if (!seiten.isEmpty() && seiten.last().trimmed().isEmpty())
         seiten.removeLast();
-    // A certificate starts on the page that names its student; a long one runs on.
-    QStringList zeugnisse;
-    for (const QString &seite : std::as_const(seiten)) {
-        const bool neu =
-            std::any_of(schueler.rows.cbegin(), schueler.rows.cend(), [&seite](const QVariantList &r) {
-                return seite.simplified().contains(
-                    QStringLiteral("für %1 %2").arg(r[1].toString(), r[2].toString()));
-            });
-        if (neu || zeugnisse.isEmpty())
-            zeugnisse << seite;
-        else
-            zeugnisse.last() += QLatin1Char('\n') + seite;
-    }
-    ASSERT_EQ(zeugnisse.size(), 3);
-    // every student on a certificate of its own (the run orders by class)
+    // one page per certificate, each naming its student
+    ASSERT_EQ(seiten.size(), 3) << qPrintable(seiten.join(QStringLiteral("\n----\n")));
+    std::map<const Block *, std::map<int, int>> zeilen;
+    QList<int> idListe;
+    for (const QString &id : std::as_const(ids))
+        idListe << id.toInt();
+    for (const Block &b : fall.bloecke)
+        if (b.pipeline)
+            zeilen[&b] = zeilenJeSchueler(datei, b.pipeline, idListe);
+    int bloeckeMitZeilen = 0;
     for (const QVariantList &r : schueler.rows) {
         const QString fuer = QStringLiteral("für %1 %2").arg(r[1].toString(), r[2].toString());
-        EXPECT_EQ(std::count_if(zeugnisse.begin(), zeugnisse.end(),
+        const auto seite = std::find_if(seiten.cbegin(), seiten.cend(),
+                                        [&fuer](const QString &s) { return s.simplified().contains(fuer); });
+        ASSERT_NE(seite, seiten.cend()) << qPrintable(fuer);
+        EXPECT_EQ(std::count_if(seiten.cbegin(), seiten.cend(),
                                 [&fuer](const QString &s) { return s.simplified().contains(fuer); }),
                   1)
             << qPrintable(fuer);
-    }
-    for (const QString &seite : std::as_const(zeugnisse)) {
-        const QStringList zeilen = seite.split(QLatin1Char('\n'));
-        int zeile = 0;
-        for (const char *u : fall.ueberschriften) {
-            const QString gesucht = QString::fromUtf8(u);
-            while (zeile < zeilen.size() && zeilen[zeile].trimmed() != gesucht)
-                ++zeile;
-            EXPECT_LT(zeile, zeilen.size()) << u << "\n" << qPrintable(seite);
+        // the headings on the page in their order: those of the blocks with rows, no others
+        QStringList soll, ist;
+        for (const Block &b : fall.bloecke) {
+            const int n = b.pipeline ? zeilen[&b][r[0].toInt()] : 1;
+            if (n > 0)
+                soll << QString::fromUtf8(b.ueberschrift);
+            if (b.pipeline && n > 0)
+                ++bloeckeMitZeilen;
         }
+        for (const QString &zeile : seite->split(QLatin1Char('\n'))) {
+            const QString t = zeile.trimmed();
+            if (std::any_of(fall.bloecke.cbegin(), fall.bloecke.cend(),
+                            [&t](const Block &b) { return t == QString::fromUtf8(b.ueberschrift); }))
+                ist << t;
+        }
+        EXPECT_EQ(ist, soll) << qPrintable(fuer) << "\n" << qPrintable(*seite);
     }
+    // the demo school fills blocks for every student
+    EXPECT_GE(bloeckeMitZeilen, 3 * 2);
 }
 
 INSTANTIATE_TEST_SUITE_P(Formen, ZeugnisVorlagenJeForm, ::testing::Range(0, 3));
