@@ -124,6 +124,8 @@ int main(int argc, char **argv)
         TdmReports dm(&con);
         dm.Initialisieren();
         TdmPipelines pipelines(&dm);
+        // the student and term change fill the certificate's group tables
+        dm.WechselHandlerAnmelden(pipelines);
         QTextStream out(stdout);
         const bool ok = reports::DatenAusgeben(dm, pipelines, args.at(1), ids, abschnitt, out, &f);
         out.flush();
