@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include "core/db/connection.h"
+#include "masterdata/facheigenschaften.h"
 #include "reports/datenausgabe.h"
 #include "reports/dmpipelines.h"
 #include "reports/dmreports.h"
@@ -87,40 +88,48 @@ const VorlagenFall VorlagenFaelle[] = {
      0},
 };
 
-// Rows per student of the data set behind a pipeline, as the report data module fills it for the
-// students' current term.
-std::map<int, int> zeilenJeSchueler(const QString &datei, const char *pipeline, const QList<int> &ids)
+// Rows per pipeline and student of the data sets behind the pipelines, as the report data module
+// fills them for the students' current term.
+std::map<QString, std::map<int, int>> zeilenJeSchueler(const QString &datei, const QStringList &namen,
+                                                       const QList<int> &ids)
 {
-    std::map<int, int> zeilen;
+    std::map<QString, std::map<int, int>> zeilen;
+    // subject properties read by an earlier test on its own database do not count here
+    FachEigenschaftenFreigeben();
     db::Connection con;
     db::ConnectionParams p;
     p.kind = db::DriverKind::SQLite;
     p.database = datei;
     p.readOnly = true;
     EXPECT_TRUE(con.open(p));
-    TdmReports dm(&con);
-    dm.Initialisieren();
-    TdmPipelines pipelines(&dm);
-    dm.WechselHandlerAnmelden(pipelines);
-    // by its data source: the group tables are no query or table of the module by name
-    const QString quelle =
-        pipelines.DataSourceName(pipelines.PipelineByName(QString::fromLatin1(pipeline))).section(u'.', 1);
-    EXPECT_FALSE(quelle.isEmpty()) << pipeline;
-    QString text, fehler;
-    QTextStream out(&text);
-    EXPECT_TRUE(reports::DatenAusgeben(dm, pipelines, quelle, ids, 0, out, &fehler))
-        << qPrintable(fehler);
-    out.flush();
-    int schueler = 0;
-    for (const QString &zeile : text.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
-        static const QString kopf = QStringLiteral("# Schüler ");
-        if (zeile.startsWith(kopf)) {
-            schueler = zeile.mid(kopf.size()).section(QLatin1Char(','), 0, 0).toInt();
-            zeilen[schueler] = -1; // the header line follows
-        } else {
-            ++zeilen[schueler];
+    {
+        TdmReports dm(&con);
+        dm.Initialisieren();
+        TdmPipelines pipelines(&dm);
+        dm.WechselHandlerAnmelden(pipelines);
+        for (const QString &name : namen) {
+            // by its data source: the group tables are no query or table of the module by name
+            const QString quelle = pipelines.DataSourceName(pipelines.PipelineByName(name)).section(u'.', 1);
+            EXPECT_FALSE(quelle.isEmpty()) << qPrintable(name);
+            QString text, fehler;
+            QTextStream out(&text);
+            EXPECT_TRUE(reports::DatenAusgeben(dm, pipelines, quelle, ids, 0, out, &fehler))
+                << qPrintable(fehler);
+            out.flush();
+            int schueler = 0;
+            for (const QString &zeile : text.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+                static const QString kopf = QStringLiteral("# Schüler ");
+                if (zeile.startsWith(kopf)) {
+                    schueler = zeile.mid(kopf.size()).section(QLatin1Char(','), 0, 0).toInt();
+                    zeilen[name][schueler] = -1; // the header line follows
+                } else {
+                    ++zeilen[name][schueler];
+                }
+            }
         }
     }
+    // the subject properties were read on this connection
+    FachEigenschaftenFreigeben();
     return zeilen;
 }
 
@@ -196,13 +205,14 @@ TEST_P(ZeugnisVorlagenJeForm, DruckenDieBloeckeJeSchueler)
         seiten.removeLast();
     // one page per certificate, each naming its student
     ASSERT_EQ(seiten.size(), 3) << qPrintable(seiten.join(QStringLiteral("\n----\n")));
-    std::map<const Block *, std::map<int, int>> zeilen;
     QList<int> idListe;
     for (const QString &id : std::as_const(ids))
         idListe << id.toInt();
+    QStringList namen;
     for (const Block &b : fall.bloecke)
         if (b.pipeline)
-            zeilen[&b] = zeilenJeSchueler(datei, b.pipeline, idListe);
+            namen << QString::fromLatin1(b.pipeline);
+    auto zeilen = zeilenJeSchueler(datei, namen, idListe);
     for (const QVariantList &r : schueler.rows) {
         const QString fuer = QStringLiteral("für %1 %2").arg(r[1].toString(), r[2].toString());
         const auto seite = std::find_if(seiten.cbegin(), seiten.cend(),
@@ -216,7 +226,7 @@ TEST_P(ZeugnisVorlagenJeForm, DruckenDieBloeckeJeSchueler)
         QStringList soll, ist;
         int mitZeilen = 0;
         for (const Block &b : fall.bloecke) {
-            const int n = b.pipeline ? zeilen[&b][r[0].toInt()] : 1;
+            const int n = b.pipeline ? zeilen[QString::fromLatin1(b.pipeline)][r[0].toInt()] : 1;
             if (n > 0)
                 soll << QString::fromUtf8(b.ueberschrift);
             if (b.pipeline && n > 0)
