@@ -201,7 +201,15 @@ QString Nachschlagen::textL(db::Dataset *d, const char *keyField, const QVariant
         qint64 k = 0;
         if (!ganzzahl(key, k))
             return {};
+        // neighbouring rows often share a key (town, religion, term): the last answer stands
+        if (s.hatLetzten && s.letzterKey == k)
+            return s.letzterText;
         r = ix->ints.value(k, -1);
+        const QString t = r >= 0 && f ? FeldText(f, d->rowValue(r, f->index())) : QString();
+        s.hatLetzten = true;
+        s.letzterKey = k;
+        s.letzterText = t;
+        return t;
     } else {
         const QString k = key.metaType().id() == QMetaType::QString ? key.toString() : FeldText(nullptr, key);
         if (k.isEmpty())

@@ -109,6 +109,9 @@ private:
         Index *index = nullptr;
         quint64 generation = 0;
         const db::Field *field = nullptr;
+        bool hatLetzten = false; // the last integer key and its text, while the rest stays
+        qint64 letzterKey = 0;
+        QString letzterText;
     };
     std::array<Schnell, 512> m_schnell{};
 };
