@@ -5,6 +5,7 @@
 #include <QGuiApplication>
 #include <QHash>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <cstdio>
 
 #include <benchmark/benchmark.h>
@@ -20,7 +21,8 @@ namespace {
 
 QTemporaryDir *g_dir = nullptr;
 bool g_ok = false;
-constexpr int Schueler = 5000;
+// fewer for a profile run: REPORTDATA_SCHUELER=500 valgrind --tool=callgrind ...
+int Schueler = 5000;
 
 QString schulDatei()
 {
@@ -218,12 +220,14 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
+    if (const int n = qEnvironmentVariableIntValue("REPORTDATA_SCHUELER"); n > 0)
+        Schueler = n;
     QTemporaryDir dir;
     g_dir = &dir;
     {
         db::Connection c;
         ovrak::DemoOptions o;
-        o.students = 1000;
+        o.students = std::min(1000, Schueler);
         o.seed = 17;
         o.schoolYear = 2025;
         o.section = 1;

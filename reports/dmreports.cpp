@@ -464,12 +464,13 @@ QString TdmReports::StaatsangehoerigkeitText(const QString &code) const
     if (code.isEmpty())
         return QString();
     db::MemTable *staaten = rest::DM_REST ? rest::DM_REST->mtblStaat : nullptr;
-    if (!staaten || !staaten->isActive() || !staaten->locate(QStringLiteral("codeDEStatis"), code))
+    if (!staaten || !staaten->isActive() || !m_nachschlagen)
         return code;
-    const db::Field *f =
-        staaten->findField(SchoolSettings().StaatAdjektiv ? QStringLiteral("staatsangehoerigkeit")
-                                                          : QStringLiteral("bezeichnungSuche"));
-    return f && !f->isNull() ? f->asString() : code;
+    // a hash probe per student, and the catalogue's cursor stays where it is
+    const QString t = m_nachschlagen->textL(staaten, "codeDEStatis", code,
+                                            SchoolSettings().StaatAdjektiv ? "staatsangehoerigkeit"
+                                                                           : "bezeichnungSuche");
+    return t.isEmpty() ? code : t;
 }
 
 QStringList TdmReports::QueryNames() const

@@ -255,6 +255,8 @@ public:
     // so once. Never logged.
     QString ZugangsdatenLesen(const QString &datenmenge, int recht, const std::function<QString()> &lesen);
     QString LehrerInitialkennwortZVQ(int lehrerId);
+    // The calculated fields of the teacher and course queries, declared and hooked up.
+    void LehrerKursfelderAnlegen();
     void ZugangsdatenMeldungZuruecksetzen() { FZugangsdatenGemeldet = false; }
     // Unset: administrator or right of the signed-in user.
     std::function<bool(int recht)> DarfRecht;
@@ -403,6 +405,17 @@ private:
     void qrySchuelerAbiFaecherCalcFields(db::Dataset &d);
     void qrySchuelerAbiturCalcFields(db::Dataset &d);
     void qrySchuelerBKFaecherCalcFields(db::Dataset &d);
+    void qryLehrerCalcFields(db::Dataset &d);
+    void qryLehrerLookupCalcFields(db::Dataset &d);
+    void qryLehrerLernplattformCalcFields(db::Dataset &d);
+    void qryLehrerAbschnitteCalcFields(db::Dataset &d);
+    void qryKurseCalcFields(db::Dataset &d);
+    void qryKursLehrerCalcFields(db::Dataset &d);
+    void qryKursSchuelerCalcFields(db::Dataset &d);
+    // The teachers' records of the module's current term, read once per opening of qryLehrer.
+    db::Query *lehrerAbschnitteDesTermins();
+    std::unique_ptr<db::Query> m_lehrerAbschnitte;
+    int m_lehrerAbschnitteSJA = -1;
     bool zugangsdatenErlaubt(int recht);
     void zugangsdatenVerweigertMelden();
     // The class teacher's code also when the teacher is no visible teacher.
@@ -411,6 +424,10 @@ private:
     QString feldAusLernabschnitt(const char *feld);
 
     std::unique_ptr<reports::Nachschlagen> m_nachschlagen;
+    // The data sets and per-run texts the student fields read, resolved once (the module's
+    // queries live as long as the module).
+    struct Schuelerquellen;
+    std::shared_ptr<Schuelerquellen> m_schuelerquellen;
     bool FAltesJahrgangsverfahren = false;
     bool FSchuelerInSek2 = false;
     int m_einschulungsartTag = 0; // 999: the catalogue cannot be opened in this run

@@ -2,6 +2,7 @@
 // kindergarten, address blocks, salutations and the gendered words of letters, the age.
 
 #include <QDate>
+#include <vector>
 
 #include "core/datamodule/dm1.h"
 #include "core/db/field.h"
@@ -141,28 +142,41 @@ const RechenfeldDekl SchuelerFelder[] = {
     {"InitialKennwOrt", T::String, 255},
 };
 
-// The words of letters by sex (3 male, 4 female) and age.
+// The words of letters by sex (3 male, 4 female) and age, made texts once.
 struct Geschlechtsworte
 {
     const char *feld;
-    const char *m;
-    const char *w;
+    QString m;
+    QString w;
 };
 
-const Geschlechtsworte Worte[] = {
-    {"SohnOderTochter", "Sohn", "Tochter"},
-    {"SohnOderTocherNominativ", "Ihr Sohn", "Ihre Tochter"},
-    {"SohnOderTocherDativ", "Ihrem Sohn", "Ihrer Tochter"},
-    {"SohnOderTocherGenitiv", "Ihres Sohnes", "Ihrer Tochter"},
-    {"SohnOderTocherAkkusativ", "Ihren Sohn", "Ihre Tochter"},
-    {"ErSieKlein", "er", "sie"},
-    {"SeineIhre", "seine", "ihre"},
-    {"SchuelerIn", "Schüler", "Schülerin"},
-    {"um_nom", "", "e"},
-    {"um_dat", "em", "er"},
-    {"um_gen", "es", "er"},
-    {"um_akk", "en", "e"},
-};
+const std::vector<Geschlechtsworte> &Worte()
+{
+    static const std::vector<Geschlechtsworte> worte = [] {
+        const struct
+        {
+            const char *feld, *m, *w;
+        } tabelle[] = {
+            {"SohnOderTochter", "Sohn", "Tochter"},
+            {"SohnOderTocherNominativ", "Ihr Sohn", "Ihre Tochter"},
+            {"SohnOderTocherDativ", "Ihrem Sohn", "Ihrer Tochter"},
+            {"SohnOderTocherGenitiv", "Ihres Sohnes", "Ihrer Tochter"},
+            {"SohnOderTocherAkkusativ", "Ihren Sohn", "Ihre Tochter"},
+            {"ErSieKlein", "er", "sie"},
+            {"SeineIhre", "seine", "ihre"},
+            {"SchuelerIn", "Schüler", "Schülerin"},
+            {"um_nom", "", "e"},
+            {"um_dat", "em", "er"},
+            {"um_gen", "es", "er"},
+            {"um_akk", "en", "e"},
+        };
+        std::vector<Geschlechtsworte> out;
+        for (const auto &t : tabelle)
+            out.push_back({t.feld, QString::fromUtf8(t.m), QString::fromUtf8(t.w)});
+        return out;
+    }();
+    return worte;
+}
 
 const QString CRLF = QStringLiteral("\r\n");
 
@@ -184,10 +198,44 @@ QString TdmReports::feldAusSchueler(const char *feld)
     return f ? f->asString() : QString();
 }
 
+struct TdmReports::Schuelerquellen
+{
+    db::Query *foerder2 = nullptr, *schulformen = nullptr, *jahrgaenge = nullptr, *schwerpunkt = nullptr,
+              *fachklassen = nullptr, *ortsteile = nullptr, *sja = nullptr, *sport = nullptr,
+              *fahrschueler = nullptr, *haltestellen = nullptr, *schulen = nullptr, *kindergarten = nullptr,
+              *religion = nullptr, *orte = nullptr, *schule = nullptr, *einschulungsart = nullptr;
+    reports::FeldZugriff schulfelder;
+    // the school-year texts of the last row (most rows share them)
+    int jahr = -1, abschnitt = -1;
+    QString abschnittBez, schuljahrText, schuljahrUndAbschnitt;
+};
+
 void TdmReports::qrySchuelerCalcFields(db::Dataset &d)
 {
     static thread_local reports::FeldZugriff F;
     reports::Nachschlagen &N = *m_nachschlagen;
+    if (!m_schuelerquellen) {
+        auto q = std::make_shared<Schuelerquellen>();
+        auto byName = [this](const char *n) { return QueryByName(QString::fromLatin1(n)); };
+        q->foerder2 = byName("qryFoerderschweRPunkt");
+        q->schulformen = byName("qryEigeneSchule_Schulformen");
+        q->jahrgaenge = byName("qryJahrgaenge");
+        q->schwerpunkt = byName("qrySchweRPunkt");
+        q->fachklassen = byName("qryEigeneSchuleFachKlassen");
+        q->ortsteile = byName("qryOrtsteile");
+        q->sja = byName("qrySJA");
+        q->sport = byName("qrySpOrtbefreiung");
+        q->fahrschueler = byName("qryFahrSchueler");
+        q->haltestellen = byName("qryHaltesTelle");
+        q->schulen = byName("qryKSchulen");
+        q->kindergarten = byName("qryKindergarten");
+        q->religion = byName("qryReligionLookup");
+        q->orte = byName("qryOrte");
+        q->schule = byName("qryEigeneSchule");
+        q->einschulungsart = byName("qryK_EinschulungsArt");
+        m_schuelerquellen = std::move(q);
+    }
+    Schuelerquellen &Q = *m_schuelerquellen;
     auto txt = [&](const char *n) { return F.text(d, n); };
     auto set = [&](const char *n, const QVariant &v) { F.setze(d, n, v); };
     auto wert = [&](const char *n) -> QVariant {
@@ -202,6 +250,10 @@ void TdmReports::qrySchuelerCalcFields(db::Dataset &d)
             set(feld, t);
         return t;
     };
+    if (Q.schule && !Q.schule->isActive())
+        openQuery(Q.schule);
+    const bool schuleDa = Q.schule && Q.schule->isActive() && !Q.schule->isEmpty();
+    auto schulText = [&](const char *n) { return schuleDa ? Q.schulfelder.text(*Q.schule, n) : QString(); };
     db::MemTable *noTable = nullptr;
     auto rest = [&](db::MemTable *rest::TDM_REST::*m) { return rest::DM_REST ? rest::DM_REST->*m : noTable; };
     db::Dataset *foerder = DM1 ? static_cast<db::Dataset *>(DM1->qryFoerderschwerpunkt) : nullptr;
@@ -210,23 +262,21 @@ void TdmReports::qrySchuelerCalcFields(db::Dataset &d)
     look("Foerderschwerpunkt", "Foerderschwerpunkt_ID", foerder, "ID", "Bezeichnung");
     look("FoerderschwerpunktASD", "Foerderschwerpunkt_ID", foerder, "ID", "StatistikKrz");
     look("FoerderschwerpunktASDText", "Foerderschwerpunkt_ID", foerder, "ID", "ASDBez");
-    look("Foerderschwerpunkt2", "Foerderschwerpunkt2_ID",
-         QueryByName(QStringLiteral("qryFoerderschweRPunkt")), "ID", "Bezeichnung");
+    look("Foerderschwerpunkt2", "Foerderschwerpunkt2_ID", Q.foerder2, "ID", "Bezeichnung");
     look("Foerderschwerpunkt2ASD", "Foerderschwerpunkt2_ID", foerder, "ID", "StatistikKrz");
     look("Foerderschwerpunkt2ASDText", "Foerderschwerpunkt2_ID", foerder, "ID", "ASDBez");
-    look("ASDSchulgliederungLang", "ASDSchulgliederung",
-         QueryByName(QStringLiteral("qryEigeneSchule_Schulformen")), "SGL", "Schulform");
+    look("ASDSchulgliederungLang", "ASDSchulgliederung", Q.schulformen, "SGL", "Schulform");
     const QString sgl = txt("ASDSchulgliederung");
     set("ASDSchulform", sgl);
-    db::Query *jg = QueryByName(QStringLiteral("qryJahrgaenge"));
+    db::Query *jg = Q.jahrgaenge;
     look("ASDJahrgang", "Jahrgang_ID", jg, "ID", "ASDJahrgang");
     look("InternJahrgang", "Jahrgang_ID", jg, "ID", "InternKrz");
-    look("Schwerpunkt", "Schwerpunkt_ID", QueryByName(QStringLiteral("qrySchweRPunkt")), "ID", "Bezeichnung");
+    look("Schwerpunkt", "Schwerpunkt_ID", Q.schwerpunkt, "ID", "Bezeichnung");
     const int jahrgangId = F.zahl(d, "Jahrgang_ID");
     set("Jahrgang", JahrgangsZahlZuID(jahrgangId, sgl));
     const int geschlecht = F.zahl(d, "Geschlecht");
     if (!F.leer(d, "Fachklasse_ID")) {
-        db::Query *fk = QueryByName(QStringLiteral("qryEigeneSchuleFachKlassen"));
+        db::Query *fk = Q.fachklassen;
         look("Fachklasse", "Fachklasse_ID", fk, "ID", geschlecht == 4 ? "Beschreibung_W" : "Bezeichnung");
         look("FachklassenKennung", "Fachklasse_ID", fk, "ID", "Kennung");
         set("AktuellerBeruf", BerufsbezeichnungZuFachklasse(geschlecht, F.zahl(d, "Fachklasse_ID")));
@@ -235,25 +285,20 @@ void TdmReports::qrySchuelerCalcFields(db::Dataset &d)
         look("Berufsebene2", "Fachklasse_ID", fk, "ID", "Ebene2Klartext");
         look("Berufsebene3", "Fachklasse_ID", fk, "ID", "Ebene3Klartext");
     }
-    look("Ortsteil", "Ortsteil_ID", QueryByName(QStringLiteral("qryOrtsteile")), "ID", "Bezeichnung");
-    db::Query *sja = QueryByName(QStringLiteral("qrySJA"));
-    const QString jahrText = look("AktSchuljahr", "Schuljahresabschnitts_ID", sja, "ID", "Jahr");
-    const QString abschnittText = look("AktAbschnitt", "Schuljahresabschnitts_ID", sja, "ID", "Abschnitt");
+    look("Ortsteil", "Ortsteil_ID", Q.ortsteile, "ID", "Bezeichnung");
+    const QString jahrText = look("AktSchuljahr", "Schuljahresabschnitts_ID", Q.sja, "ID", "Jahr");
+    const QString abschnittText = look("AktAbschnitt", "Schuljahresabschnitts_ID", Q.sja, "ID", "Abschnitt");
     const int aktJahr = jahrText.toInt();
     const int aktAbschnitt = abschnittText.toInt();
     const QString sekStufe = SekStufenCode(jahrgangId, aktAbschnitt);
     set("SekStufe", sekStufe);
-    look("Sportbefreiung", "Sportbefreiung_ID", QueryByName(QStringLiteral("qrySpOrtbefreiung")), "ID",
-         "Bezeichnung");
-    look("FahrschuelerArt", "Fahrschueler_ID", QueryByName(QStringLiteral("qryFahrSchueler")), "ID",
-         "Bezeichnung");
-    db::Query *halt = QueryByName(QStringLiteral("qryHaltesTelle"));
-    look("Haltestelle", "Haltestelle_ID", halt, "ID", "Bezeichnung");
-    look("HaltestelleAbk", "Haltestelle_ID", halt, "ID", "Bezeichnung");
-    look("Entfernung_Haltestelle_zur_Schule", "Haltestelle_ID", halt, "ID", "EntfernungSchule");
+    look("Sportbefreiung", "Sportbefreiung_ID", Q.sport, "ID", "Bezeichnung");
+    look("FahrschuelerArt", "Fahrschueler_ID", Q.fahrschueler, "ID", "Bezeichnung");
+    look("Haltestelle", "Haltestelle_ID", Q.haltestellen, "ID", "Bezeichnung");
+    look("HaltestelleAbk", "Haltestelle_ID", Q.haltestellen, "ID", "Bezeichnung");
+    look("Entfernung_Haltestelle_zur_Schule", "Haltestelle_ID", Q.haltestellen, "ID", "EntfernungSchule");
 
-    db::Query *schulen = QueryByName(QStringLiteral("qryKSchulen"));
-    const std::pair<const char *, const char *> ls[] = {
+    static const std::pair<const char *, const char *> ls[] = {
         {"LSName", "Name"},
         {"LSSchulformBezeichnung", "SchulformBez"},
         {"LSStrasse", "Strasse"},
@@ -267,9 +312,19 @@ void TdmReports::qrySchuelerCalcFields(db::Dataset &d)
         {"LSEMail", "Email"},
         {"LSSchulNrKelv", "SchulNr_SIM"},
     };
-    for (const auto &[feld, spalte] : ls)
-        look(feld, "LSSchulNr", schulen, "SchulNr", spalte);
-    const std::pair<const char *, const char *> zs[] = {
+    QString lsBrief[4], zsBrief[4]; // name, street, postcode, town of the letter addresses
+    for (const auto &[feld, spalte] : ls) {
+        const QString t = look(feld, "LSSchulNr", Q.schulen, "SchulNr", spalte);
+        if (feld == ls[0].first)
+            lsBrief[0] = t;
+        else if (feld == ls[2].first)
+            lsBrief[1] = t;
+        else if (feld == ls[3].first)
+            lsBrief[2] = t;
+        else if (feld == ls[4].first)
+            lsBrief[3] = t;
+    }
+    static const std::pair<const char *, const char *> zs[] = {
         {"ZSSchulformBezeichnung", "SchulformBez"},
         {"ZSName", "Name"},
         {"ZSStrasse", "Strasse"},
@@ -281,16 +336,24 @@ void TdmReports::qrySchuelerCalcFields(db::Dataset &d)
         {"ZSEMail", "Email"},
         {"ZSSchulNrKelv", "SchulNr_SIM"},
     };
-    for (const auto &[feld, spalte] : zs)
-        look(feld, "SchulwechselNr", schulen, "SchulNr", spalte);
-    db::Query *kg = QueryByName(QStringLiteral("qryKindergarten"));
-    const std::pair<const char *, const char *> kgs[] = {
+    for (const auto &[feld, spalte] : zs) {
+        const QString t = look(feld, "SchulwechselNr", Q.schulen, "SchulNr", spalte);
+        if (feld == zs[1].first)
+            zsBrief[0] = t;
+        else if (feld == zs[2].first)
+            zsBrief[1] = t;
+        else if (feld == zs[3].first)
+            zsBrief[2] = t;
+        else if (feld == zs[4].first)
+            zsBrief[3] = t;
+    }
+    static const std::pair<const char *, const char *> kgs[] = {
         {"KG_Bezeichnung", "Bezeichnung"}, {"KG_PLZ", "PLZ"},     {"KG_Ort", "Ort"},
         {"KG_Strasse", "Strassenname"},    {"KG_Telefon", "Tel"}, {"KG_EMail", "Email"},
         {"KG_Bemerkung", "Bemerkung"},
     };
     for (const auto &[feld, spalte] : kgs)
-        look(feld, "Kindergarten_ID", kg, "ID", spalte);
+        look(feld, "Kindergarten_ID", Q.kindergarten, "ID", spalte);
 
     look("StatusText", "Status", rest(&rest::TDM_REST::mtblSchuelerStatus), "schluessel", "text");
     look("Ubergang_JG5_Text", "Uebergangsempfehlung_JG5",
@@ -302,18 +365,18 @@ void TdmReports::qrySchuelerCalcFields(db::Dataset &d)
     look("GeburtslandSchuelerText", "GeburtslandSchueler", staat, "codeDEStatis", "bezeichnungSuche");
     look("GeburtslandVaterText", "GeburtslandVater", staat, "codeDEStatis", "bezeichnungSuche");
     look("GeburtslandMutterText", "GeburtslandMutter", staat, "codeDEStatis", "bezeichnungSuche");
-    db::Query *rel = QueryByName(QStringLiteral("qryReligionLookup"));
+    db::Query *rel = Q.religion;
     look("ReligionZeugnisBez", "Religion_ID", rel, "ID", "ZeugnisBezeichnung");
     look("EinschulungsartASD_Text", "EinschulungsartASD", rest(&rest::TDM_REST::mtblEinschulungsart),
          "kuerzel", "bezeichnung");
     look("ReligionAbk", "Religion_ID", rel, "ID", "Bezeichnung");
     look("Konfession", "Religion_ID", rel, "ID", "Bezeichnung");
-    db::Query *orte = QueryByName(QStringLiteral("qryOrte"));
+    db::Query *orte = Q.orte;
     look("OrtAbk", "Ort_ID", orte, "ID", "Bezeichnung");
     const QString ortsname = look("Ortsname", "Ort_ID", orte, "ID", "Bezeichnung");
     const QString plz = look("PLZ", "Ort_ID", orte, "ID", "PLZ");
     if (!plz.isEmpty())
-        set("Kreis", N.text(orte, QStringLiteral("PLZ"), plz, QStringLiteral("Kreis")));
+        set("Kreis", N.textL(orte, "PLZ", plz, "Kreis"));
     set("StaatAbk", StaatsangehoerigkeitText(txt("StaatKrz")));
     set("StaatAbk2", StaatsangehoerigkeitText(txt("StaatKrz2")));
     const QString id = txt("ID");
@@ -329,32 +392,33 @@ void TdmReports::qrySchuelerCalcFields(db::Dataset &d)
     const QString name = txt("Name");
     set("VornameName", (vorname + QLatin1Char(' ') + name).trimmed());
     set("NameVorname", name + QStringLiteral(", ") + vorname);
+    // the town before the postcode in a country whose name begins with "U"; no country is Germany
+    const bool ortVorPlz = schulText("Land").startsWith(QLatin1Char('U'), Qt::CaseInsensitive);
     const QString plzOrt =
-        AdresseOrtVorPLZ() ? ortsname + QStringLiteral(", ") + plz : plz + QLatin1Char(' ') + ortsname;
+        ortVorPlz ? ortsname + QStringLiteral(", ") + plz : plz + QLatin1Char(' ') + ortsname;
     set("PLZ_Ort", plzOrt);
     set("MediaID", QStringLiteral("2-") + id);
     if (!jahrText.isEmpty()) {
-        const QString sj = SchuljahrText(aktJahr);
-        set("SchuljahrText", sj);
-        db::Query *schule = QueryByName(QStringLiteral("qryEigeneSchule"));
-        const QString bez = schule && schule->isActive() && !schule->isEmpty()
-                                ? schule->fieldByName(QStringLiteral("AbschnittBez"))->asString()
-                                : QString();
-        set("SchuljahrUndAbschnittText", sj + QStringLiteral(" %1. %2").arg(aktAbschnitt).arg(bez));
+        const QString bez = schulText("AbschnittBez");
+        if (aktJahr != Q.jahr || aktAbschnitt != Q.abschnitt || bez != Q.abschnittBez) {
+            Q.jahr = aktJahr;
+            Q.abschnitt = aktAbschnitt;
+            Q.abschnittBez = bez;
+            Q.schuljahrText = SchuljahrText(aktJahr);
+            Q.schuljahrUndAbschnitt = Q.schuljahrText + QStringLiteral(" %1. %2").arg(aktAbschnitt).arg(bez);
+        }
+        set("SchuljahrText", Q.schuljahrText);
+        set("SchuljahrUndAbschnittText", Q.schuljahrUndAbschnitt);
     }
     look("Entlassjahrgang", "Entlassjahrgang_ID", jg, "ID", "ASDJahrgang");
     look("EntlassjahrgangIntern", "Entlassjahrgang_ID", jg, "ID", "InternKrz");
-    auto brief = [&](const char *feld, const char *p) {
-        auto t = [&](const char *n) {
-            return reports::FeldZugriff::textName(d, QLatin1String(p) + QLatin1String(n));
-        };
-        const QString n = t("Name");
-        if (n.isEmpty())
+    auto brief = [&](const char *feld, const QString (&teile)[4]) {
+        if (teile[0].isEmpty())
             return;
-        set(feld, n + reports::CRLF + t("Strasse") + reports::CRLF + t("PLZ") + QLatin1Char(' ') + t("ort"));
+        set(feld, teile[0] + reports::CRLF + teile[1] + reports::CRLF + teile[2] + QLatin1Char(' ') + teile[3]);
     };
-    brief("LSBriefAdresse", "LS");
-    brief("ZSBriefAdresse", "ZS");
+    brief("LSBriefAdresse", lsBrief);
+    brief("ZSBriefAdresse", zsBrief);
     db::MemTable *abgang = rest(&rest::TDM_REST::mtblASDAbgangsarten);
     auto entlass = [&](const char *feld, const char *art, const QString &schulform) {
         const QString a = txt(art);
@@ -368,11 +432,7 @@ void TdmReports::qrySchuelerCalcFields(db::Dataset &d)
         const QString t = da ? spalte("bezeichnung") : QString();
         set(feld, da ? t : a + QStringLiteral(" (Kombination Schulform/AbschlussArt nicht gefunden)"));
     };
-    db::Query *schule = QueryByName(QStringLiteral("qryEigeneSchule"));
-    const QString schulformKrz = schule && schule->isActive() && !schule->isEmpty()
-                                     ? schule->fieldByName(QStringLiteral("SchulformKrz"))->asString()
-                                     : QString();
-    entlass("EntlassartText", "Entlassart", schulformKrz);
+    entlass("EntlassartText", "Entlassart", schulText("SchulformKrz"));
     entlass("LSEntlassArtText", "LSEntlassArt", txt("LSSchulform"));
     look("AllgHerkunft", "LSSchulformSIM", rest(&rest::TDM_REST::mtblASDHerkunftsschulformen), "kuerzel",
          "beschreibung");
@@ -399,8 +459,8 @@ void TdmReports::qrySchuelerCalcFields(db::Dataset &d)
                 (m ? QStringLiteral("Lieber ") : QStringLiteral("Liebe ")) + vorname + QStringLiteral(", "));
         }
         set("GeschlechtMW", m ? QStringLiteral("männlich") : QStringLiteral("weiblich"));
-        for (const auto &w : reports::Worte)
-            set(w.feld, QString::fromUtf8(m ? w.m : w.w));
+        for (const auto &w : reports::Worte())
+            set(w.feld, m ? w.m : w.w);
     } else if (geschlecht == 5) {
         set("GeschlechtMW", QStringLiteral("divers"));
     } else if (geschlecht == 6) {
@@ -420,8 +480,8 @@ void TdmReports::qrySchuelerCalcFields(db::Dataset &d)
     if (FSchulform != u"WB" && FSchulform != u"BK") {
         set("EinschulungsArt", txt("EinschulungsartASD"));
     } else if (!F.leer(d, "Einschulungsart_ID") && m_einschulungsartTag != 999) {
-        db::Query *ea = QueryByName(QStringLiteral("qryK_EinschulungsArt"));
-        if (!ea->isActive() && !ea->open()) {
+        db::Query *ea = Q.einschulungsart;
+        if (!ea || (!ea->isActive() && !ea->open())) {
             // a database without that catalogue: never again in this run
             m_einschulungsartTag = 999;
         } else {

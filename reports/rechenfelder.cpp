@@ -74,20 +74,38 @@ QString FeldText(const db::Field *field, const QVariant &v)
 
 // ---- field access
 
+namespace {
+
+size_t slot(const void *a, const void *b = nullptr, const void *c = nullptr)
+{
+    const auto mix = [](const void *p) { return quintptr(p) ^ (quintptr(p) >> 9); };
+    return size_t(mix(a) * 31 + mix(b) * 17 + mix(c)) & 511;
+}
+
+} // namespace
+
 db::Field *FeldZugriff::operator()(db::Dataset &d, const char *name)
 {
     db::Field *first = d.fieldCount() > 0 ? d.field(0) : nullptr;
     if (&d != m_dataset || d.fieldCount() != m_count || first != m_first) {
         m_fields.clear();
+        m_schnell.fill({});
         m_dataset = &d;
         m_count = d.fieldCount();
         m_first = first;
     }
+    Schnell &s = m_schnell[slot(name)];
+    if (s.name == name)
+        return s.field;
     const auto it = m_fields.constFind(name);
-    if (it != m_fields.constEnd())
-        return *it;
-    db::Field *f = d.findField(QString::fromLatin1(name));
-    m_fields.insert(name, f);
+    db::Field *f = nullptr;
+    if (it != m_fields.constEnd()) {
+        f = *it;
+    } else {
+        f = d.findField(QString::fromLatin1(name));
+        m_fields.insert(name, f);
+    }
+    s = {name, f};
     return f;
 }
 
@@ -139,6 +157,7 @@ struct Nachschlagen::Index
     QHash<qint64, int> ints;
     QHash<QString, int> texts;
     QHash<const char *, const db::Field *> results; // literal result names
+    quint64 generation = 0;                          // counts the rebuilds
 };
 
 Nachschlagen::Nachschlagen() = default;
@@ -146,6 +165,7 @@ Nachschlagen::~Nachschlagen() = default;
 
 void Nachschlagen::vergessen()
 {
+    m_schnell.fill({});
     m_literal.clear();
     m_indexes.clear();
 }
@@ -155,19 +175,41 @@ QString Nachschlagen::textL(db::Dataset *d, const char *keyField, const QVariant
 {
     if (!d || db::isNullValue(key))
         return {};
-    Index *ix = m_literal.value({d, keyField}, nullptr);
-    if (!ix || !ix->valid || ix->count != d->recordCount() || !d->isActive()) {
-        ix = index(d, QString::fromLatin1(keyField));
-        if (!ix)
-            return {};
-        m_literal.insert({d, keyField}, ix);
+    Schnell &s = m_schnell[slot(d, keyField, resultField)];
+    Index *ix = nullptr;
+    const db::Field *f = nullptr;
+    if (s.dataset == d && s.key == keyField && s.result == resultField && s.index->valid &&
+        s.index->generation == s.generation && s.index->count == d->recordCount() && d->isActive()) {
+        ix = s.index;
+        f = s.field;
+    } else {
+        ix = m_literal.value({d, keyField}, nullptr);
+        if (!ix || !ix->valid || ix->count != d->recordCount() || !d->isActive()) {
+            ix = index(d, QString::fromLatin1(keyField));
+            if (!ix)
+                return {};
+            m_literal.insert({d, keyField}, ix);
+        }
+        auto it = ix->results.constFind(resultField);
+        if (it == ix->results.constEnd())
+            it = ix->results.insert(resultField, d->findField(QString::fromLatin1(resultField)));
+        f = *it;
+        s = {d, keyField, resultField, ix, ix->generation, f};
     }
     int r = -1;
     if (ix->numeric) {
         qint64 k = 0;
         if (!ganzzahl(key, k))
             return {};
+        // neighbouring rows often share a key (town, religion, term): the last answer stands
+        if (s.hatLetzten && s.letzterKey == k)
+            return s.letzterText;
         r = ix->ints.value(k, -1);
+        const QString t = r >= 0 && f ? FeldText(f, d->rowValue(r, f->index())) : QString();
+        s.hatLetzten = true;
+        s.letzterKey = k;
+        s.letzterText = t;
+        return t;
     } else {
         const QString k = key.metaType().id() == QMetaType::QString ? key.toString() : FeldText(nullptr, key);
         if (k.isEmpty())
@@ -176,10 +218,6 @@ QString Nachschlagen::textL(db::Dataset *d, const char *keyField, const QVariant
     }
     if (r < 0)
         return {};
-    auto it = ix->results.constFind(resultField);
-    if (it == ix->results.constEnd())
-        it = ix->results.insert(resultField, d->findField(QString::fromLatin1(resultField)));
-    const db::Field *f = *it;
     return f ? FeldText(f, d->rowValue(r, f->index())) : QString();
 }
 
@@ -215,6 +253,7 @@ Nachschlagen::Index *Nachschlagen::index(db::Dataset *d, const QString &keyField
     ix->ints.clear();
     ix->texts.clear();
     ix->results.clear(); // the field list may be new
+    ++ix->generation;
     const int n = d->recordCount();
     for (int r = 0; r < n; ++r) {
         if (ix->numeric) {
@@ -342,6 +381,7 @@ void TdmReports::RechenfelderAnlegen()
             continue;
         q->onCalcFields = [this, handler](db::Dataset &d) { (this->*handler)(d); };
     }
+    LehrerKursfelderAnlegen();
     // the absences overview asks for its date in the program; without windows it gets no rows
     FehlzeitenDatumWaehlen = [](QDate &datum, QString &vergleich) {
         if (!qobject_cast<QApplication *>(QCoreApplication::instance()))

@@ -7,6 +7,7 @@
 #include <QHash>
 #include <QString>
 #include <QVariant>
+#include <array>
 #include <map>
 #include <memory>
 #include <utility>
@@ -61,6 +62,13 @@ private:
     int m_count = -1;
     db::Field *m_first = nullptr;
     QHash<const char *, db::Field *> m_fields;
+    // most probes end here: one slot per literal address
+    struct Schnell
+    {
+        const char *name = nullptr;
+        db::Field *field = nullptr;
+    };
+    std::array<Schnell, 512> m_schnell{};
 };
 
 // Hash indexes over lookup data sets. A lookup opens the data set when it is closed; integer
@@ -92,6 +100,20 @@ private:
     Index *index(db::Dataset *dataset, const QString &keyFields);
     std::map<std::pair<const db::Dataset *, QString>, std::unique_ptr<Index>> m_indexes;
     QHash<QPair<const db::Dataset *, const char *>, Index *> m_literal;
+    // the literal probes of a calculation: data set, key and result column to index and field
+    struct Schnell
+    {
+        const db::Dataset *dataset = nullptr;
+        const char *key = nullptr;
+        const char *result = nullptr;
+        Index *index = nullptr;
+        quint64 generation = 0;
+        const db::Field *field = nullptr;
+        bool hatLetzten = false; // the last integer key and its text, while the rest stays
+        qint64 letzterKey = 0;
+        QString letzterText;
+    };
+    std::array<Schnell, 512> m_schnell{};
 };
 
 } // namespace reports

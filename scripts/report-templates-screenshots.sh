@@ -11,7 +11,7 @@ mkdir -p "$out"
 out="$(cd "$out" && pwd)"
 TESSIL_UI_SCREENSHOTS="$out" QT_QPA_PLATFORM=offscreen QT_LOGGING_RULES="tessil.*.debug=false" \
   "$build/reports/reports_tests" --gtest_filter='SchulVorlagen.*:*ZeugnisVorlagenJeForm.*:LaufbahnVorlagen.*'
-for pdf in klassen bescheinigung zeugnis; do
+for pdf in klassen bescheinigung zeugnis klassenleitung stammblatt; do
   pdftoppm -f 1 -l 1 -r 80 -png -singlefile "$out/$pdf.pdf" "$out/vorlage-$pdf"
 done
 # the certificates with subject-group blocks, one school form each

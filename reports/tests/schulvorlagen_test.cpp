@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLocale>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -126,7 +127,8 @@ protected:
 
 TEST_F(SchulVorlagen, JedeVorlageIstGueltigGegenDasSchema)
 {
-    for (const char *name : {"Klassenliste.rtm", "Schulbescheinigung.rtm", "Zeugnis.rtm"}) {
+    for (const char *name : {"Klassenliste.rtm", "Schulbescheinigung.rtm", "Zeugnis.rtm",
+                             "Klassenliste mit Klassenleitung.rtm", "Lehrkraft-Stammblatt.rtm"}) {
         QProcess p;
         p.start(QStringLiteral("xmllint"), {QStringLiteral("--noout"), QStringLiteral("--schema"),
                                             QStringLiteral(TESSIL_REPORT_XSD), vorlage(name)});
@@ -379,6 +381,141 @@ TEST_F(SchulVorlagen, BescheinigungOhneGeschlechtsangabe)
             << qPrintable(text);
         EXPECT_TRUE(text.contains(r[1].toString() + QLatin1Char(' ') + r[2].toString()));
     }
+}
+
+// One line per visible class: the class, its class teacher and deputy with code and names; a
+// teacher who is no longer visible keeps the code; a class without one shows none.
+TEST_F(SchulVorlagen, KlassenlisteMitKlassenleitung)
+{
+    const Lauf lauf = starten({vorlage("Klassenliste mit Klassenleitung.rtm"), QStringLiteral("--db"), datei(),
+                               QStringLiteral("--pdf"), pdf("klassenleitung.pdf")});
+    ASSERT_EQ(lauf.exitCode, 0) << qPrintable(lauf.ausgabe);
+    aufbewahren(pdf("klassenleitung.pdf"));
+    QStringList zeilenText;
+    for (const QString &seite : pdfSeiten(pdf("klassenleitung.pdf")))
+        for (const QString &z : seite.split(QLatin1Char('\n')))
+            zeilenText << einfach(z);
+    auto lehrer = [](const char *alias, int reihenfolge) {
+        return QStringLiteral("(SELECT L.Kuerzel || '|' || CASE WHEN L.Sichtbar='+' THEN L.Nachname || ' ' || "
+                              "L.Vorname ELSE '' END FROM KlassenLehrer KL JOIN K_Lehrer L ON L.ID=KL.Lehrer_ID "
+                              "WHERE KL.Klassen_ID=K.ID AND KL.Reihenfolge=%2) AS %1")
+            .arg(QLatin1String(alias))
+            .arg(reihenfolge);
+    };
+    const db::ResultSet klassen =
+        zeilen(QStringLiteral("SELECT K.Klasse, %1, %2 FROM Klassen K WHERE K.Sichtbar='+'")
+                   .arg(lehrer("KL", 1), lehrer("Stv", 2)));
+    ASSERT_GT(klassen.rows.size(), 3);
+    int ohne = 0, mit = 0;
+    for (const QVariantList &r : klassen.rows) {
+        QStringList teile{r[0].toString()};
+        for (int i : {1, 2}) {
+            if (r[i].isNull() || r[i].toString().isEmpty())
+                continue;
+            teile << r[i].toString().section(QLatin1Char('|'), 0, 0);
+            if (const QString namen = r[i].toString().section(QLatin1Char('|'), 1); !namen.isEmpty())
+                teile << namen;
+        }
+        r[1].isNull() ? ++ohne : ++mit;
+        // a line of the class (a class name may come again in another term) with the class
+        // first, then the two blocks in their order, and nothing else without teachers
+        const bool gefunden = std::any_of(zeilenText.cbegin(), zeilenText.cend(), [&](const QString &z) {
+            if (z != teile.first() && !z.startsWith(teile.first() + QLatin1Char(' ')))
+                return false;
+            if (teile.size() == 1)
+                return z.section(QLatin1Char(' '), 2).isEmpty();
+            qsizetype ab = 0;
+            for (const QString &t : std::as_const(teile)) {
+                ab = z.indexOf(t, ab);
+                if (ab < 0)
+                    return false;
+                ab += t.size();
+            }
+            return true;
+        });
+        EXPECT_TRUE(gefunden) << qPrintable(teile.join(u'|'));
+    }
+    EXPECT_GT(mit, 0);
+    EXPECT_GT(ohne, 0); // the demo school has a class without class teacher
+}
+
+// A sheet per visible teacher: name, the employment data of the current term and the lessons in
+// classes and courses, the lesson blocks only where there are lessons. Without the right the
+// grade-module passwords stay empty and the run says so once.
+TEST_F(SchulVorlagen, LehrkraftStammblatt)
+{
+    const Lauf lauf = starten({vorlage("Lehrkraft-Stammblatt.rtm"), QStringLiteral("--db"), datei(),
+                               QStringLiteral("--pdf"), pdf("stammblatt.pdf")});
+    ASSERT_EQ(lauf.exitCode, 0) << qPrintable(lauf.ausgabe);
+    aufbewahren(pdf("stammblatt.pdf"));
+    EXPECT_EQ(lauf.ausgabe.count(QStringLiteral("Zugangsdaten werden nur mit der nötigen Berechtigung gedruckt")),
+              1)
+        << qPrintable(lauf.ausgabe);
+    const QStringList seiten = pdfSeiten(pdf("stammblatt.pdf"));
+    const db::ResultSet lehrer = zeilen(QStringLiteral(
+        "SELECT L.ID, L.Kuerzel, L.Nachname, L.Vorname, A.PflichtstdSoll FROM K_Lehrer L LEFT JOIN "
+        "LehrerAbschnittsdaten A ON A.Lehrer_ID=L.ID AND A.Schuljahresabschnitts_ID=? WHERE L.Sichtbar='+' "
+        "ORDER BY L.Kuerzel"),
+        {abschnitt});
+    ASSERT_GT(lehrer.rows.size(), 3);
+    // the sheets, each starting with its personal data
+    QStringList blaetter;
+    for (const QString &seite : seiten) {
+        if (seite.contains(QStringLiteral("Persönliche Daten")) || blaetter.isEmpty())
+            blaetter << seite;
+        else
+            blaetter.last() += QLatin1Char('\n') + seite;
+    }
+    ASSERT_EQ(blaetter.size(), lehrer.rows.size());
+    int mitKlassen = 0, ohneKurse = 0;
+    for (int i = 0; i < blaetter.size(); ++i) {
+        const QVariantList &l = lehrer.rows[i];
+        const QString blatt = einfach(blaetter[i]);
+        EXPECT_TRUE(blatt.contains(QStringLiteral("%1 %2").arg(l[3].toString(), l[2].toString())))
+            << qPrintable(blatt);
+        EXPECT_TRUE(blatt.contains(l[1].toString())) << qPrintable(blatt);
+        // the class lessons of the current term, as subject teacher and as additional teacher
+        const QString unterricht = QStringLiteral(
+            "SELECT F.FachKrz, K.Klasse, COUNT(S.ID) FROM Schueler S, SchuelerLernabschnittsdaten A, "
+            "SchuelerLeistungsdaten LD, EigeneSchule_Faecher F, Klassen K WHERE S.Geloescht='-' AND "
+            "S.Status IN (2,6) AND A.Schueler_ID=S.ID AND A.WechselNr=0 AND LD.Kurs_ID IS NULL AND "
+            "LD.Abschnitt_ID=A.ID AND LD.%1=? AND A.Schuljahresabschnitts_ID=? AND F.ID=LD.Fach_ID AND "
+            "K.ID=A.Klassen_ID GROUP BY K.Klasse, F.FachKrz");
+        const db::ResultSet klassen =
+            zeilen(unterricht.arg(QStringLiteral("Fachlehrer_ID")) + QStringLiteral(" UNION ALL ") +
+                       unterricht.arg(QStringLiteral("Zusatzkraft_ID")),
+                   {l[0], abschnitt, l[0], abschnitt});
+        EXPECT_EQ(blatt.contains(QStringLiteral("Unterricht in Klassen")), !klassen.rows.isEmpty())
+            << qPrintable(blatt);
+        for (const QVariantList &k : klassen.rows) {
+            static const QRegularExpression zahl(QStringLiteral("\\d+"));
+            const QString muster = QStringLiteral("%1 %2 ").arg(k[0].toString(), k[1].toString());
+            const qsizetype pos = blatt.indexOf(muster);
+            ASSERT_GE(pos, 0) << qPrintable(muster) << "\n" << qPrintable(blatt);
+            // hours, then the number of students
+            const QStringList zahlen =
+                blatt.mid(pos + muster.size()).section(QLatin1Char(' '), 0, 1).split(QLatin1Char(' '));
+            ASSERT_EQ(zahlen.size(), 2) << qPrintable(muster);
+            EXPECT_EQ(zahlen[1], k[2].toString()) << qPrintable(muster);
+        }
+        if (!klassen.rows.isEmpty())
+            ++mitKlassen;
+        const db::ResultSet kurse = zeilen(
+            QStringLiteral("SELECT K.KurzBez FROM Kurse K WHERE K.Schuljahresabschnitts_ID=? AND (K.Lehrer_ID=? OR "
+                           "EXISTS (SELECT 1 FROM KursLehrer KL WHERE KL.Kurs_ID=K.ID AND KL.Lehrer_ID=?))"),
+            {abschnitt, l[0], l[0]});
+        EXPECT_EQ(blatt.contains(QStringLiteral("Unterricht in Kursen")), !kurse.rows.isEmpty())
+            << qPrintable(blatt);
+        for (const QVariantList &k : kurse.rows)
+            EXPECT_TRUE(blatt.contains(k[0].toString())) << qPrintable(k[0].toString());
+        if (kurse.rows.isEmpty())
+            ++ohneKurse;
+        // the compulsory hours of the current term, 0 without a record
+        const QString soll = l[4].isNull() ? QStringLiteral("0") : QLocale(QLocale::German).toString(l[4].toDouble());
+        EXPECT_TRUE(blatt.contains(QStringLiteral("Pflichtstunden (Soll) ") + soll)) << qPrintable(blatt);
+    }
+    EXPECT_GT(mitKlassen, 0);
+    EXPECT_GT(ohneKurse, 0);
 }
 
 } // namespace vorlagentest

@@ -17,12 +17,7 @@
 #include "reports/rechenfelder.h"
 #include "reports/reportconnection.h"
 #include "signin/settings.h"
-
-// Readable failures.
-inline void PrintTo(const QString &s, std::ostream *os)
-{
-    *os << '"' << s.toStdString() << '"';
-}
+#include "ui/tests/qtprint.h"
 
 namespace {
 
