@@ -25,6 +25,7 @@
 #include "reports/reportmodul.h"
 #include "reports/tests/scopedanswerer.h"
 #include "server/demoschool.h"
+#include "server/schema/ddlgenerator.h"
 #include "server/schooldatabase.h"
 #include "server/testsupport/testsupport.h"
 #include "ui/messagelist.h"
