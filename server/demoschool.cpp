@@ -44,6 +44,7 @@
 #include "server/demo/stammdateneditordemo_c.h"
 #include "server/demo/zeugnisdatendemo_b.h"
 #include "server/demo/zeugnisdatendemo_a.h"
+#include "server/demo/kursartnamendemo.h"
 #include "server/password.h"
 #include "server/schema/ddlgenerator.h"
 #include "server/schema/schemadescription.h"
@@ -394,6 +395,7 @@ public:
         demo::writeCertificateGroupData(m_c, m_currentTerm);
         demo::writeCertificateDataA(m_c, m_currentTerm);
         demo::writeAddressData(m_c);
+        demo::writeCourseKindNames(m_c);
     }
 
 private:
