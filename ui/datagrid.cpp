@@ -269,12 +269,17 @@ private:
         const QRect at =
             QStyle::alignedRect(opt.direction, opt.displayAlignment, shaped.size().toSize(), textRect);
         const QPen pen = painter->pen();
-        const QFont font = painter->font();
         painter->setPen(opt.palette.color(
             group, opt.state & QStyle::State_Selected ? QPalette::HighlightedText : QPalette::Text));
-        painter->setFont(opt.font);
-        painter->drawStaticText(at.topLeft(), shaped);
-        painter->setFont(font);
+        // Most cells have the view's font already; setting a font costs more than comparing it.
+        if (painter->font() == opt.font) {
+            painter->drawStaticText(at.topLeft(), shaped);
+        } else {
+            const QFont font = painter->font();
+            painter->setFont(opt.font);
+            painter->drawStaticText(at.topLeft(), shaped);
+            painter->setFont(font);
+        }
         painter->setPen(pen);
         return true;
     }
