@@ -47,6 +47,7 @@
 #include "server/demo/zeugnisdatendemo_a.h"
 #include "server/demo/datensatzdemo.h"
 #include "server/demo/laufbahndemo.h"
+#include "server/demo/kursartnamendemo.h"
 #include "server/password.h"
 #include "server/schema/ddlgenerator.h"
 #include "server/schema/schemadescription.h"
@@ -400,6 +401,7 @@ public:
         demo::writeAddressData(m_c);
         demo::writeRecordDialogData(m_c, m_opt.schoolForm, m_currentTerm);
         demo::writeSiblingAndReexamData(m_c, m_currentTerm);
+        demo::writeCourseKindNames(m_c);
     }
 
 private:

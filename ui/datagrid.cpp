@@ -14,6 +14,7 @@
 #include <QPointer>
 #include <QScrollBar>
 #include <QSizeGrip>
+#include <QStaticText>
 #include <QStyledItemDelegate>
 #include <algorithm>
 #include <cmath>
@@ -32,6 +33,67 @@
 
 namespace {
 
+// Single-line cell texts laid out once per font, with their size hints: a class grid shows the
+// same names, subjects and grades in many cells, and laying each out again for every paint cost
+// more than all the rest of it. Shared by every grid of the program (GUI thread only).
+class CellTextCache
+{
+public:
+    struct Entry
+    {
+        QStaticText shaped;
+        bool prepared = false;
+        QSize hint; // invalid until measured
+    };
+
+    static CellTextCache &instance()
+    {
+        static CellTextCache cache;
+        return cache;
+    }
+
+    // The entry stays valid until the next call.
+    Entry &entry(const QFont &font, const QString &text)
+    {
+        if (!m_texts || font != m_font) {
+            m_font = font;
+            m_texts = &m_fonts[font.key()];
+        }
+        if (m_texts->size() >= kMaxTexts && !m_texts->contains(text))
+            m_texts->clear();
+        Entry &e = (*m_texts)[text];
+        if (!e.prepared) {
+            e.shaped.setTextFormat(Qt::PlainText);
+            e.shaped.setText(text);
+            e.shaped.prepare(QTransform(), font);
+            e.prepared = true;
+        }
+        return e;
+    }
+
+private:
+    static constexpr qsizetype kMaxTexts = 8192;
+    QFont m_font;
+    QHash<QString, QHash<QString, Entry>> m_fonts; // by font key
+    QHash<QString, Entry> *m_texts = nullptr;
+};
+
+// A cell that is one line of text and nothing else: no check box, icon, wrapping, editor or
+// focus frame, left to right.
+bool plainTextCell(const QStyleOptionViewItem &opt)
+{
+    constexpr QStyleOptionViewItem::ViewItemFeatures other = QStyleOptionViewItem::HasCheckIndicator |
+                                                             QStyleOptionViewItem::HasDecoration |
+                                                             QStyleOptionViewItem::WrapText;
+    if ((opt.features & other) || (opt.state & (QStyle::State_HasFocus | QStyle::State_Editing)) ||
+        opt.direction != Qt::LeftToRight)
+        return false;
+    for (const QChar c : opt.text)
+        if (c.unicode() < 0x20 || c == QChar::LineSeparator || c == QChar::ParagraphSeparator)
+            return false;
+    return true;
+}
+
 class DataGridDelegate : public QStyledItemDelegate
 {
 public:
@@ -39,12 +101,14 @@ public:
 
     void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
     {
-        if (!grid->isCheckBoxColumn(index.column())) {
-            QStyledItemDelegate::paint(painter, option, index);
-            return;
-        }
         QStyleOptionViewItem opt = option;
         initStyleOption(&opt, index);
+        if (!grid->isCheckBoxColumn(index.column())) {
+            if (!paintPlainText(painter, opt))
+                (opt.widget ? opt.widget->style() : QApplication::style())
+                    ->drawControl(QStyle::CE_ItemViewItem, &opt, painter, opt.widget);
+            return;
+        }
         opt.text.clear();
         QStyle *style = opt.widget ? opt.widget->style() : QApplication::style();
         style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, opt.widget);
@@ -60,7 +124,21 @@ public:
 
     QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override
     {
-        QSize size = QStyledItemDelegate::sizeHint(option, index);
+        if (const QVariant hint = index.data(Qt::SizeHintRole); hint.isValid())
+            return hint.toSize();
+        QStyleOptionViewItem opt = option;
+        initStyleOption(&opt, index);
+        QSize size;
+        const QStyle *style = opt.widget ? opt.widget->style() : QApplication::style();
+        if (plainTextCell(opt)) {
+            // The style's measure of the text, once per text and font.
+            CellTextCache::Entry &e = CellTextCache::instance().entry(opt.font, opt.text);
+            if (!e.hint.isValid())
+                e.hint = style->sizeFromContents(QStyle::CT_ItemViewItem, &opt, QSize(), opt.widget);
+            size = e.hint;
+        } else {
+            size = style->sizeFromContents(QStyle::CT_ItemViewItem, &opt, QSize(), opt.widget);
+        }
         if (grid->isMemoColumn(index.column())) {
             // Memo rows grow with their text, up to a few lines.
             const int line = option.fontMetrics.height();
@@ -166,6 +244,46 @@ protected:
     }
 
 private:
+    // The style's item drawing without its text layout: background and selection by the style,
+    // the text from the cache. False for a cell it does not cover (the caller lets the style draw).
+    static bool paintPlainText(QPainter *painter, const QStyleOptionViewItem &opt)
+    {
+        if (!plainTextCell(opt))
+            return false;
+        QStyle *style = opt.widget ? opt.widget->style() : QApplication::style();
+        const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, opt.widget) + 1;
+        const QRect textRect = opt.rect.adjusted(margin, 0, -margin, 0);
+        QStaticText shaped;
+        if (!opt.text.isEmpty()) {
+            shaped = CellTextCache::instance().entry(opt.font, opt.text).shaped;
+            if (shaped.size().width() > textRect.width())
+                return false; // elided by the style
+        }
+        style->drawPrimitive(QStyle::PE_PanelItemViewItem, &opt, painter, opt.widget);
+        if (opt.text.isEmpty())
+            return true;
+        QPalette::ColorGroup group =
+            opt.state & QStyle::State_Enabled ? QPalette::Normal : QPalette::Disabled;
+        if (group == QPalette::Normal && !(opt.state & QStyle::State_Active))
+            group = QPalette::Inactive;
+        const QRect at =
+            QStyle::alignedRect(opt.direction, opt.displayAlignment, shaped.size().toSize(), textRect);
+        const QPen pen = painter->pen();
+        painter->setPen(opt.palette.color(
+            group, opt.state & QStyle::State_Selected ? QPalette::HighlightedText : QPalette::Text));
+        // Most cells have the view's font already; setting a font costs more than comparing it.
+        if (painter->font() == opt.font) {
+            painter->drawStaticText(at.topLeft(), shaped);
+        } else {
+            const QFont font = painter->font();
+            painter->setFont(opt.font);
+            painter->drawStaticText(at.topLeft(), shaped);
+            painter->setFont(font);
+        }
+        painter->setPen(pen);
+        return true;
+    }
+
     // The drop-down is as wide as its longest entry (at least as wide as the cell), and the
     // user can pull it larger at its corner.
     static void fitPopup(QComboBox *combo)
@@ -206,9 +324,8 @@ public:
     {
         if (role == Qt::DisplayRole && index.isValid() && grid->hasValueList(index.column())) {
             const QString stored = db::DatasetModel::data(index, Qt::EditRole).toString();
-            for (const auto &[key, shown] : grid->valueList(index.column()))
-                if (key == stored)
-                    return shown;
+            if (const QString *shown = grid->shownValue(index.column(), stored))
+                return *shown;
         }
         return db::DatasetModel::data(index, role);
     }
@@ -343,6 +460,7 @@ void DataGrid::followRow(const QModelIndex &index)
 
 void DataGrid::setDataset(db::Dataset *dataset)
 {
+    columnSettingsChanged();
     db::DatasetModel *old = FModel;
     FModel = dataset ? new DataGridModel(dataset, this, &FTitles, this) : nullptr;
     setModel(FModel);
@@ -418,23 +536,70 @@ void DataGrid::currentChanged(const QModelIndex &current, const QModelIndex &pre
 void DataGrid::setCheckBoxColumn(const QString &fieldName, const QStringList &keyList)
 {
     FCheckBoxColumns.insert(fieldName.toLower(), keyList);
+    columnSettingsChanged();
     viewport()->update();
 }
 
 void DataGrid::clearCheckBoxColumn(const QString &fieldName)
 {
     FCheckBoxColumns.remove(fieldName.toLower());
+    columnSettingsChanged();
     viewport()->update();
 }
 
 bool DataGrid::isCheckBoxColumn(int column) const
 {
-    return FCheckBoxColumns.contains(ui::columnFieldName(this, column).toLower());
+    if (model() != FModel)
+        return FCheckBoxColumns.contains(ui::columnFieldName(this, column).toLower());
+    const ColumnInfo *i = columnInfo(column);
+    return i && i->checkBox;
 }
 
 QStringList DataGrid::checkBoxKeyList(int column) const
 {
-    return FCheckBoxColumns.value(ui::columnFieldName(this, column).toLower());
+    if (model() != FModel)
+        return FCheckBoxColumns.value(ui::columnFieldName(this, column).toLower());
+    const ColumnInfo *i = columnInfo(column);
+    return i ? i->keys : QStringList();
+}
+
+const DataGrid::ColumnInfo *DataGrid::columnInfo(int column) const
+{
+    const db::Field *f = FModel && column >= 0 ? FModel->fieldForColumn(column) : nullptr;
+    if (!f)
+        return nullptr;
+    if (!FColumnInfoValid || column >= FColumnInfo.size() || FColumnInfo.at(column).field != f) {
+        rebuildColumnInfo();
+        if (column >= FColumnInfo.size() || FColumnInfo.at(column).field != f)
+            return nullptr;
+    }
+    return &FColumnInfo.at(column);
+}
+
+void DataGrid::rebuildColumnInfo() const
+{
+    FColumnInfo.clear();
+    FColumnInfoValid = true;
+    if (!FModel)
+        return;
+    for (int c = 0; const db::Field *f = FModel->fieldForColumn(c); ++c) {
+        ColumnInfo i;
+        i.field = f;
+        const QString name = f->fieldName().toLower();
+        if (const auto it = FCheckBoxColumns.constFind(name); it != FCheckBoxColumns.constEnd()) {
+            i.checkBox = true;
+            i.keys = *it;
+        }
+        i.memo = FMemoColumns.contains(name);
+        if (const auto it = FValueLists.constFind(name); it != FValueLists.constEnd()) {
+            i.hasValues = true;
+            i.values = *it;
+            for (const auto &[stored, shown] : std::as_const(i.values))
+                if (!i.shown.contains(stored))
+                    i.shown.insert(stored, shown);
+        }
+        FColumnInfo.append(i);
+    }
 }
 
 bool DataGrid::hasCheckBoxColumns() const
@@ -721,34 +886,57 @@ void DataGrid::updateGeometries()
 void DataGrid::setValueList(const QString &fieldName, const ValueList &values)
 {
     FValueLists.insert(fieldName.toLower(), values);
+    columnSettingsChanged();
     viewport()->update();
 }
 
 void DataGrid::clearValueList(const QString &fieldName)
 {
     FValueLists.remove(fieldName.toLower());
+    columnSettingsChanged();
     viewport()->update();
 }
 
 bool DataGrid::hasValueList(int column) const
 {
-    return !FValueLists.isEmpty() && FValueLists.contains(ui::columnFieldName(this, column).toLower());
+    if (FValueLists.isEmpty())
+        return false;
+    if (model() != FModel)
+        return FValueLists.contains(ui::columnFieldName(this, column).toLower());
+    const ColumnInfo *i = columnInfo(column);
+    return i && i->hasValues;
 }
 
 DataGrid::ValueList DataGrid::valueList(int column) const
 {
-    return FValueLists.value(ui::columnFieldName(this, column).toLower());
+    if (model() != FModel)
+        return FValueLists.value(ui::columnFieldName(this, column).toLower());
+    const ColumnInfo *i = columnInfo(column);
+    return i ? i->values : ValueList();
+}
+
+const QString *DataGrid::shownValue(int column, const QString &stored) const
+{
+    if (model() != FModel) {
+        const auto it = FValueLists.constFind(ui::columnFieldName(this, column).toLower());
+        if (it != FValueLists.constEnd())
+            for (const auto &entry : *it)
+                if (entry.first == stored)
+                    return &entry.second;
+        return nullptr;
+    }
+    const ColumnInfo *i = columnInfo(column);
+    if (!i || !i->hasValues)
+        return nullptr;
+    const auto it = i->shown.constFind(stored);
+    return it != i->shown.constEnd() ? &*it : nullptr;
 }
 
 bool DataGrid::acceptsValue(int column, const QVariant &value) const
 {
     if (!hasValueList(column))
         return true;
-    const QString text = value.isNull() ? QString() : value.toString();
-    for (const auto &entry : FValueLists.value(ui::columnFieldName(this, column).toLower()))
-        if (entry.first == text)
-            return true;
-    return false;
+    return shownValue(column, value.isNull() ? QString() : value.toString()) != nullptr;
 }
 
 void DataGrid::setMemoColumn(const QString &fieldName, bool on)
@@ -757,12 +945,18 @@ void DataGrid::setMemoColumn(const QString &fieldName, bool on)
         FMemoColumns.insert(fieldName.toLower());
     else
         FMemoColumns.remove(fieldName.toLower());
+    columnSettingsChanged();
     updateRowSizing();
 }
 
 bool DataGrid::isMemoColumn(int column) const
 {
-    return !FMemoColumns.isEmpty() && FMemoColumns.contains(ui::columnFieldName(this, column).toLower());
+    if (FMemoColumns.isEmpty())
+        return false;
+    if (model() != FModel)
+        return FMemoColumns.contains(ui::columnFieldName(this, column).toLower());
+    const ColumnInfo *i = columnInfo(column);
+    return i && i->memo;
 }
 
 void DataGrid::updateRowSizing()
@@ -1144,9 +1338,9 @@ void fillWorkbookFromDataGrid(SpreadsheetWorkbook &wb, DataGrid *grid, const QSt
             if (grid->hasValueList(columns.at(i).column)) {
                 // The shown text of the list, as in the grid.
                 const QString stored = isNull ? QString() : v.toString();
-                for (const auto &[key, shown] : grid->valueList(columns.at(i).column))
-                    if (key == stored && !shown.isEmpty())
-                        wb.writeText(0, out, i, shown);
+                if (const QString *shown = grid->shownValue(columns.at(i).column, stored);
+                    shown && !shown->isEmpty())
+                    wb.writeText(0, out, i, *shown);
                 continue;
             }
             if (columns.at(i).lookupText || f->kind() == db::FieldKind::Lookup) {

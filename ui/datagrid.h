@@ -67,6 +67,8 @@ public:
     bool hasValueList(int column) const;
     ValueList valueList(int column) const;
     bool acceptsValue(int column, const QVariant &value) const;
+    // The shown text of a stored value of a value-list column (nullptr: no list or not listed).
+    const QString *shownValue(int column, const QString &stored) const;
     // A value-list drop-down opens for a row: the hook may narrow what it offers. The close hook
     // runs when the drop-down goes.
     std::function<void(int row, int column, ValueList &values)> OnOpenDropDown;
@@ -159,6 +161,24 @@ private:
     void restoreLayout();
     void updateRecordCount();
 
+    // What the grid knows of each column of its own model, looked up once per column instead of
+    // by name for every cell painted; rebuilt when a column shows another field or a setting changes.
+    struct ColumnInfo
+    {
+        const db::Field *field = nullptr;
+        bool checkBox = false;
+        bool memo = false;
+        bool hasValues = false;
+        QStringList keys;
+        ValueList values;
+        QHash<QString, QString> shown; // stored -> shown, the first entry of a stored value
+    };
+    const ColumnInfo *columnInfo(int column) const;
+    void rebuildColumnInfo() const;
+    void columnSettingsChanged() { FColumnInfoValid = false; }
+    mutable QList<ColumnInfo> FColumnInfo;
+    mutable bool FColumnInfoValid = false;
+
     int FAllowedOperations = AllowInsert | AllowUpdate | AllowDelete | AllowAppend;
     bool FColLines = true;
     bool FRowLines = true;
@@ -216,7 +236,7 @@ inline QString ExportQueryToExcelViewer(DataGrid *grid, const QString &numberFor
                                         const QString &defaultFileName, bool useDefaultFileName,
                                         bool roundNumbers, bool unused = false)
 {
-    return ExportDataGridToExcelViewer(grid, numberFormat, defaultFileName, useDefaultFileName, roundNumbers, unused,
-                                true);
+    return ExportDataGridToExcelViewer(grid, numberFormat, defaultFileName, useDefaultFileName, roundNumbers,
+                                       unused, true);
 }
 } // namespace ui

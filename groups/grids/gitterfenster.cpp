@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include "core/db/dataset.h"
@@ -111,6 +112,50 @@ bool TGitterFenster::eventFilter(QObject *watched, QEvent *event)
         }
     }
     return QDialog::eventFilter(watched, event);
+}
+
+bool TGitterFenster::speichernUeber(const std::function<bool(QString *)> &speichern,
+                                    const std::function<bool()> &buchen)
+{
+    if (!(buchen ? buchen() : offeneEingabeBuchen()))
+        return false;
+    QString fehler;
+    if (!speichern(&fehler)) {
+        Fehler(fehler);
+        return false;
+    }
+    m_ok->setEnabled(false);
+    return true;
+}
+
+void TGitterFenster::uebernehmenSchliesst(std::function<bool()> speichern)
+{
+    connect(m_ok, &QPushButton::clicked, this, [this, speichern = std::move(speichern)] {
+        if (!speichern())
+            return;
+        m_ohneFrage = true;
+        accept();
+    });
+}
+
+void TGitterFenster::neuAnzeigen(db::Dataset *ds)
+{
+    m_ok->setEnabled(false);
+    setDataset(nullptr);
+    setDataset(ds);
+    m_grid->resizeColumnsToContents();
+}
+
+void TGitterFenster::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    if (m_geladen || !m_lader)
+        return;
+    m_geladen = true;
+    QTimer::singleShot(0, this, [this] {
+        if (m_lader)
+            m_lader();
+    });
 }
 
 void TGitterFenster::closeEvent(QCloseEvent *event)

@@ -52,11 +52,27 @@ protected:
     virtual bool schliessenErlaubt() { return true; }
     void closeEvent(QCloseEvent *event) override;
     void reject() override;
+    void showEvent(QShowEvent *event) override;
+
+    // A form's save: the pending edit posted (by `buchen` when the form has more to post), the
+    // data's save, its error in the message box; after a save the button is grey again.
+    bool speichernUeber(const std::function<bool(QString *)> &speichern,
+                        const std::function<bool()> &buchen = {});
+    // "In Datenbank übernehmen" saves through `speichern` and closes without asking again.
+    void uebernehmenSchliesst(std::function<bool()> speichern);
+    // Rows read anew: the grid takes the table again with fitting widths, the button is grey.
+    void neuAnzeigen(db::Dataset *ds);
+    // Loads once, right after the window first shows, unless it was loaded before.
+    void ladenBeimZeigen(std::function<void()> laden) { m_lader = std::move(laden); }
 
     bool m_laedt = false;
     bool m_abbruch = false;
+    bool m_geladen = false;
+    // The window closes without the question about unsaved edits.
+    bool m_ohneFrage = false;
 
 private:
+    std::function<void()> m_lader;
     DataGrid *m_grid = nullptr;
     QPushButton *m_ok = nullptr, *m_abbrechen = nullptr;
     QProgressBar *m_progress = nullptr;

@@ -1,6 +1,7 @@
 #include "groups/grids/gitterhilfen.h"
 
 #include "core/db/connection.h"
+#include "core/db/field.h"
 #include "core/db/memtable.h"
 #include "core/rest/dmrest.h"
 #include "signin/settings.h"
@@ -85,6 +86,44 @@ void Gitterlinien(QWidget *fenster)
     const bool spalten = TessilSettings ? TessilSettings->FPrivateSettings.ColLines : true;
     const bool zeilen = TessilSettings ? TessilSettings->FPrivateSettings.RowLines : true;
     ui::SetGridLines(fenster, spalten, zeilen);
+}
+
+bool InEinerTransaktion(db::Connection &c, const QString &kopf, QString *fehler,
+                        const std::function<QString()> &schreiben)
+{
+    QString meldung;
+    {
+        db::Transaction t(c);
+        meldung = t.isActive() ? schreiben() : c.lastErrorText();
+        if (meldung.isEmpty() && !t.commit())
+            meldung = c.lastErrorText();
+    }
+    if (meldung.isEmpty())
+        return true;
+    if (fehler)
+        *fehler = kopf + QLatin1Char('\n') + meldung;
+    return false;
+}
+
+void ModifiedLoeschen(db::MemTable &t)
+{
+    db::Field *modified = t.fieldByName(QStringLiteral("Modified"));
+    t.disableControls();
+    const db::Bookmark bm = t.bookmark();
+    const bool gefiltert = t.isFiltered();
+    t.setFiltered(false);
+    for (bool ok = t.first(); ok && !t.eof(); ok = t.next())
+        if (modified->asBoolean()) {
+            t.edit();
+            modified->setValue(false);
+            t.post();
+        }
+    t.setFiltered(gefiltert);
+    if (bm && t.bookmarkValid(bm))
+        t.gotoBookmark(bm);
+    else
+        t.first();
+    t.enableControls();
 }
 
 } // namespace groups::gitter

@@ -9,6 +9,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVariantList>
+#include <functional>
 
 class QWidget;
 
@@ -49,5 +50,14 @@ void Gitterlinien(QWidget *fenster);
 
 // The visible rows' values of one field of a catalogue table.
 QStringList Spalte(db::MemTable &tabelle, const QString &feld);
+
+// The writes of one save in one transaction: `schreiben` returns the first failure ("" when all
+// went in). After a failure nothing is kept and `fehler` gets `kopf`, a line break and the reason.
+bool InEinerTransaktion(db::Connection &c, const QString &kopf, QString *fehler,
+                        const std::function<QString()> &schreiben);
+
+// After a save: every row's "Modified" flag goes, the filtered rows' too; the current row stays.
+// The caller keeps its before-post rules quiet meanwhile.
+void ModifiedLoeschen(db::MemTable &t);
 
 } // namespace groups::gitter

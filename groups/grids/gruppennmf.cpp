@@ -10,7 +10,6 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStyleOptionViewItem>
-#include <QTimer>
 #include <QToolButton>
 
 #include "core/db/connection.h"
@@ -111,17 +110,23 @@ TFrm_GruppenNMF::TFrm_GruppenNMF(std::unique_ptr<TGruppenNMFDaten> daten, bool q
 
     DataGrid *g = grid();
     g->setCheckBoxColumn(QStringLiteral("Mahnung"));
-    g->OnGetCellParams = [this](int row, int column, QStyleOptionViewItem &option) {
-        db::MemTable &t = m_daten->mtblNMF();
-        db::Field *fld = grid()->fieldForColumn(column);
-        if (fld && fld->isReadOnly() && fld != t.fieldByName(QStringLiteral("Note")))
+    // Runs for every cell painted: the fields are looked up once.
+    db::MemTable &t = m_daten->mtblNMF();
+    const db::Field *note = t.fieldByName(QStringLiteral("Note"));
+    const db::Field *mahnung = t.fieldByName(QStringLiteral("Mahnung"));
+    const int iMahnung = mahnung->index();
+    const int iHatMahnDatum = t.fieldIndex(QStringLiteral("HatMahnDatum"));
+    g->OnGetCellParams = [this, note, mahnung, iMahnung, iHatMahnDatum](int row, int column,
+                                                                        QStyleOptionViewItem &option) {
+        const db::Field *fld = grid()->fieldForColumn(column);
+        if (fld && fld->isReadOnly() && fld != note)
             option.backgroundBrush = QColor(232, 232, 232); // the columns nobody edits
-        if (fld != t.fieldByName(QStringLiteral("Mahnung")))
+        if (fld != mahnung)
             return;
-        if (t.rowValue(row, t.fieldIndex(QStringLiteral("Mahnung"))).toString() != QLatin1String("+"))
+        const db::MemTable &t = m_daten->mtblNMF();
+        if (t.rowValue(row, iMahnung).toString() != QLatin1String("+"))
             return;
-        const bool datum =
-            t.rowValue(row, t.fieldIndex(QStringLiteral("HatMahnDatum"))).toString() == QLatin1String("+");
+        const bool datum = t.rowValue(row, iHatMahnDatum).toString() == QLatin1String("+");
         option.backgroundBrush = datum ? QColor(0, 128, 0) : QColor(255, 0, 0);
     };
     g->OnOpenDropDown = [this](int row, int column, DataGrid::ValueList &values) {
@@ -129,22 +134,17 @@ TFrm_GruppenNMF::TFrm_GruppenNMF(std::unique_ptr<TGruppenNMFDaten> daten, bool q
             values = NotenAuswahl(row);
     };
     connect(g->horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int s) { TitelKlick(s); });
-    connect(btnUebernehmen(), &QPushButton::clicked, this, [this] {
-        if (!offeneEingabeBuchen())
-            return;
-        if (m_daten->fModified && !DatenSpeichern())
-            return;
-        m_schliessenOhneFrage = true;
-        accept();
-    });
+    uebernehmenSchliesst(
+        [this] { return offeneEingabeBuchen() && (!m_daten->fModified || DatenSpeichern()); });
     connect(btnAbbrechen(), &QPushButton::clicked, this, [this] {
         if (m_laedt) {
             m_abbruch = true;
             return;
         }
-        m_schliessenOhneFrage = true;
+        m_ohneFrage = true;
         QDialog::reject();
     });
+    ladenBeimZeigen([this] { DatenLaden(); });
 }
 
 TFrm_GruppenNMF::~TFrm_GruppenNMF() = default;
@@ -298,26 +298,12 @@ bool TFrm_GruppenNMF::DatenLaden()
 
 bool TFrm_GruppenNMF::DatenSpeichern()
 {
-    if (!offeneEingabeBuchen())
-        return false;
-    QString fehler;
-    progress()->show();
-    const bool ok = m_daten->DatenSpeichern(&fehler);
-    progress()->hide();
-    if (!ok)
-        Fehler(fehler);
-    else
-        btnUebernehmen()->setEnabled(false);
-    return ok;
-}
-
-void TFrm_GruppenNMF::showEvent(QShowEvent *event)
-{
-    TGitterFenster::showEvent(event);
-    if (!m_geladen) {
-        m_geladen = true;
-        QTimer::singleShot(0, this, [this] { DatenLaden(); });
-    }
+    return speichernUeber([this](QString *fehler) {
+        progress()->show();
+        const bool ok = m_daten->DatenSpeichern(fehler);
+        progress()->hide();
+        return ok;
+    });
 }
 
 bool TFrm_GruppenNMF::schliessenErlaubt()
@@ -327,7 +313,7 @@ bool TFrm_GruppenNMF::schliessenErlaubt()
         return false;
     }
     offeneEingabeBuchen();
-    if (m_schliessenOhneFrage || !m_daten->fModified)
+    if (m_ohneFrage || !m_daten->fModified)
         return true;
     if (Frage(QStringLiteral("Sollen die Änderungen gespeichert werden?"), util::mtConfirmation,
               util::mbYesNo) != util::mrYes)

@@ -37,9 +37,6 @@ public:
     QToolButton *btnFachLeeren = nullptr, *btnKursLeeren = nullptr;
     QRadioButton *rbFachSchueler = nullptr, *rbSchuelerFach = nullptr, *rbKursSchueler = nullptr;
 
-protected:
-    void showEvent(QShowEvent *event) override;
-
 private:
     bool schliessenErlaubt() override;
     void spaltenSetzen();
@@ -49,8 +46,6 @@ private:
     std::unique_ptr<TGruppenNMFDaten> m_daten;
     bool m_quartal = false;
     bool m_punkte = false;
-    bool m_geladen = false;
-    bool m_schliessenOhneFrage = false;
 };
 
 // The program's window for the group selection in the chosen term ("Abschnitt" in args).

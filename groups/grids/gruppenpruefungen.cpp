@@ -8,7 +8,6 @@
 #include <QKeyEvent>
 #include <QRadioButton>
 #include <QTabWidget>
-#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -146,13 +145,9 @@ TFrm_GruppenAbiNoten::TFrm_GruppenAbiNoten(std::unique_ptr<TGruppenAbiNotenDaten
     grid()->setValueList(QStringLiteral("AbiPruefErgebnisNote"), liste(gitter::Notationen()));
     setDataset(&t);
     grid()->installEventFilter(this);
-    connect(btnUebernehmen(), &QPushButton::clicked, this, [this] {
-        if (!Speichern())
-            return;
-        m_ohneFrage = true;
-        accept();
-    });
+    uebernehmenSchliesst([this] { return Speichern(); });
     connect(btnAbbrechen(), &QPushButton::clicked, this, [this] { reject(); });
+    ladenBeimZeigen([this] { Laden(); });
 }
 
 TFrm_GruppenAbiNoten::~TFrm_GruppenAbiNoten()
@@ -173,10 +168,7 @@ bool TFrm_GruppenAbiNoten::Laden()
     grpKurs->setVisible(!m_daten->KursListe.isEmpty());
     if (TessilSettings && TessilSettings->FDropDownAnzahl > 0)
         cbKurs->setMaxVisibleItems(TessilSettings->FDropDownAnzahl);
-    btnUebernehmen()->setEnabled(false);
-    setDataset(nullptr);
-    setDataset(&m_daten->mdErg());
-    grid()->resizeColumnsToContents();
+    neuAnzeigen(&m_daten->mdErg());
     m_geladen = true;
     return ok;
 }
@@ -238,24 +230,7 @@ bool TFrm_GruppenAbiNoten::eventFilter(QObject *watched, QEvent *event)
 
 bool TFrm_GruppenAbiNoten::Speichern()
 {
-    if (!offeneEingabeBuchen())
-        return false;
-    QString fehler;
-    if (!m_daten->Speichern(&fehler)) {
-        Fehler(fehler);
-        return false;
-    }
-    btnUebernehmen()->setEnabled(false);
-    return true;
-}
-
-void TFrm_GruppenAbiNoten::showEvent(QShowEvent *event)
-{
-    TGitterFenster::showEvent(event);
-    if (!m_geladen) {
-        m_geladen = true;
-        QTimer::singleShot(0, this, [this] { Laden(); });
-    }
+    return speichernUeber([this](QString *fehler) { return m_daten->Speichern(fehler); });
 }
 
 bool TFrm_GruppenAbiNoten::schliessenErlaubt()
@@ -320,13 +295,9 @@ TFrm_GruppenZP10Noten::TFrm_GruppenZP10Noten(std::unique_ptr<TGruppenZP10NotenDa
     m_gridPP->setDataset(&pp);
     tabs->setTabVisible(1, false);
 
-    connect(btnUebernehmen(), &QPushButton::clicked, this, [this] {
-        if (!Speichern())
-            return;
-        m_ohneFrage = true;
-        accept();
-    });
+    uebernehmenSchliesst([this] { return Speichern(); });
     connect(btnAbbrechen(), &QPushButton::clicked, this, [this] { reject(); });
+    ladenBeimZeigen([this] { Laden(); });
 }
 
 TFrm_GruppenZP10Noten::~TFrm_GruppenZP10Noten() = default;
@@ -342,10 +313,7 @@ bool TFrm_GruppenZP10Noten::Laden()
 {
     const bool ok = m_daten->Laden();
     tabs->setTabVisible(1, m_daten->PraktischePruefung);
-    btnUebernehmen()->setEnabled(false);
-    setDataset(nullptr);
-    setDataset(&m_daten->mdErg());
-    grid()->resizeColumnsToContents();
+    neuAnzeigen(&m_daten->mdErg());
     m_gridPP->resizeColumnsToContents();
     m_geladen = true;
     return ok;
@@ -353,24 +321,8 @@ bool TFrm_GruppenZP10Noten::Laden()
 
 bool TFrm_GruppenZP10Noten::Speichern()
 {
-    if (!buchen())
-        return false;
-    QString fehler;
-    if (!m_daten->Speichern(&fehler)) {
-        Fehler(fehler);
-        return false;
-    }
-    btnUebernehmen()->setEnabled(false);
-    return true;
-}
-
-void TFrm_GruppenZP10Noten::showEvent(QShowEvent *event)
-{
-    TGitterFenster::showEvent(event);
-    if (!m_geladen) {
-        m_geladen = true;
-        QTimer::singleShot(0, this, [this] { Laden(); });
-    }
+    return speichernUeber([this](QString *fehler) { return m_daten->Speichern(fehler); },
+                          [this] { return buchen(); });
 }
 
 bool TFrm_GruppenZP10Noten::schliessenErlaubt()

@@ -44,7 +44,6 @@ public:
     QToolButton *btnKursLeeren = nullptr;
 
 protected:
-    void showEvent(QShowEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
@@ -52,8 +51,6 @@ private:
     void boxenSetzen();
 
     std::unique_ptr<TGruppenAbiNotenDaten> m_daten;
-    bool m_geladen = false;
-    bool m_ohneFrage = false;
     bool m_boxenSetzen = false;
 };
 
@@ -72,17 +69,12 @@ public:
     QTabWidget *tabs = nullptr;
     QRadioButton *rbFachName = nullptr, *rbNameFach = nullptr;
 
-protected:
-    void showEvent(QShowEvent *event) override;
-
 private:
     bool schliessenErlaubt() override;
     bool buchen();
 
     std::unique_ptr<TGruppenZP10NotenDaten> m_daten;
     DataGrid *m_gridPP = nullptr;
-    bool m_geladen = false;
-    bool m_ohneFrage = false;
 };
 
 bool GruppenAbiNotenZeigen(TGruppenAktion &engine, const QVariantMap &args);

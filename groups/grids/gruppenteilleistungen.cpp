@@ -299,12 +299,7 @@ TFrm_GruppenTeilleistungen::TFrm_GruppenTeilleistungen(std::unique_ptr<TGruppenT
         if (SpeichernFragen())
             AuswahlLaden();
     });
-    connect(btnUebernehmen(), &QPushButton::clicked, this, [this] {
-        if (!Speichern())
-            return;
-        m_ohneFrage = true;
-        accept();
-    });
+    uebernehmenSchliesst([this] { return Speichern(); });
     connect(btnAbbrechen(), &QPushButton::clicked, this, [this] { reject(); });
     anzeigeAnpassen();
 }
@@ -363,15 +358,7 @@ bool TFrm_GruppenTeilleistungen::FilterLaden()
 
 bool TFrm_GruppenTeilleistungen::Speichern()
 {
-    if (!offeneEingabeBuchen())
-        return false;
-    QString fehler;
-    if (!m_daten->Speichern(&fehler)) {
-        Fehler(fehler);
-        return false;
-    }
-    btnUebernehmen()->setEnabled(false);
-    return true;
+    return speichernUeber([this](QString *fehler) { return m_daten->Speichern(fehler); });
 }
 
 bool TFrm_GruppenTeilleistungen::SpeichernFragen()

@@ -95,7 +95,6 @@ private:
 
     std::unique_ptr<TGruppenTeilleistungenDaten> m_daten;
     bool m_gezeigt = false;
-    bool m_ohneFrage = false;
 };
 
 } // namespace groups

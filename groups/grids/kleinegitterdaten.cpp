@@ -87,40 +87,24 @@ bool TKleinesGitterDaten::Speichern(QString *fehler)
             *fehler = m_tbl->lastError();
         return false;
     }
-    QString meldung;
-    {
-        db::Transaction t(m_c);
-        if (!t.isActive())
-            meldung = m_c.lastErrorText();
-        const int iMod = m_tbl->fieldIndex(QStringLiteral("Modified"));
-        for (int row = 0; meldung.isEmpty() && row < m_tbl->recordCount(); ++row) {
-            if (!m_tbl->rowValue(row, iMod).toBool())
-                continue;
-            const TAnweisung a = anweisung(row);
-            if (!m_c.execute(a.sql, a.werte))
-                meldung =
-                    QStringLiteral("%1: %2").arg(wert(row, "NameVorname").toString(), m_c.lastErrorText());
-        }
-        if (meldung.isEmpty() && !t.commit())
-            meldung = m_c.lastErrorText();
-    }
-    if (!meldung.isEmpty()) {
-        if (fehler)
-            *fehler = QStringLiteral("Die Änderungen wurden nicht gespeichert:\n") + meldung;
+    const bool ok = gitter::InEinerTransaktion(
+        m_c, QStringLiteral("Die Änderungen wurden nicht gespeichert:"), fehler, [this] {
+            QString meldung;
+            const int iMod = m_tbl->fieldIndex(QStringLiteral("Modified"));
+            for (int row = 0; meldung.isEmpty() && row < m_tbl->recordCount(); ++row) {
+                if (!m_tbl->rowValue(row, iMod).toBool())
+                    continue;
+                const TAnweisung a = anweisung(row);
+                if (!m_c.execute(a.sql, a.werte))
+                    meldung = QStringLiteral("%1: %2").arg(wert(row, "NameVorname").toString(),
+                                                           m_c.lastErrorText());
+            }
+            return meldung;
+        });
+    if (!ok)
         return false;
-    }
     FAllowModify = false;
-    m_tbl->disableControls();
-    const db::Bookmark bm = m_tbl->bookmark();
-    for (bool ok = m_tbl->first(); ok && !m_tbl->eof(); ok = m_tbl->next())
-        if (m_tbl->fieldByName(QStringLiteral("Modified"))->asBoolean()) {
-            m_tbl->edit();
-            m_tbl->fieldByName(QStringLiteral("Modified"))->setValue(false);
-            m_tbl->post();
-        }
-    if (bm && m_tbl->bookmarkValid(bm))
-        m_tbl->gotoBookmark(bm);
-    m_tbl->enableControls();
+    gitter::ModifiedLoeschen(*m_tbl);
     FAllowModify = true;
     FModified = false;
     return true;

@@ -18,12 +18,7 @@ TKleinesGitterFenster::TKleinesGitterFenster(TKleinesGitterDaten &daten, bool ja
     m_daten.geaendert = [this] { aenderungMelden(); };
     setDataset(&m_daten.Tabelle());
     resize(640, 520);
-    connect(btnUebernehmen(), &QPushButton::clicked, this, [this] {
-        if (!Speichern())
-            return;
-        m_ohneFrage = true;
-        accept();
-    });
+    uebernehmenSchliesst([this] { return Speichern(); });
     connect(btnAbbrechen(), &QPushButton::clicked, this, [this] {
         if (m_jaNeinAbbrechen) {
             reject();
@@ -40,24 +35,13 @@ TKleinesGitterFenster::~TKleinesGitterFenster() = default;
 bool TKleinesGitterFenster::Laden()
 {
     const bool ok = m_daten.Laden();
-    btnUebernehmen()->setEnabled(false);
-    setDataset(nullptr);
-    setDataset(&m_daten.Tabelle());
-    grid()->resizeColumnsToContents();
+    neuAnzeigen(&m_daten.Tabelle());
     return ok;
 }
 
 bool TKleinesGitterFenster::Speichern()
 {
-    if (!offeneEingabeBuchen())
-        return false;
-    QString fehler;
-    if (!m_daten.Speichern(&fehler)) {
-        Fehler(fehler);
-        return false;
-    }
-    btnUebernehmen()->setEnabled(false);
-    return true;
+    return speichernUeber([this](QString *fehler) { return m_daten.Speichern(fehler); });
 }
 
 bool TKleinesGitterFenster::AenderungenFragen()

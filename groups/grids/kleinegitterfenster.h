@@ -37,7 +37,6 @@ private:
     TKleinesGitterDaten &m_daten;
     bool m_jaNeinAbbrechen = true;
     bool m_gezeigt = false;
-    bool m_ohneFrage = false;
 };
 
 // The selection and the school's current term for a small grid.

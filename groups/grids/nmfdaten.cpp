@@ -424,45 +424,41 @@ bool TGruppenNMFDaten::DatenSpeichern(QString *fehler)
     auto text = [](const QVariant &v) {
         return v.toString().isEmpty() ? QVariant() : QVariant(v.toString());
     };
-    QString meldung;
-    {
-        db::Transaction t(m_c);
-        // The lock holds where the write runs: a locked row never gets its grade written.
-        std::unique_ptr<db::Statement> mitNote =
-            m_c.prepare(QStringLiteral("UPDATE SchuelerLeistungsdaten SET Warnung=?, FehlStd=?, uFehlStd=?, "
-                                       "NotenKrz=?, NotenKrzQuartal=? "
-                                       "WHERE ID=?"));
-        std::unique_ptr<db::Statement> ohneNote =
-            m_c.prepare(QStringLiteral("UPDATE SchuelerLeistungsdaten SET Warnung=?, FehlStd=?, uFehlStd=?, "
-                                       "NotenKrzQuartal=? WHERE ID=?"));
-        if (!t.isActive() || !mitNote || !ohneNote)
-            meldung = m_c.lastErrorText();
-        tabelle.fuerAlle([&](const QVariantList &z) {
-            if (!meldung.isEmpty() || !z.at(iMod).toBool())
-                return;
-            const QString mahnung = z.at(iMahn).toString();
-            const QVariant warnung = mahnung.isEmpty() ? QStringLiteral("-") : mahnung;
-            const int fs = z.at(iFS).toInt();
-            const int ufs = z.at(iUFS).toInt();
-            const bool locked = z.at(iLocked).toString() == QLatin1String("+");
-            db::Statement *st = locked ? ohneNote.get() : mitNote.get();
-            st->reset();
-            if (locked)
-                st->bindAll({warnung, fs, ufs, text(z.at(iNQ)), z.at(iLID)});
-            else
-                st->bindAll({warnung, fs, ufs, text(z.at(iNote)), text(z.at(iNQ)), z.at(iLID)});
-            if (!st->exec())
-                meldung = QStringLiteral("%1, Fach %2: %3")
-                              .arg(z.at(iName).toString(), z.at(iFach).toString(), st->error().message);
+    const bool ok = gitter::InEinerTransaktion(
+        m_c, QStringLiteral("Die Änderungen wurden nicht gespeichert:"), fehler, [&] {
+            QString meldung;
+            // The lock holds where the write runs: a locked row never gets its grade written.
+            std::unique_ptr<db::Statement> mitNote = m_c.prepare(
+                QStringLiteral("UPDATE SchuelerLeistungsdaten SET Warnung=?, FehlStd=?, uFehlStd=?, "
+                               "NotenKrz=?, NotenKrzQuartal=? "
+                               "WHERE ID=?"));
+            std::unique_ptr<db::Statement> ohneNote = m_c.prepare(
+                QStringLiteral("UPDATE SchuelerLeistungsdaten SET Warnung=?, FehlStd=?, uFehlStd=?, "
+                               "NotenKrzQuartal=? WHERE ID=?"));
+            if (!mitNote || !ohneNote)
+                meldung = m_c.lastErrorText();
+            tabelle.fuerAlle([&](const QVariantList &z) {
+                if (!meldung.isEmpty() || !z.at(iMod).toBool())
+                    return;
+                const QString mahnung = z.at(iMahn).toString();
+                const QVariant warnung = mahnung.isEmpty() ? QStringLiteral("-") : mahnung;
+                const int fs = z.at(iFS).toInt();
+                const int ufs = z.at(iUFS).toInt();
+                const bool locked = z.at(iLocked).toString() == QLatin1String("+");
+                db::Statement *st = locked ? ohneNote.get() : mitNote.get();
+                st->reset();
+                if (locked)
+                    st->bindAll({warnung, fs, ufs, text(z.at(iNQ)), z.at(iLID)});
+                else
+                    st->bindAll({warnung, fs, ufs, text(z.at(iNote)), text(z.at(iNQ)), z.at(iLID)});
+                if (!st->exec())
+                    meldung = QStringLiteral("%1, Fach %2: %3")
+                                  .arg(z.at(iName).toString(), z.at(iFach).toString(), st->error().message);
+            });
+            return meldung;
         });
-        if (meldung.isEmpty() && !t.commit())
-            meldung = m_c.lastErrorText();
-    }
-    if (!meldung.isEmpty()) {
-        if (fehler)
-            *fehler = QStringLiteral("Die Änderungen wurden nicht gespeichert:\n") + meldung;
+    if (!ok)
         return false;
-    }
     // Saved: the flags go, so that a second save writes nothing twice. The grid does not show them.
     tabelle.fuerAlle([iMod](QVariantList &z) { z[iMod] = false; });
     fModified = false;

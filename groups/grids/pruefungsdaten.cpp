@@ -242,54 +242,38 @@ bool TGruppenAbiNotenDaten::Speichern(QString *fehler)
         return false;
     }
     m_tbl->setFiltered(false);
-    QString meldung;
-    {
-        db::Transaction t(m_c);
-        if (!t.isActive())
-            meldung = m_c.lastErrorText();
-        auto st = m_c.prepare(QStringLiteral("update SchuelerAbiFaecher set AbiPruefErgebnis=? where ID=?"));
-        if (!st)
-            meldung = m_c.lastErrorText();
-        const int iMod = m_tbl->fieldIndex(QStringLiteral("Modified"));
-        for (int row = 0; meldung.isEmpty() && row < m_tbl->recordCount(); ++row) {
-            if (!m_tbl->rowValue(row, iMod).toBool())
-                continue;
-            const QString p =
-                m_tbl->rowValue(row, m_tbl->fieldIndex(QStringLiteral("AbiPruefErgebnis"))).toString();
-            st->reset();
-            st->bindAll({p.isEmpty() ? QVariant() : QVariant(p.toInt()),
-                         m_tbl->rowValue(row, m_tbl->fieldIndex(QStringLiteral("ID")))});
-            if (!st->exec())
-                meldung =
-                    QStringLiteral("%1, Fach %2: %3")
-                        .arg(
-                            m_tbl->rowValue(row, m_tbl->fieldIndex(QStringLiteral("NameVorname"))).toString(),
-                            m_tbl->rowValue(row, m_tbl->fieldIndex(QStringLiteral("FachKrz"))).toString(),
-                            st->error().message);
-        }
-        if (meldung.isEmpty() && !t.commit())
-            meldung = m_c.lastErrorText();
-    }
+    const bool ok = gitter::InEinerTransaktion(
+        m_c, QStringLiteral("Die Prüfungsergebnisse wurden nicht gespeichert:"), fehler, [this] {
+            QString meldung;
+            auto st =
+                m_c.prepare(QStringLiteral("update SchuelerAbiFaecher set AbiPruefErgebnis=? where ID=?"));
+            if (!st)
+                meldung = m_c.lastErrorText();
+            const int iMod = m_tbl->fieldIndex(QStringLiteral("Modified"));
+            for (int row = 0; meldung.isEmpty() && row < m_tbl->recordCount(); ++row) {
+                if (!m_tbl->rowValue(row, iMod).toBool())
+                    continue;
+                const QString p =
+                    m_tbl->rowValue(row, m_tbl->fieldIndex(QStringLiteral("AbiPruefErgebnis"))).toString();
+                st->reset();
+                st->bindAll({p.isEmpty() ? QVariant() : QVariant(p.toInt()),
+                             m_tbl->rowValue(row, m_tbl->fieldIndex(QStringLiteral("ID")))});
+                if (!st->exec())
+                    meldung =
+                        QStringLiteral("%1, Fach %2: %3")
+                            .arg(
+                                m_tbl->rowValue(row, m_tbl->fieldIndex(QStringLiteral("NameVorname")))
+                                    .toString(),
+                                m_tbl->rowValue(row, m_tbl->fieldIndex(QStringLiteral("FachKrz"))).toString(),
+                                st->error().message);
+            }
+            return meldung;
+        });
     m_tbl->setFiltered(true);
-    if (!meldung.isEmpty()) {
-        if (fehler)
-            *fehler = QStringLiteral("Die Prüfungsergebnisse wurden nicht gespeichert:\n") + meldung;
+    if (!ok)
         return false;
-    }
     FAllowModify = false;
-    m_tbl->disableControls();
-    const db::Bookmark bm = m_tbl->bookmark();
-    m_tbl->setFiltered(false);
-    for (bool ok = m_tbl->first(); ok && !m_tbl->eof(); ok = m_tbl->next())
-        if (m_tbl->fieldByName(QStringLiteral("Modified"))->asBoolean()) {
-            m_tbl->edit();
-            m_tbl->fieldByName(QStringLiteral("Modified"))->setValue(false);
-            m_tbl->post();
-        }
-    m_tbl->setFiltered(true);
-    if (bm && m_tbl->bookmarkValid(bm))
-        m_tbl->gotoBookmark(bm);
-    m_tbl->enableControls();
+    gitter::ModifiedLoeschen(*m_tbl);
     FAllowModify = true;
     FModified = false;
     return true;
@@ -445,67 +429,52 @@ bool TGruppenZP10NotenDaten::Speichern(QString *fehler)
     auto wert = [](db::MemTable &t, int row, const char *feld) {
         return t.rowValue(row, t.fieldIndex(QLatin1String(feld)));
     };
-    QString meldung;
     bool ppGeschrieben = false;
-    {
-        db::Transaction t(m_c);
-        if (!t.isActive())
-            meldung = m_c.lastErrorText();
-        for (int row = 0; FModified && meldung.isEmpty() && row < m_erg->recordCount(); ++row) {
-            if (!wert(*m_erg, row, "Modified").toBool())
-                continue;
-            const bool ok =
-                m_bk ? m_c.execute(
-                           QStringLiteral("update SchuelerBKFaecher set NoteSchriftlich=? where ID=?"),
-                           {textOderNull(wert(*m_erg, row, "NoteSchriftlich")), wert(*m_erg, row, "ID")})
-                     : m_c.execute(QStringLiteral("update SchuelerZP10 set Vornote=?, NoteSchriftlich=?, "
-                                                  "NoteAbschluss=? where ID=?"),
-                                   {textOderNull(wert(*m_erg, row, "Vornote")),
-                                    textOderNull(wert(*m_erg, row, "NoteSchriftlich")),
-                                    textOderNull(wert(*m_erg, row, "NoteAbschluss")),
-                                    wert(*m_erg, row, "ID")});
-            if (!ok)
-                meldung = QStringLiteral("%1, Fach %2: %3")
-                              .arg(wert(*m_erg, row, "NameVorname").toString(),
-                                   wert(*m_erg, row, "FachKrz").toString(), m_c.lastErrorText());
-        }
-        for (int row = 0; PraktischePruefung && FModifiedPP && meldung.isEmpty() && row < m_pp->recordCount();
-             ++row) {
-            if (!wert(*m_pp, row, "Modified").toBool())
-                continue;
-            const QString vorh = wert(*m_pp, row, "PP_Vorh").toString();
-            const QVariant flag =
-                vorh == QLatin1String("+") || vorh == QLatin1String("-") ? QVariant(vorh) : QVariant();
-            const QVariant id = wert(*m_pp, row, "ID");
-            if (!m_c.execute(QStringLiteral("update Schueler set Berufsabschluss=? where ID=?"),
-                             {flag, id}) ||
-                !m_c.execute(
-                    QStringLiteral("update SchuelerBKAbschluss set PraktPrfNote=? where Schueler_ID=?"),
-                    {textOderNull(wert(*m_pp, row, "PP_Note")), id}))
-                meldung = QStringLiteral("%1: %2").arg(wert(*m_pp, row, "NameVorname").toString(),
-                                                       m_c.lastErrorText());
-            ppGeschrieben = true;
-        }
-        if (meldung.isEmpty() && !t.commit())
-            meldung = m_c.lastErrorText();
-    }
-    if (!meldung.isEmpty()) {
-        if (fehler)
-            *fehler = QStringLiteral("Die Prüfungsnoten wurden nicht gespeichert:\n") + meldung;
-        return false;
-    }
-    FAllowModify = false;
-    for (db::MemTable *t : {m_erg.get(), m_pp.get()}) {
-        t->disableControls();
-        for (bool ok = t->first(); ok && !t->eof(); ok = t->next())
-            if (t->fieldByName(QStringLiteral("Modified"))->asBoolean()) {
-                t->edit();
-                t->fieldByName(QStringLiteral("Modified"))->setValue(false);
-                t->post();
+    const bool ok = gitter::InEinerTransaktion(
+        m_c, QStringLiteral("Die Prüfungsnoten wurden nicht gespeichert:"), fehler, [&] {
+            QString meldung;
+            for (int row = 0; FModified && meldung.isEmpty() && row < m_erg->recordCount(); ++row) {
+                if (!wert(*m_erg, row, "Modified").toBool())
+                    continue;
+                const bool ok =
+                    m_bk ? m_c.execute(
+                               QStringLiteral("update SchuelerBKFaecher set NoteSchriftlich=? where ID=?"),
+                               {textOderNull(wert(*m_erg, row, "NoteSchriftlich")), wert(*m_erg, row, "ID")})
+                         : m_c.execute(QStringLiteral("update SchuelerZP10 set Vornote=?, NoteSchriftlich=?, "
+                                                      "NoteAbschluss=? where ID=?"),
+                                       {textOderNull(wert(*m_erg, row, "Vornote")),
+                                        textOderNull(wert(*m_erg, row, "NoteSchriftlich")),
+                                        textOderNull(wert(*m_erg, row, "NoteAbschluss")),
+                                        wert(*m_erg, row, "ID")});
+                if (!ok)
+                    meldung = QStringLiteral("%1, Fach %2: %3")
+                                  .arg(wert(*m_erg, row, "NameVorname").toString(),
+                                       wert(*m_erg, row, "FachKrz").toString(), m_c.lastErrorText());
             }
-        t->first();
-        t->enableControls();
-    }
+            for (int row = 0;
+                 PraktischePruefung && FModifiedPP && meldung.isEmpty() && row < m_pp->recordCount(); ++row) {
+                if (!wert(*m_pp, row, "Modified").toBool())
+                    continue;
+                const QString vorh = wert(*m_pp, row, "PP_Vorh").toString();
+                const QVariant flag =
+                    vorh == QLatin1String("+") || vorh == QLatin1String("-") ? QVariant(vorh) : QVariant();
+                const QVariant id = wert(*m_pp, row, "ID");
+                if (!m_c.execute(QStringLiteral("update Schueler set Berufsabschluss=? where ID=?"),
+                                 {flag, id}) ||
+                    !m_c.execute(
+                        QStringLiteral("update SchuelerBKAbschluss set PraktPrfNote=? where Schueler_ID=?"),
+                        {textOderNull(wert(*m_pp, row, "PP_Note")), id}))
+                    meldung = QStringLiteral("%1: %2").arg(wert(*m_pp, row, "NameVorname").toString(),
+                                                           m_c.lastErrorText());
+                ppGeschrieben = true;
+            }
+            return meldung;
+        });
+    if (!ok)
+        return false;
+    FAllowModify = false;
+    for (db::MemTable *t : {m_erg.get(), m_pp.get()})
+        gitter::ModifiedLoeschen(*t);
     FAllowModify = true;
     FModified = FModifiedPP = false;
     if (ppGeschrieben && schuelerNeuLesen)

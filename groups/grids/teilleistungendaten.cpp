@@ -410,77 +410,72 @@ bool TGruppenTeilleistungenDaten::Speichern(QString *fehler)
     auto wert = [this](int row, const char *feld) {
         return m_tbl->rowValue(row, m_tbl->fieldIndex(QLatin1String(feld)));
     };
-    QString meldung;
-    {
-        db::Transaction t(m_c);
-        if (!t.isActive())
-            meldung = m_c.lastErrorText();
-        for (int row = 0; meldung.isEmpty() && row < m_tbl->recordCount(); ++row) {
-            const QString note = wert(row, "NotenKrz").toString();
-            const QVariant datum = wert(row, "Datum");
-            const QVariant tlId = wert(row, "TL_ID");
-            const bool mitId = !tlId.isNull() && tlId.toLongLong() > 0;
-            // A cleared grade of an existing partial grade is written as NULL; a record
-            // without grade otherwise writes nothing.
-            const bool geleert = mitId && note.isEmpty() && !wert(row, "NotenKrzAlt").toString().isEmpty();
-            if (!geleert && (note.isEmpty() || datum.isNull()))
-                continue;
-            const QVariant bemerkung = wert(row, "Bemerkung").toString().isEmpty()
-                                           ? QVariant()
-                                           : QVariant(wert(row, "Bemerkung").toString());
-            bool ok = false;
-            if (mitId) {
-                qint64 lehrer = Optionen.TL_Lehrer_ID;
-                if (!IndividuellerModus) {
-                    const QVariant zk = wert(row, "Zusatzkraft_ID");
-                    lehrer = (!zk.isNull() && Lehrer_ID > 0 && zk.toLongLong() == Lehrer_ID)
-                                 ? Lehrer_ID
-                                 : wert(row, "Fachlehrer_ID").toLongLong();
-                }
-                QStringList set;
-                QVariantList werte;
-                if (!datum.isNull()) {
-                    set << QStringLiteral("Datum=?");
-                    werte << datum;
-                }
-                if (lehrer > 0) {
-                    set << QStringLiteral("Lehrer_ID=?");
-                    werte << lehrer;
-                }
-                set << QStringLiteral("Bemerkung=?") << QStringLiteral("NotenKrz=?");
-                werte << bemerkung << (note.isEmpty() ? QVariant() : QVariant(note)) << tlId;
-                ok = m_c.execute(QStringLiteral("update SchuelerEinzelleistungen set %1 where ID=?")
-                                     .arg(set.join(QLatin1Char(','))),
-                                 werte);
-            } else if (IndividuellerModus) {
-                QStringList spalten{"Art_ID", "Datum", "Lehrer_ID"};
-                QVariantList werte{Optionen.TL_Art_ID, datum, Optionen.TL_Lehrer_ID};
-                if (!bemerkung.isNull()) {
-                    spalten << QStringLiteral("Bemerkung");
-                    werte << bemerkung;
-                }
-                spalten << QStringLiteral("Leistung_ID") << QStringLiteral("NotenKrz");
-                werte << wert(row, "Leistung_ID") << note;
-                QStringList p;
-                for (int i = 0; i < werte.size(); ++i)
-                    p << QStringLiteral("?");
-                ok = m_c.execute(QStringLiteral("insert into SchuelerEinzelleistungen (%1) values (%2)")
-                                     .arg(spalten.join(QLatin1Char(',')), p.join(QLatin1Char(','))),
-                                 werte);
-            } else
-                continue;
-            if (!ok)
-                meldung =
-                    QStringLiteral("%1: %2").arg(wert(row, "NameVorname").toString(), m_c.lastErrorText());
-        }
-        if (meldung.isEmpty() && !t.commit())
-            meldung = m_c.lastErrorText();
-    }
-    if (!meldung.isEmpty()) {
-        if (fehler)
-            *fehler = QStringLiteral("Die Teilleistungen wurden nicht gespeichert:\n") + meldung;
+    const bool ok = gitter::InEinerTransaktion(
+        m_c, QStringLiteral("Die Teilleistungen wurden nicht gespeichert:"), fehler, [&] {
+            QString meldung;
+            for (int row = 0; meldung.isEmpty() && row < m_tbl->recordCount(); ++row) {
+                const QString note = wert(row, "NotenKrz").toString();
+                const QVariant datum = wert(row, "Datum");
+                const QVariant tlId = wert(row, "TL_ID");
+                const bool mitId = !tlId.isNull() && tlId.toLongLong() > 0;
+                // A cleared grade of an existing partial grade is written as NULL; a record
+                // without grade otherwise writes nothing.
+                const bool geleert =
+                    mitId && note.isEmpty() && !wert(row, "NotenKrzAlt").toString().isEmpty();
+                if (!geleert && (note.isEmpty() || datum.isNull()))
+                    continue;
+                const QVariant bemerkung = wert(row, "Bemerkung").toString().isEmpty()
+                                               ? QVariant()
+                                               : QVariant(wert(row, "Bemerkung").toString());
+                bool ok = false;
+                if (mitId) {
+                    qint64 lehrer = Optionen.TL_Lehrer_ID;
+                    if (!IndividuellerModus) {
+                        const QVariant zk = wert(row, "Zusatzkraft_ID");
+                        lehrer = (!zk.isNull() && Lehrer_ID > 0 && zk.toLongLong() == Lehrer_ID)
+                                     ? Lehrer_ID
+                                     : wert(row, "Fachlehrer_ID").toLongLong();
+                    }
+                    QStringList set;
+                    QVariantList werte;
+                    if (!datum.isNull()) {
+                        set << QStringLiteral("Datum=?");
+                        werte << datum;
+                    }
+                    if (lehrer > 0) {
+                        set << QStringLiteral("Lehrer_ID=?");
+                        werte << lehrer;
+                    }
+                    set << QStringLiteral("Bemerkung=?") << QStringLiteral("NotenKrz=?");
+                    werte << bemerkung << (note.isEmpty() ? QVariant() : QVariant(note)) << tlId;
+                    ok = m_c.execute(QStringLiteral("update SchuelerEinzelleistungen set %1 where ID=?")
+                                         .arg(set.join(QLatin1Char(','))),
+                                     werte);
+                } else if (IndividuellerModus) {
+                    QStringList spalten{"Art_ID", "Datum", "Lehrer_ID"};
+                    QVariantList werte{Optionen.TL_Art_ID, datum, Optionen.TL_Lehrer_ID};
+                    if (!bemerkung.isNull()) {
+                        spalten << QStringLiteral("Bemerkung");
+                        werte << bemerkung;
+                    }
+                    spalten << QStringLiteral("Leistung_ID") << QStringLiteral("NotenKrz");
+                    werte << wert(row, "Leistung_ID") << note;
+                    QStringList p;
+                    for (int i = 0; i < werte.size(); ++i)
+                        p << QStringLiteral("?");
+                    ok = m_c.execute(QStringLiteral("insert into SchuelerEinzelleistungen (%1) values (%2)")
+                                         .arg(spalten.join(QLatin1Char(',')), p.join(QLatin1Char(','))),
+                                     werte);
+                } else
+                    continue;
+                if (!ok)
+                    meldung = QStringLiteral("%1: %2").arg(wert(row, "NameVorname").toString(),
+                                                           m_c.lastErrorText());
+            }
+            return meldung;
+        });
+    if (!ok)
         return false;
-    }
     // Read again: new rows get their keys, so a second save updates instead of inserting twice.
     if (IndividuellerModus)
         AuswahlLaden(Optionen);
