@@ -178,7 +178,8 @@ QString TPrognosePlanspiel::Berechnen()
             return a.Sortierung != b.Sortierung ? a.Sortierung < b.Sortierung : a.SortierungF < b.SortierungF;
         });
     }
-    return m_wrapper->Ergebnis();
+    // the whole report, with the documentation when asked for
+    return m_wrapper->PrognoseBerechnung().PrognoseErgebnis();
 }
 
 bool TPrognosePlanspiel::NoteSetzen(int zeile, const QString &note)
