@@ -480,6 +480,9 @@ TEST(AuswahlZustand, ActionsConnectedByName)
 
 TEST(AuswahlZustand, DialogsOfOtherModulesThroughTheRegistry)
 {
+    // the program's own chooser steps aside while the test looks at the empty registry
+    const TStartDialog eigener = StartDialogHolen(QString::fromLatin1(DlgGeschwisterStatus));
+    StartDialogEntfernen(QString::fromLatin1(DlgGeschwisterStatus));
     TAuswahlHost host;
     AuswahlDialogeStandard(host);
     ASSERT_TRUE(host.GeschwisterStatusWaehlen);
@@ -499,6 +502,8 @@ TEST(AuswahlZustand, DialogsOfOtherModulesThroughTheRegistry)
     EXPECT_EQ(seite, 1);
     StartDialogEntfernen(QString::fromLatin1(DlgGeschwisterStatus));
     StartDialogEntfernen(QString::fromLatin1(DlgFilterFehlendeEintraege));
+    if (eigener)
+        StartDialogRegistrieren(QString::fromLatin1(DlgGeschwisterStatus), eigener);
 }
 
 namespace {
