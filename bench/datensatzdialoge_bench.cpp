@@ -7,6 +7,7 @@
 //   statement with the same bindings (goal: at most 1.5x).
 // Prints the ratios at the end.
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
@@ -307,6 +308,8 @@ BENCHMARK(BM_GeschwisterBlankesStatement)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {
+    // the server client waits for its answers in an event loop
+    QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);

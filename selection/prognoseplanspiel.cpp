@@ -6,6 +6,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSplitter>
 #include <QTableWidget>
 #include <QTextBrowser>
@@ -178,7 +179,8 @@ QString TPrognosePlanspiel::Berechnen()
             return a.Sortierung != b.Sortierung ? a.Sortierung < b.Sortierung : a.SortierungF < b.SortierungF;
         });
     }
-    return m_wrapper->Ergebnis();
+    // the whole report, with the documentation when asked for
+    return m_wrapper->PrognoseBerechnung().PrognoseErgebnis();
 }
 
 bool TPrognosePlanspiel::NoteSetzen(int zeile, const QString &note)
@@ -217,6 +219,29 @@ QString TPrognosePlanspiel::Rueckgaengig()
     LernbereichGS = LernbereichGSOrig;
     LernbereichNW = LernbereichNWOrig;
     return Berechnen();
+}
+
+QString PrognoseAlsHtml(const QString &bericht)
+{
+    QString html = bericht;
+    static const QList<QPair<QString, QString>> bilder{{QStringLiteral("check"), QStringLiteral("&#10004;")},
+                                                       {QStringLiteral("delete"), QStringLiteral("&#10008;")},
+                                                       {QStringLiteral("hand_up"), QStringLiteral("&#9650;")},
+                                                       {QStringLiteral("hand_down"), QStringLiteral("&#9660;")},
+                                                       {QStringLiteral("hint"), QString()}};
+    for (const auto &[name, zeichen] : bilder)
+        html.replace(QStringLiteral("<IMG src=\"%1\" align=\"middle\">").arg(name), zeichen + QLatin1Char(' '));
+    // "clWhite" and the like are colour names of the report's first viewer
+    static const QRegularExpression farbe(QStringLiteral("\"cl([A-Za-z]+)\""));
+    QRegularExpressionMatchIterator it = farbe.globalMatch(html);
+    QString aus;
+    qsizetype pos = 0;
+    while (it.hasNext()) {
+        const QRegularExpressionMatch m = it.next();
+        aus += html.mid(pos, m.capturedStart() - pos) + QLatin1Char('"') + m.captured(1).toLower() + QLatin1Char('"');
+        pos = m.capturedEnd();
+    }
+    return aus + html.mid(pos);
 }
 
 // --- window
@@ -372,7 +397,7 @@ void TFrmPrognosePlanspiel::PrognoseBerechnen()
     txtErgebnis->clear();
     m_p.LernbereichNW = cbNW->currentText();
     m_p.LernbereichGS = cbGS->currentText();
-    txtErgebnis->setHtml(m_p.Berechnen());
+    txtErgebnis->setHtml(PrognoseAlsHtml(m_p.Berechnen()));
     TabelleZeigen();
 }
 
@@ -385,7 +410,7 @@ void TFrmPrognosePlanspiel::Rueckgaengig()
     cbNW->setCurrentIndex(std::max(0, int(noten.indexOf(m_p.LernbereichNW))));
     cbGS->setCurrentIndex(std::max(0, int(noten.indexOf(m_p.LernbereichGS))));
     m_fuellen = false;
-    txtErgebnis->setHtml(text);
+    txtErgebnis->setHtml(PrognoseAlsHtml(text));
     TabelleZeigen();
     btnRueckgaengig->setEnabled(false);
 }

@@ -73,6 +73,9 @@ private:
     bool m_ersterLauf = true;
 };
 
+// The report as a text browser shows it: the report's colour names and symbols made plain HTML.
+QString PrognoseAlsHtml(const QString &bericht);
+
 class TFrmPrognosePlanspiel : public QDialog
 {
     Q_OBJECT

@@ -258,7 +258,7 @@ TFrm_Wiedervorlage::TFrm_Wiedervorlage(TWiedervorlageListe &liste, int erledigtT
     oben->addStretch(1);
     lay->addLayout(oben);
     auto *hinweis2 = new QLabel(
-        QStringLiteral("Erledigungsvermerk durch Doppelklick in WvSpalte \"Erledigt am\" setzen"), this);
+        QStringLiteral("Erledigungsvermerk durch Doppelklick in Spalte \"Erledigt am\" setzen"), this);
     lay->addWidget(hinweis2);
     grdWiedervorlage = new QTableWidget(0, 9, this);
     grdWiedervorlage->setObjectName(QStringLiteral("grdWiedervorlage"));

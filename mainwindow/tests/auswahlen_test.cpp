@@ -241,7 +241,11 @@ TEST_P(Auswahlen, Siblings)
         auswahlen->Act_Auswahl_SchuelerGeschwisternExecute();
         EXPECT_EQ(liste.contains(s->A), f.A);
         EXPECT_EQ(liste.contains(s->B), f.B);
-        EXPECT_EQ(liste.size(), int(f.A) + int(f.B));
+        // the demo school holds a sibling family of its own: only the case's students are counted
+        int eigene = 0;
+        for (qint32 id : {s->A, s->B, s->C, s->D, s->E})
+            eigene += liste.contains(id) ? 1 : 0;
+        EXPECT_EQ(eigene, int(f.A) + int(f.B));
         EXPECT_EQ(schueler->BedingungText(), QStringLiteral("Schüler mit Geschwistern"));
     }
 
@@ -480,6 +484,9 @@ TEST(AuswahlZustand, ActionsConnectedByName)
 
 TEST(AuswahlZustand, DialogsOfOtherModulesThroughTheRegistry)
 {
+    // the program's own chooser steps aside while the test looks at the empty registry
+    const TStartDialog eigener = StartDialogHolen(QString::fromLatin1(DlgGeschwisterStatus));
+    StartDialogEntfernen(QString::fromLatin1(DlgGeschwisterStatus));
     TAuswahlHost host;
     AuswahlDialogeStandard(host);
     ASSERT_TRUE(host.GeschwisterStatusWaehlen);
@@ -499,6 +506,8 @@ TEST(AuswahlZustand, DialogsOfOtherModulesThroughTheRegistry)
     EXPECT_EQ(seite, 1);
     StartDialogEntfernen(QString::fromLatin1(DlgGeschwisterStatus));
     StartDialogEntfernen(QString::fromLatin1(DlgFilterFehlendeEintraege));
+    if (eigener)
+        StartDialogRegistrieren(QString::fromLatin1(DlgGeschwisterStatus), eigener);
 }
 
 namespace {

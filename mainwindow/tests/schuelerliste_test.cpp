@@ -66,6 +66,9 @@ class SchuelerListeBasis : public testing::Test
 protected:
     bool aufbauen(Backend backend)
     {
+        // the program's admission chooser steps aside: each test decides whether one is there
+        m_aufnahmejahr = mainwindow::StartDialogHolen(QString::fromLatin1(DlgAufnahmejahr));
+        mainwindow::StartDialogEntfernen(QString::fromLatin1(DlgAufnahmejahr));
         QString error;
         if (backend == Backend::SQLite) {
             const QString vorlage = mainwindowtest::DemoVorlageSqlite(60);
@@ -149,6 +152,8 @@ protected:
     {
         liste.reset();
         mainwindow::StartDialogEntfernen(QString::fromLatin1(DlgAufnahmejahr));
+        if (m_aufnahmejahr)
+            mainwindow::StartDialogRegistrieren(QString::fromLatin1(DlgAufnahmejahr), m_aufnahmejahr);
         ui::setModalAnswerer({});
         ui::removeDialogHandlers();
         SchuelerObjekteFreigeben();
@@ -250,6 +255,7 @@ protected:
     bool admin = false;
     int papierkorb = 0;
     int nameFokus = 0;
+    mainwindow::TStartDialog m_aufnahmejahr;
 };
 
 // The list's data on both kinds of database.

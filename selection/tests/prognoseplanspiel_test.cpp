@@ -153,6 +153,13 @@ TEST_P(Planspiel, WindowGreysFixedLevelsAndRestores)
     EXPECT_FALSE(dlg.btnRueckgaengig->isEnabled());
 }
 
+TEST(PrognoseHtml, ColourNamesAndSymbolsBecomePlainHtml)
+{
+    EXPECT_EQ(PrognoseAlsHtml(QStringLiteral("<BODY bgcolor=\"clWhite\"><IMG src=\"check\" align=\"middle\"><FONT "
+                                             "Color = \"clRed\">x</FONT>")),
+              QStringLiteral("<BODY bgcolor=\"white\">&#10004; <FONT Color = \"red\">x</FONT>"));
+}
+
 INSTANTIATE_TEST_SUITE_P(Datenbanken, Planspiel, testing::Values(Art::SQLite, Art::MariaDB),
                          selection::test::artName);
 

@@ -9,7 +9,9 @@
 #include <QCheckBox>
 #include <QDateEdit>
 #include <QItemSelectionModel>
+#include <QProcess>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTableWidget>
 
 #include <gtest/gtest.h>
@@ -29,6 +31,8 @@
 #include "server/testsupport/testsupport.h"
 #include "ui/modalhook.h"
 #include "ui/msgdialog.h"
+#include "ui/spreadsheet.h"
+#include "ui/xls4viewer.h"
 
 namespace {
 
@@ -226,6 +230,35 @@ TEST_F(Wiedervorlage, WindowFiltersMarksDoneAndDeletesUntilTheFirstFailure)
     EXPECT_TRUE(uebrig.contains(ids.at(3)));
     EXPECT_TRUE(dlg.btnLoeschen->isEnabled());
     ui::setModalAnswerer(vorher);
+}
+
+TEST_F(Wiedervorlage, ExportIsReadBackByASpreadsheetReader)
+{
+    neu(0, QTime(9, 0), true, QStringLiteral("Zeugnis \"nachreichen\""), 2, 17);
+    QTemporaryDir ordner;
+    const QString datei = ordner.filePath(QStringLiteral("wiedervorlage.xlsx"));
+    const auto vorher = ui::setModalAnswerer([&](const ui::ModalRequest &r) -> QVariant {
+        if (auto *v = qobject_cast<TFrm_XLS4Viewer *>(r.dialog))
+            EXPECT_TRUE(v->workbook().saveXlsx(datei));
+        return int(QDialog::Rejected);
+    });
+    TWiedervorlageListe liste(*dm.mtblWiedervorlage, rest);
+    TFrm_Wiedervorlage dlg(liste, 7, 14, false);
+    dlg.Oeffnen();
+    dlg.Exportieren();
+    ui::setModalAnswerer(vorher);
+    QProcess py;
+    py.start(QStringLiteral("/usr/bin/python3"),
+             {QStringLiteral("-c"),
+              QStringLiteral("import openpyxl,sys\nws=openpyxl.load_workbook(sys.argv[1]).active\n"
+                             "for r in ws.iter_rows(values_only=True): print('|'.join('' if v is None else str(v) for v in r[:6]))"),
+              datei});
+    ASSERT_TRUE(py.waitForFinished(30000));
+    const QStringList zeilen = QString::fromUtf8(py.readAllStandardOutput()).trimmed().split(QLatin1Char('\n'));
+    ASSERT_EQ(zeilen.size(), 2) << py.readAllStandardError().toStdString();
+    EXPECT_EQ(zeilen.at(0), QStringLiteral("Art|Name|Angelegt von|Angelegt am|Wiedervorlage am|Bemerkung"));
+    EXPECT_TRUE(zeilen.at(1).startsWith(QStringLiteral("Schüler/Schülerin|Öz, Can|")));
+    EXPECT_TRUE(zeilen.at(1).endsWith(QStringLiteral("|Zeugnis \"nachreichen\""))) << zeilen.at(1).toStdString();
 }
 
 } // namespace

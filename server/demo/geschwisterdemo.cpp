@@ -29,23 +29,28 @@ QList<QVariantList> gdLesen(db::Connection &c, const QString &sql, const QVarian
 
 void writeSiblingAndReexamData(db::Connection &c, int currentTermId)
 {
-    // four active students with an address become one family: the first keeps its address, the
-    // others take it; the third has left school, the fourth is deleted
-    const QList<QVariantList> familie =
-        gdLesen(c,
-                QStringLiteral("SELECT S.ID, S.Name, S.Strassenname, S.HausNr, S.Ort_ID FROM Schueler S WHERE "
-                               "S.Status=2 AND S.Geloescht=? AND S.Strassenname IS NOT NULL AND S.HausNr IS NOT "
-                               "NULL AND S.Ort_ID IS NOT NULL AND S.Schuljahresabschnitts_ID=? ORDER BY S.ID "
-                               "LIMIT 4 OFFSET 7"),
-                {QStringLiteral("-"), currentTermId});
-    if (familie.size() == 4) {
-        const QVariantList &erster = familie.first();
-        for (int i = 1; i < familie.size(); ++i)
-            gdAusfuehren(c,
-                         QStringLiteral("UPDATE Schueler SET Name=?, Strassenname=?, HausNr=?, Ort_ID=?, Status=?, "
-                                        "Geloescht=? WHERE ID=?"),
-                         {erster.value(1), erster.value(2), erster.value(3), erster.value(4), i == 2 ? 9 : 2,
-                          i == 3 ? QStringLiteral("+") : QStringLiteral("-"), familie.at(i).value(0)});
+    // two active students with an address become siblings, joined by one who left school and one
+    // deleted; only names and addresses change, so every count by status stays as it was
+    const QString bedingung = QStringLiteral(" AND S.Strassenname IS NOT NULL AND S.HausNr IS NOT NULL AND S.Ort_ID IS "
+                                             "NOT NULL ORDER BY S.ID LIMIT ");
+    const QList<QVariantList> aktive = gdLesen(
+        c,
+        QStringLiteral("SELECT S.ID, S.Name, S.Strassenname, S.HausNr, S.Ort_ID FROM Schueler S WHERE S.Status=2 AND "
+                       "S.Geloescht=? AND S.Schuljahresabschnitts_ID=?") +
+            bedingung + QStringLiteral("2 OFFSET 7"),
+        {QStringLiteral("-"), currentTermId});
+    if (aktive.size() == 2) {
+        QList<QVariantList> familie{aktive.at(1)};
+        familie += gdLesen(c, QStringLiteral("SELECT S.ID FROM Schueler S WHERE S.Status=9 AND S.Geloescht=?") +
+                                  bedingung + QStringLiteral("1"),
+                           {QStringLiteral("-")});
+        familie += gdLesen(c, QStringLiteral("SELECT S.ID FROM Schueler S WHERE S.Geloescht=?") + bedingung +
+                                  QStringLiteral("1"),
+                           {QStringLiteral("+")});
+        const QVariantList &erster = aktive.first();
+        for (const QVariantList &k : familie)
+            gdAusfuehren(c, QStringLiteral("UPDATE Schueler SET Name=?, Strassenname=?, HausNr=?, Ort_ID=? WHERE ID=?"),
+                         {erster.value(1), erster.value(2), erster.value(3), erster.value(4), k.value(0)});
     }
 
     // a student of the current term who failed promotion: a re-examination in a subject graded 5
@@ -57,10 +62,9 @@ void writeSiblingAndReexamData(db::Connection &c, int currentTermId)
         {currentTermId, QStringLiteral("5")});
     if (!kandidat.isEmpty())
         gdAusfuehren(c,
-                     QStringLiteral("UPDATE SchuelerLernabschnittsdaten SET NPV_Fach_ID=?, NPV_NoteKrz=?, NPV_Datum=?, "
-                                    "VersetzungKrz=?, Wiederholung=? WHERE ID=?"),
+                     QStringLiteral("UPDATE SchuelerLernabschnittsdaten SET NPV_Fach_ID=?, NPV_NoteKrz=?, NPV_Datum=? WHERE ID=?"),
                      {kandidat.first().value(1), QStringLiteral("4-"), QDate::currentDate().addDays(-3),
-                      QStringLiteral("N"), QStringLiteral("+"), kandidat.first().value(0)});
+                      kandidat.first().value(0)});
 }
 
 } // namespace ovrak::demo

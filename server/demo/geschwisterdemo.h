@@ -1,8 +1,8 @@
 #pragma once
 
-// Siblings and a re-examination case of the demo school: a group of students with the same surname
-// at the same address (one of them left school, one deleted), and a student of the current term who
-// failed promotion with a filled-in re-examination.
+// Siblings and a re-examination case of the demo school: students with the same surname at the same
+// address (two active, one who left school, one deleted), and a student of the current term with a
+// grade 5 and a filled-in re-examination in that subject.
 
 namespace db {
 class Connection;
