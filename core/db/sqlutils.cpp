@@ -120,6 +120,16 @@ static qint64 maxValue(db::Connection *connection, const QString &table, const Q
     return v;
 }
 
+QString SqlVergleichsText(db::DriverKind kind, const QString &text)
+{
+    if (kind != db::DriverKind::MariaDB)
+        return text;
+    qsizetype n = text.size();
+    while (n > 0 && text.at(n - 1) == QLatin1Char(' '))
+        --n;
+    return text.left(n).toUpper();
+}
+
 QString SqlErsteZeilen(db::DriverKind kind, const QString &select, int rows)
 {
     const QString n = QString::number(std::max(rows, 1));
