@@ -172,11 +172,12 @@ int main(int argc, char **argv)
         const std::string a = std::string("BM_FloskelnImport/") + kind + "/iterations:3/repeats:3";
         const std::string b = std::string("BM_FloskelnImport_Blank/") + kind + "/iterations:3/repeats:3";
         if (reporter.fastest(a) > 0 && reporter.fastest(b) > 0)
-            std::printf("%s, %d phrase lines: import %.0f ms (%.0f-%.0f), bare %.0f ms (%.0f-%.0f), ratio of the fastest "
+            std::printf("%s, %d phrase lines: import %.0f ms (%.0f-%.0f), bare %.0f ms (%.0f-%.0f), ratio of "
+                        "the fastest "
                         "%.2f (goal: at most 2)\n",
-                        kind[0] == '0' ? "SQLite" : "MariaDB", kZeilen, reporter.fastest(a), reporter.fastest(a),
-                        reporter.slowest(a), reporter.fastest(b), reporter.fastest(b), reporter.slowest(b),
-                        reporter.fastest(a) / reporter.fastest(b));
+                        kind[0] == '0' ? "SQLite" : "MariaDB", kZeilen, reporter.fastest(a),
+                        reporter.fastest(a), reporter.slowest(a), reporter.fastest(b), reporter.fastest(b),
+                        reporter.slowest(b), reporter.fastest(a) / reporter.fastest(b));
     }
     benchmark::Shutdown();
     return 0;

@@ -161,34 +161,36 @@ struct Blank
         jahr = rs.rows[0][1].toInt();
         abschnittNr = rs.rows[0][2].toInt();
         schulNr = rs.rows[0][3].toString();
-        const char *tabellen[] = {"K_Lehrer", "LehrerAbschnittsdaten", "LehrerAnrechnung", "LehrerMehrleistung",
-                                  "LehrerEntlastung"};
+        const char *tabellen[] = {"K_Lehrer", "LehrerAbschnittsdaten", "LehrerAnrechnung",
+                                  "LehrerMehrleistung", "LehrerEntlastung"};
         for (int i = 0; i < 5; ++i)
             id[i] = c.scalar(QStringLiteral("select max(ID) from %1").arg(QLatin1String(tabellen[i])))
                         .toLongLong() +
                     1;
-        lehrer = c.prepare(
-            QStringLiteral("insert into K_Lehrer (ID, Nachname, Vorname, Geschlecht, SerNr, StaatKrz, "
-                           "Geburtsdatum, Kuerzel, LIDKrz, Statistik, Sichtbar, Aenderbar, Sortierung) values "
-                           "(?, ?, ?, ?, ?, ?, ?, ?, ?, '+', '+', '+', 32000)"));
+        lehrer = c.prepare(QStringLiteral(
+            "insert into K_Lehrer (ID, Nachname, Vorname, Geschlecht, SerNr, StaatKrz, "
+            "Geburtsdatum, Kuerzel, LIDKrz, Statistik, Sichtbar, Aenderbar, Sortierung) values "
+            "(?, ?, ?, ?, ?, ?, ?, ?, ?, '+', '+', '+', 32000)"));
         abschnitt = c.prepare(QStringLiteral(
             "insert into LehrerAbschnittsdaten (ID, Lehrer_ID, Schuljahresabschnitts_ID, Jahr, Abschnitt, "
             "StammschulNr, Rechtsverhaeltnis, Beschaeftigungsart, Einsatzstatus, PflichtstdSoll) values "
             "(?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
-        lehramt = c.prepare(QStringLiteral("insert into LehrerLehramt (Lehrer_ID, LehramtKrz) values (?, ?)"));
+        lehramt =
+            c.prepare(QStringLiteral("insert into LehrerLehramt (Lehrer_ID, LehramtKrz) values (?, ?)"));
         fachr = c.prepare(QStringLiteral("insert into LehrerLehramtFachr (Lehrer_ID, LehramtKrz, FachrKrz, "
                                          "FachrAnerkennungKrz) values (?, ?, ?, ?)"));
         lehrbef = c.prepare(QStringLiteral("insert into LehrerLehramtLehrbef (Lehrer_ID, LehramtKrz, "
                                            "LehrbefKrz, LehrbefAnerkennungKrz) values (?, ?, ?, ?)"));
-        const char *stundenTabellen[][3] = {{"LehrerAnrechnung", "AnrechnungsgrundKrz", "AnrechnungStd"},
-                                            {"LehrerMehrleistung", "MehrleistungsgrundKrz", "MehrleistungStd"},
-                                            {"LehrerEntlastung", "EntlastungsgrundKrz", "EntlastungStd"}};
+        const char *stundenTabellen[][3] = {
+            {"LehrerAnrechnung", "AnrechnungsgrundKrz", "AnrechnungStd"},
+            {"LehrerMehrleistung", "MehrleistungsgrundKrz", "MehrleistungStd"},
+            {"LehrerEntlastung", "EntlastungsgrundKrz", "EntlastungStd"}};
         for (int i = 0; i < 3; ++i)
-            stunden[i] = c.prepare(QStringLiteral("insert into %1 (ID, Lehrer_ID, Abschnitt_ID, Jahr, "
-                                                  "Abschnitt, %2, %3) values (?, ?, ?, ?, ?, ?, ?)")
-                                       .arg(QLatin1String(stundenTabellen[i][0]),
-                                            QLatin1String(stundenTabellen[i][1]),
-                                            QLatin1String(stundenTabellen[i][2])));
+            stunden[i] =
+                c.prepare(QStringLiteral("insert into %1 (ID, Lehrer_ID, Abschnitt_ID, Jahr, "
+                                         "Abschnitt, %2, %3) values (?, ?, ?, ?, ?, ?, ?)")
+                              .arg(QLatin1String(stundenTabellen[i][0]), QLatin1String(stundenTabellen[i][1]),
+                                   QLatin1String(stundenTabellen[i][2])));
         return lehrer && abschnitt && lehramt && fachr && lehrbef && stunden[0] && stunden[1] && stunden[2];
     }
 
@@ -199,7 +201,10 @@ struct Blank
         return st.exec();
     }
     static QString feld(const QString &z, int von, int laenge) { return z.mid(von - 1, laenge).trimmed(); }
-    static double zahl(const QString &t) { return QString(t).replace(QLatin1Char(','), QLatin1Char('.')).toDouble(); }
+    static double zahl(const QString &t)
+    {
+        return QString(t).replace(QLatin1Char(','), QLatin1Char('.')).toDouble();
+    }
 
     bool zeile(const QString &z)
     {
@@ -222,10 +227,12 @@ struct Blank
         if (art == QLatin1String("63"))
             return run(*fachr, {lid, QStringLiteral("20"), feld(z, 13, 2), feld(z, 15, 1)});
         if (art == QLatin1String("64"))
-            return run(*lehrbef, {lid, QStringLiteral("20"), feld(z, 13, 2),
-                                  feld(z, 15, 1) == QLatin1String("*") ? QStringLiteral("1") : feld(z, 15, 1)});
+            return run(*lehrbef,
+                       {lid, QStringLiteral("20"), feld(z, 13, 2),
+                        feld(z, 15, 1) == QLatin1String("*") ? QStringLiteral("1") : feld(z, 15, 1)});
         const int i = art == QLatin1String("65") ? 0 : art == QLatin1String("66") ? 1 : 2;
-        return run(*stunden[i], {id[2 + i]++, lid, aid, jahr, abschnittNr, feld(z, 20, 3), zahl(feld(z, 13, 7))});
+        return run(*stunden[i],
+                   {id[2 + i]++, lid, aid, jahr, abschnittNr, feld(z, 20, 3), zahl(feld(z, 13, 7))});
     }
 };
 
@@ -281,11 +288,12 @@ int main(int argc, char **argv)
         const std::string a = std::string("BM_LehrerImport/") + kind + "/iterations:3/repeats:3";
         const std::string b = std::string("BM_LehrerImport_Blank/") + kind + "/iterations:3/repeats:3";
         if (reporter.fastest(a) > 0 && reporter.fastest(b) > 0)
-            std::printf("%s, Lehrer.txt with %d teachers: import %.0f ms (%.0f-%.0f), bare %.0f ms (%.0f-%.0f), ratio of the fastest "
+            std::printf("%s, Lehrer.txt with %d teachers: import %.0f ms (%.0f-%.0f), bare %.0f ms "
+                        "(%.0f-%.0f), ratio of the fastest "
                         "%.2f (goal: at most 2)\n",
-                        kind[0] == '0' ? "SQLite" : "MariaDB", kLehrer, reporter.fastest(a), reporter.fastest(a),
-                        reporter.slowest(a), reporter.fastest(b), reporter.fastest(b), reporter.slowest(b),
-                        reporter.fastest(a) / reporter.fastest(b));
+                        kind[0] == '0' ? "SQLite" : "MariaDB", kLehrer, reporter.fastest(a),
+                        reporter.fastest(a), reporter.slowest(a), reporter.fastest(b), reporter.fastest(b),
+                        reporter.slowest(b), reporter.fastest(a) / reporter.fastest(b));
     }
     benchmark::Shutdown();
     return 0;

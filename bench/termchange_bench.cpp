@@ -269,7 +269,8 @@ void BM_Assistent(benchmark::State &state)
             if (a.Bereit()) {
                 a.Anzeigen();
                 a.FaecherKopieren = true;
-                ok = a.FJahrNeu && a.SchuljahrWeiter() == groups::TAbschnittswechselAssistent::TWeiter::SeiteZwei;
+                ok = a.FJahrNeu &&
+                     a.SchuljahrWeiter() == groups::TAbschnittswechselAssistent::TWeiter::SeiteZwei;
                 zeilen = a.Raster().Raster().recordCount();
                 ok = ok && a.SchuljahrFertigstellen();
             }
@@ -287,10 +288,11 @@ void BM_Assistent(benchmark::State &state)
 }
 
 // Page "Lernabschnitte" of the bulk change: four columns of the current sections.
-const QMap<QString, QString> kLernabschnitte = {{QStringLiteral("SemesterWertung"), QStringLiteral("+")},
-                                                 {QStringLiteral("DatumVon"), QStringLiteral("01.02.2026")},
-                                                 {QStringLiteral("DatumBis"), QStringLiteral("31.07.2026")},
-                                                 {QStringLiteral("FehlstundenGrenzwert"), QStringLiteral("30")}};
+const QMap<QString, QString> kLernabschnitte = {
+    {QStringLiteral("SemesterWertung"), QStringLiteral("+")},
+    {QStringLiteral("DatumVon"), QStringLiteral("01.02.2026")},
+    {QStringLiteral("DatumBis"), QStringLiteral("31.07.2026")},
+    {QStringLiteral("FehlstundenGrenzwert"), QStringLiteral("30")}};
 
 QList<qint64> alleSchueler(db::Connection &c, int &sja)
 {

@@ -152,7 +152,8 @@ struct Blank
             "K_Lehrer L where KL.Lehrer_ID=? and K.ID=KL.Kurs_ID and K.Schuljahresabschnitts_ID=? and "
             "L.ID=KL.Lehrer_ID order by K.KurzBez"));
         const QString a = QStringLiteral(
-            "select count(L.ID) from SchuelerLeistungsdaten L, SchuelerLernabschnittsdaten A, Schueler S where "
+            "select count(L.ID) from SchuelerLeistungsdaten L, SchuelerLernabschnittsdaten A, Schueler S "
+            "where "
             "L.Kurs_ID=? and A.ID=L.Abschnitt_ID and S.ID=A.Schueler_ID and S.Geloescht=? and S.Status in "
             "(2,6)");
         anzahl[0] = c.prepare(a);
@@ -234,8 +235,8 @@ struct Blank
                     if (f == fa.constEnd() || k == kl.constEnd() ||
                         (st->value(3).toString() == QLatin1String("+") && !frueh))
                         continue;
-                    zeile(k->first, jg.value(k->second), st->value(2).toString(), st->value(4).toDouble(),
-                          *f, lid, QString(), QString());
+                    zeile(k->first, jg.value(k->second), st->value(2).toString(), st->value(4).toDouble(), *f,
+                          lid, QString(), QString());
                 }
                 st->reset();
             }
@@ -306,11 +307,12 @@ int main(int argc, char **argv)
         const std::string a = std::string("BM_UVDExport/") + kind + "/iterations:3/repeats:3";
         const std::string b = std::string("BM_UVDExport_Blank/") + kind + "/iterations:3/repeats:3";
         if (reporter.fastest(a) > 0 && reporter.fastest(b) > 0)
-            std::printf("%s, UVD.TXT of %d students: export %.0f ms (%.0f-%.0f), bare %.0f ms (%.0f-%.0f), ratio of the fastest "
+            std::printf("%s, UVD.TXT of %d students: export %.0f ms (%.0f-%.0f), bare %.0f ms (%.0f-%.0f), "
+                        "ratio of the fastest "
                         "%.2f (goal: at most 1.5)\n",
-                        kind[0] == '0' ? "SQLite" : "MariaDB", kStudents, reporter.fastest(a), reporter.fastest(a),
-                        reporter.slowest(a), reporter.fastest(b), reporter.fastest(b), reporter.slowest(b),
-                        reporter.fastest(a) / reporter.fastest(b));
+                        kind[0] == '0' ? "SQLite" : "MariaDB", kStudents, reporter.fastest(a),
+                        reporter.fastest(a), reporter.slowest(a), reporter.fastest(b), reporter.fastest(b),
+                        reporter.slowest(b), reporter.fastest(a) / reporter.fastest(b));
     }
     benchmark::Shutdown();
     return 0;

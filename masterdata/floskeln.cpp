@@ -447,9 +447,10 @@ TFloskelBericht TFloskeln::importieren(const QList<QPair<int, TFloskel>> &zeilen
     QSet<QString> vorhanden;
     {
         db::ResultSet rs;
-        if (!m_c.select(QStringLiteral("SELECT Kuerzel, FloskelGruppe FROM Floskeln WHERE Kuerzel IS NOT NULL "
-                                       "AND FloskelGruppe IS NOT NULL"),
-                        rs)) {
+        if (!m_c.select(
+                QStringLiteral("SELECT Kuerzel, FloskelGruppe FROM Floskeln WHERE Kuerzel IS NOT NULL "
+                               "AND FloskelGruppe IS NOT NULL"),
+                rs)) {
             b.fehler = QStringLiteral("Es wurde nichts importiert: %1").arg(m_c.lastErrorText());
             return b;
         }

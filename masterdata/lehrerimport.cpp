@@ -436,9 +436,10 @@ struct TLehrerImport::Laeufer
                 mitNull = mitNull || r[i].isNull();
             if (mitNull)
                 continue;
-            const QString k = r.size() == 3   ? schluessel({r[1].toString(), r[2].toString()})
-                              : r.size() == 4 ? schluessel({r[1].toString(), r[2].toString(), r[3].toString()})
-                                              : schluessel({r[1].toString()});
+            const QString k = r.size() == 3 ? schluessel({r[1].toString(), r[2].toString()})
+                              : r.size() == 4
+                                  ? schluessel({r[1].toString(), r[2].toString(), r[3].toString()})
+                                  : schluessel({r[1].toString()});
             if (!out.contains(k))
                 out.insert(k, r[0].toLongLong());
         }
@@ -471,7 +472,8 @@ struct TLehrerImport::Laeufer
             QSet<qint64> mitZeilen;
             for (const char *t : {"LehrerLehramtFachr", "LehrerLehramtLehrbef", "LehrerLehramt"}) {
                 db::ResultSet rs;
-                if (!con.select(QStringLiteral("select distinct Lehrer_ID from %1").arg(QLatin1String(t)), rs))
+                if (!con.select(QStringLiteral("select distinct Lehrer_ID from %1").arg(QLatin1String(t)),
+                                rs))
                     return fehlgeschlagen("62", 0);
                 for (const QVariantList &r : std::as_const(rs.rows))
                     mitZeilen.insert(r[0].toLongLong());
@@ -481,7 +483,8 @@ struct TLehrerImport::Laeufer
                     for (const char *t : {"LehrerLehramtFachr", "LehrerLehramtLehrbef", "LehrerLehramt"})
                         if (!ausfuehren(
                                 "62", 0,
-                                QStringLiteral("delete from %1 where Lehrer_ID=?").arg(QLatin1String(t)), {lid}))
+                                QStringLiteral("delete from %1 where Lehrer_ID=?").arg(QLatin1String(t)),
+                                {lid}))
                             return false;
         }
         QHash<QString, qint64> vorhanden;
@@ -570,13 +573,15 @@ struct TLehrerImport::Laeufer
         const QString t = QLatin1String(sa.tabelle), g = QLatin1String(sa.grundSpalte),
                       h = QLatin1String(sa.stundenSpalte);
         // The rows under the current term's rows: (teacher, term row, reason) -> ID.
-        const QString imAbschnitt = QStringLiteral(
-            " from %1 H where H.Abschnitt_ID in (select ID from LehrerAbschnittsdaten where "
-            "Schuljahresabschnitts_ID=?)").arg(t);
+        const QString imAbschnitt =
+            QStringLiteral(" from %1 H where H.Abschnitt_ID in (select ID from LehrerAbschnittsdaten where "
+                           "Schuljahresabschnitts_ID=?)")
+                .arg(t);
         QHash<QString, qint64> vorhanden;
         if (!imp.FBehalten) {
             // Only term rows that have rows get the delete (new ones have none).
-            if (!zeilenLesen(art, QStringLiteral("select distinct 0, H.Lehrer_ID, H.Abschnitt_ID") + imAbschnitt,
+            if (!zeilenLesen(art,
+                             QStringLiteral("select distinct 0, H.Lehrer_ID, H.Abschnitt_ID") + imAbschnitt,
                              {sja}, vorhanden))
                 return false;
             QSet<qint64> geloescht;
@@ -595,8 +600,8 @@ struct TLehrerImport::Laeufer
             }
         }
         if (!zeilenLesen(art,
-                         QStringLiteral("select H.ID, H.Lehrer_ID, H.Abschnitt_ID, H.%1").arg(g) + imAbschnitt +
-                             QStringLiteral(" order by H.ID"),
+                         QStringLiteral("select H.ID, H.Lehrer_ID, H.Abschnitt_ID, H.%1").arg(g) +
+                             imAbschnitt + QStringLiteral(" order by H.ID"),
                          {sja}, vorhanden))
             return false;
         int pos = 0;
@@ -615,8 +620,7 @@ struct TLehrerImport::Laeufer
             qint64 zeile = termZeilen.value(lid, 0);
             if (zeile <= 0 && !termZeileNeu(art, s.zeile, lid, {}, zeile))
                 return false;
-            const QString schl =
-                schluessel({QString::number(lid), QString::number(zeile), s.wert("Grund")});
+            const QString schl = schluessel({QString::number(lid), QString::number(zeile), s.wert("Grund")});
             const auto id = vorhanden.constFind(schl);
             if (id == vorhanden.constEnd()) {
                 qint64 neu = 0;

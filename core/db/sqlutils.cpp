@@ -15,7 +15,8 @@ void initSqlUtils(const QDate &today)
     MaxCopyDate = today.addDays(3650);
 }
 
-TESSIL_START_MODULE("uDBUtils_UnIDac", [] { initSqlUtils(); }, nullptr);
+TESSIL_START_MODULE(
+    "uDBUtils_UnIDac", [] { initSqlUtils(); }, nullptr);
 
 namespace {
 
