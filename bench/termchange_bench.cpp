@@ -4,7 +4,15 @@
 // inside a transaction that is rolled back, so every round starts from the same school. On
 // SQLite always, on MariaDB when the test server runs. Prints the ratios at the end (goal: at most
 // 3, and under 10 s for the change).
+//
+// The same change as the term change wizard runs it (page 1 with the target term, then the check
+// grid filled with the engine's proposals, then the grid's writer with moving and the school's move,
+// one transaction) against the same plain statements. And the bulk change of student data, page
+// "Lernabschnitte", over the 2,000 students against bare UPDATEs prepared once in one transaction
+// (goal: at most 2).
 
+#include <QDate>
+#include <QMap>
 #include <QTemporaryDir>
 #include <cstdio>
 #include <map>
@@ -16,6 +24,9 @@
 
 #include "bench/ratioreporter.h"
 #include "core/db/connection.h"
+#include "core/db/memtable.h"
+#include "groups/abschnittswechselassistent.h"
+#include "groups/dialoge/gruppenaendernplan.h"
 #include "masterdata/jahrgangtester.h"
 #include "masterdata/versetzer.h"
 #include "server/demoschool.h"
@@ -232,6 +243,132 @@ void BM_PlainStatements(benchmark::State &state)
     }
 }
 
+// The wizard's road: page 1 (target term), the grid with the engine's proposals, the writer with
+// moving and the school's move.
+void BM_Assistent(benchmark::State &state)
+{
+    Schule &s = schule(int(state.range(0)));
+    if (!s.ok) {
+        state.SkipWithError("no demo school on this database kind");
+        return;
+    }
+    int zeilen = 0;
+    for (auto _ : state) {
+        s.c.begin();
+        QStringList meldungen;
+        bool ok = false;
+        {
+            groups::TAbschnittswechselAssistent a(&s.c, false);
+            a.frage = [](const QString &) { return true; };
+            a.information = [](const QString &) {};
+            a.meldungen = [&meldungen](const QString &c, const QStringList &z) {
+                meldungen << c + QStringLiteral(": ") + z.join(QLatin1Char('|'));
+            };
+            a.Raster().darfAendern = [](qint64, int) { return true; };
+            a.Raster().trotzInkonsistenzFortfahren = [](const QStringList &) { return true; };
+            if (a.Bereit()) {
+                a.Anzeigen();
+                a.FaecherKopieren = true;
+                ok = a.FJahrNeu &&
+                     a.SchuljahrWeiter() == groups::TAbschnittswechselAssistent::TWeiter::SeiteZwei;
+                zeilen = a.Raster().Raster().recordCount();
+                ok = ok && a.SchuljahrFertigstellen();
+            }
+        }
+        JahrgangTesterFreigeben();
+        state.PauseTiming();
+        s.c.rollback();
+        state.ResumeTiming();
+        if (!ok) {
+            state.SkipWithError(qPrintable(QStringLiteral("wizard: ") + meldungen.join(QLatin1Char('\n'))));
+            break;
+        }
+    }
+    state.counters["grid rows"] = zeilen;
+}
+
+// Page "Lernabschnitte" of the bulk change: four columns of the current sections.
+const QMap<QString, QString> kLernabschnitte = {
+    {QStringLiteral("SemesterWertung"), QStringLiteral("+")},
+    {QStringLiteral("DatumVon"), QStringLiteral("01.02.2026")},
+    {QStringLiteral("DatumBis"), QStringLiteral("31.07.2026")},
+    {QStringLiteral("FehlstundenGrenzwert"), QStringLiteral("30")}};
+
+QList<qint64> alleSchueler(db::Connection &c, int &sja)
+{
+    sja = c.scalar(QStringLiteral("select Schuljahresabschnitts_ID from EigeneSchule")).toInt();
+    db::ResultSet rs;
+    c.select(QStringLiteral("select ID from Schueler where Status=2 and Schuljahresabschnitts_ID=? order by "
+                            "Name, Vorname"),
+             rs, {sja});
+    QList<qint64> ids;
+    for (const QVariantList &r : std::as_const(rs.rows))
+        ids << r.first().toLongLong();
+    return ids;
+}
+
+void BM_GruppenAendern(benchmark::State &state)
+{
+    Schule &s = schule(int(state.range(0)));
+    if (!s.ok) {
+        state.SkipWithError("no demo school on this database kind");
+        return;
+    }
+    int sja = 0;
+    const QList<qint64> ids = alleSchueler(s.c, sja);
+    groups::TGaKontext k;
+    k.aktAbschnittID = sja;
+    k.benutzer = QStringLiteral("bench");
+    int geaendert = 0;
+    for (auto _ : state) {
+        s.c.begin();
+        groups::TGruppenAendernPlan plan(s.c, k);
+        plan.seite = groups::TGaSeite::Lernabschnitte;
+        plan.werte = kLernabschnitte;
+        plan.werte.insert(QStringLiteral("Schuljahr"), QString::number(sja));
+        const groups::TGaErgebnis e = plan.Ausfuehren(ids, [](qint64) { return true; });
+        geaendert = e.geaendert;
+        state.PauseTiming();
+        s.c.rollback();
+        state.ResumeTiming();
+        if (!e.ok) {
+            state.SkipWithError(qPrintable(e.fehler));
+            break;
+        }
+    }
+    state.counters["students"] = double(ids.size());
+    state.counters["changed"] = geaendert;
+}
+
+void BM_GruppenAendern_Plain(benchmark::State &state)
+{
+    Schule &s = schule(int(state.range(0)));
+    if (!s.ok) {
+        state.SkipWithError("no demo school on this database kind");
+        return;
+    }
+    int sja = 0;
+    const QList<qint64> ids = alleSchueler(s.c, sja);
+    for (auto _ : state) {
+        s.c.begin();
+        auto st = s.c.prepare(QStringLiteral(
+            "update SchuelerLernabschnittsdaten set SemesterWertung=?, DatumVon=?, DatumBis=?, "
+            "FehlstundenGrenzwert=? where Schueler_ID=? and Schuljahresabschnitts_ID=?"));
+        for (qint64 id : ids) {
+            st->reset();
+            st->bindAll({QStringLiteral("+"), QDate(2026, 2, 1), QDate(2026, 7, 31), 30, id, sja});
+            if (!st->exec()) {
+                state.SkipWithError(qPrintable(st->error().message));
+                break;
+            }
+        }
+        st.reset();
+        state.PauseTiming();
+        s.c.rollback();
+        state.ResumeTiming();
+    }
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -242,6 +379,18 @@ int main(int argc, char **argv)
             ->Unit(benchmark::kMillisecond)
             ->Iterations(3);
         benchmark::RegisterBenchmark("BM_PlainStatements", BM_PlainStatements)
+            ->Arg(kind)
+            ->Unit(benchmark::kMillisecond)
+            ->Iterations(3);
+        benchmark::RegisterBenchmark("BM_Assistent", BM_Assistent)
+            ->Arg(kind)
+            ->Unit(benchmark::kMillisecond)
+            ->Iterations(3);
+        benchmark::RegisterBenchmark("BM_GruppenAendern", BM_GruppenAendern)
+            ->Arg(kind)
+            ->Unit(benchmark::kMillisecond)
+            ->Iterations(3);
+        benchmark::RegisterBenchmark("BM_GruppenAendern_Plain", BM_GruppenAendern_Plain)
             ->Arg(kind)
             ->Unit(benchmark::kMillisecond)
             ->Iterations(3);
@@ -257,6 +406,18 @@ int main(int argc, char **argv)
                 "%s, year change of %d students: engine %.2f s, plain statements %.2f s, ratio %.2f\n",
                 kind[0] == '0' ? "SQLite" : "MariaDB", kStudents, engine / 1000, plain / 1000,
                 engine / plain);
+        const double wizard = reporter.time(std::string("BM_Assistent/") + kind + "/iterations:3");
+        if (wizard > 0 && plain > 0)
+            std::printf("%s, year change of %d students through the wizard: %.2f s, plain statements %.2f s, "
+                        "ratio %.2f (goal: at most 3, under 10 s)\n",
+                        kind[0] == '0' ? "SQLite" : "MariaDB", kStudents, wizard / 1000, plain / 1000,
+                        wizard / plain);
+        const double bulk = reporter.time(std::string("BM_GruppenAendern/") + kind + "/iterations:3");
+        const double bare = reporter.time(std::string("BM_GruppenAendern_Plain/") + kind + "/iterations:3");
+        if (bulk > 0 && bare > 0)
+            std::printf("%s, bulk change \"Lernabschnitte\" of %d students: %.0f ms, bare UPDATEs %.0f ms, "
+                        "ratio %.2f (goal: at most 2)\n",
+                        kind[0] == '0' ? "SQLite" : "MariaDB", kStudents, bulk, bare, bulk / bare);
     }
     benchmark::Shutdown();
     return 0;

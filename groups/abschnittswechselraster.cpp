@@ -63,6 +63,13 @@ QString awPlatzhalter(int n)
 bool awAusfuehren(db::Connection &c, const QString &sql, const QVariantList &werte, QString &fehler,
                   qint64 *betroffen = nullptr, qint64 *neueId = nullptr)
 {
+    if (!neueId) {
+        // Through the connection: kept prepared while the writer's statement cache lives.
+        if (c.execute(sql, werte, betroffen))
+            return true;
+        fehler = c.lastErrorText();
+        return false;
+    }
     std::unique_ptr<db::Statement> st = c.prepare(sql);
     if (!st) {
         fehler = c.lastErrorText();
@@ -293,9 +300,18 @@ bool TAbschnittswechselRaster::SchuelerdatenHolen()
             FAuto = false;
             return true; // an empty selection gives an empty grid
         }
-        sql += QStringLiteral(" AND S.ID IN (%1)").arg(awPlatzhalter(int(Auswahl.size())));
-        for (qint64 id : std::as_const(Auswahl))
-            werte << id;
+        if (Auswahl.size() > 100) {
+            // At most 999 bound values per statement in SQLite files: a long selection goes in as
+            // the numbers themselves (parsed integers).
+            QStringList zahlen;
+            for (qint64 id : std::as_const(Auswahl))
+                zahlen << QString::number(id);
+            sql += QStringLiteral(" AND S.ID IN (%1)").arg(zahlen.join(QLatin1Char(',')));
+        } else {
+            sql += QStringLiteral(" AND S.ID IN (%1)").arg(awPlatzhalter(int(Auswahl.size())));
+            for (qint64 id : std::as_const(Auswahl))
+                werte << id;
+        }
     }
     sql += QStringLiteral(" ORDER BY K.Klasse, S.Name, S.Vorname");
     db::ResultSet rs;
@@ -555,6 +571,7 @@ bool TAbschnittswechselRaster::AbschnittswechselDurchfuehren(bool SchuelerUebert
         }
     }
     QStringList hinweise;
+    db::StatementCache cache(*c); // each row's statements are prepared once for the whole run
     for (int i = 0; i < zeilen.size(); ++i) {
         if (fortschritt)
             fortschritt(i + 1, int(zeilen.size()));

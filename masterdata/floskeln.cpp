@@ -1,9 +1,11 @@
 #include "masterdata/floskeln.h"
 
 #include <QFileInfo>
+#include <QSet>
 #include <optional>
 
 #include "core/db/connection.h"
+#include "core/db/sqlutils.h"
 #include "core/util/ansitextfile.h"
 #include "ui/spreadsheet.h"
 
@@ -437,6 +439,24 @@ TFloskelBericht TFloskeln::importieren(const QList<QPair<int, TFloskel>> &zeilen
     TFloskelBericht b;
     const QStringList gruppen = gruppenKuerzel();
     FlTransaktion t(m_c);
+    db::StatementCache cache(m_c); // the per-line statements are prepared once
+    // The phrases there are, read once; keys compare as the database does.
+    auto schluessel = [this](const QString &kuerzel, const QString &gruppe) {
+        return SqlVergleichsText(m_c.kind(), kuerzel) + QChar(0x1f) + SqlVergleichsText(m_c.kind(), gruppe);
+    };
+    QSet<QString> vorhanden;
+    {
+        db::ResultSet rs;
+        if (!m_c.select(
+                QStringLiteral("SELECT Kuerzel, FloskelGruppe FROM Floskeln WHERE Kuerzel IS NOT NULL "
+                               "AND FloskelGruppe IS NOT NULL"),
+                rs)) {
+            b.fehler = QStringLiteral("Es wurde nichts importiert: %1").arg(m_c.lastErrorText());
+            return b;
+        }
+        for (const QVariantList &r : std::as_const(rs.rows))
+            vorhanden.insert(schluessel(r.at(0).toString(), r.at(1).toString()));
+    }
     int anzahl = m_c.scalar(QStringLiteral("SELECT COUNT(Kuerzel) FROM Floskeln")).toInt();
     const QString insert =
         QStringLiteral("INSERT INTO Floskeln (Kuerzel, Floskeltext, FloskelGruppe, Floskelfach, "
@@ -479,7 +499,8 @@ TFloskelBericht TFloskeln::importieren(const QList<QPair<int, TFloskel>> &zeilen
         const QVariantList werte{fl.Kuerzel,      fl.Text, fl.Gruppe,
                                  flWert(fl.Fach), niveau,  flWert(fl.Jahrgang.trimmed())};
         bool ok = true;
-        if (Existiert(fl.Kuerzel, fl.Gruppe)) {
+        const QString schl = schluessel(fl.Kuerzel, fl.Gruppe);
+        if (vorhanden.contains(schl)) {
             if (!tabelle || !ueberschreiben) {
                 b.uebersprungen << QStringLiteral("Zeile %1: Floskel %2 (%3) ist schon vorhanden")
                                        .arg(nr)
@@ -491,6 +512,7 @@ TFloskelBericht TFloskeln::importieren(const QList<QPair<int, TFloskel>> &zeilen
         } else {
             ok = m_c.execute(insert, werte);
             b.neu += ok ? 1 : 0;
+            vorhanden.insert(schl);
         }
         if (!ok) {
             TFloskelBericht f;

@@ -96,6 +96,16 @@ QStringList TLehrerImportBericht::Zeilen() const
     return out;
 }
 
+QString TLehrerSatz::wert(const char *name) const
+{
+    if (!art)
+        return {};
+    for (size_t i = 0; i < art->felder.size(); ++i)
+        if (qstrcmp(art->felder[i].name, name) == 0)
+            return werte.value(qsizetype(i));
+    return {};
+}
+
 TLehrerImport::TLehrerImport(db::Connection *connection) : m_connection(connection) {}
 
 bool TLehrerImport::DateiLesen(const QString &dateiName)
@@ -117,9 +127,11 @@ void TLehrerImport::ZeilenSetzen(const QStringList &zeilen)
             continue;
         TLehrerSatz satz;
         satz.zeile = int(i + 1);
+        satz.art = art;
+        satz.werte.reserve(qsizetype(art->felder.size()));
         for (const TLehrerSatzFeld &f : art->felder) {
             const QString roh = zeile.mid(f.von - 1, f.laenge);
-            satz.werte.insert(QString::fromLatin1(f.name), f.trimmen ? roh.trimmed() : roh);
+            satz.werte.append(f.trimmen ? roh.trimmed() : roh);
         }
         m_listen[QString::fromLatin1(art->art)].append(satz);
     }
@@ -399,6 +411,41 @@ struct TLehrerImport::Laeufer
         return true;
     }
 
+    // Rows already there are read once per table instead of looked up per record; the keys
+    // compare as the database does.
+    QString schluessel(std::initializer_list<QString> teile) const
+    {
+        QString k;
+        for (const QString &t : teile)
+            k += SqlVergleichsText(con.kind(), t) + QChar(0x1f);
+        return k;
+    }
+
+    // The first ID per key of the rows the query gives (ID first, then the key columns); rows with
+    // a NULL key column are left out, as "=" never finds them.
+    bool zeilenLesen(const char *art, const QString &sql, const QVariantList &werte,
+                     QHash<QString, qint64> &out)
+    {
+        out.clear();
+        db::ResultSet rs;
+        if (!con.select(sql, rs, werte))
+            return fehlgeschlagen(art, 0);
+        for (const QVariantList &r : std::as_const(rs.rows)) {
+            bool mitNull = false;
+            for (qsizetype i = 1; i < r.size(); ++i)
+                mitNull = mitNull || r[i].isNull();
+            if (mitNull)
+                continue;
+            const QString k = r.size() == 3 ? schluessel({r[1].toString(), r[2].toString()})
+                              : r.size() == 4
+                                  ? schluessel({r[1].toString(), r[2].toString(), r[3].toString()})
+                                  : schluessel({r[1].toString()});
+            if (!out.contains(k))
+                out.insert(k, r[0].toLongLong());
+        }
+        return true;
+    }
+
     // Phase 3 and 4: the qualifications and, under each of a teacher's codes, the 63 and 64 records.
     bool lehraemter()
     {
@@ -420,23 +467,38 @@ struct TLehrerImport::Laeufer
             if (!codes[lid].contains(s.wert("LehramtKrz")))
                 codes[lid] << s.wert("LehramtKrz");
         }
-        if (!imp.FBehalten)
+        if (!imp.FBehalten) {
+            // Only teachers that have rows get the deletes (new teachers have none).
+            QSet<qint64> mitZeilen;
+            for (const char *t : {"LehrerLehramtFachr", "LehrerLehramtLehrbef", "LehrerLehramt"}) {
+                db::ResultSet rs;
+                if (!con.select(QStringLiteral("select distinct Lehrer_ID from %1").arg(QLatin1String(t)),
+                                rs))
+                    return fehlgeschlagen("62", 0);
+                for (const QVariantList &r : std::as_const(rs.rows))
+                    mitZeilen.insert(r[0].toLongLong());
+            }
             for (qint64 lid : std::as_const(reihenfolge))
-                for (const char *t : {"LehrerLehramtFachr", "LehrerLehramtLehrbef", "LehrerLehramt"})
-                    if (!ausfuehren("62", 0,
-                                    QStringLiteral("delete from %1 where Lehrer_ID=?").arg(QLatin1String(t)),
-                                    {lid}))
-                        return false;
+                if (mitZeilen.contains(lid))
+                    for (const char *t : {"LehrerLehramtFachr", "LehrerLehramtLehrbef", "LehrerLehramt"})
+                        if (!ausfuehren(
+                                "62", 0,
+                                QStringLiteral("delete from %1 where Lehrer_ID=?").arg(QLatin1String(t)),
+                                {lid}))
+                            return false;
+        }
+        QHash<QString, qint64> vorhanden;
+        if (!zeilenLesen("62", QStringLiteral("select 0, Lehrer_ID, LehramtKrz from LehrerLehramt"), {},
+                         vorhanden))
+            return false;
         int pos = 0;
         for (const TLehrerSatz &s : liste) {
             fortschritt("62", ++pos, int(liste.size()));
             const qint64 lid = lehrerId(s);
             if (lid <= 0 || s.wert("LehramtKrz").isEmpty() || s.wert("Kuerzel").isEmpty())
                 continue;
-            if (con.scalar(QStringLiteral(
-                               "select count(*) from LehrerLehramt where Lehrer_ID=? and LehramtKrz=?"),
-                           {lid, s.wert("LehramtKrz")})
-                    .toInt() > 0) {
+            const QString k = schluessel({QString::number(lid), s.wert("LehramtKrz")});
+            if (vorhanden.contains(k)) {
                 ++zaehler("62").beibehalten;
                 continue;
             }
@@ -444,6 +506,7 @@ struct TLehrerImport::Laeufer
                             QStringLiteral("insert into LehrerLehramt (Lehrer_ID, LehramtKrz) values (?, ?)"),
                             {lid, s.wert("LehramtKrz")}))
                 return false;
+            vorhanden.insert(k, 0);
             ++zaehler("62").neu;
         }
         return unterZeilen("63", "LehrerLehramtFachr", "FachrKrz", "FachrAnerkennungKrz", codes) &&
@@ -456,12 +519,14 @@ struct TLehrerImport::Laeufer
         const QList<TLehrerSatz> &liste = imp.Liste(QString::fromLatin1(art));
         const QString t = QLatin1String(tabelle), k = QLatin1String(krzSpalte),
                       a = QLatin1String(anerkSpalte);
-        const QString suchen =
-            QStringLiteral("select count(*) from %1 where Lehrer_ID=? and LehramtKrz=? and %2=?").arg(t, k);
         const QString aendern =
             QStringLiteral("update %1 set %3=? where Lehrer_ID=? and LehramtKrz=? and %2=?").arg(t, k, a);
         const QString neu =
             QStringLiteral("insert into %1 (Lehrer_ID, LehramtKrz, %2, %3) values (?, ?, ?, ?)").arg(t, k, a);
+        QHash<QString, qint64> vorhanden;
+        if (!zeilenLesen(art, QStringLiteral("select 0, Lehrer_ID, LehramtKrz, %2 from %1").arg(t, k), {},
+                         vorhanden))
+            return false;
         int pos = 0;
         for (const TLehrerSatz &s : liste) {
             fortschritt(art, ++pos, int(liste.size()));
@@ -482,9 +547,12 @@ struct TLehrerImport::Laeufer
             if (QLatin1String(art) == QLatin1String("64") && anerkennung == QLatin1String("*"))
                 anerkennung = QStringLiteral("1");
             for (const QString &lehramt : lehraemter) {
-                if (con.scalar(suchen, {lid, lehramt, krz}).toInt() == 0) {
+                const QString schl = schluessel({QString::number(lid), lehramt, krz});
+                if (!vorhanden.contains(schl)) {
                     if (!ausfuehren(art, s.zeile, neu, {lid, lehramt, oderNull(krz), oderNull(anerkennung)}))
                         return false;
+                    if (!krz.isEmpty()) // an empty code is stored as NULL, which "=" never finds
+                        vorhanden.insert(schl, 0);
                     ++zaehler(art).neu;
                 } else if (imp.FBehalten) {
                     ++zaehler(art).beibehalten;
@@ -504,7 +572,18 @@ struct TLehrerImport::Laeufer
         const QList<TLehrerSatz> &liste = imp.Liste(QString::fromLatin1(art));
         const QString t = QLatin1String(sa.tabelle), g = QLatin1String(sa.grundSpalte),
                       h = QLatin1String(sa.stundenSpalte);
+        // The rows under the current term's rows: (teacher, term row, reason) -> ID.
+        const QString imAbschnitt =
+            QStringLiteral(" from %1 H where H.Abschnitt_ID in (select ID from LehrerAbschnittsdaten where "
+                           "Schuljahresabschnitts_ID=?)")
+                .arg(t);
+        QHash<QString, qint64> vorhanden;
         if (!imp.FBehalten) {
+            // Only term rows that have rows get the delete (new ones have none).
+            if (!zeilenLesen(art,
+                             QStringLiteral("select distinct 0, H.Lehrer_ID, H.Abschnitt_ID") + imAbschnitt,
+                             {sja}, vorhanden))
+                return false;
             QSet<qint64> geloescht;
             for (const TLehrerSatz &s : liste) {
                 const qint64 lid = s.wert("Kuerzel").isEmpty() ? 0 : lehrerId(s);
@@ -512,12 +591,19 @@ struct TLehrerImport::Laeufer
                 if (lid <= 0 || zeile <= 0 || geloescht.contains(lid))
                     continue;
                 geloescht.insert(lid);
+                if (!vorhanden.contains(schluessel({QString::number(lid), QString::number(zeile)})))
+                    continue;
                 if (!ausfuehren(art, s.zeile,
                                 QStringLiteral("delete from %1 where Lehrer_ID=? and Abschnitt_ID=?").arg(t),
                                 {lid, zeile}))
                     return false;
             }
         }
+        if (!zeilenLesen(art,
+                         QStringLiteral("select H.ID, H.Lehrer_ID, H.Abschnitt_ID, H.%1").arg(g) +
+                             imAbschnitt + QStringLiteral(" order by H.ID"),
+                         {sja}, vorhanden))
+            return false;
         int pos = 0;
         for (const TLehrerSatz &s : liste) {
             fortschritt(art, ++pos, int(liste.size()));
@@ -534,23 +620,22 @@ struct TLehrerImport::Laeufer
             qint64 zeile = termZeilen.value(lid, 0);
             if (zeile <= 0 && !termZeileNeu(art, s.zeile, lid, {}, zeile))
                 return false;
-            const QVariant id = con.scalar(
-                QStringLiteral("select ID from %1 where Lehrer_ID=? and Abschnitt_ID=? and %2=?").arg(t, g),
-                {lid, zeile, s.wert("Grund")});
-            if (!id.isValid() && !con.lastError().isEmpty())
-                return fehlgeschlagen(art, s.zeile);
-            if (!id.isValid()) {
+            const QString schl = schluessel({QString::number(lid), QString::number(zeile), s.wert("Grund")});
+            const auto id = vorhanden.constFind(schl);
+            if (id == vorhanden.constEnd()) {
                 qint64 neu = 0;
                 if (!einfuegen(art, s.zeile, t,
                                QStringLiteral("Lehrer_ID, Abschnitt_ID, Jahr, Abschnitt, %1, %2").arg(g, h),
                                {lid, zeile, jahr, abschnitt, oderNull(s.wert("Grund")), stunden(std)}, neu))
                     return false;
+                if (!s.wert("Grund").isEmpty()) // an empty reason is stored as NULL
+                    vorhanden.insert(schl, neu);
                 ++zaehler(art).neu;
             } else if (imp.FBehalten) {
                 ++zaehler(art).beibehalten;
             } else {
                 if (!ausfuehren(art, s.zeile, QStringLiteral("update %1 set %2=? where ID=?").arg(t, h),
-                                {stunden(std), id}))
+                                {stunden(std), id.value()}))
                     return false;
                 ++zaehler(art).geaendert;
             }

@@ -49,12 +49,15 @@ struct TLehrerSatzArt
 const std::vector<TLehrerSatzArt> &LehrerSatzArten();
 const TLehrerSatzArt *LehrerSatzArt(const QString &art);
 
-// One record of the file: its line number (1-based) and its fields by name.
+// One record of the file: its line number (1-based) and its fields in the order of its type.
+// A list, not a hash per record: a file of thousands of teachers is read in one go.
 struct TLehrerSatz
 {
     int zeile = 0;
-    QHash<QString, QString> werte;
-    QString wert(const char *name) const { return werte.value(QString::fromLatin1(name)); }
+    const TLehrerSatzArt *art = nullptr;
+    QStringList werte;
+    // The field by name; empty when the record type has no such field.
+    QString wert(const char *name) const;
 };
 
 // Counts per record type and the lines that were skipped or only partly taken, with the reason.

@@ -455,7 +455,15 @@ QString auswahlBedingung(const QVector<int> &ids, QVariantList &params)
 {
     if (ids.isEmpty())
         return QString();
+    // SQLite files (SQLCipher) take at most 999 bound values per statement: a long list (the whole
+    // school's students) goes in as the numbers themselves, parsed integers that cannot carry text.
+    constexpr qsizetype kMaxGebunden = 100;
     QStringList marks;
+    if (ids.size() > kMaxGebunden) {
+        for (int id : ids)
+            marks << QString::number(id);
+        return QStringLiteral(" and S.ID in (%1)").arg(marks.join(QLatin1Char(',')));
+    }
     for (int id : ids) {
         marks << QStringLiteral("?");
         params << id;

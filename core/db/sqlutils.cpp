@@ -15,7 +15,8 @@ void initSqlUtils(const QDate &today)
     MaxCopyDate = today.addDays(3650);
 }
 
-TESSIL_START_MODULE("uDBUtils_UnIDac", [] { initSqlUtils(); }, nullptr);
+TESSIL_START_MODULE(
+    "uDBUtils_UnIDac", [] { initSqlUtils(); }, nullptr);
 
 namespace {
 
@@ -118,6 +119,16 @@ static qint64 maxValue(db::Connection *connection, const QString &table, const Q
     }
     *ok = true;
     return v;
+}
+
+QString SqlVergleichsText(db::DriverKind kind, const QString &text)
+{
+    if (kind != db::DriverKind::MariaDB)
+        return text;
+    qsizetype n = text.size();
+    while (n > 0 && text.at(n - 1) == QLatin1Char(' '))
+        --n;
+    return text.left(n).toUpper();
 }
 
 QString SqlErsteZeilen(db::DriverKind kind, const QString &select, int rows)

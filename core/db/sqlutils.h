@@ -33,6 +33,10 @@ bool IsSqlIdentifier(const QString &name);
 // must not end in a semicolon or carry a limit of its own.
 QString SqlErsteZeilen(db::DriverKind kind, const QString &select, int rows = 1);
 
+// A text as the database compares it with "=", for keys of rows read once and looked up in
+// memory: MariaDB's collations ignore case and trailing blanks, SQLite compares exactly.
+QString SqlVergleichsText(db::DriverKind kind, const QString &text);
+
 // Highest value of a column plus one (1 on an empty table). 0 on an error, with the
 // message in *error when given: no valid key is ever 0.
 qint64 GetNextID(db::Connection *connection, const QString &table, const QString &field,

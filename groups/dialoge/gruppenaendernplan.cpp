@@ -471,7 +471,9 @@ struct TGruppenAendernPlan::Zustand
     TGaErgebnis e;
     QMap<QString, int> zeilenIndex; // "caption\nvalue" -> index in e.zeilen
     bool geaendert = false;         // the current student
-    QString name;
+    qint64 sid = 0;
+    // The student's name, read only for a message.
+    QString name() { return hilfe::SchuelerName(sql.con(), sid); }
 };
 
 namespace {
@@ -579,6 +581,10 @@ TGaErgebnis TGruppenAendernPlan::lauf(const QList<qint64> &liste, const std::fun
             if (!sp.caption.isEmpty())
                 namen << sp.caption;
         }
+        // Per shown column the rows whose value differs, all columns in one query.
+        QStringList faelle;
+        QVariantList fallWerte;
+        QList<int> zeilenNr;
         for (const GaSpalte &sp : s) {
             if (sp.caption.isEmpty())
                 continue;
@@ -587,22 +593,31 @@ TGaErgebnis TGruppenAendernPlan::lauf(const QList<qint64> &liste, const std::fun
                 z.zeilenIndex.insert(key, int(z.e.zeilen.size()));
                 z.e.zeilen.append({sp.caption, gaZeigen(sp.wert), 0});
             }
-            const int anders =
-                z.sql
-                    .wert(QStringLiteral("select count(*) from %1 where %2 and (%3 is null or %3<>?)")
-                              .arg(tabelle, bedingung, sp.spalte),
-                          bedWerte + QVariantList{sp.wert})
-                    .toInt();
-            if (anders > 0) {
-                ++z.e.zeilen[z.zeilenIndex.value(key)].anzahl;
-                z.geaendert = true;
+            faelle << QStringLiteral("sum(case when %1 is null or %1<>? then 1 else 0 end)").arg(sp.spalte);
+            fallWerte << sp.wert;
+            zeilenNr << z.zeilenIndex.value(key);
+        }
+        if (!faelle.isEmpty()) {
+            db::ResultSet anders;
+            if (!z.sql.rows(QStringLiteral("select %1 from %2 where %3")
+                                .arg(faelle.join(QLatin1Char(',')), tabelle, bedingung),
+                            anders, fallWerte + bedWerte)) {
+                z.e.fehler = QStringLiteral("%1, %2: %3")
+                                 .arg(z.name(), namen.join(QStringLiteral(", ")), z.sql.fehler());
+                return false;
             }
+            const QVariantList zeile = anders.rows.isEmpty() ? QVariantList() : anders.rows.first();
+            for (int i = 0; i < zeilenNr.size(); ++i)
+                if (zeile.value(i).toInt() > 0) {
+                    ++z.e.zeilen[zeilenNr.at(i)].anzahl;
+                    z.geaendert = true;
+                }
         }
         if (!z.sql.exec(QStringLiteral("update %1 set %2 where %3")
                             .arg(tabelle, teile.join(QLatin1Char(',')), bedingung),
                         werte_ + bedWerte)) {
             z.e.fehler =
-                QStringLiteral("%1, %2: %3").arg(z.name, namen.join(QStringLiteral(", ")), z.sql.fehler());
+                QStringLiteral("%1, %2: %3").arg(z.name(), namen.join(QStringLiteral(", ")), z.sql.fehler());
             return false;
         }
         return true;
@@ -617,7 +632,7 @@ TGaErgebnis TGruppenAendernPlan::lauf(const QList<qint64> &liste, const std::fun
         z.geaendert = true;
     };
     auto fehlschlag = [&](const QString &was) {
-        z.e.fehler = QStringLiteral("%1, %2: %3").arg(z.name, was, z.sql.fehler());
+        z.e.fehler = QStringLiteral("%1, %2: %3").arg(z.name(), was, z.sql.fehler());
         return false;
     };
     const QString stamp = QStringLiteral("update Schueler set ModifiziertAm=?, ModifiziertVon=? where ID=?");
@@ -628,7 +643,7 @@ TGaErgebnis TGruppenAendernPlan::lauf(const QList<qint64> &liste, const std::fun
             z.e.verweigert << sid;
             return true;
         }
-        z.name = hilfe::SchuelerName(m_c, sid);
+        z.sid = sid;
         z.geaendert = false;
         const QString schuelerBed = QStringLiteral("ID=?");
         switch (seite) {
@@ -655,7 +670,7 @@ TGaErgebnis TGruppenAendernPlan::lauf(const QList<qint64> &liste, const std::fun
                             {ziel, sid}))
                         return fehlschlag(QStringLiteral("Schuljahr/Abschnitt"));
                 } else if (!f.isEmpty() && !m_c.lastErrorText().isEmpty()) {
-                    z.e.fehler = QStringLiteral("%1, Schuljahr/Abschnitt: %2").arg(z.name, f);
+                    z.e.fehler = QStringLiteral("%1, Schuljahr/Abschnitt: %2").arg(z.name(), f);
                     return false;
                 }
             }
