@@ -357,6 +357,32 @@ TEST_P(RasterTest, InteractiveTermChangeWithinTheYear)
     EXPECT_EQ(wert("select Schuljahresabschnitts_ID from Schueler where ID=?", {leer}).toInt(), alt);
 }
 
+// A whole school's selection is longer than an SQLite file takes bound values (999): the grid and
+// the engine's selection still read and move exactly the selected students.
+TEST_P(RasterTest, SelectionLongerThanTheBoundValueLimit)
+{
+    schule(Form::GY, QStringLiteral("GY"), 1);
+    klasse("05a", "05", "06a");
+    klasse("06a", "06", "07a");
+    const int drin = schueler("Drin", "05a", "05", "");
+    const int draussen = schueler("Draussen", "05a", "05", "");
+    QList<qint64> lang{drin};
+    QStringList text{QString::number(drin)};
+    for (int i = 0; i < 1200; ++i) {
+        lang << 500000 + i; // no such students
+        text << QString::number(500000 + i);
+    }
+    TTessilVersetzer engine(&conn());
+    ASSERT_TRUE(engine.NaechsteSchuljahresabschnittsID_Vorhanden());
+    ASSERT_TRUE(engine.setSchuelerAuswahl_IDs(text.join(u',')));
+    auto r = raster(engine, TRasterModus::Interaktiv);
+    r->Auswahl = lang;
+    ASSERT_TRUE(r->SchuelerdatenHolen()) << r->Fehlerzeilen().join('\n').toStdString();
+    EXPECT_EQ(r->Raster().recordCount(), 1);
+    EXPECT_TRUE(r->Raster().locate("Schueler_ID", drin));
+    EXPECT_FALSE(r->Raster().locate("Schueler_ID", draussen));
+}
+
 // At a school whose course kinds follow the assignments: the copied subject takes the assigned
 // kind, and without course data its teachers go as well (the ID columns too).
 TEST_P(RasterTest, AssignedCourseKindDropsTheCourseTeachers)
