@@ -267,34 +267,6 @@ void BM_LehrerImport_Blank(benchmark::State &state)
 
 int main(int argc, char **argv)
 {
-    for (int kind : {0, 1}) {
-        benchmark::RegisterBenchmark("BM_LehrerImport", BM_LehrerImport)
-            ->Arg(kind)
-            ->Unit(benchmark::kMillisecond)
-            ->Iterations(3)
-            ->Repetitions(3)
-            ->DisplayAggregatesOnly(false);
-        benchmark::RegisterBenchmark("BM_LehrerImport_Blank", BM_LehrerImport_Blank)
-            ->Arg(kind)
-            ->Unit(benchmark::kMillisecond)
-            ->Iterations(3)
-            ->Repetitions(3)
-            ->DisplayAggregatesOnly(false);
-    }
-    benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    for (const char *kind : {"0", "1"}) {
-        const std::string a = std::string("BM_LehrerImport/") + kind + "/iterations:3/repeats:3";
-        const std::string b = std::string("BM_LehrerImport_Blank/") + kind + "/iterations:3/repeats:3";
-        if (reporter.fastest(a) > 0 && reporter.fastest(b) > 0)
-            std::printf("%s, Lehrer.txt with %d teachers: import %.0f ms (%.0f-%.0f), bare %.0f ms "
-                        "(%.0f-%.0f), ratio of the fastest "
-                        "%.2f (goal: at most 2)\n",
-                        kind[0] == '0' ? "SQLite" : "MariaDB", kLehrer, reporter.fastest(a),
-                        reporter.fastest(a), reporter.slowest(a), reporter.fastest(b), reporter.fastest(b),
-                        reporter.slowest(b), reporter.fastest(a) / reporter.fastest(b));
-    }
-    benchmark::Shutdown();
-    return 0;
+    return RunAgainstBare(argc, argv, "BM_LehrerImport", BM_LehrerImport, BM_LehrerImport_Blank,
+                          "Lehrer.txt with " + std::to_string(kLehrer) + " teachers", "import", "2");
 }

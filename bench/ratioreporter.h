@@ -4,6 +4,7 @@
 // can print the ratio of two of them.
 
 #include <algorithm>
+#include <cstdio>
 #include <map>
 #include <string>
 #include <vector>
@@ -53,3 +54,36 @@ private:
     std::map<std::string, double> m_slowest;
     std::map<std::string, double> m_fastest;
 };
+
+// Runs a product benchmark and its bare baseline on SQLite (arg 0) and MariaDB (arg 1), three
+// repetitions each, and prints per database: "<what>: <ours> ms (range), bare ... ms (range),
+// ratio of the fastest ... (goal: at most <goal>)".
+inline int RunAgainstBare(int argc, char **argv, const char *name, void (*ours)(benchmark::State &),
+                          void (*bare)(benchmark::State &), const std::string &what, const char *verb,
+                          const char *goal)
+{
+    const std::string blank = std::string(name) + "_Blank";
+    for (int kind : {0, 1})
+        for (const auto &[n, fn] : {std::pair{std::string(name), ours}, std::pair{blank, bare}})
+            benchmark::RegisterBenchmark(n.c_str(), fn)
+                ->Arg(kind)
+                ->Unit(benchmark::kMillisecond)
+                ->Iterations(3)
+                ->Repetitions(3)
+                ->DisplayAggregatesOnly(false);
+    benchmark::Initialize(&argc, argv);
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    for (const char *kind : {"0", "1"}) {
+        const std::string a = std::string(name) + "/" + kind + "/iterations:3/repeats:3";
+        const std::string b = blank + "/" + kind + "/iterations:3/repeats:3";
+        if (reporter.fastest(a) > 0 && reporter.fastest(b) > 0)
+            std::printf("%s, %s: %s %.0f ms (%.0f-%.0f), bare %.0f ms (%.0f-%.0f), ratio of the fastest %.2f "
+                        "(goal: at most %s)\n",
+                        kind[0] == '0' ? "SQLite" : "MariaDB", what.c_str(), verb, reporter.fastest(a),
+                        reporter.fastest(a), reporter.slowest(a), reporter.fastest(b), reporter.fastest(b),
+                        reporter.slowest(b), reporter.fastest(a) / reporter.fastest(b), goal);
+    }
+    benchmark::Shutdown();
+    return 0;
+}

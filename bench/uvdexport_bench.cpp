@@ -286,34 +286,6 @@ void BM_UVDExport_Blank(benchmark::State &state)
 
 int main(int argc, char **argv)
 {
-    for (int kind : {0, 1}) {
-        benchmark::RegisterBenchmark("BM_UVDExport", BM_UVDExport)
-            ->Arg(kind)
-            ->Unit(benchmark::kMillisecond)
-            ->Iterations(3)
-            ->Repetitions(3)
-            ->DisplayAggregatesOnly(false);
-        benchmark::RegisterBenchmark("BM_UVDExport_Blank", BM_UVDExport_Blank)
-            ->Arg(kind)
-            ->Unit(benchmark::kMillisecond)
-            ->Iterations(3)
-            ->Repetitions(3)
-            ->DisplayAggregatesOnly(false);
-    }
-    benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    for (const char *kind : {"0", "1"}) {
-        const std::string a = std::string("BM_UVDExport/") + kind + "/iterations:3/repeats:3";
-        const std::string b = std::string("BM_UVDExport_Blank/") + kind + "/iterations:3/repeats:3";
-        if (reporter.fastest(a) > 0 && reporter.fastest(b) > 0)
-            std::printf("%s, UVD.TXT of %d students: export %.0f ms (%.0f-%.0f), bare %.0f ms (%.0f-%.0f), "
-                        "ratio of the fastest "
-                        "%.2f (goal: at most 1.5)\n",
-                        kind[0] == '0' ? "SQLite" : "MariaDB", kStudents, reporter.fastest(a),
-                        reporter.fastest(a), reporter.slowest(a), reporter.fastest(b), reporter.fastest(b),
-                        reporter.slowest(b), reporter.fastest(a) / reporter.fastest(b));
-    }
-    benchmark::Shutdown();
-    return 0;
+    return RunAgainstBare(argc, argv, "BM_UVDExport", BM_UVDExport, BM_UVDExport_Blank,
+                          "UVD.TXT of " + std::to_string(kStudents) + " students", "export", "1.5");
 }
