@@ -427,6 +427,9 @@ void TIndividual2Inhalt::Einrichten(TSchuelerKartei &kartei)
     btnSchuleHinzu = plus("btnSchuleHinzu", QStringLiteral("Neue Schule"), ls);
     auto *lsZeile = mitKnopf(edLSSchulName, btnLSSchuleWaehlen, ls);
     lsZeile->layout()->addWidget(btnSchuleHinzu);
+    btnLSAdresse = new QPushButton(QStringLiteral("Adresse"), ls);
+    btnLSAdresse->setObjectName(QStringLiteral("btnLSAdresse"));
+    lsZeile->layout()->addWidget(btnLSAdresse);
     lsForm->addRow(QStringLiteral("Schule:"), lsZeile);
     lcbxLSSchulform = new QComboBox(ls);
     lcbxLSSchulform->setObjectName(QStringLiteral("lcbxLSSchulform"));
@@ -481,6 +484,9 @@ void TIndividual2Inhalt::Einrichten(TSchuelerKartei &kartei)
     btnSchuleNeuHinzu = plus("btnSchuleNeuHinzu", QStringLiteral("Neue Schule"), zs);
     auto *zsZeile = mitKnopf(edZSSchulName, btnZukSchuleWaehlen, zs);
     zsZeile->layout()->addWidget(btnSchuleNeuHinzu);
+    btnAdresseZS = new QPushButton(QStringLiteral("Adresse"), zs);
+    btnAdresseZS->setObjectName(QStringLiteral("btnAdresseZS"));
+    zsZeile->layout()->addWidget(btnAdresseZS);
     zsForm->addRow(QStringLiteral("Schule:"), zsZeile);
     lay->addWidget(zs);
 
@@ -496,6 +502,8 @@ void TIndividual2Inhalt::Einrichten(TSchuelerKartei &kartei)
     lay->addWidget(beruf);
 
     connect(btnLSSchuleWaehlen, &QPushButton::clicked, this, [this] { LSSchuleWaehlen(); });
+    connect(btnLSAdresse, &QPushButton::clicked, this, [this] { SchulanschriftZeigen(false); });
+    connect(btnAdresseZS, &QPushButton::clicked, this, [this] { SchulanschriftZeigen(true); });
     connect(btnZukSchuleWaehlen, &QPushButton::clicked, this, [this] { ZukSchuleWaehlen(); });
     connect(btnSchuleHinzu, &QPushButton::clicked, this, [this] { SchuleHinzu(false); });
     connect(btnSchuleNeuHinzu, &QPushButton::clicked, this, [this] { SchuleHinzu(true); });
@@ -595,6 +603,27 @@ void TIndividual2Inhalt::anzeigen()
                        static_cast<QWidget *>(btnZukSchuleWaehlen), static_cast<QWidget *>(btnSchuleHinzu),
                        static_cast<QWidget *>(btnSchuleNeuHinzu)})
         w->setEnabled(schreibbar);
+    // only reading: no right needed, but a window to show it in
+    const bool adressFenster = mainwindow::StartDialogRegistriert(QStringLiteral("TFrm_SchulanSchrift"));
+    btnLSAdresse->setVisible(adressFenster);
+    btnAdresseZS->setVisible(adressFenster);
+    btnLSAdresse->setEnabled(zeile() && !feldWert("LSSchulNr").toString().trimmed().isEmpty());
+    btnAdresseZS->setEnabled(zeile() && !feldWert("SchulwechselNr").toString().trimmed().isEmpty());
+}
+
+bool TIndividual2Inhalt::SchulanschriftZeigen(bool zukuenftige)
+{
+    if (!zeile())
+        return false;
+    const char *praefix = zukuenftige ? "ZS" : "LS";
+    const auto f = [praefix](const char *name) {
+        return feldWert(QByteArray(praefix).append(name).constData()).toString();
+    };
+    const QVariantMap args{{QStringLiteral("Name"), f("SchulName")}, {QStringLiteral("Strasse"), f("Strasse")},
+                           {QStringLiteral("PLZ"), f("PLZ")},        {QStringLiteral("Ort"), f("ort")},
+                           {QStringLiteral("Telefon"), f("Telefon")}, {QStringLiteral("Fax"), f("Fax")},
+                           {QStringLiteral("EMail"), f("EMail")},    {QStringLiteral("Schulleiter"), f("Schulleiter")}};
+    return mainwindow::StartDialogAufrufen(QStringLiteral("TFrm_SchulanSchrift"), args);
 }
 
 void TIndividual2Inhalt::Zeigen()

@@ -72,10 +72,14 @@ public:
     bool LSSchulformWaehlen(const QString &krz, bool fokus = true);
     // A school added to the catalogue ("+"): as previous school, or as future school.
     bool SchuleHinzu(bool alsZukuenftige);
+    // The previous or the future school's address from the catalogue, shown (nothing written);
+    // false while no address window is registered.
+    bool SchulanschriftZeigen(bool zukuenftige);
 
     QLineEdit *edLSSchulName = nullptr, *edZSSchulName = nullptr, *edLSFachKlasse = nullptr;
     QPushButton *btnLSSchuleWaehlen = nullptr, *btnZukSchuleWaehlen = nullptr, *btnLSFachKlasse = nullptr,
-                *btnSchuleHinzu = nullptr, *btnSchuleNeuHinzu = nullptr;
+                *btnSchuleHinzu = nullptr, *btnSchuleNeuHinzu = nullptr, *btnLSAdresse = nullptr,
+                *btnAdresseZS = nullptr;
     QComboBox *lcbxLSSchulform = nullptr;
     QLabel *lblLSFachKlasse = nullptr, *lblLSSchulformSIM = nullptr;
 

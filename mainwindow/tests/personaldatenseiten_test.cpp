@@ -156,6 +156,42 @@ TEST_P(PersonaldatenSeiten, ContactFieldsOfTheAddressPageEditTheStudentRow)
               1);
 }
 
+TEST_P(PersonaldatenSeiten, SchoolAddressButtonsShowTheCatalogueRowOfEachSchool)
+{
+    exec("UPDATE K_Schule SET Strassenname='Nordweg 1', PLZ='48143', Ort='Münster', Telefon='0251 1', "
+         "EMail='nord@schule.test', Schulleiter='Frau Nord' WHERE ID=1");
+    exec("UPDATE Schueler SET LSSchulNr='100001', SchulwechselNr='100003' WHERE ID=1");
+    dm->qrySchule->close();
+    ASSERT_TRUE(dm->qrySchule->open()) << dm->qrySchule->lastError().toStdString();
+    listeAuf(1);
+    const TStartDialog vorher = StartDialogHolen(QStringLiteral("TFrm_SchulanSchrift"));
+    QList<QVariantMap> gezeigt;
+    StartDialogRegistrieren(QStringLiteral("TFrm_SchulanSchrift"), [&gezeigt](const QVariantMap &a) {
+        gezeigt << a;
+        return true;
+    });
+    oeffne("tsIndivIDual2");
+    auto *seite = inhalt<TIndividual2Inhalt>();
+    ASSERT_TRUE(seite);
+    seite->Zeigen();
+    EXPECT_TRUE(seite->btnLSAdresse->isEnabled());
+    QTest::mouseClick(seite->btnLSAdresse, Qt::LeftButton);
+    QTest::mouseClick(seite->btnAdresseZS, Qt::LeftButton);
+    if (vorher)
+        StartDialogRegistrieren(QStringLiteral("TFrm_SchulanSchrift"), vorher);
+    else
+        StartDialogEntfernen(QStringLiteral("TFrm_SchulanSchrift"));
+    ASSERT_EQ(gezeigt.size(), 2);
+    EXPECT_EQ(gezeigt[0].value("Name").toString(), QStringLiteral("Sek Nord"));
+    EXPECT_EQ(gezeigt[0].value("PLZ").toString(), QStringLiteral("48143"));
+    EXPECT_EQ(gezeigt[0].value("Ort").toString(), QStringLiteral("Münster"));
+    EXPECT_EQ(gezeigt[0].value("EMail").toString(), QStringLiteral("nord@schule.test"));
+    EXPECT_EQ(gezeigt[0].value("Schulleiter").toString(), QStringLiteral("Frau Nord"));
+    EXPECT_TRUE(gezeigt[0].value("Strasse").toString().startsWith(QStringLiteral("Nordweg 1")));
+    EXPECT_EQ(gezeigt[1].value("Name").toString(), QStringLiteral("Real"));
+    EXPECT_EQ(liste()->state(), db::DatasetState::Browse) << "showing writes nothing";
+}
+
 TEST_P(PersonaldatenSeiten, StatusOutsideTheListSelectionIsRestored)
 {
     auto *adresse = inhalt<TAdressInhalt>();
