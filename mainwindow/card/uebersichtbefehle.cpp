@@ -64,7 +64,18 @@ TUebersichtBefehle::TUebersichtBefehle(QWidget *seite) : TKarteiSeitenInhalt(sei
     btnUebersichtInfo->setObjectName(QStringLiteral("btnUebersichtInfo"));
     btnUebersichtInfo->setFixedWidth(28);
     btnUebersichtInfo->setToolTip(QStringLiteral("Legende"));
+    // the overview's display options, rebuilt after the window closes
+    Act_LDUebersicht_Optionen = new QAction(QStringLiteral("Optionen"), this);
+    Act_LDUebersicht_Optionen->setObjectName(QStringLiteral("Act_LDUebersicht_Optionen"));
+    btnUebersichtOptionen = new QPushButton(Act_LDUebersicht_Optionen->text(), this);
+    btnUebersichtOptionen->setObjectName(QStringLiteral("btnUebersichtOptionen"));
+    connect(btnUebersichtOptionen, &QPushButton::clicked, Act_LDUebersicht_Optionen, &QAction::trigger);
+    connect(Act_LDUebersicht_Optionen, &QAction::triggered, this, [this] {
+        if (StartDialogAufrufen(QStringLiteral("TFm_UebersichtOptionen")))
+            ACT_LDUebersicht_Aktualisieren->trigger();
+    });
     lay->addStretch(1);
+    lay->addWidget(btnUebersichtOptionen);
     lay->addWidget(aktualisieren);
     lay->addWidget(btnUebersichtInfo);
     connect(btnUebersichtInfo, &QPushButton::clicked, this, [this] { LegendeZeigen(); });
@@ -168,6 +179,7 @@ void TUebersichtBefehle::befehleDerGruppenverarbeitung()
 
 void TUebersichtBefehle::Zeigen()
 {
+    btnUebersichtOptionen->setVisible(StartDialogRegistriert(QStringLiteral("TFm_UebersichtOptionen")));
     befehleDerGruppenverarbeitung();
     zelleGewaehlt();
 }

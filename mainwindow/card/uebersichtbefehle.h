@@ -47,8 +47,9 @@ public:
     // The menu the grid shows for the student's level (nullptr: none).
     QMenu *Kontextmenue() const;
 
-    QPushButton *btnUebersichtInfo = nullptr;
+    QPushButton *btnUebersichtInfo = nullptr, *btnUebersichtOptionen = nullptr;
     QAction *ACT_LDUebersicht_Aktualisieren = nullptr;
+    QAction *Act_LDUebersicht_Optionen = nullptr;
     QMenu *pumUebersichtSII = nullptr, *pumUebersichtSI = nullptr;
 
 protected:

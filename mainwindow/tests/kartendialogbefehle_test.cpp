@@ -19,6 +19,7 @@
 #include "mainwindow/card/aktabschnittfelder.h"
 #include "mainwindow/card/allgadrbefehle.h"
 #include "mainwindow/card/foerderung.h"
+#include "mainwindow/card/individualdaten.h"
 #include "mainwindow/card/kaoa.h"
 #include "mainwindow/card/personaldatenzusatz.h"
 #include "mainwindow/card/schulbesuchseite.h"
@@ -107,8 +108,10 @@ TEST(KartenDialogBefehle, HiddenUntilTheirDialogRegistersThenRunIt)
     auto *kaoa = inhalt("tsKAoA", static_cast<TKAoASeite *>(nullptr));
     auto *laufbahn = inhalt("tsLaufbahnInfo", static_cast<TLaufbahnSeite *>(nullptr));
     auto *foerderung = inhalt("tSFoerderung", static_cast<TFoerderSeite *>(nullptr));
+    auto *uebersichtBefehle = inhalt("tsGesamtUebersicht", static_cast<TUebersichtBefehle *>(nullptr));
+    auto *schulen = inhalt("pnlIndiv2", static_cast<TIndividual2Inhalt *>(nullptr));
     ASSERT_TRUE(felder && zusatz && schulbesuch && allgAdr && adressen && personal && kaoa && laufbahn &&
-                foerderung);
+                foerderung && uebersichtBefehle && schulen);
 
     struct Fall
     {
@@ -132,6 +135,10 @@ TEST(KartenDialogBefehle, HiddenUntilTheirDialogRegistersThenRunIt)
         // these need a linked address or ask for a section first
         {"TFrm_AnsprechpArtner", "tsWeitereAdressen", adressen, adressen->btnAnsprechpartnerHinzu, false},
         {"TFrm_SchuelerFoerdermassnahme", "tSFoerderung", foerderung, foerderung->btnAllgFE, false},
+        {"TFm_UebersichtOptionen", "tsGesamtUebersicht", uebersichtBefehle, uebersichtBefehle->btnUebersichtOptionen,
+         true},
+        {"TFrm_SchulanSchrift", "tsIndivIDual2", schulen, schulen->btnLSAdresse, false},
+        {"TFrm_SchulanSchrift", "tsIndivIDual2", schulen, schulen->btnAdresseZS, false},
     };
     for (const Fall &f : faelle) {
         ASSERT_TRUE(f.befehl);
@@ -173,9 +180,20 @@ TEST(KartenDialogBefehle, HiddenUntilTheirDialogRegistersThenRunIt)
     ASSERT_TRUE(uebersicht);
     QAction *fachHolen = uebersicht->findChild<QAction *>(QStringLiteral("mniAbgeschlFachHolen"));
     ASSERT_TRUE(fachHolen);
+    // the program's own registrations are set aside for this part and put back afterwards
+    const QString holen = QStringLiteral("TGruppenAktion.AbgeschlosseneFaecherHolen");
+    const QString loeschenName = QString::fromLatin1(GruppeAbgeschlFaecherLoeschen);
+    const TStartDialog programmHolen = StartDialogHolen(holen), programmLoeschen = StartDialogHolen(loeschenName);
+    auto zurueck = qScopeGuard([&] {
+        if (programmHolen)
+            StartDialogRegistrieren(holen, programmHolen);
+        if (programmLoeschen)
+            StartDialogRegistrieren(loeschenName, programmLoeschen);
+    });
+    StartDialogEntfernen(holen);
+    StartDialogEntfernen(loeschenName);
     uebersicht->Zeigen();
     EXPECT_FALSE(fachHolen->isVisible());
-    const QString holen = QStringLiteral("TGruppenAktion.AbgeschlosseneFaecherHolen");
     StartDialogRegistrieren(holen, [](const QVariantMap &) { return false; });
     uebersicht->Zeigen();
     EXPECT_TRUE(fachHolen->isVisible());
