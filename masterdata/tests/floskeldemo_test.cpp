@@ -102,7 +102,7 @@ TEST_P(FloskelDemoTest, ExportsImportedIntoAnEmptyTableGiveTheSamePhrases)
     ASSERT_TRUE(c.execute(QStringLiteral("DELETE FROM Floskeln")));
     ASSERT_EQ(fl.TextImport(txt).neu, generiert.size());
     ASSERT_TRUE(c.execute(QStringLiteral("INSERT INTO Floskeln (Kuerzel, FloskelGruppe, Floskeltext) VALUES "
-                                         "('GUT', 'ALLG', '&Vorname& hat gut "
+                                         "('GUT', 'ALLG', '$Vorname$ hat gut "
                                          "mitgearbeitet.')")));
     const QString xlsx = dir.filePath(QStringLiteral("floskeln.xlsx"));
     ASSERT_TRUE(fl.Export(xlsx, TFloskelBedingung{}).ok);
