@@ -1,3 +1,4 @@
+#include <QScopeGuard>
 #include <memory>
 
 #include <gtest/gtest.h>
@@ -165,6 +166,14 @@ TEST_F(StartProzesse, DialogRegistry)
     // Unregistered: skipped, so the setup counts as failed and nothing is marked.
     ASSERT_TRUE(db->conn.execute(QStringLiteral("INSERT INTO Tessil_Verwaltung (DatenGeprueft) VALUES (?)"),
                                  {QStringLiteral("-")}));
+    // the program's own resubmission list is set aside for the test and put back
+    const QString liste = QString::fromLatin1(DlgWiedervorlage);
+    const TStartDialog programm = StartDialogHolen(liste);
+    auto zurueck = qScopeGuard([&] {
+        if (programm)
+            StartDialogRegistrieren(liste, programm);
+    });
+    StartDialogEntfernen(liste);
     bool registriert = true;
     EXPECT_FALSE(StartDialogAufrufen(QString::fromLatin1(DlgWiedervorlage), {}, &registriert));
     EXPECT_FALSE(registriert);
