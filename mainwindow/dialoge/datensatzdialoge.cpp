@@ -88,8 +88,10 @@ bool wiedervorlageZeigen(const QVariantMap &)
 bool ddNotenAenderbar(db::Connection &c, qint64 abschnittId)
 {
     db::ResultSet rs;
-    if (!c.select(QStringLiteral("SELECT A.Schuljahresabschnitts_ID, A.Klassen_ID, S.NotenGesperrt FROM "
-                                 "SchuelerLernabschnittsdaten A, Schueler S WHERE A.ID=? AND S.ID=A.Schueler_ID"),
+    // the lock is the class's (the student list shows it by class)
+    if (!c.select(QStringLiteral("SELECT A.Schuljahresabschnitts_ID, A.Klassen_ID, K.NotenGesperrt FROM "
+                                 "SchuelerLernabschnittsdaten A LEFT JOIN Klassen K ON K.ID=A.Klassen_ID "
+                                 "WHERE A.ID=?"),
                   rs, {abschnittId}) ||
         rs.rows.isEmpty())
         return false;
