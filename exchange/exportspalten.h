@@ -1,6 +1,6 @@
 #pragma once
 
-// The column tables of every exchange file as data: header, source specification, lookup
+// The column tables of every exchange file as data: header, source form, lookup
 // (label, result column, SQL with ":1", ":2" bound), substitutions and the row query. The
 // importer reads the same files by position, so these tables are the format.
 
@@ -14,7 +14,7 @@
 struct TExportFeld
 {
     QString header;
-    QString quelle;  // field specification (see tessilexport.h)
+    QString quelle;  // source form of the field (see tessilexport.h)
     QString tabelle; // lookup label, empty: no lookup
     QString feld;    // lookup result column
     QString sql;     // lookup SQL

@@ -58,7 +58,7 @@ bool SQLSetzen(db::Connection &con, std::unique_ptr<db::Statement> &st, const QS
 
 struct TTessilExport::Feld
 {
-    QString spec, header, tabelle, feld, sql;
+    QString quelle, header, tabelle, feld, sql;
     double faktor = 0;
     // parsed
     bool notnull = false, klasse = false, konstant = false, strasse = false;
@@ -127,7 +127,7 @@ void TTessilExport::FeldHinzu(const QString &Feldname, const QString &ErgebnisTa
                               const QString &HeaderText, double Faktor)
 {
     Feld f;
-    f.spec = Feldname;
+    f.quelle = Feldname;
     f.tabelle = ErgebnisTabelle;
     f.feld = ErgebnisFeldname;
     f.sql = SQLBefehl;
@@ -321,7 +321,7 @@ bool TTessilExport::zeileBauen(Zeilenleser &r, int satz, const QString &fn, QStr
             if (!kl.isEmpty())
                 wert = wert + QLatin1Char('#') + kl;
             else
-                wert = ersetzen(f.spec, wert);
+                wert = ersetzen(f.quelle, wert);
         }
         if (wert.contains(QLatin1Char('|'))) {
             wert.replace(QLatin1Char('|'), QLatin1Char(' '));

@@ -5,8 +5,8 @@
 // DatenExportieren runs it once per chosen kind with the column tables of exportspalten.h.
 // Headless: progress, label and messages go through TExportRueckmeldung.
 //
-// Field specifications: "" empty; "CONST=text"; a column; a column + "#" (class suffix);
-// "NOTNULL=" + specification (row left out when the lookup finds nothing); "A;B" several source
+// Source forms of a field: "" empty; "CONST=text"; a column; a column + "#" (class suffix);
+// "NOTNULL=" + source form (row left out when the lookup finds nothing); "A;B" several source
 // columns of a lookup filling ":1", ":2" as bound parameters; "STRASSE=Strasse;HausNr" a street
 // joined in code (NULL read as empty, trimmed).
 
