@@ -6,6 +6,7 @@
 #include <QList>
 #include <QString>
 #include <cstdio>
+#include <memory>
 
 #include "core/db/connection.h"
 #include "server/demoschool.h"
@@ -27,6 +28,25 @@ inline bool DemoSchuleSchreiben(db::Connection &c, const QString &datei, const o
 {
     QString error;
     if (!test::createSqliteSchool(c, datei, &error) || !ovrak::writeDemoSchool(c, options, konten, &error)) {
+        std::fprintf(stderr, "demo school: %s\n", qPrintable(error));
+        return false;
+    }
+    return true;
+}
+
+// The demo school on SQLite (kind 0: a file in the given folder) or on the MariaDB test server
+// (kind 1: false when none runs). False, with the reason on stderr, when it could not be written.
+inline bool DemoSchuleAnlegen(int kind, db::Connection &c, const QString &ordner,
+                              std::unique_ptr<test::MariaDbTestSchema> &maria,
+                              const ovrak::DemoOptions &options)
+{
+    if (kind != 1)
+        return DemoSchuleSchreiben(c, ordner + QStringLiteral("/demo.sqlite"), options);
+    maria = std::make_unique<test::MariaDbTestSchema>();
+    if (!maria->available() || !maria->createSchool(c))
+        return false;
+    QString error;
+    if (!ovrak::writeDemoSchool(c, options, Konten(), &error)) {
         std::fprintf(stderr, "demo school: %s\n", qPrintable(error));
         return false;
     }

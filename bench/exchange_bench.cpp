@@ -12,6 +12,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "bench/benchschule.h"
 #include "bench/ratioreporter.h"
 #include "core/db/connection.h"
 #include "exchange/exportspalten.h"
@@ -41,23 +42,9 @@ Schule &schule(int kind)
         return *slot;
     slot = std::make_unique<Schule>();
     Schule &s = *slot;
-    QString error;
-    if (kind == 1) {
-        s.maria = std::make_unique<test::MariaDbTestSchema>();
-        if (!s.maria->available() || !s.maria->createSchool(s.c))
-            return s;
-    } else if (!test::createSqliteSchool(s.c, s.dir.filePath(QStringLiteral("demo.sqlite")), &error)) {
-        std::fprintf(stderr, "schema: %s\n", qPrintable(error));
-        return s;
-    }
     DemoOptions o;
     o.students = kStudents;
-    QList<DemoAccount> accounts = demoAccounts();
-    for (DemoAccount &a : accounts)
-        a.password = QStringLiteral("bench");
-    s.ok = writeDemoSchool(s.c, o, accounts, &error);
-    if (!s.ok)
-        std::fprintf(stderr, "demo: %s\n", qPrintable(error));
+    s.ok = benchschule::DemoSchuleAnlegen(kind, s.c, s.dir.path(), s.maria, o);
     return s;
 }
 

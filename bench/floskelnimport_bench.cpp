@@ -43,18 +43,8 @@ Schule &schule(int kind)
     ovrak::DemoOptions options;
     options.students = 300; // the phrases matter here, not the students
     QString error;
-    if (kind == 1) {
-        s.maria = std::make_unique<test::MariaDbTestSchema>();
-        if (!s.maria->available() || !s.maria->createSchool(s.c) ||
-            !ovrak::writeDemoSchool(s.c, options, benchschule::Konten(), &error)) {
-            if (!error.isEmpty())
-                std::fprintf(stderr, "demo school: %s\n", qPrintable(error));
-            return s;
-        }
-    } else if (!benchschule::DemoSchuleSchreiben(s.c, s.dir.filePath(QStringLiteral("demo.sqlite")),
-                                                 options)) {
+    if (!benchschule::DemoSchuleAnlegen(kind, s.c, s.dir.path(), s.maria, options))
         return s;
-    }
     QStringList gruppen;
     for (const TFloskelGruppe &g : TFloskeln(s.c).Gruppen())
         gruppen << g.Kuerzel;

@@ -95,18 +95,8 @@ Schule &schule(int kind)
     ovrak::DemoOptions options;
     options.students = 300; // the teachers matter here, not the students
     QString error;
-    if (kind == 1) {
-        s.maria = std::make_unique<test::MariaDbTestSchema>();
-        if (!s.maria->available() || !s.maria->createSchool(s.c) ||
-            !ovrak::writeDemoSchool(s.c, options, benchschule::Konten(), &error)) {
-            if (!error.isEmpty())
-                std::fprintf(stderr, "demo school: %s\n", qPrintable(error));
-            return s;
-        }
-    } else if (!benchschule::DemoSchuleSchreiben(s.c, s.dir.filePath(QStringLiteral("demo.sqlite")),
-                                                 options)) {
+    if (!benchschule::DemoSchuleAnlegen(kind, s.c, s.dir.path(), s.maria, options))
         return s;
-    }
     s.datei = s.dir.filePath(QStringLiteral("Lehrer.txt"));
     s.ok = util::AnsiTextFile::write(s.datei, lehrerDatei(), util::TextEncoding::Windows1252, &error);
     if (!s.ok)

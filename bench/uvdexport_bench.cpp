@@ -56,19 +56,8 @@ Schule &schule(int kind)
         Schule &s = *slot;
         ovrak::DemoOptions options;
         options.students = kStudents;
-        QString error;
-        if (kind == 1) {
-            s.maria = std::make_unique<test::MariaDbTestSchema>();
-            if (!s.maria->available() || !s.maria->createSchool(s.c) ||
-                !ovrak::writeDemoSchool(s.c, options, benchschule::Konten(), &error)) {
-                if (!error.isEmpty())
-                    std::fprintf(stderr, "demo school: %s\n", qPrintable(error));
-                return s;
-            }
-        } else if (!benchschule::DemoSchuleSchreiben(s.c, s.dir.filePath(QStringLiteral("demo.sqlite")),
-                                                     options)) {
+        if (!benchschule::DemoSchuleAnlegen(kind, s.c, s.dir.path(), s.maria, options))
             return s;
-        }
         s.ok = true;
     }
     Schule &s = *slot;
