@@ -347,3 +347,38 @@ bool TTessilConnector::CreateConnectionfile(const QString &fileName, const QStri
     ini.writeString(Section, QStringLiteral("OvrakServerURL"), ovrakServerUrl);
     return ini.save();
 }
+
+bool SchuldatenbankOeffnen(db::Connection &con, const QString &schuldatei, const QString &verbindungsdatei,
+                           QString &fehler, bool nurLesen)
+{
+    if (!verbindungsdatei.isEmpty()) {
+        if (!QFileInfo::exists(verbindungsdatei)) {
+            fehler = QStringLiteral("Die Verbindungsdatei \"%1\" gibt es nicht.").arg(verbindungsdatei);
+            return false;
+        }
+        TTessilConnector connector(&con);
+        connector.setConnectionFile(verbindungsdatei);
+        if (!connector.Connect()) {
+            fehler = QStringLiteral("Die Schuldatenbank kann nicht geöffnet werden: %1").arg(connector.ErrorMessage());
+            return false;
+        }
+        return true;
+    }
+    if (schuldatei.isEmpty()) {
+        fehler = QStringLiteral("--db oder --verbindung muss angegeben werden.");
+        return false;
+    }
+    if (!QFileInfo::exists(schuldatei)) {
+        fehler = QStringLiteral("Die Datei \"%1\" gibt es nicht.").arg(schuldatei);
+        return false;
+    }
+    db::ConnectionParams p;
+    p.kind = db::DriverKind::SQLite;
+    p.database = schuldatei;
+    p.readOnly = nurLesen;
+    if (!con.open(p)) {
+        fehler = QStringLiteral("Die Schuldatenbank kann nicht geöffnet werden: %1").arg(con.lastErrorText());
+        return false;
+    }
+    return true;
+}

@@ -97,3 +97,8 @@ private:
     QString m_errorMessage;
     QString m_driverError;
 };
+
+// Opens the school database for a command-line program: a connection file (any database kind)
+// or an SQLite school file. On failure `fehler` gets a German message and false is returned.
+bool SchuldatenbankOeffnen(db::Connection &con, const QString &schuldatei, const QString &verbindungsdatei,
+                           QString &fehler, bool nurLesen = false);

@@ -23,40 +23,6 @@ void hilfe(QTextStream &aus)
             aus << "  " << info.name << "  (" << info.dateien.first().anzeige << ")\n";
 }
 
-bool oeffnen(db::Connection &con, const QString &datei, const QString &verbindung, QString &f)
-{
-    if (!verbindung.isEmpty()) {
-        if (!QFile::exists(verbindung)) {
-            f = QStringLiteral("Die Verbindungsdatei \"%1\" gibt es nicht.").arg(verbindung);
-            return false;
-        }
-        TTessilConnector connector(&con);
-        connector.setConnectionFile(verbindung);
-        if (!connector.Connect()) {
-            f = QStringLiteral("Die Schuldatenbank kann nicht geöffnet werden: %1")
-                    .arg(connector.ErrorMessage());
-            return false;
-        }
-        return true;
-    }
-    if (datei.isEmpty()) {
-        f = QStringLiteral("--db oder --verbindung muss angegeben werden.");
-        return false;
-    }
-    if (!QFile::exists(datei)) {
-        f = QStringLiteral("Die Datei \"%1\" gibt es nicht.").arg(datei);
-        return false;
-    }
-    db::ConnectionParams p;
-    p.kind = db::DriverKind::SQLite;
-    p.database = datei;
-    if (!con.open(p)) {
-        f = QStringLiteral("Die Schuldatenbank kann nicht geöffnet werden: %1").arg(con.lastErrorText());
-        return false;
-    }
-    return true;
-}
-
 bool artenLesen(const QString &text, TImportExportDatenarten &arten, QString &f)
 {
     for (const QString &teil : text.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
@@ -169,7 +135,7 @@ int ExchangeProgramm(const QStringList &argumente, QTextStream &aus, QTextStream
         return 1;
     }
     db::Connection con;
-    if (!oeffnen(con, datei, verbindung, f)) {
+    if (!SchuldatenbankOeffnen(con, datei, verbindung, f)) {
         err << "tessil-exchange: " << f << "\n";
         return 1;
     }

@@ -1,6 +1,5 @@
 #include "masterdata/app/befehl.h"
 
-#include <QFile>
 #include <map>
 
 #include "core/db/connection.h"
@@ -27,41 +26,6 @@ void hilfeAusgeben(QTextStream &aus)
         for (const QString &zeile : b->hilfe.split(QLatin1Char('\n')))
             aus << "      " << zeile << "\n";
     }
-}
-
-bool datenbankOeffnen(db::Connection &con, const QString &datei, const QString &verbindung, QString *f)
-{
-    if (!verbindung.isEmpty()) {
-        if (!QFile::exists(verbindung)) {
-            *f = QStringLiteral("Die Verbindungsdatei \"%1\" gibt es nicht.").arg(verbindung);
-            return false;
-        }
-        TTessilConnector connector(&con);
-        connector.setConnectionFile(verbindung);
-        if (!connector.Connect()) {
-            *f = QStringLiteral("Die Schuldatenbank kann nicht geöffnet werden: %1")
-                     .arg(connector.ErrorMessage());
-            return false;
-        }
-        return true;
-    }
-    if (datei.isEmpty()) {
-        *f = QStringLiteral("--db oder --verbindung muss angegeben werden.");
-        return false;
-    }
-    // An SQLite open would create a missing file.
-    if (!QFile::exists(datei)) {
-        *f = QStringLiteral("Die Datei \"%1\" gibt es nicht.").arg(datei);
-        return false;
-    }
-    db::ConnectionParams p;
-    p.kind = db::DriverKind::SQLite;
-    p.database = datei;
-    if (!con.open(p)) {
-        *f = QStringLiteral("Die Schuldatenbank kann nicht geöffnet werden: %1").arg(con.lastErrorText());
-        return false;
-    }
-    return true;
 }
 
 } // namespace
@@ -148,7 +112,7 @@ int MasterdataProgramm(const QStringList &argumente, QTextStream &aus, QTextStre
 
     db::Connection con;
     QString f;
-    if (!datenbankOeffnen(con, datei, verbindung, &f)) {
+    if (!SchuldatenbankOeffnen(con, datei, verbindung, f)) {
         err << "tessil-masterdata: " << f << "\n";
         return 1;
     }

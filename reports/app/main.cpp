@@ -44,39 +44,9 @@ int fehler(const QString &text)
 
 bool datenbankOeffnen(const QCommandLineParser &parser, db::Connection &con, QString *f)
 {
-    if (parser.isSet(QStringLiteral("verbindung"))) {
-        const QString datei = parser.value(QStringLiteral("verbindung"));
-        if (!QFile::exists(datei)) {
-            *f = QStringLiteral("Die Verbindungsdatei \"%1\" gibt es nicht.").arg(datei);
-            return false;
-        }
-        TTessilConnector connector(&con);
-        connector.setConnectionFile(datei);
-        if (!connector.Connect()) {
-            *f = QStringLiteral("Die Schuldatenbank kann nicht geöffnet werden: %1")
-                     .arg(connector.ErrorMessage());
-            return false;
-        }
-        return true;
-    }
-    if (!parser.isSet(QStringLiteral("db"))) {
-        *f = QStringLiteral("--db oder --verbindung muss angegeben werden.");
-        return false;
-    }
-    const QString datei = parser.value(QStringLiteral("db"));
-    if (!QFile::exists(datei)) {
-        *f = QStringLiteral("Die Datei \"%1\" gibt es nicht.").arg(datei);
-        return false;
-    }
-    db::ConnectionParams p;
-    p.kind = db::DriverKind::SQLite;
-    p.database = datei;
-    p.readOnly = true; // a report only reads
-    if (!con.open(p)) {
-        *f = QStringLiteral("Die Schuldatenbank kann nicht geöffnet werden: %1").arg(con.lastErrorText());
-        return false;
-    }
-    return true;
+    // A report only reads.
+    return SchuldatenbankOeffnen(con, parser.value(QStringLiteral("db")), parser.value(QStringLiteral("verbindung")),
+                                 *f, true);
 }
 
 } // namespace
