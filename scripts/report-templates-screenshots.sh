@@ -14,8 +14,9 @@ TESSIL_UI_SCREENSHOTS="$out" QT_QPA_PLATFORM=offscreen QT_LOGGING_RULES="tessil.
 for pdf in klassen bescheinigung zeugnis klassenleitung stammblatt; do
   pdftoppm -f 1 -l 1 -r 80 -png -singlefile "$out/$pdf.pdf" "$out/vorlage-$pdf"
 done
-# the certificates with subject-group blocks, one school form each
-for pdf in "Zeugnis Sekundarstufe I" "Zeugnis Primarstufe" "Zeugnis Berufskolleg"; do
+# the certificates with subject-group blocks, by school form
+for pdf in "Zeugnis Sekundarstufe I-R" "Zeugnis Sekundarstufe I-GE" "Zeugnis Sekundarstufe I-GY" \
+  "Zeugnis Primarstufe-G" "Zeugnis Berufskolleg-BK"; do
   pdftoppm -f 1 -l 1 -r 80 -png -singlefile "$out/$pdf.pdf" "$out/vorlage-${pdf// /-}"
 done
 # career record, grade list and absences overview

@@ -2,6 +2,7 @@
 //
 //   tessil-report <Vorlage.rtm> (--db <Schuldatei> | --verbindung <Verbindungsdatei>)
 //                 [--pdf <Datei>] [--png <Ordner>] [--schueler <ID,...> | --klasse <Name>]
+//                 [--abschnitt <ID>]
 //   tessil-report daten <Datenmenge> (--db <Schuldatei> | --verbindung <Verbindungsdatei>)
 //                 [--schueler <ID,...>] [--abschnitt <ID>]
 //     prints the rows of a data set of the report data module, calculated fields included, per
@@ -10,6 +11,9 @@
 // The templates print from the report pipelines; "Schueler", "Erzieher", "EigeneSchule",
 // "Lernabschnitte" and "SchuelerLeistungen" follow the current student and term. Without a selection every
 // student of the current term is printed. The database is opened read-only where the driver allows it.
+// The class choice of a template lists the classes of the term (--abschnitt, else the current one).
+// The certificate settings (religion always on the certificate, all subjects, formal address) are
+// the school's stored program settings.
 
 #include <QCommandLineParser>
 #include <QDate>
@@ -30,9 +34,11 @@
 #include "reports/datenausgabe.h"
 #include "reports/dmpipelines.h"
 #include "reports/dmreports.h"
+#include "reports/programmeinstellungen.h"
 #include "reports/reportprinter.h"
 #include "reports/schulberichtsdaten.h"
 #include "reports/vorlagenoptionen.h"
+#include "signin/settings.h"
 
 namespace {
 
@@ -45,8 +51,30 @@ int fehler(const QString &text)
 bool datenbankOeffnen(const QCommandLineParser &parser, db::Connection &con, QString *f)
 {
     // A report only reads.
-    return SchuldatenbankOeffnen(con, parser.value(QStringLiteral("db")), parser.value(QStringLiteral("verbindung")),
-                                 *f, true);
+    if (!SchuldatenbankOeffnen(con, parser.value(QStringLiteral("db")), parser.value(QStringLiteral("verbindung")),
+                               *f, true))
+        return false;
+    // the program's settings object, with what the school stored
+    return reports::ZeugnisEinstellungenLesen(con, *createTessilSettings(), f);
+}
+
+// The term of --abschnitt, else the school's current one; 0 with a message when there is none.
+int abschnittLesen(const QCommandLineParser &parser, db::Connection &con, QString *f)
+{
+    if (!parser.isSet(QStringLiteral("abschnitt"))) {
+        const int aktuell = con.scalar(QStringLiteral("SELECT Schuljahresabschnitts_ID FROM EigeneSchule")).toInt();
+        if (aktuell <= 0)
+            *f = QStringLiteral("Die Schule hat keinen aktuellen Schuljahresabschnitt.");
+        return aktuell;
+    }
+    bool ok = false;
+    const int id = parser.value(QStringLiteral("abschnitt")).trimmed().toInt(&ok);
+    if (!ok || id <= 0 ||
+        !con.scalar(QStringLiteral("SELECT ID FROM Schuljahresabschnitte WHERE ID=?"), {id}).isValid()) {
+        *f = QStringLiteral("--abschnitt braucht die Nummer eines Schuljahresabschnitts.");
+        return 0;
+    }
+    return id;
 }
 
 } // namespace
@@ -70,7 +98,8 @@ int main(int argc, char **argv)
         {QStringLiteral("schueler"), QStringLiteral("Schüler-IDs, durch Kommas getrennt."),
          QStringLiteral("ids")},
         {QStringLiteral("klasse"), QStringLiteral("Nur die Schüler dieser Klasse."), QStringLiteral("name")},
-        {QStringLiteral("abschnitt"), QStringLiteral("Schuljahresabschnitt (ID) für \"daten\"."),
+        {QStringLiteral("abschnitt"),
+         QStringLiteral("Schuljahresabschnitt (ID) für \"daten\" und die Klassenwahl; sonst der aktuelle."),
          QStringLiteral("id")},
         {QStringLiteral("datum"), QStringLiteral("Datum der Fehlzeitenübersicht (TT.MM.JJJJ)."),
          QStringLiteral("datum")},
@@ -80,6 +109,10 @@ int main(int argc, char **argv)
     parser.process(app);
 
     const QStringList args = parser.positionalArguments();
+    struct EinstellungenFreigeben
+    {
+        ~EinstellungenFreigeben() { destroyTessilSettings(); }
+    } einstellungenFreigeben;
     if (!args.isEmpty() && args.first() == u"daten") {
         if (args.size() != 2)
             return fehler(QStringLiteral("\"daten\" braucht genau den Namen einer Datenmenge."));
@@ -156,6 +189,17 @@ int main(int argc, char **argv)
     daten.vertreten(pipelines);
     reports::ModulfelderErgaenzen(daten, dm);
     dm.StellvertreterFolgen(*daten.pipelines().first(), pipelines, reports::VorlagenPipelines(tpl));
+    // the class choice: the classes of the term
+    const int abschnitt = abschnittLesen(parser, con, &f);
+    if (abschnitt <= 0)
+        return fehler(f);
+    dm.ReportSQLHolder().SetSQL(QStringLiteral("DMR"), QStringLiteral("qryVersetzung"),
+                                QStringLiteral("SELECT * FROM Klassen WHERE Sichtbar='+' AND Schuljahresabschnitts_ID=$"),
+                                QStringLiteral("I"));
+    pipelines.SetOpenHandler(QStringLiteral("Klassenwahl"), [&](report::Pipeline &p) {
+        return dm.ReportSQLHolder().SetParamValues(pipelines.DatasetOf(&p), QStringLiteral("DMR"), {abschnitt},
+                                                   true);
+    });
     reports::VorlagenOptionenAnwenden(tpl, dm);
     // the run's students, for the data sets that select them by statement
     {

@@ -383,18 +383,21 @@ TEST_F(SchulVorlagen, BescheinigungOhneGeschlechtsangabe)
     }
 }
 
-// One line per visible class: the class, its class teacher and deputy with code and names; a
-// teacher who is no longer visible keeps the code; a class without one shows none.
+// One line per visible class of the term (the current one, or that of --abschnitt): the class, its
+// class teacher and deputy with code and names; a teacher who is no longer visible keeps the code;
+// a class without one shows none. An unknown term ends the run with a message.
 TEST_F(SchulVorlagen, KlassenlisteMitKlassenleitung)
 {
-    const Lauf lauf = starten({vorlage("Klassenliste mit Klassenleitung.rtm"), QStringLiteral("--db"), datei(),
-                               QStringLiteral("--pdf"), pdf("klassenleitung.pdf")});
-    ASSERT_EQ(lauf.exitCode, 0) << qPrintable(lauf.ausgabe);
-    aufbewahren(pdf("klassenleitung.pdf"));
-    QStringList zeilenText;
-    for (const QString &seite : pdfSeiten(pdf("klassenleitung.pdf")))
-        for (const QString &z : seite.split(QLatin1Char('\n')))
-            zeilenText << einfach(z);
+    const int frueher =
+        con.scalar(QStringLiteral("SELECT MAX(Schuljahresabschnitts_ID) FROM Klassen WHERE Schuljahresabschnitts_ID<?"),
+                   {abschnitt})
+            .toInt();
+    ASSERT_GT(frueher, 0);
+    const struct
+    {
+        int abschnitt;  // 0: no option
+        bool aktuell;   // the run lists the current term
+    } faelle[] = {{0, true}, {frueher, false}};
     auto lehrer = [](const char *alias, int reihenfolge) {
         return QStringLiteral("(SELECT L.Kuerzel || '|' || CASE WHEN L.Sichtbar='+' THEN L.Nachname || ' ' || "
                               "L.Vorname ELSE '' END FROM KlassenLehrer KL JOIN K_Lehrer L ON L.ID=KL.Lehrer_ID "
@@ -402,41 +405,73 @@ TEST_F(SchulVorlagen, KlassenlisteMitKlassenleitung)
             .arg(QLatin1String(alias))
             .arg(reihenfolge);
     };
-    const db::ResultSet klassen =
-        zeilen(QStringLiteral("SELECT K.Klasse, %1, %2 FROM Klassen K WHERE K.Sichtbar='+'")
-                   .arg(lehrer("KL", 1), lehrer("Stv", 2)));
-    ASSERT_GT(klassen.rows.size(), 3);
-    int ohne = 0, mit = 0;
-    for (const QVariantList &r : klassen.rows) {
-        QStringList teile{r[0].toString()};
-        for (int i : {1, 2}) {
-            if (r[i].isNull() || r[i].toString().isEmpty())
-                continue;
-            teile << r[i].toString().section(QLatin1Char('|'), 0, 0);
-            if (const QString namen = r[i].toString().section(QLatin1Char('|'), 1); !namen.isEmpty())
-                teile << namen;
-        }
-        r[1].isNull() ? ++ohne : ++mit;
-        // a line of the class (a class name may come again in another term) with the class
-        // first, then the two blocks in their order, and nothing else without teachers
-        const bool gefunden = std::any_of(zeilenText.cbegin(), zeilenText.cend(), [&](const QString &z) {
-            if (z != teile.first() && !z.startsWith(teile.first() + QLatin1Char(' ')))
-                return false;
-            if (teile.size() == 1)
-                return z.section(QLatin1Char(' '), 2).isEmpty();
-            qsizetype ab = 0;
-            for (const QString &t : std::as_const(teile)) {
-                ab = z.indexOf(t, ab);
-                if (ab < 0)
-                    return false;
-                ab += t.size();
+    for (const auto &fall : faelle) {
+        QStringList argumente{vorlage("Klassenliste mit Klassenleitung.rtm"), QStringLiteral("--db"), datei(),
+                              QStringLiteral("--pdf"), pdf("klassenleitung.pdf")};
+        if (fall.abschnitt)
+            argumente << QStringLiteral("--abschnitt") << QString::number(fall.abschnitt);
+        const Lauf lauf = starten(argumente);
+        ASSERT_EQ(lauf.exitCode, 0) << qPrintable(lauf.ausgabe);
+        if (fall.aktuell)
+            aufbewahren(pdf("klassenleitung.pdf"));
+        // the lines below the column heads, the page footers left out
+        QStringList zeilenText;
+        for (const QString &seite : pdfSeiten(pdf("klassenleitung.pdf"))) {
+            bool liste = false;
+            for (const QString &z : seite.split(QLatin1Char('\n'))) {
+                const QString t = einfach(z);
+                if (t.startsWith(u"Klasse Jahrgang Klassenleitung"))
+                    liste = true;
+                else if (liste && !t.isEmpty() && !t.startsWith(u"Klassenliste mit Klassenleitung"))
+                    zeilenText << t;
             }
-            return true;
-        });
-        EXPECT_TRUE(gefunden) << qPrintable(teile.join(u'|'));
+        }
+        const db::ResultSet klassen = zeilen(
+            QStringLiteral("SELECT K.Klasse, %1, %2 FROM Klassen K WHERE K.Sichtbar='+' AND K.Schuljahresabschnitts_ID=?")
+                .arg(lehrer("KL", 1), lehrer("Stv", 2)),
+            {fall.abschnitt ? fall.abschnitt : abschnitt});
+        ASSERT_GT(klassen.rows.size(), 3);
+        // the term's classes and no others
+        EXPECT_EQ(zeilenText.size(), klassen.rows.size()) << qPrintable(zeilenText.join(u'\n'));
+        int ohne = 0, mit = 0;
+        for (const QVariantList &r : klassen.rows) {
+            QStringList teile{r[0].toString()};
+            for (int i : {1, 2}) {
+                if (r[i].isNull() || r[i].toString().isEmpty())
+                    continue;
+                teile << r[i].toString().section(QLatin1Char('|'), 0, 0);
+                if (const QString namen = r[i].toString().section(QLatin1Char('|'), 1); !namen.isEmpty())
+                    teile << namen;
+            }
+            r[1].isNull() ? ++ohne : ++mit;
+            // the class first, then the two blocks in their order, and nothing else without teachers
+            const bool gefunden = std::any_of(zeilenText.cbegin(), zeilenText.cend(), [&](const QString &z) {
+                if (z != teile.first() && !z.startsWith(teile.first() + QLatin1Char(' ')))
+                    return false;
+                if (teile.size() == 1)
+                    return z.section(QLatin1Char(' '), 2).isEmpty();
+                qsizetype ab = 0;
+                for (const QString &t : std::as_const(teile)) {
+                    ab = z.indexOf(t, ab);
+                    if (ab < 0)
+                        return false;
+                    ab += t.size();
+                }
+                return true;
+            });
+            EXPECT_TRUE(gefunden) << qPrintable(teile.join(u'|'));
+        }
+        EXPECT_GT(mit, 0);
+        if (fall.aktuell) {
+            EXPECT_GT(ohne, 0); // the demo school has a class without class teacher
+        }
     }
-    EXPECT_GT(mit, 0);
-    EXPECT_GT(ohne, 0); // the demo school has a class without class teacher
+    const Lauf falsch = starten({vorlage("Klassenliste mit Klassenleitung.rtm"), QStringLiteral("--db"), datei(),
+                                 QStringLiteral("--pdf"), pdf("falsch.pdf"), QStringLiteral("--abschnitt"),
+                                 QStringLiteral("999999")});
+    EXPECT_EQ(falsch.exitCode, 1);
+    EXPECT_TRUE(falsch.ausgabe.contains(QStringLiteral("--abschnitt braucht die Nummer eines Schuljahresabschnitts.")))
+        << qPrintable(falsch.ausgabe);
 }
 
 // A sheet per visible teacher: name, the employment data of the current term and the lessons in

@@ -10,6 +10,7 @@
 #include <QTemporaryDir>
 #include <QTextStream>
 #include <algorithm>
+#include <iterator>
 #include <map>
 
 #include <gtest/gtest.h>
@@ -19,10 +20,12 @@
 #include "reports/datenausgabe.h"
 #include "reports/dmpipelines.h"
 #include "reports/dmreports.h"
+#include "reports/programmeinstellungen.h"
 #include "server/demoschool.h"
 #include "server/schema/ddlgenerator.h"
 #include "server/schooldatabase.h"
 #include "server/testsupport/testsupport.h"
+#include "signin/settings.h"
 #include "ui/tests/qtprint.h"
 
 namespace {
@@ -48,39 +51,50 @@ struct VorlagenFall
     bool schulleitung = false; // the head of school under the certificate
     bool beruf = false;        // trade designation and total period
     bool warnungen = false;    // a warned student's subject under the warnings
+    // the heading under which a student without a religion grade gets the "Religionslehre" row
+    const char *religionIn = nullptr;
+    bool sekI = false; // students of grades 5 to 10 only
 };
 
+// The blocks of the Sek I certificate.
+const QList<Block> BloeckeSekI = {{"Deutsch", "Deutsch"},
+                                  {"Fremdsprachen", "Fremdsprachen"},
+                                  {"Mathematik", "Mathematik"},
+                                  {"Naturwissenschaften", "Naturwissenschaften"},
+                                  {"Gesellschaftslehre", "Gesellschaftslehre"},
+                                  {"Arbeitslehre", "Arbeitslehre"},
+                                  {"Kunst und Musik", "KunstUndMusik"},
+                                  {"Sport", "Sport"},
+                                  {"Religion", "Religion"},
+                                  {"Wahlpflichtbereich", "Wahlpflichtbereich"},
+                                  {"Wahlpflichtbereich I", "WP1"},
+                                  {"Wahlpflichtbereich II", "WP2"},
+                                  {"Zusätzliche Unterrichtsveranstaltungen", "ZUV"},
+                                  {"Angleichungskurse", "Angleichungskurse"},
+                                  {"Arbeitsgemeinschaften", "Arbeitsgemeinschaften"},
+                                  {"Versetzung gefährdet in", "Warnungen"}};
+
 const VorlagenFall VorlagenFaelle[] = {
-    {ovrak::demo::SchoolForm::R,
-     "Zeugnis Sekundarstufe I.rtm",
-     {{"Deutsch", "Deutsch"},
-      {"Fremdsprachen", "Fremdsprachen"},
-      {"Mathematik", "Mathematik"},
-      {"Naturwissenschaften", "Naturwissenschaften"},
-      {"Gesellschaftslehre", "Gesellschaftslehre"},
-      {"Arbeitslehre", "Arbeitslehre"},
-      {"Kunst und Musik", "KunstUndMusik"},
-      {"Sport", "Sport"},
-      {"Religion", "Religion"},
-      {"Wahlpflichtbereich", "Wahlpflichtbereich"},
-      {"Wahlpflichtbereich I", "WP1"},
-      {"Wahlpflichtbereich II", "WP2"},
-      {"Zusätzliche Unterrichtsveranstaltungen", "ZUV"},
-      {"Angleichungskurse", "Angleichungskurse"},
-      {"Arbeitsgemeinschaften", "Arbeitsgemeinschaften"},
-      {"Versetzung gefährdet in", "Warnungen"}},
-     5},
+    {ovrak::demo::SchoolForm::R, "Zeugnis Sekundarstufe I.rtm", BloeckeSekI, 5, true, false, true, "Religion", true},
+    {ovrak::demo::SchoolForm::GE, "Zeugnis Sekundarstufe I.rtm", BloeckeSekI, 5, true, false, true, "Religion", true},
+    {ovrak::demo::SchoolForm::GY, "Zeugnis Sekundarstufe I.rtm", BloeckeSekI, 5, true, false, true, "Religion", true},
     {ovrak::demo::SchoolForm::G,
      "Zeugnis Primarstufe.rtm",
      {{"Arbeits- und Sozialverhalten", nullptr},
       {"Sprache", "Sprache"},
       {"Sachunterricht", "Sachuntericht"},
       {"Mathematik", "Mathematik"},
+      {"Fremdsprachen", "Fremdsprachen"},
+      {"Kunst und Musik", "KunstUndMusik"},
+      {"Sport", "Sport"},
       {"Religion", "Religion"},
       {"Förderunterricht", "Foerderunterricht"},
       {"Muttersprachlicher Unterricht", "Muttersprache"}},
-     // the demo primary school's subjects reach none of these groups yet
-     0},
+     5,
+     true,
+     false,
+     false,
+     "Religion"},
     {ovrak::demo::SchoolForm::BK,
      "Zeugnis Berufskolleg.rtm",
      {{"Berufsübergreifender Lernbereich", "BKBerufsuebergreifend"},
@@ -88,8 +102,11 @@ const VorlagenFall VorlagenFaelle[] = {
       {"Differenzierungsbereich", "BKDifferenzierung"},
       {"Berufspraktikum", "BKBerufSPraktikum"},
       {"Versetzung gefährdet in", "Warnungen"}},
-     // the demo vocational college's subjects reach none of these groups yet
-     0},
+     1,
+     true,
+     true,
+     true,
+     "Berufsübergreifender Lernbereich"},
 };
 
 // Rows per pipeline and student of the data sets behind the pipelines, as the report data module
@@ -106,6 +123,9 @@ std::map<QString, std::map<int, int>> zeilenJeSchueler(const QString &datei, con
     p.database = datei;
     p.readOnly = true;
     EXPECT_TRUE(con.open(p));
+    // the school's certificate settings, as tessil-report reads them
+    createTessilSettings();
+    EXPECT_TRUE(reports::ZeugnisEinstellungenLesen(con, *TessilSettings, nullptr));
     {
         TdmReports dm(&con);
         dm.Initialisieren();
@@ -134,6 +154,7 @@ std::map<QString, std::map<int, int>> zeilenJeSchueler(const QString &datei, con
     }
     // the subject properties were read on this connection
     FachEigenschaftenFreigeben();
+    destroyTessilSettings();
     return zeilen;
 }
 
@@ -173,26 +194,58 @@ TEST_P(ZeugnisVorlagenJeForm, DruckenDieBloeckeJeSchueler)
         << qPrintable(error);
     const int abschnitt =
         con.scalar(QStringLiteral("SELECT Schuljahresabschnitts_ID FROM EigeneSchule")).toInt();
-    // a student with a warned subject first (where the form warns), then the first ones of the list
+    // a student with a warned subject first (where the form warns), one without a religion grade,
+    // then the first ones of the list; each with grades
+    const QString mitNoten =
+        QStringLiteral("EXISTS (SELECT 1 FROM SchuelerLeistungsdaten X WHERE X.Abschnitt_ID=LA.ID AND "
+                       "SUBSTR(X.NotenKrz, 1, 1) IN ('1','2','3','4','5','6'))") +
+        (fall.sekI ? QStringLiteral(" AND LA.ASDJahrgang IN ('05','06','07','08','09','10')") : QString());
     db::ResultSet gewarnt;
     ASSERT_TRUE(con.select(
         QStringLiteral("SELECT S.ID, S.Vorname, S.Name, F.ZeugnisBez FROM Schueler S JOIN SchuelerLernabschnittsdaten "
                        "LA ON LA.Schueler_ID=S.ID JOIN SchuelerLeistungsdaten LD ON LD.Abschnitt_ID=LA.ID JOIN "
                        "EigeneSchule_Faecher F ON F.ID=LD.Fach_ID WHERE LA.Schuljahresabschnitts_ID=? AND "
-                       "LA.WechselNr=0 AND LD.Warnung='+' ORDER BY S.ID, LD.ID LIMIT 1"),
+                       "LA.WechselNr=0 AND LD.Warnung='+' %1 ORDER BY S.ID, LD.ID LIMIT 1")
+            .arg(fall.sekI ? QStringLiteral("AND LA.ASDJahrgang IN ('05','06','07','08','09','10')") : QString()),
         gewarnt, {abschnitt}));
-    if (fall.warnungen)
+    if (fall.warnungen) {
         ASSERT_EQ(gewarnt.rows.size(), 1) << "the demo school warns nobody";
+    }
     db::ResultSet schueler;
-    ASSERT_TRUE(
-        con.select(QStringLiteral("SELECT S.ID, S.Vorname, S.Name FROM Schueler S JOIN "
-                                  "SchuelerLernabschnittsdaten LA ON LA.Schueler_ID=S.ID WHERE "
-                                  "LA.Schuljahresabschnitts_ID=? AND LA.WechselNr=0 AND S.ID<>? AND EXISTS (SELECT "
-                                  "1 FROM SchuelerLeistungsdaten X WHERE X.Abschnitt_ID=LA.ID AND "
-                                  "SUBSTR(X.NotenKrz, 1, 1) IN ('1','2','3','4','5','6')) ORDER BY S.ID LIMIT ?"),
-                   schueler, {abschnitt, fall.warnungen ? gewarnt.rows[0][0] : QVariant(0), fall.warnungen ? 2 : 3}));
     if (fall.warnungen)
-        schueler.rows.prepend(gewarnt.rows[0].mid(0, 3));
+        schueler.rows << gewarnt.rows[0].mid(0, 3);
+    auto gewaehlt = [&schueler] {
+        QVariantList ids{0};
+        for (const QVariantList &r : std::as_const(schueler.rows))
+            ids << r[0];
+        return ids;
+    };
+    auto auswahl = [&](const QString &bedingung, int anzahl) {
+        QVariantList werte = gewaehlt();
+        QStringList marker(werte.size(), QStringLiteral("?"));
+        werte.prepend(abschnitt);
+        werte << anzahl;
+        db::ResultSet rs;
+        EXPECT_TRUE(con.select(QStringLiteral("SELECT S.ID, S.Vorname, S.Name FROM Schueler S JOIN "
+                                              "SchuelerLernabschnittsdaten LA ON LA.Schueler_ID=S.ID WHERE "
+                                              "LA.Schuljahresabschnitts_ID=? AND LA.WechselNr=0 AND S.ID NOT IN (%1) "
+                                              "AND %2 ORDER BY S.ID LIMIT ?")
+                                   .arg(marker.join(u','), bedingung),
+                               rs, werte));
+        schueler.rows << rs.rows;
+        return int(rs.rows.size());
+    };
+    QVariant ohneReligion;
+    if (fall.religionIn) {
+        ASSERT_EQ(auswahl(mitNoten + QStringLiteral(" AND NOT EXISTS (SELECT 1 FROM SchuelerLeistungsdaten R JOIN "
+                                                    "EigeneSchule_Faecher RF ON RF.ID=R.Fach_ID WHERE "
+                                                    "R.Abschnitt_ID=LA.ID AND RF.FachKrz IN ('KR','ER','PP','PL'))"),
+                          1),
+                  1)
+            << "the demo school has no student without a religion grade";
+        ohneReligion = schueler.rows.last()[0];
+    }
+    auswahl(mitNoten, 3 - int(schueler.rows.size()));
     ASSERT_EQ(schueler.rows.size(), 3);
     QStringList ids;
     for (const QVariantList &r : schueler.rows)
@@ -222,8 +275,9 @@ TEST_P(ZeugnisVorlagenJeForm, DruckenDieBloeckeJeSchueler)
 
     // the screenshot script keeps the PDFs to look at them
     if (const QString ordner = qEnvironmentVariable("TESSIL_UI_SCREENSHOTS"); !ordner.isEmpty()) {
-        const QString ziel = QDir(ordner).filePath(
-            QFileInfo(QString::fromUtf8(fall.vorlage)).completeBaseName() + QStringLiteral(".pdf"));
+        const QString ziel = QDir(ordner).filePath(QFileInfo(QString::fromUtf8(fall.vorlage)).completeBaseName() +
+                                                   QLatin1Char('-') + ovrak::demo::schoolFormName(fall.form) +
+                                                   QStringLiteral(".pdf"));
         QFile::remove(ziel);
         QFile::copy(pdf, ziel);
     }
@@ -283,6 +337,15 @@ TEST_P(ZeugnisVorlagenJeForm, DruckenDieBloeckeJeSchueler)
             EXPECT_TRUE(std::any_of(z.begin(), z.end(), [](const QString &l) { return l.contains(u", Schulleiter"); }))
                 << qPrintable(*seite);
         }
+        // the school keeps religion on every certificate: a placeholder row for a student without
+        // a religion grade
+        if (fall.religionIn && r[0] == ohneReligion) {
+            const int ab = int(z.indexOf(QString::fromUtf8(fall.religionIn)));
+            ASSERT_GE(ab, 0) << qPrintable(*seite);
+            EXPECT_TRUE(std::any_of(z.begin() + ab, z.end(),
+                                    [](const QString &l) { return l.startsWith(u"Religionslehre"); }))
+                << qPrintable(*seite);
+        }
         if (fall.beruf) {
             const QString &berufSoll = berufe[int(&r - schueler.rows.data())];
             if (!berufSoll.isEmpty()) {
@@ -315,6 +378,7 @@ TEST_P(ZeugnisVorlagenJeForm, DruckenDieBloeckeJeSchueler)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Formen, ZeugnisVorlagenJeForm, ::testing::Range(0, 3));
+INSTANTIATE_TEST_SUITE_P(Formen, ZeugnisVorlagenJeForm,
+                         ::testing::Range(0, int(std::size(VorlagenFaelle))));
 
 } // namespace
