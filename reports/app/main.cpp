@@ -189,12 +189,15 @@ int main(int argc, char **argv)
     daten.vertreten(pipelines);
     reports::ModulfelderErgaenzen(daten, dm);
     dm.StellvertreterFolgen(*daten.pipelines().first(), pipelines, reports::VorlagenPipelines(tpl));
-    // the class choice: the classes of the term
+    // the class choice: the classes of the term, by grade level
     const int abschnitt = abschnittLesen(parser, con, &f);
     if (abschnitt <= 0)
         return fehler(f);
     dm.ReportSQLHolder().SetSQL(QStringLiteral("DMR"), QStringLiteral("qryVersetzung"),
-                                QStringLiteral("SELECT * FROM Klassen WHERE Sichtbar='+' AND Schuljahresabschnitts_ID=$"),
+                                QStringLiteral("SELECT K.* FROM Klassen K LEFT JOIN EigeneSchule_Jahrgaenge J ON "
+                                               "J.ID=K.Jahrgang_ID WHERE K.Sichtbar='+' AND "
+                                               "K.Schuljahresabschnitts_ID=$ ORDER BY J.Sortierung, K.Sortierung, "
+                                               "K.Klasse"),
                                 QStringLiteral("I"));
     pipelines.SetOpenHandler(QStringLiteral("Klassenwahl"), [&](report::Pipeline &p) {
         return dm.ReportSQLHolder().SetParamValues(pipelines.DatasetOf(&p), QStringLiteral("DMR"), {abschnitt},

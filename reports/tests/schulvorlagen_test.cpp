@@ -427,12 +427,16 @@ TEST_F(SchulVorlagen, KlassenlisteMitKlassenleitung)
             }
         }
         const db::ResultSet klassen = zeilen(
-            QStringLiteral("SELECT K.Klasse, %1, %2 FROM Klassen K WHERE K.Sichtbar='+' AND K.Schuljahresabschnitts_ID=?")
+            QStringLiteral("SELECT K.Klasse, %1, %2 FROM Klassen K LEFT JOIN EigeneSchule_Jahrgaenge J ON "
+                           "J.ID=K.Jahrgang_ID WHERE K.Sichtbar='+' AND K.Schuljahresabschnitts_ID=? ORDER BY "
+                           "J.Sortierung, K.Sortierung, K.Klasse")
                 .arg(lehrer("KL", 1), lehrer("Stv", 2)),
             {fall.abschnitt ? fall.abschnitt : abschnitt});
         ASSERT_GT(klassen.rows.size(), 3);
-        // the term's classes and no others
-        EXPECT_EQ(zeilenText.size(), klassen.rows.size()) << qPrintable(zeilenText.join(u'\n'));
+        // the term's classes and no others, by grade level
+        ASSERT_EQ(zeilenText.size(), klassen.rows.size()) << qPrintable(zeilenText.join(u'\n'));
+        for (qsizetype i = 0; i < zeilenText.size(); ++i)
+            EXPECT_EQ(zeilenText[i].section(QLatin1Char(' '), 0, 0), klassen.rows[i][0].toString()) << i;
         int ohne = 0, mit = 0;
         for (const QVariantList &r : klassen.rows) {
             QStringList teile{r[0].toString()};
