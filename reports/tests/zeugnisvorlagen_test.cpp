@@ -251,7 +251,7 @@ TEST_P(ZeugnisVorlagenJeForm, DruckenDieBloeckeJeSchueler)
     for (const QVariantList &r : schueler.rows)
         ids << r[0].toString();
     // the trade by the student's sex: the male designation for code 3, the female one for 4
-    QStringList berufe;
+    QStringList berufe, klassenleitung;
     for (const QVariantList &r : schueler.rows) {
         db::ResultSet b;
         ASSERT_TRUE(con.select(
@@ -261,7 +261,17 @@ TEST_P(ZeugnisVorlagenJeForm, DruckenDieBloeckeJeSchueler)
                            "LA.Schuljahresabschnitts_ID=? AND LA.WechselNr=0"),
             b, {r[0], abschnitt}));
         berufe << (b.rows.isEmpty() ? QString() : b.rows[0][0].toString());
+        // the class teacher of the student's class in the term
+        db::ResultSet kl;
+        ASSERT_TRUE(con.select(
+            QStringLiteral("SELECT L.Vorname || ' ' || L.Nachname FROM SchuelerLernabschnittsdaten LA JOIN KlassenLehrer "
+                           "KL ON KL.Klassen_ID=LA.Klassen_ID AND KL.Reihenfolge=1 JOIN K_Lehrer L ON L.ID=KL.Lehrer_ID "
+                           "WHERE LA.Schueler_ID=? AND LA.Schuljahresabschnitts_ID=? AND LA.WechselNr=0"),
+            kl, {r[0], abschnitt}));
+        klassenleitung << (kl.rows.isEmpty() ? QString() : kl.rows[0][0].toString());
     }
+    EXPECT_TRUE(std::any_of(klassenleitung.cbegin(), klassenleitung.cend(), [](const QString &k) { return !k.isEmpty(); }))
+        << "no student of the run has a class teacher";
     con.close();
 
     const QString pdf = dir.filePath(QStringLiteral("zeugnis.pdf"));
@@ -336,6 +346,13 @@ TEST_P(ZeugnisVorlagenJeForm, DruckenDieBloeckeJeSchueler)
         if (fall.schulleitung) {
             EXPECT_TRUE(std::any_of(z.begin(), z.end(), [](const QString &l) { return l.contains(u", Schulleiter"); }))
                 << qPrintable(*seite);
+            // the class teacher's name on the signature line
+            const QString &kl = klassenleitung[int(&r - schueler.rows.data())];
+            if (!kl.isEmpty()) {
+                EXPECT_TRUE(std::any_of(z.begin(), z.end(), [&kl](const QString &l) {
+                    return l.contains(u", Schulleiter") && l.endsWith(kl);
+                })) << qPrintable(kl) << "\n" << qPrintable(*seite);
+            }
         }
         // the school keeps religion on every certificate: a placeholder row for a student without
         // a religion grade
