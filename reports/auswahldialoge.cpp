@@ -343,6 +343,9 @@ bool PersonengruppenAuswahlZeigen(db::Query &query)
 
 void AuswahlHandlerAnmelden(TdmPipelines &pipelines, TdmReports &dm)
 {
+    // Programs without windows (tessil-report) print every record as before.
+    if (!qobject_cast<QApplication *>(QCoreApplication::instance()))
+        return;
     TdmPipelines *pl = &pipelines;
     TdmReports *d = &dm;
     auto queryOf = [pl](report::Pipeline &p) { return qobject_cast<db::Query *>(pl->DatasetOf(&p)); };

@@ -2,6 +2,7 @@
 
 #include <QCheckBox>
 #include <QDialogButtonBox>
+#include <QPushButton>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -84,13 +85,15 @@ TfrmOptionDlg::TfrmOptionDlg(QWidget *parent) : QDialog(parent)
     chbxZeitverhalten =
         new QCheckBox(QStringLiteral("Zeitverhalten protokollieren (nur für aktuelle Sitzung)"), extras);
     chbxReloadPrinters =
-        new QCheckBox(QStringLiteral("Druckerliste bei jedem Laden eines RepOrtes aktualisieren"), extras);
+        new QCheckBox(QStringLiteral("Druckerliste bei jedem Laden eines Reportes aktualisieren"), extras);
     el->addWidget(chbxZeitverhalten);
     el->addWidget(chbxReloadPrinters);
     el->addStretch(1);
     PageControl->addTab(extras, QStringLiteral("Extras"));
 
-    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    auto *buttons = new QDialogButtonBox(this);
+    buttons->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole)->setDefault(true);
+    buttons->addButton(QStringLiteral("Abbrechen"), QDialogButtonBox::RejectRole);
     layout->addWidget(buttons);
     connect(buttons, &QDialogButtonBox::accepted, this, [this] {
         Uebernehmen();
