@@ -9,6 +9,7 @@
 
 #include "core/db/connection.h"
 #include "core/util/messagedialog.h"
+#include "masterdata/facheigenschaften.h"
 #include "platform/report/previewwindow.h"
 #include "reports/dmreports.h"
 #include "reports/quelltextviewer.h"
@@ -79,6 +80,8 @@ TEST(QuelltextVorschau, UnsavedTextIsPreviewedThroughTheEngine)
     }
     reports::ReportModuleFreigeben();
     reports::ReportProgramm() = reports::TReportProgramm();
+    // The subject properties the run opened on this school's connection go with it.
+    FachEigenschaftenFreigeben();
     util::SetMessageDialogHandler({});
 
     EXPECT_EQ(vorschauen, 1) << meldungen.join('\n').toStdString();
