@@ -17,6 +17,12 @@
 
 namespace {
 
+QList<TdmPipelines::Einrichtung> &einrichtungen()
+{
+    static QList<TdmPipelines::Einrichtung> list;
+    return list;
+}
+
 enum : unsigned { Hidden = 1, FixedFields = 2, Environment = 4 };
 
 struct PipelineRow
@@ -551,8 +557,17 @@ TdmPipelines::TdmPipelines(TdmReports *dm, QObject *parent) : QObject(parent), m
         }
         m_entries.push_back(std::move(e));
     }
-    if (m_dm)
+    if (m_dm) {
         reports::ZeugnisdatenAHandlerAnmelden(*this, *m_dm);
+        for (Einrichtung setUp : einrichtungen())
+            setUp(*this, *m_dm);
+    }
+}
+
+void TdmPipelines::EinrichtungAnmelden(Einrichtung setUp)
+{
+    if (setUp && !einrichtungen().contains(setUp))
+        einrichtungen().append(setUp);
 }
 
 TdmPipelines::~TdmPipelines()

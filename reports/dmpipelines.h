@@ -104,6 +104,10 @@ public:
     // "Klassenwahl"; an empty function removes one. A name without a handler does nothing.
     void SetMoveHandler(const QString &name, MoveHandler handler);
     void SetOpenHandler(const QString &name, OpenHandler handler);
+    // Topics that hand every new module their handlers register here (before main()); each
+    // set-up runs at the end of the constructor when the module has its data module.
+    using Einrichtung = void (*)(TdmPipelines &, TdmReports &);
+    static void EinrichtungAnmelden(Einrichtung setUp);
     QStringList MoveHandlerNames() const; // every record-move handler the table names
 
     // Opens "Kurse", "Jahrgaenge", "Klassen" and "Personengruppen" without their after-open

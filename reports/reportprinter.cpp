@@ -1,4 +1,5 @@
 #include "reports/reportprinter.h"
+#include "reports/reportoptionen.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -231,6 +232,7 @@ bool TRepOrtPrinter::PrintRepOrt(const QString &fileName, int schuelerId, const 
         return false;
     if (EinstellungenLesen)
         Einstellungen = EinstellungenLesen();
+    ReportOptionenAnwenden(Einstellungen);
     const bool printed = ausfuehren(path, ask);
     // The school pipelines of this run stand in for the report pipelines only while it lasts.
     if (m_pipelines && m_daten) {

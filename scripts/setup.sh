@@ -8,7 +8,7 @@ PACKAGES=(
   qt6-base-dev qt6-base-dev-tools qt6-svg-dev qt6-5compat-dev libqt6opengl6-dev
   libsqlcipher-dev libmariadb-dev mariadb-server mariadb-client
   unixodbc-dev odbc-mdbtools tdsodbc
-  libssl-dev libcrypt-dev libzip-dev libxlsxwriter-dev libfreexl-dev libcurl4-openssl-dev
+  libssl-dev libcrypt-dev libzip-dev libxlsxwriter-dev libfreexl-dev libxml2-dev libcurl4-openssl-dev
   libcpp-httplib-dev nlohmann-json3-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   libqt6sql6-sqlite libqt6sql6-mysql
