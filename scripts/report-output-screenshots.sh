@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Renders the report preview and the output dialogs offscreen to PNG files for review.
+# Renders the report preview, the output dialogs and the report explorer offscreen to PNG files for review.
 # Usage: scripts/report-output-screenshots.sh [output folder]   (default: build/report-screenshots)
 set -euo pipefail
 cd "$(dirname "$0")/.."
