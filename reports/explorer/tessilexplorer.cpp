@@ -372,6 +372,7 @@ void TTessilExplorer::aufbauen()
     m_details->setSelectionModel(m_auswahl);
     m_details->header()->setSectionsClickable(true);
     m_details->header()->setSortIndicatorShown(true);
+    m_details->header()->setStretchLastSection(false);
     m_listView = new QListView(m_ansichten);
     m_listView->setObjectName(QStringLiteral("lvFilesList"));
     m_listView->setModel(m_model);
@@ -564,6 +565,7 @@ bool TTessilExplorer::AktionAusfuehren(const QString &name)
 
 void TTessilExplorer::SetTopdir(const QString &dir)
 {
+    const QString last = FLastDir;
     QSignalBlocker block(m_baum);
     m_baum->clear();
     m_dateien.SetTopDir(dir);
@@ -584,8 +586,8 @@ void TTessilExplorer::SetTopdir(const QString &dir)
     m_baum->setCurrentItem(root);
     block.unblock();
     knotenGewaehlt();
-    if (!schnell && !FLastDir.isEmpty())
-        OrdnerWaehlen(FLastDir);
+    if (!schnell && !last.isEmpty())
+        OrdnerWaehlen(last);
 }
 
 void TTessilExplorer::ordnerEinlesen(QTreeWidgetItem *knoten, const QString &pfad, bool rekursiv)
@@ -937,6 +939,8 @@ QStringList TTessilExplorer::DesktopAblegen(const QStringList &dateien)
 
 bool TTessilExplorer::eventFilter(QObject *o, QEvent *e)
 {
+    if (!m_details || !m_listView || !m_baum)
+        return QWidget::eventFilter(o, e);
     const bool liste = o == m_details || o == m_listView;
     const bool listenFlaeche = o == m_details->viewport() || o == m_listView->viewport();
     if (liste && e->type() == QEvent::KeyPress) {
@@ -1068,9 +1072,10 @@ bool TTessilExplorer::OrdnerUmbenennen(const QString &pfad, const QString &neuer
             break;
         }
     }
-    FLastDir = ok ? neu : pfad;
+    const QString ziel = ok ? neu : pfad;
+    FLastDir = ziel;
     SetTopdir(Topdir());
-    OrdnerWaehlen(FLastDir);
+    OrdnerWaehlen(ziel);
     return ok;
 }
 
@@ -1312,11 +1317,10 @@ void TTessilExplorer::actRAPExecute()
 
 void TTessilExplorer::actRefreshFilesExecute()
 {
-    const QString ordner = AktuellerOrdner();
-    if (!ordner.isEmpty())
-        FLastDir = ordner;
+    const QString ordner = AktuellerOrdner().isEmpty() ? FLastDir : AktuellerOrdner();
+    FLastDir = ordner;
     SetTopdir(Topdir());
-    OrdnerWaehlen(FLastDir);
+    OrdnerWaehlen(ordner);
 }
 
 void TTessilExplorer::actRequeryExecute()

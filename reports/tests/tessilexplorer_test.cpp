@@ -7,6 +7,9 @@
 #include <QComboBox>
 #include <QDir>
 #include <QDirIterator>
+#include <QDropEvent>
+#include <QSet>
+#include <QTreeWidgetItemIterator>
 #include <QFile>
 #include <QListWidget>
 #include <QMenu>
@@ -66,6 +69,8 @@ protected:
     void SetUp() override
     {
         QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, tmp.filePath(QStringLiteral("reg")));
+        // The trash of these tests lies below the temporary folder.
+        QDir().mkpath(tmp.filePath(QStringLiteral("share")));
         qputenv("XDG_DATA_HOME", tmp.filePath(QStringLiteral("share")).toUtf8());
         top = tmp.filePath(QStringLiteral("Tessil-Reports"));
         QDir(top).mkpath(QStringLiteral("Standard/Zeugnisse"));
@@ -95,6 +100,7 @@ protected:
         });
         TExplorerHooks h;
         h.dateiOeffnen = [this](const QString &f) { geoeffnet << f; };
+        h.codeZeigen = [this](QWidget *, const QString &f) { geoeffnet << QStringLiteral("code:") + f; };
         SetExplorerHooks(h);
     }
     void TearDown() override { SetExplorerHooks({}); }
@@ -168,7 +174,8 @@ TEST_F(Explorer, ActionsFollowTheRightsAndTheRegisteredWindows)
             EXPECT_EQ(e->Aktion(n)->isVisible(), f.hooks) << fall << n;
         for (const char *n : {"actRepOrtDrucken", "actPreview", "actCloseWindow", "actRefreshFiles", "actHilfe"})
             EXPECT_TRUE(e->Aktion(n)->isVisible()) << fall << n;
-        EXPECT_EQ(e->Aktion("actDelete")->isEnabled(), f.r34) << fall;
+        // A hidden action counts as disabled.
+        EXPECT_EQ(e->Aktion("actDelete")->isEnabled(), f.r33 && f.r34) << fall;
         EXPECT_EQ(e->Aktion("actOrdnerLoeschen")->isEnabled(), f.r34) << fall;
         const QMenuBar *menu = e->findChild<QMenuBar *>(QStringLiteral("mnuMain"));
         for (QAction *m : menu->actions())
@@ -221,10 +228,16 @@ TEST_F(Explorer, KeysAndDropsWithoutTheRightChangeNothing)
         if ((*it)->text(0) == u"Eigene")
             eigene = *it;
     ASSERT_NE(eigene, nullptr);
-    QDropEvent drop(baum->visualItemRect(eigene).center(), Qt::MoveAction, mime, Qt::LeftButton, {});
+    for (int i = 0; i < 5; ++i)
+        QApplication::processEvents();
+    const QPoint ziel = baum->visualItemRect(eigene).center();
+    QDragEnterEvent enter(ziel, Qt::MoveAction, mime, Qt::LeftButton, {});
+    QCoreApplication::sendEvent(baum->viewport(), &enter);
+    EXPECT_TRUE(enter.isAccepted());
+    QDropEvent drop(ziel, Qt::MoveAction, mime, Qt::LeftButton, {});
     QCoreApplication::sendEvent(baum->viewport(), &drop);
     delete mime;
-    EXPECT_EQ(meldungen.count(QStringLiteral("Sie haben keine Berechtigung für diese Funktion.")), 6) << meldungen.join("|").toStdString();
+    EXPECT_EQ(meldungen.count(QStringLiteral("Sie haben keine Berechtigung für diese Funktion.")), 7) << meldungen.join("|").toStdString();
     EXPECT_EQ(lesen("Eigene/a.rtm"), QByteArray("alt"));
     EXPECT_TRUE(QFile::exists(pfad("Standard/a.rtm")));
     EXPECT_TRUE(QFile::exists(pfad("Standard/bb.rtm")));
@@ -237,7 +250,9 @@ TEST_F(Explorer, KeysAndDropsWithoutTheRightChangeNothing)
     mime2->setUrls({QUrl::fromLocalFile(pfad("Standard/bb.rtm"))});
     mime2->setData(QStringLiteral("application/x-tessil-explorer"), "move");
     e->OrdnerWaehlen(pfad("Standard"));
-    QDropEvent drop2(baum->visualItemRect(eigene).center(), Qt::MoveAction, mime2, Qt::LeftButton, {});
+    QDragEnterEvent enter2(ziel, Qt::MoveAction, mime2, Qt::LeftButton, {});
+    QCoreApplication::sendEvent(baum->viewport(), &enter2);
+    QDropEvent drop2(ziel, Qt::MoveAction, mime2, Qt::LeftButton, {});
     QCoreApplication::sendEvent(baum->viewport(), &drop2);
     delete mime2;
     EXPECT_TRUE(QFile::exists(pfad("Eigene/bb.rtm")));
@@ -386,7 +401,6 @@ TEST_F(Explorer, ListSortsByColumnAndReversesOnTheSecondClick)
 {
     auto e = explorer();
     e->OrdnerWaehlen(pfad("Standard"));
-    QFile::setPermissions(pfad("Standard/a.rtm"), QFile::permissions(pfad("Standard/a.rtm")));
     {
         QFile f(pfad("Standard/e.ini"));
         ASSERT_TRUE(f.open(QIODevice::ReadWrite));
