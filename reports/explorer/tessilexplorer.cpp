@@ -1025,26 +1025,34 @@ bool TTessilExplorer::eventFilter(QObject *o, QEvent *e)
 
 // ---- renaming
 
+namespace {
+
+// The rename's outcome told to the user; true when the name changed.
+bool umbenennungMelden(TExplorerDateien::Ergebnis e, const QString &neuerName, bool ordner)
+{
+    switch (e) {
+    case TExplorerDateien::Ergebnis::Ok:
+        return true;
+    case TExplorerDateien::Ergebnis::Existiert:
+        ui::ErrorMessageBox(ordner ? QStringLiteral("Ein Verzeichnis dieses Namens gibt es bereits!")
+                                   : QStringLiteral("Eine Datei dieses Namens gibt es bereits!"));
+        break;
+    case TExplorerDateien::Ergebnis::Ungueltig:
+        ui::ErrorMessageBox(QStringLiteral("Der Name \"%1\" ist nicht erlaubt: Bitte geben Sie einen %2 ohne "
+                                           "Ordnerangabe (\"/\", \"\\\", \"..\") ein.")
+                                .arg(neuerName, ordner ? QStringLiteral("Ordnernamen") : QStringLiteral("Dateinamen")));
+        break;
+    case TExplorerDateien::Ergebnis::Fehler:
+        break;
+    }
+    return false;
+}
+
+} // namespace
+
 bool TTessilExplorer::DateiUmbenennen(const QString &pfad, const QString &neuerName)
 {
-    bool ok = false;
-    if (darfAendern()) {
-        switch (m_dateien.Umbenennen(pfad, neuerName)) {
-        case TExplorerDateien::Ergebnis::Ok:
-            ok = true;
-            break;
-        case TExplorerDateien::Ergebnis::Existiert:
-            ui::ErrorMessageBox(QStringLiteral("Eine Datei dieses Namens gibt es bereits!"));
-            break;
-        case TExplorerDateien::Ergebnis::Ungueltig:
-            ui::ErrorMessageBox(QStringLiteral("Der Name \"%1\" ist nicht erlaubt: Bitte geben Sie einen "
-                                               "Dateinamen ohne Ordnerangabe (\"/\", \"\\\", \"..\") ein.")
-                                    .arg(neuerName));
-            break;
-        case TExplorerDateien::Ergebnis::Fehler:
-            break;
-        }
-    }
+    const bool ok = darfAendern() && umbenennungMelden(m_dateien.Umbenennen(pfad, neuerName), neuerName, false);
     dateienAnzeigen();
     if (ok)
         DateienWaehlen({neuerName});
@@ -1053,25 +1061,8 @@ bool TTessilExplorer::DateiUmbenennen(const QString &pfad, const QString &neuerN
 
 bool TTessilExplorer::OrdnerUmbenennen(const QString &pfad, const QString &neuerName)
 {
-    bool ok = false;
     QString neu;
-    if (darfAendern()) {
-        switch (m_dateien.Umbenennen(pfad, neuerName, &neu)) {
-        case TExplorerDateien::Ergebnis::Ok:
-            ok = true;
-            break;
-        case TExplorerDateien::Ergebnis::Existiert:
-            ui::ErrorMessageBox(QStringLiteral("Ein Verzeichnis dieses Namens gibt es bereits!"));
-            break;
-        case TExplorerDateien::Ergebnis::Ungueltig:
-            ui::ErrorMessageBox(QStringLiteral("Der Name \"%1\" ist nicht erlaubt: Bitte geben Sie einen "
-                                               "Ordnernamen ohne Ordnerangabe (\"/\", \"\\\", \"..\") ein.")
-                                    .arg(neuerName));
-            break;
-        case TExplorerDateien::Ergebnis::Fehler:
-            break;
-        }
-    }
+    const bool ok = darfAendern() && umbenennungMelden(m_dateien.Umbenennen(pfad, neuerName, &neu), neuerName, true);
     const QString ziel = ok ? neu : pfad;
     FLastDir = ziel;
     SetTopdir(Topdir());
