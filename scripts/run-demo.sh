@@ -120,6 +120,8 @@ for dir in "$demo/group/Tessil-Reports/Standard" "$demo/group/Tessil-Reports/Sta
   mkdir -p "$dir"
   for f in reports/templates/*.rtm; do [ -e "$dir/${f##*/}" ] || cp "$f" "$dir/"; done
 done
+# The report explorer's demo files (a header, a subreport part, an RTF, a PDF and an ini file).
+cp -rn reports/demo/explorer/. "$demo/group/Tessil-Reports/"
 # The statistics stand-in in the group folder's statistics folder, with a few open plausibility
 # errors of demo teachers (made once; the teacher editor's error filter reads it).
 stat_file=$demo/group/Statistik/StatistikDB.sqlite

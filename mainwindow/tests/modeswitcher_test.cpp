@@ -229,7 +229,7 @@ protected:
         "TFrm_JahrgaengeBearbeiten",  "TFrm_KlassenBearbeiten", "TFrm_AbiFachEinstellungen",
         "TFrm_AbteilungenBearbeiten", "TFrm_Stundentafel",      "Tfrm_Fachklassen_Bearbeiten",
         "TFrm_FloskelnVerwalten",     "TFrm_AnkreuzFloskeln",   "Tfrm_AllgAdressen_Bearbeiten",
-        "TFrm_PersonenGruppen",       "TFrm_Kurse"};
+        "TFrm_PersonenGruppen",       "TFrm_Kurse",             "TFrm_ReportExplorer"};
     std::vector<TModusFormularFabrik> ohneFormularVorher;
     TModusFormularFabrik gruppenVorher;
     TModusFormularFabrik faecherVorher;

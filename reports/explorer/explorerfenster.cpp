@@ -1,0 +1,31 @@
+// The report windows the explorer opens: source viewer, script listing, report options and the
+// data-source information. Set once at program start; an explorer made before (none is) would
+// not see them.
+
+#include <QDir>
+
+#include "reports/explorerhooks.h"
+#include "reports/pipeinfo.h"
+#include "reports/quelltextviewer.h"
+#include "reports/reportoptionen.h"
+
+namespace reports {
+namespace {
+
+const bool explorerFensterEingerichtet = [] {
+    TExplorerHooks h = ExplorerHooks();
+    h.quelltextZeigen = [](QWidget *owner, const QString &datei, bool bearbeiten) {
+        QuelltextZeigen(owner, datei, bearbeiten);
+    };
+    h.neuerReport = [](QWidget *owner, const QString &ordner, const QString &dateiname, const QString &text) {
+        NeuenQuelltextZeigen(owner, text, QDir(ordner).filePath(dateiname));
+    };
+    h.codeZeigen = [](QWidget *owner, const QString &datei) { RapCodeZeigen(owner, datei); };
+    h.optionenZeigen = [](QWidget *owner) { ReportOptionenDialogZeigen(owner); };
+    h.datenquellenInfoZeigen = [](QWidget *owner) { DatenquellenInfoZeigen(owner); };
+    ExplorerHooks() = h;
+    return true;
+}();
+
+} // namespace
+} // namespace reports
