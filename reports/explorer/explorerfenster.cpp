@@ -12,7 +12,7 @@
 namespace reports {
 namespace {
 
-const bool explorerFensterEingerichtet = [] {
+[[maybe_unused]] const bool explorerFensterEingerichtet = [] {
     TExplorerHooks h = ExplorerHooks();
     h.quelltextZeigen = [](QWidget *owner, const QString &datei, bool bearbeiten) {
         QuelltextZeigen(owner, datei, bearbeiten);
