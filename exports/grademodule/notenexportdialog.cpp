@@ -109,12 +109,14 @@ TFrm_NotenExpOrt::TFrm_NotenExpOrt(db::Connection *connection, TNotenExportUmgeb
     pcAuswahl->addTab(tsKlassen, QStringLiteral("Klassen"));
     pcAuswahl->setTabVisible(1, false);
     pcAuswahl->setTabVisible(2, false);
-    links->addWidget(pcAuswahl, 1);
     auto *hinweis =
         new QLabel(QStringLiteral("Hinweis: Über die rechte Maustaste stehen verschiedene Auswahloptionen zur Verfügung"),
                    layMain);
+    hinweis->setObjectName(QStringLiteral("lblHinweis"));
     hinweis->setWordWrap(true);
+    hinweis->setMinimumHeight(hinweis->fontMetrics().height() * 2 + 6);
     links->addWidget(hinweis);
+    links->addWidget(pcAuswahl, 1);
 
     auto *rechts = new QVBoxLayout;
     oben->addLayout(rechts, 1);
