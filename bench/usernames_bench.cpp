@@ -38,19 +38,21 @@ Schule &schule()
         std::fprintf(stderr, "%s\n", qPrintable(error));
         return *s;
     }
-    static const char *vornamen[] = {"Anna", "Ben", "Clara", "David", "Emma", "Felix", "Greta", "Hannes",
-                                     "Ida", "Jonas", "Karla", "Lukas", "Mia", "Noah", "Paula", "Tim"};
-    static const char *nachnamen[] = {"Schmidt", "Meyer", "Schulz", "Becker", "Hoffmann", "Koch",
-                                      "Richter", "Klein", "Wolf", "Neumann", "Schwarz", "Braun"};
+    static const char *vornamen[] = {"Anna", "Ben",   "Clara", "David", "Emma", "Felix", "Greta", "Hannes",
+                                     "Ida",  "Jonas", "Karla", "Lukas", "Mia",  "Noah",  "Paula", "Tim"};
+    static const char *nachnamen[] = {"Schmidt", "Meyer", "Schulz", "Becker",  "Hoffmann", "Koch",
+                                      "Richter", "Klein", "Wolf",   "Neumann", "Schwarz",  "Braun"};
     db::Connection &c = s->c;
     c.begin();
     c.execute(QStringLiteral("insert into Lernplattformen (ID, Bezeichnung) values (1, 'Lernraum')"));
     auto schueler = c.prepare(QStringLiteral("insert into Schueler (ID, Name, Vorname, Status, Geloescht) "
                                              "values (?, ?, ?, 2, '-')"));
-    auto zuordnung = c.prepare(QStringLiteral("insert into SchuelerLernplattform (ID, SchuelerID, LernplattformID, "
-                                              "CredentialID) values (?, ?, 1, ?)"));
-    auto cred = c.prepare(QStringLiteral("insert into CredentialsLernplattformen (ID, LernplattformID, Benutzername, "
-                                         "Initialkennwort) values (?, 1, ?, ?)"));
+    auto zuordnung =
+        c.prepare(QStringLiteral("insert into SchuelerLernplattform (ID, SchuelerID, LernplattformID, "
+                                 "CredentialID) values (?, ?, 1, ?)"));
+    auto cred =
+        c.prepare(QStringLiteral("insert into CredentialsLernplattformen (ID, LernplattformID, Benutzername, "
+                                 "Initialkennwort) values (?, 1, ?, ?)"));
     QSet<QString> vergeben;
     for (int i = 1; i <= kPersonen; ++i) {
         const QString vn = QString::fromLatin1(vornamen[i % 16]);
@@ -74,10 +76,11 @@ Schule &schule()
     return *s;
 }
 
-const QString kZeilen = QStringLiteral(
-    "select S.ID, S.Status, S.Geloescht, S.Name, S.Vorname, SLP.CredentialID, C.Benutzername, C.Initialkennwort "
-    "from Schueler S join SchuelerLernplattform SLP on SLP.SchuelerID=S.ID left join CredentialsLernplattformen C "
-    "on C.ID=SLP.CredentialID where SLP.LernplattformID=? order by S.ID");
+const QString kZeilen = QStringLiteral("select S.ID, S.Status, S.Geloescht, S.Name, S.Vorname, "
+                                       "SLP.CredentialID, C.Benutzername, C.Initialkennwort "
+                                       "from Schueler S join SchuelerLernplattform SLP on "
+                                       "SLP.SchuelerID=S.ID left join CredentialsLernplattformen C "
+                                       "on C.ID=SLP.CredentialID where SLP.LernplattformID=? order by S.ID");
 
 void BM_Generator(benchmark::State &state)
 {
@@ -93,14 +96,16 @@ void BM_Generator(benchmark::State &state)
         g.NurErsterNachname = false;
         g.CredentialsHolen();
         db::ResultSet rs;
-        s.c.select(QStringLiteral("select S.ID, S.Vorname, S.Name from Schueler S join SchuelerLernplattform SLP on "
-                                  "SLP.SchuelerID=S.ID where SLP.LernplattformID=? and SLP.CredentialID is null "
-                                  "order by S.ID"),
-                   rs, {1});
+        s.c.select(
+            QStringLiteral("select S.ID, S.Vorname, S.Name from Schueler S join SchuelerLernplattform SLP on "
+                           "SLP.SchuelerID=S.ID where SLP.LernplattformID=? and SLP.CredentialID is null "
+                           "order by S.ID"),
+            rs, {1});
         erzeugt = 0;
         for (const QVariantList &r : rs.rows) {
             QString vn = r.value(1).toString(), nn = r.value(2).toString(), bn, kw;
-            erzeugt += g.BenutzernameErzeugen(QLatin1Char('S'), r.value(0).toLongLong(), vn, nn, bn, kw) ? 1 : 0;
+            erzeugt +=
+                g.BenutzernameErzeugen(QLatin1Char('S'), r.value(0).toLongLong(), vn, nn, bn, kw) ? 1 : 0;
         }
         benchmark::DoNotOptimize(erzeugt);
     }
@@ -127,10 +132,11 @@ void BM_Handschleife(benchmark::State &state)
                 bekannt.insert(r.value(0).toLongLong());
             }
         db::ResultSet neu;
-        s.c.select(QStringLiteral("select S.ID, S.Vorname, S.Name from Schueler S join SchuelerLernplattform SLP on "
-                                  "SLP.SchuelerID=S.ID where SLP.LernplattformID=? and SLP.CredentialID is null "
-                                  "order by S.ID"),
-                   neu, {1});
+        s.c.select(
+            QStringLiteral("select S.ID, S.Vorname, S.Name from Schueler S join SchuelerLernplattform SLP on "
+                           "SLP.SchuelerID=S.ID where SLP.LernplattformID=? and SLP.CredentialID is null "
+                           "order by S.ID"),
+            neu, {1});
         erzeugt = 0;
         for (const QVariantList &r : neu.rows) {
             if (bekannt.contains(r.value(0).toLongLong()))
@@ -155,7 +161,9 @@ int main(int argc, char **argv)
 {
     benchmark::Initialize(&argc, argv);
     benchmark::RegisterBenchmark("BM_Generator", BM_Generator)->Unit(benchmark::kMillisecond)->Iterations(3);
-    benchmark::RegisterBenchmark("BM_Handschleife", BM_Handschleife)->Unit(benchmark::kMillisecond)->Iterations(3);
+    benchmark::RegisterBenchmark("BM_Handschleife", BM_Handschleife)
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(3);
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     const double g = reporter.time("BM_Generator/iterations:3");

@@ -31,7 +31,9 @@ TNotenExportUmgebung umgebung()
     u.anzahlAbschnitte = [] { return EigeneSchuleObj ? EigeneSchuleObj->AnzahlAbschnitte() : 0; };
     u.client = [] { return rest::RESTHandler; };
     u.smtpMail = [] { return TessilSettings && TessilSettings->FEmailDaten.SMTPMail; };
-    u.dienstlicheAdresse = [] { return TessilSettings && TessilSettings->FEmailDaten.DienstlicheMailAdresseBenutzen; };
+    u.dienstlicheAdresse = [] {
+        return TessilSettings && TessilSettings->FEmailDaten.DienstlicheMailAdresseBenutzen;
+    };
     u.gespeicherterMailText = [] {
         TTextDateien *t = KatalogObjektAls<TTextDateien>(QStringLiteral("TextDateienObjekt"));
         return t ? t->TextByID(1) : QString();
@@ -48,7 +50,7 @@ TNotenExportUmgebung umgebung()
     };
     u.sortierung = [](const QString &was) {
         TBasisObjekt *o = KatalogObjekt(was == QLatin1String("Lehrer") ? QStringLiteral("LehrerObjekt")
-                                                                      : QStringLiteral("KlassenObjekt"));
+                                                                       : QStringLiteral("KlassenObjekt"));
         return o ? o->Sortierung() : QString();
     };
     return u;

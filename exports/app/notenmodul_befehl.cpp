@@ -55,8 +55,9 @@ int notenmodul(const QStringList &argumente, db::Connection &con, QTextStream &a
     }
 
     db::ResultSet schule;
-    if (!con.select(QStringLiteral("select E.SchulformKrz, A.Jahr, A.Abschnitt, E.SchulNr from EigeneSchule E "
-                                   "left join Schuljahresabschnitte A on A.ID=E.Schuljahresabschnitts_ID order by E.ID"),
+    if (!con.select(QStringLiteral(
+                        "select E.SchulformKrz, A.Jahr, A.Abschnitt, E.SchulNr from EigeneSchule E "
+                        "left join Schuljahresabschnitte A on A.ID=E.Schuljahresabschnitts_ID order by E.ID"),
                     schule) ||
         schule.rows.isEmpty()) {
         err << "notenmodul: Die Daten der eigenen Schule fehlen.\n";
@@ -79,7 +80,8 @@ int notenmodul(const QStringList &argumente, db::Connection &con, QTextStream &a
             bool ok = false;
             const qint64 id = t.trimmed().toLongLong(&ok);
             if (!ok || id <= 0) {
-                err << "notenmodul: \"" << t << "\" ist keine Lehrer-ID (erwartet: IDs mit Komma oder \"alle\").\n";
+                err << "notenmodul: \"" << t
+                    << "\" ist keine Lehrer-ID (erwartet: IDs mit Komma oder \"alle\").\n";
                 return 1;
             }
             ids << id;
@@ -93,7 +95,8 @@ int notenmodul(const QStringList &argumente, db::Connection &con, QTextStream &a
         err << "notenmodul: Die Zertifikatsdatei \"" << ca << "\" kann nicht gelesen werden.\n";
         return 1;
     }
-    client.SetUserData(benutzer, QProcessEnvironment::systemEnvironment().value(QStringLiteral("TESSIL_SERVER_KENNWORT")));
+    client.SetUserData(
+        benutzer, QProcessEnvironment::systemEnvironment().value(QStringLiteral("TESSIL_SERVER_KENNWORT")));
 
     TNotenmodulExport lauf(con, client);
     lauf.Schulform = s.value(0).toString();
@@ -129,7 +132,8 @@ int notenmodul(const QStringList &argumente, db::Connection &con, QTextStream &a
         d.SMTPMail = !d.SMTPServer.isEmpty();
         d.DienstlicheMailAdresseBenutzen = TTessilSettings::decodeBool(dienst, true);
         if (!d.SMTPMail || !client.BenutzerEmailDatenHolen(MtnUser->EMailDaten())) {
-            err << "notenmodul: Ohne SMTP-Einstellungen der Schule und des Benutzers kann nicht gemailt werden.\n";
+            err << "notenmodul: Ohne SMTP-Einstellungen der Schule und des Benutzers kann nicht gemailt "
+                   "werden.\n";
             if (eigeneEinstellungen) {
                 destroyMtnUser();
                 destroyTessilSettings();
@@ -163,8 +167,9 @@ int notenmodul(const QStringList &argumente, db::Connection &con, QTextStream &a
 
 TESSIL_EXPORT_BEFEHL(
     QStringLiteral("notenmodul"),
-    QStringLiteral("--lehrer <IDs|alle> --ordner <Ordner> [--suffix <Text>] [--mail]\n"
-                   "  --server <Host:Port> --schema <Schema> --benutzer <Name> [--ca <Zertifikatsdatei>]\n"
-                   "Notendateien (.nm3) der Lehrkräfte für das Notenmodul in den Ordner schreiben, mit --mail\n"
-                   "per SMTP an die Lehrkräfte senden. Das Kennwort des Servers steht in TESSIL_SERVER_KENNWORT."),
+    QStringLiteral(
+        "--lehrer <IDs|alle> --ordner <Ordner> [--suffix <Text>] [--mail]\n"
+        "  --server <Host:Port> --schema <Schema> --benutzer <Name> [--ca <Zertifikatsdatei>]\n"
+        "Notendateien (.nm3) der Lehrkräfte für das Notenmodul in den Ordner schreiben, mit --mail\n"
+        "per SMTP an die Lehrkräfte senden. Das Kennwort des Servers steht in TESSIL_SERVER_KENNWORT."),
     notenmodul);

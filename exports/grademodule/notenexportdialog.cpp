@@ -47,7 +47,8 @@ bool inListe(const QString &sf, std::initializer_list<const char *> formen)
 
 } // namespace
 
-QListWidget *TFrm_NotenExpOrt::liste(QWidget *seite, const QString &gruppe, const QString &name, QMenu *&menue)
+QListWidget *TFrm_NotenExpOrt::liste(QWidget *seite, const QString &gruppe, const QString &name,
+                                     QMenu *&menue)
 {
     auto *lay = new QVBoxLayout(seite);
     auto *g = new QGroupBox(gruppe, seite);
@@ -59,17 +60,19 @@ QListWidget *TFrm_NotenExpOrt::liste(QWidget *seite, const QString &gruppe, cons
     gl->addWidget(l);
     lay->addWidget(g);
     menue = new QMenu(l);
-    const QList<QPair<QString, Auswahl>> befehle = {{QStringLiteral("Alle aktivieren"), Auswahl::AlleAn},
-                                                    {QStringLiteral("Alle deaktivieren"), Auswahl::AlleAus},
-                                                    {QStringLiteral("Ausgewählte aktivieren"), Auswahl::AusgewaehlteAn},
-                                                    {QStringLiteral("Ausgewählte deaktivieren"), Auswahl::AusgewaehlteAus},
-                                                    {QStringLiteral("Komplement zur Auswahl"), Auswahl::Komplement}};
+    const QList<QPair<QString, Auswahl>> befehle = {
+        {QStringLiteral("Alle aktivieren"), Auswahl::AlleAn},
+        {QStringLiteral("Alle deaktivieren"), Auswahl::AlleAus},
+        {QStringLiteral("Ausgewählte aktivieren"), Auswahl::AusgewaehlteAn},
+        {QStringLiteral("Ausgewählte deaktivieren"), Auswahl::AusgewaehlteAus},
+        {QStringLiteral("Komplement zur Auswahl"), Auswahl::Komplement}};
     for (const auto &b : befehle) {
         const Auswahl was = b.second;
         menue->addAction(b.first, l, [l, was] { Anwenden(l, was); });
     }
     QMenu *m = menue;
-    connect(l, &QWidget::customContextMenuRequested, l, [l, m](const QPoint &p) { m->popup(l->mapToGlobal(p)); });
+    connect(l, &QWidget::customContextMenuRequested, l,
+            [l, m](const QPoint &p) { m->popup(l->mapToGlobal(p)); });
     return l;
 }
 
@@ -100,8 +103,8 @@ TFrm_NotenExpOrt::TFrm_NotenExpOrt(db::Connection *connection, TNotenExportUmgeb
     tsKlassen->setObjectName(QStringLiteral("tsKlassen"));
     chlbxLehrer = liste(tsLehrer, QStringLiteral("Für folgende Lehrkräfte Exportdateien erzeugen"),
                         QStringLiteral("chlbxLehrer"), pumLehrer);
-    chlbxJG = liste(tsJG, QStringLiteral("Folgende Jahrgänge beim Export berücksichtigen"), QStringLiteral("chlbxJG"),
-                    pumJG);
+    chlbxJG = liste(tsJG, QStringLiteral("Folgende Jahrgänge beim Export berücksichtigen"),
+                    QStringLiteral("chlbxJG"), pumJG);
     chlbxKlassen = liste(tsKlassen, QStringLiteral("Folgende Klassen beim Export berücksichtigen"),
                          QStringLiteral("chlbxKlassen"), pumKlassen);
     pcAuswahl->addTab(tsLehrer, QStringLiteral("Lehrkräfte"));
@@ -109,9 +112,10 @@ TFrm_NotenExpOrt::TFrm_NotenExpOrt(db::Connection *connection, TNotenExportUmgeb
     pcAuswahl->addTab(tsKlassen, QStringLiteral("Klassen"));
     pcAuswahl->setTabVisible(1, false);
     pcAuswahl->setTabVisible(2, false);
-    auto *hinweis =
-        new QLabel(QStringLiteral("Hinweis: Über die rechte Maustaste stehen verschiedene Auswahloptionen zur Verfügung"),
-                   layMain);
+    auto *hinweis = new QLabel(
+        QStringLiteral(
+            "Hinweis: Über die rechte Maustaste stehen verschiedene Auswahloptionen zur Verfügung"),
+        layMain);
     hinweis->setObjectName(QStringLiteral("lblHinweis"));
     hinweis->setWordWrap(true);
     hinweis->setMinimumHeight(hinweis->fontMetrics().height() * 2 + 6);
@@ -138,35 +142,40 @@ TFrm_NotenExpOrt::TFrm_NotenExpOrt(db::Connection *connection, TNotenExportUmgeb
     chbxStVKlassenLehrer = box(allgemein, QStringLiteral("chbxStVKlassenLehrer"),
                                QStringLiteral("Export auch für stellvertretenden Klassenehrer"));
     chbxStVKlassenLehrer->setEnabled(false);
-    chbxKeineFachlehrer =
-        box(allgemein, QStringLiteral("chbxKeineFachlehrer"), QStringLiteral("Keine Fachlehrer-Fächer exportieren"));
-    chbxPW = box(allgemein, QStringLiteral("chbxPW"), QStringLiteral("Kennwort der Benutzer in Export-Datei übernehmen"));
+    chbxKeineFachlehrer = box(allgemein, QStringLiteral("chbxKeineFachlehrer"),
+                              QStringLiteral("Keine Fachlehrer-Fächer exportieren"));
+    chbxPW = box(allgemein, QStringLiteral("chbxPW"),
+                 QStringLiteral("Kennwort der Benutzer in Export-Datei übernehmen"));
     chbxMahnungSperren =
         box(allgemein, QStringLiteral("chbxMahnungSperren"), QStringLiteral("Eingabe von Mahnungen sperren"));
     chbxFehlstundenErlaubt = box(allgemein, QStringLiteral("chbxFehlstundenErlaubt"),
                                  QStringLiteral("Eingabe von Fehlstunden ermöglichen "));
     chbxFehlstundenErlaubt->setChecked(true);
-    chbxZuweisungen =
-        box(allgemein, QStringLiteral("chbxZuweisungen"), QStringLiteral("Eingabe von Zuweisungen ermöglichen"));
-    chbxZeugnisVorlagenExpOrtieren =
-        box(allgemein, QStringLiteral("chbxZeugnisVorlagenExpOrtieren"), QStringLiteral("Zeugnisvorlagen exportieren"));
-    chbxEMail = box(allgemein, QStringLiteral("chbxEMail"), QStringLiteral("Notendateien per E-Mail versenden"));
-    for (QCheckBox *b : {chbxZeugnisVorlagenExpOrtieren, chbxKlassenLehrer, chbxStVKlassenLehrer, chbxKeineFachlehrer,
-                         chbxPW, chbxMahnungSperren, chbxFehlstundenErlaubt, chbxZuweisungen, chbxEMail})
+    chbxZuweisungen = box(allgemein, QStringLiteral("chbxZuweisungen"),
+                          QStringLiteral("Eingabe von Zuweisungen ermöglichen"));
+    chbxZeugnisVorlagenExpOrtieren = box(allgemein, QStringLiteral("chbxZeugnisVorlagenExpOrtieren"),
+                                         QStringLiteral("Zeugnisvorlagen exportieren"));
+    chbxEMail =
+        box(allgemein, QStringLiteral("chbxEMail"), QStringLiteral("Notendateien per E-Mail versenden"));
+    for (QCheckBox *b :
+         {chbxZeugnisVorlagenExpOrtieren, chbxKlassenLehrer, chbxStVKlassenLehrer, chbxKeineFachlehrer,
+          chbxPW, chbxMahnungSperren, chbxFehlstundenErlaubt, chbxZuweisungen, chbxEMail})
         al->addWidget(b);
     // Options of the program's own file route; hidden as long as that route is not offered.
-    for (QCheckBox *b : {chbxKlassenLehrer, chbxStVKlassenLehrer, chbxKeineFachlehrer, chbxPW, chbxMahnungSperren,
-                         chbxFehlstundenErlaubt})
+    for (QCheckBox *b : {chbxKlassenLehrer, chbxStVKlassenLehrer, chbxKeineFachlehrer, chbxPW,
+                         chbxMahnungSperren, chbxFehlstundenErlaubt})
         b->setVisible(false);
     al->addStretch(1);
     pcOptionen->addTab(allgemein, QStringLiteral("Allgemeine Einstellungen"));
 
     auto *datenarten = new QWidget;
     auto *dl = new QVBoxLayout(datenarten);
-    chbxLeistungsDaten = box(datenarten, QStringLiteral("chbxLeistungsDaten"), QStringLiteral("Leistungsdaten"));
+    chbxLeistungsDaten =
+        box(datenarten, QStringLiteral("chbxLeistungsDaten"), QStringLiteral("Leistungsdaten"));
     chbxLeistungsDaten->setChecked(true);
     chbxLeistungsDaten->setEnabled(false);
-    chbxTeilleistungen = box(datenarten, QStringLiteral("chbxTeilleistungen"), QStringLiteral("Teilleistungen"));
+    chbxTeilleistungen =
+        box(datenarten, QStringLiteral("chbxTeilleistungen"), QStringLiteral("Teilleistungen"));
     chbxFoerdermassmahmen =
         box(datenarten, QStringLiteral("chbxFoerdermassmahmen"), QStringLiteral("Fördermaßnahmen"));
     chbxZP10_BKA = box(datenarten, QStringLiteral("chbxZP10_BKA"), QStringLiteral("ZP10-Daten"));
@@ -236,7 +245,8 @@ void TFrm_NotenExpOrt::FormShow()
     chlbxLehrer->clear();
     slKuerzel.clear();
     if (m_conn) {
-        auto fuellen = [](QListWidget *l, const db::ResultSet &rs, const std::function<QString(const QVariantList &)> &text) {
+        auto fuellen = [](QListWidget *l, const db::ResultSet &rs,
+                          const std::function<QString(const QVariantList &)> &text) {
             for (const QVariantList &r : rs.rows) {
                 auto *it = new QListWidgetItem(text(r), l);
                 it->setFlags(it->flags() | Qt::ItemIsUserCheckable);
@@ -245,9 +255,10 @@ void TFrm_NotenExpOrt::FormShow()
             }
         };
         db::ResultSet rs;
-        if (m_conn->select(QStringLiteral("select ID, InternKrz from EigeneSchule_Jahrgaenge where Sichtbar=? "
-                                          "order by Sortierung"),
-                           rs, {QStringLiteral("+")}))
+        if (m_conn->select(
+                QStringLiteral("select ID, InternKrz from EigeneSchule_Jahrgaenge where Sichtbar=? "
+                               "order by Sortierung"),
+                rs, {QStringLiteral("+")}))
             fuellen(chlbxJG, rs, [](const QVariantList &r) { return r.value(1).toString(); });
         const QString kOrdnung = m_u.sortierung ? m_u.sortierung(QStringLiteral("Klassen")) : QString();
         rs = {};
@@ -258,15 +269,16 @@ void TFrm_NotenExpOrt::FormShow()
             fuellen(chlbxKlassen, rs, [](const QVariantList &r) { return r.value(1).toString(); });
         const QString lOrdnung = m_u.sortierung ? m_u.sortierung(QStringLiteral("Lehrer")) : QString();
         rs = {};
-        if (m_conn->select(QStringLiteral("select ID, Nachname, Vorname, Kuerzel from K_Lehrer where Sichtbar=? "
-                                          "order by %1")
-                               .arg(lOrdnung.isEmpty() ? QStringLiteral("Kuerzel") : lOrdnung),
-                           rs, {QStringLiteral("+")})) {
+        if (m_conn->select(
+                QStringLiteral("select ID, Nachname, Vorname, Kuerzel from K_Lehrer where Sichtbar=? "
+                               "order by %1")
+                    .arg(lOrdnung.isEmpty() ? QStringLiteral("Kuerzel") : lOrdnung),
+                rs, {QStringLiteral("+")})) {
             for (const QVariantList &r : std::as_const(rs.rows))
                 slKuerzel << r.value(3).toString();
             fuellen(chlbxLehrer, rs, [](const QVariantList &r) {
-                return QStringLiteral("%1 (%2, %3)").arg(r.value(3).toString(), r.value(1).toString(),
-                                                         r.value(2).toString());
+                return QStringLiteral("%1 (%2, %3)")
+                    .arg(r.value(3).toString(), r.value(1).toString(), r.value(2).toString());
             });
         }
     }
@@ -280,8 +292,10 @@ void TFrm_NotenExpOrt::FormShow()
     chbxZeugnisVorlagenExpOrtieren->setChecked(false);
     chbxTeilleistungen->setVisible(!grundschule);
     chbxTeilleistungen->setChecked(!grundschule);
-    const bool letzter = m_u.aktAbschnitt && m_u.anzahlAbschnitte && m_u.aktAbschnitt() == m_u.anzahlAbschnitte();
-    const bool zp10 = inListe(sf, {"BK", "SB"}) || (letzter && inListe(sf, {"H", "R", "GE", "GY", "SK", "GM", "PS"}));
+    const bool letzter =
+        m_u.aktAbschnitt && m_u.anzahlAbschnitte && m_u.aktAbschnitt() == m_u.anzahlAbschnitte();
+    const bool zp10 =
+        inListe(sf, {"BK", "SB"}) || (letzter && inListe(sf, {"H", "R", "GE", "GY", "SK", "GM", "PS"}));
     chbxZP10_BKA->setVisible(zp10);
     chbxZP10_BKA->setChecked(zp10);
     if (sf == QLatin1String("GY"))
@@ -365,8 +379,9 @@ void TFrm_NotenExpOrt::btnStArtClick()
     if (!QFileInfo(edCopyDir->text()).isDir())
         return fehler(QStringLiteral("Das gewählte Ausgabeverzeichnis existiert nicht."));
     if (chbxKeineFachlehrer->isChecked() && !chbxKlassenLehrer->isChecked())
-        return fehler(QStringLiteral("Aufgrund der von Ihnen gewählten Optionen können keine Datensätze exportiert "
-                                     "werden."));
+        return fehler(
+            QStringLiteral("Aufgrund der von Ihnen gewählten Optionen können keine Datensätze exportiert "
+                           "werden."));
     bool einer = false;
     for (int i = 0; i < chlbxLehrer->count() && !einer; ++i)
         einer = chlbxLehrer->item(i)->checkState() == Qt::Checked;
@@ -384,9 +399,10 @@ void TFrm_NotenExpOrt::ExportDurchfuehren()
     LetzteFehler.clear();
     rest::TTessilRESTHandler *client = m_u.client ? m_u.client() : nullptr;
     if (!m_conn || !client) {
-        util::MessageDialog(QStringLiteral("Ohne Verbindung zur Datenbank und zum Verwaltungsserver ist kein Export "
-                                           "möglich."),
-                            util::mtError, util::mbOK);
+        util::MessageDialog(
+            QStringLiteral("Ohne Verbindung zur Datenbank und zum Verwaltungsserver ist kein Export "
+                           "möglich."),
+            util::mtError, util::mbOK);
         return;
     }
     QList<qint64> ids;

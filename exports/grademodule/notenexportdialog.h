@@ -31,18 +31,18 @@ class TTessilRESTHandler;
 
 struct TNotenExportUmgebung
 {
-    std::function<QString()> schulform;           // abbreviation, e.g. "GY"
+    std::function<QString()> schulform; // abbreviation, e.g. "GY"
     std::function<int()> schulnr;
     std::function<int()> aktSchuljahr, aktAbschnitt, aktAbschnittID, anzahlAbschnitte;
     std::function<rest::TTessilRESTHandler *()> client;
-    std::function<bool()> smtpMail;               // the school sends by SMTP
-    std::function<bool()> dienstlicheAdresse;     // DienstlicheMailAdresseBenutzen
+    std::function<bool()> smtpMail;                 // the school sends by SMTP
+    std::function<bool()> dienstlicheAdresse;       // DienstlicheMailAdresseBenutzen
     std::function<QString()> gespeicherterMailText; // text number 1
     std::function<QString()> downloadSeite;
     std::function<void(QProgressBar *)> bemerkungenAnlegen; // remark rows of the current sections
-    std::function<QString(const QString &)> sortierung;    // ORDER BY of "Lehrer" / "Klassen"
-    QString kennwort;      // tests: their own encryption password
-    QString arbeitsOrdner; // tests: the private folder
+    std::function<QString(const QString &)> sortierung;     // ORDER BY of "Lehrer" / "Klassen"
+    QString kennwort;                                       // tests: their own encryption password
+    QString arbeitsOrdner;                                  // tests: the private folder
     std::function<bool(const QString &adresse, const QString &anhang)> mailSenden; // tests
 };
 

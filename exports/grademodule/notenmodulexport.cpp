@@ -25,14 +25,16 @@ QString TNotenmodulExport::StandardMailText(const QString &downloadSeite)
     const QStringList zeilen = {
         QStringLiteral("Anbei die Notendatei"),
         QString(),
-        QStringLiteral("Falls das externe Notenmodul bei Ihnen nicht installiert ist, gehen Sie wie folgt vor:"),
+        QStringLiteral(
+            "Falls das externe Notenmodul bei Ihnen nicht installiert ist, gehen Sie wie folgt vor:"),
         QString(),
         QStringLiteral("Besuchen Sie die Seite \"%1\", klicken Sie dort auf \"Downloads\", dann auf "
                        "\"Tessil-Kelv\" und \"Module\".")
             .arg(downloadSeite),
         QString(),
-        QStringLiteral("Wenn Sie das ZIP-Paket herutergeladen haben, entpacken Sie dieses an einer gewünschten "
-                       "Stelle und führen Sie die Datei ZVQ.exe aus."),
+        QStringLiteral(
+            "Wenn Sie das ZIP-Paket herutergeladen haben, entpacken Sie dieses an einer gewünschten "
+            "Stelle und führen Sie die Datei ZVQ.exe aus."),
         QString(),
         QStringLiteral("Einen direkten Link zur EXE-Datei finden Sie dort auch."),
         QStringLiteral("Diese können Sie speichern und dann ausführen."),
@@ -98,7 +100,8 @@ bool TNotenmodulExport::Ausfuehren(const QList<qint64> &lehrerIds)
     QTemporaryDir tmp((QFileInfo(arbeit).isDir() ? arbeit : QDir::tempPath()) +
                       QStringLiteral("/notenmodul-XXXXXX"));
     if (!tmp.isValid()) {
-        FehlerMeldungen << QStringLiteral("Im privaten Ordner \"%1\" kann kein Arbeitsordner angelegt werden.")
+        FehlerMeldungen << QStringLiteral(
+                               "Im privaten Ordner \"%1\" kann kein Arbeitsordner angelegt werden.")
                                .arg(QDir::toNativeSeparators(arbeit));
         return false;
     }
@@ -111,11 +114,13 @@ bool TNotenmodulExport::Ausfuehren(const QList<qint64> &lehrerIds)
         werte << id;
     }
     db::ResultSet rs;
-    if (!m_conn.select(QStringLiteral("select ID, Kuerzel, Nachname, Vorname, Email, EMailDienstlich from K_Lehrer "
-                                      "where ID in (%1)")
-                           .arg(marken.join(QLatin1Char(','))),
-                       rs, werte)) {
-        FehlerMeldungen << QStringLiteral("Die Lehrkräfte konnten nicht gelesen werden: %1").arg(m_conn.lastErrorText());
+    if (!m_conn.select(
+            QStringLiteral("select ID, Kuerzel, Nachname, Vorname, Email, EMailDienstlich from K_Lehrer "
+                           "where ID in (%1)")
+                .arg(marken.join(QLatin1Char(','))),
+            rs, werte)) {
+        FehlerMeldungen
+            << QStringLiteral("Die Lehrkräfte konnten nicht gelesen werden: %1").arg(m_conn.lastErrorText());
         return false;
     }
     QHash<qint64, int> zeile;
@@ -142,8 +147,9 @@ bool TNotenmodulExport::Ausfuehren(const QList<qint64> &lehrerIds)
         const QString ziel = ausgabe.filePath(basis + QStringLiteral(".nm3"));
         if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String("..") ||
             QFileInfo(ziel).absolutePath() != ausgabePfad) {
-            FehlerMeldungen << QStringLiteral("Für die Lehrkraft \"%1\" (ID=%2) lässt sich kein gültiger Dateiname "
-                                              "bilden; bitte Kürzel und Suffix prüfen.")
+            FehlerMeldungen << QStringLiteral(
+                                   "Für die Lehrkraft \"%1\" (ID=%2) lässt sich kein gültiger Dateiname "
+                                   "bilden; bitte Kürzel und Suffix prüfen.")
                                    .arg(kuerzel)
                                    .arg(id);
             continue;
@@ -152,7 +158,8 @@ bool TNotenmodulExport::Ausfuehren(const QList<qint64> &lehrerIds)
         if (!m_client.ZVQExport(id, json)) {
             FehlerMeldungen << m_client.FFehlerMeldungen;
             if (m_client.FFehlerMeldungen.isEmpty())
-                FehlerMeldungen << QStringLiteral("Die Notendatei für %1 (ID=%2) konnte nicht abgerufen werden.")
+                FehlerMeldungen << QStringLiteral(
+                                       "Die Notendatei für %1 (ID=%2) konnte nicht abgerufen werden.")
                                        .arg(kuerzel)
                                        .arg(id);
             QFile::remove(json);
@@ -162,7 +169,8 @@ bool TNotenmodulExport::Ausfuehren(const QList<qint64> &lehrerIds)
         QFile::remove(json);
         if (!verschluesselt) {
             const QString grund = util::TMyCryptUtils::ErrorMsg();
-            FehlerMeldungen << QStringLiteral("Die Notendatei \"%1\" für %2 konnte nicht verschlüsselt werden%3")
+            FehlerMeldungen << QStringLiteral(
+                                   "Die Notendatei \"%1\" für %2 konnte nicht verschlüsselt werden%3")
                                    .arg(QDir::toNativeSeparators(ziel), kuerzel,
                                         grund.isEmpty() ? QStringLiteral(".") : QStringLiteral(": ") + grund);
             continue;
@@ -178,8 +186,8 @@ bool TNotenmodulExport::Ausfuehren(const QList<qint64> &lehrerIds)
             adresse = DienstlicheMailAdresseBenutzen ? privat : dienstlich;
         if (adresse.isEmpty())
             continue;
-        Mails << TNotenmodulMail{QStringLiteral("%1, %2").arg(l.value(2).toString(), l.value(3).toString()), adresse,
-                                 ziel};
+        Mails << TNotenmodulMail{QStringLiteral("%1, %2").arg(l.value(2).toString(), l.value(3).toString()),
+                                 adresse, ziel};
     }
     if (Fortschritt)
         Fortschritt(int(lehrerIds.size()), int(lehrerIds.size()));
@@ -190,7 +198,8 @@ bool TNotenmodulExport::Ausfuehren(const QList<qint64> &lehrerIds)
         if (MailSenden ? MailSenden(m) : standardMail(m))
             ++MailsVersendet;
         else
-            FehlerMeldungen << QStringLiteral("Die Notendatei an %1 (%2) wurde nicht versendet.").arg(m.Name, m.Adresse);
+            FehlerMeldungen
+                << QStringLiteral("Die Notendatei an %1 (%2) wurde nicht versendet.").arg(m.Name, m.Adresse);
     }
     if (Status)
         Status(QString());

@@ -20,9 +20,9 @@ class TTessilRESTHandler;
 
 struct TNotenmodulMail
 {
-    QString Name;    // "Nachname, Vorname"
+    QString Name; // "Nachname, Vorname"
     QString Adresse;
-    QString Anhang;  // the ".nm3" file
+    QString Anhang; // the ".nm3" file
 };
 
 class TNotenmodulExport
@@ -31,15 +31,15 @@ public:
     TNotenmodulExport(db::Connection &conn, rest::TTessilRESTHandler &client);
 
     // Set before Ausfuehren.
-    QString Schulform;   // abbreviation of the own school's form
+    QString Schulform; // abbreviation of the own school's form
     int Schuljahr = 0;
     int Abschnitt = 0;
-    QString Ordner;      // output folder
-    QString Suffix;      // appended to the abbreviation as it stands
+    QString Ordner; // output folder
+    QString Suffix; // appended to the abbreviation as it stands
     bool MailVersenden = false;
     bool DienstlicheMailAdresseBenutzen = false;
     QString MailText;
-    QString Kennwort;    // encryption password; empty: the installation's grade-file password
+    QString Kennwort;      // encryption password; empty: the installation's grade-file password
     QString ArbeitsOrdner; // where the plain JSON lives for a moment; empty: the private folder
     // Progress (done, total) and status texts; optional.
     std::function<void(int, int)> Fortschritt;
@@ -62,9 +62,9 @@ public:
 
     // Results of the last run.
     int AnzahlDateien = 0;
-    QStringList Dateien;         // the ".nm3" files written
-    QStringList FehlerMeldungen; // one line per teacher that failed, and per failed mail
-    QList<TNotenmodulMail> Mails;  // queued mails, in order
+    QStringList Dateien;          // the ".nm3" files written
+    QStringList FehlerMeldungen;  // one line per teacher that failed, and per failed mail
+    QList<TNotenmodulMail> Mails; // queued mails, in order
     int MailsVersendet = 0;
 
     // "Es wurden %d Notendateien erzeugt"

@@ -111,9 +111,10 @@ bool TUsernameGenerator::EinstellungenLaden()
     m_fehler.clear();
     m_bezeichnung.clear();
     db::ResultSet rs;
-    if (!m_conn || !m_conn->select(QStringLiteral("select BenutzernameSuffixLehrer, BenutzernameSuffixSchueler, "
-                                                  "Konfiguration, Bezeichnung from Lernplattformen where ID=?"),
-                                   rs, {m_lernplattformID})) {
+    if (!m_conn ||
+        !m_conn->select(QStringLiteral("select BenutzernameSuffixLehrer, BenutzernameSuffixSchueler, "
+                                       "Konfiguration, Bezeichnung from Lernplattformen where ID=?"),
+                        rs, {m_lernplattformID})) {
         m_fehler = QStringLiteral("Die Einstellungen der Lernplattform konnten nicht gelesen werden: %1")
                        .arg(m_conn ? m_conn->lastErrorText() : QString());
         return false;
@@ -163,12 +164,13 @@ bool TUsernameGenerator::CredentialsHolen()
     }
     // The credential is joined in: one query per kind instead of one per person.
     db::ResultSet schueler, lehrer;
-    if (!m_conn->select(QStringLiteral("select S.ID, S.Status, S.Geloescht, S.Name, S.Vorname, SLP.CredentialID, "
-                                       "C.Benutzername, C.Initialkennwort from Schueler S "
-                                       "join SchuelerLernplattform SLP on SLP.SchuelerID=S.ID "
-                                       "left join CredentialsLernplattformen C on C.ID=SLP.CredentialID "
-                                       "where SLP.LernplattformID=? order by S.ID"),
-                        schueler, {m_lernplattformID}) ||
+    if (!m_conn->select(
+            QStringLiteral("select S.ID, S.Status, S.Geloescht, S.Name, S.Vorname, SLP.CredentialID, "
+                           "C.Benutzername, C.Initialkennwort from Schueler S "
+                           "join SchuelerLernplattform SLP on SLP.SchuelerID=S.ID "
+                           "left join CredentialsLernplattformen C on C.ID=SLP.CredentialID "
+                           "where SLP.LernplattformID=? order by S.ID"),
+            schueler, {m_lernplattformID}) ||
         !m_conn->select(QStringLiteral("select L.ID, L.Sichtbar, L.Nachname, L.Vorname, LLP.CredentialID, "
                                        "C.Benutzername, C.Initialkennwort from K_Lehrer L "
                                        "join LehrerLernplattform LLP on LLP.LehrerID=L.ID "
@@ -259,12 +261,13 @@ bool TUsernameGenerator::BenutzernameErzeugen(QChar typ, qint64 id, QString &vn,
             n.chop(1);
         else {
             // Separator and suffix alone exceed the maximum: no name can ever fit.
-            m_fehler = QStringLiteral("Für %1 %2 lässt sich kein Benutzername mit höchstens %3 Zeichen bilden. "
-                                      "Bitte in den Einstellungen der Lernplattform \"%4\" die maximale Länge, "
-                                      "das Trennzeichen und die Suffixe prüfen.")
-                           .arg(vn.trimmed(), nn.trimmed())
-                           .arg(MaximaleLaengeBenutzername)
-                           .arg(m_bezeichnung);
+            m_fehler =
+                QStringLiteral("Für %1 %2 lässt sich kein Benutzername mit höchstens %3 Zeichen bilden. "
+                               "Bitte in den Einstellungen der Lernplattform \"%4\" die maximale Länge, "
+                               "das Trennzeichen und die Suffixe prüfen.")
+                    .arg(vn.trimmed(), nn.trimmed())
+                    .arg(MaximaleLaengeBenutzername)
+                    .arg(m_bezeichnung);
             return false;
         }
         name = Zusammensetzen(typ, v, n);
@@ -277,8 +280,7 @@ bool TUsernameGenerator::BenutzernameErzeugen(QChar typ, qint64 id, QString &vn,
         name = Zusammensetzen(typ, v, n);
     }
 
-    const QString kennwort =
-        KennwortErzeugen(KennwortLaenge, KennwortMitSonderzeichen);
+    const QString kennwort = KennwortErzeugen(KennwortLaenge, KennwortMitSonderzeichen);
     PersonHinzu(typ, id, vn, nn, name, kennwort);
     bn = name;
     kw = kennwort;
@@ -324,8 +326,8 @@ QString TUsernameGenerator::TextErsetzen(const QString &txt) const
 
 QString TUsernameGenerator::KennwortErzeugen(int laenge, bool mitSonderzeichen)
 {
-    static const char *const klassen[4] = {"abcdefghijklmnopqrstuvwxyz", "ABCDEFGHIJKLMNOPQRSTUVWXYZ", "0123456789",
-                                           "$!#"};
+    static const char *const klassen[4] = {"abcdefghijklmnopqrstuvwxyz", "ABCDEFGHIJKLMNOPQRSTUVWXYZ",
+                                           "0123456789", "$!#"};
     static const int groessen[4] = {26, 26, 10, 3};
     QString s;
     bool gross = false, sonder = false;
@@ -366,8 +368,9 @@ bool TUsernameGenerator::SaveSettings(const QString &sSuffix, const QString &lSu
     m_fehler.clear();
     const QVariantList werte{EinstellungenAlsJson(), sSuffix.isEmpty() ? QVariant() : QVariant(sSuffix),
                              lSuffix.isEmpty() ? QVariant() : QVariant(lSuffix), m_lernplattformID};
-    const QString sql = QStringLiteral("update Lernplattformen set Konfiguration=?, BenutzernameSuffixSchueler=?, "
-                                       "BenutzernameSuffixLehrer=? where ID=?");
+    const QString sql =
+        QStringLiteral("update Lernplattformen set Konfiguration=?, BenutzernameSuffixSchueler=?, "
+                       "BenutzernameSuffixLehrer=? where ID=?");
     bool ok = false;
     if (TransactionHandler && TransactionHandler->Connection() == m_conn) {
         ok = TransactionHandler->DoExecute(sql, werte);

@@ -27,7 +27,7 @@ class TTessilRESTHandler;
 struct TUsernamePerson
 {
     qint64 ID = 0;
-    QChar Typ;         // 'S' student, 'L' teacher
+    QChar Typ; // 'S' student, 'L' teacher
     QString Vorname;
     QString Nachname;
     QString Benutzername;
@@ -106,7 +106,7 @@ private:
     QString m_fehler;
     std::vector<TUsernamePerson> m_personen;
     std::vector<TUnicodeErsetzung> m_ersetzungen;
-    QHash<char32_t, QString> m_ersatz;   // first entry of each character
-    QSet<quint64> m_bekannt;             // Typ and ID of every listed person
-    QSet<QString> m_namen;               // lower-cased user names of every listed person
+    QHash<char32_t, QString> m_ersatz; // first entry of each character
+    QSet<quint64> m_bekannt;           // Typ and ID of every listed person
+    QSet<QString> m_namen;             // lower-cased user names of every listed person
 };

@@ -13,8 +13,8 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
-#include <QTabWidget>
 #include <QProcess>
+#include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTextStream>
 
@@ -77,9 +77,11 @@ struct Umgebung
         if (!server.start(&fehler))
             return;
         auto res = server.rootClient()->Post(std::string("/api/schema/root/create/") + kSchema,
-                                             R"({"user":"schule_db","password":"Db-Kennwort 1"})", "application/json");
+                                             R"({"user":"schule_db","password":"Db-Kennwort 1"})",
+                                             "application/json");
         ovrak::SchemaEntry entry;
-        if (!res || res->status != 200 || !server.server().registry().find(QString::fromLatin1(kSchema), &entry) ||
+        if (!res || res->status != 200 ||
+            !server.server().registry().find(QString::fromLatin1(kSchema), &entry) ||
             !server.server().databases().open(entry, c)) {
             fehler = QStringLiteral("Schema nicht angelegt");
             return;
@@ -98,7 +100,8 @@ struct Umgebung
 
     QJsonObject route(qint64 id)
     {
-        auto res = server.rootClient()->Get(QStringLiteral("/db/%1/zvq/lehrer/%2").arg(QLatin1String(kSchema)).arg(id).toStdString());
+        auto res = server.rootClient()->Get(
+            QStringLiteral("/db/%1/zvq/lehrer/%2").arg(QLatin1String(kSchema)).arg(id).toStdString());
         if (!res || res->status != 200)
             return {};
         return QJsonDocument::fromJson(QByteArray::fromStdString(res->body)).object();
@@ -108,15 +111,16 @@ struct Umgebung
     qint64 lehrerMitNoten(qint64 *leistung = nullptr)
     {
         db::ResultSet rs;
-        c.select(QStringLiteral("select L.ID, K.ID from SchuelerLeistungsdaten L "
-                                "join SchuelerLernabschnittsdaten A on A.ID=L.Abschnitt_ID "
-                                "join EigeneSchule E on E.Schuljahresabschnitts_ID=A.Schuljahresabschnitts_ID "
-                                "join Schueler S on S.ID=A.Schueler_ID "
-                                "join K_Lehrer K on K.Kuerzel=L.Fachlehrer "
-                                "where A.WechselNr=0 and L.AufZeugnis='+' and S.Status=2 and S.Gesperrt='-' "
-                                "and L.VorherAbgeschl='-' and (L.Hochrechnung=0 or L.Hochrechnung is null) "
-                                "order by K.ID, L.ID"),
-                 rs);
+        c.select(
+            QStringLiteral("select L.ID, K.ID from SchuelerLeistungsdaten L "
+                           "join SchuelerLernabschnittsdaten A on A.ID=L.Abschnitt_ID "
+                           "join EigeneSchule E on E.Schuljahresabschnitts_ID=A.Schuljahresabschnitts_ID "
+                           "join Schueler S on S.ID=A.Schueler_ID "
+                           "join K_Lehrer K on K.Kuerzel=L.Fachlehrer "
+                           "where A.WechselNr=0 and L.AufZeugnis='+' and S.Status=2 and S.Gesperrt='-' "
+                           "and L.VorherAbgeschl='-' and (L.Hochrechnung=0 or L.Hochrechnung is null) "
+                           "order by K.ID, L.ID"),
+            rs);
         if (rs.rows.isEmpty())
             return 0;
         if (leistung)
@@ -177,8 +181,9 @@ TEST_F(Notenmodul, ServerWaehltDieFachlehrerNotenDesAbschnitts)
     const qint64 lehrer = s_u->lehrerMitNoten(&leistung);
     ASSERT_GT(lehrer, 0);
     const qint64 schueler =
-        c.scalar(QStringLiteral("select A.Schueler_ID from SchuelerLeistungsdaten L join SchuelerLernabschnittsdaten A "
-                                "on A.ID=L.Abschnitt_ID where L.ID=?"),
+        c.scalar(QStringLiteral(
+                     "select A.Schueler_ID from SchuelerLeistungsdaten L join SchuelerLernabschnittsdaten A "
+                     "on A.ID=L.Abschnitt_ID where L.ID=?"),
                  {leistung})
             .toLongLong();
     auto enthalten = [&] {
@@ -202,13 +207,16 @@ TEST_F(Notenmodul, ServerWaehltDieFachlehrerNotenDesAbschnitts)
         {"vorher abgeschlossen", "update SchuelerLeistungsdaten set VorherAbgeschl='+' where ID=?",
          "update SchuelerLeistungsdaten set VorherAbgeschl='-' where ID=?", false},
         {"andere Lehrkraft", "update SchuelerLeistungsdaten set Fachlehrer='ZZZ' where ID=?", nullptr, false},
-        {"gesperrter Schüler", "update Schueler set Gesperrt='+' where ID=?", "update Schueler set Gesperrt='-' where ID=?",
+        {"gesperrter Schüler", "update Schueler set Gesperrt='+' where ID=?",
+         "update Schueler set Gesperrt='-' where ID=?", false},
+        {"Abgänger", "update Schueler set Status=8 where ID=?", "update Schueler set Status=2 where ID=?",
          false},
-        {"Abgänger", "update Schueler set Status=8 where ID=?", "update Schueler set Status=2 where ID=?", false},
         {"gelöschter Schüler", "update Schueler set Geloescht='+' where ID=?",
          "update Schueler set Geloescht='-' where ID=?", true},
     };
-    const QString kuerzel = c.scalar(QStringLiteral("select Fachlehrer from SchuelerLeistungsdaten where ID=?"), {leistung}).toString();
+    const QString kuerzel =
+        c.scalar(QStringLiteral("select Fachlehrer from SchuelerLeistungsdaten where ID=?"), {leistung})
+            .toString();
     ASSERT_TRUE(enthalten());
     for (const Fall &f : faelle) {
         SCOPED_TRACE(f.was);
@@ -226,7 +234,8 @@ TEST_F(Notenmodul, ServerWaehltDieFachlehrerNotenDesAbschnitts)
     const QJsonObject o = s_u->route(lehrer);
     EXPECT_EQ(o.value("schuljahresabschnitt").toObject().value("jahr").toInt(), 2024);
     const QJsonObject erste = o.value("leistungen").toArray().first().toObject();
-    for (const char *feld : {"fach", "kursart", "note", "fehlstunden", "fehlstundenUnentschuldigt", "bemerkung"})
+    for (const char *feld :
+         {"fach", "kursart", "note", "fehlstunden", "fehlstundenUnentschuldigt", "bemerkung"})
         EXPECT_TRUE(erste.contains(QLatin1String(feld))) << feld;
     EXPECT_FALSE(o.value("schueler").toArray().isEmpty());
 }
@@ -236,7 +245,8 @@ TEST_F(Notenmodul, ServerWaehltDieFachlehrerNotenDesAbschnitts)
 TEST_F(Notenmodul, RundreiseUeberAlleLehrkraefte)
 {
     db::ResultSet rs;
-    ASSERT_TRUE(s_u->c.select(QStringLiteral("select ID, Kuerzel from K_Lehrer where Sichtbar='+' order by ID"), rs));
+    ASSERT_TRUE(
+        s_u->c.select(QStringLiteral("select ID, Kuerzel from K_Lehrer where Sichtbar='+' order by ID"), rs));
     QList<qint64> ids;
     QStringList erwartet;
     for (const QVariantList &r : rs.rows) {
@@ -263,14 +273,16 @@ TEST_F(Notenmodul, RundreiseUeberAlleLehrkraefte)
         const QJsonObject datei = QJsonDocument::fromJson(text).object();
         EXPECT_EQ(ohneZeit(datei), ohneZeit(s_u->route(ids[i])));
         QByteArray falsch;
-        EXPECT_FALSE(util::TMyCryptUtils::DecryptAES256(lesen(l.Dateien[i]), QStringLiteral("anders"), falsch) &&
-                     falsch == klar);
+        EXPECT_FALSE(
+            util::TMyCryptUtils::DecryptAES256(lesen(l.Dateien[i]), QStringLiteral("anders"), falsch) &&
+            falsch == klar);
         if (i < 2) {
             QDir(importOrdner).removeRecursively();
             ASSERT_TRUE(s_u->client.ZVQImport(QString::fromUtf8(text)));
             const QStringList gespeichert = dateienIn(importOrdner);
             ASSERT_EQ(gespeichert.size(), 1);
-            EXPECT_EQ(QJsonDocument::fromJson(lesen(importOrdner + QLatin1Char('/') + gespeichert.first())).object(),
+            EXPECT_EQ(QJsonDocument::fromJson(lesen(importOrdner + QLatin1Char('/') + gespeichert.first()))
+                          .object(),
                       datei);
         }
     }
@@ -286,10 +298,11 @@ TEST_F(Notenmodul, FehlerJeLehrkraftUndDateinamen)
     QString error;
     ASSERT_TRUE(test::createSqliteSchool(c, lokal.filePath("lokal.sqlite"), &error)) << error.toStdString();
     const qint64 zweiter = echt + 1;
-    ASSERT_TRUE(c.execute(QStringLiteral("insert into K_Lehrer (ID, Kuerzel, Nachname, Vorname, Sichtbar) values "
-                                         "(?, 'XYZ', 'Unbekannt', 'Ulla', '+'), (?, 'MEI', 'Meier', 'Mia', '+'), "
-                                         "(?, '..', 'Punkt', 'Paul', '+')"),
-                          {999999, echt, zweiter}));
+    ASSERT_TRUE(
+        c.execute(QStringLiteral("insert into K_Lehrer (ID, Kuerzel, Nachname, Vorname, Sichtbar) values "
+                                 "(?, 'XYZ', 'Unbekannt', 'Ulla', '+'), (?, 'MEI', 'Meier', 'Mia', '+'), "
+                                 "(?, '..', 'Punkt', 'Paul', '+')"),
+                  {999999, echt, zweiter}));
     // the target name of the third is taken by a folder: the encryption cannot write it
     TNotenmodulExport l = lauf(c, ausgabe.path());
     l.Suffix = QStringLiteral("_A");
@@ -435,9 +448,10 @@ TEST_F(NotenDialog, PruefungenAuswahlUndMailsMitAnhang)
 
     // three teachers: with a private address, with only the school address, with none
     db::ResultSet rs;
-    ASSERT_TRUE(s_u->c.select(QStringLiteral("select ID, Email, EMailDienstlich, Kuerzel from K_Lehrer where Sichtbar='+' "
-                                             "order by ID"),
-                              rs));
+    ASSERT_TRUE(s_u->c.select(
+        QStringLiteral("select ID, Email, EMailDienstlich, Kuerzel from K_Lehrer where Sichtbar='+' "
+                       "order by ID"),
+        rs));
     qint64 privatId = 0, dienstId = 0, ohneId = 0;
     QString privatAdresse, dienstAdresse, privatKuerzel;
     for (const QVariantList &r : rs.rows) {
@@ -512,14 +526,23 @@ TEST_F(NotenDialog, SchulformBASchreibtNichts)
 TEST_F(Notenmodul, Befehlszeile)
 {
     const qint64 echt = s_u->lehrerMitNoten();
-    const QString kuerzel = s_u->c.scalar(QStringLiteral("select Kuerzel from K_Lehrer where ID=?"), {echt}).toString();
+    const QString kuerzel =
+        s_u->c.scalar(QStringLiteral("select Kuerzel from K_Lehrer where ID=?"), {echt}).toString();
     qputenv("TESSIL_SERVER_KENNWORT", s_u->server.rootPassword().toUtf8());
     QString ausText, errText;
     QTextStream aus(&ausText), err(&errText);
-    const QStringList basis = {QStringLiteral("--db"), s_u->c.params().database, QStringLiteral("notenmodul"),
-                               QStringLiteral("--ordner"), ausgabe.path(), QStringLiteral("--server"),
-                               s_u->client.FServer, QStringLiteral("--schema"), QString::fromLatin1(kSchema),
-                               QStringLiteral("--benutzer"), QStringLiteral("root"), QStringLiteral("--ca"),
+    const QStringList basis = {QStringLiteral("--db"),
+                               s_u->c.params().database,
+                               QStringLiteral("notenmodul"),
+                               QStringLiteral("--ordner"),
+                               ausgabe.path(),
+                               QStringLiteral("--server"),
+                               s_u->client.FServer,
+                               QStringLiteral("--schema"),
+                               QString::fromLatin1(kSchema),
+                               QStringLiteral("--benutzer"),
+                               QStringLiteral("root"),
+                               QStringLiteral("--ca"),
                                s_u->server.server().certificateFile()};
     // the installation's grade-file password is the build tree's test value here
     const int rc = ExportProgramm(basis + QStringList{QStringLiteral("--lehrer"), QString::number(echt),
@@ -529,11 +552,13 @@ TEST_F(Notenmodul, Befehlszeile)
     err.flush();
     qunsetenv("TESSIL_SERVER_KENNWORT");
     EXPECT_EQ(rc, 0) << errText.toStdString();
-    EXPECT_TRUE(ausText.contains(QStringLiteral("Es wurden 1 Notendateien erzeugt"))) << ausText.toStdString();
+    EXPECT_TRUE(ausText.contains(QStringLiteral("Es wurden 1 Notendateien erzeugt")))
+        << ausText.toStdString();
     const QString datei = ausgabe.filePath(kuerzel + QStringLiteral("_B_2024_2.nm3"));
     EXPECT_TRUE(QFile::exists(datei));
     EXPECT_FALSE(ausText.contains(s_u->server.rootPassword()));
-    EXPECT_NE(ExportProgramm(basis + QStringList{QStringLiteral("--lehrer"), QStringLiteral("x1")}, aus, err), 0);
+    EXPECT_NE(ExportProgramm(basis + QStringList{QStringLiteral("--lehrer"), QStringLiteral("x1")}, aus, err),
+              0);
 }
 
 // Renders both option pages of the dialog for review when TESSIL_UI_SCREENSHOTS names a folder.
@@ -553,7 +578,8 @@ TEST_F(NotenDialog, Screenshots)
     for (const auto &[seite, name] : {std::pair{0, "allgemein"}, std::pair{2, "mailtext"}}) {
         d.pcOptionen->setCurrentIndex(seite);
         QApplication::processEvents();
-        EXPECT_TRUE(d.grab().save(QDir(ziel).filePath(QStringLiteral("notenexport-%1.png").arg(QLatin1String(name)))));
+        EXPECT_TRUE(d.grab().save(
+            QDir(ziel).filePath(QStringLiteral("notenexport-%1.png").arg(QLatin1String(name)))));
     }
 }
 

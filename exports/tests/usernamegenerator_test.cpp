@@ -81,8 +81,9 @@ protected:
 
     std::unique_ptr<TUsernameGenerator> generator(int plattform = 1)
     {
-        auto g = std::make_unique<TUsernameGenerator>(123456, &conn(), QStringLiteral("SQLITE"), &s_server->client,
-                                                      s_server->tabellen.mtblUnicodeUmwandlung);
+        auto g =
+            std::make_unique<TUsernameGenerator>(123456, &conn(), QStringLiteral("SQLITE"), &s_server->client,
+                                                 s_server->tabellen.mtblUnicodeUmwandlung);
         EXPECT_TRUE(g->Fehler().isEmpty()) << g->Fehler().toStdString();
         EXPECT_TRUE(g->SetLernplattformID(plattform)) << g->Fehler().toStdString();
         return g;
@@ -92,9 +93,10 @@ protected:
                  const QVariant &credential)
     {
         const int id = ++m_id;
-        EXPECT_TRUE(conn().execute(QStringLiteral("insert into Schueler (ID, Name, Vorname, Status, Geloescht) "
-                                                  "values (?, ?, ?, ?, ?)"),
-                                   {id, name, vorname, status, geloescht}));
+        EXPECT_TRUE(
+            conn().execute(QStringLiteral("insert into Schueler (ID, Name, Vorname, Status, Geloescht) "
+                                          "values (?, ?, ?, ?, ?)"),
+                           {id, name, vorname, status, geloescht}));
         EXPECT_TRUE(conn().execute(QStringLiteral("insert into SchuelerLernplattform (ID, SchuelerID, "
                                                   "LernplattformID, CredentialID) values (?, ?, 1, ?)"),
                                    {id, id, credential}));
@@ -103,9 +105,10 @@ protected:
     int credential(const QString &name, const QString &kennwort)
     {
         const int id = ++m_id;
-        EXPECT_TRUE(conn().execute(QStringLiteral("insert into CredentialsLernplattformen (ID, LernplattformID, "
-                                                  "Benutzername, Initialkennwort) values (?, 1, ?, ?)"),
-                                   {id, name, kennwort}));
+        EXPECT_TRUE(
+            conn().execute(QStringLiteral("insert into CredentialsLernplattformen (ID, LernplattformID, "
+                                          "Benutzername, Initialkennwort) values (?, 1, ?, ?)"),
+                           {id, name, kennwort}));
         return id;
     }
 
@@ -131,11 +134,18 @@ TEST_P(UsernameTest, NamenAlsTabelle)
             g.NurErsterNachname = false;
         };
     };
-    auto maximal = [](int max) { return [max](TUsernameGenerator &g) { g.MaximaleLaengeBenutzername = max; }; };
+    auto maximal = [](int max) {
+        return [max](TUsernameGenerator &g) { g.MaximaleLaengeBenutzername = max; };
+    };
     const QList<NamensFall> faelle = {
         {"nur erste Wörter", nurErster(true), {}, "Anna Maria", "de Vries", "Anna.de"},
         {"ganzer Nachname", nurErster(false), {}, "Anna Maria", "de Vries", "Anna.deVries"},
-        {"zweite Person", nurErster(false), {"Anna Maria|de Vries"}, "Anna Maria", "de Vries", "Anna.deVries2"},
+        {"zweite Person",
+         nurErster(false),
+         {"Anna Maria|de Vries"},
+         "Anna Maria",
+         "de Vries",
+         "Anna.deVries2"},
         {"dritte Person",
          nurErster(false),
          {"Anna Maria|de Vries", "Anna Maria|de Vries"},
@@ -150,7 +160,12 @@ TEST_P(UsernameTest, NamenAlsTabelle)
         {"über U+0180", nurErster(true), {}, QStringLiteral("Ωμ"), "Olsen", "__.Olsen"},
         {"Bindestrich", nurErster(true), {}, "Lena-Marie", "Olsen", "LenaMarie.Olsen"},
         {"Apostroph und Punkt", nurErster(true), {}, "J.", "O'Neill", "J.ONeill"},
-        {"Umlaute vom Server", nurErster(true), {}, QStringLiteral("Jörg"), QStringLiteral("Müßig"), "Joerg.Muessig"},
+        {"Umlaute vom Server",
+         nurErster(true),
+         {},
+         QStringLiteral("Jörg"),
+         QStringLiteral("Müßig"),
+         "Joerg.Muessig"},
         {"Zeichenzahl",
          [](TUsernameGenerator &g) {
              g.ZeichenVorname = 3;
@@ -178,7 +193,8 @@ TEST_P(UsernameTest, NamenAlsTabelle)
             ASSERT_TRUE(g->BenutzernameErzeugen(QLatin1Char('S'), ++id, vn, nn, bn, kw));
         }
         QString vn = f.vorname, nn = f.nachname;
-        ASSERT_TRUE(g->BenutzernameErzeugen(QLatin1Char('S'), ++id, vn, nn, bn, kw)) << g->Fehler().toStdString();
+        ASSERT_TRUE(g->BenutzernameErzeugen(QLatin1Char('S'), ++id, vn, nn, bn, kw))
+            << g->Fehler().toStdString();
         EXPECT_EQ(bn, f.erwartet);
         EXPECT_EQ(kw.size(), 8);
         EXPECT_EQ(g->Personen().back().Benutzername, f.erwartet);
@@ -212,19 +228,24 @@ TEST_P(UsernameTest, ErsetzungFuerDenAufruferUndBekanntePersonen)
 TEST_P(UsernameTest, GespeicherteZugangsdaten)
 {
     const int taken = credential(QStringLiteral("anna.devries"), QStringLiteral("k1"));
-    const int anna = schueler(QStringLiteral("de Vries"), QStringLiteral("Anna"), 2, QStringLiteral("-"), taken);
+    const int anna =
+        schueler(QStringLiteral("de Vries"), QStringLiteral("Anna"), 2, QStringLiteral("-"), taken);
     const int abg = credential(QStringLiteral("Bert.Berg"), QStringLiteral("k2"));
     const int bert = schueler(QStringLiteral("Berg"), QStringLiteral("Bert"), 9, QStringLiteral("-"), abg);
-    const int absolvent = schueler(QStringLiteral("Cara"), QStringLiteral("C"), 8, QStringLiteral("-"), QVariant());
-    const int geloescht = schueler(QStringLiteral("Dora"), QStringLiteral("D"), 2, QStringLiteral("+"), QVariant());
+    const int absolvent =
+        schueler(QStringLiteral("Cara"), QStringLiteral("C"), 8, QStringLiteral("-"), QVariant());
+    const int geloescht =
+        schueler(QStringLiteral("Dora"), QStringLiteral("D"), 2, QStringLiteral("+"), QVariant());
     const int ohne = credential(QStringLiteral(""), QStringLiteral("k3"));
     const int leer = schueler(QStringLiteral("Emil"), QStringLiteral("E"), 2, QStringLiteral("-"), ohne);
-    ASSERT_TRUE(conn().execute(QStringLiteral("insert into K_Lehrer (ID, Kuerzel, Nachname, Vorname, Sichtbar) "
-                                              "values (1, 'A', 'Alt', 'Ada', '-'), (2, 'B', 'Bunt', 'Bea', '+')")));
+    ASSERT_TRUE(
+        conn().execute(QStringLiteral("insert into K_Lehrer (ID, Kuerzel, Nachname, Vorname, Sichtbar) "
+                                      "values (1, 'A', 'Alt', 'Ada', '-'), (2, 'B', 'Bunt', 'Bea', '+')")));
     const int lk = credential(QStringLiteral("Bea.Bunt"), QStringLiteral("k4"));
-    ASSERT_TRUE(conn().execute(QStringLiteral("insert into LehrerLernplattform (ID, LehrerID, LernplattformID, "
-                                              "CredentialID) values (1, 1, 1, NULL), (2, 2, 1, ?)"),
-                               {lk}));
+    ASSERT_TRUE(
+        conn().execute(QStringLiteral("insert into LehrerLernplattform (ID, LehrerID, LernplattformID, "
+                                      "CredentialID) values (1, 1, 1, NULL), (2, 2, 1, ?)"),
+                       {lk}));
 
     auto g = generator();
     g->NurErsterNachname = false;
@@ -239,13 +260,16 @@ TEST_P(UsernameTest, GespeicherteZugangsdaten)
     // leavers, graduates, deleted students and hidden teachers lose the assignment; the
     // credential rows stay
     db::ResultSet rs;
-    ASSERT_TRUE(conn().select(QStringLiteral("select SchuelerID from SchuelerLernplattform order by SchuelerID"), rs));
+    ASSERT_TRUE(conn().select(
+        QStringLiteral("select SchuelerID from SchuelerLernplattform order by SchuelerID"), rs));
     ASSERT_EQ(rs.rows.size(), 2);
     EXPECT_EQ(rs.rows[0].value(0).toInt(), anna);
     EXPECT_EQ(rs.rows[1].value(0).toInt(), leer);
     EXPECT_EQ(conn().scalar(QStringLiteral("select count(*) from LehrerLernplattform")).toInt(), 1);
     EXPECT_EQ(conn().scalar(QStringLiteral("select count(*) from CredentialsLernplattformen")).toInt(), 4);
-    Q_UNUSED(bert) Q_UNUSED(absolvent) Q_UNUSED(geloescht)
+    Q_UNUSED(bert)
+    Q_UNUSED(absolvent)
+    Q_UNUSED(geloescht)
 
     // the stored name differing only in case is taken; the known student is refused
     QString vn = QStringLiteral("Anna"), nn = QStringLiteral("de Vries"), bn, kw;
@@ -313,7 +337,8 @@ TEST_P(UsernameTest, EndlosesKuerzenWirdAbgelehnt)
     EXPECT_FALSE(g->Fehler().contains(kw));
 }
 
-INSTANTIATE_TEST_SUITE_P(Datenbanken, UsernameTest, testing::Values(dbtest::Backend::SQLite, dbtest::Backend::MariaDB),
+INSTANTIATE_TEST_SUITE_P(Datenbanken, UsernameTest,
+                         testing::Values(dbtest::Backend::SQLite, dbtest::Backend::MariaDB),
                          dbtest::backendName);
 
 TEST(Kennwort, AufbauUeberZehntausend)

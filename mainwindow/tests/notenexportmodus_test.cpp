@@ -2,6 +2,7 @@
 // and docks the dialog's main panel.
 
 #include <QWidget>
+
 #include <gtest/gtest.h>
 
 #include "mainwindow/aktionstabelle.h"
