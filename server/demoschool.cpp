@@ -49,6 +49,7 @@
 #include "server/demo/laufbahndemo.h"
 #include "server/demo/kursartnamendemo.h"
 #include "server/demo/zeugnisgruppendemo.h"
+#include "server/demo/notenmoduldemo.h"
 #include "server/password.h"
 #include "server/schema/ddlgenerator.h"
 #include "server/schema/schemadescription.h"
@@ -404,6 +405,7 @@ public:
         demo::writeSiblingAndReexamData(m_c, m_currentTerm);
         demo::writeCourseKindNames(m_c);
         demo::writeCertificateSubjectGroups(m_c, m_opt.schoolForm, m_currentTerm);
+        demo::writeGradeModuleData(m_c);
     }
 
 private:

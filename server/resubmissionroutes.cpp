@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QRandomGenerator>
 #include <QSaveFile>
+#include <QSet>
 #include <climits>
 #include <memory>
 #include <mutex>
@@ -349,28 +350,128 @@ void registerResubmissionRoutes(httplib::Server &server, RouteContext &context)
     });
 
     // Grade module: the teacher's grade file, its return, and the teacher's initial password.
-    server.Get(
-        R"(/db/([^/]+)/zvq/lehrer/([^/]+))", [&context](const httplib::Request &req, httplib::Response &res) {
-            SchemaEntry entry;
-            Caller caller;
-            if (!context.resolveSchema(req, res, req.matches[1].str(), entry, caller, RouteContext::AnyUser))
+    //
+    // GET /db/{schema}/zvq/lehrer/{id}: the teacher's grade rows of the current term as subject
+    // teacher, with their students. The document:
+    //   {"version": 1, "erstellt": "<local time>", "schema": "<name>",
+    //    "lehrer": {"id", "kuerzel", "nachname", "vorname"},
+    //    "schuljahresabschnitt": {"id", "jahr", "abschnitt"} (null without a current term),
+    //    "schueler": [{"id", "guid", "name", "vorname", "geschlecht", "klasse", "jahrgang",
+    //                  "abschnittId"}],
+    //    "leistungen": [{"id", "schuelerId", "abschnittId", "fachId", "fach", "kursId", "kursart",
+    //                    "note", "warnung", "fehlstunden", "fehlstundenUnentschuldigt",
+    //                    "bemerkung", "sortierung"}]}
+    // Rows: students of status 2 or 6 who are not locked (deleted ones too), their regular section
+    // row of the term, grades on the certificate that are not projected and carry the teacher's
+    // abbreviation; with one grade level per year the grades of subjects completed earlier are left
+    // out in the later sections. Students in the order of their first grade; grades by class,
+    // name, first name and subject. Absent values are null.
+    server.Get(R"(/db/([^/]+)/zvq/lehrer/([^/]+))", [&context](const httplib::Request &req,
+                                                               httplib::Response &res) {
+        SchemaEntry entry;
+        Caller caller;
+        if (!context.resolveSchema(req, res, req.matches[1].str(), entry, caller, RouteContext::AnyUser))
+            return;
+        qint64 id = 0;
+        db::ResultSet rs;
+        if (!pathTeacher(context, req, res, entry, id, rs))
+            return;
+        const QVariantList &t = rs.rows.first();
+        const QString kuerzel = t.value(1).toString();
+        QString error;
+        db::Connection c;
+        db::ResultSet term, rows;
+        if (!context.databases.open(entry, c, &error) ||
+            !c.select(QStringLiteral("SELECT A.ID, A.Jahr, A.Abschnitt, E.AnzahlAbschnitte, E.AnzJGS_Jahr "
+                                     "FROM EigeneSchule E JOIN Schuljahresabschnitte A "
+                                     "ON A.ID = E.Schuljahresabschnitts_ID ORDER BY E.ID"),
+                      term)) {
+            RouteContext::sendError(res, 500, error.isEmpty() ? c.lastErrorText() : error);
+            return;
+        }
+        auto value = [](const QVariant &v) -> Json {
+            if (v.isNull() || !v.isValid())
+                return nullptr;
+            switch (v.typeId()) {
+            case QMetaType::Int:
+            case QMetaType::LongLong:
+            case QMetaType::UInt:
+            case QMetaType::ULongLong:
+                return v.toLongLong();
+            default:
+                return v.toString().toStdString();
+            }
+        };
+        Json file;
+        file["version"] = 1;
+        file["erstellt"] = now().toStdString();
+        file["schema"] = entry.name.toStdString();
+        file["lehrer"] = {{"id", id},
+                          {"kuerzel", kuerzel.toStdString()},
+                          {"nachname", t.value(2).toString().toStdString()},
+                          {"vorname", t.value(3).toString().toStdString()}};
+        file["schuljahresabschnitt"] = nullptr;
+        Json students = Json::array();
+        Json grades = Json::array();
+        if (!term.rows.isEmpty()) {
+            const QVariantList &a = term.rows.first();
+            const int abschnitt = a.value(2).toInt();
+            const int anzahl = a.value(3).toInt();
+            file["schuljahresabschnitt"] = {
+                {"id", a.value(0).toLongLong()}, {"jahr", a.value(1).toInt()}, {"abschnitt", abschnitt}};
+            const bool vorherAbgeschl = a.value(4).toInt() == 1 &&
+                                        ((anzahl == 2 && abschnitt == 2) || (anzahl == 4 && abschnitt > 2));
+            QString sql = QStringLiteral(
+                "SELECT S.ID, S.GU_ID, S.Name, S.Vorname, S.Geschlecht, S.Klasse, J.InternKrz, A.ID, "
+                "L.ID, L.Fach_ID, F.FachKrz, L.Kurs_ID, L.Kursart, L.NotenKrz, L.Warnung, L.FehlStd, "
+                "L.uFehlStd, L.Lernentw, L.Sortierung "
+                "FROM Schueler S JOIN SchuelerLernabschnittsdaten A ON A.Schueler_ID = S.ID "
+                "JOIN SchuelerLeistungsdaten L ON L.Abschnitt_ID = A.ID "
+                "JOIN EigeneSchule_Faecher F ON F.ID = L.Fach_ID "
+                "JOIN EigeneSchule_Jahrgaenge J ON J.ID = S.Jahrgang_ID "
+                "WHERE S.Status IN (2, 6) AND S.Gesperrt = '-' AND A.WechselNr = 0 "
+                "AND A.Schuljahresabschnitts_ID = ? AND (L.Hochrechnung = 0 OR L.Hochrechnung IS NULL) "
+                "AND L.AufZeugnis = '+' AND L.Fachlehrer = ?");
+            if (vorherAbgeschl)
+                sql += QStringLiteral(" AND L.VorherAbgeschl = '-'");
+            sql += QStringLiteral(" ORDER BY S.Klasse, S.Name, S.Vorname, F.FachKrz, L.ID");
+            if (!c.select(sql, rows, {a.value(0), kuerzel})) {
+                RouteContext::sendError(res, 500, c.lastErrorText());
                 return;
-            qint64 id = 0;
-            db::ResultSet rs;
-            if (!pathTeacher(context, req, res, entry, id, rs))
-                return;
-            const QVariantList &t = rs.rows.first();
-            Json file;
-            file["version"] = 1;
-            file["erstellt"] = now().toStdString();
-            file["schema"] = entry.name.toStdString();
-            file["lehrer"] = {{"id", id},
-                              {"kuerzel", t.value(1).toString().toStdString()},
-                              {"nachname", t.value(2).toString().toStdString()},
-                              {"vorname", t.value(3).toString().toStdString()}};
-            file["leistungen"] = Json::array();
-            RouteContext::sendJson(res, 200, file.dump(2));
-        });
+            }
+            QSet<qint64> seen;
+            for (const QVariantList &r : std::as_const(rows.rows)) {
+                const qint64 sid = r.value(0).toLongLong();
+                if (!seen.contains(sid)) {
+                    seen.insert(sid);
+                    students.push_back({{"id", sid},
+                                        {"guid", value(r.value(1))},
+                                        {"name", value(r.value(2))},
+                                        {"vorname", value(r.value(3))},
+                                        {"geschlecht", value(r.value(4))},
+                                        {"klasse", value(r.value(5))},
+                                        {"jahrgang", value(r.value(6))},
+                                        {"abschnittId", r.value(7).toLongLong()}});
+                }
+                grades.push_back({{"id", r.value(8).toLongLong()},
+                                  {"schuelerId", sid},
+                                  {"abschnittId", r.value(7).toLongLong()},
+                                  {"fachId", value(r.value(9))},
+                                  {"fach", value(r.value(10))},
+                                  {"kursId", value(r.value(11))},
+                                  {"kursart", value(r.value(12))},
+                                  {"note", value(r.value(13))},
+                                  {"warnung", value(r.value(14))},
+                                  {"fehlstunden", value(r.value(15))},
+                                  {"fehlstundenUnentschuldigt", value(r.value(16))},
+                                  {"bemerkung", value(r.value(17))},
+                                  {"sortierung", value(r.value(18))}});
+            }
+        }
+        file["schueler"] = std::move(students);
+        file["leistungen"] = std::move(grades);
+        RouteContext::sendJson(res, 200, file.dump(2));
+    });
 
     server.Post(R"(/db/([^/]+)/zvq/import)", [&context](const httplib::Request &req, httplib::Response &res) {
         SchemaEntry entry;

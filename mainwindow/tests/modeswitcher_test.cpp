@@ -305,7 +305,7 @@ const Uebergang kUebergaenge[] = {
     {MODE_SCHULE_AKZ, "Tessil 3.0", "bsmCatalogs", ""},
     {MODE_EDIT_USERS, "Benutzerverwaltung", "", "layMain"},
     {MODE_SQL_EXECUTE, "SQL-Befehle eingeben", "", "PageControl"},
-    {MODE_EXPORT_NOTEN, "Tessil 3.0", "", ""},
+    {MODE_EXPORT_NOTEN, "Export für das Notenmodul", "", "layMain"},
     {MODE_EXPORT_SCHNITTSTELLE, "Export im Schnittstellenformat Tessil-Kelv", "", "layMain"},
     {MODE_EXPORT_PELLAGO_KELV, "Tessil 3.0", "", ""},
     {MODE_EXPORT_PELLAGO_LMS, "Tessil 3.0", "", ""},

@@ -1,0 +1,14 @@
+#!/usr/bin/env bash
+# Renders the dialogs of the exports offscreen to PNG files for review: the grade-module export
+# with its general options and its mail text (notenexport-*.png).
+# Usage: scripts/screenshots-exports.sh [output folder]   (default: build/exports-screenshots)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+build=${TESSIL_BUILD_DIR:-build}
+out=${1:-$build/exports-screenshots}
+./scripts/build.sh -j3 exports_tests
+mkdir -p "$out"
+out="$(cd "$out" && pwd)"
+export TESSIL_UI_SCREENSHOTS="$out" QT_QPA_PLATFORM=offscreen QT_LOGGING_RULES="tessil.*.debug=false"
+"$build/exports/exports_tests" --gtest_filter='NotenDialog.Screenshots'
+echo "Screenshots in $out"
