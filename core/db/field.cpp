@@ -483,6 +483,35 @@ QDate Field::asDate() const
     }
 }
 
+bool Field::hasOwnType(const QVariant &v) const
+{
+    if (isNullValue(v))
+        return false;
+    const int id = v.metaType().id();
+    switch (m_type) {
+    case FieldType::String:
+    case FieldType::WideMemo:
+        return id == QMetaType::QString &&
+               !(m_dataset && m_dataset->emptyAsNull() && static_cast<const QString *>(v.constData())->isEmpty());
+    case FieldType::SmallInt:
+    case FieldType::Integer:
+    case FieldType::LargeInt:
+    case FieldType::AutoInc:
+        return id == QMetaType::LongLong || id == QMetaType::Int;
+    case FieldType::Float:
+        return id == QMetaType::Double;
+    case FieldType::Date:
+        return id == QMetaType::QDate;
+    case FieldType::DateTime:
+        return id == QMetaType::QDateTime &&
+               static_cast<const QDateTime *>(v.constData())->timeSpec() == Qt::UTC;
+    case FieldType::Boolean:
+        return id == QMetaType::Bool;
+    default:
+        return false;
+    }
+}
+
 bool Field::convert(const QVariant &in, QVariant &out, QString *error) const
 {
     if (isNullValue(in)) {
