@@ -485,31 +485,38 @@ QDate Field::asDate() const
 
 bool Field::hasOwnType(const QVariant &v) const
 {
-    if (isNullValue(v))
-        return false;
-    const int id = v.metaType().id();
+    // the type first: comparing meta types of the same kind is a pointer compare
+    const QMetaType t = v.metaType();
+    bool own = false;
     switch (m_type) {
     case FieldType::String:
     case FieldType::WideMemo:
-        return id == QMetaType::QString &&
-               !(m_dataset && m_dataset->emptyAsNull() && static_cast<const QString *>(v.constData())->isEmpty());
+        own = t == QMetaType::fromType<QString>() &&
+              !(m_dataset && m_dataset->emptyAsNull() && static_cast<const QString *>(v.constData())->isEmpty());
+        break;
     case FieldType::SmallInt:
     case FieldType::Integer:
     case FieldType::LargeInt:
     case FieldType::AutoInc:
-        return id == QMetaType::LongLong || id == QMetaType::Int;
+        own = t == QMetaType::fromType<qlonglong>() || t == QMetaType::fromType<int>();
+        break;
     case FieldType::Float:
-        return id == QMetaType::Double;
+        own = t == QMetaType::fromType<double>();
+        break;
     case FieldType::Date:
-        return id == QMetaType::QDate;
+        own = t == QMetaType::fromType<QDate>();
+        break;
     case FieldType::DateTime:
-        return id == QMetaType::QDateTime &&
-               static_cast<const QDateTime *>(v.constData())->timeSpec() == Qt::UTC;
+        own = t == QMetaType::fromType<QDateTime>() &&
+              static_cast<const QDateTime *>(v.constData())->timeSpec() == Qt::UTC;
+        break;
     case FieldType::Boolean:
-        return id == QMetaType::Bool;
+        own = t == QMetaType::fromType<bool>();
+        break;
     default:
-        return false;
+        break;
     }
+    return own && !v.isNull();
 }
 
 bool Field::convert(const QVariant &in, QVariant &out, QString *error) const

@@ -369,6 +369,7 @@ TEST_P(LehrerKursfelder, TermRowQualificationAndGradeLevelTexts)
     for (const auto &k : kataloge)
         katalogZeile(rest::DM_REST->*k.tabelle, {{k.spalte, QString::fromLatin1(k.code)}, {"text", QString::fromUtf8(k.text)}});
     dm->SetSJA_ID_Aktuell(12);
+    dm->DarfRecht = [](int) { return true; };
     for (const char *name : {"qryLehrer", "qryLehrerAktuelleAbschnittsDaten", "qryLAANrechnung", "qryLAEntlastung",
                              "qryLAMehrleistung", "qryLAFunktionen", "qryLALehramt", "qryLALehramtFachr",
                              "qryLALehramtLehrbef"})
