@@ -257,6 +257,8 @@ public:
     QString LehrerInitialkennwortZVQ(int lehrerId);
     // The calculated fields of the teacher and course queries, declared and hooked up.
     void LehrerKursfelderAnlegen();
+    // The catalogue texts of the teachers' term rows, qualifications and grade-level teachers.
+    void LehrerKatalogtexteAnlegen();
     void ZugangsdatenMeldungZuruecksetzen() { FZugangsdatenGemeldet = false; }
     // Unset: administrator or right of the signed-in user.
     std::function<bool(int recht)> DarfRecht;

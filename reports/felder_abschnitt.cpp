@@ -193,7 +193,7 @@ void TdmReports::qrySchuelerLernabschnitteCalcFields(db::Dataset &d)
     static thread_local reports::FeldZugriff F;
     reports::Nachschlagen &N = *m_nachschlagen;
     auto txt = [&](const char *n) { return F.text(d, n); };
-    auto set = [&](const char *n, const QVariant &v) { F.setze(d, n, v); };
+    auto set = [&](const char *n, QVariant v) { F.setze(d, n, std::move(v)); };
     auto wert = [&](const char *n) -> QVariant {
         const db::Field *f = F(d, n);
         return f ? f->value() : QVariant();
@@ -360,7 +360,7 @@ void TdmReports::qrySchuelerLaufbahnCalcFields(db::Dataset &d)
 {
     static thread_local reports::FeldZugriff F;
     reports::Nachschlagen &N = *m_nachschlagen;
-    auto set = [&](const char *n, const QVariant &v) { F.setze(d, n, v); };
+    auto set = [&](const char *n, QVariant v) { F.setze(d, n, std::move(v)); };
     db::Query *alle = QueryByName(QStringLiteral("qryAlleKlassen"));
     auto look = [&](const char *feld, const char *key, db::Dataset *src, const char *res) {
         const db::Field *k = F(d, key);

@@ -129,6 +129,7 @@ void TdmReports::LehrerKursfelderAnlegen()
         if (db::Query *q = QueryByName(QString::fromLatin1(name)))
             q->onCalcFields = [this, handler](db::Dataset &d) { (this->*handler)(d); };
     }
+    LehrerKatalogtexteAnlegen();
     // each opening of the teachers reads their term records anew
     if (db::Query *q = QueryByName(QStringLiteral("qryLehrer"))) {
         auto vorher = q->beforeOpen;
@@ -166,7 +167,7 @@ void TdmReports::qryLehrerCalcFields(db::Dataset &d)
     static thread_local reports::FeldZugriff F;
     reports::Nachschlagen &N = *m_nachschlagen;
     auto txt = [&](const char *n) { return F.text(d, n); };
-    auto set = [&](const char *n, const QVariant &v) { F.setze(d, n, v); };
+    auto set = [&](const char *n, QVariant v) { F.setze(d, n, std::move(v)); };
     auto wert = [&](const char *n) -> QVariant {
         const db::Field *f = F(d, n);
         return f ? f->value() : QVariant();

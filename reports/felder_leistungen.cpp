@@ -117,7 +117,7 @@ void TdmReports::qrySchuelerLeistungenCalcFields(db::Dataset &d)
 {
     static thread_local reports::FeldZugriff F;
     reports::Nachschlagen &N = *m_nachschlagen;
-    auto set = [&](const char *n, const QVariant &v) { F.setze(d, n, v); };
+    auto set = [&](const char *n, QVariant v) { F.setze(d, n, std::move(v)); };
     const QString note = F.text(d, "NotenKrz");
     set("NotenPunkte", NoteZuPunkte(note));
     set("NotenLangbez", NoteZuWorten(note, false));

@@ -237,10 +237,12 @@ void TdmReports::qrySchuelerCalcFields(db::Dataset &d)
     }
     Schuelerquellen &Q = *m_schuelerquellen;
     auto txt = [&](const char *n) { return F.text(d, n); };
-    auto set = [&](const char *n, const QVariant &v) { F.setze(d, n, v); };
-    auto wert = [&](const char *n) -> QVariant {
+    auto set = [&](const char *n, QVariant v) { F.setze(d, n, std::move(v)); };
+    // the row's own value, without a copy (this runs only while the row is calculated)
+    static const QVariant keinWert;
+    auto wert = [&](const char *n) -> const QVariant & {
         const db::Field *f = F(d, n);
-        return f ? f->value() : QVariant();
+        return f ? d.calcRowValue(f->index()) : keinWert;
     };
     // key field -> source.result
     auto look = [&](const char *feld, const char *key, db::Dataset *src, const char *srcKey,

@@ -19,6 +19,16 @@ namespace {
 
 bool ganzzahl(const QVariant &v, qint64 &out)
 {
+    // the usual keys without a trip through the meta-type conversion
+    const QMetaType t = v.metaType();
+    if (t == QMetaType::fromType<qlonglong>() && !v.isNull()) {
+        out = *static_cast<const qlonglong *>(v.constData());
+        return true;
+    }
+    if (t == QMetaType::fromType<int>() && !v.isNull()) {
+        out = *static_cast<const int *>(v.constData());
+        return true;
+    }
     if (db::isNullValue(v))
         return false;
     bool ok = false;
@@ -127,15 +137,16 @@ bool FeldZugriff::leer(db::Dataset &d, const char *name)
     return !f || f->isNull() || f->asString().isEmpty();
 }
 
-void FeldZugriff::setze(db::Dataset &d, const char *name, const QVariant &value)
+void FeldZugriff::setze(db::Dataset &d, const char *name, QVariant value)
 {
-    if (db::Field *f = (*this)(d, name))
+    // in a calculation the value goes straight into its slot; otherwise as any edit
+    if (db::Field *f = (*this)(d, name); f && !d.setCalcValue(f->index(), std::move(value)))
         f->setValue(value);
 }
 
 void FeldZugriff::setzeName(db::Dataset &d, const QString &name, const QVariant &value)
 {
-    if (db::Field *f = d.findField(name))
+    if (db::Field *f = d.findField(name); f && !d.setCalcValue(f->index(), value))
         f->setValue(value);
 }
 

@@ -53,7 +53,7 @@ public:
     bool leer(db::Dataset &dataset, const char *name); // null or empty text
     // Sets a calculated field when the data set has it. The name must be a literal (its address
     // is the key); built names go through setzeName.
-    void setze(db::Dataset &dataset, const char *name, const QVariant &value);
+    void setze(db::Dataset &dataset, const char *name, QVariant value);
     static void setzeName(db::Dataset &dataset, const QString &name, const QVariant &value);
     static QString textName(db::Dataset &dataset, const QString &name);
 

@@ -12,7 +12,8 @@
 
 namespace {
 
-const QString JG = QStringLiteral("qryJahrgaenge");
+// the store's key as it is: looking it up makes no lower-case copy per row
+const QString JG = QStringLiteral("qryjahrgaenge");
 
 } // namespace
 

@@ -99,6 +99,10 @@ Field *Dataset::addField(const QString &name, FieldType type, int size, FieldKin
     f->m_persistent = !isActive();
     if (kind != FieldKind::Data)
         m_hasCalc = true;
+    if (kind == FieldKind::Calculated)
+        m_calcIndexes.push_back(f->m_index);
+    else if (kind == FieldKind::Lookup)
+        m_lookupIndexes.push_back(f->m_index);
     m_fieldByName.insert(name.toLower(), f->m_index);
     m_fields.push_back(std::move(f));
     if (isActive()) {
@@ -143,6 +147,19 @@ void Dataset::clearFields()
     m_fields.clear();
     m_fieldByName.clear();
     m_hasCalc = false;
+    indexCalcFields();
+}
+
+void Dataset::indexCalcFields()
+{
+    m_calcIndexes.clear();
+    m_lookupIndexes.clear();
+    for (const auto &f : m_fields) {
+        if (f->kind() == FieldKind::Calculated)
+            m_calcIndexes.push_back(f->m_index);
+        else if (f->kind() == FieldKind::Lookup)
+            m_lookupIndexes.push_back(f->m_index);
+    }
 }
 
 Field *Dataset::findField(const QString &name) const
@@ -414,12 +431,13 @@ void Dataset::calcRecord(QVariantList &values)
         return;
     QVariantList *saved = m_calcBuf;
     m_calcBuf = &values;
-    for (const auto &f : m_fields) {
-        if (f->kind() == FieldKind::Lookup)
-            values[f->m_index] = f->lookupValue(values);
-        else if (f->kind() == FieldKind::Calculated)
-            values[f->m_index] = QVariant();
-    }
+    // one pass over the calculated slots, with the row detached once
+    QVariant *werte = values.data();
+    for (const int i : m_calcIndexes)
+        if (werte[i].isValid())
+            werte[i] = QVariant();
+    for (const int i : m_lookupIndexes)
+        values[i] = m_fields[size_t(i)]->lookupValue(values);
     if (onCalcFields) {
         const Event calc = onCalcFields;
         const QString error = m_error;
@@ -430,6 +448,33 @@ void Dataset::calcRecord(QVariantList &values)
         m_aborted = aborted;
     }
     m_calcBuf = saved;
+}
+
+bool Dataset::setCalcValue(int fieldIndex, QVariant &&value)
+{
+    if (!m_calcBuf || fieldIndex < 0 || fieldIndex >= int(m_fields.size()))
+        return false;
+    const Field *field = m_fields[size_t(fieldIndex)].get();
+    if (field->isDataField())
+        return false;
+    QVariant &slot = (*m_calcBuf)[fieldIndex];
+    if (field->hasOwnType(value)) {
+        slot = std::move(value);
+        return true;
+    }
+    QVariant converted;
+    if (!field->convert(value, converted))
+        converted = std::move(value);
+    slot = std::move(converted);
+    return true;
+}
+
+const QVariant &Dataset::calcRowValue(int fieldIndex) const
+{
+    static const QVariant none;
+    if (!m_calcBuf || fieldIndex < 0 || fieldIndex >= m_calcBuf->size())
+        return none;
+    return m_calcBuf->at(fieldIndex);
 }
 
 void Dataset::prepareLookups()
@@ -589,6 +634,7 @@ void Dataset::dropTransientFields()
         if (f->kind() != FieldKind::Data)
             m_hasCalc = true;
     }
+    indexCalcFields();
 }
 
 bool Dataset::setActive(bool on)

@@ -187,6 +187,14 @@ public:
 
     // Recomputes calculated and lookup fields of every row.
     void recalculate();
+    // Inside onCalcFields: sets a calculated field by index. A value of the field's own type is
+    // stored as it is (moved, no events); any other value is converted as setValue would. False
+    // outside a calculation and for data fields; the value is then left untouched.
+    bool setCalcValue(int fieldIndex, QVariant &&value);
+    bool setCalcValue(int fieldIndex, const QVariant &value) { return setCalcValue(fieldIndex, QVariant(value)); }
+    // Inside onCalcFields: the value of a field of the row being calculated, without a copy.
+    // A null variant for a bad index or outside a calculation.
+    const QVariant &calcRowValue(int fieldIndex) const;
     // Lookup fields that read `lookupSource` refresh their lists.
     void refreshLookupLists(Dataset *lookupSource = nullptr);
 
@@ -246,6 +254,7 @@ private:
     QVariantList *writableBuffer(Field *field);
     bool setFieldValue(Field *field, const QVariant &value);
     void calcRecord(QVariantList &values);
+    void indexCalcFields();
     void rebuildView(Bookmark keep);
     bool acceptRecord(Record *record);
     void sortView();
@@ -289,6 +298,8 @@ private:
     bool m_checkRequired = true;
     bool m_autoCalcFields = true;
     bool m_hasCalc = false;
+    // calculated and lookup field indexes, renewed with the field list
+    std::vector<int> m_calcIndexes, m_lookupIndexes;
     bool m_modified = false; // a value was set since edit or insert
 
     QString m_filterText;

@@ -483,6 +483,42 @@ QDate Field::asDate() const
     }
 }
 
+bool Field::hasOwnType(const QVariant &v) const
+{
+    // the type first: comparing meta types of the same kind is a pointer compare
+    const QMetaType t = v.metaType();
+    bool own = false;
+    switch (m_type) {
+    case FieldType::String:
+    case FieldType::WideMemo:
+        own = t == QMetaType::fromType<QString>() &&
+              !(m_dataset && m_dataset->emptyAsNull() && static_cast<const QString *>(v.constData())->isEmpty());
+        break;
+    case FieldType::SmallInt:
+    case FieldType::Integer:
+    case FieldType::LargeInt:
+    case FieldType::AutoInc:
+        own = t == QMetaType::fromType<qlonglong>() || t == QMetaType::fromType<int>();
+        break;
+    case FieldType::Float:
+        own = t == QMetaType::fromType<double>();
+        break;
+    case FieldType::Date:
+        own = t == QMetaType::fromType<QDate>();
+        break;
+    case FieldType::DateTime:
+        own = t == QMetaType::fromType<QDateTime>() &&
+              static_cast<const QDateTime *>(v.constData())->timeSpec() == Qt::UTC;
+        break;
+    case FieldType::Boolean:
+        own = t == QMetaType::fromType<bool>();
+        break;
+    default:
+        break;
+    }
+    return own && !v.isNull();
+}
+
 bool Field::convert(const QVariant &in, QVariant &out, QString *error) const
 {
     if (isNullValue(in)) {

@@ -102,6 +102,8 @@ public:
 
     // Converts to this field's type; false when the value does not fit.
     bool convert(const QVariant &in, QVariant &out, QString *error = nullptr) const;
+    // Whether convert would keep the value as it is (a non-null value of this field's own type).
+    bool hasOwnType(const QVariant &value) const;
 
     // OnChange after a value was set; OnValidate before it is stored (throw
     // db::DatasetError or call Dataset::abort() to refuse it).

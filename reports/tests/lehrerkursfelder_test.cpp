@@ -327,6 +327,102 @@ TEST_P(LehrerKursfelder, CourseFields)
     EXPECT_TRUE(messages.isEmpty()) << messages.join(u'\n').toStdString();
 }
 
+// The catalogue texts of the term rows follow the teacher scroll; an unknown code leaves its
+// text empty, and a grade-level teacher who is not visible gets no name fields.
+TEST_P(LehrerKursfelder, TermRowQualificationAndGradeLevelTexts)
+{
+    const QStringList rows = {
+        "INSERT INTO LehrerAnrechnung (ID, Abschnitt_ID, Lehrer_ID, AnrechnungsgrundKrz, AnrechnungStd) "
+        "VALUES (1, 501, 1, 'A1', 1.5), (2, 501, 1, 'ZZ', 1), (3, 502, 2, 'A1', 2)",
+        "INSERT INTO LehrerEntlastung (ID, Abschnitt_ID, Lehrer_ID, EntlastungsgrundKrz, EntlastungStd) "
+        "VALUES (1, 501, 1, 'E', 2)",
+        "INSERT INTO LehrerMehrleistung (ID, Abschnitt_ID, Lehrer_ID, MehrleistungsgrundKrz, MehrleistungStd) "
+        "VALUES (1, 501, 1, 'M', 1)",
+        "INSERT INTO K_Schulfunktionen (ID, Bezeichnung) VALUES (4, 'Schulleitung')",
+        "INSERT INTO LehrerFunktionen (ID, Abschnitt_ID, Funktion_ID) VALUES (1, 501, 4), (2, 501, 9)",
+        "INSERT INTO LehrerLehramt (Lehrer_ID, LehramtKrz, LehramtAnerkennungKrz) VALUES (1, 'GY', 'AN')",
+        "INSERT INTO LehrerLehramtFachr (Lehrer_ID, LehramtKrz, FachrKrz, FachrAnerkennungKrz) VALUES "
+        "(1, 'GY', 'MA', 'AN')",
+        "INSERT INTO LehrerLehramtLehrbef (Lehrer_ID, LehramtKrz, LehrbefKrz, LehrbefAnerkennungKrz) VALUES "
+        "(1, 'GY', 'D', 'XX')",
+        // grade level 1: taught by the visible AB and the hidden XX
+        "UPDATE SchuelerLeistungsdaten SET Fachlehrer_ID=1 WHERE ID=1001",
+        "UPDATE SchuelerLeistungsdaten SET Fachlehrer_ID=3 WHERE ID=1002",
+    };
+    for (const QString &sql : rows)
+        ASSERT_TRUE(school->conn.execute(sql)) << sql.toStdString() << school->conn.lastErrorText().toStdString();
+    using rest::TDM_REST;
+    const struct
+    {
+        db::MemTable *TDM_REST::*tabelle;
+        const char *spalte, *code, *text;
+    } kataloge[] = {
+        {&TDM_REST::mtblLehrerAnrechnungsgrund, "kuerzel", "A1", "Altersermäßigung"},
+        {&TDM_REST::mtblLehrerMinderleistungsart, "schluessel", "E", "Entlastung Schulleitung"},
+        {&TDM_REST::mtblLehrerMehrleistungsart, "schluessel", "M", "Mehrarbeit"},
+        {&TDM_REST::mtblLehrerLehramt, "schluessel", "GY", "Lehramt an Gymnasien"},
+        {&TDM_REST::mtblLehrerLehramtAnerkennung, "schluessel", "AN", "anerkannt"},
+        {&TDM_REST::mtblLehrerFachrAnerkennung, "schluessel", "AN", "Fachrichtung anerkannt"},
+        {&TDM_REST::mtblLehrerFachrichtung, "schluessel", "MA", "Mathematik"},
+        {&TDM_REST::mtblLehrerLehrbefaehigung, "schluessel", "D", "Deutsch"},
+    };
+    for (const auto &k : kataloge)
+        katalogZeile(rest::DM_REST->*k.tabelle, {{k.spalte, QString::fromLatin1(k.code)}, {"text", QString::fromUtf8(k.text)}});
+    dm->SetSJA_ID_Aktuell(12);
+    dm->DarfRecht = [](int) { return true; };
+    for (const char *name : {"qryLehrer", "qryLehrerAktuelleAbschnittsDaten", "qryLAANrechnung", "qryLAEntlastung",
+                             "qryLAMehrleistung", "qryLAFunktionen", "qryLALehramt", "qryLALehramtFachr",
+                             "qryLALehramtLehrbef"})
+        dm->ActiveDatasets() << QString::fromLatin1(name);
+    db::Query *l = offen("qryLehrer");
+    ASSERT_TRUE(l->locate(QStringLiteral("ID"), 1));
+    dm->LehrerWechsel();
+    const struct
+    {
+        const char *query, *schluessel, *wert, *feld, *soll;
+    } faelle[] = {
+        {"qryLAANrechnung", "AnrechnungsgrundKrz", "A1", "AnrechnungsgrundLang", "Altersermäßigung"},
+        {"qryLAANrechnung", "AnrechnungsgrundKrz", "ZZ", "AnrechnungsgrundLang", ""},
+        {"qryLAEntlastung", "EntlastungsgrundKrz", "E", "EntlastungsgrundLang", "Entlastung Schulleitung"},
+        {"qryLAMehrleistung", "MehrleistungsgrundKrz", "M", "MehrleistungsgrundLang", "Mehrarbeit"},
+        {"qryLAFunktionen", "Funktion_ID", "4", "Funktion", "Schulleitung"},
+        {"qryLAFunktionen", "Funktion_ID", "9", "Funktion", ""},
+        {"qryLALehramt", "LehramtKrz", "GY", "LehramtLang", "Lehramt an Gymnasien"},
+        {"qryLALehramt", "LehramtKrz", "GY", "LehramtAnerkennungLang", "anerkannt"},
+        {"qryLALehramtFachr", "FachrKrz", "MA", "FachLang", "Mathematik"},
+        {"qryLALehramtFachr", "FachrKrz", "MA", "FachAnerkennungLang", "Fachrichtung anerkannt"},
+        {"qryLALehramtLehrbef", "LehrbefKrz", "D", "LehrbefLang", "Deutsch"},
+        {"qryLALehramtLehrbef", "LehrbefKrz", "D", "LehrbefAnerkennungLang", ""},
+    };
+    for (const auto &f : faelle) {
+        db::Query *q = dm->QueryByName(QString::fromLatin1(f.query));
+        ASSERT_TRUE(q->isActive()) << f.query << q->lastError().toStdString();
+        ASSERT_TRUE(q->locate(QString::fromLatin1(f.schluessel), QString::fromLatin1(f.wert))) << f.query << f.wert;
+        EXPECT_EQ(wert(q, f.feld), QString::fromUtf8(f.soll)) << f.query << " " << f.feld;
+    }
+    // the current term's row of the first teacher only: the other teacher's credit is not there
+    EXPECT_EQ(dm->QueryByName(QStringLiteral("qryLAANrechnung"))->recordCount(), 2);
+
+    offen("qryLehrerLookup");
+    db::Query *jl = offen("qryJahrgangsLehrer", {1});
+    ASSERT_EQ(jl->recordCount(), 2);
+    const struct
+    {
+        const char *kuerzel, *anrede, *titel, *amt, *email;
+    } lehrer[] = {
+        {"AB", "Frau", " Dr. ", "OStR", "a@p.de"},
+        {"XX", "", "", "", ""},
+    };
+    for (const auto &t : lehrer) {
+        ASSERT_TRUE(jl->locate(QStringLiteral("Kuerzel"), QString::fromLatin1(t.kuerzel)));
+        EXPECT_EQ(wert(jl, "Anrede"), QString::fromLatin1(t.anrede)) << t.kuerzel;
+        EXPECT_EQ(wert(jl, "Titel"), QString::fromLatin1(t.titel)) << t.kuerzel;
+        EXPECT_EQ(wert(jl, "Amtsbezeichnung"), QString::fromLatin1(t.amt)) << t.kuerzel;
+        EXPECT_EQ(wert(jl, "EMail"), QString::fromLatin1(t.email)) << t.kuerzel;
+    }
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(u'\n').toStdString();
+}
+
 INSTANTIATE_TEST_SUITE_P(Kinds, LehrerKursfelder, testing::Values(Kind::SQLite, Kind::MariaDB),
                          dm1test::kindName);
 

@@ -268,6 +268,60 @@ TEST(MemTable, LookupAndCalculatedFieldsWithCachedListAndRefresh)
     EXPECT_EQ(t.fieldByName(QStringLiteral("Klasse_ID"))->asInteger(), 1);
 }
 
+// Calculated values set by index: own-type values are kept as they are, others converted as by
+// setValue; each calculation starts from empty fields; outside a calculation nothing is set.
+TEST(MemTable, CalculatedValuesByIndex)
+{
+    MemTable t;
+    t.addField(QStringLiteral("Name"), FieldType::String, 40);
+    t.addField(QStringLiteral("Jahr"), FieldType::Integer);
+    const int text = t.addField(QStringLiteral("Text"), FieldType::String, 40, FieldKind::Calculated)->index();
+    const int zahl = t.addField(QStringLiteral("Zahl"), FieldType::Integer, 0, FieldKind::Calculated)->index();
+    const int note = t.addField(QStringLiteral("Note"), FieldType::Float, 0, FieldKind::Calculated)->index();
+    const int tag = t.addField(QStringLiteral("Tag"), FieldType::Date, 0, FieldKind::Calculated)->index();
+    const struct
+    {
+        int index;
+        QVariant value;
+        QVariant stored; // invalid: the field stays empty
+    } faelle[] = {
+        {text, QStringLiteral("Abel"), QStringLiteral("Abel")},
+        {zahl, QStringLiteral("2025"), qint64(2025)}, // text into a number: converted
+        {zahl, 7, 7},
+        {note, QStringLiteral("2,5"), 2.5},
+        {tag, QDate(2026, 2, 28), QDate(2026, 2, 28)},
+        {text, 12, QStringLiteral("12")},
+        {0, QStringLiteral("Daten"), QVariant()}, // a data field is not set
+        {99, QStringLiteral("x"), QVariant()},    // nor a slot that does not exist
+    };
+    int fall = 0;
+    bool angenommen = false;
+    bool zuvorLeer = true;
+    t.onCalcFields = [&](Dataset &ds) {
+        for (const int i : {text, zahl, note, tag})
+            zuvorLeer = zuvorLeer && !ds.calcRowValue(i).isValid();
+        EXPECT_EQ(ds.calcRowValue(0).toString(), QStringLiteral("Abel"));
+        angenommen = ds.setCalcValue(faelle[fall].index, faelle[fall].value);
+    };
+    ASSERT_TRUE(t.loadRows({{QStringLiteral("Abel"), 2025}}));
+    for (fall = 0; fall < int(std::size(faelle)); ++fall) {
+        zuvorLeer = true;
+        t.recalculate();
+        const auto &f = faelle[fall];
+        EXPECT_TRUE(zuvorLeer) << fall;
+        EXPECT_EQ(angenommen, f.stored.isValid()) << fall;
+        if (f.stored.isValid()) {
+            const QVariant v = t.field(f.index)->value();
+            EXPECT_EQ(v.metaType(), f.stored.metaType()) << fall;
+            EXPECT_EQ(v, f.stored) << fall;
+        }
+    }
+    EXPECT_EQ(t.field(0)->asString(), QStringLiteral("Abel"));
+    // outside a calculation
+    EXPECT_FALSE(t.setCalcValue(text, QStringLiteral("x")));
+    EXPECT_FALSE(t.calcRowValue(0).isValid());
+}
+
 TEST(MemTable, DetailFiltersByMasterFields)
 {
     MemTable klassen;
