@@ -48,6 +48,7 @@
 #include "server/demo/datensatzdemo.h"
 #include "server/demo/laufbahndemo.h"
 #include "server/demo/kursartnamendemo.h"
+#include "server/demo/exchangedemo.h"
 #include "server/password.h"
 #include "server/schema/ddlgenerator.h"
 #include "server/schema/schemadescription.h"
@@ -402,6 +403,7 @@ public:
         demo::writeRecordDialogData(m_c, m_opt.schoolForm, m_currentTerm);
         demo::writeSiblingAndReexamData(m_c, m_currentTerm);
         demo::writeCourseKindNames(m_c);
+        demo::writeExchangeData(m_c, m_currentTerm);
     }
 
 private:
