@@ -403,7 +403,7 @@ public:
         demo::writeRecordDialogData(m_c, m_opt.schoolForm, m_currentTerm);
         demo::writeSiblingAndReexamData(m_c, m_currentTerm);
         demo::writeCourseKindNames(m_c);
-        demo::writeExchangeData(m_c, m_currentTerm);
+        demo::writeExchangeData(m_c, m_opt.schoolForm, m_currentTerm);
     }
 
 private:

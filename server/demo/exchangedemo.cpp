@@ -120,9 +120,10 @@ void bemerkungenSchreiben(db::Connection &c, int termId)
 
 } // namespace
 
-void writeExchangeData(db::Connection &c, int currentTermId)
+void writeExchangeData(db::Connection &c, SchoolForm form, int currentTermId)
 {
-    fhrSchreiben(c, currentTermId);
+    if (form == SchoolForm::GE)
+        fhrSchreiben(c, currentTermId);
     bemerkungenSchreiben(c, currentTermId);
 }
 
