@@ -15,41 +15,49 @@ QString u(const char *s)
 // plain column
 F P(const char *header, const char *spalte)
 {
-    return {u(header), u(spalte), {}, {}, {}};
+    return {u(header), u(spalte), {}, {}, {}, {}};
 }
 // F -> T.C
 F L(const char *header, const char *spalte, const char *tabelle, const char *ergebnis)
 {
     return {u(header), u(spalte), u(tabelle), u(ergebnis),
-            QStringLiteral("select %1 from %2 where ID=:1").arg(u(ergebnis), u(tabelle))};
+            QStringLiteral("select %1 from %2 where ID=:1").arg(u(ergebnis), u(tabelle)), {}};
 }
 // a lookup with its own SQL
 F Q(const char *header, const QString &quelle, const char *label, const char *ergebnis, const QString &sql)
 {
-    return {u(header), quelle, u(label), u(ergebnis), sql};
+    return {u(header), quelle, u(label), u(ergebnis), sql, {}};
 }
 F K(const char *header, const QString &text)
 {
-    return {u(header), QStringLiteral("CONST=") + text, {}, {}, {}};
+    return {u(header), QStringLiteral("CONST=") + text, {}, {}, {}, {}};
 }
 F E(const char *header)
 {
-    return {u(header), {}, {}, {}, {}};
+    return {u(header), {}, {}, {}, {}, {}};
 }
 // street and house number joined in code
 F S(const char *header, const char *strasse, const char *hausnr)
 {
-    return {u(header), QStringLiteral("STRASSE=%1;%2").arg(u(strasse), u(hausnr)), {}, {}, {}};
+    return {u(header), QStringLiteral("STRASSE=%1;%2").arg(u(strasse), u(hausnr)), {}, {}, {}, {}};
 }
-// a lookup of the student's main record of the row's term
-F T(const char *header, const char *ergebnis, const QString &ausdruck = QString(), const char *join = "")
+// a lookup of the student's main record of the row's term; read for all students of the list at
+// once, since every row asks for another record
+F T(const TExportKontext &k, const char *header, const char *ergebnis, const QString &ausdruck = QString(),
+    const char *join = "")
 {
     const QString was = ausdruck.isEmpty() ? QStringLiteral("A.") + u(ergebnis) : ausdruck;
-    return Q(header, QStringLiteral("ID;Schuljahresabschnitts_ID"), "SchuelerLernabschnittsdaten", ergebnis,
-             // The unary plus keeps the planners on the student index (a term has thousands of rows).
-             QStringLiteral("select %1 as %2 from SchuelerLernabschnittsdaten A%3 where A.Schueler_ID=:1 and "
-                            "+A.Schuljahresabschnitts_ID=:2 and A.WechselNr=0")
-                 .arg(was, u(ergebnis), u(join)));
+    F f = Q(header, QStringLiteral("ID;Schuljahresabschnitts_ID"), "SchuelerLernabschnittsdaten", ergebnis,
+            // The unary plus keeps the planners on the student index (a term has thousands of rows).
+            QStringLiteral("select %1 as %2 from SchuelerLernabschnittsdaten A%3 where A.Schueler_ID=:1 and "
+                           "+A.Schuljahresabschnitts_ID=:2 and A.WechselNr=0")
+                .arg(was, u(ergebnis), u(join)));
+    if (!k.idListe.isEmpty())
+        f.vorab = QStringLiteral("select A.Schueler_ID, A.Schuljahresabschnitts_ID, %1 as %2 from "
+                                 "SchuelerLernabschnittsdaten A%3 where A.Schueler_ID in (%4) and A.WechselNr=0 "
+                                 "order by A.ID")
+                      .arg(was, u(ergebnis), u(join), k.idListe);
+    return f;
 }
 // by school number
 F Schulnr(const char *header, const char *spalte)
@@ -382,25 +390,25 @@ QList<TExportDateiDef> schuelerPersonal(TImportExportDatenart art, const TExport
           << P("Aufnahmedatum", "Aufnahmedatum")
           << P("Abmeldedatum Religionsunterricht", "Religionsabmeldung")
           << P("Anmeldedatum Religionsunterricht", "Religionsanmeldung")
-          << P("Schulpflicht erf.", "SchulpflichtErf") << T("Reform-Pädagogik", "RefPaed")
+          << P("Schulpflicht erf.", "SchulpflichtErf") << T(k, "Reform-Pädagogik", "RefPaed")
           << Schulnr("Nr. Stammschule", "ExterneSchulnr") << Jahr() << Abschnitt()
-          << T("Jahrgang", "InternKrz", QStringLiteral("G.InternKrz"),
+          << T(k, "Jahrgang", "InternKrz", QStringLiteral("G.InternKrz"),
                " left join EigeneSchule_Jahrgaenge G on G.ID=A.Jahrgang_ID")
-          << T("Klasse", "Klasse", QStringLiteral("K.Klasse"), " left join Klassen K on K.ID=A.Klassen_ID")
-          << T("Schulgliederung", "ASDSchulgliederung") << T("Organisationsform", "OrgFormKrz")
-          << T("Klassenart", "Klassenart")
-          << T("Fachklasse", "Kennung", QStringLiteral("F.Kennung"),
+          << T(k, "Klasse", "Klasse", QStringLiteral("K.Klasse"), " left join Klassen K on K.ID=A.Klassen_ID")
+          << T(k, "Schulgliederung", "ASDSchulgliederung") << T(k, "Organisationsform", "OrgFormKrz")
+          << T(k, "Klassenart", "Klassenart")
+          << T(k, "Fachklasse", "Kennung", QStringLiteral("F.Kennung"),
                " left join EigeneSchule_Fachklassen F on F.ID=A.Fachklasse_ID")
           << E("Noch frei") << P("Verpflichtung Sprachförderkurs", "VerpflichtungSprachfoerderkurs")
           << P("Teilnahme Sprachförderkurs", "TeilnahmeSprachfoerderkurs")
           << P("Einschulungsjahr", "Einschulungsjahr") << P("Übergangsempf. JG5", "Uebergangsempfehlung_JG5")
           << P("Jahr Wechsel S1", "JahrWechsel_SI") << P("1. Schulform S1", "ErsteSchulform_SI")
           << P("Jahr Wechsel S2", "JahrWechsel_SII")
-          << T("Förderschwerpunkt", "StatistikKrz", QStringLiteral("FS.StatistikKrz"),
+          << T(k, "Förderschwerpunkt", "StatistikKrz", QStringLiteral("FS.StatistikKrz"),
                " left join K_Foerderschwerpunkt FS on FS.ID=A.Foerderschwerpunkt_ID")
-          << T("2. Förderschwerpunkt", "StatistikKrz", QStringLiteral("FS.StatistikKrz"),
+          << T(k, "2. Förderschwerpunkt", "StatistikKrz", QStringLiteral("FS.StatistikKrz"),
                " left join K_Foerderschwerpunkt FS on FS.ID=A.Foerderschwerpunkt2_ID")
-          << T("Schwerstbehinderung", "Schwerbehinderung") << T("Autist", "Autist");
+          << T(k, "Schwerstbehinderung", "Schwerbehinderung") << T(k, "Autist", "Autist");
         if (!wechsel) {
             f << Schulnr("LS Schulnr.", "LSSchulnr") << P("LS Schulform", "LSSchulform")
               << P("Herkunft", "LSSchulformSIM") << P("LS Entlassdatum", "LSSchulentlassdatum")
@@ -411,15 +419,15 @@ QList<TExportDateiDef> schuelerPersonal(TImportExportDatenart art, const TExport
         } else {
             F herkunft = K("Herkunft", k.schulform);
             if (k.schulform == QLatin1String("BK") || k.schulform == QLatin1String("SB"))
-                herkunft = T("Herkunft", "ASDSchulgliederung");
+                herkunft = T(k, "Herkunft", "ASDSchulgliederung");
             else if (k.schulform == QLatin1String("WB"))
                 herkunft = E("Herkunft");
             f << K("LS Schulnr.", QString::number(k.schulnr)) << K("LS Schulform", k.schulform) << herkunft
               << P("LS Entlassdatum", "Entlassdatum")
               << L("LS Entlassjahrgang", "Jahrgang_ID", "EigeneSchule_Jahrgaenge", "ASDJahrgang")
-              << T("LS Versetzung", "VersetzungKrz") << T("LS Reformpädagogik", "RefPaed")
-              << T("LS Gliederung", "ASDSchulgliederung")
-              << T("LS Fachklasse", "Kennung", QStringLiteral("F.Kennung"),
+              << T(k, "LS Versetzung", "VersetzungKrz") << T(k, "LS Reformpädagogik", "RefPaed")
+              << T(k, "LS Gliederung", "ASDSchulgliederung")
+              << T(k, "LS Fachklasse", "Kennung", QStringLiteral("F.Kennung"),
                    " left join EigeneSchule_Fachklassen F on F.ID=A.Fachklasse_ID")
               << P("LS Abschluss", "Entlassart") << E("Abschluss") << E("Schulnr. neue Schule");
         }
@@ -794,7 +802,7 @@ QList<TExportDateiDef> schuelerAbschnitte(TImportExportDatenart art, const TExpo
                 const QString spalte = u(p) + QLatin1Char('_') + u(g);
                 const QString kopf =
                     u(g) == QLatin1String("3_2_W") ? u(p) + QStringLiteral("_3_3_W") : spalte;
-                a << TExportFeld{kopf, spalte, {}, {}, {}};
+                a << TExportFeld{kopf, spalte, {}, {}, {}, {}};
             }
         QList<std::array<QString, 3>> ersatz = jn({"FHRErreicht"});
         ersatz += jn({"WSII_2_1", "WSII_2_2", "WSII_2_1_W", "WSII_2_2_W", "WSII_3_1", "WSII_3_2",
@@ -810,9 +818,9 @@ QList<TExportDateiDef> schuelerAbschnitte(TImportExportDatenart art, const TExpo
         QList<F> b = f;
         b << Fach() << P("Kursart", "KursartAllg");
         for (const char *g : {"2_1", "2_2", "2_1_W", "2_2_W", "3_1", "3_2", "3_1_W", "3_2_W"}) {
-            b << TExportFeld{QStringLiteral("PSII_") + u(g), QStringLiteral("PSII_") + u(g), {}, {}, {}};
-            b << TExportFeld{QStringLiteral("RS11_") + u(g), QStringLiteral("RSII_") + u(g), {}, {}, {}};
-            b << TExportFeld{QStringLiteral("KS11_") + u(g), QStringLiteral("KSII_") + u(g), {}, {}, {}};
+            b << TExportFeld{QStringLiteral("PSII_") + u(g), QStringLiteral("PSII_") + u(g), {}, {}, {}, {}};
+            b << TExportFeld{QStringLiteral("RS11_") + u(g), QStringLiteral("RSII_") + u(g), {}, {}, {}, {}};
+            b << TExportFeld{QStringLiteral("KS11_") + u(g), QStringLiteral("KSII_") + u(g), {}, {}, {}, {}};
         }
         l.append({dateien[1],
                   false,

@@ -18,6 +18,9 @@ struct TExportFeld
     QString tabelle; // lookup label, empty: no lookup
     QString feld;    // lookup result column
     QString sql;     // lookup SQL
+    // The same lookup for all rows of the file in one statement: the key columns in source order,
+    // then the result; empty: one lookup per row.
+    QString vorab;
 };
 
 struct TExportDateiDef

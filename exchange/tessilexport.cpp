@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <algorithm>
 #include <cmath>
 
 #include "core/db/connection.h"
@@ -33,6 +34,51 @@ QString ganzzahlListe(const QList<int> &ids)
 }
 
 } // namespace
+
+QString ZaehlAbfrage(const QString &sql)
+{
+    // The outermost FROM and ORDER BY, outside brackets and quotes.
+    qsizetype von = -1, ordnung = -1;
+    bool einfach = true;
+    int tiefe = 0;
+    QChar zeichen;
+    static const QRegularExpression wort(QStringLiteral("(from|order\\s+by|group\\s+by|union|distinct|having)\\b"),
+                                         QRegularExpression::CaseInsensitiveOption);
+    for (qsizetype i = 0; i < sql.size(); ++i) {
+        const QChar c = sql.at(i);
+        if (!zeichen.isNull()) {
+            if (c == zeichen)
+                zeichen = QChar();
+            continue;
+        }
+        if (c == u'\'' || c == u'"' || c == u'`') {
+            zeichen = c;
+            continue;
+        }
+        if (c == u'(')
+            ++tiefe;
+        else if (c == u')')
+            --tiefe;
+        if (tiefe != 0 || (i > 0 && (sql.at(i - 1).isLetterOrNumber() || sql.at(i - 1) == u'_')))
+            continue;
+        const QRegularExpressionMatch m =
+            wort.match(sql, i, QRegularExpression::NormalMatch, QRegularExpression::AnchorAtOffsetMatchOption);
+        if (!m.hasMatch())
+            continue;
+        const QString w = m.captured(1).toLower();
+        if (w == QLatin1String("from")) {
+            if (von < 0)
+                von = i;
+        } else if (w.startsWith(QLatin1String("order"))) {
+            ordnung = i;
+        } else {
+            einfach = false;
+        }
+    }
+    if (!einfach || von < 0)
+        return QStringLiteral("select count(*) from (%1) Zeilen").arg(sql);
+    return QStringLiteral("select count(*) ") + sql.mid(von, ordnung > von ? ordnung - von : -1);
+}
 
 bool SQLSetzen(db::Connection &con, std::unique_ptr<db::Statement> &st, const QString &sql, bool oeffnen,
                TExportRueckmeldung *rueckmeldung, const QVariantMap &werte)
@@ -67,6 +113,9 @@ struct TTessilExport::Feld
     QList<int> platzhalter; // 1-based source index per "?" of the prepared lookup
     QString sqlVorbereitet;
     std::unique_ptr<db::Statement> st;
+    QString vorab;                        // the lookup for all rows at once
+    bool vorabGelesen = false;
+    QHash<QString, QString> vorabWerte;   // joined key texts -> result
     QList<int> spalten; // row column index per source
 };
 
@@ -120,6 +169,54 @@ void TTessilExport::setTabellenname(const QString &name)
     FErsatz.clear();
     FCache.clear();
     FExportListe.clear();
+}
+
+void TTessilExport::VorabAbfrageSetzen(const QString &sql)
+{
+    if (!FFelder.empty() && !FFelder.back().feld.isEmpty())
+        FFelder.back().vorab = sql;
+}
+
+namespace {
+QString vorabSchluessel(const QStringList &teile)
+{
+    return teile.join(QChar(0x1f));
+}
+} // namespace
+
+bool TTessilExport::vorabLesen(Feld &f)
+{
+    f.vorabGelesen = true;
+    f.vorabWerte.clear();
+    std::unique_ptr<db::Statement> st;
+    if (!SQLSetzen(*FCon, st, f.vorab, true, nullptr, {}) || st->columnCount() <= f.quellen.size()) {
+        f.vorab.clear();
+        return false;
+    }
+    ++FLookups;
+    const int n = int(f.quellen.size());
+    int spalte = n;
+    for (int i = n; i < st->columnCount(); ++i)
+        if (st->column(i).name.compare(f.feld, Qt::CaseInsensitive) == 0) {
+            spalte = i;
+            break;
+        }
+    QHash<QString, QStringList> gesammelt;
+    QStringList teile;
+    while (st->next()) {
+        teile.clear();
+        for (int i = 0; i < n; ++i)
+            teile << AustauschWert(st->value(i));
+        gesammelt[vorabSchluessel(teile)] << AustauschWert(st->value(spalte));
+    }
+    if (!st->error().isEmpty()) {
+        f.vorab.clear();
+        return false;
+    }
+    // several rows of one key joined as the single lookup joins them
+    for (auto it = gesammelt.cbegin(); it != gesammelt.cend(); ++it)
+        f.vorabWerte.insert(it.key(), it.value().join(QLatin1Char('-')));
+    return true;
 }
 
 void TTessilExport::FeldHinzu(const QString &Feldname, const QString &ErgebnisTabelle,
@@ -279,6 +376,10 @@ bool TTessilExport::zeileBauen(Zeilenleser &r, int satz, const QString &fn, QStr
                         gefunden = true;
                     }
                 }
+                if (!gefunden && !f.vorab.isEmpty() && (f.vorabGelesen || vorabLesen(f))) {
+                    wert = f.vorabWerte.value(vorabSchluessel(quellen));
+                    gefunden = true;
+                }
                 if (!gefunden) {
                     bool fehler = false;
                     wert = nachschlagen(f, roh, fehler);
@@ -418,9 +519,12 @@ bool TTessilExport::dateiExportieren(const QString &fn, bool del, const QString 
         zuruecksetzen();
         return false;
     }
+    int maximum = 0;
     if (Rueckmeldung) {
         Rueckmeldung->Anzeige(QString());
         Rueckmeldung->Anzeige(TabellennameAnzeige);
+        if (Rueckmeldung->MitMaximum())
+            maximum = zeilenAnzahl();
     }
     int satz = 0, datensaetze = 0;
     const QString name = QFileInfo(fn).fileName();
@@ -428,7 +532,7 @@ bool TTessilExport::dateiExportieren(const QString &fn, bool del, const QString 
     while (st->next()) {
         ++satz;
         if (Rueckmeldung)
-            Rueckmeldung->Fortschritt(satz, 0);
+            Rueckmeldung->Fortschritt(satz, std::max(maximum, satz));
         QString text;
         if (bemerkungen) {
             text = r.wert(textSpalte).toString();
@@ -487,6 +591,16 @@ bool TTessilExport::dateiExportieren(const QString &fn, bool del, const QString 
     else
         FGeschrieben.append({fn, datensaetze});
     return true;
+}
+
+// The rows of the file's query, counted with the same bound values; 0 when the count fails
+// (the bar then only runs).
+int TTessilExport::zeilenAnzahl()
+{
+    std::unique_ptr<db::Statement> st;
+    if (!SQLSetzen(*FCon, st, ZaehlAbfrage(AbfrageText), true, nullptr, AbfrageWerte) || !st->next())
+        return 0;
+    return st->value(0).toInt();
 }
 
 bool TTessilExport::insArbeitsbuch(const QStringList &zeilen, const QList<int> &bemerkungsZeilen)
@@ -643,8 +757,11 @@ bool TTessilExport::DatenExportieren(const QString &dir)
             NurEigentuemer = info.zugangsdaten;
             for (const auto &e : d.ersatz)
                 ErsatzwertHinzu(e[0], e[1], e[2]);
-            for (const TExportFeld &f : d.felder)
+            for (const TExportFeld &f : d.felder) {
                 FeldHinzu(f.quelle, f.tabelle, f.feld, f.sql, f.header);
+                if (!f.vorab.isEmpty())
+                    VorabAbfrageSetzen(f.vorab);
+            }
             if (d.datei.bemerkungen)
                 FeldHinzu(d.datei.bemerkungsfeld, QString(), QString(), QString(), QStringLiteral("IGNORE"));
             const QString fn = QDir(dir).filePath(d.datei.datei);

@@ -37,6 +37,9 @@ public:
     virtual void Meldung(const QString &text) { (void)text; }
     // Called after every row, so a window can repaint.
     virtual void Verarbeiten() {}
+    // Whether the rows of a file are counted first, so that Fortschritt gets a maximum (one more
+    // statement per file, worth it only where a bar shows it).
+    virtual bool MitMaximum() const { return false; }
 };
 
 // An SQL text with the values of its ":Name" placeholders.
@@ -45,6 +48,11 @@ struct TSQLMitWerten
     QString sql;
     QVariantMap werte;
 };
+
+// A statement counting the rows of a SELECT: its FROM part without the select list (which may
+// repeat a column name, refused in a derived table) and without its order; a text with
+// DISTINCT, GROUP BY, HAVING or UNION is counted as a derived table.
+QString ZaehlAbfrage(const QString &sql);
 
 // Closes the statement, prepares the text and, when oeffnen, runs it. A database error goes to the
 // callback as "<error>: <sql>" and leaves the statement empty.
@@ -89,6 +97,11 @@ public:
     void FeldHinzu(const QString &Feldname, const QString &ErgebnisTabelle, const QString &ErgebnisFeldname,
                    const QString &SQLBefehl, const QString &HeaderText, double Faktor = 0);
     void ErsatzwertHinzu(const QString &Feldname, const QString &Wert, const QString &Ersatzwert);
+    // The lookup of the field added last, read for all rows in one statement before the first row
+    // needs it: the key columns in the order of the field's sources, then the result (several
+    // rows of one key are joined as the single lookup joins them). A failing statement leaves
+    // the field on its lookup per row.
+    void VorabAbfrageSetzen(const QString &sql);
 
     // False when a database error ended the file (Fehler() tells); a save error is a message only.
     bool Exportieren(const QString &fn, bool del);
@@ -111,8 +124,10 @@ private:
     bool dateiExportieren(const QString &fn, bool del, const QString &atag, const QString &atextfeld);
     bool zeileBauen(Zeilenleser &r, int satz, const QString &fn, QString &zeile);
     QString nachschlagen(Feld &f, const QVariantList &quellen, bool &fehler);
+    bool vorabLesen(Feld &f);
     QString ersetzen(const QString &feld, const QString &wert) const;
     QString klasse(const Zeilenleser &r);
+    int zeilenAnzahl();
     void meldung(const QString &text);
     bool insArbeitsbuch(const QStringList &zeilen, const QList<int> &bemerkungsZeilen);
     QList<int> schuelerIDs(bool &ok);

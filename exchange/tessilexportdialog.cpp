@@ -53,6 +53,7 @@ public:
         }
     }
     void Verarbeiten() override { QApplication::processEvents(QEventLoop::ExcludeUserInputEvents); }
+    bool MitMaximum() const override { return progress != nullptr; }
 };
 
 } // namespace

@@ -3,14 +3,14 @@
 
 #include <QProgressBar>
 
-#include "core/datamodule/dm1.h"
+#include "core/datamodule/studentlist.h"
 #include "core/db/connection.h"
-#include "core/db/query.h"
 #include "core/db/transactionhandler.h"
 #include "core/school/eigeneschule.h"
 #include "exchange/tessilexportdialog.h"
 #include "mainwindow/modeswitcher.h"
 #include "signin/mtnuser.h"
+#include "students/schueler.h"
 #include "ui/msgdialog.h"
 
 namespace {
@@ -20,22 +20,32 @@ db::Connection *verbindung()
     return TransactionHandler ? TransactionHandler->Connection() : nullptr;
 }
 
+// The main student list's statement and its simple form (no birthday columns), each with the
+// values bound to the list.
 TSQLMitWerten listenAbfrage()
 {
-    TSQLMitWerten a;
-    if (!DM1 || !DM1->qrySchueler)
-        return a;
-    a.sql = DM1->qrySchueler->sql();
-    for (const QString &n : DM1->qrySchueler->paramNames())
-        a.werte.insert(n, DM1->qrySchueler->param(n));
-    return a;
+    if (!AktSchueler || AktSchueler->MyCommandText().isEmpty())
+        return {};
+    return {AktSchueler->MyCommandText(), AktSchueler->AbfrageWerte()};
+}
+
+TSQLMitWerten listenAbfrageEinfach()
+{
+    if (!AktSchueler || AktSchueler->AbfrageTextEinFach().isEmpty())
+        return {};
+    // a sort by birthday names MONTH or DAY, which SQLite lacks
+    db::Connection *c = verbindung();
+    const QString text = c && c->kind() == db::DriverKind::SQLite
+                             ? SchuelerListeSQLiteAnpassen(AktSchueler->AbfrageTextEinFach())
+                             : AktSchueler->AbfrageTextEinFach();
+    return {text, AktSchueler->AbfrageWerte()};
 }
 
 TExportDialogUmgebung umgebung(QWidget *fenster)
 {
     TExportDialogUmgebung u;
     u.schuelerAbfrage = listenAbfrage;
-    u.schuelerAbfrageEinfach = listenAbfrage;
+    u.schuelerAbfrageEinfach = listenAbfrageEinfach;
     u.schuelerZeilen = [] {
         QList<QPair<QString, QString>> zeilen;
         db::Connection *c = verbindung();

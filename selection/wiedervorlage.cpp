@@ -15,6 +15,8 @@
 #include "core/db/field.h"
 #include "core/db/memtable.h"
 #include "core/rest/resthandler.h"
+#include "ui/gridcolwidths.h"
+#include "ui/gridhelpers.h"
 #include "ui/msgdialog.h"
 #include "ui/xls4viewer.h"
 
@@ -270,6 +272,11 @@ TFrm_Wiedervorlage::TFrm_Wiedervorlage(TWiedervorlageListe &liste, int erledigtT
     grdWiedervorlage->setSelectionMode(QAbstractItemView::ExtendedSelection);
     grdWiedervorlage->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
                                       QAbstractItemView::AnyKeyPressed);
+    // Stable names for the stored widths, whatever the captions say.
+    const char *const felder[] = {"typPersonText", "NameUndVorname", "idBenutzer", "tsAngelegt", "tsWiedervorlage",
+                                  "bemerkung", "tsErledigt", "idBenutzerErledigt", "NichtLoeschen"};
+    for (int c = 0; c < grdWiedervorlage->columnCount(); ++c)
+        grdWiedervorlage->horizontalHeaderItem(c)->setData(ui::FieldNameRole, QString::fromLatin1(felder[c]));
     grdWiedervorlage->horizontalHeader()->setSectionResizeMode(wvSpBemerkung, QHeaderView::Stretch);
     lay->addWidget(grdWiedervorlage, 1);
     lblLeer = new QLabel(QStringLiteral("Keine Wiedervorlagedaten gefunden"), this);
@@ -318,6 +325,15 @@ void TFrm_Wiedervorlage::Oeffnen()
     if (m_filterAn)
         m_liste.FilterSetzen(true, dtpBis->date(), chbxNurUnerledigte->isChecked());
     tabelleZeigen();
+    if (Breiten && !Breiten->LoadGridWidthsForGrid(grdWiedervorlage, objectName(), QString()))
+        grdWiedervorlage->horizontalHeader()->setSectionResizeMode(wvSpBemerkung, QHeaderView::Stretch);
+}
+
+void TFrm_Wiedervorlage::done(int r)
+{
+    if (Breiten)
+        Breiten->SaveGridWidthsForGridInList(grdWiedervorlage, objectName(), QString());
+    QDialog::done(r);
 }
 
 void TFrm_Wiedervorlage::AnsichtAktualisieren()

@@ -16,6 +16,7 @@ class QDateEdit;
 class QLabel;
 class QPushButton;
 class QTableWidget;
+class TGridColWidthHandler;
 
 namespace db {
 class Connection;
@@ -73,6 +74,9 @@ public:
     std::function<void()> AllgemeinenEintragAnlegen;
     // Whether the filter is on now (for the next opening).
     bool FilterAn() const { return m_filterAn; }
+    // The main window's width keeper: the grid's widths come from it on opening and go back on
+    // closing (none: the grid keeps its default layout).
+    TGridColWidthHandler *Breiten = nullptr;
     QDate Heute = QDate::currentDate();
 
     void Oeffnen();
@@ -90,6 +94,8 @@ public:
                 *btnAllgemein = nullptr;
     QTableWidget *grdWiedervorlage = nullptr;
     QLabel *lblLeer = nullptr;
+
+    void done(int r) override;
 
 protected:
     void keyPressEvent(QKeyEvent *e) override;

@@ -50,6 +50,7 @@
 #include "server/demo/kursartnamendemo.h"
 #include "server/demo/zeugnisgruppendemo.h"
 #include "server/demo/notenmoduldemo.h"
+#include "server/demo/exchangedemo.h"
 #include "server/password.h"
 #include "server/schema/ddlgenerator.h"
 #include "server/schema/schemadescription.h"
@@ -406,6 +407,7 @@ public:
         demo::writeCourseKindNames(m_c);
         demo::writeCertificateSubjectGroups(m_c, m_opt.schoolForm, m_currentTerm);
         demo::writeGradeModuleData(m_c);
+        demo::writeExchangeData(m_c, m_opt.schoolForm, m_currentTerm);
     }
 
 private:

@@ -350,7 +350,11 @@ bool TSchueler::oeffnen(const QString &sql, const QVariantMap &werte, QString *e
     q->clearParams();
     for (auto it = werte.cbegin(); it != werte.cend(); ++it)
         q->setParam(it.key(), it.value());
-    if (q->open())
+    m_abfrageWerte = werte;
+    const bool offen = q->open();
+    // as it ran (opening adapts the text to the database)
+    m_myCommandText = q->sql();
+    if (offen)
         return true;
     if (error)
         *error = q->lastError();

@@ -166,6 +166,10 @@ public:
     qint64 ID = -1;
     TIntegerList ID_Liste;
     const QString &AbfrageTextEinFach() const { return m_abfrageTextEinFach; }
+    // The list's statement as last opened and the values bound to it (also those of the simple
+    // text), for readers of the same students such as the exchange export.
+    const QString &MyCommandText() const { return m_myCommandText; }
+    const QVariantMap &AbfrageWerte() const { return m_abfrageWerte; }
     TAufnahmedaten NeuaufnahmeDaten;
     TBasisDaten BasisDaten;
     TSchuelerFachKopierInfo FachKopierInfo;
@@ -341,6 +345,8 @@ private:
     TFilterTyp m_filterTyp = ftStandard;
     TSchuelerDetails m_sichtbareDetails;
     QString m_abfrageTextEinFach;
+    QString m_myCommandText;
+    QVariantMap m_abfrageWerte;
     std::unique_ptr<db::Query> m_qryFoto;
     int m_alterStatus = 0;
     bool m_neuerSatz = false;

@@ -41,6 +41,24 @@ QStringList zeilen(const QString &fn)
     return t.split(QStringLiteral("\r\n"));
 }
 
+// The progress of each file: display name -> (last position, maximum).
+struct FortschrittProtokoll : TExportRueckmeldung
+{
+    QString aktuell;
+    QMap<QString, QPair<int, int>> dateien;
+    void Anzeige(const QString &text) override
+    {
+        if (!text.isEmpty())
+            aktuell = text;
+    }
+    void Fortschritt(int position, int maximum) override
+    {
+        if (position > 0)
+            dateien[aktuell] = {position, maximum};
+    }
+    bool MitMaximum() const override { return true; }
+};
+
 const QStringList kTabellen = {"K_Ort",
                                "K_Schule",
                                "EigeneSchule_Faecher",
@@ -375,8 +393,13 @@ TEST_P(ExportTest, EveryKindWritesItsFileWithItsColumnCount)
                                         {"SchuelerLernplattformen.dat", 7},
                                         {"Personengruppen.dat", 5},
                                         {"Personengruppen_Personen.dat", 17}};
-    ASSERT_TRUE(exporter(TImportExportDatenarten::alle()).DatenExportieren(dir.path()))
-        << ex->Fehler().toStdString();
+    FortschrittProtokoll protokoll;
+    exporter(TImportExportDatenarten::alle()).Rueckmeldung = &protokoll;
+    ASSERT_TRUE(ex->DatenExportieren(dir.path())) << ex->Fehler().toStdString();
+    // the bar's maximum is each file's row count, counted first with the same bound values
+    EXPECT_GE(protokoll.dateien.size(), 5);
+    for (auto it = protokoll.dateien.cbegin(); it != protokoll.dateien.cend(); ++it)
+        EXPECT_EQ(it.value().first, it.value().second) << it.key().toStdString();
     for (auto it = spalten.cbegin(); it != spalten.cend(); ++it) {
         const QStringList z = zeilen(pfad(it.key()));
         ASSERT_FALSE(z.isEmpty()) << it.key().toStdString();
@@ -489,6 +512,27 @@ INSTANTIATE_TEST_SUITE_P(Datenbanken, ExportTest,
                          testing::Values(dbtest::Backend::SQLite, dbtest::Backend::MariaDB),
                          dbtest::backendName);
 
+TEST(ExchangeFileSet, CountStatementDropsTheSelectListAndTheOrder)
+{
+    const struct
+    {
+        const char *sql, *zaehlen;
+    } faelle[] = {
+        {"select S.Name, X.* from X join S on S.ID=X.S_ID where S.ID in (1,2) order by S.Name, X.ID",
+         "select count(*) from X join S on S.ID=X.S_ID where S.ID in (1,2) "},
+        {"select (select max(B.n) from B where B.a=A.a) as m, 'from' as w, A.Xfrom from A "
+         "where A.t=')' ORDER BY A.ID",
+         "select count(*) from A where A.t=')' "},
+        {"select A.* from A where A.ID in (select ID from B order by ID)",
+         "select count(*) from A where A.ID in (select ID from B order by ID)"},
+        {"select distinct A.x from A order by A.x",
+         "select count(*) from (select distinct A.x from A order by A.x) Zeilen"},
+        {"select A.x from A group by A.x", "select count(*) from (select A.x from A group by A.x) Zeilen"},
+    };
+    for (const auto &f : faelle)
+        EXPECT_EQ(ZaehlAbfrage(QString::fromUtf8(f.sql)), QString::fromUtf8(f.zaehlen)) << f.sql;
+}
+
 TEST(ExchangeFileSet, SheetNamesLineFormsAndNames)
 {
     EXPECT_EQ(ArbeitsblattName("a:b/c\\d?e*f[g]", {}), "a-b-c-d-e-f-g-");
@@ -513,10 +557,13 @@ TEST(ExchangeFileSet, SheetNamesLineFormsAndNames)
         EXPECT_EQ(int(Datenarten().at(i).art), i);
 }
 
-// The command line over demo schools writes every file.
+// The command line over demo schools writes every file, and every file has rows in at least
+// one of the demos (assignments are kept at the Gesamtschule).
 TEST(ExchangeCommandLine, ExportsEveryKindOfTheDemoSchools)
 {
-    for (const auto form : {ovrak::demo::SchoolForm::GY, ovrak::demo::SchoolForm::BK}) {
+    QMap<QString, QStringList> ohneZeilen; // file -> demos where it holds its header only
+    const auto formen = {ovrak::demo::SchoolForm::GY, ovrak::demo::SchoolForm::BK, ovrak::demo::SchoolForm::GE};
+    for (const auto form : formen) {
         QTemporaryDir d;
         db::Connection c;
         ovrak::DemoOptions o;
@@ -542,6 +589,9 @@ TEST(ExchangeCommandLine, ExportsEveryKindOfTheDemoSchools)
         EXPECT_TRUE(ausText.contains("Initialkennwörter"));
         EXPECT_GT(zeilen(d.filePath("aus/SchuelerBasisdaten.dat")).size(), 100);
         EXPECT_GT(zeilen(d.filePath("aus/SchuelerLeistungsdaten.dat")).size(), 100);
+        for (const QString &n : dateien)
+            if (zeilen(d.filePath("aus/" + n)).size() < 2)
+                ohneZeilen[n] << ovrak::demo::schoolFormName(form);
 
         QString f2;
         QTextStream err2(&f2), aus2(&f2);
@@ -551,6 +601,11 @@ TEST(ExchangeCommandLine, ExportsEveryKindOfTheDemoSchools)
             1);
         EXPECT_TRUE(f2.contains("Falsches Ausgabeverzeichnis"));
     }
+    QStringList leer;
+    for (auto it = ohneZeilen.cbegin(); it != ohneZeilen.cend(); ++it)
+        if (it.value().size() == int(formen.size()))
+            leer << it.key();
+    EXPECT_TRUE(leer.isEmpty()) << leer.join(", ").toStdString();
 }
 
 } // namespace

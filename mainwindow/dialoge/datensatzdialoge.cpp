@@ -15,6 +15,7 @@
 #include "core/school/eigeneschule.h"
 #include "core/school/sjaverwalter.h"
 #include "mainwindow/auswahlen.h"
+#include "mainwindow/modeswitcher.h"
 #include "mainwindow/schuelerliste.h"
 #include "mainwindow/startprozesse.h"
 #include "selection/aufnahmejahr.h"
@@ -47,6 +48,16 @@ qint64 ddSchueler(const QVariantMap &args)
     return id > 0 ? id : (AktSchueler ? AktSchueler->ID : 0);
 }
 
+// The main window's width keeper: the main window is the top-level window that hosts the modes.
+TGridColWidthHandler *ddBreiten()
+{
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (auto *host = dynamic_cast<TModusFensterHost *>(w))
+            if (TGridColWidthHandler *breiten = host->Breitenhalter())
+                return breiten;
+    return nullptr;
+}
+
 // The filter of the resubmission list stays on for the run once switched on.
 bool g_wiedervorlageFilterAn = false;
 
@@ -76,6 +87,7 @@ bool wiedervorlageZeigen(const QVariantMap &)
     dlg.AllgemeinenEintragAnlegen = [] {
         mainwindow::StartDialogAufrufen(QStringLiteral("TFrm_EintragWiedervorlage"), {{QStringLiteral("Typ"), 0}});
     };
+    dlg.Breiten = ddBreiten();
     dlg.Oeffnen();
     dlg.setWindowState(dlg.windowState() | Qt::WindowMaximized);
     const bool ok = ui::execModal(&dlg) == QDialog::Accepted;

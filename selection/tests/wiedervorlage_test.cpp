@@ -29,6 +29,7 @@
 #include "server/schemaregistry.h"
 #include "server/schooldatabase.h"
 #include "server/testsupport/testsupport.h"
+#include "ui/gridcolwidths.h"
 #include "ui/modalhook.h"
 #include "ui/msgdialog.h"
 #include "ui/spreadsheet.h"
@@ -230,6 +231,34 @@ TEST_F(Wiedervorlage, WindowFiltersMarksDoneAndDeletesUntilTheFirstFailure)
     EXPECT_TRUE(uebrig.contains(ids.at(3)));
     EXPECT_TRUE(dlg.btnLoeschen->isEnabled());
     ui::setModalAnswerer(vorher);
+}
+
+TEST_F(Wiedervorlage, GridWidthsGoToTheKeeperOnClosingAndComeBackFromTheStore)
+{
+    neu(0, QTime(9, 0), true, QStringLiteral("Breiten"));
+    const QString root = QStringLiteral("Software\\Tessil3000\\WiedervorlageBreiten");
+    TWiedervorlageListe liste(*dm.mtblWiedervorlage, rest);
+    int breite = 0;
+    {
+        TGridColWidthHandler halter(root);
+        TFrm_Wiedervorlage dlg(liste, 7, 14, false);
+        dlg.Breiten = &halter;
+        dlg.Oeffnen();
+        // differs from whatever an earlier run left in the store
+        breite = dlg.grdWiedervorlage->columnWidth(1) + 55;
+        dlg.grdWiedervorlage->setColumnWidth(1, breite);
+        dlg.reject();
+    } // the keeper writes the store as it goes
+    TGridColWidthHandler halter(root);
+    TFrm_Wiedervorlage dlg(liste, 7, 14, false);
+    dlg.Breiten = &halter;
+    dlg.Oeffnen();
+    EXPECT_EQ(dlg.grdWiedervorlage->columnWidth(1), breite);
+    EXPECT_EQ(halter.GetPropertyValue(QStringLiteral("TFrm_Wiedervorlage"),
+                                      QStringLiteral("grdWiedervorlage_NameUndVorname"), QString(), true,
+                                      TPropertyHolder::ftInteger),
+              QString::number(breite))
+        << "kept under the column's field name, not its caption";
 }
 
 TEST_F(Wiedervorlage, ExportIsReadBackByASpreadsheetReader)

@@ -1,5 +1,6 @@
 #include <QDate>
 
+#include "core/datamodule/studentlist.h"
 #include "core/db/field.h"
 #include "students/schuelerabhaengigedaten.h"
 #include "students/schuelerhost.h"
@@ -99,6 +100,38 @@ TEST_P(Schueler, AFailingConditionFallsBackToTheActiveStudents)
     EXPECT_EQ(AktSchueler->Lese_Daten(), 3); // status 2, not deleted (Gina has no section)
     EXPECT_EQ(AktSchueler->Bedingung, AktSchueler->StandardBedingung());
     EXPECT_EQ(AktSchueler->BedingungText(), QStringLiteral("Aktiv"));
+}
+
+// A reader of the same students (the exchange export) runs the list's statement or its simple
+// form with the values bound to the list, also after the fall-back replaced the condition.
+TEST_P(Schueler, ListStatementsWithTheirValuesGiveTheListsStudentsAgain)
+{
+    const struct
+    {
+        const char *bedingung, *wert;
+    } faelle[] = {
+        {"Schueler.Name=:name", "Abel"},
+        {"Schueler.GibtEsNicht=:name", "Abel"}, // falls back to the active students
+    };
+    for (const auto &f : faelle) {
+        AktSchueler->Bedingung = QString::fromLatin1(f.bedingung);
+        AktSchueler->BedingungWerte = {{QStringLiteral("name"), QString::fromLatin1(f.wert)}};
+        ASSERT_GT(AktSchueler->Lese_Daten(), 0) << f.bedingung;
+        QList<int> erwartet;
+        for (int i = 0; i < AktSchueler->ID_Liste.Count(); ++i)
+            erwartet << AktSchueler->ID_Liste[i];
+        std::sort(erwartet.begin(), erwartet.end());
+        EXPECT_EQ(AktSchueler->MyCommandText(), liste()->sql()) << f.bedingung;
+        for (const QString &sql : {AktSchueler->MyCommandText(), SchuelerListeSQLiteAnpassen(AktSchueler->AbfrageTextEinFach())}) {
+            db::ResultSet rs;
+            ASSERT_TRUE(conn().select(sql, rs, AktSchueler->AbfrageWerte())) << sql.toStdString();
+            QList<int> ids;
+            for (const QVariantList &r : rs.rows)
+                ids << r.value(rs.indexOf(QStringLiteral("ID"))).toInt();
+            std::sort(ids.begin(), ids.end());
+            EXPECT_EQ(ids, erwartet) << sql.toStdString();
+        }
+    }
 }
 
 TEST_P(Schueler, ConditionValuesAreBoundAndExternalStudentsCountAsActiveOnRequest)
