@@ -468,7 +468,7 @@ void TSchueler::WeitereDatenZeigen(qint64 id)
             marken << QLatin1Char(':') + name;
             werte.insert(name, code);
         }
-        QString sql = QStringLiteral("select * from VW_PLAUSIFEHLER WHERE SCHUL_NR=:SNR AND SATZART IN "
+        QString sql = QStringLiteral("select rowid as RID, * from VW_PLAUSIFEHLER WHERE SCHUL_NR=:SNR AND SATZART IN "
                                      "('Schueler','LeistungsDaten') AND ID=:ID");
         if (!marken.isEmpty())
             sql += QStringLiteral(" AND FEHLER NOT IN (%1)").arg(marken.join(QLatin1Char(',')));
