@@ -52,7 +52,7 @@ TFrm_StatistikFehler::~TFrm_StatistikFehler()
 void TFrm_StatistikFehler::Uebernehmen()
 {
     grdF->commitPendingEditor();
-    if (m_query && m_query->isOpen())
+    if (m_query && m_query->isActive())
         m_query->checkBrowseMode();
 }
 
@@ -63,9 +63,9 @@ void TFrm_StatistikFehler::spaltenEinrichten(db::Query *q)
                                QStringLiteral("FEHLER"), QStringLiteral("ERLEDIGT")};
     for (int i = 0; i < q->fieldCount(); ++i) {
         db::Field *fld = q->field(i);
-        const bool an = sichtbar.contains(fld->name(), Qt::CaseInsensitive);
+        const bool an = sichtbar.contains(fld->fieldName(), Qt::CaseInsensitive);
         fld->setVisible(an);
-        fld->setReadOnly(fld->name().compare(QLatin1String("ERLEDIGT"), Qt::CaseInsensitive) != 0);
+        fld->setReadOnly(fld->fieldName().compare(QLatin1String("ERLEDIGT"), Qt::CaseInsensitive) != 0);
     }
     const int breiten[] = {346, 44, 66, 46};
     for (int i = 0; i < sichtbar.size(); ++i)
@@ -79,7 +79,7 @@ void TFrm_StatistikFehler::FehlerZeigen(db::Query *fehler, const QString &name)
     lblName->setText(name);
     grdF->setDataset(nullptr);
     m_query = fehler;
-    if (!fehler || !fehler->isOpen())
+    if (!fehler || !fehler->isActive())
         return;
     spaltenEinrichten(fehler);
     grdF->setDataset(fehler);

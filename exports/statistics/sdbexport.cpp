@@ -7,6 +7,7 @@
 #include "core/db/connection.h"
 #include "core/db/dataset.h"
 #include "core/db/field.h"
+#include "core/db/memtable.h"
 #include "core/rest/dmrest.h"
 #include "core/util/installpaths.h"
 #include "core/util/messagedialog.h"
@@ -424,7 +425,9 @@ void TSDB_ExpOrt::SchuleFuellen()
     QStringList kurz;
     for (const QVariantList &z : merkmale.rows)
         kurz << text(merkmale, z, QStringLiteral("Kurztext"));
-    const auto hat = [&kurz](const char *k) { return kurz.contains(QLatin1String(k), Qt::CaseSensitive); };
+    const auto hat = [&kurz](const char *k) {
+        return kurz.contains(QString::fromUtf8(k), Qt::CaseSensitive);
+    };
     bool begSpr = false;
     for (const QString &k : std::as_const(kurz))
         begSpr = begSpr || k.startsWith(QLatin1String("BegSpr"), Qt::CaseSensitive);
@@ -513,7 +516,7 @@ QString TSDB_ExpOrt::HaeufigsteRefPaed()
 {
     QStringList codes = RefPaedKatalog;
     if (codes.isEmpty() && rest::DM_REST && rest::DM_REST->mtblASDRefPaed &&
-        rest::DM_REST->mtblASDRefPaed->isOpen()) {
+        rest::DM_REST->mtblASDRefPaed->isActive()) {
         db::Dataset *t = rest::DM_REST->mtblASDRefPaed;
         t->first();
         while (!t->eof()) {

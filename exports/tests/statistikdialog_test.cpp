@@ -118,8 +118,6 @@ protected:
 
 TEST_P(StatistikDialogTest, RunsTheTickedFilesInTheirOrder)
 {
-    if (isMariaDb())
-        GTEST_SKIP() << "the windows do not depend on the database kind";
     struct Fall
     {
         const char *name;
@@ -215,18 +213,18 @@ TEST_P(StatistikDialogTest, RunsTheTickedFilesInTheirOrder)
             EXPECT_TRUE(warten.first().endsWith(QStringLiteral(" ...Bitte warten")));
         EXPECT_FALSE(StatistikModulVerbunden());
         EXPECT_FALSE(DM_SDB->Verbunden());
+        // The statistics file of a run with modes holds the school.
+        if (!f.module.isEmpty()) {
+            ASSERT_TRUE(DM_SDB->Verbinden());
+            EXPECT_EQ(DM_SDB->conSDB->scalar(QStringLiteral("select SCHUL_NR from SDB_SCHULE")).toString(),
+                      QStringLiteral("187240"));
+            DM_SDB->Trennen();
+        }
     }
-    // The statistics file of the last export holds the school.
-    DM_SDB->Verbinden();
-    EXPECT_EQ(DM_SDB->conSDB->scalar(QStringLiteral("select SCHUL_NR from SDB_SCHULE")).toString(),
-              QStringLiteral("187240"));
-    DM_SDB->Trennen();
 }
 
 TEST_P(StatistikDialogTest, OptionsAndHelpAndScreenshots)
 {
-    if (isMariaDb())
-        GTEST_SKIP() << "the windows do not depend on the database kind";
     TFrm_SchuelerZahlenStatistik opt;
     EXPECT_EQ(opt.windowTitle(), QStringLiteral("Optionen für Statistik"));
     for (QCheckBox *b : {opt.cbSIM, opt.cbUVD, opt.cbLID, opt.cbABI})
