@@ -47,7 +47,7 @@ TFrm_SchuelerZahlenStatistik::TFrm_SchuelerZahlenStatistik(QWidget *parent) : QD
     QFont f = memo->font();
     f.setBold(true);
     memo->setFont(f);
-    memo->setMinimumSize(520, 170);
+    memo->setMinimumSize(620, 170);
     zl->addWidget(memo);
     layout->addWidget(zahlen, 1);
 

@@ -433,6 +433,8 @@ TEST_P(StatistikBefehlTest, CommandLineWritesTheFileAndPrintsTheErrors)
 INSTANTIATE_TEST_SUITE_P(Datenbanken, StatistikSchuleTest,
                          testing::Values(dbtest::Backend::SQLite, dbtest::Backend::MariaDB),
                          dbtest::backendName);
+INSTANTIATE_TEST_SUITE_P(Datei, StatistikBefehlTest, testing::Values(dbtest::Backend::SQLite),
+                         dbtest::backendName);
 
 // --- the hand-over
 

@@ -204,13 +204,16 @@ TEST_P(StatistikDialogTest, RunsTheTickedFilesInTheirOrder)
                 QStringLiteral("Anzahl Schüler mit Status \"Aktiv\" oder \"Extern\" im Schuljahr "
                                "2024/25: 1")));
         }
-        if (f.meldung)
+        if (f.meldung) {
             EXPECT_TRUE(meldungen.contains(QString::fromUtf8(f.meldung)))
                 << meldungen.join(QLatin1Char('\n')).toStdString();
-        else
+        } else {
             EXPECT_TRUE(meldungen.isEmpty());
-        if (!f.module.isEmpty())
+        }
+        if (!f.module.isEmpty()) {
+            ASSERT_FALSE(warten.isEmpty());
             EXPECT_TRUE(warten.first().endsWith(QStringLiteral(" ...Bitte warten")));
+        }
         EXPECT_FALSE(StatistikModulVerbunden());
         EXPECT_FALSE(DM_SDB->Verbunden());
         // The statistics file of a run with modes holds the school.
@@ -277,6 +280,8 @@ TEST_P(StatistikDialogTest, OptionsAndHelpAndScreenshots)
         StatistikModulFreigeben();
         return;
     }
+    // The run dialog connects anew and so closes the error query: the error window goes first.
+    uitest::shootWindow(&fehler, QStringLiteral("statistik-fehler"));
     {
         TFrm_SDB_ExpOrt lauf;
         lauf.setWindowTitle(QStringLiteral("Export für Statistik"));
@@ -288,7 +293,6 @@ TEST_P(StatistikDialogTest, OptionsAndHelpAndScreenshots)
         uitest::shootWindow(&lauf, QStringLiteral("statistik-lauf"));
     }
     uitest::shootWindow(&opt, QStringLiteral("statistik-optionen"));
-    uitest::shootWindow(&fehler, QStringLiteral("statistik-fehler"));
     uitest::shootWindow(&hilfe, QStringLiteral("statistik-hilfe"));
     DM_SDB->Trennen();
     StatistikModulFreigeben();
