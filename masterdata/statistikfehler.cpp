@@ -67,7 +67,8 @@ void TFrm_StatistikFehler::spaltenEinrichten(db::Query *q)
         fld->setVisible(an);
         fld->setReadOnly(fld->fieldName().compare(QLatin1String("ERLEDIGT"), Qt::CaseInsensitive) != 0);
     }
-    const int breiten[] = {346, 44, 66, 46};
+    // Wide enough for the bold two-line titles of this font.
+    const int breiten[] = {316, 58, 66, 70};
     for (int i = 0; i < sichtbar.size(); ++i)
         if (db::Field *fld = q->findField(sichtbar.at(i)))
             fld->setDisplayWidth(breiten[i]);
@@ -83,6 +84,18 @@ void TFrm_StatistikFehler::FehlerZeigen(db::Query *fehler, const QString &name)
         return;
     spaltenEinrichten(fehler);
     grdF->setDataset(fehler);
+    // The text first, then kind, code and tick, whatever order the table has.
+    QHeaderView *kopf = grdF->horizontalHeader();
+    const QStringList reihe{QStringLiteral("FEHLERTEXT"), QStringLiteral("FEHLERART"),
+                            QStringLiteral("FEHLER"), QStringLiteral("ERLEDIGT")};
+    for (int i = 0; i < reihe.size(); ++i)
+        for (int c = 0; c < kopf->count(); ++c)
+            if (db::Field *fld = grdF->fieldForColumn(c);
+                fld && fld->fieldName().compare(reihe.at(i), Qt::CaseInsensitive) == 0) {
+                kopf->moveSection(kopf->visualIndex(c), i);
+                if (fld->displayWidth() > 0)
+                    grdF->setColumnWidth(c, fld->displayWidth());
+            }
 }
 
 bool TFrm_StatistikFehler::LehrerZeigen(const QString &schulNr, qint64 lehrerId, const QString &name)

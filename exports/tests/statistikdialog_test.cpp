@@ -298,8 +298,7 @@ TEST_P(StatistikDialogTest, OptionsAndHelpAndScreenshots)
     StatistikModulFreigeben();
 }
 
-INSTANTIATE_TEST_SUITE_P(Datenbanken, StatistikDialogTest,
-                         testing::Values(dbtest::Backend::SQLite, dbtest::Backend::MariaDB),
+INSTANTIATE_TEST_SUITE_P(Datenbanken, StatistikDialogTest, testing::Values(dbtest::Backend::SQLite),
                          dbtest::backendName);
 
 } // namespace

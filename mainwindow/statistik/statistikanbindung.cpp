@@ -8,6 +8,7 @@
 
 #include "core/db/query.h"
 #include "core/school/eigeneschule.h"
+#include "core/util/inifile.h"
 #include "core/util/messagedialog.h"
 #include "exports/statistics/sdbexportdialog.h"
 #include "exports/statistics/statistikmodul.h"
@@ -78,6 +79,8 @@ void fehlerSchliessen()
     StatistikFehlerSeam().zeigen = &fehlerZeigen;
     StatistikFehlerSeam().schliessen = &fehlerSchliessen;
     mainwindow::AuswahlHostErgaenzen([](mainwindow::TAuswahlHost &host) {
+        if (host.PlausiFehlerIDsHolen)
+            return;
         host.PlausiFehlerIDsHolen = []() -> std::pair<QString, QString> {
             if (!DM_SDB)
                 return {QStringLiteral("ERROR"), QString()};
