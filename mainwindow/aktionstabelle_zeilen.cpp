@@ -154,6 +154,12 @@ std::vector<Z> tabelleAufbauen()
               schulverw, "Act_Schulverwaltung_AbschnittWechseln"));
     add(eigen("Act_Schulverwaltung_LDS_Export", "Daten exportieren", pgVerwaltung, schulverw,
               "Act_Schulverwaltung_LDS_Export"));
+    add(eigen("Act_Schulverwaltung_DP_Gesamt", "Gesamtprüfung der Daten", nullptr, nullptr,
+              "Act_Schulverwaltung_DP_Gesamt"));
+    add(eigen("Act_Schulverwaltung_DP_FehleRProtokoll", "Fehlerprotokoll anzeigen", nullptr, nullptr,
+              "Act_Schulverwaltung_DP_FehleRProtokoll"));
+    add(eigen("Act_Schulverwaltung_StatistikExport_Hilfe", "Hilfe bei Problemen", nullptr, nullptr,
+              "Act_Schulverwaltung_StatistikExport_Hilfe"));
     add(brauchtForm(
         formular("Act_Schulverwaltung_LogoLaden", "Logo laden", nullptr, nullptr, "TFrm_EigeneSchule"),
         "TFrm_EigeneSchule"));

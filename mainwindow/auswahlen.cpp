@@ -474,8 +474,23 @@ void AuswahlAktionenTrennen(QWidget *wurzel)
             AktionsHandlerAbmelden(QString::fromLatin1(name));
 }
 
+namespace {
+std::vector<std::function<void(TAuswahlHost &)>> &auErgaenzungen()
+{
+    static std::vector<std::function<void(TAuswahlHost &)>> e;
+    return e;
+}
+} // namespace
+
+void AuswahlHostErgaenzen(std::function<void(TAuswahlHost &host)> ergaenzung)
+{
+    auErgaenzungen().push_back(std::move(ergaenzung));
+}
+
 void AuswahlDialogeStandard(TAuswahlHost &host)
 {
+    for (const auto &e : auErgaenzungen())
+        e(host);
     if (!host.AbschnittWaehlen)
         host.AbschnittWaehlen = []() -> std::optional<int> {
             TFrm_AbschnittWaehlen dlg;

@@ -150,6 +150,8 @@ inline constexpr const char *DlgFilterFehlendeEintraege = "TFrm_FilterFehlEndeEi
 // Fills the host's unset dialogs: the term choice (TFrm_AbschnittWaehlen), the term's text from
 // the own school, the sibling statuses through the registry (not registered: cancelled).
 void AuswahlDialogeStandard(TAuswahlHost &host);
+// Later parts fill entries of the host (the statistics errors); AuswahlDialogeStandard applies them.
+void AuswahlHostErgaenzen(std::function<void(TAuswahlHost &host)> ergaenzung);
 
 // "Filter auf fehlende Einträge": the registered dialog; accepted shows the student page without
 // reloading. False when cancelled or not registered (then the action stays hidden).

@@ -13,6 +13,7 @@
 #include "core/util/messagedialog.h"
 #include "core/util/schoolfunctions.h"
 #include "core/util/startmodules.h"
+#include "signin/settings.h"
 
 TDM_SDB *DM_SDB = nullptr;
 
@@ -40,24 +41,34 @@ bool sdbTabelleDa(db::Connection *con)
 TDM_SDB::TDM_SDB(QObject *parent) : QObject(parent), conSDB(new db::Connection)
 {
     setObjectName(QStringLiteral("DM_SDB"));
+    qrySDBFehlerS = new db::Query(conSDB, this);
+    qrySDBFehlerS->setObjectName(QStringLiteral("qrySDBFehlerS"));
+    qrySDBFehlerS->setSql(
+        QStringLiteral("select rowid as RID, * from VW_PLAUSIFEHLER WHERE SCHUL_NR=:SNR AND SATZART IN "
+                       "('Schueler','LeistungsDaten') AND ID=:ID"));
     qrySDBFehlerL = new db::Query(conSDB, this);
     qrySDBFehlerL->setObjectName(QStringLiteral("qrySDBFehlerL"));
-    qrySDBFehlerL->setSql(QStringLiteral(
-        "select * from VW_PLAUSIFEHLER WHERE SCHUL_NR=:SNR AND SATZART='Lehrkraft' AND ID=:ID"));
-    qrySDBFehlerL->setReadOnly(true);
+    qrySDBFehlerL->setSql(QStringLiteral("select rowid as RID, * from VW_PLAUSIFEHLER WHERE SCHUL_NR=:SNR "
+                                         "AND SATZART='Lehrkraft' AND ID=:ID"));
+    // A tick goes to its own row: the table has no key, SQLite's row id is one.
+    for (db::Query *q : {qrySDBFehlerS, qrySDBFehlerL}) {
+        q->setUpdateTable(QStringLiteral("VW_PLAUSIFEHLER"));
+        q->setModifySql(QStringLiteral("update VW_PLAUSIFEHLER set ERLEDIGT=:ERLEDIGT where rowid=:OLD_RID"));
+    }
     dsPlausiFehler = new db::DataSource(qrySDBFehlerL, this);
     dsPlausiFehler->setObjectName(QStringLiteral("dsPlausiFehler"));
 }
 
 TDM_SDB::~TDM_SDB()
 {
+    qrySDBFehlerS->close();
     qrySDBFehlerL->close();
     delete conSDB;
 }
 
-QString TDM_SDB::StandInPfad(bool privat)
+QString TDM_SDB::StandInPfad()
 {
-    return QFileInfo(::StatistikDBPfad(privat)).absoluteDir().filePath(QStringLiteral("StatistikDB.sqlite"));
+    return ::StatistikDBPfad(TessilSettings && TessilSettings->FPrivatesStatistikVerzeichnis);
 }
 
 bool TDM_SDB::Verbinden(const QString &pfad)
@@ -70,12 +81,43 @@ bool TDM_SDB::Verbinden(const QString &pfad)
     db::ConnectionParams p;
     p.kind = db::DriverKind::SQLite;
     p.database = datei;
-    return conSDB->open(p);
+    if (!conSDB->open(p))
+        return false;
+    // Done ticks need their column; once there, the statement fails and that is fine.
+    conSDB->execute(QStringLiteral("ALTER TABLE VW_PLAUSIFEHLER ADD COLUMN ERLEDIGT VARCHAR(1)"));
+    return true;
 }
 
 bool TDM_SDB::Verbunden() const
 {
     return conSDB->isOpen();
+}
+
+void TDM_SDB::Trennen()
+{
+    qrySDBFehlerS->close();
+    qrySDBFehlerL->close();
+    conSDB->close();
+}
+
+void TDM_SDB::FehlerAbfrageSetzen(bool schueler, const QStringList &ignorieren)
+{
+    db::Query *q = schueler ? qrySDBFehlerS : qrySDBFehlerL;
+    q->close();
+    QString sql =
+        schueler
+            ? QStringLiteral("select rowid as RID, * from VW_PLAUSIFEHLER WHERE SCHUL_NR=:SNR AND SATZART IN "
+                             "('Schueler','LeistungsDaten') AND ID=:ID")
+            : QStringLiteral("select rowid as RID, * from VW_PLAUSIFEHLER WHERE SCHUL_NR=:SNR AND "
+                             "SATZART='Lehrkraft' AND ID=:ID");
+    QStringList marken;
+    for (int i = 0; i < ignorieren.size(); ++i)
+        marken << QStringLiteral(":IGN%1").arg(i);
+    if (!marken.isEmpty())
+        sql += QStringLiteral(" AND FEHLER NOT IN (%1)").arg(marken.join(QLatin1Char(',')));
+    q->setSql(sql);
+    for (int i = 0; i < ignorieren.size(); ++i)
+        q->setParam(QStringLiteral("IGN%1").arg(i), ignorieren.at(i));
 }
 
 TPlausiIgnorierliste PlausiIgnorierlisteLesen(const QString &dateiname)
@@ -84,47 +126,71 @@ TPlausiIgnorierliste PlausiIgnorierlisteLesen(const QString &dateiname)
     QFile f(dateiname);
     if (!f.open(QIODevice::ReadOnly))
         return out;
-    const QByteArray bytes = f.readAll();
+    QByteArray bytes = f.readAll();
+    if (bytes.startsWith("\xEF\xBB\xBF"))
+        bytes.remove(0, 3);
     QStringDecoder utf8(QStringDecoder::Utf8);
     QString text = utf8.decode(bytes);
-    if (utf8.hasError())
-        text = QString::fromLatin1(bytes);
-    static const QRegularExpression trenner(QStringLiteral("[\\s,;]+"));
-    static const QRegularExpression code(QStringLiteral("^[A-Za-z0-9][A-Za-z0-9_.\\-]{0,19}$"));
-    for (const QString &eintrag : text.split(trenner, Qt::SkipEmptyParts)) {
-        if (code.match(eintrag).hasMatch()) {
-            if (!out.codes.contains(eintrag))
-                out.codes << eintrag;
-        } else {
-            out.verworfen << eintrag;
-        }
+    if (utf8.hasError()) {
+        QStringDecoder ansi("windows-1252");
+        text = ansi.isValid() ? ansi.decode(bytes) : QString::fromLatin1(bytes);
     }
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    QStringList zeilen = text.split(QLatin1Char('\n'));
+    // A closing line break ends the last line; it starts no empty one.
+    if (!zeilen.isEmpty() && zeilen.last().isEmpty())
+        zeilen.removeLast();
+    for (const QString &zeile : std::as_const(zeilen))
+        if (!out.codes.contains(zeile))
+            out.codes << zeile;
     return out;
+}
+
+QStringList PlausiSatzarten(const QString &satzart)
+{
+    if (satzart.compare(QLatin1String("Schueler"), Qt::CaseInsensitive) == 0 ||
+        satzart.compare(QLatin1String("Leistungsdaten"), Qt::CaseInsensitive) == 0)
+        return {QStringLiteral("Schueler"), QStringLiteral("Leistungsdaten")};
+    return {satzart};
 }
 
 QString PlausiIgnorierDatei(const QString &satzart)
 {
-    return util::GetGroupDir() + (satzart == QLatin1String("Lehrkraft")
-                                      ? QStringLiteral("LDSLehrerFehlerIgnorieren.txt")
-                                      : QStringLiteral("LDSSchuelerFehlerIgnorieren.txt"));
+    return util::GetGroupDir() + (PlausiSatzarten(satzart).size() == 2
+                                      ? QStringLiteral("LDSSchuelerFehlerIgnorieren.txt")
+                                      : QStringLiteral("LDSLehrerFehlerIgnorieren.txt"));
 }
 
 QString PlausiFehlerIDsHolen(db::Connection *con, const QString &schulNr, const QString &satzart,
-                             QString *warnung, const QString &ignorierDatei)
+                             QString *warnung, const QString &ignorierDatei, QStringList *ignoriert)
 {
+    const QString datei = ignorierDatei.isEmpty() ? PlausiIgnorierDatei(satzart) : ignorierDatei;
+    QStringList codes;
+    if (QFileInfo(datei).isFile()) {
+        codes = PlausiIgnorierlisteLesen(datei).codes;
+        const QString text =
+            QStringLiteral("Die Fehleranzeige ist um die Einträge aus \"%1\" reduziert").arg(datei);
+        if (warnung)
+            *warnung = text;
+        else
+            util::MessageDialog(text, util::mtWarning, util::mbOK);
+    }
+    if (ignoriert)
+        *ignoriert = codes;
     if (!con || !con->isOpen() || !sdbTabelleDa(con))
         return kSdbError;
-    const QString datei = ignorierDatei.isEmpty() ? PlausiIgnorierDatei(satzart) : ignorierDatei;
-    const TPlausiIgnorierliste ignoriert = PlausiIgnorierlisteLesen(datei);
-    QString sql = QStringLiteral("select distinct ID from VW_PLAUSIFEHLER where SCHUL_NR=? and SATZART=? and "
-                                 "(ERLEDIGT is null or ERLEDIGT<>1)");
-    QVariantList params{schulNr, satzart};
-    if (!ignoriert.codes.isEmpty()) {
-        sql += QStringLiteral(" and FEHLER not in (%1)").arg(sdbPlatzhalter(int(ignoriert.codes.size())));
-        for (const QString &c : ignoriert.codes)
+    const QStringList arten = PlausiSatzarten(satzart);
+    QString sql = QStringLiteral("select ID from VW_PLAUSIFEHLER where SCHUL_NR=? and SATZART in (%1) and "
+                                 "(ERLEDIGT is null or ERLEDIGT<>'1')")
+                      .arg(sdbPlatzhalter(int(arten.size())));
+    QVariantList params{schulNr};
+    for (const QString &a : arten)
+        params << a;
+    if (!codes.isEmpty()) {
+        sql += QStringLiteral(" and FEHLER not in (%1)").arg(sdbPlatzhalter(int(codes.size())));
+        for (const QString &c : std::as_const(codes))
             params << c;
     }
-    sql += QStringLiteral(" order by ID");
     db::ResultSet rs;
     if (!con->select(sql, rs, params))
         return kSdbError;
@@ -132,19 +198,8 @@ QString PlausiFehlerIDsHolen(db::Connection *con, const QString &schulNr, const 
     for (const QVariantList &row : std::as_const(rs.rows)) {
         bool ok = false;
         const qint64 id = row.value(0).toLongLong(&ok);
-        if (ok)
+        if (ok && !ids.contains(QString::number(id)))
             ids << QString::number(id);
-    }
-    if (!ignoriert.codes.isEmpty() || !ignoriert.verworfen.isEmpty()) {
-        QString text =
-            QStringLiteral("Die Fehleranzeige ist um die Einträge aus \"%1\" reduziert").arg(datei);
-        if (!ignoriert.verworfen.isEmpty())
-            text += QStringLiteral("\nKeine gültigen Fehlerschlüssel und daher übergangen: %1")
-                        .arg(ignoriert.verworfen.join(QStringLiteral(", ")));
-        if (warnung)
-            *warnung = text;
-        else
-            util::MessageDialog(text, util::mtWarning, util::mbOK);
     }
     return ids.join(QLatin1Char(','));
 }
@@ -170,7 +225,7 @@ bool ErledigtePlausiFehlerLoeschen(db::Connection *con, const QString &schulNr, 
     QVariantList params{schulNr};
     for (const QString &s : satzarten)
         params << s;
-    params << 1;
+    params << QStringLiteral("1");
     return con->execute(QStringLiteral("delete from VW_PLAUSIFEHLER where SCHUL_NR=? and SATZART in (%1) and "
                                        "ERLEDIGT=?")
                             .arg(sdbPlatzhalter(int(satzarten.size()))),

@@ -120,7 +120,7 @@ void TLehrer::Filtern(bool nurSichtbare, bool nurLehrkraefte)
 void TLehrer::Bearbeiten()
 {
     if (DM_SDB && !DM_SDB->Verbunden())
-        DM_SDB->Verbinden(TDM_SDB::StandInPfad(true));
+        DM_SDB->Verbinden();
 }
 
 bool TLehrer::Lese_Alle_Daten()

@@ -593,8 +593,8 @@ void TFrm_LehrerBearbeiten::fehlerFolgen()
         lbSchulNr(), m_logik.lehrerId(),
         QStringLiteral("%1, %2").arg(q->fieldByName(QStringLiteral("Nachname"))->asString(),
                                      q->fieldByName(QStringLiteral("Vorname"))->asString()));
-    frmFehler->grdFehler->resizeColumnsToContents();
-    frmFehler->grdFehler->horizontalHeader()->setStretchLastSection(true);
+    frmFehler->grdF->resizeColumnsToContents();
+    frmFehler->grdF->horizontalHeader()->setStretchLastSection(true);
     if (!frmFehler->isVisible())
         frmFehler->show();
 }

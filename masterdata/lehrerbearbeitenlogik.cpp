@@ -389,20 +389,7 @@ TFehlerFilterErgebnis TLehrerBearbeitenLogik::fehlerFilterSetzen(TDM_SDB *sdb, c
     // The error query leaves out the ignored codes, each bound.
     const TPlausiIgnorierliste ignoriert =
         PlausiIgnorierlisteLesen(ignorierDatei.isEmpty() ? PlausiIgnorierDatei(kLbSatzart) : ignorierDatei);
-    db::Query *fehler = sdb->qrySDBFehlerL;
-    if (!ignoriert.codes.isEmpty() &&
-        !fehler->sql().contains(QLatin1String("FEHLER NOT IN ("), Qt::CaseInsensitive)) {
-        QStringList platz;
-        for (int i = 0; i < ignoriert.codes.size(); ++i)
-            platz << QStringLiteral(":C%1").arg(i);
-        fehler->setSql(
-            QStringLiteral("select * from VW_PLAUSIFEHLER WHERE SCHUL_Nr=:SNR AND SATZART=:SATZART "
-                           "AND ID=:ID AND FEHLER NOT IN (%1)")
-                .arg(platz.join(QLatin1Char(','))));
-        fehler->setParam(QStringLiteral("SATZART"), kLbSatzart);
-        for (int i = 0; i < ignoriert.codes.size(); ++i)
-            fehler->setParam(QStringLiteral("C%1").arg(i), ignoriert.codes.at(i));
-    }
+    sdb->FehlerAbfrageSetzen(false, ignoriert.codes);
     db::Query *q = lehrer();
     if (!q)
         return TFehlerFilterErgebnis::KeineFehler;

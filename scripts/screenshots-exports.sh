@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Renders the dialogs of the exports offscreen to PNG files for review: the grade-module export
-# with its general options and its mail text (notenexport-*.png).
+# Renders the windows of the exports offscreen to PNG files for review: the grade-module export
+# with its general options and its mail text (notenexport-*.png), and the statistics run, options,
+# error window and help.
 # Usage: scripts/screenshots-exports.sh [output folder]   (default: build/exports-screenshots)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -10,5 +11,6 @@ out=${1:-$build/exports-screenshots}
 mkdir -p "$out"
 out="$(cd "$out" && pwd)"
 export TESSIL_UI_SCREENSHOTS="$out" QT_QPA_PLATFORM=offscreen QT_LOGGING_RULES="tessil.*.debug=false"
-"$build/exports/exports_tests" --gtest_filter='NotenDialog.Screenshots'
+"$build/exports/exports_tests" \
+  --gtest_filter='NotenDialog.Screenshots:*StatistikDialogTest.OptionsAndHelpAndScreenshots/SQLite'
 echo "Screenshots in $out"

@@ -472,8 +472,11 @@ void TSchueler::WeitereDatenZeigen(qint64 id)
             marken << QLatin1Char(':') + name;
             werte.insert(name, code);
         }
-        QString sql = QStringLiteral("select * from VW_PLAUSIFEHLER WHERE SCHUL_NR=:SNR AND SATZART IN "
-                                     "('Schueler','LeistungsDaten') AND ID=:ID");
+        // The statistics file is SQLite: its row id lets a tick reach its own row.
+        const bool sqlite = f->connection() && f->connection()->kind() == db::DriverKind::SQLite;
+        QString sql = QStringLiteral("select %1* from VW_PLAUSIFEHLER WHERE SCHUL_NR=:SNR AND SATZART IN "
+                                     "('Schueler','LeistungsDaten') AND ID=:ID")
+                          .arg(sqlite ? QStringLiteral("rowid as RID, ") : QString());
         if (!marken.isEmpty())
             sql += QStringLiteral(" AND FEHLER NOT IN (%1)").arg(marken.join(QLatin1Char(',')));
         f->setSql(sql);

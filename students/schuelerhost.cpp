@@ -27,6 +27,24 @@ TGruppenSeam &GruppenSeam()
     return seam;
 }
 
+TStatistikFehlerSeam &StatistikFehlerSeam()
+{
+    static TStatistikFehlerSeam seam;
+    return seam;
+}
+
+void TSchuelerHost::statistikFehlerZeigen(db::Query *fehler, const QString &name)
+{
+    if (StatistikFehlerSeam().zeigen)
+        StatistikFehlerSeam().zeigen(fehler, name);
+}
+
+void TSchuelerHost::statistikFehlerSchliessen()
+{
+    if (StatistikFehlerSeam().schliessen)
+        StatistikFehlerSeam().schliessen();
+}
+
 void TSchuelerHost::gruppenAktionVorbereiten()
 {
     if (GruppenSeam().vorbereiten)

@@ -43,8 +43,9 @@ public:
     // Group processing prepares for a new list; the default reaches the group engine's seam.
     virtual void gruppenAktionVorbereiten();
     // The statistics-error window: shown with the student's name, or freed.
-    virtual void statistikFehlerZeigen(db::Query * /*fehler*/, const QString & /*name*/) {}
-    virtual void statistikFehlerSchliessen() {}
+    // The defaults reach the statistics part's seam.
+    virtual void statistikFehlerZeigen(db::Query *fehler, const QString &name);
+    virtual void statistikFehlerSchliessen();
     // The status dialog of a vocational leaver: the new status, 0 or less for no change; the
     // default asks with the status dialog.
     virtual int entlassStatusWaehlen(const QString &caption);
@@ -65,6 +66,14 @@ struct TGruppenSeam
     std::function<bool(db::Connection &connection, const TIntegerList &leistungsIDs)> kursSchuelerLoeschen;
 };
 TGruppenSeam &GruppenSeam();
+
+// The statistics part's error window, installed by that part.
+struct TStatistikFehlerSeam
+{
+    std::function<void(db::Query *fehler, const QString &name)> zeigen;
+    std::function<void()> schliessen;
+};
+TStatistikFehlerSeam &StatistikFehlerSeam();
 
 // The course memberships of those grade rows' courses and students, in one bound DELETE.
 bool KursSchuelerMitLeistungsIDsLoeschen(db::Connection &connection, const TIntegerList &leistungsIDs);

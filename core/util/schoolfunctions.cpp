@@ -747,13 +747,13 @@ bool ExportPlatzhalterErsetzen(QString &condition, const QVariant &fieldValue, E
 QString StatistikDBPfad(bool privat)
 {
     return (privat ? util::GetPrivateDir() : util::GetGroupDir()) +
-           QStringLiteral("Statistik/StatistikDB.mdb");
+           QStringLiteral("Statistik/StatistikDB.sqlite");
 }
 
 QString StatistikDBVerbindungstext(bool privat)
 {
-    return QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=%1;Persist Security Info=false")
-        .arg(StatistikDBPfad(privat));
+    // The statistics database is an SQLite file: its path is all a connection needs.
+    return StatistikDBPfad(privat);
 }
 
 bool IstRemoteSitzung()

@@ -127,12 +127,12 @@ TEST(HauptformularAuswahl, SelectionsListCommandsAndReportChannelOnTheDemoSchool
             QApplication::processEvents();
         };
 
-        // Registered with the window: shown; the statistics selection waits for its module.
+        // Registered with the window: shown; the statistics part registers its selection too.
         for (const char *name :
              {"Act_Auswahl_StandArt", "Act_Auswahl_FilterMarkiert", "Act_Auswahl_PAPierkorb",
               "Act_Auswahl_TempListAdd", "Act_Auswahl_TempListeFiltern"})
             EXPECT_TRUE(aktion(name)->isVisible()) << name;
-        EXPECT_FALSE(aktion("Act_Auswahl_SchuelerStatistikFehlern")->isVisible());
+        EXPECT_TRUE(aktion("Act_Auswahl_SchuelerStatistikFehlern")->isVisible());
         ASSERT_TRUE(fenster.Ribbon()->page(QStringLiteral("Auswahl")));
         EXPECT_TRUE(fenster.Ribbon()->isPageVisible(fenster.Ribbon()->page(QStringLiteral("Auswahl"))));
         EXPECT_FALSE(aktion("Act_Auswahl_FilterMarkiert")->isEnabled()); // nobody marked yet

@@ -39,12 +39,13 @@ protected:
         p.database = path;
         p.options.insert(QStringLiteral("create"), true);
         EXPECT_TRUE(c.open(p));
-        EXPECT_TRUE(c.execute(QStringLiteral("create table VW_PLAUSIFEHLER (SCHUL_NR text, SATZART text, ID, "
-                                             "FEHLER text, ERLEDIGT integer, FEHLERTEXT text)")));
+        EXPECT_TRUE(c.execute(
+            QStringLiteral("create table VW_PLAUSIFEHLER (SCHUL_NR text, SATZART text collate nocase, ID, "
+                           "FEHLER text, ERLEDIGT varchar(1), FEHLERTEXT text)")));
         for (const auto &[schule, art, id, code, erledigt] : rows)
             EXPECT_TRUE(
                 c.execute(QStringLiteral("insert into VW_PLAUSIFEHLER values (?, ?, ?, ?, ?, 'Text')"),
-                          {schule, art, id, code, erledigt}));
+                          {schule, art, id, code, erledigt ? QVariant(erledigt) : QVariant()}));
         return path;
     }
     QString datei(const QString &name, const QByteArray &inhalt)
@@ -95,6 +96,9 @@ TEST_F(DmSdbTest, OpenErrorsLessIgnoredCodes)
         {sn, lk, 3, QStringLiteral("L200"), 0},
         {sn, lk, 9, QStringLiteral("L300"), 1}, // done
         {sn, QStringLiteral("Schueler"), 4, QStringLiteral("S1"), 0},
+        {sn, QStringLiteral("LeistungsDaten"), 6, QStringLiteral("S2"), 0},
+        {sn, QStringLiteral("LeistungsDaten"), 6, QStringLiteral("S3"), 0},
+        {sn, QStringLiteral("LeistungsDaten"), 6, QStringLiteral("S4"), 0},
         {QStringLiteral("999999"), lk, 8, QStringLiteral("L100"), 0},
         {sn, lk, QStringLiteral("7 or 1=1"), QStringLiteral("L100"), 0}, // no integer: never an ID
     })));
@@ -104,17 +108,37 @@ TEST_F(DmSdbTest, OpenErrorsLessIgnoredCodes)
         QByteArray ignorieren;
         QString ids;
         bool warnung;
-        QStringList verworfen;
+        QStringList codes;
     };
     const Fall faelle[] = {
-        {"no ignore file", {}, QStringLiteral("3,5"), false, {}},
-        {"one code", "L200\n", QStringLiteral("5"), true, {}},
-        {"both codes, separated in several ways", "L100; L200,\r\n", QString(), true, {}},
-        {"hostile entries are skipped and named",
-         "L200\n') or 1=1 --\nL100' OR 'x'='x\n",
+        {"no ignore file", {}, QStringLiteral("5,3"), false, {}},
+        {"one code", "L200\n", QStringLiteral("5"), true, {QStringLiteral("L200")}},
+        {"repeats once, every line one code",
+         "L100\r\nL100\r\nL200\r\n",
+         QString(),
+         true,
+         {QStringLiteral("L100"), QStringLiteral("L200")}},
+        {"a line with separators is one code",
+         "L100; L200,",
+         QStringLiteral("5,3"),
+         true,
+         {QStringLiteral("L100; L200,")}},
+        {"the empty line is a code too",
+         "L200\n\nL300",
          QStringLiteral("5"),
          true,
-         {QStringLiteral("')"), QStringLiteral("--"), QStringLiteral("L100'"), QStringLiteral("'x'='x")}},
+         {QStringLiteral("L200"), QString(""), QStringLiteral("L300")}},
+        {"hostile lines are ordinary codes",
+         "L200\nx') or 1=1 --\nL100' OR 'x'='x\n",
+         QStringLiteral("5"),
+         true,
+         {QStringLiteral("L200"), QStringLiteral("x') or 1=1 --"), QStringLiteral("L100' OR 'x'='x")}},
+        {"UTF-8 with byte-order mark",
+         "\xEF\xBB\xBFL\xC3\x84\n",
+         QStringLiteral("5,3"),
+         true,
+         {QStringLiteral("LÄ")}},
+        {"Windows-1252", "L\xC4\n", QStringLiteral("5,3"), true, {QStringLiteral("LÄ")}},
     };
     for (const Fall &f : faelle) {
         SCOPED_TRACE(f.name);
@@ -122,18 +146,26 @@ TEST_F(DmSdbTest, OpenErrorsLessIgnoredCodes)
                                 ? dir.filePath(QStringLiteral("fehlt.txt"))
                                 : datei(QStringLiteral("LDSLehrerFehlerIgnorieren.txt"), f.ignorieren);
         QString warnung;
-        EXPECT_EQ(PlausiFehlerIDsHolen(sdb.conSDB, sn, lk, &warnung, ign), f.ids);
+        QStringList ignoriert;
+        EXPECT_EQ(PlausiFehlerIDsHolen(sdb.conSDB, sn, lk, &warnung, ign, &ignoriert), f.ids);
         EXPECT_EQ(!warnung.isEmpty(), f.warnung);
-        if (f.warnung) {
-            EXPECT_TRUE(warnung.startsWith(
-                QStringLiteral("Die Fehleranzeige ist um die Einträge aus \"%1\" reduziert").arg(ign)));
-        }
-        const TPlausiIgnorierliste liste = PlausiIgnorierlisteLesen(ign);
-        for (const QString &v : f.verworfen) {
-            EXPECT_TRUE(liste.verworfen.contains(v)) << v.toStdString();
-            EXPECT_TRUE(warnung.contains(v)) << v.toStdString();
-        }
+        if (f.warnung)
+            EXPECT_EQ(warnung,
+                      QStringLiteral("Die Fehleranzeige ist um die Einträge aus \"%1\" reduziert").arg(ign));
+        EXPECT_EQ(ignoriert, f.codes);
     }
+    // Students: both record kinds, each student once; the teachers' file does not reach them.
+    datei(QStringLiteral("LDSLehrerFehlerIgnorieren.txt"), "S1\n");
+    EXPECT_EQ(PlausiFehlerIDsHolen(sdb.conSDB, sn, QStringLiteral("Schueler"), nullptr,
+                                   dir.filePath(QStringLiteral("keine.txt"))),
+              QStringLiteral("4,6"));
+    EXPECT_EQ(PlausiSatzarten(QStringLiteral("LEISTUNGSDATEN")),
+              (QStringList{QStringLiteral("Schueler"), QStringLiteral("Leistungsdaten")}));
+    EXPECT_EQ(PlausiSatzarten(QStringLiteral("Lehrkraft")), QStringList{QStringLiteral("Lehrkraft")});
+    EXPECT_TRUE(PlausiIgnorierDatei(QStringLiteral("Leistungsdaten"))
+                    .endsWith(QStringLiteral("/LDSSchuelerFehlerIgnorieren.txt")));
+    EXPECT_TRUE(PlausiIgnorierDatei(QStringLiteral("Lehrkraft"))
+                    .endsWith(QStringLiteral("/LDSLehrerFehlerIgnorieren.txt")));
     // Without a place for the warning it is shown.
     meldungen.clear();
     datei(QStringLiteral("LDSLehrerFehlerIgnorieren.txt"), "L200");
@@ -151,7 +183,7 @@ TEST_F(DmSdbTest, OpenErrorsLessIgnoredCodes)
 
     // Done errors of the school and kinds go; others stay.
     ASSERT_TRUE(ErledigtePlausiFehlerLoeschen(sdb.conSDB, sn, {lk, QStringLiteral("Schueler")}));
-    EXPECT_EQ(sdb.conSDB->scalar(QStringLiteral("select count(*) from VW_PLAUSIFEHLER")).toInt(), 6);
+    EXPECT_EQ(sdb.conSDB->scalar(QStringLiteral("select count(*) from VW_PLAUSIFEHLER")).toInt(), 9);
     EXPECT_EQ(sdb.conSDB->scalar(QStringLiteral("select count(*) from VW_PLAUSIFEHLER where ID=9")).toInt(),
               0);
 }
@@ -161,19 +193,54 @@ TEST_F(DmSdbTest, ErrorWindowListsTheTeachersErrors)
     const QString sn = QStringLiteral("187240");
     TDM_SDB sdb;
     const QString pfad = statistikDatei({{sn, QStringLiteral("Lehrkraft"), 5, QStringLiteral("L100"), 0},
+                                         {sn, QStringLiteral("Lehrkraft"), 5, QStringLiteral("L150"), 0},
                                          {sn, QStringLiteral("Lehrkraft"), 6, QStringLiteral("L200"), 0}});
     ASSERT_TRUE(sdb.Verbinden(pfad));
     TFrm_StatistikFehler frm(&sdb);
+    EXPECT_EQ(frm.windowTitle(), QStringLiteral("Statistikfehler"));
     ASSERT_TRUE(frm.LehrerZeigen(sn, 5, QStringLiteral("Müller, Anna")));
     EXPECT_EQ(frm.lblName->text(), QStringLiteral("Müller, Anna"));
-    ASSERT_NE(frm.grdFehler->dataset(), nullptr);
-    EXPECT_EQ(frm.grdFehler->dataset()->recordCount(), 1);
+    ASSERT_NE(frm.grdF->dataset(), nullptr);
+    db::Dataset *d = frm.grdF->dataset();
+    EXPECT_EQ(d->recordCount(), 2);
+    EXPECT_TRUE(d->fieldByName(QStringLiteral("FEHLER"))->isReadOnly());
+    // A tick is stored as "1" on its own row when the row is left, an untick as "0".
+    const auto erledigt = [&](const char *code) {
+        return sdb.conSDB->scalar(QStringLiteral("select ERLEDIGT from VW_PLAUSIFEHLER where FEHLER=?"),
+                                  {QString::fromLatin1(code)});
+    };
+    struct Schritt
+    {
+        int zeile;
+        const char *wert;
+        const char *l100, *l150;
+    };
+    for (const Schritt &st :
+         {Schritt{0, "1", "1", ""}, Schritt{1, "1", "1", "1"}, Schritt{0, "0", "0", "1"}}) {
+        d->first();
+        for (int i = 0; i < st.zeile; ++i)
+            d->next();
+        ASSERT_TRUE(d->edit());
+        ASSERT_TRUE(d->fieldByName(QStringLiteral("ERLEDIGT"))->setAsString(QString::fromLatin1(st.wert)));
+        if (st.zeile == 0)
+            d->next();
+        else
+            d->first();
+        EXPECT_EQ(erledigt("L100").toString(), QString::fromLatin1(st.l100));
+        EXPECT_EQ(erledigt("L150").toString(), QString::fromLatin1(st.l150));
+    }
+    EXPECT_TRUE(erledigt("L200").isNull());
+    // The ticked error goes, the unticked stays.
+    ASSERT_TRUE(ErledigtePlausiFehlerLoeschen(sdb.conSDB, sn, {QStringLiteral("Lehrkraft")}));
+    EXPECT_EQ(
+        sdb.conSDB->scalar(QStringLiteral("select group_concat(FEHLER) from VW_PLAUSIFEHLER")).toString(),
+        QStringLiteral("L100,L200"));
     // Without a statistics file the window shows nothing.
     TDM_SDB ohne;
     TFrm_StatistikFehler leer(&ohne);
     ohne.Verbinden(dir.filePath(QStringLiteral("gibtesnicht.sqlite")));
     EXPECT_FALSE(leer.LehrerZeigen(sn, 5, QStringLiteral("Müller, Anna")));
-    EXPECT_EQ(leer.grdFehler->dataset(), nullptr);
+    EXPECT_EQ(leer.grdF->dataset(), nullptr);
 }
 
 } // namespace

@@ -418,7 +418,7 @@ TEST_P(LehrerBearbeitenTest, StatisticsErrorFilterOnAFixture)
     lehrerDaten()->first();
     ASSERT_TRUE(w->frmFehler);
     EXPECT_EQ(w->frmFehler->lblName->text(), QStringLiteral("Albers, Eva"));
-    db::Dataset *fehler = w->frmFehler->grdFehler->dataset();
+    db::Dataset *fehler = w->frmFehler->grdF->dataset();
     ASSERT_NE(fehler, nullptr);
     QStringList codes;
     for (fehler->first(); !fehler->eof(); fehler->next())

@@ -408,12 +408,9 @@ TEST(SchoolFunctions, StatisticsDatabasePaths)
     QTemporaryDir documents;
     util::SetExeDirOverride(program.path());
     util::SetDocumentsDirOverride(documents.path());
-    EXPECT_EQ(StatistikDBPfad(false), program.path() + QStringLiteral("/Statistik/StatistikDB.mdb"));
-    EXPECT_EQ(StatistikDBPfad(true), documents.path() + QStringLiteral("/Statistik/StatistikDB.mdb"));
-    EXPECT_EQ(StatistikDBVerbindungstext(true),
-              QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=%1/Statistik/StatistikDB.mdb;"
-                             "Persist Security Info=false")
-                  .arg(documents.path()));
+    EXPECT_EQ(StatistikDBPfad(false), program.path() + QStringLiteral("/Statistik/StatistikDB.sqlite"));
+    EXPECT_EQ(StatistikDBPfad(true), documents.path() + QStringLiteral("/Statistik/StatistikDB.sqlite"));
+    EXPECT_EQ(StatistikDBVerbindungstext(true), StatistikDBPfad(true));
     EXPECT_FALSE(IstRemoteSitzung());
     util::SetExeDirOverride(QString());
     util::SetDocumentsDirOverride(QString());
