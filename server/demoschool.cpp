@@ -21,6 +21,7 @@
 #include "server/demo/auswahldemo.h"
 #include "server/demo/benutzerdemo.h"
 #include "server/demo/berichtedemo.h"
+#include "server/demo/reportmaildemo.h"
 #include "server/demo/bkdemo.h"
 #include "server/demo/catalogrows.h"
 #include "server/demo/demowriter.h"
@@ -402,6 +403,7 @@ public:
         demo::writeRecordDialogData(m_c, m_opt.schoolForm, m_currentTerm);
         demo::writeSiblingAndReexamData(m_c, m_currentTerm);
         demo::writeCourseKindNames(m_c);
+        demo::writeReportMailData(m_c);
     }
 
 private:
