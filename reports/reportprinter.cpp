@@ -377,6 +377,10 @@ bool TRepOrtPrinter::ausfuehren(const QString &path, bool ask)
         ui::plainErrorBox(QStringLiteral("%1: %2").arg(m_documentName, error));
         return false;
     }
+    if (erzieher && !m_daten->erzieherFuehren(&error)) {
+        ui::plainErrorBox(QStringLiteral("%1: %2").arg(m_documentName, error));
+        return false;
+    }
     if (m_pipelines)
         m_daten->vertreten(*m_pipelines);
     if (m_dm)

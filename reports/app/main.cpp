@@ -157,6 +157,8 @@ int main(int argc, char **argv)
         return fehler(f);
     if (daten.anzahlSchueler() == 0)
         return fehler(QStringLiteral("Keine Schüler zur Auswahl gefunden."));
+    if (tpl.body.pipeline.compare(QLatin1String("Erzieher"), Qt::CaseInsensitive) == 0 && !daten.erzieherFuehren(&f))
+        return fehler(f);
 
     TdmReports dm(&con);
     dm.Initialisieren();

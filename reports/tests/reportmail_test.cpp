@@ -5,6 +5,7 @@
 #include <QAbstractButton>
 #include <QComboBox>
 #include <QDir>
+#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -447,6 +448,101 @@ TEST_F(ReportMailDruck, QueueWithMissingAttachmentAndPauses)
     EXPECT_EQ(mail->FNichtGesendet[0].empfaenger, QStringLiteral("n4@schule.test"));
     EXPECT_TRUE(mail->FMailData.isEmpty());
     EXPECT_TRUE(QDir(ordner).entryList(QDir::Files).isEmpty());
+}
+
+// The shipped guardian letter: one PDF per guardian row, a mail to each of its addresses.
+TEST_F(ReportMailDruck, GuardianLetterThroughThePrinter)
+{
+    db::ResultSet rs;
+    ASSERT_TRUE(con.select(QStringLiteral("SELECT E.ID FROM SchuelerErzAdr E WHERE E.Schueler_ID=? ORDER BY E.ID"), rs,
+                           {ids[0]}));
+    ASSERT_GE(rs.rows.size(), 1);
+    const int e1 = rs.rows[0][0].toInt();
+    ASSERT_TRUE(con.execute(QStringLiteral("UPDATE SchuelerErzAdr SET ErzEMail=?, ErzEmail2=? WHERE ID=?"),
+                            {QStringLiteral("mutter@eltern.test"), QStringLiteral("vater@eltern.test"), e1}));
+    ASSERT_TRUE(con.execute(QStringLiteral("UPDATE SchuelerErzAdr SET ErzEMail=NULL, ErzEmail2=NULL WHERE ID<>?"), {e1}));
+    schuelerMelden(ids.mid(0, 1));
+    geraet = QStringLiteral("als Serien-E-Mail versenden");
+    const QString brief = m_dir.filePath(QStringLiteral("Elternbrief.rtm"));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(TESSIL_REPORT_TEMPLATES "/Elternbrief.rtm"), brief));
+    ASSERT_TRUE(RepOrtPrinter()->PrintRepOrt(brief, ids[0], QString(), true)) << meldungen.join(u'|').toStdString();
+    EXPECT_TRUE(serienDialog);
+    ASSERT_EQ(sink.mails.size(), 2) << meldungen.join(u'|').toStdString() << liste.join(u'|').toStdString();
+    EXPECT_EQ(sink.mails[0].recipients, QList<QByteArray>{"<mutter@eltern.test>"});
+    EXPECT_EQ(sink.mails[1].recipients, QList<QByteArray>{"<vater@eltern.test>"});
+    EXPECT_EQ(pdfOf(sink.mails[0]), pdfOf(sink.mails[1]));
+    EXPECT_TRUE(pdfText(pdfOf(sink.mails[0]), m_dir.path()).contains(QStringLiteral("Elternbrief")));
+    EXPECT_EQ(pausen.size(), 2);
+    EXPECT_TRUE(QDir(mail->AnhangOrdner()).entryList(QDir::Files).isEmpty());
+}
+
+// tessil-report sends as the program does, through the SMTP server it is given.
+TEST_F(ReportMailDruck, CommandLineDevices)
+{
+    db::ResultSet rs;
+    ASSERT_TRUE(con.select(QStringLiteral("SELECT E.ID, E.Schueler_ID FROM SchuelerErzAdr E JOIN Schueler S ON "
+                                          "S.ID=E.Schueler_ID WHERE S.Status=2 ORDER BY E.Schueler_ID, E.ID"),
+                           rs));
+    ASSERT_GE(rs.rows.size(), 2);
+    const int schueler = rs.rows[0][1].toInt();
+    QList<int> erzieher;
+    for (const QVariantList &r : rs.rows) {
+        if (r[1].toInt() == schueler)
+            erzieher << r[0].toInt();
+    }
+    for (int id : erzieher)
+        ASSERT_TRUE(con.execute(QStringLiteral("UPDATE SchuelerErzAdr SET ErzEMail=?, ErzEmail2=NULL WHERE ID=?"),
+                                {QStringLiteral("e%1@eltern.test").arg(id), id}));
+    auto lauf = [&](const QStringList &args, QString *ausgabe) {
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("HOME"), m_dir.path());
+        env.insert(QStringLiteral("XDG_DOCUMENTS_DIR"), m_dir.path());
+        p.setProcessEnvironment(env);
+        p.setProcessChannelMode(QProcess::MergedChannels);
+        QEventLoop loop; // the sink answers on this thread's event loop
+        QObject::connect(&p, &QProcess::finished, &loop, &QEventLoop::quit);
+        p.start(QStringLiteral(TESSIL_REPORT_EXE),
+                QStringList{QStringLiteral("render"), QStringLiteral("--db"), datei(), QStringLiteral("--smtp-server"),
+                            QStringLiteral("127.0.0.1"), QStringLiteral("--smtp-port"), QString::number(sink.port()),
+                            QStringLiteral("--absender"), QStringLiteral("sekretariat@schule.test"),
+                            QStringLiteral("--pause-ms"), QStringLiteral("0"), QStringLiteral("--schueler"),
+                            QString::number(schueler)} +
+                    args);
+        loop.exec();
+        *ausgabe = QString::fromUtf8(p.readAll());
+        return p.exitCode();
+    };
+    QString aus;
+    const QString brief = QStringLiteral(TESSIL_REPORT_TEMPLATES "/Elternbrief.rtm");
+    EXPECT_EQ(lauf({brief, QStringLiteral("--geraet"), QStringLiteral("Serien-E-Mail"), QStringLiteral("--betreff"),
+                    QStringLiteral("Elternabend")},
+                   &aus),
+              0)
+        << aus.toStdString();
+    ASSERT_EQ(sink.mails.size(), erzieher.size()) << aus.toStdString();
+    for (int i = 0; i < erzieher.size(); ++i) {
+        EXPECT_EQ(sink.mails[i].recipients,
+                  QList<QByteArray>{QStringLiteral("<e%1@eltern.test>").arg(erzieher[i]).toUtf8()});
+        EXPECT_EQ(testsmtp::decodeWords(testsmtp::headerValue(sink.mails[i].data, "Subject")),
+                  QStringLiteral("Elternabend"));
+        EXPECT_EQ(pdfText(pdfOf(sink.mails[i]), m_dir.path()).count(QLatin1Char('\f')), 1);
+    }
+    sink.mails.clear();
+    EXPECT_EQ(lauf({QStringLiteral(TESSIL_REPORT_TEMPLATES "/Schulbescheinigung.rtm"), QStringLiteral("--geraet"),
+                    QStringLiteral("E-Mail"), QStringLiteral("--an"), QStringLiteral("buero@schule.test")},
+                   &aus),
+              0)
+        << aus.toStdString();
+    ASSERT_EQ(sink.mails.size(), 1);
+    EXPECT_TRUE(pdfText(pdfOf(sink.mails[0]), m_dir.path()).contains(QStringLiteral("Schulbescheinigung")));
+    // without a recipient nothing goes out
+    EXPECT_NE(lauf({QStringLiteral(TESSIL_REPORT_TEMPLATES "/Schulbescheinigung.rtm"), QStringLiteral("--geraet"),
+                    QStringLiteral("E-Mail")},
+                   &aus),
+              0);
+    EXPECT_TRUE(aus.contains(QStringLiteral("Keine Empfängeradresse angegeben!"))) << aus.toStdString();
+    EXPECT_EQ(sink.mails.size(), 1);
 }
 
 } // namespace reportmailtest
