@@ -354,8 +354,10 @@ TEditorMainForm::TEditorMainForm(QWidget *parent, const QString &phraseFileName)
     layout->setMenuBar(MainMenu);
     SpeedBar = new QToolBar(QStringLiteral("File"), this);
     FormatBar = new QToolBar(QStringLiteral("Format"), this);
+    ParagraphBar = new QToolBar(QStringLiteral("Format"), this);
     layout->addWidget(SpeedBar);
     layout->addWidget(FormatBar);
+    layout->addWidget(ParagraphBar);
     Ruler = new RichEditRuler(this);
     layout->addWidget(Ruler);
     Editor = new QTextEdit(this);
@@ -565,10 +567,9 @@ void TEditorMainForm::aktionenAnlegen()
         knopf->setPopupMode(QToolButton::InstantPopup);
         FormatBar->addWidget(knopf);
     }
-    FormatBar->addSeparator();
-    FormatBar->addActions({actLeft, actCenter, actRight, actJustify});
-    FormatBar->addSeparator();
-    FormatBar->addActions({actSuper, actSub, actBullets});
+    ParagraphBar->addActions({actLeft, actCenter, actRight, actJustify});
+    ParagraphBar->addSeparator();
+    ParagraphBar->addActions({actSuper, actSub, actBullets});
 
     auto *popup = new QMenu(this);
     popup->addAction(QStringLiteral("Cu&t"), Editor, &QTextEdit::cut);

@@ -107,6 +107,7 @@ public:
     RichEditRuler *Ruler;
     QMenuBar *MainMenu;
     QToolBar *SpeedBar, *FormatBar;
+    QToolBar *ParagraphBar; // the format bar's second row, so that every button shows
     QFontComboBox *FontName;
     QComboBox *FontSize;
     QLabel *StatusPos, *StatusModified, *StatusNote;
