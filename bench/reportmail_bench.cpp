@@ -93,14 +93,14 @@ void BM_SerienMail(benchmark::State &state)
             state.SkipWithError(qPrintable(r.errorMessage()));
             return;
         }
-        dateien = 0;
-        for (const report::RenderedFile &rf : r.files()) {
-            if (!report::writePdf(rf.document, rf.fileName, &f)) {
-                state.SkipWithError(qPrintable(f));
-                return;
-            }
-            ++dateien;
+        QList<report::PdfFile> liste;
+        for (const report::RenderedFile &rf : r.files())
+            liste.append({&rf.document, rf.fileName});
+        if (!report::writePdfFiles(liste, &f)) {
+            state.SkipWithError(qPrintable(f));
+            return;
         }
+        dateien = int(liste.size());
     }
     state.counters["Dateien"] = dateien;
     state.counters["Auftraege"] = int(mail.FMailData.size());

@@ -173,13 +173,14 @@ bool KommandozeilenMail::senden(report::Renderer &renderer, QString *fehler)
     TReportMail &m = *m_mail;
     int dateien = 0;
     if (m_serie) {
+        QList<report::PdfFile> liste;
         for (const report::RenderedFile &f : renderer.files()) {
-            if (f.fileName.isEmpty())
-                continue;
-            if (!report::writePdf(f.document, f.fileName, fehler))
-                return false;
-            ++dateien;
+            if (!f.fileName.isEmpty())
+                liste.append({&f.document, f.fileName});
         }
+        if (!report::writePdfFiles(liste, fehler))
+            return false;
+        dateien = int(liste.size());
     } else {
         if (!report::writePdf(renderer.document(), m_anhang, fehler))
             return false;

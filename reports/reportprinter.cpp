@@ -527,13 +527,14 @@ bool TRepOrtPrinter::mailAusgabe(const QString &geraet, bool &printed)
     if (!ok)
         return fehler(error);
     if (serie) {
+        QList<report::PdfFile> dateien;
         for (const report::RenderedFile &f : renderer.files()) {
-            if (f.fileName.isEmpty())
-                continue;
-            if (!report::writePdf(f.document, f.fileName, &error))
-                return fehler(error);
-            printed = true;
+            if (!f.fileName.isEmpty())
+                dateien.append({&f.document, f.fileName});
         }
+        if (!report::writePdfFiles(dateien, &error))
+            return fehler(error);
+        printed = !dateien.isEmpty();
     } else {
         if (!report::writePdf(renderer.document(), m_template.email.fileName, &error))
             return fehler(error);
