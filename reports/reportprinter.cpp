@@ -20,6 +20,7 @@
 #include "reports/dmpipelines.h"
 #include "reports/dmreports.h"
 #include "reports/reporthelpers.h"
+#include "reports/reportmail.h"
 #include "reports/schulberichtsdaten.h"
 #include "reports/vorlagenoptionen.h"
 #include "ui/messagelist.h"
@@ -166,9 +167,26 @@ bool ArchivierungMoeglich(const report::Template &tpl, bool dokumentenVerwaltung
     return dokumentenVerwaltung;
 }
 
+namespace {
+TRepOrtPrinter::MailModulFabrik &mailFabrik()
+{
+    static TRepOrtPrinter::MailModulFabrik fabrik;
+    return fabrik;
+}
+} // namespace
+
+TRepOrtPrinter::MailModulFabrik TRepOrtPrinter::MailModulSetzen(MailModulFabrik fabrik)
+{
+    MailModulFabrik alt = std::move(mailFabrik());
+    mailFabrik() = std::move(fabrik);
+    return alt;
+}
+
 TRepOrtPrinter::TRepOrtPrinter(TdmReports *dm, QObject *parent) : QObject(parent), m_dm(dm)
 {
     setObjectName(QStringLiteral("RepOrtPrinter"));
+    if (mailFabrik())
+        m_mail = mailFabrik()();
 }
 
 TRepOrtPrinter::~TRepOrtPrinter() = default;
@@ -219,14 +237,15 @@ bool TRepOrtPrinter::LoadTemplate(const QString &path, QString *error)
     m_template = std::move(tpl);
     m_templatePath = path;
     m_mainPipeline = m_template.body.pipeline;
+    mailEinstellungenNachLaden();
     return true;
 }
 
 bool TRepOrtPrinter::PrintRepOrt(const QString &fileName, int schuelerId, const QString &device, bool ask)
 {
     // The students come from the report data module's query, the device from template and dialogs.
-    Q_UNUSED(schuelerId);
     Q_UNUSED(device);
+    m_schuelerId = schuelerId;
     const QString path = vorlagenPfad(fileName);
     if (!QFileInfo(path).isFile())
         return false;
@@ -312,7 +331,9 @@ bool TRepOrtPrinter::ausfuehren(const QString &path, bool ask)
             const bool archiv = ArchivierungMoeglich(m_template, Einstellungen.DokumentenVerwaltung);
             const bool zeugnis =
                 FileGroup(m_template) && !Einstellungen.DokumentenVerwaltung_Zeugnisverzeichnis.isEmpty();
-            if (!AusgabeGeraetUndGruppeWaehlen(archiv, zeugnis, false, o, false, DialogParent) || o.IsAborted)
+            const bool serien = m_mail && !m_mail->EmailFeldname().isEmpty();
+            if (!AusgabeGeraetUndGruppeWaehlen(archiv, zeugnis, m_mail != nullptr, o, serien, DialogParent) ||
+                o.IsAborted)
                 return false;
             opt = o;
         }
@@ -325,7 +346,8 @@ bool TRepOrtPrinter::ausfuehren(const QString &path, bool ask)
             }
         }
     } else {
-        if (!AusgabeGeraetWaehlen(opt, false, false, DialogParent))
+        const bool mail = m_mail && m_template.email.enabled;
+        if (!AusgabeGeraetWaehlen(opt, mail && !m_mail->EmailFeldname().isEmpty(), mail, DialogParent))
             return false;
         if (m_dm)
             m_dm->SetMainPipeline(gleich(m_mainPipeline, "plVersetzung") ? mplKlassen
@@ -354,6 +376,10 @@ bool TRepOrtPrinter::ausfuehren(const QString &path, bool ask)
     }
     m_daten = VorlagenPipelinesOeffnen(m_dm ? m_dm->Connection() : nullptr, ids, &error);
     if (!m_daten) {
+        ui::plainErrorBox(QStringLiteral("%1: %2").arg(m_documentName, error));
+        return false;
+    }
+    if (erzieher && !m_daten->erzieherFuehren(&error)) {
         ui::plainErrorBox(QStringLiteral("%1: %2").arg(m_documentName, error));
         return false;
     }
@@ -395,13 +421,17 @@ bool TRepOrtPrinter::ausgeben(bool ask, bool &printed)
         ui::plainErrorBox(QStringLiteral("Fehler bei der Ausgabe: \n") + text);
         return false;
     };
-    if (geraet == kEMail || geraet == kSerienEMail)
-        return fehler(QStringLiteral("Der Versand von Berichten als E-Mail ist noch nicht verfügbar."));
-
     const bool schuelerArt = gleich(m_mainPipeline, "Schueler") || gleich(m_mainPipeline, "Erzieher");
-    const bool archivAusgabe = schuelerArt &&
-                               ArchivierungMoeglich(m_template, Einstellungen.DokumentenVerwaltung) &&
-                               (geraet == kPrinter || geraet == kPdf);
+    bool archivAusgabe = schuelerArt && ArchivierungMoeglich(m_template, Einstellungen.DokumentenVerwaltung) &&
+                         (geraet == kPrinter || geraet == kPdf);
+    // The serial e-mail group stays only for serial e-mail.
+    if (m_mail && !m_mail->EmailFeldname().isEmpty() && geraet != kSerienEMail)
+        m_mail->ResetGroupEMail(m_template, geraet == kEMail || !archivAusgabe);
+    if (geraet == kEMail || geraet == kSerienEMail) {
+        if (!m_mail)
+            return fehler(QStringLiteral("Der Versand von Berichten als E-Mail ist nicht verfügbar."));
+        return mailAusgabe(geraet, printed);
+    }
     QString error;
     if (geraet != kPdf) {
         const QString ziel = geraet == kNurDrucker ? kPrinter
@@ -454,8 +484,85 @@ bool TRepOrtPrinter::ausgeben(bool ask, bool &printed)
     return true;
 }
 
+void TRepOrtPrinter::mailEinstellungenNachLaden()
+{
+    if (!m_mail)
+        return;
+    if (m_template.email.enabled) {
+        if (!m_mail->CheckGroupEMail(m_template))
+            m_mail->ResetGroupEMail(m_template, false);
+    } else {
+        // nothing of the last template's serial group may stay
+        m_mail->SetEmailFeldname(QString());
+        m_mail->FMailGroupIndex = -1;
+    }
+}
+
+bool TRepOrtPrinter::mailAusgabe(const QString &geraet, bool &printed)
+{
+    auto fehler = [](const QString &text) {
+        ui::plainErrorBox(QStringLiteral("Fehler bei der Ausgabe: \n") + text);
+        return false;
+    };
+    const bool serie = geraet == kSerienEMail;
+    if (serie && m_mail->FMailGroupIndex < 0)
+        return fehler(QStringLiteral("Die Vorlage hat keine Gruppe, deren Dateien als Serien-E-Mail versendet werden."));
+    const bool einzeln = DruckOptionen().SchuelerMenge == smEinzel &&
+                         (gleich(m_mainPipeline, "Schueler") || gleich(m_mainPipeline, "Erzieher"));
+    db::Connection *c = m_dm ? m_dm->Connection() : nullptr;
+    if (!m_mail->MailOptionenSetzen(m_template, geraet, m_templatePath, c, einzeln ? m_schuelerId : 0,
+                                    DialogParent))
+        return false;
+    report::Renderer renderer(m_template, QFileInfo(m_documentName).completeBaseName());
+    if (serie) {
+        QList<report::Group> &gruppen = renderer.layout().body.groups;
+        for (int i = 0; i < gruppen.size(); ++i)
+            gruppen[i].newFile = i == m_mail->FMailGroupIndex;
+        m_laufendeAusgabe = &renderer;
+        renderer.onNewGroupFile = [this](const report::Group &, int, QString &fileName) {
+            GroupGetFileSufFix(fileName);
+        };
+    }
+    QString error;
+    const bool ok = rendern(renderer, &error);
+    m_laufendeAusgabe = nullptr;
+    if (!ok)
+        return fehler(error);
+    if (serie) {
+        QList<report::PdfFile> dateien;
+        for (const report::RenderedFile &f : renderer.files()) {
+            if (!f.fileName.isEmpty())
+                dateien.append({&f.document, f.fileName});
+        }
+        if (!report::writePdfFiles(dateien, &error))
+            return fehler(error);
+        printed = !dateien.isEmpty();
+    } else {
+        if (!report::writePdf(renderer.document(), m_template.email.fileName, &error))
+            return fehler(error);
+        printed = true;
+    }
+    m_mail->Versenden();
+    return true;
+}
+
 void TRepOrtPrinter::GroupGetFileSufFix(QString &text)
 {
+    if (m_mail && DruckOptionen().AusgabeGeraet == kSerienEMail) {
+        if (!m_laufendeAusgabe)
+            return;
+        SerienGruppe g;
+        g.mainPipeline = gleich(m_mainPipeline, "Schueler")   ? mplSchueler
+                         : gleich(m_mainPipeline, "Erzieher") ? mplErzieher
+                         : gleich(m_mainPipeline, "plLehrer") ? mplLehrer
+                         : gleich(m_mainPipeline, "Kurse")    ? mplKurse
+                                                              : mplSonstige;
+        report::Pipeline *p = m_laufendeAusgabe->pipeline(m_template.body.pipeline);
+        g.wert = [p](const QString &field) { return p ? p->value(field) : QVariant(); };
+        g.vorschlag = text;
+        m_mail->SerienDatei(g, m_dm, m_dm ? m_dm->Connection() : nullptr, text);
+        return;
+    }
     text.clear();
     if (!m_laufendeAusgabe || !m_archivFehler.isEmpty())
         return;

@@ -31,6 +31,7 @@ class Renderer;
 namespace reports {
 
 class SchulBerichtsdaten;
+class TReportMail;
 
 // The pipelines of one run over the students with these IDs (in this order of classes and names).
 // Kept behind one function so that the pipelines module can take its place.
@@ -68,6 +69,11 @@ class TRepOrtPrinter : public QObject
 public:
     explicit TRepOrtPrinter(TdmReports *dm, QObject *parent = nullptr);
     ~TRepOrtPrinter() override;
+
+    // The e-mail module installs itself here; a printer made without one offers no e-mail output.
+    using MailModulFabrik = std::function<std::unique_ptr<TReportMail>()>;
+    static MailModulFabrik MailModulSetzen(MailModulFabrik fabrik);
+    TReportMail *Mail() const { return m_mail.get(); }
 
     TdmReports *Daten() const { return m_dm; }
     void SetDaten(TdmReports *dm) { m_dm = dm; }
@@ -110,10 +116,14 @@ private:
     bool ausfuehren(const QString &path, bool ask);
     bool ausgeben(bool ask, bool &printed);
     bool rendern(report::Renderer &renderer, QString *error);
+    bool mailAusgabe(const QString &geraet, bool &printed);
+    void mailEinstellungenNachLaden();
     void zeitLog(const QString &text);
     void zeitanalyseZeigen();
 
     TdmReports *m_dm;
+    std::unique_ptr<TReportMail> m_mail;
+    int m_schuelerId = 0;
     TdmPipelines *m_pipelines = nullptr;
     report::Template m_template;
     QString m_templatePath;

@@ -321,6 +321,53 @@ bool SchulBerichtsdaten::oeffnen(const SchuelerAuswahl &auswahl, QString *error)
     return true;
 }
 
+bool SchulBerichtsdaten::erzieherFuehren(QString *error)
+{
+    db::Query &s = d->schueler;
+    const int idFeld = s.fieldIndex(QStringLiteral("ID"));
+    QStringList namen;
+    QStringList reihenfolge;
+    QList<QPair<QString, QVariant>> werte;
+    for (int r = 0; r < s.recordCount(); ++r) {
+        namen << QStringLiteral(":S%1").arg(r);
+        reihenfolge << QStringLiteral("WHEN :R%1 THEN %1").arg(r);
+        werte.append({QStringLiteral("S%1").arg(r), s.rowValue(r, idFeld)});
+        werte.append({QStringLiteral("R%1").arg(r), s.rowValue(r, idFeld)});
+    }
+    if (namen.isEmpty())
+        namen << QStringLiteral("0");
+    QString sql = d->erzieher.sql();
+    sql = sql.left(sql.indexOf(QLatin1String(" WHERE "))) +
+          QStringLiteral(" WHERE Schueler_ID IN (%1) ORDER BY %2Sortierung, ID")
+              .arg(namen.join(QLatin1Char(',')),
+                   reihenfolge.isEmpty() ? QString()
+                                         : QStringLiteral("CASE Schueler_ID %1 END, ").arg(reihenfolge.join(u' ')));
+    d->erzieher.close();
+    d->erzieher.setSql(sql);
+    for (const auto &[name, wert] : werte)
+        d->erzieher.setParam(name, wert);
+    if (!d->erzieher.open()) {
+        if (error)
+            *error = QStringLiteral("Die Erziehungsberechtigten können nicht gelesen werden: %1")
+                         .arg(d->erzieher.lastError());
+        return false;
+    }
+    d->plErzieher->neuLesen = nullptr;
+    d->plSchueler->onRecordPositionChange = nullptr;
+    d->plErzieher->onRecordPositionChange = [this](report::Pipeline &) {
+        const QVariant id = d->erzieher.isEmpty() || d->erzieher.eof()
+                                ? QVariant()
+                                : d->erzieher.fieldByName(QStringLiteral("Schueler_ID"))->value();
+        if (id.isValid())
+            d->schueler.locate(QStringLiteral("ID"), id);
+        d->plAbschnitte->veraltet();
+        d->plLeistungen->veraltet();
+    };
+    d->plErzieher->close();
+    d->plErzieher->open();
+    return true;
+}
+
 QList<report::Pipeline *> SchulBerichtsdaten::pipelines() const
 {
     return {d->plSchueler.get(), d->plErzieher.get(), d->plSchule.get(), d->plAbschnitte.get(),

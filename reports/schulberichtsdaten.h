@@ -54,6 +54,9 @@ public:
     // report data module's calculated fields); false when there is no such pipeline.
     bool ergaenzen(const QString &pipeline, const QString &feld, std::function<QVariant()> wert);
     int anzahlSchueler() const;
+    // Letters to guardians: the guardians of all students of the run lead (in the students' order),
+    // and the student follows the guardian row. Called after oeffnen.
+    bool erzieherFuehren(QString *error);
 
 private:
     struct Impl;

@@ -122,6 +122,8 @@ for dir in "$demo/group/Tessil-Reports/Standard" "$demo/group/Tessil-Reports/Sta
 done
 # The report explorer's demo files (a header, a subreport part, an RTF, a PDF and an ini file).
 cp -rn reports/demo/explorer/. "$demo/group/Tessil-Reports/"
+# The report mails' subject and text in the group folder, the rich-text editor's phrases in the program folder.
+[ -e "$demo/group/ReportMailText.txt" ] || cp reports/templates/ReportMailText.txt "$demo/group/"; [ -e "$build/mainwindow/Floskeln.txt" ] || cp reports/templates/Floskeln.txt "$build/mainwindow/"
 # The statistics stand-in in the group folder's statistics folder, with a few open plausibility
 # errors of demo teachers (made once; the teacher editor's error filter reads it).
 stat_file=$demo/group/Statistik/StatistikDB.sqlite

@@ -21,6 +21,7 @@
 #include "server/demo/auswahldemo.h"
 #include "server/demo/benutzerdemo.h"
 #include "server/demo/berichtedemo.h"
+#include "server/demo/reportmaildemo.h"
 #include "server/demo/bkdemo.h"
 #include "server/demo/catalogrows.h"
 #include "server/demo/demowriter.h"
@@ -408,6 +409,7 @@ public:
         demo::writeCertificateSubjectGroups(m_c, m_opt.schoolForm, m_currentTerm);
         demo::writeGradeModuleData(m_c);
         demo::writeExchangeData(m_c, m_opt.schoolForm, m_currentTerm);
+        demo::writeReportMailData(m_c);
     }
 
 private:

@@ -147,7 +147,8 @@ bool TSkrivoWrapper::SendMail()
         FehlerHinzufuegen(QStringLiteral("Es dürfen höchstens %1 E-Mails je Programmlauf versendet werden. "
                                          "Die E-Mail wurde nicht versendet.")
                               .arg(FMaxEmailCount));
-        FehlerAnzeigen();
+        if (!FFehlerNichtZeigen)
+            FehlerAnzeigen();
         return false;
     }
 
@@ -190,7 +191,8 @@ bool TSkrivoWrapper::SendMail()
     } else {
         FehlerHinzufuegen(error.isEmpty() ? QStringLiteral("Die E-Mail konnte nicht versendet werden.")
                                           : error);
-        FehlerAnzeigen();
+        if (!FFehlerNichtZeigen)
+            FehlerAnzeigen();
     }
     if (!mapi || !FDefaultMapiClient.contains(QStringLiteral("outlook"), Qt::CaseInsensitive) || FShowInForm)
         FShowedInForm = true;

@@ -65,6 +65,8 @@ public:
     QString FDefaultMapiClient;
     bool FMapiInitialized = false, FSimpleMAPI = false;
     int FMaxEmailCount = 0;
+    // Errors of SendMail are only collected (a caller that lists them itself after a run).
+    bool FFehlerNichtZeigen = false;
 
     // ";"-joined as the callers pass them; only ";" separates.
     void setRecipients(const QString &list);

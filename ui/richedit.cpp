@@ -5,6 +5,7 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QDialogButtonBox>
+#include <QDir>
 #include <QFile>
 #include <QFontComboBox>
 #include <QGridLayout>
@@ -12,6 +13,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPrinter>
 #include <QPushButton>
@@ -38,42 +40,105 @@
 namespace {
 const QString kPlacementKey = QStringLiteral("Software\\tessil2000\\reporting\\RTFEDIT");
 
-// The find or replace dialog of the editor.
-class SearchDialog : public QDialog
+} // namespace
+
+namespace ui {
+
+RichEditSearchDialog::RichEditSearchDialog(QWidget *parent, bool replace) : QDialog(parent)
 {
-public:
-    SearchDialog(QWidget *parent, bool replace) : QDialog(parent)
-    {
-        setWindowTitle(replace ? QStringLiteral("Ersetzen") : QStringLiteral("Suchen"));
-        auto *grid = new QGridLayout(this);
-        grid->addWidget(new QLabel(QStringLiteral("Suchen nach:"), this), 0, 0);
-        findEdit = new QLineEdit(this);
-        grid->addWidget(findEdit, 0, 1);
-        if (replace) {
-            grid->addWidget(new QLabel(QStringLiteral("Ersetzen durch:"), this), 1, 0);
-            replaceEdit = new QLineEdit(this);
-            grid->addWidget(replaceEdit, 1, 1);
-            all = new QCheckBox(QStringLiteral("Alle ersetzen"), this);
-            grid->addWidget(all, 4, 0, 1, 2);
-        }
-        wholeWord = new QCheckBox(QStringLiteral("Nur ganzes Wort suchen"), this);
-        matchCase = new QCheckBox(QStringLiteral("Groß-/Kleinschreibung"), this);
-        grid->addWidget(wholeWord, 2, 0, 1, 2);
-        grid->addWidget(matchCase, 3, 0, 1, 2);
-        auto *box = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-        box->button(QDialogButtonBox::Ok)
-            ->setText(replace ? QStringLiteral("Ersetzen") : QStringLiteral("Suchen"));
-        box->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("Abbrechen"));
-        connect(box, &QDialogButtonBox::accepted, this, [this] { done(1); });
-        connect(box, &QDialogButtonBox::rejected, this, [this] { done(2); });
-        grid->addWidget(box, 5, 0, 1, 2);
+    setWindowTitle(replace ? QStringLiteral("Ersetzen") : QStringLiteral("Suchen"));
+    auto *grid = new QGridLayout(this);
+    grid->addWidget(new QLabel(QStringLiteral("Suchen nach:"), this), 0, 0);
+    findEdit = new QLineEdit(this);
+    grid->addWidget(findEdit, 0, 1);
+    if (replace) {
+        grid->addWidget(new QLabel(QStringLiteral("Ersetzen durch:"), this), 1, 0);
+        replaceEdit = new QLineEdit(this);
+        grid->addWidget(replaceEdit, 1, 1);
+        all = new QCheckBox(QStringLiteral("Alle ersetzen"), this);
+        grid->addWidget(all, 4, 0, 1, 2);
     }
-    QLineEdit *findEdit = nullptr;
-    QLineEdit *replaceEdit = nullptr;
-    QCheckBox *wholeWord = nullptr;
-    QCheckBox *matchCase = nullptr;
-    QCheckBox *all = nullptr;
-};
+    wholeWord = new QCheckBox(QStringLiteral("Nur ganzes Wort suchen"), this);
+    matchCase = new QCheckBox(QStringLiteral("Groß-/Kleinschreibung"), this);
+    grid->addWidget(wholeWord, 2, 0, 1, 2);
+    grid->addWidget(matchCase, 3, 0, 1, 2);
+    auto *box = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    box->button(QDialogButtonBox::Ok)->setText(replace ? QStringLiteral("Ersetzen") : QStringLiteral("Suchen"));
+    box->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("Abbrechen"));
+    connect(box, &QDialogButtonBox::accepted, this, [this] { done(1); });
+    connect(box, &QDialogButtonBox::rejected, this, [this] { done(2); });
+    grid->addWidget(box, 5, 0, 1, 2);
+}
+
+QString FindPhraseFile(const QString &folder, const QString &name)
+{
+    const QDir dir(folder);
+    for (const QString &entry : dir.entryList(QDir::Files)) {
+        if (entry.compare(name, Qt::CaseInsensitive) == 0)
+            return dir.filePath(entry);
+    }
+    return dir.filePath(name);
+}
+
+PhraseList LoadPhrases(const QString &file)
+{
+    PhraseList phrases;
+    QFile f(file);
+    if (!f.open(QIODevice::ReadOnly | QIODevice::Text))
+        return phrases;
+    const QByteArray bytes = f.readAll();
+    QString text = QString::fromUtf8(bytes);
+    if (text.contains(QChar::ReplacementCharacter))
+        text = QString::fromLatin1(bytes); // an older file in the Windows code page
+    for (const QString &line : text.split(QLatin1Char('\n'))) {
+        QString l = line;
+        if (l.endsWith(QLatin1Char('\r')))
+            l.chop(1);
+        const int eq = int(l.indexOf(QLatin1Char('=')));
+        if (eq <= 0)
+            continue;
+        phrases << qMakePair(l.left(eq), l.mid(eq + 1));
+    }
+    return phrases;
+}
+
+void ExpandPhraseAtCaret(QTextEdit *editor, const PhraseList &phrases)
+{
+    if (phrases.isEmpty())
+        return;
+    QTextCursor c = editor->textCursor();
+    c.clearSelection();
+    const int caret = c.position();
+    const int lineStart = c.block().position();
+    const QString before = c.block().text().left(caret - lineStart);
+    if (before.isEmpty() || !before.startsWith(QLatin1Char('#')))
+        return;
+    QString value;
+    bool found = false;
+    for (const auto &[name, text] : phrases) {
+        if (name.compare(before, Qt::CaseInsensitive) == 0) {
+            value = text;
+            found = true;
+            break;
+        }
+    }
+    if (!found) {
+        ui::MessageDialog(QStringLiteral("Bemerkung %1 nicht gefunden").arg(before), ui::mtError, ui::mbOK, 0);
+        editor->setTextCursor(c);
+        return;
+    }
+    if (value.isEmpty())
+        return;
+    value.replace(QLatin1String("#10"), QLatin1String("\n"));
+    c.setPosition(lineStart);
+    c.setPosition(caret, QTextCursor::KeepAnchor);
+    c.insertText(value);
+    editor->setTextCursor(c); // caret directly after the phrase, nothing selected
+}
+
+} // namespace ui
+
+namespace {
 
 QTextDocument::FindFlags flagsFor(bool wholeWord, bool matchCase)
 {
@@ -85,6 +150,61 @@ QTextDocument::FindFlags flagsFor(bool wholeWord, bool matchCase)
     return flags;
 }
 } // namespace
+
+namespace ui {
+
+bool FindInEditor(QTextEdit *Editor, const QString &text, bool wholeWord, bool matchCase, bool quiet,
+                  const QString &notFound)
+{
+    QTextCursor c = Editor->textCursor();
+    const int start = c.hasSelection() ? c.selectionEnd() : 0;
+    const QTextCursor hit = Editor->document()->find(text, start, flagsFor(wholeWord, matchCase));
+    if (text.isEmpty() || hit.isNull()) {
+        if (!quiet)
+            ui::MessageDialog(notFound.arg(text), ui::mtError, ui::mbOK,
+                              0);
+        c.clearSelection();
+        Editor->setTextCursor(c);
+        return false;
+    }
+    Editor->setFocus();
+    Editor->setTextCursor(hit);
+    return true;
+}
+
+int ReplaceInEditor(QTextEdit *Editor, const QString &text, const QString &replacement, bool wholeWord,
+                    bool matchCase, bool all, const QString &notFound)
+{
+    if (text.isEmpty())
+        return 0;
+    QTextDocument *doc = Editor->document();
+    const QTextDocument::FindFlags flags = flagsFor(wholeWord, matchCase);
+    QTextCursor c = Editor->textCursor();
+    int from = c.hasSelection() ? c.selectionEnd() : 0;
+    int count = 0;
+    QTextCursor edit(doc);
+    edit.beginEditBlock();
+    while (true) {
+        const QTextCursor hit = doc->find(text, from, flags);
+        if (hit.isNull())
+            break;
+        QTextCursor r = hit;
+        r.insertText(replacement);
+        ++count;
+        // Go on after the inserted text, never back to the start: a replacement that contains
+        // the searched text cannot run without end, and the search stops at the end of the text.
+        from = r.position();
+        Editor->setTextCursor(r);
+        if (!all)
+            break;
+    }
+    edit.endEditBlock();
+    if (count == 0)
+        ui::MessageDialog(notFound.arg(text), ui::mtError, ui::mbOK, 0);
+    return count;
+}
+
+} // namespace ui
 
 RichEditRuler::RichEditRuler(QWidget *parent) : QWidget(parent)
 {
@@ -112,6 +232,44 @@ int RichEditRuler::leftMarker() const
 int RichEditRuler::rightMarker() const
 {
     return width() - int(std::trunc((FRight + 6) * 4.0 / 3.0)) - 6;
+}
+
+void RichEditRuler::mousePressEvent(QMouseEvent *event)
+{
+    const int x = int(event->position().x());
+    const int markers[] = {firstMarker(), leftMarker(), rightMarker()};
+    FDragging = -1;
+    for (int i = 0; i < 3; ++i) {
+        if (std::abs(markers[i] - x) <= 5)
+            FDragging = i;
+    }
+    FDragX = x;
+}
+
+void RichEditRuler::mouseMoveEvent(QMouseEvent *event)
+{
+    if (FDragging >= 0) {
+        FDragX = std::clamp(int(event->position().x()), 0, width() - 1);
+        update();
+    }
+}
+
+void RichEditRuler::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (FDragging < 0)
+        return;
+    const int x = std::clamp(int(event->position().x()), 0, width() - 1);
+    const double points = (x - 2) * 3.0 / 4.0;
+    double first = FFirst, left = FLeft, right = FRight;
+    if (FDragging == 0)
+        first = std::max(0.0, points);
+    else if (FDragging == 1)
+        left = std::max(-first, points - first);
+    else
+        right = std::max(0.0, (width() - 6 - x) * 3.0 / 4.0 - 6);
+    FDragging = -1;
+    setIndents(first, left, right);
+    emit indentsDragged(first, left, right);
 }
 
 void RichEditRuler::paintEvent(QPaintEvent *)
@@ -187,8 +345,8 @@ TfrmRichEdit::TfrmRichEdit(QWidget *parent, const QString &phraseFileName) : QDi
     actCopy->setEnabled(false);
     actUndo->setEnabled(false);
 
-    FPhraseFile =
-        util::GetExeDir() + (phraseFileName.isEmpty() ? QStringLiteral("floskeln.txt") : phraseFileName);
+    FPhraseFile = ui::FindPhraseFile(util::GetExeDir(),
+                                     phraseFileName.isEmpty() ? QStringLiteral("floskeln.txt") : phraseFileName);
     loadPhrases();
     resize(640, 480);
     restorePlacement();
@@ -438,58 +596,12 @@ QString TfrmRichEdit::PlainText()
 
 void TfrmRichEdit::loadPhrases()
 {
-    FPhrases.clear();
-    QFile f(FPhraseFile);
-    if (!f.open(QIODevice::ReadOnly | QIODevice::Text))
-        return;
-    const QByteArray bytes = f.readAll();
-    QString text = QString::fromUtf8(bytes);
-    if (text.contains(QChar::ReplacementCharacter))
-        text = QString::fromLatin1(bytes); // an older file in the Windows code page
-    for (const QString &line : text.split(QLatin1Char('\n'))) {
-        QString l = line;
-        if (l.endsWith(QLatin1Char('\r')))
-            l.chop(1);
-        const int eq = int(l.indexOf(QLatin1Char('=')));
-        if (eq <= 0)
-            continue;
-        FPhrases << qMakePair(l.left(eq), l.mid(eq + 1));
-    }
+    FPhrases = ui::LoadPhrases(FPhraseFile);
 }
 
 bool TfrmRichEdit::expandPhrase()
 {
-    if (FPhrases.isEmpty())
-        return true;
-    QTextCursor c = Editor->textCursor();
-    const int caret = c.position();
-    const int lineStart = c.block().position();
-    const QString before = c.block().text().left(caret - lineStart);
-    if (before.isEmpty())
-        return true;
-    if (!before.startsWith(QLatin1Char('#')))
-        return true;
-    QString value;
-    bool found = false;
-    for (const auto &[name, text] : FPhrases) {
-        if (name.compare(before, Qt::CaseInsensitive) == 0) {
-            value = text;
-            found = true;
-            break;
-        }
-    }
-    if (!found) {
-        ui::MessageDialog(QStringLiteral("Bemerkung %1 nicht gefunden").arg(before), ui::mtError, ui::mbOK,
-                          0);
-        return true;
-    }
-    if (value.isEmpty())
-        return true;
-    value.replace(QLatin1String("#10"), QLatin1String("\n"));
-    c.setPosition(lineStart);
-    c.setPosition(caret, QTextCursor::KeepAnchor);
-    c.insertText(value);
-    Editor->setTextCursor(c); // caret directly after the phrase, nothing selected
+    ui::ExpandPhraseAtCaret(Editor, FPhrases);
     return true;
 }
 
@@ -505,57 +617,19 @@ bool TfrmRichEdit::eventFilter(QObject *watched, QEvent *event)
 
 bool TfrmRichEdit::findText(const QString &text, bool wholeWord, bool matchCase, bool quiet)
 {
-    QTextCursor c = Editor->textCursor();
-    const int start = c.hasSelection() ? c.selectionEnd() : 0;
-    const QTextCursor hit = Editor->document()->find(text, start, flagsFor(wholeWord, matchCase));
-    if (text.isEmpty() || hit.isNull()) {
-        if (!quiet)
-            ui::MessageDialog(QStringLiteral("Text \"%1\" nicht gefunden").arg(text), ui::mtError, ui::mbOK,
-                              0);
-        c.clearSelection();
-        Editor->setTextCursor(c);
-        return false;
-    }
-    Editor->setFocus();
-    Editor->setTextCursor(hit);
-    return true;
+    return ui::FindInEditor(Editor, text, wholeWord, matchCase, quiet, QStringLiteral("Text \"%1\" nicht gefunden"));
 }
 
 int TfrmRichEdit::replaceText(const QString &text, const QString &replacement, bool wholeWord, bool matchCase,
                               bool all)
 {
-    if (text.isEmpty())
-        return 0;
-    QTextDocument *doc = Editor->document();
-    const QTextDocument::FindFlags flags = flagsFor(wholeWord, matchCase);
-    QTextCursor c = Editor->textCursor();
-    int from = c.hasSelection() ? c.selectionEnd() : 0;
-    int count = 0;
-    QTextCursor edit(doc);
-    edit.beginEditBlock();
-    while (true) {
-        const QTextCursor hit = doc->find(text, from, flags);
-        if (hit.isNull())
-            break;
-        QTextCursor r = hit;
-        r.insertText(replacement);
-        ++count;
-        // Go on after the inserted text, never back to the start: a replacement that contains
-        // the searched text cannot run without end, and the search stops at the end of the text.
-        from = r.position();
-        Editor->setTextCursor(r);
-        if (!all)
-            break;
-    }
-    edit.endEditBlock();
-    if (count == 0)
-        ui::MessageDialog(QStringLiteral("Text \"%1\" nicht gefunden").arg(text), ui::mtError, ui::mbOK, 0);
-    return count;
+    return ui::ReplaceInEditor(Editor, text, replacement, wholeWord, matchCase, all,
+                               QStringLiteral("Text \"%1\" nicht gefunden"));
 }
 
 void TfrmRichEdit::openSearchDialog(bool replace)
 {
-    SearchDialog dlg(this, replace);
+    ui::RichEditSearchDialog dlg(this, replace);
     dlg.findEdit->setText(FSearchText);
     dlg.wholeWord->setChecked(FWholeWord);
     dlg.matchCase->setChecked(FMatchCase);

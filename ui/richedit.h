@@ -14,6 +14,40 @@ class QTextEdit;
 class QToolBar;
 class RichEditRuler;
 
+namespace ui {
+
+using PhraseList = QList<QPair<QString, QString>>;
+
+// The phrase file `name` of the folder, found without regard to case (the name itself when none).
+QString FindPhraseFile(const QString &folder, const QString &name);
+// "name=phrase" lines; UTF-8, or the Windows code page of older files.
+PhraseList LoadPhrases(const QString &file);
+// Enter in a phrase editor: the text from the line start to the caret, when it begins with "#",
+// is looked up (without regard to case) and replaced by its phrase; an unknown name shows
+// "Bemerkung %1 nicht gefunden". The caret ends after the text with nothing selected.
+void ExpandPhraseAtCaret(QTextEdit *editor, const PhraseList &phrases);
+// Find from after the selection (or the start) to the end; selects the hit, or shows the
+// not-found text ("%1": the searched text) unless quiet.
+bool FindInEditor(QTextEdit *editor, const QString &text, bool wholeWord, bool matchCase, bool quiet,
+                  const QString &notFound);
+// Replaces the next hit (or, with `all`, every hit up to the end); returns the number replaced.
+int ReplaceInEditor(QTextEdit *editor, const QString &text, const QString &replacement, bool wholeWord,
+                    bool matchCase, bool all, const QString &notFound);
+
+// The find or replace dialog of the editors.
+class RichEditSearchDialog : public QDialog
+{
+public:
+    RichEditSearchDialog(QWidget *parent, bool replace);
+    QLineEdit *findEdit = nullptr;
+    QLineEdit *replaceEdit = nullptr;
+    QCheckBox *wholeWord = nullptr;
+    QCheckBox *matchCase = nullptr;
+    QCheckBox *all = nullptr;
+};
+
+} // namespace ui
+
 // The rich-text editor window for memo fields ("Text bearbeiten"): RTF in and out, formatting,
 // find and replace, printing, files, and phrase keys ("#key" + Enter) from the phrase file.
 class TfrmRichEdit : public QDialog
@@ -44,7 +78,7 @@ public:
     void setRichText(const QString &text);
     QString PlainText();
 
-    const QList<QPair<QString, QString>> &phrases() const { return FPhrases; }
+    const ui::PhraseList &phrases() const { return FPhrases; }
     QString phraseFile() const { return FPhraseFile; }
 
     // Find from after the selection (or the start) to the end; selects the hit or reports it.
@@ -73,7 +107,7 @@ private:
     void savePlacement();
 
     QString FPhraseFile;
-    QList<QPair<QString, QString>> FPhrases;
+    ui::PhraseList FPhrases;
     QString FLoadedRtf; // the text as set, given back while unchanged
     bool FHasLoaded = false;
     bool FUpdating = false;
@@ -97,10 +131,20 @@ public:
     int leftMarker() const;
     int rightMarker() const;
 
+signals:
+    // A marker was dragged and let go: the new indents in points (first, left relative to first,
+    // right), each kept within its bounds.
+    void indentsDragged(double first, double left, double right);
+
 protected:
     void paintEvent(QPaintEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
 
 private:
+    int FDragging = -1; // 0 first, 1 left, 2 right marker
+    int FDragX = 0;
     double FFirst = 0;
     double FLeft = 0;
     double FRight = 0;

@@ -1,6 +1,12 @@
 #include "platform/report/devices.h"
 
 #include <QBuffer>
+#include <QFile>
+#include <QMutex>
+#include <QThread>
+#include <atomic>
+#include <thread>
+#include <vector>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
@@ -203,13 +209,10 @@ QImage pageImage(const RenderedPage &page, double dpi)
     return img;
 }
 
-bool writePdf(const RenderedDocument &doc, const QString &filePath, QString *error)
+namespace {
+
+QByteArray pdfData(const RenderedDocument &doc, QString *error)
 {
-    if (filePath.isEmpty()) {
-        if (error)
-            *error = QStringLiteral("Kein Dateiname für die PDF-Ausgabe angegeben.");
-        return false;
-    }
     QByteArray data;
     {
         QBuffer buffer(&data);
@@ -224,7 +227,7 @@ bool writePdf(const RenderedDocument &doc, const QString &filePath, QString *err
         if (!painter.begin(&writer)) {
             if (error)
                 *error = QStringLiteral("Die PDF-Ausgabe konnte nicht begonnen werden.");
-            return false;
+            return {};
         }
         for (int i = 0; i < doc.pageCount(); ++i) {
             if (i > 0) {
@@ -236,7 +239,69 @@ bool writePdf(const RenderedDocument &doc, const QString &filePath, QString *err
         painter.end();
     }
     addPdfAuthor(data, QString::fromLatin1(kPdfAuthor));
+    return data;
+}
+
+} // namespace
+
+bool writePdf(const RenderedDocument &doc, const QString &filePath, QString *error)
+{
+    if (filePath.isEmpty()) {
+        if (error)
+            *error = QStringLiteral("Kein Dateiname für die PDF-Ausgabe angegeben.");
+        return false;
+    }
+    const QByteArray data = pdfData(doc, error);
+    if (data.isEmpty())
+        return false;
     return saveAtomically(filePath, data, error);
+}
+
+bool writePdfFiles(const QList<PdfFile> &files, QString *error)
+{
+    std::atomic<int> next{0};
+    std::atomic<bool> failed{false};
+    QMutex mutex;
+    QString firstError;
+    auto work = [&] {
+        for (int i = next++; i < files.size() && !failed; i = next++) {
+            const PdfFile &f = files.at(i);
+            QString e;
+            QByteArray data = f.path.isEmpty() ? QByteArray() : pdfData(*f.document, &e);
+            bool ok = !data.isEmpty();
+            if (ok) {
+                const QString tmp = f.path + QStringLiteral(".part");
+                QFile out(tmp);
+                ok = out.open(QIODevice::WriteOnly | QIODevice::Truncate) && out.write(data) == data.size();
+                out.close();
+                QFile::remove(f.path);
+                ok = ok && QFile::rename(tmp, f.path);
+                if (!ok) {
+                    QFile::remove(tmp);
+                    e = QStringLiteral("Die Datei %1 konnte nicht geschrieben werden.").arg(QDir::toNativeSeparators(f.path));
+                }
+            } else if (e.isEmpty()) {
+                e = QStringLiteral("Kein Dateiname für die PDF-Ausgabe angegeben.");
+            }
+            if (!ok) {
+                QMutexLocker lock(&mutex);
+                if (!failed.exchange(true))
+                    firstError = e;
+            }
+        }
+    };
+    // One thread: PDF output on worker threads waits on the GUI thread's font set-up and can
+    // stall while that thread waits here.
+    const int threads = 1;
+    std::vector<std::thread> pool;
+    for (int t = 1; t < threads && t < files.size(); ++t)
+        pool.emplace_back(work);
+    work();
+    for (std::thread &t : pool)
+        t.join();
+    if (failed && error)
+        *error = firstError;
+    return !failed;
 }
 
 QStringList writePngPages(const RenderedDocument &doc, const QString &filePath, int dpi, QString *error)

@@ -25,6 +25,16 @@ QImage pageImage(const RenderedPage &page, double dpi);
 // file in the target folder and renamed. Fonts are embedded; title from the document.
 bool writePdf(const RenderedDocument &doc, const QString &filePath, QString *error);
 
+// Many PDFs at once (one per group value), each
+// written to a temporary name and renamed, without waiting for the disk (the files are
+// short-lived mail attachments). Stops at the first failure.
+struct PdfFile
+{
+    const RenderedDocument *document = nullptr;
+    QString path;
+};
+bool writePdfFiles(const QList<PdfFile> &files, QString *error);
+
 // Writes one PNG per page: "<base>.png" for a single page, else "<base>_1.png", "<base>_2.png", ...
 // next to filePath (its ".png" suffix dropped). Returns the files written.
 QStringList writePngPages(const RenderedDocument &doc, const QString &filePath, int dpi, QString *error);

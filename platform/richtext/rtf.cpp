@@ -1,7 +1,12 @@
 #include "platform/richtext/rtf.h"
 
+#include <QBuffer>
 #include <QColor>
 #include <QHash>
+#include <QImage>
+#include <QImageReader>
+#include <QTextOption>
+#include <QUrl>
 #include <QTextBlock>
 #include <QTextCodec>
 #include <QTextCursor>
@@ -50,9 +55,29 @@ struct Run
     QString font;
     int halfPoints = 20;
     QColor color;
+    QColor background;
     bool bold = false;
     bool italic = false;
     bool underline = false;
+    int vertical = 0; // 1 superscript, -1 subscript
+    bool hidden = false;
+    bool protect = false;
+    QByteArray picture; // a PNG or JPEG picture instead of text
+    double pictureWidth = 0, pictureHeight = 0; // points
+
+    bool sameFormat(const Run &o) const
+    {
+        return font == o.font && halfPoints == o.halfPoints && color == o.color && background == o.background &&
+               bold == o.bold && italic == o.italic && underline == o.underline && vertical == o.vertical &&
+               hidden == o.hidden && protect == o.protect && picture.isEmpty() && o.picture.isEmpty();
+    }
+};
+
+struct TabStop
+{
+    double position = 0; // points
+    QTextOption::TabType type = QTextOption::LeftTab;
+    int leader = 0;
 };
 
 enum class ListKind { None, Bullet, Decimal };
@@ -61,8 +86,34 @@ struct Paragraph
 {
     Qt::Alignment alignment = Qt::AlignLeft;
     ListKind list = ListKind::None;
+    double first = 0, left = 0, right = 0;     // indents, points
+    double before = 0, after = 0, atLeast = 0; // spacing, points
+    QList<TabStop> tabs;
     QList<Run> runs;
 };
+
+// Twips of a length in points.
+int twips(double points)
+{
+    return qRound(points * 20);
+}
+
+const char *const kLeaders[] = {"", "\\tldot", "\\tlhyph", "\\tlul", "\\tlth", "\\tleq"};
+
+// What a picture's bytes are: "png", "jpeg" or empty.
+QByteArray pictureKind(const QByteArray &bytes)
+{
+    if (bytes.startsWith("\x89PNG"))
+        return "png";
+    if (bytes.startsWith("\xFF\xD8"))
+        return "jpeg";
+    return {};
+}
+
+// Limits for remark texts that come from other schools' files.
+constexpr int kMaxDepth = 300;
+constexpr qsizetype kMaxPictureBytes = 16 * 1024 * 1024;
+constexpr int kMaxPictureSide = 8000;
 
 } // namespace
 
@@ -108,7 +159,37 @@ QString documentToRtf(const QTextDocument *document)
                     "{\\pntext\\f0\\'b7\\tab}{\\*\\pn\\pnlvlblt\\pnf0\\pnindent0{\\pntxtb\\'b7}}"
                     "\\fi-360\\li720");
         }
-        const Qt::Alignment a = block.blockFormat().alignment() & Qt::AlignHorizontal_Mask;
+        const QTextBlockFormat bf = block.blockFormat();
+        if (!list) {
+            if (bf.textIndent() != 0)
+                body += QStringLiteral("\\fi%1").arg(twips(bf.textIndent()));
+            if (bf.leftMargin() != 0)
+                body += QStringLiteral("\\li%1").arg(twips(bf.leftMargin()));
+        }
+        if (bf.rightMargin() != 0)
+            body += QStringLiteral("\\ri%1").arg(twips(bf.rightMargin()));
+        if (bf.topMargin() != 0)
+            body += QStringLiteral("\\sb%1").arg(twips(bf.topMargin()));
+        if (bf.bottomMargin() != 0)
+            body += QStringLiteral("\\sa%1").arg(twips(bf.bottomMargin()));
+        if (bf.lineHeightType() == QTextBlockFormat::MinimumHeight && bf.lineHeight() > 0)
+            body += QStringLiteral("\\sl%1\\slmult0").arg(twips(bf.lineHeight()));
+        const QVariantList leaders = bf.property(TabLeadersProperty).toList();
+        const QList<QTextOption::Tab> tabs = bf.tabPositions();
+        for (int t = 0; t < tabs.size(); ++t) {
+            const QTextOption::Tab &tab = tabs.at(t);
+            if (tab.type == QTextOption::RightTab)
+                body += QStringLiteral("\\tqr");
+            else if (tab.type == QTextOption::CenterTab)
+                body += QStringLiteral("\\tqc");
+            else if (tab.type == QTextOption::DelimiterTab)
+                body += QStringLiteral("\\tqdec");
+            const int leader = leaders.value(t).toInt();
+            if (leader > 0 && leader < 6)
+                body += QLatin1String(kLeaders[leader]);
+            body += QStringLiteral("\\tx%1").arg(twips(tab.position));
+        }
+        const Qt::Alignment a = bf.alignment() & Qt::AlignHorizontal_Mask;
         if (a & Qt::AlignHCenter)
             body += QStringLiteral("\\qc");
         else if (a & Qt::AlignRight)
@@ -122,6 +203,37 @@ QString documentToRtf(const QTextDocument *document)
             if (!frag.isValid())
                 continue;
             const QTextCharFormat f = frag.charFormat();
+            if (f.isImageFormat()) {
+                const QTextImageFormat img = f.toImageFormat();
+                const QVariant res = document->resource(QTextDocument::ImageResource, QUrl(img.name()));
+                QByteArray bytes = res.toByteArray();
+                QByteArray kind = pictureKind(bytes);
+                if (kind.isEmpty()) {
+                    const QImage image = res.value<QImage>();
+                    if (image.isNull())
+                        continue;
+                    bytes.clear();
+                    QBuffer buffer(&bytes);
+                    buffer.open(QIODevice::WriteOnly);
+                    image.save(&buffer, "PNG");
+                    kind = "png";
+                }
+                QImage size;
+                size.loadFromData(bytes);
+                const double w = img.width() > 0 ? img.width() : size.width();
+                const double h = img.height() > 0 ? img.height() : size.height();
+                body += QStringLiteral("{\\pict\\%1blip\\picw%2\\pich%3\\picwgoal%4\\pichgoal%5\n")
+                            .arg(QLatin1String(kind))
+                            .arg(size.width())
+                            .arg(size.height())
+                            .arg(twips(w))
+                            .arg(twips(h));
+                const QByteArray hex = bytes.toHex();
+                for (qsizetype i = 0; i < hex.size(); i += 128)
+                    body += QString::fromLatin1(hex.mid(i, 128)) + QLatin1Char('\n');
+                body += QLatin1Char('}');
+                continue;
+            }
             const QString family = f.fontFamilies().toStringList().value(0, defaultFont);
             double points = f.fontPointSize() > 0 ? f.fontPointSize() : document->defaultFont().pointSizeF();
             if (points <= 0)
@@ -134,6 +246,14 @@ QString documentToRtf(const QTextDocument *document)
             body += f.fontWeight() >= QFont::Bold ? QStringLiteral("\\b") : QStringLiteral("\\b0");
             body += f.fontItalic() ? QStringLiteral("\\i") : QStringLiteral("\\i0");
             body += f.fontUnderline() ? QStringLiteral("\\ul") : QStringLiteral("\\ulnone");
+            body += f.verticalAlignment() == QTextCharFormat::AlignSuperScript ? QStringLiteral("\\super")
+                    : f.verticalAlignment() == QTextCharFormat::AlignSubScript ? QStringLiteral("\\sub")
+                                                                               : QStringLiteral("\\nosupersub");
+            body += QStringLiteral("\\highlight%1")
+                        .arg(colorIndex(f.hasProperty(QTextFormat::BackgroundBrush) ? f.background().color()
+                                                                                    : QColor()));
+            body += f.boolProperty(HiddenProperty) ? QStringLiteral("\\v") : QStringLiteral("\\v0");
+            body += f.boolProperty(ProtectedProperty) ? QStringLiteral("\\protect") : QStringLiteral("\\protect0");
             body += QLatin1Char(' ') + escapeText(frag.text());
         }
         if (block.next().isValid())
@@ -164,7 +284,7 @@ struct State
     Run run;
     int uc = 1;
     bool skip = false; // inside a destination we do not show
-    enum Dest { Normal, FontTable, ColorTable, ListText, ListDef } dest = Normal;
+    enum Dest { Normal, FontTable, ColorTable, ListText, ListDef, Picture } dest = Normal;
 };
 
 class Reader
@@ -183,13 +303,21 @@ public:
             const QChar c = s.at(pos);
             if (c == QLatin1Char('{')) {
                 ++pos;
+                if (int(stack.size()) > kMaxDepth) {
+                    failed = true;
+                    return;
+                }
                 stack.push_back(stack.back());
+                if (stack.back().dest == State::Picture)
+                    stack.back().dest = State::ListDef; // nothing inside a picture is shown
                 groupStart = true;
                 continue;
             }
             if (c == QLatin1Char('}')) {
                 ++pos;
                 endGroup();
+                if (failed)
+                    return;
                 if (stack.size() > 1)
                     stack.pop_back();
                 groupStart = false;
@@ -215,6 +343,7 @@ public:
 
     QStringList fonts;
     QList<QColor> colors;
+    bool failed = false;
 
 private:
     State &st() { return stack.back(); }
@@ -235,6 +364,14 @@ private:
                 colorSet = false;
             }
             return;
+        case State::Picture:
+            for (const QChar ch : t) {
+                if (ch.isLetterOrNumber())
+                    pictureHex += char(ch.toLatin1());
+            }
+            if (pictureHex.size() > 2 * kMaxPictureBytes)
+                failed = true;
+            return;
         case State::ListText:
         case State::ListDef:
             return;
@@ -244,8 +381,7 @@ private:
         Run r = state.run;
         if (!current.runs.isEmpty()) {
             Run &last = current.runs.last();
-            if (last.font == r.font && last.halfPoints == r.halfPoints && last.color == r.color &&
-                last.bold == r.bold && last.italic == r.italic && last.underline == r.underline) {
+            if (last.sameFormat(r)) {
                 last.text += t;
                 return;
             }
@@ -257,6 +393,10 @@ private:
     void endGroup()
     {
         State &state = st();
+        if (state.dest == State::Picture && !state.skip) {
+            pictureDone();
+            state.dest = State::ListDef;
+        }
         if (state.dest == State::FontTable && !fontName.isEmpty()) {
             QString name = fontName.trimmed();
             if (name.endsWith(QLatin1Char(';')))
@@ -268,13 +408,33 @@ private:
         }
     }
 
+    // A finished picture: PNG and JPEG become a picture run; other kinds (metafiles) are skipped.
+    void pictureDone()
+    {
+        const QByteArray bytes = QByteArray::fromHex(pictureHex);
+        pictureHex.clear();
+        if (pictureKind(bytes) != pictureFormat || pictureFormat.isEmpty())
+            return;
+        QBuffer buffer;
+        buffer.setData(bytes);
+        QImageReader reader(&buffer);
+        const QSize size = reader.size();
+        if (!size.isValid() || size.width() > kMaxPictureSide || size.height() > kMaxPictureSide)
+            return;
+        Run r = st().run;
+        r.text = QString(QChar::ObjectReplacementCharacter);
+        r.picture = bytes;
+        r.pictureWidth = pictureGoalW > 0 ? pictureGoalW / 20.0 : size.width();
+        r.pictureHeight = pictureGoalH > 0 ? pictureGoalH / 20.0 : size.height();
+        current.runs << r;
+    }
+
     void finishParagraph(bool always)
     {
         if (always || !current.runs.isEmpty())
             paragraphs << current;
-        Paragraph next;
-        next.alignment = current.alignment;
-        next.list = current.list;
+        Paragraph next = current;
+        next.runs.clear();
         current = next;
     }
 
@@ -334,8 +494,30 @@ private:
             state.dest = State::FontTable;
         } else if (w == QLatin1String("colortbl")) {
             state.dest = State::ColorTable;
+        } else if (w == QLatin1String("pict")) {
+            if (!state.skip) {
+                state.dest = State::Picture;
+                pictureHex.clear();
+                pictureFormat.clear();
+                pictureGoalW = pictureGoalH = 0;
+            }
+        } else if (w == QLatin1String("pngblip") && state.dest == State::Picture) {
+            pictureFormat = "png";
+        } else if (w == QLatin1String("jpegblip") && state.dest == State::Picture) {
+            pictureFormat = "jpeg";
+        } else if (w == QLatin1String("picwgoal") && state.dest == State::Picture) {
+            pictureGoalW = param;
+        } else if (w == QLatin1String("pichgoal") && state.dest == State::Picture) {
+            pictureGoalH = param;
+        } else if (w == QLatin1String("shppict")) {
+            state.skip = false; // the picture of a shape: Word's PNG or JPEG copy
+        } else if (w == QLatin1String("nonshppict")) {
+            state.skip = true;
+        } else if (w == QLatin1String("bin")) {
+            // binary picture data cannot be told from text safely: the text is refused
+            failed = true;
         } else if (w == QLatin1String("stylesheet") || w == QLatin1String("info") ||
-                   w == QLatin1String("pict") || w == QLatin1String("header") ||
+                   w == QLatin1String("header") ||
                    w == QLatin1String("footer") || w == QLatin1String("listtable") ||
                    w == QLatin1String("listoverridetable") || w == QLatin1String("object")) {
             state.skip = true;
@@ -377,13 +559,62 @@ private:
             state.run.underline = on;
         } else if (w == QLatin1String("ulnone")) {
             state.run.underline = false;
+        } else if (w == QLatin1String("super")) {
+            state.run.vertical = on ? 1 : 0;
+        } else if (w == QLatin1String("sub")) {
+            state.run.vertical = on ? -1 : 0;
+        } else if (w == QLatin1String("nosupersub")) {
+            state.run.vertical = 0;
+        } else if (w == QLatin1String("highlight") || w == QLatin1String("cb") || w == QLatin1String("chcbpat")) {
+            state.run.background = param > 0 ? colors.value(param) : QColor();
+        } else if (w == QLatin1String("v")) {
+            state.run.hidden = on;
+        } else if (w == QLatin1String("protect")) {
+            state.run.protect = on;
+        } else if (w == QLatin1String("fi")) {
+            current.first = param / 20.0;
+        } else if (w == QLatin1String("li")) {
+            current.left = param / 20.0;
+        } else if (w == QLatin1String("ri")) {
+            current.right = param / 20.0;
+        } else if (w == QLatin1String("sb")) {
+            current.before = param / 20.0;
+        } else if (w == QLatin1String("sa")) {
+            current.after = param / 20.0;
+        } else if (w == QLatin1String("sl")) {
+            current.atLeast = param > 0 ? param / 20.0 : 0; // negative: exactly; shown as at least
+            if (param < 0)
+                current.atLeast = -param / 20.0;
+        } else if (w == QLatin1String("tqr")) {
+            pendingTab.type = QTextOption::RightTab;
+        } else if (w == QLatin1String("tqc")) {
+            pendingTab.type = QTextOption::CenterTab;
+        } else if (w == QLatin1String("tqdec")) {
+            pendingTab.type = QTextOption::DelimiterTab;
+        } else if (w == QLatin1String("tldot")) {
+            pendingTab.leader = 1;
+        } else if (w == QLatin1String("tlhyph")) {
+            pendingTab.leader = 2;
+        } else if (w == QLatin1String("tlul")) {
+            pendingTab.leader = 3;
+        } else if (w == QLatin1String("tlth")) {
+            pendingTab.leader = 4;
+        } else if (w == QLatin1String("tleq")) {
+            pendingTab.leader = 5;
+        } else if (w == QLatin1String("tx")) {
+            pendingTab.position = param / 20.0;
+            if (current.tabs.size() < 64)
+                current.tabs << pendingTab;
+            pendingTab = TabStop();
         } else if (w == QLatin1String("plain")) {
             const QString font = state.run.font;
             state.run = Run();
             state.run.font = font;
         } else if (w == QLatin1String("pard")) {
-            current.alignment = Qt::AlignLeft;
-            current.list = ListKind::None;
+            const QList<Run> runs = current.runs;
+            current = Paragraph();
+            current.runs = runs;
+            pendingTab = TabStop();
         } else if (w == QLatin1String("ql")) {
             current.alignment = Qt::AlignLeft;
         } else if (w == QLatin1String("qc")) {
@@ -431,6 +662,10 @@ private:
     int red = 0, green = 0, blue = 0;
     bool colorSet = false;
     bool groupStart = false;
+    QByteArray pictureHex;
+    QByteArray pictureFormat;
+    int pictureGoalW = 0, pictureGoalH = 0;
+    TabStop pendingTab;
 };
 
 } // namespace
@@ -441,7 +676,10 @@ bool rtfToDocument(const QString &rtf, QTextDocument *document)
         return false;
     Reader reader(rtf);
     reader.parse();
+    if (reader.failed)
+        return false;
     const QList<Paragraph> &paragraphs = reader.paragraphs;
+    int pictures = 0;
 
     document->clear();
     QTextCursor cursor(document);
@@ -451,6 +689,26 @@ bool rtfToDocument(const QString &rtf, QTextDocument *document)
         const Paragraph &p = paragraphs.at(i);
         QTextBlockFormat bf;
         bf.setAlignment(p.alignment);
+        if (p.list == ListKind::None) {
+            bf.setTextIndent(p.first);
+            bf.setLeftMargin(p.left);
+        }
+        bf.setRightMargin(p.right);
+        bf.setTopMargin(p.before);
+        bf.setBottomMargin(p.after);
+        if (p.atLeast > 0)
+            bf.setLineHeight(p.atLeast, QTextBlockFormat::MinimumHeight);
+        if (!p.tabs.isEmpty()) {
+            QList<QTextOption::Tab> tabs;
+            QVariantList leaders;
+            for (const TabStop &t : p.tabs) {
+                tabs << QTextOption::Tab(t.position, t.type,
+                                         t.type == QTextOption::DelimiterTab ? QChar(QLatin1Char(',')) : QChar());
+                leaders << t.leader;
+            }
+            bf.setTabPositions(tabs);
+            bf.setProperty(TabLeadersProperty, leaders);
+        }
         if (i == 0)
             cursor.setBlockFormat(bf);
         else
@@ -470,6 +728,16 @@ bool rtfToDocument(const QString &rtf, QTextDocument *document)
             }
         }
         for (const Run &r : p.runs) {
+            if (!r.picture.isEmpty()) {
+                const QUrl name(QStringLiteral("rtfbild:%1").arg(++pictures));
+                document->addResource(QTextDocument::ImageResource, name, r.picture);
+                QTextImageFormat img;
+                img.setName(name.toString());
+                img.setWidth(r.pictureWidth);
+                img.setHeight(r.pictureHeight);
+                cursor.insertImage(img);
+                continue;
+            }
             QTextCharFormat f;
             if (!r.font.isEmpty())
                 f.setFontFamilies({r.font});
@@ -479,6 +747,15 @@ bool rtfToDocument(const QString &rtf, QTextDocument *document)
             f.setFontUnderline(r.underline);
             if (r.color.isValid())
                 f.setForeground(r.color);
+            if (r.background.isValid())
+                f.setBackground(r.background);
+            if (r.vertical != 0)
+                f.setVerticalAlignment(r.vertical > 0 ? QTextCharFormat::AlignSuperScript
+                                                      : QTextCharFormat::AlignSubScript);
+            if (r.hidden)
+                f.setProperty(HiddenProperty, true);
+            if (r.protect)
+                f.setProperty(ProtectedProperty, true);
             cursor.insertText(r.text, f);
         }
     }

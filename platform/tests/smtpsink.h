@@ -28,6 +28,7 @@ public:
     QList<ReceivedMail> mails;
     QList<QByteArray> commands; // every command line received (not the DATA)
     int noopCount = 0;
+    QList<QByteArray> refused; // recipients answered with 550
 
     SmtpSink()
     {
@@ -113,8 +114,13 @@ private:
                     s->write("250 OK\r\n");
                 }
             } else if (upper.startsWith("RCPT TO:")) {
-                ss.current.recipients << line.mid(8).trimmed();
-                s->write("250 OK\r\n");
+                const QByteArray to = line.mid(8).trimmed();
+                if (refused.contains(to)) {
+                    s->write("550 No such user\r\n");
+                } else {
+                    ss.current.recipients << to;
+                    s->write("250 OK\r\n");
+                }
             } else if (upper == "DATA") {
                 ss.inData = true;
                 s->write("354 Go ahead\r\n");

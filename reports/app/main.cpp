@@ -3,6 +3,9 @@
 //   tessil-report <Vorlage.rtm> (--db <Schuldatei> | --verbindung <Verbindungsdatei>)
 //                 [--pdf <Datei>] [--png <Ordner>] [--schueler <ID,...> | --klasse <Name>]
 //                 [--abschnitt <ID>]
+//                 [--geraet E-Mail|Serien-E-Mail [--an <Adressen>] --absender <Adresse> [--betreff ..] [--text ..]]
+//     ("render" may stand before the template.) The e-mail devices send through the SMTP server of
+//     the program folder's ADMIN.INI or of --smtp-server.
 //   tessil-report daten <Datenmenge> (--db <Schuldatei> | --verbindung <Verbindungsdatei>)
 //                 [--schueler <ID,...>] [--abschnitt <ID>]
 //     prints the rows of a data set of the report data module, calculated fields included, per
@@ -35,6 +38,7 @@
 #include "reports/dmpipelines.h"
 #include "reports/dmreports.h"
 #include "reports/programmeinstellungen.h"
+#include "reports/reportmailbefehl.h"
 #include "reports/reportprinter.h"
 #include "reports/schulberichtsdaten.h"
 #include "reports/vorlagenoptionen.h"
@@ -105,10 +109,14 @@ int main(int argc, char **argv)
          QStringLiteral("datum")},
         {QStringLiteral("ab-datum"), QStringLiteral("Fehlzeiten ab dem Datum statt nur an dem Tag.")},
     });
+    reports::MailOptionenAnmelden(parser);
     parser.addPositionalArgument(QStringLiteral("vorlage"), QStringLiteral("Berichtsvorlage (*.rtm)."));
     parser.process(app);
 
-    const QStringList args = parser.positionalArguments();
+    QStringList args = parser.positionalArguments();
+    // "render" may name the default command
+    if (!args.isEmpty() && args.first() == u"render")
+        args.removeFirst();
     struct EinstellungenFreigeben
     {
         ~EinstellungenFreigeben() { destroyTessilSettings(); }
@@ -143,8 +151,9 @@ int main(int argc, char **argv)
     }
     if (args.size() != 1)
         return fehler(QStringLiteral("Genau eine Berichtsvorlage muss angegeben werden."));
-    if (!parser.isSet(QStringLiteral("pdf")) && !parser.isSet(QStringLiteral("png")))
-        return fehler(QStringLiteral("--pdf oder --png muss angegeben werden."));
+    const bool mitMail = parser.isSet(QStringLiteral("geraet"));
+    if (!mitMail && !parser.isSet(QStringLiteral("pdf")) && !parser.isSet(QStringLiteral("png")))
+        return fehler(QStringLiteral("--pdf, --png oder --geraet muss angegeben werden."));
     if (parser.isSet(QStringLiteral("schueler")) && parser.isSet(QStringLiteral("klasse")))
         return fehler(QStringLiteral("--schueler und --klasse schließen einander aus."));
 
@@ -181,6 +190,8 @@ int main(int argc, char **argv)
         return fehler(f);
     if (daten.anzahlSchueler() == 0)
         return fehler(QStringLiteral("Keine Schüler zur Auswahl gefunden."));
+    if (tpl.body.pipeline.compare(QLatin1String("Erzieher"), Qt::CaseInsensitive) == 0 && !daten.erzieherFuehren(&f))
+        return fehler(f);
 
     TdmReports dm(&con);
     dm.Initialisieren();
@@ -232,6 +243,9 @@ int main(int argc, char **argv)
     report::Renderer renderer(tpl, QFileInfo(vorlage).completeBaseName());
     for (report::Pipeline *p : pipelines.AllPipelines())
         renderer.addPipeline(p);
+    reports::KommandozeilenMail mail;
+    if (mitMail && !mail.vorbereiten(parser, vorlage, renderer, &dm, &con, &f))
+        return fehler(f);
     const bool gerendert = renderer.run();
     if (datumGefragt && !fehlzeitenDatum.isValid())
         return fehler(
@@ -239,6 +253,8 @@ int main(int argc, char **argv)
     if (!gerendert)
         return fehler(renderer.errorMessage());
     const report::RenderedDocument doc = renderer.document();
+    if (mitMail && !mail.senden(renderer, &f))
+        return fehler(f);
 
     if (parser.isSet(QStringLiteral("pdf"))) {
         const QString pdf = parser.value(QStringLiteral("pdf"));

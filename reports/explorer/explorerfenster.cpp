@@ -1,12 +1,14 @@
-// The report windows the explorer opens: source viewer, script listing, report options and the
-// data-source information. Set once at program start; an explorer made before (none is) would
-// not see them.
+// The report windows the explorer opens: source viewer, script listing, report options, the
+// data-source information and the template mail. Set once at program start.
 
 #include <QDir>
 
 #include "reports/explorerhooks.h"
 #include "reports/pipeinfo.h"
 #include "reports/quelltextviewer.h"
+#include "reports/reportmail.h"
+#include "reports/reportmodul.h"
+#include "reports/reportprinter.h"
 #include "reports/reportoptionen.h"
 
 namespace reports {
@@ -23,6 +25,10 @@ namespace {
     h.codeZeigen = [](QWidget *owner, const QString &datei) { RapCodeZeigen(owner, datei); };
     h.optionenZeigen = [](QWidget *owner) { ReportOptionenDialogZeigen(owner); };
     h.datenquellenInfoZeigen = [](QWidget *owner) { DatenquellenInfoZeigen(owner); };
+    h.vorlagenMailen = [](QWidget *, const QStringList &dateien) {
+        if (TRepOrtPrinter *p = RepOrtPrinter(); p && p->Mail())
+            p->Mail()->SendRepOrtsByMail(dateien);
+    };
     ExplorerHooks() = h;
     return true;
 }();
