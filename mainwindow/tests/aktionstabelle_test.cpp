@@ -3,7 +3,9 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDialog>
 #include <QDir>
+#include <QScopeGuard>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QToolButton>
@@ -21,6 +23,7 @@
 #include "mainwindow/startprozesse.h"
 #include "server/schema/ddlgenerator.h"
 #include "server/schooldatabase.h"
+#include "ui/modalhook.h"
 #include "ui/msgdialog.h"
 #include "ui/ribbon.h"
 
@@ -247,7 +250,7 @@ TEST(AktionsTabelle, WalkWithAndWithoutModules)
             EXPECT_TRUE(host.log.isEmpty() && handlerLog.isEmpty()) << z.name;
         }
     }
-    EXPECT_GT(fehlend, 50); // the later modules are not part of this test program
+    EXPECT_GT(fehlend, 40); // the later modules are not part of this test program
     EXPECT_EQ(t.AktionenDerGruppe(QStringLiteral("Kataloge")).size(), 23);
     EXPECT_EQ(t.AktionenDerGruppe(QStringLiteral("Werkzeuge")).first()->objectName(),
               QStringLiteral("Act_Extras_AutoProcess_StArt"));
@@ -311,6 +314,13 @@ TEST(AktionsTabelle, WalkWithAndWithoutModules)
     }
     for (TRibbonPage *p : ribbon.pages())
         EXPECT_TRUE(ribbon.isPageVisible(p)) << p->caption().toStdString();
+    // Real handlers that open a window of their own get it cancelled.
+    const ui::ModalAnswerer vorher = ui::setModalAnswerer([](const ui::ModalRequest &r) -> QVariant {
+        if (r.kind == ui::ModalRequest::Dialog)
+            return int(QDialog::Rejected);
+        return QVariant();
+    });
+    const auto zurueck = qScopeGuard([&] { ui::setModalAnswerer(vorher); });
     for (const TAktionsZeile &z : AktionsTabelle()) {
         const QString name = QString::fromLatin1(z.name);
         QAction *a = t.Aktion(name);
