@@ -34,10 +34,12 @@ bool isSystemName(const QString &table)
            t.startsWith(QLatin1String("information_schema")) || t == QLatin1String("dual");
 }
 
-// Tables of other databases the program reads: the statistics database's error view and the
-// icon pack's tables.
+// Tables of other databases the program reads: the statistics database's tables and error view,
+// and the icon pack's tables.
 bool isOtherDatabaseName(const QString &table)
 {
+    if (table.startsWith(QLatin1String("SDB_"), Qt::CaseInsensitive))
+        return true;
     for (const char *name : {"VW_PLAUSIFEHLER", "Actions", "Icons"})
         if (table.compare(QLatin1String(name), Qt::CaseInsensitive) == 0)
             return true;
