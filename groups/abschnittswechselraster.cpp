@@ -1,3 +1,4 @@
+#include "core/db/sqlutils.h"
 #include "groups/abschnittswechselraster.h"
 
 #include <QVariant>
@@ -300,18 +301,7 @@ bool TAbschnittswechselRaster::SchuelerdatenHolen()
             FAuto = false;
             return true; // an empty selection gives an empty grid
         }
-        if (Auswahl.size() > 100) {
-            // At most 999 bound values per statement in SQLite files: a long selection goes in as
-            // the numbers themselves (parsed integers).
-            QStringList zahlen;
-            for (qint64 id : std::as_const(Auswahl))
-                zahlen << QString::number(id);
-            sql += QStringLiteral(" AND S.ID IN (%1)").arg(zahlen.join(QLatin1Char(',')));
-        } else {
-            sql += QStringLiteral(" AND S.ID IN (%1)").arg(awPlatzhalter(int(Auswahl.size())));
-            for (qint64 id : std::as_const(Auswahl))
-                werte << id;
-        }
+        sql += QStringLiteral(" AND S.ID IN (%1)").arg(IdListeSql(Auswahl, werte));
     }
     sql += QStringLiteral(" ORDER BY K.Klasse, S.Name, S.Vorname");
     db::ResultSet rs;

@@ -1,3 +1,4 @@
+#include "core/db/sqlutils.h"
 #include "masterdata/versetzer.h"
 
 #include <QCoreApplication>
@@ -450,25 +451,12 @@ bool TTessilVersetzer::NaechsteSchuljahresabschnittsID_Vorhanden()
 
 namespace {
 
-// " and S.ID in (?,?,...)" with the selection's IDs appended to the parameters.
+// " and S.ID in (...)" with the selection's IDs appended to the parameters.
 QString auswahlBedingung(const QVector<int> &ids, QVariantList &params)
 {
     if (ids.isEmpty())
         return QString();
-    // SQLite files (SQLCipher) take at most 999 bound values per statement: a long list (the whole
-    // school's students) goes in as the numbers themselves, parsed integers that cannot carry text.
-    constexpr qsizetype kMaxGebunden = 100;
-    QStringList marks;
-    if (ids.size() > kMaxGebunden) {
-        for (int id : ids)
-            marks << QString::number(id);
-        return QStringLiteral(" and S.ID in (%1)").arg(marks.join(QLatin1Char(',')));
-    }
-    for (int id : ids) {
-        marks << QStringLiteral("?");
-        params << id;
-    }
-    return QStringLiteral(" and S.ID in (%1)").arg(marks.join(QLatin1Char(',')));
+    return QStringLiteral(" and S.ID in (%1)").arg(IdListeSql(QList<qint64>(ids.cbegin(), ids.cend()), params));
 }
 
 } // namespace

@@ -1,3 +1,4 @@
+#include "core/db/sqlutils.h"
 #include "students/markierteschueler.h"
 
 #include <QStringList>
@@ -42,24 +43,7 @@ bool IDListeLesen(const QString &text, QList<qint32> &ids)
 
 QString IDListePlatzhalter(const QString &praefix, const QList<qint32> &ids, QVariantMap &werte)
 {
-    // SQLite files (SQLCipher) take at most 999 bound values per statement; a long list goes in as
-    // the numbers themselves, which are typed integers and cannot carry text.
-    constexpr qsizetype kMaxGebunden = 100;
-    if (ids.size() > kMaxGebunden) {
-        QStringList zahlen;
-        zahlen.reserve(ids.size());
-        for (const qint32 id : ids)
-            zahlen << QString::number(id);
-        return zahlen.join(QLatin1Char(','));
-    }
-    QStringList namen;
-    namen.reserve(ids.size());
-    for (qsizetype i = 0; i < ids.size(); ++i) {
-        const QString name = praefix + QString::number(i);
-        werte.insert(name, ids[i]);
-        namen << QLatin1Char(':') + name;
-    }
-    return namen.join(QLatin1Char(','));
+    return IdListeSql(praefix, QList<qint64>(ids.cbegin(), ids.cend()), werte);
 }
 
 QString AusgewaehlteSchuelerText(const QList<qint32> &markiertInListenReihenfolge, qint32 aktuelleID)

@@ -79,6 +79,48 @@ bool IsSqlIdentifier(const QString &name)
     return re.match(name).hasMatch();
 }
 
+namespace {
+constexpr qsizetype kMaxGebundeneIds = 100;
+
+QString zahlenListe(const QList<qint64> &ids)
+{
+    QString text;
+    text.reserve(ids.size() * 7);
+    for (qsizetype i = 0; i < ids.size(); ++i) {
+        if (i)
+            text += QLatin1Char(',');
+        text += QString::number(ids[i]);
+    }
+    return text;
+}
+} // namespace
+
+QString IdListeSql(const QList<qint64> &ids, QVariantList &werte)
+{
+    if (ids.size() > kMaxGebundeneIds)
+        return zahlenListe(ids);
+    QString text;
+    for (qsizetype i = 0; i < ids.size(); ++i) {
+        text += i ? QStringLiteral(",?") : QStringLiteral("?");
+        werte << ids[i];
+    }
+    return text;
+}
+
+QString IdListeSql(const QString &praefix, const QList<qint64> &ids, QVariantMap &werte)
+{
+    if (ids.size() > kMaxGebundeneIds)
+        return zahlenListe(ids);
+    QStringList namen;
+    namen.reserve(ids.size());
+    for (qsizetype i = 0; i < ids.size(); ++i) {
+        const QString name = praefix + QString::number(i);
+        werte.insert(name, ids[i]);
+        namen << QLatin1Char(':') + name;
+    }
+    return namen.join(QLatin1Char(','));
+}
+
 static qint64 maxValue(db::Connection *connection, const QString &table, const QString &field,
                        const QString &condition, const QVariantMap &params, QString *error, bool *ok)
 {

@@ -37,6 +37,14 @@ QString SqlErsteZeilen(db::DriverKind kind, const QString &select, int rows = 1)
 // memory: MariaDB's collations ignore case and trailing blanks, SQLite compares exactly.
 QString SqlVergleichsText(db::DriverKind kind, const QString &text);
 
+// The inside of "<column> IN (...)" for a list of IDs. Short lists become "?" placeholders with
+// their values appended to werte; long lists (SQLite takes at most 999 bound values per
+// statement) become the numbers themselves, typed integers that cannot carry text. No IDs: an
+// empty text, which the caller must not paste.
+QString IdListeSql(const QList<qint64> &ids, QVariantList &werte);
+// The same with named placeholders ":<praefix>0,:<praefix>1,...".
+QString IdListeSql(const QString &praefix, const QList<qint64> &ids, QVariantMap &werte);
+
 // Highest value of a column plus one (1 on an empty table). 0 on an error, with the
 // message in *error when given: no valid key is ever 0.
 qint64 GetNextID(db::Connection *connection, const QString &table, const QString &field,

@@ -285,3 +285,40 @@ TEST(BuilderAccess, InsertColumnsInBracketsUpdateListWithout)
 }
 
 } // namespace
+
+// ID lists: short ones bound one value each, long ones (beyond SQLite's bound-value limit) as the
+// numbers themselves; both select the same rows with further bound values around them.
+class IdListeTest : public dbtest::BackendTest
+{
+};
+
+TEST_P(IdListeTest, ShortAndLongListsSelectTheirRows)
+{
+    exec(QStringLiteral("CREATE TABLE IdL (ID INTEGER, Art INTEGER)"));
+    ASSERT_TRUE(conn().begin());
+    for (qint64 id = 1; id <= 2500; ++id)
+        exec(QStringLiteral("INSERT INTO IdL VALUES (?, ?)"), {id, id % 2});
+    ASSERT_TRUE(conn().commit());
+    for (const qsizetype n : {qsizetype(1), qsizetype(100), qsizetype(101), qsizetype(2000)}) {
+        QList<qint64> ids;
+        for (qint64 id = 1; id <= n; ++id)
+            ids << id;
+        QVariantList werte{1};
+        const QString liste = IdListeSql(ids, werte);
+        EXPECT_EQ(werte.size(), n > 100 ? 1 : n + 1) << n;
+        db::ResultSet rs;
+        ASSERT_TRUE(conn().select(QStringLiteral("SELECT COUNT(*) FROM IdL WHERE Art=? AND ID IN (") + liste +
+                                      QStringLiteral(")"),
+                                  rs, werte))
+            << n << conn().lastErrorText().toStdString();
+        EXPECT_EQ(rs.rows.at(0).at(0).toLongLong(), (n + 1) / 2) << n;
+    }
+    QVariantMap benannt;
+    EXPECT_EQ(IdListeSql(QStringLiteral("k"), {7, 9}, benannt), QStringLiteral(":k0,:k1"));
+    EXPECT_EQ(benannt.value(QStringLiteral("k1")).toLongLong(), 9);
+    QVariantList leer;
+    EXPECT_TRUE(IdListeSql(QList<qint64>{}, leer).isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, IdListeTest, testing::Values(Backend::SQLite, Backend::MariaDB),
+                         dbtest::backendName);
