@@ -3,6 +3,7 @@
 // printed.
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QTemporaryDir>
 #include <cstdio>
@@ -75,6 +76,7 @@ void BM_SerienMail(benchmark::State &state)
     mail.PrivatOrdner = [] { return g_dir->filePath(QStringLiteral("privat")); };
     mail.SetEmailFeldname(QStringLiteral("ErzEMail"));
     int dateien = 0;
+    qint64 pdfMs = 0;
     for (auto _ : state) {
         report::Renderer r(lauf.tpl, QStringLiteral("Elternbrief"));
         r.addPipeline(&lauf.plErzieher);
@@ -96,13 +98,18 @@ void BM_SerienMail(benchmark::State &state)
         QList<report::PdfFile> liste;
         for (const report::RenderedFile &rf : r.files())
             liste.append({&rf.document, rf.fileName});
+        QElapsedTimer uhr;
+        uhr.start();
         if (!report::writePdfFiles(liste, &f)) {
             state.SkipWithError(qPrintable(f));
             return;
         }
+        pdfMs += uhr.elapsed();
         dateien = int(liste.size());
     }
     state.counters["Dateien"] = dateien;
+    // the share of writing the PDF files
+    state.counters["PDF_ms"] = benchmark::Counter(double(pdfMs), benchmark::Counter::kAvgIterations);
     state.counters["Auftraege"] = int(mail.FMailData.size());
     state.counters["Dateien/s"] = benchmark::Counter(dateien, benchmark::Counter::kIsIterationInvariantRate);
 }

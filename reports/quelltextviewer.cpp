@@ -10,7 +10,11 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPainter>
+#include <QDesktopServices>
 #include <QPushButton>
+#include <QSplitter>
+#include <QTimer>
+#include <QTreeWidget>
 #include <QRegularExpression>
 #include <QScrollBar>
 #include <QSettings>
@@ -27,6 +31,8 @@
 #include "platform/report/templatexml.h"
 #include "reports/dmpipelines.h"
 #include "reports/dmreports.h"
+#include "reports/explorerhooks.h"
+#include "reports/reportoptionen.h"
 #include "reports/reportmodul.h"
 #include "reports/reportprinter.h"
 #include "reports/vorlagenpruefung.h"
@@ -491,9 +497,18 @@ TfrmLister::TfrmLister(QWidget *parent) : QDialog(parent)
     setObjectName(QStringLiteral("frmLister"));
     setWindowTitle(QStringLiteral("Reportquelltext"));
     auto *layout = new QVBoxLayout(this);
-    Editor = new TListerEditor(this);
+    auto *teiler = new QSplitter(this);
+    Berichtsbaum = new QTreeWidget(teiler);
+    Berichtsbaum->setObjectName(QStringLiteral("Berichtsbaum"));
+    Berichtsbaum->setHeaderLabel(QStringLiteral("Berichtsbaum"));
+    Berichtsbaum->hide();
+    Editor = new TListerEditor(teiler);
     Editor->setReadOnly(true);
-    layout->addWidget(Editor, 1);
+    teiler->addWidget(Berichtsbaum);
+    teiler->addWidget(Editor);
+    teiler->setStretchFactor(1, 1);
+    teiler->setSizes({240, 620});
+    layout->addWidget(teiler, 1);
     lblStatus = new QLabel(this);
     layout->addWidget(lblStatus);
     auto *knoepfe = new QHBoxLayout;
@@ -502,8 +517,9 @@ TfrmLister::TfrmLister(QWidget *parent) : QDialog(parent)
     btnBearbeiten = new QPushButton(QStringLiteral("&Bearbeiten"), this);
     btnVorschau = new QPushButton(QStringLiteral("Vorschau"), this);
     btnUnterbericht = new QPushButton(QStringLiteral("Unterbericht speichern als ..."), this);
+    btnReferenz = new QPushButton(QStringLiteral("Funktionsreferenz"), this);
     knoepfe->addStretch(1);
-    for (QPushButton *b : {btnBearbeiten, btnSpeichern, btnVorschau, btnUnterbericht, btnEnde}) {
+    for (QPushButton *b : {btnBearbeiten, btnSpeichern, btnVorschau, btnUnterbericht, btnReferenz, btnEnde}) {
         b->setAutoDefault(false);
         knoepfe->addWidget(b);
     }
@@ -516,6 +532,19 @@ TfrmLister::TfrmLister(QWidget *parent) : QDialog(parent)
     connect(btnEnde, &QPushButton::clicked, this, &QDialog::close);
     connect(btnVorschau, &QPushButton::clicked, this, &TfrmLister::Vorschau);
     connect(btnUnterbericht, &QPushButton::clicked, this, [this] { UnterberichtSpeichern(); });
+    connect(btnReferenz, &QPushButton::clicked, this, &TfrmLister::FunktionsReferenzOeffnen);
+    auto *baumTakt = new QTimer(this);
+    baumTakt->setSingleShot(true);
+    baumTakt->setInterval(400);
+    connect(baumTakt, &QTimer::timeout, this, &TfrmLister::BerichtsbaumAktualisieren);
+    connect(Editor, &QPlainTextEdit::textChanged, baumTakt, qOverload<>(&QTimer::start));
+    connect(Berichtsbaum, &QTreeWidget::itemActivated, this, [this](QTreeWidgetItem *item) {
+        const QTextBlock b = Editor->document()->findBlockByNumber(item->data(0, Qt::UserRole).toInt() - 1);
+        if (b.isValid()) {
+            Editor->setTextCursor(QTextCursor(b));
+            Editor->setFocus();
+        }
+    });
     connect(Editor, &QPlainTextEdit::cursorPositionChanged, this, [this] {
         const QTextCursor c = Editor->textCursor();
         lblStatus->setText(QStringLiteral("Zeile %1, Spalte %2%3")
@@ -851,7 +880,82 @@ void TfrmLister::reject()
 void TfrmLister::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
+    BerichtsbaumAktualisieren();
     Editor->setFocus();
+}
+
+QUrl FunktionsReferenzAdresse()
+{
+    auto settings = util::RegCreateSettings(util::RegRoot::CurrentUser);
+    settings->beginGroup(util::RegGroupPath(*settings, QStringLiteral("Software\\Tessil3000\\Reporting_Neu")));
+    const QString wert =
+        settings->value(util::RegValueName(*settings, QStringLiteral("ReferenzAdresse"))).toString().trimmed();
+    settings->endGroup();
+    const QUrl url(wert.isEmpty() ? QStringLiteral("https://tessil.kelv.de/hilfe/reportfunktionen") : wert);
+    return url.scheme() == QLatin1String("https") ? url : QUrl();
+}
+
+void TfrmLister::FunktionsReferenzOeffnen()
+{
+    const QUrl url = FunktionsReferenzAdresse();
+    if (!url.isValid())
+        return;
+    if (ExplorerHooks().dateiOeffnen)
+        ExplorerHooks().dateiOeffnen(url.toString());
+    else
+        QDesktopServices::openUrl(url);
+}
+
+QList<GliederungsEintrag> VorlagenGliederung(const QString &xml)
+{
+    QList<GliederungsEintrag> out;
+    QXmlStreamReader r(xml);
+    int tiefe = -1; // the root element is the tree itself
+    int inhalt = 0;  // inside a content element
+    while (!r.atEnd() && out.size() < 5000) {
+        const QXmlStreamReader::TokenType t = r.readNext();
+        if (t == QXmlStreamReader::StartElement) {
+            ++tiefe;
+            if (inhalt > 0 || r.name() == QLatin1String("text")) {
+                ++inhalt;
+                continue;
+            }
+            if (tiefe == 0)
+                continue;
+            const QXmlStreamAttributes a = r.attributes();
+            // a named element by its name (the tree stays narrow), else by its element name
+            const QString art = a.value(QLatin1String("kind")).toString();
+            const QString name = a.value(QLatin1String("name")).toString();
+            QString text = name.isEmpty() ? r.name().toString() : name;
+            if (!art.isEmpty())
+                text += QStringLiteral(" (%1)").arg(art);
+            out.append({text, int(r.lineNumber()), tiefe - 1});
+        } else if (t == QXmlStreamReader::EndElement) {
+            --tiefe;
+            if (inhalt > 0)
+                --inhalt;
+        }
+    }
+    return out;
+}
+
+void TfrmLister::BerichtsbaumAktualisieren()
+{
+    const bool zeigen = FArt == Vorlage && ReportLaufOptionen().BerichtsbaumAnzeigen;
+    Berichtsbaum->setVisible(zeigen);
+    if (!zeigen)
+        return;
+    Berichtsbaum->clear();
+    QList<QTreeWidgetItem *> eltern;
+    for (const GliederungsEintrag &e : VorlagenGliederung(Editor->toPlainText())) {
+        while (eltern.size() > e.tiefe)
+            eltern.removeLast();
+        auto *item = eltern.isEmpty() ? new QTreeWidgetItem(Berichtsbaum) : new QTreeWidgetItem(eltern.last());
+        item->setText(0, e.text);
+        item->setData(0, Qt::UserRole, e.zeile);
+        eltern.append(item);
+    }
+    Berichtsbaum->expandAll();
 }
 
 // --- entry functions

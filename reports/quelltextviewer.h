@@ -7,10 +7,12 @@
 #include <QDialog>
 #include <QPlainTextEdit>
 #include <QStringList>
+#include <QUrl>
 #include <QSyntaxHighlighter>
 
 class QLabel;
 class QListWidget;
+class QTreeWidget;
 class QPushButton;
 class TdmPipelines;
 
@@ -77,6 +79,19 @@ private:
     bool m_script;
 };
 
+// The online reference of the report functions (a setting); only an https address, else empty.
+QUrl FunktionsReferenzAdresse();
+
+// The outline of a template text: one entry per element (band, group, component ...), named by its
+// name or element name with its kind, and its 1-based line; nested as in the text. Content elements ("text") are left out.
+struct GliederungsEintrag
+{
+    QString text;
+    int zeile = 0;
+    int tiefe = 0;
+};
+QList<GliederungsEintrag> VorlagenGliederung(const QString &xml);
+
 class TfrmLister : public QDialog
 {
     Q_OBJECT
@@ -100,6 +115,9 @@ public:
     bool Weitersuchen();          // the last text again (F3)
     void Vorschau();              // the unsaved text through the engine's preview
     bool UnterberichtSpeichern(); // the subreport element at the caret as a template of its own
+    void FunktionsReferenzOeffnen();
+    // The report tree beside a template's text, shown while the option asks for it.
+    void BerichtsbaumAktualisieren();
 
     QString FFileName;
     Art FArt = Vorlage;
@@ -111,6 +129,8 @@ public:
     QPushButton *btnBearbeiten = nullptr;
     QPushButton *btnVorschau = nullptr;
     QPushButton *btnUnterbericht = nullptr;
+    QPushButton *btnReferenz = nullptr;
+    QTreeWidget *Berichtsbaum = nullptr;
     QLabel *lblStatus = nullptr;
 
 protected:

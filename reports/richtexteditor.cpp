@@ -366,6 +366,7 @@ TEditorMainForm::TEditorMainForm(QWidget *parent, const QString &phraseFileName)
     Editor->viewport()->installEventFilter(this);
     Editor->setAcceptDrops(true);
     layout->addWidget(Editor, 1);
+    Ruler->setGuideTarget(Editor->viewport());
     auto *status = new QStatusBar(this);
     StatusPos = new QLabel(status);
     StatusModified = new QLabel(status);
@@ -886,12 +887,14 @@ void TEditorMainForm::Tabulatoren()
     TTabSForm dlg(this);
     QTextBlockFormat bf = Editor->textCursor().blockFormat();
     const QVariantList fuehrung = bf.property(richtext::TabLeadersProperty).toList();
+    const QVariantList balken = bf.property(richtext::TabBarsProperty).toList();
     QList<TabStopp> stopps;
     const QList<QTextOption::Tab> tabs = bf.tabPositions();
     for (int i = 0; i < tabs.size(); ++i) {
         TabStopp s;
         s.punkte = int(std::lround(tabs[i].position));
-        s.ausrichtung = tabs[i].type == QTextOption::CenterTab      ? 1
+        s.ausrichtung = balken.value(i).toBool()                    ? 4
+                        : tabs[i].type == QTextOption::CenterTab    ? 1
                         : tabs[i].type == QTextOption::RightTab     ? 2
                         : tabs[i].type == QTextOption::DelimiterTab ? 3
                                                                     : 0;
@@ -902,8 +905,11 @@ void TEditorMainForm::Tabulatoren()
     if (ui::execModal(&dlg) != QDialog::Accepted)
         return;
     QList<QTextOption::Tab> neu;
-    QVariantList leaders;
+    QVariantList leaders, bars;
+    bool mitBalken = false;
     for (const TabStopp &s : dlg.Stopps()) {
+        bars << (s.ausrichtung == 4);
+        mitBalken = mitBalken || s.ausrichtung == 4;
         const QTextOption::TabType t = s.ausrichtung == 1   ? QTextOption::CenterTab
                                        : s.ausrichtung == 2 ? QTextOption::RightTab
                                        : s.ausrichtung == 3 ? QTextOption::DelimiterTab
@@ -913,6 +919,10 @@ void TEditorMainForm::Tabulatoren()
     }
     bf.setTabPositions(neu);
     bf.setProperty(richtext::TabLeadersProperty, leaders);
+    if (mitBalken)
+        bf.setProperty(richtext::TabBarsProperty, bars);
+    else
+        bf.clearProperty(richtext::TabBarsProperty);
     Editor->textCursor().setBlockFormat(bf);
 }
 

@@ -234,6 +234,40 @@ int RichEditRuler::rightMarker() const
     return width() - int(std::trunc((FRight + 6) * 4.0 / 3.0)) - 6;
 }
 
+void RichEditRuler::setGuideTarget(QWidget *target)
+{
+    FGuideTarget = target;
+}
+
+QWidget *RichEditRuler::guideLine() const
+{
+    return FDragging >= 0 && FGuide && !FGuide->isHidden() ? FGuide.data() : nullptr;
+}
+
+void RichEditRuler::moveGuide()
+{
+    if (!FGuideTarget)
+        return;
+    if (FDragging < 0) {
+        if (FGuide)
+            FGuide->hide();
+        return;
+    }
+    if (!FGuide) {
+        FGuide = new QWidget(FGuideTarget);
+        FGuide->setObjectName(QStringLiteral("RulerGuide"));
+        FGuide->setAttribute(Qt::WA_TransparentForMouseEvents);
+        FGuide->setAutoFillBackground(true);
+        QPalette pal = FGuide->palette();
+        pal.setColor(QPalette::Window, palette().color(QPalette::WindowText));
+        FGuide->setPalette(pal);
+    }
+    const int x = FGuideTarget->mapFromGlobal(mapToGlobal(QPoint(FDragX, 0))).x();
+    FGuide->setGeometry(x, 0, 1, FGuideTarget->height());
+    FGuide->show();
+    FGuide->raise();
+}
+
 void RichEditRuler::mousePressEvent(QMouseEvent *event)
 {
     const int x = int(event->position().x());
@@ -244,12 +278,15 @@ void RichEditRuler::mousePressEvent(QMouseEvent *event)
             FDragging = i;
     }
     FDragX = x;
+    moveGuide();
+    update();
 }
 
 void RichEditRuler::mouseMoveEvent(QMouseEvent *event)
 {
     if (FDragging >= 0) {
         FDragX = std::clamp(int(event->position().x()), 0, width() - 1);
+        moveGuide();
         update();
     }
 }
@@ -268,6 +305,7 @@ void RichEditRuler::mouseReleaseEvent(QMouseEvent *event)
     else
         right = std::max(0.0, (width() - 6 - x) * 3.0 / 4.0 - 6);
     FDragging = -1;
+    moveGuide();
     setIndents(first, left, right);
     emit indentsDragged(first, left, right);
 }
@@ -290,6 +328,10 @@ void RichEditRuler::paintEvent(QPaintEvent *)
     marker(firstMarker(), true);
     marker(leftMarker(), false);
     marker(rightMarker(), false);
+    if (FDragging >= 0) {
+        p.setPen(QPen(palette().color(QPalette::WindowText), 1, Qt::DotLine));
+        p.drawLine(FDragX, 0, FDragX, height() - 1);
+    }
 }
 
 TfrmRichEdit::TfrmRichEdit(QWidget *parent, const QString &phraseFileName) : QDialog(parent, Qt::Window)
@@ -316,6 +358,7 @@ TfrmRichEdit::TfrmRichEdit(QWidget *parent, const QString &phraseFileName) : QDi
     Editor->document()->setDefaultFont(base);
     applyMargins();
     layout->addWidget(Editor, 1);
+    Ruler->setGuideTarget(Editor->viewport());
     auto *status = new QStatusBar(this);
     StatusLine = new QLabel(status);
     StatusModified = new QLabel(status);

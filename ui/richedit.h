@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDialog>
+#include <QPointer>
 #include <QList>
 #include <QPair>
 
@@ -130,6 +131,11 @@ public:
     int firstMarker() const;
     int leftMarker() const;
     int rightMarker() const;
+    // While a marker is dragged, a guide line runs down this widget (the editor's text area) at
+    // the marker's position, so the new indent can be lined up with the text.
+    void setGuideTarget(QWidget *target);
+    // The guide line while dragging (null otherwise).
+    QWidget *guideLine() const;
 
 signals:
     // A marker was dragged and let go: the new indents in points (first, left relative to first,
@@ -145,6 +151,9 @@ protected:
 private:
     int FDragging = -1; // 0 first, 1 left, 2 right marker
     int FDragX = 0;
+    void moveGuide();
+    QPointer<QWidget> FGuideTarget;
+    QPointer<QWidget> FGuide;
     double FFirst = 0;
     double FLeft = 0;
     double FRight = 0;

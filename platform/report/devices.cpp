@@ -2,11 +2,6 @@
 
 #include <QBuffer>
 #include <QFile>
-#include <QMutex>
-#include <QThread>
-#include <atomic>
-#include <thread>
-#include <vector>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
@@ -21,6 +16,7 @@
 #include <QSaveFile>
 #include <cctype>
 
+#include "platform/report/pdfsplit.h"
 #include "platform/report/playback.h"
 
 namespace report {
@@ -211,7 +207,7 @@ QImage pageImage(const RenderedPage &page, double dpi)
 
 namespace {
 
-QByteArray pdfData(const RenderedDocument &doc, QString *error)
+QByteArray pdfData(const RenderedDocument &doc, QString *error, bool withAuthor = true)
 {
     QByteArray data;
     {
@@ -238,7 +234,8 @@ QByteArray pdfData(const RenderedDocument &doc, QString *error)
         }
         painter.end();
     }
-    addPdfAuthor(data, QString::fromLatin1(kPdfAuthor));
+    if (withAuthor)
+        addPdfAuthor(data, QString::fromLatin1(kPdfAuthor));
     return data;
 }
 
@@ -259,49 +256,59 @@ bool writePdf(const RenderedDocument &doc, const QString &filePath, QString *err
 
 bool writePdfFiles(const QList<PdfFile> &files, QString *error)
 {
-    std::atomic<int> next{0};
-    std::atomic<bool> failed{false};
-    QMutex mutex;
-    QString firstError;
-    auto work = [&] {
-        for (int i = next++; i < files.size() && !failed; i = next++) {
-            const PdfFile &f = files.at(i);
-            QString e;
-            QByteArray data = f.path.isEmpty() ? QByteArray() : pdfData(*f.document, &e);
-            bool ok = !data.isEmpty();
-            if (ok) {
-                const QString tmp = f.path + QStringLiteral(".part");
-                QFile out(tmp);
-                ok = out.open(QIODevice::WriteOnly | QIODevice::Truncate) && out.write(data) == data.size();
-                out.close();
-                QFile::remove(f.path);
-                ok = ok && QFile::rename(tmp, f.path);
-                if (!ok) {
-                    QFile::remove(tmp);
-                    e = QStringLiteral("Die Datei %1 konnte nicht geschrieben werden.").arg(QDir::toNativeSeparators(f.path));
-                }
-            } else if (e.isEmpty()) {
-                e = QStringLiteral("Kein Dateiname für die PDF-Ausgabe angegeben.");
-            }
+    for (const PdfFile &f : files) {
+        if (f.path.isEmpty()) {
+            if (error)
+                *error = QStringLiteral("Kein Dateiname für die PDF-Ausgabe angegeben.");
+            return false;
+        }
+    }
+    // All files as one PDF, cut apart afterwards: the fonts are subset and embedded once for the
+    // run instead of once per file, which is most of a short letter's cost.
+    QList<QByteArray> data;
+    bool allHavePages = files.size() > 1;
+    for (const PdfFile &f : files)
+        allHavePages = allHavePages && !f.document->isEmpty();
+    if (allHavePages) {
+        RenderedDocument all;
+        QList<PdfPart> parts;
+        for (const PdfFile &f : files) {
+            all.pages += f.document->pages;
+            parts.append({f.document->pageCount(), f.document->title, {}});
+        }
+        QString e;
+        const QByteArray whole = pdfData(all, &e, false);
+        if (!whole.isEmpty() &&
+            splitPdf(whole, parts, QString::fromLatin1(kPdfAuthor), QString::fromLatin1(kPdfAuthor))) {
+            for (const PdfPart &p : std::as_const(parts))
+                data.append(p.data);
+        }
+    }
+    for (int i = 0; i < files.size(); ++i) {
+        const PdfFile &f = files.at(i);
+        QString e;
+        const QByteArray bytes = i < data.size() ? data.at(i) : pdfData(*f.document, &e);
+        bool ok = !bytes.isEmpty();
+        if (ok) {
+            // short-lived mail attachments: renamed into place, not synced to the disk
+            const QString tmp = f.path + QStringLiteral(".part");
+            QFile out(tmp);
+            ok = out.open(QIODevice::WriteOnly | QIODevice::Truncate) && out.write(bytes) == bytes.size();
+            out.close();
+            QFile::remove(f.path);
+            ok = ok && QFile::rename(tmp, f.path);
             if (!ok) {
-                QMutexLocker lock(&mutex);
-                if (!failed.exchange(true))
-                    firstError = e;
+                QFile::remove(tmp);
+                e = QStringLiteral("Die Datei %1 konnte nicht geschrieben werden.").arg(QDir::toNativeSeparators(f.path));
             }
         }
-    };
-    // One thread: PDF output on worker threads waits on the GUI thread's font set-up and can
-    // stall while that thread waits here.
-    const int threads = 1;
-    std::vector<std::thread> pool;
-    for (int t = 1; t < threads && t < files.size(); ++t)
-        pool.emplace_back(work);
-    work();
-    for (std::thread &t : pool)
-        t.join();
-    if (failed && error)
-        *error = firstError;
-    return !failed;
+        if (!ok) {
+            if (error)
+                *error = e;
+            return false;
+        }
+    }
+    return true;
 }
 
 QStringList writePngPages(const RenderedDocument &doc, const QString &filePath, int dpi, QString *error)

@@ -25,9 +25,9 @@ QImage pageImage(const RenderedPage &page, double dpi);
 // file in the target folder and renamed. Fonts are embedded; title from the document.
 bool writePdf(const RenderedDocument &doc, const QString &filePath, QString *error);
 
-// Many PDFs at once (one per group value), each
-// written to a temporary name and renamed, without waiting for the disk (the files are
-// short-lived mail attachments). Stops at the first failure.
+// Many PDFs at once (one per group value), each written to a temporary name and renamed, without
+// waiting for the disk (the files are short-lived mail attachments). The fonts are embedded once for
+// all files, so each file carries the glyphs of the whole run. Stops at the first failure.
 struct PdfFile
 {
     const RenderedDocument *document = nullptr;

@@ -62,6 +62,7 @@ struct Run
     int vertical = 0; // 1 superscript, -1 subscript
     bool hidden = false;
     bool protect = false;
+    QString link;       // the address of a hyperlink field's result
     QByteArray picture; // a PNG or JPEG picture instead of text
     double pictureWidth = 0, pictureHeight = 0; // points
 
@@ -69,7 +70,7 @@ struct Run
     {
         return font == o.font && halfPoints == o.halfPoints && color == o.color && background == o.background &&
                bold == o.bold && italic == o.italic && underline == o.underline && vertical == o.vertical &&
-               hidden == o.hidden && protect == o.protect && picture.isEmpty() && o.picture.isEmpty();
+               hidden == o.hidden && protect == o.protect && link == o.link && picture.isEmpty() && o.picture.isEmpty();
     }
 };
 
@@ -78,6 +79,7 @@ struct TabStop
     double position = 0; // points
     QTextOption::TabType type = QTextOption::LeftTab;
     int leader = 0;
+    bool bar = false;
 };
 
 enum class ListKind { None, Bullet, Decimal };
@@ -175,9 +177,14 @@ QString documentToRtf(const QTextDocument *document)
         if (bf.lineHeightType() == QTextBlockFormat::MinimumHeight && bf.lineHeight() > 0)
             body += QStringLiteral("\\sl%1\\slmult0").arg(twips(bf.lineHeight()));
         const QVariantList leaders = bf.property(TabLeadersProperty).toList();
+        const QVariantList bars = bf.property(TabBarsProperty).toList();
         const QList<QTextOption::Tab> tabs = bf.tabPositions();
         for (int t = 0; t < tabs.size(); ++t) {
             const QTextOption::Tab &tab = tabs.at(t);
+            if (bars.value(t).toBool()) {
+                body += QStringLiteral("\\tb%1").arg(twips(tab.position));
+                continue;
+            }
             if (tab.type == QTextOption::RightTab)
                 body += QStringLiteral("\\tqr");
             else if (tab.type == QTextOption::CenterTab)
@@ -234,6 +241,12 @@ QString documentToRtf(const QTextDocument *document)
                 body += QLatin1Char('}');
                 continue;
             }
+            // a link: a hyperlink field, its address percent-encoded so no quote or brace ends it
+            const QUrl link = f.isAnchor() ? QUrl(f.anchorHref()) : QUrl();
+            const bool field = link.isValid() && !link.isEmpty();
+            if (field)
+                body += QStringLiteral("{\\field{\\*\\fldinst{HYPERLINK \"%1\"}}{\\fldrslt{")
+                            .arg(QString::fromLatin1(link.toEncoded()).replace(QLatin1Char('\\'), QLatin1String("%5C")));
             const QString family = f.fontFamilies().toStringList().value(0, defaultFont);
             double points = f.fontPointSize() > 0 ? f.fontPointSize() : document->defaultFont().pointSizeF();
             if (points <= 0)
@@ -255,6 +268,8 @@ QString documentToRtf(const QTextDocument *document)
             body += f.boolProperty(HiddenProperty) ? QStringLiteral("\\v") : QStringLiteral("\\v0");
             body += f.boolProperty(ProtectedProperty) ? QStringLiteral("\\protect") : QStringLiteral("\\protect0");
             body += QLatin1Char(' ') + escapeText(frag.text());
+            if (field)
+                body += QStringLiteral("}}}");
         }
         if (block.next().isValid())
             body += QStringLiteral("\\par\n");
@@ -284,7 +299,7 @@ struct State
     Run run;
     int uc = 1;
     bool skip = false; // inside a destination we do not show
-    enum Dest { Normal, FontTable, ColorTable, ListText, ListDef, Picture } dest = Normal;
+    enum Dest { Normal, FontTable, ColorTable, ListText, ListDef, Picture, FieldInstruction } dest = Normal;
 };
 
 class Reader
@@ -372,6 +387,10 @@ private:
             if (pictureHex.size() > 2 * kMaxPictureBytes)
                 failed = true;
             return;
+        case State::FieldInstruction:
+            if (fieldInstruction.size() < 4096)
+                fieldInstruction += t;
+            return;
         case State::ListText:
         case State::ListDef:
             return;
@@ -397,6 +416,9 @@ private:
             pictureDone();
             state.dest = State::ListDef;
         }
+        if (state.dest == State::FieldInstruction && !state.skip && stack.size() > 1 &&
+            stack.at(stack.size() - 2).dest != State::FieldInstruction)
+            fieldLink = hyperlinkOf(fieldInstruction);
         if (state.dest == State::FontTable && !fontName.isEmpty()) {
             QString name = fontName.trimmed();
             if (name.endsWith(QLatin1Char(';')))
@@ -406,6 +428,19 @@ private:
             fonts[fontNumber] = name;
             fontName.clear();
         }
+    }
+
+    // HYPERLINK "address" [switches]: the address; local bookmarks (\\l) are no link.
+    static QString hyperlinkOf(const QString &instruction)
+    {
+        const QString t = instruction.trimmed();
+        if (!t.startsWith(QLatin1String("HYPERLINK"), Qt::CaseInsensitive))
+            return {};
+        const qsizetype a = t.indexOf(QLatin1Char('"'));
+        const qsizetype b = a < 0 ? -1 : t.indexOf(QLatin1Char('"'), a + 1);
+        if (b < 0 || t.mid(9, a - 9).trimmed().startsWith(QLatin1Char('\\')))
+            return {};
+        return t.mid(a + 1, b - a - 1).trimmed();
     }
 
     // A finished picture: PNG and JPEG become a picture run; other kinds (metafiles) are skipped.
@@ -501,6 +536,14 @@ private:
                 pictureFormat.clear();
                 pictureGoalW = pictureGoalH = 0;
             }
+        } else if (w == QLatin1String("field")) {
+            fieldLink.clear();
+        } else if (w == QLatin1String("fldinst")) {
+            state.dest = State::FieldInstruction; // read although marked optional
+            state.skip = false;
+            fieldInstruction.clear();
+        } else if (w == QLatin1String("fldrslt")) {
+            state.run.link = fieldLink;
         } else if (w == QLatin1String("pngblip") && state.dest == State::Picture) {
             pictureFormat = "png";
         } else if (w == QLatin1String("jpegblip") && state.dest == State::Picture) {
@@ -601,7 +644,8 @@ private:
             pendingTab.leader = 4;
         } else if (w == QLatin1String("tleq")) {
             pendingTab.leader = 5;
-        } else if (w == QLatin1String("tx")) {
+        } else if (w == QLatin1String("tx") || w == QLatin1String("tb")) {
+            pendingTab.bar = w == QLatin1String("tb");
             pendingTab.position = param / 20.0;
             if (current.tabs.size() < 64)
                 current.tabs << pendingTab;
@@ -666,6 +710,8 @@ private:
     QByteArray pictureFormat;
     int pictureGoalW = 0, pictureGoalH = 0;
     TabStop pendingTab;
+    QString fieldInstruction;
+    QString fieldLink;
 };
 
 } // namespace
@@ -700,14 +746,20 @@ bool rtfToDocument(const QString &rtf, QTextDocument *document)
             bf.setLineHeight(p.atLeast, QTextBlockFormat::MinimumHeight);
         if (!p.tabs.isEmpty()) {
             QList<QTextOption::Tab> tabs;
-            QVariantList leaders;
+            QVariantList leaders, bars;
+            bool anyBar = false;
             for (const TabStop &t : p.tabs) {
-                tabs << QTextOption::Tab(t.position, t.type,
-                                         t.type == QTextOption::DelimiterTab ? QChar(QLatin1Char(',')) : QChar());
-                leaders << t.leader;
+                const QTextOption::TabType type = t.bar ? QTextOption::LeftTab : t.type;
+                tabs << QTextOption::Tab(t.position, type,
+                                         type == QTextOption::DelimiterTab ? QChar(QLatin1Char(',')) : QChar());
+                leaders << (t.bar ? 0 : t.leader);
+                bars << t.bar;
+                anyBar = anyBar || t.bar;
             }
             bf.setTabPositions(tabs);
             bf.setProperty(TabLeadersProperty, leaders);
+            if (anyBar)
+                bf.setProperty(TabBarsProperty, bars);
         }
         if (i == 0)
             cursor.setBlockFormat(bf);
@@ -756,6 +808,10 @@ bool rtfToDocument(const QString &rtf, QTextDocument *document)
                 f.setProperty(HiddenProperty, true);
             if (r.protect)
                 f.setProperty(ProtectedProperty, true);
+            if (!r.link.isEmpty()) {
+                f.setAnchor(true);
+                f.setAnchorHref(r.link);
+            }
             cursor.insertText(r.text, f);
         }
     }

@@ -14,11 +14,14 @@ constexpr int HiddenProperty = QTextFormat::UserProperty + 1;
 constexpr int ProtectedProperty = QTextFormat::UserProperty + 2;
 constexpr int TabLeadersProperty = QTextFormat::UserProperty + 3;
 constexpr int DisabledProperty = QTextFormat::UserProperty + 4;
+// Bar tabs (block format, one bool per tab): a vertical line at the stop, no text alignment. Qt lays
+// them out as left tabs.
+constexpr int TabBarsProperty = QTextFormat::UserProperty + 5;
 
 // The RTF the rich-text editors store: fonts, sizes, colours and background colours, bold, italic,
 // underline, super- and subscript, hidden and protected text, paragraph alignment (justify too),
-// indents, spacing, tab stops with alignment and leader, bullet and numbered paragraphs, PNG and
-// JPEG pictures; texts in Windows-1252 with \u escapes for other characters, so Windows clients
+// indents, spacing, tab stops with alignment (bar tabs too) and leader, bullet and numbered
+// paragraphs, PNG and JPEG pictures, hyperlink fields (anchors with their address); texts in Windows-1252 with \u escapes for other characters, so Windows clients
 // read the same text. Tab positions and picture sizes are kept in points.
 QString documentToRtf(const QTextDocument *document);
 

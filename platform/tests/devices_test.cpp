@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/report/devices.h"
+#include "platform/report/pdfsplit.h"
 #include "platform/tests/reportpages.h"
 
 namespace {
@@ -91,6 +92,107 @@ TEST(ReportDevices, PdfNeverLeavesAHalfWrittenFile)
     EXPECT_TRUE(error.contains(QStringLiteral("konnte nicht geschrieben werden"))) << error.toStdString();
     EXPECT_FALSE(QFile::exists(missing));
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("alt.pdf")});
+}
+
+// One PDF per group value: each file holds its own pages, title, page sizes and embedded fonts,
+// and is read back by the outside tools like a file written alone.
+TEST(ReportDevices, ManyPdfFilesEachReadableOnItsOwn)
+{
+    struct Fall
+    {
+        QStringList seiten;
+        QString titel;
+        QSizeF mm;
+        const char *format;
+    };
+    const QList<Fall> faelle{
+        {{QStringLiteral("Brief an Ölke")}, QStringLiteral("Brief (1)"), QSizeF(210, 297), "595 x 842"},
+        {{QStringLiteral("Zwei Seiten"), QStringLiteral("Größe zwei")}, QStringLiteral("Brief (2)"),
+         QSizeF(297, 210), "842 x 595"},
+        {{QStringLiteral("Letzte Ämter")}, QStringLiteral("Brief (3)"), QSizeF(148, 210), "420 x 595"},
+    };
+    QTemporaryDir dir;
+    QList<report::RenderedDocument> docs;
+    for (const Fall &f : faelle) {
+        docs.append(reporttest::documentWithPages(f.seiten, f.mm));
+        docs.last().title = f.titel;
+    }
+    QList<report::PdfFile> dateien;
+    for (int i = 0; i < docs.size(); ++i)
+        dateien.append({&docs.at(i), dir.filePath(QStringLiteral("teil %1.pdf").arg(i + 1))});
+    QString error;
+    ASSERT_TRUE(report::writePdfFiles(dateien, &error)) << error.toStdString();
+    for (int i = 0; i < faelle.size(); ++i) {
+        const QString file = dateien.at(i).path;
+        EXPECT_EQ(pdfPages(file), faelle.at(i).seiten) << i;
+        const QString info = runTool(QStringLiteral("pdfinfo"), {file});
+        EXPECT_TRUE(info.contains(QRegularExpression(QStringLiteral("Title:\\s+") +
+                                                     QRegularExpression::escape(faelle.at(i).titel) + QLatin1Char('\n'))))
+            << info.toStdString();
+        EXPECT_TRUE(info.contains(QRegularExpression(QStringLiteral("Author:\\s+Tessil-Kelv\\n")))) << info.toStdString();
+        EXPECT_TRUE(info.contains(QRegularExpression(QStringLiteral("Pages:\\s+%1\n").arg(faelle.at(i).seiten.size()))))
+            << info.toStdString();
+        EXPECT_TRUE(info.contains(QLatin1String(faelle.at(i).format))) << info.toStdString();
+        // the reader finds nothing to repair
+        QProcess pruefung;
+        pruefung.start(QStringLiteral("pdftotext"), {file, QStringLiteral("-")});
+        ASSERT_TRUE(pruefung.waitForFinished(-1));
+        EXPECT_EQ(pruefung.readAllStandardError(), QByteArray()) << i;
+        const QStringList fonts =
+            runTool(QStringLiteral("pdffonts"), {file}).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        ASSERT_GT(fonts.size(), 2) << i;
+        for (int k = 2; k < fonts.size(); ++k)
+            EXPECT_TRUE(fonts.at(k).contains(QRegularExpression(QStringLiteral("\\s+yes\\s+(yes|no)\\s+(yes|no)\\s+\\d+"))))
+                << fonts.at(k).toStdString();
+    }
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), 3);
+
+    // a name missing: an error, nothing written
+    dateien[1].path.clear();
+    QTemporaryDir leer;
+    dateien[0].path = leer.filePath(QStringLiteral("a.pdf"));
+    EXPECT_FALSE(report::writePdfFiles(dateien, &error));
+    EXPECT_TRUE(QDir(leer.path()).isEmpty());
+}
+
+// The cutter takes only what it understands; anything else leaves the parts untouched, and the
+// caller writes each file on its own.
+TEST(ReportDevices, PdfCutterRefusesWhatItCannotCut)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("zwei.pdf"));
+    QString error;
+    ASSERT_TRUE(report::writePdf(reporttest::documentWithPages({QStringLiteral("eins"), QStringLiteral("zwei")}),
+                                 file, &error));
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray pdf = f.readAll();
+    struct Fall
+    {
+        QByteArray daten;
+        QList<int> seiten;
+        bool ok;
+    };
+    const QList<Fall> faelle{
+        {QByteArray(), {1}, false},
+        {QByteArray("%PDF-1.4\nkein Inhalt\nstartxref\n5\n%%EOF"), {1}, false},
+        {pdf.left(pdf.size() / 2), {1, 1}, false},
+        {pdf, {1}, false},
+        {pdf, {3}, false},
+        {pdf, {2}, true},
+        {pdf, {1, 1}, true},
+    };
+    for (const Fall &fall : faelle) {
+        QList<report::PdfPart> teile;
+        for (int n : fall.seiten)
+            teile.append({n, QStringLiteral("T"), {}});
+        EXPECT_EQ(report::splitPdf(fall.daten, teile, QStringLiteral("A"), QStringLiteral("C")), fall.ok)
+            << fall.seiten.size();
+        for (const report::PdfPart &t : teile) {
+            EXPECT_EQ(t.data.startsWith("%PDF-1.4"), fall.ok);
+            EXPECT_EQ(t.data.endsWith("%%EOF\n"), fall.ok);
+        }
+    }
 }
 
 TEST(ReportDevices, PrinterPlaysCopiesAndPageRanges)

@@ -74,17 +74,6 @@ QString keineBerechtigung()
     return QStringLiteral("Sie haben keine Berechtigung für diese Funktion.");
 }
 
-// The online reference of the report functions; only an https address is opened.
-QUrl referenzAdresse()
-{
-    auto settings = util::RegCreateSettings(util::RegRoot::CurrentUser);
-    settings->beginGroup(util::RegGroupPath(*settings, QStringLiteral("Software\\Tessil3000\\Reporting_Neu")));
-    const QString wert =
-        settings->value(util::RegValueName(*settings, QStringLiteral("ReferenzAdresse"))).toString().trimmed();
-    settings->endGroup();
-    const QUrl url(wert.isEmpty() ? QStringLiteral("https://tessil.kelv.de/hilfe/reportfunktionen") : wert);
-    return url.scheme() == QLatin1String("https") ? url : QUrl();
-}
 
 // Opening the list restores the chooser's normal look.
 class TTermBox : public QComboBox
@@ -1355,7 +1344,7 @@ void TTessilExplorer::actInfoStdFormulareExecute()
 
 void TTessilExplorer::actHilfeExecute()
 {
-    const QUrl url = referenzAdresse();
+    const QUrl url = FunktionsReferenzAdresse();
     if (!url.isValid())
         return;
     if (ExplorerHooks().dateiOeffnen)

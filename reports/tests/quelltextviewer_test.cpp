@@ -12,12 +12,15 @@
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTextBlock>
+#include <QTreeWidget>
 
 #include <gtest/gtest.h>
 
 #include "core/util/messagedialog.h"
+#include "core/util/registry.h"
 #include "platform/report/template.h"
 #include "platform/report/templatexml.h"
+#include "reports/explorerhooks.h"
 #include "reports/quelltextviewer.h"
 #include "reports/reportmodul.h"
 #include "reports/reportoptionen.h"
@@ -347,6 +350,52 @@ TEST_F(QuelltextTest, ViewerEditsTemplatesOnlyWithTheRight)
     reports::QuelltextZeigen(nullptr, dir.filePath("fehlt.rtm"));
     EXPECT_EQ(messages.last(),
               QStringLiteral("Datei ") + dir.filePath("fehlt.rtm") + QStringLiteral(" nicht gefunden!"));
+}
+
+// The report tree beside a template follows the option; an entry leads to its line. The function
+// reference opens the https address of the setting only.
+TEST_F(QuelltextTest, ReportTreeAndFunctionReference)
+{
+    const QList<reports::GliederungsEintrag> baum = reports::VorlagenGliederung(QString::fromUtf8(Gueltig));
+    ASSERT_EQ(baum.size(), 3);
+    EXPECT_EQ(baum[0].text, QStringLiteral("body"));
+    EXPECT_EQ(baum[1].text, QStringLiteral("band (detail)"));
+    EXPECT_EQ(baum[2].text, QStringLiteral("Name (dataField)"));
+    EXPECT_EQ(baum[2].zeile, 5);
+    EXPECT_EQ((QList<int>{baum[0].tiefe, baum[1].tiefe, baum[2].tiefe}), (QList<int>{0, 1, 2}));
+    EXPECT_TRUE(reports::VorlagenGliederung(QStringLiteral("<template><body>")).size() == 1);
+
+    for (const bool an : {true, false}) {
+        reports::ReportLaufOptionen().BerichtsbaumAnzeigen = an;
+        reports::TfrmLister lister;
+        ASSERT_TRUE(lister.DateiLaden(datei));
+        lister.BerichtsbaumAktualisieren();
+        EXPECT_EQ(!lister.Berichtsbaum->isHidden(), an);
+        if (!an)
+            continue;
+        ASSERT_EQ(lister.Berichtsbaum->topLevelItemCount(), 1);
+        QTreeWidgetItem *komponente = lister.Berichtsbaum->topLevelItem(0)->child(0)->child(0);
+        ASSERT_TRUE(komponente);
+        emit lister.Berichtsbaum->itemActivated(komponente, 0);
+        EXPECT_EQ(lister.Editor->textCursor().blockNumber(), 4);
+    }
+    reports::ReportLaufOptionenZuruecksetzen();
+
+    QStringList geoeffnet;
+    const reports::TExplorerHooks alt = reports::ExplorerHooks();
+    reports::ExplorerHooks().dateiOeffnen = [&](const QString &d) { geoeffnet << d; };
+    reports::TfrmLister lister;
+    for (const char *adresse : {"", "http://unsicher.example/ref", "https://hilfe.example/ref"}) {
+        auto s = util::RegCreateSettings(util::RegRoot::CurrentUser);
+        s->beginGroup(util::RegGroupPath(*s, QStringLiteral("Software\\Tessil3000\\Reporting_Neu")));
+        s->setValue(util::RegValueName(*s, QStringLiteral("ReferenzAdresse")), QLatin1String(adresse));
+        s->endGroup();
+        s->sync();
+        lister.btnReferenz->click();
+    }
+    reports::ExplorerHooks() = alt;
+    EXPECT_EQ(geoeffnet, (QStringList{QStringLiteral("https://tessil.kelv.de/hilfe/reportfunktionen"),
+                                      QStringLiteral("https://hilfe.example/ref")}));
 }
 
 TEST(ReportOptionen, InitialValuesEnablingAndOkOrCancel)

@@ -24,11 +24,9 @@
 #include "reports/maildlg.h"
 #include "reports/reportmail.h"
 #include "reports/reportmodul.h"
+#include "reports/tests/demoschuldatei.h"
 #include "reports/tests/scopedanswerer.h"
-#include "server/demoschool.h"
-#include "server/schema/ddlgenerator.h"
-#include "server/schooldatabase.h"
-#include "server/testsupport/testsupport.h"
+#include "signin/mailtext.h"
 #include "signin/mtnuser.h"
 #include "signin/settings.h"
 #include "signin/skrivowrapper.h"
@@ -142,33 +140,15 @@ class ReportMailDruck : public ::testing::Test
 protected:
     static void SetUpTestSuite()
     {
-        s_dir = new QTemporaryDir;
-        db::Connection c;
-        ovrak::DemoOptions o;
-        o.students = 40;
-        o.seed = 5;
-        o.schoolYear = 2025;
-        o.section = 1;
-        QString error;
-        s_ok = ::test::createSqlite(c, datei()) &&
-               ovrak::SchoolDatabases::createSchemaObjects(c, ovrak::SqlDialect::SQLite, &error) &&
-               ovrak::writeDemoSchool(c, o, ovrak::demoAccounts(), &error);
-        s_error = error;
+        s_schule = std::make_unique<reportstest::DemoSchulDatei>(reportstest::DemoOptionen(40, 5));
     }
-    static void TearDownTestSuite()
-    {
-        delete s_dir;
-        s_dir = nullptr;
-    }
-    static QString datei() { return s_dir->filePath(QStringLiteral("schule.sqlite")); }
+    static void TearDownTestSuite() { s_schule.reset(); }
+    static QString datei() { return s_schule->pfad(); }
 
     void SetUp() override
     {
-        ASSERT_TRUE(s_ok) << qPrintable(s_error);
-        db::ConnectionParams p;
-        p.kind = db::DriverKind::SQLite;
-        p.database = datei();
-        ASSERT_TRUE(con.open(p));
+        ASSERT_TRUE(s_schule->ok()) << qPrintable(s_schule->fehler());
+        ASSERT_TRUE(s_schule->oeffnen(con));
         createSkrivoWrapper();
         createTessilSettings();
         createMtnUser();
@@ -227,6 +207,13 @@ protected:
             meldungen << box->Msg();
             return int(ui::mrOk);
         }
+        if (auto *m = qobject_cast<TFrm_MailText *>(r.dialog)) {
+            verfasst = m->Attachments();
+            m->prepare();
+            m->setSendTo(QStringLiteral("kollegium@schule.test"));
+            m->btnSendenClick();
+            return int(m->result());
+        }
         if (auto *m = qobject_cast<TfrmMailDlg *>(r.dialog)) {
             serienDialog = m->SerienMail();
             if (!empfaenger.has_value())
@@ -280,9 +267,7 @@ protected:
             werte);
     }
 
-    static inline QTemporaryDir *s_dir = nullptr;
-    static inline bool s_ok = false;
-    static inline QString s_error;
+    static inline std::unique_ptr<reportstest::DemoSchulDatei> s_schule;
     QTemporaryDir m_dir;
     db::Connection con;
     testsmtp::SmtpSink sink;
@@ -293,6 +278,7 @@ protected:
     std::optional<QString> empfaenger = QStringLiteral("eltern@schule.test");
     bool serienDialog = false;
     QStringList angeboten, meldungen, liste;
+    QString verfasst; // the compose window's attachments
     QList<int> pausen;
     std::unique_ptr<reportstest::ScopedAnswerer> answerer;
 };
@@ -365,6 +351,52 @@ TEST_F(ReportMailDruck, SerialMailsOnePdfPerStudent)
     // the sent attachments are gone, the refused one waits for the program end
     EXPECT_EQ(QDir(mail->AnhangOrdner()).entryList(QDir::Files).size(), 2);
     EXPECT_TRUE(mail->FMailData.isEmpty());
+}
+
+// Templates from the explorer: by SMTP through the compose window, else handed to the desktop's
+// mail program; subject and text from "ReportMailText.txt", the templates themselves stay.
+TEST_F(ReportMailDruck, TemplatesByMail)
+{
+    const QStringList dateien{vorlage(false), vorlage(true)};
+    QFile text(m_dir.filePath(QStringLiteral("ReportMailText.txt")));
+    ASSERT_TRUE(text.open(QIODevice::WriteOnly));
+    text.write("Vorlagen\nHier die zwei Vorlagen.\n");
+    text.close();
+    mail->MailTextLesen(m_dir.path());
+
+    ASSERT_TRUE(mail->SendRepOrtsByMail(dateien)) << meldungen.join(u'|').toStdString();
+    EXPECT_EQ(verfasst, dateien.join(u';'));
+    ASSERT_EQ(sink.mails.size(), 1);
+    EXPECT_TRUE(sink.mails[0].recipients.contains("<kollegium@schule.test>"));
+    EXPECT_EQ(testsmtp::decodeWords(testsmtp::headerValue(sink.mails[0].data, "Subject")), QStringLiteral("Vorlagen"));
+    int vorlagen = 0;
+    bool textGefunden = false;
+    for (const QByteArray &teil : testsmtp::decodedParts(sink.mails[0].data)) {
+        vorlagen += teil.startsWith("<?xml") ? 1 : 0;
+        textGefunden = textGefunden || QString::fromUtf8(teil).contains(QStringLiteral("Hier die zwei Vorlagen."));
+    }
+    EXPECT_EQ(vorlagen, 2);
+    EXPECT_TRUE(textGefunden);
+
+    std::optional<TDesktopMail> desktop;
+    TSkrivoWrapper::setDesktopMailHandler([&](const TDesktopMail &m, QString *) {
+        desktop = m;
+        return true;
+    });
+    TessilSettings->FEmailDaten.SMTPMail = false;
+    const bool ok = mail->SendRepOrtsByMail(dateien);
+    TSkrivoWrapper::setDesktopMailHandler({});
+    ASSERT_TRUE(ok);
+    ASSERT_TRUE(desktop.has_value());
+    EXPECT_EQ(desktop->Attachments, dateien);
+    EXPECT_EQ(desktop->Subject, QStringLiteral("Vorlagen"));
+    EXPECT_EQ(desktop->Sender, QStringLiteral("sekretariat@schule.test"));
+    EXPECT_TRUE(desktop->Recipients.isEmpty());
+    EXPECT_EQ(sink.mails.size(), 1);
+    for (const QString &d : dateien)
+        EXPECT_TRUE(QFileInfo::exists(d)) << d.toStdString();
+
+    EXPECT_FALSE(mail->SendRepOrtsByMail({}));
 }
 
 TEST_F(ReportMailDruck, PrinterWithoutTheModuleOffersNoMail)

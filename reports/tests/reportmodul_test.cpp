@@ -23,11 +23,8 @@
 #include "reports/druckoptionen.h"
 #include "reports/reporthelpers.h"
 #include "reports/reportmodul.h"
+#include "reports/tests/demoschuldatei.h"
 #include "reports/tests/scopedanswerer.h"
-#include "server/demoschool.h"
-#include "server/schema/ddlgenerator.h"
-#include "server/schooldatabase.h"
-#include "server/testsupport/testsupport.h"
 #include "ui/messagelist.h"
 #include "ui/tests/qtprint.h"
 
@@ -71,33 +68,15 @@ class ReportModul : public ::testing::Test
 protected:
     static void SetUpTestSuite()
     {
-        s_dir = new QTemporaryDir;
-        db::Connection c;
-        ovrak::DemoOptions o;
-        o.students = 60;
-        o.seed = 3;
-        o.schoolYear = 2025;
-        o.section = 1;
-        QString error;
-        s_ok = ::test::createSqlite(c, datei()) &&
-               ovrak::SchoolDatabases::createSchemaObjects(c, ovrak::SqlDialect::SQLite, &error) &&
-               ovrak::writeDemoSchool(c, o, ovrak::demoAccounts(), &error);
-        s_error = error;
+        s_schule = std::make_unique<reportstest::DemoSchulDatei>(reportstest::DemoOptionen(60, 3));
     }
-    static void TearDownTestSuite()
-    {
-        delete s_dir;
-        s_dir = nullptr;
-    }
-    static QString datei() { return s_dir->filePath(QStringLiteral("schule.sqlite")); }
+    static void TearDownTestSuite() { s_schule.reset(); }
+    static QString datei() { return s_schule->pfad(); }
 
     void SetUp() override
     {
-        ASSERT_TRUE(s_ok) << qPrintable(s_error);
-        db::ConnectionParams p;
-        p.kind = db::DriverKind::SQLite;
-        p.database = datei();
-        ASSERT_TRUE(con.open(p));
+        ASSERT_TRUE(s_schule->ok()) << qPrintable(s_schule->fehler());
+        ASSERT_TRUE(s_schule->oeffnen(con));
         // the shipped templates in the standard folder
         standard = m_dir.filePath(QStringLiteral("Standard"));
         QDir().mkpath(standard);
@@ -190,9 +169,7 @@ protected:
             {{QStringLiteral("Status"), 2}, {QStringLiteral("Geloescht"), QStringLiteral("-")}});
     }
 
-    static inline QTemporaryDir *s_dir = nullptr;
-    static inline bool s_ok = false;
-    static inline QString s_error;
+    static inline std::unique_ptr<reportstest::DemoSchulDatei> s_schule;
     QTemporaryDir m_dir;
     db::Connection con;
     QString standard;

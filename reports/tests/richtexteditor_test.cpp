@@ -221,8 +221,10 @@ TEST(RichTextEditor, RtfRoundTripOfEveryAttribute)
     bf.setTopMargin(6);
     bf.setBottomMargin(9);
     bf.setLineHeight(14, QTextBlockFormat::MinimumHeight);
-    bf.setTabPositions({QTextOption::Tab(72, QTextOption::RightTab), QTextOption::Tab(144, QTextOption::CenterTab)});
-    bf.setProperty(richtext::TabLeadersProperty, QVariantList{1, 0});
+    bf.setTabPositions({QTextOption::Tab(72, QTextOption::RightTab), QTextOption::Tab(144, QTextOption::CenterTab),
+                        QTextOption::Tab(200, QTextOption::LeftTab)});
+    bf.setProperty(richtext::TabLeadersProperty, QVariantList{1, 0, 0});
+    bf.setProperty(richtext::TabBarsProperty, QVariantList{false, false, true});
     c.setBlockFormat(bf);
     text(QStringLiteral("fett"), [](QTextCharFormat &f) { f.setFontWeight(QFont::Bold); });
     text(QStringLiteral("hoch"), [](QTextCharFormat &f) { f.setVerticalAlignment(QTextCharFormat::AlignSuperScript); });
@@ -231,6 +233,10 @@ TEST(RichTextEditor, RtfRoundTripOfEveryAttribute)
     text(QStringLiteral("gelb"), [](QTextCharFormat &f) { f.setBackground(QColor(255, 255, 0)); });
     text(QStringLiteral("weg"), [](QTextCharFormat &f) { f.setProperty(richtext::HiddenProperty, true); });
     text(QStringLiteral("fest"), [](QTextCharFormat &f) { f.setProperty(richtext::ProtectedProperty, true); });
+    text(QStringLiteral("Plan"), [](QTextCharFormat &f) {
+        f.setAnchor(true);
+        f.setAnchorHref(QStringLiteral("https://schule.example/plan?a=\"x\"&b={1}"));
+    });
     c.insertBlock(QTextBlockFormat());
     doc.addResource(QTextDocument::ImageResource, QUrl(QStringLiteral("a")), bild("PNG", Qt::blue));
     doc.addResource(QTextDocument::ImageResource, QUrl(QStringLiteral("b")), bild("JPEG", Qt::green));
@@ -255,11 +261,14 @@ TEST(RichTextEditor, RtfRoundTripOfEveryAttribute)
     EXPECT_DOUBLE_EQ(f0.bottomMargin(), 9);
     EXPECT_EQ(f0.lineHeightType(), int(QTextBlockFormat::MinimumHeight));
     EXPECT_DOUBLE_EQ(f0.lineHeight(), 14);
-    ASSERT_EQ(f0.tabPositions().size(), 2);
+    ASSERT_EQ(f0.tabPositions().size(), 3);
     EXPECT_EQ(f0.tabPositions()[0].type, QTextOption::RightTab);
     EXPECT_DOUBLE_EQ(f0.tabPositions()[1].position, 144);
     EXPECT_EQ(f0.tabPositions()[1].type, QTextOption::CenterTab);
-    EXPECT_EQ(f0.property(richtext::TabLeadersProperty).toList(), (QVariantList{1, 0}));
+    EXPECT_DOUBLE_EQ(f0.tabPositions()[2].position, 200);
+    EXPECT_EQ(f0.property(richtext::TabLeadersProperty).toList(), (QVariantList{1, 0, 0}));
+    EXPECT_EQ(f0.property(richtext::TabBarsProperty).toList(), (QVariantList{false, false, true}));
+    EXPECT_TRUE(rtf.contains(QStringLiteral("\\tb4000"))) << rtf.toStdString();
 
     QHash<QString, QTextCharFormat> formate;
     for (auto it = b0.begin(); !it.atEnd(); ++it)
@@ -272,6 +281,10 @@ TEST(RichTextEditor, RtfRoundTripOfEveryAttribute)
     EXPECT_TRUE(formate.value(QStringLiteral("weg")).boolProperty(richtext::HiddenProperty));
     EXPECT_TRUE(formate.value(QStringLiteral("fest")).boolProperty(richtext::ProtectedProperty));
     EXPECT_FALSE(formate.value(QStringLiteral("fett")).boolProperty(richtext::HiddenProperty));
+    EXPECT_TRUE(formate.value(QStringLiteral("Plan")).isAnchor());
+    EXPECT_EQ(QUrl(formate.value(QStringLiteral("Plan")).anchorHref()),
+              QUrl(QStringLiteral("https://schule.example/plan?a=\"x\"&b={1}")));
+    EXPECT_FALSE(formate.value(QStringLiteral("fest")).isAnchor());
 
     QStringList arten;
     for (auto it = b0.next().begin(); !it.atEnd(); ++it) {
@@ -284,6 +297,92 @@ TEST(RichTextEditor, RtfRoundTripOfEveryAttribute)
         EXPECT_TRUE(i.loadFromData(bytes));
     }
     EXPECT_EQ(arten, (QStringList{QStringLiteral("png"), QStringLiteral("jpeg")}));
+}
+
+// Fields as word processors write them: a hyperlink's result becomes a link, other fields and
+// bookmarks inside the document stay plain text; bar tabs of other writers are read.
+TEST(RichTextEditor, FieldsAndBarTabsFromOtherWriters)
+{
+    struct Fall
+    {
+        const char *rtf;
+        const char *text;
+        const char *link; // of the fragment "Plan"; "" none
+    };
+    const Fall faelle[] = {
+        {"{\\rtf1 Zum {\\field{\\*\\fldinst{HYPERLINK \"https://schule.example/plan\" \\\\o \"Tipp\"}}{\\fldrslt{\\ul\\cf1 Plan}}} heute\\par}",
+         "Zum Plan heute", "https://schule.example/plan"},
+        {"{\\rtf1 {\\field{\\*\\fldinst HYPERLINK \"mailto:a@schule.example\"}{\\fldrslt Plan}}\\par}", "Plan",
+         "mailto:a@schule.example"},
+        {"{\\rtf1 {\\field{\\*\\fldinst{HYPERLINK \\\\l \"Marke\"}}{\\fldrslt Plan}}\\par}", "Plan", ""},
+        {"{\\rtf1 Seite {\\field{\\*\\fldinst{PAGE}}{\\fldrslt Plan}}\\par}", "Seite Plan", ""},
+    };
+    for (const Fall &f : faelle) {
+        QTextDocument doc;
+        ASSERT_TRUE(richtext::rtfToDocument(QString::fromLatin1(f.rtf), &doc)) << f.rtf;
+        EXPECT_EQ(doc.toPlainText(), QLatin1String(f.text)) << f.rtf;
+        QString link;
+        for (auto it = doc.begin().begin(); !it.atEnd(); ++it) {
+            if (it.fragment().text() == QLatin1String("Plan"))
+                link = it.fragment().charFormat().anchorHref();
+            else
+                EXPECT_FALSE(it.fragment().charFormat().isAnchor()) << f.rtf;
+        }
+        EXPECT_EQ(link, QLatin1String(f.link)) << f.rtf;
+    }
+
+    QTextDocument doc;
+    ASSERT_TRUE(richtext::rtfToDocument(QStringLiteral("{\\rtf1\\pard\\tqr\\tx1440\\tb2880 a\\tab b\\par}"), &doc));
+    const QTextBlockFormat bf = doc.begin().blockFormat();
+    ASSERT_EQ(bf.tabPositions().size(), 2);
+    EXPECT_DOUBLE_EQ(bf.tabPositions()[1].position, 144);
+    EXPECT_EQ(bf.property(richtext::TabBarsProperty).toList(), (QVariantList{false, true}));
+}
+
+// The tab-stop dialog's "Bar" reaches the paragraph and comes back into the dialog.
+TEST(RichTextEditor, BarTabThroughTheDialog)
+{
+    TEditorMainForm form;
+    form.SetRichText(QStringLiteral("{\\rtf1\\pard\\tx720\\tb2160 a\\par}"));
+    QList<TabStopp> gesehen;
+    reportstest::ScopedAnswerer answerer([&](const ui::ModalRequest &r) -> QVariant {
+        auto *dlg = qobject_cast<TTabSForm *>(r.dialog);
+        if (!dlg)
+            return {};
+        gesehen = dlg->Stopps();
+        dlg->cbxEinheit->setCurrentIndex(int(TabEinheit::Points));
+        dlg->edPosition->setText(QStringLiteral("150"));
+        dlg->cbxAusrichtung->setCurrentIndex(4);
+        dlg->cbxFuehrung->setCurrentIndex(1);
+        EXPECT_TRUE(dlg->setzen());
+        return int(QDialog::Accepted);
+    });
+    form.Tabulatoren();
+    EXPECT_EQ(gesehen, (QList<TabStopp>{{36, 0, 0}, {108, 4, 0}}));
+    const QTextBlockFormat bf = form.Editor->textCursor().blockFormat();
+    EXPECT_EQ(bf.property(richtext::TabBarsProperty).toList(), (QVariantList{false, true, true}));
+    EXPECT_TRUE(form.RichText().contains(QStringLiteral("\\tb3000"))) << form.RichText().toStdString();
+}
+
+// While an indent marker is dragged, a guide line runs down the text at the marker.
+TEST(RichTextEditor, RulerGuideLineWhileDragging)
+{
+    TEditorMainForm form;
+    form.resize(700, 500);
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    RichEditRuler *ruler = form.Ruler;
+    const int start = ruler->leftMarker();
+    QTest::mousePress(ruler, Qt::LeftButton, {}, QPoint(start, ruler->height() - 2));
+    QTest::mouseMove(ruler, QPoint(start + 60, ruler->height() - 2));
+    QWidget *linie = ruler->guideLine();
+    ASSERT_TRUE(linie);
+    EXPECT_EQ(linie->parentWidget(), form.Editor->viewport());
+    EXPECT_EQ(linie->mapTo(&form, QPoint(0, 0)).x(), ruler->mapTo(&form, QPoint(start + 60, 0)).x());
+    EXPECT_EQ(linie->height(), form.Editor->viewport()->height());
+    QTest::mouseRelease(ruler, Qt::LeftButton, {}, QPoint(start + 60, ruler->height() - 2));
+    EXPECT_EQ(ruler->guideLine(), nullptr);
+    EXPECT_GT(form.Editor->textCursor().blockFormat().leftMargin(), 0);
 }
 
 TEST(RichTextEditor, HostileOrForeignTexts)

@@ -17,6 +17,7 @@
 #include "core/db/connector.h"
 #include "core/util/gradenotation.h"
 #include "reports/schulberichtsdaten.h"
+#include "reports/tests/demoschuldatei.h"
 #include "server/demoschool.h"
 #include "server/schema/ddlgenerator.h"
 #include "server/schooldatabase.h"
@@ -76,34 +77,17 @@ class SchulVorlagen : public ::testing::Test
 protected:
     static void SetUpTestSuite()
     {
-        s_dir = new QTemporaryDir;
-        db::Connection c;
-        ovrak::DemoOptions o;
-        o.students = 400; // classes longer than a page
-        o.seed = 5;
-        o.schoolYear = 2025;
-        o.section = 1;
+        ovrak::DemoOptions o = reportstest::DemoOptionen(400, 5); // classes longer than a page
         o.schoolForm = ovrak::demo::SchoolForm::GY;
-        QString error;
-        s_ok = ::test::createSqlite(c, datei()) &&
-               ovrak::SchoolDatabases::createSchemaObjects(c, ovrak::SqlDialect::SQLite, &error) &&
-               ovrak::writeDemoSchool(c, o, ovrak::demoAccounts(), &error);
-        s_error = error;
+        s_schule = std::make_unique<reportstest::DemoSchulDatei>(o);
     }
-    static void TearDownTestSuite()
-    {
-        delete s_dir;
-        s_dir = nullptr;
-    }
-    static QString datei() { return s_dir->filePath(QStringLiteral("schule.sqlite")); }
+    static void TearDownTestSuite() { s_schule.reset(); }
+    static QString datei() { return s_schule->pfad(); }
 
     void SetUp() override
     {
-        ASSERT_TRUE(s_ok) << qPrintable(s_error);
-        db::ConnectionParams p;
-        p.kind = db::DriverKind::SQLite;
-        p.database = datei();
-        ASSERT_TRUE(con.open(p));
+        ASSERT_TRUE(s_schule->ok()) << qPrintable(s_schule->fehler());
+        ASSERT_TRUE(s_schule->oeffnen(con));
         abschnitt = con.scalar(QStringLiteral("SELECT Schuljahresabschnitts_ID FROM EigeneSchule")).toInt();
         ASSERT_GT(abschnitt, 0);
     }
@@ -117,9 +101,7 @@ protected:
 
     QString pdf(const char *name) const { return m_dir.filePath(QLatin1String(name)); }
 
-    static inline QTemporaryDir *s_dir = nullptr;
-    static inline bool s_ok = false;
-    static inline QString s_error;
+    static inline std::unique_ptr<reportstest::DemoSchulDatei> s_schule;
     QTemporaryDir m_dir;
     db::Connection con;
     int abschnitt = 0;
