@@ -9,6 +9,7 @@
 #include <cmath>
 
 #include "core/db/connection.h"
+#include "core/db/transactionhandler.h"
 #include "core/util/ansitextfile.h"
 #include "exchange/exportspalten.h"
 #include "ui/spreadsheet.h"
@@ -151,9 +152,18 @@ void TTessilExport::setConnection(db::Connection *connection)
         FCon->removeCloseHook(m_hook);
     m_hook = -1;
     freigeben();
+    // Looked-up values belong to the old database.
+    FCache.clear();
+    for (Feld &f : FFelder) {
+        f.vorabGelesen = false;
+        f.vorabWerte.clear();
+    }
     FCon = connection;
     if (!FCon)
         return;
+    // The dialog's one write (RefPaed) runs through the handler on the exported database.
+    if (TransactionHandler)
+        TransactionHandler->setConnection(FCon);
     m_hook = FCon->addCloseHook([this] {
         freigeben();
         m_hook = -1;

@@ -5,23 +5,9 @@
 // list of commands exists anywhere. A command gets the opened school database and writes files;
 // what it changes in the database it commits itself.
 
-#include <QList>
-#include <QString>
-#include <QStringList>
-#include <QTextStream>
-#include <functional>
+#include "core/db/befehlsprogramm.h"
 
-namespace db {
-class Connection;
-}
-
-struct TExportBefehl
-{
-    QString name;
-    QString hilfe; // one or more lines: the arguments and what the command does
-    std::function<int(const QStringList &argumente, db::Connection &con, QTextStream &aus, QTextStream &err)>
-        ausfuehren;
-};
+using TExportBefehl = TBefehl;
 
 // False (and nothing registered) for an empty name or a name already taken.
 bool ExportBefehlRegistrieren(TExportBefehl befehl);

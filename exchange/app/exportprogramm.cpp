@@ -4,23 +4,26 @@
 #include <QFile>
 
 #include "core/datamodule/studentlist.h"
+#include "core/db/befehlsprogramm.h"
 #include "core/db/connection.h"
-#include "core/db/connector.h"
 #include "exchange/tessilexport.h"
 
 namespace {
 
-void hilfe(QTextStream &aus)
+QString exportHilfe()
 {
-    aus << "tessil-exchange export (--db <Schuldatei> | --verbindung <Verbindungsdatei>) --ziel <Ordner>\n"
-           "    [--kinds all|<Art>,<Art>...] [--von <Abschnitt-ID>] [--bis <Abschnitt-ID>] [--schulwechsel]\n"
-           "    [--klasse-anhaengen] [--nur-sichtbar] [--ansi] [--xlsx <Datei>] [--schueler "
-           "aktiv|<ID>,<ID>...]\n\n"
+    QString text;
+    QTextStream aus(&text);
+    aus << "--ziel <Ordner> [--kinds all|<Art>,<Art>...] [--von <Abschnitt-ID>] [--bis <Abschnitt-ID>]\n"
+           "[--schulwechsel] [--klasse-anhaengen] [--nur-sichtbar] [--ansi] [--xlsx <Datei>]\n"
+           "[--schueler aktiv|<ID>,<ID>...]\n"
            "Arten (Name oder Anzeigename); \"all\" schreibt alle außer den Lernplattform-Zugangsdaten,\n"
-           "die Initialkennwörter enthalten und nur ausdrücklich genannt geschrieben werden:\n";
+           "die Initialkennwörter enthalten und nur ausdrücklich genannt geschrieben werden:";
     for (const TDatenartInfo &info : Datenarten())
         if (!info.dateien.isEmpty())
-            aus << "  " << info.name << "  (" << info.dateien.first().anzeige << ")\n";
+            aus << "\n  " << info.name << "  (" << info.dateien.first().anzeige << ")";
+    aus.flush();
+    return text;
 }
 
 bool artenLesen(const QString &text, TImportExportDatenarten &arten, QString &f)
@@ -60,19 +63,11 @@ private:
     QTextStream &m_aus;
 };
 
-} // namespace
-
-int ExchangeProgramm(const QStringList &argumente, QTextStream &aus, QTextStream &err)
+int exportieren(const QStringList &argumente, db::Connection &con, QTextStream &aus, QTextStream &err)
 {
-    if (argumente.isEmpty() || argumente.contains(QStringLiteral("--hilfe")) ||
-        argumente.contains(QStringLiteral("--help"))) {
-        hilfe(aus);
-        return argumente.isEmpty() ? 1 : 0;
-    }
-    QString datei, verbindung, ziel, kinds = QStringLiteral("all"), xlsx, schueler = QStringLiteral("aktiv");
+    QString ziel, kinds = QStringLiteral("all"), xlsx, schueler = QStringLiteral("aktiv");
     int von = 0, bis = 10000;
     bool wechsel = false, klasse = false, sichtbar = false, ansi = false;
-    QString befehl;
     for (int i = 0; i < argumente.size(); ++i) {
         const QString &a = argumente.at(i);
         auto wert = [&](QString &ziel) {
@@ -83,11 +78,7 @@ int ExchangeProgramm(const QStringList &argumente, QTextStream &aus, QTextStream
         };
         bool ok = true;
         QString zahl;
-        if (a == QLatin1String("--db"))
-            ok = wert(datei);
-        else if (a == QLatin1String("--verbindung"))
-            ok = wert(verbindung);
-        else if (a == QLatin1String("--ziel"))
+        if (a == QLatin1String("--ziel"))
             ok = wert(ziel);
         else if (a == QLatin1String("--kinds"))
             ok = wert(kinds);
@@ -109,8 +100,6 @@ int ExchangeProgramm(const QStringList &argumente, QTextStream &aus, QTextStream
             sichtbar = true;
         else if (a == QLatin1String("--ansi"))
             ansi = true;
-        else if (!a.startsWith(QLatin1String("--")) && befehl.isEmpty())
-            befehl = a;
         else {
             err << "tessil-exchange: Unbekannte Angabe \"" << a << "\".\n";
             return 1;
@@ -120,10 +109,6 @@ int ExchangeProgramm(const QStringList &argumente, QTextStream &aus, QTextStream
             return 1;
         }
     }
-    if (befehl != QLatin1String("export")) {
-        err << "tessil-exchange: Unbekannter Befehl \"" << befehl << "\" (--hilfe zeigt die Angaben).\n";
-        return 1;
-    }
     if (xlsx.isEmpty() && (ziel.isEmpty() || !QDir(ziel).exists())) {
         err << "tessil-exchange: Falsches Ausgabeverzeichnis \"" << ziel << "\".\n";
         return 1;
@@ -131,11 +116,6 @@ int ExchangeProgramm(const QStringList &argumente, QTextStream &aus, QTextStream
     TImportExportDatenarten arten;
     QString f;
     if (!artenLesen(kinds, arten, f)) {
-        err << "tessil-exchange: " << f << "\n";
-        return 1;
-    }
-    db::Connection con;
-    if (!SchuldatenbankOeffnen(con, datei, verbindung, f)) {
         err << "tessil-exchange: " << f << "\n";
         return 1;
     }
@@ -196,4 +176,28 @@ int ExchangeProgramm(const QStringList &argumente, QTextStream &aus, QTextStream
     if (arten.contains(ieLehrerLernplattformen) || arten.contains(ieSchuelerLernplattformen))
         aus << "Hinweis: Die Ausgabe enthält Initialkennwörter (nur für den Eigentümer lesbar).\n";
     return 0;
+}
+
+TBefehlsregister &befehle()
+{
+    static TBefehlsregister alle = [] {
+        TBefehlsregister r;
+        r.Registrieren({QStringLiteral("export"), exportHilfe(), exportieren});
+        return r;
+    }();
+    return alle;
+}
+
+} // namespace
+
+int ExchangeProgramm(const QStringList &argumente, QTextStream &aus, QTextStream &err)
+{
+    TBefehlsprogramm p;
+    p.name = QStringLiteral("tessil-exchange");
+    p.befehle = &befehle();
+    p.hilfe = [](QTextStream &aus) {
+        aus << "tessil-exchange (--db <Schuldatei> | --verbindung <Verbindungsdatei>) <Befehl> [Argumente ...]\n\n";
+        BefehleAuflisten(befehle(), aus);
+    };
+    return BefehlsprogrammAusfuehren(p, argumente, aus, err);
 }

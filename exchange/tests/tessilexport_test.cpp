@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include "core/db/connection.h"
+#include "core/db/transactionhandler.h"
 #include "exchange/app/exportprogramm.h"
 #include "exchange/tessilexport.h"
 #include "masterdata/tests/termfixtures.h"
@@ -200,6 +201,45 @@ TEST_P(ExportTest, FieldTableFormsNotNullFactorSubstitutionAndCache)
     EXPECT_EQ(e.AbfragenGelaufen(), 2 + 4);
 }
 
+TEST_P(ExportTest, ConnectionMovesTheQueriesTheCacheAndTheTransactionHandler)
+{
+    schule();
+    // Database B: one student in class 7b whose place has the same ID as A's place.
+    db::Connection b;
+    QString fehler;
+    ASSERT_TRUE(test::createSqliteSchool(b, pfad("b.sqlite"), &fehler)) << fehler.toStdString();
+    termfix::Builder fb(b);
+    const int t = fb.term(2024, 1);
+    const int j = fb.insert("EigeneSchule_Jahrgaenge", {"InternKrz", "Sortierung"}, {"07", 1});
+    const int k = fb.klasse(t, {"7b", j});
+    fb.insert("K_Ort", {"ID", "PLZ", "Bezeichnung"}, {ort, "54321", "Tal"});
+    const int c = fb.insert("Schueler", {"Name", "Vorname", "Status", "Schuljahresabschnitts_ID", "Ort_ID"},
+                            {"Cäsar", "Carl", 2, t, ort});
+    fb.section({c, t, k, j, "VV"});
+
+    createTransactionHandler()->setConnection(nullptr);
+    {
+        TTessilExport e(&conn());
+        EXPECT_EQ(TransactionHandler->Connection(), &conn());
+        e.setTabellenname(QStringLiteral("Probe"));
+        e.AbfrageText = QStringLiteral("select ID as Schueler_ID, Name, Schuljahresabschnitts_ID, Ort_ID "
+                                       "from Schueler order by Name, ID");
+        e.FeldHinzu(QStringLiteral("Name#"), {}, {}, {}, QStringLiteral("Name"));
+        e.FeldHinzu(QStringLiteral("Ort_ID"), QStringLiteral("K_Ort"), QStringLiteral("PLZ"),
+                    QStringLiteral("select PLZ from K_Ort where ID=:1"), QStringLiteral("PLZ"));
+        e.KlasseZunamenHinzu = true;
+        ASSERT_TRUE(e.Exportieren(pfad("a.dat"), true)) << e.Fehler().toStdString();
+        EXPECT_EQ(zeilen(pfad("a.dat")), (QStringList{"Name|PLZ", "Adler#5a|12345", "Berg|12345"}));
+
+        // The same field table on B: rows, class and lookup come from B, not from A's cache.
+        e.setConnection(&b);
+        EXPECT_EQ(TransactionHandler->Connection(), &b);
+        ASSERT_TRUE(e.Exportieren(pfad("b.dat"), true)) << e.Fehler().toStdString();
+        EXPECT_EQ(zeilen(pfad("b.dat")), (QStringList{"Name|PLZ", "Cäsar#7b|54321"}));
+    }
+    destroyTransactionHandler();
+}
+
 TEST_P(ExportTest, FailingLookupIsReportedOnceWithItsRowsAndAListWithoutStudentsIsRefused)
 {
     schule();
@@ -253,6 +293,7 @@ TEST_P(ExportTest, BaseDataNormalAndSchoolChange)
         QString form;
         // columns (1-based) and values of Adler's line
         QMap<int, QString> spalten;
+        QString versetzung = QStringLiteral("VV"); // of the term record and of the last school
     };
     const QList<Fall> faelle = {
         {eaNormal,
@@ -273,10 +314,21 @@ TEST_P(ExportTest, BaseDataNormalAndSchoolChange)
         {eaSchulwechsel, "BK", {{41, "A01"}}},
         {eaSchulwechsel, "SB", {{41, "A01"}}},
         {eaSchulwechsel, "WB", {{40, "WB"}, {41, ""}}},
+        // the promotion is translated only in the school-change block
+        {eaNormal, "GY", {{44, "NP"}}, "NP"},
+        {eaSchulwechsel, "GY", {{44, "1"}}, "NP"},
+        {eaSchulwechsel, "GY", {{44, "2"}}, "FR"},
+        {eaNormal, "GY", {{44, "FR"}}, "FR"},
     };
     ASSERT_TRUE(
         conn().execute(QStringLiteral("update SchuelerLernabschnittsdaten set ASDSchulgliederung='A01'")));
+    // CR LF inside a plain column: two blanks
+    ASSERT_TRUE(conn().execute(QStringLiteral("update Schueler set LSFachklKennung=? where ID=?"), {"10\r\n-01", berg}));
     for (const Fall &f : faelle) {
+        ASSERT_TRUE(conn().execute(QStringLiteral("update SchuelerLernabschnittsdaten set VersetzungKrz=? where ID=?"),
+                                   {f.versetzung, haupt}));
+        ASSERT_TRUE(conn().execute(QStringLiteral("update Schueler set LSVersetzung=? where ID=?"),
+                                   {f.versetzung, adler}));
         TTessilExport &e = exporter({ieSchuelerBasisdaten});
         e.Exportart = f.art;
         e.Schulform = f.form;
@@ -294,6 +346,8 @@ TEST_P(ExportTest, BaseDataNormalAndSchoolChange)
         const QStringList b = z.at(2).split(u'|');
         EXPECT_EQ(b.at(3), "7");
         EXPECT_EQ(b.at(21), "");
+        if (f.art == eaNormal)
+            EXPECT_EQ(b.at(46), "10  -01");
     }
     // "|" in a value: replaced and named
     EXPECT_TRUE(ex->Meldungen().join("\n").contains("SchuelerBasisdaten.dat, Datensatz 1, Spalte „Straße“"))

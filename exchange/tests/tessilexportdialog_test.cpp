@@ -17,6 +17,9 @@
 #include "core/util/registry.h"
 #include "exchange/tessilexportdialog.h"
 #include "masterdata/tests/termfixtures.h"
+#include "server/demo/schoolforms.h"
+#include "server/demoschool.h"
+#include "server/testsupport/testsupport.h"
 #include "ui/modalhook.h"
 #include "ui/msgdialog.h"
 
@@ -176,21 +179,62 @@ TEST_P(ExportDialogTest, WrongFolderNoRightAndTheDeletionScope)
     EXPECT_TRUE(meldungen.last().contains("nur Dateien des Austauschformats"));
 }
 
-// Renders the dialog for review when TESSIL_UI_SCREENSHOTS names a folder.
+// Renders the dialog over the Gymnasium and Realschule demo schools for review when
+// TESSIL_UI_SCREENSHOTS names a folder.
 TEST_P(ExportDialogTest, Screenshots)
 {
     const QString ziel = qEnvironmentVariable("TESSIL_UI_SCREENSHOTS");
     if (ziel.isEmpty())
         GTEST_SKIP() << "TESSIL_UI_SCREENSHOTS not set";
-    rechte = {42, 12};
-    for (const auto &[name, sii, form] :
-         {std::tuple{"gymnasium", true, "GY"}, std::tuple{"realschule", false, "R"}}) {
-        auto d = dialog(sii, true, form);
-        d->edOutputDir->setText("/home/schule/export");
-        d->resize(1000, 820);
-        d->show();
+    for (const auto &[name, form, kuerzel, sii] :
+         {std::tuple{"gymnasium", ovrak::demo::SchoolForm::GY, "GY", true},
+          std::tuple{"realschule", ovrak::demo::SchoolForm::R, "R", false}}) {
+        QTemporaryDir d;
+        db::Connection c;
+        ovrak::DemoOptions o;
+        o.students = 60;
+        o.schoolForm = form;
+        QString error;
+        ASSERT_TRUE(test::createSqliteSchool(c, d.filePath("demo.sqlite"), &error) &&
+                    ovrak::writeDemoSchool(c, o, ovrak::demoAccounts(), &error))
+            << error.toStdString();
+        TExportDialogUmgebung u;
+        const TSQLMitWerten liste{"select Schueler.* from Schueler where Schueler.Status=:St order by "
+                                  "Schueler.Name, Schueler.Vorname, Schueler.ID",
+                                  {{"St", 2}}};
+        u.schuelerAbfrage = [liste] { return liste; };
+        u.schuelerZeilen = [&c] {
+            db::ResultSet rs;
+            c.select("select Name, Vorname, Klasse from Schueler where Status=2 order by Name, Vorname, ID", rs);
+            QList<QPair<QString, QString>> l;
+            for (const QVariantList &r : rs.rows)
+                l.append({r.at(0).toString() + ", " + r.at(1).toString(), r.at(2).toString()});
+            return l;
+        };
+        u.abschnitte = [&c] {
+            db::ResultSet rs;
+            c.select("select ID, Jahr, Abschnitt from Schuljahresabschnitte order by Jahr, Abschnitt", rs);
+            QList<QPair<int, QString>> l;
+            for (const QVariantList &r : rs.rows)
+                l.append({r.at(0).toInt(), QStringLiteral("%1/%2.%3")
+                                               .arg(r.at(1).toInt())
+                                               .arg((r.at(1).toInt() + 1) % 100, 2, 10, QLatin1Char('0'))
+                                               .arg(r.at(2).toInt())});
+            return l;
+        };
+        u.aktAbschnitt = [&c] { return c.scalar("select Schuljahresabschnitts_ID from EigeneSchule").toInt(); };
+        u.hatSI = [] { return true; };
+        u.hatSII = [sii] { return sii; };
+        u.schulform = [k = QString(kuerzel)] { return k; };
+        u.schulnr = [&o] { return ovrak::demoSchulNr(o); };
+        u.darf = [](int r) { return r == 42 || r == 12; };
+        TFrm_TessilExport dlg(&c, u);
+        dlg.FormShow();
+        dlg.edOutputDir->setText("/home/schule/export");
+        dlg.resize(1000, 820);
+        dlg.show();
         QApplication::processEvents();
-        EXPECT_TRUE(d->grab().save(QDir(ziel).filePath(QStringLiteral("tessilexport-%1.png").arg(name))));
+        EXPECT_TRUE(dlg.grab().save(QDir(ziel).filePath(QStringLiteral("tessilexport-%1.png").arg(name))));
     }
 }
 

@@ -9,23 +9,9 @@
 // rolled back, so a run without --schreiben only reports what it would change. Classes the
 // command calls start a transaction of their own only when none is open.
 
-#include <QString>
-#include <QStringList>
-#include <QTextStream>
-#include <functional>
+#include "core/db/befehlsprogramm.h"
 
-namespace db {
-class Connection;
-}
-
-struct TMasterdataBefehl
-{
-    QString name;
-    QString hilfe; // one or more lines: the arguments and what the command does
-    std::function<int(const QStringList &argumente, db::Connection &con, QTextStream &aus, QTextStream &err)>
-        ausfuehren;
-    bool schreibend = false;
-};
+using TMasterdataBefehl = TBefehl; // schreibend: runs in the one transaction
 
 // False (and nothing registered) for an empty name or a name already taken.
 bool MasterdataBefehlRegistrieren(TMasterdataBefehl befehl);
