@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Renders the exchange export dialog offscreen to PNG files for review: the Gymnasium (Abitur box
-# shown) and the Realschule (primary-school box in its place) (tessilexport-*.png).
+# Renders the exchange export dialog offscreen over the demo schools to PNG files for review: the
+# Gymnasium (Abitur box shown) and the Realschule (primary-school box in its place)
+# (tessilexport-*.png).
 # Usage: scripts/screenshots-exchange.sh [output folder]   (default: build/exchange-screenshots)
 set -euo pipefail
 cd "$(dirname "$0")/.."
