@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QSettings>
+#include <QStringDecoder>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -179,31 +180,30 @@ TEST_P(ExportDialogTest, WrongFolderNoRightAndTheDeletionScope)
     EXPECT_TRUE(meldungen.last().contains("nur Dateien des Austauschformats"));
 }
 
-// Renders the dialog over the Gymnasium and Realschule demo schools for review when
-// TESSIL_UI_SCREENSHOTS names a folder.
-TEST_P(ExportDialogTest, Screenshots)
+// A demo school in a new SQLite file and the dialog's surroundings over it, as the main window
+// fills them: the active students, the terms, the school's form, rights 42 and 12.
+struct DemoSchule
 {
-    const QString ziel = qEnvironmentVariable("TESSIL_UI_SCREENSHOTS");
-    if (ziel.isEmpty())
-        GTEST_SKIP() << "TESSIL_UI_SCREENSHOTS not set";
-    for (const auto &[name, form, kuerzel, sii] :
-         {std::tuple{"gymnasium", ovrak::demo::SchoolForm::GY, "GY", true},
-          std::tuple{"realschule", ovrak::demo::SchoolForm::R, "R", false}}) {
-        QTemporaryDir d;
-        db::Connection c;
-        ovrak::DemoOptions o;
+    QTemporaryDir d;
+    db::Connection c;
+    ovrak::DemoOptions o;
+    TExportDialogUmgebung u;
+
+    bool anlegen(ovrak::demo::SchoolForm form, const QString &kuerzel, bool sii)
+    {
         o.students = 60;
         o.schoolForm = form;
         QString error;
-        ASSERT_TRUE(test::createSqliteSchool(c, d.filePath("demo.sqlite"), &error) &&
-                    ovrak::writeDemoSchool(c, o, ovrak::demoAccounts(), &error))
-            << error.toStdString();
-        TExportDialogUmgebung u;
+        if (!test::createSqliteSchool(c, d.filePath("demo.sqlite"), &error) ||
+            !ovrak::writeDemoSchool(c, o, ovrak::demoAccounts(), &error)) {
+            ADD_FAILURE() << error.toStdString();
+            return false;
+        }
         const TSQLMitWerten liste{"select Schueler.* from Schueler where Schueler.Status=:St order by "
                                   "Schueler.Name, Schueler.Vorname, Schueler.ID",
                                   {{"St", 2}}};
         u.schuelerAbfrage = [liste] { return liste; };
-        u.schuelerZeilen = [&c] {
+        u.schuelerZeilen = [this] {
             db::ResultSet rs;
             c.select("select Name, Vorname, Klasse from Schueler where Status=2 order by Name, Vorname, ID", rs);
             QList<QPair<QString, QString>> l;
@@ -211,7 +211,7 @@ TEST_P(ExportDialogTest, Screenshots)
                 l.append({r.at(0).toString() + ", " + r.at(1).toString(), r.at(2).toString()});
             return l;
         };
-        u.abschnitte = [&c] {
+        u.abschnitte = [this] {
             db::ResultSet rs;
             c.select("select ID, Jahr, Abschnitt from Schuljahresabschnitte order by Jahr, Abschnitt", rs);
             QList<QPair<int, QString>> l;
@@ -222,13 +222,66 @@ TEST_P(ExportDialogTest, Screenshots)
                                                .arg(r.at(2).toInt())});
             return l;
         };
-        u.aktAbschnitt = [&c] { return c.scalar("select Schuljahresabschnitts_ID from EigeneSchule").toInt(); };
+        u.aktAbschnitt = [this] { return c.scalar("select Schuljahresabschnitts_ID from EigeneSchule").toInt(); };
         u.hatSI = [] { return true; };
         u.hatSII = [sii] { return sii; };
-        u.schulform = [k = QString(kuerzel)] { return k; };
-        u.schulnr = [&o] { return ovrak::demoSchulNr(o); };
+        u.schulform = [kuerzel] { return kuerzel; };
+        u.schulnr = [this] { return ovrak::demoSchulNr(o); };
         u.darf = [](int r) { return r == 42 || r == 12; };
-        TFrm_TessilExport dlg(&c, u);
+        return true;
+    }
+};
+
+// As a new user would: the demo's students with every kind into a new folder; the files are
+// UTF-8 with their umlauts, and only the platform files are owner-only.
+TEST_P(ExportDialogTest, DemoStudentsWithEveryKindIntoANewFolder)
+{
+    DemoSchule s;
+    ASSERT_TRUE(s.anlegen(ovrak::demo::SchoolForm::GY, "GY", true));
+    TFrm_TessilExport dlg(&s.c, s.u);
+    dlg.FormShow();
+    for (const auto &b : dlg.Datenboxen)
+        b.first->setChecked(true);
+    const QString ordner = aus.filePath("neu");
+    ASSERT_TRUE(QDir().mkpath(ordner));
+    dlg.edOutputDir->setText(ordner);
+    ASSERT_TRUE(dlg.ExportStarten()) << meldungen.join("\n").toStdString();
+    EXPECT_TRUE(meldungen.last().startsWith("Fertig")) << meldungen.last().toStdString();
+    EXPECT_TRUE(meldungen.last().contains("Initialkennwörter"));
+    // every file of every ticked box's kinds
+    QStringList erwartet;
+    for (const auto &b : dlg.Datenboxen)
+        for (TImportExportDatenart a : b.second)
+            for (const TAustauschDatei &d : DatenartInfo(a).dateien)
+                erwartet << d.datei;
+    erwartet.removeDuplicates();
+    erwartet.sort(Qt::CaseInsensitive);
+    EXPECT_EQ(QDir(ordner).entryList({"*.dat"}, QDir::Files, QDir::Name | QDir::IgnoreCase), erwartet);
+    QFile f(QDir(ordner).filePath("SchuelerBasisdaten.dat"));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray b = f.readAll();
+    ASSERT_TRUE(b.startsWith("\xEF\xBB\xBF"));
+    QStringDecoder utf8(QStringDecoder::Utf8);
+    const QString text = utf8(b.mid(3));
+    EXPECT_FALSE(utf8.hasError());
+    EXPECT_TRUE(text.startsWith("Nachname|Vorname|Geburtsdatum|Geschlecht|Status|PLZ|Ort|Straße|"));
+    EXPECT_GT(text.count("\r\n"), 60);
+    EXPECT_EQ(QFile::permissions(QDir(ordner).filePath("SchuelerLernplattformen.dat")) & 0x0077, 0);
+}
+
+// Renders the dialog over the Gymnasium and Realschule demo schools for review when
+// TESSIL_UI_SCREENSHOTS names a folder.
+TEST_P(ExportDialogTest, Screenshots)
+{
+    const QString ziel = qEnvironmentVariable("TESSIL_UI_SCREENSHOTS");
+    if (ziel.isEmpty())
+        GTEST_SKIP() << "TESSIL_UI_SCREENSHOTS not set";
+    for (const auto &[name, form, kuerzel, sii] :
+         {std::tuple{"gymnasium", ovrak::demo::SchoolForm::GY, "GY", true},
+          std::tuple{"realschule", ovrak::demo::SchoolForm::R, "R", false}}) {
+        DemoSchule s;
+        ASSERT_TRUE(s.anlegen(form, kuerzel, sii));
+        TFrm_TessilExport dlg(&s.c, s.u);
         dlg.FormShow();
         dlg.edOutputDir->setText("/home/schule/export");
         dlg.resize(1000, 820);
