@@ -55,23 +55,11 @@ private:
              {QStringLiteral("B"), QStringLiteral("187253"), 6.5, lehrer[2][0], m_term});
     }
 
-    // The head and the deputy in office today; an earlier deputy whose office ended today.
+    // The head and the deputy hold their office until a known day: the statistics counts a
+    // management row only while its end lies after today.
     void management()
     {
-        const QDate heute = QDate::currentDate();
-        const QList<QVariantList> leitung =
-            rows(QStringLiteral("SELECT ID, LehrerID FROM Schulleitung ORDER BY ID"));
-        for (const QVariantList &r : leitung)
-            exec(QStringLiteral("UPDATE Schulleitung SET Bis=? WHERE ID=? AND Bis IS NULL"),
-                 {QDate(m_jahr + 6, 7, 31), r[0]});
-        const QList<QVariantList> dritte = rows(
-            QStringLiteral("SELECT ID FROM K_Lehrer WHERE Statistik=? ORDER BY ID"), {QStringLiteral("+")});
-        if (dritte.size() >= 3)
-            exec(QStringLiteral(
-                     "INSERT INTO Schulleitung (ID, LehrerID, LeitungsfunktionID, Funktionstext, Von, "
-                     "Bis) VALUES (?, ?, 2, ?, ?, ?)"),
-                 {nextId("Schulleitung"), dritte[2][0], QStringLiteral("Stellvertretende Schulleitung"),
-                  QDate(m_jahr - 4, 8, 1), heute});
+        exec(QStringLiteral("UPDATE Schulleitung SET Bis=? WHERE Bis IS NULL"), {QDate(m_jahr + 6, 7, 31)});
     }
 
     // The teachers' hours of the courses are their hours; one course is taught without counting
