@@ -5,7 +5,6 @@
 #include <QDate>
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -20,34 +19,17 @@
 #include "exports/exportbefehl.h"
 #include "exports/statistics/sdbexport.h"
 #include "exports/statistics/statistikkataloge.h"
+#include "exports/tests/statistiklesen.h"
 #include "masterdata/tests/termfixtures.h"
 #include "server/ovrakserver.h"
 #include "server/testsupport/testsupport.h"
 
-namespace {
+// Named, not anonymous: the test files are compiled in batches.
+namespace statistiklehrertest {
 
 const QString kRootSchema = QStringLiteral("statistiklehrer");
 
-QString vorlage()
-{
-    return QStringLiteral(TESSIL_BINARY_DIR "/exports/Vorlagen/StatistikDB.sqlite");
-}
-
-QStringList lesen(const QString &datei, const QString &sql)
-{
-    QProcess p;
-    p.start(QStringLiteral("python3"),
-            {QStringLiteral("-c"),
-             QStringLiteral("import sqlite3,sys\nc=sqlite3.connect(sys.argv[1])\n"
-                            "for r in c.execute(sys.argv[2]): print('|'.join(str(x) for x in r))"),
-             datei, sql});
-    EXPECT_TRUE(p.waitForFinished(60000));
-    EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
-    QStringList z = QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\n'));
-    if (!z.isEmpty() && z.last().isEmpty())
-        z.removeLast();
-    return z;
-}
+using statistiktest::sqlite3Lesen;
 
 // ovrak-server on loopback, once for the suite; its catalogues in the program's catalogue module.
 struct Katalogserver
@@ -229,7 +211,7 @@ protected:
         EXPECT_TRUE(g_server->laden(schulform)) << g_server->fehler.toStdString();
         const QString datei = dir.filePath(schulform + QStringLiteral(".sqlite"));
         QFile::remove(datei);
-        EXPECT_TRUE(QFile::copy(vorlage(), datei));
+        EXPECT_TRUE(QFile::copy(statistiktest::vorlageImBau(), datei));
         QFile::setPermissions(datei, QFile::ReadOwner | QFile::WriteOwner);
         db::Connection sdb;
         db::ConnectionParams p;
@@ -266,12 +248,12 @@ TEST_P(StatistikLehrerTest, TeacherTablesCountTheVisibleStatisticsTeachers)
     // 3 hidden, 4 without a record of the section, 5 not for the statistics; management: 2 by its
     // first row, 6 ended today, 7 another function, 1 without an end.
     EXPECT_EQ(
-        lesen(datei,
-              QStringLiteral("select ID, NACHNAME, VORNAME, KUERZEL, LIDKRZ, GEBURTSDATUM, GESCHLECHT, "
-                             "SERIENNR, STAATSANGEHOERIGKEIT, RECHTSVERHAELTNIS, BESCHAEFTIGUNGSART, "
-                             "EINSATZSTATUS, Statistik, typeof(PFLICHTSTDSOLL), PFLICHTSTDSOLL, "
-                             "ZUGANGSDATUM, ZUGANGSGRUND, ABGANGSDATUM, ABGANGSGRUND, SCHULLEITUNG, "
-                             "STAMMSCHUL_NR, typeof(SCHUL_NR), SCHUL_NR from SDB_LEHRER")),
+        sqlite3Lesen(
+            datei, QStringLiteral("select ID, NACHNAME, VORNAME, KUERZEL, LIDKRZ, GEBURTSDATUM, GESCHLECHT, "
+                                  "SERIENNR, STAATSANGEHOERIGKEIT, RECHTSVERHAELTNIS, BESCHAEFTIGUNGSART, "
+                                  "EINSATZSTATUS, Statistik, typeof(PFLICHTSTDSOLL), PFLICHTSTDSOLL, "
+                                  "ZUGANGSDATUM, ZUGANGSGRUND, ABGANGSDATUM, ABGANGSGRUND, SCHULLEITUNG, "
+                                  "STAMMSCHUL_NR, typeof(SCHUL_NR), SCHUL_NR from SDB_LEHRER")),
         (QStringList{QStringLiteral("1|O'Brien-Müller|Jörg|OBM|OBMU|04.03.1970|3|AB12C|000|B|V|A|1|real|25.5|"
                                     "01.08.2010|2|None|None|None|187240|text|187240"),
                      QStringLiteral("2|Lehrer ZWE|None|ZWE|ZWEI|None|None|None|None|B|V|A|1|null|None|None|"
@@ -280,25 +262,27 @@ TEST_P(StatistikLehrerTest, TeacherTablesCountTheVisibleStatisticsTeachers)
                                     "None|None|None|None|187240|text|187240"),
                      QStringLiteral("7|Lehrer AND|None|AND|None|None|None|None|None|B|V|A|1|real|10.0|None|"
                                     "None|None|None|None|187240|text|187240")}));
+    EXPECT_EQ(sqlite3Lesen(
+                  datei, QStringLiteral("select LEHRER_ID, LEHRAMTKRZ, LEHRAMTANERKENNUNGKRZ, SCHUL_NR from "
+                                        "SDB_LEHRERLEHRAMT order by LEHRER_ID")),
+              (QStringList{QStringLiteral("1|GY|1|187240"), QStringLiteral("4|GY|1|187240")}));
     EXPECT_EQ(
-        lesen(datei, QStringLiteral("select LEHRER_ID, LEHRAMTKRZ, LEHRAMTANERKENNUNGKRZ, SCHUL_NR from "
-                                    "SDB_LEHRERLEHRAMT order by LEHRER_ID")),
-        (QStringList{QStringLiteral("1|GY|1|187240"), QStringLiteral("4|GY|1|187240")}));
-    EXPECT_EQ(lesen(datei, QStringLiteral("select LEHRER_ID, LEHRAMTKRZ, FACHRKRZ, FACHRANERKENNUNGKRZ from "
-                                          "SDB_LEHRERLEHRAMTFACHR")),
-              QStringList{QStringLiteral("4|*|01|1")});
+        sqlite3Lesen(datei, QStringLiteral("select LEHRER_ID, LEHRAMTKRZ, FACHRKRZ, FACHRANERKENNUNGKRZ from "
+                                           "SDB_LEHRERLEHRAMTFACHR")),
+        QStringList{QStringLiteral("4|*|01|1")});
+    EXPECT_EQ(sqlite3Lesen(datei, QStringLiteral(
+                                      "select LEHRER_ID, LEHRAMTKRZ, LEHRBEFKRZ, LEHRBEFANERKENNUNGKRZ from "
+                                      "SDB_LEHRERLEHRAMTLEHRBEF order by LEHRER_ID")),
+              (QStringList{QStringLiteral("1|*|D|1"), QStringLiteral("4|*|D|2")}));
     EXPECT_EQ(
-        lesen(datei, QStringLiteral("select LEHRER_ID, LEHRAMTKRZ, LEHRBEFKRZ, LEHRBEFANERKENNUNGKRZ from "
-                                    "SDB_LEHRERLEHRAMTLEHRBEF order by LEHRER_ID")),
-        (QStringList{QStringLiteral("1|*|D|1"), QStringLiteral("4|*|D|2")}));
-    EXPECT_EQ(
-        lesen(datei, QStringLiteral("select LEHRER_ID, MEHRLEISTUNGSGRUNDKRZ, MEHRLEISTUNGSTD, SCHUL_NR from "
+        sqlite3Lesen(datei,
+                     QStringLiteral("select LEHRER_ID, MEHRLEISTUNGSGRUNDKRZ, MEHRLEISTUNGSTD, SCHUL_NR from "
                                     "SDB_LEHRERMEHRLEISTUNG")),
         QStringList{QStringLiteral("1|M1|2.5|187240")});
-    EXPECT_EQ(lesen(datei, QStringLiteral("select LEHRER_ID, ENTLASTUNGSGRUNDKRZ, ENTLASTUNGSTD from "
-                                          "SDB_LEHRERMINDERLEISTUNG")),
+    EXPECT_EQ(sqlite3Lesen(datei, QStringLiteral("select LEHRER_ID, ENTLASTUNGSGRUNDKRZ, ENTLASTUNGSTD from "
+                                                 "SDB_LEHRERMINDERLEISTUNG")),
               QStringList{QStringLiteral("1|E1|1.0")});
-    EXPECT_EQ(lesen(datei, QStringLiteral("select count(*) from SDB_NICHTUNTERRICHTLICHETAETIGKEIT")),
+    EXPECT_EQ(sqlite3Lesen(datei, QStringLiteral("select count(*) from SDB_NICHTUNTERRICHTLICHETAETIGKEIT")),
               QStringList{QStringLiteral("0")});
 }
 
@@ -313,13 +297,14 @@ TEST_P(StatistikLehrerTest, SchoolFormRulesOfRecognitionAndCourseKinds)
     for (const Fall &f : {Fall{"GY", "1", "99"}, Fall{"BK", "*", "None"}}) {
         SCOPED_TRACE(f.schulform);
         const QString datei = lauf(QString::fromLatin1(f.schulform));
-        EXPECT_EQ(
-            lesen(datei, QStringLiteral("select LEHRBEFANERKENNUNGKRZ from SDB_LEHRERLEHRAMTLEHRBEF where "
-                                        "LEHRER_ID=1")),
-            QStringList{QString::fromLatin1(f.anerkennung)});
+        EXPECT_EQ(sqlite3Lesen(datei, QStringLiteral(
+                                          "select LEHRBEFANERKENNUNGKRZ from SDB_LEHRERLEHRAMTLEHRBEF where "
+                                          "LEHRER_ID=1")),
+                  QStringList{QString::fromLatin1(f.anerkennung)});
         // Teacher hours 0, the hidden teacher, no teacher and the previous year are left out, hours
         // for students 0 are not asked; the course kind "AB" is found by its prefix, "QQ" not at all.
-        EXPECT_EQ(lesen(datei, QStringLiteral("select ID, KURSNAME, FACH_ID, KURSARTALLG, typeof(WOCHENSTD), "
+        EXPECT_EQ(sqlite3Lesen(datei,
+                               QStringLiteral("select ID, KURSNAME, FACH_ID, KURSARTALLG, typeof(WOCHENSTD), "
                                               "WOCHENSTD, WOCHENSTDKL, LEHRER_ID, LEHRERKRZ, SCHUL_NR from "
                                               "SDB_KURSE")),
                   (QStringList{QStringLiteral("%1|K-AB|17|17|integer|3|3.0|1|OBM|187240").arg(k1),
@@ -331,7 +316,8 @@ TEST_P(StatistikLehrerTest, SchoolFormRulesOfRecognitionAndCourseKinds)
         // The hidden teacher and the course without hours for students (though with the teacher's
         // hours) are left out.
         EXPECT_EQ(
-            lesen(datei, QStringLiteral("select KURS_ID, LEHRER_ID, ANTEIL, SCHUL_NR from SDB_KURSELEHRER")),
+            sqlite3Lesen(datei,
+                         QStringLiteral("select KURS_ID, LEHRER_ID, ANTEIL, SCHUL_NR from SDB_KURSELEHRER")),
             QStringList{QStringLiteral("%1|2|0.5|187240").arg(k1)});
     }
 }
@@ -350,7 +336,8 @@ TEST_P(StatistikLehrerBefehlTest, CommandLineFetchesTheCataloguesFromTheServer)
     QTemporaryDir exe;
     util::SetExeDirOverride(exe.path());
     ASSERT_TRUE(QDir().mkpath(exe.filePath(QStringLiteral("Vorlagen"))));
-    ASSERT_TRUE(QFile::copy(vorlage(), exe.filePath(QStringLiteral("Vorlagen/StatistikDB.sqlite"))));
+    ASSERT_TRUE(QFile::copy(statistiktest::vorlageImBau(),
+                            exe.filePath(QStringLiteral("Vorlagen/StatistikDB.sqlite"))));
     const QString kennwort = dir.filePath(QStringLiteral("kennwort.txt"));
     {
         QFile f(kennwort);
@@ -397,9 +384,9 @@ TEST_P(StatistikLehrerBefehlTest, CommandLineFetchesTheCataloguesFromTheServer)
             EXPECT_FALSE(QFile::exists(ziel));
             continue;
         }
-        EXPECT_EQ(lesen(ziel, QStringLiteral("select ZUGANGSGRUND from SDB_LEHRER where ID=1")),
+        EXPECT_EQ(sqlite3Lesen(ziel, QStringLiteral("select ZUGANGSGRUND from SDB_LEHRER where ID=1")),
                   QStringList{QString::fromLatin1(f.zugangsgrund)});
-        EXPECT_EQ(lesen(ziel, QStringLiteral("select KURSARTALLG from SDB_KURSE where ID=%1").arg(k1)),
+        EXPECT_EQ(sqlite3Lesen(ziel, QStringLiteral("select KURSARTALLG from SDB_KURSE where ID=%1").arg(k1)),
                   QStringList{QStringLiteral("17")});
     }
     util::SetExeDirOverride(QString());
@@ -408,4 +395,4 @@ TEST_P(StatistikLehrerBefehlTest, CommandLineFetchesTheCataloguesFromTheServer)
 INSTANTIATE_TEST_SUITE_P(Datei, StatistikLehrerBefehlTest, testing::Values(dbtest::Backend::SQLite),
                          dbtest::backendName);
 
-} // namespace
+} // namespace statistiklehrertest
