@@ -51,7 +51,7 @@ struct Katalogserver
         }
         bereit = true;
     }
-    QString url() const { return QStringLiteral("https://127.0.0.1:%1/").arg(server.server().port()); }
+    QString url() { return QStringLiteral("https://127.0.0.1:%1/").arg(server.server().port()); }
 
     bool laden(const QString &schulform)
     {
