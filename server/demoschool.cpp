@@ -33,6 +33,7 @@
 #include "server/demo/kartenseitendemo.h"
 #include "server/demo/lehrerdemo.h"
 #include "server/demo/lehrerimportdemo.h"
+#include "server/demo/statistikdemo_lehrer.h"
 #include "server/demo/loeschdemo.h"
 #include "server/demo/maildemo.h"
 #include "server/demo/oberstufenfaelle.h"
@@ -384,6 +385,7 @@ public:
         learningPlatform();
         demo::writeTeacherRows(m_c, m_currentTerm, m_opt.seed);
         demo::writeTeacherImportDemo(m_c, m_currentTerm, m_opt.seed);
+        demo::writeStatisticsTeacherData(m_c, m_opt.schoolForm, m_currentTerm);
         demo::writeCardPageData(m_c, m_currentTerm, m_opt.seed);
         demo::writeGroupOperationData(m_c, m_opt.schoolForm, m_currentTerm, m_opt.seed);
         demo::writeGroupSubjectData(m_c, m_currentTerm, m_opt.seed);

@@ -1,20 +1,25 @@
-// statistik --modi <Modi> [--datei <Statistikdatei>] [--kataloge <Ordner>]: fills a fresh copy of
-// the statistics template with the current term's data as the run for those modes does, and
-// prints the error lines. No statistics module is called.
+// statistik --modi <Modi> [--datei <Statistikdatei>] [Kataloge]: fills a fresh copy of the
+// statistics template with the current term's data as the run for those modes does, and prints
+// the error lines. No statistics module is called.
+//
+// Kataloge: from ovrak-server (--server <URL> --schema <Name> --ca-datei <Datei> --benutzer <Name>,
+// the password from --kennwort-datei or TESSIL_KENNWORT) or from the catalogue documents of a
+// folder (--kataloge <Ordner>, default the documents of the server's sources).
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
+#include <QScopeGuard>
 
 #include "core/db/connection.h"
+#include "core/rest/dmrest.h"
+#include "core/rest/resthandler.h"
 #include "core/util/fileutils.h"
 #include "core/util/messagedialog.h"
 #include "core/util/schoolfunctions.h"
 #include "exports/exportbefehl.h"
 #include "exports/statistics/sdbexport.h"
+#include "exports/statistics/statistikkataloge.h"
 #include "exports/statistics/statistikmodul.h"
 #include "platform/statistics/statistik.h"
 
@@ -39,25 +44,49 @@ private:
     QTextStream &m_aus;
 };
 
-// The reform-pedagogy codes of the school form from the catalogue document of the folder.
-QStringList refPaedKatalog(const QString &ordner, const QString &schulform)
+#ifndef TESSIL_CATALOGUE_DIR
+#define TESSIL_CATALOGUE_DIR ""
+#endif
+
+struct TKatalogQuelle
 {
-    QFile f(QDir(ordner).filePath(QStringLiteral("lists/schule_allgemein_reformpaedagogik.json")));
-    if (!f.open(QIODevice::ReadOnly))
-        return {};
-    QStringList codes;
-    for (const QJsonValue &v : QJsonDocument::fromJson(f.readAll()).array()) {
-        const QJsonObject o = v.toObject();
-        const QJsonArray formen = o.value(QStringLiteral("schulformen")).toArray();
-        if (formen.isEmpty() || formen.contains(QJsonValue(schulform)))
-            codes << o.value(QStringLiteral("kuerzel")).toString();
+    QString ordner, server, schema, caDatei, benutzer, kennwortDatei;
+};
+
+// The catalogues into the program's catalogue module; a German sentence on failure.
+bool katalogeLaden(const TKatalogQuelle &q, const QString &schulform, QString *f)
+{
+    if (q.server.isEmpty())
+        return StatistikKatalogeEinlesen(q.ordner.isEmpty() ? QStringLiteral(TESSIL_CATALOGUE_DIR) : q.ordner,
+                                         *rest::DM_REST, schulform, f);
+    QString kennwort = qEnvironmentVariable("TESSIL_KENNWORT");
+    if (!q.kennwortDatei.isEmpty()) {
+        QFile datei(q.kennwortDatei);
+        if (!datei.open(QIODevice::ReadOnly)) {
+            *f = QStringLiteral("Die Kennwortdatei \"%1\" kann nicht gelesen werden.").arg(q.kennwortDatei);
+            return false;
+        }
+        kennwort = QString::fromUtf8(datei.readAll()).section(QLatin1Char('\n'), 0, 0).trimmed();
     }
-    return codes;
+    rest::TTessilRESTHandler client;
+    client.FServer = q.server.endsWith(QLatin1Char('/')) ? q.server : q.server + QLatin1Char('/');
+    client.FSchema = q.schema;
+    if (!q.caDatei.isEmpty() && !client.AddTrustedCaFile(q.caDatei)) {
+        *f = QStringLiteral("Die Zertifikatsdatei \"%1\" ist unlesbar.").arg(q.caDatei);
+        return false;
+    }
+    client.SetUserData(q.benutzer, kennwort);
+    if (!client.CheckAlive()) {
+        *f = QStringLiteral("Der Verwaltungsserver %1 ist nicht erreichbar.").arg(client.FServer);
+        return false;
+    }
+    return StatistikKatalogeHolen(client, *rest::DM_REST, schulform, f);
 }
 
 int statistik(const QStringList &argumente, db::Connection &con, QTextStream &aus, QTextStream &err)
 {
-    QString modi, datei, kataloge;
+    QString modi, datei;
+    TKatalogQuelle quelle;
     for (int i = 0; i < argumente.size(); ++i) {
         const QString &a = argumente.at(i);
         const QString wert = i + 1 < argumente.size() ? argumente.at(i + 1) : QString();
@@ -66,7 +95,17 @@ int statistik(const QStringList &argumente, db::Connection &con, QTextStream &au
         else if (a == QLatin1String("--datei"))
             datei = wert;
         else if (a == QLatin1String("--kataloge"))
-            kataloge = wert;
+            quelle.ordner = wert;
+        else if (a == QLatin1String("--server"))
+            quelle.server = wert;
+        else if (a == QLatin1String("--schema"))
+            quelle.schema = wert;
+        else if (a == QLatin1String("--ca-datei"))
+            quelle.caDatei = wert;
+        else if (a == QLatin1String("--benutzer"))
+            quelle.benutzer = wert;
+        else if (a == QLatin1String("--kennwort-datei"))
+            quelle.kennwortDatei = wert;
         else {
             err << "statistik: Unbekanntes Argument \"" << a << "\".\n";
             return 1;
@@ -95,6 +134,19 @@ int statistik(const QStringList &argumente, db::Connection &con, QTextStream &au
     const QString schulNr = schule.rows.first().value(0).toString();
     const QString schulform = schule.rows.first().value(1).toString();
     const int sjaID = schule.rows.first().value(2).toInt();
+    // The program's catalogue module, made here when no one made it before.
+    const bool eigeneKataloge = !rest::DM_REST;
+    if (eigeneKataloge)
+        rest::CreateDM_REST();
+    const auto katalogeFreigeben = qScopeGuard([eigeneKataloge] {
+        if (eigeneKataloge)
+            rest::FreeDM_REST();
+    });
+    QString katalogFehler;
+    if (!katalogeLaden(quelle, schulform, &katalogFehler)) {
+        err << "statistik: " << katalogFehler << "\n";
+        return 1;
+    }
     if (datei.isEmpty())
         datei = StatistikDBPfad(false);
     const QFileInfo ziel(datei);
@@ -131,8 +183,6 @@ int statistik(const QStringList &argumente, db::Connection &con, QTextStream &au
         con.scalar(QStringLiteral("select count(*) from EigeneSchule_Jahrgaenge where SekStufe like ?"),
                    {QStringLiteral("SII%")})
             .toInt() > 0;
-    if (!kataloge.isEmpty())
-        exp.RefPaedKatalog = refPaedKatalog(kataloge, schulform);
     exp.ModulVersion = platform::TStatistikStandIn::VersionsText();
     exp.ZahlenFrage = [&aus, &liste](const QStringList &zeilen, bool, bool) -> std::optional<QString> {
         for (const QString &z : zeilen)
@@ -153,9 +203,12 @@ int statistik(const QStringList &argumente, db::Connection &con, QTextStream &au
 
 } // namespace
 
-TESSIL_EXPORT_BEFEHL(QStringLiteral("statistik"),
-                     QStringLiteral("--modi <Modi> [--datei <Statistikdatei>] [--kataloge <Ordner>]\n"
-                                    "Die Daten für die amtliche Statistik in eine neue Statistik-Datenbank "
-                                    "schreiben (Modi 4, 7, 8, 20, 21, z.B. 21;8;7;20) und die Fehlerzeilen "
-                                    "ausgeben; das Statistik-Modul wird nicht aufgerufen."),
-                     statistik);
+TESSIL_EXPORT_BEFEHL(
+    QStringLiteral("statistik"),
+    QStringLiteral("--modi <Modi> [--datei <Statistikdatei>] [--kataloge <Ordner> | --server <URL> "
+                   "--schema <Name> --ca-datei <Datei> --benutzer <Name> "
+                   "[--kennwort-datei <Datei>]]\n"
+                   "Die Daten für die amtliche Statistik in eine neue Statistik-Datenbank "
+                   "schreiben (Modi 4, 7, 8, 20, 21, z.B. 21;8;7;20) und die Fehlerzeilen "
+                   "ausgeben; das Statistik-Modul wird nicht aufgerufen."),
+    statistik);

@@ -571,10 +571,6 @@ void TSDB_ExpOrt::FaecherFuellen()
     meldung(QString());
 }
 
-void TSDB_ExpOrt::LehrerFuellen() {}
-
-void TSDB_ExpOrt::KurseFuellen() {}
-
 void TSDB_ExpOrt::SchuelerFuellen() {}
 
 void TSDB_ExpOrt::VersionSchreiben()
