@@ -15,7 +15,7 @@
 
 using namespace report;
 
-namespace {
+namespace dynamicsubreporttest {
 
 QString part(const QString &bands)
 {
@@ -141,8 +141,6 @@ protected:
     DynamicSubreportEnvironment previous;
 };
 
-} // namespace
-
 TEST_F(DynamicSubreport, SearchOrderByBandAndFolder)
 {
     // Which folders hold "Teil.rtm", the band of the component, and where it is taken from.
@@ -174,6 +172,8 @@ TEST_F(DynamicSubreport, SearchOrderByBandAndFolder)
     }
     // A full path to an existing file is taken as it stands.
     const QString full = QDir(headerFooter).filePath(QStringLiteral("Teil.rtm"));
+    write(full, part(QString()).toUtf8());
+    write(QDir(standard).filePath(QStringLiteral("Teil.rtm")), part(QString()).toUtf8());
     EXPECT_EQ(TmyDynamicLoadingSubRepOrt::searchFile(full, TSubRepOrtType::rtDefault, folders), full);
 }
 
@@ -381,3 +381,5 @@ TEST_F(DynamicSubreport, UnregisteredClassDoesNotLoadAndNoAutomatedLoadPrintsNot
     EXPECT_FALSE(loadTemplateFile(path, t, &error, &detail));
     EXPECT_TRUE(detail.contains(QStringLiteral("unknown component kind"))) << detail.toStdString();
 }
+
+} // namespace dynamicsubreporttest
