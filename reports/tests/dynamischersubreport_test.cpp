@@ -16,6 +16,7 @@
 
 #include "core/db/connection.h"
 #include "core/util/messagedialog.h"
+#include "core/util/startmodules.h"
 #include "platform/report/componentclasses.h"
 #include "platform/report/dynamicsubreport.h"
 #include "platform/report/previewwindow.h"
@@ -261,6 +262,8 @@ TEST_F(DynSubreport, TemplateCheckKnowsTheClass)
 
 TEST_F(DynSubreport, SourceViewerContextEntriesAndOutline)
 {
+    // The entries need no report data (the completion list then offers functions only).
+    ReportModuleFreigeben();
     TfrmLister lister;
     ASSERT_TRUE(lister.DateiLaden(demo));
     const QString text0 = lister.Editor->toPlainText();
@@ -337,6 +340,30 @@ TEST(DynSubreportText, FileNameWithoutTheFolder)
     for (const Fall &f : faelle)
         EXPECT_EQ(DynSubreportDateiname(QString::fromUtf8(f.gewaehlt), QString::fromUtf8(f.ordner)),
                   QString::fromUtf8(f.ergebnis));
+}
+
+} // namespace dynsubreporttest
+
+namespace dynsubreporttest {
+
+// The program's start registers the class and the viewer's entries, its end removes both.
+TEST(DynSubreportStart, RegisteredAsStartModules)
+{
+    QStringList namen;
+    for (const util::StartModuleRegistry::Entry &e : util::startModuleRegistry().modules(util::StartPhase::ModuleInit)) {
+        const QString name = QString::fromLatin1(e.slot->name);
+        if (name != QLatin1String("LoadSubRepOrt") && name != QLatin1String("LoadSubrepOrtDesign"))
+            continue;
+        namen << name;
+        e.create();
+        if (name == QLatin1String("LoadSubRepOrt")) {
+            EXPECT_TRUE(report::findComponentClass(report::TmyDynamicLoadingSubRepOrt::kindName()));
+            EXPECT_TRUE(report::dynamicSubreportEnvironment().folders);
+        }
+        e.destroy();
+        EXPECT_FALSE(report::findComponentClass(report::TmyDynamicLoadingSubRepOrt::kindName()));
+    }
+    EXPECT_EQ(namen, (QStringList{QStringLiteral("LoadSubRepOrt"), QStringLiteral("LoadSubrepOrtDesign")}));
 }
 
 } // namespace dynsubreporttest
