@@ -56,8 +56,8 @@ QString tagOhneEnde(const QString &tag)
 
 QRegularExpression attributMuster(const QString &attribut)
 {
-    return QRegularExpression(QStringLiteral("\\s%1\\s*=\\s*(\"[^\"]*\"|'[^']*')")
-                                  .arg(QRegularExpression::escape(attribut)));
+    return QRegularExpression(
+        QStringLiteral("\\s%1\\s*=\\s*(\"[^\"]*\"|'[^']*')").arg(QRegularExpression::escape(attribut)));
 }
 
 // Replaces the start tag in the viewer's editor (one undo step).
@@ -134,7 +134,8 @@ std::optional<DynSubreportStelle> DynSubreportAn(const QString &text, int caret)
     static const QRegularExpression start(
         QStringLiteral("<component\\b[^>]*\\bkind\\s*=\\s*[\"']%1[\"'][^>]*>")
             .arg(report::TmyDynamicLoadingSubRepOrt::kindName()));
-    static const QRegularExpression band(QStringLiteral("<band\\b[^>]*\\bkind\\s*=\\s*[\"']([A-Za-z]+)[\"']"));
+    static const QRegularExpression band(
+        QStringLiteral("<band\\b[^>]*\\bkind\\s*=\\s*[\"']([A-Za-z]+)[\"']"));
     for (auto it = start.globalMatch(text); it.hasNext();) {
         const QRegularExpressionMatch m = it.next();
         if (m.capturedStart() > caret)
@@ -176,7 +177,8 @@ QString DynSubreportAttribut(const DynSubreportStelle &stelle, const QString &at
         .replace(QLatin1String("&amp;"), QLatin1String("&"));
 }
 
-QString DynSubreportAttributSetzen(const DynSubreportStelle &stelle, const QString &attribut, const QString &wert)
+QString DynSubreportAttributSetzen(const DynSubreportStelle &stelle, const QString &attribut,
+                                   const QString &wert)
 {
     const QString neu = QStringLiteral(" %1=\"%2\"").arg(attribut, wert.toHtmlEscaped());
     QString tag = stelle.tag;
@@ -217,14 +219,17 @@ void DynSubreportEintraege(QMenu &menu, TfrmLister &lister, int caret)
         if (!viewer)
             return;
         const report::DynamicSubreportFolders f = ordner(viewer->FFileName);
-        const QString in = report::subreportTypeOf(s.band) == report::TSubRepOrtType::rtDefault ? f.subreports
-                                                                                                : f.headerFooter;
-        const QString datei = ui::askOpenFileName(viewer, QStringLiteral("Subreport-Datei wählen"),
-                                                  QDir(in).filePath(QStringLiteral("*.rtm")), QtDateifilter(kFilter));
+        const QString in = report::subreportTypeOf(s.band) == report::TSubRepOrtType::rtDefault
+                               ? f.subreports
+                               : f.headerFooter;
+        const QString datei =
+            ui::askOpenFileName(viewer, QStringLiteral("Subreport-Datei wählen"),
+                                QDir(in).filePath(QStringLiteral("*.rtm")), QtDateifilter(kFilter));
         if (datei.isEmpty() || !QFileInfo(datei).isFile())
             return;
-        tagErsetzen(*viewer, s,
-                    DynSubreportAttributSetzen(s, QStringLiteral("fileName"), DynSubreportDateiname(datei, in)));
+        tagErsetzen(
+            *viewer, s,
+            DynSubreportAttributSetzen(s, QStringLiteral("fileName"), DynSubreportDateiname(datei, in)));
     });
     auto text = [&](const QString &name, const QString &caption, const QString &frage, const QString &feld,
                     const QString &attribut) {
@@ -237,10 +242,11 @@ void DynSubreportEintraege(QMenu &menu, TfrmLister &lister, int caret)
             tagErsetzen(*viewer, s, DynSubreportAttributSetzen(s, attribut, wert));
         });
     };
-    text(QStringLiteral("Betreff"), QStringLiteral("Betreff eingeben..."), QStringLiteral("Bitte den Betreff eingeben"),
-         QStringLiteral("Betreff:"), QStringLiteral("betreff"));
+    text(QStringLiteral("Betreff"), QStringLiteral("Betreff eingeben..."),
+         QStringLiteral("Bitte den Betreff eingeben"), QStringLiteral("Betreff:"), QStringLiteral("betreff"));
     for (int i = 1; i <= 3; ++i)
-        text(QStringLiteral("Versandvermerk%1").arg(i), QStringLiteral("Versandvermerk %1 eingeben...").arg(i),
+        text(QStringLiteral("Versandvermerk%1").arg(i),
+             QStringLiteral("Versandvermerk %1 eingeben...").arg(i),
              QStringLiteral("Bitte den Versandvermerk %1 eingeben").arg(i), QStringLiteral("Vermerk:"),
              QStringLiteral("versandvermerk%1").arg(i));
 }

@@ -42,7 +42,8 @@ std::optional<DynSubreportStelle> DynSubreportAn(const QString &text, int caret)
 // The value of an attribute of the start tag (empty when absent).
 QString DynSubreportAttribut(const DynSubreportStelle &stelle, const QString &attribut);
 // The start tag with the attribute set (added when absent), the value escaped.
-QString DynSubreportAttributSetzen(const DynSubreportStelle &stelle, const QString &attribut, const QString &wert);
+QString DynSubreportAttributSetzen(const DynSubreportStelle &stelle, const QString &attribut,
+                                   const QString &wert);
 // A chosen path without the folder and its trailing delimiter (folder compared without regard to case).
 QString DynSubreportDateiname(const QString &gewaehlt, const QString &ordner);
 

@@ -31,9 +31,9 @@ struct ComponentPrintContext
 
 struct ComponentClass
 {
-    QString kind;                           // its name in the file
+    QString kind;                              // its name in the file
     ComponentKind base = ComponentKind::Label; // how the engine lays it out
-    QList<Parameter> properties;            // published attribute names with their defaults, in order
+    QList<Parameter> properties;               // published attribute names with their defaults, in order
     // Its body comes from elsewhere at run time: never read from nor written into the template.
     bool bodyFromFile = false;
     // At the start of the main report, before the pipelines open. Returns the canonical path of

@@ -309,10 +309,11 @@ bool TmyDynamicLoadingSubRepOrt::load()
     if (!isFile(path)) {
         const bool sub = m_type == TSubRepOrtType::rtDefault;
         const QString folder = sub ? folders.subreports : folders.headerFooter;
-        const QString text = QStringLiteral("%1 \"%2\" wurde in \"%3\" nicht gefunden, bitte wählen Sie nun eine "
-                                            "alternative Vorlage.")
-                                 .arg(sub ? QStringLiteral("Der Subreport") : QStringLiteral("Der Report-Kopf/Fuß"),
-                                      FileName(), folder);
+        const QString text =
+            QStringLiteral("%1 \"%2\" wurde in \"%3\" nicht gefunden, bitte wählen Sie nun eine "
+                           "alternative Vorlage.")
+                .arg(sub ? QStringLiteral("Der Subreport") : QStringLiteral("Der Report-Kopf/Fuß"),
+                     FileName(), folder);
         if (env.information)
             env.information(text);
         else
@@ -331,7 +332,8 @@ bool TmyDynamicLoadingSubRepOrt::load()
     // in the template folders.
     if (!chosen) {
         bool allowed = false;
-        for (const QString &root : QStringList{folders.subreports, folders.headerFooter, folders.current} + folders.roots)
+        for (const QString &root :
+             QStringList{folders.subreports, folders.headerFooter, folders.current} + folders.roots)
             allowed = allowed || inside(canonical, root);
         if (!allowed) {
             tell(QStringLiteral("Der dyn. Subreport \"%1\" liegt außerhalb der Berichtsordner und wird nicht "
@@ -341,8 +343,9 @@ bool TmyDynamicLoadingSubRepOrt::load()
         }
     }
     if (m_chain.contains(canonical)) {
-        tell(QStringLiteral("Der dyn. Subreport \"%1\" lädt sich selbst oder einen Bericht, der ihn enthält, und "
-                            "wird nicht geladen.")
+        tell(QStringLiteral(
+                 "Der dyn. Subreport \"%1\" lädt sich selbst oder einen Bericht, der ihn enthält, und "
+                 "wird nicht geladen.")
                  .arg(path));
         return false;
     }

@@ -77,7 +77,8 @@ public:
 
     // Where FileName is looked for: the named file when it exists, else the current template
     // folder, then the two settings' folders in the kind's order; may not exist.
-    static QString searchFile(const QString &fileName, TSubRepOrtType type, const DynamicSubreportFolders &folders);
+    static QString searchFile(const QString &fileName, TSubRepOrtType type,
+                              const DynamicSubreportFolders &folders);
 
     // The run's main template and the templates above this component (canonical paths).
     void SetLoadContext(const QString &templatePath, const QStringList &chain);

@@ -19,8 +19,9 @@ namespace dynamicsubreporttest {
 
 QString part(const QString &bands)
 {
-    return QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<template version=\"1\" fileName=\"x.rtm\">"
-                          "<body>%1</body></template>\n")
+    return QStringLiteral(
+               "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<template version=\"1\" fileName=\"x.rtm\">"
+               "<body>%1</body></template>\n")
         .arg(bands);
 }
 
@@ -83,8 +84,8 @@ protected:
             QDir().mkpath(d);
         DynamicSubreportEnvironment env;
         env.folders = [this](const QString &) {
-            return DynamicSubreportFolders{subreports, headerFooter, standard,
-                                           {dir.filePath(QStringLiteral("Reports"))}};
+            return DynamicSubreportFolders{
+                subreports, headerFooter, standard, {dir.filePath(QStringLiteral("Reports"))}};
         };
         env.information = [this](const QString &t) { informations << t; };
         env.error = [this](const QString &t) { errors << t; };
@@ -102,8 +103,7 @@ protected:
 
     // Renders the main template at path over rows (pipeline "Schueler", one page per row) and
     // returns the pages as pdftotext reads them.
-    QStringList render(const QString &path, int rows = 1,
-                       const std::function<void(Renderer &)> &before = {})
+    QStringList render(const QString &path, int rows = 1, const std::function<void(Renderer &)> &before = {})
     {
         Template tpl;
         QString error, detail;
@@ -126,9 +126,10 @@ protected:
     QString main(const QString &name, const QString &bands)
     {
         const QString path = QDir(standard).filePath(name);
-        write(path, QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<template version=\"1\" "
-                                   "fileName=\"%1\"><body pipeline=\"Schueler\"><group name=\"G\" breakField=\"ID\" "
-                                   "newPage=\"true\"/>%2</body></template>\n")
+        write(path, QStringLiteral(
+                        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<template version=\"1\" "
+                        "fileName=\"%1\"><body pipeline=\"Schueler\"><group name=\"G\" breakField=\"ID\" "
+                        "newPage=\"true\"/>%2</body></template>\n")
                         .arg(name, bands)
                         .toUtf8());
         return path;
@@ -150,10 +151,11 @@ TEST_F(DynamicSubreport, SearchOrderByBandAndFolder)
         BandKind band;
         char taken; // c, s, h; for none: the first candidate of the kind
     } cases[] = {
-        {"csh", BandKind::Detail, 'c'},   {"csh", BandKind::PageHeader, 'c'}, {"sh", BandKind::Detail, 's'},
-        {"sh", BandKind::PageHeader, 'h'}, {"sh", BandKind::Title, 'h'},       {"sh", BandKind::GroupFooter, 'h'},
-        {"h", BandKind::Detail, 'h'},     {"s", BandKind::Title, 's'},        {"", BandKind::Detail, 's'},
-        {"", BandKind::PageFooter, 'h'},
+        {"csh", BandKind::Detail, 'c'}, {"csh", BandKind::PageHeader, 'c'},
+        {"sh", BandKind::Detail, 's'},  {"sh", BandKind::PageHeader, 'h'},
+        {"sh", BandKind::Title, 'h'},   {"sh", BandKind::GroupFooter, 'h'},
+        {"h", BandKind::Detail, 'h'},   {"s", BandKind::Title, 's'},
+        {"", BandKind::Detail, 's'},    {"", BandKind::PageFooter, 'h'},
     };
     const DynamicSubreportFolders folders{subreports, headerFooter, standard, {}};
     const QHash<char, QString> in{{'c', standard}, {'s', subreports}, {'h', headerFooter}};
@@ -201,8 +203,9 @@ TEST_F(DynamicSubreport, KindAndCaptionFollowTheBand)
 TEST_F(DynamicSubreport, LoadsAtStartWritesTextsAndPageNumbersAndIsNeverSavedBack)
 {
     write(QDir(headerFooter).filePath(QStringLiteral("Kopf.rtm")),
-          part(QStringLiteral("<band kind=\"title\" height=\"20\">%1<component kind=\"userObject\" name=\"Betreff\" "
-                              "y=\"8\" width=\"120\" height=\"6\"><text>kein Betreff</text></component></band>")
+          part(QStringLiteral(
+                   "<band kind=\"title\" height=\"20\">%1<component kind=\"userObject\" name=\"Betreff\" "
+                   "y=\"8\" width=\"120\" height=\"6\"><text>kein Betreff</text></component></band>")
                    .arg(label(QStringLiteral("Schule"), QStringLiteral("Städtisches Gymnasium Kelv"))))
               .toUtf8());
     // The part in the detail band carries the binary header of files written elsewhere.
@@ -214,15 +217,17 @@ TEST_F(DynamicSubreport, LoadsAtStartWritesTextsAndPageNumbersAndIsNeverSavedBac
                              .toUtf8());
     const QByteArray kopfVorher = readAll(QDir(headerFooter).filePath(QStringLiteral("Kopf.rtm")));
     const QByteArray teilVorher = readAll(teil);
-    const QString path = main(QStringLiteral("Brief.rtm"),
-                              QStringLiteral("<band kind=\"title\" height=\"25\">%1</band>"
-                                             "<band kind=\"detail\" height=\"10\">%2</band>")
-                                  .arg(dynamic(QStringLiteral("Kopf.rtm")), dynamic(QStringLiteral("Teil.rtm"))));
+    const QString path =
+        main(QStringLiteral("Brief.rtm"),
+             QStringLiteral("<band kind=\"title\" height=\"25\">%1</band>"
+                            "<band kind=\"detail\" height=\"10\">%2</band>")
+                 .arg(dynamic(QStringLiteral("Kopf.rtm")), dynamic(QStringLiteral("Teil.rtm"))));
     Template saved;
     const QStringList pages = render(path, 2, [&](Renderer &r) {
         // Set before the part is loaded: reaches its user object when it loads.
         Component *dyn = r.layout().body.bands[0].components.data();
-        TmyDynamicLoadingSubRepOrt(*dyn, BandKind::Title).SetBetreff(QStringLiteral("Einladung zum Elternabend"));
+        TmyDynamicLoadingSubRepOrt(*dyn, BandKind::Title)
+            .SetBetreff(QStringLiteral("Einladung zum Elternabend"));
         r.onPrintingComplete = [&r, &saved] { saved = r.layout(); };
     });
     ASSERT_EQ(pages.size(), 2);
@@ -246,7 +251,8 @@ TEST_F(DynamicSubreport, LoadsAtStartWritesTextsAndPageNumbersAndIsNeverSavedBac
     EXPECT_EQ(readAll(teil), teilVorher);
     Template again;
     ASSERT_TRUE(loadTemplateFile(path, again));
-    EXPECT_EQ(TmyDynamicLoadingSubRepOrt(again.body.bands[0].components[0]).FileName(), QStringLiteral("Kopf.rtm"));
+    EXPECT_EQ(TmyDynamicLoadingSubRepOrt(again.body.bands[0].components[0]).FileName(),
+              QStringLiteral("Kopf.rtm"));
     EXPECT_FALSE(again.body.bands[0].components[0].subreport);
 }
 
@@ -265,12 +271,14 @@ TEST_F(DynamicSubreport, MissingFileAsksForAnAlternative)
     ASSERT_EQ(pages.size(), 1);
     EXPECT_EQ(pages[0], QStringLiteral("Fester Text"));
     ASSERT_EQ(informations.size(), 1);
-    EXPECT_EQ(informations[0], QStringLiteral("Der Subreport \"Fehlt.rtm\" wurde in \"%1\" nicht gefunden, bitte "
-                                              "wählen Sie nun eine alternative Vorlage.")
-                                   .arg(subreports));
+    EXPECT_EQ(informations[0],
+              QStringLiteral("Der Subreport \"Fehlt.rtm\" wurde in \"%1\" nicht gefunden, bitte "
+                             "wählen Sie nun eine alternative Vorlage.")
+                  .arg(subreports));
     ASSERT_EQ(asked.size(), 1);
-    EXPECT_EQ(asked[0], QStringLiteral("Alternative Vorlage wählen|%1|Report-Dateien (*.rtm);;Alle Dateien (*)")
-                            .arg(subreports));
+    EXPECT_EQ(asked[0],
+              QStringLiteral("Alternative Vorlage wählen|%1|Report-Dateien (*.rtm);;Alle Dateien (*)")
+                  .arg(subreports));
     // answered: the chosen file loads, also from outside the template folders
     alternative = dir.filePath(QStringLiteral("Anderswo/Ersatz.rtm"));
     pages = render(path);
@@ -281,12 +289,14 @@ TEST_F(DynamicSubreport, MissingFileAsksForAnAlternative)
     // A header names the header/footer folder.
     informations.clear();
     alternative.clear();
-    const QString kopf = main(QStringLiteral("Kopf.rtm"), QStringLiteral("<band kind=\"title\" height=\"10\">%1</band>")
-                                                              .arg(dynamic(QStringLiteral("Briefkopf.rtm"))));
+    const QString kopf =
+        main(QStringLiteral("Kopf.rtm"), QStringLiteral("<band kind=\"title\" height=\"10\">%1</band>")
+                                             .arg(dynamic(QStringLiteral("Briefkopf.rtm"))));
     render(kopf);
     ASSERT_EQ(informations.size(), 1);
     EXPECT_TRUE(informations[0].startsWith(
-        QStringLiteral("Der Report-Kopf/Fuß \"Briefkopf.rtm\" wurde in \"%1\" nicht gefunden").arg(headerFooter)));
+        QStringLiteral("Der Report-Kopf/Fuß \"Briefkopf.rtm\" wurde in \"%1\" nicht gefunden")
+            .arg(headerFooter)));
 }
 
 TEST_F(DynamicSubreport, RefusedPartsAreNamedAndPrintingGoesOn)
@@ -299,11 +309,13 @@ TEST_F(DynamicSubreport, RefusedPartsAreNamedAndPrintingGoesOn)
     // A part that loads itself, and one that loads the main template again.
     write(QDir(subreports).filePath(QStringLiteral("Selbst.rtm")),
           part(QStringLiteral("<band kind=\"detail\" height=\"8\">%1%2</band>")
-                   .arg(label(QStringLiteral("S"), QStringLiteral("Selbstteil")), dynamic(QStringLiteral("Selbst.rtm"))))
+                   .arg(label(QStringLiteral("S"), QStringLiteral("Selbstteil")),
+                        dynamic(QStringLiteral("Selbst.rtm"))))
               .toUtf8());
     write(QDir(subreports).filePath(QStringLiteral("Zurueck.rtm")),
           part(QStringLiteral("<band kind=\"detail\" height=\"8\">%1%2</band>")
-                   .arg(label(QStringLiteral("Z"), QStringLiteral("Zurückteil")), dynamic(QStringLiteral("Haupt.rtm"))))
+                   .arg(label(QStringLiteral("Z"), QStringLiteral("Zurückteil")),
+                        dynamic(QStringLiteral("Haupt.rtm"))))
               .toUtf8());
     struct Case
     {
@@ -316,7 +328,8 @@ TEST_F(DynamicSubreport, RefusedPartsAreNamedAndPrintingGoesOn)
         {QStringLiteral("Kaputt.rtm"), QStringLiteral("Haupttext"),
          QStringLiteral("Fehler beim laden des dyn. Subreports\nUngültige Berichtsvorlage")},
         {QStringLiteral("Haupt.rtm"), QStringLiteral("Haupttext"),
-         QStringLiteral("Der dyn. Subreport \"%1\" lädt sich selbst").arg(QDir(standard).filePath(QStringLiteral("Haupt.rtm")))},
+         QStringLiteral("Der dyn. Subreport \"%1\" lädt sich selbst")
+             .arg(QDir(standard).filePath(QStringLiteral("Haupt.rtm")))},
         {QStringLiteral("Selbst.rtm"), QStringLiteral("Haupttext Selbstteil"),
          QStringLiteral("Der dyn. Subreport \"%1\" lädt sich selbst")
              .arg(QDir(subreports).filePath(QStringLiteral("Selbst.rtm")))},
@@ -327,9 +340,10 @@ TEST_F(DynamicSubreport, RefusedPartsAreNamedAndPrintingGoesOn)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.fileName.toStdString());
         errors.clear();
-        const QString path = main(QStringLiteral("Haupt.rtm"),
-                                  QStringLiteral("<band kind=\"detail\" height=\"10\">%1%2</band>")
-                                      .arg(label(QStringLiteral("H"), QStringLiteral("Haupttext")), dynamic(c.fileName)));
+        const QString path =
+            main(QStringLiteral("Haupt.rtm"),
+                 QStringLiteral("<band kind=\"detail\" height=\"10\">%1%2</band>")
+                     .arg(label(QStringLiteral("H"), QStringLiteral("Haupttext")), dynamic(c.fileName)));
         const QStringList pages = render(path);
         ASSERT_EQ(pages.size(), 1);
         EXPECT_EQ(pages[0], c.shown);
@@ -347,8 +361,9 @@ TEST_F(DynamicSubreport, NestingEndsAfterEightParts)
                        .arg(label(QStringLiteral("T"), QStringLiteral("T%1").arg(i)),
                             dynamic(QStringLiteral("Teil%1.rtm").arg(i + 1))))
                   .toUtf8());
-    const QString path = main(QStringLiteral("Tief.rtm"),
-                              QStringLiteral("<band kind=\"detail\" height=\"6\">%1</band>").arg(dynamic(QStringLiteral("Teil1.rtm"))));
+    const QString path =
+        main(QStringLiteral("Tief.rtm"), QStringLiteral("<band kind=\"detail\" height=\"6\">%1</band>")
+                                             .arg(dynamic(QStringLiteral("Teil1.rtm"))));
     const QStringList pages = render(path);
     ASSERT_EQ(pages.size(), 1);
     EXPECT_EQ(pages[0], QStringLiteral("T1 T2 T3 T4 T5 T6 T7 T8"));
@@ -362,10 +377,11 @@ TEST_F(DynamicSubreport, UnregisteredClassDoesNotLoadAndNoAutomatedLoadPrintsNot
           part(QStringLiteral("<band kind=\"detail\" height=\"8\">%1</band>")
                    .arg(label(QStringLiteral("T"), QStringLiteral("Teiltext"))))
               .toUtf8());
-    const QString path = main(QStringLiteral("Aus.rtm"),
-                              QStringLiteral("<band kind=\"detail\" height=\"10\">%1%2</band>")
-                                  .arg(label(QStringLiteral("H"), QStringLiteral("Haupttext")),
-                                       dynamic(QStringLiteral("Teil.rtm"), QStringLiteral("automatedLoad=\"false\""))));
+    const QString path =
+        main(QStringLiteral("Aus.rtm"),
+             QStringLiteral("<band kind=\"detail\" height=\"10\">%1%2</band>")
+                 .arg(label(QStringLiteral("H"), QStringLiteral("Haupttext")),
+                      dynamic(QStringLiteral("Teil.rtm"), QStringLiteral("automatedLoad=\"false\""))));
     EXPECT_EQ(render(path), QStringList{QStringLiteral("Haupttext")});
     // LoadFromFile loads on demand.
     Template tpl;

@@ -178,7 +178,8 @@ TEST_F(DynSubreport, DemoTemplatePrintsTheSharedHeaderAndSignatures)
     EXPECT_EQ(xmllint.exitCode(), 0) << xmllint.readAllStandardError().toStdString();
 
     const QString schule = con.scalar(QStringLiteral("SELECT Bezeichnung1 FROM EigeneSchule")).toString();
-    const QString name = con.scalar(QStringLiteral("SELECT Name FROM Schueler WHERE ID=?"), {aktuell}).toString();
+    const QString name =
+        con.scalar(QStringLiteral("SELECT Name FROM Schueler WHERE ID=?"), {aktuell}).toString();
     const QString vorher = QString::fromUtf8([&] {
         QFile f(QDir(berichte).filePath(QStringLiteral("Header_Footer/Zeugniskopf.rtm")));
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
@@ -206,11 +207,14 @@ TEST_F(DynSubreport, MissingHeaderAsksForAnotherFile)
     // cancelled: printed without the header
     QString seite = drucken(demo);
     EXPECT_EQ(meldungen,
-              QStringList{QStringLiteral("Der Report-Kopf/Fuß \"Zeugniskopf.rtm\" wurde in \"%1\" nicht gefunden, bitte "
-                                         "wählen Sie nun eine alternative Vorlage.")
+              QStringList{QStringLiteral(
+                              "Der Report-Kopf/Fuß \"Zeugniskopf.rtm\" wurde in \"%1\" nicht gefunden, bitte "
+                              "wählen Sie nun eine alternative Vorlage.")
                               .arg(kopfOrdner)});
-    EXPECT_EQ(gefragt, QStringList{QStringLiteral("Alternative Vorlage wählen|%1|Report-Dateien (*.rtm);;Alle Dateien (*)")
-                                       .arg(QDir(kopfOrdner).filePath(QStringLiteral("*.rtm")))});
+    EXPECT_EQ(
+        gefragt,
+        QStringList{QStringLiteral("Alternative Vorlage wählen|%1|Report-Dateien (*.rtm);;Alle Dateien (*)")
+                        .arg(QDir(kopfOrdner).filePath(QStringLiteral("*.rtm")))});
     EXPECT_FALSE(seite.contains(schule));
     EXPECT_TRUE(seite.contains(QStringLiteral("Schulbescheinigung")));
     // answered: the chosen file prints
@@ -233,12 +237,14 @@ TEST_F(DynSubreport, TessilReportLoadsPartsBesideTheTemplate)
     QFile::copy(demo, vorlage);
     const QString ziel = m_dir.filePath(QStringLiteral("cli.pdf"));
     QProcess p;
-    p.start(QStringLiteral(TESSIL_REPORT_EXE), {vorlage, QStringLiteral("--db"), s_schule->pfad(), QStringLiteral("--schueler"),
-                                                QString::number(aktuell), QStringLiteral("--pdf"), ziel});
+    p.start(QStringLiteral(TESSIL_REPORT_EXE),
+            {vorlage, QStringLiteral("--db"), s_schule->pfad(), QStringLiteral("--schueler"),
+             QString::number(aktuell), QStringLiteral("--pdf"), ziel});
     ASSERT_TRUE(p.waitForFinished(120000));
     ASSERT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
     const QString seite = pdfText(ziel);
-    EXPECT_TRUE(seite.contains(con.scalar(QStringLiteral("SELECT Bezeichnung1 FROM EigeneSchule")).toString()))
+    EXPECT_TRUE(
+        seite.contains(con.scalar(QStringLiteral("SELECT Bezeichnung1 FROM EigeneSchule")).toString()))
         << seite.toStdString();
     EXPECT_TRUE(seite.contains(QStringLiteral("Klassenleitung"))) << seite.toStdString();
 }
@@ -248,13 +254,15 @@ TEST_F(DynSubreport, TemplateCheckKnowsTheClass)
     QFile f(demo);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     const QByteArray text = f.readAll();
-    EXPECT_TRUE(VorlagenTextPruefen(text, {}).isEmpty()) << VorlagenFehlerText(VorlagenTextPruefen(text, {})).toStdString();
+    EXPECT_TRUE(VorlagenTextPruefen(text, {}).isEmpty())
+        << VorlagenFehlerText(VorlagenTextPruefen(text, {})).toStdString();
     QByteArray ohneDatei = text;
     ohneDatei.replace("fileName=\"Unterschriften.rtm\"", "fileName=\"\"");
     const QList<TVorlagenFehler> fehler = VorlagenTextPruefen(ohneDatei, {});
     ASSERT_EQ(fehler.size(), 1);
     EXPECT_EQ(fehler[0].Zeile, 20);
-    EXPECT_EQ(fehler[0].Text, QStringLiteral("Der dynamische Subreport \"Unterschriften\" nennt keine Datei."));
+    EXPECT_EQ(fehler[0].Text,
+              QStringLiteral("Der dynamische Subreport \"Unterschriften\" nennt keine Datei."));
     // without the class the kind is unknown to the engine
     report::TmyDynamicLoadingSubRepOrt::unregisterClass();
     EXPECT_FALSE(VorlagenTextPruefen(text, {}).isEmpty());
@@ -274,7 +282,8 @@ TEST_F(DynSubreport, SourceViewerContextEntriesAndOutline)
         QStringList out;
         for (QAction *a : menu->actions()) {
             if (!a->objectName().isEmpty() && !a->objectName().contains(QLatin1Char('-')))
-                out << a->objectName() + QLatin1Char('=') + a->text() + (a->isEnabled() ? QString() : QStringLiteral(" (aus)"));
+                out << a->objectName() + QLatin1Char('=') + a->text() +
+                           (a->isEnabled() ? QString() : QStringLiteral(" (aus)"));
         }
         return out;
     };
@@ -306,12 +315,14 @@ TEST_F(DynSubreport, SourceViewerContextEntriesAndOutline)
     alternative = QDir(kopfOrdner).filePath(QStringLiteral("Briefe/Briefkopf.rtm"));
     QFile(alternative).open(QIODevice::WriteOnly);
     ausloesen(aufKopf, QStringLiteral("DateiName"));
-    EXPECT_EQ(gefragt.last(), QStringLiteral("Subreport-Datei wählen|%1|Report-Dateien (*.rtm);;Alle Dateien (*)")
-                                  .arg(QDir(kopfOrdner).filePath(QStringLiteral("*.rtm"))));
+    EXPECT_EQ(gefragt.last(),
+              QStringLiteral("Subreport-Datei wählen|%1|Report-Dateien (*.rtm);;Alle Dateien (*)")
+                  .arg(QDir(kopfOrdner).filePath(QStringLiteral("*.rtm"))));
     const QString neu = lister.Editor->toPlainText();
     EXPECT_TRUE(neu.contains(QStringLiteral(
         "<component kind=\"dynamicSubreport\" name=\"Kopf\" x=\"0\" y=\"0\" width=\"180\" height=\"22\" "
-        "fileName=\"Briefe/Briefkopf.rtm\" betreff=\"Einladung &amp; Rückmeldung\" versandvermerk2=\"Persönlich\"/>")))
+        "fileName=\"Briefe/Briefkopf.rtm\" betreff=\"Einladung &amp; Rückmeldung\" "
+        "versandvermerk2=\"Persönlich\"/>")))
         << neu.toStdString();
     // the edited text is still a template the check accepts
     EXPECT_TRUE(VorlagenTextPruefen(neu.toUtf8(), {}).isEmpty());
@@ -321,7 +332,8 @@ TEST_F(DynSubreport, SourceViewerContextEntriesAndOutline)
         gliederung << e.text;
     EXPECT_TRUE(gliederung.contains(QStringLiteral("Kopf (Dynamischer Kopf <Zeugniskopf.rtm>)")))
         << gliederung.join(u'|').toStdString();
-    EXPECT_TRUE(gliederung.contains(QStringLiteral("Unterschriften (Dynamischer Subreport <Unterschriften.rtm>)")))
+    EXPECT_TRUE(
+        gliederung.contains(QStringLiteral("Unterschriften (Dynamischer Subreport <Unterschriften.rtm>)")))
         << gliederung.join(u'|').toStdString();
 }
 
@@ -350,7 +362,8 @@ namespace dynsubreporttest {
 TEST(DynSubreportStart, RegisteredAsStartModules)
 {
     QStringList namen;
-    for (const util::StartModuleRegistry::Entry &e : util::startModuleRegistry().modules(util::StartPhase::ModuleInit)) {
+    for (const util::StartModuleRegistry::Entry &e :
+         util::startModuleRegistry().modules(util::StartPhase::ModuleInit)) {
         const QString name = QString::fromLatin1(e.slot->name);
         if (name != QLatin1String("LoadSubRepOrt") && name != QLatin1String("LoadSubrepOrtDesign"))
             continue;
