@@ -185,6 +185,9 @@ TEST_F(DynSubreport, DemoTemplatePrintsTheSharedHeaderAndSignatures)
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     }());
     const QString seite = drucken(demo);
+    // The screenshot script keeps the page to look at it.
+    if (const QString ordner = qEnvironmentVariable("TESSIL_UI_SCREENSHOTS"); !ordner.isEmpty())
+        QFile::copy(pdf, QDir(ordner).filePath(QStringLiteral("Schulbescheinigung mit Zeugniskopf.pdf")));
     EXPECT_TRUE(meldungen.isEmpty()) << meldungen.join(u'|').toStdString();
     EXPECT_TRUE(seite.contains(schule)) << seite.toStdString();
     EXPECT_TRUE(seite.contains(QStringLiteral("Schulbescheinigung"))) << seite.toStdString();
