@@ -9,6 +9,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
+#include <QMenu>
 #include <QPainter>
 #include <QDesktopServices>
 #include <QPushButton>
@@ -27,9 +28,11 @@
 #include "core/util/messagedialog.h"
 #include "core/util/registry.h"
 #include "formula/functionregistry.h"
+#include "platform/report/dynamicsubreport.h"
 #include "platform/report/pipeline.h"
 #include "platform/report/templatexml.h"
 #include "reports/dmpipelines.h"
+#include "reports/dynamischersubreport.h"
 #include "reports/dmreports.h"
 #include "reports/explorerhooks.h"
 #include "reports/reportoptionen.h"
@@ -553,6 +556,13 @@ TfrmLister::TfrmLister(QWidget *parent) : QDialog(parent)
                                .arg(Editor->isReadOnly() ? QStringLiteral("   (nur lesen)") : QString()));
     });
 
+    Editor->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(Editor, &QWidget::customContextMenuRequested, this, [this](const QPoint &pos) {
+        QMenu *menu = KontextMenueErzeugen(Editor->cursorForPosition(pos).position());
+        menu->exec(Editor->viewport()->mapToGlobal(pos));
+        menu->deleteLater();
+    });
+
     auto *suchen = new QAction(this);
     suchen->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F));
     connect(suchen, &QAction::triggered, this, &TfrmLister::Suchen);
@@ -906,12 +916,43 @@ void TfrmLister::FunktionsReferenzOeffnen()
         QDesktopServices::openUrl(url);
 }
 
+namespace {
+QList<std::pair<QString, TListerKontextEintraege>> &kontextEintraege()
+{
+    static QList<std::pair<QString, TListerKontextEintraege>> liste;
+    return liste;
+}
+} // namespace
+
+void ListerKontextEintraegeRegistrieren(const QString &name, TListerKontextEintraege eintraege)
+{
+    ListerKontextEintraegeEntfernen(name);
+    kontextEintraege().append({name, std::move(eintraege)});
+}
+
+void ListerKontextEintraegeEntfernen(const QString &name)
+{
+    kontextEintraege().removeIf([&name](const auto &e) { return e.first == name; });
+}
+
+QMenu *TfrmLister::KontextMenueErzeugen(int caret)
+{
+    QMenu *menu = Editor->createStandardContextMenu();
+    menu->setParent(this, menu->windowFlags());
+    if (FArt == Vorlage) {
+        for (const auto &[name, eintraege] : std::as_const(kontextEintraege()))
+            eintraege(*menu, *this, caret);
+    }
+    return menu;
+}
+
 QList<GliederungsEintrag> VorlagenGliederung(const QString &xml)
 {
     QList<GliederungsEintrag> out;
     QXmlStreamReader r(xml);
     int tiefe = -1; // the root element is the tree itself
     int inhalt = 0;  // inside a content element
+    QString band;    // kind of the last band
     while (!r.atEnd() && out.size() < 5000) {
         const QXmlStreamReader::TokenType t = r.readNext();
         if (t == QXmlStreamReader::StartElement) {
@@ -926,8 +967,14 @@ QList<GliederungsEintrag> VorlagenGliederung(const QString &xml)
             // a named element by its name (the tree stays narrow), else by its element name
             const QString art = a.value(QLatin1String("kind")).toString();
             const QString name = a.value(QLatin1String("name")).toString();
+            if (r.name() == QLatin1String("band"))
+                band = art;
             QString text = name.isEmpty() ? r.name().toString() : name;
-            if (!art.isEmpty())
+            if (art == report::TmyDynamicLoadingSubRepOrt::kindName())
+                // its caption, as the kind of band and the file make it
+                text += QStringLiteral(" (%1)").arg(report::TmyDynamicLoadingSubRepOrt::caption(
+                    report::subreportTypeOf(BandArtAusXml(band)), a.value(QLatin1String("fileName")).toString()));
+            else if (!art.isEmpty())
                 text += QStringLiteral(" (%1)").arg(art);
             out.append({text, int(r.lineNumber()), tiefe - 1});
         } else if (t == QXmlStreamReader::EndElement) {

@@ -9,8 +9,10 @@
 #include <QStringList>
 #include <QUrl>
 #include <QSyntaxHighlighter>
+#include <functional>
 
 class QLabel;
+class QMenu;
 class QListWidget;
 class QTreeWidget;
 class QPushButton;
@@ -92,6 +94,14 @@ struct GliederungsEintrag
 };
 QList<GliederungsEintrag> VorlagenGliederung(const QString &xml);
 
+class TfrmLister;
+
+// Entries a registered component class adds to the editor's context menu (the viewer, the caret
+// position where the menu was asked for). Registered by name; a name registered again replaces.
+using TListerKontextEintraege = std::function<void(QMenu &menu, TfrmLister &lister, int caret)>;
+void ListerKontextEintraegeRegistrieren(const QString &name, TListerKontextEintraege eintraege);
+void ListerKontextEintraegeEntfernen(const QString &name);
+
 class TfrmLister : public QDialog
 {
     Q_OBJECT
@@ -118,6 +128,8 @@ public:
     void FunktionsReferenzOeffnen();
     // The report tree beside a template's text, shown while the option asks for it.
     void BerichtsbaumAktualisieren();
+    // The editor's context menu at a text position: the standard entries, then the registered ones.
+    QMenu *KontextMenueErzeugen(int caret);
 
     QString FFileName;
     Art FArt = Vorlage;

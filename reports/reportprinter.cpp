@@ -404,6 +404,7 @@ bool TRepOrtPrinter::rendern(report::Renderer &renderer, QString *error)
 {
     for (report::Pipeline *p : m_pipelines ? m_pipelines->AllPipelines() : m_daten->pipelines())
         renderer.addPipeline(p);
+    renderer.setTemplatePath(m_templatePath);
     renderer.onStartFirstPass = [this] { zeitLog(QStringLiteral("Beginn RepOrtausgabe")); };
     if (renderer.run())
         return true;

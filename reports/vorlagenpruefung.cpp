@@ -10,6 +10,7 @@
 #include "formula/functionregistry.h"
 #include "formula/parser.h"
 #include "formula/parsererrors.h"
+#include "platform/report/dynamicsubreport.h"
 #include "platform/report/pipeline.h"
 #include "platform/report/template.h"
 #include "platform/report/templatexml.h"
@@ -204,6 +205,12 @@ QList<TVorlagenFehler> VorlagenTextPruefen(const QByteArray &text, const QString
         }
     }
     skriptePruefen(tpl, s, fehler);
+    for (report::Component *c : tpl.allComponents()) {
+        if (report::TmyDynamicLoadingSubRepOrt::isDynamic(*c) &&
+            report::TmyDynamicLoadingSubRepOrt(*c).FileName().trimmed().isEmpty())
+            fehler << stelle(s, QStringLiteral("name=\"%1\"").arg(c->name),
+                             QStringLiteral("Der dynamische Subreport \"%1\" nennt keine Datei.").arg(c->name));
+    }
     return fehler;
 }
 

@@ -3,6 +3,7 @@
 #include <QAbstractTextDocumentLayout>
 #include <QDate>
 #include <QDateTime>
+#include <QFileInfo>
 #include <QFont>
 #include <QImage>
 #include <QLocale>
@@ -19,6 +20,7 @@
 #include "formula/parser.h"
 #include "formula/parsererrors.h"
 #include "formula/variables.h"
+#include "platform/report/componentclasses.h"
 #include "platform/report/pipeline.h"
 #include "platform/richtext/rtf.h"
 
@@ -167,6 +169,7 @@ struct Renderer::Impl
     Renderer *owner = nullptr;
     Template tpl;
     QString name;
+    QString templatePath;
     QList<Pipeline *> pipelines;
     QList<Pipeline *> openedByRun; // closed again when the run ends
     std::unique_ptr<formula::TEPRegFuncs> funcs;
@@ -247,6 +250,41 @@ struct Renderer::Impl
             openedByRun.append(p);
         }
         return p;
+    }
+
+    // --- registered component classes
+
+    // Starts the classes of a body at the start of the main report; parts they load are started
+    // in turn, at most kMaxLoadedParts deep.
+    void startClasses(ReportBody &body, const QStringList &chain)
+    {
+        for (Band &band : body.bands) {
+            for (Component &c : band.components) {
+                std::optional<ComponentClass> cls;
+                if (!c.className.isEmpty())
+                    cls = findComponentClass(c.className);
+                if (cls && cls->startOfReport) {
+                    const QString loaded = cls->startOfReport(c, {band.kind, templatePath, chain});
+                    if (!c.subreport || loaded.isEmpty())
+                        continue;
+                    if (chain.size() > kMaxLoadedParts || chain.contains(loaded)) {
+                        c.subreport.reset(); // the class let a loop through: never follow it
+                        continue;
+                    }
+                    startClasses(*c.subreport, chain + QStringList{loaded});
+                } else if (c.subreport) {
+                    startClasses(*c.subreport, chain);
+                }
+            }
+        }
+    }
+
+    int absolutePage() const
+    {
+        int n = pageNo;
+        for (qsizetype i = 0; i + 1 < files.size(); ++i)
+            n += files[i].document.pageCount();
+        return n;
     }
 
     // --- scripts
@@ -695,6 +733,11 @@ struct Renderer::Impl
                 continue;
             if (pageNo == page)
                 cursorY = top + c.y;
+            if (!c.className.isEmpty()) {
+                if (const std::optional<ComponentClass> cls = findComponentClass(c.className);
+                    cls && cls->beforePrint)
+                    cls->beforePrint(c, {absolutePage()});
+            }
             const double saved = xOffset;
             xOffset += c.x;
             printBody(*c.subreport, false);
@@ -854,6 +897,11 @@ void Renderer::addPipeline(Pipeline *pipeline)
         d->pipelines.append(pipeline);
 }
 
+void Renderer::setTemplatePath(const QString &path)
+{
+    d->templatePath = path;
+}
+
 Pipeline *Renderer::pipeline(const QString &userName) const
 {
     return d->find(userName);
@@ -878,6 +926,14 @@ bool Renderer::run()
     d->passCount = 0;
     d->openedByRun.clear();
     try {
+        QStringList chain;
+        if (!d->templatePath.isEmpty()) {
+            const QString own = QFileInfo(d->templatePath).canonicalFilePath();
+            chain << (own.isEmpty() ? d->templatePath : own);
+        } else {
+            chain << QString(); // the main template, whose file is not known
+        }
+        d->startClasses(d->tpl.body, chain);
         if (onBeforeOpenPipelines)
             onBeforeOpenPipelines();
         QStringList used;

@@ -38,6 +38,10 @@ public:
     Renderer(const Renderer &) = delete;
     Renderer &operator=(const Renderer &) = delete;
 
+    // The main template's file: registered component classes that load parts of their own look
+    // beside it and never load it again.
+    void setTemplatePath(const QString &path);
+
     // Pipelines stay the caller's; found by user name without regard to case.
     void addPipeline(Pipeline *pipeline);
     Pipeline *pipeline(const QString &userName) const;

@@ -11,24 +11,48 @@ const Band *ReportBody::band(BandKind kind, int group) const
     return nullptr;
 }
 
-QString Template::parameter(const QString &name) const
+namespace {
+
+QString valueIn(const QList<Parameter> &list, const QString &name)
 {
-    for (const Parameter &p : parameters) {
+    for (const Parameter &p : list) {
         if (p.name.compare(name, Qt::CaseInsensitive) == 0)
             return p.value;
     }
     return {};
 }
 
-void Template::setParameter(const QString &name, const QString &value)
+void setIn(QList<Parameter> &list, const QString &name, const QString &value)
 {
-    for (Parameter &p : parameters) {
+    for (Parameter &p : list) {
         if (p.name.compare(name, Qt::CaseInsensitive) == 0) {
             p.value = value;
             return;
         }
     }
-    parameters.append({name, value});
+    list.append({name, value});
+}
+
+} // namespace
+
+QString Component::property(const QString &name) const
+{
+    return valueIn(properties, name);
+}
+
+void Component::setProperty(const QString &name, const QString &value)
+{
+    setIn(properties, name, value);
+}
+
+QString Template::parameter(const QString &name) const
+{
+    return valueIn(parameters, name);
+}
+
+void Template::setParameter(const QString &name, const QString &value)
+{
+    setIn(parameters, name, value);
 }
 
 namespace {

@@ -43,6 +43,12 @@ struct FontStyle
 
 struct ReportBody;
 
+struct Parameter
+{
+    QString name;
+    QString value;
+};
+
 struct Component
 {
     ComponentKind kind = ComponentKind::Label;
@@ -59,6 +65,13 @@ struct Component
     bool visible = true;
     QString onPrint;                       // script run before the component prints (variables Text, Visible)
     std::shared_ptr<ReportBody> subreport; // kind Subreport
+    // A registered component class (componentclasses.h): its kind name in the file, and its
+    // published properties by name. Empty for the engine's own kinds.
+    QString className;
+    QList<Parameter> properties;
+
+    QString property(const QString &name) const; // case-insensitive; empty when absent
+    void setProperty(const QString &name, const QString &value);
 };
 
 struct Band
@@ -105,12 +118,6 @@ struct EmailSettings
     QString fileName;
     QString subject;
     QString text;
-};
-
-struct Parameter
-{
-    QString name;
-    QString value;
 };
 
 struct Template

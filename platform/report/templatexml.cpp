@@ -1,4 +1,5 @@
 #include "platform/report/templatexml.h"
+#include "platform/report/componentclasses.h"
 
 #include <QFile>
 #include <QRegularExpression>
@@ -318,10 +319,20 @@ private:
     {
         const auto a = m_xml.attributes();
         Component c;
-        const int kind = valueOf(kComponentKinds, a.value("kind"));
+        int kind = valueOf(kComponentKinds, a.value("kind"));
+        std::optional<ComponentClass> cls;
         if (kind < 0) {
-            fail(QStringLiteral("unknown component kind"));
-            return;
+            // A class the program registered lays out like one of the own kinds.
+            cls = findComponentClass(a.value("kind").toString());
+            if (!cls) {
+                fail(QStringLiteral("unknown component kind"));
+                return;
+            }
+            kind = int(cls->base);
+            c.className = cls->kind;
+            for (const Parameter &p : std::as_const(cls->properties))
+                c.properties.append(
+                    {p.name, a.hasAttribute(p.name) ? a.value(p.name).toString() : p.value});
         }
         c.kind = ComponentKind(kind);
         c.name = a.value("name").toString();
@@ -358,13 +369,14 @@ private:
                 c.text = m_xml.readElementText();
             else if (n == QLatin1String("onPrint"))
                 c.onPrint = m_xml.readElementText();
-            else if (n == QLatin1String("body") && c.kind == ComponentKind::Subreport && !c.subreport) {
+            else if (n == QLatin1String("body") && c.kind == ComponentKind::Subreport && !c.subreport &&
+                     !(cls && cls->bodyFromFile)) {
                 c.subreport = std::make_shared<ReportBody>();
                 readBody(*c.subreport, depth + 1);
             } else
                 unexpected();
         }
-        if (ok() && c.kind == ComponentKind::Subreport && !c.subreport)
+        if (ok() && c.kind == ComponentKind::Subreport && !c.subreport && !(cls && cls->bodyFromFile))
             fail(QStringLiteral("subreport without body"));
         band.components.append(c);
     }
@@ -409,7 +421,9 @@ void writeBody(QXmlStreamWriter &w, const ReportBody &body)
             w.writeTextElement("beforePrint", b.beforePrint);
         for (const Component &c : b.components) {
             w.writeStartElement("component");
-            w.writeAttribute("kind", nameOf(kComponentKinds, int(c.kind)));
+            const std::optional<ComponentClass> cls =
+                c.className.isEmpty() ? std::nullopt : findComponentClass(c.className);
+            w.writeAttribute("kind", c.className.isEmpty() ? nameOf(kComponentKinds, int(c.kind)) : c.className);
             if (!c.name.isEmpty())
                 w.writeAttribute("name", c.name);
             w.writeAttribute("x", num(c.x));
@@ -430,11 +444,16 @@ void writeBody(QXmlStreamWriter &w, const ReportBody &body)
             w.writeAttribute("lineWidth", num(c.lineWidth));
             w.writeAttribute("vertical", boolText(c.vertical));
             w.writeAttribute("visible", boolText(c.visible));
+            for (const Parameter &p : c.properties) {
+                if (!p.value.isEmpty())
+                    w.writeAttribute(p.name, p.value);
+            }
             if (!c.text.isEmpty())
                 w.writeTextElement("text", c.text);
             if (!c.onPrint.isEmpty())
                 w.writeTextElement("onPrint", c.onPrint);
-            if (c.subreport)
+            // A loaded part belongs to its own file and is never written back with this one.
+            if (c.subreport && !(cls && cls->bodyFromFile))
                 writeBody(w, *c.subreport);
             w.writeEndElement();
         }
@@ -444,6 +463,11 @@ void writeBody(QXmlStreamWriter &w, const ReportBody &body)
 }
 
 } // namespace
+
+bool isBuiltInComponentKind(const QString &kind)
+{
+    return valueOf(kComponentKinds, kind) >= 0;
+}
 
 QString invalidTemplateMessage()
 {

@@ -22,6 +22,9 @@ QString invalidTemplateMessage();
 QStringList templateFolderMasks();
 bool isTemplateFile(const QString &path);
 
+// One of the engine's own component kinds ("label", "subreport", ...).
+bool isBuiltInComponentKind(const QString &kind);
+
 // Where the template stream starts in a file beginning with these bytes.
 int templateStreamOffset(const QByteArray &fileStart);
 

@@ -37,6 +37,7 @@
 #include "reports/datenausgabe.h"
 #include "reports/dmpipelines.h"
 #include "reports/dmreports.h"
+#include "reports/dynamischersubreport.h"
 #include "reports/programmeinstellungen.h"
 #include "reports/reportmailbefehl.h"
 #include "reports/reportprinter.h"
@@ -177,6 +178,12 @@ int main(int argc, char **argv)
             return fehler(QStringLiteral("--datum braucht ein Datum der Form TT.MM.JJJJ."));
     }
     const QString vorlage = args.first();
+    // Templates may load parts of their own from the report folders.
+    reports::DynSubreportOhneFensterRegistrieren();
+    struct TeileFreigeben
+    {
+        ~TeileFreigeben() { reports::DynSubreportFreigeben(); }
+    } teileFreigeben;
     report::Template tpl;
     QString detail;
     if (!report::loadTemplateFile(vorlage, tpl, &f, &detail))
@@ -241,6 +248,7 @@ int main(int argc, char **argv)
         return true;
     };
     report::Renderer renderer(tpl, QFileInfo(vorlage).completeBaseName());
+    renderer.setTemplatePath(vorlage);
     for (report::Pipeline *p : pipelines.AllPipelines())
         renderer.addPipeline(p);
     reports::KommandozeilenMail mail;
