@@ -201,9 +201,10 @@ QList<TVorlagenFehler> VorlagenTextPruefen(const QByteArray &text, const QString
         const QString wo = QStringLiteral("name=\"%1\"").arg(v.name);
         QString grund;
         if (pipelines.contains(v.name, Qt::CaseInsensitive))
-            fehler << stelle(s, wo,
-                             QStringLiteral("Die Datensicht \"%1\" trägt den Namen einer Datenquelle des Programms.")
-                                 .arg(v.name));
+            fehler << stelle(
+                s, wo,
+                QStringLiteral("Die Datensicht \"%1\" trägt den Namen einer Datenquelle des Programms.")
+                    .arg(v.name));
         else if (!DatensichtSqlPruefen(v.sql, art, {}, &grund))
             fehler << stelle(s, wo, QStringLiteral("Datensicht \"%1\": %2").arg(v.name, grund));
         sichten << v.name;

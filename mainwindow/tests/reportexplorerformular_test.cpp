@@ -63,7 +63,9 @@ TEST(ReportExplorerFormular, MainWindowTermChooserSetsTheExplorersTerm)
     QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, tmp.filePath(QStringLiteral("reg")));
     reports::TTessilExplorer explorer;
     QList<int> uebernommen;
-    explorer.TermeLesen = [] { return QList<reports::TExplorerTerm>{{11, "2024/25.2"}, {12, "2025/26.1"}, {13, "2025/26.2"}}; };
+    explorer.TermeLesen = [] {
+        return QList<reports::TExplorerTerm>{{11, "2024/25.2"}, {12, "2025/26.1"}, {13, "2025/26.2"}};
+    };
     explorer.SchulTerm = [] { return 12; };
     explorer.TermUebernehmen = [&](int id) { uebernommen << id; };
     explorer.TermeNeuLesen();

@@ -241,8 +241,9 @@ struct Renderer::Impl
             return;
         for (const DataView &v : std::as_const(tpl.dataViews)) {
             if (find(v.name))
-                fail(QStringLiteral("Datensicht \"%1\": der Name gehört schon einer Datenquelle des Programms")
-                         .arg(v.name));
+                fail(
+                    QStringLiteral("Datensicht \"%1\": der Name gehört schon einer Datenquelle des Programms")
+                        .arg(v.name));
         }
         if (!session)
             session = createSession();
