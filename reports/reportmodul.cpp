@@ -15,6 +15,7 @@
 #include "reports/dmreports.h"
 #include "reports/druckoptionen.h"
 #include "reports/reportconnection.h"
+#include "reports/reportdatasession.h"
 #include "reports/reporthelpers.h"
 #include "reports/vorlagendateien.h"
 #include "ui/modalhook.h"
@@ -164,13 +165,16 @@ void ReportModuleErzeugen(db::Connection *connection, db::Connection *, db::Conn
         m.dm->WechselHandlerAnmelden(*m.pipelines);
         m.printer->SetPipelines(m.pipelines.get());
     }
-    if (m.reportConnection)
+    if (m.reportConnection) {
+        ReportDatenPluginRegistrieren(m.reportConnection.get());
         m.dm->Initialisieren();
+    }
 }
 
 void ReportModuleFreigeben()
 {
     Module &m = module();
+    ReportDatenPluginEntfernen();
     if (m.printer) {
         m.printer->SetDaten(nullptr);
         m.printer->SetPipelines(nullptr);

@@ -15,6 +15,7 @@
 #include "platform/report/template.h"
 #include "platform/report/templatexml.h"
 #include "reports/dmpipelines.h"
+#include "reports/reportdatasession.h"
 #include "reports/reportmodul.h"
 
 // The resources live in a static library: registered explicitly before use.
@@ -194,12 +195,27 @@ QList<TVorlagenFehler> VorlagenTextPruefen(const QByteArray &text, const QString
         return fehler;
     }
     const QString s = QString::fromUtf8(text);
+    QStringList sichten;
+    const db::Connection *sitzung = ReportDataSession::GetDefaultConnection();
+    const db::DriverKind art = sitzung ? sitzung->params().kind : db::DriverKind::SQLite;
+    for (const report::DataView &v : std::as_const(tpl.dataViews)) {
+        const QString wo = QStringLiteral("name=\"%1\"").arg(v.name);
+        QString grund;
+        if (pipelines.contains(v.name, Qt::CaseInsensitive))
+            fehler << stelle(
+                s, wo,
+                QStringLiteral("Die Datensicht \"%1\" trägt den Namen einer Datenquelle des Programms.")
+                    .arg(v.name));
+        else if (!DatensichtSqlPruefen(v.sql, art, {}, &grund))
+            fehler << stelle(s, wo, QStringLiteral("Datensicht \"%1\": %2").arg(v.name, grund));
+        sichten << v.name;
+    }
     if (!pipelines.isEmpty()) {
         QStringList genannt;
         genanntePipelines(tpl.body, genannt);
         genannt.removeDuplicates();
         for (const QString &p : std::as_const(genannt)) {
-            if (!pipelines.contains(p, Qt::CaseInsensitive))
+            if (!pipelines.contains(p, Qt::CaseInsensitive) && !sichten.contains(p, Qt::CaseInsensitive))
                 fehler << stelle(s, QStringLiteral("pipeline=\"%1\"").arg(p),
                                  QStringLiteral("Unbekannte Datenquelle \"%1\".").arg(p));
         }

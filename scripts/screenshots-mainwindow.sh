@@ -2,7 +2,7 @@
 # Renders the main window signed in on a demo school offscreen to PNG files for review: the
 # student list, each card tab that the administrator sees, the backstage with its main entries, the
 # tools page, the docked settings and the catalogue list, the ribbon, the column chooser and the
-# catalogue pane with its navigator and sort picker.
+# catalogue pane with its navigator and sort picker, the report page with its term chooser.
 # Usage: scripts/screenshots-mainwindow.sh [output folder]   (default: build/mainwindow-screenshots)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -16,6 +16,6 @@ if [ -z "${TESSIL_MARIADB_USER:-}" ]; then
   trap 'scripts/mariadb-test-server.sh stop "$TESSIL_MARIADB_DIR"' EXIT
 fi
 export TESSIL_UI_SCREENSHOTS="$(cd "$out" && pwd)" QT_QPA_PLATFORM=offscreen
-"$build/mainwindow/mainwindow_tests" --gtest_filter='Hauptformular.*:BackstageSitzung.*:*Screenshot*'
+"$build/mainwindow/mainwindow_tests" --gtest_filter='Hauptformular.*:BackstageSitzung.*:Berichtsmodul.*:*Screenshot*'
 "$build/ui/ui_tests" --gtest_filter='*Ribbon*Screenshot*:*FelderWaehlen*'
 echo "Screenshots in $out"

@@ -72,6 +72,15 @@ QToolButton *TRibbonGroup::addAction(QAction *action, ButtonSize size)
     return b;
 }
 
+void TRibbonGroup::addWidget(QWidget *widget)
+{
+    if (!widget)
+        return;
+    widget->setParent(this);
+    m_entries.push_back({nullptr, nullptr, ButtonSize::Small, widget});
+    updateButtons();
+}
+
 QToolButton *TRibbonGroup::button(const QAction *action) const
 {
     for (const Entry &e : m_entries)
@@ -84,7 +93,8 @@ QList<QToolButton *> TRibbonGroup::buttons() const
 {
     QList<QToolButton *> result;
     for (const Entry &e : m_entries)
-        result << e.button;
+        if (e.button)
+            result << e.button;
     return result;
 }
 
@@ -96,8 +106,9 @@ void TRibbonGroup::updateButtons()
     int row = 0;
     bool any = false;
     for (const Entry &e : m_entries) {
-        const bool shown = e.action && e.action->isVisible();
-        e.button->setVisible(shown);
+        QWidget *w = e.widget ? e.widget : e.button;
+        const bool shown = e.widget || (e.action && e.action->isVisible());
+        w->setVisible(shown);
         if (!shown)
             continue;
         any = true;
@@ -106,10 +117,10 @@ void TRibbonGroup::updateButtons()
                 ++column;
                 row = 0;
             }
-            m_grid->addWidget(e.button, 0, column, kSmallRows, 1);
+            m_grid->addWidget(w, 0, column, kSmallRows, 1);
             ++column;
         } else {
-            m_grid->addWidget(e.button, row, column, Qt::AlignLeft | Qt::AlignTop);
+            m_grid->addWidget(w, row, column, Qt::AlignLeft | Qt::AlignTop);
             if (++row == kSmallRows) {
                 row = 0;
                 ++column;

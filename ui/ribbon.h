@@ -33,6 +33,8 @@ public:
     // A button for the action; small buttons stack three to a column.
     QToolButton *addAction(QAction *action, ButtonSize size = ButtonSize::Large);
     QToolButton *button(const QAction *action) const;
+    // A control (a chooser) in the next small row; the group keeps it.
+    void addWidget(QWidget *widget);
     QList<QToolButton *> buttons() const;
     // Lays the shown buttons out again and hides the group when none is shown.
     void updateButtons();
@@ -43,6 +45,7 @@ private:
         QPointer<QAction> action;
         QToolButton *button = nullptr;
         ButtonSize size = ButtonSize::Large;
+        QWidget *widget = nullptr; // a control instead of a button
     };
     std::vector<Entry> m_entries;
     QGridLayout *m_grid = nullptr;

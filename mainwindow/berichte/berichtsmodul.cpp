@@ -12,6 +12,7 @@
 #include "core/school/markierteschueler.h"
 #include "core/util/installpaths.h"
 #include "core/util/integerlist.h"
+#include "mainwindow/berichte/reportterminwahl.h"
 #include "mainwindow/hauptformular_katalog.h"
 #include "mainwindow/listenbefehle.h"
 #include "mainwindow/sessionstart.h"
@@ -109,6 +110,8 @@ bool BerichtsmodulStarten(QWidget *fenster)
     });
     // The sign-in's quick-access window waited for the printer.
     PrintButtonsBeiAnmeldung();
+    // the report term chooser starts on the school's current term
+    ReportTerminWahlEinrichten(fenster);
     // The modules go with the main window that made them.
     if (fenster && hauptfenster() != fenster) {
         hauptfenster() = fenster;

@@ -5,6 +5,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
@@ -26,6 +27,7 @@
 #include "reports/ausgabedialoge.h"
 #include "reports/dmpipelines.h"
 #include "reports/dmreports.h"
+#include "reports/explorer/tessilexplorer.h"
 #include "reports/reportmodul.h"
 #include "server/demo/berichtedemo.h"
 #include "signin/loginwindow.h"
@@ -33,6 +35,7 @@
 #include "signin/settings.h"
 #include "ui/modalhook.h"
 #include "ui/msgdialog.h"
+#include "ui/ribbon.h"
 
 using namespace sessiontest;
 
@@ -201,6 +204,26 @@ TEST(Berichtsmodul, ReportMenuAndQuickAccessPrintAfterTheDemoSignIn)
             EXPECT_TRUE(klassen.contains(row.value(0).toString())) << row.value(0).toString().toStdString();
         EXPECT_TRUE(klassen.contains(name));
         EXPECT_TRUE(messages.isEmpty()) << messages.join(u'|').toStdString();
+
+        // the report term chooser starts on the school's term; in the report mode a choice
+        // becomes the explorer's term and the report data's
+        auto *cbx = fenster.findChild<QComboBox *>(QStringLiteral("cbxReportJA"));
+        ASSERT_NE(cbx, nullptr);
+        ASSERT_GT(cbx->count(), 1);
+        const int schulTerm = reports::ReportSchulTerm();
+        EXPECT_EQ(cbx->currentData().toInt(), schulTerm);
+        ASSERT_TRUE(fenster.Ribbon()->setActivePage(QStringLiteral("Reportverwaltung")));
+        QApplication::processEvents();
+        reports::TTessilExplorer *explorer = reports::TessilExplorer();
+        ASSERT_NE(explorer, nullptr);
+        const int anderer = cbx->itemData(cbx->currentIndex() == 0 ? 1 : 0).toInt();
+        cbx->setCurrentIndex(cbx->findData(anderer));
+        EXPECT_EQ(explorer->Terme()->currentData().toInt(), anderer);
+        EXPECT_EQ(reports::dmReports()->SJA_ID_Aktuell(), anderer);
+        QApplication::processEvents();
+        bild(&fenster, "bericht-terminwahl.png");
+        cbx->setCurrentIndex(cbx->findData(schulTerm));
+        EXPECT_EQ(reports::dmReports()->SJA_ID_Aktuell(), schulTerm);
         PrintButtonsFreigeben();
         fenster.actProgrammBeenden->trigger();
         destroyDmProvider();

@@ -21,6 +21,7 @@
 #include "formula/parsererrors.h"
 #include "formula/variables.h"
 #include "platform/report/componentclasses.h"
+#include "platform/report/datasession.h"
 #include "platform/report/pipeline.h"
 #include "platform/richtext/rtf.h"
 
@@ -173,6 +174,9 @@ struct Renderer::Impl
     QList<Pipeline *> pipelines;
     QList<Pipeline *> openedByRun; // closed again when the run ends
     std::unique_ptr<formula::TEPRegFuncs> funcs;
+    // The template's own data views, made once per renderer by the registered data session.
+    std::unique_ptr<DataSession> session;
+    std::vector<std::unique_ptr<QueryDataView>> views;
 
     // Scripts compiled once per run, by the text they come from.
     std::map<const QString *, std::unique_ptr<formula::TExParser>> scripts;
@@ -232,6 +236,37 @@ struct Renderer::Impl
                 return p;
         }
         return nullptr;
+    }
+
+    void createDataViews()
+    {
+        if (!views.empty() || tpl.dataViews.isEmpty())
+            return;
+        for (const DataView &v : std::as_const(tpl.dataViews)) {
+            if (find(v.name))
+                fail(
+                    QStringLiteral("Datensicht \"%1\": der Name gehört schon einer Datenquelle des Programms")
+                        .arg(v.name));
+        }
+        if (!session)
+            session = createSession();
+        if (!session)
+            fail(QStringLiteral("Datensicht \"%1\": keine Datenverbindung für Datensichten angemeldet")
+                     .arg(tpl.dataViews.first().name));
+        for (const DataView &v : std::as_const(tpl.dataViews)) {
+            QString why;
+            std::unique_ptr<QueryDataView> view = session->CreateDataView(v, &why);
+            if (view)
+                view->Init();
+            if (!view || !view->pipeline()) {
+                views.clear();
+                fail(why.isEmpty() ? QStringLiteral("Datensicht \"%1\" lässt sich nicht anlegen").arg(v.name)
+                                   : why);
+            }
+            views.push_back(std::move(view));
+        }
+        for (const auto &view : views)
+            pipelines.append(view->pipeline());
     }
 
     Pipeline *need(const QString &userName)
@@ -889,6 +924,9 @@ Renderer::Renderer(const Template &tpl, const QString &templateName) : d(std::ma
 Renderer::~Renderer()
 {
     d->scripts.clear();
+    for (const auto &view : d->views)
+        d->pipelines.removeAll(view->pipeline());
+    d->views.clear();
 }
 
 void Renderer::addPipeline(Pipeline *pipeline)
@@ -936,6 +974,7 @@ bool Renderer::run()
         d->startClasses(d->tpl.body, chain);
         if (onBeforeOpenPipelines)
             onBeforeOpenPipelines();
+        d->createDataViews();
         QStringList used;
         collectPipelines(d->tpl.body, used);
         for (const QString &name : used)

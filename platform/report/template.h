@@ -120,6 +120,15 @@ struct EmailSettings
     QString text;
 };
 
+// A template's own data view: one SELECT, printed like a pipeline of that name. The registered
+// data session runs it; database empty: the session's default database.
+struct DataView
+{
+    QString name;
+    QString database;
+    QString sql;
+};
+
 struct Template
 {
     QString fileName; // the template's own stored file name
@@ -128,6 +137,7 @@ struct Template
     EmailSettings email;
     QList<Parameter> parameters;
     QString globalScript;
+    QList<DataView> dataViews;
     ReportBody body;
 
     QString parameter(const QString &name) const; // case-insensitive; empty when absent

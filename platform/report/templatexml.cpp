@@ -101,6 +101,8 @@ public:
                 readParameters(t.parameters);
             else if (n == QLatin1String("globalScript"))
                 t.globalScript = m_xml.readElementText();
+            else if (n == QLatin1String("dataview"))
+                readDataView(t.dataViews);
             else if (n == QLatin1String("body") && !haveBody) {
                 haveBody = true;
                 readBody(t.body, 0);
@@ -240,6 +242,19 @@ private:
             else
                 unexpected();
         }
+    }
+
+    void readDataView(QList<DataView> &list)
+    {
+        const auto a = m_xml.attributes();
+        DataView v{a.value("name").toString(), a.value("database").toString(), m_xml.readElementText()};
+        if (v.name.isEmpty())
+            fail(QStringLiteral("<dataview> without name"));
+        for (const DataView &other : std::as_const(list)) {
+            if (other.name.compare(v.name, Qt::CaseInsensitive) == 0)
+                fail(QStringLiteral("data view \"%1\" twice").arg(v.name));
+        }
+        list.append(v);
     }
 
     void readParameters(QList<Parameter> &list)
@@ -561,6 +576,14 @@ QByteArray writeTemplate(const Template &t)
     }
     if (!t.globalScript.isEmpty())
         w.writeTextElement("globalScript", t.globalScript);
+    for (const DataView &v : t.dataViews) {
+        w.writeStartElement("dataview");
+        w.writeAttribute("name", v.name);
+        if (!v.database.isEmpty())
+            w.writeAttribute("database", v.database);
+        w.writeCharacters(v.sql);
+        w.writeEndElement();
+    }
     writeBody(w, t.body);
     w.writeEndElement();
     w.writeEndDocument();

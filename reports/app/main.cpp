@@ -24,6 +24,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QScopeGuard>
 #include <QTextStream>
 #include <cstdio>
 
@@ -39,6 +40,7 @@
 #include "reports/dmreports.h"
 #include "reports/dynamischersubreport.h"
 #include "reports/programmeinstellungen.h"
+#include "reports/reportdatasession.h"
 #include "reports/reportmailbefehl.h"
 #include "reports/reportprinter.h"
 #include "reports/schulberichtsdaten.h"
@@ -200,6 +202,9 @@ int main(int argc, char **argv)
     if (tpl.body.pipeline.compare(QLatin1String("Erzieher"), Qt::CaseInsensitive) == 0 && !daten.erzieherFuehren(&f))
         return fehler(f);
 
+    // the template's own data views read through the plug-in, on a session of their own
+    reports::ReportDatenPluginRegistrieren(&con);
+    const auto pluginEntfernen = qScopeGuard([] { reports::ReportDatenPluginEntfernen(); });
     TdmReports dm(&con);
     dm.Initialisieren();
     TdmPipelines pipelines(&dm);

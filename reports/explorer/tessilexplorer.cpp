@@ -125,33 +125,39 @@ TTessilExplorer *TessilExplorer()
     return globalerExplorer();
 }
 
+QList<TExplorerTerm> ReportTerme()
+{
+    QList<TExplorerTerm> out;
+    TdmReports *dm = dmReports();
+    db::Query *q = dm ? dm->QueryByName(QStringLiteral("qrySJA")) : nullptr;
+    if (!q || (!q->isActive() && !q->open()))
+        return out;
+    for (q->first(); !q->eof(); q->next()) {
+        const db::Field *text = q->findField(QStringLiteral("SchuljahrText"));
+        QString t = text ? text->asString() : QString();
+        if (t.isEmpty())
+            t = SchuljahrAbschnittKurz(q->fieldByName(QStringLiteral("Jahr"))->asInteger(),
+                                       q->fieldByName(QStringLiteral("Abschnitt"))->asInteger());
+        out.append({q->fieldByName(QStringLiteral("ID"))->asInteger(), t});
+    }
+    return out;
+}
+
+int ReportSchulTerm()
+{
+    TdmReports *dm = dmReports();
+    db::Query *q = dm ? dm->QueryByName(QStringLiteral("qryEigeneSchule")) : nullptr;
+    if (!q || (!q->isActive() && !q->open()) || q->isEmpty())
+        return 0;
+    return q->fieldByName(QStringLiteral("Schuljahresabschnitts_ID"))->asInteger();
+}
+
 TTessilExplorer::TTessilExplorer(QWidget *parent) : QWidget(parent)
 {
     globalerExplorer() = this;
     RechtPruefen = [](int recht) { return MtnUser && MtnUser->Darf(recht); };
-    TermeLesen = [] {
-        QList<TExplorerTerm> out;
-        TdmReports *dm = dmReports();
-        db::Query *q = dm ? dm->QueryByName(QStringLiteral("qrySJA")) : nullptr;
-        if (!q || (!q->isActive() && !q->open()))
-            return out;
-        for (q->first(); !q->eof(); q->next()) {
-            const db::Field *text = q->findField(QStringLiteral("SchuljahrText"));
-            QString t = text ? text->asString() : QString();
-            if (t.isEmpty())
-                t = SchuljahrAbschnittKurz(q->fieldByName(QStringLiteral("Jahr"))->asInteger(),
-                                           q->fieldByName(QStringLiteral("Abschnitt"))->asInteger());
-            out.append({q->fieldByName(QStringLiteral("ID"))->asInteger(), t});
-        }
-        return out;
-    };
-    SchulTerm = [] {
-        TdmReports *dm = dmReports();
-        db::Query *q = dm ? dm->QueryByName(QStringLiteral("qryEigeneSchule")) : nullptr;
-        if (!q || (!q->isActive() && !q->open()) || q->isEmpty())
-            return 0;
-        return q->fieldByName(QStringLiteral("Schuljahresabschnitts_ID"))->asInteger();
-    };
+    TermeLesen = ReportTerme;
+    SchulTerm = ReportSchulTerm;
     TermUebernehmen = [](int id) {
         TdmReports *dm = dmReports();
         if (!dm)

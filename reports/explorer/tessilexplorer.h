@@ -193,4 +193,9 @@ private:
 // The one explorer of the program run, while it exists.
 TTessilExplorer *TessilExplorer();
 
+// The terms of the report data (also the main window's report term chooser lists them) and the
+// school's current term; empty and 0 while the report modules do not exist.
+QList<TExplorerTerm> ReportTerme();
+int ReportSchulTerm();
+
 } // namespace reports

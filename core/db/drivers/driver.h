@@ -1,6 +1,10 @@
 #pragma once
 
 // The small interface behind db::Connection. Nothing outside core/db includes this.
+//
+// Options of ConnectionParams the drivers read besides their own: "selectOnly" (SQLite: an
+// authorizer allows reads of the main database only) and "statementTimeoutMs" (SQLite, MariaDB:
+// a statement running longer is ended). Both serve SQL that comes from outside the program.
 
 #include <QString>
 #include <QStringList>

@@ -550,6 +550,17 @@ public:
             close();
             return false;
         }
+        // SQL from outside the program: the server ends a statement that runs too long
+        if (const qint64 limitMs = params.options.value(QStringLiteral("statementTimeoutMs")).toLongLong();
+            limitMs > 0) {
+            const QByteArray set =
+                "SET SESSION max_statement_time = " + QByteArray::number(double(limitMs) / 1000.0);
+            if (mysql_query(m_mysql, set.constData())) {
+                m_error = connError(m_mysql);
+                close();
+                return false;
+            }
+        }
         return true;
     }
 

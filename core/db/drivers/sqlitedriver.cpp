@@ -3,6 +3,7 @@
 #define SQLITE_HAS_CODEC 1
 #include <QDate>
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QTime>
@@ -29,11 +30,41 @@ DbError sqliteError(sqlite3 *db, int rc)
     return e;
 }
 
+// A session for SQL that comes from outside the program: reads of the main database only, and a
+// time limit per statement, counted from its start.
+struct StatementGuard
+{
+    qint64 limitMs = 0; // 0: no limit
+    QElapsedTimer started;
+};
+
+int selectOnlyAuthorizer(void *, int action, const char *arg3, const char *, const char *database,
+                         const char *)
+{
+    switch (action) {
+    case SQLITE_SELECT:
+    case SQLITE_RECURSIVE:
+        return SQLITE_OK;
+    case SQLITE_READ:
+        return !database || qstrcmp(database, "main") == 0 ? SQLITE_OK : SQLITE_DENY;
+    case SQLITE_FUNCTION:
+        return qstricmp(arg3, "load_extension") == 0 ? SQLITE_DENY : SQLITE_OK;
+    default:
+        return SQLITE_DENY;
+    }
+}
+
+int guardProgress(void *data)
+{
+    const auto *guard = static_cast<const StatementGuard *>(data);
+    return guard->limitMs > 0 && guard->started.isValid() && guard->started.elapsed() > guard->limitMs;
+}
+
 class SqliteStatement final : public Statement
 {
 public:
-    SqliteStatement(sqlite3 *db, sqlite3_stmt *stmt, ParsedSql parsed)
-        : m_db(db), m_stmt(stmt), m_parsed(std::move(parsed))
+    SqliteStatement(sqlite3 *db, sqlite3_stmt *stmt, ParsedSql parsed, StatementGuard *guard = nullptr)
+        : m_db(db), m_stmt(stmt), m_parsed(std::move(parsed)), m_guard(guard)
     {
         const int n = sqlite3_column_count(m_stmt);
         m_columns.resize(n);
@@ -142,6 +173,8 @@ public:
         m_pendingRow = false;
         m_hasRow = false;
         m_affected = 0;
+        if (m_guard)
+            m_guard->started.start();
         const int rc = sqlite3_step(m_stmt);
         if (rc == SQLITE_ROW) {
             m_pendingRow = true;
@@ -291,6 +324,7 @@ private:
     sqlite3 *m_db;
     sqlite3_stmt *m_stmt;
     ParsedSql m_parsed;
+    StatementGuard *m_guard = nullptr;
     QList<ColumnInfo> m_columns;
     DbError m_error;
     bool m_executed = false;
@@ -363,6 +397,11 @@ public:
             return false;
         }
         sqlite3_exec(m_db, "PRAGMA foreign_keys = ON", nullptr, nullptr, nullptr);
+        m_guard.limitMs = params.options.value(QStringLiteral("statementTimeoutMs")).toLongLong();
+        if (params.options.value(QStringLiteral("selectOnly")).toBool())
+            sqlite3_set_authorizer(m_db, selectOnlyAuthorizer, nullptr);
+        if (m_guard.limitMs > 0)
+            sqlite3_progress_handler(m_db, 1000, guardProgress, &m_guard);
         return true;
     }
 
@@ -402,7 +441,8 @@ public:
                      QStringLiteral("Es darf nur eine Anweisung auf einmal ausgeführt werden."));
             return nullptr;
         }
-        return std::make_unique<SqliteStatement>(m_db, stmt, std::move(parsed));
+        return std::make_unique<SqliteStatement>(m_db, stmt, std::move(parsed),
+                                                 m_guard.limitMs > 0 ? &m_guard : nullptr);
     }
 
     bool begin() override { return run("BEGIN"); }
@@ -479,6 +519,7 @@ private:
     }
 
     sqlite3 *m_db = nullptr;
+    StatementGuard m_guard;
 };
 
 } // namespace
