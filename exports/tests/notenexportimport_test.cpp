@@ -2,7 +2,11 @@
 // opened with the sqlcipher shell and the key (our own keyed connection where the shell is missing)
 // and its rows compared, case by case; the failures leave no file behind.
 
+#include <QApplication>
 #include <QDir>
+#include <QListWidget>
+#include <QLineEdit>
+#include <QStatusBar>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -12,8 +16,11 @@
 #include <gtest/gtest.h>
 
 #include "core/db/connection.h"
+#include "core/util/messagedialog.h"
+#include "exports/grademodule/notenexportdialog.h"
 #include "exports/grademodule/notenexportimport.h"
 #include "exports/grademodule/notenmodulexport.h"
+#include "server/demoschool.h"
 #include "server/testsupport/schematestdatabase.h"
 
 namespace {
@@ -462,6 +469,108 @@ TEST_P(ZvqDatei, LaufUeberLehrkraefte)
     EXPECT_EQ(leer.Zusammenfassung(), QStringLiteral("Es wurden keine Leistungsdatensätze gefunden"));
     ASSERT_EQ(leer.FehlerMeldungen.size(), 2);
     EXPECT_TRUE(leer.FehlerMeldungen[0].startsWith(QLatin1String("KL (ID=2): Fehler beim Kopieren")));
+}
+
+// The demo school of the form BA: every teacher's file through the run, with the rows the
+// demo adds for the file route.
+void baDemo(dbtest::TestDatabase &d)
+{
+    QString skip, fehler;
+    ASSERT_TRUE(d.open(&skip)) << skip.toStdString();
+    ASSERT_TRUE(ovrak::SchoolDatabases::createSchemaObjects(d.conn, ovrak::SqlDialect::SQLite, &fehler))
+        << fehler.toStdString();
+    ovrak::DemoOptions o;
+    o.students = 150;
+    o.schoolYear = 2024;
+    o.section = 2;
+    o.schoolForm = ovrak::demo::SchoolForm::BA;
+    ASSERT_TRUE(ovrak::writeDemoSchool(d.conn, o, ovrak::demoAccounts(), &fehler)) << fehler.toStdString();
+}
+
+TEST(ZvqDemo, SchulformBA)
+{
+    dbtest::TestDatabase d(dbtest::Backend::SQLite);
+    ASSERT_NO_FATAL_FAILURE(baDemo(d));
+    db::ResultSet schule;
+    ASSERT_TRUE(d.conn.select(QStringLiteral("select SchulformKrz, AnzahlAbschnitte, AnzJGS_Jahr from EigeneSchule"),
+                              schule));
+    ASSERT_EQ(schule.rows.size(), 1);
+    EXPECT_EQ(schule.rows[0].value(0).toString(), QStringLiteral("BA"));
+
+    QTemporaryDir ordner;
+    TNotenmodulExport lauf(d.conn);
+    lauf.Schulform = QStringLiteral("BA");
+    lauf.Schuljahr = 2024;
+    lauf.Abschnitt = 2;
+    lauf.AnzahlAbschnitte = schule.rows[0].value(1).toInt();
+    lauf.AnzJGS_Jahr = schule.rows[0].value(2).toInt();
+    lauf.KlassenlehrerExport = true;
+    lauf.Ordner = ordner.path();
+    lauf.Kennwort = kSchluessel;
+    lauf.Vorlage = vorlageImBau();
+    db::ResultSet lehrer;
+    ASSERT_TRUE(d.conn.select(QStringLiteral("select ID from K_Lehrer where Sichtbar='+' order by ID"), lehrer));
+    QList<qint64> ids;
+    for (const QVariantList &r : std::as_const(lehrer.rows))
+        ids << r.value(0).toLongLong();
+    ASSERT_TRUE(lauf.Ausfuehren(ids));
+    EXPECT_TRUE(lauf.FehlerMeldungen.isEmpty()) << lauf.FehlerMeldungen.join(QLatin1Char('\n')).toStdString();
+    ASSERT_GT(lauf.AnzahlDateien, 0);
+    EXPECT_GT(lauf.AnzahlLeistungsdaten, 0);
+    int teil = 0, ohneAbschnitt = 0, foerder = 0, sprachen = 0, bemerkungen = 0;
+    for (const QString &f : std::as_const(lauf.Dateien)) {
+        EXPECT_TRUE(f.endsWith(QLatin1String("_2024_2.zvq"))) << f.toStdString();
+        teil += lesen(f, QStringLiteral("select count(*) from Teilleistungen")).value(0).toInt();
+        ohneAbschnitt +=
+            lesen(f, QStringLiteral("select count(*) from SchuelerBKFaecher where Jahr is null")).value(0).toInt();
+        foerder += lesen(f, QStringLiteral("select count(*) from Foerdermassnahmen")).value(0).toInt();
+        sprachen += lesen(f, QStringLiteral("select count(*) from SchuelerSprachenfolge")).value(0).toInt();
+        bemerkungen += lesen(f, QStringLiteral("select count(*) from SchuelerLD_PSFachBem")).value(0).toInt();
+        EXPECT_GT(lesen(f, QStringLiteral("select count(*) from Floskeln")).value(0).toInt(), 0);
+    }
+    EXPECT_GT(teil, 0);
+    EXPECT_GT(ohneAbschnitt, 0);
+    EXPECT_GT(foerder, 0);
+    EXPECT_GT(sprachen, 0);
+    EXPECT_GT(bemerkungen, 0);
+}
+
+// The dialog on the BA demo after a run over every third teacher, for review.
+TEST(ZvqDemo, Screenshot)
+{
+    const QString ziel = qEnvironmentVariable("TESSIL_UI_SCREENSHOTS");
+    if (ziel.isEmpty())
+        GTEST_SKIP() << "TESSIL_UI_SCREENSHOTS not set";
+    dbtest::TestDatabase d(dbtest::Backend::SQLite);
+    ASSERT_NO_FATAL_FAILURE(baDemo(d));
+    QStringList meldungen;
+    util::SetMessageDialogHandler([&](const QString &text, int, int buttons, int) {
+        meldungen << text;
+        return util::DefaultMessageDialogResult(buttons);
+    });
+    QTemporaryDir ordner;
+    TNotenExportUmgebung u;
+    u.schulform = [] { return QStringLiteral("BA"); };
+    u.aktSchuljahr = [] { return 2024; };
+    u.aktAbschnitt = [] { return 2; };
+    u.anzahlAbschnitte = [] { return 2; };
+    u.anzJGSJahr = [] { return 1; };
+    u.kennwort = kSchluessel;
+    u.vorlage = vorlageImBau();
+    TFrm_NotenExpOrt dlg(&d.conn, u);
+    dlg.FormShow();
+    for (int i = 0; i < dlg.chlbxLehrer->count(); i += 3)
+        dlg.chlbxLehrer->item(i)->setCheckState(Qt::Checked);
+    dlg.edCopyDir->setText(ordner.path());
+    dlg.resize(1000, 640);
+    dlg.show();
+    dlg.btnStArtClick();
+    util::SetMessageDialogHandler({});
+    EXPECT_GT(dlg.LetzteAnzahlDateien, 0) << meldungen.join(QLatin1Char('\n')).toStdString();
+    dlg.edCopyDir->setText(QStringLiteral("/home/schule/Notenmodul"));
+    dlg.StatusBar->showMessage(meldungen.value(0));
+    QApplication::processEvents();
+    EXPECT_TRUE(dlg.grab().save(QDir(ziel).filePath(QStringLiteral("notenexport-ba.png"))));
 }
 
 INSTANTIATE_TEST_SUITE_P(Datenbanken, ZvqDatei, testing::Values(dbtest::Backend::SQLite, dbtest::Backend::MariaDB),
