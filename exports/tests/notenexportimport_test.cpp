@@ -12,11 +12,14 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QTextStream>
 
 #include <gtest/gtest.h>
 
 #include "core/db/connection.h"
 #include "core/util/messagedialog.h"
+#include "core/util/secrets.h"
+#include "exports/exportbefehl.h"
 #include "exports/grademodule/notenexportdialog.h"
 #include "exports/grademodule/notenexportimport.h"
 #include "exports/grademodule/notenmodulexport.h"
@@ -34,13 +37,13 @@ QString vorlageImBau()
 
 // Rows of a keyed file as "a|b|c" lines: through the sqlcipher shell, the outside reader, when
 // it is installed (the key goes in on standard input, not on the command line).
-QStringList lesen(const QString &datei, const QString &sql)
+QStringList lesen(const QString &datei, const QString &sql, const QString &schluessel = kSchluessel)
 {
     const QString shell = QStandardPaths::findExecutable(QStringLiteral("sqlcipher"));
     if (!shell.isEmpty()) {
         QProcess p;
         p.start(shell, {QStringLiteral("-batch"), datei});
-        p.write(QStringLiteral("PRAGMA key='%1';\n%2;\n").arg(kSchluessel, sql).toUtf8());
+        p.write(QStringLiteral("PRAGMA key='%1';\n%2;\n").arg(QString(schluessel).replace(QLatin1Char('\''), QStringLiteral("''")), sql).toUtf8());
         p.closeWriteChannel();
         if (!p.waitForFinished(30000))
             return {QStringLiteral("<Zeitüberschreitung>")};
@@ -53,7 +56,7 @@ QStringList lesen(const QString &datei, const QString &sql)
     db::ConnectionParams p;
     p.kind = db::DriverKind::SQLite;
     p.database = datei;
-    p.encryptionKey = kSchluessel;
+    p.encryptionKey = schluessel;
     p.readOnly = true;
     db::ResultSet rs;
     if (!c.open(p) || !c.select(sql, rs))
@@ -391,10 +394,18 @@ TEST_P(ZvqDatei, Vorlagen)
         e->Vorlage = vorlage(QStringLiteral("mitUsers.sqlite"),
                              QStringLiteral("insert into Users (ID, Schulform, Lehrer_ID) values (5, 'XX', 0);"
                                             "insert into Users (ID, Schulform, Lehrer_ID) values (6, 'YY', 0)"));
+        e->ZuweisungExport = true;
+        e->FehlstundenModus = 1;
+        e->MaxZB = 500;
+        e->FehlzeitenBerechnungsmodusS2 = 2;
         e->SetzeLehrer_ID(1, QString());
         ASSERT_TRUE(e->Fehler().isEmpty()) << e->Fehler().toStdString();
-        EXPECT_EQ(lesen(e->Filename(), QStringLiteral("select ID, Schulform, Lehrer_ID from Users order by ID")),
-                  QStringList({"5|BA|1", "6|YY|0"}));
+        EXPECT_EQ(lesen(e->Filename(), QStringLiteral("select ID, Schulform, Lehrer_ID, ZuweisungErlaubt, "
+                                                      "ZeigeFehlStd, MaxZB, FSM_S2 from Users order by ID")),
+                  QStringList({"5|BA|1|+|+|500|2", "6|YY|0||||"}));
+        EXPECT_EQ(lesen(e->Filename(), QStringLiteral("select Leistung_ID, Zuweisung from SchuelerLeistungsdaten "
+                                                      "order by 1")),
+                  QStringList({"1|E", "4|", "7|"}));
         QFile::remove(e->Filename());
     }
     {
@@ -469,6 +480,35 @@ TEST_P(ZvqDatei, LaufUeberLehrkraefte)
     EXPECT_EQ(leer.Zusammenfassung(), QStringLiteral("Es wurden keine Leistungsdatensätze gefunden"));
     ASSERT_EQ(leer.FehlerMeldungen.size(), 2);
     EXPECT_TRUE(leer.FehlerMeldungen[0].startsWith(QLatin1String("KL (ID=2): Fehler beim Kopieren")));
+}
+
+// "tessil-export notenmodul" on a BA school: the files from the school database with the
+// installation's grade-file password (the build tree's test value), no server needed, no mail.
+TEST_P(ZvqDatei, Befehlszeile)
+{
+    if (GetParam() != dbtest::Backend::SQLite)
+        GTEST_SKIP() << "the command line opens school files";
+    QString ausText, errText;
+    QTextStream aus(&ausText), err(&errText);
+    const QStringList basis = {QStringLiteral("--db"), c().params().database, QStringLiteral("notenmodul"),
+                               QStringLiteral("--ordner"), ordner.path()};
+    EXPECT_EQ(ExportProgramm(basis + QStringList{QStringLiteral("--lehrer"), QStringLiteral("1,2"),
+                                                 QStringLiteral("--suffix"), QStringLiteral("_B")},
+                             aus, err),
+              0);
+    aus.flush();
+    err.flush();
+    EXPECT_TRUE(errText.isEmpty()) << errText.toStdString();
+    EXPECT_TRUE(ausText.contains(QStringLiteral("Es wurden 3 Leistungsdatensätze von 3 Schülern exportiert")))
+        << ausText.toStdString();
+    EXPECT_EQ(dateien(), QStringList{QStringLiteral("MUE_2024_2_B.zvq")});
+    EXPECT_EQ(lesen(datei(QStringLiteral("MUE_2024_2_B.zvq")), QStringLiteral("select count(*) from Users"),
+                    util::GradeFilePassword()),
+              QStringList{"1"});
+    EXPECT_NE(ExportProgramm(basis + QStringList{QStringLiteral("--lehrer"), QStringLiteral("1"),
+                                                 QStringLiteral("--mail")},
+                             aus, err),
+              0);
 }
 
 // The demo school of the form BA: every teacher's file through the run, with the rows the
