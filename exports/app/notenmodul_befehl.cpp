@@ -51,10 +51,11 @@ int notenmodul(const QStringList &argumente, db::Connection &con, QTextStream &a
         *ziel = argumente[++i];
     }
     db::ResultSet schule;
-    if (!con.select(QStringLiteral("select E.SchulformKrz, A.Jahr, A.Abschnitt, E.SchulNr, E.AnzahlAbschnitte, "
-                                   "E.AnzJGS_Jahr from EigeneSchule E left join Schuljahresabschnitte A on "
-                                   "A.ID=E.Schuljahresabschnitts_ID order by E.ID"),
-                    schule) ||
+    if (!con.select(
+            QStringLiteral("select E.SchulformKrz, A.Jahr, A.Abschnitt, E.SchulNr, E.AnzahlAbschnitte, "
+                           "E.AnzJGS_Jahr from EigeneSchule E left join Schuljahresabschnitte A on "
+                           "A.ID=E.Schuljahresabschnitts_ID order by E.ID"),
+            schule) ||
         schule.rows.isEmpty()) {
         err << "notenmodul: Die Daten der eigenen Schule fehlen.\n";
         return 1;
@@ -68,7 +69,8 @@ int notenmodul(const QStringList &argumente, db::Connection &con, QTextStream &a
     if (lehrer.isEmpty() || ordner.isEmpty() ||
         (!dateiRoute && (server.isEmpty() || schema.isEmpty() || benutzer.isEmpty()))) {
         err << (dateiRoute ? "notenmodul: --lehrer und --ordner werden gebraucht.\n"
-                           : "notenmodul: --lehrer, --ordner, --server, --schema und --benutzer werden gebraucht.\n");
+                           : "notenmodul: --lehrer, --ordner, --server, --schema und --benutzer werden "
+                             "gebraucht.\n");
         return 1;
     }
 

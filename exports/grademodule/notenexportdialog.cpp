@@ -405,8 +405,8 @@ void TFrm_NotenExpOrt::ExportDurchfuehren()
         if (chlbxLehrer->item(i)->checkState() == Qt::Checked)
             ids << chlbxLehrer->item(i)->data(Qt::UserRole).toLongLong();
 
-    std::unique_ptr<TNotenmodulExport> lp =
-        client ? std::make_unique<TNotenmodulExport>(*m_conn, *client) : std::make_unique<TNotenmodulExport>(*m_conn);
+    std::unique_ptr<TNotenmodulExport> lp = client ? std::make_unique<TNotenmodulExport>(*m_conn, *client)
+                                                   : std::make_unique<TNotenmodulExport>(*m_conn);
     TNotenmodulExport &lauf = *lp;
     lauf.Schulform = sf;
     lauf.Schulnr = m_u.schulnr ? m_u.schulnr() : 0;
@@ -429,7 +429,8 @@ void TFrm_NotenExpOrt::ExportDurchfuehren()
                 jg << QString::number(chlbxJG->item(i)->data(Qt::UserRole).toLongLong());
         for (int i = 0; i < chlbxKlassen->count(); ++i)
             if (chlbxKlassen->item(i)->checkState() == Qt::Checked)
-                kl << QLatin1Char('\'') + chlbxKlassen->item(i)->text().replace(QLatin1Char('\''), QStringLiteral("''")) +
+                kl << QLatin1Char('\'') +
+                          chlbxKlassen->item(i)->text().replace(QLatin1Char('\''), QStringLiteral("''")) +
                           QLatin1Char('\'');
         lauf.Jahrgang_IDs = jg.join(QLatin1Char(','));
         lauf.Klassen = kl.join(QLatin1Char(','));

@@ -75,9 +75,9 @@ struct TNotenExportImport::Abbruch
     QString text;
 };
 
-TNotenExportImport::TNotenExportImport(db::Connection *conTessil, const QString &schulform, int schulnr, int jahr,
-                                       int abschnitt, int anz_abschnitte, int anzJGS_jahr, const QString &dir,
-                                       const QString &suffix)
+TNotenExportImport::TNotenExportImport(db::Connection *conTessil, const QString &schulform, int schulnr,
+                                       int jahr, int abschnitt, int anz_abschnitte, int anzJGS_jahr,
+                                       const QString &dir, const QString &suffix)
     : FConTessil(conTessil), FSchulform(schulform), FSchulnr(schulnr), FJahr(jahr), FAbschnitt(abschnitt),
       FAnzJGS_Jahr(anzJGS_jahr), FAnzahlAbschnitte(anz_abschnitte), FDir(dir), FSuffix(suffix)
 {
@@ -85,7 +85,8 @@ TNotenExportImport::TNotenExportImport(db::Connection *conTessil, const QString 
     qryS = NewReadOnlyQuery(FConTessil);
     qryS->setParamCheck(false);
     qryS_L = NewReadOnlyQuery(FConTessil);
-    qryS_L->setSql(QStringLiteral("select Kuerzel, Nachname, Vorname, Geschlecht from K_Lehrer where ID=:ID"));
+    qryS_L->setSql(
+        QStringLiteral("select Kuerzel, Nachname, Vorname, Geschlecht from K_Lehrer where ID=:ID"));
     qryS_ZW = NewReadOnlyQuery(FConTessil);
     qryS_ZW->setSql(
         QStringLiteral("select Kursart from SchuelerZuweisungen where Abschnitt_ID=:AID and Fach_ID=:FID"));
@@ -99,7 +100,8 @@ TNotenExportImport::TNotenExportImport(db::Connection *conTessil, const QString 
     qryLEx = NewReadOnlyQuery(FConZVQ.get());
     qryLEx->setSql(QStringLiteral("select Leistung_ID from SchuelerLeistungsdaten where Leistung_ID=:ID"));
     qryBKFEx = NewReadOnlyQuery(FConZVQ.get());
-    qryBKFEx->setSql(QStringLiteral("select ID from SchuelerBKFaecher where Schueler_ID=:SID and Fach_ID=:FID"));
+    qryBKFEx->setSql(
+        QStringLiteral("select ID from SchuelerBKFaecher where Schueler_ID=:SID and Fach_ID=:FID"));
 }
 
 TNotenExportImport::~TNotenExportImport()
@@ -258,10 +260,11 @@ void TNotenExportImport::SetzeLehrer_ID(int l_id, const QString &pw)
                              .arg(SanitizeFileName(FSuffix));
     FFilename = QDir(FDir).filePath(name);
     if (QFileInfo(FFilename).absolutePath() != QFileInfo(FDir).absoluteFilePath()) {
-        FFehler = QStringLiteral("Für die Lehrkraft \"%1\" (ID=%2) lässt sich kein gültiger Dateiname bilden; "
-                                 "bitte Kürzel und Suffix prüfen.")
-                      .arg(FLehrerKuerzel)
-                      .arg(l_id);
+        FFehler =
+            QStringLiteral("Für die Lehrkraft \"%1\" (ID=%2) lässt sich kein gültiger Dateiname bilden; "
+                           "bitte Kürzel und Suffix prüfen.")
+                .arg(FLehrerKuerzel)
+                .arg(l_id);
         return;
     }
     if (QFileInfo::exists(FFilename) && !QFile::remove(FFilename)) {
@@ -275,7 +278,8 @@ void TNotenExportImport::SetzeLehrer_ID(int l_id, const QString &pw)
         FFehler = util::MissingSecretMessage(QStringLiteral("GradeFilePassword"));
         return;
     }
-    const QString kopierFehler = QStringLiteral("Fehler beim Kopieren der Export-Vorlage in das Ziel-Verzeichnis");
+    const QString kopierFehler =
+        QStringLiteral("Fehler beim Kopieren der Export-Vorlage in das Ziel-Verzeichnis");
     if (!QFileInfo(vorlage).isFile() || !QFileInfo(FDir).isDir()) {
         FFehler = kopierFehler;
         return;
@@ -325,7 +329,8 @@ void TNotenExportImport::SetzeLehrer_ID(int l_id, const QString &pw)
             ok = FConZVQ->execute(r.value(2).toString());
             if (ok && r.value(0).toString() == QLatin1String("table")) {
                 const QString t = r.value(1).toString();
-                ok = FConZVQ->execute(QStringLiteral("INSERT INTO main.\"%1\" SELECT * FROM vorlage.\"%1\"").arg(t));
+                ok = FConZVQ->execute(
+                    QStringLiteral("INSERT INTO main.\"%1\" SELECT * FROM vorlage.\"%1\"").arg(t));
             }
         }
         if (ok && ddl.rows.isEmpty()) {
@@ -426,8 +431,8 @@ void TNotenExportImport::floskeln()
         Query *t = tabelle(QStringLiteral("Floskeln"));
         for (qryS->first(); !qryS->eof(); qryS->next()) {
             t->append();
-            for (const char *c :
-                 {"Kuerzel", "Floskeltext", "Floskelgruppe", "Floskelfach", "Floskelniveau", "Floskeljahrgang"})
+            for (const char *c : {"Kuerzel", "Floskeltext", "Floskelgruppe", "Floskelfach", "Floskelniveau",
+                                  "Floskeljahrgang"})
                 setzen<Abbruch>(t, QLatin1String(c), text(qryS.get(), c));
             if (!t->post()) {
                 t->cancel();
@@ -492,9 +497,10 @@ void TNotenExportImport::teilleistungsarten()
 {
     status(QStringLiteral(": Teilleistungsarten"));
     try {
-        if (!oeffneQuelle(QStringLiteral("SELECT ID, Bezeichnung, Sortierung FROM K_Einzelleistungen order by "
-                                         "Sortierung"),
-                          {}))
+        if (!oeffneQuelle(
+                QStringLiteral("SELECT ID, Bezeichnung, Sortierung FROM K_Einzelleistungen order by "
+                               "Sortierung"),
+                {}))
             return;
         Query *t = tabelle(QStringLiteral("Teilleistungsarten"));
         for (qryS->first(); !qryS->eof(); qryS->next()) {
@@ -547,17 +553,23 @@ void TNotenExportImport::leistungsdaten(bool klassenlehrer)
 {
     QVariantList params{FJahr, FAbschnitt};
     QString sql = QStringLiteral(
-        "SELECT S.GU_ID, S.Name, S.Vorname, S.Geschlecht, S.Klasse, A.AOSF, S.ZieldifferentesLernen, "
-        "S.ASDSchulform, A.ID AS Abschnitt_ID, A.Schueler_ID, L.ID AS Leistung_ID, S.ASDJahrgang, "
-        "S.Jahrgang_ID, L.Fach_ID, L.Kursart, L.NotenKrz, L.Warnung, L.FehlStd AS Fehlstd, "
-        "L.uFehlStd AS uFehlstd, L.Lernentw, L.Kurs_ID, L.Sortierung, F.FachKrz, J.InternKrz "
+        "SELECT S.GU_ID AS GU_ID, S.Name AS Name, S.Vorname AS Vorname, S.Geschlecht AS Geschlecht, S.Klasse "
+        "AS Klasse, A.AOSF AS AOSF, S.ZieldifferentesLernen AS ZieldifferentesLernen, "
+        "S.ASDSchulform AS ASDSchulform, A.ID AS Abschnitt_ID, A.Schueler_ID AS Schueler_ID, L.ID AS "
+        "Leistung_ID, S.ASDJahrgang AS ASDJahrgang, "
+        "S.Jahrgang_ID AS Jahrgang_ID, L.Fach_ID AS Fach_ID, L.Kursart AS Kursart, L.NotenKrz AS NotenKrz, "
+        "L.Warnung AS Warnung, L.FehlStd AS Fehlstd, "
+        "L.uFehlStd AS uFehlstd, L.Lernentw AS Lernentw, L.Kurs_ID AS Kurs_ID, L.Sortierung AS Sortierung, "
+        "F.FachKrz AS FachKrz, J.InternKrz AS InternKrz "
         "FROM Schueler S, SchuelerLernabschnittsdaten A, SchuelerLeistungsdaten L, EigeneSchule_Faecher F, "
         "EigeneSchule_Jahrgaenge J");
     if (klassenlehrer)
         sql += QStringLiteral(", Versetzung V");
-    sql += QStringLiteral(" WHERE S.Status IN (2,6) AND S.Gesperrt='-' AND A.Schueler_ID=S.ID AND ") + kAbschnittA +
-           QStringLiteral(" AND A.WechselNr=0 AND L.Abschnitt_ID=A.ID AND (L.Hochrechnung=0 OR L.Hochrechnung IS "
-                          "NULL) AND L.AufZeugnis='+' AND F.ID=L.Fach_ID AND J.ID=S.Jahrgang_ID");
+    sql += QStringLiteral(" WHERE S.Status IN (2,6) AND S.Gesperrt='-' AND A.Schueler_ID=S.ID AND ") +
+           kAbschnittA +
+           QStringLiteral(
+               " AND A.WechselNr=0 AND L.Abschnitt_ID=A.ID AND (L.Hochrechnung=0 OR L.Hochrechnung IS "
+               "NULL) AND L.AufZeugnis='+' AND F.ID=L.Fach_ID AND J.ID=S.Jahrgang_ID");
     if (klassenlehrer) {
         sql += QStringLiteral(" AND S.Geloescht='-' AND V.Klasse=S.Klasse");
         sql += klassenlehrerBedingung(params, true);
@@ -676,12 +688,14 @@ void TNotenExportImport::bemerkungen()
 {
     status(QStringLiteral(": Bemerkungen"));
     QVariantList params{QStringLiteral("-"), QStringLiteral("-"), FJahr, FAbschnitt};
-    QString sql = QStringLiteral(
-                      "SELECT B.ID, B.Abschnitt_ID, B.ASV, B.LELS, B.AUE, B.ESF, B.BemerkungFSP, "
-                      "B.BemerkungVersetzung, A.ZeugnisBem FROM Schueler S, SchuelerLernabschnittsdaten A, "
-                      "SchuelerLD_PSFachBem B, Versetzung V WHERE S.Geloescht=? AND S.Gesperrt=? AND "
-                      "S.Status IN (2,6) AND A.Schueler_ID=S.ID AND ") +
-                  kAbschnittA + QStringLiteral(" AND B.Abschnitt_ID=A.ID AND V.Klasse=S.Klasse");
+    QString sql =
+        QStringLiteral("SELECT B.ID AS ID, B.Abschnitt_ID AS Abschnitt_ID, B.ASV AS ASV, B.LELS AS LELS, "
+                       "B.AUE AS AUE, B.ESF AS ESF, B.BemerkungFSP AS BemerkungFSP, "
+                       "B.BemerkungVersetzung AS BemerkungVersetzung, A.ZeugnisBem AS ZeugnisBem FROM "
+                       "Schueler S, SchuelerLernabschnittsdaten A, "
+                       "SchuelerLD_PSFachBem B, Versetzung V WHERE S.Geloescht=? AND S.Gesperrt=? AND "
+                       "S.Status IN (2,6) AND A.Schueler_ID=S.ID AND ") +
+        kAbschnittA + QStringLiteral(" AND B.Abschnitt_ID=A.ID AND V.Klasse=S.Klasse");
     sql += klassenlehrerBedingung(params, true);
     sql += filterSuffix(params);
     sql += QStringLiteral(" ORDER BY S.Klasse, S.Name, S.Vorname, B.ID");
@@ -713,13 +727,17 @@ void TNotenExportImport::gesamtnoten()
 {
     status(QStringLiteral(": Gesamtnoten"));
     QVariantList params{FJahr, FAbschnitt};
-    QString sql = QStringLiteral(
-                      "SELECT S.GU_ID, S.Name, S.Vorname, S.Geschlecht, S.Klasse, S.ASDJahrgang, S.Jahrgang_ID, "
-                      "S.Uebergangsempfehlung_JG5, A.ID AS Abschnitt_ID, A.Schueler_ID, A.Gesamtnote_GS, "
-                      "A.Gesamtnote_NW, A.SumFehlStd, A.SumFehlStdU FROM Schueler S, SchuelerLernabschnittsdaten A, "
-                      "Versetzung V WHERE S.Geloescht='-' AND S.Gesperrt='-' AND S.Status IN (2,6) AND "
-                      "A.Schueler_ID=S.ID AND ") +
-                  kAbschnittA + QStringLiteral(" AND A.WechselNr=0 AND V.Klasse=S.Klasse");
+    QString sql =
+        QStringLiteral(
+            "SELECT S.GU_ID AS GU_ID, S.Name AS Name, S.Vorname AS Vorname, S.Geschlecht AS Geschlecht, "
+            "S.Klasse AS Klasse, S.ASDJahrgang AS ASDJahrgang, S.Jahrgang_ID AS Jahrgang_ID, "
+            "S.Uebergangsempfehlung_JG5 AS Uebergangsempfehlung_JG5, A.ID AS Abschnitt_ID, A.Schueler_ID AS "
+            "Schueler_ID, A.Gesamtnote_GS AS Gesamtnote_GS, "
+            "A.Gesamtnote_NW AS Gesamtnote_NW, A.SumFehlStd AS SumFehlStd, A.SumFehlStdU AS SumFehlStdU FROM "
+            "Schueler S, SchuelerLernabschnittsdaten A, "
+            "Versetzung V WHERE S.Geloescht='-' AND S.Gesperrt='-' AND S.Status IN (2,6) AND "
+            "A.Schueler_ID=S.ID AND ") +
+        kAbschnittA + QStringLiteral(" AND A.WechselNr=0 AND V.Klasse=S.Klasse");
     sql += klassenlehrerBedingung(params, true);
     sql += filterSuffix(params);
     sql += QStringLiteral(" ORDER BY S.Klasse, S.Name, S.Vorname");
@@ -770,17 +788,24 @@ void TNotenExportImport::foerdermassnahmen()
         return;
     // Support plans hang on a section row; joining it also serves the deputy's condition.
     QVariantList params{FJahr, FAbschnitt};
-    QString sql = QStringLiteral(
-                      "SELECT S.GU_ID AS S_GUID, S.Name, S.Vorname, F.GU_ID, F.DatumAngelegt, F.Lehrer_ID, "
-                      "F.Inhaltl_Prozessbez_Komp, F.Methodische_Komp, F.Lern_Arbeitsverhalten, "
-                      "F.Massn_Inhaltl_Prozessbez_Komp, F.Massn_Methodische_Komp, F.Massn_Lern_Arbeitsverhalten, "
-                      "F.Verantwortlichkeit_Eltern, F.Verantwortlichkeit_Schueler, F.Zeitrahmen_von_Datum, "
-                      "F.Zeitrahmen_bis_Datum, F.Ueberpruefung_Datum, F.Naechstes_Beratungsgespraech, "
-                      "F.EingabeFertig, F.Faecher FROM Schueler S, SchuelerLernabschnittsdaten A, "
-                      "SchuelerFoerderempfehlungen F, Versetzung V WHERE S.Geloescht='-' AND S.Gesperrt='-' AND "
-                      "S.Status IN (2,6) AND A.Schueler_ID=S.ID AND ") +
-                  kAbschnittA +
-                  QStringLiteral(" AND F.Abschnitt_ID=A.ID AND V.Klasse=S.Klasse AND F.Abgeschlossen='-'");
+    QString sql =
+        QStringLiteral(
+            "SELECT S.GU_ID AS S_GUID, S.Name AS Name, S.Vorname AS Vorname, F.GU_ID AS GU_ID, "
+            "F.DatumAngelegt AS DatumAngelegt, F.Lehrer_ID AS Lehrer_ID, "
+            "F.Inhaltl_Prozessbez_Komp AS Inhaltl_Prozessbez_Komp, F.Methodische_Komp AS Methodische_Komp, "
+            "F.Lern_Arbeitsverhalten AS Lern_Arbeitsverhalten, "
+            "F.Massn_Inhaltl_Prozessbez_Komp AS Massn_Inhaltl_Prozessbez_Komp, F.Massn_Methodische_Komp AS "
+            "Massn_Methodische_Komp, F.Massn_Lern_Arbeitsverhalten AS Massn_Lern_Arbeitsverhalten, "
+            "F.Verantwortlichkeit_Eltern AS Verantwortlichkeit_Eltern, F.Verantwortlichkeit_Schueler AS "
+            "Verantwortlichkeit_Schueler, F.Zeitrahmen_von_Datum AS Zeitrahmen_von_Datum, "
+            "F.Zeitrahmen_bis_Datum AS Zeitrahmen_bis_Datum, F.Ueberpruefung_Datum AS Ueberpruefung_Datum, "
+            "F.Naechstes_Beratungsgespraech AS Naechstes_Beratungsgespraech, "
+            "F.EingabeFertig AS EingabeFertig, F.Faecher AS Faecher FROM Schueler S, "
+            "SchuelerLernabschnittsdaten A, "
+            "SchuelerFoerderempfehlungen F, Versetzung V WHERE S.Geloescht='-' AND S.Gesperrt='-' AND "
+            "S.Status IN (2,6) AND A.Schueler_ID=S.ID AND ") +
+        kAbschnittA +
+        QStringLiteral(" AND F.Abschnitt_ID=A.ID AND V.Klasse=S.Klasse AND F.Abgeschlossen='-'");
     sql += klassenlehrerBedingung(params, true);
     sql += filterSuffix(params);
     sql += QStringLiteral(" ORDER BY S.Klasse, S.Name, S.Vorname, F.GU_ID");
@@ -800,13 +825,13 @@ void TNotenExportImport::foerdermassnahmen()
             SETZEN(t, "Jahr", FJahr);
             SETZEN(t, "Abschnitt", FAbschnitt);
             SETZEN(t, "Lehrer_ID", zahl(s, "Lehrer_ID"));
-            for (const char *c : {"Inhaltl_Prozessbez_Komp", "Methodische_Komp", "Lern_Arbeitsverhalten",
-                                  "Massn_Inhaltl_Prozessbez_Komp", "Massn_Methodische_Komp",
-                                  "Massn_Lern_Arbeitsverhalten", "Verantwortlichkeit_Eltern",
-                                  "Verantwortlichkeit_Schueler"})
-                setzen<Abbruch>(t, QLatin1String(c), text(s, c));
             for (const char *c :
-                 {"Zeitrahmen_von_Datum", "Zeitrahmen_bis_Datum", "Ueberpruefung_Datum", "Naechstes_Beratungsgespraech"})
+                 {"Inhaltl_Prozessbez_Komp", "Methodische_Komp", "Lern_Arbeitsverhalten",
+                  "Massn_Inhaltl_Prozessbez_Komp", "Massn_Methodische_Komp", "Massn_Lern_Arbeitsverhalten",
+                  "Verantwortlichkeit_Eltern", "Verantwortlichkeit_Schueler"})
+                setzen<Abbruch>(t, QLatin1String(c), text(s, c));
+            for (const char *c : {"Zeitrahmen_von_Datum", "Zeitrahmen_bis_Datum", "Ueberpruefung_Datum",
+                                  "Naechstes_Beratungsgespraech"})
                 if (!leer(s, c))
                     setzen<Abbruch>(t, QLatin1String(c), s->fieldByName(QLatin1String(c))->asDateTime());
             SETZEN(t, "EingabeFertig", text(s, "EingabeFertig"));
@@ -830,10 +855,11 @@ void TNotenExportImport::bkFaecher(bool nurFachlehrer)
     for (const QString &s : std::as_const(slS))
         params << s.toLongLong();
     params << FJahr << FAbschnitt;
-    QString sql = QStringLiteral("select BKF.* from SchuelerBKFaecher BKF where BKF.Schueler_ID in (%1) and "
-                                 "(BKF.Schuljahresabschnitts_ID IN (SELECT ID FROM Schuljahresabschnitte WHERE "
-                                 "Jahr=? AND Abschnitt=?) or BKF.Schuljahresabschnitts_ID is null)")
-                      .arg(marken(slS.size()));
+    QString sql =
+        QStringLiteral("select BKF.* from SchuelerBKFaecher BKF where BKF.Schueler_ID in (%1) and "
+                       "(BKF.Schuljahresabschnitts_ID IN (SELECT ID FROM Schuljahresabschnitte WHERE "
+                       "Jahr=? AND Abschnitt=?) or BKF.Schuljahresabschnitts_ID is null)")
+            .arg(marken(slS.size()));
     if (nurFachlehrer) {
         sql += QStringLiteral(" and BKF.Fachlehrer_ID=?");
         params << FLehrer_ID;
@@ -853,7 +879,8 @@ void TNotenExportImport::bkFaecher(bool nurFachlehrer)
         fortschritt();
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
         qryBKFEx->close();
-        qryBKFEx->setParam(QStringLiteral("SID"), s->fieldByName(QStringLiteral("Schueler_ID"))->asLargeInt());
+        qryBKFEx->setParam(QStringLiteral("SID"),
+                           s->fieldByName(QStringLiteral("Schueler_ID"))->asLargeInt());
         qryBKFEx->setParam(QStringLiteral("FID"), s->fieldByName(QStringLiteral("Fach_ID"))->asLargeInt());
         if (!qryBKFEx->open())
             throw Abbruch{qryBKFEx->lastError()};

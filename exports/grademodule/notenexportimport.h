@@ -24,8 +24,9 @@ class Query;
 class TNotenExportImport
 {
 public:
-    TNotenExportImport(db::Connection *conTessil, const QString &schulform, int schulnr, int jahr, int abschnitt,
-                       int anz_abschnitte, int anzJGS_jahr, const QString &dir, const QString &suffix);
+    TNotenExportImport(db::Connection *conTessil, const QString &schulform, int schulnr, int jahr,
+                       int abschnitt, int anz_abschnitte, int anzJGS_jahr, const QString &dir,
+                       const QString &suffix);
     ~TNotenExportImport();
     TNotenExportImport(const TNotenExportImport &) = delete;
     TNotenExportImport &operator=(const TNotenExportImport &) = delete;
@@ -41,8 +42,8 @@ public:
     bool KlassenlehrerExport = false;
     bool StvKlassenlehrerExport = false;
     bool ZuweisungExport = false;
-    QString Klassen;                // class names, each quoted, comma-separated
-    QString Jahrgang_IDs;           // EigeneSchule_Jahrgaenge IDs, comma-separated
+    QString Klassen;      // class names, each quoted, comma-separated
+    QString Jahrgang_IDs; // EigeneSchule_Jahrgaenge IDs, comma-separated
     QProgressBar *ProgressBar = nullptr;
     QStatusBar *StatusBar = nullptr;
     int FehlstundenModus = 0;

@@ -1,5 +1,4 @@
 #include "exports/grademodule/notenmodulexport.h"
-#include "exports/grademodule/notenexportimport.h"
 
 #include <QDir>
 #include <QFile>
@@ -13,6 +12,7 @@
 #include "core/util/mycryptutils.h"
 #include "core/util/secrets.h"
 #include "core/util/textfunctions.h"
+#include "exports/grademodule/notenexportimport.h"
 #include "signin/mailsenden.h"
 #include "signin/settings.h"
 
@@ -53,10 +53,11 @@ bool TNotenmodulExport::IstDateiRoute(const QString &schulform)
 QString TNotenmodulExport::Zusammenfassung() const
 {
     if (DateiRoute())
-        return AnzahlSchueler != 0 ? QStringLiteral("Es wurden %1 Leistungsdatensätze von %2 Schülern exportiert")
-                                         .arg(AnzahlLeistungsdaten)
-                                         .arg(AnzahlSchueler)
-                                   : QStringLiteral("Es wurden keine Leistungsdatensätze gefunden");
+        return AnzahlSchueler != 0
+                   ? QStringLiteral("Es wurden %1 Leistungsdatensätze von %2 Schülern exportiert")
+                         .arg(AnzahlLeistungsdaten)
+                         .arg(AnzahlSchueler)
+                   : QStringLiteral("Es wurden keine Leistungsdatensätze gefunden");
     return QStringLiteral("Es wurden %1 Notendateien erzeugt").arg(AnzahlDateien);
 }
 
@@ -248,7 +249,8 @@ bool TNotenmodulExport::dateiRoute(const QList<qint64> &lehrerIds)
         exp.SetzeLehrer_ID(int(id), KennwortHash ? KennwortHash(id) : QString());
         if (!exp.Fehler().isEmpty()) {
             FehlerMeldungen << QStringLiteral("%1 (ID=%2): %3")
-                                   .arg(exp.LehrerKuerzel().isEmpty() ? QStringLiteral("?") : exp.LehrerKuerzel())
+                                   .arg(exp.LehrerKuerzel().isEmpty() ? QStringLiteral("?")
+                                                                      : exp.LehrerKuerzel())
                                    .arg(id)
                                    .arg(exp.Fehler());
             continue;

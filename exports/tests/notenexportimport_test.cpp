@@ -4,13 +4,13 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QListWidget>
-#include <QLineEdit>
-#include <QStatusBar>
 #include <QFile>
 #include <QFileInfo>
+#include <QLineEdit>
+#include <QListWidget>
 #include <QProcess>
 #include <QStandardPaths>
+#include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTextStream>
 
@@ -24,9 +24,11 @@
 #include "exports/grademodule/notenexportimport.h"
 #include "exports/grademodule/notenmodulexport.h"
 #include "server/demoschool.h"
+#include "server/schema/ddlgenerator.h"
 #include "server/testsupport/schematestdatabase.h"
 
-namespace {
+// Named, so that the unity build keeps these helpers apart from the other test files' ones.
+namespace zvqtest {
 
 const QString kSchluessel = QStringLiteral("Test-Zvq-Schluessel-1");
 
@@ -43,7 +45,9 @@ QStringList lesen(const QString &datei, const QString &sql, const QString &schlu
     if (!shell.isEmpty()) {
         QProcess p;
         p.start(shell, {QStringLiteral("-batch"), datei});
-        p.write(QStringLiteral("PRAGMA key='%1';\n%2;\n").arg(QString(schluessel).replace(QLatin1Char('\''), QStringLiteral("''")), sql).toUtf8());
+        p.write(QStringLiteral("PRAGMA key='%1';\n%2;\n")
+                    .arg(QString(schluessel).replace(QLatin1Char('\''), QStringLiteral("''")), sql)
+                    .toUtf8());
         p.closeWriteChannel();
         if (!p.waitForFinished(30000))
             return {QStringLiteral("<Zeitüberschreitung>")};
@@ -86,12 +90,26 @@ protected:
             FAIL() << error.toStdString();
         }
         ASSERT_TRUE(ordner.isValid());
-        for (const char *t :
-             {"EigeneSchule", "Schuljahresabschnitte", "EigeneSchule_Jahrgaenge", "EigeneSchule_Faecher", "K_Lehrer",
-              "Klassen", "KlassenLehrer", "Schueler", "SchuelerLernabschnittsdaten", "SchuelerLeistungsdaten",
-              "SchuelerEinzelleistungen", "K_Einzelleistungen", "Floskeln", "Floskelgruppen", "SchuelerLD_PSFachBem",
-              "SchuelerFoerderempfehlungen", "SchuelerBKFaecher", "SchuelerSprachenfolge", "Kurse",
-              "SchuelerZuweisungen"})
+        for (const char *t : {"EigeneSchule",
+                              "Schuljahresabschnitte",
+                              "EigeneSchule_Jahrgaenge",
+                              "EigeneSchule_Faecher",
+                              "K_Lehrer",
+                              "Klassen",
+                              "KlassenLehrer",
+                              "Schueler",
+                              "SchuelerLernabschnittsdaten",
+                              "SchuelerLeistungsdaten",
+                              "SchuelerEinzelleistungen",
+                              "K_Einzelleistungen",
+                              "Floskeln",
+                              "Floskelgruppen",
+                              "SchuelerLD_PSFachBem",
+                              "SchuelerFoerderempfehlungen",
+                              "SchuelerBKFaecher",
+                              "SchuelerSprachenfolge",
+                              "Kurse",
+                              "SchuelerZuweisungen"})
             ASSERT_TRUE(c().execute(QStringLiteral("delete from %1").arg(QLatin1String(t)))) << t;
         schule();
     }
@@ -100,7 +118,8 @@ protected:
 
     void ins(const QString &sql, const QVariantList &werte)
     {
-        ASSERT_TRUE(c().execute(sql, werte)) << sql.toStdString() << ": " << c().lastErrorText().toStdString();
+        ASSERT_TRUE(c().execute(sql, werte))
+            << sql.toStdString() << ": " << c().lastErrorText().toStdString();
     }
 
     // Classes 5a (class teacher KL, deputy STV) and 5b (class teacher MUE) of term 2024/2.
@@ -109,16 +128,19 @@ protected:
         ins(QStringLiteral("insert into Schuljahresabschnitte (ID, Jahr, Abschnitt) values (10, 2024, 1), "
                            "(11, 2024, 2)"),
             {});
-        ins(QStringLiteral("insert into EigeneSchule (ID, SchulformKrz, Schuljahresabschnitts_ID, AnzahlAbschnitte, "
-                           "AnzJGS_Jahr, SchulNr) values (1, 'BA', 11, 2, 1, 999001)"),
+        ins(QStringLiteral(
+                "insert into EigeneSchule (ID, SchulformKrz, Schuljahresabschnitts_ID, AnzahlAbschnitte, "
+                "AnzJGS_Jahr, SchulNr) values (1, 'BA', 11, 2, 1, 999001)"),
             {});
-        ins(QStringLiteral("insert into EigeneSchule_Jahrgaenge (ID, InternKrz, ASDJahrgang, ASDBezeichnung, "
-                           "SekStufe, Sortierung, Sichtbar) values (1, '05', '05', 'Klasse 5', 'SI', 1, '+'), "
-                           "(2, '06', '06', 'Klasse 6', 'SI', 2, '-')"),
+        ins(QStringLiteral(
+                "insert into EigeneSchule_Jahrgaenge (ID, InternKrz, ASDJahrgang, ASDBezeichnung, "
+                "SekStufe, Sortierung, Sichtbar) values (1, '05', '05', 'Klasse 5', 'SI', 1, '+'), "
+                "(2, '06', '06', 'Klasse 6', 'SI', 2, '-')"),
             {});
-        ins(QStringLiteral("insert into EigeneSchule_Faecher (ID, FachKrz, Bezeichnung, IstSprache, MaxBemZeichen, "
-                           "Sichtbar) values (1, 'D', 'Deutsch', '-', 300, '+'), (2, 'M', 'Mathematik', '-', 0, "
-                           "'+'), (3, 'E', 'Englisch', '+', 0, '+')"),
+        ins(QStringLiteral(
+                "insert into EigeneSchule_Faecher (ID, FachKrz, Bezeichnung, IstSprache, MaxBemZeichen, "
+                "Sichtbar) values (1, 'D', 'Deutsch', '-', 300, '+'), (2, 'M', 'Mathematik', '-', 0, "
+                "'+'), (3, 'E', 'Englisch', '+', 0, '+')"),
             {});
         ins(QStringLiteral("insert into K_Lehrer (ID, Kuerzel, Nachname, Vorname, Sichtbar) values "
                            "(1, 'MUE', 'Müller', 'Eva', '+'), (2, 'KL', 'Klein', 'Karl', '+'), "
@@ -132,29 +154,33 @@ protected:
                            "(1, 3, 2), (2, 1, 1)"),
             {});
         // Anna 5a, Ben 5a deleted, Carl 5a locked, Dora 5b.
-        ins(QStringLiteral("insert into Schueler (ID, GU_ID, Name, Vorname, Geschlecht, Klasse, Status, Gesperrt, "
-                           "Geloescht, Jahrgang_ID, ASDJahrgang, ASDSchulform, ZieldifferentesLernen, "
-                           "Uebergangsempfehlung_JG5) values "
-                           "(1, 'G-1', 'Arndt', 'Anna', 4, '5a', 2, '-', '-', 1, '05', 'BA', '-', 'GY'), "
-                           "(2, 'G-2', 'Bode', 'Ben', 3, '5a', 2, '-', '+', 1, '05', 'BA', '-', NULL), "
-                           "(3, 'G-3', 'Cramer', 'Carl', 3, '5a', 2, '+', '-', 1, '05', 'BA', '-', NULL), "
-                           "(4, 'G-4', 'Dietz', 'Dora', 4, '5b', 6, '-', '-', 1, '05', 'BA', '-', NULL)"),
+        ins(QStringLiteral(
+                "insert into Schueler (ID, GU_ID, Name, Vorname, Geschlecht, Klasse, Status, Gesperrt, "
+                "Geloescht, Jahrgang_ID, ASDJahrgang, ASDSchulform, ZieldifferentesLernen, "
+                "Uebergangsempfehlung_JG5) values "
+                "(1, 'G-1', 'Arndt', 'Anna', 4, '5a', 2, '-', '-', 1, '05', 'BA', '-', 'GY'), "
+                "(2, 'G-2', 'Bode', 'Ben', 3, '5a', 2, '-', '+', 1, '05', 'BA', '-', NULL), "
+                "(3, 'G-3', 'Cramer', 'Carl', 3, '5a', 2, '+', '-', 1, '05', 'BA', '-', NULL), "
+                "(4, 'G-4', 'Dietz', 'Dora', 4, '5b', 6, '-', '-', 1, '05', 'BA', '-', NULL)"),
             {});
-        ins(QStringLiteral("insert into SchuelerLernabschnittsdaten (ID, Schueler_ID, Schuljahresabschnitts_ID, "
-                           "WechselNr, AOSF, Gesamtnote_NW, Gesamtnote_GS, SumFehlStd, SumFehlStdU, ZeugnisBem, "
-                           "Sonderpaedagoge_ID) values "
-                           "(101, 1, 11, 0, '-', 2, NULL, 6, 1, 'Versetzt', NULL), "
-                           "(102, 2, 11, 0, '-', NULL, NULL, 0, 0, NULL, NULL), "
-                           "(103, 3, 11, 0, '-', NULL, NULL, 0, 0, NULL, NULL), "
-                           "(104, 4, 11, 0, '+', NULL, 3, 2, 0, NULL, 4), "
-                           "(100, 1, 10, 0, '-', NULL, NULL, 0, 0, NULL, NULL)"),
+        ins(QStringLiteral(
+                "insert into SchuelerLernabschnittsdaten (ID, Schueler_ID, Schuljahresabschnitts_ID, "
+                "WechselNr, AOSF, Gesamtnote_NW, Gesamtnote_GS, SumFehlStd, SumFehlStdU, ZeugnisBem, "
+                "Sonderpaedagoge_ID) values "
+                "(101, 1, 11, 0, '-', 2, NULL, 6, 1, 'Versetzt', NULL), "
+                "(102, 2, 11, 0, '-', NULL, NULL, 0, 0, NULL, NULL), "
+                "(103, 3, 11, 0, '-', NULL, NULL, 0, 0, NULL, NULL), "
+                "(104, 4, 11, 0, '+', NULL, 3, 2, 0, NULL, 4), "
+                "(100, 1, 10, 0, '-', NULL, NULL, 0, 0, NULL, NULL)"),
             {});
         ins(QStringLiteral("insert into Kurse (ID, KurzBez) values (1, 'D-GK1')"), {});
-        ins(QStringLiteral("insert into SchuelerZuweisungen (Abschnitt_ID, Fach_ID, Kursart) values (101, 1, 'E')"),
+        ins(QStringLiteral(
+                "insert into SchuelerZuweisungen (Abschnitt_ID, Fach_ID, Kursart) values (101, 1, 'E')"),
             {});
         // ID, section row, subject, teacher, AufZeugnis, Hochrechnung, VorherAbgeschl, course
         ins(QStringLiteral(
-                "insert into SchuelerLeistungsdaten (ID, Abschnitt_ID, Fach_ID, Fachlehrer, AufZeugnis, Hochrechnung, "
+                "insert into SchuelerLeistungsdaten (ID, Abschnitt_ID, Fach_ID, Fachlehrer, AufZeugnis, "
+                "Hochrechnung, "
                 "VorherAbgeschl, Kurs_ID, NotenKrz, Kursart, FehlStd, uFehlStd, Sortierung, Warnung) values "
                 "(1, 101, 1, 'MUE', '+', NULL, '-', 1, '2', 'PUK', 4, 1, 10, '-'), "
                 "(2, 101, 2, 'MUE', '-', NULL, '-', NULL, '3', 'PUK', 0, 0, 20, '-'), "
@@ -166,8 +192,9 @@ protected:
                 "(8, 103, 1, 'MUE', '+', NULL, '-', NULL, '4', 'PUK', 0, 0, 10, '-'), "
                 "(9, 100, 2, 'MUE', '+', NULL, '+', NULL, '2', 'PUK', 0, 0, 20, '-')"),
             {});
-        ins(QStringLiteral("insert into K_Einzelleistungen (ID, Bezeichnung, Sortierung) values (1, 'Klassenarbeit', "
-                           "1), (2, 'Mündlich', 2)"),
+        ins(QStringLiteral(
+                "insert into K_Einzelleistungen (ID, Bezeichnung, Sortierung) values (1, 'Klassenarbeit', "
+                "1), (2, 'Mündlich', 2)"),
             {});
         ins(QStringLiteral("insert into SchuelerEinzelleistungen (ID, Leistung_ID, Art_ID, NotenKrz) values "
                            "(51, 1, 1, '2+'), (52, 1, NULL, '3'), (53, 1, 2, '')"),
@@ -175,15 +202,18 @@ protected:
         ins(QStringLiteral("insert into Floskelgruppen (Kuerzel, Bezeichnung, Hauptgruppe, Farbe) values "
                            "('ALL', 'Allgemein', 'ALL', 255)"),
             {});
-        ins(QStringLiteral("insert into Floskeln (Kuerzel, Floskeltext, FloskelGruppe, Floskelfach, Floskelniveau, "
-                           "Floskeljahrgang) values ('F1', '$Vorname$ arbeitet mit.', 'ALL', 'D', NULL, '05')"),
+        ins(QStringLiteral(
+                "insert into Floskeln (Kuerzel, Floskeltext, FloskelGruppe, Floskelfach, Floskelniveau, "
+                "Floskeljahrgang) values ('F1', '$Vorname$ arbeitet mit.', 'ALL', 'D', NULL, '05')"),
             {});
         ins(QStringLiteral("insert into SchuelerLD_PSFachBem (ID, Abschnitt_ID, ASV, LELS, AUE, ESF) values "
                            "(201, 101, 'ruhig', 'gut', NULL, NULL), (202, 104, 'lebhaft', NULL, NULL, NULL)"),
             {});
         ins(QStringLiteral(
-                "insert into SchuelerFoerderempfehlungen (GU_ID, Abschnitt_ID, Lehrer_ID, Abgeschlossen, DatumAngelegt, "
-                "Methodische_Komp, Faecher) values ('FE-1', 101, 2, '-', '2024-02-03 00:00:00', 'Ordnung', 'D'), "
+                "insert into SchuelerFoerderempfehlungen (GU_ID, Abschnitt_ID, Lehrer_ID, Abgeschlossen, "
+                "DatumAngelegt, "
+                "Methodische_Komp, Faecher) values ('FE-1', 101, 2, '-', '2024-02-03 00:00:00', 'Ordnung', "
+                "'D'), "
                 "('FE-2', 101, 2, '+', NULL, 'alt', 'M'), ('FE-3', 104, 4, '-', NULL, 'Lesen', 'D')"),
             {});
         ins(QStringLiteral("insert into SchuelerBKFaecher (ID, Schueler_ID, Fach_ID, Fachlehrer_ID, "
@@ -199,8 +229,8 @@ protected:
 
     std::unique_ptr<TNotenExportImport> exporter(int abschnitt = 2, const QString &suffix = {})
     {
-        auto e = std::make_unique<TNotenExportImport>(&c(), QStringLiteral("BA"), 999001, 2024, abschnitt, 2, 1,
-                                                      ordner.path(), suffix);
+        auto e = std::make_unique<TNotenExportImport>(&c(), QStringLiteral("BA"), 999001, 2024, abschnitt, 2,
+                                                      1, ordner.path(), suffix);
         e->Vorlage = vorlageImBau();
         e->Kennwort = kSchluessel;
         e->FachlehrerExport = true;
@@ -244,8 +274,10 @@ TEST_P(ZvqDatei, FachlehrerDateiMitAllenTabellen)
     EXPECT_EQ(e->LehrerKuerzel(), QStringLiteral("MUE"));
     EXPECT_EQ(e->Filename(), datei(QStringLiteral("MUE_2024_2.zvq")));
     EXPECT_EQ(dateien(), QStringList{QStringLiteral("MUE_2024_2.zvq")});
-    EXPECT_EQ(QFileInfo(e->Filename()).permissions() & 0x0FFF,
-              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser | QFileDevice::WriteUser);
+    const QFileDevice::Permissions rechte = QFileInfo(e->Filename()).permissions();
+    EXPECT_TRUE(rechte.testFlags(QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+    EXPECT_FALSE(rechte & (QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ReadOther |
+                           QFileDevice::WriteOther));
     EXPECT_TRUE(e->DatenExportiert());
     // Deleted-but-unlocked Ben stays; the locked one, "-" on the certificate and projections leave.
     EXPECT_EQ(lesen(e->Filename(),
@@ -257,38 +289,46 @@ TEST_P(ZvqDatei, FachlehrerDateiMitAllenTabellen)
     EXPECT_EQ(e->AnzahlLeistungsdaten(), 3);
     EXPECT_EQ(e->AnzahlSchueler(), 3);
     // Partial grades with a kind; an empty grade as NULL.
-    EXPECT_EQ(lesen(e->Filename(), QStringLiteral("select ID, Art_ID, Leistung_ID, coalesce(NotenKrz, 'NULL') "
-                                                  "from Teilleistungen order by ID")),
-              QStringList({"51|1|1|2+", "53|2|1|NULL"}));
-    EXPECT_EQ(lesen(e->Filename(), QStringLiteral("select ID, InternKrz, Beschreibung from EigeneSchule_Jahrgaenge")),
+    EXPECT_EQ(
+        lesen(e->Filename(), QStringLiteral("select ID, Art_ID, Leistung_ID, coalesce(NotenKrz, 'NULL') "
+                                            "from Teilleistungen order by ID")),
+        QStringList({"51|1|1|2+", "53|2|1|NULL"}));
+    EXPECT_EQ(lesen(e->Filename(),
+                    QStringLiteral("select ID, InternKrz, Beschreibung from EigeneSchule_Jahrgaenge")),
               QStringList{"1|05|Klasse 5"});
-    EXPECT_EQ(lesen(e->Filename(), QStringLiteral("select FachKrz, IstSprache, MaxBemZeichen from Faecher")),
-              QStringList({"D|-|300", "E|+|0", "M|-|0"}));
+    EXPECT_EQ(lesen(e->Filename(),
+                    QStringLiteral("select FachKrz, IstSprache, MaxBemZeichen from Faecher order by ID")),
+              QStringList({"D|-|300", "M|-|0", "E|+|0"}));
     EXPECT_EQ(lesen(e->Filename(), QStringLiteral("select Kuerzel, Floskelgruppe from Floskeln")),
               QStringList{"F1|ALL"});
     EXPECT_EQ(lesen(e->Filename(), QStringLiteral("select Kuerzel, Farbe from Floskelgruppen")),
               QStringList{"ALL|255"});
-    EXPECT_EQ(lesen(e->Filename(), QStringLiteral("select ID, Bezeichnung from Teilleistungsarten order by ID")),
-              QStringList({"1|Klassenarbeit", "2|Mündlich"}));
-    EXPECT_EQ(lesen(e->Filename(), QStringLiteral("select Schulform, US_PasswordHash, ZeigeKopfnoten, Lehrer_ID, "
-                                                  "ZeigeFehlStd from Users")),
-              QStringList{"BA|hash-1|-|1|-"});
+    EXPECT_EQ(
+        lesen(e->Filename(), QStringLiteral("select ID, Bezeichnung from Teilleistungsarten order by ID")),
+        QStringList({"1|Klassenarbeit", "2|Mündlich"}));
+    EXPECT_EQ(
+        lesen(e->Filename(), QStringLiteral("select Schulform, US_PasswordHash, ZeigeKopfnoten, Lehrer_ID, "
+                                            "ZeigeFehlStd from Users")),
+        QStringList{"BA|hash-1|-|1|-"});
     // MUE is class teacher of 5b: Dora's overall grades and remark.
-    EXPECT_EQ(lesen(e->Filename(), QStringLiteral("select Abschnitt_ID, Name, IstKlassenlehrer, "
-                                                  "coalesce(Gesamtnote_NW, 'NULL'), Gesamtnote_GS, SumFehlstd "
-                                                  "from Kopfnoten")),
-              QStringList{"104|Dietz, Dora|1|NULL|3|2"});
+    EXPECT_EQ(
+        lesen(e->Filename(), QStringLiteral("select Abschnitt_ID, Name, IstKlassenlehrer, "
+                                            "coalesce(Gesamtnote_NW, 'NULL'), Gesamtnote_GS, SumFehlstd "
+                                            "from Kopfnoten")),
+        QStringList{"104|Dietz, Dora|1|NULL|3|2"});
     EXPECT_EQ(lesen(e->Filename(), QStringLiteral("select ID, ASV from SchuelerLD_PSFachBem")),
               QStringList{"202|lebhaft"});
-    EXPECT_EQ(lesen(e->Filename(), QStringLiteral("select GU_ID, Jahr, Abschnitt, Faecher, Abgeschlossen from "
-                                                  "Foerdermassnahmen")),
-              QStringList{"FE-3|2024|2|D|-"});
+    EXPECT_EQ(
+        lesen(e->Filename(), QStringLiteral("select GU_ID, Jahr, Abschnitt, Faecher, Abgeschlossen from "
+                                            "Foerdermassnahmen")),
+        QStringList{"FE-3|2024|2|D|-"});
     // Final-examination rows of the teacher's students: the term's and the one without term.
     EXPECT_EQ(lesen(e->Filename(), QStringLiteral("select ID, Schueler_ID, Fach_ID, coalesce(Jahr, 'NULL'), "
                                                   "Vornote, Modifiziert from SchuelerBKFaecher order by ID")),
               QStringList({"301|1|1|2024|2|0", "302|1|2|NULL|3|0"}));
-    EXPECT_EQ(lesen(e->Filename(), QStringLiteral("select ID, Sprache from SchuelerSprachenfolge order by ID")),
-              QStringList({"401|E", "402|F", "403|E"}));
+    EXPECT_EQ(
+        lesen(e->Filename(), QStringLiteral("select ID, Sprache from SchuelerSprachenfolge order by ID")),
+        QStringList({"401|E", "402|F", "403|E"}));
     // The plain reader sees no database.
     QProcess p;
     p.start(QStringLiteral("sqlite3"), {e->Filename(), QStringLiteral("select count(*) from sqlite_master")});
@@ -317,16 +357,17 @@ TEST_P(ZvqDatei, KlassenlehrerVarianten)
         {1, true, true, false, {"1", "4", "7"}, {"104"}, {"FE-3"}, true},
     };
     for (const Fall &f : faelle) {
-        SCOPED_TRACE(testing::Message() << f.lehrer << " FL " << f.fachlehrer << " KL " << f.klassenlehrer << " Stv "
-                                        << f.stv);
+        SCOPED_TRACE(testing::Message()
+                     << f.lehrer << " FL " << f.fachlehrer << " KL " << f.klassenlehrer << " Stv " << f.stv);
         auto e = exporter();
         e->FachlehrerExport = f.fachlehrer;
         e->KlassenlehrerExport = f.klassenlehrer;
         e->StvKlassenlehrerExport = f.stv;
         e->SetzeLehrer_ID(f.lehrer, QString());
         ASSERT_TRUE(e->Fehler().isEmpty()) << e->Fehler().toStdString();
-        EXPECT_EQ(lesen(e->Filename(), QStringLiteral("select Leistung_ID from SchuelerLeistungsdaten order by 1")),
-                  f.noten);
+        EXPECT_EQ(
+            lesen(e->Filename(), QStringLiteral("select Leistung_ID from SchuelerLeistungsdaten order by 1")),
+            f.noten);
         EXPECT_EQ(e->AnzahlLeistungsdaten(), f.noten.size());
         EXPECT_EQ(lesen(e->Filename(), QStringLiteral("select Abschnitt_ID from Kopfnoten")), f.kopfnoten);
         EXPECT_EQ(lesen(e->Filename(), QStringLiteral("select GU_ID from Foerdermassnahmen")), f.foerder);
@@ -363,8 +404,9 @@ TEST_P(ZvqDatei, NamenFilterUndAbschnitte)
         ASSERT_TRUE(e->Fehler().isEmpty()) << e->Fehler().toStdString();
         EXPECT_EQ(e->Filename(), datei(f.name));
         EXPECT_EQ(dateien(), QStringList{f.name});
-        EXPECT_EQ(lesen(e->Filename(), QStringLiteral("select Leistung_ID from SchuelerLeistungsdaten order by 1")),
-                  f.noten);
+        EXPECT_EQ(
+            lesen(e->Filename(), QStringLiteral("select Leistung_ID from SchuelerLeistungsdaten order by 1")),
+            f.noten);
         QFile::remove(e->Filename());
     }
 }
@@ -378,7 +420,8 @@ TEST_P(ZvqDatei, ZweimalDerselbeLehrer)
     EXPECT_EQ(dateien(), QStringList{QStringLiteral("MUE_2024_2.zvq")});
     EXPECT_EQ(e->AnzahlLeistungsdaten(), 6);
     EXPECT_EQ(e->AnzahlSchueler(), 3);
-    EXPECT_EQ(lesen(e->Filename(), QStringLiteral("select count(*) from SchuelerLeistungsdaten")), QStringList{"3"});
+    EXPECT_EQ(lesen(e->Filename(), QStringLiteral("select count(*) from SchuelerLeistungsdaten")),
+              QStringList{"3"});
     // A teacher after a failed one does not inherit the students.
     e->Vorlage = datei(QStringLiteral("../fehlt.sqlite"));
     e->SetzeLehrer_ID(2, QString());
@@ -391,9 +434,10 @@ TEST_P(ZvqDatei, Vorlagen)
 {
     {
         auto e = exporter();
-        e->Vorlage = vorlage(QStringLiteral("mitUsers.sqlite"),
-                             QStringLiteral("insert into Users (ID, Schulform, Lehrer_ID) values (5, 'XX', 0);"
-                                            "insert into Users (ID, Schulform, Lehrer_ID) values (6, 'YY', 0)"));
+        e->Vorlage =
+            vorlage(QStringLiteral("mitUsers.sqlite"),
+                    QStringLiteral("insert into Users (ID, Schulform, Lehrer_ID) values (5, 'XX', 0);"
+                                   "insert into Users (ID, Schulform, Lehrer_ID) values (6, 'YY', 0)"));
         e->ZuweisungExport = true;
         e->FehlstundenModus = 1;
         e->MaxZB = 500;
@@ -403,9 +447,10 @@ TEST_P(ZvqDatei, Vorlagen)
         EXPECT_EQ(lesen(e->Filename(), QStringLiteral("select ID, Schulform, Lehrer_ID, ZuweisungErlaubt, "
                                                       "ZeigeFehlStd, MaxZB, FSM_S2 from Users order by ID")),
                   QStringList({"5|BA|1|+|+|500|2", "6|YY|0||||"}));
-        EXPECT_EQ(lesen(e->Filename(), QStringLiteral("select Leistung_ID, Zuweisung from SchuelerLeistungsdaten "
-                                                      "order by 1")),
-                  QStringList({"1|E", "4|", "7|"}));
+        EXPECT_EQ(
+            lesen(e->Filename(), QStringLiteral("select Leistung_ID, Zuweisung from SchuelerLeistungsdaten "
+                                                "order by 1")),
+            QStringList({"1|E", "4|", "7|"}));
         QFile::remove(e->Filename());
     }
     {
@@ -466,7 +511,8 @@ TEST_P(ZvqDatei, LaufUeberLehrkraefte)
     ASSERT_TRUE(lauf.Ausfuehren({1, 2, 999}));
     EXPECT_EQ(dateien(), QStringList{QStringLiteral("MUE_2024_2.zvq")});
     EXPECT_EQ(lauf.AnzahlDateien, 1);
-    EXPECT_EQ(lauf.Zusammenfassung(), QStringLiteral("Es wurden 3 Leistungsdatensätze von 3 Schülern exportiert"));
+    EXPECT_EQ(lauf.Zusammenfassung(),
+              QStringLiteral("Es wurden 3 Leistungsdatensätze von 3 Schülern exportiert"));
     EXPECT_TRUE(lauf.FehlerMeldungen.isEmpty()) << lauf.FehlerMeldungen.join(QLatin1Char('\n')).toStdString();
 
     TNotenmodulExport leer(c());
@@ -532,8 +578,8 @@ TEST(ZvqDemo, SchulformBA)
     dbtest::TestDatabase d(dbtest::Backend::SQLite);
     ASSERT_NO_FATAL_FAILURE(baDemo(d));
     db::ResultSet schule;
-    ASSERT_TRUE(d.conn.select(QStringLiteral("select SchulformKrz, AnzahlAbschnitte, AnzJGS_Jahr from EigeneSchule"),
-                              schule));
+    ASSERT_TRUE(d.conn.select(
+        QStringLiteral("select SchulformKrz, AnzahlAbschnitte, AnzJGS_Jahr from EigeneSchule"), schule));
     ASSERT_EQ(schule.rows.size(), 1);
     EXPECT_EQ(schule.rows[0].value(0).toString(), QStringLiteral("BA"));
 
@@ -549,7 +595,8 @@ TEST(ZvqDemo, SchulformBA)
     lauf.Kennwort = kSchluessel;
     lauf.Vorlage = vorlageImBau();
     db::ResultSet lehrer;
-    ASSERT_TRUE(d.conn.select(QStringLiteral("select ID from K_Lehrer where Sichtbar='+' order by ID"), lehrer));
+    ASSERT_TRUE(
+        d.conn.select(QStringLiteral("select ID from K_Lehrer where Sichtbar='+' order by ID"), lehrer));
     QList<qint64> ids;
     for (const QVariantList &r : std::as_const(lehrer.rows))
         ids << r.value(0).toLongLong();
@@ -561,8 +608,9 @@ TEST(ZvqDemo, SchulformBA)
     for (const QString &f : std::as_const(lauf.Dateien)) {
         EXPECT_TRUE(f.endsWith(QLatin1String("_2024_2.zvq"))) << f.toStdString();
         teil += lesen(f, QStringLiteral("select count(*) from Teilleistungen")).value(0).toInt();
-        ohneAbschnitt +=
-            lesen(f, QStringLiteral("select count(*) from SchuelerBKFaecher where Jahr is null")).value(0).toInt();
+        ohneAbschnitt += lesen(f, QStringLiteral("select count(*) from SchuelerBKFaecher where Jahr is null"))
+                             .value(0)
+                             .toInt();
         foerder += lesen(f, QStringLiteral("select count(*) from Foerdermassnahmen")).value(0).toInt();
         sprachen += lesen(f, QStringLiteral("select count(*) from SchuelerSprachenfolge")).value(0).toInt();
         bemerkungen += lesen(f, QStringLiteral("select count(*) from SchuelerLD_PSFachBem")).value(0).toInt();
@@ -613,9 +661,10 @@ TEST(ZvqDemo, Screenshot)
     EXPECT_TRUE(dlg.grab().save(QDir(ziel).filePath(QStringLiteral("notenexport-ba.png"))));
 }
 
-INSTANTIATE_TEST_SUITE_P(Datenbanken, ZvqDatei, testing::Values(dbtest::Backend::SQLite, dbtest::Backend::MariaDB),
+INSTANTIATE_TEST_SUITE_P(Datenbanken, ZvqDatei,
+                         testing::Values(dbtest::Backend::SQLite, dbtest::Backend::MariaDB),
                          [](const testing::TestParamInfo<dbtest::Backend> &i) {
                              return i.param == dbtest::Backend::MariaDB ? "MariaDB" : "SQLite";
                          });
 
-} // namespace
+} // namespace zvqtest

@@ -531,7 +531,7 @@ TEST_F(NotenDialog, SchulformBASchreibtZvqDateien)
     EXPECT_TRUE(dateien[0].endsWith(QLatin1String("_2024_2.zvq")));
     ASSERT_EQ(meldungen.size(), 1);
     EXPECT_TRUE(meldungen[0].startsWith(QLatin1String("Es wurden "))) << meldungen[0].toStdString();
-    EXPECT_TRUE(meldungen[0].endsWith(QLatin1String(" Schülern exportiert"))) << meldungen[0].toStdString();
+    EXPECT_TRUE(meldungen[0].endsWith(QStringLiteral(" Schülern exportiert"))) << meldungen[0].toStdString();
     EXPECT_TRUE(sink.mails.isEmpty());
 }
 
