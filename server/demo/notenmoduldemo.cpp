@@ -29,6 +29,14 @@ qint64 anzahl(db::Connection &c, const char *tabelle)
 
 void writeGradeModuleFileData(db::Connection &c, int term)
 {
+    // One grade level per school year: the second section exports only subjects not completed before,
+    // so the term's grades say so (a few stay marked as completed).
+    notenmodulExec(
+        c,
+        QStringLiteral("UPDATE SchuelerLeistungsdaten SET VorherAbgeschl = CASE WHEN ID % 40 = 0 "
+                       "THEN '+' ELSE '-' END WHERE VorherAbgeschl IS NULL AND Abschnitt_ID IN (SELECT "
+                       "ID FROM SchuelerLernabschnittsdaten WHERE Schuljahresabschnitts_ID = ?)"),
+        {term});
     if (anzahl(c, "K_Einzelleistungen") == 0) {
         const qint64 id = naechsteId(c, "K_Einzelleistungen");
         notenmodulExec(
