@@ -29,6 +29,7 @@ TNotenExportUmgebung umgebung()
     u.aktAbschnitt = [] { return EigeneSchuleObj ? EigeneSchuleObj->AktAbschnitt() : 0; };
     u.aktAbschnittID = [] { return EigeneSchuleObj ? EigeneSchuleObj->AktAbschnittID() : 0; };
     u.anzahlAbschnitte = [] { return EigeneSchuleObj ? EigeneSchuleObj->AnzahlAbschnitte() : 0; };
+    u.anzJGSJahr = [] { return EigeneSchuleObj ? EigeneSchuleObj->AnzJGS_Jahr() : 0; };
     u.client = [] { return rest::RESTHandler; };
     u.smtpMail = [] { return TessilSettings && TessilSettings->FEmailDaten.SMTPMail; };
     u.dienstlicheAdresse = [] {

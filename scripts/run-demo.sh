@@ -67,8 +67,8 @@ form=${TESSIL_DEMO_SCHULFORM:-${TESSIL_DEMO_SCHOOL_FORM:-GY}}
 form=${form^^}
 case "$form" in
   GY) schema=tessil_demo; access=$demo/server/demo-zugang.txt ;;
-  G|R|GE|BK|WB) schema=tessil_demo_${form,,}; access=$demo/server/demo-zugang-$schema.txt ;;
-  *) echo "Unbekannte Schulform \"$form\"; möglich sind G, R, GE, GY, BK, WB." >&2; exit 2 ;;
+  G|R|GE|BK|WB|BA) schema=tessil_demo_${form,,}; access=$demo/server/demo-zugang-$schema.txt ;;
+  *) echo "Unbekannte Schulform \"$form\"; möglich sind G, R, GE, GY, BK, WB, BA." >&2; exit 2 ;;
 esac
 half_year=()
 case "${TESSIL_DEMO_HALBJAHR:-}" in

@@ -410,6 +410,8 @@ public:
         demo::writeCourseKindNames(m_c);
         demo::writeCertificateSubjectGroups(m_c, m_opt.schoolForm, m_currentTerm);
         demo::writeGradeModuleData(m_c);
+        if (m_opt.schoolForm == demo::SchoolForm::BA)
+            demo::writeGradeModuleFileData(m_c, m_currentTerm);
         demo::writeExchangeData(m_c, m_opt.schoolForm, m_currentTerm);
         demo::writeReportMailData(m_c);
     }
@@ -1211,6 +1213,7 @@ private:
         case demo::SchoolForm::G:
             return QVariant();
         case demo::SchoolForm::R:
+        case demo::SchoolForm::BA:
             return r <= 55 ? "G" : (r <= 90 ? "F" : "D");
         case demo::SchoolForm::GE:
         case demo::SchoolForm::GY:
@@ -1804,7 +1807,8 @@ private:
         Inserter ins(m_c, "SchuelerSprachenfolge",
                      {"ID", "Schueler_ID", "Sprache", "ReihenfolgeNr", "ASDJahrgangVon", "ASDJahrgangBis",
                       "AbschnittVon", "Referenzniveau"});
-        const bool secondary = m_p.form == demo::SchoolForm::R || m_p.form == demo::SchoolForm::GE ||
+        const bool secondary = m_p.form == demo::SchoolForm::R || m_p.form == demo::SchoolForm::BA ||
+                               m_p.form == demo::SchoolForm::GE ||
                                m_p.form == demo::SchoolForm::GY;
         int id = 0;
         for (const Student &s : std::as_const(m_students)) {

@@ -2,6 +2,7 @@
 // dialog "Export an das Notenmodul" writes them, optionally mailed to the teachers by SMTP. The
 // teachers' data come from the administration server; its password is read from the environment
 // (TESSIL_SERVER_KENNWORT), never from the command line, where every user of the machine sees it.
+// Schools of the form BA get keyed ".zvq" files written from the school database: no server, no mail.
 
 #include <QDir>
 #include <QProcessEnvironment>
@@ -49,21 +50,29 @@ int notenmodul(const QStringList &argumente, db::Connection &con, QTextStream &a
         }
         *ziel = argumente[++i];
     }
-    if (lehrer.isEmpty() || ordner.isEmpty() || server.isEmpty() || schema.isEmpty() || benutzer.isEmpty()) {
-        err << "notenmodul: --lehrer, --ordner, --server, --schema und --benutzer werden gebraucht.\n";
-        return 1;
-    }
-
     db::ResultSet schule;
-    if (!con.select(QStringLiteral(
-                        "select E.SchulformKrz, A.Jahr, A.Abschnitt, E.SchulNr from EigeneSchule E "
-                        "left join Schuljahresabschnitte A on A.ID=E.Schuljahresabschnitts_ID order by E.ID"),
-                    schule) ||
+    if (!con.select(
+            QStringLiteral("select E.SchulformKrz, A.Jahr, A.Abschnitt, E.SchulNr, E.AnzahlAbschnitte, "
+                           "E.AnzJGS_Jahr from EigeneSchule E left join Schuljahresabschnitte A on "
+                           "A.ID=E.Schuljahresabschnitts_ID order by E.ID"),
+            schule) ||
         schule.rows.isEmpty()) {
         err << "notenmodul: Die Daten der eigenen Schule fehlen.\n";
         return 1;
     }
     const QVariantList &s = schule.rows.first();
+    const bool dateiRoute = TNotenmodulExport::IstDateiRoute(s.value(0).toString());
+    if (dateiRoute && mail) {
+        err << "notenmodul: Die Notendateien der Schulform BA werden nicht per E-Mail versendet.\n";
+        return 1;
+    }
+    if (lehrer.isEmpty() || ordner.isEmpty() ||
+        (!dateiRoute && (server.isEmpty() || schema.isEmpty() || benutzer.isEmpty()))) {
+        err << (dateiRoute ? "notenmodul: --lehrer und --ordner werden gebraucht.\n"
+                           : "notenmodul: --lehrer, --ordner, --server, --schema und --benutzer werden "
+                             "gebraucht.\n");
+        return 1;
+    }
 
     QList<qint64> ids;
     if (lehrer == QLatin1String("alle")) {
@@ -86,6 +95,28 @@ int notenmodul(const QStringList &argumente, db::Connection &con, QTextStream &a
             }
             ids << id;
         }
+    }
+
+    if (dateiRoute) {
+        TNotenmodulExport lauf(con);
+        lauf.Schulform = s.value(0).toString();
+        lauf.Schuljahr = s.value(1).toInt();
+        lauf.Abschnitt = s.value(2).toInt();
+        lauf.Schulnr = s.value(3).toInt();
+        lauf.AnzahlAbschnitte = s.value(4).toInt();
+        lauf.AnzJGS_Jahr = s.value(5).toInt();
+        lauf.Ordner = ordner;
+        lauf.Suffix = suffix;
+        const bool ok = lauf.Ausfuehren(ids);
+        for (const QString &f : std::as_const(lauf.Dateien))
+            aus << QDir::toNativeSeparators(f) << "\n";
+        if (ok)
+            aus << lauf.Zusammenfassung() << "\n";
+        for (const QString &f : std::as_const(lauf.FehlerMeldungen))
+            err << "notenmodul: " << f << "\n";
+        if (!ok)
+            return 1;
+        return lauf.FehlerMeldungen.isEmpty() ? 0 : 2;
     }
 
     rest::TTessilRESTHandler client;
@@ -171,5 +202,6 @@ TESSIL_EXPORT_BEFEHL(
         "--lehrer <IDs|alle> --ordner <Ordner> [--suffix <Text>] [--mail]\n"
         "  --server <Host:Port> --schema <Schema> --benutzer <Name> [--ca <Zertifikatsdatei>]\n"
         "Notendateien (.nm3) der Lehrkräfte für das Notenmodul in den Ordner schreiben, mit --mail\n"
-        "per SMTP an die Lehrkräfte senden. Das Kennwort des Servers steht in TESSIL_SERVER_KENNWORT."),
+        "per SMTP an die Lehrkräfte senden. Das Kennwort des Servers steht in TESSIL_SERVER_KENNWORT.\n"
+        "Schulform BA: verschlüsselte Notendateien (.zvq) aus der Schuldatenbank; ohne Server und E-Mail."),
     notenmodul);

@@ -23,6 +23,7 @@
 #include "core/util/messagedialog.h"
 #include "core/util/registry.h"
 #include "exports/grademodule/notenmodulexport.h"
+#include "signin/settings.h"
 #include "ui/folderdialogs.h"
 
 namespace {
@@ -161,7 +162,7 @@ TFrm_NotenExpOrt::TFrm_NotenExpOrt(db::Connection *connection, TNotenExportUmgeb
          {chbxZeugnisVorlagenExpOrtieren, chbxKlassenLehrer, chbxStVKlassenLehrer, chbxKeineFachlehrer,
           chbxPW, chbxMahnungSperren, chbxFehlstundenErlaubt, chbxZuweisungen, chbxEMail})
         al->addWidget(b);
-    // Options of the program's own file route; hidden as long as that route is not offered.
+    // Options of the file route that the school office does not choose: they keep their defaults.
     for (QCheckBox *b : {chbxKlassenLehrer, chbxStVKlassenLehrer, chbxKeineFachlehrer, chbxPW,
                          chbxMahnungSperren, chbxFehlstundenErlaubt})
         b->setVisible(false);
@@ -309,9 +310,6 @@ void TFrm_NotenExpOrt::FormShow()
     if (text.trimmed().isEmpty())
         text = TNotenmodulExport::StandardMailText(m_u.downloadSeite ? m_u.downloadSeite() : QString());
     memEMailText->setPlainText(text);
-
-    if (TNotenmodulExport::IstDateiRoute(sf))
-        StatusBar->showMessage(TNotenmodulExport::DateiRouteNichtVerfuegbar());
 }
 
 bool TFrm_NotenExpOrt::FormCloseQuery()
@@ -369,11 +367,6 @@ void TFrm_NotenExpOrt::edCopyDirButtonClick()
 void TFrm_NotenExpOrt::btnStArtClick()
 {
     auto fehler = [](const QString &t) { util::MessageDialog(t, util::mtError, util::mbOK); };
-    const QString sf = m_u.schulform ? m_u.schulform() : QString();
-    if (TNotenmodulExport::IstDateiRoute(sf)) {
-        util::MessageDialog(TNotenmodulExport::DateiRouteNichtVerfuegbar(), util::mtInformation, util::mbOK);
-        return;
-    }
     if (edCopyDir->text().trimmed().isEmpty())
         return fehler(QStringLiteral("Bitte wählen Sie ein Ausgabeverzeichnis aus."));
     if (!QFileInfo(edCopyDir->text()).isDir())
@@ -397,8 +390,10 @@ void TFrm_NotenExpOrt::ExportDurchfuehren()
 {
     LetzteAnzahlDateien = -1;
     LetzteFehler.clear();
+    const QString sf = m_u.schulform ? m_u.schulform() : QString();
+    const bool dateiRoute = TNotenmodulExport::IstDateiRoute(sf);
     rest::TTessilRESTHandler *client = m_u.client ? m_u.client() : nullptr;
-    if (!m_conn || !client) {
+    if (!m_conn || (!client && !dateiRoute)) {
         util::MessageDialog(
             QStringLiteral("Ohne Verbindung zur Datenbank und zum Verwaltungsserver ist kein Export "
                            "möglich."),
@@ -410,8 +405,13 @@ void TFrm_NotenExpOrt::ExportDurchfuehren()
         if (chlbxLehrer->item(i)->checkState() == Qt::Checked)
             ids << chlbxLehrer->item(i)->data(Qt::UserRole).toLongLong();
 
-    TNotenmodulExport lauf(*m_conn, *client);
-    lauf.Schulform = m_u.schulform ? m_u.schulform() : QString();
+    std::unique_ptr<TNotenmodulExport> lp = client ? std::make_unique<TNotenmodulExport>(*m_conn, *client)
+                                                   : std::make_unique<TNotenmodulExport>(*m_conn);
+    TNotenmodulExport &lauf = *lp;
+    lauf.Schulform = sf;
+    lauf.Schulnr = m_u.schulnr ? m_u.schulnr() : 0;
+    lauf.AnzahlAbschnitte = m_u.anzahlAbschnitte ? m_u.anzahlAbschnitte() : 0;
+    lauf.AnzJGS_Jahr = m_u.anzJGSJahr ? m_u.anzJGSJahr() : 0;
     lauf.Schuljahr = m_u.aktSchuljahr ? m_u.aktSchuljahr() : 0;
     lauf.Abschnitt = m_u.aktAbschnitt ? m_u.aktAbschnitt() : 0;
     lauf.Ordner = edCopyDir->text();
@@ -420,6 +420,40 @@ void TFrm_NotenExpOrt::ExportDurchfuehren()
     lauf.DienstlicheMailAdresseBenutzen = m_u.dienstlicheAdresse && m_u.dienstlicheAdresse();
     lauf.MailText = memEMailText->toPlainText().replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
     lauf.Kennwort = m_u.kennwort;
+    lauf.Vorlage = m_u.vorlage;
+    if (dateiRoute) {
+        // The ticked grade levels and classes (none while their pages stay hidden).
+        QStringList jg, kl;
+        for (int i = 0; i < chlbxJG->count(); ++i)
+            if (chlbxJG->item(i)->checkState() == Qt::Checked)
+                jg << QString::number(chlbxJG->item(i)->data(Qt::UserRole).toLongLong());
+        for (int i = 0; i < chlbxKlassen->count(); ++i)
+            if (chlbxKlassen->item(i)->checkState() == Qt::Checked)
+                kl << QLatin1Char('\'') +
+                          chlbxKlassen->item(i)->text().replace(QLatin1Char('\''), QStringLiteral("''")) +
+                          QLatin1Char('\'');
+        lauf.Jahrgang_IDs = jg.join(QLatin1Char(','));
+        lauf.Klassen = kl.join(QLatin1Char(','));
+        lauf.FachlehrerExport = !chbxKeineFachlehrer->isChecked();
+        lauf.ZuweisungExport = chbxZuweisungen->isChecked();
+        lauf.KlassenlehrerExport = chbxKlassenLehrer->isChecked();
+        lauf.StvKlassenlehrerExport = chbxStVKlassenLehrer->isChecked();
+        lauf.MahnungenSperren = chbxMahnungSperren->isChecked();
+        lauf.ZeugnisVorlagenExportieren = chbxZeugnisVorlagenExpOrtieren->isChecked();
+        lauf.FehlstundenErlaubt = chbxFehlstundenErlaubt->isChecked();
+        if (TessilSettings) {
+            lauf.FehlzeitenBerechnungsmodusS1 = TessilSettings->FFehlzeitenBerechnungsmodus;
+            lauf.FehlzeitenBerechnungsmodusS2 = TessilSettings->FFehlzeitenBerechnungsmodusS2;
+            lauf.ErweiterteNotenSI = TessilSettings->FErwNotenSI;
+            lauf.ZeigeFachMemo = TessilSettings->FZeigeFachMemo;
+            lauf.MaxZB = TessilSettings->FMaxZB;
+            lauf.MaxLELS = TessilSettings->FMaxLELS;
+            lauf.MaxASV = TessilSettings->FMaxASV;
+            lauf.MaxESF = TessilSettings->FMaxESF;
+        }
+        lauf.ProgressBar = ProgressBar;
+        lauf.StatusBar = StatusBar;
+    }
     lauf.ArbeitsOrdner = m_u.arbeitsOrdner;
     if (m_u.mailSenden) {
         auto senden = m_u.mailSenden;
@@ -444,7 +478,10 @@ void TFrm_NotenExpOrt::ExportDurchfuehren()
         return;
     }
     LetzteAnzahlDateien = lauf.AnzahlDateien;
-    util::MessageDialog(lauf.Zusammenfassung(), util::mtInformation, util::mbOK);
+    if (dateiRoute && lauf.AnzahlSchueler == 0)
+        util::MessageDialog(lauf.Zusammenfassung(), util::mtWarning, util::mbOK);
+    else
+        util::MessageDialog(lauf.Zusammenfassung(), util::mtInformation, util::mbOK);
     if (!lauf.FehlerMeldungen.isEmpty())
         util::ShowMessageList(lauf.FehlerMeldungen, QStringLiteral("Fehlermdeldungen"));
 }

@@ -33,7 +33,7 @@ struct TNotenExportUmgebung
 {
     std::function<QString()> schulform; // abbreviation, e.g. "GY"
     std::function<int()> schulnr;
-    std::function<int()> aktSchuljahr, aktAbschnitt, aktAbschnittID, anzahlAbschnitte;
+    std::function<int()> aktSchuljahr, aktAbschnitt, aktAbschnittID, anzahlAbschnitte, anzJGSJahr;
     std::function<rest::TTessilRESTHandler *()> client;
     std::function<bool()> smtpMail;                 // the school sends by SMTP
     std::function<bool()> dienstlicheAdresse;       // DienstlicheMailAdresseBenutzen
@@ -43,6 +43,7 @@ struct TNotenExportUmgebung
     std::function<QString(const QString &)> sortierung;     // ORDER BY of "Lehrer" / "Klassen"
     QString kennwort;                                       // tests: their own encryption password
     QString arbeitsOrdner;                                  // tests: the private folder
+    QString vorlage;                                        // tests: the file route's template
     std::function<bool(const QString &adresse, const QString &anhang)> mailSenden; // tests
 };
 

@@ -12,13 +12,16 @@
 #include "core/util/mycryptutils.h"
 #include "core/util/secrets.h"
 #include "core/util/textfunctions.h"
+#include "exports/grademodule/notenexportimport.h"
 #include "signin/mailsenden.h"
 #include "signin/settings.h"
 
 TNotenmodulExport::TNotenmodulExport(db::Connection &conn, rest::TTessilRESTHandler &client)
-    : m_conn(conn), m_client(client)
+    : m_conn(conn), m_client(&client)
 {
 }
+
+TNotenmodulExport::TNotenmodulExport(db::Connection &conn) : m_conn(conn) {}
 
 QString TNotenmodulExport::StandardMailText(const QString &downloadSeite)
 {
@@ -47,14 +50,14 @@ bool TNotenmodulExport::IstDateiRoute(const QString &schulform)
     return schulform.compare(QLatin1String("BA"), Qt::CaseInsensitive) == 0;
 }
 
-QString TNotenmodulExport::DateiRouteNichtVerfuegbar()
-{
-    return QStringLiteral("Für Schulen der Schulform BA schreibt das Programm die Notenmodul-Dateien selbst. "
-                          "Dieser Weg ist noch nicht verfügbar; es wurde nichts exportiert.");
-}
-
 QString TNotenmodulExport::Zusammenfassung() const
 {
+    if (DateiRoute())
+        return AnzahlSchueler != 0
+                   ? QStringLiteral("Es wurden %1 Leistungsdatensätze von %2 Schülern exportiert")
+                         .arg(AnzahlLeistungsdaten)
+                         .arg(AnzahlSchueler)
+                   : QStringLiteral("Es wurden keine Leistungsdatensätze gefunden");
     return QStringLiteral("Es wurden %1 Notendateien erzeugt").arg(AnzahlDateien);
 }
 
@@ -73,11 +76,9 @@ bool TNotenmodulExport::Ausfuehren(const QList<qint64> &lehrerIds)
     Dateien.clear();
     FehlerMeldungen.clear();
     Mails.clear();
+    AnzahlLeistungsdaten = 0;
+    AnzahlSchueler = 0;
 
-    if (IstDateiRoute(Schulform)) {
-        FehlerMeldungen << DateiRouteNichtVerfuegbar();
-        return false;
-    }
     if (Ordner.trimmed().isEmpty()) {
         FehlerMeldungen << QStringLiteral("Bitte wählen Sie ein Ausgabeverzeichnis aus.");
         return false;
@@ -93,6 +94,12 @@ bool TNotenmodulExport::Ausfuehren(const QList<qint64> &lehrerIds)
     const QString kennwort = Kennwort.isEmpty() ? util::GradeFilePassword() : Kennwort;
     if (kennwort.isEmpty()) {
         FehlerMeldungen << util::MissingSecretMessage(QStringLiteral("GradeFilePassword"));
+        return false;
+    }
+    if (DateiRoute())
+        return dateiRoute(lehrerIds);
+    if (!m_client) {
+        FehlerMeldungen << QStringLiteral("Ohne Verbindung zum Verwaltungsserver ist kein Export möglich.");
         return false;
     }
     // Owner-only (QTemporaryDir makes it so) and removed with everything in it at the end.
@@ -155,9 +162,9 @@ bool TNotenmodulExport::Ausfuehren(const QList<qint64> &lehrerIds)
             continue;
         }
         const QString json = QDir(tmp.path()).filePath(basis + QStringLiteral(".json"));
-        if (!m_client.ZVQExport(id, json)) {
-            FehlerMeldungen << m_client.FFehlerMeldungen;
-            if (m_client.FFehlerMeldungen.isEmpty())
+        if (!m_client->ZVQExport(id, json)) {
+            FehlerMeldungen << m_client->FFehlerMeldungen;
+            if (m_client->FFehlerMeldungen.isEmpty())
                 FehlerMeldungen << QStringLiteral(
                                        "Die Notendatei für %1 (ID=%2) konnte nicht abgerufen werden.")
                                        .arg(kuerzel)
@@ -201,6 +208,65 @@ bool TNotenmodulExport::Ausfuehren(const QList<qint64> &lehrerIds)
             FehlerMeldungen
                 << QStringLiteral("Die Notendatei an %1 (%2) wurde nicht versendet.").arg(m.Name, m.Adresse);
     }
+    if (Status)
+        Status(QString());
+    return true;
+}
+
+bool TNotenmodulExport::dateiRoute(const QList<qint64> &lehrerIds)
+{
+    TNotenExportImport exp(&m_conn, Schulform, Schulnr, Schuljahr, Abschnitt, AnzahlAbschnitte, AnzJGS_Jahr,
+                           QFileInfo(Ordner).absoluteFilePath(), Suffix);
+    exp.ProgressBar = ProgressBar;
+    exp.StatusBar = StatusBar;
+    exp.Jahrgang_IDs = Jahrgang_IDs;
+    exp.Klassen = Klassen;
+    exp.FachlehrerExport = FachlehrerExport;
+    exp.ZuweisungExport = ZuweisungExport;
+    exp.KlassenlehrerExport = KlassenlehrerExport;
+    exp.StvKlassenlehrerExport = StvKlassenlehrerExport;
+    exp.MahnungenSperren = MahnungenSperren;
+    exp.ZeugnisVorlagenExportieren = ZeugnisVorlagenExportieren;
+    exp.FehlstundenModus = FehlstundenErlaubt ? 1 : 0;
+    exp.FehlzeitenBerechnungsmodusS1 = FehlzeitenBerechnungsmodusS1;
+    exp.FehlzeitenBerechnungsmodusS2 = FehlzeitenBerechnungsmodusS2;
+    exp.ErweiterteNotenSI = ErweiterteNotenSI;
+    exp.ZeigefachMemo = ZeigeFachMemo;
+    exp.MaxZB = MaxZB;
+    exp.MaxLELS = MaxLELS;
+    exp.MaxASV = MaxASV;
+    exp.MaxESF = MaxESF;
+    exp.Teilleistungen_Export = true;
+    exp.Foerdermassnahmen_Export = true;
+    exp.ZP10_BKA_Export = true;
+    exp.Vorlage = Vorlage;
+    exp.Kennwort = Kennwort;
+
+    int schritt = 0;
+    for (qint64 id : lehrerIds) {
+        if (Fortschritt)
+            Fortschritt(schritt++, int(lehrerIds.size()));
+        exp.SetzeLehrer_ID(int(id), KennwortHash ? KennwortHash(id) : QString());
+        if (!exp.Fehler().isEmpty()) {
+            FehlerMeldungen << QStringLiteral("%1 (ID=%2): %3")
+                                   .arg(exp.LehrerKuerzel().isEmpty() ? QStringLiteral("?")
+                                                                      : exp.LehrerKuerzel())
+                                   .arg(id)
+                                   .arg(exp.Fehler());
+            continue;
+        }
+        // A teacher without collected students gets no file.
+        if (!exp.DatenExportiert()) {
+            QFile::remove(exp.Filename());
+            continue;
+        }
+        ++AnzahlDateien;
+        Dateien << exp.Filename();
+    }
+    if (Fortschritt)
+        Fortschritt(int(lehrerIds.size()), int(lehrerIds.size()));
+    AnzahlLeistungsdaten = exp.AnzahlLeistungsdaten();
+    AnzahlSchueler = exp.AnzahlSchueler();
     if (Status)
         Status(QString());
     return true;

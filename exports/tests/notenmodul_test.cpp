@@ -337,7 +337,6 @@ TEST_F(Notenmodul, FehlerJeLehrkraftUndDateinamen)
         {QString(), "GY", {echt}, "Bitte wählen Sie ein Ausgabeverzeichnis aus."},
         {ausgabe.filePath("fehlt"), "GY", {echt}, "Das gewählte Ausgabeverzeichnis existiert nicht."},
         {ausgabe.path(), "GY", {}, "Es wurden keine Lehrkräfte ausgewählt."},
-        {ausgabe.path(), "BA", {echt}, TNotenmodulExport::DateiRouteNichtVerfuegbar()},
     };
     for (const Fall &f : abgelehnt) {
         TNotenmodulExport k = lauf(c, f.ordner);
@@ -511,15 +510,28 @@ TEST_F(NotenDialog, PruefungenAuswahlUndMailsMitAnhang)
     d.FormCloseQuery();
 }
 
-TEST_F(NotenDialog, SchulformBASchreibtNichts)
+// BA takes the file route: keyed ".zvq" files from the school database, no server call, no mail,
+// and the summary of grade rows and students.
+TEST_F(NotenDialog, SchulformBASchreibtZvqDateien)
 {
-    TFrm_NotenExpOrt d(&s_u->c, umgebung(QStringLiteral("BA")));
+    TNotenExportUmgebung u = umgebung(QStringLiteral("BA"));
+    u.client = [] { return static_cast<rest::TTessilRESTHandler *>(nullptr); };
+    u.vorlage = QStringLiteral(TESSIL_BINARY_DIR "/exports/Vorlagen/ZVQ.sqlite");
+    TFrm_NotenExpOrt d(&s_u->c, u);
     d.FormShow();
-    TFrm_NotenExpOrt::Anwenden(d.chlbxLehrer, TFrm_NotenExpOrt::Auswahl::AlleAn);
+    const qint64 echt = s_u->lehrerMitNoten();
+    ASSERT_GT(echt, 0);
+    d.chlbxLehrer->item(zeileVon(d, echt))->setCheckState(Qt::Checked);
+    d.chbxEMail->setChecked(true);
     d.edCopyDir->setText(ausgabe.path());
     d.btnStArtClick();
-    EXPECT_EQ(meldungen, QStringList{TNotenmodulExport::DateiRouteNichtVerfuegbar()});
-    EXPECT_TRUE(dateienIn(ausgabe.path()).isEmpty());
+    EXPECT_EQ(d.LetzteAnzahlDateien, 1) << d.LetzteFehler.join(QLatin1Char('\n')).toStdString();
+    const QStringList dateien = dateienIn(ausgabe.path());
+    ASSERT_EQ(dateien.size(), 1);
+    EXPECT_TRUE(dateien[0].endsWith(QLatin1String("_2024_2.zvq")));
+    ASSERT_EQ(meldungen.size(), 1);
+    EXPECT_TRUE(meldungen[0].startsWith(QLatin1String("Es wurden "))) << meldungen[0].toStdString();
+    EXPECT_TRUE(meldungen[0].endsWith(QStringLiteral(" Schülern exportiert"))) << meldungen[0].toStdString();
     EXPECT_TRUE(sink.mails.isEmpty());
 }
 

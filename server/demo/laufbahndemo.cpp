@@ -39,6 +39,7 @@ public:
                      {"EGSN", "Ergänzungsstunden"}};
             break;
         case SchoolForm::R:
+        case SchoolForm::BA:
             arten = {{"ZUV", "Zusätzliche Unterrichtsveranstaltung"}, {"AGGT", "Arbeitsgemeinschaft"}};
             break;
         case SchoolForm::BK:

@@ -17,4 +17,10 @@ inline constexpr const char *kNotenmodulDownloadSchluessel = "NotenmodulDownload
 // Runs after the teachers exist. Throws std::runtime_error on a failed statement.
 void writeGradeModuleData(db::Connection &connection);
 
+// The school form BA, whose grade-module files the program writes from the school database: partial
+// grades with and without kind, phrases and phrase groups, certificate remarks, open and closed
+// support recommendations and final-examination subject rows (one without term) of the term.
+// Runs after the grade rows exist.
+void writeGradeModuleFileData(db::Connection &connection, int term);
+
 } // namespace ovrak::demo

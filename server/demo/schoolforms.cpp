@@ -285,18 +285,37 @@ SchoolProfile makeWB()
         20};
 }
 
+SchoolProfile makeBA()
+{
+    return {SchoolForm::BA,
+            "BA",
+            "90",
+            "Schule der Schulform BA",
+            "Internationale Schule Lindenau",
+            "Sekundarschule mit Grade-Modul-Dateien",
+            "Sekundarstufe I",
+            "internationale-schule-lindenau.kelv.de",
+            171280,
+            lowerSecondary("***", "R/APO-SI05"),
+            {{upTo(6), 100, nullptr}},
+            {{"***", "Schule der Schulform BA", "Schulform BA", 0}},
+            {},
+            false,
+            10};
+}
+
 } // namespace
 
 QStringList schoolFormNames()
 {
     return {QStringLiteral("G"),  QStringLiteral("R"),  QStringLiteral("GE"),
-            QStringLiteral("GY"), QStringLiteral("BK"), QStringLiteral("WB")};
+            QStringLiteral("GY"), QStringLiteral("BK"), QStringLiteral("WB"), QStringLiteral("BA")};
 }
 
 bool schoolFormFromName(const QString &name, SchoolForm *form)
 {
     static const SchoolForm forms[] = {SchoolForm::G,  SchoolForm::R,  SchoolForm::GE,
-                                       SchoolForm::GY, SchoolForm::BK, SchoolForm::WB};
+                                       SchoolForm::GY, SchoolForm::BK, SchoolForm::WB, SchoolForm::BA};
     const int i = int(schoolFormNames().indexOf(name.trimmed().toUpper()));
     if (i < 0)
         return false;
@@ -312,7 +331,7 @@ QString schoolFormName(SchoolForm form)
 
 const SchoolProfile &schoolProfile(SchoolForm form)
 {
-    static const SchoolProfile profiles[] = {makeG(), makeR(), makeGE(), makeGY(), makeBK(), makeWB()};
+    static const SchoolProfile profiles[] = {makeG(), makeR(), makeGE(), makeGY(), makeBK(), makeWB(), makeBA()};
     return profiles[int(form)];
 }
 
@@ -354,7 +373,9 @@ const std::vector<SubjectDef> &demoSubjects()
 
 bool subjectTaught(const SubjectDef &s, SchoolForm form)
 {
-    return QString::fromLatin1(s.forms).split(QLatin1Char(';')).contains(schoolFormName(form));
+    // BA teaches as the general secondary school does.
+    const QString name = form == SchoolForm::BA ? QStringLiteral("R") : schoolFormName(form);
+    return QString::fromLatin1(s.forms).split(QLatin1Char(';')).contains(name);
 }
 
 } // namespace ovrak::demo

@@ -9,7 +9,9 @@
 
 namespace ovrak::demo {
 
-enum class SchoolForm { G, R, GE, GY, BK, WB };
+// BA: the general-school generator (levels 5 to 10 as at R) under the form BA, whose grade-module
+// files the program writes itself.
+enum class SchoolForm { G, R, GE, GY, BK, WB, BA };
 
 // The names of --school-form, in the order of the help text.
 QStringList schoolFormNames();
