@@ -52,6 +52,7 @@
 #include "server/demo/zeugnisgruppendemo.h"
 #include "server/demo/notenmoduldemo.h"
 #include "server/demo/exchangedemo.h"
+#include "server/demo/statistikdemo_schueler.h"
 #include "server/password.h"
 #include "server/schema/ddlgenerator.h"
 #include "server/schema/schemadescription.h"
@@ -410,6 +411,7 @@ public:
         demo::writeGradeModuleData(m_c);
         demo::writeExchangeData(m_c, m_opt.schoolForm, m_currentTerm);
         demo::writeReportMailData(m_c);
+        demo::writeStudentStatisticsData(m_c, m_opt.schoolForm, m_currentTerm);
     }
 
 private:

@@ -575,8 +575,6 @@ void TSDB_ExpOrt::LehrerFuellen() {}
 
 void TSDB_ExpOrt::KurseFuellen() {}
 
-void TSDB_ExpOrt::SchuelerFuellen() {}
-
 void TSDB_ExpOrt::VersionSchreiben()
 {
     m_tabelle = QStringLiteral("SDB_VERSION");
