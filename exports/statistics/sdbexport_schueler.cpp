@@ -410,7 +410,11 @@ void TSDB_ExpOrt::SchuelerFuellen()
                                         ? sdbsch::spalte(akt, a, QStringLiteral("Fachklasse_ID"))
                                         : sdbsch::spalte(schueler, s, QStringLiteral("Fachklasse_ID"))),
                          QLatin1Char('S'));
-            SDBFeldHinzu(QStringLiteral("BKAZVO"), sdbsch::plusAlsEins(w("BKAZVO")), QLatin1Char('S'));
+            // The school database keeps this flag as a number: 1 is set, like "+".
+            SDBFeldHinzu(QStringLiteral("BKAZVO"),
+                         w("BKAZVO") == QLatin1String("1") ? QStringLiteral("1")
+                                                           : sdbsch::plusAlsEins(w("BKAZVO")),
+                         QLatin1Char('S'));
         }
         if (!klasse.rows.isEmpty()) {
             const QVariantList &k = klasse.rows.first();

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "core/db/connection.h"
+#include "core/db/memtable.h"
 #include "core/rest/dmrest.h"
 #include "core/rest/resthandler.h"
 #include "core/util/messagedialog.h"
@@ -425,9 +426,8 @@ TEST_P(StatistikSchuelerTest, VocationalColumns)
         {"AllgAdrName1", "AllgAdrStrassenname", "AllgAdrHausNr", "AllgAdrOrt_ID", "Massnahmentraeger"},
         {QStringLiteral("Neu GmbH"), QStringLiteral("Werkstr."), QStringLiteral("7"), betriebsort,
          QStringLiteral("+")});
-    const int azubi =
-        schueler(QStringLiteral("Azubi"), sja, 2,
-                 {{"BKAZVO", QStringLiteral("+")}, {"EinschulungsartASD", QStringLiteral("1")}}, kBK, jg05);
+    const int azubi = schueler(QStringLiteral("Azubi"), sja, 2,
+                               {{"BKAZVO", 1}, {"EinschulungsartASD", QStringLiteral("1")}}, kBK, jg05);
     abschnittSetzen(azubi, QStringLiteral("Fachklasse_ID"), fk);
     fx().insert(QStringLiteral("Schueler_AllgAdr"), {"Schueler_ID", "Adresse_ID", "Sortierung"},
                 {azubi, adr1, 1});

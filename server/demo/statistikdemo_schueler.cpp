@@ -43,8 +43,9 @@ public:
     }
 
 private:
-    qint64 schueler(int i) const { return m_aktiv.at(i % m_aktiv.size()).first; }
-    qint64 abschnitt(int i) const { return m_aktiv.at(i % m_aktiv.size()).second; }
+    // Counted from the end of the list: the other demo rows mostly take the first students.
+    qint64 schueler(int i) const { return m_aktiv.at(m_aktiv.size() - 1 - i % m_aktiv.size()).first; }
+    qint64 abschnitt(int i) const { return m_aktiv.at(m_aktiv.size() - 1 - i % m_aktiv.size()).second; }
 
     // Codes of the form's reform pedagogy on a few main records: "M" twice as often as "J".
     void refPaed()
