@@ -17,6 +17,7 @@
 #include "core/util/messagedialog.h"
 #include "exports/statistics/sdbexport.h"
 #include "masterdata/tests/termfixtures.h"
+#include "server/demoschool.h"
 #include "server/ovrakserver.h"
 #include "server/testsupport/testsupport.h"
 
@@ -554,6 +555,95 @@ TEST_P(StatistikSchuelerTest, CancelKeepsTheRowsWrittenAndNoSubSiteIsMarkedWitho
         EXPECT_EQ(pyLesen(datei, QStringLiteral("select count(*) from SDB_SCHUELERLEISTUNGSDATEN")),
                   QStringList{QString::fromLatin1(f.faecherZeilen)});
     }
+}
+
+// The demo Gesamtschule carries the cases of the student rows; the run finds them.
+TEST(StatistikSchuelerDemo, TheGesamtschuleDemoShowsTheCases)
+{
+    ::test::TestServer server;
+    QString fehlerText;
+    ASSERT_TRUE(server.start(&fehlerText)) << fehlerText.toStdString();
+    auto res =
+        server.rootClient()->Post("/api/schema/root/create/statistikdemo",
+                                  R"({"user":"schule_db","password":"Db-Kennwort 1"})", "application/json");
+    ASSERT_TRUE(res && res->status == 200);
+    rest::TTessilRESTHandler handler;
+    ASSERT_TRUE(handler.AddTrustedCaFile(server.server().certificateFile()));
+    handler.FServer = QStringLiteral("127.0.0.1:%1").arg(server.server().port());
+    handler.FSchema = QStringLiteral("statistikdemo");
+    handler.SetUserData(QStringLiteral("root"), server.rootPassword());
+    rest::FreeDM_REST();
+    rest::CreateDM_REST();
+    ASSERT_TRUE(handler.KatalogdatenHolen(QStringLiteral("ZulaessigeKursart"),
+                                          *rest::DM_REST->mtblASDZulKursarten,
+                                          rest::hoZulaessig | rest::hoKursart));
+
+    QTemporaryDir dir;
+    db::Connection schule;
+    ovrak::DemoOptions optionen;
+    optionen.students = 300;
+    optionen.schoolForm = ovrak::demo::SchoolForm::GE;
+    ASSERT_TRUE(::test::createSqliteSchool(schule, dir.filePath(QStringLiteral("ge.sqlite")), &fehlerText))
+        << fehlerText.toStdString();
+    ASSERT_TRUE(ovrak::writeDemoSchool(schule, optionen, ovrak::demoAccounts(), &fehlerText))
+        << fehlerText.toStdString();
+    db::ResultSet rs;
+    ASSERT_TRUE(
+        schule.select(QStringLiteral("select Schuljahresabschnitts_ID, SchulNr from EigeneSchule"), rs));
+    const QString datei = dir.filePath(QStringLiteral("StatistikDB.sqlite"));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(TESSIL_BINARY_DIR "/exports/Vorlagen/StatistikDB.sqlite"), datei));
+    QFile::setPermissions(datei, QFile::ReadOwner | QFile::WriteOwner);
+    db::Connection sdb;
+    db::ConnectionParams p;
+    p.kind = db::DriverKind::SQLite;
+    p.database = datei;
+    ASSERT_TRUE(sdb.open(p));
+    TSDB_ExpOrt exp(&schule, QStringLiteral("GE"), rs.rows.first().value(0).toInt(),
+                    rs.rows.first().value(1).toInt(), &sdb);
+    exp.ZahlenFrage = [](const QStringList &, bool, bool) -> std::optional<QString> {
+        return QStringLiteral("21;20");
+    };
+    ASSERT_EQ(exp.ExpOrtieren(0), QStringLiteral("21;20")) << exp.Abbruchgrund.toStdString();
+    rest::FreeDM_REST();
+
+    struct Fall
+    {
+        const char *name, *sql;
+        int mindestens = 1;
+    };
+    const Fall faelle[] = {
+        {"leavers of both kinds",
+         "select count(distinct STATUS) from SDB_SCHUELER where STATUS in ('8','9')"},
+        {"Bavaria", "select count(*) from SDB_SCHUELER where WOHNORT='Bayern' and WOHNORTLAND='BY'"},
+        {"abroad", "select count(*) from SDB_SCHUELER where WOHNORT='NiederLande'"},
+        {"no state code",
+         "select count(*) from SDB_SCHUELER where WOHNORT='Kelvhausen' and WOHNORTLAND='KV' and "
+         "WOHNORTPLZ='D-34540'"},
+        {"the bus ticket ended yesterday and one that runs",
+         "select count(distinct TEILNAHMEBUSPROJEKT) from SDB_SCHUELER where ID in (select ID from "
+         "SDB_SCHUELER "
+         "where TEILNAHMEBUSPROJEKT is not null)",
+         2},
+        {"reform pedagogy", "select count(*) from SDB_SCHUELER where REFORMPAEDAGOGIK='1'"},
+        {"care 13+ before 8BIS1", "select count(*) from SDB_SCHUELER where BETREUUNG='9'"},
+        {"previous school of three characters",
+         "select count(*) from SDB_SCHUELER where LSSCHULFORM='BK' and "
+         "LSGLIEDERUNG='A01' and LSSCHULNR is not null"},
+        {"previous-year records", "select count(*) from SDB_SCHUELER where VOJAHRGANG is not null"},
+        {"project course for its lead subject",
+         "select count(*) from SDB_SCHUELERLEISTUNGSDATEN where KURSART='PJK' and KURSARTALLG='78'"},
+    };
+    for (const Fall &f : faelle) {
+        SCOPED_TRACE(f.name);
+        const QStringList n = pyLesen(datei, QString::fromLatin1(f.sql));
+        ASSERT_EQ(n.size(), 1);
+        EXPECT_GE(n.first().toInt(), f.mindestens) << n.first().toStdString();
+    }
+    // The lead subjects stand in: no row keeps the project or deepening course itself.
+    EXPECT_EQ(pyLesen(datei,
+                      QStringLiteral("select count(*) from SDB_SCHUELERLEISTUNGSDATEN L, SDB_FAECHER F where "
+                                     "F.ID=L.FACH_ID and F.STATISTIKKRZ in ('PX','VX')")),
+              QStringList{"0"});
 }
 
 INSTANTIATE_TEST_SUITE_P(Datenbanken, StatistikSchuelerTest,

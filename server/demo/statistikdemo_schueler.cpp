@@ -155,20 +155,34 @@ private:
         exec(QStringLiteral("UPDATE EigeneSchule_Faecher SET Leitfach_ID=? WHERE ID=?"), {mathe, vx});
         exec(QStringLiteral("UPDATE EigeneSchule_Faecher SET Leitfach_ID=?, Sichtbar=? WHERE ID=?"),
              {deutsch, QStringLiteral("+"), px});
-        // A project course for two students of the upper school.
-        const QList<QVariantList> oberstufe =
-            rows(QStringLiteral(
-                     "SELECT A.ID FROM SchuelerLernabschnittsdaten A JOIN EigeneSchule_Jahrgaenge J ON "
-                     "J.ID=A.Jahrgang_ID JOIN Schueler S ON S.ID=A.Schueler_ID WHERE "
-                     "A.Schuljahresabschnitts_ID=? AND A.WechselNr=0 AND S.Status=2 AND J.ASDJahrgang IN "
-                     "(?,?) AND NOT EXISTS (SELECT 1 FROM SchuelerLeistungsdaten L WHERE L.Abschnitt_ID=A.ID "
-                     "AND L.Fach_ID=?) ORDER BY A.ID LIMIT 2"),
-                 {m_term, QStringLiteral("EF"), QStringLiteral("Q1"), px});
+        // A project course for two students of the last years whose grades are not Abitur grades; teacher and
+        // grade as in one of their other subjects.
+        const QList<QVariantList> oberstufe = rows(
+            QStringLiteral(
+                "SELECT A.ID, L.Fachlehrer_ID, L.Fachlehrer, L.NotenKrz FROM SchuelerLernabschnittsdaten A "
+                "JOIN EigeneSchule_Jahrgaenge J ON J.ID=A.Jahrgang_ID JOIN Schueler S ON S.ID=A.Schueler_ID "
+                "JOIN SchuelerLeistungsdaten L ON L.Abschnitt_ID=A.ID WHERE A.Schuljahresabschnitts_ID=? AND "
+                "A.WechselNr=0 AND S.Status=2 AND J.ASDJahrgang IN (?,?,?) AND L.Fachlehrer_ID IS NOT NULL "
+                "AND L.NotenKrz IS NOT NULL AND (A.SemesterWertung IS NULL OR A.SemesterWertung<>? OR NOT "
+                "EXISTS "
+                "(SELECT 1 FROM SchuelerAbitur R WHERE R.Schueler_ID=S.ID)) AND NOT EXISTS (SELECT 1 FROM "
+                "SchuelerLeistungsdaten P WHERE "
+                "P.Abschnitt_ID=A.ID AND P.Fach_ID=?) ORDER BY A.ID DESC, L.ID"),
+            {m_term, QStringLiteral("10"), QStringLiteral("EF"), QStringLiteral("Q1"), QStringLiteral("+"),
+             px});
         qint64 id = nextId("SchuelerLeistungsdaten");
-        for (const QVariantList &a : oberstufe)
-            exec(QStringLiteral("INSERT INTO SchuelerLeistungsdaten (ID, Abschnitt_ID, Fach_ID, Kursart, "
-                                "Wochenstunden, AufZeugnis, Hochrechnung) VALUES (?,?,?,?,?,?,?)"),
-                 {id++, a.value(0), px, QStringLiteral("PJK"), 2, QStringLiteral("+"), 0});
+        QList<qint64> fertig;
+        for (const QVariantList &a : oberstufe) {
+            if (fertig.contains(a.value(0).toLongLong()) || fertig.size() >= 2)
+                continue;
+            fertig << a.value(0).toLongLong();
+            exec(QStringLiteral(
+                     "INSERT INTO SchuelerLeistungsdaten (ID, Abschnitt_ID, Fach_ID, Fachlehrer_ID, "
+                     "Fachlehrer, NotenKrz, Kursart, Wochenstunden, AufZeugnis, Hochrechnung) VALUES "
+                     "(?,?,?,?,?,?,?,?,?,?)"),
+                 {id++, a.value(0), px, a.value(1), a.value(2), a.value(3), QStringLiteral("PJK"), 2,
+                  QStringLiteral("+"), 0});
+        }
     }
 
     SchoolForm m_form;
