@@ -53,6 +53,7 @@
 #include "server/demo/zeugnisgruppendemo.h"
 #include "server/demo/notenmoduldemo.h"
 #include "server/demo/exchangedemo.h"
+#include "server/demo/statistikdemo_schueler.h"
 #include "server/password.h"
 #include "server/schema/ddlgenerator.h"
 #include "server/schema/schemadescription.h"
@@ -414,6 +415,7 @@ public:
             demo::writeGradeModuleFileData(m_c, m_currentTerm);
         demo::writeExchangeData(m_c, m_opt.schoolForm, m_currentTerm);
         demo::writeReportMailData(m_c);
+        demo::writeStudentStatisticsData(m_c, m_opt.schoolForm, m_currentTerm);
     }
 
 private:

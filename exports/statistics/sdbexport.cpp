@@ -571,8 +571,6 @@ void TSDB_ExpOrt::FaecherFuellen()
     meldung(QString());
 }
 
-void TSDB_ExpOrt::SchuelerFuellen() {}
-
 void TSDB_ExpOrt::VersionSchreiben()
 {
     m_tabelle = QStringLiteral("SDB_VERSION");

@@ -6,6 +6,7 @@
 // the command line prints them); the count question goes through a function the caller sets.
 
 #include <QChar>
+#include <QDate>
 #include <QHash>
 #include <QList>
 #include <QString>
@@ -70,7 +71,12 @@ public:
     void LehrerFuellen();
     void KurseFuellen();
     void SchuelerFuellen();
+    void LeistungsdatenFuellen(qint64 schuelerID);
+    void AbiturdatenFuellen(qint64 schuelerID);
     void VersionSchreiben();
+
+    // A student feature row counts today: from empty or not after today, to empty or not before.
+    static bool MerkmalGueltig(const QVariant &datumVon, const QVariant &datumBis, const QDate &heute);
 
     // The memo lines of the counts (A active of this term, B leavers of the previous year,
     // C active students of another term).
@@ -108,6 +114,10 @@ public:
     TSDBZahlenFrage ZahlenFrage;
 
 private:
+    // The lookup lists and catalogue codes of the student step (sdbexport_schueler.cpp).
+    struct SchuelerListen;
+    std::shared_ptr<SchuelerListen> m_listen;
+
     struct Lesefehler
     {
         QString text;
