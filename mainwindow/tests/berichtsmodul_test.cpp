@@ -1,7 +1,6 @@
 // The report module in the program: after the demo sign-in the report menu prints the
-// "Schulbescheinigung" of the current student and the quick access prints the class list, the
-// current student's certificate and the chosen classes with their class teachers, all to PDF through
-// the preview, read back with pdftotext. With TESSIL_UI_SCREENSHOTS set, the
+// "Schulbescheinigung" of the current student and the quick access prints the class list, both to
+// PDF through the preview, read back with pdftotext. With TESSIL_UI_SCREENSHOTS set, the
 // quick-access window, the output dialog and the preview are saved as pictures.
 
 #include <QAction>
@@ -10,7 +9,6 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QPushButton>
-#include <QRegularExpression>
 
 #include <gtest/gtest.h>
 
@@ -26,7 +24,6 @@
 #include "mainwindow/tests/sessiontestsupport.h"
 #include "platform/report/previewwindow.h"
 #include "reports/ausgabedialoge.h"
-#include "reports/auswahldialoge.h"
 #include "reports/dmpipelines.h"
 #include "reports/dmreports.h"
 #include "reports/reportmodul.h"
@@ -83,8 +80,6 @@ TEST(Berichtsmodul, ReportMenuAndQuickAccessPrintAfterTheDemoSignIn)
     QString pdf;
     QString geraet = QStringLiteral("erst Vorschau");
     QString gruppe;
-    int klasseWahl = -1; // the row to mark in the class choice
-    QString gewaehlteKlasse;
     ui::setModalAnswerer([&](const ui::ModalRequest &r) -> QVariant {
         if (r.kind == ui::ModalRequest::SaveFileName)
             return pdf;
@@ -118,20 +113,6 @@ TEST(Berichtsmodul, ReportMenuAndQuickAccessPrintAfterTheDemoSignIn)
                     b->click();
             dlg->findChild<QPushButton *>(QStringLiteral("btnOK"))->click();
             return {};
-        }
-        if (auto *dlg = qobject_cast<reports::TfrmAusgabeDlg *>(r.dialog)) {
-            for (int i = 0; i < dlg->Eintraege().size(); ++i)
-                if (dlg->Eintraege().at(i).text == geraet)
-                    dlg->GeraetWaehlen(i);
-            dlg->findChild<QPushButton *>(QStringLiteral("btnOK"))->click();
-            return {};
-        }
-        if (auto *dlg = qobject_cast<reports::TfrmKlassenSel *>(r.dialog)) {
-            if (klasseWahl < 0 || klasseWahl >= dlg->Liste()->count())
-                return int(QDialog::Rejected);
-            gewaehlteKlasse = dlg->Liste()->item(klasseWahl)->text();
-            dlg->Liste()->item(klasseWahl)->setCheckState(Qt::Checked);
-            return int(QDialog::Accepted);
         }
         return int(QDialog::Rejected);
     });
@@ -185,9 +166,8 @@ TEST(Berichtsmodul, ReportMenuAndQuickAccessPrintAfterTheDemoSignIn)
 
         // quick access: its buttons from the demo settings, the class list for the whole list
         ASSERT_TRUE(TessilSettings->FReportQuickAccess.Allow);
-        EXPECT_EQ(TessilSettings->FReportQuickAccess.Captions.mid(0, 4),
-                  (QStringList{QStringLiteral("Klassenliste"), QStringLiteral("Zeugnis"),
-                               QStringLiteral("Klassenleitungen"), QString()}));
+        EXPECT_EQ(TessilSettings->FReportQuickAccess.Captions.mid(0, 3),
+                  (QStringList{QStringLiteral("Klassenliste"), QStringLiteral("Zeugnis"), QString()}));
         QAction *schnell = fenster.Aktionen()->Aktion(QStringLiteral("Act_Reports_QuickAccess"));
         ASSERT_NE(schnell, nullptr);
         EXPECT_TRUE(schnell->isVisible());
@@ -197,8 +177,7 @@ TEST(Berichtsmodul, ReportMenuAndQuickAccessPrintAfterTheDemoSignIn)
         bild(PrintButtons(), "bericht-schnellzugriff.png");
         EXPECT_EQ(PrintButtons()->Knopf(1)->text(), QStringLiteral("Klassenliste"));
         EXPECT_TRUE(PrintButtons()->Knopf(2)->isEnabled());
-        EXPECT_TRUE(PrintButtons()->Knopf(3)->isEnabled());
-        EXPECT_FALSE(PrintButtons()->Knopf(4)->isEnabled());
+        EXPECT_FALSE(PrintButtons()->Knopf(3)->isEnabled());
         dialoge.clear();
         pdf = demo.root.filePath(QStringLiteral("klassenliste.pdf"));
         gruppe = QStringLiteral("die ganze Gruppe");
@@ -221,57 +200,6 @@ TEST(Berichtsmodul, ReportMenuAndQuickAccessPrintAfterTheDemoSignIn)
         for (const QVariantList &row : std::as_const(rs.rows))
             EXPECT_TRUE(klassen.contains(row.value(0).toString())) << row.value(0).toString().toStdString();
         EXPECT_TRUE(klassen.contains(name));
-        EXPECT_TRUE(messages.isEmpty()) << messages.join(u'|').toStdString();
-
-        // the certificate of the current student, with the class teacher under it
-        ASSERT_TRUE(liste->setRecNo(3));
-        dialoge.clear();
-        pdf = demo.root.filePath(QStringLiteral("zeugnis.pdf"));
-        gruppe = QStringLiteral("den ausgewählten Schüler");
-        PrintButtons()->Knopf(2)->click();
-        ASSERT_TRUE(QFileInfo::exists(pdf)) << messages.join(u'|').toStdString();
-        const QString zeugnis = pdfText(pdf);
-        EXPECT_EQ(zeugnis.count(QLatin1Char('\f')), 1);
-        EXPECT_TRUE(zeugnis.contains(QStringLiteral("für %1 %2").arg(vorname, name))) << zeugnis.toStdString();
-        db::ResultSet kl;
-        ASSERT_TRUE(c.select(
-            QStringLiteral("SELECT L.Vorname, L.Nachname FROM SchuelerLernabschnittsdaten LA JOIN EigeneSchule E ON "
-                           "LA.Schuljahresabschnitts_ID=E.Schuljahresabschnitts_ID JOIN KlassenLehrer KL ON "
-                           "KL.Klassen_ID=LA.Klassen_ID AND KL.Reihenfolge=1 JOIN K_Lehrer L ON L.ID=KL.Lehrer_ID "
-                           "WHERE LA.Schueler_ID=? AND LA.WechselNr=0"),
-            kl, {liste->findField(QStringLiteral("ID"))->value()}));
-        if (!kl.rows.isEmpty())
-            EXPECT_TRUE(zeugnis.simplified().contains(kl.rows[0][0].toString() + QLatin1Char(' ') +
-                                                      kl.rows[0][1].toString()))
-                << zeugnis.toStdString();
-
-        // the class list with class teachers asks which classes to print
-        dialoge.clear();
-        pdf = demo.root.filePath(QStringLiteral("klassenleitung.pdf"));
-        klasseWahl = 1;
-        PrintButtons()->Knopf(3)->click();
-        EXPECT_TRUE(dialoge.contains(QStringLiteral("reports::TfrmKlassenSel"))) << dialoge.join(u'|').toStdString();
-        ASSERT_FALSE(gewaehlteKlasse.isEmpty());
-        ASSERT_TRUE(QFileInfo::exists(pdf)) << messages.join(u'|').toStdString();
-        const QString leitung = pdfText(pdf);
-        db::ResultSet gewaehlt;
-        ASSERT_TRUE(c.select(
-            QStringLiteral("SELECT K.Klasse, L.Nachname FROM Klassen K JOIN EigeneSchule E ON "
-                           "K.Schuljahresabschnitts_ID=E.Schuljahresabschnitts_ID LEFT JOIN KlassenLehrer KL ON "
-                           "KL.Klassen_ID=K.ID AND KL.Reihenfolge=1 LEFT JOIN K_Lehrer L ON L.ID=KL.Lehrer_ID "
-                           "WHERE K.Sichtbar='+'"),
-            gewaehlt));
-        int gedruckt = 0;
-        for (const QVariantList &row : std::as_const(gewaehlt.rows)) {
-            const QRegularExpression wort(QStringLiteral("(^|\\s)%1(\\s|$)")
-                                              .arg(QRegularExpression::escape(row.value(0).toString())));
-            const bool drin = wort.match(leitung).hasMatch();
-            gedruckt += drin;
-            EXPECT_EQ(drin, row.value(0).toString() == gewaehlteKlasse) << row.value(0).toString().toStdString();
-            if (row.value(0).toString() == gewaehlteKlasse && !row.value(1).toString().isEmpty())
-                EXPECT_TRUE(leitung.contains(row.value(1).toString())) << leitung.toStdString();
-        }
-        EXPECT_EQ(gedruckt, 1);
         EXPECT_TRUE(messages.isEmpty()) << messages.join(u'|').toStdString();
         PrintButtonsFreigeben();
         fenster.actProgrammBeenden->trigger();

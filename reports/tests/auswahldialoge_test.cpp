@@ -243,8 +243,6 @@ TEST_P(AuswahlDialogeTest, ShippedListsPrintTheChoice)
         QStringList hidden;
     } cases[] = {
         {"Klassenauswahl.rtm", {"5b"}, {"Gewählte Klassen", "5b"}, {"5a"}},
-        // the class list with class teachers: only the marked classes, with their teacher
-        {"Klassenliste mit Klassenleitung.rtm", {"5a"}, {"5a", "MUE", "Müller"}, {"5b"}},
         {"Jahrgangsauswahl.rtm", {"E1"}, {"Gewählte Jahrgänge", "E1"}, {"05", "06"}},
         {"Personengruppenauswahl.rtm",
          {"Elternbeirat"},

@@ -85,6 +85,7 @@ protected:
     std::unique_ptr<TdmReports> dm;
     QStringList messages;
     int termin = 0;
+    FotoLehrer fotos;
 };
 
 // Every visible teacher in turn: the tables hold that teacher's lessons of the module's term,
@@ -107,7 +108,9 @@ TEST_P(LehrerUnterricht, LessonsAndGradeRowsOfTheCurrentTeacher)
         for (const char *spalte : {"Fachlehrer_ID", "Zusatzkraft_ID"})
             soll += zahl(QStringLiteral("SELECT COUNT(*) FROM (SELECT DISTINCT A.Klassen_ID, L.Fach_ID FROM "
                                         "SchuelerLeistungsdaten L JOIN SchuelerLernabschnittsdaten A ON "
-                                        "A.ID=L.Abschnitt_ID JOIN Schueler S ON S.ID=A.Schueler_ID WHERE "
+                                        "A.ID=L.Abschnitt_ID JOIN Schueler S ON S.ID=A.Schueler_ID JOIN "
+                                        "Klassen K ON K.ID=A.Klassen_ID JOIN EigeneSchule_Faecher F ON "
+                                        "F.ID=L.Fach_ID WHERE "
                                         "L.%1=? AND L.Kurs_ID IS NULL AND A.WechselNr=0 AND "
                                         "A.Schuljahresabschnitts_ID=? AND S.Status IN (2,6) AND "
                                         "S.Geloescht='-') X")
@@ -123,13 +126,13 @@ TEST_P(LehrerUnterricht, LessonsAndGradeRowsOfTheCurrentTeacher)
 
         dm->LehrerUnterrichtStatistikLaden();
         ASSERT_TRUE(statistik->isActive()) << messages.join(u'\n').toStdString();
-        const int fach = zahl("SELECT COUNT(*) FROM SchuelerLeistungsdaten L JOIN SchuelerLernabschnittsdaten A "
-                              "ON A.ID=L.Abschnitt_ID WHERE L.Fachlehrer_ID=? AND A.Schuljahresabschnitts_ID=?",
-                              {t, termin});
-        const int zusatz = zahl("SELECT COUNT(*) FROM SchuelerLeistungsdaten L JOIN SchuelerLernabschnittsdaten "
-                                "A ON A.ID=L.Abschnitt_ID WHERE L.Zusatzkraft_ID=? AND "
-                                "A.Schuljahresabschnitts_ID=?",
-                                {t, termin});
+        // grade rows of the term with subject and class, once as lead and once as further teacher
+        const QString zeilen = QStringLiteral(
+            "SELECT COUNT(*) FROM SchuelerLeistungsdaten L JOIN SchuelerLernabschnittsdaten A ON "
+            "A.ID=L.Abschnitt_ID JOIN Klassen K ON K.ID=A.Klassen_ID JOIN EigeneSchule_Faecher F ON F.ID=L.Fach_ID "
+            "WHERE L.%1=? AND A.Schuljahresabschnitts_ID=?");
+        const int fach = zahl(zeilen.arg(QLatin1String("Fachlehrer_ID")), {t, termin});
+        const int zusatz = zahl(zeilen.arg(QLatin1String("Zusatzkraft_ID")), {t, termin});
         EXPECT_EQ(statistik->recordCount(), fach + zusatz);
         mitKlassen += soll > 0;
         mitKursen += kursSoll > 0;
@@ -164,7 +167,6 @@ TEST_P(LehrerUnterricht, StatisticsForTheSameTeacherAndTermAreNotReadAgain)
 // Each opening of the teachers asks the additional module anew which teachers have a photo.
 TEST_P(LehrerUnterricht, OpeningTheTeachersAsksForTheirPhotos)
 {
-    FotoLehrer fotos;
     db::Query *lehrer = dm->QueryByName(QStringLiteral("qryLehrer"));
     // without the additional module the teachers open and show no photo
     ASSERT_TRUE(lehrer->open());
@@ -182,7 +184,6 @@ TEST_P(LehrerUnterricht, OpeningTheTeachersAsksForTheirPhotos)
         EXPECT_EQ(mitFoto, QSet<int>{fotos.mitFoto});
         lehrer->close();
     }
-    dm->ZusatzDaten = nullptr;
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, LehrerUnterricht, testing::Values(Kind::SQLite, Kind::MariaDB),

@@ -42,8 +42,7 @@ void writeReportData(db::Connection &c)
         throw std::runtime_error(c.lastErrorText().toStdString());
     const QList<QPair<QString, QString>> buttons{
         {QStringLiteral("Klassenliste"), QStringLiteral("Klassenliste.rtm")},
-        {QStringLiteral("Zeugnis"), QStringLiteral("Zeugnis.rtm")},
-        {QStringLiteral("Klassenleitungen"), QStringLiteral("Klassenliste mit Klassenleitung.rtm")}};
+        {QStringLiteral("Zeugnis"), QStringLiteral("Zeugnis.rtm")}};
     for (const QVariantList &row : std::as_const(users.rows)) {
         const QVariant id = row.value(0);
         for (int i = 0; i < buttons.size(); ++i) {
