@@ -18,6 +18,7 @@
 #include "core/db/query.h"
 #include "core/util/messagedialog.h"
 #include "platform/report/previewwindow.h"
+#include "masterdata/facheigenschaften.h"
 #include "platform/report/templatexml.h"
 #include "reports/ausgabedialoge.h"
 #include "reports/auswahldialoge.h"
@@ -127,6 +128,8 @@ protected:
     void TearDown() override
     {
         ReportModuleFreigeben();
+        // the certificates read the subject properties of this demo school; later tests read their own
+        FachEigenschaftenFreigeben();
         ReportProgramm() = TReportProgramm();
         answerer.reset();
         util::SetMessageDialogHandler({});
