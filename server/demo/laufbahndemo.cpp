@@ -33,18 +33,18 @@ public:
             arten = {{"WPII", "Wahlpflichtunterricht II", "IF;F;L;BI"},
                      {"FS3", "Dritte Fremdsprache", "F;L"},
                      {"ZUV", "Zusätzliche Unterrichtsveranstaltung", "LI;IF;MU"},
-                     {"AGGT", "Arbeitsgemeinschaft", "MU;KU;IF;LI"}};
+                     {"AGGT", "Arbeitsgemeinschaft", "MU;KU;IF;LI;CH;PH;BI"}};
             break;
         case SchoolForm::GE:
             arten = {{"WPII", "Wahlpflichtunterricht II", "IF;F;BI"},
                      {"ZUV", "Zusätzliche Unterrichtsveranstaltung", "LI;IF;MU"},
                      {"AGK", "Angleichungskurs", "CH;PH;BI"},
-                     {"AGGT", "Arbeitsgemeinschaft", "MU;KU;IF;LI"},
+                     {"AGGT", "Arbeitsgemeinschaft", "MU;KU;IF;LI;CH;PH;BI"},
                      {"EGSN", "Ergänzungsstunden", "LI;IF;MU;KU"}};
             break;
         case SchoolForm::R:
             arten = {{"ZUV", "Zusätzliche Unterrichtsveranstaltung", "IF;MU;KU"},
-                     {"AGGT", "Arbeitsgemeinschaft", "MU;KU;IF"}};
+                     {"AGGT", "Arbeitsgemeinschaft", "MU;KU;IF;CH;PH;BI"}};
             break;
         case SchoolForm::BK:
             zweiteZeile();
