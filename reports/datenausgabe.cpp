@@ -55,6 +55,8 @@ bool DatenAusgeben(TdmReports &dm, TdmPipelines &pipelines, const QString &name,
     db::Dataset *d = dm.QueryByName(name);
     if (!d)
         d = dm.MemTableByName(name);
+    if (!d)
+        d = dm.FachgruppenTabelle(name); // "mdDeutsch" and the other subject-group tables
     if (!d) {
         if (db::DataSource *s = dm.DataSourceByName(name))
             d = s->dataset();

@@ -250,6 +250,9 @@ public:
     void LehrerAlleAbschnittsdatenWechsel();
     void KlassenunterrichtLaden(int lehrerId, int abschnittId);
     void KursunterrichtLaden(int lehrerId, int abschnittId);
+    // The current teacher's lessons and grade rows in the module's term (for report scripts).
+    void LehrerUnterrichtLaden();
+    void LehrerUnterrichtStatistikLaden();
     // Initial passwords for a report: only when the template uses the data set and the user is an
     // administrator or holds the right that shows them elsewhere; otherwise empty, and the run says
     // so once. Never logged.

@@ -77,6 +77,20 @@ void TdmReports::LehrerAlleAbschnittsdatenWechsel()
     }
 }
 
+void TdmReports::LehrerUnterrichtLaden()
+{
+    const int t = lehrerZahl(QueryByName(QStringLiteral("qryLehrer")), "ID");
+    KlassenunterrichtLaden(t, FSJA_ID_Aktuell);
+    KursunterrichtLaden(t, FSJA_ID_Aktuell);
+}
+
+void TdmReports::LehrerUnterrichtStatistikLaden()
+{
+    // the statement joins the lead and the further teacher's rows: teacher and term twice
+    const int t = lehrerZahl(QueryByName(QStringLiteral("qryLehrer")), "ID");
+    setParams("qryLehrerUnterrichtStatistik", {t, FSJA_ID_Aktuell, t, FSJA_ID_Aktuell});
+}
+
 void TdmReports::KlassenunterrichtLaden(int lehrerId, int abschnittId)
 {
     db::MemTable *m = MemTableByName(QStringLiteral("mdKlassenunterricht"));

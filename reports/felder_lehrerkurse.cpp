@@ -138,6 +138,13 @@ void TdmReports::LehrerKursfelderAnlegen()
             if (vorher)
                 vorher(d);
         };
+        auto danach = q->afterOpen;
+        q->afterOpen = [this, danach](db::Dataset &d) {
+            if (ZusatzDaten)
+                ZusatzDaten->LehrerMitFotosErmitTeln();
+            if (danach)
+                danach(d);
+        };
     }
 }
 

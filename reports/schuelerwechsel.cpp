@@ -250,6 +250,13 @@ void TdmReports::StellvertreterFolgen(report::Pipeline &schueler, TdmPipelines &
         if (!IsActiveName(n))
             FActiveDatasets.append(n);
     }
+    // The stand-in's term row prints the class teacher, trade and total period from the module's
+    // term query, which must then follow the student too.
+    if (vorlagenPipelines.contains(QStringLiteral("Lernabschnitte"), Qt::CaseInsensitive)) {
+        eigene = true;
+        if (!IsActiveName(QStringLiteral("qrySchuelerLernabschnitte")))
+            FActiveDatasets.append(QStringLiteral("qrySchuelerLernabschnitte"));
+    }
     if (!eigene)
         return;
     m_holder->SetSQL(

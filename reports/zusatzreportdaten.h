@@ -20,6 +20,8 @@ public:
     virtual void LernabschnittSetzen(int laId) = 0;
     virtual void AnkreuzFloskelnHolen(int art) = 0;
     virtual void AnkreuzEinstellungenOeffnen() = 0;
+    // Reads which teachers have a photo; asked again each time the teachers are opened.
+    virtual void LehrerMitFotosErmitTeln() = 0;
     virtual bool LehrerHatFoto(int lehrerId) = 0;
 };
 

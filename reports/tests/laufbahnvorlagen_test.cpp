@@ -189,6 +189,80 @@ TEST(LaufbahnVorlagen, LaufbahnbescheinigungMitLeerenQualifikationshalbjahren)
     EXPECT_GT(mitNote, 5) << qPrintable(ausgabe);
 }
 
+// The evening school prints for a class: the certificate and the record of the half-years, one
+// student after the other, each with grades in words and the head of school.
+TEST(LaufbahnVorlagen, WeiterbildungskollegDrucktZeugnisUndLaufbahnEinerKlasse)
+{
+    DemoDatei demo(ovrak::demo::SchoolForm::WB);
+    ASSERT_TRUE(demo.fehler.isEmpty()) << demo.fehler.toStdString();
+    const auto klasse = demo.zeilen(
+        QStringLiteral("SELECT LA.Klasse FROM SchuelerLernabschnittsdaten LA JOIN Schueler S ON S.ID=LA.Schueler_ID "
+                       "WHERE LA.Schuljahresabschnitts_ID=? AND LA.WechselNr=0 AND S.Status IN (2,6) AND "
+                       "LA.ASDJahrgang='Q1' GROUP BY LA.Klasse ORDER BY LA.Klasse LIMIT 1"),
+        {demo.abschnitt});
+    ASSERT_EQ(klasse.size(), 1);
+    const auto schueler = demo.zeilen(
+        QStringLiteral("SELECT S.Vorname, S.Name FROM Schueler S JOIN SchuelerLernabschnittsdaten LA ON "
+                       "LA.Schueler_ID=S.ID WHERE LA.Schuljahresabschnitts_ID=? AND LA.WechselNr=0 AND "
+                       "S.Status IN (2,6) AND S.Geloescht='-' AND LA.Klasse=? AND EXISTS (SELECT 1 FROM "
+                       "SchuelerLeistungsdaten LD WHERE LD.Abschnitt_ID=LA.ID)"),
+        {demo.abschnitt, klasse[0][0]});
+    ASSERT_FALSE(schueler.isEmpty());
+    const int alle = demo.zeilen(QStringLiteral("SELECT COUNT(*) FROM Schueler S JOIN SchuelerLernabschnittsdaten LA ON "
+                                                "LA.Schueler_ID=S.ID WHERE LA.Schuljahresabschnitts_ID=? AND "
+                                                "LA.WechselNr=0 AND S.Status IN (2,6) AND S.Geloescht='-' AND "
+                                                "LA.Klasse=?"),
+                                 {demo.abschnitt, klasse[0][0]})
+                         .value(0)
+                         .value(0)
+                         .toInt();
+    static const QRegularExpression worte(
+        QStringLiteral(" (sehr gut|gut|befriedigend|ausreichend|mangelhaft|ungenügend)$"));
+    for (const char *name : {"Zeugnis.rtm", "Laufbahnbescheinigung.rtm"}) {
+        SCOPED_TRACE(name);
+        const Lauf l = drucken(demo, name, {QStringLiteral("--klasse"), klasse[0][0].toString()});
+        ASSERT_EQ(l.code, 0) << l.ausgabe.toStdString();
+        QStringList seiten = l.text.split(QLatin1Char('\f'));
+        if (!seiten.isEmpty() && seiten.last().trimmed().isEmpty())
+            seiten.removeLast();
+        for (const QVariantList &s : schueler) {
+            const QString fuer = QStringLiteral("für %1 %2").arg(s[0].toString(), s[1].toString());
+            const auto seite = std::find_if(seiten.cbegin(), seiten.cend(),
+                                            [&fuer](const QString &t) { return t.simplified().contains(fuer); });
+            ASSERT_NE(seite, seiten.cend()) << qPrintable(fuer);
+            const QStringList z = zeilenVon(*seite);
+            EXPECT_TRUE(std::any_of(z.begin(), z.end(), [](const QString &t) { return worte.match(t).hasMatch(); }))
+                << qPrintable(*seite);
+        }
+        const QStringList z = zeilenVon(l.text);
+        EXPECT_EQ(std::count_if(z.begin(), z.end(), [](const QString &t) { return t.contains(u"Schulleiter"); }),
+                  qsizetype(alle))
+            << qPrintable(l.text);
+    }
+
+    // the German group table of a student of the class, as the data command prints it
+    const auto deutsch = demo.zeilen(
+        QStringLiteral("SELECT S.ID, LD.NotenKrz FROM Schueler S JOIN SchuelerLernabschnittsdaten LA ON "
+                       "LA.Schueler_ID=S.ID JOIN SchuelerLeistungsdaten LD ON LD.Abschnitt_ID=LA.ID JOIN "
+                       "EigeneSchule_Faecher F ON F.ID=LD.Fach_ID WHERE LA.Schuljahresabschnitts_ID=? AND "
+                       "LA.WechselNr=0 AND LA.Klasse=? AND F.FachKrz='D' ORDER BY S.ID LIMIT 1"),
+        {demo.abschnitt, klasse[0][0]});
+    ASSERT_EQ(deutsch.size(), 1);
+    QProcess daten;
+    daten.start(QStringLiteral(TESSIL_REPORT_EXE),
+                {QStringLiteral("daten"), QStringLiteral("mdDeutsch"), QStringLiteral("--db"), demo.datei,
+                 QStringLiteral("--schueler"), deutsch[0][0].toString()});
+    ASSERT_TRUE(daten.waitForFinished(120000));
+    EXPECT_EQ(daten.exitCode(), 0) << daten.readAllStandardError().toStdString();
+    const QStringList zeilen = QString::fromUtf8(daten.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(zeilen.size(), 3) << qPrintable(zeilen.join(u'\n'));
+    const QStringList kopf = zeilen[1].split(u'\t');
+    const QStringList zeile = zeilen[2].split(u'\t');
+    ASSERT_EQ(kopf.size(), zeile.size());
+    EXPECT_EQ(zeile.value(int(kopf.indexOf(QStringLiteral("FachKrz")))), QStringLiteral("D"));
+    EXPECT_EQ(zeile.value(int(kopf.indexOf(QStringLiteral("NotenKrz")))), deutsch[0][1].toString());
+}
+
 // The grade list: every student with the current grades of the fixed subjects, and the average
 // per subject over all students printed.
 TEST(LaufbahnVorlagen, NotenuebersichtMitDurchschnitten)

@@ -7,6 +7,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QListWidget>
 #include <QProcess>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -17,8 +18,10 @@
 #include "core/db/query.h"
 #include "core/util/messagedialog.h"
 #include "platform/report/previewwindow.h"
+#include "masterdata/facheigenschaften.h"
 #include "platform/report/templatexml.h"
 #include "reports/ausgabedialoge.h"
+#include "reports/auswahldialoge.h"
 #include "reports/dmreports.h"
 #include "reports/druckoptionen.h"
 #include "reports/reporthelpers.h"
@@ -61,6 +64,7 @@ struct Antworten
     QStringList meldungen;
     QStringList dialoge;
     QStringList zeitanalyse;
+    QStringList klassen; // marked in the class choice
 };
 
 class ReportModul : public ::testing::Test
@@ -80,7 +84,8 @@ protected:
         // the shipped templates in the standard folder
         standard = m_dir.filePath(QStringLiteral("Standard"));
         QDir().mkpath(standard);
-        for (const char *name : {"Klassenliste.rtm", "Schulbescheinigung.rtm", "Zeugnis.rtm"})
+        for (const char *name :
+             {"Klassenliste.rtm", "Schulbescheinigung.rtm", "Zeugnis.rtm", "Klassenliste mit Klassenleitung.rtm"})
             QFile::copy(QStringLiteral(TESSIL_REPORT_TEMPLATES "/") + QLatin1String(name),
                         QDir(standard).filePath(QLatin1String(name)));
         ASSERT_TRUE(con.execute(QStringLiteral("DELETE FROM Tessil_Verwaltung")));
@@ -123,6 +128,8 @@ protected:
     void TearDown() override
     {
         ReportModuleFreigeben();
+        // the certificates read the subject properties of this demo school; later tests read their own
+        FachEigenschaftenFreigeben();
         ReportProgramm() = TReportProgramm();
         answerer.reset();
         util::SetMessageDialogHandler({});
@@ -147,6 +154,13 @@ protected:
         if (auto *m = qobject_cast<TFrm_MessageList *>(r.dialog)) {
             a.zeitanalyse << m->windowTitle() << m->lines();
             return int(QDialog::Accepted);
+        }
+        if (auto *wahl = qobject_cast<TAuswahlDialog *>(r.dialog)) {
+            for (int i = 0; i < wahl->Liste()->count(); ++i)
+                // a class is listed with its teacher's code: "5a (MUE)"
+                if (a.klassen.contains(wahl->Liste()->item(i)->text().section(QStringLiteral(" ("), 0, 0)))
+                    wahl->Liste()->item(i)->setCheckState(Qt::Checked);
+            return int(a.abbrechen ? QDialog::Rejected : QDialog::Accepted);
         }
         for (QAbstractButton *b : r.dialog->findChildren<QAbstractButton *>()) {
             if (b->text() == a.geraet || (!a.gruppe.isEmpty() && b->text() == a.gruppe))
@@ -394,6 +408,52 @@ TEST_F(ReportModul, OtherMainPipelineUsesTheShortDialog)
     a.abbrechen = true;
     EXPECT_FALSE(RepOrtPrinter()->PrintRepOrt(datei, aktuell, QString(), true));
     EXPECT_EQ(a.dialoge, QStringList{QStringLiteral("reports::TfrmAusgabeDlg")});
+}
+
+// The program's class choice: the class list with class teachers prints the marked class with its
+// teacher and no other; the general certificate names the current student's class teacher.
+TEST_F(ReportModul, ClassChoiceAndClassTeacherInThePrograms)
+{
+    db::ResultSet kl;
+    ASSERT_TRUE(con.select(
+        QStringLiteral("SELECT K.Klasse, L.Vorname, L.Nachname FROM Klassen K JOIN EigeneSchule E ON "
+                       "K.Schuljahresabschnitts_ID=E.Schuljahresabschnitts_ID JOIN KlassenLehrer KL ON "
+                       "KL.Klassen_ID=K.ID AND KL.Reihenfolge=1 JOIN K_Lehrer L ON L.ID=KL.Lehrer_ID WHERE "
+                       "K.Klasse=?"),
+        kl, {klasse}));
+    ASSERT_EQ(kl.rows.size(), 1) << "the first student's class has a class teacher";
+    const QString lehrer = kl.rows[0][1].toString() + QLatin1Char(' ') + kl.rows[0][2].toString();
+    ReportUmgebungInitialisieren();
+    listeMelden();
+
+    a.pdf = m_dir.filePath(QStringLiteral("leitung.pdf"));
+    a.klassen = {klasse};
+    EXPECT_TRUE(RepOrtPrinter()->PrintRepOrt(QDir(standard).filePath(QStringLiteral("Klassenliste mit Klassenleitung.rtm")),
+                                             aktuell, QString(), true));
+    EXPECT_EQ(a.dialoge, (QStringList{QStringLiteral("reports::TfrmAusgabeDlg"), QStringLiteral("reports::TfrmKlassenSel"),
+                                      QStringLiteral("report::PreviewWindow")}));
+    const QString leitung = pdfText(a.pdf).simplified();
+    EXPECT_TRUE(leitung.contains(klasse + QLatin1Char(' '))) << qPrintable(leitung);
+    EXPECT_TRUE(leitung.contains(kl.rows[0][2].toString())) << qPrintable(leitung);
+    db::ResultSet andere;
+    ASSERT_TRUE(con.select(QStringLiteral("SELECT K.Klasse FROM Klassen K JOIN EigeneSchule E ON "
+                                          "K.Schuljahresabschnitts_ID=E.Schuljahresabschnitts_ID WHERE K.Klasse<>?"),
+                           andere, {klasse}));
+    ASSERT_FALSE(andere.rows.isEmpty());
+    const QStringList woerter = leitung.split(QLatin1Char(' '));
+    for (const QVariantList &r : std::as_const(andere.rows))
+        EXPECT_FALSE(woerter.contains(r[0].toString())) << qPrintable(r[0].toString());
+    EXPECT_TRUE(a.meldungen.isEmpty()) << qPrintable(a.meldungen.join(u'|'));
+
+    a = Antworten();
+    a.pdf = m_dir.filePath(QStringLiteral("zeugnis.pdf"));
+    a.gruppe = QStringLiteral("den ausgewählten Schüler");
+    EXPECT_TRUE(RepOrtPrinter()->PrintRepOrt(QDir(standard).filePath(QStringLiteral("Zeugnis.rtm")), aktuell,
+                                             QString(), true));
+    EXPECT_TRUE(a.meldungen.isEmpty()) << qPrintable(a.meldungen.join(u'|')) << qPrintable(a.dialoge.join(u'|'));
+    const QString zeugnis = pdfText(a.pdf).simplified();
+    EXPECT_TRUE(zeugnis.contains(aktuellName)) << qPrintable(zeugnis);
+    EXPECT_TRUE(zeugnis.contains(lehrer)) << qPrintable(lehrer) << "\n" << qPrintable(pdfText(a.pdf));
 }
 
 // The device stored in the template: offered as "Report-Voreinstellung", it stays the report's

@@ -1,5 +1,7 @@
 #include "server/demo/laufbahndemo.h"
 
+#include <algorithm>
+
 #include <QDate>
 #include <QDateTime>
 
@@ -14,6 +16,8 @@ struct Kursart
 {
     const char *kuerzel;
     const char *bezeichnung;
+    // subjects that suit the kind, in order of preference
+    const char *faecher = "";
 };
 
 class CourseKinds : DemoWriter
@@ -26,21 +30,22 @@ public:
         QList<Kursart> arten;
         switch (m_form) {
         case SchoolForm::GY:
-            arten = {{"WPII", "Wahlpflichtunterricht II"},
-                     {"FS3", "Dritte Fremdsprache"},
-                     {"ZUV", "Zusätzliche Unterrichtsveranstaltung"},
-                     {"AGGT", "Arbeitsgemeinschaft"}};
+            arten = {{"WPII", "Wahlpflichtunterricht II", "IF;F;L;BI"},
+                     {"FS3", "Dritte Fremdsprache", "F;L"},
+                     {"ZUV", "Zusätzliche Unterrichtsveranstaltung", "LI;IF;MU"},
+                     {"AGGT", "Arbeitsgemeinschaft", "MU;KU;IF;LI;CH;PH;BI"}};
             break;
         case SchoolForm::GE:
-            arten = {{"WPII", "Wahlpflichtunterricht II"},
-                     {"ZUV", "Zusätzliche Unterrichtsveranstaltung"},
-                     {"AGK", "Angleichungskurs"},
-                     {"AGGT", "Arbeitsgemeinschaft"},
-                     {"EGSN", "Ergänzungsstunden"}};
+            arten = {{"WPII", "Wahlpflichtunterricht II", "IF;F;BI"},
+                     {"ZUV", "Zusätzliche Unterrichtsveranstaltung", "LI;IF;MU"},
+                     {"AGK", "Angleichungskurs", "CH;PH;BI"},
+                     {"AGGT", "Arbeitsgemeinschaft", "MU;KU;IF;LI;CH;PH;BI"},
+                     {"EGSN", "Ergänzungsstunden", "LI;IF;MU;KU"}};
             break;
         case SchoolForm::R:
         case SchoolForm::BA:
-            arten = {{"ZUV", "Zusätzliche Unterrichtsveranstaltung"}, {"AGGT", "Arbeitsgemeinschaft"}};
+            arten = {{"ZUV", "Zusätzliche Unterrichtsveranstaltung", "IF;MU;KU"},
+                     {"AGGT", "Arbeitsgemeinschaft", "MU;KU;IF;CH;PH;BI"}};
             break;
         case SchoolForm::BK:
             zweiteZeile();
@@ -73,7 +78,7 @@ private:
     }
 
     // The first two lower-school students of the term: one row of every kind, each in a subject the
-    // student has no grade in yet.
+    // student has no grade in yet, one that suits the kind where the school offers it.
     void noten(const QList<Kursart> &arten)
     {
         const auto terme = rows(
@@ -87,17 +92,27 @@ private:
         const char *noten[] = {"2", "3", "1", "2-", "3+"};
         int n = 0;
         for (const QVariantList &t : terme) {
-            const auto frei = rows(QStringLiteral("SELECT ID FROM EigeneSchule_Faecher WHERE Sichtbar='+' AND "
+            auto frei = rows(QStringLiteral("SELECT ID, FachKrz FROM EigeneSchule_Faecher WHERE Sichtbar='+' AND "
                                                   "ID NOT IN (SELECT Fach_ID FROM SchuelerLeistungsdaten WHERE "
                                                   "Abschnitt_ID=? AND Fach_ID IS NOT NULL) ORDER BY Sortierung, ID"),
                                    {t.value(0)});
-            for (int i = 0; i < arten.size() && i < frei.size(); ++i, ++n) {
+            for (int i = 0; i < arten.size() && !frei.isEmpty(); ++i, ++n) {
                 const QVariantList &l = lehrer.at(n % lehrer.size());
                 const QString krz = QString::fromLatin1(arten[i].kuerzel);
+                qsizetype wahl = 0;
+                for (const QString &f : QString::fromLatin1(arten[i].faecher).split(u';', Qt::SkipEmptyParts)) {
+                    const auto it = std::find_if(frei.cbegin(), frei.cend(),
+                                                 [&f](const QVariantList &z) { return z.value(1).toString() == f; });
+                    if (it != frei.cend()) {
+                        wahl = it - frei.cbegin();
+                        break;
+                    }
+                }
+                const QVariant fach = frei.takeAt(wahl).value(0);
                 exec(QStringLiteral("INSERT INTO SchuelerLeistungsdaten (ID, Abschnitt_ID, Fach_ID, Fachlehrer_ID, "
                                     "Fachlehrer, Kursart, KursartAllg, NotenKrz, FehlStd, uFehlStd, AufZeugnis, "
                                     "Wochenstunden, Sortierung) VALUES (?, ?, ?, ?, ?, ?, ?, ?, 0, 0, '+', 2, ?)"),
-                     {nextId("SchuelerLeistungsdaten"), t.value(0), frei.at(i).value(0), l.value(0), l.value(1), krz,
+                     {nextId("SchuelerLeistungsdaten"), t.value(0), fach, l.value(0), l.value(1), krz,
                       krz, QString::fromLatin1(noten[n % 5]), 900 + i});
             }
         }
