@@ -2,6 +2,9 @@
 // kindergarten, address blocks, salutations and the gendered words of letters, the age.
 
 #include <QDate>
+#include <QDateTime>
+#include <array>
+#include <string_view>
 #include <vector>
 
 #include "core/datamodule/dm1.h"
@@ -21,7 +24,7 @@ namespace {
 using T = db::FieldType;
 
 // In the order in which they are computed.
-const RechenfeldDekl SchuelerFelder[] = {
+constexpr RechenfeldDekl SchuelerFelder[] = {
     {"PruefOrdnungText", T::String, 255},
     {"Foerderschwerpunkt", T::String, 80},
     {"FoerderschwerpunktASD", T::String, 10},
@@ -142,12 +145,48 @@ const RechenfeldDekl SchuelerFelder[] = {
     {"InitialKennwOrt", T::String, 255},
 };
 
-// The words of letters by sex (3 male, 4 female) and age, made texts once.
+// The student's own fields that the calculation reads.
+constexpr const char *Quellfelder[] = {
+    "PruefOrdnung",       "Foerderschwerpunkt_ID", "Foerderschwerpunkt2_ID", "ASDSchulgliederung",
+    "Jahrgang_ID",        "Schwerpunkt_ID",        "Geschlecht",             "Fachklasse_ID",
+    "Ortsteil_ID",        "Schuljahresabschnitts_ID", "Sportbefreiung_ID",   "Fahrschueler_ID",
+    "Haltestelle_ID",     "LSSchulNr",             "SchulwechselNr",         "Kindergarten_ID",
+    "Status",             "Uebergangsempfehlung_JG5", "ErsteSchulform_SI",   "VerkehrsspracheFamilie",
+    "GeburtslandSchueler", "GeburtslandVater",     "GeburtslandMutter",      "Religion_ID",
+    "EinschulungsartASD", "Ort_ID",                "StaatKrz",               "StaatKrz2",
+    "ID",                 "Geburtsdatum",          "Vorname",                "Name",
+    "Entlassjahrgang_ID", "Entlassart",            "LSEntlassArt",           "LSSchulform",
+    "LSSchulformSIM",     "Strassenname",          "HausNr",                 "HausNrZusatz",
+    "Email",              "SchulEmail",            "OrgFormKrz",             "Einschulungsart_ID",
+};
+
+constexpr size_t AnzahlRechenfelder = std::size(SchuelerFelder);
+constexpr size_t AnzahlFelder = AnzahlRechenfelder + std::size(Quellfelder);
+
+// The position of a field in the two tables, fixed at compile time: an unknown name does not build.
+consteval int P(std::string_view name)
+{
+    for (size_t i = 0; i < AnzahlRechenfelder; ++i)
+        if (std::string_view(SchuelerFelder[i].name) == name)
+            return int(i);
+    for (size_t i = 0; i < std::size(Quellfelder); ++i)
+        if (std::string_view(Quellfelder[i]) == name)
+            return int(AnzahlRechenfelder + i);
+    throw "unknown field";
+}
+
+const char *Feldname(size_t position)
+{
+    return position < AnzahlRechenfelder ? SchuelerFelder[position].name
+                                         : Quellfelder[position - AnzahlRechenfelder];
+}
+
+// The words of letters by sex (3 male, 4 female) and age, made values once.
 struct Geschlechtsworte
 {
-    const char *feld;
-    QString m;
-    QString w;
+    int feld;
+    QVariant m;
+    QVariant w;
 };
 
 const std::vector<Geschlechtsworte> &Worte()
@@ -155,24 +194,25 @@ const std::vector<Geschlechtsworte> &Worte()
     static const std::vector<Geschlechtsworte> worte = [] {
         const struct
         {
-            const char *feld, *m, *w;
+            int feld;
+            const char *m, *w;
         } tabelle[] = {
-            {"SohnOderTochter", "Sohn", "Tochter"},
-            {"SohnOderTocherNominativ", "Ihr Sohn", "Ihre Tochter"},
-            {"SohnOderTocherDativ", "Ihrem Sohn", "Ihrer Tochter"},
-            {"SohnOderTocherGenitiv", "Ihres Sohnes", "Ihrer Tochter"},
-            {"SohnOderTocherAkkusativ", "Ihren Sohn", "Ihre Tochter"},
-            {"ErSieKlein", "er", "sie"},
-            {"SeineIhre", "seine", "ihre"},
-            {"SchuelerIn", "Schüler", "Schülerin"},
-            {"um_nom", "", "e"},
-            {"um_dat", "em", "er"},
-            {"um_gen", "es", "er"},
-            {"um_akk", "en", "e"},
+            {P("SohnOderTochter"), "Sohn", "Tochter"},
+            {P("SohnOderTocherNominativ"), "Ihr Sohn", "Ihre Tochter"},
+            {P("SohnOderTocherDativ"), "Ihrem Sohn", "Ihrer Tochter"},
+            {P("SohnOderTocherGenitiv"), "Ihres Sohnes", "Ihrer Tochter"},
+            {P("SohnOderTocherAkkusativ"), "Ihren Sohn", "Ihre Tochter"},
+            {P("ErSieKlein"), "er", "sie"},
+            {P("SeineIhre"), "seine", "ihre"},
+            {P("SchuelerIn"), "Schüler", "Schülerin"},
+            {P("um_nom"), "", "e"},
+            {P("um_dat"), "em", "er"},
+            {P("um_gen"), "es", "er"},
+            {P("um_akk"), "en", "e"},
         };
         std::vector<Geschlechtsworte> out;
         for (const auto &t : tabelle)
-            out.push_back({t.feld, QString::fromUtf8(t.m), QString::fromUtf8(t.w)});
+            out.push_back({t.feld, QVariant(QString::fromUtf8(t.m)), QVariant(QString::fromUtf8(t.w))});
         return out;
     }();
     return worte;
@@ -205,14 +245,56 @@ struct TdmReports::Schuelerquellen
               *fahrschueler = nullptr, *haltestellen = nullptr, *schulen = nullptr, *kindergarten = nullptr,
               *religion = nullptr, *orte = nullptr, *schule = nullptr, *einschulungsart = nullptr;
     reports::FeldZugriff schulfelder;
+    // field indexes by table position, resolved once per field list
+    const db::Dataset *feldDataset = nullptr;
+    int feldAnzahl = -1;
+    const db::Field *erstesFeld = nullptr;
+    std::array<int, reports::AnzahlFelder> index{};
     // the school-year texts of the last row (most rows share them)
     int jahr = -1, abschnitt = -1;
     QString abschnittBez, schuljahrText, schuljahrUndAbschnitt;
+    // stage codes by grade level and section, valid while the level's stage text stays
+    struct Stufe
+    {
+        QString sekStufe;
+        int endAb = 0;
+        QString code;
+    };
+    QHash<qint64, Stufe> stufen;
+    // today, while the clock stays within that day
+    QDate heuteDatum;
+    qint64 heuteVon = 0, heuteBis = -1;
+
+    void feldindexe(db::Dataset &d)
+    {
+        const db::Field *first = d.fieldCount() > 0 ? d.field(0) : nullptr;
+        if (&d == feldDataset && d.fieldCount() == feldAnzahl && first == erstesFeld)
+            return;
+        for (size_t i = 0; i < reports::AnzahlFelder; ++i) {
+            const db::Field *f = d.findField(QString::fromLatin1(reports::Feldname(i)));
+            index[i] = f ? f->index() : -1;
+        }
+        feldDataset = &d;
+        feldAnzahl = d.fieldCount();
+        erstesFeld = first;
+    }
+
+    QDate heute()
+    {
+        const qint64 jetzt = QDateTime::currentMSecsSinceEpoch();
+        if (jetzt < heuteVon || jetzt >= heuteBis) {
+            heuteDatum = QDate::currentDate();
+            heuteVon = heuteDatum.startOfDay().toMSecsSinceEpoch();
+            heuteBis = heuteDatum.addDays(1).startOfDay().toMSecsSinceEpoch();
+        }
+        return heuteDatum;
+    }
 };
+
 
 void TdmReports::qrySchuelerCalcFields(db::Dataset &d)
 {
-    static thread_local reports::FeldZugriff F;
+    using reports::P;
     reports::Nachschlagen &N = *m_nachschlagen;
     if (!m_schuelerquellen) {
         auto q = std::make_shared<Schuelerquellen>();
@@ -236,18 +318,35 @@ void TdmReports::qrySchuelerCalcFields(db::Dataset &d)
         m_schuelerquellen = std::move(q);
     }
     Schuelerquellen &Q = *m_schuelerquellen;
-    auto txt = [&](const char *n) { return F.text(d, n); };
-    auto set = [&](const char *n, QVariant v) { F.setze(d, n, std::move(v)); };
+    Q.feldindexe(d);
+    const std::array<int, reports::AnzahlFelder> &I = Q.index;
     // the row's own value, without a copy (this runs only while the row is calculated)
     static const QVariant keinWert;
-    auto wert = [&](const char *n) -> const QVariant & {
-        const db::Field *f = F(d, n);
-        return f ? d.calcRowValue(f->index()) : keinWert;
+    auto wert = [&](int p) -> const QVariant & { return I[p] >= 0 ? d.calcRowValue(I[p]) : keinWert; };
+    auto txt = [&](int p) -> QString {
+        if (I[p] < 0)
+            return QString();
+        const db::Field *f = d.field(I[p]);
+        // dates as the field shows them, whatever type the database handed over
+        return db::isDateType(f->dataType()) ? f->asString() : reports::FeldText(f, d.calcRowValue(I[p]));
+    };
+    auto zahl = [&](int p) -> int { return I[p] >= 0 ? d.field(I[p])->asInteger() : 0; };
+    auto leer = [&](int p) { return I[p] < 0 || db::isNullValue(wert(p)) || txt(p).isEmpty(); };
+    auto set = [&](int p, QVariant v) {
+        // in a calculation the value goes straight into its slot; otherwise as any edit
+        if (const int i = I[p]; i >= 0 && !d.setCalcValue(i, std::move(v)))
+            d.field(i)->setValue(v);
     };
     // key field -> source.result
-    auto look = [&](const char *feld, const char *key, db::Dataset *src, const char *srcKey,
-                    const char *res) {
-        const QString t = N.textL(src, srcKey, wert(key), res);
+    auto look = [&](int feld, int key, db::Dataset *src, const char *srcKey, const char *res) {
+        const QString &t = N.textL(N.trefferL(src, srcKey, wert(key)), res);
+        if (!t.isEmpty())
+            set(feld, t);
+        return t;
+    };
+    // one probe, several columns
+    auto spalte = [&](int feld, const reports::Nachschlagen::Treffer &z, const char *res) -> const QString & {
+        const QString &t = N.textL(z, res);
         if (!t.isEmpty())
             set(feld, t);
         return t;
@@ -260,146 +359,184 @@ void TdmReports::qrySchuelerCalcFields(db::Dataset &d)
     auto rest = [&](db::MemTable *rest::TDM_REST::*m) { return rest::DM_REST ? rest::DM_REST->*m : noTable; };
     db::Dataset *foerder = DM1 ? static_cast<db::Dataset *>(DM1->qryFoerderschwerpunkt) : nullptr;
 
-    look("PruefOrdnungText", "PruefOrdnung", rest(&rest::TDM_REST::mtblPruefOrdnungen), "PO_Krz", "PO_Name");
-    look("Foerderschwerpunkt", "Foerderschwerpunkt_ID", foerder, "ID", "Bezeichnung");
-    look("FoerderschwerpunktASD", "Foerderschwerpunkt_ID", foerder, "ID", "StatistikKrz");
-    look("FoerderschwerpunktASDText", "Foerderschwerpunkt_ID", foerder, "ID", "ASDBez");
-    look("Foerderschwerpunkt2", "Foerderschwerpunkt2_ID", Q.foerder2, "ID", "Bezeichnung");
-    look("Foerderschwerpunkt2ASD", "Foerderschwerpunkt2_ID", foerder, "ID", "StatistikKrz");
-    look("Foerderschwerpunkt2ASDText", "Foerderschwerpunkt2_ID", foerder, "ID", "ASDBez");
-    look("ASDSchulgliederungLang", "ASDSchulgliederung", Q.schulformen, "SGL", "Schulform");
-    const QString sgl = txt("ASDSchulgliederung");
-    set("ASDSchulform", sgl);
-    db::Query *jg = Q.jahrgaenge;
-    look("ASDJahrgang", "Jahrgang_ID", jg, "ID", "ASDJahrgang");
-    look("InternJahrgang", "Jahrgang_ID", jg, "ID", "InternKrz");
-    look("Schwerpunkt", "Schwerpunkt_ID", Q.schwerpunkt, "ID", "Bezeichnung");
-    const int jahrgangId = F.zahl(d, "Jahrgang_ID");
-    set("Jahrgang", JahrgangsZahlZuID(jahrgangId, sgl));
-    const int geschlecht = F.zahl(d, "Geschlecht");
-    if (!F.leer(d, "Fachklasse_ID")) {
-        db::Query *fk = Q.fachklassen;
-        look("Fachklasse", "Fachklasse_ID", fk, "ID", geschlecht == 4 ? "Beschreibung_W" : "Bezeichnung");
-        look("FachklassenKennung", "Fachklasse_ID", fk, "ID", "Kennung");
-        set("AktuellerBeruf", BerufsbezeichnungZuFachklasse(geschlecht, F.zahl(d, "Fachklasse_ID")));
-        look("DQR_Niveau", "Fachklasse_ID", fk, "ID", "DQR_Niveau");
-        look("Berufsebene1", "Fachklasse_ID", fk, "ID", "Ebene1Klartext");
-        look("Berufsebene2", "Fachklasse_ID", fk, "ID", "Ebene2Klartext");
-        look("Berufsebene3", "Fachklasse_ID", fk, "ID", "Ebene3Klartext");
+    look(P("PruefOrdnungText"), P("PruefOrdnung"), rest(&rest::TDM_REST::mtblPruefOrdnungen), "PO_Krz",
+         "PO_Name");
+    {
+        const auto z = N.trefferL(foerder, "ID", wert(P("Foerderschwerpunkt_ID")));
+        spalte(P("Foerderschwerpunkt"), z, "Bezeichnung");
+        spalte(P("FoerderschwerpunktASD"), z, "StatistikKrz");
+        spalte(P("FoerderschwerpunktASDText"), z, "ASDBez");
     }
-    look("Ortsteil", "Ortsteil_ID", Q.ortsteile, "ID", "Bezeichnung");
-    const QString jahrText = look("AktSchuljahr", "Schuljahresabschnitts_ID", Q.sja, "ID", "Jahr");
-    const QString abschnittText = look("AktAbschnitt", "Schuljahresabschnitts_ID", Q.sja, "ID", "Abschnitt");
+    look(P("Foerderschwerpunkt2"), P("Foerderschwerpunkt2_ID"), Q.foerder2, "ID", "Bezeichnung");
+    {
+        const auto z = N.trefferL(foerder, "ID", wert(P("Foerderschwerpunkt2_ID")));
+        spalte(P("Foerderschwerpunkt2ASD"), z, "StatistikKrz");
+        spalte(P("Foerderschwerpunkt2ASDText"), z, "ASDBez");
+    }
+    look(P("ASDSchulgliederungLang"), P("ASDSchulgliederung"), Q.schulformen, "SGL", "Schulform");
+    const QString sgl = txt(P("ASDSchulgliederung"));
+    set(P("ASDSchulform"), sgl);
+    db::Query *jg = Q.jahrgaenge;
+    const auto jgZeile = N.trefferL(jg, "ID", wert(P("Jahrgang_ID")));
+    const QString asdJahrgang = spalte(P("ASDJahrgang"), jgZeile, "ASDJahrgang");
+    spalte(P("InternJahrgang"), jgZeile, "InternKrz");
+    look(P("Schwerpunkt"), P("Schwerpunkt_ID"), Q.schwerpunkt, "ID", "Bezeichnung");
+    const int jahrgangId = zahl(P("Jahrgang_ID"));
+    // as JahrgangsZahlZuID, from the row found above
+    set(P("Jahrgang"), asdJahrgang.isEmpty() ? 0 : JahrgangsZahl(asdJahrgang, sgl));
+    const int geschlecht = zahl(P("Geschlecht"));
+    if (!leer(P("Fachklasse_ID"))) {
+        const auto fk = N.trefferL(Q.fachklassen, "ID", wert(P("Fachklasse_ID")));
+        spalte(P("Fachklasse"), fk, geschlecht == 4 ? "Beschreibung_W" : "Bezeichnung");
+        spalte(P("FachklassenKennung"), fk, "Kennung");
+        set(P("AktuellerBeruf"), BerufsbezeichnungZuFachklasse(geschlecht, zahl(P("Fachklasse_ID"))));
+        spalte(P("DQR_Niveau"), fk, "DQR_Niveau");
+        spalte(P("Berufsebene1"), fk, "Ebene1Klartext");
+        spalte(P("Berufsebene2"), fk, "Ebene2Klartext");
+        spalte(P("Berufsebene3"), fk, "Ebene3Klartext");
+    }
+    look(P("Ortsteil"), P("Ortsteil_ID"), Q.ortsteile, "ID", "Bezeichnung");
+    const auto sjaZeile = N.trefferL(Q.sja, "ID", wert(P("Schuljahresabschnitts_ID")));
+    const QString jahrText = spalte(P("AktSchuljahr"), sjaZeile, "Jahr");
+    const QString abschnittText = spalte(P("AktAbschnitt"), sjaZeile, "Abschnitt");
     const int aktJahr = jahrText.toInt();
     const int aktAbschnitt = abschnittText.toInt();
-    const QString sekStufe = SekStufenCode(jahrgangId, aktAbschnitt);
-    set("SekStufe", sekStufe);
-    look("Sportbefreiung", "Sportbefreiung_ID", Q.sport, "ID", "Bezeichnung");
-    look("FahrschuelerArt", "Fahrschueler_ID", Q.fahrschueler, "ID", "Bezeichnung");
-    look("Haltestelle", "Haltestelle_ID", Q.haltestellen, "ID", "Bezeichnung");
-    look("HaltestelleAbk", "Haltestelle_ID", Q.haltestellen, "ID", "Bezeichnung");
-    look("Entfernung_Haltestelle_zur_Schule", "Haltestelle_ID", Q.haltestellen, "ID", "EntfernungSchule");
+    // the stage code once per grade level and section
+    QString sekStufe;
+    if (jgZeile.row >= 0) {
+        const QString &stufe = N.textL(jgZeile, "SekStufe");
+        Schuelerquellen::Stufe &c = Q.stufen[(qint64(jahrgangId) << 8) ^ qint64(aktAbschnitt & 0xff)];
+        if (c.code.isNull() || c.endAb != FEndAb || c.sekStufe != stufe)
+            c = {stufe, FEndAb, SekStufenCode(jahrgangId, aktAbschnitt)};
+        sekStufe = c.code;
+    } else {
+        sekStufe = SekStufenCode(jahrgangId, aktAbschnitt);
+    }
+    set(P("SekStufe"), sekStufe);
+    look(P("Sportbefreiung"), P("Sportbefreiung_ID"), Q.sport, "ID", "Bezeichnung");
+    look(P("FahrschuelerArt"), P("Fahrschueler_ID"), Q.fahrschueler, "ID", "Bezeichnung");
+    {
+        const auto z = N.trefferL(Q.haltestellen, "ID", wert(P("Haltestelle_ID")));
+        spalte(P("Haltestelle"), z, "Bezeichnung");
+        spalte(P("HaltestelleAbk"), z, "Bezeichnung");
+        spalte(P("Entfernung_Haltestelle_zur_Schule"), z, "EntfernungSchule");
+    }
 
-    static const std::pair<const char *, const char *> ls[] = {
-        {"LSName", "Name"},
-        {"LSSchulformBezeichnung", "SchulformBez"},
-        {"LSStrasse", "Strasse"},
-        {"LSPLZ", "PLZ"},
-        {"LSort", "Ort"},
-        {"LSTelefon", "Telefon"},
-        {"LSSchulleiter", "Schulleiter"},
-        {"LSKuerzel", "Kuerzel"},
-        {"LSKurzBez", "KurzBez"},
-        {"LSFax", "Fax"},
-        {"LSEMail", "Email"},
-        {"LSSchulNrKelv", "SchulNr_SIM"},
+    static const std::pair<int, const char *> ls[] = {
+        {P("LSName"), "Name"},
+        {P("LSSchulformBezeichnung"), "SchulformBez"},
+        {P("LSStrasse"), "Strasse"},
+        {P("LSPLZ"), "PLZ"},
+        {P("LSort"), "Ort"},
+        {P("LSTelefon"), "Telefon"},
+        {P("LSSchulleiter"), "Schulleiter"},
+        {P("LSKuerzel"), "Kuerzel"},
+        {P("LSKurzBez"), "KurzBez"},
+        {P("LSFax"), "Fax"},
+        {P("LSEMail"), "Email"},
+        {P("LSSchulNrKelv"), "SchulNr_SIM"},
     };
     QString lsBrief[4], zsBrief[4]; // name, street, postcode, town of the letter addresses
-    for (const auto &[feld, spalte] : ls) {
-        const QString t = look(feld, "LSSchulNr", Q.schulen, "SchulNr", spalte);
-        if (feld == ls[0].first)
-            lsBrief[0] = t;
-        else if (feld == ls[2].first)
-            lsBrief[1] = t;
-        else if (feld == ls[3].first)
-            lsBrief[2] = t;
-        else if (feld == ls[4].first)
-            lsBrief[3] = t;
+    {
+        const auto z = N.trefferL(Q.schulen, "SchulNr", wert(P("LSSchulNr")));
+        for (const auto &[feld, spaltenname] : ls) {
+            const QString &t = spalte(feld, z, spaltenname);
+            if (feld == P("LSName"))
+                lsBrief[0] = t;
+            else if (feld == P("LSStrasse"))
+                lsBrief[1] = t;
+            else if (feld == P("LSPLZ"))
+                lsBrief[2] = t;
+            else if (feld == P("LSort"))
+                lsBrief[3] = t;
+        }
     }
-    static const std::pair<const char *, const char *> zs[] = {
-        {"ZSSchulformBezeichnung", "SchulformBez"},
-        {"ZSName", "Name"},
-        {"ZSStrasse", "Strasse"},
-        {"ZSPLZ", "PLZ"},
-        {"ZSort", "Ort"},
-        {"ZSTelefon", "Telefon"},
-        {"ZSSchulleiter", "Schulleiter"},
-        {"ZSKurzBez", "KurzBez"},
-        {"ZSEMail", "Email"},
-        {"ZSSchulNrKelv", "SchulNr_SIM"},
+    static const std::pair<int, const char *> zs[] = {
+        {P("ZSSchulformBezeichnung"), "SchulformBez"},
+        {P("ZSName"), "Name"},
+        {P("ZSStrasse"), "Strasse"},
+        {P("ZSPLZ"), "PLZ"},
+        {P("ZSort"), "Ort"},
+        {P("ZSTelefon"), "Telefon"},
+        {P("ZSSchulleiter"), "Schulleiter"},
+        {P("ZSKurzBez"), "KurzBez"},
+        {P("ZSEMail"), "Email"},
+        {P("ZSSchulNrKelv"), "SchulNr_SIM"},
     };
-    for (const auto &[feld, spalte] : zs) {
-        const QString t = look(feld, "SchulwechselNr", Q.schulen, "SchulNr", spalte);
-        if (feld == zs[1].first)
-            zsBrief[0] = t;
-        else if (feld == zs[2].first)
-            zsBrief[1] = t;
-        else if (feld == zs[3].first)
-            zsBrief[2] = t;
-        else if (feld == zs[4].first)
-            zsBrief[3] = t;
+    {
+        const auto z = N.trefferL(Q.schulen, "SchulNr", wert(P("SchulwechselNr")));
+        for (const auto &[feld, spaltenname] : zs) {
+            const QString &t = spalte(feld, z, spaltenname);
+            if (feld == P("ZSName"))
+                zsBrief[0] = t;
+            else if (feld == P("ZSStrasse"))
+                zsBrief[1] = t;
+            else if (feld == P("ZSPLZ"))
+                zsBrief[2] = t;
+            else if (feld == P("ZSort"))
+                zsBrief[3] = t;
+        }
     }
-    static const std::pair<const char *, const char *> kgs[] = {
-        {"KG_Bezeichnung", "Bezeichnung"}, {"KG_PLZ", "PLZ"},     {"KG_Ort", "Ort"},
-        {"KG_Strasse", "Strassenname"},    {"KG_Telefon", "Tel"}, {"KG_EMail", "Email"},
-        {"KG_Bemerkung", "Bemerkung"},
+    static const std::pair<int, const char *> kgs[] = {
+        {P("KG_Bezeichnung"), "Bezeichnung"}, {P("KG_PLZ"), "PLZ"},     {P("KG_Ort"), "Ort"},
+        {P("KG_Strasse"), "Strassenname"},    {P("KG_Telefon"), "Tel"}, {P("KG_EMail"), "Email"},
+        {P("KG_Bemerkung"), "Bemerkung"},
     };
-    for (const auto &[feld, spalte] : kgs)
-        look(feld, "Kindergarten_ID", Q.kindergarten, "ID", spalte);
+    {
+        const auto z = N.trefferL(Q.kindergarten, "ID", wert(P("Kindergarten_ID")));
+        for (const auto &[feld, spaltenname] : kgs)
+            spalte(feld, z, spaltenname);
+    }
 
-    look("StatusText", "Status", rest(&rest::TDM_REST::mtblSchuelerStatus), "schluessel", "text");
-    look("Ubergang_JG5_Text", "Uebergangsempfehlung_JG5",
+    look(P("StatusText"), P("Status"), rest(&rest::TDM_REST::mtblSchuelerStatus), "schluessel", "text");
+    look(P("Ubergang_JG5_Text"), P("Uebergangsempfehlung_JG5"),
          rest(&rest::TDM_REST::mtblASDUebergangsempfehlungJg5), "kuerzel", "text");
-    look("ErstESF_SI_Text", "ErsteSchulform_SI", rest(&rest::TDM_REST::mtblSchulformen), "kuerzel", "text");
-    look("VerkehrsspracheFamilieText", "VerkehrsspracheFamilie", rest(&rest::TDM_REST::mtblVerkehrssprachen),
-         "kuerzel", "bezeichnung");
+    look(P("ErstESF_SI_Text"), P("ErsteSchulform_SI"), rest(&rest::TDM_REST::mtblSchulformen), "kuerzel",
+         "text");
+    look(P("VerkehrsspracheFamilieText"), P("VerkehrsspracheFamilie"),
+         rest(&rest::TDM_REST::mtblVerkehrssprachen), "kuerzel", "bezeichnung");
     db::MemTable *staat = rest(&rest::TDM_REST::mtblStaat);
-    look("GeburtslandSchuelerText", "GeburtslandSchueler", staat, "codeDEStatis", "bezeichnungSuche");
-    look("GeburtslandVaterText", "GeburtslandVater", staat, "codeDEStatis", "bezeichnungSuche");
-    look("GeburtslandMutterText", "GeburtslandMutter", staat, "codeDEStatis", "bezeichnungSuche");
-    db::Query *rel = Q.religion;
-    look("ReligionZeugnisBez", "Religion_ID", rel, "ID", "ZeugnisBezeichnung");
-    look("EinschulungsartASD_Text", "EinschulungsartASD", rest(&rest::TDM_REST::mtblEinschulungsart),
+    look(P("GeburtslandSchuelerText"), P("GeburtslandSchueler"), staat, "codeDEStatis", "bezeichnungSuche");
+    look(P("GeburtslandVaterText"), P("GeburtslandVater"), staat, "codeDEStatis", "bezeichnungSuche");
+    look(P("GeburtslandMutterText"), P("GeburtslandMutter"), staat, "codeDEStatis", "bezeichnungSuche");
+    const auto relZeile = N.trefferL(Q.religion, "ID", wert(P("Religion_ID")));
+    spalte(P("ReligionZeugnisBez"), relZeile, "ZeugnisBezeichnung");
+    look(P("EinschulungsartASD_Text"), P("EinschulungsartASD"), rest(&rest::TDM_REST::mtblEinschulungsart),
          "kuerzel", "bezeichnung");
-    look("ReligionAbk", "Religion_ID", rel, "ID", "Bezeichnung");
-    look("Konfession", "Religion_ID", rel, "ID", "Bezeichnung");
+    spalte(P("ReligionAbk"), relZeile, "Bezeichnung");
+    spalte(P("Konfession"), relZeile, "Bezeichnung");
     db::Query *orte = Q.orte;
-    look("OrtAbk", "Ort_ID", orte, "ID", "Bezeichnung");
-    const QString ortsname = look("Ortsname", "Ort_ID", orte, "ID", "Bezeichnung");
-    const QString plz = look("PLZ", "Ort_ID", orte, "ID", "PLZ");
+    const auto ortZeile = N.trefferL(orte, "ID", wert(P("Ort_ID")));
+    spalte(P("OrtAbk"), ortZeile, "Bezeichnung");
+    const QString ortsname = spalte(P("Ortsname"), ortZeile, "Bezeichnung");
+    const QString plz = spalte(P("PLZ"), ortZeile, "PLZ");
     if (!plz.isEmpty())
-        set("Kreis", N.textL(orte, "PLZ", plz, "Kreis"));
-    set("StaatAbk", StaatsangehoerigkeitText(txt("StaatKrz")));
-    set("StaatAbk2", StaatsangehoerigkeitText(txt("StaatKrz2")));
-    const QString id = txt("ID");
-    set("AusweisID", FSchulNr + QLatin1Char('-') + id);
+        set(P("Kreis"), N.textL(N.trefferL(orte, "PLZ", plz), "Kreis"));
+    const QString staatKrz = txt(P("StaatKrz"));
+    set(P("StaatAbk"), StaatsangehoerigkeitText(staatKrz));
+    set(P("StaatAbk2"), StaatsangehoerigkeitText(txt(P("StaatKrz2"))));
+    const QString id = txt(P("ID"));
+    set(P("AusweisID"), FSchulNr + QLatin1Char('-') + id);
     int alter = 0;
-    const db::Field *geb = F(d, "Geburtsdatum");
-    const QDate geburt = geb && !geb->isNull() ? geb->asDate() : QDate();
+    const QVariant &gebWert = wert(P("Geburtsdatum"));
+    const QDate geburt = !db::isNullValue(gebWert) ? d.field(I[P("Geburtsdatum")])->asDate() : QDate();
     if (geburt.isValid()) {
-        alter = int(double(geburt.daysTo(QDate::currentDate())) / 365.25);
-        set("Alter", alter);
+        alter = int(double(geburt.daysTo(Q.heute())) / 365.25);
+        set(P("Alter"), alter);
     }
-    const QString vorname = txt("Vorname");
-    const QString name = txt("Name");
-    set("VornameName", (vorname + QLatin1Char(' ') + name).trimmed());
-    set("NameVorname", name + QStringLiteral(", ") + vorname);
+    const QString vorname = txt(P("Vorname"));
+    const QString name = txt(P("Name"));
+    QString vornameName;
+    vornameName.reserve(vorname.size() + name.size() + 1);
+    vornameName.append(vorname).append(QLatin1Char(' ')).append(name);
+    set(P("VornameName"), vornameName.trimmed());
+    set(P("NameVorname"), name + QStringLiteral(", ") + vorname);
     // the town before the postcode in a country whose name begins with "U"; no country is Germany
     const bool ortVorPlz = schulText("Land").startsWith(QLatin1Char('U'), Qt::CaseInsensitive);
     const QString plzOrt =
         ortVorPlz ? ortsname + QStringLiteral(", ") + plz : plz + QLatin1Char(' ') + ortsname;
-    set("PLZ_Ort", plzOrt);
-    set("MediaID", QStringLiteral("2-") + id);
+    set(P("PLZ_Ort"), plzOrt);
+    set(P("MediaID"), QStringLiteral("2-") + id);
     if (!jahrText.isEmpty()) {
         const QString bez = schulText("AbschnittBez");
         if (aktJahr != Q.jahr || aktAbschnitt != Q.abschnitt || bez != Q.abschnittBez) {
@@ -409,20 +546,28 @@ void TdmReports::qrySchuelerCalcFields(db::Dataset &d)
             Q.schuljahrText = SchuljahrText(aktJahr);
             Q.schuljahrUndAbschnitt = Q.schuljahrText + QStringLiteral(" %1. %2").arg(aktAbschnitt).arg(bez);
         }
-        set("SchuljahrText", Q.schuljahrText);
-        set("SchuljahrUndAbschnittText", Q.schuljahrUndAbschnitt);
+        set(P("SchuljahrText"), Q.schuljahrText);
+        set(P("SchuljahrUndAbschnittText"), Q.schuljahrUndAbschnitt);
     }
-    look("Entlassjahrgang", "Entlassjahrgang_ID", jg, "ID", "ASDJahrgang");
-    look("EntlassjahrgangIntern", "Entlassjahrgang_ID", jg, "ID", "InternKrz");
-    auto brief = [&](const char *feld, const QString (&teile)[4]) {
+    {
+        const auto z = N.trefferL(jg, "ID", wert(P("Entlassjahrgang_ID")));
+        spalte(P("Entlassjahrgang"), z, "ASDJahrgang");
+        spalte(P("EntlassjahrgangIntern"), z, "InternKrz");
+    }
+    // one buffer per letter address
+    auto brief = [&](int feld, const QString (&teile)[4]) {
         if (teile[0].isEmpty())
             return;
-        set(feld, teile[0] + reports::CRLF + teile[1] + reports::CRLF + teile[2] + QLatin1Char(' ') + teile[3]);
+        QString b;
+        b.reserve(teile[0].size() + teile[1].size() + teile[2].size() + teile[3].size() + 5);
+        b.append(teile[0]).append(reports::CRLF).append(teile[1]).append(reports::CRLF).append(teile[2]);
+        b.append(QLatin1Char(' ')).append(teile[3]);
+        set(feld, b);
     };
-    brief("LSBriefAdresse", lsBrief);
-    brief("ZSBriefAdresse", zsBrief);
+    brief(P("LSBriefAdresse"), lsBrief);
+    brief(P("ZSBriefAdresse"), zsBrief);
     db::MemTable *abgang = rest(&rest::TDM_REST::mtblASDAbgangsarten);
-    auto entlass = [&](const char *feld, const char *art, const QString &schulform) {
+    auto entlass = [&](int feld, int art, const QString &schulform) {
         const QString a = txt(art);
         if (a.isEmpty())
             return;
@@ -434,60 +579,69 @@ void TdmReports::qrySchuelerCalcFields(db::Dataset &d)
         const QString t = da ? spalte("bezeichnung") : QString();
         set(feld, da ? t : a + QStringLiteral(" (Kombination Schulform/AbschlussArt nicht gefunden)"));
     };
-    entlass("EntlassartText", "Entlassart", schulText("SchulformKrz"));
-    entlass("LSEntlassArtText", "LSEntlassArt", txt("LSSchulform"));
-    look("AllgHerkunft", "LSSchulformSIM", rest(&rest::TDM_REST::mtblASDHerkunftsschulformen), "kuerzel",
-         "beschreibung");
-    const QString strasse =
-        (txt("Strassenname") + QLatin1Char(' ') + txt("HausNr") + QLatin1Char(' ') + txt("HausNrZusatz"))
-            .trimmed();
-    set("Strasse", strasse);
+    entlass(P("EntlassartText"), P("Entlassart"), schulText("SchulformKrz"));
+    entlass(P("LSEntlassArtText"), P("LSEntlassArt"), txt(P("LSSchulform")));
+    look(P("AllgHerkunft"), P("LSSchulformSIM"), rest(&rest::TDM_REST::mtblASDHerkunftsschulformen),
+         "kuerzel", "beschreibung");
+    QString strasse;
+    {
+        const QString str = txt(P("Strassenname")), nr = txt(P("HausNr")), zusatz = txt(P("HausNrZusatz"));
+        strasse.reserve(str.size() + nr.size() + zusatz.size() + 2);
+        strasse.append(str).append(QLatin1Char(' ')).append(nr).append(QLatin1Char(' ')).append(zusatz);
+        strasse = std::move(strasse).trimmed();
+    }
+    set(P("Strasse"), strasse);
 
     const int sieAlter = TessilSettings ? TessilSettings->SieAlter() : 18;
     const bool jung = alter < sieAlter;
     QString prefix;
     if (geschlecht == 3 || geschlecht == 4) {
         const bool m = geschlecht == 3;
-        set("ErSie", m ? QStringLiteral("Er") : QStringLiteral("Sie"));
+        set(P("ErSie"), m ? QStringLiteral("Er") : QStringLiteral("Sie"));
         if (!jung) {
-            set("Anrede", m ? QStringLiteral("Herr") : QStringLiteral("Frau"));
-            set("AdressAnrede", m ? QStringLiteral("Herrn") : QStringLiteral("Frau"));
+            set(P("Anrede"), m ? QStringLiteral("Herr") : QStringLiteral("Frau"));
+            set(P("AdressAnrede"), m ? QStringLiteral("Herrn") : QStringLiteral("Frau"));
             prefix = (m ? QStringLiteral("Herrn") : QStringLiteral("Frau")) + reports::CRLF;
-            set("FormaleAnrede",
+            set(P("FormaleAnrede"),
                 (m ? QStringLiteral("Sehr geehrter Herr ") : QStringLiteral("Sehr geehrte Frau ")) + name +
                     QStringLiteral(", "));
         } else {
-            set("FormaleAnrede",
+            set(P("FormaleAnrede"),
                 (m ? QStringLiteral("Lieber ") : QStringLiteral("Liebe ")) + vorname + QStringLiteral(", "));
         }
-        set("GeschlechtMW", m ? QStringLiteral("männlich") : QStringLiteral("weiblich"));
+        set(P("GeschlechtMW"), m ? QStringLiteral("männlich") : QStringLiteral("weiblich"));
         for (const auto &w : reports::Worte())
             set(w.feld, m ? w.m : w.w);
     } else if (geschlecht == 5) {
-        set("GeschlechtMW", QStringLiteral("divers"));
+        set(P("GeschlechtMW"), QStringLiteral("divers"));
     } else if (geschlecht == 6) {
-        set("GeschlechtMW", QStringLiteral("ohne Angabe"));
+        set(P("GeschlechtMW"), QStringLiteral("ohne Angabe"));
     }
     if (geburt.isValid())
-        set("GeburtsJahrgang", geburt.year());
-    set("NichtDeutsch", txt("StaatKrz") != u"000");
-    set("BriefAdresse",
-        prefix + (vorname + QLatin1Char(' ') + name) + reports::CRLF + strasse + reports::CRLF + plzOrt);
-    const QString mail = txt("Email");
-    const QString schulMail = txt("SchulEmail");
+        set(P("GeburtsJahrgang"), geburt.year());
+    set(P("NichtDeutsch"), staatKrz != u"000");
+    {
+        QString b;
+        b.reserve(prefix.size() + vorname.size() + name.size() + strasse.size() + plzOrt.size() + 5);
+        b.append(prefix).append(vorname).append(QLatin1Char(' ')).append(name).append(reports::CRLF);
+        b.append(strasse).append(reports::CRLF).append(plzOrt);
+        set(P("BriefAdresse"), b);
+    }
+    const QString mail = txt(P("Email"));
+    const QString schulMail = txt(P("SchulEmail"));
     const bool schulAdresse = TessilSettings && TessilSettings->FEmailDaten.SchulMailAdresseBenutzen;
-    set("StandardEMail",
+    set(P("StandardEMail"),
         schulAdresse ? (schulMail.isEmpty() ? mail : schulMail) : (mail.isEmpty() ? schulMail : mail));
-    look("OrganisationsForm", "OrgFormKrz", rest(&rest::TDM_REST::mtblOrgForm), "schluessel", "text");
+    look(P("OrganisationsForm"), P("OrgFormKrz"), rest(&rest::TDM_REST::mtblOrgForm), "schluessel", "text");
     if (FSchulform != u"WB" && FSchulform != u"BK") {
-        set("EinschulungsArt", txt("EinschulungsartASD"));
-    } else if (!F.leer(d, "Einschulungsart_ID") && m_einschulungsartTag != 999) {
+        set(P("EinschulungsArt"), txt(P("EinschulungsartASD")));
+    } else if (!leer(P("Einschulungsart_ID")) && m_einschulungsartTag != 999) {
         db::Query *ea = Q.einschulungsart;
         if (!ea || (!ea->isActive() && !ea->open())) {
             // a database without that catalogue: never again in this run
             m_einschulungsartTag = 999;
         } else {
-            look("EinschulungsArt", "Einschulungsart_ID", ea, "ID", "Bezeichnung");
+            look(P("EinschulungsArt"), P("Einschulungsart_ID"), ea, "ID", "Bezeichnung");
         }
     }
     FAltesJahrgangsverfahren = aktJahr < 2013;

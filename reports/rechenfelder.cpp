@@ -3,6 +3,8 @@
 #include <QApplication>
 #include <QObject>
 #include <QPointer>
+#include <algorithm>
+#include <unordered_map>
 #include <vector>
 
 #include "core/db/dataset.h"
@@ -158,17 +160,26 @@ QString FeldZugriff::textName(db::Dataset &d, const QString &name)
 
 // ---- lookups
 
+// The texts of one result column, made once per row.
+struct Nachschlagen::Spalte
+{
+    const db::Field *field = nullptr;
+    std::vector<QString> texte;
+    std::vector<char> da;
+};
+
 struct Nachschlagen::Index
 {
     std::unique_ptr<db::DataSource> watch;
     bool valid = false;
+    bool texteVeraltet = false; // a value changed in place: the keys stand, the texts not
     int count = -1;
     QList<int> keys;
     bool numeric = false;
     QHash<qint64, int> ints;
     QHash<QString, int> texts;
-    QHash<const char *, const db::Field *> results; // literal result names
-    quint64 generation = 0;                          // counts the rebuilds
+    std::unordered_map<const char *, Spalte> spalten; // literal result names
+    quint64 generation = 0;                           // counts the rebuilds
 };
 
 Nachschlagen::Nachschlagen() = default;
@@ -177,22 +188,20 @@ Nachschlagen::~Nachschlagen() = default;
 void Nachschlagen::vergessen()
 {
     m_schnell.fill({});
+    m_spalten.fill({});
     m_literal.clear();
     m_indexes.clear();
 }
 
-QString Nachschlagen::textL(db::Dataset *d, const char *keyField, const QVariant &key,
-                            const char *resultField)
+Nachschlagen::Treffer Nachschlagen::trefferL(db::Dataset *d, const char *keyField, const QVariant &key)
 {
     if (!d || db::isNullValue(key))
         return {};
-    Schnell &s = m_schnell[slot(d, keyField, resultField)];
+    Schnell &s = m_schnell[slot(d, keyField)];
     Index *ix = nullptr;
-    const db::Field *f = nullptr;
-    if (s.dataset == d && s.key == keyField && s.result == resultField && s.index->valid &&
-        s.index->generation == s.generation && s.index->count == d->recordCount() && d->isActive()) {
+    if (s.dataset == d && s.key == keyField && s.index->valid && s.index->generation == s.generation &&
+        s.index->count == d->recordCount() && d->isActive()) {
         ix = s.index;
-        f = s.field;
     } else {
         ix = m_literal.value({d, keyField}, nullptr);
         if (!ix || !ix->valid || ix->count != d->recordCount() || !d->isActive()) {
@@ -201,35 +210,77 @@ QString Nachschlagen::textL(db::Dataset *d, const char *keyField, const QVariant
                 return {};
             m_literal.insert({d, keyField}, ix);
         }
-        auto it = ix->results.constFind(resultField);
-        if (it == ix->results.constEnd())
-            it = ix->results.insert(resultField, d->findField(QString::fromLatin1(resultField)));
-        f = *it;
-        s = {d, keyField, resultField, ix, ix->generation, f};
+        s = {d, keyField, ix, ix->generation, false, 0, -1};
     }
-    int r = -1;
     if (ix->numeric) {
         qint64 k = 0;
         if (!ganzzahl(key, k))
-            return {};
+            return {ix, -1};
         // neighbouring rows often share a key (town, religion, term): the last answer stands
-        if (s.hatLetzten && s.letzterKey == k)
-            return s.letzterText;
-        r = ix->ints.value(k, -1);
-        const QString t = r >= 0 && f ? FeldText(f, d->rowValue(r, f->index())) : QString();
-        s.hatLetzten = true;
-        s.letzterKey = k;
-        s.letzterText = t;
-        return t;
-    } else {
-        const QString k = key.metaType().id() == QMetaType::QString ? key.toString() : FeldText(nullptr, key);
-        if (k.isEmpty())
-            return {};
-        r = ix->texts.value(k, -1);
+        if (!s.hatLetzten || s.letzterKey != k) {
+            s.hatLetzten = true;
+            s.letzterKey = k;
+            s.letzteZeile = ix->ints.value(k, -1);
+        }
+        return {ix, s.letzteZeile};
     }
-    if (r < 0)
-        return {};
-    return f ? FeldText(f, d->rowValue(r, f->index())) : QString();
+    const QString k = key.metaType().id() == QMetaType::QString ? key.toString() : FeldText(nullptr, key);
+    if (k.isEmpty())
+        return {ix, -1};
+    return {ix, ix->texts.value(k, -1)};
+}
+
+Nachschlagen::Spalte *Nachschlagen::spalte(Index *ix, const char *resultField)
+{
+    SpaltenSchnell &s = m_spalten[slot(ix, resultField)];
+    if (s.index == ix && s.result == resultField && s.generation == ix->generation)
+        return s.spalte;
+    auto it = ix->spalten.find(resultField);
+    if (it == ix->spalten.end()) {
+        Spalte neu;
+        neu.field = ix->watch->dataset() ? ix->watch->dataset()->findField(QString::fromLatin1(resultField))
+                                         : nullptr;
+        it = ix->spalten.emplace(resultField, std::move(neu)).first;
+    }
+    s = {ix, resultField, ix->generation, &it->second};
+    return &it->second;
+}
+
+const QString &Nachschlagen::textL(const Treffer &t, const char *resultField)
+{
+    static const QString leer;
+    if (!t.index || t.row < 0)
+        return leer;
+    Index *ix = t.index;
+    if (ix->texteVeraltet) {
+        for (auto &[name, sp] : ix->spalten)
+            std::fill(sp.da.begin(), sp.da.end(), 0);
+        ix->texteVeraltet = false;
+    }
+    Spalte *sp = spalte(ix, resultField);
+    if (!sp->field)
+        return leer;
+    const size_t r = size_t(t.row);
+    if (sp->da.size() != size_t(ix->count)) {
+        sp->texte.assign(size_t(ix->count), QString());
+        sp->da.assign(size_t(ix->count), 0);
+    }
+    if (r >= sp->da.size())
+        return leer;
+    if (!sp->da[r]) {
+        const db::Dataset *d = ix->watch->dataset();
+        if (!d)
+            return leer;
+        sp->texte[r] = FeldText(sp->field, d->rowValue(t.row, sp->field->index()));
+        sp->da[r] = 1;
+    }
+    return sp->texte[r];
+}
+
+QString Nachschlagen::textL(db::Dataset *d, const char *keyField, const QVariant &key,
+                            const char *resultField)
+{
+    return textL(trefferL(d, keyField, key), resultField);
 }
 
 Nachschlagen::Index *Nachschlagen::index(db::Dataset *d, const QString &keyFields)
@@ -246,7 +297,9 @@ Nachschlagen::Index *Nachschlagen::index(db::Dataset *d, const QString &keyField
         // New rows, another order, close or open: build again on the next probe.
         QObject::connect(slot->watch.get(), &db::DataSource::datasetEvent,
                          [ix](db::DataEvent e, db::Field *, int) {
-                             if (e != db::DataEvent::Scroll && e != db::DataEvent::FieldChange)
+                             if (e == db::DataEvent::FieldChange)
+                                 ix->texteVeraltet = true;
+                             else if (e != db::DataEvent::Scroll)
                                  ix->valid = false;
                          });
     }
@@ -263,7 +316,8 @@ Nachschlagen::Index *Nachschlagen::index(db::Dataset *d, const QString &keyField
     ix->numeric = ix->keys.size() == 1 && db::isNumericType(d->field(ix->keys.first())->dataType());
     ix->ints.clear();
     ix->texts.clear();
-    ix->results.clear(); // the field list may be new
+    ix->spalten.clear(); // the field list may be new
+    ix->texteVeraltet = false;
     ++ix->generation;
     const int n = d->recordCount();
     for (int r = 0; r < n; ++r) {

@@ -93,27 +93,45 @@ public:
                   const QString &keyField2, const QString &key2, const QString &resultField);
     // The same with literal names (their addresses are the keys: no text is hashed per probe).
     QString textL(db::Dataset *dataset, const char *keyField, const QVariant &key, const char *resultField);
+    // One probe for a row whose several columns are read: the texts come from a cache per row
+    // and column, by reference (valid until the next probe of this object).
+    struct Index;
+    struct Treffer
+    {
+        Index *index = nullptr;
+        int row = -1;
+    };
+    Treffer trefferL(db::Dataset *dataset, const char *keyField, const QVariant &key);
+    const QString &textL(const Treffer &treffer, const char *resultField);
     void vergessen();
 
 private:
-    struct Index;
     Index *index(db::Dataset *dataset, const QString &keyFields);
     std::map<std::pair<const db::Dataset *, QString>, std::unique_ptr<Index>> m_indexes;
     QHash<QPair<const db::Dataset *, const char *>, Index *> m_literal;
-    // the literal probes of a calculation: data set, key and result column to index and field
+    // the literal probes of a calculation: data set and key column to index
     struct Schnell
     {
         const db::Dataset *dataset = nullptr;
         const char *key = nullptr;
-        const char *result = nullptr;
         Index *index = nullptr;
         quint64 generation = 0;
-        const db::Field *field = nullptr;
-        bool hatLetzten = false; // the last integer key and its text, while the rest stays
+        bool hatLetzten = false; // the last integer key and its row, while the rest stays
         qint64 letzterKey = 0;
-        QString letzterText;
+        int letzteZeile = -1;
     };
     std::array<Schnell, 512> m_schnell{};
+    struct Spalte;
+    // index and literal result name to the column's text cache
+    struct SpaltenSchnell
+    {
+        const Index *index = nullptr;
+        const char *result = nullptr;
+        quint64 generation = 0;
+        Spalte *spalte = nullptr;
+    };
+    std::array<SpaltenSchnell, 512> m_spalten{};
+    Spalte *spalte(Index *index, const char *resultField);
 };
 
 } // namespace reports

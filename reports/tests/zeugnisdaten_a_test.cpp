@@ -660,3 +660,40 @@ INSTANTIATE_TEST_SUITE_P(Datenbanken, ZeugnisdatenA, testing::Values(Kind::SQLit
                          dm1test::kindName);
 
 } // namespace
+
+// The lookup index hands out texts cached per row: an edit in place, a new row and a closed
+// catalogue must show through, and several columns of one probe stay consistent.
+TEST(Nachschlagen, CachedTextsFollowTheCatalogue)
+{
+    db::MemTable t;
+    t.addField(QStringLiteral("ID"), db::FieldType::Integer);
+    t.addField(QStringLiteral("Krz"), db::FieldType::String, 10);
+    t.addField(QStringLiteral("Bez"), db::FieldType::String, 40);
+    t.addField(QStringLiteral("Datum"), db::FieldType::Date);
+    ASSERT_TRUE(t.loadRows({{1, QStringLiteral("A"), QStringLiteral("Alpha"), QDate(2026, 2, 1)},
+                            {2, QStringLiteral("B"), QStringLiteral("Beta"), QVariant()}}));
+    reports::Nachschlagen n;
+    const auto eins = n.trefferL(&t, "ID", QVariant(qlonglong(1)));
+    EXPECT_EQ(n.textL(eins, "Bez"), QStringLiteral("Alpha"));
+    EXPECT_EQ(n.textL(eins, "Datum"), QStringLiteral("01.02.2026"));
+    EXPECT_EQ(n.textL(eins, "Fehlt"), QString());
+    EXPECT_EQ(n.textL(&t, "Krz", QStringLiteral("B"), "Bez"), QStringLiteral("Beta"));
+    EXPECT_EQ(n.textL(&t, "ID", 2, "Datum"), QString());
+    EXPECT_LT(n.trefferL(&t, "ID", 9).row, 0);
+    EXPECT_EQ(n.textL(&t, "ID", QVariant(), "Bez"), QString());
+    // edited in place: same keys, new text
+    ASSERT_TRUE(t.first());
+    ASSERT_TRUE(t.edit());
+    ASSERT_TRUE(t.fieldByName(QStringLiteral("Bez"))->setValue(QStringLiteral("Anfang")));
+    ASSERT_TRUE(t.post());
+    EXPECT_EQ(n.textL(&t, "ID", 1, "Bez"), QStringLiteral("Anfang"));
+    // a new row is found, the old ones keep their texts
+    ASSERT_TRUE(t.appendRow({3, QStringLiteral("C"), QStringLiteral("Gamma"), QVariant()}));
+    EXPECT_EQ(n.textL(&t, "ID", 3, "Bez"), QStringLiteral("Gamma"));
+    EXPECT_EQ(n.textL(&t, "Krz", QStringLiteral("A"), "Bez"), QStringLiteral("Anfang"));
+    // emptied and refilled with other texts under the same keys
+    t.emptyTable();
+    ASSERT_TRUE(t.loadRows({{1, QStringLiteral("A"), QStringLiteral("Eins"), QVariant()}}));
+    EXPECT_EQ(n.textL(&t, "ID", 1, "Bez"), QStringLiteral("Eins"));
+    EXPECT_EQ(n.textL(&t, "ID", 2, "Bez"), QString());
+}
