@@ -17,34 +17,15 @@
 #include "exports/statistics/sdbexport.h"
 #include "exports/statistics/statistikmodul.h"
 #include "masterdata/tests/termfixtures.h"
+#include "exports/tests/statistiklesen.h"
 #include "platform/statistics/statistik.h"
 #include "signin/settings.h"
 #include "ui/modalhook.h"
 
 namespace {
 
-QString vorlageImBau()
-{
-    return QStringLiteral(TESSIL_BINARY_DIR "/exports/Vorlagen/StatistikDB.sqlite");
-}
-
-// Rows of a statement on the statistics file as python3's sqlite3 sees them: one line per row,
-// the columns joined by "|", NULL as "None".
-QStringList sqlite3Lesen(const QString &datei, const QString &sql)
-{
-    QProcess p;
-    p.start(QStringLiteral("python3"),
-            {QStringLiteral("-c"),
-             QStringLiteral("import sqlite3,sys\nc=sqlite3.connect(sys.argv[1])\n"
-                            "for r in c.execute(sys.argv[2]): print('|'.join(str(x) for x in r))"),
-             datei, sql});
-    EXPECT_TRUE(p.waitForFinished(60000));
-    EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
-    QStringList z = QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\n'));
-    if (!z.isEmpty() && z.last().isEmpty())
-        z.removeLast();
-    return z;
-}
+using statistiktest::sqlite3Lesen;
+using statistiktest::vorlageImBau;
 
 // Messages are recorded; confirmations take the queued answers (Yes when none is queued).
 struct Meldungen

@@ -16,6 +16,7 @@
 #include "core/rest/resthandler.h"
 #include "core/util/messagedialog.h"
 #include "exports/statistics/sdbexport.h"
+#include "exports/tests/statistiklesen.h"
 #include "masterdata/tests/termfixtures.h"
 #include "server/demoschool.h"
 #include "server/ovrakserver.h"
@@ -24,21 +25,7 @@
 // Named: the unity build puts this file beside the other statistics tests.
 namespace statistikschueler_test {
 
-QStringList pyLesen(const QString &datei, const QString &sql)
-{
-    QProcess p;
-    p.start(QStringLiteral("python3"),
-            {QStringLiteral("-c"),
-             QStringLiteral("import sqlite3,sys\nc=sqlite3.connect(sys.argv[1])\n"
-                            "for r in c.execute(sys.argv[2]): print('|'.join(str(x) for x in r))"),
-             datei, sql});
-    EXPECT_TRUE(p.waitForFinished(60000));
-    EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
-    QStringList z = QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\n'));
-    if (!z.isEmpty() && z.last().isEmpty())
-        z.removeLast();
-    return z;
-}
+using statistiktest::sqlite3Lesen;
 
 // Cancels the run where the window would: at the n-th handling of events.
 class Abbrecher : public TSDBFortschritt
@@ -186,7 +173,7 @@ protected:
     QString zeile(int id, const QString &spalten, const char *tabelle = "SDB_SCHUELER",
                   const char *idSpalte = "ID")
     {
-        return pyLesen(datei, QStringLiteral("select %1 from %2 where %3=%4")
+        return sqlite3Lesen(datei, QStringLiteral("select %1 from %2 where %3=%4")
                                   .arg(spalten, QString::fromLatin1(tabelle), QString::fromLatin1(idSpalte))
                                   .arg(id))
             .join(QLatin1Char('/'));
@@ -266,7 +253,7 @@ TEST_P(StatistikSchuelerTest, ValueRulesOfTheStudentRow)
     schueler(QStringLiteral("Geloescht"), sja, 2, {{"Geloescht", QStringLiteral("+")}});
 
     EXPECT_EQ(lauf(QStringLiteral("werte.sqlite"), QStringLiteral("GY")), QStringLiteral("21;20"));
-    EXPECT_EQ(pyLesen(datei, QStringLiteral("select count(*) from SDB_SCHUELER")), QStringList{"4"});
+    EXPECT_EQ(sqlite3Lesen(datei, QStringLiteral("select count(*) from SDB_SCHUELER")), QStringList{"4"});
     EXPECT_EQ(fehler, (QStringList{QStringLiteral("O'Brien, Jürgen: Falsches Einschulungsjahr (24)"),
                                    QStringLiteral("O'Brien, Jürgen: Falsches Jahr Wechsel SI (201)")}));
 
@@ -314,7 +301,7 @@ TEST_P(StatistikSchuelerTest, ValueRulesOfTheStudentRow)
         EXPECT_EQ(zeile(f.id, QString::fromLatin1(f.spalten)), f.erwartet);
     }
     // No subject rows for leavers, sub-site B without classes.
-    EXPECT_EQ(pyLesen(datei, QStringLiteral(
+    EXPECT_EQ(sqlite3Lesen(datei, QStringLiteral(
                                  "select ADRMERKMAL, KEINSCHULBETRIEB from SDB_TEILSTANDORTE order by 1")),
               (QStringList{"A|None", "B|1"}));
 }
@@ -399,11 +386,11 @@ TEST_P(StatistikSchuelerTest, SubjectRowsCourseKindsAndLeadSubjects)
                         "SDB_SCHUELERLEISTUNGSDATEN"),
                   e);
     }
-    EXPECT_EQ(pyLesen(datei, QStringLiteral(
+    EXPECT_EQ(sqlite3Lesen(datei, QStringLiteral(
                                  "select distinct SCHUELER_ID, SCHUL_NR from SDB_SCHUELERLEISTUNGSDATEN")),
               QStringList{QStringLiteral("%1|187240").arg(s)});
     lauf(QStringLiteral("sim.sqlite"), QStringLiteral("GY"), QStringLiteral("21"));
-    EXPECT_EQ(pyLesen(datei, QStringLiteral("select count(*) from SDB_SCHUELERLEISTUNGSDATEN")),
+    EXPECT_EQ(sqlite3Lesen(datei, QStringLiteral("select count(*) from SDB_SCHUELERLEISTUNGSDATEN")),
               QStringList{"0"});
     // At a Realschule the project course keeps its own subject and kind.
     lauf(QStringLiteral("r.sqlite"), QStringLiteral("R"));
@@ -450,7 +437,7 @@ TEST_P(StatistikSchuelerTest, VocationalColumns)
                                "TEILSTANDORT, EINSCHULUNGSART")),
               QStringLiteral("97070|Würzburg|KV|Werkstr. 7|1|10411|1|A01ELE|B|None"));
     EXPECT_EQ(zeile(abgang, QStringLiteral("FACHKLASSE")), QStringLiteral("10411"));
-    EXPECT_EQ(pyLesen(datei, QStringLiteral("select count(*) from SDB_SCHUELERLEISTUNGSDATEN")),
+    EXPECT_EQ(sqlite3Lesen(datei, QStringLiteral("select count(*) from SDB_SCHUELERLEISTUNGSDATEN")),
               QStringList{"0"});
     // Elsewhere none of these columns.
     lauf(QStringLiteral("gy.sqlite"), QStringLiteral("GY"));
@@ -514,7 +501,7 @@ TEST_P(StatistikSchuelerTest, AbiturOfThePreviousYear)
     }
     // Without an upper school no Abitur rows.
     lauf(QStringLiteral("ohne.sqlite"), QStringLiteral("GY"), QStringLiteral("20"), nullptr, false);
-    EXPECT_EQ(pyLesen(datei, QStringLiteral("select count(*) from SDB_SCHUELERABITURDATEN")),
+    EXPECT_EQ(sqlite3Lesen(datei, QStringLiteral("select count(*) from SDB_SCHUELERABITURDATEN")),
               QStringList{"0"});
 }
 
@@ -530,10 +517,10 @@ TEST_P(StatistikSchuelerTest, CancelKeepsTheRowsWrittenAndNoSubSiteIsMarkedWitho
     }
     // Not cancelled: every row, no sub-site marked as no student has a class.
     EXPECT_EQ(lauf(QStringLiteral("ganz.sqlite"), QStringLiteral("GY")), QStringLiteral("21;20"));
-    EXPECT_EQ(pyLesen(datei, QStringLiteral("select count(*) from SDB_SCHUELER")), QStringList{"4"});
-    EXPECT_EQ(pyLesen(datei, QStringLiteral("select count(*) from SDB_SCHUELERLEISTUNGSDATEN")),
+    EXPECT_EQ(sqlite3Lesen(datei, QStringLiteral("select count(*) from SDB_SCHUELER")), QStringList{"4"});
+    EXPECT_EQ(sqlite3Lesen(datei, QStringLiteral("select count(*) from SDB_SCHUELERLEISTUNGSDATEN")),
               QStringList{"12"});
-    EXPECT_EQ(pyLesen(datei, QStringLiteral("select count(*) from SDB_TEILSTANDORTE where KEINSCHULBETRIEB "
+    EXPECT_EQ(sqlite3Lesen(datei, QStringLiteral("select count(*) from SDB_TEILSTANDORTE where KEINSCHULBETRIEB "
                                             "is not null")),
               QStringList{"0"});
     // The window handles events after the subject row of the subject table, after each subject
@@ -550,9 +537,9 @@ TEST_P(StatistikSchuelerTest, CancelKeepsTheRowsWrittenAndNoSubSiteIsMarkedWitho
         a.nachEreignissen = f.ereignisse;
         EXPECT_EQ(lauf(QStringLiteral("abbruch.sqlite"), QStringLiteral("GY"), QStringLiteral("21;20"), &a),
                   QString());
-        EXPECT_EQ(pyLesen(datei, QStringLiteral("select count(*) from SDB_SCHUELER")),
+        EXPECT_EQ(sqlite3Lesen(datei, QStringLiteral("select count(*) from SDB_SCHUELER")),
                   QStringList{QString::fromLatin1(f.schuelerZeilen)});
-        EXPECT_EQ(pyLesen(datei, QStringLiteral("select count(*) from SDB_SCHUELERLEISTUNGSDATEN")),
+        EXPECT_EQ(sqlite3Lesen(datei, QStringLiteral("select count(*) from SDB_SCHUELERLEISTUNGSDATEN")),
                   QStringList{QString::fromLatin1(f.faecherZeilen)});
     }
 }
@@ -635,12 +622,12 @@ TEST(StatistikSchuelerDemo, TheGesamtschuleDemoShowsTheCases)
     };
     for (const Fall &f : faelle) {
         SCOPED_TRACE(f.name);
-        const QStringList n = pyLesen(datei, QString::fromLatin1(f.sql));
+        const QStringList n = sqlite3Lesen(datei, QString::fromLatin1(f.sql));
         ASSERT_EQ(n.size(), 1);
         EXPECT_GE(n.first().toInt(), f.mindestens) << n.first().toStdString();
     }
     // The lead subjects stand in: no row keeps the project or deepening course itself.
-    EXPECT_EQ(pyLesen(datei,
+    EXPECT_EQ(sqlite3Lesen(datei,
                       QStringLiteral("select count(*) from SDB_SCHUELERLEISTUNGSDATEN L, SDB_FAECHER F where "
                                      "F.ID=L.FACH_ID and F.STATISTIKKRZ in ('PX','VX')")),
               QStringList{"0"});

@@ -50,9 +50,10 @@ private:
              {QDate(m_jahr + 1, 7, 31), QStringLiteral("1"), lehrer[3][0]});
         // One is deployed from another school, which keeps the teacher's post.
         exec(QStringLiteral(
-                 "UPDATE LehrerAbschnittsdaten SET Einsatzstatus=?, StammschulNr=?, PflichtstdSoll=? "
-                 "WHERE Lehrer_ID=? AND Schuljahresabschnitts_ID=?"),
-             {QStringLiteral("B"), QStringLiteral("187253"), 6.5, lehrer[2][0], m_term});
+                 "UPDATE LehrerAbschnittsdaten SET Einsatzstatus=?, StammschulNr=?, PflichtstdSoll=?, "
+                 "RestStd=? - UnterrichtsStd + COALESCE(MehrleistungStd, 0) - COALESCE(EntlastungStd, 0) "
+                 "- COALESCE(AnrechnungStd, 0) WHERE Lehrer_ID=? AND Schuljahresabschnitts_ID=?"),
+             {QStringLiteral("B"), QStringLiteral("187253"), 6.5, 6.5, lehrer[2][0], m_term});
     }
 
     // The head and the deputy hold their office until a known day: the statistics counts a

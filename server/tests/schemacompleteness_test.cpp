@@ -3,6 +3,8 @@
 
 #include <QDirIterator>
 #include <QFile>
+#include <QHash>
+#include <QRegularExpression>
 #include <QSet>
 
 #include <gtest/gtest.h>
@@ -46,6 +48,33 @@ bool isOtherDatabaseName(const QString &table)
     return false;
 }
 
+// The grade-module file of BA schools is a database of its own, described by its DDL: table name
+// to its lower-cased column names.
+QHash<QString, QSet<QString>> gradeModuleFileTables()
+{
+    QHash<QString, QSet<QString>> tables;
+    QFile f(QStringLiteral(TESSIL_SOURCE_DIR "/exports/grademodule/zvq.sql"));
+    if (!f.open(QIODevice::ReadOnly))
+        return tables;
+    static const QRegularExpression create(QStringLiteral(R"(CREATE TABLE (\w+) \((.*?)\);)"),
+                                           QRegularExpression::DotMatchesEverythingOption);
+    static const QRegularExpression column(QStringLiteral(R"(^\s*(\w+)\s)"),
+                                           QRegularExpression::MultilineOption);
+    for (auto m = create.globalMatch(QString::fromUtf8(f.readAll())); m.hasNext();) {
+        const auto t = m.next();
+        QSet<QString> &columns = tables[t.captured(1).toLower()];
+        for (auto c = column.globalMatch(t.captured(2)); c.hasNext();)
+            columns.insert(c.next().captured(1).toLower());
+    }
+    return tables;
+}
+
+bool inGradeModuleFile(const QHash<QString, QSet<QString>> &tables, const SqlColumnUse &u)
+{
+    const auto t = tables.constFind(u.table.toLower());
+    return t != tables.cend() && (u.column.isEmpty() || t->contains(u.column.toLower()));
+}
+
 } // namespace
 
 TEST(SqlColumns, ReadsTheShapesTheProgramWrites)
@@ -85,6 +114,8 @@ TEST(SqlColumns, ReadsTheShapesTheProgramWrites)
 TEST(SchemaCompleteness, EveryColumnTheProgramNamesExists)
 {
     const SchemaDescription &schema = SchemaDescription::schoolDatabase();
+    const auto zvqTables = gradeModuleFileTables();
+    ASSERT_FALSE(zvqTables.isEmpty()) << "exports/grademodule/zvq.sql not read";
     // The program's folders; the server writes the schema itself, tests build their own fixtures.
     const QString root = QStringLiteral(TESSIL_SOURCE_DIR);
     QStringList missing;
@@ -113,7 +144,7 @@ TEST(SchemaCompleteness, EveryColumnTheProgramNamesExists)
             else if (!u.column.isEmpty() && (table ? table->column(u.column) == nullptr
                                                    : !view->columns.contains(u.column, Qt::CaseInsensitive)))
                 what = QStringLiteral("%1.%2").arg(u.table, u.column);
-            if (!what.isEmpty())
+            if (!what.isEmpty() && !inGradeModuleFile(zvqTables, u))
                 missing << QStringLiteral("%1 (%2:%3)").arg(what, rel).arg(u.line);
         }
     }
