@@ -430,7 +430,7 @@ private:
         auto akt =
             prep(m_c, QStringLiteral("select * from SchuelerLernabschnittsdaten where (Hochrechnung=0 or "
                                      "Hochrechnung is null) and WechselNr=0 and Schueler_ID=? and "
-                                     "Schuljahresabschnitts_ID=?"));
+                                     "+Schuljahresabschnitts_ID=?"));
         auto vo =
             prep(m_c, QStringLiteral(
                           "select L.Klassen_ID, L.Jahrgang_ID, J.ASDJahrgang, L.ASDSchulgliederung, "
@@ -459,7 +459,7 @@ private:
                                 "F.IstSprache, F.StatistikKrz from SchuelerLeistungsdaten L, "
                                 "SchuelerLernabschnittsdaten A, EigeneSchule_Faecher F where A.Schueler_ID=? "
                                 "and (A.Hochrechnung=0 or A.Hochrechnung is null) and A.WechselNr=0 and "
-                                "A.Schuljahresabschnitts_ID=? and L.Abschnitt_ID=A.ID and F.ID=L.Fach_ID"));
+                                "+A.Schuljahresabschnitts_ID=? and L.Abschnitt_ID=A.ID and F.ID=L.Fach_ID"));
         auto kurs = prep(m_c, QStringLiteral("select WochenstdKL from Kurse where ID=?"));
         auto abi = prep(
             m_c, QStringLiteral("select AF.Fach_ID, AB.Zugelassen, AB.PruefungBestanden, AB.Note, "
