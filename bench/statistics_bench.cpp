@@ -63,7 +63,8 @@ bool demoOeffnen(db::Connection &c, const QString &ordner)
         // Copied under another name first, so that a broken run leaves no half file behind.
         const QString teil = cache + QStringLiteral(".teil");
         QFile::remove(teil);
-        if (!QFile::copy(datei, teil) || !QFile::rename(teil, cache)) {
+        if (!QFile::copy(datei, teil) || !QFile::setPermissions(teil, QFile::ReadOwner | QFile::WriteOwner) ||
+            !QFile::rename(teil, cache)) {
             std::fprintf(stderr, "demo cache %s not written\n", qPrintable(cache));
             QFile::remove(teil);
         }

@@ -43,6 +43,29 @@ QVariant zitiert(const QString &wert)
 
 const QString kGeloescht = QStringLiteral("-");
 
+// Runs a prepared read and leaves the statement reset, so that no read lock stays behind.
+bool zeilenLesen(db::Statement &st, const QVariantList &werte, db::ResultSet &rs)
+{
+    st.reset();
+    st.bindAll(werte);
+    bool ok = st.exec();
+    if (ok) {
+        const int n = st.columnCount();
+        while (st.next()) {
+            QVariantList zeile;
+            zeile.reserve(n);
+            for (int i = 0; i < n; ++i)
+                zeile.append(st.value(i));
+            rs.rows.append(std::move(zeile));
+        }
+        ok = st.error().isEmpty();
+        for (int i = 0; i < n; ++i)
+            rs.columns.append(st.column(i));
+    }
+    st.reset();
+    return ok;
+}
+
 } // namespace
 
 void TSDBFortschritt::Fehlerliste(const QStringList &zeilen)
@@ -148,29 +171,6 @@ void TSDB_ExpOrt::ereignisse()
 {
     if (Fortschritt)
         Fortschritt->Ereignisse();
-}
-
-// Runs a prepared read and leaves the statement reset, so that no read lock stays behind.
-static bool zeilenLesen(db::Statement &st, const QVariantList &werte, db::ResultSet &rs)
-{
-    st.reset();
-    st.bindAll(werte);
-    bool ok = st.exec();
-    if (ok) {
-        const int n = st.columnCount();
-        while (st.next()) {
-            QVariantList zeile;
-            zeile.reserve(n);
-            for (int i = 0; i < n; ++i)
-                zeile.append(st.value(i));
-            rs.rows.append(std::move(zeile));
-        }
-        ok = st.error().isEmpty();
-        for (int i = 0; i < n; ++i)
-            rs.columns.append(st.column(i));
-    }
-    st.reset();
-    return ok;
 }
 
 db::ResultSet TSDB_ExpOrt::lesen(const QString &sql, const QVariantList &werte)
