@@ -5,11 +5,13 @@
 // and the ratio (goal: at most 1.5; aim: under 10 s).
 
 #include <QDate>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QHash>
 #include <QTemporaryDir>
 #include <cstdio>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -20,6 +22,7 @@
 #include "bench/ratioreporter.h"
 #include "core/db/connection.h"
 #include "core/util/messagedialog.h"
+#include "demoversion.h"
 #include "exports/statistics/sdbexport.h"
 
 namespace {
@@ -35,6 +38,46 @@ struct Schule
     bool ok = false;
 };
 
+// Writing the demo school takes minutes; the file is kept in the temp folder between runs, under
+// the generator's version and today's date (the demo's terms and dates follow today).
+QString demoCache()
+{
+    return QDir::temp().filePath(QStringLiteral("tessil-bench-statistik-%1-%2-%3.sqlite")
+                                     .arg(QStringLiteral(TESSIL_DEMO_VERSION))
+                                     .arg(kStudents)
+                                     .arg(QDate::currentDate().toString(QStringLiteral("yyyyMMdd"))));
+}
+
+bool demoOeffnen(db::Connection &c, const QString &ordner)
+{
+    const QString datei = ordner + QStringLiteral("/demo.sqlite");
+    const QString cache = demoCache();
+    if (!QFile::exists(cache)) {
+        ovrak::DemoOptions options;
+        options.students = kStudents;
+        std::unique_ptr<test::MariaDbTestSchema> maria;
+        db::Connection neu;
+        if (!benchschule::DemoSchuleAnlegen(0, neu, ordner, maria, options))
+            return false;
+        neu.close();
+        // Copied under another name first, so that a broken run leaves no half file behind.
+        const QString teil = cache + QStringLiteral(".teil");
+        QFile::remove(teil);
+        if (!QFile::copy(datei, teil) || !QFile::setPermissions(teil, QFile::ReadOwner | QFile::WriteOwner) ||
+            !QFile::rename(teil, cache)) {
+            std::fprintf(stderr, "demo cache %s not written\n", qPrintable(cache));
+            QFile::remove(teil);
+        }
+    }
+    if (!QFile::exists(datei) && !QFile::copy(cache, datei))
+        return false;
+    QFile::setPermissions(datei, QFile::ReadOwner | QFile::WriteOwner);
+    db::ConnectionParams p;
+    p.kind = db::DriverKind::SQLite;
+    p.database = datei;
+    return c.open(p);
+}
+
 Schule &schule(int kind)
 {
     static std::map<int, std::unique_ptr<Schule>> schulen;
@@ -45,9 +88,7 @@ Schule &schule(int kind)
         // The statistics file is SQLite; the school database is measured on SQLite alone.
         if (kind != 0)
             return s;
-        ovrak::DemoOptions options;
-        options.students = kStudents;
-        if (!benchschule::DemoSchuleAnlegen(kind, s.c, s.dir.path(), s.maria, options))
+        if (!demoOeffnen(s.c, s.dir.path()))
             return s;
         db::ResultSet rs;
         if (!s.c.select(QStringLiteral("select Schuljahresabschnitts_ID, SchulNr from EigeneSchule"), rs) ||
@@ -134,7 +175,7 @@ public:
         for (const QVariantList &z : rs.rows)
             if (z.value(rs.indexOf(QStringLiteral("Jahr"))).toInt() == jahr - 1)
                 vorjahr << z.value(0);
-        return zahlen(vorjahr) && schuleUndFaecher() && schueler(vorjahr);
+        return zahlen(vorjahr) && schuleUndFaecher() && lehrer() && kurse() && schueler(vorjahr);
     }
 
 private:
@@ -187,6 +228,162 @@ private:
         }
         return m_sdb.commit();
     }
+    // Reads the rows and writes each into the table, in one transaction.
+    bool kopieren(const QString &sql, const QVariantList &werte, const QString &insert,
+                  const std::function<QVariantList(const db::ResultSet &, const QVariantList &)> &zeile)
+    {
+        db::ResultSet rs;
+        if (!m_c.select(sql, rs, werte) || !m_sdb.begin())
+            return false;
+        auto ins = prep(m_sdb, insert);
+        if (!ins)
+            return false;
+        for (const QVariantList &z : rs.rows) {
+            const QVariantList w = zeile(rs, z);
+            if (w.isEmpty())
+                continue;
+            ins->reset();
+            ins->bindAll(w);
+            if (!ins->exec())
+                return false;
+        }
+        return m_sdb.commit();
+    }
+    static QVariant feld(const db::ResultSet &rs, const QVariantList &z, const char *name)
+    {
+        return z.value(rs.indexOf(QString::fromLatin1(name)));
+    }
+    static QString datum(const QVariant &v)
+    {
+        const QDate d = QDate::fromString(v.toString().left(10), Qt::ISODate);
+        return d.isValid() ? d.toString(QStringLiteral("dd.MM.yyyy")) : QString();
+    }
+    bool lehrer()
+    {
+        const QString plus = QStringLiteral("+");
+        const QDateTime heute = QDate::currentDate().startOfDay();
+        db::ResultSet leitung;
+        if (!m_c.select(QStringLiteral("select * from Schulleitung where Von<? and Bis>?"), leitung,
+                        {heute, heute}))
+            return false;
+        QHash<qint64, int> funktion;
+        for (const QVariantList &z : leitung.rows)
+            funktion.insert(feld(leitung, z, "LehrerID").toLongLong(), feld(leitung, z, "LeitungsfunktionID").toInt());
+        const bool ok = kopieren(
+            QStringLiteral("select L.ID, L.Nachname, L.Vorname, L.Kuerzel, L.LIDKrz, L.Geburtsdatum, "
+                           "L.Geschlecht, L.SerNr, L.StaatKrz,L.Statistik, L.DatumZugang, L.GrundZugang, "
+                           "L.DatumAbgang, L.GrundAbgang, A.StammschulNr,A.PflichtstdSoll, "
+                           "A.Rechtsverhaeltnis, A.Beschaeftigungsart, A.Einsatzstatus from K_Lehrer L, "
+                           "LehrerAbschnittsdaten A where L.Sichtbar=? and L.Statistik=? and "
+                           "A.Lehrer_ID=L.ID and A.Schuljahresabschnitts_ID=? order by L.ID"),
+            {plus, plus, m_sja},
+            QStringLiteral("insert into SDB_LEHRER (ID,NACHNAME,VORNAME,KUERZEL,LIDKRZ,GEBURTSDATUM,"
+                           "GESCHLECHT,SERIENNR,STAATSANGEHOERIGKEIT,RECHTSVERHAELTNIS,BESCHAEFTIGUNGSART,"
+                           "EINSATZSTATUS,Statistik,PFLICHTSTDSOLL,ZUGANGSDATUM,ABGANGSDATUM,SCHULLEITUNG,"
+                           "STAMMSCHUL_NR,SCHUL_NR) values (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)"),
+            [&](const db::ResultSet &rs, const QVariantList &z) {
+                const int f = funktion.value(z.value(0).toLongLong());
+                return QVariantList{z.value(0), z.value(1), z.value(2), z.value(3), z.value(4),
+                                    datum(z.value(5)), z.value(6), z.value(7).toString().toUpper(), z.value(8),
+                                    z.value(16), z.value(17), z.value(18), QStringLiteral("1"),
+                                    z.value(15).toDouble(), datum(z.value(10)), datum(z.value(12)),
+                                    f == 1 || f == 2 ? QVariant(QString::number(f)) : QVariant(),
+                                    feld(rs, z, "StammschulNr"), m_nr};
+            });
+        if (!ok)
+            return false;
+        struct Befaehigung
+        {
+            const char *tabelle, *quelle, *alias, *spalten, *a, *b;
+        };
+        const Befaehigung befaehigungen[] = {
+            {"SDB_LEHRERLEHRAMT", "LehrerLehramt", "LL", "LEHRAMTKRZ,LEHRAMTANERKENNUNGKRZ", "LehramtKrz",
+             "LehramtAnerkennungKrz"},
+            {"SDB_LEHRERLEHRAMTFACHR", "LehrerLehramtFachr", "LLF", "FACHRKRZ,FACHRANERKENNUNGKRZ,LEHRAMTKRZ",
+             "FachrKrz", "FachrAnerkennungKrz"},
+            {"SDB_LEHRERLEHRAMTLEHRBEF", "LehrerLehramtLehrbef", "LLL",
+             "LEHRBEFKRZ,LEHRBEFANERKENNUNGKRZ,LEHRAMTKRZ", "LehrbefKrz", "LehrbefAnerkennungKrz"},
+        };
+        for (const Befaehigung &b : befaehigungen) {
+            const bool stern = QByteArray(b.spalten).count(',') == 2;
+            if (!kopieren(QStringLiteral("select %1.* from %2 %1, K_Lehrer L where %1.Lehrer_ID=L.ID and "
+                                         "L.Sichtbar=? and L.Statistik=?")
+                              .arg(QString::fromLatin1(b.alias), QString::fromLatin1(b.quelle)),
+                          {plus, plus},
+                          QStringLiteral("insert into %1 (LEHRER_ID,%2,SCHUL_NR) values (?,?,?,%3?)")
+                              .arg(QString::fromLatin1(b.tabelle), QString::fromLatin1(b.spalten),
+                                   stern ? QStringLiteral("?,") : QString()),
+                          [&](const db::ResultSet &rs, const QVariantList &z) {
+                              QVariantList w{feld(rs, z, "Lehrer_ID"), feld(rs, z, b.a), feld(rs, z, b.b)};
+                              if (stern)
+                                  w << QStringLiteral("*");
+                              w << m_nr;
+                              return w;
+                          }))
+                return false;
+        }
+        struct Stunden
+        {
+            const char *tabelle, *quelle, *grund, *grundQuelle, *stunden, *stundenQuelle;
+        };
+        const Stunden stunden[] = {
+            {"SDB_LEHRERMEHRLEISTUNG", "LehrerMehrleistung", "MEHRLEISTUNGSGRUNDKRZ", "MehrleistungsgrundKrz",
+             "MEHRLEISTUNGSTD", "MehrleistungStd"},
+            {"SDB_LEHRERMINDERLEISTUNG", "LehrerEntlastung", "ENTLASTUNGSGRUNDKRZ", "EntlastungsgrundKrz",
+             "ENTLASTUNGSTD", "EntlastungStd"},
+            {"SDB_NICHTUNTERRICHTLICHETAETIGKEIT", "LehrerAnrechnung", "ANRECHNUNGSGRUNDKRZ",
+             "AnrechnungsgrundKrz", "ANRECHNUNGSTD", "AnrechnungStd"},
+        };
+        for (const Stunden &s : stunden)
+            if (!kopieren(QStringLiteral("select A.Lehrer_ID, LM.* from %1 LM, LehrerAbschnittsdaten A, "
+                                         "K_Lehrer L where L.Sichtbar=? and L.Statistik=? and A.Lehrer_ID=L.ID "
+                                         "and A.Schuljahresabschnitts_ID=? and LM.Abschnitt_ID=A.ID")
+                              .arg(QString::fromLatin1(s.quelle)),
+                          {plus, plus, m_sja},
+                          QStringLiteral("insert into %1 (LEHRER_ID,%2,%3,SCHUL_NR) values (?,?,?,?)")
+                              .arg(QString::fromLatin1(s.tabelle), QString::fromLatin1(s.grund),
+                                   QString::fromLatin1(s.stunden)),
+                          [&](const db::ResultSet &rs, const QVariantList &z) {
+                              return QVariantList{z.value(0), feld(rs, z, s.grundQuelle),
+                                                  feld(rs, z, s.stundenQuelle).toDouble(), m_nr};
+                          }))
+                return false;
+        return true;
+    }
+    bool kurse()
+    {
+        db::ResultSet l;
+        if (!m_c.select(QStringLiteral("select ID, Kuerzel, Statistik, Sichtbar from K_Lehrer"), l))
+            return false;
+        QHash<qint64, QVariant> kuerzel; // the teachers that count
+        for (const QVariantList &z : l.rows)
+            if (z.value(2).toString() == QLatin1String("+") && z.value(3).toString() == QLatin1String("+"))
+                kuerzel.insert(z.value(0).toLongLong(), z.value(1));
+        return kopieren(QStringLiteral("select * from Kurse where Schuljahresabschnitts_ID=? order by ID"), {m_sja},
+                        QStringLiteral("insert into SDB_KURSE (ID,KURSNAME,FACH_ID,WOCHENSTD,WOCHENSTDKL,"
+                                       "LEHRER_ID,LEHRERKRZ,SCHUL_NR) values (?,?,?,?,?,?,?,?)"),
+                        [&](const db::ResultSet &rs, const QVariantList &z) {
+                            const qint64 lid = feld(rs, z, "Lehrer_ID").toLongLong();
+                            const double kl = feld(rs, z, "WochenstdKL").toDouble();
+                            if (kl < 0.5 || !kuerzel.contains(lid))
+                                return QVariantList();
+                            return QVariantList{feld(rs, z, "ID"), feld(rs, z, "KurzBez"), feld(rs, z, "Fach_ID"),
+                                                qRound64(feld(rs, z, "WochenStd").toDouble()), kl, lid,
+                                                kuerzel.value(lid), m_nr};
+                        }) &&
+               kopieren(QStringLiteral("select KL.*, K.WochenStd from KursLehrer KL, Kurse K where "
+                                       "KL.Kurs_ID=K.ID and K.Schuljahresabschnitts_ID=?"),
+                        {m_sja},
+                        QStringLiteral("insert into SDB_KURSELEHRER (KURS_ID,LEHRER_ID,ANTEIL,SCHUL_NR) values "
+                                       "(?,?,?,?)"),
+                        [&](const db::ResultSet &rs, const QVariantList &z) {
+                            if (feld(rs, z, "WochenStd").toDouble() <= 0 ||
+                                !kuerzel.contains(feld(rs, z, "Lehrer_ID").toLongLong()))
+                                return QVariantList();
+                            return QVariantList{feld(rs, z, "Kurs_ID"), feld(rs, z, "Lehrer_ID"),
+                                                feld(rs, z, "Anteil").toDouble(), m_nr};
+                        });
+    }
     bool schueler(const QVariantList &vorjahr)
     {
         const QString felder = QStringLiteral(
@@ -234,7 +431,7 @@ private:
         auto akt =
             prep(m_c, QStringLiteral("select * from SchuelerLernabschnittsdaten where (Hochrechnung=0 or "
                                      "Hochrechnung is null) and WechselNr=0 and Schueler_ID=? and "
-                                     "Schuljahresabschnitts_ID=?"));
+                                     "+Schuljahresabschnitts_ID=?"));
         auto vo =
             prep(m_c, QStringLiteral(
                           "select L.Klassen_ID, L.Jahrgang_ID, J.ASDJahrgang, L.ASDSchulgliederung, "
@@ -263,7 +460,7 @@ private:
                                 "F.IstSprache, F.StatistikKrz from SchuelerLeistungsdaten L, "
                                 "SchuelerLernabschnittsdaten A, EigeneSchule_Faecher F where A.Schueler_ID=? "
                                 "and (A.Hochrechnung=0 or A.Hochrechnung is null) and A.WechselNr=0 and "
-                                "A.Schuljahresabschnitts_ID=? and L.Abschnitt_ID=A.ID and F.ID=L.Fach_ID"));
+                                "+A.Schuljahresabschnitts_ID=? and L.Abschnitt_ID=A.ID and F.ID=L.Fach_ID"));
         auto kurs = prep(m_c, QStringLiteral("select WochenstdKL from Kurse where ID=?"));
         auto abi = prep(
             m_c, QStringLiteral("select AF.Fach_ID, AB.Zugelassen, AB.PruefungBestanden, AB.Note, "

@@ -43,6 +43,29 @@ QVariant zitiert(const QString &wert)
 
 const QString kGeloescht = QStringLiteral("-");
 
+// Runs a prepared read and leaves the statement reset, so that no read lock stays behind.
+bool zeilenLesen(db::Statement &st, const QVariantList &werte, db::ResultSet &rs)
+{
+    st.reset();
+    st.bindAll(werte);
+    bool ok = st.exec();
+    if (ok) {
+        const int n = st.columnCount();
+        while (st.next()) {
+            QVariantList zeile;
+            zeile.reserve(n);
+            for (int i = 0; i < n; ++i)
+                zeile.append(st.value(i));
+            rs.rows.append(std::move(zeile));
+        }
+        ok = st.error().isEmpty();
+        for (int i = 0; i < n; ++i)
+            rs.columns.append(st.column(i));
+    }
+    st.reset();
+    return ok;
+}
+
 } // namespace
 
 void TSDBFortschritt::Fehlerliste(const QStringList &zeilen)
@@ -153,9 +176,25 @@ void TSDB_ExpOrt::ereignisse()
 db::ResultSet TSDB_ExpOrt::lesen(const QString &sql, const QVariantList &werte)
 {
     db::ResultSet rs;
-    if (!m_schulDB->select(sql, rs, werte))
+    QString fehler;
+    if (m_leseCache) {
+        // The connection's own statement cache asks the file for its schema before every read,
+        // which costs a lock of its own; within one run the schema stays as it is.
+        std::shared_ptr<db::Statement> &st = m_lesen[sql];
+        if (!st)
+            st = std::shared_ptr<db::Statement>(m_schulDB->prepare(sql).release());
+        if (!st)
+            fehler = m_schulDB->lastErrorText();
+        else if (!zeilenLesen(*st, werte, rs))
+            fehler = st->error().message;
+        if (!fehler.isEmpty())
+            m_lesen.remove(sql);
+    } else if (!m_schulDB->select(sql, rs, werte)) {
+        fehler = m_schulDB->lastErrorText();
+    }
+    if (!fehler.isEmpty())
         throw Lesefehler{QStringLiteral("Fehler beim Lesen der Schuldatenbank beim Füllen von %1: %2")
-                             .arg(m_tabelle, m_schulDB->lastErrorText())};
+                             .arg(m_tabelle, fehler)};
     return rs;
 }
 

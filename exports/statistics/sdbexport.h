@@ -137,6 +137,9 @@ private:
     QStringList m_felder;
     QVariantList m_werte;
     QHash<QString, std::shared_ptr<db::Statement>> m_anweisungen;
+    // The school reads of the student step, prepared once for the run (see lesen).
+    QHash<QString, std::shared_ptr<db::Statement>> m_lesen;
+    bool m_leseCache = false;
     bool m_abOrted = false;
     bool m_transaktion = false;
 };

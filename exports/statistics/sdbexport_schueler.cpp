@@ -1,6 +1,6 @@
 // The student tables of the statistics export: one row per counted student, its subject rows
-// and its Abitur row, then the sub-sites without classes. The per-student reads run through the
-// school connection's statement cache, so each is prepared once for the whole run.
+// and its Abitur row, then the sub-sites without classes. The per-student reads are prepared once
+// for the whole step.
 
 #include <QHash>
 #include <QSet>
@@ -236,7 +236,17 @@ void TSDB_ExpOrt::SchuelerFuellen()
     };
     const auto klasseKurz = [bk](const QString &k) { return bk ? k : k.left(3); };
 
-    db::StatementCache cache(*m_schulDB);
+    // The per-student reads are prepared once for the whole step.
+    struct Vorbereitet
+    {
+        TSDB_ExpOrt &e;
+        explicit Vorbereitet(TSDB_ExpOrt &exp) : e(exp) { e.m_leseCache = true; }
+        ~Vorbereitet()
+        {
+            e.m_leseCache = false;
+            e.m_lesen.clear();
+        }
+    } vorbereitet(*this);
     const QDate heute = QDate::currentDate();
     const QDate stichtag(Schuljahr, 8, 1);
     const QString ich = SchulNrText;
@@ -252,10 +262,11 @@ void TSDB_ExpOrt::SchuelerFuellen()
         const bool aktiv = status == 2 || status == 6;
         const auto w = [&](const char *n) { return sdbsch::wert(schueler, s, n); };
 
+        // The unary plus keeps SQLite on the student index (a term has thousands of rows).
         const db::ResultSet akt = lesen(
             QStringLiteral(
                 "select * from SchuelerLernabschnittsdaten where (Hochrechnung=0 or Hochrechnung is null) "
-                "and WechselNr=0 and Schueler_ID=? and Schuljahresabschnitts_ID=?"),
+                "and WechselNr=0 and Schueler_ID=? and +Schuljahresabschnitts_ID=?"),
             {id, SJA_ID});
         const QVariantList leer;
         const QVariantList &a = akt.rows.isEmpty() ? leer : akt.rows.first();
@@ -615,13 +626,14 @@ void TSDB_ExpOrt::LeistungsdatenFuellen(qint64 schuelerID)
     const bool bk = SchulformKrz == QLatin1String("BK") || SchulformKrz == QLatin1String("SB");
     const bool leitfachForm = SchulformKrz == QLatin1String("GE") || SchulformKrz == QLatin1String("GY") ||
                               SchulformKrz == QLatin1String("WB") || SchulformKrz == QLatin1String("SB");
+    // As above: the student index, not the term's.
     const db::ResultSet rs = lesen(
         QStringLiteral(
             "select L.ID, L.Fach_ID, L.Fachlehrer_ID, L.Kursart, L.Kurs_ID, L.Wochenstunden, L.SchulNr, "
             "L.Zusatzkraft_ID,L.WochenstdZusatzkraft, F.IstSprache, F.StatistikKrz from "
             "SchuelerLeistungsdaten L, SchuelerLernabschnittsdaten A, EigeneSchule_Faecher F where "
             "A.Schueler_ID=? and (A.Hochrechnung=0 or A.Hochrechnung is null) and A.WechselNr=0 and "
-            "A.Schuljahresabschnitts_ID=? and L.Abschnitt_ID=A.ID and F.ID=L.Fach_ID"),
+            "+A.Schuljahresabschnitts_ID=? and L.Abschnitt_ID=A.ID and F.ID=L.Fach_ID"),
         {schuelerID, SJA_ID});
     const auto ganz = [](const QVariant &v) { return qint64(v.toDouble()); };
     for (const QVariantList &z : rs.rows) {

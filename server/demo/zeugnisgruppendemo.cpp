@@ -86,15 +86,17 @@ private:
     // Two students of the term below the upper school who have no religion grade (the school keeps
     // religion on every certificate): those in the middle of the list, so that the first and last
     // students, which other demo parts pick, keep theirs.
+    // The grade table's indexes are dropped while the demo is written: the sections with a warning
+    // are read in one pass, not once per grade row.
     void ohneReligion()
     {
         const auto mitReligion = rows(
             QStringLiteral("SELECT DISTINCT LA.ID, LA.Schueler_ID FROM SchuelerLernabschnittsdaten LA JOIN "
                            "SchuelerLeistungsdaten L ON L.Abschnitt_ID=LA.ID JOIN EigeneSchule_Faecher F ON "
                            "F.ID=L.Fach_ID WHERE LA.Schuljahresabschnitts_ID=? AND LA.WechselNr=0 AND F.FachKrz IN "
-                           "('KR','ER','PP','PL') AND LA.ASDJahrgang NOT IN ('EF','Q1','Q2') AND NOT EXISTS (SELECT "
-                           "1 FROM SchuelerLeistungsdaten W WHERE W.Abschnitt_ID=LA.ID AND W.Warnung='+') ORDER BY "
-                           "LA.Schueler_ID"),
+                           "('KR','ER','PP','PL') AND LA.ASDJahrgang NOT IN ('EF','Q1','Q2') AND LA.ID NOT IN (SELECT "
+                           "W.Abschnitt_ID FROM SchuelerLeistungsdaten W WHERE W.Warnung='+' AND W.Abschnitt_ID IS "
+                           "NOT NULL) ORDER BY LA.Schueler_ID"),
             {m_term});
         const QString religion = QStringLiteral(
             "SELECT ID FROM SchuelerLeistungsdaten WHERE Abschnitt_ID=? AND Fach_ID IN (SELECT ID FROM "

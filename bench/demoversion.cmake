@@ -1,0 +1,16 @@
+# Writes OUT with the hash of the files in DATEIEN (";"-separated): the version of the demo
+# generator, so that a cached demo school is made again when the generator changes.
+set(inhalt "")
+foreach(datei IN LISTS DATEIEN)
+  file(SHA256 "${datei}" h)
+  string(APPEND inhalt "${datei}=${h}\n")
+endforeach()
+string(SHA256 version "${inhalt}")
+string(SUBSTRING "${version}" 0 16 version)
+set(text "#pragma once\n#define TESSIL_DEMO_VERSION \"${version}\"\n")
+if(EXISTS "${OUT}")
+  file(READ "${OUT}" alt)
+endif()
+if(NOT "${alt}" STREQUAL "${text}")
+  file(WRITE "${OUT}" "${text}")
+endif()
