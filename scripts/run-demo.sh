@@ -125,14 +125,16 @@ cp -rn reports/demo/explorer/. "$demo/group/Tessil-Reports/"
 # The report mails' subject and text in the group folder, the rich-text editor's phrases in the program folder.
 [ -e "$demo/group/ReportMailText.txt" ] || cp reports/templates/ReportMailText.txt "$demo/group/"; [ -e "$build/mainwindow/Floskeln.txt" ] || cp reports/templates/Floskeln.txt "$build/mainwindow/"
 # The statistics stand-in in the group folder's statistics folder, with a few open plausibility
-# errors of demo teachers (made once; the teacher editor's error filter reads it).
+# errors of demo teachers and students (made once; the teacher editor's error filter and the
+# selection "Schüler mit Statistik-Fehlern" read it).
 stat_file=$demo/group/Statistik/StatistikDB.sqlite
 if [ ! -s "$stat_file" ]; then
   mkdir -p "$demo/group/Statistik"
   demo_sql() { mariadb --no-defaults --socket="$sock" -uroot -N -B "$schema" -e "$1"; }
   schulnr=$(demo_sql 'SELECT SchulNr FROM EigeneSchule' | tr -cd '0-9' || true)
   mapfile -t teacher_ids < <(demo_sql 'SELECT ID FROM K_Lehrer ORDER BY ID LIMIT 3' | tr -cd '0-9\n' || true)
-  if [ -n "$schulnr" ] && [ "${#teacher_ids[@]}" -eq 3 ]; then
+  mapfile -t student_ids < <(demo_sql 'SELECT ID FROM Schueler WHERE Status=2 ORDER BY ID LIMIT 3' | tr -cd '0-9\n' || true)
+  if [ -n "$schulnr" ] && [ "${#teacher_ids[@]}" -eq 3 ] && [ "${#student_ids[@]}" -eq 3 ]; then
     sqlite3 "$stat_file" <<SQL || true
 CREATE TABLE VW_PLAUSIFEHLER (SCHUL_NR TEXT, SATZART TEXT, ID INTEGER, FEHLER TEXT, ERLEDIGT INTEGER,
   FEHLERTEXT TEXT);
@@ -140,7 +142,11 @@ INSERT INTO VW_PLAUSIFEHLER VALUES
   ('$schulnr', 'Lehrkraft', ${teacher_ids[0]}, 'L101', 0, 'Das Geburtsdatum liegt außerhalb des zulässigen Bereichs.'),
   ('$schulnr', 'Lehrkraft', ${teacher_ids[1]}, 'L214', 0, 'Die Pflichtstunden weichen von den erteilten Stunden ab.'),
   ('$schulnr', 'Lehrkraft', ${teacher_ids[1]}, 'L220', 1, 'Die Anrechnungsstunden überschreiten den Rahmen.'),
-  ('$schulnr', 'Lehrkraft', ${teacher_ids[2]}, 'L305', 0, 'Für die Lehrkraft ist keine Lehrbefähigung angegeben.');
+  ('$schulnr', 'Lehrkraft', ${teacher_ids[2]}, 'L305', 0, 'Für die Lehrkraft ist keine Lehrbefähigung angegeben.'),
+  ('$schulnr', 'Schueler', ${student_ids[0]}, 'S112', 0, 'Das Einschulungsjahr passt nicht zum Geburtsdatum.'),
+  ('$schulnr', 'Schueler', ${student_ids[1]}, 'S240', 0, 'Die Staatsangehörigkeit fehlt.'),
+  ('$schulnr', 'LeistungsDaten', ${student_ids[1]}, 'F310', 0, 'Für das Fach ist keine Lehrkraft angegeben.'),
+  ('$schulnr', 'LeistungsDaten', ${student_ids[2]}, 'F322', 1, 'Die Kursart passt nicht zum Jahrgang.');
 SQL
   fi
   [ -s "$stat_file" ] || echo "Hinweis: Die Statistik-Ersatzdatei $stat_file wurde nicht angelegt." >&2
