@@ -2,9 +2,13 @@
 // of the same rows: one hand-written joined SELECT per file, each row's values formatted and
 // joined in a plain loop and written with QFile. On SQLite always, on MariaDB when the test server
 // runs. Prints the absolute times and the ratio at the end (goal: at most 3).
+// The import of the base and extra data of the same school into the school with its students
+// removed, against bare prepared INSERTs of the rows the import wrote, in one transaction
+// (goal: at most 4).
 
 #include <QDir>
 #include <QFile>
+#include <QMap>
 #include <QTemporaryDir>
 #include <cstdio>
 #include <map>
@@ -17,6 +21,7 @@
 #include "core/db/connection.h"
 #include "exchange/exportspalten.h"
 #include "exchange/tessilexport.h"
+#include "exchange/tessilimport.h"
 #include "server/demoschool.h"
 #include "server/testsupport/testsupport.h"
 
@@ -449,6 +454,106 @@ void BM_BareDump(benchmark::State &state)
     }
 }
 
+// The students, their term records and privacy rows, removed before every import round.
+const QStringList kSchuelerTabellen = {QStringLiteral("SchuelerDatenschutz"), QStringLiteral("SchuelerLeistungsdaten"),
+                                       QStringLiteral("SchuelerLernabschnittsdaten"), QStringLiteral("Schueler")};
+
+struct ImportDaten
+{
+    QTemporaryDir ordner;
+    bool ok = false;
+    QMap<QString, db::ResultSet> zeilen; // the rows the import wrote, per table
+};
+
+bool schuelerEntfernen(db::Connection &c)
+{
+    for (const QString &t : kSchuelerTabellen)
+        if (!c.execute(QStringLiteral("delete from %1").arg(t)))
+            return false;
+    return true;
+}
+
+ImportDaten &importDaten(int kind)
+{
+    static std::map<int, std::unique_ptr<ImportDaten>> daten;
+    auto &slot = daten[kind];
+    if (slot)
+        return *slot;
+    slot = std::make_unique<ImportDaten>();
+    ImportDaten &d = *slot;
+    Schule &s = schule(kind);
+    if (!s.ok)
+        return d;
+    TTessilExport e(&s.c);
+    e.Datenarten = {ieSchuelerBasisdaten, ieSchuelerZusatzdaten};
+    e.SQLAbfrage = kSchueler;
+    e.SchuelerAbfrage = kSchueler;
+    const int akt = s.c.scalar(QStringLiteral("select Schuljahresabschnitts_ID from EigeneSchule")).toInt();
+    e.AbschnittIDvon = e.AbschnittIDbis = akt;
+    d.ok = e.DatenExportieren(d.ordner.path());
+    return d;
+}
+
+void importieren(Schule &s, const QString &ordner)
+{
+    TTessilImport imp(&s.c, s.c.kind() == db::DriverKind::MariaDB ? QStringLiteral("MYSQL") : QStringLiteral("SQLITE"));
+    imp.SJAbschnitt_ID = s.c.scalar(QStringLiteral("select Schuljahresabschnitts_ID from EigeneSchule")).toInt();
+    imp.DateiListe = {QStringLiteral("Schüler: Basisdaten"), QStringLiteral("Schüler: Zusatzdaten")};
+    imp.Importieren(ordner);
+}
+
+void BM_Importieren(benchmark::State &state)
+{
+    Schule &s = schule(int(state.range(0)));
+    ImportDaten &d = importDaten(int(state.range(0)));
+    if (!s.ok || !d.ok) {
+        state.SkipWithError("no demo school on this database kind");
+        return;
+    }
+    for (auto _ : state) {
+        state.PauseTiming();
+        schuelerEntfernen(s.c);
+        state.ResumeTiming();
+        importieren(s, d.ordner.path());
+    }
+    // The rows written, for the bare INSERTs.
+    for (const QString &t : kSchuelerTabellen)
+        s.c.select(QStringLiteral("select * from %1").arg(t), d.zeilen[t]);
+}
+
+void BM_BareInserts(benchmark::State &state)
+{
+    Schule &s = schule(int(state.range(0)));
+    ImportDaten &d = importDaten(int(state.range(0)));
+    if (!s.ok || !d.ok || d.zeilen.isEmpty()) {
+        state.SkipWithError("no imported rows");
+        return;
+    }
+    for (auto _ : state) {
+        state.PauseTiming();
+        schuelerEntfernen(s.c);
+        state.ResumeTiming();
+        s.c.begin();
+        for (const QString &t : {QStringLiteral("Schueler"), QStringLiteral("SchuelerLernabschnittsdaten"),
+                                 QStringLiteral("SchuelerDatenschutz")}) {
+            const db::ResultSet &rs = d.zeilen.value(t);
+            QStringList namen, marken;
+            for (const auto &c : rs.columns) {
+                namen << c.name;
+                marken << QStringLiteral("?");
+            }
+            auto st = s.c.prepare(QStringLiteral("insert into %1 (%2) values (%3)")
+                                      .arg(t, namen.join(QLatin1Char(',')), marken.join(QLatin1Char(','))));
+            for (const auto &r : rs.rows) {
+                st->reset();
+                st->bindAll(r);
+                st->exec();
+            }
+        }
+        s.c.commit();
+    }
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -463,6 +568,17 @@ int main(int argc, char **argv)
             ->Unit(benchmark::kMillisecond)
             ->Iterations(3);
     }
+    for (int kind : {0, 1}) {
+        // The import first: the bare INSERTs write the rows it wrote.
+        benchmark::RegisterBenchmark("BM_Importieren", BM_Importieren)
+            ->Arg(kind)
+            ->Unit(benchmark::kMillisecond)
+            ->Iterations(3);
+        benchmark::RegisterBenchmark("BM_BareInserts", BM_BareInserts)
+            ->Arg(kind)
+            ->Unit(benchmark::kMillisecond)
+            ->Iterations(3);
+    }
     benchmark::Initialize(&argc, argv);
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
@@ -472,6 +588,13 @@ int main(int argc, char **argv)
         if (ex > 0 && bare > 0)
             std::printf("%s, every kind of %d students: exporter %.2f s, bare dump %.2f s, ratio %.2f\n",
                         kind[0] == '0' ? "SQLite" : "MariaDB", kStudents, ex / 1000, bare / 1000, ex / bare);
+    }
+    for (const char *kind : {"0", "1"}) {
+        const double imp = reporter.time(std::string("BM_Importieren/") + kind + "/iterations:3");
+        const double bare = reporter.time(std::string("BM_BareInserts/") + kind + "/iterations:3");
+        if (imp > 0 && bare > 0)
+            std::printf("%s, base and extra data of %d students: import %.2f s, bare inserts %.2f s, ratio %.2f\n",
+                        kind[0] == '0' ? "SQLite" : "MariaDB", kStudents, imp / 1000, bare / 1000, imp / bare);
     }
     benchmark::Shutdown();
     return 0;

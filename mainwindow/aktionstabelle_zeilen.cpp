@@ -221,6 +221,8 @@ std::vector<Z> tabelleAufbauen()
               42));
     add(recht(dialog("Act_DatenAust_VantrelExport", "\"Vantrel\"-Daten", nullptr, daten, "TfrmVantrelExport"),
               42));
+    // Shown only when the Ardune plug-in library is there.
+    add(eigen("mniExpOrtArdune1", "Ardune-Export", nullptr, daten, "mniExpOrtArdune1"));
     add(recht(dialog("Act_DatenAust_ZP10Export", "ZP10-Daten exportieren", nullptr, daten, "TfrmZP10Export"),
               42));
     add(recht(eigen("Act_DatenAust_ZP10Import", "ZP10-Daten importieren", nullptr, daten,

@@ -21,6 +21,7 @@
 #include "core/tableobjects/katalogklassen.h"
 #include "core/util/installpaths.h"
 #include "mainwindow/bearbeitbarkeit.h"
+#include "mainwindow/extmodanbindung.h"
 #include "mainwindow/infofenster.h"
 #include "mainwindow/katalogmenu.h"
 #include "mainwindow/panesteuerung.h"
@@ -294,6 +295,7 @@ void TBackstageMenues::BackstageMainMenuItemClick(TBackStageMenuItem *item)
                 if (m_umgebung.abiturJahrgaenge)
                     mitAktion(&u, "Act_DatenAust_AbiturExport");
                 mitAktion(&u, "Act_DatenAust_VantrelExport");
+                mitAktion(&u, "mniExpOrtArdune1");
                 if (!istSchulform(sf, {sfBK, sfSB}))
                     if (QAction *zp10 = aktion("Act_DatenAust_ZP10Export"); zp10 && zp10->isVisible()) {
                         zp10->setText(QStringLiteral("ZP10-Daten"));
@@ -589,6 +591,7 @@ TBackstageUmgebung BackstageUmgebungDerSitzung()
     const QStringList treffer =
         QDir(util::GetExeDir()).entryList({QStringLiteral("ExternImport.exe")}, QDir::Files);
     u.externImportVorhanden = !treffer.isEmpty();
+    ExterneModuleEintragen(u);
     return u;
 }
 

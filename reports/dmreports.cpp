@@ -351,6 +351,7 @@ TdmReports::TdmReports(db::Connection *connection, db::Connection *writeConnecti
         m_queryNames.append(q->objectName());
         m_queries[q->objectName().toLower()] = std::move(q);
     }
+    m_queryBySpelling.clear();
     for (const auto &own : OwnStatements)
         QueryByName(QString::fromLatin1(own.query))->setSql(QString::fromLatin1(own.sql));
     for (const auto &ds : DataSourceTable) {
@@ -391,8 +392,15 @@ TdmReports::~TdmReports()
 
 db::Query *TdmReports::QueryByName(const QString &name) const
 {
+    // asked by the same literals for every student: kept per spelling, no case folding each time
+    if (const auto known = m_queryBySpelling.constFind(name); known != m_queryBySpelling.constEnd())
+        return *known;
     const auto it = m_queries.find(name.toLower());
-    return it == m_queries.end() ? nullptr : it->second.get();
+    db::Query *q = it == m_queries.end() ? nullptr : it->second.get();
+    if (m_queryBySpelling.size() >= 1024)
+        m_queryBySpelling.clear();
+    m_queryBySpelling.insert(name, q);
+    return q;
 }
 
 db::DataSource *TdmReports::DataSourceByName(const QString &name) const

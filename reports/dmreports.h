@@ -312,6 +312,7 @@ private:
     // ---- end of certificate data
     std::unique_ptr<TTessilSQLHolder> m_holder;
     std::map<QString, std::unique_ptr<db::Query>> m_queries; // lower-case name
+    mutable QHash<QString, db::Query *> m_queryBySpelling;    // name as asked
     std::map<QString, std::unique_ptr<db::MemTable>> m_memTables;
     std::map<QString, db::MemTable *> FFachgruppen; // lower-case name
     std::map<QString, std::unique_ptr<db::DataSource>> m_sources;

@@ -6,6 +6,20 @@
 
 TSQLHolder::~TSQLHolder() = default;
 
+namespace {
+
+// Whether the position lies inside a '...' literal of the text (doubled quotes included).
+bool insideLiteral(const QString &sql, int pos)
+{
+    bool inside = false;
+    for (int i = 0; i < pos; ++i)
+        if (sql[i] == QLatin1Char('\''))
+            inside = !inside;
+    return inside;
+}
+
+} // namespace
+
 TBuiltStatement TSQLHolder::BuildStatement(const QString &sqlTemplate, const QString &paramTypes,
                                            const TParamValArray &values, bool design)
 {
@@ -26,13 +40,21 @@ TBuiltStatement TSQLHolder::BuildStatement(const QString &sqlTemplate, const QSt
             if (design) {
                 out.sql += QLatin1Char('1');
             } else if (!v.isNull()) {
-                const auto text = reports::IdListText(v);
-                if (!text) {
+                const auto numbers = reports::ParseIdList(v);
+                if (!numbers) {
                     out.ok = false;
                     out.badValue = v.toString();
                     return out;
                 }
-                out.sql += *text;
+                // A single ID is bound, so the text stays the same from student to student and
+                // the prepared statement is used again; a list or a marker inside a quoted
+                // literal gets the numbers themselves.
+                if (numbers->size() == 1 && !insideLiteral(sqlTemplate, marker)) {
+                    out.sql += QLatin1Char('?');
+                    out.values.append(numbers->first());
+                } else {
+                    out.sql += *reports::IdListText(v);
+                }
             }
         } else if (design) {
             out.sql += QLatin1String("'?'");

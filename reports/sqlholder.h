@@ -2,8 +2,9 @@
 
 // Named SQL texts of the report data modules. Each text belongs to a module and to the query
 // component of the same name; "$" markers take the values of the current master record, one
-// type letter per marker: "I" an integer or a comma list of integers (refused otherwise),
-// "S" a text, which goes to the database as a bound value, never into the statement text.
+// type letter per marker: "I" an integer, bound, or a comma list of integers, written as the
+// numbers (refused otherwise), "S" a text, which goes to the database as a bound value, never
+// into the statement text.
 
 #include <QList>
 #include <QString>
@@ -23,7 +24,7 @@ struct TSQLInfo
     QString FModuleName;
     QString FQueryName;
     QString FSQL;             // the template with its "$" markers
-    QString FSQLRepl;         // the last statement built; "?" where a text value is bound
+    QString FSQLRepl;         // the last statement built; "?" where a value is bound
     QVariantList FReplValues; // the values of the "?" of FSQLRepl, in order
     QString FParamTypes;
 };

@@ -183,6 +183,27 @@ if [ -s "$smtp_port_file" ]; then
 else
   mail_note="Hinweis: Der SMTP-Testempfänger startet nicht (python3-aiosmtpd fehlt?); E-Mails gehen nicht hinaus."
 fi
+# One teacher's grade-module files for "Noten-Import": the server's export as ".json" and the same data
+# encrypted as ".nm3" by tessil-export (passwords through stdin and the environment, never the command line).
+grade_dir=$demo/notendateien
+export_bin=$build/exports/tessil-export
+if [ -x "$export_bin" ] && [ ! -d "$grade_dir" ]; then
+  mkdir -p "$grade_dir"
+  teacher=$(mariadb --no-defaults --socket="$sock" -uroot -N -B "$schema" -e \
+    "SELECT K.ID FROM K_Lehrer K JOIN SchuelerLeistungsdaten L ON L.Fachlehrer=K.Kuerzel ORDER BY K.ID LIMIT 1" \
+    2>/dev/null | tr -cd '0-9' || true)
+  admin_pw=$(sed -n 's/^  Admin \/ \([^ ][^ ]*\)   (.*)$/\1/p' "$access")
+  if [ -n "$teacher" ]; then
+    printf 'user = "Admin:%s"\n' "$admin_pw" |
+      curl -sS -f --cacert "$cert" -K - -o "$grade_dir/Lehrkraft_$teacher.json" \
+        "https://127.0.0.1:$server_port/db/$schema/zvq/lehrer/$teacher" >/dev/null 2>&1 || true
+    TESSIL_SERVER_KENNWORT=$admin_pw "$export_bin" --verbindung "$demo/group/Connection-Files/$schema.con" \
+      notenmodul --lehrer "$teacher" --ordner "$grade_dir" --server "127.0.0.1:$server_port" \
+      --schema "$schema" --benutzer Admin --ca "$cert" >/dev/null 2>&1 || true
+  fi
+  ls "$grade_dir"/*.nm3 >/dev/null 2>&1 ||
+    echo "Hinweis: Die Demo-Notendateien in $grade_dir wurden nicht angelegt." >&2
+fi
 cat >"$build/mainwindow/ADMIN.INI" <<INI
 [Administration]
 GroupDir=$demo/group/
@@ -201,5 +222,21 @@ echo "  Benutzer \"Fachlehrer\" hat noch keine Absenderadresse; das Programm fra
 if [ "$form" = GY ]; then
   echo "Andere Schulform: TESSIL_DEMO_SCHULFORM=BK ./run.sh (G, R, GE, GY, BK oder WB)"
 fi
+# The external-module list of the demo's admin folder names the small test module built beside the
+# program; it writes the arguments it received (never the secret) into the demo folder.
+admin_dir=$demo/admin
+mkdir -p "$admin_dir"
+cp "$build/mainwindow/ADMIN.INI" "$admin_dir/ADMIN.INI"
+if [ -x "$build/mainwindow/tessil-testmodul" ]; then
+  cat >"$admin_dir/TessilExtMod.ini" <<INI
+[Testmodul]
+MenueText=Testmodul (Aufrufparameter zeigen)
+Exename=tessil-testmodul
+Verschluesseln=1
+INI
+  export TESSIL_TESTMODUL_AUSGABE=$demo/testmodul-aufruf.txt
+  echo "Noten-Import: Notendateien einer Lehrkraft (.nm3 und .json) in $grade_dir"
+  echo "Externe Module: \"Testmodul\" schreibt seine Aufrufparameter nach $TESSIL_TESTMODUL_AUSGABE"
+fi
 echo
-"$tessil_bin" "$@"
+"$tessil_bin" "-ADMINDIR:$admin_dir" "$@"

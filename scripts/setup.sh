@@ -14,7 +14,7 @@ PACKAGES=(
   libqt6sql6-sqlite libqt6sql6-mysql
   python3 python3-openpyxl python3-aiosmtpd sqlite3 sqlcipher
   curl openssl fonts-dejavu-core
-  fonts-liberation2 poppler-utils libxml2-utils
+  fonts-liberation2 poppler-utils libxml2-utils p7zip-full
 )
 
 # The fuzz targets need clang with libFuzzer; only the fuzz scripts ask for it.

@@ -5,6 +5,9 @@
 #include <QVariantList>
 
 #include "core/db/connection.h"
+#include "core/util/startkennwort.h"
+#include "server/password.h"
+#include "server/passwordmark.h"
 
 namespace ovrak {
 
@@ -100,6 +103,64 @@ bool initialiseSchool(db::Connection &c, int schulNr, QString *error)
     }
     if (!tx.commit())
         return fail(c.lastErrorText());
+    return true;
+}
+
+bool createFirstAdministrator(db::Connection &c, QString &password, QString *error)
+{
+    auto fail = [&](const QString &why) {
+        if (error)
+            *error = why;
+        password.clear();
+        return false;
+    };
+    password.clear();
+    if (c.scalar(QStringLiteral("SELECT COUNT(*) FROM Benutzer")).toInt() > 0)
+        return true;
+    // Default rules: at least eight characters of two classes; the generator gives more.
+    const QString candidate = StartkennwortErzeugen(8, 2, QStringLiteral("Admin"));
+    const QString hash = candidate.isEmpty() ? QString() : hashPassword(candidate);
+    if (hash.isEmpty())
+        return fail(QStringLiteral("Das Kennwort des ersten Administrators kann nicht erzeugt werden."));
+    db::Transaction tx(c);
+    if (!tx.isActive())
+        return fail(c.lastErrorText());
+    auto insert = [&](const QString &sql, const QVariantList &values) -> qint64 {
+        auto st = c.prepare(sql);
+        if (!st)
+            return 0;
+        st->bindAll(values);
+        return st->exec() ? st->lastInsertId() : 0;
+    };
+    const qint64 credential =
+        insert(QStringLiteral("INSERT INTO Credentials (Benutzername, PasswordHash, KennwortAendern) "
+                              "VALUES (?, ?, ?)"),
+               {QStringLiteral("Admin"), hash, passwordMark(true)});
+    const qint64 person = credential > 0 ? insert(QStringLiteral("INSERT INTO BenutzerAllgemein (AnzeigeName) "
+                                                                 "VALUES (?)"),
+                                                  {QStringLiteral("Administrator")})
+                                         : 0;
+    const qint64 user =
+        person > 0 ? insert(QStringLiteral("INSERT INTO Benutzer (Typ, Allgemein_ID, CredentialID, IstAdmin) "
+                                           "VALUES (0, ?, ?, 1)"),
+                            {person, credential})
+                   : 0;
+    if (user <= 0)
+        return fail(c.lastErrorText());
+    QVariant group = c.scalar(QStringLiteral("SELECT MIN(ID) FROM Benutzergruppen WHERE IstAdmin = 1"));
+    if (group.isNull() || !group.isValid()) {
+        const qint64 next = c.scalar(QStringLiteral("SELECT COALESCE(MAX(ID), 0) + 1 FROM Benutzergruppen"))
+                                .toLongLong();
+        if (!c.execute(QStringLiteral("INSERT INTO Benutzergruppen (ID, Bezeichnung, IstAdmin) VALUES (?, ?, 1)"),
+                       {next, QStringLiteral("Administrator")}))
+            return fail(c.lastErrorText());
+        group = next;
+    }
+    if (!c.execute(QStringLiteral("INSERT INTO BenutzergruppenMitglieder (Gruppe_ID, Benutzer_ID) VALUES (?, ?)"),
+                   {group, user}) ||
+        !tx.commit())
+        return fail(c.lastErrorText());
+    password = candidate;
     return true;
 }
 

@@ -19,4 +19,10 @@ bool isValidSchulNr(const QString &text, int *number = nullptr);
 // belongs to another school. One transaction.
 bool initialiseSchool(db::Connection &connection, int schulNr, QString *error = nullptr);
 
+// A database without any program user gets the account "Admin" in the administrators' group,
+// with a random password meeting the default password rules and marked for change at the first
+// sign-in. The password is handed back once (never stored in clear); empty when users exist.
+// False with the reason when the account cannot be written. One transaction.
+bool createFirstAdministrator(db::Connection &connection, QString &password, QString *error = nullptr);
+
 } // namespace ovrak

@@ -41,9 +41,23 @@ void registerSchoolRoutes(httplib::Server &server, RouteContext &context)
             RouteContext::sendError(res, 500, error);
             return;
         }
+        // A new schema has no program user, so nobody could sign in: the first administrator is
+        // made here, and its one-time password goes back in this answer only.
+        QString firstPassword;
+        {
+            std::lock_guard accounts(context.accountMutex);
+            if (!createFirstAdministrator(c, firstPassword, &error)) {
+                RouteContext::sendError(res, 500, error);
+                return;
+            }
+        }
         nlohmann::ordered_json answer;
         answer["success"] = true;
         answer["schulNr"] = schulNr;
+        if (!firstPassword.isEmpty()) {
+            answer["benutzer"] = "Admin";
+            answer["kennwort"] = firstPassword.toStdString();
+        }
         RouteContext::sendJson(res, 200, answer.dump());
     });
 }

@@ -8,7 +8,7 @@
 #include <QVBoxLayout>
 
 #include "signin/passwordhash.h"
-#include "signin/passwordquality.h"
+#include "core/util/passwordquality.h"
 #include "ui/msgdialog.h"
 
 TFrmPasswordChange::TFrmPasswordChange(QWidget *parent) : QDialog(parent)

@@ -9,7 +9,7 @@
 #include "core/db/query.h"
 #include "core/rest/resthandler.h"
 #include "signin/dmuseradmin.h"
-#include "signin/startkennwort.h"
+#include "core/util/startkennwort.h"
 
 namespace {
 

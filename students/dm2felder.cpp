@@ -238,6 +238,8 @@ void TDM2::createFields()
     dm2Calc(qrySchuelerBKFaecher, "Jahr", 0, FT::Integer);
     dm2Calc(qrySchuelerBKFaecher, "Abschnitt", 0, FT::Integer);
     dm2Lookup(qrySchuelerBKFaecher, "FaecherFarbe", "Fach_ID", qryEigeneSchule_Faecher, "ID", "FachFarbe");
+    if (DM1)
+        dm2Lookup(qrySchuelerBKFaecher, "FachlehrerKrz", "Fachlehrer_ID", DM1->qryAlleLehrer, "ID", "Kuerzel");
     dm2Labels(qrySchuelerBKFaecher, {{"FachKrz", "Fach"},
                                      {"FachSchriftlich", "schr. Fach"},
                                      {"FachSchriftlichBA", "schr. Fach~(BA)"},

@@ -2,6 +2,7 @@
 
 #include <QCursor>
 #include <QGuiApplication>
+#include <algorithm>
 #include <optional>
 #include <string_view>
 
@@ -357,10 +358,8 @@ bool TSchuelerAbiFaecher::AbiJahrgaengeErmitteln(qint64 schuelerID)
     if (proJahr == 1) {
         if (bk)
             gewaehlt = {QStringLiteral("SII-2"), QStringLiteral("SII-3")};
-        else if (g8)
+        else if (g8 || g9)
             gewaehlt = {QStringLiteral("EF"), QStringLiteral("Q1"), QStringLiteral("Q2")};
-        else if (g9)
-            gewaehlt = {QStringLiteral("11"), QStringLiteral("12"), QStringLiteral("13")};
         else
             gewaehlt = {QStringLiteral("12"), QStringLiteral("13")};
     } else if (g8 || g9) {
@@ -387,6 +386,13 @@ bool TSchuelerAbiFaecher::AbiJahrgaengeErmitteln(qint64 schuelerID)
             Gruppenlauf.jahrgaengeGelesen = true;
         }
     }
+    // G9 upper schools have EF/Q1/Q2 in the grade-level catalogue; only some school forms
+    // number them 11 to 13, and those keep working.
+    if (g9 && !nachSekStufe &&
+        std::none_of(jahrgaenge.cbegin(), jahrgaenge.cend(), [&gewaehlt](const QVariantList &r) {
+            return gewaehlt.contains(r.value(3).toString().trimmed());
+        }))
+        gewaehlt = {QStringLiteral("11"), QStringLiteral("12"), QStringLiteral("13")};
     for (const QVariantList &r : std::as_const(jahrgaenge)) {
         const QString sek = r.value(1).toString().trimmed();
         if (bk && r.value(4).toString().trimmed() != gliederung)

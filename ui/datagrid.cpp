@@ -9,6 +9,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMetaProperty>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
@@ -209,9 +210,17 @@ public:
 
     void setModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const override
     {
+        if (grid->OnUpdateData && !qobject_cast<QComboBox *>(editor)) {
+            const QByteArray name = editor->metaObject()->userProperty().name();
+            if (grid->OnUpdateData(index.row(), index.column(), editor->property(name.constData())))
+                return;
+        }
         if (auto *combo = qobject_cast<QComboBox *>(editor); combo && combo->property("valueList").toBool()) {
-            if (combo->currentIndex() >= 0)
-                model->setData(index, combo->currentData(), Qt::EditRole);
+            if (combo->currentIndex() < 0)
+                return;
+            if (grid->OnUpdateData && grid->OnUpdateData(index.row(), index.column(), combo->currentData()))
+                return;
+            model->setData(index, combo->currentData(), Qt::EditRole);
             return;
         }
         if (auto *combo = qobject_cast<QComboBox *>(editor)) {
@@ -350,6 +359,13 @@ public:
     }
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override
     {
+        if (orientation == Qt::Horizontal && role == Qt::FontRole && fonts) {
+            if (const db::Field *f = fieldForColumn(section)) {
+                const auto it = fonts->constFind(f->fieldName().toLower());
+                if (it != fonts->constEnd())
+                    return *it;
+            }
+        }
         if (orientation == Qt::Horizontal && role == Qt::DisplayRole) {
             if (const db::Field *f = fieldForColumn(section)) {
                 const auto it = titles->constFind(f->fieldName().toLower());
@@ -363,6 +379,9 @@ public:
 private:
     const DataGrid *grid;
     const QHash<QString, QString> *titles;
+
+public:
+    const QHash<QString, QFont> *fonts = nullptr;
 };
 
 // Column titles with a row of filter fields beneath them.
@@ -463,6 +482,8 @@ void DataGrid::setDataset(db::Dataset *dataset)
     columnSettingsChanged();
     db::DatasetModel *old = FModel;
     FModel = dataset ? new DataGridModel(dataset, this, &FTitles, this) : nullptr;
+    if (FModel)
+        static_cast<DataGridModel *>(FModel)->fonts = &FTitleFonts;
     setModel(FModel);
     FKeptLayout.clear();
     if (FModel) {
@@ -615,6 +636,20 @@ bool DataGrid::hasCheckBoxColumns() const
 void DataGrid::setColumnTitle(const QString &fieldName, const QString &title)
 {
     FTitles.insert(fieldName.toLower(), title);
+    if (model())
+        emit model()->headerDataChanged(Qt::Horizontal, 0, std::max(0, model()->columnCount() - 1));
+}
+
+void DataGrid::setColumnTitleFont(const QString &fieldName, const QFont &font)
+{
+    FTitleFonts.insert(fieldName.toLower(), font);
+    if (model())
+        emit model()->headerDataChanged(Qt::Horizontal, 0, std::max(0, model()->columnCount() - 1));
+}
+
+void DataGrid::clearColumnTitleFonts()
+{
+    FTitleFonts.clear();
     if (model())
         emit model()->headerDataChanged(Qt::Horizontal, 0, std::max(0, model()->columnCount() - 1));
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QFont>
 #include <QHash>
 #include <QList>
 #include <QPair>
@@ -54,6 +55,9 @@ public:
 
     // Column titles other than the fields' display labels.
     void setColumnTitle(const QString &fieldName, const QString &title);
+    // A title font of its own (bold, underlined or italic titles); the header's font otherwise.
+    void setColumnTitleFont(const QString &fieldName, const QFont &font);
+    void clearColumnTitleFonts();
 
     // Lookup columns export the text they show; lookup fields edit with a drop-down.
     void setLookupColumn(const QString &fieldName, bool on = true);
@@ -135,6 +139,8 @@ public:
 
     // Row colouring and other per-cell drawing.
     std::function<void(int row, int column, QStyleOptionViewItem &option)> OnGetCellParams;
+    // An editor is about to write the value; true: the window took it, nothing is written.
+    std::function<bool(int row, int column, const QVariant &value)> OnUpdateData;
 
 signals:
     void filterRowChanged(const QString &expression);
@@ -189,6 +195,7 @@ private:
     QHash<QString, QStringList> FCheckBoxColumns; // lower-case field name -> key list
     QSet<QString> FLookupColumns;                 // lower-case field names
     QHash<QString, QString> FTitles;              // lower-case field name -> title
+    QHash<QString, QFont> FTitleFonts;            // lower-case field name -> title font
     QHash<QString, ValueList> FValueLists;        // lower-case field name -> (stored, shown)
     QSet<QString> FMemoColumns;                   // lower-case field names
     int FFrozenCount = 0;

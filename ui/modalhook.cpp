@@ -91,6 +91,22 @@ QString askOpenFileName(QWidget *parent, const QString &caption, const QString &
     return QFileDialog::getOpenFileName(parent, caption, start, filter);
 }
 
+QStringList askOpenFileNames(QWidget *parent, const QString &caption, const QString &start,
+                             const QString &filter)
+{
+    if (hasModalAnswerer()) {
+        ModalRequest r;
+        r.kind = ModalRequest::OpenFileNames;
+        r.caption = caption;
+        r.directory = start;
+        r.filter = filter;
+        QStringList names = ask(r).toStringList();
+        names.removeAll(QString());
+        return names;
+    }
+    return QFileDialog::getOpenFileNames(parent, caption, start, filter);
+}
+
 QString askExistingDirectory(QWidget *parent, const QString &caption, const QString &start)
 {
     if (hasModalAnswerer()) {

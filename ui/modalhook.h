@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 #include <functional>
 
@@ -18,6 +19,7 @@ struct ModalRequest
         Dialog,       // a QDialog about to run exec(); answer: int result (or invalid: run it)
         SaveFileName, // answer: QString (empty: cancelled)
         OpenFileName, // answer: QString (empty: cancelled)
+        OpenFileNames, // answer: QStringList (empty: cancelled)
         Directory,    // answer: QString (empty: cancelled)
         Text,         // an input line; answer: QString, invalid QVariant: cancelled
         Print,        // a print dialog; answer: bool
@@ -44,6 +46,9 @@ int execModal(QDialog *dialog);
 QString askSaveFileName(QWidget *parent, const QString &caption, const QString &start, const QString &filter,
                         const QString &defaultSuffix = QString());
 QString askOpenFileName(QWidget *parent, const QString &caption, const QString &start, const QString &filter);
+// Several existing files, in the order chosen.
+QStringList askOpenFileNames(QWidget *parent, const QString &caption, const QString &start,
+                             const QString &filter);
 QString askExistingDirectory(QWidget *parent, const QString &caption, const QString &start);
 bool askText(QWidget *parent, const QString &caption, const QString &prompt, QString &value);
 bool askPrint(QWidget *parent, QPrinter *printer);

@@ -1,5 +1,6 @@
 #include "core/db/connector.h"
 
+#include <QFile>
 #include <QFileInfo>
 
 #include "core/db/drivers/mariadbtransport.h"
@@ -335,6 +336,10 @@ bool TTessilConnector::CreateConnectionfile(const QString &fileName, const QStri
                                             const QString &database, const QString &user,
                                             const QString &password, const QString &ovrakServerUrl, int port)
 {
+    // Without the installation's key the password cannot be stored at all.
+    const QString enciphered = util::EncryptString(password);
+    if (enciphered.isEmpty() && !password.isEmpty())
+        return false;
     util::IniFile ini(fileName);
     ini.writeString(Section, QStringLiteral("ProviderType"), QStringLiteral("MARIADB"));
     ini.writeString(Section, QStringLiteral("ProviderName"), QStringLiteral("MYSQL"));
@@ -342,10 +347,11 @@ bool TTessilConnector::CreateConnectionfile(const QString &fileName, const QStri
     ini.writeString(Section, QStringLiteral("Database"), database);
     ini.writeInteger(Section, QStringLiteral("Port"), port);
     ini.writeString(Section, QStringLiteral("Username"), user);
-    ini.writeString(Section, QStringLiteral("Password"), util::EncryptString(password));
+    ini.writeString(Section, QStringLiteral("Password"), enciphered);
     ini.writeString(Section, QStringLiteral("Direct"), QStringLiteral("1"));
     ini.writeString(Section, QStringLiteral("OvrakServerURL"), ovrakServerUrl);
-    return ini.save();
+    // The file names a database account: its owner alone reads it.
+    return ini.save() && QFile::setPermissions(fileName, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 }
 
 bool SchuldatenbankOeffnen(db::Connection &con, const QString &schuldatei, const QString &verbindungsdatei,

@@ -104,6 +104,7 @@ Field *Dataset::addField(const QString &name, FieldType type, int size, FieldKin
     else if (kind == FieldKind::Lookup)
         m_lookupIndexes.push_back(f->m_index);
     m_fieldByName.insert(name.toLower(), f->m_index);
+    m_fieldBySpelling.clear();
     m_fields.push_back(std::move(f));
     if (isActive()) {
         // A field added to an open data set gets an empty slot in every row.
@@ -146,6 +147,7 @@ void Dataset::clearFields()
         close();
     m_fields.clear();
     m_fieldByName.clear();
+    m_fieldBySpelling.clear();
     m_hasCalc = false;
     indexCalcFields();
 }
@@ -182,16 +184,26 @@ Field *Dataset::fieldByName(const QString &name) const
 
 int Dataset::fieldIndex(const QString &name) const
 {
+    // Code asks by the same few spellings again and again (per row of every open): the answer
+    // is kept per spelling, so a lookup does not fold the case each time.
+    if (const auto known = m_fieldBySpelling.constFind(name); known != m_fieldBySpelling.constEnd())
+        return *known;
+    int index = -1;
     auto it = m_fieldByName.constFind(name.toLower());
-    if (it == m_fieldByName.constEnd()) {
+    if (it != m_fieldByName.constEnd()) {
+        index = *it;
+    } else {
         const QString trimmed = name.trimmed().toLower();
-        if (trimmed.size() == name.size())
-            return -1;
-        it = m_fieldByName.constFind(trimmed);
-        if (it == m_fieldByName.constEnd())
-            return -1;
+        if (trimmed.size() != name.size()) {
+            it = m_fieldByName.constFind(trimmed);
+            if (it != m_fieldByName.constEnd())
+                index = *it;
+        }
     }
-    return *it;
+    if (m_fieldBySpelling.size() >= 1024)
+        m_fieldBySpelling.clear(); // names built at run time must not pile up
+    m_fieldBySpelling.insert(name, index);
+    return index;
 }
 
 QStringList Dataset::fieldNames() const
@@ -624,8 +636,13 @@ void Dataset::close()
 
 void Dataset::dropTransientFields()
 {
+    // Persistent fields only (a query that opens again and again): the indexes still hold.
+    if (std::all_of(m_fields.begin(), m_fields.end(),
+                    [](const std::unique_ptr<Field> &f) { return f->isPersistent(); }))
+        return;
     std::erase_if(m_fields, [](const std::unique_ptr<Field> &f) { return !f->isPersistent(); });
     m_fieldByName.clear();
+    m_fieldBySpelling.clear();
     m_hasCalc = false;
     for (int i = 0; i < int(m_fields.size()); ++i) {
         Field *f = m_fields[size_t(i)].get();

@@ -278,6 +278,7 @@ private:
 
     std::vector<std::unique_ptr<Field>> m_fields;
     QHash<QString, int> m_fieldByName; // lower-case name
+    mutable QHash<QString, int> m_fieldBySpelling; // name as asked -> index or -1
     mutable std::unique_ptr<Field> m_missingField;
     std::vector<std::unique_ptr<Record>> m_records; // rows in read order
     std::vector<Record *> m_view;                   // rows after filter and sort

@@ -202,13 +202,30 @@ HttpResponse HttpTransport::send(const HttpRequest &request)
         QObject::connect(reply, &QNetworkReply::metaDataChanged, &loop, checkSize);
         QObject::connect(reply, &QNetworkReply::readyRead, &loop, checkSize);
     }
+    // A large download goes to the caller's file piece by piece, never whole into memory.
+    bool sinkFailed = false;
+    const auto toSink = [&] {
+        const int code = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        if (!request.answerSink || sinkFailed || code < 200 || code > 299)
+            return;
+        const QByteArray chunk = reply->readAll();
+        if (request.answerSink->write(chunk) != chunk.size()) {
+            sinkFailed = true;
+            reply->abort();
+        }
+    };
+    if (request.answerSink)
+        QObject::connect(reply, &QNetworkReply::readyRead, &loop, toSink);
     progressed();
     if (!reply->isFinished())
         loop.exec(QEventLoop::ExcludeUserInputEvents);
     timer.stop();
 
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    if (tooLarge) {
+    toSink();
+    if (sinkFailed) {
+        response.statusText = request.answerSink->errorString();
+    } else if (tooLarge) {
         response.statusText = QStringLiteral("Die Antwort von %1 ist größer als die erlaubten %2 Bytes.")
                                   .arg(url.host())
                                   .arg(request.maxAnswerBytes);

@@ -38,6 +38,8 @@ struct HttpRequest
     QByteArray userAgent;
     // Not empty: the body is multipart form data made of these parts (body and contentType unused).
     std::vector<FormPart> form;
+    // Set: a successful (2xx) answer body is written here as it arrives instead of into content.
+    QIODevice *answerSink = nullptr;
     // Largest answer body taken; a longer one ends the request. 0: no limit.
     qint64 maxAnswerBytes = 0;
     // HTTP/2 off: long uploads keep to HTTP/1.1.

@@ -8,7 +8,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
-#include <QSaveFile>
+#include <QFileInfo>
+#include <QTemporaryFile>
 
 #include "core/rest/resttext.h"
 
@@ -319,9 +320,19 @@ bool TTessilRESTHandler::DatenbankSichern(const QString &fileName)
     QString schema;
     if (!schemaSegment(FSchema, schema))
         return false;
+    // A temporary file is created readable by its owner only; it becomes the backup when complete.
+    const QFileInfo target(fileName);
+    QTemporaryFile file(target.absoluteDir().filePath(QStringLiteral(".sicherung-XXXXXX")));
+    if (!file.open()) {
+        FFehlerMeldungen
+            << QStringLiteral("Fehler bei der Sicherung der Datenbank: %1").arg(file.errorString());
+        return false;
+    }
     const int savedTimeout = m_request.timeoutMs;
     m_request.timeoutMs = 0;
+    m_request.answerSink = &file;
     const HttpResponse response = fetch(url(QStringLiteral("/db/%1/export/sqlite").arg(schema)), true);
+    m_request.answerSink = nullptr;
     m_request.timeoutMs = savedTimeout;
     if (!response.answered) {
         FFehlerMeldungen
@@ -332,25 +343,37 @@ bool TTessilRESTHandler::DatenbankSichern(const QString &fileName)
         addStatusError(QStringLiteral("Fehler beim Sichern in eine SQLite-Datei: %1, %2"), response);
         return false;
     }
-    // Written whole or not at all: a broken backup must not replace a good one.
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly) || file.write(response.content) != response.content.size() ||
-        !file.commit()) {
+    file.setAutoRemove(false);
+    if (!file.flush() || (QFile::exists(fileName) && !QFile::remove(fileName)) || !file.rename(fileName)) {
         FFehlerMeldungen
             << QStringLiteral("Fehler bei der Sicherung der Datenbank: %1").arg(file.errorString());
+        file.remove();
         return false;
     }
     return true;
 }
 
-bool TTessilRESTHandler::SchuleInitialisieren(const QString &schemaName, int schulnummer)
+bool TTessilRESTHandler::SchuleInitialisieren(const QString &schemaName, int schulnummer,
+                                              QString *ersterAdminKennwort)
 {
+    if (ersterAdminKennwort)
+        ersterAdminKennwort->clear();
     QString schema;
     if (!schemaSegment(schemaName, schema))
         return false;
-    return sendWithBody(
-        "POST", url(QStringLiteral("/db/%1/schule/init/%2").arg(schema).arg(schulnummer)), QByteArray(), 200,
-        QStringLiteral("Fehler beim Initialisieren der Schulnr. %1: %2, %3").arg(schulnummer));
+    HttpResponse response;
+    sendBody("POST", url(QStringLiteral("/db/%1/schule/init/%2").arg(schema).arg(schulnummer)), QByteArray(),
+             response);
+    m_request.url.clear();
+    if (!response.answered || response.status != 200) {
+        addStatusError(QStringLiteral("Fehler beim Initialisieren der Schulnr. %1: %2, %3").arg(schulnummer),
+                       response);
+        return false;
+    }
+    if (ersterAdminKennwort)
+        *ersterAdminKennwort =
+            QJsonDocument::fromJson(response.content).object().value(QLatin1String("kennwort")).toString();
+    return true;
 }
 
 } // namespace rest

@@ -103,8 +103,12 @@ public:
     // Versions, backup, school initialisation.
     QString ErwarteteOvrakServerversion();
     QString GefundeneOvrakServerversion();
+    // The backup goes straight to disk into a file only its owner may read; a failed download
+    // leaves no file behind (an older file of that name stays).
     bool DatenbankSichern(const QString &fileName);
-    bool SchuleInitialisieren(const QString &schema, int schulnummer);
+    // A schema without program users gets its first administrator: the one-time password comes
+    // back once in ersterAdminKennwort (empty when the schema had users already).
+    bool SchuleInitialisieren(const QString &schema, int schulnummer, QString *ersterAdminKennwort = nullptr);
 
     // Configuration store: both scopes loaded once per run, single keys written back.
     QStringList FUserSettings;
@@ -189,6 +193,8 @@ public:
     // Grade-module exchange.
     bool ZVQExport(qint64 lehrerId, const QString &fileName);
     bool ZVQImport(const QString &json);
+    // The file's bytes as they are (UTF-8); only status 204 counts.
+    bool ZVQImport(const QByteArray &json);
     bool ResetLehrerKennwort(qint64 lehrerId);
 
     // Further lists.

@@ -205,11 +205,16 @@ bool TTessilRESTHandler::ZVQExport(qint64 lehrerId, const QString &fileName)
 
 bool TTessilRESTHandler::ZVQImport(const QString &json)
 {
+    return ZVQImport(json.toUtf8());
+}
+
+bool TTessilRESTHandler::ZVQImport(const QByteArray &json)
+{
     FFehlerMeldungen.clear();
     QString address;
     if (!schemaPath(QStringLiteral("/zvq/import"), address))
         return false;
-    return sendWithBody("POST", address, json.toUtf8(), 204, QStringLiteral("Fehler beim Import: %1, %2"));
+    return sendWithBody("POST", address, json, 204, QStringLiteral("Fehler beim Import: %1, %2"));
 }
 
 bool TTessilRESTHandler::ResetLehrerKennwort(qint64 lehrerId)

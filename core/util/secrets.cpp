@@ -52,6 +52,11 @@ QString GradeFilePassword()
     return readSecret(QStringLiteral("GradeFilePassword"));
 }
 
+QString ArchivePassword()
+{
+    return readSecret(QStringLiteral("ArchivePassword"));
+}
+
 QString MdbPassword()
 {
     return readSecret(QStringLiteral("MdbPassword"));

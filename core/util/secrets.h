@@ -18,6 +18,8 @@ QString DatabasePassword();
 QString GradeFilePassword();
 // Access files of the form ".mdb".
 QString MdbPassword();
+// Default password of encrypted zip archives, agreed with the side that reads them.
+QString ArchivePassword();
 // Initialisation vector (32 hex digits) of the SMTP passwords the administration server hands out.
 QString SmtpPasswordIV();
 

@@ -229,12 +229,14 @@ TAktAbschnittFelder::TAktAbschnittFelder(QWidget *seite) : TKarteiSeitenInhalt(s
     befehl(Act_ZeugnisAbs_Nachpruefungen, "Act_ZeugnisAbs_Nachpruefungen", QStringLiteral("Nachprüfungen"));
     befehl(Act_ZeugnisAbs_VersetzungsSpielmodus, "Act_ZeugnisAbs_VersetzungsSpielmodus",
            QStringLiteral("Versetzungs-/Abschluss-Berechnung (Spielmodus)"));
+    befehl(Act_ZeugnisAbs_Versetzungs, "Act_ZeugnisAbs_Versetzungs",
+           QStringLiteral("Versetzungs-/Abschluss-Berechnung"));
     auto *leiste = new QToolBar(this);
     leiste->setObjectName(QStringLiteral("tbAbschnittBefehle"));
     leiste->setToolButtonStyle(Qt::ToolButtonTextOnly);
     for (QAction *a : {Act_Extras_Facher_Sort, Act_ZeugnisAbs_Zertifikate, Act_ZeugnisAbs_Bemerkungen,
-                       actSprungNachOben, mniMahnDatum, btnRuecktritt, Act_ZeugnisAbs_Nachpruefungen,
-                       Act_ZeugnisAbs_VersetzungsSpielmodus})
+                       actSprungNachOben, mniMahnDatum, btnRuecktritt, Act_ZeugnisAbs_Versetzungs,
+                       Act_ZeugnisAbs_Nachpruefungen, Act_ZeugnisAbs_VersetzungsSpielmodus})
         leiste->addAction(a);
     lay->addWidget(leiste);
 
@@ -257,6 +259,7 @@ TAktAbschnittFelder::TAktAbschnittFelder(QWidget *seite) : TKarteiSeitenInhalt(s
     connect(Act_ZeugnisAbs_Bemerkungen, &QAction::triggered, this,
             [] { StartDialogAufrufen(QStringLiteral("TFrm_ZeugnisBem")); });
     connect(Act_ZeugnisAbs_Nachpruefungen, &QAction::triggered, this, [this] { NachpruefungenZeigen(); });
+    connect(Act_ZeugnisAbs_Versetzungs, &QAction::triggered, this, [this] { VersetzungsBerechnung(); });
     connect(Act_ZeugnisAbs_VersetzungsSpielmodus, &QAction::triggered, this, [this] {
         StartDialogAufrufen(QStringLiteral("TFrmPrognosePlanspiel"),
                             {{QStringLiteral("Schueler_ID"), AktSchueler ? AktSchueler->ID : 0},

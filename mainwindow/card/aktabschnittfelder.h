@@ -78,7 +78,8 @@ public:
     QAction *Act_Extras_Facher_Sort = nullptr, *Act_ZeugnisAbs_Zertifikate = nullptr,
             *Act_ZeugnisAbs_Bemerkungen = nullptr, *actSprungNachOben = nullptr, *btnRuecktritt = nullptr,
             *mniMahnDatum = nullptr;
-    QAction *Act_ZeugnisAbs_Nachpruefungen = nullptr, *Act_ZeugnisAbs_VersetzungsSpielmodus = nullptr;
+    QAction *Act_ZeugnisAbs_Nachpruefungen = nullptr, *Act_ZeugnisAbs_VersetzungsSpielmodus = nullptr,
+            *Act_ZeugnisAbs_Versetzungs = nullptr;
     // the competence sub-page
     QPointer<QWidget> tsAnkreuzzeugnisse;
     QTableWidget *grsAKF_Faecher = nullptr, *grdAKF = nullptr;
@@ -92,6 +93,8 @@ protected:
 private:
     db::Dataset *abschnitte() const;
     void NachpruefungenZeigen();
+    // "Versetzungs-/Abschluss-Berechnung" for the current student (versetzungsberechnung.cpp).
+    void VersetzungsBerechnung();
     db::Field *feld(const char *name) const;
     QVariant wert(const char *name) const;
     bool setzen(const char *name, const QVariant &wert);

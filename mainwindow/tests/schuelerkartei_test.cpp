@@ -119,7 +119,12 @@ protected:
 
 TEST_P(SchuelerKarteiTest, TabsFollowTheStudent)
 {
-    // A plain detail object stands in for the ZP10 data where the school form has them.
+    // A plain detail object stands in for the ZP10 data where the school form has them; the
+    // program's class comes back at the end, for the tests that follow.
+    const TSchuelerObjektArt *vorhanden = SchuelerObjektArt(QStringLiteral("ZP10"));
+    const TSchuelerObjektArt vorher = vorhanden ? *vorhanden : TSchuelerObjektArt{};
+    const auto zurueck =
+        qScopeGuard([vorher] { SchuelerObjektRegistrieren(QStringLiteral("ZP10"), vorher); });
     TSchuelerObjektArt zp10;
     zp10.erzeugen = [](db::Query *q) { return std::make_unique<TSchuelerAbhaengigeDaten>(q); };
     SchuelerObjektRegistrieren(QStringLiteral("ZP10"), zp10);

@@ -32,8 +32,8 @@ TEST(SQLHolderBuild, MarkersAndTypes)
          "IS",
          {5, QStringLiteral("O'Brien")},
          false,
-         "a=5 and b=?",
-         {QStringLiteral("O'Brien")}},
+         "a=? and b=?",
+         {qint64(5), QStringLiteral("O'Brien")}},
         {"design statement", "a=$ and b=$", "IS", {}, true, "a=1 and b='?'", {}},
         {"literal dollar without types", "select '$' from t", "", {}, false, "select '$' from t", {}},
         {"value with dollar not rescanned",
@@ -41,11 +41,11 @@ TEST(SQLHolderBuild, MarkersAndTypes)
          "SI",
          {QStringLiteral("$"), 7},
          false,
-         "a=? and b=7",
-         {QStringLiteral("$")}},
-        {"unknown letter skips its value", "a=$", "XI", {99, 3}, false, "a=3", {}},
-        {"more letters than markers", "a=$ and b=$", "III", {1, 2, 3}, false, "a=1 and b=2", {}},
-        {"markers beyond the letters stay", "a=$ and b=$", "I", {4}, false, "a=4 and b=$", {}},
+         "a=? and b=?",
+         {QStringLiteral("$"), qint64(7)}},
+        {"unknown letter skips its value", "a=$", "XI", {99, 3}, false, "a=?", {qint64(3)}},
+        {"more letters than markers", "a=$ and b=$", "III", {1, 2, 3}, false, "a=? and b=?", {qint64(1), qint64(2)}},
+        {"markers beyond the letters stay", "a=$ and b=$", "I", {4}, false, "a=? and b=$", {qint64(4)}},
         {"missing values count as null", "a=$ and b=$", "IS", {}, false, "a= and b=?", {QString()}},
         {"integer list rebuilt",
          "id in ($)",
@@ -54,7 +54,13 @@ TEST(SQLHolderBuild, MarkersAndTypes)
          false,
          "id in (3,4,-5)",
          {}},
-        {"integral double", "a=$", "I", {12.0}, false, "a=12", {}},
+        {"integral double", "a=$", "I", {12.0}, false, "a=?", {qint64(12)}},
+        {"integer text bound as a number", "a=$", "I", {QStringLiteral(" 8 ")}, false, "a=?", {qint64(8)}},
+        {"integer inside a literal written out", "a like '%$%' and b=$", "II", {3, 4}, false,
+         "a like '%3%' and b=?", {qint64(4)}},
+        {"doubled quote stays inside the literal", "a='x''$'", "I", {5}, false, "a='x''5'", {}},
+        {"after a closed literal bound", "a='it''s' and b=$", "I", {5}, false, "a='it''s' and b=?",
+         {qint64(5)}},
     };
     for (const Case &c : cases) {
         const TBuiltStatement b = TSQLHolder::BuildStatement(c.sql, c.types, c.values, c.design);
@@ -165,6 +171,8 @@ TEST_P(SQLHolderDb, ValuesFindTheRowAndEqualValuesDoNotReopen)
     ASSERT_TRUE(
         holder.SetParamValues(query.get(), QStringLiteral("DMR"), {0, QStringLiteral("x' or '1'='1")}, true));
     EXPECT_EQ(query->recordCount(), 0);
+    // every value went as a bound one: one statement for all of them
+    EXPECT_EQ(query->sql(), QStringLiteral("select ID, Name, Zeit from Kunde where ID>=? and Name=? order by ID"));
     EXPECT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('\n')).toStdString();
 }
 

@@ -4,7 +4,7 @@
 
 #include "signin/passwordchange.h"
 #include "signin/passwordhash.h"
-#include "signin/passwordquality.h"
+#include "core/util/passwordquality.h"
 #include "signin/tests/testsupport.h"
 #include "ui/msgdialog.h"
 

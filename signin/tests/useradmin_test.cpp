@@ -18,8 +18,8 @@
 #include "server/testsupport/testsupport.h"
 #include "signin/dmuseradmin.h"
 #include "signin/passwordhash.h"
-#include "signin/passwordquality.h"
-#include "signin/startkennwort.h"
+#include "core/util/passwordquality.h"
+#include "core/util/startkennwort.h"
 #include "signin/useradmin.h"
 
 namespace {

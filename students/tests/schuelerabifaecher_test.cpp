@@ -222,6 +222,45 @@ TEST_P(AbiFaecher, TooFewAbiturGradeLevelsStopTheLoad)
     EXPECT_EQ(zahl(QStringLiteral("select count(*) from SchuelerAbiFaecher where Schueler_ID=?"), {g8}), 1);
 }
 
+TEST_P(AbiFaecher, AbiturGradeLevelsFollowTheRegulationAndTheCatalogue)
+{
+    struct Fall
+    {
+        const char *pruefOrdnung;
+        QStringList asd; // statistics keys of the grade levels EF, Q1 and Q2 of the school
+        bool gefunden;
+    };
+    const QList<Fall> faelle = {
+        {kG8, {"EF", "Q1", "Q2"}, true},
+        {"APO-GOSt(C)10/G9", {"EF", "Q1", "Q2"}, true},
+        {"APO-GOSt(C)10/G9", {"11", "12", "13"}, true},
+        {kG8, {"11", "12", "13"}, false},
+        {"APO-GOSt(C)10/G9", {"E1", "E2", "E3"}, false},
+    };
+    const int s = schuelerMitAbi();
+    const QStringList stufen{"EF", "Q1", "Q2"};
+    for (const Fall &f : faelle) {
+        for (int i = 0; i < stufen.size(); ++i)
+            ASSERT_TRUE(conn().execute(
+                QStringLiteral("update EigeneSchule_Jahrgaenge set ASDJahrgang=?, Spaltentitel=? where ID=?"),
+                {f.asd.at(i), f.asd.at(i), jg.value(stufen.at(i))}));
+        meldungen.clear();
+        af->fPrfOrdnung = QString::fromLatin1(f.pruefOrdnung);
+        EXPECT_EQ(af->AbiJahrgaengeErmitteln(s), f.gefunden)
+            << f.pruefOrdnung << " " << f.asd.join(',').toStdString();
+        if (f.gefunden) {
+            QStringList erwartet;
+            for (int i = 0; i < stufen.size(); ++i)
+                erwartet
+                    << QStringLiteral("%1;SII-%2;%3").arg(jg.value(stufen.at(i))).arg(i + 1).arg(f.asd.at(i));
+            EXPECT_EQ(af->slAbiJG, erwartet) << f.pruefOrdnung;
+            EXPECT_TRUE(meldungen.isEmpty());
+        } else {
+            EXPECT_EQ(meldungen, QStringList{QStringLiteral("Zu wenig Abitur-Jahrgänge definiert")});
+        }
+    }
+}
+
 TEST_P(AbiFaecher, CaptionsFollowTheRegulationAndTheGradeLevelTitles)
 {
     struct Fall

@@ -85,6 +85,24 @@ TEST(DataGrid, ShowsTheVisibleFieldsAndFollowsTheCurrentRecord)
     EXPECT_FALSE(AbortIfCheckboxColumn(f.grid, f.col("Name")));
 }
 
+TEST(DataGrid, TitleFontsOfTheirOwnUntilCleared)
+{
+    Fixture f;
+    QFont fett = f.grid->horizontalHeader()->font();
+    fett.setBold(true);
+    fett.setUnderline(true);
+    f.grid->setColumnTitleFont(QStringLiteral("punkte"), fett);
+    const auto font = [&f](const char *feld) {
+        return f.grid->model()->headerData(f.col(feld), Qt::Horizontal, Qt::FontRole);
+    };
+    ASSERT_TRUE(font("Punkte").canConvert<QFont>());
+    EXPECT_TRUE(font("Punkte").value<QFont>().bold());
+    EXPECT_TRUE(font("Punkte").value<QFont>().underline());
+    EXPECT_FALSE(font("Name").isValid());
+    f.grid->clearColumnTitleFonts();
+    EXPECT_FALSE(font("Punkte").isValid());
+}
+
 TEST(DataGrid, ToggleCheckboxCell)
 {
     Fixture f;

@@ -1,4 +1,4 @@
-#include "signin/passwordquality.h"
+#include "core/util/passwordquality.h"
 
 #include <QStringList>
 

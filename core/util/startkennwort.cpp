@@ -1,11 +1,11 @@
-#include "signin/startkennwort.h"
+#include "core/util/startkennwort.h"
 
 #include <algorithm>
 #include <array>
 
 #include <openssl/rand.h>
 
-#include "signin/passwordquality.h"
+#include "core/util/passwordquality.h"
 
 namespace {
 

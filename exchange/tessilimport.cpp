@@ -1,0 +1,892 @@
+#include "exchange/tessilimport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QMap>
+#include <QRegularExpression>
+
+#include "core/db/sqlutils.h"
+#include "core/util/ansitextfile.h"
+#include "core/util/fileutils.h"
+#include "core/util/installpaths.h"
+#include "core/util/messagedialog.h"
+#include "exchange/fachpruefer.h"
+#include "exchange/tessilexport.h"
+#include "masterdata/jahrgangtester.h"
+#include "masterdata/kurspruefer.h"
+#include "signin/settings.h"
+
+namespace {
+
+const QString kArtSavepoint = QStringLiteral("tessil_import_art");
+const QString kZeileSavepoint = QStringLiteral("tessil_import_zeile");
+
+QMap<QString, TTessilImport::TDateiImport> &registrierteImporte()
+{
+    static QMap<QString, TTessilImport::TDateiImport> m;
+    return m;
+}
+
+QString zeileText(const QVariant &v)
+{
+    return v.isNull() ? QString() : v.toString();
+}
+
+// Values of credentials are never listed.
+bool istGeheim(const QString &spalte)
+{
+    static const QRegularExpression re(QStringLiteral("kennwort|passwort|password|pin$|credential"),
+                                       QRegularExpression::CaseInsensitiveOption);
+    return re.match(spalte).hasMatch();
+}
+
+// The text of a file: UTF-8 when it reads as such, else the byte-order mark or Windows-1252.
+bool textLesen(const QString &fn, QString &text)
+{
+    QFile f(fn);
+    if (!f.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray b = f.readAll();
+    if (IsUtf8File(fn)) {
+        QByteArray u = b;
+        if (u.startsWith("\xEF\xBB\xBF"))
+            u.remove(0, 3);
+        text = QString::fromUtf8(u);
+    } else {
+        text = util::AnsiTextFile::decode(b);
+    }
+    return true;
+}
+
+// Runs one part of the work under a savepoint of the open transaction.
+struct Sicherungspunkt
+{
+    db::Connection &con;
+    QString name;
+    bool aktiv = false;
+    Sicherungspunkt(db::Connection &c, const QString &n) : con(c), name(n)
+    {
+        aktiv = con.execute(QStringLiteral("SAVEPOINT ") + name);
+    }
+    void freigeben()
+    {
+        if (aktiv)
+            con.execute(QStringLiteral("RELEASE SAVEPOINT ") + name);
+        aktiv = false;
+    }
+    // On MariaDB the next savepoint of the same name replaces this one, which saves a round trip
+    // per line; SQLite would stack them (and slow down), so there it is released.
+    void stehenLassen()
+    {
+        if (con.kind() == db::DriverKind::MariaDB)
+            aktiv = false;
+        else
+            freigeben();
+    }
+    void zuruecknehmen()
+    {
+        if (aktiv)
+            con.execute(QStringLiteral("ROLLBACK TO SAVEPOINT ") + name);
+        aktiv = false;
+    }
+    ~Sicherungspunkt() { zuruecknehmen(); }
+};
+
+} // namespace
+
+// --- order
+
+const QList<TTessilImport::TPlatz> &TTessilImport::Reihenfolge()
+{
+    static const QList<TPlatz> platz = {
+        {QStringLiteral("Adressen"), {QStringLiteral("Adressen.dat")}},
+        {QStringLiteral("Ansprechpartner"), {QStringLiteral("Ansprechpartner.dat")}},
+        {QStringLiteral("Schule: Besondere Merkmale"), {QStringLiteral("SchuleMerkmale.dat")}},
+        {QStringLiteral("Fächer"), {QStringLiteral("Faecher.dat")}},
+        {QStringLiteral("Jahrgänge"), {QStringLiteral("Jahrgaenge.dat")}},
+        {QStringLiteral("Lehrkräfte"),
+         {QStringLiteral("Lehrkraefte.dat"), QStringLiteral("LehrkraefteSonderzeiten.dat"),
+          QStringLiteral("LehrkraefteLehraemter.dat"), QStringLiteral("LehrkraefteFachrichtungen.dat"),
+          QStringLiteral("LehrkraefteLehrbefaehigungen.dat")}},
+        {QStringLiteral("Lehrkräfte: Daten zu Lernplattformen"), {QStringLiteral("LehrkraefteLernplattformen.dat")}},
+        {QStringLiteral("Klassen"), {QStringLiteral("Klassen.dat")}},
+        {QStringLiteral("Kurse"), {QStringLiteral("Kurse.dat")}},
+        {QStringLiteral("Jahrgänge zu Kursen"), {QStringLiteral("KurseJahrgaenge.dat")}},
+        {QStringLiteral("Zusätzliche Lehrkräfte zu Kursen"), {QStringLiteral("KurseLehrkraefte.dat")}},
+        {QStringLiteral("Schüler: Basisdaten"), {QStringLiteral("SchuelerBasisdaten.dat")}},
+        {QStringLiteral("Schüler: Zusatzdaten"), {QStringLiteral("SchuelerZusatzdaten.dat")}},
+        {QStringLiteral("Schüler: Lernabschnittsdaten"), {QStringLiteral("SchuelerLernabschnittsdaten.dat")}},
+        {QStringLiteral("Schüler: Leistungsdaten"), {QStringLiteral("SchuelerLeistungsdaten.dat")}},
+        {QStringLiteral("Schüler: Sprachenfolgen"), {QStringLiteral("SchuelerSprachenfolgen.dat")}},
+        {QStringLiteral("Schüler: Teilleistungen"), {QStringLiteral("SchuelerTeilleistungen.dat")}},
+        {QStringLiteral("Schüler: Erzieher"), {QStringLiteral("SchuelerErzieher.dat")}},
+        {QStringLiteral("Schüler: Telefon-Nummern"), {QStringLiteral("SchuelerTelefonnummern.dat")}},
+        {QStringLiteral("Schüler: Vermerke"), {QStringLiteral("SchuelerVermerke.dat")}},
+        {QStringLiteral("Schüler: Zeugnisbemerkungen"), {QStringLiteral("SchuelerZeugnisBem.dat")}},
+        {QStringLiteral("Schüler: Besondere Merkmale"), {QStringLiteral("SchuelerMerkmale.dat")}},
+        {QStringLiteral("Schüler: Fehlzeiten"), {QStringLiteral("SchuelerFehlstunden.dat")}},
+        {QStringLiteral("Schüler: Bisherige Schulen"), {QStringLiteral("SchuelerBisherigeSchulen.dat")}},
+        {QStringLiteral("Schüler: Weitere Adressen"), {QStringLiteral("SchuelerAdressen.dat")}},
+        {QStringLiteral("Schüler: Zeugnisbemerkungen"), {QStringLiteral("SchuelerZeugnisBemerkungen.dat")}},
+        {QStringLiteral("Schüler: Arbeits- und Sozialverhalten"), {QStringLiteral("SchuelerASV.dat")}},
+        {QStringLiteral("Schüler: Fachbezogene Bemerkungen"), {QStringLiteral("SchuelerFachBemerkungen.dat")}},
+        {QStringLiteral("Schüler: Lernentwickung, Leistungsstand"), {QStringLiteral("SchuelerLELS.dat")}},
+        {QStringLiteral("Schüler: Außerunterrichtliches Engagement"), {QStringLiteral("SchuelerAUE.dat")}},
+        {QStringLiteral("Schüler: Daten zu Lernplattformen"), {QStringLiteral("SchuelerLernplattformen.dat")}},
+        {QStringLiteral("Schüler: Abiturdaten"),
+         {QStringLiteral("SchuelerAbitur.dat"), QStringLiteral("SchuelerAbiFaecher.dat")}},
+        {QStringLiteral("Schüler: Grundschuldaten"), {QStringLiteral("SchuelerGSDaten.dat")}},
+        {QStringLiteral("Schüler: DSGVO-Einwilligungen"), {QStringLiteral("SchuelerDatenschutz.dat")}},
+        {QStringLiteral("Personengruppen"),
+         {QStringLiteral("Personengruppen.dat"), QStringLiteral("Personengruppen_Personen.dat")}},
+    };
+    return platz;
+}
+
+namespace {
+
+// The kinds built so far register here; a later kind adds its line.
+void standardImporteRegistrieren()
+{
+    static bool fertig = false;
+    if (fertig)
+        return;
+    fertig = true;
+    auto &m = registrierteImporte();
+    m.insert(QStringLiteral("SchuelerBasisdaten.dat"),
+             [](TTessilImport &imp, const QString &fn) { imp.ImportiereSchuelerBasisdaten(fn); });
+    m.insert(QStringLiteral("SchuelerZusatzdaten.dat"),
+             [](TTessilImport &imp, const QString &fn) { imp.ImportiereSchuelerZusatzdaten(fn); });
+}
+
+} // namespace
+
+void TTessilImport::DateiImportRegistrieren(const QString &dateiname, TDateiImport operation)
+{
+    standardImporteRegistrieren();
+    registrierteImporte().insert(dateiname, std::move(operation));
+}
+
+TTessilImport::TDateiImport TTessilImport::DateiImport(const QString &dateiname)
+{
+    standardImporteRegistrieren();
+    return registrierteImporte().value(dateiname);
+}
+
+bool TTessilImport::DateiImportRegistriert(const QString &dateiname)
+{
+    standardImporteRegistrieren();
+    return registrierteImporte().contains(dateiname);
+}
+
+// --- life
+
+TTessilImport::TTessilImport(db::Connection *con, const QString &db_fmt) : DBFormat(db_fmt), FCon(con)
+{
+    standardImporteRegistrieren();
+    FTrans.setConnection(FCon);
+    FSchluessel.setConnection(FCon);
+    if (TransactionHandler)
+        TransactionHandler->setConnection(FCon);
+    FachPruefer()->Connection(FCon);
+    FachPruefer()->DoppelEintragVermeiden = TessilSettings && TessilSettings->FDoppelteFaecherVermeiden;
+    if (FCon && !JahrgangTester())
+        JahrgangTesterErzeugen(FCon, Schulform);
+    if (KursPruefer())
+        KursPruefer()->Reset();
+    if (FCon) {
+        db::ResultSet rs;
+        if (FCon->select(QStringLiteral("select ID, Jahr, Abschnitt from Schuljahresabschnitte order by Jahr, "
+                                        "Abschnitt"),
+                         rs))
+            for (const auto &r : rs.rows)
+                FAbschnitte.append({r.value(0).toInt(), r.value(1).toInt(), r.value(2).toInt()});
+    }
+    ZuordnungenLesen(util::GetGroupDir());
+}
+
+TTessilImport::~TTessilImport()
+{
+    FSchluessel.Close();
+}
+
+// --- mapping lists
+
+bool TTessilImport::Zuordnung::nachschlagen(QString &wert) const
+{
+    for (const auto &p : paare)
+        if (p.first.compare(wert, Qt::CaseInsensitive) == 0) {
+            wert = p.second;
+            return true;
+        }
+    return false;
+}
+
+void TTessilImport::zuordnungDateiLesen(const QString &fn, Zuordnung &z)
+{
+    z.paare.clear();
+    QString text;
+    if (!QFileInfo::exists(fn) || !textLesen(fn, text))
+        return;
+    for (const QString &zeile : util::AnsiTextFile::splitLines(text)) {
+        const int i = zeile.indexOf(QLatin1Char('='));
+        if (i < 0)
+            continue;
+        z.paare.append({zeile.left(i), zeile.mid(i + 1)});
+    }
+}
+
+void TTessilImport::ZuordnungenLesen(const QString &ordner)
+{
+    const QDir d(ordner);
+    zuordnungDateiLesen(d.filePath(QStringLiteral("K_Religion_Zuordnung.txt")), FReligion);
+    zuordnungDateiLesen(d.filePath(QStringLiteral("K_Erzieherart_Zuordnung.txt")), FErzieherart);
+}
+
+// --- driver
+
+void TTessilImport::Importieren(const QString &dir)
+{
+    FMeldungen.clear();
+    FBasisdaten = false;
+    const QDir ordner(dir);
+    for (int platz = 0; platz < Reihenfolge().size(); ++platz) {
+        const TPlatz &p = Reihenfolge().at(platz);
+        if (!DateiListe.contains(p.caption))
+            continue;
+        if (p.dateien.first() == u"SchuelerBasisdaten.dat")
+            FBasisdaten = true;
+        for (const QString &datei : p.dateien) {
+            const auto op = registrierteImporte().value(datei);
+            const QString fn = ordner.filePath(datei);
+            if (!op || !QFileInfo::exists(fn))
+                continue;
+            FCaption = p.caption;
+            if (Rueckmeldung)
+                Rueckmeldung->Anzeige(p.caption);
+            op(*this, fn);
+        }
+    }
+    if (Rueckmeldung)
+        Rueckmeldung->Anzeige(QString());
+}
+
+QDateTime TTessilImport::MinimumDateiDatum(const QString &dir) const
+{
+    // The order's files, but the person groups and two teacher files do not count, and three
+    // captions that import nothing do.
+    static const QList<TPlatz> tabelle = [] {
+        QList<TPlatz> t;
+        for (const TPlatz &p : Reihenfolge()) {
+            if (p.caption == u"Personengruppen")
+                continue;
+            t << p;
+            if (p.caption == u"Lehrkräfte")
+                t.last().dateien = p.dateien.mid(0, 3);
+        }
+        t << TPlatz{QStringLiteral("Schüler: Schulträger-Merkmale"), {QStringLiteral("Schueler_ST_Merkmale.dat")}}
+          << TPlatz{QStringLiteral("Schüler: Bemerkung Übergangsempfehlung"), {QStringLiteral("SchuelerESF.dat")}}
+          << TPlatz{QStringLiteral("Schüler: Ankreuzkompetenzen"), {QStringLiteral("SchuelerAnkreuzkompetenzen.dat")}};
+        return t;
+    }();
+    QDateTime ergebnis(QDate::currentDate(), QTime(0, 0));
+    const QDir ordner(dir);
+    for (const TPlatz &p : tabelle) {
+        if (!DateiListe.contains(p.caption))
+            continue;
+        for (const QString &datei : p.dateien) {
+            const QFileInfo fi(ordner.filePath(datei));
+            if (!fi.exists())
+                continue;
+            const QDateTime t = fi.lastModified();
+            if (t.isValid() && t < ergebnis)
+                ergebnis = t;
+        }
+    }
+    return ergebnis;
+}
+
+void TTessilImport::MeldungenZeigen() const
+{
+    if (!FMeldungen.isEmpty())
+        util::ShowMessageList(FMeldungen, QStringLiteral("Fehler beim Datenimport"));
+}
+
+// --- frame of one kind
+
+bool TTessilImport::DateiLaden(const QString &fn)
+{
+    FImportListe.clear();
+    QString text;
+    if (textLesen(fn, text))
+        FImportListe = util::AnsiTextFile::splitLines(text);
+    if (FImportListe.size() < 2) {
+        FMeldungen << QStringLiteral("Datei \"%1\" enthält keine Daten").arg(fn);
+        return false;
+    }
+    return true;
+}
+
+QStringList TTessilImport::ZeileTrennen(const QString &zeile, int &anzahl, bool trimmen)
+{
+    if (zeile.isEmpty()) {
+        anzahl = 0;
+        return {};
+    }
+    QStringList felder = zeile.split(QLatin1Char('|'));
+    anzahl = int(felder.size());
+    if (trimmen)
+        for (QString &f : felder)
+            f = f.trimmed();
+    return felder;
+}
+
+QString TTessilImport::Feld(int k) const
+{
+    return k >= 1 && k <= FFelder.size() ? FFelder.at(k - 1) : QString();
+}
+
+bool TTessilImport::FeldAnzahlPruefen(const QList<int> &erlaubt)
+{
+    if (erlaubt.contains(FFeldAnzahl))
+        return true;
+    const bool personen = FPersonen;
+    FPersonen = false;
+    ZeilenMeldung(QStringLiteral("Falsche Anzahl von Trennzeichen (%1) in Zeile %2").arg(FFeldAnzahl).arg(FZeile));
+    FPersonen = personen;
+    return false;
+}
+
+void TTessilImport::PersonSetzen(const QString &nachname, const QString &vorname)
+{
+    FNachname = nachname;
+    FVorname = vorname;
+}
+
+void TTessilImport::rueckmeldungFortschritt(int position, int maximum)
+{
+    if (Rueckmeldung)
+        Rueckmeldung->Fortschritt(position, maximum);
+}
+
+bool TTessilImport::ZeilenImportieren(const QString &datei, const std::function<bool()> &zeile, bool personen,
+                                      bool trimmen)
+{
+    if (!QFileInfo::exists(datei))
+        return false;
+    if (!DateiLaden(datei))
+        return false;
+    if (!FCon)
+        return false;
+    if (Rueckmeldung)
+        Rueckmeldung->Anzeige(FCaption);
+    // The same statements run for every line: prepared once per kind.
+    db::StatementCache statements(*FCon);
+    // One transaction for the kind; inside a caller's transaction a savepoint instead.
+    const bool eigeneTransaktion = !FCon->inTransaction();
+    if (eigeneTransaktion && !FCon->begin()) {
+        MeldungHinzu(QStringLiteral("%1 : %2").arg(FCaption, FCon->lastErrorText()));
+        return false;
+    }
+    std::unique_ptr<Sicherungspunkt> art;
+    if (!eigeneTransaktion)
+        art = std::make_unique<Sicherungspunkt>(*FCon, kArtSavepoint);
+    auto abschliessen = [&] {
+        FInZeile = false;
+        FCacheZeile.clear();
+        if (art)
+            art->freigeben();
+        if (eigeneTransaktion && !FCon->commit()) {
+            MeldungHinzu(QStringLiteral("%1 : %2").arg(FCaption, FCon->lastErrorText()));
+            FCon->rollback();
+        }
+        rueckmeldungFortschritt(0, 0);
+    };
+    // What a dropped line put into the cache names rows that are gone now.
+    auto cacheZuruecknehmen = [this] {
+        for (auto it = FCacheZeile.crbegin(); it != FCacheZeile.crend(); ++it)
+            if (it->vorhanden)
+                FCache.insert(it->schluessel, it->alt);
+            else
+                FCache.remove(it->schluessel);
+        FCacheZeile.clear();
+    };
+    const int maximum = int(FImportListe.size()) - 1;
+    rueckmeldungFortschritt(0, maximum);
+    for (int i = 1; i < FImportListe.size(); ++i) {
+        FZeile = i + 1;
+        FFelder = ZeileTrennen(FImportListe.at(i), FFeldAnzahl, trimmen);
+        FPersonen = personen;
+        FNachname.clear();
+        FVorname.clear();
+        FInZeile = true;
+        FZeileFehlgeschlagen = false;
+        FCacheZeile.clear();
+        Sicherungspunkt sp(*FCon, kZeileSavepoint);
+        bool ok = false;
+        try {
+            ok = zeile();
+        } catch (...) {
+            sp.zuruecknehmen();
+            cacheZuruecknehmen();
+            abschliessen();
+            throw;
+        }
+        if (ok && !FZeileFehlgeschlagen) {
+            sp.stehenLassen();
+        } else {
+            sp.zuruecknehmen();
+            cacheZuruecknehmen();
+            if (FZeileFehlgeschlagen)
+                ZeilenMeldung(QStringLiteral("Zeile %1 wurde nicht übernommen").arg(FZeile));
+        }
+        FInZeile = false;
+        FCacheZeile.clear();
+        rueckmeldungFortschritt(i, maximum);
+        if (Rueckmeldung)
+            Rueckmeldung->Verarbeiten();
+    }
+    abschliessen();
+    return true;
+}
+
+// --- statement buffers
+
+void TTessilImport::PufferLeeren()
+{
+    FSpalten.clear();
+    FWerte.clear();
+}
+
+void TTessilImport::WertHinzu(const QString &spalte, const QVariant &wert)
+{
+    Q_ASSERT(IsSqlIdentifier(spalte));
+    if (!IsSqlIdentifier(spalte) || wert.isNull() || !wert.isValid())
+        return;
+    if (wert.typeId() == QMetaType::QString && wert.toString().trimmed().isEmpty())
+        return;
+    FSpalten << spalte;
+    FWerte << wert;
+}
+
+void TTessilImport::TextWertHinzu(const QString &spalte, const QString &text, int maxLaenge)
+{
+    QString t = text.trimmed();
+    if (maxLaenge > 0)
+        t = t.left(maxLaenge);
+    WertHinzu(spalte, t);
+}
+
+void TTessilImport::NullHinzu(const QString &spalte)
+{
+    if (!IsSqlIdentifier(spalte))
+        return;
+    FSpalten << spalte;
+    FWerte << QVariant();
+}
+
+bool TTessilImport::PufferEnthaelt(const QString &spalte) const
+{
+    return FSpalten.contains(spalte, Qt::CaseInsensitive);
+}
+
+void TTessilImport::spaltenMerken(const QString &tabelle)
+{
+    for (const QString &s : FSpalten) {
+        const QString n = tabelle + QLatin1Char('.') + s;
+        if (!FGeschriebeneSpalten.contains(n))
+            FGeschriebeneSpalten << n;
+    }
+}
+
+bool TTessilImport::PufferEinfuegen(const QString &tabelle, int *id)
+{
+    if (!IsSqlIdentifier(tabelle))
+        return false;
+    zuLangeWerteEntfernen(tabelle);
+    if (FSpalten.isEmpty())
+        return false;
+    spaltenMerken(tabelle);
+    auto text = [&] {
+        QStringList marken;
+        for (int i = 0; i < FSpalten.size(); ++i)
+            marken << QStringLiteral("?");
+        return QStringLiteral("insert into %1 (%2) values (%3)")
+            .arg(tabelle, FSpalten.join(QLatin1Char(',')), marken.join(QLatin1Char(',')));
+    };
+    if (!id) {
+        if (FTrans.DoExecute(text(), FWerte))
+            return true;
+        fehlerMelden(text(), FWerte, FSpalten, FTrans.MessageText());
+        return false;
+    }
+    // Keys counted on from the first read of the run; a key another client took meanwhile
+    // shows as a duplicate and is read again.
+    const QString t = tabelle.toLower();
+    int neu = FNaechsteIDs.contains(t) ? FNaechsteIDs.value(t) + 1 : NaechsteID(tabelle);
+    if (neu <= 0)
+        return false;
+    FSpalten.prepend(QStringLiteral("ID"));
+    FWerte.prepend(neu);
+    bool ok = FTrans.DoExecute(text(), FWerte);
+    if (!ok && FTrans.LastError().isDuplicateKey()) {
+        // Another client took the key meanwhile; its row may not be visible to this transaction.
+        neu = qMax(NaechsteID(tabelle), neu + 1);
+        FWerte[0] = neu;
+        ok = FTrans.DoExecute(text(), FWerte);
+    }
+    if (!ok)
+        fehlerMelden(text(), FWerte, FSpalten, FTrans.MessageText());
+    else
+        FNaechsteIDs.insert(t, neu);
+    FSpalten.removeFirst();
+    FWerte.removeFirst();
+    if (ok)
+        *id = neu;
+    return ok;
+}
+
+bool TTessilImport::PufferAendern(const QString &tabelle, const QString &bedingung, const QVariantList &werte)
+{
+    if (!IsSqlIdentifier(tabelle))
+        return false;
+    zuLangeWerteEntfernen(tabelle);
+    if (FSpalten.isEmpty())
+        return true; // nothing to change
+    spaltenMerken(tabelle);
+    QStringList zuweisungen;
+    for (const QString &s : FSpalten)
+        zuweisungen << s + QStringLiteral("=?");
+    const QString sql =
+        QStringLiteral("update %1 set %2 where %3").arg(tabelle, zuweisungen.join(QLatin1Char(',')), bedingung);
+    const QVariantList alle = FWerte + werte;
+    if (FTrans.DoExecute(sql, alle))
+        return true;
+    fehlerMelden(sql, alle, FSpalten, FTrans.MessageText());
+    return false;
+}
+
+QString TTessilImport::anweisungMitWerten(const QString &sql, const QVariantList &werte,
+                                         const QStringList &spalten) const
+{
+    // The statement with its values in place of the marks, for the message list only.
+    QString aus;
+    int w = 0;
+    bool inText = false;
+    for (const QChar c : sql) {
+        if (c == u'\'')
+            inText = !inText;
+        if (c != u'?' || inText || w >= werte.size()) {
+            aus += c;
+            continue;
+        }
+        const QVariant &v = werte.at(w);
+        if (w < spalten.size() && istGeheim(spalten.at(w)))
+            aus += QStringLiteral("'***'");
+        else if (v.isNull())
+            aus += QStringLiteral("null");
+        else if (v.typeId() == QMetaType::QString || v.typeId() == QMetaType::QDate ||
+                 v.typeId() == QMetaType::QDateTime)
+            aus += QLatin1Char('\'') + zeileText(v).replace(QLatin1Char('\''), QStringLiteral("''")) +
+                   QLatin1Char('\'');
+        else
+            aus += zeileText(v);
+        ++w;
+    }
+    return aus;
+}
+
+void TTessilImport::fehlerMelden(const QString &sql, const QVariantList &werte, const QStringList &spalten,
+                                 const QString &fehler)
+{
+    ZeilenMeldung(QStringLiteral("##%1:").arg(fehler));
+    FMeldungen << anweisungMitWerten(sql, werte, spalten);
+    if (FInZeile)
+        FZeileFehlgeschlagen = true;
+}
+
+bool TTessilImport::Ausfuehren(const QString &sql, const QVariantList &werte)
+{
+    if (FTrans.DoExecute(sql, werte))
+        return true;
+    fehlerMelden(sql, werte, {}, FTrans.MessageText());
+    return false;
+}
+
+bool TTessilImport::Abfrage(const QString &sql, const QVariantList &werte, db::ResultSet &rs)
+{
+    rs = db::ResultSet();
+    if (FCon && FCon->select(sql, rs, werte))
+        return true;
+    rs = db::ResultSet();
+    MeldungHinzu((FCon ? FCon->lastErrorText() : QStringLiteral("Keine Datenbankverbindung")) +
+                 QStringLiteral(": ") + sql);
+    return false;
+}
+
+int TTessilImport::NaechsteID(const QString &tabelle)
+{
+    const qint64 id = FSchluessel.GetNewID(tabelle, QStringLiteral("ID"));
+    if (id <= 0)
+        MeldungHinzu(QStringLiteral("%1: %2").arg(tabelle, FSchluessel.ErrorMessage()));
+    return int(id);
+}
+
+const QHash<QString, int> &TTessilImport::spalten(const QString &tabelle)
+{
+    const QString t = tabelle.toLower();
+    auto it = FSpaltenJeTabelle.find(t);
+    if (it == FSpaltenJeTabelle.end()) {
+        QHash<QString, int> namen;
+        if (FCon)
+            for (const auto &c : FCon->columns(tabelle))
+                namen.insert(c.name.toLower(), c.type == db::FieldType::String ? c.size : 0);
+        it = FSpaltenJeTabelle.insert(t, namen);
+    }
+    return *it;
+}
+
+bool TTessilImport::SpalteVorhanden(const QString &tabelle, const QString &spalte)
+{
+    return spalten(tabelle).contains(spalte.toLower());
+}
+
+void TTessilImport::zuLangeWerteEntfernen(const QString &tabelle)
+{
+    // A text longer than its column would make the whole line fail on MariaDB (and be kept
+    // whole on SQLite): the column is left out and named instead.
+    const QHash<QString, int> &groessen = spalten(tabelle);
+    for (int i = int(FSpalten.size()) - 1; i >= 0; --i) {
+        const int groesse = groessen.value(FSpalten.at(i).toLower());
+        const QVariant &v = FWerte.at(i);
+        if (groesse > 0 && v.typeId() == QMetaType::QString && v.toString().size() > groesse) {
+            ZeilenMeldung(QStringLiteral("Der Wert \"%1\" ist für %2.%3 zu lang (höchstens %4 Zeichen) in Zeile %5")
+                              .arg(v.toString(), tabelle, FSpalten.at(i))
+                              .arg(groesse)
+                              .arg(FZeile));
+            FSpalten.removeAt(i);
+            FWerte.removeAt(i);
+        }
+    }
+}
+
+QString TTessilImport::ZeichenZuordnen(const QString &wert, const QString &von, const QString &nach)
+{
+    if (wert.size() != 1)
+        return QString();
+    const int i = int(von.indexOf(wert));
+    return i >= 0 && i < nach.size() ? QString(nach.at(i)) : QString();
+}
+
+bool TTessilImport::DatumLesen(const QString &text, QDate &datum)
+{
+    static const QRegularExpression re(
+        QStringLiteral("^(\\d{1,2})\\.(\\d{1,2})\\.(\\d{4})(?:\\s+\\d{1,2}:\\d{2}(?::\\d{2})?)?$"));
+    const auto m = re.match(text.trimmed());
+    if (!m.hasMatch())
+        return false;
+    datum = QDate(m.captured(3).toInt(), m.captured(2).toInt(), m.captured(1).toInt());
+    return datum.isValid();
+}
+
+bool TTessilImport::DatumsfeldHinzu(const QString &artAnzeige, const QString &spalte, const QString &wert,
+                                    const QString &feldAnzeige)
+{
+    if (wert.trimmed().isEmpty())
+        return true;
+    QDate d;
+    if (!DatumLesen(wert, d)) {
+        FMeldungen << QStringLiteral("Falsches %1 (%2) in Zeile %3").arg(feldAnzeige, wert).arg(FZeile);
+        return false;
+    }
+    if (d < QDate(1900, 1, 1) || d > QDate::currentDate().addDays(3650)) {
+        FMeldungen << QStringLiteral("%1: Falsches %2 (%3) in Zeile %4").arg(artAnzeige, feldAnzeige, wert).arg(FZeile);
+        return false;
+    }
+    WertHinzu(spalte, d);
+    return true;
+}
+
+bool TTessilImport::GeburtsdatumPruefen(const QString &text, QDate &datum)
+{
+    if (DatumLesen(text, datum) && datum >= QDate(1900, 1, 1) && datum <= QDate::currentDate())
+        return true;
+    ZeilenMeldung(QStringLiteral("Falsches Geburtsdatum (%1) in Zeile %2").arg(text.trimmed()).arg(FZeile));
+    return false;
+}
+
+// --- student and term lookups
+
+QString TTessilImport::NameKlasseTrennen(const QString &nameFeld)
+{
+    const QString f = nameFeld.trimmed();
+    FDuplikat = false;
+    const int i = int(f.indexOf(QLatin1Char('#')));
+    if (i < 0) {
+        FKlassenIdent.clear();
+        return f;
+    }
+    FKlassenIdent = f.mid(i + 1).trimmed();
+    return f.left(i).trimmed();
+}
+
+namespace {
+QString schuelerSchluessel(const QString &name, const QString &vorname, const QDate &geb, const QString &klasse)
+{
+    return QStringLiteral("Schueler;%1;%2;%3;%4").arg(name, vorname, geb.toString(Qt::ISODate), klasse);
+}
+} // namespace
+
+int TTessilImport::SchuelerIDErmitteln(const QString &nameFeld, const QString &vorname, const QDate &geburtsdatum)
+{
+    const QString name = NameKlasseTrennen(nameFeld);
+    FLetzteMeldung.clear();
+    const QString schluessel = schuelerSchluessel(name, vorname, geburtsdatum, FKlassenIdent);
+    QVariant v;
+    if (CacheLesen(schluessel, v))
+        return v.toInt();
+    // Dates compared as dates: SQLite keeps them as text, with or without a time. The class is
+    // joined outside, so a record without class still finds its student.
+    db::ResultSet rs;
+    Abfrage(QStringLiteral("select S.ID, K.Klasse from Schueler S join SchuelerLernabschnittsdaten A on "
+                           "A.Schueler_ID=S.ID and A.Schuljahresabschnitts_ID=S.Schuljahresabschnitts_ID "
+                           "left join Klassen K on K.ID=A.Klassen_ID where S.Name=? and S.Vorname=? and "
+                           "date(S.Geburtsdatum)=? and S.Geloescht=? order by S.ID desc"),
+            {name, vorname, geburtsdatum.toString(Qt::ISODate), QStringLiteral("-")}, rs);
+    QList<int> treffer;
+    for (const auto &r : rs.rows)
+        if (FKlassenIdent.isEmpty() || zeileText(r.value(1)).compare(FKlassenIdent, Qt::CaseInsensitive) == 0)
+            treffer << r.value(0).toInt();
+    int ergebnis = 0;
+    if (FBasisdaten) {
+        if (rs.rows.isEmpty())
+            ergebnis = 0;
+        else if (treffer.isEmpty())
+            FDuplikat = true;
+        else if (treffer.size() == 1)
+            ergebnis = treffer.first();
+        else {
+            ergebnis = -1;
+            FLetzteMeldung =
+                QStringLiteral("Zeile %1, Schüler/-in gefunden, aber nicht eindeutig identifizierbar").arg(FZeile);
+        }
+    } else {
+        if (treffer.size() == 1)
+            ergebnis = treffer.first();
+        else if (treffer.isEmpty() && rs.rows.size() == 1)
+            ergebnis = rs.rows.first().value(0).toInt();
+        else if (treffer.size() > 1) {
+            ergebnis = -1;
+            FLetzteMeldung = QStringLiteral("Zeile %1, Schüler/-in nicht eindeutig identifizierbar").arg(FZeile);
+        } else
+            FLetzteMeldung = QStringLiteral("Zeile %1, Schüler/-in wurde nicht gefunden").arg(FZeile);
+    }
+    if (ergebnis > 0)
+        CacheSchreiben(schluessel, ergebnis);
+    return ergebnis;
+}
+
+void TTessilImport::SchuelerMerken(const QString &name, const QString &vorname, const QDate &geburtsdatum,
+                                   const QString &klasse, int id)
+{
+    CacheSchreiben(schuelerSchluessel(name, vorname, geburtsdatum, klasse), id);
+}
+
+void TTessilImport::SchuelerFehlerMelden(int ergebnis)
+{
+    ZeilenMeldung(ergebnis < 0 ? QStringLiteral("Zeile %1, Schüler/-in nicht eindeutig identifizierbar").arg(FZeile)
+                               : QStringLiteral("Zeile %1, Schüler/-in wurde nicht gefunden").arg(FZeile));
+}
+
+int TTessilImport::AbschnittIDHolen(int jahr, int abschnitt) const
+{
+    for (const Abschnitt &a : FAbschnitte)
+        if (a.jahr == jahr && a.abschnitt == abschnitt)
+            return a.id;
+    return -1;
+}
+
+int TTessilImport::LernabschnittSuchen(int schuelerID, int jahr, int wechselNr, int abschnitt)
+{
+    const QString schluessel = QStringLiteral("Abschnitte;%1;%2;%3;%4").arg(schuelerID).arg(jahr).arg(wechselNr).arg(abschnitt);
+    QVariant v;
+    if (CacheLesen(schluessel, v))
+        return v.toInt();
+    const int sja = AbschnittIDHolen(jahr, abschnitt);
+    if (sja < 0)
+        return -1;
+    const int id = LernabschnittSuchenSJA(schuelerID, sja, wechselNr);
+    if (id > 0)
+        CacheSchreiben(schluessel, id);
+    return id;
+}
+
+int TTessilImport::LernabschnittSuchenSJA(int schuelerID, int abschnittID, int wechselNr)
+{
+    const QString schluessel = QStringLiteral("AbschnitteSJA;%1;%2;%3").arg(schuelerID).arg(abschnittID).arg(wechselNr);
+    QVariant v;
+    if (CacheLesen(schluessel, v))
+        return v.toInt();
+    db::ResultSet rs;
+    Abfrage(QStringLiteral("select ID from SchuelerLernabschnittsdaten where Schueler_ID=? and "
+                           "Schuljahresabschnitts_ID=? and WechselNr=?"),
+            {schuelerID, abschnittID, wechselNr == 999 ? 0 : wechselNr}, rs);
+    if (rs.rows.isEmpty())
+        return 0;
+    const int id = rs.rows.first().value(0).toInt();
+    CacheSchreiben(schluessel, id);
+    return id;
+}
+
+int TTessilImport::LehrerIDErmitteln(const QString &nachname, const QString &vorname)
+{
+    db::ResultSet rs;
+    Abfrage(QStringLiteral("select ID from K_Lehrer where Nachname=? and Vorname=?"), {nachname, vorname}, rs);
+    return rs.rows.size() == 1 ? rs.rows.first().value(0).toInt() : 0;
+}
+
+int TTessilImport::ErzieherIDErmitteln(const QString &nachname, const QString &vorname, int personNr)
+{
+    db::ResultSet rs;
+    Abfrage(personNr == 2 ? QStringLiteral("select ID from SchuelerErzAdr where Name2=? and Vorname2=?")
+                          : QStringLiteral("select ID from SchuelerErzAdr where Name1=? and Vorname1=?"),
+            {nachname, vorname}, rs);
+    return rs.rows.size() == 1 ? rs.rows.first().value(0).toInt() : 0;
+}
+
+// --- key cache
+
+bool TTessilImport::CacheLesen(const QString &schluessel, QVariant &wert) const
+{
+    const auto it = FCache.constFind(schluessel);
+    if (it == FCache.constEnd())
+        return false;
+    wert = *it;
+    return true;
+}
+
+void TTessilImport::CacheSchreiben(const QString &schluessel, const QVariant &wert)
+{
+    if (FInZeile) {
+        const auto it = FCache.constFind(schluessel);
+        FCacheZeile.append({schluessel, it != FCache.constEnd(), it != FCache.constEnd() ? *it : QVariant()});
+    }
+    FCache.insert(schluessel, wert);
+}
+
+// --- messages
+
+void TTessilImport::ZeilenMeldung(const QString &text)
+{
+    if (FPersonen)
+        FMeldungen << QStringLiteral("%1 (für %2, %3): %4").arg(FCaption, FNachname, FVorname, text);
+    else
+        FMeldungen << QStringLiteral("%1 : %2").arg(FCaption, text);
+}
+
+void TTessilImport::MeldungHinzu(const QString &text)
+{
+    if (!FMeldungen.contains(text))
+        FMeldungen << text;
+}

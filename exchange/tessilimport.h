@@ -1,0 +1,298 @@
+#pragma once
+
+// Reads a folder of exchange files into the school database, kind by kind in a fixed order.
+// The frame of one kind: the file is loaded, its data lines (numbered from 2) are split on "|"
+// and handed to the kind one by one. A kind's file runs in one transaction; every line gets a
+// savepoint, so a line whose statements do not all succeed leaves nothing behind (also no
+// catalogue row a resolver made for it, no key-cache entry it added). Statements hold column
+// names from the program and bound, typed values.
+//
+// Headless: progress, label and pending events go through TExportRueckmeldung; messages are
+// collected and shown by MeldungenZeigen through the message-list hook.
+
+#include <QDate>
+#include <QDateTime>
+#include <QHash>
+#include <QList>
+#include <QPair>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <functional>
+#include <memory>
+#include <stdexcept>
+
+#include "core/db/connection.h"
+#include "core/db/primarykeymanager.h"
+#include "core/db/transactionhandler.h"
+
+class TExportRueckmeldung;
+namespace db {
+class Dataset;
+}
+namespace rest {
+class TDM_REST;
+}
+
+// An error that ends the run (a kind's Part names them); the lines before it stay.
+class TImportAbbruch : public std::runtime_error
+{
+public:
+    explicit TImportAbbruch(const QString &text) : std::runtime_error(text.toStdString()), Text(text) {}
+    QString Text;
+};
+
+class TTessilImport
+{
+public:
+    // One import operation, called for one file of the folder (full path) that exists.
+    using TDateiImport = std::function<void(TTessilImport &, const QString &datei)>;
+
+    // One place of the order: its caption and the files it reads, in order.
+    struct TPlatz
+    {
+        QString caption;
+        QStringList dateien;
+    };
+    // The 35 places in the order Importieren runs them.
+    static const QList<TPlatz> &Reihenfolge();
+    // A kind fills its place by registering the operation for its file name; a file without
+    // an operation is passed over.
+    static void DateiImportRegistrieren(const QString &dateiname, TDateiImport operation);
+    static bool DateiImportRegistriert(const QString &dateiname);
+    static TDateiImport DateiImport(const QString &dateiname);
+
+    TTessilImport(db::Connection *con, const QString &db_fmt);
+    ~TTessilImport();
+    TTessilImport(const TTessilImport &) = delete;
+    TTessilImport &operator=(const TTessilImport &) = delete;
+
+    // Properties set by the caller.
+    QStringList DateiListe;
+    bool SchuelerAnlegen = true;
+    bool SchuelerAendern = true;
+    bool NormalImport = true;
+    int Schulnr = 0;
+    int SJAbschnitt_ID = 0;
+    QString Schulform;
+    bool TeamTeaching = false;
+    int AnzTelNr = 0;
+    int AnzAdrName = 0;
+    bool BrancheIdent = false;
+    QString DBFormat;
+    int MaxAbschnittHj1 = 0;
+    TExportRueckmeldung *Rueckmeldung = nullptr; // progress, label, pending events
+    rest::TDM_REST *REST = nullptr;              // server catalogues; the program's module when unset
+    // Fills a server list that is not loaded yet ("mtblKelvSchulen", "mtblASDHerkunftsSchulnummern");
+    // unset: the program's REST client. False with the reason.
+    std::function<bool(const QString &tabelle, db::Dataset &table, QString &fehler)> ListeHolen;
+
+    // Read-only state.
+    const QStringList &Meldungen() const { return FMeldungen; }
+    bool StammdatenGeaendert() const { return FStammdatenGeaendert; }
+    bool KurseImportiert() const { return FKurseImportiert; }
+    const QStringList &ImportListe() const { return FImportListe; }
+    db::Connection *Connection() const { return FCon; }
+    // "Table.Column" of every column a statement buffer wrote, so the lists can be held against the schema.
+    const QStringList &GeschriebeneSpalten() const { return FGeschriebeneSpalten; }
+
+    void Importieren(const QString &dir);
+    QDateTime MinimumDateiDatum(const QString &dir) const;
+    void MeldungenZeigen() const;
+
+    // Reads "K_Religion_Zuordnung.txt" and "K_Erzieherart_Zuordnung.txt" from the folder (the
+    // group data folder at creation); missing files leave the lists empty.
+    void ZuordnungenLesen(const QString &ordner);
+
+    // --- frame of one kind
+    // Loads the file and hands every data line to `zeile` (fields in Feld()), each under a
+    // savepoint inside the kind's transaction. `zeile` returns false to drop its line; a failed
+    // statement drops it too. `personen`: messages of the kind name the line's person.
+    // False when the file held no data or the transaction could not be started.
+    bool ZeilenImportieren(const QString &datei, const std::function<bool()> &zeile, bool personen = true,
+                           bool trimmen = true);
+    bool DateiLaden(const QString &fn);
+    // Field k (1-based) of the current line, empty when the line has fewer fields.
+    QString Feld(int k) const;
+    int FeldAnzahl() const { return FFeldAnzahl; }
+    int Zeile() const { return FZeile; }
+    const QString &Caption() const { return FCaption; }
+    void CaptionSetzen(const QString &caption) { FCaption = caption; }
+    // Splits a line: the count is separators + 1, 0 for an empty line.
+    static QStringList ZeileTrennen(const QString &zeile, int &anzahl, bool trimmen = true);
+    // False (with the message) when the line's field count is not among `erlaubt`.
+    bool FeldAnzahlPruefen(const QList<int> &erlaubt);
+    // The person the line's messages name.
+    void PersonSetzen(const QString &nachname, const QString &vorname);
+
+    // --- statement buffers
+    void PufferLeeren();
+    // An empty (NULL, or blank text) value writes nothing.
+    void WertHinzu(const QString &spalte, const QVariant &wert);
+    void TextWertHinzu(const QString &spalte, const QString &text, int maxLaenge);
+    // The one explicit NULL, only where a kind asks for it.
+    void NullHinzu(const QString &spalte);
+    bool PufferLeer() const { return FSpalten.isEmpty(); }
+    bool PufferEnthaelt(const QString &spalte) const;
+    // "insert into T (...) values (?,...)"; with `id`, the next free ID is taken first and the
+    // insert retried once on a duplicate key.
+    bool PufferEinfuegen(const QString &tabelle, int *id = nullptr);
+    bool PufferAendern(const QString &tabelle, const QString &bedingung, const QVariantList &werte);
+    // Runs a changing statement; a failure is listed ("##" form, then the statement with its
+    // values) and drops the current line.
+    bool Ausfuehren(const QString &sql, const QVariantList &werte = {});
+    // Runs a SELECT; a failure is listed once and finds nothing.
+    bool Abfrage(const QString &sql, const QVariantList &werte, db::ResultSet &rs);
+    int NaechsteID(const QString &tabelle);
+    // Whether the table has the column (read once per table).
+    bool SpalteVorhanden(const QString &tabelle, const QString &spalte);
+
+    static QString ZeichenZuordnen(const QString &wert, const QString &von, const QString &nach);
+    // German short date, with or without a time.
+    static bool DatumLesen(const QString &text, QDate &datum);
+    bool DatumsfeldHinzu(const QString &artAnzeige, const QString &spalte, const QString &wert,
+                         const QString &feldAnzeige);
+    bool GeburtsdatumPruefen(const QString &text, QDate &datum);
+
+    // --- student and term lookups
+    QString NameKlasseTrennen(const QString &nameFeld);
+    int SchuelerIDErmitteln(const QString &nameFeld, const QString &vorname, const QDate &geburtsdatum);
+    // Remembers a student the kind created under the key of its lookup.
+    void SchuelerMerken(const QString &name, const QString &vorname, const QDate &geburtsdatum,
+                        const QString &klasse, int id);
+    void SchuelerFehlerMelden(int ergebnis);
+    bool Duplikat() const { return FDuplikat; }
+    const QString &KlassenIdent() const { return FKlassenIdent; }
+    const QString &LetzteMeldung() const { return FLetzteMeldung; }
+    bool BasisdatenModus() const { return FBasisdaten; }
+    void BasisdatenModusSetzen(bool an) { FBasisdaten = an; }
+    int AbschnittIDHolen(int jahr, int abschnitt) const;
+    int LernabschnittSuchen(int schuelerID, int jahr, int wechselNr, int abschnitt);
+    int LernabschnittSuchenSJA(int schuelerID, int abschnittID, int wechselNr);
+    int LehrerIDErmitteln(const QString &nachname, const QString &vorname);
+    int ErzieherIDErmitteln(const QString &nachname, const QString &vorname, int personNr);
+    bool KatalogEnthaelt(const QString &katalog, const QString &feld, const QString &wert);
+
+    // --- key cache
+    bool CacheLesen(const QString &schluessel, QVariant &wert) const;
+    void CacheSchreiben(const QString &schluessel, const QVariant &wert);
+
+    // --- messages
+    void ZeilenMeldung(const QString &text);
+    void MeldungHinzu(const QString &text);
+    void MeldungAnhaengen(const QString &text) { FMeldungen << text; }
+
+    // --- catalogue-key resolvers
+    int KursIDSuchen(const QString &kurzBez, int jahr, int abschnitt, const QString &jahrgangID);
+    QString KursartZuordnen(const QString &kursart, const QString &art);
+    int FachIDErmitteln(const QString &fachKrz);
+    int TeilleistungsartIDErmitteln(const QString &bezeichnung);
+    int OrtIDErmitteln(const QString &plz, const QString &ort);
+    int OrtsteilIDErmitteln(const QString &plz, const QString &ortsteil);
+    int AnsprechpartnerIDErmitteln(int adresseID, const QString &name, const QString &vorname,
+                                   const QString &anrede, const QString &telefon, const QString &email,
+                                   const QString &abteilung);
+    int ReligionIDErmitteln(QString &bezeichnung, const QString &statistikKrz);
+    // Only the catalogue tables the kinds name; any other table is refused (0).
+    int KatalogIDErmitteln(const QString &tabelle, const QString &bezeichnung);
+    static const QStringList &KatalogTabellen();
+    int JahrgangIDErmitteln(const QString &internKrz, QString &asdJahrgang);
+    QString JahrgangIDsErmitteln(const QString &liste);
+    int LehrerKuerzelIDErmitteln(const QString &kuerzel);
+    int KlasseIDErmitteln(const QString &klasse, int abschnittID);
+    bool SchulMerkmalPruefen(const QString &kurztext);
+    bool StaatPruefen(const QString &code, bool pruefen);
+    bool VerkehrssprachePruefen(const QString &code);
+    bool SchulgliederungPruefen(const QString &code);
+    int FachklasseIDErmitteln(const QString &code, const QString &gliederung);
+    int SchwerpunktIDErmitteln(const QString &bezeichnung);
+    int FoerderschwerpunktIDErmitteln(const QString &code);
+    bool SchulnummerPruefen(QString &schulnr);
+    // "%" and "_" of a value searched with LIKE ... ESCAPE '!' taken literally.
+    static QString LikeMaskieren(const QString &wert);
+
+    // --- kinds
+    void ImportiereSchuelerBasisdaten(const QString &fn);
+    void ImportiereSchuelerZusatzdaten(const QString &fn);
+
+private:
+    struct Zuordnung
+    {
+        QList<QPair<QString, QString>> paare;
+        bool nachschlagen(QString &wert) const;
+    };
+    struct CacheAenderung
+    {
+        QString schluessel;
+        bool vorhanden = false;
+        QVariant alt;
+    };
+
+    // A resolver writes with a buffer of its own and hands the kind's buffer back afterwards.
+    struct EigenerPuffer
+    {
+        TTessilImport &imp;
+        QStringList spalten;
+        QVariantList werte;
+        explicit EigenerPuffer(TTessilImport &i) : imp(i)
+        {
+            spalten.swap(imp.FSpalten);
+            werte.swap(imp.FWerte);
+        }
+        ~EigenerPuffer()
+        {
+            imp.FSpalten.swap(spalten);
+            imp.FWerte.swap(werte);
+        }
+    };
+    void rueckmeldungFortschritt(int position, int maximum);
+    QString anweisungMitWerten(const QString &sql, const QVariantList &werte, const QStringList &spalten) const;
+    void fehlerMelden(const QString &sql, const QVariantList &werte, const QStringList &spalten,
+                      const QString &fehler);
+    bool neueKatalogZeile(const QString &tabelle, const QString &bezeichnungsSpalte, const QString &bezeichnung,
+                          int &id);
+    db::Dataset *katalogTabelle(const QString &name);
+    db::Dataset *serverListe(const QString &name);
+    bool katalogZeile(db::Dataset *t, const QString &feld, const QString &wert, bool ohneGross);
+    QString katalogWert(db::Dataset *t, const QString &feld) const;
+    void zuordnungDateiLesen(const QString &fn, Zuordnung &z);
+
+    db::Connection *FCon = nullptr;
+    TTransactionHandler FTrans;
+    TPrimaryKeyManager FSchluessel;
+    QStringList FMeldungen;
+    QStringList FImportListe;
+    QHash<QString, QVariant> FCache;
+    QList<CacheAenderung> FCacheZeile; // changes made inside the current line
+    bool FInZeile = false;
+    bool FZeileFehlgeschlagen = false;
+    QStringList FFelder;
+    int FFeldAnzahl = 0;
+    int FZeile = 0;
+    QString FCaption;
+    QString FNachname, FVorname;
+    bool FPersonen = false;
+    bool FBasisdaten = false;
+    bool FDuplikat = false;
+    QString FKlassenIdent;
+    QString FLetzteMeldung;
+    bool FStammdatenGeaendert = false;
+    bool FKurseImportiert = false;
+    Zuordnung FReligion, FErzieherart;
+    struct Abschnitt
+    {
+        int id, jahr, abschnitt;
+    };
+    QList<Abschnitt> FAbschnitte;
+    QHash<QString, QHash<QString, int>> FSpaltenJeTabelle; // lower-case table -> lower-case column -> text size
+    const QHash<QString, int> &spalten(const QString &tabelle);
+    void zuLangeWerteEntfernen(const QString &tabelle);
+    QStringList FSpalten;
+    QVariantList FWerte;
+    QStringList FServerFehler; // lists whose fetch failed (reported once)
+    QStringList FGeschriebeneSpalten;
+    QHash<QString, int> FNaechsteIDs; // lower-case table -> last key this importer inserted
+    db::ResultSet FDatenschutz;       // the privacy items, read once per run
+    bool FDatenschutzGelesen = false;
+    void spaltenMerken(const QString &tabelle);
+};

@@ -1,0 +1,43 @@
+#pragma once
+
+// What the examination pages of the card ("FHR", "ZP 10") share: the current student's row, the
+// grade-change rule for him and the guard that keeps one engine run at a time.
+
+#include <QString>
+#include <QVariant>
+
+namespace mainwindow {
+
+struct TKarteiUmgebung;
+
+// A field of the current student list row (null when there is no row or no such field).
+QVariant PruefungsSchuelerFeld(const char *name);
+
+// The user may change the current student's grades (administrator, right 23, or right 22 as class
+// teacher in the current term) and grade entry is locked neither for the school nor the student.
+bool PruefungsNotenAenderbar(const TKarteiUmgebung &umgebung);
+
+// One engine run of an examination page at a time; a second start while one runs is refused.
+class TPruefungsLauf
+{
+public:
+    explicit TPruefungsLauf(bool &laeuft) : m_laeuft(laeuft), m_frei(!laeuft)
+    {
+        if (m_frei)
+            m_laeuft = true;
+    }
+    ~TPruefungsLauf()
+    {
+        if (m_frei)
+            m_laeuft = false;
+    }
+    TPruefungsLauf(const TPruefungsLauf &) = delete;
+    TPruefungsLauf &operator=(const TPruefungsLauf &) = delete;
+    bool frei() const { return m_frei; }
+
+private:
+    bool &m_laeuft;
+    bool m_frei;
+};
+
+} // namespace mainwindow

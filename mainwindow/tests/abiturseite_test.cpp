@@ -1,0 +1,600 @@
+// The "Abitur" page of the student card: its colour, marking and entry rules as tables, and its
+// grade writes (double click, Delete key, the exam entries, the engine commands) on a real SQLite
+// file and the MariaDB test server, each refused for a user without the grade right.
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QSettings>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <memory>
+#include <set>
+
+#include "core/db/datasetmodel.h"
+#include "core/db/field.h"
+#include "core/school/eigeneschule.h"
+#include "core/util/registry.h"
+#include "mainwindow/card/abiturregeln.h"
+#include "mainwindow/card/abiturseite.h"
+#include "mainwindow/schuelerkartei.h"
+#include "students/dm2.h"
+#include "students/schueler.h"
+#include "students/tests/schuelertestsupport.h"
+#include "ui/datagrid.h"
+#include "upperschool/abitur.h"
+#include "upperschool/meldungsanzeige.h"
+
+using namespace mainwindow;
+
+namespace {
+
+QString asTestFarbe(const std::optional<QColor> &c)
+{
+    return c ? c->name() : QStringLiteral("-");
+}
+
+TEST(AbiturRegeln, ZellFarbenUndSchrift)
+{
+    struct Fall
+    {
+        const char *was, *spalte;
+        QVariantMap zeile;
+        bool altePO;
+        const char *hintergrund, *schrift;
+        int fett; // -1 unset
+    };
+    const Fall faelle[] = {
+        {"low points red", "PS12_1", {{"P12_1", "03"}, {"R12_1", "-"}, {"S12_1", "M"}}, false, "#ffffff", "#ff0000", 0},
+        {"zero points red", "PS12_2", {{"P12_2", "0"}, {"R12_2", "/"}}, false, "#ffffff", "#ff0000", 0},
+        {"projected gray wins", "PS13_1", {{"P13_1", "02"}, {"H13_1", 1}, {"R13_1", "-"}}, false, "#ffffff",
+         "#808080", 0},
+        {"counted course", "PS13_1", {{"P13_1", "11"}, {"R13_1", "+"}}, false, "#bbffff", "-", 0},
+        {"special mark R", "PS12_1", {{"P12_1", "07"}, {"R12_1", "R"}}, false, "#5edfdc", "-", 0},
+        {"advanced course bold", "PS12_1", {{"P12_1", "09"}, {"R12_1", "-"}, {"S12_1", "L"}}, false, "#ffffff",
+         "-", 1},
+        {"old style: + bold, L not", "PS12_1", {{"P12_1", "09"}, {"R12_1", "-"}, {"S12_1", "L"}}, true,
+         "#ffffff", "-", 0},
+        {"old style: last half-year of an exam subject", "PS13_2", {{"R13_2", "-"}, {"AbiFach", "3"}}, true,
+         "#feee81", "-", 0},
+        {"new style: last half-year stays", "PS13_2", {{"R13_2", "-"}, {"AbiFach", "3"}}, false, "#ffffff", "-",
+         0},
+        {"subject colour is BGR", "FachKrz", {{"FaecherFarbe", 0x0000FF}}, false, "#ff0000", "-", -1},
+        {"no subject colour", "FachKrz", {{"FaecherFarbe", 0}}, false, "-", "-", -1},
+        {"exam subject 1", "Zulassung", {{"AbiFach", "1"}}, false, "#8aec06", "-", -1},
+        {"exam subject 4", "AbiErgebnis", {{"AbiFach", "4"}}, false, "#f5c67e", "-", -1},
+        {"no exam subject", "AbiErgebnis", {{"AbiFach", ""}}, false, "-", "-", -1},
+        {"intermediate 24 red", "Zwischenstand", {{"AbiFach", "2"}, {"Zwischenstand", 24}}, false, "#8aec06",
+         "#ff0000", -1},
+        {"intermediate 25 plain", "Zwischenstand", {{"AbiFach", "2"}, {"Zwischenstand", 25}}, false, "#8aec06",
+         "-", -1},
+        {"paper counted", "P_FA", {{"AbiFach", "3"}, {"R_FA", "+"}}, false, "#bbffff", "-", -1},
+        {"other column untouched", "KursartAllgAnz", {{"AbiFach", "1"}}, false, "-", "-", -1},
+    };
+    for (const Fall &f : faelle) {
+        QVariantMap zeile;
+        for (auto it = f.zeile.begin(); it != f.zeile.end(); ++it)
+            zeile.insert(it.key().toUpper(), it.value());
+        const TAbiZellStil s = AbiturZellStil(QString::fromLatin1(f.spalte), zeile, f.altePO);
+        const QString hg = s.FensterFarben && !s.Hintergrund ? QStringLiteral("#ffffff") : asTestFarbe(s.Hintergrund);
+        EXPECT_EQ(hg, QString::fromLatin1(f.hintergrund)) << f.was;
+        EXPECT_EQ(asTestFarbe(s.Schrift), QString::fromLatin1(f.schrift)) << f.was;
+        EXPECT_EQ(s.Fett ? int(*s.Fett) : -1, f.fett) << f.was;
+    }
+}
+
+TEST(AbiturRegeln, FussFarben)
+{
+    using F = TAbiFussFarbe;
+    const struct
+    {
+        const char *spalte, *text;
+        F farbe;
+    } faelle[] = {
+        {"Zwischenstand", "0", F::Normal},   {"Zwischenstand", "1", F::Rot},      {"Zwischenstand", "99", F::Rot},
+        {"Zwischenstand", "100", F::Normal}, {"AbiErgebnis", "99", F::Rot},       {"AbiErgebnis", "412", F::Schaltflaeche},
+        {"AbiErgebnis", "", F::Normal},      {"AbiErgebnis", "1,5", F::Normal},   {"Zulassung", "50", F::Normal},
+    };
+    for (const auto &f : faelle)
+        EXPECT_EQ(AbiturFussFarbe(QString::fromLatin1(f.spalte), QString::fromLatin1(f.text)), f.farbe)
+            << f.spalte << " " << f.text;
+}
+
+TEST(AbiturRegeln, RoteMarkierungen)
+{
+    struct Fall
+    {
+        const char *was;
+        TAbiAuswertung a;
+        TSchulForm sf;
+        const char *gliederung;
+        std::set<QString> rot;
+    };
+    const Fall faelle[] = {
+        {"nothing", {0, 0, 0, 0, "+", "+"}, sfGY, "", {}},
+        {"course count -1, sums -3", {-1, 0, 0, -3, "", ""}, sfGY, "", {"Kurse_I", "Punktsumme_I"}},
+        {"even negative counts stay", {-2, 0, 0, -4, "", ""}, sfGY, "", {}},
+        {"three advanced deficits", {0, 3, 6, 0, "", ""}, sfGY, "", {"LK_Defizite_I"}},
+        {"seven basic deficits", {0, 2, 7, 0, "", ""}, sfGY, "", {"Defizite_I"}},
+        {"WB G02 with five", {0, 0, 5, 0, "", ""}, sfWB, "G02", {"Defizite_I"}},
+        {"WB other branch with five", {0, 0, 5, 0, "", ""}, sfWB, "G01", {}},
+        {"GY G02 with five", {0, 0, 5, 0, "", ""}, sfGY, "G02", {}},
+        {"not admitted", {0, 0, 0, 0, "-", ""}, sfGY, "", {"cbxAbiZugelassen"}},
+        {"withdrawn, failed", {0, 0, 0, 0, "R", "-"}, sfGY, "", {"cbxAbiZugelassen", "PruefungBestandenText"}},
+    };
+    for (const Fall &f : faelle) {
+        const auto m = AbiturRoteMarkierungen(f.a, f.sf, QString::fromLatin1(f.gliederung));
+        EXPECT_EQ(m.size(), 6u) << f.was; // every figure gets its print, red or normal
+        std::set<QString> rot;
+        for (const auto &[name, an] : m)
+            if (an)
+                rot.insert(name);
+        EXPECT_EQ(rot, f.rot) << f.was;
+    }
+}
+
+TEST(AbiturRegeln, DoppelklickMarkeUndSpalten)
+{
+    const struct
+    {
+        const char *punkte, *marke, *neu;
+    } marken[] = {{"00", "-", "-"}, {"0", "+", "-"}, {"", "+", "-"}, {"x", "-", "-"},
+                  {"12", "-", "+"}, {"12", "+", "-"}, {"05", "R", "-"}};
+    for (const auto &m : marken)
+        EXPECT_EQ(AbiturMarkeNachDoppelklick(QString::fromLatin1(m.punkte), QString::fromLatin1(m.marke)),
+                  QString::fromLatin1(m.neu))
+            << m.punkte << " " << m.marke;
+    const struct
+    {
+        const char *spalte, *feld;
+        bool zeugnis;
+    } spalten[] = {{"PS12_1", "P12_1", true}, {"ps13_2", "P13_2", true}, {"P_FA", "P_FA", false},
+                   {"FachKrz", "", false},    {"AbiErgebnis", "", false}};
+    for (const auto &s : spalten) {
+        EXPECT_EQ(AbiturPunkteFeld(QString::fromLatin1(s.spalte)), QString::fromLatin1(s.feld)) << s.spalte;
+        EXPECT_EQ(AbiturZeugnisHalbjahr(AbiturPunkteFeld(QString::fromLatin1(s.spalte))), s.zeugnis) << s.spalte;
+    }
+    EXPECT_EQ(AbiturMarkenFeld(QStringLiteral("P13_1")), QStringLiteral("R13_1"));
+    EXPECT_EQ(AbiturMarkenFeld(QStringLiteral("P_FA")), QStringLiteral("R_FA"));
+}
+
+TEST(AbiturRegeln, MuendlichePruefungsEingaben)
+{
+    const struct
+    {
+        const char *eingabe, *freiw, *best;
+        bool ok;
+        int wert;
+        const char *fehler;
+    } folge[] = {
+        {"", "+", "-", true, 0, ""},
+        {"2", "-", "+", true, 2, ""},
+        {"3", "+", "+", true, 3, ""},
+        {"4", "+", "-", false, 0, "Hier sind nur die Einträge 1,2 oder 3 erlaubt"},
+        {"1", "-", "-", false, 0, "Mündliche Prüfung muss aktiviert sein"},
+    };
+    for (const auto &f : folge) {
+        const TMdlEingabe e = MdlPruefFolgePruefen(QString::fromLatin1(f.eingabe), QString::fromLatin1(f.freiw),
+                                                   QString::fromLatin1(f.best));
+        EXPECT_EQ(e.ok, f.ok) << f.eingabe;
+        EXPECT_EQ(e.wert, f.wert) << f.eingabe;
+        EXPECT_EQ(e.fehler, QString::fromUtf8(f.fehler)) << f.eingabe;
+    }
+    using A = TMdlErgebnisAktion;
+    const struct
+    {
+        const char *eingabe, *schriftlich, *freiw, *best;
+        A aktion;
+        const char *fehler;
+    } ergebnis[] = {
+        {"", "", "-", "-", A::Nichts, ""},
+        {"10", "", "+", "-", A::Abweisen, "Kein Prüfungsergebnis eingetragen"},
+        {"10", "08", "-", "-", A::Abweisen, "Mündliche Prüfung muss aktiviert sein"},
+        {"10", "08", "-", "+", A::Schreiben, ""},
+    };
+    for (const auto &f : ergebnis) {
+        const TMdlErgebnis e =
+            MdlPruefErgebnisPruefen(QString::fromLatin1(f.eingabe), QString::fromLatin1(f.schriftlich),
+                                    QString::fromLatin1(f.freiw), QString::fromLatin1(f.best));
+        EXPECT_EQ(e.aktion, f.aktion) << f.eingabe << "/" << f.schriftlich;
+        EXPECT_EQ(e.fehler, QString::fromUtf8(f.fehler)) << f.eingabe << "/" << f.schriftlich;
+    }
+}
+
+TEST(AbiturRegeln, LetztesJahrUndLegenden)
+{
+    EXPECT_TRUE(AbiturLetztesJahr(QStringLiteral("SII-3"), 1, 2, 2));
+    EXPECT_FALSE(AbiturLetztesJahr(QStringLiteral("SII-3"), 1, 1, 2)); // not the last term of the year
+    EXPECT_TRUE(AbiturLetztesJahr(QStringLiteral("SII-3"), 2, 1, 2));  // two grade levels a year
+    EXPECT_FALSE(AbiturLetztesJahr(QStringLiteral("SII-2"), 1, 2, 2));
+    const QStringList zeilen = AbiturLegende().split(u'\n');
+    EXPECT_EQ(zeilen.first(), QStringLiteral("Hellblau: Für Zulassungsberechnung relevant"));
+    EXPECT_TRUE(zeilen.at(5).isEmpty());
+    EXPECT_EQ(zeilen.last(),
+              QStringLiteral("Pflichtprüfungen gem. §29 Abs. 5, 2. u. 3 (APO-GOSt) werden nicht automatisiert aktiviert"));
+    // stored with LF followed by CR
+    EXPECT_TRUE(LeistungsdatenTitelLegende().startsWith(QStringLiteral("WZE: Wöchentliche Zeiteinheiten\n\rWZE ZK")));
+    EXPECT_TRUE(LeistungsdatenTitelLegende().endsWith(QStringLiteral("\n\r\n\rNote unterstrichen: temporäre Hochrechnung")));
+}
+
+// Anna in Q2 of a Gymnasium with four exam subjects and one further course.
+class AbiturSeiteTest : public schuelertest::SchuelerTest
+{
+protected:
+    void SetUp() override
+    {
+        util::RegDone();
+        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, regDir.path());
+        SchuelerTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        exec("INSERT INTO EigeneSchule (ID, SchulNr, SchulformKrz, AnzahlAbschnitte, Schuljahresabschnitts_ID) "
+             "VALUES (1, '123456', 'GY', 2, 1)");
+        exec("INSERT INTO EigeneSchule_Faecher (ID, FachKrz, Bezeichnung, Sortierung, SortierungS2) VALUES "
+             "(1, 'D', 'Deutsch', 1, 1), (2, 'M', 'Mathematik', 2, 2), (3, 'E', 'Englisch', 3, 3), "
+             "(4, 'BI', 'Biologie', 4, 4), (5, 'SP', 'Sport', 5, 5)");
+        exec("INSERT INTO EigeneSchule_Jahrgaenge (ID, InternKrz, ASDJahrgang, SekStufe, Spaltentitel, Sortierung) "
+             "VALUES (2, 'EF', 'EF', 'SII-1', 'EF', 2), (3, 'Q1', 'Q1', 'SII-2', 'Q1', 3), "
+             "(4, 'Q2', 'Q2', 'SII-3', 'Q2', 4)");
+        exec("UPDATE SchuelerLernabschnittsdaten SET PruefOrdnung='APO-GOSt(B)10/G8', Jahrgang_ID=4 WHERE ID=10");
+        exec("INSERT INTO SchuelerAbitur (ID, Schueler_ID, Zugelassen, BLL_Art) VALUES (1, 1, '+', 'K')");
+        exec("INSERT INTO SchuelerAbiFaecher (ID, Schueler_ID, Fach_ID, KursartAllg, AbiFach, P12_1, R12_1, "
+             "P12_2, R12_2, AbiPruefErgebnis, MdlFreiwPruefung, MdlBestPruefung, AbiErgebnis) VALUES "
+             "(100, 1, 1, 'LK', '1', '12', '-', '00', '-', 10, '-', '-', 40), "
+             "(101, 1, 2, 'LK', '2', '09', '+', '08', '+', 8, '+', '-', 32), "
+             "(102, 1, 3, 'GK', '3', '11', '+', '10', '+', 9, '-', '+', NULL), "
+             "(103, 1, 4, 'GK', '4', '07', '+', '06', '+', 7, '-', '-', NULL), "
+             "(104, 1, 5, 'GK', NULL, '11', '-', '10', '-', NULL, '-', '-', NULL)");
+        ASSERT_TRUE(dm->qrySchule->open()) << dm->qrySchule->lastError().toStdString();
+        delete EigeneSchuleObj;
+        EigeneSchuleObj = new TEigeneSchule(dm->qryEigeneSchule);
+        EigeneSchuleObj->Lese_Daten(true);
+        SchuelerObjekteErzeugen();
+        AktSchueler->Bearbeiter = QStringLiteral("Tester");
+        ASSERT_TRUE(DM2->qryEigeneSchule_Faecher->open());
+        umgebung.Darf = [this](int recht) { return rechte.count(recht) > 0; };
+        umgebung.IsAdmin = [this] { return admin; };
+        umgebung.IstKlassenlehrer = [this](qint64 klasse) { return klassenlehrer && klasse == 2; };
+        karte = std::make_unique<TSchuelerKartei>();
+        karte->resize(1300, 760);
+        karte->Einrichten(umgebung);
+        karte->show();
+        for (TKarteiSeitenInhalt *i : karte->Inhalte(QStringLiteral("tsAbitur")))
+            if (!seite)
+                seite = qobject_cast<TAbiturSeite *>(i);
+        ASSERT_NE(seite, nullptr);
+        upperschool::AbiturErzeugen(&conn(), QStringLiteral("GY"), 45, {});
+        upperschool::AbiturMeldungsanzeigeEinrichten();
+    }
+    void TearDown() override
+    {
+        upperschool::AbiturMeldungsanzeigeEntfernen();
+        upperschool::AbiturFreigeben();
+        karte.reset();
+        util::RegDone();
+        SchuelerObjekteFreigeben();
+        delete EigeneSchuleObj;
+        EigeneSchuleObj = nullptr;
+        SchuelerTest::TearDown();
+    }
+
+    void annaZeigen()
+    {
+        listeAuf(1);
+        AktSchueler->setSichtbareDetails({sdAbitur});
+        karte->SchuelerNameZeigen();
+        ASSERT_TRUE(DM2->qrySchuelerAbiFaecher->isActive());
+        ASSERT_EQ(DM2->qrySchuelerAbiFaecher->recordCount(), 5);
+        seite->AbiturSeiteAnpassen();
+        QApplication::processEvents();
+    }
+    // The grid's cursor on the cell of the row and field.
+    void zelle(qint64 id, const char *feld)
+    {
+        ASSERT_TRUE(DM2->qrySchuelerAbiFaecher->locate(QStringLiteral("ID"), id));
+        auto *m = seite->grdAbitur->datasetModel();
+        const int c = m->columnForField(QString::fromLatin1(feld));
+        ASSERT_GE(c, 0) << feld;
+        seite->grdAbitur->setCurrentIndex(m->index(DM2->qrySchuelerAbiFaecher->currentRow(), c));
+    }
+    QString spalte(qint64 id, const char *feld)
+    {
+        return wert(QStringLiteral("SELECT %1 FROM SchuelerAbiFaecher WHERE ID=?").arg(QLatin1String(feld)), {id})
+            .toString();
+    }
+    // Everything the page's grade writes may touch, for "nothing changed".
+    QString stand()
+    {
+        db::ResultSet rs;
+        conn().select(QStringLiteral("SELECT ID, R12_1, R12_2, AbiPruefErgebnis, MdlPruefFolge, MdlPruefErgebnis, "
+                                     "MdlFreiwPruefung, MdlBestPruefung, AbiErgebnis, Zwischenstand "
+                                     "FROM SchuelerAbiFaecher ORDER BY ID"),
+                      rs);
+        QStringList z;
+        for (const QVariantList &r : rs.rows) {
+            QStringList w;
+            for (const QVariant &v : r)
+                w << (v.isNull() ? QStringLiteral("~") : v.toString());
+            z << w.join(u'|');
+        }
+        return z.join(u'\n');
+    }
+
+    QTemporaryDir regDir;
+    TKarteiUmgebung umgebung;
+    std::set<int> rechte{11, 21};
+    bool admin = true, klassenlehrer = false;
+    std::unique_ptr<TSchuelerKartei> karte;
+    TAbiturSeite *seite = nullptr;
+};
+
+TEST_P(AbiturSeiteTest, DoppelklickFragtVorDemLoeschenDerPruefungsergebnisse)
+{
+    annaZeigen();
+    antworten[QStringLiteral("Für Muster, Anna sind bereits Ergebnisse")] = schuelertest::Nein;
+    const QString vorher = stand();
+    zelle(100, "PS12_1");
+    seite->Doppelklick();
+    EXPECT_EQ(stand(), vorher);
+    ASSERT_FALSE(gefragt.isEmpty());
+    EXPECT_TRUE(gefragt.last().startsWith(QStringLiteral("Für Muster, Anna sind bereits Ergebnisse")));
+    antworten[QStringLiteral("Für Muster, Anna sind bereits Ergebnisse")] = schuelertest::Ja;
+    zelle(100, "PS12_1");
+    seite->Doppelklick();
+    EXPECT_EQ(spalte(100, "R12_1"), "+");
+    EXPECT_EQ(spalte(100, "AbiPruefErgebnis"), "");
+}
+
+TEST_P(AbiturSeiteTest, DoppelklickSchaltetDieMarkeNurBeiPunkten)
+{
+    exec("UPDATE SchuelerAbiFaecher SET AbiPruefErgebnis=NULL");
+    annaZeigen();
+    ASSERT_TRUE(seite->Bearbeitbar());
+    zelle(100, "PS12_1");
+    seite->Doppelklick();
+    EXPECT_EQ(spalte(100, "R12_1"), "+");
+    zelle(100, "PS12_1");
+    seite->Doppelklick();
+    EXPECT_EQ(spalte(100, "R12_1"), "-");
+    // a half-year with 0 points always keeps "-"
+    for (int i = 0; i < 2; ++i) {
+        zelle(100, "PS12_2");
+        seite->Doppelklick();
+        EXPECT_EQ(spalte(100, "R12_2"), "-");
+    }
+    // the row's sum was computed and stored afresh
+    zelle(104, "PS12_1");
+    seite->Doppelklick();
+    EXPECT_EQ(spalte(104, "R12_1"), "+");
+    EXPECT_EQ(spalte(104, "Zulassung").toInt(), 11);
+}
+
+TEST_P(AbiturSeiteTest, MuendlicheReihenfolgeLeerIstNullVierAbgewiesen)
+{
+    annaZeigen();
+    zelle(101, "MdlPruefFolge");
+    seite->MdlPruefFolgeEingabe(QString());
+    EXPECT_EQ(spalte(101, "MdlPruefFolge"), "0");
+    seite->MdlPruefFolgeEingabe(QStringLiteral("2"));
+    EXPECT_EQ(spalte(101, "MdlPruefFolge"), "2");
+    gefragt.clear();
+    zelle(101, "MdlPruefFolge");
+    seite->MdlPruefFolgeEingabe(QStringLiteral("4"));
+    EXPECT_EQ(spalte(101, "MdlPruefFolge"), "2");
+    EXPECT_TRUE(gefragt.contains(QStringLiteral("Hier sind nur die Einträge 1,2 oder 3 erlaubt"))) << gefragt.join('|').toStdString();
+    // no oral exam active in the first subject
+    gefragt.clear();
+    zelle(100, "MdlPruefFolge");
+    seite->MdlPruefFolgeEingabe(QStringLiteral("1"));
+    EXPECT_EQ(spalte(100, "MdlPruefFolge"), "");
+    EXPECT_TRUE(gefragt.contains(QStringLiteral("Mündliche Prüfung muss aktiviert sein")));
+    // the fourth subject has no oral exam at all
+    gefragt.clear();
+    zelle(103, "MdlPruefFolge");
+    seite->MdlPruefFolgeEingabe(QStringLiteral("1"));
+    EXPECT_EQ(spalte(103, "MdlPruefFolge"), "");
+    EXPECT_TRUE(gefragt.contains(QStringLiteral("Eingabe nur bei 1.-3. Abiturfach erlaubt")));
+}
+
+TEST_P(AbiturSeiteTest, MuendlichesErgebnisOhneAktivePruefungWirdGeleert)
+{
+    annaZeigen();
+    exec("UPDATE SchuelerAbiFaecher SET MdlPruefErgebnis=5 WHERE ID=100");
+    zelle(100, "MdlPruefErgebnis");
+    seite->MdlPruefErgebnisEingabe(QStringLiteral("9"));
+    EXPECT_TRUE(gefragt.contains(QStringLiteral("Mündliche Prüfung muss aktiviert sein")));
+    EXPECT_EQ(spalte(100, "MdlPruefErgebnis"), "");
+    // the grid's editor goes the same way: nothing reaches the row directly
+    gefragt.clear();
+    auto *m = seite->grdAbitur->datasetModel();
+    ASSERT_TRUE(seite->grdAbitur->OnUpdateData);
+    EXPECT_TRUE(seite->grdAbitur->OnUpdateData(DM2->qrySchuelerAbiFaecher->currentRow(),
+                                               m->columnForField(QStringLiteral("MdlPruefErgebnis")),
+                                               QStringLiteral("9")));
+    EXPECT_TRUE(gefragt.contains(QStringLiteral("Mündliche Prüfung muss aktiviert sein")));
+    EXPECT_EQ(DM2->qrySchuelerAbiFaecher->state(), db::DatasetState::Browse);
+}
+
+TEST_P(AbiturSeiteTest, EntfernenLeertNurBeschreibbareSpalten)
+{
+    annaZeigen();
+    zelle(100, "AbiErgebnis");
+    EXPECT_TRUE(seite->EntfernenTaste());
+    EXPECT_EQ(spalte(100, "AbiErgebnis"), "");
+    zelle(100, "FachKrz");
+    EXPECT_FALSE(seite->EntfernenTaste());
+    zelle(101, "MdlFreiwPruefung");
+    EXPECT_FALSE(seite->EntfernenTaste());
+    EXPECT_EQ(spalte(101, "MdlFreiwPruefung"), "+");
+}
+
+TEST_P(AbiturSeiteTest, OhneNotenrechtOderUnterSperreSchreibtKeinWeg)
+{
+    struct Fall
+    {
+        const char *was;
+        bool admin;
+        std::set<int> rechte;
+        bool klassenlehrer;
+        bool sperre;
+    };
+    const Fall faelle[] = {
+        {"no grade right", false, {11, 21}, false, false},
+        {"right 22 without being class teacher", false, {11, 21, 22}, false, false},
+        {"administrator under the student's lock", true, {}, false, true},
+        {"class teacher with 22 under the lock", false, {11, 22}, true, true},
+    };
+    for (const Fall &f : faelle) {
+        admin = f.admin;
+        rechte = f.rechte;
+        klassenlehrer = f.klassenlehrer;
+        exec(QStringLiteral("UPDATE Klassen SET NotenGesperrt='%1' WHERE ID=2").arg(f.sperre ? '+' : '-'));
+        dm->qryKlassen->close(); // the list looks the class lock up there
+        ASSERT_TRUE(dm->qryKlassen->open());
+        annaZeigen();
+        ASSERT_FALSE(seite->Bearbeitbar()) << f.was;
+        EXPECT_FALSE(seite->gbAbiFaecher->isEnabled()) << f.was;
+        const QString vorher = stand();
+        gefragt.clear();
+        zelle(100, "PS12_1");
+        seite->Doppelklick();
+        zelle(101, "MdlFreiwPruefung");
+        seite->Doppelklick();
+        zelle(100, "AbiErgebnis");
+        seite->EntfernenTaste();
+        zelle(101, "AbiPruefErgebnis");
+        seite->PruefErgebnisEingabe(QStringLiteral("13"));
+        zelle(101, "MdlPruefFolge");
+        seite->MdlPruefFolgeEingabe(QStringLiteral("1"));
+        zelle(102, "MdlPruefErgebnis");
+        seite->MdlPruefErgebnisEingabe(QStringLiteral("12"));
+        zelle(104, "PS12_1");
+        seite->InAbiZeugnis(false);
+        for (QAction *a : {seite->Act_ABI_LD_Holen, seite->Act_ABI_Kurse_Markieren, seite->Act_ABI_Zulassung_Berechnen,
+                           seite->Act_ABI_MdlPruefungen_Festlegen, seite->Act_ABI_Gesamtergebnis_Berechnen}) {
+            EXPECT_FALSE(a->isEnabled()) << f.was << " " << a->objectName().toStdString();
+            a->trigger();
+        }
+        seite->KurseMarkieren();
+        seite->GesamtergebnisBerechnen();
+        EXPECT_EQ(stand(), vorher) << f.was;
+        EXPECT_TRUE(gefragt.contains(QStringLiteral("Sie dürfen die Leistungsdaten dieses Schülers nicht ändern.")))
+            << f.was;
+    }
+    // the class teacher with right 22 in the current term may
+    admin = false;
+    rechte = {11, 22};
+    klassenlehrer = true;
+    exec("UPDATE Klassen SET NotenGesperrt='-' WHERE ID=2");
+    dm->qryKlassen->close();
+    ASSERT_TRUE(dm->qryKlassen->open());
+    annaZeigen();
+    EXPECT_TRUE(seite->Bearbeitbar());
+}
+
+TEST_P(AbiturSeiteTest, ZeugnisAusgabeNurFuerPunkteSpaltenUndNichtAbiFaecher)
+{
+    annaZeigen();
+    zelle(100, "PS12_1");
+    seite->InAbiZeugnis(false);
+    EXPECT_TRUE(gefragt.contains(QStringLiteral("Abiturfächer können nicht im Zeugnis ausgeblendet werden")));
+    gefragt.clear();
+    zelle(104, "FachKrz");
+    seite->InAbiZeugnis(false);
+    EXPECT_TRUE(gefragt.contains(QStringLiteral("Bitte wählen Sie eine der Punkte-Spalten")));
+    EXPECT_EQ(spalte(104, "R12_1"), "-");
+}
+
+TEST_P(AbiturSeiteTest, AnzeigeMarkiertRotUndNimmtEsZurueck)
+{
+    exec("UPDATE SchuelerAbitur SET Zugelassen='-', AnzDefLK=3 WHERE ID=1");
+    annaZeigen();
+    EXPECT_TRUE(seite->Markierbar.value("cbxAbiZugelassen")->styleSheet().contains("#ff0000"));
+    EXPECT_TRUE(seite->Markierbar.value("LK_Defizite_I")->styleSheet().contains("#ff0000"));
+    EXPECT_FALSE(seite->Act_ABI_MdlPruefungen_Festlegen->isEnabled());
+    EXPECT_FALSE(seite->Act_ABI_Gesamtergebnis_Berechnen->isEnabled());
+    exec("UPDATE SchuelerAbitur SET Zugelassen='+', AnzDefLK=0 WHERE ID=1");
+    DM2->qrySchuelerAbitur->close();
+    ASSERT_TRUE(DM2->qrySchuelerAbitur->open());
+    seite->AbiturSeiteAnpassen();
+    EXPECT_TRUE(seite->Markierbar.value("cbxAbiZugelassen")->styleSheet().isEmpty());
+    EXPECT_TRUE(seite->Markierbar.value("LK_Defizite_I")->styleSheet().isEmpty());
+    EXPECT_TRUE(seite->Act_ABI_MdlPruefungen_Festlegen->isEnabled());
+    // the footers: sums of the rows, the final result red below 100
+    EXPECT_EQ(seite->FussText(QStringLiteral("AbiErgebnis")), "72");
+    EXPECT_EQ(AbiturFussFarbe(QStringLiteral("AbiErgebnis"), seite->FussText(QStringLiteral("AbiErgebnis"))),
+              TAbiFussFarbe::Rot);
+}
+
+TEST_P(AbiturSeiteTest, ZulassungFragtVorDemLoeschenDerErgebnisseUndEinLaufBleibtAllein)
+{
+    annaZeigen();
+    int zweiteStarts = 0;
+    bool waehrendLauf = false;
+    antworten[QStringLiteral("Für ")] = schuelertest::Nein;
+    ui::setModalAnswerer([&](const ui::ModalRequest &r) -> QVariant {
+        auto *box = qobject_cast<TMtnFrmMsgDialog *>(r.dialog);
+        const QString text = box ? box->Msg() : r.text;
+        gefragt << text;
+        if (seite->Laeuft()) {
+            waehrendLauf = true;
+            // a second start while the engine runs is refused
+            if (!seite->Act_ABI_Zulassung_Berechnen->isEnabled())
+                ++zweiteStarts;
+            seite->ZulassungBerechnen();
+            seite->KurseMarkieren();
+        }
+        return text.startsWith(QStringLiteral("Für ")) ? QVariant(int(ui::mrNo)) : QVariant(int(ui::mrOk));
+    });
+    seite->Act_ABI_Zulassung_Berechnen->trigger();
+    EXPECT_FALSE(seite->Laeuft());
+    const bool gefragtVorLoeschen = std::any_of(gefragt.begin(), gefragt.end(), [](const QString &t) {
+        return t.contains(QStringLiteral("sind bereits Ergebnisse der Abiturprüfung eingetragen"));
+    });
+    EXPECT_TRUE(gefragtVorLoeschen) << gefragt.join('|').toStdString();
+    EXPECT_TRUE(waehrendLauf);
+    EXPECT_GT(zweiteStarts, 0);
+    // declined: the entered exam results stay
+    EXPECT_EQ(spalte(100, "AbiPruefErgebnis").toInt(), 10);
+    EXPECT_EQ(spalte(103, "AbiPruefErgebnis").toInt(), 7);
+    EXPECT_TRUE(seite->Act_ABI_Zulassung_Berechnen->isEnabled());
+}
+
+
+} // namespace
+
+namespace {
+
+// The grade page's commands live on the same card: the template fills "Fächer einfügen".
+TEST_P(AbiturSeiteTest, FaecherEinfuegenErstNachKopieUndLegendeWieGespeichert)
+{
+    auto *einfuegen = karte->findChild<QAction *>(QStringLiteral("Act_LD_FaecherEinfuegen"));
+    auto *kopieren = karte->findChild<QAction *>(QStringLiteral("Act_LD_FaecherKopieren"));
+    auto *info = karte->findChild<QAction *>(QStringLiteral("Act_LD_TitelInfo"));
+    ASSERT_TRUE(einfuegen && kopieren && info);
+    EXPECT_FALSE(einfuegen->isEnabled());
+    info->trigger();
+    ASSERT_FALSE(gefragt.isEmpty());
+    EXPECT_EQ(gefragt.last(), LeistungsdatenTitelLegende());
+    listeAuf(1);
+    AktSchueler->setSichtbareDetails({sdAbschnitt, sdLeistung});
+    karte->SchuelerNameZeigen();
+    ASSERT_TRUE(DM2->qrySchuelerLernabschnitte->isActive());
+    kopieren->trigger();
+    EXPECT_TRUE(gefragt.contains(QStringLiteral("Fächer in Kopiervorlage übernommen")));
+    EXPECT_TRUE(einfuegen->isEnabled());
+    EXPECT_EQ(AktSchueler->FachKopierInfo.Abschnitt_ID, 10);
+    // declined: nothing is inserted
+    antworten[QStringLiteral("Fächer einfügen?")] = schuelertest::Nein;
+    const int vorher = anzahl(QStringLiteral("SELECT COUNT(*) FROM SchuelerLeistungsdaten"));
+    einfuegen->trigger();
+    EXPECT_EQ(anzahl(QStringLiteral("SELECT COUNT(*) FROM SchuelerLeistungsdaten")), vorher);
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, AbiturSeiteTest,
+                         testing::Values(dm1test::Kind::SQLite, dm1test::Kind::MariaDB), dm1test::kindName);
+
+} // namespace

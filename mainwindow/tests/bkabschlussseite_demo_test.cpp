@@ -1,0 +1,357 @@
+// The page "BK-Abschluss" after the program's own sign-in on the Berufskolleg demo school: the
+// layout follows the shown student's branch, the commands run the real vocational rules and write
+// only for a user who may change the student's grades.
+
+#include <QAction>
+#include <QApplication>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QTabWidget>
+
+#include <gtest/gtest.h>
+
+#include "core/datamodule/dm1.h"
+#include "core/db/field.h"
+#include "core/db/provider.h"
+#include "core/db/query.h"
+#include "mainwindow/card/bkabschlussseite.h"
+#include "mainwindow/gruppen/pruefungsnoten.h"
+#include "mainwindow/mainwindow.h"
+#include "mainwindow/schuelerkartei.h"
+#include "mainwindow/startprozesse.h"
+#include "mainwindow/tests/sessiontestsupport.h"
+#include "rules/pruefungsalgorithmus.h"
+#include "ui/datagrid.h"
+#include "ui/msgdialog.h"
+#include "ui/tests/screenshottesting.h"
+
+using namespace sessiontest;
+using mainwindow::TBKAbschlussSeite;
+
+namespace {
+
+// A student of the branch with a final-examination row, the first by ID.
+qint64 bkSchueler(db::Connection &c, const char *gliederung)
+{
+    return c
+        .scalar(
+            QStringLiteral("SELECT MIN(S.ID) FROM Schueler S JOIN SchuelerLernabschnittsdaten A ON "
+                           "A.Schueler_ID=S.ID AND A.Schuljahresabschnitts_ID=S.Schuljahresabschnitts_ID AND "
+                           "A.WechselNr=0 WHERE S.Status=2 AND S.Geloescht='-' AND A.ASDSchulgliederung=? "
+                           "AND EXISTS (SELECT 1 FROM SchuelerBKAbschluss B WHERE B.Schueler_ID=S.ID)"),
+            {QString::fromLatin1(gliederung)})
+        .toLongLong();
+}
+
+// Everything the commands may write for a student, as one text.
+QString bkStand(db::Connection &c, qint64 id)
+{
+    db::ResultSet rs;
+    QStringList t;
+    c.select(QStringLiteral("SELECT Zulassung, ZulassungBA, Bestanden, BestandenBA FROM SchuelerBKAbschluss "
+                            "WHERE Schueler_ID=? ORDER BY Schuljahresabschnitts_ID"),
+             rs, {id});
+    for (const QVariantList &r : rs.rows)
+        for (const QVariant &v : r)
+            t << v.toString();
+    c.select(
+        QStringLiteral("SELECT Fach_ID, Vornote, NoteSchriftlich, MdlPruefung, NoteMuendlich, NoteAbschluss, "
+                       "NoteAbschlussBA FROM SchuelerBKFaecher WHERE Schueler_ID=? ORDER BY ID"),
+        rs, {id});
+    for (const QVariantList &r : rs.rows)
+        for (const QVariant &v : r)
+            t << v.toString();
+    c.select(QStringLiteral(
+                 "SELECT DurchschnittsNote, DurchschnittsnoteFHR, DSN_Text, Berufsabschluss FROM Schueler "
+                 "WHERE ID=?"),
+             rs, {id});
+    for (const QVariantList &r : rs.rows)
+        for (const QVariant &v : r)
+            t << v.toString();
+    c.select(QStringLiteral(
+                 "SELECT L.Fach_ID, L.NotenKrz FROM SchuelerLeistungsdaten L JOIN "
+                 "SchuelerLernabschnittsdaten A ON A.ID=L.Abschnitt_ID WHERE A.Schueler_ID=? ORDER BY L.ID"),
+             rs, {id});
+    for (const QVariantList &r : rs.rows)
+        for (const QVariant &v : r)
+            t << v.toString();
+    return t.join(u'|');
+}
+
+class BKAbschlussDemo : public ::testing::Test
+{
+protected:
+    // The demo Berufskolleg on the MariaDB test server, signed in as `login`.
+    bool aufbauen(const QString &login = QString())
+    {
+        if (!login.isEmpty()) {
+            demo.login = login;
+            demo.istAdmin = false;
+        }
+        QString error;
+        bool skipped = false;
+        ovrak::DemoOptions options;
+        options.students = 300;
+        options.schoolForm = ovrak::demo::SchoolForm::BK;
+        if (!demo.aufbauen(options, &error, &skipped)) {
+            if (skipped)
+                return false;
+            ADD_FAILURE() << error.toStdString();
+            return false;
+        }
+        EXPECT_TRUE(demo.oeffnen(c, &error)) << error.toStdString();
+        anmeldung = std::make_unique<DemoAnmeldung>(demo);
+        anmeldung->meldungAntwort = [this](const QString &text) {
+            return int(text.endsWith(u'?') ? frageAntwort : ui::mrOk);
+        };
+        if (!anmeldung->starten()) {
+            ADD_FAILURE() << anmeldung->meldungen.join(u'|').toStdString();
+            return false;
+        }
+        rules::TPruefungsAlgorithmus::setMeldungenAnzeige(
+            [this](const QStringList &zeilen, const QString &) { laufMeldungen << zeilen; });
+        kartei = anmeldung->fenster().Kartei() ? anmeldung->fenster().Kartei()->Kartei : nullptr;
+        seite = anmeldung->fenster().findChild<TBKAbschlussSeite *>();
+        EXPECT_TRUE(kartei && seite);
+        return kartei && seite;
+    }
+    void TearDown() override
+    {
+        rules::TPruefungsAlgorithmus::setMeldungenAnzeige({});
+        anmeldung.reset();
+    }
+    // Moves the list to the student and opens the page.
+    void zeige(qint64 id)
+    {
+        ASSERT_GT(id, 0);
+        ASSERT_TRUE(DM1->qrySchueler->locate(QStringLiteral("ID"), id)) << id;
+        QApplication::processEvents();
+        QWidget *tab = kartei->findChild<QWidget *>(QStringLiteral("tsBKAbschluss"));
+        ASSERT_TRUE(tab);
+        ASSERT_TRUE(kartei->isTabVisible(kartei->indexOf(tab)));
+        kartei->setCurrentWidget(tab);
+        QApplication::processEvents();
+    }
+    QString titel(const char *feld)
+    {
+        DataGrid *g = seite->grdBKAbschl;
+        for (int i = 0; i < g->model()->columnCount(); ++i)
+            if (g->fieldForColumn(i) && g->fieldForColumn(i)->fieldName() == QLatin1String(feld))
+                return g->isColumnHidden(i) ? QString()
+                                            : g->model()->headerData(i, Qt::Horizontal).toString();
+        return QStringLiteral("?");
+    }
+
+    DemoSitzung demo;
+    db::Connection c;
+    std::unique_ptr<DemoAnmeldung> anmeldung;
+    QTabWidget *kartei = nullptr;
+    TBKAbschlussSeite *seite = nullptr;
+    QStringList laufMeldungen;
+    int frageAntwort = ui::mrYes;
+};
+
+TEST_F(BKAbschlussDemo, LayoutFollowsTheShownStudentsBranch)
+{
+    if (!aufbauen())
+        GTEST_SKIP_("no MariaDB test server (TESSIL_MARIADB_* not set)");
+    const qint64 c01 = bkSchueler(c, "C01");
+    const QVariant lehrer = c.scalar(QStringLiteral("SELECT MIN(ID) FROM K_Lehrer"));
+    ASSERT_TRUE(c.execute(QStringLiteral("UPDATE SchuelerBKFaecher SET Fachlehrer_ID=? WHERE Schueler_ID=?"),
+                          {lehrer, c01}));
+    zeige(c01);
+    // the teacher column shows the abbreviation
+    DataGrid *g = seite->grdBKAbschl;
+    for (int i = 0; i < g->model()->columnCount(); ++i)
+        if (g->fieldForColumn(i) && g->fieldForColumn(i)->fieldName() == QLatin1String("FachlehrerKrz"))
+            EXPECT_EQ(
+                g->model()->index(0, i).data().toString(),
+                c.scalar(QStringLiteral("SELECT Kuerzel FROM K_Lehrer WHERE ID=?"), {lehrer}).toString());
+    EXPECT_TRUE(seite->grdBKAbschl->isVisible());
+    EXPECT_EQ(titel("FachSchriftlich"), QStringLiteral("schriftl.\n(FHR)"));
+    EXPECT_EQ(titel("FachSchriftlichBA"), QStringLiteral("schriftl.\n(BA)"));
+    EXPECT_EQ(titel("MdlPruefung"), QString());
+    EXPECT_EQ(titel("FachlehrerKrz"), QStringLiteral("Lehrkraft"));
+    EXPECT_TRUE(seite->findChild<QGroupBox *>(QStringLiteral("gbBKAbschlZulassung"))->isVisible());
+    EXPECT_EQ(seite->findChild<QLabel *>(QStringLiteral("lblBKZulassung"))->text(), QStringLiteral("FHR"));
+    EXPECT_TRUE(seite->Aktion(QStringLiteral("Act_BKA_ZulassungPruefen"))->isVisible());
+    EXPECT_TRUE(seite->Aktion(QStringLiteral("Act_BKA_ZulassungPruefen"))->isEnabled());
+
+    zeige(bkSchueler(c, "D03"));
+    EXPECT_FALSE(seite->grdBKAbschl->isVisible());
+    EXPECT_TRUE(seite->findChild<QGroupBox *>(QStringLiteral("gbBKD03D04"))->isVisible());
+    EXPECT_FALSE(seite->findChild<QGroupBox *>(QStringLiteral("gbBKAbschl"))->isVisible());
+    EXPECT_FALSE(seite->Aktion(QStringLiteral("Act_BKA_LeistungsDatenHolen"))->isEnabled());
+
+    zeige(bkSchueler(c, "A01"));
+    EXPECT_FALSE(seite->Aktion(QStringLiteral("Act_BKA_ZulassungPruefen"))->isVisible());
+    EXPECT_TRUE(seite->Aktion(QStringLiteral("Act_BKA_AbschlussBerechnen"))->isVisible());
+    EXPECT_EQ(titel("Vornote"), QString());
+}
+
+// Admission, oral examinations and the final result by the real vocational rules, then the final
+// grades into the term's grades; the page follows.
+TEST_F(BKAbschlussDemo, CommandsRunTheVocationalRulesForTheStudent)
+{
+    if (!aufbauen())
+        GTEST_SKIP_("no MariaDB test server (TESSIL_MARIADB_* not set)");
+    const qint64 id = bkSchueler(c, "C01");
+    zeige(id);
+    ASSERT_TRUE(
+        c.execute(QStringLiteral("UPDATE SchuelerBKAbschluss SET Zulassung=NULL, Bestanden=NULL WHERE "
+                                 "Schueler_ID=?"),
+                  {id}));
+    seite->Befehle().ZulassungPruefen();
+    EXPECT_FALSE(
+        c.scalar(QStringLiteral("SELECT Zulassung FROM SchuelerBKAbschluss WHERE Schueler_ID=?"), {id})
+            .toString()
+            .isEmpty());
+    EXPECT_FALSE(laufMeldungen.isEmpty());
+    // the page read the result again: the admission shows
+    const QString zulassung =
+        c.scalar(QStringLiteral("SELECT Zulassung FROM SchuelerBKAbschluss WHERE Schueler_ID=?"), {id})
+            .toString();
+    EXPECT_EQ(seite->Layout().Zugelassen, zulassung == u"+");
+
+    laufMeldungen.clear();
+    seite->Befehle().AbschlussBerechnen();
+    EXPECT_FALSE(laufMeldungen.isEmpty());
+    // the C01 student's vocational qualification is decided
+    EXPECT_FALSE(
+        c.scalar(QStringLiteral("SELECT COALESCE(Bestanden, BestandenBA) FROM SchuelerBKAbschluss WHERE "
+                                "Schueler_ID=?"),
+                 {id})
+            .toString()
+            .isEmpty())
+        << laufMeldungen.join(u'\n').toStdString();
+    // the list was read again and stands on the same student, with the page open
+    EXPECT_EQ(DM1->qrySchueler->fieldByName(QStringLiteral("ID"))->asLargeInt(), id);
+    EXPECT_EQ(kartei->currentWidget()->objectName(), QStringLiteral("tsBKAbschluss"));
+
+    // declined questions change nothing
+    frageAntwort = ui::mrNo;
+    const QString vorher = bkStand(c, id);
+    seite->Befehle().AlleFaecherLoeschen();
+    seite->Befehle().VorlAbschlussNotenBerechnen();
+    anmeldung->meldungAntwort = [](const QString &) { return int(ui::mrCancel); };
+    seite->Befehle().AbschlussNotenInLeistungsDaten();
+    seite->Befehle().LeistungsDatenHolen();
+    EXPECT_EQ(bkStand(c, id), vorher);
+
+    // the final grades into the term's grade rows
+    anmeldung->meldungAntwort = [](const QString &t) { return int(t.endsWith(u'?') ? ui::mrYes : ui::mrOk); };
+    ASSERT_TRUE(c.execute(
+        QStringLiteral("UPDATE SchuelerBKFaecher SET NoteAbschluss='2' WHERE Schueler_ID=?"), {id}));
+    ASSERT_TRUE(c.execute(
+        QStringLiteral("UPDATE SchuelerLeistungsdaten SET NotenKrz='5' WHERE Abschnitt_ID IN (SELECT "
+                       "A.ID FROM SchuelerLernabschnittsdaten A WHERE A.Schueler_ID=?)"),
+        {id}));
+    seite->Befehle().AbschlussNotenInLeistungsDaten();
+    EXPECT_GT(c.scalar(QStringLiteral(
+                           "SELECT COUNT(*) FROM SchuelerLeistungsdaten L JOIN SchuelerLernabschnittsdaten "
+                           "A ON A.ID=L.Abschnitt_ID JOIN Schueler S ON S.ID=A.Schueler_ID AND "
+                           "A.Schuljahresabschnitts_ID=S.Schuljahresabschnitts_ID WHERE S.ID=? AND "
+                           "L.NotenKrz='2'"),
+                       {id})
+                  .toInt(),
+              0);
+
+    seite->Befehle().AlleFaecherLoeschen();
+    EXPECT_EQ(
+        c.scalar(QStringLiteral("SELECT COUNT(*) FROM SchuelerBKFaecher WHERE Schueler_ID=?"), {id}).toInt(),
+        0);
+    EXPECT_EQ(seite->grdBKAbschl->model()->rowCount(), 0);
+}
+
+// The technical-school student of grade level "04" is asked where the data come from; cancelling
+// fetches nothing, while the averages cleared before the question stay cleared.
+TEST_F(BKAbschlussDemo, CancelledSourceQuestionLeavesTheAveragesCleared)
+{
+    if (!aufbauen())
+        GTEST_SKIP_("no MariaDB test server (TESSIL_MARIADB_* not set)");
+    const qint64 id = bkSchueler(c, "D01");
+    ASSERT_GT(id, 0);
+    ASSERT_TRUE(c.execute(
+        QStringLiteral("UPDATE SchuelerLernabschnittsdaten SET ASDJahrgang='04' WHERE Schueler_ID=? "
+                       "AND Schuljahresabschnitts_ID=(SELECT Schuljahresabschnitts_ID FROM Schueler "
+                       "WHERE ID=?)"),
+        {id, id}));
+    ASSERT_TRUE(c.execute(
+        QStringLiteral("UPDATE Schueler SET DurchschnittsNote='2,5', DSN_Text='zwei' WHERE ID=?"), {id}));
+    ASSERT_TRUE(
+        c.execute(QStringLiteral("UPDATE EigeneSchule_Jahrgaenge SET ASDJahrgang='04' WHERE ID=(SELECT "
+                                 "Jahrgang_ID FROM SchuelerLernabschnittsdaten WHERE Schueler_ID=? AND "
+                                 "WechselNr=0 AND Schuljahresabschnitts_ID=(SELECT Schuljahresabschnitts_ID "
+                                 "FROM Schueler WHERE ID=?))"),
+                  {id, id}));
+    DM1->qryEigeneSchule_Jahrgaenge->close();
+    DM1->qryEigeneSchule_Jahrgaenge->open();
+    AktSchueler->Lese_Daten();
+    zeige(id);
+    ASSERT_EQ(DM1->qrySchueler->fieldByName(QStringLiteral("ASDJahrgang"))->asString(), QStringLiteral("04"));
+    int gefragt = 0;
+    const QString name = QString::fromLatin1(mainwindow::gruppen::DlgGliederungDHolOptionen);
+    const mainwindow::TStartDialog vorher = mainwindow::StartDialogHolen(name);
+    mainwindow::StartDialogRegistrieren(name, [&gefragt](const QVariantMap &) {
+        ++gefragt;
+        return false;
+    });
+    const int faecher =
+        c.scalar(QStringLiteral("SELECT COUNT(*) FROM SchuelerBKFaecher WHERE Schueler_ID=?"), {id}).toInt();
+    seite->Befehle().LeistungsDatenHolen();
+    mainwindow::StartDialogEntfernen(name);
+    if (vorher)
+        mainwindow::StartDialogRegistrieren(name, vorher);
+    EXPECT_EQ(gefragt, 1);
+    EXPECT_EQ(
+        c.scalar(QStringLiteral("SELECT COUNT(*) FROM SchuelerBKFaecher WHERE Schueler_ID=?"), {id}).toInt(),
+        faecher);
+    EXPECT_TRUE(c.scalar(QStringLiteral("SELECT DurchschnittsNote FROM Schueler WHERE ID=?"), {id}).isNull());
+    EXPECT_TRUE(c.scalar(QStringLiteral("SELECT DSN_Text FROM Schueler WHERE ID=?"), {id}).isNull());
+}
+
+// A subject teacher without the grade rights: every command refuses where it runs, whatever the
+// page's buttons say, and nothing is written.
+TEST_F(BKAbschlussDemo, UserWithoutGradeRightIsRefused)
+{
+    if (!aufbauen(QStringLiteral("Fachlehrer")))
+        GTEST_SKIP_("no MariaDB test server (TESSIL_MARIADB_* not set)");
+    const qint64 id = bkSchueler(c, "C01");
+    zeige(id);
+    EXPECT_FALSE(seite->Aktion(QStringLiteral("Act_BKA_AbschlussBerechnen"))->isEnabled());
+    const QString vorher = bkStand(c, id);
+    using F = void (mainwindow::TBKAbschlussBefehle::*)();
+    for (F f : {&mainwindow::TBKAbschlussBefehle::AbschlussBerechnen,
+                &mainwindow::TBKAbschlussBefehle::ZulassungPruefen,
+                &mainwindow::TBKAbschlussBefehle::MuendlPruefungenFestlegen,
+                &mainwindow::TBKAbschlussBefehle::AbschlussNotenInLeistungsDaten,
+                &mainwindow::TBKAbschlussBefehle::LeistungsDatenHolen,
+                &mainwindow::TBKAbschlussBefehle::VorlAbschlussNotenBerechnen,
+                &mainwindow::TBKAbschlussBefehle::AlleFaecherLoeschen}) {
+        anmeldung->meldungen.clear();
+        (seite->Befehle().*f)();
+        EXPECT_EQ(anmeldung->meldungen,
+                  QStringList{
+                      QStringLiteral("Sie haben keine Berechtigung, die Noten dieses Schülers zu ändern.")});
+    }
+    EXPECT_TRUE(laufMeldungen.isEmpty());
+    EXPECT_EQ(bkStand(c, id), vorher);
+}
+
+// The page for a student of each of several branches (TESSIL_UI_SCREENSHOTS names the folder).
+TEST_F(BKAbschlussDemo, ScreenshotsOfTheBranches)
+{
+    if (uitest::screenshotDir().isEmpty())
+        GTEST_SKIP() << "TESSIL_UI_SCREENSHOTS names no output folder";
+    if (!aufbauen())
+        GTEST_SKIP_("no MariaDB test server (TESSIL_MARIADB_* not set)");
+    for (const char *g : {"A01", "C01", "C03", "D01", "D03", "E01"}) {
+        const qint64 id = bkSchueler(c, g);
+        ASSERT_GT(id, 0) << g;
+        zeige(id);
+        uitest::shootWindow(&anmeldung->fenster(), QStringLiteral("karte-bk-%1").arg(QLatin1String(g)));
+    }
+}
+
+} // namespace

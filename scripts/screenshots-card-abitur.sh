@@ -1,0 +1,20 @@
+#!/usr/bin/env bash
+# Renders the "Abitur" page of the student card for an admitted and a not admitted Q2 student of
+# the demo Gymnasium, signed in as administrator, offscreen to PNG files for review
+# (abitur-zugelassen.png, abitur-nicht-zugelassen.png).
+# Usage: scripts/screenshots-card-abitur.sh [output folder]   (default: build/card-abitur-screenshots)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+build=${TESSIL_BUILD_DIR:-build}
+out=${1:-$build/card-abitur-screenshots}
+./scripts/build.sh -j2 mainwindow_tests
+mkdir -p "$out"
+out="$(cd "$out" && pwd)"
+# The sign-in needs a MariaDB server: a throwaway one when none is set.
+if [ -z "${TESSIL_MARIADB_USER:-}" ]; then
+  eval "$(scripts/mariadb-test-server.sh start)"
+  trap 'scripts/mariadb-test-server.sh stop "$TESSIL_MARIADB_DIR"' EXIT
+fi
+TESSIL_UI_SCREENSHOTS="$out" QT_QPA_PLATFORM=offscreen QT_LOGGING_RULES="tessil.*.debug=false" \
+  "$build/mainwindow/mainwindow_tests" --gtest_filter='Screenshots.AbiturPage*'
+echo "Screenshots in $out"
