@@ -4,8 +4,10 @@
 // rows. Goal: at most 2x, and under 0.2 s. Marking all students and reading the marked IDs
 // (AusgewaehlteSchueler) against a bare SELECT of the same IDs: goal at most 3x. Moving through
 // 1,000 students with the grade page open (details loaded, grid filled and painted, row
-// permissions computed) against a bare SELECT of the same grade rows: goal at most 3x. Prints the
-// ratios.
+// permissions computed) against a bare SELECT of the same grade rows: goal at most 3x. Moving
+// through up to 500 upper-school students of the Gymnasium with the Abitur page and 500 students
+// of a Berufskolleg with the BK page (page adapted, cells coloured in one paint, footers) against
+// bare SQL of the same rows: goal at most 3x. Prints the ratios.
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -14,6 +16,7 @@
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -35,6 +38,7 @@
 #include "core/util/messagedialog.h"
 #include "core/util/registry.h"
 #include "mainwindow/card/notengitter.h"
+#include "upperschool/abitur.h"
 #include "mainwindow/karteiseiten.h"
 #include "mainwindow/schuelerkartei.h"
 #include "mainwindow/schuelerliste.h"
@@ -60,11 +64,12 @@ struct School
     std::unique_ptr<TSchuelerListe> liste;
     bool ok = false;
 
-    School()
+    explicit School(ovrak::demo::SchoolForm form = ovrak::demo::SchoolForm::GY, int students = kStudents)
     {
         QString error;
         ovrak::DemoOptions options;
-        options.students = kStudents;
+        options.students = students;
+        options.schoolForm = form;
         if (!benchschule::DemoSchuleSchreiben(conn, dir.filePath(QStringLiteral("demo.sqlite")), options,
                                               ovrak::demoAccounts()))
             return;
@@ -104,16 +109,52 @@ struct School
         e.AktAbschnittID = EigeneSchuleObj->AktAbschnittID();
         liste->Einrichten(AktSchueler, e);
         QApplication::processEvents();
-        ok = AktSchueler->Datenquelle()->recordCount() > kStudents / 2;
+        ok = AktSchueler->Datenquelle()->recordCount() > students / 2;
         if (!ok)
             std::fprintf(stderr, "student list did not open\n");
     }
+    // The program-wide objects hang on this school; they go before the next school opens.
+    ~School()
+    {
+        liste.reset();
+        SchuelerObjekteFreigeben();
+        delete EigeneSchuleObj;
+        EigeneSchuleObj = nullptr;
+        DM2 = nullptr;
+        dm2.reset();
+        DM1 = nullptr;
+        dm.reset();
+    }
 };
 
-School *school()
+// The pages hold widgets on the open school; they are closed with it.
+std::vector<std::function<void()>> seitenSchliessen;
+School *offen = nullptr;
+ovrak::demo::SchoolForm offenForm = ovrak::demo::SchoolForm::GY;
+
+void schuleSchliessen()
 {
-    static School *s = new School; // lives for the run of the benchmark program
-    return s->ok ? s : nullptr;
+    for (auto &f : seitenSchliessen)
+        f();
+    seitenSchliessen.clear();
+    delete offen;
+    offen = nullptr;
+}
+
+// One school is open at a time: the Gymnasium first, the Berufskolleg for the last benchmarks.
+School *offeneSchule(ovrak::demo::SchoolForm form, int students)
+{
+    if (!offen || offenForm != form) {
+        schuleSchliessen();
+        offenForm = form;
+        offen = new School(form, students);
+    }
+    return offen->ok ? offen : nullptr;
+}
+
+School *gySchule()
+{
+    return offeneSchule(ovrak::demo::SchoolForm::GY, kStudents);
 }
 
 // The list rebuilt, its model filled and the grid painted once.
@@ -127,7 +168,7 @@ int zeigen(School &s)
 
 void BM_SchuelerListe_Zeigen(benchmark::State &state)
 {
-    School *s = school();
+    School *s = gySchule();
     if (!s) {
         state.SkipWithError("no school database");
         return;
@@ -142,7 +183,7 @@ BENCHMARK(BM_SchuelerListe_Zeigen)->Unit(benchmark::kMillisecond)->UseRealTime()
 // The same statement with the same bound values, every row fetched.
 void BM_SchuelerListe_Select(benchmark::State &state)
 {
-    School *s = school();
+    School *s = gySchule();
     if (!s) {
         state.SkipWithError("no school database");
         return;
@@ -178,7 +219,7 @@ BENCHMARK(BM_SchuelerListe_Select)->Unit(benchmark::kMillisecond)->UseRealTime()
 // on (AusgewaehlteSchueler). The marks are cleared outside the timing.
 void BM_AlleMarkieren_Ausgewaehlte(benchmark::State &state)
 {
-    School *s = school();
+    School *s = gySchule();
     if (!s) {
         state.SkipWithError("no school database");
         return;
@@ -205,7 +246,7 @@ BENCHMARK(BM_AlleMarkieren_Ausgewaehlte)->Unit(benchmark::kMillisecond)->UseReal
 // (SQLite's limit of bound values is below 5,000).
 void BM_AlleMarkieren_Select(benchmark::State &state)
 {
-    School *s = school();
+    School *s = gySchule();
     if (!s) {
         state.SkipWithError("no school database");
         return;
@@ -265,6 +306,10 @@ NotenSeite *notenSeite(School &s)
     if (n)
         return n->seite ? n : nullptr;
     n = new NotenSeite;
+    seitenSchliessen.push_back([] {
+        n->karte.reset();
+        n->seite = nullptr;
+    });
     mainwindow::TKarteiUmgebung u;
     u.Darf = [](int) { return true; };
     n->karte = std::make_unique<mainwindow::TSchuelerKartei>();
@@ -308,7 +353,7 @@ NotenSeite *notenSeite(School &s)
 
 void BM_NotenSeite_Blaettern(benchmark::State &state)
 {
-    School *s = school();
+    School *s = gySchule();
     NotenSeite *n = s ? notenSeite(*s) : nullptr;
     if (!n) {
         state.SkipWithError("no grade page");
@@ -347,7 +392,7 @@ BENCHMARK(BM_NotenSeite_Blaettern)->Unit(benchmark::kMillisecond)->UseRealTime()
 
 void BM_NotenSeite_Select(benchmark::State &state)
 {
-    School *s = school();
+    School *s = gySchule();
     NotenSeite *n = s ? notenSeite(*s) : nullptr;
     if (!n) {
         state.SkipWithError("no grade page");
@@ -369,6 +414,187 @@ void BM_NotenSeite_Select(benchmark::State &state)
 }
 BENCHMARK(BM_NotenSeite_Select)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// --- moving through students with the Abitur or the BK page open
+
+constexpr int kPruefSchueler = 500;
+
+// A card with one examination page shown, and the students that have its rows.
+struct PruefSeite
+{
+    std::unique_ptr<mainwindow::TSchuelerKartei> karte;
+    mainwindow::TKarteiSeitenInhalt *seite = nullptr;
+    DataGrid *gitter = nullptr;
+    QList<qint64> ids;
+};
+
+struct PruefArt
+{
+    const char *tab;
+    TSchuelerDetail detail;
+    const char *schueler; // the students with rows of the page
+    const char *kopf;     // the page's head row, as its data object reads it
+    const char *faecher;  // its subject rows
+};
+
+const PruefArt kAbitur{"tsAbitur", sdAbitur, "SELECT Schueler_ID FROM SchuelerAbitur ORDER BY Schueler_ID",
+                       "SELECT SA.* FROM SchuelerAbitur SA WHERE Schueler_ID=?",
+                       "SELECT AF.* FROM SchuelerAbiFaecher AF, EigeneSchule_Faecher F WHERE AF.Schueler_ID=? "
+                       "and F.ID=AF.Fach_ID ORDER BY F.SortierungS2"};
+const PruefArt kBK{"tsBKAbschluss", sdBKAbschluss,
+                   "SELECT DISTINCT Schueler_ID FROM SchuelerBKAbschluss ORDER BY Schueler_ID",
+                   "SELECT * FROM SchuelerBKAbschluss WHERE Schueler_ID=? ORDER BY Schueler_ID",
+                   "SELECT * FROM SchuelerBKFaecher WHERE Schueler_ID=? ORDER BY FSortierung"};
+
+PruefSeite *pruefSeiteOeffnen(School &s, const PruefArt &art)
+{
+    auto *p = new PruefSeite;
+    mainwindow::TKarteiUmgebung u;
+    u.Darf = [](int) { return true; };
+    u.IsAdmin = [] { return true; };
+    u.IstKlassenlehrer = [](qint64) { return true; };
+    p->karte = std::make_unique<mainwindow::TSchuelerKartei>();
+    p->karte->resize(1300, 760);
+    p->karte->Einrichten(u);
+    p->karte->show();
+    for (mainwindow::TKarteiSeitenInhalt *i : p->karte->Inhalte(QString::fromLatin1(art.tab)))
+        if (!p->seite)
+            p->seite = i;
+    p->gitter = p->seite ? p->seite->findChild<DataGrid *>() : nullptr;
+    AktSchueler->setSichtbareDetails({art.detail});
+    db::ResultSet rs;
+    s.conn.select(QString::fromLatin1(art.schueler), rs);
+    db::Query *q = AktSchueler->Datenquelle();
+    for (const QVariantList &r : rs.rows) {
+        if (p->ids.size() >= kPruefSchueler)
+            break;
+        if (q->locate(QStringLiteral("ID"), r.value(0)))
+            p->ids << r.value(0).toLongLong();
+    }
+    return p;
+}
+
+// The page adapted for each student (layout, every cell colour through one paint, footers).
+void pruefSeiteBlaettern(benchmark::State &state, PruefSeite *p)
+{
+    if (!p || !p->seite || !p->gitter || p->ids.isEmpty()) {
+        state.SkipWithError("no examination page or no students with its rows");
+        return;
+    }
+    db::Query *q = AktSchueler->Datenquelle();
+    qint64 zeilen = 0;
+    for (auto _ : state) {
+        zeilen = 0;
+        for (qint64 id : std::as_const(p->ids)) {
+            q->locate(QStringLiteral("ID"), id); // loads the student's details, as in the program
+            p->seite->Zeigen();
+            const QPixmap bild = p->gitter->grab();
+            benchmark::DoNotOptimize(bild.cacheKey());
+            zeilen += p->gitter->model() ? p->gitter->model()->rowCount() : 0;
+        }
+    }
+    state.counters["students"] = p->ids.size();
+    state.counters["rows"] = double(zeilen);
+}
+
+// The same head and subject rows by bare prepared statements.
+void pruefSeiteSelect(benchmark::State &state, School &s, PruefSeite *p, const PruefArt &art)
+{
+    if (!p || p->ids.isEmpty()) {
+        state.SkipWithError("no students with the page's rows");
+        return;
+    }
+    qint64 zeilen = 0;
+    for (auto _ : state) {
+        zeilen = 0;
+        auto kopf = s.conn.prepare(QString::fromLatin1(art.kopf));
+        auto faecher = s.conn.prepare(QString::fromLatin1(art.faecher));
+        if (!kopf || !faecher) {
+            state.SkipWithError(qPrintable(s.conn.lastErrorText()));
+            return;
+        }
+        for (qint64 id : std::as_const(p->ids))
+            for (auto *st : {kopf.get(), faecher.get()}) {
+                st->reset();
+                st->bindAll({id});
+                st->exec();
+                while (st->next()) {
+                    benchmark::DoNotOptimize(st->value(0));
+                    ++zeilen;
+                }
+            }
+    }
+    state.counters["rows"] = double(zeilen);
+}
+
+PruefSeite *abiturSeite(School &s)
+{
+    static PruefSeite *p = nullptr;
+    if (!p) {
+        upperschool::AbiturErzeugen(&s.conn, QStringLiteral("GY"), 45, {});
+        p = pruefSeiteOeffnen(s, kAbitur);
+        seitenSchliessen.push_back([] {
+            delete p;
+            p = nullptr;
+            upperschool::AbiturFreigeben();
+        });
+    }
+    return p;
+}
+
+void BM_AbiturSeite_Blaettern(benchmark::State &state)
+{
+    School *s = gySchule();
+    pruefSeiteBlaettern(state, s ? abiturSeite(*s) : nullptr);
+}
+BENCHMARK(BM_AbiturSeite_Blaettern)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_AbiturSeite_Select(benchmark::State &state)
+{
+    School *s = gySchule();
+    if (!s) {
+        state.SkipWithError("no school database");
+        return;
+    }
+    pruefSeiteSelect(state, *s, abiturSeite(*s), kAbitur);
+}
+BENCHMARK(BM_AbiturSeite_Select)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+School *bkSchule()
+{
+    return offeneSchule(ovrak::demo::SchoolForm::BK, 3000);
+}
+
+PruefSeite *bkSeite(School &s)
+{
+    static PruefSeite *p = nullptr;
+    if (!p) {
+        p = pruefSeiteOeffnen(s, kBK);
+        seitenSchliessen.push_back([] {
+            delete p;
+            p = nullptr;
+        });
+    }
+    return p;
+}
+
+void BM_BKSeite_Blaettern(benchmark::State &state)
+{
+    School *s = bkSchule();
+    pruefSeiteBlaettern(state, s ? bkSeite(*s) : nullptr);
+}
+BENCHMARK(BM_BKSeite_Blaettern)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_BKSeite_Select(benchmark::State &state)
+{
+    School *s = bkSchule();
+    if (!s) {
+        state.SkipWithError("no school database");
+        return;
+    }
+    pruefSeiteSelect(state, *s, bkSeite(*s), kBK);
+}
+BENCHMARK(BM_BKSeite_Select)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -387,7 +613,7 @@ int main(int argc, char **argv)
     createPrimaryKeyManager();
     createTessilSettings();
     rest::CreateDM_REST();
-    if (School *s = school()) {
+    if (School *s = gySchule()) {
         QElapsedTimer t;
         t.start();
         const int n = zeigen(*s);
@@ -416,10 +642,20 @@ int main(int argc, char **argv)
             "1,000 students with the grade page %.1f ms, bare SELECT of their grades %.1f ms, ratio %.2f "
             "(goal at most 3)\n",
             blaettern, noten, blaettern / noten);
+    const struct
+    {
+        const char *seite, *name;
+    } pruefSeiten[] = {{"Abitur", "BM_AbiturSeite"}, {"BK", "BM_BKSeite"}};
+    for (const auto &p : pruefSeiten) {
+        const double mit = reporter.time(std::string(p.name) + "_Blaettern/real_time"),
+                     ohne = reporter.time(std::string(p.name) + "_Select/real_time");
+        if (mit > 0 && ohne > 0)
+            std::printf("up to %d students with the %s page %.1f ms, bare SQL of their rows %.1f ms, ratio %.2f "
+                        "(goal at most 3)\n",
+                        kPruefSchueler, p.seite, mit, ohne, mit / ohne);
+    }
     benchmark::Shutdown();
-    if (School *s = school())
-        s->liste.reset();
-    SchuelerObjekteFreigeben();
+    schuleSchliessen();
     rest::FreeDM_REST();
     destroyTessilSettings();
     destroyPrimaryKeyManager();

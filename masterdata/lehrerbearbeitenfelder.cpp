@@ -66,6 +66,7 @@ void TFeldBinder::anzeigen()
         zustand(b);
     }
     m_lesend = false;
+    emit angezeigt();
 }
 
 QLineEdit *TFeldBinder::text(const QString &name, QWidget *parent)

@@ -50,6 +50,13 @@ public:
     void nurAnzeige(QWidget *control);
     // Shows the current record again.
     void anzeigen();
+    // True while the controls are being filled from the record (their change signals are not
+    // the user's).
+    bool liest() const { return m_lesend; }
+
+signals:
+    // The controls show the current record.
+    void angezeigt();
 
 private:
     struct Bindung

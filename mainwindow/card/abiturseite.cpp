@@ -16,6 +16,7 @@
 #include <QStyleOptionViewItem>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <utility>
 
 #include "core/datamodule/dm1.h"
 #include "core/db/connection.h"
@@ -311,9 +312,19 @@ void TAbiturSeite::felderAufbauen()
         zahl(g, f, "Note", "Note");
         zahl(g, f, "Notensprung", "Notensprung ab Punkte");
     }
-    // the shown figures follow the admission and the kind of the special achievement
+    // the shown figures follow the admission and the kind of the special achievement, once per
+    // shown record however many of the two boxes the record changes
     for (QComboBox *c : {bllArt, cbxAbiZugelassen})
-        connect(c, &QComboBox::currentIndexChanged, this, [this] { AbiturAnzeigeAktualisieren(); });
+        connect(c, &QComboBox::currentIndexChanged, this, [this] {
+            if (m_felder && m_felder->liest())
+                m_anzeigeFaellig = true;
+            else
+                AbiturAnzeigeAktualisieren();
+        });
+    connect(m_felder, &TFeldBinder::angezeigt, this, [this] {
+        if (std::exchange(m_anzeigeFaellig, false))
+            AbiturAnzeigeAktualisieren();
+    });
 }
 
 void TAbiturSeite::Einrichten(TSchuelerKartei &kartei)

@@ -134,6 +134,7 @@ private:
 
     QPointer<TSchuelerKartei> m_kartei;
     TFeldBinder *m_felder = nullptr;
+    bool m_anzeigeFaellig = false; // a box changed while the fields were filled
     QPointer<QObject> m_felderDM; // the central module the fields are bound to
     QWidget *m_bllPunkte = nullptr, *m_bllThema = nullptr, *m_lblBllPunkte = nullptr, *m_lblBllThema = nullptr,
             *m_fs2 = nullptr;
