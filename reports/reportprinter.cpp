@@ -23,6 +23,7 @@
 #include "reports/reportmail.h"
 #include "reports/schulberichtsdaten.h"
 #include "reports/vorlagenoptionen.h"
+#include "reports/zusatzreportdaten.h"
 #include "ui/messagelist.h"
 #include "ui/modalhook.h"
 

@@ -3,6 +3,7 @@
 // teachers with photos, and its place beside the report data module and pipelines.
 
 #include <QDate>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -12,10 +13,12 @@
 #include "core/db/query.h"
 #include "core/util/messagedialog.h"
 #include "platform/report/pipeline.h"
+#include "platform/report/templatexml.h"
 #include "reports/dmpipelines.h"
 #include "reports/dmreports.h"
 #include "reports/dmz.h"
 #include "reports/reportconnection.h"
+#include "reports/reportprinter.h"
 #include "signin/settings.h"
 
 namespace {
@@ -267,6 +270,45 @@ TEST_P(DmZ, WithoutARegisteredChoiceTheLoadEndsWithAMessage)
     meldung = QStringLiteral("unberührt");
     EXPECT_TRUE(z->HauptpipelineVorbereiten(QStringLiteral("Schueler"), &meldung));
     EXPECT_EQ(meldung, QStringLiteral("unberührt"));
+}
+
+// The printer's load step: the choice comes with the load; without a dialog, or cancelled, the run
+// stops (with the message, or silently).
+TEST_P(DmZ, PrinterLoadAsksForThePartialGradeChoice)
+{
+    QTemporaryDir ordner;
+    report::Template tpl;
+    tpl.body.pipeline = QStringLiteral("Teilleistungen_SchuelerFaecher");
+    const QString datei = ordner.filePath(QStringLiteral("Teilleistungen.rtm"));
+    ASSERT_TRUE(report::saveTemplateFile(datei, tpl));
+    TdmPipelines pipelines(dm.get());
+    reports::TRepOrtPrinter printer(dm.get());
+    printer.SetPipelines(&pipelines);
+    const struct
+    {
+        const char *fall;
+        bool dialog;
+        std::optional<QStringList> antwort;
+        bool ok;
+        const char *fehler;
+        int zeilen;
+    } faelle[] = {
+        {"ohne Dialog", false, std::nullopt, false,
+         "Teilleistungen.rtm: Die Auswahl \"Fächer und Teilleistungsarten auswählen\" ist nicht verfügbar.", 0},
+        {"abgebrochen", true, std::nullopt, false, "", 0},
+        {"gewählt", true, QStringList{QStringLiteral("1"), QStringLiteral("1")}, true, "", 2},
+    };
+    for (const auto &f : faelle) {
+        SCOPED_TRACE(f.fall);
+        std::optional<StandInAuswahl> dialog;
+        if (f.dialog)
+            dialog.emplace(reports::AuswahlTeilleistungen, f.antwort);
+        QString fehler;
+        EXPECT_EQ(printer.LoadTemplate(datei, &fehler), f.ok);
+        EXPECT_EQ(fehler, QString::fromUtf8(f.fehler));
+        EXPECT_EQ(tabelle("mtTL_SF")->recordCount(), f.zeilen);
+    }
+    EXPECT_TRUE(dm->IsActiveName(QStringLiteral("mtTL_SF")));
 }
 
 // Algorithm B, run by the pipeline's record move: only chosen kinds with a grade letter.
