@@ -3,6 +3,7 @@
 // teachers with photos, and its place beside the report data module and pipelines.
 
 #include <QDate>
+#include <QProcess>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -12,7 +13,9 @@
 #include "core/db/memtable.h"
 #include "core/db/query.h"
 #include "core/util/messagedialog.h"
+#include "platform/report/devices.h"
 #include "platform/report/pipeline.h"
+#include "platform/report/renderer.h"
 #include "platform/report/templatexml.h"
 #include "reports/dmpipelines.h"
 #include "reports/dmreports.h"
@@ -74,6 +77,14 @@ QStringList zeilen(db::Dataset *d, const QStringList &felder)
     }
     d->first();
     return out;
+}
+
+QString pdfText(const QString &pdf)
+{
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+    EXPECT_TRUE(p.waitForFinished(60000));
+    return QString::fromUtf8(p.readAllStandardOutput());
 }
 
 class DmZ : public testing::TestWithParam<Kind>
@@ -309,6 +320,53 @@ TEST_P(DmZ, PrinterLoadAsksForThePartialGradeChoice)
         EXPECT_EQ(tabelle("mtTL_SF")->recordCount(), f.zeilen);
     }
     EXPECT_TRUE(dm->IsActiveName(QStringLiteral("mtTL_SF")));
+}
+
+// The shipped partial-grade list and support-measure sheet, loaded by the printer with the choice
+// answered, rendered and read back from the PDF.
+TEST_P(DmZ, ShippedTemplatesPrintTheChosenData)
+{
+    QTemporaryDir ordner;
+    const QString guids = QStringLiteral("'%1','%2'").arg(QLatin1String(GuidEva), QLatin1String(GuidBert));
+    const struct
+    {
+        const char *vorlage;
+        QString caption;
+        QStringList antwort;
+        QStringList erwartet;
+    } faelle[] = {
+        {"Teilleistungsliste.rtm",
+         reports::AuswahlTeilleistungen,
+         {QStringLiteral("1,2"), QStringLiteral("1,2")},
+         {QStringLiteral("Teilleistungen"), QStringLiteral("Klassenarbeit"), QStringLiteral("Mündlich"),
+          QStringLiteral("Adam, Eva"), QStringLiteral("2+"), QStringLiteral("11"), QStringLiteral("AB"), QStringLiteral("gut"),
+          QStringLiteral("Berg, Bert"), QStringLiteral("4-"), QStringLiteral("05"), QStringLiteral("EF")}},
+        {"Förderempfehlungen.rtm",
+         reports::AuswahlFoerdermassnahmen,
+         {guids},
+         {QStringLiteral("Förderempfehlung"), QStringLiteral("Adam"), QStringLiteral("Eva"), QStringLiteral("5a"),
+          QStringLiteral("Berg"), QStringLiteral("6b"), QStringLiteral("2025")}},
+    };
+    for (const auto &f : faelle) {
+        SCOPED_TRACE(f.vorlage);
+        const QString pfad = QStringLiteral(TESSIL_REPORT_TEMPLATES "/") + QString::fromUtf8(f.vorlage);
+        TdmPipelines pipelines(dm.get());
+        reports::TRepOrtPrinter printer(dm.get());
+        printer.SetPipelines(&pipelines);
+        StandInAuswahl dialog(f.caption, f.antwort);
+        QString fehler;
+        ASSERT_TRUE(printer.LoadTemplate(pfad, &fehler)) << fehler.toStdString();
+        report::Renderer renderer(printer.RepOrt(), QString::fromUtf8(f.vorlage));
+        for (report::Pipeline *p : pipelines.AllPipelines())
+            renderer.addPipeline(p);
+        ASSERT_TRUE(renderer.run()) << renderer.errorMessage().toStdString();
+        const QString pdf = ordner.filePath(QStringLiteral("ausgabe.pdf"));
+        ASSERT_TRUE(report::writePdf(renderer.document(), pdf, &fehler)) << fehler.toStdString();
+        const QString text = pdfText(pdf);
+        for (const QString &e : f.erwartet)
+            EXPECT_TRUE(text.contains(e)) << e.toStdString() << "\n" << text.toStdString();
+    }
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('\n')).toStdString();
 }
 
 // Algorithm B, run by the pipeline's record move: only chosen kinds with a grade letter.
