@@ -22,6 +22,8 @@
 #include "reports/dmz.h"
 #include "reports/reportconnection.h"
 #include "reports/reportprinter.h"
+#include "reports/tests/demoschuldatei.h"
+#include "server/demo/schoolforms.h"
 #include "signin/settings.h"
 
 namespace {
@@ -543,6 +545,49 @@ TEST_P(DmZ, TeachersWithPhotos)
     EXPECT_TRUE(z->LehrerHatFoto(1));
     EXPECT_FALSE(z->LehrerHatFoto(2)); // a row without a photo
     EXPECT_FALSE(z->LehrerHatFoto(3));
+}
+
+// The demo primary school's tick-box class: phrases with and without a sub-category, one level
+// ticked per phrase.
+TEST(DmZDemo, TickBoxClassOfTheDemoPrimarySchool)
+{
+    ovrak::DemoOptions o = reportstest::DemoOptionen(60, 3);
+    o.schoolForm = ovrak::demo::SchoolForm::G;
+    reportstest::DemoSchulDatei datei(o);
+    ASSERT_TRUE(datei.ok()) << datei.fehler().toStdString();
+    db::Connection con;
+    ASSERT_TRUE(datei.oeffnen(con));
+    createTessilSettings();
+    {
+        TdmReports dm(&con);
+        dm.Initialisieren();
+        dm.SetSJA_ID_Aktuell(con.scalar(QStringLiteral("SELECT Schuljahresabschnitts_ID FROM EigeneSchule")).toInt());
+        const int schueler = con.scalar(QStringLiteral("SELECT MIN(Schueler_ID) FROM SchuelerAnkreuzfloskeln")).toInt();
+        ASSERT_GT(schueler, 0);
+        TdmZ z(&dm);
+        dm.ReportSQLHolder().SetSQL(QStringLiteral("DMR"), QStringLiteral("qrySchueler"),
+                                    QStringLiteral("select * from Schueler where ID=$"), QStringLiteral("I"));
+        ASSERT_TRUE(dm.ReportSQLHolder().SetParamValues(dm.qrySchueler(), QStringLiteral("DMR"), {schueler}, true));
+        dm.AnkreuzFloskelnHolen(-1);
+        const QStringList asv = zeilen(z.MemTableByName(QStringLiteral("mtAKF_ASV")),
+                                       {"UnterKategorie", "KompetenzText"});
+        for (const char *erwartet : {"Arbeitsverhalten|arbeitet zügig und genau",
+                                     "Arbeitsverhalten|lässt sich nicht ablenken",
+                                     "Sozialverhalten|hält Gesprächsregeln ein"})
+            EXPECT_TRUE(asv.contains(QString::fromUtf8(erwartet))) << erwartet << "\n"
+                                                                   << asv.join(QLatin1Char('\n')).toStdString();
+        db::MemTable *t = z.MemTableByName(QStringLiteral("mtAKF_ASV"));
+        for (t->first(); !t->eof(); t->next()) {
+            int kreuze = 0;
+            for (const char *f : {"Stufe1", "Stufe2", "Stufe3", "Stufe4", "Stufe5"})
+                kreuze += text(t, f) == u"X";
+            EXPECT_EQ(kreuze, 1) << text(t, "KompetenzText").toStdString();
+        }
+        dm.AnkreuzFloskelnHolen(-2);
+        EXPECT_TRUE(zeilen(z.MemTableByName(QStringLiteral("mtAKF_SONST")), {"UnterKategorie", "KompetenzText"})
+                        .contains(QString::fromUtf8("Lesen|liest regelmäßig in der Schulbücherei")));
+    }
+    destroyTessilSettings();
 }
 
 INSTANTIATE_TEST_SUITE_P(Datenbanken, DmZ, testing::Values(Kind::SQLite, Kind::MariaDB), dm1test::kindName);
