@@ -22,6 +22,8 @@
 #include "reports/dmz.h"
 #include "reports/reportconnection.h"
 #include "reports/reportprinter.h"
+#include "reports/schulberichtsdaten.h"
+#include "reports/vorlagenoptionen.h"
 #include "reports/tests/demoschuldatei.h"
 #include "server/demo/schoolforms.h"
 #include "signin/settings.h"
@@ -368,6 +370,36 @@ TEST_P(DmZ, ShippedTemplatesPrintTheChosenData)
         for (const QString &e : f.erwartet)
             EXPECT_TRUE(text.contains(e)) << e.toStdString() << "\n" << text.toStdString();
     }
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('\n')).toStdString();
+}
+
+// The shipped yearly overview over the students' pipeline: the student change fills the overview,
+// each subject row its partial grades (as tessil-report and the printer set it up).
+TEST_P(DmZ, ShippedYearlyOverviewFollowsTheStudents)
+{
+    QTemporaryDir ordner;
+    const QString pfad = QStringLiteral(TESSIL_REPORT_TEMPLATES "/") + QString::fromUtf8("Jahresübersicht.rtm");
+    report::Template tpl;
+    QString fehler, detail;
+    ASSERT_TRUE(report::loadTemplateFile(pfad, tpl, &fehler, &detail)) << fehler.toStdString();
+    reports::SchulBerichtsdaten daten(report.get());
+    reports::SchuelerAuswahl auswahl;
+    auswahl.ids = {1, 3};
+    ASSERT_TRUE(daten.oeffnen(auswahl, &fehler)) << fehler.toStdString();
+    TdmPipelines pipelines(dm.get());
+    dm->WechselHandlerAnmelden(pipelines);
+    daten.vertreten(pipelines);
+    reports::ModulfelderErgaenzen(daten, *dm);
+    dm->StellvertreterFolgen(*daten.pipelines().first(), pipelines, reports::VorlagenPipelines(tpl));
+    report::Renderer renderer(tpl, QStringLiteral("Jahresübersicht"));
+    for (report::Pipeline *p : pipelines.AllPipelines())
+        renderer.addPipeline(p);
+    ASSERT_TRUE(renderer.run()) << renderer.errorMessage().toStdString();
+    const QString pdf = ordner.filePath(QStringLiteral("ausgabe.pdf"));
+    ASSERT_TRUE(report::writePdf(renderer.document(), pdf, &fehler)) << fehler.toStdString();
+    const QString text = pdfText(pdf);
+    for (const char *e : {"Adam", "Dorn", "Klassenarbeit", "Mündlich", "Test", "2+", "CD", "KU", "1-"})
+        EXPECT_TRUE(text.contains(QString::fromUtf8(e))) << e << "\n" << text.toStdString();
     EXPECT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('\n')).toStdString();
 }
 
