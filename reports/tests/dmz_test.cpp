@@ -3,6 +3,9 @@
 // teachers with photos, and its place beside the report data module and pipelines.
 
 #include <QDate>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -89,6 +92,17 @@ QString pdfText(const QString &pdf)
     p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
     EXPECT_TRUE(p.waitForFinished(60000));
     return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+// For the template screenshot script: the rendered PDF under the template's name.
+void aufbewahren(const QString &pdf, const QString &name)
+{
+    const QString ordner = qEnvironmentVariable("TESSIL_UI_SCREENSHOTS");
+    if (ordner.isEmpty())
+        return;
+    const QString ziel = QDir(ordner).filePath(name + QStringLiteral(".pdf"));
+    QFile::remove(ziel);
+    QFile::copy(pdf, ziel);
 }
 
 class DmZ : public testing::TestWithParam<Kind>
@@ -366,6 +380,7 @@ TEST_P(DmZ, ShippedTemplatesPrintTheChosenData)
         ASSERT_TRUE(renderer.run()) << renderer.errorMessage().toStdString();
         const QString pdf = ordner.filePath(QStringLiteral("ausgabe.pdf"));
         ASSERT_TRUE(report::writePdf(renderer.document(), pdf, &fehler)) << fehler.toStdString();
+        aufbewahren(pdf, QFileInfo(pfad).completeBaseName());
         const QString text = pdfText(pdf);
         for (const QString &e : f.erwartet)
             EXPECT_TRUE(text.contains(e)) << e.toStdString() << "\n" << text.toStdString();
@@ -397,6 +412,7 @@ TEST_P(DmZ, ShippedYearlyOverviewFollowsTheStudents)
     ASSERT_TRUE(renderer.run()) << renderer.errorMessage().toStdString();
     const QString pdf = ordner.filePath(QStringLiteral("ausgabe.pdf"));
     ASSERT_TRUE(report::writePdf(renderer.document(), pdf, &fehler)) << fehler.toStdString();
+    aufbewahren(pdf, QFileInfo(pfad).completeBaseName());
     const QString text = pdfText(pdf);
     for (const char *e : {"Adam", "Dorn", "Klassenarbeit", "Mündlich", "Test", "2+", "CD", "KU", "1-"})
         EXPECT_TRUE(text.contains(QString::fromUtf8(e))) << e << "\n" << text.toStdString();
