@@ -634,6 +634,33 @@ TEST(DmZDemo, TickBoxClassOfTheDemoPrimarySchool)
         dm.AnkreuzFloskelnHolen(-2);
         EXPECT_TRUE(zeilen(z.MemTableByName(QStringLiteral("mtAKF_SONST")), {"UnterKategorie", "KompetenzText"})
                         .contains(QString::fromUtf8("Lesen|liest regelmäßig in der Schulbücherei")));
+
+        // the shipped sheet over the stand-in students: the term change fills the tick boxes
+        const QString pfad = QStringLiteral(TESSIL_REPORT_TEMPLATES "/Ankreuzkompetenzen.rtm");
+        report::Template tpl;
+        QString fehler, detail;
+        ASSERT_TRUE(report::loadTemplateFile(pfad, tpl, &fehler, &detail)) << fehler.toStdString();
+        reports::SchulBerichtsdaten daten(&con);
+        reports::SchuelerAuswahl auswahl;
+        auswahl.ids = {schueler};
+        ASSERT_TRUE(daten.oeffnen(auswahl, &fehler)) << fehler.toStdString();
+        TdmPipelines pipelines(&dm);
+        dm.WechselHandlerAnmelden(pipelines);
+        daten.vertreten(pipelines);
+        reports::ModulfelderErgaenzen(daten, dm);
+        dm.StellvertreterFolgen(*daten.pipelines().first(), pipelines, reports::VorlagenPipelines(tpl));
+        report::Renderer renderer(tpl, QStringLiteral("Ankreuzkompetenzen"));
+        for (report::Pipeline *p : pipelines.AllPipelines())
+            renderer.addPipeline(p);
+        ASSERT_TRUE(renderer.run()) << renderer.errorMessage().toStdString();
+        QTemporaryDir ordner;
+        const QString pdf = ordner.filePath(QStringLiteral("ausgabe.pdf"));
+        ASSERT_TRUE(report::writePdf(renderer.document(), pdf, &fehler)) << fehler.toStdString();
+        aufbewahren(pdf, QStringLiteral("Ankreuzkompetenzen"));
+        const QString text = pdfText(pdf);
+        for (const char *e : {"Arbeitsverhalten", "arbeitet zügig und genau", "lässt sich nicht ablenken",
+                              "Sozialverhalten", "sehr sicher", "Lesen", "X"})
+            EXPECT_TRUE(text.contains(QString::fromUtf8(e))) << e << "\n" << text.toStdString();
     }
     destroyTessilSettings();
 }
