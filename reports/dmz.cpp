@@ -290,16 +290,19 @@ void TdmZ::schuelerIdAuswahl(QString &sql, QVariantList &werte) const
         werte = v;
 }
 
+bool TdmZ::abfrageOeffnen(db::Query *q, const QString &sql, const QVariantList &werte)
+{
+    q->close();
+    q->setConnection(FConnection);
+    q->setParamCheck(false);
+    q->setSql(sql);
+    q->setPositionalParams(werte);
+    return q->open() || melden(q->lastError());
+}
+
 bool TdmZ::workQuery(const QString &sql, const QVariantList &werte)
 {
-    m_fw->close();
-    m_fw->setConnection(FConnection);
-    m_fw->setParamCheck(false);
-    m_fw->setSql(sql);
-    m_fw->setPositionalParams(werte);
-    if (!m_fw->open())
-        return melden(m_fw->lastError());
-    return true;
+    return abfrageOeffnen(m_fw.get(), sql, werte);
 }
 
 QString TdmZ::punkte(const QString &note)

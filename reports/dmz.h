@@ -107,6 +107,9 @@ public:
 private:
     bool melden(const QString &text);
     bool auswahlFragen(const QString &caption, QStringList &listen);
+    // Closes the query, gives it the statement and its bound values and opens it; false with the
+    // database's message.
+    bool abfrageOeffnen(db::Query *q, const QString &sql, const QVariantList &werte);
     bool workQuery(const QString &sql, const QVariantList &werte);
     void schuelerIdAuswahl(QString &sql, QVariantList &werte) const;
     static QString punkte(const QString &note);

@@ -49,13 +49,8 @@ void TdmZ::AnkreuzFloskelnHolen(int fachId)
         t->open();
     t->emptyTable();
     db::Query *q = QueryByName(QStringLiteral("qrySchuelerAKF"));
-    q->close();
-    q->setConnection(FConnection);
-    q->setParamCheck(false);
-    q->setSql(sql);
-    q->setPositionalParams(werte);
-    if (!q->open()) {
-        util::MessageDialog(q->lastError(), util::mtError, util::mbOK);
+    if (!abfrageOeffnen(q, sql, werte)) {
+        util::MessageDialog(m_meldung, util::mtError, util::mbOK);
         return;
     }
     auto text = [q](const char *name) {

@@ -69,11 +69,5 @@ bool TdmZ::FoerderEmpFehlungenAuswaehlen()
             m_klassen.insert(k->fieldByName(QStringLiteral("ID"))->asInteger(),
                              k->fieldByName(QStringLiteral("Klasse"))->asString().left(15));
     }
-    fe->setConnection(FConnection);
-    fe->setParamCheck(false);
-    fe->setSql(sql);
-    fe->setPositionalParams(werte);
-    if (!fe->open())
-        return melden(fe->lastError());
-    return true;
+    return abfrageOeffnen(fe, sql, werte);
 }

@@ -105,6 +105,33 @@ void aufbewahren(const QString &pdf, const QString &name)
     QFile::copy(pdf, ziel);
 }
 
+// Renders the template over the students' stand-in pipelines as the printer and tessil-report set
+// it up (the module's student and term change follow them); the text of the PDF.
+QString stellvertretendDrucken(db::Connection *con, TdmReports &dm, const QString &pfad, const QList<int> &ids)
+{
+    report::Template tpl;
+    QString fehler, detail;
+    EXPECT_TRUE(report::loadTemplateFile(pfad, tpl, &fehler, &detail)) << fehler.toStdString();
+    reports::SchulBerichtsdaten daten(con);
+    reports::SchuelerAuswahl auswahl;
+    auswahl.ids = ids;
+    EXPECT_TRUE(daten.oeffnen(auswahl, &fehler)) << fehler.toStdString();
+    TdmPipelines pipelines(&dm);
+    dm.WechselHandlerAnmelden(pipelines);
+    daten.vertreten(pipelines);
+    reports::ModulfelderErgaenzen(daten, dm);
+    dm.StellvertreterFolgen(*daten.pipelines().first(), pipelines, reports::VorlagenPipelines(tpl));
+    report::Renderer renderer(tpl, QFileInfo(pfad).completeBaseName());
+    for (report::Pipeline *p : pipelines.AllPipelines())
+        renderer.addPipeline(p);
+    EXPECT_TRUE(renderer.run()) << renderer.errorMessage().toStdString();
+    QTemporaryDir ordner;
+    const QString pdf = ordner.filePath(QStringLiteral("ausgabe.pdf"));
+    EXPECT_TRUE(report::writePdf(renderer.document(), pdf, &fehler)) << fehler.toStdString();
+    aufbewahren(pdf, QFileInfo(pfad).completeBaseName());
+    return pdfText(pdf);
+}
+
 class DmZ : public testing::TestWithParam<Kind>
 {
 protected:
@@ -392,28 +419,9 @@ TEST_P(DmZ, ShippedTemplatesPrintTheChosenData)
 // each subject row its partial grades (as tessil-report and the printer set it up).
 TEST_P(DmZ, ShippedYearlyOverviewFollowsTheStudents)
 {
-    QTemporaryDir ordner;
-    const QString pfad = QStringLiteral(TESSIL_REPORT_TEMPLATES "/") + QString::fromUtf8("Jahresübersicht.rtm");
-    report::Template tpl;
-    QString fehler, detail;
-    ASSERT_TRUE(report::loadTemplateFile(pfad, tpl, &fehler, &detail)) << fehler.toStdString();
-    reports::SchulBerichtsdaten daten(report.get());
-    reports::SchuelerAuswahl auswahl;
-    auswahl.ids = {1, 3};
-    ASSERT_TRUE(daten.oeffnen(auswahl, &fehler)) << fehler.toStdString();
-    TdmPipelines pipelines(dm.get());
-    dm->WechselHandlerAnmelden(pipelines);
-    daten.vertreten(pipelines);
-    reports::ModulfelderErgaenzen(daten, *dm);
-    dm->StellvertreterFolgen(*daten.pipelines().first(), pipelines, reports::VorlagenPipelines(tpl));
-    report::Renderer renderer(tpl, QStringLiteral("Jahresübersicht"));
-    for (report::Pipeline *p : pipelines.AllPipelines())
-        renderer.addPipeline(p);
-    ASSERT_TRUE(renderer.run()) << renderer.errorMessage().toStdString();
-    const QString pdf = ordner.filePath(QStringLiteral("ausgabe.pdf"));
-    ASSERT_TRUE(report::writePdf(renderer.document(), pdf, &fehler)) << fehler.toStdString();
-    aufbewahren(pdf, QFileInfo(pfad).completeBaseName());
-    const QString text = pdfText(pdf);
+    const QString text = stellvertretendDrucken(
+        report.get(), *dm, QStringLiteral(TESSIL_REPORT_TEMPLATES "/") + QString::fromUtf8("Jahresübersicht.rtm"),
+        {1, 3});
     for (const char *e : {"Adam", "Dorn", "Klassenarbeit", "Mündlich", "Test", "2+", "CD", "KU", "1-"})
         EXPECT_TRUE(text.contains(QString::fromUtf8(e))) << e << "\n" << text.toStdString();
     EXPECT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('\n')).toStdString();
@@ -636,28 +644,9 @@ TEST(DmZDemo, TickBoxClassOfTheDemoPrimarySchool)
                         .contains(QString::fromUtf8("Lesen|liest regelmäßig in der Schulbücherei")));
 
         // the shipped sheet over the stand-in students: the term change fills the tick boxes
-        const QString pfad = QStringLiteral(TESSIL_REPORT_TEMPLATES "/Ankreuzkompetenzen.rtm");
-        report::Template tpl;
-        QString fehler, detail;
-        ASSERT_TRUE(report::loadTemplateFile(pfad, tpl, &fehler, &detail)) << fehler.toStdString();
-        reports::SchulBerichtsdaten daten(&con);
-        reports::SchuelerAuswahl auswahl;
-        auswahl.ids = {schueler};
-        ASSERT_TRUE(daten.oeffnen(auswahl, &fehler)) << fehler.toStdString();
-        TdmPipelines pipelines(&dm);
-        dm.WechselHandlerAnmelden(pipelines);
-        daten.vertreten(pipelines);
-        reports::ModulfelderErgaenzen(daten, dm);
-        dm.StellvertreterFolgen(*daten.pipelines().first(), pipelines, reports::VorlagenPipelines(tpl));
-        report::Renderer renderer(tpl, QStringLiteral("Ankreuzkompetenzen"));
-        for (report::Pipeline *p : pipelines.AllPipelines())
-            renderer.addPipeline(p);
-        ASSERT_TRUE(renderer.run()) << renderer.errorMessage().toStdString();
-        QTemporaryDir ordner;
-        const QString pdf = ordner.filePath(QStringLiteral("ausgabe.pdf"));
-        ASSERT_TRUE(report::writePdf(renderer.document(), pdf, &fehler)) << fehler.toStdString();
-        aufbewahren(pdf, QStringLiteral("Ankreuzkompetenzen"));
-        const QString text = pdfText(pdf);
+        const QString text =
+            stellvertretendDrucken(&con, dm, QStringLiteral(TESSIL_REPORT_TEMPLATES "/Ankreuzkompetenzen.rtm"),
+                                   {schueler});
         for (const char *e : {"Arbeitsverhalten", "arbeitet zügig und genau", "lässt sich nicht ablenken",
                               "Sozialverhalten", "sehr sicher", "Lesen", "X"})
             EXPECT_TRUE(text.contains(QString::fromUtf8(e))) << e << "\n" << text.toStdString();
