@@ -12,6 +12,7 @@
 #include "platform/report/pipeline.h"
 #include "reports/dmreports.h"
 #include "reports/rechenfelder.h"
+#include "reports/zusatzreportdaten.h"
 #include "signin/mtnuser.h"
 #include "signin/settings.h"
 
@@ -506,6 +507,8 @@ TdmPipelines::TdmPipelines(TdmReports *dm, QObject *parent) : QObject(parent), m
         } else {
             if (m_dm && row.module && QLatin1String(row.module) == QLatin1String("TdmReports"))
                 e->source = m_dm->DataSourceByName(QString::fromLatin1(row.source));
+            else if (m_dm && m_dm->ZusatzDaten && row.module && QLatin1String(row.module) == QLatin1String("TdmZ"))
+                e->source = m_dm->ZusatzDaten->DatenquelleNachName(QString::fromLatin1(row.source));
             e->pipeline = std::make_unique<DbPipeline>(this, e.get());
         }
         report::Pipeline &p = *e->pipeline;

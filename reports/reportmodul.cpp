@@ -13,6 +13,7 @@
 #include "reports/ausgabedialoge.h"
 #include "reports/dmpipelines.h"
 #include "reports/dmreports.h"
+#include "reports/dmz.h"
 #include "reports/druckoptionen.h"
 #include "reports/reportconnection.h"
 #include "reports/reportdatasession.h"
@@ -30,6 +31,7 @@ struct Module
 {
     std::unique_ptr<db::Connection> reportConnection;
     std::unique_ptr<TdmReports> dm;
+    std::unique_ptr<TdmZ> dmz;
     std::unique_ptr<TdmPipelines> pipelines;
     std::unique_ptr<TRepOrtPrinter> printer;
     const db::Connection *schoolConnection = nullptr;
@@ -153,6 +155,8 @@ void ReportModuleErzeugen(db::Connection *connection, db::Connection *, db::Conn
         m.dm->MarkedStudentIds = [] {
             return ReportProgramm().MarkierteSchueler ? ReportProgramm().MarkierteSchueler() : QList<int>();
         };
+        // the additional report data binds itself to the report data module
+        m.dmz = std::make_unique<TdmZ>(m.dm.get());
         m.printer->SetDaten(m.dm.get());
         m.printer->RepOrtPfadSetzen = [](const QString &path) { reports::RepOrtPfadSetzen(path); };
         m.printer->EinstellungenLesen = [] {
@@ -181,6 +185,7 @@ void ReportModuleFreigeben()
     }
     m.printer.reset();
     m.pipelines.reset();
+    m.dmz.reset();
     m.dm.reset();
     m.reportConnection.reset();
     m.schoolConnection = nullptr;

@@ -23,6 +23,7 @@
 #include "reports/reportmail.h"
 #include "reports/schulberichtsdaten.h"
 #include "reports/vorlagenoptionen.h"
+#include "reports/zusatzreportdaten.h"
 #include "ui/messagelist.h"
 #include "ui/modalhook.h"
 
@@ -51,12 +52,6 @@ QString fehlendesStueck(const QString &pipeline)
             return QStringLiteral("Die Vorlage druckt Kurse; die Kursauswahl gibt es in diesem Programm noch "
                                   "nicht.");
     }
-    if (gleich(pipeline, "ppTeilleistungen_SchuelerFaecher"))
-        return QStringLiteral("Die Vorlage druckt Teilleistungen; deren Datenquellen gibt es in diesem "
-                              "Programm noch nicht.");
-    if (gleich(pipeline, "ppSchuelerFoerderempfehlungen"))
-        return QStringLiteral("Die Vorlage druckt Förderempfehlungen; deren Auswahl gibt es in diesem "
-                              "Programm noch nicht.");
     return QString();
 }
 
@@ -237,6 +232,14 @@ bool TRepOrtPrinter::LoadTemplate(const QString &path, QString *error)
     m_template = std::move(tpl);
     m_templatePath = path;
     m_mainPipeline = m_template.body.pipeline;
+    // partial grades and support measures: their choice comes with the load; a cancelled one
+    // stops the run without a message
+    QString meldung;
+    if (m_dm && m_dm->ZusatzDaten && !m_dm->ZusatzDaten->HauptpipelineVorbereiten(m_mainPipeline, &meldung)) {
+        if (error)
+            *error = meldung.isEmpty() ? QString() : QStringLiteral("%1: %2").arg(QFileInfo(path).fileName(), meldung);
+        return false;
+    }
     mailEinstellungenNachLaden();
     return true;
 }
@@ -307,7 +310,8 @@ bool TRepOrtPrinter::ausfuehren(const QString &path, bool ask)
     zeitLog(QStringLiteral("Beginn Ladevorgang ") + path);
     QString error;
     if (!LoadTemplate(path, &error)) {
-        ui::plainErrorBox(error);
+        if (!error.isEmpty())
+            ui::plainErrorBox(error);
         return false;
     }
     zeitLog(QStringLiteral("Ende Ladevorgang ") + path);

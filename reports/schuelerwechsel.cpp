@@ -240,11 +240,14 @@ void TdmReports::StellvertreterFolgen(report::Pipeline &schueler, TdmPipelines &
     // only the module's own data sets need the student change; the stand-ins follow by themselves
     bool eigene = false;
     for (const QString &name : vorlagenPipelines) {
-        const db::Dataset *d = pipelines.DatasetOf(pipelines.PipelineByName(name));
+        const report::Pipeline *p = pipelines.PipelineByName(name);
+        const db::Dataset *d = pipelines.DatasetOf(p);
         if (!d)
             continue;
         const QString n = d->objectName();
-        if (QueryByName(n) != d && MemTableByName(n) != d && FachgruppenTabelle(n) != d)
+        // the additional report data module's sets follow the student through this module too
+        const bool zusatz = pipelines.DataSourceName(p).startsWith(QLatin1String("TdmZ."));
+        if (!zusatz && QueryByName(n) != d && MemTableByName(n) != d && FachgruppenTabelle(n) != d)
             continue;
         eigene = true;
         if (!IsActiveName(n))

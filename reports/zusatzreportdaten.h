@@ -6,6 +6,10 @@
 
 #include <QString>
 
+namespace db {
+class DataSource;
+}
+
 namespace reports {
 
 class TZusatzReportdaten
@@ -23,6 +27,11 @@ public:
     // Reads which teachers have a photo; asked again each time the teachers are opened.
     virtual void LehrerMitFotosErmitTeln() = 0;
     virtual bool LehrerHatFoto(int lehrerId) = 0;
+    // The module's data source of that name, for the report pipelines; nullptr when unknown.
+    virtual db::DataSource *DatenquelleNachName(const QString &) const { return nullptr; }
+    // After a template loads: fills what its main pipeline needs (the partial grades, the chosen
+    // support measures). False stops the run; the message is empty for a cancelled choice.
+    virtual bool HauptpipelineVorbereiten(const QString &, QString *) { return true; }
 };
 
 class TJsonPipelineHandler

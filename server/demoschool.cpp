@@ -30,6 +30,7 @@
 #include "server/demo/gruppendemo.h"
 #include "server/demo/druckgruppendemo.h"
 #include "server/demo/gruppenoperationendemo.h"
+#include "server/demo/ankreuzdemo.h"
 #include "server/demo/kartenseitendemo.h"
 #include "server/demo/lehrerdemo.h"
 #include "server/demo/lehrerimportdemo.h"
@@ -418,6 +419,7 @@ public:
         demo::writeReportMailData(m_c);
         demo::writeStudentStatisticsData(m_c, m_opt.schoolForm, m_currentTerm);
         demo::writeProgrammeExportData(m_c, m_opt.schoolForm, m_currentTerm);
+        demo::writeTickBoxReportData(m_c, m_currentTerm);
     }
 
 private:
