@@ -23,6 +23,7 @@
 #include "reports/reportmail.h"
 #include "reports/schulberichtsdaten.h"
 #include "reports/vorlagenoptionen.h"
+#include "reports/wechselhandler.h"
 #include "ui/messagelist.h"
 #include "ui/modalhook.h"
 
@@ -46,11 +47,6 @@ bool gleich(const QString &a, const char *b)
 // Pipelines the program has no data for yet: the load ends with this message.
 QString fehlendesStueck(const QString &pipeline)
 {
-    for (const char *p : {"Kurse", "ppKursUebersicht", "ppKursSchueler_mit_Fotos"}) {
-        if (gleich(pipeline, p))
-            return QStringLiteral("Die Vorlage druckt Kurse; die Kursauswahl gibt es in diesem Programm noch "
-                                  "nicht.");
-    }
     if (gleich(pipeline, "ppTeilleistungen_SchuelerFaecher"))
         return QStringLiteral("Die Vorlage druckt Teilleistungen; deren Datenquellen gibt es in diesem "
                               "Programm noch nicht.");
@@ -233,6 +229,15 @@ bool TRepOrtPrinter::LoadTemplate(const QString &path, QString *error)
             if (!ds.isEmpty() && !aktiv.contains(ds, Qt::CaseInsensitive))
                 aktiv << ds;
         }
+        // a template over courses prints the chosen ones; no choice, no run
+        if (VorlageBrauchtKurswahl(tpl.body.pipeline, aktiv)) {
+            QString f;
+            if (!KurseFuerVorlageWaehlen(*m_dm, &f)) {
+                if (error)
+                    *error = f.isEmpty() ? QString() : QStringLiteral("%1: %2").arg(QFileInfo(path).fileName(), f);
+                return false;
+            }
+        }
     }
     m_template = std::move(tpl);
     m_templatePath = path;
@@ -307,7 +312,8 @@ bool TRepOrtPrinter::ausfuehren(const QString &path, bool ask)
     zeitLog(QStringLiteral("Beginn Ladevorgang ") + path);
     QString error;
     if (!LoadTemplate(path, &error)) {
-        ui::plainErrorBox(error);
+        if (!error.isEmpty()) // a cancelled choice ends the run quietly
+            ui::plainErrorBox(error);
         return false;
     }
     zeitLog(QStringLiteral("Ende Ladevorgang ") + path);
@@ -352,6 +358,7 @@ bool TRepOrtPrinter::ausfuehren(const QString &path, bool ask)
         if (m_dm)
             m_dm->SetMainPipeline(gleich(m_mainPipeline, "plVersetzung") ? mplKlassen
                                   : gleich(m_mainPipeline, "plLehrer")   ? mplLehrer
+                                  : gleich(m_mainPipeline, "Kurse")      ? mplKurse
                                                                          : mplSonstige);
     }
 

@@ -10,7 +10,7 @@ out=${1:-$build/report-templates-screenshots}
 mkdir -p "$out"
 out="$(cd "$out" && pwd)"
 TESSIL_UI_SCREENSHOTS="$out" QT_QPA_PLATFORM=offscreen QT_LOGGING_RULES="tessil.*.debug=false" \
-  "$build/reports/reports_tests" --gtest_filter='SchulVorlagen.*:*ZeugnisVorlagenJeForm.*:LaufbahnVorlagen.*'
+  "$build/reports/reports_tests" --gtest_filter='SchulVorlagen.*:*ZeugnisVorlagenJeForm.*:LaufbahnVorlagen.*:KursVorlagen.*'
 for pdf in klassen bescheinigung zeugnis klassenleitung stammblatt; do
   pdftoppm -f 1 -l 1 -r 80 -png -singlefile "$out/$pdf.pdf" "$out/vorlage-$pdf"
 done
@@ -21,6 +21,10 @@ for pdf in "Zeugnis Sekundarstufe I-R" "Zeugnis Sekundarstufe I-GE" "Zeugnis Sek
 done
 # career record, grade list and absences overview
 for pdf in "Laufbahnbescheinigung" "Notenübersicht" "Fehlzeitenübersicht"; do
+  pdftoppm -f 1 -l 1 -r 80 -png -singlefile "$out/$pdf.pdf" "$out/vorlage-$pdf"
+done
+# course list, repeaters, uncounted terms
+for pdf in kursliste wiederholer nichtgewertet; do
   pdftoppm -f 1 -l 1 -r 80 -png -singlefile "$out/$pdf.pdf" "$out/vorlage-$pdf"
 done
 echo "Screenshots in $out"
