@@ -3,6 +3,7 @@
 //   tessil-report <Vorlage.rtm> (--db <Schuldatei> | --verbindung <Verbindungsdatei>)
 //                 [--pdf <Datei>] [--png <Ordner>] [--schueler <ID,...> | --klasse <Name>]
 //                 [--abschnitt <ID>] [--klassen <Liste>] [--kurse <Liste>] [--gruppen <Liste>]
+//                 [--kataloge <Ordner>]
 //                 [--geraet E-Mail|Serien-E-Mail [--an <Adressen>] --absender <Adresse> [--betreff ..] [--text ..]]
 //     ("render" may stand before the template.) The e-mail devices send through the SMTP server of
 //     the program folder's ADMIN.INI or of --smtp-server.
@@ -34,7 +35,10 @@
 #include "core/db/connection.h"
 #include "core/db/connector.h"
 #include "core/db/dataset.h"
+#include "core/db/memtable.h"
 #include "core/db/query.h"
+#include "core/rest/dmrest.h"
+#include "core/rest/resthandler.h"
 #include "platform/report/devices.h"
 #include "platform/report/pipeline.h"
 #include "platform/report/renderer.h"
@@ -115,6 +119,49 @@ bool auswahlLesen(db::Connection &con, const QString &option, const QString &tex
     return true;
 }
 
+// The teacher catalogues of the state from a folder of catalogue documents ("<name>.json", as the
+// administration server delivers them), for the texts of the staff sheets; the file names are fixed.
+bool lehrerKatalogeLesen(const QString &ordner, int schuljahr, QString *f)
+{
+    using rest::TDM_REST;
+    const struct
+    {
+        const char *name;
+        db::MemTable *TDM_REST::*tabelle;
+    } kataloge[] = {
+        {"LehrerAnrechnungsgrund", &TDM_REST::mtblLehrerAnrechnungsgrund},
+        {"LehrerMinderleistungsarten", &TDM_REST::mtblLehrerMinderleistungsart},
+        {"LehrerMehrleistungsarten", &TDM_REST::mtblLehrerMehrleistungsart},
+        {"LehrerLehramt", &TDM_REST::mtblLehrerLehramt},
+        {"LehrerLehramtAnerkennung", &TDM_REST::mtblLehrerLehramtAnerkennung},
+        {"LehrerFachrichtung", &TDM_REST::mtblLehrerFachrichtung},
+        {"LehrerFachrichtungAnerkennung", &TDM_REST::mtblLehrerFachrAnerkennung},
+        {"LehrerLehrbefaehigung", &TDM_REST::mtblLehrerLehrbefaehigung},
+        {"LehrerLehrbefaehigungAnerkennung", &TDM_REST::mtblLehrerLehrbefAnerkennung},
+        {"LehrerRechtsverhaeltnis", &TDM_REST::mtblLehrerRechtsverhaeltnis},
+        {"LehrerBeschaeftigungsart", &TDM_REST::mtblLehrerBeschaeftigungsart},
+        {"LehrerEinsatzstatus", &TDM_REST::mtblLehrerEinsatzstatus},
+        {"LehrerZugangsgrund", &TDM_REST::mtblLehrerZugangsgrund},
+        {"LehrerAbgangsgrund", &TDM_REST::mtblLehrerAbgangsgrund},
+    };
+    rest::CreateDM_REST();
+    rest::TTessilRESTHandler leser;
+    leser.FAktSchuljahr = schuljahr;
+    for (const auto &k : kataloge) {
+        const QString name = QString::fromLatin1(k.name);
+        QFile datei(QDir(ordner).filePath(name + QStringLiteral(".json")));
+        if (!datei.open(QIODevice::ReadOnly)) {
+            *f = QStringLiteral("--kataloge: \"%1\" kann nicht gelesen werden.").arg(datei.fileName());
+            return false;
+        }
+        if (!leser.KatalogdatenEinlesen(name, *(rest::DM_REST->*k.tabelle), {}, datei.readAll())) {
+            *f = QStringLiteral("--kataloge: ") + leser.FFehlerMeldungen.join(QLatin1Char('\n'));
+            return false;
+        }
+    }
+    return true;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -146,6 +193,9 @@ int main(int argc, char **argv)
          QStringLiteral("liste")},
         {QStringLiteral("kurse"), QStringLiteral("Kurswahl: Kurse (IDs oder Kurzbezeichnungen), durch Kommas getrennt."),
          QStringLiteral("liste")},
+        {QStringLiteral("kataloge"),
+         QStringLiteral("Ordner mit den Lehrerkatalogen des Landes (<Katalog>.json) für die Texte der Stammblätter."),
+         QStringLiteral("ordner")},
         {QStringLiteral("gruppen"),
          QStringLiteral("Personengruppenwahl: Gruppen (IDs oder Namen), durch Kommas getrennt."),
          QStringLiteral("liste")},
@@ -260,6 +310,10 @@ int main(int argc, char **argv)
                                                "K.Schuljahresabschnitts_ID=$ ORDER BY J.Sortierung, K.Sortierung, "
                                                "K.Klasse"),
                                 QStringLiteral("I"));
+    const auto katalogeFreigeben = qScopeGuard([] { rest::FreeDM_REST(); });
+    if (parser.isSet(QStringLiteral("kataloge")) &&
+        !lehrerKatalogeLesen(parser.value(QStringLiteral("kataloge")), dm.AktuellesSchuljahr(), &f))
+        return fehler(f);
     QList<int> klassen, kurse, gruppen;
     if (parser.isSet(QStringLiteral("klassen")) &&
         !auswahlLesen(con, QStringLiteral("klassen"), parser.value(QStringLiteral("klassen")),

@@ -5,6 +5,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -234,21 +237,48 @@ TEST_F(KursVorlagen, WiederholerUndNichtGewerteteAbschnitte)
 // term and the teaching qualifications.
 TEST_F(KursVorlagen, StammblattMitAnrechnungenUndFunktionen)
 {
-    const Lauf lauf = drucken("Lehrkraft-Stammblatt.rtm", "stammblatt-anrechnungen.pdf");
+    const QString kataloge = QStringLiteral(TESSIL_SOURCE_DIR "/server/catalogues/types");
+    const Lauf lauf = drucken("Lehrkraft-Stammblatt.rtm", "stammblatt-anrechnungen.pdf",
+                              {QStringLiteral("--kataloge"), kataloge});
     ASSERT_EQ(lauf.exitCode, 0) << qPrintable(lauf.ausgabe);
     const QStringList text = pdfZeilen(pdf("stammblatt-anrechnungen.pdf"));
     // the sheets in the order of the teachers' codes, each starting with its personal data
     QStringList blaetter;
     for (const QString &z : text) {
-        if (z.contains(QStringLiteral("Persönliche Daten")) || blaetter.isEmpty())
+        if (z.contains(QStringLiteral("Persönliche Daten")))
             blaetter << z;
-        else
+        else if (!blaetter.isEmpty())
             blaetter.last() += QLatin1Char('\n') + z;
     }
     QStringList kuerzel;
     for (const QVariantList &r : zeilen(QStringLiteral("SELECT Kuerzel FROM K_Lehrer WHERE Sichtbar='+' ORDER BY Kuerzel")))
         kuerzel << r[0].toString();
     ASSERT_EQ(blaetter.size(), kuerzel.size());
+    // the credit reasons' texts of the state's catalogue
+    QHash<QString, QString> gruende;
+    {
+        QFile datei(kataloge + QStringLiteral("/LehrerAnrechnungsgrund.json"));
+        ASSERT_TRUE(datei.open(QIODevice::ReadOnly));
+        for (const QJsonValue &e : QJsonDocument::fromJson(datei.readAll()).object().value(QStringLiteral("daten")).toArray()) {
+            const QJsonObject h = e.toObject().value(QStringLiteral("historie")).toArray().first().toObject();
+            gruende.insert(h.value(QStringLiteral("kuerzel")).toString(), h.value(QStringLiteral("text")).toString());
+        }
+    }
+    int mitText = 0;
+    for (const QVariantList &r :
+         zeilen(QStringLiteral("SELECT L.Kuerzel, A.AnrechnungsgrundKrz FROM LehrerAnrechnung A JOIN LehrerAbschnittsdaten LA "
+                               "ON LA.ID=A.Abschnitt_ID JOIN K_Lehrer L ON L.ID=LA.Lehrer_ID WHERE "
+                               "LA.Schuljahresabschnitts_ID=? AND L.Sichtbar='+'"),
+                {abschnitt})) {
+        const QString text = gruende.value(r[1].toString());
+        if (text.isEmpty())
+            continue;
+        ++mitText;
+        const int i = int(kuerzel.indexOf(r[0].toString()));
+        ASSERT_GE(i, 0);
+        EXPECT_TRUE(blaetter[i].contains(text)) << qPrintable(text) << "\n" << qPrintable(blaetter[i]);
+    }
+    EXPECT_GT(mitText, 0);
     const struct
     {
         const char *ueberschrift, *sql;
