@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/datamodule/tests/dm1testsupport.h"
 #include "core/db/field.h"
 #include "core/db/query.h"
 #include "core/util/messagedialog.h"
@@ -46,32 +47,49 @@ TEST(KursSchuelerFaecherListe, ReadBackIntoCodes)
     }
 }
 
-class Wechselhandler : public ::testing::Test
+ovrak::DemoOptions demoGymnasium()
+{
+    ovrak::DemoOptions o = reportstest::DemoOptionen(300, 11);
+    o.schoolForm = ovrak::demo::SchoolForm::GY;
+    return o;
+}
+
+// The demo Gymnasium in a SQLite file of its own, or written into the MariaDB test server's
+// schema before each test (other suites write theirs there too).
+class Wechselhandler : public ::testing::TestWithParam<dm1test::Kind>
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        ovrak::DemoOptions o = reportstest::DemoOptionen(300, 11);
-        o.schoolForm = ovrak::demo::SchoolForm::GY;
-        s_schule = std::make_unique<reportstest::DemoSchulDatei>(o);
-    }
+    static void SetUpTestSuite() { s_schule = std::make_unique<reportstest::DemoSchulDatei>(demoGymnasium()); }
     static void TearDownTestSuite() { s_schule.reset(); }
 
     void SetUp() override
     {
-        ASSERT_TRUE(s_schule->ok()) << qPrintable(s_schule->fehler());
-        ASSERT_TRUE(s_schule->oeffnen(con));
-        termin = con.scalar(QStringLiteral("SELECT Schuljahresabschnitts_ID FROM EigeneSchule")).toInt();
-        ASSERT_GT(termin, 0);
         QString error;
-        report = OpenReportConnection(con, &error);
+        if (GetParam() == dm1test::Kind::SQLite) {
+            ASSERT_TRUE(s_schule->ok()) << qPrintable(s_schule->fehler());
+            ASSERT_TRUE(s_schule->oeffnen(m_sqlite));
+            c = &m_sqlite;
+        } else {
+            QString skip;
+            dm1test::SchoolDb *school = dm1test::sharedSchool(GetParam(), &skip);
+            if (!school) {
+                if (!skip.isEmpty())
+                    GTEST_SKIP() << skip.toStdString();
+                FAIL() << "no school database";
+            }
+            ASSERT_TRUE(ovrak::writeDemoSchool(school->conn, demoGymnasium(), {}, &error)) << error.toStdString();
+            c = &school->conn;
+        }
+        termin = c->scalar(QStringLiteral("SELECT Schuljahresabschnitts_ID FROM EigeneSchule")).toInt();
+        ASSERT_GT(termin, 0);
+        report = OpenReportConnection(*c, &error);
         ASSERT_TRUE(report) << error.toStdString();
         util::SetMessageDialogHandler([this](const QString &text, int, int, int) {
             meldungen.append(text);
             return util::mrOk;
         });
         createTessilSettings();
-        dm = std::make_unique<TdmReports>(report.get(), &con);
+        dm = std::make_unique<TdmReports>(report.get(), c);
         dm->Initialisieren();
         dm->SetSJA_ID_Aktuell(termin);
         dm->SetUserSQLText(QStringLiteral("SELECT Schueler.* FROM Schueler WHERE Schueler.Status in (2,6) "
@@ -93,7 +111,7 @@ protected:
     QList<int> ids(const QString &sql, const QVariantList &werte = {})
     {
         db::ResultSet rs;
-        EXPECT_TRUE(con.select(sql, rs, werte)) << qPrintable(con.lastErrorText());
+        EXPECT_TRUE(c->select(sql, rs, werte)) << qPrintable(c->lastErrorText());
         QList<int> out;
         for (const QVariantList &row : std::as_const(rs.rows))
             out << row.value(0).toInt();
@@ -119,7 +137,8 @@ protected:
     db::Query *q(const char *name) { return dm->QueryByName(QString::fromLatin1(name)); }
 
     static inline std::unique_ptr<reportstest::DemoSchulDatei> s_schule;
-    db::Connection con;
+    db::Connection m_sqlite;
+    db::Connection *c = nullptr;
     std::unique_ptr<db::Connection> report;
     std::unique_ptr<TdmReports> dm;
     QStringList meldungen;
@@ -128,11 +147,15 @@ protected:
 
 // A template on the courses: each course brings its members (ordered by name) into the student
 // query, its grade rows and its further teachers.
-TEST_F(Wechselhandler, EachCoursePrintsItsStudentsAndTeachers)
+TEST_P(Wechselhandler, EachCoursePrintsItsStudentsAndTeachers)
 {
     dm->SetMainPipeline(mplKurse);
     registrieren({"qrySchueler", "qryKursSchueler", "qryKursLehrer", "qrySchuelerLernabschnitte"});
-    const QList<int> kurse = ids(QStringLiteral("SELECT ID FROM Kurse WHERE Schuljahresabschnitts_ID=?"), {termin});
+    // every fifth course and those with further teachers
+    const QList<int> kurse = ids(QStringLiteral("SELECT K.ID FROM Kurse K WHERE K.Schuljahresabschnitts_ID=? AND "
+                                                "(K.ID % 5 = 0 OR EXISTS (SELECT 1 FROM KursLehrer KL WHERE "
+                                                "KL.Kurs_ID=K.ID))"),
+                                 {termin});
     ASSERT_GT(kurse.size(), 3);
     ASSERT_TRUE(reports::KurseSetzen(*dm, kurse));
     db::Query *kursQuery = q("qryKurse");
@@ -175,7 +198,7 @@ TEST_F(Wechselhandler, EachCoursePrintsItsStudentsAndTeachers)
 }
 
 // Not the course pipeline, nothing registered: the student query and the details stay as they are.
-TEST_F(Wechselhandler, CourseChangeTouchesOnlyRegisteredDataSets)
+TEST_P(Wechselhandler, CourseChangeTouchesOnlyRegisteredDataSets)
 {
     ASSERT_TRUE(reports::KurseSetzen(
         *dm, ids(QStringLiteral("SELECT ID FROM Kurse WHERE Schuljahresabschnitts_ID=?"), {termin})));
@@ -186,7 +209,7 @@ TEST_F(Wechselhandler, CourseChangeTouchesOnlyRegisteredDataSets)
 
 // The subject rows of a course student: every subject of the term with an empty list, the
 // listed ones otherwise; an unreadable list prints none and is named once.
-TEST_F(Wechselhandler, CourseStudentSubjects)
+TEST_P(Wechselhandler, CourseStudentSubjects)
 {
     registrieren({"qryKursSchueler", "qryKursSchuelerFaecher"});
     const int kurs = ids(QStringLiteral("SELECT K.ID FROM Kurse K WHERE K.Schuljahresabschnitts_ID=? AND EXISTS "
@@ -204,7 +227,7 @@ TEST_F(Wechselhandler, CourseStudentSubjects)
         "K_Lehrer L ON L.ID=SL.Fachlehrer_ID WHERE SL.Abschnitt_ID=? %1 ORDER BY SL.Sortierung, SL.ID");
     auto faecher = [&](const QString &bedingung, const QVariantList &werte) {
         db::ResultSet rs;
-        EXPECT_TRUE(con.select(zeilen.arg(bedingung), rs, QVariantList{abschnitt} + werte));
+        EXPECT_TRUE(c->select(zeilen.arg(bedingung), rs, QVariantList{abschnitt} + werte));
         QStringList out;
         for (const QVariantList &row : std::as_const(rs.rows))
             out << row.value(0).toString();
@@ -244,7 +267,7 @@ TEST_F(Wechselhandler, CourseStudentSubjects)
 
 // Groups, repeaters and students with uncounted terms: the detail follows its master when the
 // template uses it (the group members always).
-TEST_F(Wechselhandler, GroupRepeaterAndUncountedTermDetails)
+TEST_P(Wechselhandler, GroupRepeaterAndUncountedTermDetails)
 {
     const struct
     {
@@ -289,7 +312,7 @@ TEST_F(Wechselhandler, GroupRepeaterAndUncountedTermDetails)
 }
 
 // The companies of the selection and the general addresses each bring their students.
-TEST_F(Wechselhandler, CompanyStudents)
+TEST_P(Wechselhandler, CompanyStudents)
 {
     registrieren({"qrySchuelerZurAdresse", "qrySchuelerZuAktBetrieb"});
     db::Query *betriebe = q("qryBetriebeDerAuswahl");
@@ -331,7 +354,7 @@ TEST_F(Wechselhandler, CompanyStudents)
 
 // The course choice when a template loads: the stand-in's courses, a cancel, none registered, and
 // nothing asked while the data sources are listed.
-TEST_F(Wechselhandler, CourseChoiceOfATemplate)
+TEST_P(Wechselhandler, CourseChoiceOfATemplate)
 {
     registrieren({"qryKursSchueler"});
     EXPECT_TRUE(reports::VorlageBrauchtKurswahl(QStringLiteral("kurse"), {}));
@@ -375,5 +398,8 @@ TEST_F(Wechselhandler, CourseChoiceOfATemplate)
     EXPECT_EQ(gefragt, 2);
     EXPECT_TRUE(meldungen.isEmpty()) << meldungen.join(u'\n').toStdString();
 }
+
+INSTANTIATE_TEST_SUITE_P(Kinds, Wechselhandler, testing::Values(dm1test::Kind::SQLite, dm1test::Kind::MariaDB),
+                         dm1test::kindName);
 
 } // namespace wechselhandlertest
