@@ -234,7 +234,8 @@ bool TRepOrtPrinter::LoadTemplate(const QString &path, QString *error)
             QString f;
             if (!KurseFuerVorlageWaehlen(*m_dm, &f)) {
                 if (error)
-                    *error = f.isEmpty() ? QString() : QStringLiteral("%1: %2").arg(QFileInfo(path).fileName(), f);
+                    *error =
+                        f.isEmpty() ? QString() : QStringLiteral("%1: %2").arg(QFileInfo(path).fileName(), f);
                 return false;
             }
         }

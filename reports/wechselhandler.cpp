@@ -90,12 +90,13 @@ bool KurseSetzen(TdmReports &dm, const QList<int> &kursIds)
     for (int id : kursIds)
         ids << QString::number(id);
     TTessilSQLHolder &holder = dm.ReportSQLHolder();
-    holder.SetSQL(wechselhd::ModulDMR, QStringLiteral("qryKurse"),
-                  // subject, term and leader come from the course fields of the module
-                  QStringLiteral("SELECT K.*, J.InternKrz FROM Kurse K LEFT JOIN EigeneSchule_Jahrgaenge J ON "
-                                 "K.Jahrgang_ID=J.ID LEFT JOIN EigeneSchule_Faecher F ON K.Fach_ID=F.ID WHERE K.ID IN "
-                                 "($) ORDER BY J.InternKrz, F.FachKrz,K.KurzBez"),
-                  QStringLiteral("I"));
+    holder.SetSQL(
+        wechselhd::ModulDMR, QStringLiteral("qryKurse"),
+        // subject, term and leader come from the course fields of the module
+        QStringLiteral("SELECT K.*, J.InternKrz FROM Kurse K LEFT JOIN EigeneSchule_Jahrgaenge J ON "
+                       "K.Jahrgang_ID=J.ID LEFT JOIN EigeneSchule_Faecher F ON K.Fach_ID=F.ID WHERE K.ID IN "
+                       "($) ORDER BY J.InternKrz, F.FachKrz,K.KurzBez"),
+        QStringLiteral("I"));
     // the list goes through the store's integer-list check
     return holder.SetParamValues(dm.QueryByName(QStringLiteral("qryKurse")), wechselhd::ModulDMR,
                                  {ids.join(QLatin1Char(','))}, true);
@@ -179,8 +180,9 @@ void TdmReports::KursWechsel()
         if (auswahl.isEmpty())
             auswahl = QStringLiteral("select * from Schueler");
         const QString sql = adjustStudents(
-            auswahl + QStringLiteral(" WHERE Schueler.ID in (select KS.Schueler_ID from Kurs_Schueler KS where "
-                                     "KS.Kurs_ID=$) order by Schueler.Name, Schueler.Vorname"));
+            auswahl +
+            QStringLiteral(" WHERE Schueler.ID in (select KS.Schueler_ID from Kurs_Schueler KS where "
+                           "KS.Kurs_ID=$) order by Schueler.Name, Schueler.Vorname"));
         m_holder->SetSQL(wechselhd::ModulDMR, QStringLiteral("qrySchueler"), sql, QStringLiteral("I"));
         db::Query *q = qrySchueler();
         if (m_holder->SetParamValues(q, wechselhd::ModulDMR, {kursId}, false) && !q->isActive()) {
@@ -210,10 +212,11 @@ void TdmReports::KursSchuelerWechsel()
         return;
     const int abschnitt = wechselhd::idVon(QueryByName(QStringLiteral("qryKursSchueler")), "AbschnittID");
     // the teacher's code also under the name the design statement gives it
-    QString sql = QStringLiteral(
-        "SELECT EF.FachKrz,SL.Kursart, SL.NotenKrz, SL.NotenKrzQuartal, L.Kuerzel, L.Kuerzel AS Fachlehrer FROM "
-        "SchuelerLeistungsdaten SL, EigeneSchule_Faecher EF, K_Lehrer L WHERE SL.Abschnitt_ID=$ AND SL.Fach_ID = "
-        "EF.ID ");
+    QString sql = QStringLiteral("SELECT EF.FachKrz,SL.Kursart, SL.NotenKrz, SL.NotenKrzQuartal, L.Kuerzel, "
+                                 "L.Kuerzel AS Fachlehrer FROM "
+                                 "SchuelerLeistungsdaten SL, EigeneSchule_Faecher EF, K_Lehrer L WHERE "
+                                 "SL.Abschnitt_ID=$ AND SL.Fach_ID = "
+                                 "EF.ID ");
     QString typen = QStringLiteral("I");
     QVariantList werte{abschnitt};
     const QString liste = FKursSchuelerFaecherListe.trimmed();
@@ -272,30 +275,35 @@ void TdmReports::BetriebsWechsel(db::Dataset *adressen)
 void TdmReports::Schueler_mngAWechsel()
 {
     if (registriert("qryNichtGewAbschnitte"))
-        setParams("qryNichtGewAbschnitte", {wechselhd::idVon(QueryByName(QStringLiteral("qrySchueler_mngA")), "ID")});
+        setParams("qryNichtGewAbschnitte",
+                  {wechselhd::idVon(QueryByName(QStringLiteral("qrySchueler_mngA")), "ID")});
 }
 
 void TdmReports::WiederholerWechsel()
 {
     if (registriert("qryWiederholteAbschnitte"))
-        setParams("qryWiederholteAbschnitte", {wechselhd::idVon(QueryByName(QStringLiteral("qryWiederholer")), "ID")});
+        setParams("qryWiederholteAbschnitte",
+                  {wechselhd::idVon(QueryByName(QStringLiteral("qryWiederholer")), "ID")});
 }
 
 void TdmReports::PersonengruppenWechsel()
 {
     // also when no data set of the template shows the members: scripts read them
-    setParams("qryPersonengruppen_Personen", {wechselhd::idVon(QueryByName(QStringLiteral("qryPersonengruppen")), "ID")});
+    setParams("qryPersonengruppen_Personen",
+              {wechselhd::idVon(QueryByName(QStringLiteral("qryPersonengruppen")), "ID")});
 }
 
 void TdmReports::KursHandlerAnmelden(TdmPipelines &pipelines)
 {
-    pipelines.SetMoveHandler(QStringLiteral("TdmReports.KursWechsel"), [this](report::Pipeline &) { KursWechsel(); });
+    pipelines.SetMoveHandler(QStringLiteral("TdmReports.KursWechsel"),
+                             [this](report::Pipeline &) { KursWechsel(); });
     pipelines.SetMoveHandler(QStringLiteral("TdmReports.KursSchuelerWechsel"),
                              [this](report::Pipeline &) { KursSchuelerWechsel(); });
     // the general-address pipeline walks its own addresses
     TdmPipelines *pl = &pipelines;
     pipelines.SetMoveHandler(QStringLiteral("TdmReports.BetriebsWechsel"), [this, pl](report::Pipeline &p) {
-        const bool allgemein = p.userName().compare(QLatin1String("AllgemeineAdressen"), Qt::CaseInsensitive) == 0;
+        const bool allgemein =
+            p.userName().compare(QLatin1String("AllgemeineAdressen"), Qt::CaseInsensitive) == 0;
         BetriebsWechsel(allgemein ? pl->DatasetOf(&p) : nullptr);
     });
     pipelines.SetMoveHandler(QStringLiteral("TdmReports.Schueler_mngAWechsel"),

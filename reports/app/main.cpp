@@ -4,7 +4,8 @@
 //                 [--pdf <Datei>] [--png <Ordner>] [--schueler <ID,...> | --klasse <Name>]
 //                 [--abschnitt <ID>] [--klassen <Liste>] [--kurse <Liste>] [--gruppen <Liste>]
 //                 [--kataloge <Ordner>]
-//                 [--geraet E-Mail|Serien-E-Mail [--an <Adressen>] --absender <Adresse> [--betreff ..] [--text ..]]
+//                 [--geraet E-Mail|Serien-E-Mail [--an <Adressen>] --absender <Adresse> [--betreff ..]
+//                 [--text ..]]
 //     ("render" may stand before the template.) The e-mail devices send through the SMTP server of
 //     the program folder's ADMIN.INI or of --smtp-server.
 //   tessil-report daten <Datenmenge> (--db <Schuldatei> | --verbindung <Verbindungsdatei>)
@@ -109,7 +110,8 @@ bool auswahlLesen(db::Connection &con, const QString &option, const QString &tex
             continue;
         }
         db::ResultSet rs;
-        if (eintrag.isEmpty() || !con.select(nameSql, rs, QVariantList{eintrag} + weitere) || rs.rows.isEmpty()) {
+        if (eintrag.isEmpty() || !con.select(nameSql, rs, QVariantList{eintrag} + weitere) ||
+            rs.rows.isEmpty()) {
             *f = QStringLiteral("--%1: \"%2\" ist %3.").arg(option, eintrag, was);
             return false;
         }
@@ -189,12 +191,15 @@ int main(int argc, char **argv)
         {QStringLiteral("datum"), QStringLiteral("Datum der Fehlzeitenübersicht (TT.MM.JJJJ)."),
          QStringLiteral("datum")},
         {QStringLiteral("ab-datum"), QStringLiteral("Fehlzeiten ab dem Datum statt nur an dem Tag.")},
-        {QStringLiteral("klassen"), QStringLiteral("Klassenwahl: Klassen (IDs oder Namen), durch Kommas getrennt."),
+        {QStringLiteral("klassen"),
+         QStringLiteral("Klassenwahl: Klassen (IDs oder Namen), durch Kommas getrennt."),
          QStringLiteral("liste")},
-        {QStringLiteral("kurse"), QStringLiteral("Kurswahl: Kurse (IDs oder Kurzbezeichnungen), durch Kommas getrennt."),
+        {QStringLiteral("kurse"),
+         QStringLiteral("Kurswahl: Kurse (IDs oder Kurzbezeichnungen), durch Kommas getrennt."),
          QStringLiteral("liste")},
         {QStringLiteral("kataloge"),
-         QStringLiteral("Ordner mit den Lehrerkatalogen des Landes (<Katalog>.json) für die Texte der Stammblätter."),
+         QStringLiteral(
+             "Ordner mit den Lehrerkatalogen des Landes (<Katalog>.json) für die Texte der Stammblätter."),
          QStringLiteral("ordner")},
         {QStringLiteral("gruppen"),
          QStringLiteral("Personengruppenwahl: Gruppen (IDs oder Namen), durch Kommas getrennt."),
@@ -321,9 +326,10 @@ int main(int argc, char **argv)
                       {abschnitt}, QStringLiteral("keine Klasse des Abschnitts"), klassen, &f))
         return fehler(f);
     if (parser.isSet(QStringLiteral("kurse")) &&
-        !auswahlLesen(con, QStringLiteral("kurse"), parser.value(QStringLiteral("kurse")),
-                      QStringLiteral("SELECT ID FROM Kurse WHERE KurzBez=? AND Schuljahresabschnitts_ID=? ORDER BY ID"),
-                      {abschnitt}, QStringLiteral("kein Kurs des Abschnitts"), kurse, &f))
+        !auswahlLesen(
+            con, QStringLiteral("kurse"), parser.value(QStringLiteral("kurse")),
+            QStringLiteral("SELECT ID FROM Kurse WHERE KurzBez=? AND Schuljahresabschnitts_ID=? ORDER BY ID"),
+            {abschnitt}, QStringLiteral("kein Kurs des Abschnitts"), kurse, &f))
         return fehler(f);
     if (parser.isSet(QStringLiteral("gruppen")) &&
         !auswahlLesen(con, QStringLiteral("gruppen"), parser.value(QStringLiteral("gruppen")),
@@ -348,7 +354,8 @@ int main(int argc, char **argv)
         ids = kurse;
         if (ids.isEmpty()) {
             db::ResultSet rs;
-            con.select(QStringLiteral("SELECT ID FROM Kurse WHERE Schuljahresabschnitts_ID=?"), rs, {abschnitt});
+            con.select(QStringLiteral("SELECT ID FROM Kurse WHERE Schuljahresabschnitts_ID=?"), rs,
+                       {abschnitt});
             for (const QVariantList &row : std::as_const(rs.rows))
                 ids << row.value(0).toInt();
         }

@@ -128,21 +128,24 @@ TEST_F(KursVorlagen, VorlagenSindGueltigGegenDasSchema)
 TEST_F(KursVorlagen, KurslisteDerGewaehltenKurse)
 {
     const auto mitLehrer = zeilen(
-        QStringLiteral("SELECT K.ID, K.KurzBez FROM Kurse K WHERE K.Schuljahresabschnitts_ID=? AND EXISTS (SELECT 1 "
-                       "FROM KursLehrer KL WHERE KL.Kurs_ID=K.ID) AND EXISTS (SELECT 1 FROM SchuelerLeistungsdaten "
-                       "SL WHERE SL.Kurs_ID=K.ID) ORDER BY K.ID LIMIT 1"),
+        QStringLiteral(
+            "SELECT K.ID, K.KurzBez FROM Kurse K WHERE K.Schuljahresabschnitts_ID=? AND EXISTS (SELECT 1 "
+            "FROM KursLehrer KL WHERE KL.Kurs_ID=K.ID) AND EXISTS (SELECT 1 FROM SchuelerLeistungsdaten "
+            "SL WHERE SL.Kurs_ID=K.ID) ORDER BY K.ID LIMIT 1"),
         {abschnitt});
     const auto ohneLehrer = zeilen(
-        QStringLiteral("SELECT K.ID, K.KurzBez FROM Kurse K WHERE K.Schuljahresabschnitts_ID=? AND NOT EXISTS (SELECT "
-                       "1 FROM KursLehrer KL WHERE KL.Kurs_ID=K.ID) AND EXISTS (SELECT 1 FROM SchuelerLeistungsdaten "
-                       "SL WHERE SL.Kurs_ID=K.ID) ORDER BY K.ID LIMIT 1"),
+        QStringLiteral(
+            "SELECT K.ID, K.KurzBez FROM Kurse K WHERE K.Schuljahresabschnitts_ID=? AND NOT EXISTS (SELECT "
+            "1 FROM KursLehrer KL WHERE KL.Kurs_ID=K.ID) AND EXISTS (SELECT 1 FROM SchuelerLeistungsdaten "
+            "SL WHERE SL.Kurs_ID=K.ID) ORDER BY K.ID LIMIT 1"),
         {abschnitt});
     ASSERT_EQ(mitLehrer.size(), 1);
     ASSERT_EQ(ohneLehrer.size(), 1);
     // one by ID, one by its short name
-    const Lauf lauf = drucken("Kursliste.rtm", "kursliste.pdf",
-                              {QStringLiteral("--kurse"), QStringLiteral("%1,%2").arg(mitLehrer[0][0].toString(),
-                                                                                     ohneLehrer[0][1].toString())});
+    const Lauf lauf =
+        drucken("Kursliste.rtm", "kursliste.pdf",
+                {QStringLiteral("--kurse"),
+                 QStringLiteral("%1,%2").arg(mitLehrer[0][0].toString(), ohneLehrer[0][1].toString())});
     ASSERT_EQ(lauf.exitCode, 0) << qPrintable(lauf.ausgabe);
     aufbewahren(pdf("kursliste.pdf"));
     const QStringList text = pdfZeilen(pdf("kursliste.pdf"));
@@ -151,16 +154,18 @@ TEST_F(KursVorlagen, KurslisteDerGewaehltenKurse)
         SCOPED_TRACE(kurs[1].toString().toStdString());
         const int kopf = zeileMit(text, {QStringLiteral("Kursliste"), kurs[1].toString()});
         ASSERT_GE(kopf, 0) << qPrintable(text.join(u'\n'));
-        const auto lehrer = zeilen(QStringLiteral("SELECT L.Kuerzel, L.Nachname FROM KursLehrer KL JOIN K_Lehrer L ON "
-                                                  "L.ID=KL.Lehrer_ID WHERE KL.Kurs_ID=?"),
-                                   {kurs[0]});
+        const auto lehrer =
+            zeilen(QStringLiteral("SELECT L.Kuerzel, L.Nachname FROM KursLehrer KL JOIN K_Lehrer L ON "
+                                  "L.ID=KL.Lehrer_ID WHERE KL.Kurs_ID=?"),
+                   {kurs[0]});
         for (const QVariantList &l : lehrer)
             EXPECT_GE(zeileMit(text, {l[0].toString(), l[1].toString()}, kopf), 0);
         const auto schueler = zeilen(
-            QStringLiteral("SELECT S.Name, S.Vorname, SL.NotenKrz FROM Schueler S JOIN SchuelerLernabschnittsdaten LA "
-                           "ON LA.Schueler_ID=S.ID JOIN SchuelerLeistungsdaten SL ON SL.Abschnitt_ID=LA.ID WHERE "
-                           "SL.Kurs_ID=? AND LA.WechselNr=0 AND S.Status IN (2,6) AND S.Geloescht<>'+' AND "
-                           "S.Gesperrt<>'+' ORDER BY S.Status, S.Name, S.Vorname"),
+            QStringLiteral(
+                "SELECT S.Name, S.Vorname, SL.NotenKrz FROM Schueler S JOIN SchuelerLernabschnittsdaten LA "
+                "ON LA.Schueler_ID=S.ID JOIN SchuelerLeistungsdaten SL ON SL.Abschnitt_ID=LA.ID WHERE "
+                "SL.Kurs_ID=? AND LA.WechselNr=0 AND S.Status IN (2,6) AND S.Geloescht<>'+' AND "
+                "S.Gesperrt<>'+' ORDER BY S.Status, S.Name, S.Vorname"),
             {kurs[0]});
         ASSERT_FALSE(schueler.isEmpty());
         int vorige = kopf;
@@ -188,10 +193,12 @@ TEST_F(KursVorlagen, AuswahlOptionenMeldenUnbekannteNamen)
         {"Kursliste.rtm", "--kurse", "XX-GK9", "--kurse: \"XX-GK9\" ist kein Kurs des Abschnitts."},
         {"Kursliste.rtm", "--kurse", "1,,2", "--kurse: \"\" ist kein Kurs des Abschnitts."},
         {"Klassenliste.rtm", "--klassen", "9z", "--klassen: \"9z\" ist keine Klasse des Abschnitts."},
-        {"Personengruppenauswahl.rtm", "--gruppen", "Niemand", "--gruppen: \"Niemand\" ist keine Personengruppe."},
+        {"Personengruppenauswahl.rtm", "--gruppen", "Niemand",
+         "--gruppen: \"Niemand\" ist keine Personengruppe."},
     };
     for (const auto &f : faelle) {
-        const Lauf lauf = drucken(f.vorlage, "fehler.pdf", {QString::fromLatin1(f.option), QString::fromLatin1(f.wert)});
+        const Lauf lauf =
+            drucken(f.vorlage, "fehler.pdf", {QString::fromLatin1(f.option), QString::fromLatin1(f.wert)});
         EXPECT_EQ(lauf.exitCode, 1) << f.option;
         EXPECT_TRUE(lauf.ausgabe.contains(QString::fromUtf8(f.meldung))) << qPrintable(lauf.ausgabe);
     }
@@ -251,7 +258,8 @@ TEST_F(KursVorlagen, StammblattMitAnrechnungenUndFunktionen)
             blaetter.last() += QLatin1Char('\n') + z;
     }
     QStringList kuerzel;
-    for (const QVariantList &r : zeilen(QStringLiteral("SELECT Kuerzel FROM K_Lehrer WHERE Sichtbar='+' ORDER BY Kuerzel")))
+    for (const QVariantList &r :
+         zeilen(QStringLiteral("SELECT Kuerzel FROM K_Lehrer WHERE Sichtbar='+' ORDER BY Kuerzel")))
         kuerzel << r[0].toString();
     ASSERT_EQ(blaetter.size(), kuerzel.size());
     // the credit reasons' texts of the state's catalogue
@@ -259,14 +267,17 @@ TEST_F(KursVorlagen, StammblattMitAnrechnungenUndFunktionen)
     {
         QFile datei(kataloge + QStringLiteral("/LehrerAnrechnungsgrund.json"));
         ASSERT_TRUE(datei.open(QIODevice::ReadOnly));
-        for (const QJsonValue &e : QJsonDocument::fromJson(datei.readAll()).object().value(QStringLiteral("daten")).toArray()) {
+        for (const QJsonValue &e :
+             QJsonDocument::fromJson(datei.readAll()).object().value(QStringLiteral("daten")).toArray()) {
             const QJsonObject h = e.toObject().value(QStringLiteral("historie")).toArray().first().toObject();
-            gruende.insert(h.value(QStringLiteral("kuerzel")).toString(), h.value(QStringLiteral("text")).toString());
+            gruende.insert(h.value(QStringLiteral("kuerzel")).toString(),
+                           h.value(QStringLiteral("text")).toString());
         }
     }
     int mitText = 0;
     for (const QVariantList &r :
-         zeilen(QStringLiteral("SELECT L.Kuerzel, A.AnrechnungsgrundKrz FROM LehrerAnrechnung A JOIN LehrerAbschnittsdaten LA "
+         zeilen(QStringLiteral("SELECT L.Kuerzel, A.AnrechnungsgrundKrz FROM LehrerAnrechnung A JOIN "
+                               "LehrerAbschnittsdaten LA "
                                "ON LA.ID=A.Abschnitt_ID JOIN K_Lehrer L ON L.ID=LA.Lehrer_ID WHERE "
                                "LA.Schuljahresabschnitts_ID=? AND L.Sichtbar='+'"),
                 {abschnitt})) {
@@ -292,15 +303,18 @@ TEST_F(KursVorlagen, StammblattMitAnrechnungenUndFunktionen)
          "LA.ID=A.Abschnitt_ID JOIN K_Lehrer L ON L.ID=LA.Lehrer_ID WHERE LA.Schuljahresabschnitts_ID=? AND "
          "L.Sichtbar='+'"},
         {"Mehrleistungsstunden",
-         "SELECT L.Kuerzel, A.MehrleistungsgrundKrz FROM LehrerMehrleistung A JOIN LehrerAbschnittsdaten LA ON "
+         "SELECT L.Kuerzel, A.MehrleistungsgrundKrz FROM LehrerMehrleistung A JOIN LehrerAbschnittsdaten LA "
+         "ON "
          "LA.ID=A.Abschnitt_ID JOIN K_Lehrer L ON L.ID=LA.Lehrer_ID WHERE LA.Schuljahresabschnitts_ID=? AND "
          "L.Sichtbar='+'"},
         {"Funktionen an der Schule",
-         "SELECT L.Kuerzel, F.Bezeichnung FROM LehrerFunktionen A JOIN K_Schulfunktionen F ON F.ID=A.Funktion_ID "
+         "SELECT L.Kuerzel, F.Bezeichnung FROM LehrerFunktionen A JOIN K_Schulfunktionen F ON "
+         "F.ID=A.Funktion_ID "
          "JOIN LehrerAbschnittsdaten LA ON LA.ID=A.Abschnitt_ID JOIN K_Lehrer L ON L.ID=LA.Lehrer_ID WHERE "
          "LA.Schuljahresabschnitts_ID=? AND L.Sichtbar='+'"},
-        {"Lehrämter", "SELECT L.Kuerzel, A.LehramtKrz FROM LehrerLehramt A JOIN K_Lehrer L ON L.ID=A.Lehrer_ID "
-                      "WHERE L.Sichtbar='+' AND ?>0"},
+        {"Lehrämter",
+         "SELECT L.Kuerzel, A.LehramtKrz FROM LehrerLehramt A JOIN K_Lehrer L ON L.ID=A.Lehrer_ID "
+         "WHERE L.Sichtbar='+' AND ?>0"},
     };
     for (const auto &f : faelle) {
         SCOPED_TRACE(f.ueberschrift);
@@ -311,7 +325,7 @@ TEST_F(KursVorlagen, StammblattMitAnrechnungenUndFunktionen)
             ASSERT_GE(i, 0);
             EXPECT_TRUE(blaetter[i].contains(QString::fromUtf8(f.ueberschrift))) << qPrintable(blaetter[i]);
             EXPECT_TRUE(blaetter[i].contains(r[1].toString())) << qPrintable(r[1].toString()) << "\n"
-                                                                << qPrintable(blaetter[i]);
+                                                               << qPrintable(blaetter[i]);
         }
     }
 }

@@ -10,8 +10,10 @@
 #include "core/db/field.h"
 #include "core/db/query.h"
 #include "core/util/messagedialog.h"
+#include "reports/dmpipelines.h"
 #include "reports/dmreports.h"
 #include "reports/reportconnection.h"
+#include "reports/reportprinter.h"
 #include "reports/tests/demoschuldatei.h"
 #include "reports/wechselhandler.h"
 #include "signin/settings.h"
@@ -59,7 +61,10 @@ ovrak::DemoOptions demoGymnasium()
 class Wechselhandler : public ::testing::TestWithParam<dm1test::Kind>
 {
 protected:
-    static void SetUpTestSuite() { s_schule = std::make_unique<reportstest::DemoSchulDatei>(demoGymnasium()); }
+    static void SetUpTestSuite()
+    {
+        s_schule = std::make_unique<reportstest::DemoSchulDatei>(demoGymnasium());
+    }
     static void TearDownTestSuite() { s_schule.reset(); }
 
     void SetUp() override
@@ -77,7 +82,8 @@ protected:
                     GTEST_SKIP() << skip.toStdString();
                 FAIL() << "no school database";
             }
-            ASSERT_TRUE(ovrak::writeDemoSchool(school->conn, demoGymnasium(), {}, &error)) << error.toStdString();
+            ASSERT_TRUE(ovrak::writeDemoSchool(school->conn, demoGymnasium(), {}, &error))
+                << error.toStdString();
             c = &school->conn;
         }
         termin = c->scalar(QStringLiteral("SELECT Schuljahresabschnitts_ID FROM EigeneSchule")).toInt();
@@ -152,10 +158,11 @@ TEST_P(Wechselhandler, EachCoursePrintsItsStudentsAndTeachers)
     dm->SetMainPipeline(mplKurse);
     registrieren({"qrySchueler", "qryKursSchueler", "qryKursLehrer", "qrySchuelerLernabschnitte"});
     // every fifth course and those with further teachers
-    const QList<int> kurse = ids(QStringLiteral("SELECT K.ID FROM Kurse K WHERE K.Schuljahresabschnitts_ID=? AND "
-                                                "(K.ID % 5 = 0 OR EXISTS (SELECT 1 FROM KursLehrer KL WHERE "
-                                                "KL.Kurs_ID=K.ID))"),
-                                 {termin});
+    const QList<int> kurse =
+        ids(QStringLiteral("SELECT K.ID FROM Kurse K WHERE K.Schuljahresabschnitts_ID=? AND "
+                           "(K.ID % 5 = 0 OR EXISTS (SELECT 1 FROM KursLehrer KL WHERE "
+                           "KL.Kurs_ID=K.ID))"),
+            {termin});
     ASSERT_GT(kurse.size(), 3);
     ASSERT_TRUE(reports::KurseSetzen(*dm, kurse));
     db::Query *kursQuery = q("qryKurse");
@@ -165,10 +172,11 @@ TEST_P(Wechselhandler, EachCoursePrintsItsStudentsAndTeachers)
         const int kurs = kursQuery->fieldByName(QStringLiteral("ID"))->asInteger();
         SCOPED_TRACE(kurs);
         dm->KursWechsel();
-        const QList<int> mitglieder = ids(
-            QStringLiteral("SELECT S.ID FROM Schueler S WHERE S.Status IN (2,6) AND S.ID IN (SELECT Schueler_ID "
-                           "FROM Kurs_Schueler WHERE Kurs_ID=?) ORDER BY S.Name, S.Vorname"),
-            {kurs});
+        const QList<int> mitglieder =
+            ids(QStringLiteral(
+                    "SELECT S.ID FROM Schueler S WHERE S.Status IN (2,6) AND S.ID IN (SELECT Schueler_ID "
+                    "FROM Kurs_Schueler WHERE Kurs_ID=?) ORDER BY S.Name, S.Vorname"),
+                {kurs});
         EXPECT_EQ(zahlen(q("qrySchueler"), "ID"), mitglieder);
         // the student details follow the first member
         if (!mitglieder.isEmpty()) {
@@ -179,14 +187,15 @@ TEST_P(Wechselhandler, EachCoursePrintsItsStudentsAndTeachers)
                 EXPECT_EQ(s, mitglieder.first());
         }
         EXPECT_EQ(zahlen(q("qryKursSchueler"), "ID").size(),
-                  ids(QStringLiteral("SELECT SL.ID FROM SchuelerLeistungsdaten SL JOIN SchuelerLernabschnittsdaten LA "
-                                     "ON LA.ID=SL.Abschnitt_ID JOIN Schueler S ON S.ID=LA.Schueler_ID WHERE "
-                                     "SL.Kurs_ID=? AND LA.WechselNr=0 AND S.Status IN (2,6) AND S.Geloescht<>'+' "
-                                     "AND S.Gesperrt<>'+'"),
+                  ids(QStringLiteral(
+                          "SELECT SL.ID FROM SchuelerLeistungsdaten SL JOIN SchuelerLernabschnittsdaten LA "
+                          "ON LA.ID=SL.Abschnitt_ID JOIN Schueler S ON S.ID=LA.Schueler_ID WHERE "
+                          "SL.Kurs_ID=? AND LA.WechselNr=0 AND S.Status IN (2,6) AND S.Geloescht<>'+' "
+                          "AND S.Gesperrt<>'+'"),
                       {kurs})
                       .size());
-        const QList<int> lehrer =
-            ids(QStringLiteral("SELECT Lehrer_ID FROM KursLehrer WHERE Kurs_ID=? ORDER BY Lehrer_ID"), {kurs});
+        const QList<int> lehrer = ids(
+            QStringLiteral("SELECT Lehrer_ID FROM KursLehrer WHERE Kurs_ID=? ORDER BY Lehrer_ID"), {kurs});
         QList<int> gelesen = zahlen(q("qryKursLehrer"), "Lehrer_ID");
         std::sort(gelesen.begin(), gelesen.end());
         EXPECT_EQ(gelesen, lehrer);
@@ -212,10 +221,11 @@ TEST_P(Wechselhandler, CourseChangeTouchesOnlyRegisteredDataSets)
 TEST_P(Wechselhandler, CourseStudentSubjects)
 {
     registrieren({"qryKursSchueler", "qryKursSchuelerFaecher"});
-    const int kurs = ids(QStringLiteral("SELECT K.ID FROM Kurse K WHERE K.Schuljahresabschnitts_ID=? AND EXISTS "
-                                        "(SELECT 1 FROM SchuelerLeistungsdaten SL WHERE SL.Kurs_ID=K.ID) ORDER BY K.ID"),
-                         {termin})
-                         .value(0);
+    const int kurs =
+        ids(QStringLiteral("SELECT K.ID FROM Kurse K WHERE K.Schuljahresabschnitts_ID=? AND EXISTS "
+                           "(SELECT 1 FROM SchuelerLeistungsdaten SL WHERE SL.Kurs_ID=K.ID) ORDER BY K.ID"),
+            {termin})
+            .value(0);
     ASSERT_GT(kurs, 0);
     ASSERT_TRUE(reports::KurseSetzen(*dm, {kurs}));
     dm->KursWechsel();
@@ -257,8 +267,10 @@ TEST_P(Wechselhandler, CourseStudentSubjects)
     EXPECT_FALSE(sf->isActive());
     dm->KursSchuelerWechsel();
     ASSERT_EQ(meldungen.size(), 1);
-    EXPECT_TRUE(meldungen[0].contains(QStringLiteral("'%1') OR ('1'='1").arg(a))) << meldungen[0].toStdString();
-    EXPECT_TRUE(meldungen[0].startsWith(QStringLiteral("Die Fächerliste der Kursschüler"))) << meldungen[0].toStdString();
+    EXPECT_TRUE(meldungen[0].contains(QStringLiteral("'%1') OR ('1'='1").arg(a)))
+        << meldungen[0].toStdString();
+    EXPECT_TRUE(meldungen[0].startsWith(QStringLiteral("Die Fächerliste der Kursschüler")))
+        << meldungen[0].toStdString();
     // set again by the next template: named again
     dm->SetKursSchuelerFaecherListe(QStringLiteral("D,M"));
     dm->KursSchuelerWechsel();
@@ -318,14 +330,17 @@ TEST_P(Wechselhandler, CompanyStudents)
     db::Query *betriebe = q("qryBetriebeDerAuswahl");
     ASSERT_TRUE(betriebe->open()) << betriebe->lastError().toStdString();
     ASSERT_GT(betriebe->recordCount(), 0);
-    const QString zurAdresse = QStringLiteral(
-        "SELECT S.ID FROM Schueler S JOIN Schueler_AllgAdr SA ON SA.Schueler_ID=S.ID JOIN "
-        "SchuelerLernabschnittsdaten LA ON LA.Schueler_ID=S.ID AND LA.Schuljahresabschnitts_ID=S.Schuljahresabschnitts_ID "
-        "JOIN Klassen K ON K.ID=LA.Klassen_ID JOIN EigeneSchule_Jahrgaenge J ON J.ID=LA.Jahrgang_ID JOIN K_Ort O ON "
-        "O.ID=S.Ort_ID WHERE S.Status IN (2,6) AND SA.Adresse_ID=?");
+    const QString zurAdresse =
+        QStringLiteral("SELECT S.ID FROM Schueler S JOIN Schueler_AllgAdr SA ON SA.Schueler_ID=S.ID JOIN "
+                       "SchuelerLernabschnittsdaten LA ON LA.Schueler_ID=S.ID AND "
+                       "LA.Schuljahresabschnitts_ID=S.Schuljahresabschnitts_ID "
+                       "JOIN Klassen K ON K.ID=LA.Klassen_ID JOIN EigeneSchule_Jahrgaenge J ON "
+                       "J.ID=LA.Jahrgang_ID JOIN K_Ort O ON "
+                       "O.ID=S.Ort_ID WHERE S.Status IN (2,6) AND SA.Adresse_ID=?");
     // the students whose last address is the company
     const QString aktuell = QStringLiteral(
-        "SELECT S.ID FROM Schueler S JOIN Schueler_AllgAdr SA ON SA.Schueler_ID=S.ID WHERE S.Status IN (2,6) AND "
+        "SELECT S.ID FROM Schueler S JOIN Schueler_AllgAdr SA ON SA.Schueler_ID=S.ID WHERE S.Status IN (2,6) "
+        "AND "
         "SA.Adresse_ID=? AND SA.Sortierung=(SELECT MAX(SA1.Sortierung) FROM Schueler_AllgAdr SA1 WHERE "
         "SA1.Schueler_ID=S.ID) AND EXISTS (SELECT 1 FROM SchuelerLernabschnittsdaten LA JOIN Klassen K ON "
         "K.ID=LA.Klassen_ID JOIN K_Ort O ON O.ID=S.Ort_ID WHERE LA.Schueler_ID=S.ID AND "
@@ -358,8 +373,10 @@ TEST_P(Wechselhandler, CourseChoiceOfATemplate)
 {
     registrieren({"qryKursSchueler"});
     EXPECT_TRUE(reports::VorlageBrauchtKurswahl(QStringLiteral("kurse"), {}));
-    EXPECT_TRUE(reports::VorlageBrauchtKurswahl(QStringLiteral("Schueler"), {QStringLiteral("qryKursUebersicht")}));
-    EXPECT_FALSE(reports::VorlageBrauchtKurswahl(QStringLiteral("Schueler"), {QStringLiteral("qryKursSchueler")}));
+    EXPECT_TRUE(
+        reports::VorlageBrauchtKurswahl(QStringLiteral("Schueler"), {QStringLiteral("qryKursUebersicht")}));
+    EXPECT_FALSE(
+        reports::VorlageBrauchtKurswahl(QStringLiteral("Schueler"), {QStringLiteral("qryKursSchueler")}));
 
     QString f;
     dm->SetMitLernAbschnitten(true);
@@ -368,7 +385,8 @@ TEST_P(Wechselhandler, CourseChoiceOfATemplate)
     EXPECT_TRUE(dm->MitLernAbschnitten());
 
     const QList<int> zwei =
-        ids(QStringLiteral("SELECT ID FROM Kurse WHERE Schuljahresabschnitts_ID=? ORDER BY ID LIMIT 2"), {termin});
+        ids(QStringLiteral("SELECT ID FROM Kurse WHERE Schuljahresabschnitts_ID=? ORDER BY ID LIMIT 2"),
+            {termin});
     int gefragt = 0;
     QList<int> antwort = zwei;
     bool lernabschnitteBeimFragen = true;
@@ -399,7 +417,35 @@ TEST_P(Wechselhandler, CourseChoiceOfATemplate)
     EXPECT_TRUE(meldungen.isEmpty()) << meldungen.join(u'\n').toStdString();
 }
 
-INSTANTIATE_TEST_SUITE_P(Kinds, Wechselhandler, testing::Values(dm1test::Kind::SQLite, dm1test::Kind::MariaDB),
-                         dm1test::kindName);
+// The printer asks for the courses when a course template loads and ends the load without them.
+TEST_P(Wechselhandler, PrinterAsksForTheCoursesOfACourseTemplate)
+{
+    const QString vorlage = QStringLiteral(TESSIL_REPORT_TEMPLATES "/Kursliste.rtm");
+    reports::TRepOrtPrinter printer(dm.get());
+    TdmPipelines pipelines(dm.get());
+    printer.SetPipelines(&pipelines);
+    QString f;
+    EXPECT_FALSE(printer.LoadTemplate(vorlage, &f));
+    EXPECT_EQ(f, QStringLiteral("Kursliste.rtm: Die Auswahl der Kurse ist nicht verfügbar."));
+    const int kurs =
+        ids(QStringLiteral("SELECT MAX(ID) FROM Kurse WHERE Schuljahresabschnitts_ID=?"), {termin}).value(0);
+    QList<int> antwort{kurs};
+    reports::KursAuswahlRegistrieren([&](TdmReports &, QList<int> &kurse) {
+        kurse = antwort;
+        return !kurse.isEmpty();
+    });
+    f.clear();
+    ASSERT_TRUE(printer.LoadTemplate(vorlage, &f)) << f.toStdString();
+    EXPECT_EQ(zahlen(q("qryKurse"), "ID"), QList<int>{kurs});
+    // the template's course students are there for the first course
+    EXPECT_TRUE(dm->IsActiveName(QStringLiteral("qryKursSchueler")));
+    EXPECT_TRUE(q("qryKursSchueler")->isActive());
+    antwort.clear();
+    EXPECT_FALSE(printer.LoadTemplate(vorlage, &f));
+    EXPECT_TRUE(f.isEmpty()) << f.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, Wechselhandler,
+                         testing::Values(dm1test::Kind::SQLite, dm1test::Kind::MariaDB), dm1test::kindName);
 
 } // namespace wechselhandlertest
