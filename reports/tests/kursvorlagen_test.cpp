@@ -204,6 +204,51 @@ TEST_F(KursVorlagen, AuswahlOptionenMeldenUnbekannteNamen)
     }
 }
 
+// --klassen and --gruppen print exactly the listed classes and groups, by name or by ID.
+TEST_F(KursVorlagen, KlassenUndGruppenNachOptionen)
+{
+    const auto klassen = zeilen(
+        QStringLiteral(
+            "SELECT ID, Klasse FROM Klassen WHERE Schuljahresabschnitts_ID=? AND Sichtbar='+' ORDER BY "
+            "Klasse"),
+        {abschnitt});
+    const auto gruppen = zeilen(QStringLiteral("SELECT ID, Gruppenname FROM Personengruppen ORDER BY ID"));
+    ASSERT_GT(klassen.size(), 3);
+    ASSERT_GT(gruppen.size(), 1);
+    const struct
+    {
+        const char *vorlage, *option;
+        QList<QVariantList> alle;
+        QString wert;
+        QStringList gewaehlt;
+    } faelle[] = {
+        {"Klassenauswahl.rtm",
+         "--klassen",
+         klassen,
+         klassen[1][1].toString() + QStringLiteral(",") + klassen[3][0].toString(),
+         {klassen[1][1].toString(), klassen[3][1].toString()}},
+        {"Personengruppenauswahl.rtm",
+         "--gruppen",
+         gruppen,
+         gruppen[1][0].toString(),
+         {gruppen[1][1].toString()}},
+    };
+    for (const auto &f : faelle) {
+        SCOPED_TRACE(f.vorlage);
+        const Lauf lauf = drucken(f.vorlage, "auswahl.pdf", {QString::fromLatin1(f.option), f.wert});
+        ASSERT_EQ(lauf.exitCode, 0) << qPrintable(lauf.ausgabe);
+        QStringList text = pdfZeilen(pdf("auswahl.pdf"));
+        for (const QVariantList &r : f.alle) {
+            const QString name = r[1].toString();
+            // a name printed as a word of its own line
+            bool gedruckt = false;
+            for (const QString &z : std::as_const(text))
+                gedruckt = gedruckt || z.split(QLatin1Char(' ')).contains(name);
+            EXPECT_EQ(gedruckt, f.gewaehlt.contains(name)) << qPrintable(name);
+        }
+    }
+}
+
 // Repeaters and students with uncounted terms, each with the terms concerned.
 TEST_F(KursVorlagen, WiederholerUndNichtGewerteteAbschnitte)
 {
