@@ -165,7 +165,11 @@ public:
     bool NurFaecherMitAufsZeugnisFlag() const { return FNurFaecherMitAufsZeugnisFlag; }
     void SetNurFaecherMitAufsZeugnisFlag(bool on) { FNurFaecherMitAufsZeugnisFlag = on; }
     QString KursSchuelerFaecherListe() const { return FKursSchuelerFaecherListe; }
-    void SetKursSchuelerFaecherListe(const QString &v) { FKursSchuelerFaecherListe = v; }
+    void SetKursSchuelerFaecherListe(const QString &v)
+    {
+        FKursSchuelerFaecherListe = v;
+        m_gemeldeteFaecherListe.clear();
+    }
     int UebersichtFilterAuFKlassen_ID() const { return FUebersichtFilterAuFKlassen_ID; }
     // The all-subjects list that depends on it is reloaded by the overview code when it is there.
     void SetUebersichtFilterAuFKlassen_ID(int id);
@@ -283,6 +287,15 @@ public:
     // overview topic; unset: skipped).
     std::function<void()> AlleFaecherAktuelleNoten, LaufbahnSchritt, HalbjahresSchritt;
     // ---- end of certificate data ------------------------------------------------------------
+    // Move handlers of the course, company, person-group and repeater pipelines (wechselhandler.cpp).
+    void KursWechsel();
+    void KursSchuelerWechsel();
+    // adressen: the general-address pipeline's data set; else the companies of the selection
+    void BetriebsWechsel(db::Dataset *adressen = nullptr);
+    void Schueler_mngAWechsel();
+    void WiederholerWechsel();
+    void PersonengruppenWechsel();
+    void KursHandlerAnmelden(TdmPipelines &pipelines);
 
 private:
     int currentStudentId() const;
@@ -310,6 +323,7 @@ private:
     bool setParams(const char *query, const QVariantList &values);
     bool registriert(const char *name) const { return IsActiveName(QString::fromLatin1(name)); }
     // ---- end of certificate data
+    QString m_gemeldeteFaecherListe; // the unreadable course-student subject list already reported
     std::unique_ptr<TTessilSQLHolder> m_holder;
     std::map<QString, std::unique_ptr<db::Query>> m_queries; // lower-case name
     mutable QHash<QString, db::Query *> m_queryBySpelling;    // name as asked

@@ -23,6 +23,7 @@
 #include "reports/reportmail.h"
 #include "reports/schulberichtsdaten.h"
 #include "reports/vorlagenoptionen.h"
+#include "reports/wechselhandler.h"
 #include "reports/zusatzreportdaten.h"
 #include "ui/messagelist.h"
 #include "ui/modalhook.h"
@@ -42,17 +43,6 @@ const QString kVorgabe = QStringLiteral("Vorgabe");
 bool gleich(const QString &a, const char *b)
 {
     return a.compare(QLatin1String(b), Qt::CaseInsensitive) == 0;
-}
-
-// Pipelines the program has no data for yet: the load ends with this message.
-QString fehlendesStueck(const QString &pipeline)
-{
-    for (const char *p : {"Kurse", "ppKursUebersicht", "ppKursSchueler_mit_Fotos"}) {
-        if (gleich(pipeline, p))
-            return QStringLiteral("Die Vorlage druckt Kurse; die Kursauswahl gibt es in diesem Programm noch "
-                                  "nicht.");
-    }
-    return QString();
 }
 
 QDate datumAus(const QVariant &v)
@@ -206,14 +196,6 @@ bool TRepOrtPrinter::LoadTemplate(const QString &path, QString *error)
     // Load end: the data sets of this template, and nothing left over from the last one.
     QStringList pipelines;
     pipelinesSammeln(tpl.body, pipelines);
-    for (const QString &p : pipelines) {
-        const QString fehlt = fehlendesStueck(p);
-        if (!fehlt.isEmpty()) {
-            if (error)
-                *error = QStringLiteral("%1: %2").arg(QFileInfo(path).fileName(), fehlt);
-            return false;
-        }
-    }
     if (m_dm) {
         m_dm->CloseActiveDatasets();
         QStringList &aktiv = m_dm->ActiveDatasets();
@@ -227,6 +209,16 @@ bool TRepOrtPrinter::LoadTemplate(const QString &path, QString *error)
                 ds = PipelineDatenmenge(p);
             if (!ds.isEmpty() && !aktiv.contains(ds, Qt::CaseInsensitive))
                 aktiv << ds;
+        }
+        // a template over courses prints the chosen ones; no choice, no run
+        if (VorlageBrauchtKurswahl(tpl.body.pipeline, aktiv)) {
+            QString f;
+            if (!KurseFuerVorlageWaehlen(*m_dm, &f)) {
+                if (error)
+                    *error =
+                        f.isEmpty() ? QString() : QStringLiteral("%1: %2").arg(QFileInfo(path).fileName(), f);
+                return false;
+            }
         }
     }
     m_template = std::move(tpl);
@@ -310,7 +302,7 @@ bool TRepOrtPrinter::ausfuehren(const QString &path, bool ask)
     zeitLog(QStringLiteral("Beginn Ladevorgang ") + path);
     QString error;
     if (!LoadTemplate(path, &error)) {
-        if (!error.isEmpty())
+        if (!error.isEmpty()) // a cancelled choice ends the run quietly
             ui::plainErrorBox(error);
         return false;
     }
@@ -356,6 +348,7 @@ bool TRepOrtPrinter::ausfuehren(const QString &path, bool ask)
         if (m_dm)
             m_dm->SetMainPipeline(gleich(m_mainPipeline, "plVersetzung") ? mplKlassen
                                   : gleich(m_mainPipeline, "plLehrer")   ? mplLehrer
+                                  : gleich(m_mainPipeline, "Kurse")      ? mplKurse
                                                                          : mplSonstige);
     }
 

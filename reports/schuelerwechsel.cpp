@@ -231,6 +231,7 @@ void TdmReports::WechselHandlerAnmelden(TdmPipelines &pipelines)
                              [this](report::Pipeline &) { SchuelerLaufbahnWechsel(); });
     pipelines.SetMoveHandler(QStringLiteral("TdmReports.AlleFaecherWechsel"),
                              [this](report::Pipeline &) { AlleFaecherWechsel(); });
+    KursHandlerAnmelden(pipelines);
 }
 
 void TdmReports::StellvertreterFolgen(report::Pipeline &schueler, TdmPipelines &pipelines,

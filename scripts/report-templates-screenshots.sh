@@ -10,7 +10,7 @@ out=${1:-$build/report-templates-screenshots}
 mkdir -p "$out"
 out="$(cd "$out" && pwd)"
 TESSIL_UI_SCREENSHOTS="$out" QT_QPA_PLATFORM=offscreen QT_LOGGING_RULES="tessil.*.debug=false" \
-  "$build/reports/reports_tests" --gtest_filter='SchulVorlagen.*:*ZeugnisVorlagenJeForm.*:LaufbahnVorlagen.*:*DmZ.Shipped*SQLite:DmZDemo.*'
+  "$build/reports/reports_tests" --gtest_filter='SchulVorlagen.*:*ZeugnisVorlagenJeForm.*:LaufbahnVorlagen.*:*DmZ.Shipped*SQLite:DmZDemo.*:KursVorlagen.*'
 for pdf in klassen bescheinigung zeugnis klassenleitung stammblatt; do
   pdftoppm -f 1 -l 1 -r 80 -png -singlefile "$out/$pdf.pdf" "$out/vorlage-$pdf"
 done
@@ -25,6 +25,10 @@ for pdf in "Laufbahnbescheinigung" "Notenübersicht" "Fehlzeitenübersicht"; do
 done
 # partial grades, support measures and the yearly overview
 for pdf in "Teilleistungsliste" "Förderempfehlungen" "Jahresübersicht" "Ankreuzkompetenzen"; do
+  pdftoppm -f 1 -l 1 -r 80 -png -singlefile "$out/$pdf.pdf" "$out/vorlage-$pdf"
+done
+# course list, repeaters, uncounted terms
+for pdf in kursliste wiederholer nichtgewertet; do
   pdftoppm -f 1 -l 1 -r 80 -png -singlefile "$out/$pdf.pdf" "$out/vorlage-$pdf"
 done
 echo "Screenshots in $out"

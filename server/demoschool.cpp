@@ -56,6 +56,7 @@
 #include "server/demo/exchangedemo.h"
 #include "server/demo/programmexportdemo.h"
 #include "server/demo/statistikdemo_schueler.h"
+#include "server/demo/kursberichtedemo.h"
 #include "server/password.h"
 #include "server/schema/ddlgenerator.h"
 #include "server/schema/schemadescription.h"
@@ -420,6 +421,7 @@ public:
         demo::writeStudentStatisticsData(m_c, m_opt.schoolForm, m_currentTerm);
         demo::writeProgrammeExportData(m_c, m_opt.schoolForm, m_currentTerm);
         demo::writeTickBoxReportData(m_c, m_currentTerm);
+        demo::writeCourseReportData(m_c, m_currentTerm);
     }
 
 private:

@@ -2,8 +2,10 @@
 //
 //   tessil-report <Vorlage.rtm> (--db <Schuldatei> | --verbindung <Verbindungsdatei>)
 //                 [--pdf <Datei>] [--png <Ordner>] [--schueler <ID,...> | --klasse <Name>]
-//                 [--abschnitt <ID>]
-//                 [--geraet E-Mail|Serien-E-Mail [--an <Adressen>] --absender <Adresse> [--betreff ..] [--text ..]]
+//                 [--abschnitt <ID>] [--klassen <Liste>] [--kurse <Liste>] [--gruppen <Liste>]
+//                 [--kataloge <Ordner>]
+//                 [--geraet E-Mail|Serien-E-Mail [--an <Adressen>] --absender <Adresse> [--betreff ..]
+//                 [--text ..]]
 //     ("render" may stand before the template.) The e-mail devices send through the SMTP server of
 //     the program folder's ADMIN.INI or of --smtp-server.
 //   tessil-report daten <Datenmenge> (--db <Schuldatei> | --verbindung <Verbindungsdatei>)
@@ -15,6 +17,9 @@
 // "Lernabschnitte" and "SchuelerLeistungen" follow the current student and term. Without a selection every
 // student of the current term is printed. The database is opened read-only where the driver allows it.
 // The class choice of a template lists the classes of the term (--abschnitt, else the current one).
+// --klassen, --kurse and --gruppen answer the choices of classes, courses and person groups as
+// their dialogs do: IDs or names (class, course short name of the term, group name), comma
+// separated. Without them every class and group is printed, and every course of the term.
 // The certificate settings (religion always on the certificate, all subjects, formal address) are
 // the school's stored program settings.
 
@@ -31,10 +36,15 @@
 #include "core/db/connection.h"
 #include "core/db/connector.h"
 #include "core/db/dataset.h"
+#include "core/db/memtable.h"
+#include "core/db/query.h"
+#include "core/rest/dmrest.h"
+#include "core/rest/resthandler.h"
 #include "platform/report/devices.h"
 #include "platform/report/pipeline.h"
 #include "platform/report/renderer.h"
 #include "platform/report/templatexml.h"
+#include "reports/auswahldialoge.h"
 #include "reports/datenausgabe.h"
 #include "reports/dmpipelines.h"
 #include "reports/dmreports.h"
@@ -45,6 +55,7 @@
 #include "reports/reportprinter.h"
 #include "reports/schulberichtsdaten.h"
 #include "reports/vorlagenoptionen.h"
+#include "reports/wechselhandler.h"
 #include "signin/settings.h"
 
 namespace {
@@ -84,6 +95,75 @@ int abschnittLesen(const QCommandLineParser &parser, db::Connection &con, QStrin
     return id;
 }
 
+// The items of a choice option: IDs as they stand, names through the statement (the name and the
+// further values bound); false with a message for an empty item or an unknown name.
+bool auswahlLesen(db::Connection &con, const QString &option, const QString &text, const QString &nameSql,
+                  const QVariantList &weitere, const QString &was, QList<int> &ids, QString *f)
+{
+    ids.clear();
+    for (const QString &roh : text.split(QLatin1Char(','))) {
+        const QString eintrag = roh.trimmed();
+        bool zahl = false;
+        const int id = eintrag.toInt(&zahl);
+        if (zahl && id > 0) {
+            ids << id;
+            continue;
+        }
+        db::ResultSet rs;
+        if (eintrag.isEmpty() || !con.select(nameSql, rs, QVariantList{eintrag} + weitere) ||
+            rs.rows.isEmpty()) {
+            *f = QStringLiteral("--%1: \"%2\" ist %3.").arg(option, eintrag, was);
+            return false;
+        }
+        for (const QVariantList &row : std::as_const(rs.rows))
+            ids << row.value(0).toInt();
+    }
+    return true;
+}
+
+// The teacher catalogues of the state from a folder of catalogue documents ("<name>.json", as the
+// administration server delivers them), for the texts of the staff sheets; the file names are fixed.
+bool lehrerKatalogeLesen(const QString &ordner, int schuljahr, QString *f)
+{
+    using rest::TDM_REST;
+    const struct
+    {
+        const char *name;
+        db::MemTable *TDM_REST::*tabelle;
+    } kataloge[] = {
+        {"LehrerAnrechnungsgrund", &TDM_REST::mtblLehrerAnrechnungsgrund},
+        {"LehrerMinderleistungsarten", &TDM_REST::mtblLehrerMinderleistungsart},
+        {"LehrerMehrleistungsarten", &TDM_REST::mtblLehrerMehrleistungsart},
+        {"LehrerLehramt", &TDM_REST::mtblLehrerLehramt},
+        {"LehrerLehramtAnerkennung", &TDM_REST::mtblLehrerLehramtAnerkennung},
+        {"LehrerFachrichtung", &TDM_REST::mtblLehrerFachrichtung},
+        {"LehrerFachrichtungAnerkennung", &TDM_REST::mtblLehrerFachrAnerkennung},
+        {"LehrerLehrbefaehigung", &TDM_REST::mtblLehrerLehrbefaehigung},
+        {"LehrerLehrbefaehigungAnerkennung", &TDM_REST::mtblLehrerLehrbefAnerkennung},
+        {"LehrerRechtsverhaeltnis", &TDM_REST::mtblLehrerRechtsverhaeltnis},
+        {"LehrerBeschaeftigungsart", &TDM_REST::mtblLehrerBeschaeftigungsart},
+        {"LehrerEinsatzstatus", &TDM_REST::mtblLehrerEinsatzstatus},
+        {"LehrerZugangsgrund", &TDM_REST::mtblLehrerZugangsgrund},
+        {"LehrerAbgangsgrund", &TDM_REST::mtblLehrerAbgangsgrund},
+    };
+    rest::CreateDM_REST();
+    rest::TTessilRESTHandler leser;
+    leser.FAktSchuljahr = schuljahr;
+    for (const auto &k : kataloge) {
+        const QString name = QString::fromLatin1(k.name);
+        QFile datei(QDir(ordner).filePath(name + QStringLiteral(".json")));
+        if (!datei.open(QIODevice::ReadOnly)) {
+            *f = QStringLiteral("--kataloge: \"%1\" kann nicht gelesen werden.").arg(datei.fileName());
+            return false;
+        }
+        if (!leser.KatalogdatenEinlesen(name, *(rest::DM_REST->*k.tabelle), {}, datei.readAll())) {
+            *f = QStringLiteral("--kataloge: ") + leser.FFehlerMeldungen.join(QLatin1Char('\n'));
+            return false;
+        }
+    }
+    return true;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -111,6 +191,19 @@ int main(int argc, char **argv)
         {QStringLiteral("datum"), QStringLiteral("Datum der Fehlzeitenübersicht (TT.MM.JJJJ)."),
          QStringLiteral("datum")},
         {QStringLiteral("ab-datum"), QStringLiteral("Fehlzeiten ab dem Datum statt nur an dem Tag.")},
+        {QStringLiteral("klassen"),
+         QStringLiteral("Klassenwahl: Klassen (IDs oder Namen), durch Kommas getrennt."),
+         QStringLiteral("liste")},
+        {QStringLiteral("kurse"),
+         QStringLiteral("Kurswahl: Kurse (IDs oder Kurzbezeichnungen), durch Kommas getrennt."),
+         QStringLiteral("liste")},
+        {QStringLiteral("kataloge"),
+         QStringLiteral(
+             "Ordner mit den Lehrerkatalogen des Landes (<Katalog>.json) für die Texte der Stammblätter."),
+         QStringLiteral("ordner")},
+        {QStringLiteral("gruppen"),
+         QStringLiteral("Personengruppenwahl: Gruppen (IDs oder Namen), durch Kommas getrennt."),
+         QStringLiteral("liste")},
     });
     reports::MailOptionenAnmelden(parser);
     parser.addPositionalArgument(QStringLiteral("vorlage"), QStringLiteral("Berichtsvorlage (*.rtm)."));
@@ -222,10 +315,55 @@ int main(int argc, char **argv)
                                                "K.Schuljahresabschnitts_ID=$ ORDER BY J.Sortierung, K.Sortierung, "
                                                "K.Klasse"),
                                 QStringLiteral("I"));
+    const auto katalogeFreigeben = qScopeGuard([] { rest::FreeDM_REST(); });
+    if (parser.isSet(QStringLiteral("kataloge")) &&
+        !lehrerKatalogeLesen(parser.value(QStringLiteral("kataloge")), dm.AktuellesSchuljahr(), &f))
+        return fehler(f);
+    QList<int> klassen, kurse, gruppen;
+    if (parser.isSet(QStringLiteral("klassen")) &&
+        !auswahlLesen(con, QStringLiteral("klassen"), parser.value(QStringLiteral("klassen")),
+                      QStringLiteral("SELECT ID FROM Klassen WHERE Klasse=? AND Schuljahresabschnitts_ID=?"),
+                      {abschnitt}, QStringLiteral("keine Klasse des Abschnitts"), klassen, &f))
+        return fehler(f);
+    if (parser.isSet(QStringLiteral("kurse")) &&
+        !auswahlLesen(
+            con, QStringLiteral("kurse"), parser.value(QStringLiteral("kurse")),
+            QStringLiteral("SELECT ID FROM Kurse WHERE KurzBez=? AND Schuljahresabschnitts_ID=? ORDER BY ID"),
+            {abschnitt}, QStringLiteral("kein Kurs des Abschnitts"), kurse, &f))
+        return fehler(f);
+    if (parser.isSet(QStringLiteral("gruppen")) &&
+        !auswahlLesen(con, QStringLiteral("gruppen"), parser.value(QStringLiteral("gruppen")),
+                      QStringLiteral("SELECT ID FROM Personengruppen WHERE Gruppenname=? ORDER BY ID"), {},
+                      QStringLiteral("keine Personengruppe"), gruppen, &f))
+        return fehler(f);
     pipelines.SetOpenHandler(QStringLiteral("Klassenwahl"), [&](report::Pipeline &p) {
-        return dm.ReportSQLHolder().SetParamValues(pipelines.DatasetOf(&p), QStringLiteral("DMR"), {abschnitt},
-                                                   true);
+        db::Dataset *d = pipelines.DatasetOf(&p);
+        auto *q = qobject_cast<db::Query *>(d);
+        if (q && !klassen.isEmpty())
+            return reports::auswahl::KlassenUebernehmen(*q, klassen, QStringLiteral("Klasse"), {});
+        return dm.ReportSQLHolder().SetParamValues(d, QStringLiteral("DMR"), {abschnitt}, true);
     });
+    if (!gruppen.isEmpty()) {
+        pipelines.SetOpenHandler(QStringLiteral("Personengruppenwahl"), [&](report::Pipeline &p) {
+            auto *q = qobject_cast<db::Query *>(pipelines.DatasetOf(&p));
+            return q && reports::auswahl::PersonengruppenUebernehmen(*q, gruppen);
+        });
+    }
+    // the course choice: the listed courses, else every course of the term
+    reports::KursAuswahlRegistrieren([&](TdmReports &, QList<int> &ids) {
+        ids = kurse;
+        if (ids.isEmpty()) {
+            db::ResultSet rs;
+            con.select(QStringLiteral("SELECT ID FROM Kurse WHERE Schuljahresabschnitts_ID=?"), rs,
+                       {abschnitt});
+            for (const QVariantList &row : std::as_const(rs.rows))
+                ids << row.value(0).toInt();
+        }
+        return !ids.isEmpty();
+    });
+    const auto kurswahlEntfernen = qScopeGuard([] { reports::KursAuswahlRegistrieren({}); });
+    if (tpl.body.pipeline.compare(QLatin1String("Kurse"), Qt::CaseInsensitive) == 0)
+        dm.SetMainPipeline(mplKurse);
     reports::VorlagenOptionenAnwenden(tpl, dm);
     // the run's students, for the data sets that select them by statement
     {
@@ -242,6 +380,9 @@ int main(int argc, char **argv)
                               .arg(marker.join(QLatin1Char(','))));
         dm.SetUserSQLValues(werte);
     }
+    if (reports::VorlageBrauchtKurswahl(tpl.body.pipeline, dm.ActiveDatasets()) &&
+        !reports::KurseFuerVorlageWaehlen(dm, &f))
+        return fehler(f.isEmpty() ? QStringLiteral("Keine Kurse zur Auswahl gefunden.") : f);
     bool datumGefragt = false;
     const bool abDatum = parser.isSet(QStringLiteral("ab-datum"));
     dm.FehlzeitenDatumWaehlen = [&](QDate &datum, QString &vergleich) {

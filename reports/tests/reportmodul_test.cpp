@@ -570,7 +570,7 @@ TEST_F(ReportModul, LoadRegistersDataSetsAndRefusesMissingPieces)
     ASSERT_TRUE(report::saveTemplateFile(datei, kurse));
     EXPECT_FALSE(RepOrtPrinter()->PrintRepOrt(datei, aktuell, QString(), true));
     ASSERT_EQ(a.meldungen.size(), 1);
-    EXPECT_TRUE(a.meldungen[0].startsWith(QStringLiteral("Kurse.rtm: Die Vorlage druckt Kurse")))
+    EXPECT_EQ(a.meldungen[0], QStringLiteral("Kurse.rtm: Die Auswahl der Kurse ist nicht verfügbar."))
         << a.meldungen[0].toStdString();
     QFile kaputt(m_dir.filePath(QStringLiteral("Kaputt.rtm")));
     ASSERT_TRUE(kaputt.open(QIODevice::WriteOnly));
