@@ -169,7 +169,8 @@ TFrm_TessilImport::TFrm_TessilImport(db::Connection *connection, TImportDialogUm
     auto *ga = new QHBoxLayout(grpArt);
     cbxImportOptions = new QComboBox;
     cbxImportOptions->setObjectName(QStringLiteral("cbxImportOptions"));
-    cbxImportOptions->addItems({QStringLiteral("\"Normaler\" Import"), QStringLiteral("\"Schulwechsel-Import\"")});
+    cbxImportOptions->addItems(
+        {QStringLiteral("\"Normaler\" Import"), QStringLiteral("\"Schulwechsel-Import\"")});
     cbxImportOptions->setCurrentIndex(0);
     ga->addWidget(cbxImportOptions, 1);
     btnInfo = new QToolButton;
@@ -334,7 +335,8 @@ bool TFrm_TessilImport::Importieren()
     bool einlesen = true;
     const QDateTime erstellt = imp.MinimumDateiDatum(ordner);
     if (erstellt.date() < QDate::currentDate()) {
-        const QString zeit = QLocale(QLocale::German).toString(erstellt, QStringLiteral("dd.MM.yyyy HH:mm:ss"));
+        const QString zeit =
+            QLocale(QLocale::German).toString(erstellt, QStringLiteral("dd.MM.yyyy HH:mm:ss"));
         einlesen = ui::MessageDialog(QStringLiteral("Die zu importierenden Dateien wurden am %1 erstellt. "
                                                     "Änderungen an vorhandenen Daten, die seitdem erfolgt "
                                                     "sind, werden eventuell überschrieben!")
@@ -369,7 +371,8 @@ bool TFrm_TessilImport::Importieren()
     }
     importer.reset();
     if (!abbruch.isEmpty()) {
-        ui::MessageDialog(QStringLiteral("Der Import wurde abgebrochen: %1").arg(abbruch), ui::mtError, ui::mbOK);
+        ui::MessageDialog(QStringLiteral("Der Import wurde abgebrochen: %1").arg(abbruch), ui::mtError,
+                          ui::mbOK);
         return false;
     }
     util::RegWriteString(util::RegRoot::CurrentUser, RegistryPfad(), QStringLiteral("TessilImportVerz"),

@@ -80,7 +80,8 @@ protected:
             }
             if (auto *m = qobject_cast<TMtnFrmMsgDialog *>(r.dialog)) {
                 ablauf << m->Msg();
-                return m->Msg().startsWith(QStringLiteral("Die zu importierenden")) ? frageAntwort : int(ui::mrOk);
+                return m->Msg().startsWith(QStringLiteral("Die zu importierenden")) ? frageAntwort
+                                                                                    : int(ui::mrOk);
             }
             return int(QDialog::Rejected);
         });
@@ -104,7 +105,7 @@ protected:
         u.schulnr = [] { return 123456; };
         u.aktAbschnitt = [this] { return akt; };
         u.schulform = [] { return QStringLiteral("GY"); };
-        u.dbFormat = [] { return QStringLiteral("SQLITE"); };
+        u.dbFormat = [this] { return isMariaDb() ? QStringLiteral("MYSQL") : QStringLiteral("SQLITE"); };
         u.schuelerNeuLesen = [this] { ablauf << QStringLiteral("Liste neu"); };
         u.katalogeNeuLesen = [this](bool kurse) { ablauf << QStringLiteral("Kataloge neu %1").arg(kurse); };
         auto d = std::make_unique<TFrm_TessilImport>(&conn(), u);
@@ -141,7 +142,8 @@ protected:
 
 TEST_P(ImportDialogTest, OnlyBaseDataAndGuardiansPresent)
 {
-    for (const char *n : {"SchuelerBasisdaten.dat", "SchuelerErzieher.dat", "SchuelerKopfnoten.dat", "fremd.dat"})
+    for (const char *n :
+         {"SchuelerBasisdaten.dat", "SchuelerErzieher.dat", "SchuelerKopfnoten.dat", "fremd.dat"})
         datei(ein.filePath(QString::fromLatin1(n)));
     ASSERT_TRUE(QDir(ein.path()).mkdir(QStringLiteral("Klassen.dat"))); // a folder, not a file
     util::RegWriteString(util::RegRoot::CurrentUser, TFrm_TessilImport::RegistryPfad(),
@@ -250,8 +252,9 @@ TEST_P(ImportDialogTest, FilesOfYesterdayAskAndOfTodayDoNot)
     EXPECT_FALSE(d->Importieren());
     ASSERT_EQ(ablauf.size(), 2) << ablauf.join("\n").toStdString();
     EXPECT_EQ(ablauf.at(0),
-              QStringLiteral("Die zu importierenden Dateien wurden am %1 erstellt. Änderungen an vorhandenen Daten, "
-                             "die seitdem erfolgt sind, werden eventuell überschrieben!")
+              QStringLiteral(
+                  "Die zu importierenden Dateien wurden am %1 erstellt. Änderungen an vorhandenen Daten, "
+                  "die seitdem erfolgt sind, werden eventuell überschrieben!")
                   .arg(QLocale(QLocale::German).toString(gestern, "dd.MM.yyyy HH:mm:ss")));
     EXPECT_EQ(ablauf.at(1), "Kataloge neu 0");
     EXPECT_EQ(schueler("Neumann"), 0);
@@ -263,8 +266,9 @@ TEST_P(ImportDialogTest, FilesOfYesterdayAskAndOfTodayDoNot)
     EXPECT_EQ(schueler("Neumann"), 1);
     ASSERT_EQ(ablauf.size(), 4) << ablauf.join("\n").toStdString();
     EXPECT_TRUE(ablauf.at(0).startsWith("Die zu importierenden Dateien"));
-    EXPECT_EQ(ablauf.mid(1), (QStringList{"Liste neu", "Fertig...Sie sollten jetzt Tessil-Kelv beenden und neu starten",
-                                          "Kataloge neu 0"}));
+    EXPECT_EQ(ablauf.mid(1),
+              (QStringList{"Liste neu", "Fertig...Sie sollten jetzt Tessil-Kelv beenden und neu starten",
+                           "Kataloge neu 0"}));
 
     ablauf.clear();
     datei(fn, {QStringLiteral("Kopf"), basisZeile("Heute")});
@@ -379,7 +383,7 @@ TEST_P(ImportDialogTest, AnErrorThatEndsTheRunIsShownAfterTheList)
 TEST_P(ImportDialogTest, Screenshots)
 {
     const QString ziel = qEnvironmentVariable("TESSIL_UI_SCREENSHOTS");
-    if (ziel.isEmpty())
+    if (ziel.isEmpty() || isMariaDb())
         GTEST_SKIP() << "TESSIL_UI_SCREENSHOTS not set";
     QTemporaryDir demo;
     db::Connection c;
@@ -393,10 +397,12 @@ TEST_P(ImportDialogTest, Screenshots)
     TTessilExport ex(&c);
     for (int a = 0; a < kAnzahlDatenarten; ++a)
         ex.Datenarten.insert(TImportExportDatenart(a));
-    ex.SQLAbfrage = {"select Schueler.* from Schueler where Schueler.Status=:St order by Schueler.Name, Schueler.ID",
-                     {{"St", 2}}};
+    ex.SQLAbfrage = {
+        "select Schueler.* from Schueler where Schueler.Status=:St order by Schueler.Name, Schueler.ID",
+        {{"St", 2}}};
     ex.SchuelerAbfrage = ex.SQLAbfrage;
-    ex.AbschnittIDvon = ex.AbschnittIDbis = c.scalar("select Schuljahresabschnitts_ID from EigeneSchule").toInt();
+    ex.AbschnittIDvon = ex.AbschnittIDbis =
+        c.scalar("select Schuljahresabschnitts_ID from EigeneSchule").toInt();
     ex.Schulform = QStringLiteral("GY");
     const QString ordner = demo.filePath("export");
     ASSERT_TRUE(QDir().mkpath(ordner));
@@ -415,7 +421,8 @@ TEST_P(ImportDialogTest, Screenshots)
     EXPECT_TRUE(dlg.grab().save(QDir(ziel).filePath("tessilimport-schulwechsel.png")));
 }
 
-INSTANTIATE_TEST_SUITE_P(Datenbanken, ImportDialogTest, testing::Values(dbtest::Backend::SQLite),
+INSTANTIATE_TEST_SUITE_P(Datenbanken, ImportDialogTest,
+                         testing::Values(dbtest::Backend::SQLite, dbtest::Backend::MariaDB),
                          dbtest::backendName);
 
 } // namespace tessilimportdialog_test

@@ -119,11 +119,13 @@ TEST(TessilImportModus, SchoolChangeImportAndTheListAfterLeavingTheMode)
     dlg->cbxImportOptions->setCurrentIndex(1);
     anmeldung.meldungen.clear();
     ASSERT_TRUE(dlg->Importieren()) << anmeldung.meldungen.join(u'|').toStdString();
-    EXPECT_TRUE(anmeldung.meldungen.contains("Fertig...Sie sollten jetzt Tessil-Kelv beenden und neu starten"))
+    EXPECT_TRUE(
+        anmeldung.meldungen.contains("Fertig...Sie sollten jetzt Tessil-Kelv beenden und neu starten"))
         << anmeldung.meldungen.join(u'|').toStdString();
     db::ResultSet rs;
-    ASSERT_TRUE(c->select(QStringLiteral("select Status, Schuljahresabschnitts_ID, ID from Schueler where Name=?"),
-                          rs, {QStringLiteral("Wechsler")}));
+    ASSERT_TRUE(
+        c->select(QStringLiteral("select Status, Schuljahresabschnitts_ID, ID from Schueler where Name=?"),
+                  rs, {QStringLiteral("Wechsler")}));
     ASSERT_EQ(rs.rows.size(), 1);
     EXPECT_EQ(rs.rows.at(0).at(0).toInt(), 0);
     EXPECT_EQ(rs.rows.at(0).at(1).toInt(), EigeneSchuleObj->AktAbschnittID());
