@@ -384,7 +384,7 @@ TEST_P(ImportDialogTest, Screenshots)
 {
     const QString ziel = qEnvironmentVariable("TESSIL_UI_SCREENSHOTS");
     if (ziel.isEmpty() || isMariaDb())
-        GTEST_SKIP() << "TESSIL_UI_SCREENSHOTS not set";
+        GTEST_SKIP() << "TESSIL_UI_SCREENSHOTS not set (rendered on SQLite only)";
     QTemporaryDir demo;
     db::Connection c;
     ovrak::DemoOptions o;

@@ -19,9 +19,12 @@
 #include "exchange/fachpruefer.h"
 #include "exchange/tessilimportdialog.h"
 #include "mainwindow/aktionstabelle.h"
+#include "mainwindow/backstagemenues.h"
 #include "mainwindow/modeswitcher.h"
 #include "mainwindow/tests/sessiontestsupport.h"
+#include "signin/backstagemenu.h"
 #include "signin/settings.h"
+#include "ui/ribbon.h"
 
 namespace tessilimportmodus_test {
 
@@ -105,7 +108,26 @@ TEST(TessilImportModus, SchoolChangeImportAndTheListAfterLeavingTheMode)
     EXPECT_EQ(anmeldung.meldungen.last(),
               "Zur Zeit ist kein Import möglich, da die Neuaufnahme von Schülern gesperrrt ist");
 
-    aktion->trigger();
+    // Backstage "Import" -> "Import - Schnittstelle Tessil-Kelv".
+    mainwindow::TBackstageMenues *menues = anmeldung.fenster().BackstageMenues();
+    ASSERT_TRUE(menues);
+    anmeldung.fenster().Ribbon()->setActivePage(QStringLiteral("Verwaltung"));
+    QApplication::processEvents();
+    TBackstageMenu *haupt = menues->HauptMenu();
+    const int i = haupt->IndexOf(QStringLiteral("Import"));
+    ASSERT_GE(i, 0);
+    haupt->setItemCurrent(haupt->Items()[i]);
+    haupt->OnItemClick(haupt->Items()[i]);
+    QApplication::processEvents();
+    TBackStageMenuItem *eintrag = nullptr;
+    for (int j = 0; j < menues->UnterMenu()->Items().Count(); ++j)
+        if (menues->UnterMenu()->Items()[j]->Anzeigetext() == u"Import - Schnittstelle Tessil-Kelv")
+            eintrag = menues->UnterMenu()->Items()[j];
+    ASSERT_TRUE(eintrag);
+    EXPECT_TRUE(eintrag->Enabled());
+    // A click on an entry with an action runs the action.
+    ASSERT_EQ(eintrag->Action(), aktion);
+    eintrag->Action()->trigger();
     QApplication::processEvents();
     ASSERT_EQ(ModeSwitcher()->Mode(), MODE_IMPORT_SCHNITTSTELLE);
     TModusFormular *modus = ModeSwitcher()->Formular(QStringLiteral("TFrm_TessilImport"));
