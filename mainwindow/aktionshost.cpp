@@ -116,6 +116,11 @@ bool THauptformularAktionsHost::NeuaufnahmeInAuswahl() const
     return m_fenster.SchuelerListe() && m_fenster.SchuelerListe()->NeuaufnahmeInAuswahl();
 }
 
+bool THauptformularAktionsHost::KeineNeueingabe() const
+{
+    return TessilSettings && TessilSettings->FKeineNeueingabe;
+}
+
 TDatensatzZiel THauptformularAktionsHost::DatensatzZiel(TMainFormMode mode)
 {
     TDatensatzZiel z;

@@ -27,6 +27,7 @@ public:
     void AbschnittGewechselt() override;
     void SchuelerNameZeigen() override;
     bool NeuaufnahmeInAuswahl() const override;
+    bool KeineNeueingabe() const override;
     TDatensatzZiel DatensatzZiel(TMainFormMode mode) override;
     void WerkzeugeVerbergen() override;
     // The grid's selected rows (markierte) or the current student.

@@ -17,6 +17,7 @@
 #include "core/school/markierteschueler.h"
 #include "core/util/integerlist.h"
 #include "core/school/sjaverwalter.h"
+#include "exchange/fachpruefer.h"
 #include "masterdata/facheigenschaften.h"
 #include "masterdata/jahrgangtester.h"
 #include "masterdata/schulklasse.h"
@@ -36,6 +37,21 @@
 #include "ui/datagrid.h"
 #include "ui/ribbon.h"
 #include "ui/waitwindow.h"
+
+namespace hauptformular_anzeige_detail {
+
+// The program's subject checker works on the session's connection with the setting of the
+// options; set when the window is first set up and after the options were shown.
+void FachPrueferEinstellen()
+{
+    TFachPruefer *p = FachPruefer();
+    if (DM1)
+        p->Connection(DM1->connection());
+    p->Schulnr = TessilSettings ? TessilSettings->Schulnr() : 0;
+    p->DoppelEintragVermeiden = TessilSettings && TessilSettings->FDoppelteFaecherVermeiden;
+}
+
+} // namespace hauptformular_anzeige_detail
 
 QRect Tfrm_Hauptformular::FensterAnMonitorAnpassen(const QRect &fenster, const QRect &monitor)
 {
@@ -92,6 +108,7 @@ bool Tfrm_Hauptformular::FensterEinrichten()
         FachEigenschaften()->Open(DM1->connection());
     if (EigeneSchuleObj)
         JahrgangTesterErzeugen(DM1->connection(), EigeneSchuleObj->SchulformKrz());
+    hauptformular_anzeige_detail::FachPrueferEinstellen();
 
     TSchuelerListeHost listenHost;
     listenHost.ResetStandardPage = [this] { ResetStandardPage(); };
@@ -173,6 +190,7 @@ void Tfrm_Hauptformular::OnAfterShowSETTINGS()
     if (TessilSettings && TessilSettings->FMainFormMaximized)
         showMaximized();
     showSignedInUser();
+    hauptformular_anzeige_detail::FachPrueferEinstellen();
     if (m_liste && m_liste->grdSchueler && TessilSettings)
         m_liste->grdSchueler->setGridLines(TessilSettings->FPrivateSettings.ColLines,
                                            TessilSettings->FPrivateSettings.RowLines);

@@ -117,7 +117,14 @@ void Tfrm_Hauptformular::FilterAnsichtAnpassen()
     }
 }
 
-void Tfrm_Hauptformular::ModusAufraeumen(TModusAufraeumen) {}
+void Tfrm_Hauptformular::ModusAufraeumen(TModusAufraeumen art)
+{
+    // After the exchange import the list shows the students it brought.
+    if (art == TModusAufraeumen::SchuelerNeuLaden && DM1 && DM1->qrySchueler) {
+        DM1->qrySchueler->close();
+        DM1->qrySchueler->open();
+    }
+}
 
 void Tfrm_Hauptformular::Fehlermeldung(const QString &text)
 {

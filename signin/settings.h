@@ -212,6 +212,8 @@ public:
     bool FVerzeichnisAuswaehlbar = true;
     bool FStatistikNachfragen = false;
     bool FReloadPrinters = false;
+    // New admissions locked for this run (no import, no new students); not stored.
+    bool FKeineNeueingabe = false;
 
     // Application scope.
     bool FIgnNichtGemahnte5 = false;

@@ -314,7 +314,7 @@ const Uebergang kUebergaenge[] = {
     {MODE_EXPORT_TEXT, "Tessil 3.0", "", ""},
     {MODE_EXPORT_SCHULTRAEGER, "Tessil 3.0", "", ""},
     {MODE_EXPORT_BAN, "Tessil 3.0", "", ""},
-    {MODE_IMPORT_SCHNITTSTELLE, "Tessil 3.0", "", ""},
+    {MODE_IMPORT_SCHNITTSTELLE, "Import im Schnittstellenformat Tessil-Kelv", "", "layMain"},
     {MODE_IMPORT_UNTERRICHT_EXCEL, "Tessil 3.0", "", ""},
     {MODE_IMPORT_UNTERRICHT_TEXT, "Tessil 3.0", "", ""},
     {MODE_VERSETUNGSVERMERK_SETZEN, "Tessil 3.0", "", ""},
