@@ -12,6 +12,7 @@
 #include "core/util/installpaths.h"
 #include "core/util/messagedialog.h"
 #include "exchange/fachpruefer.h"
+#include "exchange/importtext.h"
 #include "exchange/tessilexport.h"
 #include "masterdata/jahrgangtester.h"
 #include "masterdata/kurspruefer.h"
@@ -330,16 +331,7 @@ bool TTessilImport::DateiLaden(const QString &fn)
 
 QStringList TTessilImport::ZeileTrennen(const QString &zeile, int &anzahl, bool trimmen)
 {
-    if (zeile.isEmpty()) {
-        anzahl = 0;
-        return {};
-    }
-    QStringList felder = zeile.split(QLatin1Char('|'));
-    anzahl = int(felder.size());
-    if (trimmen)
-        for (QString &f : felder)
-            f = f.trimmed();
-    return felder;
+    return importtext::ZeileTrennen(zeile, anzahl, trimmen);
 }
 
 QString TTessilImport::Feld(int k) const
@@ -389,10 +381,13 @@ bool TTessilImport::ZeilenImportieren(const QString &datei, const std::function<
         MeldungHinzu(QStringLiteral("%1 : %2").arg(FCaption, FCon->lastErrorText()));
         return false;
     }
+    FAnweisungenHalten = true;
     std::unique_ptr<Sicherungspunkt> art;
     if (!eigeneTransaktion)
         art = std::make_unique<Sicherungspunkt>(*FCon, kArtSavepoint);
     auto abschliessen = [&] {
+        FAnweisungenHalten = false;
+        FAnweisungen.clear();
         FInZeile = false;
         FCacheZeile.clear();
         if (art)
@@ -516,9 +511,9 @@ bool TTessilImport::PufferEinfuegen(const QString &tabelle, int *id)
             .arg(tabelle, FSpalten.join(QLatin1Char(',')), marken.join(QLatin1Char(',')));
     };
     if (!id) {
-        if (FTrans.DoExecute(text(), FWerte))
+        if (pufferAusfuehren(text(), FWerte))
             return true;
-        fehlerMelden(text(), FWerte, FSpalten, FTrans.MessageText());
+        fehlerMelden(text(), FWerte, FSpalten, FFehler.message);
         return false;
     }
     // Keys counted on from the first read of the run; a key another client took meanwhile
@@ -529,15 +524,16 @@ bool TTessilImport::PufferEinfuegen(const QString &tabelle, int *id)
         return false;
     FSpalten.prepend(QStringLiteral("ID"));
     FWerte.prepend(neu);
-    bool ok = FTrans.DoExecute(text(), FWerte);
-    if (!ok && FTrans.LastError().isDuplicateKey()) {
+    const QString sql = text();
+    bool ok = pufferAusfuehren(sql, FWerte);
+    if (!ok && FFehler.isDuplicateKey()) {
         // Another client took the key meanwhile; its row may not be visible to this transaction.
         neu = qMax(NaechsteID(tabelle), neu + 1);
         FWerte[0] = neu;
-        ok = FTrans.DoExecute(text(), FWerte);
+        ok = pufferAusfuehren(sql, FWerte);
     }
     if (!ok)
-        fehlerMelden(text(), FWerte, FSpalten, FTrans.MessageText());
+        fehlerMelden(sql, FWerte, FSpalten, FFehler.message);
     else
         FNaechsteIDs.insert(t, neu);
     FSpalten.removeFirst();
@@ -561,9 +557,40 @@ bool TTessilImport::PufferAendern(const QString &tabelle, const QString &bedingu
     const QString sql =
         QStringLiteral("update %1 set %2 where %3").arg(tabelle, zuweisungen.join(QLatin1Char(',')), bedingung);
     const QVariantList alle = FWerte + werte;
-    if (FTrans.DoExecute(sql, alle))
+    if (pufferAusfuehren(sql, alle))
         return true;
-    fehlerMelden(sql, alle, FSpalten, FTrans.MessageText());
+    fehlerMelden(sql, alle, FSpalten, FFehler.message);
+    return false;
+}
+
+bool TTessilImport::pufferAusfuehren(const QString &sql, const QVariantList &werte)
+{
+    if (!FAnweisungenHalten || !FCon) {
+        if (FTrans.DoExecute(sql, werte))
+            return true;
+        FFehler = FTrans.LastError();
+        return false;
+    }
+    auto it = FAnweisungen.find(sql);
+    if (it == FAnweisungen.end()) {
+        if (FAnweisungen.size() >= 512)
+            FAnweisungen.clear(); // a file of ever new column sets must not pile them up
+        std::unique_ptr<db::Statement> st = FCon->prepare(sql);
+        if (!st) {
+            FFehler = FCon->lastError();
+            return false;
+        }
+        it = FAnweisungen.emplace(sql, std::move(st)).first;
+    }
+    db::Statement &st = *it->second;
+    st.reset();
+    st.bindAll(werte);
+    if (st.exec()) {
+        st.reset();
+        return true;
+    }
+    FFehler = st.error();
+    FAnweisungen.erase(it); // prepared afresh when asked again
     return false;
 }
 
@@ -681,13 +708,7 @@ QString TTessilImport::ZeichenZuordnen(const QString &wert, const QString &von, 
 
 bool TTessilImport::DatumLesen(const QString &text, QDate &datum)
 {
-    static const QRegularExpression re(
-        QStringLiteral("^(\\d{1,2})\\.(\\d{1,2})\\.(\\d{4})(?:\\s+\\d{1,2}:\\d{2}(?::\\d{2})?)?$"));
-    const auto m = re.match(text.trimmed());
-    if (!m.hasMatch())
-        return false;
-    datum = QDate(m.captured(3).toInt(), m.captured(2).toInt(), m.captured(1).toInt());
-    return datum.isValid();
+    return importtext::DatumLesen(text, datum);
 }
 
 bool TTessilImport::DatumsfeldHinzu(const QString &artAnzeige, const QString &spalte, const QString &wert,
@@ -720,15 +741,8 @@ bool TTessilImport::GeburtsdatumPruefen(const QString &text, QDate &datum)
 
 QString TTessilImport::NameKlasseTrennen(const QString &nameFeld)
 {
-    const QString f = nameFeld.trimmed();
     FDuplikat = false;
-    const int i = int(f.indexOf(QLatin1Char('#')));
-    if (i < 0) {
-        FKlassenIdent.clear();
-        return f;
-    }
-    FKlassenIdent = f.mid(i + 1).trimmed();
-    return f.left(i).trimmed();
+    return importtext::NameKlasseTrennen(nameFeld, FKlassenIdent);
 }
 
 namespace {

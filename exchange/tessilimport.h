@@ -21,6 +21,7 @@
 #include <functional>
 #include <memory>
 #include <stdexcept>
+#include <unordered_map>
 
 #include "core/db/connection.h"
 #include "core/db/primarykeymanager.h"
@@ -295,4 +296,10 @@ private:
     db::ResultSet FDatenschutz;       // the privacy items, read once per run
     bool FDatenschutzGelesen = false;
     void spaltenMerken(const QString &tabelle);
+    // The buffer statements of a kind's run, kept by text: a line writes only its non-empty
+    // columns, so the texts vary, but the same few column sets come back line after line.
+    std::unordered_map<QString, std::unique_ptr<db::Statement>> FAnweisungen;
+    bool FAnweisungenHalten = false;
+    db::DbError FFehler; // of the last failed buffer statement
+    bool pufferAusfuehren(const QString &sql, const QVariantList &werte);
 };
