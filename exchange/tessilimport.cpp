@@ -388,6 +388,8 @@ bool TTessilImport::ZeilenImportieren(const QString &datei, const std::function<
     auto abschliessen = [&] {
         FAnweisungenHalten = false;
         FAnweisungen.clear();
+        FSchuelerSchluessel.clear();
+        FSchuelerSchluesselGelesen = false;
         FInZeile = false;
         FCacheZeile.clear();
         if (art)
@@ -750,7 +752,51 @@ QString schuelerSchluessel(const QString &name, const QString &vorname, const QD
 {
     return QStringLiteral("Schueler;%1;%2;%3;%4").arg(name, vorname, geb.toString(Qt::ISODate), klasse);
 }
+
+// Characters without the trailing blanks: the same for two names the database holds equal (exact on
+// SQLite; on MariaDB its collation gives every character one weight and pads with blanks).
+qsizetype namensLaenge(const QString &name)
+{
+    qsizetype n = name.size();
+    while (n > 0 && name.at(n - 1) == u' ')
+        --n;
+    qsizetype laenge = 0;
+    for (qsizetype i = 0; i < n; ++i)
+        if (!name.at(i).isLowSurrogate())
+            ++laenge;
+    return laenge;
+}
+
+QString vorpruefSchluessel(const QString &name, const QString &vorname, const QString &datum)
+{
+    return QStringLiteral("%1;%2;%3").arg(datum).arg(namensLaenge(name)).arg(namensLaenge(vorname));
+}
 } // namespace
+
+bool TTessilImport::schuelerVielleichtVorhanden(const QString &name, const QString &vorname, const QDate &geburtsdatum)
+{
+    if (!FAnweisungenHalten || !FCon)
+        return true;
+    if (!FSchuelerSchluesselGelesen) {
+        // Read inside the kind's transaction; the import never changes names, birth dates or the
+        // deletion mark of a student, and adds each student it creates (SchuelerMerken).
+        db::ResultSet rs;
+        if (!FCon->select(QStringLiteral("select Name, Vorname, date(Geburtsdatum) from Schueler where Geloescht=?"),
+                          rs, {QStringLiteral("-")}))
+            return true;
+        for (const auto &r : rs.rows) {
+            const QVariant &d = r.value(2);
+            if (r.value(0).isNull() || r.value(1).isNull() || d.isNull())
+                continue;
+            const QString datum = d.typeId() == QMetaType::QDate || d.typeId() == QMetaType::QDateTime
+                                      ? d.toDate().toString(Qt::ISODate)
+                                      : d.toString();
+            FSchuelerSchluessel.insert(vorpruefSchluessel(r.value(0).toString(), r.value(1).toString(), datum));
+        }
+        FSchuelerSchluesselGelesen = true;
+    }
+    return FSchuelerSchluessel.contains(vorpruefSchluessel(name, vorname, geburtsdatum.toString(Qt::ISODate)));
+}
 
 int TTessilImport::SchuelerIDErmitteln(const QString &nameFeld, const QString &vorname, const QDate &geburtsdatum)
 {
@@ -763,11 +809,12 @@ int TTessilImport::SchuelerIDErmitteln(const QString &nameFeld, const QString &v
     // Dates compared as dates: SQLite keeps them as text, with or without a time. The class is
     // joined outside, so a record without class still finds its student.
     db::ResultSet rs;
-    Abfrage(QStringLiteral("select S.ID, K.Klasse from Schueler S join SchuelerLernabschnittsdaten A on "
-                           "A.Schueler_ID=S.ID and A.Schuljahresabschnitts_ID=S.Schuljahresabschnitts_ID "
-                           "left join Klassen K on K.ID=A.Klassen_ID where S.Name=? and S.Vorname=? and "
-                           "date(S.Geburtsdatum)=? and S.Geloescht=? order by S.ID desc"),
-            {name, vorname, geburtsdatum.toString(Qt::ISODate), QStringLiteral("-")}, rs);
+    if (schuelerVielleichtVorhanden(name, vorname, geburtsdatum))
+        Abfrage(QStringLiteral("select S.ID, K.Klasse from Schueler S join SchuelerLernabschnittsdaten A on "
+                               "A.Schueler_ID=S.ID and A.Schuljahresabschnitts_ID=S.Schuljahresabschnitts_ID "
+                               "left join Klassen K on K.ID=A.Klassen_ID where S.Name=? and S.Vorname=? and "
+                               "date(S.Geburtsdatum)=? and S.Geloescht=? order by S.ID desc"),
+                {name, vorname, geburtsdatum.toString(Qt::ISODate), QStringLiteral("-")}, rs);
     QList<int> treffer;
     for (const auto &r : rs.rows)
         if (FKlassenIdent.isEmpty() || zeileText(r.value(1)).compare(FKlassenIdent, Qt::CaseInsensitive) == 0)
@@ -804,6 +851,8 @@ int TTessilImport::SchuelerIDErmitteln(const QString &nameFeld, const QString &v
 void TTessilImport::SchuelerMerken(const QString &name, const QString &vorname, const QDate &geburtsdatum,
                                    const QString &klasse, int id)
 {
+    if (FSchuelerSchluesselGelesen)
+        FSchuelerSchluessel.insert(vorpruefSchluessel(name, vorname, geburtsdatum.toString(Qt::ISODate)));
     CacheSchreiben(schuelerSchluessel(name, vorname, geburtsdatum, klasse), id);
 }
 

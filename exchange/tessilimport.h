@@ -15,6 +15,7 @@
 #include <QHash>
 #include <QList>
 #include <QPair>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -302,4 +303,9 @@ private:
     bool FAnweisungenHalten = false;
     db::DbError FFehler; // of the last failed buffer statement
     bool pufferAusfuehren(const QString &sql, const QVariantList &werte);
+    // Within a kind's run: the birth dates and name lengths of every student, read once, so that
+    // the lookup (no index can serve its date comparison) runs only where a student may match.
+    QSet<QString> FSchuelerSchluessel;
+    bool FSchuelerSchluesselGelesen = false;
+    bool schuelerVielleichtVorhanden(const QString &name, const QString &vorname, const QDate &geburtsdatum);
 };
