@@ -315,4 +315,41 @@ TEST(ImportRundreise, SchoolChangeOfAClassThroughTheCommandLine)
     EXPECT_EQ(inhalt(ziel), nachErstem);
 }
 
+TEST(ImportBefehl, RefusesBadCallsBeforeAnythingIsRead)
+{
+    QTemporaryDir d;
+    ASSERT_TRUE(d.isValid());
+    db::Connection c;
+    QString fehler;
+    const QString datei = d.filePath(QStringLiteral("leer.sqlite"));
+    ASSERT_TRUE(test::createSqliteSchool(c, datei, &fehler)) << fehler.toStdString();
+    struct Fall
+    {
+        QStringList argumente;
+        QString meldung;
+    };
+    const QString ordner = d.path();
+    const QList<Fall> faelle = {
+        {{"import"}, "Falsches Import-Verzeichnis \"\""},
+        {{"import", "--ordner", d.filePath("fehlt")}, "Falsches Import-Verzeichnis"},
+        {{"import", "--ordner", ordner, "--kinds", "Schüler: Gibtsnicht"}, "Unbekannte Datenart \"Schüler: Gibtsnicht\"."},
+        {{"import", "--ordner", ordner, "--abschnitt", "3"}, "--abschnitt gilt nur mit --schulwechsel."},
+        {{"import", "--ordner", ordner, "--telefon-stellen", "4"}, "--telefon-stellen braucht einen gültigen Wert."},
+        {{"import", "--ordner", ordner, "--kataloge", d.filePath("fehlt")}, "Der Katalogordner"},
+        {{"--schreiben", "export", "--ziel", ordner}, "export ändert die Datenbank nicht; --schreiben gilt nicht."},
+    };
+    auto pruefen = [&](const Fall &f) {
+        QString aus, err;
+        QTextStream a(&aus), e(&err);
+        EXPECT_EQ(ExchangeProgramm(QStringList{"--db", datei} + f.argumente, a, e), 1) << f.argumente.join(' ').toStdString();
+        e.flush();
+        EXPECT_TRUE(err.contains(f.meldung)) << err.toStdString();
+    };
+    pruefen({{"import", "--ordner", ordner}, "Die eigene Schule konnte nicht gelesen werden."});
+    ASSERT_TRUE(c.execute(QStringLiteral("insert into EigeneSchule (ID, SchulNr, SchulformKrz) values (1, '187240', 'GY')")))
+        << c.lastErrorText().toStdString();
+    for (const Fall &f : faelle)
+        pruefen(f);
+}
+
 } // namespace
