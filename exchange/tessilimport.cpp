@@ -752,7 +752,9 @@ QString schuelerSchluessel(const QString &name, const QString &vorname, const QD
 {
     return QStringLiteral("Schueler;%1;%2;%3;%4").arg(name, vorname, geb.toString(Qt::ISODate), klasse);
 }
+} // namespace
 
+namespace tessilimport_detail {
 // Characters without the trailing blanks: the same for two names the database holds equal (exact on
 // SQLite; on MariaDB its collation gives every character one weight and pads with blanks).
 qsizetype namensLaenge(const QString &name)
@@ -771,7 +773,9 @@ QString vorpruefSchluessel(const QString &name, const QString &vorname, const QS
 {
     return QStringLiteral("%1;%2;%3").arg(datum).arg(namensLaenge(name)).arg(namensLaenge(vorname));
 }
-} // namespace
+} // namespace tessilimport_detail
+
+using tessilimport_detail::vorpruefSchluessel;
 
 bool TTessilImport::schuelerVielleichtVorhanden(const QString &name, const QString &vorname, const QDate &geburtsdatum)
 {

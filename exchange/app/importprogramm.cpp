@@ -249,11 +249,6 @@ private:
     QString m_letzte;
 };
 
-int zahlWert(const QString &text, bool &ok)
-{
-    return text.toInt(&ok);
-}
-
 } // namespace tximp_detail
 
 QString ImportHilfe()
@@ -285,8 +280,8 @@ int ImportBefehl(const QStringList &argumente, bool schreiben, db::Connection &c
         };
         auto zahl = [&](int &ziel) {
             QString t;
-            bool ok = wert(t);
-            const int n = zahlWert(t, ok);
+            bool ok = false;
+            const int n = wert(t) ? t.toInt(&ok) : 0;
             if (ok)
                 ziel = n;
             return ok;
