@@ -12,6 +12,7 @@
 #include "core/util/installpaths.h"
 #include "core/util/messagedialog.h"
 #include "exchange/fachpruefer.h"
+#include "exchange/importtext.h"
 #include "exchange/tessilexport.h"
 #include "masterdata/jahrgangtester.h"
 #include "masterdata/kurspruefer.h"
@@ -330,16 +331,7 @@ bool TTessilImport::DateiLaden(const QString &fn)
 
 QStringList TTessilImport::ZeileTrennen(const QString &zeile, int &anzahl, bool trimmen)
 {
-    if (zeile.isEmpty()) {
-        anzahl = 0;
-        return {};
-    }
-    QStringList felder = zeile.split(QLatin1Char('|'));
-    anzahl = int(felder.size());
-    if (trimmen)
-        for (QString &f : felder)
-            f = f.trimmed();
-    return felder;
+    return importtext::ZeileTrennen(zeile, anzahl, trimmen);
 }
 
 QString TTessilImport::Feld(int k) const
@@ -389,10 +381,15 @@ bool TTessilImport::ZeilenImportieren(const QString &datei, const std::function<
         MeldungHinzu(QStringLiteral("%1 : %2").arg(FCaption, FCon->lastErrorText()));
         return false;
     }
+    FAnweisungenHalten = true;
     std::unique_ptr<Sicherungspunkt> art;
     if (!eigeneTransaktion)
         art = std::make_unique<Sicherungspunkt>(*FCon, kArtSavepoint);
     auto abschliessen = [&] {
+        FAnweisungenHalten = false;
+        FAnweisungen.clear();
+        FSchuelerSchluessel.clear();
+        FSchuelerSchluesselGelesen = false;
         FInZeile = false;
         FCacheZeile.clear();
         if (art)
@@ -516,9 +513,9 @@ bool TTessilImport::PufferEinfuegen(const QString &tabelle, int *id)
             .arg(tabelle, FSpalten.join(QLatin1Char(',')), marken.join(QLatin1Char(',')));
     };
     if (!id) {
-        if (FTrans.DoExecute(text(), FWerte))
+        if (pufferAusfuehren(text(), FWerte))
             return true;
-        fehlerMelden(text(), FWerte, FSpalten, FTrans.MessageText());
+        fehlerMelden(text(), FWerte, FSpalten, FFehler.message);
         return false;
     }
     // Keys counted on from the first read of the run; a key another client took meanwhile
@@ -529,15 +526,16 @@ bool TTessilImport::PufferEinfuegen(const QString &tabelle, int *id)
         return false;
     FSpalten.prepend(QStringLiteral("ID"));
     FWerte.prepend(neu);
-    bool ok = FTrans.DoExecute(text(), FWerte);
-    if (!ok && FTrans.LastError().isDuplicateKey()) {
+    const QString sql = text();
+    bool ok = pufferAusfuehren(sql, FWerte);
+    if (!ok && FFehler.isDuplicateKey()) {
         // Another client took the key meanwhile; its row may not be visible to this transaction.
         neu = qMax(NaechsteID(tabelle), neu + 1);
         FWerte[0] = neu;
-        ok = FTrans.DoExecute(text(), FWerte);
+        ok = pufferAusfuehren(sql, FWerte);
     }
     if (!ok)
-        fehlerMelden(text(), FWerte, FSpalten, FTrans.MessageText());
+        fehlerMelden(sql, FWerte, FSpalten, FFehler.message);
     else
         FNaechsteIDs.insert(t, neu);
     FSpalten.removeFirst();
@@ -561,9 +559,40 @@ bool TTessilImport::PufferAendern(const QString &tabelle, const QString &bedingu
     const QString sql =
         QStringLiteral("update %1 set %2 where %3").arg(tabelle, zuweisungen.join(QLatin1Char(',')), bedingung);
     const QVariantList alle = FWerte + werte;
-    if (FTrans.DoExecute(sql, alle))
+    if (pufferAusfuehren(sql, alle))
         return true;
-    fehlerMelden(sql, alle, FSpalten, FTrans.MessageText());
+    fehlerMelden(sql, alle, FSpalten, FFehler.message);
+    return false;
+}
+
+bool TTessilImport::pufferAusfuehren(const QString &sql, const QVariantList &werte)
+{
+    if (!FAnweisungenHalten || !FCon) {
+        if (FTrans.DoExecute(sql, werte))
+            return true;
+        FFehler = FTrans.LastError();
+        return false;
+    }
+    auto it = FAnweisungen.find(sql);
+    if (it == FAnweisungen.end()) {
+        if (FAnweisungen.size() >= 512)
+            FAnweisungen.clear(); // a file of ever new column sets must not pile them up
+        std::unique_ptr<db::Statement> st = FCon->prepare(sql);
+        if (!st) {
+            FFehler = FCon->lastError();
+            return false;
+        }
+        it = FAnweisungen.emplace(sql, std::move(st)).first;
+    }
+    db::Statement &st = *it->second;
+    st.reset();
+    st.bindAll(werte);
+    if (st.exec()) {
+        st.reset();
+        return true;
+    }
+    FFehler = st.error();
+    FAnweisungen.erase(it); // prepared afresh when asked again
     return false;
 }
 
@@ -681,13 +710,7 @@ QString TTessilImport::ZeichenZuordnen(const QString &wert, const QString &von, 
 
 bool TTessilImport::DatumLesen(const QString &text, QDate &datum)
 {
-    static const QRegularExpression re(
-        QStringLiteral("^(\\d{1,2})\\.(\\d{1,2})\\.(\\d{4})(?:\\s+\\d{1,2}:\\d{2}(?::\\d{2})?)?$"));
-    const auto m = re.match(text.trimmed());
-    if (!m.hasMatch())
-        return false;
-    datum = QDate(m.captured(3).toInt(), m.captured(2).toInt(), m.captured(1).toInt());
-    return datum.isValid();
+    return importtext::DatumLesen(text, datum);
 }
 
 bool TTessilImport::DatumsfeldHinzu(const QString &artAnzeige, const QString &spalte, const QString &wert,
@@ -720,15 +743,8 @@ bool TTessilImport::GeburtsdatumPruefen(const QString &text, QDate &datum)
 
 QString TTessilImport::NameKlasseTrennen(const QString &nameFeld)
 {
-    const QString f = nameFeld.trimmed();
     FDuplikat = false;
-    const int i = int(f.indexOf(QLatin1Char('#')));
-    if (i < 0) {
-        FKlassenIdent.clear();
-        return f;
-    }
-    FKlassenIdent = f.mid(i + 1).trimmed();
-    return f.left(i).trimmed();
+    return importtext::NameKlasseTrennen(nameFeld, FKlassenIdent);
 }
 
 namespace {
@@ -737,6 +753,54 @@ QString schuelerSchluessel(const QString &name, const QString &vorname, const QD
     return QStringLiteral("Schueler;%1;%2;%3;%4").arg(name, vorname, geb.toString(Qt::ISODate), klasse);
 }
 } // namespace
+
+namespace tessilimport_detail {
+// Characters without the trailing blanks: the same for two names the database holds equal (exact on
+// SQLite; on MariaDB its collation gives every character one weight and pads with blanks).
+qsizetype namensLaenge(const QString &name)
+{
+    qsizetype n = name.size();
+    while (n > 0 && name.at(n - 1) == u' ')
+        --n;
+    qsizetype laenge = 0;
+    for (qsizetype i = 0; i < n; ++i)
+        if (!name.at(i).isLowSurrogate())
+            ++laenge;
+    return laenge;
+}
+
+QString vorpruefSchluessel(const QString &name, const QString &vorname, const QString &datum)
+{
+    return QStringLiteral("%1;%2;%3").arg(datum).arg(namensLaenge(name)).arg(namensLaenge(vorname));
+}
+} // namespace tessilimport_detail
+
+using tessilimport_detail::vorpruefSchluessel;
+
+bool TTessilImport::schuelerVielleichtVorhanden(const QString &name, const QString &vorname, const QDate &geburtsdatum)
+{
+    if (!FAnweisungenHalten || !FCon)
+        return true;
+    if (!FSchuelerSchluesselGelesen) {
+        // Read inside the kind's transaction; the import never changes names, birth dates or the
+        // deletion mark of a student, and adds each student it creates (SchuelerMerken).
+        db::ResultSet rs;
+        if (!FCon->select(QStringLiteral("select Name, Vorname, date(Geburtsdatum) from Schueler where Geloescht=?"),
+                          rs, {QStringLiteral("-")}))
+            return true;
+        for (const auto &r : rs.rows) {
+            const QVariant &d = r.value(2);
+            if (r.value(0).isNull() || r.value(1).isNull() || d.isNull())
+                continue;
+            const QString datum = d.typeId() == QMetaType::QDate || d.typeId() == QMetaType::QDateTime
+                                      ? d.toDate().toString(Qt::ISODate)
+                                      : d.toString();
+            FSchuelerSchluessel.insert(vorpruefSchluessel(r.value(0).toString(), r.value(1).toString(), datum));
+        }
+        FSchuelerSchluesselGelesen = true;
+    }
+    return FSchuelerSchluessel.contains(vorpruefSchluessel(name, vorname, geburtsdatum.toString(Qt::ISODate)));
+}
 
 int TTessilImport::SchuelerIDErmitteln(const QString &nameFeld, const QString &vorname, const QDate &geburtsdatum)
 {
@@ -749,11 +813,12 @@ int TTessilImport::SchuelerIDErmitteln(const QString &nameFeld, const QString &v
     // Dates compared as dates: SQLite keeps them as text, with or without a time. The class is
     // joined outside, so a record without class still finds its student.
     db::ResultSet rs;
-    Abfrage(QStringLiteral("select S.ID, K.Klasse from Schueler S join SchuelerLernabschnittsdaten A on "
-                           "A.Schueler_ID=S.ID and A.Schuljahresabschnitts_ID=S.Schuljahresabschnitts_ID "
-                           "left join Klassen K on K.ID=A.Klassen_ID where S.Name=? and S.Vorname=? and "
-                           "date(S.Geburtsdatum)=? and S.Geloescht=? order by S.ID desc"),
-            {name, vorname, geburtsdatum.toString(Qt::ISODate), QStringLiteral("-")}, rs);
+    if (schuelerVielleichtVorhanden(name, vorname, geburtsdatum))
+        Abfrage(QStringLiteral("select S.ID, K.Klasse from Schueler S join SchuelerLernabschnittsdaten A on "
+                               "A.Schueler_ID=S.ID and A.Schuljahresabschnitts_ID=S.Schuljahresabschnitts_ID "
+                               "left join Klassen K on K.ID=A.Klassen_ID where S.Name=? and S.Vorname=? and "
+                               "date(S.Geburtsdatum)=? and S.Geloescht=? order by S.ID desc"),
+                {name, vorname, geburtsdatum.toString(Qt::ISODate), QStringLiteral("-")}, rs);
     QList<int> treffer;
     for (const auto &r : rs.rows)
         if (FKlassenIdent.isEmpty() || zeileText(r.value(1)).compare(FKlassenIdent, Qt::CaseInsensitive) == 0)
@@ -790,6 +855,8 @@ int TTessilImport::SchuelerIDErmitteln(const QString &nameFeld, const QString &v
 void TTessilImport::SchuelerMerken(const QString &name, const QString &vorname, const QDate &geburtsdatum,
                                    const QString &klasse, int id)
 {
+    if (FSchuelerSchluesselGelesen)
+        FSchuelerSchluessel.insert(vorpruefSchluessel(name, vorname, geburtsdatum.toString(Qt::ISODate)));
     CacheSchreiben(schuelerSchluessel(name, vorname, geburtsdatum, klasse), id);
 }
 

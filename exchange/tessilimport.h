@@ -15,12 +15,14 @@
 #include <QHash>
 #include <QList>
 #include <QPair>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
 #include <functional>
 #include <memory>
 #include <stdexcept>
+#include <unordered_map>
 
 #include "core/db/connection.h"
 #include "core/db/primarykeymanager.h"
@@ -295,4 +297,15 @@ private:
     db::ResultSet FDatenschutz;       // the privacy items, read once per run
     bool FDatenschutzGelesen = false;
     void spaltenMerken(const QString &tabelle);
+    // The buffer statements of a kind's run, kept by text: a line writes only its non-empty
+    // columns, so the texts vary, but the same few column sets come back line after line.
+    std::unordered_map<QString, std::unique_ptr<db::Statement>> FAnweisungen;
+    bool FAnweisungenHalten = false;
+    db::DbError FFehler; // of the last failed buffer statement
+    bool pufferAusfuehren(const QString &sql, const QVariantList &werte);
+    // Within a kind's run: the birth dates and name lengths of every student, read once, so that
+    // the lookup (no index can serve its date comparison) runs only where a student may match.
+    QSet<QString> FSchuelerSchluessel;
+    bool FSchuelerSchluesselGelesen = false;
+    bool schuelerVielleichtVorhanden(const QString &name, const QString &vorname, const QDate &geburtsdatum);
 };

@@ -4,6 +4,7 @@
 #include "core/db/dataset.h"
 #include "core/db/field.h"
 #include "exchange/austauschdateien.h"
+#include "exchange/importtext.h"
 #include "exchange/tessilimport.h"
 #include "masterdata/strassenverwalter.h"
 
@@ -14,9 +15,7 @@ const QString kPlusMinus = QStringLiteral("+-");
 
 bool ganzeZahl(const QString &text, int &zahl)
 {
-    bool ok = false;
-    zahl = text.trimmed().toInt(&ok);
-    return ok;
+    return importtext::GanzeZahl(text, zahl);
 }
 
 } // namespace
@@ -228,8 +227,12 @@ void TTessilImport::ImportiereSchuelerBasisdaten(const QString &fn)
             WertHinzu(QStringLiteral("Schwerbehinderung"), ZeichenZuordnen(Feld(37), kJN, kPlusMinus));
             WertHinzu(QStringLiteral("Autist"), ZeichenZuordnen(Feld(38), kJN, kPlusMinus));
         }
-        const int abschnittID =
-            gefunden > 0 && NormalImport ? LernabschnittSuchen(gefunden, jahr, 0, abschnitt) : 0;
+        // A student taken over before already has the main record of the caller's term: a second
+        // one would make two main records of one term.
+        int abschnittID = 0;
+        if (gefunden > 0)
+            abschnittID = NormalImport ? LernabschnittSuchen(gefunden, jahr, 0, abschnitt)
+                                       : LernabschnittSuchenSJA(gefunden, sja, 0);
         if (abschnittID <= 0) {
             // The column has no default: the main record is written with its number 0.
             WertHinzu(QStringLiteral("Schueler_ID"), schueler);

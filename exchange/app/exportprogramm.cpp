@@ -1,4 +1,5 @@
 #include "exchange/app/exportprogramm.h"
+#include "exchange/app/importprogramm.h"
 
 #include <QDir>
 #include <QFile>
@@ -178,11 +179,19 @@ int exportieren(const QStringList &argumente, db::Connection &con, QTextStream &
     return 0;
 }
 
+const QString kSchreiben = QStringLiteral("--schreiben");
+
 TBefehlsregister &befehle()
 {
     static TBefehlsregister alle = [] {
         TBefehlsregister r;
         r.Registrieren({QStringLiteral("export"), exportHilfe(), exportieren});
+        // Run through the program's own frame, which passes --schreiben.
+        r.Registrieren({QStringLiteral("import"), ImportHilfe(),
+                        [](const QStringList &a, db::Connection &c, QTextStream &aus, QTextStream &err) {
+                            return ImportBefehl(a, false, c, aus, err);
+                        },
+                        true});
         return r;
     }();
     return alle;
@@ -195,9 +204,22 @@ int ExchangeProgramm(const QStringList &argumente, QTextStream &aus, QTextStream
     TBefehlsprogramm p;
     p.name = QStringLiteral("tessil-exchange");
     p.befehle = &befehle();
+    p.schalter = {kSchreiben};
     p.hilfe = [](QTextStream &aus) {
-        aus << "tessil-exchange (--db <Schuldatei> | --verbindung <Verbindungsdatei>) <Befehl> [Argumente ...]\n\n";
+        aus << "tessil-exchange (--db <Schuldatei> | --verbindung <Verbindungsdatei>) [--schreiben] <Befehl> "
+               "[Argumente ...]\n\n";
         BefehleAuflisten(befehle(), aus);
+    };
+    p.pruefen = [](const TBefehl &befehl, const TBefehlszeile &zeile) {
+        if (zeile.schalter.contains(kSchreiben) && !befehl.schreibend)
+            return befehl.name + QStringLiteral(" ändert die Datenbank nicht; --schreiben gilt nicht.");
+        return QString();
+    };
+    p.lauf = [](const TBefehl &befehl, const TBefehlszeile &zeile, db::Connection &con, QTextStream &aus,
+                QTextStream &err) {
+        if (befehl.name == u"import")
+            return ImportBefehl(zeile.rest, zeile.schalter.contains(kSchreiben), con, aus, err);
+        return befehl.ausfuehren(zeile.rest, con, aus, err);
     };
     return BefehlsprogrammAusfuehren(p, argumente, aus, err);
 }

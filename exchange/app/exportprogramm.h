@@ -5,6 +5,11 @@
 //   tessil-exchange export (--db <Schuldatei> | --verbindung <Verbindungsdatei>) --ziel <Ordner>
 //       [--kinds all|<Art>,<Art>...] [--von <Abschnitt-ID>] [--bis <Abschnitt-ID>] [--schulwechsel]
 //       [--klasse-anhaengen] [--nur-sichtbar] [--ansi] [--xlsx <Datei>] [--schueler aktiv|<ID>,<ID>...]
+//   tessil-exchange (--db <Schuldatei> | --verbindung <Verbindungsdatei>) [--schreiben] import --ordner <Ordner>
+//       [--kinds all|<Art>,<Art>...] [--schulwechsel [--abschnitt <Abschnitt-ID>]] [--keine-neuanlage]
+//       [--keine-aenderung] [--telefon-stellen <n>] [--name-stellen <n>] [--branche-ident]
+//       [--kataloge <Ordner> | --server <URL> --schema <Name> --ca-datei <Datei> --benutzer <Name>
+//        [--kennwort-datei <Datei>]]
 
 #include <QStringList>
 #include <QTextStream>

@@ -262,6 +262,31 @@ TEST_P(ImportTest, StudentLookupInBothModes)
         EXPECT_EQ(frisch.Duplikat(), f.duplikat) << f.name.toStdString();
         EXPECT_EQ(frisch.LetzteMeldung(), f.meldung) << f.name.toStdString();
     }
+    // Inside a kind's run the lookup is asked only where a student may match: the same results,
+    // also for names the database's collation holds equal (MariaDB) and a name of the same length.
+    QList<Fall> imLauf = faelle;
+    imLauf << Fall{false, QStringLiteral("BERG #7b"), QStringLiteral("BEN"), dBerg, isMariaDb() ? in7b : 0, false, {}}
+           << Fall{false, QStringLiteral("Berk#7b"), QStringLiteral("Ben"), dBerg, 0, false, {}};
+    for (const bool basis : {false, true}) {
+        QList<Fall> modus;
+        QStringList zeilen = {QStringLiteral("Kopf")};
+        for (const Fall &f : imLauf)
+            if (f.basis == basis) {
+                modus << f;
+                zeilen << QStringLiteral("x");
+            }
+        const QString fn = dir.filePath(QStringLiteral("Lauf.dat"));
+        schreiben(fn, zeilen);
+        TTessilImport lauf(&conn(), QString());
+        lauf.BasisdatenModusSetzen(basis);
+        EXPECT_TRUE(lauf.ZeilenImportieren(fn, [&] {
+            const Fall &f = modus.at(lauf.Zeile() - 2);
+            EXPECT_EQ(lauf.SchuelerIDErmitteln(f.name, f.vorname, f.geb), f.erwartet) << f.name.toStdString() << basis;
+            EXPECT_EQ(lauf.Duplikat(), f.duplikat) << f.name.toStdString();
+            return true;
+        }));
+    }
+
     // Found once, then from the cache (also after the row is gone).
     EXPECT_EQ(imp->SchuelerIDErmitteln(QStringLiteral("Adler#5a"), QStringLiteral("Ada"), d), in5a);
     ASSERT_TRUE(conn().execute(QStringLiteral("update Schueler set Name='Weg' where ID=?"), {in5a}));

@@ -1,0 +1,463 @@
+// import: reads a folder of exchange files into the school database without a window. The whole
+// run is one transaction, rolled back at the end unless --schreiben is given; the messages the
+// dialog would list are printed.
+//
+// Catalogues: from ovrak-server (--server <URL> --schema <Name> --ca-datei <Datei> --benutzer <Name>,
+// the password from --kennwort-datei or TESSIL_KENNWORT) or from the catalogue documents of a
+// folder (--kataloge <Ordner>, default the documents of the server's sources).
+
+#include "exchange/app/importprogramm.h"
+
+#include <QDate>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QScopeGuard>
+
+#include "core/db/connection.h"
+#include "core/db/field.h"
+#include "core/db/filterexpression.h"
+#include "core/db/memtable.h"
+#include "core/rest/dmrest.h"
+#include "core/rest/resthandler.h"
+#include "core/util/messagedialog.h"
+#include "exchange/austauschdateien.h"
+#include "exchange/tessilexport.h"
+#include "exchange/tessilimport.h"
+
+#ifndef TESSIL_CATALOGUE_DIR
+#define TESSIL_CATALOGUE_DIR ""
+#endif
+
+namespace tximp_detail {
+
+struct Quelle
+{
+    QString ordner, server, schema, caDatei, benutzer, kennwortDatei;
+};
+
+// A list document of the folder as the server delivers it; rows that ended before this year and
+// rows not accepted are dropped, as the client does with the server's answer.
+bool listeLesen(const QDir &ordner, const QString &name, db::MemTable &t, QString *f)
+{
+    QFile datei(ordner.filePath(name));
+    if (!datei.open(QIODevice::ReadOnly)) {
+        *f = QStringLiteral("Die Katalogdatei \"%1\" kann nicht gelesen werden.").arg(datei.fileName());
+        return false;
+    }
+    t.close();
+    t.open();
+    t.emptyTable();
+    QString fehler;
+    if (!rest::TTessilRESTHandler::FillFromJsonArray(t, datei.readAll(), &fehler)) {
+        *f = QStringLiteral("Die Katalogdatei \"%1\" ist unlesbar: %2").arg(name, fehler);
+        return false;
+    }
+    if (db::Field *bis = t.findField(QStringLiteral("gueltigBis")); bis && t.findField(QStringLiteral("gueltigVon"))) {
+        const int jahr = QDate::currentDate().year();
+        for (int zeile = t.recordCount(); zeile >= 1; --zeile) {
+            t.setRecNo(zeile);
+            if (!bis->isNull() && !bis->asString().trimmed().isEmpty() && bis->asInteger() < jahr)
+                t.remove();
+        }
+    }
+    rest::TTessilRESTHandler::DeleteNotAccepted(t);
+    t.first();
+    return true;
+}
+
+void filtern(db::Dataset &t, const QString &filter)
+{
+    t.setFiltered(false);
+    t.setFilter(filter);
+    t.setFiltered(true);
+}
+
+// The kinds of origin: one row per school form's name of each kind still valid.
+bool herkunftsartenLesen(const QDir &ordner, db::MemTable &t, QString *f)
+{
+    QFile datei(ordner.filePath(QStringLiteral("lists/schueler_allgemein_herkunftsarten.json")));
+    if (!datei.open(QIODevice::ReadOnly)) {
+        *f = QStringLiteral("Die Katalogdatei \"%1\" kann nicht gelesen werden.").arg(datei.fileName());
+        return false;
+    }
+    t.close();
+    t.open();
+    t.emptyTable();
+    const int jahr = QDate::currentDate().year();
+    const auto setzen = [&t](const char *feld, const QVariant &wert) {
+        if (db::Field *fd = t.findField(QString::fromLatin1(feld)))
+            fd->setValue(wert);
+    };
+    for (const QJsonValue &v : QJsonDocument::fromJson(datei.readAll()).array()) {
+        const QJsonObject o = v.toObject();
+        const QJsonValue bis = o.value(QStringLiteral("gueltigBis"));
+        if (!bis.isNull() && !bis.isUndefined() && bis.toVariant().toInt() < jahr)
+            continue;
+        for (const QJsonValue &b : o.value(QStringLiteral("bezeichnungen")).toArray()) {
+            const QJsonObject bo = b.toObject();
+            t.append();
+            setzen("schulform", bo.value(QStringLiteral("schulform")).toString());
+            setzen("id", o.value(QStringLiteral("id")).toInt());
+            setzen("kuerzel", o.value(QStringLiteral("kuerzel")).toVariant().toString());
+            setzen("bezeichnung", bo.value(QStringLiteral("bezeichnung")).toString());
+            setzen("kurzBezeichnung", bo.value(QStringLiteral("kurzBezeichnung")).toString());
+            t.post();
+        }
+    }
+    t.first();
+    return true;
+}
+
+QString schulformMuster(const QString &schulform)
+{
+    return db::FilterExpression::quote(QStringLiteral("%\"%1\"%").arg(schulform));
+}
+
+// The server lists fetched on first use, from the folder.
+const QList<QPair<QString, QString>> kListenDateien = {
+    {QStringLiteral("mtblKelvSchulen"), QStringLiteral("lists/schule_allgemein_schulen.json")},
+    {QStringLiteral("mtblASDHerkunftsSchulnummern"), QStringLiteral("lists/schule_allgemein_herkunftsschulnummern.json")},
+};
+
+// The catalogues the importer's kinds look codes up in.
+bool katalogeAusOrdner(const QString &pfad, rest::TDM_REST &dm, const QString &schulform, QString *f)
+{
+    const QDir ordner(pfad);
+    if (pfad.isEmpty() || !ordner.exists()) {
+        *f = QStringLiteral("Der Katalogordner \"%1\" existiert nicht.").arg(pfad);
+        return false;
+    }
+    if (!listeLesen(ordner, QStringLiteral("lists/schule_allgemein_nationalitaeten.json"), *dm.mtblStaat, f) ||
+        !listeLesen(ordner, QStringLiteral("lists/schule_allgemein_verkehrssprachen.json"), *dm.mtblVerkehrssprachen,
+                    f) ||
+        !listeLesen(ordner, QStringLiteral("lists/schule_allgemein_allgemeine_merkmale.json"), *dm.mtblAllgMerkmale,
+                    f) ||
+        !herkunftsartenLesen(ordner, *dm.mtblASDHerkunftsarten, f))
+        return false;
+    filtern(*dm.mtblAllgMerkmale,
+            QStringLiteral("schulformen like %1 and gueltigBis is null").arg(schulformMuster(schulform)));
+    QFile fsp(ordner.filePath(QStringLiteral("types/Foerderschwerpunkt.json")));
+    if (!fsp.open(QIODevice::ReadOnly)) {
+        *f = QStringLiteral("Die Katalogdatei \"%1\" kann nicht gelesen werden.").arg(fsp.fileName());
+        return false;
+    }
+    rest::TTessilRESTHandler leser;
+    leser.FEigeneSchulform = schulform;
+    if (!leser.KatalogdatenEinlesen(QStringLiteral("Foerderschwerpunkt"), *dm.mtblFSP, rest::hoNurEigeneSchulform,
+                                    fsp.readAll())) {
+        *f = leser.FFehlerMeldungen.join(QLatin1Char(' '));
+        return false;
+    }
+    return true;
+}
+
+QString kennwortLesen(const Quelle &q, QString *f)
+{
+    QString kennwort = qEnvironmentVariable("TESSIL_KENNWORT");
+    if (!q.kennwortDatei.isEmpty()) {
+        QFile datei(q.kennwortDatei);
+        if (!datei.open(QIODevice::ReadOnly)) {
+            *f = QStringLiteral("Die Kennwortdatei \"%1\" kann nicht gelesen werden.").arg(q.kennwortDatei);
+            return QString();
+        }
+        kennwort = QString::fromUtf8(datei.readAll()).section(QLatin1Char('\n'), 0, 0).trimmed();
+    }
+    return kennwort;
+}
+
+bool katalogeVomServer(rest::TTessilRESTHandler &client, rest::TDM_REST &dm, const QString &schulform, QString *f)
+{
+    client.FEigeneSchulform = schulform;
+    bool ok = client.ASDNationalitaetenHolen(*dm.mtblStaat) && client.ASDVerkehrssprachenHolen(*dm.mtblVerkehrssprachen) &&
+              client.ASDAllgMerkmaleHolen(*dm.mtblAllgMerkmale, schulform) &&
+              client.KatalogdatenHolen(QStringLiteral("Foerderschwerpunkt"), *dm.mtblFSP, rest::hoNurEigeneSchulform) &&
+              client.ASDHerkunftsartenHolen(*dm.mtblASDHerkunftsarten);
+    if (ok && (schulform == u"BK" || schulform == u"SB"))
+        ok = client.ASDFachklassenHolen(*dm.mtblASDFachklassen);
+    if (!ok)
+        *f = QStringLiteral("Die Kataloge des Verwaltungsservers können nicht geladen werden: %1")
+                 .arg(client.FFehlerMeldungen.join(QLatin1Char(' ')));
+    return ok;
+}
+
+// The captions of the order a list of names means: "all", a caption, a file name (with or
+// without ".dat") or the name of an exported kind.
+bool artenLesen(const QString &text, QStringList &captions, QString *f)
+{
+    const QList<TTessilImport::TPlatz> &reihenfolge = TTessilImport::Reihenfolge();
+    auto platzMitDatei = [&](const QString &datei) {
+        for (const TTessilImport::TPlatz &p : reihenfolge)
+            if (p.dateien.contains(datei, Qt::CaseInsensitive))
+                return p.caption;
+        return QString();
+    };
+    for (const QString &teil : text.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+        const QString n = teil.trimmed();
+        QStringList gefunden;
+        if (n.compare(QLatin1String("all"), Qt::CaseInsensitive) == 0) {
+            for (const TTessilImport::TPlatz &p : reihenfolge)
+                gefunden << p.caption;
+        }
+        for (const TTessilImport::TPlatz &p : reihenfolge)
+            if (p.caption.compare(n, Qt::CaseInsensitive) == 0)
+                gefunden << p.caption;
+        if (gefunden.isEmpty()) {
+            const QString c = platzMitDatei(n.endsWith(QLatin1String(".dat"), Qt::CaseInsensitive)
+                                                ? n
+                                                : n + QStringLiteral(".dat"));
+            if (!c.isEmpty())
+                gefunden << c;
+        }
+        if (gefunden.isEmpty())
+            for (const TDatenartInfo &info : Datenarten())
+                if (n.compare(info.name, Qt::CaseInsensitive) == 0 ||
+                    n.compare(QStringLiteral("ie") + info.name, Qt::CaseInsensitive) == 0)
+                    for (const TAustauschDatei &d : info.dateien)
+                        if (const QString c = platzMitDatei(d.datei); !c.isEmpty())
+                            gefunden << c;
+        if (gefunden.isEmpty()) {
+            *f = QStringLiteral("Unbekannte Datenart \"%1\".").arg(n);
+            return false;
+        }
+        for (const QString &c : gefunden)
+            if (!captions.contains(c))
+                captions << c;
+    }
+    return true;
+}
+
+class Konsole : public TExportRueckmeldung
+{
+public:
+    explicit Konsole(QTextStream &aus) : m_aus(aus) {}
+    // The places of the order as they start; the kind's own caption follows each and is left out.
+    void Anzeige(const QString &text) override
+    {
+        for (const TTessilImport::TPlatz &p : TTessilImport::Reihenfolge())
+            if (p.caption == text && text != m_letzte) {
+                m_aus << "Import: " << text << "\n";
+                m_letzte = text;
+            }
+    }
+
+private:
+    QTextStream &m_aus;
+    QString m_letzte;
+};
+
+} // namespace tximp_detail
+
+QString ImportHilfe()
+{
+    return QStringLiteral(
+        "--ordner <Ordner> [--kinds all|<Art>,<Art>...] [--schulwechsel [--abschnitt <Abschnitt-ID>]]\n"
+        "[--keine-neuanlage] [--keine-aenderung] [--telefon-stellen <n>] [--name-stellen <n>] [--branche-ident]\n"
+        "[--kataloge <Ordner> | --server <URL> --schema <Name> --ca-datei <Datei> --benutzer <Name>\n"
+        "[--kennwort-datei <Datei>]] [--schreiben]\n"
+        "Liest die Austauschdateien des Ordners in die Schuldatenbank (Arten: Überschrift, Dateiname oder Name\n"
+        "der exportierten Art; \"all\" liest alle). Alles läuft in einer Transaktion, die ohne --schreiben am\n"
+        "Ende zurückgenommen wird; die Meldungen des Imports werden ausgegeben.");
+}
+
+int ImportBefehl(const QStringList &argumente, bool schreiben, db::Connection &con, QTextStream &aus, QTextStream &err)
+{
+    using namespace tximp_detail;
+    QString ordner, kinds = QStringLiteral("all");
+    Quelle quelle;
+    bool wechsel = false, keineNeuanlage = false, keineAenderung = false, branche = false;
+    int abschnitt = 0, telefon = 10, namen = 10;
+    for (int i = 0; i < argumente.size(); ++i) {
+        const QString &a = argumente.at(i);
+        auto wert = [&](QString &ziel) {
+            if (i + 1 >= argumente.size())
+                return false;
+            ziel = argumente.at(++i);
+            return true;
+        };
+        auto zahl = [&](int &ziel) {
+            QString t;
+            bool ok = false;
+            const int n = wert(t) ? t.toInt(&ok) : 0;
+            if (ok)
+                ziel = n;
+            return ok;
+        };
+        bool ok = true;
+        if (a == QLatin1String("--ordner"))
+            ok = wert(ordner);
+        else if (a == QLatin1String("--kinds"))
+            ok = wert(kinds);
+        else if (a == QLatin1String("--schulwechsel"))
+            wechsel = true;
+        else if (a == QLatin1String("--abschnitt"))
+            ok = zahl(abschnitt) && abschnitt > 0;
+        else if (a == QLatin1String("--keine-neuanlage"))
+            keineNeuanlage = true;
+        else if (a == QLatin1String("--keine-aenderung"))
+            keineAenderung = true;
+        else if (a == QLatin1String("--telefon-stellen"))
+            ok = zahl(telefon) && telefon >= 5;
+        else if (a == QLatin1String("--name-stellen"))
+            ok = zahl(namen) && namen >= 1;
+        else if (a == QLatin1String("--branche-ident"))
+            branche = true;
+        else if (a == QLatin1String("--kataloge"))
+            ok = wert(quelle.ordner);
+        else if (a == QLatin1String("--server"))
+            ok = wert(quelle.server);
+        else if (a == QLatin1String("--schema"))
+            ok = wert(quelle.schema);
+        else if (a == QLatin1String("--ca-datei"))
+            ok = wert(quelle.caDatei);
+        else if (a == QLatin1String("--benutzer"))
+            ok = wert(quelle.benutzer);
+        else if (a == QLatin1String("--kennwort-datei"))
+            ok = wert(quelle.kennwortDatei);
+        else {
+            err << "tessil-exchange: Unbekannte Angabe \"" << a << "\".\n";
+            return 1;
+        }
+        if (!ok) {
+            err << "tessil-exchange: " << a << " braucht einen gültigen Wert.\n";
+            return 1;
+        }
+    }
+    if (ordner.isEmpty() || !QDir(ordner).exists()) {
+        err << "tessil-exchange: Falsches Import-Verzeichnis \"" << ordner << "\".\n";
+        return 1;
+    }
+    QStringList captions;
+    QString f;
+    if (!artenLesen(kinds, captions, &f)) {
+        err << "tessil-exchange: " << f << "\n";
+        return 1;
+    }
+    db::ResultSet schule;
+    if (!con.select(QStringLiteral("select SchulNr, SchulformKrz, Schuljahresabschnitts_ID from EigeneSchule order by ID"),
+                    schule) ||
+        schule.rows.isEmpty()) {
+        err << "tessil-exchange: Die eigene Schule konnte nicht gelesen werden. " << con.lastErrorText() << "\n";
+        return 1;
+    }
+    const QString schulform = schule.rows.first().value(1).toString();
+    if (abschnitt > 0 && !wechsel) {
+        err << "tessil-exchange: --abschnitt gilt nur mit --schulwechsel.\n";
+        return 1;
+    }
+    if (abschnitt <= 0)
+        abschnitt = schule.rows.first().value(2).toInt();
+
+    // The program's catalogue module, made here when no one made it before.
+    const bool eigeneKataloge = !rest::DM_REST;
+    if (eigeneKataloge)
+        rest::CreateDM_REST();
+    const auto katalogeFreigeben = qScopeGuard([eigeneKataloge] {
+        if (eigeneKataloge)
+            rest::FreeDM_REST();
+    });
+    rest::TTessilRESTHandler client;
+    if (!quelle.server.isEmpty()) {
+        const QString kennwort = kennwortLesen(quelle, &f);
+        if (!f.isEmpty()) {
+            err << "tessil-exchange: " << f << "\n";
+            return 1;
+        }
+        client.FServer = quelle.server.endsWith(QLatin1Char('/')) ? quelle.server : quelle.server + QLatin1Char('/');
+        client.FSchema = quelle.schema;
+        if (!quelle.caDatei.isEmpty() && !client.AddTrustedCaFile(quelle.caDatei)) {
+            err << "tessil-exchange: Die Zertifikatsdatei \"" << quelle.caDatei << "\" ist unlesbar.\n";
+            return 1;
+        }
+        client.SetUserData(quelle.benutzer, kennwort);
+        if (!client.CheckAlive()) {
+            err << "tessil-exchange: Der Verwaltungsserver " << client.FServer << " ist nicht erreichbar.\n";
+            return 1;
+        }
+        if (!katalogeVomServer(client, *rest::DM_REST, schulform, &f)) {
+            err << "tessil-exchange: " << f << "\n";
+            return 1;
+        }
+    } else {
+        if (quelle.ordner.isEmpty())
+            quelle.ordner = QStringLiteral(TESSIL_CATALOGUE_DIR);
+        if (!katalogeAusOrdner(quelle.ordner, *rest::DM_REST, schulform, &f)) {
+            err << "tessil-exchange: " << f << "\n";
+            return 1;
+        }
+    }
+
+    db::Transaction t(con);
+    if (!t.isActive()) {
+        err << "tessil-exchange: Die Transaktion kann nicht beginnen: " << con.lastErrorText() << "\n";
+        return 1;
+    }
+    // Without a window a question takes its default answer and its text is printed.
+    util::SetMessageDialogHandler([&aus](const QString &text, int, int buttons, int) {
+        aus << text << "\n";
+        return util::DefaultMessageDialogResult(buttons);
+    });
+    const auto dialogeZurueck = qScopeGuard([] { util::SetMessageDialogHandler({}); });
+    Konsole konsole(aus);
+    TTessilImport imp(&con, con.kind() == db::DriverKind::MariaDB ? QStringLiteral("MYSQL") : QStringLiteral("SQLITE"));
+    imp.Rueckmeldung = &konsole;
+    imp.REST = rest::DM_REST;
+    imp.DateiListe = captions;
+    imp.SchuelerAnlegen = !keineNeuanlage;
+    imp.SchuelerAendern = !keineAenderung;
+    imp.NormalImport = !wechsel;
+    imp.Schulnr = schule.rows.first().value(0).toInt();
+    imp.SJAbschnitt_ID = abschnitt;
+    imp.Schulform = schulform;
+    imp.AnzTelNr = telefon;
+    imp.AnzAdrName = namen;
+    imp.BrancheIdent = branche;
+    const QString katalogOrdner = quelle.ordner;
+    const bool vomServer = !quelle.server.isEmpty();
+    imp.ListeHolen = [&client, katalogOrdner, vomServer](const QString &tabelle, db::Dataset &table, QString &fehler) {
+        if (vomServer) {
+            client.FFehlerMeldungen.clear();
+            const bool ok = tabelle == u"mtblKelvSchulen" ? client.KelvSchulenHolen(table)
+                                                          : client.ASDHerkunftsSchulnummernHolen(table);
+            fehler = client.FFehlerMeldungen.join(QLatin1Char(' '));
+            return ok;
+        }
+        auto *mem = qobject_cast<db::MemTable *>(&table);
+        for (const auto &[name, datei] : kListenDateien)
+            if (name == tabelle && mem)
+                return listeLesen(QDir(katalogOrdner), datei, *mem, &fehler);
+        fehler = QStringLiteral("Unbekannte Liste");
+        return false;
+    };
+    bool abbruch = false;
+    try {
+        imp.Importieren(ordner);
+    } catch (const TImportAbbruch &e) {
+        abbruch = true;
+        f = e.Text;
+    }
+    for (const QString &m : imp.Meldungen())
+        aus << m << "\n";
+    if (abbruch) {
+        // As in the dialog, the lines before the error stay; without --schreiben nothing does.
+        err << "tessil-exchange: " << f << "\n";
+        if (schreiben && t.commit())
+            err << "tessil-exchange: Die Zeilen vor dem Abbruch wurden gespeichert.\n";
+        else
+            err << "tessil-exchange: Nichts wurde gespeichert.\n";
+        return 1;
+    }
+    if (!schreiben) {
+        aus << "Probelauf: nichts wurde gespeichert (--schreiben speichert).\n";
+        return 0;
+    }
+    if (!t.commit()) {
+        err << "tessil-exchange: Speichern fehlgeschlagen: " << con.lastErrorText() << "\n";
+        return 1;
+    }
+    aus << "Gespeichert.\n";
+    return 0;
+}

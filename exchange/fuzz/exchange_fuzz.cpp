@@ -1,0 +1,57 @@
+// libFuzzer target: any bytes read as an exchange file must split into lines and fields, and every
+// field must go through the name, date and number readers without crash, hang or leak; what they
+// give back must keep their promises (the field count, a valid date in the accepted form).
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+
+#include "core/util/ansitextfile.h"
+#include "exchange/importtext.h"
+
+namespace {
+
+void pruefen(bool bedingung)
+{
+    if (!bedingung)
+        std::abort();
+}
+
+void zeileLesen(const QString &zeile)
+{
+    for (bool trimmen : {true, false}) {
+        int anzahl = -1;
+        const QStringList felder = importtext::ZeileTrennen(zeile, anzahl, trimmen);
+        pruefen(anzahl == felder.size());
+        pruefen(zeile.isEmpty() ? anzahl == 0 : anzahl == zeile.count(QLatin1Char('|')) + 1);
+        for (const QString &f : felder) {
+            QString klasse;
+            const QString name = importtext::NameKlasseTrennen(f, klasse);
+            pruefen(name == name.trimmed() && klasse == klasse.trimmed());
+            pruefen(!name.contains(QLatin1Char('#')) || f.indexOf(QLatin1Char('#')) < 0 ||
+                    name.size() < f.size());
+            QDate d;
+            if (importtext::DatumLesen(f, d))
+                pruefen(d.isValid() && d.year() >= 0 && d.year() <= 9999);
+            int zahl = 0;
+            importtext::GanzeZahl(f, zahl);
+        }
+    }
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    if (size > 1 << 16)
+        return 0;
+    const QByteArray bytes(reinterpret_cast<const char *>(data), qsizetype(size));
+    // The file is read as UTF-8 or as Windows-1252, whichever the importer decides on.
+    QByteArray u = bytes;
+    if (u.startsWith("\xEF\xBB\xBF"))
+        u.remove(0, 3);
+    for (const QString &text : {QString::fromUtf8(u), util::AnsiTextFile::decode(bytes)})
+        for (const QString &zeile : util::AnsiTextFile::splitLines(text))
+            zeileLesen(zeile);
+    return 0;
+}

@@ -1,0 +1,51 @@
+#include "exchange/importtext.h"
+
+#include <QRegularExpression>
+
+namespace importtext {
+
+QStringList ZeileTrennen(const QString &zeile, int &anzahl, bool trimmen)
+{
+    if (zeile.isEmpty()) {
+        anzahl = 0;
+        return {};
+    }
+    QStringList felder = zeile.split(QLatin1Char('|'));
+    anzahl = int(felder.size());
+    if (trimmen)
+        for (QString &f : felder)
+            f = f.trimmed();
+    return felder;
+}
+
+QString NameKlasseTrennen(const QString &nameFeld, QString &klasse)
+{
+    const QString f = nameFeld.trimmed();
+    const qsizetype i = f.indexOf(QLatin1Char('#'));
+    if (i < 0) {
+        klasse.clear();
+        return f;
+    }
+    klasse = f.mid(i + 1).trimmed();
+    return f.left(i).trimmed();
+}
+
+bool DatumLesen(const QString &text, QDate &datum)
+{
+    static const QRegularExpression re(
+        QStringLiteral("^(\\d{1,2})\\.(\\d{1,2})\\.(\\d{4})(?:\\s+\\d{1,2}:\\d{2}(?::\\d{2})?)?$"));
+    const auto m = re.match(text.trimmed());
+    if (!m.hasMatch())
+        return false;
+    datum = QDate(m.captured(3).toInt(), m.captured(2).toInt(), m.captured(1).toInt());
+    return datum.isValid();
+}
+
+bool GanzeZahl(const QString &text, int &zahl)
+{
+    bool ok = false;
+    zahl = text.trimmed().toInt(&ok);
+    return ok;
+}
+
+} // namespace importtext

@@ -1,0 +1,21 @@
+#pragma once
+
+// The readers of an exchange file's text that need no database: line splitting, the name field
+// with its class suffix, dates and whole numbers. Kept apart so that they can be fuzzed alone.
+
+#include <QDate>
+#include <QString>
+#include <QStringList>
+
+namespace importtext {
+
+// Splits a line on "|": the count is separators + 1, 0 for an empty line.
+QStringList ZeileTrennen(const QString &zeile, int &anzahl, bool trimmen = true);
+// "Name#Klasse": the surname, and the class identifier (empty without "#"), both trimmed.
+QString NameKlasseTrennen(const QString &nameFeld, QString &klasse);
+// German short date, with or without a time; false for anything else or an impossible date.
+bool DatumLesen(const QString &text, QDate &datum);
+// A whole number, blanks around it allowed.
+bool GanzeZahl(const QString &text, int &zahl);
+
+} // namespace importtext
