@@ -3,7 +3,8 @@
 //   tessil-report <Vorlage.rtm> (--db <Schuldatei> | --verbindung <Verbindungsdatei>)
 //                 [--pdf <Datei>] [--png <Ordner>] [--schueler <ID,...> | --klasse <Name>]
 //                 [--abschnitt <ID>] [--klassen <Liste>] [--kurse <Liste>] [--gruppen <Liste>]
-//                 [--kataloge <Ordner>]
+//                 [--kataloge <Ordner>] [--faecher <Liste> --teilleistungsarten <Liste>]
+//                 [--foerdermassnahmen <GUIDs>]
 //                 [--geraet E-Mail|Serien-E-Mail [--an <Adressen>] --absender <Adresse> [--betreff ..]
 //                 [--text ..]]
 //     ("render" may stand before the template.) The e-mail devices send through the SMTP server of
@@ -20,6 +21,9 @@
 // --klassen, --kurse and --gruppen answer the choices of classes, courses and person groups as
 // their dialogs do: IDs or names (class, course short name of the term, group name), comma
 // separated. Without them every class and group is printed, and every course of the term.
+// --faecher with --teilleistungsarten (IDs, subject codes, kind names) and --foerdermassnahmen
+// (braced GUIDs) answer the choices of the partial-grade list and the support-measure sheet;
+// without them such a template ends with the message that the choice is not available.
 // The certificate settings (religion always on the certificate, all subjects, formal address) are
 // the school's stored program settings.
 
@@ -29,9 +33,11 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QTextStream>
 #include <cstdio>
+#include <optional>
 
 #include "core/db/connection.h"
 #include "core/db/connector.h"
@@ -48,6 +54,7 @@
 #include "reports/datenausgabe.h"
 #include "reports/dmpipelines.h"
 #include "reports/dmreports.h"
+#include "reports/dmz.h"
 #include "reports/dynamischersubreport.h"
 #include "reports/programmeinstellungen.h"
 #include "reports/reportdatasession.h"
@@ -164,6 +171,88 @@ bool lehrerKatalogeLesen(const QString &ordner, int schuljahr, QString *f)
     return true;
 }
 
+// The answers of the additional report data's choices, as their dialogs give them: subjects and
+// partial-grade kinds as ID lists, support measures as quoted GUIDs.
+struct ZusatzAntworten
+{
+    std::optional<QStringList> teilleistungen, foerdermassnahmen;
+};
+
+QString idText(const QList<int> &ids)
+{
+    QStringList t;
+    for (int id : ids)
+        t << QString::number(id);
+    return t.join(QLatin1Char(','));
+}
+
+bool zusatzAntwortenLesen(const QCommandLineParser &parser, db::Connection &con, ZusatzAntworten &antworten,
+                          QString *f)
+{
+    const bool faecher = parser.isSet(QStringLiteral("faecher"));
+    if (faecher != parser.isSet(QStringLiteral("teilleistungsarten"))) {
+        *f = QStringLiteral("--faecher und --teilleistungsarten werden nur zusammen angegeben.");
+        return false;
+    }
+    if (faecher) {
+        QList<int> f1, f2;
+        if (!auswahlLesen(con, QStringLiteral("faecher"), parser.value(QStringLiteral("faecher")),
+                          QStringLiteral("SELECT ID FROM EigeneSchule_Faecher WHERE FachKrz=? ORDER BY ID"), {},
+                          QStringLiteral("kein Fach der Schule"), f1, f) ||
+            !auswahlLesen(con, QStringLiteral("teilleistungsarten"),
+                          parser.value(QStringLiteral("teilleistungsarten")),
+                          QStringLiteral("SELECT ID FROM K_Einzelleistungen WHERE Bezeichnung=? ORDER BY ID"), {},
+                          QStringLiteral("keine Teilleistungsart"), f2, f))
+            return false;
+        antworten.teilleistungen = QStringList{idText(f1), idText(f2)};
+    }
+    if (parser.isSet(QStringLiteral("foerdermassnahmen"))) {
+        static const QRegularExpression form(QStringLiteral(
+            "^\\{[0-9A-Fa-f]{8}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{12}\\}$"));
+        QStringList guids;
+        for (const QString &roh : parser.value(QStringLiteral("foerdermassnahmen")).split(QLatin1Char(','))) {
+            const QString guid = roh.trimmed();
+            if (!form.match(guid).hasMatch()) {
+                *f = QStringLiteral("--foerdermassnahmen: \"%1\" ist keine GUID der Form "
+                                    "{XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX}.")
+                         .arg(guid);
+                return false;
+            }
+            if (!con.scalar(QStringLiteral("SELECT 1 FROM SchuelerFoerderempfehlungen WHERE GU_ID=?"), {guid})
+                     .isValid()) {
+                *f = QStringLiteral("--foerdermassnahmen: \"%1\" ist keine Förderempfehlung der Schule.").arg(guid);
+                return false;
+            }
+            guids << QStringLiteral("'%1'").arg(guid);
+        }
+        antworten.foerdermassnahmen = QStringList{guids.join(QLatin1Char(','))};
+    }
+    return true;
+}
+
+// Registers the answers in place of the dialogs while it lives; a choice without its option stays
+// unregistered.
+struct ZusatzAuswahlVertreten
+{
+    explicit ZusatzAuswahlVertreten(const ZusatzAntworten &a)
+    {
+        const auto anmelden = [](const QString &caption, const std::optional<QStringList> &antwort) {
+            if (antwort)
+                reports::ZusatzAuswahlAnmelden(caption, [listen = *antwort](const reports::TZusatzAuswahlFrage &, QStringList &aus) {
+                    aus = listen;
+                    return true;
+                });
+        };
+        anmelden(reports::AuswahlTeilleistungen, a.teilleistungen);
+        anmelden(reports::AuswahlFoerdermassnahmen, a.foerdermassnahmen);
+    }
+    ~ZusatzAuswahlVertreten()
+    {
+        reports::ZusatzAuswahlAnmelden(reports::AuswahlTeilleistungen, {});
+        reports::ZusatzAuswahlAnmelden(reports::AuswahlFoerdermassnahmen, {});
+    }
+};
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -204,6 +293,15 @@ int main(int argc, char **argv)
         {QStringLiteral("gruppen"),
          QStringLiteral("Personengruppenwahl: Gruppen (IDs oder Namen), durch Kommas getrennt."),
          QStringLiteral("liste")},
+        {QStringLiteral("faecher"),
+         QStringLiteral("Teilleistungen: Fächer (IDs oder Kürzel), durch Kommas getrennt."),
+         QStringLiteral("liste")},
+        {QStringLiteral("teilleistungsarten"),
+         QStringLiteral("Teilleistungen: Teilleistungsarten (IDs oder Bezeichnungen), durch Kommas getrennt."),
+         QStringLiteral("liste")},
+        {QStringLiteral("foerdermassnahmen"),
+         QStringLiteral("Förderempfehlungen: GUIDs der Form {…}, durch Kommas getrennt."),
+         QStringLiteral("guids")},
     });
     reports::MailOptionenAnmelden(parser);
     parser.addPositionalArgument(QStringLiteral("vorlage"), QStringLiteral("Berichtsvorlage (*.rtm)."));
@@ -237,6 +335,7 @@ int main(int argc, char **argv)
             return fehler(f);
         TdmReports dm(&con);
         dm.Initialisieren();
+        TdmZ zusatz(&dm);
         TdmPipelines pipelines(&dm);
         // the student scroll fills the certificate tables and overviews as in a print run
         dm.WechselHandlerAnmelden(pipelines);
@@ -300,6 +399,8 @@ int main(int argc, char **argv)
     const auto pluginEntfernen = qScopeGuard([] { reports::ReportDatenPluginEntfernen(); });
     TdmReports dm(&con);
     dm.Initialisieren();
+    // the additional report data (partial grades, support measures, tick boxes, yearly overview)
+    TdmZ zusatz(&dm);
     TdmPipelines pipelines(&dm);
     dm.WechselHandlerAnmelden(pipelines);
     daten.vertreten(pipelines);
@@ -383,6 +484,16 @@ int main(int argc, char **argv)
     if (reports::VorlageBrauchtKurswahl(tpl.body.pipeline, dm.ActiveDatasets()) &&
         !reports::KurseFuerVorlageWaehlen(dm, &f))
         return fehler(f.isEmpty() ? QStringLiteral("Keine Kurse zur Auswahl gefunden.") : f);
+    // the partial-grade and support-measure choices come with the load, as in the printer
+    ZusatzAntworten zusatzAntworten;
+    if (!zusatzAntwortenLesen(parser, con, zusatzAntworten, &f))
+        return fehler(f);
+    {
+        const ZusatzAuswahlVertreten vertreten(zusatzAntworten);
+        if (!zusatz.HauptpipelineVorbereiten(tpl.body.pipeline, &f))
+            return fehler(QStringLiteral("%1: %2").arg(
+                QFileInfo(vorlage).fileName(), f.isEmpty() ? QStringLiteral("Es wurde nichts ausgewählt.") : f));
+    }
     bool datumGefragt = false;
     const bool abDatum = parser.isSet(QStringLiteral("ab-datum"));
     dm.FehlzeitenDatumWaehlen = [&](QDate &datum, QString &vergleich) {

@@ -1,6 +1,6 @@
-// The course list, the repeaters, the uncounted terms and the staff sheet's credits and functions,
-// printed by tessil-report over the demo Gymnasium and read back with pdftotext; the choice
-// options of tessil-report.
+// The course list, the repeaters, the uncounted terms, the staff sheet's credits and functions and
+// the templates of the additional report data, printed by tessil-report over the demo schools and
+// read back with pdftotext; the choice options of tessil-report.
 
 #include <QDir>
 #include <QFile>
@@ -373,6 +373,126 @@ TEST_F(KursVorlagen, StammblattMitAnrechnungenUndFunktionen)
                                                                << qPrintable(blaetter[i]);
         }
     }
+}
+
+// The partial-grade list, the support-measure sheet and the yearly overview: the choices answered
+// by the options, by ID and by code or name.
+TEST_F(KursVorlagen, ZusatzdatenNachOptionen)
+{
+    const auto tl = zeilen(
+        QStringLiteral(
+            "SELECT S.ID, S.Name, S.Vorname, F.ID, F.FachKrz, K.Bezeichnung, T.NotenKrz FROM "
+            "SchuelerEinzelleistungen T JOIN SchuelerLeistungsdaten L ON L.ID=T.Leistung_ID JOIN "
+            "SchuelerLernabschnittsdaten A ON A.ID=L.Abschnitt_ID JOIN Schueler S ON S.ID=A.Schueler_ID JOIN "
+            "EigeneSchule_Faecher F ON F.ID=L.Fach_ID JOIN K_Einzelleistungen K ON K.ID=T.Art_ID WHERE "
+            "A.Schuljahresabschnitts_ID=? AND A.WechselNr=0 AND T.NotenKrz IS NOT NULL AND S.Status=2 ORDER BY "
+            "T.ID LIMIT 1"),
+        {abschnitt});
+    const auto fe = zeilen(QStringLiteral(
+        "SELECT FE.GU_ID, S.Name, S.Vorname, FE.Lern_Arbeitsverhalten FROM SchuelerFoerderempfehlungen FE JOIN "
+        "SchuelerLernabschnittsdaten A ON A.ID=FE.Abschnitt_ID JOIN Schueler S ON S.ID=A.Schueler_ID WHERE "
+        "FE.GU_ID LIKE '{%}' AND FE.Lern_Arbeitsverhalten IS NOT NULL ORDER BY FE.GU_ID LIMIT 2"));
+    ASSERT_EQ(tl.size(), 1);
+    ASSERT_EQ(fe.size(), 2);
+    const QString schueler = tl[0][0].toString();
+    const QString name = QStringLiteral("%1, %2").arg(tl[0][1].toString(), tl[0][2].toString());
+    const struct
+    {
+        const char *vorlage;
+        QStringList optionen;
+        QList<QStringList> erwartet; // each on a line of its own
+    } faelle[] = {
+        {"Teilleistungsliste.rtm",
+         {QStringLiteral("--schueler"), schueler, QStringLiteral("--faecher"), tl[0][3].toString(),
+          QStringLiteral("--teilleistungsarten"), tl[0][5].toString()},
+         {{tl[0][5].toString()}, {name, tl[0][4].toString(), tl[0][6].toString()}}},
+        {"Teilleistungsliste.rtm",
+         {QStringLiteral("--schueler"), schueler, QStringLiteral("--faecher"), tl[0][4].toString(),
+          QStringLiteral("--teilleistungsarten"), QStringLiteral("99999,") + tl[0][5].toString()},
+         {{name, tl[0][4].toString(), tl[0][6].toString()}}},
+        {"Förderempfehlungen.rtm",
+         {QStringLiteral("--foerdermassnahmen"), fe[0][0].toString() + QStringLiteral(" , ") + fe[1][0].toString()},
+         {{fe[0][1].toString(), fe[0][2].toString()},
+          {fe[0][3].toString()},
+          {fe[1][1].toString(), fe[1][2].toString()}}},
+        {"Jahresübersicht.rtm",
+         {QStringLiteral("--schueler"), schueler},
+         {{tl[0][1].toString(), tl[0][2].toString()}, {tl[0][5].toString(), tl[0][6].toString()}}},
+    };
+    for (const auto &f : faelle) {
+        SCOPED_TRACE(f.vorlage);
+        const Lauf lauf = drucken(f.vorlage, "zusatz.pdf", f.optionen);
+        ASSERT_EQ(lauf.exitCode, 0) << qPrintable(lauf.ausgabe);
+        aufbewahren(pdf("zusatz.pdf"));
+        const QStringList text = pdfZeilen(pdf("zusatz.pdf"));
+        for (const QStringList &e : f.erwartet)
+            EXPECT_GE(zeileMit(text, e), 0) << qPrintable(e.join(u'|')) << "\n" << qPrintable(text.join(u'\n'));
+    }
+}
+
+// Without its option a choice is not available, as in the program without the dialog; unknown
+// names and malformed GUIDs are refused before the run.
+TEST_F(KursVorlagen, ZusatzdatenOptionenMeldenFehler)
+{
+    const QString tla = QStringLiteral("--teilleistungsarten");
+    const struct
+    {
+        const char *vorlage;
+        QStringList optionen;
+        const char *meldung;
+    } faelle[] = {
+        {"Teilleistungsliste.rtm",
+         {},
+         "Teilleistungsliste.rtm: Die Auswahl \"Fächer und Teilleistungsarten auswählen\" ist nicht verfügbar."},
+        {"Förderempfehlungen.rtm",
+         {},
+         "Förderempfehlungen.rtm: Die Auswahl \"Fördermaßnahme für Druckausgabe wählen\" ist nicht verfügbar."},
+        {"Teilleistungsliste.rtm",
+         {QStringLiteral("--faecher"), QStringLiteral("D")},
+         "--faecher und --teilleistungsarten werden nur zusammen angegeben."},
+        {"Teilleistungsliste.rtm",
+         {QStringLiteral("--faecher"), QStringLiteral("D,XX"), tla, QStringLiteral("1")},
+         "--faecher: \"XX\" ist kein Fach der Schule."},
+        {"Teilleistungsliste.rtm",
+         {QStringLiteral("--faecher"), QStringLiteral("D"), tla, QStringLiteral("Referat am Mond")},
+         "--teilleistungsarten: \"Referat am Mond\" ist keine Teilleistungsart."},
+        {"Förderempfehlungen.rtm",
+         {QStringLiteral("--foerdermassnahmen"), QStringLiteral("'1') or ('1'='1")},
+         "--foerdermassnahmen: \"'1') or ('1'='1\" ist keine GUID der Form {XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX}."},
+        {"Förderempfehlungen.rtm",
+         {QStringLiteral("--foerdermassnahmen"), QStringLiteral("{00000000-0000-0000-0000-000000000000}")},
+         "--foerdermassnahmen: \"{00000000-0000-0000-0000-000000000000}\" ist keine Förderempfehlung der Schule."},
+    };
+    for (const auto &f : faelle) {
+        SCOPED_TRACE(f.meldung);
+        const Lauf lauf = drucken(f.vorlage, "fehler.pdf", f.optionen);
+        EXPECT_EQ(lauf.exitCode, 1);
+        EXPECT_TRUE(lauf.ausgabe.contains(QString::fromUtf8(f.meldung))) << qPrintable(lauf.ausgabe);
+        EXPECT_FALSE(QFileInfo::exists(pdf("fehler.pdf")));
+    }
+}
+
+// The tick-box competences of the demo primary school's tick-box class, by sub-category.
+TEST(ZusatzVorlagenGrundschule, Ankreuzkompetenzen)
+{
+    ovrak::DemoOptions o = reportstest::DemoOptionen(60, 3);
+    o.schoolForm = ovrak::demo::SchoolForm::G;
+    reportstest::DemoSchulDatei schule(o);
+    ASSERT_TRUE(schule.ok()) << qPrintable(schule.fehler());
+    db::Connection con;
+    ASSERT_TRUE(schule.oeffnen(con));
+    const QString schueler = con.scalar(QStringLiteral("SELECT MIN(Schueler_ID) FROM SchuelerAnkreuzfloskeln")).toString();
+    ASSERT_FALSE(schueler.isEmpty());
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("ankreuz.pdf"));
+    const Lauf lauf = starten({QStringLiteral("render"), vorlage("Ankreuzkompetenzen.rtm"), QStringLiteral("--db"),
+                               schule.pfad(), QStringLiteral("--schueler"), schueler, QStringLiteral("--pdf"), pdf});
+    ASSERT_EQ(lauf.exitCode, 0) << qPrintable(lauf.ausgabe);
+    aufbewahren(pdf);
+    const QStringList text = pdfZeilen(pdf);
+    for (const char *e : {"Arbeitsverhalten", "arbeitet zügig und genau", "Sozialverhalten", "hält Gesprächsregeln ein",
+                          "Lesen", "liest regelmäßig in der Schulbücherei"})
+        EXPECT_TRUE(text.filter(QString::fromUtf8(e)).size() > 0) << e << "\n" << qPrintable(text.join(u'\n'));
 }
 
 } // namespace kursvorlagentest
