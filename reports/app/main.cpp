@@ -238,10 +238,11 @@ struct ZusatzAuswahlVertreten
     {
         const auto anmelden = [](const QString &caption, const std::optional<QStringList> &antwort) {
             if (antwort)
-                reports::ZusatzAuswahlAnmelden(caption, [listen = *antwort](const reports::TZusatzAuswahlFrage &, QStringList &aus) {
-                    aus = listen;
-                    return true;
-                });
+                reports::ZusatzAuswahlAnmelden(
+                    caption, [listen = *antwort](const reports::TZusatzAuswahlFrage &, QStringList &aus) {
+                        aus = listen;
+                        return true;
+                    });
         };
         anmelden(reports::AuswahlTeilleistungen, a.teilleistungen);
         anmelden(reports::AuswahlFoerdermassnahmen, a.foerdermassnahmen);

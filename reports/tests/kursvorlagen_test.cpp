@@ -385,17 +385,20 @@ TEST_F(KursVorlagen, ZusatzdatenNachOptionen)
             "SchuelerEinzelleistungen T JOIN SchuelerLeistungsdaten L ON L.ID=T.Leistung_ID JOIN "
             "SchuelerLernabschnittsdaten A ON A.ID=L.Abschnitt_ID JOIN Schueler S ON S.ID=A.Schueler_ID JOIN "
             "EigeneSchule_Faecher F ON F.ID=L.Fach_ID JOIN K_Einzelleistungen K ON K.ID=T.Art_ID WHERE "
-            "A.Schuljahresabschnitts_ID=? AND A.WechselNr=0 AND T.NotenKrz IS NOT NULL AND S.Status=2 ORDER BY "
+            "A.Schuljahresabschnitts_ID=? AND A.WechselNr=0 AND T.NotenKrz IS NOT NULL AND S.Status=2 ORDER "
+            "BY "
             "T.ID LIMIT 1"),
         {abschnitt});
     const auto fe = zeilen(QStringLiteral(
-        "SELECT FE.GU_ID, S.Name, S.Vorname, FE.Lern_Arbeitsverhalten FROM SchuelerFoerderempfehlungen FE JOIN "
+        "SELECT FE.GU_ID, S.Name, S.Vorname, FE.Lern_Arbeitsverhalten FROM SchuelerFoerderempfehlungen FE "
+        "JOIN "
         "SchuelerLernabschnittsdaten A ON A.ID=FE.Abschnitt_ID JOIN Schueler S ON S.ID=A.Schueler_ID WHERE "
         "FE.GU_ID LIKE '{%}' AND FE.Lern_Arbeitsverhalten IS NOT NULL ORDER BY FE.GU_ID LIMIT 2"));
     ASSERT_EQ(tl.size(), 1);
     ASSERT_EQ(fe.size(), 2);
     const QString schueler = tl[0][0].toString();
     const QString name = QStringLiteral("%1, %2").arg(tl[0][1].toString(), tl[0][2].toString());
+    const QString punkte = NoteZuPunkte(tl[0][6].toString());
     const struct
     {
         const char *vorlage;
@@ -405,13 +408,14 @@ TEST_F(KursVorlagen, ZusatzdatenNachOptionen)
         {"Teilleistungsliste.rtm",
          {QStringLiteral("--schueler"), schueler, QStringLiteral("--faecher"), tl[0][3].toString(),
           QStringLiteral("--teilleistungsarten"), tl[0][5].toString()},
-         {{tl[0][5].toString()}, {name, tl[0][4].toString(), tl[0][6].toString()}}},
+         {{tl[0][5].toString()}, {name, tl[0][4].toString(), tl[0][6].toString(), punkte}}},
         {"Teilleistungsliste.rtm",
          {QStringLiteral("--schueler"), schueler, QStringLiteral("--faecher"), tl[0][4].toString(),
           QStringLiteral("--teilleistungsarten"), QStringLiteral("99999,") + tl[0][5].toString()},
-         {{name, tl[0][4].toString(), tl[0][6].toString()}}},
+         {{name, tl[0][4].toString(), tl[0][6].toString(), punkte}}},
         {"Förderempfehlungen.rtm",
-         {QStringLiteral("--foerdermassnahmen"), fe[0][0].toString() + QStringLiteral(" , ") + fe[1][0].toString()},
+         {QStringLiteral("--foerdermassnahmen"),
+          fe[0][0].toString() + QStringLiteral(" , ") + fe[1][0].toString()},
          {{fe[0][1].toString(), fe[0][2].toString()},
           {fe[0][3].toString()},
           {fe[1][1].toString(), fe[1][2].toString()}}},
@@ -426,7 +430,8 @@ TEST_F(KursVorlagen, ZusatzdatenNachOptionen)
         aufbewahren(pdf("zusatz.pdf"));
         const QStringList text = pdfZeilen(pdf("zusatz.pdf"));
         for (const QStringList &e : f.erwartet)
-            EXPECT_GE(zeileMit(text, e), 0) << qPrintable(e.join(u'|')) << "\n" << qPrintable(text.join(u'\n'));
+            EXPECT_GE(zeileMit(text, e), 0) << qPrintable(e.join(u'|')) << "\n"
+                                            << qPrintable(text.join(u'\n'));
     }
 }
 
@@ -443,10 +448,12 @@ TEST_F(KursVorlagen, ZusatzdatenOptionenMeldenFehler)
     } faelle[] = {
         {"Teilleistungsliste.rtm",
          {},
-         "Teilleistungsliste.rtm: Die Auswahl \"Fächer und Teilleistungsarten auswählen\" ist nicht verfügbar."},
+         "Teilleistungsliste.rtm: Die Auswahl \"Fächer und Teilleistungsarten auswählen\" ist nicht "
+         "verfügbar."},
         {"Förderempfehlungen.rtm",
          {},
-         "Förderempfehlungen.rtm: Die Auswahl \"Fördermaßnahme für Druckausgabe wählen\" ist nicht verfügbar."},
+         "Förderempfehlungen.rtm: Die Auswahl \"Fördermaßnahme für Druckausgabe wählen\" ist nicht "
+         "verfügbar."},
         {"Teilleistungsliste.rtm",
          {QStringLiteral("--faecher"), QStringLiteral("D")},
          "--faecher und --teilleistungsarten werden nur zusammen angegeben."},
@@ -458,10 +465,12 @@ TEST_F(KursVorlagen, ZusatzdatenOptionenMeldenFehler)
          "--teilleistungsarten: \"Referat am Mond\" ist keine Teilleistungsart."},
         {"Förderempfehlungen.rtm",
          {QStringLiteral("--foerdermassnahmen"), QStringLiteral("'1') or ('1'='1")},
-         "--foerdermassnahmen: \"'1') or ('1'='1\" ist keine GUID der Form {XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX}."},
+         "--foerdermassnahmen: \"'1') or ('1'='1\" ist keine GUID der Form "
+         "{XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX}."},
         {"Förderempfehlungen.rtm",
          {QStringLiteral("--foerdermassnahmen"), QStringLiteral("{00000000-0000-0000-0000-000000000000}")},
-         "--foerdermassnahmen: \"{00000000-0000-0000-0000-000000000000}\" ist keine Förderempfehlung der Schule."},
+         "--foerdermassnahmen: \"{00000000-0000-0000-0000-000000000000}\" ist keine Förderempfehlung der "
+         "Schule."},
     };
     for (const auto &f : faelle) {
         SCOPED_TRACE(f.meldung);
@@ -481,18 +490,21 @@ TEST(ZusatzVorlagenGrundschule, Ankreuzkompetenzen)
     ASSERT_TRUE(schule.ok()) << qPrintable(schule.fehler());
     db::Connection con;
     ASSERT_TRUE(schule.oeffnen(con));
-    const QString schueler = con.scalar(QStringLiteral("SELECT MIN(Schueler_ID) FROM SchuelerAnkreuzfloskeln")).toString();
+    const QString schueler =
+        con.scalar(QStringLiteral("SELECT MIN(Schueler_ID) FROM SchuelerAnkreuzfloskeln")).toString();
     ASSERT_FALSE(schueler.isEmpty());
     QTemporaryDir dir;
     const QString pdf = dir.filePath(QStringLiteral("ankreuz.pdf"));
-    const Lauf lauf = starten({QStringLiteral("render"), vorlage("Ankreuzkompetenzen.rtm"), QStringLiteral("--db"),
-                               schule.pfad(), QStringLiteral("--schueler"), schueler, QStringLiteral("--pdf"), pdf});
+    const Lauf lauf =
+        starten({QStringLiteral("render"), vorlage("Ankreuzkompetenzen.rtm"), QStringLiteral("--db"),
+                 schule.pfad(), QStringLiteral("--schueler"), schueler, QStringLiteral("--pdf"), pdf});
     ASSERT_EQ(lauf.exitCode, 0) << qPrintable(lauf.ausgabe);
     aufbewahren(pdf);
     const QStringList text = pdfZeilen(pdf);
-    for (const char *e : {"Arbeitsverhalten", "arbeitet zügig und genau", "Sozialverhalten", "hält Gesprächsregeln ein",
-                          "Lesen", "liest regelmäßig in der Schulbücherei"})
-        EXPECT_TRUE(text.filter(QString::fromUtf8(e)).size() > 0) << e << "\n" << qPrintable(text.join(u'\n'));
+    for (const char *e : {"Arbeitsverhalten", "arbeitet zügig und genau", "Sozialverhalten",
+                          "hält Gesprächsregeln ein", "Lesen", "liest regelmäßig in der Schulbücherei"})
+        EXPECT_TRUE(text.filter(QString::fromUtf8(e)).size() > 0) << e << "\n"
+                                                                  << qPrintable(text.join(u'\n'));
 }
 
 } // namespace kursvorlagentest
