@@ -1,8 +1,8 @@
 #pragma once
 
-// What the student and term change ask of the additional report data module and of the
-// server-fed pipelines. The modules implement these when they exist; until then the report data
-// module holds no pointer and the steps are skipped.
+// What the student and term change ask of the additional report data module. The module
+// implements this when it exists; until then the report data module holds no pointer and the
+// steps are skipped.
 
 #include <QString>
 
@@ -23,15 +23,6 @@ public:
     // Reads which teachers have a photo; asked again each time the teachers are opened.
     virtual void LehrerMitFotosErmitTeln() = 0;
     virtual bool LehrerHatFoto(int lehrerId) = 0;
-};
-
-class TJsonPipelineHandler
-{
-public:
-    virtual ~TJsonPipelineHandler() = default;
-    virtual bool HatPipelinesFuer(const QString &datentyp) const = 0;
-    virtual void MasterWerteSetzen(const QString &master, const QString &json) = 0;
-    virtual void MasterGescrollt(const QString &master, int id, bool filtern) = 0;
 };
 
 } // namespace reports

@@ -257,6 +257,11 @@ bool TTessilRESTHandler::ReportDatenHolen(db::Dataset &dataset, const QString &a
             const QVariant value = convertMember(member, field->dataType());
             if (!value.isValid())
                 continue; // e.g. the date 0000-00-00 leaves the field empty
+            // Day 0 (1899-12-30) and earlier stand for "no date".
+            if ((field->dataType() == db::FieldType::Date || field->dataType() == db::FieldType::DateTime) &&
+                (value.metaType().id() == QMetaType::QDate ? value.toDate() : value.toDateTime().date()) <=
+                    QDate(1899, 12, 30))
+                continue;
             if (!appended) {
                 dataset.append();
                 appended = true;
