@@ -109,7 +109,7 @@ void TJsonPipelineHandler::clear()
 void TJsonPipelineHandler::Binden(QObject *datasetModule, TdmPipelines *pipelineModule,
                                   QStringList *activeDatasets)
 {
-    if (FDatasetModule != datasetModule || FPipelineModule != pipelineModule) {
+    if (FDatasetModule.data() != datasetModule || FPipelineModule.data() != static_cast<QObject *>(pipelineModule)) {
         clear();
         FBaseURL.clear();
         FAblehnungen.clear();
@@ -219,22 +219,20 @@ void TJsonPipelineHandler::fillCache(TJsonPipelineRec &r, Cache &c)
 {
     c = Cache();
     db::MemTable &t = *r.Dataset;
-    const db::Field *link = t.findField(r.LinkAttribute);
-    if (!link || !t.isActive())
+    c.linkField = t.fieldIndex(r.LinkAttribute);
+    if (c.linkField < 0 || !t.isActive())
         return;
-    c.linkField = link->index();
-    t.disableControls();
-    for (t.first(); !t.eof(); t.next()) {
+    const int fields = t.fieldCount();
+    for (int n = 0; n < t.recordCount(); ++n) {
         QVariantList row;
-        row.reserve(t.fieldCount());
-        for (int i = 0; i < t.fieldCount(); ++i)
-            row << t.field(i)->value();
+        row.reserve(fields);
+        for (int i = 0; i < fields; ++i)
+            row << t.rowValue(n, i);
         bool ok = false;
         const qint64 key = row.value(c.linkField).toLongLong(&ok);
         if (ok)
             c.rows[key].append(row);
     }
-    t.enableControls();
     c.valid = true;
 }
 

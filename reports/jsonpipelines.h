@@ -14,13 +14,9 @@
 #include <QVariantList>
 #include <vector>
 
+#include "core/db/datasource.h"
+#include "core/db/memtable.h"
 #include "core/rest/resthandler.h"
-
-namespace db {
-class DataSource;
-class MemTable;
-enum class FieldType;
-} // namespace db
 
 namespace report {
 class Pipeline;

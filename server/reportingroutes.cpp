@@ -101,7 +101,7 @@ bool definitionOf(const CatalogueData &data, const QString &name, QString &canon
     return false;
 }
 
-// Body: a JSON array of whole numbers; doubles are dropped, the order kept.
+// Body: a JSON array of whole numbers; the IDs in ascending order, each once.
 bool masterIds(const std::string &body, std::vector<qint64> &ids, QString &error)
 {
     const nlohmann::json json = nlohmann::json::parse(body, nullptr, false);
@@ -128,9 +128,9 @@ bool masterIds(const std::string &body, std::vector<qint64> &ids, QString &error
             error = QStringLiteral("Die Master-ID %1 ist ungültig.").arg(QString::fromStdString(v.dump()));
             return false;
         }
-        if (seen.insert(id).second)
-            ids.push_back(id);
+        seen.insert(id);
     }
+    ids.assign(seen.begin(), seen.end());
     return true;
 }
 

@@ -13,8 +13,11 @@
 #include "core/rest/dmrest.h"
 #include "core/rest/resthandler.h"
 #include "platform/report/pipeline.h"
+#include "core/db/query.h"
 #include "reports/dmpipelines.h"
+#include "reports/dmreports.h"
 #include "reports/jsonpipelines.h"
+#include "reports/reportconnection.h"
 #include "reports/tests/scopedanswerer.h"
 #include "server/ovrakserver.h"
 #include "server/schemaregistry.h"
@@ -232,10 +235,49 @@ TEST_F(JsonPipelineTest, OneLoadPerRunThenEachStudentSeesOnlyItsRowsWithTheScrip
     ASSERT_FALSE(handler.ErrorMessages().isEmpty());
     EXPECT_TRUE(handler.ErrorMessages().first().contains(QStringLiteral("dynSchueler_Leistungen")));
     EXPECT_TRUE(handler.ErrorMessages().first().contains(QStringLiteral("keinFeld=1")));
-    EXPECT_EQ(handler.ErrorMessages().size(), 1) << "each text once";
+    handler.DoAfterMasterPipelineScroll(QStringLiteral("Schueler"), 4, rtFilter);
+    EXPECT_EQ(handler.ErrorMessages().size(), 2) << "the two filters, each text once";
     ASSERT_TRUE(handler.SetUserFilter(QStringLiteral("dynSchueler_Leistungen"), QString()));
     handler.DoAfterMasterPipelineScroll(QStringLiteral("Schueler"), 4, rtFilter);
     EXPECT_EQ(column(*t, "note"), QStringList{QStringLiteral("2")});
+}
+
+TEST_F(JsonPipelineTest, TheReportDataModuleGivesTheRunsIdsAndFollowsItsStudentsAndTerms)
+{
+    QString error;
+    std::unique_ptr<db::Connection> report = OpenReportConnection(school, &error);
+    ASSERT_TRUE(report) << error.toStdString();
+    TdmReports dm(report.get(), &school);
+    handler.Binden(&tables, &pipelines, &dm.ActiveDatasets());
+    dm.JsonPipelines = &handler;
+    dm.SetMainPipeline(mplSchueler);
+    dm.SetUserSQLText(QStringLiteral("SELECT Schueler.* FROM Schueler WHERE Schueler.ID <= 12 ORDER BY Schueler.ID"));
+    // Without a server-fed data set in the template nothing is gathered.
+    ASSERT_TRUE(dm.SchuelerAbfrageDefinieren(smGruppe));
+    EXPECT_TRUE(dm.SchuelerIDsJson.isEmpty());
+    dm.ActiveDatasets() << QStringLiteral("mtblSchueler_Leistungen") << QStringLiteral("mtblSchueler_Lernabschnitte");
+    ASSERT_TRUE(dm.SchuelerAbfrageDefinieren(smGruppe));
+    EXPECT_EQ(dm.SchuelerIDsJson, ids(1, 12));
+    EXPECT_EQ(dm.AbschnittIDsJson, ids(1001, 1012));
+    dm.CurrentStudentId = [] { return 9; };
+    ASSERT_TRUE(dm.SchuelerAbfrageDefinieren(smEinzel));
+    EXPECT_EQ(dm.SchuelerIDsJson, QStringLiteral("9"));
+    EXPECT_EQ(dm.AbschnittIDsJson, QStringLiteral("1009"));
+
+    ASSERT_TRUE(dm.SchuelerAbfrageDefinieren(smGruppe));
+    db::MemTable *t = table("mtblSchueler_Leistungen");
+    db::Query *s = dm.qrySchueler();
+    int students = 0;
+    for (s->first(); !s->eof(); s->next(), ++students) {
+        const int id = s->fieldByName(QStringLiteral("ID"))->asInteger();
+        dm.SchuelerWechsel();
+        EXPECT_EQ(column(*t, "idSchueler"), QStringList(id % 3 + 1, QString::number(id))) << id;
+    }
+    EXPECT_EQ(students, 12);
+    dm.Abschnittswechsel(1005);
+    db::MemTable *la = table("mtblSchueler_Lernabschnitte");
+    EXPECT_EQ(column(*la, "idSchueler"), QStringList{QStringLiteral("5")});
+    EXPECT_TRUE(handler.ErrorMessages().isEmpty()) << handler.ErrorMessages().join("\n").toStdString();
 }
 
 TEST_F(JsonPipelineTest, TermRowsAreTheMasterOfTheirOwnDataSource)
