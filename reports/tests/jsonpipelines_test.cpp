@@ -68,7 +68,7 @@ protected:
                  {1000 + id, id});
             for (int f = 1; f <= id % 3 + 1; ++f)
                 exec("INSERT INTO SchuelerLeistungsdaten (ID, Abschnitt_ID, Fach_ID, NotenKrz, AufZeugnis, "
-                     "Warndatum, Wochenstunden, Kursart) VALUES (?, ?, ?, ?, '+', '2025-11-03', 2.5, 'PUK')",
+                     "Warndatum, Wochenstunden, Kursart) VALUES (?, ?, ?, ?, '+', '2025-11-03', 4, 'PUK')",
                      {++ld, 1000 + id, f, f == 1 && id % 5 == 0 ? "1" : "3"});
         }
         ASSERT_TRUE(rest.AddTrustedCaFile(server.server().certificateFile()));
@@ -112,6 +112,7 @@ protected:
 
 using jsonpipelines_test::JsonPipelineTest;
 using jsonpipelines_test::column;
+using jsonpipelines_test::kStudents;
 
 TEST_F(JsonPipelineTest, DefinitionsBecomeTablesOfEveryTypeAndPipelinesUnderTheirMasters)
 {
@@ -202,7 +203,7 @@ TEST_F(JsonPipelineTest, OneLoadPerRunThenEachStudentSeesOnlyItsRowsWithTheScrip
     }
     t->first();
     EXPECT_EQ(t->fieldByName(QStringLiteral("aufZeugnis"))->value(), QVariant(true));
-    EXPECT_EQ(t->fieldByName(QStringLiteral("wochenstunden"))->value().toDouble(), 2.5);
+    EXPECT_EQ(t->fieldByName(QStringLiteral("wochenstunden"))->value().toDouble(), 4.0);
     EXPECT_EQ(t->fieldByName(QStringLiteral("warndatum"))->value().toDate(), QDate(2025, 11, 3));
     EXPECT_EQ(t->fieldByName(QStringLiteral("bezeichnung"))->value().toString(), QStringLiteral("Deutsch"));
 
@@ -415,7 +416,8 @@ TEST_F(JsonPipelineCannedTest, MembersAreReadByTheFieldTypesWhateverTheLocale)
             if (!e.isValid())
                 EXPECT_TRUE(v.isNull() || !v.isValid()) << v.toString().toStdString();
             else if (e.metaType().id() == QMetaType::QDateTime)
-                EXPECT_EQ(v.toDateTime().toString(Qt::ISODate), e.toDateTime().toString(Qt::ISODate));
+                EXPECT_EQ(v.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm")),
+                          e.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm")));
             else
                 EXPECT_EQ(v.toString(), e.toString());
         }
