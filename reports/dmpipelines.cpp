@@ -441,8 +441,8 @@ protected:
                                    .arg(source));
             return false;
         }
-        // A data source without fields (a server definition without attributes) has no records.
-        if (!ds->isActive() && ds->fieldCount() == 0)
+        // A server-fed table without fields (a definition without attributes) has no records.
+        if (m_entry->ownRow && !ds->isActive() && ds->fieldCount() == 0)
             return true;
         if (!ds->isActive() && openSource && !ds->open()) {
             setOpenError(ds->lastError());
