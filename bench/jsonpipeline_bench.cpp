@@ -82,6 +82,8 @@ void BM_JsonPipeline(benchmark::State &state)
         rest.resetTransferTime();
         handler.InitAllPipelines();
         rows = 0;
+        handler.SetMasterValues(QStringLiteral("Schueler"), g_ids);
+        state.counters["load_ms"] = double(clock.nsecsElapsed() - rest.transferNanoseconds()) / 1e6;
         for (int id = 1; id <= kStudents; ++id) {
             handler.SetMasterValues(QStringLiteral("Schueler"), g_ids);
             handler.DoAfterMasterPipelineScroll(QStringLiteral("Schueler"), id, rtFilter);

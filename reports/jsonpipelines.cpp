@@ -304,13 +304,12 @@ bool TJsonPipelineHandler::applyFilter(TJsonPipelineRec &r, const QString &first
     const QString text = jsonpipelines_detail::combined(first, second);
     if (t->isFiltered() && t->filter() == text && !text.isEmpty())
         return true;
-    t->setFiltered(false);
-    if (text.isEmpty())
-        return true;
-    if (!t->isActive()) {
+    if (text.isEmpty() || !t->isActive()) {
         // A table without fields has no rows to filter.
+        t->setFiltered(false);
         return true;
     }
+    // A filtered table takes the new text in one step (compiled and applied once).
     if (!t->setFilter(text) || !t->setFiltered(true)) {
         addError(QStringLiteral("Der Filter \"%1\" der Datenquelle %2 ist ungültig: %3")
                      .arg(text, r.Username, t->lastError()));
