@@ -118,7 +118,8 @@ void BM_HandGrouping(benchmark::State &state)
         rows = 0;
         for (int id = 1; id <= kStudents; ++id) {
             for (const QJsonObject &o : byStudent.value(id)) {
-                sum += printRow(o.value(QLatin1String("fach")).toString(), o.value(QLatin1String("note")).toString(),
+                sum += printRow(o.value(QLatin1String("fach")).toString(),
+                                o.value(QLatin1String("note")).toString(),
                                 o.value(QLatin1String("wochenstunden")).toDouble());
                 ++rows;
             }

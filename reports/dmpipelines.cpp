@@ -706,8 +706,9 @@ QStringList TdmPipelines::MoveHandlerNames() const
 }
 
 report::Pipeline *TdmPipelines::PipelineAnfuegen(const QString &userName, const QString &component,
-                                                db::DataSource *source, const QString &module,
-                                                const QString &sourceName, int tag, const QString &moveHandler)
+                                                 db::DataSource *source, const QString &module,
+                                                 const QString &sourceName, int tag,
+                                                 const QString &moveHandler)
 {
     if (PipelineByName(userName))
         return nullptr;

@@ -22,7 +22,8 @@ namespace jsonpipelines_detail {
 // Names from the server become component names, field names and path segments.
 bool plainName(const QString &name)
 {
-    static const QRegularExpression plain(QRegularExpression::anchoredPattern(QStringLiteral("[A-Za-z0-9_]+")));
+    static const QRegularExpression plain(
+        QRegularExpression::anchoredPattern(QStringLiteral("[A-Za-z0-9_]+")));
     return plain.match(name).hasMatch();
 }
 
@@ -76,7 +77,8 @@ void freeHandler()
 
 } // namespace jsonpipelines_detail
 
-TESSIL_START_MODULE("uJsonPipelineHandler", jsonpipelines_detail::createHandler, jsonpipelines_detail::freeHandler);
+TESSIL_START_MODULE("uJsonPipelineHandler", jsonpipelines_detail::createHandler,
+                    jsonpipelines_detail::freeHandler);
 
 TJsonPipelineHandler *JsonPipelineHandler()
 {
@@ -109,7 +111,8 @@ void TJsonPipelineHandler::clear()
 void TJsonPipelineHandler::Binden(QObject *datasetModule, TdmPipelines *pipelineModule,
                                   QStringList *activeDatasets)
 {
-    if (FDatasetModule.data() != datasetModule || FPipelineModule.data() != static_cast<QObject *>(pipelineModule)) {
+    if (FDatasetModule.data() != datasetModule ||
+        FPipelineModule.data() != static_cast<QObject *>(pipelineModule)) {
         clear();
         FBaseURL.clear();
         FAblehnungen.clear();
@@ -119,14 +122,16 @@ void TJsonPipelineHandler::Binden(QObject *datasetModule, TdmPipelines *pipeline
     FActiveDatasets = activeDatasets;
 }
 
-void TJsonPipelineHandler::CreatePipeline(const QString &baseName, const QString &dataType, const QString &fields,
-                                          const QString &masterPl, const QString &masterAttr,
-                                          const QString &masterTyp, const QString &linkAttr)
+void TJsonPipelineHandler::CreatePipeline(const QString &baseName, const QString &dataType,
+                                          const QString &fields, const QString &masterPl,
+                                          const QString &masterAttr, const QString &masterTyp,
+                                          const QString &linkAttr)
 {
     using namespace jsonpipelines_detail;
     if (!plainName(baseName) || IsJSONPipeline(QStringLiteral("dyn") + baseName)) {
-        FAblehnungen << QStringLiteral("Report-Datenquelle \"%1\": der Name ist ungültig oder doppelt; sie wird "
-                                       "nicht angelegt.")
+        FAblehnungen << QStringLiteral(
+                            "Report-Datenquelle \"%1\": der Name ist ungültig oder doppelt; sie wird "
+                            "nicht angelegt.")
                             .arg(baseName);
         return;
     }
@@ -138,8 +143,9 @@ void TJsonPipelineHandler::CreatePipeline(const QString &baseName, const QString
         const QString name = part.section(QLatin1Char(':'), 0, 0).trimmed();
         const QString typ = part.section(QLatin1Char(':'), 1).trimmed().toLower();
         if (!plainName(name) || seen.contains(name.toLower())) {
-            FAblehnungen << QStringLiteral("Report-Datenquelle \"%1\": das Feld \"%2\" ist ungültig oder doppelt; "
-                                           "es wird übergangen.")
+            FAblehnungen << QStringLiteral(
+                                "Report-Datenquelle \"%1\": das Feld \"%2\" ist ungültig oder doppelt; "
+                                "es wird übergangen.")
                                 .arg(baseName, name);
             continue;
         }
@@ -151,14 +157,16 @@ void TJsonPipelineHandler::CreatePipeline(const QString &baseName, const QString
     auto source = std::make_unique<db::DataSource>(table.get(), FDatasetModule.data());
     source->setObjectName(QStringLiteral("ds") + baseName);
     if (TdmPipelines *pl = PipelineModule()) {
-        const bool lernabschnitt = dataType.compare(QLatin1String("Schuelerlernabschnitt"), Qt::CaseInsensitive) == 0;
+        const bool lernabschnitt =
+            dataType.compare(QLatin1String("Schuelerlernabschnitt"), Qt::CaseInsensitive) == 0;
         const int tag = masterPl.compare(QLatin1String("Schueler"), Qt::CaseInsensitive) == 0 ? 3
                         : masterPl.compare(QLatin1String("Schuelerlernabschnitte"), Qt::CaseInsensitive) == 0
                             ? 22
                             : 0;
-        r.Pipeline = pl->PipelineAnfuegen(QStringLiteral("dyn") + baseName, QStringLiteral("pl") + baseName,
-                                          source.get(), QStringLiteral("TDM_REST"), source->objectName(), tag,
-                                          lernabschnitt ? QStringLiteral("TdmReports.Abschnittswechsel") : QString());
+        r.Pipeline =
+            pl->PipelineAnfuegen(QStringLiteral("dyn") + baseName, QStringLiteral("pl") + baseName,
+                                 source.get(), QStringLiteral("TDM_REST"), source->objectName(), tag,
+                                 lernabschnitt ? QStringLiteral("TdmReports.Abschnittswechsel") : QString());
     }
     r.Name = baseName;
     r.Username = QStringLiteral("dyn") + baseName;
@@ -177,7 +185,8 @@ void TJsonPipelineHandler::CreatePipeline(const QString &baseName, const QString
 
 bool TJsonPipelineHandler::isActive(const TJsonPipelineRec &r) const
 {
-    return FActiveDatasets && r.Dataset && FActiveDatasets->contains(r.Dataset->objectName(), Qt::CaseInsensitive);
+    return FActiveDatasets && r.Dataset &&
+           FActiveDatasets->contains(r.Dataset->objectName(), Qt::CaseInsensitive);
 }
 
 bool TJsonPipelineHandler::PipelinesActive() const
@@ -259,7 +268,8 @@ void TJsonPipelineHandler::SetMasterValues(const QString &userPipeline, const QS
             addError(QStringLiteral("Ungültiger Name der Report-Datenquelle: %1").arg(r.Name));
         } else {
             client->FLetzterFehler.clear();
-            loaded = client->ReportDatenHolen(*r.Dataset, FBaseURL + QLatin1Char('/') + segment, masterValues);
+            loaded =
+                client->ReportDatenHolen(*r.Dataset, FBaseURL + QLatin1Char('/') + segment, masterValues);
             if (!loaded)
                 addError(client->FLetzterFehler.isEmpty()
                              ? QStringLiteral("Fehler 0 (keine Antwort) in %1 (Master-IDs: %2)")
@@ -454,7 +464,8 @@ void JsonMasterIdsSetzen(TdmReports &dm, int menge)
     }
     }
     dm.SchuelerIDsJson = ids.join(QLatin1Char(','));
-    if (dm.SchuelerIDsJson.isEmpty() || !h->PipelinesActiveForDatatype(QStringLiteral("Schuelerlernabschnitt")))
+    if (dm.SchuelerIDsJson.isEmpty() ||
+        !h->PipelinesActiveForDatatype(QStringLiteral("Schuelerlernabschnitt")))
         return;
     const QStringList schueler = ids;
     ids.clear();

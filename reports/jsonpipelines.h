@@ -73,7 +73,8 @@ public:
     bool PipelinesActiveForDatatype(const QString &dataType) const;
     void InitAllPipelines();
     void SetMasterValues(const QString &userPipeline, const QString &masterValues);
-    void DoAfterMasterPipelineScroll(const QString &masterPipeline, qint64 masterValue, TReloadType reloadType);
+    void DoAfterMasterPipelineScroll(const QString &masterPipeline, qint64 masterValue,
+                                     TReloadType reloadType);
     // False (with the reason in the error list) when the combined filter does not compile.
     bool SetUserFilter(const QString &pipelineUname, const QString &filterCond);
     bool SetInternalFilter(const QString &pipelineUname, const QString &filterCond);

@@ -50,16 +50,21 @@ const Statement Statements[] = {
      "SELECT E.Schueler_ID AS idSchueler, E.Name1 AS name1, E.Vorname1 AS vorname1 FROM SchuelerErzAdr E "
      "WHERE E.Schueler_ID IN (%1) ORDER BY E.Schueler_ID, E.Sortierung, E.ID"},
     {"Schueler_Leistungen",
-     "SELECT LA.Schueler_ID AS idSchueler, F.FachKrz AS fach, L.NotenKrz AS note, F.Bezeichnung AS bezeichnung, "
+     "SELECT LA.Schueler_ID AS idSchueler, F.FachKrz AS fach, L.NotenKrz AS note, F.Bezeichnung AS "
+     "bezeichnung, "
      "L.AufZeugnis AS aufZeugnis, L.Warndatum AS warndatum, L.Wochenstunden AS wochenstunden, "
      "L.Kursart AS kursart FROM SchuelerLernabschnittsdaten LA "
      "JOIN Schueler S ON S.ID=LA.Schueler_ID AND S.Schuljahresabschnitts_ID=LA.Schuljahresabschnitts_ID "
-     "JOIN SchuelerLeistungsdaten L ON L.Abschnitt_ID=LA.ID LEFT JOIN EigeneSchule_Faecher F ON F.ID=L.Fach_ID "
-     "WHERE LA.Schueler_ID IN (%1) AND LA.WechselNr=0 ORDER BY LA.Schueler_ID, F.Sortierung, F.FachKrz, L.ID"},
+     "JOIN SchuelerLeistungsdaten L ON L.Abschnitt_ID=LA.ID LEFT JOIN EigeneSchule_Faecher F ON "
+     "F.ID=L.Fach_ID "
+     "WHERE LA.Schueler_ID IN (%1) AND LA.WechselNr=0 ORDER BY LA.Schueler_ID, F.Sortierung, F.FachKrz, "
+     "L.ID"},
     {"Schueler_Lernabschnitte",
-     "SELECT LA.ID AS idLernabschnitt, LA.Schueler_ID AS idSchueler, J.Jahr AS jahr, J.Abschnitt AS abschnitt, "
+     "SELECT LA.ID AS idLernabschnitt, LA.Schueler_ID AS idSchueler, J.Jahr AS jahr, J.Abschnitt AS "
+     "abschnitt, "
      "K.Klasse AS klasse, LA.ASDJahrgang AS jahrgang, LA.SumFehlStd AS fehlstunden "
-     "FROM SchuelerLernabschnittsdaten LA LEFT JOIN Schuljahresabschnitte J ON J.ID=LA.Schuljahresabschnitts_ID "
+     "FROM SchuelerLernabschnittsdaten LA LEFT JOIN Schuljahresabschnitte J ON "
+     "J.ID=LA.Schuljahresabschnitts_ID "
      "LEFT JOIN Klassen K ON K.ID=LA.Klassen_ID WHERE LA.ID IN (%1) ORDER BY LA.ID"},
     {"Schueler_Vermerke", "SELECT S.ID AS idSchueler FROM Schueler S WHERE S.ID IN (%1) ORDER BY S.ID"},
     {"Lehrer",
@@ -118,7 +123,8 @@ bool masterIds(const std::string &body, std::vector<qint64> &ids, QString &error
     std::set<qint64> seen;
     for (const auto &v : json) {
         if (!v.is_number_integer()) {
-            error = QStringLiteral("Die Master-ID %1 ist keine ganze Zahl.").arg(QString::fromStdString(v.dump()));
+            error = QStringLiteral("Die Master-ID %1 ist keine ganze Zahl.")
+                        .arg(QString::fromStdString(v.dump()));
             return false;
         }
         const qint64 id = v.is_number_unsigned() && v.get<std::uint64_t>() > std::uint64_t(INT64_MAX)
@@ -192,19 +198,20 @@ void registerReportingRoutes(httplib::Server &server, RouteContext &context)
     using namespace reporting_detail;
     auto data = std::make_shared<CatalogueData>(context.config.dataFolder);
     server.Post(R"(/db/([^/]+)/tessil3/reporting/([^/]+))", [data, &context](const httplib::Request &req,
-                                                                           httplib::Response &res) {
+                                                                             httplib::Response &res) {
         SchemaEntry entry;
         Caller caller;
         if (!context.resolveSchema(req, res, entry, caller, RouteContext::AnyUser))
             return;
-        static const QRegularExpression plain(QRegularExpression::anchoredPattern(QStringLiteral("[A-Za-z0-9_]+")));
+        static const QRegularExpression plain(
+            QRegularExpression::anchoredPattern(QStringLiteral("[A-Za-z0-9_]+")));
         const QString name = QString::fromStdString(req.matches[2].str());
         QString canonical;
         std::vector<Attribute> attributes;
         const Statement *statement = plain.match(name).hasMatch() ? statementOf(name) : nullptr;
         if (!statement || !definitionOf(*data, name, canonical, attributes)) {
-            RouteContext::sendError(res, 404,
-                                    QStringLiteral("Die Report-Datenquelle \"%1\" ist nicht vorhanden.").arg(name));
+            RouteContext::sendError(
+                res, 404, QStringLiteral("Die Report-Datenquelle \"%1\" ist nicht vorhanden.").arg(name));
             return;
         }
         std::vector<qint64> ids;
@@ -227,7 +234,8 @@ void registerReportingRoutes(httplib::Server &server, RouteContext &context)
                 values << ids[from + i];
             }
             db::ResultSet rs;
-            if (!c.select(QString::fromLatin1(statement->sql).arg(marks.join(QLatin1Char(','))), rs, values)) {
+            if (!c.select(QString::fromLatin1(statement->sql).arg(marks.join(QLatin1Char(','))), rs,
+                          values)) {
                 RouteContext::sendError(
                     res, 500,
                     QStringLiteral("Die Daten der Report-Datenquelle \"%1\" können nicht gelesen werden.")
@@ -238,8 +246,9 @@ void registerReportingRoutes(httplib::Server &server, RouteContext &context)
             if (rows > kMaxRows) {
                 RouteContext::sendError(
                     res, 413,
-                    QStringLiteral("Die Antwort der Report-Datenquelle \"%1\" hätte mehr als %2 Zeilen; bitte "
-                                   "weniger Master-IDs auf einmal anfordern.")
+                    QStringLiteral(
+                        "Die Antwort der Report-Datenquelle \"%1\" hätte mehr als %2 Zeilen; bitte "
+                        "weniger Master-IDs auf einmal anfordern.")
                         .arg(canonical)
                         .arg(kMaxRows));
                 return;

@@ -36,9 +36,9 @@ QDateTime plainDateTime(const QString &text)
     if (text.at(4) != QLatin1Char('-') || text.at(7) != QLatin1Char('-') || !number(0, 4, y) ||
         !number(5, 2, m) || !number(8, 2, d))
         return QDateTime();
-    if (text.size() == 19 && (text.at(10) != QLatin1Char(' ') || text.at(13) != QLatin1Char(':') ||
-                              text.at(16) != QLatin1Char(':') || !number(11, 2, h) || !number(14, 2, n) ||
-                              !number(17, 2, sec)))
+    if (text.size() == 19 &&
+        (text.at(10) != QLatin1Char(' ') || text.at(13) != QLatin1Char(':') ||
+         text.at(16) != QLatin1Char(':') || !number(11, 2, h) || !number(14, 2, n) || !number(17, 2, sec)))
         return QDateTime();
     const QDate date(y, m, d);
     const QTime time(h, n, sec);
@@ -309,14 +309,15 @@ bool TTessilRESTHandler::ReportDatenHolen(db::Dataset &dataset, const QString &a
                 const auto member = object.constFind(field->fieldName());
                 if (member == object.constEnd())
                     continue;
-                const bool date = field->dataType() == db::FieldType::Date ||
-                                  field->dataType() == db::FieldType::DateTime;
+                const bool date =
+                    field->dataType() == db::FieldType::Date || field->dataType() == db::FieldType::DateTime;
                 QVariant value;
                 if (date && member->isString()) {
                     const QString text = member->toString();
                     const auto known = dates.constFind(text);
-                    value = known != dates.constEnd() ? *known
-                                                      : *dates.insert(text, reportValue(*member, field->dataType()));
+                    value = known != dates.constEnd()
+                                ? *known
+                                : *dates.insert(text, reportValue(*member, field->dataType()));
                 } else {
                     value = reportValue(*member, field->dataType());
                 }

@@ -10,10 +10,10 @@
 #include "core/db/datasource.h"
 #include "core/db/field.h"
 #include "core/db/memtable.h"
+#include "core/db/query.h"
 #include "core/rest/dmrest.h"
 #include "core/rest/resthandler.h"
 #include "platform/report/pipeline.h"
-#include "core/db/query.h"
 #include "reports/dmpipelines.h"
 #include "reports/dmreports.h"
 #include "reports/jsonpipelines.h"
@@ -47,8 +47,9 @@ protected:
     {
         QString error;
         ASSERT_TRUE(server.start(&error)) << error.toStdString();
-        auto res = server.rootClient()->Post("/api/schema/root/create/dynschule",
-                                             R"({"user":"dyn_db","password":"Db-Kennwort 1"})", "application/json");
+        auto res =
+            server.rootClient()->Post("/api/schema/root/create/dynschule",
+                                      R"({"user":"dyn_db","password":"Db-Kennwort 1"})", "application/json");
         ASSERT_TRUE(res);
         ASSERT_EQ(res->status, 200) << res->body;
         ovrak::SchemaEntry entry;
@@ -56,14 +57,16 @@ protected:
         ASSERT_TRUE(server.server().databases().open(entry, school));
         exec("INSERT INTO Schuljahresabschnitte (ID, Jahr, Abschnitt) VALUES (7, 2025, 1)");
         exec("INSERT INTO Klassen (ID, Klasse, Schuljahresabschnitts_ID) VALUES (3, '07b', 7)");
-        exec("INSERT INTO EigeneSchule_Faecher (ID, FachKrz, Bezeichnung, Sortierung) VALUES (1, 'D', 'Deutsch', 1), "
+        exec("INSERT INTO EigeneSchule_Faecher (ID, FachKrz, Bezeichnung, Sortierung) VALUES (1, 'D', "
+             "'Deutsch', 1), "
              "(2, 'M', 'Mathematik', 2), (3, 'E', 'Englisch', 3)");
         // Student n has n % 3 + 1 grade rows; the grade of the first is "1" for every fifth student.
         int ld = 0;
         for (int id = 1; id <= kStudents; ++id) {
             exec("INSERT INTO Schueler (ID, Name, Vorname, Schuljahresabschnitts_ID) VALUES (?, ?, 'Kim', 7)",
                  {id, QStringLiteral("Name%1").arg(id)});
-            exec("INSERT INTO SchuelerLernabschnittsdaten (ID, Schueler_ID, Schuljahresabschnitts_ID, WechselNr, "
+            exec("INSERT INTO SchuelerLernabschnittsdaten (ID, Schueler_ID, Schuljahresabschnitts_ID, "
+                 "WechselNr, "
                  "Klassen_ID, ASDJahrgang, SemesterWertung) VALUES (?, ?, 7, 0, 3, '07', '+')",
                  {1000 + id, id});
             for (int f = 1; f <= id % 3 + 1; ++f)
@@ -110,8 +113,8 @@ protected:
 
 } // namespace jsonpipelines_test
 
-using jsonpipelines_test::JsonPipelineTest;
 using jsonpipelines_test::column;
+using jsonpipelines_test::JsonPipelineTest;
 using jsonpipelines_test::kStudents;
 
 TEST_F(JsonPipelineTest, DefinitionsBecomeTablesOfEveryTypeAndPipelinesUnderTheirMasters)
@@ -126,10 +129,10 @@ TEST_F(JsonPipelineTest, DefinitionsBecomeTablesOfEveryTypeAndPipelinesUnderThei
         db::FieldType type;
         int size;
     } fields[] = {
-        {"idSchueler", db::FieldType::Integer, 0}, {"fach", db::FieldType::String, 255},
+        {"idSchueler", db::FieldType::Integer, 0},   {"fach", db::FieldType::String, 255},
         {"bezeichnung", db::FieldType::WideMemo, 0}, {"aufZeugnis", db::FieldType::Boolean, 0},
         {"warndatum", db::FieldType::DateTime, 0},   {"wochenstunden", db::FieldType::Float, 0},
-        {"kursart", db::FieldType::String, 255},     // a type outside the six
+        {"kursart", db::FieldType::String, 255}, // a type outside the six
     };
     for (const auto &f : fields) {
         SCOPED_TRACE(f.field);
@@ -158,7 +161,8 @@ TEST_F(JsonPipelineTest, DefinitionsBecomeTablesOfEveryTypeAndPipelinesUnderThei
         EXPECT_TRUE(handler.IsJSONPipeline(QString::fromLatin1(p.uname).toUpper()));
         EXPECT_EQ(pipelines.Tag(pl), p.tag);
         EXPECT_EQ(TdmPipelines::MasterName(p.tag), QLatin1String(p.master));
-        EXPECT_EQ(pl->componentName(), QString::fromLatin1(p.uname).replace(QLatin1String("dyn"), QLatin1String("pl")));
+        EXPECT_EQ(pl->componentName(),
+                  QString::fromLatin1(p.uname).replace(QLatin1String("dyn"), QLatin1String("pl")));
         EXPECT_TRUE(pl->skipWhenNoRecords);
     }
     EXPECT_EQ(pipelines.DataSourceName(pipelines.PipelineByName(QStringLiteral("dynSchueler"))),
@@ -218,7 +222,8 @@ TEST_F(JsonPipelineTest, OneLoadPerRunThenEachStudentSeesOnlyItsRowsWithTheScrip
 
     // Sort order: fields of the table only; a new run keeps it and drops the filters.
     EXPECT_TRUE(handler.SetSortOrder(QStringLiteral("dynSchueler_Leistungen"), QStringLiteral("fach DESC")));
-    EXPECT_FALSE(handler.SetSortOrder(QStringLiteral("dynSchueler_Leistungen"), QStringLiteral("gibtsnicht")));
+    EXPECT_FALSE(
+        handler.SetSortOrder(QStringLiteral("dynSchueler_Leistungen"), QStringLiteral("gibtsnicht")));
     EXPECT_EQ(handler.GetSortOrder(QStringLiteral("dynSchueler_Leistungen")), QStringLiteral("fach DESC"));
     EXPECT_TRUE(handler.ErrorMessages().last().contains(QStringLiteral("gibtsnicht")));
     handler.InitAllPipelines();
@@ -228,9 +233,11 @@ TEST_F(JsonPipelineTest, OneLoadPerRunThenEachStudentSeesOnlyItsRowsWithTheScrip
     EXPECT_FALSE(handler.Pipelines()[2].DataLoaded);
 
     // A filter that does not compile is named with its pipeline; the student then prints nothing.
-    exec("INSERT INTO SchuelerLeistungsdaten (ID, Abschnitt_ID, Fach_ID, NotenKrz) VALUES (900, 1004, 1, '2')");
+    exec("INSERT INTO SchuelerLeistungsdaten (ID, Abschnitt_ID, Fach_ID, NotenKrz) VALUES (900, 1004, 1, "
+         "'2')");
     handler.SetMasterValues(QStringLiteral("Schueler"), ids(1, kStudents));
-    EXPECT_FALSE(handler.SetUserFilter(QStringLiteral("dynSchueler_Leistungen"), QStringLiteral("keinFeld=1")));
+    EXPECT_FALSE(
+        handler.SetUserFilter(QStringLiteral("dynSchueler_Leistungen"), QStringLiteral("keinFeld=1")));
     handler.DoAfterMasterPipelineScroll(QStringLiteral("Schueler"), 4, rtFilter);
     EXPECT_EQ(t->recordCount(), 0);
     ASSERT_FALSE(handler.ErrorMessages().isEmpty());
@@ -252,11 +259,13 @@ TEST_F(JsonPipelineTest, TheReportDataModuleGivesTheRunsIdsAndFollowsItsStudents
     handler.Binden(&tables, &pipelines, &dm.ActiveDatasets());
     dm.JsonPipelines = &handler;
     dm.SetMainPipeline(mplSchueler);
-    dm.SetUserSQLText(QStringLiteral("SELECT Schueler.* FROM Schueler WHERE Schueler.ID <= 12 ORDER BY Schueler.ID"));
+    dm.SetUserSQLText(
+        QStringLiteral("SELECT Schueler.* FROM Schueler WHERE Schueler.ID <= 12 ORDER BY Schueler.ID"));
     // Without a server-fed data set in the template nothing is gathered.
     ASSERT_TRUE(dm.SchuelerAbfrageDefinieren(smGruppe));
     EXPECT_TRUE(dm.SchuelerIDsJson.isEmpty());
-    dm.ActiveDatasets() << QStringLiteral("mtblSchueler_Leistungen") << QStringLiteral("mtblSchueler_Lernabschnitte");
+    dm.ActiveDatasets() << QStringLiteral("mtblSchueler_Leistungen")
+                        << QStringLiteral("mtblSchueler_Lernabschnitte");
     ASSERT_TRUE(dm.SchuelerAbfrageDefinieren(smGruppe));
     EXPECT_EQ(dm.SchuelerIDsJson, ids(1, 12));
     EXPECT_EQ(dm.AbschnittIDsJson, ids(1001, 1012));
@@ -368,10 +377,11 @@ protected:
         handler.RESTClient = &rest;
         handler.Binden(&tables, &pipelines, &active);
         handler.SetBaseURL(QStringLiteral("https://127.0.0.1:%1/db/s/tessil3/reporting").arg(canned.port()));
-        handler.CreatePipeline(QStringLiteral("Werte"), QStringLiteral("Schüler"),
-                               QStringLiteral("idSchueler:integer;ok:boolean;zahl:number;datum:date;text:string"),
-                               QStringLiteral("Schueler"), QStringLiteral("id"), QStringLiteral("integer"),
-                               QStringLiteral("idSchueler"));
+        handler.CreatePipeline(
+            QStringLiteral("Werte"), QStringLiteral("Schüler"),
+            QStringLiteral("idSchueler:integer;ok:boolean;zahl:number;datum:date;text:string"),
+            QStringLiteral("Schueler"), QStringLiteral("id"), QStringLiteral("integer"),
+            QStringLiteral("idSchueler"));
         active << QStringLiteral("mtblWerte");
     }
 

@@ -33,22 +33,26 @@ protected:
         };
         exec("INSERT INTO Schuljahresabschnitte (ID, Jahr, Abschnitt) VALUES (7, 2025, 1)");
         exec("INSERT INTO Klassen (ID, Klasse, Schuljahresabschnitts_ID) VALUES (3, '07b', 7)");
-        exec("INSERT INTO EigeneSchule_Faecher (ID, FachKrz, Bezeichnung, Sortierung) VALUES (1, 'D', 'Deutsch', 1), "
+        exec("INSERT INTO EigeneSchule_Faecher (ID, FachKrz, Bezeichnung, Sortierung) VALUES (1, 'D', "
+             "'Deutsch', 1), "
              "(2, 'M', 'Mathematik', 2)");
         // 700 students: more than one chunk of IDs.
         ASSERT_TRUE(c.begin());
         for (int id = 1; id <= 700; ++id) {
-            exec("INSERT INTO Schueler (ID, Name, Vorname, Geburtsdatum, Volljaehrig, Schuljahresabschnitts_ID) "
+            exec("INSERT INTO Schueler (ID, Name, Vorname, Geburtsdatum, Volljaehrig, "
+                 "Schuljahresabschnitts_ID) "
                  "VALUES (?, ?, 'Kim', '2012-05-04 00:00:00', ?, 7)",
                  {id, QStringLiteral("Name%1").arg(id), id % 2 ? "+" : "-"});
-            exec("INSERT INTO SchuelerLernabschnittsdaten (ID, Schueler_ID, Schuljahresabschnitts_ID, WechselNr, "
+            exec("INSERT INTO SchuelerLernabschnittsdaten (ID, Schueler_ID, Schuljahresabschnitts_ID, "
+                 "WechselNr, "
                  "Klassen_ID, ASDJahrgang, SumFehlStd) VALUES (?, ?, 7, 0, 3, '07', 4)",
                  {1000 + id, id});
         }
         ASSERT_TRUE(c.commit());
-        exec("INSERT INTO SchuelerLeistungsdaten (ID, Abschnitt_ID, Fach_ID, NotenKrz, AufZeugnis, Warndatum, "
-             "Wochenstunden, Kursart) VALUES (1, 1001, 2, '2-', '+', '2025-11-03 10:30:00', 4, 'PUK'), "
-             "(2, 1001, 1, '1', '-', NULL, 3, NULL), (3, 1699, 1, '4', '+', NULL, NULL, NULL)");
+        exec(
+            "INSERT INTO SchuelerLeistungsdaten (ID, Abschnitt_ID, Fach_ID, NotenKrz, AufZeugnis, Warndatum, "
+            "Wochenstunden, Kursart) VALUES (1, 1001, 2, '2-', '+', '2025-11-03 10:30:00', 4, 'PUK'), "
+            "(2, 1001, 1, '1', '-', NULL, 3, NULL), (3, 1699, 1, '4', '+', NULL, NULL, NULL)");
     }
 
     httplib::Result post(const std::string &name, const std::string &body, bool credentials = true)
@@ -73,8 +77,9 @@ TEST_F(ReportingRouteTest, RowsCarryTheDefinitionsMembersOfEachType)
     const auto rows = nlohmann::ordered_json::parse(res->body);
     ASSERT_EQ(rows.size(), 3u);
     // Subjects in their order; members in the definition's order, nulls left out.
-    EXPECT_EQ(rows[0].dump(), R"({"idSchueler":1,"fach":"D","note":"1","bezeichnung":"Deutsch","aufZeugnis":false,)"
-                              R"("wochenstunden":3.0})");
+    EXPECT_EQ(rows[0].dump(),
+              R"({"idSchueler":1,"fach":"D","note":"1","bezeichnung":"Deutsch","aufZeugnis":false,)"
+              R"("wochenstunden":3.0})");
     EXPECT_EQ(rows[1]["fach"], "M");
     EXPECT_EQ(rows[1]["aufZeugnis"], true);
     EXPECT_EQ(rows[1]["warndatum"], "2025-11-03 10:30:00");
@@ -91,9 +96,10 @@ TEST_F(ReportingRouteTest, RowsCarryTheDefinitionsMembersOfEachType)
     // The section rows by their own IDs; a definition without attributes gives empty objects.
     res = post("Schueler_Lernabschnitte", "[1003]");
     ASSERT_TRUE(res);
-    EXPECT_EQ(nlohmann::ordered_json::parse(res->body)[0].dump(),
-              R"({"idLernabschnitt":1003,"idSchueler":3,"jahr":2025,"abschnitt":1,"klasse":"07b","jahrgang":"07",)"
-              R"("fehlstunden":4})");
+    EXPECT_EQ(
+        nlohmann::ordered_json::parse(res->body)[0].dump(),
+        R"({"idLernabschnitt":1003,"idSchueler":3,"jahr":2025,"abschnitt":1,"klasse":"07b","jahrgang":"07",)"
+        R"("fehlstunden":4})");
     res = post("Schueler_Vermerke", "[1,2]");
     ASSERT_TRUE(res);
     EXPECT_EQ(res->body, "[{},{}]");
