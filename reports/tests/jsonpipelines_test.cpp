@@ -3,6 +3,8 @@
 // HTTPS and against canned answers.
 
 #include <QLocale>
+#include <QProcess>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -13,7 +15,10 @@
 #include "core/db/query.h"
 #include "core/rest/dmrest.h"
 #include "core/rest/resthandler.h"
+#include "platform/report/devices.h"
 #include "platform/report/pipeline.h"
+#include "platform/report/renderer.h"
+#include "platform/report/templatexml.h"
 #include "reports/dmpipelines.h"
 #include "reports/dmreports.h"
 #include "reports/jsonpipelines.h"
@@ -449,4 +454,57 @@ TEST_F(JsonPipelineCannedTest, AStatusOtherThan200LeavesTheTableEmptyAndIsListed
     handler.SetMasterValues(QStringLiteral("Schueler"), QStringLiteral("1,2"));
     handler.DoAfterMasterPipelineScroll(QStringLiteral("Schueler"), 2, rtFilter);
     EXPECT_EQ(tables.findChild<db::MemTable *>(QStringLiteral("mtblWerte"))->recordCount(), 1);
+}
+
+// The shipped list over the server's grade rows prints each student's rows under the student.
+TEST_F(JsonPipelineTest, ShippedListPrintsEachStudentsServerRows)
+{
+    report::Template tpl;
+    QString error;
+    ASSERT_TRUE(report::loadTemplateFile(QStringLiteral(TESSIL_REPORT_TEMPLATES "/Leistungen vom Server.rtm"),
+                                         tpl, &error))
+        << error.toStdString();
+    active << QStringLiteral("mtblSchueler_Leistungen");
+    handler.InitAllPipelines();
+    const QString studentIds = ids(1, 3);
+    report::CallbackPipeline schueler(
+        QStringLiteral("Schueler"), QStringLiteral("Schueler"), {"ID", "VornameName", "Klasse"},
+        [] { return 3; },
+        [](int record, const QString &field) -> QVariant {
+            if (field == QLatin1String("ID"))
+                return record + 1;
+            if (field == QLatin1String("VornameName"))
+                return QStringLiteral("Kim Name%1").arg(record + 1);
+            return QStringLiteral("07b");
+        });
+    schueler.onRecordPositionChange = [&](report::Pipeline &p) {
+        handler.SetMasterValues(QStringLiteral("Schueler"), studentIds);
+        handler.DoAfterMasterPipelineScroll(QStringLiteral("Schueler"), p.value(QStringLiteral("ID")).toInt(),
+                                            rtFilter);
+    };
+    report::CallbackPipeline schule(
+        QStringLiteral("EigeneSchule"), QStringLiteral("EigeneSchule"), {"Bezeichnung1", "OrtDatum"},
+        [] { return 1; },
+        [](int, const QString &) { return QVariant(QStringLiteral("Gymnasium Kelvstadt")); });
+    report::Renderer renderer(tpl, QStringLiteral("Leistungen vom Server"));
+    renderer.addPipeline(&schueler);
+    renderer.addPipeline(&schule);
+    renderer.addPipeline(pipelines.PipelineByName(QStringLiteral("dynSchueler_Leistungen")));
+    ASSERT_TRUE(renderer.run()) << renderer.errorMessage().toStdString();
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("liste.pdf"));
+    ASSERT_TRUE(report::writePdf(renderer.document(), pdf, &error)) << error.toStdString();
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+    ASSERT_TRUE(p.waitForFinished(30000));
+    const QString text = QString::fromUtf8(p.readAllStandardOutput());
+    EXPECT_TRUE(text.contains(QStringLiteral("Leistungen laut Verwaltungsserver"))) << text.toStdString();
+    EXPECT_EQ(text.count(QStringLiteral("Deutsch")), 3) << text.toStdString();
+    EXPECT_EQ(text.count(QStringLiteral("Mathematik")), 2);
+    EXPECT_EQ(text.count(QStringLiteral("Englisch")), 1);
+    // Name2's three rows come after Name2 and before Name3.
+    const auto at = [&](const QString &s, qsizetype from = 0) { return text.indexOf(s, from); };
+    EXPECT_LT(at(QStringLiteral("Kim Name2")), at(QStringLiteral("Englisch")));
+    EXPECT_LT(at(QStringLiteral("Englisch")), at(QStringLiteral("Kim Name3")));
+    EXPECT_TRUE(handler.ErrorMessages().isEmpty()) << handler.ErrorMessages().join("\n").toStdString();
 }
