@@ -120,7 +120,9 @@ QVariant convertMember(const QJsonValue &value, db::FieldType type)
 // 0000-00-00) and day 0 (1899-12-30) or earlier leave the field empty.
 QVariant reportValue(const QJsonValue &member, db::FieldType type)
 {
-    if (member.isString() ? member.toString().isEmpty() : member.toVariant().toString().isEmpty())
+    // Only a text can be empty; numbers and truth values always count.
+    if (member.isNull() || member.isUndefined() || (member.isString() && member.toString().isEmpty()) ||
+        ((member.isArray() || member.isObject()) && member.toVariant().toString().isEmpty()))
         return QVariant();
     const QVariant value = convertMember(member, type);
     if (value.isValid() && (type == db::FieldType::Date || type == db::FieldType::DateTime) &&
