@@ -127,13 +127,12 @@ bool masterIds(const std::string &body, std::vector<qint64> &ids, QString &error
                         .arg(QString::fromStdString(v.dump()));
             return false;
         }
-        const qint64 id = v.is_number_unsigned() && v.get<std::uint64_t>() > std::uint64_t(INT64_MAX)
-                              ? -1
-                              : v.get<qint64>();
-        if (id < 0) {
+        // Beyond the range of a database ID.
+        if (v.is_number_unsigned() && v.get<std::uint64_t>() > std::uint64_t(INT64_MAX)) {
             error = QStringLiteral("Die Master-ID %1 ist ungültig.").arg(QString::fromStdString(v.dump()));
             return false;
         }
+        const qint64 id = v.get<qint64>();
         seen.insert(id);
     }
     ids.assign(seen.begin(), seen.end());

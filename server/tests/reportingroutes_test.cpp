@@ -120,6 +120,11 @@ TEST_F(ReportingRouteTest, IdsAreBoundInChunksAndAnsweredInTheirOrder)
     res = post("Schueler", "[]");
     ASSERT_TRUE(res);
     EXPECT_EQ(res->body, "[]");
+    // Integers that no row has find nothing.
+    res = post("Schueler", "[-4, 2, 2]");
+    ASSERT_TRUE(res);
+    ASSERT_EQ(res->status, 200) << res->body;
+    EXPECT_EQ(nlohmann::ordered_json::parse(res->body).size(), 1u);
 }
 
 TEST_F(ReportingRouteTest, RefusesWhatIsNoListOfIdsUnknownNamesAndStrangers)
@@ -139,7 +144,7 @@ TEST_F(ReportingRouteTest, RefusesWhatIsNoListOfIdsUnknownNamesAndStrangers)
         {"Schueler", "[1, \"2\"]", true, 400, "Die Master-ID \\\"2\\\" ist keine ganze Zahl."},
         {"Schueler", "[1.5]", true, 400, "keine ganze Zahl"},
         {"Schueler", "[1, 2", true, 400, "JSON-Liste"},
-        {"Schueler", "[-4]", true, 400, "ist ungültig"},
+        {"Schueler", "[18446744073709551615]", true, 400, "ist ungültig"},
         {"Schueler", many, true, 400, "höchstens 20000 Master-IDs"},
         {"Unbekannt", "[1]", true, 404, "Die Report-Datenquelle \\\"Unbekannt\\\" ist nicht vorhanden."},
         {"Schueler;DROP", "[1]", true, 404, "nicht vorhanden"},
