@@ -398,6 +398,9 @@ struct TdmPipelines::Entry
     QStringList displayNames; // of the fixed fields, in their order
     QString openHandler, onConfirm;
     bool abortOnCancel = false;
+    // A pipeline added at run time has a row of its own.
+    std::unique_ptr<PipelineRow> ownRow;
+    QByteArray ownComponent, ownModule, ownSource;
 
     bool isEnvironment() const { return row->flags & Environment; }
     QString sourceName() const
@@ -440,6 +443,9 @@ protected:
                                    .arg(source));
             return false;
         }
+        // A server-fed table without fields (a definition without attributes) has no records.
+        if (m_entry->ownRow && !ds->isActive() && ds->fieldCount() == 0)
+            return true;
         if (!ds->isActive() && openSource && !ds->open()) {
             setOpenError(ds->lastError());
             return false;
@@ -701,6 +707,43 @@ QStringList TdmPipelines::MoveHandlerNames() const
             out << QString::fromLatin1(row.onMove);
     }
     return out;
+}
+
+report::Pipeline *TdmPipelines::PipelineAnfuegen(const QString &userName, const QString &component,
+                                                 db::DataSource *source, const QString &module,
+                                                 const QString &sourceName, int tag,
+                                                 const QString &moveHandler)
+{
+    if (PipelineByName(userName))
+        return nullptr;
+    auto e = std::make_unique<Entry>();
+    e->ownComponent = component.toLatin1();
+    e->ownModule = module.toLatin1();
+    e->ownSource = sourceName.toLatin1();
+    e->ownRow = std::make_unique<PipelineRow>(PipelineRow{nullptr, e->ownComponent.constData(),
+                                                          e->ownModule.constData(), e->ownSource.constData(),
+                                                          tag, nullptr, 0});
+    e->row = e->ownRow.get();
+    e->userName = userName;
+    e->source = source;
+    e->pipeline = std::make_unique<DbPipeline>(this, e.get());
+    report::Pipeline &p = *e->pipeline;
+    p.tag = QString::number(tag);
+    p.skipWhenNoRecords = true;
+    p.openDataSource = true;
+    p.closeDataSource = false; // the rows of the run stay for the next master
+    if (!moveHandler.isEmpty()) {
+        p.onRecordPositionChange = [this, handler = moveHandler](report::Pipeline &moved) {
+            const auto it = m_moveHandlers.find(handler.toLower());
+            if (it != m_moveHandlers.end() && it->second)
+                it->second(moved);
+        };
+    }
+    m_entries.push_back(std::move(e));
+    m_registry.clear();
+    FPipelines.clear();
+    FFields.clear();
+    return &p;
 }
 
 void TdmPipelines::OpenPipelines()

@@ -109,6 +109,12 @@ public:
     using Einrichtung = void (*)(TdmPipelines &, TdmReports &);
     static void EinrichtungAnmelden(Einrichtung setUp);
     QStringList MoveHandlerNames() const; // every record-move handler the table names
+    // A database pipeline over a data source of another module (the server-fed data sources),
+    // the module's until its end; its moves call the record-move handler of that name (empty:
+    // none). Nullptr when the user name is taken.
+    report::Pipeline *PipelineAnfuegen(const QString &userName, const QString &component,
+                                       db::DataSource *source, const QString &module,
+                                       const QString &sourceName, int tag, const QString &moveHandler);
 
     // Opens "Kurse", "Jahrgaenge", "Klassen" and "Personengruppen" without their after-open
     // handlers, so that the designer shows their fields without asking for a choice.

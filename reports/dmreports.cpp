@@ -10,6 +10,7 @@
 #include "core/rest/dmrest.h"
 #include "core/util/messagedialog.h"
 #include "reports/idlist.h"
+#include "reports/jsonpipelines.h"
 #include "reports/rechenfelder.h"
 #include "reports/reporthelpers.h"
 
@@ -689,6 +690,7 @@ QString TdmReports::guardianListStatement(const QString &idSet) const
 bool TdmReports::SchuelerAbfrageDefinieren(TSchuelerMenge menge)
 {
     m_lastMenge = menge;
+    reports::JsonMasterIdsSetzen(*this, menge);
     switch (menge) {
     case smEinzel:
         return AbfrageAufAktuellenSchueler(CurrentStudentId ? CurrentStudentId() : 0);

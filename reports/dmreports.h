@@ -36,8 +36,8 @@ class Pipeline;
 }
 namespace reports {
 class TZusatzReportdaten;
-class TJsonPipelineHandler;
 } // namespace reports
+class TJsonPipelineHandler;
 
 enum TMainPipeline { mplSchueler, mplErzieher, mplLehrer, mplKlassen, mplKurse, mplSonstige };
 enum TSchuelerMenge { smEinzel, smMarkiert, smGruppe };
@@ -278,7 +278,7 @@ public:
     // Additional report data and server-fed pipelines: set once their modules exist; while
     // absent, the steps that call them are skipped.
     reports::TZusatzReportdaten *ZusatzDaten = nullptr;
-    reports::TJsonPipelineHandler *JsonPipelines = nullptr;
+    TJsonPipelineHandler *JsonPipelines = nullptr;
     QString SchuelerIDsJson, AbschnittIDsJson;
     // The time log of the running report (lap lines); unset: no log.
     std::function<void(const QString &)> ZeitLog;

@@ -13,6 +13,7 @@
 #include "core/db/memtable.h"
 #include "core/db/query.h"
 #include "reports/dmreports.h"
+#include "reports/jsonpipelines.h"
 #include "reports/zusatzreportdaten.h"
 #include "signin/settings.h"
 #include "students/dm2.h"
@@ -544,10 +545,10 @@ void TdmReports::Abschnittswechsel(int laId)
         if (ZusatzDaten->IstRegistriert(QStringLiteral("qryAKF_Einstellungen")))
             ZusatzDaten->AnkreuzEinstellungenOeffnen();
     }
-    if (JsonPipelines && JsonPipelines->HatPipelinesFuer(QStringLiteral("Schuelerlernabschnitt")) &&
+    if (JsonPipelines && JsonPipelines->PipelinesActiveForDatatype(QStringLiteral("Schuelerlernabschnitt")) &&
         !AbschnittIDsJson.isEmpty()) {
-        JsonPipelines->MasterWerteSetzen(QStringLiteral("Schuelerlernabschnitte"), AbschnittIDsJson);
-        JsonPipelines->MasterGescrollt(QStringLiteral("Schuelerlernabschnitte"), laId, true);
+        JsonPipelines->SetMasterValues(QStringLiteral("Schuelerlernabschnitte"), AbschnittIDsJson);
+        JsonPipelines->DoAfterMasterPipelineScroll(QStringLiteral("Schuelerlernabschnitte"), laId, rtFilter);
     }
     if (registriert("mtblSchuelerZertifikate"))
         ZertifikateLaden();

@@ -9,12 +9,15 @@
 #include "core/db/connection.h"
 #include "core/db/field.h"
 #include "core/db/query.h"
+#include "core/rest/dmrest.h"
+#include "core/rest/resthandler.h"
 #include "core/util/messagedialog.h"
 #include "reports/ausgabedialoge.h"
 #include "reports/dmpipelines.h"
 #include "reports/dmreports.h"
 #include "reports/dmz.h"
 #include "reports/druckoptionen.h"
+#include "reports/jsonpipelines.h"
 #include "reports/reportconnection.h"
 #include "reports/reportdatasession.h"
 #include "reports/reporthelpers.h"
@@ -179,6 +182,9 @@ void ReportModuleFreigeben()
 {
     Module &m = module();
     ReportDatenPluginEntfernen();
+    // The server-fed data sources go with the pipeline module they belong to.
+    if (TJsonPipelineHandler *h = JsonPipelineHandler())
+        h->Binden(nullptr, nullptr, nullptr);
     if (m.printer) {
         m.printer->SetDaten(nullptr);
         m.printer->SetPipelines(nullptr);
@@ -201,7 +207,26 @@ void ReportUmgebungInitialisieren()
     u.CodeAusArgument = true;
     u.NachrichtenAnzeigen = false;
     u.UmgebungInitialisiert = true;
-    // The server-fed pipelines bind here once they exist.
+    JsonPipelinesBinden();
+}
+
+void JsonPipelinesBinden()
+{
+    TJsonPipelineHandler *h = JsonPipelineHandler();
+    if (!h)
+        return;
+    TdmReports *dm = dmReports();
+    h->Binden(rest::DM_REST, dmPipelines(), dm ? &dm->ActiveDatasets() : nullptr);
+    if (dm)
+        dm->JsonPipelines = h;
+    if (rest::RESTHandler && dmPipelines() && h->Pipelines().empty()) {
+        rest::RESTHandler->FPipelineHandler = h;
+        rest::RESTHandler->DatenquellenDefinitionenHolen();
+    }
+    if (!h->Ablehnungen().isEmpty()) {
+        util::MessageDialog(h->Ablehnungen().join(QLatin1Char('\n')), util::mtWarning, util::mbOK);
+        h->AblehnungenQuittieren();
+    }
 }
 
 void ReportVerwaltungOeffnen()

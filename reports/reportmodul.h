@@ -62,6 +62,8 @@ void ReportModuleErzeugen(db::Connection *connection, db::Connection *connection
 void ReportModuleFreigeben();
 
 void ReportUmgebungInitialisieren();
+// Binds the server-fed pipelines to the report modules and reads the server's definitions once.
+void JsonPipelinesBinden();
 void ReportVerwaltungOeffnen();
 void StandardReportVerwaltungOeffnen();
 void FormularExplorerVorbereiten(const QString &topFolder);

@@ -19,6 +19,7 @@
 #include "reports/berichtsausgabe.h"
 #include "reports/dmpipelines.h"
 #include "reports/dmreports.h"
+#include "reports/jsonpipelines.h"
 #include "reports/reporthelpers.h"
 #include "reports/reportmail.h"
 #include "reports/schulberichtsdaten.h"
@@ -393,6 +394,9 @@ bool TRepOrtPrinter::ausfuehren(const QString &path, bool ask)
     }
     bool printed = false;
     ausgeben(ask, printed);
+    // Load errors of the server-fed data sources that the template did not show itself.
+    if (m_dm && m_dm->JsonPipelines)
+        m_dm->JsonPipelines->FehlerNachDemLaufZeigen(DialogParent);
     zeitanalyseZeigen();
     return printed;
 }

@@ -13,6 +13,7 @@
 #include "platform/report/pipeline.h"
 #include "reports/dmpipelines.h"
 #include "reports/dmreports.h"
+#include "reports/jsonpipelines.h"
 #include "reports/zusatzreportdaten.h"
 
 namespace {
@@ -63,10 +64,10 @@ void TdmReports::SchuelerWechsel()
     setParams("qrySchKlasse", {wertZahl(s, "Klassen_ID")});
     if (FMainPipeline != mplErzieher && registriert("qrySchErzAdr"))
         setParams("qrySchErzAdr", {id});
-    if (FMainPipeline == mplSchueler && JsonPipelines &&
-        JsonPipelines->HatPipelinesFuer(QStringLiteral("Schueler")) && !SchuelerIDsJson.isEmpty()) {
-        JsonPipelines->MasterWerteSetzen(QStringLiteral("Schueler"), SchuelerIDsJson);
-        JsonPipelines->MasterGescrollt(QStringLiteral("Schueler"), id, true);
+    if (FMainPipeline == mplSchueler && JsonPipelines && JsonPipelines->PipelinesActive() &&
+        !SchuelerIDsJson.isEmpty()) {
+        JsonPipelines->SetMasterValues(QStringLiteral("Schueler"), SchuelerIDsJson);
+        JsonPipelines->DoAfterMasterPipelineScroll(QStringLiteral("Schueler"), id, rtFilter);
     }
     if (registriert("qrySchuelerAnmeldungen"))
         setParams("qrySchuelerAnmeldungen", {wertText(s, "GU_ID")});
@@ -248,7 +249,8 @@ void TdmReports::StellvertreterFolgen(report::Pipeline &schueler, TdmPipelines &
         const QString n = d->objectName();
         // the additional report data module's sets follow the student through this module too
         const bool zusatz = pipelines.DataSourceName(p).startsWith(QLatin1String("TdmZ."));
-        if (!zusatz && QueryByName(n) != d && MemTableByName(n) != d && FachgruppenTabelle(n) != d)
+        if (!zusatz && QueryByName(n) != d && MemTableByName(n) != d && FachgruppenTabelle(n) != d &&
+            !(JsonPipelines && JsonPipelines->IsJSONPipeline(name)))
             continue;
         eigene = true;
         if (!IsActiveName(n))

@@ -1,8 +1,8 @@
 #pragma once
 
-// What the student and term change ask of the additional report data module and of the
-// server-fed pipelines. The modules implement these when they exist; until then the report data
-// module holds no pointer and the steps are skipped.
+// What the student and term change ask of the additional report data module. The module
+// implements this when it exists; until then the report data module holds no pointer and the
+// steps are skipped.
 
 #include <QString>
 
@@ -32,15 +32,6 @@ public:
     // After a template loads: fills what its main pipeline needs (the partial grades, the chosen
     // support measures). False stops the run; the message is empty for a cancelled choice.
     virtual bool HauptpipelineVorbereiten(const QString &, QString *) { return true; }
-};
-
-class TJsonPipelineHandler
-{
-public:
-    virtual ~TJsonPipelineHandler() = default;
-    virtual bool HatPipelinesFuer(const QString &datentyp) const = 0;
-    virtual void MasterWerteSetzen(const QString &master, const QString &json) = 0;
-    virtual void MasterGescrollt(const QString &master, int id, bool filtern) = 0;
 };
 
 } // namespace reports

@@ -119,6 +119,7 @@ bool OvrakServer::start(QString *error)
     registerEmailRoutes(s, d->context);
     registerUserRoutes(s, d->context);
     registerCatalogueRoutes(s, d->context);
+    registerReportingRoutes(s, d->context);
     registerResubmissionRoutes(s, d->context);
     registerRootImportRoutes(s, d->context);
 

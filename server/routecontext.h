@@ -131,6 +131,7 @@ void registerConfigRoutes(httplib::Server &server, RouteContext &context);
 void registerEmailRoutes(httplib::Server &server, RouteContext &context);
 void registerUserRoutes(httplib::Server &server, RouteContext &context);
 void registerCatalogueRoutes(httplib::Server &server, RouteContext &context);
+void registerReportingRoutes(httplib::Server &server, RouteContext &context);
 void registerResubmissionRoutes(httplib::Server &server, RouteContext &context);
 // The file in which a schema's resubmissions are kept.
 QString resubmissionFile(const QString &dataFolder, const QString &schema);

@@ -1,6 +1,7 @@
 // The two shared transfers of the server client: lists into memory tables and report data.
 
 #include <QDate>
+#include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -14,6 +15,37 @@
 namespace rest {
 
 namespace {
+
+// "yyyy-mm-dd" and "yyyy-mm-dd hh:nn:ss", the forms of the server's rows, read without the
+// general parser (thousands of rows per answer); invalid for anything else.
+QDateTime plainDateTime(const QString &text)
+{
+    if (text.size() != 10 && text.size() != 19)
+        return QDateTime();
+    auto number = [&text](int from, int count, int &out) {
+        out = 0;
+        for (int i = from; i < from + count; ++i) {
+            const char16_t c = text.at(i).unicode();
+            if (c < u'0' || c > u'9')
+                return false;
+            out = out * 10 + (c - u'0');
+        }
+        return true;
+    };
+    int y, m, d, h = 0, n = 0, sec = 0;
+    if (text.at(4) != QLatin1Char('-') || text.at(7) != QLatin1Char('-') || !number(0, 4, y) ||
+        !number(5, 2, m) || !number(8, 2, d))
+        return QDateTime();
+    if (text.size() == 19 &&
+        (text.at(10) != QLatin1Char(' ') || text.at(13) != QLatin1Char(':') ||
+         text.at(16) != QLatin1Char(':') || !number(11, 2, h) || !number(14, 2, n) || !number(17, 2, sec)))
+        return QDateTime();
+    const QDate date(y, m, d);
+    const QTime time(h, n, sec);
+    if (!date.isValid() || !time.isValid())
+        return QDateTime();
+    return QDateTime(date, time);
+}
 
 // A JSON member as the field's type wants it; invalid when it does not convert.
 QVariant convertMember(const QJsonValue &value, db::FieldType type)
@@ -50,7 +82,9 @@ QVariant convertMember(const QJsonValue &value, db::FieldType type)
     case db::FieldType::DateTime:
     case db::FieldType::Time: {
         const QString text = value.toString();
-        QDateTime dt = QDateTime::fromString(text, Qt::ISODateWithMs);
+        QDateTime dt = plainDateTime(text);
+        if (!dt.isValid())
+            dt = QDateTime::fromString(text, Qt::ISODateWithMs);
         if (!dt.isValid())
             dt = QDateTime::fromString(text, Qt::ISODate);
         if (!dt.isValid()) {
@@ -80,6 +114,22 @@ QVariant convertMember(const QJsonValue &value, db::FieldType type)
             return QString::fromUtf8(QJsonDocument(value.toArray()).toJson(QJsonDocument::Compact));
         return QString::fromUtf8(QJsonDocument(value.toObject()).toJson(QJsonDocument::Compact));
     }
+}
+
+// A member of a report data row: empty texts, values that do not convert (e.g. the date
+// 0000-00-00) and day 0 (1899-12-30) or earlier leave the field empty.
+QVariant reportValue(const QJsonValue &member, db::FieldType type)
+{
+    // Only a text can be empty; numbers and truth values always count.
+    if (member.isNull() || member.isUndefined() || (member.isString() && member.toString().isEmpty()) ||
+        ((member.isArray() || member.isObject()) && member.toVariant().toString().isEmpty()))
+        return QVariant();
+    const QVariant value = convertMember(member, type);
+    if (value.isValid() && (type == db::FieldType::Date || type == db::FieldType::DateTime) &&
+        (value.metaType().id() == QMetaType::QDate ? value.toDate() : value.toDateTime().date()) <=
+            QDate(1899, 12, 30))
+        return QVariant();
+    return value;
 }
 
 } // namespace
@@ -242,6 +292,49 @@ bool TTessilRESTHandler::ReportDatenHolen(db::Dataset &dataset, const QString &a
     const QJsonArray array = QJsonDocument::fromJson(response.content).array();
     if (!dataset.isActive())
         dataset.open();
+    if (mem) {
+        // A memory table takes the rows in one go, without the events of single appends.
+        QList<int> fields;
+        for (int i = 0; i < mem->fieldCount(); ++i)
+            if (mem->field(i)->isDataField())
+                fields << i;
+        QList<QVariantList> rows;
+        rows.reserve(array.size());
+        // Dates repeat across rows; each local date-time costs a look at the time zone.
+        QHash<QString, QVariant> dates;
+        for (const QJsonValue &element : array) {
+            const QJsonObject object = element.toObject();
+            QVariantList row(fields.size());
+            bool any = false;
+            for (int k = 0; k < fields.size(); ++k) {
+                const db::Field *field = mem->field(fields[k]);
+                const auto member = object.constFind(field->fieldName());
+                if (member == object.constEnd())
+                    continue;
+                const bool date =
+                    field->dataType() == db::FieldType::Date || field->dataType() == db::FieldType::DateTime;
+                QVariant value;
+                if (date && member->isString()) {
+                    const QString text = member->toString();
+                    const auto known = dates.constFind(text);
+                    value = known != dates.constEnd()
+                                ? *known
+                                : *dates.insert(text, reportValue(*member, field->dataType()));
+                } else {
+                    value = reportValue(*member, field->dataType());
+                }
+                if (value.isValid()) {
+                    row[k] = value;
+                    any = true;
+                }
+            }
+            if (any)
+                rows.append(std::move(row));
+        }
+        mem->loadRows(rows);
+        restoreSort();
+        return true;
+    }
     dataset.disableControls();
     for (const QJsonValue &element : array) {
         const QJsonObject object = element.toObject();
@@ -250,13 +343,9 @@ bool TTessilRESTHandler::ReportDatenHolen(db::Dataset &dataset, const QString &a
             db::Field *field = dataset.field(i);
             if (!field->isDataField())
                 continue;
-            const QJsonValue member = object.value(field->fieldName());
-            const QString text = member.isString() ? member.toString() : member.toVariant().toString();
-            if (text.isEmpty())
-                continue;
-            const QVariant value = convertMember(member, field->dataType());
+            const QVariant value = reportValue(object.value(field->fieldName()), field->dataType());
             if (!value.isValid())
-                continue; // e.g. the date 0000-00-00 leaves the field empty
+                continue;
             if (!appended) {
                 dataset.append();
                 appended = true;

@@ -681,7 +681,7 @@ TEST_F(CatalogueTest, FurtherListsLeavingKindsOriginsClassKeysStreetsCompetences
     rest.FPipelineHandler = &pipelines;
     ASSERT_TRUE(rest.DatenquellenDefinitionenHolen());
     EXPECT_TRUE(pipelines.base.endsWith(QStringLiteral("/db/katalogschule/tessil3/reporting")));
-    ASSERT_EQ(pipelines.created.size(), 4);
+    ASSERT_EQ(pipelines.created.size(), 6);
     EXPECT_EQ(pipelines.created.at(1),
               QStringLiteral("Schueler_Erzieher|idSchueler:integer;name1:string;vorname1:string|Schueler"));
 }
