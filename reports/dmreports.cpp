@@ -951,6 +951,7 @@ void TdmReports::OptionenZuruecksetzen()
         }
     }
     FFilterConditions.clear();
+    FilterHinweiseLeeren();
     FUebersichtFilterAuFKlassen_ID = -1;
     CloseActiveDatasets();
     SchuelerAdressenAufAdressartFiltern(QString());
@@ -1208,8 +1209,11 @@ void TdmReports::SetFilterCondition(db::Dataset *d, const QString &condition)
         const QString entry = prefix + condition;
         if (!FFilterConditions.contains(entry))
             FFilterConditions.append(entry);
-        // the record filter that reads the conditions comes with the filter topic
-        d->setFiltered(true);
+        d->onFilterRecord = [this](db::Dataset &ds, bool &accept) { FilterDatensatz(ds, accept); };
+        if (d->isFiltered())
+            d->refilter();
+        else
+            d->setFiltered(true);
         return;
     }
     for (int i = 0; i < FFilterConditions.size(); ++i) {

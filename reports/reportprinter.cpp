@@ -4,9 +4,11 @@
 #include <QDate>
 #include <QDateTime>
 #include <QDir>
+#include <QApplication>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QStandardPaths>
+#include <cstdio>
 
 #include "core/db/connection.h"
 #include "core/db/field.h"
@@ -259,8 +261,10 @@ bool TRepOrtPrinter::PrintRepOrt(const QString &fileName, int schuelerId, const 
             m_pipelines->SetStandIn(p->userName(), nullptr);
     }
     m_daten.reset();
-    if (m_dm)
+    if (m_dm) {
+        filterHinweiseZeigen();
         m_dm->OptionenZuruecksetzen();
+    }
     return printed;
 }
 
@@ -273,6 +277,29 @@ bool TRepOrtPrinter::ReportDruckenImOrdner(const QString &fileName, int schueler
 bool TRepOrtPrinter::ReportDruckenOhneAbfrage(const QString &fileName, int schuelerId, const QString &device)
 {
     return PrintRepOrt(fileName, schuelerId, device, false);
+}
+
+// A record filter that could not be evaluated let every record through: said after the run,
+// before the output goes further.
+void TRepOrtPrinter::filterHinweiseZeigen()
+{
+    const QStringList hinweise = m_dm->FilterHinweise();
+    if (hinweise.isEmpty())
+        return;
+    QStringList zeilen{QStringLiteral("Diese Filterbedingungen wurden nicht oder nur teilweise ausgewertet; "
+                                      "die Datenmengen enthielten deshalb auch Datensätze, die die Bedingung "
+                                      "nicht erfüllen:"),
+                       QString()};
+    zeilen += hinweise;
+    if (!qobject_cast<QApplication *>(QCoreApplication::instance()) && !ui::hasModalAnswerer()) {
+        for (const QString &z : std::as_const(zeilen))
+            std::fprintf(stderr, "%s\n", qPrintable(z));
+        return;
+    }
+    TFrm_MessageList liste(DialogParent);
+    liste.setWindowTitle(QStringLiteral("Filterbedingungen"));
+    liste.setLines(zeilen);
+    ui::execModal(&liste);
 }
 
 void TRepOrtPrinter::zeitLog(const QString &text)
