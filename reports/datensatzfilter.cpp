@@ -63,7 +63,7 @@ bool zahlAusWert(const QVariant &v, double &zahl)
 
 QDateTime utc(const QDate &d, const QTime &t)
 {
-    return QDateTime(d, t, QTimeZone::UTC);
+    return QDateTime(d, t, Qt::UTC);
 }
 
 } // namespace datensatzfilter_detail

@@ -13,6 +13,7 @@
 
 #include "core/db/connection.h"
 #include "platform/report/datasession.h"
+#include "platform/report/template.h"
 
 namespace reports {
 

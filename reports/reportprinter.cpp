@@ -40,7 +40,7 @@ const QString kEMail = QStringLiteral("E-Mail");
 const QString kSerienEMail = QStringLiteral("Serien-E-Mail");
 const QString kVorgabe = QStringLiteral("Vorgabe");
 
-bool gleich(const QString &a, const char *b)
+bool geraetGleich(const QString &a, const char *b)
 {
     return a.compare(QLatin1String(b), Qt::CaseInsensitive) == 0;
 }
@@ -49,14 +49,14 @@ bool gleich(const QString &a, const char *b)
 QString fehlendesStueck(const QString &pipeline)
 {
     for (const char *p : {"Kurse", "ppKursUebersicht", "ppKursSchueler_mit_Fotos"}) {
-        if (gleich(pipeline, p))
+        if (geraetGleich(pipeline, p))
             return QStringLiteral("Die Vorlage druckt Kurse; die Kursauswahl gibt es in diesem Programm noch "
                                   "nicht.");
     }
-    if (gleich(pipeline, "ppTeilleistungen_SchuelerFaecher"))
+    if (geraetGleich(pipeline, "ppTeilleistungen_SchuelerFaecher"))
         return QStringLiteral("Die Vorlage druckt Teilleistungen; deren Datenquellen gibt es in diesem "
                               "Programm noch nicht.");
-    if (gleich(pipeline, "ppSchuelerFoerderempfehlungen"))
+    if (geraetGleich(pipeline, "ppSchuelerFoerderempfehlungen"))
         return QStringLiteral("Die Vorlage druckt Förderempfehlungen; deren Auswahl gibt es in diesem "
                               "Programm noch nicht.");
     return QString();
@@ -99,7 +99,7 @@ report::Group *fileGroupIn(report::ReportBody &body, bool top)
             report::ReportBody &sub = *c.subreport;
             if (!sub.groups.isEmpty()) {
                 report::Group &g = sub.groups.first();
-                if (g.breakField.isEmpty() || gleich(g.breakField, "ID") ||
+                if (g.breakField.isEmpty() || geraetGleich(g.breakField, "ID") ||
                     g.breakField.startsWith(QLatin1String("Name"), Qt::CaseInsensitive))
                     return &g;
                 continue;
@@ -343,8 +343,8 @@ bool TRepOrtPrinter::ausfuehren(const QString &path, bool ask)
     TDruckOptionen &opt = DruckOptionen();
     if (ask)
         opt.AusgabeGeraet = m_template.device;
-    const bool schueler = gleich(m_mainPipeline, "Schueler");
-    const bool erzieher = gleich(m_mainPipeline, "Erzieher");
+    const bool schueler = geraetGleich(m_mainPipeline, "Schueler");
+    const bool erzieher = geraetGleich(m_mainPipeline, "Erzieher");
     if (schueler || erzieher) {
         if (schueler && m_dm && m_dm->qrySchueler()) {
             db::Query *q = m_dm->qrySchueler();
@@ -377,8 +377,8 @@ bool TRepOrtPrinter::ausfuehren(const QString &path, bool ask)
         if (!AusgabeGeraetWaehlen(opt, mail && !m_mail->EmailFeldname().isEmpty(), mail, DialogParent))
             return false;
         if (m_dm)
-            m_dm->SetMainPipeline(gleich(m_mainPipeline, "plVersetzung") ? mplKlassen
-                                  : gleich(m_mainPipeline, "plLehrer")   ? mplLehrer
+            m_dm->SetMainPipeline(geraetGleich(m_mainPipeline, "plVersetzung") ? mplKlassen
+                                  : geraetGleich(m_mainPipeline, "plLehrer")   ? mplLehrer
                                                                          : mplSonstige);
     }
 
@@ -449,7 +449,7 @@ bool TRepOrtPrinter::ausgeben(bool ask, bool &printed)
         ui::plainErrorBox(QStringLiteral("Fehler bei der Ausgabe: \n") + text);
         return false;
     };
-    const bool schuelerArt = gleich(m_mainPipeline, "Schueler") || gleich(m_mainPipeline, "Erzieher");
+    const bool schuelerArt = geraetGleich(m_mainPipeline, "Schueler") || geraetGleich(m_mainPipeline, "Erzieher");
     bool archivAusgabe = schuelerArt && ArchivierungMoeglich(m_template, Einstellungen.DokumentenVerwaltung) &&
                          (geraet == kPrinter || geraet == kPdf);
     // The serial e-mail group stays only for serial e-mail.
@@ -536,7 +536,7 @@ bool TRepOrtPrinter::mailAusgabe(const QString &geraet, bool &printed)
     if (serie && m_mail->FMailGroupIndex < 0)
         return fehler(QStringLiteral("Die Vorlage hat keine Gruppe, deren Dateien als Serien-E-Mail versendet werden."));
     const bool einzeln = DruckOptionen().SchuelerMenge == smEinzel &&
-                         (gleich(m_mainPipeline, "Schueler") || gleich(m_mainPipeline, "Erzieher"));
+                         (geraetGleich(m_mainPipeline, "Schueler") || geraetGleich(m_mainPipeline, "Erzieher"));
     db::Connection *c = m_dm ? m_dm->Connection() : nullptr;
     if (!m_mail->MailOptionenSetzen(m_template, geraet, m_templatePath, c, einzeln ? m_schuelerId : 0,
                                     DialogParent))
@@ -580,10 +580,10 @@ void TRepOrtPrinter::GroupGetFileSufFix(QString &text)
         if (!m_laufendeAusgabe)
             return;
         SerienGruppe g;
-        g.mainPipeline = gleich(m_mainPipeline, "Schueler")   ? mplSchueler
-                         : gleich(m_mainPipeline, "Erzieher") ? mplErzieher
-                         : gleich(m_mainPipeline, "plLehrer") ? mplLehrer
-                         : gleich(m_mainPipeline, "Kurse")    ? mplKurse
+        g.mainPipeline = geraetGleich(m_mainPipeline, "Schueler")   ? mplSchueler
+                         : geraetGleich(m_mainPipeline, "Erzieher") ? mplErzieher
+                         : geraetGleich(m_mainPipeline, "plLehrer") ? mplLehrer
+                         : geraetGleich(m_mainPipeline, "Kurse")    ? mplKurse
                                                               : mplSonstige;
         report::Pipeline *p = m_laufendeAusgabe->pipeline(m_template.body.pipeline);
         g.wert = [p](const QString &field) { return p ? p->value(field) : QVariant(); };
@@ -619,7 +619,7 @@ void TRepOrtPrinter::GroupGetFileSufFix(QString &text)
                           {s->value(QStringLiteral("ID"))})
                     .toString();
     }
-    if (gleich(m_mainPipeline, "Erzieher")) {
+    if (geraetGleich(m_mainPipeline, "Erzieher")) {
         if (report::Pipeline *e = m_laufendeAusgabe->pipeline(QStringLiteral("Erzieher")))
             in.guardianId = e->value(QStringLiteral("ID")).toInt();
     }

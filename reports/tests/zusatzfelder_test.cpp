@@ -282,6 +282,8 @@ TEST_P(ZusatzfelderBetriebe, GeneralAddressesAndCompaniesOfTheSelection)
     const auto m = zeilen(mitSchuelern);
     ASSERT_EQ(m.size(), 2);
     for (const auto &z : m) {
+        // plain column names on both databases
+        EXPECT_EQ(feld(z, "Name").isEmpty(), false);
         EXPECT_EQ(feld(z, "Ort"), "Kelvstadt");
         EXPECT_EQ(feld(z, "AllgAdrAdressArt"), "Betrieb");
         EXPECT_EQ(feld(z, "AllgAdrStrasse"), QString::fromUtf8("Sägeweg 7"));
