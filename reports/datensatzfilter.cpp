@@ -307,6 +307,13 @@ struct TDatensatzFilterSpeicher
     };
     std::unordered_map<const db::Dataset *, Eintrag> eintraege;
     QStringList hinweise;
+    // The last data set filtered, while neither the condition list nor its fields changed: the
+    // rows of one filtering skip the lookup.
+    const db::Dataset *letzterDatensatz = nullptr;
+    quint64 stand = 0;
+    Eintrag *letzter = nullptr;
+    QString letzteBedingung;
+    QString letzterName;
 };
 
 namespace datensatzfilter_detail {
@@ -334,6 +341,16 @@ FilterFeldArt feldArt(db::FieldType typ)
 void TdmReports::FilterDatensatz(db::Dataset &d, bool &accept)
 {
     using namespace reports;
+    if (TDatensatzFilterSpeicher *sp = m_datensatzFilter.get();
+        sp && sp->letzterDatensatz == &d && sp->stand == m_filterStand &&
+        sp->letzter->felder == d.fieldCount() &&
+        sp->letzter->erstes == (d.fieldCount() ? d.field(0) : nullptr)) {
+        QStringList probleme;
+        accept = sp->letzter->bedingung->Pruefen([&d](int i) { return d.field(i)->value(); }, &probleme);
+        if (!probleme.isEmpty())
+            filterHinweiseMerken(sp->letzterName, sp->letzteBedingung, probleme);
+        return;
+    }
     const QString name = d.objectName();
     const QString *eintrag = nullptr;
     for (const QString &e : std::as_const(FFilterConditions))
@@ -365,10 +382,22 @@ void TdmReports::FilterDatensatz(db::Dataset &d, bool &accept)
         e.felder = d.fieldCount();
         e.erstes = erstes;
     }
+    TDatensatzFilterSpeicher &sp = *m_datensatzFilter;
+    sp.letzterDatensatz = &d;
+    sp.stand = m_filterStand;
+    sp.letzter = &e;
+    sp.letzteBedingung = text.toString();
+    sp.letzterName = name;
     QStringList probleme;
     accept = e.bedingung->Pruefen([&d](int i) { return d.field(i)->value(); }, &probleme);
-    for (const QString &p : std::as_const(probleme)) {
-        const QString hinweis = QStringLiteral("%1: „%2“ – %3").arg(name, text.toString(), p);
+    if (!probleme.isEmpty())
+        filterHinweiseMerken(name, sp.letzteBedingung, probleme);
+}
+
+void TdmReports::filterHinweiseMerken(const QString &name, const QString &bedingung, const QStringList &probleme)
+{
+    for (const QString &p : probleme) {
+        const QString hinweis = QStringLiteral("%1: „%2“ – %3").arg(name, bedingung, p);
         if (!m_datensatzFilter->hinweise.contains(hinweis))
             m_datensatzFilter->hinweise.append(hinweis);
     }

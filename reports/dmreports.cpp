@@ -1205,6 +1205,7 @@ void TdmReports::SetFilterCondition(db::Dataset *d, const QString &condition)
     if (!d)
         return;
     const QString prefix = d->objectName() + QLatin1Char('#');
+    ++m_filterStand;
     if (!condition.isEmpty()) {
         const QString entry = prefix + condition;
         if (!FFilterConditions.contains(entry))

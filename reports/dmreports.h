@@ -330,6 +330,8 @@ private:
     QStringList FActiveDatasets;
     QStringList FFilterConditions;
     std::shared_ptr<reports::TDatensatzFilterSpeicher> m_datensatzFilter;
+    quint64 m_filterStand = 0; // counts the changes of FFilterConditions
+    void filterHinweiseMerken(const QString &name, const QString &bedingung, const QStringList &probleme);
     QStringList FZentralTabellen, FMischTabellen;
     TMainPipeline FMainPipeline = mplSchueler;
     QString FUsersQLText, FSchuelerIDSQLText;

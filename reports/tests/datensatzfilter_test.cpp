@@ -163,6 +163,10 @@ TEST(Datensatzfilter, ModuleFilterEventAndAfterRunList)
     dm.SetFilterCondition(&t, QString());
     EXPECT_EQ(ids(), (QList<int>{1, 2, 3, 4, 5}));
     dm.SetFilterCondition(&t, QString());
+    // a new condition in place of the removed one is read anew
+    dm.SetFilterCondition(&t, QStringLiteral("Name = B*"));
+    EXPECT_EQ(ids(), (QList<int>{2}));
+    dm.SetFilterCondition(&t, QString());
     dm.SetFilterCondition(&t, QStringLiteral("Klasse = 5a"));
     EXPECT_EQ(ids(), (QList<int>{1, 2, 3, 4, 5}));
     EXPECT_EQ(dm.FilterHinweise(),

@@ -55,8 +55,8 @@ protected:
         createTessilSettings();
         const QStringList rows = {
             "INSERT INTO EigeneSchule (ID, SchulNr, SchulformKrz, AnzahlAbschnitte, Schuljahresabschnitts_ID, "
-            "BezAbschnitt1, BezAbschnitt2, Land) VALUES (1, '123456', 'GY', 2, 12, '1. Halbjahr', "
-            "'2. Halbjahr', '')",
+            "BezAbschnitt1, BezAbschnitt2, Land) VALUES (1, '123456', 'GY', 2, 12, '1. Hj', "
+            "'2. Hj', '')",
             "INSERT INTO Schuljahresabschnitte (ID, Jahr, Abschnitt) VALUES (11, 2025, 1), (12, 2025, 2), "
             "(13, 2025, 3)",
             "INSERT INTO EigeneSchule_Jahrgaenge (ID, InternKrz, ASDJahrgang, Sichtbar) VALUES (1, '05', '05', "
@@ -491,10 +491,10 @@ TEST_P(Zusatzfelder, CareerOrientationEntries)
         {0, "Merkmal", "SBO 5.1"},
         {0, "ZusatzmerkmalText", "eintägig"},
         {0, "Detailangaben", "Betriebserkundung: eintägig"},
-        {0, "JahrAbschnitt", "2025/26 1. Halbjahr"},
+        {0, "JahrAbschnitt", "2025/26 1. Hj"},
         // without an additional feature the details are the feature
         {1, "Detailangaben", "Betriebserkundung"},
-        {1, "JahrAbschnitt", "2025/26 2. Halbjahr"},
+        {1, "JahrAbschnitt", "2025/26 2. Hj"},
         // section 3: the school year and an empty section name; unknown keys stay empty
         {2, "JahrAbschnitt", "2025/26 "},
         {2, "KategorieText", ""},
