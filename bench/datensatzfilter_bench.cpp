@@ -29,8 +29,9 @@ std::unique_ptr<db::MemTable> tabelle()
     t->open();
     static const char *const namen[] = {"Meier", "Berger", "mueller", "Abt", "Maus", "Zorn", "Kranz", "Lutz"};
     for (int i = 0; i < Zeilen; ++i)
-        t->appendRow({i + 1, QString::fromLatin1(namen[i % 8]) + QString::number(i % 97), QStringLiteral("Vorname"),
-                      i % 3 == 0 ? 2 : 1, i % 5 == 0 ? 4 : 3, QDate(2008, 1, 1).addDays(i % 1500)});
+        t->appendRow({i + 1, QString::fromLatin1(namen[i % 8]) + QString::number(i % 97),
+                      QStringLiteral("Vorname"), i % 3 == 0 ? 2 : 1, i % 5 == 0 ? 4 : 3,
+                      QDate(2008, 1, 1).addDays(i % 1500)});
     return t;
 }
 
@@ -86,9 +87,10 @@ int main(int argc, char **argv)
     const double a = reporter.fastest("BM_Datensatzfilter/iterations:20/repeats:3");
     const double b = reporter.fastest("BM_Datensatzfilter_Blank/iterations:20/repeats:3");
     if (a > 0 && b > 0)
-        std::printf("record filter over %d rows, three terms: %.2f ms, hand-written filter event %.2f ms, ratio "
-                    "of the fastest %.2f (goal: at most 3); rows kept %d and %d\n",
-                    Zeilen, a, b, a / b, g_ours, g_bare);
+        std::printf(
+            "record filter over %d rows, three terms: %.2f ms, hand-written filter event %.2f ms, ratio "
+            "of the fastest %.2f (goal: at most 3); rows kept %d and %d\n",
+            Zeilen, a, b, a / b, g_ours, g_bare);
     benchmark::Shutdown();
     return 0;
 }

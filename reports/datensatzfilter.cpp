@@ -218,8 +218,8 @@ bool TFilterBedingung::termPruefen(const Term &t, const QVariant &v, QStringList
             if (t.sternVorn || t.sternHinten) {
                 for (const QString &m : t.muster) {
                     const bool treffer = t.sternVorn && t.sternHinten ? feld.contains(m, Qt::CaseInsensitive)
-                                         : t.sternVorn              ? feld.endsWith(m, Qt::CaseInsensitive)
-                                                                    : feld.startsWith(m, Qt::CaseInsensitive);
+                                         : t.sternVorn                ? feld.endsWith(m, Qt::CaseInsensitive)
+                                                       : feld.startsWith(m, Qt::CaseInsensitive);
                     if (treffer)
                         return true;
                 }
@@ -248,8 +248,9 @@ bool TFilterBedingung::termPruefen(const Term &t, const QVariant &v, QStringList
         }
     }
     if (!t.ersterLesbar) {
-        melden(probleme, QStringLiteral("der Wert „%1“ ist für das Feld „%2“ nicht lesbar")
-                             .arg(t.werte.value(0), t.feld));
+        melden(
+            probleme,
+            QStringLiteral("der Wert „%1“ ist für das Feld „%2“ nicht lesbar").arg(t.werte.value(0), t.feld));
         return true;
     }
     const bool leer = v.isNull() || !v.isValid();
@@ -258,7 +259,8 @@ bool TFilterBedingung::termPruefen(const Term &t, const QVariant &v, QStringList
         // an empty date counts as the earliest one
         const QDateTime f = leer ? QDateTime() : DatumLesen(v, &ok);
         if (!ok) {
-            melden(probleme, QStringLiteral("der Inhalt „%1“ des Feldes „%2“ ist kein Datum").arg(feldText(v), t.feld));
+            melden(probleme,
+                   QStringLiteral("der Inhalt „%1“ des Feldes „%2“ ist kein Datum").arg(feldText(v), t.feld));
             return true;
         }
         auto vergleich = [&](const QDateTime &w) {
@@ -269,8 +271,9 @@ bool TFilterBedingung::termPruefen(const Term &t, const QVariant &v, QStringList
         if (t.op == opGleich || t.op == opUngleich) {
             bool gefunden = false;
             for (qsizetype i = 0; i < t.werte.size() && !gefunden; ++i)
-                gefunden = t.datumWerte[i].isValid() ? !leer && vergleich(t.datumWerte[i]) == 0
-                                                    : feldText(v).compare(t.werte[i], Qt::CaseInsensitive) == 0;
+                gefunden = t.datumWerte[i].isValid()
+                               ? !leer && vergleich(t.datumWerte[i]) == 0
+                               : feldText(v).compare(t.werte[i], Qt::CaseInsensitive) == 0;
             return t.op == opGleich ? gefunden : !gefunden;
         }
         const int c = vergleich(t.datum);
@@ -278,7 +281,8 @@ bool TFilterBedingung::termPruefen(const Term &t, const QVariant &v, QStringList
     }
     double f = 0;
     if (!leer && !zahlAusWert(v, f)) {
-        melden(probleme, QStringLiteral("der Inhalt „%1“ des Feldes „%2“ ist keine Zahl").arg(feldText(v), t.feld));
+        melden(probleme,
+               QStringLiteral("der Inhalt „%1“ des Feldes „%2“ ist keine Zahl").arg(feldText(v), t.feld));
         return true;
     }
     if (t.op == opGleich || t.op == opUngleich) {
@@ -394,7 +398,8 @@ void TdmReports::FilterDatensatz(db::Dataset &d, bool &accept)
         filterHinweiseMerken(name, sp.letzteBedingung, probleme);
 }
 
-void TdmReports::filterHinweiseMerken(const QString &name, const QString &bedingung, const QStringList &probleme)
+void TdmReports::filterHinweiseMerken(const QString &name, const QString &bedingung,
+                                      const QStringList &probleme)
 {
     for (const QString &p : probleme) {
         const QString hinweis = QStringLiteral("%1: „%2“ – %3").arg(name, bedingung, p);

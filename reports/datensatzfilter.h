@@ -77,7 +77,7 @@ private:
         bool ersterLesbar = false;
         double zahl = 0;
         QDateTime datum;
-        QList<double> zahlen;      // per value; NaN when a value is no number
+        QList<double> zahlen;        // per value; NaN when a value is no number
         QList<QDateTime> datumWerte; // per value; invalid when a value is no date
     };
 

@@ -140,7 +140,8 @@ public:
         db::Query *a = q("qryAllgAdrAnsprechpartner");
         if (!a || db::isNullValue(ansprechpartnerId) || db::isNullValue(adresseId))
             return false;
-        if (!dm.ReportSQLHolder().SetParamValues(a, QStringLiteral("DMR"), {adresseId, ansprechpartnerId}, true))
+        if (!dm.ReportSQLHolder().SetParamValues(a, QStringLiteral("DMR"), {adresseId, ansprechpartnerId},
+                                                 true))
             return false;
         if (!a->isActive() || a->isEmpty())
             return false;
@@ -196,14 +197,15 @@ public:
         F.setze(d, "NameVorname", name + QStringLiteral(", ") + vorname);
         F.setze(d, "PLZ_Ort", F.text(d, "PLZ") + QLatin1Char(' ') + F.text(d, "Ortsname"));
         if (const db::Field *fk = F(d, "Fachklasse_ID"); fk && !fk->isNull())
-            F.setze(d, "FachKlasse", dm.BerufsbezeichnungZuFachklasse(F.zahl(d, "Geschlecht"), fk->asInteger()));
+            F.setze(d, "FachKlasse",
+                    dm.BerufsbezeichnungZuFachklasse(F.zahl(d, "Geschlecht"), fk->asInteger()));
         const db::Field *ap = F(d, "Ansprechpartner_ID");
-        if (ap && !ap->isNull() && ansprechpartner(F(d, "Adresse_ID") ? F(d, "Adresse_ID")->value() : QVariant(),
-                                                   ap->value())) {
+        if (ap && !ap->isNull() &&
+            ansprechpartner(F(d, "Adresse_ID") ? F(d, "Adresse_ID")->value() : QVariant(), ap->value())) {
             db::Query *a = q("qryAllgAdrAnsprechpartner");
             const std::pair<const char *, const char *> felder[] = {
-                {"AnsprechpartnerName", "Name"},       {"AnsprechpartnerVorname", "Vorname"},
-                {"AnsprechpartnerTelefon", "Telefon"}, {"AnsprechpartnerEmail", "EMail"},
+                {"AnsprechpartnerName", "Name"},           {"AnsprechpartnerVorname", "Vorname"},
+                {"AnsprechpartnerTelefon", "Telefon"},     {"AnsprechpartnerEmail", "EMail"},
                 {"AnsprechpartnerAbteilung", "Abteilung"},
             };
             for (const auto &[ziel, quelle] : felder)
@@ -218,11 +220,12 @@ public:
         static thread_local reports::FeldZugriff F;
         vertragsart(F, d);
         const db::Field *ap = F(d, "Ansprechpartner_ID");
-        if (ap && !ap->isNull() && ansprechpartner(F(d, "Adresse_ID") ? F(d, "Adresse_ID")->value() : QVariant(),
-                                                   ap->value())) {
+        if (ap && !ap->isNull() &&
+            ansprechpartner(F(d, "Adresse_ID") ? F(d, "Adresse_ID")->value() : QVariant(), ap->value())) {
             db::Query *a = q("qryAllgAdrAnsprechpartner");
             F.setze(d, "AnsprechpartnerName", reports::FeldZugriff::textName(*a, QStringLiteral("Name")));
-            F.setze(d, "AnsprechpartnerVorname", reports::FeldZugriff::textName(*a, QStringLiteral("Vorname")));
+            F.setze(d, "AnsprechpartnerVorname",
+                    reports::FeldZugriff::textName(*a, QStringLiteral("Vorname")));
         }
         F.setze(d, "Strasse", strasse(F.text(d, "Strassenname"), F.text(d, "HausNr")));
     }
@@ -253,13 +256,15 @@ public:
             klasseText = klasse(art.at(0), person->asInteger());
         F.setze(d, "PersonKlasse", klasseText);
         const QString anrede = F.text(d, "PersonAnrede"), name = F.text(d, "PersonName");
-        F.setze(d, "BriefAnrede", (anrede == u"Herr" ? QStringLiteral("Sehr geehrter Herr ")
-                                                      : QStringLiteral("Sehr geehrte Frau ")) +
-                                      name + QLatin1Char(','));
+        F.setze(d, "BriefAnrede",
+                (anrede == u"Herr" ? QStringLiteral("Sehr geehrter Herr ")
+                                   : QStringLiteral("Sehr geehrte Frau ")) +
+                    name + QLatin1Char(','));
         const QString zeile1 = anrede == u"Herr" ? QStringLiteral("Herrn") : anrede;
         F.setze(d, "BriefAdresse",
-                zeile1 + QStringLiteral("  ") + F.text(d, "PersonVorname") + QStringLiteral("  ") + name + CRLF +
-                    strasseText + CRLF + F.text(d, "PersonPLZ") + QLatin1Char(' ') + F.text(d, "PersonOrt"));
+                zeile1 + QStringLiteral("  ") + F.text(d, "PersonVorname") + QStringLiteral("  ") + name +
+                    CRLF + strasseText + CRLF + F.text(d, "PersonPLZ") + QLatin1Char(' ') +
+                    F.text(d, "PersonOrt"));
     }
 
     // The members' statement with its fixed column list, set again before each opening.
@@ -287,17 +292,18 @@ void adresseWechsel(TdmReports &dm)
         const db::Field *f = adr->findField(QString::fromLatin1(feld));
         return f && !f->isNull() ? f->value() : QVariant(0);
     };
-    dm.ReportSQLHolder().SetParamValues(a, QStringLiteral("DMR"), {id("Adresse_ID"), id("Ansprechpartner_ID")},
-                                        true);
+    dm.ReportSQLHolder().SetParamValues(a, QStringLiteral("DMR"),
+                                        {id("Adresse_ID"), id("Ansprechpartner_ID")}, true);
 }
 
 void handlerAnmelden(TdmPipelines &pipelines, TdmReports &dm)
 {
     QPointer<TdmReports> modul(&dm);
-    pipelines.SetMoveHandler(QStringLiteral("TdmReports.SchuelerAdresseWechsel"), [modul](report::Pipeline &) {
-        if (modul)
-            adresseWechsel(*modul);
-    });
+    pipelines.SetMoveHandler(QStringLiteral("TdmReports.SchuelerAdresseWechsel"),
+                             [modul](report::Pipeline &) {
+                                 if (modul)
+                                     adresseWechsel(*modul);
+                             });
 }
 
 const bool angemeldet = (TdmPipelines::EinrichtungAnmelden(&handlerAnmelden), true);

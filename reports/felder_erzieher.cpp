@@ -15,12 +15,23 @@ using T = db::FieldType;
 using reports::RechenfeldDekl;
 
 const RechenfeldDekl ErzieherFelder[] = {
-    {"ErzStrasse", T::String, 80},      {"Bezeichnung", T::String, 80},      {"ErzOrtsteil", T::String, 80},
-    {"PLZ", T::String, 10},             {"ErzPLZ", T::String, 10},           {"Ortsname", T::String, 80},
-    {"FormaleAnrede", T::String, 255},  {"FormaleAnrede2", T::String, 255},  {"VornamenUndName", T::String, 255},
-    {"BriefAnrede", T::String, 255},    {"BriefAdresse", T::String, 255},    {"ErzPLZOrt", T::String, 100},
-    {"ErzIchOderWir", T::String, 5},    {"ErzMeinOderUnser", T::String, 5}, {"ErzE_M", T::String, 2},
-    {"Erz1StaatLang", T::String, 80},   {"Erz2StaatLang", T::String, 80},
+    {"ErzStrasse", T::String, 80},
+    {"Bezeichnung", T::String, 80},
+    {"ErzOrtsteil", T::String, 80},
+    {"PLZ", T::String, 10},
+    {"ErzPLZ", T::String, 10},
+    {"Ortsname", T::String, 80},
+    {"FormaleAnrede", T::String, 255},
+    {"FormaleAnrede2", T::String, 255},
+    {"VornamenUndName", T::String, 255},
+    {"BriefAnrede", T::String, 255},
+    {"BriefAdresse", T::String, 255},
+    {"ErzPLZOrt", T::String, 100},
+    {"ErzIchOderWir", T::String, 5},
+    {"ErzMeinOderUnser", T::String, 5},
+    {"ErzE_M", T::String, 2},
+    {"Erz1StaatLang", T::String, 80},
+    {"Erz2StaatLang", T::String, 80},
 };
 
 const RechenfeldDekl AbteilungFelder[] = {
@@ -48,7 +59,10 @@ QString mitTitel(const QString &titel)
 class Kontext : public QObject
 {
 public:
-    explicit Kontext(TdmReports &dm) : QObject(&dm), dm(dm) { setObjectName(QStringLiteral("Erzieherfelder")); }
+    explicit Kontext(TdmReports &dm) : QObject(&dm), dm(dm)
+    {
+        setObjectName(QStringLiteral("Erzieherfelder"));
+    }
     TdmReports &dm;
     reports::Nachschlagen N;
 

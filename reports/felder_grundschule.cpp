@@ -88,7 +88,10 @@ const char *const GSDatenSelect =
 class Kontext : public QObject
 {
 public:
-    explicit Kontext(TdmReports &dm) : QObject(&dm), dm(dm) { setObjectName(QStringLiteral("Grundschulfelder")); }
+    explicit Kontext(TdmReports &dm) : QObject(&dm), dm(dm)
+    {
+        setObjectName(QStringLiteral("Grundschulfelder"));
+    }
     TdmReports &dm;
     reports::Nachschlagen N;
 
@@ -103,7 +106,8 @@ public:
             return;
         const QString idSql = dm.SchuelerIDSQLText().trimmed();
         // without a selection there are no students to list
-        const QString bedingung = idSql.isEmpty() ? QStringLiteral("1=0") : QStringLiteral("S.ID in (%1)").arg(idSql);
+        const QString bedingung =
+            idSql.isEmpty() ? QStringLiteral("1=0") : QStringLiteral("S.ID in (%1)").arg(idSql);
         const QString sql = QString::fromLatin1(GSDatenSelect) + bedingung +
                             QStringLiteral(" order by GS.Durchschnittsnote_Einfach");
         dm.ReportSQLHolder().SetSQL(QStringLiteral("DMR"), QStringLiteral("qrySchuelerGSDaten"), sql);
@@ -165,15 +169,17 @@ public:
             db::MemTable *tabelle;
             const char *schluessel, *text, *kuerzel;
         } kataloge[] = {
-            {rest::DM_REST ? rest::DM_REST->mtblKAoAKategorie : nullptr, "KategorieID", "KategorieText", "Kategorie"},
+            {rest::DM_REST ? rest::DM_REST->mtblKAoAKategorie : nullptr, "KategorieID", "KategorieText",
+             "Kategorie"},
             {rest::DM_REST ? rest::DM_REST->mtblKAoAMerkmal : nullptr, "MerkmalID", "MerkmalText", "Merkmal"},
-            {rest::DM_REST ? rest::DM_REST->mtblKAoAZusatzmerkmal : nullptr, "ZusatzmerkmalID", "ZusatzmerkmalText",
-             "Zusatzmerkmal"},
+            {rest::DM_REST ? rest::DM_REST->mtblKAoAZusatzmerkmal : nullptr, "ZusatzmerkmalID",
+             "ZusatzmerkmalText", "Zusatzmerkmal"},
             {rest::DM_REST ? rest::DM_REST->mtblKAoABerufsfeld : nullptr, "BerufsfeldID", "BerufsfeldText",
              "Berufsfeld"},
             {rest::DM_REST ? rest::DM_REST->mtblKAoAAnschlussoption : nullptr, "AnschlussoptionID",
              "AnschlussoptionText", "Anschlussoption"},
-            {rest::DM_REST ? rest::DM_REST->mtblKAoAEbene4 : nullptr, "SBO_Ebene4ID", "SBO_Ebene4Text", "SBO_Ebene4"},
+            {rest::DM_REST ? rest::DM_REST->mtblKAoAEbene4 : nullptr, "SBO_Ebene4ID", "SBO_Ebene4Text",
+             "SBO_Ebene4"},
         };
         QString texte[std::size(kataloge)];
         for (size_t i = 0; i < std::size(kataloge); ++i) {
@@ -188,7 +194,8 @@ public:
             F.setze(d, k.text, texte[i]);
             F.setze(d, k.kuerzel, N.textL(t, "schluessel"));
         }
-        F.setze(d, "JahrAbschnitt", SchuljahrAbschnittLang(F.zahl(d, "Jahr"), abschnittsName(F.zahl(d, "Abschnitt"))));
+        F.setze(d, "JahrAbschnitt",
+                SchuljahrAbschnittLang(F.zahl(d, "Jahr"), abschnittsName(F.zahl(d, "Abschnitt"))));
         const QString &merkmal = texte[1], &zusatz = texte[2];
         F.setze(d, "Detailangaben", zusatz.isEmpty() ? merkmal : merkmal + QStringLiteral(": ") + zusatz);
     }

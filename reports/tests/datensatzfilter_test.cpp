@@ -24,10 +24,8 @@ struct Zeile
 const QList<Zeile> &zeilen()
 {
     static const QList<Zeile> z = {
-        {1, "Meier", "5a", 2, 3, QDate(2010, 3, 5)},
-        {2, "Berger", "5B", 1, 3, QDate(2009, 2, 2)},
-        {3, "mueller", "5c", 1, 4, QDate(2011, 12, 31)},
-        {4, "Abt", "5a", QVariant(), 3, QVariant()},
+        {1, "Meier", "5a", 2, 3, QDate(2010, 3, 5)},     {2, "Berger", "5B", 1, 3, QDate(2009, 2, 2)},
+        {3, "mueller", "5c", 1, 4, QDate(2011, 12, 31)}, {4, "Abt", "5a", QVariant(), 3, QVariant()},
         {5, "", "6a", 2, 4, QDate(2010, 1, 1)},
     };
     return z;
@@ -45,8 +43,8 @@ QList<int> filtern(const QString &bedingung, QStringList *probleme = nullptr)
             if (namen[i].compare(feld, Qt::CaseInsensitive) == 0)
                 s.index = i;
         s.art = s.index == 1 || s.index == 2 ? FilterFeldArt::Text
-                : s.index == 5              ? FilterFeldArt::DatumZeit
-                                            : FilterFeldArt::Wert;
+                : s.index == 5               ? FilterFeldArt::DatumZeit
+                                             : FilterFeldArt::Wert;
         return s;
     });
     QList<int> ids;

@@ -54,16 +54,19 @@ protected:
         DM1 = dm1.get();
         createTessilSettings();
         const QStringList rows = {
-            "INSERT INTO EigeneSchule (ID, SchulNr, SchulformKrz, AnzahlAbschnitte, Schuljahresabschnitts_ID, "
+            "INSERT INTO EigeneSchule (ID, SchulNr, SchulformKrz, AnzahlAbschnitte, "
+            "Schuljahresabschnitts_ID, "
             "BezAbschnitt1, BezAbschnitt2, Land) VALUES (1, '123456', 'GY', 2, 12, '1. Hj', "
             "'2. Hj', '')",
             "INSERT INTO Schuljahresabschnitte (ID, Jahr, Abschnitt) VALUES (11, 2025, 1), (12, 2025, 2), "
             "(13, 2025, 3)",
-            "INSERT INTO EigeneSchule_Jahrgaenge (ID, InternKrz, ASDJahrgang, Sichtbar) VALUES (1, '05', '05', "
+            "INSERT INTO EigeneSchule_Jahrgaenge (ID, InternKrz, ASDJahrgang, Sichtbar) VALUES (1, '05', "
+            "'05', "
             "'+')",
             "INSERT INTO K_Ort (ID, PLZ, Bezeichnung) VALUES (1, '12345', 'Kelvstadt'), (2, '54321', 'Dorf')",
             "INSERT INTO K_Ortsteil (ID, Bezeichnung, Ort_ID) VALUES (1, 'Nord', 1)",
-            "INSERT INTO K_ErzieherArt (ID, Bezeichnung, Sichtbar) VALUES (1, 'Mutter', '+'), (2, 'Eltern', '+')",
+            "INSERT INTO K_ErzieherArt (ID, Bezeichnung, Sichtbar) VALUES (1, 'Mutter', '+'), (2, 'Eltern', "
+            "'+')",
             "INSERT INTO K_BeschaeftigungsArt (ID, Bezeichnung) VALUES (1, 'Ausbildungsvertrag')",
             "INSERT INTO K_Adressart (ID, Bezeichnung) VALUES (1, 'Betrieb')",
             "INSERT INTO K_Lehrer (ID, Kuerzel, Nachname, Vorname, Geschlecht, Sichtbar) VALUES "
@@ -71,15 +74,19 @@ protected:
             "(3, 'EF', 'Eck', 'Eli', '5', '+'), (4, 'GH', 'Gut', 'Gabi', '0', '+'), "
             "(5, 'IJ', 'Igel', 'Ira', '6', '+'), (6, 'KL', 'Kurz', 'Kai', '7', '+'), "
             "(7, 'MN', 'Mohn', 'Max', 'x', '+')",
-            "INSERT INTO Klassen (ID, Klasse, Sichtbar, Jahrgang_ID) VALUES (1, '5a', '+', 1), (2, '5b', '+', 1), "
+            "INSERT INTO Klassen (ID, Klasse, Sichtbar, Jahrgang_ID) VALUES (1, '5a', '+', 1), (2, '5b', "
+            "'+', 1), "
             "(3, '5c', '+', 1), (4, '5d', '+', 1), (5, '5e', '+', 1), (6, '5f', '+', 1), (7, '5g', '+', 1)",
             "INSERT INTO EigeneSchule_Abteilungen (ID, Bezeichnung, AbteilungsLeiter_ID) VALUES "
-            "(1, 'A1', 1), (2, 'A2', 2), (3, 'A3', 3), (4, 'A4', 4), (5, 'A5', 5), (6, 'A6', 6), (7, 'A7', 7)",
+            "(1, 'A1', 1), (2, 'A2', 2), (3, 'A3', 3), (4, 'A4', 4), (5, 'A5', 5), (6, 'A6', 6), (7, 'A7', "
+            "7)",
             "INSERT INTO EigeneSchule_Abt_Kl (ID, Abteilung_ID, Klassen_ID) VALUES (1, 1, 1), (2, 2, 2), "
             "(3, 3, 3), (4, 4, 4), (5, 5, 5), (6, 6, 6), (7, 7, 7)",
-            "INSERT INTO K_Schule (ID, SchulNr, Name, KurzBez, Strassenname, HausNr, PLZ, Ort, Sichtbar) VALUES "
+            "INSERT INTO K_Schule (ID, SchulNr, Name, KurzBez, Strassenname, HausNr, PLZ, Ort, Sichtbar) "
+            "VALUES "
             "(1, '100001', 'Grundschule Ost', 'GS Ost', 'Ostweg', '1', '12345', 'Kelvstadt', '+')",
-            "INSERT INTO Schueler (ID, Name, Vorname, Geschlecht, Status, Geloescht, Schuljahresabschnitts_ID, "
+            "INSERT INTO Schueler (ID, Name, Vorname, Geschlecht, Status, Geloescht, "
+            "Schuljahresabschnitts_ID, "
             "Ort_ID, StaatKrz, Strassenname, HausNr, LSSchulNr, EinschulungsartASD, LSVersetzung, "
             "Uebergangsempfehlung_JG5) VALUES "
             "(1, 'Adam', 'Eva', 4, 2, '-', 12, 1, '000', 'Hauptstr.', '5', '100001', '51', '12', 'Gy'), "
@@ -159,16 +166,21 @@ protected:
 
 TEST_P(Zusatzfelder, GuardianSalutationsAndAddressBlock)
 {
-    exec("INSERT INTO SchuelerErzAdr (ID, Schueler_ID, Sortierung, ErzieherArt_ID, Anrede1, Titel1, Name1, "
-         "Vorname1, Anrede2, Titel2, Name2, Vorname2, ErzStrassenname, ErzHausNr, ErzHausnrZusatz, ErzAdrZusatz, "
-         "ErzOrt_ID, ErzOrtsteil_ID) VALUES "
-         "(1, 1, 1, 1, 'Frau', 'Dr.', 'Adam', 'Eva', NULL, NULL, NULL, NULL, 'Hauptstr.', '5', NULL, NULL, 1, 1), "
-         "(2, 1, 2, 2, 'Herr', NULL, 'Berg', 'Max', 'Frau', 'Prof.', 'Berg', 'Mia', 'Weg', '1', 'a', 'c/o Oma', "
-         "1, NULL), "
-         "(3, 1, 3, 2, 'Eltern', NULL, 'Kurz', 'Ute', NULL, NULL, 'Lang', 'Tom', 'Gasse', '2', NULL, NULL, 2, "
-         "NULL), "
-         "(4, 1, 4, NULL, 'Herr', NULL, 'Ohm', 'Olaf', 'Herr', NULL, 'Ohm', NULL, NULL, NULL, NULL, NULL, NULL, "
-         "NULL)");
+    exec(
+        "INSERT INTO SchuelerErzAdr (ID, Schueler_ID, Sortierung, ErzieherArt_ID, Anrede1, Titel1, Name1, "
+        "Vorname1, Anrede2, Titel2, Name2, Vorname2, ErzStrassenname, ErzHausNr, ErzHausnrZusatz, "
+        "ErzAdrZusatz, "
+        "ErzOrt_ID, ErzOrtsteil_ID) VALUES "
+        "(1, 1, 1, 1, 'Frau', 'Dr.', 'Adam', 'Eva', NULL, NULL, NULL, NULL, 'Hauptstr.', '5', NULL, NULL, 1, "
+        "1), "
+        "(2, 1, 2, 2, 'Herr', NULL, 'Berg', 'Max', 'Frau', 'Prof.', 'Berg', 'Mia', 'Weg', '1', 'a', 'c/o "
+        "Oma', "
+        "1, NULL), "
+        "(3, 1, 3, 2, 'Eltern', NULL, 'Kurz', 'Ute', NULL, NULL, 'Lang', 'Tom', 'Gasse', '2', NULL, NULL, 2, "
+        "NULL), "
+        "(4, 1, 4, NULL, 'Herr', NULL, 'Ohm', 'Olaf', 'Herr', NULL, 'Ohm', NULL, NULL, NULL, NULL, NULL, "
+        "NULL, "
+        "NULL)");
     const auto z = zeilen(offen("qrySchErzAdr", {1}));
     ASSERT_EQ(z.size(), 4);
     const struct
@@ -209,8 +221,8 @@ TEST_P(Zusatzfelder, GuardianSalutationsAndAddressBlock)
         {2, "FormaleAnrede2", ""},
         {2, "BriefAnrede", "Frau/Herrn Ute Kurz, Frau/Herr Tom Lang"},
         {2, "VornamenUndName", "Ute Kurz und Tom Lang"},
-        {2, "BriefAdresse", "Frau/Herrn Ute Kurz" + CRLF + "Frau/Herrn Tom Lang" + CRLF + "Gasse 2 " + CRLF +
-                                "54321 Dorf"},
+        {2, "BriefAdresse",
+         "Frau/Herrn Ute Kurz" + CRLF + "Frau/Herrn Tom Lang" + CRLF + "Gasse 2 " + CRLF + "54321 Dorf"},
         // a second surname without first name: one person in the words
         {3, "FormaleAnrede", "Sehr geehrter Herr Ohm, sehr geehrter Herr Ohm,"},
         {3, "ErzIchOderWir", "ich"},
@@ -228,7 +240,7 @@ TEST_P(Zusatzfelder, DepartmentHeadWordBySexCode)
         int klasse;
         const char *erwartet;
     } faelle[] = {
-        {1, "Abteilungsleiterin"},  {2, "Abteilungsleiter"}, {3, "Abteilungsleiter*in"},
+        {1, "Abteilungsleiterin"},   {2, "Abteilungsleiter"},    {3, "Abteilungsleiter*in"},
         {4, "Abteilungsleiter/-in"}, {5, "Abteilungsleiter*in"}, {6, ""},
         {7, "Abteilungsleiter/-in"}, // not a number: as 0
     };
@@ -371,7 +383,8 @@ TEST_P(Zusatzfelder, PersonGroupMembers)
 {
     exec("INSERT INTO SchuelerErzAdr (ID, Schueler_ID, Sortierung, Name1) VALUES (7, 2, 1, 'Berg')");
     exec("INSERT INTO Personengruppen (ID, Gruppenname) VALUES (1, 'Elternrat')");
-    exec("INSERT INTO Personengruppen_Personen (ID, Gruppe_ID, Person_ID, PersonArt, PersonName, PersonVorname, "
+    exec("INSERT INTO Personengruppen_Personen (ID, Gruppe_ID, Person_ID, PersonArt, PersonName, "
+         "PersonVorname, "
          "PersonPLZ, PersonOrt, PersonStrassenname, PersonHausNr, PersonAnrede) VALUES "
          "(1, 1, 1, 'S', 'Adam', 'Eva', '12345', 'Kelvstadt', 'Hauptstr.', '5', 'Frau'), "
          "(2, 1, NULL, 'S', 'Bach', 'Ben', '12345', 'Kelvstadt', NULL, NULL, 'Herr'), "
@@ -404,9 +417,8 @@ TEST_P(Zusatzfelder, PersonGroupMembers)
         EXPECT_EQ(feld(z[f.zeile], f.feld), f.erwartet) << f.zeile << " " << f.feld;
 
     // the class comes from the additional report data once it answers
-    reports::PersonKlasseQuelleSetzen(*dm, [](QChar art, int id) {
-        return QStringLiteral("%1%2").arg(art).arg(id);
-    });
+    reports::PersonKlasseQuelleSetzen(
+        *dm, [](QChar art, int id) { return QStringLiteral("%1%2").arg(art).arg(id); });
     dm->QueryByName(QStringLiteral("qryPersonengruppen_Personen"))->close();
     const auto wieder = zeilen(offen("qryPersonengruppen_Personen", {1}));
     ASSERT_EQ(wieder.size(), 4);
@@ -458,8 +470,9 @@ TEST_P(Zusatzfelder, PrimarySchoolTransferCodesInWords)
 
     // the main window's values stay bound in the students' sub-select
     q->close();
-    dm->SetUserSQLText(QStringLiteral("SELECT Schueler.* FROM Schueler WHERE Schueler.Name=? OR Schueler.Name=? "
-                                      "ORDER BY Schueler.Name"));
+    dm->SetUserSQLText(
+        QStringLiteral("SELECT Schueler.* FROM Schueler WHERE Schueler.Name=? OR Schueler.Name=? "
+                       "ORDER BY Schueler.Name"));
     dm->SetUserSQLValues({QStringLiteral("Eck"), QStringLiteral("Fuchs")});
     ASSERT_TRUE(q->open()) << q->lastError().toStdString();
     const auto gebunden = zeilen(q);

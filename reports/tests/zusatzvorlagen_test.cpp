@@ -12,6 +12,45 @@
 
 namespace zusatzvorlagen_test {
 
+struct Lauf
+{
+    int exitCode = -1;
+    QString fehler;
+};
+
+Lauf drucken(const QString &vorlage, const QString &schule, const QString &pdf, const QStringList &weitere = {})
+{
+    QProcess p;
+    p.start(QStringLiteral(TESSIL_REPORT_EXE),
+            QStringList{QStringLiteral("render"), QStringLiteral(TESSIL_REPORT_TEMPLATES "/") + vorlage,
+                        QStringLiteral("--db"), schule, QStringLiteral("--pdf"), pdf} +
+                weitere);
+    EXPECT_TRUE(p.waitForFinished(120000));
+    if (const QString ordner = qEnvironmentVariable("TESSIL_UI_SCREENSHOTS"); !ordner.isEmpty())
+        QFile::copy(pdf, QDir(ordner).filePath(QFileInfo(pdf).fileName()));
+    return {p.exitCode(), QString::fromUtf8(p.readAllStandardError())};
+}
+
+class Zusatzvorlagen : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        ovrak::DemoOptions o = reportstest::DemoOptionen(300, 3);
+        o.schoolForm = ovrak::demo::SchoolForm::GY;
+        s_schule = std::make_unique<reportstest::DemoSchulDatei>(o);
+    }
+    static void TearDownTestSuite() { s_schule.reset(); }
+    void SetUp() override
+    {
+        ASSERT_TRUE(s_schule->ok()) << qPrintable(s_schule->fehler());
+        ASSERT_TRUE(s_schule->oeffnen(con));
+    }
+    static inline std::unique_ptr<reportstest::DemoSchulDatei> s_schule;
+    db::Connection con;
+    QTemporaryDir dir;
+};
+
 QString pdfText(const QString &pdf)
 {
     QProcess p;
@@ -20,31 +59,19 @@ QString pdfText(const QString &pdf)
     return QString::fromUtf8(p.readAllStandardOutput());
 }
 
-TEST(Zusatzvorlagen, GrundschuluebergaengeNennenDieCodesInWorten)
+TEST_F(Zusatzvorlagen, GrundschuluebergaengeNennenDieCodesInWorten)
 {
-    ovrak::DemoOptions o = reportstest::DemoOptionen(300, 3);
-    o.schoolForm = ovrak::demo::SchoolForm::GY;
-    reportstest::DemoSchulDatei schule(o);
-    ASSERT_TRUE(schule.ok()) << qPrintable(schule.fehler());
-    db::Connection con;
-    ASSERT_TRUE(schule.oeffnen(con));
     db::ResultSet rs;
-    ASSERT_TRUE(con.select(QStringLiteral("SELECT S.Name, S.Vorname, S.Uebergangsempfehlung_JG5 FROM Schueler S, "
-                                          "SchuelerGSDaten GS WHERE GS.Schueler_ID=S.ID ORDER BY "
-                                          "GS.Durchschnittsnote_Einfach, S.ID"),
-                           rs));
+    ASSERT_TRUE(
+        con.select(QStringLiteral("SELECT S.Name, S.Vorname, S.Uebergangsempfehlung_JG5 FROM Schueler S, "
+                                  "SchuelerGSDaten GS WHERE GS.Schueler_ID=S.ID ORDER BY "
+                                  "GS.Durchschnittsnote_Einfach, S.ID"),
+                   rs));
     ASSERT_GE(rs.rows.size(), 3);
 
-    QTemporaryDir dir;
-    const QString pdf = dir.filePath(QStringLiteral("gs.pdf"));
-    QProcess p;
-    p.start(QStringLiteral(TESSIL_REPORT_EXE),
-            {QStringLiteral("render"), QStringLiteral(TESSIL_REPORT_TEMPLATES "/Grundschulübergänge.rtm"),
-             QStringLiteral("--db"), schule.pfad(), QStringLiteral("--pdf"), pdf});
-    ASSERT_TRUE(p.waitForFinished(120000));
-    ASSERT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
-    if (const QString ordner = qEnvironmentVariable("TESSIL_UI_SCREENSHOTS"); !ordner.isEmpty())
-        QFile::copy(pdf, QDir(ordner).filePath(QFileInfo(pdf).fileName()));
+    const QString pdf = dir.filePath(QStringLiteral("Grundschulübergänge.pdf"));
+    const Lauf lauf = drucken(QString::fromUtf8("Grundschulübergänge.rtm"), s_schule->pfad(), pdf);
+    ASSERT_EQ(lauf.exitCode, 0) << lauf.fehler.toStdString();
     const QString text = pdfText(pdf);
     EXPECT_TRUE(text.contains(QString::fromUtf8("Übergänge aus der Grundschule")));
     for (const char *wort : {"Gymnasium", "Realschule / Gymnasium (eingeschränkt)", "versetzt", "vorversetzt",
@@ -58,6 +85,28 @@ TEST(Zusatzvorlagen, GrundschuluebergaengeNennenDieCodesInWorten)
         EXPECT_GT(pos, vorher) << name.toStdString();
         vorher = pos;
     }
+}
+
+// One student's career-orientation entries: the school year with the section's name and the notes.
+TEST_F(Zusatzvorlagen, BerufsorientierungZeigtDieEintraegeDesSchuelers)
+{
+    db::ResultSet rs;
+    ASSERT_TRUE(con.select(QStringLiteral("SELECT S.ID, S.Vorname, S.Name FROM Schueler S, SchuelerLernabschnittsdaten "
+                                          "LA, SchuelerKAoADaten K WHERE K.Abschnitt_ID=LA.ID AND LA.Schueler_ID=S.ID "
+                                          "AND K.Bemerkung='Betriebspraktikum drei Wochen' ORDER BY S.ID"),
+                           rs));
+    ASSERT_FALSE(rs.rows.isEmpty());
+    const QString pdf = dir.filePath(QStringLiteral("Berufsorientierung.pdf"));
+    const Lauf lauf = drucken(QStringLiteral("Berufsorientierung.rtm"), s_schule->pfad(), pdf,
+                              {QStringLiteral("--schueler"), rs.rows[0][0].toString()});
+    ASSERT_EQ(lauf.exitCode, 0) << lauf.fehler.toStdString();
+    const QString text = pdfText(pdf);
+    EXPECT_TRUE(text.contains(QStringLiteral("Berufliche Orientierung"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(rs.rows[0][1].toString() + QLatin1Char(' ') + rs.rows[0][2].toString()))
+        << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("Betriebspraktikum drei Wochen"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("Erstberatung mit den Eltern"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("2025/26 1."))) << text.toStdString();
 }
 
 } // namespace zusatzvorlagen_test
