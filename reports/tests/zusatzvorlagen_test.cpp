@@ -18,7 +18,8 @@ struct Lauf
     QString fehler;
 };
 
-Lauf drucken(const QString &vorlage, const QString &schule, const QString &pdf, const QStringList &weitere = {})
+Lauf drucken(const QString &vorlage, const QString &schule, const QString &pdf,
+             const QStringList &weitere = {})
 {
     QProcess p;
     p.start(QStringLiteral(TESSIL_REPORT_EXE),
@@ -74,8 +75,9 @@ TEST_F(Zusatzvorlagen, GrundschuluebergaengeNennenDieCodesInWorten)
     ASSERT_EQ(lauf.exitCode, 0) << lauf.fehler.toStdString();
     const QString text = pdfText(pdf);
     EXPECT_TRUE(text.contains(QString::fromUtf8("Übergänge aus der Grundschule")));
-    for (const char *wort : {"Gymnasium", "Realschule / Gymnasium (eingeschränkt)", "versetzt", "vorversetzt",
-                             "normal", "vorzeitig"})
+    for (const char *wort :
+         {"Gymnasium", "Realschule / Gymnasium (eingeschränkt)", "Hauptschule / Realschule (eingeschränkt)",
+          "normal", "vorzeitig", "zurückgesTellt"})
         EXPECT_TRUE(text.contains(QString::fromUtf8(wort))) << wort << "\n" << text.toStdString();
     // every listed student, in the order of the average
     qsizetype vorher = -1;
@@ -91,10 +93,11 @@ TEST_F(Zusatzvorlagen, GrundschuluebergaengeNennenDieCodesInWorten)
 TEST_F(Zusatzvorlagen, BerufsorientierungZeigtDieEintraegeDesSchuelers)
 {
     db::ResultSet rs;
-    ASSERT_TRUE(con.select(QStringLiteral("SELECT S.ID, S.Vorname, S.Name FROM Schueler S, SchuelerLernabschnittsdaten "
-                                          "LA, SchuelerKAoADaten K WHERE K.Abschnitt_ID=LA.ID AND LA.Schueler_ID=S.ID "
-                                          "AND K.Bemerkung='Betriebspraktikum drei Wochen' ORDER BY S.ID"),
-                           rs));
+    ASSERT_TRUE(con.select(
+        QStringLiteral("SELECT S.ID, S.Vorname, S.Name FROM Schueler S, SchuelerLernabschnittsdaten "
+                       "LA, SchuelerKAoADaten K WHERE K.Abschnitt_ID=LA.ID AND LA.Schueler_ID=S.ID "
+                       "AND K.Bemerkung='Betriebspraktikum drei Wochen' ORDER BY S.ID"),
+        rs));
     ASSERT_FALSE(rs.rows.isEmpty());
     const QString pdf = dir.filePath(QStringLiteral("Berufsorientierung.pdf"));
     const Lauf lauf = drucken(QStringLiteral("Berufsorientierung.rtm"), s_schule->pfad(), pdf,

@@ -30,19 +30,18 @@ void writeReportFieldData(db::Connection &c)
     using namespace berichtsfelderdemo_detail;
     // the codes in turn, so that a short list shows each of them
     static const char *const einschulung[] = {"51", "52", "53"};
-    static const char *const versetzung[] = {"11", "12", "03", "00"};
+    // LSVersetzung stays as it is: the exchange importer reads its codes as catalogue IDs
     static const char *const empfehlung[] = {"Gy", "R", "H", "R/Gy", "H/R", "Ohne"};
     const db::ResultSet gs =
         zeilen(c, QStringLiteral("SELECT S.ID FROM Schueler S, SchuelerGSDaten GS WHERE "
                                  "GS.Schueler_ID=S.ID AND S.Uebergangsempfehlung_JG5 IS NULL "
                                  "ORDER BY S.ID"));
     for (int i = 0; i < gs.rows.size(); ++i) {
-        ausfuehren(
-            c,
-            QStringLiteral("UPDATE Schueler SET EinschulungsartASD=COALESCE(EinschulungsartASD, ?), "
-                           "LSVersetzung=COALESCE(LSVersetzung, ?), Uebergangsempfehlung_JG5=? WHERE ID=?"),
-            {QString::fromLatin1(einschulung[i % 3]), QString::fromLatin1(versetzung[i % 4]),
-             QString::fromLatin1(empfehlung[i % 6]), gs.rows[i].value(0)});
+        ausfuehren(c,
+                   QStringLiteral("UPDATE Schueler SET EinschulungsartASD=COALESCE(EinschulungsartASD, ?), "
+                                  "Uebergangsempfehlung_JG5=? WHERE ID=?"),
+                   {QString::fromLatin1(einschulung[i % 3]), QString::fromLatin1(empfehlung[i % 6]),
+                    gs.rows[i].value(0)});
         ausfuehren(
             c,
             QStringLiteral("UPDATE SchuelerGSDaten SET Durchschnittsnote_Einfach=? WHERE Schueler_ID=? AND "

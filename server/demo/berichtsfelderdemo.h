@@ -1,7 +1,7 @@
 #pragma once
 
 // Report data of the demo school for the guardian letters and the primary-school transfer list:
-// the transfer codes (kind of school entry, promotion, recommendation) of the grade-5 students
+// the transfer codes (kind of school entry, recommendation) of the grade-5 students
 // with primary-school data, every code once at least, and guardians with a title, with two
 // persons of the same surname, with an address addition and with a salutation that is neither
 // "Herr" nor "Frau".
