@@ -953,6 +953,7 @@ void TdmReports::OptionenZuruecksetzen()
         }
     }
     FFilterConditions.clear();
+    FilterHinweiseLeeren();
     FUebersichtFilterAuFKlassen_ID = -1;
     CloseActiveDatasets();
     SchuelerAdressenAufAdressartFiltern(QString());
@@ -1206,12 +1207,16 @@ void TdmReports::SetFilterCondition(db::Dataset *d, const QString &condition)
     if (!d)
         return;
     const QString prefix = d->objectName() + QLatin1Char('#');
+    ++m_filterStand;
     if (!condition.isEmpty()) {
         const QString entry = prefix + condition;
         if (!FFilterConditions.contains(entry))
             FFilterConditions.append(entry);
-        // the record filter that reads the conditions comes with the filter topic
-        d->setFiltered(true);
+        d->onFilterRecord = [this](db::Dataset &ds, bool &accept) { FilterDatensatz(ds, accept); };
+        if (d->isFiltered())
+            d->refilter();
+        else
+            d->setFiltered(true);
         return;
     }
     for (int i = 0; i < FFilterConditions.size(); ++i) {

@@ -19,7 +19,8 @@
 
 namespace reports {
 class Nachschlagen;
-}
+struct TDatensatzFilterSpeicher;
+} // namespace reports
 
 namespace db {
 class Connection;
@@ -199,6 +200,11 @@ public:
     void SchuelerAdressenAufAdressartFiltern(const QString &adrArt);
     void SetFilterCondition(db::Dataset *dataSet, const QString &condition);
     QStringList FilterConditions() const { return FFilterConditions; }
+    // The record filter that SetFilterCondition binds. Conditions it could not evaluate let the
+    // records through and are listed in FilterHinweise until the options are reset.
+    void FilterDatensatz(db::Dataset &dataSet, bool &accept);
+    QStringList FilterHinweise() const;
+    void FilterHinweiseLeeren();
 
     // Lookups.
     static QString GeschlechtAlsText(const QString &code);
@@ -337,6 +343,9 @@ private:
     db::Connection *FWriteConnection = nullptr;
     QStringList FActiveDatasets;
     QStringList FFilterConditions;
+    std::shared_ptr<reports::TDatensatzFilterSpeicher> m_datensatzFilter;
+    quint64 m_filterStand = 0; // counts the changes of FFilterConditions
+    void filterHinweiseMerken(const QString &name, const QString &bedingung, const QStringList &probleme);
     QStringList FZentralTabellen, FMischTabellen;
     TMainPipeline FMainPipeline = mplSchueler;
     QString FUsersQLText, FSchuelerIDSQLText;

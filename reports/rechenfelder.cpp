@@ -13,6 +13,7 @@
 #include "core/db/query.h"
 #include "reports/dmpipelines.h"
 #include "reports/dmreports.h"
+#include "reports/felder_zusatz.h"
 #include "ui/datumwahl.h"
 
 namespace reports {
@@ -447,6 +448,9 @@ void TdmReports::RechenfelderAnlegen()
         q->onCalcFields = [this, handler](db::Dataset &d) { (this->*handler)(d); };
     }
     LehrerKursfelderAnlegen();
+    reports::AdressfelderAnlegen(*this);
+    reports::ErzieherfelderAnlegen(*this);
+    reports::GrundschulfelderAnlegen(*this);
     // the absences overview asks for its date in the program; without windows it gets no rows
     FehlzeitenDatumWaehlen = [](QDate &datum, QString &vergleich) {
         if (!qobject_cast<QApplication *>(QCoreApplication::instance()))

@@ -4,9 +4,11 @@
 #include <QDate>
 #include <QDateTime>
 #include <QDir>
+#include <QApplication>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QStandardPaths>
+#include <cstdio>
 
 #include "core/db/connection.h"
 #include "core/db/field.h"
@@ -41,7 +43,7 @@ const QString kEMail = QStringLiteral("E-Mail");
 const QString kSerienEMail = QStringLiteral("Serien-E-Mail");
 const QString kVorgabe = QStringLiteral("Vorgabe");
 
-bool gleich(const QString &a, const char *b)
+bool geraetGleich(const QString &a, const char *b)
 {
     return a.compare(QLatin1String(b), Qt::CaseInsensitive) == 0;
 }
@@ -83,7 +85,7 @@ report::Group *fileGroupIn(report::ReportBody &body, bool top)
             report::ReportBody &sub = *c.subreport;
             if (!sub.groups.isEmpty()) {
                 report::Group &g = sub.groups.first();
-                if (g.breakField.isEmpty() || gleich(g.breakField, "ID") ||
+                if (g.breakField.isEmpty() || geraetGleich(g.breakField, "ID") ||
                     g.breakField.startsWith(QLatin1String("Name"), Qt::CaseInsensitive))
                     return &g;
                 continue;
@@ -255,8 +257,10 @@ bool TRepOrtPrinter::PrintRepOrt(const QString &fileName, int schuelerId, const 
             m_pipelines->SetStandIn(p->userName(), nullptr);
     }
     m_daten.reset();
-    if (m_dm)
+    if (m_dm) {
+        filterHinweiseZeigen();
         m_dm->OptionenZuruecksetzen();
+    }
     return printed;
 }
 
@@ -269,6 +273,29 @@ bool TRepOrtPrinter::ReportDruckenImOrdner(const QString &fileName, int schueler
 bool TRepOrtPrinter::ReportDruckenOhneAbfrage(const QString &fileName, int schuelerId, const QString &device)
 {
     return PrintRepOrt(fileName, schuelerId, device, false);
+}
+
+// A record filter that could not be evaluated let every record through: said after the run,
+// before the output goes further.
+void TRepOrtPrinter::filterHinweiseZeigen()
+{
+    const QStringList hinweise = m_dm->FilterHinweise();
+    if (hinweise.isEmpty())
+        return;
+    QStringList zeilen{QStringLiteral("Diese Filterbedingungen wurden nicht oder nur teilweise ausgewertet; "
+                                      "die Datenmengen enthielten deshalb auch Datensätze, die die Bedingung "
+                                      "nicht erfüllen:"),
+                       QString()};
+    zeilen += hinweise;
+    if (!qobject_cast<QApplication *>(QCoreApplication::instance()) && !ui::hasModalAnswerer()) {
+        for (const QString &z : std::as_const(zeilen))
+            std::fprintf(stderr, "%s\n", qPrintable(z));
+        return;
+    }
+    TFrm_MessageList liste(DialogParent);
+    liste.setWindowTitle(QStringLiteral("Filterbedingungen"));
+    liste.setLines(zeilen);
+    ui::execModal(&liste);
 }
 
 void TRepOrtPrinter::zeitLog(const QString &text)
@@ -313,8 +340,8 @@ bool TRepOrtPrinter::ausfuehren(const QString &path, bool ask)
     TDruckOptionen &opt = DruckOptionen();
     if (ask)
         opt.AusgabeGeraet = m_template.device;
-    const bool schueler = gleich(m_mainPipeline, "Schueler");
-    const bool erzieher = gleich(m_mainPipeline, "Erzieher");
+    const bool schueler = geraetGleich(m_mainPipeline, "Schueler");
+    const bool erzieher = geraetGleich(m_mainPipeline, "Erzieher");
     if (schueler || erzieher) {
         if (schueler && m_dm && m_dm->qrySchueler()) {
             db::Query *q = m_dm->qrySchueler();
@@ -347,9 +374,9 @@ bool TRepOrtPrinter::ausfuehren(const QString &path, bool ask)
         if (!AusgabeGeraetWaehlen(opt, mail && !m_mail->EmailFeldname().isEmpty(), mail, DialogParent))
             return false;
         if (m_dm)
-            m_dm->SetMainPipeline(gleich(m_mainPipeline, "plVersetzung") ? mplKlassen
-                                  : gleich(m_mainPipeline, "plLehrer")   ? mplLehrer
-                                  : gleich(m_mainPipeline, "Kurse")      ? mplKurse
+            m_dm->SetMainPipeline(geraetGleich(m_mainPipeline, "plVersetzung") ? mplKlassen
+                                  : geraetGleich(m_mainPipeline, "plLehrer")   ? mplLehrer
+                                  : geraetGleich(m_mainPipeline, "Kurse")      ? mplKurse
                                                                          : mplSonstige);
     }
 
@@ -423,7 +450,7 @@ bool TRepOrtPrinter::ausgeben(bool ask, bool &printed)
         ui::plainErrorBox(QStringLiteral("Fehler bei der Ausgabe: \n") + text);
         return false;
     };
-    const bool schuelerArt = gleich(m_mainPipeline, "Schueler") || gleich(m_mainPipeline, "Erzieher");
+    const bool schuelerArt = geraetGleich(m_mainPipeline, "Schueler") || geraetGleich(m_mainPipeline, "Erzieher");
     bool archivAusgabe = schuelerArt && ArchivierungMoeglich(m_template, Einstellungen.DokumentenVerwaltung) &&
                          (geraet == kPrinter || geraet == kPdf);
     // The serial e-mail group stays only for serial e-mail.
@@ -510,7 +537,7 @@ bool TRepOrtPrinter::mailAusgabe(const QString &geraet, bool &printed)
     if (serie && m_mail->FMailGroupIndex < 0)
         return fehler(QStringLiteral("Die Vorlage hat keine Gruppe, deren Dateien als Serien-E-Mail versendet werden."));
     const bool einzeln = DruckOptionen().SchuelerMenge == smEinzel &&
-                         (gleich(m_mainPipeline, "Schueler") || gleich(m_mainPipeline, "Erzieher"));
+                         (geraetGleich(m_mainPipeline, "Schueler") || geraetGleich(m_mainPipeline, "Erzieher"));
     db::Connection *c = m_dm ? m_dm->Connection() : nullptr;
     if (!m_mail->MailOptionenSetzen(m_template, geraet, m_templatePath, c, einzeln ? m_schuelerId : 0,
                                     DialogParent))
@@ -554,10 +581,10 @@ void TRepOrtPrinter::GroupGetFileSufFix(QString &text)
         if (!m_laufendeAusgabe)
             return;
         SerienGruppe g;
-        g.mainPipeline = gleich(m_mainPipeline, "Schueler")   ? mplSchueler
-                         : gleich(m_mainPipeline, "Erzieher") ? mplErzieher
-                         : gleich(m_mainPipeline, "plLehrer") ? mplLehrer
-                         : gleich(m_mainPipeline, "Kurse")    ? mplKurse
+        g.mainPipeline = geraetGleich(m_mainPipeline, "Schueler")   ? mplSchueler
+                         : geraetGleich(m_mainPipeline, "Erzieher") ? mplErzieher
+                         : geraetGleich(m_mainPipeline, "plLehrer") ? mplLehrer
+                         : geraetGleich(m_mainPipeline, "Kurse")    ? mplKurse
                                                               : mplSonstige;
         report::Pipeline *p = m_laufendeAusgabe->pipeline(m_template.body.pipeline);
         g.wert = [p](const QString &field) { return p ? p->value(field) : QVariant(); };
@@ -593,7 +620,7 @@ void TRepOrtPrinter::GroupGetFileSufFix(QString &text)
                           {s->value(QStringLiteral("ID"))})
                     .toString();
     }
-    if (gleich(m_mainPipeline, "Erzieher")) {
+    if (geraetGleich(m_mainPipeline, "Erzieher")) {
         if (report::Pipeline *e = m_laufendeAusgabe->pipeline(QStringLiteral("Erzieher")))
             in.guardianId = e->value(QStringLiteral("ID")).toInt();
     }

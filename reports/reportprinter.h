@@ -114,6 +114,7 @@ public:
 
 private:
     bool ausfuehren(const QString &path, bool ask);
+    void filterHinweiseZeigen();
     bool ausgeben(bool ask, bool &printed);
     bool rendern(report::Renderer &renderer, QString *error);
     bool mailAusgabe(const QString &geraet, bool &printed);

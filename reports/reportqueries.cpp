@@ -155,9 +155,10 @@ const Entry Entries[] = {
      " Schueler.Geschlecht, Schueler.StaatAbk,"
      " K_AllgAdresse.AdressArt_ID,K_AllgAdresse.AllgAdrName1, K_AllgAdresse.AllgAdrName2,"
      " K_AllgAdresse.AllgAdrStrassenname,K_AllgAdresse.AllgAdrHausNr, K_AllgAdresse.AllgAdrPLZ,"
+     " K_AllgAdresse.AllgAdrOrt_ID,"
      " K_AllgAdresse.AllgAdrTelefon1, K_AllgAdresse.AllgAdrTelefon2 FROM Schueler INNER JOIN"
-     " (K_AllgAdresse INNER JOIN Schueler_AllgAdr ON"
-     " K_AllgAdresse.ID=Schueler_AllgAdr.Adresse_ID) ON Schueler.ID=Schueler_AllgAdr.Schueler_ID"},
+     " Schueler_AllgAdr ON Schueler.ID=Schueler_AllgAdr.Schueler_ID INNER JOIN K_AllgAdresse ON"
+     " K_AllgAdresse.ID=Schueler_AllgAdr.Adresse_ID"},
     {"DMR", "qryAllgAdresseZurKlasse", "I",
      "SELECT DISTINCT KA.AllgAdrName1, KA.AllgAdrName2,KA.AllgAdrStrassenname,KA.AllgAdrHausNr,"
      " KA.AllgAdrTelefon1, KA.AllgAdrTelefon2,KO.PLZ, KO.Bezeichnung as AllgAdrOrt FROM"

@@ -18,6 +18,7 @@
 #include "server/demo/abiturergebnisse.h"
 #include "server/demo/abiturgitterdemo.h"
 #include "server/demo/adressendemo.h"
+#include "server/demo/berichtsfelderdemo.h"
 #include "server/demo/auswahldemo.h"
 #include "server/demo/benutzerdemo.h"
 #include "server/demo/berichtedemo.h"
@@ -418,6 +419,7 @@ public:
             demo::writeGradeModuleFileData(m_c, m_currentTerm);
         demo::writeExchangeData(m_c, m_opt.schoolForm, m_currentTerm);
         demo::writeReportMailData(m_c);
+        demo::writeReportFieldData(m_c);
         demo::writeStudentStatisticsData(m_c, m_opt.schoolForm, m_currentTerm);
         demo::writeProgrammeExportData(m_c, m_opt.schoolForm, m_currentTerm);
         demo::writeTickBoxReportData(m_c, m_currentTerm);
