@@ -17,6 +17,7 @@
 #include "reports/tests/scopedanswerer.h"
 #include "server/demoschool.h"
 #include "server/schooldatabase.h"
+#include "server/schema/ddlgenerator.h"
 #include "server/testsupport/testsupport.h"
 
 namespace {
