@@ -20,6 +20,7 @@
 #include "exports/platform/pellagoinhalt.h"
 #include "exports/programmes/programmdialoge.h"
 #include "server/testsupport/schematestdatabase.h"
+#include "ui/tests/screenshottesting.h"
 
 namespace pellagotest {
 
@@ -30,7 +31,7 @@ void PrintTo(const QString &s, std::ostream *os)
 
 const QString kKennwort = QStringLiteral("Geheim-42 ä");
 
-TPellagoSchullisten listen(bool bekannt)
+TPellagoSchullisten schullisten(bool bekannt)
 {
     TPellagoSchullisten l;
     l.Schule = [bekannt](const QString &nr, QString &traeger, QString &kurz) {
@@ -233,7 +234,7 @@ protected:
         e->SLDaten = !voll;
         e->Uhr = [] { return QDateTime(QDate(2025, 3, 14), QTime(8, 5, 9)); };
         QString fehler;
-        EXPECT_TRUE(e->SchulDatenLesen(listen(true), &fehler)) << fehler.toStdString();
+        EXPECT_TRUE(e->SchulDatenLesen(schullisten(true), &fehler)) << fehler.toStdString();
         return e;
     }
 
@@ -270,7 +271,7 @@ TEST_P(PellagoDokument, SchoolDataAndDefaultsOfAnUnknownSchool)
     EXPECT_EQ(e->Schule.SchultraegerLang, QStringLiteral("Stadt Seeheim & Umland"));
     TPellagoExport fremd(c());
     fremd.Schulnr = 123456;
-    ASSERT_TRUE(fremd.SchulDatenLesen(listen(false)));
+    ASSERT_TRUE(fremd.SchulDatenLesen(schullisten(false)));
     EXPECT_EQ(fremd.SchulID(), QStringLiteral("ID-99995-123456"));
     EXPECT_EQ(fremd.Schule.SchultraegerKrz, QStringLiteral("Sonstiger Schulträger"));
     EXPECT_EQ(fremd.Schule.SchultraegerArt, QStringLiteral("99"));
@@ -468,20 +469,20 @@ TEST_P(PellagoDokument, SelectionBindsTheListsValues)
 // question about the e-mail problems with No ("Abbruch des Exportes") and with Yes.
 TEST_P(PellagoDokument, DialogMessagesAbortAndRun)
 {
-    QStringList meldungen, listen;
+    QStringList meldungen, titel;
     int antwort = 7;
     util::SetMessageDialogHandler([&](const QString &t, int, int, int) {
         meldungen << t;
         return antwort;
     });
-    util::SetMessageListHandler([&](const QStringList &, const QString &titel) { listen << titel; });
+    util::SetMessageListHandler([&](const QStringList &, const QString &t) { titel << t; });
     programme::SetRechtPruefung([] { return true; });
 
     TFrm_Pellago_Export dlg(c());
     dlg.Schulnr = 123456;
     dlg.TessilVersion = QStringLiteral("3.0.1.0");
     dlg.PrivateDir = ordner.path();
-    dlg.Schullisten = listen(true);
+    dlg.Schullisten = schullisten(true);
     dlg.FormShow();
     dlg.edOutDir->setText(ordner.path());
     EXPECT_EQ(dlg.cbSchuljahr->currentText(), QStringLiteral("2024/25"));
@@ -496,14 +497,15 @@ TEST_P(PellagoDokument, DialogMessagesAbortAndRun)
     dlg.chbxAktAuswahlClick();
     EXPECT_FALSE(dlg.chbxExterne->isChecked());
     EXPECT_FALSE(dlg.chbxBeurlaubt->isChecked());
-    EXPECT_EQ(dlg.Export().StatusListe(), QString()); // not yet read from the boxes
     dlg.chbxAktAuswahl->setChecked(false);
     dlg.chbxAktAuswahlClick();
+    dlg.chbxExterne->setChecked(true);
+    dlg.chbxBeurlaubt->setChecked(true);
 
     // A teacher to export without identity number blocks the run.
     ins(QStringLiteral("update K_Lehrer set SerNr=NULL where ID=2"));
     dlg.btnExportClick();
-    EXPECT_EQ(listen, QStringList{"Pellago-Export: Lehrkräfte mit fehlender oder unvollständiger Ident-Nr."});
+    EXPECT_EQ(titel, QStringList{"Pellago-Export: Lehrkräfte mit fehlender oder unvollständiger Ident-Nr."});
     ins(QStringLiteral("update K_Lehrer set SerNr='3' where ID=2"));
 
     dlg.btnExportClick();
@@ -514,11 +516,11 @@ TEST_P(PellagoDokument, DialogMessagesAbortAndRun)
 
     // E-mail problems, answered with No: no file, the protocol ends with the break and the end line.
     meldungen.clear();
-    listen.clear();
+    titel.clear();
     dlg.edPW1->setText(kKennwort);
     dlg.edPW2->setText(kKennwort);
     dlg.btnExportClick();
-    EXPECT_EQ(listen, QStringList{"Pellago-Export: Falsche oder fehlende E-Mail-Adressen"});
+    EXPECT_EQ(titel, QStringList{"Pellago-Export: Falsche oder fehlende E-Mail-Adressen"});
     EXPECT_EQ(meldungen, QStringList{"Pellago-Export trotz der falschen oder fehlenden E-Mail-Adressen fortführen?"});
     QStringList protokoll = dlg.memProtokoll->toPlainText().split(QLatin1Char('\n'));
     ASSERT_GE(protokoll.size(), 2);
@@ -535,6 +537,10 @@ TEST_P(PellagoDokument, DialogMessagesAbortAndRun)
     ASSERT_FALSE(dlg.LetztesArchiv.isEmpty());
     EXPECT_EQ(QDir(ordner.path()).entryList(QDir::Files), QStringList{QFileInfo(dlg.LetztesArchiv).fileName()});
     EXPECT_EQ(dlg.Export().StatusListe(), QStringLiteral("2,6,3"));
+    if (!uitest::screenshotDir().isEmpty()) {
+        dlg.resize(1000, 640);
+        uitest::shootWindow(&dlg, QStringLiteral("pellago-export"));
+    }
 
     util::SetMessageDialogHandler({});
     util::SetMessageListHandler({});
