@@ -53,6 +53,7 @@
 #include "server/demo/zeugnisgruppendemo.h"
 #include "server/demo/notenmoduldemo.h"
 #include "server/demo/exchangedemo.h"
+#include "server/demo/pellagodemo.h"
 #include "server/demo/programmexportdemo.h"
 #include "server/demo/statistikdemo_schueler.h"
 #include "server/password.h"
@@ -418,6 +419,7 @@ public:
         demo::writeReportMailData(m_c);
         demo::writeStudentStatisticsData(m_c, m_opt.schoolForm, m_currentTerm);
         demo::writeProgrammeExportData(m_c, m_opt.schoolForm, m_currentTerm);
+        demo::writePellagoData(m_c, m_opt.schoolForm, m_currentTerm);
     }
 
 private:
