@@ -32,7 +32,7 @@ public:
         m_form->TessilVersion = util::GetExeVersionString();
         if (rest::RESTHandler)
             rest::RESTHandler->AppKonfigurationLaden(QStringLiteral("PellagoNamespace"), m_form->Namespace);
-        m_form->Schullisten = PellagoSchullistenVomServer(rest::RESTHandler, DM_REST);
+        m_form->Schullisten = PellagoSchullistenVomServer(rest::RESTHandler, rest::DM_REST);
         if (k.fenster)
             m_form->MainProgressBar = k.fenster->findChild<QProgressBar *>(QStringLiteral("MainProgressBar"));
     }

@@ -135,7 +135,7 @@ QByteArray TIMS_Writer::Dokument()
     }
     if (Encoding == QLatin1String("UTF-8"))
         return QByteArray("\xEF\xBB\xBF") + text.toUtf8();
-    return toWindows1252(text);
+    return util::toWindows1252(text);
 }
 
 bool TIMS_Writer::SaveToFile(const QString &fileName, QString *fehler)

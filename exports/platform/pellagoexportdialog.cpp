@@ -276,7 +276,7 @@ void TFrm_Pellago_Export::btnExportClick()
         return;
     }
     const QString ordner = edOutDir->text().trimmed();
-    if (ordner.isEmpty() || !QFileInfo(ordner).isDir()) {
+    if (ordner.isEmpty() || !QFileInfo(TPellagoExport::OrdnerNormal(ordner)).isDir()) {
         util::MessageDialog(QStringLiteral("Das Ausgabeverzeichnis \"%1\" existiert nicht.").arg(ordner),
                             util::mtError, util::mbOK);
         return;

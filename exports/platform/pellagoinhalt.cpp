@@ -425,10 +425,17 @@ bool TPellagoExport::DokumentSchreiben(QString *fehler)
     return true;
 }
 
+// Stored folders may use backslashes (Windows clients share the settings); a trailing delimiter
+// does not matter.
+QString TPellagoExport::OrdnerNormal(const QString &ordner)
+{
+    return QDir::cleanPath(QString(ordner).replace(QLatin1Char('\\'), QLatin1Char('/')));
+}
+
 QString TPellagoExport::ArchivName(const QString &ordner) const
 {
     const QDateTime jetzt = Uhr ? Uhr() : QDateTime::currentDateTime();
-    QString o = QDir::cleanPath(QDir::fromNativeSeparators(QString(ordner).replace(QLatin1Char('\\'), QLatin1Char('/'))));
+    const QString o = OrdnerNormal(ordner);
     return QStringLiteral("%1/Tessil_Pellago_Export_%2_%3.zip")
         .arg(o)
         .arg(Schulnr)
@@ -442,7 +449,7 @@ bool TPellagoExport::Speichern(const QString &ordner, const QString &kennwort, Q
         *archiv = name;
     QString text;
     bool ok = false;
-    if (!QFileInfo(ordner).isDir()) {
+    if (ordner.trimmed().isEmpty() || !QFileInfo(OrdnerNormal(ordner)).isDir()) {
         text = QStringLiteral("Das Ausgabeverzeichnis \"%1\" existiert nicht.").arg(ordner);
     } else {
         TCKZipper zip;

@@ -115,6 +115,8 @@ public:
     // "Tessil_Pellago_Export_<Schulnr>_<yyyyMMdd_HHmm>.zip" in the folder (a trailing
     // delimiter does not matter).
     QString ArchivName(const QString &ordner) const;
+    // A folder as given (backslashes too), without trailing delimiter.
+    static QString OrdnerNormal(const QString &ordner);
     // Puts the document, under the name of its XML file, AES-256 encrypted into the archive;
     // nothing plain lies on disk. Adds the protocol lines of success or failure and empties
     // the writer.
@@ -230,9 +232,9 @@ private:
 
 namespace rest {
 class TTessilRESTHandler;
-}
 class TDM_REST;
+} // namespace rest
 
 // The school and authority look-ups on the server's lists, fetched into the catalogue module's
 // tables mtblKelvSchulen and mtblSchultraeger (closed after use).
-TPellagoSchullisten PellagoSchullistenVomServer(rest::TTessilRESTHandler *client, TDM_REST *tabellen);
+TPellagoSchullisten PellagoSchullistenVomServer(rest::TTessilRESTHandler *client, rest::TDM_REST *tabellen);

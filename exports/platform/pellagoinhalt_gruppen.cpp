@@ -57,7 +57,7 @@ QList<qint64> TPellagoExport::kursSchueler(qint64 sjaID, qint64 kursID)
     db::ResultSet rs;
     nachschlagen(QStringLiteral("select A.Schueler_ID from SchuelerLernabschnittsdaten A, SchuelerLeistungsdaten L "
                                 "where A.Schuljahresabschnitts_ID=? and A.WechselNr=0 and L.Abschnitt_ID=A.ID and "
-                                "L.Kurs_ID=?"),
+                                "L.Kurs_ID=? order by A.Schueler_ID"),
                  {sjaID, kursID}, rs);
     QList<qint64> l;
     QSet<qint64> schon;

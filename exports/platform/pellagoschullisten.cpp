@@ -15,7 +15,7 @@ QString feld(db::Dataset &t, const char *name)
 
 } // namespace pellagoschullisten_detail
 
-TPellagoSchullisten PellagoSchullistenVomServer(rest::TTessilRESTHandler *client, TDM_REST *tabellen)
+TPellagoSchullisten PellagoSchullistenVomServer(rest::TTessilRESTHandler *client, rest::TDM_REST *tabellen)
 {
     using pellagoschullisten_detail::feld;
     TPellagoSchullisten l;

@@ -11,8 +11,10 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPushButton>
 
 #include "core/db/connection.h"
 #include "core/util/messagedialog.h"
@@ -152,13 +154,15 @@ protected:
             "Email, EMailDienstlich) values "
             "(1, 'LL', 'Lehr', 'Lisa', 'LEHRKRAFT', '1234567', '12', '+', '+', 'lisa@schule.de', NULL), "
             "(2, 'KK', 'Kraft', 'Karl', 'LEHRKRAFT', '7654321', '3', '+', '+', NULL, 'karl@schule.de'), "
-            "(17, 'SS', 'Sekr', 'Sara', 'SEKRETARIAT', NULL, NULL, '+', '+', NULL, NULL), "
+            "(17, 'SS', 'Sekr', 'Sara', ?, NULL, NULL, '+', '+', NULL, NULL), "
             "(18, 'HH', 'Haus', 'Hans', 'PERSONAL', NULL, NULL, '+', '+', 'hans@schule.de', NULL), "
             "(19, 'EE', 'Extern', 'Ede', 'EXTERN', NULL, NULL, '+', '+', 'ede@schule.de', NULL), "
             "(20, 'SU', 'Sonst', 'Susi', 'SONSTIGE', NULL, NULL, '+', '+', 'susi@schule.de', NULL), "
             "(21, 'KI', 'Komisch', 'Kim', 'PRAKTIKUM', NULL, NULL, '+', '+', 'kim@schule.de', NULL), "
             "(22, 'NN', 'Nicht', 'Nora', 'LEHRKRAFT', NULL, NULL, '-', '+', 'nora@schule.de', NULL), "
-            "(23, 'LE', 'Leer', 'Lea', NULL, NULL, NULL, '+', '+', 'lea@schule.de', NULL)"));
+            "(23, 'LE', 'Leer', 'Lea', NULL, NULL, NULL, '+', '+', 'lea@schule.de', NULL)"),
+            // PersonTyp holds ten characters: "SEKRETARIAT" fits only where the length is not enforced.
+            {GetParam() == dbtest::Backend::SQLite ? QStringLiteral("SEKRETARIAT") : QStringLiteral("PERSONAL")});
         ins(QStringLiteral("insert into KlassenLehrer (Klassen_ID, Lehrer_ID, Reihenfolge) values (1, 1, 1), "
                            "(1, 2, 2), (2, 2, 1), (2, 22, 2)"));
         ins(QStringLiteral("insert into EigeneSchule_Faecher (ID, FachKrz, StatistikKrz, Bezeichnung, Sichtbar) values "
@@ -219,7 +223,7 @@ protected:
         // Person groups: two school managements, a group without address; members of every kind.
         ins(QStringLiteral("insert into Personengruppen (ID, Gruppenname, Gruppenart, SammelEMail) values "
                            "(1, 'Schulleitung', 'Schulleitung', 'sl@schule.de'), (2, 'Theater AG', 'Sonstige', ''), "
-                           "(3, 'SV', 'SCHÜLERVERTRETUNG', NULL), (4, 'Leitung 2', 'SCHULLEITUNG', 'sl2@schule.de')"));
+                           "(3, 'Vertretung', 'SCHÜLERVERTRETUNG', NULL), (4, 'Leitung 2', 'SCHULLEITUNG', 'sl2@schule.de')"));
         ins(QStringLiteral("insert into Personengruppen_Personen (ID, Gruppe_ID, Person_ID, PersonArt) values "
                            "(1, 1, 1, 'L'), (2, 1, 22, 'L'), (3, 1, 999, 'L'), (4, 2, 4711, 'S'), (5, 3, 4712, 'S'), "
                            "(6, 2, 4715, 'S'), (7, 2, 888, 'S'), (8, 1, 5, 'E'), (9, 4, 2, 'L'), (10, 2, 21, 'L')"));
@@ -447,7 +451,7 @@ TEST_P(PellagoDokument, UnreadableStepIsNamedInTheProblems)
     e->Auswahl = {QStringLiteral("Schueler.GibtEsNicht = :X"), {{QStringLiteral("X"), 1}}};
     ASSERT_TRUE(e->DokumentSchreiben());
     ASSERT_FALSE(e->Probleme().isEmpty());
-    EXPECT_TRUE(e->Probleme().constFirst().startsWith(QLatin1String("Schritt \"Schüler\": "))) << e->Probleme().constFirst().toStdString();
+    EXPECT_TRUE(e->Probleme().constFirst().startsWith(QStringLiteral("Schritt \"Schüler\": "))) << e->Probleme().constFirst().toStdString();
     EXPECT_TRUE(e->Protokoll().contains(QStringLiteral("Schüler: 0")));
 }
 

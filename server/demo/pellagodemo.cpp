@@ -56,11 +56,16 @@ private:
             {"SOB", "Becker", "Jonas", "SONSTIGE", ""},
         };
         qint64 id = nextId("K_Lehrer");
-        for (const P &p : personen)
+        // PersonTyp has ten characters: MariaDB refuses "SEKRETARIAT", SQLite keeps it.
+        const bool lang = m_c.kind() == db::DriverKind::SQLite;
+        for (const P &p : personen) {
+            if (!lang && qstrcmp(p.typ, "SEKRETARIAT") == 0)
+                continue;
             exec(QStringLiteral("INSERT INTO K_Lehrer (ID, Kuerzel, Nachname, Vorname, PersonTyp, Email, Sichtbar, "
                                 "FuerExport, Aenderbar, Statistik) VALUES (?, ?, ?, ?, ?, ?, '+', '+', '+', '-')"),
                  {id++, QString::fromUtf8(p.krz), QString::fromUtf8(p.name), QString::fromUtf8(p.vorname),
                   QString::fromUtf8(p.typ), *p.mail ? QVariant(QString::fromUtf8(p.mail)) : QVariant()});
+        }
     }
 
     void gruppen()
