@@ -551,6 +551,44 @@ TEST_P(PellagoDokument, DialogMessagesAbortAndRun)
     programme::SetRechtPruefung({});
 }
 
+// tessil-export pellago: the password from the first line of the standard input, the archive in
+// the folder, refused without password or folder.
+TEST_P(PellagoDokument, CommandWritesTheArchive)
+{
+    if (GetParam() != dbtest::Backend::SQLite)
+        GTEST_SKIP() << "the command opens the SQLite file";
+    const auto lauf = [&](const QStringList &args, const QByteArray &eingabe, QString *ausgabe) {
+        QProcess p;
+        p.start(QStringLiteral(TESSIL_EXPORT_EXE), QStringList{QStringLiteral("--db"), c().params().database} + args);
+        p.write(eingabe);
+        p.closeWriteChannel();
+        if (!p.waitForFinished(60000))
+            return -1;
+        *ausgabe = QString::fromUtf8(p.readAllStandardOutput() + p.readAllStandardError());
+        return p.exitCode();
+    };
+    QString aus;
+    EXPECT_NE(lauf({QStringLiteral("pellago"), QStringLiteral("--ordner"), ordner.path()}, QByteArray(), &aus), 0);
+    EXPECT_TRUE(aus.contains(QStringLiteral("Kennwort"))) << aus.toStdString();
+    EXPECT_NE(lauf({QStringLiteral("pellago"), QStringLiteral("--ordner"), ordner.path() + QStringLiteral("/fehlt")},
+                   kKennwort.toUtf8() + "\n", &aus),
+              0);
+    ASSERT_EQ(lauf({QStringLiteral("pellago"), QStringLiteral("--ordner"), ordner.path(), QStringLiteral("--voll")},
+                   kKennwort.toUtf8() + "\n", &aus),
+              0)
+        << aus.toStdString();
+    EXPECT_FALSE(aus.contains(kKennwort));
+    const QStringList dateien = QDir(ordner.path()).entryList({QStringLiteral("*.zip")}, QDir::Files);
+    ASSERT_EQ(dateien.size(), 1);
+    int code = -1;
+    const QString ziel = QDir(ordner.path()).filePath(QStringLiteral("aus"));
+    programm(QStringLiteral("7z"), {QStringLiteral("x"), QStringLiteral("-y"), QStringLiteral("-p") + kKennwort,
+                                    QStringLiteral("-o") + ziel, QDir(ordner.path()).filePath(dateien.constFirst())},
+             &code);
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(QDir(ziel).entryList(QDir::Files).size(), 1);
+}
+
 INSTANTIATE_TEST_SUITE_P(Datenbanken, PellagoDokument,
                          testing::Values(dbtest::Backend::SQLite, dbtest::Backend::MariaDB),
                          [](const testing::TestParamInfo<dbtest::Backend> &i) {
