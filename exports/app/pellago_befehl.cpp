@@ -138,8 +138,9 @@ int pellago(const QStringList &argumente, db::Connection &con, QTextStream &aus,
 
 TESSIL_EXPORT_BEFEHL(
     QStringLiteral("pellago"),
-    QStringLiteral("--ordner <Ordner> [--schulnr <Nr>] [--voll] [--ohne-extern] [--ohne-beurlaubt]\n"
-                   "  [--nur-verteiler] [--namespace <URI>] [--kataloge <Ordner>]\n"
-                   "Pellago-Synchronisationsdatei aller Schüler des aktuellen Abschnitts als verschlüsseltes\n"
-                   "Archiv in den Ordner schreiben; das Kennwort steht in der ersten Zeile der Standardeingabe."),
+    QStringLiteral(
+        "--ordner <Ordner> [--schulnr <Nr>] [--voll] [--ohne-extern] [--ohne-beurlaubt]\n"
+        "  [--nur-verteiler] [--namespace <URI>] [--kataloge <Ordner>]\n"
+        "Pellago-Synchronisationsdatei aller Schüler des aktuellen Abschnitts als verschlüsseltes\n"
+        "Archiv in den Ordner schreiben; das Kennwort steht in der ersten Zeile der Standardeingabe."),
     pellagobefehl_detail::pellago);

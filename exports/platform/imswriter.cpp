@@ -110,18 +110,20 @@ void TIMS_Writer::KopfSchreiben()
     const QDateTime jetzt = Uhr ? Uhr() : QDateTime::currentDateTime();
     // The declaration names the file's encoding; the value comes from the program.
     m_list.append(QStringLiteral("<?xml version=\"1.0\" encoding=\"%1\"?>").arg(Encoding));
-    m_list.append(Namespace.isEmpty() ? Start(QStringLiteral("enterprise"))
-                                      : Start(QStringLiteral("enterprise"), {{QStringLiteral("xmlns"), Namespace}}));
+    m_list.append(Namespace.isEmpty()
+                      ? Start(QStringLiteral("enterprise"))
+                      : Start(QStringLiteral("enterprise"), {{QStringLiteral("xmlns"), Namespace}}));
     m_list.append(Start(QStringLiteral("properties")));
     m_list.append(Text(QStringLiteral("datasource"), Source));
     m_list.append(Text(QStringLiteral("target"), Target));
     m_list.append(Text(QStringLiteral("type"), WriteType));
     if (DateFormat != QLatin1String("DD-MM-YYYY"))
-        m_list.append(Text(QStringLiteral("datetime"),
-                           DatumText(jetzt.date()) + QLatin1Char('T') + jetzt.time().toString(QStringLiteral("HH:mm:ss"))));
+        m_list.append(
+            Text(QStringLiteral("datetime"), DatumText(jetzt.date()) + QLatin1Char('T') +
+                                                 jetzt.time().toString(QStringLiteral("HH:mm:ss"))));
     else
-        m_list.append(Text(QStringLiteral("datetime"),
-                           DatumText(jetzt.date()) + QLatin1Char(' ') + jetzt.time().toString(QStringLiteral("HH:mm"))));
+        m_list.append(Text(QStringLiteral("datetime"), DatumText(jetzt.date()) + QLatin1Char(' ') +
+                                                           jetzt.time().toString(QStringLiteral("HH:mm"))));
     m_list.append(Ende(QStringLiteral("properties")));
 }
 
@@ -213,7 +215,8 @@ void TPerson::Write()
     if (!EMail.isEmpty())
         w->Zeile(Text(QStringLiteral("email"), EMail));
     w->Zeile(Leer(QStringLiteral("systemrole"), {{QStringLiteral("systemroletype"), Systemrole}}));
-    w->Zeile(Leer(QStringLiteral("institutionrole"), {{QStringLiteral("institutionroletype"), Institutionrole}}));
+    w->Zeile(
+        Leer(QStringLiteral("institutionrole"), {{QStringLiteral("institutionroletype"), Institutionrole}}));
     imswriter_detail::erweiterungen(w, ExtensionListTags, ExtensionListValues);
     w->Zeile(Ende(QStringLiteral("person")));
 }

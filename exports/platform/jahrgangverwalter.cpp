@@ -23,10 +23,11 @@ bool TJahrgangVerwalter::setSchulnr(int schulnr, QString *fehler)
     if (!Connection)
         return false;
     db::ResultSet rs;
-    if (!Connection->select(QStringLiteral("select ID, InternKrz, ASDJahrgang, FolgeJahrgang_ID, SGL, SekStufe, "
-                                           "Sortierung from EigeneSchule_Jahrgaenge where Sichtbar=? and "
-                                           "ASDJahrgang<>? order by Sortierung"),
-                            rs, {QStringLiteral("+"), QStringLiteral("EP")})) {
+    if (!Connection->select(
+            QStringLiteral("select ID, InternKrz, ASDJahrgang, FolgeJahrgang_ID, SGL, SekStufe, "
+                           "Sortierung from EigeneSchule_Jahrgaenge where Sichtbar=? and "
+                           "ASDJahrgang<>? order by Sortierung"),
+            rs, {QStringLiteral("+"), QStringLiteral("EP")})) {
         if (fehler)
             *fehler = Connection->lastErrorText();
         return false;

@@ -68,7 +68,8 @@ TFrm_Pellago_Export::TFrm_Pellago_Export(db::Connection &connection, QWidget *pa
     auto *optionen = new QGroupBox(QStringLiteral("Optionen"), layMain);
     auto *ol = new QVBoxLayout(optionen);
     chbxAktAuswahl = haken(optionen, ol, "chbxAktAuswahl", "Aktuelle Auswahl für Export verwenden", true);
-    chbxExterne = haken(optionen, ol, "chbxExterne", "Schüler mit Status \"Extern\" in Export einbeziehen", true);
+    chbxExterne =
+        haken(optionen, ol, "chbxExterne", "Schüler mit Status \"Extern\" in Export einbeziehen", true);
     chbxSLDaten = haken(optionen, ol, "chbxSLDaten", "Nur Daten für Schüler und Lehrer ausgeben", true);
     chbxPersonenGruppen = haken(optionen, ol, "chbxPersonenGruppen",
                                 "Nur Personengruppen mit E-Mail-Verteiler exportieren", false);
@@ -174,14 +175,16 @@ void TFrm_Pellago_Export::schuelerLaden()
 {
     grdSchueler->setRowCount(0);
     db::ResultSet rs;
-    if (!m_conn.select(TPellagoExport::AuswahlSQL(QStringLiteral("Schueler.Name, Schueler.Vorname, Klassen.Klasse"),
-                                                  SQLString.Bedingung),
-                       rs, SQLString.Werte))
+    if (!m_conn.select(
+            TPellagoExport::AuswahlSQL(QStringLiteral("Schueler.Name, Schueler.Vorname, Klassen.Klasse"),
+                                       SQLString.Bedingung, m_conn.kind() == db::DriverKind::SQLite),
+            rs, SQLString.Werte))
         return;
     grdSchueler->setRowCount(int(rs.rows.size()));
     for (int i = 0; i < rs.rows.size(); ++i) {
         const QVariantList &r = rs.rows.at(i);
-        grdSchueler->setItem(i, 0, new QTableWidgetItem(r.value(0).toString() + QStringLiteral(", ") + r.value(1).toString()));
+        grdSchueler->setItem(
+            i, 0, new QTableWidgetItem(r.value(0).toString() + QStringLiteral(", ") + r.value(1).toString()));
         grdSchueler->setItem(i, 1, new QTableWidgetItem(r.value(2).toString()));
     }
 }
@@ -207,8 +210,8 @@ void TFrm_Pellago_Export::FormShow()
         util::MessageDialog(fehler, util::mtError, util::mbOK);
 
     QString ordner = PrivateDir.isEmpty() ? GroupDir : PrivateDir;
-    const QString gespeichert = util::RegReadString(util::RegRoot::CurrentUser, RegistrySchluessel(),
-                                                    QStringLiteral("Verzeichnis"));
+    const QString gespeichert =
+        util::RegReadString(util::RegRoot::CurrentUser, RegistrySchluessel(), QStringLiteral("Verzeichnis"));
     if (!gespeichert.isEmpty() && QFileInfo(gespeichert).isDir())
         ordner = gespeichert;
     edOutDir->setText(QDir::toNativeSeparators(ordner));
@@ -255,15 +258,18 @@ void TFrm_Pellago_Export::btnExportClick()
     }
     // Teachers to export need both parts of their identity number.
     db::ResultSet rs;
-    m_conn.select(QStringLiteral("select Nachname, Vorname, SerNr, IdentNr1 from K_Lehrer where FuerExport=? and "
-                                 "Sichtbar=? and PersonTyp=? and Nachname is not null order by Nachname, Vorname"),
-                  rs, {QStringLiteral("+"), QStringLiteral("+"), QStringLiteral("LEHRKRAFT")});
+    m_conn.select(
+        QStringLiteral("select Nachname, Vorname, SerNr, IdentNr1 from K_Lehrer where FuerExport=? and "
+                       "Sichtbar=? and PersonTyp=? and Nachname is not null order by Nachname, Vorname"),
+        rs, {QStringLiteral("+"), QStringLiteral("+"), QStringLiteral("LEHRKRAFT")});
     QStringList lehrer;
     for (const QVariantList &r : std::as_const(rs.rows))
         if (r.value(2).toString().isEmpty() || r.value(3).toString().isEmpty())
             lehrer << QStringLiteral("%1, %2").arg(r.value(0).toString(), r.value(1).toString());
     if (!lehrer.isEmpty()) {
-        util::ShowMessageList(lehrer, QStringLiteral("Pellago-Export: Lehrkräfte mit fehlender oder unvollständiger Ident-Nr."));
+        util::ShowMessageList(
+            lehrer,
+            QStringLiteral("Pellago-Export: Lehrkräfte mit fehlender oder unvollständiger Ident-Nr."));
         return;
     }
     if (edPW1->text().isEmpty() && edPW2->text().isEmpty()) {
@@ -272,7 +278,8 @@ void TFrm_Pellago_Export::btnExportClick()
         return;
     }
     if (edPW1->text() != edPW2->text()) {
-        util::MessageDialog(QStringLiteral("Die beiden Kennworte sind nicht identisch"), util::mtError, util::mbOK);
+        util::MessageDialog(QStringLiteral("Die beiden Kennworte sind nicht identisch"), util::mtError,
+                            util::mbOK);
         return;
     }
     const QString ordner = edOutDir->text().trimmed();
@@ -302,9 +309,11 @@ void TFrm_Pellago_Export::btnExportClick()
     } else {
         bool weiter = true;
         if (!ex.Probleme().isEmpty()) {
-            util::ShowMessageList(ex.Probleme(), QStringLiteral("Pellago-Export: Falsche oder fehlende E-Mail-Adressen"));
+            util::ShowMessageList(ex.Probleme(),
+                                  QStringLiteral("Pellago-Export: Falsche oder fehlende E-Mail-Adressen"));
             weiter = util::MessageDialog(
-                         QStringLiteral("Pellago-Export trotz der falschen oder fehlenden E-Mail-Adressen fortführen?"),
+                         QStringLiteral(
+                             "Pellago-Export trotz der falschen oder fehlenden E-Mail-Adressen fortführen?"),
                          util::mtConfirmation, util::mbYes | util::mbNo) == 6;
         }
         if (!weiter) {

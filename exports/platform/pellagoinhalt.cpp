@@ -71,7 +71,8 @@ void TPellagoExport::ProtokollStart()
     m_protokoll.clear();
     const QDateTime jetzt = Uhr ? Uhr() : QDateTime::currentDateTime();
     protokoll(QStringLiteral("##  %1 START: %2")
-                  .arg(QStringLiteral("Pellago-Export"), QLocale(QLocale::German).toString(jetzt, QStringLiteral("dd.MM.yyyy HH:mm:ss"))));
+                  .arg(QStringLiteral("Pellago-Export"),
+                       QLocale(QLocale::German).toString(jetzt, QStringLiteral("dd.MM.yyyy HH:mm:ss"))));
     protokoll(QString());
     protokoll(QStringLiteral("Anzahl exportierter Daten:"));
 }
@@ -80,7 +81,8 @@ void TPellagoExport::ProtokollEnde()
 {
     const QDateTime jetzt = Uhr ? Uhr() : QDateTime::currentDateTime();
     protokoll(QStringLiteral("##  %1 ENDE: %2")
-                  .arg(QStringLiteral("Pellago-Export"), QLocale(QLocale::German).toString(jetzt, QStringLiteral("dd.MM.yyyy HH:mm:ss"))));
+                  .arg(QStringLiteral("Pellago-Export"),
+                       QLocale(QLocale::German).toString(jetzt, QStringLiteral("dd.MM.yyyy HH:mm:ss"))));
 }
 
 void TPellagoExport::ProtokollAbbruch()
@@ -158,7 +160,10 @@ QString TPellagoExport::TerminSchluessel() const
 
 QString TPellagoExport::TerminTitel() const
 {
-    return QStringLiteral("Schuljahr %1 - %2. %3").arg(JahrText()).arg(Schule.Abschnitt).arg(Schule.AbschnittName);
+    return QStringLiteral("Schuljahr %1 - %2. %3")
+        .arg(JahrText())
+        .arg(Schule.Abschnitt)
+        .arg(Schule.AbschnittName);
 }
 
 QString TPellagoExport::SchulID() const
@@ -193,9 +198,10 @@ bool TPellagoExport::EMailFalsch(const QString &adresse)
     if (adresse.trimmed().isEmpty())
         return true;
     const QString klein = adresse.toLower();
-    for (const QString &z : {QStringLiteral(" "), QStringLiteral("ä"), QStringLiteral("ö"), QStringLiteral("ü"),
-                             QStringLiteral("ß"), QStringLiteral("["), QStringLiteral("]"), QStringLiteral("("),
-                             QStringLiteral(")"), QStringLiteral(":")})
+    for (const QString &z :
+         {QStringLiteral(" "), QStringLiteral("ä"), QStringLiteral("ö"), QStringLiteral("ü"),
+          QStringLiteral("ß"), QStringLiteral("["), QStringLiteral("]"), QStringLiteral("("),
+          QStringLiteral(")"), QStringLiteral(":")})
         if (klein.contains(z))
             return true;
     const qsizetype at = adresse.indexOf(QLatin1Char('@'));
@@ -287,11 +293,12 @@ bool TPellagoExport::PersonengruppenBereinigen(QString *fehler)
     // (the document leaves them out by their empty identifier).
     db::Transaction t(m_conn);
     const bool ok =
-        m_conn.execute(QStringLiteral("delete from Personengruppen_Personen where Person_ID is not null and "
-                                      "PersonArt=? and not exists (select E.ID from SchuelerErzAdr E, Schueler S "
-                                      "where E.ID=Personengruppen_Personen.Person_ID and S.ID=E.Schueler_ID and "
-                                      "S.Geloescht=?)"),
-                       {QStringLiteral("E"), QStringLiteral("-")}) &&
+        m_conn.execute(
+            QStringLiteral("delete from Personengruppen_Personen where Person_ID is not null and "
+                           "PersonArt=? and not exists (select E.ID from SchuelerErzAdr E, Schueler S "
+                           "where E.ID=Personengruppen_Personen.Person_ID and S.ID=E.Schueler_ID and "
+                           "S.Geloescht=?)"),
+            {QStringLiteral("E"), QStringLiteral("-")}) &&
         m_conn.execute(QStringLiteral("delete from Personengruppen_Personen where Person_ID is not null and "
                                       "PersonArt=? and not exists (select L.ID from K_Lehrer L where "
                                       "L.ID=Personengruppen_Personen.Person_ID)"),
@@ -319,11 +326,13 @@ void TPellagoExport::OrganisationSchreiben()
            Schule.SchultraegerLang, QString(),
            {QStringLiteral("x-tessilkelv-owner-type"), QStringLiteral("x-tessilkelv-owner-district")},
            {Schule.SchultraegerArt, Schule.Kreisnr});
-    gruppe(schule, traeger, QStringLiteral("2"), QString::number(Schulnr), Schule.SchulnameKrz,
-           Schule.SchulnameLang, QString(),
-           {QStringLiteral("x-tessilkelv-department-type"), QStringLiteral("x-tessilkelv-department-structure-levels"),
-            QStringLiteral("x-tessilkelv-department-structure-parts")},
-           {Schule.SchulformNr, QString::number(Schule.AnzJGS_Jahr), QString::number(Schule.AnzahlAbschnitte)});
+    gruppe(
+        schule, traeger, QStringLiteral("2"), QString::number(Schulnr), Schule.SchulnameKrz,
+        Schule.SchulnameLang, QString(),
+        {QStringLiteral("x-tessilkelv-department-type"),
+         QStringLiteral("x-tessilkelv-department-structure-levels"),
+         QStringLiteral("x-tessilkelv-department-structure-parts")},
+        {Schule.SchulformNr, QString::number(Schule.AnzJGS_Jahr), QString::number(Schule.AnzahlAbschnitte)});
     gruppe(termin, schule, QStringLiteral("3"), TerminSchluessel(),
            QStringLiteral("%1-%2").arg(JahrText()).arg(Schule.Abschnitt), TerminTitel(), QString(),
            {QStringLiteral("x-tessilkelv-structure-year"), QStringLiteral("x-tessilkelv-structure-part")},
@@ -382,7 +391,8 @@ bool TPellagoExport::DokumentSchreiben(QString *fehler)
     v.Connection = &m_conn;
     QString jgFehler;
     if (!v.setSchulnr(Schulnr, &jgFehler) && !jgFehler.isEmpty())
-        m_probleme.append(QStringLiteral("Schritt \"Jahrgänge\": Daten konnten nicht gelesen werden: %1").arg(jgFehler));
+        m_probleme.append(
+            QStringLiteral("Schritt \"Jahrgänge\": Daten konnten nicht gelesen werden: %1").arg(jgFehler));
 
     db::StatementCache cache(m_conn);
     try {
@@ -442,7 +452,8 @@ QString TPellagoExport::ArchivName(const QString &ordner) const
         .arg(jetzt.toString(QStringLiteral("yyyyMMdd_HHmm")));
 }
 
-bool TPellagoExport::Speichern(const QString &ordner, const QString &kennwort, QString *archiv, QString *fehler)
+bool TPellagoExport::Speichern(const QString &ordner, const QString &kennwort, QString *archiv,
+                               QString *fehler)
 {
     const QString name = ArchivName(ordner);
     if (archiv)

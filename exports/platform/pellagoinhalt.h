@@ -78,7 +78,7 @@ public:
     // --- set by the caller
     int Schulnr = 0;
     QString TessilVersion;
-    QString Namespace; // the platform vendor's namespace URI; empty: none
+    QString Namespace;            // the platform vendor's namespace URI; empty: none
     bool AktAuswahl = true;       // students of the main list
     TPellagoAuswahl Auswahl;      // the main list when AktAuswahl
     bool Externe = true;          // status 6 as well
@@ -154,15 +154,16 @@ public:
     void FachlehrerDerKlasse(qint64 klassenID, QList<qint64> &menge);
     static QString IDNamePart(const QString &text);
     // The main student list's joins and condition under another select list, ordered by name.
-    static QString AuswahlSQL(const QString &selectListe, const QString &bedingung);
+    // On SQLite the birthday forms of a condition are adjusted as the list itself does.
+    static QString AuswahlSQL(const QString &selectListe, const QString &bedingung, bool sqlite);
     static bool EMailFalsch(const QString &adresse);
     static QString GuidOhneKlammern(const QString &text);
 
-    QString JahrText() const;      // 2024/25
+    QString JahrText() const;         // 2024/25
     QString TerminSchluessel() const; // 20241
-    QString TerminTitel() const;   // Schuljahr 2024/25 - 1. Halbjahr
-    QString TerminID() const;      // ID-T-S-K
-    QString SchulID() const;       // ID-T-S
+    QString TerminTitel() const;      // Schuljahr 2024/25 - 1. Halbjahr
+    QString TerminID() const;         // ID-T-S-K
+    QString SchulID() const;          // ID-T-S
 
     struct TKlasse
     {

@@ -25,9 +25,10 @@ qint64 TPellagoExport::Klassenlehrer(qint64 klassenID, int reihenfolge)
     if (!m_klassenlehrerGeladen) {
         m_klassenlehrerGeladen = true;
         db::ResultSet rs;
-        zeilen(QStringLiteral("select Klassen_ID, Lehrer_ID, Reihenfolge from KlassenLehrer where Klassen_ID in "
-                              "(select ID from Klassen where Schuljahresabschnitts_ID=?)"),
-               {Schule.SJA_ID}, rs);
+        zeilen(
+            QStringLiteral("select Klassen_ID, Lehrer_ID, Reihenfolge from KlassenLehrer where Klassen_ID in "
+                           "(select ID from Klassen where Schuljahresabschnitts_ID=?)"),
+            {Schule.SJA_ID}, rs);
         for (const QVariantList &r : std::as_const(rs.rows))
             m_klassenlehrer[r.value(0).toLongLong()].append({r.value(2).toInt(), r.value(1).toLongLong()});
     }
@@ -40,10 +41,11 @@ qint64 TPellagoExport::Klassenlehrer(qint64 klassenID, int reihenfolge)
 void TPellagoExport::FachlehrerDerKlasse(qint64 klassenID, QList<qint64> &menge)
 {
     db::ResultSet rs;
-    zeilen(QStringLiteral("select L.ID from K_Lehrer L, SchuelerLernabschnittsdaten A, SchuelerLeistungsdaten LD, "
-                          "Schueler S where S.Geloescht=? and S.Status in (%1) and A.Schueler_ID=S.ID and "
-                          "A.WechselNr=0  and A.Schuljahresabschnitts_ID=? and A.Klassen_ID=? and "
-                          "LD.Abschnitt_ID=A.ID and LD.Fachlehrer_ID=L.ID order by L.Kuerzel")
+    zeilen(QStringLiteral(
+               "select L.ID from K_Lehrer L, SchuelerLernabschnittsdaten A, SchuelerLeistungsdaten LD, "
+               "Schueler S where S.Geloescht=? and S.Status in (%1) and A.Schueler_ID=S.ID and "
+               "A.WechselNr=0  and A.Schuljahresabschnitts_ID=? and A.Klassen_ID=? and "
+               "LD.Abschnitt_ID=A.ID and LD.Fachlehrer_ID=L.ID order by L.Kuerzel")
                .arg(statusMarken()),
            QVariantList{QStringLiteral("-")} + statusWerte() + QVariantList{Schule.SJA_ID, klassenID}, rs);
     for (const QVariantList &r : std::as_const(rs.rows)) {
@@ -74,7 +76,8 @@ void TPellagoExport::LehrerBeziehungen()
                 hinzu(menge, l);
         }
         FachlehrerDerKlasse(k.ID, menge);
-        const QString gruppe = TerminID() + QStringLiteral("-raum-klasse-") + IDNamePart(k.Klasse) + QStringLiteral("-lehrer");
+        const QString gruppe =
+            TerminID() + QStringLiteral("-raum-klasse-") + IDNamePart(k.Klasse) + QStringLiteral("-lehrer");
         for (qint64 l : std::as_const(menge)) {
             const QString t = PersonIDText(QStringLiteral("L"), l);
             if (t.isEmpty())
@@ -102,10 +105,11 @@ void TPellagoExport::SchuelerBeziehungen()
         mitglied(schule, QStringLiteral("ID-") + t);
         ++nSchule;
         db::ResultSet rs;
-        nachschlagen(QStringLiteral("select A.Klassen_ID from Schueler S, SchuelerLernabschnittsdaten A where S.ID=? "
-                                    "and A.Schueler_ID=S.ID and A.Schuljahresabschnitts_ID=S.Schuljahresabschnitts_ID "
-                                    "and A.WechselNr=0"),
-                     {m_schuelerIDs.at(i)}, rs);
+        nachschlagen(
+            QStringLiteral("select A.Klassen_ID from Schueler S, SchuelerLernabschnittsdaten A where S.ID=? "
+                           "and A.Schueler_ID=S.ID and A.Schuljahresabschnitts_ID=S.Schuljahresabschnitts_ID "
+                           "and A.WechselNr=0"),
+            {m_schuelerIDs.at(i)}, rs);
         if (rs.rows.isEmpty())
             continue;
         const qint64 kl = rs.rows.constFirst().value(0).toLongLong();
@@ -126,23 +130,26 @@ void TPellagoExport::SchuelerBeziehungen()
 void TPellagoExport::BetriebeBeziehungen()
 {
     schritt(QStringLiteral("Betriebe-Klassen-Beziehungen"), int(m_klassen.size()));
-    const QString schuelerSQL = QStringLiteral("select S.ID from Schueler S, SchuelerLernabschnittsdaten A where "
-                                               "S.Geloescht=? and S.Status in (%1) and S.Schuljahresabschnitts_ID=? and "
-                                               "A.Schueler_ID=S.ID and A.Schuljahresabschnitts_ID=S.Schuljahresabschnitts_ID "
-                                               "and A.WechselNr=0 and A.Klassen_ID=? order by S.ID")
-                                    .arg(statusMarken());
+    const QString schuelerSQL =
+        QStringLiteral("select S.ID from Schueler S, SchuelerLernabschnittsdaten A where "
+                       "S.Geloescht=? and S.Status in (%1) and S.Schuljahresabschnitts_ID=? and "
+                       "A.Schueler_ID=S.ID and A.Schuljahresabschnitts_ID=S.Schuljahresabschnitts_ID "
+                       "and A.WechselNr=0 and A.Klassen_ID=? order by S.ID")
+            .arg(statusMarken());
     int n = 0;
     for (const TKlasse &k : std::as_const(m_klassen)) {
         weiter();
         db::ResultSet schueler;
-        nachschlagen(schuelerSQL, QVariantList{QStringLiteral("-")} + statusWerte() + QVariantList{Schule.SJA_ID, k.ID},
+        nachschlagen(schuelerSQL,
+                     QVariantList{QStringLiteral("-")} + statusWerte() + QVariantList{Schule.SJA_ID, k.ID},
                      schueler);
         QStringList guids;
         for (const QVariantList &s : std::as_const(schueler.rows)) {
             db::ResultSet b;
-            nachschlagen(QStringLiteral("select B.ID, B.GU_ID from K_AllgAdresse B, Schueler_AllgAdr SA where "
-                                        "SA.Schueler_ID=? and B.ID=SA.Adresse_ID order by SA.Vertragsbeginn desc"),
-                         {s.value(0).toLongLong()}, b);
+            nachschlagen(
+                QStringLiteral("select B.ID, B.GU_ID from K_AllgAdresse B, Schueler_AllgAdr SA where "
+                               "SA.Schueler_ID=? and B.ID=SA.Adresse_ID order by SA.Vertragsbeginn desc"),
+                {s.value(0).toLongLong()}, b);
             if (b.rows.isEmpty() || !m_betriebe.contains(b.rows.constFirst().value(0).toLongLong()))
                 continue;
             const QString g = GuidOhneKlammern(b.rows.constFirst().value(1).toString());
@@ -163,16 +170,18 @@ void TPellagoExport::BetriebeBeziehungen()
 void TPellagoExport::AusbilderBeziehungen()
 {
     schritt(QStringLiteral("Ausbilder-Klassen-Beziehungen"), int(m_klassen.size()));
-    const QString schuelerSQL = QStringLiteral("select S.ID from Schueler S, SchuelerLernabschnittsdaten A where "
-                                               "S.Geloescht=? and S.Status in (%1) and S.Schuljahresabschnitts_ID=? and "
-                                               "A.Schueler_ID=S.ID and A.Schuljahresabschnitts_ID=S.Schuljahresabschnitts_ID "
-                                               "and A.WechselNr=0 and A.Klassen_ID=? order by S.ID")
-                                    .arg(statusMarken());
+    const QString schuelerSQL =
+        QStringLiteral("select S.ID from Schueler S, SchuelerLernabschnittsdaten A where "
+                       "S.Geloescht=? and S.Status in (%1) and S.Schuljahresabschnitts_ID=? and "
+                       "A.Schueler_ID=S.ID and A.Schuljahresabschnitts_ID=S.Schuljahresabschnitts_ID "
+                       "and A.WechselNr=0 and A.Klassen_ID=? order by S.ID")
+            .arg(statusMarken());
     int n = 0;
     for (const TKlasse &k : std::as_const(m_klassen)) {
         weiter();
         db::ResultSet schueler;
-        nachschlagen(schuelerSQL, QVariantList{QStringLiteral("-")} + statusWerte() + QVariantList{Schule.SJA_ID, k.ID},
+        nachschlagen(schuelerSQL,
+                     QVariantList{QStringLiteral("-")} + statusWerte() + QVariantList{Schule.SJA_ID, k.ID},
                      schueler);
         QStringList guids;
         for (const QVariantList &s : std::as_const(schueler.rows)) {
@@ -180,9 +189,10 @@ void TPellagoExport::AusbilderBeziehungen()
             if (!m_schuelerText.contains(sid))
                 continue;
             db::ResultSet a;
-            nachschlagen(QStringLiteral("select A.ID, A.GU_ID from AllgAdrAnsprechpartner A, Schueler_AllgAdr SA where "
-                                        "SA.Schueler_ID=? and A.ID=SA.Ansprechpartner_ID order by SA.Vertragsbeginn "
-                                        "desc"),
+            nachschlagen(QStringLiteral(
+                             "select A.ID, A.GU_ID from AllgAdrAnsprechpartner A, Schueler_AllgAdr SA where "
+                             "SA.Schueler_ID=? and A.ID=SA.Ansprechpartner_ID order by SA.Vertragsbeginn "
+                             "desc"),
                          {sid}, a);
             if (a.rows.isEmpty() || !m_ausbilder.contains(a.rows.constFirst().value(0).toLongLong()))
                 continue;
@@ -190,8 +200,8 @@ void TPellagoExport::AusbilderBeziehungen()
             if (!guids.contains(g))
                 guids << g;
         }
-        const QString gruppe =
-            TerminID() + QStringLiteral("-raum-klasse-") + IDNamePart(k.Klasse) + QStringLiteral("-ausbilder");
+        const QString gruppe = TerminID() + QStringLiteral("-raum-klasse-") + IDNamePart(k.Klasse) +
+                               QStringLiteral("-ausbilder");
         for (const QString &g : std::as_const(guids)) {
             mitglied(gruppe, QStringLiteral("ID-") + g);
             ++n;
@@ -210,12 +220,14 @@ void TPellagoExport::BereichBeziehungen()
     };
     const auto leiter = [this](qint64 id) -> qint64 {
         db::ResultSet rs;
-        zeilen(QStringLiteral("select A.AbteilungsLeiter_ID from EigeneSchule_Abteilungen A where A.ID=?"), {id}, rs);
+        zeilen(QStringLiteral("select A.AbteilungsLeiter_ID from EigeneSchule_Abteilungen A where A.ID=?"),
+               {id}, rs);
         return rs.rows.isEmpty() ? 0 : rs.rows.constFirst().value(0).toLongLong();
     };
     const auto klassen = [this](qint64 id) {
         db::ResultSet rs;
-        zeilen(QStringLiteral("select Klassen_ID from EigeneSchule_Abt_Kl where Abteilung_ID=? order by ID"), {id}, rs);
+        zeilen(QStringLiteral("select Klassen_ID from EigeneSchule_Abt_Kl where Abteilung_ID=? order by ID"),
+               {id}, rs);
         QList<qint64> l;
         for (const QVariantList &r : std::as_const(rs.rows))
             l << r.value(0).toLongLong();
@@ -284,12 +296,14 @@ void TPellagoExport::BereichBeziehungen()
             werte << k;
         }
         db::ResultSet rs;
-        zeilen(QStringLiteral("select S.ID from Schueler S, SchuelerLernabschnittsdaten A where "
-                              "S.Schuljahresabschnitts_ID=? and S.Geloescht=? and S.Status in (%1) and A.Schueler_ID=S.ID "
-                              "and A.Schuljahresabschnitts_ID=S.Schuljahresabschnitts_ID and A.Klassen_ID in (%2) "
-                              "order by S.ID")
-                   .arg(statusMarken(), marken.join(QLatin1Char(','))),
-               werte, rs);
+        zeilen(
+            QStringLiteral(
+                "select S.ID from Schueler S, SchuelerLernabschnittsdaten A where "
+                "S.Schuljahresabschnitts_ID=? and S.Geloescht=? and S.Status in (%1) and A.Schueler_ID=S.ID "
+                "and A.Schuljahresabschnitts_ID=S.Schuljahresabschnitts_ID and A.Klassen_ID in (%2) "
+                "order by S.ID")
+                .arg(statusMarken(), marken.join(QLatin1Char(','))),
+            werte, rs);
         QSet<qint64> schon;
         for (const QVariantList &r : std::as_const(rs.rows)) {
             const qint64 sid = r.value(0).toLongLong();
@@ -319,11 +333,12 @@ void TPellagoExport::FachBeziehungen()
             continue;
         const QString np = IDNamePart(krz.rows.constFirst().value(0).toString());
         db::ResultSet rs;
-        zeilen(QStringLiteral("select L.ID from K_Lehrer L, SchuelerLernabschnittsdaten A, SchuelerLeistungsdaten LD, "
-                              "Schueler S where S.Geloescht=? and S.Status in (%1) and S.Schuljahresabschnitts_ID=? and "
-                              "A.Schueler_ID=S.ID and A.Schuljahresabschnitts_ID=S.Schuljahresabschnitts_ID and "
-                              "A.WechselNr=0 and LD.Abschnitt_ID=A.ID and LD.Fachlehrer_ID=L.ID and LD.Fach_ID=? "
-                              "order by L.Kuerzel")
+        zeilen(QStringLiteral(
+                   "select L.ID from K_Lehrer L, SchuelerLernabschnittsdaten A, SchuelerLeistungsdaten LD, "
+                   "Schueler S where S.Geloescht=? and S.Status in (%1) and S.Schuljahresabschnitts_ID=? and "
+                   "A.Schueler_ID=S.ID and A.Schuljahresabschnitts_ID=S.Schuljahresabschnitts_ID and "
+                   "A.WechselNr=0 and LD.Abschnitt_ID=A.ID and LD.Fachlehrer_ID=L.ID and LD.Fach_ID=? "
+                   "order by L.Kuerzel")
                    .arg(statusMarken()),
                QVariantList{QStringLiteral("-")} + statusWerte() + QVariantList{Schule.SJA_ID, f}, rs);
         QList<qint64> menge;
@@ -333,7 +348,8 @@ void TPellagoExport::FachBeziehungen()
             const QString t = PersonIDText(QStringLiteral("L"), l);
             if (t.isEmpty())
                 continue;
-            mitglied(TerminID() + QStringLiteral("-raum-fach-") + np + QStringLiteral("-lehrer"), QStringLiteral("ID-") + t);
+            mitglied(TerminID() + QStringLiteral("-raum-fach-") + np + QStringLiteral("-lehrer"),
+                     QStringLiteral("ID-") + t);
             ++n;
         }
     }
@@ -355,7 +371,8 @@ void TPellagoExport::KursBeziehungen()
         zeilen(QStringLiteral("select Lehrer_ID from Kurse where ID=?"), {k.ID}, rs);
         for (const QVariantList &r : std::as_const(rs.rows))
             hinzu(lehrer, r.value(0).toLongLong());
-        zeilen(QStringLiteral("select Lehrer_ID from KursLehrer where Kurs_ID=? order by Lehrer_ID"), {k.ID}, rs);
+        zeilen(QStringLiteral("select Lehrer_ID from KursLehrer where Kurs_ID=? order by Lehrer_ID"), {k.ID},
+               rs);
         for (const QVariantList &r : std::as_const(rs.rows))
             hinzu(lehrer, r.value(0).toLongLong());
         for (qint64 l : std::as_const(lehrer)) {
@@ -381,9 +398,10 @@ void TPellagoExport::KursBeziehungen()
 void TPellagoExport::PersonengruppenBeziehungen()
 {
     schritt(QStringLiteral("Personen-Gruppen-Beziehungen"), int(m_personengruppen.size()));
-    QString sql = QStringLiteral("select G.GruppenName, G.Gruppenart, P.Person_ID, P.PersonArt from Personengruppen G, "
-                                 "Personengruppen_Personen P where G.ID=? and P.Gruppe_ID=G.ID and P.Person_ID is not "
-                                 "null and P.PersonArt in (?,?)");
+    QString sql =
+        QStringLiteral("select G.GruppenName, G.Gruppenart, P.Person_ID, P.PersonArt from Personengruppen G, "
+                       "Personengruppen_Personen P where G.ID=? and P.Gruppe_ID=G.ID and P.Person_ID is not "
+                       "null and P.PersonArt in (?,?)");
     if (PersonenGruppen)
         sql += QStringLiteral(" and G.SammelEMail is not null and G.SammelEMail<>?");
     sql += QStringLiteral(" order by P.ID");
@@ -399,7 +417,8 @@ void TPellagoExport::PersonengruppenBeziehungen()
             const QString t = PersonIDText(r.value(3).toString().left(1), r.value(2).toLongLong());
             if (t.isEmpty())
                 continue;
-            mitglied(gruppenMitgliedID(r.value(1).toString(), r.value(0).toString()) + QStringLiteral("-mitglied"),
+            mitglied(gruppenMitgliedID(r.value(1).toString(), r.value(0).toString()) +
+                         QStringLiteral("-mitglied"),
                      QStringLiteral("ID-") + t);
             ++n;
         }

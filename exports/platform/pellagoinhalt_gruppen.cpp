@@ -6,7 +6,6 @@
 #include "core/db/connection.h"
 #include "exports/platform/pellagoinhalt.h"
 
-
 void TPellagoExport::KlassenSchreiben()
 {
     m_schritt = QStringLiteral("Klassen");
@@ -16,29 +15,32 @@ void TPellagoExport::KlassenSchreiben()
                           "K.Schuljahresabschnitts_ID=? order by K.Klasse"),
            {QStringLiteral("+"), Schule.SJA_ID}, rs);
     schritt(QStringLiteral("Klassen"), int(rs.rows.size()));
-    const QString probe = QStringLiteral("select S.ID from Schueler S, SchuelerLernabschnittsdaten A where "
-                                         "S.Geloescht=? and S.Status in (%1) and S.Schuljahresabschnitts_ID=? and "
-                                         "A.Schueler_ID=S.ID and A.Schuljahresabschnitts_ID=S.Schuljahresabschnitts_ID "
-                                         "and A.WechselNr=0 and A.Klassen_ID=? LIMIT 1")
-                              .arg(statusMarken());
+    const QString probe =
+        QStringLiteral("select S.ID from Schueler S, SchuelerLernabschnittsdaten A where "
+                       "S.Geloescht=? and S.Status in (%1) and S.Schuljahresabschnitts_ID=? and "
+                       "A.Schueler_ID=S.ID and A.Schuljahresabschnitts_ID=S.Schuljahresabschnitts_ID "
+                       "and A.WechselNr=0 and A.Klassen_ID=? LIMIT 1")
+            .arg(statusMarken());
     const QString t = TerminTitel();
     for (const QVariantList &r : std::as_const(rs.rows)) {
         weiter();
         const qint64 id = r.value(0).toLongLong();
         db::ResultSet p;
-        nachschlagen(probe, QVariantList{QStringLiteral("-")} + statusWerte() + QVariantList{Schule.SJA_ID, id}, p);
+        nachschlagen(probe,
+                     QVariantList{QStringLiteral("-")} + statusWerte() + QVariantList{Schule.SJA_ID, id}, p);
         if (p.rows.isEmpty())
             continue;
         const QString klasse = feldText(r, 1);
         m_klassen.append({klasse, id});
         const QString n = IDNamePart(klasse);
-        const QString grade = r.value(2).isNull() ? QString() : m_jahrgangKrz.value(r.value(2).toLongLong()).second;
+        const QString grade =
+            r.value(2).isNull() ? QString() : m_jahrgangKrz.value(r.value(2).toLongLong()).second;
         const QString raum = TerminID() + QStringLiteral("-raum-klasse-") + n;
-        gruppe(raum, TerminID(), QStringLiteral("4"), QStringLiteral("klasse-") + n, QStringLiteral("Klasse ") + n,
-               t + QStringLiteral(" - Klasse ") + n, grade);
+        gruppe(raum, TerminID(), QStringLiteral("4"), QStringLiteral("klasse-") + n,
+               QStringLiteral("Klasse ") + n, t + QStringLiteral(" - Klasse ") + n, grade);
         const auto mitglieder = [&](const char *suffix, const char *art, const char *wort) {
-            gruppe(raum + QLatin1Char('-') + QLatin1String(suffix), raum, QStringLiteral("5"), QLatin1String(art),
-                   QStringLiteral("Klasse %1 - %2").arg(n, QLatin1String(wort)),
+            gruppe(raum + QLatin1Char('-') + QLatin1String(suffix), raum, QStringLiteral("5"),
+                   QLatin1String(art), QStringLiteral("Klasse %1 - %2").arg(n, QLatin1String(wort)),
                    QStringLiteral("%1 - Klasse %2 - %3").arg(t, n, QLatin1String(wort)));
         };
         mitglieder("lehrer", "lehrer", "Lehrer");
@@ -55,10 +57,11 @@ void TPellagoExport::KlassenSchreiben()
 QList<qint64> TPellagoExport::kursSchueler(qint64 sjaID, qint64 kursID)
 {
     db::ResultSet rs;
-    nachschlagen(QStringLiteral("select A.Schueler_ID from SchuelerLernabschnittsdaten A, SchuelerLeistungsdaten L "
-                                "where A.Schuljahresabschnitts_ID=? and A.WechselNr=0 and L.Abschnitt_ID=A.ID and "
-                                "L.Kurs_ID=? order by A.Schueler_ID"),
-                 {sjaID, kursID}, rs);
+    nachschlagen(
+        QStringLiteral("select A.Schueler_ID from SchuelerLernabschnittsdaten A, SchuelerLeistungsdaten L "
+                       "where A.Schuljahresabschnitts_ID=? and A.WechselNr=0 and L.Abschnitt_ID=A.ID and "
+                       "L.Kurs_ID=? order by A.Schueler_ID"),
+        {sjaID, kursID}, rs);
     QList<qint64> l;
     QSet<qint64> schon;
     for (const QVariantList &r : std::as_const(rs.rows)) {
@@ -79,9 +82,10 @@ qint64 TPellagoExport::FruehesterKurs(qint64 kursID, qint64 fachID, const QStrin
         return kursID;
     const QSet<qint64> menge(eigene.cbegin(), eigene.cend());
     db::ResultSet kandidaten;
-    zeilen(QStringLiteral("select K.ID, K.Schuljahresabschnitts_ID from Kurse K, Schuljahresabschnitte SJA where "
-                          "K.Fach_ID=? and K.KurzBez=? and K.KursartAllg=? and K.ID<>? and "
-                          "SJA.ID=K.Schuljahresabschnitts_ID and SJA.Jahr>? order by SJA.Jahr, SJA.Abschnitt"),
+    zeilen(QStringLiteral(
+               "select K.ID, K.Schuljahresabschnitts_ID from Kurse K, Schuljahresabschnitte SJA where "
+               "K.Fach_ID=? and K.KurzBez=? and K.KursartAllg=? and K.ID<>? and "
+               "SJA.ID=K.Schuljahresabschnitts_ID and SJA.Jahr>? order by SJA.Jahr, SJA.Abschnitt"),
            {fachID, kurzBez, kursartAllg, kursID, Schule.Schuljahr - 5}, kandidaten);
     for (const QVariantList &k : std::as_const(kandidaten.rows)) {
         int gemeinsam = 0;
@@ -102,10 +106,12 @@ void TPellagoExport::KurseSchreiben()
            {QStringLiteral("+")}, lehrer);
     QHash<qint64, QString> lehrerName;
     for (const QVariantList &r : std::as_const(lehrer.rows))
-        lehrerName.insert(r.value(0).toLongLong(), QStringLiteral("%1, %2").arg(feldText(r, 2), feldText(r, 3)));
+        lehrerName.insert(r.value(0).toLongLong(),
+                          QStringLiteral("%1, %2").arg(feldText(r, 2), feldText(r, 3)));
     m_kurse.clear();
     db::ResultSet ids;
-    zeilen(QStringLiteral("select ID from Kurse where Schuljahresabschnitts_ID=? order by ID"), {Schule.SJA_ID}, ids);
+    zeilen(QStringLiteral("select ID from Kurse where Schuljahresabschnitts_ID=? order by ID"),
+           {Schule.SJA_ID}, ids);
     for (const QVariantList &r : std::as_const(ids.rows))
         m_kurse.append({r.value(0).toLongLong(), 0});
     schritt(QStringLiteral("Kurse"), int(m_kurse.size()));
@@ -115,10 +121,11 @@ void TPellagoExport::KurseSchreiben()
     for (TKurs &kurs : m_kurse) {
         weiter();
         db::ResultSet rs;
-        nachschlagen(QStringLiteral("select K.ID, K.Jahrgang_ID, K.Fach_ID, K.KurzBez, K.KursartAllg, K.Lehrer_ID, "
-                                    "K.Jahrgaenge, F.FachKrz from Kurse K, EigeneSchule_Faecher F where K.ID=? and "
-                                    "F.ID=K.Fach_ID"),
-                     {kurs.ID}, rs);
+        nachschlagen(
+            QStringLiteral("select K.ID, K.Jahrgang_ID, K.Fach_ID, K.KurzBez, K.KursartAllg, K.Lehrer_ID, "
+                           "K.Jahrgaenge, F.FachKrz from Kurse K, EigeneSchule_Faecher F where K.ID=? and "
+                           "F.ID=K.Fach_ID"),
+            {kurs.ID}, rs);
         if (rs.rows.isEmpty())
             continue;
         const QVariantList &r = rs.rows.constFirst();
@@ -148,11 +155,15 @@ void TPellagoExport::KurseSchreiben()
             kurs.Fruehester = kurs.ID;
         else
             kurs.Fruehester = FruehesterKurs(kurs.ID, fachID, kurzBez, kursart);
-        const QString lehrerText = r.value(5).isNull() ? QString() : lehrerName.value(r.value(5).toLongLong());
-        const QString kurz = QStringLiteral("%1 (%2, %3, %4, %5)").arg(kurzBez, fachKrz, kursart, jgText, lehrerText);
-        const QString lang = QStringLiteral("%1 - Kurs %2 (Fach: %3, Kursart: %4, Jahrgang: %5, Lehrkraft: %6)")
-                                 .arg(t, kurzBez, fachKrz, kursart, jgText, lehrerText);
-        const QString raum = QStringLiteral("%1-raum-kurs-%2-%3").arg(TerminID()).arg(kurs.Fruehester).arg(kurs.ID);
+        const QString lehrerText =
+            r.value(5).isNull() ? QString() : lehrerName.value(r.value(5).toLongLong());
+        const QString kurz =
+            QStringLiteral("%1 (%2, %3, %4, %5)").arg(kurzBez, fachKrz, kursart, jgText, lehrerText);
+        const QString lang =
+            QStringLiteral("%1 - Kurs %2 (Fach: %3, Kursart: %4, Jahrgang: %5, Lehrkraft: %6)")
+                .arg(t, kurzBez, fachKrz, kursart, jgText, lehrerText);
+        const QString raum =
+            QStringLiteral("%1-raum-kurs-%2-%3").arg(TerminID()).arg(kurs.Fruehester).arg(kurs.ID);
         gruppe(raum, TerminID(), QStringLiteral("4"), QStringLiteral("kurs"), kurz, lang, grade);
         gruppe(raum + QStringLiteral("-lehrer"), raum, QStringLiteral("5"), QStringLiteral("lehrer"),
                kurz + QStringLiteral(" - Lehrer"), lang + QStringLiteral(" - Lehrer"));
@@ -179,12 +190,12 @@ void TPellagoExport::BereicheSchreiben()
         m_bereiche.append(r.value(0).toLongLong());
         const QString n = IDNamePart(feldText(r, 1));
         const QString raum = TerminID() + QStringLiteral("-raum-bereich-") + n;
-        gruppe(raum, TerminID(), QStringLiteral("4"), QStringLiteral("bereich-") + n, QStringLiteral("Bereich ") + n,
-               t + QStringLiteral(" - Bereich ") + n);
-        for (const auto &[suffix, wort] : {std::pair{"bereichsleiter", "Bereichsleiter"}, std::pair{"lehrer", "Lehrer"},
-                                           std::pair{"schueler", "Schueler"}})
-            gruppe(raum + QLatin1Char('-') + QLatin1String(suffix), raum, QStringLiteral("5"), QLatin1String(suffix),
-                   QStringLiteral("Bereich %1 - %2").arg(n, QLatin1String(wort)),
+        gruppe(raum, TerminID(), QStringLiteral("4"), QStringLiteral("bereich-") + n,
+               QStringLiteral("Bereich ") + n, t + QStringLiteral(" - Bereich ") + n);
+        for (const auto &[suffix, wort] : {std::pair{"bereichsleiter", "Bereichsleiter"},
+                                           std::pair{"lehrer", "Lehrer"}, std::pair{"schueler", "Schueler"}})
+            gruppe(raum + QLatin1Char('-') + QLatin1String(suffix), raum, QStringLiteral("5"),
+                   QLatin1String(suffix), QStringLiteral("Bereich %1 - %2").arg(n, QLatin1String(wort)),
                    QStringLiteral("%1 - Bereich %2 - %3").arg(t, n, QLatin1String(wort)));
     }
     protokoll(QStringLiteral("Bereiche: %1").arg(rs.rows.size()));
@@ -196,15 +207,17 @@ void TPellagoExport::FaecherSchreiben()
     m_schritt = QStringLiteral("Fächer");
     m_faecher.clear();
     db::ResultSet rs;
-    zeilen(QStringLiteral("select F.ID, F.FachKrz, F.StatistikKrz, F.Bezeichnung from EigeneSchule_Faecher F where "
-                          "F.Sichtbar=? order by F.FachKrz"),
+    zeilen(QStringLiteral(
+               "select F.ID, F.FachKrz, F.StatistikKrz, F.Bezeichnung from EigeneSchule_Faecher F where "
+               "F.Sichtbar=? order by F.FachKrz"),
            {QStringLiteral("+")}, rs);
     schritt(QStringLiteral("Fächer"), int(rs.rows.size()));
-    const QString probe = QStringLiteral("select L.ID from SchuelerLeistungsdaten L, SchuelerLernabschnittsdaten A, "
-                                         "Schueler S where L.Fach_ID=? and A.ID=L.Abschnitt_ID and A.WechselNr=0 and "
-                                         "A.Schuljahresabschnitts_ID=? and S.ID=A.Schueler_ID and S.Geloescht=? and "
-                                         "S.Status in (%1) limit 1")
-                              .arg(statusMarken());
+    const QString probe =
+        QStringLiteral("select L.ID from SchuelerLeistungsdaten L, SchuelerLernabschnittsdaten A, "
+                       "Schueler S where L.Fach_ID=? and A.ID=L.Abschnitt_ID and A.WechselNr=0 and "
+                       "A.Schuljahresabschnitts_ID=? and S.ID=A.Schueler_ID and S.Geloescht=? and "
+                       "S.Status in (%1) limit 1")
+            .arg(statusMarken());
     const QString t = TerminTitel();
     for (const QVariantList &r : std::as_const(rs.rows)) {
         weiter();
@@ -217,11 +230,12 @@ void TPellagoExport::FaecherSchreiben()
         const QString n = IDNamePart(feldText(r, 1));
         const QString bez = feldText(r, 3);
         const QString raum = TerminID() + QStringLiteral("-raum-fach-") + n;
-        gruppe(raum, TerminID(), QStringLiteral("4"), QStringLiteral("fach-") + n, QStringLiteral("Fach ") + bez,
-               t + QStringLiteral(" - Fach ") + bez, QString(), {QStringLiteral("x-tessilkelv-subject-category")},
-               {feldText(r, 2)});
+        gruppe(raum, TerminID(), QStringLiteral("4"), QStringLiteral("fach-") + n,
+               QStringLiteral("Fach ") + bez, t + QStringLiteral(" - Fach ") + bez, QString(),
+               {QStringLiteral("x-tessilkelv-subject-category")}, {feldText(r, 2)});
         gruppe(raum + QStringLiteral("-lehrer"), raum, QStringLiteral("5"), QStringLiteral("lehrer"),
-               QStringLiteral("Fach %1 - Lehrer").arg(bez), QStringLiteral("%1 - Fach %2 - Lehrer").arg(t, bez));
+               QStringLiteral("Fach %1 - Lehrer").arg(bez),
+               QStringLiteral("%1 - Fach %2 - Lehrer").arg(t, bez));
     }
     protokoll(QStringLiteral("Fächer: %1").arg(rs.rows.size()));
     schrittEnde();
@@ -273,8 +287,8 @@ void TPellagoExport::PersonengruppenSchreiben()
             mLang = lang + QStringLiteral(" - Mitglieder");
         }
         gruppe(id, SchulID(), QStringLiteral("6"), typ, kurz, lang);
-        gruppe(id + QStringLiteral("-mitglied"), id, QStringLiteral("7"), QStringLiteral("mitglied"), mKurz, mLang,
-               QString(), {QStringLiteral("x-tessilkelv-persongroup-email")}, {feldText(r, 3)});
+        gruppe(id + QStringLiteral("-mitglied"), id, QStringLiteral("7"), QStringLiteral("mitglied"), mKurz,
+               mLang, QString(), {QStringLiteral("x-tessilkelv-persongroup-email")}, {feldText(r, 3)});
     }
     protokoll(QStringLiteral("Personengruppen: %1").arg(rs.rows.size()));
     schrittEnde();

@@ -5,26 +5,29 @@
 #include "core/db/connection.h"
 #include "exports/platform/pellagoinhalt.h"
 
-
 // The student list's joins and condition with our own select list and order; the condition's
 // values stay bound by name.
-QString TPellagoExport::AuswahlSQL(const QString &selectListe, const QString &bedingung)
+QString TPellagoExport::AuswahlSQL(const QString &selectListe, const QString &bedingung, bool sqlite)
 {
     const QString basis = SchuelerListeBasisSQL();
-    QString sql = QStringLiteral("select ") + selectListe + basis.mid(basis.indexOf(QLatin1String(" from Schueler ")));
+    QString sql =
+        QStringLiteral("select ") + selectListe + basis.mid(basis.indexOf(QLatin1String(" from Schueler ")));
     if (!bedingung.trimmed().isEmpty())
         sql += QStringLiteral(" AND (") + bedingung + QLatin1Char(')');
-    return sql + QStringLiteral(" order by Schueler.Name, Schueler.Vorname");
+    sql += QStringLiteral(" order by Schueler.Name, Schueler.Vorname");
+    return sqlite ? SchuelerListeSQLiteAnpassen(sql) : sql;
 }
 
 void TPellagoExport::problemEMail(const QString &prefix, const QString &name, const QString &vorname,
                                   const QString &adresse)
 {
     if (adresse.isEmpty())
-        m_probleme.append(QStringLiteral("%1 %2, %3: %4").arg(prefix, name, vorname, QStringLiteral("E-Mail-Adresse fehlt")));
-    else if (EMailFalsch(adresse))
         m_probleme.append(QStringLiteral("%1 %2, %3: %4")
-                              .arg(prefix, name, vorname, QStringLiteral("Falsche E-Mail-Adresse ") + adresse));
+                              .arg(prefix, name, vorname, QStringLiteral("E-Mail-Adresse fehlt")));
+    else if (EMailFalsch(adresse))
+        m_probleme.append(
+            QStringLiteral("%1 %2, %3: %4")
+                .arg(prefix, name, vorname, QStringLiteral("Falsche E-Mail-Adresse ") + adresse));
 }
 
 void TPellagoExport::SchuelerSchreiben()
@@ -34,25 +37,27 @@ void TPellagoExport::SchuelerSchreiben()
     if (AktAuswahl) {
         // The named values of the list's condition are bound by name.
         rs = db::ResultSet();
-        if (!m_conn.select(AuswahlSQL(QStringLiteral("Schueler.ID, Schueler.GU_ID, Schueler.Status, Schueler.Name, "
-                                                 "Schueler.Vorname, Schueler.Geschlecht, Schueler.Geburtsdatum, "
-                                                 "Schueler.EMail, Schueler.SchulEmail, Schueler.Volljaehrig, "
-                                                 "SchuelerLernabschnittsdaten.Jahrgang_ID"),
-                                  Auswahl.Bedingung),
-                       rs, Auswahl.Werte)) {
+        if (!m_conn.select(
+                AuswahlSQL(QStringLiteral("Schueler.ID, Schueler.GU_ID, Schueler.Status, Schueler.Name, "
+                                          "Schueler.Vorname, Schueler.Geschlecht, Schueler.Geburtsdatum, "
+                                          "Schueler.EMail, Schueler.SchulEmail, Schueler.Volljaehrig, "
+                                          "SchuelerLernabschnittsdaten.Jahrgang_ID"),
+                           Auswahl.Bedingung, m_conn.kind() == db::DriverKind::SQLite),
+                rs, Auswahl.Werte)) {
             rs = db::ResultSet();
             m_probleme.append(QStringLiteral("Schritt \"Schüler\": Daten konnten nicht gelesen werden: %1")
                                   .arg(m_conn.lastErrorText()));
         }
     } else {
-        zeilen(QStringLiteral("select S.ID, S.GU_ID, S.Status, S.Name, S.Vorname, S.Geschlecht, S.Geburtsdatum, "
-                              "S.EMail, S.SchulEmail, S.Volljaehrig, A.Jahrgang_ID from Schueler S, "
-                              "SchuelerLernabschnittsdaten A where S.Schuljahresabschnitts_ID=? and "
-                              "S.Geloescht=? and S.Status in (%1) and A.Schueler_ID=S.ID and "
-                              "A.Schuljahresabschnitts_ID=S.Schuljahresabschnitts_ID and A.WechselNr=0 order by "
-                              "S.Name, S.Vorname")
-                   .arg(statusMarken()),
-               QVariantList{Schule.SJA_ID, QStringLiteral("-")} + statusWerte(), rs);
+        zeilen(
+            QStringLiteral("select S.ID, S.GU_ID, S.Status, S.Name, S.Vorname, S.Geschlecht, S.Geburtsdatum, "
+                           "S.EMail, S.SchulEmail, S.Volljaehrig, A.Jahrgang_ID from Schueler S, "
+                           "SchuelerLernabschnittsdaten A where S.Schuljahresabschnitts_ID=? and "
+                           "S.Geloescht=? and S.Status in (%1) and A.Schueler_ID=S.ID and "
+                           "A.Schuljahresabschnitts_ID=S.Schuljahresabschnitts_ID and A.WechselNr=0 order by "
+                           "S.Name, S.Vorname")
+                .arg(statusMarken()),
+            QVariantList{Schule.SJA_ID, QStringLiteral("-")} + statusWerte(), rs);
     }
     schritt(QStringLiteral("Schüler"), int(rs.rows.size()));
     TPerson *p = m_writer.Person();
@@ -76,7 +81,8 @@ void TPellagoExport::SchuelerSchreiben()
         p->EMail = feldText(r, 7).isEmpty() ? feldText(r, 8) : feldText(r, 7);
         p->Systemrole = QStringLiteral("User");
         p->Institutionrole = QStringLiteral("Student");
-        p->ExtensionListTags = {QStringLiteral("x-tessilkelv-person-state"), QStringLiteral("x-tessilkelv-grade")};
+        p->ExtensionListTags = {QStringLiteral("x-tessilkelv-person-state"),
+                                QStringLiteral("x-tessilkelv-grade")};
         p->ExtensionListValues = {feldText(r, 2), jahrgang};
         problemEMail(QStringLiteral("Schüler/-in:"), name, vorname, p->EMail);
         if (!SLDaten && feldText(r, 9) == QLatin1String("-")) {
@@ -105,9 +111,10 @@ void TPellagoExport::LehrerSchreiben()
 {
     m_schritt = QStringLiteral("Lehrer");
     db::ResultSet rs;
-    zeilen(QStringLiteral("select ID, Nachname, Vorname, Email, EMailDienstlich, PersonTyp, IdentNr1, SerNr from "
-                          "K_Lehrer where FuerExport=? and Sichtbar=? and Nachname is not null order by Nachname, "
-                          "Vorname"),
+    zeilen(QStringLiteral(
+               "select ID, Nachname, Vorname, Email, EMailDienstlich, PersonTyp, IdentNr1, SerNr from "
+               "K_Lehrer where FuerExport=? and Sichtbar=? and Nachname is not null order by Nachname, "
+               "Vorname"),
            {QStringLiteral("+"), QStringLiteral("+")}, rs);
     schritt(QStringLiteral("Lehrer"), int(rs.rows.size()));
     TPerson *p = m_writer.Person();
@@ -158,10 +165,11 @@ void TPellagoExport::BetriebeSchreiben()
     for (qint64 sid : std::as_const(m_schuelerIDs)) {
         weiter();
         db::ResultSet rs;
-        nachschlagen(QStringLiteral("select B.ID,B.GU_ID, B.AllgAdrName1, B.AllgAdrName2, B.AllgAdrEmail from "
-                                    "K_AllgAdresse B, Schueler_AllgAdr SA where SA.Schueler_ID=? and "
-                                    "B.ID=SA.Adresse_ID order by SA.Vertragsbeginn desc"),
-                     {sid}, rs);
+        nachschlagen(
+            QStringLiteral("select B.ID,B.GU_ID, B.AllgAdrName1, B.AllgAdrName2, B.AllgAdrEmail from "
+                           "K_AllgAdresse B, Schueler_AllgAdr SA where SA.Schueler_ID=? and "
+                           "B.ID=SA.Adresse_ID order by SA.Vertragsbeginn desc"),
+            {sid}, rs);
         if (rs.rows.isEmpty())
             continue;
         const QVariantList &r = rs.rows.constFirst();
@@ -191,10 +199,11 @@ void TPellagoExport::AusbilderSchreiben()
     for (qint64 sid : std::as_const(m_schuelerIDs)) {
         weiter();
         db::ResultSet rs;
-        nachschlagen(QStringLiteral("select A.ID, A.GU_ID, A.Name, A.Vorname, A.Email from AllgAdrAnsprechpartner A, "
-                                    "Schueler_AllgAdr SA where SA.Schueler_ID=? and A.ID=SA.Ansprechpartner_ID "
-                                    "order by SA.Vertragsbeginn desc"),
-                     {sid}, rs);
+        nachschlagen(
+            QStringLiteral("select A.ID, A.GU_ID, A.Name, A.Vorname, A.Email from AllgAdrAnsprechpartner A, "
+                           "Schueler_AllgAdr SA where SA.Schueler_ID=? and A.ID=SA.Ansprechpartner_ID "
+                           "order by SA.Vertragsbeginn desc"),
+            {sid}, rs);
         if (rs.rows.isEmpty())
             continue;
         const QVariantList &r = rs.rows.constFirst();

@@ -31,8 +31,8 @@ TPellagoSchullisten PellagoSchullistenVomServer(rest::TTessilRESTHandler *client
         t->close();
         return ok;
     };
-    l.Schultraeger = [client, tabellen](const QString &traegerNr, QString &abez1, QString &kurzBez, QString &art,
-                                        QString &regSchl) {
+    l.Schultraeger = [client, tabellen](const QString &traegerNr, QString &abez1, QString &kurzBez,
+                                        QString &art, QString &regSchl) {
         db::MemTable *t = tabellen->mtblSchultraeger;
         const bool ok = client->SchultraegerHolen(*t) && t->locate(QStringLiteral("SchulNr"), traegerNr);
         if (ok) {

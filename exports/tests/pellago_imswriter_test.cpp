@@ -57,21 +57,33 @@ TEST(PellagoWriter, PersonLines)
         bool force;
         QStringList erwartet;
     };
-    const QStringList kopf{"<person recstatus=\"1\">", "<sourcedid>", "<source>SRC</source>", "<id>ID-1</id>",
-                           "</sourcedid>", "<name>"};
+    const QStringList kopf{"<person recstatus=\"1\">",
+                           "<sourcedid>",
+                           "<source>SRC</source>",
+                           "<id>ID-1</id>",
+                           "</sourcedid>",
+                           "<name>"};
     const QStringList fuss{"<systemrole systemroletype=\"User\"/>",
                            "<institutionrole institutionroletype=\"Student\"/>", "</person>"};
     const std::vector<Fall> faelle{
         {"escaped names, birthday, e-mail", QStringLiteral("A&B <C>"), QStringLiteral("&lt;x"),
          QStringLiteral("a@b.de"), QDate(2008, 11, 30), true,
-         kopf + QStringList{"<fn>A&amp;B &lt;C&gt; &amp;lt;x</fn>", "<n>", "<family>A&amp;B &lt;C&gt;</family>",
-                            "<given>&amp;lt;x</given>", "</n>", "</name>", "<demographics>",
-                            "<bday>2008-11-30</bday>", "</demographics>", "<email>a@b.de</email>"} +
+         kopf +
+             QStringList{"<fn>A&amp;B &lt;C&gt; &amp;lt;x</fn>", "<n>", "<family>A&amp;B &lt;C&gt;</family>",
+                         "<given>&amp;lt;x</given>", "</n>", "</name>", "<demographics>",
+                         "<bday>2008-11-30</bday>", "</demographics>", "<email>a@b.de</email>"} +
              fuss},
         {"only a given name", QString(), QStringLiteral("Eva"), QString(), QDate(), false,
-         kopf + QStringList{"<fn> Eva</fn>", "<n>", "<family></family>", "<given>Eva</given>", "</n>", "</name>"} +
+         kopf +
+             QStringList{"<fn> Eva</fn>", "<n>", "<family></family>", "<given>Eva</given>", "</n>",
+                         "</name>"} +
              fuss},
-        {"one name part with ForceNames writes nothing", QString(), QStringLiteral("Eva"), QString(), QDate(), true,
+        {"one name part with ForceNames writes nothing",
+         QString(),
+         QStringLiteral("Eva"),
+         QString(),
+         QDate(),
+         true,
          {}},
         {"no names at all", QString(), QString(), QString(), QDate(), false, {}},
     };
@@ -109,8 +121,8 @@ TEST(PellagoWriter, PersonExtensionsEscapeTagAndValue)
     const QStringList r = s.rumpf();
     const qsizetype i = r.indexOf(QStringLiteral("<extension>"));
     ASSERT_GE(i, 0);
-    EXPECT_EQ(r.mid(i, 5), (QStringList{"<extension>", "<x-a>1</x-a>", "<x-b>a&lt;b</x-b>", "</extension>",
-                                        "</person>"}));
+    EXPECT_EQ(r.mid(i, 5),
+              (QStringList{"<extension>", "<x-a>1</x-a>", "<x-b>a&lt;b</x-b>", "</extension>", "</person>"}));
 }
 
 TEST(PellagoWriter, GroupLines)
@@ -135,17 +147,44 @@ TEST(PellagoWriter, GroupLines)
     g->ExtensionListTags = {QStringLiteral("x-e")};
     g->ExtensionListValues = {QString()};
     g->Write();
-    EXPECT_EQ(s.rumpf(),
-              (QStringList{"<group recstatus=\"1\">", "<sourcedid>", "<source>SRC</source>", "<id>ID-2</id>",
-                           "</sourcedid>", "<grouptype>", "<scheme>PELLAGO</scheme>", "<typevalue level=\"4\"/>",
-                           "</grouptype>", "<description>", "<short>K &amp; L</short>", "</description>",
-                           "<grade>05</grade>", "</group>",
-                           "<group recstatus=\"1\">", "<sourcedid>", "<source>SRC</source>", "<id>ID-3</id>",
-                           "</sourcedid>", "<grouptype>", "<scheme>PELLAGO</scheme>",
-                           "<typevalue level=\"5\">lehrer</typevalue>", "</grouptype>", "<description>",
-                           "<short>S</short>", "<long>L</long>", "</description>", "<relationship relation=\"1\">",
-                           "<sourcedid>", "<source>SRC</source>", "<id>ID-2</id>", "</sourcedid>", "<label/>",
-                           "</relationship>", "<extension>", "<x-e></x-e>", "</extension>", "</group>"}));
+    EXPECT_EQ(s.rumpf(), (QStringList{"<group recstatus=\"1\">",
+                                      "<sourcedid>",
+                                      "<source>SRC</source>",
+                                      "<id>ID-2</id>",
+                                      "</sourcedid>",
+                                      "<grouptype>",
+                                      "<scheme>PELLAGO</scheme>",
+                                      "<typevalue level=\"4\"/>",
+                                      "</grouptype>",
+                                      "<description>",
+                                      "<short>K &amp; L</short>",
+                                      "</description>",
+                                      "<grade>05</grade>",
+                                      "</group>",
+                                      "<group recstatus=\"1\">",
+                                      "<sourcedid>",
+                                      "<source>SRC</source>",
+                                      "<id>ID-3</id>",
+                                      "</sourcedid>",
+                                      "<grouptype>",
+                                      "<scheme>PELLAGO</scheme>",
+                                      "<typevalue level=\"5\">lehrer</typevalue>",
+                                      "</grouptype>",
+                                      "<description>",
+                                      "<short>S</short>",
+                                      "<long>L</long>",
+                                      "</description>",
+                                      "<relationship relation=\"1\">",
+                                      "<sourcedid>",
+                                      "<source>SRC</source>",
+                                      "<id>ID-2</id>",
+                                      "</sourcedid>",
+                                      "<label/>",
+                                      "</relationship>",
+                                      "<extension>",
+                                      "<x-e></x-e>",
+                                      "</extension>",
+                                      "</group>"}));
 }
 
 TEST(PellagoWriter, MembershipLinesAndFinish)
@@ -163,15 +202,37 @@ TEST(PellagoWriter, MembershipLinesAndFinish)
     m->Write();
     s.w.Finish();
     s.w.Finish();
-    EXPECT_EQ(s.rumpf(),
-              (QStringList{"<membership>", "<sourcedid>", "<source>SRC</source>", "<id>ID-G</id>", "</sourcedid>",
-                           "<member>", "<sourcedid>", "<source>SRC</source>", "<id>ID-&lt;P&gt;</id>",
-                           "</sourcedid>", "<idtype>1</idtype>", "<role recstatus=\"1\">", "<status>1</status>",
-                           "</role>", "</member>", "</membership>",
-                           "<membership>", "<sourcedid>", "<source>SRC</source>", "<id>ID-G</id>", "</sourcedid>",
-                           "<member>", "<sourcedid>", "<source>SRC</source>", "<id>ID-Q</id>", "</sourcedid>",
-                           "<idtype>1</idtype>", "<role recstatus=\"1\" roletype=\"01\"/>", "</member>",
-                           "</membership>", "</enterprise>"}));
+    EXPECT_EQ(s.rumpf(), (QStringList{"<membership>",
+                                      "<sourcedid>",
+                                      "<source>SRC</source>",
+                                      "<id>ID-G</id>",
+                                      "</sourcedid>",
+                                      "<member>",
+                                      "<sourcedid>",
+                                      "<source>SRC</source>",
+                                      "<id>ID-&lt;P&gt;</id>",
+                                      "</sourcedid>",
+                                      "<idtype>1</idtype>",
+                                      "<role recstatus=\"1\">",
+                                      "<status>1</status>",
+                                      "</role>",
+                                      "</member>",
+                                      "</membership>",
+                                      "<membership>",
+                                      "<sourcedid>",
+                                      "<source>SRC</source>",
+                                      "<id>ID-G</id>",
+                                      "</sourcedid>",
+                                      "<member>",
+                                      "<sourcedid>",
+                                      "<source>SRC</source>",
+                                      "<id>ID-Q</id>",
+                                      "</sourcedid>",
+                                      "<idtype>1</idtype>",
+                                      "<role recstatus=\"1\" roletype=\"01\"/>",
+                                      "</member>",
+                                      "</membership>",
+                                      "</enterprise>"}));
 }
 
 TEST(PellagoWriter, EmptyDocumentAndEncodings)
@@ -198,7 +259,8 @@ TEST(PellagoWriter, EmptyDocumentAndEncodings)
 
 TEST(PellagoRegeln, EscapeXMLAndIDNamePart)
 {
-    EXPECT_EQ(EscapeXML(QStringLiteral("a&b<c>\"d'&lt;")), QStringLiteral("a&amp;b&lt;c&gt;&quot;d&apos;&amp;lt;"));
+    EXPECT_EQ(EscapeXML(QStringLiteral("a&b<c>\"d'&lt;")),
+              QStringLiteral("a&amp;b&lt;c&gt;&quot;d&apos;&amp;lt;"));
     const std::vector<std::pair<QString, QString>> faelle{
         {QStringLiteral("5a/b Ä&Ö"), QStringLiteral("5a-b-Ae_Oe")},
         {QStringLiteral("Q1 {neu}"), QStringLiteral("Q1--neu-")},
@@ -214,25 +276,12 @@ TEST(PellagoRegeln, EscapeXMLAndIDNamePart)
 TEST(PellagoRegeln, EMailFalsch)
 {
     const std::vector<std::pair<const char *, bool>> faelle{
-        {"", true},
-        {"   ", true},
-        {"a@b.de", false},
-        {"a.b@c.d.e", false},
+        {"", true},          {"   ", true},      {"a@b.de", false},   {"a.b@c.d.e", false},
         {"a@b..", false}, // dots after the first one are not looked at
-        {"a@bde", true},
-        {"a@bde.", true},
-        {"a@.bde", true},
-        {"@b.de", true},
-        {"a@", true},
-        {"a@b@c.de", true},
-        {"a@b", true},
-        {"jörg@b.de", true},
-        {"JÖRG@b.de", true},
-        {"a b@c.de", true},
-        {"a(b)@c.de", true},
-        {"a@c.de:1", true},
-        {"a[1]@c.de", true},
-        {"x@ab.c", false},
+        {"a@bde", true},     {"a@bde.", true},   {"a@.bde", true},    {"@b.de", true},
+        {"a@", true},        {"a@b@c.de", true}, {"a@b", true},       {"jörg@b.de", true},
+        {"JÖRG@b.de", true}, {"a b@c.de", true}, {"a(b)@c.de", true}, {"a@c.de:1", true},
+        {"a[1]@c.de", true}, {"x@ab.c", false},
     };
     for (const auto &[adresse, falsch] : faelle)
         EXPECT_EQ(TPellagoExport::EMailFalsch(QString::fromUtf8(adresse)), falsch) << adresse;

@@ -3,18 +3,17 @@
 // document checked by xmllint against our schema and compared (parsed) with the golden document,
 // and the encrypted archive read back by 7z.
 
+#include <QCheckBox>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QProcess>
+#include <QPushButton>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
-
-#include <QCheckBox>
-#include <QComboBox>
-#include <QLineEdit>
-#include <QPlainTextEdit>
-#include <QPushButton>
 
 #include "core/db/connection.h"
 #include "core/util/messagedialog.h"
@@ -93,11 +92,26 @@ protected:
             FAIL() << error.toStdString();
         }
         ASSERT_TRUE(ordner.isValid());
-        for (const char *t :
-             {"EigeneSchule", "Schuljahresabschnitte", "EigeneSchule_Jahrgaenge", "EigeneSchule_Faecher", "Klassen",
-              "KlassenLehrer", "Schueler", "SchuelerLernabschnittsdaten", "SchuelerLeistungsdaten", "SchuelerErzAdr",
-              "K_Lehrer", "Kurse", "KursLehrer", "K_AllgAdresse", "AllgAdrAnsprechpartner", "Schueler_AllgAdr",
-              "EigeneSchule_Abteilungen", "EigeneSchule_Abt_Kl", "Personengruppen", "Personengruppen_Personen"})
+        for (const char *t : {"EigeneSchule",
+                              "Schuljahresabschnitte",
+                              "EigeneSchule_Jahrgaenge",
+                              "EigeneSchule_Faecher",
+                              "Klassen",
+                              "KlassenLehrer",
+                              "Schueler",
+                              "SchuelerLernabschnittsdaten",
+                              "SchuelerLeistungsdaten",
+                              "SchuelerErzAdr",
+                              "K_Lehrer",
+                              "Kurse",
+                              "KursLehrer",
+                              "K_AllgAdresse",
+                              "AllgAdrAnsprechpartner",
+                              "Schueler_AllgAdr",
+                              "EigeneSchule_Abteilungen",
+                              "EigeneSchule_Abt_Kl",
+                              "Personengruppen",
+                              "Personengruppen_Personen"})
             ASSERT_TRUE(c().execute(QStringLiteral("delete from %1").arg(QLatin1String(t)))) << t;
         schule();
     }
@@ -106,32 +120,39 @@ protected:
 
     void ins(const QString &sql, const QVariantList &werte = {})
     {
-        ASSERT_TRUE(c().execute(sql, werte)) << sql.toStdString() << ": " << c().lastErrorText().toStdString();
+        ASSERT_TRUE(c().execute(sql, werte))
+            << sql.toStdString() << ": " << c().lastErrorText().toStdString();
     }
 
-    void schueler(int id, const QString &name, const QString &vorname, int status, int klasse, const QString &email,
-                  const QString &schulEmail = QString(), const char *volljaehrig = "-")
+    void schueler(int id, const QString &name, const QString &vorname, int status, int klasse,
+                  const QString &email, const QString &schulEmail = QString(), const char *volljaehrig = "-")
     {
-        ins(QStringLiteral("insert into Schueler (ID, GU_ID, Name, Vorname, Status, Geloescht, Schuljahresabschnitts_ID, "
+        ins(QStringLiteral("insert into Schueler (ID, GU_ID, Name, Vorname, Status, Geloescht, "
+                           "Schuljahresabschnitts_ID, "
                            "EMail, SchulEmail, Volljaehrig, Geburtsdatum) values (?,?,?,?,?,'-',5,?,?,?,?)"),
-            {id, QStringLiteral("{G-%1}").arg(id), name, vorname, status, email.isEmpty() ? QVariant() : email,
-             schulEmail.isEmpty() ? QVariant() : schulEmail, QString::fromLatin1(volljaehrig),
+            {id, QStringLiteral("{G-%1}").arg(id), name, vorname, status,
+             email.isEmpty() ? QVariant() : email, schulEmail.isEmpty() ? QVariant() : schulEmail,
+             QString::fromLatin1(volljaehrig),
              id == 4712 ? QVariant() : QVariant(QDate(2010, 1, id % 28 + 1))});
-        ins(QStringLiteral("insert into SchuelerLernabschnittsdaten (ID, Schueler_ID, Schuljahresabschnitts_ID, "
-                           "WechselNr, Klassen_ID, Jahrgang_ID) values (?,?,5,0,?,2)"),
+        ins(QStringLiteral(
+                "insert into SchuelerLernabschnittsdaten (ID, Schueler_ID, Schuljahresabschnitts_ID, "
+                "WechselNr, Klassen_ID, Jahrgang_ID) values (?,?,5,0,?,2)"),
             {1000 + id, id, klasse});
     }
     // A grade row of a student in a term (section row 1000 + ID now, 3000 + ID two terms ago).
     void note(int zeile, int sid, int term, int fach, int lehrer, int kurs)
     {
         const int abschnitt = (term == 5 ? 1000 : term * 1000) + sid;
-        if (term != 5 && !c().scalar(QStringLiteral("select ID from SchuelerLernabschnittsdaten where ID=?"), {abschnitt})
-                              .isValid())
-            ins(QStringLiteral("insert into SchuelerLernabschnittsdaten (ID, Schueler_ID, Schuljahresabschnitts_ID, "
-                               "WechselNr, Klassen_ID, Jahrgang_ID) values (?,?,?,0,9,1)"),
+        if (term != 5 &&
+            !c().scalar(QStringLiteral("select ID from SchuelerLernabschnittsdaten where ID=?"), {abschnitt})
+                 .isValid())
+            ins(QStringLiteral(
+                    "insert into SchuelerLernabschnittsdaten (ID, Schueler_ID, Schuljahresabschnitts_ID, "
+                    "WechselNr, Klassen_ID, Jahrgang_ID) values (?,?,?,0,9,1)"),
                 {abschnitt, sid, term});
-        ins(QStringLiteral("insert into SchuelerLeistungsdaten (ID, Abschnitt_ID, Fach_ID, Fachlehrer_ID, Kurs_ID) "
-                           "values (?,?,?,?,?)"),
+        ins(QStringLiteral(
+                "insert into SchuelerLeistungsdaten (ID, Abschnitt_ID, Fach_ID, Fachlehrer_ID, Kurs_ID) "
+                "values (?,?,?,?,?)"),
             {zeile, abschnitt, fach, lehrer, kurs});
     }
 
@@ -142,32 +163,37 @@ protected:
         ins(QStringLiteral("insert into EigeneSchule (ID, SchulNr, Bezeichnung1, AnzJGS_Jahr, SchulformNr, "
                            "BezAbschnitt1, BezAbschnitt2, Schuljahresabschnitts_ID) values "
                            "(1, '123456', 'Gymnasium am See', 1, ' 20 ', '1. Hj', '2. Hj', 5)"));
-        ins(QStringLiteral("insert into EigeneSchule_Jahrgaenge (ID, InternKrz, ASDJahrgang, Sichtbar, Sortierung) "
-                           "values (1, '05', '05', '+', 1), (2, '10', '10', '+', 2), (3, 'EF', 'EF', '+', 3), "
-                           "(4, 'Q1', 'Q1', '+', 4), (5, 'EP', 'EP', '+', 5)"));
-        ins(QStringLiteral("insert into Klassen (ID, Klasse, Jahrgang_ID, Schuljahresabschnitts_ID, Sichtbar) values "
-                           "(1, 'Ä&Ö/5', 1, 5, '+'), (2, '10a', 2, 5, '+'), (3, 'Leer', 1, 5, '+'), "
-                           "(9, 'alt', 1, 3, '+')"));
+        ins(QStringLiteral(
+            "insert into EigeneSchule_Jahrgaenge (ID, InternKrz, ASDJahrgang, Sichtbar, Sortierung) "
+            "values (1, '05', '05', '+', 1), (2, '10', '10', '+', 2), (3, 'EF', 'EF', '+', 3), "
+            "(4, 'Q1', 'Q1', '+', 4), (5, 'EP', 'EP', '+', 5)"));
+        ins(QStringLiteral(
+            "insert into Klassen (ID, Klasse, Jahrgang_ID, Schuljahresabschnitts_ID, Sichtbar) values "
+            "(1, 'Ä&Ö/5', 1, 5, '+'), (2, '10a', 2, 5, '+'), (3, 'Leer', 1, 5, '+'), "
+            "(9, 'alt', 1, 3, '+')"));
         // Teachers of every kind; Nora is not marked for export, Kim's kind has no identifier.
         ins(QStringLiteral(
-            "insert into K_Lehrer (ID, Kuerzel, Nachname, Vorname, PersonTyp, IdentNr1, SerNr, FuerExport, Sichtbar, "
-            "Email, EMailDienstlich) values "
-            "(1, 'LL', 'Lehr', 'Lisa', 'LEHRKRAFT', '1234567', '12', '+', '+', 'lisa@schule.de', NULL), "
-            "(2, 'KK', 'Kraft', 'Karl', 'LEHRKRAFT', '7654321', '3', '+', '+', NULL, 'karl@schule.de'), "
-            "(17, 'SS', 'Sekr', 'Sara', ?, NULL, NULL, '+', '+', NULL, NULL), "
-            "(18, 'HH', 'Haus', 'Hans', 'PERSONAL', NULL, NULL, '+', '+', 'hans@schule.de', NULL), "
-            "(19, 'EE', 'Extern', 'Ede', 'EXTERN', NULL, NULL, '+', '+', 'ede@schule.de', NULL), "
-            "(20, 'SU', 'Sonst', 'Susi', 'SONSTIGE', NULL, NULL, '+', '+', 'susi@schule.de', NULL), "
-            "(21, 'KI', 'Komisch', 'Kim', 'PRAKTIKUM', NULL, NULL, '+', '+', 'kim@schule.de', NULL), "
-            "(22, 'NN', 'Nicht', 'Nora', 'LEHRKRAFT', NULL, NULL, '-', '+', 'nora@schule.de', NULL), "
-            "(23, 'LE', 'Leer', 'Lea', NULL, NULL, NULL, '+', '+', 'lea@schule.de', NULL)"),
+                "insert into K_Lehrer (ID, Kuerzel, Nachname, Vorname, PersonTyp, IdentNr1, SerNr, "
+                "FuerExport, Sichtbar, "
+                "Email, EMailDienstlich) values "
+                "(1, 'LL', 'Lehr', 'Lisa', 'LEHRKRAFT', '1234567', '12', '+', '+', 'lisa@schule.de', NULL), "
+                "(2, 'KK', 'Kraft', 'Karl', 'LEHRKRAFT', '7654321', '3', '+', '+', NULL, 'karl@schule.de'), "
+                "(17, 'SS', 'Sekr', 'Sara', ?, NULL, NULL, '+', '+', NULL, NULL), "
+                "(18, 'HH', 'Haus', 'Hans', 'PERSONAL', NULL, NULL, '+', '+', 'hans@schule.de', NULL), "
+                "(19, 'EE', 'Extern', 'Ede', 'EXTERN', NULL, NULL, '+', '+', 'ede@schule.de', NULL), "
+                "(20, 'SU', 'Sonst', 'Susi', 'SONSTIGE', NULL, NULL, '+', '+', 'susi@schule.de', NULL), "
+                "(21, 'KI', 'Komisch', 'Kim', 'PRAKTIKUM', NULL, NULL, '+', '+', 'kim@schule.de', NULL), "
+                "(22, 'NN', 'Nicht', 'Nora', 'LEHRKRAFT', NULL, NULL, '-', '+', 'nora@schule.de', NULL), "
+                "(23, 'LE', 'Leer', 'Lea', NULL, NULL, NULL, '+', '+', 'lea@schule.de', NULL)"),
             // PersonTyp holds ten characters: "SEKRETARIAT" fits only where the length is not enforced.
-            {GetParam() == dbtest::Backend::SQLite ? QStringLiteral("SEKRETARIAT") : QStringLiteral("PERSONAL")});
+            {GetParam() == dbtest::Backend::SQLite ? QStringLiteral("SEKRETARIAT")
+                                                   : QStringLiteral("PERSONAL")});
         ins(QStringLiteral("insert into KlassenLehrer (Klassen_ID, Lehrer_ID, Reihenfolge) values (1, 1, 1), "
                            "(1, 2, 2), (2, 2, 1), (2, 22, 2)"));
-        ins(QStringLiteral("insert into EigeneSchule_Faecher (ID, FachKrz, StatistikKrz, Bezeichnung, Sichtbar) values "
-                           "(1, 'D', 'D', 'Deutsch', '+'), (2, 'M', 'M', 'Mathematik', '+'), "
-                           "(3, 'E', 'E', 'Englisch', '+'), (4, 'SP', 'SP', 'Sport', '-')"));
+        ins(QStringLiteral(
+            "insert into EigeneSchule_Faecher (ID, FachKrz, StatistikKrz, Bezeichnung, Sichtbar) values "
+            "(1, 'D', 'D', 'Deutsch', '+'), (2, 'M', 'M', 'Mathematik', '+'), "
+            "(3, 'E', 'E', 'Englisch', '+'), (4, 'SP', 'SP', 'Sport', '-')"));
 
         schueler(4711, QStringLiteral("Müller"), QStringLiteral("Anna"), 2, 1, QString(),
                  QStringLiteral("anna@schule.de"));
@@ -179,20 +205,22 @@ protected:
         schueler(4716, QStringLiteral("Berg"), QStringLiteral("Finn"), 2, 2, QStringLiteral("finn@x.de"));
         schueler(4717, QStringLiteral("Kurz"), QStringLiteral("Gerd"), 2, 2, QStringLiteral("gerd@x.de"));
         // Two guardians of the minor Anna want letters, one with an address; the adult's is left out.
-        ins(QStringLiteral("insert into SchuelerErzAdr (ID, Schueler_ID, Name1, Vorname1, ErzAnschreiben, ErzEMail) "
-                           "values (5, 4711, 'Müller', 'Paul', '+', 'eltern@mail.de'), "
-                           "(6, 4711, 'Müller', 'Pia', '+', NULL), (7, 4711, 'Müller', 'Opa', '-', 'opa@mail.de'), "
-                           "(8, 4712, 'Schmidt', 'Udo', '+', 'udo@mail')"));
+        ins(QStringLiteral(
+            "insert into SchuelerErzAdr (ID, Schueler_ID, Name1, Vorname1, ErzAnschreiben, ErzEMail) "
+            "values (5, 4711, 'Müller', 'Paul', '+', 'eltern@mail.de'), "
+            "(6, 4711, 'Müller', 'Pia', '+', NULL), (7, 4711, 'Müller', 'Opa', '-', 'opa@mail.de'), "
+            "(8, 4712, 'Schmidt', 'Udo', '+', 'udo@mail')"));
 
         // Course 50 (German) runs since two terms with the same six students; course 51 (maths)
         // shares only four with its predecessor; course 52 spans two grade levels without teacher;
         // course 53's subject is gone.
-        ins(QStringLiteral("insert into Kurse (ID, Schuljahresabschnitts_ID, Fach_ID, KurzBez, KursartAllg, "
-                           "Jahrgang_ID, Jahrgaenge, Lehrer_ID) values "
-                           "(40, 3, 1, 'D-GK1', 'GK', 2, NULL, 1), (41, 4, 2, 'M-GK1', 'GK', 2, NULL, 2), "
-                           "(30, 1, 1, 'D-GK1', 'GK', 2, NULL, 1), "
-                           "(50, 5, 1, 'D-GK1', 'GK', 2, NULL, 1), (51, 5, 2, 'M-GK1', 'GK', 2, NULL, 2), "
-                           "(52, 5, 1, 'D-PJ', 'PJK', NULL, '3,4,', NULL), (53, 5, 99, 'X', 'GK', 2, NULL, 1)"));
+        ins(QStringLiteral(
+            "insert into Kurse (ID, Schuljahresabschnitts_ID, Fach_ID, KurzBez, KursartAllg, "
+            "Jahrgang_ID, Jahrgaenge, Lehrer_ID) values "
+            "(40, 3, 1, 'D-GK1', 'GK', 2, NULL, 1), (41, 4, 2, 'M-GK1', 'GK', 2, NULL, 2), "
+            "(30, 1, 1, 'D-GK1', 'GK', 2, NULL, 1), "
+            "(50, 5, 1, 'D-GK1', 'GK', 2, NULL, 1), (51, 5, 2, 'M-GK1', 'GK', 2, NULL, 2), "
+            "(52, 5, 1, 'D-PJ', 'PJK', NULL, '3,4,', NULL), (53, 5, 99, 'X', 'GK', 2, NULL, 1)"));
         ins(QStringLiteral("insert into KursLehrer (Kurs_ID, Lehrer_ID) values (51, 1), (51, 22)"));
         int z = 1;
         for (int s : {4711, 4712, 4713, 4714, 4716, 4717}) {
@@ -208,25 +236,32 @@ protected:
         note(z++, 4715, 5, 3, 22, 0);
 
         // Companies and trainers of the students' contracts (the latest counts).
-        ins(QStringLiteral("insert into K_AllgAdresse (ID, GU_ID, AllgAdrName1, AllgAdrName2, AllgAdrEmail) values "
-                           "(1, '{AAAA-1}', 'Betrieb GmbH', 'Werk 2', 'info@betrieb.de'), "
-                           "(2, '{BBBB-2}', 'Alt AG', NULL, NULL)"));
-        ins(QStringLiteral("insert into AllgAdrAnsprechpartner (ID, Adresse_ID, GU_ID, Name, Vorname, EMail) values "
-                           "(1, 1, '{CCCC-3}', 'Meister', 'Max', 'max@betrieb')"));
-        ins(QStringLiteral("insert into Schueler_AllgAdr (ID, Schueler_ID, Adresse_ID, Ansprechpartner_ID, "
-                           "Vertragsbeginn) values (1, 4712, 1, 1, ?), (2, 4712, 2, NULL, ?), (3, 4713, 1, 1, ?)"),
+        ins(QStringLiteral(
+            "insert into K_AllgAdresse (ID, GU_ID, AllgAdrName1, AllgAdrName2, AllgAdrEmail) values "
+            "(1, '{AAAA-1}', 'Betrieb GmbH', 'Werk 2', 'info@betrieb.de'), "
+            "(2, '{BBBB-2}', 'Alt AG', NULL, NULL)"));
+        ins(QStringLiteral(
+            "insert into AllgAdrAnsprechpartner (ID, Adresse_ID, GU_ID, Name, Vorname, EMail) values "
+            "(1, 1, '{CCCC-3}', 'Meister', 'Max', 'max@betrieb')"));
+        ins(QStringLiteral(
+                "insert into Schueler_AllgAdr (ID, Schueler_ID, Adresse_ID, Ansprechpartner_ID, "
+                "Vertragsbeginn) values (1, 4712, 1, 1, ?), (2, 4712, 2, NULL, ?), (3, 4713, 1, 1, ?)"),
             {QDateTime(QDate(2024, 8, 1), QTime()), QDateTime(QDate(2023, 8, 1), QTime()),
              QDateTime(QDate(2024, 9, 1), QTime())});
         ins(QStringLiteral("insert into EigeneSchule_Abteilungen (ID, Bezeichnung, AbteilungsLeiter_ID, "
                            "Schuljahresabschnitts_ID, Sichtbar) values (1, 'Unter stufe', 2, 5, '+')"));
-        ins(QStringLiteral("insert into EigeneSchule_Abt_Kl (ID, Abteilung_ID, Klassen_ID) values (1, 1, 1)"));
+        ins(QStringLiteral(
+            "insert into EigeneSchule_Abt_Kl (ID, Abteilung_ID, Klassen_ID) values (1, 1, 1)"));
         // Person groups: two school managements, a group without address; members of every kind.
-        ins(QStringLiteral("insert into Personengruppen (ID, Gruppenname, Gruppenart, SammelEMail) values "
-                           "(1, 'Schulleitung', 'Schulleitung', 'sl@schule.de'), (2, 'Theater AG', 'Sonstige', ''), "
-                           "(3, 'Vertretung', 'SCHÜLERVERTRETUNG', NULL), (4, 'Leitung 2', 'SCHULLEITUNG', 'sl2@schule.de')"));
-        ins(QStringLiteral("insert into Personengruppen_Personen (ID, Gruppe_ID, Person_ID, PersonArt) values "
-                           "(1, 1, 1, 'L'), (2, 1, 22, 'L'), (3, 1, 999, 'L'), (4, 2, 4711, 'S'), (5, 3, 4712, 'S'), "
-                           "(6, 2, 4715, 'S'), (7, 2, 888, 'S'), (8, 1, 5, 'E'), (9, 4, 2, 'L'), (10, 2, 21, 'L')"));
+        ins(QStringLiteral(
+            "insert into Personengruppen (ID, Gruppenname, Gruppenart, SammelEMail) values "
+            "(1, 'Schulleitung', 'Schulleitung', 'sl@schule.de'), (2, 'Theater AG', 'Sonstige', ''), "
+            "(3, 'Vertretung', 'SCHÜLERVERTRETUNG', NULL), (4, 'Leitung 2', 'SCHULLEITUNG', "
+            "'sl2@schule.de')"));
+        ins(QStringLiteral(
+            "insert into Personengruppen_Personen (ID, Gruppe_ID, Person_ID, PersonArt) values "
+            "(1, 1, 1, 'L'), (2, 1, 22, 'L'), (3, 1, 999, 'L'), (4, 2, 4711, 'S'), (5, 3, 4712, 'S'), "
+            "(6, 2, 4715, 'S'), (7, 2, 888, 'S'), (8, 1, 5, 'E'), (9, 4, 2, 'L'), (10, 2, 21, 'L')"));
     }
 
     std::unique_ptr<TPellagoExport> export_(bool voll)
@@ -304,8 +339,8 @@ TEST_P(PellagoDokument, PersonsIdentifiersAndProblems)
     QString fehler;
     ASSERT_TRUE(e->DokumentSchreiben(&fehler)) << fehler.toStdString();
     const QStringList l = ids(*e);
-    for (const char *id : {"ID-123456-4711", "ID-1234567-12", "ID-7654321-3", "ID-X123456-17", "ID-X123456-18",
-                           "ID-X123456-19", "ID-X123456-20", "ID-AAAA-1", "ID-CCCC-3"})
+    for (const char *id : {"ID-123456-4711", "ID-1234567-12", "ID-7654321-3", "ID-X123456-17",
+                           "ID-X123456-18", "ID-X123456-19", "ID-X123456-20", "ID-AAAA-1", "ID-CCCC-3"})
         EXPECT_TRUE(l.contains(QLatin1String(id))) << id;
     // Status 8, an unknown staff kind and the teacher not marked for export are left out, and no
     // identifier is ever empty.
@@ -315,7 +350,8 @@ TEST_P(PellagoDokument, PersonsIdentifiersAndProblems)
     EXPECT_TRUE(z.contains(QStringLiteral("<fn>Schmidt Ben &amp; &lt;Co&gt;</fn>")));
     EXPECT_TRUE(z.contains(QStringLiteral("<email>anna@schule.de</email>")));
     EXPECT_TRUE(z.contains(QStringLiteral("<institutionrole institutionroletype=\"staff\"/>")));
-    EXPECT_EQ(z.count(QStringLiteral("<x-tessilkelv-person-parentmail>eltern@mail.de</x-tessilkelv-person-parentmail>")),
+    EXPECT_EQ(z.count(QStringLiteral(
+                  "<x-tessilkelv-person-parentmail>eltern@mail.de</x-tessilkelv-person-parentmail>")),
               1);
     EXPECT_FALSE(z.join(QString()).contains(QLatin1String("udo@mail")));
     EXPECT_TRUE(z.contains(QStringLiteral("<x-tessilkelv-grade>10</x-tessilkelv-grade>")));
@@ -399,7 +435,8 @@ TEST_P(PellagoDokument, WholeDocumentValidatesAndMatchesTheGoldenDocument)
     ASSERT_TRUE(e->Writer().SaveToFile(datei));
     const QString xsd = QStringLiteral(TESSIL_SOURCE_DIR "/exports/platform/pellago.xsd");
     int code = -1;
-    const QString aus = programm(QStringLiteral("xmllint"), {QStringLiteral("--noout"), QStringLiteral("--schema"), xsd, datei}, &code);
+    const QString aus = programm(QStringLiteral("xmllint"),
+                                 {QStringLiteral("--noout"), QStringLiteral("--schema"), xsd, datei}, &code);
     EXPECT_EQ(code, 0) << aus.toStdString();
     const QString golden = QStringLiteral(TESSIL_SOURCE_DIR "/exports/tests/golden/pellago_dokument.xml");
     if (qEnvironmentVariableIsSet("TESSIL_GOLDEN_SCHREIBEN"))
@@ -415,28 +452,34 @@ TEST_P(PellagoDokument, ArchiveIsAes256AndHoldsTheDocumentOnly)
     QString archiv, fehler;
     // A trailing delimiter gives the same name.
     EXPECT_EQ(e->ArchivName(ordner.path() + QStringLiteral("/")), e->ArchivName(ordner.path()));
-    ASSERT_TRUE(e->Speichern(ordner.path() + QStringLiteral("\\"), kKennwort, &archiv, &fehler)) << fehler.toStdString();
-    EXPECT_EQ(archiv, QDir(ordner.path()).filePath(QStringLiteral("Tessil_Pellago_Export_123456_20250314_0805.zip")));
+    ASSERT_TRUE(e->Speichern(ordner.path() + QStringLiteral("\\"), kKennwort, &archiv, &fehler))
+        << fehler.toStdString();
+    EXPECT_EQ(archiv,
+              QDir(ordner.path()).filePath(QStringLiteral("Tessil_Pellago_Export_123456_20250314_0805.zip")));
     EXPECT_TRUE(e->Writer().List().isEmpty());
     EXPECT_EQ(QDir(ordner.path()).entryList(QDir::Files), QStringList{QFileInfo(archiv).fileName()});
-    const QString liste = programm(QStringLiteral("7z"), {QStringLiteral("l"), QStringLiteral("-slt"), archiv});
-    EXPECT_TRUE(liste.contains(QLatin1String("Path = Tessil_Pellago_Export_123456_20250314_0805.xml"))) << liste.toStdString();
+    const QString liste =
+        programm(QStringLiteral("7z"), {QStringLiteral("l"), QStringLiteral("-slt"), archiv});
+    EXPECT_TRUE(liste.contains(QLatin1String("Path = Tessil_Pellago_Export_123456_20250314_0805.xml")))
+        << liste.toStdString();
     EXPECT_TRUE(liste.contains(QLatin1String("AES-256"))) << liste.toStdString();
     EXPECT_TRUE(liste.contains(QLatin1String("Encrypted = +")));
     const QString ziel = QDir(ordner.path()).filePath(QStringLiteral("aus"));
     int code = -1;
-    programm(QStringLiteral("7z"), {QStringLiteral("x"), QStringLiteral("-pfalsch"), QStringLiteral("-o") + ziel, archiv}, &code);
+    programm(QStringLiteral("7z"),
+             {QStringLiteral("x"), QStringLiteral("-pfalsch"), QStringLiteral("-o") + ziel, archiv}, &code);
     EXPECT_NE(code, 0);
-    programm(QStringLiteral("7z"), {QStringLiteral("x"), QStringLiteral("-y"), QStringLiteral("-p") + kKennwort,
-                                    QStringLiteral("-o") + ziel, archiv},
+    programm(QStringLiteral("7z"),
+             {QStringLiteral("x"), QStringLiteral("-y"), QStringLiteral("-p") + kKennwort,
+              QStringLiteral("-o") + ziel, archiv},
              &code);
     EXPECT_EQ(code, 0);
     QFile x(QDir(ziel).filePath(QStringLiteral("Tessil_Pellago_Export_123456_20250314_0805.xml")));
     ASSERT_TRUE(x.open(QIODevice::ReadOnly));
     EXPECT_EQ(x.readAll(), dokument);
     EXPECT_EQ(e->Protokoll().mid(e->Protokoll().size() - 5),
-              (QStringList{QString(), "Die Daten wurden in der Datei", "\"" + QDir::toNativeSeparators(archiv) + "\"",
-                           "gespeichert.", QString()}));
+              (QStringList{QString(), "Die Daten wurden in der Datei",
+                           "\"" + QDir::toNativeSeparators(archiv) + "\"", "gespeichert.", QString()}));
     // A missing folder: the failure lines and no archive.
     ASSERT_TRUE(e->DokumentSchreiben());
     EXPECT_FALSE(e->Speichern(ordner.path() + QStringLiteral("/fehlt"), kKennwort, &archiv, &fehler));
@@ -451,7 +494,8 @@ TEST_P(PellagoDokument, UnreadableStepIsNamedInTheProblems)
     e->Auswahl = {QStringLiteral("Schueler.GibtEsNicht = :X"), {{QStringLiteral("X"), 1}}};
     ASSERT_TRUE(e->DokumentSchreiben());
     ASSERT_FALSE(e->Probleme().isEmpty());
-    EXPECT_TRUE(e->Probleme().constFirst().startsWith(QStringLiteral("Schritt \"Schüler\": "))) << e->Probleme().constFirst().toStdString();
+    EXPECT_TRUE(e->Probleme().constFirst().startsWith(QStringLiteral("Schritt \"Schüler\": ")))
+        << e->Probleme().constFirst().toStdString();
     EXPECT_TRUE(e->Protokoll().contains(QStringLiteral("Schüler: 0")));
 }
 
@@ -466,7 +510,8 @@ TEST_P(PellagoDokument, SelectionBindsTheListsValues)
     EXPECT_TRUE(e->Protokoll().contains(QStringLiteral("Schüler: 1")));
     // Students outside the selection are members of nothing.
     for (const auto &[g, p] : mitglieder(*e))
-        EXPECT_FALSE(p.startsWith(QLatin1String("ID-123456-")) && p != QLatin1String("ID-123456-4716")) << p.toStdString();
+        EXPECT_FALSE(p.startsWith(QLatin1String("ID-123456-")) && p != QLatin1String("ID-123456-4716"))
+            << p.toStdString();
 }
 
 // The dialog offscreen: the identity block, the two password messages, the status boxes, the
@@ -525,7 +570,8 @@ TEST_P(PellagoDokument, DialogMessagesAbortAndRun)
     dlg.edPW2->setText(kKennwort);
     dlg.btnExportClick();
     EXPECT_EQ(titel, QStringList{"Pellago-Export: Falsche oder fehlende E-Mail-Adressen"});
-    EXPECT_EQ(meldungen, QStringList{"Pellago-Export trotz der falschen oder fehlenden E-Mail-Adressen fortführen?"});
+    EXPECT_EQ(meldungen,
+              QStringList{"Pellago-Export trotz der falschen oder fehlenden E-Mail-Adressen fortführen?"});
     QStringList protokoll = dlg.memProtokoll->toPlainText().split(QLatin1Char('\n'));
     ASSERT_GE(protokoll.size(), 2);
     EXPECT_EQ(protokoll.at(protokoll.size() - 2), QStringLiteral("Abbruch des Exportes"));
@@ -539,7 +585,8 @@ TEST_P(PellagoDokument, DialogMessagesAbortAndRun)
     antwort = 6;
     dlg.btnExportClick();
     ASSERT_FALSE(dlg.LetztesArchiv.isEmpty());
-    EXPECT_EQ(QDir(ordner.path()).entryList(QDir::Files), QStringList{QFileInfo(dlg.LetztesArchiv).fileName()});
+    EXPECT_EQ(QDir(ordner.path()).entryList(QDir::Files),
+              QStringList{QFileInfo(dlg.LetztesArchiv).fileName()});
     EXPECT_EQ(dlg.Export().StatusListe(), QStringLiteral("2,6,3"));
     if (!uitest::screenshotDir().isEmpty()) {
         dlg.resize(1000, 640);
@@ -559,7 +606,8 @@ TEST_P(PellagoDokument, CommandWritesTheArchive)
         GTEST_SKIP() << "the command opens the SQLite file";
     const auto lauf = [&](const QStringList &args, const QByteArray &eingabe, QString *ausgabe) {
         QProcess p;
-        p.start(QStringLiteral(TESSIL_EXPORT_EXE), QStringList{QStringLiteral("--db"), c().params().database} + args);
+        p.start(QStringLiteral(TESSIL_EXPORT_EXE),
+                QStringList{QStringLiteral("--db"), c().params().database} + args);
         p.write(eingabe);
         p.closeWriteChannel();
         if (!p.waitForFinished(60000))
@@ -568,22 +616,26 @@ TEST_P(PellagoDokument, CommandWritesTheArchive)
         return p.exitCode();
     };
     QString aus;
-    EXPECT_NE(lauf({QStringLiteral("pellago"), QStringLiteral("--ordner"), ordner.path()}, QByteArray(), &aus), 0);
+    EXPECT_NE(
+        lauf({QStringLiteral("pellago"), QStringLiteral("--ordner"), ordner.path()}, QByteArray(), &aus), 0);
     EXPECT_TRUE(aus.contains(QStringLiteral("Kennwort"))) << aus.toStdString();
-    EXPECT_NE(lauf({QStringLiteral("pellago"), QStringLiteral("--ordner"), ordner.path() + QStringLiteral("/fehlt")},
+    EXPECT_NE(lauf({QStringLiteral("pellago"), QStringLiteral("--ordner"),
+                    ordner.path() + QStringLiteral("/fehlt")},
                    kKennwort.toUtf8() + "\n", &aus),
               0);
-    ASSERT_EQ(lauf({QStringLiteral("pellago"), QStringLiteral("--ordner"), ordner.path(), QStringLiteral("--voll")},
-                   kKennwort.toUtf8() + "\n", &aus),
-              0)
+    ASSERT_EQ(
+        lauf({QStringLiteral("pellago"), QStringLiteral("--ordner"), ordner.path(), QStringLiteral("--voll")},
+             kKennwort.toUtf8() + "\n", &aus),
+        0)
         << aus.toStdString();
     EXPECT_FALSE(aus.contains(kKennwort));
     const QStringList dateien = QDir(ordner.path()).entryList({QStringLiteral("*.zip")}, QDir::Files);
     ASSERT_EQ(dateien.size(), 1);
     int code = -1;
     const QString ziel = QDir(ordner.path()).filePath(QStringLiteral("aus"));
-    programm(QStringLiteral("7z"), {QStringLiteral("x"), QStringLiteral("-y"), QStringLiteral("-p") + kKennwort,
-                                    QStringLiteral("-o") + ziel, QDir(ordner.path()).filePath(dateien.constFirst())},
+    programm(QStringLiteral("7z"),
+             {QStringLiteral("x"), QStringLiteral("-y"), QStringLiteral("-p") + kKennwort,
+              QStringLiteral("-o") + ziel, QDir(ordner.path()).filePath(dateien.constFirst())},
              &code);
     EXPECT_EQ(code, 0);
     EXPECT_EQ(QDir(ziel).entryList(QDir::Files).size(), 1);

@@ -26,7 +26,8 @@ TEST(PellagoExportModus, FormIsRegisteredAndDocksItsMainPanel)
 {
     EXPECT_TRUE(ModusFormularRegistriert(QStringLiteral("TFrm_Pellago_Export")));
     EXPECT_TRUE(ModusVerfuegbar(MODE_EXPORT_PELLAGO_KELV));
-    const mainwindow::TAktionsZeile *z = mainwindow::AktionsZeile(QStringLiteral("Act_Datenaust_ExportPellago"));
+    const mainwindow::TAktionsZeile *z =
+        mainwindow::AktionsZeile(QStringLiteral("Act_Datenaust_ExportPellago"));
     ASSERT_NE(z, nullptr);
     EXPECT_TRUE(mainwindow::AktionVerfuegbar(*z));
     TModusKontext k;
