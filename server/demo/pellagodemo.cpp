@@ -22,8 +22,9 @@ public:
 private:
     void identNummern()
     {
-        const QList<QVariantList> l = rows(QStringLiteral(
-            "SELECT ID, SerNr, FuerExport FROM K_Lehrer WHERE PersonTyp='LEHRKRAFT' AND IdentNr1 IS NULL ORDER BY ID"));
+        const QList<QVariantList> l =
+            rows(QStringLiteral("SELECT ID, SerNr, FuerExport FROM K_Lehrer WHERE PersonTyp='LEHRKRAFT' AND "
+                                "IdentNr1 IS NULL ORDER BY ID"));
         qint64 ohne = 0;
         for (const QVariantList &r : l)
             if (r.value(2).toString() == QLatin1String("+"))
@@ -32,17 +33,19 @@ private:
             const qint64 id = r.value(0).toLongLong();
             const QString serNr = r.value(1).toString();
             exec(QStringLiteral("UPDATE K_Lehrer SET IdentNr1=?, SerNr=? WHERE ID=?"),
-                 {QStringLiteral("%1").arg(3100000 + id * 37), id == ohne ? QVariant()
-                                                                : serNr.isEmpty() ? QVariant(QString::number(10 + id % 90))
-                                                                                  : QVariant(serNr),
+                 {QStringLiteral("%1").arg(3100000 + id * 37),
+                  id == ohne        ? QVariant()
+                  : serNr.isEmpty() ? QVariant(QString::number(10 + id % 90))
+                                    : QVariant(serNr),
                   id});
         }
     }
 
     void personal()
     {
-        if (!rows(QStringLiteral("SELECT ID FROM K_Lehrer WHERE PersonTyp IN ('SEKRETARIAT','PERSONAL','EXTERN',"
-                                 "'SONSTIGE')"))
+        if (!rows(QStringLiteral(
+                      "SELECT ID FROM K_Lehrer WHERE PersonTyp IN ('SEKRETARIAT','PERSONAL','EXTERN',"
+                      "'SONSTIGE')"))
                  .isEmpty())
             return;
         struct P
@@ -50,19 +53,18 @@ private:
             const char *krz, *name, *vorname, *typ, *mail;
         };
         const P personen[] = {
-            {"SEKW", "Wagner", "Petra", "SEKRETARIAT", "sekretariat@schule.example.de"},
+            // PersonTyp holds ten characters, so "SEKRETARIAT" does not fit on MariaDB: the office is
+            // staff of the kind PERSONAL on both database kinds.
+            {"SEKW", "Wagner", "Petra", "PERSONAL", "sekretariat@schule.example.de"},
             {"HMS", "Schulz", "Uwe", "PERSONAL", "hausmeister@schule.example.de"},
             {"EXY", "Yildiz", "Aylin", "EXTERN", "a.yildiz@beratung.example.de"},
             {"SOB", "Becker", "Jonas", "SONSTIGE", ""},
         };
         qint64 id = nextId("K_Lehrer");
-        // PersonTyp has ten characters: MariaDB refuses "SEKRETARIAT", SQLite keeps it.
-        const bool lang = m_c.kind() == db::DriverKind::SQLite;
         for (const P &p : personen) {
-            if (!lang && qstrcmp(p.typ, "SEKRETARIAT") == 0)
-                continue;
-            exec(QStringLiteral("INSERT INTO K_Lehrer (ID, Kuerzel, Nachname, Vorname, PersonTyp, Email, Sichtbar, "
-                                "FuerExport, Aenderbar, Statistik) VALUES (?, ?, ?, ?, ?, ?, '+', '+', '+', '-')"),
+            exec(QStringLiteral(
+                     "INSERT INTO K_Lehrer (ID, Kuerzel, Nachname, Vorname, PersonTyp, Email, Sichtbar, "
+                     "FuerExport, Aenderbar, Statistik) VALUES (?, ?, ?, ?, ?, ?, '+', '+', '+', '-')"),
                  {id++, QString::fromUtf8(p.krz), QString::fromUtf8(p.name), QString::fromUtf8(p.vorname),
                   QString::fromUtf8(p.typ), *p.mail ? QVariant(QString::fromUtf8(p.mail)) : QVariant()});
         }
@@ -70,11 +72,13 @@ private:
 
     void gruppen()
     {
-        const QList<QVariantList> lehrer = rows(QStringLiteral(
-            "SELECT ID FROM K_Lehrer WHERE PersonTyp='LEHRKRAFT' AND FuerExport='+' AND Sichtbar='+' ORDER BY ID"));
+        const QList<QVariantList> lehrer =
+            rows(QStringLiteral("SELECT ID FROM K_Lehrer WHERE PersonTyp='LEHRKRAFT' AND FuerExport='+' AND "
+                                "Sichtbar='+' ORDER BY ID"));
         const QList<QVariantList> schueler = rows(
-            QStringLiteral("SELECT ID FROM Schueler WHERE Status=2 AND Geloescht='-' AND Schuljahresabschnitts_ID=? "
-                           "ORDER BY ID"),
+            QStringLiteral(
+                "SELECT ID FROM Schueler WHERE Status=2 AND Geloescht='-' AND Schuljahresabschnitts_ID=? "
+                "ORDER BY ID"),
             {m_term});
         const QList<QVariantList> erz = rows(QStringLiteral("SELECT MIN(ID) FROM SchuelerErzAdr"));
         if (lehrer.size() < 4 || schueler.size() < 6)
@@ -82,8 +86,9 @@ private:
         qint64 g = nextId("Personengruppen");
         qint64 m = nextId("Personengruppen_Personen");
         const auto gruppe = [&](const char *name, const char *art, const QVariant &mail) {
-            exec(QStringLiteral("INSERT INTO Personengruppen (ID, Gruppenname, Gruppenart, SammelEMail, Sichtbar, "
-                                "Sortierung, XMLExport) VALUES (?, ?, ?, ?, '+', ?, '+')"),
+            exec(QStringLiteral(
+                     "INSERT INTO Personengruppen (ID, Gruppenname, Gruppenart, SammelEMail, Sichtbar, "
+                     "Sortierung, XMLExport) VALUES (?, ?, ?, ?, '+', ?, '+')"),
                  {g, QString::fromUtf8(name), QString::fromUtf8(art), mail, g});
             return g++;
         };
@@ -93,7 +98,8 @@ private:
                  {m, gruppe, person, QString::fromLatin1(art), m});
             ++m;
         };
-        const qint64 sv = gruppe("Schülervertretung", "SCHÜLERVERTRETUNG", QStringLiteral("sv@schule.example.de"));
+        const qint64 sv =
+            gruppe("Schülervertretung", "SCHÜLERVERTRETUNG", QStringLiteral("sv@schule.example.de"));
         for (int i = 0; i < 3; ++i)
             mitglied(sv, schueler.at(i).at(0), "S");
         mitglied(sv, lehrer.at(3).at(0), "L");
