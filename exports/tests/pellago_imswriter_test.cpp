@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include "core/util/startmodules.h"
 #include "exports/platform/imswriter.h"
+#include "exports/platform/jahrgangverwalter.h"
 #include "exports/platform/pellagoinhalt.h"
 
 namespace pellagowritertest {
@@ -285,6 +287,22 @@ TEST(PellagoRegeln, EMailFalsch)
     };
     for (const auto &[adresse, falsch] : faelle)
         EXPECT_EQ(TPellagoExport::EMailFalsch(QString::fromUtf8(adresse)), falsch) << adresse;
+}
+
+// The grade-level cache is made and freed by its start module.
+TEST(PellagoRegeln, GradeLevelCacheIsAStartModule)
+{
+    util::StartModuleRegistry eigene;
+    for (const auto &e : util::startModuleRegistry().modules(util::StartPhase::ModuleInit))
+        if (QLatin1String(e.slot->name) == QLatin1String("uJahrgangVerwalter"))
+            ASSERT_TRUE(eigene.add(QLatin1String(e.slot->name), e.create, e.destroy));
+    {
+        util::StartModules start(eigene);
+        start.create(util::StartPhase::ModuleInit);
+        ASSERT_NE(JahrgangVerwalter(), nullptr);
+        EXPECT_TRUE(JahrgangVerwalter()->InternesKuerzel(1).isEmpty());
+    }
+    EXPECT_EQ(JahrgangVerwalter(), nullptr);
 }
 
 } // namespace pellagowritertest
