@@ -115,6 +115,10 @@ bool TModusFormular::Schliessen(QString *)
 {
     return true;
 }
+bool TModusFormular::Beschaeftigt() const
+{
+    return false;
+}
 
 QWidget *TModusFormular::Panel(const QString &name)
 {
@@ -276,6 +280,10 @@ void TModeSwitcher::setMode(TMainFormMode value)
         EinwilligungenVervollstaendigen();
     if (value == MODE_CREATING || value == FFormMode)
         return;
+    // A form in the middle of a run (an export) is freed when its mode is left: stay.
+    if (const char *art = ModusZeile(FFormMode).formArt)
+        if (const TModusFormular *f = Formular(QString::fromLatin1(art)); f && f->Beschaeftigt())
+            return;
     FPrevMode = FFormMode;
     FFormMode = value;
 

@@ -186,6 +186,8 @@ public:
     virtual void ModusVerlassen(TMainFormMode mode);
     // Closes the form before it is freed; false with a reason when it failed.
     virtual bool Schliessen(QString *grund);
+    // True while the form runs work that needs it alive: the mode cannot be left meanwhile.
+    virtual bool Beschaeftigt() const;
     // A panel of the form by object name, or none.
     QWidget *Panel(const QString &name);
 };

@@ -4,7 +4,6 @@
 #include <memory>
 
 #include "core/db/connection.h"
-#include "core/util/startmodules.h"
 
 namespace {
 
@@ -30,9 +29,8 @@ void JahrgangTesterFreigeben()
     g_jahrgangTester.reset();
 }
 
-// Made on demand by its users; the program end frees what is left.
-TESSIL_START_MODULE(
-    "uJahrgangVerwalter", [] {}, JahrgangTesterFreigeben);
+// Made on demand by its users; the start module "uJahrgangVerwalter" (with the grade-level cache
+// of the exports) frees what is left at the program end.
 
 TJahrgangTester::TJahrgangTester(db::Connection *connection) : FCon(connection)
 {

@@ -2,7 +2,8 @@
 # Renders the windows of the exports offscreen to PNG files for review: the grade-module export
 # with its general options and its mail text, on the BA demo after a run of the file route
 # (notenexport-*.png), and the statistics run, options,
-# error window and help, and the dialogs of the Abitur, ZP10, Vantrel and Tovi files (programm-*.png).
+# error window and help, the dialogs of the Abitur, ZP10, Vantrel and Tovi files (programm-*.png),
+# and the Pellago export after a run (pellago-export.png).
 # Usage: scripts/screenshots-exports.sh [output folder]   (default: build/exports-screenshots)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -13,5 +14,5 @@ mkdir -p "$out"
 out="$(cd "$out" && pwd)"
 export TESSIL_UI_SCREENSHOTS="$out" QT_QPA_PLATFORM=offscreen QT_LOGGING_RULES="tessil.*.debug=false"
 "$build/exports/exports_tests" \
-  --gtest_filter='NotenDialog.Screenshots:ZvqDemo.Screenshot:*StatistikDialogTest.OptionsAndHelpAndScreenshots/SQLite:*ProgrammDialoge.*/SQLite'
+  --gtest_filter='NotenDialog.Screenshots:ZvqDemo.Screenshot:*StatistikDialogTest.OptionsAndHelpAndScreenshots/SQLite:*ProgrammDialoge.*/SQLite:*PellagoDokument.DialogMessagesAbortAndRun/SQLite'
 echo "Screenshots in $out"

@@ -55,6 +55,7 @@
 #include "server/demo/zeugnisgruppendemo.h"
 #include "server/demo/notenmoduldemo.h"
 #include "server/demo/exchangedemo.h"
+#include "server/demo/pellagodemo.h"
 #include "server/demo/programmexportdemo.h"
 #include "server/demo/statistikdemo_schueler.h"
 #include "server/demo/kursberichtedemo.h"
@@ -424,6 +425,7 @@ public:
         demo::writeProgrammeExportData(m_c, m_opt.schoolForm, m_currentTerm);
         demo::writeTickBoxReportData(m_c, m_currentTerm);
         demo::writeCourseReportData(m_c, m_currentTerm);
+        demo::writePellagoData(m_c, m_opt.schoolForm, m_currentTerm);
     }
 
 private:

@@ -307,7 +307,7 @@ const Uebergang kUebergaenge[] = {
     {MODE_SQL_EXECUTE, "SQL-Befehle eingeben", "", "PageControl"},
     {MODE_EXPORT_NOTEN, "Export für das Notenmodul", "", "layMain"},
     {MODE_EXPORT_SCHNITTSTELLE, "Export im Schnittstellenformat Tessil-Kelv", "", "layMain"},
-    {MODE_EXPORT_PELLAGO_KELV, "Tessil 3.0", "", ""},
+    {MODE_EXPORT_PELLAGO_KELV, "Export für Pellago Kelv (XML)", "", "layMain"},
     {MODE_EXPORT_PELLAGO_LMS, "Tessil 3.0", "", ""},
     {MODE_EXPORT_ISERV, "Tessil 3.0", "", ""},
     {MODE_EXPORT_MSTEAMS, "Tessil 3.0", "", ""},

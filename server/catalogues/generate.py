@@ -1081,6 +1081,24 @@ def generated_schools(count=3200, seed=4711):
 
 
 LISTS["schule/allgemein/schulen"] += generated_schools()
+# The demo schools of ovrak-server --demo (server/demo/schoolforms.cpp) with their authority, so
+# that the exports that name the school and its authority find both.
+DEMO_SCHULEN = [
+    ("110390", "Städtische Grundschule Lindenau-Nord", "G"),
+    ("167520", "Städtische Realschule am Kelvufer", "R"),
+    ("192310", "Gesamtschule Lindenau-Birkenfeld", "GE"),
+    ("187240", "Städtisches Gymnasium am Lindenhof", "GY"),
+    ("178620", "Berufskolleg Lindenau", "BK"),
+    ("195430", "Weiterbildungskolleg Lindenau", "WB"),
+    ("171280", "Internationale Schule Lindenau", "BA"),
+]
+LISTS["schule/allgemein/schulen"] += [
+    {"SchulNr": nr, "ABez1": name, "ABez2": "", "ABez3": "", "SF": SF_KEY.get(sf, ""), "PLZ": "48300",
+     "Ort": "Lindenau", "Strasse": "Schulstraße 1", "TelVorw": "04831", "Telefon": "555" + nr[-3:],
+     "FaxVorw": "04831", "Fax": "556" + nr[-3:], "KurzBez": name[:40], "Email": nr + "@schule.kelv.de",
+     "Ganztagsbetrieb": "N", "ArtDerTraegerschaft": "01", "SchultraegerNr": "948000", "RegSchl": "054831",
+     "Schulart": sf}
+    for nr, name, sf in DEMO_SCHULEN]
 LISTS["schule/allgemein/schultraeger"] = [
     {"SchulNr": "910000", "ABez1": "Stadt Kelvstadt", "ArtDerTraegerschaft": "01", "SchultraegerNr": "910000",
      "RegSchl": "059131", "KurzBez": "Stadt Kelvstadt"},
@@ -1088,6 +1106,8 @@ LISTS["schule/allgemein/schultraeger"] = [
      "RegSchl": "059132", "KurzBez": "Stadt Oberkelv"},
     {"SchulNr": "930000", "ABez1": "Kreis Kelv-Land", "ArtDerTraegerschaft": "02", "SchultraegerNr": "930000",
      "RegSchl": "059140", "KurzBez": "Kreis Kelv-Land"},
+    {"SchulNr": "948000", "ABez1": "Stadt Lindenau", "ArtDerTraegerschaft": "01", "SchultraegerNr": "948000",
+     "RegSchl": "054831", "KurzBez": "Stadt Lindenau"},
 ]
 LISTS["schueler/allgemein/herkuenfte"] = [
     {"kuerzel": k, "schulformen": sf, "beschreibung": b, "gueltigVon": None, "gueltigBis": bis}
