@@ -54,6 +54,7 @@
 #include "server/demo/notenmoduldemo.h"
 #include "server/demo/exchangedemo.h"
 #include "server/demo/programmexportdemo.h"
+#include "server/demo/lernplattformdemo.h"
 #include "server/demo/statistikdemo_schueler.h"
 #include "server/password.h"
 #include "server/schema/ddlgenerator.h"
@@ -418,6 +419,7 @@ public:
         demo::writeReportMailData(m_c);
         demo::writeStudentStatisticsData(m_c, m_opt.schoolForm, m_currentTerm);
         demo::writeProgrammeExportData(m_c, m_opt.schoolForm, m_currentTerm);
+        demo::writeLearningPlatformData(m_c, m_currentTerm, m_opt.seed);
     }
 
 private:
