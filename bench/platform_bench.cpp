@@ -8,6 +8,8 @@
 #include <QTemporaryDir>
 #include <cstdio>
 #include <memory>
+#include <tuple>
+#include <utility>
 
 #include <benchmark/benchmark.h>
 
@@ -221,13 +223,15 @@ int main(int argc, char **argv)
 {
     using namespace platformbench;
     benchmark::Initialize(&argc, argv);
-    for (const auto &[name, f] : {std::pair{"BM_IServ", BM_IServ}, std::pair{"BM_IServHand", BM_IServHand},
-                                  std::pair{"BM_LMS", BM_LMS}, std::pair{"BM_LMSHand", BM_LMSHand}})
-        benchmark::RegisterBenchmark(name, f)->Unit(benchmark::kMillisecond)->Iterations(5)->Repetitions(3);
+    using Fall = std::pair<const char *, void (*)(benchmark::State &)>;
+    for (const Fall &f : {Fall{"BM_IServ", BM_IServ}, Fall{"BM_IServHand", BM_IServHand}, Fall{"BM_LMS", BM_LMS},
+                          Fall{"BM_LMSHand", BM_LMSHand}})
+        benchmark::RegisterBenchmark(f.first, f.second)->Unit(benchmark::kMillisecond)->Iterations(5)->Repetitions(3);
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    for (const auto &[was, ours, bare] : {std::tuple{"IServ student file", "BM_IServ", "BM_IServHand"},
-                                          std::tuple{"LMS user file", "BM_LMS", "BM_LMSHand"}}) {
+    using Paar = std::tuple<const char *, const char *, const char *>;
+    for (const auto &[was, ours, bare] :
+         {Paar{"IServ student file", "BM_IServ", "BM_IServHand"}, Paar{"LMS user file", "BM_LMS", "BM_LMSHand"}}) {
         const double a = reporter.fastest(std::string(ours) + "/iterations:5/repeats:3");
         const double b = reporter.fastest(std::string(bare) + "/iterations:5/repeats:3");
         if (a > 0 && b > 0)
