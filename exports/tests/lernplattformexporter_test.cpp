@@ -6,6 +6,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QProcess>
+#include <QProgressBar>
 #include <QTemporaryDir>
 #include <QTextStream>
 
@@ -65,6 +66,15 @@ int entpacken(const QString &archiv, const QString &kennwort, const QString &zie
     p.start(QStringLiteral("7z"), {QStringLiteral("x"), QStringLiteral("-y"), QStringLiteral("-p") + kennwort,
                                    QStringLiteral("-o") + ziel, archiv});
     return p.waitForFinished(30000) ? p.exitCode() : -1;
+}
+
+// The listing of 7z with technical details.
+QString liste(const QString &archiv, const QString &kennwort)
+{
+    QProcess p;
+    p.start(QStringLiteral("7z"),
+            {QStringLiteral("l"), QStringLiteral("-slt"), QStringLiteral("-p") + kennwort, archiv});
+    return p.waitForFinished(30000) ? QString::fromUtf8(p.readAllStandardOutput()) : QString();
 }
 
 Zeilen sortiert(Zeilen z, int ab = 1)
@@ -228,8 +238,13 @@ TEST_P(Lernplattform, IServSchuelerdatei)
     e->ExportGruppen = egSchueler;
     e->FeldnamenExportieren = true;
     e->Dateiname = datei(QStringLiteral("schueler.csv"));
+    QProgressBar balken;
+    balken.setValue(3);
+    e->ProgressBar = &balken;
     ASSERT_TRUE(e->Exportieren()) << e->Fehler().toStdString();
     EXPECT_EQ(e->Anzahl(), 6);
+    EXPECT_EQ(balken.maximum(), 6);
+    EXPECT_EQ(balken.value(), 0);
     const QByteArray b = bytes(e->Dateiname);
     EXPECT_TRUE(b.startsWith("\xEF\xBB\xBFImport-ID;Vorname;Nachname;Klasse;Gruppen\r\n"));
     EXPECT_TRUE(b.endsWith("\r\n"));
@@ -387,6 +402,8 @@ TEST_P(Lernplattform, LmsOrdnerOhneKennwortArchivMitKennwort)
     ASSERT_TRUE(ablage.Abschliessen(&fehler)) << fehler.toStdString();
     EXPECT_EQ(QFile::permissions(ablage.Ziel()) & (QFile::ReadOther | QFile::ReadGroup),
               QFile::Permissions());
+    EXPECT_TRUE(
+        liste(ablage.Ziel(), QStringLiteral("Geheim 1!")).contains(QStringLiteral("Method = AES-256")));
     const QString aus = datei(QStringLiteral("aus"));
     EXPECT_NE(entpacken(ablage.Ziel(), QStringLiteral("falsch"), datei(QStringLiteral("falsch"))), 0);
     ASSERT_EQ(entpacken(ablage.Ziel(), QStringLiteral("Geheim 1!"), aus), 0);
