@@ -21,6 +21,13 @@ struct TLaufFehler
     QString text;
 };
 
+// A database error as the run reports it.
+TLaufFehler dbFehler(const QString &meldung)
+{
+    return TLaufFehler{
+        QStringLiteral("Die Daten für die Lernplattform konnten nicht gelesen werden: %1").arg(meldung)};
+}
+
 QString text(const QVariant &v)
 {
     return v.isValid() && !v.isNull() ? v.toString() : QString();
@@ -56,21 +63,21 @@ public:
     Abfrage(db::Connection &c, const QString &sql) : m_st(c.prepare(sql))
     {
         if (!m_st)
-            throw TLaufFehler{c.lastErrorText()};
+            throw dbFehler(c.lastErrorText());
     }
     void oeffnen(const QVariantList &werte)
     {
         m_st->reset();
         m_st->bindAll(werte);
         if (!m_st->exec())
-            throw TLaufFehler{m_st->error().message};
+            throw dbFehler(m_st->error().message);
     }
     bool next()
     {
         if (m_st->next())
             return true;
         if (!m_st->error().isEmpty())
-            throw TLaufFehler{m_st->error().message};
+            throw dbFehler(m_st->error().message);
         return false;
     }
     QString s(int i) const { return text(m_st->value(i)); }
@@ -229,7 +236,7 @@ db::ResultSet zeilen(db::Connection &c, const QString &sql, const QVariantList &
 {
     db::ResultSet rs;
     if (!c.select(sql, rs, werte))
-        throw TLaufFehler{c.lastErrorText()};
+        throw dbFehler(c.lastErrorText());
     return rs;
 }
 

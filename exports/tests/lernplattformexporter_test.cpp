@@ -358,6 +358,16 @@ TEST_P(Lernplattform, IServOhnePersonenKeineDatei)
     EXPECT_FALSE(e->Exportieren());
     EXPECT_FALSE(e->Fehler().isEmpty());
     EXPECT_FALSE(QFile::exists(e->Dateiname));
+    // A database that cannot be read: the message, no file.
+    db::Connection zu;
+    TLernplattformExporter d(zu);
+    d.ExportGruppen = egSchueler;
+    d.Dateiname = e->Dateiname;
+    EXPECT_FALSE(d.Exportieren());
+    EXPECT_TRUE(
+        d.Fehler().startsWith(QStringLiteral("Die Daten für die Lernplattform konnten nicht gelesen werden")))
+        << d.Fehler().toStdString();
+    EXPECT_FALSE(QFile::exists(e->Dateiname));
     auto m = exporter(lpMoodle);
     m->ExportGruppen = egSchueler;
     m->Dateiname = e->Dateiname;
