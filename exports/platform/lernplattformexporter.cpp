@@ -50,10 +50,7 @@ QVariantList zahlen(const QString &liste, const QString &was)
 
 QString platzhalter(qsizetype n)
 {
-    QStringList p;
-    for (qsizetype i = 0; i < n; ++i)
-        p << QStringLiteral("?");
-    return p.join(QLatin1Char(','));
+    return QStringList(n, QStringLiteral("?")).join(QLatin1Char(','));
 }
 
 // One prepared statement of a run, executed again for each person.
@@ -251,6 +248,37 @@ TLernplattformExporter::TLernplattformExporter(db::Connection &conTessil) : m_co
 
 TLernplattformExporter::~TLernplattformExporter() = default;
 
+QString TLernplattformExporter::Gruppenname(const QString &bez, const QString &zusatz) const
+{
+    QString n = Gruppenstil_1 == gsFachKurs ? bez + GruppenTrenner + zusatz : zusatz + GruppenTrenner + bez;
+    if (!GruppeTeil3.isEmpty())
+        n += GruppenTrenner + GruppeTeil3;
+    return n;
+}
+
+db::ResultSet TLernplattformExporter::SchuelerZeilen(const Lauf &l, bool iserv, bool geordnet) const
+{
+    using namespace lernplattform_detail;
+    // IServ: the students whose current term is the exported one; the others: a credential needed.
+    const QString sql = kSchuelerFelder +
+                        (iserv ? QStringLiteral(" and S.Schuljahresabschnitts_ID=?")
+                               : QStringLiteral(" and P.CredentialID is not null")) +
+                        l.statusBedingung() + l.klassenBedingung() +
+                        (geordnet ? kSchuelerReihenfolge : QString());
+    QVariantList werte{LernplattformID, SJA_ID};
+    if (iserv)
+        werte << SJA_ID;
+    return zeilen(m_con, sql, werte + l.status + l.klassen);
+}
+
+db::ResultSet TLernplattformExporter::LehrerZeilen(bool mitZugang) const
+{
+    using namespace lernplattform_detail;
+    return zeilen(m_con,
+                  kLehrerFelder + (mitZugang ? QStringLiteral(" and P.CredentialID is not null") : QString()),
+                  {LernplattformID});
+}
+
 void TLernplattformExporter::SetLernplattformArt(TLernplattformArt art)
 {
     m_lernplattformArt = art;
@@ -314,13 +342,6 @@ bool TLernplattformExporter::IServExport(Lauf &l)
     if (!schueler && !ExportGruppen.testFlag(egAlleLehrer))
         return false;
     const QString sep = QString(Trennzeichen);
-    const auto gruppe = [&](const QString &bez, const QString &zusatz) {
-        QString n =
-            Gruppenstil_1 == gsFachKurs ? bez + GruppenTrenner + zusatz : zusatz + GruppenTrenner + bez;
-        if (!GruppeTeil3.isEmpty())
-            n += GruppenTrenner + GruppeTeil3;
-        return n;
-    };
     // The group list always stands in double quotes, its inner quotes doubled.
     const auto gruppenFeld = [](QString t) {
         return QLatin1Char('"') + t.replace(QLatin1Char('"'), QLatin1String("\"\"")) + QLatin1Char('"');
@@ -330,11 +351,7 @@ bool TLernplattformExporter::IServExport(Lauf &l)
     if (schueler) {
         if (FeldnamenExportieren)
             out << QStringLiteral("Import-ID;Vorname;Nachname;Klasse;Gruppen");
-        const db::ResultSet rs =
-            zeilen(m_con,
-                   kSchuelerFelder + QStringLiteral(" and S.Schuljahresabschnitts_ID=?") +
-                       l.statusBedingung() + l.klassenBedingung() + kSchuelerReihenfolge,
-                   QVariantList{LernplattformID, SJA_ID, SJA_ID} + l.status + l.klassen);
+        const db::ResultSet rs = SchuelerZeilen(l, true, true);
         Abfrage klassenunterricht(m_con, kKlassenunterricht), kurse(m_con, kKurse);
         Fortschritt fs(ProgressBar, int(rs.rows.size()));
         for (const QVariantList &r : rs.rows) {
@@ -354,12 +371,12 @@ bool TLernplattformExporter::IServExport(Lauf &l)
             if (Unterrichtsarten.testFlag(uaKurs)) {
                 kurse.oeffnen({r.value(sAID)});
                 while (kurse.next())
-                    gruppen << gruppe(kurse.s(0), s(r, sASDJahrgang));
+                    gruppen << Gruppenname(kurse.s(0), s(r, sASDJahrgang));
             }
             if (Unterrichtsarten.testFlag(uaKlasse)) {
                 klassenunterricht.oeffnen({r.value(sAID)});
                 while (klassenunterricht.next())
-                    gruppen << gruppe(klassenunterricht.s(0), s(r, sKlasse));
+                    gruppen << Gruppenname(klassenunterricht.s(0), s(r, sKlasse));
             }
             out << feld(id) + QLatin1Char(';') + feld(s(r, sVorname)) + QLatin1Char(';') + feld(s(r, sName)) +
                        QLatin1Char(';') + feld(s(r, sKlasse)) + QLatin1Char(';') +
@@ -370,7 +387,7 @@ bool TLernplattformExporter::IServExport(Lauf &l)
     } else {
         if (FeldnamenExportieren)
             out << QStringLiteral("ID;Vorname;Nachname;Information;Klasse;Gruppen");
-        const db::ResultSet rs = zeilen(m_con, kLehrerFelder, {LernplattformID});
+        const db::ResultSet rs = LehrerZeilen(false);
         Abfrage klassenunterricht(m_con, kLehrerKlassenunterricht.arg(QString()));
         Abfrage kurse(m_con, kLehrerKurse.arg(QString()));
         Abfrage leitung(m_con, kKlassenleitung);
@@ -391,12 +408,12 @@ bool TLernplattformExporter::IServExport(Lauf &l)
             if (Unterrichtsarten.testFlag(uaKurs)) {
                 kurse.oeffnen({SJA_ID, lid, lid});
                 while (kurse.next())
-                    gruppen << gruppe(kurse.s(1), kurse.s(2));
+                    gruppen << Gruppenname(kurse.s(1), kurse.s(2));
             }
             if (Unterrichtsarten.testFlag(uaKlasse)) {
                 klassenunterricht.oeffnen({SJA_ID, lid, lid});
                 while (klassenunterricht.next())
-                    gruppen << gruppe(klassenunterricht.s(1), klassenunterricht.s(0));
+                    gruppen << Gruppenname(klassenunterricht.s(1), klassenunterricht.s(0));
             }
             leitung.oeffnen({SJA_ID, lid});
             const QString klasse = leitung.next() ? leitung.s(0) : QString();
@@ -438,10 +455,7 @@ bool TLernplattformExporter::LmsExport(Lauf &l)
         ++m_anzahl;
     };
     if (ExportGruppen.testFlag(egSchueler)) {
-        const db::ResultSet rs = zeilen(m_con,
-                                        kSchuelerFelder + QStringLiteral(" and P.CredentialID is not null") +
-                                            l.statusBedingung() + l.klassenBedingung(),
-                                        QVariantList{LernplattformID, SJA_ID} + l.status + l.klassen);
+        const db::ResultSet rs = SchuelerZeilen(l, false, false);
         Abfrage klassenunterricht(m_con, kKlassenunterricht), kurse(m_con, kKurse);
         Fortschritt fs(ProgressBar, int(rs.rows.size()));
         for (const QVariantList &r : rs.rows) {
@@ -468,8 +482,7 @@ bool TLernplattformExporter::LmsExport(Lauf &l)
         }
     }
     if (ExportGruppen.testFlag(egKlassenLehrer) || ExportGruppen.testFlag(egAlleLehrer)) {
-        const db::ResultSet rs = zeilen(
-            m_con, kLehrerFelder + QStringLiteral(" and P.CredentialID is not null"), {LernplattformID});
+        const db::ResultSet rs = LehrerZeilen(true);
         Abfrage klassenunterricht(m_con, kLehrerKlassenunterricht.arg(l.klassenBedingung()));
         Abfrage kurse(m_con, kLehrerKurse.arg(l.klassenBedingung()));
         Abfrage leitung(m_con, kKlassenleitung);
@@ -530,13 +543,6 @@ bool TLernplattformExporter::SdsExport(Lauf &l)
             n << QString::fromLatin1(t);
         return n.join(sep);
     };
-    const auto name = [&](const QString &bez, const QString &zusatz) {
-        QString n =
-            Gruppenstil_1 == gsFachKurs ? bez + GruppenTrenner + zusatz : zusatz + GruppenTrenner + bez;
-        if (!GruppeTeil3.isEmpty())
-            n += GruppenTrenner + GruppeTeil3;
-        return n;
-    };
 
     // school.csv at once.
     {
@@ -575,10 +581,7 @@ bool TLernplattformExporter::SdsExport(Lauf &l)
     if (ExportGruppen.testFlag(egSchueler)) {
         personen = {kopf({"SIS ID", "School SIS ID", "Username", "Password", "First Name", "Last Name",
                           "Secondary Email", "Grade", "Birthdate"})};
-        const db::ResultSet rs = zeilen(m_con,
-                                        kSchuelerFelder + QStringLiteral(" and P.CredentialID is not null") +
-                                            l.statusBedingung() + l.klassenBedingung() + kSchuelerReihenfolge,
-                                        QVariantList{LernplattformID, SJA_ID} + l.status + l.klassen);
+        const db::ResultSet rs = SchuelerZeilen(l, false, true);
         Abfrage klassenunterricht(m_con, kKlassenunterricht), kurse(m_con, kKurse);
         Fortschritt fs(ProgressBar, int(rs.rows.size()));
         for (const QVariantList &r : rs.rows) {
@@ -597,12 +600,12 @@ bool TLernplattformExporter::SdsExport(Lauf &l)
             if (Unterrichtsarten.testFlag(uaKlasse)) {
                 klassenunterricht.oeffnen({r.value(sAID)});
                 while (klassenunterricht.next())
-                    sektion(name(klassenunterricht.s(0), s(r, sKlasse)), r.value(sID));
+                    sektion(Gruppenname(klassenunterricht.s(0), s(r, sKlasse)), r.value(sID));
             }
             if (Unterrichtsarten.testFlag(uaKurs)) {
                 kurse.oeffnen({r.value(sAID)});
                 while (kurse.next())
-                    sektion(name(kurse.s(0), s(r, sASDJahrgang)), r.value(sID));
+                    sektion(Gruppenname(kurse.s(0), s(r, sASDJahrgang)), r.value(sID));
             }
         }
         l.schreiben(QStringLiteral("student.csv"), utf8MitMarke(personen));
@@ -614,8 +617,7 @@ bool TLernplattformExporter::SdsExport(Lauf &l)
     if (ExportGruppen.testFlag(egKlassenLehrer) || ExportGruppen.testFlag(egAlleLehrer)) {
         personen = {kopf({"SIS ID", "School SIS ID", "Username", "Password", "First Name", "Last Name",
                           "Secondary Email"})};
-        const db::ResultSet rs = zeilen(
-            m_con, kLehrerFelder + QStringLiteral(" and P.CredentialID is not null"), {LernplattformID});
+        const db::ResultSet rs = LehrerZeilen(true);
         Abfrage klassenunterricht(m_con, kLehrerKlassenunterricht.arg(l.klassenBedingung()));
         Abfrage kurse(m_con, kLehrerKurse.arg(l.klassenBedingung()));
         Fortschritt fs(ProgressBar, int(rs.rows.size()));
@@ -633,12 +635,12 @@ bool TLernplattformExporter::SdsExport(Lauf &l)
             if (Unterrichtsarten.testFlag(uaKlasse)) {
                 klassenunterricht.oeffnen(QVariantList{SJA_ID, lid, lid} + l.klassen);
                 while (klassenunterricht.next())
-                    sektion(name(klassenunterricht.s(1), klassenunterricht.s(0)), lid);
+                    sektion(Gruppenname(klassenunterricht.s(1), klassenunterricht.s(0)), lid);
             }
             if (Unterrichtsarten.testFlag(uaKurs)) {
                 kurse.oeffnen(QVariantList{SJA_ID, lid, lid} + l.klassen);
                 while (kurse.next())
-                    sektion(name(kurse.s(1), kurse.s(2)), lid);
+                    sektion(Gruppenname(kurse.s(1), kurse.s(2)), lid);
             }
         }
         l.schreiben(QStringLiteral("teacher.csv"), utf8MitMarke(personen));

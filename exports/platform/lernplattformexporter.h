@@ -23,7 +23,8 @@ class TUsernameGenerator;
 
 namespace db {
 class Connection;
-}
+struct ResultSet;
+} // namespace db
 
 enum TGruppenstil { gsFachKurs, gsKlasseStufe };
 
@@ -89,6 +90,12 @@ public:
 
 private:
     struct Lauf;
+    // A lesson group: subject or course with class or grade level, in the order of Gruppenstil_1,
+    // joined by GruppenTrenner, with the third part when there is one.
+    QString Gruppenname(const QString &bez, const QString &zusatz) const;
+    // The main rows of a pass (read-only, values bound).
+    db::ResultSet SchuelerZeilen(const Lauf &l, bool iserv, bool geordnet) const;
+    db::ResultSet LehrerZeilen(bool mitZugang) const;
     bool IServExport(Lauf &l);
     bool LmsExport(Lauf &l);
     bool SdsExport(Lauf &l);
