@@ -57,6 +57,7 @@
 #include "server/demo/exchangedemo.h"
 #include "server/demo/pellagodemo.h"
 #include "server/demo/programmexportdemo.h"
+#include "server/demo/lernplattformdemo.h"
 #include "server/demo/statistikdemo_schueler.h"
 #include "server/demo/kursberichtedemo.h"
 #include "server/password.h"
@@ -426,6 +427,7 @@ public:
         demo::writeTickBoxReportData(m_c, m_currentTerm);
         demo::writeCourseReportData(m_c, m_currentTerm);
         demo::writePellagoData(m_c, m_opt.schoolForm, m_currentTerm);
+        demo::writeLearningPlatformData(m_c, m_currentTerm, m_opt.seed);
     }
 
 private:

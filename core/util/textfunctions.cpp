@@ -615,3 +615,13 @@ void WriteCsvValue(QTextStream &file, const QVariant &value, bool lastField)
         file.flush();
     }
 }
+
+QString CsvFeld(const QString &text, QChar separator)
+{
+    if (!text.contains(separator) && !text.contains(QLatin1Char('"')) && !text.contains(QLatin1Char('\n')) &&
+        !text.contains(QLatin1Char('\r')))
+        return text;
+    QString t = text;
+    t.replace(QLatin1Char('"'), QLatin1String("\"\""));
+    return QLatin1Char('"') + t + QLatin1Char('"');
+}

@@ -42,3 +42,7 @@ QString StrToHex(const QByteArray &bytes);
 QDateTime IsoStrToDateTime(const QString &text);
 QString ResolveGenderVariants(const QString &text, int sexCode);
 void WriteCsvValue(QTextStream &file, const QVariant &value, bool lastField);
+// One field of a separated text file: a value holding the separator, a double quote or a line
+// break is put in double quotes with inner quotes doubled, so that a name with ";" or a quote
+// stays one field; every other value is returned as it is.
+QString CsvFeld(const QString &text, QChar separator);

@@ -84,6 +84,17 @@ TUsernameGenerator::TUsernameGenerator(int schulNr, db::Connection *conn, const 
     }
 }
 
+TUsernameGenerator::TUsernameGenerator(int schulNr, db::Connection *conn, const QString &dbFmt,
+                                       std::vector<TUnicodeErsetzung> ersetzungen)
+    : m_schulNr(schulNr), m_conn(conn), m_dbFmt(dbFmt), m_ersetzungen(std::move(ersetzungen))
+{
+    for (const TUnicodeErsetzung &e : m_ersetzungen) {
+        const char32_t code = e.UnicodeZeichen.toUcs4().value(0);
+        if (code && !m_ersatz.contains(code))
+            m_ersatz.insert(code, e.Ersatzzeichen);
+    }
+}
+
 TUsernameGenerator::~TUsernameGenerator() = default;
 
 void TUsernameGenerator::StandardEinstellungen()

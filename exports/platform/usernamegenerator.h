@@ -48,6 +48,9 @@ public:
     // empty and Fehler() says so.
     TUsernameGenerator(int schulNr, db::Connection *conn, const QString &dbFmt,
                        rest::TTessilRESTHandler *client = nullptr, db::Dataset *tabelle = nullptr);
+    // With the replacement list from elsewhere (the catalogue document of a run without server).
+    TUsernameGenerator(int schulNr, db::Connection *conn, const QString &dbFmt,
+                       std::vector<TUnicodeErsetzung> ersetzungen);
     ~TUsernameGenerator();
     TUsernameGenerator(const TUsernameGenerator &) = delete;
     TUsernameGenerator &operator=(const TUsernameGenerator &) = delete;

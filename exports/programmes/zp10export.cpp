@@ -8,7 +8,7 @@
 
 namespace {
 
-enum Spalte {
+enum ZP10Spalte {
     zKlasse,
     zASDJahrgang,
     zSGL,

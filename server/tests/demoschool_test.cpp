@@ -169,8 +169,9 @@ const char *const kMustBeEmpty[] = {
     // addresses, contact persons, platform accounts, management
     "SELECT COUNT(*) FROM Schueler_AllgAdr L WHERE NOT EXISTS (SELECT 1 FROM AllgAdrAnsprechpartner P WHERE "
     "P.ID = L.Ansprechpartner_ID AND P.Adresse_ID = L.Adresse_ID)",
-    "SELECT COUNT(*) FROM SchuelerLernplattform L WHERE NOT EXISTS (SELECT 1 FROM CredentialsLernplattformen "
-    "C WHERE C.ID = L.CredentialID AND C.LernplattformID = L.LernplattformID)",
+    // an account without user name yet (CredentialID NULL) is allowed: the credential run comes later
+    "SELECT COUNT(*) FROM SchuelerLernplattform L WHERE L.CredentialID IS NOT NULL AND NOT EXISTS (SELECT 1 "
+    "FROM CredentialsLernplattformen C WHERE C.ID = L.CredentialID AND C.LernplattformID = L.LernplattformID)",
     "SELECT COUNT(*) FROM Schulleitung L WHERE NOT EXISTS (SELECT 1 FROM K_Lehrer T WHERE T.ID = L.LehrerID)",
     "SELECT COUNT(*) FROM Personengruppen_Personen P WHERE NOT EXISTS (SELECT 1 FROM Personengruppen G WHERE "
     "G.ID = P.Gruppe_ID)",

@@ -166,4 +166,26 @@ TEST(TextFunctions, CsvValues)
     EXPECT_EQ(out, QStringLiteral(";42;7;2,5;01.08.2024;\"Sag \"\"Hallo\"\"; bitte\";0;\r\n"));
 }
 
+// A field in quotes only when the separator, a quote or a line break would break the line.
+TEST(TextFunctions, CsvFeld)
+{
+    const struct
+    {
+        const char *wert;
+        char trenner;
+        const char *feld;
+    } faelle[] = {
+        {"Berg", ';', "Berg"},
+        {"", ';', ""},
+        {"Jo, Ann", ';', "Jo, Ann"},
+        {"Jo, Ann", ',', "\"Jo, Ann\""},
+        {"M;x", ';', "\"M;x\""},
+        {"Sag \"Hi\"", ',', "\"Sag \"\"Hi\"\"\""},
+        {"a\nb", ';', "\"a\nb\""},
+        {"a\rb", ';', "\"a\rb\""},
+    };
+    for (const auto &f : faelle)
+        EXPECT_EQ(CsvFeld(QString::fromUtf8(f.wert), QLatin1Char(f.trenner)), QString::fromUtf8(f.feld)) << f.wert;
+}
+
 } // namespace
