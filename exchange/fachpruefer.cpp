@@ -1,6 +1,7 @@
 #include "exchange/fachpruefer.h"
 
 #include "core/db/connection.h"
+#include "core/util/startmodules.h"
 #include "core/util/schoolfunctions.h"
 
 namespace {
@@ -30,6 +31,10 @@ void FachPrueferFreigeben()
 {
     fachPrueferInstanz().reset();
 }
+
+// The one program-wide checker lives from the start-up sequence to the shut-down; the importer
+// and the subject copy share it.
+TESSIL_START_MODULE("unit_FachVorhanden", [] { FachPruefer(); }, FachPrueferFreigeben);
 
 TFachPruefer::TFachPruefer() = default;
 

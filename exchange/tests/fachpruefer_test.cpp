@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "core/util/startmodules.h"
 #include "exchange/fachpruefer.h"
 #include "masterdata/tests/termfixtures.h"
 
@@ -75,5 +76,22 @@ TEST_P(FachPrueferTest, SecondSectionOfTheTermMakesTheStudentRowAmbiguous)
 INSTANTIATE_TEST_SUITE_P(Datenbanken, FachPrueferTest,
                          testing::Values(dbtest::Backend::SQLite, dbtest::Backend::MariaDB),
                          dbtest::backendName);
+
+// The program-wide checker is made by its start module and freed at the end: a setting of one
+// session does not outlive it.
+TEST(FachPrueferStart, MadeAndFreedByItsStartModule)
+{
+    util::StartModuleRegistry eigene;
+    for (const auto &e : util::startModuleRegistry().modules(util::StartPhase::ModuleInit))
+        if (QLatin1String(e.slot->name) == QLatin1String("unit_FachVorhanden"))
+            ASSERT_TRUE(eigene.add(QLatin1String(e.slot->name), e.create, e.destroy));
+    {
+        util::StartModules start(eigene);
+        start.create(util::StartPhase::ModuleInit);
+        FachPruefer()->DoppelEintragVermeiden = true;
+    }
+    EXPECT_FALSE(FachPruefer()->DoppelEintragVermeiden);
+    FachPrueferFreigeben();
+}
 
 } // namespace
