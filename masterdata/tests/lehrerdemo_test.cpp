@@ -54,7 +54,9 @@ protected:
 TEST_P(LehrerDemoTest, TeacherRows)
 {
     const int term = zahl("select Schuljahresabschnitts_ID from EigeneSchule");
-    const int lehrer = zahl("select count(*) from K_Lehrer");
+    // teaching staff; office, caretaker and external staff have no teaching posts
+    const int lehrer =
+        zahl("select count(*) from K_Lehrer where coalesce(PersonTyp, 'LEHRKRAFT')='LEHRKRAFT'");
     ASSERT_GT(lehrer, 4);
 
     // The side rows add up to the sums of their term rows.

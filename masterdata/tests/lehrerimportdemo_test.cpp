@@ -43,10 +43,13 @@ TEST(LehrerImportDemo, SampleFileImportsAndUvdTxtFollowsTheTeaching)
         ovrak::DemoOptions o;
         o.students = 120;
         ASSERT_TRUE(ovrak::writeDemoSchool(c, o, ovrak::demoAccounts(), &f)) << f.toStdString();
-        // every teacher but one (the statistics demo's) has an LID key, unique
-        EXPECT_EQ(c.scalar("select count(*) from K_Lehrer where LIDKrz is null or LIDKrz=''").toInt(), 1);
-        EXPECT_EQ(c.scalar("select count(distinct LIDKrz) from K_Lehrer").toInt(),
-                  c.scalar("select count(*) from K_Lehrer").toInt() - 1);
+        // every teacher but one (the statistics demo's) has an LID key, unique; other staff have none
+        const QString lehrkraft = QStringLiteral(" coalesce(PersonTyp, 'LEHRKRAFT')='LEHRKRAFT'");
+        EXPECT_EQ(
+            c.scalar("select count(*) from K_Lehrer where (LIDKrz is null or LIDKrz='') and" + lehrkraft).toInt(),
+            1);
+        EXPECT_EQ(c.scalar("select count(distinct LIDKrz) from K_Lehrer where" + lehrkraft).toInt(),
+                  c.scalar("select count(*) from K_Lehrer where" + lehrkraft).toInt() - 1);
         EXPECT_GE(c.scalar("select count(*) from Kurse where Jahrgaenge like '%,%'").toInt(), 1);
         erster = c.scalar("select LIDKrz from K_Lehrer where Sichtbar='+' order by ID").toString();
     }

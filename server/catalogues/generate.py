@@ -1081,8 +1081,8 @@ def generated_schools(count=3200, seed=4711):
 
 
 LISTS["schule/allgemein/schulen"] += generated_schools()
-# The demo schools of ovrak-server --demo (server/demo/schoolforms.cpp) with their authority, so
-# that the exports that name the school and its authority find both.
+# The demo schools of ovrak-server --demo (server/demo/schoolforms.cpp) of a catalogued school form,
+# with their authority, so that the exports that name the school and its authority find both.
 DEMO_SCHULEN = [
     ("110390", "Städtische Grundschule Lindenau-Nord", "G"),
     ("167520", "Städtische Realschule am Kelvufer", "R"),
@@ -1090,7 +1090,6 @@ DEMO_SCHULEN = [
     ("187240", "Städtisches Gymnasium am Lindenhof", "GY"),
     ("178620", "Berufskolleg Lindenau", "BK"),
     ("195430", "Weiterbildungskolleg Lindenau", "WB"),
-    ("171280", "Internationale Schule Lindenau", "BA"),
 ]
 LISTS["schule/allgemein/schulen"] += [
     {"SchulNr": nr, "ABez1": name, "ABez2": "", "ABez3": "", "SF": SF_KEY.get(sf, ""), "PLZ": "48300",
@@ -1255,23 +1254,70 @@ for ort, names in [
         STRASSEN.append({"Strasse": name, "Ort": ort})
 STRASSEN.append({"Strasse": "Bahnhofstraße", "Ort": "Kelvstadt"})  # delivered twice by the land registry
 LISTS["allgemein/strassen"] = STRASSEN
-LISTS["tessil3/reporting"] = [
-    {"name": "Schueler", "datenart": "Schüler", "master": "", "masterattribut": "", "mastertyp": "", "linkattribut": "",
-     "attribute": [{"name": "id", "typ": "Integer"}, {"name": "nachname", "typ": "String"},
-                   {"name": "vorname", "typ": "String"}, {"name": "geburtsdatum", "typ": "Date"},
-                   {"name": "klasse", "typ": "String"}]},
-    {"name": "Schueler_Erzieher", "datenart": "Schüler", "master": "Schueler", "masterattribut": "id",
-     "mastertyp": "Integer", "linkattribut": "idSchueler",
-     "attribute": [{"name": "idSchueler", "typ": "Integer"}, {"name": "name1", "typ": "String"},
-                   {"name": "vorname1", "typ": "String"}]},
-    {"name": "Schueler_Leistungen", "datenart": "Schüler", "master": "Schueler", "masterattribut": "id",
-     "mastertyp": "Integer", "linkattribut": "idSchueler",
-     "attribute": [{"name": "idSchueler", "typ": "Integer"}, {"name": "fach", "typ": "String"},
-                   {"name": "note", "typ": "String"}]},
-    {"name": "Lehrer", "datenart": "Lehrkräfte", "master": "", "masterattribut": "", "mastertyp": "",
-     "linkattribut": "", "attribute": [{"name": "id", "typ": "Integer"}, {"name": "kuerzel", "typ": "String"},
-                                       {"name": "nachname", "typ": "String"}]},
-]
+LISTS["tessil3/reporting"] = [{'name': 'Schueler',
+  'datenart': 'Schüler',
+  'master': '',
+  'masterattribut': '',
+  'mastertyp': '',
+  'linkattribut': '',
+  'attribute': [{'name': 'id', 'typ': 'Integer'},
+                {'name': 'nachname', 'typ': 'String'},
+                {'name': 'vorname', 'typ': 'String'},
+                {'name': 'geburtsdatum', 'typ': 'Date'},
+                {'name': 'klasse', 'typ': 'String'},
+                {'name': 'volljaehrig', 'typ': 'Boolean'}]},
+ {'name': 'Schueler_Erzieher',
+  'datenart': 'Schüler',
+  'master': 'Schueler',
+  'masterattribut': 'id',
+  'mastertyp': 'Integer',
+  'linkattribut': 'idSchueler',
+  'attribute': [{'name': 'idSchueler', 'typ': 'Integer'},
+                {'name': 'name1', 'typ': 'String'},
+                {'name': 'vorname1', 'typ': 'String'}]},
+ {'name': 'Schueler_Leistungen',
+  'datenart': 'Schüler',
+  'master': 'Schueler',
+  'masterattribut': 'id',
+  'mastertyp': 'Integer',
+  'linkattribut': 'idSchueler',
+  'attribute': [{'name': 'idSchueler', 'typ': 'Integer'},
+                {'name': 'fach', 'typ': 'String'},
+                {'name': 'note', 'typ': 'String'},
+                {'name': 'bezeichnung', 'typ': 'Memo'},
+                {'name': 'aufZeugnis', 'typ': 'Boolean'},
+                {'name': 'warndatum', 'typ': 'Date'},
+                {'name': 'wochenstunden', 'typ': 'Number'},
+                {'name': 'kursart', 'typ': 'Kuerzel'}]},
+ {'name': 'Schueler_Lernabschnitte',
+  'datenart': 'Schuelerlernabschnitt',
+  'master': 'Schuelerlernabschnitte',
+  'masterattribut': 'id',
+  'mastertyp': 'Integer',
+  'linkattribut': 'idLernabschnitt',
+  'attribute': [{'name': 'idLernabschnitt', 'typ': 'Integer'},
+                {'name': 'idSchueler', 'typ': 'Integer'},
+                {'name': 'jahr', 'typ': 'Integer'},
+                {'name': 'abschnitt', 'typ': 'Integer'},
+                {'name': 'klasse', 'typ': 'String'},
+                {'name': 'jahrgang', 'typ': 'String'},
+                {'name': 'fehlstunden', 'typ': 'Integer'}]},
+ {'name': 'Schueler_Vermerke',
+  'datenart': 'Schüler',
+  'master': 'Schueler',
+  'masterattribut': 'id',
+  'mastertyp': 'Integer',
+  'linkattribut': 'idSchueler',
+  'attribute': []},
+ {'name': 'Lehrer',
+  'datenart': 'Lehrkräfte',
+  'master': '',
+  'masterattribut': '',
+  'mastertyp': '',
+  'linkattribut': '',
+  'attribute': [{'name': 'id', 'typ': 'Integer'},
+                {'name': 'kuerzel', 'typ': 'String'},
+                {'name': 'nachname', 'typ': 'String'}]}]
 
 
 def list_file(path):
