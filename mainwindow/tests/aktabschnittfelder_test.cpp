@@ -258,6 +258,10 @@ TEST(AktAbschnittFelder, TermFieldSavedAndShownAgainWithTheGuardsOfThePage)
             c.scalar(QStringLiteral("select ASDJahrgang from EigeneSchule_Jahrgaenge where ID=?"),
                      {la->fieldByName(QStringLiteral("Jahrgang_ID"))->value()})
                 .toString();
+        // the demo's own tick-box phrases of the grade level and the student's ticks are put aside:
+        // one general phrase only
+        ASSERT_TRUE(c.execute(QStringLiteral("delete from SchuelerAnkreuzfloskeln where Abschnitt_ID=?"), {zeile}));
+        ASSERT_TRUE(c.execute(QStringLiteral("update K_Ankreuzfloskeln set Aktiv='-' where Jahrgang=?"), {stufe}));
         ASSERT_TRUE(
             c.execute(QStringLiteral("insert into K_Ankreuzfloskeln (Jahrgang, Aktiv, IstASV, Abschnitt, "
                                      "FachSortierung, Sortierung, FloskelText) values (?,?,0,0,1,1,?)"),
