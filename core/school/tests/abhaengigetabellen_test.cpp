@@ -120,7 +120,8 @@ protected:
     }
     void TearDown() override
     {
-        conn().execute(QStringLiteral("drop trigger if exists personen_verweigert"));
+        if (!IsSkipped()) // a skipped set-up opened no database
+            conn().execute(QStringLiteral("drop trigger if exists personen_verweigert"));
         SchoolDbTest::TearDown();
     }
     // A teacher with term data, a function, photo, platform access and references elsewhere.
