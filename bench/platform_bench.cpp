@@ -1,14 +1,18 @@
 // The learning-platform files of a demo Gymnasium with 2,000 students on a SQLite school file: the
 // IServ student file and the Pellago LMS user file written by TLernplattformExporter, each against
 // a hand-written loop over the same rows with the same statements prepared once, writing the same
-// lines. Prints the absolute times and the ratios (goal: at most 1.5).
+// lines; and the Pellago sync document against its own look-ups run bare. Prints the absolute
+// times and the ratios (goal: at most 1.5).
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QXmlStreamWriter>
 #include <cstdio>
 #include <memory>
 #include <tuple>
+#include <unordered_map>
 #include <utility>
 
 #include <benchmark/benchmark.h>
@@ -17,6 +21,7 @@
 #include "bench/ratioreporter.h"
 #include "core/db/connection.h"
 #include "exports/platform/lernplattformexporter.h"
+#include "exports/platform/pellagoinhalt.h"
 
 namespace platformbench {
 
@@ -217,6 +222,86 @@ void BM_LMSHand(benchmark::State &state)
     state.counters["Zeilen"] = n;
 }
 
+// The whole sync document of the school (students, teachers, companies, classes, courses of the
+// term, departments, subjects, groups and every membership).
+bool pellagoDokument(Schule &s, QByteArray &dokument, QString &fehler,
+                     const std::function<void(const QString &, const QVariantList &)> &beobachter = {})
+{
+    TPellagoExport e(s.c);
+    e.Schulnr = s.c.scalar(QStringLiteral("select SchulNr from EigeneSchule")).toInt();
+    e.AktAuswahl = false;
+    e.SLDaten = false;
+    e.Uhr = [] { return QDateTime(QDate(2026, 12, 18), QTime(8, 0)); };
+    e.AbfrageBeobachter = beobachter;
+    if (!e.SchulDatenLesen(TPellagoSchullisten{}, &fehler) || !e.DokumentSchreiben(&fehler))
+        return false;
+    dokument = e.Writer().Dokument();
+    return true;
+}
+
+void BM_Pellago(benchmark::State &state)
+{
+    Schule &s = schule();
+    if (!s.ok) {
+        state.SkipWithError("no school");
+        return;
+    }
+    QByteArray dokument;
+    for (auto _ : state) {
+        QString fehler;
+        if (!pellagoDokument(s, dokument, fehler)) {
+            state.SkipWithError(fehler.toStdString().c_str());
+            return;
+        }
+    }
+    state.counters["Bytes"] = double(dokument.size());
+}
+
+// The same look-ups with the same values, each statement prepared once, inside one read
+// transaction, every value of every row written as an XML element.
+void BM_PellagoHand(benchmark::State &state)
+{
+    Schule &s = schule();
+    if (!s.ok) {
+        state.SkipWithError("no school");
+        return;
+    }
+    static QList<std::pair<QString, QVariantList>> abfragen;
+    if (abfragen.isEmpty()) {
+        QByteArray d;
+        QString fehler;
+        pellagoDokument(s, d, fehler,
+                        [](const QString &sql, const QVariantList &w) { abfragen.append({sql, w}); });
+    }
+    qint64 bytes = 0;
+    for (auto _ : state) {
+        std::unordered_map<QString, std::unique_ptr<db::Statement>> vorbereitet;
+        QByteArray dokument;
+        QXmlStreamWriter x(&dokument);
+        x.writeStartDocument();
+        x.writeStartElement(QStringLiteral("enterprise"));
+        db::Transaction lesen(s.c);
+        for (const auto &[sql, werte] : std::as_const(abfragen)) {
+            std::unique_ptr<db::Statement> &st = vorbereitet[sql];
+            if (!st)
+                st = s.c.prepare(sql);
+            st->reset();
+            st->bindAll(werte);
+            st->exec();
+            while (st->next()) {
+                x.writeStartElement(QStringLiteral("row"));
+                for (int i = 0; i < st->columnCount(); ++i)
+                    x.writeTextElement(QStringLiteral("v"), text(st->value(i)));
+                x.writeEndElement();
+            }
+        }
+        x.writeEndDocument();
+        bytes = dokument.size();
+    }
+    state.counters["Bytes"] = double(bytes);
+    state.counters["Abfragen"] = double(abfragen.size());
+}
+
 } // namespace platformbench
 
 int main(int argc, char **argv)
@@ -225,13 +310,15 @@ int main(int argc, char **argv)
     benchmark::Initialize(&argc, argv);
     using Fall = std::pair<const char *, void (*)(benchmark::State &)>;
     for (const Fall &f : {Fall{"BM_IServ", BM_IServ}, Fall{"BM_IServHand", BM_IServHand}, Fall{"BM_LMS", BM_LMS},
-                          Fall{"BM_LMSHand", BM_LMSHand}})
+                          Fall{"BM_LMSHand", BM_LMSHand}, Fall{"BM_Pellago", BM_Pellago},
+                          Fall{"BM_PellagoHand", BM_PellagoHand}})
         benchmark::RegisterBenchmark(f.first, f.second)->Unit(benchmark::kMillisecond)->Iterations(5)->Repetitions(3);
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     using Paar = std::tuple<const char *, const char *, const char *>;
     for (const auto &[was, ours, bare] :
-         {Paar{"IServ student file", "BM_IServ", "BM_IServHand"}, Paar{"LMS user file", "BM_LMS", "BM_LMSHand"}}) {
+         {Paar{"IServ student file", "BM_IServ", "BM_IServHand"}, Paar{"LMS user file", "BM_LMS", "BM_LMSHand"},
+          Paar{"Pellago document", "BM_Pellago", "BM_PellagoHand"}}) {
         const double a = reporter.fastest(std::string(ours) + "/iterations:5/repeats:3");
         const double b = reporter.fastest(std::string(bare) + "/iterations:5/repeats:3");
         if (a > 0 && b > 0)

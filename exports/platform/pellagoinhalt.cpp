@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
+#include <optional>
 
 #include "core/db/connection.h"
 #include "platform/zip/ckzipper.h"
@@ -17,6 +18,8 @@ TPellagoExport::~TPellagoExport() = default;
 bool TPellagoExport::zeilen(const QString &sql, const QVariantList &werte, db::ResultSet &rs)
 {
     rs = db::ResultSet();
+    if (AbfrageBeobachter)
+        AbfrageBeobachter(sql, werte);
     if (m_conn.select(sql, rs, werte))
         return true;
     rs = db::ResultSet();
@@ -34,6 +37,8 @@ bool TPellagoExport::zeilen(const QString &sql, const QVariantList &werte, db::R
 void TPellagoExport::nachschlagen(const QString &sql, const QVariantList &werte, db::ResultSet &rs)
 {
     rs = db::ResultSet();
+    if (AbfrageBeobachter)
+        AbfrageBeobachter(sql, werte);
     if (!m_conn.select(sql, rs, werte))
         throw Fehler{QStringLiteral("Schritt \"%1\": %2").arg(m_schritt, m_conn.lastErrorText())};
 }
@@ -395,6 +400,11 @@ bool TPellagoExport::DokumentSchreiben(QString *fehler)
             QStringLiteral("Schritt \"Jahrgänge\": Daten konnten nicht gelesen werden: %1").arg(jgFehler));
 
     db::StatementCache cache(m_conn);
+    // One read transaction: the document shows one state of the school, and SQLite takes its
+    // file lock once instead of once per look-up. Nothing is written; it is rolled back.
+    std::optional<db::Transaction> lesen;
+    if (!m_conn.inTransaction())
+        lesen.emplace(m_conn);
     try {
         SchuelerSchreiben();
         LehrerSchreiben();

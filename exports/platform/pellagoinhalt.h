@@ -95,6 +95,8 @@ public:
     std::function<void(int)> FortschrittMaximum;
     std::function<void()> FortschrittWeiter;
     std::function<void(const QString &)> ProtokollZeile;
+    // Sees every look-up of a run with its values (to measure the run against the bare statements).
+    std::function<void(const QString &sql, const QVariantList &werte)> AbfrageBeobachter;
 
     // --- school data and clean-up (when the dialog is shown)
     // False with the message when the own school's row cannot be read.

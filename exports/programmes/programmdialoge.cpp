@@ -18,6 +18,7 @@
 #include <QVBoxLayout>
 
 #include "core/db/connection.h"
+#include "core/rest/resthandler.h"
 #include "core/school/eigeneschule.h"
 #include "core/util/installpaths.h"
 #include "core/util/messagedialog.h"
@@ -481,8 +482,10 @@ void TfrmToviExpOrt::FormCreate()
 
 QString TfrmToviExpOrt::WebseiteEinstellung()
 {
-    return util::RegReadString(util::RegRoot::CurrentUser,
-                               QStringLiteral("Software\\Tessil3000\\Tovi-Export"), QStringLiteral("URL"));
+    QString url;
+    if (rest::RESTHandler)
+        rest::RESTHandler->AppKonfigurationLaden(QStringLiteral("ToviWebseite"), url);
+    return url.trimmed();
 }
 
 void TfrmToviExpOrt::edOutDirButtonClick()
@@ -515,7 +518,7 @@ void TfrmToviExpOrt::Button1Click()
     util::MessageDialog(QStringLiteral("Die Daten wurden in der Datei \"%1\" gespeichert").arg(datei),
                         util::mtInformation, util::mbOK);
     if (chbxOpenURL->isChecked()) {
-        const QString url = WebseiteEinstellung();
+        const QString url = WebseiteLesen ? WebseiteLesen() : QString();
         if (url.isEmpty())
             util::MessageDialog(
                 QStringLiteral("Für die Webseite nach dem Export ist keine Adresse eingestellt."),

@@ -126,9 +126,11 @@ public:
 
     int SchulForm = 0; // TSchulForm; the own school's when it is known
 
-    // The web page opened after the export (a setting; empty: none), and how it is opened.
+    // The web page opened after the export: the school's application setting "ToviWebseite"
+    // (one address for every user of the school; empty: none), and how it is opened.
     static QString WebseiteEinstellung();
     std::function<void(const QUrl &)> UrlOeffnen;
+    std::function<QString()> WebseiteLesen = &TfrmToviExpOrt::WebseiteEinstellung;
 
 private:
     void FormCreate();

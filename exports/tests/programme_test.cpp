@@ -612,8 +612,7 @@ TEST_P(ProgrammDialoge, VantrelUndTovi)
     });
     t.edOutDirButton->click();
     EXPECT_EQ(t.edOutDir->text(), QDir::toNativeSeparators(ordner.path()));
-    util::RegWriteString(util::RegRoot::CurrentUser, QStringLiteral("Software\\Tessil3000\\Tovi-Export"),
-                         QStringLiteral("URL"), QStringLiteral("https://schulverwaltung.example/tovi"));
+    t.WebseiteLesen = [] { return QStringLiteral("https://schulverwaltung.example/tovi"); };
     t.chbxOpenURL->setChecked(true);
     meldungen.clear();
     t.Button1->click();
