@@ -51,6 +51,25 @@ bool addPhraseKeys(db::Connection &c, QString *error)
 
 bool upgradePasswordMark(db::Connection &c, SqlDialect dialect, QString *error);
 
+// The staff kind held ten characters, too few for "SEKRETARIAT", which the teacher editor offers;
+// MariaDB refused to save it. SQLite does not enforce the length.
+bool widenPersonTyp(db::Connection &c, SqlDialect dialect, QString *error)
+{
+    if (dialect != SqlDialect::MariaDB)
+        return true;
+    for (const db::ColumnInfo &info : c.columns(QStringLiteral("K_Lehrer")))
+        if (info.name.compare(QLatin1String("PersonTyp"), Qt::CaseInsensitive) == 0) {
+            if (info.size == 0 || info.size >= 20)
+                return true;
+            if (c.execute(QStringLiteral("ALTER TABLE `K_Lehrer` MODIFY `PersonTyp` VARCHAR(20)")))
+                return true;
+            if (error)
+                *error = QStringLiteral("K_Lehrer.PersonTyp nicht verbreitert: %1").arg(c.lastErrorText());
+            return false;
+        }
+    return true;
+}
+
 } // namespace
 
 bool upgradeSchoolDatabase(db::Connection &c, SqlDialect dialect, QString *error)
@@ -60,7 +79,11 @@ bool upgradeSchoolDatabase(db::Connection &c, SqlDialect dialect, QString *error
     const bool keys = addPhraseKeys(c, &keyError);
     if (!keys && error)
         *error = mark ? keyError : *error + QStringLiteral("; ") + keyError;
-    return mark && keys;
+    QString typError;
+    const bool typ = widenPersonTyp(c, dialect, &typError);
+    if (!typ && error)
+        *error = mark && keys ? typError : *error + QStringLiteral("; ") + typError;
+    return mark && keys && typ;
 }
 
 namespace {

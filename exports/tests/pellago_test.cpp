@@ -178,16 +178,13 @@ protected:
                 "Email, EMailDienstlich) values "
                 "(1, 'LL', 'Lehr', 'Lisa', 'LEHRKRAFT', '1234567', '12', '+', '+', 'lisa@schule.de', NULL), "
                 "(2, 'KK', 'Kraft', 'Karl', 'LEHRKRAFT', '7654321', '3', '+', '+', NULL, 'karl@schule.de'), "
-                "(17, 'SS', 'Sekr', 'Sara', ?, NULL, NULL, '+', '+', NULL, NULL), "
+                "(17, 'SS', 'Sekr', 'Sara', 'SEKRETARIAT', NULL, NULL, '+', '+', NULL, NULL), "
                 "(18, 'HH', 'Haus', 'Hans', 'PERSONAL', NULL, NULL, '+', '+', 'hans@schule.de', NULL), "
                 "(19, 'EE', 'Extern', 'Ede', 'EXTERN', NULL, NULL, '+', '+', 'ede@schule.de', NULL), "
                 "(20, 'SU', 'Sonst', 'Susi', 'SONSTIGE', NULL, NULL, '+', '+', 'susi@schule.de', NULL), "
                 "(21, 'KI', 'Komisch', 'Kim', 'PRAKTIKUM', NULL, NULL, '+', '+', 'kim@schule.de', NULL), "
                 "(22, 'NN', 'Nicht', 'Nora', 'LEHRKRAFT', NULL, NULL, '-', '+', 'nora@schule.de', NULL), "
-                "(23, 'LE', 'Leer', 'Lea', NULL, NULL, NULL, '+', '+', 'lea@schule.de', NULL)"),
-            // PersonTyp holds ten characters: "SEKRETARIAT" fits only where the length is not enforced.
-            {GetParam() == dbtest::Backend::SQLite ? QStringLiteral("SEKRETARIAT")
-                                                   : QStringLiteral("PERSONAL")});
+                "(23, 'LE', 'Leer', 'Lea', NULL, NULL, NULL, '+', '+', 'lea@schule.de', NULL)"));
         ins(QStringLiteral("insert into KlassenLehrer (Klassen_ID, Lehrer_ID, Reihenfolge) values (1, 1, 1), "
                            "(1, 2, 2), (2, 2, 1), (2, 22, 2)"));
         ins(QStringLiteral(

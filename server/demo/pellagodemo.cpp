@@ -53,9 +53,7 @@ private:
             const char *krz, *name, *vorname, *typ, *mail;
         };
         const P personen[] = {
-            // PersonTyp holds ten characters, so "SEKRETARIAT" does not fit on MariaDB: the office is
-            // staff of the kind PERSONAL on both database kinds.
-            {"SEKW", "Wagner", "Petra", "PERSONAL", "sekretariat@schule.example.de"},
+            {"SEKW", "Wagner", "Petra", "SEKRETARIAT", "sekretariat@schule.example.de"},
             {"HMS", "Schulz", "Uwe", "PERSONAL", "hausmeister@schule.example.de"},
             {"EXY", "Yildiz", "Aylin", "EXTERN", "a.yildiz@beratung.example.de"},
             {"SOB", "Becker", "Jonas", "SONSTIGE", ""},

@@ -118,6 +118,9 @@ void expectUpgraded(db::Connection &c, ovrak::SqlDialect dialect)
     EXPECT_EQ(c.scalar("SELECT COUNT(*) FROM V_BenutzerDetails WHERE Typ = 0 AND IstAdmin = 0").toInt(), 1);
     EXPECT_EQ(c.scalar("SELECT COUNT(*) FROM V_Benutzer").toInt(), 1) << "the view on the view still reads";
     EXPECT_TRUE(ovrak::upgradeSchoolDatabase(c, dialect, &why)) << "a second run finds nothing to do";
+    // The office's staff kind, which the teacher editor offers, fits.
+    EXPECT_TRUE(c.execute("INSERT INTO K_Lehrer (ID, Kuerzel, PersonTyp) VALUES (900, 'SEK', 'SEKRETARIAT')"))
+        << c.lastErrorText().toStdString();
 }
 
 TEST(SchemaUpgrade, EarlierSqliteDatabaseGetsTheMark)
@@ -138,6 +141,7 @@ TEST(SchemaUpgrade, EarlierMariaDbDatabaseGetsTheMark)
     db::Connection c;
     ASSERT_TRUE(maria.createSchool(c)) << maria.error().toStdString();
     makeEarlierSchema(c);
+    ASSERT_TRUE(c.execute("ALTER TABLE K_Lehrer MODIFY PersonTyp VARCHAR(10)"));
     expectUpgraded(c, ovrak::SqlDialect::MariaDB);
 }
 
