@@ -473,6 +473,16 @@ PruefSeite *pruefSeiteOeffnen(School &s, const PruefArt &art)
     return p;
 }
 
+// Under "perf record --control fifo:<fifo> -D -1", only the timed loop is recorded.
+void perfSteuern(const char *befehl)
+{
+    if (const char *fifo = std::getenv("TESSIL_PERF_FIFO")) {
+        QFile f(QString::fromLocal8Bit(fifo));
+        if (f.open(QIODevice::WriteOnly))
+            f.write(QByteArray(befehl) + '\n');
+    }
+}
+
 // The page adapted for each student (layout, every cell colour through one paint, footers).
 void pruefSeiteBlaettern(benchmark::State &state, PruefSeite *p)
 {
@@ -482,16 +492,31 @@ void pruefSeiteBlaettern(benchmark::State &state, PruefSeite *p)
     }
     db::Query *q = AktSchueler->Datenquelle();
     qint64 zeilen = 0;
+    // Where the time goes: moving and loading, adapting the page, painting.
+    qint64 laden = 0, anpassen = 0, malen = 0;
+    QElapsedTimer t;
+    perfSteuern("enable");
     for (auto _ : state) {
         zeilen = 0;
         for (qint64 id : std::as_const(p->ids)) {
+            t.start();
             q->locate(QStringLiteral("ID"), id); // loads the student's details, as in the program
+            laden += t.nsecsElapsed();
+            t.start();
             p->seite->Zeigen();
+            anpassen += t.nsecsElapsed();
+            t.start();
             const QPixmap bild = p->gitter->grab();
             benchmark::DoNotOptimize(bild.cacheKey());
+            malen += t.nsecsElapsed();
             zeilen += p->gitter->model() ? p->gitter->model()->rowCount() : 0;
         }
     }
+    perfSteuern("disable");
+    const double runden = double(state.iterations()) * 1e6;
+    state.counters["load_ms"] = double(laden) / runden;
+    state.counters["page_ms"] = double(anpassen) / runden;
+    state.counters["paint_ms"] = double(malen) / runden;
     state.counters["students"] = p->ids.size();
     state.counters["rows"] = double(zeilen);
 }

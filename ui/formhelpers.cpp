@@ -246,4 +246,10 @@ void StatistikFelderMarkieren(QWidget *form, const QColor &statistikFarbe)
     }
 }
 
+void StilSetzen(QWidget *w, const QString &styleSheet)
+{
+    if (w && w->styleSheet() != styleSheet)
+        w->setStyleSheet(styleSheet);
+}
+
 } // namespace ui

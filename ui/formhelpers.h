@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QRect>
+#include <QString>
 
 class QColor;
 class QImage;
@@ -47,5 +48,9 @@ void LookupDropDownAnzahlSetzen(QWidget *form, int dropDownAnzahl);
 // Labels, check boxes and grid column titles in bold; those with a "Tag" property other than 0 or a
 // caption ending in "*" (the fields of the official statistics) also in the colour, whatever the style.
 void StatistikFelderMarkieren(QWidget *form, const QColor &statistikFarbe);
+
+// Sets the widget's style sheet only when it differs: a style sheet restyles the widget and all its
+// children, which costs more than a whole repaint when a page marks fields on every student change.
+void StilSetzen(QWidget *w, const QString &styleSheet);
 
 } // namespace ui

@@ -39,6 +39,7 @@
 #include "students/schuelerabifaecher.h"
 #include "students/schuelerabitur.h"
 #include "ui/datagrid.h"
+#include "ui/formhelpers.h"
 #include "ui/gridhelpers.h"
 #include "ui/msgdialog.h"
 #include "upperschool/abitur.h"
@@ -337,8 +338,10 @@ void TAbiturSeite::Einrichten(TSchuelerKartei &kartei)
         felderAufbauen();
     }
     grdAbitur->setDataset(DM2->qrySchuelerAbiFaecher);
+    m_stilSpaltenGelesen = false;
     if (auto *m = grdAbitur->datasetModel())
         connect(m, &QAbstractItemModel::modelReset, this, [this] {
+            m_stilSpaltenGelesen = false;
             spaltenEinrichten();
             fussZeileBerechnen();
         });
@@ -536,8 +539,7 @@ void TAbiturSeite::AbiturAnzeigeAktualisieren()
         w.PruefungBestanden = asFeld(a, "PruefungBestanden");
     }
     for (const auto &[name, rot] : AbiturRoteMarkierungen(w, sf, schuelerText("ASDSchulgliederung")))
-        if (QWidget *ziel = Markierbar.value(name))
-            ziel->setStyleSheet(rot ? QStringLiteral("color: #ff0000; font-weight: bold") : QString());
+        ui::StilSetzen(Markierbar.value(name), rot ? QStringLiteral("color: #ff0000; font-weight: bold") : QString());
     fussZeileBerechnen();
     grdAbitur->viewport()->update();
 }
@@ -634,12 +636,18 @@ void TAbiturSeite::zellStil(int row, int column, QStyleOptionViewItem &o) const
     db::Field *f = m ? m->fieldForColumn(column) : nullptr;
     if (!f)
         return;
-    QVariantMap zeile;
-    for (const char *n : kAsStilFelder) {
-        const int c = m->columnForField(QString::fromLatin1(n));
-        if (c >= 0)
-            zeile.insert(QString::fromLatin1(n).toUpper(), m->index(row, c).data(Qt::EditRole));
+    if (!m_stilSpaltenGelesen) {
+        m_stilSpalten.clear();
+        for (const char *n : kAsStilFelder) {
+            const int c = m->columnForField(QString::fromLatin1(n));
+            if (c >= 0)
+                m_stilSpalten.append({QString::fromLatin1(n).toUpper(), c});
+        }
+        m_stilSpaltenGelesen = true;
     }
+    QVariantMap zeile;
+    for (const auto &[name, c] : std::as_const(m_stilSpalten))
+        zeile.insert(name, m->index(row, c).data(Qt::EditRole));
     const TAbiZellStil s = AbiturZellStil(f->fieldName(), zeile, altePO());
     if (s.FensterFarben) {
         o.backgroundBrush = o.palette.color(QPalette::Base);

@@ -143,6 +143,9 @@ private:
     bool m_laeuft = false;
     bool m_bearbeitbar = false;
     int m_spalten = -1;
+    // The columns the cell colours read (upper-case name, column), found once per model reset.
+    mutable QList<QPair<QString, int>> m_stilSpalten;
+    mutable bool m_stilSpaltenGelesen = false;
 };
 
 } // namespace mainwindow

@@ -37,6 +37,7 @@
 #include "students/dm2.h"
 #include "students/schueler.h"
 #include "students/schuelerlernabschnitt.h"
+#include "ui/formhelpers.h"
 #include "ui/modalhook.h"
 #include "ui/msgdialog.h"
 
@@ -647,7 +648,7 @@ void TAktAbschnittFelder::anzeigen()
         QFont f = edSumFehlStd->font();
         f.setBold(ueber);
         edSumFehlStd->setFont(f);
-        edSumFehlStd->setStyleSheet(ueber ? QStringLiteral("color: red") : QString());
+        ui::StilSetzen(edSumFehlStd, ueber ? QStringLiteral("color: red") : QString());
     }
     if (m_binder)
         m_binder->anzeigen();

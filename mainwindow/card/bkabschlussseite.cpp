@@ -249,12 +249,17 @@ void TBKAbschlussSeite::BKSpalteSetzen(int spalte, const QString &titel)
         const db::Field *f = grdBKAbschl->fieldForColumn(c);
         if (!f || f->fieldName().compare(feld, Qt::CaseInsensitive) != 0)
             continue;
-        if (!titel.isEmpty())
-            grdBKAbschl->setColumnTitle(f->fieldName(), BKSpaltenTitel(titel));
         grdBKAbschl->setColumnHidden(c, titel.isEmpty());
-        if (!titel.isEmpty())
-            grdBKAbschl->horizontalHeader()->resizeSection(
-                c, std::max(grdBKAbschl->horizontalHeader()->sectionSizeHint(c), 60));
+        if (titel.isEmpty())
+            return;
+        const QString kopfText = BKSpaltenTitel(titel);
+        grdBKAbschl->setColumnTitle(f->fieldName(), kopfText);
+        QHeaderView *kopf = grdBKAbschl->horizontalHeader();
+        auto breite = m_kopfBreiten.find(kopfText);
+        if (breite == m_kopfBreiten.end())
+            breite = m_kopfBreiten.insert(kopfText, std::max(kopf->sectionSizeHint(c), 60));
+        if (kopf->sectionSize(c) != *breite)
+            kopf->resizeSection(c, *breite);
         return;
     }
 }

@@ -3,6 +3,7 @@
 // The card page "BK-Abschluss": the vocational final examination of the current student, laid out
 // by his branch of study, with the page's exam commands.
 
+#include <QHash>
 #include <QPointer>
 #include <map>
 
@@ -56,6 +57,8 @@ private:
     TSchuelerKartei *m_kartei = nullptr;
     TBKAbschlussBefehle m_befehle;
     TBKSeitenLayout m_layout;
+    // Header widths by column title: measuring a title lays its text out, on every student change.
+    QHash<QString, int> m_kopfBreiten;
     TBKRechte m_rechte;
     QToolBar *m_leiste = nullptr;
     QVBoxLayout *m_links = nullptr;

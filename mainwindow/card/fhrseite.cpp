@@ -28,6 +28,7 @@
 #include "students/schueler.h"
 #include "students/schuelerfhr.h"
 #include "ui/datagrid.h"
+#include "ui/formhelpers.h"
 #include "ui/msgdialog.h"
 #include "upperschool/abitur.h"
 #include "upperschool/fhralgorithmus.h"
@@ -48,7 +49,7 @@ void fsMarkieren(QLineEdit *e, bool rot)
     QFont f = e->font();
     f.setBold(rot);
     e->setFont(f);
-    e->setStyleSheet(rot ? QStringLiteral("color: red") : QString());
+    ui::StilSetzen(e, rot ? QStringLiteral("color: red") : QString());
 }
 
 QString fsText(const db::Dataset *d, const QString &feld)
