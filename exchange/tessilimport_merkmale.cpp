@@ -183,7 +183,19 @@ void TTessilImport::ImportiereSchuelerFehlstunden(const QString &fn)
         int schueler = 0;
     };
     auto vorige = std::make_shared<Vorige>();
-    ZeilenImportieren(fn, [this, vorige] {
+    // The students of that name who were in the class in any term.
+    auto klassenSchueler = [this](const QString &name, const QString &vorname, const QString &klasse) {
+        db::ResultSet rs;
+        Abfrage(QStringLiteral("select distinct S.ID from Schueler S join SchuelerLernabschnittsdaten A on "
+                               "A.Schueler_ID=S.ID join Klassen K on K.ID=A.Klassen_ID where S.Name=? and "
+                               "S.Vorname=? and upper(K.Klasse)=upper(?) and S.Geloescht=?"),
+                {name, vorname, klasse, QStringLiteral("-")}, rs);
+        QList<int> ids;
+        for (const auto &r : rs.rows)
+            ids << r.value(0).toInt();
+        return ids;
+    };
+    ZeilenImportieren(fn, [this, vorige, klassenSchueler] {
         if (FeldAnzahl() < 12)
             return FeldAnzahlPruefen({});
         // Field 1 may carry the exporter's class suffix; it names the class when field 4 is empty.
@@ -205,14 +217,17 @@ void TTessilImport::ImportiereSchuelerFehlstunden(const QString &fn)
             schueler = vorige->schueler;
         } else if (geb.isValid()) {
             schueler = SchuelerIDErmitteln(klasse.isEmpty() ? name : name + QLatin1Char('#') + klasse, vorname, geb);
+            // The class is that of the absence's term, which need not be the current one: the
+            // student of name and birth date is taken when one of the records carries the class.
+            if (schueler == 0 && !klasse.isEmpty()) {
+                const int ohneKlasse = SchuelerIDErmitteln(name, vorname, geb);
+                if (ohneKlasse > 0 && klassenSchueler(name, vorname, klasse).contains(ohneKlasse))
+                    schueler = ohneKlasse;
+            }
         } else {
             // Without birth date: surname, first name and a class the student was in.
-            db::ResultSet rs;
-            Abfrage(QStringLiteral("select distinct S.ID from Schueler S join SchuelerLernabschnittsdaten A on "
-                                   "A.Schueler_ID=S.ID join Klassen K on K.ID=A.Klassen_ID where S.Name=? and "
-                                   "S.Vorname=? and K.Klasse=? and S.Geloescht=?"),
-                    {name, vorname, klasse, QStringLiteral("-")}, rs);
-            schueler = rs.rows.size() == 1 ? rs.rows.first().value(0).toInt() : (rs.rows.isEmpty() ? 0 : -1);
+            const QList<int> ids = klassenSchueler(name, vorname, klasse);
+            schueler = ids.size() == 1 ? ids.first() : (ids.isEmpty() ? 0 : -1);
         }
         vorige->schluessel = schluessel;
         vorige->schueler = schueler;
