@@ -201,6 +201,32 @@ TEST_P(FehlzeitenImportTest, IdentificationPlausibilityAndReimport)
     EXPECT_EQ(anzahl(QStringLiteral("select count(*) from SchuelerFehlstunden")), 5);
 }
 
+// In a run with the base data the class must be the current one for every other kind; the class
+// of an absence line is that of the absence's term.
+TEST_P(FehlzeitenImportTest, TheClassOfAnEarlierTermFindsTheStudentInARunWithBaseData)
+{
+    termfix::Builder::SectionDef zweiter{anna, sja2};
+    zweiter.klassenId = k6b;
+    const int abschnitt2 = fx().section(zweiter);
+    ASSERT_TRUE(conn().execute(QStringLiteral("update Schueler set Schuljahresabschnitts_ID=? where ID=?"), {sja2, anna}));
+    QFile f(dir.filePath(QStringLiteral("SchuelerFehlstunden.dat")));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("Kopf\r\n"
+            "Muster|Anna|05.03.2012|5a|2024|1|02.09.2024||1|2||J|\r\n"
+            "Muster|Anna|05.03.2012|6b|2024|2|03.02.2025||1|2||J|\r\n"
+            "Muster|Anna|05.03.2012|7c|2024|1|04.09.2024||1|2||J|\r\n"
+            "Muster|Anna||5a|2024|1|05.09.2024||1|2||J|\r\n");
+    f.close();
+    imp = neuerImport();
+    imp->DateiListe = {QStringLiteral("Schüler: Basisdaten"), QStringLiteral("Schüler: Fehlzeiten")};
+    imp->Importieren(dir.path());
+    EXPECT_EQ(imp->Meldungen().join(u'\n').toStdString(),
+              "Fehlzeiten (für Muster, Anna): Zeile 4, Schüler/-in wurde nicht gefunden");
+    EXPECT_EQ(zeilen(QStringLiteral("select Abschnitt_ID, date(Datum) from SchuelerFehlstunden order by Datum")),
+              (QStringList{QStringLiteral("%1|2024-09-02").arg(abschnitt), QStringLiteral("%1|2024-09-05").arg(abschnitt),
+                           QStringLiteral("%1|2025-02-03").arg(abschnitt2)}));
+}
+
 TEST_P(FehlzeitenImportTest, SearchForAStoredAbsence)
 {
     const auto d = QDate(2024, 9, 2);
