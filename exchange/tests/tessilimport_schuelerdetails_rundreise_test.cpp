@@ -1,6 +1,6 @@
 // The student-detail kinds of the Gymnasium demo school exported and read back into a copy of
 // the school whose detail rows were removed (SQLite, and the MariaDB test server when it runs):
-// with and without the class suffix on the name, twice in a row.
+// in UTF-8, and in Windows-1252 with the class suffix on the name; each set twice in a row.
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "core/db/connection.h"
+#include "core/util/ansitextfile.h"
 #include "exchange/tessilexport.h"
 #include "exchange/tessilimport.h"
 #include "server/demo/schoolforms.h"
@@ -200,7 +201,7 @@ TEST_P(DetailRundreise, DemoDetailsComeBackEqualAlsoWithTheClassSuffixAndTwice)
     const int akt = quelle.scalar(QStringLiteral("select Schuljahresabschnitts_ID from EigeneSchule")).toInt();
 
     for (const bool zusatz : {false, true}) {
-        SCOPED_TRACE(zusatz ? "with class suffix" : "without class suffix");
+        SCOPED_TRACE(zusatz ? "Windows-1252 with class suffix" : "UTF-8 without class suffix");
         TTessilExport ex(&quelle);
         ex.Datenarten = {ieSchuleMerkmale,           ieSchuelerErzieher,       ieSchuelerTelefone,
                          ieSchuelerSprachenfolgen,   ieSchuelerMerkmale,       ieSchuelerFehlzeiten,
@@ -213,6 +214,7 @@ TEST_P(DetailRundreise, DemoDetailsComeBackEqualAlsoWithTheClassSuffixAndTwice)
         ex.AbschnittIDvon = ex.AbschnittIDbis = akt;
         ex.Schulform = QStringLiteral("GY");
         ex.KlasseZunamenHinzu = zusatz;
+        ex.UTF8 = !zusatz; // the suffixed set in Windows-1252
         const QString ordner = d.filePath(zusatz ? QStringLiteral("mit") : QStringLiteral("ohne"));
         ASSERT_TRUE(QDir().mkpath(ordner));
         ASSERT_TRUE(ex.DatenExportieren(ordner)) << ex.Fehler().toStdString();
@@ -246,6 +248,12 @@ TEST_P(DetailRundreise, DemoDetailsComeBackEqualAlsoWithTheClassSuffixAndTwice)
                 // Kept as the files always did: student features are added again by every import.
                 if (art == u"Merkmale" && lauf == 2)
                     soll = soll + soll, soll.sort();
+                // A character Windows-1252 lacks (the "ş" of "Ayşe") is written as "?".
+                if (zusatz) {
+                    for (QString &z : soll)
+                        z = util::fromWindows1252(util::toWindows1252(z));
+                    soll.sort();
+                }
                 EXPECT_EQ(sortierteZeilen(ziel, sql).join(u'\n').toStdString(), soll.join(u'\n').toStdString())
                     << art.toStdString() << ", run " << lauf;
             }
