@@ -3,7 +3,7 @@
 
 #include "exchange/tests/schuelerdetails_fixture.h"
 
-namespace {
+namespace erzieher_import_test {
 
 using detailfix::DetailImportTest;
 
@@ -297,4 +297,4 @@ INSTANTIATE_TEST_SUITE_P(Datenbanken, ErzieherImportTest,
                              return std::string(i.param == dbtest::Backend::SQLite ? "SQLite" : "MariaDB");
                          });
 
-} // namespace
+} // namespace erzieher_import_test

@@ -5,7 +5,7 @@
 #include "core/rest/dmrest.h"
 #include "exchange/tests/schuelerdetails_fixture.h"
 
-namespace {
+namespace merkmal_import_test {
 
 using detailfix::DetailImportTest;
 
@@ -296,4 +296,4 @@ INSTANTIATE_TEST_SUITE_P(Datenbanken, MerkmalImportTest,
 INSTANTIATE_TEST_SUITE_P(Datenbanken, FehlzeitenImportTest,
                          testing::Values(dbtest::Backend::SQLite, dbtest::Backend::MariaDB), kNamen);
 
-} // namespace
+} // namespace merkmal_import_test

@@ -15,7 +15,7 @@
 #include "server/demoschool.h"
 #include "server/testsupport/testsupport.h"
 
-namespace {
+namespace detail_rundreise_test {
 
 ovrak::DemoOptions demoOptionen()
 {
@@ -265,4 +265,4 @@ INSTANTIATE_TEST_SUITE_P(Ziel, DetailRundreise, testing::Bool(), [](const testin
     return std::string(i.param ? "MariaDB" : "SQLite");
 });
 
-} // namespace
+} // namespace detail_rundreise_test
