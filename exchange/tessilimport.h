@@ -217,6 +217,23 @@ public:
     void ImportiereSchuelerBasisdaten(const QString &fn);
     void ImportiereSchuelerZusatzdaten(const QString &fn);
 
+    // --- student detail kinds: guardians, phones, platform accounts, primary-school data,
+    // language sequences, features, consents, previous schools and absences
+    void ImportiereSchuelerErzieher(const QString &fn);
+    void ImportiereSchuelerTelefone(const QString &fn);
+    void ImportiereSchuelerLernplattformen(const QString &fn);
+    void ImportiereSchuelerGSDaten(const QString &fn);
+    void ImportiereSchuelerSprachenfolgen(const QString &fn);
+    void ImportiereSchuleMerkmale(const QString &fn);
+    void ImportiereSchuelerMerkmale(const QString &fn);
+    void ImportiereSchuelerDatenschutz(const QString &fn);
+    void ImportiereSchuelerBisherigeSchulen(const QString &fn);
+    void ImportiereSchuelerFehlstunden(const QString &fn);
+    // The stored absence that the new one repeats, -1 when none.
+    int FehlstundeSuchen(int abschnittID, int fachID, int vonStd, int anzahl, int bisStd, const QDate &datum);
+    // The student of fields 1 to 3 of the line; 0 after the message when there is none.
+    int SchuelerDerZeile();
+
 private:
     struct Zuordnung
     {
