@@ -217,6 +217,24 @@ public:
     void ImportiereSchuelerBasisdaten(const QString &fn);
     void ImportiereSchuelerZusatzdaten(const QString &fn);
 
+    // --- kinds: the school's catalogues (subjects, grade levels, classes) and its teachers
+    void ImportiereFaecher(const QString &fn);
+    void ImportiereJahrgaenge(const QString &fn);
+    void ImportiereKlassen(const QString &fn);
+    void ImportiereLehrer(const QString &fn);
+    void ImportiereLehrerSonderzeiten(const QString &fn);
+    void ImportiereLehrerLehraemter(const QString &fn);
+    void ImportiereLehrerFachrichtungen(const QString &fn);
+    void ImportiereLehrerLehrbefaehigungen(const QString &fn);
+    void ImportiereLehrerLernplattformen(const QString &fn);
+    // The teacher's row of the current term, filled from the line (fields 16-19, 22).
+    bool LehrerAbschnittsdatenSchreiben(int lehrerID);
+    // The ID of the teacher's row of the current term, made when missing (0: failed).
+    int LehrerAbschnittIDHolen(int lehrerID);
+    // Sets a column of the working row of a catalogue kind: a text too long for its column is
+    // left out and named, as the statement buffers do.
+    void ArbeitsfeldSetzen(db::Dataset &zeile, const QString &tabelle, const QString &spalte, const QVariant &wert);
+
 private:
     struct Zuordnung
     {
