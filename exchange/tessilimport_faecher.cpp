@@ -20,6 +20,7 @@ std::unique_ptr<db::Query> arbeitsabfrage(db::Connection *con, const QString &sq
     q->setSql(sql);
     q->setEmptyAsNull(true);
     q->setUpdateChangedFieldsOnly(true);
+    q->setCheckRequired(false); // new rows take their key from the database
     return q;
 }
 

@@ -189,6 +189,7 @@ void TTessilImport::ImportiereLehrer(const QString &fn)
     q->setSql(QStringLiteral("select * from K_Lehrer where Kuerzel=:K"));
     q->setEmptyAsNull(true);
     q->setUpdateChangedFieldsOnly(true);
+    q->setCheckRequired(false); // new rows take their key from the database
     const bool gelesen = ZeilenImportieren(fn, [&] {
         if (!FeldAnzahlPruefen({22, 23}))
             return false;
@@ -311,7 +312,7 @@ void TTessilImport::ImportiereLehrerSonderzeiten(const QString &fn)
                 if (Feld(2) == QLatin1String(s.art))
                     art = &s;
             if (!art) {
-                ZeilenMeldung(QStringLiteral("Falsche Art der tessilimport_lehrer_detail::Sonderzeit (%1) in Zeile %2").arg(Feld(2)).arg(Zeile()));
+                ZeilenMeldung(QStringLiteral("Falsche Art der Sonderzeit (%1) in Zeile %2").arg(Feld(2)).arg(Zeile()));
                 return false;
             }
             const QString grundKrz = Feld(3);
