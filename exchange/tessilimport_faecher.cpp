@@ -81,6 +81,10 @@ const bool registriert = (registrieren(), true);
 void TTessilImport::ArbeitsfeldSetzen(db::Dataset &zeile, const QString &tabelle, const QString &spalte,
                                       const QVariant &wert)
 {
+    // Named like the buffers' columns, so that the schema test sees them too.
+    const QString name = tabelle + QLatin1Char('.') + spalte;
+    if (!FGeschriebeneSpalten.contains(name))
+        FGeschriebeneSpalten << name;
     db::Field *f = zeile.findField(spalte);
     if (!f)
         return; // a column this database does not have

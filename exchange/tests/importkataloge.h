@@ -15,7 +15,9 @@
 #include "core/db/memtable.h"
 #include "core/rest/dmrest.h"
 #include "core/rest/resthandler.h"
+#include "exchange/tessilimport.h"
 #include "server/cataloguedata.h"
+#include "server/schema/schemadescription.h"
 #include "ui/tests/qtprint.h"
 
 namespace importkatalog {
@@ -121,6 +123,19 @@ inline QStringList zeilen(db::Connection &c, const QString &sql, const QVariantL
         m.insert(r.value(0).toString(), w.join(QLatin1Char('|')));
     }
     return liste(m);
+}
+
+// Every column a statement of the run wrote is a column of the school database.
+inline void spaltenDesSchemas(const TTessilImport &imp)
+{
+    const auto &schema = ovrak::SchemaDescription::schoolDatabase();
+    ASSERT_FALSE(imp.GeschriebeneSpalten().isEmpty());
+    for (const QString &tc : imp.GeschriebeneSpalten()) {
+        const QStringList teile = tc.split(QLatin1Char('.'));
+        const ovrak::SchemaTable *t = schema.table(teile.at(0));
+        ASSERT_NE(t, nullptr) << tc.toStdString();
+        EXPECT_NE(t->column(teile.at(1)), nullptr) << tc.toStdString();
+    }
 }
 
 inline void zulassen(db::Connection &c, const QString &tabelle)

@@ -96,6 +96,7 @@ TEST_P(KatalogImport, SubjectsKeysDefaultsAndFallbacks)
                                     "Aenderbar, NachprErlaubt, IstSchriftlich, IstSchriftlichBA from "
                                     "EigeneSchule_Faecher")),
               importkatalog::liste(erwartet));
+    importkatalog::spaltenDesSchemas(*imp);
 }
 
 TEST_P(KatalogImport, ARefusedSubjectEndsTheRunAndKeepsTheLinesBefore)
@@ -146,6 +147,7 @@ TEST_P(KatalogImport, GradeLevelsByTheSchoolFormsCatalogue)
                                     "IstChronologisch, Spaltentitel, SGL from EigeneSchule_Jahrgaenge")),
               importkatalog::liste(erwartet));
     EXPECT_GT(fx().count(QStringLiteral("select min(ID) from EigeneSchule_Jahrgaenge where InternKrz<>'Q1'")), q1);
+    importkatalog::spaltenDesSchemas(*imp);
 
     // Without the own school form no key is admitted.
     auto ohne = importer(QString());
@@ -200,6 +202,7 @@ TEST_P(KatalogImport, ClassesTermsOptionsAndLookups)
     EXPECT_LISTE_EQ(zeilen(abfrage), importkatalog::liste(erwartet));
     EXPECT_EQ(fx().count(QStringLiteral("select Sortierung from Klassen where Klasse='5b'")), 3);
     EXPECT_EQ(fx().count(QStringLiteral("select count(*) from KlassenLehrer")), 0);
+    importkatalog::spaltenDesSchemas(*imp);
 
     // Both options off: no new class, no change of a known one.
     dateiSchreiben(dir.filePath(QStringLiteral("Klassen.dat")),

@@ -9,7 +9,6 @@
 #include "exchange/tessilimport.h"
 #include "exchange/tests/importkataloge.h"
 #include "masterdata/tests/termfixtures.h"
-#include "server/schema/schemadescription.h"
 
 namespace tessilimport_lehrer_test {
 
@@ -53,18 +52,6 @@ protected:
     }
     QStringList zeilen(const QString &sql) { return importkatalog::zeilen(conn(), sql); }
     int anzahl(const QString &sql) { return fx().count(sql); }
-
-    // Every column a statement of the run wrote is a column of the school database.
-    static void spaltenDesSchemas(const TTessilImport &imp)
-    {
-        const auto &schema = ovrak::SchemaDescription::schoolDatabase();
-        for (const QString &tc : imp.GeschriebeneSpalten()) {
-            const QStringList teile = tc.split(QLatin1Char('.'));
-            const ovrak::SchemaTable *t = schema.table(teile.at(0));
-            ASSERT_NE(t, nullptr) << tc.toStdString();
-            EXPECT_NE(t->column(teile.at(1)), nullptr) << tc.toStdString();
-        }
-    }
 
     QTemporaryDir dir;
     rest::TDM_REST dm;
@@ -130,7 +117,7 @@ TEST_P(LehrerImport, TeachersTheirTermDataAndASecondImport)
         for (QString &w : abschnitte)
             w.replace(QStringLiteral("25.50"), QStringLiteral("25.5"));
         EXPECT_LISTE_EQ(abschnitte, importkatalog::liste(erwartetAbschnitte)) << lauf;
-        spaltenDesSchemas(*imp);
+        importkatalog::spaltenDesSchemas(*imp);
     }
     EXPECT_EQ(conn().scalar(QStringLiteral("select ID from K_Lehrer where Kuerzel='DR'")).toInt(), dr);
     // The new teacher's term data hang on its own new ID.
@@ -172,7 +159,7 @@ TEST_P(LehrerImport, SpecialTimesHangOnTheTeachersTermRow)
         auto imp = importer({QStringLiteral("Lehrkräfte")});
         imp->Importieren(dir.path());
         EXPECT_LISTE_EQ(imp->Meldungen(), meldungen);
-        spaltenDesSchemas(*imp);
+        importkatalog::spaltenDesSchemas(*imp);
         // The row of AB's term was made for the times.
         const int abAbschnitt = conn()
                                     .scalar(QStringLiteral("select ID from LehrerAbschnittsdaten where Lehrer_ID=? and "
@@ -226,7 +213,7 @@ TEST_P(LehrerImport, QualificationsWithAndWithoutRecognition)
         auto imp = importer({QStringLiteral("Lehrkräfte")});
         imp->Importieren(dir.path());
         EXPECT_LISTE_EQ(imp->Meldungen(), meldungen);
-        spaltenDesSchemas(*imp);
+        importkatalog::spaltenDesSchemas(*imp);
         EXPECT_LISTE_EQ(zeilen(QStringLiteral("select LehramtKrz, Lehrer_ID, LehramtAnerkennungKrz from LehrerLehramt")),
                   importkatalog::liste(QMap<QString, QString>{{"GYGE", QStringLiteral("%1|%2").arg(ab).arg(anerkennung)},
                                                               {"HRSGE", QStringLiteral("%1|-null-").arg(ab)}}));
