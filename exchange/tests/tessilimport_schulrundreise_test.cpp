@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "core/db/connection.h"
+#include "exchange/app/exportprogramm.h"
 #include "exchange/tessilexport.h"
 #include "exchange/tessilimport.h"
 #include "exchange/tests/importkataloge.h"
@@ -272,6 +273,29 @@ TEST_P(SchulRundreise, CataloguesAndTeachersComeBack)
         vorher << anzahl(ziel, t);
     EXPECT_EQ(importieren(arten + QStringList{QStringLiteral("Lehrkräfte: Daten zu Lernplattformen")}).size(),
               meldungen.size());
+    for (int i = 0; i < vorher.size(); ++i)
+        EXPECT_EQ(anzahl(ziel, tabellen[i]), vorher.at(i)) << tabellen[i];
+    EXPECT_LISTE_EQ(stand(ziel, akt), erwartet);
+    if (fall.mariaDb)
+        return;
+
+    // The command line, with the catalogues of the server's sources, once more.
+    QString ausgabe, fehlerText;
+    QTextStream aus(&ausgabe), err(&fehlerText);
+    EXPECT_EQ(ExchangeProgramm({QStringLiteral("--db"), d.filePath(QStringLiteral("ziel.sqlite")), QStringLiteral("import"),
+                                QStringLiteral("--ordner"), ordner, QStringLiteral("--kinds"),
+                                QStringLiteral("Fächer,Jahrgänge,Lehrkräfte,Klassen,LehrkraefteLernplattformen"),
+                                QStringLiteral("--schreiben")},
+                               aus, err),
+              0)
+        << fehlerText.toStdString();
+    aus.flush();
+    for (const QString &z : ausgabe.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+        EXPECT_TRUE(z.startsWith(QStringLiteral("Import: ")) || z == u"Gespeichert." || erlaubt.match(z).hasMatch())
+            << z.toStdString();
+    EXPECT_TRUE(ausgabe.contains(QStringLiteral("Gespeichert."))) << ausgabe.toStdString();
+    // The teachers were read: the home school the state's list does not know is named again.
+    EXPECT_TRUE(ausgabe.contains(QStringLiteral("Falsche Schulnummer (187253)"))) << ausgabe.toStdString();
     for (int i = 0; i < vorher.size(); ++i)
         EXPECT_EQ(anzahl(ziel, tabellen[i]), vorher.at(i)) << tabellen[i];
     EXPECT_LISTE_EQ(stand(ziel, akt), erwartet);
