@@ -37,7 +37,8 @@ protected:
     void TearDown() override
     {
         if (!IsSkipped())
-            importkatalog::zulassen(conn(), QStringLiteral("CredentialsLernplattformen"));
+            for (const char *t : {"CredentialsLernplattformen", "K_Lehrer"})
+                importkatalog::zulassen(conn(), QString::fromLatin1(t));
         termfix::TermDbTest::TearDown();
     }
 
@@ -125,6 +126,32 @@ TEST_P(LehrerImport, TeachersTheirTermDataAndASecondImport)
                                     "where L.Kuerzel='NEU'")),
               1);
     EXPECT_EQ(anzahl(QStringLiteral("select Sortierung from K_Lehrer where Kuerzel='NEU'")), 4);
+}
+
+TEST_P(LehrerImport, ARefusedTeacherEndsTheRunAndKeepsTheTeachersBefore)
+{
+    importkatalog::verweigern(conn(), QStringLiteral("K_Lehrer"), QStringLiteral("Kuerzel"), QStringLiteral("KAPUTT"));
+    dateiSchreiben(dir.filePath(QStringLiteral("Lehrkraefte.dat")),
+                   {QStringLiteral("Kopf"), zeile({"EINS", "", "", "", "Eins", "", "", "", "", "", "", "", "", "", "",
+                                                   "B"},
+                                                  22),
+                    zeile({"KAPUTT", "", "", "", "Zwei"}, 22), zeile({"DREI", "", "", "", "Drei"}, 22)});
+    dateiSchreiben(dir.filePath(QStringLiteral("LehrkraefteLehraemter.dat")), {QStringLiteral("Kopf"),
+                                                                              QStringLiteral("EINS|GYGE|1")});
+    auto imp = importer({QStringLiteral("Lehrkräfte")});
+    try {
+        imp->Importieren(dir.path());
+        ADD_FAILURE() << "the run went on";
+    } catch (const TImportAbbruch &e) {
+        EXPECT_TRUE(e.Text.startsWith(QStringLiteral("Lehrkräfte : Fehler beim Speichern in Zeile 3: ")))
+            << e.Text.toStdString();
+    }
+    importkatalog::zulassen(conn(), QStringLiteral("K_Lehrer"));
+    EXPECT_LISTE_EQ(zeilen(QStringLiteral("select L.Kuerzel, A.Rechtsverhaeltnis from K_Lehrer L join "
+                                          "LehrerAbschnittsdaten A on A.Lehrer_ID=L.ID")),
+                    QStringList{QStringLiteral("EINS=B")});
+    EXPECT_EQ(anzahl(QStringLiteral("select count(*) from LehrerLehramt")), 0);
+    EXPECT_FALSE(conn().inTransaction());
 }
 
 TEST_P(LehrerImport, SpecialTimesHangOnTheTeachersTermRow)
