@@ -233,7 +233,8 @@ public:
     int LehrerAbschnittIDHolen(int lehrerID);
     // Sets a column of the working row of a catalogue kind: a text too long for its column is
     // left out and named, as the statement buffers do.
-    void ArbeitsfeldSetzen(db::Dataset &zeile, const QString &tabelle, const QString &spalte, const QVariant &wert);
+    void ArbeitsfeldSetzen(db::Dataset &zeile, const QString &tabelle, const QString &spalte,
+                           const QVariant &wert);
 
 private:
     struct Zuordnung

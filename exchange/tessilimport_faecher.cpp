@@ -26,8 +26,8 @@ std::unique_ptr<db::Query> arbeitsabfrage(db::Connection *con, const QString &sq
 
 // Opens the rows of the key and stands on the one whose columns equal the values exactly (the
 // database may compare without regard to case or trailing blanks).
-bool zeileFinden(db::Query &q, const QVariantMap &parameter, const QStringList &spalten, const QVariantList &werte,
-                 bool &offen)
+bool zeileFinden(db::Query &q, const QVariantMap &parameter, const QStringList &spalten,
+                 const QVariantList &werte, bool &offen)
 {
     q.close();
     for (auto it = parameter.cbegin(); it != parameter.cend(); ++it)
@@ -66,12 +66,15 @@ bool istSprache(const QString &krz)
 
 void registrieren()
 {
-    TTessilImport::DateiImportRegistrieren(QStringLiteral("Faecher.dat"),
-                                           [](TTessilImport &imp, const QString &fn) { imp.ImportiereFaecher(fn); });
-    TTessilImport::DateiImportRegistrieren(QStringLiteral("Jahrgaenge.dat"),
-                                           [](TTessilImport &imp, const QString &fn) { imp.ImportiereJahrgaenge(fn); });
-    TTessilImport::DateiImportRegistrieren(QStringLiteral("Klassen.dat"),
-                                           [](TTessilImport &imp, const QString &fn) { imp.ImportiereKlassen(fn); });
+    TTessilImport::DateiImportRegistrieren(
+        QStringLiteral("Faecher.dat"),
+        [](TTessilImport &imp, const QString &fn) { imp.ImportiereFaecher(fn); });
+    TTessilImport::DateiImportRegistrieren(
+        QStringLiteral("Jahrgaenge.dat"),
+        [](TTessilImport &imp, const QString &fn) { imp.ImportiereJahrgaenge(fn); });
+    TTessilImport::DateiImportRegistrieren(
+        QStringLiteral("Klassen.dat"),
+        [](TTessilImport &imp, const QString &fn) { imp.ImportiereKlassen(fn); });
 }
 
 const bool registriert = (registrieren(), true);
@@ -90,10 +93,11 @@ void TTessilImport::ArbeitsfeldSetzen(db::Dataset &zeile, const QString &tabelle
         return; // a column this database does not have
     const int groesse = spalten(tabelle).value(spalte.toLower());
     if (groesse > 0 && wert.typeId() == QMetaType::QString && wert.toString().size() > groesse) {
-        ZeilenMeldung(QStringLiteral("Der Wert \"%1\" ist für %2.%3 zu lang (höchstens %4 Zeichen) in Zeile %5")
-                          .arg(wert.toString(), tabelle, spalte)
-                          .arg(groesse)
-                          .arg(Zeile()));
+        ZeilenMeldung(
+            QStringLiteral("Der Wert \"%1\" ist für %2.%3 zu lang (höchstens %4 Zeichen) in Zeile %5")
+                .arg(wert.toString(), tabelle, spalte)
+                .arg(groesse)
+                .arg(Zeile()));
         return;
     }
     f->setValue(wert);
@@ -103,7 +107,8 @@ void TTessilImport::ImportiereFaecher(const QString &fn)
 {
     CaptionSetzen(QStringLiteral("Fächer"));
     const QString tabelle = QStringLiteral("EigeneSchule_Faecher");
-    auto q = tessilimport_faecher_detail::arbeitsabfrage(FCon, QStringLiteral("select * from EigeneSchule_Faecher where FachKrz=:K"));
+    auto q = tessilimport_faecher_detail::arbeitsabfrage(
+        FCon, QStringLiteral("select * from EigeneSchule_Faecher where FachKrz=:K"));
     ZeilenImportieren(
         fn,
         [&] {
@@ -115,11 +120,14 @@ void TTessilImport::ImportiereFaecher(const QString &fn)
             QString statistik = Feld(2).toUpper();
             if (!statistik.isEmpty() && !katalogZeile(katalogTabelle(QStringLiteral("mtblASDZulFaecher")),
                                                       QStringLiteral("schluessel"), statistik, false)) {
-                ZeilenMeldung(QStringLiteral("Hinweis: Falsches Statistik-Kürzel (%1) in Zeile %2").arg(statistik).arg(Zeile()));
+                ZeilenMeldung(QStringLiteral("Hinweis: Falsches Statistik-Kürzel (%1) in Zeile %2")
+                                  .arg(statistik)
+                                  .arg(Zeile()));
                 statistik.clear();
             }
             bool offen = false;
-            const bool vorhanden = tessilimport_faecher_detail::zeileFinden(*q, {{QStringLiteral("K"), krz}}, {QStringLiteral("FachKrz")}, {krz}, offen);
+            const bool vorhanden = tessilimport_faecher_detail::zeileFinden(
+                *q, {{QStringLiteral("K"), krz}}, {QStringLiteral("FachKrz")}, {krz}, offen);
             if (!offen) {
                 MeldungHinzu(q->lastError());
                 return false;
@@ -138,21 +146,30 @@ void TTessilImport::ImportiereFaecher(const QString &fn)
                 ArbeitsfeldSetzen(*q, tabelle, QStringLiteral("StatistikKrz"), statistik);
             ArbeitsfeldSetzen(*q, tabelle, QStringLiteral("Bezeichnung"), Feld(3));
             const QString bezeichnung = q->fieldByName(QStringLiteral("Bezeichnung"))->asString();
-            ArbeitsfeldSetzen(*q, tabelle, QStringLiteral("Zeugnisbez"), Feld(4).isEmpty() ? bezeichnung : Feld(4));
-            ArbeitsfeldSetzen(*q, tabelle, QStringLiteral("UeZeugnisbez"), Feld(5).isEmpty() ? bezeichnung : Feld(5));
+            ArbeitsfeldSetzen(*q, tabelle, QStringLiteral("Zeugnisbez"),
+                              Feld(4).isEmpty() ? bezeichnung : Feld(4));
+            ArbeitsfeldSetzen(*q, tabelle, QStringLiteral("UeZeugnisbez"),
+                              Feld(5).isEmpty() ? bezeichnung : Feld(5));
             ArbeitsfeldSetzen(*q, tabelle, QStringLiteral("Unterichtssprache"),
                               Feld(6).isEmpty() ? QStringLiteral("D") : Feld(6));
-            ArbeitsfeldSetzen(*q, tabelle, QStringLiteral("Sortierung"), tessilimport_faecher_detail::ganzeZahlOder(Feld(7), Zeile()));
-            ArbeitsfeldSetzen(*q, tabelle, QStringLiteral("SortierungS2"), tessilimport_faecher_detail::ganzeZahlOder(Feld(8), Zeile()));
-            ArbeitsfeldSetzen(*q, tabelle, QStringLiteral("Gewichtung"), tessilimport_faecher_detail::ganzeZahlOder(Feld(9), 1));
+            ArbeitsfeldSetzen(*q, tabelle, QStringLiteral("Sortierung"),
+                              tessilimport_faecher_detail::ganzeZahlOder(Feld(7), Zeile()));
+            ArbeitsfeldSetzen(*q, tabelle, QStringLiteral("SortierungS2"),
+                              tessilimport_faecher_detail::ganzeZahlOder(Feld(8), Zeile()));
+            ArbeitsfeldSetzen(*q, tabelle, QStringLiteral("Gewichtung"),
+                              tessilimport_faecher_detail::ganzeZahlOder(Feld(9), 1));
             ArbeitsfeldSetzen(*q, tabelle, QStringLiteral("IstSprache"),
-                              tessilimport_faecher_detail::istSprache(q->fieldByName(QStringLiteral("StatistikKrz"))->asString()) ? QStringLiteral("+")
-                                                                                                  : QStringLiteral("-"));
+                              tessilimport_faecher_detail::istSprache(
+                                  q->fieldByName(QStringLiteral("StatistikKrz"))->asString())
+                                  ? QStringLiteral("+")
+                                  : QStringLiteral("-"));
             if (!q->post()) {
                 const QString fehler = q->lastError();
                 q->cancel();
-                throw TImportAbbruch(
-                    QStringLiteral("%1 : Fehler beim Speichern in Zeile %2: %3").arg(Caption()).arg(Zeile()).arg(fehler));
+                throw TImportAbbruch(QStringLiteral("%1 : Fehler beim Speichern in Zeile %2: %3")
+                                         .arg(Caption())
+                                         .arg(Zeile())
+                                         .arg(fehler));
             }
             return true;
         },
@@ -163,14 +180,17 @@ void TTessilImport::ImportiereJahrgaenge(const QString &fn)
 {
     CaptionSetzen(QStringLiteral("Jahrgänge"));
     const QString tabelle = QStringLiteral("EigeneSchule_Jahrgaenge");
-    auto q = tessilimport_faecher_detail::arbeitsabfrage(FCon, QStringLiteral("select * from EigeneSchule_Jahrgaenge where InternKrz=:K"));
+    auto q = tessilimport_faecher_detail::arbeitsabfrage(
+        FCon, QStringLiteral("select * from EigeneSchule_Jahrgaenge where InternKrz=:K"));
     // The admitted grade levels of the own school form: key -> designation.
     QHash<QString, QString> zulaessig;
     if (db::Dataset *t = katalogTabelle(QStringLiteral("mtblASDZulJahrgaenge"));
-        t && t->isActive() && t->findField(QStringLiteral("schulform")) && t->findField(QStringLiteral("schluessel")) &&
-        !Schulform.isEmpty())
+        t && t->isActive() && t->findField(QStringLiteral("schulform")) &&
+        t->findField(QStringLiteral("schluessel")) && !Schulform.isEmpty())
         for (bool ok = t->first(); ok && !t->eof(); ok = t->next())
-            if (t->fieldByName(QStringLiteral("schulform"))->asString().compare(Schulform, Qt::CaseInsensitive) == 0)
+            if (t->fieldByName(QStringLiteral("schulform"))
+                    ->asString()
+                    .compare(Schulform, Qt::CaseInsensitive) == 0)
                 zulaessig.insert(t->fieldByName(QStringLiteral("schluessel"))->asString(),
                                  katalogWert(t, QStringLiteral("text")));
     ZeilenImportieren(
@@ -180,12 +200,13 @@ void TTessilImport::ImportiereJahrgaenge(const QString &fn)
                 return false;
             const auto asd = zulaessig.constFind(Feld(2));
             if (asd == zulaessig.constEnd()) {
-                ZeilenMeldung(QStringLiteral("Falsches Jahrgangs-Kürzel (%1) in Zeile %2").arg(Feld(2)).arg(Zeile()));
+                ZeilenMeldung(
+                    QStringLiteral("Falsches Jahrgangs-Kürzel (%1) in Zeile %2").arg(Feld(2)).arg(Zeile()));
                 return false;
             }
             bool offen = false;
-            const bool vorhanden =
-                tessilimport_faecher_detail::zeileFinden(*q, {{QStringLiteral("K"), Feld(1)}}, {QStringLiteral("InternKrz")}, {Feld(1)}, offen);
+            const bool vorhanden = tessilimport_faecher_detail::zeileFinden(
+                *q, {{QStringLiteral("K"), Feld(1)}}, {QStringLiteral("InternKrz")}, {Feld(1)}, offen);
             if (!offen) {
                 MeldungHinzu(q->lastError());
                 return false;
@@ -211,8 +232,10 @@ void TTessilImport::ImportiereJahrgaenge(const QString &fn)
             if (!q->post()) {
                 const QString fehler = q->lastError();
                 q->cancel();
-                throw TImportAbbruch(
-                    QStringLiteral("%1 : Fehler beim Speichern in Zeile %2: %3").arg(Caption()).arg(Zeile()).arg(fehler));
+                throw TImportAbbruch(QStringLiteral("%1 : Fehler beim Speichern in Zeile %2: %3")
+                                         .arg(Caption())
+                                         .arg(Zeile())
+                                         .arg(fehler));
             }
             return true;
         },
@@ -223,8 +246,8 @@ void TTessilImport::ImportiereKlassen(const QString &fn)
 {
     CaptionSetzen(QStringLiteral("Klassen"));
     const QString tabelle = QStringLiteral("Klassen");
-    auto q = tessilimport_faecher_detail::arbeitsabfrage(FCon,
-                            QStringLiteral("select * from Klassen where Schuljahresabschnitts_ID=:S and Klasse=:K"));
+    auto q = tessilimport_faecher_detail::arbeitsabfrage(
+        FCon, QStringLiteral("select * from Klassen where Schuljahresabschnitts_ID=:S and Klasse=:K"));
     ZeilenImportieren(
         fn,
         [&] {
@@ -233,15 +256,16 @@ void TTessilImport::ImportiereKlassen(const QString &fn)
                 return false;
             int jahr = 0, abschnitt = 0;
             int sja = SJAbschnitt_ID;
-            if (importtext::GanzeZahl(Feld(11), jahr) && importtext::GanzeZahl(Feld(12), abschnitt) && jahr > 0 &&
-                abschnitt > 0) {
+            if (importtext::GanzeZahl(Feld(11), jahr) && importtext::GanzeZahl(Feld(12), abschnitt) &&
+                jahr > 0 && abschnitt > 0) {
                 const int gefunden = AbschnittIDHolen(jahr, abschnitt);
                 if (gefunden >= 0)
                     sja = gefunden;
             }
             bool offen = false;
-            const bool vorhanden = tessilimport_faecher_detail::zeileFinden(*q, {{QStringLiteral("S"), sja}, {QStringLiteral("K"), klasse}},
-                                               {QStringLiteral("Klasse")}, {klasse}, offen);
+            const bool vorhanden = tessilimport_faecher_detail::zeileFinden(
+                *q, {{QStringLiteral("S"), sja}, {QStringLiteral("K"), klasse}}, {QStringLiteral("Klasse")},
+                {klasse}, offen);
             if (!offen) {
                 MeldungHinzu(q->lastError());
                 return false;
@@ -287,7 +311,9 @@ void TTessilImport::ImportiereKlassen(const QString &fn)
             if (!q->post()) {
                 const QString fehler = q->lastError();
                 q->cancel();
-                ZeilenMeldung(QStringLiteral("Fehler beim Speichern einer Klasse in Zeile %1: %2").arg(Zeile()).arg(fehler));
+                ZeilenMeldung(QStringLiteral("Fehler beim Speichern einer Klasse in Zeile %1: %2")
+                                  .arg(Zeile())
+                                  .arg(fehler));
                 return false;
             }
             return true;

@@ -33,8 +33,8 @@ struct Sonderzeit
 };
 
 const Sonderzeit kSonderzeiten[] = {
-    {"MEHRLEISTUNG", "LehrerMehrleistung", "LehrerMehrleistungsart", "MehrleistungsgrundKrz", "MehrleistungStd",
-     "Falsche Mehrleistung (%1) in Zeile %2"},
+    {"MEHRLEISTUNG", "LehrerMehrleistung", "LehrerMehrleistungsart", "MehrleistungsgrundKrz",
+     "MehrleistungStd", "Falsche Mehrleistung (%1) in Zeile %2"},
     {"MINDERLEISTUNG", "LehrerEntlastung", "LehrerMinderleistungsart", "EntlastungsgrundKrz", "EntlastungStd",
      "Falsche Minderleistung (%1) in Zeile %2"},
     {"ANRECHNUNG", "LehrerAnrechnung", "LehrerAnrechnungsgrund", "AnrechnungsgrundKrz", "AnrechnungStd",
@@ -62,7 +62,8 @@ void qualifikationenImportieren(TTessilImport &imp, const QString &fn, const Qua
             if (lehrer <= 0)
                 return false;
             const QString krz = imp.Feld(2);
-            if (krz.isEmpty() || !imp.KatalogEnthaelt(QString::fromLatin1(art.katalog), QStringLiteral("kuerzel"), krz)) {
+            if (krz.isEmpty() ||
+                !imp.KatalogEnthaelt(QString::fromLatin1(art.katalog), QStringLiteral("kuerzel"), krz)) {
                 imp.ZeilenMeldung(art.fehlt.arg(imp.Zeile()));
                 return false;
             }
@@ -71,8 +72,8 @@ void qualifikationenImportieren(TTessilImport &imp, const QString &fn, const Qua
             imp.WertHinzu(schluessel, krz);
             const QString anerkennung = imp.Feld(3);
             if (!anerkennung.isEmpty()) {
-                if (imp.KatalogEnthaelt(QString::fromLatin1(art.anerkennungKatalog), QStringLiteral("kuerzel"),
-                                        anerkennung))
+                if (imp.KatalogEnthaelt(QString::fromLatin1(art.anerkennungKatalog),
+                                        QStringLiteral("kuerzel"), anerkennung))
                     imp.WertHinzu(QString::fromLatin1(art.anerkennung), anerkennung);
                 else
                     imp.ZeilenMeldung(art.falscheAnerkennung.arg(anerkennung).arg(imp.Zeile()));
@@ -80,8 +81,8 @@ void qualifikationenImportieren(TTessilImport &imp, const QString &fn, const Qua
             // The tables have no key: the row of this teacher and qualification is looked for.
             const QString bedingung = QStringLiteral("Lehrer_ID=? and %1=?").arg(schluessel);
             db::ResultSet rs;
-            if (!imp.Abfrage(QStringLiteral("select count(*) from %1 where %2").arg(tabelle, bedingung), {lehrer, krz},
-                             rs))
+            if (!imp.Abfrage(QStringLiteral("select count(*) from %1 where %2").arg(tabelle, bedingung),
+                             {lehrer, krz}, rs))
                 return false;
             if (!rs.rows.isEmpty() && rs.rows.first().value(0).toInt() > 0)
                 return imp.PufferAendern(tabelle, bedingung, {lehrer, krz});
@@ -93,7 +94,8 @@ void qualifikationenImportieren(TTessilImport &imp, const QString &fn, const Qua
 void registrieren()
 {
     const QList<QPair<QString, TTessilImport::TDateiImport>> arten = {
-        {QStringLiteral("Lehrkraefte.dat"), [](TTessilImport &i, const QString &fn) { i.ImportiereLehrer(fn); }},
+        {QStringLiteral("Lehrkraefte.dat"),
+         [](TTessilImport &i, const QString &fn) { i.ImportiereLehrer(fn); }},
         {QStringLiteral("LehrkraefteSonderzeiten.dat"),
          [](TTessilImport &i, const QString &fn) { i.ImportiereLehrerSonderzeiten(fn); }},
         {QStringLiteral("LehrkraefteLehraemter.dat"),
@@ -115,13 +117,15 @@ const bool registriert = (registrieren(), true);
 
 int TTessilImport::LehrerAbschnittIDHolen(int lehrerID)
 {
-    const QString schluessel = QStringLiteral("LehrerAbschnittsdaten;%1;%2").arg(lehrerID).arg(SJAbschnitt_ID);
+    const QString schluessel =
+        QStringLiteral("LehrerAbschnittsdaten;%1;%2").arg(lehrerID).arg(SJAbschnitt_ID);
     QVariant v;
     if (CacheLesen(schluessel, v))
         return v.toInt();
     db::ResultSet rs;
-    if (!Abfrage(QStringLiteral("select ID from LehrerAbschnittsdaten where Lehrer_ID=? and Schuljahresabschnitts_ID=? "
-                                "order by ID"),
+    if (!Abfrage(QStringLiteral(
+                     "select ID from LehrerAbschnittsdaten where Lehrer_ID=? and Schuljahresabschnitts_ID=? "
+                     "order by ID"),
                  {lehrerID, SJAbschnitt_ID}, rs))
         return 0;
     int id = rs.rows.isEmpty() ? 0 : rs.rows.first().value(0).toInt();
@@ -171,7 +175,8 @@ bool TTessilImport::LehrerAbschnittsdatenSchreiben(int lehrerID)
         return false;
     if (!rs.rows.isEmpty() && rs.rows.first().value(0).toInt() > 0)
         return PufferAendern(QStringLiteral("LehrerAbschnittsdaten"),
-                             QStringLiteral("Lehrer_ID=? and Schuljahresabschnitts_ID=?"), {lehrerID, SJAbschnitt_ID});
+                             QStringLiteral("Lehrer_ID=? and Schuljahresabschnitts_ID=?"),
+                             {lehrerID, SJAbschnitt_ID});
     WertHinzu(QStringLiteral("Lehrer_ID"), lehrerID);
     WertHinzu(QStringLiteral("Schuljahresabschnitts_ID"), SJAbschnitt_ID);
     int id = 0;
@@ -267,8 +272,10 @@ void TTessilImport::ImportiereLehrer(const QString &fn)
         if (!q->post()) {
             const QString fehler = q->lastError();
             q->cancel();
-            throw TImportAbbruch(
-                QStringLiteral("%1 : Fehler beim Speichern in Zeile %2: %3").arg(Caption()).arg(Zeile()).arg(fehler));
+            throw TImportAbbruch(QStringLiteral("%1 : Fehler beim Speichern in Zeile %2: %3")
+                                     .arg(Caption())
+                                     .arg(Zeile())
+                                     .arg(fehler));
         }
         int lehrer = q->fieldByName(QStringLiteral("ID"))->asInteger();
         if (lehrer <= 0) {
@@ -304,7 +311,8 @@ void TTessilImport::ImportiereLehrerSonderzeiten(const QString &fn)
                 return false;
             double stunden = 0;
             if (!tessilimport_lehrer_detail::stundenLesen(Feld(4), stunden)) {
-                ZeilenMeldung(QStringLiteral("Falsche Stundenzahl (%1) in Zeile %2").arg(Feld(4)).arg(Zeile()));
+                ZeilenMeldung(
+                    QStringLiteral("Falsche Stundenzahl (%1) in Zeile %2").arg(Feld(4)).arg(Zeile()));
                 return false;
             }
             const tessilimport_lehrer_detail::Sonderzeit *art = nullptr;
@@ -312,7 +320,8 @@ void TTessilImport::ImportiereLehrerSonderzeiten(const QString &fn)
                 if (Feld(2) == QLatin1String(s.art))
                     art = &s;
             if (!art) {
-                ZeilenMeldung(QStringLiteral("Falsche Art der Sonderzeit (%1) in Zeile %2").arg(Feld(2)).arg(Zeile()));
+                ZeilenMeldung(
+                    QStringLiteral("Falsche Art der Sonderzeit (%1) in Zeile %2").arg(Feld(2)).arg(Zeile()));
                 return false;
             }
             const QString grundKrz = Feld(3);
@@ -328,8 +337,8 @@ void TTessilImport::ImportiereLehrerSonderzeiten(const QString &fn)
             const QString grund = QString::fromLatin1(art->grund);
             const QString bedingung = QStringLiteral("Abschnitt_ID=? and %1=?").arg(grund);
             db::ResultSet rs;
-            if (!Abfrage(QStringLiteral("select count(*) from %1 where %2").arg(tabelle, bedingung), {abschnitt, grundKrz},
-                         rs))
+            if (!Abfrage(QStringLiteral("select count(*) from %1 where %2").arg(tabelle, bedingung),
+                         {abschnitt, grundKrz}, rs))
                 return false;
             PufferLeeren();
             WertHinzu(QString::fromLatin1(art->stunden), stunden);
@@ -346,28 +355,30 @@ void TTessilImport::ImportiereLehrerSonderzeiten(const QString &fn)
 
 void TTessilImport::ImportiereLehrerLehraemter(const QString &fn)
 {
-    tessilimport_lehrer_detail::qualifikationenImportieren(*this, fn,
-                               {"Lehrämter", "LehrerLehramt", "LehramtKrz", "LehrerLehramt", "LehramtAnerkennungKrz",
-                                "LehrerLehramtAnerkennung", QStringLiteral("Fehlendes Lehramt in Zeile %1"),
-                                QStringLiteral("Falsche Lehramt-Anerkennung (%1) in Zeile %2")});
+    tessilimport_lehrer_detail::qualifikationenImportieren(
+        *this, fn,
+        {"Lehrämter", "LehrerLehramt", "LehramtKrz", "LehrerLehramt", "LehramtAnerkennungKrz",
+         "LehrerLehramtAnerkennung", QStringLiteral("Fehlendes Lehramt in Zeile %1"),
+         QStringLiteral("Falsche Lehramt-Anerkennung (%1) in Zeile %2")});
 }
 
 void TTessilImport::ImportiereLehrerFachrichtungen(const QString &fn)
 {
-    tessilimport_lehrer_detail::qualifikationenImportieren(*this, fn,
-                               {"Fachrichtungen", "LehrerLehramtFachr", "FachrKrz", "LehrerFachrichtung",
-                                "FachrAnerkennungKrz", "LehrerFachrAnerkennung",
-                                QStringLiteral("Fehlende Fachrichtung in Zeile %1"),
-                                QStringLiteral("Falsche Fachrichtung-Anerkennung (%1) in Zeile %2")});
+    tessilimport_lehrer_detail::qualifikationenImportieren(
+        *this, fn,
+        {"Fachrichtungen", "LehrerLehramtFachr", "FachrKrz", "LehrerFachrichtung", "FachrAnerkennungKrz",
+         "LehrerFachrAnerkennung", QStringLiteral("Fehlende Fachrichtung in Zeile %1"),
+         QStringLiteral("Falsche Fachrichtung-Anerkennung (%1) in Zeile %2")});
 }
 
 void TTessilImport::ImportiereLehrerLehrbefaehigungen(const QString &fn)
 {
-    tessilimport_lehrer_detail::qualifikationenImportieren(*this, fn,
-                               {"Lehrbefähigungen", "LehrerLehramtLehrbef", "LehrbefKrz", "LehrerLehrbefaehigung",
-                                "LehrbefAnerkennungKrz", "LehrerLehrbefAnerkennung",
-                                QStringLiteral("Fehlende Lehrbefähigung in Zeile %1"),
-                                QStringLiteral("Falsche Lehrbefähigung-Anerkennung (%1) in Zeile %2")});
+    tessilimport_lehrer_detail::qualifikationenImportieren(
+        *this, fn,
+        {"Lehrbefähigungen", "LehrerLehramtLehrbef", "LehrbefKrz", "LehrerLehrbefaehigung",
+         "LehrbefAnerkennungKrz", "LehrerLehrbefAnerkennung",
+         QStringLiteral("Fehlende Lehrbefähigung in Zeile %1"),
+         QStringLiteral("Falsche Lehrbefähigung-Anerkennung (%1) in Zeile %2")});
 }
 
 void TTessilImport::ImportiereLehrerLernplattformen(const QString &fn)
@@ -391,10 +402,11 @@ void TTessilImport::ImportiereLehrerLernplattformen(const QString &fn)
                 ZeilenMeldung(QStringLiteral("Kürzel %1 nicht gefunden (Zeile %2)").arg(krz).arg(Zeile()));
                 return false;
             }
-            if (!Abfrage(QStringLiteral("select LLP.CredentialID, LLP.LernplattformID, LP.Bezeichnung from "
-                                        "LehrerLernplattform LLP, Lernplattformen LP where LLP.LehrerID=? and "
-                                        "LP.ID=LLP.LernplattformID"),
-                         {lehrer}, rs))
+            if (!Abfrage(
+                    QStringLiteral("select LLP.CredentialID, LLP.LernplattformID, LP.Bezeichnung from "
+                                   "LehrerLernplattform LLP, Lernplattformen LP where LLP.LehrerID=? and "
+                                   "LP.ID=LLP.LernplattformID"),
+                    {lehrer}, rs))
                 return false;
             const QString plattformName = Feld(2).trimmed();
             int credential = 0, plattform = 0;
@@ -406,7 +418,8 @@ void TTessilImport::ImportiereLehrerLernplattformen(const QString &fn)
                     plattform = r.value(1).toInt();
                 }
             if (!zugeordnet) {
-                ZeilenMeldung(QStringLiteral("Zeile %1: Keine Zuordnung zu einer Lernplattform gefunden").arg(Zeile()));
+                ZeilenMeldung(
+                    QStringLiteral("Zeile %1: Keine Zuordnung zu einer Lernplattform gefunden").arg(Zeile()));
                 return false;
             }
             const QString benutzer = Feld(3).trimmed();
@@ -420,15 +433,16 @@ void TTessilImport::ImportiereLehrerLernplattformen(const QString &fn)
             else
                 WertHinzu(QStringLiteral("Initialkennwort"), kennwort);
             if (credential > 0)
-                return PufferAendern(QStringLiteral("CredentialsLernplattformen"), QStringLiteral("ID=?"), {credential});
+                return PufferAendern(QStringLiteral("CredentialsLernplattformen"), QStringLiteral("ID=?"),
+                                     {credential});
             WertHinzu(QStringLiteral("LernplattformID"), plattform);
             int id = 0;
             if (!PufferEinfuegen(QStringLiteral("CredentialsLernplattformen"), &id))
                 return false;
             PufferLeeren();
             WertHinzu(QStringLiteral("CredentialID"), id);
-            return PufferAendern(QStringLiteral("LehrerLernplattform"), QStringLiteral("LehrerID=? and LernplattformID=?"),
-                                 {lehrer, plattform});
+            return PufferAendern(QStringLiteral("LehrerLernplattform"),
+                                 QStringLiteral("LehrerID=? and LernplattformID=?"), {lehrer, plattform});
         },
         false, false);
 }

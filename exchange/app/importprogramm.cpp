@@ -182,9 +182,9 @@ bool katalogeAusOrdner(const QString &pfad, rest::TDM_REST &dm, const QString &s
             *f = QStringLiteral("Die Katalogdatei \"%1\" kann nicht gelesen werden.").arg(datei.fileName());
             return false;
         }
-        if (!leser.KatalogdatenEinlesen(QLatin1String(k.name), *(dm.*k.tabelle),
-                                        k.jeSchulform ? rest::THolOptionen(rest::hoSchulformen) : rest::THolOptionen(),
-                                        datei.readAll())) {
+        const rest::THolOptionen optionen =
+            k.jeSchulform ? rest::THolOptionen(rest::hoSchulformen) : rest::THolOptionen();
+        if (!leser.KatalogdatenEinlesen(QLatin1String(k.name), *(dm.*k.tabelle), optionen, datei.readAll())) {
             *f = leser.FFehlerMeldungen.join(QLatin1Char(' '));
             return false;
         }

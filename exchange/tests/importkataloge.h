@@ -61,13 +61,15 @@ inline void laden(rest::TDM_REST &dm, const QString &schulform = QStringLiteral(
     QByteArray doc;
     for (const auto &k : kataloge) {
         ASSERT_TRUE(daten.typeDocument(QString::fromLatin1(k.name), doc)) << k.name;
-        ASSERT_TRUE(leser.KatalogdatenEinlesen(QString::fromLatin1(k.name), *k.tabelle, k.optionen, doc)) << k.name;
+        ASSERT_TRUE(leser.KatalogdatenEinlesen(QString::fromLatin1(k.name), *k.tabelle, k.optionen, doc))
+            << k.name;
     }
     ASSERT_TRUE(daten.list(QStringLiteral("schule/allgemein/nationalitaeten"), doc));
     dm.mtblStaat->close();
     ASSERT_TRUE(dm.mtblStaat->open());
     QString fehler;
-    ASSERT_TRUE(rest::TTessilRESTHandler::FillFromJsonArray(*dm.mtblStaat, doc, &fehler)) << fehler.toStdString();
+    ASSERT_TRUE(rest::TTessilRESTHandler::FillFromJsonArray(*dm.mtblStaat, doc, &fehler))
+        << fehler.toStdString();
 }
 
 // The database refuses to insert a row whose column holds the value (on both kinds of database).

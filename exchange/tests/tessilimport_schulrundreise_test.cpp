@@ -41,38 +41,46 @@ ovrak::DemoOptions demoOptionen(ovrak::demo::SchoolForm form)
 QStringList stand(db::Connection &c, int akt)
 {
     const QStringList abfragen = {
-        QStringLiteral("select 'Fach', FachKrz, StatistikKrz, Bezeichnung, Zeugnisbez, UeZeugnisbez, Unterichtssprache, "
-                       "Sortierung, SortierungS2, Gewichtung from EigeneSchule_Faecher where ID>0"),
+        QStringLiteral(
+            "select 'Fach', FachKrz, StatistikKrz, Bezeichnung, Zeugnisbez, UeZeugnisbez, Unterichtssprache, "
+            "Sortierung, SortierungS2, Gewichtung from EigeneSchule_Faecher where ID>0"),
         QStringLiteral("select 'Jahrgang', InternKrz, ASDJahrgang, SGL from EigeneSchule_Jahrgaenge"),
-        QStringLiteral("select 'Klasse', K.Klasse, K.ASDKlasse, K.Bezeichnung, J.InternKrz, K.FKlasse, K.OrgFormKrz, "
-                       "K.Klassenart, K.ASDSchulformNr, F.Kennung from Klassen K left join EigeneSchule_Jahrgaenge J on "
-                       "J.ID=K.Jahrgang_ID left join EigeneSchule_Fachklassen F on F.ID=K.Fachklasse_ID where "
-                       "K.Schuljahresabschnitts_ID=:A"),
-        QStringLiteral("select 'Lehrer', L.Kuerzel, L.LIDKrz, L.Anrede, L.Titel, L.Nachname, L.Vorname, L.Geschlecht, "
-                       "date(L.Geburtsdatum), L.StaatKrz, O.PLZ, O.Bezeichnung, L.Strassenname, L.HausNr, L.Tel, "
-                       "L.Handy, L.Email, L.Statistik, L.EMailDienstlich from K_Lehrer L left join K_Ort O on "
-                       "O.ID=L.Ort_ID"),
-        QStringLiteral("select 'Abschnitt', L.Kuerzel, A.Rechtsverhaeltnis, A.Beschaeftigungsart, A.Einsatzstatus, "
-                       "A.PflichtstdSoll, A.StammschulNr from LehrerAbschnittsdaten A join K_Lehrer L on "
-                       "L.ID=A.Lehrer_ID where A.Schuljahresabschnitts_ID=:A"),
-        QStringLiteral("select 'Mehrleistung', L.Kuerzel, M.MehrleistungsgrundKrz, M.MehrleistungStd from "
-                       "LehrerMehrleistung M join LehrerAbschnittsdaten A on A.ID=M.Abschnitt_ID join K_Lehrer L on "
-                       "L.ID=A.Lehrer_ID where A.Schuljahresabschnitts_ID=:A"),
-        QStringLiteral("select 'Entlastung', L.Kuerzel, M.EntlastungsgrundKrz, M.EntlastungStd from "
-                       "LehrerEntlastung M join LehrerAbschnittsdaten A on A.ID=M.Abschnitt_ID join K_Lehrer L on "
-                       "L.ID=A.Lehrer_ID where A.Schuljahresabschnitts_ID=:A"),
-        QStringLiteral("select 'Anrechnung', L.Kuerzel, M.AnrechnungsgrundKrz, M.AnrechnungStd from "
-                       "LehrerAnrechnung M join LehrerAbschnittsdaten A on A.ID=M.Abschnitt_ID join K_Lehrer L on "
-                       "L.ID=A.Lehrer_ID where A.Schuljahresabschnitts_ID=:A"),
+        QStringLiteral(
+            "select 'Klasse', K.Klasse, K.ASDKlasse, K.Bezeichnung, J.InternKrz, K.FKlasse, K.OrgFormKrz, "
+            "K.Klassenart, K.ASDSchulformNr, F.Kennung from Klassen K left join EigeneSchule_Jahrgaenge J on "
+            "J.ID=K.Jahrgang_ID left join EigeneSchule_Fachklassen F on F.ID=K.Fachklasse_ID where "
+            "K.Schuljahresabschnitts_ID=:A"),
+        QStringLiteral(
+            "select 'Lehrer', L.Kuerzel, L.LIDKrz, L.Anrede, L.Titel, L.Nachname, L.Vorname, L.Geschlecht, "
+            "date(L.Geburtsdatum), L.StaatKrz, O.PLZ, O.Bezeichnung, L.Strassenname, L.HausNr, L.Tel, "
+            "L.Handy, L.Email, L.Statistik, L.EMailDienstlich from K_Lehrer L left join K_Ort O on "
+            "O.ID=L.Ort_ID"),
+        QStringLiteral(
+            "select 'Abschnitt', L.Kuerzel, A.Rechtsverhaeltnis, A.Beschaeftigungsart, A.Einsatzstatus, "
+            "A.PflichtstdSoll, A.StammschulNr from LehrerAbschnittsdaten A join K_Lehrer L on "
+            "L.ID=A.Lehrer_ID where A.Schuljahresabschnitts_ID=:A"),
+        QStringLiteral(
+            "select 'Mehrleistung', L.Kuerzel, M.MehrleistungsgrundKrz, M.MehrleistungStd from "
+            "LehrerMehrleistung M join LehrerAbschnittsdaten A on A.ID=M.Abschnitt_ID join K_Lehrer L on "
+            "L.ID=A.Lehrer_ID where A.Schuljahresabschnitts_ID=:A"),
+        QStringLiteral(
+            "select 'Entlastung', L.Kuerzel, M.EntlastungsgrundKrz, M.EntlastungStd from "
+            "LehrerEntlastung M join LehrerAbschnittsdaten A on A.ID=M.Abschnitt_ID join K_Lehrer L on "
+            "L.ID=A.Lehrer_ID where A.Schuljahresabschnitts_ID=:A"),
+        QStringLiteral(
+            "select 'Anrechnung', L.Kuerzel, M.AnrechnungsgrundKrz, M.AnrechnungStd from "
+            "LehrerAnrechnung M join LehrerAbschnittsdaten A on A.ID=M.Abschnitt_ID join K_Lehrer L on "
+            "L.ID=A.Lehrer_ID where A.Schuljahresabschnitts_ID=:A"),
         QStringLiteral("select distinct 'Lehramt', L.Kuerzel, Q.LehramtKrz, Q.LehramtAnerkennungKrz from "
                        "LehrerLehramt Q join K_Lehrer L on L.ID=Q.Lehrer_ID"),
         QStringLiteral("select distinct 'Fachrichtung', L.Kuerzel, Q.FachrKrz, Q.FachrAnerkennungKrz from "
                        "LehrerLehramtFachr Q join K_Lehrer L on L.ID=Q.Lehrer_ID"),
         QStringLiteral("select distinct 'Lehrbef', L.Kuerzel, Q.LehrbefKrz, Q.LehrbefAnerkennungKrz from "
                        "LehrerLehramtLehrbef Q join K_Lehrer L on L.ID=Q.Lehrer_ID"),
-        QStringLiteral("select 'Plattform', L.Kuerzel, P.Bezeichnung, C.Benutzername, C.Initialkennwort from "
-                       "LehrerLernplattform LP join K_Lehrer L on L.ID=LP.LehrerID join Lernplattformen P on "
-                       "P.ID=LP.LernplattformID left join CredentialsLernplattformen C on C.ID=LP.CredentialID"),
+        QStringLiteral(
+            "select 'Plattform', L.Kuerzel, P.Bezeichnung, C.Benutzername, C.Initialkennwort from "
+            "LehrerLernplattform LP join K_Lehrer L on L.ID=LP.LehrerID join Lernplattformen P on "
+            "P.ID=LP.LernplattformID left join CredentialsLernplattformen C on C.ID=LP.CredentialID"),
     };
     QStringList zeilen;
     for (QString sql : abfragen) {
@@ -197,12 +205,14 @@ TEST_P(SchulRundreise, CataloguesAndTeachersComeBack)
             << fehler.toStdString();
     }
     ASSERT_TRUE(ovrak::writeDemoSchool(ziel, o, ovrak::demoAccounts(), &fehler)) << fehler.toStdString();
-    const int akt = quelle.scalar(QStringLiteral("select Schuljahresabschnitts_ID from EigeneSchule")).toInt();
+    const int akt =
+        quelle.scalar(QStringLiteral("select Schuljahresabschnitts_ID from EigeneSchule")).toInt();
     const QString schulform = fall.kuerzel;
 
     TTessilExport ex(&quelle);
     ex.Datenarten = {ieFaecher, ieJahrgaenge, ieLehrer, ieLehrerLernplattformen, ieKlassen};
-    ex.SQLAbfrage = {QStringLiteral("select Schueler.* from Schueler where Schueler.Status=:St"), {{"St", 2}}};
+    ex.SQLAbfrage = {QStringLiteral("select Schueler.* from Schueler where Schueler.Status=:St"),
+                     {{"St", 2}}};
     ex.SchuelerAbfrage = ex.SQLAbfrage;
     ex.AbschnittIDvon = ex.AbschnittIDbis = akt;
     ex.Schulform = schulform;
@@ -212,12 +222,14 @@ TEST_P(SchulRundreise, CataloguesAndTeachersComeBack)
 
     // The platforms' assignments by short name: the import makes none.
     db::ResultSet zuordnungen;
-    ASSERT_TRUE(quelle.select(QStringLiteral("select L.Kuerzel, P.Bezeichnung from LehrerLernplattform LP join K_Lehrer "
-                                             "L on L.ID=LP.LehrerID join Lernplattformen P on P.ID=LP.LernplattformID"),
-                              zuordnungen));
-    for (const char *t : {"LehrerLernplattform", "CredentialsLernplattformen", "LehrerLehramt", "LehrerLehramtFachr",
-                          "LehrerLehramtLehrbef", "LehrerMehrleistung", "LehrerEntlastung", "LehrerAnrechnung",
-                          "LehrerAbschnittsdaten", "K_Lehrer", "Klassen", "EigeneSchule_Jahrgaenge"})
+    ASSERT_TRUE(quelle.select(
+        QStringLiteral("select L.Kuerzel, P.Bezeichnung from LehrerLernplattform LP join K_Lehrer "
+                       "L on L.ID=LP.LehrerID join Lernplattformen P on P.ID=LP.LernplattformID"),
+        zuordnungen));
+    for (const char *t :
+         {"LehrerLernplattform", "CredentialsLernplattformen", "LehrerLehramt", "LehrerLehramtFachr",
+          "LehrerLehramtLehrbef", "LehrerMehrleistung", "LehrerEntlastung", "LehrerAnrechnung",
+          "LehrerAbschnittsdaten", "K_Lehrer", "Klassen", "EigeneSchule_Jahrgaenge"})
         ASSERT_TRUE(ziel.execute(QStringLiteral("delete from ") + QString::fromLatin1(t))) << t;
     ASSERT_TRUE(ziel.execute(QStringLiteral("delete from EigeneSchule_Faecher where ID>0")));
 
@@ -242,19 +254,21 @@ TEST_P(SchulRundreise, CataloguesAndTeachersComeBack)
         imp.Importieren(ordner);
         return imp.Meldungen();
     };
-    const QStringList arten = {QStringLiteral("Fächer"), QStringLiteral("Jahrgänge"), QStringLiteral("Lehrkräfte"),
-                               QStringLiteral("Klassen")};
+    const QStringList arten = {QStringLiteral("Fächer"), QStringLiteral("Jahrgänge"),
+                               QStringLiteral("Lehrkräfte"), QStringLiteral("Klassen")};
     QStringList meldungen = importieren(arten);
     for (const auto &r : zuordnungen.rows)
-        ASSERT_TRUE(ziel.execute(QStringLiteral("insert into LehrerLernplattform (LehrerID, LernplattformID) select "
-                                                "L.ID, P.ID from K_Lehrer L, Lernplattformen P where L.Kuerzel=? and "
-                                                "P.Bezeichnung=?"),
-                                 {r.value(0), r.value(1)}));
+        ASSERT_TRUE(
+            ziel.execute(QStringLiteral("insert into LehrerLernplattform (LehrerID, LernplattformID) select "
+                                        "L.ID, P.ID from K_Lehrer L, Lernplattformen P where L.Kuerzel=? and "
+                                        "P.Bezeichnung=?"),
+                         {r.value(0), r.value(1)}));
     meldungen << importieren({QStringLiteral("Lehrkräfte: Daten zu Lernplattformen")});
     // Only the reasons named in the expectation.
     const QRegularExpression erlaubt(QStringLiteral(
         "^(Lehrkräfte \\(für [^)]*\\): Falsche Schulnummer \\(187253\\)|Lehrämter : Fehlendes Lehramt|"
-        "Fächer : Hinweis: Falsches Statistik-Kürzel \\([A-Z0-9]+\\)|Klassen : Falsche Fachklasse \\([^)]*\\)) in "
+        "Fächer : Hinweis: Falsches Statistik-Kürzel \\([A-Z0-9]+\\)|Klassen : Falsche Fachklasse "
+        "\\([^)]*\\)) in "
         "Zeile \\d+$"));
     for (const QString &m : meldungen)
         EXPECT_TRUE(erlaubt.match(m).hasMatch()) << m.toStdString();
@@ -265,9 +279,18 @@ TEST_P(SchulRundreise, CataloguesAndTeachersComeBack)
     EXPECT_LISTE_EQ(erster, erwartet);
 
     // A second import of the same folder leaves one row each.
-    const char *tabellen[] = {"K_Lehrer", "LehrerAbschnittsdaten", "LehrerMehrleistung", "LehrerEntlastung",
-                              "LehrerAnrechnung", "LehrerLehramt", "LehrerLehramtFachr", "LehrerLehramtLehrbef",
-                              "CredentialsLernplattformen", "EigeneSchule_Faecher", "EigeneSchule_Jahrgaenge", "Klassen"};
+    const char *tabellen[] = {"K_Lehrer",
+                              "LehrerAbschnittsdaten",
+                              "LehrerMehrleistung",
+                              "LehrerEntlastung",
+                              "LehrerAnrechnung",
+                              "LehrerLehramt",
+                              "LehrerLehramtFachr",
+                              "LehrerLehramtLehrbef",
+                              "CredentialsLernplattformen",
+                              "EigeneSchule_Faecher",
+                              "EigeneSchule_Jahrgaenge",
+                              "Klassen"};
     QList<int> vorher;
     for (const char *t : tabellen)
         vorher << anzahl(ziel, t);
@@ -282,16 +305,18 @@ TEST_P(SchulRundreise, CataloguesAndTeachersComeBack)
     // The command line, with the catalogues of the server's sources, once more.
     QString ausgabe, fehlerText;
     QTextStream aus(&ausgabe), err(&fehlerText);
-    EXPECT_EQ(ExchangeProgramm({QStringLiteral("--db"), d.filePath(QStringLiteral("ziel.sqlite")), QStringLiteral("import"),
-                                QStringLiteral("--ordner"), ordner, QStringLiteral("--kinds"),
-                                QStringLiteral("Fächer,Jahrgänge,Lehrkräfte,Klassen,LehrkraefteLernplattformen"),
-                                QStringLiteral("--schreiben")},
-                               aus, err),
+    EXPECT_EQ(ExchangeProgramm(
+                  {QStringLiteral("--db"), d.filePath(QStringLiteral("ziel.sqlite")),
+                   QStringLiteral("import"), QStringLiteral("--ordner"), ordner, QStringLiteral("--kinds"),
+                   QStringLiteral("Fächer,Jahrgänge,Lehrkräfte,Klassen,LehrkraefteLernplattformen"),
+                   QStringLiteral("--schreiben")},
+                  aus, err),
               0)
         << fehlerText.toStdString();
     aus.flush();
     for (const QString &z : ausgabe.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
-        EXPECT_TRUE(z.startsWith(QStringLiteral("Import: ")) || z == u"Gespeichert." || erlaubt.match(z).hasMatch())
+        EXPECT_TRUE(z.startsWith(QStringLiteral("Import: ")) || z == u"Gespeichert." ||
+                    erlaubt.match(z).hasMatch())
             << z.toStdString();
     EXPECT_TRUE(ausgabe.contains(QStringLiteral("Gespeichert."))) << ausgabe.toStdString();
     // The teachers were read: the home school the state's list does not know is named again.
