@@ -31,7 +31,8 @@
 class TExportRueckmeldung;
 namespace db {
 class Dataset;
-}
+class Query;
+} // namespace db
 namespace rest {
 class TDM_REST;
 }
@@ -231,6 +232,11 @@ public:
     bool LehrerAbschnittsdatenSchreiben(int lehrerID);
     // The ID of the teacher's row of the current term, made when missing (0: failed).
     int LehrerAbschnittIDHolen(int lehrerID);
+    // The working rows of a catalogue kind: the rows of one key (":K" ...), editable, read afresh per
+    // line, new rows numbered by the database.
+    std::unique_ptr<db::Query> Arbeitsabfrage(const QString &sql);
+    // Posts the working row; a row the database refuses ends the run (TImportAbbruch).
+    void ArbeitszeileSpeichern(db::Dataset &zeile);
     // Sets a column of the working row of a catalogue kind: a text too long for its column is
     // left out and named, as the statement buffers do.
     void ArbeitsfeldSetzen(db::Dataset &zeile, const QString &tabelle, const QString &spalte,

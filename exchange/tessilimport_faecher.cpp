@@ -12,18 +12,6 @@
 
 namespace tessilimport_faecher_detail {
 
-// The working row of a kind: the rows of the key, read afresh for every line, so that a line
-// the frame dropped leaves no row behind that the next line would take for stored.
-std::unique_ptr<db::Query> arbeitsabfrage(db::Connection *con, const QString &sql)
-{
-    auto q = std::make_unique<db::Query>(con);
-    q->setSql(sql);
-    q->setEmptyAsNull(true);
-    q->setUpdateChangedFieldsOnly(true);
-    q->setCheckRequired(false); // new rows take their key from the database
-    return q;
-}
-
 // Opens the rows of the key and stands on the one whose columns equal the values exactly (the
 // database may compare without regard to case or trailing blanks).
 bool zeileFinden(db::Query &q, const QVariantMap &parameter, const QStringList &spalten,
@@ -81,6 +69,28 @@ const bool registriert = (registrieren(), true);
 
 } // namespace tessilimport_faecher_detail
 
+std::unique_ptr<db::Query> TTessilImport::Arbeitsabfrage(const QString &sql)
+{
+    // Read afresh for every line, so that a line the frame dropped leaves no row behind that the
+    // next line would take for stored.
+    auto q = std::make_unique<db::Query>(FCon);
+    q->setSql(sql);
+    q->setEmptyAsNull(true);
+    q->setUpdateChangedFieldsOnly(true);
+    q->setCheckRequired(false); // new rows take their key from the database
+    return q;
+}
+
+void TTessilImport::ArbeitszeileSpeichern(db::Dataset &zeile)
+{
+    if (zeile.post())
+        return;
+    const QString fehler = zeile.lastError();
+    zeile.cancel();
+    throw TImportAbbruch(
+        QStringLiteral("%1 : Fehler beim Speichern in Zeile %2: %3").arg(Caption()).arg(Zeile()).arg(fehler));
+}
+
 void TTessilImport::ArbeitsfeldSetzen(db::Dataset &zeile, const QString &tabelle, const QString &spalte,
                                       const QVariant &wert)
 {
@@ -107,8 +117,7 @@ void TTessilImport::ImportiereFaecher(const QString &fn)
 {
     CaptionSetzen(QStringLiteral("Fächer"));
     const QString tabelle = QStringLiteral("EigeneSchule_Faecher");
-    auto q = tessilimport_faecher_detail::arbeitsabfrage(
-        FCon, QStringLiteral("select * from EigeneSchule_Faecher where FachKrz=:K"));
+    auto q = Arbeitsabfrage(QStringLiteral("select * from EigeneSchule_Faecher where FachKrz=:K"));
     ZeilenImportieren(
         fn,
         [&] {
@@ -163,14 +172,7 @@ void TTessilImport::ImportiereFaecher(const QString &fn)
                                   q->fieldByName(QStringLiteral("StatistikKrz"))->asString())
                                   ? QStringLiteral("+")
                                   : QStringLiteral("-"));
-            if (!q->post()) {
-                const QString fehler = q->lastError();
-                q->cancel();
-                throw TImportAbbruch(QStringLiteral("%1 : Fehler beim Speichern in Zeile %2: %3")
-                                         .arg(Caption())
-                                         .arg(Zeile())
-                                         .arg(fehler));
-            }
+            ArbeitszeileSpeichern(*q);
             return true;
         },
         false);
@@ -180,8 +182,7 @@ void TTessilImport::ImportiereJahrgaenge(const QString &fn)
 {
     CaptionSetzen(QStringLiteral("Jahrgänge"));
     const QString tabelle = QStringLiteral("EigeneSchule_Jahrgaenge");
-    auto q = tessilimport_faecher_detail::arbeitsabfrage(
-        FCon, QStringLiteral("select * from EigeneSchule_Jahrgaenge where InternKrz=:K"));
+    auto q = Arbeitsabfrage(QStringLiteral("select * from EigeneSchule_Jahrgaenge where InternKrz=:K"));
     // The admitted grade levels of the own school form: key -> designation.
     QHash<QString, QString> zulaessig;
     if (db::Dataset *t = katalogTabelle(QStringLiteral("mtblASDZulJahrgaenge"));
@@ -229,14 +230,7 @@ void TTessilImport::ImportiereJahrgaenge(const QString &fn)
             ArbeitsfeldSetzen(*q, tabelle, QStringLiteral("ASDBezeichnung"), *asd);
             if (!Feld(3).isEmpty() && SchulgliederungPruefen(Feld(3)))
                 ArbeitsfeldSetzen(*q, tabelle, QStringLiteral("SGL"), Feld(3));
-            if (!q->post()) {
-                const QString fehler = q->lastError();
-                q->cancel();
-                throw TImportAbbruch(QStringLiteral("%1 : Fehler beim Speichern in Zeile %2: %3")
-                                         .arg(Caption())
-                                         .arg(Zeile())
-                                         .arg(fehler));
-            }
+            ArbeitszeileSpeichern(*q);
             return true;
         },
         false);
@@ -246,8 +240,8 @@ void TTessilImport::ImportiereKlassen(const QString &fn)
 {
     CaptionSetzen(QStringLiteral("Klassen"));
     const QString tabelle = QStringLiteral("Klassen");
-    auto q = tessilimport_faecher_detail::arbeitsabfrage(
-        FCon, QStringLiteral("select * from Klassen where Schuljahresabschnitts_ID=:S and Klasse=:K"));
+    auto q = Arbeitsabfrage(
+        QStringLiteral("select * from Klassen where Schuljahresabschnitts_ID=:S and Klasse=:K"));
     ZeilenImportieren(
         fn,
         [&] {

@@ -190,11 +190,7 @@ void TTessilImport::ImportiereLehrer(const QString &fn)
 {
     CaptionSetzen(QStringLiteral("Lehrkräfte"));
     const QString tabelle = QStringLiteral("K_Lehrer");
-    auto q = std::make_unique<db::Query>(FCon);
-    q->setSql(QStringLiteral("select * from K_Lehrer where Kuerzel=:K"));
-    q->setEmptyAsNull(true);
-    q->setUpdateChangedFieldsOnly(true);
-    q->setCheckRequired(false); // new rows take their key from the database
+    auto q = Arbeitsabfrage(QStringLiteral("select * from K_Lehrer where Kuerzel=:K"));
     const bool gelesen = ZeilenImportieren(fn, [&] {
         if (!FeldAnzahlPruefen({22, 23}))
             return false;
@@ -269,14 +265,7 @@ void TTessilImport::ImportiereLehrer(const QString &fn)
         else if (Feld(21) == u"N")
             ArbeitsfeldSetzen(*q, tabelle, QStringLiteral("Statistik"), QStringLiteral("-"));
         text(QStringLiteral("EMailDienstlich"), Feld(23), 100);
-        if (!q->post()) {
-            const QString fehler = q->lastError();
-            q->cancel();
-            throw TImportAbbruch(QStringLiteral("%1 : Fehler beim Speichern in Zeile %2: %3")
-                                     .arg(Caption())
-                                     .arg(Zeile())
-                                     .arg(fehler));
-        }
+        ArbeitszeileSpeichern(*q);
         int lehrer = q->fieldByName(QStringLiteral("ID"))->asInteger();
         if (lehrer <= 0) {
             db::ResultSet rs;
