@@ -32,7 +32,7 @@ class TExportRueckmeldung;
 namespace db {
 class Dataset;
 class Query;
-} // namespace db
+}
 namespace rest {
 class TDM_REST;
 }
