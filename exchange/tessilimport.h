@@ -31,6 +31,7 @@
 class TExportRueckmeldung;
 namespace db {
 class Dataset;
+class Query;
 }
 namespace rest {
 class TDM_REST;
@@ -233,6 +234,30 @@ public:
     int FehlstundeSuchen(int abschnittID, int fachID, int vonStd, int anzahl, int bisStd, const QDate &datum);
     // The student of fields 1 to 3 of the line; 0 after the message when there is none.
     int SchuelerDerZeile();
+
+    // --- kinds: the school's catalogues (subjects, grade levels, classes) and its teachers
+    void ImportiereFaecher(const QString &fn);
+    void ImportiereJahrgaenge(const QString &fn);
+    void ImportiereKlassen(const QString &fn);
+    void ImportiereLehrer(const QString &fn);
+    void ImportiereLehrerSonderzeiten(const QString &fn);
+    void ImportiereLehrerLehraemter(const QString &fn);
+    void ImportiereLehrerFachrichtungen(const QString &fn);
+    void ImportiereLehrerLehrbefaehigungen(const QString &fn);
+    void ImportiereLehrerLernplattformen(const QString &fn);
+    // The teacher's row of the current term, filled from the line (fields 16-19, 22).
+    bool LehrerAbschnittsdatenSchreiben(int lehrerID);
+    // The ID of the teacher's row of the current term, made when missing (0: failed).
+    int LehrerAbschnittIDHolen(int lehrerID);
+    // The working rows of a catalogue kind: the rows of one key (":K" ...), editable, read afresh per
+    // line, new rows numbered by the database.
+    std::unique_ptr<db::Query> Arbeitsabfrage(const QString &sql);
+    // Posts the working row; a row the database refuses ends the run (TImportAbbruch).
+    void ArbeitszeileSpeichern(db::Dataset &zeile);
+    // Sets a column of the working row of a catalogue kind: a text too long for its column is
+    // left out and named, as the statement buffers do.
+    void ArbeitsfeldSetzen(db::Dataset &zeile, const QString &tabelle, const QString &spalte,
+                           const QVariant &wert);
 
 private:
     struct Zuordnung

@@ -123,6 +123,30 @@ const QList<QPair<QString, QString>> kListenDateien = {
     {QStringLiteral("mtblASDHerkunftsSchulnummern"), QStringLiteral("lists/schule_allgemein_herkunftsschulnummern.json")},
 };
 
+// The catalogues of the subjects', grade levels' and teachers' kinds.
+struct StammKatalog
+{
+    const char *name;
+    db::MemTable *rest::TDM_REST::*tabelle;
+    bool jeSchulform;
+};
+const StammKatalog kStammKataloge[] = {
+    {"Fach", &rest::TDM_REST::mtblASDZulFaecher, false},
+    {"Jahrgaenge", &rest::TDM_REST::mtblASDZulJahrgaenge, true},
+    {"LehrerRechtsverhaeltnis", &rest::TDM_REST::mtblLehrerRechtsverhaeltnis, false},
+    {"LehrerBeschaeftigungsart", &rest::TDM_REST::mtblLehrerBeschaeftigungsart, false},
+    {"LehrerEinsatzstatus", &rest::TDM_REST::mtblLehrerEinsatzstatus, false},
+    {"LehrerMehrleistungsarten", &rest::TDM_REST::mtblLehrerMehrleistungsart, false},
+    {"LehrerMinderleistungsarten", &rest::TDM_REST::mtblLehrerMinderleistungsart, false},
+    {"LehrerAnrechnungsgrund", &rest::TDM_REST::mtblLehrerAnrechnungsgrund, false},
+    {"LehrerLehramt", &rest::TDM_REST::mtblLehrerLehramt, false},
+    {"LehrerLehramtAnerkennung", &rest::TDM_REST::mtblLehrerLehramtAnerkennung, false},
+    {"LehrerFachrichtung", &rest::TDM_REST::mtblLehrerFachrichtung, false},
+    {"LehrerFachrichtungAnerkennung", &rest::TDM_REST::mtblLehrerFachrAnerkennung, false},
+    {"LehrerLehrbefaehigung", &rest::TDM_REST::mtblLehrerLehrbefaehigung, false},
+    {"LehrerLehrbefaehigungAnerkennung", &rest::TDM_REST::mtblLehrerLehrbefAnerkennung, false},
+};
+
 // The catalogues the importer's kinds look codes up in.
 bool katalogeAusOrdner(const QString &pfad, rest::TDM_REST &dm, const QString &schulform, QString *f)
 {
@@ -152,6 +176,19 @@ bool katalogeAusOrdner(const QString &pfad, rest::TDM_REST &dm, const QString &s
         *f = leser.FFehlerMeldungen.join(QLatin1Char(' '));
         return false;
     }
+    for (const StammKatalog &k : kStammKataloge) {
+        QFile datei(ordner.filePath(QStringLiteral("types/%1.json").arg(QLatin1String(k.name))));
+        if (!datei.open(QIODevice::ReadOnly)) {
+            *f = QStringLiteral("Die Katalogdatei \"%1\" kann nicht gelesen werden.").arg(datei.fileName());
+            return false;
+        }
+        const rest::THolOptionen optionen =
+            k.jeSchulform ? rest::THolOptionen(rest::hoSchulformen) : rest::THolOptionen();
+        if (!leser.KatalogdatenEinlesen(QLatin1String(k.name), *(dm.*k.tabelle), optionen, datei.readAll())) {
+            *f = leser.FFehlerMeldungen.join(QLatin1Char(' '));
+            return false;
+        }
+    }
     return true;
 }
 
@@ -178,6 +215,10 @@ bool katalogeVomServer(rest::TTessilRESTHandler &client, rest::TDM_REST &dm, con
               client.ASDHerkunftsartenHolen(*dm.mtblASDHerkunftsarten);
     if (ok && (schulform == u"BK" || schulform == u"SB"))
         ok = client.ASDFachklassenHolen(*dm.mtblASDFachklassen);
+    for (const StammKatalog &k : kStammKataloge)
+        ok = ok && client.KatalogdatenHolen(QLatin1String(k.name), *(dm.*k.tabelle),
+                                            k.jeSchulform ? rest::THolOptionen(rest::hoSchulformen)
+                                                          : rest::THolOptionen());
     if (!ok)
         *f = QStringLiteral("Die Kataloge des Verwaltungsservers können nicht geladen werden: %1")
                  .arg(client.FFehlerMeldungen.join(QLatin1Char(' ')));
