@@ -1,0 +1,267 @@
+// Courses, lesson lines, grade-level lists and extra teachers through the importer, on a real
+// school database (SQLite file and the MariaDB test server).
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include "exchange/tessilexport.h"
+#include "exchange/tessilimport.h"
+#include "masterdata/kurspruefer.h"
+#include "masterdata/tests/termfixtures.h"
+
+namespace tessilimport_kurse_test {
+
+void schreiben(const QString &fn, const QStringList &zeilen)
+{
+    QFile f(fn);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("\xEF\xBB\xBF" + (zeilen.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")).toUtf8());
+}
+
+QString text(const QVariant &v)
+{
+    return v.isNull() ? QStringLiteral("<null>") : v.toString();
+}
+
+class KursImportTest : public termfix::TermDbTest
+{
+protected:
+    void SetUp() override
+    {
+        termfix::TermDbTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        for (const char *t : {"EigeneSchule_Faecher", "KursLehrer", "K_Schule"})
+            ASSERT_TRUE(conn().execute(QStringLiteral("delete from %1").arg(QString::fromLatin1(t))));
+        ASSERT_TRUE(dir.isValid());
+        createKursPruefer();
+        sja = fx().term(2024, 1);
+        fx().term(2024, 2);
+        fx().linkTerms();
+        jg = fx().gradeLevels(termfix::Form::GY);
+        k10 = fx().klasse(sja, {QStringLiteral("10"), jg.value("10")});
+        k5a = fx().klasse(sja, {QStringLiteral("5a"), jg.value("05")});
+        fx().klasse(sja, {QStringLiteral("6b"), jg.value("06")});
+        auto fach = [&](const char *krz, const char *aufZeugnis, int sort) {
+            return fx().insert(QStringLiteral("EigeneSchule_Faecher"),
+                               {"FachKrz", "Bezeichnung", "Sichtbar", "AufZeugnis", "Sortierung", "SortierungS2",
+                                "Gewichtung"},
+                               {krz, krz, "+", aufZeugnis, sort, 100 + sort, 2});
+        };
+        d = fach("D", "+", 3);
+        m = fach("M", "+", 4);
+        e = fach("E", "-", 5);
+        abc = fx().lehrer(QStringLiteral("ABC"));
+        xyz = fx().lehrer(QStringLiteral("XYZ"));
+        klm = fx().lehrer(QStringLiteral("KLM"));
+        a1 = abschnitt(QStringLiteral("Zehn"), k10);
+        a2 = abschnitt(QStringLiteral("Zehnb"), k10);
+        a5 = abschnitt(QStringLiteral("Fuenf"), k5a);
+        imp = neuerImport();
+    }
+
+    std::unique_ptr<TTessilImport> neuerImport()
+    {
+        auto i = std::make_unique<TTessilImport>(&conn(), isMariaDb() ? QStringLiteral("MYSQL") : QStringLiteral("SQLITE"));
+        i->Schulform = QStringLiteral("GY");
+        i->SJAbschnitt_ID = sja;
+        i->Schulnr = 123456;
+        return i;
+    }
+
+    // A student of the class with a main record of the term; the record's ID.
+    int abschnitt(const QString &name, int klasse)
+    {
+        const int s = fx().insert(QStringLiteral("Schueler"),
+                                  {"Name", "Vorname", "Geburtsdatum", "Status", "Schuljahresabschnitts_ID", "Geloescht"},
+                                  {name, "Kim", QDate(2010, 1, 2), 2, sja, "-"});
+        termfix::Builder::SectionDef sd{s, sja, klasse};
+        return fx().section(sd);
+    }
+
+    // Rows of a query as "a|b|c" texts.
+    QStringList zeilen(const QString &sql, const QVariantList &p = {})
+    {
+        db::ResultSet rs;
+        EXPECT_TRUE(conn().select(sql, rs, p)) << conn().lastErrorText().toStdString();
+        QStringList l;
+        for (const auto &r : rs.rows) {
+            QStringList w;
+            for (const QVariant &v : r)
+                w << text(v);
+            l << w.join(QLatin1Char('|'));
+        }
+        return l;
+    }
+    int anzahl(const QString &sql, const QVariantList &p = {}) { return fx().count(sql, p); }
+    QString meldungen() const { return imp->Meldungen().join(QLatin1Char('\n')); }
+
+    QTemporaryDir dir;
+    int sja = 0, k10 = 0, k5a = 0, d = 0, m = 0, e = 0, abc = 0, xyz = 0, klm = 0, a1 = 0, a2 = 0, a5 = 0;
+    QMap<QString, int> jg;
+    std::unique_ptr<TTessilImport> imp;
+};
+
+const QString kKursSpalten = QStringLiteral(
+    "select K.KurzBez, K.Schuljahresabschnitts_ID, K.Fach_ID, K.Jahrgang_ID, K.KursartAllg, K.WochenStd, "
+    "K.WochenstdKL, K.Lehrer_ID, K.SchulNr from Kurse K order by K.KurzBez");
+const QString kKursLehrer = QStringLiteral(
+    "select K.KurzBez, L.Lehrer_ID, L.Anteil from KursLehrer L join Kurse K on K.ID=L.Kurs_ID order by K.KurzBez, "
+    "L.Lehrer_ID");
+
+TEST_P(KursImportTest, TheExportersCourseFileComesBackAndASecondImportUpdates)
+{
+    auto kurs = [&](const QVariantList &werte) {
+        return fx().insert(QStringLiteral("Kurse"),
+                           {"KurzBez", "Schuljahresabschnitts_ID", "Fach_ID", "Jahrgang_ID", "Jahrgaenge",
+                            "KursartAllg", "WochenStd", "WochenstdKL", "Lehrer_ID", "Sortierung"},
+                           werte);
+    };
+    const int d1 = kurs({"D-GK1", sja, d, jg.value("Q1"), QVariant(), "GK", 3, 1.5, abc, 1});
+    kurs({"M-LK", sja, m, QVariant(), QStringLiteral("%1,%2").arg(jg.value("EF")).arg(jg.value("Q1")), "LK", 5,
+          QVariant(), xyz, 2});
+    kurs({"E", sja, e, jg.value("05"), QVariant(), QVariant(), QVariant(), QVariant(), QVariant(), 3});
+    fx().insert(QStringLiteral("KursLehrer"), {"Kurs_ID", "Lehrer_ID", "Anteil"}, {d1, klm, 1.5});
+    TTessilExport ex(&conn());
+    ex.Datenarten = {ieKurse, ieKursLehrer};
+    ex.AbschnittIDvon = ex.AbschnittIDbis = sja;
+    ex.Schulform = QStringLiteral("GY");
+    ASSERT_TRUE(ex.DatenExportieren(dir.path())) << ex.Fehler().toStdString();
+    const QStringList kurse = zeilen(kKursSpalten), lehrer = zeilen(kKursLehrer);
+    ASSERT_EQ(kurse.size(), 3);
+    ASSERT_EQ(lehrer.size(), 1);
+    ASSERT_TRUE(conn().execute(QStringLiteral("delete from KursLehrer")));
+    ASSERT_TRUE(conn().execute(QStringLiteral("delete from Kurse")));
+
+    for (int lauf = 1; lauf <= 2; ++lauf) {
+        imp = neuerImport();
+        imp->DateiListe = {QStringLiteral("Kurse"), QStringLiteral("Zusätzliche Lehrkräfte zu Kursen")};
+        imp->Importieren(dir.path());
+        EXPECT_TRUE(imp->Meldungen().isEmpty()) << lauf << meldungen().toStdString();
+        EXPECT_TRUE(imp->KurseImportiert());
+        // Every line is a course line: no grade rows; the course list is not in the file.
+        EXPECT_EQ(zeilen(kKursSpalten), kurse) << lauf;
+        EXPECT_EQ(zeilen(kKursLehrer), lehrer) << lauf;
+        EXPECT_EQ(anzahl(QStringLiteral("select count(*) from SchuelerLeistungsdaten")), 0);
+        EXPECT_EQ(anzahl(QStringLiteral("select count(*) from Kurse where Fortschreibungsart='K' and Jahrgaenge is "
+                                        "null")),
+                  3);
+    }
+}
+
+TEST_P(KursImportTest, SheetLinesMakeCoursesAndGradeRowsAndASecondReadChangesNothing)
+{
+    const QStringList liste = {
+        QStringLiteral("Kurs|Klasse|Jahr|Abschnitt|Jahrgang|Fach|Kursart|Std|StdKL|Lehrer|Abgeschl|Schulnr|Std1|L1"),
+        // a class "10": a lesson line of the class layout
+        QStringLiteral("|10|2024|1|10|D|GK|4||ABC|j|"),
+        // kind G at GY, two grade levels
+        QStringLiteral("Kurs G||2024|1|EF, Q1|M|G|3|2,5|ABC||"),
+        QStringLiteral("|6b|2024|1|06|D||2||ABC||"),
+        // course and class: the course with its extra teacher, the class's rows linked to it
+        QStringLiteral("E-Kurs|5a|2024|1|05|E|PUK|2||KLM|||1,5|XYZ"),
+        // the year layout with rails
+        QStringLiteral("Alt|2024|1|05|M|GK|3||ABC||a"),
+        QStringLiteral("|5a|2031|1|05|D||2||ABC||"),
+        QStringLiteral("x|y"),
+        QStringLiteral("Fehl||2024|1|05|D|GK|drei|x||"),
+        QString(),
+    };
+    const QString kZeilen = QStringLiteral(
+        "select L.Abschnitt_ID, L.Fach_ID, L.Kursart, L.Fachlehrer_ID, L.Wochenstunden, L.VorherAbgeschl, "
+        "L.Sortierung, L.AufZeugnis, L.Warnung, L.FehlStd, L.Hochrechnung, K.KurzBez from SchuelerLeistungsdaten "
+        "L left join Kurse K on K.ID=L.Kurs_ID order by L.Abschnitt_ID, L.Fach_ID");
+    const QString a1s = QString::number(a1), a2s = QString::number(a2), a5s = QString::number(a5);
+    const QStringList erwartet = {
+        a1s + QStringLiteral("|%1|GK|%2|4|+|3|+|-|0|0|<null>").arg(d).arg(abc),
+        a2s + QStringLiteral("|%1|GK|%2|4|+|3|+|-|0|0|<null>").arg(d).arg(abc),
+        a5s + QStringLiteral("|%1|PUK|%2|2|-|5|-|-|0|0|E-Kurs").arg(e).arg(klm),
+    };
+    const QString kKurse = QStringLiteral("select KurzBez, Fach_ID, Jahrgang_ID, Jahrgaenge, KursartAllg, WochenStd, "
+                                          "WochenstdKL, Lehrer_ID, Schienen from Kurse order by KurzBez");
+    const QStringList kurseSoll = {
+        QStringLiteral("Alt|%1|%2|<null>|GK|3|<null>|%3|A").arg(m).arg(jg.value("05")).arg(abc),
+        QStringLiteral("E-Kurs|%1|%2|<null>|PUK|2|<null>|%3|<null>").arg(e).arg(jg.value("05")).arg(klm),
+        QStringLiteral("Fehl|%1|%2|<null>|GK|<null>|<null>|<null>|<null>").arg(d).arg(jg.value("05")),
+        QStringLiteral("Kurs G|%1|<null>|%2,%3|GK|3|2.5|%4|<null>")
+            .arg(m)
+            .arg(jg.value("EF"))
+            .arg(jg.value("Q1"))
+            .arg(abc),
+    };
+    for (int lauf = 1; lauf <= 2; ++lauf) {
+        imp = neuerImport();
+        const int letzter = imp->ImportiereKurse(QString(), liste);
+        EXPECT_EQ(letzter, conn().scalar(QStringLiteral("select ID from Kurse where KurzBez='Fehl'")).toInt());
+        EXPECT_EQ(imp->Meldungen(),
+                  (QStringList{
+                      QStringLiteral("Kurse : Für die Daten in Zeile 4 (Jahr=2024, Abschnitt=1, Klasse=6b) wurden "
+                                     "keine Lernabschnittsdaten gefunden"),
+                      QStringLiteral("Kurse : Falsches Jahr oder Abschnitt in Zeile 7"),
+                      QStringLiteral("Kurse : Falsche Anzahl von Trennzeichen (2) in Zeile 8"),
+                      QStringLiteral("Kurse : Falsche Wochenstunden (drei) in Zeile 9"),
+                      QStringLiteral("Kurse : Falsche Wochenstunden (x) in Zeile 9"),
+                  }))
+            << lauf;
+        EXPECT_EQ(zeilen(kKurse), kurseSoll) << lauf;
+        EXPECT_EQ(zeilen(kZeilen), erwartet) << lauf;
+        EXPECT_EQ(zeilen(kKursLehrer), QStringList{QStringLiteral("E-Kurs|%1|1.5").arg(xyz)}) << lauf;
+        EXPECT_TRUE(imp->KurseImportiert());
+    }
+
+    // Without changing existing rows: a new student of class 10 gets the row, the others keep theirs.
+    const int a3 = abschnitt(QStringLiteral("Zehnc"), k10);
+    imp = neuerImport();
+    imp->SchuelerAendern = false;
+    imp->ImportiereKurse(QString(), {liste.at(0), QStringLiteral("|10|2024|1|10|D|GK|5||XYZ||")});
+    EXPECT_TRUE(imp->Meldungen().isEmpty()) << meldungen().toStdString();
+    EXPECT_EQ(zeilen(QStringLiteral("select Abschnitt_ID, Wochenstunden, Fachlehrer_ID, VorherAbgeschl from "
+                                    "SchuelerLeistungsdaten where Fach_ID=? order by Abschnitt_ID"),
+                     {d}),
+              (QStringList{a1s + QStringLiteral("|4|%1|+").arg(abc), a2s + QStringLiteral("|4|%1|+").arg(abc),
+                           QString::number(a3) + QStringLiteral("|5|%1|-").arg(xyz)}));
+}
+
+TEST_P(KursImportTest, ExtraTeachersAreReplacedAndGradeLevelListsFindCoursesByTerm)
+{
+    // A course as this import makes it: no year and section columns of its own.
+    imp->ImportiereKurse(QString(), {QStringLiteral("h"), QStringLiteral("D1||2024|1|05|D|GK|3||ABC||")});
+    const int kurs = conn().scalar(QStringLiteral("select ID from Kurse where KurzBez='D1'")).toInt();
+    ASSERT_GT(kurs, 0);
+    fx().insert(QStringLiteral("KursLehrer"), {"Kurs_ID", "Lehrer_ID", "Anteil"}, {kurs, xyz, 1.0});
+    schreiben(dir.filePath(QStringLiteral("KurseLehrkraefte.dat")),
+              {QStringLiteral("KursBez|Jahr|Abschnitt|Lehrkraft|Wochenstd|Jahrgang"),
+               QStringLiteral("D1|2024|1|XYZ|2,5|05"), QStringLiteral("D1|2024|1|KLM|1|05"),
+               QStringLiteral("D2|2024|1|KLM|1|05"), QStringLiteral("D1|2024|1|NIX|1|05"),
+               QStringLiteral("D1|2024|1|KLM||05"), QStringLiteral("D1|0|1|KLM|1|05"), QStringLiteral("D1|2024|1|KLM")});
+    schreiben(dir.filePath(QStringLiteral("KurseJahrgaenge.dat")),
+              {QStringLiteral("KursBez|Jahr|Abschnitt|Jahrgaenge"), QStringLiteral("D1|2024|1|05;06;ZZ"),
+               QStringLiteral("D1|2023|1|05"), QStringLiteral("D1|x|1|05")});
+    imp = neuerImport();
+    imp->DateiListe = {QStringLiteral("Jahrgänge zu Kursen"), QStringLiteral("Zusätzliche Lehrkräfte zu Kursen")};
+    imp->Importieren(dir.path());
+    const QString kl = QStringLiteral("Zusätzliche Lehrkräfte zu Kursen : ");
+    EXPECT_EQ(imp->Meldungen(),
+              (QStringList{QStringLiteral("Kurse : Falscher Jahrgang (ZZ) in Zeile 2"),
+                           QStringLiteral("Kurse : Jahrgang oder Abschnitt falsch in Zeile 3"),
+                           QStringLiteral("Kurse : Jahrgang oder Abschnitt falsch in Zeile 4"),
+                           kl + QStringLiteral("Falscher Kurs (D2) in Zeile 4"),
+                           kl + QStringLiteral("Die Lehrkraft \"NIX\" in Zeile 5 wurde in der Datenbank nicht gefunden"),
+                           kl + QStringLiteral("Falsche Lehrkraft (NIX) in Zeile 5"),
+                           kl + QStringLiteral("Falsche Wochenstunden () in Zeile 6"),
+                           kl + QStringLiteral("Falsche Anzahl von Trennzeichen (4) in Zeile 8")}))
+        << meldungen().toStdString();
+    EXPECT_EQ(zeilen(QStringLiteral("select Jahrgaenge from Kurse")),
+              QStringList{QStringLiteral("%1,%2").arg(jg.value("05")).arg(jg.value("06"))});
+    // One row per teacher: the old share replaced.
+    EXPECT_EQ(zeilen(kKursLehrer),
+              (QStringList{QStringLiteral("D1|%1|2.5").arg(xyz), QStringLiteral("D1|%1|1").arg(klm)}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Datenbanken, KursImportTest,
+                         testing::Values(dbtest::Backend::SQLite, dbtest::Backend::MariaDB), dbtest::backendName);
+
+} // namespace tessilimport_kurse_test
