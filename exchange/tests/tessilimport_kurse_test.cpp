@@ -7,10 +7,14 @@
 
 #include <gtest/gtest.h>
 
+#include "exchange/app/exportprogramm.h"
 #include "exchange/tessilexport.h"
 #include "exchange/tessilimport.h"
 #include "masterdata/kurspruefer.h"
 #include "masterdata/tests/termfixtures.h"
+#include "server/demo/schoolforms.h"
+#include "server/demoschool.h"
+#include "server/testsupport/testsupport.h"
 
 namespace tessilimport_kurse_test {
 
@@ -263,5 +267,93 @@ TEST_P(KursImportTest, ExtraTeachersAreReplacedAndGradeLevelListsFindCoursesByTe
 
 INSTANTIATE_TEST_SUITE_P(Datenbanken, KursImportTest,
                          testing::Values(dbtest::Backend::SQLite, dbtest::Backend::MariaDB), dbtest::backendName);
+
+// The demo Gymnasium's courses of the current term, written by the exporter and read back
+// through tessil-exchange kurse: a trial run keeps nothing, --schreiben brings the courses back,
+// a second run adds none. Lines alike in term, subject, name and grade level are one course to
+// the course checker: the last of them gives its values.
+TEST(KursImportProgramm, TheDemoSchoolsCourseFileThroughTheCommandLine)
+{
+    QTemporaryDir d;
+    ASSERT_TRUE(d.isValid());
+    const QString datei = d.filePath(QStringLiteral("schule.sqlite"));
+    db::Connection c;
+    ovrak::DemoOptions o;
+    o.students = 40;
+    o.schoolForm = ovrak::demo::SchoolForm::GY;
+    o.schoolYear = 2024;
+    o.section = 1;
+    QString fehler;
+    ASSERT_TRUE(test::createSqliteSchool(c, datei, &fehler) && ovrak::writeDemoSchool(c, o, ovrak::demoAccounts(), &fehler))
+        << fehler.toStdString();
+    const int akt = c.scalar(QStringLiteral("select Schuljahresabschnitts_ID from EigeneSchule")).toInt();
+    auto stand = [&] {
+        db::ResultSet rs;
+        EXPECT_TRUE(c.select(QStringLiteral("select K.KurzBez, J.Jahr, J.Abschnitt, G.InternKrz, F.FachKrz, "
+                                            "K.KursartAllg, K.WochenStd, K.WochenstdKL, L.Kuerzel, K.SchulNr from "
+                                            "Kurse K join Schuljahresabschnitte J on J.ID=K.Schuljahresabschnitts_ID "
+                                            "left join EigeneSchule_Faecher F on F.ID=K.Fach_ID left join "
+                                            "EigeneSchule_Jahrgaenge G on G.ID=K.Jahrgang_ID left join K_Lehrer L on "
+                                            "L.ID=K.Lehrer_ID"),
+                             rs))
+            << c.lastErrorText().toStdString();
+        QStringList l;
+        for (const auto &r : rs.rows) {
+            QStringList w;
+            for (const QVariant &v : r)
+                w << (v.isNull() ? QString() : v.toString());
+            l << w.join(QLatin1Char('|'));
+        }
+        l.sort();
+        return l.join(QLatin1Char('\n')).toStdString();
+    };
+    TTessilExport ex(&c);
+    ex.Datenarten = {ieKurse};
+    ex.AbschnittIDvon = ex.AbschnittIDbis = akt;
+    ex.Schulform = QStringLiteral("GY");
+    ASSERT_TRUE(ex.DatenExportieren(d.path())) << ex.Fehler().toStdString();
+    // The expected courses from the file's lines, the last line of a key winning.
+    QFile f(d.filePath(QStringLiteral("Kurse.dat")));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    QStringList zeilen = QString::fromUtf8(f.readAll()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    zeilen.removeFirst();
+    QMap<QString, QString> soll;
+    for (const QString &z : std::as_const(zeilen)) {
+        QStringList w = z.split(QLatin1Char('|'));
+        w.removeAt(10); // column 11 and the empty class column
+        w.removeAt(1);
+        w[7].replace(QLatin1Char(','), QLatin1Char('.'));
+        soll.insert(QStringList{w.at(0), w.at(1), w.at(2), w.at(3), w.at(4)}.join(QLatin1Char('|')),
+                    w.join(QLatin1Char('|')));
+    }
+    ASSERT_GT(soll.size(), 5);
+    EXPECT_LT(soll.size(), zeilen.size()); // the demo has such lines
+    QStringList sollZeilen = soll.values();
+    sollZeilen.sort();
+    const std::string erwartet = sollZeilen.join(QLatin1Char('\n')).toStdString();
+    ASSERT_TRUE(c.execute(QStringLiteral("delete from KursLehrer")));
+    ASSERT_TRUE(c.execute(QStringLiteral("delete from Kurs_Schueler")));
+    ASSERT_TRUE(c.execute(QStringLiteral("update SchuelerLeistungsdaten set Kurs_ID=null")));
+    ASSERT_TRUE(c.execute(QStringLiteral("delete from Kurse")));
+
+    auto lauf = [&](bool schreiben) {
+        QString ausgabe, fe;
+        QTextStream aus(&ausgabe), err(&fe);
+        QStringList a = {QStringLiteral("--db"), datei};
+        if (schreiben)
+            a << QStringLiteral("--schreiben");
+        a << QStringLiteral("kurse") << d.filePath(QStringLiteral("Kurse.dat"));
+        EXPECT_EQ(ExchangeProgramm(a, aus, err), 0) << fe.toStdString();
+        aus.flush();
+        return ausgabe;
+    };
+    EXPECT_TRUE(lauf(false).endsWith(QStringLiteral("Probelauf: nichts wurde gespeichert (--schreiben speichert).\n")));
+    EXPECT_EQ(c.scalar(QStringLiteral("select count(*) from Kurse")).toInt(), 0);
+    for (int n = 1; n <= 2; ++n) {
+        const QString ausgabe = lauf(true);
+        EXPECT_TRUE(ausgabe.startsWith(QStringLiteral("Letzter Kurs: "))) << ausgabe.toStdString();
+        EXPECT_EQ(stand(), erwartet) << n;
+    }
+}
 
 } // namespace tessilimport_kurse_test
