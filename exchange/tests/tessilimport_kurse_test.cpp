@@ -227,6 +227,22 @@ TEST_P(KursImportTest, SheetLinesMakeCoursesAndGradeRowsAndASecondReadChangesNot
                      {d}),
               (QStringList{a1s + QStringLiteral("|4|%1|+").arg(abc), a2s + QStringLiteral("|4|%1|+").arg(abc),
                            QString::number(a3) + QStringLiteral("|5|%1|-").arg(xyz)}));
+
+    // A second teacher with team teaching, and another school's number.
+    fx().insert(QStringLiteral("K_Schule"), {"SchulNr", "Name"}, {"123457", "Nachbarschule"});
+    fx().insert(QStringLiteral("K_Schule"), {"SchulNr", "Name"}, {"123456", "Eigene Schule"});
+    imp = neuerImport();
+    imp->TeamTeaching = true;
+    imp->ImportiereKurse(QString(), {liste.at(0), QStringLiteral("|5a|2024|1|05|M|GK|3||ABC||123457|2|XYZ"),
+                                     QStringLiteral("|5a|2024|1|05|D|GK|3||ABC||123456|2|NIX")});
+    EXPECT_EQ(meldungen(),
+              (QStringLiteral("Kurse : Die Lehrkraft \"NIX\" in Zeile 3 wurde in der Datenbank nicht gefunden")));
+    EXPECT_EQ(zeilen(QStringLiteral("select Fach_ID, Fachlehrer_ID, Wochenstunden, Zusatzkraft_ID, WochenstdZusatzkraft, "
+                                    "SchulNr from SchuelerLeistungsdaten where Abschnitt_ID=? order by Fach_ID"),
+                     {a5}),
+              (QStringList{QStringLiteral("%1|%2|3|<null>|<null>|<null>").arg(d).arg(abc),
+                           QStringLiteral("%1|%2|3|%3|2|123457").arg(m).arg(abc).arg(xyz),
+                           QStringLiteral("%1|%2|2|<null>|<null>|<null>").arg(e).arg(klm)}));
 }
 
 TEST_P(KursImportTest, ExtraTeachersAreReplacedAndGradeLevelListsFindCoursesByTerm)
