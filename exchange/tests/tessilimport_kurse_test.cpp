@@ -2,6 +2,7 @@
 // school database (SQLite file and the MariaDB test server).
 
 #include <QDir>
+#include <QScopeGuard>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -279,6 +280,50 @@ TEST_P(KursImportTest, ExtraTeachersAreReplacedAndGradeLevelListsFindCoursesByTe
     // One row per teacher: the old share replaced.
     EXPECT_EQ(zeilen(kKursLehrer),
               (QStringList{QStringLiteral("D1|%1|2.5").arg(xyz), QStringLiteral("D1|%1|1").arg(klm)}));
+}
+
+// A refused statement takes back its whole line: the course teacher deleted before a refused
+// insert, and a course whose lesson row is refused (which a later line then makes anew).
+TEST_P(KursImportTest, ARefusedStatementTakesBackItsWholeLine)
+{
+    auto ablehnen = [&](const QString &tabelle, const QString &bedingung) {
+        conn().execute(QStringLiteral("drop trigger if exists h2_%1").arg(tabelle));
+        const QString sql =
+            isMariaDb() ? QStringLiteral("create trigger h2_%1 before insert on %1 for each row begin if %2 then "
+                                         "signal sqlstate '45000' set message_text='abgelehnt'; end if; end")
+                        : QStringLiteral("create trigger h2_%1 before insert on %1 when %2 begin select "
+                                         "raise(abort, 'abgelehnt'); end");
+        ASSERT_TRUE(conn().execute(sql.arg(tabelle, bedingung))) << conn().lastErrorText().toStdString();
+    };
+    ablehnen(QStringLiteral("KursLehrer"), QStringLiteral("new.Anteil=9"));
+    ablehnen(QStringLiteral("SchuelerLeistungsdaten"), QStringLiteral("new.Fach_ID=%1").arg(m));
+    const auto weg = qScopeGuard([&] {
+        conn().execute(QStringLiteral("drop trigger if exists h2_KursLehrer"));
+        conn().execute(QStringLiteral("drop trigger if exists h2_SchuelerLeistungsdaten"));
+    });
+    imp->ImportiereKurse(QString(), {QStringLiteral("h"), QStringLiteral("D1||2024|1|05|D|GK|3||ABC||")});
+    const int kurs = conn().scalar(QStringLiteral("select ID from Kurse where KurzBez='D1'")).toInt();
+    fx().insert(QStringLiteral("KursLehrer"), {"Kurs_ID", "Lehrer_ID", "Anteil"}, {kurs, xyz, 1.0});
+    schreiben(dir.filePath(QStringLiteral("KurseLehrkraefte.dat")),
+              {QStringLiteral("KursBez|Jahr|Abschnitt|Lehrkraft|Wochenstd|Jahrgang"),
+               QStringLiteral("D1|2024|1|XYZ|9|05")});
+    imp = neuerImport();
+    imp->DateiListe = {QStringLiteral("Zusätzliche Lehrkräfte zu Kursen")};
+    imp->Importieren(dir.path());
+    EXPECT_EQ(zeilen(kKursLehrer), QStringList{QStringLiteral("D1|%1|1").arg(xyz)});
+    ASSERT_EQ(imp->Meldungen().size(), 3) << meldungen().toStdString();
+    EXPECT_TRUE(imp->Meldungen().at(0).contains(QStringLiteral("abgelehnt"))) << meldungen().toStdString();
+    EXPECT_TRUE(imp->Meldungen().at(1).startsWith(QStringLiteral("insert into KursLehrer"))) << meldungen().toStdString();
+    EXPECT_EQ(imp->Meldungen().at(2),
+              QStringLiteral("Zusätzliche Lehrkräfte zu Kursen : Zeile 2 wurde nicht übernommen"));
+
+    imp = neuerImport();
+    imp->ImportiereKurse(QString(), {QStringLiteral("h"), QStringLiteral("M1|5a|2024|1|05|M|GK|3||ABC||"),
+                                     QStringLiteral("M1||2024|1|05|M|GK|3||ABC||")});
+    EXPECT_TRUE(meldungen().contains(QStringLiteral("Kurse : Zeile 2 wurde nicht übernommen"))) << meldungen().toStdString();
+    EXPECT_EQ(zeilen(QStringLiteral("select KurzBez, Lehrer_ID from Kurse where KurzBez='M1'")),
+              QStringList{QStringLiteral("M1|%1").arg(abc)});
+    EXPECT_EQ(anzahl(QStringLiteral("select count(*) from SchuelerLeistungsdaten")), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Datenbanken, KursImportTest,
