@@ -66,10 +66,6 @@ int TTessilImport::ImportiereKurse(const QString &fn, const QStringList &AList)
     CaptionSetzen(QStringLiteral("Kurse"));
     TKursPruefer *kp = tessilimport_kurse::pruefer();
     kp->Reset();
-    // Grade-level lists are checked against the visible grade levels, which this run may just
-    // have imported.
-    JahrgangTesterFreigeben();
-    JahrgangTesterErzeugen(FCon, Schulform);
     int ergebnis = -1;
     const int diesesJahr = QDate::currentDate().year();
     ListeImportieren(
@@ -131,6 +127,10 @@ void TTessilImport::KurseLaden(int abschnittID)
     TKursPruefer *kp = tessilimport_kurse::pruefer();
     if (kp->JahrAbschnittVorhanden(abschnittID))
         return;
+    // The checker holds grade-level lists only of visible grade levels, which this run may just
+    // have imported: the tester reads them afresh.
+    JahrgangTesterFreigeben();
+    JahrgangTesterErzeugen(FCon, Schulform);
     db::ResultSet rs;
     Abfrage(QStringLiteral("select ID, Schuljahresabschnitts_ID, Fach_ID, Jahrgang_ID, Jahrgaenge, KursartAllg, "
                            "KurzBez, Lehrer_ID, WochenStd, Sortierung, Fortschreibungsart, ZeugnisBez from Kurse "
