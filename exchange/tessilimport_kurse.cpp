@@ -167,11 +167,12 @@ int TTessilImport::KursZeileImportieren(bool jahresLayout, int abschnittID)
             NullHinzu(QStringLiteral("ASDJahrgang"));
         }
     }
-    const QString fa = Feld(13);
-    WertHinzu(QStringLiteral("Fortschreibungsart"),
-              QStringList{QStringLiteral("B"), QStringLiteral("D"), QStringLiteral("K"), QStringLiteral("N")}.contains(fa)
-                  ? fa
-                  : QStringLiteral("K"));
+    // Column 13 is also the first extra teacher's hours: anything but B, D, K, N is "K".
+    const QString fa =
+        QStringList{QStringLiteral("B"), QStringLiteral("D"), QStringLiteral("K"), QStringLiteral("N")}.contains(Feld(13))
+            ? Feld(13)
+            : QStringLiteral("K");
+    WertHinzu(QStringLiteral("Fortschreibungsart"), fa);
     WertHinzu(QStringLiteral("KurzBez"), Feld(1));
     WertHinzu(QStringLiteral("Schuljahresabschnitts_ID"), abschnittID);
 
@@ -229,7 +230,7 @@ int TTessilImport::KursZeileImportieren(bool jahresLayout, int abschnittID)
         if (PufferLeer() || !PufferEinfuegen(QStringLiteral("Kurse"), &kurs))
             return -1;
         kp->Add(-1, kurs, abschnittID, jahrgang, fach, 32000, stunden, kursart, Feld(1), jahrgaenge, lehrer,
-                fa.isEmpty() ? QStringLiteral("K") : fa, QString());
+                fa, QString());
         FNeueKurseDerZeile << kurs;
     }
 

@@ -248,10 +248,16 @@ TEST_P(KursImportTest, SheetLinesMakeCoursesAndGradeRowsAndASecondReadChangesNot
 
 TEST_P(KursImportTest, ExtraTeachersAreReplacedAndGradeLevelListsFindCoursesByTerm)
 {
-    // A course as this import makes it: no year and section columns of its own.
-    imp->ImportiereKurse(QString(), {QStringLiteral("h"), QStringLiteral("D1||2024|1|05|D|GK|3||ABC||")});
+    // A course as this import makes it: no year and section columns of its own; and a lesson line of
+    // the year layout, whose first column names the class.
+    imp->ImportiereKurse(QString(), {QStringLiteral("h"), QStringLiteral("D1||2024|1|05|D|GK|3||ABC||"),
+                                     QStringLiteral("5a|2024|1|05|M|GK|2||XYZ|j")});
+    EXPECT_TRUE(imp->Meldungen().isEmpty()) << meldungen().toStdString();
     const int kurs = conn().scalar(QStringLiteral("select ID from Kurse where KurzBez='D1'")).toInt();
     ASSERT_GT(kurs, 0);
+    EXPECT_EQ(zeilen(QStringLiteral("select Abschnitt_ID, Fach_ID, Kursart, Wochenstunden, Fachlehrer_ID, "
+                                    "VorherAbgeschl, Kurs_ID from SchuelerLeistungsdaten")),
+              QStringList{QStringLiteral("%1|%2|GK|2|%3|-|<null>").arg(a5).arg(m).arg(xyz)});
     fx().insert(QStringLiteral("KursLehrer"), {"Kurs_ID", "Lehrer_ID", "Anteil"}, {kurs, xyz, 1.0});
     schreiben(dir.filePath(QStringLiteral("KurseLehrkraefte.dat")),
               {QStringLiteral("KursBez|Jahr|Abschnitt|Lehrkraft|Wochenstd|Jahrgang"),
