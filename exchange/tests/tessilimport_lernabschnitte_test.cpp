@@ -266,9 +266,11 @@ INSTANTIATE_TEST_SUITE_P(Datenbanken, LernabschnittImportTest,
 // The demo Gymnasium's and Berufskolleg's term records of every term, written by the exporter (with
 // the class suffix) into a school that kept only the students' current main records: every record
 // comes back equal, also in the columns the files carry through catalogues (grade level, class,
-// branch, vocational class, focus).
-class LernabschnittDemo : public testing::TestWithParam<ovrak::demo::SchoolForm>
+// branch, focus). The Berufskolleg also on MariaDB.
+class LernabschnittDemo : public testing::TestWithParam<std::tuple<ovrak::demo::SchoolForm, bool>>
 {
+protected:
+    std::unique_ptr<test::MariaDbTestSchema> maria;
 };
 
 TEST_P(LernabschnittDemo, EveryRecordOfEveryTermComesBack)
@@ -278,13 +280,20 @@ TEST_P(LernabschnittDemo, EveryRecordOfEveryTermComesBack)
     db::Connection c;
     ovrak::DemoOptions o;
     o.students = 40;
-    o.schoolForm = GetParam();
+    o.schoolForm = std::get<0>(GetParam());
     o.schoolYear = 2024;
     o.section = 1;
     QString fehler;
-    ASSERT_TRUE(test::createSqliteSchool(c, d.filePath(QStringLiteral("s.sqlite")), &fehler) &&
-                ovrak::writeDemoSchool(c, o, ovrak::demoAccounts(), &fehler))
-        << fehler.toStdString();
+    const bool mariaDb = std::get<1>(GetParam());
+    if (mariaDb) {
+        maria = std::make_unique<test::MariaDbTestSchema>();
+        if (!maria->available())
+            GTEST_SKIP() << "no MariaDB test server";
+        ASSERT_TRUE(maria->createSchool(c)) << maria->error().toStdString();
+    } else {
+        ASSERT_TRUE(test::createSqliteSchool(c, d.filePath(QStringLiteral("s.sqlite")), &fehler)) << fehler.toStdString();
+    }
+    ASSERT_TRUE(ovrak::writeDemoSchool(c, o, ovrak::demoAccounts(), &fehler)) << fehler.toStdString();
     const QString form = c.scalar(QStringLiteral("select SchulformKrz from EigeneSchule")).toString();
     const int akt = c.scalar(QStringLiteral("select Schuljahresabschnitts_ID from EigeneSchule")).toInt();
     auto stand = [&] {
@@ -338,7 +347,7 @@ TEST_P(LernabschnittDemo, EveryRecordOfEveryTermComesBack)
                           {akt}));
     ASSERT_TRUE(c.execute(QStringLiteral("update SchuelerLernabschnittsdaten set Schwerpunkt_ID=null, "
                                          "VersetzungKrz=null, SumFehlStd=null, Fachklasse_ID=null")));
-    TTessilImport imp(&c, QStringLiteral("SQLITE"));
+    TTessilImport imp(&c, mariaDb ? QStringLiteral("MYSQL") : QStringLiteral("SQLITE"));
     imp.SJAbschnitt_ID = akt;
     imp.Schulform = form;
     imp.DateiListe = {QStringLiteral("Schüler: Lernabschnittsdaten")};
@@ -358,9 +367,12 @@ TEST_P(LernabschnittDemo, EveryRecordOfEveryTermComesBack)
 }
 
 INSTANTIATE_TEST_SUITE_P(Schulformen, LernabschnittDemo,
-                         testing::Values(ovrak::demo::SchoolForm::GY, ovrak::demo::SchoolForm::BK),
-                         [](const testing::TestParamInfo<ovrak::demo::SchoolForm> &i) {
-                             return ovrak::demo::schoolFormName(i.param).toStdString();
+                         testing::Values(std::make_tuple(ovrak::demo::SchoolForm::GY, false),
+                                         std::make_tuple(ovrak::demo::SchoolForm::BK, false),
+                                         std::make_tuple(ovrak::demo::SchoolForm::BK, true)),
+                         [](const testing::TestParamInfo<std::tuple<ovrak::demo::SchoolForm, bool>> &i) {
+                             return ovrak::demo::schoolFormName(std::get<0>(i.param)).toStdString() +
+                                    (std::get<1>(i.param) ? "_MariaDB" : "_SQLite");
                          });
 
 } // namespace tessilimport_lernabschnitte_test
