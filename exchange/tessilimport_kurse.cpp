@@ -39,19 +39,18 @@ TKursPruefer *pruefer()
 }
 
 const bool registriert = [] {
-    TTessilImport::DateiImportRegistrieren(QStringLiteral("Kurse.dat"),
-                                           [](TTessilImport &imp, const QString &fn) { imp.ImportiereKurse(fn); });
-    TTessilImport::DateiImportRegistrieren(QStringLiteral("KurseJahrgaenge.dat"), [](TTessilImport &imp,
-                                                                                     const QString &fn) {
-        imp.ImportiereKurseJahrgaenge(fn);
-    });
-    TTessilImport::DateiImportRegistrieren(QStringLiteral("KurseLehrkraefte.dat"),
-                                           [](TTessilImport &imp, const QString &fn) { imp.ImportiereKursLehrer(fn); });
+    TTessilImport::DateiImportRegistrieren(
+        QStringLiteral("Kurse.dat"), [](TTessilImport &imp, const QString &fn) { imp.ImportiereKurse(fn); });
+    TTessilImport::DateiImportRegistrieren(
+        QStringLiteral("KurseJahrgaenge.dat"),
+        [](TTessilImport &imp, const QString &fn) { imp.ImportiereKurseJahrgaenge(fn); });
+    TTessilImport::DateiImportRegistrieren(
+        QStringLiteral("KurseLehrkraefte.dat"),
+        [](TTessilImport &imp, const QString &fn) { imp.ImportiereKursLehrer(fn); });
     return true;
 }();
 
 } // namespace tessilimport_kurse
-
 
 int TTessilImport::ImportiereKurse(const QString &fn, const QStringList &AList)
 {
@@ -74,16 +73,18 @@ int TTessilImport::ImportiereKurse(const QString &fn, const QStringList &AList)
             if (FImportListe.at(Zeile() - 1).trimmed().isEmpty())
                 return true;
             int jahr = 0, abschnitt = 0, spalte2 = 0;
-            const bool jahresLayout =
-                tessilimport_kurse::ganzeZahl(Feld(2), spalte2) && spalte2 >= diesesJahr - 10 && spalte2 <= diesesJahr + 5;
+            const bool jahresLayout = tessilimport_kurse::ganzeZahl(Feld(2), spalte2) &&
+                                      spalte2 >= diesesJahr - 10 && spalte2 <= diesesJahr + 5;
             if (jahresLayout) {
                 if (!FeldAnzahlPruefen({9, 10, 11}))
                     return false;
                 int sja = -1;
-                if (Feld(1).isEmpty() || !tessilimport_kurse::ganzeZahl(Feld(2), jahr) || !tessilimport_kurse::ganzeZahl(Feld(3), abschnitt) || jahr == 0 ||
-                    abschnitt == 0 || (sja = AbschnittIDHolen(jahr, abschnitt)) < 0) {
-                    ZeilenMeldung(QStringLiteral("Keine Kursbezeichnung oder falsches Jahr oder Abschnitt in Zeile %1")
-                                      .arg(Zeile()));
+                if (Feld(1).isEmpty() || !tessilimport_kurse::ganzeZahl(Feld(2), jahr) ||
+                    !tessilimport_kurse::ganzeZahl(Feld(3), abschnitt) || jahr == 0 || abschnitt == 0 ||
+                    (sja = AbschnittIDHolen(jahr, abschnitt)) < 0) {
+                    ZeilenMeldung(
+                        QStringLiteral("Keine Kursbezeichnung oder falsches Jahr oder Abschnitt in Zeile %1")
+                            .arg(Zeile()));
                     return false;
                 }
                 if (Feld(10).toUpper() == u"J")
@@ -96,7 +97,8 @@ int TTessilImport::ImportiereKurse(const QString &fn, const QStringList &AList)
                     return false;
                 }
                 int sja = -1;
-                if (!tessilimport_kurse::ganzeZahl(Feld(3), jahr) || !tessilimport_kurse::ganzeZahl(Feld(4), abschnitt) || jahr == 0 || abschnitt == 0 ||
+                if (!tessilimport_kurse::ganzeZahl(Feld(3), jahr) ||
+                    !tessilimport_kurse::ganzeZahl(Feld(4), abschnitt) || jahr == 0 || abschnitt == 0 ||
                     (sja = AbschnittIDHolen(jahr, abschnitt)) < 0) {
                     ZeilenMeldung(QStringLiteral("Falsches Jahr oder Abschnitt in Zeile %1").arg(Zeile()));
                     return false;
@@ -132,15 +134,16 @@ void TTessilImport::KurseLaden(int abschnittID)
     JahrgangTesterFreigeben();
     JahrgangTesterErzeugen(FCon, Schulform);
     db::ResultSet rs;
-    Abfrage(QStringLiteral("select ID, Schuljahresabschnitts_ID, Fach_ID, Jahrgang_ID, Jahrgaenge, KursartAllg, "
-                           "KurzBez, Lehrer_ID, WochenStd, Sortierung, Fortschreibungsart, ZeugnisBez from Kurse "
-                           "where Schuljahresabschnitts_ID=? order by ID"),
-            {abschnittID}, rs);
+    Abfrage(
+        QStringLiteral("select ID, Schuljahresabschnitts_ID, Fach_ID, Jahrgang_ID, Jahrgaenge, KursartAllg, "
+                       "KurzBez, Lehrer_ID, WochenStd, Sortierung, Fortschreibungsart, ZeugnisBez from Kurse "
+                       "where Schuljahresabschnitts_ID=? order by ID"),
+        {abschnittID}, rs);
     auto text = [](const QVariant &v) { return v.isNull() ? QString() : v.toString(); };
     for (const auto &r : rs.rows)
-        kp->Add(-1, r.value(0).toInt(), r.value(1).toInt(), r.value(3).toInt(), r.value(2).toInt(), r.value(9).toInt(),
-                r.value(8).toInt(), text(r.value(5)), text(r.value(6)), text(r.value(4)), r.value(7).toInt(),
-                text(r.value(10)), text(r.value(11)));
+        kp->Add(-1, r.value(0).toInt(), r.value(1).toInt(), r.value(3).toInt(), r.value(2).toInt(),
+                r.value(9).toInt(), r.value(8).toInt(), text(r.value(5)), text(r.value(6)), text(r.value(4)),
+                r.value(7).toInt(), text(r.value(10)), text(r.value(11)));
 }
 
 int TTessilImport::KursZeileImportieren(bool jahresLayout, int abschnittID)
@@ -169,7 +172,8 @@ int TTessilImport::KursZeileImportieren(bool jahresLayout, int abschnittID)
     }
     // Column 13 is also the first extra teacher's hours: anything but B, D, K, N is "K".
     const QString fa =
-        QStringList{QStringLiteral("B"), QStringLiteral("D"), QStringLiteral("K"), QStringLiteral("N")}.contains(Feld(13))
+        QStringList{QStringLiteral("B"), QStringLiteral("D"), QStringLiteral("K"), QStringLiteral("N")}
+                .contains(Feld(13))
             ? Feld(13)
             : QStringLiteral("K");
     WertHinzu(QStringLiteral("Fortschreibungsart"), fa);
@@ -221,8 +225,8 @@ int TTessilImport::KursZeileImportieren(bool jahresLayout, int abschnittID)
 
     KurseLaden(abschnittID);
     TKursPruefer *kp = tessilimport_kurse::pruefer();
-    int kurs = kp->KursID_Ermitteln(-1, abschnittID, jahrgang, fach, stunden, Feld(1), kursart, jahrgaenge, lehrer,
-                                    false);
+    int kurs = kp->KursID_Ermitteln(-1, abschnittID, jahrgang, fach, stunden, Feld(1), kursart, jahrgaenge,
+                                    lehrer, false);
     if (kurs >= 1) {
         if (!PufferAendern(QStringLiteral("Kurse"), QStringLiteral("ID=?"), {kurs}))
             return -1;
@@ -246,7 +250,8 @@ int TTessilImport::KursZeileImportieren(bool jahresLayout, int abschnittID)
             const int zusatz = LehrerKuerzelIDErmitteln(Feld(k + 1));
             if (zusatz <= 0)
                 continue;
-            if (!Ausfuehren(QStringLiteral("delete from KursLehrer where Kurs_ID=? and Lehrer_ID=?"), {kurs, zusatz}))
+            if (!Ausfuehren(QStringLiteral("delete from KursLehrer where Kurs_ID=? and Lehrer_ID=?"),
+                            {kurs, zusatz}))
                 return -1;
             PufferLeeren();
             WertHinzu(QStringLiteral("Kurs_ID"), kurs);
@@ -275,9 +280,10 @@ void TTessilImport::KlassenunterrichtImportieren(bool jahresLayout, int abschnit
     if (fach == 0)
         return;
     db::ResultSet rs;
-    Abfrage(QStringLiteral("select AufZeugnis, Gewichtung, Sortierung, SortierungS2 from EigeneSchule_Faecher "
-                           "where ID=?"),
-            {fach}, rs);
+    Abfrage(
+        QStringLiteral("select AufZeugnis, Gewichtung, Sortierung, SortierungS2 from EigeneSchule_Faecher "
+                       "where ID=?"),
+        {fach}, rs);
     QString aufZeugnis = QStringLiteral("+");
     QVariant gewichtung, sortierung;
     if (!rs.rows.isEmpty()) {
@@ -285,7 +291,8 @@ void TTessilImport::KlassenunterrichtImportieren(bool jahresLayout, int abschnit
         if (!r.value(0).isNull() && !r.value(0).toString().trimmed().isEmpty())
             aufZeugnis = r.value(0).toString();
         gewichtung = r.value(1);
-        const bool s2 = QStringList{QStringLiteral("BK"), QStringLiteral("SB"), QStringLiteral("WB")}.contains(Schulform);
+        const bool s2 =
+            QStringList{QStringLiteral("BK"), QStringLiteral("SB"), QStringLiteral("WB")}.contains(Schulform);
         sortierung = r.value(s2 ? 3 : 2);
     }
     const QString kursart = Feld(6 + v);
@@ -315,16 +322,18 @@ void TTessilImport::KlassenunterrichtImportieren(bool jahresLayout, int abschnit
         zusatz = qMax(0, LehrerKuerzelIDErmitteln(Feld(14)));
     }
 
-    Abfrage(QStringLiteral("select ID from SchuelerLernabschnittsdaten where WechselNr=0 and Hochrechnung=0 and "
-                           "Schuljahresabschnitts_ID=? and Klassen_ID=? order by ID"),
-            {abschnittID, klassenID}, rs);
+    Abfrage(
+        QStringLiteral("select ID from SchuelerLernabschnittsdaten where WechselNr=0 and Hochrechnung=0 and "
+                       "Schuljahresabschnitts_ID=? and Klassen_ID=? order by ID"),
+        {abschnittID, klassenID}, rs);
     if (rs.rows.isEmpty()) {
-        ZeilenMeldung(QStringLiteral("Für die Daten in Zeile %1 (Jahr=%2, Abschnitt=%3, Klasse=%4) wurden keine "
-                                     "Lernabschnittsdaten gefunden")
-                          .arg(Zeile())
-                          .arg(jahr)
-                          .arg(abschnitt)
-                          .arg(klasse));
+        ZeilenMeldung(
+            QStringLiteral("Für die Daten in Zeile %1 (Jahr=%2, Abschnitt=%3, Klasse=%4) wurden keine "
+                           "Lernabschnittsdaten gefunden")
+                .arg(Zeile())
+                .arg(jahr)
+                .arg(abschnitt)
+                .arg(klasse));
         return;
     }
     // Written on insert and on update.
@@ -385,7 +394,8 @@ void TTessilImport::ImportiereKurseJahrgaenge(const QString &fn)
                 return false;
             int jahr = 0, abschnitt = 0, sja = -1;
             // The term by its ID: courses this import makes carry no year and section of their own.
-            if (!tessilimport_kurse::ganzeZahl(Feld(2), jahr) || !tessilimport_kurse::ganzeZahl(Feld(3), abschnitt) ||
+            if (!tessilimport_kurse::ganzeZahl(Feld(2), jahr) ||
+                !tessilimport_kurse::ganzeZahl(Feld(3), abschnitt) ||
                 (sja = AbschnittIDHolen(jahr, abschnitt)) < 0) {
                 ZeilenMeldung(QStringLiteral("Jahrgang oder Abschnitt falsch in Zeile %1").arg(Zeile()));
                 return false;
@@ -415,8 +425,8 @@ void TTessilImport::ImportiereKursLehrer(const QString &fn)
             if (!FeldAnzahlPruefen({5, 6}))
                 return false;
             int jahr = 0, abschnitt = 0;
-            if (Feld(1).isEmpty() || !tessilimport_kurse::ganzeZahl(Feld(2), jahr) || !tessilimport_kurse::ganzeZahl(Feld(3), abschnitt) || jahr == 0 ||
-                abschnitt == 0)
+            if (Feld(1).isEmpty() || !tessilimport_kurse::ganzeZahl(Feld(2), jahr) ||
+                !tessilimport_kurse::ganzeZahl(Feld(3), abschnitt) || jahr == 0 || abschnitt == 0)
                 return false;
             QString jahrgang;
             if (!Feld(6).isEmpty()) {
@@ -439,7 +449,8 @@ void TTessilImport::ImportiereKursLehrer(const QString &fn)
                 return false;
             }
             // Delete and insert share the line's savepoint: a refused insert keeps the old row.
-            if (!Ausfuehren(QStringLiteral("delete from KursLehrer where Kurs_ID=? and Lehrer_ID=?"), {kurs, lehrer}))
+            if (!Ausfuehren(QStringLiteral("delete from KursLehrer where Kurs_ID=? and Lehrer_ID=?"),
+                            {kurs, lehrer}))
                 return false;
             PufferLeeren();
             WertHinzu(QStringLiteral("Kurs_ID"), kurs);

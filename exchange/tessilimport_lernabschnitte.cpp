@@ -34,10 +34,9 @@ bool zahl(const QString &text, int &wert)
 }
 
 const bool registriert = [] {
-    TTessilImport::DateiImportRegistrieren(QStringLiteral("SchuelerLernabschnittsdaten.dat"),
-                                           [](TTessilImport &imp, const QString &fn) {
-                                               imp.ImportiereSchuelerLernabschnittsdaten(fn);
-                                           });
+    TTessilImport::DateiImportRegistrieren(
+        QStringLiteral("SchuelerLernabschnittsdaten.dat"),
+        [](TTessilImport &imp, const QString &fn) { imp.ImportiereSchuelerLernabschnittsdaten(fn); });
     return true;
 }();
 
@@ -84,7 +83,8 @@ void TTessilImport::ImportiereSchuelerLernabschnittsdaten(const QString &fn)
         tl::zahl(f.value(3), z.abschnitt.FJahr);
         tl::zahl(f.value(4), z.abschnitt.FAbschnitt);
         z.abschnitt.FSJA_id = AbschnittIDHolen(z.abschnitt.FJahr, z.abschnitt.FAbschnitt);
-        const QString schluessel = name + QLatin1Char('\n') + f.value(1) + QLatin1Char('\n') + geb.toString(Qt::ISODate);
+        const QString schluessel =
+            name + QLatin1Char('\n') + f.value(1) + QLatin1Char('\n') + geb.toString(Qt::ISODate);
         if (schluessel != vorher || letzte < 0) {
             laufSchliessen(letzte);
             z.gruppenAnfang = true;
@@ -182,12 +182,15 @@ void TTessilImport::ImportiereSchuelerLernabschnittsdaten(const QString &fn)
                 if (sp > 0) {
                     WertHinzu(QStringLiteral("Schwerpunkt_ID"), sp);
                     // The student's focus follows whatever SchuelerAendern says.
-                    if (!Ausfuehren(QStringLiteral("update Schueler set Schwerpunkt_ID=? where ID=?"), {sp, schueler}))
+                    if (!Ausfuehren(QStringLiteral("update Schueler set Schwerpunkt_ID=? where ID=?"),
+                                    {sp, schueler}))
                         return false;
                 }
             }
-            DatumsfeldHinzu(Caption(), QStringLiteral("Konferenzdatum"), Feld(21), QStringLiteral("Konferenzdatum"));
-            DatumsfeldHinzu(Caption(), QStringLiteral("ZeugnisDatum"), Feld(22), QStringLiteral("Zeugnisdatum"));
+            DatumsfeldHinzu(Caption(), QStringLiteral("Konferenzdatum"), Feld(21),
+                            QStringLiteral("Konferenzdatum"));
+            DatumsfeldHinzu(Caption(), QStringLiteral("ZeugnisDatum"), Feld(22),
+                            QStringLiteral("Zeugnisdatum"));
             if (tl::zahl(Feld(23), n))
                 WertHinzu(QStringLiteral("SumFehlStd"), n);
             if (tl::zahl(Feld(24), n))

@@ -2,8 +2,8 @@
 // school database (SQLite file and the MariaDB test server).
 
 #include <QDir>
-#include <QScopeGuard>
 #include <QFile>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -52,8 +52,8 @@ protected:
         fx().klasse(sja, {QStringLiteral("6b"), jg.value("06")});
         auto fach = [&](const char *krz, const char *aufZeugnis, int sort) {
             return fx().insert(QStringLiteral("EigeneSchule_Faecher"),
-                               {"FachKrz", "Bezeichnung", "Sichtbar", "AufZeugnis", "Sortierung", "SortierungS2",
-                                "Gewichtung"},
+                               {"FachKrz", "Bezeichnung", "Sichtbar", "AufZeugnis", "Sortierung",
+                                "SortierungS2", "Gewichtung"},
                                {krz, krz, "+", aufZeugnis, sort, 100 + sort, 2});
         };
         d = fach("D", "+", 3);
@@ -70,7 +70,8 @@ protected:
 
     std::unique_ptr<TTessilImport> neuerImport()
     {
-        auto i = std::make_unique<TTessilImport>(&conn(), isMariaDb() ? QStringLiteral("MYSQL") : QStringLiteral("SQLITE"));
+        auto i = std::make_unique<TTessilImport>(&conn(), isMariaDb() ? QStringLiteral("MYSQL")
+                                                                      : QStringLiteral("SQLITE"));
         i->Schulform = QStringLiteral("GY");
         i->SJAbschnitt_ID = sja;
         i->Schulnr = 123456;
@@ -80,9 +81,10 @@ protected:
     // A student of the class with a main record of the term; the record's ID.
     int abschnitt(const QString &name, int klasse)
     {
-        const int s = fx().insert(QStringLiteral("Schueler"),
-                                  {"Name", "Vorname", "Geburtsdatum", "Status", "Schuljahresabschnitts_ID", "Geloescht"},
-                                  {name, "Kim", QDate(2010, 1, 2), 2, sja, "-"});
+        const int s = fx().insert(
+            QStringLiteral("Schueler"),
+            {"Name", "Vorname", "Geburtsdatum", "Status", "Schuljahresabschnitts_ID", "Geloescht"},
+            {name, "Kim", QDate(2010, 1, 2), 2, sja, "-"});
         termfix::Builder::SectionDef sd{s, sja, klasse};
         return fx().section(sd);
     }
@@ -113,9 +115,9 @@ protected:
 const QString kKursSpalten = QStringLiteral(
     "select K.KurzBez, K.Schuljahresabschnitts_ID, K.Fach_ID, K.Jahrgang_ID, K.KursartAllg, K.WochenStd, "
     "K.WochenstdKL, K.Lehrer_ID, K.SchulNr from Kurse K order by K.KurzBez");
-const QString kKursLehrer = QStringLiteral(
-    "select K.KurzBez, L.Lehrer_ID, L.Anteil from KursLehrer L join Kurse K on K.ID=L.Kurs_ID order by K.KurzBez, "
-    "L.Lehrer_ID");
+const QString kKursLehrer = QStringLiteral("select K.KurzBez, L.Lehrer_ID, L.Anteil from KursLehrer L join "
+                                           "Kurse K on K.ID=L.Kurs_ID order by K.KurzBez, "
+                                           "L.Lehrer_ID");
 
 TEST_P(KursImportTest, TheExportersCourseFileComesBackAndASecondImportUpdates)
 {
@@ -126,8 +128,8 @@ TEST_P(KursImportTest, TheExportersCourseFileComesBackAndASecondImportUpdates)
                            werte);
     };
     const int d1 = kurs({"D-GK1", sja, d, jg.value("Q1"), QVariant(), "GK", 3, 1.5, abc, 1});
-    kurs({"M-LK", sja, m, QVariant(), QStringLiteral("%1,%2").arg(jg.value("EF")).arg(jg.value("Q1")), "LK", 5,
-          QVariant(), xyz, 2});
+    kurs({"M-LK", sja, m, QVariant(), QStringLiteral("%1,%2").arg(jg.value("EF")).arg(jg.value("Q1")), "LK",
+          5, QVariant(), xyz, 2});
     kurs({"E", sja, e, jg.value("05"), QVariant(), QVariant(), QVariant(), QVariant(), QVariant(), 3});
     fx().insert(QStringLiteral("KursLehrer"), {"Kurs_ID", "Lehrer_ID", "Anteil"}, {d1, klm, 1.5});
     TTessilExport ex(&conn());
@@ -151,16 +153,18 @@ TEST_P(KursImportTest, TheExportersCourseFileComesBackAndASecondImportUpdates)
         EXPECT_EQ(zeilen(kKursSpalten), kurse) << lauf;
         EXPECT_EQ(zeilen(kKursLehrer), lehrer) << lauf;
         EXPECT_EQ(anzahl(QStringLiteral("select count(*) from SchuelerLeistungsdaten")), 0);
-        EXPECT_EQ(anzahl(QStringLiteral("select count(*) from Kurse where Fortschreibungsart='K' and Jahrgaenge is "
-                                        "null")),
-                  3);
+        EXPECT_EQ(
+            anzahl(QStringLiteral("select count(*) from Kurse where Fortschreibungsart='K' and Jahrgaenge is "
+                                  "null")),
+            3);
     }
 }
 
 TEST_P(KursImportTest, SheetLinesMakeCoursesAndGradeRowsAndASecondReadChangesNothing)
 {
     const QStringList liste = {
-        QStringLiteral("Kurs|Klasse|Jahr|Abschnitt|Jahrgang|Fach|Kursart|Std|StdKL|Lehrer|Abgeschl|Schulnr|Std1|L1"),
+        QStringLiteral(
+            "Kurs|Klasse|Jahr|Abschnitt|Jahrgang|Fach|Kursart|Std|StdKL|Lehrer|Abgeschl|Schulnr|Std1|L1"),
         // a class "10": a lesson line of the class layout
         QStringLiteral("|10|2024|1|10|D|GK|4||ABC|j|"),
         // kind G at GY, two grade levels
@@ -177,7 +181,8 @@ TEST_P(KursImportTest, SheetLinesMakeCoursesAndGradeRowsAndASecondReadChangesNot
     };
     const QString kZeilen = QStringLiteral(
         "select L.Abschnitt_ID, L.Fach_ID, L.Kursart, L.Fachlehrer_ID, L.Wochenstunden, L.VorherAbgeschl, "
-        "L.Sortierung, L.AufZeugnis, L.Warnung, L.FehlStd, L.Hochrechnung, K.KurzBez from SchuelerLeistungsdaten "
+        "L.Sortierung, L.AufZeugnis, L.Warnung, L.FehlStd, L.Hochrechnung, K.KurzBez from "
+        "SchuelerLeistungsdaten "
         "L left join Kurse K on K.ID=L.Kurs_ID order by L.Abschnitt_ID, L.Fach_ID");
     const QString a1s = QString::number(a1), a2s = QString::number(a2), a5s = QString::number(a5);
     const QStringList erwartet = {
@@ -185,8 +190,9 @@ TEST_P(KursImportTest, SheetLinesMakeCoursesAndGradeRowsAndASecondReadChangesNot
         a2s + QStringLiteral("|%1|GK|%2|4|+|3|+|-|0|0|<null>").arg(d).arg(abc),
         a5s + QStringLiteral("|%1|PUK|%2|2|-|5|-|-|0|0|E-Kurs").arg(e).arg(klm),
     };
-    const QString kKurse = QStringLiteral("select KurzBez, Fach_ID, Jahrgang_ID, Jahrgaenge, KursartAllg, WochenStd, "
-                                          "WochenstdKL, Lehrer_ID, Schienen from Kurse order by KurzBez");
+    const QString kKurse =
+        QStringLiteral("select KurzBez, Fach_ID, Jahrgang_ID, Jahrgaenge, KursartAllg, WochenStd, "
+                       "WochenstdKL, Lehrer_ID, Schienen from Kurse order by KurzBez");
     const QStringList kurseSoll = {
         QStringLiteral("Alt|%1|%2|<null>|GK|3|<null>|%3|A").arg(m).arg(jg.value("05")).arg(abc),
         QStringLiteral("E-Kurs|%1|%2|<null>|PUK|2|<null>|%3|<null>").arg(e).arg(jg.value("05")).arg(klm),
@@ -200,16 +206,18 @@ TEST_P(KursImportTest, SheetLinesMakeCoursesAndGradeRowsAndASecondReadChangesNot
     for (int lauf = 1; lauf <= 2; ++lauf) {
         imp = neuerImport();
         const int letzter = imp->ImportiereKurse(QString(), liste);
-        EXPECT_EQ(letzter, conn().scalar(QStringLiteral("select ID from Kurse where KurzBez='Fehl'")).toInt());
-        EXPECT_EQ(imp->Meldungen(),
-                  (QStringList{
-                      QStringLiteral("Kurse : Für die Daten in Zeile 4 (Jahr=2024, Abschnitt=1, Klasse=6b) wurden "
-                                     "keine Lernabschnittsdaten gefunden"),
-                      QStringLiteral("Kurse : Falsches Jahr oder Abschnitt in Zeile 7"),
-                      QStringLiteral("Kurse : Falsche Anzahl von Trennzeichen (2) in Zeile 8"),
-                      QStringLiteral("Kurse : Falsche Wochenstunden (drei) in Zeile 9"),
-                      QStringLiteral("Kurse : Falsche Wochenstunden (x) in Zeile 9"),
-                  }))
+        EXPECT_EQ(letzter,
+                  conn().scalar(QStringLiteral("select ID from Kurse where KurzBez='Fehl'")).toInt());
+        EXPECT_EQ(
+            imp->Meldungen(),
+            (QStringList{
+                QStringLiteral("Kurse : Für die Daten in Zeile 4 (Jahr=2024, Abschnitt=1, Klasse=6b) wurden "
+                               "keine Lernabschnittsdaten gefunden"),
+                QStringLiteral("Kurse : Falsches Jahr oder Abschnitt in Zeile 7"),
+                QStringLiteral("Kurse : Falsche Anzahl von Trennzeichen (2) in Zeile 8"),
+                QStringLiteral("Kurse : Falsche Wochenstunden (drei) in Zeile 9"),
+                QStringLiteral("Kurse : Falsche Wochenstunden (x) in Zeile 9"),
+            }))
             << lauf;
         EXPECT_EQ(zeilen(kKurse), kurseSoll) << lauf;
         EXPECT_EQ(zeilen(kZeilen), erwartet) << lauf;
@@ -236,14 +244,17 @@ TEST_P(KursImportTest, SheetLinesMakeCoursesAndGradeRowsAndASecondReadChangesNot
     imp->TeamTeaching = true;
     imp->ImportiereKurse(QString(), {liste.at(0), QStringLiteral("|5a|2024|1|05|M|GK|3||ABC||123457|2|XYZ"),
                                      QStringLiteral("|5a|2024|1|05|D|GK|3||ABC||123456|2|NIX")});
-    EXPECT_EQ(meldungen(),
-              (QStringLiteral("Kurse : Die Lehrkraft \"NIX\" in Zeile 3 wurde in der Datenbank nicht gefunden")));
-    EXPECT_EQ(zeilen(QStringLiteral("select Fach_ID, Fachlehrer_ID, Wochenstunden, Zusatzkraft_ID, WochenstdZusatzkraft, "
-                                    "SchulNr from SchuelerLeistungsdaten where Abschnitt_ID=? order by Fach_ID"),
-                     {a5}),
-              (QStringList{QStringLiteral("%1|%2|3|<null>|<null>|<null>").arg(d).arg(abc),
-                           QStringLiteral("%1|%2|3|%3|2|123457").arg(m).arg(abc).arg(xyz),
-                           QStringLiteral("%1|%2|2|<null>|<null>|<null>").arg(e).arg(klm)}));
+    EXPECT_EQ(
+        meldungen(),
+        (QStringLiteral("Kurse : Die Lehrkraft \"NIX\" in Zeile 3 wurde in der Datenbank nicht gefunden")));
+    EXPECT_EQ(
+        zeilen(QStringLiteral(
+                   "select Fach_ID, Fachlehrer_ID, Wochenstunden, Zusatzkraft_ID, WochenstdZusatzkraft, "
+                   "SchulNr from SchuelerLeistungsdaten where Abschnitt_ID=? order by Fach_ID"),
+               {a5}),
+        (QStringList{QStringLiteral("%1|%2|3|<null>|<null>|<null>").arg(d).arg(abc),
+                     QStringLiteral("%1|%2|3|%3|2|123457").arg(m).arg(abc).arg(xyz),
+                     QStringLiteral("%1|%2|2|<null>|<null>|<null>").arg(e).arg(klm)}));
 }
 
 TEST_P(KursImportTest, ExtraTeachersAreReplacedAndGradeLevelListsFindCoursesByTerm)
@@ -263,12 +274,14 @@ TEST_P(KursImportTest, ExtraTeachersAreReplacedAndGradeLevelListsFindCoursesByTe
               {QStringLiteral("KursBez|Jahr|Abschnitt|Lehrkraft|Wochenstd|Jahrgang"),
                QStringLiteral("D1|2024|1|XYZ|2,5|05"), QStringLiteral("D1|2024|1|KLM|1|05"),
                QStringLiteral("D2|2024|1|KLM|1|05"), QStringLiteral("D1|2024|1|NIX|1|05"),
-               QStringLiteral("D1|2024|1|KLM||05"), QStringLiteral("D1|0|1|KLM|1|05"), QStringLiteral("D1|2024|1|KLM")});
+               QStringLiteral("D1|2024|1|KLM||05"), QStringLiteral("D1|0|1|KLM|1|05"),
+               QStringLiteral("D1|2024|1|KLM")});
     schreiben(dir.filePath(QStringLiteral("KurseJahrgaenge.dat")),
               {QStringLiteral("KursBez|Jahr|Abschnitt|Jahrgaenge"), QStringLiteral("D1|2024|1|05;06;ZZ"),
                QStringLiteral("D1|2023|1|05"), QStringLiteral("D1|x|1|05")});
     imp = neuerImport();
-    imp->DateiListe = {QStringLiteral("Jahrgänge zu Kursen"), QStringLiteral("Zusätzliche Lehrkräfte zu Kursen")};
+    imp->DateiListe = {QStringLiteral("Jahrgänge zu Kursen"),
+                       QStringLiteral("Zusätzliche Lehrkräfte zu Kursen")};
     imp->Importieren(dir.path());
     const QString kl = QStringLiteral("Zusätzliche Lehrkräfte zu Kursen : ");
     EXPECT_EQ(imp->Meldungen(),
@@ -276,7 +289,8 @@ TEST_P(KursImportTest, ExtraTeachersAreReplacedAndGradeLevelListsFindCoursesByTe
                            QStringLiteral("Kurse : Jahrgang oder Abschnitt falsch in Zeile 3"),
                            QStringLiteral("Kurse : Jahrgang oder Abschnitt falsch in Zeile 4"),
                            kl + QStringLiteral("Falscher Kurs (D2) in Zeile 4"),
-                           kl + QStringLiteral("Die Lehrkraft \"NIX\" in Zeile 5 wurde in der Datenbank nicht gefunden"),
+                           kl + QStringLiteral(
+                                    "Die Lehrkraft \"NIX\" in Zeile 5 wurde in der Datenbank nicht gefunden"),
                            kl + QStringLiteral("Falsche Lehrkraft (NIX) in Zeile 5"),
                            kl + QStringLiteral("Falsche Wochenstunden () in Zeile 6"),
                            kl + QStringLiteral("Falsche Anzahl von Trennzeichen (4) in Zeile 8")}))
@@ -295,10 +309,11 @@ TEST_P(KursImportTest, ARefusedStatementTakesBackItsWholeLine)
     auto ablehnen = [&](const QString &tabelle, const QString &bedingung) {
         conn().execute(QStringLiteral("drop trigger if exists h2_%1").arg(tabelle));
         const QString sql =
-            isMariaDb() ? QStringLiteral("create trigger h2_%1 before insert on %1 for each row begin if %2 then "
-                                         "signal sqlstate '45000' set message_text='abgelehnt'; end if; end")
-                        : QStringLiteral("create trigger h2_%1 before insert on %1 when %2 begin select "
-                                         "raise(abort, 'abgelehnt'); end");
+            isMariaDb()
+                ? QStringLiteral("create trigger h2_%1 before insert on %1 for each row begin if %2 then "
+                                 "signal sqlstate '45000' set message_text='abgelehnt'; end if; end")
+                : QStringLiteral("create trigger h2_%1 before insert on %1 when %2 begin select "
+                                 "raise(abort, 'abgelehnt'); end");
         ASSERT_TRUE(conn().execute(sql.arg(tabelle, bedingung))) << conn().lastErrorText().toStdString();
     };
     ablehnen(QStringLiteral("KursLehrer"), QStringLiteral("new.Anteil=9"));
@@ -319,21 +334,24 @@ TEST_P(KursImportTest, ARefusedStatementTakesBackItsWholeLine)
     EXPECT_EQ(zeilen(kKursLehrer), QStringList{QStringLiteral("D1|%1|1").arg(xyz)});
     ASSERT_EQ(imp->Meldungen().size(), 3) << meldungen().toStdString();
     EXPECT_TRUE(imp->Meldungen().at(0).contains(QStringLiteral("abgelehnt"))) << meldungen().toStdString();
-    EXPECT_TRUE(imp->Meldungen().at(1).startsWith(QStringLiteral("insert into KursLehrer"))) << meldungen().toStdString();
+    EXPECT_TRUE(imp->Meldungen().at(1).startsWith(QStringLiteral("insert into KursLehrer")))
+        << meldungen().toStdString();
     EXPECT_EQ(imp->Meldungen().at(2),
               QStringLiteral("Zusätzliche Lehrkräfte zu Kursen : Zeile 2 wurde nicht übernommen"));
 
     imp = neuerImport();
     imp->ImportiereKurse(QString(), {QStringLiteral("h"), QStringLiteral("M1|5a|2024|1|05|M|GK|3||ABC||"),
                                      QStringLiteral("M1||2024|1|05|M|GK|3||ABC||")});
-    EXPECT_TRUE(meldungen().contains(QStringLiteral("Kurse : Zeile 2 wurde nicht übernommen"))) << meldungen().toStdString();
+    EXPECT_TRUE(meldungen().contains(QStringLiteral("Kurse : Zeile 2 wurde nicht übernommen")))
+        << meldungen().toStdString();
     EXPECT_EQ(zeilen(QStringLiteral("select KurzBez, Lehrer_ID from Kurse where KurzBez='M1'")),
               QStringList{QStringLiteral("M1|%1").arg(abc)});
     EXPECT_EQ(anzahl(QStringLiteral("select count(*) from SchuelerLeistungsdaten")), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Datenbanken, KursImportTest,
-                         testing::Values(dbtest::Backend::SQLite, dbtest::Backend::MariaDB), dbtest::backendName);
+                         testing::Values(dbtest::Backend::SQLite, dbtest::Backend::MariaDB),
+                         dbtest::backendName);
 
 // The demo Gymnasium's courses of the current term, written by the exporter and read back
 // through tessil-exchange kurse: a trial run keeps nothing, --schreiben brings the courses back,
@@ -351,18 +369,20 @@ TEST(KursImportProgramm, TheDemoSchoolsCourseFileThroughTheCommandLine)
     o.schoolYear = 2024;
     o.section = 1;
     QString fehler;
-    ASSERT_TRUE(test::createSqliteSchool(c, datei, &fehler) && ovrak::writeDemoSchool(c, o, ovrak::demoAccounts(), &fehler))
+    ASSERT_TRUE(test::createSqliteSchool(c, datei, &fehler) &&
+                ovrak::writeDemoSchool(c, o, ovrak::demoAccounts(), &fehler))
         << fehler.toStdString();
     const int akt = c.scalar(QStringLiteral("select Schuljahresabschnitts_ID from EigeneSchule")).toInt();
     auto stand = [&] {
         db::ResultSet rs;
-        EXPECT_TRUE(c.select(QStringLiteral("select K.KurzBez, J.Jahr, J.Abschnitt, G.InternKrz, F.FachKrz, "
-                                            "K.KursartAllg, K.WochenStd, K.WochenstdKL, L.Kuerzel, K.SchulNr from "
-                                            "Kurse K join Schuljahresabschnitte J on J.ID=K.Schuljahresabschnitts_ID "
-                                            "left join EigeneSchule_Faecher F on F.ID=K.Fach_ID left join "
-                                            "EigeneSchule_Jahrgaenge G on G.ID=K.Jahrgang_ID left join K_Lehrer L on "
-                                            "L.ID=K.Lehrer_ID"),
-                             rs))
+        EXPECT_TRUE(
+            c.select(QStringLiteral("select K.KurzBez, J.Jahr, J.Abschnitt, G.InternKrz, F.FachKrz, "
+                                    "K.KursartAllg, K.WochenStd, K.WochenstdKL, L.Kuerzel, K.SchulNr from "
+                                    "Kurse K join Schuljahresabschnitte J on J.ID=K.Schuljahresabschnitts_ID "
+                                    "left join EigeneSchule_Faecher F on F.ID=K.Fach_ID left join "
+                                    "EigeneSchule_Jahrgaenge G on G.ID=K.Jahrgang_ID left join K_Lehrer L on "
+                                    "L.ID=K.Lehrer_ID"),
+                     rs))
             << c.lastErrorText().toStdString();
         QStringList l;
         for (const auto &r : rs.rows) {
@@ -414,7 +434,8 @@ TEST(KursImportProgramm, TheDemoSchoolsCourseFileThroughTheCommandLine)
         aus.flush();
         return ausgabe;
     };
-    EXPECT_TRUE(lauf(false).endsWith(QStringLiteral("Probelauf: nichts wurde gespeichert (--schreiben speichert).\n")));
+    EXPECT_TRUE(lauf(false).endsWith(
+        QStringLiteral("Probelauf: nichts wurde gespeichert (--schreiben speichert).\n")));
     EXPECT_EQ(c.scalar(QStringLiteral("select count(*) from Kurse")).toInt(), 0);
     for (int n = 1; n <= 2; ++n) {
         const QString ausgabe = lauf(true);
