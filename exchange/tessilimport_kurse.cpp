@@ -25,7 +25,7 @@ bool stundenLesen(const QString &text, double &wert)
     t.replace(QLatin1Char(','), QLatin1Char('.'));
     bool ok = false;
     wert = t.toDouble(&ok);
-    return ok && !t.isEmpty();
+    return ok && qIsFinite(wert);
 }
 
 QString falscheStunden(const QString &text, int zeile)

@@ -275,7 +275,7 @@ TEST_P(KursImportTest, ExtraTeachersAreReplacedAndGradeLevelListsFindCoursesByTe
                QStringLiteral("D1|2024|1|XYZ|2,5|05"), QStringLiteral("D1|2024|1|KLM|1|05"),
                QStringLiteral("D2|2024|1|KLM|1|05"), QStringLiteral("D1|2024|1|NIX|1|05"),
                QStringLiteral("D1|2024|1|KLM||05"), QStringLiteral("D1|0|1|KLM|1|05"),
-               QStringLiteral("D1|2024|1|KLM")});
+               QStringLiteral("D1|2024|1|KLM"), QStringLiteral("D1|2024|1|KLM|nan|05")});
     schreiben(dir.filePath(QStringLiteral("KurseJahrgaenge.dat")),
               {QStringLiteral("KursBez|Jahr|Abschnitt|Jahrgaenge"), QStringLiteral("D1|2024|1|05;06;ZZ"),
                QStringLiteral("D1|2023|1|05"), QStringLiteral("D1|x|1|05")});
@@ -293,7 +293,8 @@ TEST_P(KursImportTest, ExtraTeachersAreReplacedAndGradeLevelListsFindCoursesByTe
                                     "Die Lehrkraft \"NIX\" in Zeile 5 wurde in der Datenbank nicht gefunden"),
                            kl + QStringLiteral("Falsche Lehrkraft (NIX) in Zeile 5"),
                            kl + QStringLiteral("Falsche Wochenstunden () in Zeile 6"),
-                           kl + QStringLiteral("Falsche Anzahl von Trennzeichen (4) in Zeile 8")}))
+                           kl + QStringLiteral("Falsche Anzahl von Trennzeichen (4) in Zeile 8"),
+                           kl + QStringLiteral("Falsche Wochenstunden (nan) in Zeile 9")}))
         << meldungen().toStdString();
     EXPECT_EQ(zeilen(QStringLiteral("select Jahrgaenge from Kurse")),
               QStringList{QStringLiteral("%1,%2").arg(jg.value("05")).arg(jg.value("06"))});
