@@ -369,6 +369,11 @@ bool TTessilImport::ZeilenImportieren(const QString &datei, const std::function<
         return false;
     if (!DateiLaden(datei))
         return false;
+    return ListeImportieren(zeile, personen, trimmen);
+}
+
+bool TTessilImport::ListeImportieren(const std::function<bool()> &zeile, bool personen, bool trimmen)
+{
     if (!FCon)
         return false;
     if (Rueckmeldung)

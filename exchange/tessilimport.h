@@ -259,7 +259,22 @@ public:
     void ArbeitsfeldSetzen(db::Dataset &zeile, const QString &tabelle, const QString &spalte,
                            const QVariant &wert);
 
+    // --- courses, lesson lines and term records
+    // The course file, or (AList not empty) the lines of a lesson sheet, header first; the ID of
+    // the last course written, -1 when none (also for a missing file).
+    int ImportiereKurse(const QString &fn, const QStringList &AList = {});
+    void ImportiereKurseJahrgaenge(const QString &fn);
+    void ImportiereKursLehrer(const QString &fn);
+    void ImportiereSchuelerLernabschnittsdaten(const QString &fn);
+
 private:
+    // Runs the data lines of the import list (see ZeilenImportieren).
+    bool ListeImportieren(const std::function<bool()> &zeile, bool personen, bool trimmen);
+    void KurseLaden(int abschnittID);
+    int KursZeileImportieren(bool jahresLayout, int abschnittID);
+    void KlassenunterrichtImportieren(bool jahresLayout, int abschnittID, int jahr, int abschnitt);
+    QList<int> FNeueKurseDerZeile; // courses the current line registered with the course checker
+
     struct Zuordnung
     {
         QList<QPair<QString, QString>> paare;

@@ -192,6 +192,11 @@ TBefehlsregister &befehle()
                             return ImportBefehl(a, false, c, aus, err);
                         },
                         true});
+        r.Registrieren({QStringLiteral("kurse"), KurseHilfe(),
+                        [](const QStringList &a, db::Connection &c, QTextStream &aus, QTextStream &err) {
+                            return KurseBefehl(a, false, c, aus, err);
+                        },
+                        true});
         return r;
     }();
     return alle;
@@ -219,6 +224,8 @@ int ExchangeProgramm(const QStringList &argumente, QTextStream &aus, QTextStream
                 QTextStream &err) {
         if (befehl.name == u"import")
             return ImportBefehl(zeile.rest, zeile.schalter.contains(kSchreiben), con, aus, err);
+        if (befehl.name == u"kurse")
+            return KurseBefehl(zeile.rest, zeile.schalter.contains(kSchreiben), con, aus, err);
         return befehl.ausfuehren(zeile.rest, con, aus, err);
     };
     return BefehlsprogrammAusfuehren(p, argumente, aus, err);

@@ -502,3 +502,52 @@ int ImportBefehl(const QStringList &argumente, bool schreiben, db::Connection &c
     aus << "Gespeichert.\n";
     return 0;
 }
+
+QString KurseHilfe()
+{
+    return QStringLiteral("<Datei>\n"
+                          "Liest eine Kursdatei (Kurse und Unterrichtszeilen von Klassen, erste Zeile Überschrift) "
+                          "in die\nSchuldatenbank; ohne --schreiben wird am Ende alles zurückgenommen.");
+}
+
+int KurseBefehl(const QStringList &argumente, bool schreiben, db::Connection &con, QTextStream &aus, QTextStream &err)
+{
+    if (argumente.size() != 1 || !QFileInfo(argumente.first()).isFile()) {
+        err << "tessil-exchange: kurse braucht eine vorhandene Datei.\n";
+        return 1;
+    }
+    db::ResultSet schule;
+    if (!con.select(QStringLiteral("select SchulNr, SchulformKrz, Schuljahresabschnitts_ID, TeamTeaching from "
+                                   "EigeneSchule order by ID"),
+                    schule) ||
+        schule.rows.isEmpty()) {
+        err << "tessil-exchange: Die eigene Schule konnte nicht gelesen werden. " << con.lastErrorText() << "\n";
+        return 1;
+    }
+    db::Transaction t(con);
+    if (!t.isActive()) {
+        err << "tessil-exchange: Die Transaktion kann nicht beginnen: " << con.lastErrorText() << "\n";
+        return 1;
+    }
+    TTessilImport imp(&con, con.kind() == db::DriverKind::MariaDB ? QStringLiteral("MYSQL") : QStringLiteral("SQLITE"));
+    const auto &r = schule.rows.first();
+    imp.Schulnr = r.value(0).toInt();
+    imp.Schulform = r.value(1).toString();
+    imp.SJAbschnitt_ID = r.value(2).toInt();
+    imp.TeamTeaching = r.value(3).toString() == u"+";
+    const int kurs = imp.ImportiereKurse(argumente.first());
+    for (const QString &m : imp.Meldungen())
+        aus << m << "\n";
+    if (kurs > 0)
+        aus << "Letzter Kurs: " << kurs << "\n";
+    if (!schreiben) {
+        aus << "Probelauf: nichts wurde gespeichert (--schreiben speichert).\n";
+        return 0;
+    }
+    if (!t.commit()) {
+        err << "tessil-exchange: Speichern fehlgeschlagen: " << con.lastErrorText() << "\n";
+        return 1;
+    }
+    aus << "Gespeichert.\n";
+    return 0;
+}
