@@ -217,6 +217,17 @@ public:
     void ImportiereSchuelerBasisdaten(const QString &fn);
     void ImportiereSchuelerZusatzdaten(const QString &fn);
 
+    // --- grades, partial grades, Abitur results and remark texts
+    void ImportiereSchuelerLeistungsdaten(const QString &fn);
+    void ImportiereSchuelerTeilleistungsdaten(const QString &fn);
+    void ImportiereSchuelerAbitur(const QString &fn);
+    void ImportiereSchuelerAbiFaecher(const QString &fn);
+    void ImportiereSchuelerVermerke(const QString &fn);
+    void ImportiereSchuelerZeugnisBem(const QString &fn);
+    // `spalte`: "ASV", "LELS" or "AUE"; any other column is refused.
+    void ImportiereSchuelerPSFachBem(const QString &fn, const QString &spalte);
+    void ImportiereSchuelerFachBem(const QString &fn);
+
 private:
     struct Zuordnung
     {
