@@ -60,6 +60,64 @@ private:
     QSet<int> FGeladen;
 };
 
+QString text(const QVariant &v)
+{
+    return v.isNull() ? QString() : v.toString();
+}
+
+QDate datum(const QVariant &v)
+{
+    if (v.isNull())
+        return {};
+    if (v.typeId() == QMetaType::QDate || v.typeId() == QMetaType::QDateTime)
+        return v.toDate();
+    return QDate::fromString(v.toString().left(10), Qt::ISODate);
+}
+
+// A grade row of the record and subject that this run has not written yet, with exactly the line's
+// course and general course kind; asked before the subject checker, so that a file holding a subject
+// twice (also without course or kind) is read into two rows, and the same file read again updates
+// them instead of adding more or moving a kind onto another row.
+int freieLeistung(TTessilImport &imp, int abschnittID, int fach, int kurs, const QString &kursartAllg,
+                  const QSet<int> &geschrieben)
+{
+    db::ResultSet rs;
+    imp.Abfrage(QStringLiteral("select ID, Kurs_ID, KursartAllg from SchuelerLeistungsdaten where Abschnitt_ID=? and "
+                               "Fach_ID=? order by ID"),
+                {abschnittID, fach}, rs);
+    for (const auto &r : rs.rows) {
+        const int id = r.value(0).toInt();
+        if (!geschrieben.contains(id) && r.value(1).toInt() == kurs && text(r.value(2)) == kursartAllg)
+            return id;
+    }
+    return 0;
+}
+
+// The partial grade of the kind under the student's grade rows of the subject in the term that this
+// run has not written yet, one of the line's date first: two partial grades of one kind (two tests)
+// stay two, and the same file read again updates them.
+int freieTeilleistung(TTessilImport &imp, int schueler, int sja, int fach, int art, const QDate &tag,
+                      const QSet<int> &geschrieben)
+{
+    db::ResultSet rs;
+    imp.Abfrage(QStringLiteral("select E.ID, E.Datum from SchuelerEinzelleistungen E join SchuelerLeistungsdaten L on "
+                               "L.ID=E.Leistung_ID join SchuelerLernabschnittsdaten A on A.ID=L.Abschnitt_ID where "
+                               "A.Schueler_ID=? and A.Schuljahresabschnitts_ID=? and L.Fach_ID=? and E.Art_ID=? "
+                               "order by E.ID"),
+                {schueler, sja, fach, art}, rs);
+    int frei = 0;
+    for (const auto &r : rs.rows) {
+        const int id = r.value(0).toInt();
+        if (geschrieben.contains(id))
+            continue;
+        if (datum(r.value(1)) == tag)
+            return id;
+        if (frei == 0)
+            frei = id;
+    }
+    return frei;
+}
+
 } // namespace tileistungen_detail
 
 void TTessilImport::ImportiereSchuelerLeistungsdaten(const QString &fn)
@@ -72,6 +130,7 @@ void TTessilImport::ImportiereSchuelerLeistungsdaten(const QString &fn)
     QString vorigerName, vorigerVorname;
     QDate vorigesDatum;
     int vorigerSchueler = 0;
+    QSet<int> geschrieben; // grade rows of this run
     ZeilenImportieren(fn, [&] {
         if (FeldAnzahl() < 15) {
             FeldAnzahlPruefen({});
@@ -225,12 +284,20 @@ void TTessilImport::ImportiereSchuelerLeistungsdaten(const QString &fn)
         }
 
         TFachPruefer *pruefer = FachPruefer();
-        const int vorhanden =
-            pruefer->Vorhanden(abschnittID, fach, pruefer->DoppelEintragVermeiden ? 0 : kurs, kursartAllg);
+        int vorhanden = tileistungen_detail::freieLeistung(*this, abschnittID, fach, kurs, kursartAllg, geschrieben);
+        if (vorhanden < 1) {
+            vorhanden = pruefer->Vorhanden(abschnittID, fach, pruefer->DoppelEintragVermeiden ? 0 : kurs, kursartAllg);
+            if (geschrieben.contains(vorhanden))
+                vorhanden = 0;
+        }
         if (vorhanden < 1) {
             int id = 0;
-            return PufferEinfuegen(QStringLiteral("SchuelerLeistungsdaten"), &id);
+            if (!PufferEinfuegen(QStringLiteral("SchuelerLeistungsdaten"), &id))
+                return false;
+            geschrieben.insert(id);
+            return true;
         }
+        geschrieben.insert(vorhanden);
         if (SchuelerAendern)
             return PufferAendern(QStringLiteral("SchuelerLeistungsdaten"), QStringLiteral("ID=?"), {vorhanden});
         return true;
@@ -241,9 +308,10 @@ void TTessilImport::ImportiereSchuelerTeilleistungsdaten(const QString &fn)
 {
     CaptionSetzen(QStringLiteral("Teilleistungen"));
     // Fields 4 to 11 are taken as they stand.
+    QSet<int> geschrieben; // partial grades of this run
     ZeilenImportieren(
         fn,
-        [this] {
+        [&] {
             if (!FeldAnzahlPruefen({11}))
                 return false;
             const QString vorname = Feld(2).trimmed();
@@ -289,22 +357,32 @@ void TTessilImport::ImportiereSchuelerTeilleistungsdaten(const QString &fn)
                 if (lehrer > 0)
                     lehrerWert = lehrer;
             }
-            TFachPruefer *pruefer = FachPruefer();
-            const int vorhanden = pruefer->TeilleistungVorhanden(schueler, sja, fach, art);
-            if (vorhanden > 0)
+            const int vorhanden = tileistungen_detail::freieTeilleistung(*this, schueler, sja, fach, art,
+                                                                          datumWert.toDate(), geschrieben);
+            if (vorhanden > 0) {
+                geschrieben.insert(vorhanden);
                 return Ausfuehren(QStringLiteral("update SchuelerEinzelleistungen set Datum=?, Lehrer_ID=?, "
                                                  "Bemerkung=?, NotenKrz=? where ID=?"),
                                   {datumWert, lehrerWert, bemerkungWert, noteWert, vorhanden});
-            const int leistung = pruefer->Vorhanden2(schueler, sja, fach);
+            }
+            const int leistung = FachPruefer()->Vorhanden2(schueler, sja, fach);
             if (leistung <= 0) {
                 ZeilenMeldung(QStringLiteral("Kein (oder kein eindeutiger) Eintrag in den Leistungsdaten gefunden für "
                                              "Angaben in Zeile %1")
                                   .arg(Zeile()));
                 return false;
             }
-            return Ausfuehren(QStringLiteral("insert into SchuelerEinzelleistungen (Datum,Lehrer_ID,Bemerkung,"
-                                             "Leistung_ID,Art_ID,NotenKrz) values (?,?,?,?,?,?)"),
-                              {datumWert, lehrerWert, bemerkungWert, leistung, art, noteWert});
+            if (!Ausfuehren(QStringLiteral("insert into SchuelerEinzelleistungen (Datum,Lehrer_ID,Bemerkung,"
+                                           "Leistung_ID,Art_ID,NotenKrz) values (?,?,?,?,?,?)"),
+                            {datumWert, lehrerWert, bemerkungWert, leistung, art, noteWert}))
+                return false;
+            // The key the database gave: read back as the newest row of the grade row and kind.
+            db::ResultSet rs;
+            Abfrage(QStringLiteral("select max(ID) from SchuelerEinzelleistungen where Leistung_ID=? and Art_ID=?"),
+                    {leistung, art}, rs);
+            if (!rs.rows.isEmpty())
+                geschrieben.insert(rs.rows.first().value(0).toInt());
+            return true;
         },
         true, false);
 }

@@ -8,8 +8,15 @@
 #include <gtest/gtest.h>
 
 #include "core/db/transactionhandler.h"
+#include "core/util/ansitextfile.h"
+#include "core/util/schoolfunctions.h"
+#include "exchange/bemerkungsbloecke.h"
+#include "exchange/tessilexport.h"
 #include "exchange/tessilimport.h"
 #include "masterdata/tests/termfixtures.h"
+#include "server/demo/schoolforms.h"
+#include "server/demoschool.h"
+#include "server/testsupport/testsupport.h"
 
 namespace {
 
@@ -270,6 +277,19 @@ TEST_P(LeistungenImportTest, EmptyTeacherFieldPassesNoTeacherToTheCourseLookup)
               (QStringList{QString::number(kursSch), QString::number(kursDLK)}));
 }
 
+TEST_P(LeistungenImportTest, SubjectTwiceWithoutCourseOrKindStaysTwice)
+{
+    for (const auto &[erste, zweite] : {std::pair{"2", "4"}, {"1", "5"}}) {
+        neu();
+        imp->ImportiereSchuelerLeistungsdaten(
+            datei("SchuelerLeistungsdaten.dat", {kopf(19), zeile(19, {{4, "2024"}, {5, "1"}, {6, "M"}, {10, erste}}),
+                                                 zeile(19, {{4, "2024"}, {5, "1"}, {6, "M"}, {10, zweite}})}));
+        EXPECT_TRUE(imp->Meldungen().isEmpty()) << meldungen();
+        EXPECT_EQ(zeilen(QStringLiteral("select NotenKrz from SchuelerLeistungsdaten order by ID")),
+                  (QStringList{QString::fromLatin1(erste), QString::fromLatin1(zweite)}));
+    }
+}
+
 // --- partial grades
 
 TEST_P(LeistungenImportTest, PartialGradesHangBelowTheGradeRow)
@@ -287,7 +307,9 @@ TEST_P(LeistungenImportTest, PartialGradesHangBelowTheGradeRow)
              zeile(11, {{4, "2024"}, {5, "1"}, {6, "D"}, {8, "Test"}, {9, "7"}}),
              zeile(11, {{4, "2024"}, {5, "1"}, {6, "M"}, {8, "Klausur"}, {9, "1"}}),
              zeile(11, {{4, "2024"}, {5, "1"}, {6, "D"}, {8, "Referat"}, {9, "1"}}),
-             zeile(10, {{4, "2024"}})}));
+             zeile(10, {{4, "2024"}}),
+             // a second test of the same kind stays a row of its own
+             zeile(11, {{4, "2024"}, {5, "1"}, {6, "D"}, {7, "20.05.2024"}, {8, "Klausur"}, {9, "4"}})}));
     };
     importieren(QStringLiteral(" gut "));
     const QString p = QStringLiteral("Teilleistungen (für Muster, Anna): ");
@@ -300,9 +322,10 @@ TEST_P(LeistungenImportTest, PartialGradesHangBelowTheGradeRow)
                            QStringLiteral("Teilleistungen : Falsche Anzahl von Trennzeichen (10) in Zeile 6")}))
         << meldungen();
     const QString sql = QStringLiteral("select Leistung_ID, Art_ID, date(Datum), Lehrer_ID, Bemerkung, NotenKrz from "
-                                       "SchuelerEinzelleistungen order by Art_ID");
+                                       "SchuelerEinzelleistungen order by Art_ID, Datum");
     const QStringList erwartet = {
         QStringLiteral("%1|%2|2024-03-12|%3| gut |2-").arg(leistung).arg(klausur).arg(mue),
+        QStringLiteral("%1|%2|2024-05-20|<null>|<null>|4").arg(leistung).arg(klausur),
         QStringLiteral("%1|%2|<null>|<null>|<null>|<null>").arg(leistung).arg(test)};
     EXPECT_EQ(zeilen(sql), erwartet);
 
@@ -511,5 +534,224 @@ TEST_P(LeistungenImportTest, KindsRunFromTheFolderInTheirPlaces)
 
 INSTANTIATE_TEST_SUITE_P(Datenbanken, LeistungenImportTest,
                          testing::Values(dbtest::Backend::SQLite, dbtest::Backend::MariaDB), dbtest::backendName);
+
+// --- the exporter's files of the Gymnasium demo, read into a copy of it without these rows
+
+bool demoSchreiben(db::Connection &c)
+{
+    ovrak::DemoOptions o;
+    o.students = 60;
+    o.schoolForm = ovrak::demo::SchoolForm::GY;
+    o.schoolYear = 2024;
+    o.section = 1;
+    QString fehler;
+    if (ovrak::writeDemoSchool(c, o, ovrak::demoAccounts(), &fehler))
+        return true;
+    ADD_FAILURE() << fehler.toStdString();
+    return false;
+}
+
+// The rows of a query as sorted texts; the columns in `bemerkungen` of the exported school are
+// turned into what an import stores: their lines, each followed by CR LF.
+QStringList stand(db::Connection &c, const QString &sql, const QList<int> &bemerkungen = {},
+                  const std::function<void(QStringList &)> &anpassen = {})
+{
+    db::ResultSet rs;
+    EXPECT_TRUE(c.select(sql, rs)) << c.lastErrorText().toStdString() << sql.toStdString();
+    QStringList l;
+    for (const auto &r : rs.rows) {
+        QStringList w;
+        for (int i = 0; i < r.size(); ++i) {
+            const QVariant &v = r.at(i);
+            QString t = v.isNull() ? QStringLiteral("<null>") : v.toString();
+            if (bemerkungen.contains(i) && !v.isNull())
+                t = importtext::TBemerkungsBlockLeser::Bemerkung(util::AnsiTextFile::splitLines(t));
+            w << t;
+        }
+        if (anpassen)
+            anpassen(w);
+        l << w.join(QLatin1Char('|'));
+    }
+    l.sort();
+    return l;
+}
+
+// Equal lists, or the rows that differ.
+void vergleichen(const char *art, const QStringList &ist, const QStringList &soll)
+{
+    if (ist == soll)
+        return;
+    QStringList fehlt, zuviel;
+    for (const QString &z : soll)
+        if (!ist.contains(z))
+            fehlt << z;
+    for (const QString &z : ist)
+        if (!soll.contains(z))
+            zuviel << z;
+    ADD_FAILURE() << art << ": " << ist.size() << " rows, expected " << soll.size() << "\nmissing:\n"
+                  << fehlt.mid(0, 8).join(QLatin1Char('\n')).toStdString() << "\nunexpected:\n"
+                  << zuviel.mid(0, 8).join(QLatin1Char('\n')).toStdString();
+}
+
+class LeistungenRundreise : public testing::TestWithParam<bool>
+{
+protected:
+    std::unique_ptr<test::MariaDbTestSchema> maria;
+};
+
+TEST_P(LeistungenRundreise, DemoGradesAbiturAndRemarksComeBack)
+{
+    QTemporaryDir d;
+    ASSERT_TRUE(d.isValid());
+    db::Connection quelle, ziel;
+    QString fehler;
+    ASSERT_TRUE(test::createSqliteSchool(quelle, d.filePath(QStringLiteral("quelle.sqlite")), &fehler))
+        << fehler.toStdString();
+    ASSERT_TRUE(demoSchreiben(quelle));
+    if (GetParam()) {
+        maria = std::make_unique<test::MariaDbTestSchema>();
+        if (!maria->available())
+            GTEST_SKIP() << "no MariaDB test server";
+        ASSERT_TRUE(maria->createSchool(ziel)) << maria->error().toStdString();
+    } else {
+        ASSERT_TRUE(test::createSqliteSchool(ziel, d.filePath(QStringLiteral("ziel.sqlite")), &fehler))
+            << fehler.toStdString();
+    }
+    ASSERT_TRUE(demoSchreiben(ziel));
+    const int akt = quelle.scalar(QStringLiteral("select Schuljahresabschnitts_ID from EigeneSchule")).toInt();
+
+    TTessilExport ex(&quelle);
+    ex.Datenarten = {ieSchuelerLeistungsdaten, ieSchuelerTeilleistungen, ieSchuelerAbitur, ieSchuelerVermerke,
+                     ieSchuelerZeugnisBem,     ieSchuelerASV,            ieSchuelerAUE,    ieSchuelerLELS,
+                     ieSchuelerFachBem};
+    ex.SQLAbfrage = {QStringLiteral("select Schueler.* from Schueler where Schueler.Status=:St order by "
+                                    "Schueler.Name, Schueler.ID"),
+                     {{"St", 2}}};
+    ex.SchuelerAbfrage = ex.SQLAbfrage;
+    ex.AbschnittIDvon = ex.AbschnittIDbis = akt;
+    ex.Schulform = QStringLiteral("GY");
+    const QString ordner = d.filePath(QStringLiteral("aus"));
+    ASSERT_TRUE(QDir().mkpath(ordner));
+    ASSERT_TRUE(ex.DatenExportieren(ordner)) << ex.Fehler().toStdString();
+
+    const QString schueler = QStringLiteral("S.Name, S.Vorname, date(S.Geburtsdatum)");
+    const QString aktiv = QStringLiteral(" S.Status=2 and A.Schuljahresabschnitts_ID=%1 and A.WechselNr=0 ").arg(akt);
+    const QString noten = QStringLiteral(
+        "select %1, F.FachKrz, L.Kursart, L.KursartAllg, K.KurzBez, L.NotenKrz, L.AbiFach, L.Wochenstunden, "
+        "FL.Kuerzel, ZK.Kuerzel, L.WochenstdZusatzkraft, L.FehlStd, L.uFehlStd, L.Lernentw from SchuelerLeistungsdaten L "
+        "join SchuelerLernabschnittsdaten A on A.ID=L.Abschnitt_ID join Schueler S on S.ID=A.Schueler_ID join "
+        "EigeneSchule_Faecher F on F.ID=L.Fach_ID left join Kurse K on K.ID=L.Kurs_ID left join K_Lehrer FL on "
+        "FL.ID=L.Fachlehrer_ID left join K_Lehrer ZK on ZK.ID=L.Zusatzkraft_ID where %2")
+                              .arg(schueler, aktiv);
+    const QString teil = QStringLiteral(
+        "select %1, F.FachKrz, T.Bezeichnung, date(E.Datum), E.NotenKrz, E.Bemerkung, LE.Kuerzel from "
+        "SchuelerEinzelleistungen E join SchuelerLeistungsdaten L on L.ID=E.Leistung_ID join "
+        "SchuelerLernabschnittsdaten A on A.ID=L.Abschnitt_ID join Schueler S on S.ID=A.Schueler_ID join "
+        "EigeneSchule_Faecher F on F.ID=L.Fach_ID left join K_Einzelleistungen T on T.ID=E.Art_ID left join "
+        "K_Lehrer LE on LE.ID=E.Lehrer_ID where %2")
+                             .arg(schueler, aktiv);
+    const QString eindeutig = teil + QStringLiteral(" and (select count(*) from SchuelerLeistungsdaten L2 where "
+                                                    "L2.Abschnitt_ID=L.Abschnitt_ID and L2.Fach_ID=L.Fach_ID)=1");
+    const QString abitur = QStringLiteral(
+        "select %1, B.Zugelassen, B.PruefungBestanden, B.Note, B.SummeGK, B.SummeLK, B.SummenOK, B.GesamtPunktzahl, "
+        "B.Notensprung, B.FehlendePunktzahl, B.AnzRelLK, B.AnzRelGK, B.AnzRelOK, B.AnzDefGK, B.BLL_Art, B.BLL_Punkte, "
+        "B.FS2_SekI_manuell, B.Punktsumme_II, B.Defizite_II, B.LK_Defizite_II, B.Thema_BLL, B.Thema_PJK, "
+        "B.Punktsumme_I, B.Defizite_I, B.Kurse_I, B.FA_Punkte, B.FA_Fach, B.AnzahlKurse_0, B.Durchschnitt_I from "
+        "SchuelerAbitur B join Schueler S on S.ID=B.Schueler_ID where S.Status=2")
+                               .arg(schueler);
+    const QString abiFaecher = QStringLiteral(
+        "select %1, B.FachKrz, F.FachKrz, B.KursartAllg, B.AbiFach, B.P11_1, B.S11_1, B.P11_2, B.S11_2, B.P12_1, "
+        "B.R12_1, B.S12_1, B.P12_2, B.R12_2, B.S12_2, B.P13_1, B.R13_1, B.S13_1, B.P13_2, B.R13_2, B.S13_2, "
+        "B.Zulassung, B.Durchschnitt, B.AbiPruefErgebnis, B.Zwischenstand, B.MdlPflichtPruefung, "
+        "B.MdlFreiwPruefung, B.MdlPruefErgebnis, B.MdlPruefFolge, B.AbiErgebnis, B.MdlBestPruefung, B.W12_1, "
+        "B.W12_2, B.W13_1, B.W13_2, B.FSortierung, B.P_FA, B.R_FA from SchuelerAbiFaecher B join Schueler S on "
+        "S.ID=B.Schueler_ID join EigeneSchule_Faecher F on F.ID=B.Fach_ID where S.Status=2 and exists (select 1 "
+        "from SchuelerAbitur X where X.Schueler_ID=S.ID)")
+                                   .arg(schueler);
+    const QString vermerke = QStringLiteral(
+        "select %1, K.Bezeichnung, date(V.Datum), V.Bemerkung from SchuelerVermerke V join Schueler S on "
+        "S.ID=V.Schueler_ID left join K_Vermerkart K on K.ID=V.VermerkArt_ID where S.Status=2")
+                                 .arg(schueler);
+    const QString abschnitt = QStringLiteral(
+        "select %1, A.ZeugnisBem, P.ASV, P.AUE, P.LELS from SchuelerLernabschnittsdaten A join Schueler S on "
+        "S.ID=A.Schueler_ID left join SchuelerLD_PSFachBem P on P.Abschnitt_ID=A.ID where %2")
+                                  .arg(schueler, aktiv);
+    struct Art
+    {
+        const char *name;
+        QString sql;
+        QList<int> bemerkungen;
+        std::function<void(QStringList &)> abweichung;
+    };
+    const QList<Art> arten = {
+        // The general course kind is not in the file: it follows from the course kind.
+        {"Leistungsdaten", noten, {15},
+         [](QStringList &w) {
+             if (w[4] != u"<null>")
+                 w[5] = LKGKVonKursart(w[4]);
+         }},
+        // Partial-grade remarks are cut to 50 characters.
+        {"Teilleistungen", eindeutig, {}, [](QStringList &w) { w[7] = w[7].left(50); }},
+        {"Abitur", abitur, {}, {}},
+        {"Abiturfächer", abiFaecher, {}, {}},
+        {"Vermerke", vermerke, {5}, {}},
+        {"Lernabschnitte", abschnitt, {3, 4, 5, 6}, {}}};
+    QMap<QString, QStringList> erwartet;
+    for (const Art &a : arten) {
+        erwartet[a.name] = stand(quelle, a.sql, a.bemerkungen, a.abweichung);
+        // The demo must carry each kind, or the comparison proves nothing.
+        EXPECT_GT(erwartet[a.name].size(), 0) << a.name;
+    }
+    // A partial grade of a subject that the term record holds more than once cannot tell its grade
+    // row: it is reported and left out.
+    const int mehrdeutig = stand(quelle, teil).size() - erwartet["Teilleistungen"].size();
+    EXPECT_GT(mehrdeutig, 0);
+
+    for (const char *t : {"SchuelerEinzelleistungen", "SchuelerLeistungsdaten", "SchuelerAbiFaecher", "SchuelerAbitur",
+                          "SchuelerVermerke", "SchuelerLD_PSFachBem"})
+        ASSERT_TRUE(ziel.execute(QStringLiteral("delete from %1").arg(QString::fromLatin1(t))));
+    ASSERT_TRUE(ziel.execute(QStringLiteral("update SchuelerLernabschnittsdaten set ZeugnisBem=null")));
+
+    createTransactionHandler();
+    auto importieren = [&] {
+        TTessilImport imp(&ziel, GetParam() ? QStringLiteral("MYSQL") : QStringLiteral("SQLITE"));
+        imp.SJAbschnitt_ID = akt;
+        imp.Schulform = QStringLiteral("GY");
+        imp.DateiListe = {QStringLiteral("Schüler: Leistungsdaten"),
+                          QStringLiteral("Schüler: Teilleistungen"),
+                          QStringLiteral("Schüler: Vermerke"),
+                          QStringLiteral("Schüler: Zeugnisbemerkungen"),
+                          QStringLiteral("Schüler: Arbeits- und Sozialverhalten"),
+                          QStringLiteral("Schüler: Fachbezogene Bemerkungen"),
+                          QStringLiteral("Schüler: Lernentwickung, Leistungsstand"),
+                          QStringLiteral("Schüler: Außerunterrichtliches Engagement"),
+                          QStringLiteral("Schüler: Abiturdaten")};
+        imp.Importieren(ordner);
+        return imp.Meldungen();
+    };
+    const QStringList meldungen = importieren();
+    EXPECT_EQ(meldungen.size(), mehrdeutig);
+    for (const QString &m : meldungen)
+        EXPECT_TRUE(m.startsWith(QStringLiteral("Teilleistungen (für ")) &&
+                    m.contains(QStringLiteral("): Kein (oder kein eindeutiger) Eintrag in den Leistungsdaten")))
+            << m.toStdString();
+    for (const Art &a : arten)
+        vergleichen(a.name, stand(ziel, a.sql), erwartet[a.name]);
+
+    // A second import adds only the notes again.
+    EXPECT_EQ(importieren(), meldungen);
+    for (const Art &a : arten) {
+        if (QLatin1String(a.name) == QLatin1String("Vermerke")) {
+            QStringList doppelt = erwartet[a.name] + erwartet[a.name];
+            doppelt.sort();
+            vergleichen(a.name, stand(ziel, a.sql), doppelt);
+        } else
+            vergleichen(a.name, stand(ziel, a.sql), erwartet[a.name]);
+    }
+    EXPECT_EQ(ziel.scalar(QStringLiteral("select count(*) from SchuelerVermerke where AngelegtVon<>?"), {"Import"}).toInt(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Ziel, LeistungenRundreise, testing::Bool(),
+                         [](const testing::TestParamInfo<bool> &i) { return i.param ? "MariaDB" : "SQLite"; });
 
 } // namespace
