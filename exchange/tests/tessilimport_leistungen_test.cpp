@@ -509,6 +509,75 @@ TEST_P(LeistungenImportTest, CertificateRemarkTermRemarksAndSubjectRemark)
               QStringList{QStringLiteral("%1|liest viel\r\n").arg(leistung)});
 }
 
+TEST_P(LeistungenImportTest, FailedStatementsAreListedAndDropTheirLine)
+{
+    // A trigger refuses the statement on either database; dropped again whatever happens.
+    QStringList trigger;
+    auto verweigern = [&](const QString &tabelle, const QString &ereignis) {
+        const QString name = QStringLiteral("h3_kaputt_%1").arg(trigger.size());
+        const QString sql =
+            isMariaDb()
+                ? QStringLiteral("create trigger %1 before %2 on %3 for each row signal sqlstate '45000' set "
+                                 "message_text='kaputt'")
+                : QStringLiteral("create trigger %1 before %2 on %3 begin select raise(abort, 'kaputt'); end");
+        ASSERT_TRUE(conn().execute(sql.arg(name, ereignis, tabelle))) << conn().lastErrorText().toStdString();
+        trigger << name;
+    };
+    struct Aufraeumen
+    {
+        db::Connection &c;
+        QStringList &t;
+        ~Aufraeumen()
+        {
+            for (const QString &n : t)
+                c.execute(QStringLiteral("drop trigger %1").arg(n));
+        }
+    } aufraeumen{conn(), trigger};
+
+    const QString noten = datei(QStringLiteral("SchuelerLeistungsdaten.dat"),
+                                {kopf(19), zeile(19, {{4, "2024"}, {5, "1"}, {6, "M"}, {8, "GKS"}, {10, "2"}})});
+    imp->ImportiereSchuelerLeistungsdaten(noten);
+    ASSERT_TRUE(imp->Meldungen().isEmpty()) << meldungen();
+    verweigern(QStringLiteral("SchuelerLeistungsdaten"), QStringLiteral("update"));
+    verweigern(QStringLiteral("SchuelerAbitur"), QStringLiteral("insert"));
+    verweigern(QStringLiteral("SchuelerVermerke"), QStringLiteral("insert"));
+
+    struct Fall
+    {
+        std::function<void()> lauf;
+        QString prefix, anweisung;
+        int zeile;
+    };
+    const QList<Fall> faelle = {
+        {[&] { imp->ImportiereSchuelerLeistungsdaten(noten); }, QStringLiteral("Leistungsdaten (für Muster, Anna): "),
+         QStringLiteral("update SchuelerLeistungsdaten set "), 2},
+        {[&] {
+             imp->ImportiereSchuelerAbitur(
+                 datei("SchuelerAbitur.dat", {kopf(8), zeile(8, {{4, "J"}, {5, "J"}, {6, "2,0"}, {7, "2024"}})}));
+         },
+         QStringLiteral("Abiturdaten (für Muster, Anna): "), QStringLiteral("insert into SchuelerAbitur ("), 2},
+        {[&] {
+             imp->ImportiereSchuelerVermerke(
+                 datei("SchuelerVermerke.dat", {kopf(5), zeile(5, {{4, "Neue Art"}}), "<V>", "Text", "</V>"}));
+         },
+         QStringLiteral("Vermerke (für Muster, Anna): "), QStringLiteral("insert into SchuelerVermerke ("), 5},
+    };
+    for (const Fall &f : faelle) {
+        neu();
+        f.lauf();
+        const QStringList &m = imp->Meldungen();
+        ASSERT_EQ(m.size(), 3) << meldungen();
+        EXPECT_TRUE(m.at(0).startsWith(f.prefix + QStringLiteral("##")) && m.at(0).contains(QStringLiteral("kaputt")))
+            << m.at(0).toStdString();
+        EXPECT_TRUE(m.at(1).startsWith(f.anweisung)) << m.at(1).toStdString();
+        EXPECT_EQ(m.at(2), f.prefix + QStringLiteral("Zeile %1 wurde nicht übernommen").arg(f.zeile));
+    }
+    EXPECT_EQ(zeilen(QStringLiteral("select NotenKrz from SchuelerLeistungsdaten")), QStringList{QStringLiteral("2")});
+    EXPECT_EQ(anzahl(QStringLiteral("select count(*) from SchuelerAbitur")), 0);
+    // The note kind made for the dropped line went with it.
+    EXPECT_EQ(anzahl(QStringLiteral("select count(*) from K_Vermerkart")), 0);
+}
+
 TEST_P(LeistungenImportTest, KindsRunFromTheFolderInTheirPlaces)
 {
     for (const char *d : {"SchuelerLeistungsdaten.dat", "SchuelerTeilleistungen.dat", "SchuelerAbitur.dat",
