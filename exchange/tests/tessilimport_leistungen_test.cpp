@@ -662,6 +662,7 @@ void vergleichen(const char *art, const QStringList &ist, const QStringList &sol
                   << zuviel.mid(0, 8).join(QLatin1Char('\n')).toStdString();
 }
 
+// The target is a SQLite file (false) or a database on the MariaDB test server (true).
 class LeistungenRundreise : public testing::TestWithParam<bool>
 {
 protected:
@@ -699,6 +700,8 @@ TEST_P(LeistungenRundreise, DemoGradesAbiturAndRemarksComeBack)
     ex.SchuelerAbfrage = ex.SQLAbfrage;
     ex.AbschnittIDvon = ex.AbschnittIDbis = akt;
     ex.Schulform = QStringLiteral("GY");
+    // Into the SQLite copy the files go with the class after the name.
+    ex.KlasseZunamenHinzu = !GetParam();
     const QString ordner = d.filePath(QStringLiteral("aus"));
     ASSERT_TRUE(QDir().mkpath(ordner));
     ASSERT_TRUE(ex.DatenExportieren(ordner)) << ex.Fehler().toStdString();
