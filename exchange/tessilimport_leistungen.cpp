@@ -197,7 +197,7 @@ void TTessilImport::ImportiereSchuelerLeistungsdaten(const QString &fn)
         }
         QString kursartAllg;
         if (!Feld(8).isEmpty()) {
-            const QString kursart = KursartZuordnen(Feld(8), QString());
+            const QString kursart = KursartZuordnen(Feld(8), QStringLiteral("I"));
             WertHinzu(QStringLiteral("Kursart"), kursart);
             kursartAllg = LKGKVonKursart(kursart);
             WertHinzu(QStringLiteral("KursartAllg"), kursartAllg);
@@ -317,7 +317,7 @@ void TTessilImport::ImportiereSchuelerTeilleistungsdaten(const QString &fn)
             const QString vorname = Feld(2).trimmed();
             PersonSetzen(NameKlasseTrennen(Feld(1)), vorname);
             QDate geb;
-            if (!GeburtsdatumPruefen(Feld(3), geb))
+            if (!GeburtsdatumPruefen(Feld(3).trimmed(), geb))
                 return false;
             const int schueler = SchuelerIDErmitteln(Feld(1), vorname, geb);
             if (schueler < 1) {

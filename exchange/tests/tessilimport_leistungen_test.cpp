@@ -16,6 +16,7 @@
 #include "masterdata/tests/termfixtures.h"
 #include "server/demo/schoolforms.h"
 #include "server/demoschool.h"
+#include "server/schema/schemadescription.h"
 #include "server/testsupport/testsupport.h"
 
 namespace {
@@ -799,6 +800,14 @@ TEST_P(LeistungenRundreise, DemoGradesAbiturAndRemarksComeBack)
                           QStringLiteral("Schüler: Außerunterrichtliches Engagement"),
                           QStringLiteral("Schüler: Abiturdaten")};
         imp.Importieren(ordner);
+        // Every column a statement wrote is one of the schema's.
+        const auto &schema = ovrak::SchemaDescription::schoolDatabase();
+        for (const QString &tc : imp.GeschriebeneSpalten()) {
+            const QStringList teile = tc.split(QLatin1Char('.'));
+            const ovrak::SchemaTable *t = schema.table(teile.at(0));
+            EXPECT_TRUE(t && t->column(teile.at(1))) << tc.toStdString();
+        }
+        EXPECT_TRUE(imp.GeschriebeneSpalten().contains(QStringLiteral("SchuelerLeistungsdaten.Kurs_ID")));
         return imp.Meldungen();
     };
     const QStringList meldungen = importieren();
