@@ -412,6 +412,40 @@ TEST_P(LeistungenImportTest, AbiturSubjectsOnePerStudentAndSubject)
     EXPECT_EQ(zeilen(sql), QStringList{QString(erwartet).replace(QStringLiteral("|1|12|+|"), QStringLiteral("|1|09|+|"))});
 }
 
+TEST_P(LeistungenImportTest, EveryAbiturFieldReachesItsColumn)
+{
+    QMap<int, QString> abitur = {{4, "J"}, {5, "J"}, {6, "1,0"}, {7, "2024"}, {8, "1"}};
+    for (int k = 9; k <= 37; ++k)
+        abitur[k] = k >= 19 && k <= 22 ? QStringLiteral("-") : QStringLiteral("1");
+    QMap<int, QString> fach = {{4, "D"}};
+    for (int k = 5; k <= 39; ++k)
+        fach[k] = QStringLiteral("1");
+    imp->ImportiereSchuelerAbitur(datei("SchuelerAbitur.dat", {kopf(37), zeile(37, abitur)}));
+    imp->ImportiereSchuelerAbiFaecher(datei("SchuelerAbiFaecher.dat", {kopf(39), zeile(39, fach)}));
+    EXPECT_TRUE(imp->Meldungen().isEmpty()) << meldungen();
+    const QList<std::pair<QString, QStringList>> tabellen = {
+        {"SchuelerAbitur",
+         {"Zugelassen", "PruefungBestanden", "Note", "Schuljahresabschnitts_ID", "SummeGK", "SummeLK", "SummenOK",
+          "GesamtPunktzahl", "Notensprung", "FehlendePunktzahl", "AnzRelLK", "AnzRelGK", "AnzRelOK", "AnzDefGK",
+          "BLL_Art", "BLL_Punkte", "FS2_SekI_manuell", "Punktsumme_II", "Defizite_II", "LK_Defizite_II", "Thema_BLL",
+          "Thema_PJK", "Punktsumme_I", "Defizite_I", "Kurse_I", "FA_Punkte", "FA_Fach", "AnzahlKurse_0",
+          "Durchschnitt_I"}},
+        {"SchuelerAbiFaecher",
+         {"FachKrz",      "KursartAllg",      "AbiFach",          "P11_1",           "S11_1",         "P11_2",
+          "S11_2",        "P12_1",            "R12_1",            "S12_1",           "P12_2",         "R12_2",
+          "S12_2",        "P13_1",            "R13_1",            "S13_1",           "P13_2",         "R13_2",
+          "S13_2",        "Zulassung",        "Durchschnitt",     "AbiPruefErgebnis", "Zwischenstand",
+          "MdlPflichtPruefung", "MdlFreiwPruefung", "MdlPruefErgebnis", "MdlPruefFolge", "AbiErgebnis",
+          "MdlBestPruefung", "W12_1", "W12_2", "W13_1", "W13_2", "FSortierung", "P_FA", "R_FA"}}};
+    for (const auto &[tabelle, spalten] : tabellen)
+        for (const QString &spalte : spalten)
+            EXPECT_EQ(anzahl(QStringLiteral("select count(*) from %1 where Schueler_ID=? and %2 is not null")
+                                 .arg(tabelle, spalte),
+                             {anna}),
+                      1)
+                << tabelle.toStdString() << "." << spalte.toStdString();
+}
+
 // --- remarks
 
 TEST_P(LeistungenImportTest, NotesWithoutBlocksAreAddedOnEveryImport)
