@@ -51,18 +51,41 @@ const TSpalte kAbitur[] = {
 
 // The subjects file from field 5 on.
 const TSpalte kAbiFaecher[] = {
-    {5, "KursartAllg", TArt::Text},        {6, "AbiFach", TArt::Text},           {7, "P11_1", TArt::Text},
-    {8, "S11_1", TArt::Text},              {9, "P11_2", TArt::Text},             {10, "S11_2", TArt::Text},
-    {11, "P12_1", TArt::Text},             {12, "R12_1", TArt::Text},            {13, "S12_1", TArt::Text},
-    {14, "P12_2", TArt::Text},             {15, "R12_2", TArt::Text},            {16, "S12_2", TArt::Text},
-    {17, "P13_1", TArt::Text},             {18, "R13_1", TArt::Text},            {19, "S13_1", TArt::Text},
-    {20, "P13_2", TArt::Text},             {21, "R13_2", TArt::Text},            {22, "S13_2", TArt::Text},
-    {23, "Zulassung", TArt::Zahl},         {24, "Durchschnitt", TArt::Dezimal},  {25, "AbiPruefErgebnis", TArt::Zahl},
-    {26, "Zwischenstand", TArt::Zahl},     {27, "MdlPflichtPruefung", TArt::Text}, {28, "MdlFreiwPruefung", TArt::Text},
-    {29, "MdlPruefErgebnis", TArt::Zahl},  {30, "MdlPruefFolge", TArt::Zahl},    {31, "AbiErgebnis", TArt::Zahl},
-    {32, "MdlBestPruefung", TArt::Text},   {33, "W12_1", TArt::Text},            {34, "W12_2", TArt::Text},
-    {35, "W13_1", TArt::Text},             {36, "W13_2", TArt::Text},            {37, "FSortierung", TArt::Zahl},
-    {38, "P_FA", TArt::Text},              {39, "R_FA", TArt::Text},
+    {5, "KursartAllg", TArt::Text},
+    {6, "AbiFach", TArt::Text},
+    {7, "P11_1", TArt::Text},
+    {8, "S11_1", TArt::Text},
+    {9, "P11_2", TArt::Text},
+    {10, "S11_2", TArt::Text},
+    {11, "P12_1", TArt::Text},
+    {12, "R12_1", TArt::Text},
+    {13, "S12_1", TArt::Text},
+    {14, "P12_2", TArt::Text},
+    {15, "R12_2", TArt::Text},
+    {16, "S12_2", TArt::Text},
+    {17, "P13_1", TArt::Text},
+    {18, "R13_1", TArt::Text},
+    {19, "S13_1", TArt::Text},
+    {20, "P13_2", TArt::Text},
+    {21, "R13_2", TArt::Text},
+    {22, "S13_2", TArt::Text},
+    {23, "Zulassung", TArt::Zahl},
+    {24, "Durchschnitt", TArt::Dezimal},
+    {25, "AbiPruefErgebnis", TArt::Zahl},
+    {26, "Zwischenstand", TArt::Zahl},
+    {27, "MdlPflichtPruefung", TArt::Text},
+    {28, "MdlFreiwPruefung", TArt::Text},
+    {29, "MdlPruefErgebnis", TArt::Zahl},
+    {30, "MdlPruefFolge", TArt::Zahl},
+    {31, "AbiErgebnis", TArt::Zahl},
+    {32, "MdlBestPruefung", TArt::Text},
+    {33, "W12_1", TArt::Text},
+    {34, "W12_2", TArt::Text},
+    {35, "W13_1", TArt::Text},
+    {36, "W13_2", TArt::Text},
+    {37, "FSortierung", TArt::Zahl},
+    {38, "P_FA", TArt::Text},
+    {39, "R_FA", TArt::Text},
 };
 
 // Adds the line's non-empty fields; a number column takes only a number (a decimal one with
@@ -157,7 +180,8 @@ void TTessilImport::ImportiereSchuelerAbitur(const QString &fn)
             return false;
         }
         tiabitur_detail::einrichten(*this, b, QStringLiteral("SchuelerAbitur"));
-        b.setUpdateCondition(QStringLiteral("Schueler_ID=:Schueler"), {{QStringLiteral("Schueler"), schueler}});
+        b.setUpdateCondition(QStringLiteral("Schueler_ID=:Schueler"),
+                             {{QStringLiteral("Schueler"), schueler}});
         b.AddIns(QStringLiteral("Schueler_ID"), schueler);
         const QString jn = QStringLiteral("JN"), pm = QStringLiteral("+-");
         b.Add(QStringLiteral("Zugelassen"), ZeichenZuordnen(Feld(4), jn, pm));
@@ -201,13 +225,12 @@ void TTessilImport::ImportiereSchuelerAbiFaecher(const QString &fn)
 
 namespace tiabitur_detail {
 [[maybe_unused]] const bool kRegistriert = [] {
-    TTessilImport::DateiImportRegistrieren(QStringLiteral("SchuelerAbitur.dat"), [](TTessilImport &imp, const QString &fn) {
-        imp.ImportiereSchuelerAbitur(fn);
-    });
-    TTessilImport::DateiImportRegistrieren(QStringLiteral("SchuelerAbiFaecher.dat"),
-                                           [](TTessilImport &imp, const QString &fn) {
-                                               imp.ImportiereSchuelerAbiFaecher(fn);
-                                           });
+    TTessilImport::DateiImportRegistrieren(
+        QStringLiteral("SchuelerAbitur.dat"),
+        [](TTessilImport &imp, const QString &fn) { imp.ImportiereSchuelerAbitur(fn); });
+    TTessilImport::DateiImportRegistrieren(
+        QStringLiteral("SchuelerAbiFaecher.dat"),
+        [](TTessilImport &imp, const QString &fn) { imp.ImportiereSchuelerAbiFaecher(fn); });
     return true;
 }();
 } // namespace tiabitur_detail

@@ -44,15 +44,16 @@ public:
             return;
         FGeladen.insert(sja);
         db::ResultSet rs;
-        imp.Abfrage(QStringLiteral("select ID, Jahrgang_ID, Fach_ID, Sortierung, WochenStd, KursartAllg, KurzBez, "
-                                   "Jahrgaenge, Lehrer_ID, Fortschreibungsart, ZeugnisBez from Kurse where "
-                                   "Schuljahresabschnitts_ID=? order by ID"),
-                    {sja}, rs);
+        imp.Abfrage(
+            QStringLiteral("select ID, Jahrgang_ID, Fach_ID, Sortierung, WochenStd, KursartAllg, KurzBez, "
+                           "Jahrgaenge, Lehrer_ID, Fortschreibungsart, ZeugnisBez from Kurse where "
+                           "Schuljahresabschnitts_ID=? order by ID"),
+            {sja}, rs);
         auto text = [](const QVariant &v) { return v.isNull() ? QString() : v.toString(); };
         for (const auto &r : rs.rows)
-            pruefer.Add(-1, r.value(0).toInt(), sja, r.value(1).toInt(), r.value(2).toInt(), r.value(3).toInt(),
-                        r.value(4).toInt(), text(r.value(5)), text(r.value(6)), text(r.value(7)), r.value(8).toInt(),
-                        text(r.value(9)), text(r.value(10)));
+            pruefer.Add(-1, r.value(0).toInt(), sja, r.value(1).toInt(), r.value(2).toInt(),
+                        r.value(3).toInt(), r.value(4).toInt(), text(r.value(5)), text(r.value(6)),
+                        text(r.value(7)), r.value(8).toInt(), text(r.value(9)), text(r.value(10)));
     }
     void leeren() { FGeladen.clear(); }
 
@@ -82,9 +83,10 @@ int freieLeistung(TTessilImport &imp, int abschnittID, int fach, int kurs, const
                   const QSet<int> &geschrieben)
 {
     db::ResultSet rs;
-    imp.Abfrage(QStringLiteral("select ID, Kurs_ID, KursartAllg from SchuelerLeistungsdaten where Abschnitt_ID=? and "
-                               "Fach_ID=? order by ID"),
-                {abschnittID, fach}, rs);
+    imp.Abfrage(
+        QStringLiteral("select ID, Kurs_ID, KursartAllg from SchuelerLeistungsdaten where Abschnitt_ID=? and "
+                       "Fach_ID=? order by ID"),
+        {abschnittID, fach}, rs);
     for (const auto &r : rs.rows) {
         const int id = r.value(0).toInt();
         if (!geschrieben.contains(id) && r.value(1).toInt() == kurs && text(r.value(2)) == kursartAllg)
@@ -100,10 +102,11 @@ int freieTeilleistung(TTessilImport &imp, int schueler, int sja, int fach, int a
                       const QSet<int> &geschrieben)
 {
     db::ResultSet rs;
-    imp.Abfrage(QStringLiteral("select E.ID, E.Datum from SchuelerEinzelleistungen E join SchuelerLeistungsdaten L on "
-                               "L.ID=E.Leistung_ID join SchuelerLernabschnittsdaten A on A.ID=L.Abschnitt_ID where "
-                               "A.Schueler_ID=? and A.Schuljahresabschnitts_ID=? and L.Fach_ID=? and E.Art_ID=? "
-                               "order by E.ID"),
+    imp.Abfrage(QStringLiteral(
+                    "select E.ID, E.Datum from SchuelerEinzelleistungen E join SchuelerLeistungsdaten L on "
+                    "L.ID=E.Leistung_ID join SchuelerLernabschnittsdaten A on A.ID=L.Abschnitt_ID where "
+                    "A.Schueler_ID=? and A.Schuljahresabschnitts_ID=? and L.Fach_ID=? and E.Art_ID=? "
+                    "order by E.ID"),
                 {schueler, sja, fach, art}, rs);
     int frei = 0;
     for (const auto &r : rs.rows) {
@@ -143,7 +146,8 @@ void TTessilImport::ImportiereSchuelerLeistungsdaten(const QString &fn)
         if (!GeburtsdatumPruefen(Feld(3), geb))
             return false;
         int schueler = 0;
-        if (vorigerSchueler > 0 && Feld(1) == vorigerName && Feld(2) == vorigerVorname && geb == vorigesDatum) {
+        if (vorigerSchueler > 0 && Feld(1) == vorigerName && Feld(2) == vorigerVorname &&
+            geb == vorigesDatum) {
             schueler = vorigerSchueler;
         } else {
             schueler = SchuelerIDErmitteln(Feld(1), Feld(2), geb);
@@ -162,8 +166,10 @@ void TTessilImport::ImportiereSchuelerLeistungsdaten(const QString &fn)
         if (!importtext::GanzeZahl(Feld(5), abschnitt))
             abschnitt = 0;
         if (jahr == 0 || abschnitt == 0) {
-            ZeilenMeldung(
-                QStringLiteral("Zeile %1, falsches Jahr (%2) oder Abschnitt (%3)").arg(Zeile()).arg(jahr).arg(abschnitt));
+            ZeilenMeldung(QStringLiteral("Zeile %1, falsches Jahr (%2) oder Abschnitt (%3)")
+                              .arg(Zeile())
+                              .arg(jahr)
+                              .arg(abschnitt));
             return false;
         }
         const int abschnittID = LernabschnittSuchen(schueler, jahr, 999, abschnitt);
@@ -248,7 +254,8 @@ void TTessilImport::ImportiereSchuelerLeistungsdaten(const QString &fn)
             }
             const int sja = AbschnittIDHolen(jahr, abschnitt);
             geladen.laden(*this, *kurse, sja);
-            kurs = kurse->KursID_Ermitteln(-1, sja, einzeln, fach, stunden, Feld(9), kursartAllg, liste, lehrer, false);
+            kurs = kurse->KursID_Ermitteln(-1, sja, einzeln, fach, stunden, Feld(9), kursartAllg, liste,
+                                           lehrer, false);
             if (kurs > 0)
                 WertHinzu(QStringLiteral("Kurs_ID"), kurs);
             else {
@@ -284,9 +291,11 @@ void TTessilImport::ImportiereSchuelerLeistungsdaten(const QString &fn)
         }
 
         TFachPruefer *pruefer = FachPruefer();
-        int vorhanden = tileistungen_detail::freieLeistung(*this, abschnittID, fach, kurs, kursartAllg, geschrieben);
+        int vorhanden =
+            tileistungen_detail::freieLeistung(*this, abschnittID, fach, kurs, kursartAllg, geschrieben);
         if (vorhanden < 1) {
-            vorhanden = pruefer->Vorhanden(abschnittID, fach, pruefer->DoppelEintragVermeiden ? 0 : kurs, kursartAllg);
+            vorhanden = pruefer->Vorhanden(abschnittID, fach, pruefer->DoppelEintragVermeiden ? 0 : kurs,
+                                           kursartAllg);
             if (geschrieben.contains(vorhanden))
                 vorhanden = 0;
         }
@@ -299,7 +308,8 @@ void TTessilImport::ImportiereSchuelerLeistungsdaten(const QString &fn)
         }
         geschrieben.insert(vorhanden);
         if (SchuelerAendern)
-            return PufferAendern(QStringLiteral("SchuelerLeistungsdaten"), QStringLiteral("ID=?"), {vorhanden});
+            return PufferAendern(QStringLiteral("SchuelerLeistungsdaten"), QStringLiteral("ID=?"),
+                                 {vorhanden});
         return true;
     });
 }
@@ -327,7 +337,8 @@ void TTessilImport::ImportiereSchuelerTeilleistungsdaten(const QString &fn)
             if (!SchuelerAendern)
                 return false;
             int jahr = 0, abschnitt = 0;
-            if (!importtext::GanzeZahl(Feld(4), jahr) || !importtext::GanzeZahl(Feld(5), abschnitt) || jahr == 0 || abschnitt == 0)
+            if (!importtext::GanzeZahl(Feld(4), jahr) || !importtext::GanzeZahl(Feld(5), abschnitt) ||
+                jahr == 0 || abschnitt == 0)
                 return false;
             const int sja = AbschnittIDHolen(jahr, abschnitt);
             if (sja < 0)
@@ -336,7 +347,8 @@ void TTessilImport::ImportiereSchuelerTeilleistungsdaten(const QString &fn)
             if (fach == 0)
                 return false;
             QDate datum;
-            const QVariant datumWert = !Feld(7).isEmpty() && DatumLesen(Feld(7), datum) ? QVariant(datum) : QVariant();
+            const QVariant datumWert =
+                !Feld(7).isEmpty() && DatumLesen(Feld(7), datum) ? QVariant(datum) : QVariant();
             const int art = TeilleistungsartIDErmitteln(Feld(8));
             if (art <= 0)
                 return false;
@@ -358,7 +370,7 @@ void TTessilImport::ImportiereSchuelerTeilleistungsdaten(const QString &fn)
                     lehrerWert = lehrer;
             }
             const int vorhanden = tileistungen_detail::freieTeilleistung(*this, schueler, sja, fach, art,
-                                                                          datumWert.toDate(), geschrieben);
+                                                                         datumWert.toDate(), geschrieben);
             if (vorhanden > 0) {
                 geschrieben.insert(vorhanden);
                 return Ausfuehren(QStringLiteral("update SchuelerEinzelleistungen set Datum=?, Lehrer_ID=?, "
@@ -367,9 +379,10 @@ void TTessilImport::ImportiereSchuelerTeilleistungsdaten(const QString &fn)
             }
             const int leistung = FachPruefer()->Vorhanden2(schueler, sja, fach);
             if (leistung <= 0) {
-                ZeilenMeldung(QStringLiteral("Kein (oder kein eindeutiger) Eintrag in den Leistungsdaten gefunden für "
-                                             "Angaben in Zeile %1")
-                                  .arg(Zeile()));
+                ZeilenMeldung(
+                    QStringLiteral("Kein (oder kein eindeutiger) Eintrag in den Leistungsdaten gefunden für "
+                                   "Angaben in Zeile %1")
+                        .arg(Zeile()));
                 return false;
             }
             if (!Ausfuehren(QStringLiteral("insert into SchuelerEinzelleistungen (Datum,Lehrer_ID,Bemerkung,"
@@ -378,7 +391,8 @@ void TTessilImport::ImportiereSchuelerTeilleistungsdaten(const QString &fn)
                 return false;
             // The key the database gave: read back as the newest row of the grade row and kind.
             db::ResultSet rs;
-            Abfrage(QStringLiteral("select max(ID) from SchuelerEinzelleistungen where Leistung_ID=? and Art_ID=?"),
+            Abfrage(QStringLiteral(
+                        "select max(ID) from SchuelerEinzelleistungen where Leistung_ID=? and Art_ID=?"),
                     {leistung, art}, rs);
             if (!rs.rows.isEmpty())
                 geschrieben.insert(rs.rows.first().value(0).toInt());
@@ -389,14 +403,12 @@ void TTessilImport::ImportiereSchuelerTeilleistungsdaten(const QString &fn)
 
 namespace tileistungen_detail {
 [[maybe_unused]] const bool kRegistriert = [] {
-    TTessilImport::DateiImportRegistrieren(QStringLiteral("SchuelerLeistungsdaten.dat"),
-                                           [](TTessilImport &imp, const QString &fn) {
-                                               imp.ImportiereSchuelerLeistungsdaten(fn);
-                                           });
-    TTessilImport::DateiImportRegistrieren(QStringLiteral("SchuelerTeilleistungen.dat"),
-                                           [](TTessilImport &imp, const QString &fn) {
-                                               imp.ImportiereSchuelerTeilleistungsdaten(fn);
-                                           });
+    TTessilImport::DateiImportRegistrieren(
+        QStringLiteral("SchuelerLeistungsdaten.dat"),
+        [](TTessilImport &imp, const QString &fn) { imp.ImportiereSchuelerLeistungsdaten(fn); });
+    TTessilImport::DateiImportRegistrieren(
+        QStringLiteral("SchuelerTeilleistungen.dat"),
+        [](TTessilImport &imp, const QString &fn) { imp.ImportiereSchuelerTeilleistungsdaten(fn); });
     return true;
 }();
 } // namespace tileistungen_detail

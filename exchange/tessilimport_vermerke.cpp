@@ -125,7 +125,8 @@ void TTessilImport::ImportiereSchuelerZeugnisBem(const QString &fn)
     tivermerke_detail::bloeckeLesen(
         *this, fn, 5,
         [this](TKopf &k) {
-            return tivermerke_detail::schuelerLesen(*this, k, false) && tivermerke_detail::jahrAbschnittLesen(*this, k);
+            return tivermerke_detail::schuelerLesen(*this, k, false) &&
+                   tivermerke_detail::jahrAbschnittLesen(*this, k);
         },
         [this](const TKopf &k, const QStringList &zeilen) {
             if (zeilen.isEmpty())
@@ -133,8 +134,9 @@ void TTessilImport::ImportiereSchuelerZeugnisBem(const QString &fn)
             const int abschnitt = LernabschnittSuchen(k.schueler, k.jahr, 999, k.abschnitt);
             if (abschnitt <= 0)
                 return true;
-            return Ausfuehren(QStringLiteral("update SchuelerLernabschnittsdaten set ZeugnisBem=? where ID=?"),
-                              {importtext::TBemerkungsBlockLeser::Bemerkung(zeilen), abschnitt});
+            return Ausfuehren(
+                QStringLiteral("update SchuelerLernabschnittsdaten set ZeugnisBem=? where ID=?"),
+                {importtext::TBemerkungsBlockLeser::Bemerkung(zeilen), abschnitt});
         });
 }
 
@@ -148,7 +150,8 @@ void TTessilImport::ImportiereSchuelerPSFachBem(const QString &fn, const QString
     tivermerke_detail::bloeckeLesen(
         *this, fn, 5,
         [this](TKopf &k) {
-            return tivermerke_detail::schuelerLesen(*this, k, false) && tivermerke_detail::jahrAbschnittLesen(*this, k);
+            return tivermerke_detail::schuelerLesen(*this, k, false) &&
+                   tivermerke_detail::jahrAbschnittLesen(*this, k);
         },
         [this, spalte](const TKopf &k, const QStringList &zeilen) {
             if (zeilen.isEmpty())
@@ -158,12 +161,15 @@ void TTessilImport::ImportiereSchuelerPSFachBem(const QString &fn, const QString
                 return true;
             const QString text = importtext::TBemerkungsBlockLeser::Bemerkung(zeilen);
             db::ResultSet rs;
-            Abfrage(QStringLiteral("select ID from SchuelerLD_PSFachBem where Abschnitt_ID=?"), {abschnitt}, rs);
+            Abfrage(QStringLiteral("select ID from SchuelerLD_PSFachBem where Abschnitt_ID=?"), {abschnitt},
+                    rs);
             if (!rs.rows.isEmpty())
-                return Ausfuehren(QStringLiteral("update SchuelerLD_PSFachBem set %1=? where ID=?").arg(spalte),
-                                  {text, rs.rows.first().value(0)});
-            return Ausfuehren(QStringLiteral("insert into SchuelerLD_PSFachBem (Abschnitt_ID,%1) values (?,?)").arg(spalte),
-                              {abschnitt, text});
+                return Ausfuehren(
+                    QStringLiteral("update SchuelerLD_PSFachBem set %1=? where ID=?").arg(spalte),
+                    {text, rs.rows.first().value(0)});
+            return Ausfuehren(
+                QStringLiteral("insert into SchuelerLD_PSFachBem (Abschnitt_ID,%1) values (?,?)").arg(spalte),
+                {abschnitt, text});
         });
 }
 
@@ -173,7 +179,8 @@ void TTessilImport::ImportiereSchuelerFachBem(const QString &fn)
     tivermerke_detail::bloeckeLesen(
         *this, fn, 6,
         [this](TKopf &k) {
-            if (!tivermerke_detail::schuelerLesen(*this, k, false) || !tivermerke_detail::jahrAbschnittLesen(*this, k))
+            if (!tivermerke_detail::schuelerLesen(*this, k, false) ||
+                !tivermerke_detail::jahrAbschnittLesen(*this, k))
                 return false;
             k.fach = qAbs(FachIDErmitteln(Feld(6)));
             return k.fach > 0;
@@ -185,32 +192,34 @@ void TTessilImport::ImportiereSchuelerFachBem(const QString &fn)
             if (abschnitt <= 0)
                 return true;
             db::ResultSet rs;
-            Abfrage(QStringLiteral("select L.ID from SchuelerLeistungsdaten L where L.Abschnitt_ID=? and L.Fach_ID=? "
-                                   "order by L.ID"),
+            Abfrage(QStringLiteral(
+                        "select L.ID from SchuelerLeistungsdaten L where L.Abschnitt_ID=? and L.Fach_ID=? "
+                        "order by L.ID"),
                     {abschnitt, k.fach}, rs);
             if (rs.rows.isEmpty())
                 return true;
-            return Ausfuehren(QStringLiteral("update SchuelerLeistungsdaten set Lernentw=? where ID=?"),
-                              {importtext::TBemerkungsBlockLeser::Bemerkung(zeilen), rs.rows.first().value(0)});
+            return Ausfuehren(
+                QStringLiteral("update SchuelerLeistungsdaten set Lernentw=? where ID=?"),
+                {importtext::TBemerkungsBlockLeser::Bemerkung(zeilen), rs.rows.first().value(0)});
         });
 }
 
 namespace tivermerke_detail {
 [[maybe_unused]] const bool kRegistriert = [] {
-    TTessilImport::DateiImportRegistrieren(QStringLiteral("SchuelerVermerke.dat"), [](TTessilImport &imp, const QString &fn) {
-        imp.ImportiereSchuelerVermerke(fn);
-    });
-    for (const QString &datei : {QStringLiteral("SchuelerZeugnisBem.dat"), QStringLiteral("SchuelerZeugnisBemerkungen.dat")})
-        TTessilImport::DateiImportRegistrieren(datei, [](TTessilImport &imp, const QString &fn) {
-            imp.ImportiereSchuelerZeugnisBem(fn);
-        });
+    TTessilImport::DateiImportRegistrieren(
+        QStringLiteral("SchuelerVermerke.dat"),
+        [](TTessilImport &imp, const QString &fn) { imp.ImportiereSchuelerVermerke(fn); });
+    for (const QString &datei :
+         {QStringLiteral("SchuelerZeugnisBem.dat"), QStringLiteral("SchuelerZeugnisBemerkungen.dat")})
+        TTessilImport::DateiImportRegistrieren(
+            datei, [](TTessilImport &imp, const QString &fn) { imp.ImportiereSchuelerZeugnisBem(fn); });
     for (const QString &spalte : {QStringLiteral("ASV"), QStringLiteral("LELS"), QStringLiteral("AUE")})
-        TTessilImport::DateiImportRegistrieren(QStringLiteral("Schueler%1.dat").arg(spalte),
-                                               [spalte](TTessilImport &imp, const QString &fn) {
-                                                   imp.ImportiereSchuelerPSFachBem(fn, spalte);
-                                               });
-    TTessilImport::DateiImportRegistrieren(QStringLiteral("SchuelerFachBemerkungen.dat"),
-                                           [](TTessilImport &imp, const QString &fn) { imp.ImportiereSchuelerFachBem(fn); });
+        TTessilImport::DateiImportRegistrieren(
+            QStringLiteral("Schueler%1.dat").arg(spalte),
+            [spalte](TTessilImport &imp, const QString &fn) { imp.ImportiereSchuelerPSFachBem(fn, spalte); });
+    TTessilImport::DateiImportRegistrieren(
+        QStringLiteral("SchuelerFachBemerkungen.dat"),
+        [](TTessilImport &imp, const QString &fn) { imp.ImportiereSchuelerFachBem(fn); });
     return true;
 }();
 } // namespace tivermerke_detail

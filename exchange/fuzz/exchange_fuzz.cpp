@@ -70,7 +70,8 @@ void bloeckeLesen(const QStringList &zeilen)
         }
         pruefen(leser.ImBlock() == imBlock);
     }
-    pruefen(importtext::TBemerkungsBlockLeser::HatBloecke(zeilen, 0) == zeilen.contains(QStringLiteral("<V>")));
+    pruefen(importtext::TBemerkungsBlockLeser::HatBloecke(zeilen, 0) ==
+            zeilen.contains(QStringLiteral("<V>")));
 }
 
 } // namespace
