@@ -267,6 +267,17 @@ public:
     void ImportiereKursLehrer(const QString &fn);
     void ImportiereSchuelerLernabschnittsdaten(const QString &fn);
 
+    // --- grades, partial grades, Abitur results and remark texts
+    void ImportiereSchuelerLeistungsdaten(const QString &fn);
+    void ImportiereSchuelerTeilleistungsdaten(const QString &fn);
+    void ImportiereSchuelerAbitur(const QString &fn);
+    void ImportiereSchuelerAbiFaecher(const QString &fn);
+    void ImportiereSchuelerVermerke(const QString &fn);
+    void ImportiereSchuelerZeugnisBem(const QString &fn);
+    // `spalte`: "ASV", "LELS" or "AUE"; any other column is refused.
+    void ImportiereSchuelerPSFachBem(const QString &fn, const QString &spalte);
+    void ImportiereSchuelerFachBem(const QString &fn);
+
 private:
     // Runs the data lines of the import list (see ZeilenImportieren).
     bool ListeImportieren(const std::function<bool()> &zeile, bool personen, bool trimmen);

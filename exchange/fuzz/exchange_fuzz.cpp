@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 #include "core/util/ansitextfile.h"
+#include "exchange/bemerkungsbloecke.h"
 #include "exchange/importtext.h"
 
 namespace {
@@ -39,6 +40,40 @@ void zeileLesen(const QString &zeile)
     }
 }
 
+// The remark-block reader: a block's lines are exactly those between its "<V>" and "</V>", the
+// stored text is each of them followed by CR LF, and a line outside a block is a head line.
+void bloeckeLesen(const QStringList &zeilen)
+{
+    importtext::TBemerkungsBlockLeser leser;
+    QStringList erwartet;
+    bool imBlock = false;
+    for (const QString &zeile : zeilen) {
+        const auto art = leser.Zeile(zeile);
+        if (!imBlock) {
+            pruefen(art == (zeile == QStringLiteral("<V>") ? importtext::TBemerkungsBlockLeser::BlockAnfang
+                                                           : importtext::TBemerkungsBlockLeser::Kopf));
+            if (art == importtext::TBemerkungsBlockLeser::BlockAnfang) {
+                imBlock = true;
+                erwartet.clear();
+            }
+        } else if (zeile == QStringLiteral("</V>")) {
+            pruefen(art == importtext::TBemerkungsBlockLeser::BlockEnde && leser.Zeilen() == erwartet);
+            qsizetype laenge = 0;
+            for (const QString &z : erwartet)
+                laenge += z.size() + 2;
+            const QString text = importtext::TBemerkungsBlockLeser::Bemerkung(leser.Zeilen());
+            pruefen(text.size() == laenge && (erwartet.isEmpty() || text.endsWith(QStringLiteral("\r\n"))));
+            imBlock = false;
+        } else {
+            pruefen(art == importtext::TBemerkungsBlockLeser::Text);
+            erwartet << zeile;
+        }
+        pruefen(leser.ImBlock() == imBlock);
+    }
+    pruefen(importtext::TBemerkungsBlockLeser::HatBloecke(zeilen, 0) ==
+            zeilen.contains(QStringLiteral("<V>")));
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
@@ -50,8 +85,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     QByteArray u = bytes;
     if (u.startsWith("\xEF\xBB\xBF"))
         u.remove(0, 3);
-    for (const QString &text : {QString::fromUtf8(u), util::AnsiTextFile::decode(bytes)})
-        for (const QString &zeile : util::AnsiTextFile::splitLines(text))
+    for (const QString &text : {QString::fromUtf8(u), util::AnsiTextFile::decode(bytes)}) {
+        const QStringList zeilen = util::AnsiTextFile::splitLines(text);
+        for (const QString &zeile : zeilen)
             zeileLesen(zeile);
+        bloeckeLesen(zeilen);
+    }
     return 0;
 }
