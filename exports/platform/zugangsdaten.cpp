@@ -144,7 +144,7 @@ bool TZugangsdatenLauf::CredentialsErzeugen(int lernplattformId)
     m_neu = 0;
     m_meldungen.clear();
     m_fehler.clear();
-    if (!ZugangsdatenRechte()) {
+    if (!(RechtePruefung ? RechtePruefung() : ZugangsdatenRechte())) {
         m_fehler = ZugangsdatenKeinRechtText();
         return false;
     }

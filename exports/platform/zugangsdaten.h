@@ -33,6 +33,8 @@ public:
     QString StatusListe = QStringLiteral("2"); // Schueler.Status, comma-separated
     QString KlassenIDListe;                    // Klassen.ID, comma-separated; empty: all classes
     QProgressBar *ProgressBar = nullptr;
+    // The rights test at the start of the run; unset: ZugangsdatenRechte.
+    std::function<bool()> RechtePruefung;
     // Called after a new key was taken and before the insert (tests: a second client takes it).
     std::function<void(qint64 id)> NachSchluessel;
 
