@@ -35,12 +35,13 @@ bool TLernplattformExporter::CredentialsLeeren()
         m_fehler = QStringLiteral("Die Status- oder Klassenauswahl ist ungültig.");
         return false;
     }
-    // A student with a class change has several rows of the term: each once.
+    // The term row of the class the student is in (WechselNr 0), as the credential run takes it: a
+    // class changer is cleared only with the class that makes his or her credentials anew.
     const QString sqlSchueler =
         QStringLiteral("select distinct S.ID, S.Status, S.Geloescht, P.CredentialID from Schueler S "
                        "join SchuelerLernplattform P on P.SchuelerID=S.ID "
                        "join SchuelerLernabschnittsdaten A on A.Schueler_ID=S.ID and "
-                       "A.Schuljahresabschnitts_ID=S.Schuljahresabschnitts_ID "
+                       "A.Schuljahresabschnitts_ID=S.Schuljahresabschnitts_ID and A.WechselNr=0 "
                        "where P.LernplattformID=? and P.CredentialID is not null and S.Status in (%1)%2 "
                        "order by S.ID")
             .arg(platzhalter(status.size()),
