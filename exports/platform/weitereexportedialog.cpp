@@ -135,16 +135,12 @@ QWidget *gruppenNamen(QWidget *eltern, const char *praefix, GruppenNamen &g)
     return w;
 }
 
-// The check list of a group box, in two columns.
+// The check list of a group box.
 QListWidget *checkListe(QGroupBox *g, const QByteArray &name)
 {
     auto *l = new QVBoxLayout(g);
     auto *c = new QListWidget(g);
     c->setObjectName(QLatin1String(name));
-    c->setFlow(QListView::TopToBottom);
-    c->setWrapping(true);
-    c->setResizeMode(QListView::Adjust);
-    c->setUniformItemSizes(true);
     l->addWidget(c);
     return c;
 }
@@ -491,6 +487,7 @@ TFrmWeitereExporte::TFrmWeitereExporte(db::Connection &connection, QWidget *pare
         l->addWidget(ex);
         l->addStretch(1);
         auto *rollen = new QScrollArea;
+        rollen->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         rollen->setObjectName(QStringLiteral("sbTeams"));
         rollen->setWidgetResizable(true);
         rollen->setFrameShape(QFrame::NoFrame);
