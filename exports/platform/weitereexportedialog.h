@@ -43,6 +43,7 @@ class TTessilRESTHandler;
 
 class TFrmWeitereExporte : public QWidget
 {
+    Q_OBJECT
 public:
     explicit TFrmWeitereExporte(db::Connection &connection, QWidget *parent = nullptr);
     ~TFrmWeitereExporte() override;
