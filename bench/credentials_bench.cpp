@@ -48,11 +48,14 @@ Schule &schule()
 bool leeren(Schule &s)
 {
     db::Transaction tx(s.c);
-    return s.c.execute(QStringLiteral("update SchuelerLernplattform set CredentialID=NULL where LernplattformID=?"),
+    return s.c.execute(
+               QStringLiteral("update SchuelerLernplattform set CredentialID=NULL where LernplattformID=?"),
+               {s.plattform}) &&
+           s.c.execute(
+               QStringLiteral("update LehrerLernplattform set CredentialID=NULL where LernplattformID=?"),
+               {s.plattform}) &&
+           s.c.execute(QStringLiteral("delete from CredentialsLernplattformen where LernplattformID=?"),
                        {s.plattform}) &&
-           s.c.execute(QStringLiteral("update LehrerLernplattform set CredentialID=NULL where LernplattformID=?"),
-                       {s.plattform}) &&
-           s.c.execute(QStringLiteral("delete from CredentialsLernplattformen where LernplattformID=?"), {s.plattform}) &&
            tx.commit();
 }
 
@@ -111,20 +114,22 @@ void BM_Hand(benchmark::State &state)
         auto maxId = s.c.prepare(QStringLiteral("select max(ID) from CredentialsLernplattformen"));
         auto ein = s.c.prepare(QStringLiteral("insert into CredentialsLernplattformen (ID, LernplattformID, "
                                               "Benutzername, Initialkennwort) values (?, ?, ?, ?)"));
-        auto sLink = s.c.prepare(
-            QStringLiteral("update SchuelerLernplattform set CredentialID=? where SchuelerID=? and LernplattformID=?"));
-        auto lLink = s.c.prepare(
-            QStringLiteral("update LehrerLernplattform set CredentialID=? where LehrerID=? and LernplattformID=?"));
+        auto sLink = s.c.prepare(QStringLiteral(
+            "update SchuelerLernplattform set CredentialID=? where SchuelerID=? and LernplattformID=?"));
+        auto lLink = s.c.prepare(QStringLiteral(
+            "update LehrerLernplattform set CredentialID=? where LehrerID=? and LernplattformID=?"));
         db::ResultSet lehrer, schueler;
-        s.c.select(QStringLiteral("select L.ID, L.Vorname, L.Nachname from K_Lehrer L join LehrerLernplattform P on "
-                                  "P.LehrerID=L.ID where L.Sichtbar='+' and P.LernplattformID=? and "
-                                  "P.EinwilligungNutzung=1 order by L.ID"),
-                   lehrer, {s.plattform});
-        s.c.select(QStringLiteral("select S.ID, S.Vorname, S.Name from Schueler S join SchuelerLernabschnittsdaten A "
-                                  "on A.Schueler_ID=S.ID and A.Schuljahresabschnitts_ID=S.Schuljahresabschnitts_ID "
-                                  "and A.WechselNr=0 join SchuelerLernplattform P on P.SchuelerID=S.ID where "
-                                  "S.Geloescht='-' and S.Status in (?) and P.LernplattformID=? and "
-                                  "P.EinwilligungNutzung=1 order by S.Name, S.Vorname, S.ID"),
+        s.c.select(
+            QStringLiteral("select L.ID, L.Vorname, L.Nachname from K_Lehrer L join LehrerLernplattform P on "
+                           "P.LehrerID=L.ID where L.Sichtbar='+' and P.LernplattformID=? and "
+                           "P.EinwilligungNutzung=1 order by L.ID"),
+            lehrer, {s.plattform});
+        s.c.select(QStringLiteral(
+                       "select S.ID, S.Vorname, S.Name from Schueler S join SchuelerLernabschnittsdaten A "
+                       "on A.Schueler_ID=S.ID and A.Schuljahresabschnitts_ID=S.Schuljahresabschnitts_ID "
+                       "and A.WechselNr=0 join SchuelerLernplattform P on P.SchuelerID=S.ID where "
+                       "S.Geloescht='-' and S.Status in (?) and P.LernplattformID=? and "
+                       "P.EinwilligungNutzung=1 order by S.Name, S.Vorname, S.ID"),
                    schueler, {2, s.plattform});
         n = 0;
         const auto lauf = [&](QChar typ, const db::ResultSet &rs, db::Statement &link) {
@@ -158,15 +163,22 @@ int main(int argc, char **argv)
 {
     using namespace credentialsbench;
     benchmark::Initialize(&argc, argv);
-    benchmark::RegisterBenchmark("BM_Lauf", BM_Lauf)->Unit(benchmark::kMillisecond)->Iterations(2)->Repetitions(3);
-    benchmark::RegisterBenchmark("BM_Hand", BM_Hand)->Unit(benchmark::kMillisecond)->Iterations(2)->Repetitions(3);
+    benchmark::RegisterBenchmark("BM_Lauf", BM_Lauf)
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(2)
+        ->Repetitions(3);
+    benchmark::RegisterBenchmark("BM_Hand", BM_Hand)
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(2)
+        ->Repetitions(3);
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     const double a = reporter.fastest("BM_Lauf/iterations:2/repeats:3");
     const double b = reporter.fastest("BM_Hand/iterations:2/repeats:3");
     if (a > 0 && b > 0)
-        std::printf("Credential run, about 5,000 students: run %.1f ms, bare prepared statements %.1f ms, ratio %.2f "
-                    "(goal: at most 1.5)\n",
-                    a, b, a / b);
+        std::printf(
+            "Credential run, about 5,000 students: run %.1f ms, bare prepared statements %.1f ms, ratio %.2f "
+            "(goal: at most 1.5)\n",
+            a, b, a / b);
     return 0;
 }

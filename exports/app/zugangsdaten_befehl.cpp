@@ -24,12 +24,13 @@ bool ersetzungen(const QString &ordner, std::vector<TUnicodeErsetzung> &out, QSt
 
 namespace zugangsdatenbefehl_detail {
 
-const QStringList kMitWert{"--plattform",        "--art",           "--abschnitt",       "--status",
-                           "--klassen",          "--kataloge",      "--namensfolge",     "--zeichen-vorname",
-                           "--zeichen-nachname", "--max-laenge",    "--kennwort-laenge", "--trennzeichen",
+const QStringList kMitWert{"--plattform",        "--art",          "--abschnitt",       "--status",
+                           "--klassen",          "--kataloge",     "--namensfolge",     "--zeichen-vorname",
+                           "--zeichen-nachname", "--max-laenge",   "--kennwort-laenge", "--trennzeichen",
                            "--suffix-schueler",  "--suffix-lehrer"};
-const QStringList kSchalter{"--ueberschreiben", "--nur-erster-vorname", "--nur-erster-nachname", "--sonderzeichen",
-                            "--alle-vornamen",  "--alle-nachnamen",     "--ohne-sonderzeichen"};
+const QStringList kSchalter{"--ueberschreiben",    "--nur-erster-vorname", "--nur-erster-nachname",
+                            "--sonderzeichen",     "--alle-vornamen",      "--alle-nachnamen",
+                            "--ohne-sonderzeichen"};
 
 int zugangsdaten(const QStringList &argumente, db::Connection &con, QTextStream &aus, QTextStream &err)
 {
@@ -71,8 +72,9 @@ int zugangsdaten(const QStringList &argumente, db::Connection &con, QTextStream 
     const QString p = w.value(QStringLiteral("--plattform"));
     QVariant id;
     if (p.isEmpty())
-        id = con.scalar(QStringLiteral("select ID from Lernplattformen where Bezeichnung like ? order by Bezeichnung"),
-                        {sds ? QStringLiteral("SDS%") : QStringLiteral("Pellago LMS%")});
+        id = con.scalar(
+            QStringLiteral("select ID from Lernplattformen where Bezeichnung like ? order by Bezeichnung"),
+            {sds ? QStringLiteral("SDS%") : QStringLiteral("Pellago LMS%")});
     else if (const int n = p.toInt(&ok); ok)
         id = con.scalar(QStringLiteral("select ID from Lernplattformen where ID=?"), {n});
     else
@@ -82,9 +84,11 @@ int zugangsdaten(const QStringList &argumente, db::Connection &con, QTextStream 
         return 1;
     }
     QStringList klassen;
-    for (const QString &k : w.value(QStringLiteral("--klassen")).split(QLatin1Char(','), Qt::SkipEmptyParts)) {
-        const QVariant kid = con.scalar(
-            QStringLiteral("select ID from Klassen where Schuljahresabschnitts_ID=? and Klasse=?"), {sja, k.trimmed()});
+    for (const QString &k :
+         w.value(QStringLiteral("--klassen")).split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+        const QVariant kid =
+            con.scalar(QStringLiteral("select ID from Klassen where Schuljahresabschnitts_ID=? and Klasse=?"),
+                       {sja, k.trimmed()});
         if (!kid.isValid()) {
             err << befehl << ": Die Klasse \"" << k.trimmed() << "\" gibt es im Abschnitt nicht.\n";
             return 1;
@@ -106,9 +110,10 @@ int zugangsdaten(const QStringList &argumente, db::Connection &con, QTextStream 
         return 2;
     }
     db::ResultSet zeile;
-    con.select(QStringLiteral("select BenutzernameSuffixSchueler, BenutzernameSuffixLehrer from Lernplattformen "
-                              "where ID=?"),
-               zeile, {id});
+    con.select(
+        QStringLiteral("select BenutzernameSuffixSchueler, BenutzernameSuffixLehrer from Lernplattformen "
+                       "where ID=?"),
+        zeile, {id});
     if (sds) {
         // The user-name settings as the page saves them: given values over the stored ones.
         const auto zahl = [&](const char *name, int &ziel, int fallback) {
@@ -132,11 +137,14 @@ int zugangsdaten(const QStringList &argumente, db::Connection &con, QTextStream 
         zahl("--kennwort-laenge", g.KennwortLaenge, 8);
         if (w.contains(QStringLiteral("--trennzeichen")))
             g.TrennzeichenName = w.value(QStringLiteral("--trennzeichen"));
-        if (an.contains(QStringLiteral("--nur-erster-vorname")) || an.contains(QStringLiteral("--alle-vornamen")))
+        if (an.contains(QStringLiteral("--nur-erster-vorname")) ||
+            an.contains(QStringLiteral("--alle-vornamen")))
             g.NurErsterVorname = an.contains(QStringLiteral("--nur-erster-vorname"));
-        if (an.contains(QStringLiteral("--nur-erster-nachname")) || an.contains(QStringLiteral("--alle-nachnamen")))
+        if (an.contains(QStringLiteral("--nur-erster-nachname")) ||
+            an.contains(QStringLiteral("--alle-nachnamen")))
             g.NurErsterNachname = an.contains(QStringLiteral("--nur-erster-nachname"));
-        if (an.contains(QStringLiteral("--sonderzeichen")) || an.contains(QStringLiteral("--ohne-sonderzeichen")))
+        if (an.contains(QStringLiteral("--sonderzeichen")) ||
+            an.contains(QStringLiteral("--ohne-sonderzeichen")))
             g.KennwortMitSonderzeichen = an.contains(QStringLiteral("--sonderzeichen"));
         const QString sSuffix = w.value(QStringLiteral("--suffix-schueler"), g.BenutzernameSuffixSchueler);
         const QString lSuffix = w.value(QStringLiteral("--suffix-lehrer"), g.BenutzernameSuffixLehrer);
@@ -189,12 +197,13 @@ int zugangsdaten(const QStringList &argumente, db::Connection &con, QTextStream 
 
 TESSIL_EXPORT_BEFEHL(
     QStringLiteral("zugangsdaten"),
-    QStringLiteral("[--art lms|sds] [--plattform <ID|Bezeichnung>] [--abschnitt <ID>] [--status <2,...>]\n"
-                   "  [--klassen <Klasse,...>] [--ueberschreiben] [--kataloge <Ordner>]\n"
-                   "  sds: [--namensfolge VN|NV] [--zeichen-vorname N] [--zeichen-nachname N] [--max-laenge N]\n"
-                   "  [--kennwort-laenge N] [--trennzeichen <Text>] [--suffix-schueler <Text>]\n"
-                   "  [--suffix-lehrer <Text>] [--nur-erster-vorname|--alle-vornamen]\n"
-                   "  [--nur-erster-nachname|--alle-nachnamen] [--sonderzeichen|--ohne-sonderzeichen]\n"
-                   "Benutzernamen und Initialkennworte der Personen mit Einwilligung erzeugen und speichern;\n"
-                   "--ueberschreiben entfernt die gespeicherten zuvor. Ausgegeben werden nur Anzahlen."),
+    QStringLiteral(
+        "[--art lms|sds] [--plattform <ID|Bezeichnung>] [--abschnitt <ID>] [--status <2,...>]\n"
+        "  [--klassen <Klasse,...>] [--ueberschreiben] [--kataloge <Ordner>]\n"
+        "  sds: [--namensfolge VN|NV] [--zeichen-vorname N] [--zeichen-nachname N] [--max-laenge N]\n"
+        "  [--kennwort-laenge N] [--trennzeichen <Text>] [--suffix-schueler <Text>]\n"
+        "  [--suffix-lehrer <Text>] [--nur-erster-vorname|--alle-vornamen]\n"
+        "  [--nur-erster-nachname|--alle-nachnamen] [--sonderzeichen|--ohne-sonderzeichen]\n"
+        "Benutzernamen und Initialkennworte der Personen mit Einwilligung erzeugen und speichern;\n"
+        "--ueberschreiben entfernt die gespeicherten zuvor. Ausgegeben werden nur Anzahlen."),
     zugangsdatenbefehl_detail::zugangsdaten);

@@ -15,10 +15,11 @@ TFrmArchivKennwort::TFrmArchivKennwort(QWidget *parent) : QDialog(parent)
     setObjectName(QStringLiteral("FrmArchivKennwort"));
     setWindowTitle(QStringLiteral("Kennwort für das Archiv"));
     auto *l = new QVBoxLayout(this);
-    auto *hinweis = new QLabel(QStringLiteral("Die Exportdateien enthalten Initialkennworte und werden deshalb in "
-                                              "ein mit AES-256 verschlüsseltes ZIP-Archiv geschrieben.\nDas "
-                                              "Kennwort wird nicht gespeichert."),
-                               this);
+    auto *hinweis =
+        new QLabel(QStringLiteral("Die Exportdateien enthalten Initialkennworte und werden deshalb in "
+                                  "ein mit AES-256 verschlüsseltes ZIP-Archiv geschrieben.\nDas "
+                                  "Kennwort wird nicht gespeichert."),
+                   this);
     hinweis->setWordWrap(true);
     l->addWidget(hinweis);
     auto *f = new QFormLayout;
@@ -65,7 +66,8 @@ bool TFrmArchivKennwort::Pruefen()
         return false;
     }
     if (edPW1->text() != edPW2->text()) {
-        util::MessageDialog(QStringLiteral("Die beiden Kennworte sind nicht identisch"), util::mtError, util::mbOK);
+        util::MessageDialog(QStringLiteral("Die beiden Kennworte sind nicht identisch"), util::mtError,
+                            util::mbOK);
         edPW2->clear();
         edPW2->setFocus();
         return false;

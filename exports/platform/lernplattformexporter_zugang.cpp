@@ -45,14 +45,16 @@ bool TLernplattformExporter::CredentialsLeeren()
                        "where P.LernplattformID=? and P.CredentialID is not null and S.Status in (%1)%2 "
                        "order by S.ID")
             .arg(platzhalter(status.size()),
-                 klassen.isEmpty() ? QString()
-                                   : QStringLiteral(" and A.Klassen_ID in (%1)").arg(platzhalter(klassen.size())));
+                 klassen.isEmpty()
+                     ? QString()
+                     : QStringLiteral(" and A.Klassen_ID in (%1)").arg(platzhalter(klassen.size())));
     db::ResultSet schueler, lehrer;
     if (!m_con.select(sqlSchueler, schueler, QVariantList{LernplattformID} + status + klassen) ||
-        !m_con.select(QStringLiteral("select L.ID, L.Sichtbar, P.CredentialID from K_Lehrer L "
-                                     "join LehrerLernplattform P on P.LehrerID=L.ID "
-                                     "where P.LernplattformID=? and P.CredentialID is not null order by L.ID"),
-                      lehrer, {LernplattformID})) {
+        !m_con.select(
+            QStringLiteral("select L.ID, L.Sichtbar, P.CredentialID from K_Lehrer L "
+                           "join LehrerLernplattform P on P.LehrerID=L.ID "
+                           "where P.LernplattformID=? and P.CredentialID is not null order by L.ID"),
+            lehrer, {LernplattformID})) {
         m_fehler = QStringLiteral("Die Zugangsdaten der Lernplattform konnten nicht gelesen werden: %1")
                        .arg(m_con.lastErrorText());
         return false;
@@ -64,10 +66,12 @@ bool TLernplattformExporter::CredentialsLeeren()
         db::Transaction tx(m_con);
         bool ok;
         if (bleibt)
-            ok = m_con.execute(QStringLiteral("update %1 set CredentialID=NULL where %2=? and LernplattformID=?")
-                                   .arg(tabelle, spalte),
-                               {id, LernplattformID}) &&
-                 m_con.execute(QStringLiteral("delete from CredentialsLernplattformen where ID=?"), {credential});
+            ok = m_con.execute(
+                     QStringLiteral("update %1 set CredentialID=NULL where %2=? and LernplattformID=?")
+                         .arg(tabelle, spalte),
+                     {id, LernplattformID}) &&
+                 m_con.execute(QStringLiteral("delete from CredentialsLernplattformen where ID=?"),
+                               {credential});
         else
             ok = m_con.execute(
                 QStringLiteral("delete from %1 where %2=? and LernplattformID=?").arg(tabelle, spalte),
@@ -76,14 +80,15 @@ bool TLernplattformExporter::CredentialsLeeren()
             ++m_geleert;
             return true;
         }
-        m_fehler = QStringLiteral("Die Zugangsdaten konnten nicht entfernt werden: %1").arg(m_con.lastErrorText());
+        m_fehler =
+            QStringLiteral("Die Zugangsdaten konnten nicht entfernt werden: %1").arg(m_con.lastErrorText());
         return false;
     };
     for (const QVariantList &r : std::as_const(schueler.rows)) {
         const int st = r.value(1).toInt();
         const bool bleibt = st != 8 && st != 9 && r.value(2).toString() != QLatin1String("+");
-        if (!person(QStringLiteral("SchuelerLernplattform"), QStringLiteral("SchuelerID"), r.value(0), r.value(3),
-                    bleibt))
+        if (!person(QStringLiteral("SchuelerLernplattform"), QStringLiteral("SchuelerID"), r.value(0),
+                    r.value(3), bleibt))
             return false;
     }
     for (const QVariantList &r : std::as_const(lehrer.rows))

@@ -19,10 +19,10 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollArea>
+#include <QSet>
 #include <QSettings>
 #include <QStackedWidget>
 #include <QToolButton>
-#include <QSet>
 #include <QVBoxLayout>
 #include <optional>
 
@@ -249,7 +249,8 @@ TFrmWeitereExporte::TFrmWeitereExporte(db::Connection &connection, QWidget *pare
         // Kept for the stored setting; the IServ files do not use it.
         gbIServLehrkraefte = gruppe(gr, "gbIServLehrkraefte", QStringLiteral("Bei Lehrkräften"));
         auto *ll = new QVBoxLayout(gbIServLehrkraefte);
-        rbIServNurKL = knopf(gbIServLehrkraefte, ll, "rbIServNurKL", QStringLiteral("Nur Klassenleitung ausgeben"));
+        rbIServNurKL =
+            knopf(gbIServLehrkraefte, ll, "rbIServNurKL", QStringLiteral("Nur Klassenleitung ausgeben"));
         rbIServAlleL = knopf(gbIServLehrkraefte, ll, "rbIServAlleL",
                              QStringLiteral("Alle am Unterricht beteiligten Lehrkräfte ausgeben"));
         rbIServAlleL->setChecked(true);
@@ -260,8 +261,10 @@ TFrmWeitereExporte::TFrmWeitereExporte(db::Connection &connection, QWidget *pare
         auto *op = gruppe(tsIServ, "gbIServOptionen", QStringLiteral("Optionen für Export"));
         auto *ol = new QVBoxLayout(op);
         chbxIServKopfzeile = haken(op, ol, "chbxIServKopfzeile", QStringLiteral("Kopfzeile ausgeben"));
-        chbxIServUTF8 = haken(op, ol, "chbxIServUTF8", QStringLiteral("Exportdateien in UTF-8-Kodierung erzeugen"));
-        auto *idv = gruppe(op, "rgIServIDVerfahren", QStringLiteral("Verfahren zu Generierung der Export-IDs"));
+        chbxIServUTF8 =
+            haken(op, ol, "chbxIServUTF8", QStringLiteral("Exportdateien in UTF-8-Kodierung erzeugen"));
+        auto *idv =
+            gruppe(op, "rgIServIDVerfahren", QStringLiteral("Verfahren zu Generierung der Export-IDs"));
         auto *il = new QVBoxLayout(idv);
         rbIServNurID = knopf(idv, il, "rbIServNurID", QStringLiteral("Nur Lehrer- bzw. Schüler-ID"));
         rbIServIDSchulnr = knopf(idv, il, "rbIServIDSchulnr",
@@ -273,8 +276,9 @@ TFrmWeitereExporte::TFrmWeitereExporte(db::Connection &connection, QWidget *pare
         ol->addWidget(idv);
         auto *idl = gruppe(op, "gbIServLehrerIDs", QStringLiteral("Optionen für IDs der Lehrkräfte"));
         auto *idll = new QVBoxLayout(idl);
-        chbxIServIdentNr = haken(idl, idll, "chbxIServIdentNr",
-                                 QStringLiteral("Ident-Nr. verwenden anstelle interner ID (falls vorhanden)"));
+        chbxIServIdentNr =
+            haken(idl, idll, "chbxIServIdentNr",
+                  QStringLiteral("Ident-Nr. verwenden anstelle interner ID (falls vorhanden)"));
         chbxIServSuffixL = haken(idl, idll, "chbxIServSuffixL",
                                  QStringLiteral("Suffix \"L\" anhängen (bei Verwendung der internen ID)"));
         ol->addWidget(idl);
@@ -286,8 +290,9 @@ TFrmWeitereExporte::TFrmWeitereExporte(db::Connection &connection, QWidget *pare
         edIServSchuelerDatei = feld(sg, "edIServSchuelerDatei");
         sl->addRow(QStringLiteral("Exportdatei"), mitKnopf(edIServSchuelerDatei, b));
         connect(b, &QToolButton::clicked, this, [this] {
-            const QString d = ui::askSaveFileName(this, QStringLiteral("Datei für Schülerdaten auswählen"),
-                                                  edIServSchuelerDatei->text(), kCsvFilter, QStringLiteral("csv"));
+            const QString d =
+                ui::askSaveFileName(this, QStringLiteral("Datei für Schülerdaten auswählen"),
+                                    edIServSchuelerDatei->text(), kCsvFilter, QStringLiteral("csv"));
             if (!d.isEmpty())
                 edIServSchuelerDatei->setText(d);
         });
@@ -300,8 +305,9 @@ TFrmWeitereExporte::TFrmWeitereExporte(db::Connection &connection, QWidget *pare
         edIServLehrerDatei = feld(lg, "edIServLehrerDatei");
         lf->addRow(QStringLiteral("Exportdatei"), mitKnopf(edIServLehrerDatei, b));
         connect(b, &QToolButton::clicked, this, [this] {
-            const QString d = ui::askSaveFileName(this, QStringLiteral("Datei für Lehrerdaten auswählen"),
-                                                  edIServLehrerDatei->text(), kCsvFilter, QStringLiteral("csv"));
+            const QString d =
+                ui::askSaveFileName(this, QStringLiteral("Datei für Lehrerdaten auswählen"),
+                                    edIServLehrerDatei->text(), kCsvFilter, QStringLiteral("csv"));
             if (!d.isEmpty())
                 edIServLehrerDatei->setText(d);
         });
@@ -318,7 +324,8 @@ TFrmWeitereExporte::TFrmWeitereExporte(db::Connection &connection, QWidget *pare
         tsPellago = new QWidget;
         tsPellago->setObjectName(QStringLiteral("tsPellago"));
         auto *l = new QVBoxLayout(tsPellago);
-        auto *pl = gruppe(tsPellago, "gbPellagoPlattform", QStringLiteral("Welche Lernplattform ist \"Pellago LMS\"?"));
+        auto *pl = gruppe(tsPellago, "gbPellagoPlattform",
+                          QStringLiteral("Welche Lernplattform ist \"Pellago LMS\"?"));
         lcbxPellago = auswahl(pl, "lcbxPellago", {});
         (new QVBoxLayout(pl))->addWidget(lcbxPellago);
         l->addWidget(pl);
@@ -328,8 +335,9 @@ TFrmWeitereExporte::TFrmWeitereExporte(db::Connection &connection, QWidget *pare
             new QPushButton(QStringLiteral("Benutzernamen und Kennworte erzeugen (ohne Export)"), bg);
         btnPellagoBenutzerErzeugen->setObjectName(QStringLiteral("btnPellagoBenutzerErzeugen"));
         bl->addWidget(btnPellagoBenutzerErzeugen);
-        chbxPellagoUeberschreiben = haken(bg, bl, "chbxPellagoUeberschreiben",
-                                          QStringLiteral("Vorhandene Benutzernamen und Kennworte überschreiben"));
+        chbxPellagoUeberschreiben =
+            haken(bg, bl, "chbxPellagoUeberschreiben",
+                  QStringLiteral("Vorhandene Benutzernamen und Kennworte überschreiben"));
         l->addWidget(bg);
         auto *gr = gruppe(tsPellago, "gbPellagoGruppen", QStringLiteral("Anzulegende Gruppen"));
         auto *gl = new QHBoxLayout(gr);
@@ -341,16 +349,17 @@ TFrmWeitereExporte::TFrmWeitereExporte(db::Connection &connection, QWidget *pare
         auto *lk = gruppe(gr, "gbPellagoLehrkraefte", QStringLiteral("Bei Lehrkräften"));
         auto *lkl = new QVBoxLayout(lk);
         rbPellagoNurKL = knopf(lk, lkl, "rbPellagoNurKL", QStringLiteral("Nur Klassenleitung ausgeben"));
-        rbPellagoAlleL =
-            knopf(lk, lkl, "rbPellagoAlleL", QStringLiteral("Alle am Unterricht beteiligten Lehrkräfte ausgeben"));
+        rbPellagoAlleL = knopf(lk, lkl, "rbPellagoAlleL",
+                               QStringLiteral("Alle am Unterricht beteiligten Lehrkräfte ausgeben"));
         rbPellagoAlleL->setChecked(true);
         gl->addWidget(lk, 1);
         l->addWidget(gr);
         auto *ex = gruppe(tsPellago, "gbPellagoExport", QStringLiteral("Export"));
         auto *el = new QVBoxLayout(ex);
-        chbxPellagoSchueler =
-            haken(ex, el, "chbxPellagoSchueler", QStringLiteral("Daten von Schülern/Schülerinnen exportieren"));
-        chbxPellagoLehrer = haken(ex, el, "chbxPellagoLehrer", QStringLiteral("Daten von Lehrkräften exportieren"));
+        chbxPellagoSchueler = haken(ex, el, "chbxPellagoSchueler",
+                                    QStringLiteral("Daten von Schülern/Schülerinnen exportieren"));
+        chbxPellagoLehrer =
+            haken(ex, el, "chbxPellagoLehrer", QStringLiteral("Daten von Lehrkräften exportieren"));
         chbxPellagoKennwort =
             haken(ex, el, "chbxPellagoKennwort", QStringLiteral("Initialkennworte erzeugen/ausgeben"));
         auto *f = new QFormLayout;
@@ -377,11 +386,13 @@ TFrmWeitereExporte::TFrmWeitereExporte(db::Connection &connection, QWidget *pare
         tsTeams = new QWidget;
         tsTeams->setObjectName(QStringLiteral("tsTeams"));
         auto *l = new QVBoxLayout(tsTeams);
-        auto *pl = gruppe(tsTeams, "gbTeamsPlattform", QStringLiteral("Welche Lernplattform ist \"SDS (MNS-Pro)\"?"));
+        auto *pl = gruppe(tsTeams, "gbTeamsPlattform",
+                          QStringLiteral("Welche Lernplattform ist \"SDS (MNS-Pro)\"?"));
         lcbxTeams = auswahl(pl, "lcbxTeams", {});
         (new QVBoxLayout(pl))->addWidget(lcbxTeams);
         l->addWidget(pl);
-        auto *bg = gruppe(tsTeams, "gbTeamsBenutzer", QStringLiteral("Optionen für Benutzernamen/Initialkennworte"));
+        auto *bg =
+            gruppe(tsTeams, "gbTeamsBenutzer", QStringLiteral("Optionen für Benutzernamen/Initialkennworte"));
         auto *bl = new QGridLayout(bg);
         cbTeamsNamensfolge = auswahl(bg, "cbTeamsNamensfolge", {});
         cbTeamsNamensfolge->addItem(QStringLiteral("Vorname, Nachname"), QStringLiteral("VN"));
@@ -426,10 +437,11 @@ TFrmWeitereExporte::TFrmWeitereExporte(db::Connection &connection, QWidget *pare
         reihe(QStringLiteral("Suffix Schüler u.Schülerinnen"), edTeamsSuffixS, 0);
         reihe(QStringLiteral("Suffix Lehrkräfte"), edTeamsSuffixL, 2);
         ++z;
-        auto *hinweis = new QLabel(QStringLiteral("Wichtig: Bei der Angabe der max. Zeichenzahl für den Benutzernamen "
-                                                  "ist auch ein evtl. Suffix für die jeweilige Lernplattform zu "
-                                                  "berücksichtigen."),
-                                   bg);
+        auto *hinweis =
+            new QLabel(QStringLiteral("Wichtig: Bei der Angabe der max. Zeichenzahl für den Benutzernamen "
+                                      "ist auch ein evtl. Suffix für die jeweilige Lernplattform zu "
+                                      "berücksichtigen."),
+                       bg);
         hinweis->setObjectName(QStringLiteral("lblTeamsHinweis"));
         hinweis->setWordWrap(true);
         bl->addWidget(hinweis, z++, 0, 1, 4);
@@ -521,9 +533,11 @@ TFrmWeitereExporte::TFrmWeitereExporte(db::Connection &connection, QWidget *pare
 
     connect(btnIServExpS, &QPushButton::clicked, this, [this] { btnIServExpSClick(); });
     connect(btnIservExpL, &QPushButton::clicked, this, [this] { btnIservExpLClick(); });
-    connect(btnPellagoBenutzerErzeugen, &QPushButton::clicked, this, [this] { btnPellagoBenutzerErzeugenClick(); });
+    connect(btnPellagoBenutzerErzeugen, &QPushButton::clicked, this,
+            [this] { btnPellagoBenutzerErzeugenClick(); });
     connect(btnPellagoExport, &QPushButton::clicked, this, [this] { btnPellagoExportClick(); });
-    connect(btnTeamsBenutzerErzeugen, &QPushButton::clicked, this, [this] { btnTeamsBenutzerErzeugenClick(); });
+    connect(btnTeamsBenutzerErzeugen, &QPushButton::clicked, this,
+            [this] { btnTeamsBenutzerErzeugenClick(); });
     connect(btnTeamsExp, &QPushButton::clicked, this, [this] { btnTeamsExpClick(); });
     connect(lcbxTeams, &QComboBox::currentIndexChanged, this, [this] { lcbxTeamsKeyValueChanged(); });
     for (QRadioButton *r : {rbtnIServLeer, rbtnIServZeichen, rbtnTeamsLeer, rbtnTeamsZeichen})
@@ -562,9 +576,10 @@ void TFrmWeitereExporte::plattformenLaden()
 {
     m_plattformen.clear();
     db::ResultSet rs;
-    if (!m_conn.select(QStringLiteral("select ID, Bezeichnung, BenutzernameSuffixLehrer, BenutzernameSuffixSchueler "
-                                      "from Lernplattformen order by Bezeichnung"),
-                       rs))
+    if (!m_conn.select(
+            QStringLiteral("select ID, Bezeichnung, BenutzernameSuffixLehrer, BenutzernameSuffixSchueler "
+                           "from Lernplattformen order by Bezeichnung"),
+            rs))
         return;
     for (const QVariantList &r : std::as_const(rs.rows))
         m_plattformen.append(
@@ -627,9 +642,9 @@ void TFrmWeitereExporte::rechteAnwenden()
 {
     // Initial passwords only with the rights for students and teachers.
     const bool darf = ZugangsdatenRechte();
-    for (QWidget *w : std::initializer_list<QWidget *>{btnPellagoBenutzerErzeugen, chbxPellagoUeberschreiben,
-                                                        chbxPellagoKennwort, chbxTeamsUeberschreiben,
-                                                        chbxTeamsKennwort})
+    for (QWidget *w :
+         std::initializer_list<QWidget *>{btnPellagoBenutzerErzeugen, chbxPellagoUeberschreiben,
+                                          chbxPellagoKennwort, chbxTeamsUeberschreiben, chbxTeamsKennwort})
         w->setEnabled(darf);
     if (!darf) {
         chbxPellagoKennwort->setChecked(false);
@@ -643,18 +658,22 @@ void TFrmWeitereExporte::ListenFuellen()
     const QSignalBlocker s1(clbxKlassen), s2(clbxStatus);
     clbxKlassen->clear();
     db::ResultSet rs;
-    m_conn.select(QStringLiteral("select K.ID, K.Klasse from Klassen K where K.Schuljahresabschnitts_ID=? and exists "
-                                 "(select 1 from SchuelerLernabschnittsdaten A join Schueler S on S.ID=A.Schueler_ID "
-                                 "where A.Klassen_ID=K.ID and A.WechselNr=0 and S.Status in (0,2,6) and "
-                                 "S.Geloescht='-') order by K.Klasse"),
-                  rs, {SJA_ID});
+    m_conn.select(
+        QStringLiteral("select K.ID, K.Klasse from Klassen K where K.Schuljahresabschnitts_ID=? and exists "
+                       "(select 1 from SchuelerLernabschnittsdaten A join Schueler S on S.ID=A.Schueler_ID "
+                       "where A.Klassen_ID=K.ID and A.WechselNr=0 and S.Status in (0,2,6) and "
+                       "S.Geloescht='-') order by K.Klasse"),
+        rs, {SJA_ID});
     for (const QVariantList &r : std::as_const(rs.rows))
         eintrag(clbxKlassen, r.value(1).toString(), r.value(0).toInt());
 
     clbxStatus->clear();
-    db::Dataset *t = StatusTabelle ? StatusTabelle : rest::DM_REST ? rest::DM_REST->mtblSchuelerStatus : nullptr;
+    db::Dataset *t = StatusTabelle   ? StatusTabelle
+                     : rest::DM_REST ? rest::DM_REST->mtblSchuelerStatus
+                                     : nullptr;
     if (t && t->isActive()) {
-        const int is = t->fieldIndex(QStringLiteral("schluessel")), it = t->fieldIndex(QStringLiteral("text"));
+        const int is = t->fieldIndex(QStringLiteral("schluessel")),
+                  it = t->fieldIndex(QStringLiteral("text"));
         if (is >= 0 && it >= 0)
             for (int row = 0; row < t->recordCount(); ++row) {
                 bool ok = false;
@@ -799,7 +818,8 @@ void TFrmWeitereExporte::EinstellungenLesen()
             rbtnTeamsLeer->setChecked(t.isEmpty());
             edTeamsZeichen->setText(t);
             edTeamsVerzeichnis->setText(k.text("Exportverzeichnis"));
-            edTeamsCSVTrenner->setText(k.hat("CSVTrennzeichen") ? k.text("CSVTrennzeichen") : QStringLiteral(","));
+            edTeamsCSVTrenner->setText(k.hat("CSVTrennzeichen") ? k.text("CSVTrennzeichen")
+                                                                : QStringLiteral(","));
             chbxTeamsKennwort->setChecked(k.an("KennwortExportieren", false));
         }
         QSet<QString> klassen;
@@ -817,8 +837,8 @@ void TFrmWeitereExporte::EinstellungenLesen()
         for (int i = 0; i < clbxKlassen->count(); ++i)
             clbxKlassen->item(i)->setCheckState(Qt::Checked);
     for (int i = 0; i < clbxStatus->count(); ++i)
-        clbxStatus->item(i)->setCheckState(clbxStatus->item(i)->data(Qt::UserRole).toInt() == 2 ? Qt::Checked
-                                                                                               : Qt::Unchecked);
+        clbxStatus->item(i)->setCheckState(
+            clbxStatus->item(i)->data(Qt::UserRole).toInt() == 2 ? Qt::Checked : Qt::Unchecked);
     rbtnIServZeichenClick();
 }
 
@@ -895,7 +915,8 @@ bool TFrmWeitereExporte::generatorNeu(int plattformId)
 {
     // A fresh generator loads what is stored now (also after clearing) instead of what it knew.
     if (!m_generator || !m_generator->Personen().empty())
-        m_generator = std::make_unique<TUsernameGenerator>(Schulnr, &m_conn, DBFormat, RestClient, UnicodeTabelle);
+        m_generator =
+            std::make_unique<TUsernameGenerator>(Schulnr, &m_conn, DBFormat, RestClient, UnicodeTabelle);
     if (!m_generator->SetLernplattformID(plattformId)) {
         util::MessageDialog(m_generator->Fehler(), util::mtError, util::mbOK);
         return false;
@@ -911,7 +932,8 @@ void TFrmWeitereExporte::SDSPlattformWaehlen()
     edTeamsSuffixL->setText(p->SuffixLehrer);
     edTeamsSuffixS->setText(p->SuffixSchueler);
     if (!m_generator)
-        m_generator = std::make_unique<TUsernameGenerator>(Schulnr, &m_conn, DBFormat, RestClient, UnicodeTabelle);
+        m_generator =
+            std::make_unique<TUsernameGenerator>(Schulnr, &m_conn, DBFormat, RestClient, UnicodeTabelle);
     if (!m_generator->SetLernplattformID(p->ID))
         util::MessageDialog(m_generator->Fehler(), util::mtError, util::mbOK);
     const TUsernameGenerator &g = *m_generator;
@@ -1010,9 +1032,10 @@ bool TFrmWeitereExporte::CredentialsErzeugenSDS()
 bool TFrmWeitereExporte::ueberschreibenFragen(int plattformId, TLernplattformArt art)
 {
     if (util::MessageDialog(
-            QStringLiteral("Sie sollten die Option \"Vorhandene Benutzernamen und Kennworte überschreiben\" nur "
-                           "wählen, wenn noch keine Daten an die Lernplattform übergeben wurden. Andernfalls werden "
-                           "vorhandene Konten möglicherweise verändert.\r\nTrotzdem fortfahren?"),
+            QStringLiteral(
+                "Sie sollten die Option \"Vorhandene Benutzernamen und Kennworte überschreiben\" nur "
+                "wählen, wenn noch keine Daten an die Lernplattform übergeben wurden. Andernfalls werden "
+                "vorhandene Konten möglicherweise verändert.\r\nTrotzdem fortfahren?"),
             util::mtConfirmation, util::mbYesNo) != util::mrYes)
         return false;
     if (!m_exporter)
@@ -1045,7 +1068,8 @@ void TFrmWeitereExporte::iservExport(bool schueler)
     const QString datei = (schueler ? edIServSchuelerDatei : edIServLehrerDatei)->text().trimmed();
     if (plattformId(lcbxIServ) == 0) {
         util::MessageDialog(
-            QStringLiteral("Bitte geben Sie an, wie Sie \"Iserv\" in der Liste der Lernplattformen benannt haben."),
+            QStringLiteral(
+                "Bitte geben Sie an, wie Sie \"Iserv\" in der Liste der Lernplattformen benannt haben."),
             util::mtError, util::mbOK);
         return;
     }
@@ -1054,12 +1078,14 @@ void TFrmWeitereExporte::iservExport(bool schueler)
         return;
     }
     if (cbIServTeil1->currentText() == cbIServTeil2->currentText()) {
-        util::MessageDialog(QStringLiteral("Die Bezeichnungen der Unterrichtsgruppen dürfen nicht identisch sein"),
-                            util::mtError, util::mbOK);
+        util::MessageDialog(
+            QStringLiteral("Die Bezeichnungen der Unterrichtsgruppen dürfen nicht identisch sein"),
+            util::mtError, util::mbOK);
         return;
     }
     if (rbtnIServZeichen->isChecked() && edIServZeichen->text().isEmpty()) {
-        util::MessageDialog(QStringLiteral("Bitte geben Sie ein Trennzeichen ein"), util::mtError, util::mbOK);
+        util::MessageDialog(QStringLiteral("Bitte geben Sie ein Trennzeichen ein"), util::mtError,
+                            util::mbOK);
         return;
     }
     if (!recht42())
@@ -1098,15 +1124,15 @@ void TFrmWeitereExporte::iservExport(bool schueler)
     const bool ok = e.Exportieren();
     m_laeuft = false;
     if (ok) {
-        ergebnis(schueler ? QStringLiteral("Schülerdaten exportiert") : QStringLiteral("Lehrerdaten exportiert"));
+        ergebnis(schueler ? QStringLiteral("Schülerdaten exportiert")
+                          : QStringLiteral("Lehrerdaten exportiert"));
         return;
     }
-    util::MessageDialog(
-        schueler
-            ? QStringLiteral("Keine Schülerdaten exportiert, bitte prüfen Sie die Zustimmungen zu IServ bei den Schülern.")
-            : QStringLiteral(
-                  "Keine Lehrerdaten exportiert, bitte prüfen Sie die Zustimmungen zu IServ bei den Lehrkräften."),
-        util::mtWarning, util::mbOK);
+    util::MessageDialog(schueler ? QStringLiteral("Keine Schülerdaten exportiert, bitte prüfen Sie die "
+                                                  "Zustimmungen zu IServ bei den Schülern.")
+                                 : QStringLiteral("Keine Lehrerdaten exportiert, bitte prüfen Sie die "
+                                                  "Zustimmungen zu IServ bei den Lehrkräften."),
+                        util::mtWarning, util::mbOK);
     if (!e.Fehler().isEmpty())
         util::MessageDialog(e.Fehler(), util::mtError, util::mbOK);
 }
@@ -1214,8 +1240,9 @@ void TFrmWeitereExporte::btnPellagoExportClick()
         ergebnis(QStringLiteral("Daten exportiert"));
         return;
     }
-    util::MessageDialog(QStringLiteral("Keine Daten exportiert, bitte prüfen Sie die Zustimmungen zu Pellago."),
-                        util::mtWarning, util::mbOK);
+    util::MessageDialog(
+        QStringLiteral("Keine Daten exportiert, bitte prüfen Sie die Zustimmungen zu Pellago."),
+        util::mtWarning, util::mbOK);
     if (!fehler.isEmpty())
         util::MessageDialog(fehler, util::mtError, util::mbOK);
 }
@@ -1299,9 +1326,9 @@ void TFrmWeitereExporte::btnTeamsExpClick()
     e.UsernameGenerator = m_generator.get();
     std::optional<TExportAblage> archiv;
     if (kennwoerter) {
-        archiv = TExportAblage::InArchiv(
-            QDir(QDir::fromNativeSeparators(ordner)).filePath(QStringLiteral("SDS_Export_%1.zip").arg(Schulnr)),
-            kennwort);
+        archiv = TExportAblage::InArchiv(QDir(QDir::fromNativeSeparators(ordner))
+                                             .filePath(QStringLiteral("SDS_Export_%1.zip").arg(Schulnr)),
+                                         kennwort);
         e.Ablage = &*archiv;
     } else {
         e.Ablage = nullptr;
@@ -1320,8 +1347,8 @@ void TFrmWeitereExporte::btnTeamsExpClick()
         ergebnis(QStringLiteral("Daten exportiert"));
         return;
     }
-    util::MessageDialog(QStringLiteral("Keine Daten exportiert, bitte prüfen Sie die Zustimmungen."), util::mtWarning,
-                        util::mbOK);
+    util::MessageDialog(QStringLiteral("Keine Daten exportiert, bitte prüfen Sie die Zustimmungen."),
+                        util::mtWarning, util::mbOK);
     if (!fehler.isEmpty())
         util::MessageDialog(fehler, util::mtError, util::mbOK);
 }

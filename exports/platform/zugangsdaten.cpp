@@ -90,8 +90,8 @@ TZugangsdatenLauf::TZugangsdatenLauf(db::Connection &con, TUsernameGenerator &ge
 qint64 TZugangsdatenLauf::neueId(QString *fehler)
 {
     if (PrimaryKeyManager && PrimaryKeyManager->Connection() == &m_con) {
-        const qint64 id = PrimaryKeyManager->GetNewID(QStringLiteral("CredentialsLernplattformen"),
-                                                      QStringLiteral("ID"));
+        const qint64 id =
+            PrimaryKeyManager->GetNewID(QStringLiteral("CredentialsLernplattformen"), QStringLiteral("ID"));
         if (id == 0)
             *fehler = PrimaryKeyManager->ErrorMessage();
         return id;
@@ -103,17 +103,21 @@ bool TZugangsdatenLauf::CredentialSpeichern(QChar typ, qint64 personId, const QS
                                             const QString &benutzername, int lernplattformId)
 {
     const bool lehrer = typ == QLatin1Char('L');
-    const QString wer = QStringLiteral("%1 %2").arg(lehrer ? QStringLiteral("Lehrkraft") : QStringLiteral("Schüler/-in"))
+    const QString wer = QStringLiteral("%1 %2")
+                            .arg(lehrer ? QStringLiteral("Lehrkraft") : QStringLiteral("Schüler/-in"))
                             .arg(personId);
     const QString verknuepfen =
-        lehrer ? QStringLiteral("update LehrerLernplattform set CredentialID=? where LehrerID=? and LernplattformID=?")
-               : QStringLiteral(
-                     "update SchuelerLernplattform set CredentialID=? where SchuelerID=? and LernplattformID=?");
+        lehrer
+            ? QStringLiteral(
+                  "update LehrerLernplattform set CredentialID=? where LehrerID=? and LernplattformID=?")
+            : QStringLiteral(
+                  "update SchuelerLernplattform set CredentialID=? where SchuelerID=? and LernplattformID=?");
     for (int versuch = 0; versuch < 2; ++versuch) {
         QString fehler;
         const qint64 id = neueId(&fehler);
         if (id <= 0) {
-            m_meldungen << QStringLiteral("%1: kein neuer Schlüssel für die Zugangsdaten (%2)").arg(wer, fehler);
+            m_meldungen
+                << QStringLiteral("%1: kein neuer Schlüssel für die Zugangsdaten (%2)").arg(wer, fehler);
             return false;
         }
         if (NachSchluessel)
@@ -125,11 +129,13 @@ bool TZugangsdatenLauf::CredentialSpeichern(QChar typ, qint64 personId, const QS
             // Another client took the key meanwhile: once more with the next one.
             if (versuch == 0 && m_con.lastError().isDuplicateKey())
                 continue;
-            m_meldungen << QStringLiteral("%1: Zugangsdaten nicht gespeichert (%2)").arg(wer, m_con.lastErrorText());
+            m_meldungen
+                << QStringLiteral("%1: Zugangsdaten nicht gespeichert (%2)").arg(wer, m_con.lastErrorText());
             return false;
         }
         if (!m_con.execute(verknuepfen, {id, personId, lernplattformId}) || !tx.commit()) {
-            m_meldungen << QStringLiteral("%1: Zugangsdaten nicht gespeichert (%2)").arg(wer, m_con.lastErrorText());
+            m_meldungen
+                << QStringLiteral("%1: Zugangsdaten nicht gespeichert (%2)").arg(wer, m_con.lastErrorText());
             return false;
         }
         return true;
@@ -158,12 +164,14 @@ bool TZugangsdatenLauf::CredentialsErzeugen(int lernplattformId)
     // Each statement is prepared once for the whole run.
     db::StatementCache cache(m_con);
     db::ResultSet lehrer, schueler;
-    if (!m_con.select(QStringLiteral("select L.ID, L.Vorname, L.Nachname from K_Lehrer L "
-                                     "join LehrerLernplattform P on P.LehrerID=L.ID "
-                                     "where L.Sichtbar='+' and P.LernplattformID=? and P.EinwilligungNutzung=1 "
-                                     "order by L.ID"),
-                      lehrer, {lernplattformId})) {
-        m_fehler = QStringLiteral("Die Lehrkräfte konnten nicht gelesen werden: %1").arg(m_con.lastErrorText());
+    if (!m_con.select(
+            QStringLiteral("select L.ID, L.Vorname, L.Nachname from K_Lehrer L "
+                           "join LehrerLernplattform P on P.LehrerID=L.ID "
+                           "where L.Sichtbar='+' and P.LernplattformID=? and P.EinwilligungNutzung=1 "
+                           "order by L.ID"),
+            lehrer, {lernplattformId})) {
+        m_fehler =
+            QStringLiteral("Die Lehrkräfte konnten nicht gelesen werden: %1").arg(m_con.lastErrorText());
         return false;
     }
     const auto lauf = [&](QChar typ, const db::ResultSet &rs) {
@@ -188,8 +196,9 @@ bool TZugangsdatenLauf::CredentialsErzeugen(int lernplattformId)
                            "where S.Geloescht='-' and S.Status in (%1)%2 and P.LernplattformID=? and "
                            "P.EinwilligungNutzung=1 order by S.Name, S.Vorname, S.ID")
                 .arg(platzhalter(status.size()),
-                     klassen.isEmpty() ? QString()
-                                       : QStringLiteral(" and A.Klassen_ID in (%1)").arg(platzhalter(klassen.size()))),
+                     klassen.isEmpty()
+                         ? QString()
+                         : QStringLiteral(" and A.Klassen_ID in (%1)").arg(platzhalter(klassen.size()))),
             schueler, status + klassen + QVariantList{lernplattformId})) {
         m_fehler = QStringLiteral("Die Schüler konnten nicht gelesen werden: %1").arg(m_con.lastErrorText());
         return false;

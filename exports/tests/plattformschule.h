@@ -74,11 +74,13 @@ protected:
         }
         for (const char *t :
              {"EigeneSchule", "Lernplattformen", "CredentialsLernplattformen", "SchuelerLernplattform",
-              "LehrerLernplattform", "Schueler", "K_Lehrer", "SchuelerLernabschnittsdaten", "SchuelerLeistungsdaten",
-              "EigeneSchule_Jahrgaenge", "EigeneSchule_Faecher", "Klassen", "Kurse", "KlassenLehrer"})
+              "LehrerLernplattform", "Schueler", "K_Lehrer", "SchuelerLernabschnittsdaten",
+              "SchuelerLeistungsdaten", "EigeneSchule_Jahrgaenge", "EigeneSchule_Faecher", "Klassen", "Kurse",
+              "KlassenLehrer"})
             ASSERT_TRUE(c().execute(QStringLiteral("delete from %1").arg(QLatin1String(t)))) << t;
-        ins(QStringLiteral("insert into EigeneSchule (ID, SchulNr, Bezeichnung1, Ort, Schuljahresabschnitts_ID) "
-                           "values (1, '123456', 'Schule am See', 'Kelv', 11)"));
+        ins(QStringLiteral(
+            "insert into EigeneSchule (ID, SchulNr, Bezeichnung1, Ort, Schuljahresabschnitts_ID) "
+            "values (1, '123456', 'Schule am See', 'Kelv', 11)"));
         ins(QStringLiteral("insert into Lernplattformen (ID, Bezeichnung) values (1, 'Pellago LMS Schule'), "
                            "(2, 'SDS Teams'), (3, 'IServ Schule')"));
         ins(QStringLiteral("insert into EigeneSchule_Jahrgaenge (ID, InternKrz, ASDJahrgang) values "
@@ -104,28 +106,29 @@ protected:
         lehrer(2, QStringLiteral("NIX"), "+", "-", 1); // not for export: still a credential
         lehrer(3, QStringLiteral("VER"), "-", "+", 1); // hidden
         lehrer(4, QStringLiteral("OHN"), "+", "+", 0); // no consent
-        ins(QStringLiteral("insert into KlassenLehrer (Klassen_ID, Lehrer_ID, Reihenfolge) values (1, 1, 1)"));
+        ins(QStringLiteral(
+            "insert into KlassenLehrer (Klassen_ID, Lehrer_ID, Reihenfolge) values (1, 1, 1)"));
     }
 
     db::Connection &c() { return m_db->conn; }
 
     void ins(const QString &sql, const QVariantList &werte = {})
     {
-        ASSERT_TRUE(c().execute(sql, werte)) << sql.toStdString() << ": " << c().lastErrorText().toStdString();
+        ASSERT_TRUE(c().execute(sql, werte))
+            << sql.toStdString() << ": " << c().lastErrorText().toStdString();
     }
-    QVariant wert(const QString &sql, const QVariantList &werte = {})
-    {
-        return c().scalar(sql, werte);
-    }
+    QVariant wert(const QString &sql, const QVariantList &werte = {}) { return c().scalar(sql, werte); }
     int anzahl(const QString &sql, const QVariantList &werte = {}) { return wert(sql, werte).toInt(); }
 
     // A student with a term row (ID 100 + student) and consent on platforms 1 and 2.
     void schueler(int id, const QString &name, const QString &vorname, int status, int klasse,
                   const char *geloescht = "-", int einwilligung = 1)
     {
-        ins(QStringLiteral("insert into Schueler (ID, Name, Vorname, Status, Geloescht, Schuljahresabschnitts_ID, "
-                           "EMail) values (?,?,?,?,?,11,?)"),
-            {id, name, vorname, status, QString::fromLatin1(geloescht), QStringLiteral("s%1@mail.test").arg(id)});
+        ins(QStringLiteral(
+                "insert into Schueler (ID, Name, Vorname, Status, Geloescht, Schuljahresabschnitts_ID, "
+                "EMail) values (?,?,?,?,?,11,?)"),
+            {id, name, vorname, status, QString::fromLatin1(geloescht),
+             QStringLiteral("s%1@mail.test").arg(id)});
         abschnitt(id, 100 + id, klasse, klasse == 2 ? 2 : klasse == 3 ? 3 : 1, 0);
         for (int p : {1, 2})
             ins(QStringLiteral("insert into SchuelerLernplattform (ID, SchuelerID, LernplattformID, "
@@ -134,25 +137,28 @@ protected:
     }
     void abschnitt(int schueler, int id, int klasse, int jahrgang, int wechsel)
     {
-        ins(QStringLiteral("insert into SchuelerLernabschnittsdaten (ID, Schueler_ID, Schuljahresabschnitts_ID, "
-                           "WechselNr, Klassen_ID, Jahrgang_ID) values (?,?,11,?,?,?)"),
+        ins(QStringLiteral(
+                "insert into SchuelerLernabschnittsdaten (ID, Schueler_ID, Schuljahresabschnitts_ID, "
+                "WechselNr, Klassen_ID, Jahrgang_ID) values (?,?,11,?,?,?)"),
             {id, schueler, wechsel, klasse, jahrgang});
     }
     void leistung(int abschnitt, int fach, int kurs)
     {
-        ins(QStringLiteral("insert into SchuelerLeistungsdaten (ID, Abschnitt_ID, Fach_ID, Kurs_ID, Fachlehrer_ID) "
-                           "values (?,?,?,?,1)"),
+        ins(QStringLiteral(
+                "insert into SchuelerLeistungsdaten (ID, Abschnitt_ID, Fach_ID, Kurs_ID, Fachlehrer_ID) "
+                "values (?,?,?,?,1)"),
             {++m_leistung, abschnitt, fach, kurs ? QVariant(kurs) : QVariant()});
     }
     void lehrer(int id, const QString &krz, const char *sichtbar, const char *fuerExport, int einwilligung)
     {
         ins(QStringLiteral("insert into K_Lehrer (ID, Kuerzel, Nachname, Vorname, Sichtbar, FuerExport) "
                            "values (?,?,?,?,?,?)"),
-            {id, krz, QStringLiteral("Lehrer%1").arg(id), QStringLiteral("Lea"), QString::fromLatin1(sichtbar),
-             QString::fromLatin1(fuerExport)});
+            {id, krz, QStringLiteral("Lehrer%1").arg(id), QStringLiteral("Lea"),
+             QString::fromLatin1(sichtbar), QString::fromLatin1(fuerExport)});
         for (int p : {1, 2})
-            ins(QStringLiteral("insert into LehrerLernplattform (ID, LehrerID, LernplattformID, EinwilligungNutzung) "
-                               "values (?, ?, ?, ?)"),
+            ins(QStringLiteral(
+                    "insert into LehrerLernplattform (ID, LehrerID, LernplattformID, EinwilligungNutzung) "
+                    "values (?, ?, ?, ?)"),
                 {id * 10 + p, id, p, einwilligung});
     }
 
@@ -161,10 +167,11 @@ protected:
     {
         QStringList out;
         db::ResultSet rs;
-        c().select(QStringLiteral("select 'L', LehrerID from LehrerLernplattform where LernplattformID=? and "
-                                  "CredentialID is not null union all select 'S', SchuelerID from "
-                                  "SchuelerLernplattform where LernplattformID=? and CredentialID is not null"),
-                   rs, {plattform, plattform});
+        c().select(
+            QStringLiteral("select 'L', LehrerID from LehrerLernplattform where LernplattformID=? and "
+                           "CredentialID is not null union all select 'S', SchuelerID from "
+                           "SchuelerLernplattform where LernplattformID=? and CredentialID is not null"),
+            rs, {plattform, plattform});
         for (const QVariantList &r : std::as_const(rs.rows))
             out << r.value(0).toString() + r.value(1).toString();
         std::sort(out.begin(), out.end());

@@ -48,7 +48,8 @@ struct KatalogServer
         if (!server.start(&fehler))
             return;
         auto res = server.rootClient()->Post("/api/schema/root/create/weitere",
-                                             R"({"user":"schule_db","password":"Db-Kennwort 1"})", "application/json");
+                                             R"({"user":"schule_db","password":"Db-Kennwort 1"})",
+                                             "application/json");
         if (!res || res->status != 200) {
             fehler = QStringLiteral("Schema nicht angelegt");
             return;
@@ -81,7 +82,8 @@ protected:
         if (IsSkipped() || HasFatalFailure())
             return;
         ASSERT_TRUE(ordner.isValid());
-        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, ordner.filePath(QStringLiteral("registry")));
+        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope,
+                           ordner.filePath(QStringLiteral("registry")));
         SetZugangsdatenRechtePruefung([this] { return rechte; });
         programme::SetRechtPruefung([] { return true; });
         util::SetMessageDialogHandler([this](const QString &text, int, int buttons, int) {
@@ -135,10 +137,7 @@ protected:
     }
     QString pfad(const QString &name) const { return ordner.filePath(name); }
     // The files of the folder (not the registry store).
-    QStringList dateien() const
-    {
-        return QDir(ordner.path()).entryList(QDir::Files, QDir::Name);
-    }
+    QStringList dateien() const { return QDir(ordner.path()).entryList(QDir::Files, QDir::Name); }
 
     QTemporaryDir ordner;
     QStringList meldungen;
@@ -197,7 +196,8 @@ TEST_P(WeitereExporte, SettingsStoredAndReadBackWithClassThreeSlashFour)
         std::unique_ptr<QSettings> s = util::RegCreateSettings(util::RegRoot::CurrentUser);
         s->beginGroup(util::RegGroupPath(*s, TFrmWeitereExporte::RegistrySchluessel(lpIServ)));
         EXPECT_TRUE(s->childGroups().isEmpty()); // "3/4" is a value, not a key "3"
-        EXPECT_EQ(s->value(util::RegEncodeValueName(QStringLiteral("3/4"))).toString(), QStringLiteral("3/4"));
+        EXPECT_EQ(s->value(util::RegEncodeValueName(QStringLiteral("3/4"))).toString(),
+                  QStringLiteral("3/4"));
         EXPECT_FALSE(s->contains(QStringLiteral("Schülerdatei"))); // empty: not written
         EXPECT_EQ(s->value(QStringLiteral("IDVerfahren")).toInt(), 1);
         // A key whose "Teil2" is missing.
@@ -244,8 +244,8 @@ TEST_P(WeitereExporte, ChecksOfThePages)
     const Fall faelle[] = {
         {"keine Plattform", lpIServ, keine, [](TFrmWeitereExporte &d) { d.btnIServExpSClick(); },
          "Bitte geben Sie an, wie Sie \"Iserv\" in der Liste der Lernplattformen benannt haben."},
-        {"keine Datei", lpIServ, [](TFrmWeitereExporte &) {}, [](TFrmWeitereExporte &d) { d.btnIservExpLClick(); },
-         "Keine Exportdatei definiert"},
+        {"keine Datei", lpIServ, [](TFrmWeitereExporte &) {},
+         [](TFrmWeitereExporte &d) { d.btnIservExpLClick(); }, "Keine Exportdatei definiert"},
         {"gleiche Teile", lpIServ,
          [&](TFrmWeitereExporte &d) {
              d.edIServSchuelerDatei->setText(pfad(QStringLiteral("x.csv")));
@@ -259,7 +259,8 @@ TEST_P(WeitereExporte, ChecksOfThePages)
              d.rbtnIServZeichen->setChecked(true);
          },
          [](TFrmWeitereExporte &d) { d.btnIServExpSClick(); }, "Bitte geben Sie ein Trennzeichen ein"},
-        {"LMS ohne Plattform", lpPellagoLMS, [](TFrmWeitereExporte &d) { d.lcbxPellago->setCurrentIndex(-1); },
+        {"LMS ohne Plattform", lpPellagoLMS,
+         [](TFrmWeitereExporte &d) { d.lcbxPellago->setCurrentIndex(-1); },
          [](TFrmWeitereExporte &d) { d.btnPellagoBenutzerErzeugenClick(); },
          "Bitte geben Sie an, wie Sie \"Pellago LMS \" in der Liste der Lernplattformen benannt haben."},
         {"LMS ohne Personen", lpPellagoLMS, [](TFrmWeitereExporte &) {},
@@ -311,8 +312,9 @@ TEST_P(WeitereExporte, TwoIServExportsUseTheOptionsOfEachClick)
     ins(QStringLiteral("update LehrerLernplattform set EinwilligungNutzung=0"));
     d->edIServLehrerDatei->setText(pfad(QStringLiteral("leer.csv")));
     d->btnIservExpL->click();
-    EXPECT_EQ(meldungen, QStringList{QStringLiteral("Keine Lehrerdaten exportiert, bitte prüfen Sie die Zustimmungen "
-                                                    "zu IServ bei den Lehrkräften.")});
+    EXPECT_EQ(meldungen,
+              QStringList{QStringLiteral("Keine Lehrerdaten exportiert, bitte prüfen Sie die Zustimmungen "
+                                         "zu IServ bei den Lehrkräften.")});
     EXPECT_FALSE(QFile::exists(pfad(QStringLiteral("leer.csv"))));
 }
 
@@ -343,9 +345,10 @@ TEST_P(WeitereExporte, PellagoLmsPlainAndWithPasswordsInAnArchive)
     EXPECT_EQ(kennwortDialoge, 1);
     EXPECT_EQ(d->LetztesArchiv, datei + QStringLiteral(".zip"));
     EXPECT_EQ(dateien(), QStringList{QStringLiteral("lms.csv.zip")});
-    EXPECT_EQ(QFile::permissions(d->LetztesArchiv) & (QFile::ReadOther | QFile::ReadGroup), QFile::Permissions());
-    const QString liste = sieben({QStringLiteral("l"), QStringLiteral("-slt"), QStringLiteral("-pGeheim 7!"),
-                                  d->LetztesArchiv});
+    EXPECT_EQ(QFile::permissions(d->LetztesArchiv) & (QFile::ReadOther | QFile::ReadGroup),
+              QFile::Permissions());
+    const QString liste = sieben(
+        {QStringLiteral("l"), QStringLiteral("-slt"), QStringLiteral("-pGeheim 7!"), d->LetztesArchiv});
     EXPECT_TRUE(liste.contains(QStringLiteral("AES-256"))) << liste.toStdString();
     int rc = -1;
     sieben({QStringLiteral("x"), QStringLiteral("-y"), QStringLiteral("-pGeheim 7!"),
@@ -354,10 +357,11 @@ TEST_P(WeitereExporte, PellagoLmsPlainAndWithPasswordsInAnArchive)
     ASSERT_EQ(rc, 0);
     z = perPython(pfad(QStringLiteral("aus/lms.csv")));
     ASSERT_EQ(z.size(), 7);
-    const QString anna = wert(QStringLiteral("select C.Initialkennwort from CredentialsLernplattformen C join "
-                                             "SchuelerLernplattform P on P.CredentialID=C.ID where P.SchuelerID=1 "
-                                             "and P.LernplattformID=1"))
-                             .toString();
+    const QString anna =
+        wert(QStringLiteral("select C.Initialkennwort from CredentialsLernplattformen C join "
+                            "SchuelerLernplattform P on P.CredentialID=C.ID where P.SchuelerID=1 "
+                            "and P.LernplattformID=1"))
+            .toString();
     bool gefunden = false;
     for (const QStringList &r : z.mid(1)) {
         EXPECT_FALSE(r.value(5).isEmpty());
@@ -374,7 +378,8 @@ TEST_P(WeitereExporte, PellagoLmsPlainAndWithPasswordsInAnArchive)
     kennwort1.clear();
     meldungen.clear();
     d->btnPellagoExport->click();
-    EXPECT_EQ(meldungen, QStringList{QStringLiteral("Bitte geben Sie ein Kennwort für die Verschlüsselung ein")});
+    EXPECT_EQ(meldungen,
+              QStringList{QStringLiteral("Bitte geben Sie ein Kennwort für die Verschlüsselung ein")});
     EXPECT_FALSE(QFile::exists(datei + QStringLiteral(".zip")));
     EXPECT_FALSE(QFile::exists(datei));
 }
@@ -386,9 +391,10 @@ TEST_P(WeitereExporte, OverwriteQuestionClearsAndMakesAnew)
     ASSERT_TRUE(meldungen.isEmpty()) << meldungen.join(QLatin1Char('\n')).toStdString();
     const QStringList vorher = mitZugang(1);
     EXPECT_EQ(vorher, (QStringList{"L1", "L2", "S1", "S2", "S3", "S7"}));
-    const QString alt = wert(QStringLiteral("select CredentialID from SchuelerLernplattform where SchuelerID=2 and "
-                                            "LernplattformID=1"))
-                            .toString();
+    const QString alt =
+        wert(QStringLiteral("select CredentialID from SchuelerLernplattform where SchuelerID=2 and "
+                            "LernplattformID=1"))
+            .toString();
     d->chbxPellagoUeberschreiben->setChecked(true);
     ja = false;
     d->btnPellagoBenutzerErzeugen->click();
@@ -437,8 +443,9 @@ TEST_P(WeitereExporte, SchoolDataSyncPlainArchiveAndCourseSections)
     Zeilen schueler = lies("student.csv");
     ASSERT_GE(schueler.size(), 5);
     EXPECT_EQ(schueler.at(1).mid(2, 2), (QStringList{"anna_berg", ""}));
-    EXPECT_EQ(wert(QStringLiteral("select Konfiguration from Lernplattformen where ID=2")).toString().contains(
-                  QStringLiteral("\"KennwortLaenge\":8")),
+    EXPECT_EQ(wert(QStringLiteral("select Konfiguration from Lernplattformen where ID=2"))
+                  .toString()
+                  .contains(QStringLiteral("\"KennwortLaenge\":8")),
               true);
     EXPECT_TRUE(sektionen().contains(QStringLiteral("AG1 05")));
     // Courses unticked: no course sections, although the last export of this dialog had them.
@@ -456,8 +463,8 @@ TEST_P(WeitereExporte, SchoolDataSyncPlainArchiveAndCourseSections)
     QStringList erwartet = plain + QStringList{QStringLiteral("SDS_Export_123456.zip")};
     erwartet.sort();
     EXPECT_EQ(dateien(), erwartet);
-    const QString liste = sieben({QStringLiteral("l"), QStringLiteral("-slt"), QStringLiteral("-pGeheim 7!"),
-                                  d->LetztesArchiv});
+    const QString liste = sieben(
+        {QStringLiteral("l"), QStringLiteral("-slt"), QStringLiteral("-pGeheim 7!"), d->LetztesArchiv});
     EXPECT_EQ(liste.count(QStringLiteral("AES-256")), 6) << liste.toStdString();
     int rc = -1;
     sieben({QStringLiteral("x"), QStringLiteral("-y"), QStringLiteral("-pGeheim 7!"),
@@ -472,9 +479,11 @@ TEST_P(WeitereExporte, SchoolDataSyncPlainArchiveAndCourseSections)
 
 TEST_P(WeitereExporte, WithoutRightsTwelveAndNinetyTwoTheButtonsAndTheChoiceAreDisabled)
 {
-    ins(QStringLiteral("insert into CredentialsLernplattformen (ID, LernplattformID, Benutzername, Initialkennwort) "
-                       "values (70, 1, 'anna.berg', 'Alt1')"));
-    ins(QStringLiteral("update SchuelerLernplattform set CredentialID=70 where SchuelerID=1 and LernplattformID=1"));
+    ins(QStringLiteral(
+        "insert into CredentialsLernplattformen (ID, LernplattformID, Benutzername, Initialkennwort) "
+        "values (70, 1, 'anna.berg', 'Alt1')"));
+    ins(QStringLiteral(
+        "update SchuelerLernplattform set CredentialID=70 where SchuelerID=1 and LernplattformID=1"));
     rechte = false;
     auto lms = dialog(lpPellagoLMS);
     EXPECT_FALSE(lms->btnPellagoBenutzerErzeugen->isEnabled());
@@ -515,8 +524,8 @@ TEST_P(WeitereExporte, Screenshots)
     const QString ziel = qEnvironmentVariable("TESSIL_UI_SCREENSHOTS");
     if (ziel.isEmpty() || GetParam() != dbtest::Backend::SQLite)
         GTEST_SKIP() << "TESSIL_UI_SCREENSHOTS not set";
-    for (const auto &[art, name] : {std::pair{lpIServ, "iserv"}, std::pair{lpPellagoLMS, "pellago-lms"},
-                                    std::pair{lpTeams, "sds"}}) {
+    for (const auto &[art, name] :
+         {std::pair{lpIServ, "iserv"}, std::pair{lpPellagoLMS, "pellago-lms"}, std::pair{lpTeams, "sds"}}) {
         auto d = dialog(art);
         d->edIServSchuelerDatei->setText(QStringLiteral("/home/schule/Export/IServ_Schueler.csv"));
         d->edPellagoDatei->setText(QStringLiteral("/home/schule/Export/LMS_Benutzer.csv"));
@@ -528,7 +537,8 @@ TEST_P(WeitereExporte, Screenshots)
         d->resize(1100, 760);
         d->show();
         QApplication::processEvents();
-        EXPECT_TRUE(d->grab().save(QDir(ziel).filePath(QStringLiteral("weitereexporte-%1.png").arg(QLatin1String(name)))));
+        EXPECT_TRUE(d->grab().save(
+            QDir(ziel).filePath(QStringLiteral("weitereexporte-%1.png").arg(QLatin1String(name)))));
     }
     TFrmArchivKennwort k;
     k.edPW1->setText(QStringLiteral("geheim"));

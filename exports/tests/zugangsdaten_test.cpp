@@ -63,9 +63,10 @@ TEST_P(Zugangsdaten, WhoGetsCredentialsAndASecondRunStoresNothing)
     EXPECT_TRUE(mitZugang(2).isEmpty());
     // Lower-case user names, passwords of the configured length.
     db::ResultSet rs;
-    ASSERT_TRUE(c().select(QStringLiteral("select C.Benutzername, C.Initialkennwort from CredentialsLernplattformen C "
-                                          "join SchuelerLernplattform P on P.CredentialID=C.ID where P.SchuelerID=2"),
-                           rs));
+    ASSERT_TRUE(c().select(
+        QStringLiteral("select C.Benutzername, C.Initialkennwort from CredentialsLernplattformen C "
+                       "join SchuelerLernplattform P on P.CredentialID=C.ID where P.SchuelerID=2"),
+        rs));
     ASSERT_EQ(rs.rows.size(), 1);
     EXPECT_EQ(rs.rows.first().value(0).toString(), QStringLiteral("jo.celik"));
     EXPECT_EQ(rs.rows.first().value(1).toString().size(), 8);
@@ -76,13 +77,16 @@ TEST_P(Zugangsdaten, WhoGetsCredentialsAndASecondRunStoresNothing)
 
 TEST_P(Zugangsdaten, CredentialWithoutPasswordIsReplacedAndTheOldRowStays)
 {
-    ins(QStringLiteral("insert into CredentialsLernplattformen (ID, LernplattformID, Benutzername, Initialkennwort) "
-                       "values (50, 1, 'anna.berg', NULL)"));
-    ins(QStringLiteral("update SchuelerLernplattform set CredentialID=50 where SchuelerID=1 and LernplattformID=1"));
+    ins(QStringLiteral(
+        "insert into CredentialsLernplattformen (ID, LernplattformID, Benutzername, Initialkennwort) "
+        "values (50, 1, 'anna.berg', NULL)"));
+    ins(QStringLiteral(
+        "update SchuelerLernplattform set CredentialID=50 where SchuelerID=1 and LernplattformID=1"));
     EXPECT_EQ(lauf(QStringLiteral("2"), QStringLiteral("1")), 5); // 5a: Anna, Ali, Wim; two teachers
-    const qint64 neu = wert(QStringLiteral("select CredentialID from SchuelerLernplattform where SchuelerID=1 and "
-                                           "LernplattformID=1"))
-                           .toLongLong();
+    const qint64 neu =
+        wert(QStringLiteral("select CredentialID from SchuelerLernplattform where SchuelerID=1 and "
+                            "LernplattformID=1"))
+            .toLongLong();
     EXPECT_GT(neu, 50);
     EXPECT_EQ(anzahl(QStringLiteral("select count(*) from CredentialsLernplattformen where ID=50")), 1);
     EXPECT_EQ(mitZugang(1), (QStringList{"L1", "L2", "S1", "S3", "S7"}));
@@ -92,8 +96,9 @@ TEST_P(Zugangsdaten, ClearingTakesTheChosenClassButEveryTeacher)
 {
     ASSERT_EQ(lauf(QStringLiteral("2,8")), 6);
     // A leaver and a hidden teacher with a credential from earlier times.
-    ins(QStringLiteral("insert into CredentialsLernplattformen (ID, LernplattformID, Benutzername, Initialkennwort) "
-                       "values (90, 1, 'ab.geht', 'x'), (91, 1, 'lea.lehrer3', 'y')"));
+    ins(QStringLiteral(
+        "insert into CredentialsLernplattformen (ID, LernplattformID, Benutzername, Initialkennwort) "
+        "values (90, 1, 'ab.geht', 'x'), (91, 1, 'lea.lehrer3', 'y')"));
     ins(QStringLiteral("insert into SchuelerLernplattform (ID, SchuelerID, LernplattformID, CredentialID, "
                        "EinwilligungNutzung) values (41, 4, 1, 90, 1)"));
     ins(QStringLiteral("insert into LehrerLernplattform (ID, LehrerID, LernplattformID, CredentialID, "
@@ -110,7 +115,8 @@ TEST_P(Zugangsdaten, ClearingTakesTheChosenClassButEveryTeacher)
     EXPECT_EQ(mitZugang(1), (QStringList{"S2"}));
     EXPECT_EQ(e.Geleert(), 7);
     EXPECT_EQ(anzahl(QStringLiteral("select count(*) from CredentialsLernplattformen")), vorher - 5);
-    EXPECT_EQ(anzahl(QStringLiteral("select count(*) from CredentialsLernplattformen where ID in (90, 91)")), 2);
+    EXPECT_EQ(anzahl(QStringLiteral("select count(*) from CredentialsLernplattformen where ID in (90, 91)")),
+              2);
     EXPECT_EQ(anzahl(QStringLiteral("select count(*) from SchuelerLernplattform where SchuelerID=4 and "
                                     "LernplattformID=1")),
               0);
@@ -130,10 +136,11 @@ TEST_P(Zugangsdaten, NamesWithQuoteAndBackslashAreStoredUnchanged)
     ASSERT_TRUE(l.CredentialSpeichern(QLatin1Char('S'), 1, kennwort, name, 1))
         << l.Meldungen().join(QLatin1Char('\n')).toStdString();
     db::ResultSet rs;
-    ASSERT_TRUE(c().select(QStringLiteral("select C.Benutzername, C.Initialkennwort from CredentialsLernplattformen C "
-                                          "join SchuelerLernplattform P on P.CredentialID=C.ID where P.SchuelerID=1 "
-                                          "and P.LernplattformID=1"),
-                           rs));
+    ASSERT_TRUE(c().select(
+        QStringLiteral("select C.Benutzername, C.Initialkennwort from CredentialsLernplattformen C "
+                       "join SchuelerLernplattform P on P.CredentialID=C.ID where P.SchuelerID=1 "
+                       "and P.LernplattformID=1"),
+        rs));
     ASSERT_EQ(rs.rows.size(), 1);
     EXPECT_EQ(rs.rows.first().value(0).toString(), name);
     EXPECT_EQ(rs.rows.first().value(1).toString(), kennwort);
@@ -141,11 +148,13 @@ TEST_P(Zugangsdaten, NamesWithQuoteAndBackslashAreStoredUnchanged)
     // Through the generator: a separator "\" and a suffix with "'".
     ins(QStringLiteral("update Lernplattformen set BenutzernameSuffixLehrer=?, Konfiguration=? where ID=1"),
         {QStringLiteral("@o'hara.test"),
-         QStringLiteral("{\"Namensfolge\":\"NV\",\"ZeichenVorname\":20,\"ZeichenNachname\":30,\"TrennzeichenName\":"
-                        "\"\\\\\",\"MaximaleLaengeBenutzername\":100,\"KennwortLaenge\":8}")});
+         QStringLiteral(
+             "{\"Namensfolge\":\"NV\",\"ZeichenVorname\":20,\"ZeichenNachname\":30,\"TrennzeichenName\":"
+             "\"\\\\\",\"MaximaleLaengeBenutzername\":100,\"KennwortLaenge\":8}")});
     lauf();
-    EXPECT_EQ(wert(QStringLiteral("select C.Benutzername from CredentialsLernplattformen C join LehrerLernplattform P "
-                                  "on P.CredentialID=C.ID where P.LehrerID=1 and P.LernplattformID=1"))
+    EXPECT_EQ(wert(QStringLiteral(
+                       "select C.Benutzername from CredentialsLernplattformen C join LehrerLernplattform P "
+                       "on P.CredentialID=C.ID where P.LehrerID=1 and P.LernplattformID=1"))
                   .toString(),
               QStringLiteral("lehrer1\\lea@o'hara.test"));
 }
@@ -160,9 +169,10 @@ TEST_P(Zugangsdaten, KeyTakenByAnotherClientIsTakenOnceMore)
     l.NachSchluessel = [&](qint64 id) {
         // The other client inserts under the same key first, once.
         if (aufrufe++ == 0) {
-            ASSERT_TRUE(zweiter.execute(QStringLiteral("insert into CredentialsLernplattformen (ID, LernplattformID, "
-                                                       "Benutzername, Initialkennwort) values (?, 2, 'fremd', 'x')"),
-                                        {id}))
+            ASSERT_TRUE(
+                zweiter.execute(QStringLiteral("insert into CredentialsLernplattformen (ID, LernplattformID, "
+                                               "Benutzername, Initialkennwort) values (?, 2, 'fremd', 'x')"),
+                                {id}))
                 << zweiter.lastErrorText().toStdString();
         }
     };
@@ -170,11 +180,15 @@ TEST_P(Zugangsdaten, KeyTakenByAnotherClientIsTakenOnceMore)
         << l.Meldungen().join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(aufrufe, 2);
     const qint64 id =
-        wert(QStringLiteral("select CredentialID from LehrerLernplattform where LehrerID=1 and LernplattformID=1"))
+        wert(QStringLiteral(
+                 "select CredentialID from LehrerLernplattform where LehrerID=1 and LernplattformID=1"))
             .toLongLong();
-    EXPECT_EQ(wert(QStringLiteral("select Benutzername from CredentialsLernplattformen where ID=?"), {id}).toString(),
+    EXPECT_EQ(wert(QStringLiteral("select Benutzername from CredentialsLernplattformen where ID=?"), {id})
+                  .toString(),
               QStringLiteral("lea.l"));
-    EXPECT_EQ(anzahl(QStringLiteral("select count(*) from CredentialsLernplattformen where Benutzername='fremd'")), 1);
+    EXPECT_EQ(
+        anzahl(QStringLiteral("select count(*) from CredentialsLernplattformen where Benutzername='fremd'")),
+        1);
 }
 
 TEST_P(Zugangsdaten, WithoutRightsNothingIsMade)
@@ -203,20 +217,22 @@ TEST_P(Zugangsdaten, Befehlszeile)
     EXPECT_EQ(mitZugang(1), (QStringList{"L1", "L2", "S2"}));
     // School Data Sync with its settings saved to the platform; then clearing and anew.
     EXPECT_EQ(ExportProgramm(db + QStringList{"zugangsdaten", "--art", "sds", "--namensfolge", "NV",
-                                              "--trennzeichen", "_", "--kennwort-laenge", "12", "--suffix-schueler",
-                                              "@s.test"},
+                                              "--trennzeichen", "_", "--kennwort-laenge", "12",
+                                              "--suffix-schueler", "@s.test"},
                              aus, err),
               0)
         << errText.toStdString();
-    EXPECT_EQ(wert(QStringLiteral("select C.Benutzername from CredentialsLernplattformen C join SchuelerLernplattform "
-                                  "P on P.CredentialID=C.ID where P.SchuelerID=1 and P.LernplattformID=2"))
+    EXPECT_EQ(wert(QStringLiteral(
+                       "select C.Benutzername from CredentialsLernplattformen C join SchuelerLernplattform "
+                       "P on P.CredentialID=C.ID where P.SchuelerID=1 and P.LernplattformID=2"))
                   .toString(),
               QStringLiteral("berg_anna@s.test"));
     EXPECT_TRUE(wert(QStringLiteral("select Konfiguration from Lernplattformen where ID=2"))
                     .toString()
                     .contains(QStringLiteral("\"KennwortLaenge\":12")));
     ausText.clear();
-    EXPECT_EQ(ExportProgramm(db + QStringList{"zugangsdaten", "--ueberschreiben", "--klassen", "6b"}, aus, err), 0);
+    EXPECT_EQ(
+        ExportProgramm(db + QStringList{"zugangsdaten", "--ueberschreiben", "--klassen", "6b"}, aus, err), 0);
     EXPECT_TRUE(ausText.contains(QStringLiteral("3 Zugangsdaten entfernt"))) << ausText.toStdString();
     EXPECT_TRUE(ausText.contains(QStringLiteral("3 Zugangsdaten erzeugt"))) << ausText.toStdString();
     // No password ever reaches the output.

@@ -96,15 +96,16 @@ TEST(WeitereExporteSitzung, DemoGymnasiumLmsUndSds)
     EXPECT_TRUE(anmeldung.meldungen.isEmpty()) << anmeldung.meldungen.join(u'|').toStdString();
     ASSERT_FALSE(d->LetztesArchiv.isEmpty());
     QProcess p;
-    p.start(QStringLiteral("7z"), {QStringLiteral("l"), QStringLiteral("-slt"), QStringLiteral("-pDemo-Archiv 1"),
-                                   d->LetztesArchiv});
+    p.start(QStringLiteral("7z"), {QStringLiteral("l"), QStringLiteral("-slt"),
+                                   QStringLiteral("-pDemo-Archiv 1"), d->LetztesArchiv});
     ASSERT_TRUE(p.waitForFinished(30000));
     EXPECT_EQ(QString::fromUtf8(p.readAllStandardOutput()).count(QStringLiteral("AES-256")), 6);
     EXPECT_FALSE(QFile::exists(demo.root.filePath(QStringLiteral("private/student.csv"))));
 
     // Leaving the mode stores the settings of the kind.
     ModeSwitcher()->setMode(MODE_UNDEFINED);
-    QSettings s(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Tessil3000"), QStringLiteral("Registry"));
+    QSettings s(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Tessil3000"),
+                QStringLiteral("Registry"));
     EXPECT_TRUE(s.allKeys().join(u'|').contains(QStringLiteral("SDSOffice365/KennwortExportieren")))
         << s.allKeys().join(u'|').toStdString();
 }
