@@ -1055,6 +1055,14 @@ bool TFrmWeitereExporte::ueberschreibenFragen(int plattformId, TLernplattformArt
 
 // --- runs
 
+void TFrmWeitereExporte::sperren(bool an)
+{
+    // The progress bar keeps the window painted; nothing else can be started meanwhile.
+    m_laeuft = an;
+    for (QWidget *w : std::initializer_list<QWidget *>{pcExporte, gbStatus, gbKlassen})
+        w->setEnabled(!an);
+}
+
 void TFrmWeitereExporte::ergebnis(const QString &text)
 {
     lblErgebnis->setText(text);
@@ -1091,7 +1099,7 @@ void TFrmWeitereExporte::iservExport(bool schueler)
     if (!recht42())
         return;
     ergebnis({});
-    m_laeuft = true;
+    sperren(true);
     TLernplattformExporter e(m_conn);
     e.LernplattformID = plattformId(lcbxIServ);
     e.SetLernplattformArt(lpIServ);
@@ -1122,7 +1130,7 @@ void TFrmWeitereExporte::iservExport(bool schueler)
     e.ExportGruppen = schueler ? TExportGruppen(egSchueler) : TExportGruppen(egAlleLehrer);
     e.Dateiname = datei;
     const bool ok = e.Exportieren();
-    m_laeuft = false;
+    sperren(false);
     if (ok) {
         ergebnis(schueler ? QStringLiteral("Schülerdaten exportiert")
                           : QStringLiteral("Lehrerdaten exportiert"));
@@ -1149,6 +1157,8 @@ void TFrmWeitereExporte::btnIservExpLClick()
 
 void TFrmWeitereExporte::btnPellagoBenutzerErzeugenClick()
 {
+    if (m_laeuft)
+        return;
     const int id = plattformId(lcbxPellago);
     if (id == 0) {
         util::MessageDialog(QStringLiteral("Bitte geben Sie an, wie Sie \"Pellago LMS \" in der Liste der "
@@ -1164,7 +1174,9 @@ void TFrmWeitereExporte::btnPellagoBenutzerErzeugenClick()
     }
     if (chbxPellagoUeberschreiben->isChecked() && !ueberschreibenFragen(id, lpPellagoLMS))
         return;
+    sperren(true);
     CredentialsErzeugenLMS();
+    sperren(false);
 }
 
 void TFrmWeitereExporte::btnPellagoExportClick()
@@ -1197,7 +1209,7 @@ void TFrmWeitereExporte::btnPellagoExportClick()
     if (kennwoerter && !TFrmArchivKennwort::Abfragen(this, kennwort))
         return;
     ergebnis({});
-    m_laeuft = true;
+    sperren(true);
     // Without the rights the export takes the credentials already stored.
     if (BenutzernamenHolen && rechte)
         CredentialsErzeugenLMS();
@@ -1235,7 +1247,7 @@ void TFrmWeitereExporte::btnPellagoExportClick()
         if (ok)
             LetztesArchiv = archiv->Ziel();
     }
-    m_laeuft = false;
+    sperren(false);
     if (ok) {
         ergebnis(QStringLiteral("Daten exportiert"));
         return;
@@ -1249,6 +1261,8 @@ void TFrmWeitereExporte::btnPellagoExportClick()
 
 void TFrmWeitereExporte::btnTeamsBenutzerErzeugenClick()
 {
+    if (m_laeuft)
+        return;
     const int id = plattformId(lcbxTeams);
     if (id == 0) {
         util::MessageDialog(QStringLiteral("Bitte geben Sie an, wie Sie \"SDS (MNS-Pro)\" in der Liste der "
@@ -1264,7 +1278,9 @@ void TFrmWeitereExporte::btnTeamsBenutzerErzeugenClick()
     }
     if (chbxTeamsUeberschreiben->isChecked() && !ueberschreibenFragen(id, lpTeams))
         return;
+    sperren(true);
     CredentialsErzeugenSDS();
+    sperren(false);
 }
 
 void TFrmWeitereExporte::btnTeamsExpClick()
@@ -1291,7 +1307,7 @@ void TFrmWeitereExporte::btnTeamsExpClick()
     if (kennwoerter && !TFrmArchivKennwort::Abfragen(this, kennwort))
         return;
     ergebnis({});
-    m_laeuft = true;
+    sperren(true);
     if (BenutzernamenHolen && rechte)
         CredentialsErzeugenSDS();
     if (!m_generator || m_generator->LernplattformID() != id)
@@ -1342,7 +1358,7 @@ void TFrmWeitereExporte::btnTeamsExpClick()
             LetztesArchiv = archiv->Ziel();
     }
     e.Ablage = nullptr;
-    m_laeuft = false;
+    sperren(false);
     if (ok) {
         ergebnis(QStringLiteral("Daten exportiert"));
         return;

@@ -169,6 +169,7 @@ private:
     bool ueberschreibenFragen(int plattformId, TLernplattformArt art);
     void iservExport(bool schueler);
     void ergebnis(const QString &text);
+    void sperren(bool an);
     void rechteAnwenden();
     void lesenSeite(QSettings &s);
     void schreibenSeite(QSettings &s) const;
