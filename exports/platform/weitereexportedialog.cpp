@@ -911,12 +911,22 @@ bool TFrmWeitereExporte::FormCloseQuery()
 
 // --- generator and credentials
 
+void TFrmWeitereExporte::generatorAnlegen()
+{
+    m_generator =
+        std::make_unique<TUsernameGenerator>(Schulnr, &m_conn, DBFormat, RestClient, UnicodeTabelle);
+    // Without the server's replacement table names keep their special characters: say so once.
+    if (!m_generator->Fehler().isEmpty() && !m_ersetzungGemeldet) {
+        m_ersetzungGemeldet = true;
+        util::MessageDialog(m_generator->Fehler(), util::mtWarning, util::mbOK);
+    }
+}
+
 bool TFrmWeitereExporte::generatorNeu(int plattformId)
 {
     // A fresh generator loads what is stored now (also after clearing) instead of what it knew.
     if (!m_generator || !m_generator->Personen().empty())
-        m_generator =
-            std::make_unique<TUsernameGenerator>(Schulnr, &m_conn, DBFormat, RestClient, UnicodeTabelle);
+        generatorAnlegen();
     if (!m_generator->SetLernplattformID(plattformId)) {
         util::MessageDialog(m_generator->Fehler(), util::mtError, util::mbOK);
         return false;
@@ -932,8 +942,7 @@ void TFrmWeitereExporte::SDSPlattformWaehlen()
     edTeamsSuffixL->setText(p->SuffixLehrer);
     edTeamsSuffixS->setText(p->SuffixSchueler);
     if (!m_generator)
-        m_generator =
-            std::make_unique<TUsernameGenerator>(Schulnr, &m_conn, DBFormat, RestClient, UnicodeTabelle);
+        generatorAnlegen();
     if (!m_generator->SetLernplattformID(p->ID))
         util::MessageDialog(m_generator->Fehler(), util::mtError, util::mbOK);
     const TUsernameGenerator &g = *m_generator;

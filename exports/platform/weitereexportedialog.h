@@ -164,6 +164,7 @@ private:
     void plattformenLaden();
     const Plattform *plattform(int id) const;
     static int plattformId(const QComboBox *lookup);
+    void generatorAnlegen();
     bool generatorNeu(int plattformId);
     bool credentialsLauf(int plattformId);
     bool ueberschreibenFragen(int plattformId, TLernplattformArt art);
@@ -180,4 +181,5 @@ private:
     std::unique_ptr<TUsernameGenerator> m_generator;
     std::unique_ptr<TLernplattformExporter> m_exporter; // School Data Sync and the overwrite flow
     bool m_laeuft = false;
+    bool m_ersetzungGemeldet = false;
 };
