@@ -176,6 +176,13 @@ TGSSchuelerInfo kopfZeile()
     return k;
 }
 
+// A line break inside a cell is LF, as the spreadsheet program itself stores it; a CR would be
+// written as the escape "_x000D_", which readers show as text.
+QString zelle(QString s)
+{
+    return s.replace(QLatin1String("\r\n"), QLatin1String("\n")).replace(u'\r', u'\n');
+}
+
 QString zahlText(const QVariant &v)
 {
     return QString::number(v.isNull() ? 0 : v.toLongLong());
@@ -389,7 +396,7 @@ bool TGSZeugnisExpOrt::ArbeitsmappeSchreiben()
     for (int row = 0; row < FSchueler.size(); ++row) {
         const QStringList werte = FSchueler.at(row).Spalten();
         for (int c = 0; c < werte.size(); ++c)
-            wb.writeText(0, row, c, werte.at(c));
+            wb.writeText(0, row, c, zelle(werte.at(c)));
     }
     for (const TGSFachInfo &f : FFaecher) {
         const QString krz = QString(f.FachKrz).replace(u' ', u'_');
@@ -408,7 +415,7 @@ bool TGSZeugnisExpOrt::ArbeitsmappeSchreiben()
         const TGSFachInfo &f = FFaecher.at(n.Index);
         wb.writeText(0, row, f.Spalte, f.FachBezeichnung);
         wb.writeText(0, row, f.Spalte + 1, n.Note);
-        wb.writeText(0, row, f.Spalte + 2, n.Bemerkung);
+        wb.writeText(0, row, f.Spalte + 2, zelle(n.Bemerkung));
     }
     QString fehler;
     if (!wb.saveXlsx(FOpt.XLSDateiName, &fehler)) {

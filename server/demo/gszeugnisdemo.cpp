@@ -78,7 +78,8 @@ QByteArray gsZeugnisVorlage()
     body += absatz(text(QStringLiteral("Arbeits- und Sozialverhalten: ")) +
                    einfach(QStringLiteral("Arbeits_Sozialverhalten")));
     body += absatz(text(QStringLiteral("Bemerkungen: ")) + einfach(QStringLiteral("ZeugnisBemerkung")));
-    body += absatz(text(QStringLiteral("Versetzung: ")) + komplex(QStringLiteral("Versetzungstext")));
+    body += absatz(text(QStringLiteral("Versetzung: ")) + komplex(QStringLiteral("Versetzungstext")) +
+                   komplex(QStringLiteral("VersetzungText")));
     body += absatz(text(QStringLiteral("Empfehlung: ")) + einfach(QStringLiteral("SchulformempFehlung")) +
                    komplex(QStringLiteral("ÜbergangsempFehlung_5")));
     body += absatz(text(QStringLiteral("Wiederbeginn des Unterrichts: ")) + einfach(QStringLiteral("WiederBeginn")) +
