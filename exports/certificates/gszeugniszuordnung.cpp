@@ -203,6 +203,7 @@ void TFrm_ZeugnisZuordnung::FormShow()
             ZeileAnhaengen(z);
     }
     sortieren();
+    mdZ->first();
     if (Modus == 'D')
         btnOK->setEnabled(!mdZ->isEmpty());
 }
@@ -238,8 +239,11 @@ QList<TGSZeugnisZuordnung> TFrm_ZeugnisZuordnung::Zeilen(bool nurAusgewaehlte) c
 
 void TFrm_ZeugnisZuordnung::sortieren()
 {
+    // The row just posted stays the current one.
+    const db::Bookmark b = mdZ->bookmark();
     mdZ->setSortOrder(QStringLiteral("Klasse"));
-    mdZ->first();
+    if (!b || !mdZ->gotoBookmark(b))
+        mdZ->first();
 }
 
 void TFrm_ZeugnisZuordnung::grdZColumns3EditButtonClick()

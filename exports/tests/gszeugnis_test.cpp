@@ -19,6 +19,16 @@
 #include "exports/certificates/gszeugnisdaten.h"
 #include "exports/certificates/gszeugnisexport.h"
 #include "exports/certificates/gszeugnisproduktion.h"
+#include "exports/certificates/gszeugniszuordnung.h"
+#include "core/db/memtable.h"
+#include "core/db/field.h"
+#include "core/util/messagedialog.h"
+#include "ui/datagrid.h"
+#include "ui/messagelist.h"
+#include "ui/modalhook.h"
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
 #include "platform/office/mailmerge.h"
 #include "server/demo/gszeugnisdemo.h"
 #include "server/demoschool.h"
@@ -495,6 +505,132 @@ TEST_P(GSZeugnisProduktionTest, ZeilenpruefungenUndDateinamen)
     TGSZeugnisProduktion p = produktion(0);
     EXPECT_TRUE(p.AusgabeVorhanden({zeile("", "")}));
     EXPECT_FALSE(p.AusgabeVorhanden({zeile("4a", "04")}));
+}
+
+// The dialog offscreen: messages and the protocol window answered by the test.
+struct DialogAntworten
+{
+    QStringList meldungen;
+    QStringList protokoll;
+    int antwortWarnung = util::mrOk;
+    DialogAntworten()
+    {
+        util::SetMessageDialogHandler([this](const QString &text, int typ, int, int) {
+            meldungen << text;
+            return typ == util::mtWarning ? antwortWarnung : util::mrOk;
+        });
+        ui::setModalAnswerer([this](const ui::ModalRequest &r) -> QVariant {
+            if (auto *l = qobject_cast<TFrm_MessageList *>(r.dialog)) {
+                protokoll = l->lines();
+                protokoll.prepend(l->windowTitle());
+            }
+            return int(QDialog::Accepted);
+        });
+    }
+    ~DialogAntworten()
+    {
+        util::SetMessageDialogHandler({});
+        ui::setModalAnswerer({});
+    }
+};
+
+TEST_P(GSZeugnisProduktionTest, DialogBeideModi)
+{
+    DialogAntworten antworten;
+    util::IniFile ini;
+    const QList<TGSZeugnisZuordnung> gespeichert{
+        zeile("3/4", "03"),
+        [&] { auto z = zeile("", ""); z.Halbjahr = 2; z.ZeugnisName = QStringLiteral("ohne Klasse"); return z; }(),
+        zeile("3b", "", QStringLiteral("C:\\Vorlagen\\liste.rtm"))};
+    gszeugnis::ZuordnungenSchreiben(ini, gespeichert);
+    int gespeichertZumServer = 0;
+
+    // Assignment mode: every row, sorted by class; OK needs right 33.
+    {
+        TFrm_ZeugnisZuordnung dlg(m_db->conn, ini);
+        dlg.Modus = 'Z';
+        dlg.Darf = [](int r) { return r == 31; };
+        dlg.Speichern = [&] { ++gespeichertZumServer; return true; };
+        dlg.FormShow();
+        const QList<TGSZeugnisZuordnung> zeilen = dlg.Zeilen();
+        ASSERT_EQ(zeilen.size(), 3);
+        EXPECT_EQ(zeilen.at(0).Klasse, QString()) << "sorted by class";
+        EXPECT_TRUE(dlg.Gitter()->isColumnHidden(dlg.Tabelle()->fieldIndex(QStringLiteral("Auswahl"))));
+        dlg.OkKnopf()->click();
+        EXPECT_EQ(dlg.result(), 0) << "without right 33 the dialog stays";
+        EXPECT_EQ(antworten.meldungen.size(), 1);
+        dlg.Darf = [](int r) { return r == 33; };
+        // a new row without description takes the template's file name
+        db::MemTable *t = dlg.Tabelle();
+        t->append();
+        t->fieldByName(QStringLiteral("Klasse"))->setValue(QStringLiteral("4a"));
+        t->fieldByName(QStringLiteral("ZeugnisDatei"))->setValue(QStringLiteral("C:\\Vorlagen\\Neu 4.docx"));
+        t->fieldByName(QStringLiteral("Halbjahr"))->setValue(1);
+        ASSERT_TRUE(t->post());
+        dlg.OkKnopf()->click();
+        EXPECT_EQ(dlg.result(), int(QDialog::Accepted));
+    }
+    EXPECT_EQ(gespeichertZumServer, 1);
+    QList<TGSZeugnisZuordnung> nachZ = gszeugnis::ZuordnungenLesen(ini);
+    ASSERT_EQ(nachZ.size(), 4);
+    EXPECT_EQ(nachZ.at(3).ZeugnisName, QStringLiteral("Neu 4.docx"));
+    EXPECT_EQ(nachZ.at(0).ZeugnisName, QStringLiteral("ohne Klasse")) << "a row without class is kept";
+
+    // Production mode in the first half-year: the row of half-year 2 is not shown but kept.
+    antworten.meldungen.clear();
+    {
+        TFrm_ZeugnisZuordnung dlg(m_db->conn, ini);
+        dlg.Modus = 'D';
+        dlg.Darf = [](int r) { return r == 31; };
+        dlg.FormShow();
+        ASSERT_EQ(dlg.Zeilen().size(), 3);
+        EXPECT_EQ(dlg.OkKnopf()->text(), QStringLiteral("Erzeugen"));
+        dlg.Ausgabeverzeichnis()->setText(m_dir.filePath(QStringLiteral("gibtsnicht")));
+        dlg.OkKnopf()->click();
+        EXPECT_EQ(antworten.meldungen, QStringList{QStringLiteral("Fehlendes oder falsches Ausgabeverzeichnis")});
+        EXPECT_EQ(dlg.result(), 0);
+        dlg.Ausgabeverzeichnis()->setText(m_aus);
+        dlg.FormatAuswahl()->setCurrentIndex(1); // xls: written as xlsx
+        db::MemTable *t = dlg.Tabelle();
+        for (t->first(); !t->eof(); t->next()) {
+            t->edit();
+            t->fieldByName(QStringLiteral("Auswahl"))->setValue(
+                t->fieldByName(QStringLiteral("Klasse"))->asString() == QLatin1String("3/4") ? QStringLiteral("+")
+                                                                                            : QStringLiteral("-"));
+            t->post();
+        }
+        dlg.OkKnopf()->click();
+        EXPECT_EQ(dlg.result(), int(QDialog::Accepted));
+    }
+    ASSERT_FALSE(antworten.protokoll.isEmpty());
+    EXPECT_EQ(antworten.protokoll.first(), QStringLiteral("Erstellungsprotokoll für Grundschulzeugnisse"));
+    EXPECT_TRUE(antworten.protokoll.contains(QStringLiteral("AUSGABEDATEIEN")));
+    EXPECT_TRUE(antworten.protokoll.contains(m_aus + QStringLiteral("/3_4-03-2024-1.docx")));
+    EXPECT_TRUE(QFile::exists(m_aus + QStringLiteral("/Zeugnis_3_4_03.xlsx")));
+    const QList<TGSZeugnisZuordnung> nachD = gszeugnis::ZuordnungenLesen(ini);
+    EXPECT_EQ(nachD.size(), 4) << "the other half-year's row is stored again";
+    EXPECT_EQ(gszeugnis::EinstellungenLesen(ini).Format, 1);
+
+    // A second run asks before overwriting; Cancel keeps the dialog open.
+    antworten.meldungen.clear();
+    antworten.antwortWarnung = util::mrCancel;
+    {
+        TFrm_ZeugnisZuordnung dlg(m_db->conn, ini);
+        dlg.Modus = 'D';
+        dlg.Darf = [](int) { return true; };
+        dlg.FormShow();
+        for (db::MemTable *t = dlg.Tabelle(); !t->eof(); t->next())
+            if (t->fieldByName(QStringLiteral("Klasse"))->asString() == QLatin1String("3/4")) {
+                t->edit();
+                t->fieldByName(QStringLiteral("Auswahl"))->setValue(QStringLiteral("+"));
+                t->post();
+                break;
+            }
+        dlg.OkKnopf()->click();
+        ASSERT_EQ(antworten.meldungen.size(), 1);
+        EXPECT_TRUE(antworten.meldungen.first().contains(QStringLiteral("existieren schon Zeugnisdateien")));
+        EXPECT_EQ(dlg.result(), 0);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Datenbanken, GSZeugnisProduktionTest,
