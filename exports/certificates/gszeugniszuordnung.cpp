@@ -156,12 +156,12 @@ void TFrm_ZeugnisZuordnung::FormCreate()
 void TFrm_ZeugnisZuordnung::FormShow()
 {
     db::ResultSet rs;
-    DataGrid::ValueList klassen{{QString(), QString()}};
+    DataGrid::ValueList klassen{{QString(), QStringLiteral("Alle Klassen")}};
     if (FCon.select(QStringLiteral("select Klasse from Versetzung order by Klasse"), rs))
         for (const QVariantList &r : rs.rows)
             klassen.append({r.value(0).toString(), r.value(0).toString()});
     grdZ->setValueList(QStringLiteral("Klasse"), klassen);
-    DataGrid::ValueList jahrgaenge{{QString(), QString()}};
+    DataGrid::ValueList jahrgaenge{{QString(), QStringLiteral("Alle Jahrgänge")}};
     if (FCon.select(QStringLiteral("select ASDJahrgang, InternKrz from EigeneSchule_Jahrgaenge "
                                    "where ASDJahrgang is not null order by Sortierung, InternKrz"),
                     rs))
@@ -204,6 +204,10 @@ void TFrm_ZeugnisZuordnung::FormShow()
     }
     sortieren();
     mdZ->first();
+    const std::pair<const char *, int> breiten[] = {{"Auswahl", 70},      {"Klasse", 100},      {"Jahrgang", 110},
+                                                    {"ZeugnisDatei", 330}, {"ZeugnisName", 180}, {"Halbjahr", 80}};
+    for (const auto &[name, breite] : breiten)
+        grdZ->setColumnWidth(mdZ->fieldIndex(QLatin1String(name)), breite);
     if (Modus == 'D')
         btnOK->setEnabled(!mdZ->isEmpty());
 }

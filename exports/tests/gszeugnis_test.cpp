@@ -26,6 +26,7 @@
 #include "ui/datagrid.h"
 #include "ui/messagelist.h"
 #include "ui/modalhook.h"
+#include "ui/tests/screenshottesting.h"
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
@@ -630,6 +631,41 @@ TEST_P(GSZeugnisProduktionTest, DialogBeideModi)
         ASSERT_EQ(antworten.meldungen.size(), 1);
         EXPECT_TRUE(antworten.meldungen.first().contains(QStringLiteral("existieren schon Zeugnisdateien")));
         EXPECT_EQ(dlg.result(), 0);
+    }
+}
+
+TEST_P(GSZeugnisProduktionTest, Screenshots)
+{
+    if (uitest::screenshotDir().isEmpty())
+        GTEST_SKIP() << "TESSIL_UI_SCREENSHOTS not set";
+    util::IniFile ini;
+    TGSZeugnisEinstellungen e;
+    e.Schulleiter = QStringLiteral("Dr. Marta Beispiel, Schulleiterin");
+    e.WiederBeginn = QStringLiteral("Montag, 2. Februar, 8.00 Uhr");
+    e.ElternsprechTag = QStringLiteral("Elternsprechtag am 12. Februar\r\n15.00 bis 18.00 Uhr");
+    e.Verzeichnis = m_aus;
+    e.Format = 0;
+    gszeugnis::EinstellungenSchreiben(ini, e);
+    auto z = [&](const char *k, const char *j, const char *name, int h) {
+        TGSZeugnisZuordnung r = zeile(k, j);
+        r.ZeugnisName = QString::fromUtf8(name);
+        r.Halbjahr = h;
+        return r;
+    };
+    gszeugnis::ZuordnungenSchreiben(ini, {z("3/4", "03", "Zeugnis Klasse 3", 0), z("3b", "03", "Zeugnis Klasse 3", 1),
+                                          z("", "04", "Zeugnis Jahrgang 4", 0)});
+    for (char modus : {'Z', 'D'}) {
+        TFrm_ZeugnisZuordnung dlg(m_db->conn, ini);
+        dlg.Modus = modus;
+        dlg.FormShow();
+        if (modus == 'D') {
+            db::MemTable *t = dlg.Tabelle();
+            t->first();
+            t->edit();
+            t->fieldByName(QStringLiteral("Auswahl"))->setValue(QStringLiteral("+"));
+            t->post();
+        }
+        uitest::shootWindow(&dlg, modus == 'Z' ? QStringLiteral("gszeugnis-zuordnen") : QStringLiteral("gszeugnis-erzeugen"));
     }
 }
 
