@@ -218,6 +218,14 @@ void writePrimaryCertificateData(db::Connection &c, int currentTermId)
                                         {QStringLiteral("3X"), QStringLiteral("4a")}};
     const QStringList empfehlungen{QStringLiteral("H"), QStringLiteral("R/Gy"), QStringLiteral("Ohne"),
                                    QStringLiteral("Ge"), QStringLiteral("Gy"), QStringLiteral("R")};
+    // The second half-year's demo carries the term change's own codes; they stay.
+    const bool ohneVermerke =
+        zeilen(c, QStringLiteral("select count(*) from SchuelerLernabschnittsdaten where Schuljahresabschnitts_ID=? "
+                                 "and VersetzungKrz is not null"),
+               {currentTermId})
+            .first()
+            .value(0)
+            .toInt() == 0;
     QHash<QString, int> nr;
     for (const QVariantList &a : abschnitte) {
         const QString asd = a.value(2).toString();
@@ -227,8 +235,9 @@ void writePrimaryCertificateData(db::Connection &c, int currentTermId)
         const QString vk = liste.at(i % liste.size());
         // Who stays behind keeps a class of the same grade level.
         const QString fk = vk == QLatin1String("N") || vk == QLatin1String("BE") ? klasse : folge.value(klasse);
-        ausfuehren(c, QStringLiteral("update SchuelerLernabschnittsdaten set VersetzungKrz=?, Folgeklasse=? where ID=?"),
-                   {vk.isEmpty() ? QVariant() : QVariant(vk), fk.isEmpty() ? QVariant() : QVariant(fk), a.value(0)});
+        if (ohneVermerke)
+            ausfuehren(c, QStringLiteral("update SchuelerLernabschnittsdaten set VersetzungKrz=?, Folgeklasse=? where ID=?"),
+                       {vk.isEmpty() ? QVariant() : QVariant(vk), fk.isEmpty() ? QVariant() : QVariant(fk), a.value(0)});
         if (asd == QLatin1String("04"))
             ausfuehren(c, QStringLiteral("update Schueler set Uebergangsempfehlung_JG5=? where ID=?"),
                        {empfehlungen.at(i % empfehlungen.size()), a.value(1)});
@@ -283,7 +292,7 @@ void writePrimaryCertificateData(db::Connection &c, int currentTermId)
         else
             ausfuehren(c, QStringLiteral("update SchuelerLD_PSFachBem set ASV=?, LELS=?, ESF=? where Abschnitt_ID=?"),
                        {asv, lels, esf, a.value(0)});
-        if (j == 5)
+        if (j == 5 && ohneVermerke)
             ausfuehren(c, QStringLiteral("update SchuelerLernabschnittsdaten set VersetzungKrz=null where ID=?"), {a.value(0)});
         ++j;
     }
