@@ -99,7 +99,9 @@ void BM_Serienbrief(benchmark::State &state)
 
 QString esc(QString t)
 {
-    return t.replace(u'&', QLatin1String("&amp;")).replace(u'<', QLatin1String("&lt;")).replace(u'>', QLatin1String("&gt;"));
+    return t.replace(u'&', QLatin1String("&amp;"))
+        .replace(u'<', QLatin1String("&lt;"))
+        .replace(u'>', QLatin1String("&gt;"));
 }
 
 // Straight replacement: the body copied per record, each field's XML replaced by a run of its value.
@@ -166,7 +168,8 @@ void BM_Handersetzung(benchmark::State &state)
         zip_t *za = zip_open(QFile::encodeName(ziel).constData(), ZIP_CREATE | ZIP_TRUNCATE, &code);
         for (const auto &e : eintraege) {
             const QByteArray &daten = e.first == QLatin1String("word/document.xml") ? neu : e.second;
-            zip_file_add(za, e.first.toUtf8().constData(), zip_source_buffer(za, daten.constData(), zip_uint64_t(daten.size()), 0),
+            zip_file_add(za, e.first.toUtf8().constData(),
+                         zip_source_buffer(za, daten.constData(), zip_uint64_t(daten.size()), 0),
                          ZIP_FL_OVERWRITE);
         }
         zip_close(za);
@@ -197,7 +200,9 @@ int main(int argc, char **argv)
 {
     benchmark::Initialize(&argc, argv);
     for (const char *name : {"BM_Serienbrief", "BM_Handersetzung", "BM_Produktion"})
-        benchmark::RegisterBenchmark(name, name[3] == 'S' ? BM_Serienbrief : name[3] == 'H' ? BM_Handersetzung : BM_Produktion)
+        benchmark::RegisterBenchmark(name, name[3] == 'S'   ? BM_Serienbrief
+                                           : name[3] == 'H' ? BM_Handersetzung
+                                                            : BM_Produktion)
             ->Unit(benchmark::kMillisecond)
             ->Iterations(5)
             ->Repetitions(3);
@@ -207,8 +212,9 @@ int main(int argc, char **argv)
     const double h = reporter.fastest("BM_Handersetzung/iterations:5/repeats:3");
     const double p = reporter.fastest("BM_Produktion/iterations:5/repeats:3");
     if (m > 0 && h > 0)
-        std::printf("%d students into one document: merge %.1f ms, hand-written replacement %.1f ms, ratio of the "
-                    "fastest %.2f (goal: at most 2); whole production with database and workbook %.1f ms\n",
-                    kSchueler, m, h, m / h, p);
+        std::printf(
+            "%d students into one document: merge %.1f ms, hand-written replacement %.1f ms, ratio of the "
+            "fastest %.2f (goal: at most 2); whole production with database and workbook %.1f ms\n",
+            kSchueler, m, h, m / h, p);
     return 0;
 }

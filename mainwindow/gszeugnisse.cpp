@@ -1,6 +1,8 @@
 // The primary-school certificate dialog of the print page's two actions, and its settings: loaded
 // from the administration server at sign-in into the settings' ini store, written back on OK.
 
+#include "mainwindow/gszeugnisse.h"
+
 #include <QApplication>
 
 #include "core/db/field.h"
@@ -10,7 +12,6 @@
 #include "core/rest/resthandler.h"
 #include "exports/certificates/gszeugnisdaten.h"
 #include "exports/certificates/gszeugniszuordnung.h"
-#include "mainwindow/gszeugnisse.h"
 #include "mainwindow/startprozesse.h"
 #include "signin/mtnuser.h"
 #include "signin/settings.h"

@@ -34,8 +34,8 @@ QHash<QString, QString> versetzungsvermerke(const QString &ordner)
 
 int zeugnisse(const QStringList &argumente, db::Connection &con, QTextStream &aus, QTextStream &err)
 {
-    const QStringList mitWert{"--vorlage",   "--ordner",       "--klasse",          "--jahrgang",
-                              "--format",    "--schulleitung", "--wiederbeginn",    "--elternsprechtag",
+    const QStringList mitWert{"--vorlage",       "--ordner",       "--klasse",       "--jahrgang",
+                              "--format",        "--schulleitung", "--wiederbeginn", "--elternsprechtag",
                               "--klassenlehrer", "--kataloge"};
     QHash<QString, QString> o;
     bool jahrgangImText = false;
@@ -68,7 +68,8 @@ int zeugnisse(const QStringList &argumente, db::Connection &con, QTextStream &au
         err << "zeugnisse: Die eigene Schule kann nicht gelesen werden.\n";
         return 1;
     }
-    p.VersVermerke = versetzungsvermerke(o.value(QStringLiteral("--kataloge"), QStringLiteral(TESSIL_CATALOGUE_DIR)));
+    p.VersVermerke =
+        versetzungsvermerke(o.value(QStringLiteral("--kataloge"), QStringLiteral(TESSIL_CATALOGUE_DIR)));
     p.Einstellungen.Verzeichnis = o.value(QStringLiteral("--ordner"));
     p.Einstellungen.Format = format == QLatin1String("text") ? 2 : 0;
     p.Einstellungen.FormatKL = o.value(QStringLiteral("--klassenlehrer"), QStringLiteral("2")).toInt();
@@ -89,11 +90,12 @@ int zeugnisse(const QStringList &argumente, db::Connection &con, QTextStream &au
 
 } // namespace zeugnissebefehl_detail
 
-TESSIL_EXPORT_BEFEHL(QStringLiteral("zeugnisse"),
-                     QStringLiteral("--vorlage <Vorlage.docx> --ordner <Ordner> [--klasse <Klasse>] "
-                                    "[--jahrgang <ASD-Jahrgang>] [--format xlsx|text] [--schulleitung <Text>] "
-                                    "[--wiederbeginn <Text>] [--elternsprechtag <Text>] [--klassenlehrer 0|1|2] "
-                                    "[--jahrgang-im-text] [--kataloge <Ordner>]\n"
-                                    "Grundschulzeugnisse der Klasse und/oder des Jahrgangs im aktuellen "
-                                    "Lernabschnitt aus der Vorlage in ein Dokument mischen."),
-                     zeugnissebefehl_detail::zeugnisse);
+TESSIL_EXPORT_BEFEHL(
+    QStringLiteral("zeugnisse"),
+    QStringLiteral("--vorlage <Vorlage.docx> --ordner <Ordner> [--klasse <Klasse>] "
+                   "[--jahrgang <ASD-Jahrgang>] [--format xlsx|text] [--schulleitung <Text>] "
+                   "[--wiederbeginn <Text>] [--elternsprechtag <Text>] [--klassenlehrer 0|1|2] "
+                   "[--jahrgang-im-text] [--kataloge <Ordner>]\n"
+                   "Grundschulzeugnisse der Klasse und/oder des Jahrgangs im aktuellen "
+                   "Lernabschnitt aus der Vorlage in ein Dokument mischen."),
+    zeugnissebefehl_detail::zeugnisse);

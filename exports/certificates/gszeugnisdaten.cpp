@@ -23,7 +23,9 @@ const QString kZuordnungen = QStringLiteral("ZUORDNUNGEN");
 
 QString kodieren(QString s)
 {
-    return s.replace(u'%', QLatin1String("%25")).replace(u';', QLatin1String("%3B")).replace(u'=', QLatin1String("%3D"));
+    return s.replace(u'%', QLatin1String("%25"))
+        .replace(u';', QLatin1String("%3B"))
+        .replace(u'=', QLatin1String("%3D"));
 }
 
 QString dekodieren(QString s)
@@ -34,12 +36,16 @@ QString dekodieren(QString s)
 }
 
 // Server keys of the seven settings and the rows.
-const char *const kServerSchluessel[] = {"GSZeugnis_Schulleiter", "GSZeugnis_WiederBeginn",
-                                         "GSZeugnis_ElternsprechTag", "GSZeugnis_FormatKL",
-                                         "GSZeugnis_JahrgangInVersetzungstext", "GSZeugnis_Verzeichnis",
+const char *const kServerSchluessel[] = {"GSZeugnis_Schulleiter",
+                                         "GSZeugnis_WiederBeginn",
+                                         "GSZeugnis_ElternsprechTag",
+                                         "GSZeugnis_FormatKL",
+                                         "GSZeugnis_JahrgangInVersetzungstext",
+                                         "GSZeugnis_Verzeichnis",
                                          "GSZeugnis_Format"};
-const char *const kIniSchluessel[] = {"Schulleiter", "WiederBeginn", "ElternsprechTag", "FormatKL",
-                                      "JahrgangInVersetzungstext", "Verzeichnis", "Format"};
+const char *const kIniSchluessel[] = {
+    "Schulleiter", "WiederBeginn", "ElternsprechTag", "FormatKL", "JahrgangInVersetzungstext",
+    "Verzeichnis", "Format"};
 const QString kServerZuordnungen = QStringLiteral("GSZeugnis_Zuordnungen");
 
 } // namespace gszeugnisdaten_detail

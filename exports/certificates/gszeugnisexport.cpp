@@ -38,13 +38,16 @@ QString Versetzungstext(const TVersetzungsEingabe &e)
     if (A == QLatin1String("E1")) {
         if (V.isEmpty() || beOderN)
             return F + QStringLiteral(" besucht ab dem ") + D +
-                   QStringLiteral(" das zweite Jahr der Schuleingangsphase und nimmt am Unterricht der Klasse ") + K +
-                   QStringLiteral(" teil.");
+                   QStringLiteral(
+                       " das zweite Jahr der Schuleingangsphase und nimmt am Unterricht der Klasse ") +
+                   K + QStringLiteral(" teil.");
         return versetzt("3");
     }
     if (A == QLatin1String("E2")) {
         if (beOderN)
-            return F + QStringLiteral(" verbleibt im 3. Schulbesuchsjahr in der Schuleingangsphase und nimmt ab dem ") +
+            return F +
+                   QStringLiteral(
+                       " verbleibt im 3. Schulbesuchsjahr in der Schuleingangsphase und nimmt ab dem ") +
                    D + QStringLiteral(" am Unterricht der Klasse ") + K + QStringLiteral(" teil.");
         return versetzt("3");
     }
@@ -53,8 +56,9 @@ QString Versetzungstext(const TVersetzungsEingabe &e)
     if (A == QLatin1String("03"))
         return V == QLatin1String("N") ? nichtVersetzt() : versetzt("4");
     if (A == QLatin1String("04"))
-        return V == QLatin1String("N") ? nichtVersetzt()
-                                       : F + QStringLiteral(" wird zum ") + D + QStringLiteral(" in die Klasse 5 versetzt.");
+        return V == QLatin1String("N")
+                   ? nichtVersetzt()
+                   : F + QStringLiteral(" wird zum ") + D + QStringLiteral(" in die Klasse 5 versetzt.");
     return {};
 }
 
@@ -94,7 +98,8 @@ QString FoerderSatz(const QString &F, const QString &krz1, const QString &krz2)
     return {};
 }
 
-QString KlassenlehrerText(int form, const QString &vorname, const QString &nachname, const QString &geschlecht)
+QString KlassenlehrerText(int form, const QString &vorname, const QString &nachname,
+                          const QString &geschlecht)
 {
     QString name;
     if (form == 0)
@@ -142,11 +147,37 @@ QString SchuljahrText(const QString &a, int jahr, int abschnitt)
 
 QStringList TGSSchuelerInfo::Spalten() const
 {
-    return {Name, Vorname, Geburtsdatum, Geschlecht, Klasse, Jahrgang, SchulbesuchsJahr, Schuljahr, HalbJahr,
-            FehlStunden_gesamt, FehlStunden_UnEntschuldigt, Versetzungstext, VersetzungKrz, KlassenLehrerIn,
-            Schulleitung, SchulNr, SchulName1, SchulName2, SchulName3, SchulPLZ, SchulOrt, SchulStrasse,
-            Konferenzdatum, ZeugnisDatum, WiederBeginn_Unterricht, ElternsprechTag, SchulformempFehlung,
-            Begruendung_SchulformempFehlung, ZeugnisBemerkung, Arbeits_Sozialverhalten, Lern_Leistungsentwicklung};
+    return {Name,
+            Vorname,
+            Geburtsdatum,
+            Geschlecht,
+            Klasse,
+            Jahrgang,
+            SchulbesuchsJahr,
+            Schuljahr,
+            HalbJahr,
+            FehlStunden_gesamt,
+            FehlStunden_UnEntschuldigt,
+            Versetzungstext,
+            VersetzungKrz,
+            KlassenLehrerIn,
+            Schulleitung,
+            SchulNr,
+            SchulName1,
+            SchulName2,
+            SchulName3,
+            SchulPLZ,
+            SchulOrt,
+            SchulStrasse,
+            Konferenzdatum,
+            ZeugnisDatum,
+            WiederBeginn_Unterricht,
+            ElternsprechTag,
+            SchulformempFehlung,
+            Begruendung_SchulformempFehlung,
+            ZeugnisBemerkung,
+            Arbeits_Sozialverhalten,
+            Lern_Leistungsentwicklung};
 }
 
 namespace gszeugnisexport_detail {
@@ -156,20 +187,67 @@ const int kErsteFachSpalte = 31;
 TGSSchuelerInfo kopfZeile()
 {
     TGSSchuelerInfo k;
-    const QStringList namen{
-        "Name", "Vorname", "Geburtsdatum", "Geschlecht", "Klasse", "Jahrgang", "SchulbesuchsJahre", "Schuljahr",
-        "HalbJahr", "FehlStunden_gesamt", "FehlStunden_UnEntschuldigt", "Versetzungstext", "VersetzungKrz",
-        "KlassenLehrerIn", "Schulleitung", "SchulNr", "SchulName1", "SchulName2", "SchulName3", "SchulPLZ",
-        "SchulOrt", "SchulStrasse", "Konferenzdatum", "ZeugnisDatum", "WiederBeginn_Unterricht", "ElternsprechTag",
-        "SchulformempFehlung", "Begruendung_SchulformempFehlung", "ZeugnisBemerkung", "Arbeits_Sozialverhalten",
-        "Lern_Leistungsentwicklung"};
-    QString *felder[] = {&k.Name, &k.Vorname, &k.Geburtsdatum, &k.Geschlecht, &k.Klasse, &k.Jahrgang,
-                         &k.SchulbesuchsJahr, &k.Schuljahr, &k.HalbJahr, &k.FehlStunden_gesamt,
-                         &k.FehlStunden_UnEntschuldigt, &k.Versetzungstext, &k.VersetzungKrz, &k.KlassenLehrerIn,
-                         &k.Schulleitung, &k.SchulNr, &k.SchulName1, &k.SchulName2, &k.SchulName3, &k.SchulPLZ,
-                         &k.SchulOrt, &k.SchulStrasse, &k.Konferenzdatum, &k.ZeugnisDatum,
-                         &k.WiederBeginn_Unterricht, &k.ElternsprechTag, &k.SchulformempFehlung,
-                         &k.Begruendung_SchulformempFehlung, &k.ZeugnisBemerkung, &k.Arbeits_Sozialverhalten,
+    const QStringList namen{"Name",
+                            "Vorname",
+                            "Geburtsdatum",
+                            "Geschlecht",
+                            "Klasse",
+                            "Jahrgang",
+                            "SchulbesuchsJahre",
+                            "Schuljahr",
+                            "HalbJahr",
+                            "FehlStunden_gesamt",
+                            "FehlStunden_UnEntschuldigt",
+                            "Versetzungstext",
+                            "VersetzungKrz",
+                            "KlassenLehrerIn",
+                            "Schulleitung",
+                            "SchulNr",
+                            "SchulName1",
+                            "SchulName2",
+                            "SchulName3",
+                            "SchulPLZ",
+                            "SchulOrt",
+                            "SchulStrasse",
+                            "Konferenzdatum",
+                            "ZeugnisDatum",
+                            "WiederBeginn_Unterricht",
+                            "ElternsprechTag",
+                            "SchulformempFehlung",
+                            "Begruendung_SchulformempFehlung",
+                            "ZeugnisBemerkung",
+                            "Arbeits_Sozialverhalten",
+                            "Lern_Leistungsentwicklung"};
+    QString *felder[] = {&k.Name,
+                         &k.Vorname,
+                         &k.Geburtsdatum,
+                         &k.Geschlecht,
+                         &k.Klasse,
+                         &k.Jahrgang,
+                         &k.SchulbesuchsJahr,
+                         &k.Schuljahr,
+                         &k.HalbJahr,
+                         &k.FehlStunden_gesamt,
+                         &k.FehlStunden_UnEntschuldigt,
+                         &k.Versetzungstext,
+                         &k.VersetzungKrz,
+                         &k.KlassenLehrerIn,
+                         &k.Schulleitung,
+                         &k.SchulNr,
+                         &k.SchulName1,
+                         &k.SchulName2,
+                         &k.SchulName3,
+                         &k.SchulPLZ,
+                         &k.SchulOrt,
+                         &k.SchulStrasse,
+                         &k.Konferenzdatum,
+                         &k.ZeugnisDatum,
+                         &k.WiederBeginn_Unterricht,
+                         &k.ElternsprechTag,
+                         &k.SchulformempFehlung,
+                         &k.Begruendung_SchulformempFehlung,
+                         &k.ZeugnisBemerkung,
+                         &k.Arbeits_Sozialverhalten,
                          &k.Lern_Leistungsentwicklung};
     for (int i = 0; i < namen.size(); ++i)
         *felder[i] = namen.at(i);
@@ -224,11 +302,19 @@ bool TGSZeugnisExpOrt::Initialisieren(const TGSZeugnisOptionen &o)
     FNoten.clear();
     FFaecher.clear();
     Protokoll.clear();
-    static const char *standard[][2] = {
-        {"KR", "Katholische Religionslehre"}, {"ER", "Evangelische Religionslehre"}, {"D", "Deutsch"},
-        {"SG", "Sprachgebrauch"}, {"LE", "Lesen"}, {"RS", "Rechtschreibung"}, {"E", "Englisch"},
-        {"SU", "Sachunterricht"}, {"M", "Mathematik"}, {"SP", "Sport"}, {"MU", "Musik"}, {"KU", "Kunst"},
-        {"FU", "Förderunterricht"}};
+    static const char *standard[][2] = {{"KR", "Katholische Religionslehre"},
+                                        {"ER", "Evangelische Religionslehre"},
+                                        {"D", "Deutsch"},
+                                        {"SG", "Sprachgebrauch"},
+                                        {"LE", "Lesen"},
+                                        {"RS", "Rechtschreibung"},
+                                        {"E", "Englisch"},
+                                        {"SU", "Sachunterricht"},
+                                        {"M", "Mathematik"},
+                                        {"SP", "Sport"},
+                                        {"MU", "Musik"},
+                                        {"KU", "Kunst"},
+                                        {"FU", "Förderunterricht"}};
     for (const auto &s : standard)
         FachRegistrieren(QString::fromUtf8(s[0]), QString::fromUtf8(s[1]));
     FOpt = o;
@@ -236,9 +322,10 @@ bool TGSZeugnisExpOrt::Initialisieren(const TGSZeugnisOptionen &o)
     Abschnitt = o.Abschnitt;
 
     db::ResultSet rs;
-    if (!FCon.select(QStringLiteral("select SchulNr, Bezeichnung1, Bezeichnung2, Bezeichnung3, Strasse, PLZ, Ort "
-                                    "from EigeneSchule where SchulNr=?"),
-                     rs, {FSchulNr}))
+    if (!FCon.select(
+            QStringLiteral("select SchulNr, Bezeichnung1, Bezeichnung2, Bezeichnung3, Strasse, PLZ, Ort "
+                           "from EigeneSchule where SchulNr=?"),
+            rs, {FSchulNr}))
         return false;
     if (!rs.rows.isEmpty()) {
         const QVariantList &r = rs.rows.first();
@@ -272,7 +359,8 @@ bool TGSZeugnisExpOrt::SchuelerLesen(int id)
         "select A.Schueler_ID, A.ID as Abschnitt_ID, A.VersetzungKrz, A.Konferenzdatum, A.ZeugnisDatum, "
         "A.Folgeklasse, A.ZeugnisBem, A.Klasse, A.Jahrgang_ID, A.SumFehlStd, A.SumFehlStdU, A.KlassenLehrer, "
         "A.Jahr, A.Abschnitt, S.Name, S.Vorname, S.Geburtsdatum, S.Zusatz, S.Geschlecht, S.Jahrgang, "
-        "S.Foerderschwerpunkt_ID, S.Foerderschwerpunkt2_ID, S.ZieldifferentesLernen, J.InternKrz as JahrgangIntern, "
+        "S.Foerderschwerpunkt_ID, S.Foerderschwerpunkt2_ID, S.ZieldifferentesLernen, J.InternKrz as "
+        "JahrgangIntern, "
         "J.ASDJahrgang, S.Uebergangsempfehlung_JG5 "
         "from SchuelerLernabschnittsdaten A, Schueler S, EigeneSchule_Jahrgaenge J "
         "where S.ID=? and A.Schueler_ID=S.ID and A.Jahr=? and A.Abschnitt=? and coalesce(A.WechselNr,0)=0 "
@@ -296,8 +384,8 @@ bool TGSZeugnisExpOrt::SchuelerLesen(int id)
     const qlonglong abschnittId = f("Abschnitt_ID").toLongLong();
 
     db::ResultSet bem;
-    if (!FCon.select(QStringLiteral("select ASV, LELS, ESF from SchuelerLD_PSFachBem where Abschnitt_ID=?"), bem,
-                     {abschnittId}))
+    if (!FCon.select(QStringLiteral("select ASV, LELS, ESF from SchuelerLD_PSFachBem where Abschnitt_ID=?"),
+                     bem, {abschnittId}))
         return false;
     const QVariantList bemZeile = bem.rows.isEmpty() ? QVariantList{{}, {}, {}} : bem.rows.first();
     const QString ASV = bemZeile.value(0).toString(), LELS = bemZeile.value(1).toString(),
@@ -315,7 +403,7 @@ bool TGSZeugnisExpOrt::SchuelerLesen(int id)
     s.Name = t("Name");
     s.Vorname = t("Zusatz").isEmpty() ? t("Vorname") : t("Zusatz");
     const QString g = t("Geschlecht");
-    s.Geschlecht = g == QLatin1String("3") ? QStringLiteral("männlich")
+    s.Geschlecht = g == QLatin1String("3")   ? QStringLiteral("männlich")
                    : g == QLatin1String("4") ? QStringLiteral("weiblich")
                                              : QString();
     s.Geburtsdatum = gszeugnis::DatumText(f("Geburtsdatum"));
@@ -369,10 +457,11 @@ bool TGSZeugnisExpOrt::SchuelerLesen(int id)
     FSchueler << s;
 
     db::ResultSet noten;
-    if (!FCon.select(QStringLiteral("select L.ID, L.Fach_ID, L.NotenKrz, L.Lernentw, F.FachKrz, F.ZeugnisBez "
-                                    "from SchuelerLeistungsdaten L, EigeneSchule_Faecher F "
-                                    "where L.Abschnitt_ID=? and L.AufZeugnis=? and F.ID=L.Fach_ID order by L.ID"),
-                     noten, {abschnittId, QStringLiteral("+")}))
+    if (!FCon.select(
+            QStringLiteral("select L.ID, L.Fach_ID, L.NotenKrz, L.Lernentw, F.FachKrz, F.ZeugnisBez "
+                           "from SchuelerLeistungsdaten L, EigeneSchule_Faecher F "
+                           "where L.Abschnitt_ID=? and L.AufZeugnis=? and F.ID=L.Fach_ID order by L.ID"),
+            noten, {abschnittId, QStringLiteral("+")}))
         return false;
     for (const QVariantList &n : noten.rows) {
         TGSSchuelerFachInfo fi;
@@ -452,7 +541,8 @@ bool TGSZeugnisExpOrt::Ausgeben()
         }
     if (FSchueler.size() <= 1)
         return false;
-    if (QFileInfo(FOpt.VorlageDoCDateiName).suffix().compare(QLatin1String("doc"), Qt::CaseInsensitive) == 0) {
+    if (QFileInfo(FOpt.VorlageDoCDateiName).suffix().compare(QLatin1String("doc"), Qt::CaseInsensitive) ==
+        0) {
         Protokoll << gszeugnis::DocVorlageText(FOpt.VorlageDoCDateiName);
         return false;
     }

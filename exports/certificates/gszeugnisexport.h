@@ -13,7 +13,7 @@
 namespace db {
 class Connection;
 struct ResultSet;
-}
+} // namespace db
 
 struct TGSZeugnisOptionen
 {
@@ -80,7 +80,8 @@ QString Versetzungstext(const TVersetzungsEingabe &e);
 QString FoerderschwerpunktName(const QString &krz);
 QString FoerderSatz(const QString &vorname, const QString &krz1, const QString &krz2);
 // Form 0 "Vorname Nachname", 1 "Nachname, Vorname", 2 surname only.
-QString KlassenlehrerText(int form, const QString &vorname, const QString &nachname, const QString &geschlecht);
+QString KlassenlehrerText(int form, const QString &vorname, const QString &nachname,
+                          const QString &geschlecht);
 QString Schulformempfehlung(const QString &empfehlung);
 int SchulbesuchsJahr(const QString &asdJahrgang);
 QString SchuljahrText(const QString &asdJahrgang, int jahr, int abschnitt);

@@ -36,7 +36,8 @@ TGSZeugnisProduktion::TGSZeugnisProduktion(db::Connection &con) : FCon(con) {}
 bool TGSZeugnisProduktion::SchuleLesen()
 {
     db::ResultSet rs;
-    if (!FCon.select(QStringLiteral("select SchulNr, Schuljahr, SchuljahrAbschnitt, Ort from EigeneSchule"), rs) ||
+    if (!FCon.select(QStringLiteral("select SchulNr, Schuljahr, SchuljahrAbschnitt, Ort from EigeneSchule"),
+                     rs) ||
         rs.rows.isEmpty())
         return false;
     const QVariantList &r = rs.rows.first();
@@ -58,13 +59,14 @@ bool TGSZeugnisProduktion::Dateinamen(const TGSZeugnisZuordnung &z, TDateien &d)
     const QString K = namensTeil(z.Klasse.isEmpty() ? QStringLiteral("Alle Klassen") : z.Klasse);
     const QString J = namensTeil(z.Jahrgang.isEmpty() ? QStringLiteral("Alle Jahrgänge") : z.Jahrgang);
     const QDir ordner(LokalerPfad(Einstellungen.Verzeichnis));
-    const QString namen[] = {QStringLiteral("Zeugnis_%1_%2.xlsx").arg(K, J),
-                             QStringLiteral("Zeugnis_%1_%2.txt").arg(K, J),
-                             QStringLiteral("%1-%2-%3-%4.docx").arg(K, J).arg(AktSchuljahr).arg(AktAbschnitt)};
+    const QString namen[] = {
+        QStringLiteral("Zeugnis_%1_%2.xlsx").arg(K, J), QStringLiteral("Zeugnis_%1_%2.txt").arg(K, J),
+        QStringLiteral("%1-%2-%3-%4.docx").arg(K, J).arg(AktSchuljahr).arg(AktAbschnitt)};
     QString *ziele[] = {&d.Steuerdatei, &d.Textdatei, &d.Ausgabe};
     for (int i = 0; i < 3; ++i) {
         const QString pfad = QDir::cleanPath(ordner.absoluteFilePath(namen[i]));
-        if (namen[i].trimmed().isEmpty() || namen[i] == QLatin1String(".") || namen[i] == QLatin1String("..") ||
+        if (namen[i].trimmed().isEmpty() || namen[i] == QLatin1String(".") ||
+            namen[i] == QLatin1String("..") ||
             QFileInfo(pfad).absolutePath() != QDir::cleanPath(ordner.absolutePath())) {
             Protokoll << QStringLiteral("Klasse \"%1\", Jahrgang \"%2\": Dateiname \"%3\" ist nicht zulässig")
                              .arg(z.Klasse, z.Jahrgang, namen[i]);
@@ -122,7 +124,8 @@ bool TGSZeugnisProduktion::Zeilepruefen(const TGSZeugnisZuordnung &z, int &jahrg
         jahrgangId = rs.rows.first().value(0).toInt();
     }
     if (!z.Klasse.isEmpty()) {
-        const QVariant n = FCon.scalar(QStringLiteral("select count(*) from Versetzung where Klasse=?"), {z.Klasse});
+        const QVariant n =
+            FCon.scalar(QStringLiteral("select count(*) from Versetzung where Klasse=?"), {z.Klasse});
         if (n.toInt() == 0) {
             Protokoll << QStringLiteral("Klasse \"%1\" nicht gefunden").arg(z.Klasse);
             return false;
@@ -150,7 +153,8 @@ bool TGSZeugnisProduktion::ArbeitsmappenRoute(const TGSZeugnisZuordnung &z, int 
         return false;
     }
     if (rs.rows.isEmpty()) {
-        Protokoll << QStringLiteral("Klasse \"%1\", Jahrgang \"%2\": Keine Daten gefunden").arg(z.Klasse, z.Jahrgang);
+        Protokoll << QStringLiteral("Klasse \"%1\", Jahrgang \"%2\": Keine Daten gefunden")
+                         .arg(z.Klasse, z.Jahrgang);
         return false;
     }
     TDateien d;
@@ -165,7 +169,8 @@ bool TGSZeugnisProduktion::ArbeitsmappenRoute(const TGSZeugnisZuordnung &z, int 
     o.UnterSchriftSchulleitung = Einstellungen.Schulleiter;
     QString ept = Einstellungen.ElternsprechTag;
     ept.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-    o.ElternsprechTag = ept.isEmpty() ? QString() : ept.split(u'\n').join(QLatin1String("\r\n")) + QStringLiteral("\r\n");
+    o.ElternsprechTag =
+        ept.isEmpty() ? QString() : ept.split(u'\n').join(QLatin1String("\r\n")) + QStringLiteral("\r\n");
     o.WiederBeginnUnterricht = Einstellungen.WiederBeginn;
     o.VorlageDoCDateiName = LokalerPfad(z.ZeugnisDatei);
     o.XLSDateiName = d.Steuerdatei;
@@ -189,8 +194,9 @@ void TGSZeugnisProduktion::Erzeugen(const QList<TGSZeugnisZuordnung> &zeilen,
     Protokoll.clear();
     Ausgabedateien.clear();
     if (Einstellungen.Format == 1)
-        Protokoll << QStringLiteral("Das Format \"Excel (xls)\" wird nicht mehr geschrieben; die Steuerdateien "
-                                    "werden als Excel-Arbeitsmappen (.xlsx) angelegt");
+        Protokoll << QStringLiteral(
+            "Das Format \"Excel (xls)\" wird nicht mehr geschrieben; die Steuerdateien "
+            "werden als Excel-Arbeitsmappen (.xlsx) angelegt");
     int fertig = 0;
     for (const TGSZeugnisZuordnung &z : zeilen) {
         if (endetAuf(z.ZeugnisDatei, ".rtm"))
@@ -205,7 +211,8 @@ void TGSZeugnisProduktion::Erzeugen(const QList<TGSZeugnisZuordnung> &zeilen,
             if (!Dateinamen(z, d))
                 continue;
             ZeugnisTextdateiErzeugen(z.Klasse, z.Jahrgang, jahrgangId, LokalerPfad(z.ZeugnisDatei),
-                                     Einstellungen.WiederBeginn, Einstellungen.Schulleiter, d.Textdatei, d.Ausgabe);
+                                     Einstellungen.WiederBeginn, Einstellungen.Schulleiter, d.Textdatei,
+                                     d.Ausgabe);
         } else if (!Zeilepruefen(z, jahrgangId) || !ArbeitsmappenRoute(z, jahrgangId)) {
             break;
         }
@@ -228,9 +235,12 @@ QStringList TGSZeugnisProduktion::TextdateiKopf()
 {
     return QStringLiteral(
                "Name;NamensZusatz;Vorname;Geburtsdatum;Geburtsort;Geschlecht;GeschlechtText;Klasse;Jahrgang;"
-               "SchulbesuchsJahre;AktSemesterNr;Versetzungsvermerk;VersetzungText;Konferenzdatum;ZeugnisDatum;"
-               "WiederBeginn;SchulOrt;Folgeklasse;FolgeJahrgang;KlassenLehrer;KlassenLehrerVorname;LehrerAnrede;"
-               "TextKlassenLehrerIn;Straße;PLZ;OrtsName;Telefon;Staatsangehörigkeit;Religion;Religionsabmeldung;"
+               "SchulbesuchsJahre;AktSemesterNr;Versetzungsvermerk;VersetzungText;Konferenzdatum;"
+               "ZeugnisDatum;"
+               "WiederBeginn;SchulOrt;Folgeklasse;FolgeJahrgang;KlassenLehrer;KlassenLehrerVorname;"
+               "LehrerAnrede;"
+               "TextKlassenLehrerIn;Straße;PLZ;OrtsName;Telefon;Staatsangehörigkeit;Religion;"
+               "Religionsabmeldung;"
                "Religionsanmeldung;IDNr;Schulleiter;ÜbergangsempFehlung_5;SchulNr")
         .split(u';');
 }
@@ -247,10 +257,10 @@ QString TGSZeugnisProduktion::Ungequotet(const QString &wert)
     return wert;
 }
 
-void TGSZeugnisProduktion::ZeugnisTextdateiErzeugen(const QString &klasse, const QString &jahrgang, int jahrgangId,
-                                                    const QString &vorlage, const QString &wiederBeginn,
-                                                    const QString &schulleiter, const QString &textdatei,
-                                                    const QString &ausgabe)
+void TGSZeugnisProduktion::ZeugnisTextdateiErzeugen(const QString &klasse, const QString &jahrgang,
+                                                    int jahrgangId, const QString &vorlage,
+                                                    const QString &wiederBeginn, const QString &schulleiter,
+                                                    const QString &textdatei, const QString &ausgabe)
 {
     QString sql = QStringLiteral(
         "SELECT S.ID, S.Name, S.Vorname, S.Geburtsdatum, S.Geburtsort, S.Geschlecht, S.Klasse, S.Zusatz, "
@@ -276,7 +286,8 @@ void TGSZeugnisProduktion::ZeugnisTextdateiErzeugen(const QString &klasse, const
         return;
     }
     if (s.rows.isEmpty()) {
-        Protokoll << QStringLiteral("Klasse \"%1\", Jahrgang \"%2\": Keine Daten gefunden").arg(klasse, jahrgang);
+        Protokoll
+            << QStringLiteral("Klasse \"%1\", Jahrgang \"%2\": Keine Daten gefunden").arg(klasse, jahrgang);
         return;
     }
 
@@ -284,7 +295,8 @@ void TGSZeugnisProduktion::ZeugnisTextdateiErzeugen(const QString &klasse, const
     db::ResultSet rs;
     QHash<qlonglong, QString> jgIntern;
     QHash<QString, QString> jgNachAsd;
-    if (FCon.select(QStringLiteral("select ID, InternKrz, ASDJahrgang from EigeneSchule_Jahrgaenge order by ID"), rs))
+    if (FCon.select(
+            QStringLiteral("select ID, InternKrz, ASDJahrgang from EigeneSchule_Jahrgaenge order by ID"), rs))
         for (const QVariantList &r : rs.rows) {
             jgIntern.insert(r.value(0).toLongLong(), r.value(1).toString());
             if (!jgNachAsd.contains(r.value(2).toString()))
@@ -300,12 +312,14 @@ void TGSZeugnisProduktion::ZeugnisTextdateiErzeugen(const QString &klasse, const
                                    "from Versetzung V join Klassen K on K.ID=V.ID"),
                     rs))
         for (const QVariantList &r : rs.rows)
-            klassen.insert(r.value(0).toString(), {r.value(1).toLongLong(), r.value(2).toString(), r.value(3).toString()});
+            klassen.insert(r.value(0).toString(),
+                           {r.value(1).toLongLong(), r.value(2).toString(), r.value(3).toString()});
     QHash<QString, QStringList> lehrer;
     if (FCon.select(QStringLiteral("select Kuerzel, Nachname, Vorname, Anrede from K_Lehrer"), rs))
         for (const QVariantList &r : rs.rows)
             if (!lehrer.contains(r.value(0).toString()))
-                lehrer.insert(r.value(0).toString(), {r.value(1).toString(), r.value(2).toString(), r.value(3).toString()});
+                lehrer.insert(r.value(0).toString(),
+                              {r.value(1).toString(), r.value(2).toString(), r.value(3).toString()});
     QHash<qlonglong, QString> religion;
     if (FCon.select(QStringLiteral("select ID, ZeugnisBezeichnung from K_Religion"), rs))
         for (const QVariantList &r : rs.rows)
@@ -331,7 +345,8 @@ void TGSZeugnisProduktion::ZeugnisTextdateiErzeugen(const QString &klasse, const
         const QStringList kl = eigene.lehrer.isEmpty() ? QStringList() : lehrer.value(eigene.lehrer);
         const QString anrede = kl.value(2);
         const QString vk = t("VersetzungKrz");
-        const QString rel = f("Religion_ID").isNull() ? QString() : religion.value(f("Religion_ID").toLongLong());
+        const QString rel =
+            f("Religion_ID").isNull() ? QString() : religion.value(f("Religion_ID").toLongLong());
         const QString ue = t("Uebergangsempfehlung_JG5");
         const QStringList felder{
             Quotiert(t("Name")),

@@ -51,8 +51,9 @@ public:
 
     // The text route for one row.
     void ZeugnisTextdateiErzeugen(const QString &klasse, const QString &jahrgang, int jahrgangId,
-                                  const QString &vorlage, const QString &wiederBeginn, const QString &schulleiter,
-                                  const QString &textdatei, const QString &ausgabe);
+                                  const QString &vorlage, const QString &wiederBeginn,
+                                  const QString &schulleiter, const QString &textdatei,
+                                  const QString &ausgabe);
 
     QStringList Protokoll;
     QStringList Ausgabedateien;

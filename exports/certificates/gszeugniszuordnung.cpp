@@ -1,7 +1,5 @@
 #include "exports/certificates/gszeugniszuordnung.h"
 
-#include <algorithm>
-
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -16,6 +14,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "core/db/connection.h"
 #include "core/db/field.h"
@@ -54,11 +53,14 @@ TFrm_ZeugnisZuordnung::TFrm_ZeugnisZuordnung(db::Connection &con, util::IniFile 
     resize(900, 620);
 
     mdZ = new db::MemTable(this);
-    mdZ->addField(QStringLiteral("Auswahl"), db::FieldType::String, 1)->setDisplayLabel(QStringLiteral("Erzeugen"));
+    mdZ->addField(QStringLiteral("Auswahl"), db::FieldType::String, 1)
+        ->setDisplayLabel(QStringLiteral("Erzeugen"));
     mdZ->addField(QStringLiteral("Klasse"), db::FieldType::String, 15);
     mdZ->addField(QStringLiteral("Jahrgang"), db::FieldType::String, 2);
-    mdZ->addField(QStringLiteral("ZeugnisDatei"), db::FieldType::String, 255)->setDisplayLabel(QStringLiteral("Zeugnisvorlage"));
-    mdZ->addField(QStringLiteral("ZeugnisName"), db::FieldType::String, 255)->setDisplayLabel(QStringLiteral("Beschreibung"));
+    mdZ->addField(QStringLiteral("ZeugnisDatei"), db::FieldType::String, 255)
+        ->setDisplayLabel(QStringLiteral("Zeugnisvorlage"));
+    mdZ->addField(QStringLiteral("ZeugnisName"), db::FieldType::String, 255)
+        ->setDisplayLabel(QStringLiteral("Beschreibung"));
     mdZ->addField(QStringLiteral("Halbjahr"), db::FieldType::SmallInt);
     mdZ->createDataset();
     mdZ->beforePost = [this](db::Dataset &) { mdZBeforePost(); };
@@ -69,8 +71,8 @@ TFrm_ZeugnisZuordnung::TFrm_ZeugnisZuordnung(db::Connection &con, util::IniFile 
     grdZ->setObjectName(QStringLiteral("grdZ"));
     grdZ->setDataset(mdZ);
     grdZ->setValueList(QStringLiteral("Halbjahr"), {{QStringLiteral("0"), QStringLiteral("beide")},
-                                                     {QStringLiteral("1"), QStringLiteral("1. Halbj.")},
-                                                     {QStringLiteral("2"), QStringLiteral("2. Halbj.")}});
+                                                    {QStringLiteral("1"), QStringLiteral("1. Halbj.")},
+                                                    {QStringLiteral("2"), QStringLiteral("2. Halbj.")}});
     haupt->addWidget(grdZ, 1);
 
     auto *navi = new QHBoxLayout;
@@ -109,12 +111,14 @@ TFrm_ZeugnisZuordnung::TFrm_ZeugnisZuordnung(db::Connection &con, util::IniFile 
     verz->addWidget(edVerzeichnis, 1);
     verz->addWidget(btnVerzeichnis);
     connect(btnVerzeichnis, &QPushButton::clicked, this, [this] {
-        const QString d = ui::askExistingDirectory(this, QStringLiteral("Ausgabeverzeichnis"), edVerzeichnis->text());
+        const QString d =
+            ui::askExistingDirectory(this, QStringLiteral("Ausgabeverzeichnis"), edVerzeichnis->text());
         if (!d.isEmpty())
             edVerzeichnis->setText(d);
     });
     cbFormat = new QComboBox(gruppe);
-    cbFormat->addItems({QStringLiteral("Excel (xlsx)"), QStringLiteral("Excel (xls)"), QStringLiteral("Text")});
+    cbFormat->addItems(
+        {QStringLiteral("Excel (xlsx)"), QStringLiteral("Excel (xls)"), QStringLiteral("Text")});
     form->addRow(QStringLiteral("Text Unterschrift \"Schulleiter/-in\""), edSchulleiter);
     form->addRow(QStringLiteral("Text für \"Wiederbeginn des Unterrichts\""), edWiederBeginn);
     form->addRow(QStringLiteral("Text für Elternsprechtag"), memElternsprechTag);
@@ -186,7 +190,8 @@ void TFrm_ZeugnisZuordnung::FormShow()
     const TGSZeugnisEinstellungen e = gszeugnis::EinstellungenLesen(FIni);
     edSchulleiter->setText(e.Schulleiter);
     edWiederBeginn->setText(e.WiederBeginn);
-    memElternsprechTag->setPlainText(QString(e.ElternsprechTag).replace(QLatin1String("\r\n"), QLatin1String("\n")));
+    memElternsprechTag->setPlainText(
+        QString(e.ElternsprechTag).replace(QLatin1String("\r\n"), QLatin1String("\n")));
     cbFormatKL->setCurrentIndex(qBound(0, e.FormatKL, 2));
     chkJahrgang->setChecked(e.JahrgangInVersetzungstext);
     // Without a stored folder the group folder's output folder stays.
@@ -204,8 +209,9 @@ void TFrm_ZeugnisZuordnung::FormShow()
     }
     sortieren();
     mdZ->first();
-    const std::pair<const char *, int> breiten[] = {{"Auswahl", 70},      {"Klasse", 100},      {"Jahrgang", 110},
-                                                    {"ZeugnisDatei", 330}, {"ZeugnisName", 180}, {"Halbjahr", 80}};
+    const std::pair<const char *, int> breiten[] = {{"Auswahl", 70},      {"Klasse", 100},
+                                                    {"Jahrgang", 110},    {"ZeugnisDatei", 330},
+                                                    {"ZeugnisName", 180}, {"Halbjahr", 80}};
     for (const auto &[name, breite] : breiten)
         grdZ->setColumnWidth(mdZ->fieldIndex(QLatin1String(name)), breite);
     if (Modus == 'D')
@@ -214,8 +220,8 @@ void TFrm_ZeugnisZuordnung::FormShow()
 
 void TFrm_ZeugnisZuordnung::ZeileAnhaengen(const TGSZeugnisZuordnung &z, bool ausgewaehlt)
 {
-    mdZ->appendRow({ausgewaehlt ? QStringLiteral("+") : QStringLiteral("-"), z.Klasse, z.Jahrgang, z.ZeugnisDatei,
-                    z.ZeugnisName, z.Halbjahr});
+    mdZ->appendRow({ausgewaehlt ? QStringLiteral("+") : QStringLiteral("-"), z.Klasse, z.Jahrgang,
+                    z.ZeugnisDatei, z.ZeugnisName, z.Halbjahr});
 }
 
 QList<TGSZeugnisZuordnung> TFrm_ZeugnisZuordnung::Zeilen(bool nurAusgewaehlte) const
@@ -253,9 +259,10 @@ void TFrm_ZeugnisZuordnung::sortieren()
 void TFrm_ZeugnisZuordnung::grdZColumns3EditButtonClick()
 {
     const QString start = GSZeugnisPfad(mdZ->isEmpty() ? QString() : feld(mdZ, "ZeugnisDatei"));
-    const QString datei = ui::askOpenFileName(
-        this, QStringLiteral("Zeugnisvorlage"), start,
-        QStringLiteral("Alle Zeugnis-Vorlagen (*.doc *.docx *.rtm);;Word-Dateien (*.doc *.docx);;Report-Dateien (*.rtm)"));
+    const QString datei =
+        ui::askOpenFileName(this, QStringLiteral("Zeugnisvorlage"), start,
+                            QStringLiteral("Alle Zeugnis-Vorlagen (*.doc *.docx *.rtm);;Word-Dateien (*.doc "
+                                           "*.docx);;Report-Dateien (*.rtm)"));
     if (datei.isEmpty())
         return;
     if (mdZ->isEmpty())
@@ -297,7 +304,8 @@ void TFrm_ZeugnisZuordnung::btnOKClick()
 {
     const int recht = Modus == 'D' ? kRechtErzeugen : kRechtZuordnen;
     if (!Darf || !Darf(recht)) {
-        util::MessageDialog(QStringLiteral("Sie haben keine Berechtigung für diese Funktion."), util::mtError, util::mbOK);
+        util::MessageDialog(QStringLiteral("Sie haben keine Berechtigung für diese Funktion."), util::mtError,
+                            util::mbOK);
         return;
     }
     if (Modus != 'D') {
@@ -307,7 +315,8 @@ void TFrm_ZeugnisZuordnung::btnOKClick()
     mdZ->checkBrowseMode();
     const QString ordner = edVerzeichnis->text();
     if (ordner.isEmpty() || !QFileInfo(GSZeugnisPfad(ordner)).isDir()) {
-        util::MessageDialog(QStringLiteral("Fehlendes oder falsches Ausgabeverzeichnis"), util::mtError, util::mbOK);
+        util::MessageDialog(QStringLiteral("Fehlendes oder falsches Ausgabeverzeichnis"), util::mtError,
+                            util::mbOK);
         return;
     }
     TGSZeugnisProduktion p(FCon);
@@ -317,17 +326,19 @@ void TFrm_ZeugnisZuordnung::btnOKClick()
     p.Einstellungen = EinstellungenAusFeldern();
     const QList<TGSZeugnisZuordnung> auswahl = Zeilen(true);
     if (p.AusgabeVorhanden(auswahl) &&
-        util::MessageDialog(QStringLiteral("Im Verzeichnis \"%1\" existieren schon Zeugnisdateien. Diese werden "
-                                           "überschrieben!")
-                                .arg(ordner),
-                            util::mtWarning, util::mbOKCancel) != util::mrOk)
+        util::MessageDialog(
+            QStringLiteral("Im Verzeichnis \"%1\" existieren schon Zeugnisdateien. Diese werden "
+                           "überschrieben!")
+                .arg(ordner),
+            util::mtWarning, util::mbOKCancel) != util::mrOk)
         return;
 
     lblWarten->setText(QStringLiteral("Bitte warten, die Zeugnisse werden erzeugt"));
     lblWarten->show();
-    pbFortschritt->setRange(0, std::max<int>(1, int(std::count_if(auswahl.cbegin(), auswahl.cend(), [](const auto &z) {
-                                                  return !z.ZeugnisDatei.endsWith(QLatin1String(".rtm"), Qt::CaseInsensitive);
-                                              }))));
+    pbFortschritt->setRange(
+        0, std::max<int>(1, int(std::count_if(auswahl.cbegin(), auswahl.cend(), [](const auto &z) {
+                             return !z.ZeugnisDatei.endsWith(QLatin1String(".rtm"), Qt::CaseInsensitive);
+                         }))));
     pbFortschritt->setValue(0);
     pbFortschritt->show();
     btnOK->setEnabled(false);
@@ -365,7 +376,8 @@ void TFrm_ZeugnisZuordnung::FormClose(bool ok)
     zeilen << FAndereHalbjahre;
     gszeugnis::ZuordnungenSchreiben(FIni, zeilen);
     if (Speichern && !Speichern())
-        util::MessageDialog(QStringLiteral("Die Einstellungen der Grundschulzeugnisse konnten nicht auf dem Server "
-                                           "gespeichert werden."),
-                            util::mtError, util::mbOK);
+        util::MessageDialog(
+            QStringLiteral("Die Einstellungen der Grundschulzeugnisse konnten nicht auf dem Server "
+                           "gespeichert werden."),
+            util::mtError, util::mbOK);
 }

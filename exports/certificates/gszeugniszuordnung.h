@@ -22,7 +22,7 @@ class QPushButton;
 namespace db {
 class Connection;
 class MemTable;
-}
+} // namespace db
 namespace util {
 class IniFile;
 }

@@ -3,33 +3,29 @@
 // merged document by python-docx), the row checks and file names, the stored settings in the ini
 // store and over HTTPS on ovrak-server, and the demo Grundschule's own assignment rows.
 
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLineEdit>
 #include <QProcess>
+#include <QPushButton>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 #include "core/db/connection.h"
+#include "core/db/field.h"
+#include "core/db/memtable.h"
 #include "core/rest/resthandler.h"
 #include "core/util/inifile.h"
+#include "core/util/messagedialog.h"
 #include "exports/certificates/gszeugnisdaten.h"
 #include "exports/certificates/gszeugnisexport.h"
 #include "exports/certificates/gszeugnisproduktion.h"
 #include "exports/certificates/gszeugniszuordnung.h"
-#include "core/db/memtable.h"
-#include "core/db/field.h"
-#include "core/util/messagedialog.h"
-#include "ui/datagrid.h"
-#include "ui/messagelist.h"
-#include "ui/modalhook.h"
-#include "ui/tests/screenshottesting.h"
-#include <QComboBox>
-#include <QLineEdit>
-#include <QPushButton>
 #include "platform/office/mailmerge.h"
 #include "server/demo/gszeugnisdemo.h"
 #include "server/demoschool.h"
@@ -37,6 +33,10 @@
 #include "server/schema/ddlgenerator.h"
 #include "server/testsupport/schematestdatabase.h"
 #include "server/testsupport/testsupport.h"
+#include "ui/datagrid.h"
+#include "ui/messagelist.h"
+#include "ui/modalhook.h"
+#include "ui/tests/screenshottesting.h"
 
 namespace gszeugnis_test {
 
@@ -44,7 +44,9 @@ const char *kPython = "/usr/bin/python3";
 
 bool pythonHat(const char *modul)
 {
-    return QProcess::execute(QString::fromLatin1(kPython), {QStringLiteral("-c"), QStringLiteral("import %1").arg(QLatin1String(modul))}) == 0;
+    return QProcess::execute(QString::fromLatin1(kPython),
+                             {QStringLiteral("-c"), QStringLiteral("import %1").arg(QLatin1String(modul))}) ==
+           0;
 }
 
 QString python(const QString &skript, const QStringList &args)
@@ -99,27 +101,35 @@ TEST(GSZeugnisRegeln, Versetzungstext)
         const char *erwartet;
     } faelle[] = {
         {"03", "", false, "Eigener Text", false, "Eigener Text"},
-        {"03", "N", true, "Eigener Text", false, "Eva nimmt ab dem 01.08.2025 am Unterricht der Klasse 4b teil."},
+        {"03", "N", true, "Eigener Text", false,
+         "Eva nimmt ab dem 01.08.2025 am Unterricht der Klasse 4b teil."},
         {"E1", "", true, "", false, "Eva nimmt ab dem 01.08.2025 am Unterricht der Klasse 4b teil."},
         {"E1", "", false, "", false,
-         "Eva besucht ab dem 01.08.2025 das zweite Jahr der Schuleingangsphase und nimmt am Unterricht der Klasse 4b teil."},
+         "Eva besucht ab dem 01.08.2025 das zweite Jahr der Schuleingangsphase und nimmt am Unterricht der "
+         "Klasse 4b teil."},
         {"E1", "BE", false, "", false,
-         "Eva besucht ab dem 01.08.2025 das zweite Jahr der Schuleingangsphase und nimmt am Unterricht der Klasse 4b teil."},
+         "Eva besucht ab dem 01.08.2025 das zweite Jahr der Schuleingangsphase und nimmt am Unterricht der "
+         "Klasse 4b teil."},
         {"E1", "N", false, "", false,
-         "Eva besucht ab dem 01.08.2025 das zweite Jahr der Schuleingangsphase und nimmt am Unterricht der Klasse 4b teil."},
+         "Eva besucht ab dem 01.08.2025 das zweite Jahr der Schuleingangsphase und nimmt am Unterricht der "
+         "Klasse 4b teil."},
         {"E1", "V", false, "", false, "Eva wird zum 01.08.2025 in die Klasse 4b versetzt."},
         {"E1", "V", false, "", true, "Eva wird zum 01.08.2025 in die Klasse 3 versetzt."},
         {"E2", "BE", false, "", false,
-         "Eva verbleibt im 3. Schulbesuchsjahr in der Schuleingangsphase und nimmt ab dem 01.08.2025 am Unterricht der Klasse 4b teil."},
+         "Eva verbleibt im 3. Schulbesuchsjahr in der Schuleingangsphase und nimmt ab dem 01.08.2025 am "
+         "Unterricht der Klasse 4b teil."},
         {"E2", "N", false, "", false,
-         "Eva verbleibt im 3. Schulbesuchsjahr in der Schuleingangsphase und nimmt ab dem 01.08.2025 am Unterricht der Klasse 4b teil."},
+         "Eva verbleibt im 3. Schulbesuchsjahr in der Schuleingangsphase und nimmt ab dem 01.08.2025 am "
+         "Unterricht der Klasse 4b teil."},
         {"E2", "", false, "", true, "Eva wird zum 01.08.2025 in die Klasse 3 versetzt."},
         {"E2", "V", false, "", false, "Eva wird zum 01.08.2025 in die Klasse 4b versetzt."},
         {"E3", "N", false, "", true, "Eva wird zum 01.08.2025 in die Klasse 3 versetzt."},
-        {"03", "N", false, "", false, "Eva wird nicht versetzt und nimmt ab dem 01.08.2025 am Unterricht der Klasse 4b teil."},
+        {"03", "N", false, "", false,
+         "Eva wird nicht versetzt und nimmt ab dem 01.08.2025 am Unterricht der Klasse 4b teil."},
         {"03", "V", false, "", false, "Eva wird zum 01.08.2025 in die Klasse 4b versetzt."},
         {"03", "V", false, "", true, "Eva wird zum 01.08.2025 in die Klasse 4 versetzt."},
-        {"04", "N", false, "", false, "Eva wird nicht versetzt und nimmt ab dem 01.08.2025 am Unterricht der Klasse 4b teil."},
+        {"04", "N", false, "", false,
+         "Eva wird nicht versetzt und nimmt ab dem 01.08.2025 am Unterricht der Klasse 4b teil."},
         {"04", "V", false, "", false, "Eva wird zum 01.08.2025 in die Klasse 5 versetzt."},
         {"04", "", false, "", false, "Eva wird zum 01.08.2025 in die Klasse 5 versetzt."},
         {"05", "V", false, "", false, ""},
@@ -146,28 +156,37 @@ TEST(GSZeugnisRegeln, FoerderSatzUnterschriftEmpfehlungSchuljahr)
         const char *k1, *k2, *erwartet;
     } foerder[] = {
         {"SB", "EZ",
-         "Tom wurde im Gemeinsamen Lernen mit den Förderschwerpunkten Sprache und Emotionale und soziale Entwicklung "
+         "Tom wurde im Gemeinsamen Lernen mit den Förderschwerpunkten Sprache und Emotionale und soziale "
+         "Entwicklung "
          "sonderpädagogisch gefördert und im Bildungsgang Grundschule unterrichtet."},
         {"LB", "SB",
-         "Tom wurde im Gemeinsamen Lernen mit den Förderschwerpunkten Lernen und Sprache sonderpädagogisch gefördert "
+         "Tom wurde im Gemeinsamen Lernen mit den Förderschwerpunkten Lernen und Sprache sonderpädagogisch "
+         "gefördert "
          "und im zieldifferenten Bildungsgang Lernen unterrichtet."},
-        {"GB", "", "Tom wurde im Gemeinsamen Lernen mit dem Förderschwerpunkt Geistige Entwicklung sonderpädagogisch "
-                   "gefördert und im zieldifferenten Bildungsgang Geistige Entwicklung unterrichtet."},
-        {"GH", "", "Tom wurde im Gemeinsamen Lernen mit dem Förderschwerpunkt Hören und Kommunikation "
-                   "sonderpädagogisch gefördert und im Bildungsgang Grundschule unterrichtet."},
-        {"KB", "", "Tom wurde im Gemeinsamen Lernen mit dem Förderschwerpunkt Körperliche und motorische Entwicklung "
-                   "sonderpädagogisch gefördert und im Bildungsgang Grundschule unterrichtet."},
+        {"GB", "",
+         "Tom wurde im Gemeinsamen Lernen mit dem Förderschwerpunkt Geistige Entwicklung sonderpädagogisch "
+         "gefördert und im zieldifferenten Bildungsgang Geistige Entwicklung unterrichtet."},
+        {"GH", "",
+         "Tom wurde im Gemeinsamen Lernen mit dem Förderschwerpunkt Hören und Kommunikation "
+         "sonderpädagogisch gefördert und im Bildungsgang Grundschule unterrichtet."},
+        {"KB", "",
+         "Tom wurde im Gemeinsamen Lernen mit dem Förderschwerpunkt Körperliche und motorische Entwicklung "
+         "sonderpädagogisch gefördert und im Bildungsgang Grundschule unterrichtet."},
         {"XX", "", ""},
     };
     for (const auto &f : foerder)
-        EXPECT_EQ(gszeugnis::FoerderSatz(F, QString::fromLatin1(f.k1), QString::fromLatin1(f.k2)), QString::fromUtf8(f.erwartet))
+        EXPECT_EQ(gszeugnis::FoerderSatz(F, QString::fromLatin1(f.k1), QString::fromLatin1(f.k2)),
+                  QString::fromUtf8(f.erwartet))
             << f.k1;
 
-    EXPECT_EQ(gszeugnis::KlassenlehrerText(0, "Karl", "Klein", "3"), QStringLiteral("Karl Klein, Klassenlehrer"));
-    EXPECT_EQ(gszeugnis::KlassenlehrerText(1, "Frieda", "Fröhlich", "4"), QStringLiteral("Fröhlich, Frieda, Klassenlehrerin"));
+    EXPECT_EQ(gszeugnis::KlassenlehrerText(0, "Karl", "Klein", "3"),
+              QStringLiteral("Karl Klein, Klassenlehrer"));
+    EXPECT_EQ(gszeugnis::KlassenlehrerText(1, "Frieda", "Fröhlich", "4"),
+              QStringLiteral("Fröhlich, Frieda, Klassenlehrerin"));
     EXPECT_EQ(gszeugnis::KlassenlehrerText(2, "Karl", "Klein", "3"), QStringLiteral("Klein, Klassenlehrer"));
     EXPECT_EQ(gszeugnis::KlassenlehrerText(7, "Karl", "Klein", "3"), QStringLiteral(", Klassenlehrer"));
-    EXPECT_EQ(gszeugnis::KlassenlehrerText(2, {}, {}, {}), QStringLiteral(", Klassenlehrerin")) << "no teacher";
+    EXPECT_EQ(gszeugnis::KlassenlehrerText(2, {}, {}, {}), QStringLiteral(", Klassenlehrerin"))
+        << "no teacher";
 
     const std::pair<const char *, const char *> empf[] = {
         {"H", "der Hauptschule und der Gesamtschule"},
@@ -183,7 +202,8 @@ TEST(GSZeugnisRegeln, FoerderSatzUnterschriftEmpfehlungSchuljahr)
     EXPECT_EQ(gszeugnis::SchuljahrText("E2", 2024, 1), QStringLiteral("2024/25"));
     EXPECT_EQ(gszeugnis::SchuljahrText("03", 2024, 1), QStringLiteral("2024/25 1. Halbjahr"));
     EXPECT_EQ(gszeugnis::SchuljahrText("04", 2099, 2), QStringLiteral("2099/00 2. Halbjahr"));
-    const std::pair<const char *, int> jahre[] = {{"E1", 1}, {"E2", 2}, {"E3", 3}, {"03", 3}, {"04", 4}, {"05", 1}};
+    const std::pair<const char *, int> jahre[] = {{"E1", 1}, {"E2", 2}, {"E3", 3},
+                                                  {"03", 3}, {"04", 4}, {"05", 1}};
     for (const auto &[a, n] : jahre)
         EXPECT_EQ(gszeugnis::SchulbesuchsJahr(QString::fromLatin1(a)), n) << a;
 }
@@ -218,9 +238,11 @@ TEST(GSZeugnisMischen, EinfacheUndKomplexeFelderJeDatensatzEinAbschnitt)
     ASSERT_EQ(a.size(), 3);
     EXPECT_TRUE(abschnittText(a, 0).contains(QStringLiteral("für Ann Ähm & <Co>, geboren am")));
     EXPECT_TRUE(abschnittText(a, 0).contains(QStringLiteral("Versetzung: Ann wird versetzt.")));
-    EXPECT_TRUE(abschnittText(a, 0).contains(QStringLiteral("Bemerkungen: Zeile 1\nZeile 2"))) << "line break kept";
+    EXPECT_TRUE(abschnittText(a, 0).contains(QStringLiteral("Bemerkungen: Zeile 1\nZeile 2")))
+        << "line break kept";
     EXPECT_TRUE(abschnittText(a, 1).contains(QStringLiteral("für Ben Beck")));
-    EXPECT_FALSE(abschnittText(a, 1).contains(QStringLiteral("«"))) << "no field result of the template is left";
+    EXPECT_FALSE(abschnittText(a, 1).contains(QStringLiteral("«")))
+        << "no field result of the template is left";
 
     EXPECT_FALSE(office::SerienbriefErzeugen(dir.filePath(QStringLiteral("fehlt.docx")), d, ziel + "2"));
     QFile kaputt(dir.filePath(QStringLiteral("kein.docx")));
@@ -252,15 +274,20 @@ protected:
         if (!pythonHat("docx") || !pythonHat("openpyxl"))
             GTEST_SKIP() << "python3-docx oder python3-openpyxl fehlt";
         db::Connection &c = m_db->conn;
-        for (const char *t : {"EigeneSchule", "EigeneSchule_Jahrgaenge", "Klassen", "KlassenLehrer", "K_Lehrer",
-                              "K_Foerderschwerpunkt", "K_Religion", "EigeneSchule_Faecher", "Schueler",
-                              "SchuelerLernabschnittsdaten", "SchuelerLeistungsdaten", "SchuelerLD_PSFachBem"})
-            ASSERT_TRUE(c.execute(QStringLiteral("delete from %1").arg(QLatin1String(t)))) << c.lastErrorText().toStdString();
+        for (const char *t :
+             {"EigeneSchule", "EigeneSchule_Jahrgaenge", "Klassen", "KlassenLehrer", "K_Lehrer",
+              "K_Foerderschwerpunkt", "K_Religion", "EigeneSchule_Faecher", "Schueler",
+              "SchuelerLernabschnittsdaten", "SchuelerLeistungsdaten", "SchuelerLD_PSFachBem"})
+            ASSERT_TRUE(c.execute(QStringLiteral("delete from %1").arg(QLatin1String(t))))
+                << c.lastErrorText().toStdString();
         const char *sql[] = {
-            "insert into EigeneSchule (ID, SchulNr, Bezeichnung1, Bezeichnung2, Ort, PLZ, Strasse, Schuljahr, "
-            "SchuljahrAbschnitt, Schuljahresabschnitts_ID, SchulformKrz) values (1, '123456', 'GS am Test', 'Zweig', "
+            "insert into EigeneSchule (ID, SchulNr, Bezeichnung1, Bezeichnung2, Ort, PLZ, Strasse, "
+            "Schuljahr, "
+            "SchuljahrAbschnitt, Schuljahresabschnitts_ID, SchulformKrz) values (1, '123456', 'GS am Test', "
+            "'Zweig', "
             "'Kelvstadt', '12345', 'Schulweg 1', 2024, 1, 7, 'G')",
-            "insert into EigeneSchule_Jahrgaenge (ID, InternKrz, ASDJahrgang) values (1, 'E1', 'E1'), (3, '03', '03'), "
+            "insert into EigeneSchule_Jahrgaenge (ID, InternKrz, ASDJahrgang) values (1, 'E1', 'E1'), (3, "
+            "'03', '03'), "
             "(4, '04', '04'), (6, 'E3a', 'E3'), (7, 'E3b', 'E3')",
             "insert into Klassen (ID, Klasse, Jahrgang_ID, Schuljahresabschnitts_ID, FKlasse) values "
             "(1, '3/4', 3, 7, '4a'), (2, '4a', 4, 7, null), (3, '3b', 3, 7, null)",
@@ -268,19 +295,28 @@ protected:
             "(1, 'KL', 'Klein', 'Karl', '3', 'Herr'), (2, 'FR', 'Fröhlich', 'Frieda', '4', 'Frau')",
             "insert into KlassenLehrer (Klassen_ID, Lehrer_ID, Reihenfolge) values (1, 1, 1), (2, 2, 1)",
             "insert into K_Foerderschwerpunkt (ID, StatistikKrz) values (1, 'LB'), (2, 'SB')",
-            "insert into K_Religion (ID, Bezeichnung, ZeugnisBezeichnung) values (1, 'ev', 'Evangelische Religionslehre')",
-            "insert into EigeneSchule_Faecher (ID, FachKrz, ZeugnisBez) values (1, 'D', 'Deutsch'), (2, 'Ku', 'Kunst klein'), "
+            "insert into K_Religion (ID, Bezeichnung, ZeugnisBezeichnung) values (1, 'ev', 'Evangelische "
+            "Religionslehre')",
+            "insert into EigeneSchule_Faecher (ID, FachKrz, ZeugnisBez) values (1, 'D', 'Deutsch'), (2, "
+            "'Ku', 'Kunst klein'), "
             "(3, 'Religion ev', 'Ev. Religion'), (4, 'M', 'Mathematik')",
-            "insert into Schueler (ID, Name, Vorname, Zusatz, Geschlecht, Klasse, Jahrgang_ID, Status, Geloescht, "
-            "AktSchuljahr, AktAbschnitt, Religion_ID, Uebergangsempfehlung_JG5, Strasse, Geburtsort, Geburtsdatum, "
+            "insert into Schueler (ID, Name, Vorname, Zusatz, Geschlecht, Klasse, Jahrgang_ID, Status, "
+            "Geloescht, "
+            "AktSchuljahr, AktAbschnitt, Religion_ID, Uebergangsempfehlung_JG5, Strasse, Geburtsort, "
+            "Geburtsdatum, "
             "Foerderschwerpunkt_ID, Foerderschwerpunkt2_ID) values "
             "(10, 'Adler', 'Anna', null, '4', '3/4', 3, 2, '-', 2024, 1, 1, 'Ge', 'Weg; 1', 'Ort \"Zitat\"', "
             "'2016-05-04', null, null), "
-            "(11, 'Berg', 'Bernd', 'Benni', '3', '3/4', 3, 2, '-', 2024, 1, null, 'R/Gy', null, null, null, 1, 2), "
-            "(12, 'Cramer', 'Cara', null, '4', '3/4', 3, 2, '-', 2024, 1, null, null, null, null, null, null, null), "
-            "(13, 'Dahl', 'Dora', null, '5', '3b', 3, 2, '-', 2024, 1, null, null, null, null, null, null, null), "
-            "(14, 'Ende', 'Emil', null, '3', '3/4', 3, 8, '-', 2024, 1, null, null, null, null, null, null, null)",
-            "insert into SchuelerLernabschnittsdaten (ID, Schueler_ID, Jahr, Abschnitt, WechselNr, Klasse, Jahrgang_ID, "
+            "(11, 'Berg', 'Bernd', 'Benni', '3', '3/4', 3, 2, '-', 2024, 1, null, 'R/Gy', null, null, null, "
+            "1, 2), "
+            "(12, 'Cramer', 'Cara', null, '4', '3/4', 3, 2, '-', 2024, 1, null, null, null, null, null, "
+            "null, null), "
+            "(13, 'Dahl', 'Dora', null, '5', '3b', 3, 2, '-', 2024, 1, null, null, null, null, null, null, "
+            "null), "
+            "(14, 'Ende', 'Emil', null, '3', '3/4', 3, 8, '-', 2024, 1, null, null, null, null, null, null, "
+            "null)",
+            "insert into SchuelerLernabschnittsdaten (ID, Schueler_ID, Jahr, Abschnitt, WechselNr, Klasse, "
+            "Jahrgang_ID, "
             "VersetzungKrz, Folgeklasse, KlassenLehrer, SumFehlStd, SumFehlStdU, ZeugnisBem, Konferenzdatum, "
             "ZeugnisDatum) values "
             "(100, 10, 2024, 1, 0, '3/4', 3, 'N', null, 'KL', 5, null, null, '2025-01-20', '2025-01-24'), "
@@ -288,8 +324,10 @@ protected:
             "(103, 13, 2024, 1, 0, '3b', 3, null, null, null, 0, 0, null, null, null)",
             "insert into SchuelerLD_PSFachBem (ID, Abschnitt_ID, ASV, LELS, ESF) values "
             "(1, 100, 'a\"s\"v', 'Zeile1\r\nZeile2', 'esf')",
-            "insert into SchuelerLeistungsdaten (ID, Abschnitt_ID, Fach_ID, NotenKrz, Lernentw, AufZeugnis) values "
-            "(1000, 100, 1, '2', 'liest gut', '+'), (1001, 100, 2, '1-', null, '+'), (1002, 100, 3, null, null, '+'), "
+            "insert into SchuelerLeistungsdaten (ID, Abschnitt_ID, Fach_ID, NotenKrz, Lernentw, AufZeugnis) "
+            "values "
+            "(1000, 100, 1, '2', 'liest gut', '+'), (1001, 100, 2, '1-', null, '+'), (1002, 100, 3, null, "
+            "null, '+'), "
             "(1003, 100, 1, '3', null, '+'), (1004, 100, 4, '1', null, '-'), (1010, 101, 4, '4', null, '+')",
         };
         for (const char *s : sql)
@@ -336,7 +374,8 @@ TEST_P(GSZeugnisProduktionTest, ArbeitsmappeUndDokument)
     p.Erzeugen({zeile("3/4", "03")});
     const QString doc = m_aus + QStringLiteral("/3_4-03-2024-1.docx");
     ASSERT_EQ(p.Ausgabedateien, QStringList{doc}) << p.Protokoll.join(u'\n').toStdString();
-    EXPECT_EQ(p.Protokoll, QStringList{QStringLiteral("Schüler-ID 12: kein Lernabschnitt 2024/1 gefunden, kein Zeugnis erstellt")})
+    EXPECT_EQ(p.Protokoll, QStringList{QStringLiteral(
+                               "Schüler-ID 12: kein Lernabschnitt 2024/1 gefunden, kein Zeugnis erstellt")})
         << "the student without a section row is left out and named";
 
     const QString mappe = python(QStringLiteral(R"(
@@ -362,7 +401,8 @@ print(json.dumps({'sheets': wb.sheetnames, 'rows': rows}))
     for (int r = 0; r < rows.size(); ++r)
         for (const QJsonValue &c : rows.at(r).toArray()) {
             if (!c.toArray().at(0).isNull()) {
-                EXPECT_EQ(c.toArray().at(1).toString(), QStringLiteral("s")) << "every cell is text, row " << r;
+                EXPECT_EQ(c.toArray().at(1).toString(), QStringLiteral("s"))
+                    << "every cell is text, row " << r;
             }
         }
     EXPECT_EQ(kopf("Name"), 0);
@@ -379,7 +419,8 @@ print(json.dumps({'sheets': wb.sheetnames, 'rows': rows}))
     EXPECT_EQ(zelle(1, kopf("Geschlecht")), QStringLiteral("weiblich"));
     EXPECT_EQ(zelle(1, kopf("Schuljahr")), QStringLiteral("2024/25 1. Halbjahr"));
     EXPECT_EQ(zelle(1, kopf("Versetzungstext")),
-              QStringLiteral("Anna wird nicht versetzt und nimmt ab dem 01.08.2025 am Unterricht der Klasse  teil."));
+              QStringLiteral(
+                  "Anna wird nicht versetzt und nimmt ab dem 01.08.2025 am Unterricht der Klasse  teil."));
     EXPECT_EQ(zelle(1, kopf("KlassenLehrerIn")), QStringLiteral("Klein, Karl, Klassenlehrer"));
     EXPECT_EQ(zelle(1, kopf("ZeugnisBemerkung")), QStringLiteral("-keine-"));
     EXPECT_EQ(zelle(1, kopf("Konferenzdatum")), QStringLiteral("20.01.2025"));
@@ -387,8 +428,10 @@ print(json.dumps({'sheets': wb.sheetnames, 'rows': rows}))
     EXPECT_EQ(zelle(1, kopf("SchulName1")), QStringLiteral("GS am Test"));
     EXPECT_EQ(zelle(2, 1), QStringLiteral("Benni")) << "Zusatz";
     EXPECT_EQ(zelle(2, kopf("ZeugnisBemerkung")).toStdString(),
-              QStringLiteral("Benni wurde im Gemeinsamen Lernen mit den Förderschwerpunkten Lernen und Sprache "
-                             "sonderpädagogisch gefördert und im zieldifferenten Bildungsgang Lernen unterrichtet.\nBem").toStdString())
+              QStringLiteral(
+                  "Benni wurde im Gemeinsamen Lernen mit den Förderschwerpunkten Lernen und Sprache "
+                  "sonderpädagogisch gefördert und im zieldifferenten Bildungsgang Lernen unterrichtet.\nBem")
+                  .toStdString())
         << "the sentence, a line break and the remark";
     EXPECT_EQ(zelle(2, kopf("SchulformempFehlung")),
               QStringLiteral("der Realschule und des Gymnasiums (eingeschränkt) und der Gesamtschule"));
@@ -397,9 +440,11 @@ print(json.dumps({'sheets': wb.sheetnames, 'rows': rows}))
     ASSERT_EQ(a.size(), 2) << "one section per student";
     EXPECT_TRUE(abschnittText(a, 0).contains(QStringLiteral("für Anna Adler, geboren am 04.05.2016")));
     EXPECT_TRUE(abschnittText(a, 0).contains(QStringLiteral("Deutsch: befriedigend")));
-    EXPECT_TRUE(abschnittText(a, 1).contains(QStringLiteral("Versetzung: Benni wird zum 01.08.2025 in die Klasse 4a versetzt.")));
+    EXPECT_TRUE(abschnittText(a, 1).contains(
+        QStringLiteral("Versetzung: Benni wird zum 01.08.2025 in die Klasse 4a versetzt.")));
     EXPECT_TRUE(abschnittText(a, 1).contains(QStringLiteral("Mathematik: ausreichend")));
-    EXPECT_TRUE(abschnittText(a, 1).contains(QStringLiteral("unterrichtet.\nBem"))) << "line break kept in the document";
+    EXPECT_TRUE(abschnittText(a, 1).contains(QStringLiteral("unterrichtet.\nBem")))
+        << "line break kept in the document";
 }
 
 TEST_P(GSZeugnisProduktionTest, Textdatei)
@@ -419,13 +464,19 @@ for fn in sys.argv[1:]:
     out.append(list(csv.reader(open(fn, encoding='utf-8-sig', newline=''), delimiter=';')))
 print(json.dumps(out))
 )"),
-                               {m_aus + QStringLiteral("/Zeugnis_3_4_03.txt"), m_aus + QStringLiteral("/Zeugnis_3b_Alle Jahrgänge.txt")});
+                               {m_aus + QStringLiteral("/Zeugnis_3_4_03.txt"),
+                                m_aus + QStringLiteral("/Zeugnis_3b_Alle Jahrgänge.txt")});
     const QJsonArray dateien = QJsonDocument::fromJson(csv.toUtf8()).array();
     ASSERT_EQ(dateien.size(), 2);
     const QStringList kopf = TGSZeugnisProduktion::TextdateiKopf();
     ASSERT_EQ(kopf.size(), 35);
     auto feld = [&](int datei, int zeile, const char *name) {
-        return dateien.at(datei).toArray().at(zeile).toArray().at(kopf.indexOf(QString::fromUtf8(name))).toString();
+        return dateien.at(datei)
+            .toArray()
+            .at(zeile)
+            .toArray()
+            .at(kopf.indexOf(QString::fromUtf8(name)))
+            .toString();
     };
     const QJsonArray erste = dateien.at(0).toArray();
     ASSERT_EQ(erste.size(), 3) << "header, Adler, Berg (Cramer has no section row)";
@@ -445,7 +496,8 @@ print(json.dumps(out))
     EXPECT_EQ(feld(0, 1, "WiederBeginn"), QStringLiteral("Mo; 8 Uhr"));
     EXPECT_EQ(feld(0, 1, "IDNr"), QStringLiteral("10"));
     EXPECT_EQ(feld(0, 1, "SchulNr"), QStringLiteral("123456"));
-    EXPECT_EQ(feld(0, 2, "ÜbergangsempFehlung_5"), QStringLiteral("der Realschule / des Gymnasium (eingeschränkt)"));
+    EXPECT_EQ(feld(0, 2, "ÜbergangsempFehlung_5"),
+              QStringLiteral("der Realschule / des Gymnasium (eingeschränkt)"));
     EXPECT_EQ(feld(0, 2, "FolgeJahrgang"), QStringLiteral("04"));
     EXPECT_EQ(feld(1, 1, "GeschlechtText"), QString()) << "sex code 5";
     EXPECT_EQ(feld(1, 1, "Jahrgang"), QString()) << "row without grade level";
@@ -472,17 +524,34 @@ TEST_P(GSZeugnisProduktionTest, ZeilenpruefungenUndDateinamen)
         QStringList protokoll;
         QString dokument; // empty: none
     } faelle[] = {
-        {"alle", zeile("", ""), {QStringLiteral("Schüler-ID 12: kein Lernabschnitt 2024/1 gefunden, kein Zeugnis erstellt")},
+        {"alle",
+         zeile("", ""),
+         {QStringLiteral("Schüler-ID 12: kein Lernabschnitt 2024/1 gefunden, kein Zeugnis erstellt")},
          QStringLiteral("Alle Klassen-Alle Jahrgänge-2024-1.docx")},
         {"rtm", zeile("3/4", "03", QStringLiteral("C:\\Vorlagen\\z.rtm")), {}, {}},
-        {"doc", zeile("3/4", "03", doc.fileName()), {gszeugnis::DocVorlageText(QString(doc.fileName()).replace(u'/', u'\\'))}, {}},
-        {"ohne Vorlage", [&] { auto z = zeile("3/4", "03"); z.ZeugnisDatei.clear(); return z; }(), {}, {}},
-        {"Vorlage fehlt", zeile("3/4", "03", fehlt),
-         {QStringLiteral("Zeugnis-Vorlage \"%1\" nicht gefunden").arg(QString(fehlt).replace(u'/', u'\\'))}, {}},
+        {"doc",
+         zeile("3/4", "03", doc.fileName()),
+         {gszeugnis::DocVorlageText(QString(doc.fileName()).replace(u'/', u'\\'))},
+         {}},
+        {"ohne Vorlage",
+         [&] {
+             auto z = zeile("3/4", "03");
+             z.ZeugnisDatei.clear();
+             return z;
+         }(),
+         {},
+         {}},
+        {"Vorlage fehlt",
+         zeile("3/4", "03", fehlt),
+         {QStringLiteral("Zeugnis-Vorlage \"%1\" nicht gefunden").arg(QString(fehlt).replace(u'/', u'\\'))},
+         {}},
         {"Jahrgang fehlt", zeile("3/4", "Q1"), {QStringLiteral("Jahrgang \"Q1\" nicht gefunden")}, {}},
         {"Jahrgang doppelt", zeile("", "E3"), {QStringLiteral("Jahrgang \"E3\" nicht eindeutig")}, {}},
         {"Klasse fehlt", zeile("9z", ""), {QStringLiteral("Klasse \"9z\" nicht gefunden")}, {}},
-        {"keine Schüler", zeile("4a", "04"), {QStringLiteral("Klasse \"4a\", Jahrgang \"04\": Keine Daten gefunden")}, {}},
+        {"keine Schüler",
+         zeile("4a", "04"),
+         {QStringLiteral("Klasse \"4a\", Jahrgang \"04\": Keine Daten gefunden")},
+         {}},
     };
     for (int format : {0, 2}) {
         for (const Fall &f : faelle) {
@@ -493,7 +562,8 @@ TEST_P(GSZeugnisProduktionTest, ZeilenpruefungenUndDateinamen)
             if (format == 2 && QLatin1String(f.name) == QLatin1String("alle"))
                 erwartet.clear(); // the text route reads the current section rows only
             EXPECT_EQ(p.Protokoll, erwartet);
-            EXPECT_EQ(p.Ausgabedateien, f.dokument.isEmpty() ? QStringList() : QStringList{m_aus + u'/' + f.dokument});
+            EXPECT_EQ(p.Ausgabedateien,
+                      f.dokument.isEmpty() ? QStringList() : QStringList{m_aus + u'/' + f.dokument});
         }
     }
     // The workbook route stops at the first failing row, the text route goes on.
@@ -539,10 +609,14 @@ TEST_P(GSZeugnisProduktionTest, DialogBeideModi)
 {
     DialogAntworten antworten;
     util::IniFile ini;
-    const QList<TGSZeugnisZuordnung> gespeichert{
-        zeile("3/4", "03"),
-        [&] { auto z = zeile("", ""); z.Halbjahr = 2; z.ZeugnisName = QStringLiteral("ohne Klasse"); return z; }(),
-        zeile("3b", "", QStringLiteral("C:\\Vorlagen\\liste.rtm"))};
+    const QList<TGSZeugnisZuordnung> gespeichert{zeile("3/4", "03"),
+                                                 [&] {
+                                                     auto z = zeile("", "");
+                                                     z.Halbjahr = 2;
+                                                     z.ZeugnisName = QStringLiteral("ohne Klasse");
+                                                     return z;
+                                                 }(),
+                                                 zeile("3b", "", QStringLiteral("C:\\Vorlagen\\liste.rtm"))};
     gszeugnis::ZuordnungenSchreiben(ini, gespeichert);
     int gespeichertZumServer = 0;
 
@@ -551,7 +625,10 @@ TEST_P(GSZeugnisProduktionTest, DialogBeideModi)
         TFrm_ZeugnisZuordnung dlg(m_db->conn, ini);
         dlg.Modus = 'Z';
         dlg.Darf = [](int r) { return r == 31; };
-        dlg.Speichern = [&] { ++gespeichertZumServer; return true; };
+        dlg.Speichern = [&] {
+            ++gespeichertZumServer;
+            return true;
+        };
         dlg.FormShow();
         const QList<TGSZeugnisZuordnung> zeilen = dlg.Zeilen();
         ASSERT_EQ(zeilen.size(), 3);
@@ -588,16 +665,18 @@ TEST_P(GSZeugnisProduktionTest, DialogBeideModi)
         EXPECT_EQ(dlg.OkKnopf()->text(), QStringLiteral("Erzeugen"));
         dlg.Ausgabeverzeichnis()->setText(m_dir.filePath(QStringLiteral("gibtsnicht")));
         dlg.OkKnopf()->click();
-        EXPECT_EQ(antworten.meldungen, QStringList{QStringLiteral("Fehlendes oder falsches Ausgabeverzeichnis")});
+        EXPECT_EQ(antworten.meldungen,
+                  QStringList{QStringLiteral("Fehlendes oder falsches Ausgabeverzeichnis")});
         EXPECT_EQ(dlg.result(), 0);
         dlg.Ausgabeverzeichnis()->setText(m_aus);
         dlg.FormatAuswahl()->setCurrentIndex(1); // xls: written as xlsx
         db::MemTable *t = dlg.Tabelle();
         for (t->first(); !t->eof(); t->next()) {
             t->edit();
-            t->fieldByName(QStringLiteral("Auswahl"))->setValue(
-                t->fieldByName(QStringLiteral("Klasse"))->asString() == QLatin1String("3/4") ? QStringLiteral("+")
-                                                                                            : QStringLiteral("-"));
+            t->fieldByName(QStringLiteral("Auswahl"))
+                ->setValue(t->fieldByName(QStringLiteral("Klasse"))->asString() == QLatin1String("3/4")
+                               ? QStringLiteral("+")
+                               : QStringLiteral("-"));
             t->post();
         }
         dlg.OkKnopf()->click();
@@ -652,7 +731,8 @@ TEST_P(GSZeugnisProduktionTest, Screenshots)
         r.Halbjahr = h;
         return r;
     };
-    gszeugnis::ZuordnungenSchreiben(ini, {z("3/4", "03", "Zeugnis Klasse 3", 0), z("3b", "03", "Zeugnis Klasse 3", 1),
+    gszeugnis::ZuordnungenSchreiben(ini, {z("3/4", "03", "Zeugnis Klasse 3", 0),
+                                          z("3b", "03", "Zeugnis Klasse 3", 1),
                                           z("", "04", "Zeugnis Jahrgang 4", 0)});
     for (char modus : {'Z', 'D'}) {
         TFrm_ZeugnisZuordnung dlg(m_db->conn, ini);
@@ -665,7 +745,8 @@ TEST_P(GSZeugnisProduktionTest, Screenshots)
             t->fieldByName(QStringLiteral("Auswahl"))->setValue(QStringLiteral("+"));
             t->post();
         }
-        uitest::shootWindow(&dlg, modus == 'Z' ? QStringLiteral("gszeugnis-zuordnen") : QStringLiteral("gszeugnis-erzeugen"));
+        uitest::shootWindow(&dlg, modus == 'Z' ? QStringLiteral("gszeugnis-zuordnen")
+                                               : QStringLiteral("gszeugnis-erzeugen"));
     }
 }
 
@@ -690,11 +771,14 @@ TEST(GSZeugnisEinstellungen, IniStoreKeepsEveryRow)
     e.JahrgangInVersetzungstext = true;
     gszeugnis::EinstellungenSchreiben(ini, e);
     const QList<TGSZeugnisZuordnung> zeilen{
-        {QString(), QStringLiteral("03"), QStringLiteral("C:\\Vor;lagen\\a=b.docx"), QStringLiteral("a=b.docx"), 2},
+        {QString(), QStringLiteral("03"), QStringLiteral("C:\\Vor;lagen\\a=b.docx"),
+         QStringLiteral("a=b.docx"), 2},
         {QStringLiteral("3/4"), QString(), QStringLiteral("D:\\z.docx"), QStringLiteral("100%"), 0},
-        {QStringLiteral("3a"), QStringLiteral("03"), QStringLiteral("D:\\Zeugnis3.docx"), QStringLiteral("Zeugnis3.docx"), 1}};
+        {QStringLiteral("3a"), QStringLiteral("03"), QStringLiteral("D:\\Zeugnis3.docx"),
+         QStringLiteral("Zeugnis3.docx"), 1}};
     gszeugnis::ZuordnungenSchreiben(ini, zeilen);
-    EXPECT_TRUE(ini.text().contains(QStringLiteral("\r\n3a;03=D:\\Zeugnis3.docx;Zeugnis3.docx;1\r\n"))) << "the plain line form";
+    EXPECT_TRUE(ini.text().contains(QStringLiteral("\r\n3a;03=D:\\Zeugnis3.docx;Zeugnis3.docx;1\r\n")))
+        << "the plain line form";
     EXPECT_TRUE(ini.text().contains(QStringLiteral("ElternsprechTag=Zeile 1$Zeile 2")));
 
     util::IniFile neu;
@@ -716,8 +800,9 @@ TEST(GSZeugnisEinstellungen, UeberDenServerNachNeustart)
     test::TestServer server;
     QString fehler;
     ASSERT_TRUE(server.start(&fehler)) << fehler.toStdString();
-    auto res = server.rootClient()->Post("/api/schema/root/create/gszeugnis",
-                                         R"({"user":"schule_db","password":"Db-Kennwort 1"})", "application/json");
+    auto res =
+        server.rootClient()->Post("/api/schema/root/create/gszeugnis",
+                                  R"({"user":"schule_db","password":"Db-Kennwort 1"})", "application/json");
     ASSERT_TRUE(res && res->status == 200);
     auto client = [&] {
         auto c = std::make_unique<rest::TTessilRESTHandler>();
@@ -735,7 +820,8 @@ TEST(GSZeugnisEinstellungen, UeberDenServerNachNeustart)
     gszeugnis::EinstellungenSchreiben(ini, e);
     const QList<TGSZeugnisZuordnung> zeilen{
         {QString(), QString(), QStringLiteral("C:\\Vor;lagen\\a=b.docx"), QStringLiteral("a"), 0},
-        {QStringLiteral("3/4"), QStringLiteral("03"), QStringLiteral("\\\\srv\\z.docx"), QStringLiteral("z"), 2}};
+        {QStringLiteral("3/4"), QStringLiteral("03"), QStringLiteral("\\\\srv\\z.docx"), QStringLiteral("z"),
+         2}};
     gszeugnis::ZuordnungenSchreiben(ini, zeilen);
     ASSERT_TRUE(gszeugnis::EinstellungenZumServerSchreiben(*client(), ini));
 
@@ -757,7 +843,8 @@ TEST(GSZeugnisDemo, ZuordnungenDerDemoErzeugenDieZeugnisse)
     QTemporaryDir dir;
     db::Connection c;
     QString fehler;
-    ASSERT_TRUE(test::createSqliteSchool(c, dir.filePath(QStringLiteral("g.sqlite")), &fehler)) << fehler.toStdString();
+    ASSERT_TRUE(test::createSqliteSchool(c, dir.filePath(QStringLiteral("g.sqlite")), &fehler))
+        << fehler.toStdString();
     ovrak::DemoOptions o;
     o.students = 120;
     o.schoolYear = 2024;
@@ -766,11 +853,15 @@ TEST(GSZeugnisDemo, ZuordnungenDerDemoErzeugenDieZeugnisse)
     ASSERT_TRUE(ovrak::writeDemoSchool(c, o, ovrak::demoAccounts(), &fehler)) << fehler.toStdString();
 
     db::ResultSet rs;
-    ASSERT_TRUE(c.select(QStringLiteral("select Schluessel, Wert from Client_Konfiguration_Global where Schluessel like 'GSZeugnis%'"), rs));
+    ASSERT_TRUE(c.select(
+        QStringLiteral(
+            "select Schluessel, Wert from Client_Konfiguration_Global where Schluessel like 'GSZeugnis%'"),
+        rs));
     QHash<QString, QString> werte;
     for (const QVariantList &r : rs.rows)
         werte.insert(r.value(0).toString(), r.value(1).toString());
-    const QList<TGSZeugnisZuordnung> zeilen = gszeugnis::ZuordnungenAusJson(werte.value(QStringLiteral("GSZeugnis_Zuordnungen")));
+    const QList<TGSZeugnisZuordnung> zeilen =
+        gszeugnis::ZuordnungenAusJson(werte.value(QStringLiteral("GSZeugnis_Zuordnungen")));
     ASSERT_EQ(zeilen.size(), 2);
     for (int format : {0, 2}) {
         TGSZeugnisProduktion p(c);
@@ -783,7 +874,8 @@ TEST(GSZeugnisDemo, ZuordnungenDerDemoErzeugenDieZeugnisse)
         ASSERT_EQ(p.Ausgabedateien.size(), 2) << p.Protokoll.join(u'\n').toStdString();
         for (int i = 0; i < 2; ++i) {
             const qlonglong schueler =
-                c.scalar(QStringLiteral("select count(*) from Schueler where Status=2 and Geloescht='-' and Klasse=?"),
+                c.scalar(QStringLiteral(
+                             "select count(*) from Schueler where Status=2 and Geloescht='-' and Klasse=?"),
                          {zeilen.at(i).Klasse})
                     .toLongLong();
             const QJsonArray a = abschnitte(p.Ausgabedateien.at(i));

@@ -5,10 +5,9 @@
 #include <QHash>
 #include <QRegularExpression>
 #include <QXmlStreamReader>
+#include <vector>
 
 #include <zip.h>
-
-#include <vector>
 
 namespace office {
 
@@ -68,7 +67,8 @@ bool zipSchreiben(const QString &pfad, const std::vector<Eintrag> &eintraege, QS
     }
     for (const Eintrag &e : eintraege) {
         zip_source_t *src = zip_source_buffer(za, e.daten.constData(), zip_uint64_t(e.daten.size()), 0);
-        if (!src || zip_file_add(za, e.name.toUtf8().constData(), src, ZIP_FL_ENC_UTF_8 | ZIP_FL_OVERWRITE) < 0) {
+        if (!src ||
+            zip_file_add(za, e.name.toUtf8().constData(), src, ZIP_FL_ENC_UTF_8 | ZIP_FL_OVERWRITE) < 0) {
             if (src)
                 zip_source_free(src);
             fehler = QStringLiteral("Die Datei \"%1\" kann nicht geschrieben werden: %2")
@@ -91,9 +91,15 @@ void textEscapen(QStringView s, QString &aus)
 {
     for (const QChar c : s) {
         switch (c.unicode()) {
-        case '&': aus += QLatin1String("&amp;"); break;
-        case '<': aus += QLatin1String("&lt;"); break;
-        case '>': aus += QLatin1String("&gt;"); break;
+        case '&':
+            aus += QLatin1String("&amp;");
+            break;
+        case '<':
+            aus += QLatin1String("&lt;");
+            break;
+        case '>':
+            aus += QLatin1String("&gt;");
+            break;
         default:
             // Characters XML 1.0 does not allow would make the document unreadable.
             if (c.unicode() < 0x20 && c != u'\t' && c != u'\n' && c != u'\r')
@@ -107,13 +113,26 @@ void attributEscapen(QStringView s, QString &aus)
 {
     for (const QChar c : s) {
         switch (c.unicode()) {
-        case '&': aus += QLatin1String("&amp;"); break;
-        case '<': aus += QLatin1String("&lt;"); break;
-        case '"': aus += QLatin1String("&quot;"); break;
-        case '\n': aus += QLatin1String("&#10;"); break;
-        case '\r': aus += QLatin1String("&#13;"); break;
-        case '\t': aus += QLatin1String("&#9;"); break;
-        default: aus += c;
+        case '&':
+            aus += QLatin1String("&amp;");
+            break;
+        case '<':
+            aus += QLatin1String("&lt;");
+            break;
+        case '"':
+            aus += QLatin1String("&quot;");
+            break;
+        case '\n':
+            aus += QLatin1String("&#10;");
+            break;
+        case '\r':
+            aus += QLatin1String("&#13;");
+            break;
+        case '\t':
+            aus += QLatin1String("&#9;");
+            break;
+        default:
+            aus += c;
         }
     }
 }

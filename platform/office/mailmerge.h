@@ -17,7 +17,7 @@ namespace office {
 
 struct TSerienbriefDaten
 {
-    QStringList Felder;           // column names
+    QStringList Felder;             // column names
     QList<QStringList> Datensaetze; // one value per column, in column order
 };
 

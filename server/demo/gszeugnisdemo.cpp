@@ -7,10 +7,9 @@
 #include <QJsonObject>
 #include <QSaveFile>
 #include <QVariant>
+#include <stdexcept>
 
 #include <zip.h>
-
-#include <stdexcept>
 
 #include "core/db/connection.h"
 
@@ -20,7 +19,9 @@ namespace gszeugnisdemo_detail {
 
 QString esc(QString s)
 {
-    return s.replace(u'&', QLatin1String("&amp;")).replace(u'<', QLatin1String("&lt;")).replace(u'>', QLatin1String("&gt;"));
+    return s.replace(u'&', QLatin1String("&amp;"))
+        .replace(u'<', QLatin1String("&lt;"))
+        .replace(u'>', QLatin1String("&gt;"));
 }
 
 QString text(const QString &t, bool fett = false)
@@ -32,8 +33,9 @@ QString text(const QString &t, bool fett = false)
 // The simple form, as most documents carry it.
 QString einfach(const QString &feld)
 {
-    return QStringLiteral("<w:fldSimple w:instr=\" MERGEFIELD %1 \\* MERGEFORMAT \"><w:r><w:rPr><w:noProof/></w:rPr>"
-                          "<w:t>\u00AB%2\u00BB</w:t></w:r></w:fldSimple>")
+    return QStringLiteral(
+               "<w:fldSimple w:instr=\" MERGEFIELD %1 \\* MERGEFORMAT \"><w:r><w:rPr><w:noProof/></w:rPr>"
+               "<w:t>\u00AB%2\u00BB</w:t></w:r></w:fldSimple>")
         .arg(feld.contains(u' ') ? u'"' + feld + u'"' : feld, esc(feld));
 }
 
@@ -62,12 +64,14 @@ using namespace gszeugnisdemo_detail;
 QByteArray gsZeugnisVorlage()
 {
     QString body;
-    body += absatz(einfach(QStringLiteral("SchulName1")) + text(QStringLiteral(", ")) + einfach(QStringLiteral("SchulOrt")));
+    body += absatz(einfach(QStringLiteral("SchulName1")) + text(QStringLiteral(", ")) +
+                   einfach(QStringLiteral("SchulOrt")));
     body += absatz(text(QStringLiteral("Zeugnis"), true));
-    body += absatz(text(QStringLiteral("für ")) + einfach(QStringLiteral("Vorname")) + text(QStringLiteral(" ")) +
-                   einfach(QStringLiteral("Name")) + text(QStringLiteral(", geboren am ")) +
-                   einfach(QStringLiteral("Geburtsdatum")) + text(QStringLiteral(" (")) +
-                   einfach(QStringLiteral("GeschlechtText")) + text(QStringLiteral(")")));
+    body +=
+        absatz(text(QStringLiteral("für ")) + einfach(QStringLiteral("Vorname")) + text(QStringLiteral(" ")) +
+               einfach(QStringLiteral("Name")) + text(QStringLiteral(", geboren am ")) +
+               einfach(QStringLiteral("Geburtsdatum")) + text(QStringLiteral(" (")) +
+               einfach(QStringLiteral("GeschlechtText")) + text(QStringLiteral(")")));
     body += absatz(text(QStringLiteral("Klasse ")) + einfach(QStringLiteral("Klasse")) +
                    text(QStringLiteral(", Jahrgang ")) + einfach(QStringLiteral("Jahrgang")) +
                    text(QStringLiteral(", Schuljahr ")) + einfach(QStringLiteral("Schuljahr")));
@@ -82,8 +86,9 @@ QByteArray gsZeugnisVorlage()
                    komplex(QStringLiteral("VersetzungText")));
     body += absatz(text(QStringLiteral("Empfehlung: ")) + einfach(QStringLiteral("SchulformempFehlung")) +
                    komplex(QStringLiteral("ÜbergangsempFehlung_5")));
-    body += absatz(text(QStringLiteral("Wiederbeginn des Unterrichts: ")) + einfach(QStringLiteral("WiederBeginn")) +
-                   einfach(QStringLiteral("WiederBeginn_Unterricht")));
+    body +=
+        absatz(text(QStringLiteral("Wiederbeginn des Unterrichts: ")) +
+               einfach(QStringLiteral("WiederBeginn")) + einfach(QStringLiteral("WiederBeginn_Unterricht")));
     body += absatz(text(QStringLiteral("Fehlstunden: ")) + einfach(QStringLiteral("FehlStunden_gesamt")) +
                    text(QStringLiteral(", davon unentschuldigt: ")) +
                    einfach(QStringLiteral("FehlStunden_UnEntschuldigt")));
@@ -103,7 +108,8 @@ QByteArray gsZeugnisVorlage()
     const QByteArray types =
         "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\r\n"
         "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
-        "<Default Extension=\"rels\" ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>"
+        "<Default Extension=\"rels\" "
+        "ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>"
         "<Default Extension=\"xml\" ContentType=\"application/xml\"/>"
         "<Override PartName=\"/word/document.xml\" "
         "ContentType=\"application/vnd.openxmlformats-officedocument.wordprocessingml.document.main+xml\"/>"
@@ -189,39 +195,44 @@ QList<QVariantList> zeilen(db::Connection &c, const QString &sql, const QVariant
 void writePrimaryCertificateData(db::Connection &c, int currentTermId)
 {
     using namespace gszeugnisdemo_detail;
-    const QList<QVariantList> schule = zeilen(c, QStringLiteral("select SchulNr, SchulformKrz from EigeneSchule"));
+    const QList<QVariantList> schule =
+        zeilen(c, QStringLiteral("select SchulNr, SchulformKrz from EigeneSchule"));
     if (schule.isEmpty() || schule.first().value(1).toString() != QLatin1String("G"))
         return;
     const QString schulNr = schule.first().value(0).toString();
 
     // The current term's rows by grade level, in name order.
     const QList<QVariantList> abschnitte = zeilen(
-        c, QStringLiteral("select A.ID, S.ID, J.ASDJahrgang, A.Klasse from SchuelerLernabschnittsdaten A "
-                          "join Schueler S on S.ID=A.Schueler_ID join EigeneSchule_Jahrgaenge J on J.ID=A.Jahrgang_ID "
-                          "where A.Schuljahresabschnitts_ID=? and A.WechselNr=0 and S.Status=2 "
-                          "order by A.Klasse, S.Name, S.Vorname, S.ID"),
+        c,
+        QStringLiteral(
+            "select A.ID, S.ID, J.ASDJahrgang, A.Klasse from SchuelerLernabschnittsdaten A "
+            "join Schueler S on S.ID=A.Schueler_ID join EigeneSchule_Jahrgaenge J on J.ID=A.Jahrgang_ID "
+            "where A.Schuljahresabschnitts_ID=? and A.WechselNr=0 and S.Status=2 "
+            "order by A.Klasse, S.Name, S.Vorname, S.ID"),
         {currentTermId});
     // Promotion codes per grade level, in turn: empty, "BE", "N" and the ordinary "V".
     const QHash<QString, QStringList> codes{
         {QStringLiteral("E1"), {QString(), QStringLiteral("BE"), QStringLiteral("N"), QStringLiteral("V")}},
-        {QStringLiteral("E2"), {QStringLiteral("V"), QStringLiteral("BE"), QStringLiteral("V"), QStringLiteral("N")}},
+        {QStringLiteral("E2"),
+         {QStringLiteral("V"), QStringLiteral("BE"), QStringLiteral("V"), QStringLiteral("N")}},
         {QStringLiteral("E3"), {QStringLiteral("V")}},
-        {QStringLiteral("03"), {QStringLiteral("V"), QStringLiteral("V"), QStringLiteral("N"), QStringLiteral("V")}},
-        {QStringLiteral("04"), {QStringLiteral("V"), QStringLiteral("N"), QStringLiteral("V"), QStringLiteral("V")}}};
-    const QHash<QString, QString> folge{{QStringLiteral("E1a"), QStringLiteral("E2a")},
-                                        {QStringLiteral("E1b"), QStringLiteral("E2b")},
-                                        {QStringLiteral("E2a"), QStringLiteral("3a")},
-                                        {QStringLiteral("E2b"), QStringLiteral("3b")},
-                                        {QStringLiteral("E3a"), QStringLiteral("3X")},
-                                        {QStringLiteral("3a"), QStringLiteral("4a")},
-                                        {QStringLiteral("3b"), QStringLiteral("4b")},
-                                        {QStringLiteral("3X"), QStringLiteral("4a")}};
-    const QStringList empfehlungen{QStringLiteral("H"), QStringLiteral("R/Gy"), QStringLiteral("Ohne"),
-                                   QStringLiteral("Ge"), QStringLiteral("Gy"), QStringLiteral("R")};
+        {QStringLiteral("03"),
+         {QStringLiteral("V"), QStringLiteral("V"), QStringLiteral("N"), QStringLiteral("V")}},
+        {QStringLiteral("04"),
+         {QStringLiteral("V"), QStringLiteral("N"), QStringLiteral("V"), QStringLiteral("V")}}};
+    const QHash<QString, QString> folge{
+        {QStringLiteral("E1a"), QStringLiteral("E2a")}, {QStringLiteral("E1b"), QStringLiteral("E2b")},
+        {QStringLiteral("E2a"), QStringLiteral("3a")},  {QStringLiteral("E2b"), QStringLiteral("3b")},
+        {QStringLiteral("E3a"), QStringLiteral("3X")},  {QStringLiteral("3a"), QStringLiteral("4a")},
+        {QStringLiteral("3b"), QStringLiteral("4b")},   {QStringLiteral("3X"), QStringLiteral("4a")}};
+    const QStringList empfehlungen{QStringLiteral("H"),  QStringLiteral("R/Gy"), QStringLiteral("Ohne"),
+                                   QStringLiteral("Ge"), QStringLiteral("Gy"),   QStringLiteral("R")};
     // The second half-year's demo carries the term change's own codes; they stay.
     const bool ohneVermerke =
-        zeilen(c, QStringLiteral("select count(*) from SchuelerLernabschnittsdaten where Schuljahresabschnitts_ID=? "
-                                 "and VersetzungKrz is not null"),
+        zeilen(c,
+               QStringLiteral(
+                   "select count(*) from SchuelerLernabschnittsdaten where Schuljahresabschnitts_ID=? "
+                   "and VersetzungKrz is not null"),
                {currentTermId})
             .first()
             .value(0)
@@ -234,10 +245,15 @@ void writePrimaryCertificateData(db::Connection &c, int currentTermId)
         const QStringList liste = codes.value(asd, {QString()});
         const QString vk = liste.at(i % liste.size());
         // Who stays behind keeps a class of the same grade level.
-        const QString fk = vk == QLatin1String("N") || vk == QLatin1String("BE") ? klasse : folge.value(klasse);
+        const QString fk =
+            vk == QLatin1String("N") || vk == QLatin1String("BE") ? klasse : folge.value(klasse);
         if (ohneVermerke)
-            ausfuehren(c, QStringLiteral("update SchuelerLernabschnittsdaten set VersetzungKrz=?, Folgeklasse=? where ID=?"),
-                       {vk.isEmpty() ? QVariant() : QVariant(vk), fk.isEmpty() ? QVariant() : QVariant(fk), a.value(0)});
+            ausfuehren(
+                c,
+                QStringLiteral(
+                    "update SchuelerLernabschnittsdaten set VersetzungKrz=?, Folgeklasse=? where ID=?"),
+                {vk.isEmpty() ? QVariant() : QVariant(vk), fk.isEmpty() ? QVariant() : QVariant(fk),
+                 a.value(0)});
         if (asd == QLatin1String("04"))
             ausfuehren(c, QStringLiteral("update Schueler set Uebergangsempfehlung_JG5=? where ID=?"),
                        {empfehlungen.at(i % empfehlungen.size()), a.value(1)});
@@ -246,11 +262,15 @@ void writePrimaryCertificateData(db::Connection &c, int currentTermId)
     // Support focuses: "LB" and "SB" come with the catalogue, "EZ" is added.
     auto fokus = [&](const char *krz, const char *bez) {
         const QList<QVariantList> da =
-            zeilen(c, QStringLiteral("select ID from K_Foerderschwerpunkt where StatistikKrz=?"), {QString::fromLatin1(krz)});
+            zeilen(c, QStringLiteral("select ID from K_Foerderschwerpunkt where StatistikKrz=?"),
+                   {QString::fromLatin1(krz)});
         if (!da.isEmpty())
             return da.first().value(0);
-        ausfuehren(c, QStringLiteral("insert into K_Foerderschwerpunkt (Bezeichnung, StatistikKrz, Sichtbar) values (?, ?, ?)"),
-                   {QString::fromUtf8(bez), QString::fromLatin1(krz), QStringLiteral("+")});
+        ausfuehren(
+            c,
+            QStringLiteral(
+                "insert into K_Foerderschwerpunkt (Bezeichnung, StatistikKrz, Sichtbar) values (?, ?, ?)"),
+            {QString::fromUtf8(bez), QString::fromLatin1(krz), QStringLiteral("+")});
         return zeilen(c, QStringLiteral("select ID from K_Foerderschwerpunkt where StatistikKrz=?"),
                       {QString::fromLatin1(krz)})
             .first()
@@ -265,10 +285,13 @@ void writePrimaryCertificateData(db::Connection &c, int currentTermId)
                 r << a;
         return r;
     };
-    const QList<QVariantList> k3a = klassenSchueler("3a"), k4a = klassenSchueler("4a"), k3b = klassenSchueler("3b");
+    const QList<QVariantList> k3a = klassenSchueler("3a"), k4a = klassenSchueler("4a"),
+                              k3b = klassenSchueler("3b");
     const std::pair<QVariant, QVariant> foerder[] = {{lb, {}}, {sb, ez}, {ez, {}}, {lb, sb}};
     for (int i = 0; i < 4 && i < k3a.size(); ++i)
-        ausfuehren(c, QStringLiteral("update Schueler set Foerderschwerpunkt_ID=?, Foerderschwerpunkt2_ID=? where ID=?"),
+        ausfuehren(c,
+                   QStringLiteral(
+                       "update Schueler set Foerderschwerpunkt_ID=?, Foerderschwerpunkt2_ID=? where ID=?"),
                    {foerder[i].first, foerder[i].second, (i % 2 ? k4a : k3a).value(i / 2 + 1).value(1)});
     if (!k3b.isEmpty())
         ausfuehren(c, QStringLiteral("update Schueler set ZieldifferentesLernen=? where ID=?"),
@@ -281,24 +304,36 @@ void writePrimaryCertificateData(db::Connection &c, int currentTermId)
     int j = 0;
     for (const QVariantList &a : k3a + k4a) {
         const QString asv = QStringLiteral("Arbeitet konzentriert und hilfsbereit mit; hält Absprachen ein.");
-        const QString lels = j == 5 ? QStringLiteral("Die Lernentwicklung wird im Gespräch mit den Eltern erläutert.")
-                                    : QStringLiteral("Liest sicher und rechnet im Zahlenraum bis 1000.\r\nSchreibt "
-                                                     "zusammenhängende Texte.");
-        const QString esf = QStringLiteral("Leistungsstand und Arbeitshaltung lassen einen erfolgreichen Besuch "
-                                           "der empfohlenen Schulform erwarten.");
-        if (zeilen(c, QStringLiteral("select ID from SchuelerLD_PSFachBem where Abschnitt_ID=?"), {a.value(0)}).isEmpty())
-            ausfuehren(c, QStringLiteral("insert into SchuelerLD_PSFachBem (Abschnitt_ID, ASV, LELS, ESF) values (?, ?, ?, ?)"),
-                       {a.value(0), asv, lels, esf});
+        const QString lels =
+            j == 5 ? QStringLiteral("Die Lernentwicklung wird im Gespräch mit den Eltern erläutert.")
+                   : QStringLiteral("Liest sicher und rechnet im Zahlenraum bis 1000.\r\nSchreibt "
+                                    "zusammenhängende Texte.");
+        const QString esf =
+            QStringLiteral("Leistungsstand und Arbeitshaltung lassen einen erfolgreichen Besuch "
+                           "der empfohlenen Schulform erwarten.");
+        if (zeilen(c, QStringLiteral("select ID from SchuelerLD_PSFachBem where Abschnitt_ID=?"),
+                   {a.value(0)})
+                .isEmpty())
+            ausfuehren(
+                c,
+                QStringLiteral(
+                    "insert into SchuelerLD_PSFachBem (Abschnitt_ID, ASV, LELS, ESF) values (?, ?, ?, ?)"),
+                {a.value(0), asv, lels, esf});
         else
-            ausfuehren(c, QStringLiteral("update SchuelerLD_PSFachBem set ASV=?, LELS=?, ESF=? where Abschnitt_ID=?"),
-                       {asv, lels, esf, a.value(0)});
+            ausfuehren(
+                c,
+                QStringLiteral("update SchuelerLD_PSFachBem set ASV=?, LELS=?, ESF=? where Abschnitt_ID=?"),
+                {asv, lels, esf, a.value(0)});
         if (j == 5 && ohneVermerke)
-            ausfuehren(c, QStringLiteral("update SchuelerLernabschnittsdaten set VersetzungKrz=null where ID=?"), {a.value(0)});
+            ausfuehren(c,
+                       QStringLiteral("update SchuelerLernabschnittsdaten set VersetzungKrz=null where ID=?"),
+                       {a.value(0)});
         ++j;
     }
 
-    ausfuehren(c, QStringLiteral("update K_Lehrer set Anrede=case when Geschlecht='3' then 'Herr' else 'Frau' end "
-                                 "where Anrede is null or Anrede=''"));
+    ausfuehren(
+        c, QStringLiteral("update K_Lehrer set Anrede=case when Geschlecht='3' then 'Herr' else 'Frau' end "
+                          "where Anrede is null or Anrede=''"));
     ausfuehren(c, QStringLiteral("update K_Religion set ZeugnisBezeichnung=? where Bezeichnung=?"),
                {QStringLiteral("Evangelische Religionslehre"), QStringLiteral("evangelisch")});
     ausfuehren(c, QStringLiteral("update K_Religion set ZeugnisBezeichnung=? where Bezeichnung=?"),
@@ -314,11 +349,12 @@ void writePrimaryCertificateData(db::Connection &c, int currentTermId)
     const QString gespeichert = QString(vorlage).replace(u'/', u'\\');
     QJsonArray rows;
     for (const char *klasse : {"3a", "4a"})
-        rows.append(QJsonObject{{QStringLiteral("Klasse"), QString::fromLatin1(klasse)},
-                                {QStringLiteral("Jahrgang"), klasse[0] == '3' ? QStringLiteral("03") : QStringLiteral("04")},
-                                {QStringLiteral("ZeugnisDatei"), gespeichert},
-                                {QStringLiteral("ZeugnisName"), QStringLiteral("GS-Zeugnisvorlage.docx")},
-                                {QStringLiteral("Halbjahr"), 0}});
+        rows.append(QJsonObject{
+            {QStringLiteral("Klasse"), QString::fromLatin1(klasse)},
+            {QStringLiteral("Jahrgang"), klasse[0] == '3' ? QStringLiteral("03") : QStringLiteral("04")},
+            {QStringLiteral("ZeugnisDatei"), gespeichert},
+            {QStringLiteral("ZeugnisName"), QStringLiteral("GS-Zeugnisvorlage.docx")},
+            {QStringLiteral("Halbjahr"), 0}});
     const std::pair<const char *, QString> werte[] = {
         {"GSZeugnis_Schulleiter", QStringLiteral("Dr. Marta Beispiel, Schulleiterin")},
         {"GSZeugnis_WiederBeginn", QStringLiteral("Montag, 2. Februar, 8.00 Uhr")},
@@ -327,10 +363,14 @@ void writePrimaryCertificateData(db::Connection &c, int currentTermId)
         {"GSZeugnis_Format", QStringLiteral("0")},
         {"GSZeugnis_Zuordnungen", QString::fromUtf8(QJsonDocument(rows).toJson(QJsonDocument::Compact))}};
     for (const auto &[schluessel, wert] : werte) {
-        ausfuehren(c, QStringLiteral("delete from Client_Konfiguration_Global where AppName=? and Schluessel=?"),
+        ausfuehren(c,
+                   QStringLiteral("delete from Client_Konfiguration_Global where AppName=? and Schluessel=?"),
                    {QStringLiteral("Tessil3000"), QString::fromLatin1(schluessel)});
-        ausfuehren(c, QStringLiteral("insert into Client_Konfiguration_Global (AppName, Schluessel, Wert) values (?, ?, ?)"),
-                   {QStringLiteral("Tessil3000"), QString::fromLatin1(schluessel), wert});
+        ausfuehren(
+            c,
+            QStringLiteral(
+                "insert into Client_Konfiguration_Global (AppName, Schluessel, Wert) values (?, ?, ?)"),
+            {QStringLiteral("Tessil3000"), QString::fromLatin1(schluessel), wert});
     }
 }
 
