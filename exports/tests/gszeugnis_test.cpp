@@ -13,6 +13,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTextStream>
 
 #include <gtest/gtest.h>
 
@@ -26,6 +27,7 @@
 #include "exports/certificates/gszeugnisexport.h"
 #include "exports/certificates/gszeugnisproduktion.h"
 #include "exports/certificates/gszeugniszuordnung.h"
+#include "exports/exportbefehl.h"
 #include "platform/office/mailmerge.h"
 #include "server/demo/gszeugnisdemo.h"
 #include "server/demoschool.h"
@@ -711,6 +713,34 @@ TEST_P(GSZeugnisProduktionTest, DialogBeideModi)
         EXPECT_TRUE(antworten.meldungen.first().contains(QStringLiteral("existieren schon Zeugnisdateien")));
         EXPECT_EQ(dlg.result(), 0);
     }
+}
+
+// tessil-export zeugnisse on the SQLite file: the protocol lists the document; a bad folder is refused.
+TEST_P(GSZeugnisProduktionTest, Befehlszeile)
+{
+    if (GetParam() != dbtest::Backend::SQLite)
+        GTEST_SKIP() << "the command opens the SQLite file";
+    const QString datei = m_db->conn.params().database;
+    auto lauf = [&](const QStringList &args, QString *aus) {
+        QString err;
+        QTextStream a(aus), e(&err);
+        const int rc = ExportProgramm(
+            QStringList{QStringLiteral("--db"), datei, QStringLiteral("zeugnisse")} + args, a, e);
+        a.flush();
+        return rc;
+    };
+    const QString vorlage = m_dir.filePath(QStringLiteral("Vorlage.docx"));
+    QString aus;
+    EXPECT_EQ(lauf({"--vorlage", vorlage, "--ordner", m_aus, "--klasse", "3/4", "--format", "text"}, &aus),
+              0);
+    EXPECT_TRUE(aus.contains(QStringLiteral("AUSGABEDATEIEN\n") + m_aus +
+                             QStringLiteral("/3_4-Alle Jahrgänge-2024-1.docx")))
+        << aus.toStdString();
+    EXPECT_EQ(abschnitte(m_aus + QStringLiteral("/3_4-Alle Jahrgänge-2024-1.docx")).size(), 2);
+    aus.clear();
+    EXPECT_EQ(lauf({"--vorlage", vorlage, "--ordner", m_dir.filePath(QStringLiteral("fehlt"))}, &aus), 1);
+    EXPECT_EQ(lauf({"--vorlage", vorlage, "--ordner", m_aus, "--klasse", "9z"}, &aus), 1);
+    EXPECT_TRUE(aus.contains(QStringLiteral("Klasse \"9z\" nicht gefunden")));
 }
 
 TEST_P(GSZeugnisProduktionTest, Screenshots)
