@@ -16,4 +16,6 @@ out="$(cd "$out" && pwd)"
 export TESSIL_UI_SCREENSHOTS="$out" QT_QPA_PLATFORM=offscreen QT_LOGGING_RULES="tessil.*.debug=false"
 "$build/exports/exports_tests" \
   --gtest_filter='NotenDialog.Screenshots:ZvqDemo.Screenshot:*StatistikDialogTest.OptionsAndHelpAndScreenshots/SQLite:*ProgrammDialoge.*/SQLite:*PellagoDokument.DialogMessagesAbortAndRun/SQLite:*WeitereExporte.Screenshots/SQLite'
+# The primary-school certificate dialog in both modes (gszeugnis-zuordnen.png, gszeugnis-erzeugen.png).
+"$build/exports/exports_tests" --gtest_filter='*GSZeugnisProduktionTest.Screenshots/SQLite'
 echo "Screenshots in $out"

@@ -31,6 +31,7 @@
 #include "server/demo/gruppendemo.h"
 #include "server/demo/druckgruppendemo.h"
 #include "server/demo/gruppenoperationendemo.h"
+#include "server/demo/gszeugnisdemo.h"
 #include "server/demo/ankreuzdemo.h"
 #include "server/demo/kartenseitendemo.h"
 #include "server/demo/lehrerdemo.h"
@@ -428,6 +429,7 @@ public:
         demo::writeCourseReportData(m_c, m_currentTerm);
         demo::writePellagoData(m_c, m_opt.schoolForm, m_currentTerm);
         demo::writeLearningPlatformData(m_c, m_currentTerm, m_opt.seed);
+        demo::writePrimaryCertificateData(m_c, m_currentTerm);
     }
 
 private:
