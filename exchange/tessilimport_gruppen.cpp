@@ -64,7 +64,9 @@ void TTessilImport::ImportierePersonengruppen(const QString &fn)
                 setzen(gruppen, "SammelEmail", Feld(3).left(100));
             if (!Feld(4).isEmpty())
                 setzen(gruppen, "Gruppenart", Feld(4).left(20));
-            setzen(gruppen, "XMLExport", Feld(5).startsWith(QLatin1Char('J')) ? QStringLiteral("+") : QStringLiteral("-"));
+            // "J" and "ja" alike.
+            setzen(gruppen, "XMLExport",
+                   Feld(5).startsWith(QLatin1Char('J'), Qt::CaseInsensitive) ? QStringLiteral("+") : QStringLiteral("-"));
             return sichern(*this, gruppen);
         },
         false);

@@ -11,6 +11,7 @@
 
 #include "exchange/tessilimport.h"
 #include "masterdata/tests/termfixtures.h"
+#include "ui/tests/qtprint.h"
 
 namespace einzelimport {
 
