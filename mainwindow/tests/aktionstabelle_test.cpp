@@ -441,6 +441,9 @@ TEST(AktionsTabelle, RightsAreTestedAgainInTheHandlers)
         {"Act_DB_Delete", {142, 143}, false},
         {"Act_Datenaust_BANExport", {41}, false},
         {"Act_Datenaust_BANExport", {42}, true},
+        {"Act_DatenAust_SchnittsTelleZadoraDado_AufnBest_Import", {42}, false},
+        {"Act_DatenAust_SchnittsTelleZadoraDado_AufnBest_Import", {41}, true},
+        {"Act_DatenAust_ZP10Import", {42}, false},
         {"Act_DatenAust_UVDImport", {41}, true},
         {"Act_DatenAust_InpOrtFromText_ExternProgrammStArt", {42}, false},
     };
