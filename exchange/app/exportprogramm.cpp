@@ -1,4 +1,5 @@
 #include "exchange/app/exportprogramm.h"
+#include "exchange/app/einzeldateiprogramm.h"
 #include "exchange/app/importprogramm.h"
 
 #include <QDir>
@@ -192,6 +193,12 @@ TBefehlsregister &befehle()
                             return ImportBefehl(a, false, c, aus, err);
                         },
                         true});
+        for (const QString &name : {QStringLiteral("aufnahmen"), QStringLiteral("zp10")})
+            r.Registrieren({name, EinzeldateiHilfe(name),
+                            [name](const QStringList &a, db::Connection &c, QTextStream &aus, QTextStream &err) {
+                                return EinzeldateiBefehl(name, a, false, c, aus, err);
+                            },
+                            true});
         return r;
     }();
     return alle;
@@ -219,6 +226,8 @@ int ExchangeProgramm(const QStringList &argumente, QTextStream &aus, QTextStream
                 QTextStream &err) {
         if (befehl.name == u"import")
             return ImportBefehl(zeile.rest, zeile.schalter.contains(kSchreiben), con, aus, err);
+        if (befehl.name == u"aufnahmen" || befehl.name == u"zp10")
+            return EinzeldateiBefehl(befehl.name, zeile.rest, zeile.schalter.contains(kSchreiben), con, aus, err);
         return befehl.ausfuehren(zeile.rest, con, aus, err);
     };
     return BefehlsprogrammAusfuehren(p, argumente, aus, err);

@@ -8,7 +8,9 @@
 #include "core/db/memtable.h"
 #include "core/rest/dmrest.h"
 #include "core/util/messagedialog.h"
+#include "exchange/app/exportprogramm.h"
 #include "exchange/tests/einzelimportfixture.h"
+#include "server/testsupport/testsupport.h"
 
 namespace tessilimport_aussen_test {
 
@@ -223,6 +225,73 @@ TEST_P(AussenImport, ClassTenFailedInsertKeepsTheEarlierRow)
     EXPECT_TRUE(imp->Meldungen().at(1).startsWith(QStringLiteral("insert into SchuelerZP10 (ID,Schueler_ID,")));
     EXPECT_TRUE(imp->Meldungen().at(1).contains(QStringLiteral("'6'")));
     EXPECT_EQ(imp->Meldungen().at(2), QStringLiteral("Daten der ZP10 (für Berg, Bea): Zeile 2 wurde nicht übernommen"));
+}
+
+// The two single-file commands of tessil-exchange: a trial run keeps nothing, --schreiben keeps the
+// rows; the school of the state's list comes from the catalogue documents.
+TEST(AussenImportBefehl, AdmissionsAndClassTenFromTheCommandLine)
+{
+    QTemporaryDir d;
+    ASSERT_TRUE(d.isValid());
+    const QString db = d.filePath(QStringLiteral("schule.sqlite"));
+    db::Connection c;
+    QString fehler;
+    ASSERT_TRUE(test::createSqliteSchool(c, db, &fehler)) << fehler.toStdString();
+    termfix::Builder fx(c);
+    const int sja = fx.term(2024, 2);
+    fx.ownSchool(QStringLiteral("GY"), sja);
+    const int klasse = fx.klasse(sja, {QStringLiteral("10a")});
+    const int s = fx.insert(QStringLiteral("Schueler"), {"Name", "Vorname", "Geburtsdatum", "Status", "Schuljahresabschnitts_ID", "Geloescht"},
+                            {"Öztürk", "Ümit", "2008-02-01", 2, sja, "-"});
+    termfix::Builder::SectionDef sd{s, sja};
+    sd.klassenId = klasse;
+    const int a = fx.section(sd);
+    const int m = fx.insert(QStringLiteral("EigeneSchule_Faecher"), {"FachKrz", "Bezeichnung", "Sichtbar"}, {"M", "Mathematik", "+"});
+    fx.insert(QStringLiteral("SchuelerLeistungsdaten"), {"Abschnitt_ID", "Fach_ID", "NotenKrz"}, {a, m, "4"});
+    c.close();
+    const QString aufnahmen = d.filePath(QStringLiteral("Aufnahmen_123456.txt"));
+    const QString zp10 = d.filePath(QStringLiteral("zp10.txt"));
+    schreiben(aufnahmen, {"Kopf", "Öztürk|Ümit|01.02.2008|100023|01.08.2025"}, false);
+    schreiben(zp10, {"Kopf", "Öztürk;Ümit;01.02.2008;M;2;3;2;1", "Öztürk;Ümit;01.02.2008;X;2"});
+
+    const auto lauf = [&](const QStringList &args, QString &ausgabe) {
+        QString fehlerText;
+        QTextStream aus(&ausgabe), err(&fehlerText);
+        const int rc = ExchangeProgramm(QStringList{"--db", db} + args, aus, err);
+        aus.flush();
+        err.flush();
+        EXPECT_TRUE(fehlerText.isEmpty()) << fehlerText.toStdString();
+        return rc;
+    };
+    const auto stand = [&] {
+        db::Connection p;
+        db::ConnectionParams cp;
+        cp.kind = db::DriverKind::SQLite;
+        cp.database = db;
+        EXPECT_TRUE(p.open(cp));
+        return QStringLiteral("%1/%2/%3")
+            .arg(p.scalar(QStringLiteral("select SchulwechselNr from Schueler")).toString(),
+                 p.scalar(QStringLiteral("select NotenKrz from SchuelerLeistungsdaten")).toString(),
+                 p.scalar(QStringLiteral("select count(*) from SchuelerZP10")).toString());
+    };
+    QString ausgabe;
+    EXPECT_EQ(lauf({"aufnahmen", aufnahmen}, ausgabe), 0);
+    EXPECT_EQ(lauf({"zp10", zp10}, ausgabe), 0);
+    EXPECT_EQ(ausgabe.count(QStringLiteral("Probelauf: nichts wurde gespeichert")), 2) << ausgabe.toStdString();
+    EXPECT_EQ(stand(), QStringLiteral("/4/0"));
+    ausgabe.clear();
+    EXPECT_EQ(lauf({"--schreiben", "aufnahmen", aufnahmen}, ausgabe), 0);
+    EXPECT_EQ(lauf({"zp10", zp10, "--schreiben"}, ausgabe), 0);
+    EXPECT_EQ(ausgabe, QStringLiteral("Gespeichert.\n"
+                                      "Das Fach \"X\" in Zeile 3 wurde in der Datenbank nicht gefunden\n"
+                                      "Daten der ZP10 (für Öztürk, Ümit): Zeile 3, Fach \"X\" existiert nicht\n"
+                                      "Gespeichert.\n"));
+    EXPECT_EQ(stand(), QStringLiteral("100023/2/1"));
+    QString fehlt;
+    QTextStream aus(&ausgabe), err(&fehlt);
+    EXPECT_EQ(ExchangeProgramm({"--db", db, "zp10", d.filePath(QStringLiteral("fehlt.txt"))}, aus, err), 1);
+    err.flush();
+    EXPECT_TRUE(fehlt.contains(QStringLiteral("existiert nicht"))) << fehlt.toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(Datenbanken, AussenImport, testing::Values(dbtest::Backend::SQLite, dbtest::Backend::MariaDB),
