@@ -19,6 +19,7 @@
 #include "server/demo/schoolforms.h"
 #include "server/demoschool.h"
 #include "server/testsupport/testsupport.h"
+#include "ui/gridhelpers.h"
 #include "ui/messagelist.h"
 #include "ui/modalhook.h"
 #include "ui/msgdialog.h"
@@ -27,15 +28,20 @@ namespace einzeldateiimporte_test {
 
 using namespace mainwindow;
 
-// Each modal question in order; the file dialogs answer `datei`.
+// Each modal question in order; the file dialogs answer `datei`. With `bilder` set, every window
+// is saved there as "<bild>-<n>.png".
 struct Fragen
 {
     QStringList gefragt, liste;
-    QString datei;
+    QString datei, bilder, bild;
     ui::ModalAnswerer vorher;
     Fragen()
     {
         vorher = ui::setModalAnswerer([this](const ui::ModalRequest &r) -> QVariant {
+            if (r.dialog && !bilder.isEmpty()) {
+                r.dialog->resize(r.dialog->sizeHint().expandedTo(QSize(700, 320)));
+                r.dialog->grab().save(QDir(bilder).filePath(QStringLiteral("%1-%2.png").arg(bild).arg(gefragt.size())));
+            }
             if (auto *box = qobject_cast<TMtnFrmMsgDialog *>(r.dialog)) {
                 gefragt << box->Msg();
                 return int(ui::mrOk);
@@ -131,6 +137,55 @@ TEST(EinzeldateiImporte, DemoFilesThroughTheirActions)
                        {f.at(0), f.at(1), f.at(3), h.AktAbschnittID})
                   .toString(),
               f.at(4));
+}
+
+// The windows the two actions show, over the demo's files with a few faulty lines added (rendered
+// when TESSIL_UI_SCREENSHOTS names a folder).
+TEST(EinzeldateiImporte, Screenshots)
+{
+    const QString ziel = qEnvironmentVariable("TESSIL_UI_SCREENSHOTS");
+    if (ziel.isEmpty())
+        GTEST_SKIP() << "TESSIL_UI_SCREENSHOTS not set";
+    EinzeldateiImporteRegistrieren();
+    QTemporaryDir d;
+    db::Connection c;
+    QString fehler;
+    ovrak::DemoOptions o;
+    o.students = 120;
+    o.schoolForm = ovrak::demo::SchoolForm::GY;
+    ASSERT_TRUE(test::createSqliteSchool(c, d.filePath(QStringLiteral("demo.sqlite")), &fehler) &&
+                ovrak::writeDemoSchool(c, o, ovrak::demoAccounts(), &fehler))
+        << fehler.toStdString();
+    QStringList dateien;
+    ASSERT_TRUE(ovrak::demo::writeOutsideImportFiles(c, d.path(), &dateien, &fehler)) << fehler.toStdString();
+    ASSERT_EQ(dateien.size(), 2);
+    const auto anhaengen = [](const QString &fn, const QByteArray &zeilen) {
+        QFile f(fn);
+        ASSERT_TRUE(f.open(QIODevice::Append));
+        f.write(zeilen);
+    };
+    anhaengen(dateien.at(0), "Nie|Mand|01.01.2008|100023|01.08.2025\r\nZweig|Zora|02.02.2008|98123|01.08.2025\r\n");
+    anhaengen(dateien.at(1), "Nie;Mand;01.01.2008;D;2;2;2\r\n");
+    ui::installDialogHandlers();
+    const auto weg = qScopeGuard([] { ui::removeDialogHandlers(); });
+    TDatenaustauschHost h;
+    h.con = &c;
+    h.DBFormat = QStringLiteral("SQLITE");
+    h.Schulnr = c.scalar(QStringLiteral("select SchulNr from EigeneSchule")).toInt();
+    h.AktAbschnittID = c.scalar(QStringLiteral("select Schuljahresabschnitts_ID from EigeneSchule")).toInt();
+    h.SchulformKrz = QStringLiteral("GY");
+    QDir().mkpath(ziel);
+    for (int i = 0; i < 2; ++i) {
+        Fragen f;
+        f.bilder = ziel;
+        f.bild = i == 0 ? QStringLiteral("aufnahmebestaetigungen") : QStringLiteral("zp10");
+        f.datei = dateien.at(i);
+        if (i == 0)
+            AufnahmebestaetigungenImportieren(h);
+        else
+            ZP10Importieren(h);
+        EXPECT_FALSE(f.liste.isEmpty());
+    }
 }
 
 } // namespace einzeldateiimporte_test
