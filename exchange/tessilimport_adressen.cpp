@@ -183,8 +183,9 @@ void TTessilImport::ImportiereSchuelerAdressen(const QString &fn)
     if (!QFileInfo::exists(fn))
         return;
     db::ResultSet rs;
-    Abfrage(QStringLiteral("select A.ID, A.AllgAdrName1, A.AllgAdrTelefon1, A.AllgAdrBranche, O.PLZ as AllgAdrPLZ "
-                           "from K_AllgAdresse A, K_Ort O where O.ID=A.AllgAdrOrt_ID order by A.ID"),
+    Abfrage(QStringLiteral(
+                "select A.ID, A.AllgAdrName1, A.AllgAdrTelefon1, A.AllgAdrBranche, O.PLZ as AllgAdrPLZ "
+                "from K_AllgAdresse A, K_Ort O where O.ID=A.AllgAdrOrt_ID order by A.ID"),
             {}, rs);
     for (const auto &r : rs.rows)
         betriebe.Add(r.value(0).toInt(), r.value(1).toString(), r.value(2).toString(), r.value(3).toString(),
@@ -259,10 +260,12 @@ void TTessilImport::ImportiereSchuelerAdressen(const QString &fn)
         if (schueler > 0) {
             PufferLeeren();
             const QString art = QStringLiteral("Adressen (z.B. Betriebe)");
-            DatumsfeldHinzu(art, QStringLiteral("Vertragsbeginn"), Feld(19), QStringLiteral("Datum Vertragsbeginn"));
+            DatumsfeldHinzu(art, QStringLiteral("Vertragsbeginn"), Feld(19),
+                            QStringLiteral("Datum Vertragsbeginn"));
             if (Feld(19).isEmpty() && (Schulform == u"BK" || Schulform == u"SB"))
                 WertHinzu(QStringLiteral("Vertragsbeginn"), QDate(QDate::currentDate().year(), 8, 1));
-            DatumsfeldHinzu(art, QStringLiteral("Vertragsende"), Feld(20), QStringLiteral("Datum Vertragsende"));
+            DatumsfeldHinzu(art, QStringLiteral("Vertragsende"), Feld(20),
+                            QStringLiteral("Datum Vertragsende"));
             if (kontakt > 0)
                 WertHinzu(QStringLiteral("Ansprechpartner_ID"), kontakt);
             else
@@ -270,7 +273,8 @@ void TTessilImport::ImportiereSchuelerAdressen(const QString &fn)
             WertHinzu(QStringLiteral("Praktikum"), QStringLiteral("-"));
             WertHinzu(QStringLiteral("Sortierung"), 10);
             db::ResultSet link;
-            Abfrage(QStringLiteral("select ID from Schueler_AllgAdr where Schueler_ID=? and Adresse_ID=? order by ID"),
+            Abfrage(QStringLiteral(
+                        "select ID from Schueler_AllgAdr where Schueler_ID=? and Adresse_ID=? order by ID"),
                     {schueler, adresse}, link);
             if (!link.rows.isEmpty()) {
                 if (!PufferAendern(QStringLiteral("Schueler_AllgAdr"), QStringLiteral("ID=?"),
@@ -293,14 +297,15 @@ void TTessilImport::ImportiereSchuelerAdressen(const QString &fn)
 
 namespace tessilimport_adressen_detail {
 [[maybe_unused]] const bool g_registriert = [] {
-    TTessilImport::DateiImportRegistrieren(QStringLiteral("Adressen.dat"),
-                                           [](TTessilImport &imp, const QString &fn) { imp.ImportiereAdressen(fn); });
-    TTessilImport::DateiImportRegistrieren(QStringLiteral("Ansprechpartner.dat"), [](TTessilImport &imp, const QString &fn) {
-        imp.ImportiereAnsprechpartner(fn);
-    });
-    TTessilImport::DateiImportRegistrieren(QStringLiteral("SchuelerAdressen.dat"), [](TTessilImport &imp, const QString &fn) {
-        imp.ImportiereSchuelerAdressen(fn);
-    });
+    TTessilImport::DateiImportRegistrieren(
+        QStringLiteral("Adressen.dat"),
+        [](TTessilImport &imp, const QString &fn) { imp.ImportiereAdressen(fn); });
+    TTessilImport::DateiImportRegistrieren(
+        QStringLiteral("Ansprechpartner.dat"),
+        [](TTessilImport &imp, const QString &fn) { imp.ImportiereAnsprechpartner(fn); });
+    TTessilImport::DateiImportRegistrieren(
+        QStringLiteral("SchuelerAdressen.dat"),
+        [](TTessilImport &imp, const QString &fn) { imp.ImportiereSchuelerAdressen(fn); });
     return true;
 }();
 } // namespace tessilimport_adressen_detail

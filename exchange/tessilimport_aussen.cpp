@@ -53,6 +53,32 @@ QStringList semikolonFelder(const QString &zeile)
     return felder;
 }
 
+// The field-count message, which names no person.
+void anzahlMelden(TTessilImport &imp, int anzahl)
+{
+    imp.MeldungAnhaengen(QStringLiteral("%1 : Falsche Anzahl von Trennzeichen (%2) in Zeile %3")
+                             .arg(imp.Caption())
+                             .arg(anzahl)
+                             .arg(imp.Zeile()));
+}
+
+// The student of a line, named in its messages; 0 (reported, or silently without permission to
+// change students) when the line is to be passed over.
+int schuelerDerZeile(TTessilImport &imp, const QString &nameFeld, const QString &vorname,
+                     const QString &geburt)
+{
+    imp.PersonSetzen(imp.NameKlasseTrennen(nameFeld), vorname);
+    QDate geb;
+    if (!imp.GeburtsdatumPruefen(geburt, geb))
+        return 0;
+    const int schueler = imp.SchuelerIDErmitteln(nameFeld, vorname, geb);
+    if (schueler < 1) {
+        imp.SchuelerFehlerMelden(schueler);
+        return 0;
+    }
+    return imp.SchuelerAendern ? schueler : 0;
+}
+
 } // namespace tessilimport_aussen_detail
 
 using namespace tessilimport_aussen_detail;
@@ -86,21 +112,11 @@ void TTessilImport::ImportiereAufnahmebestaetigung(const QString &fn)
     }
     ZeilenImportieren(bereinigt, [this] {
         if (FeldAnzahl() != 5) {
-            MeldungAnhaengen(
-                QStringLiteral("%1 : Falsche Anzahl von Trennzeichen (%2) in Zeile %3").arg(Caption()).arg(FeldAnzahl()).arg(Zeile()));
+            anzahlMelden(*this, FeldAnzahl());
             return false;
         }
-        const QString name = NameKlasseTrennen(Feld(1));
-        PersonSetzen(name, Feld(2));
-        QDate geb;
-        if (!GeburtsdatumPruefen(Feld(3), geb))
-            return false;
-        const int schueler = SchuelerIDErmitteln(Feld(1), Feld(2), geb);
-        if (schueler < 1) {
-            SchuelerFehlerMelden(schueler);
-            return false;
-        }
-        if (!SchuelerAendern)
+        const int schueler = schuelerDerZeile(*this, Feld(1), Feld(2), Feld(3));
+        if (schueler < 1)
             return false;
         QDate wechsel;
         if (Feld(4).isEmpty() || Feld(5).isEmpty() || !DatumLesen(Feld(5), wechsel))
@@ -129,21 +145,11 @@ void TTessilImport::ImportiereZP10(const QString &fn)
         const int n = int(felder.size());
         auto feld = [&felder](int k) { return felder.value(k - 1); };
         if (n != 5 && n != 7 && n != 8) {
-            MeldungAnhaengen(
-                QStringLiteral("%1 : Falsche Anzahl von Trennzeichen (%2) in Zeile %3").arg(Caption()).arg(n).arg(Zeile()));
+            anzahlMelden(*this, n);
             return false;
         }
-        const QString name = NameKlasseTrennen(feld(1));
-        PersonSetzen(name, feld(2));
-        QDate geb;
-        if (!GeburtsdatumPruefen(feld(3), geb))
-            return false;
-        const int schueler = SchuelerIDErmitteln(feld(1), feld(2), geb);
-        if (schueler < 1) {
-            SchuelerFehlerMelden(schueler);
-            return false;
-        }
-        if (!SchuelerAendern)
+        const int schueler = schuelerDerZeile(*this, feld(1), feld(2), feld(3));
+        if (schueler < 1)
             return false;
         const int fach = qAbs(FachIDErmitteln(feld(4)));
         if (fach == 0) {
@@ -152,14 +158,17 @@ void TTessilImport::ImportiereZP10(const QString &fn)
         }
         // An empty final grade blanks the grade row's grade (kept as the file says).
         const QString abschluss = feld(5).isEmpty() ? QStringLiteral("") : feld(5);
-        if (!Ausfuehren(QStringLiteral("update SchuelerLeistungsdaten set NotenKrz=? where Fach_ID=? and Abschnitt_ID in "
-                                       "(select A.ID from SchuelerLernabschnittsdaten A where A.Schueler_ID=? and "
-                                       "A.WechselNr=0 and A.Schuljahresabschnitts_ID=?)"),
-                        {abschluss, fach, schueler, SJAbschnitt_ID}))
+        if (!Ausfuehren(
+                QStringLiteral(
+                    "update SchuelerLeistungsdaten set NotenKrz=? where Fach_ID=? and Abschnitt_ID in "
+                    "(select A.ID from SchuelerLernabschnittsdaten A where A.Schueler_ID=? and "
+                    "A.WechselNr=0 and A.Schuljahresabschnitts_ID=?)"),
+                {abschluss, fach, schueler, SJAbschnitt_ID}))
             return false;
         if (n == 5)
             return true;
-        if (!Ausfuehren(QStringLiteral("delete from SchuelerZP10 where Schueler_ID=? and Fach_ID=?"), {schueler, fach}))
+        if (!Ausfuehren(QStringLiteral("delete from SchuelerZP10 where Schueler_ID=? and Fach_ID=?"),
+                        {schueler, fach}))
             return false;
         PufferLeeren();
         WertHinzu(QStringLiteral("Schueler_ID"), schueler);
@@ -167,7 +176,8 @@ void TTessilImport::ImportiereZP10(const QString &fn)
         WertHinzu(QStringLiteral("Fach_ID"), fach);
         WertHinzu(QStringLiteral("Vornote"), feld(6));
         WertHinzu(QStringLiteral("NoteSchriftlich"), feld(7));
-        WertHinzu(QStringLiteral("MdlPruefung"), feld(8).isEmpty() ? QStringLiteral("-") : QStringLiteral("+"));
+        WertHinzu(QStringLiteral("MdlPruefung"),
+                  feld(8).isEmpty() ? QStringLiteral("-") : QStringLiteral("+"));
         WertHinzu(QStringLiteral("MdlPruefungFW"), QStringLiteral("-"));
         WertHinzu(QStringLiteral("NoteMuendlich"), feld(8));
         WertHinzu(QStringLiteral("NoteAbschluss"), feld(5));

@@ -66,7 +66,8 @@ void TTessilImport::ImportierePersonengruppen(const QString &fn)
                 setzen(gruppen, "Gruppenart", Feld(4).left(20));
             // "J" and "ja" alike.
             setzen(gruppen, "XMLExport",
-                   Feld(5).startsWith(QLatin1Char('J'), Qt::CaseInsensitive) ? QStringLiteral("+") : QStringLiteral("-"));
+                   Feld(5).startsWith(QLatin1Char('J'), Qt::CaseInsensitive) ? QStringLiteral("+")
+                                                                             : QStringLiteral("-"));
             return sichern(*this, gruppen);
         },
         false);
@@ -90,9 +91,11 @@ void TTessilImport::ImportierePersonengruppenPersonen(const QString &fn)
         fn,
         [this, &mitglieder, &gruppen] {
             const QString gruppenName = Feld(1).left(100);
-            if (!gruppen.locate(QStringLiteral("Gruppenname"), gruppenName, int(db::LocateOption::CaseInsensitive))) {
-                ZeilenMeldung(
-                    QStringLiteral("Die Personengruppe \"%1\" in Zeile %2 existiert nicht").arg(gruppenName).arg(Zeile()));
+            if (!gruppen.locate(QStringLiteral("Gruppenname"), gruppenName,
+                                int(db::LocateOption::CaseInsensitive))) {
+                ZeilenMeldung(QStringLiteral("Die Personengruppe \"%1\" in Zeile %2 existiert nicht")
+                                  .arg(gruppenName)
+                                  .arg(Zeile()));
                 return false;
             }
             const int gruppe = gruppen.fieldByName(QStringLiteral("ID"))->value().toInt();
@@ -148,10 +151,10 @@ void TTessilImport::ImportierePersonengruppenPersonen(const QString &fn)
                 int feld;
                 const char *spalte;
                 int laenge;
-            } texte[] = {{3, "PersonName", 50},          {4, "PersonVorname", 30},  {6, "PersonAnrede", 10},
-                         {7, "PersonAkadGrad", 15},      {8, "PersonPLZ", 10},      {9, "PersonOrt", 50},
+            } texte[] = {{3, "PersonName", 50},          {4, "PersonVorname", 30}, {6, "PersonAnrede", 10},
+                         {7, "PersonAkadGrad", 15},      {8, "PersonPLZ", 10},     {9, "PersonOrt", 50},
                          {10, "PersonStrassenname", 50}, {11, "PersonHausNr", 10}, {12, "PersonTelefon", 20},
-                         {13, "PersonMobil", 20},        {14, "PersonEMail", 100},  {15, "Bemerkung", 100},
+                         {13, "PersonMobil", 20},        {14, "PersonEMail", 100}, {15, "Bemerkung", 100},
                          {16, "ZusatzInfo", 100}};
             for (const auto &t : texte)
                 setzen(mitglieder, t.spalte, Feld(t.feld).left(t.laenge));
@@ -167,9 +170,9 @@ void TTessilImport::ImportierePersonengruppenPersonen(const QString &fn)
 
 namespace tessilimport_gruppen_detail {
 [[maybe_unused]] const bool g_registriert = [] {
-    TTessilImport::DateiImportRegistrieren(QStringLiteral("Personengruppen.dat"), [](TTessilImport &imp, const QString &fn) {
-        imp.ImportierePersonengruppen(fn);
-    });
+    TTessilImport::DateiImportRegistrieren(
+        QStringLiteral("Personengruppen.dat"),
+        [](TTessilImport &imp, const QString &fn) { imp.ImportierePersonengruppen(fn); });
     TTessilImport::DateiImportRegistrieren(
         QStringLiteral("Personengruppen_Personen.dat"),
         [](TTessilImport &imp, const QString &fn) { imp.ImportierePersonengruppenPersonen(fn); });

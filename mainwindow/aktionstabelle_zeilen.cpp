@@ -178,8 +178,9 @@ std::vector<Z> tabelleAufbauen()
                       MODE_IMPORT_SCHNITTSTELLE),
               41));
     // Enabled by right 41 in the layout, so tested again when it runs.
-    add(recht(eigen("Act_DatenAust_SchnittsTelleZadoraDado_AufnBest_Import", "Aufnahmebestätigungen importieren",
-                    nullptr, daten, "Act_DatenAust_SchnittsTelleZadoraDado_AufnBest_Import"),
+    add(recht(eigen("Act_DatenAust_SchnittsTelleZadoraDado_AufnBest_Import",
+                    "Aufnahmebestätigungen importieren", nullptr, daten,
+                    "Act_DatenAust_SchnittsTelleZadoraDado_AufnBest_Import"),
               41));
     add(recht(modusStandard("Act_DatenAust_UnterrichtsDatenImport",
                             "Unterrichtsdaten (als Excel-Dateien) importieren", nullptr, daten,

@@ -2,13 +2,14 @@
 // class-10 results. Each run gets a fresh importer on the school connection; its progress shows
 // in the wait window. Registering them makes the two actions appear.
 
+#include "mainwindow/einzeldateiimporte.h"
+
 #include <QCoreApplication>
 #include <QEventLoop>
 
 #include "exchange/tessilexport.h"
 #include "exchange/tessilimport.h"
 #include "mainwindow/datenaustausch.h"
-#include "mainwindow/einzeldateiimporte.h"
 #include "ui/waitwindow.h"
 
 namespace einzeldateiimporte_detail {

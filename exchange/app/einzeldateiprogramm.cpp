@@ -21,8 +21,9 @@ namespace einzeldatei_detail {
 // The state's school lists as the server delivers them, from the catalogue folder.
 bool listeAusOrdner(const QString &ordner, const QString &tabelle, db::Dataset &t, QString &fehler)
 {
-    const QString name = tabelle == u"mtblKelvSchulen" ? QStringLiteral("lists/schule_allgemein_schulen.json")
-                                                        : QStringLiteral("lists/schule_allgemein_herkunftsschulnummern.json");
+    const QString name = tabelle == u"mtblKelvSchulen"
+                             ? QStringLiteral("lists/schule_allgemein_schulen.json")
+                             : QStringLiteral("lists/schule_allgemein_herkunftsschulnummern.json");
     QFile f(QDir(ordner).filePath(name));
     auto *mem = qobject_cast<db::MemTable *>(&t);
     if (!mem || !f.open(QIODevice::ReadOnly)) {
@@ -40,17 +41,19 @@ bool listeAusOrdner(const QString &ordner, const QString &tabelle, db::Dataset &
 QString EinzeldateiHilfe(const QString &befehl)
 {
     if (befehl == u"zp10")
-        return QStringLiteral("<Datei> [--schreiben]\n"
-                              "Liest die Ergebnisse der zentralen Prüfungen am Ende der Klasse 10 (\";\"-getrennt) in den\n"
-                              "aktuellen Abschnitt der eigenen Schule. Ohne --schreiben wird nichts gespeichert.");
-    return QStringLiteral("<Datei> [--kataloge <Ordner>] [--schreiben]\n"
-                          "Liest eine Datei \"Aufnahmen_*.txt\" mit den Aufnahmebestätigungen aufnehmender Schulen;\n"
-                          "die Schulen des Landes kommen aus den Katalogdokumenten des Ordners. Ohne --schreiben\n"
-                          "wird nichts gespeichert.");
+        return QStringLiteral(
+            "<Datei> [--schreiben]\n"
+            "Liest die Ergebnisse der zentralen Prüfungen am Ende der Klasse 10 (\";\"-getrennt) in den\n"
+            "aktuellen Abschnitt der eigenen Schule. Ohne --schreiben wird nichts gespeichert.");
+    return QStringLiteral(
+        "<Datei> [--kataloge <Ordner>] [--schreiben]\n"
+        "Liest eine Datei \"Aufnahmen_*.txt\" mit den Aufnahmebestätigungen aufnehmender Schulen;\n"
+        "die Schulen des Landes kommen aus den Katalogdokumenten des Ordners. Ohne --schreiben\n"
+        "wird nichts gespeichert.");
 }
 
-int EinzeldateiBefehl(const QString &befehl, const QStringList &argumente, bool schreiben, db::Connection &con,
-                      QTextStream &aus, QTextStream &err)
+int EinzeldateiBefehl(const QString &befehl, const QStringList &argumente, bool schreiben,
+                      db::Connection &con, QTextStream &aus, QTextStream &err)
 {
     QString datei, kataloge = QStringLiteral(TESSIL_CATALOGUE_DIR);
     for (int i = 0; i < argumente.size(); ++i) {
@@ -69,10 +72,13 @@ int EinzeldateiBefehl(const QString &befehl, const QStringList &argumente, bool 
         return 1;
     }
     db::ResultSet schule;
-    if (!con.select(QStringLiteral("select SchulNr, SchulformKrz, Schuljahresabschnitts_ID from EigeneSchule order by ID"),
-                    schule) ||
+    if (!con.select(
+            QStringLiteral(
+                "select SchulNr, SchulformKrz, Schuljahresabschnitts_ID from EigeneSchule order by ID"),
+            schule) ||
         schule.rows.isEmpty()) {
-        err << "tessil-exchange: Die eigene Schule konnte nicht gelesen werden. " << con.lastErrorText() << "\n";
+        err << "tessil-exchange: Die eigene Schule konnte nicht gelesen werden. " << con.lastErrorText()
+            << "\n";
         return 1;
     }
     db::Transaction t(con);
@@ -91,7 +97,8 @@ int EinzeldateiBefehl(const QString &befehl, const QStringList &argumente, bool 
         util::SetMessageListHandler({});
     });
     rest::TDM_REST katalogModul;
-    TTessilImport imp(&con, con.kind() == db::DriverKind::MariaDB ? QStringLiteral("MYSQL") : QStringLiteral("SQLITE"));
+    TTessilImport imp(&con, con.kind() == db::DriverKind::MariaDB ? QStringLiteral("MYSQL")
+                                                                  : QStringLiteral("SQLITE"));
     imp.REST = &katalogModul;
     imp.ListeHolen = [kataloge](const QString &tabelle, db::Dataset &table, QString &fehler) {
         return einzeldatei_detail::listeAusOrdner(kataloge, tabelle, table, fehler);

@@ -194,11 +194,12 @@ TBefehlsregister &befehle()
                         },
                         true});
         for (const QString &name : {QStringLiteral("aufnahmen"), QStringLiteral("zp10")})
-            r.Registrieren({name, EinzeldateiHilfe(name),
-                            [name](const QStringList &a, db::Connection &c, QTextStream &aus, QTextStream &err) {
-                                return EinzeldateiBefehl(name, a, false, c, aus, err);
-                            },
-                            true});
+            r.Registrieren(
+                {name, EinzeldateiHilfe(name),
+                 [name](const QStringList &a, db::Connection &c, QTextStream &aus, QTextStream &err) {
+                     return EinzeldateiBefehl(name, a, false, c, aus, err);
+                 },
+                 true});
         return r;
     }();
     return alle;
@@ -227,7 +228,8 @@ int ExchangeProgramm(const QStringList &argumente, QTextStream &aus, QTextStream
         if (befehl.name == u"import")
             return ImportBefehl(zeile.rest, zeile.schalter.contains(kSchreiben), con, aus, err);
         if (befehl.name == u"aufnahmen" || befehl.name == u"zp10")
-            return EinzeldateiBefehl(befehl.name, zeile.rest, zeile.schalter.contains(kSchreiben), con, aus, err);
+            return EinzeldateiBefehl(befehl.name, zeile.rest, zeile.schalter.contains(kSchreiben), con, aus,
+                                     err);
         return befehl.ausfuehren(zeile.rest, con, aus, err);
     };
     return BefehlsprogrammAusfuehren(p, argumente, aus, err);

@@ -47,7 +47,8 @@ protected:
 
     void neuerImport()
     {
-        imp = std::make_unique<TTessilImport>(&conn(), isMariaDb() ? QStringLiteral("MYSQL") : QStringLiteral("SQLITE"));
+        imp = std::make_unique<TTessilImport>(&conn(), isMariaDb() ? QStringLiteral("MYSQL")
+                                                                   : QStringLiteral("SQLITE"));
         imp->SJAbschnitt_ID = sja;
         imp->Schulform = QStringLiteral("GY");
     }
@@ -57,9 +58,10 @@ protected:
     int schueler(const QString &name, const QString &vorname, const QString &geburt, int klasse,
                  int *abschnitt = nullptr)
     {
-        const int id = fx().insert(QStringLiteral("Schueler"),
-                                   {"Name", "Vorname", "Geburtsdatum", "Status", "Schuljahresabschnitts_ID", "Geloescht"},
-                                   {name, vorname, geburt, 2, sja, "-"});
+        const int id = fx().insert(
+            QStringLiteral("Schueler"),
+            {"Name", "Vorname", "Geburtsdatum", "Status", "Schuljahresabschnitts_ID", "Geloescht"},
+            {name, vorname, geburt, 2, sja, "-"});
         termfix::Builder::SectionDef s{id, sja};
         s.klassenId = klasse;
         const int a = fx().section(s);

@@ -45,18 +45,25 @@ QStringList zeilen(db::Connection &c, const QString &sql)
 
 const char *const kAdressen =
     "select A.AllgAdrName1, A.AllgAdrName2, A.AllgAdrStrassenname, A.AllgAdrHausNr, O.PLZ, O.Bezeichnung, "
-    "A.AllgAdrTelefon1, A.AllgAdrTelefon2, A.AllgAdrFax, A.AllgAdrEmail, A.AllgAdrBranche, A.AllgAdrBemerkungen, "
-    "A.ExtID, R.Bezeichnung from K_AllgAdresse A left join K_Ort O on O.ID=A.AllgAdrOrt_ID left join K_Adressart R "
+    "A.AllgAdrTelefon1, A.AllgAdrTelefon2, A.AllgAdrFax, A.AllgAdrEmail, A.AllgAdrBranche, "
+    "A.AllgAdrBemerkungen, "
+    "A.ExtID, R.Bezeichnung from K_AllgAdresse A left join K_Ort O on O.ID=A.AllgAdrOrt_ID left join "
+    "K_Adressart R "
     "on R.ID=A.AdressArt_ID";
-const char *const kKontakte = "select A.AllgAdrName1, P.Name, P.Vorname, P.Anrede, P.Telefon, P.EMail, P.Abteilung "
-                              "from AllgAdrAnsprechpartner P join K_AllgAdresse A on A.ID=P.Adresse_ID";
-const char *const kLinks = "select S.Name, S.Vorname, A.AllgAdrName1, date(L.Vertragsbeginn), date(L.Vertragsende), "
-                           "P.Name from Schueler_AllgAdr L join Schueler S on S.ID=L.Schueler_ID join K_AllgAdresse A "
-                           "on A.ID=L.Adresse_ID left join AllgAdrAnsprechpartner P on P.ID=L.Ansprechpartner_ID";
-const char *const kGruppen = "select Gruppenname, Zusatzinfo, SammelEMail, Gruppenart, XMLExport from Personengruppen";
+const char *const kKontakte =
+    "select A.AllgAdrName1, P.Name, P.Vorname, P.Anrede, P.Telefon, P.EMail, P.Abteilung "
+    "from AllgAdrAnsprechpartner P join K_AllgAdresse A on A.ID=P.Adresse_ID";
+const char *const kLinks =
+    "select S.Name, S.Vorname, A.AllgAdrName1, date(L.Vertragsbeginn), date(L.Vertragsende), "
+    "P.Name from Schueler_AllgAdr L join Schueler S on S.ID=L.Schueler_ID join K_AllgAdresse A "
+    "on A.ID=L.Adresse_ID left join AllgAdrAnsprechpartner P on P.ID=L.Ansprechpartner_ID";
+const char *const kGruppen =
+    "select Gruppenname, Zusatzinfo, SammelEMail, Gruppenart, XMLExport from Personengruppen";
 const char *const kMitglieder =
-    "select G.Gruppenname, P.PersonArt, P.PersonName, P.PersonVorname, P.PersonNr, P.PersonAnrede, P.PersonPLZ, "
-    "P.PersonOrt, P.PersonStrassenname, P.PersonHausNr, P.PersonTelefon, P.PersonMobil, P.PersonEmail, P.Bemerkung, "
+    "select G.Gruppenname, P.PersonArt, P.PersonName, P.PersonVorname, P.PersonNr, P.PersonAnrede, "
+    "P.PersonPLZ, "
+    "P.PersonOrt, P.PersonStrassenname, P.PersonHausNr, P.PersonTelefon, P.PersonMobil, P.PersonEmail, "
+    "P.Bemerkung, "
     "P.Zusatzinfo, P.Sortierung, case when P.PersonArt='S' then 'S' else coalesce(P.Person_ID, 0) end from "
     "Personengruppen_Personen P join Personengruppen G on G.ID=P.Gruppe_ID";
 
@@ -73,7 +80,8 @@ TEST_P(AdressenRundreise, DemoAddressesAndGroupsComeBack)
     db::Connection quelle, ziel;
     QString fehler;
     ASSERT_TRUE(test::createSqliteSchool(quelle, d.filePath(QStringLiteral("quelle.sqlite")), &fehler));
-    ASSERT_TRUE(ovrak::writeDemoSchool(quelle, optionen(), ovrak::demoAccounts(), &fehler)) << fehler.toStdString();
+    ASSERT_TRUE(ovrak::writeDemoSchool(quelle, optionen(), ovrak::demoAccounts(), &fehler))
+        << fehler.toStdString();
     if (GetParam()) {
         maria = std::make_unique<test::MariaDbTestSchema>();
         if (!maria->available())
@@ -82,14 +90,17 @@ TEST_P(AdressenRundreise, DemoAddressesAndGroupsComeBack)
     } else {
         ASSERT_TRUE(test::createSqliteSchool(ziel, d.filePath(QStringLiteral("ziel.sqlite")), &fehler));
     }
-    ASSERT_TRUE(ovrak::writeDemoSchool(ziel, optionen(), ovrak::demoAccounts(), &fehler)) << fehler.toStdString();
-    const int akt = quelle.scalar(QStringLiteral("select Schuljahresabschnitts_ID from EigeneSchule")).toInt();
+    ASSERT_TRUE(ovrak::writeDemoSchool(ziel, optionen(), ovrak::demoAccounts(), &fehler))
+        << fehler.toStdString();
+    const int akt =
+        quelle.scalar(QStringLiteral("select Schuljahresabschnitts_ID from EigeneSchule")).toInt();
 
     TTessilExport ex(&quelle);
     ex.Datenarten = {ieBetriebe, ieSchuelerBetriebe, iePersonengruppen, iePersonengruppenPersonen};
-    ex.SQLAbfrage = {QStringLiteral("select Schueler.* from Schueler where Schueler.Status=:St order by Schueler.Name, "
-                                    "Schueler.ID"),
-                     {{"St", 2}}};
+    ex.SQLAbfrage = {
+        QStringLiteral("select Schueler.* from Schueler where Schueler.Status=:St order by Schueler.Name, "
+                       "Schueler.ID"),
+        {{"St", 2}}};
     ex.SchuelerAbfrage = ex.SQLAbfrage;
     ex.AbschnittIDvon = ex.AbschnittIDbis = akt;
     ex.Schulform = QStringLiteral("GY");
@@ -97,8 +108,8 @@ TEST_P(AdressenRundreise, DemoAddressesAndGroupsComeBack)
     ASSERT_TRUE(QDir().mkpath(ordner));
     ASSERT_TRUE(ex.DatenExportieren(ordner)) << ex.Fehler().toStdString();
 
-    for (const char *t : {"Schueler_AllgAdr", "AllgAdrAnsprechpartner", "K_AllgAdresse", "Personengruppen_Personen",
-                          "Personengruppen"})
+    for (const char *t : {"Schueler_AllgAdr", "AllgAdrAnsprechpartner", "K_AllgAdresse",
+                          "Personengruppen_Personen", "Personengruppen"})
         ASSERT_TRUE(ziel.execute(QStringLiteral("delete from %1").arg(QString::fromLatin1(t))));
     auto importieren = [&] {
         TTessilImport imp(&ziel, GetParam() ? QStringLiteral("MYSQL") : QStringLiteral("SQLITE"));
@@ -165,7 +176,8 @@ TEST_P(AdressenRundreise, DemoAddressesAndGroupsComeBack)
     EXPECT_EQ(ziel.scalar(QStringLiteral("select count(*) from K_AllgAdresse")).toInt(), adressen);
 }
 
-INSTANTIATE_TEST_SUITE_P(Ziel, AdressenRundreise, testing::Bool(),
-                         [](const testing::TestParamInfo<bool> &i) { return i.param ? "MariaDB" : "SQLite"; });
+INSTANTIATE_TEST_SUITE_P(Ziel, AdressenRundreise, testing::Bool(), [](const testing::TestParamInfo<bool> &i) {
+    return i.param ? "MariaDB" : "SQLite";
+});
 
 } // namespace tessilimport_adressen_demo_test

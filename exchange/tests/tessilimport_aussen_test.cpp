@@ -19,17 +19,16 @@ using einzelimport::schreiben;
 class AussenImport : public einzelimport::EinzelImportTest
 {
 protected:
-    QStringList tabellen() const override
-    {
-        return {"K_Schule", "SchuelerZP10", "EigeneSchule_Faecher"};
-    }
+    QStringList tabellen() const override { return {"K_Schule", "SchuelerZP10", "EigeneSchule_Faecher"}; }
     void SetUp() override
     {
         EinzelImportTest::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        uebel = schueler(QStringLiteral("Übel"), QStringLiteral("Änne"), QStringLiteral("2008-02-01"), k10a, &aUebel);
-        berg = schueler(QStringLiteral("Berg"), QStringLiteral("Bea"), QStringLiteral("2008-04-03"), k10b, &aBerg);
+        uebel = schueler(QStringLiteral("Übel"), QStringLiteral("Änne"), QStringLiteral("2008-02-01"), k10a,
+                         &aUebel);
+        berg = schueler(QStringLiteral("Berg"), QStringLiteral("Bea"), QStringLiteral("2008-04-03"), k10b,
+                        &aBerg);
         imp->REST = &dm;
         // The state's list of schools knows 100011, which K_Schule does not hold yet.
         imp->ListeHolen = [this](const QString &name, db::Dataset &t, QString &) {
@@ -38,7 +37,8 @@ protected:
                 return m.loadRows({});
             QVariantList z(dm.mtblKelvSchulen->fieldCount());
             z[dm.mtblKelvSchulen->fieldIndex(QStringLiteral("SchulNr"))] = QStringLiteral("100011");
-            z[dm.mtblKelvSchulen->fieldIndex(QStringLiteral("ABez1"))] = QStringLiteral("Grundschule am Park");
+            z[dm.mtblKelvSchulen->fieldIndex(QStringLiteral("ABez1"))] =
+                QStringLiteral("Grundschule am Park");
             return m.loadRows({z});
         };
         fx().insert(QStringLiteral("K_Schule"), {"SchulNr", "Name"}, {"100023", "Gymnasium an der Mühle"});
@@ -52,26 +52,31 @@ protected:
 // a school of the state's list is taken into K_Schule before the student is marked.
 TEST_P(AussenImport, AdmissionLinesAndTheirLineNumbers)
 {
-    const int cohn = schueler(QStringLiteral("Cohn"), QStringLiteral("Carl"), QStringLiteral("2008-06-05"), k10a);
-    const int dorn = schueler(QStringLiteral("Dorn"), QStringLiteral("Dora"), QStringLiteral("2008-08-07"), k10b);
+    const int cohn =
+        schueler(QStringLiteral("Cohn"), QStringLiteral("Carl"), QStringLiteral("2008-06-05"), k10a);
+    const int dorn =
+        schueler(QStringLiteral("Dorn"), QStringLiteral("Dora"), QStringLiteral("2008-08-07"), k10b);
     const QString fn = pfad("Aufnahmen_123456.txt");
     schreiben(fn,
-              {"Name|Vorname|Geburtsdatum|Schulnummer|Datum", "", "Übel#10a|Änne|01.02.2008|100023|01.08.2024", "   ",
+              {"Name|Vorname|Geburtsdatum|Schulnummer|Datum", "",
+               "Übel#10a|Änne|01.02.2008|100023|01.08.2024", "   ",
                "  Berg|Bea|03.04.2008|100011|15.08.2024  ", "Cohn|Carl|05.06.2008|100023|",
                "Dorn|Dora|07.08.2008|98123|01.08.2024", "Nie|Mand|01.01.2008|100023|01.08.2024",
                "Berg|Bea|03.04.2008|100023", "Dorn|Dora|31.02.2008|100023|01.08.2024"},
               false);
     imp->ImportiereAufnahmebestaetigung(fn);
     EXPECT_EQ(imp->Meldungen(),
-              (QStringList{"Aufnahmebestätigungen (für Dorn, Dora): Falsche Schulnummer (98123) in Zeile 5",
-                           "Aufnahmebestätigungen (für Nie, Mand): Zeile 6, Schüler/-in wurde nicht gefunden",
-                           "Aufnahmebestätigungen : Falsche Anzahl von Trennzeichen (4) in Zeile 7",
-                           "Aufnahmebestätigungen (für Dorn, Dora): Falsches Geburtsdatum (31.02.2008) in Zeile 8"}));
+              (QStringList{
+                  "Aufnahmebestätigungen (für Dorn, Dora): Falsche Schulnummer (98123) in Zeile 5",
+                  "Aufnahmebestätigungen (für Nie, Mand): Zeile 6, Schüler/-in wurde nicht gefunden",
+                  "Aufnahmebestätigungen : Falsche Anzahl von Trennzeichen (4) in Zeile 7",
+                  "Aufnahmebestätigungen (für Dorn, Dora): Falsches Geburtsdatum (31.02.2008) in Zeile 8"}));
     const auto stand = [&](int id) {
         db::ResultSet rs;
-        EXPECT_TRUE(conn().select(QStringLiteral("select SchulwechselNr, date(Schulwechseldatum), WechselBestaetigt "
-                                                 "from Schueler where ID=?"),
-                                  rs, {id}));
+        EXPECT_TRUE(
+            conn().select(QStringLiteral("select SchulwechselNr, date(Schulwechseldatum), WechselBestaetigt "
+                                         "from Schueler where ID=?"),
+                          rs, {id}));
         QStringList w;
         for (const QVariant &v : rs.rows.value(0))
             w << (v.isNull() ? QStringLiteral("-") : v.toString());
@@ -134,23 +139,25 @@ TEST_P(AussenImport, AdmissionFileEncodings)
 TEST_P(AussenImport, ClassTenResultsTwice)
 {
     const auto fach = [&](const char *krz, const char *aufZeugnis) {
-        return fx().insert(QStringLiteral("EigeneSchule_Faecher"), {"FachKrz", "Bezeichnung", "Sichtbar", "AufZeugnis"},
-                           {krz, krz, "+", aufZeugnis});
+        return fx().insert(QStringLiteral("EigeneSchule_Faecher"),
+                           {"FachKrz", "Bezeichnung", "Sichtbar", "AufZeugnis"}, {krz, krz, "+", aufZeugnis});
     };
     const int d = fach("D", "-"), m = fach("M", "+"), e = fach("E", "+");
     const auto note = [&](int abschnitt, int fachID, const char *n) {
         return fx().insert(QStringLiteral("SchuelerLeistungsdaten"), {"Abschnitt_ID", "Fach_ID", "NotenKrz"},
                            {abschnitt, fachID, n});
     };
-    const int uD = note(aUebel, d, "4"), uM = note(aUebel, m, "4"), uE = note(aUebel, e, "2"), bD = note(aBerg, d, "4");
+    const int uD = note(aUebel, d, "4"), uM = note(aUebel, m, "4"), uE = note(aUebel, e, "2"),
+              bD = note(aBerg, d, "4");
     // A record of an earlier term keeps its grade.
     const int vorher = fx().term(2023, 2);
     termfix::Builder::SectionDef alt{uebel, vorher};
     const int altD = note(fx().section(alt), d, "5");
 
     const QString fn = pfad("zp10.txt");
-    schreiben(fn, {"Name;Vorname;Geburtsdatum;Fach;Note;Vornote;Schriftlich;Muendlich", "Übel;Änne;01.02.2008;D;2",
-                   "Übel;Änne;01.02.2008;M;3;3;4", "Berg#10b;Bea;03.04.2008;D;1;2;2;1", "Berg;Bea;03.04.2008;E;4;4;5;3",
+    schreiben(fn, {"Name;Vorname;Geburtsdatum;Fach;Note;Vornote;Schriftlich;Muendlich",
+                   "Übel;Änne;01.02.2008;D;2", "Übel;Änne;01.02.2008;M;3;3;4",
+                   "Berg#10b;Bea;03.04.2008;D;1;2;2;1", "Berg;Bea;03.04.2008;E;4;4;5;3",
                    "Berg;Bea;03.04.2008;X;4", "Berg;Bea;03.04.2008;D", "Übel;Änne;01.02.2008;E;"});
     QStringList gezeigt;
     QString titel;
@@ -167,7 +174,9 @@ TEST_P(AussenImport, ClassTenResultsTwice)
                                         "Daten der ZP10 (für Berg, Bea): Zeile 6, Fach \"X\" existiert nicht",
                                         "Daten der ZP10 : Falsche Anzahl von Trennzeichen (4) in Zeile 7"}));
         EXPECT_EQ(titel, QStringLiteral("Fehler beim Datenimport"));
-        const auto grade = [&](int id) { return wert(QStringLiteral("select NotenKrz from SchuelerLeistungsdaten where ID=?"), {id}); };
+        const auto grade = [&](int id) {
+            return wert(QStringLiteral("select NotenKrz from SchuelerLeistungsdaten where ID=?"), {id});
+        };
         EXPECT_EQ(grade(uD), QStringLiteral("2"));
         EXPECT_EQ(grade(uM), QStringLiteral("3"));
         EXPECT_EQ(grade(bD), QStringLiteral("1"));
@@ -175,10 +184,11 @@ TEST_P(AussenImport, ClassTenResultsTwice)
         // Kept as the file says: an empty final grade blanks the grade row.
         EXPECT_EQ(grade(uE), QString());
         db::ResultSet rs;
-        ASSERT_TRUE(conn().select(
-            QStringLiteral("select Schueler_ID, Fach_ID, Schuljahresabschnitts_ID, Vornote, NoteSchriftlich, MdlPruefung, "
-                           "MdlPruefungFW, NoteMuendlich, NoteAbschluss from SchuelerZP10 order by Schueler_ID, Fach_ID"),
-            rs));
+        ASSERT_TRUE(conn().select(QStringLiteral("select Schueler_ID, Fach_ID, Schuljahresabschnitts_ID, "
+                                                 "Vornote, NoteSchriftlich, MdlPruefung, "
+                                                 "MdlPruefungFW, NoteMuendlich, NoteAbschluss from "
+                                                 "SchuelerZP10 order by Schueler_ID, Fach_ID"),
+                                  rs));
         QStringList zeilen;
         for (const auto &r : rs.rows) {
             QStringList w;
@@ -197,19 +207,24 @@ TEST_P(AussenImport, ClassTenResultsTwice)
 // the failure is listed with its statement.
 TEST_P(AussenImport, ClassTenFailedInsertKeepsTheEarlierRow)
 {
-    const int d = fx().insert(QStringLiteral("EigeneSchule_Faecher"), {"FachKrz", "Bezeichnung", "Sichtbar"}, {"D", "D", "+"});
-    const int bD = fx().insert(QStringLiteral("SchuelerLeistungsdaten"), {"Abschnitt_ID", "Fach_ID", "NotenKrz"}, {aBerg, d, "3"});
+    const int d = fx().insert(QStringLiteral("EigeneSchule_Faecher"), {"FachKrz", "Bezeichnung", "Sichtbar"},
+                              {"D", "D", "+"});
+    const int bD = fx().insert(QStringLiteral("SchuelerLeistungsdaten"),
+                               {"Abschnitt_ID", "Fach_ID", "NotenKrz"}, {aBerg, d, "3"});
     const QString fn = pfad("zp10.txt");
     schreiben(fn, {"Kopf", "Berg;Bea;03.04.2008;D;2;2;2"});
     imp->ImportiereZP10(fn);
     ASSERT_EQ(anzahl(QStringLiteral("select count(*) from SchuelerZP10")), 1);
 
     ASSERT_TRUE(conn().execute(
-        isMariaDb() ? QStringLiteral("create trigger zp10_sperre before insert on SchuelerZP10 for each row begin if "
-                                     "new.NoteSchriftlich='6' then signal sqlstate '45000' set message_text='gesperrt'; "
-                                     "end if; end")
-                    : QStringLiteral("create trigger zp10_sperre before insert on SchuelerZP10 when new.NoteSchriftlich='6' "
-                                     "begin select raise(abort, 'gesperrt'); end")))
+        isMariaDb()
+            ? QStringLiteral(
+                  "create trigger zp10_sperre before insert on SchuelerZP10 for each row begin if "
+                  "new.NoteSchriftlich='6' then signal sqlstate '45000' set message_text='gesperrt'; "
+                  "end if; end")
+            : QStringLiteral(
+                  "create trigger zp10_sperre before insert on SchuelerZP10 when new.NoteSchriftlich='6' "
+                  "begin select raise(abort, 'gesperrt'); end")))
         << conn().lastErrorText().toStdString();
     const auto weg = qScopeGuard([this] { conn().execute(QStringLiteral("drop trigger zp10_sperre")); });
     schreiben(fn, {"Kopf", "Berg;Bea;03.04.2008;D;5;5;6"});
@@ -218,13 +233,16 @@ TEST_P(AussenImport, ClassTenFailedInsertKeepsTheEarlierRow)
     neuerImport();
     imp->ImportiereZP10(fn);
     EXPECT_EQ(wert(QStringLiteral("select NoteSchriftlich from SchuelerZP10")), QStringLiteral("2"));
-    EXPECT_EQ(wert(QStringLiteral("select NotenKrz from SchuelerLeistungsdaten where ID=?"), {bD}), QStringLiteral("2"));
+    EXPECT_EQ(wert(QStringLiteral("select NotenKrz from SchuelerLeistungsdaten where ID=?"), {bD}),
+              QStringLiteral("2"));
     ASSERT_EQ(imp->Meldungen().size(), 3) << imp->Meldungen().join(QLatin1Char('\n')).toStdString();
     EXPECT_TRUE(imp->Meldungen().at(0).startsWith(QStringLiteral("Daten der ZP10 (für Berg, Bea): ##")));
     EXPECT_TRUE(imp->Meldungen().at(0).contains(QStringLiteral("gesperrt")));
-    EXPECT_TRUE(imp->Meldungen().at(1).startsWith(QStringLiteral("insert into SchuelerZP10 (ID,Schueler_ID,")));
+    EXPECT_TRUE(
+        imp->Meldungen().at(1).startsWith(QStringLiteral("insert into SchuelerZP10 (ID,Schueler_ID,")));
     EXPECT_TRUE(imp->Meldungen().at(1).contains(QStringLiteral("'6'")));
-    EXPECT_EQ(imp->Meldungen().at(2), QStringLiteral("Daten der ZP10 (für Berg, Bea): Zeile 2 wurde nicht übernommen"));
+    EXPECT_EQ(imp->Meldungen().at(2),
+              QStringLiteral("Daten der ZP10 (für Berg, Bea): Zeile 2 wurde nicht übernommen"));
 }
 
 // The two single-file commands of tessil-exchange: a trial run keeps nothing, --schreiben keeps the
@@ -241,12 +259,15 @@ TEST(AussenImportBefehl, AdmissionsAndClassTenFromTheCommandLine)
     const int sja = fx.term(2024, 2);
     fx.ownSchool(QStringLiteral("GY"), sja);
     const int klasse = fx.klasse(sja, {QStringLiteral("10a")});
-    const int s = fx.insert(QStringLiteral("Schueler"), {"Name", "Vorname", "Geburtsdatum", "Status", "Schuljahresabschnitts_ID", "Geloescht"},
-                            {"Öztürk", "Ümit", "2008-02-01", 2, sja, "-"});
+    const int s =
+        fx.insert(QStringLiteral("Schueler"),
+                  {"Name", "Vorname", "Geburtsdatum", "Status", "Schuljahresabschnitts_ID", "Geloescht"},
+                  {"Öztürk", "Ümit", "2008-02-01", 2, sja, "-"});
     termfix::Builder::SectionDef sd{s, sja};
     sd.klassenId = klasse;
     const int a = fx.section(sd);
-    const int m = fx.insert(QStringLiteral("EigeneSchule_Faecher"), {"FachKrz", "Bezeichnung", "Sichtbar"}, {"M", "Mathematik", "+"});
+    const int m = fx.insert(QStringLiteral("EigeneSchule_Faecher"), {"FachKrz", "Bezeichnung", "Sichtbar"},
+                            {"M", "Mathematik", "+"});
     fx.insert(QStringLiteral("SchuelerLeistungsdaten"), {"Abschnitt_ID", "Fach_ID", "NotenKrz"}, {a, m, "4"});
     c.close();
     const QString aufnahmen = d.filePath(QStringLiteral("Aufnahmen_123456.txt"));
@@ -277,15 +298,17 @@ TEST(AussenImportBefehl, AdmissionsAndClassTenFromTheCommandLine)
     QString ausgabe;
     EXPECT_EQ(lauf({"aufnahmen", aufnahmen}, ausgabe), 0);
     EXPECT_EQ(lauf({"zp10", zp10}, ausgabe), 0);
-    EXPECT_EQ(ausgabe.count(QStringLiteral("Probelauf: nichts wurde gespeichert")), 2) << ausgabe.toStdString();
+    EXPECT_EQ(ausgabe.count(QStringLiteral("Probelauf: nichts wurde gespeichert")), 2)
+        << ausgabe.toStdString();
     EXPECT_EQ(stand(), QStringLiteral("/4/0"));
     ausgabe.clear();
     EXPECT_EQ(lauf({"--schreiben", "aufnahmen", aufnahmen}, ausgabe), 0);
     EXPECT_EQ(lauf({"zp10", zp10, "--schreiben"}, ausgabe), 0);
-    EXPECT_EQ(ausgabe, QStringLiteral("Gespeichert.\n"
-                                      "Das Fach \"X\" in Zeile 3 wurde in der Datenbank nicht gefunden\n"
-                                      "Daten der ZP10 (für Öztürk, Ümit): Zeile 3, Fach \"X\" existiert nicht\n"
-                                      "Gespeichert.\n"));
+    EXPECT_EQ(ausgabe,
+              QStringLiteral("Gespeichert.\n"
+                             "Das Fach \"X\" in Zeile 3 wurde in der Datenbank nicht gefunden\n"
+                             "Daten der ZP10 (für Öztürk, Ümit): Zeile 3, Fach \"X\" existiert nicht\n"
+                             "Gespeichert.\n"));
     EXPECT_EQ(stand(), QStringLiteral("100023/2/1"));
     QString fehlt;
     QTextStream aus(&ausgabe), err(&fehlt);
@@ -294,7 +317,8 @@ TEST(AussenImportBefehl, AdmissionsAndClassTenFromTheCommandLine)
     EXPECT_TRUE(fehlt.contains(QStringLiteral("existiert nicht"))) << fehlt.toStdString();
 }
 
-INSTANTIATE_TEST_SUITE_P(Datenbanken, AussenImport, testing::Values(dbtest::Backend::SQLite, dbtest::Backend::MariaDB),
+INSTANTIATE_TEST_SUITE_P(Datenbanken, AussenImport,
+                         testing::Values(dbtest::Backend::SQLite, dbtest::Backend::MariaDB),
                          dbtest::backendName);
 
 } // namespace tessilimport_aussen_test

@@ -40,7 +40,8 @@ struct Fragen
         vorher = ui::setModalAnswerer([this](const ui::ModalRequest &r) -> QVariant {
             if (r.dialog && !bilder.isEmpty()) {
                 r.dialog->resize(r.dialog->sizeHint().expandedTo(QSize(700, 320)));
-                r.dialog->grab().save(QDir(bilder).filePath(QStringLiteral("%1-%2.png").arg(bild).arg(gefragt.size())));
+                r.dialog->grab().save(
+                    QDir(bilder).filePath(QStringLiteral("%1-%2.png").arg(bild).arg(gefragt.size())));
             }
             if (auto *box = qobject_cast<TMtnFrmMsgDialog *>(r.dialog)) {
                 gefragt << box->Msg();
@@ -65,7 +66,8 @@ TEST(EinzeldateiImporte, DemoFilesThroughTheirActions)
     ASSERT_TRUE(d.isValid());
     db::Connection c;
     QString fehler;
-    ASSERT_TRUE(test::createSqliteSchool(c, d.filePath(QStringLiteral("demo.sqlite")), &fehler)) << fehler.toStdString();
+    ASSERT_TRUE(test::createSqliteSchool(c, d.filePath(QStringLiteral("demo.sqlite")), &fehler))
+        << fehler.toStdString();
     ovrak::DemoOptions o;
     o.students = 120;
     o.schoolForm = ovrak::demo::SchoolForm::GY;
@@ -95,7 +97,8 @@ TEST(EinzeldateiImporte, DemoFilesThroughTheirActions)
     QFile liste(QStringLiteral(TESSIL_SOURCE_DIR "/server/catalogues/lists/schule_allgemein_schulen.json"));
     ASSERT_TRUE(liste.open(QIODevice::ReadOnly));
     rest::DM_REST->mtblKelvSchulen->open();
-    ASSERT_TRUE(rest::TTessilRESTHandler::FillFromJsonArray(*rest::DM_REST->mtblKelvSchulen, liste.readAll()));
+    ASSERT_TRUE(
+        rest::TTessilRESTHandler::FillFromJsonArray(*rest::DM_REST->mtblKelvSchulen, liste.readAll()));
 
     TDatenaustauschHost h;
     h.con = &c;
@@ -107,17 +110,20 @@ TEST(EinzeldateiImporte, DemoFilesThroughTheirActions)
         Fragen f;
         f.datei = dateien.at(0);
         AufnahmebestaetigungenImportieren(h);
-        EXPECT_EQ(f.gefragt, (QStringList{"Aufnahmebestätigungs-Datei öffnen", "Fertig"})) << f.liste.join('\n').toStdString();
+        EXPECT_EQ(f.gefragt, (QStringList{"Aufnahmebestätigungs-Datei öffnen", "Fertig"}))
+            << f.liste.join('\n').toStdString();
     }
-    EXPECT_EQ(c.scalar(QStringLiteral("select count(*) from Schueler where WechselBestaetigt='+' and SchulwechselNr is "
-                                      "not null and Schulwechseldatum is not null"))
+    EXPECT_EQ(c.scalar(QStringLiteral(
+                           "select count(*) from Schueler where WechselBestaetigt='+' and SchulwechselNr is "
+                           "not null and Schulwechseldatum is not null"))
                   .toInt(),
               aufnahmen);
     EXPECT_EQ(c.scalar(QStringLiteral("select count(*) from K_Schule where SchulNr='100023'")).toInt(), 1);
 
     QFile zf(dateien.at(1));
     ASSERT_TRUE(zf.open(QIODevice::ReadOnly));
-    const QStringList zeilen = QString::fromUtf8(zf.readAll()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    const QStringList zeilen =
+        QString::fromUtf8(zf.readAll()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
     ASSERT_GE(zeilen.size(), 4);
     {
         Fragen f;
@@ -127,16 +133,19 @@ TEST(EinzeldateiImporte, DemoFilesThroughTheirActions)
     }
     EXPECT_EQ(c.scalar(QStringLiteral("select count(*) from SchuelerZP10")).toInt(), zeilen.size() - 1);
     EXPECT_EQ(c.scalar(QStringLiteral("select count(*) from SchuelerZP10 where MdlPruefung='+'")).toInt(),
-              int(std::count_if(zeilen.cbegin() + 1, zeilen.cend(), [](const QString &z) { return z.count(';') == 7; })));
+              int(std::count_if(zeilen.cbegin() + 1, zeilen.cend(),
+                                [](const QString &z) { return z.count(';') == 7; })));
     // The first line's final grade is now the grade row's grade.
     const QStringList f = zeilen.at(1).split(QLatin1Char(';'));
-    EXPECT_EQ(c.scalar(QStringLiteral("select L.NotenKrz from SchuelerLeistungsdaten L join SchuelerLernabschnittsdaten A "
-                                      "on A.ID=L.Abschnitt_ID join Schueler S on S.ID=A.Schueler_ID join "
-                                      "EigeneSchule_Faecher F on F.ID=L.Fach_ID where S.Name=? and S.Vorname=? and "
-                                      "F.FachKrz=? and A.Schuljahresabschnitts_ID=? and A.WechselNr=0"),
-                       {f.at(0), f.at(1), f.at(3), h.AktAbschnittID})
-                  .toString(),
-              f.at(4));
+    EXPECT_EQ(
+        c.scalar(QStringLiteral(
+                     "select L.NotenKrz from SchuelerLeistungsdaten L join SchuelerLernabschnittsdaten A "
+                     "on A.ID=L.Abschnitt_ID join Schueler S on S.ID=A.Schueler_ID join "
+                     "EigeneSchule_Faecher F on F.ID=L.Fach_ID where S.Name=? and S.Vorname=? and "
+                     "F.FachKrz=? and A.Schuljahresabschnitts_ID=? and A.WechselNr=0"),
+                 {f.at(0), f.at(1), f.at(3), h.AktAbschnittID})
+            .toString(),
+        f.at(4));
 }
 
 // The windows the two actions show, over the demo's files with a few faulty lines added (rendered
@@ -164,7 +173,8 @@ TEST(EinzeldateiImporte, Screenshots)
         ASSERT_TRUE(f.open(QIODevice::Append));
         f.write(zeilen);
     };
-    anhaengen(dateien.at(0), "Nie|Mand|01.01.2008|100023|01.08.2025\r\nZweig|Zora|02.02.2008|98123|01.08.2025\r\n");
+    anhaengen(dateien.at(0),
+              "Nie|Mand|01.01.2008|100023|01.08.2025\r\nZweig|Zora|02.02.2008|98123|01.08.2025\r\n");
     anhaengen(dateien.at(1), "Nie;Mand;01.01.2008;D;2;2;2\r\n");
     ui::installDialogHandlers();
     const auto weg = qScopeGuard([] { ui::removeDialogHandlers(); });

@@ -4,8 +4,8 @@
 #include <QDir>
 #include <QFile>
 #include <QHash>
-#include <QSet>
 #include <QSaveFile>
+#include <QSet>
 
 #include "core/db/connection.h"
 
@@ -41,10 +41,13 @@ bool hatUmlautGross(const QString &s)
 
 using namespace aufnahmedemo_detail;
 
-bool writeOutsideImportFiles(db::Connection &c, const QString &folder, QStringList *geschrieben, QString *error)
+bool writeOutsideImportFiles(db::Connection &c, const QString &folder, QStringList *geschrieben,
+                             QString *error)
 {
-    const QString schulnr = c.scalar(QStringLiteral("SELECT SchulNr FROM EigeneSchule ORDER BY ID")).toString().trimmed();
-    const QVariant akt = c.scalar(QStringLiteral("SELECT Schuljahresabschnitts_ID FROM EigeneSchule ORDER BY ID"));
+    const QString schulnr =
+        c.scalar(QStringLiteral("SELECT SchulNr FROM EigeneSchule ORDER BY ID")).toString().trimmed();
+    const QVariant akt =
+        c.scalar(QStringLiteral("SELECT Schuljahresabschnitts_ID FROM EigeneSchule ORDER BY ID"));
     if (schulnr.isEmpty() || akt.isNull()) {
         if (error)
             *error = QStringLiteral("Die eigene Schule der Demo fehlt.");
@@ -55,13 +58,14 @@ bool writeOutsideImportFiles(db::Connection &c, const QString &folder, QStringLi
 
     // Active students in a class of the current term, as the import finds them.
     db::ResultSet rs;
-    if (!c.select(QStringLiteral("SELECT S.Name, S.Vorname, S.Geburtsdatum, J.ASDJahrgang, S.ID FROM Schueler S "
-                                 "JOIN SchuelerLernabschnittsdaten A ON A.Schueler_ID = S.ID AND "
-                                 "A.Schuljahresabschnitts_ID = S.Schuljahresabschnitts_ID AND A.WechselNr = 0 "
-                                 "JOIN Klassen K ON K.ID = A.Klassen_ID LEFT JOIN EigeneSchule_Jahrgaenge J ON "
-                                 "J.ID = A.Jahrgang_ID WHERE S.Status = 2 AND S.Geloescht = '-' AND "
-                                 "S.Geburtsdatum IS NOT NULL ORDER BY S.ID"),
-                  rs)) {
+    if (!c.select(
+            QStringLiteral("SELECT S.Name, S.Vorname, S.Geburtsdatum, J.ASDJahrgang, S.ID FROM Schueler S "
+                           "JOIN SchuelerLernabschnittsdaten A ON A.Schueler_ID = S.ID AND "
+                           "A.Schuljahresabschnitts_ID = S.Schuljahresabschnitts_ID AND A.WechselNr = 0 "
+                           "JOIN Klassen K ON K.ID = A.Klassen_ID LEFT JOIN EigeneSchule_Jahrgaenge J ON "
+                           "J.ID = A.Jahrgang_ID WHERE S.Status = 2 AND S.Geloescht = '-' AND "
+                           "S.Geburtsdatum IS NOT NULL ORDER BY S.ID"),
+            rs)) {
         if (error)
             *error = c.lastErrorText();
         return false;
@@ -71,14 +75,16 @@ bool writeOutsideImportFiles(db::Connection &c, const QString &folder, QStringLi
     // record of the current term: only students that key names once go into the files.
     QHash<QString, int> schluessel;
     const auto schluesselVon = [](const QList<QVariant> &r) {
-        return r.value(0).toString() + QLatin1Char('|') + r.value(1).toString() + QLatin1Char('|') + datum(r.value(2));
+        return r.value(0).toString() + QLatin1Char('|') + r.value(1).toString() + QLatin1Char('|') +
+               datum(r.value(2));
     };
     {
         db::ResultSet alle;
-        c.select(QStringLiteral("SELECT S.Name, S.Vorname, S.Geburtsdatum FROM Schueler S JOIN "
-                                "SchuelerLernabschnittsdaten A ON A.Schueler_ID = S.ID AND "
-                                "A.Schuljahresabschnitts_ID = S.Schuljahresabschnitts_ID WHERE S.Geloescht = '-'"),
-                 alle);
+        c.select(
+            QStringLiteral("SELECT S.Name, S.Vorname, S.Geburtsdatum FROM Schueler S JOIN "
+                           "SchuelerLernabschnittsdaten A ON A.Schueler_ID = S.ID AND "
+                           "A.Schuljahresabschnitts_ID = S.Schuljahresabschnitts_ID WHERE S.Geloescht = '-'"),
+            alle);
         for (const auto &r : alle.rows)
             ++schluessel[schluesselVon(r)];
     }
@@ -99,7 +105,8 @@ bool writeOutsideImportFiles(db::Connection &c, const QString &folder, QStringLi
         // Students whose names carry umlauts in capitals first: their UTF-8 bytes are the hard case.
         QList<int> wahl;
         for (int i = 0; i < rs.rows.size() && wahl.size() < 3; ++i)
-            if (eindeutig(rs.rows.at(i)) && hatUmlautGross(rs.rows.at(i).value(0).toString() + rs.rows.at(i).value(1).toString()))
+            if (eindeutig(rs.rows.at(i)) &&
+                hatUmlautGross(rs.rows.at(i).value(0).toString() + rs.rows.at(i).value(1).toString()))
                 wahl << i;
         for (int i = 0; i < rs.rows.size() && wahl.size() < 5; ++i)
             if (!wahl.contains(i) && eindeutig(rs.rows.at(i)))
@@ -110,7 +117,8 @@ bool writeOutsideImportFiles(db::Connection &c, const QString &folder, QStringLi
             const auto &r = rs.rows.at(wahl.at(k));
             zeilen << QStringLiteral("%1|%2|%3|%4|%5")
                           .arg(r.value(0).toString(), r.value(1).toString(), datum(r.value(2)),
-                               schulen.at(k % schulen.size()), wechsel.toString(QStringLiteral("dd.MM.yyyy")));
+                               schulen.at(k % schulen.size()),
+                               wechsel.toString(QStringLiteral("dd.MM.yyyy")));
         }
         if (!schreiben(aufnahmen, zeilen, error))
             return false;
@@ -122,24 +130,26 @@ bool writeOutsideImportFiles(db::Connection &c, const QString &folder, QStringLi
     if (QFile::exists(zp10))
         return true;
     db::ResultSet noten;
-    if (!c.select(QStringLiteral("SELECT S.Name, S.Vorname, S.Geburtsdatum, F.FachKrz, L.NotenKrz FROM Schueler S "
-                                 "JOIN SchuelerLernabschnittsdaten A ON A.Schueler_ID = S.ID AND "
-                                 "A.Schuljahresabschnitts_ID = S.Schuljahresabschnitts_ID AND A.WechselNr = 0 "
-                                 "JOIN Klassen K ON K.ID = A.Klassen_ID "
-                                 "JOIN EigeneSchule_Jahrgaenge J ON J.ID = A.Jahrgang_ID "
-                                 "JOIN SchuelerLeistungsdaten L ON L.Abschnitt_ID = A.ID "
-                                 "JOIN EigeneSchule_Faecher F ON F.ID = L.Fach_ID "
-                                 "WHERE S.Status = 2 AND S.Geloescht = '-' AND S.Geburtsdatum IS NOT NULL AND "
-                                 "J.ASDJahrgang = '10' AND F.FachKrz IN ('D', 'M', 'E') AND F.Sichtbar = '+' "
-                                 "ORDER BY S.Name, S.Vorname, S.ID, F.FachKrz"),
-                  noten)) {
+    if (!c.select(
+            QStringLiteral("SELECT S.Name, S.Vorname, S.Geburtsdatum, F.FachKrz, L.NotenKrz FROM Schueler S "
+                           "JOIN SchuelerLernabschnittsdaten A ON A.Schueler_ID = S.ID AND "
+                           "A.Schuljahresabschnitts_ID = S.Schuljahresabschnitts_ID AND A.WechselNr = 0 "
+                           "JOIN Klassen K ON K.ID = A.Klassen_ID "
+                           "JOIN EigeneSchule_Jahrgaenge J ON J.ID = A.Jahrgang_ID "
+                           "JOIN SchuelerLeistungsdaten L ON L.Abschnitt_ID = A.ID "
+                           "JOIN EigeneSchule_Faecher F ON F.ID = L.Fach_ID "
+                           "WHERE S.Status = 2 AND S.Geloescht = '-' AND S.Geburtsdatum IS NOT NULL AND "
+                           "J.ASDJahrgang = '10' AND F.FachKrz IN ('D', 'M', 'E') AND F.Sichtbar = '+' "
+                           "ORDER BY S.Name, S.Vorname, S.ID, F.FachKrz"),
+            noten)) {
         if (error)
             *error = c.lastErrorText();
         return false;
     }
     if (noten.rows.isEmpty())
         return true;
-    QStringList zeilen{QStringLiteral("Nachname;Vorname;Geburtsdatum;Fach;Abschlussnote;Vornote;Schriftlich;Muendlich")};
+    QStringList zeilen{
+        QStringLiteral("Nachname;Vorname;Geburtsdatum;Fach;Abschlussnote;Vornote;Schriftlich;Muendlich")};
     int n = 0;
     QSet<QString> gesehen; // one line per student and subject, also where a subject has two grade rows
     for (const auto &r : noten.rows) {
@@ -154,8 +164,9 @@ bool writeOutsideImportFiles(db::Connection &c, const QString &folder, QStringLi
         const int schriftlich = qBound(1, vornote + (n % 3) - 1, 6);
         const bool muendlich = n % 4 == 0;
         const int abschluss = muendlich ? vornote : (vornote + schriftlich + 1) / 2;
-        QStringList f{r.value(0).toString(), r.value(1).toString(), datum(r.value(2)), r.value(3).toString(),
-                      QString::number(abschluss), QString::number(vornote), QString::number(schriftlich)};
+        QStringList f{r.value(0).toString(),       r.value(1).toString(),      datum(r.value(2)),
+                      r.value(3).toString(),       QString::number(abschluss), QString::number(vornote),
+                      QString::number(schriftlich)};
         if (muendlich)
             f << QString::number(qBound(1, vornote - 1, 6));
         zeilen << f.join(QLatin1Char(';'));

@@ -17,6 +17,7 @@ namespace ovrak::demo {
 
 // Writes both files into the folder (the results file only when the school has grade-10 students)
 // unless they are there already. The written paths go to `geschrieben`. False with the reason.
-bool writeOutsideImportFiles(db::Connection &c, const QString &folder, QStringList *geschrieben, QString *error);
+bool writeOutsideImportFiles(db::Connection &c, const QString &folder, QStringList *geschrieben,
+                             QString *error);
 
 } // namespace ovrak::demo
