@@ -90,6 +90,11 @@ TEST_P(AdressenImport, AddressesAndContactsByTheirIDs)
                   (QStringList{"Ext|" + sx + "|-", "Kunz|" + sy + "|Verkauf",
                                "Lang|" + ids.at(2) + "|Verkauf", "Meier|" + ids.at(3) + "|Einkauf"}));
     }
+    // The looked-up column is one of the two the callers name; any other finds nothing.
+    EXPECT_EQ(imp->AdresseSuchen(QStringLiteral("ExtID"), 77), x);
+    EXPECT_EQ(imp->AdresseSuchen(QStringLiteral("ID"), y), y);
+    EXPECT_EQ(imp->AdresseSuchen(QStringLiteral("AllgAdrName1"), QStringLiteral("Neu GmbH")), -1);
+    EXPECT_EQ(imp->AdresseSuchen(QStringLiteral("ID=ID or 1"), 1), -1);
     // A new run without the addresses' file: a bare ID names no address for a contact.
     neuerImport();
     schreiben(pfad("Ansprechpartner.dat"), {"Kopf", "Neu|Nina||||||" + sy + "|"});

@@ -92,8 +92,13 @@ TEST(EinzeldateiImporte, DemoFilesThroughTheirActions)
     ASSERT_GE(aufnahmen, 3);
 
     // The state's list of schools as the server delivers it, for the school not yet in K_Schule.
-    rest::CreateDM_REST();
-    const auto frei = qScopeGuard([] { rest::FreeDM_REST(); });
+    const bool eigenesModul = !rest::DM_REST;
+    if (eigenesModul)
+        rest::CreateDM_REST();
+    const auto frei = qScopeGuard([eigenesModul] {
+        if (eigenesModul)
+            rest::FreeDM_REST();
+    });
     QFile liste(QStringLiteral(TESSIL_SOURCE_DIR "/server/catalogues/lists/schule_allgemein_schulen.json"));
     ASSERT_TRUE(liste.open(QIODevice::ReadOnly));
     rest::DM_REST->mtblKelvSchulen->open();
