@@ -19,6 +19,7 @@
 #include "server/demo/abiturgitterdemo.h"
 #include "server/demo/adressendemo.h"
 #include "server/demo/berichtsfelderdemo.h"
+#include "server/demo/erzieherbriefdemo.h"
 #include "server/demo/auswahldemo.h"
 #include "server/demo/benutzerdemo.h"
 #include "server/demo/berichtedemo.h"
@@ -428,6 +429,7 @@ public:
         demo::writeCourseReportData(m_c, m_currentTerm);
         demo::writePellagoData(m_c, m_opt.schoolForm, m_currentTerm);
         demo::writeLearningPlatformData(m_c, m_currentTerm, m_opt.seed);
+        demo::writeGuardianLetterData(m_c, m_currentTerm);
     }
 
 private:
