@@ -421,8 +421,58 @@ void TJsonPipelineHandler::FehlerNachDemLaufZeigen(QWidget *parent)
 
 namespace reports {
 
+namespace jsonpipelines_ids_detail {
+
+// Adds the first column's IDs of the statement, each once.
+void idsAusAbfrage(TdmReports &dm, const QString &sql, const QVariantList &values, QStringList &ids,
+                   QSet<qint64> &gesehen)
+{
+    db::Connection *c = dm.Connection();
+    db::ResultSet rs;
+    if (!c || sql.isEmpty() || !c->select(sql, rs, values))
+        return;
+    for (const QVariantList &row : std::as_const(rs.rows)) {
+        const qint64 id = row.value(0).toLongLong();
+        if (!gesehen.contains(id)) {
+            gesehen.insert(id);
+            ids << QString::number(id);
+        }
+    }
+}
+
+// The student IDs of the run, then their counted term rows when a pipeline needs them.
+void idsSetzen(TdmReports &dm, const QStringList &schueler)
+{
+    dm.SchuelerIDsJson = schueler.join(QLatin1Char(','));
+    if (dm.SchuelerIDsJson.isEmpty() ||
+        !dm.JsonPipelines->PipelinesActiveForDatatype(QStringLiteral("Schuelerlernabschnitt")))
+        return;
+    QStringList ids;
+    QSet<qint64> gesehen;
+    // The students' counted term rows, bound in parts.
+    for (int from = 0; from < schueler.size(); from += 500) {
+        const QStringList part = schueler.mid(from, 500);
+        QStringList marks;
+        QVariantList values;
+        for (const QString &id : part) {
+            marks << QStringLiteral("?");
+            values << id.toLongLong();
+        }
+        values << QStringLiteral("+");
+        idsAusAbfrage(dm,
+                      QStringLiteral("select ID from SchuelerLernabschnittsdaten where Schueler_ID in (%1) and "
+                                     "WechselNr=0 and SemesterWertung=?")
+                          .arg(marks.join(QLatin1Char(','))),
+                      values, ids, gesehen);
+    }
+    dm.AbschnittIDsJson = ids.join(QLatin1Char(','));
+}
+
+} // namespace jsonpipelines_ids_detail
+
 void JsonMasterIdsSetzen(TdmReports &dm, int menge)
 {
+    using namespace jsonpipelines_ids_detail;
     dm.SchuelerIDsJson.clear();
     dm.AbschnittIDsJson.clear();
     TJsonPipelineHandler *h = dm.JsonPipelines;
@@ -433,19 +483,6 @@ void JsonMasterIdsSetzen(TdmReports &dm, int menge)
         return;
     QStringList ids;
     QSet<qint64> gesehen;
-    auto ausAbfrage = [&](const QString &sql, const QVariantList &values) {
-        db::Connection *c = dm.Connection();
-        db::ResultSet rs;
-        if (!c || sql.isEmpty() || !c->select(sql, rs, values))
-            return;
-        for (const QVariantList &row : std::as_const(rs.rows)) {
-            const qint64 id = row.value(0).toLongLong();
-            if (!gesehen.contains(id)) {
-                gesehen.insert(id);
-                ids << QString::number(id);
-            }
-        }
-    };
     switch (menge) {
     case smEinzel:
         ids << QString::number(dm.CurrentStudentId ? dm.CurrentStudentId() : 0);
@@ -459,33 +496,27 @@ void JsonMasterIdsSetzen(TdmReports &dm, int menge)
         const QString sql = dm.SchuelerIDSQLText();
         const QVariantList values =
             reports::PlaceholderCount(sql) == dm.UserSQLValues().size() ? dm.UserSQLValues() : QVariantList();
-        ausAbfrage(sql, values);
+        idsAusAbfrage(dm, sql, values, ids, gesehen);
         break;
     }
     }
-    dm.SchuelerIDsJson = ids.join(QLatin1Char(','));
-    if (dm.SchuelerIDsJson.isEmpty() ||
-        !h->PipelinesActiveForDatatype(QStringLiteral("Schuelerlernabschnitt")))
+    idsSetzen(dm, ids);
+}
+
+void JsonMasterIdsFuerSchueler(TdmReports &dm, const QList<int> &schuelerIds)
+{
+    dm.SchuelerIDsJson.clear();
+    dm.AbschnittIDsJson.clear();
+    TJsonPipelineHandler *h = dm.JsonPipelines;
+    if (!h)
         return;
-    const QStringList schueler = ids;
-    ids.clear();
-    gesehen.clear();
-    // The students' counted term rows, bound in parts.
-    for (int from = 0; from < schueler.size(); from += 500) {
-        const QStringList part = schueler.mid(from, 500);
-        QStringList marks;
-        QVariantList values;
-        for (const QString &id : part) {
-            marks << QStringLiteral("?");
-            values << id.toLongLong();
-        }
-        values << QStringLiteral("+");
-        ausAbfrage(QStringLiteral("select ID from SchuelerLernabschnittsdaten where Schueler_ID in (%1) and "
-                                  "WechselNr=0 and SemesterWertung=?")
-                       .arg(marks.join(QLatin1Char(','))),
-                   values);
-    }
-    dm.AbschnittIDsJson = ids.join(QLatin1Char(','));
+    h->InitAllPipelines();
+    if (!h->PipelinesActive())
+        return;
+    QStringList ids;
+    for (int id : schuelerIds)
+        ids << QString::number(id);
+    jsonpipelines_ids_detail::idsSetzen(dm, ids);
 }
 
 } // namespace reports

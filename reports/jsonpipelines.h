@@ -131,4 +131,7 @@ namespace reports {
 // The master IDs of the server-fed pipelines for the student set of a print run (the report data
 // module's FSchuelerIDsJson and FAbschnittIDsJson), after resetting the pipelines.
 void JsonMasterIdsSetzen(TdmReports &dm, int menge);
+// The same for a run whose students are chosen already (a run without the output dialog): the
+// pipelines start clean and load for exactly these students.
+void JsonMasterIdsFuerSchueler(TdmReports &dm, const QList<int> &schuelerIds);
 } // namespace reports

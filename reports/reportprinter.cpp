@@ -400,6 +400,10 @@ bool TRepOrtPrinter::ausfuehren(const QString &path, bool ask)
             return false;
         }
     }
+    // Every run starts with clean server-fed pipelines, loaded for exactly its students (also a run
+    // without the output dialog, which defines no new student query).
+    if (m_dm)
+        JsonMasterIdsFuerSchueler(*m_dm, ids);
     m_daten = VorlagenPipelinesOeffnen(m_dm ? m_dm->Connection() : nullptr, ids, &error);
     if (!m_daten) {
         ui::plainErrorBox(QStringLiteral("%1: %2").arg(m_documentName, error));
