@@ -18,6 +18,7 @@
 #include "server/demo/abiturergebnisse.h"
 #include "server/demo/abiturgitterdemo.h"
 #include "server/demo/adressendemo.h"
+#include "server/demo/abteilungsleiterdemo.h"
 #include "server/demo/berichtsfelderdemo.h"
 #include "server/demo/erzieherbriefdemo.h"
 #include "server/demo/auswahldemo.h"
@@ -430,6 +431,7 @@ public:
         demo::writePellagoData(m_c, m_opt.schoolForm, m_currentTerm);
         demo::writeLearningPlatformData(m_c, m_currentTerm, m_opt.seed);
         demo::writeGuardianLetterData(m_c, m_currentTerm);
+        demo::writeDepartmentHeadData(m_c, m_currentTerm);
     }
 
 private:

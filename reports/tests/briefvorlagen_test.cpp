@@ -187,6 +187,41 @@ TEST_F(BriefVorlagen, ElternbriefJeErziehungsberechtigten)
     }
 }
 
+// The letter is signed by the head of the department of the child's class, with the word of the
+// head's gender code; the demo school has heads of the codes 0, 3, 4 and 5.
+TEST_F(BriefVorlagen, ElternbriefMitDemWortDerAbteilungsleitung)
+{
+    const struct
+    {
+        const char *code, *wort;
+    } faelle[] = {{"0", "Abteilungsleiter/-in"},
+                  {"3", "Abteilungsleiter"},
+                  {"4", "Abteilungsleiterin"},
+                  {"5", "Abteilungsleiter*in"}};
+    for (const auto &f : faelle) {
+        SCOPED_TRACE(f.code);
+        const auto r = zeilen(
+            con, QStringLiteral(
+                     "SELECT MIN(S.ID), L.Nachname FROM EigeneSchule_Abteilungen A JOIN K_Lehrer L ON "
+                     "L.ID=A.AbteilungsLeiter_ID JOIN EigeneSchule_Abt_Kl AK ON AK.Abteilung_ID=A.ID JOIN "
+                     "SchuelerLernabschnittsdaten LA ON LA.Klassen_ID=AK.Klassen_ID AND LA.WechselNr=0 AND "
+                     "LA.Schuljahresabschnitts_ID=(SELECT Schuljahresabschnitts_ID FROM EigeneSchule) JOIN Schueler S "
+                     "ON S.ID=LA.Schueler_ID AND S.Status=2 WHERE COALESCE(L.Geschlecht, '0')=? AND EXISTS (SELECT 1 "
+                     "FROM SchuelerErzAdr E WHERE E.Schueler_ID=S.ID) GROUP BY L.Nachname"),
+            {QString::fromLatin1(f.code)});
+        ASSERT_FALSE(r.isEmpty());
+        const Lauf l = drucken(*s_gy, "Elternbrief.rtm", "abteilung.pdf",
+                               {QStringLiteral("--schueler"), r[0][0].toString()});
+        ASSERT_EQ(l.exitCode, 0) << qPrintable(l.ausgabe);
+        const QList<QStringList> seiten = pdfSeiten(pdf("abteilung.pdf"));
+        ASSERT_FALSE(seiten.isEmpty());
+        for (const QStringList &seite : seiten) {
+            EXPECT_TRUE(enthaelt(seite, r[0][1].toString())) << qPrintable(seite.join(u'|'));
+            EXPECT_TRUE(seite.contains(QString::fromUtf8(f.wort))) << qPrintable(seite.join(u'|'));
+        }
+    }
+}
+
 // The companies of the chosen students with their trainees, contract kinds and contact persons.
 TEST_F(BriefVorlagen, BetriebeMitAuszubildenden)
 {
