@@ -245,6 +245,25 @@ void TJsonPipelineHandler::fillCache(TJsonPipelineRec &r, Cache &c)
     c.valid = true;
 }
 
+bool TJsonPipelineHandler::fillCache(TJsonPipelineRec &r, Cache &c, QList<QVariantList> &&rows)
+{
+    c = Cache();
+    db::MemTable &t = *r.Dataset;
+    c.linkField = t.fieldIndex(r.LinkAttribute);
+    // one value per field of the table, every row taken
+    if (c.linkField < 0 || !t.isActive() || rows.size() != t.recordCount() ||
+        (!rows.isEmpty() && rows.first().size() != t.fieldCount()))
+        return false;
+    for (QVariantList &row : rows) {
+        bool ok = false;
+        const qint64 key = row.value(c.linkField).toLongLong(&ok);
+        if (ok)
+            c.rows[key].append(std::move(row));
+    }
+    c.valid = true;
+    return true;
+}
+
 void TJsonPipelineHandler::SetMasterValues(const QString &userPipeline, const QString &masterValues)
 {
     rest::TTessilRESTHandler *client = RESTClient ? RESTClient : rest::RESTHandler;
@@ -260,6 +279,7 @@ void TJsonPipelineHandler::SetMasterValues(const QString &userPipeline, const QS
         // All rows go in and are read back whatever filter the last run left.
         r.Dataset->setFiltered(false);
         QString segment;
+        QList<QVariantList> zeilen;
         bool loaded = false;
         if (!client) {
             addError(QStringLiteral("Fehler 0 (kein Verbindungsobjekt) in %1 (Master-IDs: %2)")
@@ -268,8 +288,8 @@ void TJsonPipelineHandler::SetMasterValues(const QString &userPipeline, const QS
             addError(QStringLiteral("Ungültiger Name der Report-Datenquelle: %1").arg(r.Name));
         } else {
             client->FLetzterFehler.clear();
-            loaded =
-                client->ReportDatenHolen(*r.Dataset, FBaseURL + QLatin1Char('/') + segment, masterValues);
+            loaded = client->ReportDatenHolen(*r.Dataset, FBaseURL + QLatin1Char('/') + segment, masterValues,
+                                              &zeilen);
             if (!loaded)
                 addError(client->FLetzterFehler.isEmpty()
                              ? QStringLiteral("Fehler 0 (keine Antwort) in %1 (Master-IDs: %2)")
@@ -281,7 +301,9 @@ void TJsonPipelineHandler::SetMasterValues(const QString &userPipeline, const QS
             continue;
         }
         r.DataLoaded = true;
-        fillCache(r, m_caches[i]);
+        // grouped from the answer's rows; read back from the table only when they do not match it
+        if (!fillCache(r, m_caches[i], std::move(zeilen)))
+            fillCache(r, m_caches[i]);
         // The filters set since the reset apply to the new rows.
         applyFilter(r, r.UserFilter, r.InternalFilter);
     }

@@ -112,6 +112,8 @@ private:
         bool valid = false;
     };
     void fillCache(TJsonPipelineRec &r, Cache &c);
+    // The same from the rows as the table took them, moved in; false when they do not match the table.
+    bool fillCache(TJsonPipelineRec &r, Cache &c, QList<QVariantList> &&rows);
 
     QPointer<QObject> FDatasetModule;
     QPointer<QObject> FPipelineModule;
