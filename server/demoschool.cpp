@@ -18,7 +18,9 @@
 #include "server/demo/abiturergebnisse.h"
 #include "server/demo/abiturgitterdemo.h"
 #include "server/demo/adressendemo.h"
+#include "server/demo/abteilungsleiterdemo.h"
 #include "server/demo/berichtsfelderdemo.h"
+#include "server/demo/erzieherbriefdemo.h"
 #include "server/demo/auswahldemo.h"
 #include "server/demo/benutzerdemo.h"
 #include "server/demo/berichtedemo.h"
@@ -430,6 +432,8 @@ public:
         demo::writePellagoData(m_c, m_opt.schoolForm, m_currentTerm);
         demo::writeLearningPlatformData(m_c, m_currentTerm, m_opt.seed);
         demo::writePrimaryCertificateData(m_c, m_currentTerm);
+        demo::writeGuardianLetterData(m_c, m_currentTerm);
+        demo::writeDepartmentHeadData(m_c, m_currentTerm);
     }
 
 private:
