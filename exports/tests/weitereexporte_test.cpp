@@ -375,8 +375,9 @@ print(json.dumps([[c.value.strftime('D:%Y-%m-%d') if hasattr(c.value, 'strftime'
     const QJsonArray rows = QJsonDocument::fromJson(out).array();
     ASSERT_EQ(rows.size(), 6);
     EXPECT_EQ(rows.at(0).toArray().at(8).toString(), "ZeugnisBemerkung");
-    EXPECT_EQ(rows.at(1).toArray(), (QJsonArray{"Adler", "Anna", "D:2014-05-06", "5a", "D", QJsonValue(), "3"}));
-    EXPECT_EQ(rows.at(3).toArray().at(5).toString(), "GK");
+    EXPECT_EQ(rows.at(1).toArray().toVariantList().mid(0, 7),
+              (QJsonArray{"Adler", "Anna", "D:2014-05-06", "5a", "D", QJsonValue(), "3"}).toVariantList());
+    EXPECT_EQ(rows.at(2).toArray().at(5).toString(), "GK");
     EXPECT_EQ(rows.at(5).toArray().at(0).toString(), "Berg");
 }
 

@@ -1,6 +1,7 @@
 #include "exports/weitere/selbstauskunft.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 #include "core/util/textfunctions.h"
@@ -53,14 +54,18 @@ bool TSelbstauskunft::Ausfuehren()
     e.Schulform = Schulform;
     e.KlasseZunamenHinzu = false;
     const QVariantMap werte{{QStringLiteral("SID"), Schueler_ID}};
+    // our exporter takes the student IDs from the selection by its "Schueler.*"
     e.SchuelerAbfrage = {QStringLiteral("select Schueler.* from Schueler where Schueler.ID=:SID"), werte};
-    e.SQLAbfrage = {QStringLiteral("select ID from Schueler where Schueler.ID=:SID"), werte};
+    e.SQLAbfrage = e.SchuelerAbfrage;
     e.AbfrageTabellen = QStringLiteral("Schueler");
     e.XLSDatei = Datei;
     QString ordner = dir.absolutePath();
     if (!ordner.endsWith(QLatin1Char('/')))
         ordner += QLatin1Char('/');
     const bool ok = e.DatenExportieren(ordner);
+    // everything about one child: the owner only
+    if (QFileInfo::exists(Datei))
+        QFile::setPermissions(Datei, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     for (const auto &g : e.Geschrieben())
         Blaetter << g.first;
     if (!ok || !e.Fehler().isEmpty()) {
