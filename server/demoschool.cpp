@@ -15,6 +15,7 @@
 #include "core/db/connection.h"
 #include "core/util/gradenotation.h"
 #include "server/demo/geschwisterdemo.h"
+#include "server/demo/weitereexportedemo.h"
 #include "server/demo/abiturergebnisse.h"
 #include "server/demo/abiturgitterdemo.h"
 #include "server/demo/adressendemo.h"
@@ -428,6 +429,7 @@ public:
         demo::writeCourseReportData(m_c, m_currentTerm);
         demo::writePellagoData(m_c, m_opt.schoolForm, m_currentTerm);
         demo::writeLearningPlatformData(m_c, m_currentTerm, m_opt.seed);
+        demo::writeFurtherExportData(m_c, m_currentTerm);
     }
 
 private:
