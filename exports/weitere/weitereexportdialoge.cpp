@@ -28,8 +28,22 @@
 
 namespace weitereexportdialoge_detail {
 
+std::function<bool(int)> &pruefung()
+{
+    static std::function<bool(int)> p;
+    return p;
+}
+
 bool darf(std::initializer_list<int> rechte, bool adminGenuegt = true)
 {
+    if (pruefung()) {
+        if (adminGenuegt && pruefung()(-1))
+            return true;
+        for (int r : rechte)
+            if (pruefung()(r))
+                return true;
+        return false;
+    }
     if (!MtnUser)
         return false;
     if (adminGenuegt && MtnUser->IsAdmin())
@@ -69,6 +83,11 @@ QHBoxLayout *knopfZeile(QPushButton *a, QPushButton *b)
 } // namespace weitereexportdialoge_detail
 
 using namespace weitereexportdialoge_detail;
+
+void WeitereExporteRechtPruefung(std::function<bool(int)> p)
+{
+    pruefung() = std::move(p);
+}
 
 // ---- residence data ----
 
@@ -413,7 +432,7 @@ void TFrm_InformationelleSELBstauskunft::edOutputDirChange()
 
 void TFrm_InformationelleSELBstauskunft::btnStArtClick()
 {
-    if (!MtnUser || !MtnUser->IsAdmin()) {
+    if (!darf({}, true)) {
         keinRecht();
         return;
     }

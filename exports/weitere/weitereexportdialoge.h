@@ -4,8 +4,8 @@
 // (export and import) and the data-subject workbook. Each collects the choices and runs the
 // headless class of its export; rights are tested again when the run starts.
 
-#include <QCheckBox>
 #include <QDialog>
+#include <functional>
 
 class QCheckBox;
 class QGroupBox;
@@ -20,6 +20,10 @@ namespace db {
 class Connection;
 class Dataset;
 } // namespace db
+
+// Tests put their own rights in place of the signed-in user's: called with the right's number,
+// -1 for "administrator". Empty: the signed-in user decides.
+void WeitereExporteRechtPruefung(std::function<bool(int)> pruefung);
 
 class TFrm_WohnortDatenExport : public QDialog
 {
