@@ -2,7 +2,9 @@
 // a SQLite school file: defaults and captions per mode, the rights tested when the run starts, the
 // messages, the remembered folders; with TESSIL_UI_SCREENSHOTS set they are rendered to PNG files.
 
+#include <QCheckBox>
 #include <QDir>
+#include <QGroupBox>
 #include <QFile>
 #include <QLineEdit>
 #include <QListWidget>
@@ -126,6 +128,7 @@ TEST_F(WeitereExportDialoge, FotosMitFrageUndGemerktemOrdner)
     QDir().mkpath(ordner);
     for (bool zentral : {true, false}) {
         SCOPED_TRACE(zentral);
+        QFile::remove(ordner + "/Adler_Anna_5a.jpg");
         TFrm_FotosExportieren dlg;
         dlg.Connection = &c;
         dlg.Liste = &liste;
@@ -143,9 +146,11 @@ TEST_F(WeitereExportDialoge, FotosMitFrageUndGemerktemOrdner)
         EXPECT_EQ(meldungen, QStringList{QStringLiteral("Fotos exportieren nach \"%1\"").arg(ordner)});
         EXPECT_FALSE(QFile::exists(ordner + "/Adler_Anna_5a.jpg"));
         bild(&dlg, "weitere-fotos");
+        dlg.edOutputDir->setText(ordner); // showing reads the remembered folder again
         antworten = {util::mrYes};
+        meldungen.clear();
         dlg.Button1->click();
-        EXPECT_EQ(dlg.result(), QDialog::Accepted);
+        EXPECT_EQ(dlg.result(), QDialog::Accepted) << meldungen.join("|").toStdString();
         EXPECT_TRUE(QFile::exists(ordner + "/Adler_Anna_5a.jpg"));
         EXPECT_EQ(util::RegReadString(util::RegRoot::CurrentUser, TFrm_FotosExportieren::RegistrySchluessel(),
                                       "FotoExpVerz"),

@@ -1,6 +1,7 @@
 #include "exports/weitere/weitereexportdialoge.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
