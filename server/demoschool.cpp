@@ -429,7 +429,7 @@ public:
         demo::writeCourseReportData(m_c, m_currentTerm);
         demo::writePellagoData(m_c, m_opt.schoolForm, m_currentTerm);
         demo::writeLearningPlatformData(m_c, m_currentTerm, m_opt.seed);
-        demo::writeFurtherExportData(m_c, m_currentTerm);
+        demo::writeFurtherExportData(m_c);
     }
 
 private:

@@ -11,6 +11,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTextStream>
 
@@ -24,6 +25,7 @@
 #include "exports/weitere/fotosexport.h"
 #include "exports/weitere/selbstauskunft.h"
 #include "exports/weitere/wohnortdatenexport.h"
+#include "server/demoschool.h"
 #include "server/testsupport/schematestdatabase.h"
 #include "server/testsupport/testsupport.h"
 
@@ -518,6 +520,97 @@ print(json.dumps([{'name': ws.title, 'rows': ws.max_row, 'bold': all(c.font.b fo
 
 INSTANTIATE_TEST_SUITE_P(Datenbanken, WeitereExporte,
                          testing::Values(dbtest::Backend::SQLite, dbtest::Backend::MariaDB), dbtest::backendName);
+
+
+// ---- the demo school ----
+
+// The Grundschule demo: the two students of equal name and class keep both photos, the address
+// line "Hauptstr.12" is split, and a grade workbook of the school comes back with exactly the two
+// grades changed outside.
+TEST(WeitereExporteDemo, GrundschuleFotosWohnorteNotenmappe)
+{
+    dbtest::TestDatabase d(dbtest::Backend::SQLite);
+    QString skip, fehler;
+    ASSERT_TRUE(d.open(&skip)) << skip.toStdString();
+    ASSERT_TRUE(ovrak::SchoolDatabases::createSchemaObjects(d.conn, ovrak::SqlDialect::SQLite, &fehler))
+        << fehler.toStdString();
+    ovrak::DemoOptions o;
+    o.students = 150;
+    o.schoolYear = 2024;
+    o.section = 2;
+    o.schoolForm = ovrak::demo::SchoolForm::G;
+    ASSERT_TRUE(ovrak::writeDemoSchool(d.conn, o, ovrak::demoAccounts(), &fehler)) << fehler.toStdString();
+    QTemporaryDir dir;
+
+    db::Query liste(&d.conn);
+    liste.setSql("select ID, Name, Vorname, Geburtsdatum, Klasse from Schueler where Status=2 and Geloescht='-' "
+                 "order by Klasse, Name, Vorname, ID");
+    ASSERT_TRUE(liste.open());
+    TFotosExport f(&d.conn);
+    f.Ordner = dir.path();
+    f.Schema = 0;
+    ASSERT_TRUE(f.Ausfuehren(liste)) << f.Fehler.toStdString();
+    QStringList kollision = f.Geschrieben.filter(QRegularExpression("_\\d+\\.jpg$"));
+    ASSERT_FALSE(kollision.isEmpty()) << f.Geschrieben.join(",").toStdString();
+    QProcess file;
+    file.start("file", {"-b", dir.filePath(kollision.first())});
+    ASSERT_TRUE(file.waitForFinished());
+    EXPECT_TRUE(file.readAllStandardOutput().startsWith("PNG image data"));
+
+    TWohnortDatenExport w(&d.conn);
+    w.Schulnr = d.conn.scalar("select SchulNr from EigeneSchule").toInt();
+    w.Datei = dir.filePath("w.csv");
+    ASSERT_TRUE(w.Ausfuehren()) << w.Fehler.toStdString();
+    EXPECT_TRUE(lesen(w.Datei).contains(";;Hauptstr.;12;")) << lesen(w.Datei).left(400).toStdString();
+
+    const int sja = d.conn.scalar("select Schuljahresabschnitts_ID from EigeneSchule").toInt();
+    db::ResultSet rs;
+    ASSERT_TRUE(d.conn.select(
+        "select S.ID from Schueler S join SchuelerLernabschnittsdaten A on A.Schueler_ID=S.ID and "
+        "A.Schuljahresabschnitts_ID=? and A.WechselNr=0 join Klassen K on K.ID=A.Klassen_ID where S.Status=2 and "
+        "S.Geloescht='-' order by S.ID",
+        rs, {sja}));
+    QList<qint64> ids;
+    for (const auto &r : rs.rows)
+        ids << r.at(0).toLongLong();
+    ASSERT_FALSE(ids.isEmpty());
+    const QString mappe = dir.filePath("klasse.xlsx");
+    TExcelNoten n(&d.conn, sja);
+    ASSERT_TRUE(n.Exportieren(ids, mappe)) << n.Fehler.toStdString();
+    ASSERT_GE(n.Zeilen, 2);
+    auto stand = [&d] {
+        db::ResultSet r;
+        EXPECT_TRUE(d.conn.select("select ID, NotenKrz, Abschnitt_ID from SchuelerLeistungsdaten order by ID", r));
+        QMap<qint64, QString> m;
+        for (const auto &z : r.rows)
+            m.insert(z.at(0).toLongLong(), z.at(1).toString());
+        return m;
+    };
+    const QMap<qint64, QString> vorher = stand();
+    // two cells changed to a grade different from what they hold
+    const QByteArray geaendert = python(R"(
+import sys, openpyxl
+wb = openpyxl.load_workbook(sys.argv[1]); ws = wb.worksheets[0]
+done = []
+for r in range(2, ws.max_row + 1):
+    if len(done) == 2: break
+    alt = ws.cell(r, 7).value
+    if alt in ('1', '2', '3', '4', '5', '6'):
+        ws.cell(r, 7).value = '6' if alt != '6' else '5'
+        done.append(r)
+wb.save(sys.argv[1])
+print(len(done))
+)",
+                                        {mappe});
+    ASSERT_EQ(geaendert.trimmed(), "2");
+    ASSERT_TRUE(n.Importieren(mappe, false)) << n.Fehler.toStdString();
+    const QMap<qint64, QString> nachher = stand();
+    int unterschiede = 0;
+    for (auto it = vorher.begin(); it != vorher.end(); ++it)
+        if (nachher.value(it.key()) != it.value())
+            ++unterschiede;
+    EXPECT_EQ(unterschiede, 2) << n.Meldungen.join("\n").toStdString();
+}
 
 // ---- command line ----
 

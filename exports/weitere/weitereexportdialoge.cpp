@@ -132,6 +132,7 @@ TFrm_WohnortDatenExport::TFrm_WohnortDatenExport(QWidget *parent) : QDialog(pare
     Button1 = new QPushButton(QStringLiteral("OK"), this);
     btnAbbrechen = new QPushButton(QStringLiteral("Abbrechen"), this);
     lay->addLayout(knopfZeile(Button1, btnAbbrechen));
+    setMinimumWidth(620); // the long title stays readable
     connect(btnDatei, &QPushButton::clicked, this, &TFrm_WohnortDatenExport::DateiWaehlen);
     connect(Button1, &QPushButton::clicked, this, &TFrm_WohnortDatenExport::Button1Click);
     connect(btnAbbrechen, &QPushButton::clicked, this, &QDialog::reject);
@@ -313,6 +314,7 @@ TFrmExcelNotenImExpOrt::TFrmExcelNotenImExpOrt(QWidget *parent) : QDialog(parent
     connect(btnOK, &QPushButton::clicked, this, &TFrmExcelNotenImExpOrt::btnOKClick);
     connect(btnSchliessen, &QPushButton::clicked, this, &QDialog::reject);
     setModus(QLatin1Char('E'));
+    setMinimumWidth(440);
     ui::ScaleFormToScreen(this);
 }
 

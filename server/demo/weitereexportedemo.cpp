@@ -63,23 +63,24 @@ QByteArray demoPng()
 class Writer : public DemoWriter
 {
 public:
-    Writer(db::Connection &c, int term) : DemoWriter(c), m_term(term) {}
+    explicit Writer(db::Connection &c) : DemoWriter(c) {}
 
     void run()
     {
-        // the last two active students of one class of the current term (the ones other demo
-        // data leave alone) share name and first name
+        // the last two active students of the last class with at least three of them (the ones
+        // other demo data leave alone) share name and first name
+        const QList<QVariantList> klasse = rows(
+            QStringLiteral("SELECT Klasse FROM Schueler WHERE Status=2 AND Geloescht=? AND Klasse IS NOT NULL "
+                           "GROUP BY Klasse HAVING COUNT(*) >= 3 ORDER BY Klasse DESC"),
+            {QStringLiteral("-")});
+        if (klasse.isEmpty())
+            return;
         const QList<QVariantList> paare = rows(
-            QStringLiteral("SELECT S.ID, S.Name, S.Vorname, S.Klasse FROM Schueler S WHERE S.Status=2 AND "
-                           "S.Geloescht=? AND S.Schuljahresabschnitts_ID=? AND S.Klasse IS NOT NULL "
-                           "ORDER BY S.Klasse DESC, S.ID DESC"),
-            {QStringLiteral("-"), m_term});
-        if (paare.size() < 3)
-            return;
+            QStringLiteral("SELECT S.ID, S.Name, S.Vorname FROM Schueler S WHERE S.Status=2 AND S.Geloescht=? AND "
+                           "S.Klasse=? ORDER BY S.ID DESC"),
+            {QStringLiteral("-"), klasse.first().value(0)});
         const QVariantList &a = paare.at(0);
-        QVariantList b = paare.at(1);
-        if (b.value(3) != a.value(3))
-            return;
+        const QVariantList &b = paare.at(1);
         exec(QStringLiteral("UPDATE Schueler SET Name=?, Vorname=? WHERE ID=?"), {a.value(1), a.value(2), b.value(0)});
         const QString png = QString::fromLatin1(demoPng().toBase64());
         for (const QVariantList &s : {a, b}) {
@@ -91,16 +92,13 @@ public:
         exec(QStringLiteral("UPDATE Schueler SET Strasse=?, Strassenname=NULL, HausNr=NULL, HausNrZusatz=NULL WHERE ID=?"),
              {QStringLiteral("Hauptstr.12"), paare.at(2).value(0)});
     }
-
-private:
-    int m_term;
 };
 
 } // namespace weitereexportedemo_detail
 
-void writeFurtherExportData(db::Connection &c, int currentTermId)
+void writeFurtherExportData(db::Connection &c)
 {
-    weitereexportedemo_detail::Writer(c, currentTermId).run();
+    weitereexportedemo_detail::Writer(c).run();
 }
 
 } // namespace ovrak::demo

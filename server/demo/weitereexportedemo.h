@@ -11,6 +11,6 @@ class Connection;
 namespace ovrak::demo {
 
 // Runs after the students and their photos exist. Throws std::runtime_error on a failed statement.
-void writeFurtherExportData(db::Connection &connection, int currentTermId);
+void writeFurtherExportData(db::Connection &connection);
 
 } // namespace ovrak::demo
