@@ -36,8 +36,7 @@ int wohnorte(const QStringList &argumente, db::Connection &con, QTextStream &aus
             for (bool &f : exp.Felder)
                 f = false;
             for (const QString &s : wert.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
-                const int n = TWohnortDatenExport::Eintraege().indexOf(s.trimmed(), 0);
-                int k = n;
+                int k = -1;
                 for (int j = 0; j < TWohnortDatenExport::eAnzahl && k < 0; ++j)
                     if (TWohnortDatenExport::Eintraege().at(j).compare(s.trimmed(), Qt::CaseInsensitive) == 0)
                         k = j;

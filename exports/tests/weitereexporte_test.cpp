@@ -275,39 +275,34 @@ TEST_P(WeitereExporte, FotosOhneOrdnerOderSchemaVerweigert)
 
 // ---- grade workbook ----
 
-struct Noten
-{
-    static constexpr int kSja = 7;
-};
+constexpr int kSja = 7;
+using Einfuegen = std::function<void(const QString &, const QStringList &, const QVariantList &)>;
 
-class NotenFixture
+// Three students of class 5a with a section of kSja: Adler with D 3, M 4, E (GK) 2 and a remark
+// without full stop, Berg with D 1, M 2 and a remark ending with one, Cem without grade rows.
+void notenSchule(const Einfuegen &ins)
 {
-public:
-    static void schule(WeitereExporte &t, std::function<void(const QString &, const QStringList &, const QVariantList &)> ins)
-    {
-        (void)t;
-        ins("Schuljahresabschnitte", {"ID", "Jahr", "Abschnitt"}, {Noten::kSja, 2026, 1});
-        ins("Klassen", {"ID", "Klasse", "Schuljahresabschnitts_ID"}, {1, "5a", Noten::kSja});
-        ins("EigeneSchule_Faecher", {"ID", "FachKrz"}, {1, "D"});
-        ins("EigeneSchule_Faecher", {"ID", "FachKrz"}, {2, "M"});
-        ins("EigeneSchule_Faecher", {"ID", "FachKrz"}, {3, "E"});
-        const QStringList s = {"ID", "Name", "Vorname", "Geburtsdatum", "Klasse", "Status", "Geloescht"};
-        ins("Schueler", s, {1, "Adler", "Anna", QDate(2014, 5, 6), "5a", 2, "-"});
-        ins("Schueler", s, {2, "Berg", "Ben", QDate(2014, 1, 2), "5a", 2, "-"});
-        ins("Schueler", s, {3, "Cem", "Can", QDate(2014, 1, 3), "5a", 2, "-"});
-        const QStringList a = {"ID", "Schueler_ID", "Schuljahresabschnitts_ID", "WechselNr", "Klassen_ID",
-                               "Hochrechnung", "ZeugnisBem"};
-        ins("SchuelerLernabschnittsdaten", a, {10, 1, Noten::kSja, 0, 1, 0, "Gut mitgearbeitet"});
-        ins("SchuelerLernabschnittsdaten", a, {20, 2, Noten::kSja, 0, 1, QVariant(), "Fleißig."});
-        ins("SchuelerLernabschnittsdaten", a, {30, 3, Noten::kSja, 0, 1, 0, QVariant()});
-        const QStringList l = {"ID", "Abschnitt_ID", "Fach_ID", "Kursart", "NotenKrz"};
-        ins("SchuelerLeistungsdaten", l, {100, 10, 1, QVariant(), "3"});
-        ins("SchuelerLeistungsdaten", l, {101, 10, 2, QVariant(), "4"});
-        ins("SchuelerLeistungsdaten", l, {102, 10, 3, "GK", "2"});
-        ins("SchuelerLeistungsdaten", l, {200, 20, 1, QVariant(), "1"});
-        ins("SchuelerLeistungsdaten", l, {201, 20, 2, QVariant(), "2"});
-    }
-};
+    ins("Schuljahresabschnitte", {"ID", "Jahr", "Abschnitt"}, {kSja, 2026, 1});
+    ins("Klassen", {"ID", "Klasse", "Schuljahresabschnitts_ID"}, {1, "5a", kSja});
+    ins("EigeneSchule_Faecher", {"ID", "FachKrz"}, {1, "D"});
+    ins("EigeneSchule_Faecher", {"ID", "FachKrz"}, {2, "M"});
+    ins("EigeneSchule_Faecher", {"ID", "FachKrz"}, {3, "E"});
+    const QStringList s = {"ID", "Name", "Vorname", "Geburtsdatum", "Klasse", "Status", "Geloescht"};
+    ins("Schueler", s, {1, "Adler", "Anna", QDate(2014, 5, 6), "5a", 2, "-"});
+    ins("Schueler", s, {2, "Berg", "Ben", QDate(2014, 1, 2), "5a", 2, "-"});
+    ins("Schueler", s, {3, "Cem", "Can", QDate(2014, 1, 3), "5a", 2, "-"});
+    const QStringList a = {"ID", "Schueler_ID", "Schuljahresabschnitts_ID", "WechselNr", "Klassen_ID",
+                           "Hochrechnung", "ZeugnisBem"};
+    ins("SchuelerLernabschnittsdaten", a, {10, 1, kSja, 0, 1, 0, "Gut mitgearbeitet"});
+    ins("SchuelerLernabschnittsdaten", a, {20, 2, kSja, 0, 1, QVariant(), "Fleißig."});
+    ins("SchuelerLernabschnittsdaten", a, {30, 3, kSja, 0, 1, 0, QVariant()});
+    const QStringList l = {"ID", "Abschnitt_ID", "Fach_ID", "Kursart", "NotenKrz"};
+    ins("SchuelerLeistungsdaten", l, {100, 10, 1, QVariant(), "3"});
+    ins("SchuelerLeistungsdaten", l, {101, 10, 2, QVariant(), "4"});
+    ins("SchuelerLeistungsdaten", l, {102, 10, 3, "GK", "2"});
+    ins("SchuelerLeistungsdaten", l, {200, 20, 1, QVariant(), "1"});
+    ins("SchuelerLeistungsdaten", l, {201, 20, 2, QVariant(), "2"});
+}
 
 QMap<qint64, QString> noten(db::Connection &c)
 {
@@ -362,9 +357,9 @@ else:
 
 TEST_P(WeitereExporte, NotenmappeExportMitDatumszelle)
 {
-    NotenFixture::schule(*this, [this](auto t, auto s, auto w) { ins(t, s, w); });
+    notenSchule([this](auto t, auto s, auto w) { ins(t, s, w); });
     const QString datei = pfad("noten.xlsx");
-    TExcelNoten n(&con(), Noten::kSja);
+    TExcelNoten n(&con(), kSja);
     ASSERT_TRUE(n.Exportieren(QList<qint64>{1, 2, 3}, datei)) << n.Fehler.toStdString();
     EXPECT_EQ(n.Zeilen, 5);
     const QByteArray out = python(R"(
@@ -389,7 +384,7 @@ TEST_P(WeitereExporte, NotenmappeImportFaelle)
         SCOPED_TRACE(endung);
         for (const QString &t : kTabellen)
             ASSERT_TRUE(con().execute(QStringLiteral("delete from %1").arg(t)));
-        NotenFixture::schule(*this, [this](auto t, auto s, auto w) { ins(t, s, w); });
+        notenSchule([this](auto t, auto s, auto w) { ins(t, s, w); });
         const QString datei = pfad(QStringLiteral("import") + endung);
         const QString a = "D:2014-05-06", b = "D:2014-01-02";
         mappe(datei, QJsonArray{
@@ -403,7 +398,7 @@ TEST_P(WeitereExporte, NotenmappeImportFaelle)
                          QJsonArray{"", "", "", "", "", "", "", "", ""},
                          QJsonArray{"Cem", "Can", "D:2014-01-03", "5a", "D", "", "1", "", ""}, // after the end
                      });
-        TExcelNoten n(&con(), Noten::kSja);
+        TExcelNoten n(&con(), kSja);
         ASSERT_TRUE(n.Importieren(datei, false)) << n.Fehler.toStdString();
         QMap<qint64, QString> erwartet = {{100, "2"}, {101, PunkteZuNote("11")}, {102, "2"}, {200, "1"}, {201, "NT"}};
         EXPECT_EQ(noten(con()), erwartet);
@@ -430,15 +425,20 @@ TEST_P(WeitereExporte, NotenmappeImportFaelle)
 
 TEST_P(WeitereExporte, NotenmappeFehlerRolltAllesZurueck)
 {
-    if (GetParam() != dbtest::Backend::SQLite)
-        GTEST_SKIP() << "the failing trigger is written for SQLite";
-    NotenFixture::schule(*this, [this](auto t, auto s, auto w) { ins(t, s, w); });
-    ASSERT_TRUE(con().execute("create trigger h10_kaputt before update on SchuelerLeistungsdaten "
-                              "when NEW.NotenKrz='6' begin select raise(abort, 'kaputt'); end"));
+    notenSchule([this](auto t, auto s, auto w) { ins(t, s, w); });
+    con().execute("drop trigger if exists h10_kaputt");
+    // a database that refuses the grade 6: the second row fails after the first was stored
+    ASSERT_TRUE(con().execute(
+        GetParam() == dbtest::Backend::SQLite
+            ? "create trigger h10_kaputt before update on SchuelerLeistungsdaten "
+              "when NEW.NotenKrz='6' begin select raise(abort, 'kaputt'); end"
+            : "create trigger h10_kaputt before update on SchuelerLeistungsdaten for each row begin "
+              "if NEW.NotenKrz='6' then signal sqlstate '45000' set message_text='kaputt'; end if; end"))
+        << con().lastErrorText().toStdString();
     const QString datei = pfad("kaputt.xlsx");
     mappe(datei, QJsonArray{QJsonArray{"Adler", "Anna", "D:2014-05-06", "5a", "D", "", "1", "", "eins"},
                             QJsonArray{"Adler", "Anna", "D:2014-05-06", "5a", "M", "", "6", "", ""}});
-    TExcelNoten n(&con(), Noten::kSja);
+    TExcelNoten n(&con(), kSja);
     EXPECT_FALSE(n.Importieren(datei, false));
     EXPECT_TRUE(n.Fehler.contains("kaputt")) << n.Fehler.toStdString();
     EXPECT_FALSE(con().inTransaction());
@@ -450,9 +450,9 @@ TEST_P(WeitereExporte, NotenmappeFehlerRolltAllesZurueck)
 // Export, two grades changed outside, import: exactly those two change.
 TEST_P(WeitereExporte, NotenmappeRundreise)
 {
-    NotenFixture::schule(*this, [this](auto t, auto s, auto w) { ins(t, s, w); });
+    notenSchule([this](auto t, auto s, auto w) { ins(t, s, w); });
     const QString datei = pfad("rund.xlsx");
-    TExcelNoten n(&con(), Noten::kSja);
+    TExcelNoten n(&con(), kSja);
     ASSERT_TRUE(n.Exportieren(QList<qint64>{1, 2, 3}, datei));
     const QMap<qint64, QString> vorher = noten(con());
     python(R"(
@@ -474,8 +474,8 @@ wb.save(sys.argv[1])
 
 TEST_P(WeitereExporte, SelbstauskunftJeArtEinBlatt)
 {
-    NotenFixture::schule(*this, [this](auto t, auto s, auto w) { ins(t, s, w); });
-    ins("EigeneSchule", {"ID", "SchulNr", "SchulformKrz", "Schuljahresabschnitts_ID"}, {1, 123456, "GY", Noten::kSja});
+    notenSchule([this](auto t, auto s, auto w) { ins(t, s, w); });
+    ins("EigeneSchule", {"ID", "SchulNr", "SchulformKrz", "Schuljahresabschnitts_ID"}, {1, 123456, "GY", kSja});
     const QStringList namen = {"Adler, Anna", "../../x/Bö:se, \"Na/me\""};
     for (const QString &name : namen) {
         SCOPED_TRACE(name.toStdString());
@@ -487,7 +487,7 @@ TEST_P(WeitereExporte, SelbstauskunftJeArtEinBlatt)
         s.Ordner = ordner;
         s.Schulnr = 123456;
         s.Schulform = "GY";
-        s.AktAbschnittID = Noten::kSja;
+        s.AktAbschnittID = kSja;
         ASSERT_TRUE(s.Ausfuehren()) << s.Fehler.toStdString();
         EXPECT_EQ(QFileInfo(s.Datei).absolutePath(), QDir(ordner).absolutePath());
         EXPECT_EQ(QFile::permissions(s.Datei) & 0x0077, 0);

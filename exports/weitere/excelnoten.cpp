@@ -31,13 +31,15 @@ QDate alsDatum(const QVariant &v)
     if (v.typeId() == QMetaType::QDate)
         return v.toDate();
     const QString s = v.toString().trimmed();
-    for (const char *f : {"dd.MM.yyyy", "d.M.yyyy", "yyyy-MM-dd", "yyyy-MM-ddTHH:mm:ss", "yyyy-MM-dd HH:mm:ss"}) {
-        const QDate d = s.length() > 10 && QLatin1String(f).size() <= 10
-                            ? QDate::fromString(s.left(10), QLatin1String(f))
-                            : QDate::fromString(s, QLatin1String(f));
+    for (const char *f : {"dd.MM.yyyy", "d.M.yyyy", "yyyy-MM-dd"}) {
+        const QDate d = QDate::fromString(s, QLatin1String(f));
         if (d.isValid())
             return d;
     }
+    // a date-time text: its date part
+    const QDate d = QDate::fromString(s.left(10), QStringLiteral("yyyy-MM-dd"));
+    if (d.isValid())
+        return d;
     return {};
 }
 
