@@ -7,22 +7,11 @@
 #include "core/db/dataset.h"
 #include "core/db/field.h"
 #include "core/db/sqlutils.h"
+#include "exports/weitere/listenlauf.h"
 #include "core/util/gradenotation.h"
 #include "ui/spreadsheet.h"
 
 namespace excelnoten_detail {
-
-struct SteuerungAus
-{
-    db::Dataset &d;
-    explicit SteuerungAus(db::Dataset &ds) : d(ds) { d.disableControls(); }
-    ~SteuerungAus()
-    {
-        if (d.isActive())
-            d.first();
-        d.enableControls();
-    }
-};
 
 QDate alsDatum(const QVariant &v)
 {
@@ -83,7 +72,7 @@ bool TExcelNoten::Exportieren(db::Dataset &liste, const QString &datei)
 {
     QList<qint64> ids;
     {
-        excelnoten_detail::SteuerungAus aus(liste);
+        TListenLauf lauf(liste);
         if (liste.isActive())
             for (liste.first(); !liste.eof(); liste.next())
                 if (const db::Field *f = liste.findField(QStringLiteral("ID")))

@@ -10,22 +10,11 @@
 #include "core/db/connection.h"
 #include "core/db/dataset.h"
 #include "core/db/field.h"
+#include "exports/weitere/listenlauf.h"
 #include "core/util/base64converter.h"
 #include "core/util/textfunctions.h"
 
 namespace fotosexport_detail {
-
-struct SteuerungAus
-{
-    db::Dataset &d;
-    explicit SteuerungAus(db::Dataset &ds) : d(ds) { d.disableControls(); }
-    ~SteuerungAus()
-    {
-        if (d.isActive())
-            d.first();
-        d.enableControls();
-    }
-};
 
 QString text(const db::Dataset &l, const char *name)
 {
@@ -84,7 +73,7 @@ bool TFotosExport::Ausfuehren(db::Dataset &liste)
         return false;
     }
     const QDir ordner(Ordner);
-    SteuerungAus aus(liste);
+    TListenLauf lauf(liste);
     if (!liste.isActive())
         return true;
     QSet<QString> vergeben; // lower case: the file systems of the schools ignore case
