@@ -160,6 +160,8 @@ std::vector<Z> tabelleAufbauen()
               "Act_Schulverwaltung_DP_FehleRProtokoll"));
     add(eigen("Act_Schulverwaltung_StatistikExport_Hilfe", "Hilfe bei Problemen", nullptr, nullptr,
               "Act_Schulverwaltung_StatistikExport_Hilfe"));
+    add(dialog("Act_DatenAust_WohnOrtDatenExport", "Wohnortdaten exportieren", nullptr, nullptr,
+               "TFrm_WohnortDatenExport"));
     add(brauchtForm(
         formular("Act_Schulverwaltung_LogoLaden", "Logo laden", nullptr, nullptr, "TFrm_EigeneSchule"),
         "TFrm_EigeneSchule"));

@@ -15,6 +15,7 @@
 #include "core/db/connection.h"
 #include "core/util/gradenotation.h"
 #include "server/demo/geschwisterdemo.h"
+#include "server/demo/weitereexportedemo.h"
 #include "server/demo/abiturergebnisse.h"
 #include "server/demo/abiturgitterdemo.h"
 #include "server/demo/adressendemo.h"
@@ -434,6 +435,7 @@ public:
         demo::writePrimaryCertificateData(m_c, m_currentTerm);
         demo::writeGuardianLetterData(m_c, m_currentTerm);
         demo::writeDepartmentHeadData(m_c, m_currentTerm);
+        demo::writeFurtherExportData(m_c);
     }
 
 private:

@@ -131,6 +131,18 @@ TAdressInhalt::TAdressInhalt(QWidget *parent) : TKarteiSeitenInhalt(parent)
             mainwindow::StartDialogAufrufen(QStringLiteral("TFrm_GeschwisterSuchen"),
                                             {{QStringLiteral("Schueler_ID"), AktSchueler->ID}});
     });
+    // the data-subject workbook, for administrators once its dialog is registered
+    QAction *isa = pumWeitereFunktionen->addAction(
+        QStringLiteral("Informationelle Selbstauskunft für markierten Schüler erstellen"));
+    isa->setObjectName(QStringLiteral("mniInformationelleSELBstauskunft"));
+    connect(pumWeitereFunktionen, &QMenu::aboutToShow, this, [isa] {
+        isa->setVisible(mainwindow::StartDialogRegistriert(QStringLiteral("TFrm_InformationelleSELBstauskunft")));
+    });
+    connect(isa, &QAction::triggered, this, [] {
+        if (AktSchueler && AktSchueler->ID > 0)
+            mainwindow::StartDialogAufrufen(QStringLiteral("TFrm_InformationelleSELBstauskunft"),
+                                            {{QStringLiteral("Schueler_ID"), AktSchueler->ID}});
+    });
     connect(tel, &QAction::triggered, this, [] {
         if (AktSchueler)
             AktSchueler->TelNrZeigen(true);
