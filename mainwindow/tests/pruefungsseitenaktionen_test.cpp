@@ -45,14 +45,15 @@ const Fall faelle[] = {
     {SchoolForm::GY, "J.ASDJahrgang='Q2'", "tSFHR", "Act_FHR_Algo_StArt", 1, nullptr, nullptr},
     {SchoolForm::GY, "J.ASDJahrgang='Q2'", "tsLD_Faecher", "Act_LD_StdTafelEinf", 1,
      "TGruppenAktion.gaStundentafelnZuweisen", "TFrm_StundentafelWaehlen"},
-    {SchoolForm::GY, "J.ASDJahrgang='Q2'", "tsLD_Faecher", "Act_LD_ZuweisungenMachen", 1, "TFrm_Zuweisungen",
-     "TFrm_Zuweisungen"},
     {SchoolForm::GY, "J.ASDJahrgang='Q2'", "tsGesamtUebersicht", "Act_LDUebersicht_Optionen", 1,
      "TFm_UebersichtOptionen", "TFm_UebersichtOptionen"},
     {SchoolForm::GY, "J.ASDJahrgang='Q2'", "tsAktHJ", "Act_ZeugnisAbs_Nachpruefungen", -1, "TFrm_Nachpruefungen",
      "TFrm_Nachpruefungen"},
     {SchoolForm::GY, "J.ASDJahrgang='Q2'", "tsAktHJ", "Act_ZeugnisAbs_VersetzungsSpielmodus", -1,
      "TFrmPrognosePlanspiel", "TFrmPrognosePlanspiel"},
+    // the assignments window only where the layout rules show it
+    {SchoolForm::GE, "J.ASDJahrgang='10'", "tsLD_Faecher", "Act_LD_ZuweisungenMachen", 1, "TFrm_Zuweisungen",
+     "TFrm_Zuweisungen"},
     {SchoolForm::GE, "J.ASDJahrgang='10'", "tsZP10", "Act_ZP10_AbschlussnotenErmitteln", 1, nullptr, nullptr},
     {SchoolForm::GE, "J.ASDJahrgang='10'", "tsZP10", "Act_ZP10_LeistungsDatenHolen", 1, "TFrm_NotenHolOptionen",
      "TFrm_NotenHolOptionen"},
@@ -78,6 +79,19 @@ qint64 ersterSchueler(DemoSitzung &demo, const char *bedingung)
         .toLongLong();
 }
 
+// Brings the page to the front through every tab level above it; false when a level hides it.
+bool seiteZeigen(QWidget *seite)
+{
+    for (QWidget *w = seite; w && w->parentWidget(); w = w->parentWidget())
+        if (auto *tabs = qobject_cast<QTabWidget *>(w->parentWidget()->parentWidget()); tabs && tabs->indexOf(w) >= 0) {
+            if (!tabs->isTabVisible(tabs->indexOf(w)))
+                return false;
+            tabs->setCurrentWidget(w);
+        }
+    QApplication::processEvents();
+    return true;
+}
+
 QString klasse(const QObject *o)
 {
     const QString name = QString::fromLatin1(o->metaObject()->className());
@@ -91,7 +105,7 @@ TEST(PruefungsseitenAktionen, ShowForTheDemoStudentAndOpenTheirRegisteredDialogs
         QString error;
         bool skipped = false;
         ovrak::DemoOptions options;
-        options.students = 300;
+        options.students = 150;
         options.schoolForm = form;
         // the card shows the ZP 10 page in the last section of grade 10
         if (form == SchoolForm::GE)
@@ -130,9 +144,7 @@ TEST(PruefungsseitenAktionen, ShowForTheDemoStudentAndOpenTheirRegisteredDialogs
             QApplication::processEvents();
             QWidget *tab = kartei->findChild<QWidget *>(QString::fromLatin1(f.seite));
             ASSERT_TRUE(tab);
-            ASSERT_TRUE(kartei->isTabVisible(kartei->indexOf(tab)));
-            kartei->setCurrentWidget(tab);
-            QApplication::processEvents();
+            ASSERT_TRUE(seiteZeigen(tab));
             QAction *a = tab->findChild<QAction *>(QString::fromLatin1(f.aktion));
             ASSERT_TRUE(a);
             if (f.sichtbar == 1) {
