@@ -81,18 +81,28 @@ QGroupBox *skGruppe(const char *name, const QString &titel, QWidget *parent)
 // Applies a state to the card's own controls first: a form docked elsewhere in the window may
 // carry the same names (edName). What the card does not hold (menu entries, actions) goes to the
 // window.
-void skAnwenden(QWidget *karte, const TLayoutZustand &z)
+void skAnwenden(QWidget *karte, const TLayoutZustand &z, TWidgetNamen &namen)
 {
     TLayoutZustand eigen, fenster;
-    TWidgetNamen namen(karte);
     for (const auto &[name, zustand] : z) {
         const QString basis = name.section(QLatin1Char('.'), 0, 0);
         const bool hier = namen.Suchen(basis);
         (hier ? eigen : fenster)[name] = zustand;
     }
     LayoutAnwenden(karte, eigen, namen);
-    if (!fenster.empty() && karte->window() != karte)
+    if (!fenster.empty() && karte->window() != karte) {
         LayoutAnwenden(karte->window(), fenster);
+        // a window rule may move a widget into or out of the card
+        for (const auto &[name, zustand] : fenster)
+            if (zustand.newParent)
+                namen.Vergessen();
+    }
+}
+
+void skAnwenden(QWidget *karte, const TLayoutZustand &z)
+{
+    TWidgetNamen namen(karte);
+    skAnwenden(karte, z, namen);
 }
 
 } // namespace
@@ -575,32 +585,42 @@ void TSchuelerKartei::schuelerNameZeigenIntern()
     std::map<QString, bool> bearbeitbar;
     TLayoutZustand kopf = SchuelerKopfAnpassen(e, OffeneSeite(), &bearbeitbar);
     kopf.erase(QStringLiteral("grdAktHj")); // the guard gives the grid its visibility at the end
-    skAnwenden(this, kopf);
-    if (m_umg.BearbeitbarSetzen)
+    // One walk of the card's widgets serves the header and the tab rules; a step between that may
+    // build, move or free widgets (a page filled or switched) makes it read again.
+    TWidgetNamen namen(this);
+    skAnwenden(this, kopf, namen);
+    if (m_umg.BearbeitbarSetzen) {
         m_umg.BearbeitbarSetzen(bearbeitbar);
+        namen.Vergessen();
+    }
 
     const QString offen = OffeneSeite();
     switch (KarteiSeitePruefen(offen, e)) {
     case TSeitenPruefung::Bleibt:
         break;
     case TSeitenPruefung::NeuFuellen:
-        if (offen == QLatin1String("tsGesamtUebersicht"))
+        if (offen == QLatin1String("tsGesamtUebersicht")) {
             GesamtUebersichtAnpassen();
+            namen.Vergessen();
+        }
         break; // the qualification tabs are filled after the tab visibility below
     case TSeitenPruefung::ErsteSeite:
         ResetStandardPage();
+        namen.Vergessen();
         break;
     case TSeitenPruefung::IndividualOhneDetails:
         Kartei->setCurrentWidget(Seite(QStringLiteral("tsIndivIDual")));
         if (AktSchueler)
             AktSchueler->setSichtbareDetails({});
+        namen.Vergessen();
         break;
     case TSeitenPruefung::DokumenteNeuAufbauen:
         DokumentenVerwaltungZeigen(false);
+        namen.Vergessen();
         break;
     }
 
-    LayoutAnwenden(this, KarteiTabsAnpassen(e));
+    LayoutAnwenden(this, KarteiTabsAnpassen(e), namen);
     const QString jetzt = OffeneSeite();
     if (skQualifikationsSeite(jetzt) && m_umg.SeiteFuellen)
         m_umg.SeiteFuellen(jetzt);

@@ -336,6 +336,9 @@ public:
             if (const QString *shown = grid->shownValue(index.column(), stored))
                 return *shown;
         }
+        // a column that shows texts for stored keys (IDs) reads as text, not as a number
+        if (role == Qt::TextAlignmentRole && index.isValid() && grid->hasValueList(index.column()))
+            return QVariant::fromValue(Qt::AlignLeft | Qt::AlignVCenter);
         return db::DatasetModel::data(index, role);
     }
     bool submit() override

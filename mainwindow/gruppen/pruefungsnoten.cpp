@@ -43,7 +43,7 @@ public:
         auto *lay = new QHBoxLayout(this);
         lay->setContentsMargins(0, 0, 0, 0);
         if (zp10) {
-            knopf("Act_ZP10_LeistungsDatenHolen", QStringLiteral("Leistungsdaten holen"),
+            m_holen = knopf("Act_ZP10_LeistungsDatenHolen", QStringLiteral("Leistungsdaten holen"),
                             [this] { LeistungsDatenHolen(); });
             m_ausTL = knopf("Act_ZP10_NoteAusTLHolen", QStringLiteral("Noten aus Teilleistungen holen"),
                             [this] { NoteAusTLHolen(); });
@@ -58,8 +58,11 @@ public:
     void Zeigen() override
     {
         m_jahrgang = ZP10PruefungsJahrgang(schulform(), aktFeld("ASDJahrgang"));
-        if (m_zp10)
-            m_ausTL->setVisible(m_jahrgang != 0);
+        // hidden until group processing registers what they run
+        const bool tl = StartDialogRegistriert(QString::fromLatin1(m_zp10 ? GruppeZP10NotenAusTL : GruppeBKNotenAusTL));
+        m_ausTL->setVisible(tl && (!m_zp10 || m_jahrgang != 0));
+        if (m_holen)
+            m_holen->setVisible(StartDialogRegistriert(QString::fromLatin1(DlgNotenHolOptionen)));
     }
 
     // "Noten aus Teilleistungen holen": the current student alone, the school's current term.
@@ -131,7 +134,7 @@ private:
 
     bool m_zp10;
     int m_jahrgang = 0;
-    QAction *m_ausTL = nullptr;
+    QAction *m_ausTL = nullptr, *m_holen = nullptr;
 };
 
 class TBKANotenBefehle : public TPruefungsNotenBefehle

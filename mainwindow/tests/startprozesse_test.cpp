@@ -32,17 +32,25 @@ protected:
             meldungen << text;
             return 0;
         });
+        for (const char *name : {DlgTessilExperte, DlgWiedervorlage})
+            programmDialoge.emplace_back(QString::fromLatin1(name), StartDialogHolen(QString::fromLatin1(name)));
     }
     void TearDown() override
     {
         util::SetMessageDialogHandler({});
-        StartDialogEntfernen(QString::fromLatin1(DlgTessilExperte));
-        StartDialogEntfernen(QString::fromLatin1(DlgWiedervorlage));
+        // the tests' stand-ins go, the program's own dialogs come back for the tests after these
+        for (const auto &[name, dialog] : programmDialoge) {
+            if (dialog)
+                StartDialogRegistrieren(name, dialog);
+            else
+                StartDialogEntfernen(name);
+        }
     }
     int zeilen() { return db->conn.scalar(QStringLiteral("SELECT COUNT(*) FROM Tessil_Verwaltung")).toInt(); }
 
     std::unique_ptr<dbtest::TestDatabase> db;
     QStringList meldungen;
+    std::vector<std::pair<QString, TStartDialog>> programmDialoge;
 };
 
 TEST(StartRegeln, MontagsProzesse)

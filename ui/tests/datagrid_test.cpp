@@ -85,6 +85,20 @@ TEST(DataGrid, ShowsTheVisibleFieldsAndFollowsTheCurrentRecord)
     EXPECT_FALSE(AbortIfCheckboxColumn(f.grid, f.col("Name")));
 }
 
+// A number column reads right-aligned; once it shows texts for its stored keys it reads as text.
+TEST(DataGrid, ValueListColumnsAlignAsText)
+{
+    Fixture f;
+    const auto ausrichtung = [&f] {
+        return f.grid->model()->index(0, f.col("Punkte")).data(Qt::TextAlignmentRole).value<Qt::Alignment>() &
+               Qt::AlignHorizontal_Mask;
+    };
+    EXPECT_EQ(ausrichtung(), Qt::AlignRight);
+    f.grid->setValueList(QStringLiteral("Punkte"), {{QStringLiteral("12"), QStringLiteral("gut plus")}});
+    EXPECT_EQ(f.grid->model()->index(0, f.col("Punkte")).data().toString(), QStringLiteral("gut plus"));
+    EXPECT_EQ(ausrichtung(), Qt::AlignLeft);
+}
+
 TEST(DataGrid, TitleFontsOfTheirOwnUntilCleared)
 {
     Fixture f;
