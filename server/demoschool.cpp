@@ -55,6 +55,7 @@
 #include "server/demo/zeugnisgruppendemo.h"
 #include "server/demo/notenmoduldemo.h"
 #include "server/demo/exchangedemo.h"
+#include "server/demo/fachklassenkennung.h"
 #include "server/demo/pellagodemo.h"
 #include "server/demo/programmexportdemo.h"
 #include "server/demo/lernplattformdemo.h"
@@ -428,6 +429,7 @@ public:
         demo::writeCourseReportData(m_c, m_currentTerm);
         demo::writePellagoData(m_c, m_opt.schoolForm, m_currentTerm);
         demo::writeLearningPlatformData(m_c, m_currentTerm, m_opt.seed);
+        demo::writeVocationalClassKeys(m_c);
     }
 
 private:
