@@ -159,8 +159,11 @@ int TTessilImport::FehlstundeSuchen(int abschnittID, int fachID, int vonStd, int
     QString sql = QStringLiteral("select ID from SchuelerFehlstunden where Abschnitt_ID=? and date(Datum)=?");
     QVariantList werte{abschnittID, datum.toString(Qt::ISODate)};
     if (vonStd > 0 && bisStd > 0) {
-        sql += QStringLiteral(" and ( ( VonStd between ? and ? ) or ( BisStd between ? and ? ) )");
-        werte << vonStd << bisStd << vonStd << bisStd;
+        // Overlapping lessons, also a range that lies inside the stored one (else a second
+        // import of "4-4" after "1-6" of the same day adds a row).
+        sql += QStringLiteral(" and ( ( VonStd between ? and ? ) or ( BisStd between ? and ? ) or ( VonStd<=? and "
+                              "BisStd>=? ) )");
+        werte << vonStd << bisStd << vonStd << bisStd << vonStd << bisStd;
     } else if (fachID > 0) {
         sql += QStringLiteral(" and Fach_ID=? and FehlStd=?");
         werte << fachID << anzahl;

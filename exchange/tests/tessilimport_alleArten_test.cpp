@@ -136,7 +136,23 @@ const struct
     {"^Die Teilleistungsart \"[^\"]*\" in Zeile \\d+ wurde in der Datenbank nicht gefunden$",
      "partial-grade kinds are a catalogue of the school, not in the files"},
     {"^Lehrämter : Fehlendes Lehramt in Zeile \\d+$", "a teaching post the state's catalogue does not know"},
+    {"^Fächer : Hinweis: Falsches Statistik-Kürzel \\([A-Z0-9]+\\) in Zeile \\d+$",
+     "statistics keys the school form does not admit are left out"},
+    {"^Datei \"[^\"]*\" enthält keine Daten$", "a file of the set the demo has no rows for"},
+    {": Falsche Fachklasse \\([^)]*\\) in Zeile \\d+$",
+     "vocational classes are not in the files; the state's catalogue lacks the demo's"},
 };
+
+// A character Windows-1252 lacks is written as "?" by the exporter.
+QString alsAnsi(const QString &t)
+{
+    static const QString extra = QStringLiteral("€‚ƒ„…†‡ˆ‰Š‹ŒŽ‘’“”•–—˜™š›œžŸ");
+    QString r = t;
+    for (QChar &c : r)
+        if (c.unicode() > 0xFF && !extra.contains(c))
+            c = QLatin1Char('?');
+    return r;
+}
 
 QString unerlaubt(const QStringList &meldungen)
 {
@@ -239,8 +255,6 @@ TEST_P(AlleArten, EveryKindArrivesInAnEmptySchool)
     ASSERT_TRUE(QDir().mkpath(ordner));
     ASSERT_TRUE(ex.DatenExportieren(ordner)) << ex.Fehler().toStdString();
 
-    if (qEnvironmentVariableIsSet("H9DEBUG"))
-        system(("rm -rf /tmp/h9dbg; cp -r " + ordner.toStdString() + " /tmp/h9dbg").c_str());
     auto importieren = [&] {
         QString ausgabe, fehlerText;
         QTextStream aus(&ausgabe), err(&fehlerText);
@@ -256,11 +270,27 @@ TEST_P(AlleArten, EveryKindArrivesInAnEmptySchool)
         return meldungen;
     };
     const QStringList meldungen = importieren();
+
     EXPECT_EQ(unerlaubt(meldungen).toStdString(), "");
 
     for (const Vergleich &v : kVergleiche) {
         QStringList soll = zeilen(quelle, QString::fromUtf8(v.sql));
-        if (QString::fromUtf8(v.art) == u"Bisherige Schulen") {
+        const QString art = QString::fromUtf8(v.art);
+        for (QString &z : soll) {
+            if (fall.ansi)
+                z = alsAnsi(z);
+            // The empty school has only the vocational classes the state's catalogue gave it.
+            if (art == u"Klassen" || art == u"Lernabschnitte") {
+                QStringList w = z.split(QLatin1Char('|'));
+                if (ziel.scalar(QStringLiteral("select count(*) from EigeneSchule_Fachklassen where Kennung=?"),
+                                {w.last()})
+                        .toInt() == 0)
+                    w.last() = QStringLiteral("<leer>");
+                z = w.join(QLatin1Char('|'));
+            }
+        }
+        soll.sort();
+        if (art == u"Bisherige Schulen") {
             for (QString &z : soll) {
                 QStringList w = z.split(QLatin1Char('|'));
                 if (ziel.scalar(QStringLiteral("select count(*) from K_Schule where SchulNr=?"), {w[3]}).toInt() == 0)
@@ -283,6 +313,8 @@ TEST_P(AlleArten, EveryKindArrivesInAnEmptySchool)
         vorher << anzahl(ziel, t);
     const int vermerke = anzahl(ziel, "SchuelerVermerke"), merkmale = anzahl(ziel, "SchuelerMerkmale");
     EXPECT_EQ(importieren().size(), meldungen.size());
+
+
     for (int i = 0; i < vorher.size(); ++i)
         EXPECT_EQ(anzahl(ziel, einmal[i]), vorher.at(i)) << einmal[i];
     EXPECT_EQ(anzahl(ziel, "SchuelerVermerke"), 2 * vermerke);
