@@ -283,7 +283,24 @@ public:
     void ImportiereSchuelerPSFachBem(const QString &fn, const QString &spalte);
     void ImportiereSchuelerFachBem(const QString &fn);
 
+    // --- files from outside the set, outside addresses and person groups
+    // Admission confirmations ("Aufnahmen_*.txt") and the central class-10 results (";"-separated).
+    void ImportiereAufnahmebestaetigung(const QString &fn);
+    void ImportiereZP10(const QString &fn);
+    // The ID of the first address whose column (ExtID or ID only) holds the value; -1 none.
+    int AdresseSuchen(const QString &spalte, const QVariant &wert);
+    void ImportiereAdressen(const QString &fn);
+    void ImportiereAnsprechpartner(const QString &fn);
+    void ImportiereSchuelerAdressen(const QString &fn);
+    void ImportierePersonengruppen(const QString &fn);
+    void ImportierePersonengruppenPersonen(const QString &fn);
+
 private:
+    // The address of a line by external ID, then by the exporting database's ID: through the
+    // addresses this run took from "Adressen.dat", else a local row of that ID with the line's name.
+    int adresseFinden(const QString &extID, const QString &fremdeID, const QString &name);
+    void fremdeAdresseMerken(const QString &fremdeID, int id);
+
     // Runs the data lines of the import list (see ZeilenImportieren).
     bool ListeImportieren(const std::function<bool()> &zeile, bool personen, bool trimmen);
     void KurseLaden(int abschnittID);

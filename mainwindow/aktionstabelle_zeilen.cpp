@@ -177,8 +177,11 @@ std::vector<Z> tabelleAufbauen()
                             "Import - Schnittstelle Tessil-Kelv", nullptr, daten),
                       MODE_IMPORT_SCHNITTSTELLE),
               41));
-    add(eigen("Act_DatenAust_SchnittsTelleZadoraDado_AufnBest_Import", "Aufnahmebestätigungen importieren",
-              nullptr, daten, "Act_DatenAust_SchnittsTelleZadoraDado_AufnBest_Import"));
+    // Enabled by right 41 in the layout, so tested again when it runs.
+    add(recht(eigen("Act_DatenAust_SchnittsTelleZadoraDado_AufnBest_Import",
+                    "Aufnahmebestätigungen importieren", nullptr, daten,
+                    "Act_DatenAust_SchnittsTelleZadoraDado_AufnBest_Import"),
+              41));
     add(recht(modusStandard("Act_DatenAust_UnterrichtsDatenImport",
                             "Unterrichtsdaten (als Excel-Dateien) importieren", nullptr, daten,
                             MODE_IMPORT_UNTERRICHT_EXCEL),

@@ -32,6 +32,7 @@
 #include "core/util/integerlist.h"
 #include "core/util/registry.h"
 #include "mainwindow/gruppen/gruppenanbindung.h"
+#include "mainwindow/gszeugnisse.h"
 #include "mainwindow/katalogmenu.h"
 #include "mainwindow/lehrermenu.h"
 #include "mainwindow/sessionstart.h"
@@ -184,6 +185,7 @@ bool Tfrm_Hauptformular::SitzungStarten()
     });
     start.setzen(QStringLiteral("GSZeugnisOrdner"), [] {
         mainwindow::GSZeugnisOrdnerAnlegen(EigeneSchuleObj->SF(), util::GetPrivateDir());
+        mainwindow::GSZeugnisEinstellungenLaden();
         return true;
     });
     start.setzen(QStringLiteral("SchulpflichtAktion"), [this] {

@@ -14,6 +14,7 @@
 #include "platform/report/pipeline.h"
 #include "reports/dmpipelines.h"
 #include "reports/dmreports.h"
+#include "reports/felder_zusatz.h"
 #include "reports/reporthelpers.h"
 
 namespace tdmz_detail {
@@ -199,6 +200,7 @@ TdmZ::TdmZ(TdmReports *dm, QObject *parent) : QObject(parent), m_dm(dm)
     if (m_dm) {
         m_dm->ZusatzDaten = this;
         m_dm->AnkreuzFloskelnHolen = [this](int fachId) { AnkreuzFloskelnHolen(fachId); };
+        reports::PersonKlasseQuelleSetzen(*m_dm, [this](QChar art, int id) { return PersonKlasse(art, id); });
         SetConnection(m_dm->Connection());
     }
 }
@@ -208,6 +210,7 @@ TdmZ::~TdmZ()
     if (m_dm && m_dm->ZusatzDaten == this) {
         m_dm->ZusatzDaten = nullptr;
         m_dm->AnkreuzFloskelnHolen = nullptr;
+        reports::PersonKlasseQuelleSetzen(*m_dm, {});
     }
     m_sources.clear();
     for (auto &[name, t] : m_tables)

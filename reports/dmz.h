@@ -73,6 +73,9 @@ public:
     db::Connection *Connection() const { return FConnection; }
     // Each query is closed when open, gets the connection and opens again when it was open.
     void SetConnection(db::Connection *connection);
+    // The class of a person-group member through qryKlasseZuSchueler ('S', a student ID) or
+    // qryKlasseZuErzieher ('E', a guardian record ID); empty for others and unknown IDs.
+    QString PersonKlasse(QChar art, int personId);
 
     db::Query *QueryByName(const QString &name) const;
     db::MemTable *MemTableByName(const QString &name) const;

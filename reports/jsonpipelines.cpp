@@ -245,6 +245,25 @@ void TJsonPipelineHandler::fillCache(TJsonPipelineRec &r, Cache &c)
     c.valid = true;
 }
 
+bool TJsonPipelineHandler::fillCache(TJsonPipelineRec &r, Cache &c, QList<QVariantList> &&rows)
+{
+    c = Cache();
+    db::MemTable &t = *r.Dataset;
+    c.linkField = t.fieldIndex(r.LinkAttribute);
+    // one value per field of the table, every row taken
+    if (c.linkField < 0 || !t.isActive() || rows.size() != t.recordCount() ||
+        (!rows.isEmpty() && rows.first().size() != t.fieldCount()))
+        return false;
+    for (QVariantList &row : rows) {
+        bool ok = false;
+        const qint64 key = row.value(c.linkField).toLongLong(&ok);
+        if (ok)
+            c.rows[key].append(std::move(row));
+    }
+    c.valid = true;
+    return true;
+}
+
 void TJsonPipelineHandler::SetMasterValues(const QString &userPipeline, const QString &masterValues)
 {
     rest::TTessilRESTHandler *client = RESTClient ? RESTClient : rest::RESTHandler;
@@ -260,6 +279,7 @@ void TJsonPipelineHandler::SetMasterValues(const QString &userPipeline, const QS
         // All rows go in and are read back whatever filter the last run left.
         r.Dataset->setFiltered(false);
         QString segment;
+        QList<QVariantList> zeilen;
         bool loaded = false;
         if (!client) {
             addError(QStringLiteral("Fehler 0 (kein Verbindungsobjekt) in %1 (Master-IDs: %2)")
@@ -268,8 +288,8 @@ void TJsonPipelineHandler::SetMasterValues(const QString &userPipeline, const QS
             addError(QStringLiteral("Ungültiger Name der Report-Datenquelle: %1").arg(r.Name));
         } else {
             client->FLetzterFehler.clear();
-            loaded =
-                client->ReportDatenHolen(*r.Dataset, FBaseURL + QLatin1Char('/') + segment, masterValues);
+            loaded = client->ReportDatenHolen(*r.Dataset, FBaseURL + QLatin1Char('/') + segment, masterValues,
+                                              &zeilen);
             if (!loaded)
                 addError(client->FLetzterFehler.isEmpty()
                              ? QStringLiteral("Fehler 0 (keine Antwort) in %1 (Master-IDs: %2)")
@@ -281,7 +301,9 @@ void TJsonPipelineHandler::SetMasterValues(const QString &userPipeline, const QS
             continue;
         }
         r.DataLoaded = true;
-        fillCache(r, m_caches[i]);
+        // grouped from the answer's rows; read back from the table only when they do not match it
+        if (!fillCache(r, m_caches[i], std::move(zeilen)))
+            fillCache(r, m_caches[i]);
         // The filters set since the reset apply to the new rows.
         applyFilter(r, r.UserFilter, r.InternalFilter);
     }
@@ -421,8 +443,58 @@ void TJsonPipelineHandler::FehlerNachDemLaufZeigen(QWidget *parent)
 
 namespace reports {
 
+namespace jsonpipelines_ids_detail {
+
+// Adds the first column's IDs of the statement, each once.
+void idsAusAbfrage(TdmReports &dm, const QString &sql, const QVariantList &values, QStringList &ids,
+                   QSet<qint64> &gesehen)
+{
+    db::Connection *c = dm.Connection();
+    db::ResultSet rs;
+    if (!c || sql.isEmpty() || !c->select(sql, rs, values))
+        return;
+    for (const QVariantList &row : std::as_const(rs.rows)) {
+        const qint64 id = row.value(0).toLongLong();
+        if (!gesehen.contains(id)) {
+            gesehen.insert(id);
+            ids << QString::number(id);
+        }
+    }
+}
+
+// The student IDs of the run, then their counted term rows when a pipeline needs them.
+void idsSetzen(TdmReports &dm, const QStringList &schueler)
+{
+    dm.SchuelerIDsJson = schueler.join(QLatin1Char(','));
+    if (dm.SchuelerIDsJson.isEmpty() ||
+        !dm.JsonPipelines->PipelinesActiveForDatatype(QStringLiteral("Schuelerlernabschnitt")))
+        return;
+    QStringList ids;
+    QSet<qint64> gesehen;
+    // The students' counted term rows, bound in parts.
+    for (int from = 0; from < schueler.size(); from += 500) {
+        const QStringList part = schueler.mid(from, 500);
+        QStringList marks;
+        QVariantList values;
+        for (const QString &id : part) {
+            marks << QStringLiteral("?");
+            values << id.toLongLong();
+        }
+        values << QStringLiteral("+");
+        idsAusAbfrage(dm,
+                      QStringLiteral("select ID from SchuelerLernabschnittsdaten where Schueler_ID in (%1) and "
+                                     "WechselNr=0 and SemesterWertung=?")
+                          .arg(marks.join(QLatin1Char(','))),
+                      values, ids, gesehen);
+    }
+    dm.AbschnittIDsJson = ids.join(QLatin1Char(','));
+}
+
+} // namespace jsonpipelines_ids_detail
+
 void JsonMasterIdsSetzen(TdmReports &dm, int menge)
 {
+    using namespace jsonpipelines_ids_detail;
     dm.SchuelerIDsJson.clear();
     dm.AbschnittIDsJson.clear();
     TJsonPipelineHandler *h = dm.JsonPipelines;
@@ -433,19 +505,6 @@ void JsonMasterIdsSetzen(TdmReports &dm, int menge)
         return;
     QStringList ids;
     QSet<qint64> gesehen;
-    auto ausAbfrage = [&](const QString &sql, const QVariantList &values) {
-        db::Connection *c = dm.Connection();
-        db::ResultSet rs;
-        if (!c || sql.isEmpty() || !c->select(sql, rs, values))
-            return;
-        for (const QVariantList &row : std::as_const(rs.rows)) {
-            const qint64 id = row.value(0).toLongLong();
-            if (!gesehen.contains(id)) {
-                gesehen.insert(id);
-                ids << QString::number(id);
-            }
-        }
-    };
     switch (menge) {
     case smEinzel:
         ids << QString::number(dm.CurrentStudentId ? dm.CurrentStudentId() : 0);
@@ -459,33 +518,27 @@ void JsonMasterIdsSetzen(TdmReports &dm, int menge)
         const QString sql = dm.SchuelerIDSQLText();
         const QVariantList values =
             reports::PlaceholderCount(sql) == dm.UserSQLValues().size() ? dm.UserSQLValues() : QVariantList();
-        ausAbfrage(sql, values);
+        idsAusAbfrage(dm, sql, values, ids, gesehen);
         break;
     }
     }
-    dm.SchuelerIDsJson = ids.join(QLatin1Char(','));
-    if (dm.SchuelerIDsJson.isEmpty() ||
-        !h->PipelinesActiveForDatatype(QStringLiteral("Schuelerlernabschnitt")))
+    idsSetzen(dm, ids);
+}
+
+void JsonMasterIdsFuerSchueler(TdmReports &dm, const QList<int> &schuelerIds)
+{
+    dm.SchuelerIDsJson.clear();
+    dm.AbschnittIDsJson.clear();
+    TJsonPipelineHandler *h = dm.JsonPipelines;
+    if (!h)
         return;
-    const QStringList schueler = ids;
-    ids.clear();
-    gesehen.clear();
-    // The students' counted term rows, bound in parts.
-    for (int from = 0; from < schueler.size(); from += 500) {
-        const QStringList part = schueler.mid(from, 500);
-        QStringList marks;
-        QVariantList values;
-        for (const QString &id : part) {
-            marks << QStringLiteral("?");
-            values << id.toLongLong();
-        }
-        values << QStringLiteral("+");
-        ausAbfrage(QStringLiteral("select ID from SchuelerLernabschnittsdaten where Schueler_ID in (%1) and "
-                                  "WechselNr=0 and SemesterWertung=?")
-                       .arg(marks.join(QLatin1Char(','))),
-                   values);
-    }
-    dm.AbschnittIDsJson = ids.join(QLatin1Char(','));
+    h->InitAllPipelines();
+    if (!h->PipelinesActive())
+        return;
+    QStringList ids;
+    for (int id : schuelerIds)
+        ids << QString::number(id);
+    jsonpipelines_ids_detail::idsSetzen(dm, ids);
 }
 
 } // namespace reports

@@ -112,6 +112,8 @@ private:
         bool valid = false;
     };
     void fillCache(TJsonPipelineRec &r, Cache &c);
+    // The same from the rows as the table took them, moved in; false when they do not match the table.
+    bool fillCache(TJsonPipelineRec &r, Cache &c, QList<QVariantList> &&rows);
 
     QPointer<QObject> FDatasetModule;
     QPointer<QObject> FPipelineModule;
@@ -131,4 +133,7 @@ namespace reports {
 // The master IDs of the server-fed pipelines for the student set of a print run (the report data
 // module's FSchuelerIDsJson and FAbschnittIDsJson), after resetting the pipelines.
 void JsonMasterIdsSetzen(TdmReports &dm, int menge);
+// The same for a run whose students are chosen already (a run without the output dialog): the
+// pipelines start clean and load for exactly these students.
+void JsonMasterIdsFuerSchueler(TdmReports &dm, const QList<int> &schuelerIds);
 } // namespace reports

@@ -253,6 +253,7 @@ bool TRepOrtPrinter::PrintRepOrt(const QString &fileName, int schuelerId, const 
     const bool printed = ausfuehren(path, ask);
     // The school pipelines of this run stand in for the report pipelines only while it lasts.
     if (m_pipelines && m_daten) {
+        m_daten->erzieherLoesen();
         for (report::Pipeline *p : m_daten->pipelines())
             m_pipelines->SetStandIn(p->userName(), nullptr);
     }
@@ -399,17 +400,24 @@ bool TRepOrtPrinter::ausfuehren(const QString &path, bool ask)
             return false;
         }
     }
+    // Every run starts with clean server-fed pipelines, loaded for exactly its students (also a run
+    // without the output dialog, which defines no new student query).
+    if (m_dm)
+        JsonMasterIdsFuerSchueler(*m_dm, ids);
     m_daten = VorlagenPipelinesOeffnen(m_dm ? m_dm->Connection() : nullptr, ids, &error);
     if (!m_daten) {
         ui::plainErrorBox(QStringLiteral("%1: %2").arg(m_documentName, error));
         return false;
     }
-    if (erzieher && !m_daten->erzieherFuehren(&error)) {
+    // Guardian letters: the module's guardian query of the run leads, as its calculated fields need.
+    if (erzieher && !(m_pipelines && m_dm) && !m_daten->erzieherFuehren(&error)) {
         ui::plainErrorBox(QStringLiteral("%1: %2").arg(m_documentName, error));
         return false;
     }
     if (m_pipelines)
         m_daten->vertreten(*m_pipelines);
+    if (erzieher && m_pipelines && m_dm)
+        m_daten->erzieherDesModulsFolgen(*m_pipelines);
     if (m_dm)
         ModulfelderErgaenzen(*m_daten, *m_dm);
     if (m_pipelines && m_dm) {

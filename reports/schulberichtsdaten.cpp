@@ -130,6 +130,10 @@ struct SchulBerichtsdaten::Impl
     std::unique_ptr<SchulPipeline> plSchueler, plErzieher, plSchule, plAbschnitte, plLeistungen;
     int abschnittID = 0;
     QString schulOrt;
+    // the report module's guardian pipeline while it leads, with its own handler
+    report::Pipeline *modulErzieher = nullptr;
+    report::Pipeline::Event modulErzieherVorher;
+    std::shared_ptr<bool> lebt = std::make_shared<bool>(true);
 
     explicit Impl(db::Connection *c)
         : con(c), schueler(c), erzieher(c), schule(c), abschnitte(c), leistungen(c)
@@ -366,6 +370,39 @@ bool SchulBerichtsdaten::erzieherFuehren(QString *error)
     d->plErzieher->close();
     d->plErzieher->open();
     return true;
+}
+
+bool SchulBerichtsdaten::erzieherDesModulsFolgen(TdmPipelines &pipelines)
+{
+    pipelines.SetStandIn(d->plErzieher->userName(), nullptr);
+    report::Pipeline *erzieher = pipelines.PipelineByName(d->plErzieher->userName());
+    if (!erzieher)
+        return false;
+    erzieherLoesen();
+    d->plSchueler->onRecordPositionChange = nullptr;
+    d->modulErzieher = erzieher;
+    d->modulErzieherVorher = erzieher->onRecordPositionChange;
+    std::weak_ptr<bool> lebt = d->lebt;
+    erzieher->onRecordPositionChange = [this, lebt, vorher = d->modulErzieherVorher](report::Pipeline &p) {
+        if (vorher)
+            vorher(p);
+        if (lebt.expired())
+            return;
+        const QVariant id = p.eof() ? QVariant() : p.value(QStringLiteral("Schueler_ID"));
+        if (id.isValid() && !id.isNull())
+            d->schueler.locate(QStringLiteral("ID"), id);
+        d->plAbschnitte->veraltet();
+        d->plLeistungen->veraltet();
+    };
+    return true;
+}
+
+void SchulBerichtsdaten::erzieherLoesen()
+{
+    if (d->modulErzieher)
+        d->modulErzieher->onRecordPositionChange = d->modulErzieherVorher;
+    d->modulErzieher = nullptr;
+    d->modulErzieherVorher = nullptr;
 }
 
 QList<report::Pipeline *> SchulBerichtsdaten::pipelines() const

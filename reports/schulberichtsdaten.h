@@ -57,6 +57,12 @@ public:
     // Letters to guardians: the guardians of all students of the run lead (in the students' order),
     // and the student follows the guardian row. Called after oeffnen.
     bool erzieherFuehren(QString *error);
+    // Letters to guardians from the report data module: its guardian pipeline leads, this object
+    // no longer stands in for "Erzieher", and the student (with term and grades) follows the
+    // guardian row's student after the module's own change handler ran. False without that pipeline.
+    bool erzieherDesModulsFolgen(TdmPipelines &pipelines);
+    // Gives the module's guardian pipeline its own handler back (before that pipeline is used again).
+    void erzieherLoesen();
 
 private:
     struct Impl;

@@ -65,7 +65,8 @@ void ModulfelderErgaenzen(SchulBerichtsdaten &daten, TdmReports &dm)
     };
     daten.ergaenzen(QStringLiteral("EigeneSchule"), QStringLiteral("Schulleiter"),
                     aus("qryEigeneSchule", "Schulleiter"));
-    for (const char *feld : {"BerufsBezeichnung", "DatumVonGesamt", "DatumBisGesamt", "KLVorname", "KLNachname"})
+    for (const char *feld : {"BerufsBezeichnung", "DatumVonGesamt", "DatumBisGesamt", "KLVorname", "KLNachname",
+                             "AbteilungsLeiterMW", "AbteilungsLeiterVorname", "AbteilungsLeiterName"})
         daten.ergaenzen(QStringLiteral("Lernabschnitte"), QString::fromLatin1(feld),
                         aus("qrySchuelerLernabschnitte", feld));
 }

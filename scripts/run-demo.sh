@@ -120,6 +120,11 @@ for dir in "$demo/group/Tessil-Reports/Standard" "$demo/group/Tessil-Reports/Sta
   mkdir -p "$dir"
   for f in reports/templates/*.rtm; do [ -e "$dir/${f##*/}" ] || cp "$f" "$dir/"; done
 done
+# The admission confirmations and class-10 results the server wrote for the demo, in the group
+# folder where the main window's "Aufnahmebestätigungen importieren" opens.
+for f in "$demo/server/"Aufnahmen_*.txt "$demo/server/"ZP10_*.txt; do
+  if [ -e "$f" ] && [ ! -e "$demo/group/${f##*/}" ]; then cp "$f" "$demo/group/"; fi
+done
 # The report explorer's demo files (a header, a subreport part, an RTF, a PDF and an ini file).
 cp -rn reports/demo/explorer/. "$demo/group/Tessil-Reports/"
 # The report mails' subject and text in the group folder, the rich-text editor's phrases in the program folder.

@@ -3,7 +3,8 @@
 # with its general options and its mail text, on the BA demo after a run of the file route
 # (notenexport-*.png), and the statistics run, options,
 # error window and help, the dialogs of the Abitur, ZP10, Vantrel and Tovi files (programm-*.png),
-# and the Pellago export after a run (pellago-export.png).
+# the Pellago export after a run (pellago-export.png), and the three pages of the further-exports
+# dialog with its archive-password dialog (weitereexporte-*.png).
 # Usage: scripts/screenshots-exports.sh [output folder]   (default: build/exports-screenshots)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -14,5 +15,7 @@ mkdir -p "$out"
 out="$(cd "$out" && pwd)"
 export TESSIL_UI_SCREENSHOTS="$out" QT_QPA_PLATFORM=offscreen QT_LOGGING_RULES="tessil.*.debug=false"
 "$build/exports/exports_tests" \
-  --gtest_filter='NotenDialog.Screenshots:ZvqDemo.Screenshot:*StatistikDialogTest.OptionsAndHelpAndScreenshots/SQLite:*ProgrammDialoge.*/SQLite:*PellagoDokument.DialogMessagesAbortAndRun/SQLite'
+  --gtest_filter='NotenDialog.Screenshots:ZvqDemo.Screenshot:*StatistikDialogTest.OptionsAndHelpAndScreenshots/SQLite:*ProgrammDialoge.*/SQLite:*PellagoDokument.DialogMessagesAbortAndRun/SQLite:*WeitereExporte.Screenshots/SQLite'
+# The primary-school certificate dialog in both modes (gszeugnis-zuordnen.png, gszeugnis-erzeugen.png).
+"$build/exports/exports_tests" --gtest_filter='*GSZeugnisProduktionTest.Screenshots/SQLite'
 echo "Screenshots in $out"

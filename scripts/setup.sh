@@ -12,7 +12,7 @@ PACKAGES=(
   libcpp-httplib-dev nlohmann-json3-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   libqt6sql6-sqlite libqt6sql6-mysql
-  python3 python3-openpyxl python3-aiosmtpd sqlite3 sqlcipher
+  python3 python3-openpyxl python3-docx python3-aiosmtpd sqlite3 sqlcipher
   curl openssl fonts-dejavu-core
   fonts-liberation2 poppler-utils libxml2-utils p7zip-full
 )

@@ -18,7 +18,9 @@
 #include "server/demo/abiturergebnisse.h"
 #include "server/demo/abiturgitterdemo.h"
 #include "server/demo/adressendemo.h"
+#include "server/demo/abteilungsleiterdemo.h"
 #include "server/demo/berichtsfelderdemo.h"
+#include "server/demo/erzieherbriefdemo.h"
 #include "server/demo/auswahldemo.h"
 #include "server/demo/benutzerdemo.h"
 #include "server/demo/berichtedemo.h"
@@ -31,6 +33,7 @@
 #include "server/demo/gruppendemo.h"
 #include "server/demo/druckgruppendemo.h"
 #include "server/demo/gruppenoperationendemo.h"
+#include "server/demo/gszeugnisdemo.h"
 #include "server/demo/ankreuzdemo.h"
 #include "server/demo/kartenseitendemo.h"
 #include "server/demo/lehrerdemo.h"
@@ -429,6 +432,9 @@ public:
         demo::writeCourseReportData(m_c, m_currentTerm);
         demo::writePellagoData(m_c, m_opt.schoolForm, m_currentTerm);
         demo::writeLearningPlatformData(m_c, m_currentTerm, m_opt.seed);
+        demo::writePrimaryCertificateData(m_c, m_currentTerm);
+        demo::writeGuardianLetterData(m_c, m_currentTerm);
+        demo::writeDepartmentHeadData(m_c, m_currentTerm);
         demo::writeVocationalClassKeys(m_c);
     }
 

@@ -13,6 +13,7 @@
 #include <cstdio>
 
 #include "core/db/connection.h"
+#include "server/demo/aufnahmedemo.h"
 #include "server/demo/kartenseitendemo.h"
 #include "server/demo/leereschule.h"
 #include "server/demo/wiedervorlagedemo.h"
@@ -128,6 +129,9 @@ bool createDemo(ServerConfig &config, const QString &schema, const DemoOptions &
         return false;
     }
     if (!empty && !demo::writeDemoResubmissions(c, config.dataFolder, entry.name, accounts[0].login, &error))
+        complain(error);
+    // The admission and class-10 files for the main window's two imports, beside the access data.
+    if (!empty && !demo::writeOutsideImportFiles(c, config.dataFolder, nullptr, &error))
         complain(error);
     c.close();
     if (!registry.add(entry, &error)) {

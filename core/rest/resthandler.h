@@ -142,7 +142,10 @@ public:
 
     // Shared transfers: a JSON array into a memory table; report data for master IDs.
     bool ListeHolen(db::Dataset &dataset, const QString &url, bool acceptFilter, const QString &title);
-    bool ReportDatenHolen(db::Dataset &dataset, const QString &url, const QString &masterIds);
+    // loaded: a memory table's new rows as it took them (one value per data field), handed over so
+    // that the caller can group them without reading the table back.
+    bool ReportDatenHolen(db::Dataset &dataset, const QString &url, const QString &masterIds,
+                          QList<QVariantList> *loaded = nullptr);
     static void DeleteNotAccepted(db::Dataset &dataset);
     // Fills the data set from a JSON array (one row per element, members into fields of the
     // same name). False when the text is no array; the data set then holds no new rows.

@@ -251,8 +251,10 @@ bool TTessilRESTHandler::ListeHolen(db::Dataset &dataset, const QString &address
 }
 
 bool TTessilRESTHandler::ReportDatenHolen(db::Dataset &dataset, const QString &address,
-                                          const QString &masterIds)
+                                          const QString &masterIds, QList<QVariantList> *loaded)
 {
+    if (loaded)
+        loaded->clear();
     auto *mem = qobject_cast<db::MemTable *>(&dataset);
     QString sortOrder;
     if (mem) {
@@ -331,7 +333,8 @@ bool TTessilRESTHandler::ReportDatenHolen(db::Dataset &dataset, const QString &a
             if (any)
                 rows.append(std::move(row));
         }
-        mem->loadRows(rows);
+        if (mem->loadRows(rows) && loaded)
+            *loaded = std::move(rows);
         restoreSort();
         return true;
     }

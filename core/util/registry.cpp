@@ -223,4 +223,42 @@ QString RegValueName(QSettings &settings, const QString &name)
     return name;
 }
 
+QString RegEncodeValueName(const QString &name)
+{
+    QString out;
+    out.reserve(name.size());
+    for (const QChar c : name) {
+        if (c == u'%')
+            out += QLatin1String("%25");
+        else if (c == u'/')
+            out += QLatin1String("%2F");
+        else if (c == u'\\')
+            out += QLatin1String("%5C");
+        else
+            out += c;
+    }
+    return out;
+}
+
+QString RegDecodeValueName(const QString &key)
+{
+    QString out;
+    out.reserve(key.size());
+    for (qsizetype i = 0; i < key.size(); ++i) {
+        const QStringView rest = QStringView(key).mid(i, 3);
+        if (rest.compare(QLatin1String("%25"), Qt::CaseInsensitive) == 0)
+            out += u'%';
+        else if (rest.compare(QLatin1String("%2F"), Qt::CaseInsensitive) == 0)
+            out += u'/';
+        else if (rest.compare(QLatin1String("%5C"), Qt::CaseInsensitive) == 0)
+            out += u'\\';
+        else {
+            out += key.at(i);
+            continue;
+        }
+        i += 2;
+    }
+    return out;
+}
+
 } // namespace util

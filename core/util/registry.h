@@ -47,4 +47,10 @@ QString RegGroupPath(QSettings &settings, const QString &keyPath);
 // The stored spelling of a value name in the current group of settings (name itself when missing).
 QString RegValueName(QSettings &settings, const QString &name);
 
+// Value names that come from data (class names such as "3/4"): the store reads "/" and "\" as
+// group separators, so a name is kept with "%", "/" and "\" written as %25, %2F and %5C, and read
+// back to the same name.
+QString RegEncodeValueName(const QString &name);
+QString RegDecodeValueName(const QString &key);
+
 } // namespace util

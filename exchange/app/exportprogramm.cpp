@@ -1,4 +1,5 @@
 #include "exchange/app/exportprogramm.h"
+#include "exchange/app/einzeldateiprogramm.h"
 #include "exchange/app/importprogramm.h"
 
 #include <QDir>
@@ -197,6 +198,13 @@ TBefehlsregister &befehle()
                             return KurseBefehl(a, false, c, aus, err);
                         },
                         true});
+        for (const QString &name : {QStringLiteral("aufnahmen"), QStringLiteral("zp10")})
+            r.Registrieren(
+                {name, EinzeldateiHilfe(name),
+                 [name](const QStringList &a, db::Connection &c, QTextStream &aus, QTextStream &err) {
+                     return EinzeldateiBefehl(name, a, false, c, aus, err);
+                 },
+                 true});
         return r;
     }();
     return alle;
@@ -226,6 +234,9 @@ int ExchangeProgramm(const QStringList &argumente, QTextStream &aus, QTextStream
             return ImportBefehl(zeile.rest, zeile.schalter.contains(kSchreiben), con, aus, err);
         if (befehl.name == u"kurse")
             return KurseBefehl(zeile.rest, zeile.schalter.contains(kSchreiben), con, aus, err);
+        if (befehl.name == u"aufnahmen" || befehl.name == u"zp10")
+            return EinzeldateiBefehl(befehl.name, zeile.rest, zeile.schalter.contains(kSchreiben), con, aus,
+                                     err);
         return befehl.ausfuehren(zeile.rest, con, aus, err);
     };
     return BefehlsprogrammAusfuehren(p, argumente, aus, err);

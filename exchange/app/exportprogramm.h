@@ -10,6 +10,9 @@
 //       [--keine-aenderung] [--telefon-stellen <n>] [--name-stellen <n>] [--branche-ident]
 //       [--kataloge <Ordner> | --server <URL> --schema <Name> --ca-datei <Datei> --benutzer <Name>
 //        [--kennwort-datei <Datei>]]
+//   tessil-exchange (--db <Schuldatei> | --verbindung <Verbindungsdatei>) [--schreiben] aufnahmen <Datei>
+//       [--kataloge <Ordner>]
+//   tessil-exchange (--db <Schuldatei> | --verbindung <Verbindungsdatei>) [--schreiben] zp10 <Datei>
 
 #include <QStringList>
 #include <QTextStream>

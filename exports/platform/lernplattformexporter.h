@@ -88,6 +88,16 @@ public:
     // The domain of the address written for a person without e-mail address.
     static QString BeispielDomain() { return QStringLiteral("example.com"); }
 
+    // --- credentials (lernplattformexporter_zugang.cpp)
+    // Removes the stored credentials of LernplattformID: of the students of StatusListe (and of
+    // KlassenIDListe in their current term) and of every teacher. Present students and visible
+    // teachers lose link and credential row; leavers, deleted students and hidden teachers lose
+    // their consent row. One transaction per person; false with Fehler() when a query or a
+    // person's change failed (the persons done before stay done).
+    bool CredentialsLeeren();
+    // Persons changed by the last CredentialsLeeren.
+    int Geleert() const { return m_geleert; }
+
 private:
     struct Lauf;
     // A lesson group: subject or course with class or grade level, in the order of Gruppenstil_1,
@@ -104,4 +114,5 @@ private:
     TLernplattformArt m_lernplattformArt = lpIServ;
     QString m_fehler;
     int m_anzahl = 0;
+    int m_geleert = 0;
 };

@@ -21,6 +21,7 @@
 #include "core/util/messagedialog.h"
 #include "mainwindow/aktionstabelle.h"
 #include "mainwindow/datenbankaktionen.h"
+#include "mainwindow/einzeldateiimporte.h"
 #include "mainwindow/startprozesse.h"
 #include "server/schema/ddlgenerator.h"
 #include "server/schooldatabase.h"
@@ -407,13 +408,20 @@ TEST(AktionsTabelle, RightsAreTestedAgainInTheHandlers)
     for (const TAktionsZeile &z : AktionsTabelle())
         module.fuerZeile(z);
     // The database handlers need a signed-in session: here they only record that they ran.
+    // So do the single-file imports, which would ask for a file.
     const QStringList dbHandler = {QStringLiteral("Act_DB_Backup"), QStringLiteral("Act_DB_RestoreFromSQLite"),
-                                   QStringLiteral("Act_DB_Delete")};
+                                   QStringLiteral("Act_DB_Delete"),
+                                   QStringLiteral("Act_DatenAust_SchnittsTelleZadoraDado_AufnBest_Import"),
+                                   QStringLiteral("Act_DatenAust_ZP10Import")};
     for (const QString &h : dbHandler)
         AktionsHandlerRegistrieren(h, [&handlerLog, h](QAction *) { handlerLog << h; });
     struct Wiederherstellen
     {
-        ~Wiederherstellen() { DatenbankAktionenRegistrieren(); }
+        ~Wiederherstellen()
+        {
+            DatenbankAktionenRegistrieren();
+            EinzeldateiImporteRegistrieren();
+        }
     } wiederherstellen;
     t.Aktualisieren();
     host.admin = false;
@@ -441,6 +449,9 @@ TEST(AktionsTabelle, RightsAreTestedAgainInTheHandlers)
         {"Act_DB_Delete", {142, 143}, false},
         {"Act_Datenaust_BANExport", {41}, false},
         {"Act_Datenaust_BANExport", {42}, true},
+        {"Act_DatenAust_SchnittsTelleZadoraDado_AufnBest_Import", {42}, false},
+        {"Act_DatenAust_SchnittsTelleZadoraDado_AufnBest_Import", {41}, true},
+        {"Act_DatenAust_ZP10Import", {42}, false},
         {"Act_DatenAust_UVDImport", {41}, true},
         {"Act_DatenAust_InpOrtFromText_ExternProgrammStArt", {42}, false},
     };

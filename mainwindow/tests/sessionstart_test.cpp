@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include "exports/certificates/gszeugnisdaten.h"
+
 #include "core/datamodule/dm1.h"
 #include "core/datamodule/katalogregistry.h"
 #include "core/db/connection.h"
@@ -240,6 +242,10 @@ TEST(SessionStart, DemoSchoolSessionRunsItsStepsAndNamesTheSchool)
         writer.SetUserData(login, password);
         ASSERT_TRUE(writer.BenutzerKonfigurationSpeichern(QStringLiteral("MarkierteSchueler"),
                                                           QStringLiteral("12,x,7")));
+        // Certificate assignments kept on the server come into the settings' ini store at sign-in.
+        ASSERT_TRUE(writer.AppKonfigurationSpeichern(
+            QStringLiteral("GSZeugnis_Zuordnungen"),
+            QStringLiteral(R"([{"Klasse":"","Jahrgang":"03","ZeugnisDatei":"C:\\V;a=b.docx","ZeugnisName":"x","Halbjahr":2}])")));
     }
     util::RegWriteCurrentInteger(QStringLiteral("LernAbschnittsseite"), 4);
 
@@ -284,6 +290,10 @@ TEST(SessionStart, DemoSchoolSessionRunsItsStepsAndNamesTheSchool)
             EXPECT_EQ(MarkierteSchueler()[1], 7);
             ASSERT_TRUE(EigeneSchuleObj);
             EXPECT_EQ(EigeneSchuleObj->AktSchuljahr(), 2025);
+            const QList<TGSZeugnisZuordnung> zeugnisse = gszeugnis::ZuordnungenLesen(TessilSettings->memini());
+            ASSERT_EQ(zeugnisse.size(), 1);
+            EXPECT_EQ(zeugnisse.first().ZeugnisDatei, QStringLiteral("C:\\V;a=b.docx"));
+            EXPECT_EQ(zeugnisse.first().Jahrgang, QStringLiteral("03"));
             EXPECT_EQ(DM1->qrySchueler->recordCount(), students);
             EXPECT_TRUE(DM1->qryAlleAnsprechpArtner->isActive());
             EXPECT_TRUE(DM1->qryKlassen->isActive());

@@ -392,8 +392,6 @@ int main(int argc, char **argv)
         return fehler(f);
     if (daten.anzahlSchueler() == 0)
         return fehler(QStringLiteral("Keine Schüler zur Auswahl gefunden."));
-    if (tpl.body.pipeline.compare(QLatin1String("Erzieher"), Qt::CaseInsensitive) == 0 && !daten.erzieherFuehren(&f))
-        return fehler(f);
 
     // the template's own data views read through the plug-in, on a session of their own
     reports::ReportDatenPluginRegistrieren(&con);
@@ -406,6 +404,32 @@ int main(int argc, char **argv)
     dm.WechselHandlerAnmelden(pipelines);
     daten.vertreten(pipelines);
     reports::ModulfelderErgaenzen(daten, dm);
+    // the run's students, for the data sets that select them by statement
+    QStringList schuelerIds;
+    {
+        QStringList marker;
+        QVariantList werte;
+        if (const auto *sp = dynamic_cast<const report::DatasetPipeline *>(daten.pipelines().first())) {
+            db::Dataset *schueler = sp->dataset();
+            for (int r = 0; schueler && r < schueler->recordCount(); ++r) {
+                marker << QStringLiteral("?");
+                werte << schueler->rowValue(r, schueler->fieldIndex(QStringLiteral("ID")));
+                schuelerIds << QString::number(werte.last().toInt());
+            }
+        }
+        // the values first: setting the statement binds them to the data sets that carry it
+        dm.SetUserSQLValues(werte);
+        dm.SetUserSQLText(QStringLiteral("SELECT Schueler.* FROM Schueler WHERE Schueler.ID IN (%1)")
+                              .arg(marker.join(QLatin1Char(','))));
+    }
+    // Letters to guardians: the module's guardian query over the run's students leads, as in the
+    // program after the student choice.
+    if (tpl.body.pipeline.compare(QLatin1String("Erzieher"), Qt::CaseInsensitive) == 0) {
+        dm.SetMainPipeline(mplErzieher);
+        if (!dm.AbfrageAufMarkierteSchueler(schuelerIds.join(QLatin1Char(','))) ||
+            !daten.erzieherDesModulsFolgen(pipelines))
+            return fehler(QStringLiteral("Die Erziehungsberechtigten können nicht gelesen werden."));
+    }
     dm.StellvertreterFolgen(*daten.pipelines().first(), pipelines, reports::VorlagenPipelines(tpl));
     // the class choice: the classes of the term, by grade level
     const int abschnitt = abschnittLesen(parser, con, &f);
@@ -467,21 +491,6 @@ int main(int argc, char **argv)
     if (tpl.body.pipeline.compare(QLatin1String("Kurse"), Qt::CaseInsensitive) == 0)
         dm.SetMainPipeline(mplKurse);
     reports::VorlagenOptionenAnwenden(tpl, dm);
-    // the run's students, for the data sets that select them by statement
-    {
-        QStringList marker;
-        QVariantList werte;
-        if (const auto *sp = dynamic_cast<const report::DatasetPipeline *>(daten.pipelines().first())) {
-            db::Dataset *schueler = sp->dataset();
-            for (int r = 0; schueler && r < schueler->recordCount(); ++r) {
-                marker << QStringLiteral("?");
-                werte << schueler->rowValue(r, schueler->fieldIndex(QStringLiteral("ID")));
-            }
-        }
-        dm.SetUserSQLText(QStringLiteral("SELECT Schueler.* FROM Schueler WHERE Schueler.ID IN (%1)")
-                              .arg(marker.join(QLatin1Char(','))));
-        dm.SetUserSQLValues(werte);
-    }
     if (reports::VorlageBrauchtKurswahl(tpl.body.pipeline, dm.ActiveDatasets()) &&
         !reports::KurseFuerVorlageWaehlen(dm, &f))
         return fehler(f.isEmpty() ? QStringLiteral("Keine Kurse zur Auswahl gefunden.") : f);

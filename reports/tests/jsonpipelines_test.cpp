@@ -295,6 +295,40 @@ TEST_F(JsonPipelineTest, TheReportDataModuleGivesTheRunsIdsAndFollowsItsStudents
     EXPECT_TRUE(handler.ErrorMessages().isEmpty()) << handler.ErrorMessages().join("\n").toStdString();
 }
 
+// A run without the output dialog defines no new student query: its pipelines start clean all
+// the same and load for exactly the run's students, not for those of the run before.
+TEST_F(JsonPipelineTest, ARunWithoutTheOutputDialogStartsCleanForItsOwnStudents)
+{
+    QString error;
+    std::unique_ptr<db::Connection> report = OpenReportConnection(school, &error);
+    ASSERT_TRUE(report) << error.toStdString();
+    TdmReports dm(report.get(), &school);
+    handler.Binden(&tables, &pipelines, &dm.ActiveDatasets());
+    dm.JsonPipelines = &handler;
+    dm.SetMainPipeline(mplSchueler);
+    dm.ActiveDatasets() << QStringLiteral("mtblSchueler_Leistungen");
+    dm.SetUserSQLText(
+        QStringLiteral("SELECT Schueler.* FROM Schueler WHERE Schueler.ID <= 12 ORDER BY Schueler.ID"));
+    ASSERT_TRUE(dm.SchuelerAbfrageDefinieren(smGruppe));
+    db::MemTable *t = table("mtblSchueler_Leistungen");
+    const auto wechsel = [&](int id) {
+        ASSERT_TRUE(dm.DatensatzZeigeRPositionieren(id));
+        dm.SchuelerWechsel();
+    };
+    wechsel(9);
+    EXPECT_EQ(column(*t, "idSchueler"), QStringList(1, QStringLiteral("9")));
+
+    reports::JsonMasterIdsFuerSchueler(dm, {4, 5});
+    EXPECT_EQ(dm.SchuelerIDsJson, QStringLiteral("4,5"));
+    EXPECT_TRUE(dm.AbschnittIDsJson.isEmpty()); // no term-row pipeline in use
+    wechsel(5);
+    EXPECT_EQ(column(*t, "idSchueler"), QStringList(3, QStringLiteral("5")));
+    // student 9 was loaded by the run before; this run did not ask for it
+    wechsel(9);
+    EXPECT_TRUE(column(*t, "idSchueler").isEmpty());
+    EXPECT_TRUE(handler.ErrorMessages().isEmpty()) << handler.ErrorMessages().join("\n").toStdString();
+}
+
 TEST_F(JsonPipelineTest, TermRowsAreTheMasterOfTheirOwnDataSource)
 {
     active << QStringLiteral("mtblSchueler_Lernabschnitte");

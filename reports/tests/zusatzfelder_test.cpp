@@ -11,6 +11,7 @@
 #include "platform/report/pipeline.h"
 #include "reports/dmpipelines.h"
 #include "reports/dmreports.h"
+#include "reports/dmz.h"
 #include "reports/felder_zusatz.h"
 #include "reports/reportconnection.h"
 #include "signin/settings.h"
@@ -424,6 +425,29 @@ TEST_P(Zusatzfelder, PersonGroupMembers)
     ASSERT_EQ(wieder.size(), 4);
     EXPECT_EQ(feld(wieder[0], "PersonKlasse"), "S1");
     EXPECT_EQ(feld(wieder[2], "PersonKlasse"), "E7");
+
+    // The additional report data module answers through its stored class queries: of the
+    // student's terms (2025/1 5b, 2025/2 5a, 2025/3 5b) the school's current one counts.
+    const auto mitModul = [&] {
+        dm->QueryByName(QStringLiteral("qryPersonengruppen_Personen"))->close();
+        return zeilen(offen("qryPersonengruppen_Personen", {1}));
+    };
+    {
+        TdmZ zusatz(dm.get());
+        auto z2 = mitModul();
+        ASSERT_EQ(z2.size(), 4);
+        EXPECT_EQ(feld(z2[0], "PersonKlasse"), "5a");
+        EXPECT_EQ(feld(z2[1], "PersonKlasse"), "");
+        EXPECT_EQ(feld(z2[2], "PersonKlasse"), "5b");
+        EXPECT_EQ(feld(z2[3], "PersonKlasse"), "");
+        // the statement of the store is the one asked
+        dm->ReportSQLHolder().SetSQL(QStringLiteral("dmZ"), QStringLiteral("qryKlasseZuSchueler"),
+                                     QStringLiteral("select K.Klasse from Klassen K where K.ID=$+2"), QStringLiteral("I"));
+        z2 = mitModul();
+        EXPECT_EQ(feld(z2[0], "PersonKlasse"), "5c");
+    }
+    // without the module the fields read the current term themselves again
+    EXPECT_EQ(feld(mitModul()[0], "PersonKlasse"), "5a");
 }
 
 TEST_P(Zusatzfelder, PrimarySchoolTransferCodesInWords)

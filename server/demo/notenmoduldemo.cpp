@@ -129,7 +129,7 @@ void writeGradeModuleFileData(db::Connection &c, int term)
                     "MIN(ID) FROM K_Lehrer), ?, '2024-09-16 00:00:00', 'Leseverständnis', 'Arbeitsplanung', "
                     "'Konzentration', 'Lesetraining zweimal wöchentlich', 'Tägliches Vorlesen', "
                     "'Lesetagebuch führen', '2024-09-16 00:00:00', NULL, '-', 'D')"),
-                {QStringLiteral("BA-FOE-%1").arg(foerder + 1), a.value(0),
+                {QStringLiteral("{B0A0F0E0-0000-4000-8000-%1}").arg(foerder + 1, 12, 10, QLatin1Char('0')), a.value(0),
                  foerder % 3 == 2 ? QStringLiteral("+") : QStringLiteral("-")});
             ++foerder;
         }

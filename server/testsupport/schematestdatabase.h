@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "core/db/tests/dbtestsupport.h"
+#include "server/schema/ddlgenerator.h"
 #include "server/schooldatabase.h"
 
 namespace test {

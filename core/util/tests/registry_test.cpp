@@ -97,3 +97,24 @@ TEST_F(RegistryTest, LocalMachineIsASeparateStore)
     EXPECT_EQ(RegReadString(RegRoot::CurrentUser, "SOFTWARE\\Tessil3000", "Pfad"), QString());
     EXPECT_EQ(RegReadString(RegRoot::LocalMachine, "SOFTWARE\\Tessil3000", "Pfad"), QStringLiteral("/srv"));
 }
+
+TEST_F(RegistryTest, ValueNamesFromDataComeBackUnchanged)
+{
+    auto s = RegCreateSettings(RegRoot::CurrentUser);
+    s->beginGroup(RegGroupPath(*s, QStringLiteral("SOFTWARE\\Tessil3000\\Werte")));
+    const QStringList namen{QStringLiteral("3/4"), QStringLiteral("5a\\b"), QStringLiteral("Q1 %2F"),
+                            QStringLiteral("%"), QStringLiteral("Ä/ö")};
+    for (const QString &n : namen)
+        s->setValue(RegEncodeValueName(n), n);
+    s->sync();
+    EXPECT_TRUE(s->childGroups().isEmpty());
+    QStringList gelesen;
+    for (const QString &k : s->childKeys()) {
+        gelesen << RegDecodeValueName(k);
+        EXPECT_EQ(s->value(k).toString(), RegDecodeValueName(k));
+    }
+    gelesen.sort();
+    QStringList erwartet = namen;
+    erwartet.sort();
+    EXPECT_EQ(gelesen, erwartet);
+}
