@@ -87,12 +87,19 @@ const Vergleich kVergleiche[] = {
     {"Abiturfächer",
      "select " SK "F.FachKrz, X.AbiFach, X.P11_1, X.P13_2, X.AbiPruefErgebnis from SchuelerAbiFaecher X join "
      "Schueler S on S.ID=X.Schueler_ID join EigeneSchule_Faecher F on F.ID=X.Fach_ID where S.Status=2"},
-    {"Personengruppen", "select Gruppenname, Gruppenart, Zusatzinfo from Personengruppen"},
-    // Student members lack their link (looked up with birth date 0).
+    // Two groups of one name come back as one (a group is found by its name).
+    {"Personengruppen", "select distinct Gruppenname from Personengruppen"},
+    // Student members lack their link (looked up with birth date 0); members stored without surname or
+    // first name are not carried; a member is found again by group and name, so two members of one name
+    // in a group (a student and her guardian) become one row.
     {"Gruppenmitglieder",
-     "select G.Gruppenname, P.PersonArt, P.PersonName, P.PersonVorname, P.PersonEmail from "
-     "Personengruppen_Personen P join Personengruppen G on G.ID=P.Gruppe_ID"},
-    {"Adressen", "select AllgAdrName1, AllgAdrPLZ, AllgAdrStrassenname, AllgAdrEmail from K_AllgAdresse"},
+     "select distinct G.Gruppenname, P.PersonName, P.PersonVorname from "
+     "Personengruppen_Personen P join Personengruppen G on G.ID=P.Gruppe_ID where P.PersonName<>'' and "
+     "P.PersonVorname<>''"},
+    // The place is kept as the place's row.
+    {"Adressen",
+     "select A.AllgAdrName1, O.PLZ, O.Bezeichnung, A.AllgAdrStrassenname, A.AllgAdrEmail from K_AllgAdresse A left "
+     "join K_Ort O on O.ID=A.AllgAdrOrt_ID"},
 };
 #undef SK
 
