@@ -757,11 +757,11 @@ int main(int argc, char **argv)
         benchmark::RegisterBenchmark("BM_AlleArtenImportieren", BM_AlleArtenImportieren)
             ->Arg(kind)
             ->Unit(benchmark::kMillisecond)
-            ->Iterations(2);
+            ->Iterations(1);
         benchmark::RegisterBenchmark("BM_AlleArtenBareInserts", BM_AlleArtenBareInserts)
             ->Arg(kind)
             ->Unit(benchmark::kMillisecond)
-            ->Iterations(2);
+            ->Iterations(1);
     }
     benchmark::Initialize(&argc, argv);
     RatioReporter reporter;
@@ -781,8 +781,8 @@ int main(int argc, char **argv)
                         kind[0] == '0' ? "SQLite" : "MariaDB", kStudents, imp / 1000, bare / 1000, imp / bare);
     }
     for (const char *kind : {"0", "1"}) {
-        const double imp = reporter.time(std::string("BM_AlleArtenImportieren/") + kind + "/iterations:2");
-        const double bare = reporter.time(std::string("BM_AlleArtenBareInserts/") + kind + "/iterations:2");
+        const double imp = reporter.time(std::string("BM_AlleArtenImportieren/") + kind + "/iterations:1");
+        const double bare = reporter.time(std::string("BM_AlleArtenBareInserts/") + kind + "/iterations:1");
         if (imp > 0 && bare > 0)
             std::printf("%s, every kind of %d students into an empty school: import %.2f s, bare inserts %.2f s, "
                         "ratio %.2f\n",
