@@ -5,6 +5,8 @@
 // The import of the base and extra data of the same school into the school with its students
 // removed, against bare prepared INSERTs of the rows the import wrote, in one transaction
 // (goal: at most 4).
+// Every kind of the same school through `tessil-exchange import` into an empty school, against
+// bare prepared INSERTs of every row the import wrote, in one transaction (goal: at most 4).
 
 #include <QDir>
 #include <QFile>
@@ -19,10 +21,12 @@
 #include "bench/benchschule.h"
 #include "bench/ratioreporter.h"
 #include "core/db/connection.h"
+#include "exchange/app/importprogramm.h"
 #include "exchange/exportspalten.h"
 #include "exchange/tessilexport.h"
 #include "exchange/tessilimport.h"
 #include "server/demoschool.h"
+#include "server/schoolinit.h"
 #include "server/testsupport/testsupport.h"
 
 using namespace ovrak;
@@ -554,6 +558,176 @@ void BM_BareInserts(benchmark::State &state)
     }
 }
 
+// --- every kind into an empty school
+
+struct LeereSchule
+{
+    QTemporaryDir dir;
+    std::unique_ptr<test::MariaDbTestSchema> maria;
+    db::Connection c;
+};
+
+// The administration rows, the own-school row with its branches and the terms of the source.
+std::unique_ptr<LeereSchule> leereSchule(int kind, db::Connection &quelle)
+{
+    auto z = std::make_unique<LeereSchule>();
+    QString f;
+    if (kind == 1) {
+        z->maria = std::make_unique<test::MariaDbTestSchema>();
+        if (!z->maria->available() || !z->maria->createSchool(z->c))
+            return nullptr;
+    } else if (!test::createSqliteSchool(z->c, z->dir.filePath(QStringLiteral("leer.sqlite")), &f)) {
+        return nullptr;
+    }
+    if (!ovrak::initialiseSchool(z->c, quelle.scalar(QStringLiteral("select SchulNr from EigeneSchule")).toInt(), &f))
+        return nullptr;
+    const struct
+    {
+        const char *tabelle;
+        const char *spalten;
+    } kopien[] = {
+        {"Schuljahresabschnitte", "ID, Jahr, Abschnitt"},
+        {"EigeneSchule_Schulformen", "ID, BKIndex, DoppelQualifikation, Schulform, Schulform2, SF_SGL, SGL, Sichtbar, "
+                                     "Sortierung"},
+        {"EigeneSchule", "ID, SchulNr, SchulformNr, SchulformKrz, SchulformBez, Bezeichnung1, "
+                         "Schuljahresabschnitts_ID, AnzahlAbschnitte"},
+    };
+    for (const auto &k : kopien) {
+        db::ResultSet rs;
+        if (!quelle.select(QStringLiteral("select %1 from %2").arg(QLatin1String(k.spalten), QLatin1String(k.tabelle)), rs))
+            return nullptr;
+        QStringList marken;
+        for (int i = 0; i < rs.columns.size(); ++i)
+            marken << QStringLiteral("?");
+        for (const auto &r : rs.rows)
+            if (!z->c.execute(QStringLiteral("insert into %1 (%2) values (%3)")
+                                  .arg(QLatin1String(k.tabelle), QLatin1String(k.spalten), marken.join(QLatin1Char(','))),
+                              r))
+                return nullptr;
+    }
+    return z;
+}
+
+struct AlleArtenDaten
+{
+    QTemporaryDir ordner;
+    bool ok = false;
+    QMap<QString, int> leer;             // rows per table of the empty school
+    QMap<QString, db::ResultSet> zeilen; // every table the import wrote, whole
+};
+
+AlleArtenDaten &alleArtenDaten(int kind)
+{
+    static std::map<int, std::unique_ptr<AlleArtenDaten>> daten;
+    auto &slot = daten[kind];
+    if (slot)
+        return *slot;
+    slot = std::make_unique<AlleArtenDaten>();
+    AlleArtenDaten &d = *slot;
+    Schule &s = schule(kind);
+    if (!s.ok)
+        return d;
+    TTessilExport e(&s.c);
+    e.Datenarten = TImportExportDatenarten::alle();
+    e.SQLAbfrage = kSchueler;
+    e.SchuelerAbfrage = kSchueler;
+    e.AbschnittIDvon = s.c.scalar(QStringLiteral("select ID from Schuljahresabschnitte order by Jahr, Abschnitt")).toInt();
+    e.AbschnittIDbis = s.c.scalar(QStringLiteral("select Schuljahresabschnitts_ID from EigeneSchule")).toInt();
+    d.ok = e.DatenExportieren(d.ordner.path());
+    return d;
+}
+
+bool alleArtenImportieren(db::Connection &c, const QString &ordner)
+{
+    QString ausgabe, fehler;
+    QTextStream aus(&ausgabe), err(&fehler);
+    const int rc = ImportBefehl({QStringLiteral("--ordner"), ordner, QStringLiteral("--kinds"), QStringLiteral("all")},
+                                true, c, aus, err);
+    if (rc != 0)
+        std::fprintf(stderr, "import: %s\n", qPrintable(fehler));
+    return rc == 0;
+}
+
+void BM_AlleArtenImportieren(benchmark::State &state)
+{
+    const int kind = int(state.range(0));
+    Schule &s = schule(kind);
+    AlleArtenDaten &d = alleArtenDaten(kind);
+    if (!s.ok || !d.ok) {
+        state.SkipWithError("no demo school on this database kind");
+        return;
+    }
+    std::unique_ptr<LeereSchule> z;
+    for (auto _ : state) {
+        state.PauseTiming();
+        z = leereSchule(kind, s.c);
+        if (!z) {
+            state.SkipWithError("no empty school");
+            return;
+        }
+        if (d.leer.isEmpty())
+            for (const QString &t : z->c.tables())
+                d.leer[t] = z->c.scalar(QStringLiteral("select count(*) from %1").arg(t)).toInt();
+        state.ResumeTiming();
+        if (!alleArtenImportieren(z->c, d.ordner.path())) {
+            state.SkipWithError("import failed");
+            return;
+        }
+    }
+    // Every table the import wrote to, for the bare INSERTs.
+    d.zeilen.clear();
+    for (auto it = d.leer.cbegin(); it != d.leer.cend(); ++it)
+        if (z->c.scalar(QStringLiteral("select count(*) from %1").arg(it.key())).toInt() != it.value())
+            z->c.select(QStringLiteral("select * from %1").arg(it.key()), d.zeilen[it.key()]);
+    int n = 0;
+    for (const auto &rs : d.zeilen)
+        n += int(rs.rows.size());
+    state.counters["Zeilen"] = n;
+}
+
+void BM_AlleArtenBareInserts(benchmark::State &state)
+{
+    const int kind = int(state.range(0));
+    Schule &s = schule(kind);
+    AlleArtenDaten &d = alleArtenDaten(kind);
+    if (!s.ok || d.zeilen.isEmpty()) {
+        state.SkipWithError("no imported rows");
+        return;
+    }
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::unique_ptr<LeereSchule> z = leereSchule(kind, s.c);
+        if (!z) {
+            state.SkipWithError("no empty school");
+            return;
+        }
+        for (auto it = d.zeilen.cbegin(); it != d.zeilen.cend(); ++it)
+            z->c.execute(QStringLiteral("delete from %1").arg(it.key()));
+        state.ResumeTiming();
+        z->c.begin();
+        for (auto it = d.zeilen.cbegin(); it != d.zeilen.cend(); ++it) {
+            QStringList namen, marken;
+            for (const auto &c : it.value().columns) {
+                namen << c.name;
+                marken << QStringLiteral("?");
+            }
+            auto st = z->c.prepare(QStringLiteral("insert into %1 (%2) values (%3)")
+                                       .arg(it.key(), namen.join(QLatin1Char(',')), marken.join(QLatin1Char(','))));
+            if (!st)
+                continue;
+            for (const auto &r : it.value().rows) {
+                st->reset();
+                st->bindAll(r);
+                st->exec();
+            }
+        }
+        z->c.commit();
+        state.PauseTiming();
+        z.reset();
+        state.ResumeTiming();
+    }
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -579,6 +753,16 @@ int main(int argc, char **argv)
             ->Unit(benchmark::kMillisecond)
             ->Iterations(3);
     }
+    for (int kind : {0, 1}) {
+        benchmark::RegisterBenchmark("BM_AlleArtenImportieren", BM_AlleArtenImportieren)
+            ->Arg(kind)
+            ->Unit(benchmark::kMillisecond)
+            ->Iterations(1);
+        benchmark::RegisterBenchmark("BM_AlleArtenBareInserts", BM_AlleArtenBareInserts)
+            ->Arg(kind)
+            ->Unit(benchmark::kMillisecond)
+            ->Iterations(1);
+    }
     benchmark::Initialize(&argc, argv);
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
@@ -594,6 +778,14 @@ int main(int argc, char **argv)
         const double bare = reporter.time(std::string("BM_BareInserts/") + kind + "/iterations:3");
         if (imp > 0 && bare > 0)
             std::printf("%s, base and extra data of %d students: import %.2f s, bare inserts %.2f s, ratio %.2f\n",
+                        kind[0] == '0' ? "SQLite" : "MariaDB", kStudents, imp / 1000, bare / 1000, imp / bare);
+    }
+    for (const char *kind : {"0", "1"}) {
+        const double imp = reporter.time(std::string("BM_AlleArtenImportieren/") + kind + "/iterations:1");
+        const double bare = reporter.time(std::string("BM_AlleArtenBareInserts/") + kind + "/iterations:1");
+        if (imp > 0 && bare > 0)
+            std::printf("%s, every kind of %d students into an empty school: import %.2f s, bare inserts %.2f s, "
+                        "ratio %.2f\n",
                         kind[0] == '0' ? "SQLite" : "MariaDB", kStudents, imp / 1000, bare / 1000, imp / bare);
     }
     benchmark::Shutdown();

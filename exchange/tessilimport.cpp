@@ -824,10 +824,16 @@ int TTessilImport::SchuelerIDErmitteln(const QString &nameFeld, const QString &v
                                "left join Klassen K on K.ID=A.Klassen_ID where S.Name=? and S.Vorname=? and "
                                "date(S.Geburtsdatum)=? and S.Geloescht=? order by S.ID desc"),
                 {name, vorname, geburtsdatum.toString(Qt::ISODate), QStringLiteral("-")}, rs);
-    QList<int> treffer;
-    for (const auto &r : rs.rows)
-        if (FKlassenIdent.isEmpty() || zeileText(r.value(1)).compare(FKlassenIdent, Qt::CaseInsensitive) == 0)
-            treffer << r.value(0).toInt();
+    // A student with a change record in the current term has two rows here: counted once.
+    QList<int> treffer, alle;
+    for (const auto &r : rs.rows) {
+        const int id = r.value(0).toInt();
+        if (!alle.contains(id))
+            alle << id;
+        if ((FKlassenIdent.isEmpty() || zeileText(r.value(1)).compare(FKlassenIdent, Qt::CaseInsensitive) == 0) &&
+            !treffer.contains(id))
+            treffer << id;
+    }
     int ergebnis = 0;
     if (FBasisdaten) {
         if (rs.rows.isEmpty())
@@ -844,8 +850,8 @@ int TTessilImport::SchuelerIDErmitteln(const QString &nameFeld, const QString &v
     } else {
         if (treffer.size() == 1)
             ergebnis = treffer.first();
-        else if (treffer.isEmpty() && rs.rows.size() == 1)
-            ergebnis = rs.rows.first().value(0).toInt();
+        else if (treffer.isEmpty() && alle.size() == 1)
+            ergebnis = alle.first();
         else if (treffer.size() > 1) {
             ergebnis = -1;
             FLetzteMeldung = QStringLiteral("Zeile %1, Schüler/-in nicht eindeutig identifizierbar").arg(FZeile);

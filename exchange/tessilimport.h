@@ -160,6 +160,11 @@ public:
     // --- student and term lookups
     QString NameKlasseTrennen(const QString &nameFeld);
     int SchuelerIDErmitteln(const QString &nameFeld, const QString &vorname, const QDate &geburtsdatum);
+    // Student lookup for a line of one term (term records, grades): the class suffix names that
+    // term's class, which need not be the current one. When the class finds nobody, the student of
+    // name and birth date is taken unless his record of that term carries another class.
+    int SchuelerDesAbschnittsErmitteln(const QString &nameFeld, const QString &vorname, const QDate &geburtsdatum,
+                                       int abschnittID);
     // Remembers a student the kind created under the key of its lookup.
     void SchuelerMerken(const QString &name, const QString &vorname, const QDate &geburtsdatum,
                         const QString &klasse, int id);

@@ -150,7 +150,8 @@ void TTessilImport::ImportiereSchuelerLeistungsdaten(const QString &fn)
             geb == vorigesDatum) {
             schueler = vorigerSchueler;
         } else {
-            schueler = SchuelerIDErmitteln(Feld(1), Feld(2), geb);
+            schueler = SchuelerDesAbschnittsErmitteln(Feld(1), Feld(2), geb,
+                                                      AbschnittIDHolen(Feld(4).toInt(), Feld(5).toInt()));
             vorigerName = Feld(1);
             vorigerVorname = Feld(2);
             vorigesDatum = geb;

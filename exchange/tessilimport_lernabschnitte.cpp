@@ -112,7 +112,7 @@ void TTessilImport::ImportiereSchuelerLernabschnittsdaten(const QString &fn)
                 return false;
             const tl::TZeilenInfo &z = info.at(Zeile() - 1);
             if (z.gruppenAnfang) {
-                schueler = SchuelerIDErmitteln(Feld(1), Feld(2), geb);
+                schueler = SchuelerDesAbschnittsErmitteln(Feld(1), Feld(2), geb, z.abschnitt.FSJA_id);
                 if (schueler <= 0)
                     SchuelerFehlerMelden(schueler);
             }

@@ -159,8 +159,11 @@ int TTessilImport::FehlstundeSuchen(int abschnittID, int fachID, int vonStd, int
     QString sql = QStringLiteral("select ID from SchuelerFehlstunden where Abschnitt_ID=? and date(Datum)=?");
     QVariantList werte{abschnittID, datum.toString(Qt::ISODate)};
     if (vonStd > 0 && bisStd > 0) {
-        sql += QStringLiteral(" and ( ( VonStd between ? and ? ) or ( BisStd between ? and ? ) )");
-        werte << vonStd << bisStd << vonStd << bisStd;
+        // Overlapping lessons, also a range that lies inside the stored one (else a second
+        // import of "4-4" after "1-6" of the same day adds a row).
+        sql += QStringLiteral(" and ( ( VonStd between ? and ? ) or ( BisStd between ? and ? ) or ( VonStd<=? and "
+                              "BisStd>=? ) )");
+        werte << vonStd << bisStd << vonStd << bisStd << vonStd << bisStd;
     } else if (fachID > 0) {
         sql += QStringLiteral(" and Fach_ID=? and FehlStd=?");
         werte << fachID << anzahl;
@@ -195,7 +198,15 @@ void TTessilImport::ImportiereSchuelerFehlstunden(const QString &fn)
             ids << r.value(0).toInt();
         return ids;
     };
-    ZeilenImportieren(fn, [this, vorige, klassenSchueler] {
+    auto abschnittOhneKlasse = [this](int schueler, const QString &jahr, const QString &abschnitt) {
+        db::ResultSet rs;
+        Abfrage(QStringLiteral("select A.ID from SchuelerLernabschnittsdaten A join Schuljahresabschnitte T on "
+                               "T.ID=A.Schuljahresabschnitts_ID where A.Schueler_ID=? and T.Jahr=? and T.Abschnitt=? "
+                               "and A.Klassen_ID is null"),
+                {schueler, jahr.toInt(), abschnitt.toInt()}, rs);
+        return !rs.rows.isEmpty();
+    };
+    ZeilenImportieren(fn, [this, vorige, klassenSchueler, abschnittOhneKlasse] {
         if (FeldAnzahl() < 12)
             return FeldAnzahlPruefen({});
         // Field 1 may carry the exporter's class suffix; it names the class when field 4 is empty.
@@ -219,9 +230,12 @@ void TTessilImport::ImportiereSchuelerFehlstunden(const QString &fn)
             schueler = SchuelerIDErmitteln(klasse.isEmpty() ? name : name + QLatin1Char('#') + klasse, vorname, geb);
             // The class is that of the absence's term, which need not be the current one: the
             // student of name and birth date is taken when one of the records carries the class.
+            // A record of an earlier term without class (classes of other terms are not in the
+            // files) is taken as well.
             if (schueler == 0 && !klasse.isEmpty()) {
                 const int ohneKlasse = SchuelerIDErmitteln(name, vorname, geb);
-                if (ohneKlasse > 0 && klassenSchueler(name, vorname, klasse).contains(ohneKlasse))
+                if (ohneKlasse > 0 && (klassenSchueler(name, vorname, klasse).contains(ohneKlasse) ||
+                                       abschnittOhneKlasse(ohneKlasse, Feld(5), Feld(6))))
                     schueler = ohneKlasse;
             }
         } else {

@@ -59,6 +59,7 @@
 #include "server/demo/zeugnisgruppendemo.h"
 #include "server/demo/notenmoduldemo.h"
 #include "server/demo/exchangedemo.h"
+#include "server/demo/fachklassenkennung.h"
 #include "server/demo/pellagodemo.h"
 #include "server/demo/programmexportdemo.h"
 #include "server/demo/lernplattformdemo.h"
@@ -436,6 +437,7 @@ public:
         demo::writeGuardianLetterData(m_c, m_currentTerm);
         demo::writeDepartmentHeadData(m_c, m_currentTerm);
         demo::writeFurtherExportData(m_c);
+        demo::writeVocationalClassKeys(m_c);
     }
 
 private:

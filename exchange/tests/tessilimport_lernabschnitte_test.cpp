@@ -378,15 +378,8 @@ TEST_P(LernabschnittDemo, EveryRecordOfEveryTermComesBack)
     imp.Schulform = form;
     imp.DateiListe = {QStringLiteral("Schüler: Lernabschnittsdaten")};
     imp.Importieren(d.path());
-    // The demo's vocational classes carry short codes where the file wants "index-FKS-AP": they are
-    // reported and not carried.
-    for (const QString &m : imp.Meldungen())
-        EXPECT_TRUE(m.contains(QStringLiteral("Falsche Fachklasse ("))) << m.toStdString();
-    for (QString &z : vorher) {
-        QStringList w = z.split(QLatin1Char('|'));
-        w[9] = QStringLiteral("<null>");
-        z = w.join(QLatin1Char('|'));
-    }
+    // The vocational classes are found again by "index-key-subdivision" within the line's branch.
+    EXPECT_EQ(imp.Meldungen().join(QLatin1Char('\n')).toStdString(), "");
     const QStringList nachher = stand();
     EXPECT_EQ(nachher.size(), alle);
     EXPECT_EQ(nachher.join(QLatin1Char('\n')).toStdString(), vorher.join(QLatin1Char('\n')).toStdString());

@@ -244,6 +244,7 @@ TEST_P(FehlzeitenImportTest, SearchForAStoredAbsence)
     };
     const QList<Fall> faelle = {
         {0, 4, 3, 6, d, mitStunden},  {0, 1, 2, 3, d, mitStunden},  {0, 6, 1, 6, d, -1},
+        {0, 4, 1, 4, d, mitStunden}, // inside the stored lessons
         {mathe, 0, 2, 0, d, mitFach}, {mathe, 0, 3, 0, d, -1},      {0, 0, 1, 0, d, ohneFach},
         {0, 0, 2, 0, d, -1},          {0, 4, 1, 4, d.addDays(1), -1}, {mathe, 0, 2, 0, d.addDays(1), -1},
     };

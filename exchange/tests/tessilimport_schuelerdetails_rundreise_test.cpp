@@ -127,7 +127,9 @@ QStringList fehlzeitenNachImport(db::Connection &c)
             if (b.at(12) != w.at(12) || b.at(5) != w.at(5))
                 continue;
             const auto zwischen = [&](const QString &x) { return x.toInt() >= von && x.toInt() <= bis; };
-            if (von > 0 && bis > 0 ? zwischen(b.at(7)) || zwischen(b.at(8)) : b.at(6) == w.at(6) && b.at(9) == w.at(9))
+            const bool innen = b.at(7).toInt() <= von && b.at(8).toInt() >= bis;
+            if (von > 0 && bis > 0 ? zwischen(b.at(7)) || zwischen(b.at(8)) || innen
+                                   : b.at(6) == w.at(6) && b.at(9) == w.at(9))
                 gleich = i;
         }
         if (gleich < 0) {

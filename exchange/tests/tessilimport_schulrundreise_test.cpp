@@ -141,10 +141,6 @@ QStringList erwartung(const QStringList &quelle, const QStringList &ziel, rest::
             // A statistics key the school form does not admit is left out, with a note.
             if (w[2] != leer && !imKatalog(dm.mtblASDZulFaecher, w[2], QStringLiteral("schluessel")))
                 w[2] = leer;
-        } else if (w.at(0) == u"Klasse") {
-            // The specialist class is found by its branch, statistics key and its "index-key-level"
-            // identifier; the demo's own rows carry neither branch nor that form.
-            w[9] = leer;
         } else if (w.at(0) == u"Lehrer") {
             lehrer << w.at(1);
             // "Herr"/"Frau" from the gender, "000" for an empty state; no street (the file's street
@@ -267,8 +263,7 @@ TEST_P(SchulRundreise, CataloguesAndTeachersComeBack)
     // Only the reasons named in the expectation.
     const QRegularExpression erlaubt(QStringLiteral(
         "^(Lehrkräfte \\(für [^)]*\\): Falsche Schulnummer \\(187253\\)|Lehrämter : Fehlendes Lehramt|"
-        "Fächer : Hinweis: Falsches Statistik-Kürzel \\([A-Z0-9]+\\)|Klassen : Falsche Fachklasse "
-        "\\([^)]*\\)) in "
+        "Fächer : Hinweis: Falsches Statistik-Kürzel \\([A-Z0-9]+\\)) in "
         "Zeile \\d+$"));
     for (const QString &m : meldungen)
         EXPECT_TRUE(erlaubt.match(m).hasMatch()) << m.toStdString();

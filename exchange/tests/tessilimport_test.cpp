@@ -252,8 +252,9 @@ TEST_P(ImportTest, StudentLookupInBothModes)
         {true, QStringLiteral("Adler"), QStringLiteral("Ada"), d, -1, false,
          QStringLiteral("Zeile 0, Schüler/-in gefunden, aber nicht eindeutig identifizierbar")},
         {false, QStringLiteral("Ohne"), QStringLiteral("Klasse"), d, ohne, false, {}},
-        {false, QStringLiteral("Zwei"), QStringLiteral("Records"), d, -1, false,
-         QStringLiteral("Zeile 0, Schüler/-in nicht eindeutig identifizierbar")},
+        // A change record in the current term is the same student, in both modes.
+        {false, QStringLiteral("Zwei"), QStringLiteral("Records"), d, zwei, false, {}},
+        {true, QStringLiteral("Zwei#5a"), QStringLiteral("Records"), d, zwei, false, {}},
     };
     for (const Fall &f : faelle) {
         TTessilImport frisch(&conn(), QString());
