@@ -155,10 +155,8 @@ void standardImporteRegistrieren()
         return;
     fertig = true;
     auto &m = registrierteImporte();
-    m.insert(QStringLiteral("SchuelerBasisdaten.dat"),
-             [](TTessilImport &imp, const QString &fn) { imp.ImportiereSchuelerBasisdaten(fn); });
-    m.insert(QStringLiteral("SchuelerZusatzdaten.dat"),
-             [](TTessilImport &imp, const QString &fn) { imp.ImportiereSchuelerZusatzdaten(fn); });
+    m.insert(QStringLiteral("SchuelerBasisdaten.dat"), &TTessilImport::ImportiereSchuelerBasisdaten);
+    m.insert(QStringLiteral("SchuelerZusatzdaten.dat"), &TTessilImport::ImportiereSchuelerZusatzdaten);
 }
 
 } // namespace

@@ -225,12 +225,10 @@ void TTessilImport::ImportiereSchuelerAbiFaecher(const QString &fn)
 
 namespace tiabitur_detail {
 [[maybe_unused]] const bool kRegistriert = [] {
-    TTessilImport::DateiImportRegistrieren(
-        QStringLiteral("SchuelerAbitur.dat"),
-        [](TTessilImport &imp, const QString &fn) { imp.ImportiereSchuelerAbitur(fn); });
-    TTessilImport::DateiImportRegistrieren(
-        QStringLiteral("SchuelerAbiFaecher.dat"),
-        [](TTessilImport &imp, const QString &fn) { imp.ImportiereSchuelerAbiFaecher(fn); });
+    TTessilImport::DateiImportRegistrieren(QStringLiteral("SchuelerAbitur.dat"),
+                                           &TTessilImport::ImportiereSchuelerAbitur);
+    TTessilImport::DateiImportRegistrieren(QStringLiteral("SchuelerAbiFaecher.dat"),
+                                           &TTessilImport::ImportiereSchuelerAbiFaecher);
     return true;
 }();
 } // namespace tiabitur_detail

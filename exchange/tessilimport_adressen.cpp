@@ -297,15 +297,11 @@ void TTessilImport::ImportiereSchuelerAdressen(const QString &fn)
 
 namespace tessilimport_adressen_detail {
 [[maybe_unused]] const bool g_registriert = [] {
-    TTessilImport::DateiImportRegistrieren(
-        QStringLiteral("Adressen.dat"),
-        [](TTessilImport &imp, const QString &fn) { imp.ImportiereAdressen(fn); });
-    TTessilImport::DateiImportRegistrieren(
-        QStringLiteral("Ansprechpartner.dat"),
-        [](TTessilImport &imp, const QString &fn) { imp.ImportiereAnsprechpartner(fn); });
-    TTessilImport::DateiImportRegistrieren(
-        QStringLiteral("SchuelerAdressen.dat"),
-        [](TTessilImport &imp, const QString &fn) { imp.ImportiereSchuelerAdressen(fn); });
+    TTessilImport::DateiImportRegistrieren(QStringLiteral("Adressen.dat"), &TTessilImport::ImportiereAdressen);
+    TTessilImport::DateiImportRegistrieren(QStringLiteral("Ansprechpartner.dat"),
+                                           &TTessilImport::ImportiereAnsprechpartner);
+    TTessilImport::DateiImportRegistrieren(QStringLiteral("SchuelerAdressen.dat"),
+                                           &TTessilImport::ImportiereSchuelerAdressen);
     return true;
 }();
 } // namespace tessilimport_adressen_detail

@@ -10,21 +10,16 @@
 namespace tessilimport_erzieher_detail {
 
 const bool registriert = [] {
-    TTessilImport::DateiImportRegistrieren(
-        QStringLiteral("SchuelerErzieher.dat"),
-        [](TTessilImport &imp, const QString &fn) { imp.ImportiereSchuelerErzieher(fn); });
-    TTessilImport::DateiImportRegistrieren(
-        QStringLiteral("SchuelerTelefonnummern.dat"),
-        [](TTessilImport &imp, const QString &fn) { imp.ImportiereSchuelerTelefone(fn); });
-    TTessilImport::DateiImportRegistrieren(
-        QStringLiteral("SchuelerLernplattformen.dat"),
-        [](TTessilImport &imp, const QString &fn) { imp.ImportiereSchuelerLernplattformen(fn); });
-    TTessilImport::DateiImportRegistrieren(
-        QStringLiteral("SchuelerGSDaten.dat"),
-        [](TTessilImport &imp, const QString &fn) { imp.ImportiereSchuelerGSDaten(fn); });
-    TTessilImport::DateiImportRegistrieren(
-        QStringLiteral("SchuelerSprachenfolgen.dat"),
-        [](TTessilImport &imp, const QString &fn) { imp.ImportiereSchuelerSprachenfolgen(fn); });
+    TTessilImport::DateiImportRegistrieren(QStringLiteral("SchuelerErzieher.dat"),
+                                           &TTessilImport::ImportiereSchuelerErzieher);
+    TTessilImport::DateiImportRegistrieren(QStringLiteral("SchuelerTelefonnummern.dat"),
+                                           &TTessilImport::ImportiereSchuelerTelefone);
+    TTessilImport::DateiImportRegistrieren(QStringLiteral("SchuelerLernplattformen.dat"),
+                                           &TTessilImport::ImportiereSchuelerLernplattformen);
+    TTessilImport::DateiImportRegistrieren(QStringLiteral("SchuelerGSDaten.dat"),
+                                           &TTessilImport::ImportiereSchuelerGSDaten);
+    TTessilImport::DateiImportRegistrieren(QStringLiteral("SchuelerSprachenfolgen.dat"),
+                                           &TTessilImport::ImportiereSchuelerSprachenfolgen);
     return true;
 }();
 

@@ -54,15 +54,9 @@ bool istSprache(const QString &krz)
 
 void registrieren()
 {
-    TTessilImport::DateiImportRegistrieren(
-        QStringLiteral("Faecher.dat"),
-        [](TTessilImport &imp, const QString &fn) { imp.ImportiereFaecher(fn); });
-    TTessilImport::DateiImportRegistrieren(
-        QStringLiteral("Jahrgaenge.dat"),
-        [](TTessilImport &imp, const QString &fn) { imp.ImportiereJahrgaenge(fn); });
-    TTessilImport::DateiImportRegistrieren(
-        QStringLiteral("Klassen.dat"),
-        [](TTessilImport &imp, const QString &fn) { imp.ImportiereKlassen(fn); });
+    TTessilImport::DateiImportRegistrieren(QStringLiteral("Faecher.dat"), &TTessilImport::ImportiereFaecher);
+    TTessilImport::DateiImportRegistrieren(QStringLiteral("Jahrgaenge.dat"), &TTessilImport::ImportiereJahrgaenge);
+    TTessilImport::DateiImportRegistrieren(QStringLiteral("Klassen.dat"), &TTessilImport::ImportiereKlassen);
 }
 
 const bool registriert = (registrieren(), true);

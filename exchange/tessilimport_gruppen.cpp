@@ -170,12 +170,10 @@ void TTessilImport::ImportierePersonengruppenPersonen(const QString &fn)
 
 namespace tessilimport_gruppen_detail {
 [[maybe_unused]] const bool g_registriert = [] {
-    TTessilImport::DateiImportRegistrieren(
-        QStringLiteral("Personengruppen.dat"),
-        [](TTessilImport &imp, const QString &fn) { imp.ImportierePersonengruppen(fn); });
-    TTessilImport::DateiImportRegistrieren(
-        QStringLiteral("Personengruppen_Personen.dat"),
-        [](TTessilImport &imp, const QString &fn) { imp.ImportierePersonengruppenPersonen(fn); });
+    TTessilImport::DateiImportRegistrieren(QStringLiteral("Personengruppen.dat"),
+                                           &TTessilImport::ImportierePersonengruppen);
+    TTessilImport::DateiImportRegistrieren(QStringLiteral("Personengruppen_Personen.dat"),
+                                           &TTessilImport::ImportierePersonengruppenPersonen);
     return true;
 }();
 } // namespace tessilimport_gruppen_detail

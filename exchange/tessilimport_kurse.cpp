@@ -41,12 +41,10 @@ TKursPruefer *pruefer()
 const bool registriert = [] {
     TTessilImport::DateiImportRegistrieren(
         QStringLiteral("Kurse.dat"), [](TTessilImport &imp, const QString &fn) { imp.ImportiereKurse(fn); });
-    TTessilImport::DateiImportRegistrieren(
-        QStringLiteral("KurseJahrgaenge.dat"),
-        [](TTessilImport &imp, const QString &fn) { imp.ImportiereKurseJahrgaenge(fn); });
-    TTessilImport::DateiImportRegistrieren(
-        QStringLiteral("KurseLehrkraefte.dat"),
-        [](TTessilImport &imp, const QString &fn) { imp.ImportiereKursLehrer(fn); });
+    TTessilImport::DateiImportRegistrieren(QStringLiteral("KurseJahrgaenge.dat"),
+                                           &TTessilImport::ImportiereKurseJahrgaenge);
+    TTessilImport::DateiImportRegistrieren(QStringLiteral("KurseLehrkraefte.dat"),
+                                           &TTessilImport::ImportiereKursLehrer);
     return true;
 }();
 

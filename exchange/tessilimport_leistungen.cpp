@@ -404,12 +404,10 @@ void TTessilImport::ImportiereSchuelerTeilleistungsdaten(const QString &fn)
 
 namespace tileistungen_detail {
 [[maybe_unused]] const bool kRegistriert = [] {
-    TTessilImport::DateiImportRegistrieren(
-        QStringLiteral("SchuelerLeistungsdaten.dat"),
-        [](TTessilImport &imp, const QString &fn) { imp.ImportiereSchuelerLeistungsdaten(fn); });
-    TTessilImport::DateiImportRegistrieren(
-        QStringLiteral("SchuelerTeilleistungen.dat"),
-        [](TTessilImport &imp, const QString &fn) { imp.ImportiereSchuelerTeilleistungsdaten(fn); });
+    TTessilImport::DateiImportRegistrieren(QStringLiteral("SchuelerLeistungsdaten.dat"),
+                                           &TTessilImport::ImportiereSchuelerLeistungsdaten);
+    TTessilImport::DateiImportRegistrieren(QStringLiteral("SchuelerTeilleistungen.dat"),
+                                           &TTessilImport::ImportiereSchuelerTeilleistungsdaten);
     return true;
 }();
 } // namespace tileistungen_detail

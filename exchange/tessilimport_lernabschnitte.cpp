@@ -34,9 +34,8 @@ bool zahl(const QString &text, int &wert)
 }
 
 const bool registriert = [] {
-    TTessilImport::DateiImportRegistrieren(
-        QStringLiteral("SchuelerLernabschnittsdaten.dat"),
-        [](TTessilImport &imp, const QString &fn) { imp.ImportiereSchuelerLernabschnittsdaten(fn); });
+    TTessilImport::DateiImportRegistrieren(QStringLiteral("SchuelerLernabschnittsdaten.dat"),
+                                           &TTessilImport::ImportiereSchuelerLernabschnittsdaten);
     return true;
 }();
 

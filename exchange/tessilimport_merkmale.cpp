@@ -13,21 +13,16 @@ bool zahlOderLeer(const QString &text, int &zahl)
 }
 
 const bool registriert = [] {
-    TTessilImport::DateiImportRegistrieren(
-        QStringLiteral("SchuleMerkmale.dat"),
-        [](TTessilImport &imp, const QString &fn) { imp.ImportiereSchuleMerkmale(fn); });
-    TTessilImport::DateiImportRegistrieren(
-        QStringLiteral("SchuelerMerkmale.dat"),
-        [](TTessilImport &imp, const QString &fn) { imp.ImportiereSchuelerMerkmale(fn); });
-    TTessilImport::DateiImportRegistrieren(
-        QStringLiteral("SchuelerDatenschutz.dat"),
-        [](TTessilImport &imp, const QString &fn) { imp.ImportiereSchuelerDatenschutz(fn); });
-    TTessilImport::DateiImportRegistrieren(
-        QStringLiteral("SchuelerBisherigeSchulen.dat"),
-        [](TTessilImport &imp, const QString &fn) { imp.ImportiereSchuelerBisherigeSchulen(fn); });
-    TTessilImport::DateiImportRegistrieren(
-        QStringLiteral("SchuelerFehlstunden.dat"),
-        [](TTessilImport &imp, const QString &fn) { imp.ImportiereSchuelerFehlstunden(fn); });
+    TTessilImport::DateiImportRegistrieren(QStringLiteral("SchuleMerkmale.dat"),
+                                           &TTessilImport::ImportiereSchuleMerkmale);
+    TTessilImport::DateiImportRegistrieren(QStringLiteral("SchuelerMerkmale.dat"),
+                                           &TTessilImport::ImportiereSchuelerMerkmale);
+    TTessilImport::DateiImportRegistrieren(QStringLiteral("SchuelerDatenschutz.dat"),
+                                           &TTessilImport::ImportiereSchuelerDatenschutz);
+    TTessilImport::DateiImportRegistrieren(QStringLiteral("SchuelerBisherigeSchulen.dat"),
+                                           &TTessilImport::ImportiereSchuelerBisherigeSchulen);
+    TTessilImport::DateiImportRegistrieren(QStringLiteral("SchuelerFehlstunden.dat"),
+                                           &TTessilImport::ImportiereSchuelerFehlstunden);
     return true;
 }();
 

@@ -206,9 +206,8 @@ void TTessilImport::ImportiereSchuelerFachBem(const QString &fn)
 
 namespace tivermerke_detail {
 [[maybe_unused]] const bool kRegistriert = [] {
-    TTessilImport::DateiImportRegistrieren(
-        QStringLiteral("SchuelerVermerke.dat"),
-        [](TTessilImport &imp, const QString &fn) { imp.ImportiereSchuelerVermerke(fn); });
+    TTessilImport::DateiImportRegistrieren(QStringLiteral("SchuelerVermerke.dat"),
+                                           &TTessilImport::ImportiereSchuelerVermerke);
     for (const QString &datei :
          {QStringLiteral("SchuelerZeugnisBem.dat"), QStringLiteral("SchuelerZeugnisBemerkungen.dat")})
         TTessilImport::DateiImportRegistrieren(
@@ -217,9 +216,8 @@ namespace tivermerke_detail {
         TTessilImport::DateiImportRegistrieren(
             QStringLiteral("Schueler%1.dat").arg(spalte),
             [spalte](TTessilImport &imp, const QString &fn) { imp.ImportiereSchuelerPSFachBem(fn, spalte); });
-    TTessilImport::DateiImportRegistrieren(
-        QStringLiteral("SchuelerFachBemerkungen.dat"),
-        [](TTessilImport &imp, const QString &fn) { imp.ImportiereSchuelerFachBem(fn); });
+    TTessilImport::DateiImportRegistrieren(QStringLiteral("SchuelerFachBemerkungen.dat"),
+                                           &TTessilImport::ImportiereSchuelerFachBem);
     return true;
 }();
 } // namespace tivermerke_detail
