@@ -1,0 +1,137 @@
+#pragma once
+
+// The program's own functions for the scripts of report templates. Each family file registers its
+// entries while static objects are initialised; the start module of the report functions makes
+// the family states (grade texts, placeholders) at program start and frees them at the end; every
+// report run copies the entries into the registry its scripts see.
+//
+// A function is stateless: it reads its arguments by position (already converted to the declared
+// types of its signature), writes "var" parameters back with setzen() and returns the result of a
+// "function" (a procedure's return value is ignored). Errors are thrown as the formula
+// interpreter's exceptions (formula/parsererrors.h) and end the script with their message.
+//
+//   const bool registriert = skript::FunktionenRegistrieren({
+//       {"TZensurKlartextFunction", "ZensurToStr", skript::Kategorie::KelvAllgemein,
+//        "function ZensurToStr(aZensur: String): String;",
+//        [](skript::Aufruf &a) { return formula::Variant(ZensurKlartext(a.text(0))); }},
+//   });
+
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <initializer_list>
+#include <vector>
+
+#include "formula/variant.h"
+
+class QWidget;
+
+namespace db {
+class Dataset;
+}
+namespace report {
+class Pipeline;
+class Renderer;
+struct Component;
+struct FontStyle;
+struct ReportBody;
+struct Template;
+} // namespace report
+
+namespace reports {
+class TdmPipelines;
+class TdmReports;
+class TRepOrtPrinter;
+} // namespace reports
+
+namespace reports::skript {
+
+enum class Kategorie { KelvAllgemein, KelvTessil, EingabeUndAuswahl, Hilfsfunktionen, Datenquellen };
+
+// "Kelv-Allgemein", "Kelv-Tessil", "Eingabe und Auswahl", "Hilfsfunktionen", "Funktionen für Datenquellen".
+QString KategorieText(Kategorie kategorie);
+
+// What a function may reach during one report run. Fields stay null where the caller has none
+// (a script checked in the designer, a unit test): functions that need them fail with a message.
+struct Lauf
+{
+    report::Renderer *renderer = nullptr;
+    report::Template *vorlage = nullptr; // the run's own copy of the template (renderer->layout())
+    TdmReports *daten = nullptr;         // the report data module
+    TdmPipelines *pipelines = nullptr;   // the report pipelines, when the printer has them
+    TRepOrtPrinter *drucker = nullptr;
+    QWidget *dialogParent = nullptr;
+
+    // Objects a function hands to the script (the list of MehrFachAuswahl) live until the run ends.
+    qint32 listeUebergeben(const QStringList &zeilen);
+};
+
+// A report or one of its subreports, as a TppReport argument names it.
+struct BerichtsTeil
+{
+    report::Template *vorlage = nullptr; // always set
+    report::ReportBody *rumpf = nullptr; // the main body or the subreport's body
+    report::Component *subreport = nullptr; // the subreport component; null for the report itself
+};
+
+class Signatur;
+
+// One call: the argument values in declared order, converted to the declared types.
+class Aufruf
+{
+public:
+    Aufruf(Lauf &lauf, std::vector<formula::Variant> &werte, const Signatur *signatur = nullptr);
+
+    Lauf &lauf() const { return m_lauf; }
+    int anzahl() const { return int(m_werte.size()); }
+    const formula::Variant &wert(int i) const;
+
+    QString text(int i) const;    // String, also a TStrings handle read as its lines joined by CR LF
+    qint32 zahl(int i) const;     // Integer
+    bool wahr(int i) const;       // Boolean
+    QChar zeichen(int i) const;   // Char (empty text: QChar())
+    double datum(int i) const;    // DateTime: days since 30.12.1899, the time as the fraction
+    double gleitzahl(int i) const; // double
+    qint32 farbe(int i) const;    // TColor: blue-green-red
+
+    // Object arguments are handles; a stale handle or one of another kind throws "Invalid object
+    // reference".
+    QStringList liste(int i) const;             // TStrings/TStringList
+    report::Pipeline *pipeline(int i) const;    // TppDataPipeline, TppDBPipeline
+    db::Dataset *datenmenge(int i) const;       // TppDBPipeline: its data set (none: error)
+    report::Component *komponente(int i) const; // TppCustomRichText and other components
+    report::FontStyle *schrift(int i) const;    // TFont: the font of the component passed
+    BerichtsTeil bericht(int i) const;          // TppReport
+
+    // Writes a "var" parameter back into the script's variable.
+    void setzen(int i, const formula::Variant &wert);
+
+private:
+    Lauf &m_lauf;
+    std::vector<formula::Variant> &m_werte;
+    const Signatur *m_signatur;
+};
+
+using Koerper = std::function<formula::Variant(Aufruf &)>;
+
+struct Funktion
+{
+    const char *klasse;   // TZensurKlartextFunction
+    const char *name;     // the script name of the registry
+    Kategorie kategorie;
+    const char *signatur; // the declaration text exactly as the registry gives it
+    Koerper koerper;
+};
+
+// Adds entries to the program's registry (static initialisation); returns true so that the caller
+// can keep the result in a namespace-scope constant.
+bool FunktionenRegistrieren(std::initializer_list<Funktion> funktionen);
+// Family state made at program start and freed at its end, in registration order.
+bool FamilienZustandRegistrieren(void (*anlegen)(), void (*freigeben)());
+
+// Every registered entry, in registration order.
+const std::vector<Funktion> &Funktionen();
+// The entry of a script name, without regard to case; null when unknown.
+const Funktion *FunktionSuchen(const QString &name);
+
+} // namespace reports::skript
