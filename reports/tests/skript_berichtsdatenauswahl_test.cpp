@@ -21,6 +21,7 @@
 #include "reports/dmreports.h"
 #include "reports/dmz.h"
 #include "reports/reportconnection.h"
+#include "reports/reportprinter.h"
 #include "reports/skript/berichtsdatenauswahl.h"
 #include "reports/skript/skriptfunktionen.h"
 #include "reports/tests/demoschuldatei.h"
@@ -415,6 +416,62 @@ TEST_F(SkriptBerichtsdatenauswahl, FoerdermassnahmeFokussiertOhneHaken)
     rs::TfrmFoerderAuswahl d2;
     ASSERT_TRUE(d2.Laden(*reportCon, leer));
     EXPECT_EQ(d2.GUIDListe(), QString());
+}
+
+// The shipped course list reaches the course dialog while the printer loads it; a cancel stops the
+// load without a message.
+TEST_F(SkriptBerichtsdatenauswahl, DruckerLaedtKurslisteMitDerKurswahl)
+{
+    rs::BerichtsdatenDialogeAnmelden();
+    TRepOrtPrinter drucker(dm.get());
+    const QString kursliste = QStringLiteral(TESSIL_REPORT_TEMPLATES "/Kursliste.rtm");
+    QList<int> gewaehlt;
+    {
+        const reportstest::ScopedAnswerer antwort([&](const ui::ModalRequest &r) -> QVariant {
+            auto *d = qobject_cast<rs::TfrmKursauswahl *>(r.dialog);
+            EXPECT_TRUE(d);
+            if (!d)
+                return QDialog::Rejected;
+            zeileWaehlen(d->grdKurse, 1);
+            zeileWaehlen(d->grdKurse, 2);
+            gewaehlt = d->GewaehlteIDs();
+            return QDialog::Accepted;
+        });
+        QString fehler;
+        ASSERT_TRUE(drucker.LoadTemplate(kursliste, &fehler)) << qPrintable(fehler);
+    }
+    db::Query *kurse = dm->QueryByName(QStringLiteral("qryKurse"));
+    ASSERT_TRUE(kurse->isActive());
+    QList<int> geladen;
+    for (kurse->first(); !kurse->eof(); kurse->next())
+        geladen << kurse->fieldByName(QStringLiteral("ID"))->asInteger();
+    std::sort(geladen.begin(), geladen.end());
+    std::sort(gewaehlt.begin(), gewaehlt.end());
+    EXPECT_EQ(geladen, gewaehlt);
+
+    const reportstest::ScopedAnswerer abbruch([](const ui::ModalRequest &) { return QVariant(QDialog::Rejected); });
+    QString fehler = QStringLiteral("x");
+    EXPECT_FALSE(drucker.LoadTemplate(kursliste, &fehler));
+    EXPECT_EQ(fehler, QString());
+}
+
+// The platform credentials ask for the platform while the printer loads them.
+TEST_F(SkriptBerichtsdatenauswahl, DruckerFragtNachDerLernplattform)
+{
+    TRepOrtPrinter drucker(dm.get());
+    const QString vorlage = QStringLiteral(TESSIL_REPORT_TEMPLATES "/Lernplattform-Zugangsdaten.rtm");
+    QString fehler;
+    EXPECT_FALSE(drucker.LoadTemplate(vorlage, &fehler));
+    EXPECT_TRUE(fehler.endsWith(QStringLiteral("Die Auswahl der Lernplattform ist nicht verfügbar."))) << qPrintable(fehler);
+    rs::BerichtsdatenDialogeAnmelden();
+    const int id = con.scalar(QStringLiteral("SELECT MIN(ID) FROM Lernplattformen")).toInt();
+    const reportstest::ScopedAnswerer antwort([&](const ui::ModalRequest &r) -> QVariant {
+        auto *d = qobject_cast<rs::TfrmLernplattformAuswahl *>(r.dialog);
+        d->cbLernplattform->setCurrentIndex(d->cbLernplattform->findData(id));
+        return QDialog::Accepted;
+    });
+    ASSERT_TRUE(drucker.LoadTemplate(vorlage, &fehler)) << qPrintable(fehler);
+    EXPECT_EQ(dm->LernplattformID, id);
 }
 
 } // namespace skriptberichtsdatenauswahltest
