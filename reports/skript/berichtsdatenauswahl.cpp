@@ -360,7 +360,9 @@ QString LehrerFilter(int statistik, int art)
 
 QString LehrerSortierung(int index)
 {
-    static const char *const sortierung[] = {"Kuerzel", "Nachname", "Geschlecht desc, Name", "PersonTyp, Name"};
+    // K_Lehrer has no column "Name": the surname is "Nachname"
+    static const char *const sortierung[] = {"Kuerzel", "Nachname", "Geschlecht desc, Nachname",
+                                             "PersonTyp, Nachname"};
     return QString::fromLatin1(sortierung[index >= 0 && index < 4 ? index : 0]);
 }
 

@@ -92,7 +92,7 @@ bool LernplattformFuerVorlageWaehlen(TdmReports &dm, QString *error);
 // The filter of the teacher lookup query: "Statistik" 0 alle, 1 nur relevante, 2 nur andere;
 // "Art" 0 <Alle>, 1 Lehrkräfte, 2 Sekretariat, 3 MitarbeitEnde, 4 Sonstige.
 QString LehrerFilter(int statistik, int art);
-// "Kuerzel", "Nachname", "Geschlecht desc, Name", "PersonTyp, Name" (others: "Kuerzel").
+// "Kuerzel", "Nachname", "Geschlecht desc, Nachname", "PersonTyp, Nachname" (others: "Kuerzel").
 QString LehrerSortierung(int index);
 QString LehrerArtText(const QString &personTyp);
 // qryLehrer back to all visible teachers unless its stored text is that already.

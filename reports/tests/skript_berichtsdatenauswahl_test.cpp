@@ -294,8 +294,15 @@ TEST_F(SkriptBerichtsdatenauswahl, LehrerAlleKeinerZaehlerUndOk)
     db::Query *q = dm->QueryByName(QStringLiteral("qryLehrer"));
     ASSERT_TRUE(q->isActive());
     EXPECT_EQ(q->recordCount(), 2);
-    EXPECT_EQ(rs::LehrerSortierung(2), QStringLiteral("Geschlecht desc, Name"));
-    EXPECT_EQ(rs::LehrerSortierung(3), QStringLiteral("PersonTyp, Name"));
+    EXPECT_EQ(rs::LehrerSortierung(2), QStringLiteral("Geschlecht desc, Nachname"));
+    EXPECT_EQ(rs::LehrerSortierung(3), QStringLiteral("PersonTyp, Nachname"));
+    // every order of the list opens on the school database
+    for (int i = 0; i < 4; ++i) {
+        db::ResultSet r;
+        EXPECT_TRUE(reportCon->select(
+            QStringLiteral("SELECT * FROM K_Lehrer WHERE Sichtbar='+' ORDER BY %1").arg(rs::LehrerSortierung(i)), r))
+            << i;
+    }
 }
 
 TEST_F(SkriptBerichtsdatenauswahl, LehrerAuswaehlenFalschSetztNurZurueck)
