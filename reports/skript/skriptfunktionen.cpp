@@ -1,6 +1,12 @@
 #include "reports/skript/skriptfunktionen.h"
 
+#include <QObject>
+
+#include "formula/classes/objecttable.h"
 #include "formula/parsererrors.h"
+#include "platform/report/pipeline.h"
+#include "platform/report/template.h"
+#include "reports/dmpipelines.h"
 
 namespace reports::skript {
 
@@ -24,6 +30,37 @@ Register &registerInstanz()
     throw formula::EConvertError(QStringLiteral("Invalid object reference"));
 }
 
+// What a handle of a run stands for; the table owns it, the run releases it at its end.
+class SkriptObjekt : public QObject
+{
+public:
+    enum class Art { Pipeline, Komponente, Bericht, Liste };
+    explicit SkriptObjekt(Art a) : art(a) {}
+    Art art;
+    report::Pipeline *pipeline = nullptr;
+    report::Component *komponente = nullptr;
+    BerichtsTeil bericht;
+    QStringList liste;
+};
+
+const SkriptObjekt *objektVon(const formula::Variant &wert, SkriptObjekt::Art art)
+{
+    bool zahl = wert.isOrdinal();
+    if (!zahl)
+        ungueltigesObjekt();
+    const auto *o = dynamic_cast<const SkriptObjekt *>(formula::ObjectTable::instance().object(wert.toInt()));
+    if (!o || o->art != art)
+        ungueltigesObjekt();
+    return o;
+}
+
+qint32 veroeffentlichen(std::vector<qint32> &handles, SkriptObjekt *o)
+{
+    const qint32 h = formula::ObjectTable::instance().addObject(o, nullptr, true);
+    handles.push_back(h);
+    return h;
+}
+
 } // namespace
 
 QString KategorieText(Kategorie kategorie)
@@ -43,9 +80,41 @@ QString KategorieText(Kategorie kategorie)
     return {};
 }
 
-qint32 Lauf::listeUebergeben(const QStringList &)
+Lauf::Lauf() = default;
+
+Lauf::~Lauf()
 {
-    ungueltigesObjekt();
+    auto &tabelle = formula::ObjectTable::instance();
+    for (qint32 h : m_handles)
+        tabelle.release(h);
+}
+
+qint32 Lauf::pipelineVeroeffentlichen(report::Pipeline *pipeline)
+{
+    auto *o = new SkriptObjekt(SkriptObjekt::Art::Pipeline);
+    o->pipeline = pipeline;
+    return veroeffentlichen(m_handles, o);
+}
+
+qint32 Lauf::komponenteVeroeffentlichen(report::Component *komponente)
+{
+    auto *o = new SkriptObjekt(SkriptObjekt::Art::Komponente);
+    o->komponente = komponente;
+    return veroeffentlichen(m_handles, o);
+}
+
+qint32 Lauf::berichtVeroeffentlichen(const BerichtsTeil &bericht)
+{
+    auto *o = new SkriptObjekt(SkriptObjekt::Art::Bericht);
+    o->bericht = bericht;
+    return veroeffentlichen(m_handles, o);
+}
+
+qint32 Lauf::listeUebergeben(const QStringList &zeilen)
+{
+    auto *o = new SkriptObjekt(SkriptObjekt::Art::Liste);
+    o->liste = zeilen;
+    return veroeffentlichen(m_handles, o);
 }
 
 Aufruf::Aufruf(Lauf &lauf, std::vector<formula::Variant> &werte, const Signatur *signatur)
@@ -63,6 +132,45 @@ const formula::Variant &Aufruf::wert(int i) const
 QString Aufruf::text(int i) const
 {
     return wert(i).toString();
+}
+
+QStringList Aufruf::liste(int i) const
+{
+    return objektVon(wert(i), SkriptObjekt::Art::Liste)->liste;
+}
+
+report::Pipeline *Aufruf::pipeline(int i) const
+{
+    return objektVon(wert(i), SkriptObjekt::Art::Pipeline)->pipeline;
+}
+
+db::Dataset *Aufruf::datenmenge(int i) const
+{
+    report::Pipeline *p = pipeline(i);
+    if (auto *d = dynamic_cast<report::DatasetPipeline *>(p))
+        return d->dataset();
+    if (m_lauf.pipelines) {
+        if (db::Dataset *d = m_lauf.pipelines->DatasetOf(p))
+            return d;
+    }
+    throw formula::EConvertError(
+        QStringLiteral("Die Datenquelle \"%1\" hat keine Datenmenge.").arg(p ? p->userName() : QString()));
+}
+
+report::Component *Aufruf::komponente(int i) const
+{
+    return objektVon(wert(i), SkriptObjekt::Art::Komponente)->komponente;
+}
+
+report::FontStyle *Aufruf::schrift(int i) const
+{
+    // A font parameter takes a component and means its font.
+    return &komponente(i)->font;
+}
+
+BerichtsTeil Aufruf::bericht(int i) const
+{
+    return objektVon(wert(i), SkriptObjekt::Art::Bericht)->bericht;
 }
 
 qint32 Aufruf::zahl(int i) const
@@ -94,36 +202,6 @@ double Aufruf::gleitzahl(int i) const
 qint32 Aufruf::farbe(int i) const
 {
     return wert(i).toInt();
-}
-
-QStringList Aufruf::liste(int) const
-{
-    ungueltigesObjekt();
-}
-
-report::Pipeline *Aufruf::pipeline(int) const
-{
-    ungueltigesObjekt();
-}
-
-db::Dataset *Aufruf::datenmenge(int) const
-{
-    ungueltigesObjekt();
-}
-
-report::Component *Aufruf::komponente(int) const
-{
-    ungueltigesObjekt();
-}
-
-report::FontStyle *Aufruf::schrift(int) const
-{
-    ungueltigesObjekt();
-}
-
-BerichtsTeil Aufruf::bericht(int) const
-{
-    ungueltigesObjekt();
 }
 
 void Aufruf::setzen(int i, const formula::Variant &v)

@@ -38,9 +38,9 @@ struct ReportBody;
 struct Template;
 } // namespace report
 
-namespace reports {
 class TdmPipelines;
 class TdmReports;
+namespace reports {
 class TRepOrtPrinter;
 } // namespace reports
 
@@ -51,27 +51,40 @@ enum class Kategorie { KelvAllgemein, KelvTessil, EingabeUndAuswahl, Hilfsfunkti
 // "Kelv-Allgemein", "Kelv-Tessil", "Eingabe und Auswahl", "Hilfsfunktionen", "Funktionen für Datenquellen".
 QString KategorieText(Kategorie kategorie);
 
-// What a function may reach during one report run. Fields stay null where the caller has none
-// (a script checked in the designer, a unit test): functions that need them fail with a message.
-struct Lauf
-{
-    report::Renderer *renderer = nullptr;
-    report::Template *vorlage = nullptr; // the run's own copy of the template (renderer->layout())
-    TdmReports *daten = nullptr;         // the report data module
-    TdmPipelines *pipelines = nullptr;   // the report pipelines, when the printer has them
-    TRepOrtPrinter *drucker = nullptr;
-    QWidget *dialogParent = nullptr;
-
-    // Objects a function hands to the script (the list of MehrFachAuswahl) live until the run ends.
-    qint32 listeUebergeben(const QStringList &zeilen);
-};
-
 // A report or one of its subreports, as a TppReport argument names it.
 struct BerichtsTeil
 {
     report::Template *vorlage = nullptr; // always set
     report::ReportBody *rumpf = nullptr; // the main body or the subreport's body
     report::Component *subreport = nullptr; // the subreport component; null for the report itself
+};
+
+// What a function may reach during one report run. Fields stay null where the caller has none
+// (a script checked in the designer, a unit test): functions that need them fail with a message.
+class Lauf
+{
+public:
+    Lauf();
+    ~Lauf(); // every handle of the run goes stale
+    Lauf(const Lauf &) = delete;
+    Lauf &operator=(const Lauf &) = delete;
+
+    report::Renderer *renderer = nullptr;
+    report::Template *vorlage = nullptr; // the run's own copy of the template (renderer->layout())
+    ::TdmReports *daten = nullptr;         // the report data module
+    ::TdmPipelines *pipelines = nullptr;   // the report pipelines, when the printer has them
+    TRepOrtPrinter *drucker = nullptr;
+    QWidget *dialogParent = nullptr;
+
+    // Handles of the objects scripts pass to functions (formula::ObjectTable), valid until the run
+    // ends. The objects stay the caller's; a list handed to the script belongs to the run.
+    qint32 pipelineVeroeffentlichen(report::Pipeline *pipeline);
+    qint32 komponenteVeroeffentlichen(report::Component *komponente);
+    qint32 berichtVeroeffentlichen(const BerichtsTeil &bericht);
+    qint32 listeUebergeben(const QStringList &zeilen);
+
+private:
+    std::vector<qint32> m_handles;
 };
 
 class Signatur;
