@@ -202,9 +202,9 @@ bool TfrmKursauswahl::Laden(TdmReports &dm, QString *fehler)
         const QString jahrgaenge = bda::spalte(rs, z, "Jahrgaenge").toString();
         const QVariant jahr = bda::spalte(rs, z, "Jahr");
         zeilen << QVariantList{
-            bda::spalte(rs, z, "ID").toInt(),
+            QVariant(bda::spalte(rs, z, "ID").toInt()),
             jahr.isNull() ? QString()
-                          : util::SchuljahrAbschnittKurz(jahr.toInt(), bda::spalte(rs, z, "Abschnitt").toInt()),
+                          : ::SchuljahrAbschnittKurz(jahr.toInt(), bda::spalte(rs, z, "Abschnitt").toInt()),
             bda::spalte(rs, z, "Fach").toString(),
             bda::spalte(rs, z, "KursartAllg").toString(),
             bda::spalte(rs, z, "InternKrz").toString(),

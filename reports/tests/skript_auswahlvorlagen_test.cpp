@@ -137,9 +137,10 @@ TEST_F(SkriptAuswahlVorlagen, LehrerlisteDerGewaehltenLehrer)
     const QString text = pdfText(pdf);
     for (const QString &n : gewaehlt)
         EXPECT_TRUE(text.contains(n)) << qPrintable(n);
-    for (const QString &n : andere)
+    for (const QString &n : andere) {
         if (!gewaehlt.contains(n))
             EXPECT_FALSE(text.contains(QStringLiteral(" ") + n + QStringLiteral(" "))) << qPrintable(n);
+    }
 }
 
 } // namespace skriptauswahlvorlagentest

@@ -18,6 +18,8 @@
 #include "core/db/memtable.h"
 #include "core/db/query.h"
 #include "core/util/messagedialog.h"
+#include "formula/parsererrors.h"
+#include "reports/dmpipelines.h"
 #include "reports/dmreports.h"
 #include "reports/dmz.h"
 #include "reports/reportconnection.h"
@@ -430,7 +432,7 @@ TEST_F(SkriptBerichtsdatenauswahl, FoerdermassnahmeFokussiertOhneHaken)
 TEST_F(SkriptBerichtsdatenauswahl, DruckerLaedtKurslisteMitDerKurswahl)
 {
     rs::BerichtsdatenDialogeAnmelden();
-    TRepOrtPrinter drucker(dm.get());
+    reports::TRepOrtPrinter drucker(dm.get());
     const QString kursliste = QStringLiteral(TESSIL_REPORT_TEMPLATES "/Kursliste.rtm");
     QList<int> gewaehlt;
     {
@@ -465,7 +467,9 @@ TEST_F(SkriptBerichtsdatenauswahl, DruckerLaedtKurslisteMitDerKurswahl)
 // The platform credentials ask for the platform while the printer loads them.
 TEST_F(SkriptBerichtsdatenauswahl, DruckerFragtNachDerLernplattform)
 {
-    TRepOrtPrinter drucker(dm.get());
+    reports::TRepOrtPrinter drucker(dm.get());
+    TdmPipelines pipelines(dm.get());
+    drucker.SetPipelines(&pipelines);
     const QString vorlage = QStringLiteral(TESSIL_REPORT_TEMPLATES "/Lernplattform-Zugangsdaten.rtm");
     QString fehler;
     EXPECT_FALSE(drucker.LoadTemplate(vorlage, &fehler));
