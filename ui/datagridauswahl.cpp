@@ -4,6 +4,7 @@
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QPainter>
+#include <QSignalBlocker>
 #include <QStyleOptionButton>
 
 #include "core/db/dataset.h"
@@ -63,6 +64,9 @@ void DataGrid::setRowCheckBoxes(bool on)
         kopf->setDefaultSectionSize(hoehe);
         setSelectionBehavior(QAbstractItemView::SelectRows);
         setSelectionMode(QAbstractItemView::MultiSelection);
+        // the current row was selected under the former mode: no row starts ticked
+        if (selectionModel())
+            selectionModel()->clearSelection();
     } else {
         setVerticalHeader(new QHeaderView(Qt::Vertical, this));
         verticalHeader()->setDefaultSectionSize(hoehe);
@@ -90,12 +94,14 @@ void DataGrid::setTitleSorting(bool on)
     FTitleSorting = on;
     horizontalHeader()->setSortIndicatorShown(on);
     if (on) {
-        connect(horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int column) {
-            if (!FTitleSorting)
-                return;
-            const bool absteigend = horizontalHeader()->sortIndicatorSection() == column &&
-                                    horizontalHeader()->sortIndicatorOrder() == Qt::AscendingOrder;
-            sortByTitle(column, absteigend);
+        {
+            const QSignalBlocker still(horizontalHeader());
+            horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
+        }
+        // the header turns its indicator on a title click; the data set follows it
+        connect(horizontalHeader(), &QHeaderView::sortIndicatorChanged, this, [this](int column, Qt::SortOrder order) {
+            if (FTitleSorting)
+                sortByTitle(column, order == Qt::DescendingOrder);
         });
     }
 }
@@ -115,7 +121,10 @@ void DataGrid::sortByTitle(int column, bool descending)
         markiert << werte;
     }
     dataset()->setSortOrder(f->fieldName() + (descending ? QStringLiteral(" DESC") : QString()));
-    horizontalHeader()->setSortIndicator(column, descending ? Qt::DescendingOrder : Qt::AscendingOrder);
+    {
+        const QSignalBlocker still(horizontalHeader());
+        horizontalHeader()->setSortIndicator(column, descending ? Qt::DescendingOrder : Qt::AscendingOrder);
+    }
     if (markiert.isEmpty() || !selectionModel())
         return;
     selectionModel()->clearSelection();

@@ -5,6 +5,7 @@
 #include <QDialogButtonBox>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QPushButton>
@@ -59,6 +60,7 @@ DataGrid *gitter(QWidget *parent, db::MemTable *t, const QString &name)
     g->setReadOnly(true);
     g->setDataset(t);
     g->setRowCheckBoxes(true);
+    g->horizontalHeader()->setStretchLastSection(true);
     if (TessilSettings)
         g->setGridLines(TessilSettings->FPrivateSettings.ColLines, TessilSettings->FPrivateSettings.RowLines);
     return g;
@@ -102,6 +104,7 @@ TfrmTeilleistungsAuswahl::TfrmTeilleistungsAuswahl(QWidget *parent) : QDialog(pa
     grdFaecher = tla::gitter(links, mtFaecher, QStringLiteral("grdFaecher"));
     grdArten = tla::gitter(rechts, mtArten, QStringLiteral("grdArten"));
     grdFaecher->setColumnHidden(0, true);
+    grdFaecher->setColumnTitle(QStringLiteral("FachKrz"), QStringLiteral("Fach"));
     grdArten->setColumnHidden(0, true);
     (new QVBoxLayout(links))->addWidget(grdFaecher);
     (new QVBoxLayout(rechts))->addWidget(grdArten);
