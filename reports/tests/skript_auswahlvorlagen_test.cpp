@@ -3,6 +3,7 @@
 // teacher dialog answered; the PDFs read back with pdftotext.
 
 #include <QProcess>
+#include <QScopeGuard>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTreeWidget>
@@ -15,10 +16,15 @@
 #include "platform/report/templatexml.h"
 #include "reports/dmpipelines.h"
 #include "reports/dmreports.h"
+#include "reports/dmz.h"
+#include "reports/reportprinter.h"
 #include "reports/reportconnection.h"
 #include "reports/skript/berichtsdatenauswahl.h"
 #include "reports/tests/demoschuldatei.h"
 #include "reports/tests/scopedanswerer.h"
+#include "ui/datagrid.h"
+
+#include <QItemSelectionModel>
 
 namespace skriptauswahlvorlagentest {
 
@@ -140,6 +146,66 @@ TEST_F(SkriptAuswahlVorlagen, LehrerlisteDerGewaehltenLehrer)
     for (const QString &n : andere) {
         if (!gewaehlt.contains(n))
             EXPECT_FALSE(text.contains(QStringLiteral(" ") + n + QStringLiteral(" "))) << qPrintable(n);
+    }
+}
+
+// The shipped partial-grade list and support-measure sheet open their dialogs while the printer
+// loads them; the answered choice prints.
+TEST_F(SkriptAuswahlVorlagen, TeilleistungenUndFoerderempfehlungenMitIhrenDialogen)
+{
+    QString fehler;
+    auto reportCon = OpenReportConnection(con, &fehler);
+    ASSERT_TRUE(reportCon) << qPrintable(fehler);
+    TdmReports dm(reportCon.get(), &con);
+    dm.Initialisieren();
+    const int abschnitt = con.scalar(QStringLiteral("SELECT Schuljahresabschnitts_ID FROM EigeneSchule")).toInt();
+    dm.SetSJA_ID_Aktuell(abschnitt);
+    dm.SetUserSQLText(QStringLiteral("SELECT Schueler.* FROM Schueler WHERE Schueler.Status=2 ORDER BY Schueler.Name"));
+    TdmZ zusatz(&dm);
+    zusatz.SetConnection(reportCon.get());
+    reports::skript::BerichtsdatenDialogeAnmelden();
+    const auto abmelden = qScopeGuard([] { reports::skript::BerichtsdatenDialogeAbmelden(); });
+
+    QString fach, art, name;
+    const reportstest::ScopedAnswerer antwort([&](const ui::ModalRequest &r) -> QVariant {
+        if (auto *d = qobject_cast<reports::skript::TfrmTeilleistungsAuswahl *>(r.dialog)) {
+            // one subject, every kind
+            d->grdFaecher->clearSelection();
+            d->grdFaecher->selectionModel()->select(d->grdFaecher->model()->index(0, 0),
+                                                    QItemSelectionModel::Select | QItemSelectionModel::Rows);
+            fach = d->grdFaecher->model()->index(0, 1).data().toString();
+            art = d->grdArten->model()->index(0, 1).data().toString();
+            return QDialog::Accepted;
+        }
+        if (auto *d = qobject_cast<reports::skript::TfrmFoerderAuswahl *>(r.dialog)) {
+            d->rbAlle->setChecked(true);
+            d->grdFoerder->setCurrentIndex(d->grdFoerder->model()->index(0, 0));
+            name = d->grdFoerder->model()->index(0, 0).data().toString();
+            return QDialog::Accepted;
+        }
+        return QDialog::Rejected;
+    });
+    for (const char *name_ : {"Teilleistungsliste.rtm", "Förderempfehlungen.rtm"}) {
+        SCOPED_TRACE(name_);
+        TdmPipelines pipelines(&dm);
+        reports::TRepOrtPrinter printer(&dm);
+        printer.SetPipelines(&pipelines);
+        ASSERT_TRUE(printer.LoadTemplate(vorlage(name_), &fehler)) << qPrintable(fehler);
+        report::Renderer renderer(printer.RepOrt(), QString::fromUtf8(name_));
+        for (report::Pipeline *p : pipelines.AllPipelines())
+            renderer.addPipeline(p);
+        ASSERT_TRUE(renderer.run()) << qPrintable(renderer.errorMessage());
+        const QString pdf = m_dir.filePath(QStringLiteral("ausgabe.pdf"));
+        ASSERT_TRUE(report::writePdf(renderer.document(), pdf, &fehler)) << qPrintable(fehler);
+        const QString text = pdfText(pdf);
+        if (QString::fromUtf8(name_).startsWith(QStringLiteral("Teil"))) {
+            ASSERT_FALSE(fach.isEmpty());
+            EXPECT_TRUE(text.contains(art)) << qPrintable(text);
+            EXPECT_TRUE(text.contains(fach)) << qPrintable(text);
+        } else {
+            ASSERT_FALSE(name.isEmpty());
+            EXPECT_TRUE(text.contains(name)) << qPrintable(text);
+        }
     }
 }
 
