@@ -162,8 +162,8 @@ TfrmKursauswahl::TfrmKursauswahl(QWidget *parent) : QDialog(parent)
     haupt->addWidget(grdKurse, 1);
 
     cbTeilnehmerNachKlasse = new QCheckBox(QStringLiteral("Teilnehmer nach Klasse sortieren"), this);
-    cbTeilnehmerNachKlasse->setChecked(
-        bda::einstellungen(QStringLiteral("Kursauswahl"))->value(QStringLiteral("TeilnehmerNachKlasse"), false).toBool());
+    const auto gemerkt = bda::einstellungen(QStringLiteral("Kursauswahl"));
+    cbTeilnehmerNachKlasse->setChecked(gemerkt->value(QStringLiteral("TeilnehmerNachKlasse"), false).toBool());
     auto *unten = new QHBoxLayout;
     unten->addWidget(cbTeilnehmerNachKlasse);
     unten->addStretch(1);
@@ -446,7 +446,8 @@ TfrmLehrerAuswahl::TfrmLehrerAuswahl(TdmReports &dm, QWidget *parent) : QDialog(
 
     const auto platz = bda::einstellungen(QStringLiteral("LehrerAuswahl"));
     const QRect r(platz->value(QStringLiteral("Left"), -1).toInt(), platz->value(QStringLiteral("Top"), -1).toInt(),
-                  platz->value(QStringLiteral("Width"), 560).toInt(), platz->value(QStringLiteral("Height"), 520).toInt());
+                  platz->value(QStringLiteral("Width"), 560).toInt(),
+                  platz->value(QStringLiteral("Height"), 520).toInt());
     resize(qMax(r.width(), 300), qMax(r.height(), 200));
     if (r.left() >= 0 && r.top() >= 0)
         move(r.topLeft());

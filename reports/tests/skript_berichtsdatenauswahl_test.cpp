@@ -134,7 +134,8 @@ TEST_F(SkriptBerichtsdatenauswahl, KurseOkOhneAuswahlBleibtOffenDannZweiKurse)
     EXPECT_EQ(meldungen, QStringList{QStringLiteral("Es wurden keine Kurse ausgewählt")});
     ASSERT_EQ(gewaehlt.size(), 2);
     const QString liste = QStringLiteral("%1,%2").arg(gewaehlt[0]).arg(gewaehlt[1]);
-    EXPECT_TRUE(sql.endsWith(QStringLiteral(" WHERE K.ID IN (%1) ORDER BY J.InternKrz, F.FachKrz,K.KurzBez").arg(liste)))
+    EXPECT_TRUE(
+        sql.endsWith(QStringLiteral(" WHERE K.ID IN (%1) ORDER BY J.InternKrz, F.FachKrz,K.KurzBez").arg(liste)))
         << qPrintable(sql);
     EXPECT_TRUE(sql.startsWith(QStringLiteral("SELECT K.*, F.FachKrz as Fach, SJA.Jahr")));
     // the statement runs and gives the two courses
@@ -473,7 +474,8 @@ TEST_F(SkriptBerichtsdatenauswahl, DruckerFragtNachDerLernplattform)
     const QString vorlage = QStringLiteral(TESSIL_REPORT_TEMPLATES "/Lernplattform-Zugangsdaten.rtm");
     QString fehler;
     EXPECT_FALSE(drucker.LoadTemplate(vorlage, &fehler));
-    EXPECT_TRUE(fehler.endsWith(QStringLiteral("Die Auswahl der Lernplattform ist nicht verfügbar."))) << qPrintable(fehler);
+    EXPECT_TRUE(fehler.endsWith(QStringLiteral("Die Auswahl der Lernplattform ist nicht verfügbar.")))
+        << qPrintable(fehler);
     rs::BerichtsdatenDialogeAnmelden();
     const int id = con.scalar(QStringLiteral("SELECT MIN(ID) FROM Lernplattformen")).toInt();
     const reportstest::ScopedAnswerer antwort([&](const ui::ModalRequest &r) -> QVariant {

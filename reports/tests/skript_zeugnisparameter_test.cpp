@@ -171,6 +171,8 @@ TEST_F(SkriptZeugnisparameter, OkSpeichertImAbschnittUndInDerRegistry)
     aufrufen(lauf);
     EXPECT_EQ(gezeigt.wiederBeginn, QDate(2025, 1, 7));
     EXPECT_EQ(gezeigt.tag[0].bis2, QTime(18, 0));
+    // written as "SprechTag1", read as "Sprechtag1": the same entry
+    EXPECT_EQ(gezeigt.tag[0].datum, QDate(2025, 2, 14));
     EXPECT_FALSE(gezeigt.tag[1].an);
 }
 
