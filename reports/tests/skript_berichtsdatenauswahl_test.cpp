@@ -308,6 +308,19 @@ TEST_F(SkriptBerichtsdatenauswahl, LehrerAlleKeinerZaehlerUndOk)
     }
 }
 
+TEST_F(SkriptBerichtsdatenauswahl, LehrerDialogBehaeltGroesseUndPlatz)
+{
+    {
+        rs::TfrmLehrerAuswahl d(*dm);
+        d.resize(640, 430);
+        d.move(33, 44);
+        d.reject();
+    }
+    rs::TfrmLehrerAuswahl wieder(*dm);
+    EXPECT_EQ(wieder.size(), QSize(640, 430));
+    EXPECT_EQ(wieder.pos(), QPoint(33, 44));
+}
+
 TEST_F(SkriptBerichtsdatenauswahl, LehrerAuswaehlenFalschSetztNurZurueck)
 {
     dm->ReportSQLHolder().SetSQL(QStringLiteral("DMR"), QStringLiteral("qryLehrer"),
