@@ -273,6 +273,7 @@ bool TdmZ::auswahlFragen(const QString &caption, QStringList &listen)
         return melden(QStringLiteral("Die Auswahl \"%1\" ist nicht verfügbar.").arg(caption));
     reports::TZusatzAuswahlFrage frage;
     frage.SJA_ID = m_dm ? m_dm->SJA_ID_Aktuell() : 0;
+    frage.Verbindung = m_dm && m_dm->Connection() ? m_dm->Connection() : FConnection;
     schuelerIdAuswahl(frage.SchuelerIDSQLText, frage.SchuelerIDWerte);
     return (*it)(frage, listen);
 }

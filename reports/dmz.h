@@ -36,6 +36,7 @@ struct TZusatzAuswahlFrage
     int SJA_ID = 0;
     QString SchuelerIDSQLText;
     QVariantList SchuelerIDWerte;
+    db::Connection *Verbindung = nullptr; // the report connection the dialog reads on
 };
 
 // A choice dialog: true when confirmed; fills one text per list it chooses (subjects and kinds as

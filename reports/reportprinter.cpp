@@ -26,6 +26,7 @@
 #include "reports/reportmail.h"
 #include "reports/schulberichtsdaten.h"
 #include "reports/vorlagenoptionen.h"
+#include "reports/skript/berichtsdatenauswahl.h"
 #include "reports/wechselhandler.h"
 #include "reports/zusatzreportdaten.h"
 #include "ui/messagelist.h"
@@ -217,6 +218,16 @@ bool TRepOrtPrinter::LoadTemplate(const QString &path, QString *error)
         if (VorlageBrauchtKurswahl(tpl.body.pipeline, aktiv)) {
             QString f;
             if (!KurseFuerVorlageWaehlen(*m_dm, &f)) {
+                if (error)
+                    *error =
+                        f.isEmpty() ? QString() : QStringLiteral("%1: %2").arg(QFileInfo(path).fileName(), f);
+                return false;
+            }
+        }
+        // the learning-platform data print the credentials of one platform: no choice, no run
+        if (reports::skript::VorlageBrauchtLernplattform(aktiv)) {
+            QString f;
+            if (!reports::skript::LernplattformFuerVorlageWaehlen(*m_dm, &f)) {
                 if (error)
                     *error =
                         f.isEmpty() ? QString() : QStringLiteral("%1: %2").arg(QFileInfo(path).fileName(), f);

@@ -123,6 +123,16 @@ public:
     int recordCount() const;
     QString recordCountText() const;
 
+    // Row check boxes in front of the rows: a click ticks or unticks a row (multiple selection);
+    // the ticked rows are the selected ones.
+    void setRowCheckBoxes(bool on);
+    bool rowCheckBoxes() const { return FRowCheckBoxes; }
+    QList<int> checkedRows() const;
+    // A click on a column title sorts the data set by the column's field, a second one descending.
+    void setTitleSorting(bool on);
+    bool titleSorting() const { return FTitleSorting; }
+    void sortByTitle(int column, bool descending);
+
     // Row detail panel: a widget of the window shown under the rows for the current row. The
     // hooks may refuse: a false answer keeps the panel as it is (e.g. a row that cannot be posted).
     void setRowDetailPanel(QWidget *panel);
@@ -216,6 +226,8 @@ private:
     QLabel *FRecordCountLabel = nullptr;
     QWidget *FDetailPanel = nullptr;
     bool FDetailVisible = false;
+    bool FRowCheckBoxes = false;
+    bool FTitleSorting = false;
 };
 
 namespace ui {

@@ -4,7 +4,7 @@
 //                 [--pdf <Datei>] [--png <Ordner>] [--schueler <ID,...> | --klasse <Name>]
 //                 [--abschnitt <ID>] [--klassen <Liste>] [--kurse <Liste>] [--gruppen <Liste>]
 //                 [--kataloge <Ordner>] [--faecher <Liste> --teilleistungsarten <Liste>]
-//                 [--foerdermassnahmen <GUIDs>]
+//                 [--foerdermassnahmen <GUIDs>] [--lernplattform <ID>]
 //                 [--geraet E-Mail|Serien-E-Mail [--an <Adressen>] --absender <Adresse> [--betreff ..]
 //                 [--text ..]]
 //     ("render" may stand before the template.) The e-mail devices send through the SMTP server of
@@ -50,6 +50,7 @@
 #include "platform/report/pipeline.h"
 #include "platform/report/renderer.h"
 #include "platform/report/templatexml.h"
+#include "reports/skript/berichtsdatenauswahl.h"
 #include "reports/auswahldialoge.h"
 #include "reports/datenausgabe.h"
 #include "reports/dmpipelines.h"
@@ -300,6 +301,8 @@ int main(int argc, char **argv)
         {QStringLiteral("teilleistungsarten"),
          QStringLiteral("Teilleistungen: Teilleistungsarten (IDs oder Bezeichnungen), durch Kommas getrennt."),
          QStringLiteral("liste")},
+        {QStringLiteral("lernplattform"),
+         QStringLiteral("Lernplattformwahl: ID der Lernplattform für deren Zugangsdaten."), QStringLiteral("id")},
         {QStringLiteral("foerdermassnahmen"),
          QStringLiteral("Förderempfehlungen: GUIDs der Form {…}, durch Kommas getrennt."),
          QStringLiteral("guids")},
@@ -494,6 +497,18 @@ int main(int argc, char **argv)
     if (reports::VorlageBrauchtKurswahl(tpl.body.pipeline, dm.ActiveDatasets()) &&
         !reports::KurseFuerVorlageWaehlen(dm, &f))
         return fehler(f.isEmpty() ? QStringLiteral("Keine Kurse zur Auswahl gefunden.") : f);
+    // the learning-platform choice, as in the printer: the given platform, else none and no run
+    reports::skript::LernplattformAuswahlRegistrieren([&parser](TdmReports &) {
+        bool ok = false;
+        const int id = parser.value(QStringLiteral("lernplattform")).trimmed().toInt(&ok);
+        return ok ? id : -1;
+    });
+    const auto plattformEntfernen = qScopeGuard([] { reports::skript::LernplattformAuswahlRegistrieren({}); });
+    if (reports::skript::VorlageBrauchtLernplattform(dm.ActiveDatasets()) &&
+        !reports::skript::LernplattformFuerVorlageWaehlen(dm, &f))
+        return fehler(f.isEmpty() ? QStringLiteral("Die Vorlage braucht eine Lernplattform: --lernplattform <ID> "
+                                                   "angeben.")
+                                  : f);
     // the partial-grade and support-measure choices come with the load, as in the printer
     ZusatzAntworten zusatzAntworten;
     if (!zusatzAntwortenLesen(parser, con, zusatzAntworten, &f))
