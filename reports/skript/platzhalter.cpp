@@ -95,7 +95,8 @@ void tabelleFreigeben()
 db::Query *geoeffnet(db::Query *q, const char *name)
 {
     if (!q)
-        throw formula::EConvertError(QStringLiteral("Die Abfrage %1 der Berichtsdaten fehlt.").arg(QLatin1String(name)));
+        throw formula::EConvertError(
+            QStringLiteral("Die Abfrage %1 der Berichtsdaten fehlt.").arg(QLatin1String(name)));
     if (!q->isActive() && !q->open())
         throw formula::Exception(q->lastError());
     return q;

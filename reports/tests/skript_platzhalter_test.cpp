@@ -206,7 +206,8 @@ TEST_P(SkriptPlatzhalter, ReplaceStandardVarErsetztNurDenEinenAusDerTabelle)
     schueler(1);
     const formula::Variant text = T("$_Name$, $_name$, $Name$, $_Vorname$ &er%sie&");
     for (const char *name : {"$_Name$", "$_NAME$", "$_name$"})
-        EXPECT_EQ(rufe("ReplaceStandardVar", {text, T(name)}), QStringLiteral("Adam, Adam, $Name$, $_Vorname$ &er%sie&"))
+        EXPECT_EQ(rufe("ReplaceStandardVar", {text, T(name)}),
+                  QStringLiteral("Adam, Adam, $Name$, $_Vorname$ &er%sie&"))
             << name;
     EXPECT_EQ(rufe("ReplaceStandardVar", {T("An $_ERZ_PLZ_Ort$"), T("$_erz_plz_ort$")}),
               QStringLiteral("An 12345 Kelvstadt"));
