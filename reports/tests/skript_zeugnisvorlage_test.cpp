@@ -18,6 +18,7 @@
 #include "core/util/messagedialog.h"
 #include "platform/report/previewwindow.h"
 #include "reports/druckoptionen.h"
+#include "reports/explorer/zeichensatzwahl.h"
 #include "reports/reportmodul.h"
 #include "reports/reportprinter.h"
 #include "reports/skript/skriptfunktionen.h"
@@ -154,9 +155,10 @@ protected:
             p->saveAsPdf();
             return int(QDialog::Rejected);
         }
-        if (r.dialog->windowTitle() == QStringLiteral("Zeichensatz wählen")) {
-            // the default the template offers stays selected
-            gefragt << QStringLiteral("Schrift");
+        if (auto *schrift = qobject_cast<TfrmZeichensatzWahl *>(r.dialog)) {
+            // the template's default offered, and taken
+            gefragt << schrift->windowTitle() + QLatin1Char('|') + schrift->Zeichensatz();
+            schrift->SetZeichensatz(QStringLiteral("DejaVu Serif"));
             return int(QDialog::Accepted);
         }
         for (QAbstractButton *b : r.dialog->findChildren<QAbstractButton *>()) {
@@ -190,10 +192,11 @@ TEST_F(SkriptZeugnisvorlage, DruecktNotenworteSchuljahrUndGewaehlteSchrift)
         << qPrintable(meldungen.join(u'|'));
     ASSERT_TRUE(QFileInfo::exists(pdf)) << qPrintable(meldungen.join(u'|'));
 
-    // the file dialog once with the grade-definition filter, then the font dialog; the list replaced
-    ASSERT_EQ(gefragt.size(), 2) << qPrintable(gefragt.join(u'\n'));
+    // the file dialog with the grade-definition filter, then the font dialog (again for each further
+    // rendering of the preview); the list replaced
+    ASSERT_GE(gefragt.size(), 2) << qPrintable(gefragt.join(u'\n'));
     EXPECT_EQ(gefragt[0], QStringLiteral("Datei|*.ndf|Notendefinitionsdateien (*.ndf);;Alle Dateien (*)"));
-    EXPECT_EQ(gefragt[1], QStringLiteral("Schrift"));
+    EXPECT_EQ(gefragt[1], QStringLiteral("Zeichensatz wählen|DejaVu Serif"));
     EXPECT_TRUE(skript::NotenTexte().contains(QStringLiteral("E1=mit besonderem Erfolg teilgenommen")));
 
     const QString text = ausgabe(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
