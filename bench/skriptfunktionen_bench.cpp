@@ -11,6 +11,7 @@
 #include <QTemporaryDir>
 #include <array>
 #include <cstdio>
+#include <memory>
 
 #include <benchmark/benchmark.h>
 
@@ -157,41 +158,44 @@ struct Umgebung
     }
 };
 
-void BM_ReplaceDefault(benchmark::State &state)
+// The letters' data, or null with the benchmark skipped.
+std::unique_ptr<Umgebung> umgebung(benchmark::State &state)
 {
     if (!g_ok) {
         state.SkipWithError("no demo school");
-        return;
+        return nullptr;
     }
-    Umgebung u;
-    if (!u.ok) {
+    auto u = std::make_unique<Umgebung>();
+    if (!u->ok) {
         state.SkipWithError("no letters");
-        return;
+        return nullptr;
     }
+    return u;
+}
+
+void BM_ReplaceDefault(benchmark::State &state)
+{
+    const auto u = umgebung(state);
+    if (!u)
+        return;
     const QString brief = QString::fromUtf8(Brief);
     for (auto _ : state)
-        g_laengeFunktion = u.briefe([&] { return reports::skript::StandardPlatzhalterErsetzen(*u.dm, brief); });
+        g_laengeFunktion = u->briefe([&] { return reports::skript::StandardPlatzhalterErsetzen(*u->dm, brief); });
 }
 
 // The same placeholders, their fields found once, replaced in the same order; then the alternatives.
 void BM_ReplaceDefault_Hand(benchmark::State &state)
 {
-    if (!g_ok) {
-        state.SkipWithError("no demo school");
+    const auto u = umgebung(state);
+    if (!u)
         return;
-    }
-    Umgebung u;
-    if (!u.ok) {
-        state.SkipWithError("no letters");
-        return;
-    }
     struct Platz
     {
         const char *name;
         db::Dataset *d;
         const char *feld; // null: PLZ and Ortsname
     };
-    db::Dataset *s = u.schueler, *e = u.erzieher;
+    db::Dataset *s = u->schueler, *e = u->erzieher;
     const Platz plaetze[] = {
         {"$_Name$", s, "Name"},
         {"$_Vorname$", s, "Vorname"},
@@ -234,7 +238,7 @@ void BM_ReplaceDefault_Hand(benchmark::State &state)
         return (b.plz ? b.plz->asString() : QString()) + QLatin1Char(' ') + (b.ort ? b.ort->asString() : QString());
     };
     for (auto _ : state) {
-        g_laengeHand = u.briefe([&] {
+        g_laengeHand = u->briefe([&] {
             QString t = brief;
             for (const Bereit &b : bereit)
                 t.replace(b.mit, wert(b), Qt::CaseInsensitive);
