@@ -120,6 +120,8 @@ for dir in "$demo/group/Tessil-Reports/Standard" "$demo/group/Tessil-Reports/Sta
   mkdir -p "$dir"
   for f in reports/templates/*.rtm; do [ -e "$dir/${f##*/}" ] || cp "$f" "$dir/"; done
 done
+# The grade-definition files the certificates' file dialog offers, beside them.
+for f in reports/templates/*.ndf; do [ -e "$demo/group/Tessil-Reports/Standard/${f##*/}" ] || cp "$f" "$demo/group/Tessil-Reports/Standard/"; done
 # The admission confirmations and class-10 results the server wrote for the demo, in the group
 # folder where the main window's "Aufnahmebestätigungen importieren" opens.
 for f in "$demo/server/"Aufnahmen_*.txt "$demo/server/"ZP10_*.txt; do
