@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Renders the report preview, the output dialogs, the report explorer, the source viewer (reading,
 # editing, a refused text), the report options, the data-source information and the choice dialogs
-# offscreen to PNG files for review.
+# offscreen to PNG files for review, and the input dialogs of template scripts.
 # Usage: scripts/report-output-screenshots.sh [output folder]   (default: build/report-screenshots)
 set -euo pipefail
 cd "$(dirname "$0")/.."
