@@ -131,8 +131,6 @@ QTime ohneSekunden(const QTime &t)
 
 } // namespace eingabedialoge
 
-using namespace eingabedialoge;
-
 QStringList OptionenTeilen(const QString &liste, QChar trenner, bool alleTrimmen)
 {
     QStringList optionen;
@@ -158,7 +156,7 @@ TfrmTexteingabe::TfrmTexteingabe(const QString &prompt, const QString &vorgabe, 
     label->setWordWrap(false);
     lay->addWidget(label);
     m_eingabe->setObjectName(QStringLiteral("edEingabe"));
-    m_eingabe->setMinimumWidth(qMax(300, textBreite(font(), prompt)));
+    m_eingabe->setMinimumWidth(qMax(300, eingabedialoge::textBreite(font(), prompt)));
     lay->addWidget(m_eingabe);
     lay->addWidget(new QLabel(QStringLiteral("Übernehmen mit <Enter> oder <Ok>"), this));
     auto *knoepfe = new QDialogButtonBox(QDialogButtonBox::Ok, this);
@@ -168,14 +166,14 @@ TfrmTexteingabe::TfrmTexteingabe(const QString &prompt, const QString &vorgabe, 
     connect(knoepfe, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(m_abbrechen, &QPushButton::clicked, this, [this] { done(EingabeAbgebrochen); });
     lay->addWidget(knoepfe);
-    obenHalten(*this);
+    eingabedialoge::obenHalten(*this);
 }
 
 QString StringInputDialog(QWidget *owner, const QString &prompt, const QString &vorgabe)
 {
     TfrmTexteingabe dlg(prompt, vorgabe, owner);
     dlg.adjustSize();
-    zentrieren(dlg, owner);
+    eingabedialoge::zentrieren(dlg, owner);
     switch (ui::execModal(&dlg)) {
     case QDialog::Accepted:
         return dlg.Eingabe()->text();
@@ -213,7 +211,10 @@ QString EditPlainTextDialog(QWidget *owner, const QString &vorgabe)
     TfrmTextEditor dlg(text, owner);
     if (ui::execModal(&dlg) != QDialog::Accepted)
         return {};
-    const QString bearbeitet = dlg.Editor()->toPlainText();
+    QString bearbeitet = dlg.Editor()->toPlainText();
+    // A closing line break ends the last line; it adds no empty line of its own.
+    if (bearbeitet.endsWith(QLatin1Char('\n')))
+        bearbeitet.chop(1);
     if (bearbeitet.isEmpty())
         return {};
     QString ergebnis;
@@ -241,7 +242,7 @@ TfrmListenAuswahl::TfrmListenAuswahl(const QString &prompt, const QStringList &o
 
     // A long prompt widens the window; the list keeps 15 pixels on each side, the prompt on its left edge.
     int breite = 300;
-    const int promptBreite = textBreite(fett, prompt);
+    const int promptBreite = eingabedialoge::textBreite(fett, prompt);
     if (promptBreite > breite)
         breite = promptBreite + 30;
     auto *lay = new QVBoxLayout(this);
@@ -249,9 +250,9 @@ TfrmListenAuswahl::TfrmListenAuswahl(const QString &prompt, const QStringList &o
     lay->addWidget(m_prompt);
     m_liste->setFixedWidth(breite - 30);
     lay->addWidget(m_liste, 0, Qt::AlignHCenter);
-    lay->addWidget(nurOk(this));
+    lay->addWidget(eingabedialoge::nurOk(this));
     setFixedWidth(breite);
-    obenHalten(*this);
+    eingabedialoge::obenHalten(*this);
 }
 
 QString SelectFromListDialog(QWidget *owner, const QString &caption, const QString &liste, const QString &vorgabe,
@@ -262,7 +263,7 @@ QString SelectFromListDialog(QWidget *owner, const QString &caption, const QStri
         return vorgabe;
     TfrmListenAuswahl dlg(caption, optionen, vorgabe, owner);
     dlg.adjustSize();
-    zentrieren(dlg, nullptr);
+    eingabedialoge::zentrieren(dlg, nullptr);
     ui::execModal(&dlg);
     return dlg.Liste()->currentText();
 }
@@ -286,14 +287,14 @@ TfrmOptionsAuswahl::TfrmOptionsAuswahl(const QString &prompt, const QStringList 
     if (!m_knoepfe.isEmpty())
         m_knoepfe.first()->setChecked(true);
     lay->addWidget(m_gruppe);
-    auto *knoepfe = nurOk(this);
+    auto *knoepfe = eingabedialoge::nurOk(this);
     lay->addWidget(knoepfe);
-    obenHalten(*this);
+    eingabedialoge::obenHalten(*this);
 
-    const int breite = auswahlBreite(*this, prompt, optionen);
+    const int breite = eingabedialoge::auswahlBreite(*this, prompt, optionen);
     const int n = int(optionen.size());
     if (skaliert) {
-        const double f = dpiFaktor(*this);
+        const double f = eingabedialoge::dpiFaktor(*this);
         resize(int(breite * f), int((n * 25 + 80) * f));
     } else {
         resize(breite, n * 25 + knoepfe->sizeHint().height());
@@ -314,7 +315,7 @@ QString SelectStringDialog(QWidget *owner, const QString &prompt, const QString 
     if (optionen.isEmpty())
         return {};
     TfrmOptionsAuswahl dlg(prompt, optionen, true, owner);
-    zentrieren(dlg, nullptr);
+    eingabedialoge::zentrieren(dlg, nullptr);
     ui::execModal(&dlg);
     const int i = dlg.Gewaehlt();
     return i >= 0 ? optionen[i] : QString();
@@ -326,7 +327,7 @@ int SelectOptionDialog(QWidget *owner, const QString &prompt, const QString &lis
     if (optionen.isEmpty())
         return -1;
     TfrmOptionsAuswahl dlg(prompt, optionen, false, owner);
-    zentrieren(dlg, nullptr);
+    eingabedialoge::zentrieren(dlg, nullptr);
     if (ui::execModal(&dlg) != QDialog::Accepted)
         return -1;
     return dlg.Gewaehlt();
@@ -361,17 +362,17 @@ TfrmMehrfachAuswahl::TfrmMehrfachAuswahl(const QString &prompt, const QStringLis
     m_liste->addAction(alle);
     m_liste->addAction(keine);
     lay->addWidget(m_liste);
-    auto *knoepfe = nurOk(this);
+    auto *knoepfe = eingabedialoge::nurOk(this);
     lay->addWidget(knoepfe);
-    obenHalten(*this);
+    eingabedialoge::obenHalten(*this);
 
     // Height for every item up to 80 % of the screen; the list scrolls beyond.
     const int panels = label->sizeHint().height() + knoepfe->sizeHint().height() + 2 * lay->spacing() +
                        lay->contentsMargins().top() + lay->contentsMargins().bottom();
     int hoehe = int(optionen.size()) * 18 + panels;
-    if (const QScreen *s = bildschirm(parent))
+    if (const QScreen *s = eingabedialoge::bildschirm(parent))
         hoehe = qMin(hoehe, int(s->availableGeometry().height() * 0.8));
-    resize(auswahlBreite(*this, prompt, optionen), hoehe);
+    resize(eingabedialoge::auswahlBreite(*this, prompt, optionen), hoehe);
 }
 
 void TfrmMehrfachAuswahl::AlleSetzen(bool an)
@@ -395,7 +396,7 @@ QStringList MehrFachAuswahlDialog(QWidget *owner, const QString &prompt, const Q
     if (optionen.isEmpty())
         return {QStringLiteral("Nichts gewählt")};
     TfrmMehrfachAuswahl dlg(prompt, optionen, owner);
-    zentrieren(dlg, nullptr);
+    eingabedialoge::zentrieren(dlg, nullptr);
     if (ui::execModal(&dlg) != QDialog::Accepted)
         return {QStringLiteral("ABGebrochen")};
     QStringList gewaehlt;
@@ -412,7 +413,7 @@ QString MehrFachAuswahlExDialog(QWidget *owner, const QString &prompt, const QSt
     if (optionen.isEmpty())
         return QStringLiteral("-");
     TfrmMehrfachAuswahl dlg(prompt, optionen, owner);
-    zentrieren(dlg, nullptr);
+    eingabedialoge::zentrieren(dlg, nullptr);
     if (ui::execModal(&dlg) != QDialog::Accepted)
         return {};
     QString ergebnis = QStringLiteral("-");
@@ -430,7 +431,7 @@ TfrmKalender::TfrmKalender(const QString &caption, const QDate &start, QWidget *
     setWindowTitle(caption);
     auto *lay = new QVBoxLayout(this);
     m_kalender->setObjectName(QStringLiteral("calDatum"));
-    m_kalender->setLocale(deutsch());
+    m_kalender->setLocale(eingabedialoge::deutsch());
     m_kalender->setFirstDayOfWeek(Qt::Monday);
     m_kalender->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
     QTextCharFormat rot;
@@ -455,16 +456,16 @@ QString PickDatumDialog(QWidget *owner, const QString &caption, const QString &d
         start = formula::dt::toDateTime(tage).date();
     TfrmKalender dlg(caption, start, owner);
     dlg.adjustSize();
-    zentrieren(dlg, hauptfenster(owner));
+    eingabedialoge::zentrieren(dlg, eingabedialoge::hauptfenster(owner));
     if (ui::execModal(&dlg) != QDialog::Accepted)
         return {};
-    return kurzesDatum(dlg.Kalender()->selectedDate());
+    return eingabedialoge::kurzesDatum(dlg.Kalender()->selectedDate());
 }
 
 // ---- "Datum wählen" ----------------------------------------------------------------------------
 
 TfrmDatumWaehlen::TfrmDatumWaehlen(const QString &hinweis, bool mitZeit, QWidget *parent)
-    : QDialog(parent), m_datum(datumsfeld(this, true))
+    : QDialog(parent), m_datum(eingabedialoge::datumsfeld(this, true))
 {
     setObjectName(QStringLiteral("TfrmDatumWaehlen"));
     setWindowTitle(QStringLiteral("Datum wählen"));
@@ -478,13 +479,13 @@ TfrmDatumWaehlen::TfrmDatumWaehlen(const QString &hinweis, bool mitZeit, QWidget
     auto *zeile = new QHBoxLayout;
     zeile->addWidget(m_datum, 1);
     if (mitZeit) {
-        m_zeit = zeitfeld(this);
+        m_zeit = eingabedialoge::zeitfeld(this);
         m_zeit->setObjectName(QStringLiteral("dtpZeit"));
-        m_zeit->setTime(ohneSekunden(jetzt.time()));
+        m_zeit->setTime(eingabedialoge::ohneSekunden(jetzt.time()));
         zeile->addWidget(m_zeit);
     }
     lay->addLayout(zeile);
-    lay->addWidget(nurOk(this));
+    lay->addWidget(eingabedialoge::nurOk(this));
     setMinimumWidth(320);
 }
 
@@ -492,7 +493,7 @@ bool WaehleDatumUndZeitDialog(QWidget *owner, const QString &hinweis, QDate &dat
 {
     TfrmDatumWaehlen dlg(hinweis, true, owner);
     dlg.adjustSize();
-    zentrieren(dlg, hauptfenster(owner));
+    eingabedialoge::zentrieren(dlg, eingabedialoge::hauptfenster(owner));
     if (ui::execModal(&dlg) != QDialog::Accepted)
         return false;
     datum = dlg.Datum()->date();
@@ -504,16 +505,16 @@ QString WaehleDatumStrDialog(QWidget *owner, const QString &hinweis, bool langFo
 {
     TfrmDatumWaehlen dlg(hinweis, false, owner);
     dlg.adjustSize();
-    zentrieren(dlg, hauptfenster(owner));
+    eingabedialoge::zentrieren(dlg, eingabedialoge::hauptfenster(owner));
     ui::execModal(&dlg);
     const QDate d = dlg.Datum()->date();
-    return langFormat ? deutsch().toString(d, QLocale::LongFormat) : kurzesDatum(d);
+    return langFormat ? eingabedialoge::deutsch().toString(d, QLocale::LongFormat) : eingabedialoge::kurzesDatum(d);
 }
 
 // ---- "Datum & Uhrzeit" -------------------------------------------------------------------------
 
 TfrmDatumUhrzeit::TfrmDatumUhrzeit(const QString &prompt, bool intervall, QWidget *parent)
-    : QDialog(parent), m_datum(datumsfeld(this, false)), m_beginn(zeitfeld(this)), m_ende(zeitfeld(this)),
+    : QDialog(parent), m_datum(eingabedialoge::datumsfeld(this, false)), m_beginn(eingabedialoge::zeitfeld(this)), m_ende(eingabedialoge::zeitfeld(this)),
       m_datumMerken(new QCheckBox(QStringLiteral("Datum "), this)),
       m_zeitMerken(new QCheckBox(QStringLiteral("Uhrzeit"), this))
 {
@@ -626,12 +627,12 @@ bool ReadDateTimeDialog(QWidget *owner, const QString &prompt, bool intervall, Q
                         QTime &ende)
 {
     TfrmDatumUhrzeit dlg(prompt, intervall, owner);
-    datumLesenLaden(dlg);
+    eingabedialoge::datumLesenLaden(dlg);
     dlg.adjustSize();
-    zentrieren(dlg, nullptr);
+    eingabedialoge::zentrieren(dlg, nullptr);
     if (ui::execModal(&dlg) != QDialog::Accepted)
         return false;
-    datumLesenSpeichern(dlg);
+    eingabedialoge::datumLesenSpeichern(dlg);
     datum = dlg.Datum()->date();
     beginn = dlg.Beginn()->time();
     ende = dlg.Ende()->time();
@@ -642,9 +643,9 @@ bool ReadDateTimeDialog(QWidget *owner, const QString &prompt, bool intervall, Q
 
 QString SelectFontDialog(QWidget *owner, const QString &vorgabe)
 {
-    QWidget *fenster = hauptfenster(owner);
+    QWidget *fenster = eingabedialoge::hauptfenster(owner);
     reports::TfrmZeichensatzWahl dlg(vorgabe, fenster);
-    zentrieren(dlg, fenster);
+    eingabedialoge::zentrieren(dlg, fenster);
     if (ui::execModal(&dlg) != QDialog::Accepted)
         return {};
     return dlg.Zeichensatz();

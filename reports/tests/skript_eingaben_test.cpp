@@ -14,6 +14,7 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QRadioButton>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -169,6 +170,21 @@ TEST_F(SkriptEingaben, EditPlainTextEndsEveryLineWithABreak)
                   QStringLiteral("Zeile 1\r\nZeile 2\r\n"));
         EXPECT_EQ(antwort.titel, QStringList{QStringLiteral("Editor")});
     }
+    {
+        // A closing line break adds no empty line; an emptied editor gives an empty text.
+        const struct
+        {
+            const char *eingabe;
+            const char *erwartet;
+        } faelle[] = {{"a\n", "a\r\n"}, {"a\n\n", "a\r\n\r\n"}, {"", ""}};
+        for (const auto &f : faelle) {
+            Antwort<TfrmTextEditor> antwort([&](TfrmTextEditor &d) {
+                d.Editor()->setPlainText(QString::fromUtf8(f.eingabe));
+                return QVariant(int(QDialog::Accepted));
+            });
+            EXPECT_EQ(rufen("EditPlainText", {Variant("alt")}).wert.toString(), QString::fromUtf8(f.erwartet));
+        }
+    }
     Antwort<TfrmTextEditor> abbruch([](TfrmTextEditor &) { return QVariant(int(QDialog::Rejected)); });
     EXPECT_EQ(rufen("EditPlainText", {Variant("alt")}).wert.toString(), QString());
 }
@@ -228,6 +244,54 @@ TEST_F(SkriptEingaben, ALongPromptWidensTheListSelection)
     EXPECT_EQ(kurz.width(), 300);
     EXPECT_GT(breit.width(), 300);
     EXPECT_EQ(breit.Liste()->width(), breit.width() - 30);
+}
+
+TEST_F(SkriptEingaben, SelectionsMakeRoomForLongItems)
+{
+    const QString lang = QStringLiteral("Gespräch mit Klassenleitung, Fachlehrkraft und Schulsozialarbeit");
+    for (bool skaliert : {true, false}) {
+        TfrmOptionsAuswahl d(QStringLiteral("Form"), {QStringLiteral("kurz"), lang}, skaliert);
+        EXPECT_GE(d.width(), QFontMetrics(d.font()).horizontalAdvance(lang) + 45);
+    }
+    TfrmOptionsAuswahl schmal(QStringLiteral("Form"), {QStringLiteral("a")}, false);
+    EXPECT_EQ(schmal.width(), 245);
+    QStringList viele;
+    for (int i = 0; i < 400; ++i)
+        viele << QStringLiteral("Eintrag %1").arg(i);
+    TfrmMehrfachAuswahl mehrfach(QStringLiteral("Was?"), viele);
+    EXPECT_LE(mehrfach.height(), int(mehrfach.screen()->availableGeometry().height() * 0.8));
+    TfrmMehrfachAuswahl breit(lang, {QStringLiteral("a")});
+    EXPECT_GE(breit.width(), QFontMetrics(breit.font()).horizontalAdvance(lang) + 55);
+}
+
+TEST_F(SkriptEingaben, DialogsOpenCentredWhereTheyBelong)
+{
+    QWidget fenster;
+    fenster.setGeometry(40, 30, 900, 700);
+    fenster.show();
+    QWidget *owner = new QWidget(&fenster);
+    const QPoint fensterMitte = fenster.frameGeometry().center();
+    const QPoint bildschirmMitte = fenster.screen()->availableGeometry().center();
+    QPoint mitte;
+    reportstest::ScopedAnswerer a([&](const ui::ModalRequest &r) {
+        mitte = r.dialog->frameGeometry().center();
+        return QVariant(int(QDialog::Rejected));
+    });
+    const auto nah = [](QPoint a, QPoint b) { return (a - b).manhattanLength() <= 2; };
+    StringInputDialog(owner, QStringLiteral("Name:"), QString());
+    EXPECT_TRUE(nah(mitte, fensterMitte));
+    PickDatumDialog(owner, QStringLiteral("Datum"), QString());
+    EXPECT_TRUE(nah(mitte, fensterMitte));
+    WaehleDatumStrDialog(owner, QStringLiteral("Datum"), false);
+    EXPECT_TRUE(nah(mitte, fensterMitte));
+    SelectFromListDialog(owner, QStringLiteral("Farbe"), QStringLiteral("rot,blau"), QString(), QLatin1Char(','));
+    EXPECT_TRUE(nah(mitte, bildschirmMitte));
+    SelectOptionDialog(owner, QStringLiteral("Farbe"), QStringLiteral("rot,blau"), QLatin1Char(','));
+    EXPECT_TRUE(nah(mitte, bildschirmMitte));
+    QDate d;
+    QTime b, e;
+    ReadDateTimeDialog(owner, QStringLiteral("Wann?"), true, d, b, e);
+    EXPECT_TRUE(nah(mitte, bildschirmMitte));
 }
 
 TEST_F(SkriptEingaben, SelectStringAndSelectOption)
