@@ -5,6 +5,9 @@
 #include <QCalendarWidget>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
@@ -178,6 +181,12 @@ protected:
         EXPECT_TRUE(renderer.run()) << renderer.errorMessage().toStdString();
         const QString pdf = m_dir.filePath(QStringLiteral("brief.pdf"));
         EXPECT_TRUE(report::writePdf(renderer.document(), pdf, &f)) << f.toStdString();
+        // The screenshot script keeps the letters to look at them.
+        if (const QString ordner = qEnvironmentVariable("TESSIL_UI_SCREENSHOTS"); !ordner.isEmpty()) {
+            const QString ziel = QDir(ordner).filePath(QFileInfo(pfad).completeBaseName() + QStringLiteral(".pdf"));
+            QFile::remove(ziel);
+            QFile::copy(pdf, ziel);
+        }
         return pdfText(pdf);
     }
 
@@ -186,6 +195,18 @@ protected:
     db::Connection m_con;
     QStringList m_meldungen;
 };
+
+TEST_F(SkriptEingabenVorlagen, TemplatesMatchTheSchema)
+{
+    for (const char *name : {"Elternbrief Gespräch.rtm", "Einladung Elternsprechtag.rtm", "Förderplan Elternbrief.rtm"}) {
+        QProcess p;
+        p.start(QStringLiteral("xmllint"),
+                {QStringLiteral("--noout"), QStringLiteral("--schema"), QStringLiteral(TESSIL_REPORT_XSD),
+                 QStringLiteral(TESSIL_REPORT_TEMPLATES "/") + QString::fromUtf8(name)});
+        ASSERT_TRUE(p.waitForFinished(60000));
+        EXPECT_EQ(p.exitCode(), 0) << name << ": " << p.readAllStandardError().toStdString();
+    }
+}
 
 TEST_F(SkriptEingabenVorlagen, ParentsLetterAsksAndPrints)
 {
