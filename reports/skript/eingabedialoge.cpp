@@ -69,6 +69,15 @@ void obenHalten(QDialog &dlg)
     dlg.setWindowFlag(Qt::WindowStaysOnTopHint, true);
 }
 
+QDialogButtonBox *okUndAbbrechen(QDialog *dlg)
+{
+    auto *knoepfe = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, dlg);
+    knoepfe->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("Abbrechen"));
+    QObject::connect(knoepfe, &QDialogButtonBox::accepted, dlg, &QDialog::accept);
+    QObject::connect(knoepfe, &QDialogButtonBox::rejected, dlg, &QDialog::reject);
+    return knoepfe;
+}
+
 QDialogButtonBox *nurOk(QDialog *dlg)
 {
     auto *knoepfe = new QDialogButtonBox(QDialogButtonBox::Ok, dlg);
@@ -195,11 +204,7 @@ TfrmTextEditor::TfrmTextEditor(const QString &vorgabe, QWidget *parent)
     m_editor->setObjectName(QStringLiteral("mmText"));
     m_editor->setPlainText(vorgabe);
     lay->addWidget(m_editor);
-    auto *knoepfe = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    knoepfe->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("Abbrechen"));
-    connect(knoepfe, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(knoepfe, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    lay->addWidget(knoepfe);
+    lay->addWidget(eingabedialoge::okUndAbbrechen(this));
     resize(480, 360);
 }
 
@@ -440,12 +445,8 @@ TfrmKalender::TfrmKalender(const QString &caption, const QDate &start, QWidget *
     m_kalender->setWeekdayTextFormat(Qt::Sunday, rot);
     m_kalender->setSelectedDate(start);
     lay->addWidget(m_kalender);
-    auto *knoepfe = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    knoepfe->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("Abbrechen"));
-    connect(knoepfe, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(knoepfe, &QDialogButtonBox::rejected, this, &QDialog::reject);
     connect(m_kalender, &QCalendarWidget::activated, this, &QDialog::accept);
-    lay->addWidget(knoepfe);
+    lay->addWidget(eingabedialoge::okUndAbbrechen(this));
 }
 
 QString PickDatumDialog(QWidget *owner, const QString &caption, const QString &datum)
