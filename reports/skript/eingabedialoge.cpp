@@ -120,7 +120,8 @@ QDateEdit *datumsfeld(QWidget *parent, bool lang)
     auto *f = new QDateEdit(parent);
     f->setCalendarPopup(true);
     f->setLocale(deutsch());
-    f->setDisplayFormat(lang ? deutsch().dateFormat(QLocale::LongFormat) : formula::formatSettings().shortDateFormat);
+    f->setDisplayFormat(lang ? deutsch().dateFormat(QLocale::LongFormat)
+                             : formula::formatSettings().shortDateFormat);
     if (auto *k = f->calendarWidget())
         k->setFirstDayOfWeek(Qt::Monday);
     return f;
@@ -230,8 +231,8 @@ QString EditPlainTextDialog(QWidget *owner, const QString &vorgabe)
 
 // ---- list selection ----------------------------------------------------------------------------
 
-TfrmListenAuswahl::TfrmListenAuswahl(const QString &prompt, const QStringList &optionen, const QString &vorgabe,
-                                     QWidget *parent)
+TfrmListenAuswahl::TfrmListenAuswahl(const QString &prompt, const QStringList &optionen,
+                                     const QString &vorgabe, QWidget *parent)
     : QDialog(parent), m_prompt(new QLabel(prompt, this)), m_liste(new QComboBox(this))
 {
     setObjectName(QStringLiteral("TfrmListenAuswahl"));
@@ -260,8 +261,8 @@ TfrmListenAuswahl::TfrmListenAuswahl(const QString &prompt, const QStringList &o
     eingabedialoge::obenHalten(*this);
 }
 
-QString SelectFromListDialog(QWidget *owner, const QString &caption, const QString &liste, const QString &vorgabe,
-                             QChar trenner)
+QString SelectFromListDialog(QWidget *owner, const QString &caption, const QString &liste,
+                             const QString &vorgabe, QChar trenner)
 {
     const QStringList optionen = OptionenTeilen(liste, trenner, false);
     if (optionen.isEmpty())
@@ -509,13 +510,15 @@ QString WaehleDatumStrDialog(QWidget *owner, const QString &hinweis, bool langFo
     eingabedialoge::zentrieren(dlg, eingabedialoge::hauptfenster(owner));
     ui::execModal(&dlg);
     const QDate d = dlg.Datum()->date();
-    return langFormat ? eingabedialoge::deutsch().toString(d, QLocale::LongFormat) : eingabedialoge::kurzesDatum(d);
+    return langFormat ? eingabedialoge::deutsch().toString(d, QLocale::LongFormat)
+                      : eingabedialoge::kurzesDatum(d);
 }
 
 // ---- "Datum & Uhrzeit" -------------------------------------------------------------------------
 
 TfrmDatumUhrzeit::TfrmDatumUhrzeit(const QString &prompt, bool intervall, QWidget *parent)
-    : QDialog(parent), m_datum(eingabedialoge::datumsfeld(this, false)), m_beginn(eingabedialoge::zeitfeld(this)), m_ende(eingabedialoge::zeitfeld(this)),
+    : QDialog(parent), m_datum(eingabedialoge::datumsfeld(this, false)),
+      m_beginn(eingabedialoge::zeitfeld(this)), m_ende(eingabedialoge::zeitfeld(this)),
       m_datumMerken(new QCheckBox(QStringLiteral("Datum "), this)),
       m_zeitMerken(new QCheckBox(QStringLiteral("Uhrzeit"), this))
 {
@@ -557,7 +560,8 @@ TfrmDatumUhrzeit::TfrmDatumUhrzeit(const QString &prompt, bool intervall, QWidge
 
 QString DatumLesenSchluessel()
 {
-    return QStringLiteral("Software\\") + ui::applicationTitle() + QStringLiteral("\\RepOrting_Neu\\Datumlesen");
+    return QStringLiteral("Software\\") + ui::applicationTitle() +
+           QStringLiteral("\\RepOrting_Neu\\Datumlesen");
 }
 
 namespace eingabedialoge {
@@ -565,12 +569,14 @@ namespace eingabedialoge {
 // Stored as ISO texts so that the store stays readable; an unreadable value counts as missing.
 QDate gespeichertesDatum(QSettings &s, const char *name)
 {
-    return QDate::fromString(s.value(util::RegValueName(s, QString::fromLatin1(name))).toString(), Qt::ISODate);
+    return QDate::fromString(s.value(util::RegValueName(s, QString::fromLatin1(name))).toString(),
+                             Qt::ISODate);
 }
 
 QTime gespeicherteZeit(QSettings &s, const char *name)
 {
-    return QTime::fromString(s.value(util::RegValueName(s, QString::fromLatin1(name))).toString(), Qt::ISODate);
+    return QTime::fromString(s.value(util::RegValueName(s, QString::fromLatin1(name))).toString(),
+                             Qt::ISODate);
 }
 
 bool gespeicherterSchalter(QSettings &s, const char *name)

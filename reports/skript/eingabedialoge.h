@@ -75,7 +75,8 @@ class TfrmOptionsAuswahl : public QDialog
     Q_OBJECT
 public:
     // skaliert: the size of SelectString (scaled by the screen's resolution); else that of SelectOption.
-    TfrmOptionsAuswahl(const QString &prompt, const QStringList &optionen, bool skaliert, QWidget *parent = nullptr);
+    TfrmOptionsAuswahl(const QString &prompt, const QStringList &optionen, bool skaliert,
+                       QWidget *parent = nullptr);
     QList<QRadioButton *> Knoepfe() const { return m_knoepfe; }
     int Gewaehlt() const; // position from 0; -1 when none
     QGroupBox *Gruppe() const { return m_gruppe; }
@@ -151,8 +152,8 @@ QString DatumLesenSchluessel();
 // The functions behind the script entries. owner is the run's dialog parent (may be null).
 QString StringInputDialog(QWidget *owner, const QString &prompt, const QString &vorgabe);
 QString EditPlainTextDialog(QWidget *owner, const QString &vorgabe);
-QString SelectFromListDialog(QWidget *owner, const QString &caption, const QString &liste, const QString &vorgabe,
-                             QChar trenner);
+QString SelectFromListDialog(QWidget *owner, const QString &caption, const QString &liste,
+                             const QString &vorgabe, QChar trenner);
 QString SelectStringDialog(QWidget *owner, const QString &prompt, const QString &liste, QChar trenner);
 int SelectOptionDialog(QWidget *owner, const QString &prompt, const QString &liste, QChar trenner);
 QStringList MehrFachAuswahlDialog(QWidget *owner, const QString &prompt, const QString &liste, QChar trenner);

@@ -30,11 +30,14 @@ const bool registriert = FunktionenRegistrieren({
      [](Aufruf &a) { return formula::Variant(EditPlainTextDialog(a.lauf().dialogParent, a.text(0))); }},
     {"TPickDateFunction", "PickDatum", Kategorie::EingabeUndAuswahl,
      "function PickDatum(aCAPtion, aDate: String): String;",
-     [](Aufruf &a) { return formula::Variant(PickDatumDialog(a.lauf().dialogParent, a.text(0), a.text(1))); }},
+     [](Aufruf &a) {
+         return formula::Variant(PickDatumDialog(a.lauf().dialogParent, a.text(0), a.text(1)));
+     }},
     {"TSelectFromListFunction", "SelectFromList", Kategorie::EingabeUndAuswahl,
      "function SelectFromList(Caption, Optionlist, Default: String): String;",
      [](Aufruf &a) {
-         return formula::Variant(SelectFromListDialog(a.lauf().dialogParent, a.text(0), a.text(1), a.text(2), komma));
+         return formula::Variant(
+             SelectFromListDialog(a.lauf().dialogParent, a.text(0), a.text(1), a.text(2), komma));
      }},
     {"TSelectFromListFunctionEx", "SelectFromListEx", Kategorie::EingabeUndAuswahl,
      "function SelectFromListEx(Caption, Optionlist, Default: String; Trennzeichen: Char): String;",
@@ -50,13 +53,15 @@ const bool registriert = FunktionenRegistrieren({
     {"TSelectStringFunctionEx", "SelectStringEx", Kategorie::EingabeUndAuswahl,
      "function SelectStringEx(Prompt, Optionsliste: String; Trennzeichen: Char): String;",
      [](Aufruf &a) {
-         return formula::Variant(SelectStringDialog(a.lauf().dialogParent, a.text(0), a.text(1), a.zeichen(2)));
+         return formula::Variant(
+             SelectStringDialog(a.lauf().dialogParent, a.text(0), a.text(1), a.zeichen(2)));
      }},
     {"TMultiSelectFunction", "MehrFachAuswahl", Kategorie::EingabeUndAuswahl,
      "function MehrFachAuswahl(Prompt, Optionsliste: String; Trennzeichen: Char): TStringList;",
      [](Aufruf &a) {
          // The list belongs to the run and is freed when it ends.
-         const QStringList zeilen = MehrFachAuswahlDialog(a.lauf().dialogParent, a.text(0), a.text(1), a.zeichen(2));
+         const QStringList zeilen =
+             MehrFachAuswahlDialog(a.lauf().dialogParent, a.text(0), a.text(1), a.zeichen(2));
          return formula::Variant(a.lauf().listeUebergeben(zeilen));
      }},
     {"TMultiSelectFunctionEx", "MehrFachAuswahlEx", Kategorie::EingabeUndAuswahl,

@@ -3,19 +3,19 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QKeyEvent>
 #include <QCalendarWidget>
-#include <QDir>
-#include <QComboBox>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDateEdit>
+#include <QDir>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QScreen>
 #include <QRadioButton>
+#include <QScreen>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTextCharFormat>
@@ -56,8 +56,7 @@ Ergebnis rufen(const char *name, std::vector<Variant> argumente)
 }
 
 // Answers every dialog of type D with what antwort does to it; counts the dialogs shown.
-template <typename D>
-struct Antwort
+template <typename D> struct Antwort
 {
     int gezeigt = 0;
     QStringList titel;
@@ -79,7 +78,8 @@ class SkriptEingaben : public ::testing::Test
 protected:
     void SetUp() override
     {
-        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, m_dir.filePath(QStringLiteral("user")));
+        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope,
+                           m_dir.filePath(QStringLiteral("user")));
     }
     QTemporaryDir m_dir;
 };
@@ -104,7 +104,8 @@ TEST_F(SkriptEingaben, OptionListsSplitLikeTheTokenFunctions)
         {"eins|zwei", '|', false, {"eins", "zwei"}},
     };
     for (const auto &f : faelle)
-        EXPECT_EQ(OptionenTeilen(QString::fromUtf8(f.liste), QLatin1Char(f.trenner), f.alleTrimmen), f.erwartet)
+        EXPECT_EQ(OptionenTeilen(QString::fromUtf8(f.liste), QLatin1Char(f.trenner), f.alleTrimmen),
+                  f.erwartet)
             << f.liste;
 }
 
@@ -182,7 +183,8 @@ TEST_F(SkriptEingaben, EditPlainTextEndsEveryLineWithABreak)
                 d.Editor()->setPlainText(QString::fromUtf8(f.eingabe));
                 return QVariant(int(QDialog::Accepted));
             });
-            EXPECT_EQ(rufen("EditPlainText", {Variant("alt")}).wert.toString(), QString::fromUtf8(f.erwartet));
+            EXPECT_EQ(rufen("EditPlainText", {Variant("alt")}).wert.toString(),
+                      QString::fromUtf8(f.erwartet));
         }
     }
     Antwort<TfrmTextEditor> abbruch([](TfrmTextEditor &) { return QVariant(int(QDialog::Rejected)); });
@@ -206,7 +208,8 @@ TEST_F(SkriptEingaben, SelectFromListReturnsTheFieldHoweverClosed)
             ablesen(d);
             return QVariant(int(QDialog::Accepted));
         });
-        EXPECT_EQ(rufen("SelectFromList", {Variant("Farbe"), Variant("rot, grün,blau"), Variant("")}).wert.toString(),
+        EXPECT_EQ(rufen("SelectFromList", {Variant("Farbe"), Variant("rot, grün,blau"), Variant("")})
+                      .wert.toString(),
                   QStringLiteral("rot"));
         EXPECT_EQ(angeboten, (QStringList{"rot", "grün", "blau"}));
         EXPECT_EQ(a.titel, QStringList{QStringLiteral("Auswahl")});
@@ -218,7 +221,8 @@ TEST_F(SkriptEingaben, SelectFromListReturnsTheFieldHoweverClosed)
             d.Liste()->setEditText(QStringLiteral("lila"));
             return QVariant(int(QDialog::Rejected));
         });
-        EXPECT_EQ(rufen("SelectFromList", {Variant("Farbe"), Variant(" rot,grün"), Variant("grün")}).wert.toString(),
+        EXPECT_EQ(rufen("SelectFromList", {Variant("Farbe"), Variant(" rot,grün"), Variant("grün")})
+                      .wert.toString(),
                   QStringLiteral("lila"));
         EXPECT_EQ(angeboten, (QStringList{" rot", "grün"}));
         EXPECT_EQ(start, QStringLiteral("grün"));
@@ -229,9 +233,10 @@ TEST_F(SkriptEingaben, SelectFromListReturnsTheFieldHoweverClosed)
             d.Liste()->setCurrentIndex(1);
             return QVariant(int(QDialog::Accepted));
         });
-        EXPECT_EQ(rufen("SelectFromListEx", {Variant("Farbe"), Variant("rot;grün"), Variant(""), Variant(";")})
-                      .wert.toString(),
-                  QStringLiteral("grün"));
+        EXPECT_EQ(
+            rufen("SelectFromListEx", {Variant("Farbe"), Variant("rot;grün"), Variant(""), Variant(";")})
+                .wert.toString(),
+            QStringLiteral("grün"));
         EXPECT_EQ(angeboten, (QStringList{"rot", "grün"}));
     }
 }
@@ -284,7 +289,8 @@ TEST_F(SkriptEingaben, DialogsOpenCentredWhereTheyBelong)
     EXPECT_TRUE(nah(mitte, fensterMitte));
     WaehleDatumStrDialog(owner, QStringLiteral("Datum"), false);
     EXPECT_TRUE(nah(mitte, fensterMitte));
-    SelectFromListDialog(owner, QStringLiteral("Farbe"), QStringLiteral("rot,blau"), QString(), QLatin1Char(','));
+    SelectFromListDialog(owner, QStringLiteral("Farbe"), QStringLiteral("rot,blau"), QString(),
+                         QLatin1Char(','));
     EXPECT_TRUE(nah(mitte, bildschirmMitte));
     SelectOptionDialog(owner, QStringLiteral("Farbe"), QStringLiteral("rot,blau"), QLatin1Char(','));
     EXPECT_TRUE(nah(mitte, bildschirmMitte));
@@ -319,11 +325,29 @@ TEST_F(SkriptEingaben, SelectStringAndSelectOption)
         QStringList erwarteteKnoepfe;
         Variant erwartet;
     } faelle[] = {
-        {"SelectString", " rot, grün ,blau", nullptr, 1, QDialog::Accepted, {"rot", "grün", "blau"}, Variant("grün")},
+        {"SelectString",
+         " rot, grün ,blau",
+         nullptr,
+         1,
+         QDialog::Accepted,
+         {"rot", "grün", "blau"},
+         Variant("grün")},
         {"SelectString", "rot,grün", nullptr, 1, QDialog::Rejected, {"rot", "grün"}, Variant("grün")},
         {"SelectStringEx", "rot|grün", "|", 0, QDialog::Accepted, {"rot", "grün"}, Variant("rot")},
-        {"SelectOption", "rot;grün;blau", ";", 2, QDialog::Accepted, {"rot", "grün", "blau"}, Variant(qint32(2))},
-        {"SelectOption", "rot;grün;blau", ";", 2, QDialog::Rejected, {"rot", "grün", "blau"}, Variant(qint32(-1))},
+        {"SelectOption",
+         "rot;grün;blau",
+         ";",
+         2,
+         QDialog::Accepted,
+         {"rot", "grün", "blau"},
+         Variant(qint32(2))},
+        {"SelectOption",
+         "rot;grün;blau",
+         ";",
+         2,
+         QDialog::Rejected,
+         {"rot", "grün", "blau"},
+         Variant(qint32(-1))},
         {"SelectOption", " rot; grün", ";", 0, QDialog::Accepted, {" rot", "grün"}, Variant(qint32(0))},
     };
     for (const auto &f : faelle) {
@@ -354,7 +378,9 @@ TEST_F(SkriptEingaben, EmptyOptionListsOpenNoDialog)
         Variant erwartet;
     } faelle[] = {
         {"SelectFromList", {Variant("Farbe"), Variant(""), Variant("Vorgabe")}, Variant("Vorgabe")},
-        {"SelectFromListEx", {Variant("Farbe"), Variant(";rot"), Variant("Vorgabe"), Variant(";")}, Variant("Vorgabe")},
+        {"SelectFromListEx",
+         {Variant("Farbe"), Variant(";rot"), Variant("Vorgabe"), Variant(";")},
+         Variant("Vorgabe")},
         {"SelectString", {Variant("Farbe"), Variant("")}, Variant("")},
         {"SelectStringEx", {Variant("Farbe"), Variant(""), Variant(";")}, Variant("")},
         {"SelectOption", {Variant("Farbe"), Variant(""), Variant(";")}, Variant(qint32(-1))},
@@ -398,7 +424,8 @@ TEST_F(SkriptEingaben, MehrFachAuswahlReturnsLinesAndPositions)
         SCOPED_TRACE(f.positionsText.toStdString());
         {
             Antwort<TfrmMehrfachAuswahl> a(mark(f.positionen, f.ergebnis));
-            EXPECT_EQ(MehrFachAuswahlDialog(nullptr, QStringLiteral("Was?"), liste, QLatin1Char(';')), f.zeilen);
+            EXPECT_EQ(MehrFachAuswahlDialog(nullptr, QStringLiteral("Was?"), liste, QLatin1Char(';')),
+                      f.zeilen);
             EXPECT_EQ(a.titel, QStringList{QStringLiteral("Mehrfachauswahl")});
         }
         Antwort<TfrmMehrfachAuswahl> a(mark(f.positionen, f.ergebnis));
@@ -409,7 +436,8 @@ TEST_F(SkriptEingaben, MehrFachAuswahlReturnsLinesAndPositions)
 
 TEST_F(SkriptEingaben, MehrFachAuswahlContextMenuChecksAll)
 {
-    TfrmMehrfachAuswahl d(QStringLiteral("Was?"), {QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")});
+    TfrmMehrfachAuswahl d(QStringLiteral("Was?"),
+                          {QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")});
     const QList<QAction *> aktionen = d.Liste()->actions();
     ASSERT_EQ(aktionen.size(), 2);
     EXPECT_EQ(aktionen[0]->text(), QStringLiteral("Alle Aktivieren"));
@@ -476,7 +504,8 @@ TEST_F(SkriptEingaben, PickDatumStartsAtTheGivenDate)
         d.Kalender()->setSelectedDate(QDate(2027, 3, 5));
         return QVariant(int(QDialog::Accepted));
     });
-    EXPECT_EQ(rufen("PickDatum", {Variant("Datum"), Variant("")}).wert.toString(), QStringLiteral("05.03.2027"));
+    EXPECT_EQ(rufen("PickDatum", {Variant("Datum"), Variant("")}).wert.toString(),
+              QStringLiteral("05.03.2027"));
 }
 
 TEST_F(SkriptEingaben, WaehleDatumUndZeitWritesBackOnlyAfterOk)
@@ -561,8 +590,9 @@ TEST_F(SkriptEingaben, ReadDateTimeRemembersWhatTheBoxesAsk)
                                   QStringLiteral("SOFTWARE\\Tessil-Kelv 3\\reporting_neu\\DATUMLESEN"),
                                   QStringLiteral("ende")),
               QStringLiteral("19:15:00"));
-    EXPECT_EQ(util::RegReadString(util::RegRoot::CurrentUser, DatumLesenSchluessel(), QStringLiteral("Datum")),
-              QStringLiteral("2027-03-04"));
+    EXPECT_EQ(
+        util::RegReadString(util::RegRoot::CurrentUser, DatumLesenSchluessel(), QStringLiteral("Datum")),
+        QStringLiteral("2027-03-04"));
     // Second call: only the times come back; Abort changes neither the variables nor the store.
     {
         Antwort<TfrmDatumUhrzeit> a([](TfrmDatumUhrzeit &d) {
@@ -582,8 +612,9 @@ TEST_F(SkriptEingaben, ReadDateTimeRemembersWhatTheBoxesAsk)
         for (int i = 1; i <= 3; ++i)
             EXPECT_DOUBLE_EQ(e.argumente[size_t(i)].toDouble(), alt[size_t(i)].toDouble());
     }
-    EXPECT_EQ(util::RegReadString(util::RegRoot::CurrentUser, DatumLesenSchluessel(), QStringLiteral("StArt")),
-              QStringLiteral("14:00:00"));
+    EXPECT_EQ(
+        util::RegReadString(util::RegRoot::CurrentUser, DatumLesenSchluessel(), QStringLiteral("StArt")),
+        QStringLiteral("14:00:00"));
     // Third call: the date box asks for the date as well.
     {
         Antwort<TfrmDatumUhrzeit> a([](TfrmDatumUhrzeit &d) {
@@ -617,9 +648,8 @@ TEST_F(SkriptEingaben, SelectFontReturnsTheChosenName)
         EXPECT_EQ(name, angeboten);
         EXPECT_EQ(a.titel, QStringList{QStringLiteral("Zeichensatz wählen")});
     }
-    Antwort<reports::TfrmZeichensatzWahl> a([](reports::TfrmZeichensatzWahl &) {
-        return QVariant(int(QDialog::Rejected));
-    });
+    Antwort<reports::TfrmZeichensatzWahl> a(
+        [](reports::TfrmZeichensatzWahl &) { return QVariant(int(QDialog::Rejected)); });
     EXPECT_EQ(rufen("SelectFont", {Variant("Arial")}).wert.toString(), QString());
 }
 
@@ -639,8 +669,9 @@ TEST(Screenshots, ScriptInputDialogs)
                                 QStringLiteral("Leistungsstand im Fach Mathematik"));
     uitest::shootWindow(&texteingabe, QStringLiteral("skript-texteingabe"));
 
-    TfrmTextEditor editor(QStringLiteral("Die Förderung im Lesen wird fortgesetzt.\nZiel: sinnentnehmendes Lesen "
-                                         "kurzer Sachtexte.\nÜberprüfung zum Ende des Halbjahres."));
+    TfrmTextEditor editor(
+        QStringLiteral("Die Förderung im Lesen wird fortgesetzt.\nZiel: sinnentnehmendes Lesen "
+                       "kurzer Sachtexte.\nÜberprüfung zum Ende des Halbjahres."));
     uitest::shootWindow(&editor, QStringLiteral("skript-editor"));
 
     TfrmListenAuswahl liste(QStringLiteral("Wer unterschreibt den Brief?"),
@@ -650,8 +681,8 @@ TEST(Screenshots, ScriptInputDialogs)
     uitest::shootWindow(&liste, QStringLiteral("skript-listenauswahl"));
 
     const QString optionen = QStringLiteral("Präsenz im Klassenraum,Videogespräch,Telefonat");
-    TfrmOptionsAuswahl radio(QStringLiteral("Form des Gesprächs"), OptionenTeilen(optionen, QLatin1Char(','), true),
-                             true);
+    TfrmOptionsAuswahl radio(QStringLiteral("Form des Gesprächs"),
+                             OptionenTeilen(optionen, QLatin1Char(','), true), true);
     uitest::shootWindow(&radio, QStringLiteral("skript-selectstring"));
     TfrmOptionsAuswahl option(QStringLiteral("Dauer des Gesprächs"),
                               OptionenTeilen(QStringLiteral("10 Minuten;15 Minuten;20 Minuten;30 Minuten"),

@@ -107,7 +107,8 @@ protected:
 
     void SetUp() override
     {
-        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, m_dir.filePath(QStringLiteral("user")));
+        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope,
+                           m_dir.filePath(QStringLiteral("user")));
         ASSERT_TRUE(s_gy->ok()) << qPrintable(s_gy->fehler());
         ASSERT_TRUE(s_gy->oeffnen(m_con));
         util::SetMessageDialogHandler([this](const QString &text, int, int, int) {
@@ -133,10 +134,12 @@ protected:
             return QStringLiteral("Funktionen fehlen: ") + fehlt.join(QStringLiteral(", "));
         report::Template probe;
         probe.globalScript = QStringLiteral("X := StringInput(\"a\", \"b\")");
-        reportstest::ScopedAnswerer a([](const ui::ModalRequest &) { return QVariant(int(QDialog::Rejected)); });
+        reportstest::ScopedAnswerer a(
+            [](const ui::ModalRequest &) { return QVariant(int(QDialog::Rejected)); });
         report::Renderer r(probe, QStringLiteral("Probe"));
         if (!r.run())
-            return QStringLiteral("Vorlagenskripte erreichen die Programmfunktionen nicht: ") + r.errorMessage();
+            return QStringLiteral("Vorlagenskripte erreichen die Programmfunktionen nicht: ") +
+                   r.errorMessage();
         return {};
     }
 
@@ -183,7 +186,8 @@ protected:
         EXPECT_TRUE(report::writePdf(renderer.document(), pdf, &f)) << f.toStdString();
         // The screenshot script keeps the letters to look at them.
         if (const QString ordner = qEnvironmentVariable("TESSIL_UI_SCREENSHOTS"); !ordner.isEmpty()) {
-            const QString ziel = QDir(ordner).filePath(QFileInfo(pfad).completeBaseName() + QStringLiteral(".pdf"));
+            const QString ziel =
+                QDir(ordner).filePath(QFileInfo(pfad).completeBaseName() + QStringLiteral(".pdf"));
             QFile::remove(ziel);
             QFile::copy(pdf, ziel);
         }
@@ -198,7 +202,8 @@ protected:
 
 TEST_F(SkriptEingabenVorlagen, TemplatesMatchTheSchema)
 {
-    for (const char *name : {"Elternbrief Gespräch.rtm", "Einladung Elternsprechtag.rtm", "Förderplan Elternbrief.rtm"}) {
+    for (const char *name :
+         {"Elternbrief Gespräch.rtm", "Einladung Elternsprechtag.rtm", "Förderplan Elternbrief.rtm"}) {
         QProcess p;
         p.start(QStringLiteral("xmllint"),
                 {QStringLiteral("--noout"), QStringLiteral("--schema"), QStringLiteral(TESSIL_REPORT_XSD),
@@ -210,21 +215,21 @@ TEST_F(SkriptEingabenVorlagen, TemplatesMatchTheSchema)
 
 TEST_F(SkriptEingabenVorlagen, ParentsLetterAsksAndPrints)
 {
-    const QString fehlt = fehlendeFunktionen(
-        {"ReplaceDefault", "Anrede", "StringInput", "SelectFromList", "PickDatum", "EditRichText", "ZeugnisParameter"});
+    const QString fehlt = fehlendeFunktionen({"ReplaceDefault", "Anrede", "StringInput", "SelectFromList",
+                                              "PickDatum", "EditRichText", "ZeugnisParameter"});
     if (!fehlt.isEmpty())
         GTEST_SKIP() << fehlt.toStdString();
     const QString text = drucken("Elternbrief Gespräch.rtm");
-    for (const char *s : {"Einladung zum Elterngespräch", "über die Mitarbeit im Unterricht von", "den 18.02.2027 vor",
-                          "Schulleitung", "Sehr geehrte"})
+    for (const char *s : {"Einladung zum Elterngespräch", "über die Mitarbeit im Unterricht von",
+                          "den 18.02.2027 vor", "Schulleitung", "Sehr geehrte"})
         EXPECT_TRUE(text.contains(QString::fromUtf8(s))) << s << " in " << text.toStdString();
     EXPECT_FALSE(text.contains(QLatin1Char('$'))) << text.toStdString();
 }
 
 TEST_F(SkriptEingabenVorlagen, ConsultationDayInvitationAsksAndPrints)
 {
-    const QString fehlt =
-        fehlendeFunktionen({"ReadDateTime", "WaehleDatumUndZeit", "WaehleDatumStr", "SelectString", "SelectOption"});
+    const QString fehlt = fehlendeFunktionen(
+        {"ReadDateTime", "WaehleDatumUndZeit", "WaehleDatumStr", "SelectString", "SelectOption"});
     if (!fehlt.isEmpty())
         GTEST_SKIP() << fehlt.toStdString();
     const QString text = drucken("Einladung Elternsprechtag.rtm");
