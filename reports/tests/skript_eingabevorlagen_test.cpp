@@ -36,9 +36,31 @@
 #include "reports/vorlagenoptionen.h"
 #include "signin/settings.h"
 
+// The run of the script host, once it is there (it arrives with the script bridge).
+#if __has_include("reports/skript/skriptlauf.h")
+#include "reports/skript/skriptlauf.h"
+#define SKRIPT_HOST_DA 1
+#endif
+
 namespace skripteingabevorlagentest {
 
 using namespace reports::skript;
+
+// The script context of one run: the program's functions and objects for the template's scripts.
+std::unique_ptr<Lauf> skriptLauf(report::Renderer &renderer, TdmReports *dm, TdmPipelines *pipelines)
+{
+#ifdef SKRIPT_HOST_DA
+    auto lauf = std::make_unique<BerichtsLauf>(renderer);
+    lauf->daten = dm;
+    lauf->pipelines = pipelines;
+    return lauf;
+#else
+    Q_UNUSED(renderer);
+    Q_UNUSED(dm);
+    Q_UNUSED(pipelines);
+    return std::make_unique<Lauf>();
+#endif
+}
 
 QString pdfText(const QString &pdf)
 {
@@ -137,6 +159,7 @@ protected:
         reportstest::ScopedAnswerer a(
             [](const ui::ModalRequest &) { return QVariant(int(QDialog::Rejected)); });
         report::Renderer r(probe, QStringLiteral("Probe"));
+        const auto lauf = skriptLauf(r, nullptr, nullptr);
         if (!r.run())
             return QStringLiteral("Vorlagenskripte erreichen die Programmfunktionen nicht: ") +
                    r.errorMessage();
@@ -181,6 +204,7 @@ protected:
         renderer.setTemplatePath(pfad);
         for (report::Pipeline *p : pipelines.AllPipelines())
             renderer.addPipeline(p);
+        const auto lauf = skriptLauf(renderer, &dm, &pipelines);
         EXPECT_TRUE(renderer.run()) << renderer.errorMessage().toStdString();
         const QString pdf = m_dir.filePath(QStringLiteral("brief.pdf"));
         EXPECT_TRUE(report::writePdf(renderer.document(), pdf, &f)) << f.toStdString();
