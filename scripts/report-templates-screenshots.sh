@@ -10,7 +10,7 @@ out=${1:-$build/report-templates-screenshots}
 mkdir -p "$out"
 out="$(cd "$out" && pwd)"
 TESSIL_UI_SCREENSHOTS="$out" QT_QPA_PLATFORM=offscreen QT_LOGGING_RULES="tessil.*.debug=false" \
-  "$build/reports/reports_tests" --gtest_filter='SchulVorlagen.*:*ZeugnisVorlagenJeForm.*:LaufbahnVorlagen.*:*DmZ.Shipped*SQLite:DmZDemo.*:KursVorlagen.*:BriefVorlagen.*'
+  "$build/reports/reports_tests" --gtest_filter='SchulVorlagen.*:*ZeugnisVorlagenJeForm.*:LaufbahnVorlagen.*:*DmZ.Shipped*SQLite:DmZDemo.*:KursVorlagen.*:BriefVorlagen.*:SkriptEingabenVorlagen.*'
 for pdf in klassen bescheinigung zeugnis klassenleitung stammblatt; do
   pdftoppm -f 1 -l 1 -r 80 -png -singlefile "$out/$pdf.pdf" "$out/vorlage-$pdf"
 done
@@ -34,5 +34,11 @@ done
 # guardian letter, company list, internship letter, person-group circular
 for pdf in elternbrief betriebe praktikum rundschreiben; do
   pdftoppm -f 1 -l 1 -r 80 -png -singlefile "$out/$pdf.pdf" "$out/vorlage-$pdf"
+done
+# the letters that ask while they are prepared (printed once the script host reaches the functions)
+for pdf in "Elternbrief Gespräch" "Einladung Elternsprechtag" "Förderplan Elternbrief"; do
+  if [ -f "$out/$pdf.pdf" ]; then
+    pdftoppm -f 1 -l 1 -r 80 -png -singlefile "$out/$pdf.pdf" "$out/vorlage-${pdf// /-}"
+  fi
 done
 echo "Screenshots in $out"
