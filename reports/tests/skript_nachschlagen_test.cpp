@@ -12,6 +12,7 @@
 #include "core/rest/dmrest.h"
 #include "core/util/messagedialog.h"
 #include "formula/parsererrors.h"
+#include "masterdata/facheigenschaften.h"
 #include "reports/dmreports.h"
 #include "reports/reportconnection.h"
 #include "reports/skript/nachschlagen.h"
@@ -150,6 +151,8 @@ protected:
     void TearDown() override
     {
         dm.reset();
+        // the subject properties cached on the report connection go with it
+        FachEigenschaftenFreigeben();
         util::SetMessageDialogHandler({});
         destroyTessilSettings();
         rest::FreeDM_REST();

@@ -10,6 +10,7 @@
 #include "core/db/query.h"
 #include "core/util/messagedialog.h"
 #include "formula/parsererrors.h"
+#include "masterdata/facheigenschaften.h"
 #include "reports/dmreports.h"
 #include "reports/reportconnection.h"
 #include "reports/skript/schalter.h"
@@ -116,6 +117,8 @@ protected:
     void TearDown() override
     {
         dm.reset();
+        // the subject properties cached on the report connection go with it
+        FachEigenschaftenFreigeben();
         destroyTessilSettings();
         util::SetMessageDialogHandler({});
     }
