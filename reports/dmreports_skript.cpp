@@ -18,7 +18,8 @@ QString TdmReports::laufbahnJahrBedingung() const
 
 QString TdmReports::laufbahnTypen() const
 {
-    return QStringLiteral("I") + QString(int(FLaufbahnVonJahr != 0) + int(FLaufbahnBisJahr != 0), QLatin1Char('I'));
+    return QStringLiteral("I") +
+           QString(int(FLaufbahnVonJahr != 0) + int(FLaufbahnBisJahr != 0), QLatin1Char('I'));
 }
 
 QVariantList TdmReports::laufbahnWerte(int schuelerId) const

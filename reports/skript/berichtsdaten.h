@@ -10,7 +10,8 @@ namespace reports::skript {
 inline ::TdmReports &BerichtsdatenModul(Aufruf &a)
 {
     if (!a.lauf().daten)
-        throw formula::EConvertError(QStringLiteral("Die Berichtsdaten stehen in diesem Lauf nicht zur Verfügung."));
+        throw formula::EConvertError(
+            QStringLiteral("Die Berichtsdaten stehen in diesem Lauf nicht zur Verfügung."));
     return *a.lauf().daten;
 }
 

@@ -3,6 +3,8 @@
 // texts, subject groups, language sequence, repeated years, internships, learning fields, project
 // course topics. Nothing is written; values reach the statements only as bound parameters.
 
+#include "reports/skript/nachschlagen.h"
+
 #include <QLocale>
 
 #include "core/db/connection.h"
@@ -14,7 +16,6 @@
 #include "formula/functions/textformat.h"
 #include "reports/dmreports.h"
 #include "reports/skript/berichtsdaten.h"
-#include "reports/skript/nachschlagen.h"
 
 namespace reports::skript {
 
@@ -115,9 +116,11 @@ QString vermerke(Aufruf &a, const QString &art, const QString &trennerText, Datu
         if ((zeitraum.vonGesetzt && tag < zeitraum.von) || (zeitraum.bisGesetzt && tag > zeitraum.bis))
             continue;
         if (form == DatumsForm::WieFeld)
-            ergebnis += (ohneDatum ? QStringLiteral("01.01.1900") : datum->displayText()) + QStringLiteral(": ");
+            ergebnis +=
+                (ohneDatum ? QStringLiteral("01.01.1900") : datum->displayText()) + QStringLiteral(": ");
         else if (form == DatumsForm::Kurz)
-            ergebnis += dt::toDateTime(tag).date().toString(QStringLiteral("dd.MM.yyyy")) + QStringLiteral(": ");
+            ergebnis +=
+                dt::toDateTime(tag).date().toString(QStringLiteral("dd.MM.yyyy")) + QStringLiteral(": ");
         ergebnis += feldText(q, "Bemerkung") + trenner;
     }
     if (!ergebnis.isEmpty())
@@ -163,7 +166,8 @@ Variant summeFehlStunden(Aufruf &a)
     if (!q)
         throw formula::EConvertError(QStringLiteral("Die Berichtsdaten sind nicht initialisiert."));
     qint32 fehl = 0, unentschuldigt = 0;
-    const TBuiltStatement anweisung = TSQLHolder::BuildStatement(sql, QStringLiteral("I"), {a.zahl(0)}, false);
+    const TBuiltStatement anweisung =
+        TSQLHolder::BuildStatement(sql, QStringLiteral("I"), {a.zahl(0)}, false);
     q->close();
     q->setParamCheck(false);
     q->setSql(anweisung.sql);
@@ -198,8 +202,9 @@ Variant notenDurchschnitt(Aufruf &a)
     int summe = 0, anzahl = 0;
     db::Query abschnitt(dm.Connection());
     abschnitt.setReadOnly(true);
-    abschnitt.setSql(QStringLiteral("Select ID, DSNote from SchuelerLernabschnittsdaten where Schueler_ID=:SID "
-                                    "and Schuljahresabschnitts_ID=:SJA"));
+    abschnitt.setSql(
+        QStringLiteral("Select ID, DSNote from SchuelerLernabschnittsdaten where Schueler_ID=:SID "
+                       "and Schuljahresabschnitts_ID=:SJA"));
     abschnitt.setParam(QStringLiteral("SID"), a.zahl(0));
     abschnitt.setParam(QStringLiteral("SJA"), dm.SJA_ID_Aktuell());
     if (!abschnitt.open())
@@ -290,9 +295,11 @@ const bool registriert = FunktionenRegistrieren({
              z.bisGesetzt = true;
              z.bis = tagAusText(a.text(3));
          }
-         return Variant(vermerke(a, a.text(0), a.text(1), a.wahr(4) ? DatumsForm::Kurz : DatumsForm::Ohne, z));
+         return Variant(
+             vermerke(a, a.text(0), a.text(1), a.wahr(4) ? DatumsForm::Kurz : DatumsForm::Ohne, z));
      }},
-    {"TGetFachgruppeFunction", "GetFachgruppe", Kategorie::KelvTessil, "function GetFachgruppe(aFG_ID: Integer): String;",
+    {"TGetFachgruppeFunction", "GetFachgruppe", Kategorie::KelvTessil,
+     "function GetFachgruppe(aFG_ID: Integer): String;",
      [](Aufruf &a) { return Variant(fachgruppe(a.zahl(0))); }},
     {"TGetVermerkFunction", "LoadVermerke", Kategorie::KelvTessil,
      "function LoadVermerke(aVermerkart, aDelimiter: String): String;",
@@ -300,7 +307,8 @@ const bool registriert = FunktionenRegistrieren({
     {"TGetVermerkFunctionEx", "LoadVermerkeEx", Kategorie::KelvTessil,
      "function LoadVermerkeEx(const aVermerkArt, aDelimiter: String; const MitDatum: Boolean): String;",
      [](Aufruf &a) {
-         return Variant(vermerke(a, a.text(0), a.text(1), a.wahr(2) ? DatumsForm::WieFeld : DatumsForm::Ohne));
+         return Variant(
+             vermerke(a, a.text(0), a.text(1), a.wahr(2) ? DatumsForm::WieFeld : DatumsForm::Ohne));
      }},
     {"TGetWiederholungenFunction", "Wiederholungen", Kategorie::KelvTessil,
      "function Wiederholungen(const aSchuelerID: Integer): String;",
@@ -313,7 +321,8 @@ const bool registriert = FunktionenRegistrieren({
     {"TLehrerNameFunction", "LehrerDatenLaden", Kategorie::KelvTessil,
      "procedure LehrerDatenLaden(const Kuerzel: String; var Name, Vorname, Anrede, Titel, AmtsBez: String);",
      lehrerDatenLaden},
-    {"TSchulTextFunction", "SchulText", Kategorie::KelvTessil, "function SchulText(const Kuerzel: String): String;",
+    {"TSchulTextFunction", "SchulText", Kategorie::KelvTessil,
+     "function SchulText(const Kuerzel: String): String;",
      [](Aufruf &a) { return Variant(schulText(BerichtsdatenModul(a), a.text(0))); }},
     {"TPraktikumsTageFunction", "PraktikumsTage", Kategorie::KelvTessil,
      "function PraktikumsTage( const nur_betriebsPraktikum: boolean): integer;",
@@ -324,7 +333,8 @@ const bool registriert = FunktionenRegistrieren({
     {"TStatistikKuerzelAuSFachKuerzelFunction", "StatistikKuerzelAusFachKuerzel", Kategorie::KelvTessil,
      "function StatistikKuerzelAusFachKuerzel( const Fach_Krz: string): string;",
      [](Aufruf &a) { return Variant(BerichtsdatenModul(a).StatistikKuerzelAuSFachKuerzel(a.text(0))); }},
-    {"TThemAProjektKursFunction", "ThemAProjektkurs", Kategorie::KelvTessil, "function ThemaProjektkurs: string;",
+    {"TThemAProjektKursFunction", "ThemAProjektkurs", Kategorie::KelvTessil,
+     "function ThemaProjektkurs: string;",
      [](Aufruf &a) { return Variant(BerichtsdatenModul(a).ThemAProjektKurs()); }},
     {"TGerNiveauAusFachKrzFunction", "GeRNiveauAusFachKrz", Kategorie::KelvTessil,
      "function GeRNiveauAusFachKrz( const Fach_Krz: string): string;",

@@ -3,9 +3,10 @@
 // teacher's teaching. Each hands its arguments to the module; the printer resets the module's
 // options after every run, so a setting lasts until the run ends.
 
+#include "reports/skript/schalter.h"
+
 #include "reports/dmreports.h"
 #include "reports/skript/berichtsdaten.h"
-#include "reports/skript/schalter.h"
 #include "signin/settings.h"
 
 namespace reports::skript {
@@ -76,14 +77,16 @@ const bool registriert = FunktionenRegistrieren({
          BerichtsdatenModul(a).LehrerUnterrichtStatistikLaden();
          return keinErgebnis();
      }},
-    {"TLehrerUnterrichtFunction", "LehrerUnterrichtLaden", Kategorie::KelvTessil, "procedure LehrerUnterrichtLaden;",
+    {"TLehrerUnterrichtFunction", "LehrerUnterrichtLaden", Kategorie::KelvTessil,
+     "procedure LehrerUnterrichtLaden;",
      [](Aufruf &a) {
          BerichtsdatenModul(a).LehrerUnterrichtLaden();
          return keinErgebnis();
      }},
     {"TNurFaecherMitNotenFunction", "NurFaecherMitNoten", Kategorie::KelvTessil,
      "procedure NurFaecherMitNoten(const Value: Boolean);", [](Aufruf &) { return keinErgebnis(); }},
-    {"TSetUebersichtFunction", "SetUebersicht", Kategorie::KelvTessil, "procedure SetUebersicht(IsUebersicht: Boolean);",
+    {"TSetUebersichtFunction", "SetUebersicht", Kategorie::KelvTessil,
+     "procedure SetUebersicht(IsUebersicht: Boolean);",
      [](Aufruf &a) {
          BerichtsdatenModul(a).SetUebersicht(a.wahr(0));
          return keinErgebnis();

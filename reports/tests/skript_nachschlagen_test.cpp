@@ -33,12 +33,15 @@ TEST(SkriptNachschlagenTexte, DelimiterEscapes)
     {
         const char *trenner, *erwartet;
     } faelle[] = {
-        {"\\n", "\n"}, {"\\N", "\n"},     {"\\t", "\t"},   {"\\T", "\t"},         {"; ", "; "},
-        {"\\x", ""},   {"a\\", "a\\"},    {"\\\\", ""},    {"x\\ny\\tz", "x\ny\tz"}, {"", ""},
-        {"\\", "\\"},  {"\\n\\", "\n\\"}, {"-\\q-", "--"},
+        {"\\n", "\n"},   {"\\N", "\n"}, {"\\t", "\t"},
+        {"\\T", "\t"},   {"; ", "; "},  {"\\x", ""},
+        {"a\\", "a\\"},  {"\\\\", ""},  {"x\\ny\\tz", "x\ny\tz"},
+        {"", ""},        {"\\", "\\"},  {"\\n\\", "\n\\"},
+        {"-\\q-", "--"},
     };
     for (const auto &f : faelle)
-        EXPECT_EQ(reports::skript::VermerkTrenner(QString::fromUtf8(f.trenner)), QString::fromUtf8(f.erwartet))
+        EXPECT_EQ(reports::skript::VermerkTrenner(QString::fromUtf8(f.trenner)),
+                  QString::fromUtf8(f.erwartet))
             << f.trenner;
 }
 
@@ -69,50 +72,59 @@ protected:
             "Schuljahresabschnitts_ID) VALUES (1, '123456', 'GY', 2, 1, 12)",
             "INSERT INTO Schuljahresabschnitte (ID, Jahr, Abschnitt) VALUES (8, 2023, 1), (9, 2023, 2), "
             "(10, 2024, 1), (11, 2024, 2), (12, 2025, 1)",
-            "INSERT INTO EigeneSchule_Jahrgaenge (ID, InternKrz, ASDJahrgang, SGL, SekStufe, Sichtbar, Sortierung) "
+            "INSERT INTO EigeneSchule_Jahrgaenge (ID, InternKrz, ASDJahrgang, SGL, SekStufe, Sichtbar, "
+            "Sortierung) "
             "VALUES (1, '7', '07', 'GY', 'SI', '+', 1)",
             "INSERT INTO Schueler (ID, Name, Vorname, Geschlecht, Status, Geloescht, Gesperrt, "
             "Schuljahresabschnitts_ID) VALUES (1, 'Adam', 'Eva', 4, 2, '-', '-', 12), "
             "(2, 'Berg', 'Bert', 3, 2, '-', '-', 12), (3, 'Dorn', 'Dana', 5, 2, '-', '-', 12)",
             // Eva: five graded terms and one that does not count; Bert: one graded term
-            "INSERT INTO SchuelerLernabschnittsdaten (ID, Schueler_ID, Schuljahresabschnitts_ID, Jahr, Abschnitt, "
+            "INSERT INTO SchuelerLernabschnittsdaten (ID, Schueler_ID, Schuljahresabschnitts_ID, Jahr, "
+            "Abschnitt, "
             "Jahrgang_ID, WechselNr, SemesterWertung, Wiederholung, SumFehlStd, SumFehlStdU) VALUES "
             "(101, 1, 8, 2023, 1, 1, 0, '+', '-', 1, 0), (102, 1, 9, 2023, 2, 1, 0, '+', '-', 2, 1), "
             "(103, 1, 10, 2024, 1, 1, 0, '+', '+', 3, 0), (104, 1, 11, 2024, 2, 1, 0, '+', '-', 4, 1), "
             "(105, 1, 12, 2025, 1, 1, 0, '+', '-', 5, 2), (106, 1, 11, 2024, 2, 1, 1, '-', '-', 100, 100), "
             "(201, 2, 12, 2025, 1, 1, 0, '+', '-', 7, 3)",
-            "INSERT INTO EigeneSchule_Faecher (ID, FachKrz, Bezeichnung, StatistikKrz, Sortierung, Sichtbar) VALUES "
+            "INSERT INTO EigeneSchule_Faecher (ID, FachKrz, Bezeichnung, StatistikKrz, Sortierung, Sichtbar) "
+            "VALUES "
             "(1, 'D', 'Deutsch', 'D', 1, '+'), (2, 'M', 'Mathematik', 'M', 2, '+'), "
             "(3, 'E', 'Englisch', 'E', 3, '+'), (4, 'F7', 'Französisch', 'F', 4, '+'), "
             "(5, 'L6', 'Latein', 'L', 5, '+'), (6, 'PK', 'Projektkurs', 'PX', 6, '+')",
-            "INSERT INTO SchuelerLeistungsdaten (ID, Abschnitt_ID, Fach_ID, NotenKrz, AufZeugnis, Hochrechnung, "
+            "INSERT INTO SchuelerLeistungsdaten (ID, Abschnitt_ID, Fach_ID, NotenKrz, AufZeugnis, "
+            "Hochrechnung, "
             "Lernentw) VALUES (1, 105, 1, '2+', '+', NULL, NULL), (2, 105, 2, '3', '+', 0, NULL), "
             "(3, 105, 3, 'E1', '+', NULL, NULL), (4, 105, 4, '1-', '+', NULL, NULL), "
             "(5, 105, 5, '5', '-', NULL, NULL), (6, 105, 1, '6', '+', 1, NULL), "
             "(7, 105, 6, '2', '-', NULL, ''), (8, 103, 6, '2', '-', NULL, 'Wasser im Wandel'), "
             "(9, 201, 1, '11', '+', NULL, NULL), (10, 201, 2, '13', '+', NULL, NULL)",
             "INSERT INTO K_Vermerkart (ID, Bezeichnung) VALUES (1, 'Lob'), (2, 'Tadel')",
-            "INSERT INTO K_Lehrer (ID, Kuerzel, Nachname, Vorname, Anrede, Titel, Amtsbezeichnung, Sichtbar) VALUES "
-            "(1, 'AB', 'Abel', 'Anna', 'Frau', 'Dr.', 'OStR', '+'), (2, 'cd', 'Cord', 'Carl', 'Herr', '', NULL, '+')",
-            "INSERT INTO EigeneSchule_Texte (ID, Kuerzel, Inhalt) VALUES (1, 'Brief', 'Mit freundlichen Grüßen'), "
+            "INSERT INTO K_Lehrer (ID, Kuerzel, Nachname, Vorname, Anrede, Titel, Amtsbezeichnung, Sichtbar) "
+            "VALUES "
+            "(1, 'AB', 'Abel', 'Anna', 'Frau', 'Dr.', 'OStR', '+'), (2, 'cd', 'Cord', 'Carl', 'Herr', '', "
+            "NULL, '+')",
+            "INSERT INTO EigeneSchule_Texte (ID, Kuerzel, Inhalt) VALUES (1, 'Brief', 'Mit freundlichen "
+            "Grüßen'), "
             "(2, 'Leer', '')",
-            "INSERT INTO SchuelerSprachenfolge (ID, Schueler_ID, Sprache, ReihenfolgeNr, Referenzniveau) VALUES "
+            "INSERT INTO SchuelerSprachenfolge (ID, Schueler_ID, Sprache, ReihenfolgeNr, Referenzniveau) "
+            "VALUES "
             "(1, 1, 'E', 1, 'A2'), (2, 1, 'F', 2, 'B1'), (3, 2, 'L', 2, NULL)",
             "INSERT INTO EigeneSchule_Fachklassen (ID, Lernfelder) VALUES (1, 'LF1;LF2')",
             "INSERT INTO Schueler_AllgAdr (ID, Schueler_ID, Adresse_ID, Praktikum) VALUES (1, 1, 1, 'B'), "
             "(2, 1, 2, '+'), (3, 1, 3, 'B'), (4, 2, 1, '-')",
         };
         for (const QString &sql : rows)
-            ASSERT_TRUE(school->conn.execute(sql)) << sql.toStdString() << school->conn.lastErrorText().toStdString();
+            ASSERT_TRUE(school->conn.execute(sql))
+                << sql.toStdString() << school->conn.lastErrorText().toStdString();
         const auto tag = [](int j, int m, int d, int h = 0, int min = 0) {
             return QVariant(QDateTime(QDate(j, m, d), QTime(h, min)));
         };
-        const QString vermerk = QStringLiteral(
-            "INSERT INTO SchuelerVermerke (ID, Schueler_ID, VermerkArt_ID, Bemerkung, Datum) VALUES (?, ?, ?, ?, ?)");
+        const QString vermerk = QStringLiteral("INSERT INTO SchuelerVermerke (ID, Schueler_ID, "
+                                               "VermerkArt_ID, Bemerkung, Datum) VALUES (?, ?, ?, ?, ?)");
         const QList<QVariantList> vermerke = {
-            {1, 1, 1, "first", tag(2024, 2, 1)},     {2, 1, 1, "second", tag(2024, 2, 3)},
+            {1, 1, 1, "first", tag(2024, 2, 1)},        {2, 1, 1, "second", tag(2024, 2, 3)},
             {3, 1, 1, "late", tag(2024, 2, 3, 10, 30)}, {4, 1, 2, "ohne", QVariant()},
-            {5, 1, 2, "tadel", tag(2024, 3, 1)},     {6, 2, 1, "first", tag(2024, 2, 1)},
+            {5, 1, 2, "tadel", tag(2024, 3, 1)},        {6, 2, 1, "first", tag(2024, 2, 1)},
             {7, 2, 2, "second", tag(2024, 2, 3)},
         };
         for (const QVariantList &v : vermerke)
@@ -124,7 +136,8 @@ protected:
         ASSERT_TRUE(school->conn.execute(praktikum, {tag(2025, 3, 3), QVariant(), 3}));
 
         db::MemTable *fg = rest::DM_REST->mtblFachgruppen;
-        for (const auto &[schluessel, text] : {std::pair{3, "Fremdsprachen"}, std::pair{7, "Naturwissenschaften"}}) {
+        for (const auto &[schluessel, text] :
+             {std::pair{3, "Fremdsprachen"}, std::pair{7, "Naturwissenschaften"}}) {
             QVariantList row;
             for (int i = 0; i < fg->fieldCount(); ++i) {
                 const QString n = fg->field(i)->fieldName();
@@ -174,7 +187,10 @@ protected:
         std::vector<Variant> w = std::move(werte);
         return rufe(name, w);
     }
-    QString text(const char *name, std::vector<Variant> &&werte) { return rufe(name, std::move(werte)).toString(); }
+    QString text(const char *name, std::vector<Variant> &&werte)
+    {
+        return rufe(name, std::move(werte)).toString();
+    }
 
     dm1test::SchoolDb *school = nullptr;
     std::unique_ptr<db::Connection> report;
@@ -206,7 +222,8 @@ TEST_P(SkriptNachschlagen, NotesJoinedWithDatesAndDelimiters)
               QStringLiteral("01.01.1900: ohne\t01.03.2024: tadel"));
     EXPECT_EQ(text("LoadVermerkeEx", {S("Lob"), S(" | "), Variant(true)}),
               QStringLiteral("01.02.2024: first | 03.02.2024: second | 03.02.2024 10:30:00: late"));
-    EXPECT_EQ(text("LoadVermerkeEx", {S("Lob"), S("\\x"), Variant(false)}), QStringLiteral("firstsecondlate"));
+    EXPECT_EQ(text("LoadVermerkeEx", {S("Lob"), S("\\x"), Variant(false)}),
+              QStringLiteral("firstsecondlate"));
 
     // date ranges: the end day as its midnight, the note of 10:30 on it falls outside
     const struct
@@ -290,11 +307,9 @@ TEST_P(SkriptNachschlagen, TeacherNamePartsAndUnknownTeacher)
         const char *kuerzel;
         QStringList teile;
     } faelle[] = {
-        {"AB", {"Abel ", "Anna ", "Frau ", "Dr. ", "OStR "}},
-        {"cd", {"Cord ", "Carl ", "Herr ", "", ""}},
+        {"AB", {"Abel ", "Anna ", "Frau ", "Dr. ", "OStR "}}, {"cd", {"Cord ", "Carl ", "Herr ", "", ""}},
         {"CD", {"CD", "", "", "", "nicht gefunden"}}, // capitals count
-        {"XY", {"XY", "", "", "", "nicht gefunden"}},
-        {"", {"", "", "", "", "nicht gefunden"}},
+        {"XY", {"XY", "", "", "", "nicht gefunden"}},         {"", {"", "", "", "", "nicht gefunden"}},
     };
     for (const auto &f : faelle) {
         std::vector<Variant> w{S(f.kuerzel), S("a"), S("b"), S("c"), S("d"), S("e")};
@@ -344,7 +359,8 @@ TEST_P(SkriptNachschlagen, SchoolTextsGroupsAndCatalogueLookups)
         std::vector<Variant> w = f.werte;
         const Variant r = rufe(f.name, w);
         EXPECT_EQ(r.type(), f.erwartet.type()) << f.name;
-        EXPECT_EQ(r.toString(), f.erwartet.toString()) << f.name << " " << (w.empty() ? "" : qPrintable(w[0].toString()));
+        EXPECT_EQ(r.toString(), f.erwartet.toString())
+            << f.name << " " << (w.empty() ? "" : qPrintable(w[0].toString()));
     }
     schueler(2);
     EXPECT_TRUE(rufe("LookupSprachenfolge", {S("L")}).toBool());

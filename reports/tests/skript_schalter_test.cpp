@@ -43,7 +43,7 @@ TEST(SkriptSchalterListe, KursSchuelerFaecherQuoted)
     {
         const char *liste, *erwartet;
     } faelle[] = {
-        {"D,M,E", "'D','M','E'"}, {"D,,M", "'D'"},        {"", ""},      {",D", ""},
+        {"D,M,E", "'D','M','E'"}, {"D,,M", "'D'"},         {"", ""},      {",D", ""},
         {" D, M", "' D',' M'"},   {"O'N,E", "'O''N','E'"}, {"D,", "'D'"}, {"'D'", "'''D'''"},
     };
     for (const auto &f : faelle)
@@ -66,7 +66,8 @@ TEST(SkriptSchalterListe, WithoutReportDataTheScriptEndsWithAMessage)
     for (const char *name : {"NurFaecherMitNoten", "AlleFaecherLaden", "ResetFaechervorbelegung"}) {
         std::vector<Variant> werte{Variant(true)};
         Aufruf a(lauf, werte);
-        EXPECT_EQ(FunktionSuchen(QString::fromLatin1(name))->koerper(a).type(), formula::VarType::Empty) << name;
+        EXPECT_EQ(FunktionSuchen(QString::fromLatin1(name))->koerper(a).type(), formula::VarType::Empty)
+            << name;
     }
 }
 
@@ -80,7 +81,10 @@ ovrak::DemoOptions demoGymnasium()
 class SkriptSchalter : public ::testing::TestWithParam<dm1test::Kind>
 {
 protected:
-    static void SetUpTestSuite() { s_schule = std::make_unique<reportstest::DemoSchulDatei>(demoGymnasium()); }
+    static void SetUpTestSuite()
+    {
+        s_schule = std::make_unique<reportstest::DemoSchulDatei>(demoGymnasium());
+    }
     static void TearDownTestSuite() { s_schule.reset(); }
 
     void SetUp() override
@@ -98,7 +102,8 @@ protected:
                     GTEST_SKIP() << skip.toStdString();
                 FAIL() << "no school database";
             }
-            ASSERT_TRUE(ovrak::writeDemoSchool(school->conn, demoGymnasium(), {}, &error)) << error.toStdString();
+            ASSERT_TRUE(ovrak::writeDemoSchool(school->conn, demoGymnasium(), {}, &error))
+                << error.toStdString();
             c = &school->conn;
         }
         report = OpenReportConnection(*c, &error);
@@ -152,8 +157,9 @@ protected:
 // Each switch reaches the module; after the run (the printer resets the options) they are back.
 TEST_P(SkriptSchalter, SettingsLastUntilTheRunEnds)
 {
-    const auto ef = zeilen(QStringLiteral("SELECT ID FROM EigeneSchule_Jahrgaenge WHERE ASDJahrgang IN ('EF','Q1') "
-                                          "AND Sichtbar='+' ORDER BY ID"));
+    const auto ef =
+        zeilen(QStringLiteral("SELECT ID FROM EigeneSchule_Jahrgaenge WHERE ASDJahrgang IN ('EF','Q1') "
+                              "AND Sichtbar='+' ORDER BY ID"));
     ASSERT_FALSE(ef.isEmpty());
 
     rufe(lauf, "SetAbitur", {Variant(true)});
@@ -175,8 +181,9 @@ TEST_P(SkriptSchalter, SettingsLastUntilTheRunEnds)
     rufe(lauf, "SetKursSchuelerFaecherListe", {Variant(QStringLiteral("D,,M"))});
     EXPECT_EQ(dm->KursSchuelerFaecherListe(), QStringLiteral("'D'"));
     rufe(lauf, "AufFaecherFiltern", {Variant(QStringLiteral("D,M"))});
-    const auto dm_ids = zeilen(QStringLiteral("SELECT ID FROM EigeneSchule_Faecher WHERE FachKrz IN ('D','M') "
-                                              "ORDER BY FachKrz"));
+    const auto dm_ids =
+        zeilen(QStringLiteral("SELECT ID FROM EigeneSchule_Faecher WHERE FachKrz IN ('D','M') "
+                              "ORDER BY FachKrz"));
     ASSERT_EQ(dm_ids.size(), 2);
     EXPECT_EQ(dm->FachIDSFilterliste(),
               QStringLiteral("%1,%2").arg(dm_ids[0][0].toInt()).arg(dm_ids[1][0].toInt()));
@@ -184,7 +191,8 @@ TEST_P(SkriptSchalter, SettingsLastUntilTheRunEnds)
     EXPECT_FALSE(dm->KursartFilterListe().isEmpty());
     rufe(lauf, "FilterFachUebersichtAufKlassen_ID", {Variant(qint32(4711))});
     EXPECT_EQ(dm->UebersichtFilterAuFKlassen_ID(), 4711);
-    EXPECT_EQ(rufe(lauf, "SetUebersichtEx", {Variant(true), Variant(QStringLiteral("EF,Q1"))}).toBool(), true);
+    EXPECT_EQ(rufe(lauf, "SetUebersichtEx", {Variant(true), Variant(QStringLiteral("EF,Q1"))}).toBool(),
+              true);
     EXPECT_TRUE(dm->Uebersicht());
     QStringList ids;
     for (const QVariantList &z : ef)
@@ -224,7 +232,8 @@ TEST_P(SkriptSchalter, OverviewGradeLevelsAndStages)
     const auto jg = [this](const char *bedingung) {
         QStringList out;
         for (const QVariantList &z :
-             zeilen(QStringLiteral("SELECT ID FROM EigeneSchule_Jahrgaenge WHERE Sichtbar='+' AND %1 ORDER BY ID")
+             zeilen(QStringLiteral(
+                        "SELECT ID FROM EigeneSchule_Jahrgaenge WHERE Sichtbar='+' AND %1 ORDER BY ID")
                         .arg(QLatin1String(bedingung))))
             out << z[0].toString();
         return out;
@@ -258,8 +267,10 @@ TEST_P(SkriptSchalter, CareerLimitedToSchoolYears)
 {
     const auto schueler = zeilen(QStringLiteral(
         "SELECT LA.Schueler_ID, MIN(SJA.Jahr), MAX(SJA.Jahr) FROM SchuelerLernabschnittsdaten LA, "
-        "Schuljahresabschnitte SJA, Schueler S WHERE SJA.ID=LA.Schuljahresabschnitts_ID AND LA.SemesterWertung='+' "
-        "AND S.ID=LA.Schueler_ID AND S.Status IN (2,6) GROUP BY LA.Schueler_ID HAVING MAX(SJA.Jahr) - MIN(SJA.Jahr) "
+        "Schuljahresabschnitte SJA, Schueler S WHERE SJA.ID=LA.Schuljahresabschnitts_ID AND "
+        "LA.SemesterWertung='+' "
+        "AND S.ID=LA.Schueler_ID AND S.Status IN (2,6) GROUP BY LA.Schueler_ID HAVING MAX(SJA.Jahr) - "
+        "MIN(SJA.Jahr) "
         ">= 2 ORDER BY LA.Schueler_ID"));
     ASSERT_GE(schueler.size(), 2);
     const int id = schueler[0][0].toInt();
@@ -285,11 +296,12 @@ TEST_P(SkriptSchalter, CareerLimitedToSchoolYears)
     dm->ActiveDatasets().append(QStringLiteral("qrySchuelerLaufbahn"));
     dm->LaufbahnFaecherErmitteln();
     j = jahre(lb);
-    const auto erwartet = zeilen(QStringLiteral("SELECT COUNT(*) FROM SchuelerLernabschnittsdaten LA, "
-                                                "Schuljahresabschnitte SJA WHERE LA.Schueler_ID=? AND "
-                                                "SJA.ID=LA.Schuljahresabschnitts_ID AND LA.SemesterWertung='+' AND "
-                                                "SJA.Jahr>=? AND SJA.Abschnitt IN (1,2)"),
-                                 {zweiter, von});
+    const auto erwartet =
+        zeilen(QStringLiteral("SELECT COUNT(*) FROM SchuelerLernabschnittsdaten LA, "
+                              "Schuljahresabschnitte SJA WHERE LA.Schueler_ID=? AND "
+                              "SJA.ID=LA.Schuljahresabschnitts_ID AND LA.SemesterWertung='+' AND "
+                              "SJA.Jahr>=? AND SJA.Abschnitt IN (1,2)"),
+               {zweiter, von});
     EXPECT_EQ(j.size(), erwartet.value(0).value(0).toInt());
     for (int jahr : std::as_const(j))
         EXPECT_GE(jahr, von);
@@ -297,14 +309,17 @@ TEST_P(SkriptSchalter, CareerLimitedToSchoolYears)
     // back to the stored statement
     rufe(lauf, "ResetFilterLaufbahnJahr");
     EXPECT_EQ(dm->LaufbahnVonJahr(), 0);
-    const auto alle = zeilen(QStringLiteral("SELECT COUNT(*) FROM SchuelerLernabschnittsdaten LA, "
-                                            "Schuljahresabschnitte SJA WHERE LA.Schueler_ID=? AND "
-                                            "SJA.ID=LA.Schuljahresabschnitts_ID AND LA.SemesterWertung='+' AND "
-                                            "SJA.Abschnitt IN (1,2)"),
-                             {zweiter});
+    const auto alle =
+        zeilen(QStringLiteral("SELECT COUNT(*) FROM SchuelerLernabschnittsdaten LA, "
+                              "Schuljahresabschnitte SJA WHERE LA.Schueler_ID=? AND "
+                              "SJA.ID=LA.Schuljahresabschnitts_ID AND LA.SemesterWertung='+' AND "
+                              "SJA.Abschnitt IN (1,2)"),
+               {zweiter});
     EXPECT_EQ(jahre(lb).size(), alle.value(0).value(0).toInt());
     EXPECT_LT(j.size(), jahre(lb).size());
-    EXPECT_EQ(dm->ReportSQLHolder().SQLText(QStringLiteral("DMR"), QStringLiteral("qrySchuelerLaufbahn")).count(u'$'),
+    EXPECT_EQ(dm->ReportSQLHolder()
+                  .SQLText(QStringLiteral("DMR"), QStringLiteral("qrySchuelerLaufbahn"))
+                  .count(u'$'),
               1);
     EXPECT_TRUE(meldungen.isEmpty()) << qPrintable(meldungen.join(u'\n'));
 }
@@ -324,8 +339,10 @@ TEST_P(SkriptSchalter, WithoutDocumentManagement)
 TEST_P(SkriptSchalter, OperationsOfTheModule)
 {
     const auto lehrer = zeilen(QStringLiteral(
-        "SELECT LD.Fachlehrer_ID, COUNT(*) FROM SchuelerLeistungsdaten LD, SchuelerLernabschnittsdaten LA WHERE "
-        "LA.ID=LD.Abschnitt_ID AND LA.Schuljahresabschnitts_ID=(SELECT Schuljahresabschnitts_ID FROM EigeneSchule) "
+        "SELECT LD.Fachlehrer_ID, COUNT(*) FROM SchuelerLeistungsdaten LD, SchuelerLernabschnittsdaten LA "
+        "WHERE "
+        "LA.ID=LD.Abschnitt_ID AND LA.Schuljahresabschnitts_ID=(SELECT Schuljahresabschnitts_ID FROM "
+        "EigeneSchule) "
         "AND LD.Fachlehrer_ID IS NOT NULL GROUP BY LD.Fachlehrer_ID ORDER BY LD.Fachlehrer_ID"));
     ASSERT_FALSE(lehrer.isEmpty());
     db::Query *l = dm->QueryByName(QStringLiteral("qryLehrer"));
@@ -367,7 +384,8 @@ TEST_P(SkriptSchalter, OperationsOfTheModule)
     EXPECT_TRUE(meldungen.isEmpty()) << qPrintable(meldungen.join(u'\n'));
 }
 
-INSTANTIATE_TEST_SUITE_P(Datenbanken, SkriptSchalter, testing::Values(dm1test::Kind::SQLite, dm1test::Kind::MariaDB),
+INSTANTIATE_TEST_SUITE_P(Datenbanken, SkriptSchalter,
+                         testing::Values(dm1test::Kind::SQLite, dm1test::Kind::MariaDB),
                          [](const testing::TestParamInfo<dm1test::Kind> &i) {
                              return std::string(i.param == dm1test::Kind::SQLite ? "SQLite" : "MariaDB");
                          });

@@ -30,7 +30,8 @@ bool skriptBrueckeDa()
     if (!p.waitForFinished(60000) || p.exitCode() != 0)
         return false;
     const QString liste = QString::fromUtf8(p.readAllStandardOutput());
-    return liste.contains(QStringLiteral("CreateNotenHeaderUS")) && liste.contains(QStringLiteral("FilterLaufbahnStufen"));
+    return liste.contains(QStringLiteral("CreateNotenHeaderUS")) &&
+           liste.contains(QStringLiteral("FilterLaufbahnStufen"));
 }
 
 // The next n lines after line i that are not empty.
@@ -74,7 +75,8 @@ protected:
         const QString pdf = m_dir.filePath(QFileInfo(QString::fromUtf8(name)).completeBaseName() + ".pdf");
         QProcess p;
         p.start(QStringLiteral(TESSIL_REPORT_EXE),
-                QStringList{vorlage(name), QStringLiteral("--db"), s_schule->pfad(), QStringLiteral("--pdf"), pdf} +
+                QStringList{vorlage(name), QStringLiteral("--db"), s_schule->pfad(), QStringLiteral("--pdf"),
+                            pdf} +
                     optionen);
         if (!p.waitForFinished(180000)) {
             ADD_FAILURE() << name << ": no end";
@@ -118,12 +120,14 @@ TEST(SkriptSchalterVorlagenFormat, SchemaValid)
 // the averages below follow the same order.
 TEST_F(SkriptSchalterVorlagen, GradeListWithSubjectHeaderInListOrder)
 {
-    const auto klasse = zeilen(QStringLiteral(
-        "SELECT LA.Klasse FROM SchuelerLernabschnittsdaten LA JOIN EigeneSchule_Jahrgaenge J ON J.ID=LA.Jahrgang_ID "
-        "WHERE LA.Schuljahresabschnitts_ID=? AND LA.WechselNr=0 AND J.ASDJahrgang='07' ORDER BY LA.Klasse LIMIT 1"),
+    const auto klasse = zeilen(QStringLiteral("SELECT LA.Klasse FROM SchuelerLernabschnittsdaten LA JOIN "
+                                              "EigeneSchule_Jahrgaenge J ON J.ID=LA.Jahrgang_ID "
+                                              "WHERE LA.Schuljahresabschnitts_ID=? AND LA.WechselNr=0 AND "
+                                              "J.ASDJahrgang='07' ORDER BY LA.Klasse LIMIT 1"),
                                {abschnitt});
     ASSERT_EQ(klasse.size(), 1);
-    const QStringList z = drucken("Notenliste mit Fächerkopf.rtm", {QStringLiteral("--klasse"), klasse[0][0].toString()});
+    const QStringList z =
+        drucken("Notenliste mit Fächerkopf.rtm", {QStringLiteral("--klasse"), klasse[0][0].toString()});
     ASSERT_FALSE(z.isEmpty());
     const QStringList liste{"D", "M", "E", "BI", "GE"};
     QStringList namen;
@@ -157,30 +161,38 @@ TEST_F(SkriptSchalterVorlagen, GradeListWithSubjectHeaderInListOrder)
 // the upper-school stages are printed.
 TEST_F(SkriptSchalterVorlagen, UpperSchoolRecordShowsTheUpperSchoolStagesOnly)
 {
-    const auto schueler = zeilen(QStringLiteral(
-        "SELECT S.ID, S.Vorname, S.Name FROM Schueler S JOIN SchuelerLernabschnittsdaten LA ON LA.Schueler_ID=S.ID "
-        "JOIN EigeneSchule_Jahrgaenge J ON J.ID=LA.Jahrgang_ID WHERE LA.Schuljahresabschnitts_ID=? AND "
-        "LA.WechselNr=0 AND J.ASDJahrgang IN ('Q1','Q2') AND S.Status IN (2,6) AND EXISTS (SELECT 1 FROM "
-        "SchuelerLernabschnittsdaten X JOIN EigeneSchule_Jahrgaenge XJ ON XJ.ID=X.Jahrgang_ID WHERE "
-        "X.Schueler_ID=S.ID AND X.SemesterWertung='+' AND XJ.SekStufe NOT LIKE 'SII%') ORDER BY S.ID LIMIT 1"),
-                                 {abschnitt});
+    const auto schueler = zeilen(
+        QStringLiteral(
+            "SELECT S.ID, S.Vorname, S.Name FROM Schueler S JOIN SchuelerLernabschnittsdaten LA ON "
+            "LA.Schueler_ID=S.ID "
+            "JOIN EigeneSchule_Jahrgaenge J ON J.ID=LA.Jahrgang_ID WHERE LA.Schuljahresabschnitts_ID=? AND "
+            "LA.WechselNr=0 AND J.ASDJahrgang IN ('Q1','Q2') AND S.Status IN (2,6) AND EXISTS (SELECT 1 FROM "
+            "SchuelerLernabschnittsdaten X JOIN EigeneSchule_Jahrgaenge XJ ON XJ.ID=X.Jahrgang_ID WHERE "
+            "X.Schueler_ID=S.ID AND X.SemesterWertung='+' AND XJ.SekStufe NOT LIKE 'SII%') ORDER BY S.ID "
+            "LIMIT 1"),
+        {abschnitt});
     ASSERT_EQ(schueler.size(), 1) << "the demo has no upper-school student with lower-school terms";
-    const QStringList z = drucken("Oberstufenlaufbahn.rtm", {QStringLiteral("--schueler"), schueler[0][0].toString()});
+    const QStringList z =
+        drucken("Oberstufenlaufbahn.rtm", {QStringLiteral("--schueler"), schueler[0][0].toString()});
     ASSERT_FALSE(z.isEmpty());
     const QString text = z.join(u'\n');
-    EXPECT_TRUE(text.contains(QStringLiteral("für %1 %2").arg(schueler[0][1].toString(), schueler[0][2].toString())))
+    EXPECT_TRUE(
+        text.contains(QStringLiteral("für %1 %2").arg(schueler[0][1].toString(), schueler[0][2].toString())))
         << qPrintable(text);
     // one heading line per term: "Schuljahr 2024 Halbjahr 1 Jahrgangsstufe EF Klasse EF"
-    static const QRegularExpression termin(QStringLiteral("^Schuljahr (\\d{4}) Halbjahr (\\d) Jahrgangsstufe (\\S+)"));
+    static const QRegularExpression termin(
+        QStringLiteral("^Schuljahr (\\d{4}) Halbjahr (\\d) Jahrgangsstufe (\\S+)"));
     QStringList stufen;
     for (const QString &zeile : z)
         if (const auto m = termin.match(zeile); m.hasMatch())
             stufen << m.captured(3);
-    const auto erwartet = zeilen(QStringLiteral(
-        "SELECT COUNT(*) FROM SchuelerLernabschnittsdaten LA JOIN EigeneSchule_Jahrgaenge J ON J.ID=LA.Jahrgang_ID "
-        "JOIN Schuljahresabschnitte SJA ON SJA.ID=LA.Schuljahresabschnitts_ID WHERE LA.Schueler_ID=? AND "
-        "LA.SemesterWertung='+' AND J.SekStufe LIKE 'SII%' AND SJA.Abschnitt IN (1,2)"),
-                                 {schueler[0][0]});
+    const auto erwartet = zeilen(
+        QStringLiteral(
+            "SELECT COUNT(*) FROM SchuelerLernabschnittsdaten LA JOIN EigeneSchule_Jahrgaenge J ON "
+            "J.ID=LA.Jahrgang_ID "
+            "JOIN Schuljahresabschnitte SJA ON SJA.ID=LA.Schuljahresabschnitts_ID WHERE LA.Schueler_ID=? AND "
+            "LA.SemesterWertung='+' AND J.SekStufe LIKE 'SII%' AND SJA.Abschnitt IN (1,2)"),
+        {schueler[0][0]});
     EXPECT_EQ(stufen.size(), erwartet.value(0).value(0).toInt()) << qPrintable(text);
     ASSERT_FALSE(stufen.isEmpty());
     for (const QString &s : std::as_const(stufen))
