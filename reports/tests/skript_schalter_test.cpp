@@ -202,6 +202,8 @@ TEST_P(SkriptSchalter, SettingsLastUntilTheRunEnds)
     EXPECT_EQ(dm->LaufbahnVonJahr(), 2024);
     rufe(lauf, "NurFaecherMitAufsZeugnisFlag", {Variant(false)});
     EXPECT_FALSE(dm->NurFaecherMitAufsZeugnisFlag());
+    rufe(lauf, "NurErzieherMitAnschreiben", {Variant(true)});
+    EXPECT_TRUE(dm->NurErzieherMitAnSchreiben());
     rufe(lauf, "KursBezIgnorieren", {Variant(false)});
     EXPECT_FALSE(dm->KursBezIgnorieren());
     EXPECT_EQ(dm->FachDiskriminator(), QStringLiteral("KURSBEZEICHNUNG"));
@@ -222,9 +224,10 @@ TEST_P(SkriptSchalter, SettingsLastUntilTheRunEnds)
     EXPECT_EQ(dm->UebersichtFilterAuFKlassen_ID(), -1);
     EXPECT_EQ(dm->LaufbahnVonJahr(), 0);
     EXPECT_EQ(dm->LaufbahnBisJahr(), 0);
-    // the two the module keeps from run to run
+    // the ones the module's reset leaves as they are
     EXPECT_FALSE(dm->NurFaecherMitAufsZeugnisFlag());
     EXPECT_FALSE(dm->KursBezIgnorieren());
+    EXPECT_TRUE(dm->NurErzieherMitAnSchreiben());
 }
 
 TEST_P(SkriptSchalter, OverviewGradeLevelsAndStages)
