@@ -944,6 +944,7 @@ void TdmReports::OptionenZuruecksetzen()
     FachIDFilterlisteErsTellen(QString());
     FKursartFilterListe.clear();
     FUebersichtJG_IDs.clear();
+    FLaufbahnVonJahr = FLaufbahnBisJahr = 0;
     FAbschnittSFilter = QStringLiteral("1,2");
     AbschnittsAbfragenDefinieren();
     for (auto &[name, q] : m_queries) {
@@ -982,8 +983,9 @@ void TdmReports::AbschnittsAbfragenDefinieren()
         lb += QStringLiteral(" And SJA.Abschnitt in (%1)").arg(abschnitte);
     if (FNurGeWerteteAbschnitte)
         lb += QStringLiteral(" and LA.SemesterWertung=") + quotedFlag("+");
+    lb += laufbahnJahrBedingung();
     lb += QStringLiteral(" ORDER BY SJA.Jahr, SJA.Abschnitt, LA.ID");
-    m_holder->SetSQL(DMR, QStringLiteral("qrySchuelerLaufbahn"), lb, QStringLiteral("I"));
+    m_holder->SetSQL(DMR, QStringLiteral("qrySchuelerLaufbahn"), lb, laufbahnTypen());
 
     QString ld =
         QStringLiteral("SELECT LD.*, EF.FachKrz FROM SchuelerLeistungsdaten LD, EigeneSchule_Faecher EF "

@@ -476,6 +476,12 @@ public:
     void LoadAlleFaecher(const QString &aFaecherListe, bool InternalSort);
     void LoadAlleFaecherListe(const QString &aFaecherListe, bool InternalSort);
     void AlleFaecherNoteEintragen(db::Dataset *q);
+    // The career query limited to school years (0: no bound on that side) until the options are
+    // reset; the years are bound values of its statement.
+    void FilterLaufbahnJahr(int vonJahr, int bisJahr);
+    void ResetFilterLaufbahnJahr();
+    int LaufbahnVonJahr() const { return FLaufbahnVonJahr; }
+    int LaufbahnBisJahr() const { return FLaufbahnBisJahr; }
     // 1.0 to 6.0 with "+" -0.25 and "-" +0.25; -1 for anything else.
     static double NotenWert(const QString &note);
     const QStringList &FachListe() const { return FFachListe; }
@@ -491,5 +497,9 @@ private:
     void alleFaecherLaden(const QString &liste, bool internalSort, bool alsListe);
     QStringList FFachListe;
     QString FUebersichtJG_IDs_Schueler;
+    int FLaufbahnVonJahr = 0, FLaufbahnBisJahr = 0;
+    QString laufbahnJahrBedingung() const;
+    QString laufbahnTypen() const;
+    QVariantList laufbahnWerte(int schuelerId) const;
     // ==== end of overviews ====
 };

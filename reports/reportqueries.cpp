@@ -284,6 +284,10 @@ const Entry Entries[] = {
      " LA.SemesterWertung='+'AND SJA.ID=LA.Schuljahresabschnitts_ID AND K.ID=LA.Klassen_ID"
      " ORDER BY SJA.Jahr, SJA.Abschnitt, -LA.WechselNr desc"},
     {"DMR", "qryKursLookup", "I", "select ID,KurzBez, ZeugnisBez from Kurse where ID=$"},
+    // a language of the sequence is named by the statistics code of its subject
+    {"DMR", "qryGeRNivFachKrz", "SI",
+     "SELECT SF.* FROM SchuelerSprachenfolge SF, EigeneSchule_Faecher F WHERE F.FachKrz=$ AND"
+     " SF.Schueler_ID=$ AND SF.Sprache=F.StatistikKrz ORDER BY SF.ReihenfolgeNr"},
     {"DMR", "qry5Und6", "I",
      "select count(ID) as Anzahl from SchuelerLeistungsdaten where NotenKrz in"
      " ('5+','5','5-','6') and Abschnitt_ID=$"},

@@ -201,7 +201,7 @@ void TdmReports::LaufbahnFaecherErmitteln()
     if (!registriert("qrySchuelerLaufbahn") && !registriert("mdLeistungsUebersicht"))
         return;
     const int id = zahl(qrySchueler(), "ID");
-    setParams("qrySchuelerLaufbahn", {id});
+    setParams("qrySchuelerLaufbahn", laufbahnWerte(id));
     FFachListe.clear();
 
     QVariantList binds{id};
