@@ -16,9 +16,10 @@ report::Template vorlage(const QString &skript)
     report::Template t;
     QString error, detail;
     EXPECT_TRUE(report::readTemplate(
-        QStringLiteral("<template version=\"1\" fileName=\"Test.rtm\"><body pipeline=\"Schueler\">"
-                       "<band kind=\"detail\" height=\"6\"><component kind=\"label\" name=\"Zeile\" width=\"150\" "
-                       "height=\"6\"><onPrint>%1</onPrint></component></band></body></template>")
+        QStringLiteral(
+            "<template version=\"1\" fileName=\"Test.rtm\"><body pipeline=\"Schueler\">"
+            "<band kind=\"detail\" height=\"6\"><component kind=\"label\" name=\"Zeile\" width=\"150\" "
+            "height=\"6\"><onPrint>%1</onPrint></component></band></body></template>")
             .arg(skript)
             .toUtf8(),
         t, &error, &detail))
@@ -30,9 +31,9 @@ report::Template vorlage(const QString &skript)
 
 TEST(RendererHostNamen, FieldsWinHostNamesAreReadOnlyUnknownNamesFail)
 {
-    report::CallbackPipeline schueler(QStringLiteral("Schueler"), QStringLiteral("plSchueler"),
-                                      {QStringLiteral("Name")}, [] { return 2; },
-                                      [](int r, const QString &) { return QVariant(QStringLiteral("S%1").arg(r)); });
+    report::CallbackPipeline schueler(
+        QStringLiteral("Schueler"), QStringLiteral("plSchueler"), {QStringLiteral("Name")}, [] { return 2; },
+        [](int r, const QString &) { return QVariant(QStringLiteral("S%1").arg(r)); });
     int gefragt = 0;
     auto host = [&](const QString &name, formula::Variant &wert) {
         ++gefragt;

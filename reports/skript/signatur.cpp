@@ -120,9 +120,9 @@ std::optional<Signatur> Signatur::lesen(const QString &text, QString *fehler)
     rest = rest.trimmed();
 
     Signatur s;
-    static const QRegularExpression kopf(QStringLiteral("^(function|procedure)\\s+([A-Za-z_][A-Za-z0-9_]*)\\s*(.*)$"),
-                                         QRegularExpression::CaseInsensitiveOption |
-                                             QRegularExpression::DotMatchesEverythingOption);
+    static const QRegularExpression kopf(
+        QStringLiteral("^(function|procedure)\\s+([A-Za-z_][A-Za-z0-9_]*)\\s*(.*)$"),
+        QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
     const auto m = kopf.match(rest);
     if (!m.hasMatch())
         return abbruch(QStringLiteral("\"function\" oder \"procedure\" mit Namen erwartet"));

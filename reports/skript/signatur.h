@@ -10,20 +10,20 @@
 namespace reports::skript {
 
 enum class Typ {
-    Keiner,      // a procedure's result
-    Text,        // String, string
-    Ganzzahl,    // Integer, integer (32 bits)
-    Wahrheit,    // Boolean
-    Zeichen,     // Char: one UTF-16 unit
-    Datum,       // DateTime, Datetime, TDateTime: day numbers since 30.12.1899
-    Gleitzahl,   // double
-    Farbe,       // TColor: blue-green-red integer
-    Liste,       // TStrings, TStringList: a list handle
-    DbPipeline,  // TppDBPipeline: a pipeline handle bound to a data set
-    Pipeline,    // TppDataPipeline: any pipeline handle
-    Bericht,     // TppReport: the report or a subreport
-    RichText,    // TppCustomRichText: a component handle
-    Schrift,     // TFont: a component handle, meaning its font
+    Keiner,     // a procedure's result
+    Text,       // String, string
+    Ganzzahl,   // Integer, integer (32 bits)
+    Wahrheit,   // Boolean
+    Zeichen,    // Char: one UTF-16 unit
+    Datum,      // DateTime, Datetime, TDateTime: day numbers since 30.12.1899
+    Gleitzahl,  // double
+    Farbe,      // TColor: blue-green-red integer
+    Liste,      // TStrings, TStringList: a list handle
+    DbPipeline, // TppDBPipeline: a pipeline handle bound to a data set
+    Pipeline,   // TppDataPipeline: any pipeline handle
+    Bericht,    // TppReport: the report or a subreport
+    RichText,   // TppCustomRichText: a component handle
+    Schrift,    // TFont: a component handle, meaning its font
 };
 
 // True for the types passed as handles of the run.
@@ -47,7 +47,7 @@ public:
     bool istFunktion = false; // "function": a result; "procedure": none
     QString name;             // the name inside the declaration
     std::vector<SignaturParameter> parameter;
-    QString ergebnisText;     // as written; empty for a procedure
+    QString ergebnisText; // as written; empty for a procedure
     Typ ergebnis = Typ::Keiner;
 
     int anzahl() const { return int(parameter.size()); }

@@ -7,8 +7,9 @@
 #include <QRegularExpression>
 #include <QSet>
 #include <QTemporaryDir>
-#include <gtest/gtest.h>
 #include <map>
+
+#include <gtest/gtest.h>
 
 #include "core/util/startmodules.h"
 #include "formula/classes/objecttable.h"
@@ -95,7 +96,7 @@ formula::Variant ausfuehren(formula::TEPRegFuncs &regs, const QString &text,
 }
 
 formula::Variant ausfuehrenRoh(formula::TEPRegFuncs &regs, const QString &text,
-                            std::map<QString, formula::Variant> &vars)
+                               std::map<QString, formula::Variant> &vars)
 {
     formula::TExParser p;
     p.SetRegFuncs(&regs);
@@ -127,7 +128,8 @@ struct TestEintraege
     TestEintraege()
     {
         liste = {
-            {"TTestPlus", "TestPlus", Kategorie::Hilfsfunktionen, "function TestPlus(a, b: Integer): Integer;",
+            {"TTestPlus", "TestPlus", Kategorie::Hilfsfunktionen,
+             "function TestPlus(a, b: Integer): Integer;",
              [](Aufruf &a) { return formula::Variant(qint32(a.zahl(0) + a.zahl(1))); }},
             {"TTestVar", "TestVar", Kategorie::Hilfsfunktionen,
              "procedure TestVar(const n: Integer; var Zahl: Integer; var Name: String; var Tag: TDateTime);",
@@ -149,7 +151,8 @@ struct TestEintraege
              [](Aufruf &a) {
                  return formula::Variant(a.lauf().listeUebergeben(a.text(0).split(a.zeichen(1))));
              }},
-            {"TTestZeilen", "TestZeilen", Kategorie::Hilfsfunktionen, "function TestZeilen(aListe: TStrings): Integer;",
+            {"TTestZeilen", "TestZeilen", Kategorie::Hilfsfunktionen,
+             "function TestZeilen(aListe: TStrings): Integer;",
              [](Aufruf &a) { return formula::Variant(qint32(a.liste(0).size())); }},
             {"TTestText", "TestText", Kategorie::Hilfsfunktionen, "function TestText(aText: String): String;",
              [](Aufruf &a) { return formula::Variant(QStringLiteral("[%1]").arg(a.text(0))); }},
@@ -224,44 +227,114 @@ TEST(SkriptRahmenSignatur, TypesMarksAndResultsOfTheOddForms)
     } faelle[] = {
         {"function PluginVersion: String;", true, "PluginVersion", {}, "", T::Text},
         {"procedure OhneDokumentenverwaltung;", false, "OhneDokumentenverwaltung", {}, "", T::Keiner},
-        {"function Anrede(aAnrede1,aTitel1,aName1,aAnrede2,aTitel2,aName2: String): String;", true, "Anrede",
-         {T::Text, T::Text, T::Text, T::Text, T::Text, T::Text}, "------", T::Text},
-        {"procedure FormatRTF(aRichtext: TppcustomRichtext; aFontName: String; Groesse: Integer;Fett: Boolean; "
+        {"function Anrede(aAnrede1,aTitel1,aName1,aAnrede2,aTitel2,aName2: String): String;",
+         true,
+         "Anrede",
+         {T::Text, T::Text, T::Text, T::Text, T::Text, T::Text},
+         "------",
+         T::Text},
+        {"procedure FormatRTF(aRichtext: TppcustomRichtext; aFontName: String; Groesse: Integer;Fett: "
+         "Boolean; "
          "Kursiv: Boolean; Unterstrichen: Boolean; Gestrichen: Boolean; Farbe: TColor);",
-         false, "FormatRTF",
+         false,
+         "FormatRTF",
          {T::RichText, T::Text, T::Ganzzahl, T::Wahrheit, T::Wahrheit, T::Wahrheit, T::Wahrheit, T::Farbe},
-         "--------", T::Keiner},
-        {"procedure LehrerDatenLaden(const Kuerzel: String; var Name, Vorname, Anrede, Titel, AmtsBez: String);",
-         false, "LehrerDatenLaden", {T::Text, T::Text, T::Text, T::Text, T::Text, T::Text}, "cvvvvv", T::Keiner},
-        {"function ReadDateTime(APrompt: String; var D,T1,T2: TDateTime; IsIntervall: Boolean): Boolean;", true,
-         "ReadDateTime", {T::Text, T::Datum, T::Datum, T::Datum, T::Wahrheit}, "-vvv-", T::Wahrheit},
-        {"function WaehleDatumUndZeit(Hinweis: String; Var Datum, Uhrzeit: Datetime): Boolean;", true,
-         "WaehleDatumUndZeit", {T::Text, T::Datum, T::Datum}, "-vv", T::Wahrheit},
-        {"function MehrFachAuswahl(Prompt, Optionsliste: String; Trennzeichen: Char): TStringList;", true,
-         "MehrFachAuswahl", {T::Text, T::Text, T::Zeichen}, "---", T::Liste},
-        {"function AufzaehlungRTF(aRichtext: String; const aLabel: String; aListe: TStrings): String;", true,
-         "AufzaehlungRTF", {T::Text, T::Text, T::Liste}, "-c-", T::Text},
-        {"function Textbreite(aRepOrt: TppRepOrt; const aText: string; aFont: TFont): double;", true, "Textbreite",
-         {T::Bericht, T::Text, T::Schrift}, "-c-", T::Gleitzahl},
-        {"function IstLeer(aDatAPipeline: TppDatAPipeline; const aFieldName: String): Boolean;", true, "IstLeer",
-         {T::Pipeline, T::Text}, "-c", T::Wahrheit},
-        {"function DatenListe(aDatAPipeline: TppDBPipeline; aFeld, aSep: string; Duplikate: boolean ): string;",
-         true, "DatenListe", {T::DbPipeline, T::Text, T::Text, T::Wahrheit}, "----", T::Text},
-        {"function RecordCount(Pipeline: TppDbPipeline ):integer;", true, "RecordCount", {T::DbPipeline}, "-",
+         "--------",
+         T::Keiner},
+        {"procedure LehrerDatenLaden(const Kuerzel: String; var Name, Vorname, Anrede, Titel, AmtsBez: "
+         "String);",
+         false,
+         "LehrerDatenLaden",
+         {T::Text, T::Text, T::Text, T::Text, T::Text, T::Text},
+         "cvvvvv",
+         T::Keiner},
+        {"function ReadDateTime(APrompt: String; var D,T1,T2: TDateTime; IsIntervall: Boolean): Boolean;",
+         true,
+         "ReadDateTime",
+         {T::Text, T::Datum, T::Datum, T::Datum, T::Wahrheit},
+         "-vvv-",
+         T::Wahrheit},
+        {"function WaehleDatumUndZeit(Hinweis: String; Var Datum, Uhrzeit: Datetime): Boolean;",
+         true,
+         "WaehleDatumUndZeit",
+         {T::Text, T::Datum, T::Datum},
+         "-vv",
+         T::Wahrheit},
+        {"function MehrFachAuswahl(Prompt, Optionsliste: String; Trennzeichen: Char): TStringList;",
+         true,
+         "MehrFachAuswahl",
+         {T::Text, T::Text, T::Zeichen},
+         "---",
+         T::Liste},
+        {"function AufzaehlungRTF(aRichtext: String; const aLabel: String; aListe: TStrings): String;",
+         true,
+         "AufzaehlungRTF",
+         {T::Text, T::Text, T::Liste},
+         "-c-",
+         T::Text},
+        {"function Textbreite(aRepOrt: TppRepOrt; const aText: string; aFont: TFont): double;",
+         true,
+         "Textbreite",
+         {T::Bericht, T::Text, T::Schrift},
+         "-c-",
+         T::Gleitzahl},
+        {"function IstLeer(aDatAPipeline: TppDatAPipeline; const aFieldName: String): Boolean;",
+         true,
+         "IstLeer",
+         {T::Pipeline, T::Text},
+         "-c",
+         T::Wahrheit},
+        {"function DatenListe(aDatAPipeline: TppDBPipeline; aFeld, aSep: string; Duplikate: boolean ): "
+         "string;",
+         true,
+         "DatenListe",
+         {T::DbPipeline, T::Text, T::Text, T::Wahrheit},
+         "----",
+         T::Text},
+        {"function RecordCount(Pipeline: TppDbPipeline ):integer;",
+         true,
+         "RecordCount",
+         {T::DbPipeline},
+         "-",
          T::Ganzzahl},
-        {"Function LookupSprachenfolge(aStatistikKrz: String):Boolean;", true, "LookupSprachenfolge", {T::Text},
-         "-", T::Wahrheit},
-        {"procedure FilterFachUebersichtAufKlassen_ID( Klassen_ID: integer );", false,
-         "FilterFachUebersichtAufKlassen_ID", {T::Ganzzahl}, "-", T::Keiner},
-        {"Procedure SetKursSchuelerFaecherListe(Const aListe : String);", false, "SetKursSchuelerFaecherListe",
-         {T::Text}, "c", T::Keiner},
+        {"Function LookupSprachenfolge(aStatistikKrz: String):Boolean;",
+         true,
+         "LookupSprachenfolge",
+         {T::Text},
+         "-",
+         T::Wahrheit},
+        {"procedure FilterFachUebersichtAufKlassen_ID( Klassen_ID: integer );",
+         false,
+         "FilterFachUebersichtAufKlassen_ID",
+         {T::Ganzzahl},
+         "-",
+         T::Keiner},
+        {"Procedure SetKursSchuelerFaecherListe(Const aListe : String);",
+         false,
+         "SetKursSchuelerFaecherListe",
+         {T::Text},
+         "c",
+         T::Keiner},
         {"function FileAge(const aFileName: String): DateTime;", true, "FileAge", {T::Text}, "c", T::Datum},
-        {"function SchuljahrToStrEx(aJahr, aAbschnitt: integer; Format: String; AbschnittVorn: Boolean): String;",
-         true, "SchuljahrToStrEx", {T::Ganzzahl, T::Ganzzahl, T::Text, T::Wahrheit}, "----", T::Text},
-        {"procedure AssignFont(aText: TppCustomRichText; aFont: TFont);", false, "AssignFont",
-         {T::RichText, T::Schrift}, "--", T::Keiner},
-        {"function SelectOption(Prompt, Optionsliste: String; Trennzeichen: Char): Integer;", true, "SelectOption",
-         {T::Text, T::Text, T::Zeichen}, "---", T::Ganzzahl},
+        {"function SchuljahrToStrEx(aJahr, aAbschnitt: integer; Format: String; AbschnittVorn: Boolean): "
+         "String;",
+         true,
+         "SchuljahrToStrEx",
+         {T::Ganzzahl, T::Ganzzahl, T::Text, T::Wahrheit},
+         "----",
+         T::Text},
+        {"procedure AssignFont(aText: TppCustomRichText; aFont: TFont);",
+         false,
+         "AssignFont",
+         {T::RichText, T::Schrift},
+         "--",
+         T::Keiner},
+        {"function SelectOption(Prompt, Optionsliste: String; Trennzeichen: Char): Integer;",
+         true,
+         "SelectOption",
+         {T::Text, T::Text, T::Zeichen},
+         "---",
+         T::Ganzzahl},
     };
     for (const Fall &f : faelle) {
         SCOPED_TRACE(f.text);
@@ -280,8 +353,9 @@ TEST(SkriptRahmenSignatur, TypesMarksAndResultsOfTheOddForms)
         EXPECT_EQ(s->ergebnisPosition(), int(f.typen.size()));
     }
     // The names inside a group, in order.
-    const auto s = Signatur::lesen(QStringLiteral("procedure SummeFehlStunden(aSchuelerID: integer; var FehlStd, "
-                                                  "uFehlStd: Integer);"));
+    const auto s =
+        Signatur::lesen(QStringLiteral("procedure SummeFehlStunden(aSchuelerID: integer; var FehlStd, "
+                                       "uFehlStd: Integer);"));
     ASSERT_TRUE(s);
     EXPECT_EQ(s->parameter[1].name, QStringLiteral("FehlStd"));
     EXPECT_EQ(s->parameter[2].name, QStringLiteral("uFehlStd"));
@@ -291,14 +365,14 @@ TEST(SkriptRahmenSignatur, TypesMarksAndResultsOfTheOddForms)
 TEST(SkriptRahmenSignatur, RefusesWhatIsNoDeclaration)
 {
     const char *const falsch[] = {
-        "function ZensurToStr(aZensur: String): String",   // no ";"
-        "function ZensurToStr(aZensur: String);",          // no result type
-        "procedure Tu(a: String): String;",                // a procedure with a result
-        "function Tu(a: Variant): String;",                // an unknown type
-        "function Tu(a): String;",                         // a group without type
-        "function Tu(a, 2b: String): String;",             // a bad name
-        "begin Tu(a: String); end;",                       // no declaration
-        "function Tu(a: String: String;",                  // no ")"
+        "function ZensurToStr(aZensur: String): String", // no ";"
+        "function ZensurToStr(aZensur: String);",        // no result type
+        "procedure Tu(a: String): String;",              // a procedure with a result
+        "function Tu(a: Variant): String;",              // an unknown type
+        "function Tu(a): String;",                       // a group without type
+        "function Tu(a, 2b: String): String;",           // a bad name
+        "begin Tu(a: String); end;",                     // no declaration
+        "function Tu(a: String: String;",                // no ")"
     };
     for (const char *t : falsch) {
         QString fehler;
@@ -325,7 +399,8 @@ TEST(SkriptRahmenBruecke, ArgumentsResultsAndVarParametersTravelByTheirTypes)
     ausfuehren(regs, QStringLiteral("x := TestPlus(2, 3); y := TESTPLUS(1, 1) + testplus(\"4\", 0)"), vars);
     EXPECT_EQ(vars["x"].toInt(), 5);
     EXPECT_EQ(vars["y"].toInt(), 6);
-    EXPECT_EQ(regs.RegFuncs().Find(QStringLiteral("TESTPLUS")), regs.RegFuncs().Find(QStringLiteral("testplus")));
+    EXPECT_EQ(regs.RegFuncs().Find(QStringLiteral("TESTPLUS")),
+              regs.RegFuncs().Find(QStringLiteral("testplus")));
 
     // "var" parameters are written back into the script's variables, by their declared types.
     ausfuehren(regs, QStringLiteral("TestVar(5, Zahl, Name, Tag)"), vars);
@@ -350,24 +425,29 @@ TEST(SkriptRahmenBruecke, ArgumentsResultsAndVarParametersTravelByTheirTypes)
     // Wrong argument counts are the interpreter's compile errors.
     EXPECT_NE(fehlerVon(regs, QStringLiteral("x := TestPlus(1)"), vars), QStringLiteral("(kein Fehler)"));
     // The restricted profile stays: an unknown function is still an error.
-    EXPECT_TRUE(fehlerVon(regs, QStringLiteral("x := GibtEsNicht(1)"), vars).contains(QStringLiteral("unknown")));
+    EXPECT_TRUE(
+        fehlerVon(regs, QStringLiteral("x := GibtEsNicht(1)"), vars).contains(QStringLiteral("unknown")));
 }
 
 TEST(SkriptRahmenBruecke, ListsAndHandlesBelongToTheRun)
 {
     TestEintraege t;
     formula::TEPRegFuncs regs(nullptr, formula::TEPRegFuncs::Profile::Restricted);
-    report::CallbackPipeline pipeline(QStringLiteral("Schueler"), QStringLiteral("plSchueler"), {}, [] { return 0; },
-                                      [](int, const QString &) { return QVariant(); });
+    report::CallbackPipeline pipeline(
+        QStringLiteral("Schueler"), QStringLiteral("plSchueler"), {}, [] { return 0; },
+        [](int, const QString &) { return QVariant(); });
     qint32 liste = 0;
-    std::map<QString, formula::Variant> vars{{"l", formula::Variant()},  {"n", formula::Variant()},
-                                             {"s", formula::Variant()},  {"p", formula::Variant()},
+    std::map<QString, formula::Variant> vars{{"l", formula::Variant()},
+                                             {"n", formula::Variant()},
+                                             {"s", formula::Variant()},
+                                             {"p", formula::Variant()},
                                              {"alt", formula::Variant()}};
     {
         Lauf lauf;
         FunktionenEinsetzen(regs, lauf, t.liste);
         vars["p"] = formula::Variant(lauf.pipelineVeroeffentlichen(&pipeline));
-        ausfuehren(regs, QStringLiteral("l := TestListe(\"a;b;c\", \";\"); n := TestZeilen(l); s := TestText(l)"),
+        ausfuehren(regs,
+                   QStringLiteral("l := TestListe(\"a;b;c\", \";\"); n := TestZeilen(l); s := TestText(l)"),
                    vars);
         liste = vars["l"].toInt();
         EXPECT_TRUE(formula::ObjectTable::instance().isLive(liste));
@@ -384,11 +464,14 @@ TEST(SkriptRahmenBruecke, ListsAndHandlesBelongToTheRun)
     }
     // The run's list is freed at its end; its handle is stale in the next run.
     EXPECT_FALSE(formula::ObjectTable::instance().isLive(liste));
-    EXPECT_TRUE(fehlerVon(regs, QStringLiteral("n := TestZeilen(l)"), vars).contains(QStringLiteral("beendet")));
+    EXPECT_TRUE(
+        fehlerVon(regs, QStringLiteral("n := TestZeilen(l)"), vars).contains(QStringLiteral("beendet")));
     Lauf naechster;
     FunktionenEinsetzen(regs, naechster, t.liste);
-    EXPECT_EQ(fehlerVon(regs, QStringLiteral("n := TestZeilen(l)"), vars), QStringLiteral("Invalid object reference"));
-    EXPECT_EQ(fehlerVon(regs, QStringLiteral("n := TestZeilen(p)"), vars), QStringLiteral("Invalid object reference"));
+    EXPECT_EQ(fehlerVon(regs, QStringLiteral("n := TestZeilen(l)"), vars),
+              QStringLiteral("Invalid object reference"));
+    EXPECT_EQ(fehlerVon(regs, QStringLiteral("n := TestZeilen(p)"), vars),
+              QStringLiteral("Invalid object reference"));
 }
 
 TEST(SkriptRahmenBruecke, ARunPublishesReportSubreportsPipelinesAndComponents)
@@ -396,26 +479,27 @@ TEST(SkriptRahmenBruecke, ARunPublishesReportSubreportsPipelinesAndComponents)
     report::Template tpl;
     QString error, detail;
     ASSERT_TRUE(report::readTemplate(
-        QByteArrayLiteral(
-            "<template version=\"1\" fileName=\"Test.rtm\"><body pipeline=\"Schueler\">"
-            "<band kind=\"detail\" height=\"6\">"
-            "<component kind=\"label\" name=\"Zeile\" width=\"150\" height=\"6\">"
-            "<onPrint>Text := TestObjekte(Report, Schueler, Bemerkung, Bemerkung) + \" \" + "
-            "TestObjekte(Unterbericht, schueler, BEMERKUNG, Zeile)</onPrint></component>"
-            "<component kind=\"richText\" name=\"Bemerkung\" y=\"6\" width=\"60\" height=\"6\" "
-            "fontFamily=\"Courier\"/>"
-            "</band>"
-            "<band kind=\"summary\" height=\"10\">"
-            "<component kind=\"subreport\" name=\"Unterbericht\" width=\"180\" height=\"10\"><body pipeline=\"\">"
-            "<band kind=\"detail\" height=\"6\"><component kind=\"label\" name=\"Innen\" width=\"60\" height=\"6\">"
-            "<text>innen</text></component></band>"
-            "</body></component></band>"
-            "</body></template>"),
+        QByteArrayLiteral("<template version=\"1\" fileName=\"Test.rtm\"><body pipeline=\"Schueler\">"
+                          "<band kind=\"detail\" height=\"6\">"
+                          "<component kind=\"label\" name=\"Zeile\" width=\"150\" height=\"6\">"
+                          "<onPrint>Text := TestObjekte(Report, Schueler, Bemerkung, Bemerkung) + \" \" + "
+                          "TestObjekte(Unterbericht, schueler, BEMERKUNG, Zeile)</onPrint></component>"
+                          "<component kind=\"richText\" name=\"Bemerkung\" y=\"6\" width=\"60\" height=\"6\" "
+                          "fontFamily=\"Courier\"/>"
+                          "</band>"
+                          "<band kind=\"summary\" height=\"10\">"
+                          "<component kind=\"subreport\" name=\"Unterbericht\" width=\"180\" "
+                          "height=\"10\"><body pipeline=\"\">"
+                          "<band kind=\"detail\" height=\"6\"><component kind=\"label\" name=\"Innen\" "
+                          "width=\"60\" height=\"6\">"
+                          "<text>innen</text></component></band>"
+                          "</body></component></band>"
+                          "</body></template>"),
         tpl, &error, &detail))
         << detail.toStdString();
-    report::CallbackPipeline pipeline(QStringLiteral("Schueler"), QStringLiteral("plSchueler"),
-                                      {QStringLiteral("Name")}, [] { return 1; },
-                                      [](int, const QString &) { return QVariant(QStringLiteral("Anna")); });
+    report::CallbackPipeline pipeline(
+        QStringLiteral("Schueler"), QStringLiteral("plSchueler"), {QStringLiteral("Name")}, [] { return 1; },
+        [](int, const QString &) { return QVariant(QStringLiteral("Anna")); });
     TestEintraege t;
     report::Renderer renderer(tpl, QStringLiteral("Test"));
     renderer.addPipeline(&pipeline);
@@ -478,9 +562,9 @@ TEST(SkriptRahmenRegister, TheRegistryMatchesItsDataFileAndEveryNameIsCallable)
         const QString n = QString::fromUtf8(f.name).toLower();
         EXPECT_FALSE(namen.contains(n)) << f.name;
         namen.insert(n);
-        EXPECT_TRUE(std::any_of(zeilen.begin(), zeilen.end(),
-                                [&](const Zeile &z) { return z.name == QString::fromUtf8(f.name); }))
-            << f.name;
+        EXPECT_TRUE(std::any_of(zeilen.begin(), zeilen.end(), [&](const Zeile &z) {
+            return z.name == QString::fromUtf8(f.name);
+        })) << f.name;
     }
 
     // Every registered name, the nine other spellings and an all-capitals form compile in a script of
@@ -518,7 +602,8 @@ TEST(SkriptRahmenRegister, TheRegistryMatchesItsDataFileAndEveryNameIsCallable)
         if (!f)
             continue;
         EXPECT_EQ(FunktionSuchen(QString::fromUtf8(andere)), f) << andere;
-        EXPECT_EQ(regs.RegFuncs().Find(QString::fromUtf8(andere)), regs.RegFuncs().Find(QString::fromUtf8(name)));
+        EXPECT_EQ(regs.RegFuncs().Find(QString::fromUtf8(andere)),
+                  regs.RegFuncs().Find(QString::fromUtf8(name)));
         EXPECT_EQ(SignaturVon(*f)->name, QString::fromUtf8(andere));
     }
     if (!fehlend.isEmpty())
@@ -554,13 +639,14 @@ TEST(SkriptRahmenRegister, CompletionListAndCommandLineShowTheRegistry)
 {
     const QStringList eintraege = reports::VervollstaendigungsEintraege(nullptr);
     for (const Funktion &f : Funktionen()) {
-        const QString erwartet = QStringLiteral("%1|%2|3|%3")
-                                     .arg(QString::fromUtf8(f.name), KategorieText(f.kategorie),
-                                          QString::fromUtf8(f.signatur));
+        const QString erwartet =
+            QStringLiteral("%1|%2|3|%3")
+                .arg(QString::fromUtf8(f.name), KategorieText(f.kategorie), QString::fromUtf8(f.signatur));
         EXPECT_EQ(eintraege.count(erwartet), 1) << erwartet.toStdString();
         // Not also as a built-in of the same name.
-        EXPECT_EQ(eintraege.filter(QRegularExpression(QStringLiteral("^%1\\|").arg(QString::fromUtf8(f.name)),
-                                                      QRegularExpression::CaseInsensitiveOption))
+        EXPECT_EQ(eintraege
+                      .filter(QRegularExpression(QStringLiteral("^%1\\|").arg(QString::fromUtf8(f.name)),
+                                                 QRegularExpression::CaseInsensitiveOption))
                       .size(),
                   1)
             << f.name;
@@ -603,9 +689,10 @@ TEST(SkriptRahmenVorlage, EveryFunctionWithoutDialogRunsInATemplate)
     t.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
     ASSERT_TRUE(t.waitForFinished(60000));
     const QString text = QString::fromUtf8(t.readAllStandardOutput());
-    for (const char *erwartet :
-         {"ZensurToStr=gut", "QuotedStr='O''Neil'", "SchuljahrToStr=1999/00.2", "AnzahlElemente=3 EinzelElement=b",
-          "ReplaceTextEx=bXb Geschlecht=Schülerin", "SCHULJAHRTOSTR=2024/25.1", "Geprueft=1"})
+    for (const char *erwartet : {"ZensurToStr=gut", "QuotedStr='O''Neil'", "SchuljahrToStr=1999/00.2",
+                                 "AnzahlElemente=3 EinzelElement=b", "ReplaceTextEx=bXb Geschlecht=Schülerin",
+                                 "SCHULJAHRTOSTR=2024/25.1", "Geprueft=1"})
         EXPECT_TRUE(text.contains(QString::fromUtf8(erwartet))) << erwartet << "\n" << text.toStdString();
-    EXPECT_TRUE(QRegularExpression(QStringLiteral("PluginVersion=\\S")).match(text).hasMatch()) << text.toStdString();
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("PluginVersion=\\S")).match(text).hasMatch())
+        << text.toStdString();
 }
