@@ -675,7 +675,9 @@ TEST(SkriptRahmenVorlage, EveryFunctionWithoutDialogRunsInATemplate)
 {
     if (Funktionen().size() < 125)
         GTEST_SKIP() << "Erst mit allen 125 Funktionen: " << Funktionen().size() << " registriert.";
-    reportstest::DemoSchulDatei schule(reportstest::DemoOptionen(30, 3));
+    ovrak::DemoOptions optionen = reportstest::DemoOptionen(30, 3);
+    optionen.schoolForm = ovrak::demo::SchoolForm::GY;
+    reportstest::DemoSchulDatei schule(optionen);
     ASSERT_TRUE(schule.ok()) << schule.fehler().toStdString();
     QTemporaryDir dir;
     const QString pdf = dir.filePath(QStringLiteral("funktionen.pdf"));
@@ -695,4 +697,54 @@ TEST(SkriptRahmenVorlage, EveryFunctionWithoutDialogRunsInATemplate)
         EXPECT_TRUE(text.contains(QString::fromUtf8(erwartet))) << erwartet << "\n" << text.toStdString();
     EXPECT_TRUE(QRegularExpression(QStringLiteral("PluginVersion=\\S")).match(text).hasMatch())
         << text.toStdString();
+}
+
+// The fixture's script compiles against the 125 declarations of the data file (stand-ins that do
+// nothing), so that it is ready before the families arrive; and the file follows the schema.
+TEST(SkriptRahmenVorlage, FixtureCompilesAgainstTheRegistryRows)
+{
+    const QString datei = QStringLiteral(TESSIL_REPORT_TEMPLATES "/../tests/data/Skriptfunktionen ohne Dialog.rtm");
+    QProcess x;
+    x.start(QStringLiteral("xmllint"),
+            {QStringLiteral("--noout"), QStringLiteral("--schema"), QStringLiteral(TESSIL_REPORT_XSD), datei});
+    ASSERT_TRUE(x.waitForFinished(60000));
+    EXPECT_EQ(x.exitCode(), 0) << x.readAllStandardError().toStdString();
+
+    static std::vector<QByteArray> texte; // the entries keep pointers into these
+    std::vector<Funktion> stellvertreter;
+    for (const Zeile &z : registerZeilen()) {
+        texte.push_back(z.name.toUtf8());
+        const char *name = texte.back().constData();
+        texte.push_back(z.signatur.toUtf8());
+        stellvertreter.push_back({"TStellvertreter", name, Kategorie::Hilfsfunktionen, texte.back().constData(),
+                                  [](Aufruf &) { return formula::Variant(); }});
+    }
+    report::Template tpl;
+    QString f;
+    QString detail;
+    ASSERT_TRUE(report::loadTemplateFile(datei, tpl, &f, &detail)) << detail.toStdString();
+    formula::TEPRegFuncs regs(nullptr, formula::TEPRegFuncs::Profile::Restricted);
+    Lauf lauf;
+    FunktionenEinsetzen(regs, lauf, stellvertreter);
+    formula::TExParser p;
+    p.SetRegFuncs(&regs);
+    QStringList gefragt;
+    p.OnVariable = [&](formula::TCustomParser *, const QString &name) {
+        gefragt << name;
+        return formula::Variant();
+    };
+    // As the renderer does: the names the global script assigns are its variables.
+    static const QRegularExpression zugewiesen(QStringLiteral("([A-Za-z_][A-Za-z0-9_]*)\\s*:="));
+    for (auto it = zugewiesen.globalMatch(tpl.globalScript); it.hasNext();)
+        p.SetVariable(it.next().captured(1), formula::Variant());
+    try {
+        p.SetExpr(tpl.globalScript);
+        p.DoCheck();
+    } catch (const formula::Exception &e) {
+        ADD_FAILURE() << e.message().toStdString();
+    }
+    // Only the run's objects are names the script does not assign itself.
+    gefragt.removeDuplicates();
+    gefragt.sort();
+    EXPECT_EQ(gefragt, QStringList({"Bemerkung", "Report", "Schueler", "Zeile1"})) << gefragt.join(' ').toStdString();
 }
