@@ -73,6 +73,16 @@ QString beispielArgument(Typ typ)
     case Typ::Gleitzahl:
     case Typ::Datum:
         return QStringLiteral("1.5");
+    case Typ::Liste:
+        return QStringLiteral("liste");
+    case Typ::DbPipeline:
+    case Typ::Pipeline:
+        return QStringLiteral("pipeline");
+    case Typ::Bericht:
+        return QStringLiteral("bericht");
+    case Typ::RichText:
+    case Typ::Schrift:
+        return QStringLiteral("komponente");
     default:
         return QStringLiteral("1");
     }
@@ -703,10 +713,11 @@ TEST(SkriptRahmenVorlage, EveryFunctionWithoutDialogRunsInATemplate)
 // nothing), so that it is ready before the families arrive; and the file follows the schema.
 TEST(SkriptRahmenVorlage, FixtureCompilesAgainstTheRegistryRows)
 {
-    const QString datei = QStringLiteral(TESSIL_REPORT_TEMPLATES "/../tests/data/Skriptfunktionen ohne Dialog.rtm");
+    const QString datei =
+        QStringLiteral(TESSIL_REPORT_TEMPLATES "/../tests/data/Skriptfunktionen ohne Dialog.rtm");
     QProcess x;
-    x.start(QStringLiteral("xmllint"),
-            {QStringLiteral("--noout"), QStringLiteral("--schema"), QStringLiteral(TESSIL_REPORT_XSD), datei});
+    x.start(QStringLiteral("xmllint"), {QStringLiteral("--noout"), QStringLiteral("--schema"),
+                                        QStringLiteral(TESSIL_REPORT_XSD), datei});
     ASSERT_TRUE(x.waitForFinished(60000));
     EXPECT_EQ(x.exitCode(), 0) << x.readAllStandardError().toStdString();
 
@@ -716,8 +727,8 @@ TEST(SkriptRahmenVorlage, FixtureCompilesAgainstTheRegistryRows)
         texte.push_back(z.name.toUtf8());
         const char *name = texte.back().constData();
         texte.push_back(z.signatur.toUtf8());
-        stellvertreter.push_back({"TStellvertreter", name, Kategorie::Hilfsfunktionen, texte.back().constData(),
-                                  [](Aufruf &) { return formula::Variant(); }});
+        stellvertreter.push_back({"TStellvertreter", name, Kategorie::Hilfsfunktionen,
+                                  texte.back().constData(), [](Aufruf &) { return formula::Variant(); }});
     }
     report::Template tpl;
     QString f;
@@ -746,5 +757,72 @@ TEST(SkriptRahmenVorlage, FixtureCompilesAgainstTheRegistryRows)
     // Only the run's objects are names the script does not assign itself.
     gefragt.removeDuplicates();
     gefragt.sort();
-    EXPECT_EQ(gefragt, QStringList({"Bemerkung", "Report", "Schueler", "Zeile1"})) << gefragt.join(' ').toStdString();
+    EXPECT_EQ(gefragt, QStringList({"Bemerkung", "Report", "Schueler", "Zeile1"}))
+        << gefragt.join(' ').toStdString();
+}
+
+// Every row of the registry called from a script through the bridge, with arguments of its declared
+// types (objects as handles of the run): by its name, in capitals and in the signature's spelling (the
+// nine other spellings). Stand-ins record which class was reached, so nothing opens a dialog.
+TEST(SkriptRahmenRegister, EveryDeclarationIsCallableThroughTheBridge)
+{
+    static std::vector<QByteArray> texte; // the entries keep pointers into these
+    QStringList erreicht;
+    std::vector<Funktion> stellvertreter;
+    const QList<Zeile> zeilen = registerZeilen();
+    for (const Zeile &z : zeilen) {
+        texte.push_back(z.klasse.toUtf8());
+        const char *klasse = texte.back().constData();
+        texte.push_back(z.name.toUtf8());
+        const char *name = texte.back().constData();
+        texte.push_back(z.signatur.toUtf8());
+        stellvertreter.push_back({klasse, name, Kategorie::Hilfsfunktionen, texte.back().constData(),
+                                  [&erreicht, klasse](Aufruf &) {
+                                      erreicht << QString::fromUtf8(klasse);
+                                      return formula::Variant();
+                                  }});
+    }
+    formula::TEPRegFuncs regs(nullptr, formula::TEPRegFuncs::Profile::Restricted);
+    report::CallbackPipeline pipeline(
+        QStringLiteral("Schueler"), QStringLiteral("plSchueler"), {}, [] { return 0; },
+        [](int, const QString &) { return QVariant(); });
+    report::Template tpl;
+    report::Component komponente;
+    komponente.name = QStringLiteral("Bemerkung");
+    Lauf lauf;
+    FunktionenEinsetzen(regs, lauf, stellvertreter);
+    std::map<QString, formula::Variant> vars{
+        {"liste", formula::Variant(lauf.listeUebergeben({QStringLiteral("a")}))},
+        {"pipeline", formula::Variant(lauf.pipelineVeroeffentlichen(&pipeline))},
+        {"bericht", formula::Variant(lauf.berichtVeroeffentlichen({&tpl, &tpl.body, nullptr}))},
+        {"komponente", formula::Variant(lauf.komponenteVeroeffentlichen(&komponente))},
+        {"r", formula::Variant()}};
+    int andere = 0;
+    for (const Zeile &z : zeilen) {
+        const std::optional<Signatur> s = Signatur::lesen(z.signatur);
+        ASSERT_TRUE(s);
+        QStringList args;
+        for (int i = 0; i < s->anzahl(); ++i) {
+            const SignaturParameter &p = s->parameter[size_t(i)];
+            if (p.var) {
+                args << QStringLiteral("v%1").arg(i);
+                vars[args.last()] = formula::Variant();
+            } else {
+                args << beispielArgument(p.typ);
+            }
+        }
+        QStringList namen{z.name, z.name.toUpper()};
+        if (s->name != z.name) {
+            namen << s->name;
+            ++andere;
+        }
+        for (const QString &name : namen) {
+            erreicht.clear();
+            const QString text = (s->istFunktion ? QStringLiteral("r := %1(%2);") : QStringLiteral("%1(%2);"))
+                                     .arg(name, args.join(QStringLiteral(", ")));
+            ausfuehren(regs, text, vars);
+            EXPECT_EQ(erreicht, QStringList{z.klasse}) << text.toStdString();
+        }
+    }
+    EXPECT_EQ(andere, 9);
 }
