@@ -26,6 +26,7 @@
 #include "reports/skript/skriptfunktionen.h"
 #include "reports/skript/skriptlauf.h"
 #include "reports/tests/demoschuldatei.h"
+#include "reports/vorlagenpruefung.h"
 
 using namespace reports::skript;
 
@@ -825,4 +826,36 @@ TEST(SkriptRahmenRegister, EveryDeclarationIsCallableThroughTheBridge)
         }
     }
     EXPECT_EQ(andere, 9);
+}
+
+// The template check knows the program's functions: a script calling one passes, an unknown name fails.
+TEST(SkriptRahmenRegister, TheTemplateCheckKnowsTheProgramsFunctions)
+{
+    auto vorlage = [](const QString &skript) {
+        return QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<template version=\"1\" "
+                              "fileName=\"Pruefung.rtm\"><globalScript>%1</globalScript><body/></template>")
+            .arg(skript)
+            .toUtf8();
+    };
+    const QList<reports::TVorlagenFehler> unbekannt =
+        reports::VorlagenTextPruefen(vorlage(QStringLiteral("X := GibtEsNichtAlsFunktion(1);")), {});
+    EXPECT_FALSE(unbekannt.isEmpty());
+    if (Funktionen().empty())
+        GTEST_SKIP() << "Noch keine Skriptfunktionen registriert.";
+    for (const Funktion &f : Funktionen()) {
+        const Signatur *s = SignaturVon(f);
+        ASSERT_TRUE(s) << f.name;
+        QStringList args;
+        for (const SignaturParameter &p : s->parameter)
+            args << (p.var ? QStringLiteral("V%1").arg(args.size()) : beispielArgument(p.typ));
+        QString skript;
+        for (int i = 0; i < s->anzahl(); ++i)
+            skript += QStringLiteral("V%1 := 0; ").arg(i);
+        skript += QStringLiteral("X := 0; ");
+        skript += (s->istFunktion ? QStringLiteral("X := %1(%2);") : QStringLiteral("%1(%2);"))
+                      .arg(QString::fromUtf8(f.name).toUpper(), args.join(QStringLiteral(", ")));
+        const QList<reports::TVorlagenFehler> fehler = reports::VorlagenTextPruefen(vorlage(skript), {});
+        EXPECT_TRUE(fehler.isEmpty())
+            << skript.toStdString() << ": " << reports::VorlagenFehlerText(fehler).toStdString();
+    }
 }
