@@ -19,6 +19,7 @@
 #include "platform/report/devices.h"
 #include "platform/report/pipeline.h"
 #include "platform/report/renderer.h"
+#include "reports/skript/skriptlauf.h"
 #include "platform/report/templatexml.h"
 #include "reports/berichtsausgabe.h"
 #include "reports/dmreports.h"
@@ -184,6 +185,7 @@ bool DatenquellenUebersichtRendern(const QList<TPipelineNode> &quellen, const QL
     renderer.addPipeline(&datenquellen);
     renderer.addPipeline(&feldliste);
     renderer.addPipeline(&tessilRep);
+    skript::BerichtsLauf lauf(renderer);
     if (!renderer.run()) {
         if (error)
             *error = renderer.errorMessage();

@@ -38,6 +38,7 @@
 #include "reports/reportoptionen.h"
 #include "reports/reportmodul.h"
 #include "reports/reportprinter.h"
+#include "reports/skript/skriptfunktionen.h"
 #include "reports/vorlagenpruefung.h"
 #include "signin/mtnuser.h"
 #include "ui/modalhook.h"
@@ -146,7 +147,9 @@ public:
             p->drawRoundedRect(QRect(r.left(), r.top() + 3, h, h), 2, 2);
             p->setPen(option.state & QStyle::State_Selected ? option.palette.highlightedText().color()
                                                             : option.palette.text().color());
-            p->drawText(r.adjusted(h + 4, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter, teile.value(0));
+            // A function of the program shows its declaration in place of the bare name.
+            const QString links = teile.size() > 3 ? teile.mid(3).join(QLatin1Char('|')) : teile.value(0);
+            p->drawText(r.adjusted(h + 4, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter, links);
             p->drawText(r, Qt::AlignRight | Qt::AlignVCenter, teile.value(1).trimmed());
         }
         p->restore();
@@ -212,10 +215,15 @@ QStringList VervollstaendigungsEintraege(TdmPipelines *pipelines)
     QStringList funktionen;
     for (int i = 0; i < funcs.RegFuncs().Count(); ++i) {
         const formula::TFuncObj *f = funcs.RegFuncs().At(i);
-        if (f->FuncCategory == formula::fct_Internal)
+        if (f->FuncCategory == formula::fct_Internal || skript::FunktionSuchen(f->FuncName()))
             continue;
         funktionen << QStringLiteral("%1|%2|3").arg(f->FuncName(), kategorieText(f->FuncCategory));
     }
+    // The program's own functions under their category, with the declaration they are called by.
+    for (const skript::Funktion &f : skript::Funktionen())
+        funktionen << QStringLiteral("%1|%2|3|%3")
+                          .arg(QString::fromUtf8(f.name), skript::KategorieText(f.kategorie),
+                               QString::fromUtf8(f.signatur));
     // By category, then name.
     std::sort(funktionen.begin(), funktionen.end(), [](const QString &a, const QString &b) {
         const QString ka = a.section(QLatin1Char('|'), 1, 1);
@@ -365,15 +373,18 @@ void TListerEditor::showCompletion()
     const QString anfang = wordBeforeCaret();
     m_completion->clear();
     for (const QString &e : std::as_const(Eintraege)) {
-        if (anfang.isEmpty() || e.startsWith(anfang, Qt::CaseInsensitive))
-            m_completion->addItem(e);
+        if (!anfang.isEmpty() && !e.startsWith(anfang, Qt::CaseInsensitive))
+            continue;
+        m_completion->addItem(e);
+        if (e.count(QLatin1Char('|')) > 2)
+            m_completion->item(m_completion->count() - 1)->setToolTip(e.section(QLatin1Char('|'), 3));
     }
     if (m_completion->count() == 0)
         return;
     m_completion->setCurrentRow(0);
     const QRect r = cursorRect();
     m_completion->move(viewport()->mapToGlobal(r.bottomLeft()) + QPoint(gutterWidth(), 0));
-    m_completion->resize(std::max(360, m_completion->sizeHintForColumn(0) + 40), 220);
+    m_completion->resize(std::clamp(m_completion->sizeHintForColumn(0) + 40, 360, 760), 220);
     m_completion->show();
     m_completion->setFocus();
 }

@@ -26,7 +26,7 @@ QString QtDateifilter(const QString &windowsFilter);
 // Completion entries, each "first|second|image" for names (image 1 pipeline, 2 field, 3 function)
 // or "snippet name|description|" for the band and component snippets (Snippet() gives their text).
 // Pipelines and their fields from the pipelines module (when given), the report functions of the
-// scripts' registry by category.
+// scripts' registry by category; the program's own script functions as "name|category|3|declaration".
 QStringList VervollstaendigungsEintraege(TdmPipelines *pipelines);
 // The text a snippet entry inserts; empty for a name entry.
 QString Snippet(const QString &eintrag);

@@ -25,6 +25,7 @@
 #include "reports/reporthelpers.h"
 #include "reports/reportmail.h"
 #include "reports/schulberichtsdaten.h"
+#include "reports/skript/skriptlauf.h"
 #include "reports/vorlagenoptionen.h"
 #include "reports/skript/berichtsdatenauswahl.h"
 #include "reports/wechselhandler.h"
@@ -453,6 +454,12 @@ bool TRepOrtPrinter::rendern(report::Renderer &renderer, QString *error)
         renderer.addPipeline(p);
     renderer.setTemplatePath(m_templatePath);
     renderer.onStartFirstPass = [this] { zeitLog(QStringLiteral("Beginn RepOrtausgabe")); };
+    // The template's scripts reach the program's functions and objects while this run lasts.
+    skript::BerichtsLauf lauf(renderer);
+    lauf.daten = m_dm;
+    lauf.pipelines = m_pipelines;
+    lauf.drucker = this;
+    lauf.dialogParent = DialogParent;
     if (renderer.run())
         return true;
     *error = renderer.errorMessage();

@@ -17,6 +17,8 @@
 #include "reports/dmpipelines.h"
 #include "reports/reportdatasession.h"
 #include "reports/reportmodul.h"
+#include "reports/skript/skriptbruecke.h"
+#include "reports/skript/skriptfunktionen.h"
 
 // The resources live in a static library: registered explicitly before use.
 static void initBerichtsRessourcen()
@@ -150,6 +152,9 @@ void skriptePruefen(const report::Template &tpl, const QString &text, QList<TVor
     for (const report::Component *c : subs)
         skripteSammeln(*c->subreport, skripte);
     formula::TEPRegFuncs funcs(nullptr, formula::TEPRegFuncs::Profile::Restricted);
+    // The program's functions are known to the check; nothing runs.
+    skript::Lauf pruefLauf;
+    skript::FunktionenEinsetzen(funcs, pruefLauf);
     for (const Skript &s : skripte) {
         formula::TExParser parser;
         parser.SetRegFuncs(&funcs);

@@ -423,6 +423,11 @@ struct Renderer::Impl
             if (Pipeline *p = find(tpl.body.pipeline); p && p->hasField(var))
                 return toScript(valueOf(p, var));
         }
+        if (owner->onHostVariable) {
+            formula::Variant value;
+            if (owner->onHostVariable(var, value))
+                return value;
+        }
         throw formula::Exception(QStringLiteral("Unbekannter Name: %1").arg(var));
     }
 

@@ -16,7 +16,8 @@
 
 namespace formula {
 class TEPRegFuncs;
-}
+class Variant;
+} // namespace formula
 
 namespace report {
 
@@ -52,6 +53,10 @@ public:
 
     // The registry the template's scripts see; the program adds its report functions here.
     formula::TEPRegFuncs &functions();
+
+    // Names the scripts read that are no field of a printing pipeline (the program's objects as
+    // handles): asked on every evaluation, so scripts cannot change them. False for an unknown name.
+    std::function<bool(const QString &name, formula::Variant &value)> onHostVariable;
 
     // Events of a run, in this order.
     std::function<void()> onBeforeOpenPipelines;

@@ -49,6 +49,7 @@
 #include "platform/report/devices.h"
 #include "platform/report/pipeline.h"
 #include "platform/report/renderer.h"
+#include "reports/skript/skriptlauf.h"
 #include "platform/report/templatexml.h"
 #include "reports/skript/berichtsdatenauswahl.h"
 #include "reports/auswahldialoge.h"
@@ -319,6 +320,17 @@ int main(int argc, char **argv)
     {
         ~EinstellungenFreigeben() { destroyTessilSettings(); }
     } einstellungenFreigeben;
+    if (!args.isEmpty() && args.first() == u"funktionen") {
+        // the registry of the report-script functions: category, name, class, signature
+        QTextStream out(stdout);
+        for (const reports::skript::Funktion &fn : reports::skript::Funktionen())
+            out << reports::skript::KategorieText(fn.kategorie) << '\t' << fn.name << '\t' << fn.klasse << '\t'
+                << QString::fromUtf8(fn.signatur) << '\n';
+        return 0;
+    }
+    // the family states of the report-script functions, as the program start makes them
+    reports::skript::FamilienZustaendeAnlegen();
+    const auto familienFreigeben = qScopeGuard([] { reports::skript::FamilienZustaendeFreigeben(); });
     if (!args.isEmpty() && args.first() == u"daten") {
         if (args.size() != 2)
             return fehler(QStringLiteral("\"daten\" braucht genau den Namen einer Datenmenge."));
@@ -533,6 +545,9 @@ int main(int argc, char **argv)
     renderer.setTemplatePath(vorlage);
     for (report::Pipeline *p : pipelines.AllPipelines())
         renderer.addPipeline(p);
+    reports::skript::BerichtsLauf lauf(renderer);
+    lauf.daten = &dm;
+    lauf.pipelines = &pipelines;
     reports::KommandozeilenMail mail;
     if (mitMail && !mail.vorbereiten(parser, vorlage, renderer, &dm, &con, &f))
         return fehler(f);

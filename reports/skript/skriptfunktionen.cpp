@@ -10,7 +10,7 @@
 
 namespace reports::skript {
 
-namespace {
+namespace skriptregister {
 
 struct Register
 {
@@ -54,6 +54,13 @@ const SkriptObjekt *objektVon(const formula::Variant &wert, SkriptObjekt::Art ar
     return o;
 }
 
+const SkriptObjekt *objektOderNichts(const formula::Variant &wert)
+{
+    if (!wert.isOrdinal())
+        return nullptr;
+    return dynamic_cast<const SkriptObjekt *>(formula::ObjectTable::instance().object(wert.toInt()));
+}
+
 qint32 veroeffentlichen(std::vector<qint32> &handles, SkriptObjekt *o)
 {
     const qint32 h = formula::ObjectTable::instance().addObject(o, nullptr, true);
@@ -61,7 +68,7 @@ qint32 veroeffentlichen(std::vector<qint32> &handles, SkriptObjekt *o)
     return h;
 }
 
-} // namespace
+} // namespace skriptregister
 
 QString KategorieText(Kategorie kategorie)
 {
@@ -80,10 +87,34 @@ QString KategorieText(Kategorie kategorie)
     return {};
 }
 
-Lauf::Lauf() = default;
+ObjektArt ArtVon(const formula::Variant &wert)
+{
+    const skriptregister::SkriptObjekt *o = skriptregister::objektOderNichts(wert);
+    if (!o)
+        return ObjektArt::Keins;
+    switch (o->art) {
+    case skriptregister::SkriptObjekt::Art::Pipeline:
+        return ObjektArt::Pipeline;
+    case skriptregister::SkriptObjekt::Art::Komponente:
+        return ObjektArt::Komponente;
+    case skriptregister::SkriptObjekt::Art::Bericht:
+        return ObjektArt::Bericht;
+    case skriptregister::SkriptObjekt::Art::Liste:
+        return ObjektArt::Liste;
+    }
+    return ObjektArt::Keins;
+}
+
+QStringList ListenZeilen(const formula::Variant &wert)
+{
+    return skriptregister::objektVon(wert, skriptregister::SkriptObjekt::Art::Liste)->liste;
+}
+
+Lauf::Lauf() : m_anker(std::make_shared<Lauf *>(this)) {}
 
 Lauf::~Lauf()
 {
+    *m_anker = nullptr;
     auto &tabelle = formula::ObjectTable::instance();
     for (qint32 h : m_handles)
         tabelle.release(h);
@@ -91,30 +122,30 @@ Lauf::~Lauf()
 
 qint32 Lauf::pipelineVeroeffentlichen(report::Pipeline *pipeline)
 {
-    auto *o = new SkriptObjekt(SkriptObjekt::Art::Pipeline);
+    auto *o = new skriptregister::SkriptObjekt(skriptregister::SkriptObjekt::Art::Pipeline);
     o->pipeline = pipeline;
-    return veroeffentlichen(m_handles, o);
+    return skriptregister::veroeffentlichen(m_handles, o);
 }
 
 qint32 Lauf::komponenteVeroeffentlichen(report::Component *komponente)
 {
-    auto *o = new SkriptObjekt(SkriptObjekt::Art::Komponente);
+    auto *o = new skriptregister::SkriptObjekt(skriptregister::SkriptObjekt::Art::Komponente);
     o->komponente = komponente;
-    return veroeffentlichen(m_handles, o);
+    return skriptregister::veroeffentlichen(m_handles, o);
 }
 
 qint32 Lauf::berichtVeroeffentlichen(const BerichtsTeil &bericht)
 {
-    auto *o = new SkriptObjekt(SkriptObjekt::Art::Bericht);
+    auto *o = new skriptregister::SkriptObjekt(skriptregister::SkriptObjekt::Art::Bericht);
     o->bericht = bericht;
-    return veroeffentlichen(m_handles, o);
+    return skriptregister::veroeffentlichen(m_handles, o);
 }
 
 qint32 Lauf::listeUebergeben(const QStringList &zeilen)
 {
-    auto *o = new SkriptObjekt(SkriptObjekt::Art::Liste);
+    auto *o = new skriptregister::SkriptObjekt(skriptregister::SkriptObjekt::Art::Liste);
     o->liste = zeilen;
-    return veroeffentlichen(m_handles, o);
+    return skriptregister::veroeffentlichen(m_handles, o);
 }
 
 Aufruf::Aufruf(Lauf &lauf, std::vector<formula::Variant> &werte, const Signatur *signatur)
@@ -131,17 +162,20 @@ const formula::Variant &Aufruf::wert(int i) const
 
 QString Aufruf::text(int i) const
 {
-    return wert(i).toString();
+    const formula::Variant &w = wert(i);
+    if (ArtVon(w) == ObjektArt::Liste)
+        return ListenZeilen(w).join(QStringLiteral("\r\n"));
+    return w.toString();
 }
 
 QStringList Aufruf::liste(int i) const
 {
-    return objektVon(wert(i), SkriptObjekt::Art::Liste)->liste;
+    return skriptregister::objektVon(wert(i), skriptregister::SkriptObjekt::Art::Liste)->liste;
 }
 
 report::Pipeline *Aufruf::pipeline(int i) const
 {
-    return objektVon(wert(i), SkriptObjekt::Art::Pipeline)->pipeline;
+    return skriptregister::objektVon(wert(i), skriptregister::SkriptObjekt::Art::Pipeline)->pipeline;
 }
 
 db::Dataset *Aufruf::datenmenge(int i) const
@@ -159,7 +193,7 @@ db::Dataset *Aufruf::datenmenge(int i) const
 
 report::Component *Aufruf::komponente(int i) const
 {
-    return objektVon(wert(i), SkriptObjekt::Art::Komponente)->komponente;
+    return skriptregister::objektVon(wert(i), skriptregister::SkriptObjekt::Art::Komponente)->komponente;
 }
 
 report::FontStyle *Aufruf::schrift(int i) const
@@ -170,7 +204,7 @@ report::FontStyle *Aufruf::schrift(int i) const
 
 BerichtsTeil Aufruf::bericht(int i) const
 {
-    return objektVon(wert(i), SkriptObjekt::Art::Bericht)->bericht;
+    return skriptregister::objektVon(wert(i), skriptregister::SkriptObjekt::Art::Bericht)->bericht;
 }
 
 qint32 Aufruf::zahl(int i) const
@@ -212,20 +246,37 @@ void Aufruf::setzen(int i, const formula::Variant &v)
 
 bool FunktionenRegistrieren(std::initializer_list<Funktion> funktionen)
 {
-    auto &r = registerInstanz().funktionen;
+    auto &r = skriptregister::registerInstanz().funktionen;
     r.insert(r.end(), funktionen.begin(), funktionen.end());
     return true;
 }
 
 bool FamilienZustandRegistrieren(void (*anlegen)(), void (*freigeben)())
 {
-    registerInstanz().zustaende.emplace_back(anlegen, freigeben);
+    skriptregister::registerInstanz().zustaende.emplace_back(anlegen, freigeben);
     return true;
+}
+
+void FamilienZustaendeAnlegen()
+{
+    for (const auto &[anlegen, freigeben] : skriptregister::registerInstanz().zustaende) {
+        if (anlegen)
+            anlegen();
+    }
+}
+
+void FamilienZustaendeFreigeben()
+{
+    const auto &z = skriptregister::registerInstanz().zustaende;
+    for (auto it = z.rbegin(); it != z.rend(); ++it) {
+        if (it->second)
+            it->second();
+    }
 }
 
 const std::vector<Funktion> &Funktionen()
 {
-    return registerInstanz().funktionen;
+    return skriptregister::registerInstanz().funktionen;
 }
 
 const Funktion *FunktionSuchen(const QString &name)

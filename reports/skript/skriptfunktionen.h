@@ -20,6 +20,7 @@
 #include <QStringList>
 #include <functional>
 #include <initializer_list>
+#include <memory>
 #include <vector>
 
 #include "formula/variant.h"
@@ -83,9 +84,20 @@ public:
     qint32 berichtVeroeffentlichen(const BerichtsTeil &bericht);
     qint32 listeUebergeben(const QStringList &zeilen);
 
+    // Points at this run until it ends (null afterwards): what the functions of a run's registry hold,
+    // so that a call after the run fails with a message instead of reaching a freed run.
+    std::shared_ptr<Lauf *> anker() const { return m_anker; }
+
 private:
     std::vector<qint32> m_handles;
+    std::shared_ptr<Lauf *> m_anker;
 };
+
+// What a handle of a run stands for; Keins for anything else (a stale handle, a number, a text).
+enum class ObjektArt { Keins, Pipeline, Komponente, Bericht, Liste };
+ObjektArt ArtVon(const formula::Variant &wert);
+// The lines of a list handle (ArtVon gave Liste).
+QStringList ListenZeilen(const formula::Variant &wert);
 
 class Signatur;
 
@@ -141,6 +153,10 @@ struct Funktion
 bool FunktionenRegistrieren(std::initializer_list<Funktion> funktionen);
 // Family state made at program start and freed at its end, in registration order.
 bool FamilienZustandRegistrieren(void (*anlegen)(), void (*freigeben)());
+
+// The start module: every family state made in registration order, freed in reverse.
+void FamilienZustaendeAnlegen();
+void FamilienZustaendeFreigeben();
 
 // Every registered entry, in registration order.
 const std::vector<Funktion> &Funktionen();
