@@ -10,5 +10,5 @@ out=${1:-$build/report-screenshots}
 ./scripts/build.sh -j2 reports_tests
 mkdir -p "$out"
 TESSIL_UI_SCREENSHOTS="$(cd "$out" && pwd)" QT_QPA_PLATFORM=offscreen \
-  "$build/reports/reports_tests" --gtest_filter='Screenshots.*'
+  "$build/reports/reports_tests" --gtest_filter='Screenshots.*:SkriptAdressenScreenshots.*'
 echo "Screenshots in $out"
