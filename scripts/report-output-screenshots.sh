@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Renders the report preview, the output dialogs, the report explorer, the source viewer (reading,
-# editing, a refused text), the report options, the data-source information and the choice dialogs
-# offscreen to PNG files for review.
+# editing, a refused text), the report options, the data-source information, the choice dialogs and the
+# address category dialog offscreen to PNG files for review.
 # Usage: scripts/report-output-screenshots.sh [output folder]   (default: build/report-screenshots)
 set -euo pipefail
 cd "$(dirname "$0")/.."

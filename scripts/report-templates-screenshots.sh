@@ -10,7 +10,7 @@ out=${1:-$build/report-templates-screenshots}
 mkdir -p "$out"
 out="$(cd "$out" && pwd)"
 TESSIL_UI_SCREENSHOTS="$out" QT_QPA_PLATFORM=offscreen QT_LOGGING_RULES="tessil.*.debug=false" \
-  "$build/reports/reports_tests" --gtest_filter='SchulVorlagen.*:*ZeugnisVorlagenJeForm.*:LaufbahnVorlagen.*:*DmZ.Shipped*SQLite:DmZDemo.*:KursVorlagen.*:BriefVorlagen.*'
+  "$build/reports/reports_tests" --gtest_filter='SchulVorlagen.*:*ZeugnisVorlagenJeForm.*:LaufbahnVorlagen.*:*DmZ.Shipped*SQLite:DmZDemo.*:KursVorlagen.*:BriefVorlagen.*:SkriptAdressen.Shipped*'
 for pdf in klassen bescheinigung zeugnis klassenleitung stammblatt; do
   pdftoppm -f 1 -l 1 -r 80 -png -singlefile "$out/$pdf.pdf" "$out/vorlage-$pdf"
 done
@@ -35,4 +35,8 @@ done
 for pdf in elternbrief betriebe praktikum rundschreiben; do
   pdftoppm -f 1 -l 1 -r 80 -png -singlefile "$out/$pdf.pdf" "$out/vorlage-$pdf"
 done
+# address list of the script functions (printed once the report functions reach template scripts)
+if [ -f "$out/adressliste.pdf" ]; then
+  pdftoppm -f 1 -l 1 -r 80 -png -singlefile "$out/adressliste.pdf" "$out/vorlage-adressliste"
+fi
 echo "Screenshots in $out"

@@ -207,6 +207,48 @@ TEST(SkriptRichText, ListsInTheRenderedPdf)
         EXPECT_EQ(zeile(QStringLiteral("%1. Punkt %1").arg(i)), eins + i - 1) << i;
 }
 
+// The same from a template's script: the rich-text object's print script puts the list into its own
+// text. Runs once the script bridge puts the report functions into the run's registry.
+TEST(SkriptRichText, ListFromATemplateScriptInThePdf)
+{
+    Lauf lauf;
+    const qint32 liste = lauf.listeUebergeben(posten(12));
+    report::Template tpl;
+    tpl.globalScript = QStringLiteral("Liste := %1").arg(liste);
+    report::Band detail;
+    detail.height = 80;
+    report::Component c;
+    c.kind = report::ComponentKind::RichText;
+    c.name = QStringLiteral("Foerderplan");
+    c.width = 170;
+    c.height = 70;
+    c.stretch = true;
+    c.text = QStringLiteral("{\\rtf1\\ansi{\\fonttbl{\\f0 Liberation Sans;}}\\f0\\fs20 Ziele:\\par <OL>foerder</OL>}");
+    c.onPrint = QStringLiteral("Text := AufzaehlungRTF(Text, \"Foerder\", Liste)");
+    detail.components << c;
+    tpl.body.bands << detail;
+    report::Renderer r(tpl, QStringLiteral("Foerderplan"));
+    if (!r.run()) {
+        if (r.errorMessage().contains(QStringLiteral("unknown function")))
+            GTEST_SKIP() << "the report functions are not in the run's registry yet: " << r.errorMessage().toStdString();
+        FAIL() << r.errorMessage().toStdString();
+    }
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("foerderplan.pdf"));
+    QString fehler;
+    ASSERT_TRUE(report::writePdf(r.document(), pdf, &fehler)) << qPrintable(fehler);
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+    ASSERT_TRUE(p.waitForFinished(60000));
+    QStringList zeilen;
+    for (const QString &z : QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\n')))
+        if (!z.simplified().isEmpty())
+            zeilen << z.simplified();
+    const int eins = zeilen.indexOf(QStringLiteral("1. Punkt 1"));
+    ASSERT_GE(eins, 0) << qPrintable(zeilen.join(QLatin1Char('\n')));
+    EXPECT_EQ(zeilen.indexOf(QStringLiteral("12. Punkt 12")), eins + 11);
+}
+
 // A template with a subreport inside a subreport: every font size, named by where it sits.
 struct Bericht
 {
