@@ -20,12 +20,12 @@
 
 namespace reports::skript::richtextfunktionen {
 
-// The string table's texts of the lists.
+// The string table's texts of the lists (the numbers' width format "%d.%d" is applied by
+// nummerText, without a printf on item texts).
 const QString AufzBulletStart = QStringLiteral(
     "\\pard{\\pntext\\f2\\'B7\\tab}{\\*\\pn\\pnlvlblt\\pnf2\\pnindent0{\\pntxtb\\'B7}}\\fi-200\\li200 %s\\par\r\n");
 const QString AufzBulletItem = QStringLiteral("{\\pntext\\f2\\'B7\\tab}%s\\par\r\n");
 const QString AufzBulletEnde = QStringLiteral("\\pard\\par\r\n");
-const QString AufzNummerBreite = QStringLiteral("%d.%d");
 const QString AufzNummerRest = QStringLiteral(" %s\\par\r\n");
 const QString AufzNummerEnde = QStringLiteral("\\par\r\n");
 

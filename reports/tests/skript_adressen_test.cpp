@@ -248,14 +248,16 @@ TEST_F(SkriptAdressen, SetAdressArtReachesBothTargetsInAnyCapitals)
                 EXPECT_EQ(art, QString::fromUtf8(f.art));
         }
         EXPECT_EQ(klasse->isActive(), f.klasseGeoeffnet) << f.ziel;
-        if (f.klasseGeoeffnet)
+        if (f.klasseGeoeffnet) {
             EXPECT_EQ(klassenNamen(), erwartet(QString::fromUtf8(f.art))) << f.ziel;
+        }
     }
     EXPECT_TRUE(meldungen.isEmpty()) << qPrintable(meldungen.join(QLatin1Char('\n')));
 
     // the kind changes, the class stays although the class record moved on
-    if (klassen.size() > 1)
+    if (klassen.size() > 1) {
         ASSERT_TRUE(versetzung->locate(QStringLiteral("ID"), klassen.last().toInt()));
+    }
     rufen("SetzeKlassenAdressart", {formula::Variant(QStringLiteral("betrieb"))});
     EXPECT_EQ(klassenNamen(), erwartet(QStringLiteral("Betrieb")));
     rufen("SetzeKlassenAdressart", {formula::Variant(QStringLiteral("Keine solche Art"))});

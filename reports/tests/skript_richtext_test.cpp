@@ -55,6 +55,19 @@ QStringList posten(int n)
     return l;
 }
 
+// The PDF's non-empty lines, simplified.
+QStringList pdfZeilen(const QString &pdf)
+{
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+    EXPECT_TRUE(p.waitForFinished(60000));
+    QStringList zeilen;
+    for (const QString &z : QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\n')))
+        if (!z.simplified().isEmpty())
+            zeilen << z.simplified();
+    return zeilen;
+}
+
 const QString Bullet1 = QStringLiteral(
     "\\pard{\\pntext\\f2\\'B7\\tab}{\\*\\pn\\pnlvlblt\\pnf2\\pnindent0{\\pntxtb\\'B7}}\\fi-200\\li200 ");
 
@@ -176,13 +189,7 @@ TEST(SkriptRichText, ListsInTheRenderedPdf)
     QString fehler;
     ASSERT_TRUE(report::writePdf(r.document(), pdf, &fehler)) << qPrintable(fehler);
 
-    QProcess p;
-    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
-    ASSERT_TRUE(p.waitForFinished(60000));
-    QStringList zeilen;
-    for (const QString &z : QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\n')))
-        if (!z.simplified().isEmpty())
-            zeilen << z.simplified();
+    const QStringList zeilen = pdfZeilen(pdf);
     auto zeile = [&](const QString &text) { return zeilen.indexOf(text); };
     EXPECT_GE(zeile(QStringLiteral("Förderung:")), 0) << qPrintable(zeilen.join(QLatin1Char('\n')));
     // the bullets are drawn, not written: the items follow one another, each a list paragraph
@@ -237,13 +244,7 @@ TEST(SkriptRichText, ListFromATemplateScriptInThePdf)
     const QString pdf = dir.filePath(QStringLiteral("foerderplan.pdf"));
     QString fehler;
     ASSERT_TRUE(report::writePdf(r.document(), pdf, &fehler)) << qPrintable(fehler);
-    QProcess p;
-    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
-    ASSERT_TRUE(p.waitForFinished(60000));
-    QStringList zeilen;
-    for (const QString &z : QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\n')))
-        if (!z.simplified().isEmpty())
-            zeilen << z.simplified();
+    const QStringList zeilen = pdfZeilen(pdf);
     const int eins = zeilen.indexOf(QStringLiteral("1. Punkt 1"));
     ASSERT_GE(eins, 0) << qPrintable(zeilen.join(QLatin1Char('\n')));
     EXPECT_EQ(zeilen.indexOf(QStringLiteral("12. Punkt 12")), eins + 11);
