@@ -28,12 +28,33 @@
 #include "signin/settings.h"
 #include "ui/tests/screenshottesting.h"
 
+// The run of the script host (it arrives with the script bridge).
+#if __has_include("reports/skript/skriptlauf.h")
+#include "reports/skript/skriptlauf.h"
+#endif
+
 namespace skriptadressentest {
 
 using reports::skript::Aufruf;
 using reports::skript::FunktionSuchen;
 using reports::skript::Lauf;
 using reports::skript::TfrmKategorie;
+
+// The script context of one run: the program's functions and the run's objects for its scripts.
+std::unique_ptr<Lauf> adressenSkriptLauf(report::Renderer &renderer, TdmReports *dm, TdmPipelines *pipelines)
+{
+#if __has_include("reports/skript/skriptlauf.h")
+    auto lauf = std::make_unique<reports::skript::BerichtsLauf>(renderer);
+    lauf->daten = dm;
+    lauf->pipelines = pipelines;
+    return lauf;
+#else
+    Q_UNUSED(renderer);
+    Q_UNUSED(dm);
+    Q_UNUSED(pipelines);
+    return std::make_unique<Lauf>();
+#endif
+}
 
 ovrak::DemoOptions demoGymnasium()
 {
@@ -363,7 +384,7 @@ TEST_F(SkriptAdressen, WithoutReportDataTheScriptGetsAMessage)
 
 // The shipped address list: the kind "Behörde" typed into the first dialog, the address dialog
 // cancelled (all addresses of the kind). Its script needs the functions in the run's registry,
-// which the script bridge of the printer puts there.
+// which the script host puts there (skipped until it is merged).
 TEST_F(SkriptAdressen, ShippedAddressListWithAnsweredDialogs)
 {
     const QString pfad = QStringLiteral(TESSIL_REPORT_TEMPLATES "/Adressliste.rtm");
@@ -387,6 +408,7 @@ TEST_F(SkriptAdressen, ShippedAddressListWithAnsweredDialogs)
     report::Renderer renderer(printer.RepOrt(), QStringLiteral("Adressliste"));
     for (report::Pipeline *p : pipelines.AllPipelines())
         renderer.addPipeline(p);
+    const auto skriptLauf = adressenSkriptLauf(renderer, dm.get(), &pipelines);
     if (!renderer.run()) {
         if (renderer.errorMessage().contains(QStringLiteral("unknown function")))
             GTEST_SKIP() << "the report functions are not in the run's registry yet: "

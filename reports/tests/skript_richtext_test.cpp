@@ -22,6 +22,11 @@
 #include "reports/skript/skriptfunktionen.h"
 #include "reports/tests/scopedanswerer.h"
 
+// The run of the script host (it arrives with the script bridge).
+#if __has_include("reports/skript/skriptlauf.h")
+#include "reports/skript/skriptlauf.h"
+#endif
+
 namespace skriptrichtexttest {
 
 using reports::skript::Aufruf;
@@ -215,13 +220,10 @@ TEST(SkriptRichText, ListsInTheRenderedPdf)
 }
 
 // The same from a template's script: the rich-text object's print script puts the list into its own
-// text. Runs once the script bridge puts the report functions into the run's registry.
+// text. Runs once the script host puts the report functions into the run's registry.
 TEST(SkriptRichText, ListFromATemplateScriptInThePdf)
 {
-    Lauf lauf;
-    const qint32 liste = lauf.listeUebergeben(posten(12));
     report::Template tpl;
-    tpl.globalScript = QStringLiteral("Liste := %1").arg(liste);
     report::Band detail;
     detail.height = 80;
     report::Component c;
@@ -235,6 +237,13 @@ TEST(SkriptRichText, ListFromATemplateScriptInThePdf)
     detail.components << c;
     tpl.body.bands << detail;
     report::Renderer r(tpl, QStringLiteral("Foerderplan"));
+#if __has_include("reports/skript/skriptlauf.h")
+    reports::skript::BerichtsLauf lauf(r);
+#else
+    Lauf lauf;
+#endif
+    // the list reaches the script as the handle the run gave it
+    r.layout().globalScript = QStringLiteral("Liste := %1").arg(lauf.listeUebergeben(posten(12)));
     if (!r.run()) {
         if (r.errorMessage().contains(QStringLiteral("unknown function")))
             GTEST_SKIP() << "the report functions are not in the run's registry yet: " << r.errorMessage().toStdString();
