@@ -25,6 +25,7 @@ const RechenfeldDekl AllgemeineAdressenFelder[] = {
     {"AllgAdrPLZ", T::String, 10},
     {"AllgAdrOrtsteil", T::String, 80},
     {"AllgAdrStrasse", T::String, 80},
+    {"AllgAdrAdressArt", T::String, 30}, // the kind's text, for the scripts' address filters
 };
 
 // The town and postal code that the queries declare but do not select are taken from
@@ -160,6 +161,10 @@ public:
         if (const db::Field *teil = F(d, "AllgOrtsteil_ID"))
             F.setze(d, "AllgAdrOrtsteil", N.textL(q("qryOrtsteile"), "ID", teil->value(), "Bezeichnung"));
         F.setze(d, "AllgAdrStrasse", strasse(F.text(d, "AllgAdrStrassenname"), F.text(d, "AllgAdrHausNr")));
+        if (F(d, "AllgAdrAdressArt")) {
+            if (const db::Field *art = F(d, "AdressArt_ID"))
+                F.setze(d, "AllgAdrAdressArt", N.textL(q("qryAdressArt"), "ID", art->value(), "Bezeichnung"));
+        }
     }
 
     void adresseUndSchueler(db::Dataset &d)

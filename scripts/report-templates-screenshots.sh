@@ -10,7 +10,7 @@ out=${1:-$build/report-templates-screenshots}
 mkdir -p "$out"
 out="$(cd "$out" && pwd)"
 TESSIL_UI_SCREENSHOTS="$out" QT_QPA_PLATFORM=offscreen QT_LOGGING_RULES="tessil.*.debug=false" \
-  "$build/reports/reports_tests" --gtest_filter='SchulVorlagen.*:*ZeugnisVorlagenJeForm.*:LaufbahnVorlagen.*:*DmZ.Shipped*SQLite:DmZDemo.*:KursVorlagen.*:BriefVorlagen.*:SkriptEingabenVorlagen.*'
+  "$build/reports/reports_tests" --gtest_filter='SchulVorlagen.*:*ZeugnisVorlagenJeForm.*:LaufbahnVorlagen.*:*DmZ.Shipped*SQLite:DmZDemo.*:KursVorlagen.*:BriefVorlagen.*:SkriptEingabenVorlagen.*:SkriptAdressen.Shipped*'
 for pdf in klassen bescheinigung zeugnis klassenleitung stammblatt; do
   pdftoppm -f 1 -l 1 -r 80 -png -singlefile "$out/$pdf.pdf" "$out/vorlage-$pdf"
 done
@@ -41,4 +41,8 @@ for pdf in "Elternbrief Gespräch" "Einladung Elternsprechtag" "Förderplan Elte
     pdftoppm -f 1 -l 1 -r 80 -png -singlefile "$out/$pdf.pdf" "$out/vorlage-${pdf// /-}"
   fi
 done
+# address list of the script functions (printed once the report functions reach template scripts)
+if [ -f "$out/adressliste.pdf" ]; then
+  pdftoppm -f 1 -l 1 -r 80 -png -singlefile "$out/adressliste.pdf" "$out/vorlage-adressliste"
+fi
 echo "Screenshots in $out"

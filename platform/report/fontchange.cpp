@@ -35,6 +35,11 @@ int applyFontChange(Template &tpl, const FontChange &change)
     return aendern(tpl.body, change);
 }
 
+int applyFontChange(ReportBody &body, const FontChange &change)
+{
+    return aendern(body, change);
+}
+
 QString firstFontName(const QByteArray &templateText)
 {
     static const QRegularExpression re(QStringLiteral("fontfamily\\s*=\\s*([\"'])(.*?)\\1"),

@@ -17,6 +17,8 @@ struct FontChange
 
 // Returns the number of components changed.
 int applyFontChange(Template &tpl, const FontChange &change);
+// The same for one body (a subreport's) and the subreports inside it.
+int applyFontChange(ReportBody &body, const FontChange &change);
 
 // The first font name of a template's text (the value of the first "fontFamily" attribute,
 // found without regard to case), at most 255 characters, trimmed; empty when there is none.

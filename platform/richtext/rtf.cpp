@@ -59,6 +59,7 @@ struct Run
     bool bold = false;
     bool italic = false;
     bool underline = false;
+    bool strike = false;
     int vertical = 0; // 1 superscript, -1 subscript
     bool hidden = false;
     bool protect = false;
@@ -69,7 +70,7 @@ struct Run
     bool sameFormat(const Run &o) const
     {
         return font == o.font && halfPoints == o.halfPoints && color == o.color && background == o.background &&
-               bold == o.bold && italic == o.italic && underline == o.underline && vertical == o.vertical &&
+               bold == o.bold && italic == o.italic && underline == o.underline && strike == o.strike && vertical == o.vertical &&
                hidden == o.hidden && protect == o.protect && link == o.link && picture.isEmpty() && o.picture.isEmpty();
     }
 };
@@ -146,6 +147,7 @@ QString documentToRtf(const QTextDocument *document)
     fontIndex(defaultFont);
 
     QString body;
+    bool gestrichen = false; // the last run written was struck out
     for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
         body += QStringLiteral("\\pard");
         const QTextList *list = block.textList();
@@ -259,6 +261,11 @@ QString documentToRtf(const QTextDocument *document)
             body += f.fontWeight() >= QFont::Bold ? QStringLiteral("\\b") : QStringLiteral("\\b0");
             body += f.fontItalic() ? QStringLiteral("\\i") : QStringLiteral("\\i0");
             body += f.fontUnderline() ? QStringLiteral("\\ul") : QStringLiteral("\\ulnone");
+            // strike-out only once a run had it, so that texts without it read as before
+            if (f.fontStrikeOut() || gestrichen) {
+                body += f.fontStrikeOut() ? QStringLiteral("\\strike") : QStringLiteral("\\strike0");
+                gestrichen = f.fontStrikeOut();
+            }
             body += f.verticalAlignment() == QTextCharFormat::AlignSuperScript ? QStringLiteral("\\super")
                     : f.verticalAlignment() == QTextCharFormat::AlignSubScript ? QStringLiteral("\\sub")
                                                                                : QStringLiteral("\\nosupersub");
@@ -602,6 +609,8 @@ private:
             state.run.underline = on;
         } else if (w == QLatin1String("ulnone")) {
             state.run.underline = false;
+        } else if (w == QLatin1String("strike")) {
+            state.run.strike = on;
         } else if (w == QLatin1String("super")) {
             state.run.vertical = on ? 1 : 0;
         } else if (w == QLatin1String("sub")) {
@@ -797,6 +806,7 @@ bool rtfToDocument(const QString &rtf, QTextDocument *document)
             f.setFontWeight(r.bold ? QFont::Bold : QFont::Normal);
             f.setFontItalic(r.italic);
             f.setFontUnderline(r.underline);
+            f.setFontStrikeOut(r.strike);
             if (r.color.isValid())
                 f.setForeground(r.color);
             if (r.background.isValid())
@@ -817,6 +827,11 @@ bool rtfToDocument(const QString &rtf, QTextDocument *document)
     }
     document->setModified(false);
     return true;
+}
+
+QString escapeRtfText(const QString &text)
+{
+    return escapeText(text);
 }
 
 } // namespace richtext

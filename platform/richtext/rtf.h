@@ -32,4 +32,8 @@ bool rtfToDocument(const QString &rtf, QTextDocument *document);
 
 bool looksLikeRtf(const QString &text);
 
+// A plain text as RTF text: "\\", "{" and "}" escaped, tabs and line breaks as control words,
+// other characters beyond ASCII as \'xx (Windows-1252) or \uN?.
+QString escapeRtfText(const QString &text);
+
 } // namespace richtext
