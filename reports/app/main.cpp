@@ -32,7 +32,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QGuiApplication>
+#include <QApplication>
+#include <QDialog>
 #include <QRegularExpression>
 #include <QScopeGuard>
 #include <QTextStream>
@@ -52,6 +53,7 @@
 #include "reports/skript/skriptlauf.h"
 #include "platform/report/templatexml.h"
 #include "reports/skript/berichtsdatenauswahl.h"
+#include "ui/modalhook.h"
 #include "reports/auswahldialoge.h"
 #include "reports/datenausgabe.h"
 #include "reports/dmpipelines.h"
@@ -263,7 +265,26 @@ int main(int argc, char **argv)
     // A command without a screen.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
+    QApplication app(argc, argv);
+    // Nobody can answer a window here: a template that asks gets the answer of "Abbrechen", and the
+    // question is named on the error channel.
+    ui::setModalAnswerer([](const ui::ModalRequest &frage) -> QVariant {
+        const QString titel = frage.caption.isEmpty() && frage.dialog ? frage.dialog->windowTitle() : frage.caption;
+        std::fprintf(stderr, "%s\n",
+                     qPrintable(QStringLiteral("tessil-report: Die Vorlage fragt \"%1\"; ohne Bildschirm "
+                                               "wird die Frage abgebrochen.")
+                                    .arg(titel)));
+        switch (frage.kind) {
+        case ui::ModalRequest::Dialog:
+            return int(QDialog::Rejected);
+        case ui::ModalRequest::Print:
+            return false;
+        case ui::ModalRequest::PlainMessage:
+            return {};
+        default:
+            return QVariant(); // empty file name, no text, no colour: cancelled
+        }
+    });
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("Druckt eine Berichtsvorlage über der Schuldatenbank."));
     parser.addHelpOption();
@@ -331,6 +352,9 @@ int main(int argc, char **argv)
     // the family states of the report-script functions, as the program start makes them
     reports::skript::FamilienZustaendeAnlegen();
     const auto familienFreigeben = qScopeGuard([] { reports::skript::FamilienZustaendeFreigeben(); });
+    // The report-data choices come from the options here (a choice without its option is "nicht
+    // verfügbar"), not from the dialogs the program start registers.
+    reports::skript::BerichtsdatenDialogeAbmelden();
     if (!args.isEmpty() && args.first() == u"daten") {
         if (args.size() != 2)
             return fehler(QStringLiteral("\"daten\" braucht genau den Namen einer Datenmenge."));
