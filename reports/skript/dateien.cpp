@@ -25,8 +25,8 @@ namespace reports::skript::dateien {
 QString TextDateiInhalt(const QByteArray &bytes)
 {
     QString text;
-    const bool mitMarke = bytes.startsWith("\xEF\xBB\xBF") || bytes.startsWith("\xFF\xFE") ||
-                          bytes.startsWith("\xFE\xFF");
+    const bool mitMarke =
+        bytes.startsWith("\xEF\xBB\xBF") || bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF");
     if (mitMarke) {
         text = util::AnsiTextFile::decode(bytes);
     } else {
@@ -90,9 +90,8 @@ formula::Variant ladeDatei(Aufruf &a)
 
 formula::Variant oeffnenDialog(Aufruf &a)
 {
-    const QString gewaehlt =
-        ui::askOpenFileName(elternfenster(a), QStringLiteral("Öffnen"), startPfad(a.text(0), a.text(1)),
-                            QtDateifilter(a.text(2)));
+    const QString gewaehlt = ui::askOpenFileName(elternfenster(a), QStringLiteral("Öffnen"),
+                                                 startPfad(a.text(0), a.text(1)), QtDateifilter(a.text(2)));
     TDokumentDatei &datei = DokumentDatei();
     if (!gewaehlt.isEmpty() && datei.Aktiv)
         datei.Name = QFileInfo(gewaehlt).fileName().section(QLatin1Char('.'), 0, 0);
@@ -164,8 +163,8 @@ const bool registriert = FunktionenRegistrieren({
      }},
     {"TDebugMsgFunction", "DebugMsg", Kategorie::Hilfsfunktionen, "procedure DebugMsg(const aMessage: String);",
      [](Aufruf &) { return formula::Variant(); }},
-    {"TFileAgeFunction", "FileAge", Kategorie::Hilfsfunktionen,
-     "function FileAge(const aFileName: String): DateTime;", dd::dateiAlter},
+    {"TFileAgeFunction", "FileAge", Kategorie::Hilfsfunktionen, "function FileAge(const aFileName: String): DateTime;",
+     dd::dateiAlter},
     {"TFileExistSFunction", "FileExists", Kategorie::Hilfsfunktionen,
      "function FileExists(const aFileName: String): Boolean;",
      [](Aufruf &a) { return formula::Variant(!a.text(0).isEmpty() && QFileInfo(a.text(0)).isFile()); }},

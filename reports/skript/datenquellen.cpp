@@ -145,7 +145,8 @@ bool istJson(Aufruf &a, report::Pipeline *p)
 TdmReports &datenmodul(Aufruf &a)
 {
     if (!a.lauf().daten)
-        throw formula::EConvertError(QStringLiteral("Das Berichtsdatenmodul steht in diesem Lauf nicht zur Verfügung."));
+        throw formula::EConvertError(
+            QStringLiteral("Das Berichtsdatenmodul steht in diesem Lauf nicht zur Verfügung."));
     return *a.lauf().daten;
 }
 
@@ -191,8 +192,8 @@ bool sortierungPruefen(Aufruf &a, db::Query *q, const QString &sortierfelder, bo
             const QString praefix = item.left(punkt);
             if (!PraefixInFromListe(praefix, fromListe)) {
                 ui::MessageDialog(QStringLiteral("Sortierkriterium: ") + liste + QLatin1Char('\n') +
-                                      QStringLiteral("Zulässige Tabellen bzw. Tabellenaliase: ") +
-                                      QLatin1Char('\n') + fromListe + QLatin1Char('\n') +
+                                      QStringLiteral("Zulässige Tabellen bzw. Tabellenaliase: ") + QLatin1Char('\n') +
+                                      fromListe + QLatin1Char('\n') +
                                       QStringLiteral("Wenn Aliase angegeben sind, müssen diese verwendet  werden!"),
                                   ui::mtWarning, ui::mbOK);
                 return false;
@@ -333,8 +334,7 @@ formula::Variant datenListe(Aufruf &a)
     d->disableControls();
     for (d->first(); !d->eof(); d->next()) {
         const QString wert = f->asString();
-        if (!duplikate && !erster &&
-            (sep + ergebnis + sep).contains(sep + wert + sep, Qt::CaseInsensitive))
+        if (!duplikate && !erster && (sep + ergebnis + sep).contains(sep + wert + sep, Qt::CaseInsensitive))
             continue;
         if (!erster)
             ergebnis += sep;
@@ -411,8 +411,8 @@ const bool registriert = FunktionenRegistrieren({
      [](Aufruf &a) {
          TdmReports &dm = dq::datenmodul(a);
          return formula::Variant(dm.LocateFach(dm.QueryByName(QStringLiteral("qrySchuelerLeistungen")),
-                                               QStringLiteral("FachKrz"), QStringLiteral("KursartAllg"),
-                                               a.text(0), a.text(1)));
+                                               QStringLiteral("FachKrz"), QStringLiteral("KursartAllg"), a.text(0),
+                                               a.text(1)));
      }},
 });
 

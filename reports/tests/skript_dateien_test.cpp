@@ -96,12 +96,25 @@ TEST_F(SkriptDateienTest, LoadFromFileReadsEachEncodingAndEndsEveryLineWithCrLf)
         QByteArray bytes;
         QString erwartet;
     } faelle[] = {
-        {"utf8.txt", QByteArray("Gr\xC3\xBC\xC3\x9F" "e\nZeile 2"), QStringLiteral("Grüße\r\nZeile 2\r\n")},
-        {"utf8bom.txt", QByteArray("\xEF\xBB\xBF" "\xE2\x82\xAC 5\r\n"), QStringLiteral("€ 5\r\n")},
-        {"utf16.txt", QByteArray("\xFF\xFE" "A\0\xFC\0\r\0\n\0B\0", 12), QStringLiteral("Aü\r\nB\r\n")},
+        {"utf8.txt",
+         QByteArray("Gr\xC3\xBC\xC3\x9F"
+                    "e\nZeile 2"),
+         QStringLiteral("Grüße\r\nZeile 2\r\n")},
+        {"utf8bom.txt",
+         QByteArray("\xEF\xBB\xBF"
+                    "\xE2\x82\xAC 5\r\n"),
+         QStringLiteral("€ 5\r\n")},
+        {"utf16.txt",
+         QByteArray("\xFF\xFE"
+                    "A\0\xFC\0\r\0\n\0B\0",
+                    12),
+         QStringLiteral("Aü\r\nB\r\n")},
         {"utf16be.txt", QByteArray("\xFE\xFF\0O\0\xE4", 6), QStringLiteral("Oä\r\n")},
         // Bytes that are no UTF-8 are Windows-1252 (files of the Windows clients).
-        {"ansi.txt", QByteArray("Gr\xFC\xDF" "e \x80\r\nx"), QStringLiteral("Grüße €\r\nx\r\n")},
+        {"ansi.txt",
+         QByteArray("Gr\xFC\xDF"
+                    "e \x80\r\nx"),
+         QStringLiteral("Grüße €\r\nx\r\n")},
         {"eine.txt", QByteArray("Eine Zeile"), QStringLiteral("Eine Zeile\r\n")},
         {"leerzeilen.txt", QByteArray("a\n\nb\n"), QStringLiteral("a\r\n\r\nb\r\n")},
         {"leer.txt", QByteArray(), QString()},
@@ -208,7 +221,7 @@ TEST_F(SkriptDateienTest, FileDialogsConvertTheFilterAndFeedTheDocumentName)
     // Switch off: the name is returned, nothing is stored.
     m.antworten << gewaehlt;
     EXPECT_EQ(dtRufe("FileOpenDlg", {dtText(QStringLiteral("*.pdf")), dtText(dir.path()),
-                                   dtText(QStringLiteral("PDF-Dateien|*.pdf|Alle Dateien|*.*"))})
+                                     dtText(QStringLiteral("PDF-Dateien|*.pdf|Alle Dateien|*.*"))})
                   .toString(),
               gewaehlt);
     ASSERT_EQ(m.anfragen.size(), 1u);
@@ -231,7 +244,7 @@ TEST_F(SkriptDateienTest, FileDialogsConvertTheFilterAndFeedTheDocumentName)
     // The save dialog leaves the document name alone.
     m.antworten << pfad(QStringLiteral("Neu.csv"));
     EXPECT_EQ(dtRufe("FileSaveDlg", {dtText(QStringLiteral("Neu.csv")), dtText(dir.path()),
-                                   dtText(QStringLiteral("CSV-Dateien|*.csv;*.txt"))})
+                                     dtText(QStringLiteral("CSV-Dateien|*.csv;*.txt"))})
                   .toString(),
               pfad(QStringLiteral("Neu.csv")));
     EXPECT_EQ(m.anfragen.back().kind, ui::ModalRequest::SaveFileName);

@@ -276,10 +276,12 @@ TEST_F(SkriptDatenquellenTest, SortWithoutFieldCheckSortsDescendingAndWithAColla
     EXPECT_TRUE(std::is_sorted(namen.rbegin(), namen.rend()));
     dqRufe(lauf, "SetzeSortierungEx", {dqZahl(handle), dqText(QStringLiteral("S.Vorname COLLATE NOCASE ASC;S.ID"))});
     EXPECT_TRUE(f.nehmen().isEmpty());
-    EXPECT_EQ(dqRufe(lauf, "SortierungVon", {dqZahl(handle)}).toString(), QStringLiteral("S.Vorname COLLATE NOCASE ASC,S.ID"));
+    EXPECT_EQ(dqRufe(lauf, "SortierungVon", {dqZahl(handle)}).toString(),
+              QStringLiteral("S.Vorname COLLATE NOCASE ASC,S.ID"));
     namen = dqSpalte(*abfrage, "Vorname");
-    EXPECT_TRUE(std::is_sorted(namen.begin(), namen.end(),
-                               [](const QString &a, const QString &b) { return a.compare(b, Qt::CaseInsensitive) < 0; }));
+    EXPECT_TRUE(std::is_sorted(namen.begin(), namen.end(), [](const QString &a, const QString &b) {
+        return a.compare(b, Qt::CaseInsensitive) < 0;
+    }));
 }
 
 TEST_F(SkriptDatenquellenTest, SortListsOutsideTheOrderByRuleAreRefusedByBothFunctions)
@@ -287,12 +289,7 @@ TEST_F(SkriptDatenquellenTest, SortListsOutsideTheOrderByRuleAreRefusedByBothFun
     Fenster f;
     const QString vorher = gespeichert();
     const char *listen[] = {
-        "Name; DROP TABLE Schueler",
-        "(SELECT Passwort FROM Users)",
-        "Name--",
-        "S.Name,",
-        "1",
-        "Name /* x */",
+        "Name; DROP TABLE Schueler", "(SELECT Passwort FROM Users)", "Name--", "S.Name,", "1", "Name /* x */",
         "S.Name COLLATE \"x\"",
     };
     for (const char *funktion : {"SetzeSortierung", "SetzeSortierungEx"}) {
@@ -368,14 +365,16 @@ TEST_F(SkriptDatenquellenTest, AMemoryTableTakesTheListAsItsSortOrder)
     EXPECT_EQ(f.nehmen(), QStringList{QStringLiteral("Sortierkriterium ungültig: Name,x)")});
     EXPECT_EQ(tabelle->sortOrder(), QStringLiteral("Name,Wert DESC"));
     // A pipeline without a data set: nothing.
-    report::CallbackPipeline ohne(QStringLiteral("Ohne"), QStringLiteral("plOhne"), {QStringLiteral("A")},
-                                  [] { return 1; }, [](int, const QString &) { return QVariant(1); });
+    report::CallbackPipeline ohne(
+        QStringLiteral("Ohne"), QStringLiteral("plOhne"), {QStringLiteral("A")}, [] { return 1; },
+        [](int, const QString &) { return QVariant(1); });
     const qint32 h = lauf.pipelineVeroeffentlichen(&ohne);
     dqRufe(lauf, "SetzeSortierung", {dqZahl(h), dqText(QStringLiteral("A"))});
     EXPECT_EQ(dqRufe(lauf, "SortierungVon", {dqZahl(h)}).toString(), QString());
     EXPECT_EQ(dqRufe(lauf, "GetSQLText", {dqZahl(h)}).toString(), QString());
     EXPECT_EQ(dqRufe(lauf, "RecordCount", {dqZahl(h)}).toInt(), 0);
-    EXPECT_FALSE(dqRufe(lauf, "LocateRecord", {dqZahl(h), dqText(QStringLiteral("A")), dqText(QStringLiteral("1"))}).toBool());
+    EXPECT_FALSE(
+        dqRufe(lauf, "LocateRecord", {dqZahl(h), dqText(QStringLiteral("A")), dqText(QStringLiteral("1"))}).toBool());
     EXPECT_TRUE(dqRufe(lauf, "IstLeer", {dqZahl(h), dqText(QStringLiteral("A"))}).toBool());
     EXPECT_TRUE(f.nehmen().isEmpty());
     // A handle of another kind ends the script.
@@ -424,23 +423,26 @@ TEST_F(SkriptDatenquellenTest, CountLocateMoveAndEmptyFields)
         bool ergebnis;
         int danach;
     } zuege[] = {
-        {-1, false, 1}, {1, true, 2}, {1, true, 3}, {1, false, 3}, // at the end: False, stays
+        {-1, false, 1},   {1, true, 2}, {1, true, 3},    {1, false, 3}, // at the end: False, stays
         {-1000, true, 1}, {2, true, 3}, {1000, true, 3}, {-1, true, 2}, {-1000, true, 1},
     };
     for (const auto &z : zuege) {
         SCOPED_TRACE(z.schritte);
-        EXPECT_EQ(dqRufe(lauf, "DatensatzzeigerBewegen", {dqZahl(tabellenHandle), dqZahl(z.schritte)}).toBool(), z.ergebnis);
+        EXPECT_EQ(dqRufe(lauf, "DatensatzzeigerBewegen", {dqZahl(tabellenHandle), dqZahl(z.schritte)}).toBool(),
+                  z.ergebnis);
         EXPECT_EQ(tabelle->recNo(), z.danach);
     }
 
-    EXPECT_TRUE(dqRufe(lauf, "LocateRecord", {dqZahl(tabellenHandle), dqText(QStringLiteral("Name")), dqText(QStringLiteral("B"))})
+    EXPECT_TRUE(dqRufe(lauf, "LocateRecord",
+                       {dqZahl(tabellenHandle), dqText(QStringLiteral("Name")), dqText(QStringLiteral("B"))})
                     .toBool());
     EXPECT_EQ(tabelle->recNo(), 2);
     EXPECT_TRUE(dm->IsActiveDataset(tabelle.get())) << "opened once per run";
     EXPECT_TRUE(dqRufe(lauf, "IstLeer", {dqZahl(tabellenHandle), dqText(QStringLiteral("Wert"))}).toBool());
     EXPECT_FALSE(dqRufe(lauf, "IstLeer", {dqZahl(tabellenHandle), dqText(QStringLiteral("Name"))}).toBool());
     EXPECT_TRUE(dqRufe(lauf, "IstLeer", {dqZahl(tabellenHandle), dqText(QStringLiteral("Unbekannt"))}).toBool());
-    EXPECT_FALSE(dqRufe(lauf, "LocateRecord", {dqZahl(tabellenHandle), dqText(QStringLiteral("Name")), dqText(QStringLiteral("Z"))})
+    EXPECT_FALSE(dqRufe(lauf, "LocateRecord",
+                        {dqZahl(tabellenHandle), dqText(QStringLiteral("Name")), dqText(QStringLiteral("Z"))})
                      .toBool());
 
     // Registered once: a data set that was closed meanwhile is not opened again.
@@ -455,32 +457,41 @@ TEST_F(SkriptDatenquellenTest, CountLocateMoveAndEmptyFields)
 
 TEST_F(SkriptDatenquellenTest, DatenListeJoinsTheValuesWithOrWithoutDuplicates)
 {
-    zeilen({{QStringLiteral("A"), 1}, {QStringLiteral("a"), 2}, {QStringLiteral("B"), 3}, {QString(), 4},
-            {QStringLiteral("B"), 5}, {QString(), 6}});
+    zeilen({{QStringLiteral("A"), 1},
+            {QStringLiteral("a"), 2},
+            {QStringLiteral("B"), 3},
+            {QString(), 4},
+            {QStringLiteral("B"), 5},
+            {QString(), 6}});
     tabelle->last();
-    EXPECT_EQ(dqRufe(lauf, "DatenListe", {dqZahl(tabellenHandle), dqText(QStringLiteral("Name")), dqText(QStringLiteral(", ")),
-                                        formula::Variant(false)})
+    EXPECT_EQ(dqRufe(lauf, "DatenListe",
+                     {dqZahl(tabellenHandle), dqText(QStringLiteral("Name")), dqText(QStringLiteral(", ")),
+                      formula::Variant(false)})
                   .toString(),
               QStringLiteral("A, B, "));
     EXPECT_EQ(tabelle->recNo(), 1);
-    EXPECT_EQ(dqRufe(lauf, "DatenListe", {dqZahl(tabellenHandle), dqText(QStringLiteral("name")), dqText(QStringLiteral(";")),
-                                        formula::Variant(true)})
+    EXPECT_EQ(dqRufe(lauf, "DatenListe",
+                     {dqZahl(tabellenHandle), dqText(QStringLiteral("name")), dqText(QStringLiteral(";")),
+                      formula::Variant(true)})
                   .toString(),
               QStringLiteral("A;a;B;;B;"));
-    EXPECT_EQ(dqRufe(lauf, "DatenListe", {dqZahl(tabellenHandle), dqText(QStringLiteral("Wert")), dqText(QStringLiteral("-")),
-                                        formula::Variant(false)})
+    EXPECT_EQ(dqRufe(lauf, "DatenListe",
+                     {dqZahl(tabellenHandle), dqText(QStringLiteral("Wert")), dqText(QStringLiteral("-")),
+                      formula::Variant(false)})
                   .toString(),
               QStringLiteral("1-2-3-4-5-6"));
     // A field the data set lacks, or a closed data set: empty, nothing moves.
     tabelle->last();
-    EXPECT_EQ(dqRufe(lauf, "DatenListe", {dqZahl(tabellenHandle), dqText(QStringLiteral("Fehlt")), dqText(QStringLiteral(",")),
-                                        formula::Variant(true)})
+    EXPECT_EQ(dqRufe(lauf, "DatenListe",
+                     {dqZahl(tabellenHandle), dqText(QStringLiteral("Fehlt")), dqText(QStringLiteral(",")),
+                      formula::Variant(true)})
                   .toString(),
               QString());
     EXPECT_EQ(tabelle->recNo(), 6);
     tabelle->close();
-    EXPECT_EQ(dqRufe(lauf, "DatenListe", {dqZahl(tabellenHandle), dqText(QStringLiteral("Name")), dqText(QStringLiteral(",")),
-                                        formula::Variant(true)})
+    EXPECT_EQ(dqRufe(lauf, "DatenListe",
+                     {dqZahl(tabellenHandle), dqText(QStringLiteral("Name")), dqText(QStringLiteral(",")),
+                      formula::Variant(true)})
                   .toString(),
               QString());
 }
@@ -488,11 +499,12 @@ TEST_F(SkriptDatenquellenTest, DatenListeJoinsTheValuesWithOrWithoutDuplicates)
 TEST_F(SkriptDatenquellenTest, LocateFachInTheCurrentStudentsGrades)
 {
     db::ResultSet rs;
-    ASSERT_TRUE(schule.select(QStringLiteral("SELECT LD.Abschnitt_ID, EF.FachKrz, LD.KursartAllg FROM "
-                                             "SchuelerLeistungsdaten LD, EigeneSchule_Faecher EF WHERE EF.ID=LD.Fach_ID "
-                                             "AND LD.KursartAllg IS NOT NULL AND LD.KursartAllg <> '' ORDER BY "
-                                             "LD.Abschnitt_ID, LD.Sortierung DESC LIMIT 1"),
-                              rs));
+    ASSERT_TRUE(
+        schule.select(QStringLiteral("SELECT LD.Abschnitt_ID, EF.FachKrz, LD.KursartAllg FROM "
+                                     "SchuelerLeistungsdaten LD, EigeneSchule_Faecher EF WHERE EF.ID=LD.Fach_ID "
+                                     "AND LD.KursartAllg IS NOT NULL AND LD.KursartAllg <> '' ORDER BY "
+                                     "LD.Abschnitt_ID, LD.Sortierung DESC LIMIT 1"),
+                      rs));
     ASSERT_FALSE(rs.rows.isEmpty()) << "the demo school has grades";
     const QVariant abschnitt = rs.rows[0][0];
     const QString fach = rs.rows[0][1].toString();
@@ -508,7 +520,8 @@ TEST_F(SkriptDatenquellenTest, LocateFachInTheCurrentStudentsGrades)
     EXPECT_TRUE(dqRufe(lauf, "LocateFachInLeistungsDaten", {dqText(fach.left(1)), dqText(kursart.left(1))}).toBool());
     EXPECT_TRUE(q->fieldByName(QStringLiteral("FachKrz"))->asString().startsWith(fach.left(1)));
     EXPECT_TRUE(q->fieldByName(QStringLiteral("KursartAllg"))->asString().startsWith(kursart.left(1)));
-    EXPECT_FALSE(dqRufe(lauf, "LocateFachInLeistungsDaten", {dqText(QStringLiteral("ZZZ")), dqText(QString())}).toBool());
+    EXPECT_FALSE(
+        dqRufe(lauf, "LocateFachInLeistungsDaten", {dqText(QStringLiteral("ZZZ")), dqText(QString())}).toBool());
     EXPECT_FALSE(dqRufe(lauf, "LocateFachInLeistungsDaten", {dqText(fach), dqText(QStringLiteral("ZZZ"))}).toBool());
 }
 
