@@ -630,7 +630,7 @@ void TRepOrtPrinter::GroupGetFileSufFix(QString &text)
     in.student.klasse = s->value(QStringLiteral("Klasse")).toString();
     in.documentName = m_documentName;
     in.givenName = m_gegebenerName;
-    if (DokumentDatei().Aktiv) {
+    if (DokumentDatei().Aktiv && !opt.InZeugnisDir) {
         // A script asked for the name: the file it chose, else the user gives it once per run.
         TDokumentDatei &datei = DokumentDatei();
         if (datei.Name.isEmpty()) {
