@@ -194,11 +194,16 @@ TEST_F(SkriptDateienTest, FileExistsFileAgeAndTheTemporaryFolder)
     EXPECT_TRUE(temp.endsWith(QLatin1Char('/')));
     EXPECT_TRUE(QFileInfo(temp).isDir());
     // Whatever the system gives: with or without the separator, one at the end.
+    const bool gesetzt = qEnvironmentVariableIsSet("TMPDIR");
+    const QByteArray vorher = qgetenv("TMPDIR");
     for (const QString &t : {dir.path(), dir.path() + QLatin1Char('/')}) {
         qputenv("TMPDIR", t.toLocal8Bit());
         EXPECT_EQ(dtRufe("WindowsTempDir").toString(), QDir(dir.path()).absolutePath() + QLatin1Char('/'));
     }
-    qunsetenv("TMPDIR");
+    if (gesetzt)
+        qputenv("TMPDIR", vorher);
+    else
+        qunsetenv("TMPDIR");
 }
 
 TEST_F(SkriptDateienTest, VerzeichnisseErzeugenCreatesTheWholePath)
