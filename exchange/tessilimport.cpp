@@ -85,10 +85,14 @@ struct Sicherungspunkt
         else
             freigeben();
     }
+    // ROLLBACK TO leaves the savepoint open. On SQLite it is released as well: an open one would
+    // hold every later line's savepoint inside it, and its journal would grow line by line for
+    // the rest of the kind. On MariaDB the next savepoint of the same name replaces it.
     void zuruecknehmen()
     {
-        if (aktiv)
-            con.execute(QStringLiteral("ROLLBACK TO SAVEPOINT ") + name);
+        if (aktiv && con.execute(QStringLiteral("ROLLBACK TO SAVEPOINT ") + name) &&
+            con.kind() != db::DriverKind::MariaDB)
+            con.execute(QStringLiteral("RELEASE SAVEPOINT ") + name);
         aktiv = false;
     }
     ~Sicherungspunkt() { zuruecknehmen(); }
@@ -378,15 +382,18 @@ bool TTessilImport::ListeImportieren(const std::function<bool()> &zeile, bool pe
         Rueckmeldung->Anzeige(FCaption);
     // The same statements run for every line: prepared once per kind.
     db::StatementCache statements(*FCon);
-    // One transaction for the kind; inside a caller's transaction a savepoint instead.
+    // One transaction for the kind; inside a caller's transaction the caller's.
     const bool eigeneTransaktion = !FCon->inTransaction();
     if (eigeneTransaktion && !FCon->begin()) {
         MeldungHinzu(QStringLiteral("%1 : %2").arg(FCaption, FCon->lastErrorText()));
         return false;
     }
     FAnweisungenHalten = true;
+    // On MariaDB the kind's savepoint gathers the line savepoints left standing and releases them
+    // at the end. SQLite releases every line's savepoint itself; a savepoint around the kind
+    // (only ever released) would make it journal each changed page once more per line.
     std::unique_ptr<Sicherungspunkt> art;
-    if (!eigeneTransaktion)
+    if (!eigeneTransaktion && FCon->kind() == db::DriverKind::MariaDB)
         art = std::make_unique<Sicherungspunkt>(*FCon, kArtSavepoint);
     auto abschliessen = [&] {
         FAnweisungenHalten = false;

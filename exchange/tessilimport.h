@@ -307,6 +307,14 @@ private:
     int KursZeileImportieren(bool jahresLayout, int abschnittID);
     void KlassenunterrichtImportieren(bool jahresLayout, int abschnittID, int jahr, int abschnitt);
     QList<int> FNeueKurseDerZeile; // courses the current line registered with the course checker
+    // Courses the running course file wrote, with the teacher and kind of the line that wrote them.
+    struct KursDerDatei
+    {
+        int lehrer = 0;
+        QString kursart;
+    };
+    QHash<int, KursDerDatei> FKurseDerDatei;
+    QList<int> FKurseDerDateiZeile; // entries the current line added
 
     struct Zuordnung
     {
@@ -382,6 +390,7 @@ private:
     QStringList FSpalten;
     QVariantList FWerte;
     QStringList FServerFehler; // lists whose fetch failed (reported once)
+    QSet<QString> FNichtInListe; // school numbers the state's lists lack ("K_Schule;" + number)
     QStringList FGeschriebeneSpalten;
     QHash<QString, int> FNaechsteIDs; // lower-case table -> last key this importer inserted
     db::ResultSet FDatenschutz;       // the privacy items, read once per run

@@ -63,11 +63,13 @@ int TTessilImport::ImportiereKurse(const QString &fn, const QStringList &AList)
     CaptionSetzen(QStringLiteral("Kurse"));
     TKursPruefer *kp = tessilimport_kurse::pruefer();
     kp->Reset();
+    FKurseDerDatei.clear();
     int ergebnis = -1;
     const int diesesJahr = QDate::currentDate().year();
     ListeImportieren(
         [&] {
             FNeueKurseDerZeile.clear();
+            FKurseDerDateiZeile.clear();
             if (FImportListe.at(Zeile() - 1).trimmed().isEmpty())
                 return true;
             int jahr = 0, abschnitt = 0, spalte2 = 0;
@@ -112,10 +114,14 @@ int TTessilImport::ImportiereKurse(const QString &fn, const QStringList &AList)
                 for (const int id : std::as_const(FNeueKurseDerZeile))
                     if (TKursInfo *k = kp->KursInfoAusID(id))
                         k->SJA_ID = 0;
+            if (FZeileFehlgeschlagen)
+                for (const int id : std::as_const(FKurseDerDateiZeile))
+                    FKurseDerDatei.remove(id);
             return true;
         },
         false, true);
     FNeueKurseDerZeile.clear();
+    FKurseDerDatei.clear();
     FImportListe.clear();
     kp->Reset();
     FKurseImportiert = true;
@@ -225,6 +231,15 @@ int TTessilImport::KursZeileImportieren(bool jahresLayout, int abschnittID)
     TKursPruefer *kp = tessilimport_kurse::pruefer();
     int kurs = kp->KursID_Ermitteln(-1, abschnittID, jahrgang, fach, stunden, Feld(1), kursart, jahrgaenge,
                                     lehrer, false);
+    // The checker's score takes a course of the same name whatever its teacher or kind. A course an
+    // earlier line of this file wrote with another teacher or kind is a second course of that name:
+    // taking it would overwrite the first and lose the second.
+    if (const auto it = FKurseDerDatei.constFind(kurs); kurs >= 1 && it != FKurseDerDatei.cend()) {
+        const bool andererLehrer = lehrer > 0 && it->lehrer > 0 && lehrer != it->lehrer;
+        const bool andereArt = !kursart.isEmpty() && !it->kursart.isEmpty() && kursart != it->kursart;
+        if (andererLehrer || andereArt)
+            kurs = -1;
+    }
     if (kurs >= 1) {
         if (!PufferAendern(QStringLiteral("Kurse"), QStringLiteral("ID=?"), {kurs}))
             return -1;
@@ -234,6 +249,10 @@ int TTessilImport::KursZeileImportieren(bool jahresLayout, int abschnittID)
         kp->Add(-1, kurs, abschnittID, jahrgang, fach, 32000, stunden, kursart, Feld(1), jahrgaenge, lehrer,
                 fa, QString());
         FNeueKurseDerZeile << kurs;
+    }
+    if (!FKurseDerDatei.contains(kurs)) {
+        FKurseDerDatei.insert(kurs, {lehrer, kursart});
+        FKurseDerDateiZeile << kurs;
     }
 
     if (!jahresLayout) {

@@ -193,7 +193,7 @@ void TTessilImport::ImportiereSchuelerFachBem(const QString &fn)
                 return true;
             db::ResultSet rs;
             Abfrage(QStringLiteral(
-                        "select L.ID from SchuelerLeistungsdaten L where L.Abschnitt_ID=? and L.Fach_ID=? "
+                        "select L.ID from SchuelerLeistungsdaten L where L.Abschnitt_ID=? and +L.Fach_ID=? "
                         "order by L.ID"),
                     {abschnitt, k.fach}, rs);
             if (rs.rows.isEmpty())

@@ -160,6 +160,46 @@ TEST_P(KursImportTest, TheExportersCourseFileComesBackAndASecondImportUpdates)
     }
 }
 
+// Two courses of one name, grade level and subject that differ in teacher or kind stay two: the
+// checker's score would take the first for the second line. A course of the database whose
+// teacher changed is still updated.
+TEST_P(KursImportTest, AlikeCoursesOfOtherTeachersOrKindsStayApart)
+{
+    auto kurs = [&](const QVariantList &werte) {
+        return fx().insert(QStringLiteral("Kurse"),
+                           {"KurzBez", "Schuljahresabschnitts_ID", "Fach_ID", "Jahrgang_ID", "KursartAllg",
+                            "WochenStd", "Lehrer_ID", "Sortierung"},
+                           werte);
+    };
+    kurs({"D-LK1", sja, d, jg.value("Q1"), "LK1", 5, abc, 1});
+    kurs({"D-LK1", sja, d, jg.value("Q1"), "LK1", 5, xyz, 2});
+    kurs({"D-LK1", sja, d, jg.value("Q1"), "GK", 3, xyz, 3});
+    kurs({"M-GK", sja, m, jg.value("Q1"), "GK", 3, klm, 4});
+    TTessilExport ex(&conn());
+    ex.Datenarten = {ieKurse};
+    ex.AbschnittIDvon = ex.AbschnittIDbis = sja;
+    ex.Schulform = QStringLiteral("GY");
+    ASSERT_TRUE(ex.DatenExportieren(dir.path())) << ex.Fehler().toStdString();
+    const QString spalten = QStringLiteral("select K.KurzBez, K.KursartAllg, K.WochenStd, K.Lehrer_ID from Kurse K "
+                                           "order by K.KurzBez, K.Lehrer_ID, K.KursartAllg");
+    const QStringList kurse = zeilen(spalten);
+    ASSERT_EQ(kurse.size(), 4);
+    ASSERT_TRUE(conn().execute(QStringLiteral("delete from Kurse")));
+    for (int lauf = 1; lauf <= 2; ++lauf) {
+        imp = neuerImport();
+        imp->DateiListe = {QStringLiteral("Kurse")};
+        imp->Importieren(dir.path());
+        EXPECT_TRUE(imp->Meldungen().isEmpty()) << lauf << meldungen().toStdString();
+        EXPECT_EQ(zeilen(spalten), kurse) << lauf;
+    }
+    // The maths course got another teacher in the file: the database's course takes it.
+    ASSERT_TRUE(conn().execute(QStringLiteral("update Kurse set Lehrer_ID=? where KurzBez='M-GK'"), {abc}));
+    imp = neuerImport();
+    imp->DateiListe = {QStringLiteral("Kurse")};
+    imp->Importieren(dir.path());
+    EXPECT_EQ(zeilen(spalten), kurse);
+}
+
 TEST_P(KursImportTest, SheetLinesMakeCoursesAndGradeRowsAndASecondReadChangesNothing)
 {
     const QStringList liste = {
