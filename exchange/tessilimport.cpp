@@ -389,6 +389,7 @@ bool TTessilImport::ListeImportieren(const std::function<bool()> &zeile, bool pe
         return false;
     }
     FAnweisungenHalten = true;
+    FHeute = QDate::currentDate();
     // On MariaDB the kind's savepoint gathers the line savepoints left standing and releases them
     // at the end. SQLite releases every line's savepoint itself; a savepoint around the kind
     // (only ever released) would make it journal each changed page once more per line.
@@ -397,6 +398,7 @@ bool TTessilImport::ListeImportieren(const std::function<bool()> &zeile, bool pe
         art = std::make_unique<Sicherungspunkt>(*FCon, kArtSavepoint);
     auto abschliessen = [&] {
         FAnweisungenHalten = false;
+        FHeute = QDate();
         FAnweisungen.clear();
         FSchuelerSchluessel.clear();
         FSchuelerSchluesselGelesen = false;
@@ -502,8 +504,10 @@ void TTessilImport::spaltenMerken(const QString &tabelle)
 {
     for (const QString &s : FSpalten) {
         const QString n = tabelle + QLatin1Char('.') + s;
-        if (!FGeschriebeneSpalten.contains(n))
+        if (!FGeschriebeneSpaltenMenge.contains(n)) {
+            FGeschriebeneSpaltenMenge.insert(n);
             FGeschriebeneSpalten << n;
+        }
     }
 }
 
@@ -733,7 +737,7 @@ bool TTessilImport::DatumsfeldHinzu(const QString &artAnzeige, const QString &sp
         FMeldungen << QStringLiteral("Falsches %1 (%2) in Zeile %3").arg(feldAnzeige, wert).arg(FZeile);
         return false;
     }
-    if (d < QDate(1900, 1, 1) || d > QDate::currentDate().addDays(3650)) {
+    if (d < QDate(1900, 1, 1) || d > Heute().addDays(3650)) {
         FMeldungen << QStringLiteral("%1: Falsches %2 (%3) in Zeile %4").arg(artAnzeige, feldAnzeige, wert).arg(FZeile);
         return false;
     }
@@ -743,7 +747,7 @@ bool TTessilImport::DatumsfeldHinzu(const QString &artAnzeige, const QString &sp
 
 bool TTessilImport::GeburtsdatumPruefen(const QString &text, QDate &datum)
 {
-    if (DatumLesen(text, datum) && datum >= QDate(1900, 1, 1) && datum <= QDate::currentDate())
+    if (DatumLesen(text, datum) && datum >= QDate(1900, 1, 1) && datum <= Heute())
         return true;
     ZeilenMeldung(QStringLiteral("Falsches Geburtsdatum (%1) in Zeile %2").arg(text.trimmed()).arg(FZeile));
     return false;

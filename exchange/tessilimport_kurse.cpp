@@ -89,7 +89,7 @@ int TTessilImport::ImportiereKurse(const QString &fn, const QStringList &AList)
                 }
                 if (Feld(10).toUpper() == u"J")
                     KlassenunterrichtImportieren(true, sja, jahr, abschnitt);
-                else if (const int id = KursZeileImportieren(true, sja); id > 0)
+                else if (const int id = KursZeileImportieren(true, sja, true); id > 0)
                     ergebnis = id;
             } else {
                 if (FeldAnzahl() < 10) {
@@ -106,7 +106,7 @@ int TTessilImport::ImportiereKurse(const QString &fn, const QStringList &AList)
                 KurseLaden(sja);
                 if (!Feld(2).isEmpty())
                     KlassenunterrichtImportieren(false, sja, jahr, abschnitt);
-                else if (const int id = KursZeileImportieren(false, sja); id > 0)
+                else if (const int id = KursZeileImportieren(false, sja, true); id > 0)
                     ergebnis = id;
             }
             // A course of a line that is taken back must not be found by later lines.
@@ -150,7 +150,7 @@ void TTessilImport::KurseLaden(int abschnittID)
                 r.value(7).toInt(), text(r.value(10)), text(r.value(11)));
 }
 
-int TTessilImport::KursZeileImportieren(bool jahresLayout, int abschnittID)
+int TTessilImport::KursZeileImportieren(bool jahresLayout, int abschnittID, bool kursZeile)
 {
     // Column numbers of the year layout; the class layout has one column more in front.
     const int v = jahresLayout ? 0 : 1;
@@ -231,14 +231,21 @@ int TTessilImport::KursZeileImportieren(bool jahresLayout, int abschnittID)
     TKursPruefer *kp = tessilimport_kurse::pruefer();
     int kurs = kp->KursID_Ermitteln(-1, abschnittID, jahrgang, fach, stunden, Feld(1), kursart, jahrgaenge,
                                     lehrer, false);
-    // The checker's score takes a course of the same name whatever its teacher or kind. A course an
-    // earlier line of this file wrote with another teacher or kind is a second course of that name:
-    // taking it would overwrite the first and lose the second.
-    if (const auto it = FKurseDerDatei.constFind(kurs); kurs >= 1 && it != FKurseDerDatei.cend()) {
-        const bool andererLehrer = lehrer > 0 && it->lehrer > 0 && lehrer != it->lehrer;
-        const bool andereArt = !kursart.isEmpty() && !it->kursart.isEmpty() && kursart != it->kursart;
-        if (andererLehrer || andereArt)
-            kurs = -1;
+    // The exporter writes one line per course, and the checker's score takes a course of the same
+    // name whatever its teacher (two "D-LK1" of the grade level, say). A course an earlier course
+    // line of this file took is therefore not taken again: the checker is asked without it, and
+    // without a match the line is a new course.
+    if (kursZeile && kurs >= 1 && FKurseDerDatei.contains(kurs)) {
+        QList<QPair<TKursInfo *, int>> verborgen;
+        for (const int id : std::as_const(FKurseDerDatei))
+            if (TKursInfo *k = kp->KursInfoAusID(id)) {
+                verborgen.append({k, k->SJA_ID});
+                k->SJA_ID = 0;
+            }
+        kurs = kp->KursID_Ermitteln(-1, abschnittID, jahrgang, fach, stunden, Feld(1), kursart, jahrgaenge, lehrer,
+                                    false);
+        for (const auto &[k, sja] : verborgen)
+            k->SJA_ID = sja;
     }
     if (kurs >= 1) {
         if (!PufferAendern(QStringLiteral("Kurse"), QStringLiteral("ID=?"), {kurs}))
@@ -250,8 +257,8 @@ int TTessilImport::KursZeileImportieren(bool jahresLayout, int abschnittID)
                 fa, QString());
         FNeueKurseDerZeile << kurs;
     }
-    if (!FKurseDerDatei.contains(kurs)) {
-        FKurseDerDatei.insert(kurs, {lehrer, kursart});
+    if (kursZeile && !FKurseDerDatei.contains(kurs)) {
+        FKurseDerDatei.insert(kurs);
         FKurseDerDateiZeile << kurs;
     }
 

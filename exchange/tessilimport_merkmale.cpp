@@ -160,10 +160,10 @@ int TTessilImport::FehlstundeSuchen(int abschnittID, int fachID, int vonStd, int
                               "BisStd>=? ) )");
         werte << vonStd << bisStd << vonStd << bisStd << vonStd << bisStd;
     } else if (fachID > 0) {
-        sql += QStringLiteral(" and Fach_ID=? and FehlStd=?");
+        sql += QStringLiteral(" and +Fach_ID=? and FehlStd=?"); // the term record's rows (see TFachPruefer)
         werte << fachID << anzahl;
     } else {
-        sql += QStringLiteral(" and Fach_ID is null and FehlStd=?");
+        sql += QStringLiteral(" and +Fach_ID is null and FehlStd=?");
         werte << anzahl;
     }
     sql += QStringLiteral(" order by ID");
@@ -257,7 +257,7 @@ void TTessilImport::ImportiereSchuelerFehlstunden(const QString &fn)
             return false;
         }
         QDate datum;
-        if (!DatumLesen(Feld(7), datum) || datum < QDate(1900, 1, 1) || datum > QDate::currentDate()) {
+        if (!DatumLesen(Feld(7), datum) || datum < QDate(1900, 1, 1) || datum > Heute()) {
             ZeilenMeldung(QStringLiteral("Falsches Datum (%1) in Zeile %2").arg(Feld(7)).arg(Zeile()));
             return false;
         }

@@ -95,7 +95,7 @@ void TTessilImport::ImportiereSchuelerVermerke(const QString &fn)
         if (art > 0)
             WertHinzu(QStringLiteral("VermerkArt_ID"), art);
         QDate d;
-        if (DatumLesen(k.datum, d) && d >= QDate(1900, 1, 1) && d <= QDate::currentDate().addDays(3650))
+        if (DatumLesen(k.datum, d) && d >= QDate(1900, 1, 1) && d <= Heute().addDays(3650))
             WertHinzu(QStringLiteral("Datum"), d);
         if (!zeilen.isEmpty())
             WertHinzu(QStringLiteral("Bemerkung"), importtext::TBemerkungsBlockLeser::Bemerkung(zeilen));
