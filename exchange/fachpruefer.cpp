@@ -80,12 +80,12 @@ bool TFachPruefer::vorbereiten()
     if (!FqrySchueler)
         FqrySchueler = FCon->prepare(QStringLiteral(
             "select L.ID, L.Kursart, L.Kurs_ID from SchuelerLeistungsdaten L, SchuelerLernabschnittsdaten A "
-            "where A.Schueler_ID=:SID and A.Schuljahresabschnitts_ID=:SJA and L.Abschnitt_ID=A.ID and "
+            "where A.Schueler_ID=:SID and +A.Schuljahresabschnitts_ID=:SJA and L.Abschnitt_ID=A.ID and "
             "+L.Fach_ID=:FID"));
     if (!FqryTeilleistung)
         FqryTeilleistung = FCon->prepare(QStringLiteral(
             "select TL.ID from SchuelerEinzelleistungen TL, SchuelerLeistungsdaten L, "
-            "SchuelerLernabschnittsdaten A where A.Schueler_ID=:SID and A.Schuljahresabschnitts_ID=:SJA and "
+            "SchuelerLernabschnittsdaten A where A.Schueler_ID=:SID and +A.Schuljahresabschnitts_ID=:SJA and "
             "L.Abschnitt_ID=A.ID and +L.Fach_ID=:FID and TL.Leistung_ID=L.ID and +TL.Art_ID=:TA"));
     return FqryAbschnitt && FqrySchueler && FqryTeilleistung;
 }

@@ -829,7 +829,7 @@ int TTessilImport::SchuelerIDErmitteln(const QString &nameFeld, const QString &v
     db::ResultSet rs;
     if (schuelerVielleichtVorhanden(name, vorname, geburtsdatum))
         Abfrage(QStringLiteral("select S.ID, K.Klasse from Schueler S join SchuelerLernabschnittsdaten A on "
-                               "A.Schueler_ID=S.ID and A.Schuljahresabschnitts_ID=S.Schuljahresabschnitts_ID "
+                               "A.Schueler_ID=S.ID and +A.Schuljahresabschnitts_ID=S.Schuljahresabschnitts_ID "
                                "left join Klassen K on K.ID=A.Klassen_ID where S.Name=? and S.Vorname=? and "
                                "date(S.Geburtsdatum)=? and S.Geloescht=? order by S.ID desc"),
                 {name, vorname, geburtsdatum.toString(Qt::ISODate), QStringLiteral("-")}, rs);
@@ -916,8 +916,9 @@ int TTessilImport::LernabschnittSuchenSJA(int schuelerID, int abschnittID, int w
     if (CacheLesen(schluessel, v))
         return v.toInt();
     db::ResultSet rs;
+    // "+": the student's few records, not every record of the term (SQLite takes the term's index).
     Abfrage(QStringLiteral("select ID from SchuelerLernabschnittsdaten where Schueler_ID=? and "
-                           "Schuljahresabschnitts_ID=? and WechselNr=?"),
+                           "+Schuljahresabschnitts_ID=? and WechselNr=?"),
             {schuelerID, abschnittID, wechselNr == 999 ? 0 : wechselNr}, rs);
     if (rs.rows.isEmpty())
         return 0;

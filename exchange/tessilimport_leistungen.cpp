@@ -106,7 +106,7 @@ int freieTeilleistung(TTessilImport &imp, int schueler, int sja, int fach, int a
     imp.Abfrage(QStringLiteral(
                     "select E.ID, E.Datum from SchuelerEinzelleistungen E join SchuelerLeistungsdaten L on "
                     "L.ID=E.Leistung_ID join SchuelerLernabschnittsdaten A on A.ID=L.Abschnitt_ID where "
-                    "A.Schueler_ID=? and A.Schuljahresabschnitts_ID=? and +L.Fach_ID=? and +E.Art_ID=? "
+                    "A.Schueler_ID=? and +A.Schuljahresabschnitts_ID=? and +L.Fach_ID=? and +E.Art_ID=? "
                     "order by E.ID"),
                 {schueler, sja, fach, art}, rs);
     int frei = 0;
