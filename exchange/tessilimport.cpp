@@ -1,6 +1,7 @@
 #include "exchange/tessilimport.h"
 
 #include <QDir>
+#include <algorithm>
 #include <QFile>
 #include <QFileInfo>
 #include <QMap>
@@ -791,7 +792,8 @@ QString vorpruefSchluessel(const QString &name, const QString &vorname, const QS
 
 using tessilimport_detail::vorpruefSchluessel;
 
-bool TTessilImport::schuelerVielleichtVorhanden(const QString &name, const QString &vorname, const QDate &geburtsdatum)
+bool TTessilImport::schuelerVielleichtVorhanden(const QString &name, const QString &vorname, const QDate &geburtsdatum,
+                                               QList<int> *kandidaten)
 {
     if (!FAnweisungenHalten || !FCon)
         return true;
@@ -799,7 +801,7 @@ bool TTessilImport::schuelerVielleichtVorhanden(const QString &name, const QStri
         // Read inside the kind's transaction; the import never changes names, birth dates or the
         // deletion mark of a student, and adds each student it creates (SchuelerMerken).
         db::ResultSet rs;
-        if (!FCon->select(QStringLiteral("select Name, Vorname, date(Geburtsdatum) from Schueler where Geloescht=?"),
+        if (!FCon->select(QStringLiteral("select Name, Vorname, date(Geburtsdatum), ID from Schueler where Geloescht=?"),
                           rs, {QStringLiteral("-")}))
             return true;
         for (const auto &r : rs.rows) {
@@ -809,11 +811,16 @@ bool TTessilImport::schuelerVielleichtVorhanden(const QString &name, const QStri
             const QString datum = d.typeId() == QMetaType::QDate || d.typeId() == QMetaType::QDateTime
                                       ? d.toDate().toString(Qt::ISODate)
                                       : d.toString();
-            FSchuelerSchluessel.insert(vorpruefSchluessel(r.value(0).toString(), r.value(1).toString(), datum));
+            FSchuelerSchluessel[vorpruefSchluessel(r.value(0).toString(), r.value(1).toString(), datum)] << r.value(3).toInt();
         }
         FSchuelerSchluesselGelesen = true;
     }
-    return FSchuelerSchluessel.contains(vorpruefSchluessel(name, vorname, geburtsdatum.toString(Qt::ISODate)));
+    const auto it = FSchuelerSchluessel.constFind(vorpruefSchluessel(name, vorname, geburtsdatum.toString(Qt::ISODate)));
+    if (it == FSchuelerSchluessel.cend())
+        return false;
+    if (kandidaten)
+        *kandidaten = *it;
+    return true;
 }
 
 int TTessilImport::SchuelerIDErmitteln(const QString &nameFeld, const QString &vorname, const QDate &geburtsdatum)
@@ -827,12 +834,29 @@ int TTessilImport::SchuelerIDErmitteln(const QString &nameFeld, const QString &v
     // Dates compared as dates: SQLite keeps them as text, with or without a time. The class is
     // joined outside, so a record without class still finds its student.
     db::ResultSet rs;
-    if (schuelerVielleichtVorhanden(name, vorname, geburtsdatum))
-        Abfrage(QStringLiteral("select S.ID, K.Klasse from Schueler S join SchuelerLernabschnittsdaten A on "
-                               "A.Schueler_ID=S.ID and +A.Schuljahresabschnitts_ID=S.Schuljahresabschnitts_ID "
-                               "left join Klassen K on K.ID=A.Klassen_ID where S.Name=? and S.Vorname=? and "
-                               "date(S.Geburtsdatum)=? and S.Geloescht=? order by S.ID desc"),
-                {name, vorname, geburtsdatum.toString(Qt::ISODate), QStringLiteral("-")}, rs);
+    QList<int> kandidaten;
+    if (schuelerVielleichtVorhanden(name, vorname, geburtsdatum, &kandidaten)) {
+        const QString sql = QStringLiteral(
+            "select S.ID, K.Klasse from Schueler S join SchuelerLernabschnittsdaten A on "
+            "A.Schueler_ID=S.ID and +A.Schuljahresabschnitts_ID=S.Schuljahresabschnitts_ID "
+            "left join Klassen K on K.ID=A.Klassen_ID where S.Name=? and S.Vorname=? and "
+            "date(S.Geburtsdatum)=? and S.Geloescht=?");
+        const QVariantList werte{name, vorname, geburtsdatum.toString(Qt::ISODate), QStringLiteral("-")};
+        if (kandidaten.isEmpty()) {
+            Abfrage(sql + QStringLiteral(" order by S.ID desc"), werte, rs);
+        } else {
+            // No index serves names: each student that may match is read by its key instead of
+            // every student being searched, line after line.
+            std::sort(kandidaten.begin(), kandidaten.end(), std::greater<int>());
+            kandidaten.erase(std::unique(kandidaten.begin(), kandidaten.end()), kandidaten.end());
+            for (const int id : std::as_const(kandidaten)) {
+                db::ResultSet teil;
+                Abfrage(sql + QStringLiteral(" and S.ID=?"), werte + QVariantList{id}, teil);
+                rs.columns = teil.columns;
+                rs.rows += teil.rows;
+            }
+        }
+    }
     // A student with a change record in the current term has two rows here: counted once.
     QList<int> treffer, alle;
     for (const auto &r : rs.rows) {
@@ -876,7 +900,7 @@ void TTessilImport::SchuelerMerken(const QString &name, const QString &vorname, 
                                    const QString &klasse, int id)
 {
     if (FSchuelerSchluesselGelesen)
-        FSchuelerSchluessel.insert(vorpruefSchluessel(name, vorname, geburtsdatum.toString(Qt::ISODate)));
+        FSchuelerSchluessel[vorpruefSchluessel(name, vorname, geburtsdatum.toString(Qt::ISODate))] << id;
     CacheSchreiben(schuelerSchluessel(name, vorname, geburtsdatum, klasse), id);
 }
 

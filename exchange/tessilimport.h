@@ -404,7 +404,9 @@ private:
     bool pufferAusfuehren(const QString &sql, const QVariantList &werte);
     // Within a kind's run: the birth dates and name lengths of every student, read once, so that
     // the lookup (no index can serve its date comparison) runs only where a student may match.
-    QSet<QString> FSchuelerSchluessel;
+    QHash<QString, QList<int>> FSchuelerSchluessel; // key of birth date and name lengths -> students
     bool FSchuelerSchluesselGelesen = false;
-    bool schuelerVielleichtVorhanden(const QString &name, const QString &vorname, const QDate &geburtsdatum);
+    // `kandidaten`: the students that may match, when known (else empty: every student is searched).
+    bool schuelerVielleichtVorhanden(const QString &name, const QString &vorname, const QDate &geburtsdatum,
+                                     QList<int> *kandidaten = nullptr);
 };
