@@ -190,8 +190,10 @@ void TTessilImport::ImportiereSchuelerFehlstunden(const QString &fn)
         if (const auto it = vorige->klassenSchueler.constFind(schluessel); it != vorige->klassenSchueler.cend())
             return *it;
         db::ResultSet rs;
-        Abfrage(QStringLiteral("select distinct S.ID from Schueler S join SchuelerLernabschnittsdaten A on "
-                               "A.Schueler_ID=S.ID join Klassen K on K.ID=A.Klassen_ID where S.Name=? and "
+        // From the classes of that name to their records: no index serves the student's name, and
+        // SQLite would otherwise search every student (CROSS JOIN keeps its order).
+        Abfrage(QStringLiteral("select distinct S.ID from Klassen K cross join SchuelerLernabschnittsdaten A on "
+                               "A.Klassen_ID=K.ID cross join Schueler S on S.ID=A.Schueler_ID where S.Name=? and "
                                "S.Vorname=? and upper(K.Klasse)=upper(?) and S.Geloescht=?"),
                 {name, vorname, klasse, QStringLiteral("-")}, rs);
         QList<int> ids;
