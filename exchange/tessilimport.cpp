@@ -253,6 +253,8 @@ void TTessilImport::ZuordnungenLesen(const QString &ordner)
 void TTessilImport::Importieren(const QString &dir)
 {
     FMeldungen.clear();
+    FMeldungenMenge.clear();
+    FMeldungenGesehen = 0;
     FBasisdaten = false;
     const QDir ordner(dir);
     for (int platz = 0; platz < Reihenfolge().size(); ++platz) {
@@ -999,6 +1001,10 @@ void TTessilImport::ZeilenMeldung(const QString &text)
 
 void TTessilImport::MeldungHinzu(const QString &text)
 {
-    if (!FMeldungen.contains(text))
+    // The list only grows within a run: the set takes its new entries for the look-up, which a
+    // file of thousands of messages would otherwise make by walking the whole list each time.
+    for (; FMeldungenGesehen < FMeldungen.size(); ++FMeldungenGesehen)
+        FMeldungenMenge.insert(FMeldungen.at(FMeldungenGesehen));
+    if (!FMeldungenMenge.contains(text))
         FMeldungen << text;
 }

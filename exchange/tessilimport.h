@@ -359,6 +359,8 @@ private:
     TTransactionHandler FTrans;
     TPrimaryKeyManager FSchluessel;
     QStringList FMeldungen;
+    QSet<QString> FMeldungenMenge; // the first FMeldungenGesehen entries of FMeldungen
+    qsizetype FMeldungenGesehen = 0;
     QStringList FImportListe;
     QHash<QString, QVariant> FCache;
     QList<CacheAenderung> FCacheZeile; // changes made inside the current line
