@@ -428,6 +428,10 @@ struct Renderer::Impl
             if (owner->onHostVariable(var, value))
                 return value;
         }
+        // A function named without its parentheses reads as a name here: say how to call it.
+        if (funcs && funcs->RegFuncs().Find(var))
+            throw formula::Exception(
+                QStringLiteral("Unbekannter Name: %1 (eine Funktion wird mit Klammern aufgerufen: %1())").arg(var));
         throw formula::Exception(QStringLiteral("Unbekannter Name: %1").arg(var));
     }
 

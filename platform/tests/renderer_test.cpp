@@ -479,6 +479,9 @@ TEST(Renderer, ScriptsRunRestrictedAndErrorsNameTheirPlace)
          "Fehler im Skript der Berichtsvorlage \"Fehler\", Komponente \"E\" im Band \"Detail\": Unbekannter "
          "Name: "
          "Unbekannt"},
+        {"<band kind=\"detail\"/>", "<globalScript>x := Length;</globalScript>",
+         "Fehler im Skript der Berichtsvorlage \"Fehler\", globales Skript: Unbekannter Name: Length (eine "
+         "Funktion wird mit Klammern aufgerufen: Length())"},
         {"<band kind=\"detail\"/>", "<globalScript>ExecScript(\"1\")</globalScript>",
          "Fehler im Skript der Berichtsvorlage \"Fehler\", globales Skript: Expression uses unknown "
          "function: "
