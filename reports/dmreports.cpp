@@ -1031,8 +1031,8 @@ void TdmReports::UebersichtsFaecherErmitteln(const QString &muster, QString &fac
     fachLehrer.clear();
     QString conditions;
     if (FUebersichtFilterAuFKlassen_ID < 0) {
-        QStringList ids;
-        if (db::Query *s = qrySchueler(); s && s->isActive()) {
+        QStringList ids = FStellvertreterSchuelerIDs;
+        if (db::Query *s = qrySchueler(); ids.isEmpty() && s && s->isActive()) {
             s->disableControls();
             for (s->first(); !s->eof(); s->next())
                 ids.append(QString::number(s->fieldByName(QStringLiteral("ID"))->asInteger()));
