@@ -943,6 +943,8 @@ void TdmReports::OptionenZuruecksetzen()
     FFachDiskriminator = QStringLiteral("NURFACH");
     FachIDFilterlisteErsTellen(QString());
     FKursartFilterListe.clear();
+    // the membership text too: else the next template's course names follow this one's filter
+    FKursartFilter.clear();
     FUebersichtJG_IDs.clear();
     FLaufbahnVonJahr = FLaufbahnBisJahr = 0;
     FAbschnittSFilter = QStringLiteral("1,2");
@@ -1012,8 +1014,9 @@ void TdmReports::SetAbitur(bool on)
 void TdmReports::SetBKAbschluss(bool on)
 {
     FBKAbschluss = on;
-    if (on)
-        openQuery(qrySchueler()); // the student scroll follows with the student topic
+    // the current student's vocational data at once, not only from the next student on
+    if (on && openQuery(qrySchueler()) && !qrySchueler()->isEmpty())
+        SchuelerWechsel();
 }
 
 void TdmReports::SetUebersichtFilterAuFKlassen_ID(int id)
