@@ -7,6 +7,7 @@
 // (goal: at most 4).
 // Every kind of the same school through `tessil-exchange import` into an empty school, against
 // bare prepared INSERTs of every row the import wrote, in one transaction (goal: at most 4).
+// EXCHANGE_SCHUELER=<n> runs a school of n students instead of 2,000.
 
 #include <QDir>
 #include <QFile>
@@ -33,7 +34,7 @@ using namespace ovrak;
 
 namespace {
 
-constexpr int kStudents = 2000;
+int kStudents = 2000;
 
 struct Schule
 {
@@ -732,6 +733,8 @@ void BM_AlleArtenBareInserts(benchmark::State &state)
 
 int main(int argc, char **argv)
 {
+    if (const int n = qEnvironmentVariableIntValue("EXCHANGE_SCHUELER"); n > 0)
+        kStudents = n;
     for (int kind : {0, 1}) {
         benchmark::RegisterBenchmark("BM_DatenExportieren", BM_DatenExportieren)
             ->Arg(kind)

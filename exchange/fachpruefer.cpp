@@ -71,20 +71,22 @@ bool TFachPruefer::vorbereiten()
 {
     if (!FCon || !FCon->isOpen())
         return false;
+    // "+" keeps SQLite off the subject's index, which lists every row of the subject in every term
+    // (it takes that one without statistics); the term record's rows are few.
     if (!FqryAbschnitt)
         FqryAbschnitt =
             FCon->prepare(QStringLiteral("select ID, Kursart, Kurs_ID from SchuelerLeistungsdaten where "
-                                         "Abschnitt_ID=:AID and Fach_ID=:FID"));
+                                         "Abschnitt_ID=:AID and +Fach_ID=:FID"));
     if (!FqrySchueler)
         FqrySchueler = FCon->prepare(QStringLiteral(
             "select L.ID, L.Kursart, L.Kurs_ID from SchuelerLeistungsdaten L, SchuelerLernabschnittsdaten A "
-            "where A.Schueler_ID=:SID and A.Schuljahresabschnitts_ID=:SJA and L.Abschnitt_ID=A.ID and "
-            "L.Fach_ID=:FID"));
+            "where A.Schueler_ID=:SID and +A.Schuljahresabschnitts_ID=:SJA and L.Abschnitt_ID=A.ID and "
+            "+L.Fach_ID=:FID"));
     if (!FqryTeilleistung)
         FqryTeilleistung = FCon->prepare(QStringLiteral(
             "select TL.ID from SchuelerEinzelleistungen TL, SchuelerLeistungsdaten L, "
-            "SchuelerLernabschnittsdaten A where A.Schueler_ID=:SID and A.Schuljahresabschnitts_ID=:SJA and "
-            "L.Abschnitt_ID=A.ID and L.Fach_ID=:FID and TL.Leistung_ID=L.ID and TL.Art_ID=:TA"));
+            "SchuelerLernabschnittsdaten A where A.Schueler_ID=:SID and +A.Schuljahresabschnitts_ID=:SJA and "
+            "L.Abschnitt_ID=A.ID and +L.Fach_ID=:FID and TL.Leistung_ID=L.ID and +TL.Art_ID=:TA"));
     return FqryAbschnitt && FqrySchueler && FqryTeilleistung;
 }
 

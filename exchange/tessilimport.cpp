@@ -1,6 +1,7 @@
 #include "exchange/tessilimport.h"
 
 #include <QDir>
+#include <algorithm>
 #include <QFile>
 #include <QFileInfo>
 #include <QMap>
@@ -85,10 +86,14 @@ struct Sicherungspunkt
         else
             freigeben();
     }
+    // ROLLBACK TO leaves the savepoint open. On SQLite it is released as well: an open one would
+    // hold every later line's savepoint inside it, and its journal would grow line by line for
+    // the rest of the kind. On MariaDB the next savepoint of the same name replaces it.
     void zuruecknehmen()
     {
-        if (aktiv)
-            con.execute(QStringLiteral("ROLLBACK TO SAVEPOINT ") + name);
+        if (aktiv && con.execute(QStringLiteral("ROLLBACK TO SAVEPOINT ") + name) &&
+            con.kind() != db::DriverKind::MariaDB)
+            con.execute(QStringLiteral("RELEASE SAVEPOINT ") + name);
         aktiv = false;
     }
     ~Sicherungspunkt() { zuruecknehmen(); }
@@ -248,6 +253,8 @@ void TTessilImport::ZuordnungenLesen(const QString &ordner)
 void TTessilImport::Importieren(const QString &dir)
 {
     FMeldungen.clear();
+    FMeldungenMenge.clear();
+    FMeldungenGesehen = 0;
     FBasisdaten = false;
     const QDir ordner(dir);
     for (int platz = 0; platz < Reihenfolge().size(); ++platz) {
@@ -378,18 +385,23 @@ bool TTessilImport::ListeImportieren(const std::function<bool()> &zeile, bool pe
         Rueckmeldung->Anzeige(FCaption);
     // The same statements run for every line: prepared once per kind.
     db::StatementCache statements(*FCon);
-    // One transaction for the kind; inside a caller's transaction a savepoint instead.
+    // One transaction for the kind; inside a caller's transaction the caller's.
     const bool eigeneTransaktion = !FCon->inTransaction();
     if (eigeneTransaktion && !FCon->begin()) {
         MeldungHinzu(QStringLiteral("%1 : %2").arg(FCaption, FCon->lastErrorText()));
         return false;
     }
     FAnweisungenHalten = true;
+    FHeute = QDate::currentDate();
+    // On MariaDB the kind's savepoint gathers the line savepoints left standing and releases them
+    // at the end. SQLite releases every line's savepoint itself; a savepoint around the kind
+    // (only ever released) would make it journal each changed page once more per line.
     std::unique_ptr<Sicherungspunkt> art;
-    if (!eigeneTransaktion)
+    if (!eigeneTransaktion && FCon->kind() == db::DriverKind::MariaDB)
         art = std::make_unique<Sicherungspunkt>(*FCon, kArtSavepoint);
     auto abschliessen = [&] {
         FAnweisungenHalten = false;
+        FHeute = QDate();
         FAnweisungen.clear();
         FSchuelerSchluessel.clear();
         FSchuelerSchluesselGelesen = false;
@@ -495,8 +507,10 @@ void TTessilImport::spaltenMerken(const QString &tabelle)
 {
     for (const QString &s : FSpalten) {
         const QString n = tabelle + QLatin1Char('.') + s;
-        if (!FGeschriebeneSpalten.contains(n))
+        if (!FGeschriebeneSpaltenMenge.contains(n)) {
+            FGeschriebeneSpaltenMenge.insert(n);
             FGeschriebeneSpalten << n;
+        }
     }
 }
 
@@ -726,7 +740,7 @@ bool TTessilImport::DatumsfeldHinzu(const QString &artAnzeige, const QString &sp
         FMeldungen << QStringLiteral("Falsches %1 (%2) in Zeile %3").arg(feldAnzeige, wert).arg(FZeile);
         return false;
     }
-    if (d < QDate(1900, 1, 1) || d > QDate::currentDate().addDays(3650)) {
+    if (d < QDate(1900, 1, 1) || d > Heute().addDays(3650)) {
         FMeldungen << QStringLiteral("%1: Falsches %2 (%3) in Zeile %4").arg(artAnzeige, feldAnzeige, wert).arg(FZeile);
         return false;
     }
@@ -736,7 +750,7 @@ bool TTessilImport::DatumsfeldHinzu(const QString &artAnzeige, const QString &sp
 
 bool TTessilImport::GeburtsdatumPruefen(const QString &text, QDate &datum)
 {
-    if (DatumLesen(text, datum) && datum >= QDate(1900, 1, 1) && datum <= QDate::currentDate())
+    if (DatumLesen(text, datum) && datum >= QDate(1900, 1, 1) && datum <= Heute())
         return true;
     ZeilenMeldung(QStringLiteral("Falsches Geburtsdatum (%1) in Zeile %2").arg(text.trimmed()).arg(FZeile));
     return false;
@@ -780,7 +794,8 @@ QString vorpruefSchluessel(const QString &name, const QString &vorname, const QS
 
 using tessilimport_detail::vorpruefSchluessel;
 
-bool TTessilImport::schuelerVielleichtVorhanden(const QString &name, const QString &vorname, const QDate &geburtsdatum)
+bool TTessilImport::schuelerVielleichtVorhanden(const QString &name, const QString &vorname, const QDate &geburtsdatum,
+                                               QList<int> *kandidaten)
 {
     if (!FAnweisungenHalten || !FCon)
         return true;
@@ -788,7 +803,7 @@ bool TTessilImport::schuelerVielleichtVorhanden(const QString &name, const QStri
         // Read inside the kind's transaction; the import never changes names, birth dates or the
         // deletion mark of a student, and adds each student it creates (SchuelerMerken).
         db::ResultSet rs;
-        if (!FCon->select(QStringLiteral("select Name, Vorname, date(Geburtsdatum) from Schueler where Geloescht=?"),
+        if (!FCon->select(QStringLiteral("select Name, Vorname, date(Geburtsdatum), ID from Schueler where Geloescht=?"),
                           rs, {QStringLiteral("-")}))
             return true;
         for (const auto &r : rs.rows) {
@@ -798,11 +813,16 @@ bool TTessilImport::schuelerVielleichtVorhanden(const QString &name, const QStri
             const QString datum = d.typeId() == QMetaType::QDate || d.typeId() == QMetaType::QDateTime
                                       ? d.toDate().toString(Qt::ISODate)
                                       : d.toString();
-            FSchuelerSchluessel.insert(vorpruefSchluessel(r.value(0).toString(), r.value(1).toString(), datum));
+            FSchuelerSchluessel[vorpruefSchluessel(r.value(0).toString(), r.value(1).toString(), datum)] << r.value(3).toInt();
         }
         FSchuelerSchluesselGelesen = true;
     }
-    return FSchuelerSchluessel.contains(vorpruefSchluessel(name, vorname, geburtsdatum.toString(Qt::ISODate)));
+    const auto it = FSchuelerSchluessel.constFind(vorpruefSchluessel(name, vorname, geburtsdatum.toString(Qt::ISODate)));
+    if (it == FSchuelerSchluessel.cend())
+        return false;
+    if (kandidaten)
+        *kandidaten = *it;
+    return true;
 }
 
 int TTessilImport::SchuelerIDErmitteln(const QString &nameFeld, const QString &vorname, const QDate &geburtsdatum)
@@ -816,12 +836,29 @@ int TTessilImport::SchuelerIDErmitteln(const QString &nameFeld, const QString &v
     // Dates compared as dates: SQLite keeps them as text, with or without a time. The class is
     // joined outside, so a record without class still finds its student.
     db::ResultSet rs;
-    if (schuelerVielleichtVorhanden(name, vorname, geburtsdatum))
-        Abfrage(QStringLiteral("select S.ID, K.Klasse from Schueler S join SchuelerLernabschnittsdaten A on "
-                               "A.Schueler_ID=S.ID and A.Schuljahresabschnitts_ID=S.Schuljahresabschnitts_ID "
-                               "left join Klassen K on K.ID=A.Klassen_ID where S.Name=? and S.Vorname=? and "
-                               "date(S.Geburtsdatum)=? and S.Geloescht=? order by S.ID desc"),
-                {name, vorname, geburtsdatum.toString(Qt::ISODate), QStringLiteral("-")}, rs);
+    QList<int> kandidaten;
+    if (schuelerVielleichtVorhanden(name, vorname, geburtsdatum, &kandidaten)) {
+        const QString sql = QStringLiteral(
+            "select S.ID, K.Klasse from Schueler S join SchuelerLernabschnittsdaten A on "
+            "A.Schueler_ID=S.ID and +A.Schuljahresabschnitts_ID=S.Schuljahresabschnitts_ID "
+            "left join Klassen K on K.ID=A.Klassen_ID where S.Name=? and S.Vorname=? and "
+            "date(S.Geburtsdatum)=? and S.Geloescht=?");
+        const QVariantList werte{name, vorname, geburtsdatum.toString(Qt::ISODate), QStringLiteral("-")};
+        if (kandidaten.isEmpty()) {
+            Abfrage(sql + QStringLiteral(" order by S.ID desc"), werte, rs);
+        } else {
+            // No index serves names: each student that may match is read by its key instead of
+            // every student being searched, line after line.
+            std::sort(kandidaten.begin(), kandidaten.end(), std::greater<int>());
+            kandidaten.erase(std::unique(kandidaten.begin(), kandidaten.end()), kandidaten.end());
+            for (const int id : std::as_const(kandidaten)) {
+                db::ResultSet teil;
+                Abfrage(sql + QStringLiteral(" and S.ID=?"), werte + QVariantList{id}, teil);
+                rs.columns = teil.columns;
+                rs.rows += teil.rows;
+            }
+        }
+    }
     // A student with a change record in the current term has two rows here: counted once.
     QList<int> treffer, alle;
     for (const auto &r : rs.rows) {
@@ -865,7 +902,7 @@ void TTessilImport::SchuelerMerken(const QString &name, const QString &vorname, 
                                    const QString &klasse, int id)
 {
     if (FSchuelerSchluesselGelesen)
-        FSchuelerSchluessel.insert(vorpruefSchluessel(name, vorname, geburtsdatum.toString(Qt::ISODate)));
+        FSchuelerSchluessel[vorpruefSchluessel(name, vorname, geburtsdatum.toString(Qt::ISODate))] << id;
     CacheSchreiben(schuelerSchluessel(name, vorname, geburtsdatum, klasse), id);
 }
 
@@ -905,8 +942,9 @@ int TTessilImport::LernabschnittSuchenSJA(int schuelerID, int abschnittID, int w
     if (CacheLesen(schluessel, v))
         return v.toInt();
     db::ResultSet rs;
+    // "+": the student's few records, not every record of the term (SQLite takes the term's index).
     Abfrage(QStringLiteral("select ID from SchuelerLernabschnittsdaten where Schueler_ID=? and "
-                           "Schuljahresabschnitts_ID=? and WechselNr=?"),
+                           "+Schuljahresabschnitts_ID=? and WechselNr=?"),
             {schuelerID, abschnittID, wechselNr == 999 ? 0 : wechselNr}, rs);
     if (rs.rows.isEmpty())
         return 0;
@@ -963,6 +1001,10 @@ void TTessilImport::ZeilenMeldung(const QString &text)
 
 void TTessilImport::MeldungHinzu(const QString &text)
 {
-    if (!FMeldungen.contains(text))
+    // The list only grows within a run: the set takes its new entries for the look-up, which a
+    // file of thousands of messages would otherwise make by walking the whole list each time.
+    for (; FMeldungenGesehen < FMeldungen.size(); ++FMeldungenGesehen)
+        FMeldungenMenge.insert(FMeldungen.at(FMeldungenGesehen));
+    if (!FMeldungenMenge.contains(text))
         FMeldungen << text;
 }

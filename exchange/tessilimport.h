@@ -150,6 +150,8 @@ public:
     // Whether the table has the column (read once per table).
     bool SpalteVorhanden(const QString &tabelle, const QString &spalte);
 
+    // Today, read once per kind: the date check of every line would read the time zone again.
+    QDate Heute() const { return FHeute.isValid() ? FHeute : QDate::currentDate(); }
     static QString ZeichenZuordnen(const QString &wert, const QString &von, const QString &nach);
     // German short date, with or without a time.
     static bool DatumLesen(const QString &text, QDate &datum);
@@ -304,9 +306,13 @@ private:
     // Runs the data lines of the import list (see ZeilenImportieren).
     bool ListeImportieren(const std::function<bool()> &zeile, bool personen, bool trimmen);
     void KurseLaden(int abschnittID);
-    int KursZeileImportieren(bool jahresLayout, int abschnittID);
+    // `kursZeile`: a line of courses only (not a lesson line naming a course and a class).
+    int KursZeileImportieren(bool jahresLayout, int abschnittID, bool kursZeile = false);
     void KlassenunterrichtImportieren(bool jahresLayout, int abschnittID, int jahr, int abschnitt);
     QList<int> FNeueKurseDerZeile; // courses the current line registered with the course checker
+    // Courses the course lines of the running file took: each line is a course of its own.
+    QSet<int> FKurseDerDatei;
+    QList<int> FKurseDerDateiZeile; // entries the current line added
 
     struct Zuordnung
     {
@@ -353,6 +359,8 @@ private:
     TTransactionHandler FTrans;
     TPrimaryKeyManager FSchluessel;
     QStringList FMeldungen;
+    QSet<QString> FMeldungenMenge; // the first FMeldungenGesehen entries of FMeldungen
+    qsizetype FMeldungenGesehen = 0;
     QStringList FImportListe;
     QHash<QString, QVariant> FCache;
     QList<CacheAenderung> FCacheZeile; // changes made inside the current line
@@ -382,7 +390,10 @@ private:
     QStringList FSpalten;
     QVariantList FWerte;
     QStringList FServerFehler; // lists whose fetch failed (reported once)
+    QSet<QString> FNichtInListe; // school numbers the state's lists lack ("K_Schule;" + number)
     QStringList FGeschriebeneSpalten;
+    QSet<QString> FGeschriebeneSpaltenMenge; // the same, for the look-up per statement
+    QDate FHeute;
     QHash<QString, int> FNaechsteIDs; // lower-case table -> last key this importer inserted
     db::ResultSet FDatenschutz;       // the privacy items, read once per run
     bool FDatenschutzGelesen = false;
@@ -395,7 +406,9 @@ private:
     bool pufferAusfuehren(const QString &sql, const QVariantList &werte);
     // Within a kind's run: the birth dates and name lengths of every student, read once, so that
     // the lookup (no index can serve its date comparison) runs only where a student may match.
-    QSet<QString> FSchuelerSchluessel;
+    QHash<QString, QList<int>> FSchuelerSchluessel; // key of birth date and name lengths -> students
     bool FSchuelerSchluesselGelesen = false;
-    bool schuelerVielleichtVorhanden(const QString &name, const QString &vorname, const QDate &geburtsdatum);
+    // `kandidaten`: the students that may match, when known (else empty: every student is searched).
+    bool schuelerVielleichtVorhanden(const QString &name, const QString &vorname, const QDate &geburtsdatum,
+                                     QList<int> *kandidaten = nullptr);
 };

@@ -127,7 +127,8 @@ void TTessilImport::ImportiereSchuelerTelefone(const QString &fn)
         const int art = KatalogIDErmitteln(QStringLiteral("K_TelefonArt"), Feld(5));
         if (art < 1)
             return false;
-        if (!Ausfuehren(QStringLiteral("delete from SchuelerTelefone where Schueler_ID=? and TelefonArt_ID=?"),
+        // "+": the student's phones, not every phone of that kind (SQLite takes the kind's index).
+        if (!Ausfuehren(QStringLiteral("delete from SchuelerTelefone where Schueler_ID=? and +TelefonArt_ID=?"),
                         {schueler, art}))
             return false;
         PufferLeeren();

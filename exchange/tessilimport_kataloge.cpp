@@ -60,10 +60,11 @@ db::Dataset *TTessilImport::serverListe(const QString &name)
 
 bool TTessilImport::katalogZeile(db::Dataset *t, const QString &feld, const QString &wert, bool ohneGross)
 {
-    if (!t || !t->isActive() || wert.isEmpty() || !t->findField(feld))
+    db::Field *f = t && t->isActive() && !wert.isEmpty() ? t->findField(feld) : nullptr;
+    if (!f)
         return false;
     for (bool ok = t->first(); ok && !t->eof(); ok = t->next()) {
-        const QString w = t->fieldByName(feld)->asString();
+        const QString w = f->asString();
         if (ohneGross ? w.compare(wert, Qt::CaseInsensitive) == 0 : w == wert)
             return true;
     }
@@ -444,11 +445,21 @@ int TTessilImport::SchwerpunktIDErmitteln(const QString &bezeichnung)
     return id;
 }
 
-int TTessilImport::AnsprechpartnerIDErmitteln(int adresseID, const QString &name, const QString &vorname,
-                                              const QString &anrede, const QString &telefon, const QString &email,
-                                              const QString &abteilung)
+int TTessilImport::AnsprechpartnerIDErmitteln(int adresseID, const QString &nameFeld, const QString &vornameFeld,
+                                              const QString &anredeFeld, const QString &telefonFeld,
+                                              const QString &emailFeld, const QString &abteilungFeld)
 {
     EigenerPuffer puffer(*this);
+    // The files allow longer names and departments than the columns hold: cut to the column, so
+    // that the insert keeps them and the next run's lookup finds the contact again.
+    const QHash<QString, int> &groessen = spalten(QStringLiteral("AllgAdrAnsprechpartner"));
+    auto zuschneiden = [&groessen](const char *spalte, const QString &t) {
+        const int n = groessen.value(QString::fromLatin1(spalte).toLower());
+        return n > 0 && t.size() > n ? t.left(n).trimmed() : t;
+    };
+    const QString name = zuschneiden("name", nameFeld), vorname = zuschneiden("vorname", vornameFeld),
+                  anrede = zuschneiden("anrede", anredeFeld), telefon = zuschneiden("telefon", telefonFeld),
+                  email = zuschneiden("email", emailFeld), abteilung = zuschneiden("abteilung", abteilungFeld);
     const QString schluessel = QStringLiteral("AllgAdrAnsprechpartner;%1;%2;%3").arg(adresseID).arg(name, vorname);
     QVariant v;
     if (CacheLesen(schluessel, v))
@@ -640,8 +651,11 @@ bool TTessilImport::SchulnummerPruefen(QString &schulnr)
             return true;
         }
         db::Dataset *t = serverListe(QStringLiteral("mtblASDHerkunftsSchulnummern"));
-        if (!katalogZeile(t, QStringLiteral("schulnummer"), nrText, false))
+        // The lists do not change during a run: a number one of them lacks is not searched again.
+        if (FNichtInListe.contains(schluessel) || !katalogZeile(t, QStringLiteral("schulnummer"), nrText, false)) {
+            FNichtInListe.insert(schluessel);
             return falsch();
+        }
         const QString bez = katalogWert(t, QStringLiteral("bezeichnung"));
         const int id = NaechsteID(QStringLiteral("K_Schule"));
         if (id <= 0)
@@ -672,8 +686,10 @@ bool TTessilImport::SchulnummerPruefen(QString &schulnr)
         return true;
     }
     db::Dataset *t = serverListe(QStringLiteral("mtblKelvSchulen"));
-    if (!katalogZeile(t, QStringLiteral("SchulNr"), nrText, false))
+    if (FNichtInListe.contains(schluessel) || !katalogZeile(t, QStringLiteral("SchulNr"), nrText, false)) {
+        FNichtInListe.insert(schluessel);
         return falsch();
+    }
     QString strasse, hausnr;
     StrassenVerwalter()->StrasseHausnrTrennen(katalogWert(t, QStringLiteral("Strasse")).trimmed(), strasse, hausnr);
     const QString name = QStringList{katalogWert(t, QStringLiteral("ABez1")).trimmed(),

@@ -63,11 +63,13 @@ int TTessilImport::ImportiereKurse(const QString &fn, const QStringList &AList)
     CaptionSetzen(QStringLiteral("Kurse"));
     TKursPruefer *kp = tessilimport_kurse::pruefer();
     kp->Reset();
+    FKurseDerDatei.clear();
     int ergebnis = -1;
     const int diesesJahr = QDate::currentDate().year();
     ListeImportieren(
         [&] {
             FNeueKurseDerZeile.clear();
+            FKurseDerDateiZeile.clear();
             if (FImportListe.at(Zeile() - 1).trimmed().isEmpty())
                 return true;
             int jahr = 0, abschnitt = 0, spalte2 = 0;
@@ -87,7 +89,7 @@ int TTessilImport::ImportiereKurse(const QString &fn, const QStringList &AList)
                 }
                 if (Feld(10).toUpper() == u"J")
                     KlassenunterrichtImportieren(true, sja, jahr, abschnitt);
-                else if (const int id = KursZeileImportieren(true, sja); id > 0)
+                else if (const int id = KursZeileImportieren(true, sja, true); id > 0)
                     ergebnis = id;
             } else {
                 if (FeldAnzahl() < 10) {
@@ -104,7 +106,7 @@ int TTessilImport::ImportiereKurse(const QString &fn, const QStringList &AList)
                 KurseLaden(sja);
                 if (!Feld(2).isEmpty())
                     KlassenunterrichtImportieren(false, sja, jahr, abschnitt);
-                else if (const int id = KursZeileImportieren(false, sja); id > 0)
+                else if (const int id = KursZeileImportieren(false, sja, true); id > 0)
                     ergebnis = id;
             }
             // A course of a line that is taken back must not be found by later lines.
@@ -112,10 +114,14 @@ int TTessilImport::ImportiereKurse(const QString &fn, const QStringList &AList)
                 for (const int id : std::as_const(FNeueKurseDerZeile))
                     if (TKursInfo *k = kp->KursInfoAusID(id))
                         k->SJA_ID = 0;
+            if (FZeileFehlgeschlagen)
+                for (const int id : std::as_const(FKurseDerDateiZeile))
+                    FKurseDerDatei.remove(id);
             return true;
         },
         false, true);
     FNeueKurseDerZeile.clear();
+    FKurseDerDatei.clear();
     FImportListe.clear();
     kp->Reset();
     FKurseImportiert = true;
@@ -144,7 +150,7 @@ void TTessilImport::KurseLaden(int abschnittID)
                 r.value(7).toInt(), text(r.value(10)), text(r.value(11)));
 }
 
-int TTessilImport::KursZeileImportieren(bool jahresLayout, int abschnittID)
+int TTessilImport::KursZeileImportieren(bool jahresLayout, int abschnittID, bool kursZeile)
 {
     // Column numbers of the year layout; the class layout has one column more in front.
     const int v = jahresLayout ? 0 : 1;
@@ -225,6 +231,22 @@ int TTessilImport::KursZeileImportieren(bool jahresLayout, int abschnittID)
     TKursPruefer *kp = tessilimport_kurse::pruefer();
     int kurs = kp->KursID_Ermitteln(-1, abschnittID, jahrgang, fach, stunden, Feld(1), kursart, jahrgaenge,
                                     lehrer, false);
+    // The exporter writes one line per course, and the checker's score takes a course of the same
+    // name whatever its teacher (two "D-LK1" of the grade level, say). A course an earlier course
+    // line of this file took is therefore not taken again: the checker is asked without it, and
+    // without a match the line is a new course.
+    if (kursZeile && kurs >= 1 && FKurseDerDatei.contains(kurs)) {
+        QList<QPair<TKursInfo *, int>> verborgen;
+        for (const int id : std::as_const(FKurseDerDatei))
+            if (TKursInfo *k = kp->KursInfoAusID(id)) {
+                verborgen.append({k, k->SJA_ID});
+                k->SJA_ID = 0;
+            }
+        kurs = kp->KursID_Ermitteln(-1, abschnittID, jahrgang, fach, stunden, Feld(1), kursart, jahrgaenge, lehrer,
+                                    false);
+        for (const auto &[k, sja] : verborgen)
+            k->SJA_ID = sja;
+    }
     if (kurs >= 1) {
         if (!PufferAendern(QStringLiteral("Kurse"), QStringLiteral("ID=?"), {kurs}))
             return -1;
@@ -234,6 +256,10 @@ int TTessilImport::KursZeileImportieren(bool jahresLayout, int abschnittID)
         kp->Add(-1, kurs, abschnittID, jahrgang, fach, 32000, stunden, kursart, Feld(1), jahrgaenge, lehrer,
                 fa, QString());
         FNeueKurseDerZeile << kurs;
+    }
+    if (kursZeile && !FKurseDerDatei.contains(kurs)) {
+        FKurseDerDatei.insert(kurs);
+        FKurseDerDateiZeile << kurs;
     }
 
     if (!jahresLayout) {

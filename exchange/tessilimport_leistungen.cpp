@@ -83,9 +83,10 @@ int freieLeistung(TTessilImport &imp, int abschnittID, int fach, int kurs, const
                   const QSet<int> &geschrieben)
 {
     db::ResultSet rs;
+    // "+": the term record's rows, not every row of the subject (see TFachPruefer).
     imp.Abfrage(
         QStringLiteral("select ID, Kurs_ID, KursartAllg from SchuelerLeistungsdaten where Abschnitt_ID=? and "
-                       "Fach_ID=? order by ID"),
+                       "+Fach_ID=? order by ID"),
         {abschnittID, fach}, rs);
     for (const auto &r : rs.rows) {
         const int id = r.value(0).toInt();
@@ -105,7 +106,7 @@ int freieTeilleistung(TTessilImport &imp, int schueler, int sja, int fach, int a
     imp.Abfrage(QStringLiteral(
                     "select E.ID, E.Datum from SchuelerEinzelleistungen E join SchuelerLeistungsdaten L on "
                     "L.ID=E.Leistung_ID join SchuelerLernabschnittsdaten A on A.ID=L.Abschnitt_ID where "
-                    "A.Schueler_ID=? and A.Schuljahresabschnitts_ID=? and L.Fach_ID=? and E.Art_ID=? "
+                    "A.Schueler_ID=? and +A.Schuljahresabschnitts_ID=? and +L.Fach_ID=? and +E.Art_ID=? "
                     "order by E.ID"),
                 {schueler, sja, fach, art}, rs);
     int frei = 0;

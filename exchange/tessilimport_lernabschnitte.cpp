@@ -67,6 +67,7 @@ void TTessilImport::ImportiereSchuelerLernabschnittsdaten(const QString &fn)
         laufAnfang = -1;
     };
     int letzte = -1;
+    const QDate heute = QDate::currentDate();
     for (int i = 1; i < FImportListe.size(); ++i) {
         int anzahl = 0;
         const QStringList f = ZeileTrennen(FImportListe.at(i), anzahl);
@@ -75,7 +76,7 @@ void TTessilImport::ImportiereSchuelerLernabschnittsdaten(const QString &fn)
         QString klasse;
         const QString name = importtext::NameKlasseTrennen(f.value(0), klasse);
         QDate geb;
-        if (!DatumLesen(f.value(2), geb) || geb < QDate(1900, 1, 1) || geb > QDate::currentDate())
+        if (!DatumLesen(f.value(2), geb) || geb < QDate(1900, 1, 1) || geb > heute)
             continue;
         tl::TZeilenInfo &z = info[i];
         z.angenommen = true;

@@ -160,10 +160,10 @@ int TTessilImport::FehlstundeSuchen(int abschnittID, int fachID, int vonStd, int
                               "BisStd>=? ) )");
         werte << vonStd << bisStd << vonStd << bisStd << vonStd << bisStd;
     } else if (fachID > 0) {
-        sql += QStringLiteral(" and Fach_ID=? and FehlStd=?");
+        sql += QStringLiteral(" and +Fach_ID=? and FehlStd=?"); // the term record's rows (see TFachPruefer)
         werte << fachID << anzahl;
     } else {
-        sql += QStringLiteral(" and Fach_ID is null and FehlStd=?");
+        sql += QStringLiteral(" and +Fach_ID is null and FehlStd=?");
         werte << anzahl;
     }
     sql += QStringLiteral(" order by ID");
@@ -175,22 +175,31 @@ int TTessilImport::FehlstundeSuchen(int abschnittID, int fachID, int vonStd, int
 void TTessilImport::ImportiereSchuelerFehlstunden(const QString &fn)
 {
     CaptionSetzen(QStringLiteral("Fehlzeiten"));
+    // The students found so far by the line's name, first name, birth date, class and term: an absence
+    // of an earlier term is looked up through that term's class, which costs two searches by name.
     struct Vorige
     {
-        QStringList schluessel;
-        int schueler = 0;
+        QHash<QString, int> schueler;
+        QSet<QString> ohneKlassentreffer;           // name, first name and birth date with a class the lookup did not find
+        QHash<QString, QList<int>> klassenSchueler; // students by name, first name and class
     };
     auto vorige = std::make_shared<Vorige>();
     // The students of that name who were in the class in any term.
-    auto klassenSchueler = [this](const QString &name, const QString &vorname, const QString &klasse) {
+    auto klassenSchueler = [this, vorige](const QString &name, const QString &vorname, const QString &klasse) {
+        const QString schluessel = QStringList{name, vorname, klasse}.join(QChar(0x1f));
+        if (const auto it = vorige->klassenSchueler.constFind(schluessel); it != vorige->klassenSchueler.cend())
+            return *it;
         db::ResultSet rs;
-        Abfrage(QStringLiteral("select distinct S.ID from Schueler S join SchuelerLernabschnittsdaten A on "
-                               "A.Schueler_ID=S.ID join Klassen K on K.ID=A.Klassen_ID where S.Name=? and "
+        // From the classes of that name to their records: no index serves the student's name, and
+        // SQLite would otherwise search every student (CROSS JOIN keeps its order).
+        Abfrage(QStringLiteral("select distinct S.ID from Klassen K cross join SchuelerLernabschnittsdaten A on "
+                               "A.Klassen_ID=K.ID cross join Schueler S on S.ID=A.Schueler_ID where S.Name=? and "
                                "S.Vorname=? and upper(K.Klasse)=upper(?) and S.Geloescht=?"),
                 {name, vorname, klasse, QStringLiteral("-")}, rs);
         QList<int> ids;
         for (const auto &r : rs.rows)
             ids << r.value(0).toInt();
+        vorige->klassenSchueler.insert(schluessel, ids);
         return ids;
     };
     auto abschnittOhneKlasse = [this](int schueler, const QString &jahr, const QString &abschnitt) {
@@ -217,12 +226,17 @@ void TTessilImport::ImportiereSchuelerFehlstunden(const QString &fn)
                 QStringLiteral("Zeile %1, ungenügende Angaben zur Identifikation des Schülers").arg(Zeile()));
             return false;
         }
-        const QStringList schluessel = {name, vorname, Feld(3), klasse};
-        int schueler = 0;
-        if (schluessel == vorige->schluessel && vorige->schueler > 0) {
-            schueler = vorige->schueler;
+        const QString schluessel = QStringList{name, vorname, Feld(3), klasse, Feld(5), Feld(6)}.join(QChar(0x1f));
+        int schueler = vorige->schueler.value(schluessel);
+        if (schueler > 0) {
+            // found by an earlier line
         } else if (geb.isValid()) {
-            schueler = SchuelerIDErmitteln(klasse.isEmpty() ? name : name + QLatin1Char('#') + klasse, vorname, geb);
+            const QString mitKlasse = QStringList{name, vorname, Feld(3), klasse}.join(QChar(0x1f));
+            if (klasse.isEmpty() || !vorige->ohneKlassentreffer.contains(mitKlasse))
+                schueler =
+                    SchuelerIDErmitteln(klasse.isEmpty() ? name : name + QLatin1Char('#') + klasse, vorname, geb);
+            if (schueler == 0 && !klasse.isEmpty())
+                vorige->ohneKlassentreffer.insert(mitKlasse);
             // The class is that of the absence's term, which need not be the current one: the
             // student of name and birth date is taken when one of the records carries the class.
             // A record of an earlier term without class (classes of other terms are not in the
@@ -238,8 +252,8 @@ void TTessilImport::ImportiereSchuelerFehlstunden(const QString &fn)
             const QList<int> ids = klassenSchueler(name, vorname, klasse);
             schueler = ids.size() == 1 ? ids.first() : (ids.isEmpty() ? 0 : -1);
         }
-        vorige->schluessel = schluessel;
-        vorige->schueler = schueler;
+        if (schueler > 0)
+            vorige->schueler.insert(schluessel, schueler);
         if (schueler < 1) {
             SchuelerFehlerMelden(schueler);
             return false;
@@ -257,7 +271,7 @@ void TTessilImport::ImportiereSchuelerFehlstunden(const QString &fn)
             return false;
         }
         QDate datum;
-        if (!DatumLesen(Feld(7), datum) || datum < QDate(1900, 1, 1) || datum > QDate::currentDate()) {
+        if (!DatumLesen(Feld(7), datum) || datum < QDate(1900, 1, 1) || datum > Heute()) {
             ZeilenMeldung(QStringLiteral("Falsches Datum (%1) in Zeile %2").arg(Feld(7)).arg(Zeile()));
             return false;
         }

@@ -15,7 +15,7 @@ int TTessilImport::SchuelerDesAbschnittsErmitteln(const QString &nameFeld, const
     if (ohneKlasse > 0) {
         db::ResultSet rs;
         Abfrage(QStringLiteral("select K.Klasse from SchuelerLernabschnittsdaten A left join Klassen K on "
-                               "K.ID=A.Klassen_ID where A.Schueler_ID=? and A.Schuljahresabschnitts_ID=?"),
+                               "K.ID=A.Klassen_ID where A.Schueler_ID=? and +A.Schuljahresabschnitts_ID=?"),
                 {ohneKlasse, abschnittID}, rs);
         for (const auto &r : rs.rows)
             if (!r.value(0).isNull() && r.value(0).toString().compare(klasse, Qt::CaseInsensitive) != 0)

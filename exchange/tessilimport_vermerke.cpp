@@ -95,7 +95,7 @@ void TTessilImport::ImportiereSchuelerVermerke(const QString &fn)
         if (art > 0)
             WertHinzu(QStringLiteral("VermerkArt_ID"), art);
         QDate d;
-        if (DatumLesen(k.datum, d) && d >= QDate(1900, 1, 1) && d <= QDate::currentDate().addDays(3650))
+        if (DatumLesen(k.datum, d) && d >= QDate(1900, 1, 1) && d <= Heute().addDays(3650))
             WertHinzu(QStringLiteral("Datum"), d);
         if (!zeilen.isEmpty())
             WertHinzu(QStringLiteral("Bemerkung"), importtext::TBemerkungsBlockLeser::Bemerkung(zeilen));
@@ -193,7 +193,7 @@ void TTessilImport::ImportiereSchuelerFachBem(const QString &fn)
                 return true;
             db::ResultSet rs;
             Abfrage(QStringLiteral(
-                        "select L.ID from SchuelerLeistungsdaten L where L.Abschnitt_ID=? and L.Fach_ID=? "
+                        "select L.ID from SchuelerLeistungsdaten L where L.Abschnitt_ID=? and +L.Fach_ID=? "
                         "order by L.ID"),
                     {abschnitt, k.fach}, rs);
             if (rs.rows.isEmpty())

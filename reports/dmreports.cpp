@@ -9,6 +9,7 @@
 #include "core/db/query.h"
 #include "core/rest/dmrest.h"
 #include "core/util/messagedialog.h"
+#include "reports/druckoptionen.h"
 #include "reports/idlist.h"
 #include "reports/jsonpipelines.h"
 #include "reports/rechenfelder.h"
@@ -957,6 +958,7 @@ void TdmReports::OptionenZuruecksetzen()
     }
     FFilterConditions.clear();
     FilterHinweiseLeeren();
+    reports::DokumentDateiZuruecksetzen();
     FUebersichtFilterAuFKlassen_ID = -1;
     CloseActiveDatasets();
     SchuelerAdressenAufAdressartFiltern(QString());

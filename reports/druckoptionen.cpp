@@ -8,4 +8,15 @@ TDruckOptionen &DruckOptionen()
     return options;
 }
 
+TDokumentDatei &DokumentDatei()
+{
+    static TDokumentDatei datei;
+    return datei;
+}
+
+void DokumentDateiZuruecksetzen()
+{
+    DokumentDatei() = TDokumentDatei();
+}
+
 } // namespace reports

@@ -21,4 +21,15 @@ struct TDruckOptionen
 // The program's one set of print options.
 TDruckOptionen &DruckOptionen();
 
+// The name under which the printer files the next run's documents in the document management:
+// a script switches it on, a file chosen in the script's open dialog gives the name; the report
+// data module clears both after every run.
+struct TDokumentDatei
+{
+    bool Aktiv = false;
+    QString Name; // without folder and extension
+};
+TDokumentDatei &DokumentDatei();
+void DokumentDateiZuruecksetzen();
+
 } // namespace reports

@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QPrinter>
 #include <QStandardPaths>
 #include <cstdio>
 
@@ -184,6 +185,7 @@ TRepOrtPrinter::~TRepOrtPrinter() = default;
 bool TRepOrtPrinter::LoadTemplate(const QString &path, QString *error)
 {
     // Load start: the report-data switches of the last run go.
+    m_ausgabeZiel.clear();
     if (m_dm) {
         m_dm->SetMitLernAbschnitten(false);
         m_dm->SetUebersicht(false);
@@ -497,6 +499,15 @@ bool TRepOrtPrinter::ausgeben(bool ask, bool &printed)
         if (!rendern(renderer, &error))
             return fehler(error);
         report::OutputContext ctx = outputContext(DialogParent, Einstellungen.ReloadPrinters);
+        if (ctx.askPrint) {
+            // The file chosen for output to a file, for the template's scripts of later runs.
+            ctx.askPrint = [this, frage = ctx.askPrint](QPrinter *printer) {
+                const bool ok = frage(printer);
+                if (ok)
+                    m_ausgabeZiel = printer->outputFileName();
+                return ok;
+            };
+        }
         if (!report::outputDocument(ziel, renderer.document(), ctx, &error)) {
             // a cancelled print dialog is no error
             if (!error.isEmpty())
@@ -637,6 +648,20 @@ void TRepOrtPrinter::GroupGetFileSufFix(QString &text)
     in.student.klasse = s->value(QStringLiteral("Klasse")).toString();
     in.documentName = m_documentName;
     in.givenName = m_gegebenerName;
+    if (DokumentDatei().Aktiv && !opt.InZeugnisDir) {
+        // A script asked for the name: the file it chose, else the user gives it once per run.
+        TDokumentDatei &datei = DokumentDatei();
+        if (datei.Name.isEmpty()) {
+            const QString vorgabe = QFileInfo(m_documentName).completeBaseName();
+            QString name = vorgabe;
+            if (!ui::askText(DialogParent, QStringLiteral("Dateiname"),
+                             QStringLiteral("Bitte geben Sie einen Dateinamen (ohne Erweiterung) ein"), name) ||
+                name.trimmed().isEmpty())
+                name = vorgabe;
+            datei.Name = name.section(QLatin1Char('.'), 0, 0);
+        }
+        in.givenName = datei.Name;
+    }
     if (m_dm) {
         in.abschnitt = m_dm->AktuellerAbschnitt();
         in.schuljahr = m_dm->AktuellesSchuljahr();

@@ -109,6 +109,8 @@ public:
     // Files written by the last archive run, and the students skipped with the reason.
     const QStringList &ArchivDateien() const { return m_archivDateien; }
     const QStringList &Uebersprungen() const { return m_uebersprungen; }
+    // The output file chosen in the print dialog of the loaded template (empty: none).
+    QString AusgabeZiel() const { return m_ausgabeZiel; }
     // The time log of the last run (shown in "Zeitanalyse" and then cleared).
     const QStringList &LetzteZeitanalyse() const { return m_letzteZeitanalyse; }
 
@@ -133,6 +135,7 @@ private:
     std::unique_ptr<SchulBerichtsdaten> m_daten;
     report::Renderer *m_laufendeAusgabe = nullptr;
     QString m_gegebenerName;
+    QString m_ausgabeZiel;
     QString m_archivFehler;
     QStringList m_archivDateien;
     QStringList m_uebersprungen;

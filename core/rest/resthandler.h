@@ -211,6 +211,8 @@ public:
                               const QString &schulformFilter);
     bool ASDHerkunftsartenHolen(db::Dataset &table);
     bool ASDFachklassenHolen(db::Dataset &table);
+    // The parse step alone, for the document read from a catalogue folder.
+    static void ASDFachklassenEinlesen(db::Dataset &table, const QJsonDocument &document);
     bool StrassenHolen(db::Dataset &table, const QStringList &orte);
     bool DatenquellenDefinitionenHolen();
     TJsonPipelineTarget *FPipelineHandler = nullptr;

@@ -190,6 +190,14 @@ bool TTessilRESTHandler::ASDFachklassenHolen(db::Dataset &table)
     if (!schemaJson(QStringLiteral("/schule/allgemein/berufskolleg/fachklassen"), false,
                     QStringLiteral("Fehler beim Laden des Fachklassenkataloges:\r\n%1, %2"), document))
         return false;
+    ASDFachklassenEinlesen(table, document);
+    return true;
+}
+
+void TTessilRESTHandler::ASDFachklassenEinlesen(db::Dataset &table, const QJsonDocument &document)
+{
+    if (!table.isActive())
+        table.open();
     table.disableControls();
     for (const QJsonValue &iv : document.object().value(QLatin1String("indizes")).toArray()) {
         const QJsonObject index = iv.toObject();
@@ -219,7 +227,6 @@ bool TTessilRESTHandler::ASDFachklassenHolen(db::Dataset &table)
     }
     table.enableControls();
     table.first();
-    return true;
 }
 
 bool TTessilRESTHandler::StrassenHolen(db::Dataset &table, const QStringList &orte)

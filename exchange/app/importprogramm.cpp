@@ -176,6 +176,21 @@ bool katalogeAusOrdner(const QString &pfad, rest::TDM_REST &dm, const QString &s
         *f = leser.FFehlerMeldungen.join(QLatin1Char(' '));
         return false;
     }
+    // The vocational classes as the program loads them at sign-in (BK and SB only).
+    if (schulform == u"BK" || schulform == u"SB") {
+        QFile fk(ordner.filePath(QStringLiteral("lists/schule_allgemein_berufskolleg_fachklassen.json")));
+        if (!fk.open(QIODevice::ReadOnly)) {
+            *f = QStringLiteral("Die Katalogdatei \"%1\" kann nicht gelesen werden.").arg(fk.fileName());
+            return false;
+        }
+        QJsonParseError pe;
+        const QJsonDocument doc = QJsonDocument::fromJson(fk.readAll(), &pe);
+        if (pe.error != QJsonParseError::NoError || !doc.isObject()) {
+            *f = QStringLiteral("Die Katalogdatei \"%1\" ist unlesbar: %2").arg(fk.fileName(), pe.errorString());
+            return false;
+        }
+        rest::TTessilRESTHandler::ASDFachklassenEinlesen(*dm.mtblASDFachklassen, doc);
+    }
     for (const StammKatalog &k : kStammKataloge) {
         QFile datei(ordner.filePath(QStringLiteral("types/%1.json").arg(QLatin1String(k.name))));
         if (!datei.open(QIODevice::ReadOnly)) {

@@ -102,6 +102,30 @@ TEST_P(AdressenImport, AddressesAndContactsByTheirIDs)
     EXPECT_EQ(anzahl(QStringLiteral("select count(*) from AllgAdrAnsprechpartner")), 4);
 }
 
+// The files allow contact names and departments of 50 characters, the columns hold 30: both kinds
+// cut them to the column, without a message, and a second run finds the contact again.
+TEST_P(AdressenImport, LongContactNamesCutToTheColumn)
+{
+    const int y = fx().insert(QStringLiteral("K_AllgAdresse"), {"AllgAdrName1", "ExtID"}, {"Bäckerei Korn", 5});
+    const QString lang = QStringLiteral("Müller-Lüdenscheidt-Hohenzollern von Ährental"); // 46
+    const QString abteilung = QStringLiteral("Ausbildung und Personalentwicklung Nord"); // 39
+    // Both files name the address by its external ID.
+    schreiben(pfad("Ansprechpartner.dat"), {"Kopf", lang + "|Max|Herr||||" + abteilung + "||5"});
+    schreiben(pfad("SchuelerAdressen.dat"),
+              {"Kopf", zeile(27, {{5, "Bäckerei Korn"}, {13, lang + "x"}, {14, "Mia"}, {18, abteilung}, {27, "5"}})});
+    const QString kurz = lang.left(30).trimmed(), abtKurz = abteilung.left(30).trimmed();
+    for (int lauf = 0; lauf < 2; ++lauf) {
+        SCOPED_TRACE(lauf);
+        neuerImport();
+        importieren({QStringLiteral("Ansprechpartner"), QStringLiteral("Schüler: Weitere Adressen")});
+        EXPECT_TRUE(imp->Meldungen().isEmpty()) << imp->Meldungen().join(QLatin1Char('\n')).toStdString();
+        EXPECT_EQ(zeilen(QStringLiteral("select Name, Vorname, Abteilung, Adresse_ID from AllgAdrAnsprechpartner "
+                                        "order by ID")),
+                  (QStringList{kurz + "|Max|" + abtKurz + "|" + QString::number(y),
+                               kurz + "|Mia|" + abtKurz + "|" + QString::number(y)}));
+    }
+}
+
 // The students' addresses: a line without student makes company and contact, two lines of one new
 // company make it once, a vocational school's link without start begins on 1 August, and a second
 // run leaves one link per student and address.

@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFile>
 #include <QScopeGuard>
+#include <QSet>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -158,6 +159,47 @@ TEST_P(KursImportTest, TheExportersCourseFileComesBackAndASecondImportUpdates)
                                   "null")),
             3);
     }
+}
+
+// Courses of one name, grade level and subject stay apart, also when they differ in teacher or
+// kind only or not at all: the checker's score would take the first for every later line. Read
+// again, each line finds its own course; a course of the database whose teacher changed is updated.
+TEST_P(KursImportTest, AlikeCoursesOfOtherTeachersOrKindsStayApart)
+{
+    auto kurs = [&](const QVariantList &werte) {
+        return fx().insert(QStringLiteral("Kurse"),
+                           {"KurzBez", "Schuljahresabschnitts_ID", "Fach_ID", "Jahrgang_ID", "KursartAllg",
+                            "WochenStd", "Lehrer_ID", "Sortierung"},
+                           werte);
+    };
+    kurs({"D-LK1", sja, d, jg.value("Q1"), "LK1", 5, abc, 1});
+    kurs({"D-LK1", sja, d, jg.value("Q1"), "LK1", 5, xyz, 2});
+    kurs({"D-LK1", sja, d, jg.value("Q1"), "GK", 3, xyz, 3});
+    kurs({"M-GK", sja, m, jg.value("Q1"), "GK", 3, klm, 4});
+    kurs({"M-GK", sja, m, jg.value("Q1"), "GK", 3, klm, 5});
+    TTessilExport ex(&conn());
+    ex.Datenarten = {ieKurse};
+    ex.AbschnittIDvon = ex.AbschnittIDbis = sja;
+    ex.Schulform = QStringLiteral("GY");
+    ASSERT_TRUE(ex.DatenExportieren(dir.path())) << ex.Fehler().toStdString();
+    const QString spalten = QStringLiteral("select K.KurzBez, K.KursartAllg, K.WochenStd, K.Lehrer_ID from Kurse K "
+                                           "order by K.KurzBez, K.Lehrer_ID, K.KursartAllg");
+    const QStringList kurse = zeilen(spalten);
+    ASSERT_EQ(kurse.size(), 5);
+    ASSERT_TRUE(conn().execute(QStringLiteral("delete from Kurse")));
+    for (int lauf = 1; lauf <= 2; ++lauf) {
+        imp = neuerImport();
+        imp->DateiListe = {QStringLiteral("Kurse")};
+        imp->Importieren(dir.path());
+        EXPECT_TRUE(imp->Meldungen().isEmpty()) << lauf << meldungen().toStdString();
+        EXPECT_EQ(zeilen(spalten), kurse) << lauf;
+    }
+    // The maths course got another teacher in the file: the database's course takes it.
+    ASSERT_TRUE(conn().execute(QStringLiteral("update Kurse set Lehrer_ID=? where KurzBez='M-GK'"), {abc}));
+    imp = neuerImport();
+    imp->DateiListe = {QStringLiteral("Kurse")};
+    imp->Importieren(dir.path());
+    EXPECT_EQ(zeilen(spalten), kurse);
 }
 
 TEST_P(KursImportTest, SheetLinesMakeCoursesAndGradeRowsAndASecondReadChangesNothing)
@@ -356,8 +398,8 @@ INSTANTIATE_TEST_SUITE_P(Datenbanken, KursImportTest,
 
 // The demo Gymnasium's courses of the current term, written by the exporter and read back
 // through tessil-exchange kurse: a trial run keeps nothing, --schreiben brings the courses back,
-// a second run adds none. Lines alike in term, subject, name and grade level are one course to
-// the course checker: the last of them gives its values.
+// a second run adds none. The demo has courses alike in term, subject, name and grade level (with
+// other teachers, or twice the same): every line comes back as a course of its own.
 TEST(KursImportProgramm, TheDemoSchoolsCourseFileThroughTheCommandLine)
 {
     QTemporaryDir d;
@@ -382,8 +424,8 @@ TEST(KursImportProgramm, TheDemoSchoolsCourseFileThroughTheCommandLine)
                                     "Kurse K join Schuljahresabschnitte J on J.ID=K.Schuljahresabschnitts_ID "
                                     "left join EigeneSchule_Faecher F on F.ID=K.Fach_ID left join "
                                     "EigeneSchule_Jahrgaenge G on G.ID=K.Jahrgang_ID left join K_Lehrer L on "
-                                    "L.ID=K.Lehrer_ID"),
-                     rs))
+                                    "L.ID=K.Lehrer_ID where K.Schuljahresabschnitts_ID=?"),
+                     rs, {akt}))
             << c.lastErrorText().toStdString();
         QStringList l;
         for (const auto &r : rs.rows) {
@@ -400,25 +442,19 @@ TEST(KursImportProgramm, TheDemoSchoolsCourseFileThroughTheCommandLine)
     ex.AbschnittIDvon = ex.AbschnittIDbis = akt;
     ex.Schulform = QStringLiteral("GY");
     ASSERT_TRUE(ex.DatenExportieren(d.path())) << ex.Fehler().toStdString();
-    // The expected courses from the file's lines, the last line of a key winning.
+    // The demo's file holds lines alike but for the teacher.
     QFile f(d.filePath(QStringLiteral("Kurse.dat")));
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     QStringList zeilen = QString::fromUtf8(f.readAll()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
     zeilen.removeFirst();
-    QMap<QString, QString> soll;
+    QSet<QString> schluessel;
     for (const QString &z : std::as_const(zeilen)) {
-        QStringList w = z.split(QLatin1Char('|'));
-        w.removeAt(10); // column 11 and the empty class column
-        w.removeAt(1);
-        w[7].replace(QLatin1Char(','), QLatin1Char('.'));
-        soll.insert(QStringList{w.at(0), w.at(1), w.at(2), w.at(3), w.at(4)}.join(QLatin1Char('|')),
-                    w.join(QLatin1Char('|')));
+        const QStringList w = z.split(QLatin1Char('|'));
+        schluessel.insert(QStringList{w.at(0), w.at(2), w.at(3), w.at(4), w.at(5)}.join(QLatin1Char('|')));
     }
-    ASSERT_GT(soll.size(), 5);
-    EXPECT_LT(soll.size(), zeilen.size()); // the demo has such lines
-    QStringList sollZeilen = soll.values();
-    sollZeilen.sort();
-    const std::string erwartet = sollZeilen.join(QLatin1Char('\n')).toStdString();
+    ASSERT_GT(schluessel.size(), 5);
+    EXPECT_LT(schluessel.size(), zeilen.size());
+    const std::string erwartet = stand();
     ASSERT_TRUE(c.execute(QStringLiteral("delete from KursLehrer")));
     ASSERT_TRUE(c.execute(QStringLiteral("delete from Kurs_Schueler")));
     ASSERT_TRUE(c.execute(QStringLiteral("update SchuelerLeistungsdaten set Kurs_ID=null")));

@@ -148,6 +148,24 @@ TEST_P(ImportTest, LineWhoseSecondStatementFailsLeavesNothingOfIt)
     EXPECT_FALSE(conn().inTransaction());
 }
 
+// Inside a caller's transaction a dropped line takes back only itself and leaves no savepoint
+// open: the lines after it are not nested in it, and the caller's commit keeps them.
+TEST_P(ImportTest, ADroppedLineInsideTheCallersTransactionLeavesNoSavepointOpen)
+{
+    const QString fn = dir.filePath(QStringLiteral("Orte.dat"));
+    schreiben(fn, {QStringLiteral("PLZ|Ort|Kreis|Telefonart"), QStringLiteral("11111|Eins|A|Mobil"),
+                   QStringLiteral("22222|Zwei|kaputt|Fax"), QStringLiteral("33333|Drei|C|"),
+                   QStringLiteral("44444|Vier|D|Fax")});
+    ASSERT_TRUE(conn().begin());
+    EXPECT_TRUE(imp->ZeilenImportieren(fn, ortArt(), false));
+    EXPECT_TRUE(conn().inTransaction());
+    for (const char *name : {"tessil_import_zeile", "tessil_import_art"})
+        EXPECT_FALSE(conn().execute(QStringLiteral("RELEASE SAVEPOINT ") + QLatin1String(name))) << name;
+    ASSERT_TRUE(conn().commit());
+    EXPECT_EQ(orte(), (QStringList{QStringLiteral("11111/Eins"), QStringLiteral("33333/Drei"),
+                                   QStringLiteral("44444/Vier")}));
+}
+
 TEST_P(ImportTest, AnErrorThatEndsTheRunKeepsTheLinesBeforeIt)
 {
     const QString fn = dir.filePath(QStringLiteral("Orte.dat"));

@@ -42,6 +42,7 @@ void Pipeline::close()
         return;
     sourceClose(closeDataSource);
     m_open = false;
+    m_skipRequested = false;
     if (onAfterClose)
         onAfterClose(*this);
 }
@@ -52,6 +53,7 @@ bool Pipeline::first()
         return false;
     const bool ok = sourceFirst();
     m_recordNo = 0;
+    m_skipRequested = false;
     if (ok && !sourceEof())
         moved();
     return ok;
@@ -63,6 +65,7 @@ bool Pipeline::next()
         return false;
     const bool ok = sourceNext();
     ++m_recordNo;
+    m_skipRequested = false;
     if (ok && !sourceEof())
         moved();
     return ok;

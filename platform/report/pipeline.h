@@ -49,6 +49,11 @@ public:
     int recordNo() const { return m_recordNo; } // 0-based; the engine's group logic reads it
     QVariant value(const QString &field) const; // null for an unknown field
 
+    // A script asks that the current record print no detail band; the request ends when the
+    // pipeline moves.
+    void skipRecord() { m_skipRequested = m_open && !sourceEof(); }
+    bool skipRequested() const { return m_skipRequested; }
+
     // Record moves, also those of first(); the program re-parameterises detail sources here.
     Event onRecordPositionChange;
     Event onAfterOpen;
@@ -81,6 +86,7 @@ private:
     QString m_openError;
     bool m_openCancelled = false;
     bool m_open = false;
+    bool m_skipRequested = false;
     int m_recordNo = 0;
 };
 

@@ -647,6 +647,10 @@ struct Renderer::Impl
         bool bandVisible = band.visible;
         if (bandVisible && !band.beforePrint.trimmed().isEmpty())
             runScript(band.beforePrint, QStringLiteral("Band \"%1\"").arg(bandName(band.kind)), &bandVisible);
+        // A record skipped by a script prints no detail band.
+        if (band.kind == BandKind::Detail && !levels.empty() && levels.back().pipeline &&
+            levels.back().pipeline->skipRequested())
+            bandVisible = false;
         if (!bandVisible)
             return false;
         height = band.height;
@@ -667,6 +671,10 @@ struct Renderer::Impl
                 height = std::max(height, c.y + p.height);
             out.push_back(std::move(p));
         }
+        // A component's script may ask the same.
+        if (band.kind == BandKind::Detail && !levels.empty() && levels.back().pipeline &&
+            levels.back().pipeline->skipRequested())
+            return false;
         return true;
     }
 

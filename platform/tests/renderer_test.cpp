@@ -389,6 +389,35 @@ TEST(Renderer, ImagesFromBase64AndSvgUmlautsAndRichText)
     EXPECT_EQ(colourShare(page, QRectF(20, 80, 40, 60), Qt::blue), 0.0);
 }
 
+TEST(Renderer, ARecordSkippedByAScriptPrintsNoDetailBand)
+{
+    // A band script and a component script each skip one record; the group header of a skipped
+    // record still prints, and the request ends with the record.
+    Rows rows = names(5, QStringLiteral("S"));
+    for (int i = 0; i < rows.rows.size(); ++i)
+        rows.rows[i][2] = i < 3 ? QStringLiteral("G1") : QStringLiteral("G2");
+    auto pipeline = rows.pipeline(QStringLiteral("Schueler"));
+    const Template t = bodyTemplate(QStringLiteral(
+        "<group breakField=\"Bemerkung\"/><band kind=\"groupHeader\" group=\"0\" height=\"6\">"
+        "<component kind=\"dataField\" field=\"Bemerkung\" width=\"40\" height=\"6\"/></band>"
+        "<band kind=\"detail\" height=\"6\"><beforePrint>IF ID = 2 THEN x := Skip(0)</beforePrint>"
+        "<component kind=\"label\" name=\"Zeile\" width=\"60\" height=\"6\"><onPrint>Text := Name; "
+        "IF ID = 4 THEN x := Skip(0)</onPrint></component></band>"));
+    Renderer r(t, QStringLiteral("Skip"));
+    r.addPipeline(pipeline.get());
+    CallbackPipeline *p = pipeline.get();
+    r.functions().AddStdFunction(
+        QStringLiteral("Skip"),
+        [p](formula::TypedCall &) {
+            p->skipRecord();
+            return formula::Variant(qint32(0));
+        },
+        nullptr, {formula::typeInteger}, formula::typeInteger, QString(), formula::fct_Custom);
+    ASSERT_TRUE(r.run()) << r.errorMessage().toStdString();
+    EXPECT_EQ(textsOf(r.document().pages[0]), QStringList({"G1", "S 001", "S 003", "G2", "S 005"}));
+    EXPECT_FALSE(p->skipRequested());
+}
+
 TEST(Renderer, ScriptsRunRestrictedAndErrorsNameTheirPlace)
 {
     // Scripts that work: a global counter, a hidden band, a text set by the component's script.

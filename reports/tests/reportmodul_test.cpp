@@ -65,6 +65,8 @@ struct Antworten
     QStringList dialoge;
     QStringList zeitanalyse;
     QStringList klassen; // marked in the class choice
+    QString dateiname;   // answer of the input boxes (empty: cancelled)
+    QStringList texte;   // their caption and prompt
 };
 
 class ReportModul : public ::testing::Test
@@ -143,6 +145,10 @@ protected:
         }
         if (r.kind == ui::ModalRequest::SaveFileName)
             return a.pdf;
+        if (r.kind == ui::ModalRequest::Text) {
+            a.texte << r.caption + QLatin1Char('|') + r.text;
+            return a.dateiname.isEmpty() ? QVariant() : QVariant(a.dateiname);
+        }
         if (r.kind != ui::ModalRequest::Dialog)
             return {};
         a.dialoge << QString::fromLatin1(r.dialog->metaObject()->className());
@@ -679,6 +685,56 @@ TEST(ReportHelpers, StandardFormFile)
         QStringLiteral("//srv/Vorlagen/B.rtm"));
     EXPECT_EQ(StandardFormularDatei(QStringLiteral("/abs/B.rtm"), QStringLiteral("/g")),
               QStringLiteral("/abs/B.rtm"));
+}
+
+
+// A template's script asked for the document file name (DateiNameFuerDVAuswaehlen): the archive files
+// take the name its open dialog chose, else the name asked once per run; the switch ends with the run.
+TEST_F(ReportModul, DocumentFileNameOfAScriptNamesTheArchiveFiles)
+{
+    listeMelden();
+    einstellungen.DokumentenVerwaltung = true;
+    einstellungen.DokumentenVerwaltung_Hauptverzeichnis = m_dir.filePath(QStringLiteral("Dokumente"));
+    einstellungen.DokumentenVerwaltung_Dateimaske = QStringLiteral("<nv>\\<f>");
+    const QString bescheinigung = QDir(standard).filePath(QStringLiteral("Schulbescheinigung.rtm"));
+
+    DokumentDatei().Aktiv = true;
+    a.geraet = QStringLiteral("nur Archivierung (in Dokumentenverwaltung)");
+    a.gruppe = QStringLiteral("die ganze Gruppe");
+    a.dateiname = QStringLiteral("Elternbrief.2025");
+    EXPECT_TRUE(RepOrtPrinter()->PrintRepOrt(bescheinigung, aktuell, QString(), true));
+    EXPECT_EQ(a.texte, QStringList{QStringLiteral("Dateiname|Bitte geben Sie einen Dateinamen (ohne Erweiterung) ein")})
+        << "asked once for the whole group";
+    QStringList dokumente = pdfsIn(einstellungen.DokumentenVerwaltung_Hauptverzeichnis);
+    EXPECT_GT(dokumente.size(), 1);
+    for (const QString &d : std::as_const(dokumente))
+        EXPECT_TRUE(d.endsWith(QStringLiteral("/Elternbrief.pdf"))) << d.toStdString();
+    EXPECT_FALSE(DokumentDatei().Aktiv);
+    EXPECT_TRUE(DokumentDatei().Name.isEmpty());
+
+    // The name the script's open dialog stored: no question.
+    QDir(einstellungen.DokumentenVerwaltung_Hauptverzeichnis).removeRecursively();
+    DokumentDatei().Aktiv = true;
+    DokumentDatei().Name = QStringLiteral("Liste");
+    a = Antworten();
+    a.geraet = QStringLiteral("nur Archivierung (in Dokumentenverwaltung)");
+    a.gruppe = QStringLiteral("den ausgewählten Schüler");
+    EXPECT_TRUE(RepOrtPrinter()->PrintRepOrt(bescheinigung, aktuell, QString(), true));
+    EXPECT_TRUE(a.texte.isEmpty());
+    dokumente = pdfsIn(einstellungen.DokumentenVerwaltung_Hauptverzeichnis);
+    ASSERT_EQ(dokumente.size(), 1) << a.meldungen.join(u'|').toStdString();
+    EXPECT_TRUE(dokumente[0].endsWith(QStringLiteral("/Liste.pdf"))) << dokumente[0].toStdString();
+
+    // Without the switch the document name as before.
+    QDir(einstellungen.DokumentenVerwaltung_Hauptverzeichnis).removeRecursively();
+    a = Antworten();
+    a.geraet = QStringLiteral("nur Archivierung (in Dokumentenverwaltung)");
+    a.gruppe = QStringLiteral("den ausgewählten Schüler");
+    EXPECT_TRUE(RepOrtPrinter()->PrintRepOrt(bescheinigung, aktuell, QString(), true));
+    dokumente = pdfsIn(einstellungen.DokumentenVerwaltung_Hauptverzeichnis);
+    ASSERT_EQ(dokumente.size(), 1);
+    EXPECT_TRUE(dokumente[0].endsWith(QStringLiteral("/Schulbescheinigung.pdf"))) << dokumente[0].toStdString();
+    EXPECT_TRUE(a.texte.isEmpty());
 }
 
 } // namespace reportmodultest
