@@ -944,6 +944,8 @@ void TdmReports::OptionenZuruecksetzen()
     FFachDiskriminator = QStringLiteral("NURFACH");
     FachIDFilterlisteErsTellen(QString());
     FKursartFilterListe.clear();
+    // the membership text too: else the next template's course names follow this one's filter
+    FKursartFilter.clear();
     FUebersichtJG_IDs.clear();
     FLaufbahnVonJahr = FLaufbahnBisJahr = 0;
     FAbschnittSFilter = QStringLiteral("1,2");
@@ -1014,8 +1016,9 @@ void TdmReports::SetAbitur(bool on)
 void TdmReports::SetBKAbschluss(bool on)
 {
     FBKAbschluss = on;
-    if (on)
-        openQuery(qrySchueler()); // the student scroll follows with the student topic
+    // the current student's vocational data at once, not only from the next student on
+    if (on && openQuery(qrySchueler()) && !qrySchueler()->isEmpty())
+        SchuelerWechsel();
 }
 
 void TdmReports::SetUebersichtFilterAuFKlassen_ID(int id)
@@ -1033,8 +1036,8 @@ void TdmReports::UebersichtsFaecherErmitteln(const QString &muster, QString &fac
     fachLehrer.clear();
     QString conditions;
     if (FUebersichtFilterAuFKlassen_ID < 0) {
-        QStringList ids;
-        if (db::Query *s = qrySchueler(); s && s->isActive()) {
+        QStringList ids = FStellvertreterSchuelerIDs;
+        if (db::Query *s = qrySchueler(); ids.isEmpty() && s && s->isActive()) {
             s->disableControls();
             for (s->first(); !s->eof(); s->next())
                 ids.append(QString::number(s->fieldByName(QStringLiteral("ID"))->asInteger()));

@@ -323,6 +323,8 @@ private:
     bool FMemtablesCreated = false;
     bool FReligionGesetzt = false;
     bool FZugangsdatenGemeldet = false;
+    // The run's students while a stand-in leads: qrySchueler then holds the current one only.
+    QStringList FStellvertreterSchuelerIDs;
     std::shared_ptr<TFachEigenschaften> m_fachEigenschaften; // on the report connection
     void fhrFaecherFuellen();
     void bkFaecherFuellen();

@@ -265,6 +265,14 @@ void TdmReports::StellvertreterFolgen(report::Pipeline &schueler, TdmPipelines &
     }
     if (!eigene)
         return;
+    // the subjects of the overviews belong to all students of the run, not to the current one
+    FStellvertreterSchuelerIDs.clear();
+    if (const auto *sp = dynamic_cast<const report::DatasetPipeline *>(&schueler); sp && sp->dataset()) {
+        const db::Dataset *d = sp->dataset();
+        const int spalte = d->fieldIndex(QStringLiteral("ID"));
+        for (int r = 0; spalte >= 0 && r < d->recordCount(); ++r)
+            FStellvertreterSchuelerIDs.append(QString::number(d->rowValue(r, spalte).toLongLong()));
+    }
     m_holder->SetSQL(
         QStringLiteral("DMR"), QStringLiteral("qrySchueler"),
         QStringLiteral("SELECT S.*, LA.Klassen_ID, LA.ASDSchulgliederung FROM Schueler S LEFT JOIN "

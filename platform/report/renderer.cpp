@@ -182,6 +182,9 @@ struct Renderer::Impl
     std::map<const QString *, std::unique_ptr<formula::TExParser>> scripts;
     std::map<QString, formula::Variant> globals; // lower-case name -> value
     std::map<QString, QString> globalNames;      // lower-case name -> name as written
+    // The values the global script left: its questions are asked once per run, the second pass
+    // (page count) starts again from these.
+    std::map<QString, formula::Variant> globalsAfterScript;
 
     // Per pass.
     QList<RenderedFile> files;
@@ -916,7 +919,13 @@ struct Renderer::Impl
         closing.clear();
         closingActive = false;
         dpi = measure.logicalDpiY();
-        runGlobalScript();
+        if (passCount == 0) {
+            runGlobalScript();
+            globalsAfterScript = globals;
+        } else {
+            scripts.clear();
+            globals = globalsAfterScript;
+        }
         printBody(tpl.body, true);
         if (fileOpen)
             endFile();

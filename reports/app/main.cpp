@@ -33,6 +33,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QApplication>
+#include <QLabel>
 #include <QDialog>
 #include <QRegularExpression>
 #include <QScopeGuard>
@@ -270,10 +271,23 @@ int main(int argc, char **argv)
     // question is named on the error channel.
     ui::setModalAnswerer([](const ui::ModalRequest &frage) -> QVariant {
         const QString titel = frage.caption.isEmpty() && frage.dialog ? frage.dialog->windowTitle() : frage.caption;
+        // A dialog's title ("Texteingabe") is the same for every question; its first text says which.
+        QString inhalt = frage.text.simplified();
+        if (inhalt.isEmpty() && frage.dialog) {
+            for (const QLabel *l : frage.dialog->findChildren<QLabel *>()) {
+                if (!l->text().simplified().isEmpty()) {
+                    inhalt = l->text().simplified();
+                    break;
+                }
+            }
+        }
+        const QString was = inhalt.isEmpty() || inhalt == titel
+                                ? QStringLiteral("\"%1\"").arg(titel)
+                                : QStringLiteral("\"%1\" (\"%2\")").arg(titel, inhalt);
         std::fprintf(stderr, "%s\n",
-                     qPrintable(QStringLiteral("tessil-report: Die Vorlage fragt \"%1\"; ohne Bildschirm "
+                     qPrintable(QStringLiteral("tessil-report: Die Vorlage fragt %1; ohne Bildschirm "
                                                "wird die Frage abgebrochen.")
-                                    .arg(titel)));
+                                    .arg(was)));
         switch (frage.kind) {
         case ui::ModalRequest::Dialog:
             return int(QDialog::Rejected);

@@ -28,10 +28,7 @@
 #include "signin/settings.h"
 #include "ui/tests/screenshottesting.h"
 
-// The run of the script host (it arrives with the script bridge).
-#if __has_include("reports/skript/skriptlauf.h")
 #include "reports/skript/skriptlauf.h"
-#endif
 
 namespace skriptadressentest {
 
@@ -43,17 +40,10 @@ using reports::skript::TfrmKategorie;
 // The script context of one run: the program's functions and the run's objects for its scripts.
 std::unique_ptr<Lauf> adressenSkriptLauf(report::Renderer &renderer, TdmReports *dm, TdmPipelines *pipelines)
 {
-#if __has_include("reports/skript/skriptlauf.h")
     auto lauf = std::make_unique<reports::skript::BerichtsLauf>(renderer);
     lauf->daten = dm;
     lauf->pipelines = pipelines;
     return lauf;
-#else
-    Q_UNUSED(renderer);
-    Q_UNUSED(dm);
-    Q_UNUSED(pipelines);
-    return std::make_unique<Lauf>();
-#endif
 }
 
 ovrak::DemoOptions demoGymnasium()

@@ -19,9 +19,12 @@
 #include "reports/dmz.h"
 #include "reports/reportprinter.h"
 #include "reports/reportconnection.h"
+#include "reports/schulberichtsdaten.h"
 #include "reports/skript/berichtsdatenauswahl.h"
+#include "reports/skript/skriptlauf.h"
 #include "reports/tests/demoschuldatei.h"
 #include "reports/tests/scopedanswerer.h"
+#include "reports/vorlagenoptionen.h"
 #include "ui/datagrid.h"
 
 #include <QItemSelectionModel>
@@ -99,7 +102,6 @@ TEST_F(SkriptAuswahlVorlagen, ZugangsdatenDerGewaehltenLernplattform)
 }
 
 // The teacher list runs LehrerAuswaehlen(True) from its global script: the two chosen teachers print.
-// The template script reaches the function through the script bridge of the report engine.
 TEST_F(SkriptAuswahlVorlagen, LehrerlisteDerGewaehltenLehrer)
 {
     QString fehler;
@@ -112,9 +114,20 @@ TEST_F(SkriptAuswahlVorlagen, LehrerlisteDerGewaehltenLehrer)
     QString detail;
     ASSERT_TRUE(report::loadTemplateFile(vorlage("Lehrerliste.rtm"), tpl, &fehler, &detail)) << qPrintable(fehler);
     TdmPipelines pipelines(&dm);
+    // the school's own pipelines and the module's fields on them, as the printer gives every run
+    reports::SchuelerAuswahl auswahl;
+    auswahl.ids << con.scalar(QStringLiteral("SELECT MIN(ID) FROM Schueler WHERE Status=2")).toInt();
+    reports::SchulBerichtsdaten daten(&con);
+    ASSERT_TRUE(daten.oeffnen(auswahl, &fehler)) << qPrintable(fehler);
+    dm.WechselHandlerAnmelden(pipelines);
+    daten.vertreten(pipelines);
+    reports::ModulfelderErgaenzen(daten, dm);
     report::Renderer renderer(tpl, QStringLiteral("Lehrerliste"));
     for (report::Pipeline *p : pipelines.AllPipelines())
         renderer.addPipeline(p);
+    reports::skript::BerichtsLauf lauf(renderer);
+    lauf.daten = &dm;
+    lauf.pipelines = &pipelines;
     QStringList gewaehlt, andere;
     const reportstest::ScopedAnswerer antwort([&](const ui::ModalRequest &r) -> QVariant {
         auto *d = qobject_cast<reports::skript::TfrmLehrerAuswahl *>(r.dialog);
@@ -132,11 +145,7 @@ TEST_F(SkriptAuswahlVorlagen, LehrerlisteDerGewaehltenLehrer)
         d->accept();
         return QVariant();
     });
-    if (!renderer.run()) {
-        if (renderer.errorMessage().contains(QStringLiteral("LehrerAuswaehlen"), Qt::CaseInsensitive))
-            GTEST_SKIP() << "the script bridge is not built in: " << qPrintable(renderer.errorMessage());
-        FAIL() << qPrintable(renderer.errorMessage());
-    }
+    ASSERT_TRUE(renderer.run()) << qPrintable(renderer.errorMessage());
     ASSERT_EQ(gewaehlt.size(), 2);
     const QString pdf = m_dir.filePath(QStringLiteral("lehrer.pdf"));
     ASSERT_TRUE(report::writePdf(renderer.document(), pdf, &fehler)) << qPrintable(fehler);

@@ -36,11 +36,7 @@
 #include "reports/vorlagenoptionen.h"
 #include "signin/settings.h"
 
-// The run of the script host, once it is there (it arrives with the script bridge).
-#if __has_include("reports/skript/skriptlauf.h")
 #include "reports/skript/skriptlauf.h"
-#define SKRIPT_HOST_DA 1
-#endif
 
 namespace skripteingabevorlagentest {
 
@@ -49,17 +45,10 @@ using namespace reports::skript;
 // The script context of one run: the program's functions and objects for the template's scripts.
 std::unique_ptr<Lauf> skriptLauf(report::Renderer &renderer, TdmReports *dm, TdmPipelines *pipelines)
 {
-#ifdef SKRIPT_HOST_DA
     auto lauf = std::make_unique<BerichtsLauf>(renderer);
     lauf->daten = dm;
     lauf->pipelines = pipelines;
     return lauf;
-#else
-    Q_UNUSED(renderer);
-    Q_UNUSED(dm);
-    Q_UNUSED(pipelines);
-    return std::make_unique<Lauf>();
-#endif
 }
 
 QString pdfText(const QString &pdf)

@@ -592,6 +592,9 @@ TEST(SkriptRahmenRegister, TheRegistryMatchesItsDataFileAndEveryNameIsCallable)
         for (int i = 0; i < s.anzahl(); ++i)
             p.SetVariable(QStringLiteral("v%1").arg(i), formula::Variant());
         p.SetVariable(QStringLiteral("r"), formula::Variant());
+        // the example objects of beispielArgument, as a run publishes them
+        for (const char *objekt : {"liste", "pipeline", "bericht", "komponente"})
+            p.SetVariable(QString::fromLatin1(objekt), formula::Variant());
         const QString text = (s.istFunktion ? QStringLiteral("r := %1(%2)") : QStringLiteral("%1(%2)"))
                                  .arg(name, args.join(QStringLiteral(", ")));
         try {

@@ -22,10 +22,7 @@
 #include "reports/skript/skriptfunktionen.h"
 #include "reports/tests/scopedanswerer.h"
 
-// The run of the script host (it arrives with the script bridge).
-#if __has_include("reports/skript/skriptlauf.h")
 #include "reports/skript/skriptlauf.h"
-#endif
 
 namespace skriptrichtexttest {
 
@@ -237,11 +234,7 @@ TEST(SkriptRichText, ListFromATemplateScriptInThePdf)
     detail.components << c;
     tpl.body.bands << detail;
     report::Renderer r(tpl, QStringLiteral("Foerderplan"));
-#if __has_include("reports/skript/skriptlauf.h")
     reports::skript::BerichtsLauf lauf(r);
-#else
-    Lauf lauf;
-#endif
     // the list reaches the script as the handle the run gave it
     r.layout().globalScript = QStringLiteral("Liste := %1").arg(lauf.listeUebergeben(posten(12)));
     if (!r.run()) {

@@ -154,6 +154,19 @@ protected:
     Lauf lauf;
 };
 
+// SetBKAbschluss loads the vocational data of the current student at once (the student scroll).
+TEST_P(SkriptSchalter, BKAbschlussRunsTheStudentScroll)
+{
+    ASSERT_TRUE(dm->SchuelerAbfrageDefinieren(smGruppe));
+    ASSERT_FALSE(dm->qrySchueler()->isEmpty());
+    db::Query *bk = dm->QueryByName(QStringLiteral("qrySchuelerBKAbschluss"));
+    ASSERT_TRUE(bk);
+    bk->close();
+    rufe(lauf, "SetBKAbschluss", {Variant(true)});
+    EXPECT_TRUE(bk->isActive());
+    EXPECT_TRUE(meldungen.isEmpty()) << qPrintable(meldungen.join(u'\n'));
+}
+
 // Each switch reaches the module; after the run (the printer resets the options) they are back.
 TEST_P(SkriptSchalter, SettingsLastUntilTheRunEnds)
 {
@@ -220,6 +233,7 @@ TEST_P(SkriptSchalter, SettingsLastUntilTheRunEnds)
     EXPECT_TRUE(dm->KursSchuelerFaecherListe().isEmpty());
     EXPECT_TRUE(dm->FachIDSFilterliste().isEmpty());
     EXPECT_TRUE(dm->KursartFilterListe().isEmpty());
+    EXPECT_TRUE(dm->KursartFilter().isEmpty());
     EXPECT_TRUE(dm->UebersichtJG_IDs().isEmpty());
     EXPECT_EQ(dm->UebersichtFilterAuFKlassen_ID(), -1);
     EXPECT_EQ(dm->LaufbahnVonJahr(), 0);
