@@ -373,6 +373,26 @@ TEST_F(KursVorlagen, StammblattMitAnrechnungenUndFunktionen)
                                                                << qPrintable(blaetter[i]);
         }
     }
+    // the teaching statistics the sheet loads through its script: grade rows per course kind, as lead
+    // and as further teacher
+    int mitStatistik = 0;
+    for (const QVariantList &r : zeilen(
+             QStringLiteral("SELECT L.Kuerzel, COALESCE(LD.Kursart, ''), COUNT(*) FROM SchuelerLeistungsdaten LD "
+                            "JOIN SchuelerLernabschnittsdaten LA ON LA.ID=LD.Abschnitt_ID JOIN K_Lehrer L ON "
+                            "(L.ID=LD.Fachlehrer_ID OR L.ID=LD.Zusatzkraft_ID) WHERE LA.Schuljahresabschnitts_ID=? "
+                            "AND L.Sichtbar='+' GROUP BY L.Kuerzel, COALESCE(LD.Kursart, '')"),
+             {abschnitt})) {
+        const int i = int(kuerzel.indexOf(r[0].toString()));
+        ASSERT_GE(i, 0);
+        const QString art = r[1].toString().isEmpty() ? QStringLiteral("(ohne Kursart)") : r[1].toString();
+        const QString zeile = art + QLatin1Char(' ') + r[2].toString();
+        EXPECT_TRUE(blaetter[i].contains(QStringLiteral("Unterrichtsstatistik nach Kursarten")))
+            << qPrintable(blaetter[i]);
+        EXPECT_TRUE(blaetter[i].split(QLatin1Char('\n')).contains(zeile)) << qPrintable(zeile) << "\n"
+                                                                           << qPrintable(blaetter[i]);
+        ++mitStatistik;
+    }
+    EXPECT_GT(mitStatistik, 0);
 }
 
 // The partial-grade list, the support-measure sheet and the yearly overview: the choices answered
