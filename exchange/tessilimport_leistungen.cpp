@@ -5,6 +5,7 @@
 #include <QHash>
 #include <QSet>
 
+#include "core/db/sqlutils.h"
 #include "core/util/gradenotation.h"
 #include "core/util/schoolfunctions.h"
 #include "exchange/fachpruefer.h"
@@ -142,6 +143,9 @@ void TTessilImport::ImportiereSchuelerLeistungsdaten(const QString &fn)
     QString vorigerGebText;
     QDate vorigesGeb;
     QHash<int, int> jahrgangJeAbschnitt;
+    // Term records without grade rows when the kind first met them: their rows are all this kind's
+    // own (in `geschrieben`), which neither look-up below may return, so they are not asked.
+    QHash<int, bool> ohneLeistungen;
     ZeilenImportieren(fn, [&] {
         if (FeldAnzahl() < 15) {
             FeldAnzahlPruefen({});
@@ -312,9 +316,19 @@ void TTessilImport::ImportiereSchuelerLeistungsdaten(const QString &fn)
         }
 
         TFachPruefer *pruefer = FachPruefer();
+        auto leer = ohneLeistungen.constFind(abschnittID);
+        if (leer == ohneLeistungen.cend()) {
+            db::ResultSet rs;
+            const bool gelesen =
+                Abfrage(SqlErsteZeilen(Connection()->kind(),
+                                       QStringLiteral("select ID from SchuelerLeistungsdaten where Abschnitt_ID=?")),
+                        {abschnittID}, rs);
+            leer = ohneLeistungen.insert(abschnittID, gelesen && rs.rows.isEmpty());
+        }
         bool fachVorhanden = false;
-        int vorhanden = tileistungen_detail::freieLeistung(*this, abschnittID, fach, kurs, kursartAllg, geschrieben,
-                                                           fachVorhanden);
+        int vorhanden = *leer ? 0
+                              : tileistungen_detail::freieLeistung(*this, abschnittID, fach, kurs, kursartAllg,
+                                                                   geschrieben, fachVorhanden);
         // The checker reads the same rows (record and subject): without any it finds none.
         if (vorhanden < 1 && fachVorhanden) {
             vorhanden = pruefer->Vorhanden(abschnittID, fach, pruefer->DoppelEintragVermeiden ? 0 : kurs,
