@@ -505,11 +505,12 @@ bool TTessilImport::PufferEnthaelt(const QString &spalte) const
 
 void TTessilImport::spaltenMerken(const QString &tabelle)
 {
+    // Per table, so the usual case (every column known already) builds no strings.
+    QSet<QString> &bekannt = FGeschriebeneSpaltenMenge[tabelle];
     for (const QString &s : FSpalten) {
-        const QString n = tabelle + QLatin1Char('.') + s;
-        if (!FGeschriebeneSpaltenMenge.contains(n)) {
-            FGeschriebeneSpaltenMenge.insert(n);
-            FGeschriebeneSpalten << n;
+        if (!bekannt.contains(s)) {
+            bekannt.insert(s);
+            FGeschriebeneSpalten << tabelle + QLatin1Char('.') + s;
         }
     }
 }
@@ -704,9 +705,11 @@ void TTessilImport::zuLangeWerteEntfernen(const QString &tabelle)
     // whole on SQLite): the column is left out and named instead.
     const QHash<QString, int> &groessen = spalten(tabelle);
     for (int i = int(FSpalten.size()) - 1; i >= 0; --i) {
-        const int groesse = groessen.value(FSpalten.at(i).toLower());
         const QVariant &v = FWerte.at(i);
-        if (groesse > 0 && v.typeId() == QMetaType::QString && v.toString().size() > groesse) {
+        if (v.typeId() != QMetaType::QString)
+            continue;
+        const int groesse = groessen.value(FSpalten.at(i).toLower());
+        if (groesse > 0 && v.toString().size() > groesse) {
             ZeilenMeldung(QStringLiteral("Der Wert \"%1\" ist für %2.%3 zu lang (höchstens %4 Zeichen) in Zeile %5")
                               .arg(v.toString(), tabelle, FSpalten.at(i))
                               .arg(groesse)

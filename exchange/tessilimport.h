@@ -392,7 +392,7 @@ private:
     QStringList FServerFehler; // lists whose fetch failed (reported once)
     QSet<QString> FNichtInListe; // school numbers the state's lists lack ("K_Schule;" + number)
     QStringList FGeschriebeneSpalten;
-    QSet<QString> FGeschriebeneSpaltenMenge; // the same, for the look-up per statement
+    QHash<QString, QSet<QString>> FGeschriebeneSpaltenMenge; // the same per table, for the look-up per statement
     QDate FHeute;
     QHash<QString, int> FNaechsteIDs; // lower-case table -> last key this importer inserted
     db::ResultSet FDatenschutz;       // the privacy items, read once per run

@@ -2,8 +2,10 @@
 // and the partial grades below existing grade rows.
 
 #include <QDate>
+#include <QHash>
 #include <QSet>
 
+#include "core/db/sqlutils.h"
 #include "core/util/gradenotation.h"
 #include "core/util/schoolfunctions.h"
 #include "exchange/fachpruefer.h"
@@ -80,7 +82,7 @@ QDate datum(const QVariant &v)
 // twice (also without course or kind) is read into two rows, and the same file read again updates
 // them instead of adding more or moving a kind onto another row.
 int freieLeistung(TTessilImport &imp, int abschnittID, int fach, int kurs, const QString &kursartAllg,
-                  const QSet<int> &geschrieben)
+                  const QSet<int> &geschrieben, bool &fachVorhanden)
 {
     db::ResultSet rs;
     // "+": the term record's rows, not every row of the subject (see TFachPruefer).
@@ -88,6 +90,7 @@ int freieLeistung(TTessilImport &imp, int abschnittID, int fach, int kurs, const
         QStringLiteral("select ID, Kurs_ID, KursartAllg from SchuelerLeistungsdaten where Abschnitt_ID=? and "
                        "+Fach_ID=? order by ID"),
         {abschnittID, fach}, rs);
+    fachVorhanden = !rs.rows.isEmpty();
     for (const auto &r : rs.rows) {
         const int id = r.value(0).toInt();
         if (!geschrieben.contains(id) && r.value(1).toInt() == kurs && text(r.value(2)) == kursartAllg)
@@ -135,6 +138,14 @@ void TTessilImport::ImportiereSchuelerLeistungsdaten(const QString &fn)
     QDate vorigesDatum;
     int vorigerSchueler = 0;
     QSet<int> geschrieben; // grade rows of this run
+    // A student's lines follow each other: the birth date read last and each term record's grade
+    // level (grade lines do not change term records) are not read again.
+    QString vorigerGebText;
+    QDate vorigesGeb;
+    QHash<int, int> jahrgangJeAbschnitt;
+    // Term records without grade rows when the kind first met them: their rows are all this kind's
+    // own (in `geschrieben`), which neither look-up below may return, so they are not asked.
+    QHash<int, bool> ohneLeistungen;
     ZeilenImportieren(fn, [&] {
         if (FeldAnzahl() < 15) {
             FeldAnzahlPruefen({});
@@ -144,8 +155,14 @@ void TTessilImport::ImportiereSchuelerLeistungsdaten(const QString &fn)
         const QString name = NameKlasseTrennen(Feld(1));
         PersonSetzen(name, Feld(2));
         QDate geb;
-        if (!GeburtsdatumPruefen(Feld(3), geb))
-            return false;
+        if (vorigesGeb.isValid() && Feld(3) == vorigerGebText) {
+            geb = vorigesGeb;
+        } else {
+            if (!GeburtsdatumPruefen(Feld(3), geb))
+                return false;
+            vorigerGebText = Feld(3);
+            vorigesGeb = geb;
+        }
         int schueler = 0;
         if (vorigerSchueler > 0 && Feld(1) == vorigerName && Feld(2) == vorigerVorname &&
             geb == vorigesDatum) {
@@ -243,12 +260,18 @@ void TTessilImport::ImportiereSchuelerLeistungsdaten(const QString &fn)
             int einzeln = 0;
             QString liste;
             if (Feld(17).isEmpty()) {
-                db::ResultSet rs;
-                Abfrage(QStringLiteral("select J.ID, J.ASDJahrgang from EigeneSchule_Jahrgaenge J, "
-                                       "SchuelerLernabschnittsdaten A where A.ID=? and J.ID=A.Jahrgang_ID"),
-                        {abschnittID}, rs);
-                if (!rs.rows.isEmpty())
-                    einzeln = rs.rows.first().value(0).toInt();
+                auto bekannt = jahrgangJeAbschnitt.constFind(abschnittID);
+                if (bekannt != jahrgangJeAbschnitt.cend()) {
+                    einzeln = *bekannt;
+                } else {
+                    db::ResultSet rs;
+                    Abfrage(QStringLiteral("select J.ID, J.ASDJahrgang from EigeneSchule_Jahrgaenge J, "
+                                           "SchuelerLernabschnittsdaten A where A.ID=? and J.ID=A.Jahrgang_ID"),
+                            {abschnittID}, rs);
+                    if (!rs.rows.isEmpty())
+                        einzeln = rs.rows.first().value(0).toInt();
+                    jahrgangJeAbschnitt.insert(abschnittID, einzeln);
+                }
             } else {
                 liste = JahrgangIDsErmitteln(Feld(17));
                 if (!Feld(17).contains(QLatin1Char(',')))
@@ -293,9 +316,21 @@ void TTessilImport::ImportiereSchuelerLeistungsdaten(const QString &fn)
         }
 
         TFachPruefer *pruefer = FachPruefer();
-        int vorhanden =
-            tileistungen_detail::freieLeistung(*this, abschnittID, fach, kurs, kursartAllg, geschrieben);
-        if (vorhanden < 1) {
+        auto leer = ohneLeistungen.constFind(abschnittID);
+        if (leer == ohneLeistungen.cend()) {
+            db::ResultSet rs;
+            const bool gelesen =
+                Abfrage(SqlErsteZeilen(Connection()->kind(),
+                                       QStringLiteral("select ID from SchuelerLeistungsdaten where Abschnitt_ID=?")),
+                        {abschnittID}, rs);
+            leer = ohneLeistungen.insert(abschnittID, gelesen && rs.rows.isEmpty());
+        }
+        bool fachVorhanden = false;
+        int vorhanden = *leer ? 0
+                              : tileistungen_detail::freieLeistung(*this, abschnittID, fach, kurs, kursartAllg,
+                                                                   geschrieben, fachVorhanden);
+        // The checker reads the same rows (record and subject): without any it finds none.
+        if (vorhanden < 1 && fachVorhanden) {
             vorhanden = pruefer->Vorhanden(abschnittID, fach, pruefer->DoppelEintragVermeiden ? 0 : kurs,
                                            kursartAllg);
             if (geschrieben.contains(vorhanden))

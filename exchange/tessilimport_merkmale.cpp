@@ -182,6 +182,7 @@ void TTessilImport::ImportiereSchuelerFehlstunden(const QString &fn)
         QHash<QString, int> schueler;
         QSet<QString> ohneKlassentreffer;           // name, first name and birth date with a class the lookup did not find
         QHash<QString, QList<int>> klassenSchueler; // students by name, first name and class
+        QSet<QString> gelesenKlassen;               // SQLite: classes whose students are all in klassenSchueler
     };
     auto vorige = std::make_shared<Vorige>();
     // The students of that name who were in the class in any term.
@@ -189,6 +190,26 @@ void TTessilImport::ImportiereSchuelerFehlstunden(const QString &fn)
         const QString schluessel = QStringList{name, vorname, klasse}.join(QChar(0x1f));
         if (const auto it = vorige->klassenSchueler.constFind(schluessel); it != vorige->klassenSchueler.cend())
             return *it;
+        if (FCon && FCon->kind() == db::DriverKind::SQLite) {
+            // SQLite compares names exactly: the class's students are read once, for every name of
+            // the class (MariaDB's collations compare otherwise and keep the look-up per name).
+            if (vorige->gelesenKlassen.contains(klasse))
+                return QList<int>();
+            db::ResultSet rs;
+            Abfrage(QStringLiteral("select distinct S.ID, S.Name, S.Vorname from Klassen K cross join "
+                                   "SchuelerLernabschnittsdaten A on A.Klassen_ID=K.ID cross join Schueler S on "
+                                   "S.ID=A.Schueler_ID where upper(K.Klasse)=upper(?) and S.Geloescht=?"),
+                    {klasse, QStringLiteral("-")}, rs);
+            vorige->gelesenKlassen.insert(klasse);
+            for (const auto &r : rs.rows) {
+                QList<int> &ids = vorige->klassenSchueler[QStringList{r.value(1).toString(), r.value(2).toString(),
+                                                                      klasse}
+                                                              .join(QChar(0x1f))];
+                if (!ids.contains(r.value(0).toInt()))
+                    ids << r.value(0).toInt();
+            }
+            return vorige->klassenSchueler.value(schluessel);
+        }
         db::ResultSet rs;
         // From the classes of that name to their records: no index serves the student's name, and
         // SQLite would otherwise search every student (CROSS JOIN keeps its order).

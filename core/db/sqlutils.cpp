@@ -74,9 +74,26 @@ QString SqlDateLiteralByType(TDBProviderType type, const QDateTime &value)
 
 bool IsSqlIdentifier(const QString &name)
 {
-    static const QRegularExpression re(
-        QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*(\\.[A-Za-z_][A-Za-z0-9_]*)?$"));
-    return re.match(name).hasMatch();
+    // [A-Za-z_][A-Za-z0-9_]* with at most one "." part; by hand, since importers ask per value.
+    auto buchstabe = [](char16_t c) { return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || c == u'_'; };
+    bool teilAnfang = true;
+    bool punkt = false;
+    for (const QChar q : name) {
+        const char16_t c = q.unicode();
+        if (teilAnfang) {
+            if (!buchstabe(c))
+                return false;
+            teilAnfang = false;
+        } else if (c == u'.') {
+            if (punkt)
+                return false;
+            punkt = true;
+            teilAnfang = true;
+        } else if (!buchstabe(c) && !(c >= u'0' && c <= u'9')) {
+            return false;
+        }
+    }
+    return !teilAnfang;
 }
 
 namespace {
