@@ -151,7 +151,7 @@ void FunktionenEinsetzen(formula::TEPRegFuncs &regs, Lauf &lauf, const std::vect
         const QString name = QString::fromUtf8(f.name);
         const QString beschreibung = QString::fromUtf8(f.signatur);
         if (formula::TFuncObj *da = liste.Find(name)) {
-            // The Part's function wins over a built-in of the same name, and a second run on the
+            // The program's function wins over a built-in of the same name, and a second run on the
             // same renderer takes over the entries of the first.
             da->SetRawImplementation(std::move(aufruf), nullptr, sig->anzahl(), false);
             da->Descr = beschreibung;
