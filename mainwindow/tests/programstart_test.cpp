@@ -67,7 +67,7 @@ TEST(ProgramStart, RegisteredModulesStartInOrderAndAFreshSetIsTornDown)
     for (const char *name :
          {"MtnFrmMsgDlg", "uDBUtils_UnIDac", "unit_TessilGlob", "uTransactionHandler_UniDAC",
           "uPrimaryKeyManager_UNIDAC", "MtnUsers", "uAdminIniReader", "Unit_TessilSettings", "uBase64Utils",
-          "uSQLUpdIns_Unidac", "TdmProvider", "TDM1", "TDM2"})
+          "uSQLUpdIns_Unidac", "RAPutil0", "TdmProvider", "TDM1", "TDM2"})
         EXPECT_TRUE(names.contains(QLatin1String(name))) << name;
     const util::StartSlot *previous = nullptr;
     for (const QString &name : names) {
