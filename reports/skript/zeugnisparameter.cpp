@@ -1,5 +1,8 @@
 #include "reports/skript/zeugnisparameter.h"
 
+#include "formula/functions/datetimeutil.h"
+#include "formula/functions/textformat.h"
+
 #include <QCheckBox>
 #include <QDateEdit>
 #include <QDialogButtonBox>
@@ -39,9 +42,6 @@ const TagSchluessel Schluessel[2] = {
     {"Tag-2", "Sprechtag2", "SprechTag2", "Vormittag-2", "VormitTag-2", "Von2-1", "Bis2-1", "Nachmittag-2",
      "NachmitTag-2", "Von2-2", "Bis2-2"},
 };
-
-const char *const Monate[12] = {"Januar", "Februar", "März",     "April",   "Mai",      "Juni",
-                                "Juli",   "August",  "September", "Oktober", "November", "Dezember"};
 
 // One source of values: the in-memory section or the registry key.
 class Quelle
@@ -217,10 +217,8 @@ QString ZeugnisDatumText(const QDate &datum)
 {
     if (!datum.isValid())
         return {};
-    return QStringLiteral("%1. %2 %3")
-        .arg(datum.day(), 2, 10, QLatin1Char('0'))
-        .arg(QString::fromUtf8(zpd::Monate[datum.month() - 1]))
-        .arg(datum.year(), 4, 10, QLatin1Char('0'));
+    // The program's own German month names, not the locale's.
+    return formula::fmt::formatDateTime(QStringLiteral("dd. mmmm yyyy"), formula::dt::fromDate(datum));
 }
 
 QString WiederbeginnText(const TZeugnisParameter &p)
