@@ -115,15 +115,6 @@ Qt::Alignment horizontal(Alignment a)
     return Qt::AlignLeft;
 }
 
-QFont makeFont(const FontStyle &style)
-{
-    QFont f(style.family);
-    f.setPointSizeF(style.pointSize);
-    f.setBold(style.bold);
-    f.setItalic(style.italic);
-    f.setUnderline(style.underline);
-    return f;
-}
 
 bool usesPageCount(const ReportBody &body)
 {
@@ -1060,6 +1051,16 @@ RenderedDocument Renderer::document() const
 int Renderer::passes() const
 {
     return d->passCount;
+}
+
+QFont makeFont(const FontStyle &style)
+{
+    QFont f(style.family);
+    f.setPointSizeF(style.pointSize);
+    f.setBold(style.bold);
+    f.setItalic(style.italic);
+    f.setUnderline(style.underline);
+    return f;
 }
 
 } // namespace report

@@ -5,6 +5,7 @@
 // and a second pass when the page count is printed. Scripts run on the formula interpreter in its
 // restricted profile, since templates come from shared folders.
 
+#include <QFont>
 #include <QList>
 #include <QString>
 #include <QVariant>
@@ -22,6 +23,9 @@ class Variant;
 namespace report {
 
 class Pipeline;
+
+// The Qt font of a template font, as the renderer lays text out with it.
+QFont makeFont(const FontStyle &style);
 
 // One output file of a run; without a new-file group the run has exactly one, without a name.
 struct RenderedFile

@@ -13,6 +13,7 @@
 
 #include "formula/parsererrors.h"
 #include "platform/report/fontchange.h"
+#include "platform/report/renderer.h"
 #include "platform/report/template.h"
 #include "platform/richtext/rtf.h"
 #include "reports/richtexteditor.h"
@@ -155,11 +156,7 @@ void schriftAendern(Aufruf &a, const report::FontChange &aenderung)
 // are laid out at and rounded to thousandths of a millimetre.
 double textbreite(const QString &text, const report::FontStyle &s)
 {
-    QFont f(s.family);
-    f.setPointSizeF(s.pointSize);
-    f.setBold(s.bold);
-    f.setItalic(s.italic);
-    f.setUnderline(s.underline);
+    const QFont f = report::makeFont(s);
     QPicture geraet;
     const double pixel = QFontMetricsF(f, &geraet).horizontalAdvance(text);
     const double dpi = geraet.logicalDpiX();
