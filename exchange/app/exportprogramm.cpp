@@ -1,5 +1,6 @@
 #include "exchange/app/exportprogramm.h"
 #include "exchange/app/einzeldateiprogramm.h"
+#include "exchange/app/exchangebefehl.h"
 #include "exchange/app/importprogramm.h"
 
 #include <QDir>
@@ -182,46 +183,67 @@ int exportieren(const QStringList &argumente, db::Connection &con, QTextStream &
 
 const QString kSchreiben = QStringLiteral("--schreiben");
 
-TBefehlsregister &befehle()
+std::map<QString, TExchangeBefehl> &befehle()
 {
-    static TBefehlsregister alle = [] {
-        TBefehlsregister r;
-        r.Registrieren({QStringLiteral("export"), exportHilfe(), exportieren});
-        // Run through the program's own frame, which passes --schreiben.
-        r.Registrieren({QStringLiteral("import"), ImportHilfe(),
-                        [](const QStringList &a, db::Connection &c, QTextStream &aus, QTextStream &err) {
-                            return ImportBefehl(a, false, c, aus, err);
-                        },
-                        true});
-        r.Registrieren({QStringLiteral("kurse"), KurseHilfe(),
-                        [](const QStringList &a, db::Connection &c, QTextStream &aus, QTextStream &err) {
-                            return KurseBefehl(a, false, c, aus, err);
-                        },
-                        true});
-        for (const QString &name : {QStringLiteral("aufnahmen"), QStringLiteral("zp10")})
-            r.Registrieren(
-                {name, EinzeldateiHilfe(name),
-                 [name](const QStringList &a, db::Connection &c, QTextStream &aus, QTextStream &err) {
-                     return EinzeldateiBefehl(name, a, false, c, aus, err);
-                 },
-                 true});
-        return r;
-    }();
+    static std::map<QString, TExchangeBefehl> alle;
     return alle;
 }
 
+// The frame's register, made when the program runs (every command file has registered by then).
+TBefehlsregister befehlsregister()
+{
+    TBefehlsregister r;
+    for (const auto &[name, b] : befehle()) {
+        const auto ausfuehren = b.ausfuehren;
+        r.Registrieren({name, b.hilfe ? b.hilfe() : QString(),
+                        [ausfuehren](const QStringList &a, db::Connection &c, QTextStream &aus, QTextStream &err) {
+                            return ausfuehren(a, false, c, aus, err);
+                        },
+                        b.schreibend});
+    }
+    return r;
+}
+
+int exportBefehl(const QStringList &a, bool, db::Connection &c, QTextStream &aus, QTextStream &err)
+{
+    return exportieren(a, c, aus, err);
+}
+
+TESSIL_EXCHANGE_BEFEHL(QStringLiteral("export"), exportHilfe, exportBefehl, false);
+TESSIL_EXCHANGE_BEFEHL(QStringLiteral("import"), ImportHilfe, ImportBefehl, true);
+TESSIL_EXCHANGE_BEFEHL(QStringLiteral("kurse"), KurseHilfe, KurseBefehl, true);
+TESSIL_EXCHANGE_BEFEHL(QStringLiteral("aufnahmen"), [] { return EinzeldateiHilfe(QStringLiteral("aufnahmen")); },
+                       [](const QStringList &a, bool s, db::Connection &c, QTextStream &aus, QTextStream &err) {
+                           return EinzeldateiBefehl(QStringLiteral("aufnahmen"), a, s, c, aus, err);
+                       },
+                       true);
+TESSIL_EXCHANGE_BEFEHL(QStringLiteral("zp10"), [] { return EinzeldateiHilfe(QStringLiteral("zp10")); },
+                       [](const QStringList &a, bool s, db::Connection &c, QTextStream &aus, QTextStream &err) {
+                           return EinzeldateiBefehl(QStringLiteral("zp10"), a, s, c, aus, err);
+                       },
+                       true);
+
 } // namespace
+
+bool ExchangeBefehlRegistrieren(TExchangeBefehl befehl)
+{
+    if (befehl.name.isEmpty() || !befehl.ausfuehren || befehle().count(befehl.name))
+        return false;
+    befehle().emplace(befehl.name, std::move(befehl));
+    return true;
+}
 
 int ExchangeProgramm(const QStringList &argumente, QTextStream &aus, QTextStream &err)
 {
     TBefehlsprogramm p;
     p.name = QStringLiteral("tessil-exchange");
-    p.befehle = &befehle();
+    const TBefehlsregister alle = befehlsregister();
+    p.befehle = &alle;
     p.schalter = {kSchreiben};
-    p.hilfe = [](QTextStream &aus) {
+    p.hilfe = [&alle](QTextStream &aus) {
         aus << "tessil-exchange (--db <Schuldatei> | --verbindung <Verbindungsdatei>) [--schreiben] <Befehl> "
                "[Argumente ...]\n\n";
-        BefehleAuflisten(befehle(), aus);
+        BefehleAuflisten(alle, aus);
     };
     p.pruefen = [](const TBefehl &befehl, const TBefehlszeile &zeile) {
         if (zeile.schalter.contains(kSchreiben) && !befehl.schreibend)
@@ -230,14 +252,8 @@ int ExchangeProgramm(const QStringList &argumente, QTextStream &aus, QTextStream
     };
     p.lauf = [](const TBefehl &befehl, const TBefehlszeile &zeile, db::Connection &con, QTextStream &aus,
                 QTextStream &err) {
-        if (befehl.name == u"import")
-            return ImportBefehl(zeile.rest, zeile.schalter.contains(kSchreiben), con, aus, err);
-        if (befehl.name == u"kurse")
-            return KurseBefehl(zeile.rest, zeile.schalter.contains(kSchreiben), con, aus, err);
-        if (befehl.name == u"aufnahmen" || befehl.name == u"zp10")
-            return EinzeldateiBefehl(befehl.name, zeile.rest, zeile.schalter.contains(kSchreiben), con, aus,
-                                     err);
-        return befehl.ausfuehren(zeile.rest, con, aus, err);
+        const TExchangeBefehl &b = befehle().at(befehl.name);
+        return b.ausfuehren(zeile.rest, zeile.schalter.contains(kSchreiben), con, aus, err);
     };
     return BefehlsprogrammAusfuehren(p, argumente, aus, err);
 }
