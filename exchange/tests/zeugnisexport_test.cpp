@@ -1,6 +1,7 @@
 // Certificate columns of the text export and the tab "Zeugnisdaten", on a small school with three
 // students (one without a section row), four subjects, grade rows and two terms.
 
+#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -286,9 +287,9 @@ TEST_P(ZeugnisExportTest, EmptyOrForeignStudentListRunsNoStatement)
     x.SJA_ID = sja;
     QStringList liste{"alt"};
     x.SelectList = &liste;
-    for (const QString &ids : {QString(), QString(" , "), QString("%1) or (1=1").arg(anna), QString("1,x")}) {
-        x.Schueler_IDs = ids;
-        EXPECT_FALSE(x.FaecherListeHolen()) << ids.toStdString();
+    for (const QString &kette : {QString(), QString(" , "), QString("%1) or (1=1").arg(anna), QString("1,x")}) {
+        x.Schueler_IDs = kette;
+        EXPECT_FALSE(x.FaecherListeHolen()) << kette.toStdString();
         EXPECT_TRUE(x.Faecher.isEmpty());
         EXPECT_TRUE(liste.isEmpty());
         EXPECT_FALSE(x.Fehler().isEmpty());
@@ -430,16 +431,20 @@ TEST_P(ZeugnisExportTest, SettingsRoundTripThroughATemplate)
     EXPECT_FALSE(ziel.dlExpFaecher->Verfuegbar().contains("Note"));
     EXPECT_FALSE(ziel.dlExpAbschnitt->Verfuegbar().contains("Fehlstunden"));
 
-    // Loaded twice: no detail twice.
-    ziel.EinstellungenSetzen(z);
-    EXPECT_EQ(ziel.Einstellungen().abschnittFelder, r.abschnittFelder);
-
     ziel.edJahr->setCurrentIndex(0);
     ASSERT_TRUE(ziel.ZeugnisSpaltenEinstellen());
     EXPECT_EQ(ziel.Export().Header(), "\"ZeugnisDatum\";\"AV_Leist\";\"AV_Zuv\";\"SV_Verant\";\"FehlStd. gesamt\";"
                                       "\"FehlStd. UnEntschuldigt\";\"D_Kursart\";\"D_Punkte\";\"M_1_Kursart\";"
                                       "\"M_1_Punkte\"");
     EXPECT_EQ(ziel.Export().ZeugnisDaten(anna), ";2;1;;\"12\";\"3\";\"\";\"10\";\"\";\"\"");
+
+    // Loaded again: no detail twice; the subjects are those of the term shown at that moment.
+    ziel.edJahr->setCurrentIndex(1);
+    ziel.EinstellungenSetzen(z);
+    EXPECT_EQ(ziel.Einstellungen().abschnittFelder, r.abschnittFelder);
+    EXPECT_EQ(ziel.Einstellungen().faecherFelder, r.faecherFelder);
+    ASSERT_EQ(ziel.chlbxFaecher->count(), 1);
+    EXPECT_EQ(ziel.chlbxFaecher->item(0)->text(), "KR");
 
     TZeugnisEinstellungen aus;
     aus.aktiv = false;

@@ -11,6 +11,7 @@
 #include <QListWidget>
 #include <QResizeEvent>
 #include <QVBoxLayout>
+#include <utility>
 
 #include "ui/duallist.h"
 #include "ui/msgdialog.h"
