@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QResizeEvent>
+#include <QStyle>
 #include <QVBoxLayout>
 #include <utility>
 
@@ -33,18 +34,21 @@ class DreiSpaltenListe : public QListWidget
 public:
     explicit DreiSpaltenListe(QWidget *parent) : QListWidget(parent)
     {
-        setFlow(QListView::TopToBottom);
+        setFlow(QListView::LeftToRight);
         setWrapping(true);
         setResizeMode(QListView::Adjust);
-        setUniformItemSizes(true);
+        setSpacing(2);
     }
 
 protected:
     void resizeEvent(QResizeEvent *e) override
     {
         QListWidget::resizeEvent(e);
-        const int breite = qMax(40, (viewport()->width() - 4) / 3);
-        setGridSize(QSize(breite, fontMetrics().height() + 6));
+        // Room for the scroll bar, else the third column wraps to the next row.
+        const int breite =
+            qMax(40, (viewport()->width() - style()->pixelMetric(QStyle::PM_ScrollBarExtent) - 2) / 3);
+        setGridSize(QSize(breite, fontMetrics().height() + 10));
+        doItemsLayout();
     }
 };
 
