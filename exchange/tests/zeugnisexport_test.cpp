@@ -36,9 +36,15 @@ const QStringList kAlleAbschnittFelder{"Konferenzdatum",
                                        "FehlStunden",
                                        "Arbeits- und Sozialhalten (ASV)",
                                        "Außerunterrichtliches Engagement (AUE)"};
-const QStringList kAlleFachFelder{"Internes Kürzel", "Zeugnisbezeichnung", "Kursart",
-                                  "Note",            "Epochenunterricht",  "Abgeschlossen in JG.",
-                                  "Kurs",            "Fach-Bemerkung",     "Mahnung"};
+const QStringList kAlleFachFelder{"Internes Kürzel",
+                                  "Zeugnisbezeichnung",
+                                  "Kursart",
+                                  "Note",
+                                  "Epochenunterricht",
+                                  "Abgeschlossen in JG.",
+                                  "Kurs",
+                                  "Fach-Bemerkung",
+                                  "Mahnung"};
 
 class ZeugnisExportTest : public termfix::TermDbTest
 {
@@ -49,8 +55,8 @@ protected:
         rest::CreateDM_REST();
         rest::TDM_REST &dm = *rest::DM_REST;
         dm.mtblVersVermerke->appendRow({"V", "versetzt", "V", 1, "GY", "V", QVariant(), QVariant()});
-        dm.mtblPruefOrd_Optionen->appendRow({"GY", "APO-SI", "HA9", "", "", "A", "", "", "Hauptschulabschluss",
-                                             "09", "", "", 1, QVariant(), QVariant()});
+        dm.mtblPruefOrd_Optionen->appendRow({"GY", "APO-SI", "HA9", "", "", "A", "", "",
+                                             "Hauptschulabschluss", "09", "", "", 1, QVariant(), QVariant()});
     }
     static void TearDownTestSuite()
     {
@@ -76,8 +82,9 @@ protected:
         fachM = fach("M 1", "Mathematik");
         fachKR = fach("KR", "Religion");
         fx().insert("EigeneSchule_Kursart", {"InternBez", "Kursart", "Sortierung"}, {"Grundkurs", "GK", 1});
-        const int kurs = fx().insert("Kurse", {"KurzBez", "ZeugnisBez", "Schuljahresabschnitts_ID", "Fach_ID"},
-                                     {"E-GK1", "Englisch (Grundkurs)", sja, fachE});
+        const int kurs =
+            fx().insert("Kurse", {"KurzBez", "ZeugnisBez", "Schuljahresabschnitts_ID", "Fach_ID"},
+                        {"E-GK1", "Englisch (Grundkurs)", sja, fachE});
         anna = fx().schueler("Anna", sja, "5a", 0);
         bert = fx().schueler("Bert", sja, "5a", 0);
         carl = fx().schueler("Carl", sja, "5a", 0);
@@ -189,10 +196,20 @@ TEST_P(ZeugnisExportTest, SubjectsOfTheTermsMainRowsInAbbreviationOrderAndTheHea
     for (const char *t : {"FachKrz", "ZeugnisBez", "Kursart", "Kurs", "FachBemerkung", "EpochenUnterricht",
                           "Note", "AbgeschlossenIn", "Mahnung"})
         fach << QString::fromUtf8(t);
-    QStringList erwartet{"Konferenzdatum",  "ZeugnisDatum", "Versetzungsvermerk",      "Folgeklasse",
-                         "Abschluss",       "Abschluss Berufsbezogen", "ZeugnisBemerkung", "AV_Leist",
-                         "AV_Zuv",          "SV_Verant",    "FehlStd. gesamt",         "FehlStd. UnEntschuldigt",
-                         "ASV",             "AUE"};
+    QStringList erwartet{"Konferenzdatum",
+                         "ZeugnisDatum",
+                         "Versetzungsvermerk",
+                         "Folgeklasse",
+                         "Abschluss",
+                         "Abschluss Berufsbezogen",
+                         "ZeugnisBemerkung",
+                         "AV_Leist",
+                         "AV_Zuv",
+                         "SV_Verant",
+                         "FehlStd. gesamt",
+                         "FehlStd. UnEntschuldigt",
+                         "ASV",
+                         "AUE"};
     for (const char *k : {"D", "E", "M_1"})
         for (const QString &t : fach)
             erwartet << QString::fromUtf8(k) + "_" + t;
@@ -212,15 +229,16 @@ TEST_P(ZeugnisExportTest, ValuesOfOneStudentWithWordsAndTendency)
                               "\"Gut mitgearbeitet\";\"gut\";\"sehr gut\";\"\";\"12\";\"3\";"
                               "\"Zuverlässig und pünktlich\";\"Schulsanitäter\";";
     const QString d = "\"D\";\"Deutsch\";\"\";\"\";\"liest viel\";\"Nein\";\"gut (minus)\";\"\";\"Nein\";";
-    const QString e =
-        "\"E\";\"Englisch (Grundkurs)\";\"Grundkurs\";\"E-GK1\";\"\";\"Ja\";\"sehr gut (plus)\";\"09\";\"Ja\";";
+    const QString e = "\"E\";\"Englisch (Grundkurs)\";\"Grundkurs\";\"E-GK1\";\"\";\"Ja\";\"sehr gut "
+                      "(plus)\";\"09\";\"Ja\";";
     const QString m = "\"\";\"\";\"\";\"\";\"\";\"\";\"\";\"\";\"Nein\"";
     EXPECT_EQ(x->ZeugnisDaten(anna), abschnitt + d + e + m);
 
     // Without a section row: empty values, delimiters only where they always go.
     x->FachDetails = {fdMahnung};
     x->NoteAlsText = false;
-    EXPECT_EQ(x->ZeugnisDaten(carl), ";;\"\";\"\";\"\";\"\";\"\";;;;\"\";\"\";\"\";\"\";\"Nein\";\"Nein\";\"Nein\"");
+    EXPECT_EQ(x->ZeugnisDaten(carl),
+              ";;\"\";\"\";\"\";\"\";\"\";;;;\"\";\"\";\"\";\"\";\"Nein\";\"Nein\";\"Nein\"");
     EXPECT_TRUE(x->Fehler().isEmpty()) << x->Fehler().toStdString();
 }
 
@@ -233,13 +251,16 @@ TEST_P(ZeugnisExportTest, GradeAsPointsWordsOrCode)
     };
     const QList<Fall> faelle{
         {true, false, false, "\"10\";\"15\";\"\"", "\"08\";\"\";\"--\""},
-        {false, true, true, "\"gut (minus)\";\"sehr gut (plus)\";\"\"", "\"befriedigend\";\"\";\"" + QString(20, '-') + "\""},
-        {false, true, false, "\"gut\";\"sehr gut\";\"\"", "\"befriedigend\";\"\";\"" + QString(20, '-') + "\""},
+        {false, true, true, "\"gut (minus)\";\"sehr gut (plus)\";\"\"",
+         "\"befriedigend\";\"\";\"" + QString(20, '-') + "\""},
+        {false, true, false, "\"gut\";\"sehr gut\";\"\"",
+         "\"befriedigend\";\"\";\"" + QString(20, '-') + "\""},
         {false, false, true, "\"2-\";\"1+\";\"\"", "\"3\";\"\";\"ZZ\""},
     };
     for (const Fall &f : faelle) {
         auto x = objekt({"Note"}, {}, f.klartext, f.tendenz, f.punkte);
-        EXPECT_EQ(x->Header(), f.punkte ? "\"D_Punkte\";\"E_Punkte\";\"M_1_Punkte\"" : "\"D_Note\";\"E_Note\";\"M_1_Note\"");
+        EXPECT_EQ(x->Header(), f.punkte ? "\"D_Punkte\";\"E_Punkte\";\"M_1_Punkte\""
+                                        : "\"D_Note\";\"E_Note\";\"M_1_Note\"");
         EXPECT_EQ(x->ZeugnisDaten(anna), f.anna) << f.punkte << f.klartext << f.tendenz;
         EXPECT_EQ(x->ZeugnisDaten(bert), f.bert) << f.punkte << f.klartext << f.tendenz;
     }
@@ -287,7 +308,8 @@ TEST_P(ZeugnisExportTest, EmptyOrForeignStudentListRunsNoStatement)
     x.SJA_ID = sja;
     QStringList liste{"alt"};
     x.SelectList = &liste;
-    for (const QString &kette : {QString(), QString(" , "), QString("%1) or (1=1").arg(anna), QString("1,x")}) {
+    for (const QString &kette :
+         {QString(), QString(" , "), QString("%1) or (1=1").arg(anna), QString("1,x")}) {
         x.Schueler_IDs = kette;
         EXPECT_FALSE(x.FaecherListeHolen()) << kette.toStdString();
         EXPECT_TRUE(x.Faecher.isEmpty());
@@ -413,12 +435,13 @@ TEST_P(ZeugnisExportTest, SettingsRoundTripThroughATemplate)
 
     // A template may name a subject that is gone and the head grades that the lists do not offer.
     z.faecher << 999999;
-    z.abschnittFelder << "KopfNoten" << "";
+    z.abschnittFelder << "KopfNoten"
+                      << "";
     TZeugnisTab ziel(&conn(), umgebung());
     ziel.EinstellungenSetzen(z);
     const TZeugnisEinstellungen r = ziel.Einstellungen();
     EXPECT_TRUE(r.aktiv);
-    EXPECT_EQ(r.sjaId, vorjahr);           // shown, the list still of the term shown before
+    EXPECT_EQ(r.sjaId, vorjahr); // shown, the list still of the term shown before
     EXPECT_EQ(ziel.chlbxFaecher->count(), 3);
     EXPECT_EQ(r.faecher, QList<int>({fachD, fachM}));
     EXPECT_EQ(ziel.Export().AnzahlAktiv(), 2);
@@ -433,9 +456,10 @@ TEST_P(ZeugnisExportTest, SettingsRoundTripThroughATemplate)
 
     ziel.edJahr->setCurrentIndex(0);
     ASSERT_TRUE(ziel.ZeugnisSpaltenEinstellen());
-    EXPECT_EQ(ziel.Export().Header(), "\"ZeugnisDatum\";\"AV_Leist\";\"AV_Zuv\";\"SV_Verant\";\"FehlStd. gesamt\";"
-                                      "\"FehlStd. UnEntschuldigt\";\"D_Kursart\";\"D_Punkte\";\"M_1_Kursart\";"
-                                      "\"M_1_Punkte\"");
+    EXPECT_EQ(ziel.Export().Header(),
+              "\"ZeugnisDatum\";\"AV_Leist\";\"AV_Zuv\";\"SV_Verant\";\"FehlStd. gesamt\";"
+              "\"FehlStd. UnEntschuldigt\";\"D_Kursart\";\"D_Punkte\";\"M_1_Kursart\";"
+              "\"M_1_Punkte\"");
     EXPECT_EQ(ziel.Export().ZeugnisDaten(anna), ";2;1;;\"12\";\"3\";\"\";\"10\";\"\";\"\"");
 
     // Loaded again: no detail twice; the subjects are those of the term shown at that moment.
@@ -505,6 +529,7 @@ TEST_P(ZeugnisExportTest, Screenshots)
 }
 
 INSTANTIATE_TEST_SUITE_P(Datenbanken, ZeugnisExportTest,
-                         testing::Values(dbtest::Backend::SQLite, dbtest::Backend::MariaDB), dbtest::backendName);
+                         testing::Values(dbtest::Backend::SQLite, dbtest::Backend::MariaDB),
+                         dbtest::backendName);
 
 } // namespace

@@ -93,10 +93,14 @@ struct DetailName
 
 // The names a template or the dialog uses; compared without regard to case.
 const DetailName kFachDetailNamen[] = {
-    {u"Internes Kürzel", fdFachKrz},     {u"ZeugnisBezeichnung", fdZeugnisBez},
-    {u"Kursart", fdKursart},             {u"Note", fdNote},
-    {u"EpochenUnterricht", fdEpochenU},  {u"Abgeschlossen in JG.", fdVorherAbgeschlossenIn},
-    {u"Kurs", fdKurs},                   {u"Fach-Bemerkung", fdFachBemerkung},
+    {u"Internes Kürzel", fdFachKrz},
+    {u"ZeugnisBezeichnung", fdZeugnisBez},
+    {u"Kursart", fdKursart},
+    {u"Note", fdNote},
+    {u"EpochenUnterricht", fdEpochenU},
+    {u"Abgeschlossen in JG.", fdVorherAbgeschlossenIn},
+    {u"Kurs", fdKurs},
+    {u"Fach-Bemerkung", fdFachBemerkung},
     {u"Mahnung", fdMahnung},
 };
 const DetailName kAbschnittDetailNamen[] = {
@@ -113,8 +117,7 @@ const DetailName kAbschnittDetailNamen[] = {
     {u"Außerunterrichtliches Engagement (AUE)", adAUE},
 };
 
-template <size_t N>
-int DetailSuchen(const DetailName (&namen)[N], const QString &name)
+template <size_t N> int DetailSuchen(const DetailName (&namen)[N], const QString &name)
 {
     for (const DetailName &n : namen)
         if (name.trimmed().compare(QStringView(n.name), Qt::CaseInsensitive) == 0)
@@ -130,13 +133,13 @@ struct TZeugnisExpOrt::Impl
 {
     db::Connection *con = nullptr;
     QString fehler;
-    QHash<QString, QString> kursarten;        // Kursart -> InternBez
-    QHash<int, zx::KursInfo> kurse;               // courses of SJA_ID
-    QHash<QString, QString> versVermerke;     // Nr -> Klartext
-    QHash<QString, QString> pruefOptionen;    // OP_Krz -> OP_Name
-    QHash<int, QString> klassen;              // class names already read
-    QHash<int, int> fachIndex;                // Fach_ID -> index in Faecher
-    std::optional<QList<int>> aktiveFaecher;  // from settings, applied by the next subject read
+    QHash<QString, QString> kursarten;       // Kursart -> InternBez
+    QHash<int, zx::KursInfo> kurse;          // courses of SJA_ID
+    QHash<QString, QString> versVermerke;    // Nr -> Klartext
+    QHash<QString, QString> pruefOptionen;   // OP_Krz -> OP_Name
+    QHash<int, QString> klassen;             // class names already read
+    QHash<int, int> fachIndex;               // Fach_ID -> index in Faecher
+    std::optional<QList<int>> aktiveFaecher; // from settings, applied by the next subject read
     int initialisiertFuer = 0;
     std::unique_ptr<db::StatementCache> cache;
 
@@ -168,7 +171,10 @@ TZeugnisExpOrt::TZeugnisExpOrt(db::Connection *con) : d(std::make_unique<Impl>()
 
 TZeugnisExpOrt::~TZeugnisExpOrt() = default;
 
-int TZeugnisExpOrt::Anzahl() const { return int(Faecher.size()); }
+int TZeugnisExpOrt::Anzahl() const
+{
+    return int(Faecher.size());
+}
 
 int TZeugnisExpOrt::AnzahlAktiv() const
 {
@@ -178,7 +184,10 @@ int TZeugnisExpOrt::AnzahlAktiv() const
     return n;
 }
 
-QString TZeugnisExpOrt::Fehler() const { return d->fehler; }
+QString TZeugnisExpOrt::Fehler() const
+{
+    return d->fehler;
+}
 
 void TZeugnisExpOrt::Einstellen(const TTextExportEinstellungen &e, const QString &schulform)
 {
@@ -231,7 +240,8 @@ bool TZeugnisExpOrt::FaecherListeHolen()
         bool ok = false;
         const qlonglong id = teil.trimmed().toLongLong(&ok);
         if (!ok || id <= 0) {
-            d->fehler = QStringLiteral("Ungültige Schüler-ID \"%1\" in der Schülerliste.").arg(teil.trimmed());
+            d->fehler =
+                QStringLiteral("Ungültige Schüler-ID \"%1\" in der Schülerliste.").arg(teil.trimmed());
             return false;
         }
         ids.append(QString::number(id));
@@ -246,10 +256,11 @@ bool TZeugnisExpOrt::FaecherListeHolen()
     }
     db::ResultSet rs;
     const QString sql =
-        QStringLiteral("select distinct F.ID, F.FachKrz, F.ZeugnisBez from EigeneSchule_Faecher F where exists "
-                       "(select L.Fach_ID from SchuelerLernabschnittsdaten A, SchuelerLeistungsdaten L where "
-                       "A.Schuljahresabschnitts_ID=? and A.Schueler_ID in (%1) and A.WechselNr=0 and "
-                       "A.Hochrechnung<=0 and L.Abschnitt_ID=A.ID and L.Fach_ID=F.ID) order By F.FachKrz")
+        QStringLiteral(
+            "select distinct F.ID, F.FachKrz, F.ZeugnisBez from EigeneSchule_Faecher F where exists "
+            "(select L.Fach_ID from SchuelerLernabschnittsdaten A, SchuelerLeistungsdaten L where "
+            "A.Schuljahresabschnitts_ID=? and A.Schueler_ID in (%1) and A.WechselNr=0 and "
+            "A.Hochrechnung<=0 and L.Abschnitt_ID=A.ID and L.Fach_ID=F.ID) order By F.FachKrz")
             .arg(ids.join(QLatin1Char(',')));
     if (!d->con->select(sql, rs, {SJA_ID})) {
         d->fehler = d->con->lastErrorText();
@@ -283,18 +294,19 @@ bool TZeugnisExpOrt::Initialisieren()
     d->kurse.clear();
     d->klassen.clear();
     db::ResultSet rs;
-    if (!d->con->select(QStringLiteral("select ID, KurzBez, ZeugnisBez from Kurse where Schuljahresabschnitts_ID=?"),
-                        rs, {SJA_ID})) {
+    if (!d->con->select(
+            QStringLiteral("select ID, KurzBez, ZeugnisBez from Kurse where Schuljahresabschnitts_ID=?"), rs,
+            {SJA_ID})) {
         d->fehler = d->con->lastErrorText();
         return false;
     }
     for (const QVariantList &r : rs.rows)
         d->kurse.insert(r.at(0).toInt(), {r.at(1).toString(), r.at(2).toString()});
     d->versVermerke = rest::DM_REST ? zx::KatalogLesen(rest::DM_REST->mtblVersVermerke, QStringLiteral("Nr"),
-                                                   QStringLiteral("Klartext"))
+                                                       QStringLiteral("Klartext"))
                                     : QHash<QString, QString>();
-    d->pruefOptionen = rest::DM_REST ? zx::KatalogLesen(rest::DM_REST->mtblPruefOrd_Optionen, QStringLiteral("OP_Krz"),
-                                                    QStringLiteral("OP_Name"))
+    d->pruefOptionen = rest::DM_REST ? zx::KatalogLesen(rest::DM_REST->mtblPruefOrd_Optionen,
+                                                        QStringLiteral("OP_Krz"), QStringLiteral("OP_Name"))
                                      : QHash<QString, QString>();
     d->fachIndex.clear();
     for (int i = 0; i < Faecher.size(); ++i)
@@ -394,11 +406,12 @@ QString TZeugnisExpOrt::ZeugnisDaten(int schuelerId)
     if (!ad.isEmpty()) {
         db::ResultSet rs;
         if (!d->con->select(
-                QStringLiteral("select A.VersetzungKrz, A.Konferenzdatum, A.ZeugnisDatum, A.Folgeklasse_ID, "
-                               "A.Abschluss, A.Abschluss_B, A.ZeugnisBem, A.Klassen_ID, A.AV_Leist, A.AV_Zuv, "
-                               "A.SV_Verant, A.SumFehlStd, A.SumFehlStdU from SchuelerLernabschnittsdaten A where "
-                               "A.Schuljahresabschnitts_ID=? and A.Schueler_ID=? and A.WechselNr=0 and "
-                               "A.Hochrechnung<=0"),
+                QStringLiteral(
+                    "select A.VersetzungKrz, A.Konferenzdatum, A.ZeugnisDatum, A.Folgeklasse_ID, "
+                    "A.Abschluss, A.Abschluss_B, A.ZeugnisBem, A.Klassen_ID, A.AV_Leist, A.AV_Zuv, "
+                    "A.SV_Verant, A.SumFehlStd, A.SumFehlStdU from SchuelerLernabschnittsdaten A where "
+                    "A.Schuljahresabschnitts_ID=? and A.Schueler_ID=? and A.WechselNr=0 and "
+                    "A.Hochrechnung<=0"),
                 rs, {SJA_ID, schuelerId}))
             d->fehler = d->con->lastErrorText();
         // A student without a section row gets the empty values.
@@ -426,7 +439,8 @@ QString TZeugnisExpOrt::ZeugnisDaten(int schuelerId)
                 auto it = d->klassen.constFind(kid);
                 if (it == d->klassen.constEnd())
                     it = d->klassen.insert(
-                        kid, d->con->scalar(QStringLiteral("select Klasse from Klassen where ID=?"), {kid}).toString());
+                        kid, d->con->scalar(QStringLiteral("select Klasse from Klassen where ID=?"), {kid})
+                                 .toString());
                 klasse = it.value();
             }
             oderLeer(klasse);
@@ -453,9 +467,10 @@ QString TZeugnisExpOrt::ZeugnisDaten(int schuelerId)
         if (ad.contains(adASV) || ad.contains(adAUE)) {
             db::ResultSet bem;
             if (!d->con->select(
-                    QStringLiteral("select ASV, LELS from SchuelerLD_PSFachBem where Abschnitt_ID=(select A.ID from "
-                                   "SchuelerLernabschnittsdaten A where A.Schuljahresabschnitts_ID=? and "
-                                   "A.Schueler_ID=? and A.WechselNr=0 and A.Hochrechnung<=0)"),
+                    QStringLiteral(
+                        "select ASV, LELS from SchuelerLD_PSFachBem where Abschnitt_ID=(select A.ID from "
+                        "SchuelerLernabschnittsdaten A where A.Schuljahresabschnitts_ID=? and "
+                        "A.Schueler_ID=? and A.WechselNr=0 and A.Hochrechnung<=0)"),
                     bem, {SJA_ID, schuelerId}))
                 d->fehler = d->con->lastErrorText();
             const QVariantList b = bem.rows.isEmpty() ? QVariantList(2) : bem.rows.first();
@@ -471,11 +486,12 @@ QString TZeugnisExpOrt::ZeugnisDaten(int schuelerId)
     if (!fd.isEmpty() && AnzahlAktiv() > 0) {
         db::ResultSet rs;
         if (!d->con->select(
-                QStringLiteral("select L.ID, L.Fach_ID, L.Kursart, L.NotenKrz, L.VorherAbgeschl, "
-                               "L.AbschlussJahrgang, L.Kurs_ID, L.Lernentw, L.Warnung from SchuelerLeistungsdaten L, "
-                               "SchuelerLernabschnittsdaten A where A.Schuljahresabschnitts_ID=? and "
-                               "A.Schueler_ID=? and A.WechselNr=0 and A.Hochrechnung<=0 and L.Abschnitt_ID=A.ID "
-                               "order by L.ID"),
+                QStringLiteral(
+                    "select L.ID, L.Fach_ID, L.Kursart, L.NotenKrz, L.VorherAbgeschl, "
+                    "L.AbschlussJahrgang, L.Kurs_ID, L.Lernentw, L.Warnung from SchuelerLeistungsdaten L, "
+                    "SchuelerLernabschnittsdaten A where A.Schuljahresabschnitts_ID=? and "
+                    "A.Schueler_ID=? and A.WechselNr=0 and A.Hochrechnung<=0 and L.Abschnitt_ID=A.ID "
+                    "order by L.ID"),
                 rs, {SJA_ID, schuelerId}))
             d->fehler = d->con->lastErrorText();
         for (const QVariantList &r : rs.rows) {
@@ -523,8 +539,9 @@ QString TZeugnisExpOrt::ZeugnisDaten(int schuelerId)
         if (fd.contains(fdFachKrz))
             z += (f.Belegt ? tq + f.FachKrz + tq : leer) + Separator;
         if (fd.contains(fdZeugnisBez))
-            z += (f.Belegt ? tq + (f.KursZeugnisBez.isEmpty() ? f.ZeugnisBez : f.KursZeugnisBez) + tq : leer) +
-                 Separator;
+            z +=
+                (f.Belegt ? tq + (f.KursZeugnisBez.isEmpty() ? f.ZeugnisBez : f.KursZeugnisBez) + tq : leer) +
+                Separator;
         if (fd.contains(fdKursart))
             wert(f.Kursart);
         if (fd.contains(fdKurs))

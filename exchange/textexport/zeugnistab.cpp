@@ -54,10 +54,14 @@ protected:
 
 const QStringList &FachDetailsAngebot()
 {
-    static const QStringList l{QStringLiteral("Internes Kürzel"),   QStringLiteral("Zeugnisbezeichnung"),
-                               QStringLiteral("Kursart"),           QStringLiteral("Note"),
-                               QStringLiteral("Epochenunterricht"), QStringLiteral("Abgeschlossen in JG."),
-                               QStringLiteral("Kurs"),              QStringLiteral("Fach-Bemerkung"),
+    static const QStringList l{QStringLiteral("Internes Kürzel"),
+                               QStringLiteral("Zeugnisbezeichnung"),
+                               QStringLiteral("Kursart"),
+                               QStringLiteral("Note"),
+                               QStringLiteral("Epochenunterricht"),
+                               QStringLiteral("Abgeschlossen in JG."),
+                               QStringLiteral("Kurs"),
+                               QStringLiteral("Fach-Bemerkung"),
                                QStringLiteral("Mahnung")};
     return l;
 }
@@ -185,7 +189,10 @@ TZeugnisTab::TZeugnisTab(db::Connection *con, Umgebung umgebung, QWidget *parent
 
 TZeugnisTab::~TZeugnisTab() = default;
 
-TZeugnisExpOrt &TZeugnisTab::Export() { return d->exp; }
+TZeugnisExpOrt &TZeugnisTab::Export()
+{
+    return d->exp;
+}
 
 void TZeugnisTab::chbxExpOrtZeugnisDatenClick()
 {
@@ -275,7 +282,8 @@ void TZeugnisTab::FaecherLeeren()
 
 TTextExportEinstellungen TZeugnisTab::AlleEinstellungen() const
 {
-    TTextExportEinstellungen e = d->umgebung.einstellungen ? d->umgebung.einstellungen() : TTextExportEinstellungen();
+    TTextExportEinstellungen e =
+        d->umgebung.einstellungen ? d->umgebung.einstellungen() : TTextExportEinstellungen();
     e.zeugnis = Einstellungen();
     return e;
 }
@@ -315,8 +323,9 @@ bool TZeugnisTab::ZeugnisSpaltenEinstellen()
 {
     EigenschaftenSetzen();
     if (!d->exp.Initialisieren()) {
-        ui::MessageDialog(QStringLiteral("Die Zeugnisdaten können nicht gelesen werden:\n%1").arg(d->exp.Fehler()),
-                          ui::mtError, ui::mbOK);
+        ui::MessageDialog(
+            QStringLiteral("Die Zeugnisdaten können nicht gelesen werden:\n%1").arg(d->exp.Fehler()),
+            ui::mtError, ui::mbOK);
         return false;
     }
     return true;
