@@ -18,6 +18,7 @@ class QCheckBox;
 class QComboBox;
 class QLabel;
 class QListWidget;
+class QListWidgetItem;
 class TDualList;
 
 namespace db {
@@ -56,6 +57,16 @@ public:
     void Ausschalten();
     void ZeugnisFaecherAktualisieren();
 
+    // The handlers of the controls (public so that the dialog and tests can run them as a click).
+    void chbxExpOrtZeugnisDatenClick();
+    void edJahrCloseUp();
+    void chbxZeugnisRelevantClick();
+    void chlbxFaecherClickCheck(QListWidgetItem *item);
+    void chbxNoteAlsKlartextClick();
+    void chbxPunkteClick();
+    // "Alle aktivieren" / "Alle deaktivieren"
+    void AlleSetzen(bool aktiv);
+
     QLabel *lblAbschnitt = nullptr;
     QCheckBox *chbxExpOrtZeugnisDaten = nullptr;
     QComboBox *edJahr = nullptr;
@@ -65,6 +76,11 @@ public:
     TDualList *dlExpFaecher = nullptr, *dlExpAbschnitt = nullptr;
 
 private:
+    void ListeFuellen();
+    void FaecherLeeren();
+    void EigenschaftenSetzen();
+    TTextExportEinstellungen AlleEinstellungen() const;
+
     struct Impl;
     std::unique_ptr<Impl> d;
 };
