@@ -39,7 +39,7 @@ struct Datei
 const QList<Spalte> &leer(QList<Spalte> &liste, std::initializer_list<const char *> headers)
 {
     for (const char *h : headers)
-        liste.append({h, ""});
+        liste.append(Spalte{h, ""});
     return liste;
 }
 
@@ -47,12 +47,12 @@ const QList<Datei> &dateien()
 {
     static const QList<Datei> alle = [] {
         QList<Datei> d;
-        d.append({"Jahrgaenge_%1.dat",
+        d.append(Datei{"Jahrgaenge_%1.dat",
                   "EigeneSchule_Jahrgaenge",
                   "Jahrgänge",
                   {{"InternKrz", "InternKrz"}, {"StatistikKrz", "ASDJahrgang"}, {"Gliederung", "SGL"}},
                   {}});
-        d.append({"Klassen_%1.dat",
+        d.append(Datei{"Klassen_%1.dat",
                   "Klassen",
                   "Klassen",
                   {{"InternBez", "Klasse"},
@@ -116,7 +116,7 @@ const QList<Datei> &dateien()
               "LS Jahrgang", "LS Versetzung", "LS Reformpädagogik", "LS Gliederung", "LS Fachklasse",
               "LS Abschluss", "Abschluss", "Schulnr. neue Schule"});
         d.append(basis);
-        d.append({"SchuelerZusatzdaten_%1.dat",
+        d.append(Datei{"SchuelerZusatzdaten_%1.dat",
                   "Schueler",
                   "Schüler-Zusatzdaten",
                   {{"Nachname", "Name"},
@@ -141,7 +141,7 @@ const QList<Datei> &dateien()
                    // the reader expects a last column without header or value
                    {"", ""}},
                   {}});
-        d.append({"SchuelerErzieher_%1.dat",
+        d.append(Datei{"SchuelerErzieher_%1.dat",
                   "SchuelerErzAdr",
                   "Erzieher",
                   {{"Nachname", "Name"},
@@ -165,7 +165,7 @@ const QList<Datei> &dateien()
                    {"E-Mail", "ErzEMail"},
                    {"Anschreiben", "ErzAnschreiben"}},
                   {{"ErzAnschreiben", "+", "J"}, {"ErzAnschreiben", "-", "N"}}});
-        d.append({"SchuelerTelefonnummern_%1.dat",
+        d.append(Datei{"SchuelerTelefonnummern_%1.dat",
                   "SchuelerTelefone",
                   "Telefon-Nummern",
                   {{"Nachname", "Name"},

@@ -7,6 +7,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
@@ -113,10 +114,9 @@ protected:
         const int alt = fx().term(2020, 2);
         akt = fx().term(2021, 1);
         fx().ownSchool("GY", akt);
-        const int jg05 = fx().insert("EigeneSchule_Jahrgaenge", {"InternKrz", "ASDJahrgang", "SGL", "Sortierung"},
-                                     {"05", "05", "   ", 1});
-        fx().insert("EigeneSchule_Jahrgaenge", {"InternKrz", "ASDJahrgang", "SGL", "Sortierung"},
-                    {"06", "06", "   ", 2});
+        const int jg05 =
+            fx().insert("EigeneSchule_Jahrgaenge", {"InternKrz", "ASDJahrgang", "Sortierung"}, {"05", "05", 1});
+        fx().insert("EigeneSchule_Jahrgaenge", {"InternKrz", "ASDJahrgang", "Sortierung"}, {"06", "06", 2});
         const int k5a = fx().klasse(akt, {"5a", jg05});
         fx().klasse(alt, {"4a"});
         const int ort = fx().insert("K_Ort", {"PLZ", "Bezeichnung"}, {"12345", "Musterstadt"});
@@ -136,7 +136,6 @@ protected:
         s.sjaId = akt;
         s.klassenId = k5a;
         s.jahrgangId = jg05;
-        s.sgl = "   ";
         fx().section(s);
         for (int id : {adler, dorn, ernst}) {
             fx().insert("SchuelerErzAdr",
