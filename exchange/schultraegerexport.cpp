@@ -3,8 +3,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QRandomGenerator>
 #include <QHash>
+#include <QRandomGenerator>
 #include <QSet>
 #include <array>
 #include <cerrno>
@@ -48,100 +48,122 @@ const QList<Datei> &dateien()
     static const QList<Datei> alle = [] {
         QList<Datei> d;
         d.append(Datei{"Jahrgaenge_%1.dat",
-                  "EigeneSchule_Jahrgaenge",
-                  "Jahrgänge",
-                  {{"InternKrz", "InternKrz"}, {"StatistikKrz", "ASDJahrgang"}, {"Gliederung", "SGL"}},
-                  {}});
+                       "EigeneSchule_Jahrgaenge",
+                       "Jahrgänge",
+                       {{"InternKrz", "InternKrz"}, {"StatistikKrz", "ASDJahrgang"}, {"Gliederung", "SGL"}},
+                       {}});
         d.append(Datei{"Klassen_%1.dat",
-                  "Klassen",
-                  "Klassen",
-                  {{"InternBez", "Klasse"},
-                   {"StatistikBez", "ASDKlasse"},
-                   {"SonstigeBez", "Bezeichnung"},
-                   {"Jahrgang", "Jahrgang_ID", "EigeneSchule_Jahrgaenge", "InternKrz",
-                    "select InternKrz from EigeneSchule_Jahrgaenge where ID=:1"},
-                   {"Folgeklasse", "FKlasse"},
-                   {"Klassenlehrer", ""},
-                   {"OrgForm", ""},
-                   {"Klassenart", ""},
-                   {"Gliederung", "ASDSchulformNr"},
-                   {"Fachklasse", ""}},
-                  {}});
-        Datei basis{"SchuelerBasisdaten_%1.dat",
-                    "Schueler",
-                    "Schüler-Basisdaten",
-                    {{"Nachname", "Name"},
-                     {"Vorname", "Vorname"},
-                     {"Geburtsdatum", "Geburtsdatum"},
-                     {"Geschlecht", "Geschlecht"},
-                     {"Status", "Status"},
-                     {"PLZ", "Ort_ID", "K_Ort", "PLZ", "select PLZ from K_Ort where ID=:1"},
-                     {"Ort", "Ort_ID", "K_Ort", "Bezeichnung", "select Bezeichnung from K_Ort where ID=:1"},
-                     // joined in code: CONCAT is not in every SQLite and drops the street without a number
-                     {"Straße", "ANEINANDER=Strassenname;HausNr"},
-                     {"Aussiedler", ""},
-                     {"1. Staatsang.", "StaatKrz"},
-                     {"Konfession", "Religion_ID", "K_Religion", "Bezeichnung",
-                      "select Bezeichnung from K_Religion where ID=:1"},
-                     {"StatistikKrz Konfession", "Religion_ID", "K_Religion", "StatistikKrz",
-                      "select StatistikKrz from K_Religion where ID=:1"},
-                     {"Aufnahmedatum", ""},
-                     {"Abmeldedatum Religionsunterricht", ""},
-                     {"Anmeldedatum Religionsunterricht", ""},
-                     {"Schulpflicht erf.", ""},
-                     {"Reform-Pädagogik", ""},
-                     {"Nr. Stammschule", ""},
-                     {"Jahr", "Schuljahresabschnitts_ID", "Schuljahresabschnitte", "Jahr",
-                      "select Jahr from Schuljahresabschnitte where ID=:1"},
-                     {"Abschnitt", "Schuljahresabschnitts_ID", "Schuljahresabschnitte", "Abschnitt",
-                      "select Abschnitt from Schuljahresabschnitte where ID=:1"},
-                     {"Jahrgang", "ID;Schuljahresabschnitts_ID", "EigeneSchule_Jahrgaenge", "InternKrz",
-                      "select J.InternKrz from EigeneSchule_Jahrgaenge J where J.ID=(select A.Jahrgang_ID from "
-                      "SchuelerLernabschnittsdaten A where A.Schueler_ID=:1 and A.Schuljahresabschnitts_ID=:2 "
-                      "and WechselNr=0)"},
-                     {"Klasse", "ID;Schuljahresabschnitts_ID", "Klassen", "Klasse",
-                      "select K.Klasse from Klassen K where K.ID=(select A.Klassen_ID from "
-                      "SchuelerLernabschnittsdaten A where A.Schueler_ID=:1 and A.Schuljahresabschnitts_ID=:2 "
-                      "and WechselNr=0)"},
-                     {"Schulgliederung", "ID;Schuljahresabschnitts_ID", "SchuelerLernabschnittsdaten",
-                      "ASDSchulgliederung",
-                      "select ASDSchulgliederung from SchuelerLernabschnittsdaten where Schueler_ID=:1 and "
-                      "Schuljahresabschnitts_ID=:2 and WechselNr=0"}},
-                    {{"Geschlecht", "3", "m"}, {"Geschlecht", "4", "w"}}};
-        leer(basis.spalten,
-             {"OrgForm", "Klassenart", "Fachklasse", "Noch frei", "Verpflichtung Sprachförderkurs",
-              "Teilnahme Sprachförderkurs", "Einschulungsjahr", "Übergangsempf. JG5", "Jahr Wechsel S1",
-              "1. Schulform S1", "Jahr Wechsel S2", "Förderschwerpunkt", "2. Förderschwerpunkt",
-              "Schwerstbehinderung", "Autist", "LS Schulnr.", "LS Schulform", "Herkunft", "LS Entlassdatum",
-              "LS Jahrgang", "LS Versetzung", "LS Reformpädagogik", "LS Gliederung", "LS Fachklasse",
-              "LS Abschluss", "Abschluss", "Schulnr. neue Schule"});
+                       "Klassen",
+                       "Klassen",
+                       {{"InternBez", "Klasse"},
+                        {"StatistikBez", "ASDKlasse"},
+                        {"SonstigeBez", "Bezeichnung"},
+                        {"Jahrgang", "Jahrgang_ID", "EigeneSchule_Jahrgaenge", "InternKrz",
+                         "select InternKrz from EigeneSchule_Jahrgaenge where ID=:1"},
+                        {"Folgeklasse", "FKlasse"},
+                        {"Klassenlehrer", ""},
+                        {"OrgForm", ""},
+                        {"Klassenart", ""},
+                        {"Gliederung", "ASDSchulformNr"},
+                        {"Fachklasse", ""}},
+                       {}});
+        Datei basis{
+            "SchuelerBasisdaten_%1.dat",
+            "Schueler",
+            "Schüler-Basisdaten",
+            {{"Nachname", "Name"},
+             {"Vorname", "Vorname"},
+             {"Geburtsdatum", "Geburtsdatum"},
+             {"Geschlecht", "Geschlecht"},
+             {"Status", "Status"},
+             {"PLZ", "Ort_ID", "K_Ort", "PLZ", "select PLZ from K_Ort where ID=:1"},
+             {"Ort", "Ort_ID", "K_Ort", "Bezeichnung", "select Bezeichnung from K_Ort where ID=:1"},
+             // joined in code: CONCAT is not in every SQLite and drops the street without a number
+             {"Straße", "ANEINANDER=Strassenname;HausNr"},
+             {"Aussiedler", ""},
+             {"1. Staatsang.", "StaatKrz"},
+             {"Konfession", "Religion_ID", "K_Religion", "Bezeichnung",
+              "select Bezeichnung from K_Religion where ID=:1"},
+             {"StatistikKrz Konfession", "Religion_ID", "K_Religion", "StatistikKrz",
+              "select StatistikKrz from K_Religion where ID=:1"},
+             {"Aufnahmedatum", ""},
+             {"Abmeldedatum Religionsunterricht", ""},
+             {"Anmeldedatum Religionsunterricht", ""},
+             {"Schulpflicht erf.", ""},
+             {"Reform-Pädagogik", ""},
+             {"Nr. Stammschule", ""},
+             {"Jahr", "Schuljahresabschnitts_ID", "Schuljahresabschnitte", "Jahr",
+              "select Jahr from Schuljahresabschnitte where ID=:1"},
+             {"Abschnitt", "Schuljahresabschnitts_ID", "Schuljahresabschnitte", "Abschnitt",
+              "select Abschnitt from Schuljahresabschnitte where ID=:1"},
+             {"Jahrgang", "ID;Schuljahresabschnitts_ID", "EigeneSchule_Jahrgaenge", "InternKrz",
+              "select J.InternKrz from EigeneSchule_Jahrgaenge J where J.ID=(select A.Jahrgang_ID from "
+              "SchuelerLernabschnittsdaten A where A.Schueler_ID=:1 and A.Schuljahresabschnitts_ID=:2 "
+              "and WechselNr=0)"},
+             {"Klasse", "ID;Schuljahresabschnitts_ID", "Klassen", "Klasse",
+              "select K.Klasse from Klassen K where K.ID=(select A.Klassen_ID from "
+              "SchuelerLernabschnittsdaten A where A.Schueler_ID=:1 and A.Schuljahresabschnitts_ID=:2 "
+              "and WechselNr=0)"},
+             {"Schulgliederung", "ID;Schuljahresabschnitts_ID", "SchuelerLernabschnittsdaten",
+              "ASDSchulgliederung",
+              "select ASDSchulgliederung from SchuelerLernabschnittsdaten where Schueler_ID=:1 and "
+              "Schuljahresabschnitts_ID=:2 and WechselNr=0"}},
+            {{"Geschlecht", "3", "m"}, {"Geschlecht", "4", "w"}}};
+        leer(basis.spalten, {"OrgForm",
+                             "Klassenart",
+                             "Fachklasse",
+                             "Noch frei",
+                             "Verpflichtung Sprachförderkurs",
+                             "Teilnahme Sprachförderkurs",
+                             "Einschulungsjahr",
+                             "Übergangsempf. JG5",
+                             "Jahr Wechsel S1",
+                             "1. Schulform S1",
+                             "Jahr Wechsel S2",
+                             "Förderschwerpunkt",
+                             "2. Förderschwerpunkt",
+                             "Schwerstbehinderung",
+                             "Autist",
+                             "LS Schulnr.",
+                             "LS Schulform",
+                             "Herkunft",
+                             "LS Entlassdatum",
+                             "LS Jahrgang",
+                             "LS Versetzung",
+                             "LS Reformpädagogik",
+                             "LS Gliederung",
+                             "LS Fachklasse",
+                             "LS Abschluss",
+                             "Abschluss",
+                             "Schulnr. neue Schule"});
         d.append(basis);
         d.append(Datei{"SchuelerZusatzdaten_%1.dat",
-                  "Schueler",
-                  "Schüler-Zusatzdaten",
-                  {{"Nachname", "Name"},
-                   {"Vorname", "Vorname"},
-                   {"Geburtsdatum", "Geburtsdatum"},
-                   {"Namenszusatz", "Zusatz"},
-                   {"Geburtsname", "Geburtsname"},
-                   {"Geburtsort", "Geburtsort"},
-                   {"Ortsteil", "Ortsteil_ID", "K_Ortsteil", "Bezeichnung",
-                    "select Bezeichnung from K_Ortsteil where ID=:1"},
-                   {"Telefon-Nr.", "Telefon"},
-                   {"E-Mail", "EMail"},
-                   {"2. Staatsang.", "StaatKrz2"},
-                   {"Externe ID-Nr", "IDExt"},
-                   {"Sportbefreiung", ""},
-                   {"Fahrschülerart", ""},
-                   {"Haltestelle", ""},
-                   {"Einschulungsart", "EinschulungsartASD"},
-                   {"Entlassdatum", "Entlassdatum"},
-                   {"Entlassjahrgang", ""},
-                   {"Datum Schulwechsel", "Schulwechseldatum"},
-                   // the reader expects a last column without header or value
-                   {"", ""}},
-                  {}});
-        d.append(Datei{"SchuelerErzieher_%1.dat",
+                       "Schueler",
+                       "Schüler-Zusatzdaten",
+                       {{"Nachname", "Name"},
+                        {"Vorname", "Vorname"},
+                        {"Geburtsdatum", "Geburtsdatum"},
+                        {"Namenszusatz", "Zusatz"},
+                        {"Geburtsname", "Geburtsname"},
+                        {"Geburtsort", "Geburtsort"},
+                        {"Ortsteil", "Ortsteil_ID", "K_Ortsteil", "Bezeichnung",
+                         "select Bezeichnung from K_Ortsteil where ID=:1"},
+                        {"Telefon-Nr.", "Telefon"},
+                        {"E-Mail", "EMail"},
+                        {"2. Staatsang.", "StaatKrz2"},
+                        {"Externe ID-Nr", "IDExt"},
+                        {"Sportbefreiung", ""},
+                        {"Fahrschülerart", ""},
+                        {"Haltestelle", ""},
+                        {"Einschulungsart", "EinschulungsartASD"},
+                        {"Entlassdatum", "Entlassdatum"},
+                        {"Entlassjahrgang", ""},
+                        {"Datum Schulwechsel", "Schulwechseldatum"},
+                        // the reader expects a last column without header or value
+                        {"", ""}},
+                       {}});
+        d.append(
+            Datei{"SchuelerErzieher_%1.dat",
                   "SchuelerErzAdr",
                   "Erzieher",
                   {{"Nachname", "Name"},
@@ -166,15 +188,15 @@ const QList<Datei> &dateien()
                    {"Anschreiben", "ErzAnschreiben"}},
                   {{"ErzAnschreiben", "+", "J"}, {"ErzAnschreiben", "-", "N"}}});
         d.append(Datei{"SchuelerTelefonnummern_%1.dat",
-                  "SchuelerTelefone",
-                  "Telefon-Nummern",
-                  {{"Nachname", "Name"},
-                   {"Vorname", "Vorname"},
-                   {"Geburtsdatum", "Geburtsdatum"},
-                   {"Telefonnr.", "Telefonnummer"},
-                   {"Art", "Telefonart_ID", "K_TelefonArt", "Bezeichnung",
-                    "select Bezeichnung from K_TelefonArt where ID=:1"}},
-                  {}});
+                       "SchuelerTelefone",
+                       "Telefon-Nummern",
+                       {{"Nachname", "Name"},
+                        {"Vorname", "Vorname"},
+                        {"Geburtsdatum", "Geburtsdatum"},
+                        {"Telefonnr.", "Telefonnummer"},
+                        {"Art", "Telefonart_ID", "K_TelefonArt", "Bezeichnung",
+                         "select Bezeichnung from K_TelefonArt where ID=:1"}},
+                       {}});
         return d;
     }();
     return alle;
@@ -205,25 +227,28 @@ TSQLMitWerten abfrage(int datei, const TSchultraegerAuftrag &a)
                 geloescht};
     case 4:
         if (!a.alleSchueler)
-            return {QStringLiteral("select Schueler.Name, Schueler.Vorname, Schueler.Geburtsdatum,SchuelerErzAdr.* "
-                                   "from Schueler, SchuelerErzAdr where Schueler.ID in (%1) and "
-                                   "SchuelerErzAdr.Schueler_ID=Schueler.ID order by Schueler.Name, "
-                                   "Schueler.Vorname, SchuelerErzAdr.Sortierung")
+            return {QStringLiteral(
+                        "select Schueler.Name, Schueler.Vorname, Schueler.Geburtsdatum,SchuelerErzAdr.* "
+                        "from Schueler, SchuelerErzAdr where Schueler.ID in (%1) and "
+                        "SchuelerErzAdr.Schueler_ID=Schueler.ID order by Schueler.Name, "
+                        "Schueler.Vorname, SchuelerErzAdr.Sortierung")
                         .arg(inListe),
                     ids};
-        return {QStringLiteral("select Schueler.Name, Schueler.Vorname, Schueler.Geburtsdatum, SchuelerErzAdr.* "
-                               "from Schueler,SchuelerErzAdr where Schueler.Status in (2,8,9) and "
-                               "Schueler.Geloescht=:Geloescht and SchuelerErzAdr.Schueler_ID=Schueler.ID order "
-                               "by Schueler.Name, Schueler.Vorname, SchuelerErzAdr.Sortierung"),
-                geloescht};
+        return {
+            QStringLiteral("select Schueler.Name, Schueler.Vorname, Schueler.Geburtsdatum, SchuelerErzAdr.* "
+                           "from Schueler,SchuelerErzAdr where Schueler.Status in (2,8,9) and "
+                           "Schueler.Geloescht=:Geloescht and SchuelerErzAdr.Schueler_ID=Schueler.ID order "
+                           "by Schueler.Name, Schueler.Vorname, SchuelerErzAdr.Sortierung"),
+            geloescht};
     default:
         if (!a.alleSchueler)
-            return {QStringLiteral("select Schueler.Name, Schueler.Vorname, Schueler.Geburtsdatum,"
-                                   "SchuelerTelefone.* from Schueler, SchuelerTelefone where Schueler.ID in "
-                                   "(%1) and SchuelerTelefone.Schueler_ID=Schueler.ID order by Schueler.Name, "
-                                   "Schueler.Vorname")
-                        .arg(inListe),
-                    ids};
+            return {
+                QStringLiteral("select Schueler.Name, Schueler.Vorname, Schueler.Geburtsdatum,"
+                               "SchuelerTelefone.* from Schueler, SchuelerTelefone where Schueler.ID in "
+                               "(%1) and SchuelerTelefone.Schueler_ID=Schueler.ID order by Schueler.Name, "
+                               "Schueler.Vorname")
+                    .arg(inListe),
+                ids};
         return {QStringLiteral("select Schueler.Name, Schueler.Vorname, Schueler.Geburtsdatum, "
                                "SchuelerTelefone.* from Schueler,SchuelerTelefone where Schueler.Status in "
                                "(2,8,9) and Schueler.Geloescht=:Geloescht and "
@@ -269,7 +294,8 @@ QString archivPruefen(const QString &archiv, const QStringList &dateien, bool ve
         else if (qint64(st.size) != groessen.value(name))
             fehler = QStringLiteral("Die Datei \"%1\" ist im Archiv unvollständig.").arg(name);
         else if ((st.encryption_method == ZIP_EM_AES_256) != verschluesselt)
-            fehler = QStringLiteral("Die Datei \"%1\" ist im Archiv nicht wie verlangt verschlüsselt.").arg(name);
+            fehler =
+                QStringLiteral("Die Datei \"%1\" ist im Archiv nicht wie verlangt verschlüsselt.").arg(name);
     }
     zip_discard(za);
     return fehler;
@@ -278,7 +304,8 @@ QString archivPruefen(const QString &archiv, const QStringList &dateien, bool ve
 } // namespace schultraeger
 
 TSchultraegerExport::TSchultraegerExport(db::Connection *connection, const QString &datenbankFormat)
-    : FCon(connection), FFormat(datenbankFormat), FExport(std::make_unique<TTessilExport>(connection, datenbankFormat))
+    : FCon(connection), FFormat(datenbankFormat),
+      FExport(std::make_unique<TTessilExport>(connection, datenbankFormat))
 {
 }
 
@@ -321,9 +348,10 @@ bool TSchultraegerExport::Ausfuehren(const TSchultraegerAuftrag &auftrag)
         return false;
     }
     if (a.kennwortModus == pwmDefault && util::ArchivePassword().isEmpty()) {
-        FFehler = QStringLiteral("Für diese Installation ist kein Standardkennwort für den Schulträger-Export "
-                                 "eingestellt (Einstellung \"ArchivePassword\" in secrets.ini oder im Abschnitt "
-                                 "Secrets von ADMIN.INI). Bitte wählen Sie ein individuelles Kennwort.");
+        FFehler =
+            QStringLiteral("Für diese Installation ist kein Standardkennwort für den Schulträger-Export "
+                           "eingestellt (Einstellung \"ArchivePassword\" in secrets.ini oder im Abschnitt "
+                           "Secrets von ADMIN.INI). Bitte wählen Sie ein individuelles Kennwort.");
         return false;
     }
     // an empty list would make "in ()", which no database accepts
@@ -393,8 +421,9 @@ bool TSchultraegerExport::archivieren(const TSchultraegerAuftrag &a)
     const QString ziel = ArchivName(a.ordner, a.schulnr);
     QString temp;
     do
-        temp = QStringLiteral("%1.%2.tmp").arg(ziel).arg(QRandomGenerator::global()->generate(), 8, 16,
-                                                         QLatin1Char('0'));
+        temp = QStringLiteral("%1.%2.tmp")
+                   .arg(ziel)
+                   .arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0'));
     while (QFileInfo::exists(temp));
 
     TCKZipper zip;
@@ -408,7 +437,8 @@ bool TSchultraegerExport::archivieren(const TSchultraegerAuftrag &a)
     else
         fehler = schultraeger::archivPruefen(temp, FDateien, verschluesselt);
     // rename() replaces an older archive in one step
-    if (fehler.isEmpty() && std::rename(QFile::encodeName(temp).constData(), QFile::encodeName(ziel).constData()) != 0)
+    if (fehler.isEmpty() &&
+        std::rename(QFile::encodeName(temp).constData(), QFile::encodeName(ziel).constData()) != 0)
         fehler = QStringLiteral("Das Archiv kann nicht unter dem Namen \"%1\" gespeichert werden: %2")
                      .arg(ziel, QString::fromLocal8Bit(std::strerror(errno)));
     if (!fehler.isEmpty()) {

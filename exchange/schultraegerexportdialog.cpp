@@ -17,6 +17,7 @@
 
 #include "core/rest/emaildata.h"
 #include "core/util/registry.h"
+#include "exchange/dialogrueckmeldung.h"
 #include "signin/mailsenden.h"
 #include "signin/mtnuser.h"
 #include "signin/settings.h"
@@ -29,39 +30,15 @@ namespace schultraegerdialog {
 
 constexpr int kRechtExport = 42;
 
-class Rueckmeldung : public TExportRueckmeldung
-{
-public:
-    QProgressBar *progress = nullptr;
-    QLabel *label = nullptr;
-    void Fortschritt(int position, int maximum) override
-    {
-        if (!progress)
-            return;
-        if (maximum > 0 || position == 0)
-            progress->setMaximum(maximum);
-        progress->setValue(position);
-    }
-    void Anzeige(const QString &text) override
-    {
-        if (label) {
-            label->setText(text);
-            label->repaint();
-        }
-    }
-    void Verarbeiten() override { QApplication::processEvents(QEventLoop::ExcludeUserInputEvents); }
-    bool MitMaximum() const override { return progress != nullptr; }
-};
-
 } // namespace schultraegerdialog
 
 bool SchultraegerMailVorbereiten(const QString &adresse, int schulnr, const QString &archiv)
 {
     const TSchulEmailDaten *mail = TessilSettings ? &TessilSettings->FEmailDaten : nullptr;
     if (mail && mail->SMTPMail)
-        return EMailMitAnhangZeigen(adresse, mail->UseBCC, QStringLiteral("Daten der Schule %1").arg(schulnr),
-                                    QStringLiteral("Anbei erhalten Sie die Schüler-Stammdaten unserer Schule"),
-                                    archiv);
+        return EMailMitAnhangZeigen(
+            adresse, mail->UseBCC, QStringLiteral("Daten der Schule %1").arg(schulnr),
+            QStringLiteral("Anbei erhalten Sie die Schüler-Stammdaten unserer Schule"), archiv);
     return MAPIMailSenden(MtnUser ? MtnUser->EMailDaten().Adresse : QString(), QString(), QString(), archiv,
                           adresse, false, mail && mail->SimpleMAPI);
 }
@@ -72,8 +49,8 @@ TFrm_SchultraegerExport::TFrm_SchultraegerExport(db::Connection *connection, TSc
 {
     setObjectName(QStringLiteral("TFrm_SchultraegerExport"));
     setWindowTitle(QStringLiteral("Schulträger-Export"));
-    FExport = std::make_unique<TSchultraegerExport>(
-        connection, TessilSettings ? TessilSettings->FDBFormat : QString());
+    FExport = std::make_unique<TSchultraegerExport>(connection,
+                                                    TessilSettings ? TessilSettings->FDBFormat : QString());
 
     layMain = new QWidget(this);
     layMain->setObjectName(QStringLiteral("layMain"));
@@ -170,10 +147,10 @@ TFrm_SchultraegerExport::TFrm_SchultraegerExport(db::Connection *connection, TSc
     cbxCryptOpt->setCurrentIndex(1);
     cbxCryptOptChange();
     cbxWelcheDatenChange();
-    edOutputDir->setText(util::RegReadString(util::RegRoot::CurrentUser, RegistryPfad(),
-                                             QStringLiteral("SchultraegerVerz")));
-    edMailAdr->setText(util::RegReadString(util::RegRoot::CurrentUser, RegistryPfad(),
-                                           QStringLiteral("SchultraegerEmail")));
+    edOutputDir->setText(
+        util::RegReadString(util::RegRoot::CurrentUser, RegistryPfad(), QStringLiteral("SchultraegerVerz")));
+    edMailAdr->setText(
+        util::RegReadString(util::RegRoot::CurrentUser, RegistryPfad(), QStringLiteral("SchultraegerEmail")));
 }
 
 TFrm_SchultraegerExport::~TFrm_SchultraegerExport() = default;
@@ -241,7 +218,7 @@ bool TFrm_SchultraegerExport::ExportStarten()
 
     QApplication::setOverrideCursor(Qt::WaitCursor);
     btnStart->setEnabled(false);
-    schultraegerdialog::Rueckmeldung rueck;
+    TDialogRueckmeldung rueck;
     rueck.progress = FUmgebung.progress;
     rueck.label = lblTabelle;
     FExport->Rueckmeldung = &rueck;
@@ -263,13 +240,15 @@ bool TFrm_SchultraegerExport::ExportStarten()
     QString ordner = a.ordner;
     while (ordner.size() > 1 && (ordner.endsWith(u'/') || ordner.endsWith(u'\\')))
         ordner.chop(1);
-    util::RegWriteString(util::RegRoot::CurrentUser, RegistryPfad(), QStringLiteral("SchultraegerVerz"), ordner);
+    util::RegWriteString(util::RegRoot::CurrentUser, RegistryPfad(), QStringLiteral("SchultraegerVerz"),
+                         ordner);
     if (!adresse.isEmpty())
         util::RegWriteString(util::RegRoot::CurrentUser, RegistryPfad(), QStringLiteral("SchultraegerEmail"),
                              adresse);
-    MessageDlg(QStringLiteral("Fertig...die Daten wurden in der Datei \"%1\" gespeichert").arg(FExport->Archiv()) +
-                   notizen,
-               mtInformation, mbOK);
+    MessageDlg(
+        QStringLiteral("Fertig...die Daten wurden in der Datei \"%1\" gespeichert").arg(FExport->Archiv()) +
+            notizen,
+        mtInformation, mbOK);
     if (!adresse.isEmpty() && FUmgebung.mailVorbereiten)
         FUmgebung.mailVorbereiten(adresse, a.schulnr, FExport->Archiv());
     return true;

@@ -5,7 +5,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-
 #include <cstdio>
 
 #include "core/datamodule/studentlist.h"
@@ -129,7 +128,8 @@ int ausfuehren(const QStringList &argumente, bool, db::Connection &con, QTextStr
         }
         if (!marken.isEmpty()) {
             const TSchuelerListeSQL liste = SchuelerListeSQL(
-                con, QStringLiteral("Schueler.ID in (%1)").arg(marken.join(QLatin1Char(','))), werte, QString());
+                con, QStringLiteral("Schueler.ID in (%1)").arg(marken.join(QLatin1Char(','))), werte,
+                QString());
             QString sql = liste.sql + QStringLiteral(", Schueler.ID");
             if (con.kind() == db::DriverKind::SQLite)
                 sql = SchuelerListeSQLiteAnpassen(sql);
@@ -154,5 +154,5 @@ int ausfuehren(const QStringList &argumente, bool, db::Connection &con, QTextStr
 
 } // namespace schultraegerprogramm
 
-TESSIL_EXCHANGE_BEFEHL(QStringLiteral("schultraeger"), schultraegerprogramm::hilfe, schultraegerprogramm::ausfuehren,
-                       false);
+TESSIL_EXCHANGE_BEFEHL(QStringLiteral("schultraeger"), schultraegerprogramm::hilfe,
+                       schultraegerprogramm::ausfuehren, false);

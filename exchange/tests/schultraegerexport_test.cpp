@@ -95,8 +95,8 @@ QMap<QString, QByteArray> auspacken(const QString &archiv, const QString &kennwo
 }
 
 const QStringList kSechs{"Jahrgaenge_123456.dat",         "Klassen_123456.dat",
-                         "SchuelerBasisdaten_123456.dat",  "SchuelerZusatzdaten_123456.dat",
-                         "SchuelerErzieher_123456.dat",    "SchuelerTelefonnummern_123456.dat"};
+                         "SchuelerBasisdaten_123456.dat", "SchuelerZusatzdaten_123456.dat",
+                         "SchuelerErzieher_123456.dat",   "SchuelerTelefonnummern_123456.dat"};
 
 class SchultraegerTest : public termfix::TermDbTest
 {
@@ -114,8 +114,8 @@ protected:
         const int alt = fx().term(2020, 2);
         akt = fx().term(2021, 1);
         fx().ownSchool("GY", akt);
-        const int jg05 =
-            fx().insert("EigeneSchule_Jahrgaenge", {"InternKrz", "ASDJahrgang", "Sortierung"}, {"05", "05", 1});
+        const int jg05 = fx().insert("EigeneSchule_Jahrgaenge", {"InternKrz", "ASDJahrgang", "Sortierung"},
+                                     {"05", "05", 1});
         fx().insert("EigeneSchule_Jahrgaenge", {"InternKrz", "ASDJahrgang", "Sortierung"}, {"06", "06", 2});
         const int k5a = fx().klasse(akt, {"5a", jg05});
         fx().klasse(alt, {"4a"});
@@ -161,12 +161,14 @@ protected:
         termfix::TermDbTest::TearDown();
     }
 
-    int schueler(const QString &name, int status, int geschlecht, const QString &geloescht, const QVariant &ort,
-                 const QVariant &religion, const QVariant &strasse, const QVariant &hausnr)
+    int schueler(const QString &name, int status, int geschlecht, const QString &geloescht,
+                 const QVariant &ort, const QVariant &religion, const QVariant &strasse,
+                 const QVariant &hausnr)
     {
         return fx().insert("Schueler",
-                           {"Name", "Vorname", "Status", "Geschlecht", "Geloescht", "Schuljahresabschnitts_ID",
-                            "Ort_ID", "Religion_ID", "Strassenname", "HausNr", "Geburtsdatum", "Zusatz"},
+                           {"Name", "Vorname", "Status", "Geschlecht", "Geloescht",
+                            "Schuljahresabschnitts_ID", "Ort_ID", "Religion_ID", "Strassenname", "HausNr",
+                            "Geburtsdatum", "Zusatz"},
                            {name, "Test", status, geschlecht, geloescht, akt, ort, religion, strasse, hausnr,
                             QDate(2010, 3, 5), "von"});
     }
@@ -237,7 +239,8 @@ TEST_P(SchultraegerTest, ListArchiveHoldsSixAesMembersWithTheirColumns)
     const auto m = mitglieder(archiv);
     EXPECT_EQ(QSet<QString>(m.keyBegin(), m.keyEnd()), QSet<QString>(kSechs.begin(), kSechs.end()));
     for (auto it = m.cbegin(); it != m.cend(); ++it)
-        EXPECT_TRUE(it.value().startsWith("AES-256")) << it.key().toStdString() << ": " << it.value().toStdString();
+        EXPECT_TRUE(it.value().startsWith("AES-256"))
+            << it.key().toStdString() << ": " << it.value().toStdString();
     EXPECT_TRUE(auspacken(archiv, "falsch", entpackt.filePath("falsch")).isEmpty());
     const auto inhalt = auspacken(archiv, kKennwort, entpackt.filePath("x"));
     ASSERT_EQ(inhalt.size(), 6);
@@ -273,8 +276,8 @@ TEST_P(SchultraegerTest, ListArchiveHoldsSixAesMembersWithTheirColumns)
     EXPECT_TRUE(basis.at(0).endsWith("|LS Abschluss|Abschluss|Schulnr. neue Schule"));
     const QStringList r = basis.at(1).split('|');
     ASSERT_EQ(r.size(), 50);
-    EXPECT_EQ(r.mid(0, 8), (QStringList{"Adler", "Test", "05.03.2010", "m", "2", "12345", "Musterstadt",
-                                        "Hauptstr."}));
+    EXPECT_EQ(r.mid(0, 8),
+              (QStringList{"Adler", "Test", "05.03.2010", "m", "2", "12345", "Musterstadt", "Hauptstr."}));
     EXPECT_EQ(r.mid(10, 2), (QStringList{"katholisch", "KR"}));
     EXPECT_EQ(r.mid(18, 5), (QStringList{"2021", "1", "05", "5a", ""}));
 
@@ -289,10 +292,12 @@ TEST_P(SchultraegerTest, ListArchiveHoldsSixAesMembersWithTheirColumns)
 
     const QStringList erz = zeilenVon(inhalt.value("SchuelerErzieher_123456.dat"));
     ASSERT_EQ(erz.size(), 2);
-    EXPECT_EQ(erz.at(1).split('|'), (QStringList{"Adler", "Test", "05.03.2010", "Vater", "", "", "Eltern", "Erwin",
-                                                 "", "", "", "", "Ring7", "12345", "Musterstadt", "", "", "J"}));
+    EXPECT_EQ(erz.at(1).split('|'),
+              (QStringList{"Adler", "Test", "05.03.2010", "Vater", "", "", "Eltern", "Erwin", "", "", "", "",
+                           "Ring7", "12345", "Musterstadt", "", "", "J"}));
     const QStringList tel = zeilenVon(inhalt.value("SchuelerTelefonnummern_123456.dat"));
-    EXPECT_EQ(tel, (QStringList{"Nachname|Vorname|Geburtsdatum|Telefonnr.|Art", "Adler|Test|05.03.2010|0170 1|Mobil"}));
+    EXPECT_EQ(tel, (QStringList{"Nachname|Vorname|Geburtsdatum|Telefonnr.|Art",
+                                "Adler|Test|05.03.2010|0170 1|Mobil"}));
 }
 
 TEST_P(SchultraegerTest, AllStudentsAreStatus289NotDeletedWhateverTheListShows)
@@ -340,7 +345,8 @@ TEST_P(SchultraegerTest, TwoRunsGiveTwoArchivesAndMailOnlyWithAnAddress)
         ASSERT_TRUE(d->ExportStarten());
         EXPECT_EQ(mitglieder(d->Export().Archiv()).size(), 6);
         EXPECT_EQ(mitglieder(entpackt.filePath("erstes.zip")).size(), 6);
-        EXPECT_EQ(mails, QStringList{"traeger@example.org|123456|" + QDir(aus.path()).filePath("123456.zip")});
+        EXPECT_EQ(mails,
+                  QStringList{"traeger@example.org|123456|" + QDir(aus.path()).filePath("123456.zip")});
         EXPECT_TRUE(datDateien().isEmpty());
     }
     // the next visit finds folder and address
@@ -415,7 +421,8 @@ TEST_P(SchultraegerTest, FailingRunsLeaveNoFilesAndPrepareNoMail)
         d->edMailAdr->setText("traeger@example.org");
         EXPECT_FALSE(d->ExportStarten());
         ASSERT_EQ(meldungen.size(), 1);
-        EXPECT_TRUE(meldungen.at(0).startsWith(QString::fromUtf8(f.meldung))) << meldungen.at(0).toStdString();
+        EXPECT_TRUE(meldungen.at(0).startsWith(QString::fromUtf8(f.meldung)))
+            << meldungen.at(0).toStdString();
         EXPECT_TRUE(mails.isEmpty());
         EXPECT_EQ(QDir(ordner.path()).entryList(QDir::Files), QStringList{});
     }
@@ -427,7 +434,8 @@ TEST_P(SchultraegerTest, FailingRunsLeaveNoFilesAndPrepareNoMail)
 }
 
 INSTANTIATE_TEST_SUITE_P(Datenbanken, SchultraegerTest,
-                         testing::Values(dbtest::Backend::SQLite, dbtest::Backend::MariaDB), dbtest::backendName);
+                         testing::Values(dbtest::Backend::SQLite, dbtest::Backend::MariaDB),
+                         dbtest::backendName);
 
 // The command line over a demo school: the password from a file, never as an argument.
 TEST(SchultraegerCommandLine, WritesTheArchiveWithThePasswordFromAFile)
@@ -453,11 +461,11 @@ TEST(SchultraegerCommandLine, WritesTheArchiveWithThePasswordFromAFile)
     for (const QStringList &wahl : {QStringList{"--alle"}, QStringList{"--schueler", QString::number(id)}}) {
         QString ausText, errText;
         QTextStream aus(&ausText), err(&errText);
-        const int rc = ExchangeProgramm(QStringList{"--db", d.filePath("demo.sqlite"), "schultraeger", "--ziel",
-                                                    d.filePath("aus"), "--verschluesselung", "eigenes",
-                                                    "--kennwort-datei", d.filePath("kennwort.txt")} +
-                                            wahl,
-                                        aus, err);
+        const int rc = ExchangeProgramm(
+            QStringList{"--db", d.filePath("demo.sqlite"), "schultraeger", "--ziel", d.filePath("aus"),
+                        "--verschluesselung", "eigenes", "--kennwort-datei", d.filePath("kennwort.txt")} +
+                wahl,
+            aus, err);
         ASSERT_EQ(rc, 0) << errText.toStdString() << ausText.toStdString();
         const QString archiv = d.filePath(QStringLiteral("aus/%1.zip").arg(schulnr));
         EXPECT_TRUE(ausText.contains(archiv));
@@ -465,7 +473,8 @@ TEST(SchultraegerCommandLine, WritesTheArchiveWithThePasswordFromAFile)
         QTemporaryDir x;
         const auto inhalt = auspacken(archiv, "Demo!Kennwort", x.path());
         ASSERT_EQ(inhalt.size(), 6);
-        const int zeilen = int(zeilenVon(inhalt.value(QStringLiteral("SchuelerBasisdaten_%1.dat").arg(schulnr))).size());
+        const int zeilen =
+            int(zeilenVon(inhalt.value(QStringLiteral("SchuelerBasisdaten_%1.dat").arg(schulnr))).size());
         if (wahl.size() == 1)
             EXPECT_GT(zeilen, 30);
         else
@@ -474,8 +483,8 @@ TEST(SchultraegerCommandLine, WritesTheArchiveWithThePasswordFromAFile)
     }
     QString ausText, errText;
     QTextStream aus(&ausText), err(&errText);
-    EXPECT_EQ(ExchangeProgramm({"--db", d.filePath("demo.sqlite"), "schultraeger", "--ziel", d.filePath("aus"),
-                                "--alle", "--kennwort", "x"},
+    EXPECT_EQ(ExchangeProgramm({"--db", d.filePath("demo.sqlite"), "schultraeger", "--ziel",
+                                d.filePath("aus"), "--alle", "--kennwort", "x"},
                                aus, err),
               1);
     EXPECT_TRUE(errText.contains("Unbekannte Angabe \"--kennwort\""));
@@ -497,8 +506,8 @@ TEST_P(SchultraegerTest, Screenshots)
         d->resize(1000, 560);
         d->show();
         QApplication::processEvents();
-        EXPECT_TRUE(d->grab().save(
-            QDir(ziel).filePath(QStringLiteral("schultraeger-%1.png").arg(item == 0 ? "standard" : "individuell"))));
+        EXPECT_TRUE(d->grab().save(QDir(ziel).filePath(
+            QStringLiteral("schultraeger-%1.png").arg(item == 0 ? "standard" : "individuell"))));
     }
 }
 

@@ -2,6 +2,7 @@
 // appears and docks the dialog's main panel.
 
 #include <QWidget>
+
 #include <gtest/gtest.h>
 
 #include "mainwindow/aktionstabelle.h"
@@ -11,8 +12,8 @@ TEST(SchultraegerExportModus, FormIsRegisteredAndDocksItsMainPanel)
 {
     EXPECT_TRUE(ModusFormularRegistriert(QStringLiteral("TFrm_SchultraegerExport")));
     EXPECT_TRUE(ModusVerfuegbar(MODE_EXPORT_SCHULTRAEGER));
-    const mainwindow::TAktionsZeile *z =
-        mainwindow::AktionsZeile(QStringLiteral("Act_DatenAust_SchnittsTelleZadoraDado_AnSchultraeger_Export"));
+    const mainwindow::TAktionsZeile *z = mainwindow::AktionsZeile(
+        QStringLiteral("Act_DatenAust_SchnittsTelleZadoraDado_AnSchultraeger_Export"));
     ASSERT_NE(z, nullptr);
     EXPECT_TRUE(mainwindow::AktionVerfuegbar(*z));
     // Without a database or a signed-in user the form still builds and shows.
