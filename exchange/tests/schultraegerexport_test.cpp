@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QSet>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -381,7 +382,8 @@ TEST_P(SchultraegerTest, EncryptionChoiceKeepsThePasswordMaskedAndTheDefaultPass
 
     d->cbxCryptOpt->setCurrentIndex(0);
     const QString standard = util::ArchivePassword();
-    ASSERT_FALSE(standard.isEmpty());
+    // the installation's value as agreed with the reading side: 12 letters, digits or "!"
+    EXPECT_TRUE(QRegularExpression("^[A-Za-z0-9!]{12}$").match(standard).hasMatch());
     ASSERT_TRUE(d->ExportStarten()) << meldungen.join("\n").toStdString();
     EXPECT_EQ(auspacken(d->Export().Archiv(), standard, entpackt.path()).size(), 6);
     for (const QString &m : meldungen)
