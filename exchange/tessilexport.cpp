@@ -109,6 +109,7 @@ struct TTessilExport::Feld
     double faktor = 0;
     // parsed
     bool notnull = false, klasse = false, konstant = false, strasse = false;
+    QString strassenTrenner = QStringLiteral(" ");
     QString wert;           // the constant
     QStringList quellen;    // source columns
     QList<int> platzhalter; // 1-based source index per "?" of the prepared lookup
@@ -254,6 +255,10 @@ void TTessilExport::FeldHinzu(const QString &Feldname, const QString &ErgebnisTa
     } else if (s.startsWith(QLatin1String("STRASSE="))) {
         f.strasse = true;
         s = s.mid(8);
+    } else if (s.startsWith(QLatin1String("ANEINANDER="))) {
+        f.strasse = true;
+        f.strassenTrenner.clear();
+        s = s.mid(11);
     }
     if (!f.konstant && !s.isEmpty())
         for (const QString &q : s.split(QLatin1Char(';')))
@@ -412,7 +417,7 @@ bool TTessilExport::zeileBauen(Zeilenleser &r, int satz, const QString &fn, QStr
                 QStringList teile;
                 for (int i : f.spalten)
                     teile << AustauschWert(r.wert(i));
-                wert = teile.join(QLatin1Char(' ')).trimmed();
+                wert = teile.join(f.strassenTrenner).trimmed();
             } else {
                 wert = AustauschWert(r.wert(f.spalten.value(0, -1)));
             }

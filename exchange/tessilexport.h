@@ -8,7 +8,7 @@
 // Source forms of a field: "" empty; "CONST=text"; a column; a column + "#" (class suffix);
 // "NOTNULL=" + source form (row left out when the lookup finds nothing); "A;B" several source
 // columns of a lookup filling ":1", ":2" as bound parameters; "STRASSE=Strasse;HausNr" a street
-// joined in code (NULL read as empty, trimmed).
+// joined in code (NULL read as empty, trimmed); "ANEINANDER=A;B" the same without a blank.
 
 #include <QHash>
 #include <QList>

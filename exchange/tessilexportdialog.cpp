@@ -20,6 +20,7 @@
 #include <QVBoxLayout>
 
 #include "core/db/connection.h"
+#include "exchange/dialogrueckmeldung.h"
 #include "core/db/transactionhandler.h"
 #include "core/util/registry.h"
 #include "ui/folderdialogs.h"
@@ -31,30 +32,6 @@ namespace {
 
 constexpr int kRechtExport = 42;
 constexpr int kRechtZugangsdaten = 12;
-
-class DialogRueckmeldung : public TExportRueckmeldung
-{
-public:
-    QProgressBar *progress = nullptr;
-    QLabel *label = nullptr;
-    void Fortschritt(int position, int maximum) override
-    {
-        if (!progress)
-            return;
-        if (maximum > 0 || position == 0)
-            progress->setMaximum(maximum);
-        progress->setValue(position);
-    }
-    void Anzeige(const QString &text) override
-    {
-        if (label) {
-            label->setText(text);
-            label->repaint();
-        }
-    }
-    void Verarbeiten() override { QApplication::processEvents(QEventLoop::ExcludeUserInputEvents); }
-    bool MitMaximum() const override { return progress != nullptr; }
-};
 
 } // namespace
 
@@ -340,7 +317,7 @@ bool TFrm_TessilExport::ExportStarten()
     btnStart->setEnabled(false);
 
     TTessilExport &e = *FExport;
-    DialogRueckmeldung rueck;
+    TDialogRueckmeldung rueck;
     rueck.progress = FUmgebung.progress;
     rueck.label = lblTabelle;
     e.Rueckmeldung = &rueck;
