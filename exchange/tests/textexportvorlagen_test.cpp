@@ -285,8 +285,9 @@ protected:
         auto d = std::make_unique<TFrm_TextExportVorlagen>(conn());
         d->OperationMode = modus;
         d->FormShow();
-        if (!aufDerZeile.isEmpty())
+        if (!aufDerZeile.isEmpty()) {
             EXPECT_TRUE(d->qryTextExpVorlagen()->locate("VorlageName", aufDerZeile));
+        }
         return d;
     }
     QString pfad(const QString &name) const { return m_dir.filePath(name); }
@@ -634,11 +635,11 @@ TEST_P(TextExportVorlagenTest, RoundTripThroughAFileKeepsTheFileFormsKeysAndDrop
     for (const QString &k : getragen)
         EXPECT_EQ(VorlageWertLesen(ziel, k, "<fehlt>"), VorlageWertLesen(quelle, k, "<fehlt in der Quelle>"))
             << k.toStdString();
-    for (const QString &k :
+    for (const char *k :
          {"Ausgabedatei", "Maennlich", "Weiblich", "ZeugnisDaten", "ZeugnisSJA_ID",
           "ZeugnisNurRelevanteFaecher", "ZeugnisPunkte", "ZeugnisNotenKlartext", "ZeugnisNotenTEndenz",
           "ZeugnisFaecher", "ZeugnisFaecherFelder", "ZeugnisAbschnittFelder"})
-        EXPECT_EQ(VorlageWertLesen(ziel, k, "<fehlt>"), "<fehlt>") << k.toStdString();
+        EXPECT_EQ(VorlageWertLesen(ziel, k, "<fehlt>"), "<fehlt>") << k;
     // read as settings: what the file carried, defaults for the rest
     const TTextExportEinstellungen r = VorlageDatenLesen(daten("Ziel"), 1);
     EXPECT_EQ(r.exportFelder, e.exportFelder);
@@ -647,6 +648,33 @@ TEST_P(TextExportVorlagenTest, RoundTripThroughAFileKeepsTheFileFormsKeysAndDrop
     EXPECT_EQ(r.maennlich, "m");
     EXPECT_FALSE(r.zeugnis.aktiv);
     EXPECT_EQ(namen(), (QStringList{"Quelle", "Ziel"}));
+}
+
+// The demo school's two templates name fields of the server's lists for students and guardians.
+TEST(TextExportVorlagenDemo, TwoTemplatesReadableByName)
+{
+    QTemporaryDir dir;
+    db::Connection c;
+    ovrak::DemoOptions o;
+    o.students = 40;
+    QString error;
+    ASSERT_TRUE(test::createSqliteSchool(c, dir.filePath("demo.sqlite"), &error)) << error.toStdString();
+    ASSERT_TRUE(ovrak::writeDemoSchool(c, o, ovrak::demoAccounts(), &error)) << error.toStdString();
+    QStringList n;
+    ASSERT_TRUE(VorlagenNamen(c, n));
+    EXPECT_EQ(n, (QStringList{"Adressliste Schüler", "Serienbrief Erziehungsberechtigte"}));
+    const auto schueler = VorlageAusDatenbank(c, "adressliste schüler", 0);
+    ASSERT_TRUE(schueler);
+    EXPECT_EQ(schueler->datenartKrz, "Schueler");
+    EXPECT_EQ(schueler->textBegrenzer, "\"");
+    EXPECT_EQ(schueler->exportFelder, (QStringList{"Nachname", "Vorname", "Geburtsdatum", "Klasse", "Straße",
+                                                   "Hausnummer", "PLZ", "Wohnort"}));
+    const auto eltern = VorlageAusDatenbank(c, "Serienbrief Erziehungsberechtigte", 0);
+    ASSERT_TRUE(eltern);
+    EXPECT_EQ(eltern->datenartKrz, "ErzAdr");
+    EXPECT_EQ(eltern->textBegrenzer, "");
+    EXPECT_EQ(eltern->exportFelder.size(), 10);
+    EXPECT_TRUE(eltern->feldnamenZeile1);
 }
 
 TEST_P(TextExportVorlagenTest, Screenshots)

@@ -2,6 +2,7 @@
 
 #include <QFileInfo>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QPushButton>
 #include <QShowEvent>
@@ -154,9 +155,8 @@ void TFrm_TextExportVorlagen::spaltenEinrichten()
         db::Field *f = model->fieldForColumn(c);
         const bool name = f && f->fieldName().compare(QLatin1String("VorlageName"), Qt::CaseInsensitive) == 0;
         grdVorlagen->setColumnHidden(c, !name);
-        if (name)
-            grdVorlagen->setColumnWidth(c, 320);
     }
+    grdVorlagen->horizontalHeader()->setStretchLastSection(true);
 }
 
 bool TFrm_TextExportVorlagen::TabelleNeuLesen(const QString &name)
