@@ -251,7 +251,7 @@ bool TFrm_TextExportVorlagen::DBNavigator1BeforeAction(TNavAktion aktion)
 
 void TFrm_TextExportVorlagen::btnExpOrtClick()
 {
-    if (AktuellerName().isEmpty() && (!m_qry->isActive() || m_qry->isEmpty()))
+    if (!m_qry->isActive() || m_qry->isEmpty())
         return;
     QString datei = ui::askSaveFileName(this, QStringLiteral("Vorlage exportieren"),
                                         StartOrdner.isEmpty() ? util::GetGroupDir() : StartOrdner,
