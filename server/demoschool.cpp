@@ -65,6 +65,7 @@
 #include "server/demo/lernplattformdemo.h"
 #include "server/demo/statistikdemo_schueler.h"
 #include "server/demo/kursberichtedemo.h"
+#include "server/demo/textexportvorlagendemo.h"
 #include "server/password.h"
 #include "server/schema/ddlgenerator.h"
 #include "server/schema/schemadescription.h"
@@ -437,6 +438,7 @@ public:
         demo::writeGuardianLetterData(m_c, m_currentTerm);
         demo::writeDepartmentHeadData(m_c, m_currentTerm);
         demo::writeFurtherExportData(m_c);
+        demo::writeTextExportTemplates(m_c);
         demo::writeVocationalClassKeys(m_c);
     }
 
