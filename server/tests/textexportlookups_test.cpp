@@ -11,6 +11,7 @@
 #include "core/util/schoolfunctions.h"
 #include "server/cataloguedata.h"
 #include "server/demoschool.h"
+#include "server/schema/ddlgenerator.h"
 #include "server/schooldatabase.h"
 #include "server/testsupport/testsupport.h"
 

@@ -554,10 +554,11 @@ TEST_F(CatalogueTest, TextExportKindsAndFields)
     for (int i = 0; i < kinds.size(); ++i) {
         EXPECT_TRUE(QStringList({"Schueler", "Tel", "AllgAdr", "ErzAdr", "Lehrer"}).contains(kinds.at(i)));
         letters << types.at(i);
-        if (werte.at(i) == u"NULL")
+        if (werte.at(i) == u"NULL") {
             ++nullLists;
-        else if (!werte.at(i).isEmpty())
+        } else if (!werte.at(i).isEmpty()) {
             EXPECT_EQ(werte.at(i).count(';'), worte.at(i).count(';')) << werte.at(i).toStdString();
+        }
         if (ovrak::CatalogueData::isCatalogueKey(sql.at(i))) {
             EXPECT_TRUE(lookup.at(i).startsWith(QStringLiteral("mtbl")) && lookup.at(i).contains('.'));
             ++catalogue;
