@@ -76,7 +76,7 @@ for el in d.element.body.iterchildren():
             secs.append(cur); cur = []
 secs.append(cur)
 assert len(d.sections) == len(secs), (len(d.sections), len(secs))
-print(json.dumps(['|'.join(s) for s in secs]))
+print(json.dumps(['|'.join(x for x in s if x) for s in secs]))
 )"),
                            {docx});
     QStringList l;

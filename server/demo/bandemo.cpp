@@ -46,7 +46,7 @@ void writeBanExportData(db::Connection &c, SchoolForm form, int currentTermId)
     db::ResultSet rs;
     if (!c.select(QStringLiteral("select L.ID, S.ID from SchuelerLernabschnittsdaten L join Schueler S "
                                  "on S.ID = L.Schueler_ID where L.Schuljahresabschnitts_ID = ? and S.Status = 2 "
-                                 "and S.Geloescht = '-' order by S.Name, S.Vorname, L.ID"),
+                                 "and S.Geloescht = '-' order by L.ID"),
                   rs, {currentTermId}))
         throw std::runtime_error(("BAN export: " + c.lastErrorText()).toStdString());
     const QStringList optionen = optionenMitCode(form);
