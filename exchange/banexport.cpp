@@ -45,8 +45,8 @@ QString Kopfzeile()
                           "voraussichtlich erreichter Abschluss");
 }
 
-QString Abschlusscode(const QString &abschluss, const TAbgangsartSuche &abgangsartB,
-                      bool berufskolleg, const QString &lsEntlassArt)
+QString Abschlusscode(const QString &abschluss, const TAbgangsartSuche &abgangsartB, bool berufskolleg,
+                      const QString &lsEntlassArt)
 {
     QString code = QStringLiteral("A");
     if (!abschluss.isEmpty() && abgangsartB) {
@@ -79,15 +79,17 @@ bool TBanExport::Exportieren(int abschnittID, const QString &datei)
     }
     // Left join: a student without a place stays in the file, with empty place fields.
     db::ResultSet rs;
-    if (!FCon->select(QStringLiteral(
-                          "select S.Name, S.Vorname, S.Geburtsdatum, S.Geschlecht, S.LSEntlassArt, "
-                          "S.Strassenname, S.HausNr, O.Bezeichnung as Ort, O.PLZ, L.Abschluss, L.AbschlussArt "
-                          "from SchuelerLernabschnittsdaten L join Schueler S on L.Schueler_ID = S.ID "
-                          "left join K_Ort O on O.ID = S.Ort_ID "
-                          "where S.Status = 2 and L.Schuljahresabschnitts_ID = ? and L.meldungBAN = 1 "
-                          "order by S.Name, S.Vorname"),
-                      rs, {abschnittID})) {
-        FFehler = QStringLiteral("Die Schülerdaten konnten nicht gelesen werden: %1").arg(FCon->lastErrorText());
+    if (!FCon->select(
+            QStringLiteral(
+                "select S.Name, S.Vorname, S.Geburtsdatum, S.Geschlecht, S.LSEntlassArt, "
+                "S.Strassenname, S.HausNr, O.Bezeichnung as Ort, O.PLZ, L.Abschluss, L.AbschlussArt "
+                "from SchuelerLernabschnittsdaten L join Schueler S on L.Schueler_ID = S.ID "
+                "left join K_Ort O on O.ID = S.Ort_ID "
+                "where S.Status = 2 and L.Schuljahresabschnitts_ID = ? and L.meldungBAN = 1 "
+                "order by S.Name, S.Vorname"),
+            rs, {abschnittID})) {
+        FFehler =
+            QStringLiteral("Die Schülerdaten konnten nicht gelesen werden: %1").arg(FCon->lastErrorText());
         return false;
     }
     QStringList zeilen{Kopfzeile()};

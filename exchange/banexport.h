@@ -23,8 +23,8 @@ QString Kopfzeile();
 // previous school when the code is still "A".
 using TAbgangsartSuche = std::function<std::optional<QString>(const QString &opKrz)>;
 
-QString Abschlusscode(const QString &abschluss, const TAbgangsartSuche &abgangsartB,
-                      bool berufskolleg, const QString &lsEntlassArt);
+QString Abschlusscode(const QString &abschluss, const TAbgangsartSuche &abgangsartB, bool berufskolleg,
+                      const QString &lsEntlassArt);
 
 class TBanExport
 {

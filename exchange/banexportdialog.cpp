@@ -72,12 +72,14 @@ TFrm_ExportBAN::TFrm_ExportBAN(db::Connection *connection, TBanDialogUmgebung um
 bool TFrm_ExportBAN::edFilenameDialog()
 {
     // Each time the proposal is the file name alone, in the folder of the last choice.
-    const QString ordner = edFilename->text().isEmpty() ? QString() : QFileInfo(edFilename->text()).absolutePath();
-    const QString start =
-        ordner.isEmpty() ? QStringLiteral("BAN-Export.csv") : QDir(ordner).filePath(QStringLiteral("BAN-Export.csv"));
-    const QString datei = ui::askSaveFileName(
-        this, QStringLiteral("Exportdatei festlegen"), start,
-        QStringLiteral("csv-Dateien (*.csv);;Text-Dateien (*.txt);;Alle Dateien (*.*)"), QStringLiteral("csv"));
+    const QString ordner =
+        edFilename->text().isEmpty() ? QString() : QFileInfo(edFilename->text()).absolutePath();
+    const QString start = ordner.isEmpty() ? QStringLiteral("BAN-Export.csv")
+                                           : QDir(ordner).filePath(QStringLiteral("BAN-Export.csv"));
+    const QString datei =
+        ui::askSaveFileName(this, QStringLiteral("Exportdatei festlegen"), start,
+                            QStringLiteral("csv-Dateien (*.csv);;Text-Dateien (*.txt);;Alle Dateien (*.*)"),
+                            QStringLiteral("csv"));
     if (!datei.isEmpty())
         edFilename->setText(QFileInfo(datei).suffix().isEmpty() ? datei + QStringLiteral(".csv") : datei);
     btnExport->setEnabled(!datei.isEmpty());
@@ -88,7 +90,8 @@ void TFrm_ExportBAN::btnExportClick()
 {
     const QString datei = edFilename->text();
     if (datei.isEmpty()) {
-        ui::MessageDialog(QStringLiteral("Bitte wählen Sie eine Exportdatei aus"), ui::mtInformation, ui::mbOK);
+        ui::MessageDialog(QStringLiteral("Bitte wählen Sie eine Exportdatei aus"), ui::mtInformation,
+                          ui::mbOK);
         return;
     }
     banexport::TBanExport ban(FConnection);
@@ -104,8 +107,8 @@ void TFrm_ExportBAN::btnExportClick()
                     ban.Bereinigt().join(QLatin1Char('\n'));
         ui::MessageDialog(text, ui::mtInformation, ui::mbOK);
     } else {
-        ui::MessageDialog(QStringLiteral("Der BAN-Export ist fehlgeschlagen.\n%1").arg(ban.Fehler()), ui::mtError,
-                          ui::mbOK);
+        ui::MessageDialog(QStringLiteral("Der BAN-Export ist fehlgeschlagen.\n%1").arg(ban.Fehler()),
+                          ui::mtError, ui::mbOK);
     }
     // One export per dialog, successful or not.
     accept();

@@ -26,7 +26,7 @@ struct TBanDialogUmgebung
     std::function<QList<QPair<int, QString>>()> abschnitte; // ID and text, newest first
     std::function<int()> aktAbschnitt;
     std::function<bool(int)> darf;
-    std::function<bool()> berufskolleg; // own school of the form BK or SB
+    std::function<bool()> berufskolleg;                                 // own school of the form BK or SB
     std::function<std::optional<QString>(const QString &)> abgangsartB; // none when no option has the key
 };
 

@@ -37,7 +37,9 @@ TBanDialogUmgebung banUmgebung()
     };
     u.aktAbschnitt = [] { return EigeneSchuleObj ? EigeneSchuleObj->AktAbschnittID() : 0; };
     u.darf = [](int recht) { return MtnUser && MtnUser->Darf(recht); };
-    u.berufskolleg = [] { return EigeneSchuleObj && (EigeneSchuleObj->SF() == sfBK || EigeneSchuleObj->SF() == sfSB); };
+    u.berufskolleg = [] {
+        return EigeneSchuleObj && (EigeneSchuleObj->SF() == sfBK || EigeneSchuleObj->SF() == sfSB);
+    };
     u.abgangsartB = [](const QString &krz) -> std::optional<QString> {
         // Every option counts, whatever filter the table carries elsewhere.
         db::Dataset *op = rest::DM_REST ? rest::DM_REST->mtblPruefOrd_Optionen : nullptr;

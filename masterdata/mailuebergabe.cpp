@@ -220,17 +220,19 @@ bool WordSerienbriefStarten(const QString &Datenquelle, const QString &Vorlage, 
     if (Vorlage.isEmpty())
         return Datenquelle.isEmpty() || dokumentOeffnen(Datenquelle);
     if (QFileInfo(Vorlage).suffix().compare(QLatin1String("doc"), Qt::CaseInsensitive) == 0) {
-        ui::MessageDialog(QStringLiteral("Die Vorlage \"%1\" ist im alten Word-Format (.doc) gespeichert. Bitte "
-                                         "speichern Sie sie im Word-Programm als .docx-Dokument und wählen Sie "
-                                         "diese Datei.")
-                              .arg(Vorlage),
-                          ui::mtError, ui::mbOK);
+        ui::MessageDialog(
+            QStringLiteral("Die Vorlage \"%1\" ist im alten Word-Format (.doc) gespeichert. Bitte "
+                           "speichern Sie sie im Word-Programm als .docx-Dokument und wählen Sie "
+                           "diese Datei.")
+                .arg(Vorlage),
+            ui::mtError, ui::mbOK);
         return false;
     }
     office::TSerienbriefVorlage vorlage;
     if (!vorlage.Laden(Vorlage)) {
-        ui::MessageDialog(QStringLiteral("Fehler beim Öffnen des Dokumentes \"%1\": %2").arg(Vorlage, vorlage.Fehler()),
-                          ui::mtError, ui::mbOK);
+        ui::MessageDialog(
+            QStringLiteral("Fehler beim Öffnen des Dokumentes \"%1\": %2").arg(Vorlage, vorlage.Fehler()),
+            ui::mtError, ui::mbOK);
         return false;
     }
     if (Datenquelle.isEmpty())
@@ -238,22 +240,24 @@ bool WordSerienbriefStarten(const QString &Datenquelle, const QString &Vorlage, 
     office::TSerienbriefDaten daten;
     QString fehler;
     if (!office::SerienbriefDatenLesen(Datenquelle, Trennzeichen, Begrenzer, daten, &fehler)) {
-        ui::MessageDialog(QStringLiteral("Fehler beim Öffnen des Dokumentes \"%1\": %2").arg(Datenquelle, fehler),
-                          ui::mtError, ui::mbOK);
+        ui::MessageDialog(
+            QStringLiteral("Fehler beim Öffnen des Dokumentes \"%1\": %2").arg(Datenquelle, fehler),
+            ui::mtError, ui::mbOK);
         return false;
     }
     const QString ordner = util::GetPrivateDir();
     if (!QDir().mkpath(ordner)) {
-        ui::MessageDialog(QStringLiteral("Der Ordner \"%1\" kann nicht angelegt werden.").arg(ordner), ui::mtError,
-                          ui::mbOK);
+        ui::MessageDialog(QStringLiteral("Der Ordner \"%1\" kann nicht angelegt werden.").arg(ordner),
+                          ui::mtError, ui::mbOK);
         return false;
     }
     const QString ziel = GetUniqueFileName(
         QDir(ordner).filePath(QStringLiteral("Serienbrief_") + QFileInfo(Vorlage).completeBaseName()),
         QStringLiteral(".docx"), false);
     if (!vorlage.Erzeugen(daten, ziel)) {
-        ui::MessageDialog(QStringLiteral("Der Serienbrief konnte nicht erzeugt werden: %1").arg(vorlage.Fehler()),
-                          ui::mtError, ui::mbOK);
+        ui::MessageDialog(
+            QStringLiteral("Der Serienbrief konnte nicht erzeugt werden: %1").arg(vorlage.Fehler()),
+            ui::mtError, ui::mbOK);
         return false;
     }
     return dokumentOeffnen(ziel);

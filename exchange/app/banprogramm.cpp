@@ -55,7 +55,8 @@ int banBefehl(const QStringList &argumente, bool, db::Connection &con, QTextStre
     }
     QFile liste(QDir(kataloge).filePath(QStringLiteral("lists/tessil3_pruefungsordnungen_optionen.json")));
     if (!liste.open(QIODevice::ReadOnly)) {
-        err << "tessil-exchange: Die Katalogdatei \"" << liste.fileName() << "\" kann nicht gelesen werden.\n";
+        err << "tessil-exchange: Die Katalogdatei \"" << liste.fileName()
+            << "\" kann nicht gelesen werden.\n";
         return 1;
     }
     QHash<QString, QString> abgangsarten;

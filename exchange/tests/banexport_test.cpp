@@ -1,18 +1,17 @@
 // The BAN file read back by Python's csv module: who is in it, the place of a student without one,
 // the qualification codes, the date form, the ";" inside a value; rights; header only.
+#include <QComboBox>
 #include <QDate>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QLineEdit>
 #include <QProcess>
+#include <QPushButton>
 #include <QScopeGuard>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
-
-#include <QComboBox>
-#include <QLineEdit>
-#include <QPushButton>
 
 #include "exchange/app/exportprogramm.h"
 #include "exchange/banexport.h"
@@ -30,9 +29,10 @@ QList<QStringList> csvLesen(const QString &datei)
     QProcess p;
     p.start(QStringLiteral("/usr/bin/python3"),
             {QStringLiteral("-c"),
-             QStringLiteral("import csv, json, sys\n"
-                            "with open(sys.argv[1], encoding='utf-8', newline='') as f:\n"
-                            "    print(json.dumps(list(csv.reader(f, delimiter=';', quoting=csv.QUOTE_NONE))))\n"),
+             QStringLiteral(
+                 "import csv, json, sys\n"
+                 "with open(sys.argv[1], encoding='utf-8', newline='') as f:\n"
+                 "    print(json.dumps(list(csv.reader(f, delimiter=';', quoting=csv.QUOTE_NONE))))\n"),
              datei});
     EXPECT_TRUE(p.waitForFinished(30000));
     EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
@@ -58,7 +58,8 @@ protected:
         sja = fx().term(2025, 1);
         anderer = fx().term(2024, 2);
         leer = fx().term(2023, 1);
-        muenster = fx().insert(QStringLiteral("K_Ort"), {"PLZ", "Bezeichnung"}, {"48143", QString::fromUtf8("Münster")});
+        muenster = fx().insert(QStringLiteral("K_Ort"), {"PLZ", "Bezeichnung"},
+                               {"48143", QString::fromUtf8("Münster")});
         // name, first name, status, sex, place, leaving kind, section, BAN mark, qualification
         schueler("Adler", "Anna", 2, 4, muenster, "", sja, 1, "OPT-2");
         schueler("Berg", "Ben", 2, 3, 0, "", sja, 1, "");
@@ -71,19 +72,19 @@ protected:
         schueler("Gustav", "Gerd", 2, 3, muenster, "", anderer, 1, "");
     }
 
-    void schueler(const char *name, const char *vorname, int status, int geschlecht, int ort, const char *lsArt,
-                  int abschnitt, int ban, const char *abschluss)
+    void schueler(const char *name, const char *vorname, int status, int geschlecht, int ort,
+                  const char *lsArt, int abschnitt, int ban, const char *abschluss)
     {
-        const int id = fx().insert(
-            QStringLiteral("Schueler"),
-            {"Name", "Vorname", "Status", "Geschlecht", "Geburtsdatum", "Ort_ID", "Strassenname", "HausNr",
-             "LSEntlassArt", "Geloescht"},
-            {QString::fromUtf8(name), QString::fromUtf8(vorname), status, geschlecht, QDate(2008, 3, 5),
-             ort ? QVariant(ort) : QVariant(), QStringLiteral("Ringstraße"), QStringLiteral("7a"),
-             *lsArt ? QVariant(QString::fromLatin1(lsArt)) : QVariant(), "-"});
+        const int id = fx().insert(QStringLiteral("Schueler"),
+                                   {"Name", "Vorname", "Status", "Geschlecht", "Geburtsdatum", "Ort_ID",
+                                    "Strassenname", "HausNr", "LSEntlassArt", "Geloescht"},
+                                   {QString::fromUtf8(name), QString::fromUtf8(vorname), status, geschlecht,
+                                    QDate(2008, 3, 5), ort ? QVariant(ort) : QVariant(),
+                                    QStringLiteral("Ringstraße"), QStringLiteral("7a"),
+                                    *lsArt ? QVariant(QString::fromLatin1(lsArt)) : QVariant(), "-"});
         fx().insert(QStringLiteral("SchuelerLernabschnittsdaten"),
-                    {"Schueler_ID", "Schuljahresabschnitts_ID", "Jahr", "Abschnitt", "WechselNr", "meldungBAN",
-                     "Abschluss"},
+                    {"Schueler_ID", "Schuljahresabschnitts_ID", "Jahr", "Abschnitt", "WechselNr",
+                     "meldungBAN", "Abschluss"},
                     {id, abschnitt, 2025, 1, 0, ban,
                      *abschluss ? QVariant(QString::fromLatin1(abschluss)) : QVariant()});
     }
@@ -92,8 +93,7 @@ protected:
     {
         banexport::TBanExport b(&conn());
         b.AbgangsartB = [](const QString &krz) -> std::optional<QString> {
-            static const QHash<QString, QString> optionen{
-                {"OPT-1", "H"}, {"OPT-2", "0G"}, {"OPT-3", "ABC"}};
+            static const QHash<QString, QString> optionen{{"OPT-1", "H"}, {"OPT-2", "0G"}, {"OPT-3", "ABC"}};
             if (optionen.contains(krz))
                 return optionen.value(krz);
             return std::nullopt;
@@ -186,7 +186,8 @@ TEST_P(BanExportTest, DialogExportsAndClosesInEveryCase)
         vorschlaege.clear();
         TBanDialogUmgebung u;
         u.abschnitte = [this] {
-            return QList<QPair<int, QString>>{{sja, "2025/26 1"}, {anderer, "2024/25 2"}, {leer, "2023/24 1"}};
+            return QList<QPair<int, QString>>{
+                {sja, "2025/26 1"}, {anderer, "2024/25 2"}, {leer, "2023/24 1"}};
         };
         u.aktAbschnitt = [this] { return anderer; };
         u.darf = [recht](int r) { return recht && r == 42; };
@@ -209,15 +210,16 @@ TEST_P(BanExportTest, DialogExportsAndClosesInEveryCase)
         EXPECT_FALSE(d.btnExport->isEnabled());
         antwort = datei;
         EXPECT_TRUE(d.edFilenameDialog());
-        EXPECT_EQ(vorschlaege, (QStringList{"Exportdatei festlegen|BAN-Export.csv", "Exportdatei festlegen|BAN-Export.csv",
-                                            "Exportdatei festlegen|" + dir.filePath("BAN-Export.csv"),
-                                            "Exportdatei festlegen|" + dir.filePath("BAN-Export.csv")}));
+        EXPECT_EQ(vorschlaege,
+                  (QStringList{"Exportdatei festlegen|BAN-Export.csv", "Exportdatei festlegen|BAN-Export.csv",
+                               "Exportdatei festlegen|" + dir.filePath("BAN-Export.csv"),
+                               "Exportdatei festlegen|" + dir.filePath("BAN-Export.csv")}));
         d.btnExport->click();
         EXPECT_EQ(d.result(), int(QDialog::Accepted));
         ASSERT_EQ(meldungen.size(), 1);
         if (recht) {
-            EXPECT_TRUE(meldungen.at(0).startsWith(
-                "Fertig...Die Daten wurden in der Datei \"" + QDir::toNativeSeparators(datei) + "\" gespeichert."))
+            EXPECT_TRUE(meldungen.at(0).startsWith("Fertig...Die Daten wurden in der Datei \"" +
+                                                   QDir::toNativeSeparators(datei) + "\" gespeichert."))
                 << meldungen.at(0).toStdString();
             EXPECT_TRUE(meldungen.at(0).contains("Semi kolon, Sara"));
             EXPECT_EQ(csvLesen(datei).size(), 7);
@@ -238,9 +240,9 @@ TEST_P(BanExportTest, CommandLine)
     auto lauf = [&](const QStringList &args) {
         QString ausgabe, fe;
         QTextStream aus(&ausgabe), err(&fe);
-        const int rc = ExchangeProgramm(QStringList{QStringLiteral("--db"), conn().params().database,
-                                                    QStringLiteral("ban")} + args,
-                                        aus, err);
+        const int rc = ExchangeProgramm(
+            QStringList{QStringLiteral("--db"), conn().params().database, QStringLiteral("ban")} + args, aus,
+            err);
         aus.flush();
         err.flush();
         return std::pair{rc, ausgabe + fe};
@@ -262,7 +264,8 @@ TEST_P(BanExportTest, Screenshot)
         GTEST_SKIP() << "TESSIL_UI_SCREENSHOTS not set";
     TBanDialogUmgebung u;
     u.abschnitte = [] {
-        return QList<QPair<int, QString>>{{3, "2025/26 1. Halbjahr"}, {2, "2024/25 2. Halbjahr"}, {1, "2024/25 1. Halbjahr"}};
+        return QList<QPair<int, QString>>{
+            {3, "2025/26 1. Halbjahr"}, {2, "2024/25 2. Halbjahr"}, {1, "2024/25 1. Halbjahr"}};
     };
     u.aktAbschnitt = [] { return 3; };
     TFrm_ExportBAN d(&conn(), u);
@@ -287,16 +290,18 @@ TEST(BanAbschlusscode, Rule)
         const char *ls;
         const char *code;
     };
-    for (const Fall &f : {Fall{"", false, "", "A"}, Fall{"O0G", false, "", "G"}, Fall{"OH", false, "", "H"},
-                          Fall{"OABC", false, "", "ABC"}, Fall{"NICHTDA", false, "K", "A"},
-                          Fall{"NICHTDA", true, "K", "K"}, Fall{"", true, "", "A"}, Fall{"O0G", true, "K", "G"},
-                          Fall{"X", false, "", ""}})
-        EXPECT_EQ(banexport::Abschlusscode(QString::fromLatin1(f.abschluss), op, f.bk, QString::fromLatin1(f.ls)),
-                  QString::fromLatin1(f.code))
+    for (const Fall &f :
+         {Fall{"", false, "", "A"}, Fall{"O0G", false, "", "G"}, Fall{"OH", false, "", "H"},
+          Fall{"OABC", false, "", "ABC"}, Fall{"NICHTDA", false, "K", "A"}, Fall{"NICHTDA", true, "K", "K"},
+          Fall{"", true, "", "A"}, Fall{"O0G", true, "K", "G"}, Fall{"X", false, "", ""}})
+        EXPECT_EQ(
+            banexport::Abschlusscode(QString::fromLatin1(f.abschluss), op, f.bk, QString::fromLatin1(f.ls)),
+            QString::fromLatin1(f.code))
             << f.abschluss << " " << f.bk;
 }
 
 INSTANTIATE_TEST_SUITE_P(Datenbanken, BanExportTest,
-                         testing::Values(dbtest::Backend::SQLite, dbtest::Backend::MariaDB), dbtest::backendName);
+                         testing::Values(dbtest::Backend::SQLite, dbtest::Backend::MariaDB),
+                         dbtest::backendName);
 
 } // namespace banexport_test

@@ -26,7 +26,8 @@ const char *kPy = "/usr/bin/python3";
 
 bool hatDocx()
 {
-    return QProcess::execute(QString::fromLatin1(kPy), {QStringLiteral("-c"), QStringLiteral("import docx")}) == 0;
+    return QProcess::execute(QString::fromLatin1(kPy),
+                             {QStringLiteral("-c"), QStringLiteral("import docx")}) == 0;
 }
 
 QString py(const QString &skript, const QStringList &args)
@@ -148,8 +149,9 @@ TEST_F(Serienbrief, MappedHeaderNamesTheFieldsAndEachRecordGetsItsCopy)
                              .join(u';');
     EXPECT_EQ(kopf, QStringLiteral("\"SName\";\"Vorname\";\"Geburtsdatum\""));
     const QString daten = dir.filePath(QStringLiteral("TessilExport.txt"));
-    schreiben(daten, "\xEF\xBB\xBF" + kopf.toUtf8() +
-                         "\r\n\"Adler\";\"Anna\";05.03.2008\r\n\"Berg; Bär\";\"Ben \"\"B.\"\"\";01.01.2009\r\n");
+    schreiben(daten,
+              "\xEF\xBB\xBF" + kopf.toUtf8() +
+                  "\r\n\"Adler\";\"Anna\";05.03.2008\r\n\"Berg; Bär\";\"Ben \"\"B.\"\"\";01.01.2009\r\n");
     const QString vorlage = dir.filePath(QStringLiteral("gruppe/WordDoks/Elternbrief.docx"));
     QDir().mkpath(QFileInfo(vorlage).absolutePath());
     vorlageSchreiben(vorlage);
@@ -162,15 +164,17 @@ TEST_F(Serienbrief, MappedHeaderNamesTheFieldsAndEachRecordGetsItsCopy)
     ASSERT_EQ(geoeffnet.size(), 1);
     const QString ziel = geoeffnet.first().toLocalFile();
     EXPECT_EQ(ziel, dir.filePath(QStringLiteral("privat/Serienbrief_Elternbrief.docx")));
-    EXPECT_EQ(abschnitte(ziel),
-              (QStringList{QString::fromUtf8("Brief an Adler|Vorname: Anna|Geboren am 05.03.2008"),
-                           QString::fromUtf8("Brief an Berg; Bär|Vorname: Ben \"B.\"|Geboren am 01.01.2009")}));
+    EXPECT_EQ(
+        abschnitte(ziel),
+        (QStringList{QString::fromUtf8("Brief an Adler|Vorname: Anna|Geboren am 05.03.2008"),
+                     QString::fromUtf8("Brief an Berg; Bär|Vorname: Ben \"B.\"|Geboren am 01.01.2009")}));
     EXPECT_TRUE(meldungen.isEmpty());
 
     // A second merge keeps the first document.
     ASSERT_TRUE(WordSerienbriefStarten(daten, vorlage));
     ASSERT_EQ(geoeffnet.size(), 2);
-    EXPECT_EQ(geoeffnet.at(1).toLocalFile(), dir.filePath(QStringLiteral("privat/Serienbrief_Elternbrief1.docx")));
+    EXPECT_EQ(geoeffnet.at(1).toLocalFile(),
+              dir.filePath(QStringLiteral("privat/Serienbrief_Elternbrief1.docx")));
     EXPECT_TRUE(QFile::exists(ziel));
 }
 
@@ -188,9 +192,11 @@ TEST_F(Serienbrief, DocTemplateUnreadableTemplateAndCancelStartNothing)
     schreiben(kaputt, "kein zip");
     EXPECT_FALSE(WordSerienbriefStarten(daten, kaputt));
     ASSERT_EQ(meldungen.size(), 2);
-    EXPECT_TRUE(meldungen.at(1).startsWith(QStringLiteral("Fehler beim Öffnen des Dokumentes \"") + kaputt + "\": "))
+    EXPECT_TRUE(
+        meldungen.at(1).startsWith(QStringLiteral("Fehler beim Öffnen des Dokumentes \"") + kaputt + "\": "))
         << meldungen.at(1).toStdString();
-    EXPECT_GT(meldungen.at(1).size(), (QStringLiteral("Fehler beim Öffnen des Dokumentes \"") + kaputt + "\": ").size())
+    EXPECT_GT(meldungen.at(1).size(),
+              (QStringLiteral("Fehler beim Öffnen des Dokumentes \"") + kaputt + "\": ").size())
         << "with the reason";
 
     vorlageAntwort.clear();
@@ -205,19 +211,22 @@ TEST_F(Serienbrief, DocTemplateUnreadableTemplateAndCancelStartNothing)
 TEST(Feldzuordnung, TitleFromTheSectionElseTheDisplayName)
 {
     QTemporaryDir dir;
-    const QString mit = dir.filePath(QStringLiteral("mit.ini")), ohne = dir.filePath(QStringLiteral("ohne.ini"));
-    schreiben(mit, "[Andere]\r\nVorname=X\r\n[Felderzuordnung]\r\nNachname=SName\r\nGeburtsdatum=SGebDat\r\n");
+    const QString mit = dir.filePath(QStringLiteral("mit.ini")),
+                  ohne = dir.filePath(QStringLiteral("ohne.ini"));
+    schreiben(mit,
+              "[Andere]\r\nVorname=X\r\n[Felderzuordnung]\r\nNachname=SName\r\nGeburtsdatum=SGebDat\r\n");
     schreiben(ohne, "[Andere]\r\nNachname=X\r\n");
     struct Fall
     {
         QString datei;
         const char *anzeige, *titel;
     };
-    for (const Fall &f : {Fall{mit, "Nachname", "SName"}, Fall{mit, "nachname", "SName"},
-                          Fall{mit, "Vorname", "Vorname"}, Fall{mit, "Geburtsdatum", "SGebDat"},
-                          Fall{ohne, "Nachname", "Nachname"}, Fall{dir.filePath("fehlt.ini"), "Nachname", "Nachname"},
-                          Fall{QString(), "Nachname", "Nachname"}}) {
-        EXPECT_EQ(TFeldzuordnung(f.datei).SpaltenTitel(QString::fromUtf8(f.anzeige)), QString::fromUtf8(f.titel))
+    for (const Fall &f :
+         {Fall{mit, "Nachname", "SName"}, Fall{mit, "nachname", "SName"}, Fall{mit, "Vorname", "Vorname"},
+          Fall{mit, "Geburtsdatum", "SGebDat"}, Fall{ohne, "Nachname", "Nachname"},
+          Fall{dir.filePath("fehlt.ini"), "Nachname", "Nachname"}, Fall{QString(), "Nachname", "Nachname"}}) {
+        EXPECT_EQ(TFeldzuordnung(f.datei).SpaltenTitel(QString::fromUtf8(f.anzeige)),
+                  QString::fromUtf8(f.titel))
             << f.anzeige;
         EXPECT_EQ(SpaltenTitel(f.datei, QString::fromUtf8(f.anzeige)), QString::fromUtf8(f.titel));
     }

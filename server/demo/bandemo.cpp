@@ -44,10 +44,11 @@ void writeBanExportData(db::Connection &c, SchoolForm form, int currentTermId)
 {
     using namespace bandemo_detail;
     db::ResultSet rs;
-    if (!c.select(QStringLiteral("select L.ID, S.ID from SchuelerLernabschnittsdaten L join Schueler S "
-                                 "on S.ID = L.Schueler_ID where L.Schuljahresabschnitts_ID = ? and S.Status = 2 "
-                                 "and S.Geloescht = '-' order by L.ID"),
-                  rs, {currentTermId}))
+    if (!c.select(
+            QStringLiteral("select L.ID, S.ID from SchuelerLernabschnittsdaten L join Schueler S "
+                           "on S.ID = L.Schueler_ID where L.Schuljahresabschnitts_ID = ? and S.Status = 2 "
+                           "and S.Geloescht = '-' order by L.ID"),
+            rs, {currentTermId}))
         throw std::runtime_error(("BAN export: " + c.lastErrorText()).toStdString());
     const QStringList optionen = optionenMitCode(form);
     // Every 40th active student, at most twelve: enough to see the codes, few enough to check by eye.
@@ -56,8 +57,11 @@ void writeBanExportData(db::Connection &c, SchoolForm form, int currentTermId)
         const QVariant abschnitt = rs.rows.at(i).value(0), schueler = rs.rows.at(i).value(1);
         const QVariant abschluss =
             optionen.isEmpty() || n % 4 == 3 ? QVariant() : QVariant(optionen.at(n % optionen.size()));
-        banAusfuehren(c, QStringLiteral("update SchuelerLernabschnittsdaten set meldungBAN = 1, Abschluss = ? where ID = ?"),
-                      {abschluss, abschnitt});
+        banAusfuehren(
+            c,
+            QStringLiteral(
+                "update SchuelerLernabschnittsdaten set meldungBAN = 1, Abschluss = ? where ID = ?"),
+            {abschluss, abschnitt});
         if (n == 1)
             banAusfuehren(c, QStringLiteral("update Schueler set Ort_ID = null where ID = ?"), {schueler});
     }

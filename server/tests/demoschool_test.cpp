@@ -224,10 +224,11 @@ void expectConsistent(db::Connection &c, SchoolForm form)
     EXPECT_EQ(count(c, kKlassenOhneKlassenlehrer), 1) << name;
     // One student without place, on purpose, for the BAN export: active and marked for the report.
     EXPECT_EQ(count(c, "SELECT COUNT(*) FROM Schueler WHERE Ort_ID IS NULL"), 1) << name;
-    EXPECT_EQ(count(c, "SELECT COUNT(*) FROM Schueler S JOIN SchuelerLernabschnittsdaten L ON L.Schueler_ID = S.ID "
-                       "JOIN EigeneSchule E ON E.Schuljahresabschnitts_ID = L.Schuljahresabschnitts_ID "
-                       "WHERE S.Ort_ID IS NULL AND S.Status = 2 AND L.meldungBAN = 1"),
-              1)
+    EXPECT_EQ(
+        count(c, "SELECT COUNT(*) FROM Schueler S JOIN SchuelerLernabschnittsdaten L ON L.Schueler_ID = S.ID "
+                 "JOIN EigeneSchule E ON E.Schuljahresabschnitts_ID = L.Schuljahresabschnitts_ID "
+                 "WHERE S.Ort_ID IS NULL AND S.Status = 2 AND L.meldungBAN = 1"),
+        1)
         << name;
     EXPECT_GE(count(c, "SELECT COUNT(*) FROM SchuelerLernabschnittsdaten WHERE meldungBAN = 1"), 3) << name;
     EXPECT_EQ(count(c, "SELECT COUNT(*) FROM Schuljahresabschnitte WHERE VorigerAbschnitt_ID IS NULL"), 1);

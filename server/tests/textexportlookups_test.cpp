@@ -38,13 +38,15 @@ void lookupsLaufen(db::Connection &c)
 {
     QHash<QString, QString> tabellen;
     for (const QJsonValue &v : liste("tessil3/datenarten"))
-        tabellen.insert(v[QLatin1String("DatenartKrz")].toString(), v[QLatin1String("Tabellenname")].toString());
+        tabellen.insert(v[QLatin1String("DatenartKrz")].toString(),
+                        v[QLatin1String("Tabellenname")].toString());
     ASSERT_EQ(tabellen.size(), 5);
     db::ResultSet akt;
-    ASSERT_TRUE(c.select(QStringLiteral("select A.Jahr, A.Abschnitt from EigeneSchule E join Schuljahresabschnitte A "
-                                        "on A.ID = E.Schuljahresabschnitts_ID"),
-                         akt) &&
-                !akt.rows.isEmpty())
+    ASSERT_TRUE(
+        c.select(QStringLiteral("select A.Jahr, A.Abschnitt from EigeneSchule E join Schuljahresabschnitte A "
+                                "on A.ID = E.Schuljahresabschnitts_ID"),
+                 akt) &&
+        !akt.rows.isEmpty())
         << c.lastErrorText().toStdString();
     const int jahr = akt.rows.first().value(0).toInt(), abschnitt = akt.rows.first().value(1).toInt();
 
@@ -53,22 +55,25 @@ void lookupsLaufen(db::Connection &c)
         const QString sql = v[QLatin1String("LookupSQLText")].toString().trimmed();
         if (!sql.startsWith(QLatin1String("select"), Qt::CaseInsensitive))
             continue;
-        const QString art = v[QLatin1String("DatenartKrz")].toString(), feld = v[QLatin1String("Feldname")].toString(),
+        const QString art = v[QLatin1String("DatenartKrz")].toString(),
+                      feld = v[QLatin1String("Feldname")].toString(),
                       spalte = v[QLatin1String("LookupFeldname")].toString();
         const QString tabelle = tabellen.value(art);
         ASSERT_FALSE(tabelle.isEmpty()) << art.toStdString();
         // A key value the demo school holds; the field must exist in the kind's table.
         db::ResultSet schluessel;
-        ASSERT_TRUE(c.select(QStringLiteral("select %1 from %2 where %1 is not null order by ID").arg(feld, tabelle),
-                             schluessel))
+        ASSERT_TRUE(
+            c.select(QStringLiteral("select %1 from %2 where %1 is not null order by ID").arg(feld, tabelle),
+                     schluessel))
             << art.toStdString() << " " << feld.toStdString() << ": " << c.lastErrorText().toStdString();
         ASSERT_FALSE(schluessel.rows.isEmpty()) << art.toStdString() << " " << feld.toStdString();
         int treffer = 0;
         for (const QVariantList &r : schluessel.rows.mid(0, 40)) {
             QString text = sql;
-            ExportPlatzhalterErsetzen(text, r.value(0), ExportFeldArt::Zahl, 2, 1, QStringLiteral("123456"), 0,
-                                      abschnitt, jahr);
-            EXPECT_FALSE(text.contains(QLatin1Char('$')) || text.contains(QLatin1Char('#'))) << text.toStdString();
+            ExportPlatzhalterErsetzen(text, r.value(0), ExportFeldArt::Zahl, 2, 1, QStringLiteral("123456"),
+                                      0, abschnitt, jahr);
+            EXPECT_FALSE(text.contains(QLatin1Char('$')) || text.contains(QLatin1Char('#')))
+                << text.toStdString();
             db::ResultSet rs;
             ASSERT_TRUE(c.select(text, rs)) << text.toStdString() << ": " << c.lastErrorText().toStdString();
             ASSERT_GE(rs.indexOf(spalte), 0) << text.toStdString() << " lacks " << spalte.toStdString();

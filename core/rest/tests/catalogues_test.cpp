@@ -541,8 +541,9 @@ TEST_F(CatalogueTest, TextExportKindsAndFields)
               (QStringList{"Schueler", "Tel", "AllgAdr", "ErzAdr", "Lehrer"}));
     EXPECT_EQ(column(*dm.mtblDatenart, "Datenart").value(0), QString::fromUtf8("Schüler"));
     EXPECT_EQ(column(*dm.mtblDatenart, "Datenart").value(4), QStringLiteral("Lehrer"));
-    EXPECT_EQ(column(*dm.mtblDatenart, "Tabellenname"),
-              (QStringList{"Schueler", "SchuelerTelefone", "Schueler_AllgAdr", "SchuelerErzAdr", "K_Lehrer"}));
+    EXPECT_EQ(
+        column(*dm.mtblDatenart, "Tabellenname"),
+        (QStringList{"Schueler", "SchuelerTelefone", "Schueler_AllgAdr", "SchuelerErzAdr", "K_Lehrer"}));
     const QStringList kinds = column(*dm.mtblTextExport, "DatenartKrz");
     const QStringList types = column(*dm.mtblTextExport, "Feldtyp");
     const QStringList werte = column(*dm.mtblTextExport, "Feldwerte");
@@ -909,9 +910,9 @@ TEST(CatalogueData, OnlySingleSelectStatementsPass)
     for (const Case &c : cases)
         EXPECT_EQ(ovrak::CatalogueData::isVettedSelect(QString::fromUtf8(c.sql)), c.ok) << c.sql;
     // A catalogue lookup's key: one column name and "=", nothing else.
-    for (const auto &[text, ok] : {std::pair{"codeDEStatis=", true}, std::pair{" Kurztext= ", true},
-                                   std::pair{"x=1", false}, std::pair{"a b=", false}, std::pair{"=", false},
-                                   std::pair{"select 1", false}})
+    for (const auto &[text, ok] :
+         {std::pair{"codeDEStatis=", true}, std::pair{" Kurztext= ", true}, std::pair{"x=1", false},
+          std::pair{"a b=", false}, std::pair{"=", false}, std::pair{"select 1", false}})
         EXPECT_EQ(ovrak::CatalogueData::isCatalogueKey(QString::fromUtf8(text)), ok) << text;
     const QByteArray lookups = R"([{"L":"codeDEStatis="},{"L":"DROP TABLE x"},{"L":"select 1"}])";
     EXPECT_EQ(QJsonDocument::fromJson(ovrak::CatalogueData::vetSqlMember(lookups, "L")).array().size(), 1);
