@@ -1,11 +1,16 @@
 #include "masterdata/mailuebergabe.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QUrl>
 
+#include "core/util/fileutils.h"
+#include "core/util/installpaths.h"
 #include "platform/mail/desktopmail.h"
+#include "platform/office/mailmerge.h"
+#include "platform/office/serienbriefdaten.h"
 #include "signin/skrivowrapper.h"
 #include "ui/msgdialog.h"
 
@@ -192,19 +197,68 @@ int MAPINachrichtSenden(QWidget *Parent, const TMapiWerte &Werte)
     return kMapiErfolg;
 }
 
-bool WordSerienbriefStarten(const QString &Datenquelle, const QString &Vorlage)
+namespace mailuebergabe_detail {
+
+bool dokumentOeffnen(const QString &datei)
 {
-    // No office automation here: the files go to the desktop's default programs; the merge itself
-    // is started by the user there.
-    for (const QString &file : {Vorlage, Datenquelle}) {
-        if (file.isEmpty())
-            continue;
-        if (!mail::openUrl(QUrl::fromLocalFile(QFileInfo(file).absoluteFilePath()))) {
-            ui::MessageDialog(QStringLiteral("Fehler beim Öffnen des Dokumentes \"%1\": %2")
-                                  .arg(file, QStringLiteral("Kein Programm zum Öffnen gefunden")),
-                              ui::mtError, ui::mbOK);
-            return false;
-        }
+    if (mail::openUrl(QUrl::fromLocalFile(QFileInfo(datei).absoluteFilePath())))
+        return true;
+    ui::MessageDialog(QStringLiteral("Fehler beim Öffnen des Dokumentes \"%1\": %2")
+                          .arg(datei, QStringLiteral("Kein Programm zum Öffnen gefunden")),
+                      ui::mtError, ui::mbOK);
+    return false;
+}
+
+} // namespace mailuebergabe_detail
+
+bool WordSerienbriefStarten(const QString &Datenquelle, const QString &Vorlage, const QString &Trennzeichen,
+                            const QString &Begrenzer)
+{
+    using mailuebergabe_detail::dokumentOeffnen;
+    // Without a word processor to automate, the merge is done here: the template's merge fields are
+    // filled from the text file, one copy per record, and the result opens with the desktop's program.
+    if (Vorlage.isEmpty())
+        return Datenquelle.isEmpty() || dokumentOeffnen(Datenquelle);
+    if (QFileInfo(Vorlage).suffix().compare(QLatin1String("doc"), Qt::CaseInsensitive) == 0) {
+        ui::MessageDialog(
+            QStringLiteral("Die Vorlage \"%1\" ist im alten Word-Format (.doc) gespeichert. Bitte "
+                           "speichern Sie sie im Word-Programm als .docx-Dokument und wählen Sie "
+                           "diese Datei.")
+                .arg(Vorlage),
+            ui::mtError, ui::mbOK);
+        return false;
     }
-    return true;
+    office::TSerienbriefVorlage vorlage;
+    if (!vorlage.Laden(Vorlage)) {
+        ui::MessageDialog(
+            QStringLiteral("Fehler beim Öffnen des Dokumentes \"%1\": %2").arg(Vorlage, vorlage.Fehler()),
+            ui::mtError, ui::mbOK);
+        return false;
+    }
+    if (Datenquelle.isEmpty())
+        return dokumentOeffnen(Vorlage);
+    office::TSerienbriefDaten daten;
+    QString fehler;
+    if (!office::SerienbriefDatenLesen(Datenquelle, Trennzeichen, Begrenzer, daten, &fehler)) {
+        ui::MessageDialog(
+            QStringLiteral("Fehler beim Öffnen des Dokumentes \"%1\": %2").arg(Datenquelle, fehler),
+            ui::mtError, ui::mbOK);
+        return false;
+    }
+    const QString ordner = util::GetPrivateDir();
+    if (!QDir().mkpath(ordner)) {
+        ui::MessageDialog(QStringLiteral("Der Ordner \"%1\" kann nicht angelegt werden.").arg(ordner),
+                          ui::mtError, ui::mbOK);
+        return false;
+    }
+    const QString ziel = GetUniqueFileName(
+        QDir(ordner).filePath(QStringLiteral("Serienbrief_") + QFileInfo(Vorlage).completeBaseName()),
+        QStringLiteral(".docx"), false);
+    if (!vorlage.Erzeugen(daten, ziel)) {
+        ui::MessageDialog(
+            QStringLiteral("Der Serienbrief konnte nicht erzeugt werden: %1").arg(vorlage.Fehler()),
+            ui::mtError, ui::mbOK);
+        return false;
+    }
+    return dokumentOeffnen(ziel);
 }

@@ -22,7 +22,12 @@ inline constexpr int kMapiFehler = 2;
 bool MailtoAufrufen(const QString &Adressen);
 int MAPIAdressenSenden(QWidget *Parent, const QString &Liste, QChar Trenner, bool BlindKopie);
 int MAPINachrichtSenden(QWidget *Parent, const TMapiWerte &Werte);
-bool WordSerienbriefStarten(const QString &Datenquelle, const QString &Vorlage);
+// The mail merge of a .docx template with a separated text file (header line: field names) as data
+// source: the merged document goes to the private folder under a new name and opens. Without a
+// template the data source opens. False after a message.
+bool WordSerienbriefStarten(const QString &Datenquelle, const QString &Vorlage,
+                            const QString &Trennzeichen = QStringLiteral(";"),
+                            const QString &Begrenzer = QStringLiteral("\""));
 
 // Starts a program with an argument list (never through a shell); replaceable for tests.
 using TProgrammStarter = std::function<bool(const QString &program, const QStringList &arguments)>;

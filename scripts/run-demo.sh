@@ -129,6 +129,10 @@ for f in "$demo/server/"Aufnahmen_*.txt "$demo/server/"ZP10_*.txt; do
 done
 # The report explorer's demo files (a header, a subreport part, an RTF, a PDF and an ini file).
 cp -rn reports/demo/explorer/. "$demo/group/Tessil-Reports/"
+# The mail merge's letter template and field-mapping file in the group folder's "WordDoks", where the
+# text export's template choice opens (made once by python3-docx; files already there are kept).
+/usr/bin/python3 scripts/demo-worddoks.py "$demo/group/WordDoks" ||
+  echo "Hinweis: Der Ordner $demo/group/WordDoks wurde nicht angelegt (python3-docx fehlt?)." >&2
 # The report mails' subject and text in the group folder, the rich-text editor's phrases in the program folder.
 [ -e "$demo/group/ReportMailText.txt" ] || cp reports/templates/ReportMailText.txt "$demo/group/"; [ -e "$build/mainwindow/Floskeln.txt" ] || cp reports/templates/Floskeln.txt "$build/mainwindow/"
 # The statistics stand-in in the group folder's statistics folder, with a few open plausibility

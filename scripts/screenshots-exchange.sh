@@ -12,4 +12,6 @@ mkdir -p "$out"
 out="$(cd "$out" && pwd)"
 export TESSIL_UI_SCREENSHOTS="$out" QT_QPA_PLATFORM=offscreen QT_LOGGING_RULES="tessil.*.debug=false"
 "$build/exchange/exchange_tests" --gtest_filter='*ExportDialogTest.Screenshots*'
+# The BAN export dialog with a file chosen (ban-export.png).
+"$build/exchange/exchange_tests" --gtest_filter='*BanExportTest.Screenshot*'
 echo "Screenshots in $out"

@@ -120,7 +120,7 @@ bool CatalogueData::list(const QString &path, QByteArray &out) const
     if (!found)
         return false;
     if (const char *member = sqlMemberOf(path))
-        out = vetSqlMember(out, member);
+        out = vetSqlMember(out, member, nullptr, path == QLatin1String("tessil3/export/csv"));
     return true;
 }
 
@@ -151,13 +151,21 @@ bool CatalogueData::isVettedSelect(const QString &sql)
     return !forbidden.match(text).hasMatch();
 }
 
-QByteArray CatalogueData::vetSqlMember(const QByteArray &json, const char *member, int *dropped)
+bool CatalogueData::isCatalogueKey(const QString &text)
+{
+    static const QRegularExpression key(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*=$"));
+    return key.match(text.trimmed()).hasMatch();
+}
+
+QByteArray CatalogueData::vetSqlMember(const QByteArray &json, const char *member, int *dropped,
+                                       bool catalogueKeys)
 {
     const QJsonArray in = QJsonDocument::fromJson(json).array();
     QJsonArray out;
     int count = 0;
     for (const QJsonValue &v : in) {
-        if (isVettedSelect(v.toObject().value(QLatin1String(member)).toString()))
+        const QString text = v.toObject().value(QLatin1String(member)).toString();
+        if (isVettedSelect(text) || (catalogueKeys && isCatalogueKey(text)))
             out.append(v);
         else
             ++count;

@@ -27,8 +27,12 @@ public:
     // A text the program may run as a query: empty, or exactly one SELECT statement without
     // comments and without any writing or administrative keyword.
     static bool isVettedSelect(const QString &sql);
-    // Removes the entries of a JSON array whose member holds SQL that is not vetted.
-    static QByteArray vetSqlMember(const QByteArray &json, const char *member, int *dropped = nullptr);
+    // The key of a catalogue lookup of the text export: a column name followed by "=".
+    static bool isCatalogueKey(const QString &text);
+    // Removes the entries of a JSON array whose member holds SQL that is not vetted (with
+    // catalogueKeys, a catalogue key passes too).
+    static QByteArray vetSqlMember(const QByteArray &json, const char *member, int *dropped = nullptr,
+                                   bool catalogueKeys = false);
 
 private:
     QString m_dataFolder;

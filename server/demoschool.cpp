@@ -34,6 +34,7 @@
 #include "server/demo/gruppendemo.h"
 #include "server/demo/druckgruppendemo.h"
 #include "server/demo/gruppenoperationendemo.h"
+#include "server/demo/bandemo.h"
 #include "server/demo/gszeugnisdemo.h"
 #include "server/demo/ankreuzdemo.h"
 #include "server/demo/kartenseitendemo.h"
@@ -439,6 +440,7 @@ public:
         demo::writeDepartmentHeadData(m_c, m_currentTerm);
         demo::writeFurtherExportData(m_c);
         demo::writeTextExportTemplates(m_c);
+        demo::writeBanExportData(m_c, m_opt.schoolForm, m_currentTerm);
         demo::writeVocationalClassKeys(m_c);
     }
 

@@ -648,35 +648,132 @@ LISTS["tessil3/dqr_niveaus"] = [
         ("A01", "10001", 4), ("A01", "10002", 4), ("A02", "10100", 1), ("B01", "22001", 2),
         ("C01", "31001", 4), ("D01", "41001", 4), ("E01", "51001", 6),
     ]]
+# The kinds of the free text export and their fields. Columns of a field: the row source's column
+# (Feldname), the shown name and header title (AnzeigeText), the type letter (I number, S text,
+# D date, B flag "+" true, b inverted flag), stored values and output words (";"-lists by position,
+# or "NULL": empty gives "Ja", filled "Nein"), and a lookup: an SQL statement beginning with
+# "select" whose result column is LookupFeldname ("%" the row's key value, "%A" the export number,
+# "$J"/"$V" the current/previous school year, "$A" the current section, "$L" the last section of a
+# year; "SchulNrEigner=#" is dropped by the program), or a catalogue table of the program with its
+# column ("mtblStaat.bezeichnung") and the key column before "=" ("codeDEStatis=").
 LISTS["tessil3/datenarten"] = [
     {"DatenartKrz": k, "Datenart": d, "Tabellenname": t, "Reihenfolge": i + 1} for i, (k, d, t) in enumerate([
-        ("SCH", "Schülerstammdaten", "Schueler"), ("ERZ", "Erziehungsberechtigte", "SchuelerErzAdr"),
-        ("LEI", "Leistungsdaten", "SchuelerLeistungsdaten"), ("ABS", "Lernabschnitte", "SchuelerLernabschnittsdaten"),
-        ("LEH", "Lehrkräfte", "K_Lehrer"), ("KLA", "Klassen", "Klassen"),
+        ("Schueler", "Schüler", "Schueler"), ("Tel", "Telefonnummern", "SchuelerTelefone"),
+        ("AllgAdr", "Betriebe/Adressen", "Schueler_AllgAdr"), ("ErzAdr", "Erzieher", "SchuelerErzAdr"),
+        ("Lehrer", "Lehrer", "K_Lehrer"),
     ])]
-# Texts of SQL that the export runs to show a value: single SELECT statements only.
-LISTS["tessil3/export/csv"] = [
-    {"DatenartKrz": "SCH", "Feldname": "Name", "AnzeigeText": "Nachname", "Feldtyp": "C", "Feldwerte": "",
-     "Ergebniswerte": "", "LookupFeldname": "", "LookupSQLText": ""},
-    {"DatenartKrz": "SCH", "Feldname": "Vorname", "AnzeigeText": "Vorname", "Feldtyp": "C", "Feldwerte": "",
-     "Ergebniswerte": "", "LookupFeldname": "", "LookupSQLText": ""},
-    {"DatenartKrz": "SCH", "Feldname": "Geburtsdatum", "AnzeigeText": "Geburtsdatum", "Feldtyp": "D", "Feldwerte": "",
-     "Ergebniswerte": "", "LookupFeldname": "", "LookupSQLText": ""},
-    {"DatenartKrz": "SCH", "Feldname": "Geschlecht", "AnzeigeText": "Geschlecht", "Feldtyp": "C", "Feldwerte": "3,4,5,6",
-     "Ergebniswerte": "m,w,d,x", "LookupFeldname": "", "LookupSQLText": ""},
-    {"DatenartKrz": "SCH", "Feldname": "Religion_ID", "AnzeigeText": "Konfession", "Feldtyp": "C", "Feldwerte": "",
-     "Ergebniswerte": "", "LookupFeldname": "Bezeichnung",
-     "LookupSQLText": "SELECT Bezeichnung FROM K_Religion WHERE ID = :ID"},
-    {"DatenartKrz": "SCH", "Feldname": "Klasse", "AnzeigeText": "Klasse", "Feldtyp": "C", "Feldwerte": "",
-     "Ergebniswerte": "", "LookupFeldname": "", "LookupSQLText": ""},
-    {"DatenartKrz": "ERZ", "Feldname": "Name1", "AnzeigeText": "Name des ersten Erziehungsberechtigten", "Feldtyp": "C",
-     "Feldwerte": "", "Ergebniswerte": "", "LookupFeldname": "", "LookupSQLText": ""},
-    {"DatenartKrz": "ERZ", "Feldname": "ErzieherArt_ID", "AnzeigeText": "Art", "Feldtyp": "C", "Feldwerte": "",
-     "Ergebniswerte": "", "LookupFeldname": "Bezeichnung",
-     "LookupSQLText": "SELECT Bezeichnung FROM K_ErzieherArt WHERE ID = :ID"},
-    {"DatenartKrz": "LEH", "Feldname": "Kuerzel", "AnzeigeText": "Lehrerkürzel", "Feldtyp": "C", "Feldwerte": "",
-     "Ergebniswerte": "", "LookupFeldname": "", "LookupSQLText": ""},
-]
+AKT_LA = ("select L.{col} from SchuelerLernabschnittsdaten L join Schuljahresabschnitte A "
+          "on A.ID = L.Schuljahresabschnitts_ID where L.Schueler_ID = % and A.Jahr = $J and A.Abschnitt = $A")
+VOR_LA = ("select L.{col} from SchuelerLernabschnittsdaten L join Schuljahresabschnitte A "
+          "on A.ID = L.Schuljahresabschnitts_ID where L.Schueler_ID = % and A.Jahr = $V and A.Abschnitt = $L")
+SCH = "select {col} from Schueler where ID = %"
+ORT = "select Bezeichnung from K_Ort where ID = %"
+ADR = "select {col} from K_AllgAdresse where ID = %"
+SEX = ("3;4;5;6", "männlich;weiblich;divers;ohne Angabe")
+TEXT_EXPORT_FELDER = {
+    "Schueler": [
+        ("Name", "Nachname", "S"), ("Vorname", "Vorname", "S"), ("Zusatz", "Weitere Vornamen", "S"),
+        ("Geburtsdatum", "Geburtsdatum", "D"), ("Geburtsort", "Geburtsort", "S"),
+        ("Geschlecht", "Geschlecht", "I", *SEX), ("Klasse", "Klasse", "S"), ("Jahrgang", "Jahrgang", "S"),
+        ("Strassenname", "Straße", "S"), ("HausNr", "Hausnummer", "S"), ("PLZ", "PLZ", "S"),
+        ("Ort_ID", "Wohnort", "I", "", "", "Bezeichnung", ORT),
+        ("Ortsteil_ID", "Ortsteil", "I", "", "", "Bezeichnung", "select Bezeichnung from K_Ortsteil where ID = %"),
+        ("Telefon", "Telefon", "S"), ("EMail", "E-Mail privat", "S"), ("SchulEmail", "E-Mail (Schule)", "S"),
+        ("StaatKrz", "Staatsangehörigkeit", "S", "", "", "mtblStaat.bezeichnung", "codeDEStatis="),
+        ("Land", "Bundesland", "S", "", "", "mtblLaender.Langtext", "Kurztext="),
+        ("Religion_ID", "Konfession", "I", "", "", "Bezeichnung",
+         "select Bezeichnung from K_Religion where ID = %"),
+        ("Status", "Status", "I", "0;2;3;6;8;9", "Neu;Aktiv;Beurlaubt;Extern;Abschluss;Abgang"),
+        ("Aufnahmedatum", "Aufnahmedatum", "D"), ("Entlassdatum", "Entlassdatum", "D"),
+        ("Volljaehrig", "Volljährig", "B"), ("KeineAuskunft", "Auskunft erlaubt", "b"),
+        ("Religionsabmeldung", "Religionsunterricht", "D", "NULL"),
+        ("ID", "Klassenlehrer", "I", "", "", "KlassenLehrer", AKT_LA.format(col="KlassenLehrer")),
+        ("ID", "Wiederholung", "I", "+;-", "ja;nein", "Wiederholung", AKT_LA.format(col="Wiederholung")),
+        ("ID", "Klasse im Vorjahr", "I", "", "", "Klasse", VOR_LA.format(col="Klasse")),
+        ("ID", "Gesperrte Telefonnummer", "I", "NULL", "", "ID",
+         "select ID from SchuelerTelefone where Schueler_ID = % and Gesperrt = '+'"),
+        ("ID", "Exportnummer", "I", "", "", "Nr", "select %A as Nr from EigeneSchule"),
+    ],
+    "Tel": [
+        ("Telefonnummer", "Telefonnummer", "S"), ("Bemerkung", "Bemerkung", "S"),
+        ("TelefonArt_ID", "Art der Telefonnummer", "I", "", "", "Bezeichnung",
+         "select Bezeichnung from K_TelefonArt where ID = %"),
+        ("Sortierung", "Sortierung", "I"), ("Gesperrt", "Gesperrt", "B"),
+        ("Schueler_ID", "Nachname", "S", "", "", "Name", SCH.format(col="Name")),
+        ("Schueler_ID", "Vorname", "S", "", "", "Vorname", SCH.format(col="Vorname")),
+        ("Schueler_ID", "Klasse", "S", "", "", "Klasse", SCH.format(col="Klasse")),
+        ("Schueler_ID", "Geburtsdatum", "D", "", "", "Geburtsdatum", SCH.format(col="Geburtsdatum")),
+        ("Schueler_ID", "Geschlecht", "I", "", "", "Geschlecht", SCH.format(col="Geschlecht")),
+    ],
+    "AllgAdr": [
+        ("Adresse_ID", "Name des Betriebs", "S", "", "", "AllgAdrName1", ADR.format(col="AllgAdrName1")),
+        ("Adresse_ID", "Namenszusatz des Betriebs", "S", "", "", "AllgAdrName2", ADR.format(col="AllgAdrName2")),
+        ("Adresse_ID", "Straße des Betriebs", "S", "", "", "AllgAdrStrassenname",
+         ADR.format(col="AllgAdrStrassenname")),
+        ("Adresse_ID", "Hausnummer des Betriebs", "S", "", "", "AllgAdrHausNr", ADR.format(col="AllgAdrHausNr")),
+        ("Adresse_ID", "PLZ des Betriebs", "S", "", "", "AllgAdrPLZ", ADR.format(col="AllgAdrPLZ")),
+        ("Adresse_ID", "Ort des Betriebs", "S", "", "", "Bezeichnung",
+         "select O.Bezeichnung from K_AllgAdresse B join K_Ort O on O.ID = B.AllgAdrOrt_ID where B.ID = %"),
+        ("Adresse_ID", "Telefon des Betriebs", "S", "", "", "AllgAdrTelefon1", ADR.format(col="AllgAdrTelefon1")),
+        ("Adresse_ID", "E-Mail des Betriebs", "S", "", "", "AllgAdrEmail", ADR.format(col="AllgAdrEmail")),
+        ("Adresse_ID", "Branche", "S", "", "", "AllgAdrBranche", ADR.format(col="AllgAdrBranche")),
+        ("Ausbilder", "Ausbilder", "S"), ("Praktikum", "Praktikum", "B"),
+        ("AllgAdrAnschreiben", "Anschreiben", "B"),
+        ("Vertragsbeginn", "Vertragsbeginn", "D"), ("Vertragsende", "Vertragsende", "D"),
+        ("Betreuungslehrer_ID", "Betreuungslehrer", "I", "", "", "Kuerzel",
+         "select Kuerzel from K_Lehrer where ID = % SchulNrEigner=#"),
+        ("Sortierung", "Sortierung", "I"),
+        ("Schueler_ID", "Nachname", "S", "", "", "Name", SCH.format(col="Name")),
+        ("Schueler_ID", "Vorname", "S", "", "", "Vorname", SCH.format(col="Vorname")),
+        ("Schueler_ID", "Klasse", "S", "", "", "Klasse", SCH.format(col="Klasse")),
+    ],
+    "ErzAdr": [
+        ("ErzieherArt_ID", "Art", "I", "", "", "Bezeichnung", "select Bezeichnung from K_ErzieherArt where ID = %"),
+        ("Anrede1", "Anrede 1. Person", "S"), ("Titel1", "Titel 1. Person", "S"),
+        ("Vorname1", "Vorname 1. Person", "S"), ("Name1", "Nachname 1. Person", "S"),
+        ("Anrede2", "Anrede 2. Person", "S"), ("Titel2", "Titel 2. Person", "S"),
+        ("Vorname2", "Vorname 2. Person", "S"), ("Name2", "Nachname 2. Person", "S"),
+        ("ErzStrassenname", "Straße", "S"), ("ErzHausNr", "Hausnummer", "S"), ("ErzPLZ", "PLZ", "S"),
+        ("ErzOrt_ID", "Wohnort", "I", "", "", "Bezeichnung", ORT),
+        ("ErzEMail", "E-Mail", "S"), ("ErzAnschreiben", "Anschreiben", "B"),
+        ("Erz1StaatKrz", "Staatsangehörigkeit 1. Person", "S", "", "", "mtblStaat.bezeichnung", "codeDEStatis="),
+        ("Sortierung", "Sortierung", "I"),
+        ("Schueler_ID", "Nachname des Schülers", "S", "", "", "Name", SCH.format(col="Name")),
+        ("Schueler_ID", "Vorname des Schülers", "S", "", "", "Vorname", SCH.format(col="Vorname")),
+        ("Schueler_ID", "Klasse", "S", "", "", "Klasse", SCH.format(col="Klasse")),
+    ],
+    "Lehrer": [
+        ("Kuerzel", "Kürzel", "S"), ("Nachname", "Nachname", "S"), ("Vorname", "Vorname", "S"),
+        ("Titel", "Titel", "S"), ("Amtsbezeichnung", "Amtsbezeichnung", "S"), ("Anrede", "Anrede", "S"),
+        ("Geschlecht", "Geschlecht", "S", *SEX), ("Geburtsdatum", "Geburtsdatum", "D"),
+        ("Strassenname", "Straße", "S"), ("HausNr", "Hausnummer", "S"), ("PLZ", "PLZ", "S"),
+        ("Ort_ID", "Wohnort", "I", "", "", "Bezeichnung", ORT),
+        ("Tel", "Telefon", "S"), ("Handy", "Mobiltelefon", "S"), ("Email", "E-Mail privat", "S"),
+        ("EMailDienstlich", "E-Mail dienstlich", "S"), ("DatumZugang", "Zugangsdatum", "D"),
+        ("StaatKrz", "Staatsangehörigkeit", "S", "", "", "mtblStaat.bezeichnung", "codeDEStatis="),
+        ("PersonTyp", "Personal-Typ", "S", "LEHRKRAFT;PERSONAL", "Lehrkraft;Personal"),
+        ("Sichtbar", "Sichtbar", "B"), ("LIDKrz", "Lehrer-ID", "S"),
+        ("ID", "Schüler in Klassenleitung", "I", "", "", "Anzahl",
+         "select count(*) as Anzahl from SchuelerLernabschnittsdaten L join K_Lehrer K on K.Kuerzel = L.KlassenLehrer "
+         "join Schuljahresabschnitte A on A.ID = L.Schuljahresabschnitts_ID where K.ID = % and A.Jahr = $J "
+         "and A.Abschnitt = $A"),
+    ],
+}
+BREITEN = {"DatenartKrz": 10, "Feldname": 25, "AnzeigeText": 50, "Feldtyp": 1, "Feldwerte": 25,
+           "Ergebniswerte": 50, "LookupFeldname": 25}
+TEXT_EXPORT = []
+for krz, felder in TEXT_EXPORT_FELDER.items():
+    for f in felder:
+        f = tuple(f) + ("",) * (7 - len(f))
+        row = {"DatenartKrz": krz, "Feldname": f[0], "AnzeigeText": f[1], "Feldtyp": f[2], "Feldwerte": f[3],
+               "Ergebniswerte": f[4], "LookupFeldname": f[5], "LookupSQLText": f[6]}
+        for col, width in BREITEN.items():
+            assert len(row[col]) <= width, (krz, col, row[col])
+        assert row["Feldtyp"] in ("I", "S", "D", "B", "b"), row
+        TEXT_EXPORT.append(row)
+    names = [f[1] for f in felder]
+    assert len(names) == len(set(names)), krz
+LISTS["tessil3/export/csv"] = TEXT_EXPORT
 LISTS["tessil3/unicode/umwandlung"] = [
     {"Unicodezeichen": u, "Ersatzzeichen": e} for u, e in [
         ("ä", "ae"), ("ö", "oe"), ("ü", "ue"), ("Ä", "Ae"), ("Ö", "Oe"), ("Ü", "Ue"), ("ß", "ss"),

@@ -102,7 +102,8 @@ const char *const kMustBeEmpty[] = {
     "T.TelefonArt_ID)",
     "SELECT COUNT(*) FROM Schueler S WHERE NOT EXISTS (SELECT 1 FROM K_Religion R WHERE R.ID = S.Religion_ID "
     "AND R.StatistikKrz IS NOT NULL)",
-    "SELECT COUNT(*) FROM Schueler S WHERE NOT EXISTS (SELECT 1 FROM K_Ort O WHERE O.ID = S.Ort_ID)",
+    "SELECT COUNT(*) FROM Schueler S WHERE S.Ort_ID IS NOT NULL AND NOT EXISTS (SELECT 1 FROM K_Ort O WHERE "
+    "O.ID = S.Ort_ID)",
     "SELECT COUNT(*) FROM Schueler S WHERE S.Fachklasse_ID IS NOT NULL AND NOT EXISTS (SELECT 1 FROM "
     "EigeneSchule_Fachklassen F WHERE F.ID = S.Fachklasse_ID)",
     "SELECT COUNT(*) FROM (SELECT GU_ID FROM Schueler GROUP BY GU_ID HAVING COUNT(*) > 1) D",
@@ -221,6 +222,15 @@ void expectConsistent(db::Connection &c, SchoolForm form)
     // head and deputy, and an expired head row the certificate data must skip
     EXPECT_EQ(count(c, "SELECT COUNT(*) FROM Schulleitung"), 3) << name;
     EXPECT_EQ(count(c, kKlassenOhneKlassenlehrer), 1) << name;
+    // One student without place, on purpose, for the BAN export: active and marked for the report.
+    EXPECT_EQ(count(c, "SELECT COUNT(*) FROM Schueler WHERE Ort_ID IS NULL"), 1) << name;
+    EXPECT_EQ(
+        count(c, "SELECT COUNT(*) FROM Schueler S JOIN SchuelerLernabschnittsdaten L ON L.Schueler_ID = S.ID "
+                 "JOIN EigeneSchule E ON E.Schuljahresabschnitts_ID = L.Schuljahresabschnitts_ID "
+                 "WHERE S.Ort_ID IS NULL AND S.Status = 2 AND L.meldungBAN = 1"),
+        1)
+        << name;
+    EXPECT_GE(count(c, "SELECT COUNT(*) FROM SchuelerLernabschnittsdaten WHERE meldungBAN = 1"), 3) << name;
     EXPECT_EQ(count(c, "SELECT COUNT(*) FROM Schuljahresabschnitte WHERE VorigerAbschnitt_ID IS NULL"), 1);
     EXPECT_EQ(count(c, "SELECT COUNT(*) FROM Schuljahresabschnitte WHERE FolgeAbschnitt_ID IS NULL"), 1);
     // Only the vocational college has one: the target record of a duplicate that cannot be matched.

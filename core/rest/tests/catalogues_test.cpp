@@ -6,6 +6,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QSet>
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -514,17 +515,66 @@ TEST_F(CatalogueTest, ListFiltersAndAcceptanceOfSchoolsOfOrigin)
     ASSERT_TRUE(rest.ASDHerkunftsSchulnummernHolen(*dm.mtblASDHerkunftsSchulnummern));
     EXPECT_EQ(column(*dm.mtblASDHerkunftsSchulnummern, "schulnummer"), (QStringList{"0"}));
 
-    // Every SQL text the lists carry is one SELECT.
+    // Every SQL text the lists carry is one SELECT; the text export's catalogue lookups name a key.
     ASSERT_TRUE(rest.TextExportFelderHolen(*dm.mtblTextExport));
     ASSERT_TRUE(rest.FehlendeEintraegeHolen(*dm.mtblFehlendeEintraege, QStringLiteral("GY")));
-    int texts = 0;
+    int texts = 0, keys = 0;
     for (const auto &[table, field] :
          {qMakePair(dm.mtblTextExport, "LookupSQLText"), qMakePair(dm.mtblFehlendeEintraege, "SQLText")})
         for (const QString &sql : column(*table, field)) {
-            EXPECT_TRUE(ovrak::CatalogueData::isVettedSelect(sql)) << sql.toStdString();
-            texts += sql.isEmpty() ? 0 : 1;
+            const bool key = table == dm.mtblTextExport && ovrak::CatalogueData::isCatalogueKey(sql);
+            EXPECT_TRUE(key || ovrak::CatalogueData::isVettedSelect(sql)) << sql.toStdString();
+            texts += sql.isEmpty() || key ? 0 : 1;
+            keys += key ? 1 : 0;
         }
     EXPECT_GE(texts, 7);
+    EXPECT_GE(keys, 3);
+}
+
+// The text export's kinds and fields as the program reads them: the five kinds in their order,
+// type letters of the program, ";"-lists of matching length, lookups of both forms.
+TEST_F(CatalogueTest, TextExportKindsAndFields)
+{
+    ASSERT_TRUE(rest.DatenartenHolen(*dm.mtblDatenart));
+    ASSERT_TRUE(rest.TextExportFelderHolen(*dm.mtblTextExport));
+    EXPECT_EQ(column(*dm.mtblDatenart, "DatenartKrz"),
+              (QStringList{"Schueler", "Tel", "AllgAdr", "ErzAdr", "Lehrer"}));
+    EXPECT_EQ(column(*dm.mtblDatenart, "Datenart").value(0), QString::fromUtf8("Schüler"));
+    EXPECT_EQ(column(*dm.mtblDatenart, "Datenart").value(4), QStringLiteral("Lehrer"));
+    EXPECT_EQ(
+        column(*dm.mtblDatenart, "Tabellenname"),
+        (QStringList{"Schueler", "SchuelerTelefone", "Schueler_AllgAdr", "SchuelerErzAdr", "K_Lehrer"}));
+    const QStringList kinds = column(*dm.mtblTextExport, "DatenartKrz");
+    const QStringList types = column(*dm.mtblTextExport, "Feldtyp");
+    const QStringList werte = column(*dm.mtblTextExport, "Feldwerte");
+    const QStringList worte = column(*dm.mtblTextExport, "Ergebniswerte");
+    const QStringList lookup = column(*dm.mtblTextExport, "LookupFeldname");
+    const QStringList sql = column(*dm.mtblTextExport, "LookupSQLText");
+    QSet<QString> letters, placeholders;
+    int nullLists = 0, catalogue = 0;
+    for (int i = 0; i < kinds.size(); ++i) {
+        EXPECT_TRUE(QStringList({"Schueler", "Tel", "AllgAdr", "ErzAdr", "Lehrer"}).contains(kinds.at(i)));
+        letters << types.at(i);
+        if (werte.at(i) == u"NULL") {
+            ++nullLists;
+        } else if (!werte.at(i).isEmpty()) {
+            EXPECT_EQ(werte.at(i).count(';'), worte.at(i).count(';')) << werte.at(i).toStdString();
+        }
+        if (ovrak::CatalogueData::isCatalogueKey(sql.at(i))) {
+            EXPECT_TRUE(lookup.at(i).startsWith(QStringLiteral("mtbl")) && lookup.at(i).contains('.'));
+            ++catalogue;
+        }
+        for (const char *p : {"%A", "$J", "$V", "$A", "$L", "SchulNrEigner=#"})
+            if (sql.at(i).contains(QLatin1String(p)))
+                placeholders << QLatin1String(p);
+    }
+    for (const char *k : {"Schueler", "Tel", "AllgAdr", "ErzAdr", "Lehrer"})
+        EXPECT_GE(kinds.count(QLatin1String(k)), 10) << k;
+    EXPECT_EQ(letters, (QSet<QString>{"I", "S", "D", "B", "b"}));
+    EXPECT_GE(nullLists, 2);
+    EXPECT_GE(catalogue, 3);
+    EXPECT_EQ(placeholders.size(), 6);
+    EXPECT_TRUE(lookup.contains(QStringLiteral("mtblStaat.bezeichnung")));
 }
 
 TEST_F(CatalogueTest, BranchFilterOfTheBranchTable)
@@ -855,9 +905,21 @@ TEST(CatalogueData, OnlySingleSelectStatementsPass)
         {"SELECT ID FROM Schueler WHERE Name = 'offen", false},
         {"  with x as (select 1) select * from x", false},
         {"SELECT load_file('/etc/passwd')", false},
+        {"codeDEStatis=", false},
     };
     for (const Case &c : cases)
         EXPECT_EQ(ovrak::CatalogueData::isVettedSelect(QString::fromUtf8(c.sql)), c.ok) << c.sql;
+    // A catalogue lookup's key: one column name and "=", nothing else.
+    for (const auto &[text, ok] :
+         {std::pair{"codeDEStatis=", true}, std::pair{" Kurztext= ", true}, std::pair{"x=1", false},
+          std::pair{"a b=", false}, std::pair{"=", false}, std::pair{"select 1", false}})
+        EXPECT_EQ(ovrak::CatalogueData::isCatalogueKey(QString::fromUtf8(text)), ok) << text;
+    const QByteArray lookups = R"([{"L":"codeDEStatis="},{"L":"DROP TABLE x"},{"L":"select 1"}])";
+    EXPECT_EQ(QJsonDocument::fromJson(ovrak::CatalogueData::vetSqlMember(lookups, "L")).array().size(), 1);
+    EXPECT_EQ(QJsonDocument::fromJson(ovrak::CatalogueData::vetSqlMember(lookups, "L", nullptr, true))
+                  .array()
+                  .size(),
+              2);
     int dropped = 0;
     const QByteArray vetted = ovrak::CatalogueData::vetSqlMember(
         R"([{"SQLText":"SELECT 1"},{"SQLText":"DROP TABLE Schueler"},{"SQLText":""}])", "SQLText", &dropped);
