@@ -46,7 +46,8 @@ QString dateiImOrdner(const QString &ordner, const QStringList &namen)
 
 TFrm_ExcelUnterrichtsImport::TFrm_ExcelUnterrichtsImport(db::Connection *con, TImportDialogUmgebung umgebung,
                                                          QWidget *parent)
-    : QWidget(parent), FCon(con), FUmgebung(std::move(umgebung)), FWorkbook(std::make_unique<SpreadsheetWorkbook>())
+    : QWidget(parent), FCon(con), FUmgebung(std::move(umgebung)),
+      FWorkbook(std::make_unique<SpreadsheetWorkbook>())
 {
     setObjectName(QStringLiteral("TFrm_ExcelUnterrichtsImport"));
     setWindowTitle(QStringLiteral("Unterrichtsdaten (als Excel-Dateien) importieren"));
@@ -148,9 +149,8 @@ void TFrm_ExcelUnterrichtsImport::FormShow() {}
 
 void TFrm_ExcelUnterrichtsImport::OPenDialogButtonClick()
 {
-    const QString datei =
-        ui::askOpenFileName(this, QStringLiteral("Excel-Datei öffnen"), OPenDialog->text(),
-                            QStringLiteral("Excel-Dateien (*.xls *.xlsx)"));
+    const QString datei = ui::askOpenFileName(this, QStringLiteral("Excel-Datei öffnen"), OPenDialog->text(),
+                                              QStringLiteral("Excel-Dateien (*.xls *.xlsx)"));
     if (!datei.isEmpty())
         DateiGewaehlt(datei);
 }
@@ -180,8 +180,9 @@ bool TFrm_ExcelUnterrichtsImport::DateiGewaehlt(const QString &datei)
 
 int TFrm_ExcelUnterrichtsImport::blattIndex() const
 {
-    return cbxExcelSheets->currentIndex() < 0 ? -1
-                                              : unterricht::BlattIndex(*FWorkbook, cbxExcelSheets->currentText());
+    return cbxExcelSheets->currentIndex() < 0
+               ? -1
+               : unterricht::BlattIndex(*FWorkbook, cbxExcelSheets->currentText());
 }
 
 void TFrm_ExcelUnterrichtsImport::cbxExcelSheetsChange()
@@ -219,13 +220,15 @@ void TFrm_ExcelUnterrichtsImport::btnBeispielClick()
 {
     const QString datei = BeispielDatei();
     if (datei.isEmpty() || !mail::openUrl(QUrl::fromLocalFile(datei)))
-        ui::MessageDialog(QStringLiteral("Die Beispieldatei kann nicht geöffnet werden."), ui::mtError, ui::mbOK);
+        ui::MessageDialog(QStringLiteral("Die Beispieldatei kann nicht geöffnet werden."), ui::mtError,
+                          ui::mbOK);
 }
 
 void TFrm_ExcelUnterrichtsImport::btnImportClick()
 {
     if (!FUmgebung.darf || !FUmgebung.darf(41)) {
-        ui::MessageDialog(QStringLiteral("Sie haben nicht das Recht, Daten zu importieren."), ui::mtError, ui::mbOK);
+        ui::MessageDialog(QStringLiteral("Sie haben nicht das Recht, Daten zu importieren."), ui::mtError,
+                          ui::mbOK);
         return;
     }
     if (!FCon)
@@ -247,8 +250,8 @@ void TFrm_ExcelUnterrichtsImport::btnImportClick()
             if (zeilen.size() > 1)
                 imp.ImportiereKurse(QString(), zeilen);
         } catch (const TImportAbbruch &abbruch) {
-            ui::MessageDialog(QStringLiteral("Der Import wurde abgebrochen: %1").arg(abbruch.Text), ui::mtError,
-                              ui::mbOK);
+            ui::MessageDialog(QStringLiteral("Der Import wurde abgebrochen: %1").arg(abbruch.Text),
+                              ui::mtError, ui::mbOK);
             return;
         }
         meldungen = imp.Meldungen();

@@ -27,7 +27,8 @@ class Connection;
 class TFrm_ExcelUnterrichtsImport : public QWidget
 {
 public:
-    TFrm_ExcelUnterrichtsImport(db::Connection *con, TImportDialogUmgebung umgebung, QWidget *parent = nullptr);
+    TFrm_ExcelUnterrichtsImport(db::Connection *con, TImportDialogUmgebung umgebung,
+                                QWidget *parent = nullptr);
     ~TFrm_ExcelUnterrichtsImport() override;
 
     // The folder beside the program that holds the instructions and the example workbook.

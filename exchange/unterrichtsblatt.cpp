@@ -36,7 +36,7 @@ BlattGroesse Groesse(const SpreadsheetWorkbook &wb, int blatt)
     while (g.spalten <= letzteSpalte && !wb.displayText(blatt, 0, g.spalten).trimmed().isEmpty())
         ++g.spalten;
     while (g.zeilen <= letzteZeile && !(wb.displayText(blatt, g.zeilen, 0).trimmed().isEmpty() &&
-                                         wb.displayText(blatt, g.zeilen, 1).trimmed().isEmpty()))
+                                        wb.displayText(blatt, g.zeilen, 1).trimmed().isEmpty()))
         ++g.zeilen;
     return g;
 }

@@ -18,7 +18,10 @@ struct ZeilenSicherung
 {
     db::Connection &con;
     bool aktiv = false;
-    explicit ZeilenSicherung(db::Connection &c) : con(c) { aktiv = con.execute(QStringLiteral("SAVEPOINT ") + kSavepoint); }
+    explicit ZeilenSicherung(db::Connection &c) : con(c)
+    {
+        aktiv = con.execute(QStringLiteral("SAVEPOINT ") + kSavepoint);
+    }
     void behalten()
     {
         if (aktiv)
@@ -99,7 +102,8 @@ QList<QStringList> TUVDImport::ZeilenFiltern(const QList<QStringList> &daten, in
         const QStringList &f = daten.at(i);
         const QString intern = OhneAnfuehrung(uvdimport::feld(f, spFachintern)).trimmed();
         const int sp = intern.isEmpty() ? spFach : spFachintern;
-        const QString schluessel = intern.isEmpty() ? OhneAnfuehrung(uvdimport::feld(f, spFach)).trimmed() : intern;
+        const QString schluessel =
+            intern.isEmpty() ? OhneAnfuehrung(uvdimport::feld(f, spFach)).trimmed() : intern;
         if (schluessel.isEmpty())
             continue;
         if (i == daten.size() - 1 || !OhneAnfuehrung(uvdimport::feld(daten.at(i + 1), sp)).isEmpty())
@@ -121,9 +125,10 @@ void TUVDImport::meldung(const QString &text, bool einmal)
 bool TUVDImport::kataloge()
 {
     db::ResultSet rs;
-    if (!FCon->select(QStringLiteral("select ASDKlasse, Klasse, Jahrgang_ID from Klassen where Sichtbar='+' and "
-                                     "Schuljahresabschnitts_ID=? order by Sortierung, ID"),
-                      rs, {AktAbschnittID}))
+    if (!FCon->select(
+            QStringLiteral("select ASDKlasse, Klasse, Jahrgang_ID from Klassen where Sichtbar='+' and "
+                           "Schuljahresabschnitts_ID=? order by Sortierung, ID"),
+            rs, {AktAbschnittID}))
         return false;
     for (const QVariantList &r : rs.rows)
         FKlassen.append({r.at(0).toString(), r.at(1).toString(), r.at(2).toInt()});
@@ -131,9 +136,10 @@ bool TUVDImport::kataloge()
         return false;
     for (const QVariantList &r : rs.rows)
         FJahrgaenge.insert(r.at(0).toInt(), {r.at(1).toString(), r.at(2).toString()});
-    if (!FCon->select(QStringLiteral("select Kursart, KursartAllg from EigeneSchule_Kursart where Sichtbar='+' "
-                                     "order by Sortierung, ID"),
-                      rs))
+    if (!FCon->select(
+            QStringLiteral("select Kursart, KursartAllg from EigeneSchule_Kursart where Sichtbar='+' "
+                           "order by Sortierung, ID"),
+            rs))
         return false;
     for (const QVariantList &r : rs.rows)
         FKursarten.append({r.at(0).toString(), r.at(1).toString()});
@@ -229,7 +235,8 @@ TUVDImport::TErgebnis TUVDImport::ImportierenZeilen(const QStringList &zeilen)
                 break;
             }
         if (!klasse) {
-            meldung(QStringLiteral("Klasse mit Statistik-Kürzel \"%1\"").arg(klasseWert) + uvdimport::kEndung, true);
+            meldung(QStringLiteral("Klasse mit Statistik-Kürzel \"%1\"").arg(klasseWert) + uvdimport::kEndung,
+                    true);
             continue;
         }
         const Jahrgang jahrgang = FJahrgaenge.value(klasse->jahrgangID);
@@ -258,7 +265,8 @@ TUVDImport::TErgebnis TUVDImport::ImportierenZeilen(const QStringList &zeilen)
                     break;
                 }
             if (!lehrer) {
-                meldung(QStringLiteral("Lehrer mit LID-Kürzel \"%1\"").arg(lehrerWert) + uvdimport::kEndung, true);
+                meldung(QStringLiteral("Lehrer mit LID-Kürzel \"%1\"").arg(lehrerWert) + uvdimport::kEndung,
+                        true);
                 continue;
             }
         }
@@ -272,7 +280,8 @@ TUVDImport::TErgebnis TUVDImport::ImportierenZeilen(const QStringList &zeilen)
                     break;
                 }
             if (fachID == 0) {
-                meldung(QStringLiteral("Fach mit interner Bezeichnung \"%1\"").arg(internWert) + uvdimport::kEndung,
+                meldung(QStringLiteral("Fach mit interner Bezeichnung \"%1\"").arg(internWert) +
+                            uvdimport::kEndung,
                         true);
                 continue;
             }
@@ -310,11 +319,12 @@ TUVDImport::TErgebnis TUVDImport::ImportierenZeilen(const QStringList &zeilen)
                         break;
                     }
             db::ResultSet abschnitte;
-            if (!FCon->select(QStringLiteral("select A.ID from SchuelerLernabschnittsdaten A, Klassen K where "
-                                             "A.Klassen_ID=K.ID and A.Schuljahresabschnitts_ID=? and A.WechselNr=0 "
-                                             "and (A.Hochrechnung=0 or A.Hochrechnung is null) and K.Klasse=? "
-                                             "order by A.ID"),
-                              abschnitte, {AktAbschnittID, klasse->name})) {
+            if (!FCon->select(
+                    QStringLiteral("select A.ID from SchuelerLernabschnittsdaten A, Klassen K where "
+                                   "A.Klassen_ID=K.ID and A.Schuljahresabschnitts_ID=? and A.WechselNr=0 "
+                                   "and (A.Hochrechnung=0 or A.Hochrechnung is null) and K.Klasse=? "
+                                   "order by A.ID"),
+                    abschnitte, {AktAbschnittID, klasse->name})) {
                 // The lines before stay written; this one does not.
                 FFehler = FCon->lastErrorText();
                 sicherung.zuruecknehmen();
@@ -340,8 +350,8 @@ TUVDImport::TErgebnis TUVDImport::ImportierenZeilen(const QStringList &zeilen)
                         spalten << QStringLiteral("Wochenstunden");
                         werte << stunden;
                     }
-                    ok = uvdimport::mitNeuemSchluessel(*FCon, schluessel, QStringLiteral("SchuelerLeistungsdaten"),
-                                                       spalten, werte, fehler);
+                    ok = uvdimport::mitNeuemSchluessel(
+                        *FCon, schluessel, QStringLiteral("SchuelerLeistungsdaten"), spalten, werte, fehler);
                 } else if (lehrer || !kursart.isEmpty() || mitStunden) {
                     QStringList setzen;
                     QVariantList werte;
@@ -371,7 +381,8 @@ TUVDImport::TErgebnis TUVDImport::ImportierenZeilen(const QStringList &zeilen)
             const QString krz = (internWert.isEmpty() ? fachWert : internWert) +
                                 (mitStunden ? QString::number(stunden) : QString());
             QStringList spalten{QStringLiteral("Schuljahresabschnitts_ID"), QStringLiteral("KurzBez"),
-                                QStringLiteral("Jahrgang_ID"), QStringLiteral("ASDJahrgang"), QStringLiteral("Fach_ID")};
+                                QStringLiteral("Jahrgang_ID"), QStringLiteral("ASDJahrgang"),
+                                QStringLiteral("Fach_ID")};
             QVariantList werte{AktAbschnittID, krz, klasse->jahrgangID, jahrgang.asdJahrgang, fachID};
             if (!kursartWert.isEmpty()) {
                 spalten << QStringLiteral("KursartAllg");
@@ -385,7 +396,8 @@ TUVDImport::TErgebnis TUVDImport::ImportierenZeilen(const QStringList &zeilen)
                 spalten << QStringLiteral("LehrerKrz");
                 werte << lehrer->kuerzel;
             }
-            ok = uvdimport::mitNeuemSchluessel(*FCon, schluessel, QStringLiteral("Kurse"), spalten, werte, fehler);
+            ok = uvdimport::mitNeuemSchluessel(*FCon, schluessel, QStringLiteral("Kurse"), spalten, werte,
+                                               fehler);
         }
         if (ok) {
             sicherung.behalten();

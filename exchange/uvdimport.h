@@ -27,7 +27,7 @@ public:
 
     // Settings of the run.
     int AktAbschnittID = 0;
-    QString Schulform;      // own school's form abbreviation ("BK", "SB" write grade rows at SII too)
+    QString Schulform;       // own school's form abbreviation ("BK", "SB" write grade rows at SII too)
     bool SekIIKurse = false; // "In Sekundarstufe II Kurse anlegen "
     // Progress: position of maximum; called once per line and with (0, max) at the end.
     std::function<void(int position, int maximum)> Fortschritt;

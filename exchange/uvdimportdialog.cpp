@@ -73,7 +73,8 @@ void TFrm_UVDImpOrt::btnOKClick()
         return;
     }
     if (!FUmgebung.darf || !FUmgebung.darf(41)) {
-        ui::MessageDialog(QStringLiteral("Sie haben nicht das Recht, Daten zu importieren."), ui::mtError, ui::mbOK);
+        ui::MessageDialog(QStringLiteral("Sie haben nicht das Recht, Daten zu importieren."), ui::mtError,
+                          ui::mbOK);
         return;
     }
     if (!FCon)

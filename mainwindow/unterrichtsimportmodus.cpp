@@ -71,5 +71,6 @@ private:
 
 } // namespace unterrichtsimportmodus_detail
 
-TESSIL_MODUS_FORMULAR(TFrm_ExcelUnterrichtsImport, unterrichtsimportmodus_detail::TExcelUnterrichtsImportModusFormular);
+TESSIL_MODUS_FORMULAR(TFrm_ExcelUnterrichtsImport,
+                      unterrichtsimportmodus_detail::TExcelUnterrichtsImportModusFormular);
 TESSIL_MODUS_FORMULAR(TFrm_UVDImpOrt, unterrichtsimportmodus_detail::TUVDImportModusFormular);

@@ -13,13 +13,15 @@ namespace uvdprogramm_detail {
 
 QString uvdHilfe()
 {
-    return QStringLiteral("<Datei> [--sek2-kurse]\n"
-                          "Liest eine UVD.TXT (Unterrichtsverteilung) in die Leistungsdaten des aktuellen "
-                          "Abschnitts;\n--sek2-kurse legt in der Sekundarstufe II Kurse an. Ohne --schreiben wird "
-                          "am Ende alles\nzurückgenommen.");
+    return QStringLiteral(
+        "<Datei> [--sek2-kurse]\n"
+        "Liest eine UVD.TXT (Unterrichtsverteilung) in die Leistungsdaten des aktuellen "
+        "Abschnitts;\n--sek2-kurse legt in der Sekundarstufe II Kurse an. Ohne --schreiben wird "
+        "am Ende alles\nzurückgenommen.");
 }
 
-int uvdBefehl(const QStringList &argumente, bool schreiben, db::Connection &con, QTextStream &aus, QTextStream &err)
+int uvdBefehl(const QStringList &argumente, bool schreiben, db::Connection &con, QTextStream &aus,
+              QTextStream &err)
 {
     QStringList rest = argumente;
     const bool kurse = rest.removeAll(QStringLiteral("--sek2-kurse")) > 0;
@@ -28,10 +30,12 @@ int uvdBefehl(const QStringList &argumente, bool schreiben, db::Connection &con,
         return 1;
     }
     db::ResultSet schule;
-    if (!con.select(QStringLiteral("select SchulformKrz, Schuljahresabschnitts_ID from EigeneSchule order by ID"),
-                    schule) ||
+    if (!con.select(
+            QStringLiteral("select SchulformKrz, Schuljahresabschnitts_ID from EigeneSchule order by ID"),
+            schule) ||
         schule.rows.isEmpty()) {
-        err << "tessil-exchange: Die eigene Schule konnte nicht gelesen werden. " << con.lastErrorText() << "\n";
+        err << "tessil-exchange: Die eigene Schule konnte nicht gelesen werden. " << con.lastErrorText()
+            << "\n";
         return 1;
     }
     db::Transaction t(con);
@@ -67,4 +71,5 @@ int uvdBefehl(const QStringList &argumente, bool schreiben, db::Connection &con,
 
 } // namespace uvdprogramm_detail
 
-TESSIL_EXCHANGE_BEFEHL(QStringLiteral("uvd"), uvdprogramm_detail::uvdHilfe, uvdprogramm_detail::uvdBefehl, true);
+TESSIL_EXCHANGE_BEFEHL(QStringLiteral("uvd"), uvdprogramm_detail::uvdHilfe, uvdprogramm_detail::uvdBefehl,
+                       true);

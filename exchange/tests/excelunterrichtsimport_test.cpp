@@ -87,8 +87,8 @@ protected:
         fx().ownSchool(QStringLiteral("GY"), sja);
         jg = fx().gradeLevels(termfix::Form::GY);
         for (const char *f : {"D", "M"})
-            fx().insert(QStringLiteral("EigeneSchule_Faecher"), {"FachKrz", "Bezeichnung", "Sichtbar", "Sortierung"},
-                        {f, f, "+", 1});
+            fx().insert(QStringLiteral("EigeneSchule_Faecher"),
+                        {"FachKrz", "Bezeichnung", "Sichtbar", "Sortierung"}, {f, f, "+", 1});
         abc = fx().lehrer(QStringLiteral("ABC"));
         xyz = fx().lehrer(QStringLiteral("XYZ"));
         ui::setModalAnswerer([this](const ui::ModalRequest &r) -> QVariant {
@@ -145,9 +145,10 @@ protected:
     QStringList kurse()
     {
         db::ResultSet rs;
-        EXPECT_TRUE(conn().select(QStringLiteral("select KurzBez, WochenStd, WochenstdKL, Lehrer_ID from Kurse order "
-                                                 "by KurzBez"),
-                                  rs));
+        EXPECT_TRUE(
+            conn().select(QStringLiteral("select KurzBez, WochenStd, WochenstdKL, Lehrer_ID from Kurse order "
+                                         "by KurzBez"),
+                          rs));
         QStringList l;
         for (const QVariantList &r : rs.rows)
             l << QStringLiteral("%1|%2|%3|%4")
@@ -188,7 +189,8 @@ TEST_P(ExcelUnterrichtsImportTest, SheetShownAndImported)
                                "M-GK|2024|1|05|M|GK|4||XYZ"}));
 
         d->btnImportClick();
-        EXPECT_EQ(ablauf, QStringList{"Import-Fehler: Kurse : Falsche Anzahl von Trennzeichen (9) in Zeile 3"});
+        EXPECT_EQ(ablauf,
+                  QStringList{"Import-Fehler: Kurse : Falsche Anzahl von Trennzeichen (9) in Zeile 3"});
         const QString a = QString::number(abc), x = QString::number(xyz);
         EXPECT_EQ(kurse(), (QStringList{"D-GK|3|2.5|" + a, "M-GK|4|-|" + x}));
 
@@ -253,7 +255,8 @@ TEST_P(ExcelUnterrichtsImportTest, InfoAndExampleButtons)
         return true;
     });
     d->btnBeispielClick();
-    EXPECT_EQ(geoeffnet.toLocalFile(), QDir(prog).absoluteFilePath(QStringLiteral("beispiel_unterrichtsimport.XLSX")));
+    EXPECT_EQ(geoeffnet.toLocalFile(),
+              QDir(prog).absoluteFilePath(QStringLiteral("beispiel_unterrichtsimport.XLSX")));
 }
 
 // tessil-exchange kurse --blatt: the sheet's lines in a trial run and with --schreiben.
@@ -267,7 +270,8 @@ TEST_P(ExcelUnterrichtsImportTest, CommandLineSheet)
     EXPECT_EQ(kurse().size(), 0);
     EXPECT_EQ(KurseBefehl({QStringLiteral("--blatt"), QStringLiteral("Kurse"), fn}, true, conn(), o, e), 0);
     o.flush();
-    EXPECT_TRUE(aus.contains(QStringLiteral("Falsche Anzahl von Trennzeichen (9) in Zeile 3"))) << aus.toStdString();
+    EXPECT_TRUE(aus.contains(QStringLiteral("Falsche Anzahl von Trennzeichen (9) in Zeile 3")))
+        << aus.toStdString();
     EXPECT_EQ(kurse().size(), 2);
 }
 
@@ -285,7 +289,8 @@ TEST_P(ExcelUnterrichtsImportTest, Screenshots)
 }
 
 INSTANTIATE_TEST_SUITE_P(Datenbanken, ExcelUnterrichtsImportTest,
-                         testing::Values(dbtest::Backend::SQLite, dbtest::Backend::MariaDB), dbtest::backendName);
+                         testing::Values(dbtest::Backend::SQLite, dbtest::Backend::MariaDB),
+                         dbtest::backendName);
 
 // The texts a sheet shows: whole numbers without decimals, fractions with "," and no thousands
 // mark, dates as "dd.MM.yyyy", texts trimmed.

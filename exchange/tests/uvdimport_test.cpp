@@ -13,12 +13,12 @@
 
 #include <gtest/gtest.h>
 
+#include "core/db/query.h"
+#include "core/tableobjects/katalogklassen.h"
 #include "core/util/ansitextfile.h"
 #include "core/util/messagedialog.h"
 #include "exchange/uvdimport.h"
 #include "exchange/uvdimportdialog.h"
-#include "core/db/query.h"
-#include "core/tableobjects/katalogklassen.h"
 #include "masterdata/dml.h"
 #include "masterdata/schulfach.h"
 #include "masterdata/tests/termfixtures.h"
@@ -30,7 +30,8 @@
 #include "ui/msgdialog.h"
 
 namespace uvdprogramm_detail {
-int uvdBefehl(const QStringList &argumente, bool schreiben, db::Connection &con, QTextStream &aus, QTextStream &err);
+int uvdBefehl(const QStringList &argumente, bool schreiben, db::Connection &con, QTextStream &aus,
+              QTextStream &err);
 }
 
 namespace uvdimport_test {
@@ -73,7 +74,8 @@ protected:
         }
         for (int i = 0; i < 2; ++i) {
             termfix::Builder::SectionDef s;
-            s.schuelerId = fx().schueler(QStringLiteral("Fuenf%1").arg(i), sja, QStringLiteral("5a"), jg.value(unten));
+            s.schuelerId =
+                fx().schueler(QStringLiteral("Fuenf%1").arg(i), sja, QStringLiteral("5a"), jg.value(unten));
             s.sjaId = sja;
             s.klassenId = k5a;
             s.jahrgangId = jg.value(unten);
@@ -90,8 +92,8 @@ protected:
         e6 = fach("E6", "E"); // two subjects share the statistics code "E"
         fach("VERB", "VB", "-");
         auto kursart = [&](const char *ka, const char *allg) {
-            fx().insert(QStringLiteral("EigeneSchule_Kursart"), {"Kursart", "KursartAllg", "Bezeichnung", "Sichtbar"},
-                        {ka, allg, ka, "+"});
+            fx().insert(QStringLiteral("EigeneSchule_Kursart"),
+                        {"Kursart", "KursartAllg", "Bezeichnung", "Sichtbar"}, {ka, allg, ka, "+"});
         };
         kursart("PUK", "PUK");
         kursart("WPI", "WP");
@@ -155,7 +157,8 @@ TEST_P(UVDImportTest, EncodingsAndHeader)
     } faelle[] = {
         {util::TextEncoding::Windows1252, QStringLiteral("Klasse;Kursart;wostd;Fach;Fachintern;Lehrer")},
         {util::TextEncoding::Utf8Bom, QStringLiteral("KLASSE;KURSART;WOSTD;FACH;FACHINTERN;LEHRER")},
-        {util::TextEncoding::Windows1252, QStringLiteral("\"LEHRER\";\"FACHINTERN\";\"FACH\";\"WOSTD\";\"KURSART\";\"KLASSE\"")},
+        {util::TextEncoding::Windows1252,
+         QStringLiteral("\"LEHRER\";\"FACHINTERN\";\"FACH\";\"WOSTD\";\"KURSART\";\"KLASSE\"")},
     };
     for (const auto &f : faelle) {
         SCOPED_TRACE(f.kopf.toStdString());
@@ -192,15 +195,16 @@ TEST_P(UVDImportTest, LineFilter)
 {
     // columns: Klasse 0, Fach 1, Fachintern 2; the next line is asked in the column that gave the
     // key, untrimmed (" " counts as a value)
-    const QList<QStringList> daten{{"05A", "D", ""},  {"05A", "M", ""}, {"05A", "", "E5"}, {"05A", "", "E6"},
-                                   {"05A", "D", ""},  {"05A", " ", ""}, {"05A", "", "E5"}};
+    const QList<QStringList> daten{{"05A", "D", ""}, {"05A", "M", ""}, {"05A", "", "E5"}, {"05A", "", "E6"},
+                                   {"05A", "D", ""}, {"05A", " ", ""}, {"05A", "", "E5"}};
     QStringList kept;
     for (const QStringList &f : TUVDImport::ZeilenFiltern(daten, 1, 2))
         kept << f.join(u',');
     EXPECT_EQ(kept, (QStringList{"05A,D,", "05A,,E5", "05A,D,", "05A,,E5"}));
 
     TUVDImport imp = import();
-    ASSERT_EQ(imp.Importieren(datei({"Klasse;Fach;Fachintern;wostd", "05A;D;;1", "05A;;;1", "05A;M;;1", "05A;E;E5;3"})),
+    ASSERT_EQ(imp.Importieren(
+                  datei({"Klasse;Fach;Fachintern;wostd", "05A;D;;1", "05A;;;1", "05A;M;;1", "05A;E;E5;3"})),
               TUVDImport::TErgebnis::Ok);
     EXPECT_EQ(zeilen5a(), (QStringList{"E5/-/-/-/3/0", "M/-/-/-/1/0", "E5/-/-/-/3/0", "M/-/-/-/1/0"}));
 }
@@ -212,7 +216,8 @@ TEST_P(UVDImportTest, WeeklyHours)
         const char *wert;
         bool ok;
         int stunden;
-    } faelle[] = {{"2,5", true, 2}, {"3", true, 3}, {"\"3\"", false, 0}, {"", false, 0}, {"x", false, 0}, {"4.7", true, 4}};
+    } faelle[] = {{"2,5", true, 2}, {"3", true, 3},  {"\"3\"", false, 0},
+                  {"", false, 0},   {"x", false, 0}, {"4.7", true, 4}};
     for (const auto &f : faelle) {
         int s = -1;
         EXPECT_EQ(TUVDImport::Wochenstunden(QString::fromUtf8(f.wert), s), f.ok) << f.wert;
@@ -221,7 +226,8 @@ TEST_P(UVDImportTest, WeeklyHours)
         }
     }
     TUVDImport imp = import();
-    ASSERT_EQ(imp.Importieren(datei({"Klasse;Fach;wostd", "05A;D;\"3\"", "05A;M;2,5"})), TUVDImport::TErgebnis::Ok);
+    ASSERT_EQ(imp.Importieren(datei({"Klasse;Fach;wostd", "05A;D;\"3\"", "05A;M;2,5"})),
+              TUVDImport::TErgebnis::Ok);
     EXPECT_EQ(zeilen5a(), (QStringList{"D/-/-/-/-/0", "M/-/-/-/2/0", "D/-/-/-/-/0", "M/-/-/-/2/0"}));
 }
 
@@ -231,20 +237,26 @@ TEST_P(UVDImportTest, Messages)
     QStringList z{"Klasse;Kursart;wostd;Fach;Fachintern;Lehrer"};
     for (int i = 0; i < 20; ++i)
         z << "7X;;2;D;;";
-    z << ";;2;D;;" << "\"\";;2;D;;"
-      << "05A;WP2;2;D;;" << "05A;WP2;2;D;;"
-      << "05A;;2;D;;ZZZ" << "05A;;2;D;;ZZZ"
-      << "05A;;2;;VERB;" << "05A;;2;;VERB;"
-      << "05A;;2;E;;" << "05A;;2;E;;"
+    z << ";;2;D;;"
+      << "\"\";;2;D;;"
+      << "05A;WP2;2;D;;"
+      << "05A;WP2;2;D;;"
+      << "05A;;2;D;;ZZZ"
+      << "05A;;2;D;;ZZZ"
+      << "05A;;2;;VERB;"
+      << "05A;;2;;VERB;"
+      << "05A;;2;E;;"
+      << "05A;;2;E;;"
       << "05A;;2;D;;";
     TUVDImport imp = import();
     ASSERT_EQ(imp.Importieren(datei(z)), TUVDImport::TErgebnis::Ok);
     EXPECT_EQ(imp.Meldungen(),
-              (QStringList{"Klasse mit Statistik-Kürzel \"7X\"" + kE, "Zeile 20: Keine Klasse/Jahrgang angegeben",
-                           "Zeile 21: Keine Klasse/Jahrgang angegeben",
-                           "Allgemeine Kursart \"WP2\" ist nicht eindeutig einer schülerbezogenen Kursart zuzuordnen",
-                           "Lehrer mit LID-Kürzel \"ZZZ\"" + kE, "Fach mit interner Bezeichnung \"VERB\"" + kE,
-                           "Fach mit ASD-Bezeichnung \"E\" ist im Fächerkatalog nicht eindeutig zuzuordnen"}));
+              (QStringList{
+                  "Klasse mit Statistik-Kürzel \"7X\"" + kE, "Zeile 20: Keine Klasse/Jahrgang angegeben",
+                  "Zeile 21: Keine Klasse/Jahrgang angegeben",
+                  "Allgemeine Kursart \"WP2\" ist nicht eindeutig einer schülerbezogenen Kursart zuzuordnen",
+                  "Lehrer mit LID-Kürzel \"ZZZ\"" + kE, "Fach mit interner Bezeichnung \"VERB\"" + kE,
+                  "Fach mit ASD-Bezeichnung \"E\" ist im Fächerkatalog nicht eindeutig zuzuordnen"}));
     EXPECT_EQ(zeilen5a(), (QStringList{"D/-/-/-/2/0", "D/-/-/-/2/0"}));
 }
 
@@ -275,9 +287,10 @@ TEST_P(UVDImportTest, UpperStageCoursesTwice)
         EXPECT_TRUE(imp.Meldungen().isEmpty()) << imp.Meldungen().join(u'\n').toStdString();
     }
     db::ResultSet rs;
-    ASSERT_TRUE(conn().select(QStringLiteral("select KurzBez, Jahrgang_ID, ASDJahrgang, Fach_ID, KursartAllg, "
-                                             "WochenStd, LehrerKrz, Schuljahresabschnitts_ID from Kurse order by ID"),
-                              rs));
+    ASSERT_TRUE(
+        conn().select(QStringLiteral("select KurzBez, Jahrgang_ID, ASDJahrgang, Fach_ID, KursartAllg, "
+                                     "WochenStd, LehrerKrz, Schuljahresabschnitts_ID from Kurse order by ID"),
+                      rs));
     ASSERT_EQ(rs.rows.size(), 4);
     for (int i : {0, 2}) {
         EXPECT_EQ(rs.rows.at(i).at(0).toString(), "D3");
@@ -304,7 +317,8 @@ TEST_P(UVDImportTest, VocationalSchoolGradeRows)
     a5.clear();
     schule(QStringLiteral("BK"));
     TUVDImport imp = import(true, QStringLiteral("BK"));
-    ASSERT_EQ(imp.Importieren(datei({"Klasse;Kursart;wostd;Fach;Lehrer", "05A;WP2;2;M;MÜL"})), TUVDImport::TErgebnis::Ok);
+    ASSERT_EQ(imp.Importieren(datei({"Klasse;Kursart;wostd;Fach;Lehrer", "05A;WP2;2;M;MÜL"})),
+              TUVDImport::TErgebnis::Ok);
     EXPECT_TRUE(imp.Meldungen().isEmpty()) << imp.Meldungen().join(u'\n').toStdString();
     // M3 does not apply at "SII"; the first entry of the general kind gives the course kind.
     const QString l = QString::number(mue);
@@ -423,8 +437,8 @@ TEST_P(UVDImportTest, RoundTripFromTeachingStatistics)
     ASSERT_EQ(imp.Importieren(dir.filePath(QStringLiteral("UVD.TXT"))), TUVDImport::TErgebnis::Ok)
         << imp.Fehler().toStdString();
     EXPECT_TRUE(imp.Meldungen().isEmpty()) << imp.Meldungen().join(u'\n').toStdString();
-    EXPECT_EQ(zeilen5a(), (QStringList{"D/" + lm + "/PUK/-/3/0", "M/" + la + "/-/-/4/0", "D/" + lm + "/PUK/-/3/0",
-                                       "M/" + la + "/-/-/4/0"}));
+    EXPECT_EQ(zeilen5a(), (QStringList{"D/" + lm + "/PUK/-/3/0", "M/" + la + "/-/-/4/0",
+                                       "D/" + lm + "/PUK/-/3/0", "M/" + la + "/-/-/4/0"}));
 }
 
 TEST_P(UVDImportTest, Screenshots)
@@ -440,7 +454,8 @@ TEST_P(UVDImportTest, Screenshots)
     EXPECT_TRUE(dlg.grab().save(QDir(ziel).filePath(QStringLiteral("uvdimport.png"))));
 }
 
-INSTANTIATE_TEST_SUITE_P(Datenbanken, UVDImportTest, testing::Values(dbtest::Backend::SQLite, dbtest::Backend::MariaDB),
+INSTANTIATE_TEST_SUITE_P(Datenbanken, UVDImportTest,
+                         testing::Values(dbtest::Backend::SQLite, dbtest::Backend::MariaDB),
                          dbtest::backendName);
 
 // The demo school's "UVD.TXT" imports with the one message of its unknown class; a second run
@@ -465,9 +480,11 @@ TEST(UVDImportDemo, DemoFileImports)
     int nachErstem = -1;
     for (int lauf = 0; lauf < 2; ++lauf) {
         TUVDImport imp(&c);
-        imp.AktAbschnittID = c.scalar(QStringLiteral("select Schuljahresabschnitts_ID from EigeneSchule")).toInt();
+        imp.AktAbschnittID =
+            c.scalar(QStringLiteral("select Schuljahresabschnitts_ID from EigeneSchule")).toInt();
         imp.Schulform = QStringLiteral("GY");
-        ASSERT_EQ(imp.Importieren(geschrieben.first()), TUVDImport::TErgebnis::Ok) << imp.Fehler().toStdString();
+        ASSERT_EQ(imp.Importieren(geschrieben.first()), TUVDImport::TErgebnis::Ok)
+            << imp.Fehler().toStdString();
         EXPECT_EQ(imp.Meldungen(), QStringList{"Klasse mit Statistik-Kürzel \"99Z\"" + kE});
         EXPECT_GT(imp.GeschriebeneZeilen(), 5);
         const int n = c.scalar(QStringLiteral("select count(*) from SchuelerLeistungsdaten")).toInt();

@@ -16,20 +16,21 @@ bool writeUvdFile(db::Connection &c, const QString &folder, QStringList *geschri
     const QVariant akt = c.scalar(QStringLiteral("SELECT Schuljahresabschnitts_ID FROM EigeneSchule"));
     // Per class and subject one line: the most frequent course kind, teacher and hours of its rows.
     db::ResultSet rs;
-    if (!c.select(QStringLiteral(
-                      "SELECT K.ASDKlasse, J.SekStufe, KA.KursartAllg, L.Wochenstunden, F.StatistikKrz, F.FachKrz, "
-                      "T.LIDKrz, COUNT(*) AS N FROM SchuelerLeistungsdaten L "
-                      "JOIN SchuelerLernabschnittsdaten A ON A.ID = L.Abschnitt_ID AND A.WechselNr = 0 "
-                      "JOIN Klassen K ON K.ID = A.Klassen_ID "
-                      "JOIN EigeneSchule_Jahrgaenge J ON J.ID = K.Jahrgang_ID "
-                      "JOIN EigeneSchule_Faecher F ON F.ID = L.Fach_ID "
-                      "LEFT JOIN EigeneSchule_Kursart KA ON KA.Kursart = L.Kursart "
-                      "LEFT JOIN K_Lehrer T ON T.ID = L.Fachlehrer_ID "
-                      "WHERE A.Schuljahresabschnitts_ID = ? AND K.ASDKlasse IS NOT NULL AND K.Sichtbar = '+' "
-                      "AND F.Sichtbar = '+' "
-                      "GROUP BY K.ASDKlasse, J.SekStufe, KA.KursartAllg, L.Wochenstunden, F.StatistikKrz, "
-                      "F.FachKrz, T.LIDKrz ORDER BY K.ASDKlasse, F.FachKrz, N DESC"),
-                  rs, {akt})) {
+    if (!c.select(
+            QStringLiteral(
+                "SELECT K.ASDKlasse, J.SekStufe, KA.KursartAllg, L.Wochenstunden, F.StatistikKrz, F.FachKrz, "
+                "T.LIDKrz, COUNT(*) AS N FROM SchuelerLeistungsdaten L "
+                "JOIN SchuelerLernabschnittsdaten A ON A.ID = L.Abschnitt_ID AND A.WechselNr = 0 "
+                "JOIN Klassen K ON K.ID = A.Klassen_ID "
+                "JOIN EigeneSchule_Jahrgaenge J ON J.ID = K.Jahrgang_ID "
+                "JOIN EigeneSchule_Faecher F ON F.ID = L.Fach_ID "
+                "LEFT JOIN EigeneSchule_Kursart KA ON KA.Kursart = L.Kursart "
+                "LEFT JOIN K_Lehrer T ON T.ID = L.Fachlehrer_ID "
+                "WHERE A.Schuljahresabschnitts_ID = ? AND K.ASDKlasse IS NOT NULL AND K.Sichtbar = '+' "
+                "AND F.Sichtbar = '+' "
+                "GROUP BY K.ASDKlasse, J.SekStufe, KA.KursartAllg, L.Wochenstunden, F.StatistikKrz, "
+                "F.FachKrz, T.LIDKrz ORDER BY K.ASDKlasse, F.FachKrz, N DESC"),
+            rs, {akt})) {
         if (error)
             *error = c.lastErrorText();
         return false;
@@ -52,9 +53,14 @@ bool writeUvdFile(db::Connection &c, const QString &folder, QStringList *geschri
         if (schluessel == letzte)
             continue;
         letzte = schluessel;
-        const QString stunden = r.value(3).isNull() ? QString() : r.value(3).toString() + QStringLiteral(",0");
-        zeilen << QStringList{QLatin1Char('"') + klasse + QLatin1Char('"'), r.value(2).toString(), stunden,
-                              r.value(4).toString(), r.value(5).toString(), r.value(6).toString()}
+        const QString stunden =
+            r.value(3).isNull() ? QString() : r.value(3).toString() + QStringLiteral(",0");
+        zeilen << QStringList{QLatin1Char('"') + klasse + QLatin1Char('"'),
+                              r.value(2).toString(),
+                              stunden,
+                              r.value(4).toString(),
+                              r.value(5).toString(),
+                              r.value(6).toString()}
                       .join(QLatin1Char(';'));
     }
     // A class the school does not have: the import lists it.
