@@ -122,9 +122,9 @@ for dir in "$demo/group/Tessil-Reports/Standard" "$demo/group/Tessil-Reports/Sta
 done
 # The grade-definition files the certificates' file dialog offers, beside them.
 for f in reports/templates/*.ndf; do [ -e "$demo/group/Tessil-Reports/Standard/${f##*/}" ] || cp "$f" "$demo/group/Tessil-Reports/Standard/"; done
-# The admission confirmations and class-10 results the server wrote for the demo, in the group
+# The admission confirmations, class-10 results and lesson distribution the server wrote for the demo, in the group
 # folder where the main window's "Aufnahmebestätigungen importieren" opens.
-for f in "$demo/server/"Aufnahmen_*.txt "$demo/server/"ZP10_*.txt; do
+for f in "$demo/server/"Aufnahmen_*.txt "$demo/server/"ZP10_*.txt "$demo/server/"UVD.TXT; do
   if [ -e "$f" ] && [ ! -e "$demo/group/${f##*/}" ]; then cp "$f" "$demo/group/"; fi
 done
 # The report explorer's demo files (a header, a subreport part, an RTF, a PDF and an ini file).

@@ -14,6 +14,7 @@
 
 #include "core/db/connection.h"
 #include "server/demo/aufnahmedemo.h"
+#include "server/demo/uvddemo.h"
 #include "server/demo/kartenseitendemo.h"
 #include "server/demo/leereschule.h"
 #include "server/demo/wiedervorlagedemo.h"
@@ -132,6 +133,8 @@ bool createDemo(ServerConfig &config, const QString &schema, const DemoOptions &
         complain(error);
     // The admission and class-10 files for the main window's two imports, beside the access data.
     if (!empty && !demo::writeOutsideImportFiles(c, config.dataFolder, nullptr, &error))
+        complain(error);
+    if (!empty && !demo::writeUvdFile(c, config.dataFolder, nullptr, &error))
         complain(error);
     c.close();
     if (!registry.add(entry, &error)) {

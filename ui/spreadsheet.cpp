@@ -170,7 +170,9 @@ QString SpreadsheetWorkbook::displayText(int sheetIndex, int row, int col) const
     const Cell *c = cell(sheetIndex, row, col);
     if (!c)
         return QString();
-    const QLocale de(QLocale::German);
+    // As a sheet shows a number in its standard format: "," as decimal mark, no thousands mark.
+    QLocale de(QLocale::German);
+    de.setNumberOptions(QLocale::OmitGroupSeparator);
     switch (c->kind) {
     case Text:
         return c->value.toString().trimmed();

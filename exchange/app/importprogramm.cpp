@@ -27,6 +27,8 @@
 #include "exchange/austauschdateien.h"
 #include "exchange/tessilexport.h"
 #include "exchange/tessilimport.h"
+#include "exchange/unterrichtsblatt.h"
+#include "ui/spreadsheet.h"
 
 #ifndef TESSIL_CATALOGUE_DIR
 #define TESSIL_CATALOGUE_DIR ""
@@ -520,16 +522,37 @@ int ImportBefehl(const QStringList &argumente, bool schreiben, db::Connection &c
 
 QString KurseHilfe()
 {
-    return QStringLiteral("<Datei>\n"
+    return QStringLiteral("<Datei> | --blatt <Name> <Datei.xlsx|.xls>\n"
                           "Liest eine Kursdatei (Kurse und Unterrichtszeilen von Klassen, erste Zeile Überschrift) "
-                          "in die\nSchuldatenbank; ohne --schreiben wird am Ende alles zurückgenommen.");
+                          "oder ein\nArbeitsblatt einer Excel-Datei in die Schuldatenbank; ohne --schreiben wird "
+                          "am Ende alles\nzurückgenommen.");
 }
 
 int KurseBefehl(const QStringList &argumente, bool schreiben, db::Connection &con, QTextStream &aus, QTextStream &err)
 {
-    if (argumente.size() != 1 || !QFileInfo(argumente.first()).isFile()) {
-        err << "tessil-exchange: kurse braucht eine vorhandene Datei.\n";
+    const bool blatt = argumente.size() == 3 && argumente.first() == u"--blatt";
+    if ((argumente.size() != 1 && !blatt) || !QFileInfo(argumente.last()).isFile()) {
+        err << "tessil-exchange: kurse braucht eine vorhandene Datei (oder --blatt <Name> <Datei>).\n";
         return 1;
+    }
+    // A workbook sheet becomes the lines of a course file, as the lesson workbook import builds them.
+    QStringList blattZeilen;
+    if (blatt) {
+        SpreadsheetWorkbook wb;
+        QString fehler;
+        if (!wb.load(argumente.last(), &fehler)) {
+            err << "tessil-exchange: " << fehler << "\n";
+            return 1;
+        }
+        const int index = unterricht::BlattNamen(wb).contains(argumente.at(1))
+                              ? unterricht::BlattIndex(wb, argumente.at(1))
+                              : -1;
+        if (index < 0) {
+            err << "tessil-exchange: Das Arbeitsblatt \"" << argumente.at(1) << "\" gibt es nicht. Vorhanden: "
+                << unterricht::BlattNamen(wb).join(QStringLiteral(", ")) << "\n";
+            return 1;
+        }
+        blattZeilen = unterricht::Zeilen(wb, index);
     }
     db::ResultSet schule;
     if (!con.select(QStringLiteral("select SchulNr, SchulformKrz, Schuljahresabschnitts_ID, TeamTeaching from "
@@ -550,7 +573,13 @@ int KurseBefehl(const QStringList &argumente, bool schreiben, db::Connection &co
     imp.Schulform = r.value(1).toString();
     imp.SJAbschnitt_ID = r.value(2).toInt();
     imp.TeamTeaching = r.value(3).toString() == u"+";
-    const int kurs = imp.ImportiereKurse(argumente.first());
+    int kurs = -1;
+    if (!blatt)
+        kurs = imp.ImportiereKurse(argumente.first());
+    else if (blattZeilen.size() > 1) {
+        imp.MaxAbschnittHj1 = 1;
+        kurs = imp.ImportiereKurse(QString(), blattZeilen);
+    }
     for (const QString &m : imp.Meldungen())
         aus << m << "\n";
     if (kurs > 0)

@@ -229,7 +229,8 @@ protected:
         "TFrm_JahrgaengeBearbeiten",  "TFrm_KlassenBearbeiten", "TFrm_AbiFachEinstellungen",
         "TFrm_AbteilungenBearbeiten", "TFrm_Stundentafel",      "Tfrm_Fachklassen_Bearbeiten",
         "TFrm_FloskelnVerwalten",     "TFrm_AnkreuzFloskeln",   "Tfrm_AllgAdressen_Bearbeiten",
-        "TFrm_PersonenGruppen",       "TFrm_Kurse",             "TFrm_ReportExplorer"};
+        "TFrm_PersonenGruppen",       "TFrm_Kurse",             "TFrm_ReportExplorer",
+        "TFrm_UVDImpOrt"};
     std::vector<TModusFormularFabrik> ohneFormularVorher;
     TModusFormularFabrik gruppenVorher;
     TModusFormularFabrik faecherVorher;
@@ -315,7 +316,7 @@ const Uebergang kUebergaenge[] = {
     {MODE_EXPORT_SCHULTRAEGER, "Export für den Schulträger", "", "layMain"},
     {MODE_EXPORT_BAN, "Tessil 3.0", "", ""},
     {MODE_IMPORT_SCHNITTSTELLE, "Import im Schnittstellenformat Tessil-Kelv", "", "layMain"},
-    {MODE_IMPORT_UNTERRICHT_EXCEL, "Tessil 3.0", "", ""},
+    {MODE_IMPORT_UNTERRICHT_EXCEL, "Unterrichtsdaten (als Excel-Dateien) importieren", "", "layMain"},
     {MODE_IMPORT_UNTERRICHT_TEXT, "Tessil 3.0", "", ""},
     {MODE_VERSETUNGSVERMERK_SETZEN, "Tessil 3.0", "", ""},
     {MODE_ABSCHNITTSWECHSEL, "Tessil 3.0", "", ""},
