@@ -5,6 +5,7 @@
 
 #include "core/datamodule/studentlist.h"
 #include "core/db/connection.h"
+#include "core/db/memtable.h"
 #include "core/db/query.h"
 #include "core/db/transactionhandler.h"
 #include "core/rest/dmrest.h"

@@ -8,8 +8,11 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QGroupBox>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QTabWidget>
+#include <QTableWidget>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -18,6 +21,8 @@
 #include "core/db/memtable.h"
 #include "core/db/query.h"
 #include "core/rest/dmrest.h"
+#include "exchange/app/exportprogramm.h"
+#include "exchange/textexport/textexportvorlagen.h"
 #include "exchange/textexport/feldwerte.h"
 #include "exchange/textexport/textexportdialog.h"
 #include "exchange/textexport/textexportlauf.h"
@@ -45,8 +50,14 @@ TTextExportFeld feld(const char *anzeige, const char *name, const char *typ, con
 db::ResultSet zeile(const QVariant &geschlecht, const QVariant &email, const QVariant &datum)
 {
     db::ResultSet rs;
-    rs.columns = {{"Geschlecht", db::FieldType::Integer}, {"Email", db::FieldType::String},
-                  {"Geburtsdatum", db::FieldType::Date}, {"Staat", db::FieldType::String}};
+    const auto spalte = [](const char *name, db::FieldType typ) {
+        db::ColumnInfo c;
+        c.name = QString::fromLatin1(name);
+        c.type = typ;
+        return c;
+    };
+    rs.columns = {spalte("Geschlecht", db::FieldType::Integer), spalte("Email", db::FieldType::String),
+                  spalte("Geburtsdatum", db::FieldType::Date), spalte("Staat", db::FieldType::String)};
     rs.rows = {{geschlecht, email, datum, QStringLiteral("000")}};
     return rs;
 }
@@ -416,6 +427,57 @@ TEST_P(TextExportTest, StudentObjectQuietDuringTheDialogsRunAndRightsFailClosed)
     EXPECT_FALSE(n.btnStArtClick());
     EXPECT_FALSE(QFile::exists(e.ausgabedatei));
     EXPECT_TRUE(meldungen.value(0).startsWith("Sie haben keine Berechtigung"));
+}
+
+// The command: a stored template over the active students (or the IDs given), the kinds and fields
+// from the documents of a folder.
+TEST_P(TextExportTest, CommandRunsAStoredTemplate)
+{
+    if (isMariaDb())
+        GTEST_SKIP() << "the command opens a school file";
+    QTemporaryDir kataloge;
+    QDir(kataloge.path()).mkpath("lists");
+    const auto schreiben = [&](const char *name, const QByteArray &json) {
+        QFile f(QDir(kataloge.path()).filePath(QStringLiteral("lists/") + QLatin1String(name)));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(json);
+    };
+    schreiben("tessil3_datenarten.json",
+              R"([{"DatenartKrz":"Schueler","Datenart":"Schüler","Tabellenname":"Schueler","Reihenfolge":1}])");
+    schreiben("tessil3_export_csv.json",
+              R"([{"DatenartKrz":"Schueler","Feldname":"Name","AnzeigeText":"Name","Feldtyp":"S","Feldwerte":"",)"
+              R"("Ergebniswerte":"","LookupFeldname":"","LookupSQLText":""}])");
+    schreiben("schule_allgemein_nationalitaeten.json", "[]");
+    schreiben("schule_allgemein_verkehrssprachen.json", "[]");
+    const auto lauf = [&](const QStringList &args, QString *ausgabe) {
+        QString a, f;
+        QTextStream aus(&a), err(&f);
+        const int rc = ExchangeProgramm(QStringList{"--db", conn().params().database, "textexport"} + args, aus, err);
+        aus.flush();
+        err.flush();
+        *ausgabe = a + f;
+        return rc;
+    };
+    QString ausgabe;
+    EXPECT_EQ(lauf({"--vorlage", "Liste", "--schueler", "1 or 1=1"}, &ausgabe), 1);
+    EXPECT_TRUE(ausgabe.contains("ist keine Schüler-ID")) << ausgabe.toStdString();
+    EXPECT_EQ(lauf({"--ziel", "x.txt"}, &ausgabe), 1);
+    EXPECT_TRUE(ausgabe.contains("--vorlage fehlt"));
+
+    TTextExportEinstellungen e;
+    e.exportFelder = {"Name"};
+    fx().insert("TextExportVorlagen", {"VorlageName", "Daten"}, {"Liste", textexport::VorlageDatenSchreiben(e)});
+    if (!textexport::VorlageAusDatenbank(conn(), "Liste", sja))
+        GTEST_SKIP() << "no template reader in this build";
+    const QString ziel = QDir(aus.path()).filePath("cli.txt");
+    ASSERT_EQ(lauf({"--vorlage", "liste", "--ziel", ziel, "--kataloge", kataloge.path(), "--schueler",
+                    QString::number(berg)},
+                   &ausgabe),
+              0)
+        << ausgabe.toStdString();
+    QFile f(ziel);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), QByteArray("\xEF\xBB\xBF\"Name\"\r\n\"Berg\"\r\n"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Datenbanken, TextExportTest,

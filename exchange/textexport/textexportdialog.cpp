@@ -157,6 +157,7 @@ TFrm_TextExpOrt::TFrm_TextExpOrt(db::Connection *connection, TTextExportUmgebung
     chbxFieldDescr->setChecked(true);
     og->addWidget(chbxDateInQuota, 9, 0, 1, 2);
     og->addWidget(chbxFieldDescr, 10, 0, 1, 2);
+    og->setRowStretch(11, 1);
     mitte->addWidget(optionen, 2);
 
     grbxAuswahl = new QGroupBox(QStringLiteral("Zu exportierende Schüler"), layMain);
