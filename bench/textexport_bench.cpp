@@ -30,34 +30,35 @@ constexpr int kStudents = 2000;
 TTextExportFeld feld(const char *anzeige, const char *name, const char *typ, const char *lookupFeld = "",
                      const char *sql = "", const char *werte = "", const char *ergebnis = "")
 {
-    return {QStringLiteral("Schueler"), QString::fromUtf8(name),      QString::fromUtf8(anzeige),
-            QString::fromUtf8(typ),     QString::fromUtf8(werte),     QString::fromUtf8(ergebnis),
+    return {QStringLiteral("Schueler"),    QString::fromUtf8(name),  QString::fromUtf8(anzeige),
+            QString::fromUtf8(typ),        QString::fromUtf8(werte), QString::fromUtf8(ergebnis),
             QString::fromUtf8(lookupFeld), QString::fromUtf8(sql)};
 }
 
 QList<TTextExportFeld> felder()
 {
-    return {feld("Name", "Name", "S"),
-            feld("Vorname", "Vorname", "S"),
-            feld("Geburtsdatum", "Geburtsdatum", "D"),
-            feld("Geschlecht", "Geschlecht", "I", "", "", "3;4", "m;w"),
-            feld("Straße", "Strassenname", "S"),
-            feld("Hausnummer", "HausNr", "S"),
-            feld("PLZ", "PLZ", "S"),
-            feld("E-Mail", "EMail", "S"),
-            feld("Volljährig", "Volljaehrig", "B"),
-            feld("Status", "Status", "I", "", "", "1;2;8;9", "Neu;Aktiv;Abschluss;Abgang"),
-            feld("Klasse", "Klasse", "S"),
-            feld("Jahrgang-ID", "Jahrgang_ID", "I"),
-            feld("Aufnahme", "Aufnahmedatum", "D"),
-            feld("Geburtsort", "Geburtsort", "S"),
-            feld("Ohne Mail", "EMail", "S", "", "", "NULL"),
-            feld("Klassenname", "Klasse", "S", "Bezeichnung", "select Bezeichnung from Klassen where Klasse=%"),
-            feld("Jahrgang", "Jahrgang_ID", "S", "InternKrz",
-                 "select InternKrz from EigeneSchule_Jahrgaenge where ID=%"),
-            feld("Wohnort", "Ort_ID", "S", "Bezeichnung", "select Bezeichnung from K_Ort where ID=%"),
-            feld("Staat", "StaatKrz", "S", "mtblStaat.bezeichnung", "codeDEStatis="),
-            feld("Staatsangehörigkeit", "StaatKrz", "S", "mtblStaat.staatsangehoerigkeit", "codeDEStatis=")};
+    return {
+        feld("Name", "Name", "S"),
+        feld("Vorname", "Vorname", "S"),
+        feld("Geburtsdatum", "Geburtsdatum", "D"),
+        feld("Geschlecht", "Geschlecht", "I", "", "", "3;4", "m;w"),
+        feld("Straße", "Strassenname", "S"),
+        feld("Hausnummer", "HausNr", "S"),
+        feld("PLZ", "PLZ", "S"),
+        feld("E-Mail", "EMail", "S"),
+        feld("Volljährig", "Volljaehrig", "B"),
+        feld("Status", "Status", "I", "", "", "1;2;8;9", "Neu;Aktiv;Abschluss;Abgang"),
+        feld("Klasse", "Klasse", "S"),
+        feld("Jahrgang-ID", "Jahrgang_ID", "I"),
+        feld("Aufnahme", "Aufnahmedatum", "D"),
+        feld("Geburtsort", "Geburtsort", "S"),
+        feld("Ohne Mail", "EMail", "S", "", "", "NULL"),
+        feld("Klassenname", "Klasse", "S", "Bezeichnung", "select Bezeichnung from Klassen where Klasse=%"),
+        feld("Jahrgang", "Jahrgang_ID", "S", "InternKrz",
+             "select InternKrz from EigeneSchule_Jahrgaenge where ID=%"),
+        feld("Wohnort", "Ort_ID", "S", "Bezeichnung", "select Bezeichnung from K_Ort where ID=%"),
+        feld("Staat", "StaatKrz", "S", "mtblStaat.bezeichnung", "codeDEStatis="),
+        feld("Staatsangehörigkeit", "StaatKrz", "S", "mtblStaat.staatsangehoerigkeit", "codeDEStatis=")};
 }
 
 struct Schule
@@ -83,7 +84,8 @@ Schule &schule(int kind)
             return s;
         if (!s.dm.mtblStaat->isActive())
             s.dm.mtblStaat->open();
-        s.dm.mtblStaat->appendRow({1, "000", "deutschland", "deutsch", "Deutschland", QVariant(), QVariant()});
+        s.dm.mtblStaat->appendRow(
+            {1, "000", "deutschland", "deutsch", "Deutschland", QVariant(), QVariant()});
         s.dm.mtblStaat->appendRow({2, "163", "tuerkei", "türkisch", "Türkei", QVariant(), QVariant()});
         db::ResultSet rs;
         s.c.select(QStringLiteral("select ID from EigeneSchule_Faecher order by Sortierung, ID"), rs);
@@ -110,14 +112,16 @@ void BM_TextExport(benchmark::State &state)
     lauf.Tabellenname = QStringLiteral("Schueler");
     lauf.Datenart = QStringLiteral("Schüler");
     lauf.Kataloge = &s.dm;
-    lauf.SchuelerAbfrage = {QString::fromLatin1(kListe), {{QStringLiteral("S"), 2}, {QStringLiteral("G"), "-"}}};
+    lauf.SchuelerAbfrage = {QString::fromLatin1(kListe),
+                            {{QStringLiteral("S"), 2}, {QStringLiteral("G"), "-"}}};
     for (const TTextExportFeld &f : lauf.Felder)
         lauf.Einstellungen.exportFelder << f.AnzeigeText;
     lauf.Einstellungen.ausgabedatei = QDir(ordner.path()).filePath(QStringLiteral("export.txt"));
     lauf.Einstellungen.zeugnis.aktiv = true;
     lauf.Einstellungen.zeugnis.faecher = s.faecher;
     lauf.Einstellungen.zeugnis.faecherFelder = {QStringLiteral("Note"), QStringLiteral("Kursart")};
-    lauf.Einstellungen.zeugnis.abschnittFelder = {QStringLiteral("Konferenzdatum"), QStringLiteral("FehlStunden")};
+    lauf.Einstellungen.zeugnis.abschnittFelder = {QStringLiteral("Konferenzdatum"),
+                                                  QStringLiteral("FehlStunden")};
     TZeugnisExpOrt zeugnis(&s.c);
     lauf.Zeugnis = &zeugnis;
     bool mitZeugnis = true;
@@ -193,7 +197,10 @@ void BM_TextExport_Blank(benchmark::State &state)
             QStringList z{text(r.at(0)),
                           text(r.at(1)),
                           datum(r.at(2)),
-                          q(g == 3 ? "m" : g == 4 ? "w" : g == 5 ? "d" : "o"),
+                          q(g == 3   ? "m"
+                            : g == 4 ? "w"
+                            : g == 5 ? "d"
+                                     : "o"),
                           text(r.at(4)),
                           text(r.at(5)),
                           text(r.at(6)),
@@ -226,5 +233,6 @@ void BM_TextExport_Blank(benchmark::State &state)
 int main(int argc, char **argv)
 {
     return RunAgainstBare(argc, argv, "BM_TextExport", BM_TextExport, BM_TextExport_Blank,
-                          "text export of " + std::to_string(kStudents) + " students, 20 fields", "export", "3");
+                          "text export of " + std::to_string(kStudents) + " students, 20 fields", "export",
+                          "3");
 }

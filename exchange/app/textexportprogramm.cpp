@@ -56,7 +56,8 @@ bool listenLaden(const Quelle &q, rest::TDM_REST &dm, QString *f)
         if (!q.kennwortDatei.isEmpty()) {
             QFile datei(q.kennwortDatei);
             if (!datei.open(QIODevice::ReadOnly)) {
-                *f = QStringLiteral("Die Kennwortdatei \"%1\" kann nicht gelesen werden.").arg(q.kennwortDatei);
+                *f = QStringLiteral("Die Kennwortdatei \"%1\" kann nicht gelesen werden.")
+                         .arg(q.kennwortDatei);
                 return false;
             }
             kennwort = QString::fromUtf8(datei.readAll()).section(QLatin1Char('\n'), 0, 0).trimmed();
@@ -73,7 +74,8 @@ bool listenLaden(const Quelle &q, rest::TDM_REST &dm, QString *f)
             *f = QStringLiteral("Der Verwaltungsserver %1 ist nicht erreichbar.").arg(client.FServer);
             return false;
         }
-        const bool ok = client.DatenartenHolen(*dm.mtblDatenart) && client.TextExportFelderHolen(*dm.mtblTextExport) &&
+        const bool ok = client.DatenartenHolen(*dm.mtblDatenart) &&
+                        client.TextExportFelderHolen(*dm.mtblTextExport) &&
                         client.ASDNationalitaetenHolen(*dm.mtblStaat) &&
                         client.ASDVerkehrssprachenHolen(*dm.mtblVerkehrssprachen);
         if (!ok)
@@ -88,7 +90,8 @@ bool listenLaden(const Quelle &q, rest::TDM_REST &dm, QString *f)
     }
     return listeAusOrdner(ordner, QStringLiteral("lists/tessil3_datenarten.json"), *dm.mtblDatenart, f) &&
            listeAusOrdner(ordner, QStringLiteral("lists/tessil3_export_csv.json"), *dm.mtblTextExport, f) &&
-           listeAusOrdner(ordner, QStringLiteral("lists/schule_allgemein_nationalitaeten.json"), *dm.mtblStaat, f) &&
+           listeAusOrdner(ordner, QStringLiteral("lists/schule_allgemein_nationalitaeten.json"),
+                          *dm.mtblStaat, f) &&
            listeAusOrdner(ordner, QStringLiteral("lists/schule_allgemein_verkehrssprachen.json"),
                           *dm.mtblVerkehrssprachen, f);
 }
@@ -104,11 +107,13 @@ QString TextexportHilfe()
         "[--kataloge <Ordner> | --server <URL> --schema <Name> --ca-datei <Datei> --benutzer <Name>\n"
         "[--kennwort-datei <Datei>]]\n"
         "Führt die Text-Export-Vorlage über alle aktiven Schüler (oder die genannten) aus und schreibt ihre\n"
-        "Ausgabedatei (oder die mit --ziel genannte). Die Datenarten und Felder kommen vom Verwaltungsserver\n"
+        "Ausgabedatei (oder die mit --ziel genannte). Die Datenarten und Felder kommen vom "
+        "Verwaltungsserver\n"
         "oder aus den Katalogdokumenten eines Ordners.");
 }
 
-int TextexportBefehl(const QStringList &argumente, bool, db::Connection &con, QTextStream &aus, QTextStream &err)
+int TextexportBefehl(const QStringList &argumente, bool, db::Connection &con, QTextStream &aus,
+                     QTextStream &err)
 {
     using namespace textexport_programm;
     QString vorlage, ziel, schueler;
@@ -164,9 +169,11 @@ int TextexportBefehl(const QStringList &argumente, bool, db::Connection &con, QT
     }
     const int aktAbschnitt =
         con.scalar(QStringLiteral("select Schuljahresabschnitts_ID from EigeneSchule order by ID")).toInt();
-    const QString schulform = con.scalar(QStringLiteral("select SchulformKrz from EigeneSchule order by ID")).toString();
+    const QString schulform =
+        con.scalar(QStringLiteral("select SchulformKrz from EigeneSchule order by ID")).toString();
     QString f;
-    const std::optional<TTextExportEinstellungen> e = textexport::VorlageAusDatenbank(con, vorlage, aktAbschnitt, &f);
+    const std::optional<TTextExportEinstellungen> e =
+        textexport::VorlageAusDatenbank(con, vorlage, aktAbschnitt, &f);
     if (!e) {
         err << "tessil-exchange: Die Vorlage \"" << vorlage << "\" kann nicht gelesen werden."
             << (f.isEmpty() ? QString() : QLatin1Char(' ') + f) << "\n";
@@ -193,15 +200,17 @@ int TextexportBefehl(const QStringList &argumente, bool, db::Connection &con, QT
     db::MemTable &arten = *rest::DM_REST->mtblDatenart;
     bool artDa = false;
     for (bool ok = arten.first(); ok; ok = arten.next())
-        if (arten.fieldByName(QStringLiteral("DatenartKrz"))->asString().compare(e->datenartKrz, Qt::CaseInsensitive) ==
-            0) {
+        if (arten.fieldByName(QStringLiteral("DatenartKrz"))
+                ->asString()
+                .compare(e->datenartKrz, Qt::CaseInsensitive) == 0) {
             lauf.Datenart = arten.fieldByName(QStringLiteral("Datenart"))->asString();
             lauf.Tabellenname = arten.fieldByName(QStringLiteral("Tabellenname"))->asString();
             artDa = true;
             break;
         }
     if (!artDa) {
-        err << "tessil-exchange: Die Datenart \"" << e->datenartKrz << "\" kennt der Verwaltungsserver nicht.\n";
+        err << "tessil-exchange: Die Datenart \"" << e->datenartKrz
+            << "\" kennt der Verwaltungsserver nicht.\n";
         return 1;
     }
     lauf.Felder = TTextExportFeld::AusTabelle(*rest::DM_REST->mtblTextExport, e->datenartKrz);

@@ -6,9 +6,9 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QGroupBox>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QGroupBox>
 #include <QProcess>
 #include <QScopeGuard>
 #include <QTabWidget>
@@ -22,10 +22,10 @@
 #include "core/db/query.h"
 #include "core/rest/dmrest.h"
 #include "exchange/app/exportprogramm.h"
-#include "exchange/textexport/textexportvorlagen.h"
 #include "exchange/textexport/feldwerte.h"
 #include "exchange/textexport/textexportdialog.h"
 #include "exchange/textexport/textexportlauf.h"
+#include "exchange/textexport/textexportvorlagen.h"
 #include "masterdata/lehrer.h"
 #include "masterdata/tests/termfixtures.h"
 #include "ui/duallist.h"
@@ -41,8 +41,8 @@ TTextExportFeld feld(const char *anzeige, const char *name, const char *typ, con
                      const char *ergebnis = "", const char *lookupFeld = "", const char *sql = "",
                      const char *art = "Schueler")
 {
-    return {QString::fromUtf8(art),    QString::fromUtf8(name),   QString::fromUtf8(anzeige),
-            QString::fromUtf8(typ),    QString::fromUtf8(werte),  QString::fromUtf8(ergebnis),
+    return {QString::fromUtf8(art),        QString::fromUtf8(name),  QString::fromUtf8(anzeige),
+            QString::fromUtf8(typ),        QString::fromUtf8(werte), QString::fromUtf8(ergebnis),
             QString::fromUtf8(lookupFeld), QString::fromUtf8(sql)};
 }
 
@@ -103,14 +103,15 @@ TEST(TextExportFeldwerte, RulesInTheirOrder)
         {"sexWordW", feld("Geschlecht", "Geschlecht", "I", "3;4", "x;y"), zeile(4, "", QVariant()), "\"w\""},
         {"sexWordFallbackM", feld("Geschlecht", "Geschlecht", "I", "3;4", "x;y"), zeile(3, "", QVariant()),
          "\"m\""},
-        {"sexUnlistedTwoDelimiters", feld("Geschlecht", "Geschlecht", "I", "3;4", "x;y"), zeile(5, "", QVariant()),
-         "\"\""},
-        {"sexThirdListed", feld("Geschlecht", "Geschlecht", "I", "3;4;5", "x;y;divers"), zeile(5, "", QVariant()),
-         "\"divers\""},
+        {"sexUnlistedTwoDelimiters", feld("Geschlecht", "Geschlecht", "I", "3;4", "x;y"),
+         zeile(5, "", QVariant()), "\"\""},
+        {"sexThirdListed", feld("Geschlecht", "Geschlecht", "I", "3;4;5", "x;y;divers"),
+         zeile(5, "", QVariant()), "\"divers\""},
         {"nullOnEmpty", feld("Mail?", "Email", "S", "NULL"), zeile(4, "", QVariant()), "JA-Text"},
         {"nullOnFilled", feld("Mail?", "Email", "S", "NULL"), zeile(4, "a@b", QVariant()), "NEIN-Text"},
         {"listed", feld("Art", "Geschlecht", "I", "3;4", "Herr;Frau"), zeile(4, "", QVariant()), "\"Frau\""},
-        {"unlistedUnchanged", feld("Art", "Geschlecht", "I", "3;4", "Herr;Frau"), zeile(6, "", QVariant()), "6"},
+        {"unlistedUnchanged", feld("Art", "Geschlecht", "I", "3;4", "Herr;Frau"), zeile(6, "", QVariant()),
+         "6"},
         {"textWithSeparator", feld("Mail", "Email", "S"), zeile(4, " a;b\r\nc ", QVariant()), "\"a b c\""},
         {"emptyNoDelimiters", feld("Mail", "Email", "S"), zeile(4, "", QVariant()), ""},
         {"date", feld("Geb", "Geburtsdatum", "D"), zeile(4, "", QDate(2008, 3, 5)), "05.03.2008"},
@@ -153,9 +154,10 @@ protected:
         fx().klasse(sja, {"5a"});
         adler = fx().schueler("Adler", sja, "5a", 0);
         berg = fx().schueler("Berg", sja, "", 0);
-        ASSERT_TRUE(conn().execute("update Schueler set Geschlecht=?, Geburtsdatum=?, Email=?, Volljaehrig=?, "
-                                   "StaatKrz=?, Vorname=? where ID=?",
-                                   {4, QDate(2008, 3, 5), "a;b@x.de", "+", "000", QStringLiteral("Zoë"), adler}));
+        ASSERT_TRUE(
+            conn().execute("update Schueler set Geschlecht=?, Geburtsdatum=?, Email=?, Volljaehrig=?, "
+                           "StaatKrz=?, Vorname=? where ID=?",
+                           {4, QDate(2008, 3, 5), "a;b@x.de", "+", "000", QStringLiteral("Zoë"), adler}));
         ASSERT_TRUE(conn().execute("update Schueler set Geschlecht=?, Klasse=NULL, Vorname=? where ID=?",
                                    {3, QStringLiteral("Ömer"), berg}));
         fx().insert("SchuelerTelefone", {"Schueler_ID", "Telefonnummer", "Gesperrt", "Sortierung"},
@@ -187,22 +189,24 @@ protected:
 
     static QList<TTextExportFeld> felder()
     {
-        return {feld("Name", "Name", "S"),
-                feld("Vorname", "Vorname", "S"),
-                feld("Geschlecht", "Geschlecht", "I", "3;4", "x;y"),
-                feld("Geburtsdatum", "Geburtsdatum", "D"),
-                feld("E-Mail", "Email", "S"),
-                feld("Volljährig", "Volljaehrig", "B"),
-                feld("Staat", "StaatKrz", "S", "", "", "mtblStaat.bezeichnung", "codeDEStatis="),
-                feld("Klassenbezeichnung", "Klasse", "S", "", "", "Bezeichnung",
-                     "select Bezeichnung from Klassen where Klasse=%"),
-                feld("Jahrgang", "Jahrgang_ID", "S", "", "", "InternKrz",
-                     "select InternKrz from EigeneSchule_Jahrgaenge where ID=%"),
-                feld("Kaputt", "ID", "S", "", "", "GibtEsNicht", "select GibtEsNicht from Schueler where ID=%"),
-                feld("Zweimal", "ID", "S", "", "", "X", "select 1 as X from Schueler where ID=%; delete from Schueler"),
-                feld("Nummer", "Telefonnummer", "S", "", "", "", "", "Tel"),
-                feld("Kürzel", "Kuerzel", "S", "", "", "", "", "Lehrer"),
-                feld("Nachname", "Nachname", "S", "", "", "", "", "Lehrer")};
+        return {
+            feld("Name", "Name", "S"),
+            feld("Vorname", "Vorname", "S"),
+            feld("Geschlecht", "Geschlecht", "I", "3;4", "x;y"),
+            feld("Geburtsdatum", "Geburtsdatum", "D"),
+            feld("E-Mail", "Email", "S"),
+            feld("Volljährig", "Volljaehrig", "B"),
+            feld("Staat", "StaatKrz", "S", "", "", "mtblStaat.bezeichnung", "codeDEStatis="),
+            feld("Klassenbezeichnung", "Klasse", "S", "", "", "Bezeichnung",
+                 "select Bezeichnung from Klassen where Klasse=%"),
+            feld("Jahrgang", "Jahrgang_ID", "S", "", "", "InternKrz",
+                 "select InternKrz from EigeneSchule_Jahrgaenge where ID=%"),
+            feld("Kaputt", "ID", "S", "", "", "GibtEsNicht", "select GibtEsNicht from Schueler where ID=%"),
+            feld("Zweimal", "ID", "S", "", "", "X",
+                 "select 1 as X from Schueler where ID=%; delete from Schueler"),
+            feld("Nummer", "Telefonnummer", "S", "", "", "", "", "Tel"),
+            feld("Kürzel", "Kuerzel", "S", "", "", "", "", "Lehrer"),
+            feld("Nachname", "Nachname", "S", "", "", "", "", "Lehrer")};
     }
 
     TSQLMitWerten liste() const
@@ -211,8 +215,8 @@ protected:
                 {{"G", "-"}}};
     }
 
-    std::unique_ptr<TTextExportLauf> lauf(const QString &art, const QString &tabelle, const QStringList &namen,
-                                          const QString &datei)
+    std::unique_ptr<TTextExportLauf> lauf(const QString &art, const QString &tabelle,
+                                          const QStringList &namen, const QString &datei)
     {
         auto l = std::make_unique<TTextExportLauf>(&conn());
         l->Einstellungen.datenartKrz = art;
@@ -244,14 +248,15 @@ protected:
 TEST_P(TextExportTest, StudentLinesWithLookupsAndErrorsCollectedOnce)
 {
     auto l = lauf("Schueler", "Schueler",
-                  {"Name", "Geschlecht", "Geburtsdatum", "E-Mail", "Volljährig", "Staat", "Klassenbezeichnung",
-                   "Jahrgang", "Kaputt", "Zweimal", "Weg"},
+                  {"Name", "Geschlecht", "Geburtsdatum", "E-Mail", "Volljährig", "Staat",
+                   "Klassenbezeichnung", "Jahrgang", "Kaputt", "Zweimal", "Weg"},
                   "s.txt");
     ASSERT_TRUE(l->ExportAusfuehren()) << l->Meldung().toStdString();
     EXPECT_EQ(l->Meldung(), "Fertig");
     ASSERT_EQ(l->Zeilen().size(), 3);
-    EXPECT_EQ(l->Zeilen().at(0), "\"Name\";\"Geschlecht\";\"Geburtsdatum\";\"E-Mail\";\"Volljährig\";\"Staat\";"
-                                 "\"Klassenbezeichnung\";\"Jahrgang\";\"Kaputt\";\"Zweimal\";");
+    EXPECT_EQ(l->Zeilen().at(0),
+              "\"Name\";\"Geschlecht\";\"Geburtsdatum\";\"E-Mail\";\"Volljährig\";\"Staat\";"
+              "\"Klassenbezeichnung\";\"Jahrgang\";\"Kaputt\";\"Zweimal\";");
     // the separator in the mail address becomes a blank; an SQL key that is empty: "" for a text
     // column, nothing for a number column; failing lookups write nothing
     EXPECT_EQ(l->Zeilen().at(1), "\"Adler\";\"w\";05.03.2008;\"a b@x.de\";Ja;Deutschland;\"Klasse 5a\";;;;");
@@ -259,7 +264,8 @@ TEST_P(TextExportTest, StudentLinesWithLookupsAndErrorsCollectedOnce)
     ASSERT_EQ(l->Fehler().size(), 2) << l->Fehler().join('\n').toStdString();
     EXPECT_TRUE(l->Fehler().at(0).startsWith("Feld \"Kaputt\": ")) << l->Fehler().at(0).toStdString();
     EXPECT_TRUE(l->Fehler().at(0).endsWith("(2 Zeilen)"));
-    EXPECT_EQ(l->Fehler().at(1), "Feld \"Zweimal\": Die Abfrage ist keine einzelne SELECT-Anweisung. (2 Zeilen)");
+    EXPECT_EQ(l->Fehler().at(1),
+              "Feld \"Zweimal\": Die Abfrage ist keine einzelne SELECT-Anweisung. (2 Zeilen)");
     EXPECT_EQ(fx().count("select count(*) from Schueler"), 2);
 }
 
@@ -288,12 +294,13 @@ TEST_P(TextExportTest, TeacherFilterRestoredAlsoAfterAWriteError)
         auto l = lauf("Lehrer", "K_Lehrer", {"Kürzel", "Nachname"}, "l.txt");
         l->Lehrer = &lehrer;
         ASSERT_TRUE(l->ExportAusfuehren()) << l->Meldung().toStdString();
-        EXPECT_EQ(l->Zeilen(), QStringList({"\"Kürzel\";\"Nachname\"", "\"AB\";\"Lehrer AB\"",
-                                            "\"CD\";\"Lehrer CD\""}));
+        EXPECT_EQ(l->Zeilen(),
+                  QStringList({"\"Kürzel\";\"Nachname\"", "\"AB\";\"Lehrer AB\"", "\"CD\";\"Lehrer CD\""}));
         EXPECT_EQ(q.isFiltered(), vorher);
         l->Einstellungen.ausgabedatei = QDir(aus.path()).filePath("fehlt/l.txt");
         EXPECT_FALSE(l->ExportAusfuehren());
-        EXPECT_EQ(l->Meldung(), "Ausgabendatei " + l->Einstellungen.ausgabedatei + " kann nicht geöffnet werden");
+        EXPECT_EQ(l->Meldung(),
+                  "Ausgabendatei " + l->Einstellungen.ausgabedatei + " kann nicht geöffnet werden");
         EXPECT_EQ(q.isFiltered(), vorher);
         if (vorher)
             EXPECT_EQ(q.filter(), "Sichtbar='+' and PersonTyp='LEHRKRAFT'");
@@ -341,7 +348,8 @@ TEST_P(TextExportTest, FilesReadBackByOutsideReaders)
                                    "delimiter=';'): print('|'.join(r))",
                                    {t->Einstellungen.ausgabedatei});
     db::ResultSet rs;
-    ASSERT_TRUE(conn().select("select Name, Vorname, Geburtsdatum, Geschlecht from Schueler order by Name", rs));
+    ASSERT_TRUE(
+        conn().select("select Name, Vorname, Geburtsdatum, Geschlecht from Schueler order by Name", rs));
     QStringList db{"Name|Vorname|Geburtsdatum|Geschlecht"};
     for (const QVariantList &r : rs.rows)
         db << QStringList{r.at(0).toString(), r.at(1).toString(),
@@ -353,7 +361,8 @@ TEST_P(TextExportTest, FilesReadBackByOutsideReaders)
     // Windows-1252: read with iconv; a character the code page lacks is listed
     auto w = lauf("Schueler", "Schueler", {"Name", "Vorname"}, "ansi.txt");
     w->Einstellungen.unicode = false;
-    ASSERT_TRUE(conn().execute("update Schueler set Name=? where ID=?", {QStringLiteral("Adler\u0141"), adler}));
+    ASSERT_TRUE(
+        conn().execute("update Schueler set Name=? where ID=?", {QStringLiteral("Adler\u0141"), adler}));
     ASSERT_TRUE(w->ExportAusfuehren());
     QProcess iconv;
     iconv.start("iconv", {"-f", "WINDOWS-1252", "-t", "UTF-8", w->Einstellungen.ausgabedatei});
@@ -366,11 +375,11 @@ TEST_P(TextExportTest, FilesReadBackByOutsideReaders)
     // .xlsx: sheet "Datenexport", delimiters gone, text cells
     auto x = lauf("Schueler", "Schueler", {"Name", "Geburtsdatum", "Volljährig"}, "a.xlsx");
     ASSERT_TRUE(x->ExportAusfuehren());
-    const QStringList zellen =
-        python("import openpyxl,sys\nwb=openpyxl.load_workbook(sys.argv[1])\nws=wb.active\nprint(ws.title)\n"
-               "for r in ws.iter_rows(): print('|'.join('%s:%s' % (c.data_type, '' if c.value is None else c.value) "
-               "for c in r))",
-               {x->Einstellungen.ausgabedatei});
+    const QStringList zellen = python(
+        "import openpyxl,sys\nwb=openpyxl.load_workbook(sys.argv[1])\nws=wb.active\nprint(ws.title)\n"
+        "for r in ws.iter_rows(): print('|'.join('%s:%s' % (c.data_type, '' if c.value is None else c.value) "
+        "for c in r))",
+        {x->Einstellungen.ausgabedatei});
     EXPECT_EQ(zellen, QStringList({"Datenexport", "s:Name|s:Geburtsdatum|s:Volljährig",
                                    QStringLiteral("s:Adler\u0141|s:05.03.2008|s:Ja"), "s:Berg|n:|n:"}));
 }
@@ -442,17 +451,20 @@ TEST_P(TextExportTest, CommandRunsAStoredTemplate)
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(json);
     };
-    schreiben("tessil3_datenarten.json",
-              R"([{"DatenartKrz":"Schueler","Datenart":"Schüler","Tabellenname":"Schueler","Reihenfolge":1}])");
-    schreiben("tessil3_export_csv.json",
-              R"([{"DatenartKrz":"Schueler","Feldname":"Name","AnzeigeText":"Name","Feldtyp":"S","Feldwerte":"",)"
-              R"("Ergebniswerte":"","LookupFeldname":"","LookupSQLText":""}])");
+    schreiben(
+        "tessil3_datenarten.json",
+        R"([{"DatenartKrz":"Schueler","Datenart":"Schüler","Tabellenname":"Schueler","Reihenfolge":1}])");
+    schreiben(
+        "tessil3_export_csv.json",
+        R"([{"DatenartKrz":"Schueler","Feldname":"Name","AnzeigeText":"Name","Feldtyp":"S","Feldwerte":"",)"
+        R"("Ergebniswerte":"","LookupFeldname":"","LookupSQLText":""}])");
     schreiben("schule_allgemein_nationalitaeten.json", "[]");
     schreiben("schule_allgemein_verkehrssprachen.json", "[]");
     const auto lauf = [&](const QStringList &args, QString *ausgabe) {
         QString a, f;
         QTextStream aus(&a), err(&f);
-        const int rc = ExchangeProgramm(QStringList{"--db", conn().params().database, "textexport"} + args, aus, err);
+        const int rc =
+            ExchangeProgramm(QStringList{"--db", conn().params().database, "textexport"} + args, aus, err);
         aus.flush();
         err.flush();
         *ausgabe = a + f;
@@ -466,7 +478,8 @@ TEST_P(TextExportTest, CommandRunsAStoredTemplate)
 
     TTextExportEinstellungen e;
     e.exportFelder = {"Name"};
-    fx().insert("TextExportVorlagen", {"VorlageName", "Daten"}, {"Liste", textexport::VorlageDatenSchreiben(e)});
+    fx().insert("TextExportVorlagen", {"VorlageName", "Daten"},
+                {"Liste", textexport::VorlageDatenSchreiben(e)});
     if (!textexport::VorlageAusDatenbank(conn(), "Liste", sja))
         GTEST_SKIP() << "no template reader in this build";
     const QString ziel = QDir(aus.path()).filePath("cli.txt");
@@ -481,7 +494,8 @@ TEST_P(TextExportTest, CommandRunsAStoredTemplate)
 }
 
 INSTANTIATE_TEST_SUITE_P(Datenbanken, TextExportTest,
-                         testing::Values(dbtest::Backend::SQLite, dbtest::Backend::MariaDB), dbtest::backendName);
+                         testing::Values(dbtest::Backend::SQLite, dbtest::Backend::MariaDB),
+                         dbtest::backendName);
 
 // --- the dialog alone
 
@@ -517,7 +531,9 @@ protected:
         TTextExportUmgebung u;
         u.kataloge = &dm;
         u.schuelerAbfrage = [this] { return liste(); };
-        u.schuelerZeilen = [] { return QList<QPair<QString, QString>>{{"Adler, Zoë", "5a"}, {"Berg, Ömer", ""}}; };
+        u.schuelerZeilen = [] {
+            return QList<QPair<QString, QString>>{{"Adler, Zoë", "5a"}, {"Berg, Ömer", ""}};
+        };
         u.darf = [this](int r) { return rechte.contains(r); };
         u.zentral = [] { return true; };
         u.privatOrdner = [this] { return aus.path(); };
@@ -619,7 +635,8 @@ TEST_P(TextExportDialogTest, StartErrorsMailMergeAndSettingsBothWays)
     EXPECT_EQ(serien, QStringList({e.ausgabedatei + "|" + vorlage}));
     QFile f(e.ausgabedatei);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-    EXPECT_EQ(f.readAll(), QByteArray("\xEF\xBB\xBF\"Adler\"|\"Zo\xC3\xAB\"|\r\n\"Berg\"|\"\xC3\x96mer\"|\r\n"));
+    EXPECT_EQ(f.readAll(),
+              QByteArray("\xEF\xBB\xBF\"Adler\"|\"Zo\xC3\xAB\"|\r\n\"Berg\"|\"\xC3\x96mer\"|\r\n"));
 }
 
 // TESSIL_UI_SCREENSHOTS names a folder.

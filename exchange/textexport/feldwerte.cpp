@@ -73,8 +73,8 @@ QList<TTextExportFeld> TTextExportFeld::AusTabelle(db::Dataset &tabelle, const Q
         return f && !f->isNull() ? f->asString() : QString();
     };
     for (bool ok = tabelle.first(); ok; ok = tabelle.next()) {
-        TTextExportFeld f{text("DatenartKrz"),   text("Feldname"),       text("AnzeigeText"),
-                          text("Feldtyp"),       text("Feldwerte"),      text("Ergebniswerte"),
+        TTextExportFeld f{text("DatenartKrz"),    text("Feldname"),     text("AnzeigeText"),
+                          text("Feldtyp"),        text("Feldwerte"),    text("Ergebniswerte"),
                           text("LookupFeldname"), text("LookupSQLText")};
         if (datenartKrz.isEmpty() || f.DatenartKrz.compare(datenartKrz, Qt::CaseInsensitive) == 0)
             felder.append(f);
@@ -143,7 +143,8 @@ ExportFeldArt TDatasetZeile::Art(int spalte) const
 
 bool TextExportLookupErlaubt(const QString &sql)
 {
-    static const QRegularExpression anfang(QStringLiteral("^select\\s"), QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression anfang(QStringLiteral("^select\\s"),
+                                           QRegularExpression::CaseInsensitiveOption);
     const QString t = sql.trimmed();
     return anfang.match(t).hasMatch() && !t.contains(QLatin1Char(';'));
 }
@@ -151,11 +152,21 @@ bool TextExportLookupErlaubt(const QString &sql)
 struct TFeldwertErmittler::Vorbereitet
 {
     std::unique_ptr<db::Statement> st;
-    QString fehler; // when it could not be prepared
+    QString fehler;  // when it could not be prepared
     int spalte = -2; // result column, found on the first run
+    // Results by bound value: within the run's read transaction the same key gives the same row,
+    // so a class or place shared by many students is read once.
+    struct Ergebnis
+    {
+        QVariant wert;
+        bool zeileDa = false;
+        QString fehler;
+    };
+    QHash<QString, Ergebnis> ergebnisse;
 };
 
-TFeldwertErmittler::TFeldwertErmittler(db::Connection *lookup, rest::TDM_REST *kataloge, TExportWertOptionen optionen)
+TFeldwertErmittler::TFeldwertErmittler(db::Connection *lookup, rest::TDM_REST *kataloge,
+                                       TExportWertOptionen optionen)
     : m_lookup(lookup), m_kataloge(kataloge), m_opt(std::move(optionen)), m_format(m_opt.Formatierung())
 {
 }
@@ -182,7 +193,8 @@ QStringList TFeldwertErmittler::Fehler() const
     return zeilen;
 }
 
-QString TFeldwertErmittler::codeWort(const QString &feldwerte, const QString &ergebniswerte, const QString &v) const
+QString TFeldwertErmittler::codeWort(const QString &feldwerte, const QString &ergebniswerte,
+                                     const QString &v) const
 {
     const QString sep = QStringLiteral(";");
     if (feldwerte.compare(QLatin1String("NULL"), Qt::CaseSensitive) == 0)
@@ -200,8 +212,8 @@ QString TFeldwertErmittler::sqlLookup(const TTextExportFeld &feld, const TExport
     const ExportFeldArt art = spalte < 0 ? ExportFeldArt::Sonstig : zeile.Art(spalte);
     QString sql = feld.LookupSQLText.trimmed();
     QVariantMap werte;
-    if (!ExportPlatzhalterBinden(sql, schluessel, art, AbschnitteProJahr, JahrgaengeProJahr, 0, Abschnitt, Schuljahr,
-                                 QStringLiteral("TEXPWERT"), werte))
+    if (!ExportPlatzhalterBinden(sql, schluessel, art, AbschnitteProJahr, JahrgaengeProJahr, 0, Abschnitt,
+                                 Schuljahr, QStringLiteral("TEXPWERT"), werte))
         return zeile.IstText(spalte) ? QStringLiteral("\"\"") : QString();
     std::shared_ptr<Vorbereitet> &p = m_statements[sql];
     if (!p) {
@@ -217,44 +229,49 @@ QString TFeldwertErmittler::sqlLookup(const TTextExportFeld &feld, const TExport
         fehlerMerken(feld.AnzeigeText, p->fehler);
         return {};
     }
-    db::Statement &st = *p->st;
-    st.reset();
-    for (auto it = werte.cbegin(); it != werte.cend(); ++it)
-        st.bind(it.key(), it.value());
-    if (!st.exec()) {
-        fehlerMerken(feld.AnzeigeText, st.error().message);
+    const QVariant gebunden = werte.value(QStringLiteral("TEXPWERT"));
+    const QString schluesselText =
+        QString::number(gebunden.typeId()) + QLatin1Char(':') + gebunden.toString();
+    auto gemerkt = p->ergebnisse.constFind(schluesselText);
+    if (gemerkt == p->ergebnisse.cend()) {
+        Vorbereitet::Ergebnis e;
+        db::Statement &st = *p->st;
         st.reset();
-        return {};
-    }
-    if (p->spalte == -2) {
-        p->spalte = -1;
-        for (int i = 0; i < st.columnCount(); ++i)
-            if (st.column(i).name.compare(feld.LookupFeldname, Qt::CaseInsensitive) == 0) {
-                p->spalte = i;
-                break;
+        for (auto it = werte.cbegin(); it != werte.cend(); ++it)
+            st.bind(it.key(), it.value());
+        if (!st.exec()) {
+            e.fehler = st.error().message;
+        } else {
+            if (p->spalte == -2) {
+                p->spalte = -1;
+                for (int i = 0; i < st.columnCount(); ++i)
+                    if (st.column(i).name.compare(feld.LookupFeldname, Qt::CaseInsensitive) == 0) {
+                        p->spalte = i;
+                        break;
+                    }
             }
+            e.zeileDa = st.next();
+            if (e.zeileDa && p->spalte >= 0)
+                e.wert = st.value(p->spalte);
+            else if (e.zeileDa)
+                e.fehler =
+                    QStringLiteral("Die Abfrage liefert keine Spalte \"%1\".").arg(feld.LookupFeldname);
+            else if (!st.error().isEmpty())
+                e.fehler = st.error().message;
+        }
+        st.reset();
+        gemerkt = p->ergebnisse.insert(schluesselText, e);
     }
-    QVariant wert;
-    const bool zeileDa = st.next();
-    if (zeileDa && p->spalte >= 0)
-        wert = st.value(p->spalte);
-    const bool fehlerNachher = !zeileDa && !st.error().isEmpty();
-    const QString fehlerText = st.error().message;
-    st.reset();
-    if (fehlerNachher) {
-        fehlerMerken(feld.AnzeigeText, fehlerText);
+    if (!gemerkt->fehler.isEmpty()) {
+        fehlerMerken(feld.AnzeigeText, gemerkt->fehler);
         return {};
     }
-    if (zeileDa && p->spalte < 0) {
-        fehlerMerken(feld.AnzeigeText,
-                     QStringLiteral("Die Abfrage liefert keine Spalte \"%1\".").arg(feld.LookupFeldname));
-        return {};
-    }
+    const QVariant wert = gemerkt->wert;
     if (!feld.Feldwerte.isEmpty())
         return codeWort(feld.Feldwerte, feld.Ergebniswerte, wert.isNull() ? QString() : wert.toString());
     QString text;
-    ExportFeldwertFormatieren(wert, feld.LookupFeldname, feld.Feldtyp.isEmpty() ? QChar() : feld.Feldtyp.at(0), text,
-                              0, 0, m_format);
+    ExportFeldwertFormatieren(wert, feld.LookupFeldname,
+                              feld.Feldtyp.isEmpty() ? QChar() : feld.Feldtyp.at(0), text, 0, 0, m_format);
     return text;
 }
 
@@ -294,7 +311,8 @@ QString TFeldwertErmittler::KatalogWertSuchen(const QString &schluessel, const Q
     const QString tabelle = punkt < 0 ? lookupFeldname : lookupFeldname.left(punkt);
     const QString spalte = punkt < 0 ? QString() : lookupFeldname.mid(punkt + 1);
     const QString schluesselSpalte = lookupSQLText.section(QLatin1Char('='), 0, 0).trimmed();
-    const QString name = (tabelle + QLatin1Char('.') + spalte + QLatin1Char('.') + schluesselSpalte).toLower();
+    const QString name =
+        (tabelle + QLatin1Char('.') + spalte + QLatin1Char('.') + schluesselSpalte).toLower();
     auto it = m_katalogIndex.find(name);
     if (it == m_katalogIndex.end()) {
         QHash<QString, QString> index;
@@ -326,7 +344,8 @@ QString TFeldwertErmittler::KatalogWertSuchen(const QString &schluessel, const Q
     return it.value().value(schluessel);
 }
 
-QString KatalogWertSuchen(const QString &schluessel, const QString &lookupFeldname, const QString &lookupSQLText)
+QString KatalogWertSuchen(const QString &schluessel, const QString &lookupFeldname,
+                          const QString &lookupSQLText)
 {
     TFeldwertErmittler e(nullptr, rest::DM_REST, {});
     return e.KatalogWertSuchen(schluessel, lookupFeldname, lookupSQLText);

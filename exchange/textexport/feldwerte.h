@@ -29,12 +29,12 @@ class TDM_REST;
 // Output options of the values; every entry is cut to its width.
 struct TExportWertOptionen
 {
-    QString TextQuote;  // 1
-    QString DateQuote;  // 1: the text delimiter when dates go in delimiters, else empty
-    QString DateFormat; // 20
-    QString ValueTrue, ValueFalse;                     // 10 each
-    QString Weiblich, Maennlich, Divers, OhneAngabe;   // 10 each; "w" and "m" when empty
-    QString Separator;  // 1
+    QString TextQuote;             // 1
+    QString DateQuote;             // 1: the text delimiter when dates go in delimiters, else empty
+    QString DateFormat;            // 20
+    QString ValueTrue, ValueFalse; // 10 each
+    QString Weiblich, Maennlich, Divers, OhneAngabe; // 10 each; "w" and "m" when empty
+    QString Separator;                               // 1
     // The full "Ja" and "Nein" texts, not cut (for the "NULL" rule).
     QString JaText, NeinText;
 
@@ -46,7 +46,8 @@ struct TExportWertOptionen
 // One field definition of the server (a row of mtblTextExport).
 struct TTextExportFeld
 {
-    QString DatenartKrz, Feldname, AnzeigeText, Feldtyp, Feldwerte, Ergebniswerte, LookupFeldname, LookupSQLText;
+    QString DatenartKrz, Feldname, AnzeigeText, Feldtyp, Feldwerte, Ergebniswerte, LookupFeldname,
+        LookupSQLText;
 
     // The rows of a dataset with the columns of mtblTextExport whose DatenartKrz is `datenartKrz`
     // (every row for an empty key); the dataset's position and filter stay.
@@ -130,7 +131,7 @@ private:
     TExportEinstellungen m_format;
     struct Vorbereitet;
     QHash<QString, std::shared_ptr<Vorbereitet>> m_statements; // by statement text
-    QHash<QString, QHash<QString, QString>> m_katalogIndex;      // "table.column.key" -> key -> value
+    QHash<QString, QHash<QString, QString>> m_katalogIndex;    // "table.column.key" -> key -> value
     QStringList m_fehlerFelder;
     QMap<QString, QPair<QString, int>> m_fehler; // field -> first error, rows
 };
@@ -139,4 +140,5 @@ private:
 bool TextExportLookupErlaubt(const QString &sql);
 
 // The catalogue lookup with the program's catalogue module.
-QString KatalogWertSuchen(const QString &schluessel, const QString &lookupFeldname, const QString &lookupSQLText);
+QString KatalogWertSuchen(const QString &schluessel, const QString &lookupFeldname,
+                          const QString &lookupSQLText);

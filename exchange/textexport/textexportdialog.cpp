@@ -46,8 +46,8 @@ constexpr int kTabelleRolle = Qt::UserRole + 1;
 
 bool istSchuelerArt(const QString &krz)
 {
-    static const QStringList arten{QStringLiteral("Schueler"), QStringLiteral("Tel"), QStringLiteral("AllgAdr"),
-                                   QStringLiteral("ErzAdr")};
+    static const QStringList arten{QStringLiteral("Schueler"), QStringLiteral("Tel"),
+                                   QStringLiteral("AllgAdr"), QStringLiteral("ErzAdr")};
     return arten.contains(krz, Qt::CaseInsensitive);
 }
 
@@ -134,13 +134,16 @@ TFrm_TextExpOrt::TFrm_TextExpOrt(db::Connection *connection, TTextExportUmgebung
         zeileMitText(og, 1, QStringLiteral("Begrenzer f. Textfelder"), QStringLiteral("\""), 1, optionen);
     edTrue = zeileMitText(og, 2, QStringLiteral("Ausgabewert für logisches \"Ja\""), QStringLiteral("Ja"), 0,
                           optionen);
-    edFalse = zeileMitText(og, 3, QStringLiteral("Ausgabewert für logisches \"Nein\""), QStringLiteral("Nein"), 0,
-                           optionen);
-    edWeibl = zeileMitText(og, 4, QStringLiteral("Ausgabewert für \"weiblich\""), QStringLiteral("w"), 0, optionen);
+    edFalse = zeileMitText(og, 3, QStringLiteral("Ausgabewert für logisches \"Nein\""),
+                           QStringLiteral("Nein"), 0, optionen);
+    edWeibl =
+        zeileMitText(og, 4, QStringLiteral("Ausgabewert für \"weiblich\""), QStringLiteral("w"), 0, optionen);
     edMaennl =
         zeileMitText(og, 5, QStringLiteral("Ausgabewert für \"männlich\""), QStringLiteral("m"), 0, optionen);
-    edDivers = zeileMitText(og, 6, QStringLiteral("Ausgabewert für \"divers\""), QStringLiteral("d"), 0, optionen);
-    edOA = zeileMitText(og, 7, QStringLiteral("Ausgabewert für \"ohne Angabe\""), QStringLiteral("o"), 0, optionen);
+    edDivers =
+        zeileMitText(og, 6, QStringLiteral("Ausgabewert für \"divers\""), QStringLiteral("d"), 0, optionen);
+    edOA = zeileMitText(og, 7, QStringLiteral("Ausgabewert für \"ohne Angabe\""), QStringLiteral("o"), 0,
+                        optionen);
     rgRPDateFormat = new QGroupBox(QStringLiteral("Datumsformat"), optionen);
     auto *dl = new QVBoxLayout(rgRPDateFormat);
     rgDatumsformat = new QButtonGroup(this);
@@ -391,7 +394,8 @@ void TFrm_TextExpOrt::btnFZClick()
 QString TFrm_TextExpOrt::FSchuelerIDs() const
 {
     if (!m_idsGebaut && FUmgebung.schuelerAbfrage && FCon) {
-        std::shared_ptr<void> ruhig = FUmgebung.schuelerRuhigstellen ? FUmgebung.schuelerRuhigstellen() : nullptr;
+        std::shared_ptr<void> ruhig =
+            FUmgebung.schuelerRuhigstellen ? FUmgebung.schuelerRuhigstellen() : nullptr;
         const TSQLMitWerten a = FUmgebung.schuelerAbfrage();
         db::ResultSet rs;
         QStringList ids;
@@ -454,7 +458,8 @@ void TFrm_TextExpOrt::EinstellungenSetzen(const TTextExportEinstellungen &e)
     edMaennl->setText(e.maennlich);
     edDivers->setText(e.divers);
     edOA->setText(e.ohneAngabe);
-    if (QAbstractButton *b = rgDatumsformat->button(e.datumsFormat >= 0 && e.datumsFormat < 4 ? e.datumsFormat : 0))
+    if (QAbstractButton *b =
+            rgDatumsformat->button(e.datumsFormat >= 0 && e.datumsFormat < 4 ? e.datumsFormat : 0))
         b->setChecked(true);
     chbxDateInQuota->setChecked(e.datumsBegrenzer);
     chbxFieldDescr->setChecked(e.feldnamenZeile1);

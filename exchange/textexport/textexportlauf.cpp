@@ -43,10 +43,11 @@ Schule schuleLesen(db::Connection &con)
 {
     Schule s;
     db::ResultSet rs;
-    if (con.select(QStringLiteral("select E.AnzahlAbschnitte, E.AnzJGS_Jahr, E.SchulformKrz, A.Jahr, A.Abschnitt "
-                                  "from EigeneSchule E left join Schuljahresabschnitte A "
-                                  "on A.ID=E.Schuljahresabschnitts_ID order by E.ID"),
-                   rs) &&
+    if (con.select(
+            QStringLiteral("select E.AnzahlAbschnitte, E.AnzJGS_Jahr, E.SchulformKrz, A.Jahr, A.Abschnitt "
+                           "from EigeneSchule E left join Schuljahresabschnitte A "
+                           "on A.ID=E.Schuljahresabschnitts_ID order by E.ID"),
+            rs) &&
         !rs.rows.isEmpty()) {
         const QVariantList &r = rs.rows.first();
         s.abschnitte = r.value(0).toInt() > 0 ? r.value(0).toInt() : 2;
@@ -79,8 +80,9 @@ QString TTextExportLauf::DetailTabellePruefen(db::Connection &con, const QString
 {
     static const QRegularExpression bezeichner(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
     const QString nicht =
-        QStringLiteral("Die Datenart \"%1\" kann nicht exportiert werden: Die Schuldatenbank hat keine Tabelle "
-                       "\"%2\" mit Schülerdaten.")
+        QStringLiteral(
+            "Die Datenart \"%1\" kann nicht exportiert werden: Die Schuldatenbank hat keine Tabelle "
+            "\"%2\" mit Schülerdaten.")
             .arg(datenart, tabellenname);
     if (!bezeichner.match(tabellenname).hasMatch()) {
         *meldung = nicht;
@@ -95,7 +97,8 @@ QString TTextExportLauf::DetailTabellePruefen(db::Connection &con, const QString
     bool mitSchueler = false;
     if (!name.isEmpty())
         for (const db::ColumnInfo &c : con.columns(name))
-            mitSchueler = mitSchueler || c.name.compare(QLatin1String("Schueler_ID"), Qt::CaseInsensitive) == 0;
+            mitSchueler =
+                mitSchueler || c.name.compare(QLatin1String("Schueler_ID"), Qt::CaseInsensitive) == 0;
     if (!mitSchueler) {
         *meldung = nicht;
         return {};
@@ -156,8 +159,9 @@ bool TTextExportLauf::zeilenBilden(QString *meldung)
                 break;
             }
         spalten.append(gefunden);
-        mitSql = mitSql || (gefunden && !gefunden->LookupFeldname.isEmpty() &&
-                            gefunden->LookupSQLText.trimmed().startsWith(QLatin1String("select"), Qt::CaseInsensitive));
+        mitSql = mitSql ||
+                 (gefunden && !gefunden->LookupFeldname.isEmpty() &&
+                  gefunden->LookupSQLText.trimmed().startsWith(QLatin1String("select"), Qt::CaseInsensitive));
     }
 
     std::unique_ptr<db::Connection> eigeneLookup;
@@ -167,6 +171,12 @@ bool TTextExportLauf::zeilenBilden(QString *meldung)
         eigeneLookup = leseVerbindung(*m_con, &lookupFehler);
         lookup = eigeneLookup.get();
     }
+    // One read transaction over all lookups: the database is locked and unlocked once, not per row.
+    const bool leseTransaktion = eigeneLookup && eigeneLookup->begin();
+    const auto leseEnde = qScopeGuard([&] {
+        if (leseTransaktion)
+            eigeneLookup->rollback();
+    });
     const Schule schule = schuleLesen(*m_con);
     TFeldwertErmittler werte(lookup, Kataloge ? Kataloge : rest::DM_REST, optionen);
     werte.Schuljahr = schule.schuljahr;
@@ -195,12 +205,14 @@ bool TTextExportLauf::zeilenBilden(QString *meldung)
         } else if (!m_con->select(QStringLiteral("select * from K_Lehrer where FuerExport=? "
                                                  "order by Sortierung, Kuerzel, ID"),
                                   treiber, {QStringLiteral("+")})) {
-            *meldung = QStringLiteral("Die Lehrkräfte können nicht gelesen werden: %1").arg(m_con->lastErrorText());
+            *meldung =
+                QStringLiteral("Die Lehrkräfte können nicht gelesen werden: %1").arg(m_con->lastErrorText());
             return false;
         }
     } else if (!SchuelerAbfrage.sql.isEmpty() &&
                !m_con->select(SchuelerAbfrage.sql, treiber, SchuelerAbfrage.werte)) {
-        *meldung = QStringLiteral("Die Schülerliste kann nicht gelesen werden: %1").arg(m_con->lastErrorText());
+        *meldung =
+            QStringLiteral("Die Schülerliste kann nicht gelesen werden: %1").arg(m_con->lastErrorText());
         return false;
     }
     const int idSpalte = treiber.indexOf(QStringLiteral("ID"));
@@ -290,7 +302,8 @@ bool TTextExportLauf::zeilenBilden(QString *meldung)
         }
     }
     if (!lookupFehler.isEmpty() && mitSql)
-        m_fehler << QStringLiteral("Die Nachschlage-Verbindung kann nicht geöffnet werden: %1").arg(lookupFehler);
+        m_fehler
+            << QStringLiteral("Die Nachschlage-Verbindung kann nicht geöffnet werden: %1").arg(lookupFehler);
     m_fehler << werte.Fehler();
     return true;
 }
@@ -315,7 +328,8 @@ bool TTextExportLauf::ExcelDateiSchreiben(const QString &separator, QString *feh
 bool TTextExportLauf::textDateiSchreiben(QString *fehler)
 {
     if (Einstellungen.unicode)
-        return util::AnsiTextFile::write(Einstellungen.ausgabedatei, m_zeilen, util::TextEncoding::Utf8Bom, fehler);
+        return util::AnsiTextFile::write(Einstellungen.ausgabedatei, m_zeilen, util::TextEncoding::Utf8Bom,
+                                         fehler);
     // Characters the code page lacks are listed and written as "?".
     QStringList zeilen = m_zeilen;
     for (int i = 0; i < zeilen.size(); ++i) {
@@ -327,15 +341,17 @@ bool TTextExportLauf::textDateiSchreiben(QString *fehler)
             const QString zeichen = z.mid(k, laenge);
             if (util::canEncodeWindows1252(zeichen))
                 continue;
-            m_fehler << QStringLiteral("Zeile %1: Das Zeichen \"%2\" (U+%3) gibt es in Windows-1252 nicht; "
-                                       "es wurde als \"?\" geschrieben.")
-                            .arg(i + 1)
-                            .arg(zeichen)
-                            .arg(QString::number(zeichen.toUcs4().value(0), 16).toUpper().rightJustified(4, u'0'));
+            m_fehler
+                << QStringLiteral("Zeile %1: Das Zeichen \"%2\" (U+%3) gibt es in Windows-1252 nicht; "
+                                  "es wurde als \"?\" geschrieben.")
+                       .arg(i + 1)
+                       .arg(zeichen)
+                       .arg(QString::number(zeichen.toUcs4().value(0), 16).toUpper().rightJustified(4, u'0'));
             z.replace(k, laenge, QLatin1Char('?'));
         }
     }
-    return util::AnsiTextFile::write(Einstellungen.ausgabedatei, zeilen, util::TextEncoding::Windows1252, fehler);
+    return util::AnsiTextFile::write(Einstellungen.ausgabedatei, zeilen, util::TextEncoding::Windows1252,
+                                     fehler);
 }
 
 bool TTextExportLauf::ExportAusfuehren()
@@ -357,8 +373,9 @@ bool TTextExportLauf::ExportAusfuehren()
         return false;
     }
     if (istXls(Einstellungen.ausgabedatei)) {
-        m_meldung = QStringLiteral("Dateien im alten Excel-Format (.xls) werden nicht geschrieben. Bitte eine "
-                                   "Ausgabedatei mit der Endung \".xlsx\" wählen.");
+        m_meldung =
+            QStringLiteral("Dateien im alten Excel-Format (.xls) werden nicht geschrieben. Bitte eine "
+                           "Ausgabedatei mit der Endung \".xlsx\" wählen.");
         return false;
     }
     if (Einstellungen.trennzeichen.isEmpty()) {

@@ -70,8 +70,8 @@ public:
 
     // The table of a detail kind as the school database names it; empty with the message when the
     // database has no such table or it has no Schueler_ID column.
-    static QString DetailTabellePruefen(db::Connection &con, const QString &tabellenname, const QString &datenart,
-                                        QString *meldung);
+    static QString DetailTabellePruefen(db::Connection &con, const QString &tabellenname,
+                                        const QString &datenart, QString *meldung);
 
 private:
     bool zeilenBilden(QString *meldung);
