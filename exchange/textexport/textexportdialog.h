@@ -115,7 +115,7 @@ public:
     const QStringList &LetzteFehler() const { return m_fehler; }
 
 private:
-    // The settings without the certificate part (what the certificate tab asks for).
+    // The settings without the certificate tab's own (what that tab asks for).
     TTextExportEinstellungen allgemeineEinstellungen() const;
     void datenartenAnzeigen();
     bool zeugnisTabErlaubt() const;
