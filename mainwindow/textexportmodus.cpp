@@ -53,11 +53,11 @@ std::shared_ptr<void> schuelerRuhigstellen()
     return std::shared_ptr<void>(nullptr, [s, vorher, q](void *) {
         if (AktSchueler != s)
             return;
+        s->Automatic = vorher;
         if (q) {
             q->enableControls();
             q->first();
         }
-        s->Automatic = vorher;
     });
 }
 
