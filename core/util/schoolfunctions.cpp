@@ -744,6 +744,46 @@ bool ExportPlatzhalterErsetzen(QString &condition, const QVariant &fieldValue, E
     return result;
 }
 
+bool ExportPlatzhalterBinden(QString &statement, const QVariant &fieldValue, ExportFeldArt fieldKind,
+                             int sectionsPerYear, int gradeChangesPerYear, int number, int section,
+                             int schoolYear, const QString &parameterName, QVariantMap &values)
+{
+    bool result = true;
+    const qsizetype pct = statement.indexOf(QLatin1Char('%'));
+    if (pct >= 0) {
+        if (pct + 1 < statement.size() && statement.at(pct + 1) == QLatin1Char('A')) {
+            statement.replace(pct, 2, QString::number(number));
+        } else {
+            const QString v = TrimBlanks(fieldValue.isNull() ? QString() : fieldValue.toString());
+            QVariant bound = v;
+            result = !v.isEmpty();
+            if (result && fieldKind == ExportFeldArt::Zahl) {
+                static const QRegularExpression numberPattern(QStringLiteral("^[+-]?[0-9]+([.,][0-9]+)?$"));
+                if (!numberPattern.match(v).hasMatch()) {
+                    result = false;
+                } else if (v.contains(QLatin1Char('.')) || v.contains(QLatin1Char(','))) {
+                    bound = QString(v).replace(QLatin1Char(','), QLatin1Char('.')).toDouble();
+                } else {
+                    bound = v.toLongLong();
+                }
+            }
+            if (result) {
+                statement.replace(pct, 1, QLatin1Char(':') + parameterName);
+                values.insert(parameterName, bound);
+            }
+        }
+    }
+    statement = replaceFirst(statement, QStringLiteral("$J"), QString::number(schoolYear));
+    statement = replaceFirst(statement, QStringLiteral("$V"), QString::number(schoolYear - 1));
+    statement = replaceFirst(statement, QStringLiteral("$A"), QString::number(section));
+    statement =
+        replaceFirst(statement, QStringLiteral("$L"),
+                     gradeChangesPerYear == 1 ? QString::number(sectionsPerYear) : QStringLiteral("2"));
+    statement.remove(QStringLiteral("SchulNrEigner=#"), Qt::CaseInsensitive);
+    statement = TrimBlanks(statement);
+    return result;
+}
+
 QString StatistikDBPfad(bool privat)
 {
     return (privat ? util::GetPrivateDir() : util::GetGroupDir()) +

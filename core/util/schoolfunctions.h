@@ -8,6 +8,7 @@
 #include <QChar>
 #include <QDate>
 #include <QString>
+#include <QVariantMap>
 
 #include "core/util/schooltypes.h"
 
@@ -85,6 +86,13 @@ enum class ExportFeldArt {
 bool ExportPlatzhalterErsetzen(QString &condition, const QVariant &fieldValue, ExportFeldArt fieldKind,
                                int sectionsPerYear, int gradeChangesPerYear, const QString &schoolNumber,
                                int number, int section, int schoolYear);
+// The same placeholders for a statement that runs with bound values: the first "%" (not "%A")
+// becomes ":" + parameterName and the trimmed field value goes into `values` under that name, never
+// into the text (numbers as numbers; a number field that holds no number gives false). False, with
+// the "%" left in place, when the value is empty.
+bool ExportPlatzhalterBinden(QString &statement, const QVariant &fieldValue, ExportFeldArt fieldKind,
+                             int sectionsPerYear, int gradeChangesPerYear, int number, int section,
+                             int schoolYear, const QString &parameterName, QVariantMap &values);
 
 QString StatistikDBPfad(bool privat);
 QString StatistikDBVerbindungstext(bool privat);

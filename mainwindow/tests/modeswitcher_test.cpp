@@ -312,7 +312,7 @@ const Uebergang kUebergaenge[] = {
     {MODE_EXPORT_PELLAGO_LMS, "Export für Pellago LMS", "", "layMain"},
     {MODE_EXPORT_ISERV, "Export für IServ", "", "layMain"},
     {MODE_EXPORT_MSTEAMS, "Export für SDS (MNS Pro)", "", "layMain"},
-    {MODE_EXPORT_TEXT, "Tessil 3.0", "", ""},
+    {MODE_EXPORT_TEXT, "Export in Text/Excel-Dateien", "", "layMain"},
     {MODE_EXPORT_SCHULTRAEGER, "Export für den Schulträger", "", "layMain"},
     {MODE_EXPORT_BAN, "Tessil 3.0", "", ""},
     {MODE_IMPORT_SCHNITTSTELLE, "Import im Schnittstellenformat Tessil-Kelv", "", "layMain"},

@@ -358,6 +358,45 @@ TEST(SchoolFunctions, ExportConditions)
     }
 }
 
+// The bound form: the value travels as a parameter, the text keeps only its name.
+TEST(SchoolFunctions, ExportPlatzhalterBindenBindsTheValue)
+{
+    const struct
+    {
+        const char *name;
+        const char *statement;
+        QVariant value;
+        ExportFeldArt kind;
+        bool result;
+        const char *expected;
+        QVariant bound; // invalid: nothing bound
+    } cases[] = {
+        {"text", "select a from t where Name=%", QVariant(QStringLiteral(" x' or '1'='1 ")), ExportFeldArt::Text,
+         true, "select a from t where Name=:W", QVariant(QStringLiteral("x' or '1'='1"))},
+        {"number", "select a from t where ID=%", QVariant(12), ExportFeldArt::Zahl, true,
+         "select a from t where ID=:W", QVariant(qlonglong(12))},
+        {"decimal", "select a from t where S<%", QVariant(QStringLiteral("2,5")), ExportFeldArt::Zahl, true,
+         "select a from t where S<:W", QVariant(2.5)},
+        {"notANumber", "select a from t where ID=%", QVariant(QStringLiteral("1 or 1=1")), ExportFeldArt::Zahl,
+         false, "select a from t where ID=%", QVariant()},
+        {"empty", "select a from t where Name=%", QVariant(QStringLiteral("  ")), ExportFeldArt::Text, false,
+         "select a from t where Name=%", QVariant()},
+        {"numberMark", "select a from t where Nr=%A and J=$J and V=$V and A=$A and L=$L", QVariant(),
+         ExportFeldArt::Text, true, "select a from t where Nr=0 and J=2024 and V=2023 and A=2 and L=4", QVariant()},
+        {"ownSchool", "select a from t where SchulNrEigner=# ID=%", QVariant(7), ExportFeldArt::Sonstig, true,
+         "select a from t where  ID=:W", QVariant(QStringLiteral("7"))},
+    };
+    for (const auto &c : cases) {
+        QString statement = QString::fromUtf8(c.statement);
+        QVariantMap values;
+        EXPECT_EQ(ExportPlatzhalterBinden(statement, c.value, c.kind, 4, 1, 0, 2, 2024, QStringLiteral("W"), values),
+                  c.result)
+            << c.name;
+        EXPECT_EQ(statement, QString::fromUtf8(c.expected)) << c.name;
+        EXPECT_EQ(values.value(QStringLiteral("W")), c.bound) << c.name;
+    }
+}
+
 TEST(SchoolFunctions, Numbers)
 {
     EXPECT_TRUE(IstImBereich(5, 5, 6));
