@@ -7,6 +7,9 @@
 
 class QWidget;
 
+// The open dialog "Serienbriefvorlage auswählen" in <gruppenOrdner>/WordDoks; empty on cancel.
+QString SerienbriefVorlageWaehlen(QWidget *parent, const QString &gruppenOrdner);
+
 // True when a merged document was made and opened; false after a cancel or a message.
 bool SerienbriefNachExportStarten(QWidget *parent, const QString &datenquelle, const QString &trennzeichen,
                                   const QString &begrenzer);

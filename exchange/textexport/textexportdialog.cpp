@@ -29,6 +29,7 @@
 #include "exchange/textexport/feldwerte.h"
 #include "exchange/textexport/feldzuordnung.h"
 #include "exchange/textexport/textexportlauf.h"
+#include "exchange/textexport/serienbriefstart.h"
 #include "exchange/textexport/textexportvorlagen.h"
 #include "exchange/textexport/zeugnistab.h"
 #include "masterdata/mailuebergabe.h"
@@ -473,6 +474,8 @@ void TFrm_TextExpOrt::EinstellungenSetzen(const TTextExportEinstellungen &e)
             dlExpOrt->Waehlen(f);
     if (e.zeugnis.aktiv && pcSeiten->isTabVisible(1))
         tsZeugnis->EinstellungenSetzen(e.zeugnis);
+    else if (!e.zeugnis.aktiv)
+        tsZeugnis->Ausschalten();
 }
 
 void TFrm_TextExpOrt::btnSaveTemplateClick()
@@ -485,10 +488,10 @@ void TFrm_TextExpOrt::btnLoadTemplateClick()
 {
     if (!FCon)
         return;
-    const std::optional<TTextExportEinstellungen> e =
-        textexport::VorlageLadenDialog(*FCon, FUmgebung.aktAbschnitt ? FUmgebung.aktAbschnitt() : 0, this);
-    if (e)
-        EinstellungenSetzen(*e);
+    // the template carries only part of the settings: the others keep what the dialog shows
+    TTextExportEinstellungen e = Einstellungen();
+    if (textexport::VorlageLadenDialog(*FCon, FUmgebung.aktAbschnitt ? FUmgebung.aktAbschnitt() : 0, e, this))
+        EinstellungenSetzen(e);
 }
 
 bool TFrm_TextExpOrt::btnStArtClick()
@@ -555,15 +558,13 @@ bool TFrm_TextExpOrt::btnStArtClick()
         util::ShowMessageList(m_fehler, QStringLiteral("Export-Fehler"));
     if (!ok || !e.wordSeriendruck)
         return ok;
-    const QString ordner = FUmgebung.gruppenOrdner ? FUmgebung.gruppenOrdner() : QString();
-    const QString vorlage = ui::askOpenFileName(this, QStringLiteral("Serienbriefvorlage auswählen"),
-                                                QDir(ordner).filePath(QStringLiteral("WordDoks")),
-                                                QStringLiteral("Word-Dateien (*.doc *.docx)"));
+    const QString vorlage =
+        SerienbriefVorlageWaehlen(this, FUmgebung.gruppenOrdner ? FUmgebung.gruppenOrdner() : QString());
     if (vorlage.isEmpty())
         return ok;
     if (FUmgebung.serienbrief)
         FUmgebung.serienbrief(e.ausgabedatei, vorlage);
     else
-        WordSerienbriefStarten(e.ausgabedatei, vorlage);
+        WordSerienbriefStarten(e.ausgabedatei, vorlage, e.trennzeichen, e.textBegrenzer);
     return ok;
 }
