@@ -9,34 +9,19 @@
 #include "core/rest/dmrest.h"
 #include "core/school/eigeneschule.h"
 #include "exchange/banexportdialog.h"
-#include "mainwindow/modeswitcher.h"
+#include "mainwindow/modusumgebung.h"
 #include "signin/mtnuser.h"
 #include "ui/modalhook.h"
 #include "ui/msgdialog.h"
 
 namespace banexportmodus {
 
-db::Connection *banVerbindung()
-{
-    return TransactionHandler ? TransactionHandler->Connection() : nullptr;
-}
-
 TBanDialogUmgebung banUmgebung()
 {
     TBanDialogUmgebung u;
-    u.abschnitte = [] {
-        QList<QPair<int, QString>> l;
-        db::ResultSet rs;
-        if (db::Connection *c = banVerbindung();
-            c && c->select(QStringLiteral("select ID, Jahr, Abschnitt from Schuljahresabschnitte "
-                                          "order by Jahr desc, Abschnitt desc, ID desc"),
-                           rs))
-            for (const QVariantList &r : rs.rows)
-                l.append({r.at(0).toInt(), ui::SchuljahrAlsText(r.at(1).toInt(), r.at(2).toInt())});
-        return l;
-    };
+    u.abschnitte = [] { return modusumgebung::Abschnitte(true); };
     u.aktAbschnitt = [] { return EigeneSchuleObj ? EigeneSchuleObj->AktAbschnittID() : 0; };
-    u.darf = [](int recht) { return MtnUser && MtnUser->Darf(recht); };
+    u.darf = modusumgebung::Darf;
     u.berufskolleg = [] {
         return EigeneSchuleObj && (EigeneSchuleObj->SF() == sfBK || EigeneSchuleObj->SF() == sfSB);
     };
@@ -58,18 +43,13 @@ TBanDialogUmgebung banUmgebung()
     return u;
 }
 
-class TBanExportModusFormular : public TModusFormular
+class TBanExportModusFormular : public TModalesFormular<TFrm_ExportBAN>
 {
 public:
     explicit TBanExportModusFormular(const TModusKontext &k)
-        : m_dialog(std::make_unique<TFrm_ExportBAN>(banVerbindung(), banUmgebung(), k.fenster))
+        : TModalesFormular(std::make_unique<TFrm_ExportBAN>(modusumgebung::Verbindung(), banUmgebung(), k.fenster))
     {
     }
-    QWidget *Formular() override { return m_dialog.get(); }
-    void ModalAusfuehren() override { ui::execModal(m_dialog.get()); }
-
-private:
-    std::unique_ptr<TFrm_ExportBAN> m_dialog;
 };
 
 } // namespace banexportmodus

@@ -1,8 +1,6 @@
 // The text export docked in its mode: the dialog gets the server's kinds and fields, the main
 // student list, the teacher list, the sections, the signed-in user's rights and the folders.
 
-#include <QProgressBar>
-
 #include "core/datamodule/studentlist.h"
 #include "core/db/connection.h"
 #include "core/db/memtable.h"
@@ -13,7 +11,7 @@
 #include "core/school/eigeneschule.h"
 #include "core/util/installpaths.h"
 #include "exchange/textexport/textexportdialog.h"
-#include "mainwindow/modeswitcher.h"
+#include "mainwindow/modusumgebung.h"
 #include "masterdata/lehrer.h"
 #include "signin/mtnuser.h"
 #include "signin/settings.h"
@@ -21,23 +19,6 @@
 #include "ui/msgdialog.h"
 
 namespace textexportmodus {
-
-db::Connection *verbindung()
-{
-    return TransactionHandler ? TransactionHandler->Connection() : nullptr;
-}
-
-TSQLMitWerten listenAbfrage()
-{
-    if (!AktSchueler || AktSchueler->MyCommandText().isEmpty())
-        return {};
-    db::Connection *c = verbindung();
-    // a sort by birthday names MONTH or DAY, which SQLite lacks
-    const QString text = c && c->kind() == db::DriverKind::SQLite
-                             ? SchuelerListeSQLiteAnpassen(AktSchueler->MyCommandText())
-                             : AktSchueler->MyCommandText();
-    return {text, AktSchueler->AbfrageWerte()};
-}
 
 // The student object in its automatic state with its controls disabled, until the guard goes.
 std::shared_ptr<void> schuelerRuhigstellen()
@@ -70,65 +51,33 @@ TTextExportUmgebung umgebung(QWidget *fenster)
         rest::RESTHandler->DatenartenHolen(*dm.mtblDatenart);
         rest::RESTHandler->TextExportFelderHolen(*dm.mtblTextExport);
     };
-    u.schuelerAbfrage = listenAbfrage;
-    u.schuelerZeilen = [] {
-        QList<QPair<QString, QString>> zeilen;
-        db::Connection *c = verbindung();
-        const TSQLMitWerten a = listenAbfrage();
-        db::ResultSet rs;
-        if (!c || a.sql.isEmpty() || !c->select(a.sql, rs, a.werte))
-            return zeilen;
-        const int name = rs.indexOf(QStringLiteral("Name")), vorname = rs.indexOf(QStringLiteral("Vorname")),
-                  klasse = rs.indexOf(QStringLiteral("Klasse"));
-        for (const QVariantList &r : rs.rows)
-            zeilen.append({r.value(name).toString() + QStringLiteral(", ") + r.value(vorname).toString(),
-                           r.value(klasse).toString()});
-        return zeilen;
-    };
+    u.schuelerAbfrage = [] { return modusumgebung::SchuelerListenAbfrage(true); };
+    u.schuelerZeilen = [] { return modusumgebung::SchuelerZeilen(modusumgebung::SchuelerListenAbfrage(true)); };
     u.schuelerRuhigstellen = schuelerRuhigstellen;
     u.lehrer = [] { return LehrerObjekt(); };
-    u.abschnitte = [] {
-        QList<QPair<int, QString>> l;
-        db::ResultSet rs;
-        if (db::Connection *c = verbindung();
-            c && c->select(QStringLiteral("select ID, Jahr, Abschnitt from Schuljahresabschnitte "
-                                          "order by Jahr desc, Abschnitt desc, ID desc"),
-                           rs))
-            for (const QVariantList &r : rs.rows)
-                l.append({r.at(0).toInt(), ui::SchuljahrAlsText(r.at(1).toInt(), r.at(2).toInt())});
-        return l;
-    };
+    u.abschnitte = [] { return modusumgebung::Abschnitte(true); };
     u.aktAbschnitt = [] { return EigeneSchuleObj ? EigeneSchuleObj->AktAbschnittID() : 0; };
     u.schulform = [] { return EigeneSchuleObj ? EigeneSchuleObj->SchulformKrz() : QString(); };
-    u.darf = [](int recht) { return MtnUser && MtnUser->Darf(recht); };
+    u.darf = modusumgebung::Darf;
     u.zentral = [] { return TessilSettings && TessilSettings->FIstZentral; };
     u.privatOrdner = [] { return util::GetPrivateDir(); };
     u.gruppenOrdner = [] { return util::GetGroupDir(); };
-    u.progress = fenster ? fenster->findChild<QProgressBar *>(QStringLiteral("MainProgressBar")) : nullptr;
+    u.progress = modusumgebung::Fortschrittsbalken(fenster);
     return u;
 }
 
-class TTextExportModusFormular : public TModusFormular
+class TTextExportModusFormular : public TAngedocktesFormular<TFrm_TextExpOrt>
 {
 public:
     explicit TTextExportModusFormular(const TModusKontext &k)
-        : m_form(std::make_unique<TFrm_TextExpOrt>(verbindung(), umgebung(k.fenster)))
+        : TAngedocktesFormular(std::make_unique<TFrm_TextExpOrt>(modusumgebung::Verbindung(), umgebung(k.fenster)))
     {
     }
     ~TTextExportModusFormular() override
     {
-        if (!m_form)
-            return;
-        m_form->FormClose();
-        // The docked content goes back to its dialog, which frees it.
-        if (m_form->layMain && m_form->layMain->parent() != m_form.get())
-            m_form->layMain->setParent(m_form.get());
+        if (m_form)
+            m_form->FormClose();
     }
-    QWidget *Formular() override { return m_form.get(); }
-    void FormShow() override { m_form->FormShow(); }
-
-private:
-    std::unique_ptr<TFrm_TextExpOrt> m_form;
 };
 
 } // namespace textexportmodus

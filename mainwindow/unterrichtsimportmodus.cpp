@@ -6,67 +6,31 @@
 #include "core/school/eigeneschule.h"
 #include "exchange/excelunterrichtsimport.h"
 #include "exchange/uvdimportdialog.h"
-#include "mainwindow/modeswitcher.h"
+#include "mainwindow/modusumgebung.h"
 #include "signin/mtnuser.h"
 #include "signin/settings.h"
 #include "ui/modalhook.h"
 
 namespace unterrichtsimportmodus_detail {
 
-db::Connection *verbindung()
-{
-    return TransactionHandler ? TransactionHandler->Connection() : nullptr;
-}
-
-TImportDialogUmgebung umgebung()
-{
-    TImportDialogUmgebung u;
-    u.darf = [](int recht) { return MtnUser && MtnUser->LoggedIn() && MtnUser->Darf(recht); };
-    u.schulnr = [] {
-        if (TessilSettings && TessilSettings->Schulnr() > 0)
-            return TessilSettings->Schulnr();
-        db::Connection *c = verbindung();
-        return c ? c->scalar(QStringLiteral("select SchulNr from EigeneSchule order by ID")).toInt() : 0;
-    };
-    u.aktAbschnitt = [] { return EigeneSchuleObj ? EigeneSchuleObj->AktAbschnittID() : 0; };
-    u.schulform = [] { return EigeneSchuleObj ? EigeneSchuleObj->SchulformKrz() : QString(); };
-    u.teamTeaching = [] { return TessilSettings && TessilSettings->FSchulOptionen.TeamTeaching; };
-    u.dbFormat = [] { return TessilSettings ? TessilSettings->FDBFormat : QString(); };
-    return u;
-}
-
-class TExcelUnterrichtsImportModusFormular : public TModusFormular
+class TExcelUnterrichtsImportModusFormular : public TAngedocktesFormular<TFrm_ExcelUnterrichtsImport>
 {
 public:
     explicit TExcelUnterrichtsImportModusFormular(const TModusKontext &)
-        : m_form(std::make_unique<TFrm_ExcelUnterrichtsImport>(verbindung(), umgebung()))
+        : TAngedocktesFormular(std::make_unique<TFrm_ExcelUnterrichtsImport>(modusumgebung::Verbindung(),
+                                                                             modusumgebung::ImportUmgebung()))
     {
     }
-    ~TExcelUnterrichtsImportModusFormular() override
-    {
-        // The docked content goes back to its dialog, which frees it.
-        if (m_form && m_form->layMain && m_form->layMain->parent() != m_form.get())
-            m_form->layMain->setParent(m_form.get());
-    }
-    QWidget *Formular() override { return m_form.get(); }
-    void FormShow() override { m_form->FormShow(); }
-
-private:
-    std::unique_ptr<TFrm_ExcelUnterrichtsImport> m_form;
 };
 
-class TUVDImportModusFormular : public TModusFormular
+class TUVDImportModusFormular : public TModalesFormular<TFrm_UVDImpOrt>
 {
 public:
     explicit TUVDImportModusFormular(const TModusKontext &k)
-        : m_form(std::make_unique<TFrm_UVDImpOrt>(verbindung(), umgebung(), k.fenster))
+        : TModalesFormular(std::make_unique<TFrm_UVDImpOrt>(modusumgebung::Verbindung(),
+                                                            modusumgebung::ImportUmgebung(), k.fenster))
     {
     }
-    QWidget *Formular() override { return m_form.get(); }
-    void ModalAusfuehren() override { ui::execModal(m_form.get()); }
-
-private:
-    std::unique_ptr<TFrm_UVDImpOrt> m_form;
 };
 
 } // namespace unterrichtsimportmodus_detail
