@@ -24,52 +24,14 @@
 #include "core/rest/dmrest.h"
 #include "core/rest/resthandler.h"
 #include "core/util/messagedialog.h"
+#include "exchange/app/katalogquelle.h"
 #include "exchange/austauschdateien.h"
 #include "exchange/tessilexport.h"
 #include "exchange/tessilimport.h"
 #include "exchange/unterrichtsblatt.h"
 #include "ui/spreadsheet.h"
 
-#ifndef TESSIL_CATALOGUE_DIR
-#define TESSIL_CATALOGUE_DIR ""
-#endif
-
 namespace tximp_detail {
-
-struct Quelle
-{
-    QString ordner, server, schema, caDatei, benutzer, kennwortDatei;
-};
-
-// A list document of the folder as the server delivers it; rows that ended before this year and
-// rows not accepted are dropped, as the client does with the server's answer.
-bool listeLesen(const QDir &ordner, const QString &name, db::MemTable &t, QString *f)
-{
-    QFile datei(ordner.filePath(name));
-    if (!datei.open(QIODevice::ReadOnly)) {
-        *f = QStringLiteral("Die Katalogdatei \"%1\" kann nicht gelesen werden.").arg(datei.fileName());
-        return false;
-    }
-    t.close();
-    t.open();
-    t.emptyTable();
-    QString fehler;
-    if (!rest::TTessilRESTHandler::FillFromJsonArray(t, datei.readAll(), &fehler)) {
-        *f = QStringLiteral("Die Katalogdatei \"%1\" ist unlesbar: %2").arg(name, fehler);
-        return false;
-    }
-    if (db::Field *bis = t.findField(QStringLiteral("gueltigBis")); bis && t.findField(QStringLiteral("gueltigVon"))) {
-        const int jahr = QDate::currentDate().year();
-        for (int zeile = t.recordCount(); zeile >= 1; --zeile) {
-            t.setRecNo(zeile);
-            if (!bis->isNull() && !bis->asString().trimmed().isEmpty() && bis->asInteger() < jahr)
-                t.remove();
-        }
-    }
-    rest::TTessilRESTHandler::DeleteNotAccepted(t);
-    t.first();
-    return true;
-}
 
 void filtern(db::Dataset &t, const QString &filter)
 {
@@ -157,10 +119,10 @@ bool katalogeAusOrdner(const QString &pfad, rest::TDM_REST &dm, const QString &s
         *f = QStringLiteral("Der Katalogordner \"%1\" existiert nicht.").arg(pfad);
         return false;
     }
-    if (!listeLesen(ordner, QStringLiteral("lists/schule_allgemein_nationalitaeten.json"), *dm.mtblStaat, f) ||
-        !listeLesen(ordner, QStringLiteral("lists/schule_allgemein_verkehrssprachen.json"), *dm.mtblVerkehrssprachen,
+    if (!KatalogListeLesen(ordner, QStringLiteral("lists/schule_allgemein_nationalitaeten.json"), *dm.mtblStaat, f) ||
+        !KatalogListeLesen(ordner, QStringLiteral("lists/schule_allgemein_verkehrssprachen.json"), *dm.mtblVerkehrssprachen,
                     f) ||
-        !listeLesen(ordner, QStringLiteral("lists/schule_allgemein_allgemeine_merkmale.json"), *dm.mtblAllgMerkmale,
+        !KatalogListeLesen(ordner, QStringLiteral("lists/schule_allgemein_allgemeine_merkmale.json"), *dm.mtblAllgMerkmale,
                     f) ||
         !herkunftsartenLesen(ordner, *dm.mtblASDHerkunftsarten, f))
         return false;
@@ -207,20 +169,6 @@ bool katalogeAusOrdner(const QString &pfad, rest::TDM_REST &dm, const QString &s
         }
     }
     return true;
-}
-
-QString kennwortLesen(const Quelle &q, QString *f)
-{
-    QString kennwort = qEnvironmentVariable("TESSIL_KENNWORT");
-    if (!q.kennwortDatei.isEmpty()) {
-        QFile datei(q.kennwortDatei);
-        if (!datei.open(QIODevice::ReadOnly)) {
-            *f = QStringLiteral("Die Kennwortdatei \"%1\" kann nicht gelesen werden.").arg(q.kennwortDatei);
-            return QString();
-        }
-        kennwort = QString::fromUtf8(datei.readAll()).section(QLatin1Char('\n'), 0, 0).trimmed();
-    }
-    return kennwort;
 }
 
 bool katalogeVomServer(rest::TTessilRESTHandler &client, rest::TDM_REST &dm, const QString &schulform, QString *f)
@@ -325,7 +273,7 @@ int ImportBefehl(const QStringList &argumente, bool schreiben, db::Connection &c
 {
     using namespace tximp_detail;
     QString ordner, kinds = QStringLiteral("all");
-    Quelle quelle;
+    TKatalogQuelle quelle;
     bool wechsel = false, keineNeuanlage = false, keineAenderung = false, branche = false;
     int abschnitt = 0, telefon = 10, namen = 10;
     for (int i = 0; i < argumente.size(); ++i) {
@@ -363,18 +311,8 @@ int ImportBefehl(const QStringList &argumente, bool schreiben, db::Connection &c
             ok = zahl(namen) && namen >= 1;
         else if (a == QLatin1String("--branche-ident"))
             branche = true;
-        else if (a == QLatin1String("--kataloge"))
-            ok = wert(quelle.ordner);
-        else if (a == QLatin1String("--server"))
-            ok = wert(quelle.server);
-        else if (a == QLatin1String("--schema"))
-            ok = wert(quelle.schema);
-        else if (a == QLatin1String("--ca-datei"))
-            ok = wert(quelle.caDatei);
-        else if (a == QLatin1String("--benutzer"))
-            ok = wert(quelle.benutzer);
-        else if (a == QLatin1String("--kennwort-datei"))
-            ok = wert(quelle.kennwortDatei);
+        else if (QString *quellwert = quelle.Option(a))
+            ok = wert(*quellwert);
         else {
             err << "tessil-exchange: Unbekannte Angabe \"" << a << "\".\n";
             return 1;
@@ -419,20 +357,8 @@ int ImportBefehl(const QStringList &argumente, bool schreiben, db::Connection &c
     });
     rest::TTessilRESTHandler client;
     if (!quelle.server.isEmpty()) {
-        const QString kennwort = kennwortLesen(quelle, &f);
-        if (!f.isEmpty()) {
+        if (!KatalogServerVerbinden(quelle, client, &f)) {
             err << "tessil-exchange: " << f << "\n";
-            return 1;
-        }
-        client.FServer = quelle.server.endsWith(QLatin1Char('/')) ? quelle.server : quelle.server + QLatin1Char('/');
-        client.FSchema = quelle.schema;
-        if (!quelle.caDatei.isEmpty() && !client.AddTrustedCaFile(quelle.caDatei)) {
-            err << "tessil-exchange: Die Zertifikatsdatei \"" << quelle.caDatei << "\" ist unlesbar.\n";
-            return 1;
-        }
-        client.SetUserData(quelle.benutzer, kennwort);
-        if (!client.CheckAlive()) {
-            err << "tessil-exchange: Der Verwaltungsserver " << client.FServer << " ist nicht erreichbar.\n";
             return 1;
         }
         if (!katalogeVomServer(client, *rest::DM_REST, schulform, &f)) {
@@ -440,9 +366,7 @@ int ImportBefehl(const QStringList &argumente, bool schreiben, db::Connection &c
             return 1;
         }
     } else {
-        if (quelle.ordner.isEmpty())
-            quelle.ordner = QStringLiteral(TESSIL_CATALOGUE_DIR);
-        if (!katalogeAusOrdner(quelle.ordner, *rest::DM_REST, schulform, &f)) {
+        if (!katalogeAusOrdner(quelle.Ordner().path(), *rest::DM_REST, schulform, &f)) {
             err << "tessil-exchange: " << f << "\n";
             return 1;
         }
@@ -473,7 +397,7 @@ int ImportBefehl(const QStringList &argumente, bool schreiben, db::Connection &c
     imp.AnzTelNr = telefon;
     imp.AnzAdrName = namen;
     imp.BrancheIdent = branche;
-    const QString katalogOrdner = quelle.ordner;
+    const QString katalogOrdner = quelle.Ordner().path();
     const bool vomServer = !quelle.server.isEmpty();
     imp.ListeHolen = [&client, katalogOrdner, vomServer](const QString &tabelle, db::Dataset &table, QString &fehler) {
         if (vomServer) {
@@ -486,7 +410,7 @@ int ImportBefehl(const QStringList &argumente, bool schreiben, db::Connection &c
         auto *mem = qobject_cast<db::MemTable *>(&table);
         for (const auto &[name, datei] : kListenDateien)
             if (name == tabelle && mem)
-                return listeLesen(QDir(katalogOrdner), datei, *mem, &fehler);
+                return KatalogListeLesen(QDir(katalogOrdner), datei, *mem, &fehler);
         fehler = QStringLiteral("Unbekannte Liste");
         return false;
     };

@@ -14,66 +14,19 @@
 #include "core/rest/dmrest.h"
 #include "core/rest/resthandler.h"
 #include "exchange/app/exchangebefehl.h"
+#include "exchange/app/katalogquelle.h"
 #include "exchange/textexport/textexportlauf.h"
 #include "exchange/textexport/textexportvorlagen.h"
 #include "exchange/textexport/zeugnisexport.h"
 
-#ifndef TESSIL_CATALOGUE_DIR
-#define TESSIL_CATALOGUE_DIR ""
-#endif
-
 namespace textexport_programm {
 
-struct Quelle
-{
-    QString ordner, server, schema, caDatei, benutzer, kennwortDatei;
-};
-
-bool listeAusOrdner(const QDir &ordner, const QString &name, db::MemTable &t, QString *f)
-{
-    QFile datei(ordner.filePath(name));
-    if (!datei.open(QIODevice::ReadOnly)) {
-        *f = QStringLiteral("Die Katalogdatei \"%1\" kann nicht gelesen werden.").arg(datei.fileName());
-        return false;
-    }
-    t.close();
-    t.open();
-    t.emptyTable();
-    QString fehler;
-    if (!rest::TTessilRESTHandler::FillFromJsonArray(t, datei.readAll(), &fehler)) {
-        *f = QStringLiteral("Die Katalogdatei \"%1\" ist unlesbar: %2").arg(name, fehler);
-        return false;
-    }
-    rest::TTessilRESTHandler::DeleteNotAccepted(t);
-    t.first();
-    return true;
-}
-
-bool listenLaden(const Quelle &q, rest::TDM_REST &dm, QString *f)
+bool listenLaden(const TKatalogQuelle &q, rest::TDM_REST &dm, QString *f)
 {
     if (!q.server.isEmpty()) {
-        QString kennwort = qEnvironmentVariable("TESSIL_KENNWORT");
-        if (!q.kennwortDatei.isEmpty()) {
-            QFile datei(q.kennwortDatei);
-            if (!datei.open(QIODevice::ReadOnly)) {
-                *f = QStringLiteral("Die Kennwortdatei \"%1\" kann nicht gelesen werden.")
-                         .arg(q.kennwortDatei);
-                return false;
-            }
-            kennwort = QString::fromUtf8(datei.readAll()).section(QLatin1Char('\n'), 0, 0).trimmed();
-        }
         rest::TTessilRESTHandler client;
-        client.FServer = q.server.endsWith(QLatin1Char('/')) ? q.server : q.server + QLatin1Char('/');
-        client.FSchema = q.schema;
-        if (!q.caDatei.isEmpty() && !client.AddTrustedCaFile(q.caDatei)) {
-            *f = QStringLiteral("Die Zertifikatsdatei \"%1\" ist unlesbar.").arg(q.caDatei);
+        if (!KatalogServerVerbinden(q, client, f))
             return false;
-        }
-        client.SetUserData(q.benutzer, kennwort);
-        if (!client.CheckAlive()) {
-            *f = QStringLiteral("Der Verwaltungsserver %1 ist nicht erreichbar.").arg(client.FServer);
-            return false;
-        }
         const bool ok = client.DatenartenHolen(*dm.mtblDatenart) &&
                         client.TextExportFelderHolen(*dm.mtblTextExport) &&
                         client.ASDNationalitaetenHolen(*dm.mtblStaat) &&
@@ -83,16 +36,16 @@ bool listenLaden(const Quelle &q, rest::TDM_REST &dm, QString *f)
                      .arg(client.FFehlerMeldungen.join(QLatin1Char(' ')));
         return ok;
     }
-    const QDir ordner(q.ordner.isEmpty() ? QStringLiteral(TESSIL_CATALOGUE_DIR) : q.ordner);
+    const QDir ordner = q.Ordner();
     if (!ordner.exists()) {
         *f = QStringLiteral("Der Katalogordner \"%1\" existiert nicht.").arg(ordner.path());
         return false;
     }
-    return listeAusOrdner(ordner, QStringLiteral("lists/tessil3_datenarten.json"), *dm.mtblDatenart, f) &&
-           listeAusOrdner(ordner, QStringLiteral("lists/tessil3_export_csv.json"), *dm.mtblTextExport, f) &&
-           listeAusOrdner(ordner, QStringLiteral("lists/schule_allgemein_nationalitaeten.json"),
+    return KatalogListeLesen(ordner, QStringLiteral("lists/tessil3_datenarten.json"), *dm.mtblDatenart, f) &&
+           KatalogListeLesen(ordner, QStringLiteral("lists/tessil3_export_csv.json"), *dm.mtblTextExport, f) &&
+           KatalogListeLesen(ordner, QStringLiteral("lists/schule_allgemein_nationalitaeten.json"),
                           *dm.mtblStaat, f) &&
-           listeAusOrdner(ordner, QStringLiteral("lists/schule_allgemein_verkehrssprachen.json"),
+           KatalogListeLesen(ordner, QStringLiteral("lists/schule_allgemein_verkehrssprachen.json"),
                           *dm.mtblVerkehrssprachen, f);
 }
 
@@ -117,7 +70,7 @@ int TextexportBefehl(const QStringList &argumente, bool, db::Connection &con, QT
 {
     using namespace textexport_programm;
     QString vorlage, ziel, schueler;
-    Quelle quelle;
+    TKatalogQuelle quelle;
     for (int i = 0; i < argumente.size(); ++i) {
         const QString &a = argumente.at(i);
         QString *wert = nullptr;
@@ -127,18 +80,8 @@ int TextexportBefehl(const QStringList &argumente, bool, db::Connection &con, QT
             wert = &ziel;
         else if (a == u"--schueler")
             wert = &schueler;
-        else if (a == u"--kataloge")
-            wert = &quelle.ordner;
-        else if (a == u"--server")
-            wert = &quelle.server;
-        else if (a == u"--schema")
-            wert = &quelle.schema;
-        else if (a == u"--ca-datei")
-            wert = &quelle.caDatei;
-        else if (a == u"--benutzer")
-            wert = &quelle.benutzer;
-        else if (a == u"--kennwort-datei")
-            wert = &quelle.kennwortDatei;
+        else
+            wert = quelle.Option(a);
         if (!wert) {
             err << "tessil-exchange: Unbekannte Angabe \"" << a << "\".\n";
             return 1;
