@@ -4,11 +4,14 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
+#include "core/util/installpaths.h"
+#include "core/util/secrets.h"
 #include "platform/zip/ckzipper.h"
 
 namespace {
@@ -104,6 +107,15 @@ TEST_F(Zipper, FehlerLassenKeinArchiv)
         TPasswordMode modus;
         bool fehlendeDatei;
     };
+    // An installation whose secrets.ini has no archive password.
+    QTemporaryDir programm;
+    QFile secrets(QDir(programm.path()).filePath(QStringLiteral("secrets.ini")));
+    ASSERT_TRUE(secrets.open(QIODevice::WriteOnly));
+    secrets.write("[Secrets]\r\n");
+    secrets.close();
+    util::SetExeDirOverride(programm.path());
+    const auto zurueck = qScopeGuard([] { util::SetExeDirOverride(QString()); });
+    ASSERT_TRUE(util::ArchivePassword().isEmpty());
     // A missing file, and the default password when the installation has none set.
     for (const Fall &fall : {Fall{"fehlt.zip", pwmCustom, true}, Fall{"standard.zip", pwmDefault, false}}) {
         TCKZipper z;
