@@ -121,11 +121,11 @@ const Entry Entries[] = {
     {"DMR", "qrySchuelerZurAdresse", "I",
      "SELECT S.Name, S.Vorname, S.Strassenname, S.HausNr, O.PLZ, O.Bezeichnung AS Ortsname,"
      " K.Klasse, J.InternKrz as Jahrgang, SA.Vertragsart_ID, SA.Ansprechpartner_ID,"
-     " SA.Adresse_ID FROM Schueler S, Schueler_AllgAdr SA, SchuelerLernabschnittsdaten LA,"
-     " Klassen K, EigeneSchule_Jahrgaenge J, K_Ort O WHERE S.Status in (2,6) AND"
+     " SA.Adresse_ID FROM Schueler S LEFT JOIN K_Ort O ON O.ID=S.Ort_ID, Schueler_AllgAdr SA,"
+     " SchuelerLernabschnittsdaten LA, Klassen K, EigeneSchule_Jahrgaenge J WHERE S.Status in (2,6) AND"
      " SA.Schueler_ID=S.ID AND SA.Adresse_ID=$ AND LA.Schueler_ID=S.ID AND"
      " LA.Schuljahresabschnitts_ID=S.Schuljahresabschnitts_ID AND K.ID=LA.Klassen_ID AND"
-     " J.ID=LA.Jahrgang_ID AND O.ID=S.Ort_ID ORDER BY S.Name, S.Vorname"},
+     " J.ID=LA.Jahrgang_ID ORDER BY S.Name, S.Vorname"},
     {"DMR", "qryAbiFaecherUebersicht", "",
      "SELECT AF.* FROM Schueler S, SchuelerAbitur A, SchuelerAbiFaecher AF WHERE S.Status=2 AND"
      " S.Geloescht='-' AND A.Schueler_ID=S.ID AND A.Zugelassen='+' AND AF.Schueler_ID=S.ID"
@@ -298,11 +298,11 @@ const Entry Entries[] = {
      " S.Foerderschwerpunkt2_ID,SL.NotenKrz, SL.NotenKrzQuartal, SL.FehlStd,SL.uFehlStd,"
      " SL.Warnung, SL.Warndatum, SL.Kursart, SL.KursartAllg, SL.Lernentw as LELS,LA.ID AS"
      " AbschnittID, J.ASDJahrgang AS Jahrgang, SJA.Jahr, SJA.Abschnitt, K.Klasse FROM Schueler"
-     " S, SchuelerLeistungsdaten SL, SchuelerLernabschnittsdaten LA, Schuljahresabschnitte SJA,"
-     " Klassen K, EigeneSchule_Jahrgaenge J, K_Ort O WHERE SL.Kurs_ID=$ AND"
+     " S LEFT JOIN K_Ort O ON O.ID=S.Ort_ID, SchuelerLeistungsdaten SL, SchuelerLernabschnittsdaten LA,"
+     " Schuljahresabschnitte SJA, Klassen K, EigeneSchule_Jahrgaenge J WHERE SL.Kurs_ID=$ AND"
      " LA.ID=SL.Abschnitt_ID AND LA.WechselNr=0 AND S.ID=LA.Schueler_ID AND S.Status in (2,6)"
      " AND S.Geloescht<>'+' AND S.Gesperrt<>'+' AND SJA.ID=LA.Schuljahresabschnitts_ID and"
-     " K.ID=LA.Klassen_ID AND J.ID=LA.Jahrgang_ID AND O.ID=S.Ort_ID ORDER BY S.Status, S.Name,"
+     " K.ID=LA.Klassen_ID AND J.ID=LA.Jahrgang_ID ORDER BY S.Status, S.Name,"
      " S.Vorname"},
     {"DMR", "qryKursSchuelerFaecher", "I",
      "SELECT EF.FachKrz,LD.Kursart, LD.NotenKrz, LD.NotenKrzQuartal,L.Kuerzel as Fachlehrer"

@@ -335,7 +335,7 @@ TEST_P(Wechselhandler, CompanyStudents)
                        "SchuelerLernabschnittsdaten LA ON LA.Schueler_ID=S.ID AND "
                        "LA.Schuljahresabschnitts_ID=S.Schuljahresabschnitts_ID "
                        "JOIN Klassen K ON K.ID=LA.Klassen_ID JOIN EigeneSchule_Jahrgaenge J ON "
-                       "J.ID=LA.Jahrgang_ID JOIN K_Ort O ON "
+                       "J.ID=LA.Jahrgang_ID LEFT JOIN K_Ort O ON "
                        "O.ID=S.Ort_ID WHERE S.Status IN (2,6) AND SA.Adresse_ID=?");
     // the students whose last address is the company
     const QString aktuell = QStringLiteral(
