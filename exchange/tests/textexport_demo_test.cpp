@@ -264,6 +264,46 @@ TEST_P(TextExportDemo, CertificateColumnsOfTenSubjects)
                     {akt, QString(krz).replace('_', ' ')}));
 }
 
+// The section and grade rows read for the whole list at once give each student the values his own
+// statements give; a student the list lacks reads his own.
+TEST_P(TextExportDemo, CertificateValuesOfTheListEqualThoseReadOneByOne)
+{
+    db::ResultSet rs;
+    ASSERT_TRUE(con.select(QStringLiteral("select ID from Schueler where Status=2 order by ID"), rs));
+    ASSERT_GT(rs.rows.size(), 10);
+    QStringList ids;
+    for (const QVariantList &r : rs.rows)
+        ids << r.at(0).toString();
+    TTextExportEinstellungen e;
+    e.zeugnis.aktiv = true;
+    e.zeugnis.faecherFelder = {"Internes Kürzel", "ZeugnisBezeichnung", "Kursart", "Note", "EpochenUnterricht",
+                               "Abgeschlossen in JG.", "Kurs", "Fach-Bemerkung", "Mahnung"};
+    e.zeugnis.abschnittFelder = {"Konferenzdatum", "ZeugnisDatum", "Versetzungsvermerk", "Folgeklasse",
+                                 "Abschluss", "ZeugnisBemerkung", "KopfNoten", "FehlStunden"};
+    TZeugnisExpOrt z(&con);
+    z.Einstellen(e, QStringLiteral("GY"));
+    z.Schueler_IDs = ids.join(',');
+    ASSERT_TRUE(z.FaecherListeHolen()) << z.Fehler().toStdString();
+    for (TFachRec &f : z.Faecher)
+        f.Aktiv = true;
+    ASSERT_TRUE(z.Initialisieren()) << z.Fehler().toStdString();
+    const auto alle = [&] {
+        QStringList l;
+        for (const QString &id : ids)
+            l << z.ZeugnisDaten(id.toInt());
+        return l;
+    };
+    const QStringList zusammen = alle();
+    z.Schueler_IDs = ids.mid(1).join(',');
+    const QStringList ohneErsten = alle();
+    z.Schueler_IDs.clear();
+    const QStringList einzeln = alle();
+    EXPECT_TRUE(z.Fehler().isEmpty()) << z.Fehler().toStdString();
+    EXPECT_EQ(zusammen, einzeln);
+    EXPECT_EQ(ohneErsten, einzeln);
+    EXPECT_GT(zusammen.filter(QStringLiteral("\"Mathematik\"")).size(), 10); // rows were read
+}
+
 // The command runs a demo template with the lists of ovrak-server.
 TEST_P(TextExportDemo, CommandRunsADemoTemplate)
 {
