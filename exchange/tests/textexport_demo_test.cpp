@@ -169,6 +169,12 @@ protected:
 // Both demo templates name only fields the server serves, and their files carry the database's values.
 TEST_P(TextExportDemo, StoredTemplatesWriteTheDatabaseValues)
 {
+    // A place name with the separator and a line break: a looked-up text stays one delimited value.
+    const QVariant ort = con.scalar(QStringLiteral(
+        "select min(Ort_ID) from Schueler where Status=2 and Geloescht='-' and Ort_ID is not null"));
+    ASSERT_FALSE(ort.isNull());
+    ASSERT_TRUE(con.execute(QStringLiteral("update K_Ort set Bezeichnung=? where ID=?"),
+                            {QStringLiteral("Neu;stadt\r\nOst"), ort}));
     const struct
     {
         const char *vorlage;
@@ -208,6 +214,9 @@ TEST_P(TextExportDemo, StoredTemplatesWriteTheDatabaseValues)
         for (const QStringList &zeile : z)
             EXPECT_EQ(zeile.size(), e->exportFelder.size()) << zeile.join('|').toStdString();
         EXPECT_EQ(spalten(z, f.spalten), ausDb(QString::fromUtf8(f.sql)));
+        const int wohnort = int(e->exportFelder.indexOf(QStringLiteral("Wohnort")));
+        ASSERT_GE(wohnort, 0);
+        EXPECT_TRUE(spalten(z, {wohnort}).contains(QStringLiteral("Neu stadt Ost")));
     }
 }
 
