@@ -161,7 +161,7 @@ QString datum(const QVariant &v)
     return d.isValid() ? d.toString(QStringLiteral("dd.MM.yyyy")) : QString();
 }
 
-// One SELECT with the lookups joined, formatted by hand.
+// One SELECT with the lookups joined and one of the certificate values, formatted by hand.
 void BM_TextExport_Blank(benchmark::State &state)
 {
     Schule &s = schule(int(state.range(0)));
@@ -174,18 +174,40 @@ void BM_TextExport_Blank(benchmark::State &state)
     const QString sql = QStringLiteral(
         "select S.Name, S.Vorname, S.Geburtsdatum, S.Geschlecht, S.Strassenname, S.HausNr, S.PLZ, S.EMail, "
         "S.Volljaehrig, S.Status, S.Klasse, S.Jahrgang_ID, S.Aufnahmedatum, S.Geburtsort, K.Bezeichnung, "
-        "J.InternKrz, O.Bezeichnung, S.StaatKrz from Schueler S "
+        "J.InternKrz, O.Bezeichnung, S.StaatKrz, S.ID from Schueler S "
         "left join Klassen K on K.Klasse=S.Klasse and K.Schuljahresabschnitts_ID=S.Schuljahresabschnitts_ID "
         "left join EigeneSchule_Jahrgaenge J on J.ID=S.Jahrgang_ID left join K_Ort O on O.ID=S.Ort_ID "
         "where S.Status=? and S.Geloescht=? order by S.Klasse, S.Name, S.Vorname");
     QHash<QString, QPair<QString, QString>> staaten{{QStringLiteral("000"), {"Deutschland", "deutsch"}},
                                                     {QStringLiteral("163"), {"Türkei", "türkisch"}}};
+    // The certificate values: conference date, absences, grade and course kind of the ten subjects.
+    const QString zeugnisSql = QStringLiteral(
+        "select A.Schueler_ID, A.Konferenzdatum, A.SumFehlStd, A.SumFehlStdU, L.Fach_ID, L.NotenKrz, K.InternBez "
+        "from SchuelerLernabschnittsdaten A join Schueler S on S.ID=A.Schueler_ID left join "
+        "SchuelerLeistungsdaten L on L.Abschnitt_ID=A.ID left join EigeneSchule_Kursart K on "
+        "K.Kursart=L.Kursart where A.Schuljahresabschnitts_ID=S.Schuljahresabschnitts_ID and A.WechselNr=0 "
+        "and S.Status=? and S.Geloescht=? order by L.ID");
     qsizetype zeilen = 0;
     for (auto _ : state) {
-        db::ResultSet rs;
-        if (!s.c.select(sql, rs, {2, QStringLiteral("-")})) {
+        db::ResultSet rs, zs;
+        if (!s.c.select(sql, rs, {2, QStringLiteral("-")}) ||
+            !s.c.select(zeugnisSql, zs, {2, QStringLiteral("-")})) {
             state.SkipWithError(qPrintable(s.c.lastErrorText()));
             break;
+        }
+        struct Zeugnis
+        {
+            QString kopf;
+            QHash<int, QPair<QString, QString>> faecher;
+        };
+        QHash<int, Zeugnis> zeugnisse;
+        for (const QVariantList &r : zs.rows) {
+            Zeugnis &z = zeugnisse[r.at(0).toInt()];
+            if (z.kopf.isEmpty())
+                z.kopf = datum(r.at(1)) + QLatin1Char(';') + q(r.at(2).toString()) + QLatin1Char(';') +
+                         q(r.at(3).toString());
+            if (!r.at(4).isNull())
+                z.faecher.insert(r.at(4).toInt(), {r.at(5).toString(), r.at(6).toString()});
         }
         QStringList aus;
         aus.reserve(rs.rows.size() + 1);
@@ -217,6 +239,13 @@ void BM_TextExport_Blank(benchmark::State &state)
                           text(r.at(16)),
                           staat.first,
                           staat.second};
+            const auto zg = zeugnisse.constFind(r.at(18).toInt());
+            z << (zg == zeugnisse.constEnd() ? QStringLiteral(";\"\";\"\"") : zg->kopf);
+            for (int fach : s.faecher) {
+                const QPair<QString, QString> f =
+                    zg == zeugnisse.constEnd() ? QPair<QString, QString>() : zg->faecher.value(fach);
+                z << q(f.second) << q(f.first);
+            }
             aus << z.join(QLatin1Char(';'));
         }
         zeilen = aus.size();

@@ -126,7 +126,8 @@ TFrm_TextExpOrt::TFrm_TextExpOrt(db::Connection *connection, TTextExportUmgebung
     pcSeiten->addTab(tsZeugnis, QStringLiteral("Zeugnisdaten"));
     pcSeiten->setTabVisible(1, false);
     pcSeiten->setCurrentIndex(0);
-    mitte->addWidget(pcSeiten, 3);
+    // the certificate tab's section details have long names; the student grid needs two short columns
+    mitte->addWidget(pcSeiten, 8);
 
     auto *optionen = new QGroupBox(QStringLiteral("Optionen"), layMain);
     auto *og = new QGridLayout(optionen);
@@ -162,17 +163,19 @@ TFrm_TextExpOrt::TFrm_TextExpOrt(db::Connection *connection, TTextExportUmgebung
     og->addWidget(chbxDateInQuota, 9, 0, 1, 2);
     og->addWidget(chbxFieldDescr, 10, 0, 1, 2);
     og->setRowStretch(11, 1);
-    mitte->addWidget(optionen, 2);
+    mitte->addWidget(optionen, 4);
 
     grbxAuswahl = new QGroupBox(QStringLiteral("Zu exportierende Schüler"), layMain);
     auto *al = new QVBoxLayout(grbxAuswahl);
     grdSchueler = new QTableWidget(0, 2, grbxAuswahl);
     grdSchueler->setHorizontalHeaderLabels({QStringLiteral("Name"), QStringLiteral("Klasse")});
     grdSchueler->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    grdSchueler->horizontalHeader()->setStretchLastSection(true);
+    grdSchueler->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
+    grdSchueler->horizontalHeader()->setSectionResizeMode(1, QHeaderView::ResizeToContents);
+    grdSchueler->setWordWrap(false);
     grdSchueler->verticalHeader()->hide();
     al->addWidget(grdSchueler);
-    mitte->addWidget(grbxAuswahl, 2);
+    mitte->addWidget(grbxAuswahl, 3);
     haupt->addLayout(mitte, 1);
 
     auto *grpDatei = new QGroupBox(QStringLiteral("Ausgabedatei"), layMain);

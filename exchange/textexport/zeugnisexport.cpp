@@ -3,6 +3,7 @@
 #include <QDate>
 #include <QDateTime>
 #include <QHash>
+#include <QSet>
 #include <QVariant>
 #include <optional>
 
@@ -142,6 +143,73 @@ struct TZeugnisExpOrt::Impl
     std::optional<QList<int>> aktiveFaecher; // from settings, applied by the next subject read
     int initialisiertFuer = 0;
     std::unique_ptr<db::StatementCache> cache;
+    // Section and grade rows of all listed students of the term, read by two statements at the
+    // first student instead of two per student (a round trip each); dropped by Initialisieren.
+    struct Vorab
+    {
+        int sjaId = 0;
+        QString ids;
+        QSet<int> schueler;
+        QHash<int, QVariantList> abschnitt;      // first section row per student
+        QHash<int, QList<QVariantList>> noten;   // grade rows per student, by L.ID
+    };
+    std::optional<Vorab> vorab;
+
+    // The rows of all students of `idsText` (numbers only; else none, and each student reads his own).
+    const Vorab *VorabLesen(int sjaId, const QString &idsText, bool abschnitte, bool noten)
+    {
+        if (vorab && vorab->sjaId == sjaId && vorab->ids == idsText)
+            return &*vorab;
+        vorab.reset();
+        Vorab v;
+        v.sjaId = sjaId;
+        v.ids = idsText;
+        QStringList ids;
+        for (const QString &teil : idsText.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+            if (teil.trimmed().isEmpty())
+                continue;
+            bool ok = false;
+            const int id = teil.trimmed().toInt(&ok);
+            if (!ok || id <= 0)
+                return nullptr;
+            if (!v.schueler.contains(id))
+                ids << QString::number(id);
+            v.schueler.insert(id);
+        }
+        if (ids.isEmpty() || !con)
+            return nullptr;
+        const QString liste = ids.join(QLatin1Char(','));
+        db::ResultSet rs;
+        if (abschnitte) {
+            if (!con->select(QStringLiteral("select A.Schueler_ID, A.VersetzungKrz, A.Konferenzdatum, "
+                                            "A.ZeugnisDatum, A.Folgeklasse_ID, A.Abschluss, A.Abschluss_B, "
+                                            "A.ZeugnisBem, A.Klassen_ID, A.AV_Leist, A.AV_Zuv, A.SV_Verant, "
+                                            "A.SumFehlStd, A.SumFehlStdU from SchuelerLernabschnittsdaten A "
+                                            "where A.Schuljahresabschnitts_ID=? and A.Schueler_ID in (%1) and "
+                                            "A.WechselNr=0 and A.Hochrechnung<=0 order by A.ID")
+                                 .arg(liste),
+                             rs, {sjaId}))
+                return nullptr;
+            for (const QVariantList &r : rs.rows)
+                if (!v.abschnitt.contains(r.at(0).toInt()))
+                    v.abschnitt.insert(r.at(0).toInt(), r.mid(1));
+        }
+        if (noten) {
+            if (!con->select(QStringLiteral("select A.Schueler_ID, L.ID, L.Fach_ID, L.Kursart, L.NotenKrz, "
+                                            "L.VorherAbgeschl, L.AbschlussJahrgang, L.Kurs_ID, L.Lernentw, "
+                                            "L.Warnung from SchuelerLeistungsdaten L, SchuelerLernabschnittsdaten A "
+                                            "where A.Schuljahresabschnitts_ID=? and A.Schueler_ID in (%1) and "
+                                            "A.WechselNr=0 and A.Hochrechnung<=0 and L.Abschnitt_ID=A.ID "
+                                            "order by L.ID")
+                                 .arg(liste),
+                             rs, {sjaId}))
+                return nullptr;
+            for (const QVariantList &r : rs.rows)
+                v.noten[r.at(0).toInt()].append(r.mid(1));
+        }
+        vorab = std::move(v);
+        return &*vorab;
+    }
 
     bool KursartenLesen()
     {
@@ -293,6 +361,7 @@ bool TZeugnisExpOrt::Initialisieren()
         return false;
     d->kurse.clear();
     d->klassen.clear();
+    d->vorab.reset();
     db::ResultSet rs;
     if (!d->con->select(
             QStringLiteral("select ID, KurzBez, ZeugnisBez from Kurse where Schuljahresabschnitts_ID=?"), rs,
@@ -403,9 +472,18 @@ QString TZeugnisExpOrt::ZeugnisDaten(int schuelerId)
     }
 
     const TAbschnittDetails &ad = AbschnittDetails;
+    const TFachDetails &fd = FachDetails;
+    const bool mitNoten = !fd.isEmpty() && AnzahlAktiv() > 0;
+    const Impl::Vorab *vorab =
+        ad.isEmpty() && !mitNoten ? nullptr : d->VorabLesen(SJA_ID, Schueler_IDs, !ad.isEmpty(), mitNoten);
+    if (vorab && !vorab->schueler.contains(schuelerId))
+        vorab = nullptr;
     if (!ad.isEmpty()) {
         db::ResultSet rs;
-        if (!d->con->select(
+        if (vorab) {
+            if (const auto it = vorab->abschnitt.constFind(schuelerId); it != vorab->abschnitt.constEnd())
+                rs.rows.append(*it);
+        } else if (!d->con->select(
                 QStringLiteral(
                     "select A.VersetzungKrz, A.Konferenzdatum, A.ZeugnisDatum, A.Folgeklasse_ID, "
                     "A.Abschluss, A.Abschluss_B, A.ZeugnisBem, A.Klassen_ID, A.AV_Leist, A.AV_Zuv, "
@@ -481,11 +559,12 @@ QString TZeugnisExpOrt::ZeugnisDaten(int schuelerId)
         }
     }
 
-    const TFachDetails &fd = FachDetails;
     // Without a subject column to write the grade rows are not needed.
-    if (!fd.isEmpty() && AnzahlAktiv() > 0) {
+    if (mitNoten) {
         db::ResultSet rs;
-        if (!d->con->select(
+        if (vorab)
+            rs.rows = vorab->noten.value(schuelerId);
+        else if (!d->con->select(
                 QStringLiteral(
                     "select L.ID, L.Fach_ID, L.Kursart, L.NotenKrz, L.VorherAbgeschl, "
                     "L.AbschlussJahrgang, L.Kurs_ID, L.Lernentw, L.Warnung from SchuelerLeistungsdaten L, "

@@ -171,6 +171,9 @@ TZeugnisTab::TZeugnisTab(db::Connection *con, Umgebung umgebung, QWidget *parent
     dlExpAbschnitt->setLinksSortiert(true);
     details->addWidget(dlExpFaecher, 1, 0);
     details->addWidget(dlExpAbschnitt, 1, 1);
+    // the section details have the longer names
+    details->setColumnStretch(0, 2);
+    details->setColumnStretch(1, 3);
     g->addLayout(details);
     haupt->addWidget(d->grpFaecher, 1);
 
