@@ -14,6 +14,7 @@
 #include "exchange/banexport.h"
 #include "ui/modalhook.h"
 #include "ui/msgdialog.h"
+#include "ui/pfadzeile.h"
 
 TFrm_ExportBAN::TFrm_ExportBAN(db::Connection *connection, TBanDialogUmgebung umgebung, QWidget *parent)
     : QDialog(parent), FConnection(connection), FUmgebung(std::move(umgebung))
@@ -40,16 +41,8 @@ TFrm_ExportBAN::TFrm_ExportBAN(db::Connection *connection, TBanDialogUmgebung um
         edSchuljahr->setCurrentIndex(i);
     form->addRow(QStringLiteral("Schuljahr"), edSchuljahr);
 
-    auto *dateiZeile = new QHBoxLayout;
-    edFilename = new QLineEdit(this);
-    edFilename->setObjectName(QStringLiteral("edFilename"));
-    edFilename->setReadOnly(true);
-    btnFilename = new QToolButton(this);
-    btnFilename->setObjectName(QStringLiteral("btnFilename"));
-    btnFilename->setText(QStringLiteral("…"));
-    dateiZeile->addWidget(edFilename, 1);
-    dateiZeile->addWidget(btnFilename);
-    form->addRow(QStringLiteral("Exportdatei"), dateiZeile);
+    form->addRow(QStringLiteral("Exportdatei"), ui::PfadZeile(QString(), edFilename, QStringLiteral("edFilename"),
+                                                              btnFilename, QStringLiteral("btnFilename")));
     lay->addLayout(form);
 
     auto *knoepfe = new QHBoxLayout;

@@ -22,6 +22,7 @@
 #include "ui/msgdialog.h"
 #include "ui/spreadsheet.h"
 #include "ui/stringgrid.h"
+#include "ui/pfadzeile.h"
 
 namespace excelunterrichtsimport_detail {
 
@@ -62,17 +63,8 @@ TFrm_ExcelUnterrichtsImport::TFrm_ExcelUnterrichtsImport(db::Connection *con, TI
     auto *oben = new QHBoxLayout;
     grpDatei = new QGroupBox(QStringLiteral("Datei-Auswahl"));
     auto *gd = new QVBoxLayout(grpDatei);
-    auto *dateiZeile = new QHBoxLayout;
-    dateiZeile->addWidget(new QLabel(QStringLiteral("Datei-Name")));
-    OPenDialog = new QLineEdit;
-    OPenDialog->setObjectName(QStringLiteral("OPenDialog"));
-    OPenDialog->setReadOnly(true);
-    dateiZeile->addWidget(OPenDialog, 1);
-    btnDatei = new QToolButton;
-    btnDatei->setObjectName(QStringLiteral("btnDatei"));
-    btnDatei->setText(QStringLiteral("…"));
-    dateiZeile->addWidget(btnDatei);
-    gd->addLayout(dateiZeile);
+    gd->addLayout(ui::PfadZeile(QStringLiteral("Datei-Name"), OPenDialog, QStringLiteral("OPenDialog"), btnDatei,
+                                QStringLiteral("btnDatei")));
     pnlSheet = new QWidget;
     pnlSheet->setObjectName(QStringLiteral("pnlSheet"));
     auto *ps = new QHBoxLayout(pnlSheet);

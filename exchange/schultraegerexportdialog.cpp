@@ -23,6 +23,7 @@
 #include "signin/settings.h"
 #include "ui/folderdialogs.h"
 #include "ui/msgdialog.h"
+#include "ui/pfadzeile.h"
 
 using namespace ui;
 
@@ -77,16 +78,8 @@ TFrm_SchultraegerExport::TFrm_SchultraegerExport(db::Connection *connection, TSc
     mitte->addWidget(grpSchueler, 2);
 
     auto *rechts = new QVBoxLayout;
-    auto *ordner = new QHBoxLayout;
-    ordner->addWidget(new QLabel(QStringLiteral("Ausgabeverzeichnis:")));
-    edOutputDir = new QLineEdit;
-    edOutputDir->setObjectName(QStringLiteral("edOutputDir"));
-    edOutputDir->setReadOnly(true);
-    ordner->addWidget(edOutputDir, 1);
-    btnOutputDir = new QToolButton;
-    btnOutputDir->setText(QStringLiteral("…"));
-    ordner->addWidget(btnOutputDir);
-    rechts->addLayout(ordner);
+    rechts->addLayout(ui::PfadZeile(QStringLiteral("Ausgabeverzeichnis:"), edOutputDir,
+                                    QStringLiteral("edOutputDir"), btnOutputDir));
 
     auto *grpOpt = new QGroupBox(QStringLiteral("Optionen"));
     auto *go = new QVBoxLayout(grpOpt);

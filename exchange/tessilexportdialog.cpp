@@ -25,6 +25,7 @@
 #include "core/util/registry.h"
 #include "ui/folderdialogs.h"
 #include "ui/msgdialog.h"
+#include "ui/pfadzeile.h"
 
 using namespace ui;
 
@@ -50,16 +51,8 @@ TFrm_TessilExport::TFrm_TessilExport(db::Connection *connection, TExportDialogUm
     outer->addWidget(layMain);
     auto *haupt = new QVBoxLayout(layMain);
 
-    auto *ordner = new QHBoxLayout;
-    ordner->addWidget(new QLabel(QStringLiteral("Ausgabeverzeichnis:")));
-    edOutputDir = new QLineEdit;
-    edOutputDir->setObjectName(QStringLiteral("edOutputDir"));
-    edOutputDir->setReadOnly(true);
-    ordner->addWidget(edOutputDir, 1);
-    btnOutputDir = new QToolButton;
-    btnOutputDir->setText(QStringLiteral("…"));
-    ordner->addWidget(btnOutputDir);
-    haupt->addLayout(ordner);
+    haupt->addLayout(ui::PfadZeile(QStringLiteral("Ausgabeverzeichnis:"), edOutputDir, QStringLiteral("edOutputDir"),
+                                   btnOutputDir));
     chbxDelExisting = new QCheckBox(QStringLiteral("Vorhandene Export-Dateien vorher löschen"));
     chbxDelExisting->setChecked(true);
     chbxUTF8 = new QCheckBox(QStringLiteral("UTF8-kodierte Datei erzeugen"));

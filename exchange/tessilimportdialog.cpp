@@ -34,6 +34,7 @@
 #include "students/dm2.h"
 #include "ui/folderdialogs.h"
 #include "ui/msgdialog.h"
+#include "ui/pfadzeile.h"
 
 namespace tessilimportdialog_detail {
 
@@ -117,17 +118,8 @@ TFrm_TessilImport::TFrm_TessilImport(db::Connection *connection, TImportDialogUm
     outer->addWidget(layMain);
     auto *haupt = new QVBoxLayout(layMain);
 
-    auto *ordner = new QHBoxLayout;
-    ordner->addWidget(new QLabel(QStringLiteral("Importverzeichnis:")));
-    edInputDir = new QLineEdit;
-    edInputDir->setObjectName(QStringLiteral("edInputDir"));
-    edInputDir->setReadOnly(true);
-    ordner->addWidget(edInputDir, 1);
-    btnInputDir = new QToolButton;
-    btnInputDir->setObjectName(QStringLiteral("btnInputDir"));
-    btnInputDir->setText(QStringLiteral("…"));
-    ordner->addWidget(btnInputDir);
-    haupt->addLayout(ordner);
+    haupt->addLayout(ui::PfadZeile(QStringLiteral("Importverzeichnis:"), edInputDir, QStringLiteral("edInputDir"),
+                                   btnInputDir, QStringLiteral("btnInputDir")));
 
     auto *mitte = new QHBoxLayout;
     auto *grpDaten = new QGroupBox(QStringLiteral("Zu importierende Daten"));
