@@ -355,6 +355,20 @@ void TFrm_TextExportVorlagen::keyPressEvent(QKeyEvent *event)
 
 namespace textexport {
 
+namespace vorlagendialog_detail {
+
+// The name the user chose in the dialog, empty on cancel.
+QString gewaehlteVorlage(db::Connection &con, const QString &art, const QString &caption, QWidget *parent)
+{
+    TFrm_TextExportVorlagen dlg(con, nullptr, parent);
+    dlg.OperationMode = art;
+    dlg.setWindowTitle(caption);
+    dlg.FormShow();
+    return ui::execModal(&dlg) == QDialog::Accepted ? dlg.Vorlage : QString();
+}
+
+} // namespace vorlagendialog_detail
+
 bool VorlagenDialogZeigen(db::Connection &con, const QString &art, const QString &caption, QWidget *parent)
 {
     TFrm_TextExportVorlagen dlg(con, nullptr, parent);
@@ -368,16 +382,9 @@ bool VorlagenDialogZeigen(db::Connection &con, const QString &art, const QString
 bool VorlageSpeichernDialog(db::Connection &con, const TTextExportEinstellungen &einstellungen,
                             QWidget *parent)
 {
-    QString vorlage;
-    {
-        TFrm_TextExportVorlagen dlg(con, nullptr, parent);
-        dlg.OperationMode = QStringLiteral("I");
-        dlg.setWindowTitle(QStringLiteral("Vorlage für Text-Export speichern"));
-        dlg.FormShow();
-        if (ui::execModal(&dlg) != QDialog::Accepted)
-            return false;
-        vorlage = dlg.Vorlage;
-    }
+    const QString vorlage =
+        vorlagendialog_detail::gewaehlteVorlage(con, QStringLiteral("I"),
+                                                QStringLiteral("Vorlage für Text-Export speichern"), parent);
     if (vorlage.isEmpty())
         return false;
     // An existing template is overwritten without a question.
@@ -392,16 +399,8 @@ bool VorlageSpeichernDialog(db::Connection &con, const TTextExportEinstellungen 
 bool VorlageLadenDialog(db::Connection &con, int aktAbschnitt, TTextExportEinstellungen &einstellungen,
                         QWidget *parent)
 {
-    QString vorlage;
-    {
-        TFrm_TextExportVorlagen dlg(con, nullptr, parent);
-        dlg.OperationMode = QStringLiteral("B");
-        dlg.setWindowTitle(QStringLiteral("Vorlage für Text-ExpOrt laden"));
-        dlg.FormShow();
-        if (ui::execModal(&dlg) != QDialog::Accepted)
-            return false;
-        vorlage = dlg.Vorlage;
-    }
+    const QString vorlage = vorlagendialog_detail::gewaehlteVorlage(
+        con, QStringLiteral("B"), QStringLiteral("Vorlage für Text-ExpOrt laden"), parent);
     if (vorlage.isEmpty())
         return false;
     QString fehler;
