@@ -25,11 +25,39 @@ function(tessil_unity target)
   endif()
 endfunction()
 
+# Each test program runs whole, split into a few CTest entries by GoogleTest's sharding, so that its
+# start and its once-per-program fixtures (template schemas, demo schools, servers) are paid once per
+# shard, not once per test. SHARDS (default TESSIL_TEST_SHARDS) balances the long programs over the
+# cores; COST, the program's rough share of the run, lets CTest start the long shards first.
+# One test: build/<folder>/<name>_tests --gtest_filter=Suite.Name
+set(TESSIL_TEST_SHARDS 2 CACHE STRING "CTest entries per test program")
+option(TESSIL_TEST_SHUFFLE "Run every test program in a random order" OFF)
+function(tessil_test_shards target shards cost)
+  if(NOT shards)
+    set(shards ${TESSIL_TEST_SHARDS})
+  endif()
+  if(NOT cost)
+    set(cost 1)
+  endif()
+  set(args "")
+  if(TESSIL_TEST_SHUFFLE)
+    set(args --gtest_shuffle)
+  endif()
+  math(EXPR last "${shards} - 1")
+  foreach(i RANGE ${last})
+    set(name ${target}-${i})
+    add_test(NAME ${name} COMMAND ${target} ${args})
+    set_tests_properties(${name} PROPERTIES
+      ENVIRONMENT "QT_QPA_PLATFORM=offscreen;GTEST_SHARD_INDEX=${i};GTEST_TOTAL_SHARDS=${shards}"
+      COST ${cost} TIMEOUT 2400 LABELS ${target})
+  endforeach()
+endfunction()
+
 # Libraries whose every object the program keeps (see tessil_link_whole).
 set_property(GLOBAL PROPERTY TESSIL_PROGRAM_LIBRARIES "")
 
 # tessil_module(NAME <target> [DEPS <libs...>] [TEST_DEPS <libs...>] [PCH <headers...>]
-#               [EXCLUDE <regexes...>] [ALONE <files...>] [NOT_IN_PROGRAM])
+#               [EXCLUDE <regexes...>] [ALONE <files...>] [SHARDS <n>] [COST <n>] [NOT_IN_PROGRAM])
 #
 # Builds the static library <target> from every *.cpp of the calling folder
 # (subfolders named tests/ excluded), and, when tests/*_test.cpp exist, one
@@ -37,8 +65,9 @@ set_property(GLOBAL PROPERTY TESSIL_PROGRAM_LIBRARIES "")
 # the folder, tests/ ones too) that are compiled on their own rather than in a unity batch,
 # because they define a file-local name that another file of the target defines as well.
 # Unless NOT_IN_PROGRAM is given, the library is part of the program (tessil_link_whole).
+# SHARDS and COST: see tessil_test_shards.
 function(tessil_module)
-  cmake_parse_arguments(M "NOT_IN_PROGRAM" "NAME" "DEPS;TEST_DEPS;PCH;EXCLUDE;ALONE" ${ARGN})
+  cmake_parse_arguments(M "NOT_IN_PROGRAM" "NAME;SHARDS;COST" "DEPS;TEST_DEPS;PCH;EXCLUDE;ALONE" ${ARGN})
   foreach(file ${M_ALONE})
     set_source_files_properties(${file} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
   endforeach()
@@ -75,10 +104,7 @@ function(tessil_module)
     tessil_unity(${M_NAME}_tests)
     target_compile_definitions(${M_NAME}_tests PRIVATE
       TESSIL_SOURCE_DIR="${PROJECT_SOURCE_DIR}" TESSIL_BINARY_DIR="${PROJECT_BINARY_DIR}")
-    gtest_discover_tests(${M_NAME}_tests
-      DISCOVERY_TIMEOUT 60
-      PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
-      DISCOVERY_MODE PRE_TEST)
+    tessil_test_shards(${M_NAME}_tests "${M_SHARDS}" "${M_COST}")
   endif()
 endfunction()
 

@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
-# A throwaway MariaDB server for the tests: data in a temporary folder, a private
-# socket and 127.0.0.1 on a free port, one test account. Usage:
+# A throwaway MariaDB server for the tests: data in a temporary folder (in memory under /dev/shm
+# when there is one), a private socket and 127.0.0.1 on a free port, one test account. Durability
+# is off: a crash loses the test data anyway, and every commit and CREATE TABLE is then a memory
+# write instead of a disk flush. Usage:
 #   eval "$(scripts/mariadb-test-server.sh start)"   # prints the export lines
 #   scripts/mariadb-test-server.sh stop <dir>
 set -euo pipefail
@@ -8,7 +10,9 @@ set -euo pipefail
 cmd=${1:-}
 case "$cmd" in
 start)
-  dir=$(mktemp -d /tmp/tessil-mariadb.XXXXXX)
+  base=/tmp
+  if [ -d /dev/shm ] && [ -w /dev/shm ]; then base=/dev/shm; fi
+  dir=$(mktemp -d "$base/tessil-mariadb.XXXXXX")
   port=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1]); s.close()')
   user_opt=()
   if [ "$(id -u)" -eq 0 ]; then user_opt=(--user=root); fi
@@ -17,8 +21,10 @@ start)
   mariadbd --no-defaults "${user_opt[@]}" --datadir="$dir/data" --socket="$dir/mysqld.sock" \
       --pid-file="$dir/mysqld.pid" --port="$port" --bind-address=127.0.0.1 \
       --lower-case-table-names=1 --character-set-server=utf8mb4 --collation-server=utf8mb4_general_ci \
-      --skip-name-resolve --innodb-buffer-pool-size=64M --innodb-log-file-size=16M \
-      --innodb-flush-log-at-trx-commit=2 --log-error="$dir/error.log" >/dev/null 2>&1 &
+      --skip-name-resolve --innodb-buffer-pool-size=512M --innodb-log-file-size=256M \
+      --innodb-flush-log-at-trx-commit=0 --innodb-doublewrite=0 --sync-binlog=0 --skip-log-bin \
+      --innodb-flush-method=nosync --innodb-use-native-aio=0 --max-connections=1000 \
+      --log-error="$dir/error.log" >/dev/null 2>&1 &
   for _ in $(seq 1 100); do
     if mariadb-admin --no-defaults --socket="$dir/mysqld.sock" -uroot ping >/dev/null 2>&1; then break; fi
     sleep 0.2

@@ -9,6 +9,7 @@
 #include "core/db/tests/dbtestsupport.h"
 #include "server/schema/ddlgenerator.h"
 #include "server/schooldatabase.h"
+#include "server/testsupport/schooltemplate.h"
 
 namespace test {
 
@@ -32,10 +33,12 @@ struct SchemaTestDatabases
                 *skipReason = reason;
             return nullptr;
         }
-        const auto dialect =
-            backend == dbtest::Backend::MariaDB ? ovrak::SqlDialect::MariaDB : ovrak::SqlDialect::SQLite;
-        if (!ovrak::SchoolDatabases::createSchemaObjects(fresh->conn, dialect, error))
+        if (backend == dbtest::Backend::MariaDB) {
+            if (!fillMariaDbSchool(fresh->conn.params(), error))
+                return nullptr;
+        } else if (!ovrak::SchoolDatabases::createSchemaObjects(fresh->conn, ovrak::SqlDialect::SQLite, error)) {
             return nullptr;
+        }
         slot = std::move(fresh);
         return slot.get();
     }

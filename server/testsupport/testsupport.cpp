@@ -1,5 +1,6 @@
 #include "server/testsupport/testsupport.h"
 
+#include <QFile>
 #include <QRandomGenerator>
 #include <QUuid>
 
@@ -9,6 +10,7 @@
 #include "server/schema/ddlgenerator.h"
 #include "server/schooldatabase.h"
 #include "server/serverconfig.h"
+#include "server/testsupport/schooltemplate.h"
 
 namespace test {
 
@@ -23,6 +25,8 @@ bool createSqlite(db::Connection &c, const QString &path)
 
 bool createSqliteSchool(db::Connection &c, const QString &path, QString *error)
 {
+    if (!QFile::exists(path))
+        return openSqliteSchoolCopy(c, path, error);
     if (!createSqlite(c, path)) {
         if (error)
             *error = c.lastErrorText();
@@ -94,7 +98,7 @@ bool MariaDbTestSchema::create(db::Connection &c)
 
 bool MariaDbTestSchema::createSchool(db::Connection &c)
 {
-    return create(c) && ovrak::SchoolDatabases::createSchemaObjects(c, ovrak::SqlDialect::MariaDB, &m_error);
+    return create(c) && fillMariaDbSchool(c.params(), &m_error);
 }
 
 TestServer::TestServer(const ovrak::MariaDbAccount &mariadb) : m_mariadb(mariadb)

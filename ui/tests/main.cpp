@@ -19,6 +19,13 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     qInstallMessageHandler(quietHandler);
+    // Nothing of a test process reaches the developer's home (see cmake/test_main.cpp).
+    QTemporaryDir home;
+    const QByteArray path = home.path().toUtf8();
+    qputenv("HOME", path);
+    qputenv("XDG_CONFIG_HOME", path + "/.config");
+    qputenv("XDG_DATA_HOME", path + "/.local/share");
+    qputenv("XDG_CACHE_HOME", path + "/.cache");
     QApplication app(argc, argv);
     // The per-user store (registry stand-in) of this test process lives in its own folder.
     QTemporaryDir settingsDir;

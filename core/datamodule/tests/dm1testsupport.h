@@ -16,6 +16,7 @@
 #include "core/rest/dmrest.h"
 #include "server/schema/ddlgenerator.h"
 #include "server/schooldatabase.h"
+#include "server/testsupport/schooltemplate.h"
 #include "server/testsupport/testsupport.h"
 
 namespace dm1test {
@@ -32,17 +33,13 @@ using dbtest::mariaDbParams;
 class SchoolDb
 {
 public:
-    // False with a skip reason when MariaDB is not configured. On MariaDB the schema is made
-    // once per schema version and shared by the test programs, one at a time (a named lock
-    // held while this object lives): making it takes long.
+    // False with a skip reason when MariaDB is not configured. Both kinds are copies of the
+    // template school (see schooltemplate.h); the MariaDB one is this program's own schema.
     bool open(Kind kind, QString *skip)
     {
         QString error;
         if (kind == Kind::SQLite) {
-            if (!test::createSqlite(conn, dir.filePath(QStringLiteral("schule.sqlite"))))
-                return false;
-            const bool ok =
-                ovrak::SchoolDatabases::createSchemaObjects(conn, ovrak::SqlDialect::SQLite, &error);
+            const bool ok = test::openSqliteSchoolCopy(conn, dir.filePath(QStringLiteral("schule.sqlite")), &error);
             EXPECT_TRUE(ok) << error.toStdString();
             return ok;
         }
@@ -50,46 +47,20 @@ public:
             *skip = QStringLiteral("TESSIL_MARIADB_* not set: no MariaDB test server");
             return false;
         }
-        if (!lock.open(mariaDbParams(qEnvironmentVariable("TESSIL_MARIADB_DATABASE")))) {
-            ADD_FAILURE() << lock.lastErrorText().toStdString();
+        mariadb = std::make_unique<dbtest::TestDatabase>(dbtest::Backend::MariaDB);
+        if (!mariadb->open(skip))
             return false;
-        }
-        if (lock.scalar(QStringLiteral("SELECT GET_LOCK('tessil_dm1_tests', 900)")).toInt() != 1) {
-            ADD_FAILURE() << "no test lock";
-            return false;
-        }
-        QFile schema(QStringLiteral(TESSIL_SOURCE_DIR "/server/schema/schooldb.schema"));
-        schema.open(QIODevice::ReadOnly);
-        const QString name =
-            QStringLiteral("tessil_dm1_") +
-            QString::fromLatin1(
-                QCryptographicHash::hash(schema.readAll(), QCryptographicHash::Md5).toHex().left(12));
-        const bool exists =
-            lock.scalar(
-                    QStringLiteral("SELECT COUNT(*) FROM information_schema.SCHEMATA WHERE SCHEMA_NAME=?"),
-                    {name})
-                .toInt() > 0;
-        if (!exists && !lock.execute(QStringLiteral("CREATE DATABASE %1 CHARACTER SET utf8mb4").arg(name))) {
-            ADD_FAILURE() << lock.lastErrorText().toStdString();
-            return false;
-        }
-        if (!conn.open(mariaDbParams(name))) {
-            ADD_FAILURE() << conn.lastErrorText().toStdString();
-            return false;
-        }
-        if (!exists &&
-            !ovrak::SchoolDatabases::createSchemaObjects(conn, ovrak::SqlDialect::MariaDB, &error)) {
-            lock.execute(QStringLiteral("DROP DATABASE %1").arg(name));
+        if (!test::fillMariaDbSchool(mariadb->params(), &error)) {
             ADD_FAILURE() << error.toStdString();
             return false;
         }
-        return true;
+        return conn.open(mariadb->params());
     }
     // A second connection on the same database.
     bool openSecond(db::Connection &other) { return other.open(conn.params()); }
 
     QTemporaryDir dir;
-    db::Connection lock;
+    std::unique_ptr<dbtest::TestDatabase> mariadb; // owns the schema, dropped with it
     db::Connection conn;
 };
 
