@@ -29,7 +29,8 @@ endfunction()
 # start and its once-per-program fixtures (template schemas, demo schools, servers) are paid once per
 # shard, not once per test. SHARDS (default TESSIL_TEST_SHARDS) balances the long programs over the
 # cores; COST, the program's rough share of the run, lets CTest start the long shards first.
-# One test: build/<folder>/<name>_tests --gtest_filter=Suite.Name
+# One test: build/<folder>/<name>_tests --gtest_filter=Suite.Name. Each shard leaves its tests' times in
+# build/test-results/ (scripts/slowest-tests.py lists the slowest).
 set(TESSIL_TEST_SHARDS 2 CACHE STRING "CTest entries per test program")
 option(TESSIL_TEST_SHUFFLE "Run every test program in a random order" OFF)
 function(tessil_test_shards target shards cost)
@@ -48,7 +49,7 @@ function(tessil_test_shards target shards cost)
     set(name ${target}-${i})
     add_test(NAME ${name} COMMAND ${target} ${args})
     set_tests_properties(${name} PROPERTIES
-      ENVIRONMENT "QT_QPA_PLATFORM=offscreen;GTEST_SHARD_INDEX=${i};GTEST_TOTAL_SHARDS=${shards}"
+      ENVIRONMENT "QT_QPA_PLATFORM=offscreen;GTEST_SHARD_INDEX=${i};GTEST_TOTAL_SHARDS=${shards};GTEST_OUTPUT=xml:${PROJECT_BINARY_DIR}/test-results/${name}.xml"
       COST ${cost} TIMEOUT 2400 LABELS ${target})
   endforeach()
 endfunction()

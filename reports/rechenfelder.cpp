@@ -99,13 +99,12 @@ size_t slot(const void *a, const void *b = nullptr, const void *c = nullptr)
 
 db::Field *FeldZugriff::operator()(db::Dataset &d, const char *name)
 {
-    db::Field *first = d.fieldCount() > 0 ? d.field(0) : nullptr;
-    if (&d != m_dataset || d.fieldCount() != m_count || first != m_first) {
+    // The stamp, not the address: a data set made where an old one was freed has other fields.
+    if (&d != m_dataset || d.fieldsStamp() != m_stamp) {
         m_fields.clear();
         m_schnell.fill({});
         m_dataset = &d;
-        m_count = d.fieldCount();
-        m_first = first;
+        m_stamp = d.fieldsStamp();
     }
     Schnell &s = m_schnell[slot(name)];
     if (s.name == name)

@@ -59,8 +59,7 @@ public:
 
 private:
     const db::Dataset *m_dataset = nullptr;
-    int m_count = -1;
-    db::Field *m_first = nullptr;
+    quint64 m_stamp = 0;
     QHash<const char *, db::Field *> m_fields;
     // most probes end here: one slot per literal address
     struct Schnell

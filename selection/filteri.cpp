@@ -13,6 +13,7 @@
 #include <QListWidget>
 #include <QLocale>
 #include <QPushButton>
+#include <QFileInfo>
 #include <QSaveFile>
 #include <QSpinBox>
 #include <QTabWidget>
@@ -496,7 +497,8 @@ void TFrm_FilterI::SQLInDateiSpeichern()
                                                           "Dateien (*)"));
     if (datei.isEmpty())
         return;
-    QSaveFile f(datei.contains(u'.') ? datei : datei + QStringLiteral(".sql"));
+    // Only the file name decides: a folder such as "max.muster" must not keep the extension away.
+    QSaveFile f(QFileInfo(datei).suffix().isEmpty() ? datei + QStringLiteral(".sql") : datei);
     if (!f.open(QIODevice::WriteOnly | QIODevice::Text) || f.write(m_host.ListenSQL().toUtf8()) < 0 ||
         !f.commit())
         util::MessageDialog(QStringLiteral("Die Datei \"%1\" konnte nicht geschrieben werden.").arg(datei),

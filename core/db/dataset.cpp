@@ -5,6 +5,7 @@
 #include <QLocale>
 #include <QRegularExpression>
 #include <algorithm>
+#include <atomic>
 
 #include "core/db/datasource.h"
 #include "core/db/filterexpression.h"
@@ -73,6 +74,12 @@ template <class Body> bool Dataset::guarded(Body &&body)
     return false;
 }
 
+quint64 Dataset::newFieldsStamp()
+{
+    static std::atomic<quint64> last{0};
+    return ++last;
+}
+
 Dataset::Dataset(QObject *parent) : QObject(parent) {}
 
 Dataset::~Dataset()
@@ -106,6 +113,7 @@ Field *Dataset::addField(const QString &name, FieldType type, int size, FieldKin
     m_fieldByName.insert(name.toLower(), f->m_index);
     m_fieldBySpelling.clear();
     m_fields.push_back(std::move(f));
+    m_fieldsStamp = newFieldsStamp();
     if (isActive()) {
         // A field added to an open data set gets an empty slot in every row.
         for (auto &r : m_records)
@@ -146,6 +154,7 @@ void Dataset::clearFields()
     if (isActive())
         close();
     m_fields.clear();
+    m_fieldsStamp = newFieldsStamp();
     m_fieldByName.clear();
     m_fieldBySpelling.clear();
     m_hasCalc = false;

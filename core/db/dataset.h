@@ -94,6 +94,9 @@ public:
     void clearFields(); // only while closed
     int fieldCount() const { return int(m_fields.size()); }
     Field *field(int index) const { return m_fields[size_t(index)].get(); }
+    // Differs between any two field lists of the process (also of a data set made later at a freed
+    // address), so that a cache of Field pointers can tell whether they still hold.
+    quint64 fieldsStamp() const { return m_fieldsStamp; }
     Field *findField(const QString &name) const; // case-insensitive, nullptr when absent
     // As findField, but never null: an absent name is logged and answered by a stand-in field
     // that reads as NULL and refuses values, so that a wrong name cannot crash the program.
@@ -277,6 +280,8 @@ private:
     quint64 nextId() { return ++m_lastId; }
 
     std::vector<std::unique_ptr<Field>> m_fields;
+    quint64 m_fieldsStamp = newFieldsStamp();
+    static quint64 newFieldsStamp();
     QHash<QString, int> m_fieldByName; // lower-case name
     mutable QHash<QString, int> m_fieldBySpelling; // name as asked -> index or -1
     mutable std::unique_ptr<Field> m_missingField;

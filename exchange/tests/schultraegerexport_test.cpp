@@ -30,6 +30,7 @@
 #include "server/testsupport/testsupport.h"
 #include "ui/modalhook.h"
 #include "ui/msgdialog.h"
+#include "server/testsupport/demotemplate.h"
 
 namespace schultraegertest {
 
@@ -448,9 +449,8 @@ TEST(SchultraegerCommandLine, WritesTheArchiveWithThePasswordFromAFile)
     o.students = 60;
     o.schoolForm = ovrak::demo::SchoolForm::GY;
     QString error;
-    ASSERT_TRUE(test::createSqlite(c, d.filePath("demo.sqlite")) &&
-                ovrak::SchoolDatabases::createSchemaObjects(c, ovrak::SqlDialect::SQLite, &error) &&
-                ovrak::writeDemoSchool(c, o, ovrak::demoAccounts(), &error))
+    ASSERT_TRUE(test::createSqliteSchool(c, d.filePath("demo.sqlite"), &error) &&
+                ::test::writeDemoSchool(c, o, ::test::demoAccounts(), &error))
         << error.toStdString();
     const int schulnr = c.scalar("select SchulNr from EigeneSchule order by ID").toInt();
     const qint64 id = c.scalar("select min(ID) from Schueler where Status=2").toLongLong();

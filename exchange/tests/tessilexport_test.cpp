@@ -20,6 +20,7 @@
 #include "server/demoschool.h"
 #include "server/schooldatabase.h"
 #include "server/testsupport/testsupport.h"
+#include "server/testsupport/demotemplate.h"
 
 namespace {
 
@@ -624,9 +625,8 @@ TEST(ExchangeCommandLine, ExportsEveryKindOfTheDemoSchools)
         o.students = 120;
         o.schoolForm = form;
         QString error;
-        ASSERT_TRUE(test::createSqlite(c, d.filePath("demo.sqlite")) &&
-                    ovrak::SchoolDatabases::createSchemaObjects(c, ovrak::SqlDialect::SQLite, &error) &&
-                    ovrak::writeDemoSchool(c, o, ovrak::demoAccounts(), &error))
+        ASSERT_TRUE(test::createSqliteSchool(c, d.filePath("demo.sqlite"), &error) &&
+                    ::test::writeDemoSchool(c, o, ::test::demoAccounts(), &error))
             << error.toStdString();
         c.close();
         QDir(d.path()).mkdir("aus");

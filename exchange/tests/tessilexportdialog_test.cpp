@@ -23,6 +23,7 @@
 #include "server/testsupport/testsupport.h"
 #include "ui/modalhook.h"
 #include "ui/msgdialog.h"
+#include "server/testsupport/demotemplate.h"
 
 namespace {
 
@@ -195,7 +196,7 @@ struct DemoSchule
         o.schoolForm = form;
         QString error;
         if (!test::createSqliteSchool(c, d.filePath("demo.sqlite"), &error) ||
-            !ovrak::writeDemoSchool(c, o, ovrak::demoAccounts(), &error)) {
+            !::test::writeDemoSchool(c, o, ::test::demoAccounts(), &error)) {
             ADD_FAILURE() << error.toStdString();
             return false;
         }

@@ -14,6 +14,7 @@
 #include "server/demoschool.h"
 #include "server/testsupport/testsupport.h"
 #include "ui/tests/qtprint.h"
+#include "server/testsupport/demotemplate.h"
 
 namespace tessilimport_adressen_demo_test {
 
@@ -80,7 +81,7 @@ TEST_P(AdressenRundreise, DemoAddressesAndGroupsComeBack)
     db::Connection quelle, ziel;
     QString fehler;
     ASSERT_TRUE(test::createSqliteSchool(quelle, d.filePath(QStringLiteral("quelle.sqlite")), &fehler));
-    ASSERT_TRUE(ovrak::writeDemoSchool(quelle, optionen(), ovrak::demoAccounts(), &fehler))
+    ASSERT_TRUE(::test::writeDemoSchool(quelle, optionen(), ::test::demoAccounts(), &fehler))
         << fehler.toStdString();
     if (GetParam()) {
         maria = std::make_unique<test::MariaDbTestSchema>();
@@ -90,7 +91,7 @@ TEST_P(AdressenRundreise, DemoAddressesAndGroupsComeBack)
     } else {
         ASSERT_TRUE(test::createSqliteSchool(ziel, d.filePath(QStringLiteral("ziel.sqlite")), &fehler));
     }
-    ASSERT_TRUE(ovrak::writeDemoSchool(ziel, optionen(), ovrak::demoAccounts(), &fehler))
+    ASSERT_TRUE(::test::writeDemoSchool(ziel, optionen(), ::test::demoAccounts(), &fehler))
         << fehler.toStdString();
     const int akt =
         quelle.scalar(QStringLiteral("select Schuljahresabschnitts_ID from EigeneSchule")).toInt();

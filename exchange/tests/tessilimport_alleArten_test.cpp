@@ -19,6 +19,7 @@
 #include "server/demoschool.h"
 #include "server/schoolinit.h"
 #include "server/testsupport/testsupport.h"
+#include "server/testsupport/demotemplate.h"
 
 namespace tessilimport_alleArten_test {
 
@@ -234,7 +235,7 @@ TEST_P(AlleArten, EveryKindArrivesInAnEmptySchool)
     QString fehler;
     ASSERT_TRUE(test::createSqliteSchool(quelle, d.filePath(QStringLiteral("quelle.sqlite")), &fehler))
         << fehler.toStdString();
-    ASSERT_TRUE(ovrak::writeDemoSchool(quelle, o, ovrak::demoAccounts(), &fehler)) << fehler.toStdString();
+    ASSERT_TRUE(::test::writeDemoSchool(quelle, o, ::test::demoAccounts(), &fehler)) << fehler.toStdString();
     if (fall.mariaDb) {
         maria = std::make_unique<test::MariaDbTestSchema>();
         if (!maria->available())

@@ -17,6 +17,7 @@
 #include "server/demo/schoolforms.h"
 #include "server/demoschool.h"
 #include "server/testsupport/testsupport.h"
+#include "server/testsupport/demotemplate.h"
 
 namespace tessilimport_kurse_test {
 
@@ -413,7 +414,7 @@ TEST(KursImportProgramm, TheDemoSchoolsCourseFileThroughTheCommandLine)
     o.section = 1;
     QString fehler;
     ASSERT_TRUE(test::createSqliteSchool(c, datei, &fehler) &&
-                ovrak::writeDemoSchool(c, o, ovrak::demoAccounts(), &fehler))
+                ::test::writeDemoSchool(c, o, ::test::demoAccounts(), &fehler))
         << fehler.toStdString();
     const int akt = c.scalar(QStringLiteral("select Schuljahresabschnitts_ID from EigeneSchule")).toInt();
     auto stand = [&] {

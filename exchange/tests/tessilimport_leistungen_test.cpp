@@ -18,6 +18,7 @@
 #include "server/demoschool.h"
 #include "server/schema/schemadescription.h"
 #include "server/testsupport/testsupport.h"
+#include "server/testsupport/demotemplate.h"
 
 namespace {
 
@@ -756,7 +757,7 @@ bool demoSchreiben(db::Connection &c)
     o.schoolYear = 2024;
     o.section = 1;
     QString fehler;
-    if (ovrak::writeDemoSchool(c, o, ovrak::demoAccounts(), &fehler))
+    if (::test::writeDemoSchool(c, o, ::test::demoAccounts(), &fehler))
         return true;
     ADD_FAILURE() << fehler.toStdString();
     return false;

@@ -12,6 +12,7 @@
 #include "server/demo/schoolforms.h"
 #include "server/demoschool.h"
 #include "server/testsupport/testsupport.h"
+#include "server/testsupport/demotemplate.h"
 
 namespace tessilimport_lernabschnitte_test {
 
@@ -314,7 +315,7 @@ TEST_P(LernabschnittDemo, EveryRecordOfEveryTermComesBack)
         ASSERT_TRUE(test::createSqliteSchool(c, d.filePath(QStringLiteral("s.sqlite")), &fehler))
             << fehler.toStdString();
     }
-    ASSERT_TRUE(ovrak::writeDemoSchool(c, o, ovrak::demoAccounts(), &fehler)) << fehler.toStdString();
+    ASSERT_TRUE(::test::writeDemoSchool(c, o, ::test::demoAccounts(), &fehler)) << fehler.toStdString();
     const QString form = c.scalar(QStringLiteral("select SchulformKrz from EigeneSchule")).toString();
     const int akt = c.scalar(QStringLiteral("select Schuljahresabschnitts_ID from EigeneSchule")).toInt();
     auto stand = [&] {

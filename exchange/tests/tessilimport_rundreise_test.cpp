@@ -14,6 +14,7 @@
 #include "server/demo/schoolforms.h"
 #include "server/demoschool.h"
 #include "server/testsupport/testsupport.h"
+#include "server/testsupport/demotemplate.h"
 
 namespace {
 
@@ -25,7 +26,7 @@ bool demoSchule(db::Connection &c, const QString &pfad)
     o.schoolYear = 2024;
     o.section = 1;
     QString fehler;
-    if (test::createSqliteSchool(c, pfad, &fehler) && ovrak::writeDemoSchool(c, o, ovrak::demoAccounts(), &fehler))
+    if (test::createSqliteSchool(c, pfad, &fehler) && ::test::writeDemoSchool(c, o, ::test::demoAccounts(), &fehler))
         return true;
     ADD_FAILURE() << fehler.toStdString();
     return false;
@@ -79,7 +80,7 @@ protected:
         o.schoolYear = 2024;
         o.section = 1;
         QString fehler;
-        if (ovrak::writeDemoSchool(ziel, o, ovrak::demoAccounts(), &fehler))
+        if (::test::writeDemoSchool(ziel, o, ::test::demoAccounts(), &fehler))
             return true;
         ADD_FAILURE() << fehler.toStdString();
         return false;

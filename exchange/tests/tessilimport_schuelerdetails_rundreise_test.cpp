@@ -14,6 +14,7 @@
 #include "server/demo/schoolforms.h"
 #include "server/demoschool.h"
 #include "server/testsupport/testsupport.h"
+#include "server/testsupport/demotemplate.h"
 
 namespace detail_rundreise_test {
 
@@ -158,7 +159,7 @@ protected:
         QString fehler;
         if (!GetParam()) {
             if (test::createSqliteSchool(ziel, pfad, &fehler) &&
-                ovrak::writeDemoSchool(ziel, demoOptionen(), ovrak::demoAccounts(), &fehler))
+                ::test::writeDemoSchool(ziel, demoOptionen(), ::test::demoAccounts(), &fehler))
                 return true;
         } else {
             maria = std::make_unique<test::MariaDbTestSchema>();
@@ -168,7 +169,7 @@ protected:
                 ADD_FAILURE() << maria->error().toStdString();
                 return false;
             }
-            if (ovrak::writeDemoSchool(ziel, demoOptionen(), ovrak::demoAccounts(), &fehler))
+            if (::test::writeDemoSchool(ziel, demoOptionen(), ::test::demoAccounts(), &fehler))
                 return true;
         }
         ADD_FAILURE() << fehler.toStdString();
@@ -184,7 +185,7 @@ TEST_P(DetailRundreise, DemoDetailsComeBackEqualAlsoWithTheClassSuffixAndTwice)
     db::Connection quelle, ziel;
     QString fehler;
     ASSERT_TRUE(test::createSqliteSchool(quelle, d.filePath(QStringLiteral("quelle.sqlite")), &fehler) &&
-                ovrak::writeDemoSchool(quelle, demoOptionen(), ovrak::demoAccounts(), &fehler))
+                ::test::writeDemoSchool(quelle, demoOptionen(), ::test::demoAccounts(), &fehler))
         << fehler.toStdString();
     if (!zielAnlegen(ziel, d.filePath(QStringLiteral("ziel.sqlite")))) {
         ASSERT_FALSE(HasFailure());

@@ -17,6 +17,7 @@
 #include "server/demo/schoolforms.h"
 #include "server/demoschool.h"
 #include "server/testsupport/testsupport.h"
+#include "server/testsupport/demotemplate.h"
 
 namespace tessilimport_schulrundreise_test {
 
@@ -190,7 +191,7 @@ TEST_P(SchulRundreise, CataloguesAndTeachersComeBack)
     QString fehler;
     ASSERT_TRUE(test::createSqliteSchool(quelle, d.filePath(QStringLiteral("quelle.sqlite")), &fehler))
         << fehler.toStdString();
-    ASSERT_TRUE(ovrak::writeDemoSchool(quelle, o, ovrak::demoAccounts(), &fehler)) << fehler.toStdString();
+    ASSERT_TRUE(::test::writeDemoSchool(quelle, o, ::test::demoAccounts(), &fehler)) << fehler.toStdString();
     if (fall.mariaDb) {
         maria = std::make_unique<test::MariaDbTestSchema>();
         if (!maria->available())
@@ -200,7 +201,7 @@ TEST_P(SchulRundreise, CataloguesAndTeachersComeBack)
         ASSERT_TRUE(test::createSqliteSchool(ziel, d.filePath(QStringLiteral("ziel.sqlite")), &fehler))
             << fehler.toStdString();
     }
-    ASSERT_TRUE(ovrak::writeDemoSchool(ziel, o, ovrak::demoAccounts(), &fehler)) << fehler.toStdString();
+    ASSERT_TRUE(::test::writeDemoSchool(ziel, o, ::test::demoAccounts(), &fehler)) << fehler.toStdString();
     const int akt =
         quelle.scalar(QStringLiteral("select Schuljahresabschnitts_ID from EigeneSchule")).toInt();
     const QString schulform = fall.kuerzel;

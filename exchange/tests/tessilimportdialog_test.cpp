@@ -27,6 +27,7 @@
 #include "server/testsupport/testsupport.h"
 #include "ui/modalhook.h"
 #include "ui/msgdialog.h"
+#include "server/testsupport/demotemplate.h"
 
 namespace tessilimportdialog_test {
 
@@ -392,7 +393,7 @@ TEST_P(ImportDialogTest, Screenshots)
     o.schoolForm = ovrak::demo::SchoolForm::GY;
     QString fehler;
     ASSERT_TRUE(test::createSqliteSchool(c, demo.filePath("demo.sqlite"), &fehler) &&
-                ovrak::writeDemoSchool(c, o, ovrak::demoAccounts(), &fehler))
+                ::test::writeDemoSchool(c, o, ::test::demoAccounts(), &fehler))
         << fehler.toStdString();
     TTessilExport ex(&c);
     for (int a = 0; a < kAnzahlDatenarten; ++a)

@@ -30,6 +30,7 @@
 #include "server/ovrakserver.h"
 #include "server/testsupport/testsupport.h"
 #include "ui/tests/qtprint.h"
+#include "server/testsupport/demotemplate.h"
 
 namespace textexport_demo_test {
 
@@ -99,7 +100,7 @@ protected:
         } else {
             ASSERT_TRUE(test::createSqliteSchool(con, dir.filePath(QStringLiteral("demo.sqlite")), &fehler));
         }
-        ASSERT_TRUE(ovrak::writeDemoSchool(con, o, ovrak::demoAccounts(), &fehler)) << fehler.toStdString();
+        ASSERT_TRUE(::test::writeDemoSchool(con, o, ::test::demoAccounts(), &fehler)) << fehler.toStdString();
         akt = con.scalar(QStringLiteral("select Schuljahresabschnitts_ID from EigeneSchule")).toInt();
     }
 

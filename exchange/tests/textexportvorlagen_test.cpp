@@ -25,6 +25,7 @@
 #include "ui/datagrid.h"
 #include "ui/modalhook.h"
 #include "ui/msgdialog.h"
+#include "server/testsupport/demotemplate.h"
 
 namespace textexportvorlagen_test {
 
@@ -659,7 +660,7 @@ TEST(TextExportVorlagenDemo, TwoTemplatesReadableByName)
     o.students = 40;
     QString error;
     ASSERT_TRUE(test::createSqliteSchool(c, dir.filePath("demo.sqlite"), &error)) << error.toStdString();
-    ASSERT_TRUE(ovrak::writeDemoSchool(c, o, ovrak::demoAccounts(), &error)) << error.toStdString();
+    ASSERT_TRUE(::test::writeDemoSchool(c, o, ::test::demoAccounts(), &error)) << error.toStdString();
     QStringList n;
     ASSERT_TRUE(VorlagenNamen(c, n));
     EXPECT_EQ(n, (QStringList{"Adressliste Schüler", "Serienbrief Erziehungsberechtigte"}));
@@ -690,7 +691,7 @@ TEST_P(TextExportVorlagenTest, Screenshots)
     o.students = 40;
     QString error;
     ASSERT_TRUE(test::createSqliteSchool(c, dir.filePath("demo.sqlite"), &error)) << error.toStdString();
-    ASSERT_TRUE(ovrak::writeDemoSchool(c, o, ovrak::demoAccounts(), &error)) << error.toStdString();
+    ASSERT_TRUE(::test::writeDemoSchool(c, o, ::test::demoAccounts(), &error)) << error.toStdString();
     TFrm_TextExportVorlagen dlg(c);
     dlg.OperationMode = "EI";
     dlg.setWindowTitle("Vorhanden Vorlagen f. Text-Export");

@@ -28,6 +28,7 @@
 #include "server/testsupport/testsupport.h"
 #include "ui/modalhook.h"
 #include "ui/msgdialog.h"
+#include "server/testsupport/demotemplate.h"
 
 namespace uvdprogramm_detail {
 int uvdBefehl(const QStringList &argumente, bool schreiben, db::Connection &con, QTextStream &aus,
@@ -469,7 +470,7 @@ TEST(UVDImportDemo, DemoFileImports)
     o.schoolForm = ovrak::demo::SchoolForm::GY;
     QString fehler;
     ASSERT_TRUE(test::createSqliteSchool(c, demo.filePath("demo.sqlite"), &fehler) &&
-                ovrak::writeDemoSchool(c, o, ovrak::demoAccounts(), &fehler))
+                ::test::writeDemoSchool(c, o, ::test::demoAccounts(), &fehler))
         << fehler.toStdString();
     QStringList geschrieben;
     ASSERT_TRUE(ovrak::demo::writeUvdFile(c, demo.path(), &geschrieben, &fehler)) << fehler.toStdString();

@@ -22,6 +22,7 @@
 #include "ui/duallist.h"
 #include "ui/modalhook.h"
 #include "ui/msgdialog.h"
+#include "server/testsupport/demotemplate.h"
 
 namespace {
 
@@ -491,7 +492,7 @@ TEST_P(ZeugnisExportTest, Screenshots)
     o.schoolForm = ovrak::demo::SchoolForm::GY;
     QString error;
     ASSERT_TRUE(test::createSqliteSchool(c, dir.filePath("demo.sqlite"), &error) &&
-                ovrak::writeDemoSchool(c, o, ovrak::demoAccounts(), &error))
+                ::test::writeDemoSchool(c, o, ::test::demoAccounts(), &error))
         << error.toStdString();
     TZeugnisTab::Umgebung u;
     u.schuelerIds = [&c] {

@@ -39,6 +39,7 @@
 #include "ui/messagelist.h"
 #include "ui/modalhook.h"
 #include "ui/tests/screenshottesting.h"
+#include "server/testsupport/demotemplate.h"
 
 namespace gszeugnis_test {
 
@@ -880,7 +881,7 @@ TEST(GSZeugnisDemo, ZuordnungenDerDemoErzeugenDieZeugnisse)
     o.schoolYear = 2024;
     o.section = 2;
     o.schoolForm = ovrak::demo::SchoolForm::G;
-    ASSERT_TRUE(ovrak::writeDemoSchool(c, o, ovrak::demoAccounts(), &fehler)) << fehler.toStdString();
+    ASSERT_TRUE(::test::writeDemoSchool(c, o, ::test::demoAccounts(), &fehler)) << fehler.toStdString();
 
     db::ResultSet rs;
     ASSERT_TRUE(c.select(

@@ -26,6 +26,7 @@
 #include "server/demoschool.h"
 #include "server/schema/ddlgenerator.h"
 #include "server/testsupport/schematestdatabase.h"
+#include "server/testsupport/demotemplate.h"
 
 // Named, so that the unity build keeps these helpers apart from the other test files' ones.
 namespace zvqtest {
@@ -570,7 +571,7 @@ void baDemo(dbtest::TestDatabase &d)
     o.schoolYear = 2024;
     o.section = 2;
     o.schoolForm = ovrak::demo::SchoolForm::BA;
-    ASSERT_TRUE(ovrak::writeDemoSchool(d.conn, o, ovrak::demoAccounts(), &fehler)) << fehler.toStdString();
+    ASSERT_TRUE(::test::writeDemoSchool(d.conn, o, ::test::demoAccounts(), &fehler)) << fehler.toStdString();
 }
 
 TEST(ZvqDemo, SchulformBA)

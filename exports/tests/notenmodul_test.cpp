@@ -36,6 +36,7 @@
 #include "signin/mtnuser.h"
 #include "signin/settings.h"
 #include "signin/skrivowrapper.h"
+#include "server/testsupport/demotemplate.h"
 
 namespace {
 
@@ -90,7 +91,7 @@ struct Umgebung
         o.students = 120;
         o.schoolYear = 2024;
         o.section = 2;
-        if (!ovrak::writeDemoSchool(c, o, ovrak::demoAccounts(), &fehler))
+        if (!::test::writeDemoSchool(c, o, ::test::demoAccounts(), &fehler))
             return;
         client.AddTrustedCaFile(server.server().certificateFile());
         client.FServer = QStringLiteral("127.0.0.1:%1").arg(server.server().port());

@@ -33,6 +33,7 @@
 #include "server/testsupport/schematestdatabase.h"
 #include "ui/modalhook.h"
 #include "ui/tests/screenshottesting.h"
+#include "server/testsupport/demotemplate.h"
 
 namespace programmetest {
 
@@ -651,7 +652,7 @@ struct DemoSchule
         o.schoolYear = 2024;
         o.section = 2;
         o.schoolForm = form;
-        return ovrak::writeDemoSchool(db.conn, o, ovrak::demoAccounts(), fehler);
+        return ::test::writeDemoSchool(db.conn, o, ::test::demoAccounts(), fehler);
     }
     // The command's file as rows, header lines included.
     QList<QStringList> lauf(const QStringList &befehl, const QString &datei)

@@ -21,6 +21,7 @@
 #include "server/demoschool.h"
 #include "server/ovrakserver.h"
 #include "server/testsupport/testsupport.h"
+#include "server/testsupport/demotemplate.h"
 
 // Named: the unity build puts this file beside the other statistics tests.
 namespace statistikschueler_test {
@@ -572,7 +573,7 @@ TEST(StatistikSchuelerDemo, TheGesamtschuleDemoShowsTheCases)
     optionen.schoolForm = ovrak::demo::SchoolForm::GE;
     ASSERT_TRUE(::test::createSqliteSchool(schule, dir.filePath(QStringLiteral("ge.sqlite")), &fehlerText))
         << fehlerText.toStdString();
-    ASSERT_TRUE(ovrak::writeDemoSchool(schule, optionen, ovrak::demoAccounts(), &fehlerText))
+    ASSERT_TRUE(::test::writeDemoSchool(schule, optionen, ::test::demoAccounts(), &fehlerText))
         << fehlerText.toStdString();
     db::ResultSet rs;
     ASSERT_TRUE(

@@ -28,6 +28,7 @@
 #include "server/demoschool.h"
 #include "server/testsupport/schematestdatabase.h"
 #include "server/testsupport/testsupport.h"
+#include "server/testsupport/demotemplate.h"
 
 namespace weiteredateiexporte_test {
 
@@ -539,7 +540,7 @@ TEST(WeitereExporteDemo, GrundschuleFotosWohnorteNotenmappe)
     o.schoolYear = 2024;
     o.section = 2;
     o.schoolForm = ovrak::demo::SchoolForm::G;
-    ASSERT_TRUE(ovrak::writeDemoSchool(d.conn, o, ovrak::demoAccounts(), &fehler)) << fehler.toStdString();
+    ASSERT_TRUE(::test::writeDemoSchool(d.conn, o, ::test::demoAccounts(), &fehler)) << fehler.toStdString();
     QTemporaryDir dir;
 
     db::Query liste(&d.conn);

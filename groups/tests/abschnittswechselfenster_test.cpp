@@ -31,6 +31,7 @@
 #include "ui/modalhook.h"
 #include "ui/msgdialog.h"
 #include "ui/tests/screenshottesting.h"
+#include "server/testsupport/demotemplate.h"
 
 namespace {
 
@@ -53,7 +54,7 @@ protected:
         o.students = 80;
         o.schoolYear = 2025;
         o.section = 2;
-        ASSERT_TRUE(ovrak::writeDemoSchool(c, o, ovrak::demoAccounts(), &error)) << error.toStdString();
+        ASSERT_TRUE(::test::writeDemoSchool(c, o, ::test::demoAccounts(), &error)) << error.toStdString();
         createSJA_Verwalter()->setConnection(&c);
         createKursPruefer()->Reset();
         m_server = std::make_unique<schultest::ServerListen>();

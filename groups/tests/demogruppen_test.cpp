@@ -19,6 +19,7 @@
 #include "groups/ops/zeugnisbemerkungen.h"
 #include "server/demoschool.h"
 #include "server/testsupport/testsupport.h"
+#include "server/testsupport/demotemplate.h"
 
 namespace {
 
@@ -35,13 +36,13 @@ protected:
         o.schoolYear = 2025;
         o.section = 1;
         o.schoolForm = ovrak::demo::SchoolForm::GY;
-        QList<ovrak::DemoAccount> accounts = ovrak::demoAccounts();
+        QList<ovrak::DemoAccount> accounts = ::test::demoAccounts();
         for (ovrak::DemoAccount &a : accounts)
             a.password = a.login + QStringLiteral("-Test");
         c = new db::Connection;
         ASSERT_TRUE(test::createSqliteSchool(*c, dir->filePath("demo.sqlite"), &error))
             << error.toStdString();
-        ASSERT_TRUE(ovrak::writeDemoSchool(*c, o, accounts, &error)) << error.toStdString();
+        ASSERT_TRUE(::test::writeDemoSchool(*c, o, accounts, &error)) << error.toStdString();
     }
     static void TearDownTestSuite()
     {

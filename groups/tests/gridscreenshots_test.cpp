@@ -22,6 +22,7 @@
 #include "server/demoschool.h"
 #include "server/schooldatabase.h"
 #include "server/testsupport/testsupport.h"
+#include "server/testsupport/demotemplate.h"
 
 namespace {
 
@@ -46,7 +47,7 @@ std::unique_ptr<Demo> demoSchule(ovrak::demo::SchoolForm form, const QString &as
     QString fehler;
     EXPECT_TRUE(::test::createSqlite(d->con, d->dir.filePath(QStringLiteral("demo.sqlite"))));
     EXPECT_TRUE(ovrak::SchoolDatabases::createSchemaObjects(d->con, ovrak::SqlDialect::SQLite, &fehler));
-    EXPECT_TRUE(ovrak::writeDemoSchool(d->con, o, ovrak::demoAccounts(), &fehler)) << fehler.toStdString();
+    EXPECT_TRUE(::test::writeDemoSchool(d->con, o, ::test::demoAccounts(), &fehler)) << fehler.toStdString();
     d->sja = d->con
                  .scalar(QStringLiteral("select ID from Schuljahresabschnitte where Jahr=? and Abschnitt=?"),
                          {2025, 1})

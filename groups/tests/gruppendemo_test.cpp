@@ -13,6 +13,7 @@
 #include "server/demoschool.h"
 #include "server/schooldatabase.h"
 #include "server/testsupport/testsupport.h"
+#include "server/testsupport/demotemplate.h"
 
 namespace {
 
@@ -32,7 +33,7 @@ protected:
         ASSERT_TRUE(::test::createSqlite(*s_con, s_dir->filePath(QStringLiteral("demo.sqlite"))));
         ASSERT_TRUE(ovrak::SchoolDatabases::createSchemaObjects(*s_con, ovrak::SqlDialect::SQLite, &fehler))
             << fehler.toStdString();
-        ASSERT_TRUE(ovrak::writeDemoSchool(*s_con, o, ovrak::demoAccounts(), &fehler))
+        ASSERT_TRUE(::test::writeDemoSchool(*s_con, o, ::test::demoAccounts(), &fehler))
             << fehler.toStdString();
     }
     static void TearDownTestSuite()

@@ -10,6 +10,7 @@
 #include "core/db/connection.h"
 #include "server/demoschool.h"
 #include "server/testsupport/testsupport.h"
+#include "server/testsupport/demotemplate.h"
 
 namespace {
 
@@ -29,8 +30,8 @@ protected:
         o.students = 60;
         o.schoolYear = 2025;
         o.section = 2;
-        const QList<ovrak::DemoAccount> konten = ovrak::demoAccounts();
-        ASSERT_TRUE(ovrak::writeDemoSchool(con, o, konten, &error)) << error.toStdString();
+        const QList<ovrak::DemoAccount> konten = ::test::demoAccounts();
+        ASSERT_TRUE(::test::writeDemoSchool(con, o, konten, &error)) << error.toStdString();
         for (const ovrak::DemoAccount &k : konten)
             if (k.login == QLatin1String("Admin"))
                 passwort = k.password;

@@ -6,6 +6,7 @@
 #include "core/db/connection.h"
 #include "server/demoschool.h"
 #include "server/testsupport/testsupport.h"
+#include "server/testsupport/demotemplate.h"
 
 namespace {
 
@@ -32,8 +33,8 @@ protected:
         ASSERT_TRUE(::test::createSqliteSchool(con, datei, &error)) << error.toStdString();
         ovrak::DemoOptions o;
         o.students = 120;
-        konten = new QList<ovrak::DemoAccount>(ovrak::demoAccounts());
-        ASSERT_TRUE(ovrak::writeDemoSchool(con, o, *konten, &error)) << error.toStdString();
+        konten = new QList<ovrak::DemoAccount>(::test::demoAccounts());
+        ASSERT_TRUE(::test::writeDemoSchool(con, o, *konten, &error)) << error.toStdString();
     }
     static void TearDownTestSuite()
     {

@@ -22,6 +22,7 @@
 #include "server/testsupport/testsupport.h"
 #include "students/markierteschueler.h"
 #include "students/schueler.h"
+#include "server/testsupport/demotemplate.h"
 
 using namespace mainwindow;
 
@@ -59,7 +60,7 @@ struct Schule
             if (!maria.createSchool(conn))
                 return fehler(maria.error());
         }
-        if (!ovrak::writeDemoSchool(conn, options, ovrak::demoAccounts(), &error))
+        if (!::test::writeDemoSchool(conn, options, ::test::demoAccounts(), &error))
             return fehler(error);
         db::ResultSet rs;
         if (!conn.select(

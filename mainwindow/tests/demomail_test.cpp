@@ -31,6 +31,7 @@
 #include "signin/skrivowrapper.h"
 #include "ui/modalhook.h"
 #include "ui/msgdialog.h"
+#include "server/testsupport/demotemplate.h"
 
 namespace {
 
@@ -74,7 +75,7 @@ protected:
             options.students = 30;
             options.schoolYear = 2025;
             options.section = 1;
-            ASSERT_TRUE(ovrak::writeDemoSchool(c, options, {kAdmin, kSekretariat, kFachlehrer}, &error))
+            ASSERT_TRUE(::test::writeDemoSchool(c, options, {kAdmin, kSekretariat, kFachlehrer}, &error))
                 << error.toStdString();
         }
 

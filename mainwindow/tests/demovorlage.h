@@ -12,6 +12,7 @@
 #include "core/db/connection.h"
 #include "server/demoschool.h"
 #include "server/testsupport/testsupport.h"
+#include "server/testsupport/demotemplate.h"
 
 namespace mainwindowtest {
 
@@ -29,7 +30,7 @@ inline QString DemoVorlageSqlite(int schueler)
     options.schoolYear = 2025;
     options.section = 2;
     if (!test::createSqliteSchool(c, datei, &error) ||
-        !ovrak::writeDemoSchool(c, options, ovrak::demoAccounts(), &error)) {
+        !::test::writeDemoSchool(c, options, ::test::demoAccounts(), &error)) {
         ADD_FAILURE() << error.toStdString();
         return {};
     }

@@ -23,6 +23,7 @@
 #include "ui/messagelist.h"
 #include "ui/modalhook.h"
 #include "ui/msgdialog.h"
+#include "server/testsupport/demotemplate.h"
 
 namespace einzeldateiimporte_test {
 
@@ -71,7 +72,7 @@ TEST(EinzeldateiImporte, DemoFilesThroughTheirActions)
     ovrak::DemoOptions o;
     o.students = 120;
     o.schoolForm = ovrak::demo::SchoolForm::GY;
-    ASSERT_TRUE(ovrak::writeDemoSchool(c, o, ovrak::demoAccounts(), &fehler)) << fehler.toStdString();
+    ASSERT_TRUE(::test::writeDemoSchool(c, o, ::test::demoAccounts(), &fehler)) << fehler.toStdString();
     QStringList dateien;
     ASSERT_TRUE(ovrak::demo::writeOutsideImportFiles(c, d.path(), &dateien, &fehler)) << fehler.toStdString();
     ASSERT_EQ(dateien.size(), 2);
@@ -168,7 +169,7 @@ TEST(EinzeldateiImporte, Screenshots)
     o.students = 120;
     o.schoolForm = ovrak::demo::SchoolForm::GY;
     ASSERT_TRUE(test::createSqliteSchool(c, d.filePath(QStringLiteral("demo.sqlite")), &fehler) &&
-                ovrak::writeDemoSchool(c, o, ovrak::demoAccounts(), &fehler))
+                ::test::writeDemoSchool(c, o, ::test::demoAccounts(), &fehler))
         << fehler.toStdString();
     QStringList dateien;
     ASSERT_TRUE(ovrak::demo::writeOutsideImportFiles(c, d.path(), &dateien, &fehler)) << fehler.toStdString();

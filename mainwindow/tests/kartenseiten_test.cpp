@@ -33,6 +33,7 @@
 #include "students/tests/schuelertestsupport.h"
 #include "ui/auswahlausliste.h"
 #include "ui/datagrid.h"
+#include "mainwindow/tests/startdialogbeiseite.h"
 
 using namespace mainwindow;
 
@@ -134,13 +135,13 @@ TEST_P(KartenSeitenTest, SupportMeasureCreateEditRuleDelete)
     exec("INSERT INTO SchuelerFoerderempfehlungen (GU_ID, Abschnitt_ID, Lehrer_ID, Abgeschlossen) VALUES "
          "('{FERTIG}', 10, 7, '+'), ('{OFFEN}', 10, 7, '-'), ('{FREMD}', 13, 7, '-')");
     QStringList aufgerufen;
+    const StartDialogBeiseite programm(DlgFoerdermassnahme);
     StartDialogRegistrieren(QString::fromLatin1(DlgFoerdermassnahme), [&](const QVariantMap &a) {
         aufgerufen << a.value(QStringLiteral("GU_ID")).toString() +
                           (a.value(QStringLiteral("Bearbeitbar")).toBool() ? QStringLiteral(" bearbeitbar")
                                                                            : QStringLiteral(" lesen"));
         return true;
     });
-    auto guard = qScopeGuard([] { StartDialogEntfernen(QString::fromLatin1(DlgFoerdermassnahme)); });
     zeige(1);
     oeffne("tSFoerderung");
     auto *seite = inhalt<TFoerderSeite>("tSFoerderung");

@@ -48,6 +48,7 @@
 #include "ui/gridhelpers.h"
 #include "ui/modalhook.h"
 #include "ui/msgdialog.h"
+#include "server/testsupport/demotemplate.h"
 
 using namespace sessiontest;
 
@@ -103,7 +104,7 @@ TEST(LehrerMenue, TeachersOpenChangeRecalculateAndClose)
         options.schoolYear = 2025;
         options.section = 2;
         ovrak::DemoAccount admin{login, QStringLiteral("Administrator"), password, true};
-        ASSERT_TRUE(ovrak::writeDemoSchool(c, options, {admin}, &error)) << error.toStdString();
+        ASSERT_TRUE(::test::writeDemoSchool(c, options, {admin}, &error)) << error.toStdString();
     }
     ASSERT_TRUE(TTessilConnector::CreateConnectionfile(
         root.filePath(QStringLiteral("group/Connection-Files/")) + schema + QStringLiteral(".con"),

@@ -23,6 +23,7 @@
 #include "ui/modalhook.h"
 #include "ui/spreadsheet.h"
 #include "ui/xls4viewer.h"
+#include "server/testsupport/demotemplate.h"
 
 using namespace mainwindow;
 
@@ -46,7 +47,7 @@ protected:
             if (!maria.available())
                 GTEST_SKIP() << "no MariaDB test server";
             ASSERT_TRUE(maria.createSchool(conn)) << maria.error().toStdString();
-            ASSERT_TRUE(ovrak::writeDemoSchool(conn, options, ovrak::demoAccounts(), &error))
+            ASSERT_TRUE(::test::writeDemoSchool(conn, options, ::test::demoAccounts(), &error))
                 << error.toStdString();
         } else {
             static QTemporaryDir vorlagenOrdner;
@@ -55,7 +56,7 @@ protected:
                 const QString datei = vorlagenOrdner.filePath(QStringLiteral("vorlage.sqlite"));
                 db::Connection c;
                 ASSERT_TRUE(test::createSqliteSchool(c, datei, &error) &&
-                            ovrak::writeDemoSchool(c, options, ovrak::demoAccounts(), &error))
+                            ::test::writeDemoSchool(c, options, ::test::demoAccounts(), &error))
                     << error.toStdString();
                 c.close();
                 vorlage = datei;

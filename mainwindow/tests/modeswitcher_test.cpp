@@ -167,6 +167,7 @@ protected:
         gLebend = 0;
         gModalGelaufen = 0;
         // The session tests of this program dock the real options form; here the stand-in again.
+        optionenVorher = ModusFormularFabrik(QStringLiteral("Tfrm_TessilOptionen"));
         ModusFormularRegistrieren(QStringLiteral("Tfrm_TessilOptionen"),
                                   [](const TModusKontext &k) -> std::unique_ptr<TModusFormular> {
                                       return std::make_unique<DummyForm>(k);
@@ -207,6 +208,10 @@ protected:
     {
         sw.FormulareFreigeben();
         EXPECT_EQ(gLebend, 0);
+        if (optionenVorher)
+            ModusFormularRegistrieren(QStringLiteral("Tfrm_TessilOptionen"), optionenVorher);
+        else
+            ModusFormularAbmelden(QStringLiteral("Tfrm_TessilOptionen"));
         if (basisListeVorher)
             ModusFormularRegistrieren(QStringLiteral("Tfrm_BasisListe_Bearbeiten"), basisListeVorher);
         for (size_t i = 0; i < ohneFormularVorher.size(); ++i)
@@ -223,6 +228,7 @@ protected:
         else
             ModusFormularAbmelden(QStringLiteral("TFrm_GruppenInhalt"));
     }
+    TModusFormularFabrik optionenVorher;
     TModusFormularFabrik basisListeVorher;
     TModusFormularFabrik zeugnisVorher;
     static constexpr const char *kOhneFormular[] = {
@@ -544,10 +550,15 @@ TEST_F(ModeSwitcherTest, MovedSplitterStoresTheWidthWhereTheModeKeepsIt)
 
 TEST_F(ModeSwitcherTest, DockingFailureNamesTheViewAndTheReason)
 {
+    const TModusFormularFabrik programm = ModusFormularFabrik(QStringLiteral("TFrm_SQLCommand"));
     ModusFormularRegistrieren(QStringLiteral("TFrm_SQLCommand"),
                               [](const TModusKontext &k) { return std::make_unique<SqlOhnePanel>(k); });
     sw.setMode(MODE_SQL_EXECUTE);
-    ModusFormularAbmelden(QStringLiteral("TFrm_SQLCommand"));
+    // the program's own form is back for the tests after this one
+    if (programm)
+        ModusFormularRegistrieren(QStringLiteral("TFrm_SQLCommand"), programm);
+    else
+        ModusFormularAbmelden(QStringLiteral("TFrm_SQLCommand"));
     EXPECT_EQ(sw.Mode(), MODE_SQL_EXECUTE) << "the mode change counts as done";
     ASSERT_EQ(host.meldungen.size(), 1);
     EXPECT_TRUE(host.meldungen.front().contains(QStringLiteral("\"PageControl\"")));

@@ -46,6 +46,7 @@
 #include "ui/messagelist.h"
 #include "ui/modalhook.h"
 #include "ui/msgdialog.h"
+#include "server/testsupport/demotemplate.h"
 
 using namespace optionen;
 
@@ -311,7 +312,7 @@ protected:
         options.section = 2;
         QString error;
         if (!maria.createSchool(conn) ||
-            !ovrak::writeDemoSchool(conn, options, ovrak::demoAccounts(), &error)) {
+            !::test::writeDemoSchool(conn, options, ::test::demoAccounts(), &error)) {
             ADD_FAILURE() << maria.error().toStdString() << error.toStdString();
             return false;
         }

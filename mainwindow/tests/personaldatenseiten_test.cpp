@@ -38,6 +38,8 @@ class PersonaldatenSeiten : public schuelertest::SchuelerTest
 protected:
     void SetUp() override
     {
+        // tests put their own class chooser there; the program's comes back at the end
+        klassenWahl = StartDialogHolen(QString::fromLatin1(DlgKlassenAuswahl));
         util::RegDone();
         QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, regDir.path());
         SchuelerTest::SetUp();
@@ -70,6 +72,8 @@ protected:
         karte.reset();
         rest::FreeDM_REST();
         StartDialogEntfernen(QString::fromLatin1(DlgKlassenAuswahl));
+        if (klassenWahl)
+            StartDialogRegistrieren(QString::fromLatin1(DlgKlassenAuswahl), klassenWahl);
         if (dm)
             dm->hooks.hatRecht = nullptr;
         util::RegDone();
@@ -90,6 +94,7 @@ protected:
     QSet<int> rechte{11, 12};
     TKarteiUmgebung umgebung;
     std::unique_ptr<TSchuelerKartei> karte;
+    TStartDialog klassenWahl;
 };
 
 TEST_P(PersonaldatenSeiten, AddressChoicesKeepPlaceAndPostcodeAndNeedRight12)

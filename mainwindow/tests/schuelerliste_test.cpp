@@ -48,6 +48,7 @@
 #include "ui/gridhelpers.h"
 #include "ui/modalhook.h"
 #include "ui/msgdialog.h"
+#include "server/testsupport/demotemplate.h"
 
 namespace {
 
@@ -87,7 +88,7 @@ protected:
             options.schoolYear = 2025;
             options.section = 2;
             if (!maria.createSchool(conn) ||
-                !ovrak::writeDemoSchool(conn, options, ovrak::demoAccounts(), &error)) {
+                !::test::writeDemoSchool(conn, options, ::test::demoAccounts(), &error)) {
                 ADD_FAILURE() << maria.error().toStdString() << error.toStdString();
                 return false;
             }

@@ -50,6 +50,7 @@
 #include "ui/messagelist.h"
 #include "ui/modalhook.h"
 #include "ui/msgdialog.h"
+#include "server/testsupport/demotemplate.h"
 
 using namespace sessiontest;
 
@@ -214,7 +215,7 @@ TEST(SessionStart, DemoSchoolSessionRunsItsStepsAndNamesTheSchool)
         ovrak::DemoAccount admin{login, QStringLiteral("Administrator"), password, true};
         ovrak::DemoAccount office{QStringLiteral("Buero"), QStringLiteral("Sekretariat"),
                                   QStringLiteral("Buero-7x"), false};
-        ASSERT_TRUE(ovrak::writeDemoSchool(c, options, {admin, office}, &error)) << error.toStdString();
+        ASSERT_TRUE(::test::writeDemoSchool(c, options, {admin, office}, &error)) << error.toStdString();
         // One grade level without a branch: the warning must come.
         ASSERT_TRUE(c.execute(QStringLiteral(
             "update EigeneSchule_Jahrgaenge set SGL=NULL where ID=(select min(ID) from (select ID from "

@@ -29,10 +29,12 @@
 #include "server/schemaregistry.h"
 #include "server/schooldatabase.h"
 #include "server/serverconfig.h"
+#include "server/testsupport/testsupport.h"
 #include "signin/loginwindow.h"
 #include "ui/gridhelpers.h"
 #include "ui/modalhook.h"
 #include "ui/msgdialog.h"
+#include "server/testsupport/demotemplate.h"
 
 namespace sessiontest {
 
@@ -85,6 +87,7 @@ public:
         config.dataFolder = root.filePath(QStringLiteral("server"));
         config.mariadb = mariadb;
         config.logRequests = false;
+        test::seedTlsFiles(config.dataFolder);
         server = std::make_unique<ovrak::OvrakServer>(config);
         if (!server->start(error))
             return false;
@@ -99,7 +102,7 @@ public:
             if (!server->databases().open(entry, c, error))
                 return false;
             ovrak::DemoAccount admin{login, QStringLiteral("Administrator"), password, istAdmin};
-            if (!ovrak::writeDemoSchool(c, options, {admin}, error))
+            if (!::test::writeDemoSchool(c, options, {admin}, error))
                 return false;
         }
         if (!TTessilConnector::CreateConnectionfile(

@@ -14,6 +14,7 @@
 #include "server/demoschool.h"
 #include "server/schemaupgrade.h"
 #include "server/testsupport/testsupport.h"
+#include "server/testsupport/demotemplate.h"
 
 namespace {
 
@@ -31,10 +32,10 @@ protected:
         o.schoolYear = 2025;
         o.section = 1;
         o.schoolForm = GetParam();
-        QList<ovrak::DemoAccount> accounts = ovrak::demoAccounts();
+        QList<ovrak::DemoAccount> accounts = ::test::demoAccounts();
         for (auto &a : accounts)
             a.password = QStringLiteral("demo");
-        ASSERT_TRUE(ovrak::writeDemoSchool(c, o, accounts, &error)) << error.toStdString();
+        ASSERT_TRUE(::test::writeDemoSchool(c, o, accounts, &error)) << error.toStdString();
     }
 
     QStringList alle(bool nurGenerierte = false)

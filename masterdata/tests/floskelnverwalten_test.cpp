@@ -26,6 +26,7 @@
 #include "ui/datagrid.h"
 #include "ui/modalhook.h"
 #include "ui/tests/screenshottesting.h"
+#include "server/testsupport/demotemplate.h"
 
 namespace {
 
@@ -45,10 +46,10 @@ protected:
         o.schoolYear = 2025;
         o.section = 1;
         o.schoolForm = GetParam();
-        QList<ovrak::DemoAccount> accounts = ovrak::demoAccounts();
+        QList<ovrak::DemoAccount> accounts = ::test::demoAccounts();
         for (auto &a : accounts)
             a.password = QStringLiteral("demo");
-        ASSERT_TRUE(ovrak::writeDemoSchool(c, o, accounts, &error)) << error.toStdString();
+        ASSERT_TRUE(::test::writeDemoSchool(c, o, accounts, &error)) << error.toStdString();
         MasterdataHooks().darf = [this](int recht) { return rechte.contains(recht); };
         util::SetMessageDialogHandler([this](const QString &text, int, int buttons, int) {
             meldungen << text;

@@ -25,6 +25,7 @@
 #include "ui/datagrid.h"
 #include "ui/modalhook.h"
 #include "ui/tests/screenshottesting.h"
+#include "server/testsupport/demotemplate.h"
 
 namespace {
 
@@ -45,10 +46,10 @@ void kurseBilder(const Schule &s)
     o.schoolYear = 2025;
     o.section = 1;
     o.schoolForm = s.demo;
-    QList<ovrak::DemoAccount> konten = ovrak::demoAccounts();
+    QList<ovrak::DemoAccount> konten = ::test::demoAccounts();
     for (auto &k : konten)
         k.password = "demo";
-    ASSERT_TRUE(ovrak::writeDemoSchool(c, o, konten, &error)) << error.toStdString();
+    ASSERT_TRUE(::test::writeDemoSchool(c, o, konten, &error)) << error.toStdString();
     createTransactionHandler()->setConnection(&c);
     createPrimaryKeyManager()->setConnection(&c);
     createSJA_Verwalter()->setConnection(&c);

@@ -12,6 +12,7 @@
 #include "server/demo/lehrerdemo.h"
 #include "server/demoschool.h"
 #include "server/testsupport/testsupport.h"
+#include "server/testsupport/demotemplate.h"
 
 namespace {
 
@@ -38,10 +39,10 @@ protected:
         o.schoolYear = 2025;
         o.section = 1;
         o.schoolForm = std::get<1>(GetParam());
-        QList<ovrak::DemoAccount> accounts = ovrak::demoAccounts();
+        QList<ovrak::DemoAccount> accounts = ::test::demoAccounts();
         for (auto &a : accounts)
             a.password = "demo";
-        ASSERT_TRUE(ovrak::writeDemoSchool(c, o, accounts, &error)) << error.toStdString();
+        ASSERT_TRUE(::test::writeDemoSchool(c, o, accounts, &error)) << error.toStdString();
     }
     void TearDown() override { c.close(); }
     int zahl(const QString &sql, const QVariantList &params = {}) { return c.scalar(sql, params).toInt(); }

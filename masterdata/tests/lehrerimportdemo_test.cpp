@@ -13,6 +13,7 @@
 #include "server/demo/lehrerimportdemo.h"
 #include "server/demoschool.h"
 #include "server/testsupport/testsupport.h"
+#include "server/testsupport/demotemplate.h"
 
 namespace {
 
@@ -42,7 +43,7 @@ TEST(LehrerImportDemo, SampleFileImportsAndUvdTxtFollowsTheTeaching)
         ASSERT_TRUE(test::createSqliteSchool(c, schule, &f)) << f.toStdString();
         ovrak::DemoOptions o;
         o.students = 120;
-        ASSERT_TRUE(ovrak::writeDemoSchool(c, o, ovrak::demoAccounts(), &f)) << f.toStdString();
+        ASSERT_TRUE(::test::writeDemoSchool(c, o, ::test::demoAccounts(), &f)) << f.toStdString();
         // every teacher but one (the statistics demo's) has an LID key, unique; other staff have none
         const QString lehrkraft = QStringLiteral(" coalesce(PersonTyp, 'LEHRKRAFT')='LEHRKRAFT'");
         EXPECT_EQ(

@@ -32,6 +32,7 @@
 #include "ui/datagrid.h"
 #include "ui/modalhook.h"
 #include "ui/tests/screenshottesting.h"
+#include "server/testsupport/demotemplate.h"
 
 namespace {
 
@@ -53,10 +54,10 @@ void stammdatenBilder(const Schule &s, schultest::ServerListen &server)
     o.schoolYear = 2025;
     o.section = 1;
     o.schoolForm = s.demo;
-    QList<ovrak::DemoAccount> konten = ovrak::demoAccounts();
+    QList<ovrak::DemoAccount> konten = ::test::demoAccounts();
     for (auto &k : konten)
         k.password = "demo";
-    ASSERT_TRUE(ovrak::writeDemoSchool(c, o, konten, &error)) << error.toStdString();
+    ASSERT_TRUE(::test::writeDemoSchool(c, o, konten, &error)) << error.toStdString();
 
     // A primary school keeps grade and letter in the statistics name ("04A").
     if (s.sf == sfG) {

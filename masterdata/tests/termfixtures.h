@@ -19,6 +19,7 @@
 #include "core/db/tests/dbtestsupport.h"
 #include "server/schema/ddlgenerator.h"
 #include "server/schooldatabase.h"
+#include "server/schema/schemadescription.h"
 #include "server/testsupport/schematestdatabase.h"
 
 namespace termfix {
@@ -353,7 +354,7 @@ inline QStringList termTables()
 }
 
 // A school database of either kind with the full schema, created once per backend for the whole
-// run (creating it takes long on MariaDB); every test starts with the term tables emptied.
+// run (creating it takes long on MariaDB); every test starts with all tables emptied.
 class TermDbTest : public testing::TestWithParam<dbtest::Backend>
 {
 protected:
@@ -366,9 +367,13 @@ protected:
                 GTEST_SKIP() << skip.toStdString();
             FAIL() << error.toStdString();
         }
-        for (const QString &table : termTables())
-            ASSERT_TRUE(conn().execute(QStringLiteral("delete from %1").arg(table)))
-                << table.toStdString() << ": " << conn().lastErrorText().toStdString();
+        // Every table, not only the term tables: a row that an earlier test left in any of them
+        // would meet a later test's students, whose IDs start again at 1.
+        ASSERT_TRUE(conn().begin());
+        for (const ovrak::SchemaTable &table : ovrak::SchemaDescription::schoolDatabase().tables())
+            ASSERT_TRUE(conn().execute(QStringLiteral("delete from %1").arg(table.name)))
+                << table.name.toStdString() << ": " << conn().lastErrorText().toStdString();
+        ASSERT_TRUE(conn().commit());
         m_builder = std::make_unique<Builder>(conn());
     }
     static void TearDownTestSuite() { test::SchemaTestDatabases::release(); }

@@ -13,6 +13,7 @@
 #include "masterdata/versetzer.h"
 #include "server/demoschool.h"
 #include "server/testsupport/testsupport.h"
+#include "server/testsupport/demotemplate.h"
 
 namespace {
 
@@ -39,10 +40,10 @@ protected:
         o.students = kDemoStudents;
         o.schoolYear = 2025;
         o.section = std::get<1>(GetParam());
-        QList<ovrak::DemoAccount> accounts = ovrak::demoAccounts();
+        QList<ovrak::DemoAccount> accounts = ::test::demoAccounts();
         for (auto &a : accounts)
             a.password = "demo";
-        ASSERT_TRUE(ovrak::writeDemoSchool(c, o, accounts, &error)) << error.toStdString();
+        ASSERT_TRUE(::test::writeDemoSchool(c, o, accounts, &error)) << error.toStdString();
     }
     void TearDown() override
     {
@@ -178,7 +179,7 @@ TEST(VersetzerProgramm, DryRunPrintsFollowUpValuesAndTheChangeRunsOnACopy)
         o.students = 60;
         o.schoolYear = 2025;
         o.section = 2;
-        ASSERT_TRUE(ovrak::writeDemoSchool(c, o, ovrak::demoAccounts(), &error)) << error.toStdString();
+        ASSERT_TRUE(::test::writeDemoSchool(c, o, ::test::demoAccounts(), &error)) << error.toStdString();
     }
     const QByteArray vorher = dateiInhalt(datei);
     const QString programm = QStringLiteral(TESSIL_BINARY_DIR "/masterdata/tessil-versetzer");

@@ -11,6 +11,7 @@
 #include "server/schema/ddlgenerator.h"
 #include "server/schooldatabase.h"
 #include "server/testsupport/testsupport.h"
+#include "server/testsupport/demotemplate.h"
 
 namespace reportstest {
 
@@ -30,9 +31,8 @@ public:
     explicit DemoSchulDatei(const ovrak::DemoOptions &optionen)
     {
         db::Connection c;
-        m_ok = ::test::createSqlite(c, pfad()) &&
-               ovrak::SchoolDatabases::createSchemaObjects(c, ovrak::SqlDialect::SQLite, &m_fehler) &&
-               ovrak::writeDemoSchool(c, optionen, ovrak::demoAccounts(), &m_fehler);
+        m_ok = ::test::createSqliteSchool(c, pfad(), &m_fehler) &&
+               ::test::writeDemoSchool(c, optionen, ::test::demoAccounts(), &m_fehler);
     }
 
     bool ok() const { return m_ok; }

@@ -17,6 +17,7 @@
 #include "server/schema/ddlgenerator.h"
 #include "server/schooldatabase.h"
 #include "server/testsupport/testsupport.h"
+#include "server/testsupport/demotemplate.h"
 
 namespace {
 
@@ -45,7 +46,7 @@ struct DemoDatei
         o.schoolForm = form;
         if (!::test::createSqlite(con, datei) ||
             !ovrak::SchoolDatabases::createSchemaObjects(con, ovrak::SqlDialect::SQLite, &fehler) ||
-            !ovrak::writeDemoSchool(con, o, ovrak::demoAccounts(), &fehler)) {
+            !::test::writeDemoSchool(con, o, ::test::demoAccounts(), &fehler)) {
             if (fehler.isEmpty())
                 fehler = QStringLiteral("demo school not written");
             return;

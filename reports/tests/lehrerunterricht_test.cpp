@@ -15,6 +15,7 @@
 #include "reports/zusatzreportdaten.h"
 #include "server/demoschool.h"
 #include "signin/settings.h"
+#include "server/testsupport/demotemplate.h"
 
 namespace {
 
@@ -52,7 +53,7 @@ protected:
         options.schoolYear = 2025;
         options.section = 2;
         QString error;
-        ASSERT_TRUE(ovrak::writeDemoSchool(school->conn, options, {}, &error)) << error.toStdString();
+        ASSERT_TRUE(::test::writeDemoSchool(school->conn, options, {}, &error)) << error.toStdString();
         createTessilSettings();
         report = OpenReportConnection(school->conn, &error);
         ASSERT_TRUE(report) << error.toStdString();

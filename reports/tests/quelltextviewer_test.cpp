@@ -474,6 +474,9 @@ TEST(ReportOptionen, OptionsStartAfreshInANewProcess)
     QProcess kind;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("TESSIL_OPTIONEN_KIND"), QStringLiteral("1"));
+    // The child runs the one test its filter names, whatever shard of the run this process is.
+    env.remove(QStringLiteral("GTEST_SHARD_INDEX"));
+    env.remove(QStringLiteral("GTEST_TOTAL_SHARDS"));
     kind.setProcessEnvironment(env);
     kind.start(QCoreApplication::applicationFilePath(),
                {QStringLiteral("--gtest_filter=ReportOptionen.ChildSeesInitialValues")});

@@ -19,6 +19,7 @@
 #include "server/schooldatabase.h"
 #include "server/schema/ddlgenerator.h"
 #include "server/testsupport/testsupport.h"
+#include "server/testsupport/demotemplate.h"
 
 namespace {
 
@@ -33,9 +34,8 @@ TEST(QuelltextVorschau, UnsavedTextIsPreviewedThroughTheEngine)
     o.schoolYear = 2025;
     o.section = 1;
     QString error;
-    ASSERT_TRUE(::test::createSqlite(con, datei) &&
-                ovrak::SchoolDatabases::createSchemaObjects(con, ovrak::SqlDialect::SQLite, &error) &&
-                ovrak::writeDemoSchool(con, o, ovrak::demoAccounts(), &error))
+    ASSERT_TRUE(::test::createSqliteSchool(con, datei, &error) &&
+                ::test::writeDemoSchool(con, o, ::test::demoAccounts(), &error))
         << error.toStdString();
     const QString erster =
         con.scalar(QStringLiteral("SELECT Name FROM Schueler WHERE Status=2 ORDER BY Name, Vorname"))

@@ -22,6 +22,7 @@
 #include "server/schema/ddlgenerator.h"
 #include "server/schooldatabase.h"
 #include "server/testsupport/testsupport.h"
+#include "server/testsupport/demotemplate.h"
 
 namespace vorlagentest {
 
@@ -578,7 +579,7 @@ TEST_P(SchulVorlagenDatenbank, ZeugnisUeberVerbindungsdatei)
     o.seed = 9;
     o.schoolYear = 2025;
     o.section = 2;
-    ASSERT_TRUE(ovrak::writeDemoSchool(con, o, ovrak::demoAccounts(), &error)) << qPrintable(error);
+    ASSERT_TRUE(::test::writeDemoSchool(con, o, ::test::demoAccounts(), &error)) << qPrintable(error);
     const int abschnitt =
         con.scalar(QStringLiteral("SELECT Schuljahresabschnitts_ID FROM EigeneSchule")).toInt();
     db::ResultSet rs;

@@ -17,6 +17,7 @@
 #include "reports/skript/skriptfunktionen.h"
 #include "reports/tests/demoschuldatei.h"
 #include "signin/settings.h"
+#include "server/testsupport/demotemplate.h"
 
 namespace skriptschaltertest {
 
@@ -102,7 +103,7 @@ protected:
                     GTEST_SKIP() << skip.toStdString();
                 FAIL() << "no school database";
             }
-            ASSERT_TRUE(ovrak::writeDemoSchool(school->conn, demoGymnasium(), {}, &error))
+            ASSERT_TRUE(::test::writeDemoSchool(school->conn, demoGymnasium(), {}, &error))
                 << error.toStdString();
             c = &school->conn;
         }

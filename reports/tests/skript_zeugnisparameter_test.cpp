@@ -187,6 +187,9 @@ TEST_F(SkriptZeugnisparameter, ZweiterProzessLiestDieRegistry)
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QString::fromLatin1(KindVariable), m_dir.filePath(QStringLiteral("user")));
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    // The child runs the one test its filter names, whatever shard of the run this process is.
+    env.remove(QStringLiteral("GTEST_SHARD_INDEX"));
+    env.remove(QStringLiteral("GTEST_TOTAL_SHARDS"));
     kind.setProcessEnvironment(env);
     kind.start(QCoreApplication::applicationFilePath(),
                {QStringLiteral("--gtest_filter=SkriptZeugnisparameter.KindProzess")});

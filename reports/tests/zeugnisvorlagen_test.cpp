@@ -27,6 +27,7 @@
 #include "server/testsupport/testsupport.h"
 #include "signin/settings.h"
 #include "ui/tests/qtprint.h"
+#include "server/testsupport/demotemplate.h"
 
 namespace {
 
@@ -188,9 +189,8 @@ TEST_P(ZeugnisVorlagenJeForm, DruckenDieBloeckeJeSchueler)
     o.section = 1;
     o.schoolForm = fall.form;
     QString error;
-    ASSERT_TRUE(::test::createSqlite(con, datei) &&
-                ovrak::SchoolDatabases::createSchemaObjects(con, ovrak::SqlDialect::SQLite, &error) &&
-                ovrak::writeDemoSchool(con, o, ovrak::demoAccounts(), &error))
+    ASSERT_TRUE(::test::createSqliteSchool(con, datei, &error) &&
+                ::test::writeDemoSchool(con, o, ::test::demoAccounts(), &error))
         << qPrintable(error);
     const int abschnitt =
         con.scalar(QStringLiteral("SELECT Schuljahresabschnitts_ID FROM EigeneSchule")).toInt();

@@ -19,6 +19,7 @@
 #include "server/ovrakserver.h"
 #include "server/schemaregistry.h"
 #include "server/testsupport/testsupport.h"
+#include "server/testsupport/demotemplate.h"
 
 using namespace rules;
 
@@ -58,11 +59,11 @@ protected:
         o.schoolYear = 2025;
         o.section = 2;
         o.schoolForm = ovrak::demo::SchoolForm::BK;
-        QList<ovrak::DemoAccount> accounts = ovrak::demoAccounts();
+        QList<ovrak::DemoAccount> accounts = ::test::demoAccounts();
         for (ovrak::DemoAccount &a : accounts)
             a.password = kBkDemoPassword;
         m_login = accounts.first().login;
-        ASSERT_TRUE(ovrak::writeDemoSchool(m_con, o, accounts, &error)) << error.toStdString();
+        ASSERT_TRUE(::test::writeDemoSchool(m_con, o, accounts, &error)) << error.toStdString();
         m_sja = m_con.scalar(QStringLiteral("SELECT Schuljahresabschnitts_ID FROM EigeneSchule")).toInt();
 
         rest::TTessilRESTHandler handler;
@@ -192,8 +193,8 @@ TEST(BkDemoRegeln, TessilRulesPrintsTheResultsOfEveryAnnexAndMode)
         o.students = 600;
         o.section = 2;
         o.schoolForm = ovrak::demo::SchoolForm::BK;
-        QList<ovrak::DemoAccount> accounts = ovrak::demoAccounts();
-        ASSERT_TRUE(ovrak::writeDemoSchool(con, o, accounts, &error)) << error.toStdString();
+        QList<ovrak::DemoAccount> accounts = ::test::demoAccounts();
+        ASSERT_TRUE(::test::writeDemoSchool(con, o, accounts, &error)) << error.toStdString();
     }
     struct Lauf
     {

@@ -9,6 +9,7 @@
 #include "core/db/connection.h"
 #include "server/demoschool.h"
 #include "server/testsupport/testsupport.h"
+#include "server/testsupport/demotemplate.h"
 
 namespace demoregeln {
 
@@ -66,10 +67,10 @@ TEST(DemoRegeln, EachDemoSchoolShowsTheResultsItIsMadeFor)
             o.students = 400;
             o.section = 2;
             o.schoolForm = f.form;
-            QList<ovrak::DemoAccount> accounts = ovrak::demoAccounts();
+            QList<ovrak::DemoAccount> accounts = ::test::demoAccounts();
             for (ovrak::DemoAccount &a : accounts)
                 a.password = QStringLiteral("demo");
-            ASSERT_TRUE(ovrak::writeDemoSchool(con, o, accounts, &error)) << error.toStdString();
+            ASSERT_TRUE(::test::writeDemoSchool(con, o, accounts, &error)) << error.toStdString();
         }
         int rc = -1;
         const QString out = demoLaufen({QStringLiteral("versetzung"), QStringLiteral("--db"), datei}, &rc);

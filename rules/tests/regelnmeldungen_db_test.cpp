@@ -21,6 +21,7 @@
 #include "ui/messagelist.h"
 #include "ui/modalhook.h"
 #include "ui/tests/screenshottesting.h"
+#include "server/testsupport/demotemplate.h"
 
 TEST(Screenshots, MessageListOfAPromotionCheckOnTheDemoGymnasium)
 {
@@ -35,10 +36,10 @@ TEST(Screenshots, MessageListOfAPromotionCheckOnTheDemoGymnasium)
     ovrak::DemoOptions o;
     o.students = 300;
     o.section = 2;
-    QList<ovrak::DemoAccount> accounts = ovrak::demoAccounts();
+    QList<ovrak::DemoAccount> accounts = ::test::demoAccounts();
     for (ovrak::DemoAccount &a : accounts)
         a.password = QStringLiteral("bild");
-    ASSERT_TRUE(ovrak::writeDemoSchool(con, o, accounts, &error)) << error.toStdString();
+    ASSERT_TRUE(::test::writeDemoSchool(con, o, accounts, &error)) << error.toStdString();
 
     rest::TDM_REST dm;
     const ovrak::CatalogueData data{QString()};

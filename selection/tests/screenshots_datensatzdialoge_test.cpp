@@ -23,6 +23,7 @@
 #include "server/schemaregistry.h"
 #include "server/schooldatabase.h"
 #include "server/testsupport/testsupport.h"
+#include "server/testsupport/demotemplate.h"
 
 namespace {
 
@@ -34,7 +35,7 @@ bool demoSchule(db::Connection &c, const QString &datei, ovrak::demo::SchoolForm
     options.section = 2;
     options.schoolForm = form;
     return test::createSqliteSchool(c, datei, fehler) &&
-           ovrak::writeDemoSchool(c, options, ovrak::demoAccounts(), fehler);
+           ::test::writeDemoSchool(c, options, ::test::demoAccounts(), fehler);
 }
 
 void speichern(QWidget &w, const QString &ordner, const char *datei)

@@ -21,6 +21,7 @@
 #include "server/testsupport/testsupport.h"
 #include "students/schuelergesamtuebersicht.h"
 #include "ui/stringgrid.h"
+#include "server/testsupport/demotemplate.h"
 
 namespace {
 
@@ -36,7 +37,7 @@ struct DemoSchule
         options.section = 2;
         options.schoolForm = form;
         return test::createSqliteSchool(c, dir.filePath(QStringLiteral("demo.sqlite")), fehler) &&
-               ovrak::writeDemoSchool(c, options, ovrak::demoAccounts(), fehler);
+               ::test::writeDemoSchool(c, options, ::test::demoAccounts(), fehler);
     }
 };
 

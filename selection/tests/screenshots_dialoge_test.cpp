@@ -16,6 +16,7 @@
 #include "selection/zeugnisbem.h"
 #include "server/demoschool.h"
 #include "server/testsupport/testsupport.h"
+#include "server/testsupport/demotemplate.h"
 
 namespace {
 
@@ -41,7 +42,7 @@ TEST(Screenshots, RecordDialogsOnTheDemoGymnasium)
     options.schoolYear = 2025;
     options.section = 2;
     ASSERT_TRUE(test::createSqliteSchool(c, dir.filePath(QStringLiteral("demo.sqlite")), &fehler) &&
-                ovrak::writeDemoSchool(c, options, ovrak::demoAccounts(), &fehler))
+                ::test::writeDemoSchool(c, options, ::test::demoAccounts(), &fehler))
         << fehler.toStdString();
 
     auto floskeln = abfrage(c, "select F.*, FG.Bezeichnung, FG.Farbe from Floskeln F, Floskelgruppen FG "

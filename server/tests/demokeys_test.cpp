@@ -116,8 +116,7 @@ TEST_P(DemoSchoolKeys, KeyColumnsUseOnlyInventoryKeys)
     o.section = 2;
     o.schoolForm = GetParam();
     QList<DemoAccount> accounts = demoAccounts();
-    ASSERT_TRUE(test::createSqlite(c, dir.filePath("demo.sqlite")) &&
-                SchoolDatabases::createSchemaObjects(c, SqlDialect::SQLite, &error) &&
+    ASSERT_TRUE(test::createSqliteSchool(c, dir.filePath("demo.sqlite"), &error) &&
                 writeDemoSchool(c, o, accounts, &error))
         << error.toStdString();
 

@@ -42,8 +42,7 @@ QList<DemoAccount> fixedAccounts()
 
 bool writeSqliteDemo(const QString &path, const DemoOptions &options, db::Connection &c, QString *error)
 {
-    return test::createSqlite(c, path) &&
-           SchoolDatabases::createSchemaObjects(c, SqlDialect::SQLite, error) &&
+    return test::createSqliteSchool(c, path, error) &&
            writeDemoSchool(c, options, fixedAccounts(), error);
 }
 

@@ -62,6 +62,7 @@ TEST(QtClient, TrustsExactlyTheServerCertificate)
 
     // Trusting another CA (a second server's certificate) fails the handshake.
     test::TestServer other;
+    other.useOwnCertificate();
     ASSERT_TRUE(other.start(&error)) << error.toStdString();
     const QList<QSslCertificate> foreign = QSslCertificate::fromPath(other.server().certificateFile());
     const auto refused =

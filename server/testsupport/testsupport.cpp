@@ -1,7 +1,11 @@
 #include "server/testsupport/testsupport.h"
 
 #include <QFile>
+#include <QFileInfo>
+#include <QDir>
+#include <QMutex>
 #include <QRandomGenerator>
+#include <QTemporaryDir>
 #include <QUuid>
 
 #include "core/db/connection.h"
@@ -10,6 +14,7 @@
 #include "server/schema/ddlgenerator.h"
 #include "server/schooldatabase.h"
 #include "server/serverconfig.h"
+#include "server/tlscertificate.h"
 #include "server/testsupport/schooltemplate.h"
 
 namespace test {
@@ -21,6 +26,31 @@ bool createSqlite(db::Connection &c, const QString &path)
     p.database = path;
     p.options.insert(QStringLiteral("create"), true);
     return c.open(p);
+}
+
+bool seedTlsFiles(const QString &dataFolder)
+{
+    static QMutex mutex;
+    static QTemporaryDir made;
+    static ovrak::TlsFiles files;
+    {
+        QMutexLocker locker(&mutex);
+        if (files.certificate.isEmpty() && !ovrak::ensureTlsFiles(made.path(), files))
+            return false;
+    }
+    QDir folder(dataFolder);
+    if (!folder.exists() &&
+        (!folder.mkpath(QStringLiteral(".")) ||
+         !QFile::setPermissions(dataFolder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner)))
+        return false;
+    for (const QString &from : {files.certificate, files.key}) {
+        const QString to = folder.filePath(QFileInfo(from).fileName());
+        if (QFile::exists(to))
+            continue;
+        if (!QFile::copy(from, to)) // with the modes the server gave them
+            return false;
+    }
+    return true;
 }
 
 bool createSqliteSchool(db::Connection &c, const QString &path, QString *error)
@@ -119,6 +149,8 @@ bool TestServer::start(QString *error)
     config.rootPasswordHash = ovrak::hashPassword(m_rootPassword);
     config.mariadb = m_mariadb;
     config.logRequests = false;
+    if (m_sharedCertificate)
+        seedTlsFiles(config.dataFolder);
     m_server = std::make_unique<ovrak::OvrakServer>(config);
     return m_server->start(error);
 }

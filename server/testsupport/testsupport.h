@@ -23,6 +23,9 @@ class OvrakServer;
 namespace test {
 
 bool createSqlite(db::Connection &c, const QString &path);
+// Puts the TLS key and certificate that this test process made once into a server's data folder,
+// so that a server started on it does not make a new RSA key of its own (the slow part of a start).
+bool seedTlsFiles(const QString &dataFolder);
 // A new SQLite file holding the school database's tables and views.
 bool createSqliteSchool(db::Connection &c, const QString &path, QString *error);
 
@@ -54,6 +57,9 @@ public:
     explicit TestServer(const ovrak::MariaDbAccount &mariadb = {});
     ~TestServer();
 
+    // Before start: the server makes a key and certificate of its own instead of this process's
+    // shared ones (for a test that needs two servers that do not trust each other).
+    void useOwnCertificate() { m_sharedCertificate = false; }
     bool start(QString *error = nullptr);
     ovrak::OvrakServer &server() { return *m_server; }
     QString dataFolder() const { return m_dir.path(); }
@@ -71,6 +77,7 @@ private:
     QString m_rootPassword;
     ovrak::MariaDbAccount m_mariadb;
     std::unique_ptr<ovrak::OvrakServer> m_server;
+    bool m_sharedCertificate = true;
 };
 
 } // namespace test

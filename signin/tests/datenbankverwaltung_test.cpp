@@ -30,6 +30,7 @@
 #include "signin/tests/testsupport.h"
 #include "ui/msgdialog.h"
 #include "ui/tests/qtprint.h"
+#include "server/testsupport/demotemplate.h"
 
 namespace {
 
@@ -505,14 +506,14 @@ TEST_F(DatenbankVerwaltungTest, BackupOfADemoSchoolImportedIntoANewDatabaseHolds
 {
     // The demo school as a schema of the server.
     const QString datei = dir.filePath(QStringLiteral("demo.sqlite"));
-    const QList<ovrak::DemoAccount> konten = ovrak::demoAccounts();
+    const QList<ovrak::DemoAccount> konten = ::test::demoAccounts();
     {
         db::Connection c;
         QString error;
         ASSERT_TRUE(test::createSqliteSchool(c, datei, &error)) << error.toStdString();
         ovrak::DemoOptions options;
         options.students = 40;
-        ASSERT_TRUE(ovrak::writeDemoSchool(c, options, konten, &error)) << error.toStdString();
+        ASSERT_TRUE(::test::writeDemoSchool(c, options, konten, &error)) << error.toStdString();
     }
     TOvrakServer upload(rest.FServer, server->rootPassword(), QStringLiteral("root"));
     ASSERT_TRUE(upload.AddTrustedCaFile(server->server().certificateFile()));

@@ -10,6 +10,7 @@
 #include "server/schooldatabase.h"
 #include "server/testsupport/testsupport.h"
 #include "signin/duplikate.h"
+#include "server/testsupport/demotemplate.h"
 
 namespace {
 
@@ -17,7 +18,7 @@ using namespace ovrak;
 
 bool schulDatei(db::Connection &c, const QString &pfad, QString *fehler)
 {
-    return test::createSqlite(c, pfad) && SchoolDatabases::createSchemaObjects(c, SqlDialect::SQLite, fehler);
+    return test::createSqliteSchool(c, pfad, fehler);
 }
 
 TEST(DuplikatDemo, BerufskollegHatDreiPaare)
@@ -31,7 +32,7 @@ TEST(DuplikatDemo, BerufskollegHatDreiPaare)
     o.schoolYear = 2025;
     o.section = 2;
     o.schoolForm = demo::SchoolForm::BK;
-    ASSERT_TRUE(writeDemoSchool(c, o, {}, &fehler)) << fehler.toStdString();
+    ASSERT_TRUE(::test::writeDemoSchool(c, o, {}, &fehler)) << fehler.toStdString();
 
     TDuplikatAbgleich d(
         &c, {QStringLiteral("%1").arg(demoSchulNr(o)), QStringLiteral("BK"), nullptr, nullptr, {}});
@@ -70,7 +71,7 @@ TEST(DuplikatDemo, BerufskollegHatDreiPaare)
     db::Connection gy;
     ASSERT_TRUE(schulDatei(gy, dir.filePath(QStringLiteral("gy.sqlite")), &fehler));
     o.schoolForm = demo::SchoolForm::GY;
-    ASSERT_TRUE(writeDemoSchool(gy, o, {}, &fehler)) << fehler.toStdString();
+    ASSERT_TRUE(::test::writeDemoSchool(gy, o, {}, &fehler)) << fehler.toStdString();
     EXPECT_EQ(gy.scalar(QStringLiteral("select count(*) from Schueler where Duplikat='+'")).toInt(), 0);
 }
 

@@ -15,6 +15,7 @@
 #include "server/testsupport/cannedserver.h"
 #include "server/testsupport/testsupport.h"
 #include "signin/ovrakserver.h"
+#include "server/testsupport/demotemplate.h"
 
 namespace {
 
@@ -86,7 +87,7 @@ TEST_F(OvrakServerUpload, DemoSchoolFileBecomesANewSchemaWithTheSameRows)
         ASSERT_TRUE(test::createSqliteSchool(c, file, &error)) << error.toStdString();
         ovrak::DemoOptions options;
         options.students = 40;
-        ASSERT_TRUE(ovrak::writeDemoSchool(c, options, ovrak::demoAccounts(), &error)) << error.toStdString();
+        ASSERT_TRUE(::test::writeDemoSchool(c, options, ::test::demoAccounts(), &error)) << error.toStdString();
         expected = rowCounts(c);
     }
     ASSERT_GT(expected.value(QStringLiteral("Schueler")), 0);

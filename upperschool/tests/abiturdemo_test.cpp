@@ -27,6 +27,7 @@
 #include "upperschool/farelmessenger.h"
 #include "upperschool/fhralgorithmus.h"
 #include "upperschool/meldungsanzeige.h"
+#include "server/testsupport/demotemplate.h"
 
 using namespace upperschool;
 
@@ -55,7 +56,7 @@ ovrak::DemoOptions demoGymnasium()
 
 QList<ovrak::DemoAccount> konten()
 {
-    QList<ovrak::DemoAccount> a = ovrak::demoAccounts();
+    QList<ovrak::DemoAccount> a = ::test::demoAccounts();
     for (ovrak::DemoAccount &k : a)
         k.password = k.login + QStringLiteral("-Test");
     return a;
@@ -101,9 +102,8 @@ protected:
         s_dir = new QTemporaryDir;
         db::Connection c;
         QString error;
-        s_ok = ::test::createSqlite(c, vorlage()) &&
-               ovrak::SchoolDatabases::createSchemaObjects(c, ovrak::SqlDialect::SQLite, &error) &&
-               ovrak::writeDemoSchool(c, demoGymnasium(), konten(), &error);
+        s_ok = ::test::createSqliteSchool(c, vorlage(), &error) &&
+               ::test::writeDemoSchool(c, demoGymnasium(), konten(), &error);
         s_error = error;
     }
     static void TearDownTestSuite()
@@ -298,7 +298,7 @@ protected:
             ASSERT_TRUE(ovrak::SchoolDatabases::createSchemaObjects(con, ovrak::SqlDialect::SQLite, &error))
                 << qPrintable(error);
         }
-        ASSERT_TRUE(ovrak::writeDemoSchool(con, demoGymnasium(), konten(), &error)) << qPrintable(error);
+        ASSERT_TRUE(::test::writeDemoSchool(con, demoGymnasium(), konten(), &error)) << qPrintable(error);
         createFarelMessenger();
         abitur = AbiturErzeugen(&con, QStringLiteral("GY"), 45, {});
         abitur->setPruefer(std::make_unique<MarkierungenGeprueft>(QStringLiteral("GY")));
@@ -644,9 +644,8 @@ TEST(AbiturDemoWB, ZulassungAmKollegMitSechzigMinuten)
         ovrak::DemoOptions o = demoGymnasium();
         o.schoolForm = ovrak::demo::SchoolForm::WB;
         o.lessonMinutes = 60;
-        ASSERT_TRUE(::test::createSqlite(c, datei) &&
-                    ovrak::SchoolDatabases::createSchemaObjects(c, ovrak::SqlDialect::SQLite, &error) &&
-                    ovrak::writeDemoSchool(c, o, konten(), &error))
+        ASSERT_TRUE(::test::createSqliteSchool(c, datei, &error) &&
+                    ::test::writeDemoSchool(c, o, konten(), &error))
             << qPrintable(error);
     }
     QProcess p;
@@ -676,9 +675,8 @@ TEST(AbiturDemoBK, MarkierenZulassungUndErgebnisDerAbiturzweige)
         QString error;
         ovrak::DemoOptions o = demoGymnasium();
         o.schoolForm = ovrak::demo::SchoolForm::BK;
-        ASSERT_TRUE(::test::createSqlite(c, datei) &&
-                    ovrak::SchoolDatabases::createSchemaObjects(c, ovrak::SqlDialect::SQLite, &error) &&
-                    ovrak::writeDemoSchool(c, o, konten(), &error))
+        ASSERT_TRUE(::test::createSqliteSchool(c, datei, &error) &&
+                    ::test::writeDemoSchool(c, o, konten(), &error))
             << qPrintable(error);
     }
     struct Schritt

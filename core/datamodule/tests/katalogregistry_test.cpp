@@ -21,6 +21,7 @@
 #include "server/demo/schoolforms.h"
 #include "server/demoschool.h"
 #include "students/dm2.h"
+#include "server/testsupport/demotemplate.h"
 
 using namespace dm1test;
 
@@ -89,7 +90,7 @@ protected:
         options.section = 1;
         options.schoolForm = form;
         QString error;
-        ASSERT_TRUE(ovrak::writeDemoSchool(conn(), options, {}, &error)) << error.toStdString();
+        ASSERT_TRUE(::test::writeDemoSchool(conn(), options, {}, &error)) << error.toStdString();
         EigeneSchuleObj = new TEigeneSchule(DM1->qryEigeneSchule);
         EigeneSchuleObj->Lese_Daten(true);
     }
