@@ -151,3 +151,50 @@ TEST_F(SignInChecksTest, RepeatedFailuresAreHeldBackButAKnownPasswordStillPasses
     EXPECT_EQ(statusOf("root", server.rootPassword(), "/api/schema/root/exists/schule"), 200);
     EXPECT_EQ(statusOf("root", "falsch", "/api/schema/root/exists/schule"), 401) << "the success cleared";
 }
+
+// bcrypt reads 72 bytes and stops at a NUL byte; the server must not: what the password setter
+// refuses is a wrong password at sign-in, and costs as much as one.
+TEST_F(SignInChecksTest, OnlyThePasswordItselfSignsIn)
+{
+    const QString longPassword(72, QLatin1Char('A'));
+    {
+        SchemaEntry entry;
+        ASSERT_TRUE(server.server().registry().find("schule", &entry));
+        db::Connection c;
+        ASSERT_TRUE(server.server().databases().open(entry, c));
+        ASSERT_TRUE(
+            c.execute("INSERT INTO Credentials (ID, Benutzername, PasswordHash) VALUES (2, 'Lang', ?)",
+                      {hashPassword(longPassword)}));
+        ASSERT_TRUE(c.execute("INSERT INTO BenutzerAllgemein (ID, AnzeigeName) VALUES (2, 'Lang')"));
+        ASSERT_TRUE(c.execute(
+            "INSERT INTO Benutzer (ID, Typ, Allgemein_ID, CredentialID, IstAdmin) VALUES (2, 0, 2, 2, 0)"));
+    }
+    const auto signIn = [this](const QByteArray &user, const QByteArray &password) {
+        const httplib::Headers headers = {
+            {"Authorization", "Basic " + (user + ':' + password).toBase64().toStdString()}};
+        auto res = server.client()->Get("/db/schule/wiedervorlage/liste", headers);
+        return res ? res->status : -1;
+    };
+    const QByteArray lang = longPassword.toLatin1();
+    const struct
+    {
+        QByteArray user, password;
+        int status;
+        const char *what;
+    } cases[] = {
+        {"Lang", lang, 200, "all 72 bytes"},
+        {"Lang", lang + "X", 401, "a 73rd byte"},
+        {"Lang", lang + QByteArray("\0junk", 5), 401, "72 bytes and a NUL"},
+        {"Admin", "Admin-Kennwort", 200, "the password"},
+        {"Admin", QByteArray("Admin-Kennwort\0anything", 23), 401, "the password, a NUL and more"},
+        {"Admin", QByteArray("Admin-Kennwort\0", 15), 401, "the password and a NUL"},
+        {"Admin", "falsch", 401, "a wrong password"},
+    };
+    for (const auto &t : cases) {
+        time.advance(LoginThrottle::kMaxDelayMs); // no case waits for the one before
+        const quint64 before = passwordChecksRun();
+        EXPECT_EQ(signIn(t.user, t.password), t.status) << t.what;
+        if (t.status != 200)
+            EXPECT_EQ(passwordChecksRun() - before, 1u) << t.what << ": the work of one wrong password";
+    }
+}
