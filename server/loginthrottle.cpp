@@ -50,6 +50,18 @@ void LoginThrottle::fail(Table &table, const QString &key, qint64 at)
     }
 }
 
+bool LoginThrottle::admit(const QString &client, const QString &account)
+{
+    std::lock_guard lock(m_mutex);
+    const qint64 at = now();
+    const QString key = account.toLower();
+    if (std::max(waitOf(m_clients, client, at), waitOf(m_accounts, key, at)) > 0)
+        return false;
+    fail(m_clients, client, at);
+    fail(m_accounts, key, at);
+    return true;
+}
+
 void LoginThrottle::failed(const QString &client, const QString &account)
 {
     std::lock_guard lock(m_mutex);

@@ -28,6 +28,10 @@ public:
 
     // Milliseconds until a check for the client and account is taken again; 0: now.
     qint64 waitMs(const QString &client, const QString &account) const;
+    // Takes a check for the client and account, or false while they wait. A check taken counts
+    // as failed at once, before its hashing work: checks running side by side cannot all pass
+    // the end of one wait. succeeded() takes it back.
+    bool admit(const QString &client, const QString &account);
     void failed(const QString &client, const QString &account);
     void succeeded(const QString &client, const QString &account);
 

@@ -80,7 +80,7 @@ RouteContext::Verdict RouteContext::checkPassword(const httplib::Request &req, c
             found << i;
     }
     if (found.isEmpty()) {
-        if (throttle.waitMs(client, account) > 0)
+        if (!throttle.admit(client, account))
             return Verdict::Throttled;
         bool checked = false;
         for (int i = 0; i < hashes.size(); ++i) {
@@ -95,10 +95,8 @@ RouteContext::Verdict RouteContext::checkPassword(const httplib::Request &req, c
     }
     if (matches)
         *matches = found;
-    if (found.isEmpty()) {
-        throttle.failed(client, account);
-        return Verdict::Wrong;
-    }
+    if (found.isEmpty())
+        return Verdict::Wrong; // counted when the check was admitted
     throttle.succeeded(client, account);
     return Verdict::Ok;
 }

@@ -2,6 +2,9 @@
 // names as for wrong passwords, and failed attempts held back after the fourth.
 
 #include <atomic>
+#include <chrono>
+#include <thread>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -197,4 +200,29 @@ TEST_F(SignInChecksTest, OnlyThePasswordItselfSignsIn)
         if (t.status != 200)
             EXPECT_EQ(passwordChecksRun() - before, 1u) << t.what << ": the work of one wrong password";
     }
+}
+
+// Guesses that run side by side are counted before their hashing work, so the schedule holds for
+// them as for one patient guesser: 4 free, the 5th, then one after each wait of 1, 2 and 4 s.
+TEST_F(SignInChecksTest, ParallelGuessesGetNoMoreChecksThanTheSchedule)
+{
+    server.server().loginThrottle().setClock({});
+    std::atomic<int> checked{0}, held{0}, other{0};
+    std::atomic<bool> stop{false};
+    std::vector<std::thread> guessers;
+    for (int g = 0; g < 16; ++g)
+        guessers.emplace_back([&, g] {
+            for (int i = 0; !stop; ++i) {
+                const int status = statusOf("Admin", QStringLiteral("Rate-%1-%2").arg(g).arg(i));
+                (status == 401 ? checked : status == 429 ? held : other)++;
+            }
+        });
+    std::this_thread::sleep_for(std::chrono::seconds(10)); // the guessing time is what is tested
+    stop = true;
+    for (std::thread &t : guessers)
+        t.join();
+    EXPECT_LE(checked.load(), 8) << held.load() << " held back";
+    EXPECT_GE(checked.load(), 5);
+    EXPECT_GT(held.load(), 0);
+    EXPECT_EQ(other.load(), 0);
 }
