@@ -79,7 +79,9 @@ RouteContext::Verdict RouteContext::checkPassword(const httplib::Request &req, c
         if (recentlyVerified(password, hashes[i]))
             found << i;
     }
-    if (found.isEmpty()) {
+    if (!found.isEmpty()) {
+        throttle.succeeded(client, account);
+    } else {
         if (!throttle.admit(client, account))
             return Verdict::Throttled;
         bool checked = false;
@@ -92,13 +94,11 @@ RouteContext::Verdict RouteContext::checkPassword(const httplib::Request &req, c
         }
         if (!checked)
             spendFailedCheck(password);
+        throttle.finish(client, account, !found.isEmpty());
     }
     if (matches)
         *matches = found;
-    if (found.isEmpty())
-        return Verdict::Wrong; // counted when the check was admitted
-    throttle.succeeded(client, account);
-    return Verdict::Ok;
+    return found.isEmpty() ? Verdict::Wrong : Verdict::Ok;
 }
 
 void RouteContext::sendRefused(const httplib::Request &req, httplib::Response &res, Verdict verdict,

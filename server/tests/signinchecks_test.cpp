@@ -3,6 +3,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <future>
 #include <thread>
 #include <vector>
 
@@ -80,6 +81,29 @@ TEST(LoginThrottle, ClientsAndAccountsCountApartAndASuccessClears)
     time.advance(LoginThrottle::kForgetAfterMs + 1);
     throttle.failed("10.0.0.7", "schule/x");
     EXPECT_EQ(throttle.waitMs("10.0.0.7", "schule/x"), 0);
+}
+
+// Checks that run side by side count as failures until they finish: a check that would be held
+// back should they fail waits for their outcome.
+TEST(LoginThrottle, RunningChecksDecideWhetherTheNextWaits)
+{
+    FakeClock time;
+    LoginThrottle throttle(time.clock());
+    const QString client = "10.0.0.1";
+    for (const bool passed : {false, true}) {
+        const QString account = QStringLiteral("schule/konto%1").arg(passed);
+        for (int i = 0; i <= LoginThrottle::kFreeFailures; ++i)
+            ASSERT_TRUE(throttle.admit(client, account)) << "check " << i + 1 << " is free";
+        auto next = std::async(std::launch::async, [&] { return throttle.admit(client, account); });
+        EXPECT_EQ(next.wait_for(std::chrono::milliseconds(100)), std::future_status::timeout)
+            << "the sixth waits for the five";
+        for (int i = 0; i <= LoginThrottle::kFreeFailures; ++i)
+            throttle.finish(client, account, passed);
+        EXPECT_EQ(next.get(), passed) << "five wrong ones hold it back; right ones let it pass";
+        if (passed)
+            throttle.finish(client, account, true);
+        throttle.succeeded(client, account);
+    }
 }
 
 class SignInChecksTest : public ::testing::Test
@@ -197,8 +221,9 @@ TEST_F(SignInChecksTest, OnlyThePasswordItselfSignsIn)
         time.advance(LoginThrottle::kMaxDelayMs); // no case waits for the one before
         const quint64 before = passwordChecksRun();
         EXPECT_EQ(signIn(t.user, t.password), t.status) << t.what;
-        if (t.status != 200)
+        if (t.status != 200) {
             EXPECT_EQ(passwordChecksRun() - before, 1u) << t.what << ": the work of one wrong password";
+        }
     }
 }
 
