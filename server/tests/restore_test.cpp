@@ -1,10 +1,14 @@
 // Restore of a school database from an uploaded SQLite file: tables of the description only,
 // bounded in rows and bytes, and users and rights that the restoring user may not change.
 
+#include <QDeadlineTimer>
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <chrono>
 #include <functional>
 #include <memory>
+#include <thread>
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -16,6 +20,7 @@
 #include "server/schemaregistry.h"
 #include "server/schooldatabase.h"
 #include "server/testsupport/testsupport.h"
+#include "serverprocess.h"
 
 using namespace ovrak;
 
@@ -295,4 +300,111 @@ TEST(RestoreMariaDb, TablesAreSwappedInAndTheSchemaViewsStay)
             .toInt(),
         0)
         << "nothing left aside";
+}
+
+namespace {
+
+// Rows of the large restore; TESSIL_RESTORE_KILL_ROWS asks for more (scripts/restore-kill.sh).
+int killedRestoreRows()
+{
+    const int rows = qEnvironmentVariableIntValue("TESSIL_RESTORE_KILL_ROWS");
+    return rows > 0 ? rows : 400'000;
+}
+
+// The staged copy of a restore in "tmp" of the data folder, 0 while there is none.
+qint64 stagedBytes(const QString &dataFolder)
+{
+    const QFileInfoList files =
+        QDir(dataFolder + "/tmp").entryInfoList({"restore-*.sqlite"}, QDir::Files | QDir::Hidden);
+    return files.isEmpty() ? 0 : files.first().size();
+}
+
+} // namespace
+
+// A server killed in the middle of a large restore leaves the school database as it was, and its
+// next start leaves nothing of the restore behind.
+TEST(RestoreKilled, TheOldRowsStayWholeAndTmpIsEmptyAfterARestart)
+{
+    QTemporaryDir dir;
+    const QString data = dir.filePath("daten");
+    const QString rootPassword = "Wurzel-Kennwort 7";
+    auto server = std::make_unique<test::ServerProcess>(data);
+    QString output;
+    ASSERT_TRUE(server->start(rootPassword, &output)) << output.toStdString();
+    auto created =
+        server->rootClient()->Post("/api/schema/root/create/schule",
+                                   R"({"user":"schule_db","password":"Db-Kennwort 1"})", "application/json");
+    ASSERT_TRUE(created);
+    ASSERT_EQ(created->status, 200) << created->body;
+    const QString schoolFile = SchemaRegistry(data).sqliteFile("schule");
+    {
+        db::Connection c;
+        db::ConnectionParams p;
+        p.kind = db::DriverKind::SQLite;
+        p.database = schoolFile;
+        ASSERT_TRUE(c.open(p));
+        for (int i = 1; i <= 50; ++i)
+            ASSERT_TRUE(c.execute("INSERT INTO Schueler (ID, Name) VALUES (?, ?)",
+                                  {i, QStringLiteral("Bisher %1").arg(i)}));
+        ASSERT_TRUE(c.execute(
+            "INSERT INTO SchuelerLeistungsdaten (ID, Abschnitt_ID, Fach_ID, NotenKrz) WITH RECURSIVE "
+            "n(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM n WHERE x < 1000) SELECT x, 1, x, '2' FROM n"));
+    }
+
+    // The backup: real grade rows, made without the indexes of their table (the restore builds its own).
+    const int rows = killedRestoreRows();
+    const QString backup = dir.filePath("gross.sqlite");
+    {
+        db::Connection c;
+        QString error;
+        ASSERT_TRUE(test::createSqliteSchool(c, backup, &error)) << error.toStdString();
+        db::ResultSet indexes;
+        ASSERT_TRUE(c.select("SELECT name FROM sqlite_master WHERE type = 'index' AND tbl_name = "
+                             "'SchuelerLeistungsdaten' AND sql IS NOT NULL",
+                             indexes));
+        for (const QVariantList &index : std::as_const(indexes.rows))
+            ASSERT_TRUE(c.execute(QStringLiteral("DROP INDEX \"%1\"").arg(index.value(0).toString())));
+        ASSERT_TRUE(c.execute("INSERT INTO Schueler (ID, Name) VALUES (1, 'Neu')"));
+        ASSERT_TRUE(c.execute(
+            QStringLiteral("INSERT INTO SchuelerLeistungsdaten (ID, Abschnitt_ID, Fach_ID, NotenKrz, "
+                           "Kursart) WITH RECURSIVE n(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM n "
+                           "WHERE x < %1) SELECT x, x % 5000, x % 40, '2', 'GKM' FROM n")
+                .arg(rows)));
+    }
+    QFile file(backup);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const std::string bytes = file.readAll().toStdString();
+    file.close();
+
+    std::thread restore([&] {
+        httplib::MultipartFormDataItems items = {
+            {"database", bytes, "gross.sqlite", "application/octet-stream"}};
+        server->rootClient()->Post("/db/schule/import/sqlite", items); // its answer never comes
+    });
+    // Half-way: the staged copy holds half as much as the file brings.
+    const QDeadlineTimer deadline(60000);
+    while (stagedBytes(data) < qint64(bytes.size()) / 2 && !deadline.hasExpired())
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    const bool halfWay = !deadline.hasExpired();
+    server->kill();
+    restore.join();
+    ASSERT_TRUE(halfWay) << "the restore did not get half-way";
+    EXPECT_FALSE(QDir(data + "/tmp").isEmpty()) << "killed in the middle";
+
+    server = std::make_unique<test::ServerProcess>(data);
+    ASSERT_TRUE(server->start(rootPassword, &output)) << output.toStdString();
+    EXPECT_TRUE(QDir(data + "/tmp").isEmpty()) << "nothing of the restore is left";
+    db::Connection c;
+    db::ConnectionParams p;
+    p.kind = db::DriverKind::SQLite;
+    p.database = schoolFile;
+    p.readOnly = true;
+    ASSERT_TRUE(c.open(p));
+    EXPECT_EQ(c.scalar("PRAGMA integrity_check").toString(), "ok");
+    EXPECT_EQ(c.scalar("SELECT COUNT(*) FROM Schueler WHERE Name LIKE 'Bisher %'").toInt(), 50);
+    EXPECT_EQ(c.scalar("SELECT COUNT(*) FROM Schueler").toInt(), 50);
+    EXPECT_EQ(c.scalar("SELECT COUNT(*) FROM SchuelerLeistungsdaten").toInt(), 1000);
+    const auto answer = server->rootClient()->Get("/db/schule/wiedervorlage/liste");
+    ASSERT_TRUE(answer);
+    EXPECT_EQ(answer->status, 200) << "the school database is served again";
 }
