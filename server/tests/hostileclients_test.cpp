@@ -59,6 +59,14 @@ public:
         return ok;
     }
     int port() const { return m_server->port(); }
+    // Creates the school database "schule1" as root; the status of the answer.
+    int createSchool() const
+    {
+        const auto res =
+            client(true)->Post("/api/schema/root/create/schule1",
+                               R"({"user":"schule_db","password":"Db-Kennwort 1"})", "application/json");
+        return res ? res->status : -1;
+    }
     QString dataFolder() const { return m_dir.path(); }
     OvrakServer &server() { return *m_server; }
 
@@ -163,6 +171,17 @@ private:
     SSL_CTX *m_ctx = nullptr;
     SSL *m_ssl = nullptr;
 };
+
+// Sends the bytes on a new TLS connection and reads until the server closes it; false when the
+// connection cannot be made.
+bool exchange(int port, const std::string &bytes, std::string &answer, bool &closed)
+{
+    RawClient client;
+    if (!client.connectTcp(port) || !client.handshake() || !client.send(bytes))
+        return false;
+    answer = client.readToEnd(closed);
+    return true;
+}
 
 std::string basicAuth(const std::string &user, const std::string &password)
 {
@@ -283,11 +302,7 @@ TEST(HostileClients, BodiesAreRefusedFromTheHeadBeforeTheyAreRead)
 {
     Server server(ConnectionLimits{}, std::uint64_t(64) * 1024 * 1024);
     ASSERT_TRUE(server.start());
-    ASSERT_EQ(server.client(true)
-                  ->Post("/api/schema/root/create/schule1",
-                         R"({"user":"schule_db","password":"Db-Kennwort 1"})", "application/json")
-                  ->status,
-              200);
+    ASSERT_EQ(server.createSchool(), 200);
 
     const std::string root = basicAuth("root", kRootPassword);
     const std::string wrongRoot = basicAuth("root", "falsch");
@@ -317,12 +332,9 @@ TEST(HostileClients, BodiesAreRefusedFromTheHeadBeforeTheyAreRead)
         {post + root + "Transfer-Encoding: gzip, chunked\r\n\r\n", "400", "an encoding we cannot read"},
     };
     for (const auto &t : cases) {
-        RawClient client;
-        ASSERT_TRUE(client.connectTcp(server.port()));
-        ASSERT_TRUE(client.handshake());
-        ASSERT_TRUE(client.send(t.request));
+        std::string answer;
         bool closed = false;
-        const std::string answer = client.readToEnd(closed);
+        ASSERT_TRUE(exchange(server.port(), t.request, answer, closed)) << t.what;
         EXPECT_EQ(answer.substr(0, 12), std::string("HTTP/1.1 ") + t.status) << t.what << "\n" << answer;
         EXPECT_TRUE(closed) << t.what << ": the unread body must not be taken for a request";
     }
@@ -338,11 +350,7 @@ TEST(HostileClients, UploadOverTheLimitWithoutLengthIsCutAndLeavesNoFile)
 {
     Server server(ConnectionLimits{}, 64 * 1024);
     ASSERT_TRUE(server.start());
-    ASSERT_EQ(server.client(true)
-                  ->Post("/api/schema/root/create/schule1",
-                         R"({"user":"schule_db","password":"Db-Kennwort 1"})", "application/json")
-                  ->status,
-              200);
+    ASSERT_EQ(server.createSchool(), 200);
     // Chunks carry no total: the limit holds while the body is read.
     std::string body = "--xyz\r\nContent-Disposition: form-data; name=\"database\"; filename=\"a.sqlite\"\r\n"
                        "Content-Type: application/octet-stream\r\n\r\n" +
@@ -519,12 +527,9 @@ TEST(HostileClients, PipelinedRequestsAreAnsweredInOrder)
         {"the first is refused", "GET /status/alive HTTP/1.1\r\nContent-Length: 2\r\n\r\n{}" + version, {""}},
     };
     for (const auto &t : cases) {
-        RawClient client;
-        ASSERT_TRUE(client.connectTcp(server.port()));
-        ASSERT_TRUE(client.handshake());
-        ASSERT_TRUE(client.send(t.requests));
+        std::string bytes;
         bool closed = false;
-        const std::string bytes = client.readToEnd(closed);
+        ASSERT_TRUE(exchange(server.port(), t.requests, bytes, closed)) << t.what;
         EXPECT_TRUE(closed) << t.what;
         const std::vector<Answer> answers = answersIn(bytes);
         ASSERT_EQ(answers.size(), t.bodies.size()) << t.what << "\n" << bytes;
@@ -609,11 +614,7 @@ TEST(HostileClients, AWrongPasswordFloodDoesNotStarveOthers)
 {
     Server server;
     ASSERT_TRUE(server.start());
-    ASSERT_EQ(server.client(true)
-                  ->Post("/api/schema/root/create/schule1",
-                         R"({"user":"schule_db","password":"Db-Kennwort 1"})", "application/json")
-                  ->status,
-              200);
+    ASSERT_EQ(server.createSchool(), 200);
     // Clients that guess until the test ends, however it ends.
     struct Flood
     {

@@ -337,12 +337,15 @@ TEST(RestoreKilled, TheOldRowsStayWholeAndTmpIsEmptyAfterARestart)
     ASSERT_TRUE(created);
     ASSERT_EQ(created->status, 200) << created->body;
     const QString schoolFile = SchemaRegistry(data).sqliteFile("schule");
-    {
-        db::Connection c;
+    const auto openSchool = [&schoolFile](db::Connection &c) {
         db::ConnectionParams p;
         p.kind = db::DriverKind::SQLite;
         p.database = schoolFile;
-        ASSERT_TRUE(c.open(p));
+        return c.open(p);
+    };
+    {
+        db::Connection c;
+        ASSERT_TRUE(openSchool(c));
         for (int i = 1; i <= 50; ++i)
             ASSERT_TRUE(c.execute("INSERT INTO Schueler (ID, Name) VALUES (?, ?)",
                                   {i, QStringLiteral("Bisher %1").arg(i)}));
@@ -395,11 +398,7 @@ TEST(RestoreKilled, TheOldRowsStayWholeAndTmpIsEmptyAfterARestart)
     ASSERT_TRUE(server->start(rootPassword, &output)) << output.toStdString();
     EXPECT_TRUE(QDir(data + "/tmp").isEmpty()) << "nothing of the restore is left";
     db::Connection c;
-    db::ConnectionParams p;
-    p.kind = db::DriverKind::SQLite;
-    p.database = schoolFile;
-    p.readOnly = true;
-    ASSERT_TRUE(c.open(p));
+    ASSERT_TRUE(openSchool(c));
     EXPECT_EQ(c.scalar("PRAGMA integrity_check").toString(), "ok");
     EXPECT_EQ(c.scalar("SELECT COUNT(*) FROM Schueler WHERE Name LIKE 'Bisher %'").toInt(), 50);
     EXPECT_EQ(c.scalar("SELECT COUNT(*) FROM Schueler").toInt(), 50);

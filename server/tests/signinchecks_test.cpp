@@ -119,16 +119,22 @@ protected:
                                                  "application/json");
         ASSERT_TRUE(created);
         ASSERT_EQ(created->status, 200);
+        addUser(1, "Admin", "Admin-Kennwort", true);
+    }
+
+    // A program user of the school database "schule".
+    void addUser(int id, const QString &login, const QString &password, bool admin)
+    {
         SchemaEntry entry;
         ASSERT_TRUE(server.server().registry().find("schule", &entry));
         db::Connection c;
         ASSERT_TRUE(server.server().databases().open(entry, c));
-        ASSERT_TRUE(
-            c.execute("INSERT INTO Credentials (ID, Benutzername, PasswordHash) VALUES (1, 'Admin', ?)",
-                      {hashPassword("Admin-Kennwort")}));
-        ASSERT_TRUE(c.execute("INSERT INTO BenutzerAllgemein (ID, AnzeigeName) VALUES (1, 'Admin')"));
+        ASSERT_TRUE(c.execute("INSERT INTO Credentials (ID, Benutzername, PasswordHash) VALUES (?, ?, ?)",
+                              {id, login, hashPassword(password)}));
+        ASSERT_TRUE(c.execute("INSERT INTO BenutzerAllgemein (ID, AnzeigeName) VALUES (?, ?)", {id, login}));
         ASSERT_TRUE(c.execute(
-            "INSERT INTO Benutzer (ID, Typ, Allgemein_ID, CredentialID, IstAdmin) VALUES (1, 0, 1, 1, 1)"));
+            "INSERT INTO Benutzer (ID, Typ, Allgemein_ID, CredentialID, IstAdmin) VALUES (?, 0, ?, ?, ?)",
+            {id, id, id, admin ? 1 : 0}));
     }
 
     int statusOf(const char *user, const QString &password,
@@ -184,18 +190,7 @@ TEST_F(SignInChecksTest, RepeatedFailuresAreHeldBackButAKnownPasswordStillPasses
 TEST_F(SignInChecksTest, OnlyThePasswordItselfSignsIn)
 {
     const QString longPassword(72, QLatin1Char('A'));
-    {
-        SchemaEntry entry;
-        ASSERT_TRUE(server.server().registry().find("schule", &entry));
-        db::Connection c;
-        ASSERT_TRUE(server.server().databases().open(entry, c));
-        ASSERT_TRUE(
-            c.execute("INSERT INTO Credentials (ID, Benutzername, PasswordHash) VALUES (2, 'Lang', ?)",
-                      {hashPassword(longPassword)}));
-        ASSERT_TRUE(c.execute("INSERT INTO BenutzerAllgemein (ID, AnzeigeName) VALUES (2, 'Lang')"));
-        ASSERT_TRUE(c.execute(
-            "INSERT INTO Benutzer (ID, Typ, Allgemein_ID, CredentialID, IstAdmin) VALUES (2, 0, 2, 2, 0)"));
-    }
+    addUser(2, "Lang", longPassword, false);
     const auto signIn = [this](const QByteArray &user, const QByteArray &password) {
         const httplib::Headers headers = {
             {"Authorization", "Basic " + (user + ':' + password).toBase64().toStdString()}};
