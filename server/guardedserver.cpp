@@ -15,6 +15,7 @@
 
 #include <arpa/inet.h>
 #include <fcntl.h>
+#include <nlohmann/json.hpp>
 #include <openssl/err.h>
 #include <openssl/ssl.h>
 #include <poll.h>
@@ -35,10 +36,12 @@ constexpr std::uint64_t kUnlimited = std::numeric_limits<std::uint64_t>::max();
 // sending, gets to read the answer instead of a reset connection.
 constexpr std::uint64_t kMaxDrained = 8 * 1024 * 1024;
 constexpr int kDrainSeconds = 2;
+// What a request that finds every place in the queue taken is told to wait.
+constexpr int kBusyRetrySeconds = 1;
 
 struct Connection
 {
-    enum class Phase { Handshake, Idle, Head, Draining };
+    enum class Phase { Handshake, Idle, Head, Answering, Draining };
 
     Connection(int socket, SSL *tls) : fd(socket), ssl(tls) {}
     ~Connection()
@@ -63,9 +66,13 @@ struct Connection
     std::string in; // read from the client and not yet handed to the request parser
     std::size_t used = 0;
     std::uint64_t drained = 0;
+    std::string out; // an answer the waiting thread sends itself
+    std::size_t sent = 0;
+    std::string remote; // the client's address
     bool credentials = false;
     bool closeAfter = false;
-    bool refused = false; // answered before its body was read
+    bool refused = false;   // answered before its body was read
+    bool keepAlive = false; // the answer told the client that the connection stays open
     std::uint64_t bodyLeft = kUnlimited;
 };
 
@@ -89,12 +96,113 @@ bool headComplete(const Connection &c)
     return c.in.find("\r\n\r\n", c.used) != std::string::npos;
 }
 
-bool headHasCredentials(const Connection &c)
+std::string lowered(std::string text)
 {
+    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char ch) { return std::tolower(ch); });
+    return text;
+}
+
+std::string trimmed(const std::string &text)
+{
+    const std::size_t first = text.find_first_not_of(" \t");
+    if (first == std::string::npos)
+        return {};
+    return text.substr(first, text.find_last_not_of(" \t") - first + 1);
+}
+
+// What the waiting thread needs of a complete request head; the parser reads it fully later.
+struct RequestHead
+{
+    std::string method;
+    std::string path;
+    std::string authorization;
+    bool hasAuthorization = false;
+};
+
+RequestHead readHead(const Connection &c)
+{
+    RequestHead head;
     const std::size_t end = c.in.find("\r\n\r\n", c.used);
-    std::string head = c.in.substr(c.used, end == std::string::npos ? std::string::npos : end - c.used);
-    std::transform(head.begin(), head.end(), head.begin(), [](unsigned char ch) { return std::tolower(ch); });
-    return head.find("\nauthorization:") != std::string::npos;
+    std::size_t at = c.used;
+    const std::size_t lineEnd = c.in.find("\r\n", at);
+    const std::string requestLine = c.in.substr(at, lineEnd - at);
+    const std::size_t space = requestLine.find(' ');
+    head.method = requestLine.substr(0, space);
+    if (space != std::string::npos) {
+        const std::string target =
+            requestLine.substr(space + 1, requestLine.find(' ', space + 1) - space - 1);
+        head.path = target.substr(0, target.find('?'));
+    }
+    for (at = lineEnd + 2; at < end;) {
+        const std::size_t next = std::min(c.in.find("\r\n", at), end);
+        const std::string line = c.in.substr(at, next - at);
+        const std::size_t colon = line.find(':');
+        if (colon != std::string::npos && lowered(line.substr(0, colon)) == "authorization") {
+            head.hasAuthorization = true;
+            head.authorization = trimmed(line.substr(colon + 1));
+        }
+        at = next + 2;
+    }
+    return head;
+}
+
+// HTTP/1.1 keeps the connection unless the client says "close"; HTTP/1.0 only when it says
+// "keep-alive". Tokens count without regard to case.
+bool clientKeepsAlive(const httplib::Request &req)
+{
+    bool close = false, keep = false;
+    const std::size_t n = req.get_header_value_count("Connection");
+    for (std::size_t i = 0; i < n; ++i) {
+        std::string value = lowered(req.get_header_value("Connection", i));
+        for (std::size_t at = 0; at <= value.size();) {
+            const std::size_t comma = std::min(value.find(',', at), value.size());
+            const std::string token = trimmed(value.substr(at, comma - at));
+            close = close || token == "close";
+            keep = keep || token == "keep-alive";
+            at = comma + 1;
+        }
+    }
+    if (close)
+        return false;
+    return req.version == "HTTP/1.1" || (req.version == "HTTP/1.0" && keep);
+}
+
+// The answer to a request that finds the queue full: the client is told to come back, rather
+// than find its connection closed without a word.
+std::string busyAnswer(const std::string &method)
+{
+    static const std::string body = [] {
+        nlohmann::ordered_json j;
+        j["success"] = false;
+        j["message"] = "Der Server ist ausgelastet. Bitte in einer Sekunde erneut versuchen.";
+        return j.dump();
+    }();
+    return "HTTP/1.1 503 Service Unavailable\r\nContent-Type: application/json; charset=utf-8\r\n"
+           "Retry-After: " +
+           std::to_string(kBusyRetrySeconds) +
+           "\r\nConnection: close\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n" +
+           (method == "HEAD" ? std::string() : body);
+}
+
+void socketAddress(int fd, bool local, std::string &ip, int &port)
+{
+    sockaddr_storage addr{};
+    socklen_t len = sizeof addr;
+    const int r = local ? getsockname(fd, reinterpret_cast<sockaddr *>(&addr), &len)
+                        : getpeername(fd, reinterpret_cast<sockaddr *>(&addr), &len);
+    if (r != 0)
+        return;
+    char text[INET6_ADDRSTRLEN] = {};
+    if (addr.ss_family == AF_INET) {
+        const auto *a = reinterpret_cast<const sockaddr_in *>(&addr);
+        inet_ntop(AF_INET, &a->sin_addr, text, sizeof text);
+        port = ntohs(a->sin_port);
+    } else if (addr.ss_family == AF_INET6) {
+        const auto *a = reinterpret_cast<const sockaddr_in6 *>(&addr);
+        inet_ntop(AF_INET6, &a->sin6_addr, text, sizeof text);
+        port = ntohs(a->sin6_port);
+    }
+    ip = text;
 }
 
 // The request parser reads through this: first what the waiting thread collected, then the
@@ -184,26 +292,7 @@ private:
         }
     }
 
-    void address(bool local, std::string &ip, int &port) const
-    {
-        sockaddr_storage addr{};
-        socklen_t len = sizeof addr;
-        const int r = local ? getsockname(m_c.fd, reinterpret_cast<sockaddr *>(&addr), &len)
-                            : getpeername(m_c.fd, reinterpret_cast<sockaddr *>(&addr), &len);
-        if (r != 0)
-            return;
-        char text[INET6_ADDRSTRLEN] = {};
-        if (addr.ss_family == AF_INET) {
-            const auto *a = reinterpret_cast<const sockaddr_in *>(&addr);
-            inet_ntop(AF_INET, &a->sin_addr, text, sizeof text);
-            port = ntohs(a->sin_port);
-        } else if (addr.ss_family == AF_INET6) {
-            const auto *a = reinterpret_cast<const sockaddr_in6 *>(&addr);
-            inet_ntop(AF_INET6, &a->sin6_addr, text, sizeof text);
-            port = ntohs(a->sin6_port);
-        }
-        ip = text;
-    }
+    void address(bool local, std::string &ip, int &port) const { socketAddress(m_c.fd, local, ip, port); }
 
     Connection &m_c;
     int m_readSeconds;
@@ -221,7 +310,10 @@ public:
 
 struct GuardedHttpsServer::Private
 {
-    explicit Private(GuardedHttpsServer &s, const ConnectionLimits &l) : server(s), limits(normalised(l)) {}
+    Private(GuardedHttpsServer &s, const ConnectionLimits &l, HeldBack h)
+        : server(s), limits(normalised(l)), heldBack(std::move(h))
+    {
+    }
 
     // At least one worker, and at least one of them open to anonymous requests ("/status/alive").
     static ConnectionLimits normalised(ConnectionLimits l)
@@ -233,6 +325,7 @@ struct GuardedHttpsServer::Private
 
     GuardedHttpsServer &server;
     const ConnectionLimits limits;
+    const HeldBack heldBack;
     SSL_CTX *ctx = nullptr;
     int wakeFd = -1;
     std::atomic<bool> stopping{false};
@@ -271,14 +364,40 @@ struct GuardedHttpsServer::Private
         wake();
     }
 
-    void toWorkers(ConnectionPtr c)
+    // A complete head goes to the queue of its kind; when the queue is full it is given back,
+    // with its refusal to be sent.
+    ConnectionPtr toWorkers(ConnectionPtr c)
     {
-        c->credentials = headHasCredentials(*c);
-        std::lock_guard lock(readyMutex);
-        if (withCredentials.size() + anonymous.size() >= std::size_t(limits.maxQueued))
-            return;
-        (c->credentials ? withCredentials : anonymous).push_back(std::move(c));
-        readyChanged.notify_one();
+        const RequestHead head = readHead(*c);
+        // Credentials that failed a moment ago earn no reserved worker: a flood of wrong
+        // passwords queues with the anonymous requests instead of ahead of them.
+        c->credentials =
+            head.hasAuthorization && !(heldBack && heldBack(c->remote, head.path, head.authorization));
+        {
+            std::lock_guard lock(readyMutex);
+            if (withCredentials.size() + anonymous.size() < std::size_t(limits.maxQueued)) {
+                (c->credentials ? withCredentials : anonymous).push_back(std::move(c));
+                readyChanged.notify_one();
+                return nullptr;
+            }
+        }
+        c->out = busyAnswer(head.method);
+        c->sent = 0;
+        c->phase = Connection::Phase::Answering;
+        c->deadline = Clock::now() + std::chrono::seconds(limits.readSeconds);
+        return c;
+    }
+
+    // The answer is out: no more is sent, and what the client still sends is read and dropped
+    // for a while, so that it gets to read the answer instead of a reset connection.
+    static void startDraining(Connection &c)
+    {
+        SSL_shutdown(c.ssl);
+        c.finishedHandshake = false;
+        ::shutdown(c.fd, SHUT_WR);
+        c.phase = Connection::Phase::Draining;
+        c.wantWrite = false;
+        c.deadline = Clock::now() + std::chrono::seconds(kDrainSeconds);
     }
 
     enum class Step { Wait, Ready, Drop };
@@ -287,6 +406,8 @@ struct GuardedHttpsServer::Private
     Step advance(Connection &c)
     {
         ERR_clear_error();
+        if (c.phase == Connection::Phase::Answering)
+            return answer(c);
         if (c.phase == Connection::Phase::Draining)
             return drain(c);
         if (c.phase == Connection::Phase::Handshake) {
@@ -317,6 +438,18 @@ struct GuardedHttpsServer::Private
         }
     }
 
+    Step answer(Connection &c)
+    {
+        while (c.sent < c.out.size()) {
+            const int n = SSL_write(c.ssl, c.out.data() + c.sent, int(c.out.size() - c.sent));
+            if (n <= 0)
+                return wantsMore(c, n);
+            c.sent += std::size_t(n);
+        }
+        startDraining(c);
+        return drain(c);
+    }
+
     Step drain(Connection &c)
     {
         char buffer[16384];
@@ -345,6 +478,19 @@ struct GuardedHttpsServer::Private
         }
     }
 
+    // Where a connection goes after a step: to the workers, on waiting here, or closed.
+    void place(ConnectionPtr c, Step step, std::vector<ConnectionPtr> &waiting)
+    {
+        if (step == Step::Ready) {
+            c = toWorkers(std::move(c));
+            if (!c)
+                return;
+            step = advance(*c); // a refusal goes out at once when the socket takes it
+        }
+        if (step == Step::Wait)
+            waiting.push_back(std::move(c));
+    }
+
     void waitLoop()
     {
         std::vector<ConnectionPtr> open;
@@ -357,14 +503,10 @@ struct GuardedHttpsServer::Private
             }
             for (ConnectionPtr &c : added) {
                 // A connection back from a worker may hold the next request already.
-                if (c->phase != Connection::Phase::Handshake) {
-                    const Step step = advance(*c);
-                    if (step == Step::Ready)
-                        toWorkers(std::move(c));
-                    if (step != Step::Wait)
-                        continue;
-                }
-                open.push_back(std::move(c));
+                if (c->phase == Connection::Phase::Handshake)
+                    open.push_back(std::move(c));
+                else
+                    place(std::move(c), advance(*c), open);
             }
             // When full, the connection that has waited longest makes room: a client that works
             // finishes its handshake and head in moments, one that stalls is the oldest soon.
@@ -399,10 +541,7 @@ struct GuardedHttpsServer::Private
                     step = advance(*c);
                 if (step == Step::Wait && now >= c->deadline)
                     step = Step::Drop;
-                if (step == Step::Ready)
-                    toWorkers(std::move(c));
-                else if (step == Step::Wait)
-                    still.push_back(std::move(c));
+                place(std::move(c), step, still);
             }
             open.swap(still);
         }
@@ -444,6 +583,7 @@ struct GuardedHttpsServer::Private
     {
         c->closeAfter = false;
         c->refused = false;
+        c->keepAlive = false;
         c->bodyLeft = kUnlimited;
         bool closed = false;
         bool ok = false;
@@ -454,17 +594,13 @@ struct GuardedHttpsServer::Private
             currentConnection = nullptr;
         }
         if (c->refused && !stopping) {
-            // The answer is out; no more is sent, and what the client still sends is dropped.
-            SSL_shutdown(c->ssl);
-            c->finishedHandshake = false;
-            ::shutdown(c->fd, SHUT_WR);
-            c->phase = Connection::Phase::Draining;
-            c->wantWrite = false;
-            c->deadline = Clock::now() + std::chrono::seconds(kDrainSeconds);
+            startDraining(*c);
             toWaiting(std::move(c));
             return;
         }
-        if (!ok || closed || c->closeAfter || stopping)
+        // The answer said whether the connection stays open (see keepAliveHeaders); the parser's
+        // own view is not used, so that a pipelined request is never dropped without a word.
+        if (!ok || !c->keepAlive || c->closeAfter || stopping)
             return;
         c->in.erase(0, c->used);
         c->used = 0;
@@ -477,8 +613,8 @@ struct GuardedHttpsServer::Private
     }
 };
 
-GuardedHttpsServer::GuardedHttpsServer(const ConnectionLimits &limits)
-    : d(std::make_unique<Private>(*this, limits))
+GuardedHttpsServer::GuardedHttpsServer(const ConnectionLimits &limits, HeldBack heldBack)
+    : d(std::make_unique<Private>(*this, limits, std::move(heldBack)))
 {
     // A client that goes away while we write must not end the process.
     std::signal(SIGPIPE, SIG_IGN);
@@ -488,6 +624,10 @@ GuardedHttpsServer::GuardedHttpsServer(const ConnectionLimits &limits)
     set_keep_alive_timeout(limits.keepAliveSeconds);
     set_read_timeout(limits.readSeconds, 0);
     set_write_timeout(limits.readSeconds, 0);
+    // Runs as each answer's head is written: it says whether the connection stays open, and
+    // serve() then does what it said.
+    set_post_routing_handler(
+        [this](const httplib::Request &req, httplib::Response &res) { keepAliveHeaders(req, res); });
     d->waiter = std::thread([this] { d->waitLoop(); });
     for (int i = 0; i < d->limits.workers; ++i)
         d->workers.emplace_back([this] { d->workLoop(); });
@@ -574,6 +714,23 @@ void GuardedHttpsServer::shutdown()
     d->arriving.clear();
 }
 
+void GuardedHttpsServer::keepAliveHeaders(const httplib::Request &req, httplib::Response &res)
+{
+    Connection *c = currentConnection;
+    const bool keep = c && !c->closeAfter && !d->stopping && clientKeepsAlive(req);
+    if (c)
+        c->keepAlive = keep;
+    res.headers.erase("Connection");
+    res.headers.erase("Keep-Alive");
+    if (!keep) {
+        res.set_header("Connection", "close");
+        return;
+    }
+    if (req.version == "HTTP/1.0")
+        res.set_header("Connection", "keep-alive");
+    res.set_header("Keep-Alive", "timeout=" + std::to_string(d->limits.keepAliveSeconds));
+}
+
 void GuardedHttpsServer::closeAfterAnswer()
 {
     if (currentConnection) {
@@ -600,6 +757,8 @@ bool GuardedHttpsServer::process_and_close_socket(socket_t sock)
         return false;
     }
     auto c = std::make_unique<Connection>(sock, ssl);
+    int port = 0;
+    socketAddress(sock, false, c->remote, port);
     const int flags = fcntl(sock, F_GETFL, 0);
     if (flags < 0 || fcntl(sock, F_SETFL, flags | O_NONBLOCK) != 0 || SSL_set_fd(ssl, sock) != 1)
         return false;

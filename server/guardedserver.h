@@ -4,9 +4,11 @@
 // thread runs every TLS handshake and collects every request head under a deadline, and only a
 // complete head goes to a worker. Between two requests a connection waits there again.
 // Requests that carry credentials have workers of their own in reserve, so signed-in work is
-// served while anonymous requests queue.
+// served while anonymous requests queue. A request that finds the queue full is answered 503 at
+// once; pipelined requests are answered in order.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -19,7 +21,13 @@ namespace ovrak {
 class GuardedHttpsServer : public httplib::Server
 {
 public:
-    explicit GuardedHttpsServer(const ConnectionLimits &limits);
+    // Whether the credentials of a request head are held back after failed sign-ins (client
+    // address, path, value of the "Authorization" header): such a request queues with the
+    // anonymous ones. Asked on the waiting thread: it must answer at once.
+    using HeldBack = std::function<bool(const std::string &client, const std::string &path,
+                                        const std::string &authorization)>;
+
+    explicit GuardedHttpsServer(const ConnectionLimits &limits, HeldBack heldBack = {});
     ~GuardedHttpsServer() override;
     GuardedHttpsServer(const GuardedHttpsServer &) = delete;
     GuardedHttpsServer &operator=(const GuardedHttpsServer &) = delete;
@@ -41,6 +49,8 @@ public:
 
 private:
     bool process_and_close_socket(socket_t sock) override;
+    // Makes the answer's head say whether the connection stays open, and remembers it.
+    void keepAliveHeaders(const httplib::Request &req, httplib::Response &res);
 
     struct Private;
     std::unique_ptr<Private> d;

@@ -6,6 +6,7 @@
 
 #include <QHash>
 #include <QString>
+#include <condition_variable>
 #include <functional>
 #include <mutex>
 
@@ -28,6 +29,13 @@ public:
 
     // Milliseconds until a check for the client and account is taken again; 0: now.
     qint64 waitMs(const QString &client, const QString &account) const;
+    // Takes a check for the client and account, or false while they wait. Checks that run side
+    // by side count as if those still running had failed: one that would be held back should
+    // they fail waits for them to finish, so that parallel guesses get no more checks than one
+    // patient guesser, and parallel right passwords all pass. Each admitted check is finished.
+    bool admit(const QString &client, const QString &account);
+    void finish(const QString &client, const QString &account, bool passed);
+    // A failure or a success outside an admitted check.
     void failed(const QString &client, const QString &account);
     void succeeded(const QString &client, const QString &account);
 
@@ -35,6 +43,7 @@ private:
     struct State
     {
         int failures = 0;
+        int running = 0; // admitted checks not finished yet
         qint64 last = 0;
         qint64 until = 0;
     };
@@ -42,10 +51,14 @@ private:
 
     qint64 now() const;
     qint64 waitOf(const Table &table, const QString &key, qint64 at) const;
+    // True when the running checks of the key decide whether a further one waits.
+    bool mustAwaitRunning(const Table &table, const QString &key, qint64 at) const;
     void fail(Table &table, const QString &key, qint64 at);
+    void clear(Table &table, const QString &key);
 
     Clock m_clock;
     mutable std::mutex m_mutex;
+    std::condition_variable m_finished;
     Table m_clients;
     Table m_accounts;
 };

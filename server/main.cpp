@@ -6,7 +6,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
-#include <QSaveFile>
 #include <QStandardPaths>
 #include <QTextStream>
 #include <csignal>
@@ -14,13 +13,14 @@
 
 #include "core/db/connection.h"
 #include "server/demo/aufnahmedemo.h"
-#include "server/demo/uvddemo.h"
 #include "server/demo/kartenseitendemo.h"
 #include "server/demo/leereschule.h"
+#include "server/demo/uvddemo.h"
 #include "server/demo/wiedervorlagedemo.h"
 #include "server/demoschool.h"
 #include "server/ovrakserver.h"
 #include "server/password.h"
+#include "server/privatefiles.h"
 #include "server/schemaregistry.h"
 #include "server/schooldatabase.h"
 #include "server/serverconfig.h"
@@ -47,16 +47,6 @@ bool readSecretFile(const QString &path, QString &secret)
         return false;
     secret = QString::fromUtf8(f.readLine()).trimmed();
     return !secret.isEmpty();
-}
-
-bool writePrivateFile(const QString &path, const QString &text)
-{
-    QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly))
-        return false;
-    f.setPermissions(QFile::ReadOwner | QFile::WriteOwner);
-    f.write(text.toUtf8());
-    return f.commit();
 }
 
 QString randomSecret()
@@ -153,7 +143,7 @@ bool createDemo(ServerConfig &config, const QString &schema, const DemoOptions &
     for (const DemoAccount &a : accounts)
         out << "  " << a.login << " / " << a.password << "   ("
             << (empty ? QStringLiteral("Administrator") : demo::demoAccountRole(a.login)) << ")\n";
-    if (!writePrivateFile(accessFile, text)) {
+    if (!writePrivateFile(accessFile, text.toUtf8())) {
         complain(QStringLiteral("%1 kann nicht geschrieben werden.").arg(accessFile));
         return false;
     }
@@ -251,7 +241,7 @@ int main(int argc, char **argv)
                             : QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
     config.dataFolder = QDir(config.dataFolder).absolutePath();
     QString error;
-    if (!QDir().mkpath(config.dataFolder) || !config.loadFile(&error)) {
+    if (!makePrivateFolder(config.dataFolder) || !config.loadFile(&error)) {
         complain(error.isEmpty() ? QStringLiteral("Datenordner %1 nicht nutzbar.").arg(config.dataFolder)
                                  : error);
         return 1;
@@ -396,7 +386,7 @@ int main(int argc, char **argv)
         return 1;
     }
     if (parser.isSet(portFileOpt) &&
-        !writePrivateFile(parser.value(portFileOpt), QString::number(server.port()) + QLatin1Char('\n'))) {
+        !writePrivateFile(parser.value(portFileOpt), QByteArray::number(server.port()) + '\n')) {
         complain(QStringLiteral("%1 kann nicht geschrieben werden.").arg(parser.value(portFileOpt)));
         server.stop();
         return 1;

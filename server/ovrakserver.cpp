@@ -69,7 +69,11 @@ bool OvrakServer::start(QString *error)
         std::fprintf(stderr, "ovrak-server: %s\n", escapeForLog(why.toStdString()).c_str());
     upgradeRegisteredDatabases(d->registry, d->databases);
 
-    d->server = std::make_unique<GuardedHttpsServer>(d->config.limits);
+    d->server = std::make_unique<GuardedHttpsServer>(
+        d->config.limits,
+        [this](const std::string &client, const std::string &path, const std::string &authorization) {
+            return d->context.heldBack(client, path, authorization);
+        });
     std::string tlsError;
     if (!d->server->useCertificate(QFile::encodeName(d->tls.certificate).toStdString(),
                                    QFile::encodeName(d->tls.key).toStdString(), &tlsError)) {

@@ -81,6 +81,13 @@ bool bcryptCheck(const QString &password, const QString &hash)
     return util::BcryptCheck(password, hash);
 }
 
+// bcrypt reads 72 bytes and stops at a NUL byte: a candidate that could never have been set would
+// match on its prefix alone.
+bool couldBeSet(const QString &password)
+{
+    return acceptablePassword(password, nullptr, EmptyPassword::Allowed);
+}
+
 } // namespace
 
 QString hashPassword(const QString &password, int cost)
@@ -92,9 +99,11 @@ bool verifyPassword(const QString &password, const QString &hash)
 {
     if (hash.isEmpty())
         return false;
-    if (verifiedCache().contains(password, hash))
+    const bool settable = couldBeSet(password);
+    if (settable && verifiedCache().contains(password, hash))
         return true;
-    if (!bcryptCheck(password, hash))
+    // Hashed all the same, so that such a candidate costs what a wrong password costs.
+    if (!bcryptCheck(password, hash) || !settable)
         return false;
     verifiedCache().add(password, hash);
     return true;
@@ -102,7 +111,7 @@ bool verifyPassword(const QString &password, const QString &hash)
 
 bool recentlyVerified(const QString &password, const QString &hash)
 {
-    return !hash.isEmpty() && verifiedCache().contains(password, hash);
+    return !hash.isEmpty() && couldBeSet(password) && verifiedCache().contains(password, hash);
 }
 
 void spendFailedCheck(const QString &password)

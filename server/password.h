@@ -9,7 +9,9 @@ namespace ovrak {
 // A new "$2a$10$..." hash of the password with a random salt; empty on failure.
 QString hashPassword(const QString &password, int cost = 10);
 
-// True when the password matches the bcrypt hash; an empty or unreadable hash never matches.
+// True when the password matches the bcrypt hash; an empty or unreadable hash never matches, nor
+// does a candidate that acceptablePassword() refuses (bcrypt would read only its first 72 bytes, up
+// to a NUL), which costs the same work as a wrong one.
 bool verifyPassword(const QString &password, const QString &hash);
 
 // True only for a password checked successfully against this hash a short while ago: no hashing

@@ -6,7 +6,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
-#include <QSaveFile>
 #include <QSet>
 #include <climits>
 #include <memory>
@@ -65,14 +64,7 @@ private:
 
     bool save(const QString &schema, const Json &entries, QString *error) const
     {
-        makePrivateFolder(QFileInfo(file(schema)).absolutePath());
-        QSaveFile f(file(schema));
-        const QByteArray bytes = QByteArray::fromStdString(entries.dump(1));
-        if (f.open(QIODevice::WriteOnly) && makeOwnerOnly(f) && f.write(bytes) == bytes.size() && f.commit())
-            return true;
-        if (error)
-            *error = f.errorString();
-        return false;
+        return writePrivateFile(file(schema), QByteArray::fromStdString(entries.dump(1)), error);
     }
 
     QString m_dataFolder;
@@ -486,16 +478,13 @@ void registerResubmissionRoutes(httplib::Server &server, RouteContext &context)
         }
         // Kept as delivered until the grades are taken over.
         const QString folder = context.config.dataFolder + QStringLiteral("/zvq/") + entry.name.toLower();
-        makePrivateFolder(context.config.dataFolder + QStringLiteral("/zvq"));
-        makePrivateFolder(folder);
-        QSaveFile f(folder +
-                    QStringLiteral("/import-%1-%2.json")
-                        .arg(QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMddHHmmsszzz")))
-                        .arg(QRandomGenerator::global()->generate() % 100000));
-        const QByteArray bytes = QByteArray::fromStdString(req.body);
-        if (!f.open(QIODevice::WriteOnly) || !makeOwnerOnly(f) || f.write(bytes) != bytes.size() ||
-            !f.commit()) {
-            RouteContext::sendError(res, 500, f.errorString());
+        QString why;
+        if (!writePrivateFile(folder + QStringLiteral("/import-%1-%2.json")
+                                           .arg(QDateTime::currentDateTimeUtc().toString(
+                                               QStringLiteral("yyyyMMddHHmmsszzz")))
+                                           .arg(QRandomGenerator::global()->generate() % 100000),
+                              QByteArray::fromStdString(req.body), &why)) {
+            RouteContext::sendError(res, 500, why);
             return;
         }
         res.status = 204;

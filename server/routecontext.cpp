@@ -15,6 +15,21 @@
 
 namespace ovrak {
 
+namespace {
+
+// The schema of a path /db/<schema>/...
+bool schemaOfPath(const std::string &path, std::string &schema)
+{
+    static const std::regex schoolPath(R"(/db/([^/]+)/.*)");
+    std::smatch match;
+    if (!std::regex_match(path, match, schoolPath))
+        return false;
+    schema = match[1].str();
+    return true;
+}
+
+} // namespace
+
 RouteContext::RouteContext(const ServerConfig &cfg, SchemaRegistry &reg, SchoolDatabases &dbs)
     : config(cfg), registry(reg), databases(dbs)
 {
@@ -23,7 +38,11 @@ RouteContext::RouteContext(const ServerConfig &cfg, SchemaRegistry &reg, SchoolD
 
 bool RouteContext::basicCredentials(const httplib::Request &req, QString &user, QString &password)
 {
-    const std::string header = req.get_header_value("Authorization");
+    return basicCredentials(req.get_header_value("Authorization"), user, password);
+}
+
+bool RouteContext::basicCredentials(const std::string &header, QString &user, QString &password)
+{
     static const std::string prefix = "Basic ";
     if (header.size() <= prefix.size() || header.compare(0, prefix.size(), prefix) != 0)
         return false;
@@ -38,6 +57,27 @@ bool RouteContext::basicCredentials(const httplib::Request &req, QString &user, 
     user = text.left(colon);
     password = text.mid(colon + 1);
     return true;
+}
+
+QString RouteContext::schoolAccount(const QString &schema, const QString &user)
+{
+    return schema.toLower() + QLatin1Char('/') + user.toLower();
+}
+
+bool RouteContext::heldBack(const std::string &client, const std::string &path,
+                            const std::string &authorization) const
+{
+    QString user, password;
+    if (!basicCredentials(authorization, user, password))
+        return false;
+    QString account;
+    std::string schema;
+    if (isRootName(user))
+        account = user;
+    else if (schemaOfPath(path, schema)) // the path of the head as sent, not yet decoded
+        account = schoolAccount(
+            QString::fromUtf8(QByteArray::fromPercentEncoding(QByteArray::fromStdString(schema))), user);
+    return throttle.waitMs(QString::fromStdString(client), account) > 0;
 }
 
 bool RouteContext::isRootName(const QString &user) const
@@ -79,8 +119,10 @@ RouteContext::Verdict RouteContext::checkPassword(const httplib::Request &req, c
         if (recentlyVerified(password, hashes[i]))
             found << i;
     }
-    if (found.isEmpty()) {
-        if (throttle.waitMs(client, account) > 0)
+    if (!found.isEmpty()) {
+        throttle.succeeded(client, account);
+    } else {
+        if (!throttle.admit(client, account))
             return Verdict::Throttled;
         bool checked = false;
         for (int i = 0; i < hashes.size(); ++i) {
@@ -92,15 +134,11 @@ RouteContext::Verdict RouteContext::checkPassword(const httplib::Request &req, c
         }
         if (!checked)
             spendFailedCheck(password);
+        throttle.finish(client, account, !found.isEmpty());
     }
     if (matches)
         *matches = found;
-    if (found.isEmpty()) {
-        throttle.failed(client, account);
-        return Verdict::Wrong;
-    }
-    throttle.succeeded(client, account);
-    return Verdict::Ok;
+    return found.isEmpty() ? Verdict::Wrong : Verdict::Ok;
 }
 
 void RouteContext::sendRefused(const httplib::Request &req, httplib::Response &res, Verdict verdict,
@@ -166,7 +204,7 @@ bool RouteContext::resolveSchema(const httplib::Request &req, httplib::Response 
     QStringList hashes;
     for (const QVariantList &row : std::as_const(rs.rows))
         hashes << row.value(2).toString();
-    const QString account = entry.name.toLower() + QLatin1Char('/') + user.toLower();
+    const QString account = schoolAccount(entry.name, user);
     QList<int> matches;
     const Verdict verdict = checkPassword(req, account, password, hashes, &matches);
     if (verdict != Verdict::Ok) {
@@ -244,12 +282,11 @@ bool RouteContext::checkBeforeBody(const httplib::Request &req, httplib::Respons
     // Upload routes check before they read; small bodies cost less than a second hash.
     if (upload || (!chunked && length <= kSmallBody))
         return true;
-    static const std::regex schoolPath(R"(/db/([^/]+)/.*)");
-    std::smatch match;
-    if (std::regex_match(req.path, match, schoolPath)) {
+    std::string schema;
+    if (schemaOfPath(req.path, schema)) {
         SchemaEntry entry;
         Caller caller;
-        return resolveSchema(req, res, match[1].str(), entry, caller, AnyUser);
+        return resolveSchema(req, res, schema, entry, caller, AnyUser);
     }
     if (isRoot(req))
         return true;

@@ -53,6 +53,13 @@ public:
 
     // The credentials of an HTTP basic "Authorization" header; false when there are none.
     static bool basicCredentials(const httplib::Request &req, QString &user, QString &password);
+    static bool basicCredentials(const std::string &header, QString &user, QString &password);
+    // The account a sign-in of the user into the school database of the schema checks.
+    static QString schoolAccount(const QString &schema, const QString &user);
+    // True when the credentials of a request (the value of its "Authorization" header) would be
+    // held back now after failed sign-ins, for the client or for the account they name. No
+    // password is checked.
+    bool heldBack(const std::string &client, const std::string &path, const std::string &authorization) const;
 
     // Root is decided by the user name first: other names cost no check of the root password.
     bool isRootName(const QString &user) const;

@@ -6,7 +6,6 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
-#include <QSaveFile>
 
 #include "server/privatefiles.h"
 
@@ -83,21 +82,8 @@ bool SchemaRegistry::saveLocked(QString *error)
             o.insert(QStringLiteral("pending"), true);
         list.append(o);
     }
-    makePrivateFolder(m_folder);
-    QSaveFile f(QDir(m_folder).filePath(QStringLiteral("schemata.json")));
-    if (!f.open(QIODevice::WriteOnly) || !makeOwnerOnly(f)) {
-        if (error)
-            *error = f.errorString();
-        return false;
-    }
-    f.setPermissions(QFile::ReadOwner | QFile::WriteOwner);
-    f.write(QJsonDocument(QJsonObject{{QStringLiteral("schemata"), list}}).toJson());
-    if (!f.commit()) {
-        if (error)
-            *error = f.errorString();
-        return false;
-    }
-    return true;
+    return writePrivateFile(QDir(m_folder).filePath(QStringLiteral("schemata.json")),
+                            QJsonDocument(QJsonObject{{QStringLiteral("schemata"), list}}).toJson(), error);
 }
 
 bool SchemaRegistry::find(const QString &name, SchemaEntry *entry) const

@@ -152,6 +152,14 @@ bool SchoolDatabases::createSchemaObjects(db::Connection &connection, SqlDialect
             return setError(error, QStringLiteral("%1\n%2").arg(why, sql.section(QLatin1Char('\n'), 0, 0)));
         }
     }
+    // A file tells which tables its schema version had, so that a restore can tell a table its
+    // version lacked from one that was dropped.
+    if (dialect == SqlDialect::SQLite &&
+        !connection.execute(
+            QStringLiteral("PRAGMA user_version = %1").arg(SchemaDescription::schoolDatabase().version()))) {
+        connection.rollback();
+        return setError(error, connection.lastErrorText());
+    }
     if (useTransaction && !connection.commit())
         return setError(error, connection.lastErrorText());
     return true;
@@ -400,6 +408,19 @@ qint64 bytesOf(const QVariant &v)
     }
 }
 
+// The schema version of a school file: the one it was stamped with, at least the latest that brought
+// one of its tables (files of earlier servers carry no stamp), at most this server's.
+int fileSchemaVersion(db::Connection &file, const QSet<QString> &tables)
+{
+    const SchemaDescription &schema = SchemaDescription::schoolDatabase();
+    int version = std::max(1, file.scalar(QStringLiteral("PRAGMA user_version")).toInt());
+    for (const SchemaTable &t : schema.tables()) {
+        if (tables.contains(t.name.toLower()))
+            version = std::max(version, t.since);
+    }
+    return std::min(version, schema.version());
+}
+
 QSet<QString> lowerSet(const QStringList &names)
 {
     QSet<QString> out;
@@ -541,10 +562,34 @@ bool SchoolDatabases::restoreFromSqlite(const SchemaEntry &entry, const QString 
     QSet<QString> tables;
     for (const QVariantList &row : std::as_const(real.rows))
         tables.insert(row.value(0).toString().toLower());
-    for (const char *needed : {"schueler", "eigeneschule", "schuljahresabschnitte"}) {
-        if (!tables.contains(QLatin1String(needed)))
+    for (const char *needed : {"Schueler", "EigeneSchule", "Schuljahresabschnitte"}) {
+        if (!tables.contains(QString::fromLatin1(needed).toLower()))
             return setError(error, QStringLiteral("Die Datei ist keine Schuldatenbank (Tabelle %1 fehlt).")
                                        .arg(QLatin1String(needed)));
+    }
+    // Every table the file's schema version had must be in it: one that is missing would be
+    // emptied. Tables of later versions are made empty, and the answer says so.
+    const int version = fileSchemaVersion(source, tables);
+    QStringList missing;
+    QStringList later;
+    for (const SchemaTable &t : SchemaDescription::schoolDatabase().tables()) {
+        if (!tables.contains(t.name.toLower()))
+            (t.since > version ? later : missing) << t.name;
+    }
+    if (!missing.isEmpty())
+        return setError(error, missing.size() == 1
+                                   ? QStringLiteral("Die Datei ist keine vollständige Schuldatenbank: die "
+                                                    "Tabelle %1 fehlt. Nichts wurde geändert.")
+                                         .arg(missing.first())
+                                   : QStringLiteral("Die Datei ist keine vollständige Schuldatenbank: die "
+                                                    "Tabellen %1 fehlen. Nichts wurde geändert.")
+                                         .arg(missing.join(QStringLiteral(", "))));
+    if (notes) {
+        for (const QString &name : std::as_const(later))
+            *notes << QStringLiteral("Die Tabelle %1 gab es in Version %2 der Schuldatenbank noch nicht; sie "
+                                     "ist leer angelegt.")
+                          .arg(name)
+                          .arg(version);
     }
     CopyOptions fromFile;
     fromFile.notes = notes;
@@ -556,6 +601,7 @@ bool SchoolDatabases::restoreFromSqlite(const SchemaEntry &entry, const QString 
         fromFile.skip = lowerSet(userTables());
         current.only = fromFile.skip;
     }
+    fromFile.skip += lowerSet(later); // noted above
 
     // The swap: under the locks, with the schema still there, the current users copied in last.
     auto swap = [&](db::Connection &staged, const std::function<bool(QString *)> &replace) {

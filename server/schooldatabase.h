@@ -82,7 +82,8 @@ public:
     // Writes the whole school database as an SQLite file (through a temporary file and a rename).
     bool exportSqlite(const SchemaEntry &entry, const QString &targetFile, QString *error = nullptr) const;
 
-    // Creates every table, index and view on an open, empty database.
+    // Creates every table, index and view on an open, empty database; an SQLite file is stamped with
+    // the schema version (PRAGMA user_version).
     static bool createSchemaObjects(db::Connection &connection, SqlDialect dialect, QString *error = nullptr);
 
     // Copies the rows of every table of the description from one open school database into another;
@@ -93,8 +94,9 @@ public:
 
     // Replaces the content of a school database by that of an SQLite school file: the rows of the
     // tables of the description only (never views of the file), within the restore limits. The new
-    // content is built aside; the locks are taken only to swap it in. A file without the school's
-    // main tables is refused; nothing is changed on failure.
+    // content is built aside; the locks are taken only to swap it in. A file that lacks a table of
+    // its schema version is refused (a table of a later version is made empty and noted); nothing
+    // is changed on failure.
     bool restoreFromSqlite(const SchemaEntry &entry, const QString &sqliteFile, QStringList *notes = nullptr,
                            QString *error = nullptr, RestoredUsers users = RestoredUsers::FromFile);
 

@@ -5,7 +5,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSaveFile>
 
 #include "server/privatefiles.h"
 
@@ -124,21 +123,7 @@ bool ServerConfig::saveFile(QString *error) const
             m.insert(QStringLiteral("password"), mariadb.password);
         o.insert(QStringLiteral("mariadb"), m);
     }
-    makePrivateFolder(dataFolder);
-    QSaveFile f(filePath());
-    if (!f.open(QIODevice::WriteOnly) || !makeOwnerOnly(f)) {
-        if (error)
-            *error = f.errorString();
-        return false;
-    }
-    f.setPermissions(QFile::ReadOwner | QFile::WriteOwner);
-    f.write(QJsonDocument(o).toJson());
-    if (!f.commit()) {
-        if (error)
-            *error = f.errorString();
-        return false;
-    }
-    return true;
+    return writePrivateFile(filePath(), QJsonDocument(o).toJson(), error);
 }
 
 QString ServerConfig::mariadbPasswordPath() const
@@ -166,19 +151,8 @@ bool ServerConfig::readMariaDbPassword(QString *error)
 
 bool ServerConfig::moveMariaDbPasswordOut(QString *error)
 {
-    makePrivateFolder(dataFolder);
-    QSaveFile f(mariadbPasswordPath());
-    if (!f.open(QIODevice::WriteOnly) || !makeOwnerOnly(f)) {
-        if (error)
-            *error = f.errorString();
+    if (!writePrivateFile(mariadbPasswordPath(), mariadb.password.toUtf8() + '\n', error))
         return false;
-    }
-    f.write(mariadb.password.toUtf8() + '\n');
-    if (!f.commit()) {
-        if (error)
-            *error = f.errorString();
-        return false;
-    }
     mariadbPasswordInFile = false;
     if (!saveFile(error)) {
         mariadbPasswordInFile = true;

@@ -2,7 +2,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QSaveFile>
 #include <memory>
 
 #include <openssl/bio.h>
@@ -41,16 +40,6 @@ bool addExtension(X509 *cert, int nid, const char *value)
     X509V3_set_ctx(&ctx, cert, cert, nullptr, nullptr, 0);
     ExtPtr ext(X509V3_EXT_conf_nid(nullptr, &ctx, nid, value));
     return ext && X509_add_ext(cert, ext.get(), -1) == 1;
-}
-
-bool writeFile(const QString &path, const QByteArray &bytes, QFile::Permissions perms)
-{
-    QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly))
-        return false;
-    f.setPermissions(perms);
-    f.write(bytes);
-    return f.commit();
 }
 
 // False also for a CA certificate, as earlier versions made it: it is made anew.
@@ -117,9 +106,9 @@ bool ensureTlsFiles(const QString &folder, TlsFiles &files, QString *error)
     if (!PEM_write_bio_PrivateKey(keyBio.get(), key.get(), nullptr, nullptr, 0, nullptr, nullptr) ||
         !PEM_write_bio_X509(certBio.get(), cert.get()))
         return fail(QStringLiteral("Schlüssel oder Zertifikat kann nicht geschrieben werden"));
-    if (!writeFile(files.key, bioBytes(keyBio.get()), QFile::ReadOwner | QFile::WriteOwner) ||
-        !writeFile(files.certificate, bioBytes(certBio.get()),
-                   QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther))
+    // The certificate is public by nature: every client reads it.
+    if (!writePrivateFile(files.key, bioBytes(keyBio.get())) ||
+        !writeFileWithMode(files.certificate, bioBytes(certBio.get()), 0644))
         return fail(QStringLiteral("Schlüssel oder Zertifikat kann nicht gespeichert werden"));
     return true;
 }

@@ -4,10 +4,10 @@
 #include <QDir>
 #include <QFile>
 #include <QHash>
-#include <QSaveFile>
 #include <QSet>
 
 #include "core/db/connection.h"
+#include "server/privatefiles.h"
 
 namespace ovrak::demo {
 
@@ -17,19 +17,6 @@ QString datum(const QVariant &v)
 {
     const QDate d = v.toDate().isValid() ? v.toDate() : QDate::fromString(v.toString().left(10), Qt::ISODate);
     return d.toString(QStringLiteral("dd.MM.yyyy"));
-}
-
-bool schreiben(const QString &pfad, const QStringList &zeilen, QString *error)
-{
-    QSaveFile f(pfad);
-    if (f.open(QIODevice::WriteOnly)) {
-        f.write(zeilen.join(QStringLiteral("\r\n")).toUtf8() + "\r\n");
-        if (f.commit())
-            return true;
-    }
-    if (error)
-        *error = QStringLiteral("%1 kann nicht geschrieben werden.").arg(pfad);
-    return false;
 }
 
 bool hatUmlautGross(const QString &s)
@@ -53,7 +40,7 @@ bool writeOutsideImportFiles(db::Connection &c, const QString &folder, QStringLi
             *error = QStringLiteral("Die eigene Schule der Demo fehlt.");
         return false;
     }
-    QDir().mkpath(folder);
+    makePrivateFolder(folder);
     const QDir ordner(folder);
 
     // Active students in a class of the current term, as the import finds them.
@@ -120,7 +107,7 @@ bool writeOutsideImportFiles(db::Connection &c, const QString &folder, QStringLi
                                schulen.at(k % schulen.size()),
                                wechsel.toString(QStringLiteral("dd.MM.yyyy")));
         }
-        if (!schreiben(aufnahmen, zeilen, error))
+        if (!writePrivateTextFile(aufnahmen, zeilen, util::TextEncoding::Utf8, error))
             return false;
         if (geschrieben)
             *geschrieben << aufnahmen;
@@ -174,7 +161,7 @@ bool writeOutsideImportFiles(db::Connection &c, const QString &folder, QStringLi
     }
     if (zeilen.size() == 1)
         return true;
-    if (!schreiben(zp10, zeilen, error))
+    if (!writePrivateTextFile(zp10, zeilen, util::TextEncoding::Utf8, error))
         return false;
     if (geschrieben)
         *geschrieben << zp10;

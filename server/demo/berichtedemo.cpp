@@ -6,6 +6,7 @@
 #include <stdexcept>
 
 #include "core/db/connection.h"
+#include "server/privatefiles.h"
 
 namespace ovrak::demo {
 
@@ -73,7 +74,7 @@ QStringList copyReportTemplates(const QString &templateFolder, const QString &gr
     const QDir source(templateFolder);
     const QString standard = QDir(groupFolder).filePath(QStringLiteral("Tessil-Reports/Standard"));
     for (const QString &folder : {standard, QDir(standard).filePath(QStringLiteral("Schnellzugriff"))}) {
-        if (!QDir().mkpath(folder)) {
+        if (!makePrivateFolder(folder)) {
             if (ok)
                 *ok = false;
             continue;
@@ -82,7 +83,7 @@ QStringList copyReportTemplates(const QString &templateFolder, const QString &gr
             const QString target = QDir(folder).filePath(name);
             if (QFileInfo::exists(target))
                 continue;
-            if (QFile::copy(source.filePath(name), target))
+            if (copyPrivateFile(source.filePath(name), target))
                 written << target;
             else if (ok)
                 *ok = false;

@@ -9,6 +9,7 @@
 
 #include "core/db/connection.h"
 #include "server/demo/demowriter.h"
+#include "server/privatefiles.h"
 
 namespace ovrak::demo {
 
@@ -238,21 +239,12 @@ private:
                 t->replace(QLatin1Char('/'), QLatin1Char('_')).replace(QLatin1Char('\\'), QLatin1Char('_'));
             const QString relativ = klasse + QLatin1Char('/') + name;
             const QString ordner = root + QLatin1Char('/') + relativ;
-            QDir().mkpath(ordner);
+            makePrivateFolder(ordner);
             if (i == 0)
-                writeFile(ordner + QStringLiteral("/Zeugnis_Halbjahr.txt"), "Zeugnis (Demo)");
-            else if (i == 2) {
-                QDir().mkpath(ordner + QStringLiteral("/Briefe"));
-                writeFile(ordner + QStringLiteral("/Briefe/Elternbrief.txt"), "Elternbrief (Demo)");
-            }
+                writePrivateFile(ordner + QStringLiteral("/Zeugnis_Halbjahr.txt"), "Zeugnis (Demo)");
+            else if (i == 2)
+                writePrivateFile(ordner + QStringLiteral("/Briefe/Elternbrief.txt"), "Elternbrief (Demo)");
         }
-    }
-
-    static void writeFile(const QString &path, const char *text)
-    {
-        QFile f(path);
-        if (f.open(QIODevice::WriteOnly | QIODevice::Truncate))
-            f.write(text);
     }
 
     SchoolForm m_form;

@@ -5,13 +5,13 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSaveFile>
 #include <QVariant>
 #include <stdexcept>
 
 #include <zip.h>
 
 #include "core/db/connection.h"
+#include "server/privatefiles.h"
 
 namespace ovrak::demo {
 
@@ -341,10 +341,8 @@ void writePrimaryCertificateData(db::Connection &c, int currentTermId)
 
     // The template and two assignment rows, the settings as the certificate dialog stores them.
     const QString ordner = gsZeugnisOrdner(c, schulNr);
-    QDir().mkpath(ordner);
     const QString vorlage = ordner + QStringLiteral("/GS-Zeugnisvorlage.docx");
-    QSaveFile f(vorlage);
-    if (!f.open(QIODevice::WriteOnly) || f.write(gsZeugnisVorlage()) < 0 || !f.commit())
+    if (!writePrivateFile(vorlage, gsZeugnisVorlage()))
         throw std::runtime_error("primary certificates: template not written");
     const QString gespeichert = QString(vorlage).replace(u'/', u'\\');
     QJsonArray rows;

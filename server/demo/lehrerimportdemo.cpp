@@ -3,9 +3,9 @@
 #include <QDir>
 #include <QSet>
 
-#include "core/util/ansitextfile.h"
 #include "server/demo/demowriter.h"
 #include "server/demo/gruppenoperationendemo.h"
+#include "server/privatefiles.h"
 
 namespace ovrak::demo {
 
@@ -155,10 +155,9 @@ void writeTeacherImportDemo(db::Connection &connection, int currentTermId, quint
     const QString nr = connection.scalar(QStringLiteral("SELECT SchulNr FROM EigeneSchule")).toString();
     const QString ordner = demoDocumentFolder(connection, nr);
     QStringList zeilen = teacherImportSample(connection);
-    if (QDir().mkpath(ordner) &&
-        !util::AnsiTextFile::write(QDir(ordner).filePath(QStringLiteral("Lehrer.txt")), zeilen))
-        util::AnsiTextFile::write(QDir(ordner).filePath(QStringLiteral("Lehrer.txt")), zeilen,
-                                  util::TextEncoding::Utf8Bom);
+    const QString datei = QDir(ordner).filePath(QStringLiteral("Lehrer.txt"));
+    if (!writePrivateTextFile(datei, zeilen))
+        writePrivateTextFile(datei, zeilen, util::TextEncoding::Utf8Bom);
 }
 
 } // namespace ovrak::demo

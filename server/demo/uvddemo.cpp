@@ -4,7 +4,7 @@
 #include <QFile>
 
 #include "core/db/connection.h"
-#include "core/util/ansitextfile.h"
+#include "server/privatefiles.h"
 
 namespace ovrak::demo {
 
@@ -65,7 +65,7 @@ bool writeUvdFile(db::Connection &c, const QString &folder, QStringList *geschri
     }
     // A class the school does not have: the import lists it.
     zeilen << QStringLiteral("\"99Z\";;2,0;D;D;");
-    if (!util::AnsiTextFile::write(pfad, zeilen, util::TextEncoding::Windows1252, error))
+    if (!writePrivateTextFile(pfad, zeilen, util::TextEncoding::Windows1252, error))
         return false;
     if (geschrieben)
         *geschrieben << pfad;

@@ -5,7 +5,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QVariant>
 
 #include <nlohmann/json.hpp>
@@ -70,14 +69,7 @@ bool writeDemoResubmissions(db::Connection &c, const QString &dataFolder, const 
         e["automatischErledigt"] = false;
         entries.push_back(e);
     }
-    makePrivateFolder(QFileInfo(file).absolutePath());
-    QSaveFile f(file);
-    const QByteArray bytes = QByteArray::fromStdString(entries.dump(1));
-    if (f.open(QIODevice::WriteOnly) && makeOwnerOnly(f) && f.write(bytes) == bytes.size() && f.commit())
-        return true;
-    if (error)
-        *error = QStringLiteral("%1 kann nicht geschrieben werden: %2").arg(file, f.errorString());
-    return false;
+    return writePrivateFile(file, QByteArray::fromStdString(entries.dump(1)), error);
 }
 
 } // namespace ovrak::demo

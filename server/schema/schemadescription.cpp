@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <QRegularExpression>
+#include <algorithm>
 #include <stdexcept>
 
 // The resource lives in a static library: register it explicitly before use.
@@ -94,6 +95,14 @@ const SchemaTable *SchemaDescription::table(const QString &name) const
     return nullptr;
 }
 
+int SchemaDescription::version() const
+{
+    int version = 1;
+    for (const SchemaTable &t : m_tables)
+        version = std::max(version, t.since);
+    return version;
+}
+
 const SchemaView *SchemaDescription::view(const QString &name) const
 {
     for (const SchemaView &v : m_views) {
@@ -145,7 +154,7 @@ bool SchemaDescription::parse(const QString &text, QString *error)
             if (known(name))
                 return fail(QStringLiteral("\"%1\" doppelt").arg(name));
             if (word == QLatin1String("table")) {
-                m_tables.append(SchemaTable{name, comment, {}, {}, {}, {}});
+                m_tables.append(SchemaTable{name, comment, {}, {}, {}, {}, 1});
                 table = &m_tables.last();
                 view = nullptr;
             } else if (word == QLatin1String("view")) {
@@ -199,6 +208,14 @@ bool SchemaDescription::parse(const QString &text, QString *error)
                 table->key = cols;
             else
                 table->indexes.append(SchemaIndex{cols, first == QLatin1String("unique")});
+            continue;
+        }
+        if (first == QLatin1String("since")) {
+            bool number = false;
+            const int version = words.size() == 2 ? words[1].toInt(&number) : 0;
+            if (!number || version < 1)
+                return fail(QStringLiteral("Schemaversion erwartet"));
+            table->since = version;
             continue;
         }
         if (first == QLatin1String("alias")) {

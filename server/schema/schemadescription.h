@@ -36,6 +36,7 @@ struct SchemaTable
     QList<SchemaColumn> columns;
     QList<SchemaIndex> indexes;
     QStringList aliases; // further names, offered as views
+    int since = 1;       // the schema version that brought the table
 
     const SchemaColumn *column(const QString &name) const; // without regard to case
     bool hasRowIdKey() const;                              // single integer key column
@@ -63,6 +64,8 @@ public:
     const QList<SchemaView> &views() const { return m_views; }
     const SchemaTable *table(const QString &name) const; // without regard to case
     const SchemaView *view(const QString &name) const;
+    // The schema version: the latest that brought a table.
+    int version() const;
 
 private:
     QList<SchemaTable> m_tables;

@@ -4,9 +4,12 @@
 #include <QByteArray>
 #include <QDir>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -17,6 +20,7 @@
 #include <openssl/pem.h>
 #include <openssl/ssl.h>
 #include <openssl/x509v3.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -55,6 +59,14 @@ public:
         return ok;
     }
     int port() const { return m_server->port(); }
+    // Creates the school database "schule1" as root; the status of the answer.
+    int createSchool() const
+    {
+        const auto res =
+            client(true)->Post("/api/schema/root/create/schule1",
+                               R"({"user":"schule_db","password":"Db-Kennwort 1"})", "application/json");
+        return res ? res->status : -1;
+    }
     QString dataFolder() const { return m_dir.path(); }
     OvrakServer &server() { return *m_server; }
 
@@ -126,6 +138,14 @@ public:
                      : ::send(m_fd, bytes.data(), bytes.size(), MSG_NOSIGNAL) == ssize_t(bytes.size());
     }
 
+    // What one read brings (empty on time-out or close).
+    std::string readSome()
+    {
+        char buffer[4096];
+        const int n = SSL_read(m_ssl, buffer, sizeof buffer);
+        return n > 0 ? std::string(buffer, std::size_t(n)) : std::string();
+    }
+
     // What arrives until the server closes the connection; closed is false when it stays open.
     std::string readToEnd(bool &closed)
     {
@@ -151,6 +171,17 @@ private:
     SSL_CTX *m_ctx = nullptr;
     SSL *m_ssl = nullptr;
 };
+
+// Sends the bytes on a new TLS connection and reads until the server closes it; false when the
+// connection cannot be made.
+bool exchange(int port, const std::string &bytes, std::string &answer, bool &closed)
+{
+    RawClient client;
+    if (!client.connectTcp(port) || !client.handshake() || !client.send(bytes))
+        return false;
+    answer = client.readToEnd(closed);
+    return true;
+}
 
 std::string basicAuth(const std::string &user, const std::string &password)
 {
@@ -271,11 +302,7 @@ TEST(HostileClients, BodiesAreRefusedFromTheHeadBeforeTheyAreRead)
 {
     Server server(ConnectionLimits{}, std::uint64_t(64) * 1024 * 1024);
     ASSERT_TRUE(server.start());
-    ASSERT_EQ(server.client(true)
-                  ->Post("/api/schema/root/create/schule1",
-                         R"({"user":"schule_db","password":"Db-Kennwort 1"})", "application/json")
-                  ->status,
-              200);
+    ASSERT_EQ(server.createSchool(), 200);
 
     const std::string root = basicAuth("root", kRootPassword);
     const std::string wrongRoot = basicAuth("root", "falsch");
@@ -305,12 +332,9 @@ TEST(HostileClients, BodiesAreRefusedFromTheHeadBeforeTheyAreRead)
         {post + root + "Transfer-Encoding: gzip, chunked\r\n\r\n", "400", "an encoding we cannot read"},
     };
     for (const auto &t : cases) {
-        RawClient client;
-        ASSERT_TRUE(client.connectTcp(server.port()));
-        ASSERT_TRUE(client.handshake());
-        ASSERT_TRUE(client.send(t.request));
+        std::string answer;
         bool closed = false;
-        const std::string answer = client.readToEnd(closed);
+        ASSERT_TRUE(exchange(server.port(), t.request, answer, closed)) << t.what;
         EXPECT_EQ(answer.substr(0, 12), std::string("HTTP/1.1 ") + t.status) << t.what << "\n" << answer;
         EXPECT_TRUE(closed) << t.what << ": the unread body must not be taken for a request";
     }
@@ -326,11 +350,7 @@ TEST(HostileClients, UploadOverTheLimitWithoutLengthIsCutAndLeavesNoFile)
 {
     Server server(ConnectionLimits{}, 64 * 1024);
     ASSERT_TRUE(server.start());
-    ASSERT_EQ(server.client(true)
-                  ->Post("/api/schema/root/create/schule1",
-                         R"({"user":"schule_db","password":"Db-Kennwort 1"})", "application/json")
-                  ->status,
-              200);
+    ASSERT_EQ(server.createSchool(), 200);
     // Chunks carry no total: the limit holds while the body is read.
     std::string body = "--xyz\r\nContent-Disposition: form-data; name=\"database\"; filename=\"a.sqlite\"\r\n"
                        "Content-Type: application/octet-stream\r\n\r\n" +
@@ -429,4 +449,214 @@ TEST(ServerCertificate, IsALeafForThisMachineAndACaCertificateIsMadeAnew)
     ASSERT_NE(X509_check_ca(load(tls.certificate).get()), 0);
     ASSERT_TRUE(ensureTlsFiles(dir.path(), tls));
     EXPECT_EQ(X509_check_ca(load(tls.certificate).get()), 0);
+}
+
+namespace {
+
+struct Answer
+{
+    int status = 0;
+    std::string connection; // the "Connection" header, lower case
+    std::string body;
+};
+
+// The answers in a byte stream, each with a Content-Length.
+std::vector<Answer> answersIn(const std::string &bytes)
+{
+    std::vector<Answer> out;
+    std::size_t at = 0;
+    while (at < bytes.size()) {
+        const std::size_t headEnd = bytes.find("\r\n\r\n", at);
+        if (headEnd == std::string::npos || bytes.compare(at, 9, "HTTP/1.1 ") != 0)
+            break;
+        Answer a;
+        a.status = std::stoi(bytes.substr(at + 9, 3));
+        std::size_t length = 0;
+        for (std::size_t line = bytes.find("\r\n", at) + 2; line < headEnd;) {
+            const std::size_t next = bytes.find("\r\n", line);
+            std::string header = bytes.substr(line, next - line);
+            std::string name = header.substr(0, header.find(':'));
+            std::transform(name.begin(), name.end(), name.begin(),
+                           [](unsigned char c) { return std::tolower(c); });
+            std::string value = header.substr(header.find(':') + 1);
+            value.erase(0, value.find_first_not_of(' '));
+            std::transform(value.begin(), value.end(), value.begin(),
+                           [](unsigned char c) { return std::tolower(c); });
+            if (name == "content-length")
+                length = std::stoul(value);
+            else if (name == "connection")
+                a.connection = value;
+            line = next + 2;
+        }
+        a.body = bytes.substr(headEnd + 4, length);
+        out.push_back(a);
+        at = headEnd + 4 + length;
+    }
+    return out;
+}
+
+} // namespace
+
+// Requests sent one after the other without waiting are answered in order; a connection that
+// ends early says so in its last answer, and no request goes unanswered without a word.
+TEST(HostileClients, PipelinedRequestsAreAnsweredInOrder)
+{
+    Server server;
+    ASSERT_TRUE(server.start());
+    const std::string alive = "GET /status/alive HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
+    const std::string version =
+        "GET /status/version HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n";
+    const std::string root = basicAuth("root", kRootPassword);
+    const struct
+    {
+        const char *what;
+        std::string requests; // in one write
+        std::vector<std::string> bodies;
+    } cases[] = {
+        {"two GETs", alive + version, {"true", "\"3.0.0\""}},
+        {"three, the first signed in",
+         "GET /config/db/schemata HTTP/1.1\r\nHost: 127.0.0.1\r\n" + root + "\r\n" + alive + version,
+         {"[]", "true", "\"3.0.0\""}},
+        {"HTTP/1.0 asking to keep the connection",
+         "GET /status/alive HTTP/1.0\r\nConnection: keep-alive\r\n\r\n" + version,
+         {"true", "\"3.0.0\""}},
+        {"HTTP/1.0 without asking", "GET /status/alive HTTP/1.0\r\n\r\n" + version, {"true"}},
+        {"the first asks to close",
+         "GET /status/alive HTTP/1.1\r\nConnection: Close\r\n\r\n" + version,
+         {"true"}},
+        {"the first is refused", "GET /status/alive HTTP/1.1\r\nContent-Length: 2\r\n\r\n{}" + version, {""}},
+    };
+    for (const auto &t : cases) {
+        std::string bytes;
+        bool closed = false;
+        ASSERT_TRUE(exchange(server.port(), t.requests, bytes, closed)) << t.what;
+        EXPECT_TRUE(closed) << t.what;
+        const std::vector<Answer> answers = answersIn(bytes);
+        ASSERT_EQ(answers.size(), t.bodies.size()) << t.what << "\n" << bytes;
+        for (std::size_t i = 0; i < answers.size(); ++i) {
+            if (!t.bodies[i].empty())
+                EXPECT_EQ(answers[i].body, t.bodies[i]) << t.what << ", answer " << i + 1;
+            EXPECT_EQ(answers[i].connection == "close", i + 1 == answers.size())
+                << t.what << ", answer " << i + 1 << ": only the last says the connection closes\n"
+                << bytes;
+        }
+    }
+}
+
+// With every worker busy and every place in the queue taken, a further request is told to come
+// back (503 with "Retry-After") at once; every queued one is answered once workers are free.
+TEST(HostileClients, ARequestThatFindsTheQueueFullIsToldToComeBack)
+{
+    const int kRequests = 500;
+    const ConnectionLimits limits; // the defaults: 8 workers, 256 places in the queue
+    // Both ends of every connection live in this process.
+    rlimit files{};
+    getrlimit(RLIMIT_NOFILE, &files);
+    files.rlim_cur = std::max<rlim_t>(files.rlim_cur, std::min<rlim_t>(files.rlim_max, 4096));
+    setrlimit(RLIMIT_NOFILE, &files);
+    if (files.rlim_cur < rlim_t(2 * kRequests + 200))
+        GTEST_SKIP() << "too few file descriptors: " << files.rlim_cur;
+    Server server(limits);
+    ASSERT_TRUE(server.start());
+
+    // Each worker takes a request whose body it then waits for.
+    std::vector<std::unique_ptr<RawClient>> holders;
+    for (int i = 0; i < limits.workers; ++i) {
+        holders.push_back(std::make_unique<RawClient>());
+        RawClient &h = *holders.back();
+        ASSERT_TRUE(h.connectTcp(server.port()));
+        ASSERT_TRUE(h.handshake());
+        ASSERT_TRUE(
+            h.send("POST /db/keine/wiedervorlage/neu HTTP/1.1\r\nHost: 127.0.0.1\r\n" +
+                   basicAuth("root", kRootPassword) +
+                   "Content-Type: application/json\r\nExpect: 100-continue\r\nContent-Length: 2\r\n\r\n"));
+        EXPECT_EQ(h.readSome().substr(0, 12), "HTTP/1.1 100") << "a worker waits for the body";
+    }
+
+    std::mutex mutex;
+    std::condition_variable changed;
+    int answered = 0, refused = 0, other = 0;
+    std::vector<std::thread> clients;
+    for (int i = 0; i < kRequests; ++i)
+        clients.emplace_back([&] {
+            auto client = server.client(false);
+            client->set_connection_timeout(15, 0);
+            client->set_read_timeout(15, 0);
+            const auto res = client->Get("/status/alive");
+            std::lock_guard lock(mutex);
+            if (res && res->status == 200)
+                ++answered;
+            else if (res && res->status == 503 && res->get_header_value("Retry-After") == "1")
+                ++refused;
+            else
+                ++other;
+            changed.notify_all();
+        });
+    {
+        std::unique_lock lock(mutex);
+        EXPECT_TRUE(changed.wait_for(lock, std::chrono::seconds(15),
+                                     [&] { return refused + other >= kRequests - limits.maxQueued; }))
+            << refused << " refused, " << other << " otherwise";
+        EXPECT_EQ(answered, 0) << "no worker was free";
+    }
+    for (auto &h : holders)
+        h->send("{}");
+    for (std::thread &t : clients)
+        t.join();
+    EXPECT_EQ(answered, limits.maxQueued);
+    EXPECT_EQ(refused, kRequests - limits.maxQueued);
+    EXPECT_EQ(other, 0);
+}
+
+// Clients that keep sending credentials that failed are held back, and their requests queue with
+// the anonymous ones: a status check and a signed-in request are answered while they go on.
+TEST(HostileClients, AWrongPasswordFloodDoesNotStarveOthers)
+{
+    Server server;
+    ASSERT_TRUE(server.start());
+    ASSERT_EQ(server.createSchool(), 200);
+    // Clients that guess until the test ends, however it ends.
+    struct Flood
+    {
+        std::atomic<bool> stop{false};
+        std::vector<std::thread> threads;
+        ~Flood()
+        {
+            stop = true;
+            for (std::thread &t : threads)
+                t.join();
+        }
+    } flood;
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool held = false;
+    for (int i = 0; i < 32; ++i)
+        flood.threads.emplace_back([&, i] {
+            auto client = server.client(false);
+            client->set_read_timeout(30, 0);
+            for (int n = 0; !flood.stop; ++n) {
+                const std::string name = "Niemand-" + std::to_string(i) + "-" + std::to_string(n);
+                client->set_basic_auth(name.c_str(), "falsch");
+                const auto res = client->Get("/db/schule1/wiedervorlage/liste");
+                if (res && res->status == 429) {
+                    std::lock_guard lock(mutex);
+                    held = true;
+                    changed.notify_all();
+                }
+            }
+        });
+    {
+        std::unique_lock lock(mutex);
+        EXPECT_TRUE(changed.wait_for(lock, std::chrono::seconds(15), [&] { return held; }))
+            << "the flood is held back";
+    }
+    for (int i = 0; i < 10; ++i) {
+        const auto alive = server.client(false)->Get("/status/alive"); // gives up after two seconds
+        ASSERT_TRUE(alive) << "status check " << i + 1 << ": " << httplib::to_string(alive.error());
+        EXPECT_EQ(alive->status, 200);
+        const auto signedIn = server.client(true)->Get("/config/db/schemata");
+        ASSERT_TRUE(signedIn) << "signed-in request " << i + 1 << ": "
+                              << httplib::to_string(signedIn.error());
+        EXPECT_EQ(signedIn->status, 200);
+    }
 }

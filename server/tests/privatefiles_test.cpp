@@ -4,14 +4,17 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QTemporaryDir>
 #include <string>
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include "server/demo/berichtedemo.h"
 #include "server/ovrakserver.h"
 #include "server/privatefiles.h"
 #include "server/testsupport/testsupport.h"
+#include "serverprocess.h"
 
 using namespace ovrak;
 
@@ -34,6 +37,28 @@ public:
 private:
     mode_t m_old;
 };
+
+// Expects the folder and everything in it to be its owner's only; the number of files.
+int expectPrivate(const QString &folder)
+{
+    EXPECT_EQ(modeOf(folder), 0700u) << folder.toStdString();
+    int files = 0;
+    QDirIterator it(folder, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QFileInfo info = it.nextFileInfo();
+        if (info.isDir()) {
+            EXPECT_EQ(modeOf(info.filePath()), 0700u) << info.filePath().toStdString();
+        } else if (info.fileName() == "server.crt") {
+            // The certificate is public by nature (inside the private folder all the same).
+            EXPECT_EQ(modeOf(info.filePath()) & 0077u, 0044u);
+        } else {
+            ++files;
+            EXPECT_EQ(modeOf(info.filePath()), 0600u) << info.filePath().toStdString();
+        }
+    }
+    return files;
+}
 
 } // namespace
 
@@ -73,23 +98,58 @@ TEST(PrivateFiles, OwnerOnlyWhateverTheUmask)
     ASSERT_TRUE(res);
     ASSERT_EQ(res->status, 200) << res->body;
 
-    EXPECT_EQ(modeOf(server.dataFolder()), 0700u);
-    int files = 0;
-    QDirIterator it(server.dataFolder(), QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden,
-                    QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QFileInfo info = it.nextFileInfo();
-        if (info.isDir()) {
-            EXPECT_EQ(modeOf(info.filePath()), 0700u) << info.filePath().toStdString();
-        } else if (info.fileName() == "server.crt") {
-            // The certificate is public by nature (inside the private folder all the same).
-            EXPECT_EQ(modeOf(info.filePath()) & 0077u, 0044u);
-        } else {
-            ++files;
-            EXPECT_EQ(modeOf(info.filePath()), 0600u) << info.filePath().toStdString();
-        }
-    }
-    EXPECT_GE(files, 5); // settings, TLS files, registry, school file, resubmissions, grade file
+    EXPECT_GE(expectPrivate(server.dataFolder()),
+              5); // settings, TLS, registry, school, resubmissions, grades
     // Export, upload and restore copies are gone once their requests have ended.
     EXPECT_TRUE(QDir(temporaryFolder(server.dataFolder())).entryList(QDir::Files).isEmpty());
+}
+
+// The demo holds names, birth dates and letters: its import files, its documents and their folders,
+// and its certificate template (at the Grundschule), under the most permissive umask.
+TEST(PrivateFiles, ADemoIsOwnerOnlyWhateverTheUmask)
+{
+    const PermissiveUmask umask;
+    const struct
+    {
+        const char *form;
+        QStringList made; // name patterns
+    } cases[] = {
+        {"G",
+         {"Aufnahmen_*.txt", "UVD.TXT", "schemata/Dokumente/Lehrer.txt", "schemata/GS-Zeugnisse/*.docx"}},
+        {"GY", {"Aufnahmen_*.txt", "UVD.TXT", "ZP10_*.txt", "schemata/Dokumente/Lehrer.txt"}},
+    };
+    for (const auto &t : cases) {
+        QTemporaryDir dir;
+        const QString data = dir.filePath("daten");
+        test::ServerProcess program(data);
+        QString output;
+        ASSERT_TRUE(
+            program.runOnce({"--demo", "--no-serve", "--students", "30", "--school-form", t.form}, &output))
+            << output.toStdString();
+        for (const QString &pattern : t.made) {
+            const QFileInfo where(QDir(data).filePath(pattern));
+            EXPECT_FALSE(where.dir().entryList({where.fileName()}, QDir::Files).isEmpty())
+                << t.form << ": " << pattern.toStdString();
+        }
+        EXPECT_GE(expectPrivate(data), 8) << t.form;
+    }
+}
+
+// What the demo copies into a group folder is written the same way.
+TEST(PrivateFiles, CopiedReportTemplatesAreOwnerOnly)
+{
+    const PermissiveUmask umask;
+    QTemporaryDir dir;
+    ASSERT_TRUE(QDir(dir.path()).mkpath("vorlagen"));
+    {
+        QFile f(dir.filePath("vorlagen/Liste.rtm"));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("<report/>");
+    }
+    bool ok = false;
+    const QStringList written =
+        demo::copyReportTemplates(dir.filePath("vorlagen"), dir.filePath("gruppe"), &ok);
+    EXPECT_TRUE(ok);
+    EXPECT_EQ(written.size(), 2);
+    EXPECT_EQ(expectPrivate(dir.filePath("gruppe")), 2);
 }

@@ -327,6 +327,8 @@ TEST(SchemaDescription, RejectsBrokenDescriptions)
         {"  ID integer\n", "column outside a table"},
         {"table T\n", "table without columns"},
         {"table T\n  ID integer\nview T\n  SELECT 1\n", "name used twice"},
+        {"table T\n  since 0\n  ID integer\n", "no schema version"},
+        {"table T\n  since zwei\n  ID integer\n", "schema version not a number"},
     };
     for (const Case &c : cases) {
         SchemaDescription d;
@@ -337,8 +339,12 @@ TEST(SchemaDescription, RejectsBrokenDescriptions)
     }
     SchemaDescription ok;
     ASSERT_TRUE(
-        ok.parse("# a table\ntable T\n  key A,B\n  index B\n  A integer\n  B text(5) notnull default 'x'\n"));
+        ok.parse("# a table\ntable T\n  key A,B\n  index B\n  A integer\n  B text(5) notnull default 'x'\n"
+                 "table U\n  since 3\n  ID integer\n"));
     EXPECT_EQ(ok.table("t")->comment, "a table");
+    EXPECT_EQ(ok.table("t")->since, 1);
+    EXPECT_EQ(ok.table("u")->since, 3);
+    EXPECT_EQ(ok.version(), 3);
     EXPECT_TRUE(ok.table("t")->column("b")->notNull);
     EXPECT_EQ(ok.table("t")->column("b")->defaultValue, "'x'");
 }

@@ -2,6 +2,10 @@
 // names as for wrong passwords, and failed attempts held back after the fourth.
 
 #include <atomic>
+#include <chrono>
+#include <future>
+#include <thread>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -79,6 +83,29 @@ TEST(LoginThrottle, ClientsAndAccountsCountApartAndASuccessClears)
     EXPECT_EQ(throttle.waitMs("10.0.0.7", "schule/x"), 0);
 }
 
+// Checks that run side by side count as failures until they finish: a check that would be held
+// back should they fail waits for their outcome.
+TEST(LoginThrottle, RunningChecksDecideWhetherTheNextWaits)
+{
+    FakeClock time;
+    LoginThrottle throttle(time.clock());
+    const QString client = "10.0.0.1";
+    for (const bool passed : {false, true}) {
+        const QString account = QStringLiteral("schule/konto%1").arg(passed);
+        for (int i = 0; i <= LoginThrottle::kFreeFailures; ++i)
+            ASSERT_TRUE(throttle.admit(client, account)) << "check " << i + 1 << " is free";
+        auto next = std::async(std::launch::async, [&] { return throttle.admit(client, account); });
+        EXPECT_EQ(next.wait_for(std::chrono::milliseconds(100)), std::future_status::timeout)
+            << "the sixth waits for the five";
+        for (int i = 0; i <= LoginThrottle::kFreeFailures; ++i)
+            throttle.finish(client, account, passed);
+        EXPECT_EQ(next.get(), passed) << "five wrong ones hold it back; right ones let it pass";
+        if (passed)
+            throttle.finish(client, account, true);
+        throttle.succeeded(client, account);
+    }
+}
+
 class SignInChecksTest : public ::testing::Test
 {
 protected:
@@ -92,16 +119,22 @@ protected:
                                                  "application/json");
         ASSERT_TRUE(created);
         ASSERT_EQ(created->status, 200);
+        addUser(1, "Admin", "Admin-Kennwort", true);
+    }
+
+    // A program user of the school database "schule".
+    void addUser(int id, const QString &login, const QString &password, bool admin)
+    {
         SchemaEntry entry;
         ASSERT_TRUE(server.server().registry().find("schule", &entry));
         db::Connection c;
         ASSERT_TRUE(server.server().databases().open(entry, c));
-        ASSERT_TRUE(
-            c.execute("INSERT INTO Credentials (ID, Benutzername, PasswordHash) VALUES (1, 'Admin', ?)",
-                      {hashPassword("Admin-Kennwort")}));
-        ASSERT_TRUE(c.execute("INSERT INTO BenutzerAllgemein (ID, AnzeigeName) VALUES (1, 'Admin')"));
+        ASSERT_TRUE(c.execute("INSERT INTO Credentials (ID, Benutzername, PasswordHash) VALUES (?, ?, ?)",
+                              {id, login, hashPassword(password)}));
+        ASSERT_TRUE(c.execute("INSERT INTO BenutzerAllgemein (ID, AnzeigeName) VALUES (?, ?)", {id, login}));
         ASSERT_TRUE(c.execute(
-            "INSERT INTO Benutzer (ID, Typ, Allgemein_ID, CredentialID, IstAdmin) VALUES (1, 0, 1, 1, 1)"));
+            "INSERT INTO Benutzer (ID, Typ, Allgemein_ID, CredentialID, IstAdmin) VALUES (?, 0, ?, ?, ?)",
+            {id, id, id, admin ? 1 : 0}));
     }
 
     int statusOf(const char *user, const QString &password,
@@ -150,4 +183,66 @@ TEST_F(SignInChecksTest, RepeatedFailuresAreHeldBackButAKnownPasswordStillPasses
     time.advance(1000);
     EXPECT_EQ(statusOf("root", server.rootPassword(), "/api/schema/root/exists/schule"), 200);
     EXPECT_EQ(statusOf("root", "falsch", "/api/schema/root/exists/schule"), 401) << "the success cleared";
+}
+
+// bcrypt reads 72 bytes and stops at a NUL byte; the server must not: what the password setter
+// refuses is a wrong password at sign-in, and costs as much as one.
+TEST_F(SignInChecksTest, OnlyThePasswordItselfSignsIn)
+{
+    const QString longPassword(72, QLatin1Char('A'));
+    addUser(2, "Lang", longPassword, false);
+    const auto signIn = [this](const QByteArray &user, const QByteArray &password) {
+        const httplib::Headers headers = {
+            {"Authorization", "Basic " + (user + ':' + password).toBase64().toStdString()}};
+        auto res = server.client()->Get("/db/schule/wiedervorlage/liste", headers);
+        return res ? res->status : -1;
+    };
+    const QByteArray lang = longPassword.toLatin1();
+    const struct
+    {
+        QByteArray user, password;
+        int status;
+        const char *what;
+    } cases[] = {
+        {"Lang", lang, 200, "all 72 bytes"},
+        {"Lang", lang + "X", 401, "a 73rd byte"},
+        {"Lang", lang + QByteArray("\0junk", 5), 401, "72 bytes and a NUL"},
+        {"Admin", "Admin-Kennwort", 200, "the password"},
+        {"Admin", QByteArray("Admin-Kennwort\0anything", 23), 401, "the password, a NUL and more"},
+        {"Admin", QByteArray("Admin-Kennwort\0", 15), 401, "the password and a NUL"},
+        {"Admin", "falsch", 401, "a wrong password"},
+    };
+    for (const auto &t : cases) {
+        time.advance(LoginThrottle::kMaxDelayMs); // no case waits for the one before
+        const quint64 before = passwordChecksRun();
+        EXPECT_EQ(signIn(t.user, t.password), t.status) << t.what;
+        if (t.status != 200) {
+            EXPECT_EQ(passwordChecksRun() - before, 1u) << t.what << ": the work of one wrong password";
+        }
+    }
+}
+
+// Guesses that run side by side are counted before their hashing work, so the schedule holds for
+// them as for one patient guesser: 4 free, the 5th, then one after each wait of 1, 2 and 4 s.
+TEST_F(SignInChecksTest, ParallelGuessesGetNoMoreChecksThanTheSchedule)
+{
+    server.server().loginThrottle().setClock({});
+    std::atomic<int> checked{0}, held{0}, other{0};
+    std::atomic<bool> stop{false};
+    std::vector<std::thread> guessers;
+    for (int g = 0; g < 16; ++g)
+        guessers.emplace_back([&, g] {
+            for (int i = 0; !stop; ++i) {
+                const int status = statusOf("Admin", QStringLiteral("Rate-%1-%2").arg(g).arg(i));
+                (status == 401 ? checked : status == 429 ? held : other)++;
+            }
+        });
+    std::this_thread::sleep_for(std::chrono::seconds(10)); // the guessing time is what is tested
+    stop = true;
+    for (std::thread &t : guessers)
+        t.join();
+    EXPECT_LE(checked.load(), 8) << held.load() << " held back";
+    EXPECT_GE(checked.load(), 5);
+    EXPECT_GT(held.load(), 0);
+    EXPECT_EQ(other.load(), 0);
 }
