@@ -598,10 +598,12 @@ int main(int argc, char **argv)
         // the only choice that stops a run when nobody answers it
         const QList<report::Pipeline *> alle = pipelines.AllPipelines();
         const bool gruppenwahl = std::any_of(alle.begin(), alle.end(), [](const report::Pipeline *p) {
-            return p->openCancelled() && p->userName().compare(QLatin1String("Personengruppen"), Qt::CaseInsensitive) == 0;
+            return p->openCancelled() &&
+                   p->userName().compare(QLatin1String("Personengruppen"), Qt::CaseInsensitive) == 0;
         });
         if (gruppenwahl)
-            return fehler(QStringLiteral("Die Vorlage fragt nach Personengruppen: --gruppen <Liste> angeben."));
+            return fehler(
+                QStringLiteral("Die Vorlage fragt nach Personengruppen: --gruppen <Liste> angeben."));
         return fehler(QStringLiteral("Die Vorlage wurde abgebrochen: eine Auswahl blieb ohne Antwort."));
     }
     if (!gerendert)
