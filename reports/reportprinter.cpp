@@ -517,8 +517,14 @@ bool TRepOrtPrinter::ausgeben(bool ask, bool &printed)
         }
         zeitLog(QStringLiteral("Drucken beendet"));
     }
-    if (!archivAusgabe && !opt.InZeugnisDir)
+    if (!archivAusgabe && !opt.InZeugnisDir) {
+        // "PDF" prints nothing itself: without a place to file the PDFs nothing would come of it
+        if (geraet == kPdf)
+            return fehler(
+                QStringLiteral("Die Vorlage \"%1\" wird nicht archiviert, es wurde nichts ausgegeben.")
+                    .arg(titel));
         return true;
+    }
 
     report::Renderer renderer(m_template, titel);
     report::Group *gruppe = fileGroupIn(renderer.layout().body, true);

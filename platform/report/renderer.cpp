@@ -11,9 +11,12 @@
 #include <QPicture>
 #include <QRegularExpression>
 #include <QSvgRenderer>
+#include <QTextBlock>
 #include <QTextDocument>
+#include <QTextLayout>
 #include <QTextOption>
 #include <map>
+#include <optional>
 #include <vector>
 
 #include "formula/functionregistry.h"
@@ -189,6 +192,8 @@ struct Renderer::Impl
     double cursorY = 0;    // mm from the paper's top
     double contentTop = 0; // below the page header
     double xOffset = 0;    // mm: subreports print shifted
+    // While a page header or footer prints its subreports: they stay on the page being made.
+    int fixedDepth = 0;
     // Values of pipelines at the last record of a group: the break is seen only after the
     // pipeline moved on (and its details with it), so footers read these.
     using Snapshot = std::map<Pipeline *, QVariantMap>;
@@ -698,7 +703,10 @@ struct Renderer::Impl
         }
     }
 
-    void drawPrepared(const Band &band, Prepared &p, double top, double left)
+    // slice: the part of the page (mm from the paper's top) that a band cut over pages shows here;
+    // text lines outside it are left out, not only hidden.
+    void drawPrepared(const Band &band, Prepared &p, double top, double left,
+                      std::optional<std::pair<double, double>> slice = std::nullopt)
     {
         const Component &c = *p.component;
         const QRectF rect(toL(left + c.x), toL(top + c.y), toL(c.width), toL(p.height));
@@ -725,8 +733,16 @@ struct Renderer::Impl
             break;
         default:
             if (p.doc) {
+                QRectF shown(QPointF(0, 0), rect.size());
+                if (slice) {
+                    // a line that ends or begins exactly at a cut belongs to one side only
+                    const double margin = 0.05;
+                    shown &= QRectF(0, toL(slice->first + margin) - rect.top(), rect.width(),
+                                    toL(slice->second - slice->first - 2 * margin));
+                }
                 painter->translate(rect.topLeft());
-                p.doc->drawContents(painter.get(), QRectF(QPointF(0, 0), rect.size()));
+                if (!shown.isEmpty())
+                    p.doc->drawContents(painter.get(), shown);
             } else {
                 painter->setFont(makeFont(c.font));
                 painter->setPen(Qt::black);
@@ -737,57 +753,224 @@ struct Renderer::Impl
         painter->restore();
     }
 
+    // A page header or footer: drawn where it stands, its subreports below their places on the same
+    // page; a header grows with them, so that the page's flow starts below.
     void drawBand(const Band &band, double &y, double height, double left)
     {
         std::vector<Prepared> prepared;
         double h = height;
         if (!prepare(band, prepared, h))
             return;
+        const double top = y;
         for (Prepared &p : prepared)
-            drawPrepared(band, p, y, left);
-        y += h;
+            drawPrepared(band, p, top, left);
+        double bottom = top + h;
+        const double savedCursor = cursorY, savedOffset = xOffset;
+        xOffset = 0;
+        ++fixedDepth;
+        BandEnds ends = endsOf(prepared, top, pageNo);
+        for (const Component &c : band.components) {
+            if (c.kind != ComponentKind::Subreport || !c.visible || !c.subreport)
+                continue;
+            cursorY = shiftedTop(c, band, ends).value_or(top + c.y);
+            printSubreport(c);
+            ends[c.name.toLower()] = {pageNo, cursorY};
+            bottom = std::max(bottom, cursorY);
+        }
+        --fixedDepth;
+        xOffset = savedOffset;
+        cursorY = savedCursor;
+        y = bottom;
     }
 
-    // A band of the flow: breaks the page when it does not fit, then prints its subreports.
+    // Where the named components of a band ended (page, mm from the paper's top), for the
+    // subreports that shift relative to one of them.
+    using BandEnds = std::map<QString, std::pair<int, double>>;
+
+    static BandEnds endsOf(const std::vector<Prepared> &prepared, double top, int page)
+    {
+        BandEnds ends;
+        for (const Prepared &p : prepared) {
+            if (!p.component->name.isEmpty())
+                ends[p.component->name.toLower()] = {page, top + p.component->y + p.height};
+        }
+        return ends;
+    }
+
+    // A subreport with ShiftRelativeTo keeps its designed distance below that component as it
+    // printed (stretched, or a subreport that grew); nothing when the component did not end on
+    // this page.
+    std::optional<double> shiftedTop(const Component &c, const Band &band, const BandEnds &ends) const
+    {
+        const QString relative = c.property(QStringLiteral("shiftRelativeTo")).trimmed();
+        if (relative.isEmpty())
+            return std::nullopt;
+        const auto end = ends.find(relative.toLower());
+        if (end == ends.end() || end->second.first != pageNo)
+            return std::nullopt;
+        for (const Component &r : band.components) {
+            if (r.name.compare(relative, Qt::CaseInsensitive) == 0)
+                return end->second.second + std::max(0.0, c.y - (r.y + r.height));
+        }
+        return std::nullopt;
+    }
+
+    static bool isOn(const QString &flag)
+    {
+        const QString v = flag.trimmed();
+        return v.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0 || v == QLatin1String("1");
+    }
+
+    // Prints a subreport from cursorY on; with ParentWidth it spans its parent from the left edge.
+    void printSubreport(const Component &c)
+    {
+        if (!c.className.isEmpty()) {
+            if (const std::optional<ComponentClass> cls = findComponentClass(c.className);
+                cls && cls->beforePrint)
+                cls->beforePrint(c, {absolutePage()});
+        }
+        const double saved = xOffset;
+        if (!isOn(c.property(QStringLiteral("parentWidth"))))
+            xOffset += c.x;
+        printBody(*c.subreport, false);
+        xOffset = saved;
+    }
+
+    static void renumber(std::vector<Prepared> &prepared, int page, int count)
+    {
+        // Scripts ran once; only the page numbers change with the page.
+        for (Prepared &p : prepared) {
+            if (p.component->kind == ComponentKind::PageNumber)
+                p.text = QString::number(page);
+            else if (p.component->kind == ComponentKind::PageCount)
+                p.text = QString::number(count);
+        }
+    }
+
+    void breakPage(std::vector<Prepared> &prepared)
+    {
+        finishPage();
+        ensurePage();
+        renumber(prepared, pageNo, pageCountOfFile());
+    }
+
+    // The height (from the band's top) at which a band taller than the room left is cut: no text
+    // line, field or picture is cut through while one begins below `from`.
+    static double cutBelow(const std::vector<Prepared> &prepared, double from, double limit, double dpi)
+    {
+        double cut = limit;
+        for (bool moved = true; moved;) {
+            moved = false;
+            for (const Prepared &p : prepared) {
+                const Component &c = *p.component;
+                const double top = c.y, bottom = c.y + p.height;
+                if (bottom <= cut + 1e-6 || top >= cut - 1e-6 || c.kind == ComponentKind::Line ||
+                    c.kind == ComponentKind::Box)
+                    continue;
+                double keep = top;
+                if (p.doc) {
+                    // the top of the first line that does not fit
+                    keep = cut;
+                    const auto *layout = p.doc->documentLayout();
+                    for (QTextBlock b = p.doc->begin(); b.isValid(); b = b.next()) {
+                        const QRectF r = layout->blockBoundingRect(b);
+                        const QTextLayout *tl = b.layout();
+                        for (int i = 0; tl && i < tl->lineCount(); ++i) {
+                            const QTextLine line = tl->lineAt(i);
+                            const double lineTop = top + (r.top() + line.y()) * 25.4 / dpi;
+                            const double lineBottom = lineTop + line.height() * 25.4 / dpi;
+                            if (lineBottom > cut + 1e-6 && lineTop < keep)
+                                keep = lineTop;
+                        }
+                    }
+                }
+                if (keep > from + 1e-6 && keep < cut - 1e-6) {
+                    cut = keep;
+                    moved = true;
+                }
+            }
+        }
+        return cut;
+    }
+
+    // Draws the part [from, to) of a band at cursorY.
+    void drawSlice(const Band &band, std::vector<Prepared> &prepared, double from, double to, double left)
+    {
+        painter->save();
+        painter->setClipRect(QRectF(0, toL(cursorY), toL(pageSize().width()), toL(to - from)));
+        for (Prepared &p : prepared) {
+            if (p.component->y + p.height > from + 1e-6 && p.component->y < to - 1e-6)
+                drawPrepared(band, p, cursorY - from, left, std::make_pair(cursorY, cursorY + to - from));
+        }
+        painter->restore();
+    }
+
+    // A band taller than the room left on the page goes on over as many pages as it needs,
+    // cut between lines; it ends with cursorY below its last part.
+    void printSplit(const Band &band, std::vector<Prepared> &prepared, double h, double left)
+    {
+        double from = 0;
+        for (;;) {
+            const double room = bottomLimit() - cursorY;
+            if (h - from <= room + 1e-6) {
+                drawSlice(band, prepared, from, h, left);
+                cursorY += h - from;
+                return;
+            }
+            const bool freshPage = cursorY <= contentTop + 1e-6;
+            if (room <= 1e-6 && freshPage)
+                fail(QStringLiteral("Seitenkopf und Seitenfuß lassen keinen Platz für das Band \"%1\"")
+                         .arg(bandName(band.kind)));
+            double cut = cutBelow(prepared, from, from + room, dpi);
+            if (cut <= from + 1e-6) {
+                if (!freshPage) {
+                    breakPage(prepared);
+                    continue;
+                }
+                cut = from + room; // one line taller than a page
+            }
+            drawSlice(band, prepared, from, cut, left);
+            breakPage(prepared);
+            from = cut;
+        }
+    }
+
+    // A band of the flow: breaks the page when it does not fit, goes on over pages when it is
+    // taller than a page, then prints its subreports. In a page header or footer it stays put.
     void printBand(const Band *band)
     {
         if (!band)
             return;
-        ensurePage();
+        if (fixedDepth == 0)
+            ensurePage();
         std::vector<Prepared> prepared;
         double h = 0;
         if (!prepare(*band, prepared, h))
             return;
-        if (cursorY + h > bottomLimit() + 1e-6 && cursorY > contentTop + 1e-6) {
-            finishPage();
-            ensurePage();
-            // Scripts ran once; only the page numbers change with the page.
-            for (Prepared &p : prepared) {
-                if (p.component->kind == ComponentKind::PageNumber)
-                    p.text = QString::number(pageNo);
-                else if (p.component->kind == ComponentKind::PageCount)
-                    p.text = QString::number(pageCountOfFile());
-            }
-        }
+        const double left = tpl.page.margins.left() + xOffset;
+        const bool fits = fixedDepth > 0 || cursorY + h <= bottomLimit() + 1e-6;
+        if (!fits && cursorY > contentTop + 1e-6 && h <= bottomLimit() - contentTop + 1e-6)
+            breakPage(prepared);
         const double top = cursorY;
         const int page = pageNo;
-        for (Prepared &p : prepared)
-            drawPrepared(*band, p, top, tpl.page.margins.left() + xOffset);
-        cursorY = top + h;
+        BandEnds ends;
+        if (fixedDepth == 0 && cursorY + h > bottomLimit() + 1e-6) {
+            printSplit(*band, prepared, h, left);
+        } else {
+            for (Prepared &p : prepared)
+                drawPrepared(*band, p, top, left);
+            cursorY = top + h;
+            ends = endsOf(prepared, top, page);
+        }
         for (const Component &c : band->components) {
             if (c.kind != ComponentKind::Subreport || !c.visible || !c.subreport)
                 continue;
-            if (pageNo == page)
+            if (const std::optional<double> shifted = shiftedTop(c, *band, ends))
+                cursorY = *shifted;
+            else if (pageNo == page)
                 cursorY = top + c.y;
-            if (!c.className.isEmpty()) {
-                if (const std::optional<ComponentClass> cls = findComponentClass(c.className);
-                    cls && cls->beforePrint)
-                    cls->beforePrint(c, {absolutePage()});
-            }
-            const double saved = xOffset;
-            xOffset += c.x;
-            printBody(*c.subreport, false);
-            xOffset = saved;
+            printSubreport(c);
+            ends[c.name.toLower()] = {pageNo, cursorY};
             if (pageNo == page)
                 cursorY = std::max(cursorY, top + h);
         }
@@ -805,7 +988,7 @@ struct Renderer::Impl
 
     void newPage()
     {
-        if (painter && cursorY > contentTop + 1e-6)
+        if (fixedDepth == 0 && painter && cursorY > contentTop + 1e-6)
             finishPage();
     }
 

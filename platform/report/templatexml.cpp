@@ -350,6 +350,13 @@ private:
                     {p.name, a.hasAttribute(p.name) ? a.value(p.name).toString() : p.value});
         }
         c.kind = ComponentKind(kind);
+        if (c.kind == ComponentKind::Subreport && !cls) {
+            // the placement a plain subreport shares with the registered ones
+            for (const char *name : {"parentWidth", "shiftRelativeTo"}) {
+                if (a.hasAttribute(QLatin1String(name)))
+                    c.properties.append({QString::fromLatin1(name), a.value(QLatin1String(name)).toString()});
+            }
+        }
         c.name = a.value("name").toString();
         c.x = number(a, "x", 0);
         c.y = number(a, "y", 0);

@@ -256,6 +256,42 @@ TEST_F(DynamicSubreport, LoadsAtStartWritesTextsAndPageNumbersAndIsNeverSavedBac
     EXPECT_FALSE(again.body.bands[0].components[0].subreport);
 }
 
+// A letterhead in the page header and a footer part in the page footer print on every page, the
+// page's flow below the letterhead however high it is.
+TEST_F(DynamicSubreport, HeaderAndFooterPartsPrintOnEveryPage)
+{
+    write(QDir(headerFooter).filePath(QStringLiteral("Briefkopf.rtm")),
+          part(QStringLiteral("<band kind=\"title\" height=\"30\">%1%2</band>")
+                   .arg(label(QStringLiteral("Schule"), QStringLiteral("Städtisches Gymnasium Kelv")),
+                        QStringLiteral("<component kind=\"label\" name=\"varPageNo\" y=\"20\" width=\"60\" "
+                                       "height=\"6\"><text>Seite ?</text></component>")))
+              .toUtf8());
+    write(QDir(headerFooter).filePath(QStringLiteral("Fuss.rtm")),
+          part(QStringLiteral("<band kind=\"detail\" height=\"6\">%1</band>")
+                   .arg(label(QStringLiteral("Bank"), QStringLiteral("Bankverbindung der Stadtkasse"))))
+              .toUtf8());
+    const QString path =
+        main(QStringLiteral("Rundbrief.rtm"),
+             QStringLiteral("<band kind=\"pageHeader\" height=\"10\">%1</band>"
+                            "<band kind=\"detail\" height=\"10\"><component kind=\"dataField\" field=\"ID\" "
+                            "width=\"20\" height=\"6\"/></band>"
+                            "<band kind=\"pageFooter\" height=\"12\">%2</band>")
+                 .arg(QStringLiteral(
+                          "<component kind=\"dynamicSubreport\" name=\"Kopf\" fileName=\"Briefkopf.rtm\"/>"),
+                      QStringLiteral("<component kind=\"dynamicSubreport\" name=\"Fuss\" y=\"2\" "
+                                     "fileName=\"Fuss.rtm\"/>")));
+    const QStringList pages = render(path, 3);
+    ASSERT_EQ(pages.size(), 3);
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        // read top-down: letterhead, its page number, the record, the footer part
+        EXPECT_EQ(pages[i],
+                  QStringLiteral("Städtisches Gymnasium Kelv Seite %1 %1 Bankverbindung der Stadtkasse")
+                      .arg(i + 1));
+    }
+    EXPECT_TRUE(errors.isEmpty()) << errors.join(QLatin1Char('\n')).toStdString();
+}
+
 TEST_F(DynamicSubreport, MissingFileAsksForAnAlternative)
 {
     write(dir.filePath(QStringLiteral("Anderswo/Ersatz.rtm")),

@@ -518,10 +518,11 @@ TEST(Renderer, OversizedTemplatesEndInBoundedOutput)
         int pages; // 0: the run is refused
         const char *message;
     } cases[] = {
-        // A band higher than the page prints once per page instead of waiting for room for ever.
+        // A band higher than the page goes on over pages instead of waiting for room for ever:
+        // 3 x 5000 mm in 277 mm of room per page.
         {"<band kind=\"detail\" height=\"5000\"><component kind=\"dataField\" field=\"Name\" width=\"60\" "
          "height=\"6\"/></band>",
-         3, ""},
+         55, ""},
         // A stretching memo without width wraps after every character; the band still ends.
         {"<band kind=\"detail\" height=\"5\" stretch=\"true\"><component kind=\"memo\" field=\"Name\" "
          "width=\"0\" "

@@ -68,6 +68,8 @@ Template fullTemplate()
     sub.name = QStringLiteral("Erzieher");
     sub.y = 6;
     sub.width = 170;
+    sub.setProperty(QStringLiteral("parentWidth"), QStringLiteral("true"));
+    sub.setProperty(QStringLiteral("shiftRelativeTo"), QStringLiteral("C3"));
     sub.subreport = std::make_shared<ReportBody>();
     sub.subreport->pipeline = QStringLiteral("Erzieher");
     Band subDetail;
@@ -110,6 +112,8 @@ TEST(TemplateXml, WrittenTemplatesReadBackAlikeAndPassTheSchema)
     const Component *sub = back.findComponent(QStringLiteral("Erzieher"));
     ASSERT_TRUE(sub && sub->subreport);
     EXPECT_EQ(sub->subreport->bands.value(0).components.value(0).field, QStringLiteral("Name1"));
+    EXPECT_EQ(sub->property(QStringLiteral("shiftRelativeTo")), QStringLiteral("C3"));
+    EXPECT_EQ(sub->property(QStringLiteral("parentWidth")), QStringLiteral("true"));
 
     // The schema beside the engine accepts what the engine writes, the full and the empty template.
     QTemporaryDir dir;

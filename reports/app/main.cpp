@@ -38,6 +38,7 @@
 #include <QRegularExpression>
 #include <QScopeGuard>
 #include <QTextStream>
+#include <algorithm>
 #include <cstdio>
 #include <optional>
 
@@ -593,6 +594,18 @@ int main(int argc, char **argv)
     if (datumGefragt && !fehlzeitenDatum.isValid())
         return fehler(
             QStringLiteral("Die Vorlage fragt nach dem Datum der Fehlzeiten: --datum TT.MM.JJJJ angeben."));
+    if (!gerendert && renderer.cancelled()) {
+        // the only choice that stops a run when nobody answers it
+        const QList<report::Pipeline *> alle = pipelines.AllPipelines();
+        const bool gruppenwahl = std::any_of(alle.begin(), alle.end(), [](const report::Pipeline *p) {
+            return p->openCancelled() &&
+                   p->userName().compare(QLatin1String("Personengruppen"), Qt::CaseInsensitive) == 0;
+        });
+        if (gruppenwahl)
+            return fehler(
+                QStringLiteral("Die Vorlage fragt nach Personengruppen: --gruppen <Liste> angeben."));
+        return fehler(QStringLiteral("Die Vorlage wurde abgebrochen: eine Auswahl blieb ohne Antwort."));
+    }
     if (!gerendert)
         return fehler(renderer.errorMessage());
     const report::RenderedDocument doc = renderer.document();

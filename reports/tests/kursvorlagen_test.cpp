@@ -204,6 +204,17 @@ TEST_F(KursVorlagen, AuswahlOptionenMeldenUnbekannteNamen)
     }
 }
 
+// A choice left without an answer is named with the option that answers it.
+TEST_F(KursVorlagen, UnbeantworteteGruppenwahlNenntDieOption)
+{
+    const Lauf lauf = drucken("Personengruppenauswahl.rtm", "ohne.pdf");
+    EXPECT_EQ(lauf.exitCode, 1);
+    EXPECT_TRUE(lauf.ausgabe.contains(
+        QStringLiteral("tessil-report: Die Vorlage fragt nach Personengruppen: --gruppen <Liste> angeben.")))
+        << qPrintable(lauf.ausgabe);
+    EXPECT_FALSE(QFile::exists(pdf("ohne.pdf")));
+}
+
 // --klassen and --gruppen print exactly the listed classes and groups, by name or by ID.
 TEST_F(KursVorlagen, KlassenUndGruppenNachOptionen)
 {

@@ -648,6 +648,14 @@ TEST_F(ReportModul, GroupPrinting)
     ReportNachrichtVerarbeiten(17, QStringLiteral("17$9"));
     EXPECT_EQ(pdfsIn(einstellungen.DokumentenVerwaltung_Zeugnisverzeichnis).size(), 2);
     EXPECT_TRUE(a.meldungen.isEmpty());
+    // "nur Archivierung" while the document management is off: said, not passed over in silence
+    a = Antworten();
+    a.geraet = QStringLiteral("nur Archivierung (in Dokumentenverwaltung)");
+    ReportNachrichtVerarbeiten(17, QStringLiteral("17$8"));
+    ASSERT_EQ(a.meldungen.size(), 1);
+    EXPECT_EQ(a.meldungen[0],
+              QStringLiteral("Fehler bei der Ausgabe: \nDie Vorlage \"Schulbescheinigung\" wird "
+                             "nicht archiviert, es wurde nichts ausgegeben."));
 }
 
 TEST(ReportHelpers, NamedParamsBecomePositional)

@@ -9,6 +9,7 @@
 #include "core/db/memtable.h"
 #include "core/db/query.h"
 #include "core/util/messagedialog.h"
+#include "masterdata/facheigenschaften.h"
 #include "reports/dmreports.h"
 #include "reports/reportconnection.h"
 #include "signin/settings.h"
@@ -34,6 +35,8 @@ class UebersichtenTest : public testing::TestWithParam<Kind>
 protected:
     void SetUp() override
     {
+        // the subject properties stay read from the database of the test before otherwise
+        FachEigenschaftenFreigeben();
         QString skip;
         school = dm1test::sharedSchool(GetParam(), &skip);
         if (!school) {
@@ -100,6 +103,7 @@ protected:
     void TearDown() override
     {
         dm.reset();
+        FachEigenschaftenFreigeben();
         destroyTessilSettings();
         util::SetMessageDialogHandler({});
     }

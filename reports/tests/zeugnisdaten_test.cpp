@@ -10,6 +10,7 @@
 #include "core/db/memtable.h"
 #include "core/db/query.h"
 #include "core/util/messagedialog.h"
+#include "masterdata/facheigenschaften.h"
 #include "reports/dmreports.h"
 #include "reports/fachgruppen.h"
 #include "reports/reportconnection.h"
@@ -219,6 +220,8 @@ class ZeugnisdatenTest : public testing::TestWithParam<Kind>
 protected:
     void SetUp() override
     {
+        // the subject properties stay read from the database of the test before otherwise
+        FachEigenschaftenFreigeben();
         QString skip;
         school = dm1test::sharedSchool(GetParam(), &skip);
         if (!school) {
@@ -314,6 +317,7 @@ protected:
     void TearDown() override
     {
         dm.reset();
+        FachEigenschaftenFreigeben();
         destroyTessilSettings();
         util::SetMessageDialogHandler({});
     }

@@ -399,3 +399,53 @@ INSTANTIATE_TEST_SUITE_P(Formen, ZeugnisVorlagenJeForm,
                          ::testing::Range(0, int(std::size(VorlagenFaelle))));
 
 } // namespace
+
+// Every grade of the Sek I certificate stands beside its subject's certificate name, also for the
+// subjects the demo adds later (Spanish from grade 6 in grade 7).
+TEST(ZeugnisVorlagen, JedeNoteMitIhremFach)
+{
+    QTemporaryDir dir;
+    const QString datei = dir.filePath(QStringLiteral("schule.sqlite"));
+    db::Connection con;
+    ovrak::DemoOptions o;
+    o.students = 120;
+    o.seed = 11;
+    o.schoolYear = 2025;
+    o.section = 1;
+    o.schoolForm = ovrak::demo::SchoolForm::GY;
+    QString error;
+    ASSERT_TRUE(::test::createSqlite(con, datei) &&
+                ovrak::SchoolDatabases::createSchemaObjects(con, ovrak::SqlDialect::SQLite, &error) &&
+                ovrak::writeDemoSchool(con, o, ovrak::demoAccounts(), &error))
+        << qPrintable(error);
+    db::ResultSet rs;
+    ASSERT_TRUE(con.select(
+        QStringLiteral("SELECT DISTINCT LA.Schueler_ID, F.ZeugnisBez FROM SchuelerLeistungsdaten LD "
+                       "JOIN SchuelerLernabschnittsdaten LA ON LA.ID=LD.Abschnitt_ID JOIN "
+                       "EigeneSchule_Faecher F ON F.ID=LD.Fach_ID JOIN EigeneSchule E ON "
+                       "E.Schuljahresabschnitts_ID=LA.Schuljahresabschnitts_ID WHERE "
+                       "F.FachKrz='S6' AND LA.WechselNr=0 ORDER BY LA.Schueler_ID LIMIT 2"),
+        rs));
+    ASSERT_FALSE(rs.rows.isEmpty()) << "the demo school has no grade in Spanish from grade 6";
+    QStringList ids;
+    for (const QVariantList &r : std::as_const(rs.rows))
+        ids << r[0].toString();
+    con.close();
+    const QString pdf = dir.filePath(QStringLiteral("zeugnis.pdf"));
+    QProcess p;
+    p.start(QStringLiteral(TESSIL_REPORT_EXE),
+            {zeugnisVorlage("Zeugnis Sekundarstufe I.rtm"), QStringLiteral("--db"), datei,
+             QStringLiteral("--schueler"), ids.join(u','), QStringLiteral("--pdf"), pdf});
+    ASSERT_TRUE(p.waitForFinished(120000));
+    ASSERT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+    QProcess text;
+    text.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+    ASSERT_TRUE(text.waitForFinished(60000));
+    const QString gelesen = QString::fromUtf8(text.readAllStandardOutput());
+    EXPECT_EQ(gelesen.count(QStringLiteral("Spanisch ab Klasse 6")), int(rs.rows.size()))
+        << qPrintable(gelesen);
+    static const QRegularExpression nurNote(
+        QStringLiteral("^(sehr gut|gut|befriedigend|ausreichend|mangelhaft|ungenügend)$"));
+    for (const QString &zeile : gelesen.split(QLatin1Char('\n')))
+        EXPECT_FALSE(nurNote.match(zeile.simplified()).hasMatch()) << "a grade without its subject";
+}

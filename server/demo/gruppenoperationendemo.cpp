@@ -61,17 +61,18 @@ private:
             return;
         qint64 ids[2] = {0, 0};
         const char *const codes[2] = {"S", "S6"};
+        const QString namen[2] = {QStringLiteral("Spanisch"), QStringLiteral("Spanisch ab Klasse 6")};
         for (int i = 0; i < 2; ++i) {
             const QList<QVariantList> da =
                 rows(QStringLiteral("select ID from EigeneSchule_Faecher where FachKrz=?"),
                      {QString::fromLatin1(codes[i])});
             ids[i] =
                 da.isEmpty()
+                    // the certificate name as the catalogue gives it: certificates print that name
                     ? insert(QStringLiteral("insert into EigeneSchule_Faecher (FachKrz, Bezeichnung, "
-                                            "StatistikKrz, IstSprache, Sichtbar, Sortierung, "
-                                            "AufZeugnis) values (?, ?, ?, ?, ?, ?, ?)"),
-                             {QString::fromLatin1(codes[i]),
-                              i == 0 ? QStringLiteral("Spanisch") : QStringLiteral("Spanisch ab Klasse 6"),
+                                            "ZeugnisBez, StatistikKrz, IstSprache, Sichtbar, Sortierung, "
+                                            "AufZeugnis) values (?, ?, ?, ?, ?, ?, ?, ?)"),
+                             {QString::fromLatin1(codes[i]), namen[i], namen[i],
                               QString::fromLatin1(codes[i]), QStringLiteral("+"), QStringLiteral("+"),
                               900 + i, QStringLiteral("+")})
                     : da.at(0).at(0).toLongLong();
