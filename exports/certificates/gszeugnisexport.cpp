@@ -517,13 +517,9 @@ bool TGSZeugnisExpOrt::ArbeitsmappeSchreiben()
 bool TGSZeugnisExpOrt::Mischen()
 {
     // The merge takes exactly what the control file holds.
-    office::TSerienbriefDaten daten;
     QString fehler;
-    if (!gszeugnis::SteuerdateiLesen(FOpt.XLSDateiName, daten, &fehler)) {
-        Protokoll << fehler;
-        return false;
-    }
-    if (!office::SerienbriefErzeugen(FOpt.VorlageDoCDateiName, daten, FOpt.AusgabeDoCDateiName, &fehler)) {
+    if (!gszeugnis::SteuerdateiMischen(FOpt.XLSDateiName, FOpt.VorlageDoCDateiName, FOpt.AusgabeDoCDateiName,
+                                       Protokoll, &fehler)) {
         Protokoll << fehler;
         return false;
     }
