@@ -359,30 +359,48 @@ void TGSZeugnisProduktion::ZeugnisTextdateiErzeugen(const QString &klasse, const
         const QString rel =
             f("Religion_ID").isNull() ? QString() : religion.value(f("Religion_ID").toLongLong());
         const QString ue = t("Uebergangsempfehlung_JG5");
+        // The stored abbreviation stays empty while the place is kept as Ort_ID.
         const QStringList felder{
-            Quotiert(t("Name")), Quotiert(t("Zusatz")), Quotiert(t("Vorname")),
-            Quotiert(gszeugnis::DatumText(f("Geburtsdatum"))), Quotiert(t("Geburtsort")), Ungequotet(g),
+            Quotiert(t("Name")),
+            Quotiert(t("Zusatz")),
+            Quotiert(t("Vorname")),
+            Quotiert(gszeugnis::DatumText(f("Geburtsdatum"))),
+            Quotiert(t("Geburtsort")),
+            Ungequotet(g),
             Quotiert(g == QLatin1String("3")   ? QStringLiteral("männlich")
                      : g == QLatin1String("4") ? QStringLiteral("weiblich")
                                                : QString()),
-            Quotiert(t("Klasse")), Quotiert(jahrgang.isEmpty() ? QString() : jgNachAsd.value(jahrgang)),
+            Quotiert(t("Klasse")),
+            Quotiert(jahrgang.isEmpty() ? QString() : jgNachAsd.value(jahrgang)),
             Ungequotet(t("Jahrgang")),
             Ungequotet(QString::number(f("AktSchuljahr").toLongLong() * 10 + f("AktAbschnitt").toLongLong())),
-            Quotiert(vk), Quotiert(vk.isEmpty() ? QString() : VersVermerke.value(vk)),
+            Quotiert(vk),
+            Quotiert(vk.isEmpty() ? QString() : VersVermerke.value(vk)),
             Quotiert(gszeugnis::DatumText(f("Konferenzdatum"))),
-            Quotiert(gszeugnis::DatumText(f("ZeugnisDatum"))), Quotiert(wiederBeginn), Quotiert(SchulOrt),
-            Quotiert(t("Folgeklasse")), Quotiert(folgeJg), Quotiert(kl.value(0)), Quotiert(kl.value(1)),
+            Quotiert(gszeugnis::DatumText(f("ZeugnisDatum"))),
+            Quotiert(wiederBeginn),
+            Quotiert(SchulOrt),
+            Quotiert(t("Folgeklasse")),
+            Quotiert(folgeJg),
+            Quotiert(kl.value(0)),
+            Quotiert(kl.value(1)),
             Quotiert(anrede),
             Quotiert(kl.isEmpty()                      ? QString()
                      : anrede == QLatin1String("Herr") ? QStringLiteral("KlassenLehrer")
                      : anrede == QLatin1String("Frau") ? QStringLiteral("KlassenLehrerin")
                                                        : QStringLiteral("KlassenLehrer/-in")),
-            Quotiert(t("Strasse")), Quotiert(t("PLZ")),
-            // The stored abbreviation stays empty while the place is kept as Ort_ID.
-            Quotiert(t("OrtAbk").trimmed().isEmpty() ? t("OrtName") : t("OrtAbk")), Quotiert(t("Telefon")),
-            Quotiert(t("StaatAbk")), Quotiert(rel), Quotiert(t("Religionsabmeldung")),
-            Quotiert(t("Religionsanmeldung")), Ungequotet(t("ID")), Quotiert(schulleiter),
-            Quotiert(empfehlung.value(ue, ue)), Quotiert(SchulNr)};
+            Quotiert(t("Strasse")),
+            Quotiert(t("PLZ")),
+            Quotiert(t("OrtAbk").trimmed().isEmpty() ? t("OrtName") : t("OrtAbk")),
+            Quotiert(t("Telefon")),
+            Quotiert(t("StaatAbk")),
+            Quotiert(rel),
+            Quotiert(t("Religionsabmeldung")),
+            Quotiert(t("Religionsanmeldung")),
+            Ungequotet(t("ID")),
+            Quotiert(schulleiter),
+            Quotiert(empfehlung.value(ue, ue)),
+            Quotiert(SchulNr)};
         text += felder.join(u';') + QStringLiteral("\r\n");
     }
     QSaveFile datei(textdatei);

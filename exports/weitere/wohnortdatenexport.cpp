@@ -13,24 +13,22 @@ QString feld(const QVariant &v)
     QString s = v.isValid() && !v.isNull() ? v.toString() : QString();
     if (s.contains(QLatin1Char(';')) || s.contains(QLatin1Char('"')) || s.contains(QLatin1Char('\n')) ||
         s.contains(QLatin1Char('\r')))
-        s = QLatin1Char('"') + QString(s).replace(QLatin1Char('"'), QStringLiteral("\"\"")) +
-            QLatin1Char('"');
+        s = QLatin1Char('"') + QString(s).replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
     return s;
 }
 
 // The place: the stored abbreviation, which nothing fills while the program keeps the place as
 // Ort_ID, so the place catalogue's name stands in when it is empty.
-const char *const kFragmente[] = {
-    "Status", "ASDJahrgang", "Klasse",
-    "PLZ, OrtAbk, (select O.Bezeichnung from K_Ort O where O.ID=Schueler.Ort_ID) "
-    "as OrtName, Strasse, Strassenname, HausNr, HausNrZusatz"};
+const char *const kFragmente[] = {"Status", "ASDJahrgang", "Klasse",
+                                  "PLZ, OrtAbk, (select O.Bezeichnung from K_Ort O where O.ID=Schueler.Ort_ID) "
+                                  "as OrtName, Strasse, Strassenname, HausNr, HausNrZusatz"};
 
 } // namespace wohnortexport_detail
 
 const QStringList &TWohnortDatenExport::Eintraege()
 {
-    static const QStringList l = {QStringLiteral("Status"), QStringLiteral("Jahrgang"),
-                                  QStringLiteral("Klasse"), QStringLiteral("Adressdaten")};
+    static const QStringList l = {QStringLiteral("Status"), QStringLiteral("Jahrgang"), QStringLiteral("Klasse"),
+                                  QStringLiteral("Adressdaten")};
     return l;
 }
 
@@ -53,9 +51,8 @@ QString TWohnortDatenExport::HeaderZeile() const
     QStringList h;
     for (int i = 0; i < eAnzahl; ++i)
         if (Felder[i])
-            h << (i == eAdressdaten
-                      ? QStringLiteral("PLZ;Ort;Strassenschluessel;Strasse;HausNr;HausNr_Zusatz")
-                      : Eintraege().at(i));
+            h << (i == eAdressdaten ? QStringLiteral("PLZ;Ort;Strassenschluessel;Strasse;HausNr;HausNr_Zusatz")
+                                    : Eintraege().at(i));
     return h.join(QLatin1Char(';'));
 }
 
@@ -76,8 +73,7 @@ bool TWohnortDatenExport::Ausfuehren()
     // Without a school number the students would be taken per owning school, a column the school
     // database does not have; after sign-in the number is always known.
     if (Schulnr <= 0) {
-        Fehler = QStringLiteral(
-            "Die Schulnummer ist nicht bekannt; die Wohnortdaten können nicht exportiert werden.");
+        Fehler = QStringLiteral("Die Schulnummer ist nicht bekannt; die Wohnortdaten können nicht exportiert werden.");
         return false;
     }
     if (!FConn) {
@@ -93,18 +89,16 @@ bool TWohnortDatenExport::Ausfuehren()
             frag << QString::fromLatin1(kFragmente[i]);
     const QVariantList werte{QStringLiteral("-")};
     const QVariant anzahl = FConn->scalar(
-        QStringLiteral("select count(ID) as Anzahl from Schueler where Status in (%1) and Geloescht=?")
-            .arg(status),
+        QStringLiteral("select count(ID) as Anzahl from Schueler where Status in (%1) and Geloescht=?").arg(status),
         werte);
     if (!anzahl.isValid()) {
         Fehler = FConn->lastErrorText();
         return false;
     }
     db::ResultSet rs;
-    if (!FConn->select(
-            QStringLiteral("select %1 from Schueler where Status in (%2) and Geloescht=? order by ID")
-                .arg(frag.join(QLatin1Char(',')), status),
-            rs, werte)) {
+    if (!FConn->select(QStringLiteral("select %1 from Schueler where Status in (%2) and Geloescht=? order by ID")
+                           .arg(frag.join(QLatin1Char(',')), status),
+                       rs, werte)) {
         Fehler = FConn->lastErrorText();
         return false;
     }
@@ -137,7 +131,8 @@ bool TWohnortDatenExport::Ausfuehren()
             const QString ortAbk = wert(row, "OrtAbk").toString();
             teile << feld(wert(row, "PLZ"))
                   << feld(ortAbk.trimmed().isEmpty() ? wert(row, "OrtName") : QVariant(ortAbk)) << QString()
-                  << feld(strasse) << feld(hausnr) << feld(wert(row, "HausNrZusatz"));
+                  << feld(strasse) << feld(hausnr)
+                  << feld(wert(row, "HausNrZusatz"));
         }
         zeilen << teile.join(QLatin1Char(';'));
         ++Anzahl;
