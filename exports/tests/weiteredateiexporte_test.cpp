@@ -566,17 +566,18 @@ TEST(WeitereExporteDemo, GrundschuleFotosWohnorteNotenmappe)
     w.Datei = dir.filePath("w.csv");
     ASSERT_TRUE(w.Ausfuehren()) << w.Fehler.toStdString();
     EXPECT_TRUE(lesen(w.Datei).contains(";;Hauptstr.;12;")) << lesen(w.Datei).left(400).toStdString();
-    // Every demo student with a postcode has the place name beside it.
+    // Every active demo student with a place has its name in the file (the demo keeps no abbreviation).
     const QList<QByteArray> wZeilen = lesen(w.Datei).split('\n');
     int mitOrt = 0;
     for (int i = 1; i < wZeilen.size(); ++i) {
         const QList<QByteArray> teile = wZeilen.at(i).split(';');
-        if (teile.size() > 3 && !teile.at(2).isEmpty()) {
-            EXPECT_FALSE(teile.at(3).isEmpty()) << wZeilen.at(i).toStdString();
+        if (teile.size() > 3 && !teile.at(3).isEmpty())
             ++mitOrt;
-        }
     }
-    EXPECT_GT(mitOrt, 0);
+    const int mitOrtId =
+        d.conn.scalar("select count(*) from Schueler where Status=2 and Geloescht='-' and Ort_ID is not null").toInt();
+    EXPECT_GT(mitOrtId, 0);
+    EXPECT_EQ(mitOrt, mitOrtId);
 
     const int sja = d.conn.scalar("select Schuljahresabschnitts_ID from EigeneSchule").toInt();
     db::ResultSet rs;
