@@ -397,7 +397,7 @@ TEST_P(GSZeugnisProduktionTest, ArbeitsmappeUndDokument)
     const QString doc = m_aus + QStringLiteral("/3_4-03-2024-1.docx");
     ASSERT_EQ(p.Ausgabedateien, QStringList{doc}) << p.Protokoll.join(u'\n').toStdString();
     EXPECT_EQ(p.Protokoll,
-              (QStringList{QStringLiteral("Schüler-ID 12: kein Lernabschnitt 2024/1 gefunden, kein Zeugnis erstellt"),
+              (QStringList{QStringLiteral("Cramer, Cara (Schüler-ID 12): kein Lernabschnitt 2024/1 gefunden, kein Zeugnis erstellt"),
                            ohneDaten(0)}))
         << "the student without a section row is left out and named, fields without data are named";
 
@@ -551,7 +551,7 @@ TEST_P(GSZeugnisProduktionTest, ZeilenpruefungenUndDateinamen)
     } faelle[] = {
         {"alle",
          zeile("", ""),
-         {QStringLiteral("Schüler-ID 12: kein Lernabschnitt 2024/1 gefunden, kein Zeugnis erstellt")},
+         {QStringLiteral("Cramer, Cara (Schüler-ID 12): kein Lernabschnitt 2024/1 gefunden, kein Zeugnis erstellt")},
          QStringLiteral("Alle Klassen-Alle Jahrgänge-2024-1.docx")},
         {"rtm", zeile("3/4", "03", QStringLiteral("C:\\Vorlagen\\z.rtm")), {}, {}},
         {"doc",
