@@ -647,7 +647,21 @@ QString TTessilImport::anweisungMitWerten(const QString &sql, const QVariantList
 void TTessilImport::fehlerMelden(const QString &sql, const QVariantList &werte, const QStringList &spalten,
                                  const QString &fehler)
 {
-    ZeilenMeldung(QStringLiteral("##%1:").arg(fehler));
+    switch (FFehlerForm) {
+    case ffRaute:
+        ZeilenMeldung(QStringLiteral("##%1:").arg(fehler));
+        break;
+    case ffOhneRaute:
+        ZeilenMeldung(QStringLiteral("%1:").arg(fehler));
+        break;
+    case ffInZeile:
+    case ffInZeileRaute:
+        ZeilenMeldung(QStringLiteral("%1In Zeile %2 ist folgender Fehler aufgetreten: %3")
+                          .arg(FFehlerForm == ffInZeileRaute ? QStringLiteral("##") : QString())
+                          .arg(FZeile)
+                          .arg(fehler));
+        break;
+    }
     FMeldungen << anweisungMitWerten(sql, werte, spalten);
     if (FInZeile)
         FZeileFehlgeschlagen = true;

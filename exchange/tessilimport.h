@@ -144,6 +144,19 @@ public:
     // Runs a changing statement; a failure is listed ("##" form, then the statement with its
     // values) and drops the current line.
     bool Ausfuehren(const QString &sql, const QVariantList &werte = {});
+    // How the next failing statements are listed: "##" and the error text, the error text alone,
+    // or "In Zeile %d ist folgender Fehler aufgetreten: %s" (with or without "##"); kept while the
+    // object lives, then the "##" form again.
+    enum TFehlerForm { ffRaute, ffOhneRaute, ffInZeile, ffInZeileRaute };
+    struct FehlerForm
+    {
+        FehlerForm(TTessilImport &i, TFehlerForm f) : imp(i), vorher(i.FFehlerForm) { imp.FFehlerForm = f; }
+        ~FehlerForm() { imp.FFehlerForm = vorher; }
+        FehlerForm(const FehlerForm &) = delete;
+        FehlerForm &operator=(const FehlerForm &) = delete;
+        TTessilImport &imp;
+        TFehlerForm vorher;
+    };
     // Runs a SELECT; a failure is listed once and finds nothing.
     bool Abfrage(const QString &sql, const QVariantList &werte, db::ResultSet &rs);
     int NaechsteID(const QString &tabelle);
@@ -366,6 +379,7 @@ private:
     QList<CacheAenderung> FCacheZeile; // changes made inside the current line
     bool FInZeile = false;
     bool FZeileFehlgeschlagen = false;
+    TFehlerForm FFehlerForm = ffRaute;
     QStringList FFelder;
     int FFeldAnzahl = 0;
     int FZeile = 0;

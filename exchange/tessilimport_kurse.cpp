@@ -248,9 +248,11 @@ int TTessilImport::KursZeileImportieren(bool jahresLayout, int abschnittID, bool
             k->SJA_ID = sja;
     }
     if (kurs >= 1) {
+        const FehlerForm form(*this, ffInZeile);
         if (!PufferAendern(QStringLiteral("Kurse"), QStringLiteral("ID=?"), {kurs}))
             return -1;
     } else {
+        const FehlerForm form(*this, ffInZeileRaute);
         if (PufferLeer() || !PufferEinfuegen(QStringLiteral("Kurse"), &kurs))
             return -1;
         kp->Add(-1, kurs, abschnittID, jahrgang, fach, 32000, stunden, kursart, Feld(1), jahrgaenge, lehrer,
@@ -385,6 +387,7 @@ void TTessilImport::KlassenunterrichtImportieren(bool jahresLayout, int abschnit
             if (!SchuelerAendern)
                 continue;
             beide();
+            const FehlerForm form(*this, ffInZeile);
             if (!PufferAendern(QStringLiteral("SchuelerLeistungsdaten"), QStringLiteral("ID=?"), {vorhanden}))
                 return;
             continue;
@@ -401,6 +404,7 @@ void TTessilImport::KlassenunterrichtImportieren(bool jahresLayout, int abschnit
             WertHinzu(QStringLiteral("Gewichtung"), gewichtung);
         beide();
         int neu = 0;
+        const FehlerForm form(*this, ffInZeile);
         if (!PufferEinfuegen(QStringLiteral("SchuelerLeistungsdaten"), &neu))
             return;
     }

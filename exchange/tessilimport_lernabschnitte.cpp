@@ -210,6 +210,7 @@ void TTessilImport::ImportiereSchuelerLernabschnittsdaten(const QString &fn)
             }
             if (!SchuelerAendern || PufferLeer())
                 return true;
+            const FehlerForm form(*this, ffOhneRaute);
             return PufferAendern(QStringLiteral("SchuelerLernabschnittsdaten"), QStringLiteral("ID=?"), {id});
         },
         true, true);

@@ -361,6 +361,7 @@ void TTessilImport::ImportiereSchuelerFehlstunden(const QString &fn)
             NullHinzu(QStringLiteral("Entschuldigt"));
         if (lehrer > 0)
             WertHinzu(QStringLiteral("Lehrer_ID"), lehrer);
+        const FehlerForm form(*this, ffInZeile);
         if (vorhanden > 0)
             return PufferAendern(QStringLiteral("SchuelerFehlstunden"), QStringLiteral("ID=?"), {vorhanden});
         int id = 0;

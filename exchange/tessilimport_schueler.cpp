@@ -327,6 +327,7 @@ void TTessilImport::ImportiereSchuelerZusatzdaten(const QString &fn)
         (void)n;
         if (PufferLeer())
             return true;
+        const FehlerForm form(*this, ffOhneRaute);
         if (!PufferAendern(QStringLiteral("Schueler"), QStringLiteral("ID=?"), {id}))
             return false;
         FStammdatenGeaendert = true;

@@ -469,6 +469,48 @@ TEST_P(ExportTest, EveryKindWritesItsFileWithItsColumnCount)
     EXPECT_NE(QFile::permissions(pfad("Klassen.dat")) & QFileDevice::ReadOther, 0);
 }
 
+// Every file's header line, byte by byte, against the column tables of the file set (one line per
+// file: name, tab, header), read back by Python's csv with "|" and no quoting.
+TEST_P(ExportTest, EveryFileBeginsWithTheHeaderLineOfItsColumnTable)
+{
+    schule();
+    exporter(TImportExportDatenarten::alle());
+    ASSERT_TRUE(ex->DatenExportieren(dir.path())) << ex->Fehler().toStdString();
+    QFile golden(QStringLiteral(TESSIL_SOURCE_DIR "/exchange/tests/golden/austauschdateien_kopfzeilen.txt"));
+    ASSERT_TRUE(golden.open(QIODevice::ReadOnly));
+    QStringList dateien;
+    QMap<QString, QString> soll;
+    for (const QString &z : QString::fromUtf8(golden.readAll()).split(u'\n', Qt::SkipEmptyParts)) {
+        dateien << z.section(u'\t', 0, 0);
+        soll.insert(dateien.last(), z.section(u'\t', 1));
+        EXPECT_TRUE(lesen(pfad(dateien.last())).startsWith("\xEF\xBB\xBF" + z.section(u'\t', 1).toUtf8() + "\r\n"))
+            << dateien.last().toStdString();
+    }
+    QProcess p;
+    p.start(kPython, QStringList{"-c",
+                                 "import csv,sys,json\n"
+                                 "out={}\n"
+                                 "for fn in sys.argv[1:]:\n"
+                                 "  with open(fn,encoding='utf-8-sig',newline='') as f:\n"
+                                 "    out[fn]=next(csv.reader(f,delimiter='|',quoting=csv.QUOTE_NONE))\n"
+                                 "print(json.dumps(out))"} +
+                                [&] {
+                                    QStringList l;
+                                    for (const QString &d : dateien)
+                                        l << pfad(d);
+                                    return l;
+                                }());
+    ASSERT_TRUE(p.waitForFinished(20000));
+    ASSERT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+    const QJsonObject gelesen = QJsonDocument::fromJson(p.readAllStandardOutput()).object();
+    for (const QString &d : dateien) {
+        QStringList spalten;
+        for (const QJsonValue &v : gelesen.value(pfad(d)).toArray())
+            spalten << v.toString();
+        EXPECT_EQ(spalten.join(u'|').toStdString(), soll.value(d).toStdString()) << d.toStdString();
+    }
+}
+
 TEST_P(ExportTest, EmptyStudentListSkipsTheStudentKindsOnly)
 {
     schule();

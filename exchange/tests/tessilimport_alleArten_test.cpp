@@ -97,6 +97,12 @@ const Vergleich kVergleiche[] = {
      "select distinct G.Gruppenname, P.PersonName, P.PersonVorname from "
      "Personengruppen_Personen P join Personengruppen G on G.ID=P.Gruppe_ID where P.PersonName<>'' and "
      "P.PersonVorname<>''"},
+    // Absences land on the term's main record; in the class-suffix files the surname carries the class.
+    // Two absences of one day whose lessons overlap are one absence for the importer.
+    {"Fehlzeiten",
+     "select distinct " SK "T.Jahr, T.Abschnitt, date(X.Datum), F.FachKrz from SchuelerFehlstunden X join SchuelerLernabschnittsdaten A on A.ID=X.Abschnitt_ID join Schueler S on "
+     "S.ID=A.Schueler_ID join Schuljahresabschnitte T on T.ID=A.Schuljahresabschnitts_ID left join "
+     "EigeneSchule_Faecher F on F.ID=X.Fach_ID where S.Status=2"},
     // The place is kept as the place's row.
     {"Adressen",
      "select A.AllgAdrName1, O.PLZ, O.Bezeichnung, A.AllgAdrStrassenname, A.AllgAdrEmail from K_AllgAdresse A left "
@@ -215,6 +221,38 @@ void leereSchule(db::Connection &quelle, db::Connection &ziel)
         << ziel.lastErrorText().toStdString();
 }
 
+// What the demo lacks and the files must carry: a street without house number, and a change of
+// class within the current term (a second record, WechselNr 1, beside the main record).
+void randfaelle(db::Connection &c, int akt)
+{
+    db::ResultSet rs;
+    ASSERT_TRUE(c.select(QStringLiteral("select S.ID, A.Klassen_ID from Schueler S join SchuelerLernabschnittsdaten A "
+                                        "on A.Schueler_ID=S.ID and A.Schuljahresabschnitts_ID=? and A.WechselNr=0 "
+                                        "where S.Status=2 and A.Klassen_ID is not null and exists (select 1 from "
+                                        "SchuelerLeistungsdaten L where L.Abschnitt_ID=A.ID) and not exists (select 1 from "
+                                        "SchuelerLernabschnittsdaten B where B.Schueler_ID=S.ID and "
+                                        "B.Schuljahresabschnitts_ID=A.Schuljahresabschnitts_ID and B.WechselNr<>0) "
+                                        "order by S.ID"),
+                         rs, {akt}));
+    ASSERT_GE(rs.rows.size(), 1);
+    ASSERT_TRUE(c.execute(QStringLiteral("update Schueler set HausNr=null where ID=(select min(ID) from Schueler "
+                                         "where Status=2 and Strassenname<>'' and HausNr<>'')")));
+    const QVariant wechsler = rs.rows.at(0).value(0);
+    const QVariant andereKlasse = c.scalar(
+        QStringLiteral("select min(ID) from Klassen where Schuljahresabschnitts_ID=? and ID<>?"), {akt, rs.rows.at(0).value(1)});
+    ASSERT_TRUE(andereKlasse.isValid() && !andereKlasse.isNull());
+    const int id = c.scalar(QStringLiteral("select max(ID) from SchuelerLernabschnittsdaten")).toInt() + 1;
+    ASSERT_TRUE(c.execute(QStringLiteral("insert into SchuelerLernabschnittsdaten (ID, Schueler_ID, "
+                                         "Schuljahresabschnitts_ID, Jahr, Abschnitt, WechselNr, Klassen_ID, Klasse, "
+                                         "Jahrgang_ID, ASDJahrgang, Hochrechnung) select ?, A.Schueler_ID, "
+                                         "A.Schuljahresabschnitts_ID, A.Jahr, A.Abschnitt, 1, K.ID, K.Klasse, "
+                                         "A.Jahrgang_ID, A.ASDJahrgang, 0 from SchuelerLernabschnittsdaten A, Klassen K "
+                                         "where A.Schueler_ID=? and A.Schuljahresabschnitts_ID=? and A.WechselNr=0 and "
+                                         "K.ID=?"),
+                          {id, wechsler, akt, andereKlasse}))
+        << c.lastErrorText().toStdString();
+}
+
 class AlleArten : public testing::TestWithParam<Fall>
 {
 protected:
@@ -248,6 +286,8 @@ TEST_P(AlleArten, EveryKindArrivesInAnEmptySchool)
     leereSchule(quelle, ziel);
     ASSERT_FALSE(HasFatalFailure());
     const int akt = quelle.scalar(QStringLiteral("select Schuljahresabschnitts_ID from EigeneSchule")).toInt();
+    randfaelle(quelle, akt);
+    ASSERT_FALSE(HasFatalFailure());
 
     TTessilExport ex(&quelle);
     ex.Datenarten = TImportExportDatenarten::alle();

@@ -676,12 +676,16 @@ TEST_P(LeistungenImportTest, FailedStatementsAreListedAndDropTheirLine)
     verweigern(QStringLiteral("SchuelerLeistungsdaten"), QStringLiteral("update"));
     verweigern(QStringLiteral("SchuelerAbitur"), QStringLiteral("insert"));
     verweigern(QStringLiteral("SchuelerVermerke"), QStringLiteral("insert"));
+    verweigern(QStringLiteral("SchuelerFehlstunden"), QStringLiteral("insert"));
+    verweigern(QStringLiteral("SchuelerLernabschnittsdaten"), QStringLiteral("update"));
+    verweigern(QStringLiteral("Kurse"), QStringLiteral("insert"));
 
     struct Fall
     {
         std::function<void()> lauf;
         QString prefix, anweisung;
         int zeile;
+        QString form = QStringLiteral("##"); // what the message holds before the error text
     };
     const QList<Fall> faelle = {
         {[&] { imp->ImportiereSchuelerLeistungsdaten(noten); },
@@ -699,13 +703,31 @@ TEST_P(LeistungenImportTest, FailedStatementsAreListedAndDropTheirLine)
          },
          QStringLiteral("Vermerke (für Muster, Anna): "), QStringLiteral("insert into SchuelerVermerke ("),
          5},
+        {[&] {
+             imp->ImportiereSchuelerFehlstunden(datei(
+                 "SchuelerFehlstunden.dat", {kopf(13), zeile(13, {{5, "2024"}, {6, "1"}, {7, "02.09.2024"}, {11, "2"}})}));
+         },
+         QStringLiteral("Fehlzeiten (für Muster, Anna): "), QStringLiteral("insert into SchuelerFehlstunden ("), 2,
+         QStringLiteral("In Zeile 2 ist folgender Fehler aufgetreten: ")},
+        {[&] {
+             imp->ImportiereSchuelerLernabschnittsdaten(
+                 datei("SchuelerLernabschnittsdaten.dat", {kopf(30), zeile(30, {{4, "2024"}, {5, "1"}, {18, "V"}})}));
+         },
+         QStringLiteral("Lernabschnittsdaten (für Muster, Anna): "),
+         QStringLiteral("update SchuelerLernabschnittsdaten set "), 2, QString()},
+        {[&] {
+             imp->ImportiereKurse(datei("Kurse.dat", {QStringList(12, QStringLiteral("x")).join(u'|'),
+                                                      "M-GK1||2024|1|Q1|M|GK|3||MUE||"}));
+         },
+         QStringLiteral("Kurse : "), QStringLiteral("insert into Kurse ("), 2,
+         QStringLiteral("##In Zeile 2 ist folgender Fehler aufgetreten: ")},
     };
     for (const Fall &f : faelle) {
         neu();
         f.lauf();
         const QStringList &m = imp->Meldungen();
         ASSERT_EQ(m.size(), 3) << meldungen();
-        EXPECT_TRUE(m.at(0).startsWith(f.prefix + QStringLiteral("##")) &&
+        EXPECT_TRUE(m.at(0).startsWith(f.prefix + f.form + QStringLiteral("kaputt")) &&
                     m.at(0).contains(QStringLiteral("kaputt")))
             << m.at(0).toStdString();
         EXPECT_TRUE(m.at(1).startsWith(f.anweisung)) << m.at(1).toStdString();

@@ -77,6 +77,26 @@ QString DocVorlageText(const QString &vorlage)
         .arg(vorlage);
 }
 
+bool SteuerdateiMischen(const QString &steuerdatei, const QString &vorlage, const QString &ausgabe,
+                        QStringList &protokoll, QString *fehler)
+{
+    office::TSerienbriefDaten daten;
+    if (!SteuerdateiLesen(steuerdatei, daten, fehler))
+        return false;
+    office::TSerienbriefVorlage v;
+    if (!v.Laden(vorlage) || !v.Erzeugen(daten, ausgabe)) {
+        if (fehler)
+            *fehler = v.Fehler();
+        return false;
+    }
+    if (!v.UnbekannteFelder().isEmpty())
+        protokoll << QStringLiteral("Zeugnis-Vorlage \"%1\": für die Seriendruckfelder %2 enthält die "
+                                    "Steuerdatei keine Daten; sie bleiben in allen Zeugnissen leer")
+                         .arg(QFileInfo(vorlage).fileName(),
+                              QStringLiteral("«%1»").arg(v.UnbekannteFelder().join(QStringLiteral("», «"))));
+    return true;
+}
+
 QList<QStringList> CsvLesen(const QString &text)
 {
     QList<QStringList> zeilen;

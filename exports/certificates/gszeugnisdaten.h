@@ -56,6 +56,10 @@ QString DocVorlageText(const QString &vorlage);
 // names) or the semicolon-separated text (UTF-8, first line the names, quoted fields with
 // doubled inner quotes).
 bool SteuerdateiLesen(const QString &datei, office::TSerienbriefDaten &daten, QString *fehler);
+// Reads the control file and merges it into the template. Merge fields of the template that the
+// control file has no column for stay empty on every certificate; they are named in one protocol line.
+bool SteuerdateiMischen(const QString &steuerdatei, const QString &vorlage, const QString &ausgabe,
+                        QStringList &protokoll, QString *fehler);
 // One line of the text file split into its fields (quotes removed, doubled quotes made single);
 // a quoted field may hold line breaks, so the whole text is parsed at once.
 QList<QStringList> CsvLesen(const QString &text);

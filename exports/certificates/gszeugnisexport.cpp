@@ -370,7 +370,14 @@ bool TGSZeugnisExpOrt::SchuelerLesen(int id)
         return false;
     if (a.rows.isEmpty()) {
         // An empty certificate would carry no name: the student is left out and named.
-        Protokoll << QStringLiteral("Schüler-ID %1: kein Lernabschnitt %2/%3 gefunden, kein Zeugnis erstellt")
+        db::ResultSet n;
+        if (!FCon.select(QStringLiteral("select Name, Vorname from Schueler where ID=?"), n, {id}))
+            return false;
+        const QString wer = n.rows.isEmpty() ? QString()
+                                             : QStringLiteral("%1, %2 ").arg(n.rows.first().value(0).toString(),
+                                                                             n.rows.first().value(1).toString());
+        Protokoll << QStringLiteral("%1(Schüler-ID %2): kein Lernabschnitt %3/%4 gefunden, kein Zeugnis erstellt")
+                         .arg(wer)
                          .arg(id)
                          .arg(FOpt.Jahr)
                          .arg(FOpt.Abschnitt);
@@ -517,13 +524,9 @@ bool TGSZeugnisExpOrt::ArbeitsmappeSchreiben()
 bool TGSZeugnisExpOrt::Mischen()
 {
     // The merge takes exactly what the control file holds.
-    office::TSerienbriefDaten daten;
     QString fehler;
-    if (!gszeugnis::SteuerdateiLesen(FOpt.XLSDateiName, daten, &fehler)) {
-        Protokoll << fehler;
-        return false;
-    }
-    if (!office::SerienbriefErzeugen(FOpt.VorlageDoCDateiName, daten, FOpt.AusgabeDoCDateiName, &fehler)) {
+    if (!gszeugnis::SteuerdateiMischen(FOpt.XLSDateiName, FOpt.VorlageDoCDateiName, FOpt.AusgabeDoCDateiName,
+                                       Protokoll, &fehler)) {
         Protokoll << fehler;
         return false;
     }

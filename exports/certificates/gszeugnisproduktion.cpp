@@ -198,7 +198,8 @@ void TGSZeugnisProduktion::Erzeugen(const QList<TGSZeugnisZuordnung> &zeilen,
             "Das Format \"Excel (xls)\" wird nicht mehr geschrieben; die Steuerdateien "
             "werden als Excel-Arbeitsmappen (.xlsx) angelegt");
     int fertig = 0;
-    for (const TGSZeugnisZuordnung &z : zeilen) {
+    for (qsizetype i = 0; i < zeilen.size(); ++i) {
+        const TGSZeugnisZuordnung &z = zeilen.at(i);
         if (endetAuf(z.ZeugnisDatei, ".rtm"))
             continue;
         if (fortschritt)
@@ -214,6 +215,15 @@ void TGSZeugnisProduktion::Erzeugen(const QList<TGSZeugnisZuordnung> &zeilen,
                                      Einstellungen.WiederBeginn, Einstellungen.Schulleiter, d.Textdatei,
                                      d.Ausgabe);
         } else if (!Zeilepruefen(z, jahrgangId) || !ArbeitsmappenRoute(z, jahrgangId)) {
+            // The workbook route ends at its first failing row; the rows it leaves are named.
+            QStringList offen;
+            for (qsizetype k = i + 1; k < zeilen.size(); ++k)
+                if (!endetAuf(zeilen.at(k).ZeugnisDatei, ".rtm"))
+                    offen << QStringLiteral("Klasse \"%1\", Jahrgang \"%2\"")
+                                 .arg(zeilen.at(k).Klasse, zeilen.at(k).Jahrgang);
+            if (!offen.isEmpty())
+                Protokoll << QStringLiteral("Die Erstellung wurde abgebrochen; nicht erzeugt: %1")
+                                 .arg(offen.join(QStringLiteral("; ")));
             break;
         }
     }
@@ -265,6 +275,7 @@ void TGSZeugnisProduktion::ZeugnisTextdateiErzeugen(const QString &klasse, const
     QString sql = QStringLiteral(
         "SELECT S.ID, S.Name, S.Vorname, S.Geburtsdatum, S.Geburtsort, S.Geschlecht, S.Klasse, S.Zusatz, "
         "S.Jahrgang_ID, S.Jahrgang, S.AktSchuljahr, S.AktAbschnitt, S.Strasse, S.PLZ, S.OrtAbk, "
+        "(select O.Bezeichnung from K_Ort O where O.ID=S.Ort_ID) as OrtName, "
         "S.Religionsanmeldung, S.Religionsabmeldung, S.Religion_ID, S.Telefon, S.StaatAbk, "
         "S.Uebergangsempfehlung_JG5, A.Jahr, A.Abschnitt, A.Konferenzdatum, A.ZeugnisDatum, A.VersetzungKrz, "
         "A.Folgeklasse FROM Schueler S, SchuelerLernabschnittsdaten A WHERE S.Geloescht=? AND S.Status=2 "
@@ -348,6 +359,7 @@ void TGSZeugnisProduktion::ZeugnisTextdateiErzeugen(const QString &klasse, const
         const QString rel =
             f("Religion_ID").isNull() ? QString() : religion.value(f("Religion_ID").toLongLong());
         const QString ue = t("Uebergangsempfehlung_JG5");
+        // The stored abbreviation stays empty while the place is kept as Ort_ID.
         const QStringList felder{
             Quotiert(t("Name")),
             Quotiert(t("Zusatz")),
@@ -379,7 +391,7 @@ void TGSZeugnisProduktion::ZeugnisTextdateiErzeugen(const QString &klasse, const
                                                        : QStringLiteral("KlassenLehrer/-in")),
             Quotiert(t("Strasse")),
             Quotiert(t("PLZ")),
-            Quotiert(t("OrtAbk")),
+            Quotiert(t("OrtAbk").trimmed().isEmpty() ? t("OrtName") : t("OrtAbk")),
             Quotiert(t("Telefon")),
             Quotiert(t("StaatAbk")),
             Quotiert(rel),
@@ -396,10 +408,8 @@ void TGSZeugnisProduktion::ZeugnisTextdateiErzeugen(const QString &klasse, const
         Protokoll << QStringLiteral("Die Datei \"%1\" kann nicht geschrieben werden.").arg(textdatei);
         return;
     }
-    office::TSerienbriefDaten daten;
     QString fehler;
-    if (!gszeugnis::SteuerdateiLesen(textdatei, daten, &fehler) ||
-        !office::SerienbriefErzeugen(vorlage, daten, ausgabe, &fehler)) {
+    if (!gszeugnis::SteuerdateiMischen(textdatei, vorlage, ausgabe, Protokoll, &fehler)) {
         Protokoll << QStringLiteral("Klasse \"%1\", Jahrgang \"%2\": %3").arg(klasse, jahrgang, fehler);
         return;
     }

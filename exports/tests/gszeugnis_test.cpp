@@ -280,7 +280,7 @@ protected:
         for (const char *t :
              {"EigeneSchule", "EigeneSchule_Jahrgaenge", "Klassen", "KlassenLehrer", "K_Lehrer",
               "K_Foerderschwerpunkt", "K_Religion", "EigeneSchule_Faecher", "Schueler",
-              "SchuelerLernabschnittsdaten", "SchuelerLeistungsdaten", "SchuelerLD_PSFachBem"})
+              "SchuelerLernabschnittsdaten", "SchuelerLeistungsdaten", "SchuelerLD_PSFachBem", "K_Ort"})
             ASSERT_TRUE(c.execute(QStringLiteral("delete from %1").arg(QLatin1String(t))))
                 << c.lastErrorText().toStdString();
         const char *sql[] = {
@@ -325,6 +325,9 @@ protected:
             "(100, 10, 2024, 1, 0, '3/4', 3, 'N', null, 'KL', 5, null, null, '2025-01-20', '2025-01-24'), "
             "(101, 11, 2024, 1, 0, '3/4', 3, 'V', '4a', 'FR', null, null, 'Bem', null, null), "
             "(103, 13, 2024, 1, 0, '3b', 3, null, null, null, 0, 0, null, null, null)",
+            // the place kept as Ort_ID only, as the program keeps it
+            "insert into K_Ort (ID, PLZ, Bezeichnung) values (5, '12345', 'Kelvstadt-Nord')",
+            "update Schueler set Ort_ID=5, PLZ='12345' where ID=10",
             "insert into SchuelerLD_PSFachBem (ID, Abschnitt_ID, ASV, LELS, ESF) values "
             "(1, 100, 'a\"s\"v', 'Zeile1\r\nZeile2', 'esf')",
             "insert into SchuelerLeistungsdaten (ID, Abschnitt_ID, Fach_ID, NotenKrz, Lernentw, AufZeugnis) "
@@ -366,6 +369,23 @@ protected:
         return z;
     }
 
+    // The demo template holds the fields of both control files side by side; each route names the
+    // ones its file lacks.
+    static QString ohneDaten(int format)
+    {
+        const char *felder = format == 2 ? "«SchulName1», «Schuljahr», «D_Note», «M_Note», «SU_Note», "
+                                           "«Arbeits_Sozialverhalten», «ZeugnisBemerkung», «Versetzungstext», "
+                                           "«SchulformempFehlung», "
+                                           "«WiederBeginn_Unterricht», «FehlStunden_gesamt», "
+                                           "«FehlStunden_UnEntschuldigt», «Schulleitung», «KlassenLehrerIn»"
+                                         : "«GeschlechtText», «Religion», «VersetzungText», «ÜbergangsempFehlung_5», "
+                                           "«WiederBeginn», "
+                                           "«Schulleiter», «KlassenLehrer», «TextKlassenLehrerIn»";
+        return QStringLiteral("Zeugnis-Vorlage \"Vorlage.docx\": für die Seriendruckfelder %1 enthält die "
+                              "Steuerdatei keine Daten; sie bleiben in allen Zeugnissen leer")
+            .arg(QString::fromUtf8(felder));
+    }
+
     dbtest::TestDatabase *m_db = nullptr;
     QTemporaryDir m_dir;
     QString m_aus;
@@ -377,9 +397,10 @@ TEST_P(GSZeugnisProduktionTest, ArbeitsmappeUndDokument)
     p.Erzeugen({zeile("3/4", "03")});
     const QString doc = m_aus + QStringLiteral("/3_4-03-2024-1.docx");
     ASSERT_EQ(p.Ausgabedateien, QStringList{doc}) << p.Protokoll.join(u'\n').toStdString();
-    EXPECT_EQ(p.Protokoll, QStringList{QStringLiteral(
-                               "Schüler-ID 12: kein Lernabschnitt 2024/1 gefunden, kein Zeugnis erstellt")})
-        << "the student without a section row is left out and named";
+    EXPECT_EQ(p.Protokoll,
+              (QStringList{QStringLiteral("Cramer, Cara (Schüler-ID 12): kein Lernabschnitt 2024/1 gefunden, kein Zeugnis erstellt"),
+                           ohneDaten(0)}))
+        << "the student without a section row is left out and named, fields without data are named";
 
     const QString mappe = python(QStringLiteral(R"(
 import sys, json, openpyxl
@@ -456,7 +477,7 @@ TEST_P(GSZeugnisProduktionTest, Textdatei)
     p.Einstellungen.WiederBeginn = QStringLiteral("Mo; 8 Uhr");
     p.Erzeugen({zeile("3/4", "03"), zeile("3b", "")});
     ASSERT_EQ(p.Ausgabedateien.size(), 2) << p.Protokoll.join(u'\n').toStdString();
-    EXPECT_TRUE(p.Protokoll.isEmpty()) << p.Protokoll.join(u'\n').toStdString();
+    EXPECT_EQ(p.Protokoll, (QStringList{ohneDaten(2), ohneDaten(2)})) << p.Protokoll.join(u'\n').toStdString();
 
     const QString csv = python(QStringLiteral(R"(
 import sys, csv, json
@@ -488,6 +509,8 @@ print(json.dumps(out))
     EXPECT_EQ(feld(0, 1, "Straße"), QStringLiteral("Weg; 1")) << "a semicolon stays in its field";
     EXPECT_EQ(feld(0, 1, "Geburtsort"), QStringLiteral("Ort \"Zitat\"")) << "inner quotes doubled";
     EXPECT_EQ(feld(0, 1, "Geburtsdatum"), QStringLiteral("04.05.2016"));
+    EXPECT_EQ(feld(0, 1, "OrtsName"), QStringLiteral("Kelvstadt-Nord")) << "the place named by Ort_ID";
+    EXPECT_EQ(feld(0, 2, "OrtsName"), QString());
     EXPECT_EQ(feld(0, 1, "Jahrgang"), QStringLiteral("03"));
     EXPECT_EQ(feld(0, 1, "AktSemesterNr"), QStringLiteral("20241"));
     EXPECT_EQ(feld(0, 1, "VersetzungText"), QStringLiteral("nicht versetzt"));
@@ -529,7 +552,7 @@ TEST_P(GSZeugnisProduktionTest, ZeilenpruefungenUndDateinamen)
     } faelle[] = {
         {"alle",
          zeile("", ""),
-         {QStringLiteral("Schüler-ID 12: kein Lernabschnitt 2024/1 gefunden, kein Zeugnis erstellt")},
+         {QStringLiteral("Cramer, Cara (Schüler-ID 12): kein Lernabschnitt 2024/1 gefunden, kein Zeugnis erstellt")},
          QStringLiteral("Alle Klassen-Alle Jahrgänge-2024-1.docx")},
         {"rtm", zeile("3/4", "03", QStringLiteral("C:\\Vorlagen\\z.rtm")), {}, {}},
         {"doc",
@@ -562,9 +585,12 @@ TEST_P(GSZeugnisProduktionTest, ZeilenpruefungenUndDateinamen)
             TGSZeugnisProduktion p = produktion(format);
             p.Erzeugen({f.z});
             QStringList erwartet = f.protokoll;
-            if (format == 2 && QLatin1String(f.name) == QLatin1String("alle"))
-                erwartet.clear(); // the text route reads the current section rows only
-            EXPECT_EQ(p.Protokoll, erwartet);
+            if (QLatin1String(f.name) == QLatin1String("alle")) {
+                if (format == 2)
+                    erwartet.clear(); // the text route reads the current section rows only
+                erwartet << ohneDaten(format);
+            }
+            EXPECT_EQ(p.Protokoll, erwartet) << p.Protokoll.join(u'\n').toStdString();
             EXPECT_EQ(p.Ausgabedateien,
                       f.dokument.isEmpty() ? QStringList() : QStringList{m_aus + u'/' + f.dokument});
         }
@@ -574,6 +600,10 @@ TEST_P(GSZeugnisProduktionTest, ZeilenpruefungenUndDateinamen)
         TGSZeugnisProduktion p = produktion(format);
         p.Erzeugen({zeile("9z", ""), zeile("3b", "")});
         EXPECT_EQ(p.Ausgabedateien.size(), format == 2 ? 1 : 0) << format;
+        EXPECT_EQ(p.Protokoll.value(1), format == 2 ? ohneDaten(2)
+                                                    : QStringLiteral("Die Erstellung wurde abgebrochen; nicht "
+                                                                     "erzeugt: Klasse \"3b\", Jahrgang \"\""))
+            << "the rows left out are named";
     }
     // The overwrite question sees the documents of this run.
     TGSZeugnisProduktion p = produktion(0);

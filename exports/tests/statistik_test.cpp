@@ -622,7 +622,8 @@ TEST_F(StatistikUebergabeTest, TheStandInTellsOncePerConnection)
     ASSERT_EQ(m.texte.size(), 1);
     EXPECT_EQ(m.texte.first(),
               QStringLiteral("Das Statistik-Modul von IT.Kelv steht auf diesem System nicht zur "
-                             "Verfügung. Die Daten für die Statistik liegen in \"%1\" bereit.")
+                             "Verfügung: die Daten wurden nicht geprüft, und es wurde keine Lieferdatei "
+                             "erzeugt. Die Daten für die Statistik liegen in \"%1\" bereit.")
                   .arg(datei()));
     // The error log keeps the database and says what it cannot show.
     ASSERT_EQ(sqlite3Lesen(datei(), QStringLiteral("create table bleibt (x)")).size(), 0);
@@ -630,7 +631,8 @@ TEST_F(StatistikUebergabeTest, TheStandInTellsOncePerConnection)
     EXPECT_TRUE(StatistikModulStarten());
     EXPECT_EQ(m.texte,
               QStringList{QStringLiteral(
-                  "Das Fehlerprotokoll des Statistik-Moduls steht auf diesem System nicht zur Verfügung.")});
+                  "Das Fehlerprotokoll des Statistik-Moduls steht auf diesem System nicht zur Verfügung; "
+                  "die Daten wurden nicht geprüft.")});
     EXPECT_EQ(
         sqlite3Lesen(datei(), QStringLiteral("select name from sqlite_master where name='bleibt'")).size(),
         1);

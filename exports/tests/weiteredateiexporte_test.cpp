@@ -102,6 +102,10 @@ TEST_P(WeitereDateiExporte, WohnortdatenJeAuswahl)
     ins("Schueler", sp, {3, "C", "c", 8, "-", "10", "10a", "54321", "Ort;Nord", QVariant(), "Weg \"X\"", "1", QVariant()});
     ins("Schueler", sp, {4, "D", "d", 9, "+", "10", "10a", "1", "Weg", "Weg 1", QVariant(), QVariant(), QVariant()});
     ins("Schueler", sp, {5, "E", "e", 0, "-", "05", "5a", "1", "Ort", QVariant(), QVariant(), QVariant(), QVariant()});
+    // The place kept as Ort_ID only, as the program keeps it: the catalogue's name is the place.
+    ins("K_Ort", {"ID", "PLZ", "Bezeichnung"}, {7, "33333", "Bergdorf"});
+    ins("Schueler", {"ID", "Name", "Vorname", "Status", "Geloescht", "ASDJahrgang", "Klasse", "PLZ", "Ort_ID", "Strassenname", "HausNr"},
+        {6, "F", "f", 2, "-", "06", "6a", "33333", 7, "Am Hang", "7"});
 
     const struct
     {
@@ -114,12 +118,12 @@ TEST_P(WeitereDateiExporte, WohnortdatenJeAuswahl)
     } faelle[] = {
         {"standard", false, true, false, {true, true, false, true}, true, "2",
          {"Status;Jahrgang;PLZ;Ort;Strassenschluessel;Strasse;HausNr;HausNr_Zusatz",
-          "2;05;12345;Berg;;Talweg;3;b", "2;;12345;Berg;;Hauptstr.;12;"}},
+          "2;05;12345;Berg;;Talweg;3;b", "2;;12345;Berg;;Hauptstr.;12;", "2;06;33333;Bergdorf;;Am Hang;7;"}},
         {"abschluss allein, Wert mit Trenner", false, false, true, {false, false, false, true}, false, "8,9",
          {"54321;\"Ort;Nord\";;\"Weg \"\"X\"\"\";1;"}},
         {"leerer Jahrgang vor Klasse", false, true, false, {false, true, true, false}, false, "2",
-         {"05;5a", ";5b"}},
-        {"nichts angekreuzt", true, true, false, {false, false, false, false}, true, "0,2", {"", "", "", ""}},
+         {"05;5a", ";5b", "06;6a"}},
+        {"nichts angekreuzt", true, true, false, {false, false, false, false}, true, "0,2", {"", "", "", "", ""}},
     };
     for (const auto &f : faelle) {
         SCOPED_TRACE(f.fall);
@@ -563,6 +567,18 @@ TEST(WeitereExporteDemo, GrundschuleFotosWohnorteNotenmappe)
     w.Datei = dir.filePath("w.csv");
     ASSERT_TRUE(w.Ausfuehren()) << w.Fehler.toStdString();
     EXPECT_TRUE(lesen(w.Datei).contains(";;Hauptstr.;12;")) << lesen(w.Datei).left(400).toStdString();
+    // Every active demo student with a place has its name in the file (the demo keeps no abbreviation).
+    const QList<QByteArray> wZeilen = lesen(w.Datei).split('\n');
+    int mitOrt = 0;
+    for (int i = 1; i < wZeilen.size(); ++i) {
+        const QList<QByteArray> teile = wZeilen.at(i).split(';');
+        if (teile.size() > 3 && !teile.at(3).isEmpty())
+            ++mitOrt;
+    }
+    const int mitOrtId =
+        d.conn.scalar("select count(*) from Schueler where Status=2 and Geloescht='-' and Ort_ID is not null").toInt();
+    EXPECT_GT(mitOrtId, 0);
+    EXPECT_EQ(mitOrt, mitOrtId);
 
     const int sja = d.conn.scalar("select Schuljahresabschnitts_ID from EigeneSchule").toInt();
     db::ResultSet rs;

@@ -17,8 +17,11 @@ QString feld(const QVariant &v)
     return s;
 }
 
+// The place: the stored abbreviation, which nothing fills while the program keeps the place as
+// Ort_ID, so the place catalogue's name stands in when it is empty.
 const char *const kFragmente[] = {"Status", "ASDJahrgang", "Klasse",
-                                  "PLZ, OrtAbk, Strasse, Strassenname, HausNr, HausNrZusatz"};
+                                  "PLZ, OrtAbk, (select O.Bezeichnung from K_Ort O where O.ID=Schueler.Ort_ID) "
+                                  "as OrtName, Strasse, Strassenname, HausNr, HausNrZusatz"};
 
 } // namespace wohnortexport_detail
 
@@ -125,7 +128,10 @@ bool TWohnortDatenExport::Ausfuehren()
             } else if (!zeile.isEmpty()) {
                 StrassenVerwalter()->StrasseHausnrTrennen(zeile, strasse, hausnr);
             }
-            teile << feld(wert(row, "PLZ")) << feld(wert(row, "OrtAbk")) << QString() << feld(strasse) << feld(hausnr)
+            const QString ortAbk = wert(row, "OrtAbk").toString();
+            teile << feld(wert(row, "PLZ"))
+                  << feld(ortAbk.trimmed().isEmpty() ? wert(row, "OrtName") : QVariant(ortAbk)) << QString()
+                  << feld(strasse) << feld(hausnr)
                   << feld(wert(row, "HausNrZusatz"));
         }
         zeilen << teile.join(QLatin1Char(';'));

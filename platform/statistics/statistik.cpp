@@ -42,13 +42,15 @@ bool TStatistikStandIn::statistikMain(int modus, QString *)
         m_gemeldet = true;
         util::MessageDialog(
             QStringLiteral(
-                "Das Fehlerprotokoll des Statistik-Moduls steht auf diesem System nicht zur Verfügung."),
+                "Das Fehlerprotokoll des Statistik-Moduls steht auf diesem System nicht zur Verfügung; "
+                "die Daten wurden nicht geprüft."),
             util::mtInformation, util::mbOK);
     } else if (modus == 4 || modus == 7 || modus == 8 || modus == 20 || modus == 21) {
         m_gemeldet = true;
         util::MessageDialog(
             QStringLiteral("Das Statistik-Modul von IT.Kelv steht auf diesem System nicht zur "
-                           "Verfügung. Die Daten für die Statistik liegen in \"%1\" bereit.")
+                           "Verfügung: die Daten wurden nicht geprüft, und es wurde keine Lieferdatei "
+                           "erzeugt. Die Daten für die Statistik liegen in \"%1\" bereit.")
                 .arg(m_datenbank),
             util::mtInformation, util::mbOK);
     }
