@@ -47,8 +47,7 @@ const QString TAbitur::kMeldungsTitel = QStringLiteral("Ergebnisse des Prüfungs
 bool IstG8Pruefungsordnung(const QString &po)
 {
     return po.contains(QLatin1String("/G8"), Qt::CaseInsensitive) || po == QLatin1String("APO-BK-11/D-BAB") ||
-           po == QLatin1String("APO-BK-15/D-BAB") ||
-           po.contains(QLatin1String("WBK10"), Qt::CaseInsensitive);
+           po == QLatin1String("APO-BK-15/D-BAB") || po.contains(QLatin1String("WBK10"), Qt::CaseInsensitive);
 }
 
 bool IstG9Pruefungsordnung(const QString &po)
@@ -58,7 +57,8 @@ bool IstG9Pruefungsordnung(const QString &po)
 
 QString WBGliederungAusPruefungsordnung(const QString &po)
 {
-    return po.contains(QLatin1String("-KL"), Qt::CaseInsensitive) ? QStringLiteral("KL") : QStringLiteral("AG");
+    return po.contains(QLatin1String("-KL"), Qt::CaseInsensitive) ? QStringLiteral("KL")
+                                                                  : QStringLiteral("AG");
 }
 
 TAbitur *AbiturErzeugen(db::Connection *connection, const QString &schulform, double dauer,

@@ -593,7 +593,8 @@ TEST(AbiturSQLite, FehlerRolltDieOperationZurueck)
 // Regulation tests: a contained text is found in any case, an equal text must match exactly.
 TEST(AbiturPruefungsordnung, EnthaltenOhneGrossKleinGleichExakt)
 {
-    struct Fall {
+    struct Fall
+    {
         const char *po;
         bool g8, g9;
         const char *wb;
