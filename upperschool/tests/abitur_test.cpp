@@ -377,6 +377,8 @@ TEST_P(AbiturTest, EndergebnisUndAbschlussJeSchulform)
         {"SG", "APO-GOSt(B)/G8", "K", "GY/APO-GOStG8/ABI"},
         {"GE", "APO-GOSt(C)10", "K", "GE/APO-GOStG9/ABI"},
         {"WB", "APO-WBK10-KL", "K", "APO-WBK10-KL/ABI"},
+        // The college branch is found in the regulation in any case.
+        {"WB", "apo-wbk10-kl", "K", "APO-WBK10-KL/ABI"},
         {"WB", "APO-WBK10-AG", "K", "APO-WBK10-AG/ABI"},
         {"SB", "APO-BK-11/D-BAB", "0K", "APO-BK-03/D-BAB/AHR"},
     };
