@@ -324,8 +324,10 @@ void TAuswahlen::Act_Auswahl_SchuelerStatistikFehlernExecute()
     QList<qint32> liste;
     if (ids.trimmed().isEmpty() || !IDListeLesen(ids, liste) || liste.isEmpty()) {
         m_schueler.StatistikFehlerDatenquelle = nullptr;
+        const QString hinweis = m_host.PlausiHinweis ? m_host.PlausiHinweis() : QString();
         if (m_host.Info)
-            m_host.Info(QStringLiteral("Keine fehlerhaften Datensätze gefunden"));
+            m_host.Info(QStringLiteral("Keine fehlerhaften Datensätze gefunden") +
+                        (hinweis.isEmpty() ? QString() : QStringLiteral("\n\n") + hinweis));
         return;
     }
     QStringList texte;

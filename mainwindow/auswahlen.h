@@ -84,6 +84,8 @@ struct TAuswahlHost
     // Statistics module: open errors as (IDs or "ERROR", ignored), deleting the done ones.
     std::function<std::pair<QString, QString>()> PlausiFehlerIDsHolen;
     std::function<void()> ErledigtePlausiFehlerLoeschen;
+    // Said after "no errors" when nothing has checked the data (empty: nothing to add).
+    std::function<QString()> PlausiHinweis;
     std::function<void()> StatistikFehlerZeigen; // mode MODE_Schueler, page "Schüler", list
     // Messages: question (Yes), error, information.
     std::function<bool(const QString &)> Frage;

@@ -16,6 +16,7 @@
 #include "masterdata/dmsdb.h"
 #include "masterdata/lehrer.h"
 #include "masterdata/masterdatahooks.h"
+#include "platform/statistics/statistik.h"
 #include "ui/modalhook.h"
 
 namespace {
@@ -382,8 +383,13 @@ TFehlerFilterErgebnis TLehrerBearbeitenLogik::fehlerFilterSetzen(TDM_SDB *sdb, c
     }
     const QList<qint64> liste = PlausiFehlerIDListe(ids);
     if (liste.isEmpty()) {
-        util::MessageDialog(QStringLiteral("Keine Fehlerhaften Datensätze gefunden"), util::mtError,
-                            util::mbOK);
+        // Where only the stand-in took the hand-over, nothing has checked the data.
+        util::MessageDialog(
+            QStringLiteral("Keine Fehlerhaften Datensätze gefunden") +
+                (platform::NurStatistikPlatzhalter()
+                     ? QStringLiteral("\n\n") + platform::TStatistikStandIn::NichtGeprueftText()
+                     : QString()),
+            util::mtError, util::mbOK);
         return TFehlerFilterErgebnis::KeineFehler;
     }
     // The error query leaves out the ignored codes, each bound.

@@ -13,7 +13,7 @@ const QString kVorlage = QStringLiteral("#1# - #2# - #3# - #4# - #5# - #6# - #7#
 
 QChar notenZeichen(const QString &noteKrz)
 {
-    if (noteKrz.compare(QStringLiteral("AT"), Qt::CaseInsensitive) == 0) {
+    if (noteKrz == QLatin1String("AT")) {
         return QLatin1Char('A');
     }
     if (!noteKrz.isEmpty() && noteKrz.at(0) >= QLatin1Char('1') && noteKrz.at(0) <= QLatin1Char('6')) {

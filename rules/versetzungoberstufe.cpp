@@ -176,11 +176,12 @@ bool kurswahl(TAllgPruefungsAlgorithmus &a, bool alt)
                                                            : kBelegungsfehler);
         }
         if (b.art == Bereich::SportArt) {
-            // A student excused from sport ("AT") has no counted sport course.
+            // A student excused from sport ("AT", exactly as the loader knows it) has no counted
+            // sport course.
             QString at;
             for (const QString &id : idTeile(ids)) {
                 const TFachZeile *z = a.fC0.Suchen(id.toInt());
-                if (z && z->NoteKrz.trimmed().compare(QLatin1String("AT"), Qt::CaseInsensitive) == 0) {
+                if (z && z->NoteKrz == QLatin1String("AT")) {
                     at += idText(z->ID);
                 }
             }

@@ -43,12 +43,11 @@ QString german(double v)
 
 const QString TAbitur::kMeldungsTitel = QStringLiteral("Ergebnisse des Prüfungsalgorithmus");
 
+// Contained texts are found in any case; equal texts must match exactly.
 bool IstG8Pruefungsordnung(const QString &po)
 {
-    return po.contains(QLatin1String("/G8"), Qt::CaseInsensitive) ||
-           po.compare(QLatin1String("APO-BK-11/D-BAB"), Qt::CaseInsensitive) == 0 ||
-           po.compare(QLatin1String("APO-BK-15/D-BAB"), Qt::CaseInsensitive) == 0 ||
-           po.contains(QLatin1String("WBK10"), Qt::CaseInsensitive);
+    return po.contains(QLatin1String("/G8"), Qt::CaseInsensitive) || po == QLatin1String("APO-BK-11/D-BAB") ||
+           po == QLatin1String("APO-BK-15/D-BAB") || po.contains(QLatin1String("WBK10"), Qt::CaseInsensitive);
 }
 
 bool IstG9Pruefungsordnung(const QString &po)
@@ -58,7 +57,8 @@ bool IstG9Pruefungsordnung(const QString &po)
 
 QString WBGliederungAusPruefungsordnung(const QString &po)
 {
-    return po.contains(QLatin1String("-KL")) ? QStringLiteral("KL") : QStringLiteral("AG");
+    return po.contains(QLatin1String("-KL"), Qt::CaseInsensitive) ? QStringLiteral("KL")
+                                                                  : QStringLiteral("AG");
 }
 
 TAbitur *AbiturErzeugen(db::Connection *connection, const QString &schulform, double dauer,

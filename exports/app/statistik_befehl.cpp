@@ -198,6 +198,8 @@ int statistik(const QStringList &argumente, db::Connection &con, QTextStream &au
         return 1;
     }
     aus << ziel.absoluteFilePath() << " geschrieben.\n";
+    // The run the user asked for is a check and delivery files: say that neither took place.
+    aus << platform::TStatistikStandIn::NichtGeprueftText() << "\n";
     return 0;
 }
 

@@ -399,6 +399,10 @@ TEST_P(StatistikBefehlTest, CommandLineWritesTheFileAndPrintsTheErrors)
     util::SetExeDirOverride(QString());
     EXPECT_EQ(rc, 0) << err.toStdString();
     EXPECT_TRUE(aus.contains(QStringLiteral("SDB_Schule füllen"))) << aus.toStdString();
+    // The result says that the data were not checked and no delivery file was made.
+    EXPECT_TRUE(aus.endsWith(QStringLiteral(" geschrieben.\n") +
+                             platform::TStatistikStandIn::NichtGeprueftText() + QLatin1Char('\n')))
+        << aus.toStdString();
     EXPECT_EQ(sqlite3Lesen(ziel, QStringLiteral("select count(*) from SDB_FAECHER")),
               QStringList{QStringLiteral("2")});
     EXPECT_FALSE(QFile::permissions(ziel) & (QFile::ReadOther | QFile::WriteOther));
@@ -620,19 +624,22 @@ TEST_F(StatistikUebergabeTest, TheStandInTellsOncePerConnection)
     EXPECT_TRUE(StatistikModulAufrufen(21));
     EXPECT_TRUE(StatistikModulAufrufen(8));
     ASSERT_EQ(m.texte.size(), 1);
-    EXPECT_EQ(m.texte.first(),
-              QStringLiteral("Das Statistik-Modul von IT.Kelv steht auf diesem System nicht zur "
-                             "Verfügung: die Daten wurden nicht geprüft, und es wurde keine Lieferdatei "
-                             "erzeugt. Die Daten für die Statistik liegen in \"%1\" bereit.")
-                  .arg(datei()));
+    EXPECT_EQ(
+        m.texte.first(),
+        QStringLiteral("Das Statistik-Modul von IT.Kelv steht auf diesem System nicht zur Verfügung: Die "
+                       "Daten wurden nicht auf Plausibilität geprüft, und es wurde keine Lieferdatei "
+                       "(SIM.TXT, UVD.TXT, LID.TXT, ABI.TXT) erzeugt. Die Daten für die Statistik liegen "
+                       "in \"%1\" bereit.")
+            .arg(datei()));
     // The error log keeps the database and says what it cannot show.
     ASSERT_EQ(sqlite3Lesen(datei(), QStringLiteral("create table bleibt (x)")).size(), 0);
     m.texte.clear();
     EXPECT_TRUE(StatistikModulStarten());
-    EXPECT_EQ(m.texte,
-              QStringList{QStringLiteral(
-                  "Das Fehlerprotokoll des Statistik-Moduls steht auf diesem System nicht zur Verfügung; "
-                  "die Daten wurden nicht geprüft.")});
+    EXPECT_EQ(
+        m.texte,
+        QStringList{QStringLiteral(
+            "Das Fehlerprotokoll des Statistik-Moduls steht auf diesem System nicht zur Verfügung: Ohne "
+            "das Statistik-Modul von IT.Kelv werden die Daten nicht auf Plausibilität geprüft.")});
     EXPECT_EQ(
         sqlite3Lesen(datei(), QStringLiteral("select name from sqlite_master where name='bleibt'")).size(),
         1);

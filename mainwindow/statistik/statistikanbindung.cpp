@@ -16,6 +16,7 @@
 #include "mainwindow/auswahlen.h"
 #include "masterdata/dmsdb.h"
 #include "masterdata/statistikfehler.h"
+#include "platform/statistics/statistik.h"
 #include "signin/mtnuser.h"
 #include "signin/settings.h"
 #include "students/schueler.h"
@@ -92,6 +93,10 @@ void fehlerSchliessen()
             if (AktSchueler)
                 AktSchueler->StatistikFehlerDatenquelle = DM_SDB->qrySDBFehlerS;
             return {ids, ignoriert.join(QLatin1Char(','))};
+        };
+        host.PlausiHinweis = [] {
+            return platform::NurStatistikPlatzhalter() ? platform::TStatistikStandIn::NichtGeprueftText()
+                                                       : QString();
         };
         host.ErledigtePlausiFehlerLoeschen = [] {
             if (g_fehlerFenster)

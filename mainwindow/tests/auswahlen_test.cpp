@@ -424,6 +424,17 @@ TEST(AuswahlZustand, StatisticsErrors)
     }
     EXPECT_EQ(schueler.StatistikFehlerIDs, QStringLiteral("5,9"));
     EXPECT_EQ(gezeigt, 1);
+    {
+        // Where nothing has checked the data, "no errors" says so.
+        TAuswahlHost ungeprueft = host;
+        ungeprueft.PlausiHinweis = [] { return QStringLiteral("Nicht geprüft."); };
+        TAuswahlen b(schueler, markiert, temp, ungeprueft);
+        antwort = {QString(), QString()};
+        meldungen.clear();
+        b.Act_Auswahl_SchuelerStatistikFehlernExecute();
+        EXPECT_EQ(meldungen,
+                  QStringList{QStringLiteral("Keine fehlerhaften Datensätze gefunden\n\nNicht geprüft.")});
+    }
 
     // standard filter from here asks about the done errors; No keeps them
     bool geloescht = false;

@@ -9,6 +9,7 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScrollArea>
 #include <QSettings>
 #include <QStackedWidget>
@@ -35,6 +36,7 @@
 #include "mainwindow/modeswitcher.h"
 #include "mainwindow/options/dokumentenordneranlage.h"
 #include "mainwindow/options/optionen.h"
+#include "mainwindow/schuelermail.h"
 #include "mainwindow/tests/demovorlage.h"
 #include "server/demoschool.h"
 #include "server/testsupport/testsupport.h"
@@ -667,6 +669,8 @@ TEST_F(Optionen, ColourGridStoresColoursOnlyWithRight73)
 TEST_F(Optionen, AccountDialogAppearsWhenRegisteredAndTakesTheLoginOnlyWhenNeeded)
 {
     laden({});
+    // The program's account dialog is registered again afterwards: other tests open it.
+    auto wieder = qScopeGuard([] { EmailKontoDialogRegistrieren(EmailKontoDialogZeigen); });
     EmailKontoDialogRegistrieren({});
     {
         auto f = formular(false);
@@ -697,7 +701,6 @@ TEST_F(Optionen, AccountDialogAppearsWhenRegisteredAndTakesTheLoginOnlyWhenNeede
         EXPECT_EQ(benutzer.EMailDaten().SMTPUsername, login ? QStringLiteral("sek") : QString());
         EXPECT_EQ(benutzer.EMailDaten().SMTPPassword, login ? QStringLiteral("geheim") : QString());
     }
-    EmailKontoDialogRegistrieren({});
 }
 
 TEST_F(Optionen, PluginPageListsTheIniEntriesWhoseFileIsInTheProgramFolder)

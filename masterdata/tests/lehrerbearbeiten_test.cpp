@@ -31,6 +31,7 @@
 #include "masterdata/lehrerunterricht.h"
 #include "masterdata/masterdatahooks.h"
 #include "masterdata/statistikfehler.h"
+#include "platform/statistics/statistik.h"
 #include "ui/datagrid.h"
 #include "ui/modalhook.h"
 #include "ui/waitwindow.h"
@@ -391,7 +392,9 @@ TEST_P(LehrerBearbeitenTest, StatisticsErrorFilterOnAFixture)
     ASSERT_TRUE(DM_SDB->Verbinden(datei));
     meldungen.clear();
     ankreuzen(true);
-    EXPECT_TRUE(hatMeldung(QStringLiteral("Keine Fehlerhaften Datensätze gefunden")));
+    // Only the stand-in took the hand-over here: the message says that nothing checked the data.
+    EXPECT_TRUE(hatMeldung(QStringLiteral("Keine Fehlerhaften Datensätze gefunden\n\n") +
+                           platform::TStatistikStandIn::NichtGeprueftText()));
     EXPECT_FALSE(w->cbxStatistikFehler->isChecked());
     DM_SDB->conSDB->close();
 

@@ -28,6 +28,19 @@ TStatistikFabrik setStatistikFabrik(TStatistikFabrik neu)
     return alt;
 }
 
+bool NurStatistikPlatzhalter()
+{
+    return !fabrik();
+}
+
+QString TStatistikStandIn::NichtGeprueftText()
+{
+    return QStringLiteral(
+        "Das Statistik-Modul von IT.Kelv steht auf diesem System nicht zur Verfügung: Die Daten "
+        "wurden nicht auf Plausibilität geprüft, und es wurde keine Lieferdatei (SIM.TXT, "
+        "UVD.TXT, LID.TXT, ABI.TXT) erzeugt.");
+}
+
 QString TStatistikStandIn::VersionsText()
 {
     return QStringLiteral("Platzhalter für das Statistik-Modul von IT.Kelv (nicht verfügbar)");
@@ -41,17 +54,15 @@ bool TStatistikStandIn::statistikMain(int modus, QString *)
     if (modus == 6) {
         m_gemeldet = true;
         util::MessageDialog(
-            QStringLiteral(
-                "Das Fehlerprotokoll des Statistik-Moduls steht auf diesem System nicht zur Verfügung; "
-                "die Daten wurden nicht geprüft."),
+            QStringLiteral("Das Fehlerprotokoll des Statistik-Moduls steht auf diesem System nicht zur "
+                           "Verfügung: Ohne das Statistik-Modul von IT.Kelv werden die Daten nicht auf "
+                           "Plausibilität geprüft."),
             util::mtInformation, util::mbOK);
     } else if (modus == 4 || modus == 7 || modus == 8 || modus == 20 || modus == 21) {
         m_gemeldet = true;
         util::MessageDialog(
-            QStringLiteral("Das Statistik-Modul von IT.Kelv steht auf diesem System nicht zur "
-                           "Verfügung: die Daten wurden nicht geprüft, und es wurde keine Lieferdatei "
-                           "erzeugt. Die Daten für die Statistik liegen in \"%1\" bereit.")
-                .arg(m_datenbank),
+            NichtGeprueftText() +
+                QStringLiteral(" Die Daten für die Statistik liegen in \"%1\" bereit.").arg(m_datenbank),
             util::mtInformation, util::mbOK);
     }
     return true;

@@ -31,12 +31,16 @@ using TStatistikFabrik = std::function<std::unique_ptr<Tstatistik>()>;
 std::unique_ptr<Tstatistik> StatistikProxyErzeugen();
 // Installs a factory (empty: the stand-in again); returns the one installed before.
 TStatistikFabrik setStatistikFabrik(TStatistikFabrik fabrik);
+// True while a proxy would be the stand-in: then nothing has checked the statistics data.
+bool NurStatistikPlatzhalter();
 
 // What stands in for the module on this system.
 class TStatistikStandIn : public Tstatistik
 {
 public:
     static QString VersionsText();
+    // What the user is told where the module's check or delivery files would be expected.
+    static QString NichtGeprueftText();
     bool statistikMain(int modus, QString *fehler) override;
     bool SchulnummerUebergeben(const QString &schulNr, QString *fehler) override;
     bool STATISTIKDBConnectionStringUebergeben(const QString &verbindung, QString *fehler) override;

@@ -117,7 +117,8 @@ protected:
             z.Kursart = f.kursart;
             z.NoteKrz = f.note;
             const double v = NoteAlsZahl(f.note, QString());
-            if (f.note.compare(QLatin1String("AT"), Qt::CaseInsensitive) == 0) {
+            // As the loader reads the grades: only "AT" itself is the attest.
+            if (f.note == QLatin1String("AT")) {
                 z.Note = 0;
             } else if (v != 999) {
                 z.Note = v;
@@ -873,6 +874,13 @@ TEST_F(Oberstufe, CasesOfTheSelectionAndTheDecision)
     };
     const OFall faelle[] = {
         {"sport AT does not count", kG9, {{"SP", "AT"}}, "V", {"Versetzt!"}},
+        // Only "AT" itself is the attest: "at" is a course without a grade, which does not count.
+        {"sport at in lower case",
+         kG9,
+         {{"SP", "at"}},
+         "?",
+         {"Zu wenig versetzungsrelevante Fächer. Der Algorithmus kann keine Versetzungsentscheidung "
+          "vorschlagen"}},
         // G8/G9 count only courses graded below 6: ten courses with a 6 are too few.
         {"G9: a 6 among the ten courses",
          kG9,

@@ -207,14 +207,16 @@ TEST(EFQ1Slots, SlotsHoldGradeCharacterAndWarnedMark)
     Lauf l(tabelle({{"D", "D", "DE", "", "5", "+"},
                     {"M", "M", "MA", "", "AT", "-"},
                     {"SP", "SP", "SP", "", "", "-"},
-                    {"E", "E", "FSI", "", "2-", "-"}}));
+                    {"E", "E", "FSI", "", "2-", "-"},
+                    {"KR", "KR", "RE", "", "at", "-"}}));
     EXPECT_EQ(l.alg.sD, "5M");
     EXPECT_EQ(l.alg.sM, "A-");
     EXPECT_EQ(l.alg.sSP, "X-");
     EXPECT_EQ(l.alg.sFS1, "2-");
     EXPECT_EQ(l.alg.sFS2, "XX");
     EXPECT_EQ(l.alg.sFS2F, "");
-    EXPECT_EQ(l.alg.sREL, "XX");
+    // Only "AT" itself is the attest; "at" is no grade.
+    EXPECT_EQ(l.alg.sREL, "X-");
 }
 
 TEST(EFQ1Slots, OnlyMainCoursesFillSlots)

@@ -377,6 +377,8 @@ TEST_P(AbiturTest, EndergebnisUndAbschlussJeSchulform)
         {"SG", "APO-GOSt(B)/G8", "K", "GY/APO-GOStG8/ABI"},
         {"GE", "APO-GOSt(C)10", "K", "GE/APO-GOStG9/ABI"},
         {"WB", "APO-WBK10-KL", "K", "APO-WBK10-KL/ABI"},
+        // The college branch is found in the regulation in any case.
+        {"WB", "apo-wbk10-kl", "K", "APO-WBK10-KL/ABI"},
         {"WB", "APO-WBK10-AG", "K", "APO-WBK10-AG/ABI"},
         {"SB", "APO-BK-11/D-BAB", "0K", "APO-BK-03/D-BAB/AHR"},
     };
@@ -588,4 +590,30 @@ TEST(AbiturSQLite, FehlerRolltDieOperationZurueck)
     EXPECT_TRUE(db().wert("select Zulassung from SchuelerAbiFaecher where ID=?", {m}).isNull());
     EXPECT_TRUE(a->Meldungen().join('\n').contains(QStringLiteral("Zulassung gesperrt")));
     AbiturFreigeben();
+}
+
+// Regulation tests: a contained text is found in any case, an equal text must match exactly.
+TEST(AbiturPruefungsordnung, EnthaltenOhneGrossKleinGleichExakt)
+{
+    struct Fall
+    {
+        const char *po;
+        bool g8, g9;
+        const char *wb;
+    };
+    const Fall faelle[] = {
+        {"APO-GOSt(C)10/G8", true, false, "AG"}, {"apo-gost(c)10/g8", true, false, "AG"},
+        {"APO-GOSt(C)10/g9", false, true, "AG"}, {"APO-GOSt(C)10", false, true, "AG"},
+        {"apo-gost(c)10", false, false, "AG"},   {"APO-BK-11/D-BAB", true, false, "AG"},
+        {"apo-bk-11/d-bab", false, false, "AG"}, {"APO-BK-15/D-BAB", true, false, "AG"},
+        {"Apo-Bk-15/D-Bab", false, false, "AG"}, {"APO-BK-15/D-BAB/FHR", false, false, "AG"},
+        {"APO-WBK10-KL", true, false, "KL"},     {"apo-wbk10-kl", true, false, "KL"},
+        {"APO-WBK10-AG", true, false, "AG"},
+    };
+    for (const Fall &f : faelle) {
+        const QString po = QString::fromLatin1(f.po);
+        EXPECT_EQ(IstG8Pruefungsordnung(po), f.g8) << f.po;
+        EXPECT_EQ(IstG9Pruefungsordnung(po), f.g9) << f.po;
+        EXPECT_EQ(WBGliederungAusPruefungsordnung(po), QLatin1String(f.wb)) << f.po;
+    }
 }
