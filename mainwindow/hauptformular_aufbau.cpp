@@ -9,6 +9,7 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
+#include <QScrollArea>
 #include <QSplitter>
 #include <QStackedWidget>
 #include <QToolButton>
@@ -87,7 +88,13 @@ void Tfrm_Hauptformular::FensterAufbauen()
     sub->hide();
     links->addWidget(sub);
 
-    m_rechts = benannt(new QWidget(m_splitter), "pnlRightSIDe");
+    // A docked form that needs more room than the screen gives scrolls instead of widening the window.
+    auto *rechtsRolle = new QScrollArea(m_splitter);
+    rechtsRolle->setObjectName(QStringLiteral("scrlRightSide"));
+    rechtsRolle->setFrameShape(QFrame::NoFrame);
+    rechtsRolle->setWidgetResizable(true);
+    m_rechts = benannt(new QWidget, "pnlRightSIDe");
+    rechtsRolle->setWidget(m_rechts);
     QVBoxLayout *rechts = spalte(m_rechts);
     auto *kataloge = benannt(new QWidget(m_rechts), "layKataloge");
     auto *katalogLayout = new QHBoxLayout(kataloge);

@@ -97,6 +97,9 @@ Tfrm_Hauptformular::Tfrm_Hauptformular(QWidget *parent) : QMainWindow(parent)
     m_statusDb = new QLabel(this);
     m_statusSchule = new QLabel(this);
     m_statusSchule->setObjectName(QStringLiteral("lblStatusSchule"));
+    // Long texts are cut rather than widening the window; the tip shows them whole.
+    for (QLabel *l : {m_statusInfo, m_statusSortierung, m_statusBedingung, m_statusSchule, m_statusUser, m_statusDb})
+        l->setMinimumWidth(20);
     for (QLabel *l : {m_statusInfo, m_statusSortierung, m_statusBedingung})
         statusBar()->addWidget(l);
     statusBar()->addWidget(m_statusSchule, 1);

@@ -544,10 +544,15 @@ TEST_F(ModeSwitcherTest, MovedSplitterStoresTheWidthWhereTheModeKeepsIt)
 
 TEST_F(ModeSwitcherTest, DockingFailureNamesTheViewAndTheReason)
 {
+    // The program's own form comes back afterwards: later tests of this process dock it.
+    const TModusFormularFabrik echt = ModusFormularFabrik(QStringLiteral("TFrm_SQLCommand"));
     ModusFormularRegistrieren(QStringLiteral("TFrm_SQLCommand"),
                               [](const TModusKontext &k) { return std::make_unique<SqlOhnePanel>(k); });
     sw.setMode(MODE_SQL_EXECUTE);
-    ModusFormularAbmelden(QStringLiteral("TFrm_SQLCommand"));
+    if (echt)
+        ModusFormularRegistrieren(QStringLiteral("TFrm_SQLCommand"), echt);
+    else
+        ModusFormularAbmelden(QStringLiteral("TFrm_SQLCommand"));
     EXPECT_EQ(sw.Mode(), MODE_SQL_EXECUTE) << "the mode change counts as done";
     ASSERT_EQ(host.meldungen.size(), 1);
     EXPECT_TRUE(host.meldungen.front().contains(QStringLiteral("\"PageControl\"")));
