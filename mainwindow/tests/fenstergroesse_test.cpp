@@ -1,9 +1,12 @@
 #include <QAbstractButton>
 #include <QAbstractScrollArea>
 #include <QApplication>
+#include <QRegularExpression>
+#include <QScreen>
 #include <QSplitter>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -11,6 +14,7 @@
 #include "mainwindow/modeswitcher.h"
 #include "mainwindow/tests/sessiontestsupport.h"
 #include "ui/ribbon.h"
+#include "ui/tests/screenshottesting.h"
 
 using namespace sessiontest;
 
@@ -81,8 +85,15 @@ TEST(FensterGroesse, SignedInWindowFitsTheSmallestOfficeScreen)
     fenster.resize(kBildschirm);
     warten();
 
+    // Rendered for review when a folder is named (scripts/screenshots-mainwindow.sh).
     auto passt = [&](const QString &wo) {
         SCOPED_TRACE(wo.toStdString());
+        if (!uitest::screenshotDir().isEmpty())
+            uitest::shootWindow(
+                &fenster,
+                QStringLiteral("fenster-%1x%2-").arg(kBildschirm.width()).arg(kBildschirm.height()) +
+                    QString(wo).replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9]+")),
+                                        QStringLiteral("-")));
         const QSize minimum = fenster.minimumSizeHint().expandedTo(fenster.minimumSize());
         EXPECT_LE(minimum.width(), kBildschirm.width());
         EXPECT_LE(minimum.height(), kBildschirm.height());
@@ -159,6 +170,76 @@ TEST(FensterGroesse, SignedInWindowFitsTheSmallestOfficeScreen)
     }
     ModeSwitcher()->setMode(MODE_Schueler);
     warten();
+}
+
+// What a user arranged survives closing and starting again: the window's place and size, the width
+// of the student list beside the card, and the maximised state.
+TEST(FensterGroesse, WindowStateSurvivesARestart)
+{
+    DemoSitzung demo;
+    QString error;
+    bool skipped = false;
+    ovrak::DemoOptions options;
+    options.students = 10;
+    if (!demo.aufbauen(options, &error, &skipped)) {
+        if (skipped)
+            GTEST_SKIP() << "no MariaDB test server (TESSIL_MARIADB_* not set)";
+        FAIL() << error.toStdString();
+    }
+    const QRect monitor = QGuiApplication::primaryScreen()->availableGeometry();
+    const QRect gewuenscht(monitor.topLeft() + QPoint(30, 40), monitor.size() * 0.8);
+    int linkeBreite = 0;
+    {
+        DemoAnmeldung anmeldung(demo);
+        ASSERT_TRUE(anmeldung.starten()) << anmeldung.meldungen.join(u'|').toStdString();
+        Tfrm_Hauptformular &fenster = anmeldung.fenster();
+        EXPECT_FALSE(fenster.isMaximized());
+        fenster.move(gewuenscht.topLeft());
+        fenster.resize(gewuenscht.size() - (fenster.frameGeometry().size() - fenster.geometry().size()));
+        warten();
+        ASSERT_EQ(fenster.frameGeometry(), gewuenscht);
+        // The user drags the splitter between the list and the card.
+        auto *splitter = fenster.findChild<QSplitter *>(QStringLiteral("spltMain"));
+        ASSERT_TRUE(splitter);
+        QWidget *griff = splitter->handle(1);
+        const int vorher = fenster.LinkeBreite();
+        const QPoint mitte = griff->rect().center();
+        QTest::mousePress(griff, Qt::LeftButton, {}, mitte);
+        QTest::mouseMove(griff, mitte + QPoint(90, 0));
+        QTest::mouseRelease(griff, Qt::LeftButton, {}, mitte + QPoint(90, 0));
+        linkeBreite = fenster.LinkeBreite();
+        ASSERT_GT(linkeBreite, vorher + 50);
+        EXPECT_TRUE(fenster.close());
+    }
+    {
+        DemoAnmeldung anmeldung(demo);
+        ASSERT_TRUE(anmeldung.starten()) << anmeldung.meldungen.join(u'|').toStdString();
+        Tfrm_Hauptformular &fenster = anmeldung.fenster();
+        warten();
+        EXPECT_FALSE(fenster.isMaximized());
+        EXPECT_EQ(fenster.frameGeometry(), gewuenscht);
+        EXPECT_EQ(fenster.LinkeBreite(), linkeBreite);
+        fenster.showMaximized();
+        warten();
+        // Left through "Programm beenden", without the close question.
+        fenster.actProgrammBeenden->trigger();
+        EXPECT_FALSE(fenster.isVisible());
+    }
+    {
+        DemoAnmeldung anmeldung(demo);
+        ASSERT_TRUE(anmeldung.starten()) << anmeldung.meldungen.join(u'|').toStdString();
+        Tfrm_Hauptformular &fenster = anmeldung.fenster();
+        warten();
+        EXPECT_TRUE(fenster.isMaximized());
+        EXPECT_EQ(fenster.LinkeBreite(), linkeBreite);
+        // Back from maximised, the window takes the place it had before.
+        const QRect aussen = fenster.frameGeometry(), innen = fenster.geometry();
+        EXPECT_EQ(fenster.normalGeometry().adjusted(aussen.left() - innen.left(), aussen.top() - innen.top(),
+                                                    aussen.right() - innen.right(),
+                                                    aussen.bottom() - innen.bottom()),
+                  gewuenscht);
+        EXPECT_TRUE(fenster.close());
+    }
 }
 
 } // namespace
