@@ -1,7 +1,6 @@
 #include <QAbstractButton>
 #include <QAbstractScrollArea>
 #include <QApplication>
-#include <QRegularExpression>
 #include <QScreen>
 #include <QSplitter>
 #include <QTabBar>
@@ -86,14 +85,13 @@ TEST(FensterGroesse, SignedInWindowFitsTheSmallestOfficeScreen)
     warten();
 
     // Rendered for review when a folder is named (scripts/screenshots-mainwindow.sh).
-    auto passt = [&](const QString &wo) {
+    auto passt = [&](const QString &wo, const QString &datei) {
         SCOPED_TRACE(wo.toStdString());
         if (!uitest::screenshotDir().isEmpty())
-            uitest::shootWindow(
-                &fenster,
-                QStringLiteral("fenster-%1x%2-").arg(kBildschirm.width()).arg(kBildschirm.height()) +
-                    QString(wo).replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9]+")),
-                                        QStringLiteral("-")));
+            uitest::shootWindow(&fenster, QStringLiteral("fenster-%1x%2-%3")
+                                              .arg(kBildschirm.width())
+                                              .arg(kBildschirm.height())
+                                              .arg(datei));
         const QSize minimum = fenster.minimumSizeHint().expandedTo(fenster.minimumSize());
         EXPECT_LE(minimum.width(), kBildschirm.width());
         EXPECT_LE(minimum.height(), kBildschirm.height());
@@ -107,7 +105,7 @@ TEST(FensterGroesse, SignedInWindowFitsTheSmallestOfficeScreen)
     for (TRibbonPage *seite : ribbon->pages())
         if (ribbon->setActivePage(seite)) {
             warten();
-            passt(QStringLiteral("Menüband ") + seite->caption());
+            passt(QStringLiteral("Menüband ") + seite->caption(), seite->objectName());
         }
 
     ribbon->setActivePage(QStringLiteral("Schüler"));
@@ -118,7 +116,7 @@ TEST(FensterGroesse, SignedInWindowFitsTheSmallestOfficeScreen)
             continue;
         kartei->setCurrentIndex(i);
         warten();
-        passt(QStringLiteral("Karteiseite ") + kartei->tabText(i));
+        passt(QStringLiteral("Karteiseite ") + kartei->tabText(i), kartei->widget(i)->objectName());
     }
     kartei->setCurrentIndex(0);
 
@@ -166,7 +164,8 @@ TEST(FensterGroesse, SignedInWindowFitsTheSmallestOfficeScreen)
         ModeSwitcher()->setMode(m);
         warten();
         ASSERT_EQ(ModeSwitcher()->Mode(), m) << zeile.formArt;
-        passt(QStringLiteral("Modus ") + QString::fromLatin1(zeile.formArt) + u' ' + QString::number(int(m)));
+        passt(QStringLiteral("Modus %1").arg(int(m)),
+              QString::fromLatin1(zeile.formArt) + u'-' + QString::number(int(m)));
     }
     ModeSwitcher()->setMode(MODE_Schueler);
     warten();
