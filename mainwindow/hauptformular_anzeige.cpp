@@ -239,8 +239,7 @@ bool Tfrm_Hauptformular::FensterEinrichten()
 
 void Tfrm_Hauptformular::OnAfterShowSETTINGS()
 {
-    if (TessilSettings && TessilSettings->FMainFormMaximized)
-        showMaximized();
+    // The window stays as the user has it now; the maximised state of the last close applies at start.
     showSignedInUser();
     hauptformular_anzeige_detail::FachPrueferEinstellen();
     if (m_liste && m_liste->grdSchueler && TessilSettings)

@@ -40,6 +40,8 @@ protected:
     {
         util::RegDone();
         QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, regDir.path());
+        // The program's class chooser comes back afterwards for the later tests of this process.
+        klassenVorher = StartDialogHolen(QString::fromLatin1(DlgKlassenAuswahl));
         SchuelerTest::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
@@ -70,6 +72,8 @@ protected:
         karte.reset();
         rest::FreeDM_REST();
         StartDialogEntfernen(QString::fromLatin1(DlgKlassenAuswahl));
+        if (klassenVorher)
+            StartDialogRegistrieren(QString::fromLatin1(DlgKlassenAuswahl), klassenVorher);
         if (dm)
             dm->hooks.hatRecht = nullptr;
         util::RegDone();
@@ -90,6 +94,7 @@ protected:
     QSet<int> rechte{11, 12};
     TKarteiUmgebung umgebung;
     std::unique_ptr<TSchuelerKartei> karte;
+    TStartDialog klassenVorher;
 };
 
 TEST_P(PersonaldatenSeiten, AddressChoicesKeepPlaceAndPostcodeAndNeedRight12)
