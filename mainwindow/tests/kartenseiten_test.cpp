@@ -134,13 +134,19 @@ TEST_P(KartenSeitenTest, SupportMeasureCreateEditRuleDelete)
     exec("INSERT INTO SchuelerFoerderempfehlungen (GU_ID, Abschnitt_ID, Lehrer_ID, Abgeschlossen) VALUES "
          "('{FERTIG}', 10, 7, '+'), ('{OFFEN}', 10, 7, '-'), ('{FREMD}', 13, 7, '-')");
     QStringList aufgerufen;
+    // The program's own dialog comes back afterwards for the later tests of this process.
+    const TStartDialog programm = StartDialogHolen(QString::fromLatin1(DlgFoerdermassnahme));
     StartDialogRegistrieren(QString::fromLatin1(DlgFoerdermassnahme), [&](const QVariantMap &a) {
         aufgerufen << a.value(QStringLiteral("GU_ID")).toString() +
                           (a.value(QStringLiteral("Bearbeitbar")).toBool() ? QStringLiteral(" bearbeitbar")
                                                                            : QStringLiteral(" lesen"));
         return true;
     });
-    auto guard = qScopeGuard([] { StartDialogEntfernen(QString::fromLatin1(DlgFoerdermassnahme)); });
+    auto guard = qScopeGuard([programm] {
+        StartDialogEntfernen(QString::fromLatin1(DlgFoerdermassnahme));
+        if (programm)
+            StartDialogRegistrieren(QString::fromLatin1(DlgFoerdermassnahme), programm);
+    });
     zeige(1);
     oeffne("tSFoerderung");
     auto *seite = inhalt<TFoerderSeite>("tSFoerderung");
