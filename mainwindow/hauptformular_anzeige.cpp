@@ -15,12 +15,9 @@
 #include "core/datamodule/dm1.h"
 #include "core/school/eigeneschule.h"
 #include "core/school/markierteschueler.h"
-#include "core/util/integerlist.h"
 #include "core/school/sjaverwalter.h"
+#include "core/util/integerlist.h"
 #include "exchange/fachpruefer.h"
-#include "masterdata/facheigenschaften.h"
-#include "masterdata/jahrgangtester.h"
-#include "masterdata/schulklasse.h"
 #include "mainwindow/hauptformular_intern.h"
 #include "mainwindow/kategoriefilter.h"
 #include "mainwindow/listenbefehle.h"
@@ -28,13 +25,16 @@
 #include "mainwindow/schuelerliste.h"
 #include "mainwindow/startprozesse.h"
 #include "mainwindow/tastatur.h"
+#include "masterdata/facheigenschaften.h"
+#include "masterdata/jahrgangtester.h"
+#include "masterdata/schulklasse.h"
 #include "signin/mtnuser.h"
 #include "signin/settings.h"
 #include "students/schueler.h"
 #include "students/schuelerobjekte.h"
+#include "ui/datagrid.h"
 #include "ui/gridcolwidths.h"
 #include "ui/msgdialog.h"
-#include "ui/datagrid.h"
 #include "ui/ribbon.h"
 #include "ui/waitwindow.h"
 
@@ -83,10 +83,10 @@ void Tfrm_Hauptformular::showEvent(QShowEvent *event)
     if (m_started || !m_autoStart)
         return;
     m_started = true;
-    if (QScreen *s = screen())
-        setGeometry(FensterAnMonitorAnpassen(geometry(), s->availableGeometry()));
-    setLinkeBreite(m_breiten->GetPropertyValue(FensterName(), QStringLiteral("TableWidth_HauptForm"),
-                                               QStringLiteral("250"), true, TPropertyHolder::ftInteger)
+    FensterEinpassen(frameGeometry());
+    setLinkeBreite(m_breiten
+                       ->GetPropertyValue(FensterName(), QStringLiteral("TableWidth_HauptForm"),
+                                          QStringLiteral("250"), true, TPropertyHolder::ftInteger)
                        .toInt());
     // The session starts once the window is on screen; a failure ends the program.
     QTimer::singleShot(0, this, [this] {
@@ -97,6 +97,59 @@ void Tfrm_Hauptformular::showEvent(QShowEvent *event)
         }
         FensterEinrichten();
     });
+}
+
+void Tfrm_Hauptformular::FensterEinpassen(const QRect &rahmen)
+{
+    QScreen *s = screen();
+    if (!s)
+        return;
+    const QRect passend = FensterAnMonitorAnpassen(rahmen, s->availableGeometry());
+    const QSize rand = frameGeometry().size() - geometry().size();
+    move(passend.topLeft());
+    resize(passend.size() - rand);
+}
+
+namespace {
+
+const char *const kFensterWerte[] = {"FensterLinks", "FensterOben", "FensterBreite", "FensterHoehe"};
+
+} // namespace
+
+void Tfrm_Hauptformular::FensterZustandSpeichern()
+{
+    if (TessilSettings)
+        TessilSettings->FMainFormMaximized = isMaximized();
+    if (!m_breiten)
+        return;
+    // Kept with the frame, as the window is placed again.
+    const QRect aussen = frameGeometry(), innen = geometry();
+    const QRect normal =
+        isMaximized() || isFullScreen()
+            ? normalGeometry().adjusted(aussen.left() - innen.left(), aussen.top() - innen.top(),
+                                        aussen.right() - innen.right(), aussen.bottom() - innen.bottom())
+            : aussen;
+    const int werte[] = {normal.x(), normal.y(), normal.width(), normal.height()};
+    for (int i = 0; i < 4; ++i)
+        m_breiten->SetPropertyValue(FensterName(), QString::fromLatin1(kFensterWerte[i]),
+                                    QString::number(werte[i]), false, TPropertyHolder::ftInteger);
+}
+
+void Tfrm_Hauptformular::FensterZustandLaden()
+{
+    int werte[4] = {};
+    for (int i = 0; i < 4; ++i)
+        werte[i] = m_breiten
+                       ->GetPropertyValue(FensterName(), QString::fromLatin1(kFensterWerte[i]), QString(),
+                                          false, TPropertyHolder::ftInteger)
+                       .toInt();
+    // A window that was never closed keeps the size it was made with.
+    if (werte[2] > 0 && werte[3] > 0)
+        FensterEinpassen(QRect(werte[0], werte[1], werte[2], werte[3]));
+    if (TessilSettings && TessilSettings->FMainFormMaximized)
+        showMaximized();
+    else
+        FensterEinpassen(frameGeometry());
 }
 
 bool Tfrm_Hauptformular::FensterEinrichten()
@@ -173,10 +226,9 @@ bool Tfrm_Hauptformular::FensterEinrichten()
     }
 
     DM1->qrySchueler->first();
-    if (TessilSettings && TessilSettings->FMainFormMaximized)
-        showMaximized();
-    m_kartei->IndividualdatenLayoutAnpassen(Schulform(), TessilSettings &&
-                                                             TessilSettings->FFotoOptionen.InHauptfensterZeigen);
+    FensterZustandLaden();
+    m_kartei->IndividualdatenLayoutAnpassen(
+        Schulform(), TessilSettings && TessilSettings->FFotoOptionen.InHauptfensterZeigen);
     LayoutAnpassen();
     SchuelerNameZeigen();
     m_eingerichtet = true;
@@ -187,8 +239,7 @@ bool Tfrm_Hauptformular::FensterEinrichten()
 
 void Tfrm_Hauptformular::OnAfterShowSETTINGS()
 {
-    if (TessilSettings && TessilSettings->FMainFormMaximized)
-        showMaximized();
+    // The window stays as the user has it now; the maximised state of the last close applies at start.
     showSignedInUser();
     hauptformular_anzeige_detail::FachPrueferEinstellen();
     if (m_liste && m_liste->grdSchueler && TessilSettings)

@@ -9,6 +9,7 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
+#include <QScrollArea>
 #include <QSplitter>
 #include <QStackedWidget>
 #include <QToolButton>
@@ -87,9 +88,18 @@ void Tfrm_Hauptformular::FensterAufbauen()
     sub->hide();
     links->addWidget(sub);
 
-    m_rechts = benannt(new QWidget(m_splitter), "pnlRightSIDe");
+    // The catalogue bar stays in view above the right pane; a docked form that needs more room
+    // than the screen gives scrolls there instead of widening the window.
+    auto *rechtsAussen = benannt(new QWidget(m_splitter), "pnlRightOuter");
+    QVBoxLayout *aussen = spalte(rechtsAussen);
+    auto *rechtsRolle = new QScrollArea(rechtsAussen);
+    rechtsRolle->setObjectName(QStringLiteral("scrlRightSide"));
+    rechtsRolle->setFrameShape(QFrame::NoFrame);
+    rechtsRolle->setWidgetResizable(true);
+    m_rechts = benannt(new QWidget, "pnlRightSIDe");
+    rechtsRolle->setWidget(m_rechts);
     QVBoxLayout *rechts = spalte(m_rechts);
-    auto *kataloge = benannt(new QWidget(m_rechts), "layKataloge");
+    auto *kataloge = benannt(new QWidget(rechtsAussen), "layKataloge");
     auto *katalogLayout = new QHBoxLayout(kataloge);
     katalogLayout->setContentsMargins(6, 4, 6, 4);
     auto *lblKatalog = new QLabel(kataloge);
@@ -102,7 +112,8 @@ void Tfrm_Hauptformular::FensterAufbauen()
     katalogLayout->addStretch();
     KatalogLeisteAufbauen(kataloge, katalogLayout);
     kataloge->hide();
-    rechts->addWidget(kataloge);
+    aussen->addWidget(kataloge);
+    aussen->addWidget(rechtsRolle, 1);
     auto *tools = benannt(new QWidget(m_rechts), "layTools");
     tools->hide();
     rechts->addWidget(tools);

@@ -1,5 +1,3 @@
-#include "mainwindow/hauptformular_intern.h"
-
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
@@ -31,23 +29,24 @@
 #include "core/util/integerlist.h"
 #include "core/util/registry.h"
 #include "mainwindow/absturzprotokoll.h"
+#include "mainwindow/hauptformular_intern.h"
 #include "mainwindow/katalogmenu.h"
-#include "mainwindow/options/optionen.h"
 #include "mainwindow/lehrermenu.h"
+#include "mainwindow/nachrichtenhub.h"
+#include "mainwindow/options/optionen.h"
 #include "mainwindow/sessionstart.h"
 #include "mainwindow/signinsequence.h"
 #include "signin/mtnuser.h"
 #include "signin/settings.h"
 #include "students/dm2.h"
 #include "students/schueler.h"
+#include "students/schuelerhost.h"
 #include "students/schuelerobjekte.h"
 #include "ui/formhelpers.h"
+#include "ui/gridcolwidths.h"
 #include "ui/modalhook.h"
 #include "ui/msgdialog.h"
-#include "ui/gridcolwidths.h"
 #include "ui/waitwindow.h"
-#include "mainwindow/nachrichtenhub.h"
-#include "students/schuelerhost.h"
 
 Tfrm_Hauptformular::Tfrm_Hauptformular(QWidget *parent) : QMainWindow(parent)
 {
@@ -81,7 +80,8 @@ Tfrm_Hauptformular::Tfrm_Hauptformular(QWidget *parent) : QMainWindow(parent)
     actAutomatischeProzesse = new QAction(QStringLiteral("Automatische Prozesse ausführen"), this);
     actAutomatischeProzesse->setObjectName(QStringLiteral("actAutomatischeProzesse"));
     actAutomatischeProzesse->setEnabled(false);
-    connect(actAutomatischeProzesse, &QAction::triggered, this, [this] { AutomatischeProzesseAusfuehren(false); });
+    connect(actAutomatischeProzesse, &QAction::triggered, this,
+            [this] { AutomatischeProzesseAusfuehren(false); });
 
     m_breiten = std::make_unique<TGridColWidthHandler>(QStringLiteral("Software\\Tessil3000"));
     FensterAufbauen();
@@ -97,6 +97,10 @@ Tfrm_Hauptformular::Tfrm_Hauptformular(QWidget *parent) : QMainWindow(parent)
     m_statusDb = new QLabel(this);
     m_statusSchule = new QLabel(this);
     m_statusSchule->setObjectName(QStringLiteral("lblStatusSchule"));
+    // Long texts are cut rather than widening the window; the tip shows them whole.
+    for (QLabel *l :
+         {m_statusInfo, m_statusSortierung, m_statusBedingung, m_statusSchule, m_statusUser, m_statusDb})
+        l->setMinimumWidth(20);
     for (QLabel *l : {m_statusInfo, m_statusSortierung, m_statusBedingung})
         statusBar()->addWidget(l);
     statusBar()->addWidget(m_statusSchule, 1);
@@ -123,8 +127,10 @@ Tfrm_Hauptformular::~Tfrm_Hauptformular()
     if (DM1)
         DM1->hooks.schuelerNameZeigen = nullptr;
     if (m_breiten && !(TessilSettings && TessilSettings->FEraseSettings)) {
-        m_breiten->SetPropertyValue(FensterName(), QStringLiteral("TableWidth_HauptForm"),
-                                    QString::number(LinkeBreite()), true, TPropertyHolder::ftInteger);
+        // Another mode's left pane keeps its width under its own name.
+        if (!ModeSwitcher() || ModeSwitcher()->Mode() == MODE_Schueler)
+            m_breiten->SetPropertyValue(FensterName(), QStringLiteral("TableWidth_HauptForm"),
+                                        QString::number(LinkeBreite()), true, TPropertyHolder::ftInteger);
         m_breiten->SaveAll();
     }
     freeDatenmodule();
@@ -178,7 +184,6 @@ void Tfrm_Hauptformular::closeEvent(QCloseEvent *event)
             event->ignore();
             return;
         }
-        TessilSettings->FMainFormMaximized = isMaximized();
         // An open settings page takes its controls over first; a wrong number keeps the window open.
         if (!optionen::OptionenUebernehmen()) {
             event->ignore();
@@ -220,6 +225,8 @@ void Tfrm_Hauptformular::FormClose()
     if (AktSchueler)
         ResetStandardPage();
     if (m_sitzungAktiv) {
+        // Also when "Programm beenden" leaves without the close question.
+        FensterZustandSpeichern();
         // The user's grade projections are what-ifs of this session.
         if (MtnUser && AktSchueler)
             AktSchueler->HochrechnungenLoeschen(0, MtnUser->ID());

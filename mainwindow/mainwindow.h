@@ -73,6 +73,9 @@ public:
     bool FensterEinrichten();
     // A window larger than its monitor shrinks to 90 % of it at 20,20; one off screen comes back.
     static QRect FensterAnMonitorAnpassen(const QRect &fenster, const QRect &monitor);
+    // Places the window with its frame (title bar included) at that outer rectangle, fitted to its
+    // monitor.
+    void FensterEinpassen(const QRect &rahmen);
     // The daily checks of the students (at start once a day; from the tools action always).
     void AutomatischeProzesseAusfuehren(bool beimStart);
 
@@ -156,6 +159,9 @@ private:
     void RibbonFuellen();
     void NachrichtenEinrichten();
     void FormClose();
+    // Maximised in the user's settings; place and size of the normal window beside the pane widths.
+    void FensterZustandSpeichern();
+    void FensterZustandLaden();
     void freeSplash();
     void freeDatenmodule();
     bool MarkierteSpeichernFragen();

@@ -28,6 +28,7 @@
 #include "masterdata/kursdialoge.h"
 #include "masterdata/kurseregeln.h"
 #include "ui/datagrid.h"
+#include "ui/flowlayout.h"
 #include "ui/modalhook.h"
 
 namespace {
@@ -107,7 +108,8 @@ TFrm_Kurse::TFrm_Kurse(QWidget *parent) : TStammdatenEditor(QStringLiteral("TFrm
     filter->addStretch(1);
     lay->addLayout(filter);
 
-    auto *knoepfe = new QHBoxLayout;
+    // The many buttons wrap into a second row where the pane is narrow.
+    auto *knoepfe = new TFlowLayout;
     const auto knopf = [&](const char *name, const char *text) {
         auto *b = new QPushButton(QString::fromUtf8(text), layMain);
         b->setObjectName(QLatin1String(name));
@@ -122,7 +124,6 @@ TFrm_Kurse::TFrm_Kurse(QWidget *parent) : TStammdatenEditor(QStringLiteral("TFrm
     btnKopieren = knopf("btnKopieren", "Markierte Kurse kopieren");
     btnEinfuegen = knopf("btnEinfuegen", "Kurse einfügen");
     btnAllesMarkieren = knopf("btnAllesMarkieren", "Alles markieren");
-    knoepfe->addStretch(1);
     btnNeuSortieren = knopf("btnNeuSortieren", "Kurse neu sortieren");
     btnNeuLaden = knopf("btnNeuLaden", "Kurse neu laden");
     btnExcelExport = knopf("btnExcelExport", "Excel-Export");

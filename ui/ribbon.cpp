@@ -4,7 +4,10 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QStackedWidget>
+#include <QStyle>
 #include <QTabBar>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -14,6 +17,13 @@ namespace {
 constexpr int kLargeIcon = 32;
 constexpr int kSmallIcon = 16;
 constexpr int kSmallRows = 3;
+// Room for three rows of small buttons and the group captions.
+constexpr int kPageHeight = 98;
+
+QScrollArea *pageScroller(QStackedWidget *pages, int index)
+{
+    return static_cast<QScrollArea *>(pages->widget(index));
+}
 
 } // namespace
 
@@ -197,12 +207,12 @@ TRibbon::TRibbon(QWidget *parent) : QWidget(parent)
 
     m_pages = new QStackedWidget(this);
     m_pages->setObjectName(QStringLiteral("RibbonSeiten"));
-    // Room for three rows of small buttons and the group captions.
-    m_pages->setFixedHeight(98);
+    m_pages->setFixedHeight(kPageHeight);
     layout->addWidget(m_pages);
 
     connect(m_tabs, &QTabBar::currentChanged, this, [this](int index) {
         m_pages->setCurrentIndex(index);
+        fitPageHeight();
         emit activePageChanged(activePage());
     });
     connect(m_tabs, &QTabBar::tabBarDoubleClicked, this, [this](int) { setMinimized(!m_minimized); });
@@ -214,7 +224,16 @@ TRibbonPage *TRibbon::addPage(const QString &caption, const QString &objectName)
 {
     auto *p = new TRibbonPage(caption);
     p->setObjectName(objectName);
-    m_pages->addWidget(p);
+    // A page wider than the window scrolls sideways instead of widening the window.
+    auto *scroller = new QScrollArea;
+    scroller->setObjectName(objectName + QStringLiteral("Rolle"));
+    scroller->setFrameShape(QFrame::NoFrame);
+    scroller->setWidgetResizable(true);
+    scroller->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroller->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    scroller->setWidget(p);
+    connect(scroller->horizontalScrollBar(), &QScrollBar::rangeChanged, this, &TRibbon::fitPageHeight);
+    m_pages->addWidget(scroller);
     const QSignalBlocker blocker(m_tabs); // the first page is active without a change
     m_tabs->addTab(caption);
     m_pages->setCurrentIndex(m_tabs->currentIndex());
@@ -233,13 +252,13 @@ QList<TRibbonPage *> TRibbon::pages() const
 {
     QList<TRibbonPage *> result;
     for (int i = 0; i < m_pages->count(); ++i)
-        result << static_cast<TRibbonPage *>(m_pages->widget(i));
+        result << static_cast<TRibbonPage *>(pageScroller(m_pages, i)->widget());
     return result;
 }
 
 int TRibbon::indexOf(const TRibbonPage *page) const
 {
-    return page ? m_pages->indexOf(const_cast<TRibbonPage *>(page)) : -1;
+    return page ? pages().indexOf(const_cast<TRibbonPage *>(page)) : -1;
 }
 
 bool TRibbon::setActivePage(const QString &caption)
@@ -258,7 +277,16 @@ bool TRibbon::setActivePage(TRibbonPage *page)
 
 TRibbonPage *TRibbon::activePage() const
 {
-    return static_cast<TRibbonPage *>(m_pages->currentWidget());
+    const int i = m_pages->currentIndex();
+    return i < 0 ? nullptr : static_cast<TRibbonPage *>(pageScroller(m_pages, i)->widget());
+}
+
+void TRibbon::fitPageHeight()
+{
+    // The scroll bar of a page that scrolls takes room below the buttons, not from them.
+    const int i = m_pages->currentIndex();
+    const bool scrolls = i >= 0 && pageScroller(m_pages, i)->horizontalScrollBar()->maximum() > 0;
+    m_pages->setFixedHeight(kPageHeight + (scrolls ? style()->pixelMetric(QStyle::PM_ScrollBarExtent) : 0));
 }
 
 void TRibbon::setPageVisible(TRibbonPage *page, bool visible)
@@ -277,6 +305,7 @@ void TRibbon::setPageVisible(TRibbonPage *page, bool visible)
                 break;
             }
     m_pages->setCurrentIndex(m_tabs->currentIndex());
+    fitPageHeight();
 }
 
 bool TRibbon::isPageVisible(const TRibbonPage *page) const

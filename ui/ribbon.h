@@ -108,6 +108,7 @@ signals:
 
 private:
     int indexOf(const TRibbonPage *page) const;
+    void fitPageHeight();
 
     QToolButton *m_appButton = nullptr;
     QTabBar *m_tabs = nullptr;

@@ -139,15 +139,31 @@ bool awWizardZeigen(bool gruppenprozess, QObject *von)
 
 // The automatic term change's engine (writing off) and its choices, for the interactive form.
 std::unique_ptr<TTessilVersetzer> awAutoVersetzer;
+int awAutoVersetzerNummer = 0; // counts the engines made, so that a form knows its own
 QList<qint64> awAutoAuswahl;
 bool awAutoMitFaechern = false;
 QDate awAutoVon, awAutoBis;
 QPointer<groups::TFrm_AbschnittsWechsel> awForm;
 
+void awVersetzerVerwerfen()
+{
+    if (groups::AktiverVersetzer == awAutoVersetzer.get())
+        groups::AktiverVersetzer = nullptr;
+    awAutoVersetzer.reset();
+}
+
 class TAbschnittsWechselModus : public TModusFormular
 {
 public:
     explicit TAbschnittsWechselModus(const TModusKontext &k) : m_fenster(k.fenster) {}
+    // The engine works on the session's connection and serves only this form: it goes with it, so
+    // that no later entry of the mode builds a form on a connection that is gone.
+    ~TAbschnittsWechselModus() override
+    {
+        m_top.reset();
+        if (m_versetzerNummer > 0 && m_versetzerNummer == awAutoVersetzerNummer)
+            awVersetzerVerwerfen();
+    }
     QWidget *Formular() override
     {
         if (!m_top) {
@@ -162,6 +178,7 @@ public:
         }
         if (!awForm && awAutoVersetzer) {
             delete m_leer;
+            m_versetzerNummer = awAutoVersetzerNummer;
             auto *f = new groups::TFrm_AbschnittsWechsel(*awAutoVersetzer, m_top.get());
             f->setObjectName(QStringLiteral("layMain"));
             m_top->layout()->addWidget(f);
@@ -195,6 +212,7 @@ private:
     QPointer<QWidget> m_fenster;
     std::unique_ptr<QWidget> m_top;
     QPointer<QWidget> m_leer;
+    int m_versetzerNummer = 0; // the engine this form was built on
 };
 
 void awAbschnittswechselAuto(QAction *aktion)
@@ -205,6 +223,7 @@ void awAbschnittswechselAuto(QAction *aktion)
         return;
     delete awForm; // it holds the previous engine
     awAutoVersetzer = std::make_unique<TTessilVersetzer>(c);
+    ++awAutoVersetzerNummer;
     TTessilVersetzer &e = *awAutoVersetzer;
     e.AutoSpeichern = false;
     groups::AktiverVersetzer = &e;
@@ -214,11 +233,15 @@ void awAbschnittswechselAuto(QAction *aktion)
     const QString nach = groups::TAbschnittswechselAssistent::JahrText(e.SchuljahrNeu()) + QLatin1Char(' ') +
                          (e.AbschnittAktuell() == 1 ? bez2 : bez1);
     groups::TFrm_AbschnittwechselAuto dlg(von, nach, awHauptfenster(aktion));
-    if (ui::execModal(&dlg) != QDialog::Accepted)
+    // Without the form that would use it the engine goes at once.
+    if (ui::execModal(&dlg) != QDialog::Accepted) {
+        awVersetzerVerwerfen();
         return;
+    }
     // The user goes on: the target term and its base data are made now.
     if (!e.NaechsteSchuljahresabschnittsID_Vorhanden() && e.SJA_ID_Neu() <= 0) {
         ui::MessageDialog(e.MessageText(), ui::mtError, ui::mbOK);
+        awVersetzerVerwerfen();
         return;
     }
     awAutoAuswahl.clear();

@@ -498,7 +498,9 @@ TEST(AuswahlZustand, DialogsOfOtherModulesThroughTheRegistry)
 {
     // the program's own chooser steps aside while the test looks at the empty registry
     const TStartDialog eigener = StartDialogHolen(QString::fromLatin1(DlgGeschwisterStatus));
+    const TStartDialog eigenerFehlend = StartDialogHolen(QString::fromLatin1(DlgFilterFehlendeEintraege));
     StartDialogEntfernen(QString::fromLatin1(DlgGeschwisterStatus));
+    StartDialogEntfernen(QString::fromLatin1(DlgFilterFehlendeEintraege));
     TAuswahlHost host;
     AuswahlDialogeStandard(host);
     ASSERT_TRUE(host.GeschwisterStatusWaehlen);
@@ -520,6 +522,8 @@ TEST(AuswahlZustand, DialogsOfOtherModulesThroughTheRegistry)
     StartDialogEntfernen(QString::fromLatin1(DlgFilterFehlendeEintraege));
     if (eigener)
         StartDialogRegistrieren(QString::fromLatin1(DlgGeschwisterStatus), eigener);
+    if (eigenerFehlend)
+        StartDialogRegistrieren(QString::fromLatin1(DlgFilterFehlendeEintraege), eigenerFehlend);
 }
 
 namespace {

@@ -4,6 +4,7 @@
 // offscreen for review (TESSIL_UI_SCREENSHOTS names the folder; skipped otherwise).
 
 #include <QApplication>
+#include <QComboBox>
 #include <QPushButton>
 
 #include <gtest/gtest.h>

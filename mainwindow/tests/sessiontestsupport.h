@@ -133,6 +133,16 @@ public:
     bool istAdmin = true;
 };
 
+// The window size of the signed-in tests: TESSIL_SCREEN_SIZE ("1366x768") renders the screenshots
+// at a screen's size; 1280x800 otherwise.
+inline QSize bildschirmGroesse()
+{
+    const QStringList teile = qEnvironmentVariable("TESSIL_SCREEN_SIZE").split(u'x');
+    if (teile.size() == 2 && teile[0].toInt() > 0 && teile[1].toInt() > 0)
+        return QSize(teile[0].toInt(), teile[1].toInt());
+    return QSize(1280, 800);
+}
+
 // The program signed in on a demo school as a user would reach it: the answerer for modal
 // dialogs (message boxes by `meldungAntwort`, collected in `meldungen`; the sign-in window with
 // the demo account; anything else by `weitere`, else Rejected), the dialog handlers, the program
@@ -143,7 +153,7 @@ class DemoAnmeldung
 public:
     using Antwort = std::function<std::optional<QVariant>(const ui::ModalRequest &)>;
 
-    explicit DemoAnmeldung(const DemoSitzung &demo, QSize groesse = QSize(1280, 800))
+    explicit DemoAnmeldung(const DemoSitzung &demo, QSize groesse = bildschirmGroesse())
         : m_login(demo.login), m_password(demo.password)
     {
         ui::setModalAnswerer([this](const ui::ModalRequest &r) -> QVariant {

@@ -1,10 +1,12 @@
 // The ribbon: buttons following their actions, hidden actions leaving no gap, pages that can be
 // hidden and activated, minimising, the application menu button and the colour schemes.
 
+#include <QAbstractScrollArea>
 #include <QAction>
 #include <QApplication>
 #include <QGridLayout>
 #include <QPainter>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTabBar>
 #include <QToolButton>
@@ -188,6 +190,53 @@ TEST(Ribbon, APageShownLaterHasItsTabOnScreen)
     const QRect tab = reiter->tabRect(2);
     EXPECT_FALSE(tab.isEmpty());
     EXPECT_LE(tab.right(), reiter->width()) << tab.right() << " " << reiter->width();
+}
+
+// A page wider than the window scrolls sideways, its scroll bar below the buttons, and the ribbon
+// asks for no more width than a few tabs; a page that fits takes its usual height again.
+TEST(Ribbon, WidePageScrollsInsteadOfWideningTheWindow)
+{
+    QWidget fenster;
+    auto *layout = new QVBoxLayout(&fenster);
+    auto *ribbon = new TRibbon(&fenster);
+    layout->addWidget(ribbon);
+    layout->addStretch(1);
+    TRibbonPage *breit = ribbon->addPage(QStringLiteral("Breit"), QStringLiteral("tbpgBreit"));
+    TRibbonPage *schmal = ribbon->addPage(QStringLiteral("Schmal"), QStringLiteral("tbpgSchmal"));
+    for (int g = 0; g < 12; ++g) {
+        TRibbonGroup *gruppe = breit->addGroup(QStringLiteral("Gruppe %1").arg(g));
+        for (int b = 0; b < 3; ++b)
+            gruppe->addAction(action(&fenster, "a", QStringLiteral("Eine lange Beschriftung %1").arg(b)),
+                              TRibbonGroup::ButtonSize::Small);
+    }
+    schmal->addGroup(QStringLiteral("Eine"))->addAction(action(&fenster, "b", QStringLiteral("Knopf")));
+    fenster.resize(600, 300);
+    fenster.show();
+    QApplication::processEvents();
+    ASSERT_GT(breit->minimumSizeHint().width(), 2000);
+    EXPECT_LT(fenster.minimumSizeHint().width(), 600);
+    EXPECT_EQ(fenster.width(), 600);
+
+    auto *seiten = ribbon->findChild<QWidget *>(QStringLiteral("RibbonSeiten"));
+    ASSERT_TRUE(seiten);
+    const int hoehe = seiten->height();
+    // The page's own height stays what its three rows need.
+    EXPECT_GE(breit->height(), 98);
+    ribbon->setActivePage(schmal);
+    QApplication::processEvents();
+    EXPECT_LT(seiten->height(), hoehe);
+    EXPECT_EQ(schmal->height(), seiten->height());
+    ribbon->setActivePage(breit);
+    QApplication::processEvents();
+    EXPECT_EQ(seiten->height(), hoehe);
+    // Every button of the wide page can be scrolled to.
+    QToolButton *letzter = breit->groups().last()->buttons().last();
+    auto *rolle = ribbon->findChild<QAbstractScrollArea *>(QStringLiteral("tbpgBreitRolle"));
+    ASSERT_TRUE(rolle);
+    rolle->horizontalScrollBar()->setValue(rolle->horizontalScrollBar()->maximum());
+    QApplication::processEvents();
+    const QRect sichtbar(letzter->mapTo(rolle->viewport(), QPoint(0, 0)), letzter->size());
+    EXPECT_TRUE(rolle->viewport()->rect().contains(sichtbar));
 }
 
 TEST(Ribbon, MinimiseAndApplicationMenu)
