@@ -1,3 +1,4 @@
+#include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -27,10 +28,10 @@ protected:
     static void SetUpTestSuite()
     {
         dir = new QTemporaryDir;
-        datei = dir->filePath(QStringLiteral("demo.sqlite"));
+        vorlage = dir->filePath(QStringLiteral("demo.sqlite"));
         db::Connection con;
         QString error;
-        ASSERT_TRUE(::test::createSqliteSchool(con, datei, &error)) << error.toStdString();
+        ASSERT_TRUE(::test::createSqliteSchool(con, vorlage, &error)) << error.toStdString();
         ovrak::DemoOptions o;
         o.students = 120;
         konten = new QList<ovrak::DemoAccount>(::test::demoAccounts());
@@ -43,6 +44,9 @@ protected:
     }
     void SetUp() override
     {
+        // Each test writes into a copy of its own: the runs with --schreiben change the school.
+        datei = eigenerOrdner.filePath(QStringLiteral("demo.sqlite"));
+        ASSERT_TRUE(QFile::copy(vorlage, datei));
         db::ConnectionParams params;
         params.kind = db::DriverKind::SQLite;
         params.database = datei;
@@ -106,7 +110,9 @@ protected:
     }
 
     static inline QTemporaryDir *dir = nullptr;
-    static inline QString datei;
+    static inline QString vorlage;
+    QTemporaryDir eigenerOrdner;
+    QString datei;
     static inline QList<ovrak::DemoAccount> *konten = nullptr;
     db::Connection con;
     QString klasse;

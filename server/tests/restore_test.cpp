@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -258,6 +259,19 @@ TEST_F(RestoreTest, ARestorerWhoIsNoAdministratorKeepsTheUsersAndRights)
     EXPECT_EQ(count("SELECT IstAdmin FROM Benutzer WHERE ID = 2"), 1);
 }
 
+// The schemas a MariaDB restore puts aside while it runs.
+static QStringList asideSchemas(db::Connection &c)
+{
+    db::ResultSet rs;
+    EXPECT_TRUE(c.select(QStringLiteral("SELECT SCHEMA_NAME FROM information_schema.SCHEMATA WHERE SCHEMA_NAME LIKE "
+                                        "'ovrak!_restore!_%' ESCAPE '!' OR SCHEMA_NAME LIKE 'ovrak!_old!_%' ESCAPE '!'"),
+                         rs));
+    QStringList out;
+    for (const QVariantList &row : std::as_const(rs.rows))
+        out << row.value(0).toString();
+    return out;
+}
+
 TEST(RestoreMariaDb, TablesAreSwappedInAndTheSchemaViewsStay)
 {
     test::MariaDbTestSchema maria;
@@ -284,6 +298,12 @@ TEST(RestoreMariaDb, TablesAreSwappedInAndTheSchemaViewsStay)
         ASSERT_TRUE(out.open(QIODevice::WriteOnly));
         out.write(schoolFile(dir, 4, true, true));
     }
+    QStringList asideBefore;
+    {
+        db::Connection c;
+        ASSERT_TRUE(databases.open(entry, c));
+        asideBefore = asideSchemas(c);
+    }
     QStringList notes;
     ASSERT_TRUE(databases.restoreFromSqlite(entry, file, &notes, &error, RestoredUsers::KeepCurrent))
         << error.toStdString();
@@ -293,13 +313,19 @@ TEST(RestoreMariaDb, TablesAreSwappedInAndTheSchemaViewsStay)
     EXPECT_EQ(c.scalar("SELECT COUNT(*) FROM K_Religion").toInt(), 0);
     EXPECT_EQ(c.scalar("SELECT COUNT(*) FROM V_BenutzerDetails").toInt(), 2) << "views read the new tables";
     EXPECT_EQ(c.scalar("SELECT IstAdmin FROM V_BenutzerDetails WHERE ID = 2").toInt(), 0);
-    EXPECT_EQ(
-        c.scalar(
-             "SELECT COUNT(*) FROM information_schema.SCHEMATA WHERE SCHEMA_NAME LIKE 'ovrak!_restore!_%' "
-             "ESCAPE '!' OR SCHEMA_NAME LIKE 'ovrak!_old!_%' ESCAPE '!'")
-            .toInt(),
-        0)
-        << "nothing left aside";
+    // Nothing of this restore is left aside. Other test programs may restore on the same server at
+    // the same time, so only schemas that were not there before and do not go away count.
+    QStringList left = asideSchemas(c);
+    for (const QString &n : asideBefore)
+        left.removeAll(n);
+    QDeadlineTimer deadline(5000);
+    while (!left.isEmpty() && !deadline.hasExpired()) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        const QStringList now = asideSchemas(c);
+        left.erase(std::remove_if(left.begin(), left.end(), [&](const QString &n) { return !now.contains(n); }),
+                   left.end());
+    }
+    EXPECT_TRUE(left.isEmpty()) << "left aside: " << left.join(u',').toStdString();
 }
 
 namespace {
