@@ -1360,6 +1360,20 @@ bool Dataset::checkRequiredFields()
     return true;
 }
 
+bool Dataset::checkFieldLengths()
+{
+    for (const auto &f : m_fields) {
+        if (!f->isDataField() || f->dataType() != FieldType::String || f->size() <= 0 || !f->isModified())
+            continue;
+        const QVariant &v = m_editBuf[f->m_index];
+        if (v.metaType().id() == QMetaType::QString && v.toString().size() > f->size()) {
+            setError(QStringLiteral("%1: höchstens %2 Zeichen").arg(f->displayLabel()).arg(f->size()));
+            return false;
+        }
+    }
+    return true;
+}
+
 bool Dataset::internalPost(bool)
 {
     return true;
@@ -1383,6 +1397,8 @@ bool Dataset::post()
         return false;
     }
     if (m_checkRequired && !checkRequiredFields())
+        return false;
+    if (!checkFieldLengths())
         return false;
     const bool inserting = m_state == DatasetState::Insert;
     for (int attempt = 0;; ++attempt) {

@@ -191,7 +191,10 @@ public:
     // stored as it is (moved, no events); any other value is converted as setValue would. False
     // outside a calculation and for data fields; the value is then left untouched.
     bool setCalcValue(int fieldIndex, QVariant &&value);
-    bool setCalcValue(int fieldIndex, const QVariant &value) { return setCalcValue(fieldIndex, QVariant(value)); }
+    bool setCalcValue(int fieldIndex, const QVariant &value)
+    {
+        return setCalcValue(fieldIndex, QVariant(value));
+    }
     // Inside onCalcFields: the value of a field of the row being calculated, without a copy.
     // A null variant for a bad index or outside a calculation.
     const QVariant &calcRowValue(int fieldIndex) const;
@@ -265,6 +268,8 @@ private:
     int locateIndex(const QList<int> &fields, const QVariantList &values, LocateOptions options);
     bool resolveFields(const QString &names, QList<int> &out);
     bool checkRequiredFields();
+    // A changed text longer than its column takes is refused before the database sees it.
+    bool checkFieldLengths();
     void finishOpen();
     void dropTransientFields();
     void masterChanged();
@@ -277,7 +282,7 @@ private:
     quint64 nextId() { return ++m_lastId; }
 
     std::vector<std::unique_ptr<Field>> m_fields;
-    QHash<QString, int> m_fieldByName; // lower-case name
+    QHash<QString, int> m_fieldByName;             // lower-case name
     mutable QHash<QString, int> m_fieldBySpelling; // name as asked -> index or -1
     mutable std::unique_ptr<Field> m_missingField;
     std::vector<std::unique_ptr<Record>> m_records; // rows in read order
