@@ -25,6 +25,7 @@
 #include "core/db/datasetmodel.h"
 #include "core/db/field.h"
 #include "core/db/filterexpression.h"
+#include "core/util/germanformat.h"
 #include "ui/gridcolwidths.h"
 #include "ui/gridhelpers.h"
 #include "ui/modalhook.h"
@@ -191,6 +192,15 @@ public:
             fitPopup(combo);
             return combo;
         }
+        if (f && typedAsText(*f)) {
+            // German text whatever the machine's locale; texts no longer than their column
+            auto *e = new QLineEdit(parent);
+            e->setFrame(false);
+            e->setProperty("feldText", true);
+            if (f->dataType() == db::FieldType::String && f->size() > 0)
+                e->setMaxLength(f->size());
+            return e;
+        }
         return QStyledItemDelegate::createEditor(parent, option, index);
     }
 
@@ -203,6 +213,10 @@ public:
                 return;
             }
             combo->setCurrentIndex(std::max(0, combo->findText(index.data(Qt::DisplayRole).toString())));
+            return;
+        }
+        if (auto *e = qobject_cast<QLineEdit *>(editor); e && e->property("feldText").toBool()) {
+            e->setText(index.data(Qt::DisplayRole).toString());
             return;
         }
         QStyledItemDelegate::setEditorData(editor, index);
@@ -237,6 +251,27 @@ public:
             key->setValue(combo->currentData());
             return;
         }
+        if (auto *e = qobject_cast<QLineEdit *>(editor); e && e->property("feldText").toBool()) {
+            const db::Field *f = grid->fieldForColumn(index.column());
+            if (!e->isModified() || !f)
+                return;
+            QVariant value;
+            QString error;
+            if (!typedValue(*f, e->text(), value, error)) {
+                // Nothing is written; the message comes once the editor has closed.
+                QPointer<DataGrid> g = grid;
+                QMetaObject::invokeMethod(
+                    grid,
+                    [g, error] {
+                        if (g)
+                            ui::MessageDlg(error, ui::mtError, ui::mbOK);
+                    },
+                    Qt::QueuedConnection);
+                return;
+            }
+            model->setData(index, value, Qt::EditRole);
+            return;
+        }
         QStyledItemDelegate::setModelData(editor, model, index);
     }
 
@@ -253,6 +288,42 @@ protected:
     }
 
 private:
+    // Dates, numbers and sized texts are typed as text and read by the program, not by Qt's
+    // locale-bound editors.
+    static bool typedAsText(const db::Field &f)
+    {
+        return f.dataType() == db::FieldType::Date || f.dataType() == db::FieldType::DateTime ||
+               f.dataType() == db::FieldType::Float ||
+               (f.dataType() == db::FieldType::String && f.size() > 0);
+    }
+    static bool typedValue(const db::Field &f, const QString &text, QVariant &value, QString &error)
+    {
+        const QString label = f.displayLabel();
+        if (f.dataType() == db::FieldType::Date || f.dataType() == db::FieldType::DateTime) {
+            QDateTime dt;
+            if (!util::ParseGermanDateTime(text, &dt, &error)) {
+                error = QStringLiteral("%1: %2").arg(label, error);
+                return false;
+            }
+            value = !dt.isValid()                         ? QVariant()
+                    : f.dataType() == db::FieldType::Date ? QVariant(dt.date())
+                                                          : QVariant(dt);
+            return true;
+        }
+        if (f.dataType() == db::FieldType::Float) {
+            double d = 0;
+            bool empty = false;
+            if (!util::ParseGermanNumber(text, &d, &empty, &error)) {
+                error = QStringLiteral("%1: %2").arg(label, error);
+                return false;
+            }
+            value = empty ? QVariant() : QVariant(d);
+            return true;
+        }
+        value = text.isEmpty() && f.dataType() != db::FieldType::String ? QVariant() : QVariant(text);
+        return true;
+    }
+
     // The style's item drawing without its text layout: background and selection by the style,
     // the text from the cache. False for a cell it does not cover (the caller lets the style draw).
     static bool paintPlainText(QPainter *painter, const QStyleOptionViewItem &opt)
