@@ -68,7 +68,9 @@ private:
         bool fest = false;
     };
     db::Field *feld(const QString &name) const;
-    bool schreiben(const QString &feld, const QVariant &wert);
+    bool schreiben(const QString &feld, const QVariant &wert, QString *fehler = nullptr);
+    void eingabeAbweisen(QLineEdit *e, const QString &meldung);
+    void beschriften(const Bindung &b);
     void zustand(Bindung &b);
 
     QPointer<db::DataSource> m_quelle;
