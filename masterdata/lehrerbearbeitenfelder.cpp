@@ -222,6 +222,19 @@ QWidget *TFeldBinder::control(const QString &name) const
     return nullptr;
 }
 
+db::DataSource *TFeldBinder::quelle() const
+{
+    return m_quelle;
+}
+
+QStringList TFeldBinder::felder() const
+{
+    QStringList out;
+    for (const Bindung &b : m_bindungen)
+        out << b.feld;
+    return out;
+}
+
 void TFeldBinder::setReadOnly(bool on)
 {
     for (Bindung &b : m_bindungen)

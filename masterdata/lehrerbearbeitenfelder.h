@@ -9,6 +9,7 @@
 #include <QPair>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 #include <functional>
 
 class QCheckBox;
@@ -44,6 +45,9 @@ public:
 
     // Controls bound to the field (for rights and tests).
     QWidget *control(const QString &feld) const;
+    // The bound fields in binding order, and where they live.
+    QStringList felder() const;
+    db::DataSource *quelle() const;
     void setReadOnly(bool on);
     void setReadOnly(const QString &feld, bool on);
     // The control only shows its field, whatever the rights.
