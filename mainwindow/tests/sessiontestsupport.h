@@ -68,14 +68,11 @@ public:
     }
 
     // False with the reason when the school could not be set up; skipped is set without MariaDB.
-    // On SQLite the program opens the school file directly, as a SQLite connection file says.
-    bool aufbauen(const ovrak::DemoOptions &options, QString *error, bool *skipped,
-                  ovrak::SchemaKind art = ovrak::SchemaKind::MariaDB)
+    bool aufbauen(const ovrak::DemoOptions &options, QString *error, bool *skipped)
     {
         *skipped = false;
-        const bool sqlite = art == ovrak::SchemaKind::SQLite;
-        const ovrak::MariaDbAccount mariadb = sqlite ? ovrak::MariaDbAccount{} : mariaDbFromEnvironment();
-        if (!sqlite && (!mariadb.isSet() || mariadb.port == 0)) {
+        const ovrak::MariaDbAccount mariadb = mariaDbFromEnvironment();
+        if (!mariadb.isSet() || mariadb.port == 0) {
             *skipped = true;
             return false;
         }
@@ -94,7 +91,7 @@ public:
         schema = randomName("tessil_mw_");
         const QString dbUser = randomName("su");
         const QString dbPassword = randomName("Pw-");
-        if (!server->databases().create(schema, art, dbUser, dbPassword, error, &entry) ||
+        if (!server->databases().create(schema, ovrak::SchemaKind::MariaDB, dbUser, dbPassword, error, &entry) ||
             !server->registry().add(entry, error))
             return false;
         {
@@ -105,22 +102,11 @@ public:
             if (!ovrak::writeDemoSchool(c, options, {admin}, error))
                 return false;
         }
-        const QString conFile =
-            root.filePath(QStringLiteral("group/Connection-Files/")) + schema + QStringLiteral(".con");
-        const QString serverUrl = QStringLiteral("https://127.0.0.1:%1").arg(server->port());
-        if (sqlite) {
-            util::IniFile con(conFile);
-            const QString section = QStringLiteral("Tessilconnection");
-            con.writeString(section, QStringLiteral("ProviderName"), QStringLiteral("SQLITE"));
-            con.writeString(section, QStringLiteral("Database"), server->registry().sqliteFile(schema));
-            con.writeString(section, QStringLiteral("Direct"), QStringLiteral("1"));
-            con.writeString(section, QStringLiteral("OvrakServerURL"), serverUrl);
-            if (!con.save())
-                return false;
-        } else if (!TTessilConnector::CreateConnectionfile(conFile, mariadb.host, schema, dbUser, dbPassword,
-                                                           serverUrl, mariadb.port)) {
+        if (!TTessilConnector::CreateConnectionfile(
+                root.filePath(QStringLiteral("group/Connection-Files/")) + schema + QStringLiteral(".con"),
+                mariadb.host, schema, dbUser, dbPassword,
+                QStringLiteral("https://127.0.0.1:%1").arg(server->port()), mariadb.port))
             return false;
-        }
         util::IniFile ini(root.filePath(QStringLiteral("program/ADMIN.INI")));
         ini.writeString(QStringLiteral("Administration"), QStringLiteral("GroupDir"),
                         root.filePath(QStringLiteral("group")));
