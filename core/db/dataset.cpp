@@ -1398,7 +1398,7 @@ bool Dataset::post()
     }
     if (m_checkRequired && !checkRequiredFields())
         return false;
-    if (!checkFieldLengths())
+    if (writesColumns() && !checkFieldLengths())
         return false;
     const bool inserting = m_state == DatasetState::Insert;
     for (int attempt = 0;; ++attempt) {

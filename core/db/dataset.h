@@ -228,6 +228,8 @@ protected:
     virtual bool internalPost(bool inserting);
     virtual bool internalDelete();
     virtual bool internalCanModify() const { return true; }
+    // Whether a post writes into columns whose lengths count (not for tables in memory).
+    virtual bool writesColumns() const { return false; }
     // Master changed and this detail has no detail fields: re-read.
     virtual bool internalMasterChanged();
 

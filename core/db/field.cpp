@@ -49,13 +49,19 @@ bool parseNumber(const QString &text, double &out)
     return util::ParseGermanNumber(text, &out, &empty) && !empty;
 }
 
+// The database's and files' ISO forms, else the German forms an office types.
 QDateTime parseDateTime(const QString &text, QString *error = nullptr)
 {
-    // ISO text with a zone or milliseconds comes from files and servers
-    if (const QDateTime iso = QDateTime::fromString(text.trimmed(), Qt::ISODateWithMs); iso.isValid())
-        return iso;
-    QDateTime dt;
-    return util::ParseGermanDateTime(text, &dt, error) ? dt : QDateTime();
+    const QString s = text.trimmed();
+    QDateTime dt = QDateTime::fromString(s, Qt::ISODateWithMs);
+    if (!dt.isValid())
+        dt = QDateTime::fromString(s, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    if (!dt.isValid())
+        if (const QDate d = QDate::fromString(s, Qt::ISODate); d.isValid())
+            dt = QDateTime(d, QTime(0, 0));
+    if (!dt.isValid() && !util::ParseGermanDateTime(s, &dt, error))
+        return {};
+    return dt;
 }
 
 QDateTime toDateTime(const QVariant &v)

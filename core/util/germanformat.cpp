@@ -25,23 +25,15 @@ bool splitDate(const QString &s, int &day, int &month, int &year)
 {
     static const QRegularExpression dotted(QStringLiteral("^(\\d{1,2})\\.(\\d{1,2})\\.(\\d{2}|\\d{4})$"));
     static const QRegularExpression digits(QStringLiteral("^(\\d{2})(\\d{2})(\\d{2}|\\d{4})$"));
-    static const QRegularExpression iso(QStringLiteral("^(\\d{4})-(\\d{2})-(\\d{2})$"));
     QRegularExpressionMatch m = dotted.match(s);
     if (!m.hasMatch())
         m = digits.match(s);
-    if (m.hasMatch()) {
-        day = m.captured(1).toInt();
-        month = m.captured(2).toInt();
-        const QString y = m.captured(3);
-        year = y.size() == 2 ? ExpandTwoDigitYear(y.toInt()) : y.toInt();
-        return true;
-    }
-    m = iso.match(s);
     if (!m.hasMatch())
         return false;
-    year = m.captured(1).toInt();
+    day = m.captured(1).toInt();
     month = m.captured(2).toInt();
-    day = m.captured(3).toInt();
+    const QString y = m.captured(3);
+    year = y.size() == 2 ? ExpandTwoDigitYear(y.toInt()) : y.toInt();
     return true;
 }
 
@@ -81,6 +73,12 @@ bool ParseGermanDate(const QString &text, QDate *date, QString *error)
     return true;
 }
 
+QDate GermanDate(const QString &text)
+{
+    QDate d;
+    return ParseGermanDate(text, &d) ? d : QDate();
+}
+
 bool ParseGermanDateTime(const QString &text, QDateTime *dateTime, QString *error)
 {
     const QString s = text.trimmed();
@@ -88,8 +86,7 @@ bool ParseGermanDateTime(const QString &text, QDateTime *dateTime, QString *erro
         *dateTime = QDateTime();
         return true;
     }
-    static const QRegularExpression withTime(
-        QStringLiteral("^(\\S+)(?:\\s+|T)(\\d{1,2}):(\\d{2})(?::(\\d{2})(?:\\.\\d{1,3})?)?$"));
+    static const QRegularExpression withTime(QStringLiteral("^(\\S+)\\s+(\\d{1,2}):(\\d{2})(?::(\\d{2}))?$"));
     QString datePart = s;
     QTime time(0, 0);
     if (const QRegularExpressionMatch m = withTime.match(s); m.hasMatch()) {

@@ -19,11 +19,13 @@ const QLocale &GermanLocale();
 constexpr int kTwoDigitYearPivot = 50;
 int ExpandTwoDigitYear(int twoDigits);
 
-// Reads a date typed as day.month.year ("1.10.2026", "01.10.26"), as eight or six digits
-// ("01102026", "011026") or as ISO text ("2026-10-01"). The empty text is a valid empty date
+// Reads a date typed as day.month.year ("1.10.2026", "01.10.26") or as eight or six digits
+// ("01102026", "011026"). The empty text is a valid empty date
 // (*date null). False with a German message for a text that is no date or an impossible one
 // ("31.02.2026"); *date is then left as it was.
 bool ParseGermanDate(const QString &text, QDate *date, QString *error = nullptr);
+// The date of the text; null for the empty text and for a text that is no date.
+QDate GermanDate(const QString &text);
 // The same with an optional time after the date ("01.10.2026 14:30", seconds optional).
 bool ParseGermanDateTime(const QString &text, QDateTime *dateTime, QString *error = nullptr);
 // True when the text can still become a date while it is typed (digits and dots only).

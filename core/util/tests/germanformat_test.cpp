@@ -39,7 +39,7 @@ TEST_P(GermanFormat, DatesAsTyped)
         {"31022014", QDate(), false},
         {"28022014", QDate(2014, 2, 28), true},
         {"011026", QDate(2026, 10, 1), true},
-        {"2026-10-01", QDate(2026, 10, 1), true},
+        {"2026-10-01", QDate(), false},
         {"29.02.2024", QDate(2024, 2, 29), true},
         {"", QDate(), true},
         {"   ", QDate(), true},
@@ -74,8 +74,9 @@ TEST_P(GermanFormat, DateTimesAndTheirText)
     QDateTime dt;
     ASSERT_TRUE(util::ParseGermanDateTime(QStringLiteral("01.10.26 14:30"), &dt));
     EXPECT_EQ(dt, QDateTime(QDate(2026, 10, 1), QTime(14, 30)));
-    ASSERT_TRUE(util::ParseGermanDateTime(QStringLiteral("2026-10-01T08:05:09"), &dt));
+    ASSERT_TRUE(util::ParseGermanDateTime(QStringLiteral("1.10.2026 08:05:09"), &dt));
     EXPECT_EQ(dt, QDateTime(QDate(2026, 10, 1), QTime(8, 5, 9)));
+    EXPECT_FALSE(util::ParseGermanDateTime(QStringLiteral("2026-10-01T08:05:09"), &dt));
     ASSERT_TRUE(util::ParseGermanDateTime(QStringLiteral("1.10.2026"), &dt));
     EXPECT_EQ(dt, QDateTime(QDate(2026, 10, 1), QTime(0, 0)));
     QString error;
