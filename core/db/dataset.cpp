@@ -1398,13 +1398,12 @@ bool Dataset::post()
     }
     if (m_checkRequired && !checkRequiredFields())
         return false;
-    if (writesColumns() && !checkFieldLengths())
-        return false;
     const bool inserting = m_state == DatasetState::Insert;
     for (int attempt = 0;; ++attempt) {
         bool ok = false;
         clearError();
-        if (!guarded([&] { ok = internalPost(inserting); }))
+        // a text too long for its column fails like the database would, before it is sent
+        if (!guarded([&] { ok = (!writesColumns() || checkFieldLengths()) && internalPost(inserting); }))
             ok = false;
         if (ok)
             break;

@@ -89,3 +89,42 @@ TEST_F(KarteiEingaben, DatesOfTheRemarksGrid)
 }
 
 } // namespace
+
+namespace {
+
+// A save refused for a value too long for its column names the field as the card does and keeps
+// everything typed in the same edit; nothing reaches the database meanwhile.
+TEST_F(KarteiEingaben, RefusedSaveNamesTheFieldAndKeepsWhatWasTyped)
+{
+    const qint64 id = DM1->qrySchueler->fieldByName(QStringLiteral("ID"))->asLargeInt();
+    auto *email = sitzung->fenster().findChild<QLineEdit *>(QStringLiteral("edEMail"));
+    ASSERT_TRUE(email);
+    lauf.seiteZeigen(email);
+    const QString vorher = lauf.gespeichert(QStringLiteral("Schueler"), QStringLiteral("EMail"), id);
+    karteitest::KarteiEingabeLauf::tippen(email, QStringLiteral("anna@schule.example"));
+    // a value longer than the column, as an older import or a script could leave it
+    ASSERT_TRUE(
+        DM1->qrySchueler->fieldByName(QStringLiteral("HausNr"))->setValue(QStringLiteral("12345678901")));
+    lauf.speichern();
+    ASSERT_EQ(meldungen.size(), 1) << meldungen.join(u'|').toStdString();
+    EXPECT_TRUE(meldungen[0].contains(QStringLiteral("Haus-Nr.: höchstens 10 Zeichen")))
+        << meldungen[0].toStdString();
+    EXPECT_EQ(DM1->qrySchueler->state(), db::DatasetState::Edit);
+    EXPECT_EQ(DM1->qrySchueler->fieldByName(QStringLiteral("EMail"))->asString(),
+              QStringLiteral("anna@schule.example"));
+    EXPECT_EQ(email->text(), QStringLiteral("anna@schule.example"));
+    EXPECT_EQ(lauf.gespeichert(QStringLiteral("Schueler"), QStringLiteral("EMail"), id), vorher);
+    // corrected, the same save takes both
+    auto *hausNr = sitzung->fenster().findChild<QLineEdit *>(QStringLiteral("edHausNr"));
+    ASSERT_TRUE(hausNr);
+    karteitest::KarteiEingabeLauf::tippen(hausNr, QStringLiteral("12a"));
+    meldungen.clear();
+    lauf.speichern();
+    EXPECT_TRUE(meldungen.isEmpty()) << meldungen.join(u'|').toStdString();
+    EXPECT_EQ(lauf.gespeichert(QStringLiteral("Schueler"), QStringLiteral("EMail"), id),
+              QStringLiteral("anna@schule.example"));
+    EXPECT_EQ(lauf.gespeichert(QStringLiteral("Schueler"), QStringLiteral("HausNr"), id),
+              QStringLiteral("12a"));
+}
+
+} // namespace
