@@ -2,14 +2,12 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDateTime>
 #include <QFormLayout>
 #include <QLabel>
 #include <QLineEdit>
 
 #include "core/db/datasource.h"
 #include "core/db/field.h"
-#include "core/util/germanformat.h"
 #include "ui/msgdialog.h"
 
 TFeldBinder::TFeldBinder(db::DataSource *quelle, QObject *parent) : QObject(parent), m_quelle(quelle)
@@ -122,18 +120,9 @@ QLineEdit *TFeldBinder::text(const QString &name, QWidget *parent)
         db::Field *f = feld(name);
         if (!f)
             return;
-        QVariant wert = e->text().isEmpty() ? QVariant() : QVariant(e->text());
+        // the field reads dates and numbers the German way and names itself when it refuses
+        const QVariant wert = e->text().isEmpty() ? QVariant() : QVariant(e->text());
         QString fehler;
-        if (f->dataType() == db::FieldType::Date || f->dataType() == db::FieldType::DateTime) {
-            QDateTime datum;
-            if (!util::ParseGermanDateTime(e->text(), &datum, &fehler)) {
-                eingabeAbweisen(e, QStringLiteral("%1: %2").arg(f->displayLabel(), fehler));
-                return;
-            }
-            wert = !datum.isValid()                       ? QVariant()
-                   : f->dataType() == db::FieldType::Date ? QVariant(datum.date())
-                                                          : QVariant(datum);
-        }
         const QString getippt = e->text();
         if (!schreiben(name, wert, &fehler) && !fehler.isEmpty()) {
             e->setText(getippt);

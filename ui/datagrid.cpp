@@ -25,7 +25,6 @@
 #include "core/db/datasetmodel.h"
 #include "core/db/field.h"
 #include "core/db/filterexpression.h"
-#include "core/util/germanformat.h"
 #include "ui/gridcolwidths.h"
 #include "ui/gridhelpers.h"
 #include "ui/modalhook.h"
@@ -255,9 +254,10 @@ public:
             const db::Field *f = grid->fieldForColumn(index.column());
             if (!e->isModified() || !f)
                 return;
+            // the field reads the text the German way and names itself in the message
             QVariant value;
             QString error;
-            if (!typedValue(*f, e->text(), value, error)) {
+            if (!f->convert(e->text(), value, &error)) {
                 // Nothing is written; the message comes once the editor has closed.
                 QPointer<DataGrid> g = grid;
                 QMetaObject::invokeMethod(
@@ -296,34 +296,6 @@ private:
                f.dataType() == db::FieldType::Float ||
                (f.dataType() == db::FieldType::String && f.size() > 0);
     }
-    static bool typedValue(const db::Field &f, const QString &text, QVariant &value, QString &error)
-    {
-        const QString label = f.displayLabel();
-        if (f.dataType() == db::FieldType::Date || f.dataType() == db::FieldType::DateTime) {
-            QDateTime dt;
-            if (!util::ParseGermanDateTime(text, &dt, &error)) {
-                error = QStringLiteral("%1: %2").arg(label, error);
-                return false;
-            }
-            value = !dt.isValid()                         ? QVariant()
-                    : f.dataType() == db::FieldType::Date ? QVariant(dt.date())
-                                                          : QVariant(dt);
-            return true;
-        }
-        if (f.dataType() == db::FieldType::Float) {
-            double d = 0;
-            bool empty = false;
-            if (!util::ParseGermanNumber(text, &d, &empty, &error)) {
-                error = QStringLiteral("%1: %2").arg(label, error);
-                return false;
-            }
-            value = empty ? QVariant() : QVariant(d);
-            return true;
-        }
-        value = text.isEmpty() && f.dataType() != db::FieldType::String ? QVariant() : QVariant(text);
-        return true;
-    }
-
     // The style's item drawing without its text layout: background and selection by the style,
     // the text from the cache. False for a cell it does not cover (the caller lets the style draw).
     static bool paintPlainText(QPainter *painter, const QStyleOptionViewItem &opt)
