@@ -16,6 +16,7 @@
 #include "ui/gridhelpers.h"
 #include "ui/katalogeditorhost.h"
 #include "ui/msgdialog.h"
+#include "ui/uilanguage.h"
 
 namespace mainwindow {
 
@@ -44,6 +45,7 @@ QWidget *createSplash()
 QWidget *StartVorbereiten(QApplication &app)
 {
     StilSetzen();
+    ui::InstallGermanLanguage(app);
     QApplication::setApplicationName(ui::applicationTitle());
     ui::installDialogHandlers();
     if (util::SingleInstanceCheckWanted() && !util::CheckAppAlreadyRunning(true, ui::applicationTitle()))

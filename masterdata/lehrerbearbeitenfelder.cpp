@@ -2,12 +2,13 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDate>
+#include <QFormLayout>
+#include <QLabel>
 #include <QLineEdit>
-#include <QLocale>
 
 #include "core/db/datasource.h"
 #include "core/db/field.h"
+#include "ui/msgdialog.h"
 
 TFeldBinder::TFeldBinder(db::DataSource *quelle, QObject *parent) : QObject(parent), m_quelle(quelle)
 {
@@ -25,7 +26,14 @@ db::Field *TFeldBinder::feld(const QString &name) const
     return d && d->isActive() && !d->isEmpty() ? d->findField(name) : nullptr;
 }
 
-bool TFeldBinder::schreiben(const QString &name, const QVariant &wert)
+void TFeldBinder::eingabeAbweisen(QLineEdit *e, const QString &meldung)
+{
+    // The typed text stays for correcting; nothing was written.
+    e->setModified(true);
+    ui::MessageDlg(meldung, ui::mtError, ui::mbOK);
+}
+
+bool TFeldBinder::schreiben(const QString &name, const QVariant &wert, QString *fehler)
 {
     if (m_lesend)
         return false;
@@ -40,6 +48,8 @@ bool TFeldBinder::schreiben(const QString &name, const QVariant &wert)
         }
     }
     if (!f->setValue(wert)) {
+        if (fehler)
+            *fehler = d->lastError();
         anzeigen();
         return false;
     }
@@ -56,12 +66,35 @@ void TFeldBinder::zustand(Bindung &b)
         b.w->setEnabled(!aus);
 }
 
+// Messages about a field name it as the form's caption does ("Haus-Nr.").
+void TFeldBinder::beschriften(const Bindung &b)
+{
+    db::Field *f = feld(b.feld);
+    if (!f || f->displayLabel() != f->fieldName())
+        return;
+    for (QWidget *w = b.w; w && w->parentWidget(); w = w->parentWidget()) {
+        if (auto *form = qobject_cast<QFormLayout *>(w->parentWidget()->layout())) {
+            if (auto *label = qobject_cast<QLabel *>(form->labelForField(w))) {
+                QString text = label->text().remove(QLatin1Char('&')).trimmed();
+                if (text.endsWith(QLatin1Char(':')))
+                    text.chop(1);
+                if (!text.isEmpty())
+                    f->setDisplayLabel(text);
+            }
+            return;
+        }
+        if (w != b.w)
+            return; // the control itself or its row's box only
+    }
+}
+
 void TFeldBinder::anzeigen()
 {
     m_lesend = true;
     for (Bindung &b : m_bindungen) {
         if (!b.w)
             continue;
+        beschriften(b);
         b.lesen();
         zustand(b);
     }
@@ -77,6 +110,8 @@ QLineEdit *TFeldBinder::text(const QString &name, QWidget *parent)
     b.lesen = [this, e, name] {
         db::Field *f = feld(name);
         e->setText(f ? f->displayText() : QString());
+        // at most what the column takes
+        e->setMaxLength(f && f->dataType() == db::FieldType::String && f->size() > 0 ? f->size() : 32767);
     };
     connect(e, &QLineEdit::editingFinished, this, [this, e, name] {
         if (!e->isModified() || e->isReadOnly())
@@ -85,18 +120,14 @@ QLineEdit *TFeldBinder::text(const QString &name, QWidget *parent)
         db::Field *f = feld(name);
         if (!f)
             return;
-        QVariant wert = e->text().isEmpty() ? QVariant() : QVariant(e->text());
-        if (!wert.isNull() &&
-            (f->dataType() == db::FieldType::Date || f->dataType() == db::FieldType::DateTime)) {
-            const QDate datum =
-                QLocale(QLocale::German).toDate(e->text().trimmed(), QStringLiteral("d.M.yyyy"));
-            if (!datum.isValid()) {
-                anzeigen();
-                return;
-            }
-            wert = datum;
+        // the field reads dates and numbers the German way and names itself when it refuses
+        const QVariant wert = e->text().isEmpty() ? QVariant() : QVariant(e->text());
+        QString fehler;
+        const QString getippt = e->text();
+        if (!schreiben(name, wert, &fehler) && !fehler.isEmpty()) {
+            e->setText(getippt);
+            eingabeAbweisen(e, fehler);
         }
-        schreiben(name, wert);
     });
     m_bindungen.append(b);
     return e;
@@ -178,6 +209,19 @@ QWidget *TFeldBinder::control(const QString &name) const
         if (b.feld.compare(name, Qt::CaseInsensitive) == 0)
             return b.w;
     return nullptr;
+}
+
+db::DataSource *TFeldBinder::quelle() const
+{
+    return m_quelle;
+}
+
+QStringList TFeldBinder::felder() const
+{
+    QStringList out;
+    for (const Bindung &b : m_bindungen)
+        out << b.feld;
+    return out;
 }
 
 void TFeldBinder::setReadOnly(bool on)

@@ -9,6 +9,7 @@
 #include <QPair>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 #include <functional>
 
 class QCheckBox;
@@ -44,6 +45,9 @@ public:
 
     // Controls bound to the field (for rights and tests).
     QWidget *control(const QString &feld) const;
+    // The bound fields in binding order, and where they live.
+    QStringList felder() const;
+    db::DataSource *quelle() const;
     void setReadOnly(bool on);
     void setReadOnly(const QString &feld, bool on);
     // The control only shows its field, whatever the rights.
@@ -68,7 +72,9 @@ private:
         bool fest = false;
     };
     db::Field *feld(const QString &name) const;
-    bool schreiben(const QString &feld, const QVariant &wert);
+    bool schreiben(const QString &feld, const QVariant &wert, QString *fehler = nullptr);
+    void eingabeAbweisen(QLineEdit *e, const QString &meldung);
+    void beschriften(const Bindung &b);
     void zustand(Bindung &b);
 
     QPointer<db::DataSource> m_quelle;

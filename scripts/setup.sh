@@ -5,7 +5,7 @@ set -euo pipefail
 
 PACKAGES=(
   build-essential cmake ninja-build pkg-config ccache
-  qt6-base-dev qt6-base-dev-tools qt6-svg-dev qt6-5compat-dev libqt6opengl6-dev
+  qt6-base-dev qt6-base-dev-tools qt6-svg-dev qt6-5compat-dev libqt6opengl6-dev qt6-translations-l10n
   libsqlcipher-dev libmariadb-dev mariadb-server mariadb-client
   unixodbc-dev odbc-mdbtools tdsodbc
   libssl-dev libcrypt-dev libzip-dev libxlsxwriter-dev libfreexl-dev libxml2-dev libcurl4-openssl-dev

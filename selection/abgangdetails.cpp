@@ -13,6 +13,7 @@
 #include "core/db/connection.h"
 #include "core/db/dataset.h"
 #include "core/db/filterexpression.h"
+#include "core/util/germanformat.h"
 #include "ui/msgdialog.h"
 
 namespace {
@@ -150,10 +151,10 @@ bool TAbgangDetailsDaten::Speichern(const TAbgangZeile &z, bool darf12, QString 
                                     "LSSchulEntlassDatum=?, LSBeginnJahrgang=?, LSJahrgang=?, "
                                     "AbgangsBeschreibung=?, BemerkungIntern=? WHERE ID=?"),
                      {abgTextOderNull(z.AbgangsSchulform), abgTextOderNull(z.AbgangsSchulNr),
-                      abgTextOderNull(z.AbgangsSchule), abgTextOderNull(z.AbgangsSchuleAnschr), abgTextOderNull(z.LSSGL),
-                      datum(z.LSBeginnDatum), datum(z.LSSchulEntlassDatum), abgTextOderNull(z.LSBeginnJahrgang),
-                      abgTextOderNull(z.LSJahrgang), abgTextOderNull(z.AbgangsBeschreibung),
-                      abgTextOderNull(z.BemerkungIntern), z.ID},
+                      abgTextOderNull(z.AbgangsSchule), abgTextOderNull(z.AbgangsSchuleAnschr),
+                      abgTextOderNull(z.LSSGL), datum(z.LSBeginnDatum), datum(z.LSSchulEntlassDatum),
+                      abgTextOderNull(z.LSBeginnJahrgang), abgTextOderNull(z.LSJahrgang),
+                      abgTextOderNull(z.AbgangsBeschreibung), abgTextOderNull(z.BemerkungIntern), z.ID},
                      &betroffen))
         return nein(QStringLiteral("Der Eintrag konnte nicht gespeichert werden: ") + m_c.lastErrorText());
     if (betroffen < 1)
@@ -260,9 +261,9 @@ TForm_ABGangDetails::TForm_ABGangDetails(TAbgangDetailsDaten &daten, bool bearbe
     lay->addWidget(knoepfe);
     setMinimumWidth(560);
 
-    for (QWidget *w : std::initializer_list<QWidget *>{cbSchulform, cbSchulNr, cbGliederung, cbJgVon, cbJgBis,
-                                                       cbAbschluss, edtSchule, edtAnschrift, edtBeginn, edtEnde,
-                                                       edtBemerkung})
+    for (QWidget *w :
+         std::initializer_list<QWidget *>{cbSchulform, cbSchulNr, cbGliederung, cbJgVon, cbJgBis, cbAbschluss,
+                                          edtSchule, edtAnschrift, edtBeginn, edtEnde, edtBemerkung})
         w->setEnabled(bearbeitbar);
 
     connect(cbSchulNr, &QComboBox::activated, this, &TForm_ABGangDetails::schulNrGewaehlt);
@@ -303,7 +304,7 @@ TForm_ABGangDetails::TForm_ABGangDetails(TAbgangDetailsDaten &daten, bool bearbe
 }
 
 bool TForm_ABGangDetails::listeFuellen(TOeffnenBox *box, db::Dataset *tabelle, const QString &filter,
-                                      const QString &feld, const QStringList &)
+                                       const QString &feld, const QStringList &)
 {
     const QString text = box->currentText();
     box->clear();
@@ -382,9 +383,8 @@ TAbgangZeile TForm_ABGangDetails::Zeile() const
     z.AbgangsSchule = edtSchule->text();
     z.AbgangsSchuleAnschr = edtAnschrift->text();
     z.LSSGL = cbGliederung->currentText().trimmed();
-    const QLocale de(QLocale::German);
-    z.LSBeginnDatum = de.toDate(edtBeginn->text().trimmed(), QStringLiteral("dd.MM.yyyy"));
-    z.LSSchulEntlassDatum = de.toDate(edtEnde->text().trimmed(), QStringLiteral("dd.MM.yyyy"));
+    z.LSBeginnDatum = util::GermanDate(edtBeginn->text());
+    z.LSSchulEntlassDatum = util::GermanDate(edtEnde->text());
     z.LSBeginnJahrgang = cbJgVon->currentText().trimmed();
     z.LSJahrgang = cbJgBis->currentText().trimmed();
     z.AbgangsBeschreibung = cbAbschluss->currentText().trimmed();
@@ -402,10 +402,7 @@ void TForm_ABGangDetails::done(int r)
             const std::pair<QLineEdit *, const char *> daten[] = {{edtBeginn, "Beginn des Schulbesuches"},
                                                                   {edtEnde, "Ende des Schulbesuches"}};
             for (const auto &[e, name] : daten)
-                if (!e->text().trimmed().isEmpty() &&
-                    !QLocale(QLocale::German)
-                         .toDate(e->text().trimmed(), QStringLiteral("dd.MM.yyyy"))
-                         .isValid()) {
+                if (!e->text().trimmed().isEmpty() && !util::GermanDate(e->text()).isValid()) {
                     ui::MessageDialog(QStringLiteral("%1: \"%2\" ist kein gültiges Datum.")
                                           .arg(QString::fromLatin1(name), e->text().trimmed()),
                                       ui::mtError, ui::mbOK);

@@ -13,6 +13,7 @@
 #include <cstdlib>
 
 #include "core/db/connection.h"
+#include "core/util/germanformat.h"
 #include "ui/msgdialog.h"
 
 namespace {
@@ -45,7 +46,7 @@ TFehlzeitWerte FehlzeitPruefen(const TFehlzeitEingabe &e)
         w.Meldung = QStringLiteral("Bitte Datum eingeben");
         return w;
     }
-    w.Datum = QLocale(QLocale::German).toDate(datum, QStringLiteral("dd.MM.yyyy"));
+    w.Datum = util::GermanDate(datum);
     if (!w.Datum.isValid()) {
         w.Meldung = QStringLiteral("Datum: \"%1\" ist kein gültiges Datum.").arg(datum);
         return w;

@@ -15,6 +15,7 @@
 #include <QVBoxLayout>
 
 #include "core/db/connection.h"
+#include "core/util/germanformat.h"
 #include "ui/msgdialog.h"
 
 namespace {
@@ -32,27 +33,29 @@ QDate foeDatumAus(const QVariant &v)
 
 QDate foeDatumVon(const QString &t)
 {
-    return QLocale(QLocale::German).toDate(t.trimmed(), QStringLiteral("dd.MM.yyyy"));
+    return util::GermanDate(t);
 }
 
-const char *const kFoeDatumTitel[kFoerderDaten] = {"Zeitrahmen für Umsetzung von", "Zeitrahmen für Umsetzung bis",
-                                                "Überprüfung bis", "Nächstes Beratungsgespräch"};
+const char *const kFoeDatumTitel[kFoerderDaten] = {"Zeitrahmen für Umsetzung von",
+                                                   "Zeitrahmen für Umsetzung bis", "Überprüfung bis",
+                                                   "Nächstes Beratungsgespräch"};
 
 } // namespace
 
 const std::array<const char *, kFoerderMemos> &FoerderMemoFelder()
 {
     static const std::array<const char *, kFoerderMemos> f{
-        "Inhaltl_Prozessbez_Komp",      "Methodische_Komp",       "Lern_Arbeitsverhalten",
-        "Massn_Inhaltl_Prozessbez_Komp", "Massn_Methodische_Komp", "Massn_Lern_Arbeitsverhalten",
-        "Verantwortlichkeit_Schueler",  "Verantwortlichkeit_Eltern"};
+        "Inhaltl_Prozessbez_Komp",       "Methodische_Komp",         "Lern_Arbeitsverhalten",
+        "Massn_Inhaltl_Prozessbez_Komp", "Massn_Methodische_Komp",   "Massn_Lern_Arbeitsverhalten",
+        "Verantwortlichkeit_Schueler",   "Verantwortlichkeit_Eltern"};
     return f;
 }
 
 const std::array<const char *, kFoerderDaten> &FoerderDatumFelder()
 {
     static const std::array<const char *, kFoerderDaten> f{"Zeitrahmen_von_Datum", "Zeitrahmen_bis_Datum",
-                                                           "Ueberpruefung_Datum", "Naechstes_Beratungsgespraech"};
+                                                           "Ueberpruefung_Datum",
+                                                           "Naechstes_Beratungsgespraech"};
     return f;
 }
 
@@ -67,8 +70,9 @@ bool TFoerdermassnahmeDaten::Lesen(const QString &guid, TFoerdermassnahme &f, QS
     db::ResultSet rs;
     if (!m_c.select(sql, rs, {guid}) || rs.rows.isEmpty()) {
         if (fehler)
-            *fehler = m_c.lastErrorText().isEmpty() ? QStringLiteral("Die Fördermaßnahme ist nicht mehr vorhanden.")
-                                                    : m_c.lastErrorText();
+            *fehler = m_c.lastErrorText().isEmpty()
+                          ? QStringLiteral("Die Fördermaßnahme ist nicht mehr vorhanden.")
+                          : m_c.lastErrorText();
         return false;
     }
     const QVariantList &r = rs.rows.first();
@@ -100,11 +104,13 @@ bool TFoerdermassnahmeDaten::Speichern(const TFoerdermassnahme &f, bool darf, QS
                    f.EingabeFertig ? QStringLiteral("+") : QStringLiteral("-"),
                    f.Abgeschlossen ? QStringLiteral("+") : QStringLiteral("-"), QDateTime::currentDateTime()};
     for (int i = 0; i < kFoerderMemos; ++i) {
-        sql += QStringLiteral(", ") + QString::fromLatin1(FoerderMemoFelder()[size_t(i)]) + QStringLiteral("=?");
+        sql +=
+            QStringLiteral(", ") + QString::fromLatin1(FoerderMemoFelder()[size_t(i)]) + QStringLiteral("=?");
         p << (f.Memos[size_t(i)].isEmpty() ? QVariant() : QVariant(f.Memos[size_t(i)]));
     }
     for (int i = 0; i < kFoerderDaten; ++i) {
-        sql += QStringLiteral(", ") + QString::fromLatin1(FoerderDatumFelder()[size_t(i)]) + QStringLiteral("=?");
+        sql += QStringLiteral(", ") + QString::fromLatin1(FoerderDatumFelder()[size_t(i)]) +
+               QStringLiteral("=?");
         p << (f.Daten[size_t(i)].isValid() ? QVariant(f.Daten[size_t(i)]) : QVariant());
     }
     sql += QStringLiteral(" WHERE GU_ID=?");
@@ -112,11 +118,13 @@ bool TFoerdermassnahmeDaten::Speichern(const TFoerdermassnahme &f, bool darf, QS
     db::Transaction t(m_c);
     qint64 betroffen = 0;
     if (!t.isActive() || !m_c.execute(sql, p, &betroffen))
-        return nein(QStringLiteral("Die Fördermaßnahme konnte nicht gespeichert werden: ") + m_c.lastErrorText());
+        return nein(QStringLiteral("Die Fördermaßnahme konnte nicht gespeichert werden: ") +
+                    m_c.lastErrorText());
     if (betroffen < 1)
         return nein(QStringLiteral("Die Fördermaßnahme ist nicht mehr vorhanden."));
     if (!t.commit())
-        return nein(QStringLiteral("Die Fördermaßnahme konnte nicht gespeichert werden: ") + m_c.lastErrorText());
+        return nein(QStringLiteral("Die Fördermaßnahme konnte nicht gespeichert werden: ") +
+                    m_c.lastErrorText());
     return true;
 }
 

@@ -10,6 +10,7 @@
 
 #include "core/db/connection.h"
 #include "core/school/sjaverwalter.h"
+#include "core/util/germanformat.h"
 #include "masterdata/jahrgangtester.h"
 #include "ui/msgdialog.h"
 
@@ -36,18 +37,20 @@ TNachpruefung npAus(const QVariantList &r, int i)
 
 } // namespace
 
-TNachpruefungen::TNachpruefungen(db::Connection &c, TSJA_Verwalter &verwalter) : m_con(c), m_verwalter(verwalter)
+TNachpruefungen::TNachpruefungen(db::Connection &c, TSJA_Verwalter &verwalter)
+    : m_con(c), m_verwalter(verwalter)
 {
 }
 
 bool TNachpruefungen::Laden(qint64 abschnittId, QString *fehler)
 {
     db::ResultSet rs;
-    if (!m_con.select(QStringLiteral("SELECT Schueler_ID, Schuljahresabschnitts_ID, Klassen_ID, Jahrgang_ID, "
-                                     "NPV_Fach_ID, NPV_Datum, NPV_NoteKrz, NPAA_Fach_ID, NPAA_Datum, NPAA_NoteKrz, "
-                                     "NPBQ_Fach_ID, NPBQ_Datum, NPBQ_NoteKrz FROM SchuelerLernabschnittsdaten "
-                                     "WHERE ID=?"),
-                      rs, {abschnittId}) ||
+    if (!m_con.select(
+            QStringLiteral("SELECT Schueler_ID, Schuljahresabschnitts_ID, Klassen_ID, Jahrgang_ID, "
+                           "NPV_Fach_ID, NPV_Datum, NPV_NoteKrz, NPAA_Fach_ID, NPAA_Datum, NPAA_NoteKrz, "
+                           "NPBQ_Fach_ID, NPBQ_Datum, NPBQ_NoteKrz FROM SchuelerLernabschnittsdaten "
+                           "WHERE ID=?"),
+            rs, {abschnittId}) ||
         rs.rows.isEmpty()) {
         if (fehler)
             *fehler = rs.rows.isEmpty() && m_con.lastErrorText().isEmpty()
@@ -69,13 +72,16 @@ bool TNachpruefungen::Laden(qint64 abschnittId, QString *fehler)
 
 bool TNachpruefungen::Speichern(QString *fehler)
 {
-    const auto note = [](const QString &s) { return s.isEmpty() ? QVariant(QMetaType(QMetaType::QString)) : QVariant(s); };
-    if (m_con.execute(QStringLiteral("UPDATE SchuelerLernabschnittsdaten SET NPV_Fach_ID=?, NPV_Datum=?, "
-                                     "NPV_NoteKrz=?, NPAA_Fach_ID=?, NPAA_Datum=?, NPAA_NoteKrz=?, NPBQ_Fach_ID=?, "
-                                     "NPBQ_Datum=?, NPBQ_NoteKrz=? WHERE ID=?"),
-                      {npIdWert(V.Fach_ID), npDatumWert(V.Datum), note(V.NoteKrz), npIdWert(AA.Fach_ID),
-                       npDatumWert(AA.Datum), note(AA.NoteKrz), npIdWert(BQ.Fach_ID), npDatumWert(BQ.Datum),
-                       note(BQ.NoteKrz), m_abschnittId}))
+    const auto note = [](const QString &s) {
+        return s.isEmpty() ? QVariant(QMetaType(QMetaType::QString)) : QVariant(s);
+    };
+    if (m_con.execute(
+            QStringLiteral("UPDATE SchuelerLernabschnittsdaten SET NPV_Fach_ID=?, NPV_Datum=?, "
+                           "NPV_NoteKrz=?, NPAA_Fach_ID=?, NPAA_Datum=?, NPAA_NoteKrz=?, NPBQ_Fach_ID=?, "
+                           "NPBQ_Datum=?, NPBQ_NoteKrz=? WHERE ID=?"),
+            {npIdWert(V.Fach_ID), npDatumWert(V.Datum), note(V.NoteKrz), npIdWert(AA.Fach_ID),
+             npDatumWert(AA.Datum), note(AA.NoteKrz), npIdWert(BQ.Fach_ID), npDatumWert(BQ.Datum),
+             note(BQ.NoteKrz), m_abschnittId}))
         return true;
     if (fehler)
         *fehler = m_con.lastErrorText();
@@ -101,9 +107,9 @@ QList<QPair<qint64, QString>> TNachpruefungen::Faecher(QString *fehler) const
 
 QStringList TNachpruefungen::Noten()
 {
-    return {QStringLiteral("1+"), QStringLiteral("1"), QStringLiteral("1-"), QStringLiteral("2+"),
+    return {QStringLiteral("1+"), QStringLiteral("1"),  QStringLiteral("1-"), QStringLiteral("2+"),
             QStringLiteral("2"),  QStringLiteral("2-"), QStringLiteral("3+"), QStringLiteral("3"),
-            QStringLiteral("3-"), QStringLiteral("4+"), QStringLiteral("4"), QStringLiteral("4-"),
+            QStringLiteral("3-"), QStringLiteral("4+"), QStringLiteral("4"),  QStringLiteral("4-"),
             QStringLiteral("5+"), QStringLiteral("5"),  QStringLiteral("5-"), QStringLiteral("6")};
 }
 
@@ -121,14 +127,16 @@ TNachpruefErgebnis TNachpruefungen::Uebernehmen()
     const int vorher = m_verwalter.NachbarSJA_IDOhneAnlegen(m_sjaId, -1);
     const int nachher = m_verwalter.NachbarSJA_IDOhneAnlegen(m_sjaId, 1);
     const QString frage =
-        V.Bestanden() ? QStringLiteral("In Leistungsdaten übernehmen und ggf. Versetzungsvermerk setzen und weitere "
-                                       "Daten (Klasse, Jahrgang usw.) aktualisieren?")
-                      : QStringLiteral("In Leistungsdaten übernehmen?");
+        V.Bestanden()
+            ? QStringLiteral("In Leistungsdaten übernehmen und ggf. Versetzungsvermerk setzen und weitere "
+                             "Daten (Klasse, Jahrgang usw.) aktualisieren?")
+            : QStringLiteral("In Leistungsdaten übernehmen?");
     if (Frage && !Frage(frage))
         return TNachpruefErgebnis::Abgebrochen;
     // the grade right is checked when the writes run, not only by the button
     if (!DarfNotenAendern || !DarfNotenAendern()) {
-        Meldung = QStringLiteral("Sie haben nicht das Recht, die Leistungsdaten dieses Lernabschnitts zu ändern.");
+        Meldung =
+            QStringLiteral("Sie haben nicht das Recht, die Leistungsdaten dieses Lernabschnitts zu ändern.");
         return TNachpruefErgebnis::KeinRecht;
     }
     db::Transaction t(m_con);
@@ -153,9 +161,10 @@ bool TNachpruefungen::ausfuehren(int vorher, int nachher)
             bestanden << &BQ;
     }
     for (const TNachpruefung *n : bestanden)
-        if (!m_con.execute(QStringLiteral("UPDATE SchuelerLeistungsdaten SET NotenKrz=? WHERE Abschnitt_ID=? AND "
-                                          "Fach_ID=?"),
-                           {vier, m_abschnittId, n->Fach_ID.toLongLong()}))
+        if (!m_con.execute(
+                QStringLiteral("UPDATE SchuelerLeistungsdaten SET NotenKrz=? WHERE Abschnitt_ID=? AND "
+                               "Fach_ID=?"),
+                {vier, m_abschnittId, n->Fach_ID.toLongLong()}))
             return false;
     if (!V.Bestanden())
         return true;
@@ -167,7 +176,8 @@ bool TNachpruefungen::ausfuehren(int vorher, int nachher)
             m_con.scalar(QStringLiteral("SELECT FKlasse FROM Klassen WHERE ID=?"), {m_klassenId}).toString();
         if (!fklasse.isEmpty()) {
             const QVariant id = m_con.scalar(
-                QStringLiteral("SELECT ID FROM Klassen WHERE Klasse=? AND Schuljahresabschnitts_ID=? ORDER BY ID"),
+                QStringLiteral(
+                    "SELECT ID FROM Klassen WHERE Klasse=? AND Schuljahresabschnitts_ID=? ORDER BY ID"),
                 {fklasse, nachher});
             if (id.isValid() && !id.isNull())
                 folgeklasse = id.toLongLong();
@@ -207,15 +217,16 @@ bool TNachpruefungen::ausfuehren(int vorher, int nachher)
         return false;
     if (vorher <= 0)
         return true;
-    return m_con.execute(QStringLiteral("UPDATE SchuelerLernabschnittsdaten SET SemesterWertung=?, Wiederholung=? "
-                                        "WHERE Schueler_ID=? AND WechselNr=0 AND Schuljahresabschnitts_ID=?"),
-                         {QStringLiteral("+"), QStringLiteral("-"), m_schuelerId, vorher});
+    return m_con.execute(
+        QStringLiteral("UPDATE SchuelerLernabschnittsdaten SET SemesterWertung=?, Wiederholung=? "
+                       "WHERE Schueler_ID=? AND WechselNr=0 AND Schuljahresabschnitts_ID=?"),
+        {QStringLiteral("+"), QStringLiteral("-"), m_schuelerId, vorher});
 }
 
 // --- window
 
-TFrm_Nachpruefungen::TFrm_Nachpruefungen(TNachpruefungen &daten, const QString &vorNachname, int dropDownAnzahl,
-                                         QWidget *parent)
+TFrm_Nachpruefungen::TFrm_Nachpruefungen(TNachpruefungen &daten, const QString &vorNachname,
+                                         int dropDownAnzahl, QWidget *parent)
     : QDialog(parent), m_daten(daten)
 {
     setObjectName(QStringLiteral("TFrm_Nachpruefungen"));
@@ -223,7 +234,8 @@ TFrm_Nachpruefungen::TFrm_Nachpruefungen(TNachpruefungen &daten, const QString &
     m_faecher = daten.Faecher();
     auto *lay = new QVBoxLayout(this);
     boxV = box(QStringLiteral("Für Versetzung"), "gbVersetzung", daten.V, dropDownAnzahl);
-    boxAA = box(QStringLiteral("Für allgemeinbildenden Abschluss"), "gbAllgAbschluss", daten.AA, dropDownAnzahl);
+    boxAA =
+        box(QStringLiteral("Für allgemeinbildenden Abschluss"), "gbAllgAbschluss", daten.AA, dropDownAnzahl);
     boxBQ = box(QStringLiteral("Für berufliche Qualifikation"), "gbBerufQuali", daten.BQ, dropDownAnzahl);
     for (const Box *b : {&boxV, &boxAA, &boxBQ})
         lay->addWidget(b->box);
@@ -245,8 +257,8 @@ TFrm_Nachpruefungen::TFrm_Nachpruefungen(TNachpruefungen &daten, const QString &
     adjustSize();
 }
 
-TFrm_Nachpruefungen::Box TFrm_Nachpruefungen::box(const QString &titel, const char *name, const TNachpruefung &n,
-                                                  int dropDown)
+TFrm_Nachpruefungen::Box TFrm_Nachpruefungen::box(const QString &titel, const char *name,
+                                                  const TNachpruefung &n, int dropDown)
 {
     Box b;
     b.box = new QGroupBox(titel, this);
@@ -258,14 +270,16 @@ TFrm_Nachpruefungen::Box TFrm_Nachpruefungen::box(const QString &titel, const ch
         b.fach->addItem(krz, id);
     if (!n.Fach_ID.isNull() && n.Fach_ID.isValid())
         b.fach->setCurrentIndex(std::max(0, b.fach->findData(n.Fach_ID.toLongLong())));
-    b.datum = new QLineEdit(n.Datum.isValid() ? n.Datum.toString(QStringLiteral("dd.MM.yyyy")) : QString(), b.box);
+    b.datum =
+        new QLineEdit(n.Datum.isValid() ? n.Datum.toString(QStringLiteral("dd.MM.yyyy")) : QString(), b.box);
     b.datum->setPlaceholderText(QStringLiteral("TT.MM.JJJJ"));
     b.note = new QComboBox(b.box);
     b.note->addItem(QString());
     b.note->addItems(TNachpruefungen::Noten());
     b.note->setMaxVisibleItems(std::max(1, dropDown));
     b.note->setCurrentIndex(std::max(0, b.note->findText(n.NoteKrz)));
-    for (auto [text, w] : {std::pair{"Fach", static_cast<QWidget *>(b.fach)}, std::pair{"Datum", static_cast<QWidget *>(b.datum)},
+    for (auto [text, w] : {std::pair{"Fach", static_cast<QWidget *>(b.fach)},
+                           std::pair{"Datum", static_cast<QWidget *>(b.datum)},
                            std::pair{"Note", static_cast<QWidget *>(b.note)}}) {
         auto *l = new QFormLayout;
         l->addRow(QString::fromUtf8(text), w);
@@ -281,10 +295,10 @@ bool TFrm_Nachpruefungen::lesen(const Box &b, const QString &titel, TNachpruefun
     const QString d = b.datum->text().trimmed();
     n.Datum = QDate();
     if (!d.isEmpty()) {
-        n.Datum = QDate::fromString(d, QStringLiteral("d.M.yyyy"));
+        n.Datum = util::GermanDate(d);
         if (!n.Datum.isValid()) {
-            ui::MessageDialog(QStringLiteral("\"%1\" ist kein gültiges Datum (%2, Datum).").arg(d, titel), ui::mtError,
-                              ui::mbOK);
+            ui::MessageDialog(QStringLiteral("\"%1\" ist kein gültiges Datum (%2, Datum).").arg(d, titel),
+                              ui::mtError, ui::mbOK);
             return false;
         }
     }

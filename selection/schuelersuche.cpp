@@ -1,7 +1,6 @@
 #include "selection/schuelersuche.h"
 
 #include <QCheckBox>
-#include <QDateEdit>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -17,7 +16,9 @@
 #include "core/db/connection.h"
 #include "core/db/dataset.h"
 #include "core/db/field.h"
+#include "core/util/germanformat.h"
 #include "core/util/registry.h"
+#include "ui/datumfeld.h"
 
 namespace selection {
 
@@ -242,12 +243,8 @@ void TFrm_SchuelerSuchen::aufbauen()
             feld(edName, "edName", QStringLiteral("Name"));
             feld(edVorname, "edVorname", QStringLiteral("Vorname"));
             feld(edStrasse, "edStrasse", QStringLiteral("Straße"));
-            dtGeburtsdatum = new QDateEdit(seite);
+            dtGeburtsdatum = new TDatumFeld(seite);
             dtGeburtsdatum->setObjectName(QStringLiteral("dtGeburtsdatum"));
-            dtGeburtsdatum->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
-            dtGeburtsdatum->setMinimumDate(QDate(1900, 1, 1));
-            dtGeburtsdatum->setSpecialValueText(QStringLiteral(" "));
-            dtGeburtsdatum->setDate(dtGeburtsdatum->minimumDate());
             form->addRow(QStringLiteral("Geburtsdatum"), dtGeburtsdatum);
             feld(edID, "edID", QStringLiteral("Schüler-ID"));
             edID->setValidator(
@@ -318,7 +315,7 @@ void TFrm_SchuelerSuchen::aufbauen()
             automatisch(0);
         }
     });
-    connect(dtGeburtsdatum, &QDateEdit::dateChanged, this, [automatisch] { automatisch(0); });
+    connect(dtGeburtsdatum, &TDatumFeld::dateChanged, this, [automatisch] { automatisch(0); });
     // The ID searches on Enter or the button only.
     connect(edID, &QLineEdit::textChanged, this, [this] { freigeben(); });
     connect(edID, &QLineEdit::returnPressed, this, [this] {
@@ -355,8 +352,7 @@ TSuchOptionen TFrm_SchuelerSuchen::optionen() const
 
 void TFrm_SchuelerSuchen::freigeben()
 {
-    const QDate gd =
-        dtGeburtsdatum->date() == dtGeburtsdatum->minimumDate() ? QDate() : dtGeburtsdatum->date();
+    const QDate gd = geburtsdatum();
     btnSuchen[0]->setEnabled(!FNN.isEmpty() || !FVN.isEmpty() || !FSN.isEmpty() || gd.isValid() ||
                              !edID->text().isEmpty());
     btnSuchen[1]->setEnabled(!edErzName->text().isEmpty() || !edErzVorname->text().isEmpty());
@@ -365,13 +361,18 @@ void TFrm_SchuelerSuchen::freigeben()
     btnOK->setEnabled(s >= 0 && !m_zeilen[s].isEmpty());
 }
 
+QDate TFrm_SchuelerSuchen::geburtsdatum() const
+{
+    // only a whole date with its four-digit year searches
+    return dtGeburtsdatum->text().trimmed().size() == 10 ? dtGeburtsdatum->date() : QDate();
+}
+
 int TFrm_SchuelerSuchen::Suchen()
 {
     const int s = pcSuche->currentIndex();
     const TSuchOptionen o = optionen();
     if (s == 0) {
-        const QDate gd =
-            dtGeburtsdatum->date() == dtGeburtsdatum->minimumDate() ? QDate() : dtGeburtsdatum->date();
+        const QDate gd = geburtsdatum();
         return zeigen(0, SchuelerSuchSQL(FNN, FVN, FSN, gd, edID->text(), o));
     }
     if (s == 1)
@@ -454,7 +455,7 @@ int TFrm_SchuelerSuchen::zeigen(int seite, const TSuchAnweisung &a, const QStrin
             wert(jg.get(), id, sja),
             wert(kl.get(), id, sja),
             statusText(z.value(cStatus)),
-            z.value(cGeb).toDate().toString(QStringLiteral("dd.MM.yyyy")),
+            util::GermanDateText(z.value(cGeb).toDate()),
             (z.value(cStrasse).toString() + u' ' + z.value(cNr).toString()).trimmed(),
             z.value(cGesperrt).toString() == QStringLiteral("+") ? QStringLiteral("✓") : QString(),
             z.value(cGeloescht).toString() == QStringLiteral("+") ? QStringLiteral("✓") : QString(),
@@ -491,7 +492,7 @@ void TFrm_SchuelerSuchen::zuruecksetzen(int seite)
     if (seite == 0) {
         for (QLineEdit *e : {edName, edVorname, edStrasse, edID})
             e->clear();
-        dtGeburtsdatum->setDate(dtGeburtsdatum->minimumDate());
+        dtGeburtsdatum->clear();
         FNN.clear();
         FVN.clear();
         FSN.clear();

@@ -12,7 +12,7 @@
 #include <optional>
 
 class QCheckBox;
-class QDateEdit;
+class TDatumFeld;
 class QLineEdit;
 class QPushButton;
 class QTabWidget;
@@ -77,7 +77,7 @@ public:
     QTabWidget *pcSuche = nullptr;
     QLineEdit *edName = nullptr, *edVorname = nullptr, *edStrasse = nullptr, *edID = nullptr,
               *edErzName = nullptr, *edErzVorname = nullptr, *edTelefon = nullptr;
-    QDateEdit *dtGeburtsdatum = nullptr;
+    TDatumFeld *dtGeburtsdatum = nullptr;
     QPushButton *btnSuchen[3] = {}, *btnZuruecksetzen[3] = {};
     QTableWidget *grd[3] = {};
     QPushButton *btnOK = nullptr, *btnAbbrechen = nullptr;
@@ -90,6 +90,7 @@ private:
     void aufbauen();
     void musterAendern(QLineEdit *feld, QString &muster, bool unterstrichRegel);
     void freigeben();
+    QDate geburtsdatum() const;
     int zeigen(int seite, const selection::TSuchAnweisung &a, const QString &telSuche = {});
     void zuruecksetzen(int seite);
     selection::TSuchOptionen optionen() const;

@@ -15,6 +15,7 @@
 #include "core/db/field.h"
 #include "core/db/memtable.h"
 #include "core/rest/resthandler.h"
+#include "core/util/germanformat.h"
 #include "ui/gridcolwidths.h"
 #include "ui/gridhelpers.h"
 #include "ui/msgdialog.h"
@@ -22,7 +23,17 @@
 
 namespace {
 
-enum WvSpalte { wvSpArt, wvSpName, wvSpVon, wvSpAngelegt, wvSpWiedervorlage, wvSpBemerkung, wvSpErledigt, wvSpErledigtVon, wvSpNichtAuto };
+enum WvSpalte {
+    wvSpArt,
+    wvSpName,
+    wvSpVon,
+    wvSpAngelegt,
+    wvSpWiedervorlage,
+    wvSpBemerkung,
+    wvSpErledigt,
+    wvSpErledigtVon,
+    wvSpNichtAuto
+};
 
 QVariant wvWert(db::Dataset &t, int row, const char *feld)
 {
@@ -78,7 +89,8 @@ bool TWiedervorlageListe::Laden()
     const QHash<int, QString> abfragen{
         {1, QStringLiteral("SELECT ID, Nachname, Vorname, NULL, NULL FROM K_Lehrer WHERE ID IN (%1)")},
         {2, QStringLiteral("SELECT ID, Name, Vorname, NULL, NULL FROM Schueler WHERE ID IN (%1)")},
-        {3, QStringLiteral("SELECT ID, Name1, Vorname1, Name2, Vorname2 FROM SchuelerErzAdr WHERE ID IN (%1)")}};
+        {3,
+         QStringLiteral("SELECT ID, Name1, Vorname1, Name2, Vorname2 FROM SchuelerErzAdr WHERE ID IN (%1)")}};
     for (auto it = abfragen.cbegin(); it != abfragen.cend(); ++it) {
         QList<qint64> liste = ids.value(it.key());
         std::sort(liste.begin(), liste.end());
@@ -96,14 +108,16 @@ bool TWiedervorlageListe::Laden()
             for (const QVariantList &z : rs.rows) {
                 QString n = z.value(1).toString() + QStringLiteral(", ") + z.value(2).toString();
                 if (it.key() == 3 && !z.value(3).toString().isEmpty())
-                    n += QStringLiteral(" und ") + z.value(3).toString() + QStringLiteral(", ") + z.value(4).toString();
+                    n += QStringLiteral(" und ") + z.value(3).toString() + QStringLiteral(", ") +
+                         z.value(4).toString();
                 namen[it.key()].insert(z.value(0).toLongLong(), n);
             }
         }
     }
     m_tabelle.onCalcFields = [namen](db::Dataset &t) {
         static const QStringList texte{QStringLiteral("Allgemein"), QStringLiteral("Lehrkraft"),
-                                       QStringLiteral("Schüler/Schülerin"), QStringLiteral("Erziehungsberechtigte")};
+                                       QStringLiteral("Schüler/Schülerin"),
+                                       QStringLiteral("Erziehungsberechtigte")};
         db::Field *typFeld = t.findField(QStringLiteral("typPerson"));
         db::Field *idFeld = t.findField(QStringLiteral("idPerson"));
         db::Field *name = t.findField(QStringLiteral("NameUndVorname"));
@@ -267,14 +281,16 @@ TFrm_Wiedervorlage::TFrm_Wiedervorlage(TWiedervorlageListe &liste, int erledigtT
     grdWiedervorlage->setHorizontalHeaderLabels(
         {QStringLiteral("Art"), QStringLiteral("Name"), QStringLiteral("Angelegt von"),
          QStringLiteral("Angelegt am"), QStringLiteral("Wiedervorlage am"), QStringLiteral("Bemerkung"),
-         QStringLiteral("Erledigt am"), QStringLiteral("Erledigt von"), QStringLiteral("Nicht autom. löschen")});
+         QStringLiteral("Erledigt am"), QStringLiteral("Erledigt von"),
+         QStringLiteral("Nicht autom. löschen")});
     grdWiedervorlage->setSelectionBehavior(QAbstractItemView::SelectRows);
     grdWiedervorlage->setSelectionMode(QAbstractItemView::ExtendedSelection);
     grdWiedervorlage->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
                                       QAbstractItemView::AnyKeyPressed);
     // Stable names for the stored widths, whatever the captions say.
-    const char *const felder[] = {"typPersonText", "NameUndVorname", "idBenutzer", "tsAngelegt", "tsWiedervorlage",
-                                  "bemerkung", "tsErledigt", "idBenutzerErledigt", "NichtLoeschen"};
+    const char *const felder[] = {"typPersonText", "NameUndVorname",     "idBenutzer",
+                                  "tsAngelegt",    "tsWiedervorlage",    "bemerkung",
+                                  "tsErledigt",    "idBenutzerErledigt", "NichtLoeschen"};
     for (int c = 0; c < grdWiedervorlage->columnCount(); ++c)
         grdWiedervorlage->horizontalHeaderItem(c)->setData(ui::FieldNameRole, QString::fromLatin1(felder[c]));
     grdWiedervorlage->horizontalHeader()->setSectionResizeMode(wvSpBemerkung, QHeaderView::Stretch);
@@ -304,7 +320,8 @@ TFrm_Wiedervorlage::TFrm_Wiedervorlage(TWiedervorlageListe &liste, int erledigtT
         if (spalte == wvSpErledigt)
             ErledigtSetzen(zeile);
     });
-    connect(grdWiedervorlage, &QTableWidget::cellChanged, this, [this](int z, int s) { zelleGeaendert(z, s); });
+    connect(grdWiedervorlage, &QTableWidget::cellChanged, this,
+            [this](int z, int s) { zelleGeaendert(z, s); });
     resize(1100, 560);
 }
 
@@ -403,7 +420,7 @@ void TFrm_Wiedervorlage::zelleGeaendert(int zeile, int spalte)
         return;
     bool ok = true;
     if (spalte == wvSpWiedervorlage) {
-        const QDate d = QDate::fromString(item->text().trimmed(), QStringLiteral("dd.MM.yyyy"));
+        const QDate d = util::GermanDate(item->text());
         if (!d.isValid()) {
             t.cancel();
             ui::MessageDialog(QStringLiteral("\"%1\" ist kein gültiges Datum für \"Wiedervorlage am\" "
@@ -417,7 +434,8 @@ void TFrm_Wiedervorlage::zelleGeaendert(int zeile, int spalte)
     } else if (spalte == wvSpBemerkung) {
         t.fieldByName(QStringLiteral("bemerkung"))->setValue(item->text());
     } else if (spalte == wvSpNichtAuto) {
-        t.fieldByName(QStringLiteral("automatischErledigt"))->setValue(item->checkState() == Qt::Checked ? 0 : 1);
+        t.fieldByName(QStringLiteral("automatischErledigt"))
+            ->setValue(item->checkState() == Qt::Checked ? 0 : 1);
     } else {
         ok = false;
     }
@@ -467,8 +485,8 @@ void TFrm_Wiedervorlage::EintragLoeschen()
 
 void TFrm_Wiedervorlage::Exportieren()
 {
-    ui::ExportGridToExcelViewer(grdWiedervorlage, QStringLiteral("0.000"), QStringLiteral("Wiedervorlage"), false,
-                                false);
+    ui::ExportGridToExcelViewer(grdWiedervorlage, QStringLiteral("0.000"), QStringLiteral("Wiedervorlage"),
+                                false, false);
 }
 
 void TFrm_Wiedervorlage::keyPressEvent(QKeyEvent *e)

@@ -249,7 +249,8 @@ void Tfrm_Datenbankwahl::entryClicked()
     if (DBActionMode != amCreate)
         grbxNeu->hide();
     m_currentFile = conFileIn(MainDir, item->text());
-    setStatus(TTessilConnector::GetDBProviderFromCON(m_currentFile) + QStringLiteral("  "),
+    setStatus(signin::DatabaseKindText(TTessilConnector::GetDBProviderFromCON(m_currentFile)) +
+                  QStringLiteral("  "),
               TTessilConnector::GetDBFileNameFromCON(m_currentFile));
     if (DBActionMode == amImportFromSQlite || DBActionMode == amMigrateFromMDB || DBActionMode == amDestroy) {
         TTessilConnector reader(nullptr);

@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QHBoxLayout>
+#include <QHash>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -41,6 +42,21 @@ int DatabaseKindPicture(const QString &providerName)
     if (p == QLatin1String("MSSQL"))
         return 1;
     return 0;
+}
+
+QString DatabaseKindText(const QString &providerName)
+{
+    static const QHash<QString, QString> texts{
+        {QStringLiteral("SQLITE"), QStringLiteral("SQLite")},
+        {QStringLiteral("SQ-LITE"), QStringLiteral("SQLite")},
+        {QStringLiteral("MYSQL"), QStringLiteral("MariaDB/MySQL")},
+        {QStringLiteral("MSSQL"), QStringLiteral("SQL Server")},
+        {QStringLiteral("MSACCESS"), QStringLiteral("Access")},
+        {QStringLiteral("FIREBIRD"), QStringLiteral("Firebird")},
+        {QStringLiteral("ORACLE"), QStringLiteral("Oracle")},
+        {QStringLiteral("POSTGRESQL"), QStringLiteral("PostgreSQL")},
+    };
+    return texts.value(providerName.toUpper(), providerName);
 }
 
 QStringList ConnectionFileNames(const QString &conDir)
@@ -173,7 +189,8 @@ void Tfrm_DatenbankwahlSimple::entryClicked()
     QListWidgetItem *item = lbDatenbanken->currentItem();
     const QString file = item ? conFileOf(conDir(), item->text()) : QString();
     if (panels.size() >= 2) {
-        panels[0]->setText(item ? TTessilConnector::GetDBProviderFromCON(file) + QStringLiteral("  ")
+        panels[0]->setText(item ? signin::DatabaseKindText(TTessilConnector::GetDBProviderFromCON(file)) +
+                                      QStringLiteral("  ")
                                 : QString());
         panels[1]->setText(item ? TTessilConnector::GetDBFileNameFromCON(file) : QString());
     }

@@ -18,6 +18,9 @@ class QToolButton;
 namespace signin {
 // Picture number by the file's provider name: 3 SQLite, 2 MySQL, 1 MSSQL, 0 anything else.
 int DatabaseKindPicture(const QString &providerName);
+// The database kind as the status bar names it ("MariaDB/MySQL" for "MYSQL"); an unknown provider
+// name as it stands.
+QString DatabaseKindText(const QString &providerName);
 // The 32x32 picture of that number (our own drawings of a database per kind).
 QPixmap DatabaseKindPixmap(int picture);
 // Names of the connection files of a folder ("*.CON", any case), without folder and extension.

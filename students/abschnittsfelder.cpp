@@ -4,6 +4,7 @@
 
 #include "core/db/connection.h"
 #include "core/db/filterexpression.h"
+#include "core/util/germanformat.h"
 
 namespace {
 
@@ -100,14 +101,9 @@ QString AbschnittNichtLoeschbarText()
 
 std::optional<QDateTime> MahndatumLesen(const QString &text)
 {
-    const QLocale de(QLocale::German);
-    const QString t = text.trimmed();
-    for (const char *format : {"dd.MM.yyyy", "d.M.yyyy", "dd.MM.yyyy HH:mm", "dd.MM.yyyy HH:mm:ss",
-                               "d.M.yyyy H:mm", "d.M.yyyy H:mm:ss"}) {
-        const QDateTime dt = de.toDateTime(t, QString::fromLatin1(format));
-        if (dt.isValid())
-            return dt;
-    }
+    QDateTime dt;
+    if (!text.trimmed().isEmpty() && util::ParseGermanDateTime(text, &dt))
+        return dt;
     return std::nullopt;
 }
 

@@ -191,6 +191,15 @@ public:
             fitPopup(combo);
             return combo;
         }
+        if (f && typedAsText(*f)) {
+            // German text whatever the machine's locale; texts no longer than their column
+            auto *e = new QLineEdit(parent);
+            e->setFrame(false);
+            e->setProperty("feldText", true);
+            if (f->dataType() == db::FieldType::String && f->size() > 0)
+                e->setMaxLength(f->size());
+            return e;
+        }
         return QStyledItemDelegate::createEditor(parent, option, index);
     }
 
@@ -203,6 +212,10 @@ public:
                 return;
             }
             combo->setCurrentIndex(std::max(0, combo->findText(index.data(Qt::DisplayRole).toString())));
+            return;
+        }
+        if (auto *e = qobject_cast<QLineEdit *>(editor); e && e->property("feldText").toBool()) {
+            e->setText(index.data(Qt::DisplayRole).toString());
             return;
         }
         QStyledItemDelegate::setEditorData(editor, index);
@@ -237,6 +250,28 @@ public:
             key->setValue(combo->currentData());
             return;
         }
+        if (auto *e = qobject_cast<QLineEdit *>(editor); e && e->property("feldText").toBool()) {
+            const db::Field *f = grid->fieldForColumn(index.column());
+            if (!e->isModified() || !f)
+                return;
+            // the field reads the text the German way and names itself in the message
+            QVariant value;
+            QString error;
+            if (!f->convert(e->text(), value, &error)) {
+                // Nothing is written; the message comes once the editor has closed.
+                QPointer<DataGrid> g = grid;
+                QMetaObject::invokeMethod(
+                    grid,
+                    [g, error] {
+                        if (g)
+                            ui::MessageDlg(error, ui::mtError, ui::mbOK);
+                    },
+                    Qt::QueuedConnection);
+                return;
+            }
+            model->setData(index, value, Qt::EditRole);
+            return;
+        }
         QStyledItemDelegate::setModelData(editor, model, index);
     }
 
@@ -253,6 +288,14 @@ protected:
     }
 
 private:
+    // Dates, numbers and sized texts are typed as text and read by the program, not by Qt's
+    // locale-bound editors.
+    static bool typedAsText(const db::Field &f)
+    {
+        return f.dataType() == db::FieldType::Date || f.dataType() == db::FieldType::DateTime ||
+               f.dataType() == db::FieldType::Float ||
+               (f.dataType() == db::FieldType::String && f.size() > 0);
+    }
     // The style's item drawing without its text layout: background and selection by the style,
     // the text from the cache. False for a cell it does not cover (the caller lets the style draw).
     static bool paintPlainText(QPainter *painter, const QStyleOptionViewItem &opt)

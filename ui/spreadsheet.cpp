@@ -11,6 +11,8 @@
 #include <xlsxwriter.h>
 #include <zip.h>
 
+#include "ui/msgdialog.h"
+
 namespace {
 
 const QDateTime &excelEpoch()
@@ -116,7 +118,8 @@ SpreadsheetWorkbook::SpreadsheetWorkbook()
 void SpreadsheetWorkbook::clear()
 {
     FSheets.clear();
-    addSheet(QStringLiteral("Sheet1"));
+    // the program's own name rather than the English default
+    addSheet(ui::applicationTitle());
 }
 
 SpreadsheetWorkbook::Sheet &SpreadsheetWorkbook::addSheet(const QString &name)

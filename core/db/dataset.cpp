@@ -1369,6 +1369,20 @@ bool Dataset::checkRequiredFields()
     return true;
 }
 
+bool Dataset::checkFieldLengths()
+{
+    for (const auto &f : m_fields) {
+        if (!f->isDataField() || f->dataType() != FieldType::String || f->size() <= 0 || !f->isModified())
+            continue;
+        const QVariant &v = m_editBuf[f->m_index];
+        if (v.metaType().id() == QMetaType::QString && v.toString().size() > f->size()) {
+            setError(QStringLiteral("%1: höchstens %2 Zeichen").arg(f->displayLabel()).arg(f->size()));
+            return false;
+        }
+    }
+    return true;
+}
+
 bool Dataset::internalPost(bool)
 {
     return true;
@@ -1397,7 +1411,8 @@ bool Dataset::post()
     for (int attempt = 0;; ++attempt) {
         bool ok = false;
         clearError();
-        if (!guarded([&] { ok = internalPost(inserting); }))
+        // a text too long for its column fails like the database would, before it is sent
+        if (!guarded([&] { ok = (!writesColumns() || checkFieldLengths()) && internalPost(inserting); }))
             ok = false;
         if (ok)
             break;

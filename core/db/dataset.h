@@ -194,7 +194,10 @@ public:
     // stored as it is (moved, no events); any other value is converted as setValue would. False
     // outside a calculation and for data fields; the value is then left untouched.
     bool setCalcValue(int fieldIndex, QVariant &&value);
-    bool setCalcValue(int fieldIndex, const QVariant &value) { return setCalcValue(fieldIndex, QVariant(value)); }
+    bool setCalcValue(int fieldIndex, const QVariant &value)
+    {
+        return setCalcValue(fieldIndex, QVariant(value));
+    }
     // Inside onCalcFields: the value of a field of the row being calculated, without a copy.
     // A null variant for a bad index or outside a calculation.
     const QVariant &calcRowValue(int fieldIndex) const;
@@ -228,6 +231,8 @@ protected:
     virtual bool internalPost(bool inserting);
     virtual bool internalDelete();
     virtual bool internalCanModify() const { return true; }
+    // Whether a post writes into columns whose lengths count (not for tables in memory).
+    virtual bool writesColumns() const { return false; }
     // Master changed and this detail has no detail fields: re-read.
     virtual bool internalMasterChanged();
 
@@ -268,6 +273,8 @@ private:
     int locateIndex(const QList<int> &fields, const QVariantList &values, LocateOptions options);
     bool resolveFields(const QString &names, QList<int> &out);
     bool checkRequiredFields();
+    // A changed text longer than its column takes is refused before the database sees it.
+    bool checkFieldLengths();
     void finishOpen();
     void dropTransientFields();
     void masterChanged();

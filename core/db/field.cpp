@@ -4,16 +4,11 @@
 
 #include "core/db/dataset.h"
 #include "core/db/drivers/typemap.h"
+#include "core/util/germanformat.h"
 
 namespace db {
 
 namespace {
-
-const QLocale &german()
-{
-    static const QLocale locale(QLocale::German, QLocale::Germany);
-    return locale;
-}
 
 bool isNumericMeta(int id)
 {
@@ -50,39 +45,22 @@ bool isDateMeta(int id)
 
 bool parseNumber(const QString &text, double &out)
 {
-    const QString s = text.trimmed();
-    bool ok = false;
-    out = s.toDouble(&ok); // "2.5"
-    if (!ok)
-        out = german().toDouble(s, &ok); // "2,5", "1.234,5"
-    return ok;
+    bool empty = false;
+    return util::ParseGermanNumber(text, &out, &empty) && !empty;
 }
 
-QDateTime parseDateTime(const QString &text)
+// The database's and files' ISO forms, else the German forms an office types.
+QDateTime parseDateTime(const QString &text, QString *error = nullptr)
 {
     const QString s = text.trimmed();
-    if (s.isEmpty())
-        return {};
     QDateTime dt = QDateTime::fromString(s, Qt::ISODateWithMs);
     if (!dt.isValid())
         dt = QDateTime::fromString(s, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-    if (!dt.isValid()) {
-        const QDate d = QDate::fromString(s, Qt::ISODate);
-        if (d.isValid())
+    if (!dt.isValid())
+        if (const QDate d = QDate::fromString(s, Qt::ISODate); d.isValid())
             dt = QDateTime(d, QTime(0, 0));
-    }
-    static const char *const germanForms[] = {"dd.MM.yyyy HH:mm:ss", "d.M.yyyy HH:mm:ss", "dd.MM.yyyy HH:mm",
-                                              "d.M.yyyy H:mm",       "dd.MM.yyyy",        "d.M.yyyy"};
-    for (const char *form : germanForms) {
-        if (dt.isValid())
-            break;
-        dt = QDateTime::fromString(s, QLatin1String(form));
-        if (!dt.isValid()) {
-            const QDate d = QDate::fromString(s, QLatin1String(form));
-            if (d.isValid())
-                dt = QDateTime(d, QTime(0, 0));
-        }
-    }
+    if (!dt.isValid() && !util::ParseGermanDateTime(s, &dt, error))
+        return {};
     return dt;
 }
 
@@ -391,16 +369,14 @@ QString Field::displayText(const QVariant &v) const
     switch (v.metaType().id()) {
     case QMetaType::Double:
     case QMetaType::Float:
-        return german().toString(v.toDouble(), 'g', 15);
+        return util::GermanNumberText(v.toDouble());
     case QMetaType::QDate:
-        return v.toDate().toString(QStringLiteral("dd.MM.yyyy"));
+        return util::GermanDateText(v.toDate());
     case QMetaType::QTime:
         return v.toTime().toString(QStringLiteral("HH:mm:ss"));
     case QMetaType::QDateTime: {
         const QDateTime dt = v.toDateTime();
-        if (m_type == FieldType::Date || dt.time() == QTime(0, 0))
-            return dt.toString(QStringLiteral("dd.MM.yyyy"));
-        return dt.toString(QStringLiteral("dd.MM.yyyy HH:mm:ss"));
+        return m_type == FieldType::Date ? util::GermanDateText(dt.date()) : util::GermanDateTimeText(dt);
     }
     case QMetaType::Bool:
         return v.toBool() ? QStringLiteral("True") : QStringLiteral("False");
@@ -411,7 +387,7 @@ QString Field::displayText(const QVariant &v) const
                 return displayText(m_type == FieldType::Date ? QVariant(dt.date()) : QVariant(dt));
         }
         if (m_type == FieldType::Float && v.metaType().id() != QMetaType::QString)
-            return german().toString(v.toDouble(), 'g', 15);
+            return util::GermanNumberText(v.toDouble());
         return v.toString();
     }
 }
@@ -491,8 +467,9 @@ bool Field::hasOwnType(const QVariant &v) const
     switch (m_type) {
     case FieldType::String:
     case FieldType::WideMemo:
-        own = t == QMetaType::fromType<QString>() &&
-              !(m_dataset && m_dataset->emptyAsNull() && static_cast<const QString *>(v.constData())->isEmpty());
+        own =
+            t == QMetaType::fromType<QString>() && !(m_dataset && m_dataset->emptyAsNull() &&
+                                                     static_cast<const QString *>(v.constData())->isEmpty());
         break;
     case FieldType::SmallInt:
     case FieldType::Integer:
@@ -590,7 +567,7 @@ bool Field::convert(const QVariant &in, QVariant &out, QString *error) const
         } else if (isDateMeta(id)) {
             out = displayText(in);
         } else if (id == QMetaType::Double || id == QMetaType::Float) {
-            out = german().toString(in.toDouble(), 'g', 15);
+            out = util::GermanNumberText(in.toDouble());
         } else if (id == QMetaType::Bool) {
             out = in.toBool() ? QStringLiteral("True") : QStringLiteral("False");
         } else {
@@ -636,11 +613,14 @@ bool Field::convert(const QVariant &in, QVariant &out, QString *error) const
             return true;
         }
         double d = 0;
-        if (parseNumber(s, d)) {
+        QString why;
+        if (util::ParseGermanNumber(s, &d, nullptr, &why)) {
             out = d;
             return true;
         }
-        return bad("Zahlenwert");
+        if (error)
+            *error = QStringLiteral("%1: %2").arg(displayLabel(), why);
+        return false;
     }
     case FieldType::Boolean: {
         if (isNumericMeta(id)) {
@@ -669,7 +649,13 @@ bool Field::convert(const QVariant &in, QVariant &out, QString *error) const
             out = in.toDateTime().date();
             return true;
         }
-        const QDateTime dt = toDateTime(in);
+        QString why;
+        const QDateTime dt = id == QMetaType::QString ? parseDateTime(in.toString(), &why) : toDateTime(in);
+        if (!dt.isValid() && !why.isEmpty()) {
+            if (error)
+                *error = QStringLiteral("%1: %2").arg(displayLabel(), why);
+            return false;
+        }
         if (!dt.isValid())
             return bad("Datumswert");
         if (m_type == FieldType::Date)

@@ -67,6 +67,7 @@ protected:
     bool internalOpen() override;
     void internalClose() override;
     bool internalPost(bool inserting) override;
+    bool writesColumns() const override { return true; }
     bool internalDelete() override;
     bool internalCanModify() const override;
     bool internalMasterChanged() override;

@@ -11,6 +11,7 @@
 #include <cmath>
 
 #include "core/util/fileutils.h"
+#include "core/util/germanformat.h"
 #include "core/util/installpaths.h"
 #include "core/util/registry.h"
 #include "core/util/textfunctions.h"
@@ -210,7 +211,7 @@ QDate valueAsDate(const QVariant &value)
 {
     QDate d = value.toDate();
     if (!d.isValid()) {
-        d = QDate::fromString(value.toString(), QStringLiteral("dd.MM.yyyy"));
+        d = util::GermanDate(value.toString());
     }
     return d;
 }

@@ -487,6 +487,7 @@ bool TGSZeugnisExpOrt::ArbeitsmappeSchreiben()
 {
     SpreadsheetWorkbook wb;
     wb.clear();
+    wb.sheet(0).name = QStringLiteral("Sheet1"); // the mail merge addresses the sheet by this name
     for (int i = 0; i < FFaecher.size(); ++i)
         FFaecher[i].Spalte = kErsteFachSpalte + 3 * i;
     for (int row = 0; row < FSchueler.size(); ++row) {

@@ -15,6 +15,7 @@
 #include "core/db/memtable.h"
 #include "core/rest/dmrest.h"
 #include "core/school/eigeneschule.h"
+#include "core/util/germanformat.h"
 #include "core/util/messagedialog.h"
 #include "groups/abschnittswechselassistent.h"
 #include "groups/dialoge/abschnittswechselgrid.h"
@@ -35,7 +36,7 @@ QLineEdit *iwNurLesen(QWidget *parent)
 
 QDate iwDatum(QLineEdit *e)
 {
-    return QLocale(QLocale::German).toDate(e->text().trimmed(), QStringLiteral("dd.MM.yyyy"));
+    return util::GermanDate(e->text());
 }
 
 // "-A-B-" holds "-A-": the list columns carry their entries between hyphens.

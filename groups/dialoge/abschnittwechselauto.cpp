@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "core/util/germanformat.h"
 #include "ui/msgdialog.h"
 
 namespace groups {
@@ -17,7 +18,7 @@ namespace {
 
 QDate auDatum(const QLineEdit *e)
 {
-    return QLocale(QLocale::German).toDate(e->text().trimmed(), QStringLiteral("dd.MM.yyyy"));
+    return util::GermanDate(e->text());
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 
 #include "core/db/connection.h"
 #include "core/db/memtable.h"
+#include "core/util/germanformat.h"
 #include "groups/gruppenlauf.h"
 #include "groups/ops/abschnittsaktionen.h"
 #include "groups/ops/gruppenhilfen.h"
@@ -311,10 +312,8 @@ std::optional<bool> gaFlag(const QString &t)
 
 QDate gaDatum(const QString &t)
 {
-    QDate d = QLocale(QLocale::German).toDate(t.trimmed(), QStringLiteral("dd.MM.yyyy"));
-    if (!d.isValid())
-        d = QDate::fromString(t.trimmed(), Qt::ISODate);
-    return d;
+    const QDate d = util::GermanDate(t);
+    return d.isValid() ? d : QDate::fromString(t.trimmed(), Qt::ISODate);
 }
 
 } // namespace

@@ -15,6 +15,7 @@
 #include "core/datamodule/dm1.h"
 #include "core/db/provider.h"
 #include "core/school/eigeneschule.h"
+#include "core/util/germanformat.h"
 #include "core/util/messagedialog.h"
 #include "groups/dialoge/abschnittswechselgrid.h"
 #include "groups/gruppenaktion.h"
@@ -79,9 +80,7 @@ bool awDatumLesen(QLineEdit *e, QDate &datum)
     datum = QDate();
     if (t.isEmpty())
         return true;
-    datum = QLocale(QLocale::German).toDate(t, QStringLiteral("dd.MM.yyyy"));
-    if (!datum.isValid())
-        datum = QLocale(QLocale::German).toDate(t, QStringLiteral("d.M.yyyy"));
+    datum = util::GermanDate(t);
     return datum.isValid();
 }
 

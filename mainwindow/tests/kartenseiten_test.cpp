@@ -29,6 +29,7 @@
 #include "mainwindow/karteiseiten.h"
 #include "mainwindow/schuelerkartei.h"
 #include "mainwindow/startprozesse.h"
+#include "mainwindow/tests/karteieingabefaelle.h"
 #include "students/abschnittwaehlendialog.h"
 #include "students/tests/schuelertestsupport.h"
 #include "ui/auswahlausliste.h"
@@ -639,6 +640,46 @@ TEST_P(KartenSeitenTest, LeavingReasonListsAndTermPickLists)
         EXPECT_EQ(laufbahn->grdSprachfolge->valueList(c), erwartet) << spalte;
         EXPECT_FALSE(laufbahn->grdSprachfolge->acceptsValue(c, QStringLiteral("3")));
     }
+}
+
+// What an office types into the card's date and length-limited fields and the remarks' dates, on
+// the card as it stands on this database (the signed-in window runs the same cases on MariaDB).
+TEST_P(KartenSeitenTest, TypedDatesAndLengthsAreStoredAsMeantOrRefused)
+{
+    exec("INSERT INTO K_Vermerkart (ID, Bezeichnung) VALUES (1, 'Gespräch')");
+    exec("INSERT INTO SchuelerVermerke (ID, Schueler_ID, VermerkArt_ID, Datum, Bemerkung) VALUES "
+         "(7, 1, 1, '2020-05-05 00:00:00', 'Elterngespräch')");
+    admin = true;
+    karte->Einrichten(umgebung);
+    zeige(1);
+    QStringList meldungen;
+    ui::setModalAnswerer([&](const ui::ModalRequest &r) -> QVariant {
+        if (auto *m = qobject_cast<TMtnFrmMsgDialog *>(r.dialog)) {
+            if (m->Msg().endsWith(u'?'))
+                return int(ui::mrNo); // the card's questions are not what is tested
+            meldungen << m->Msg();
+        }
+        return int(ui::mrOk);
+    });
+    auto ohneAntwort = qScopeGuard([] { ui::setModalAnswerer({}); });
+    karteitest::KarteiEingabeLauf lauf;
+    lauf.wurzel = karte.get();
+    lauf.kartei = karte->Kartei;
+    lauf.meldungen = &meldungen;
+    lauf.speichern = [this] {
+        // "Übernehmen" posts the page's data set
+        for (db::Dataset *d : std::initializer_list<db::Dataset *>{dm->qrySchueler, dm->qrySchuelerVermerke})
+            if (d->state() == db::DatasetState::Edit || d->state() == db::DatasetState::Insert)
+                d->post();
+    };
+    lauf.gespeichert = [this](const QString &tabelle, const QString &feld, qint64 id) {
+        const QString sql = GetParam() == dm1test::Kind::MariaDB
+                                ? QStringLiteral("select cast(%1 as char) from %2 where ID=?")
+                                : QStringLiteral("select cast(%1 as text) from %2 where ID=?");
+        return conn().scalar(sql.arg(feld, tabelle), {id}).toString();
+    };
+    EXPECT_GE(lauf.schuelerfelder(), 5);
+    lauf.vermerkdatum(7);
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, KartenSeitenTest,

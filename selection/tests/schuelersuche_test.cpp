@@ -13,6 +13,7 @@
 #include "core/util/registry.h"
 #include "selection/schuelersuche.h"
 #include "selection/tests/schuldb.h"
+#include "ui/datumfeld.h"
 
 using selection::SuchMuster;
 
@@ -166,6 +167,39 @@ TEST(SchuelerSucheDialog, TakesTheChosenStudentAndKeepsTheOptions)
     TFrm_SchuelerSuchen wieder(db.con, nullptr);
     EXPECT_TRUE(wieder.chbxNurAktive->isChecked());
     EXPECT_TRUE(wieder.chbxErstBeiEnter->isChecked());
+    util::RegDone();
+}
+
+// The birth date as typed: dots stay, a whole date with its four-digit year searches, an impossible
+// or shorter one does not.
+TEST(SchuelerSucheDialog, BirthDateTypedWithDots)
+{
+    QTemporaryDir ablage;
+    util::RegDone();
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, ablage.path());
+    selection::test::SchulDb db;
+    QString grund;
+    ASSERT_TRUE(db.anlegen(selection::test::Art::SQLite, &grund)) << grund.toStdString();
+    ASSERT_TRUE(db.con.execute(QStringLiteral("UPDATE Schueler SET Geburtsdatum='2014-10-01' WHERE ID=1")));
+    struct Fall
+    {
+        const char *getippt, *gezeigt;
+        int treffer;
+    };
+    const Fall faelle[] = {
+        {"01.10.2014", "01.10.2014", 1}, {"1.10.2014", "1.10.2014", 0},  {"31.02.2014", "31.02.2014", 0},
+        {"01102014", "01102014", 0},     {"01.1o.2014", "01.1.2014", 0},
+    };
+    for (const Fall &f : faelle) {
+        SCOPED_TRACE(f.getippt);
+        TFrm_SchuelerSuchen dlg(db.con, nullptr);
+        dlg.show();
+        QTest::keyClicks(dlg.dtGeburtsdatum, QString::fromLatin1(f.getippt));
+        EXPECT_EQ(dlg.dtGeburtsdatum->text(), QString::fromLatin1(f.gezeigt));
+        EXPECT_EQ(dlg.grd[0]->rowCount(), f.treffer);
+        EXPECT_EQ(dlg.btnSuchen[0]->isEnabled(), f.treffer > 0);
+        dlg.reject();
+    }
     util::RegDone();
 }
 

@@ -1,6 +1,8 @@
 #include <QApplication>
+#include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
+#include <QStatusBar>
 
 #include <gtest/gtest.h>
 
@@ -54,6 +56,12 @@ TEST(DatabaseChoice, SortedListPreselectionAndTakeOver)
     EXPECT_EQ(chooser.lbDatenbanken->currentItem()->text(), QStringLiteral("Realschule"));
     ASSERT_TRUE(chooser.takeOver());
     EXPECT_TRUE(chooser.Con_File.endsWith(QStringLiteral("/Connection-Files/Realschule.CON")));
+    // the status bar names the kind in the program's words, not the file's key
+    const QList<QLabel *> panels = chooser.StatusBar->findChildren<QLabel *>();
+    ASSERT_GE(panels.size(), 2);
+    EXPECT_EQ(panels[0]->text().trimmed(), QStringLiteral("MariaDB/MySQL"));
+    chooser.lbDatenbanken->setCurrentRow(0);
+    EXPECT_EQ(panels[0]->text().trimmed(), QStringLiteral("SQLite"));
 
     signintest::DialogScript script;
     chooser.lbDatenbanken->setCurrentItem(nullptr);

@@ -1,3 +1,4 @@
+#include <QApplication>
 #include <QComboBox>
 #include <QHeaderView>
 #include <QLabel>
@@ -517,5 +518,106 @@ TEST(AuswahlAusListe, SearchFiltersAndTheChosenRecordStaysCurrent)
     view.Prepare();
     EXPECT_FALSE(view.btnOK->isEnabled());
 }
+
+// Dates, numbers and sized texts typed into grid cells as the office types them, under the
+// machine's German and C locale alike: stored as meant, or refused with a message and not stored.
+class DataGridTyping : public ::testing::TestWithParam<bool>
+{
+protected:
+    void SetUp() override
+    {
+        before = QLocale();
+        QLocale::setDefault(GetParam() ? QLocale(QLocale::German, QLocale::Germany) : QLocale::c());
+        ui::setModalAnswerer([this](const ui::ModalRequest &r) -> QVariant {
+            if (auto *m = qobject_cast<TMtnFrmMsgDialog *>(r.dialog))
+                meldungen << m->Msg();
+            return int(ui::mrOk);
+        });
+    }
+    void TearDown() override
+    {
+        ui::setModalAnswerer({});
+        QLocale::setDefault(before);
+    }
+    QLocale before;
+    QStringList meldungen;
+};
+
+TEST_P(DataGridTyping, CellsTakeGermanDatesNumbersAndTextsUpToTheirLength)
+{
+    db::MemTable vermerke;
+    vermerke.addField(QStringLiteral("ID"), FieldType::Integer)->setVisible(false);
+    vermerke.addField(QStringLiteral("Datum"), FieldType::DateTime);
+    vermerke.addField(QStringLiteral("Tag"), FieldType::Date);
+    vermerke.addField(QStringLiteral("Stunden"), FieldType::Float);
+    vermerke.addField(QStringLiteral("Raum"), FieldType::String, 5);
+    vermerke.loadRows(
+        {{1, QDateTime(QDate(2020, 5, 5), QTime(0, 0)), QDate(2020, 5, 5), 1.5, QStringLiteral("A1")}});
+    QWidget window;
+    window.resize(600, 300);
+    auto *grid = new DataGrid(&window);
+    grid->setGeometry(0, 0, 580, 280);
+    grid->setDataset(&vermerke);
+    window.show();
+    struct Fall
+    {
+        const char *spalte, *getippt;
+        QVariant gespeichert; // invalid: refused, the old value stays
+        const char *gezeigt;
+    };
+    const Fall faelle[] = {
+        {"Datum", "01.10.26", QDateTime(QDate(2026, 10, 1), QTime(0, 0)), "01.10.2026"},
+        {"Datum", "1.10.2026", QDateTime(QDate(2026, 10, 1), QTime(0, 0)), "01.10.2026"},
+        {"Datum", "31.02.2026", QVariant(), "05.05.2020"},
+        {"Datum", "", QVariant(QMetaType(QMetaType::QDateTime)), ""},
+        {"Tag", "01.10.26", QDate(2026, 10, 1), "01.10.2026"},
+        {"Tag", "31.02.26", QVariant(), "05.05.2020"},
+        {"Stunden", "2,5", 2.5, "2,5"},
+        {"Stunden", "2,5,1", QVariant(), "1,5"},
+        {"Raum", "B-Trakt", QStringLiteral("B-Tra"), "B-Tra"},
+    };
+    for (const Fall &f : faelle) {
+        SCOPED_TRACE(std::string(f.spalte) + " <- " + f.getippt);
+        // each case starts from the same stored row
+        if (vermerke.state() != db::DatasetState::Browse)
+            ASSERT_TRUE(vermerke.post());
+        ASSERT_TRUE(vermerke.edit());
+        vermerke.fieldByName(QStringLiteral("Datum"))->setValue(QDateTime(QDate(2020, 5, 5), QTime(0, 0)));
+        vermerke.fieldByName(QStringLiteral("Tag"))->setValue(QDate(2020, 5, 5));
+        vermerke.fieldByName(QStringLiteral("Stunden"))->setValue(1.5);
+        vermerke.fieldByName(QStringLiteral("Raum"))->setValue(QStringLiteral("A1"));
+        ASSERT_TRUE(vermerke.post());
+        meldungen.clear();
+        const QModelIndex idx =
+            grid->model()->index(0, GetColumnIndexByFieldName(grid, QString::fromLatin1(f.spalte)));
+        grid->setCurrentIndex(idx);
+        grid->edit(idx);
+        auto *editor = qobject_cast<QLineEdit *>(grid->indexWidget(idx));
+        ASSERT_TRUE(editor);
+        editor->selectAll();
+        QTest::keyClick(editor, Qt::Key_Delete);
+        QTest::keyClicks(editor, QString::fromLatin1(f.getippt));
+        QTest::keyClick(editor, Qt::Key_Return);
+        // Return commits through a queued call, and a refusal's message is queued after it
+        QApplication::processEvents();
+        QApplication::processEvents();
+        db::Field *feld = vermerke.fieldByName(QString::fromLatin1(f.spalte));
+        if (!f.gespeichert.isValid()) {
+            ASSERT_EQ(meldungen.size(), 1);
+            EXPECT_TRUE(meldungen[0].startsWith(QString::fromLatin1(f.spalte) + QStringLiteral(": „")))
+                << meldungen[0].toStdString();
+        } else {
+            EXPECT_TRUE(meldungen.isEmpty()) << meldungen.join(u'|').toStdString();
+            if (f.gespeichert.isNull())
+                EXPECT_TRUE(feld->isNull());
+            else
+                EXPECT_EQ(feld->value(), f.gespeichert);
+        }
+        EXPECT_EQ(idx.data().toString(), QString::fromLatin1(f.gezeigt));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Locales, DataGridTyping, ::testing::Bool(),
+                         [](const auto &info) { return info.param ? "German" : "C"; });
 
 } // namespace

@@ -84,7 +84,7 @@ TEST(Spreadsheet, StringGridCellsBecomeTypedCells)
     EXPECT_EQ(readWithOpenpyxl(file),
               (QStringList{"A1=str:Name:bold", "B1=str:Note:bold", "C1=str:Punkte:bold", "D1=str:Kürzel:bold",
                            "A2=str:Müller", "B2=float:2.5", "C2=int:7", "D2=str:abc", "A3=str:Özdemir",
-                           "B3=float:1.235", "sheets=Sheet1"}));
+                           "B3=float:1.235", "sheets=Tessil-Kelv 3"}));
 
     // Our own reader gives the same back.
     SpreadsheetWorkbook back;
@@ -109,7 +109,7 @@ TEST(Spreadsheet, TitleRowAlone)
     const QString file = dir.filePath(QStringLiteral("t.xlsx"));
     ASSERT_TRUE(wb.saveXlsx(file));
     EXPECT_EQ(readWithOpenpyxl(file),
-              (QStringList{"A1=str:Klasse:bold", "B1=str:Anzahl:bold", "sheets=Sheet1"}));
+              (QStringList{"A1=str:Klasse:bold", "B1=str:Anzahl:bold", "sheets=Tessil-Kelv 3"}));
 }
 
 TEST(Spreadsheet, GridExportTypesSelectedRowsAndEmptyDates)
@@ -142,7 +142,7 @@ TEST(Spreadsheet, GridExportTypesSelectedRowsAndEmptyDates)
         (QStringList{"A1=str:Name:bold", "B1=str:Alter:bold", "C1=str:Schnitt:bold",
                      "D1=str:Geburtsdatum:bold", "A2=str:Anna", "B2=int:16", "C2=float:2.346",
                      "D2=date:2009-03-01 00:00:00", "A3=str:Ben", "B3=int:17", "C3=float:1.5", "A4=str:Cem",
-                     "B4=int:15", "C4=int:3", "D4=date:2010-12-31 00:00:00", "sheets=Sheet1"}));
+                     "B4=int:15", "C4=int:3", "D4=date:2010-12-31 00:00:00", "sheets=Tessil-Kelv 3"}));
 
     // Selected rows only; hidden column left out when asked.
     grid.selectRow(2);

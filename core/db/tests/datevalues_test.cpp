@@ -134,7 +134,7 @@ protected:
             return;
         exec(
             QStringLiteral("CREATE TABLE Termine (ID INT NOT NULL PRIMARY KEY, Tag DATE, Zeitpunkt DATETIME, "
-                           "Stempel TIMESTAMP NULL DEFAULT NULL)"));
+                           "Stempel TIMESTAMP NULL DEFAULT NULL, Raum VARCHAR(10), Dauer DOUBLE)"));
     }
 
     std::unique_ptr<Query> termine()
@@ -318,6 +318,57 @@ TEST_P(DateValuesTest, SqliteTextsOfOtherFormsReadAsBefore)
         EXPECT_EQ(clockText(zeit->asDateTime()), QLatin1String(c.zeitpunktClock));
         EXPECT_EQ(zeit->asString(), QLatin1String(c.zeitpunktShown));
         q->next();
+    }
+}
+
+// Texts typed into a date, date-time or number field: stored as the office means them, or refused
+// with a German message and nothing stored.
+TEST_P(DateValuesTest, TypedTextsAreStoredAsMeantOrRefused)
+{
+    exec(QStringLiteral("INSERT INTO Termine (ID, Tag, Zeitpunkt, Raum, Dauer) VALUES (1, '2020-05-05', "
+                        "'2020-05-05 10:00:00', 'A1', 1.5)"));
+    struct Case
+    {
+        const char *field, *typed;
+        const char *stored;  // text of the column afterwards (CAST ... AS CHAR / TEXT), "" for NULL
+        const char *message; // part of the message when refused, nullptr when taken
+    };
+    const Case cases[] = {
+        {"Tag", "01.10.26", "2026-10-01", nullptr},
+        {"Tag", "1.10.2026", "2026-10-01", nullptr},
+        {"Tag", "31.02.2026", nullptr, "Tag: „31.02.2026“ ist kein gültiges Datum"},
+        {"Tag", "", "", nullptr},
+        {"Zeitpunkt", "01.10.26", "2026-10-01 00:00:00", nullptr},
+        {"Zeitpunkt", "1.10.2026 14:30", "2026-10-01 14:30:00", nullptr},
+        {"Zeitpunkt", "31.02.2026", nullptr, "Zeitpunkt: „31.02.2026“ ist kein gültiges Datum"},
+        {"Dauer", "2,5", "2.5", nullptr},
+        {"Dauer", "2,5,1", nullptr, "Dauer: „2,5,1“ ist keine gültige Zahl"},
+        {"Raum", "B-Trakt 104", nullptr, "Raum: höchstens 10 Zeichen"},
+        {"Raum", "", "", nullptr},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.field) + " <- " + c.typed);
+        const QString column = QString::fromLatin1(c.field);
+        const QString before = storedText(column, 1);
+        auto q = termine();
+        ASSERT_TRUE(q->open()) << q->lastError().toStdString();
+        ASSERT_TRUE(q->edit());
+        const bool set = q->fieldByName(column)->setValue(QString::fromUtf8(c.typed));
+        const bool posted = set && q->post();
+        if (!c.message) {
+            EXPECT_TRUE(posted) << q->lastError().toStdString();
+            QString stored = storedText(column, 1);
+            if (column == QLatin1String("Dauer"))
+                stored = QString::number(stored.toDouble());
+            EXPECT_EQ(stored, QString::fromUtf8(c.stored));
+            continue;
+        }
+        EXPECT_FALSE(posted);
+        EXPECT_TRUE(q->lastError().contains(QString::fromUtf8(c.message))) << q->lastError().toStdString();
+        // the row stays in edit with what else was typed; nothing reached the database
+        EXPECT_EQ(q->state(), DatasetState::Edit);
+        q->cancel();
+        EXPECT_EQ(storedText(column, 1), before);
     }
 }
 

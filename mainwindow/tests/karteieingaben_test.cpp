@@ -1,0 +1,130 @@
+// What an office types into the card, through the real widgets of the signed-in main window on the
+// MariaDB demo school (the SQLite card runs the same cases in kartenseiten_test): every date and
+// length-limited text field of the student's own record and the date column of the remarks, each
+// case read back from the database.
+
+#include <QAction>
+#include <QApplication>
+#include <QTabWidget>
+
+#include <gtest/gtest.h>
+
+#include "mainwindow/mainwindow.h"
+#include "mainwindow/tests/karteieingabefaelle.h"
+#include "mainwindow/tests/sessiontestsupport.h"
+
+using namespace sessiontest;
+
+namespace {
+
+class KarteiEingaben : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        QString error;
+        bool skipped = false;
+        ovrak::DemoOptions options;
+        options.students = 20;
+        if (!demo.aufbauen(options, &error, &skipped)) {
+            if (skipped)
+                GTEST_SKIP() << "no MariaDB test server (TESSIL_MARIADB_* not set)";
+            FAIL() << error.toStdString();
+        }
+        ASSERT_TRUE(demo.oeffnen(c, &error)) << error.toStdString();
+        // a remark of a kind of the demo for every student, for the remarks grid
+        const QVariant art = c.scalar(QStringLiteral("select min(VermerkArt_ID) from SchuelerVermerke"));
+        ASSERT_GT(art.toInt(), 0);
+        ASSERT_TRUE(
+            c.execute(QStringLiteral("insert into SchuelerVermerke (ID, Schueler_ID, VermerkArt_ID, Datum, "
+                                     "Bemerkung) select 900000 + ID, ID, ?, '2020-05-05 00:00:00', "
+                                     "'Elterngespräch' from Schueler"),
+                      {art}))
+            << c.lastErrorText().toStdString();
+        sitzung = std::make_unique<DemoAnmeldung>(demo, QSize(1366, 768));
+        sitzung->meldungAntwort = [this](const QString &text) {
+            // the card's questions (guardians' address, telephone list) are not what is tested
+            if (text.endsWith(u'?'))
+                return int(ui::mrNo);
+            meldungen << text;
+            return int(ui::mrOk);
+        };
+        ASSERT_TRUE(sitzung->starten()) << sitzung->meldungen.join(u'|').toStdString();
+        lauf.wurzel = &sitzung->fenster();
+        lauf.kartei = sitzung->fenster().findChild<QTabWidget *>(QStringLiteral("Kartei"));
+        ASSERT_TRUE(lauf.kartei);
+        lauf.meldungen = &meldungen;
+        lauf.speichern = [this] {
+            // "Übernehmen" of the ribbon
+            for (QAction *a : sitzung->fenster().findChildren<QAction *>())
+                if (a->objectName() == QLatin1String("Act_SchuelerEd_APply"))
+                    a->trigger();
+            QApplication::processEvents();
+        };
+        lauf.gespeichert = [this](const QString &tabelle, const QString &feld, qint64 id) {
+            // the names come from the card's own fields
+            return c
+                .scalar(QStringLiteral("select cast(%1 as char) from %2 where ID=?").arg(feld, tabelle), {id})
+                .toString();
+        };
+        meldungen.clear();
+    }
+    void TearDown() override { sitzung.reset(); }
+
+    DemoSitzung demo;
+    db::Connection c;
+    std::unique_ptr<DemoAnmeldung> sitzung;
+    QStringList meldungen;
+    karteitest::KarteiEingabeLauf lauf;
+};
+
+TEST_F(KarteiEingaben, DatesAndLengthsOfTheStudentsFields)
+{
+    EXPECT_GE(lauf.schuelerfelder(), 5);
+}
+
+TEST_F(KarteiEingaben, DatesOfTheRemarksGrid)
+{
+    lauf.vermerkdatum(900000 + DM1->qrySchueler->fieldByName(QStringLiteral("ID"))->asLargeInt());
+}
+
+} // namespace
+
+namespace {
+
+// A save refused for a value too long for its column names the field as the card does and keeps
+// everything typed in the same edit; nothing reaches the database meanwhile.
+TEST_F(KarteiEingaben, RefusedSaveNamesTheFieldAndKeepsWhatWasTyped)
+{
+    const qint64 id = DM1->qrySchueler->fieldByName(QStringLiteral("ID"))->asLargeInt();
+    auto *email = sitzung->fenster().findChild<QLineEdit *>(QStringLiteral("edEMail"));
+    ASSERT_TRUE(email);
+    lauf.seiteZeigen(email);
+    const QString vorher = lauf.gespeichert(QStringLiteral("Schueler"), QStringLiteral("EMail"), id);
+    karteitest::KarteiEingabeLauf::tippen(email, QStringLiteral("anna@schule.example"));
+    // a value longer than the column, as an older import or a script could leave it
+    ASSERT_TRUE(
+        DM1->qrySchueler->fieldByName(QStringLiteral("HausNr"))->setValue(QStringLiteral("12345678901")));
+    lauf.speichern();
+    ASSERT_EQ(meldungen.size(), 1) << meldungen.join(u'|').toStdString();
+    EXPECT_TRUE(meldungen[0].contains(QStringLiteral("Haus-Nr.: höchstens 10 Zeichen")))
+        << meldungen[0].toStdString();
+    EXPECT_EQ(DM1->qrySchueler->state(), db::DatasetState::Edit);
+    EXPECT_EQ(DM1->qrySchueler->fieldByName(QStringLiteral("EMail"))->asString(),
+              QStringLiteral("anna@schule.example"));
+    EXPECT_EQ(email->text(), QStringLiteral("anna@schule.example"));
+    EXPECT_EQ(lauf.gespeichert(QStringLiteral("Schueler"), QStringLiteral("EMail"), id), vorher);
+    // corrected, the same save takes both
+    auto *hausNr = sitzung->fenster().findChild<QLineEdit *>(QStringLiteral("edHausNr"));
+    ASSERT_TRUE(hausNr);
+    karteitest::KarteiEingabeLauf::tippen(hausNr, QStringLiteral("12a"));
+    meldungen.clear();
+    lauf.speichern();
+    EXPECT_TRUE(meldungen.isEmpty()) << meldungen.join(u'|').toStdString();
+    EXPECT_EQ(lauf.gespeichert(QStringLiteral("Schueler"), QStringLiteral("EMail"), id),
+              QStringLiteral("anna@schule.example"));
+    EXPECT_EQ(lauf.gespeichert(QStringLiteral("Schueler"), QStringLiteral("HausNr"), id),
+              QStringLiteral("12a"));
+}
+
+} // namespace
