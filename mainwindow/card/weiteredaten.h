@@ -1,0 +1,53 @@
+#pragma once
+
+// The personal data of "Individualdaten I" beyond name and address (box "Weitere Daten"): birth,
+// sex, nationalities, confession and its registration dates, admission, the transport and sport
+// catalogues and the yes/no marks; and the origin data of "Individualdaten II" (box
+// "Migrationshintergrund" and the school-entry and lower-secondary years). Each input is bound to
+// its column of the student row.
+
+#include <QPointer>
+
+#include "mainwindow/karteiseiten.h"
+
+class QComboBox;
+class QLineEdit;
+class TFeldBinder;
+
+namespace mainwindow {
+
+// The caption of the state catalogue by the setting (adjective or country name).
+QString StaatAnzeigeFeld(bool staatAdjektiv);
+
+class TWeitereDatenInhalt : public TKarteiSeitenInhalt
+{
+    Q_OBJECT
+public:
+    explicit TWeitereDatenInhalt(QWidget *parent);
+    void Einrichten(TSchuelerKartei &kartei) override;
+    void Zeigen() override;
+    bool eventFilter(QObject *o, QEvent *e) override;
+
+    QLineEdit *edGeburtsdatum = nullptr;
+    QComboBox *lcbxGeschlecht = nullptr, *lcbxStaat = nullptr, *lcbxStaat2 = nullptr, *lcbxReligion = nullptr;
+
+private:
+    QPointer<TSchuelerKartei> m_kartei;
+    TFeldBinder *m_felder = nullptr;
+    QWidget *m_form = nullptr;
+};
+
+class THerkunftInhalt : public TKarteiSeitenInhalt
+{
+    Q_OBJECT
+public:
+    explicit THerkunftInhalt(QWidget *parent);
+    void Einrichten(TSchuelerKartei &kartei) override;
+    void Zeigen() override;
+
+private:
+    TFeldBinder *m_felder = nullptr;
+    QWidget *m_form = nullptr;
+};
+
+} // namespace mainwindow
