@@ -108,6 +108,7 @@ void TWeitereDatenInhalt::Einrichten(TSchuelerKartei &kartei)
     raster->addWidget(links_, 0, 0);
     raster->addWidget(rechts_, 0, 1);
 
+    wdZeile(links, "lblZusatz", "Alle Vornamen:", f.text(QStringLiteral("Zusatz"), links_), "edZusatz");
     edGeburtsdatum =
         wdZeile(links, "lblGeburtsdatum", "Geburtsdatum:", f.text(QStringLiteral("Geburtsdatum"), links_),
                 "edGeburtsdatum");

@@ -127,6 +127,7 @@ TEST_P(WeitereDaten, EachInputIsStoredInItsColumnAndShownAgain)
         const char *eingabe, *spalte, *gespeichert;
     };
     const Fall faelle[] = {
+        {"tsIndivIDual", "edZusatz", Text, "Anna Maria", "Zusatz", "Anna Maria"},
         {"tsIndivIDual", "edGeburtsdatum", Text, "03.04.2013", "Geburtsdatum", "2013-04-03"},
         {"tsIndivIDual", "edGeburtsort", Text, "Telgte", "Geburtsort", "Telgte"},
         {"tsIndivIDual", "edGeburtsname", Text, "Meier", "Geburtsname", "Meier"},
