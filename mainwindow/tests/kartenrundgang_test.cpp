@@ -7,6 +7,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScopeGuard>
 #include <QTabWidget>
 #include <QTest>
 #include <memory>
@@ -20,11 +21,13 @@
 #include "mainwindow/aktionstabelle.h"
 #include "mainwindow/card/erzieherseite.h"
 #include "mainwindow/card/individualdaten.h"
+#include "mainwindow/hauptformular_katalog.h"
 #include "mainwindow/mainwindow.h"
 #include "mainwindow/modeswitcher.h"
 #include "mainwindow/schuelerliste.h"
 #include "mainwindow/stammdatenmodi_schulorganisation.h"
 #include "mainwindow/tests/sessiontestsupport.h"
+#include "signin/printbuttons.h"
 #include "students/schueler.h"
 #include "ui/ribbon.h"
 
@@ -180,6 +183,35 @@ TEST_F(KartenRundgang, StatusLineShowsTheNewChangeStampAndTheFilteredCount)
     ASSERT_LT(gefiltert, alle);
     EXPECT_TRUE(schule->text().endsWith(QStringLiteral(" %1 Schüler/-innen").arg(gefiltert)))
         << schule->text().toStdString();
+}
+
+TEST_F(KartenRundgang, QuickAccessWindowLeavesTheListFreeAndKeepsItsPlace)
+{
+    mainwindow::SchnellzugriffRegistrieren([](const QString &) {});
+    const auto ende = qScopeGuard([] {
+        PrintButtonsFreigeben();
+        mainwindow::SchnellzugriffRegistrieren({});
+    });
+    mainwindow::TAktionsTabelle *t = fenster->Aktionen();
+    const auto zeigen = [&] {
+        t->Ausfuehren(t->Aktion(QStringLiteral("Act_Reports_QuickAccess")));
+        QApplication::processEvents();
+        return PrintButtons();
+    };
+    TFrmPrintButtons *f = zeigen();
+    ASSERT_TRUE(f && f->isVisible());
+    auto *liste = fenster->findChild<QWidget *>(QStringLiteral("pnlSchuelerAuswahl"));
+    ASSERT_TRUE(liste && liste->isVisible());
+    const QRect listeAufDemSchirm(liste->mapToGlobal(QPoint(0, 0)), liste->size());
+    EXPECT_FALSE(f->frameGeometry().intersects(listeAufDemSchirm));
+
+    // moved by the user, then the program ends and starts the window again
+    f->move(f->pos() - QPoint(40, 30));
+    const QPoint platz = f->pos();
+    PrintButtonsFreigeben();
+    f = zeigen();
+    ASSERT_TRUE(f);
+    EXPECT_EQ(f->pos(), platz);
 }
 
 TEST_F(KartenRundgang, SchoolPreviewNamesTheProgramVersion)
