@@ -1144,10 +1144,11 @@ private:
             }
             // all first names: every third student has a second one (from the ID, so that the
             // seeded data stay as they were)
-            static const char *const zweite[] = {"Maria", "Johannes", "Sophie", "Alexander", "Marie", "Paul"};
+            static const char *const zweiteW[] = {"Maria", "Sophie", "Marie"};
+            static const char *const zweiteM[] = {"Johannes", "Alexander", "Paul"};
+            const char *zweiter = s.sex == 4 ? zweiteW[(s.id / 3) % 3] : zweiteM[(s.id / 3) % 3];
             const QString alleVornamen =
-                s.id % 3 == 0 ? s.vorname + QLatin1Char(' ') + QString::fromLatin1(zweite[(s.id / 3) % 6])
-                              : s.vorname;
+                s.id % 3 == 0 ? s.vorname + QLatin1Char(' ') + QString::fromLatin1(zweiter) : s.vorname;
             ins({s.id,
                  m_rng.guid(),
                  s.name,
