@@ -6,6 +6,7 @@
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QVBoxLayout>
@@ -13,14 +14,20 @@
 
 #include "core/datamodule/dm1.h"
 #include "core/db/datasource.h"
+#include "core/db/field.h"
 #include "core/db/memtable.h"
 #include "core/db/query.h"
 #include "core/rest/dmrest.h"
 #include "core/school/eigeneschule.h"
+#include "core/util/messagedialog.h"
+#include "mainwindow/card/erzieherseite.h"
+#include "mainwindow/card/weitereseiten.h"
 #include "mainwindow/schuelerkartei.h"
 #include "mainwindow/schuelerliste.h"
 #include "masterdata/lehrerbearbeitenfelder.h"
 #include "signin/settings.h"
+#include "students/personaldatenzusatz.h"
+#include "students/schueler.h"
 
 namespace mainwindow {
 
@@ -304,7 +311,178 @@ void THerkunftInhalt::Zeigen()
         m_felder->anzeigen();
 }
 
+// ---------------------------------------------------------------- Schulbesuch: leaving
+
+namespace {
+
+db::Query *wdZeile()
+{
+    if (!DM1 || !DM1->qrySchueler->isActive() || DM1->qrySchueler->isEmpty())
+        return nullptr;
+    return DM1->qrySchueler;
+}
+
+QVariant wdWert(const char *feld)
+{
+    db::Query *q = wdZeile();
+    const db::Field *f = q ? q->findField(QString::fromLatin1(feld)) : nullptr;
+    return f ? f->value() : QVariant();
+}
+
+} // namespace
+
+TEntlassungInhalt::TEntlassungInhalt(QWidget *parent) : TKarteiSeitenInhalt(parent)
+{
+    setObjectName(QStringLiteral("pnlEntlassung"));
+    auto *lay = new QVBoxLayout(this);
+    lay->setContentsMargins(0, 0, 0, 0);
+    m_form = new QWidget(this);
+    lay->addWidget(m_form);
+}
+
+bool TEntlassungInhalt::darf(int recht) const
+{
+    if (!m_kartei)
+        return false;
+    const TKarteiUmgebung &u = m_kartei->Umgebung();
+    return (u.IsAdmin && u.IsAdmin()) || (u.Darf && u.Darf(recht));
+}
+
+void TEntlassungInhalt::Einrichten(TSchuelerKartei &kartei)
+{
+    m_kartei = &kartei;
+    if (!DM1)
+        return;
+    delete m_felder;
+    wdLeeren(m_form);
+    m_felder = new TFeldBinder(DM1->dataSource(QStringLiteral("dsSchueler")), this);
+    TFeldBinder &f = *m_felder;
+    auto *lay = new QVBoxLayout(m_form);
+    lay->setContentsMargins(0, 0, 0, 0);
+    QFormLayout *form = nullptr;
+    QGroupBox *gb = wdBox("gbEntlassung", "Entlassung von eigener Schule", m_form, &form);
+    wdZeile(form, "lblEntlassdatum", "Entlassdatum:", f.text(QStringLiteral("Entlassdatum"), gb),
+            "edEntlassdatum");
+    wdZeile(form, "lblEntlassjahrgang", "Entlassjahrgang:",
+            f.liste(QStringLiteral("Entlassjahrgang_ID"), DM1->qryEigeneSchule_Jahrgaenge,
+                    QStringLiteral("ID"), QStringLiteral("InternKrz"), gb, QStringLiteral(" ")),
+            "lcbxEntlassjahrgang");
+    cbxEntlassBem = wdZeile(form, "lblEntlassgrund", "Entlassgrund:", new QComboBox(gb), "cbxEntlassBem");
+    cbxEntlassBem->setEditable(true);
+    cbxEntlassBem->setInsertPolicy(QComboBox::NoInsert);
+    lcbxAbschluss = wdZeile(form, "lblAbschluss", "Abschluss:", new TOeffnerCombo(gb), "lcbxAbschluss");
+    wdZeile(form, "lblSchulwechseldatum",
+            "Wechseldatum zu aufnehmender Schule:", f.text(QStringLiteral("Schulwechseldatum"), gb),
+            "edSchulwechseldatum");
+    lay->addWidget(gb);
+
+    connect(cbxEntlassBem, &QComboBox::activated, this,
+            [this](int i) { TextSetzen(QStringLiteral("Entlassgrund"), cbxEntlassBem->itemText(i)); });
+    connect(cbxEntlassBem->lineEdit(), &QLineEdit::editingFinished, this,
+            [this] { TextSetzen(QStringLiteral("Entlassgrund"), cbxEntlassBem->currentText()); });
+    lcbxAbschluss->vorOeffnen = [this](TOeffnerCombo &) { return AbschlussListeFuellen(); };
+    connect(lcbxAbschluss, &QComboBox::activated, this, [this](int i) {
+        db::Query *q = wdZeile();
+        if (!q || !darf(12) || !AktSchueler || !AktSchueler->Aktivieren())
+            return;
+        const QString v = lcbxAbschluss->itemData(i).toString();
+        q->fieldByName(QStringLiteral("Entlassart"))->setValue(v.isEmpty() ? QVariant() : QVariant(v));
+    });
+    // Delete or Backspace clears the stored key, not only the shown text
+    lcbxAbschluss->installEventFilter(this);
+    if (db::DataSource *ds = DM1->dataSource(QStringLiteral("dsSchueler"))) {
+        connect(ds, &db::DataSource::dataChanged, this, [this](db::Field *) { anzeigen(); });
+        connect(ds, &db::DataSource::stateChanged, this, [this] { anzeigen(); });
+    }
+    FuelleBemCombos(&kartei);
+    f.anzeigen();
+    anzeigen();
+}
+
+void TEntlassungInhalt::Zeigen()
+{
+    if (m_felder)
+        m_felder->anzeigen();
+    anzeigen();
+}
+
+void TEntlassungInhalt::anzeigen()
+{
+    if (!lcbxAbschluss)
+        return;
+    if (!cbxEntlassBem->lineEdit()->hasFocus())
+        cbxEntlassBem->setEditText(wdWert("Entlassgrund").toString());
+    // the stored qualification shown by its text, also outside the list of the leaving grade level
+    const QString art = wdWert("Entlassart").toString();
+    QString text = wdWert("EntlassartLang").toString();
+    if (text.isEmpty())
+        text = art;
+    lcbxAbschluss->clear();
+    lcbxAbschluss->addItem(text, art);
+    const bool schreibbar = wdZeile() && darf(12);
+    for (QWidget *w : {static_cast<QWidget *>(cbxEntlassBem), static_cast<QWidget *>(lcbxAbschluss)})
+        w->setEnabled(schreibbar);
+}
+
+bool TEntlassungInhalt::TextSetzen(const QString &feld, const QString &text)
+{
+    db::Query *q = wdZeile();
+    if (!q || !AktSchueler || q->fieldByName(feld)->asString() == text.trimmed())
+        return false;
+    if (!darf(12) || !AktSchueler->Aktivieren()) {
+        anzeigen();
+        return false;
+    }
+    return personaldaten::FeldInBearbeitungSetzen(*q, feld, text.trimmed(), true);
+}
+
+bool TEntlassungInhalt::AbschlussListeFuellen()
+{
+    db::Query *q = wdZeile();
+    db::Dataset *arten = rest::DM_REST ? rest::DM_REST->mtblASDAbgangsartenES : nullptr;
+    if (!q || !arten || !arten->isActive())
+        return false;
+    const QVariant jg = wdWert("Entlassjahrgang_ID");
+    if (jg.isNull()) {
+        util::MessageDialog(QStringLiteral("Kein Entlassjahrgang definiert"), util::mtError, util::mbOK);
+        return false;
+    }
+    const QString asd = DM1->byKey(DM1->qryEigeneSchule_Jahrgaenge, QStringLiteral("ID"), jg.toLongLong(),
+                                   QStringLiteral("ASDJahrgang"))
+                            .toString();
+    // the kinds whose grade levels ("-09-10-") hold the leaving grade level, compared by value
+    const QString muster = QStringLiteral("-") + asd + QStringLiteral("-");
+    const QString jetzt = wdWert("Entlassart").toString();
+    const int iKrz = arten->fieldIndex(QStringLiteral("kuerzel"));
+    const int iText = arten->fieldIndex(QStringLiteral("bezeichnung"));
+    const int iJg = arten->fieldIndex(QStringLiteral("jahrgaenge"));
+    lcbxAbschluss->clear();
+    lcbxAbschluss->addItem(QString(), QString());
+    for (int r = 0; iKrz >= 0 && iText >= 0 && iJg >= 0 && r < arten->recordCount(); ++r)
+        if (arten->rowValue(r, iJg).toString().contains(muster))
+            lcbxAbschluss->addItem(arten->rowValue(r, iText).toString(), arten->rowValue(r, iKrz));
+    const int i = lcbxAbschluss->findData(jetzt);
+    lcbxAbschluss->setCurrentIndex(i < 0 ? 0 : i);
+    return true;
+}
+
+bool TEntlassungInhalt::eventFilter(QObject *o, QEvent *e)
+{
+    if (o == lcbxAbschluss && e->type() == QEvent::KeyPress) {
+        const int k = static_cast<QKeyEvent *>(e)->key();
+        if (k == Qt::Key_Delete || k == Qt::Key_Backspace) {
+            db::Query *q = wdZeile();
+            if (q && darf(12) && AktSchueler && AktSchueler->Aktivieren())
+                q->fieldByName(QStringLiteral("Entlassart"))->setValue(QVariant());
+            anzeigen();
+            return true;
+        }
+    }
+    return TKarteiSeitenInhalt::eventFilter(o, e);
+}
+
 } // namespace mainwindow
 
 TESSIL_KARTEI_SEITE("gbxIndivIWeitere", 10, mainwindow::TWeitereDatenInhalt);
 TESSIL_KARTEI_SEITE("pnlIndiv2", 5, mainwindow::THerkunftInhalt);
+TESSIL_KARTEI_SEITE("tsSchulbesuch", 5, mainwindow::TEntlassungInhalt);

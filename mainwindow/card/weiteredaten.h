@@ -50,4 +50,35 @@ private:
     QWidget *m_form = nullptr;
 };
 
+class TOeffnerCombo;
+
+// "Schulbesuch": the student's leaving of the own school (date, grade level, reason, qualification)
+// and the date of the change to the receiving school.
+class TEntlassungInhalt : public TKarteiSeitenInhalt
+{
+    Q_OBJECT
+public:
+    explicit TEntlassungInhalt(QWidget *parent);
+    void Einrichten(TSchuelerKartei &kartei) override;
+    void Zeigen() override;
+    bool eventFilter(QObject *o, QEvent *e) override;
+
+    // The qualifications of the leaving grade level, as the list offers them; false (with its
+    // message) while no leaving grade level is entered.
+    bool AbschlussListeFuellen();
+    // A text field with a pick list (the reason for leaving): what is typed or chosen goes to the row.
+    bool TextSetzen(const QString &feld, const QString &text);
+
+    TOeffnerCombo *lcbxAbschluss = nullptr;
+    QComboBox *cbxEntlassBem = nullptr;
+
+private:
+    void anzeigen();
+    bool darf(int recht) const;
+
+    QPointer<TSchuelerKartei> m_kartei;
+    TFeldBinder *m_felder = nullptr;
+    QWidget *m_form = nullptr;
+};
+
 } // namespace mainwindow

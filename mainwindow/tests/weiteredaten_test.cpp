@@ -15,6 +15,7 @@
 #include "core/rest/dmrest.h"
 #include "core/school/eigeneschule.h"
 #include "core/util/registry.h"
+#include "mainwindow/card/erzieherseite.h"
 #include "mainwindow/card/weiteredaten.h"
 #include "mainwindow/schuelerkartei.h"
 #include "students/tests/schuelertestsupport.h"
@@ -36,6 +37,10 @@ protected:
         // a primary school shows every box of these pages
         exec("INSERT INTO EigeneSchule (ID, SchulNr, SchulformKrz, Bezeichnung1, AnzahlAbschnitte, "
              "Schuljahresabschnitts_ID) VALUES (1, '123456', 'G', 'Grundschule', 2, 1)");
+        // the primary school's grade level (its list holds only those)
+        exec("INSERT INTO EigeneSchule_Jahrgaenge (ID, InternKrz, ASDJahrgang, SekStufe) VALUES (2, '04', "
+             "'04', "
+             "'Pr')");
         exec("INSERT INTO K_Religion (ID, Bezeichnung) VALUES (1, 'evangelisch'), (2, 'katholisch')");
         exec("INSERT INTO K_Sportbefreiung (ID, Bezeichnung) VALUES (1, 'ganzjährig')");
         exec("INSERT INTO K_Haltestelle (ID, Bezeichnung) VALUES (1, 'Bahnhof')");
@@ -69,6 +74,7 @@ protected:
         SchuelerObjekteErzeugen();
         AktSchueler->Bearbeiter = QStringLiteral("Tester");
         AktSchueler->Bedingung = QStringLiteral("Schueler.ID>0");
+        ASSERT_TRUE(dm->qryEigeneSchule_Jahrgaenge->open());
         umgebung.Darf = [](int recht) { return recht == 11 || recht == 12; };
         karte = std::make_unique<TSchuelerKartei>();
         karte->resize(1000, 700);
@@ -165,6 +171,9 @@ TEST_P(WeitereDaten, EachInputIsStoredInItsColumnAndShownAgain)
         {"tsIndivIDual2", "edJahrWechselSI", Text, "2023", "JahrWechsel_SI", "2023"},
         {"tsIndivIDual2", "lcbxErsteSchulformSI", Liste, "Gymnasium", "ErsteSchulform_SI", "GY"},
         {"tsIndivIDual2", "edJahrWechselSII", Text, "2029", "JahrWechsel_SII", "2029"},
+        {"tsSchulbesuch", "edEntlassdatum", Text, "30.06.2026", "Entlassdatum", "2026-06-30"},
+        {"tsSchulbesuch", "lcbxEntlassjahrgang", Liste, "04", "Entlassjahrgang_ID", "2"},
+        {"tsSchulbesuch", "edSchulwechseldatum", Text, "01.08.2026", "Schulwechseldatum", "2026-08-01"},
     };
     for (const Fall &f : faelle) {
         SCOPED_TRACE(f.control);
@@ -206,6 +215,41 @@ TEST_P(WeitereDaten, EachInputIsStoredInItsColumnAndShownAgain)
         else
             EXPECT_TRUE(control<QCheckBox>(f.control)->isChecked());
     }
+}
+
+TEST_P(WeitereDaten, LeavingReasonAndQualificationOfTheLeavingGradeLevel)
+{
+    ASSERT_TRUE(rest::DM_REST->mtblASDAbgangsartenES->loadRows(
+        {{QStringLiteral("HA"), QStringLiteral("Hauptschulabschluss"), QString(), QStringLiteral("-09-10-"),
+          QString(), 1},
+         {QStringLiteral("OA"), QStringLiteral("ohne Abschluss"), QString(), QStringLiteral("-04-05-06-"),
+          QString(), 2}}));
+    oeffne("tsSchulbesuch");
+    auto *seite = karte->findChild<TEntlassungInhalt *>();
+    ASSERT_TRUE(seite);
+    // typed reason
+    seite->cbxEntlassBem->setFocus();
+    seite->cbxEntlassBem->lineEdit()->selectAll();
+    QTest::keyClicks(seite->cbxEntlassBem->lineEdit(), QStringLiteral("Umzug"));
+    QTest::keyClick(seite->cbxEntlassBem->lineEdit(), Qt::Key_Return);
+    // the qualifications need the leaving grade level first
+    EXPECT_FALSE(seite->AbschlussListeFuellen());
+    EXPECT_TRUE(gefragt.contains(QStringLiteral("Kein Entlassjahrgang definiert")));
+    ASSERT_TRUE(waehle(control<QComboBox>("lcbxEntlassjahrgang"), QStringLiteral("04")));
+    ASSERT_TRUE(seite->AbschlussListeFuellen());
+    QStringList angeboten;
+    for (int i = 1; i < seite->lcbxAbschluss->count(); ++i)
+        angeboten << seite->lcbxAbschluss->itemData(i).toString();
+    EXPECT_EQ(angeboten, QStringList{QStringLiteral("OA")});
+    seite->lcbxAbschluss->setFocus();
+    QTest::keyClick(seite->lcbxAbschluss, Qt::Key_Down);
+    ASSERT_TRUE(liste()->post()) << liste()->lastError().toStdString();
+    EXPECT_EQ(wert(QStringLiteral("select Entlassgrund from Schueler where ID=1")).toString(), u"Umzug");
+    EXPECT_EQ(wert(QStringLiteral("select Entlassart from Schueler where ID=1")).toString(), u"OA");
+    // Delete clears the stored key
+    QTest::keyClick(seite->lcbxAbschluss, Qt::Key_Delete);
+    ASSERT_TRUE(liste()->post()) << liste()->lastError().toStdString();
+    EXPECT_TRUE(wert(QStringLiteral("select Entlassart from Schueler where ID=1")).isNull());
 }
 
 TEST_P(WeitereDaten, ImpossibleBirthDateIsNotStored)
