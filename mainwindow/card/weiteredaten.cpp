@@ -331,6 +331,36 @@ QVariant wdWert(const char *feld)
 
 } // namespace
 
+QComboBox *GrundAuswahl(const QString &feld, std::function<bool()> schreibbar, QWidget *parent)
+{
+    auto *c = new QComboBox(parent);
+    c->setEditable(true);
+    c->setInsertPolicy(QComboBox::NoInsert);
+    const auto setzen = [feld, schreibbar, c](const QString &text) {
+        db::Query *q = wdZeile();
+        if (!q || !AktSchueler || q->fieldByName(feld)->asString() == text.trimmed())
+            return;
+        if (!schreibbar() || !AktSchueler->Aktivieren()) {
+            c->setEditText(q->fieldByName(feld)->asString());
+            return;
+        }
+        personaldaten::FeldInBearbeitungSetzen(*q, feld, text.trimmed(), true);
+    };
+    QObject::connect(c, &QComboBox::activated, c, [c, setzen](int i) { setzen(c->itemText(i)); });
+    QObject::connect(c->lineEdit(), &QLineEdit::editingFinished, c,
+                     [c, setzen] { setzen(c->currentText()); });
+    const auto zeigen = [c, feld] {
+        if (!c->lineEdit()->hasFocus())
+            c->setEditText(wdWert(feld.toLatin1().constData()).toString());
+    };
+    if (db::DataSource *ds = DM1 ? DM1->dataSource(QStringLiteral("dsSchueler")) : nullptr) {
+        QObject::connect(ds, &db::DataSource::dataChanged, c, zeigen);
+        QObject::connect(ds, &db::DataSource::stateChanged, c, zeigen);
+    }
+    zeigen();
+    return c;
+}
+
 TEntlassungInhalt::TEntlassungInhalt(QWidget *parent) : TKarteiSeitenInhalt(parent)
 {
     setObjectName(QStringLiteral("pnlEntlassung"));
@@ -367,19 +397,16 @@ void TEntlassungInhalt::Einrichten(TSchuelerKartei &kartei)
             f.liste(QStringLiteral("Entlassjahrgang_ID"), DM1->qryEigeneSchule_Jahrgaenge,
                     QStringLiteral("ID"), QStringLiteral("InternKrz"), gb, QStringLiteral(" ")),
             "lcbxEntlassjahrgang");
-    cbxEntlassBem = wdZeile(form, "lblEntlassgrund", "Entlassgrund:", new QComboBox(gb), "cbxEntlassBem");
-    cbxEntlassBem->setEditable(true);
-    cbxEntlassBem->setInsertPolicy(QComboBox::NoInsert);
+    cbxEntlassBem = wdZeile(form, "lblEntlassgrund", "Entlassgrund:",
+                            GrundAuswahl(
+                                QStringLiteral("Entlassgrund"), [this] { return darf(12); }, gb),
+                            "cbxEntlassBem");
     lcbxAbschluss = wdZeile(form, "lblAbschluss", "Abschluss:", new TOeffnerCombo(gb), "lcbxAbschluss");
     wdZeile(form, "lblSchulwechseldatum",
             "Wechseldatum zu aufnehmender Schule:", f.text(QStringLiteral("Schulwechseldatum"), gb),
             "edSchulwechseldatum");
     lay->addWidget(gb);
 
-    connect(cbxEntlassBem, &QComboBox::activated, this,
-            [this](int i) { TextSetzen(QStringLiteral("Entlassgrund"), cbxEntlassBem->itemText(i)); });
-    connect(cbxEntlassBem->lineEdit(), &QLineEdit::editingFinished, this,
-            [this] { TextSetzen(QStringLiteral("Entlassgrund"), cbxEntlassBem->currentText()); });
     lcbxAbschluss->vorOeffnen = [this](TOeffnerCombo &) { return AbschlussListeFuellen(); };
     connect(lcbxAbschluss, &QComboBox::activated, this, [this](int i) {
         db::Query *q = wdZeile();
@@ -410,8 +437,6 @@ void TEntlassungInhalt::anzeigen()
 {
     if (!lcbxAbschluss)
         return;
-    if (!cbxEntlassBem->lineEdit()->hasFocus())
-        cbxEntlassBem->setEditText(wdWert("Entlassgrund").toString());
     // the stored qualification shown by its text, also outside the list of the leaving grade level
     const QString art = wdWert("Entlassart").toString();
     QString text = wdWert("EntlassartLang").toString();
@@ -420,20 +445,7 @@ void TEntlassungInhalt::anzeigen()
     lcbxAbschluss->clear();
     lcbxAbschluss->addItem(text, art);
     const bool schreibbar = wdZeile() && darf(12);
-    for (QWidget *w : {static_cast<QWidget *>(cbxEntlassBem), static_cast<QWidget *>(lcbxAbschluss)})
-        w->setEnabled(schreibbar);
-}
-
-bool TEntlassungInhalt::TextSetzen(const QString &feld, const QString &text)
-{
-    db::Query *q = wdZeile();
-    if (!q || !AktSchueler || q->fieldByName(feld)->asString() == text.trimmed())
-        return false;
-    if (!darf(12) || !AktSchueler->Aktivieren()) {
-        anzeigen();
-        return false;
-    }
-    return personaldaten::FeldInBearbeitungSetzen(*q, feld, text.trimmed(), true);
+    lcbxAbschluss->setEnabled(schreibbar);
 }
 
 bool TEntlassungInhalt::AbschlussListeFuellen()

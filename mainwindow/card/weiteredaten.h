@@ -7,6 +7,7 @@
 // its column of the student row.
 
 #include <QPointer>
+#include <functional>
 
 #include "mainwindow/karteiseiten.h"
 
@@ -18,6 +19,11 @@ namespace mainwindow {
 
 // The caption of the state catalogue by the setting (adjective or country name).
 QString StaatAnzeigeFeld(bool staatAdjektiv);
+
+// A reason for leaving: free text with the reasons catalogue as its pick list (FuelleBemCombos fills
+// "cbxLSBem" and "cbxEntlassBem"); what is typed or chosen goes to the student's field while
+// `schreibbar` allows it.
+QComboBox *GrundAuswahl(const QString &feld, std::function<bool()> schreibbar, QWidget *parent);
 
 class TWeitereDatenInhalt : public TKarteiSeitenInhalt
 {
@@ -66,8 +72,6 @@ public:
     // The qualifications of the leaving grade level, as the list offers them; false (with its
     // message) while no leaving grade level is entered.
     bool AbschlussListeFuellen();
-    // A text field with a pick list (the reason for leaving): what is typed or chosen goes to the row.
-    bool TextSetzen(const QString &feld, const QString &text);
 
     TOeffnerCombo *lcbxAbschluss = nullptr;
     QComboBox *cbxEntlassBem = nullptr;
