@@ -300,6 +300,11 @@ void THerkunftInhalt::Einrichten(TSchuelerKartei &kartei)
             "edJahrWechselSII");
     lay->addWidget(gbS1, 1, 1);
 
+    QFormLayout *sonst = nullptr;
+    QGroupBox *gbSonst = wdBox("gbSonstiges", "Sonstiges", m_form, &sonst);
+    wdHaken(f, sonst, "SchulbuchgeldBefreit", "Vom Schulbuchgeld befreit", "chbxSchulbuchgeldBefreit");
+    lay->addWidget(gbSonst, 2, 0);
+
     f.anzeigen();
     if (EigeneSchuleObj)
         kartei.IndividualdatenLayoutAnpassen(EigeneSchuleObj->SF(), kartei.Umgebung().FotoImHauptfenster);

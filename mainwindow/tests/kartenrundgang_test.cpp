@@ -216,7 +216,15 @@ TEST_F(KartenRundgang, QuickAccessWindowLeavesTheListFreeAndKeepsItsPlace)
 
 TEST_F(KartenRundgang, SchoolPreviewNamesTheProgramVersion)
 {
-    // the test program keeps only the modules it names
+    // the test program keeps only the modules it names; another test puts a stand-in under the
+    // own school's form kind, which comes back afterwards
+    const QString schulArt = QStringLiteral("TFrm_EigeneSchule");
+    const auto zurueck = qScopeGuard([schulArt, vorher = ModusFormularFabrik(schulArt)] {
+        if (vorher)
+            ModusFormularRegistrieren(schulArt, vorher);
+        else
+            ModusFormularAbmelden(schulArt);
+    });
     mainwindow::EigeneSchuleModusRegistrieren();
     // "Verwaltung" opens on the school's preview
     fenster->Ribbon()->setActivePage(QStringLiteral("Verwaltung"));

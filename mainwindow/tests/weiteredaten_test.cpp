@@ -171,6 +171,7 @@ TEST_P(WeitereDaten, EachInputIsStoredInItsColumnAndShownAgain)
         {"tsIndivIDual2", "edJahrWechselSI", Text, "2023", "JahrWechsel_SI", "2023"},
         {"tsIndivIDual2", "lcbxErsteSchulformSI", Liste, "Gymnasium", "ErsteSchulform_SI", "GY"},
         {"tsIndivIDual2", "edJahrWechselSII", Text, "2029", "JahrWechsel_SII", "2029"},
+        {"tsIndivIDual2", "chbxSchulbuchgeldBefreit", Haken, "", "SchulbuchgeldBefreit", "+"},
         {"tsIndivIDual2", "edLSSchulEntlassDatum", Text, "15.07.2022", "LSSchulEntlassDatum", "2022-07-15"},
         {"tsIndivIDual2", "edLSBemerkung", Text, "Umzug", "LSBemerkung", "Umzug"},
         {"tsSchulbesuch", "edEntlassdatum", Text, "30.06.2026", "Entlassdatum", "2026-06-30"},
