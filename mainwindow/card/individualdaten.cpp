@@ -27,7 +27,6 @@
 #include "core/util/messagedialog.h"
 #include "mainwindow/card/erzieherseite.h"
 #include "mainwindow/card/weiteredaten.h"
-#include "mainwindow/card/weitereseiten.h"
 #include "mainwindow/schuelerkartei.h"
 #include "mainwindow/startprozesse.h"
 #include "masterdata/lehrerbearbeitenfelder.h"
@@ -478,7 +477,6 @@ void TIndividual2Inhalt::Einrichten(TSchuelerKartei &kartei)
     QLineEdit *lsBemerkung = m_felder->text(QStringLiteral("LSBemerkung"), ls);
     lsBemerkung->setObjectName(QStringLiteral("edLSBemerkung"));
     lsForm->addRow(QStringLiteral("Bemerkung:"), lsBemerkung);
-    FuelleBemCombos(&kartei);
     lblLSFachKlasse = new QLabel(QStringLiteral("Fachklasse:"), ls);
     lblLSFachKlasse->setObjectName(QStringLiteral("lblLSFachKlasse"));
     edLSFachKlasse = m_felder->text(QStringLiteral("LSFachklKennung"), ls);

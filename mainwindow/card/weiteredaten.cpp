@@ -338,9 +338,14 @@ QVariant wdWert(const char *feld)
 
 QComboBox *GrundAuswahl(const QString &feld, std::function<bool()> schreibbar, QWidget *parent)
 {
-    auto *c = new QComboBox(parent);
+    auto *c = new TOeffnerCombo(parent);
     c->setEditable(true);
     c->setInsertPolicy(QComboBox::NoInsert);
+    // the reasons as the catalogue holds them when the list opens (the combo carries its name)
+    c->vorOeffnen = [](TOeffnerCombo &combo) {
+        FuelleBemCombos(combo.parentWidget());
+        return true;
+    };
     const auto setzen = [feld, schreibbar, c](const QString &text) {
         db::Query *q = wdZeile();
         if (!q || !AktSchueler || q->fieldByName(feld)->asString() == text.trimmed())
@@ -369,6 +374,8 @@ QComboBox *GrundAuswahl(const QString &feld, std::function<bool()> schreibbar, Q
 TEntlassungInhalt::TEntlassungInhalt(QWidget *parent) : TKarteiSeitenInhalt(parent)
 {
     setObjectName(QStringLiteral("pnlEntlassung"));
+    // the list of previous schools below takes the page's height
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
     auto *lay = new QVBoxLayout(this);
     lay->setContentsMargins(0, 0, 0, 0);
     m_form = new QWidget(this);
@@ -426,7 +433,6 @@ void TEntlassungInhalt::Einrichten(TSchuelerKartei &kartei)
         connect(ds, &db::DataSource::dataChanged, this, [this](db::Field *) { anzeigen(); });
         connect(ds, &db::DataSource::stateChanged, this, [this] { anzeigen(); });
     }
-    FuelleBemCombos(&kartei);
     f.anzeigen();
     anzeigen();
 }

@@ -230,6 +230,11 @@ TEST_P(WeitereDaten, LeavingReasonAndQualificationOfTheLeavingGradeLevel)
     oeffne("tsSchulbesuch");
     auto *seite = karte->findChild<TEntlassungInhalt *>();
     ASSERT_TRUE(seite);
+    // the reasons of the catalogue when the list opens
+    exec("INSERT INTO K_EntlassGrund (ID, Bezeichnung, Sortierung) VALUES (1, 'Umzug', 1), (2, 'Wechsel', 2)");
+    seite->cbxEntlassBem->showPopup();
+    EXPECT_EQ(seite->cbxEntlassBem->count(), 2);
+    seite->cbxEntlassBem->hidePopup();
     // typed reason
     seite->cbxEntlassBem->setFocus();
     seite->cbxEntlassBem->lineEdit()->selectAll();
