@@ -544,10 +544,15 @@ TEST_F(ModeSwitcherTest, MovedSplitterStoresTheWidthWhereTheModeKeepsIt)
 
 TEST_F(ModeSwitcherTest, DockingFailureNamesTheViewAndTheReason)
 {
+    // the program's own form comes back for the other tests
+    const TModusFormularFabrik vorher = ModusFormularFabrik(QStringLiteral("TFrm_SQLCommand"));
     ModusFormularRegistrieren(QStringLiteral("TFrm_SQLCommand"),
                               [](const TModusKontext &k) { return std::make_unique<SqlOhnePanel>(k); });
     sw.setMode(MODE_SQL_EXECUTE);
-    ModusFormularAbmelden(QStringLiteral("TFrm_SQLCommand"));
+    if (vorher)
+        ModusFormularRegistrieren(QStringLiteral("TFrm_SQLCommand"), vorher);
+    else
+        ModusFormularAbmelden(QStringLiteral("TFrm_SQLCommand"));
     EXPECT_EQ(sw.Mode(), MODE_SQL_EXECUTE) << "the mode change counts as done";
     ASSERT_EQ(host.meldungen.size(), 1);
     EXPECT_TRUE(host.meldungen.front().contains(QStringLiteral("\"PageControl\"")));

@@ -7,6 +7,7 @@
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QScopeGuard>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollArea>
@@ -666,6 +667,8 @@ TEST_F(Optionen, ColourGridStoresColoursOnlyWithRight73)
 TEST_F(Optionen, AccountDialogAppearsWhenRegisteredAndTakesTheLoginOnlyWhenNeeded)
 {
     laden({});
+    // the mail module's dialog comes back for the other tests
+    const auto zurueck = qScopeGuard([vorher = EmailKontoDialog()] { EmailKontoDialogRegistrieren(vorher); });
     EmailKontoDialogRegistrieren({});
     {
         auto f = formular(false);

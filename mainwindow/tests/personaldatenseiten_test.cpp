@@ -40,6 +40,8 @@ protected:
     {
         util::RegDone();
         QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, regDir.path());
+        // the program's class chooser comes back after the test's own
+        klassenVorher = StartDialogHolen(QString::fromLatin1(DlgKlassenAuswahl));
         SchuelerTest::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
@@ -70,6 +72,8 @@ protected:
         karte.reset();
         rest::FreeDM_REST();
         StartDialogEntfernen(QString::fromLatin1(DlgKlassenAuswahl));
+        if (klassenVorher)
+            StartDialogRegistrieren(QString::fromLatin1(DlgKlassenAuswahl), klassenVorher);
         if (dm)
             dm->hooks.hatRecht = nullptr;
         util::RegDone();
@@ -87,6 +91,7 @@ protected:
     QString S(const char *feld) { return F(feld)->isNull() ? QStringLiteral("<null>") : F(feld)->asString(); }
 
     QTemporaryDir regDir;
+    TStartDialog klassenVorher;
     QSet<int> rechte{11, 12};
     TKarteiUmgebung umgebung;
     std::unique_ptr<TSchuelerKartei> karte;
