@@ -484,9 +484,11 @@ TEST(AuswahlZustand, ActionsConnectedByName)
 
 TEST(AuswahlZustand, DialogsOfOtherModulesThroughTheRegistry)
 {
-    // the program's own chooser steps aside while the test looks at the empty registry
+    // the program's own choosers step aside while the test looks at the empty registry
     const TStartDialog eigener = StartDialogHolen(QString::fromLatin1(DlgGeschwisterStatus));
+    const TStartDialog fehlendeVorher = StartDialogHolen(QString::fromLatin1(DlgFilterFehlendeEintraege));
     StartDialogEntfernen(QString::fromLatin1(DlgGeschwisterStatus));
+    StartDialogEntfernen(QString::fromLatin1(DlgFilterFehlendeEintraege));
     TAuswahlHost host;
     AuswahlDialogeStandard(host);
     ASSERT_TRUE(host.GeschwisterStatusWaehlen);
@@ -508,6 +510,8 @@ TEST(AuswahlZustand, DialogsOfOtherModulesThroughTheRegistry)
     StartDialogEntfernen(QString::fromLatin1(DlgFilterFehlendeEintraege));
     if (eigener)
         StartDialogRegistrieren(QString::fromLatin1(DlgGeschwisterStatus), eigener);
+    if (fehlendeVorher)
+        StartDialogRegistrieren(QString::fromLatin1(DlgFilterFehlendeEintraege), fehlendeVorher);
 }
 
 namespace {
