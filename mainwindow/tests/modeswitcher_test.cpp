@@ -188,6 +188,12 @@ protected:
             ohneFormularVorher.push_back(ModusFormularFabrik(QString::fromLatin1(art)));
             ModusFormularAbmelden(QString::fromLatin1(art));
         }
+        // The program docks the real own-school form (it reads the school); here a stand-in.
+        schuleVorher = ModusFormularFabrik(QStringLiteral("TFrm_EigeneSchule"));
+        ModusFormularRegistrieren(QStringLiteral("TFrm_EigeneSchule"),
+                                  [](const TModusKontext &k) -> std::unique_ptr<TModusFormular> {
+                                      return std::make_unique<DummyForm>(k);
+                                  });
         // The program docks the real subject editor; here a stand-in.
         faecherVorher = ModusFormularFabrik(QStringLiteral("TFrm_FaecherBearbeiten"));
         ModusFormularRegistrieren(QStringLiteral("TFrm_FaecherBearbeiten"),
@@ -216,6 +222,8 @@ protected:
             ModusFormularRegistrieren(QStringLiteral("TFrm_ZeugnisvorlagenZuweisen"), zeugnisVorher);
         else
             ModusFormularAbmelden(QStringLiteral("TFrm_ZeugnisvorlagenZuweisen"));
+        if (schuleVorher)
+            ModusFormularRegistrieren(QStringLiteral("TFrm_EigeneSchule"), schuleVorher);
         if (faecherVorher)
             ModusFormularRegistrieren(QStringLiteral("TFrm_FaecherBearbeiten"), faecherVorher);
         if (gruppenVorher)
@@ -225,6 +233,7 @@ protected:
     }
     TModusFormularFabrik basisListeVorher;
     TModusFormularFabrik zeugnisVorher;
+    TModusFormularFabrik schuleVorher;
     static constexpr const char *kOhneFormular[] = {
         "TFrm_JahrgaengeBearbeiten",  "TFrm_KlassenBearbeiten", "TFrm_AbiFachEinstellungen",
         "TFrm_AbteilungenBearbeiten", "TFrm_Stundentafel",      "Tfrm_Fachklassen_Bearbeiten",
