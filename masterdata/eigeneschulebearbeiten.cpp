@@ -22,7 +22,6 @@
 #include "core/rest/dmrest.h"
 #include "core/school/eigeneschule.h"
 #include "core/school/jahrgang.h"
-#include "core/util/installpaths.h"
 #include "core/util/messagedialog.h"
 #include "masterdata/lehrerbearbeitenfelder.h"
 #include "signin/settings.h"
@@ -536,7 +535,7 @@ void TFrm_EigeneSchule::uebersichtFuellen()
           EigeneSchuleAbschnittText(EigeneSchuleObj->SF(), EigeneSchuleObj->AktAbschnitt(),
                                     EigeneSchuleObj->AbschnittBez(), EigeneSchuleObj->BezAbschnitt1(),
                                     EigeneSchuleObj->BezAbschnitt2()));
-    setze("lblVersion", QStringLiteral("Tessil-Kelv-Version: ") + util::GetExeVersionString());
+    setze("lblVersion", QStringLiteral("Tessil-Kelv-Version: ") + QCoreApplication::applicationVersion());
     db::Connection *c = verbindung();
     QString art, beschreibung;
     if (c) {

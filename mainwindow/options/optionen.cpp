@@ -161,11 +161,6 @@ void EmailKontoDialogRegistrieren(TEmailKontoDialog dialog)
     kontoDialog() = std::move(dialog);
 }
 
-TEmailKontoDialog EmailKontoDialog()
-{
-    return kontoDialog();
-}
-
 bool EmailKontoDialogRegistriert()
 {
     return bool(kontoDialog());

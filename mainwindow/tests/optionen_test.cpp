@@ -7,7 +7,6 @@
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QScopeGuard>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScopeGuard>
