@@ -2,6 +2,9 @@
 // outside programs, the teacher-list filter, group pages and the student record actions.
 
 #include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
 
 #include "mainwindow/aktionstabelle.h"
 #include "ui/msgdialog.h"
@@ -26,6 +29,18 @@ TNavKnopf knopfVon(const QString &name)
     if (name == QLatin1String("Act_SchuelerEd_APply"))
         return TNavKnopf::Uebernehmen;
     return TNavKnopf::Abbrechen;
+}
+
+// The input that still has the focus is taken over first, as leaving it would: a cleared or
+// typed value is saved with the row.
+void eingabeAbschliessen()
+{
+    QWidget *w = QApplication::focusWidget();
+    // an editable pick list has the focus for its edit
+    if (auto *c = qobject_cast<QComboBox *>(w); c && c->lineEdit())
+        w = c->lineEdit();
+    if (auto *e = qobject_cast<QLineEdit *>(w); e && e->isModified())
+        emit e->editingFinished();
 }
 
 } // namespace
@@ -211,6 +226,8 @@ void TAktionsTabelle::recordAktion(const QString &name)
                 return;
             }
         }
+        if (knopf == TNavKnopf::Uebernehmen)
+            eingabeAbschliessen();
         if (!DatensatzAktion(mode, knopf, m_host.DatensatzZiel(mode), m_host))
             return;
         if (knopf == TNavKnopf::Uebernehmen && mode == MODE_Schueler && m_host.SchuelerIstBK())

@@ -55,7 +55,8 @@ void Tfrm_Hauptformular::FensterAufbauen()
     QVBoxLayout *haupt = spalte(central);
 
     m_ribbon = new TRibbon(central);
-    haupt->addWidget(m_ribbon);
+    // at the top in its own height, also before the sign-in, when nothing is below it
+    haupt->addWidget(m_ribbon, 0, Qt::AlignTop);
 
     // The way back from a view that replaced the list (shown by the views that need it).
     auto *backBtn = benannt(new QWidget(central), "layBackBtn");

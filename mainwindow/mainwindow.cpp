@@ -13,6 +13,7 @@
 #include "core/datamodule/schuldatenladen.h"
 #include "core/datamodule/studentlist.h"
 #include "core/db/connector.h"
+#include "core/db/datasource.h"
 #include "core/db/primarykeymanager.h"
 #include "core/db/provider.h"
 #include "core/db/sqlupdins.h"
@@ -154,6 +155,14 @@ void Tfrm_Hauptformular::showSignedInUser()
     m_statusDb->setText(QStringLiteral("Datenbank: %1").arg(MtnUser->DBName()));
     // Until the main window shows the student list, the status line names the school.
     m_statusSchule->setText(mainwindow::SchulStatusText());
+    // The count follows the list's rows (a class filter, a search); the data source goes with
+    // its session.
+    if (db::DataSource *ds = DM1 ? DM1->dataSource(QStringLiteral("dsSchueler")) : nullptr)
+        connect(ds, &db::DataSource::datasetEvent, m_statusSchule, [l = m_statusSchule](db::DataEvent e) {
+            if (e == db::DataEvent::DatasetChange || e == db::DataEvent::Reset ||
+                e == db::DataEvent::RowInserted || e == db::DataEvent::RowRemoved)
+                l->setText(mainwindow::SchulStatusText());
+        });
 }
 
 void Tfrm_Hauptformular::freeSplash()

@@ -24,6 +24,7 @@
 #include <exception>
 
 #include "core/datamodule/dm1.h"
+#include "core/db/datasource.h"
 #include "core/db/field.h"
 #include "core/db/query.h"
 #include "core/school/eigeneschule.h"
@@ -453,6 +454,13 @@ void TSchuelerKartei::Einrichten(const TKarteiUmgebung &umgebung)
         m_felderDM = DM1;
         delete m_felder;
         m_felder = new TFeldBinder(DM1->dataSource(QStringLiteral("dsSchueler")), this);
+        // a saved row shows its new change stamp ("letzte Änderung")
+        connect(DM1->dataSource(QStringLiteral("dsSchueler")), &db::DataSource::stateChanged, m_felder,
+                [this] {
+                    db::Query *q = skZeile();
+                    if (q && q->state() == db::DatasetState::Browse && m_umg.StatusText)
+                        m_umg.StatusText(0, skText(q, "SchuelerInfo"));
+                });
         // the binder makes its own controls: ours take their place in the form
         auto *form = static_cast<QFormLayout *>(pnlIndivL->layout());
         const auto ersetzen = [&](QWidget *alt, QWidget *neu, const QString &name) {

@@ -22,6 +22,7 @@
 #include "core/rest/dmrest.h"
 #include "core/school/eigeneschule.h"
 #include "core/school/jahrgang.h"
+#include "core/util/installpaths.h"
 #include "core/util/messagedialog.h"
 #include "masterdata/lehrerbearbeitenfelder.h"
 #include "signin/settings.h"
@@ -535,7 +536,7 @@ void TFrm_EigeneSchule::uebersichtFuellen()
           EigeneSchuleAbschnittText(EigeneSchuleObj->SF(), EigeneSchuleObj->AktAbschnitt(),
                                     EigeneSchuleObj->AbschnittBez(), EigeneSchuleObj->BezAbschnitt1(),
                                     EigeneSchuleObj->BezAbschnitt2()));
-    setze("lblVersion", QStringLiteral("Tessil-Kelv-Version: ") + QCoreApplication::applicationVersion());
+    setze("lblVersion", QStringLiteral("Tessil-Kelv-Version: ") + util::GetExeVersionString());
     db::Connection *c = verbindung();
     QString art, beschreibung;
     if (c) {

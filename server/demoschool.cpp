@@ -1057,6 +1057,7 @@ private:
                       "GU_ID",
                       "Name",
                       "Vorname",
+                      "Zusatz",
                       "Geschlecht",
                       "Geburtsdatum",
                       "Geburtsort",
@@ -1141,10 +1142,18 @@ private:
                 previous = {QString::number(110100 + 17 * m_rng.range(0, 5)), previousForm,
                             QStringLiteral("04")};
             }
+            // all first names: every third student has a second one (from the ID, so that the
+            // seeded data stay as they were)
+            static const char *const zweiteW[] = {"Maria", "Sophie", "Marie"};
+            static const char *const zweiteM[] = {"Johannes", "Alexander", "Paul"};
+            const char *zweiter = s.sex == 4 ? zweiteW[(s.id / 3) % 3] : zweiteM[(s.id / 3) % 3];
+            const QString alleVornamen =
+                s.id % 3 == 0 ? s.vorname + QLatin1Char(' ') + QString::fromLatin1(zweiter) : s.vorname;
             ins({s.id,
                  m_rng.guid(),
                  s.name,
                  s.vorname,
+                 alleVornamen,
                  s.sex,
                  s.birth,
                  m_rng.chance(0.85) ? u8(town.name) : QStringLiteral("Kassel"),

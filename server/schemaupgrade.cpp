@@ -51,23 +51,39 @@ bool addPhraseKeys(db::Connection &c, QString *error)
 
 bool upgradePasswordMark(db::Connection &c, SqlDialect dialect, QString *error);
 
-// The staff kind held ten characters, too few for "SEKRETARIAT", which the teacher editor offers;
-// MariaDB refused to save it. SQLite does not enforce the length.
-bool widenPersonTyp(db::Connection &c, SqlDialect dialect, QString *error)
+// Columns that once held too few characters for what the program writes; MariaDB refused to save
+// the value, SQLite does not enforce the length. The staff kind "SEKRETARIAT" of the teacher
+// editor; the family language's three-letter key of the server's catalogue.
+struct Verbreiterung
+{
+    const char *table, *column;
+    int size;
+};
+constexpr Verbreiterung kVerbreiterungen[] = {{"K_Lehrer", "PersonTyp", 20},
+                                              {"Schueler", "VerkehrsspracheFamilie", 3}};
+
+bool widenColumns(db::Connection &c, SqlDialect dialect, QString *error)
 {
     if (dialect != SqlDialect::MariaDB)
         return true;
-    for (const db::ColumnInfo &info : c.columns(QStringLiteral("K_Lehrer")))
-        if (info.name.compare(QLatin1String("PersonTyp"), Qt::CaseInsensitive) == 0) {
-            if (info.size == 0 || info.size >= 20)
-                return true;
-            if (c.execute(QStringLiteral("ALTER TABLE `K_Lehrer` MODIFY `PersonTyp` VARCHAR(20)")))
-                return true;
-            if (error)
-                *error = QStringLiteral("K_Lehrer.PersonTyp nicht verbreitert: %1").arg(c.lastErrorText());
-            return false;
-        }
-    return true;
+    bool ok = true;
+    for (const Verbreiterung &v : kVerbreiterungen)
+        for (const db::ColumnInfo &info : c.columns(QString::fromLatin1(v.table)))
+            if (info.name.compare(QLatin1String(v.column), Qt::CaseInsensitive) == 0) {
+                if (info.size == 0 || info.size >= v.size)
+                    break;
+                // names and size from the table above, never from data
+                if (!c.execute(QStringLiteral("ALTER TABLE `%1` MODIFY `%2` VARCHAR(%3)")
+                                   .arg(QLatin1String(v.table), QLatin1String(v.column))
+                                   .arg(v.size))) {
+                    ok = false;
+                    if (error)
+                        *error = QStringLiteral("%1.%2 nicht verbreitert: %3")
+                                     .arg(QLatin1String(v.table), QLatin1String(v.column), c.lastErrorText());
+                }
+                break;
+            }
+    return ok;
 }
 
 } // namespace
@@ -80,7 +96,7 @@ bool upgradeSchoolDatabase(db::Connection &c, SqlDialect dialect, QString *error
     if (!keys && error)
         *error = mark ? keyError : *error + QStringLiteral("; ") + keyError;
     QString typError;
-    const bool typ = widenPersonTyp(c, dialect, &typError);
+    const bool typ = widenColumns(c, dialect, &typError);
     if (!typ && error)
         *error = mark && keys ? typError : *error + QStringLiteral("; ") + typError;
     return mark && keys && typ;

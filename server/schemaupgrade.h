@@ -18,7 +18,8 @@ class SchoolDatabases;
 
 // The mark of a password set by someone else (Credentials.KennwortAendern) and the user view
 // that shows it; the keys of the phrase tables (code and group of a phrase, code of a group); the
-// staff kind K_Lehrer.PersonTyp widened to twenty characters.
+// staff kind K_Lehrer.PersonTyp widened to twenty characters, the family language
+// Schueler.VerkehrsspracheFamilie to three.
 // True when nothing was missing or everything was added.
 bool upgradeSchoolDatabase(db::Connection &connection, SqlDialect dialect, QString *error = nullptr);
 

@@ -1,5 +1,6 @@
 #include "signin/printbuttons.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QIcon>
@@ -8,8 +9,12 @@
 #include <QPixmap>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <optional>
 
+#include "core/util/registry.h"
 #include "signin/settings.h"
 #include "ui/msgdialog.h"
 
@@ -39,6 +44,32 @@ QIcon Glyphe()
     for (int y = 4; y <= 11; y += 3)
         p.drawLine(5, y, 11, y);
     return QIcon(bild);
+}
+
+const QString kPlatzSchluessel = QStringLiteral("Software\\Tessil3000\\FrmPrintButtons");
+
+// The stored place when the window lies on a screen there, else none.
+std::optional<QPoint> gespeicherterPlatz(const QSize &groesse)
+{
+    bool okX = false, okY = false;
+    const int x =
+        util::RegReadString(util::RegRoot::CurrentUser, kPlatzSchluessel, QStringLiteral("Left")).toInt(&okX);
+    const int y =
+        util::RegReadString(util::RegRoot::CurrentUser, kPlatzSchluessel, QStringLiteral("Top")).toInt(&okY);
+    if (!okX || !okY)
+        return std::nullopt;
+    for (const QScreen *s : QGuiApplication::screens())
+        if (s->availableGeometry().contains(QRect(QPoint(x, y), groesse)))
+            return QPoint(x, y);
+    return std::nullopt;
+}
+
+QWidget *hauptfenster()
+{
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (w->objectName() == QLatin1String("frm_Hauptformular") && w->isVisible())
+            return w;
+    return nullptr;
 }
 
 const TReportQuickAccess &Optionen()
@@ -148,6 +179,28 @@ void TFrmPrintButtons::showEvent(QShowEvent *event)
     QWidget::showEvent(event);
 }
 
+void TFrmPrintButtons::hideEvent(QHideEvent *event)
+{
+    util::RegWriteString(util::RegRoot::CurrentUser, kPlatzSchluessel, QStringLiteral("Left"),
+                         QString::number(x()));
+    util::RegWriteString(util::RegRoot::CurrentUser, kPlatzSchluessel, QStringLiteral("Top"),
+                         QString::number(y()));
+    QWidget::hideEvent(event);
+}
+
+QPoint SchnellzugriffStartPlatz(const QRect &hauptfenster, const QSize &groesse, const QRect &bildschirm)
+{
+    constexpr int rand = 16, ribbon = 160;
+    QPoint p(hauptfenster.right() - rand - groesse.width(), hauptfenster.top() + ribbon);
+    if (!bildschirm.isEmpty()) {
+        p.setX(std::clamp(p.x(), bildschirm.left(),
+                          std::max(bildschirm.left(), bildschirm.right() - groesse.width())));
+        p.setY(std::clamp(p.y(), bildschirm.top(),
+                          std::max(bildschirm.top(), bildschirm.bottom() - groesse.height())));
+    }
+    return p;
+}
+
 void TFrmPrintButtons::geklickt()
 {
     const int nummer = SchnellzugriffNummer(sender() ? sender()->objectName() : QString());
@@ -158,8 +211,15 @@ void PrintButtonsZeigen()
 {
     if (!SchnellzugriffVerfuegbar())
         return;
-    if (!fenster())
+    if (!fenster()) {
         fenster() = new TFrmPrintButtons;
+        TFrmPrintButtons *f = fenster();
+        if (const std::optional<QPoint> platz = gespeicherterPlatz(f->size()))
+            f->move(*platz);
+        else if (QWidget *h = hauptfenster())
+            f->move(SchnellzugriffStartPlatz(h->frameGeometry(), f->frameGeometry().size(),
+                                             h->screen() ? h->screen()->availableGeometry() : QRect()));
+    }
     TFrmPrintButtons *f = fenster();
     f->setWindowFlag(Qt::WindowStaysOnTopHint, Optionen().AlwaysOnTop);
     f->show();
@@ -185,6 +245,9 @@ TFrmPrintButtons *PrintButtons()
 
 void PrintButtonsFreigeben()
 {
+    // a shown window keeps its place for the next start
+    if (fenster())
+        fenster()->hide();
     delete fenster().data();
     fenster() = nullptr;
 }

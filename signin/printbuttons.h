@@ -5,7 +5,9 @@
 // Printing belongs to the report module, which registers its printer; until then the window
 // stays hidden and its menu entry with it.
 
+#include <QPoint>
 #include <QPointer>
+#include <QRect>
 #include <QString>
 #include <QWidget>
 #include <functional>
@@ -26,6 +28,10 @@ QString SchnellzugriffDatei(const QString &vorlage, const QString &standardRepor
 // The number of a button "AdvGlowButton<n>" (any case), 0 for another name.
 int SchnellzugriffNummer(const QString &knopfName);
 
+// Where the window first appears: at the right edge of the main window, below its ribbon, so that
+// the student list on the left stays free; kept on the screen.
+QPoint SchnellzugriffStartPlatz(const QRect &hauptfenster, const QSize &groesse, const QRect &bildschirm);
+
 class TFrmPrintButtons : public QWidget
 {
     Q_OBJECT
@@ -42,14 +48,17 @@ public:
 
 protected:
     void showEvent(QShowEvent *event) override;
+    // The place is kept in the registry when the window is hidden (closing only hides it).
+    void hideEvent(QHideEvent *event) override;
 
 private:
     void geklickt();
     QPushButton *m_knoepfe[kAnzahl] = {};
 };
 
-// Creates the window on first use (stay-on-top as the settings say) and shows it; nothing while
-// no report printer is registered.
+// Creates the window on first use (stay-on-top as the settings say) at its stored place, or at the
+// start place beside the main window, and shows it; nothing while no report printer is
+// registered.
 void PrintButtonsZeigen();
 // At sign-in: shows the window when the settings allow the quick access.
 void PrintButtonsBeiAnmeldung();

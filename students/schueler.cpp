@@ -902,8 +902,20 @@ bool TSchueler::TelefonnummernUebernehmen(QList<TAnweisung> &anweisungen)
     const QString altTel = alt("Telefon"), neuTel = neu("Telefon"), altFax = alt("Fax"), neuFax = neu("Fax");
     const bool telNeu = !neuTel.isEmpty() && altTel.isEmpty();
     const bool faxNeu = !neuFax.isEmpty() && altFax.isEmpty();
-    const bool telGeaendert = !telNeu && !neuTel.isEmpty() && neuTel != altTel;
-    const bool faxGeaendert = !faxNeu && !neuFax.isEmpty() && neuFax != altFax;
+    const QVariant sid = q->fieldByName(QStringLiteral("ID"))->value();
+    // A changed number is offered only where the list holds the old one: the update would
+    // change nothing otherwise.
+    const auto inListe = [q, &sid](const QString &nummer) {
+        return q->connection() &&
+               q->connection()
+                       ->scalar(
+                           QStringLiteral("SELECT COUNT(*) FROM SchuelerTelefone WHERE Schueler_ID=? AND "
+                                          "Telefonnummer=?"),
+                           {sid, nummer})
+                       .toInt() > 0;
+    };
+    const bool telGeaendert = !telNeu && !neuTel.isEmpty() && neuTel != altTel && inListe(altTel);
+    const bool faxGeaendert = !faxNeu && !neuFax.isEmpty() && neuFax != altFax && inListe(altFax);
     db::Query *arten = DM1 ? DM1->qryTelefonArt : nullptr;
     QVariant telArt, faxArt;
     if (telNeu)
@@ -925,7 +937,6 @@ bool TSchueler::TelefonnummernUebernehmen(QList<TAnweisung> &anweisungen)
                                                       "zusätzlichen Telefonnummern aktualisiert werden?");
     if (util::MessageDialog(frage, util::mtConfirmation, util::mbYesNo) != util::mrYes)
         return true;
-    const QVariant sid = q->fieldByName(QStringLiteral("ID"))->value();
     if (geaendert) {
         const auto aendern = [&](const QString &a, const QString &n) {
             anweisungen.append({QStringLiteral("UPDATE SchuelerTelefone SET Telefonnummer=:neu WHERE "

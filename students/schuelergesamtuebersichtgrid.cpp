@@ -2,6 +2,7 @@
 
 #include <QAbstractTableModel>
 #include <QEvent>
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QPainter>
 #include <QScrollBar>
@@ -99,11 +100,11 @@ public:
         QFont f = option.font;
         f.setBold(b.Fett);
         f.setUnderline(b.Unterstrichen);
-        p->setFont(f);
-        p->setPen(schrift);
         QRect r = option.rect;
         if (b.Eingerueckt)
             r.adjust(r.width() / 10, 2, 0, 0);
+        p->setFont(GesamtUebersichtZellenSchrift(f, b.Text, r.width()));
+        p->setPen(schrift);
         p->drawText(r, Qt::AlignCenter, b.Text);
         p->restore();
     }
@@ -113,6 +114,19 @@ private:
 };
 
 } // namespace
+
+QFont GesamtUebersichtZellenSchrift(const QFont &schrift, const QString &text, int breite)
+{
+    QFont f = schrift;
+    // a little room at both edges; never below a size that can still be read
+    const int platz = breite - 4;
+    for (qreal groesse = f.pointSizeF(); groesse > 5.5; groesse -= 0.5) {
+        if (QFontMetrics(f).horizontalAdvance(text) <= platz)
+            break;
+        f.setPointSizeF(groesse - 0.5);
+    }
+    return f;
+}
 
 TSchuelerGesamtUebersichtGrid::TSchuelerGesamtUebersichtGrid(TSchuelerGesamtUebersicht *uebersicht,
                                                              QWidget *parent)

@@ -4,11 +4,16 @@
 // looks; resizing one column gives every column that width, a double-click opens the learning
 // development behind a grade.
 
+#include <QFont>
 #include <QTableView>
 #include <memory>
 
 class TSchuelerGesamtUebersicht;
 class GesamtUebersichtModell;
+
+// The font a cell's text is drawn in: the cell's own, smaller where the text would not fit the
+// cell's width (a section such as "2024/25-1" in a column of the stored width).
+QFont GesamtUebersichtZellenSchrift(const QFont &schrift, const QString &text, int breite);
 
 class TSchuelerGesamtUebersichtGrid : public QTableView
 {

@@ -26,6 +26,7 @@
 #include "core/tableobjects/katalogklassen.h"
 #include "core/util/messagedialog.h"
 #include "mainwindow/card/erzieherseite.h"
+#include "mainwindow/card/weiteredaten.h"
 #include "mainwindow/schuelerkartei.h"
 #include "mainwindow/startprozesse.h"
 #include "masterdata/lehrerbearbeitenfelder.h"
@@ -467,6 +468,15 @@ void TIndividual2Inhalt::Einrichten(TSchuelerKartei &kartei)
     lcbxLSAbschlussEh = katalogCombo("lcbxLSAbschlussEh", QStringLiteral("LSEntlassArt"), aa,
                                      int(personaldaten::TLSKatalog::AbschlussEh));
     lsForm->addRow(QStringLiteral("Abschluss:"), lcbxLSAbschlussEh);
+    QLineEdit *lsDatum = m_felder->text(QStringLiteral("LSSchulEntlassDatum"), ls);
+    lsDatum->setObjectName(QStringLiteral("edLSSchulEntlassDatum"));
+    lsForm->addRow(QStringLiteral("Entlassdatum:"), lsDatum);
+    QComboBox *lsGrund = GrundAuswahl(QStringLiteral("LSEntlassgrund"), [this] { return darf(12); }, ls);
+    lsGrund->setObjectName(QStringLiteral("cbxLSBem"));
+    lsForm->addRow(QStringLiteral("Entlassgrund:"), lsGrund);
+    QLineEdit *lsBemerkung = m_felder->text(QStringLiteral("LSBemerkung"), ls);
+    lsBemerkung->setObjectName(QStringLiteral("edLSBemerkung"));
+    lsForm->addRow(QStringLiteral("Bemerkung:"), lsBemerkung);
     lblLSFachKlasse = new QLabel(QStringLiteral("Fachklasse:"), ls);
     lblLSFachKlasse->setObjectName(QStringLiteral("lblLSFachKlasse"));
     edLSFachKlasse = m_felder->text(QStringLiteral("LSFachklKennung"), ls);

@@ -382,14 +382,27 @@ void TNotenGitterSeite::notenListenSetzen()
     db::Dataset *katalog =
         rest::DM_REST ? (punkte ? rest::DM_REST->mtblPunkte : rest::DM_REST->mtblNoten) : nullptr;
     DataGrid::ValueList liste, quartal;
+    // the catalogue's own order ("2+", "2", "2-"), not the table's order by text
+    struct Eintrag
+    {
+        int sortierung;
+        QString krz, gezeigt;
+    };
+    QList<Eintrag> folge;
     if (katalog && katalog->isActive()) {
         for (bool ok = katalog->first(); ok && !katalog->eof(); ok = katalog->next()) {
             const QString krz = katalog->fieldByName(QStringLiteral("kuerzel"))->asString();
-            if (krz.isEmpty())
-                continue;
-            liste.append({krz, punkte ? katalog->fieldByName(QStringLiteral("punkte"))->asString() : krz});
-            quartal.append({krz, krz});
+            if (!krz.isEmpty())
+                folge.append({katalog->fieldByName(QStringLiteral("sortierung"))->asInteger(), krz,
+                              punkte ? katalog->fieldByName(QStringLiteral("punkte"))->asString() : krz});
         }
+    }
+    if (!punkte)
+        std::stable_sort(folge.begin(), folge.end(),
+                         [](const Eintrag &a, const Eintrag &b) { return a.sortierung < b.sortierung; });
+    for (const Eintrag &e : folge) {
+        liste.append({e.krz, e.gezeigt});
+        quartal.append({e.krz, e.krz});
     }
     for (DataGrid *g : {grdAktHj, grdTL}) {
         g->setValueList(QStringLiteral("NotenKrz"), liste);

@@ -161,6 +161,11 @@ void EmailKontoDialogRegistrieren(TEmailKontoDialog dialog)
     kontoDialog() = std::move(dialog);
 }
 
+TEmailKontoDialog EmailKontoDialog()
+{
+    return kontoDialog();
+}
+
 bool EmailKontoDialogRegistriert()
 {
     return bool(kontoDialog());

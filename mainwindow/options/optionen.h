@@ -62,6 +62,8 @@ struct TEmailKontoDaten
 // registers it; until then the button stays hidden.
 using TEmailKontoDialog = std::function<bool(QWidget *parent, TEmailKontoDaten &daten)>;
 void EmailKontoDialogRegistrieren(TEmailKontoDialog dialog);
+// The registered dialog (tests put it back).
+TEmailKontoDialog EmailKontoDialog();
 bool EmailKontoDialogRegistriert();
 
 // "Bei Neueingabe prüfen, ob Schülername schon vorhanden": for this run only, off at each start.

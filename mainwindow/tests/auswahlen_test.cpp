@@ -496,7 +496,7 @@ TEST(AuswahlZustand, ActionsConnectedByName)
 
 TEST(AuswahlZustand, DialogsOfOtherModulesThroughTheRegistry)
 {
-    // the program's own chooser steps aside while the test looks at the empty registry
+    // the program's own choosers step aside while the test looks at the empty registry
     const TStartDialog eigener = StartDialogHolen(QString::fromLatin1(DlgGeschwisterStatus));
     const TStartDialog eigenerFehlend = StartDialogHolen(QString::fromLatin1(DlgFilterFehlendeEintraege));
     StartDialogEntfernen(QString::fromLatin1(DlgGeschwisterStatus));

@@ -2,6 +2,7 @@
 #include <QApplication>
 #include <QFile>
 #include <QLabel>
+#include <QSettings>
 #include <QSplitter>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -14,6 +15,7 @@
 #include "core/school/eigeneschule.h"
 #include "core/school/markierteschueler.h"
 #include "core/util/integerlist.h"
+#include "core/util/registry.h"
 #include "mainwindow/mainwindow.h"
 #include "mainwindow/editorstart.h"
 #include "mainwindow/modeswitcher.h"
@@ -30,6 +32,7 @@
 #include "ui/gridhelpers.h"
 #include "ui/modalhook.h"
 #include "ui/msgdialog.h"
+#include "ui/ribbon.h"
 #include "ui/tests/screenshottesting.h"
 
 using namespace sessiontest;
@@ -51,6 +54,24 @@ TEST(Hauptformular, WindowFitsItsMonitor)
     };
     for (const Fall &f : faelle)
         EXPECT_EQ(Tfrm_Hauptformular::FensterAnMonitorAnpassen(f.fenster, monitor), f.erwartet) << f.fenster.x();
+}
+
+// Before the sign-in only the ribbon is there: it stays at the top in its own height.
+TEST(Hauptformular, RibbonAtTheTopBeforeTheSignIn)
+{
+    QTemporaryDir dir;
+    util::RegDone();
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, dir.path());
+    Tfrm_Hauptformular fenster;
+    fenster.setAutoStart(false);
+    fenster.resize(1366, 768);
+    fenster.show();
+    QApplication::processEvents();
+    TRibbon *ribbon = fenster.Ribbon();
+    ASSERT_TRUE(ribbon);
+    EXPECT_LE(ribbon->y(), 4);
+    EXPECT_LE(ribbon->height(), ribbon->sizeHint().height());
+    EXPECT_LT(ribbon->height(), fenster.height() / 2);
 }
 
 // "Online-Supportprogramm starten" is offered only while the program lies in the program folder.

@@ -189,6 +189,15 @@ protected:
             ohneFormularVorher.push_back(ModusFormularFabrik(QString::fromLatin1(art)));
             ModusFormularAbmelden(QString::fromLatin1(art));
         }
+        // The program docks the real own-school form and the real Pellago export (they read the
+        // school); here stand-ins.
+        for (const char *art : kLesendeFormulare) {
+            lesendeVorher.push_back(ModusFormularFabrik(QString::fromLatin1(art)));
+            ModusFormularRegistrieren(QString::fromLatin1(art),
+                                      [](const TModusKontext &k) -> std::unique_ptr<TModusFormular> {
+                                          return std::make_unique<DummyForm>(k);
+                                      });
+        }
         // The program docks the real subject editor; here a stand-in.
         faecherVorher = ModusFormularFabrik(QStringLiteral("TFrm_FaecherBearbeiten"));
         ModusFormularRegistrieren(QStringLiteral("TFrm_FaecherBearbeiten"),
@@ -221,6 +230,12 @@ protected:
             ModusFormularRegistrieren(QStringLiteral("TFrm_ZeugnisvorlagenZuweisen"), zeugnisVorher);
         else
             ModusFormularAbmelden(QStringLiteral("TFrm_ZeugnisvorlagenZuweisen"));
+        for (size_t i = 0; i < lesendeVorher.size(); ++i) {
+            if (lesendeVorher[i])
+                ModusFormularRegistrieren(QString::fromLatin1(kLesendeFormulare[i]), lesendeVorher[i]);
+            else
+                ModusFormularAbmelden(QString::fromLatin1(kLesendeFormulare[i]));
+        }
         if (faecherVorher)
             ModusFormularRegistrieren(QStringLiteral("TFrm_FaecherBearbeiten"), faecherVorher);
         if (gruppenVorher)
@@ -237,6 +252,8 @@ protected:
         "TFrm_FloskelnVerwalten",     "TFrm_AnkreuzFloskeln",   "Tfrm_AllgAdressen_Bearbeiten",
         "TFrm_PersonenGruppen",       "TFrm_Kurse",             "TFrm_ReportExplorer",
         "TFrm_UVDImpOrt"};
+    static constexpr const char *kLesendeFormulare[] = {"TFrm_EigeneSchule", "TFrm_Pellago_Export"};
+    std::vector<TModusFormularFabrik> lesendeVorher;
     std::vector<TModusFormularFabrik> ohneFormularVorher;
     TModusFormularFabrik gruppenVorher;
     TModusFormularFabrik faecherVorher;

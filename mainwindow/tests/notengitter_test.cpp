@@ -384,6 +384,24 @@ TEST_P(NotenGitterTest, NotenPunkteUmschaltungNurListenwerte)
     }
 }
 
+TEST_P(NotenGitterTest, GradeListFollowsTheCatalogueOrder)
+{
+    // the table is kept in order of the grade text, as the server catalogue fills it
+    ASSERT_TRUE(rest::DM_REST->mtblNoten->loadRows(
+        {{"gut plus", 4, "2+", "N", "12"}, {"gut", 5, "2", "N", "11"}, {"gut minus", 6, "2-", "N", "10"}}));
+    rest::DM_REST->mtblNoten->setSortOrder(QStringLiteral("kuerzel"));
+    annaZeigen();
+    benutzer.Rechte.IstAdmin = true;
+    zeile(100);
+    seite->rbPunkte->setChecked(true);
+    seite->rbNoten->setChecked(true);
+    const int spalte = seite->grdAktHj->datasetModel()->columnForField(QStringLiteral("NotenKrz"));
+    QStringList folge;
+    for (const auto &[krz, gezeigt] : seite->grdAktHj->valueList(spalte))
+        folge << krz;
+    EXPECT_EQ(folge.join(u' '), QStringLiteral("2+ 2 2-"));
+}
+
 TEST_P(NotenGitterTest, Screenshots)
 {
     if (uitest::screenshotDir().isEmpty())

@@ -121,6 +121,10 @@ void expectUpgraded(db::Connection &c, ovrak::SqlDialect dialect)
     // The office's staff kind, which the teacher editor offers, fits.
     EXPECT_TRUE(c.execute("INSERT INTO K_Lehrer (ID, Kuerzel, PersonTyp) VALUES (900, 'SEK', 'SEKRETARIAT')"))
         << c.lastErrorText().toStdString();
+    // The family language's key of the server catalogue fits.
+    EXPECT_TRUE(
+        c.execute("INSERT INTO Schueler (ID, Name, VerkehrsspracheFamilie) VALUES (900, 'Neu', 'tur')"))
+        << c.lastErrorText().toStdString();
 }
 
 TEST(SchemaUpgrade, EarlierSqliteDatabaseGetsTheMark)
@@ -142,6 +146,7 @@ TEST(SchemaUpgrade, EarlierMariaDbDatabaseGetsTheMark)
     ASSERT_TRUE(maria.createSchool(c)) << maria.error().toStdString();
     makeEarlierSchema(c);
     ASSERT_TRUE(c.execute("ALTER TABLE K_Lehrer MODIFY PersonTyp VARCHAR(10)"));
+    ASSERT_TRUE(c.execute("ALTER TABLE Schueler MODIFY VerkehrsspracheFamilie VARCHAR(2)"));
     expectUpgraded(c, ovrak::SqlDialect::MariaDB);
 }
 

@@ -1,6 +1,7 @@
 // The student overview across sections: loading, cell texts and looks, annual hours, the grade
 // projection and its storage as the user's own projection rows.
 
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QScrollBar>
 #include <QSettings>
@@ -154,6 +155,28 @@ TEST_P(GesamtUebersicht, HeadersOfSectionsAndAnEmptyStudent)
     EXPECT_EQ(ue->Faecher().size(), 1);
     ASSERT_TRUE(ue->DatenHolen(s, {}, true));
     EXPECT_EQ(ue->Faecher().size(), 2);
+}
+
+TEST_P(GesamtUebersicht, HeaderTextsFitTheirColumns)
+{
+    const int s = fx->schueler(QStringLiteral("Kopf"), sja[2], QStringLiteral("07a"), jg.value("07"));
+    const int a = abschnittAnlegen(s, sja[0], klasse07, jg.value("07"));
+    abschnittAnlegen(s, sja[2], klasse07b, jg.value("07"));
+    leistung(a, fachD, QStringLiteral("2"));
+    ASSERT_TRUE(ue->DatenHolen(s, {}, false));
+    TSchuelerGesamtUebersichtGrid grid(ue.get());
+    ue->DatenZeigen();
+    grid.resize(500, 300);
+    grid.show();
+    ASSERT_EQ(grid.columnWidth(1), 60); // the stored width stays
+    for (int c = 0; c < ue->ColCount(); ++c) {
+        const QString text = ue->Cells(c, 0); // "2 Abschnitte", "2023/24-1", ...
+        SCOPED_TRACE(text.toStdString());
+        const QFont f = GesamtUebersichtZellenSchrift(grid.font(), text, grid.columnWidth(c));
+        EXPECT_LE(QFontMetrics(f).horizontalAdvance(text), grid.columnWidth(c));
+    }
+    // a text that fits keeps the grid's font
+    EXPECT_EQ(GesamtUebersichtZellenSchrift(grid.font(), QStringLiteral("D"), 60), grid.font());
 }
 
 TEST_P(GesamtUebersicht, AnnualHoursOfTheLowerLevel)

@@ -122,7 +122,8 @@ TEST_P(Schueler, ListStatementsWithTheirValuesGiveTheListsStudentsAgain)
             erwartet << AktSchueler->ID_Liste[i];
         std::sort(erwartet.begin(), erwartet.end());
         EXPECT_EQ(AktSchueler->MyCommandText(), liste()->sql()) << f.bedingung;
-        for (const QString &sql : {AktSchueler->MyCommandText(), SchuelerListeSQLiteAnpassen(AktSchueler->AbfrageTextEinFach())}) {
+        for (const QString &sql :
+             {AktSchueler->MyCommandText(), SchuelerListeSQLiteAnpassen(AktSchueler->AbfrageTextEinFach())}) {
             db::ResultSet rs;
             ASSERT_TRUE(conn().select(sql, rs, AktSchueler->AbfrageWerte())) << sql.toStdString();
             QList<int> ids;
@@ -348,6 +349,20 @@ TEST_P(Schueler, ChangedOrNewNumbersGoToThePhoneRows)
     ASSERT_EQ(rs.rows.size(), 1);
     EXPECT_EQ(rs.rows[0][0].toInt(), 1);
     EXPECT_EQ(rs.rows[0][1].toString(), u"02504 55");
+}
+
+TEST_P(Schueler, AChangedNumberIsOfferedOnlyWhenTheListHoldsTheOldOne)
+{
+    exec("INSERT INTO SchuelerTelefone (ID, Schueler_ID, TelefonArt_ID, Telefonnummer) VALUES (1, 1, 2, "
+         "'0171 9'), (2, 2, 1, '0251 123')");
+    antworten = {{QStringLiteral("Soll die geänderte Nummer"), Ja}};
+    listeAuf(1);
+    ASSERT_TRUE(liste()->edit());
+    F("Telefon")->setValue(QStringLiteral("0251 999"));
+    ASSERT_TRUE(liste()->post()) << liste()->lastError().toStdString();
+    EXPECT_TRUE(gefragt.isEmpty()) << gefragt.join(u'|').toStdString();
+    EXPECT_EQ(anzahl(QStringLiteral("SELECT COUNT(*) FROM SchuelerTelefone WHERE Telefonnummer='0251 123'")),
+              1);
 }
 
 TEST_P(Schueler, ARefusedStudentRowLeavesGuardiansAndPhonesUnchanged)

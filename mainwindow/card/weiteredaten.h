@@ -1,0 +1,88 @@
+#pragma once
+
+// The personal data of "Individualdaten I" beyond name and address (box "Weitere Daten"): birth,
+// sex, nationalities, confession and its registration dates, admission, the transport and sport
+// catalogues and the yes/no marks; and the origin data of "Individualdaten II" (box
+// "Migrationshintergrund" and the school-entry and lower-secondary years). Each input is bound to
+// its column of the student row.
+
+#include <QPointer>
+#include <functional>
+
+#include "mainwindow/karteiseiten.h"
+
+class QComboBox;
+class QLineEdit;
+class TFeldBinder;
+
+namespace mainwindow {
+
+// The caption of the state catalogue by the setting (adjective or country name).
+QString StaatAnzeigeFeld(bool staatAdjektiv);
+
+// A reason for leaving: free text with the reasons catalogue as its pick list (FuelleBemCombos fills
+// "cbxLSBem" and "cbxEntlassBem"); what is typed or chosen goes to the student's field while
+// `schreibbar` allows it.
+QComboBox *GrundAuswahl(const QString &feld, std::function<bool()> schreibbar, QWidget *parent);
+
+class TWeitereDatenInhalt : public TKarteiSeitenInhalt
+{
+    Q_OBJECT
+public:
+    explicit TWeitereDatenInhalt(QWidget *parent);
+    void Einrichten(TSchuelerKartei &kartei) override;
+    void Zeigen() override;
+    bool eventFilter(QObject *o, QEvent *e) override;
+
+    QLineEdit *edGeburtsdatum = nullptr;
+    QComboBox *lcbxGeschlecht = nullptr, *lcbxStaat = nullptr, *lcbxStaat2 = nullptr, *lcbxReligion = nullptr;
+
+private:
+    QPointer<TSchuelerKartei> m_kartei;
+    TFeldBinder *m_felder = nullptr;
+    QWidget *m_form = nullptr;
+};
+
+class THerkunftInhalt : public TKarteiSeitenInhalt
+{
+    Q_OBJECT
+public:
+    explicit THerkunftInhalt(QWidget *parent);
+    void Einrichten(TSchuelerKartei &kartei) override;
+    void Zeigen() override;
+
+private:
+    TFeldBinder *m_felder = nullptr;
+    QWidget *m_form = nullptr;
+};
+
+class TOeffnerCombo;
+
+// "Schulbesuch": the student's leaving of the own school (date, grade level, reason, qualification)
+// and the date of the change to the receiving school.
+class TEntlassungInhalt : public TKarteiSeitenInhalt
+{
+    Q_OBJECT
+public:
+    explicit TEntlassungInhalt(QWidget *parent);
+    void Einrichten(TSchuelerKartei &kartei) override;
+    void Zeigen() override;
+    bool eventFilter(QObject *o, QEvent *e) override;
+
+    // The qualifications of the leaving grade level, as the list offers them; false (with its
+    // message) while no leaving grade level is entered.
+    bool AbschlussListeFuellen();
+
+    TOeffnerCombo *lcbxAbschluss = nullptr;
+    QComboBox *cbxEntlassBem = nullptr;
+
+private:
+    void anzeigen();
+    bool darf(int recht) const;
+
+    QPointer<TSchuelerKartei> m_kartei;
+    TFeldBinder *m_felder = nullptr;
+    QWidget *m_form = nullptr;
+};
+
+} // namespace mainwindow
