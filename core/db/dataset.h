@@ -232,7 +232,7 @@ protected:
     virtual bool internalDelete();
     virtual bool internalCanModify() const { return true; }
     // Whether a post writes into columns whose lengths count (not for tables in memory).
-    virtual bool writesColumns() const { return false; }
+    virtual bool writesColumns() const = 0;
     // Master changed and this detail has no detail fields: re-read.
     virtual bool internalMasterChanged();
 
@@ -289,7 +289,7 @@ private:
     std::vector<std::unique_ptr<Field>> m_fields;
     quint64 m_fieldsStamp = newFieldsStamp();
     static quint64 newFieldsStamp();
-    QHash<QString, int> m_fieldByName; // lower-case name
+    QHash<QString, int> m_fieldByName;             // lower-case name
     mutable QHash<QString, int> m_fieldBySpelling; // name as asked -> index or -1
     mutable std::unique_ptr<Field> m_missingField;
     std::vector<std::unique_ptr<Record>> m_records; // rows in read order

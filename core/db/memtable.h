@@ -25,6 +25,8 @@ public:
 
 protected:
     bool internalOpen() override;
+    // Rows in memory have no column lengths to keep (server catalogues hold longer texts than sized).
+    bool writesColumns() const override { return false; }
 
 private:
     bool convertRow(const QVariantList &in, QVariantList &out);
