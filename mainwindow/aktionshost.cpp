@@ -175,7 +175,7 @@ void THauptformularAktionsHost::ReportNachricht(int code, const QString &text)
 
 void THauptformularAktionsHost::PrintButtonsZeigen()
 {
-    ::PrintButtonsZeigen();
+    ::PrintButtonsZeigen(&m_fenster);
 }
 
 bool THauptformularAktionsHost::ReportQuickAccess() const

@@ -301,6 +301,19 @@ private:
 [[maybe_unused]] const bool datenschutzRegistriert = AktionsHandlerRegistrieren(
     QStringLiteral("Act_Help_Datenschutzhinweis"), [](QAction *) { DatenschutzHinweisZeigen(); });
 
+namespace {
+
+// The window an action of the ribbon or a menu belongs to: its first widget owner's.
+QWidget *FensterDerAktion(QAction *a)
+{
+    QObject *o = a;
+    while (o && !o->isWidgetType())
+        o = o->parent();
+    return o ? static_cast<QWidget *>(o)->window() : nullptr;
+}
+
+} // namespace
+
 void SchnellzugriffRegistrieren(TSchnellzugriffDrucker drucker)
 {
     const bool an = bool(drucker);
@@ -308,7 +321,7 @@ void SchnellzugriffRegistrieren(TSchnellzugriffDrucker drucker)
     // The ribbon's "Schnellzugriff" needs the printer: it comes and goes with it.
     if (an)
         AktionsHandlerRegistrieren(QStringLiteral("Act_Reports_QuickAccess"),
-                                   [](QAction *) { PrintButtonsZeigen(); });
+                                   [](QAction *a) { PrintButtonsZeigen(FensterDerAktion(a)); });
     else
         AktionsHandlerAbmelden(QStringLiteral("Act_Reports_QuickAccess"));
 }
@@ -363,7 +376,7 @@ QComboBox *Tfrm_Hauptformular::KatalogSortierung() const
 
 void Tfrm_Hauptformular::SchnellzugriffBeiAnmeldung()
 {
-    PrintButtonsBeiAnmeldung();
+    PrintButtonsBeiAnmeldung(this);
 }
 
 void Tfrm_Hauptformular::KleineHandlerVerbinden()

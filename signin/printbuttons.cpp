@@ -64,7 +64,7 @@ std::optional<QPoint> gespeicherterPlatz(const QSize &groesse)
     return std::nullopt;
 }
 
-QWidget *hauptfenster()
+QWidget *sichtbaresHauptfenster()
 {
     for (QWidget *w : QApplication::topLevelWidgets())
         if (w->objectName() == QLatin1String("frm_Hauptformular") && w->isVisible())
@@ -207,7 +207,7 @@ void TFrmPrintButtons::geklickt()
     Ausfuehren(nummer, Optionen(), TessilSettings ? TessilSettings->StandardReportDir() : QString());
 }
 
-void PrintButtonsZeigen()
+void PrintButtonsZeigen(QWidget *hauptfenster)
 {
     if (!SchnellzugriffVerfuegbar())
         return;
@@ -216,7 +216,7 @@ void PrintButtonsZeigen()
         TFrmPrintButtons *f = fenster();
         if (const std::optional<QPoint> platz = gespeicherterPlatz(f->size()))
             f->move(*platz);
-        else if (QWidget *h = hauptfenster())
+        else if (QWidget *h = hauptfenster ? hauptfenster->window() : sichtbaresHauptfenster())
             f->move(SchnellzugriffStartPlatz(h->frameGeometry(), f->frameGeometry().size(),
                                              h->screen() ? h->screen()->availableGeometry() : QRect()));
     }
@@ -226,10 +226,10 @@ void PrintButtonsZeigen()
     f->raise();
 }
 
-void PrintButtonsBeiAnmeldung()
+void PrintButtonsBeiAnmeldung(QWidget *hauptfenster)
 {
     if (Optionen().Allow)
-        PrintButtonsZeigen();
+        PrintButtonsZeigen(hauptfenster);
 }
 
 void PrintButtonsAktualisieren()

@@ -57,11 +57,11 @@ private:
 };
 
 // Creates the window on first use (stay-on-top as the settings say) at its stored place, or at the
-// start place beside the main window, and shows it; nothing while no report printer is
-// registered.
-void PrintButtonsZeigen();
+// start place beside the main window (the one given, the window of the action that asks; else the
+// visible one), and shows it; nothing while no report printer is registered.
+void PrintButtonsZeigen(QWidget *hauptfenster = nullptr);
 // At sign-in: shows the window when the settings allow the quick access.
-void PrintButtonsBeiAnmeldung();
+void PrintButtonsBeiAnmeldung(QWidget *hauptfenster = nullptr);
 // Refreshes the buttons when the window exists (after the settings changed).
 void PrintButtonsAktualisieren();
 // The window while it exists (tests); PrintButtonsFreigeben ends it at program end.

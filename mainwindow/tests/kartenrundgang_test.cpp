@@ -18,6 +18,7 @@
 #include "core/db/field.h"
 #include "core/db/query.h"
 #include "core/util/installpaths.h"
+#include "core/util/registry.h"
 #include "mainwindow/aktionstabelle.h"
 #include "mainwindow/card/erzieherseite.h"
 #include "mainwindow/card/individualdaten.h"
@@ -192,6 +193,12 @@ TEST_F(KartenRundgang, QuickAccessWindowLeavesTheListFreeAndKeepsItsPlace)
         PrintButtonsFreigeben();
         mainwindow::SchnellzugriffRegistrieren({});
     });
+    // The first appearance: a window or a place that an earlier test of this process left does not count.
+    PrintButtonsFreigeben();
+    for (const char *wert : {"Left", "Top"})
+        util::RegWriteString(util::RegRoot::CurrentUser,
+                             QStringLiteral("Software\\Tessil3000\\FrmPrintButtons"),
+                             QString::fromLatin1(wert), QString());
     mainwindow::TAktionsTabelle *t = fenster->Aktionen();
     const auto zeigen = [&] {
         t->Ausfuehren(t->Aktion(QStringLiteral("Act_Reports_QuickAccess")));

@@ -263,9 +263,10 @@ TEST_F(RestoreTest, ARestorerWhoIsNoAdministratorKeepsTheUsersAndRights)
 static QStringList asideSchemas(db::Connection &c)
 {
     db::ResultSet rs;
-    EXPECT_TRUE(c.select(QStringLiteral("SELECT SCHEMA_NAME FROM information_schema.SCHEMATA WHERE SCHEMA_NAME LIKE "
-                                        "'ovrak!_restore!_%' ESCAPE '!' OR SCHEMA_NAME LIKE 'ovrak!_old!_%' ESCAPE '!'"),
-                         rs));
+    EXPECT_TRUE(c.select(
+        QStringLiteral("SELECT SCHEMA_NAME FROM information_schema.SCHEMATA WHERE SCHEMA_NAME LIKE "
+                       "'ovrak!_restore!_%' ESCAPE '!' OR SCHEMA_NAME LIKE 'ovrak!_old!_%' ESCAPE '!'"),
+        rs));
     QStringList out;
     for (const QVariantList &row : std::as_const(rs.rows))
         out << row.value(0).toString();
@@ -322,8 +323,9 @@ TEST(RestoreMariaDb, TablesAreSwappedInAndTheSchemaViewsStay)
     while (!left.isEmpty() && !deadline.hasExpired()) {
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
         const QStringList now = asideSchemas(c);
-        left.erase(std::remove_if(left.begin(), left.end(), [&](const QString &n) { return !now.contains(n); }),
-                   left.end());
+        left.erase(
+            std::remove_if(left.begin(), left.end(), [&](const QString &n) { return !now.contains(n); }),
+            left.end());
     }
     EXPECT_TRUE(left.isEmpty()) << "left aside: " << left.join(u',').toStdString();
 }

@@ -28,10 +28,9 @@ QString quote(const QString &name)
 
 QString key(const ovrak::DemoOptions &o, const QList<ovrak::DemoAccount> &accounts)
 {
-    QStringList parts{QString::number(o.students),
-                      QString::number(o.seed),        QString::number(o.schoolYear),
-                      QString::number(o.section),     QString::number(int(o.schoolForm)),
-                      QString::number(o.lessonMinutes)};
+    QStringList parts{QString::number(o.students),        QString::number(o.seed),
+                      QString::number(o.schoolYear),      QString::number(o.section),
+                      QString::number(int(o.schoolForm)), QString::number(o.lessonMinutes)};
     for (const ovrak::DemoAccount &a : accounts)
         parts << a.login << a.displayName << a.password << QString::number(a.admin);
     return QString::fromLatin1(
@@ -63,9 +62,10 @@ bool filledTables(db::Connection &c, Tables &out, QString *error)
 {
     out.clear();
     db::ResultSet tables;
-    if (!c.select(QStringLiteral("SELECT TABLE_NAME FROM information_schema.TABLES WHERE TABLE_SCHEMA = DATABASE() "
-                                 "AND TABLE_TYPE = 'BASE TABLE' AND TABLE_NAME <> 'tessil_template_ready'"),
-                  tables))
+    if (!c.select(
+            QStringLiteral("SELECT TABLE_NAME FROM information_schema.TABLES WHERE TABLE_SCHEMA = DATABASE() "
+                           "AND TABLE_TYPE = 'BASE TABLE' AND TABLE_NAME <> 'tessil_template_ready'"),
+            tables))
         return giveUp(error, c.lastErrorText());
     for (const QVariantList &row : std::as_const(tables.rows)) {
         const QString table = row.value(0).toString();
@@ -95,7 +95,8 @@ public:
             server.execute(QStringLiteral("DROP DATABASE IF EXISTS %1").arg(quote(s)));
     }
 
-    const Template *get(const ovrak::DemoOptions &o, const QList<ovrak::DemoAccount> &accounts, QString *error)
+    const Template *get(const ovrak::DemoOptions &o, const QList<ovrak::DemoAccount> &accounts,
+                        QString *error)
     {
         const QString k = key(o, accounts);
         if (auto it = m_made.constFind(k); it != m_made.constEnd())
@@ -106,7 +107,8 @@ public:
         db::ConnectionParams p = mariaDbServer();
         db::Connection server;
         if (!server.open(p) ||
-            !server.execute(QStringLiteral("CREATE DATABASE %1 CHARACTER SET utf8mb4").arg(quote(t.schema)))) {
+            !server.execute(
+                QStringLiteral("CREATE DATABASE %1 CHARACTER SET utf8mb4").arg(quote(t.schema)))) {
             giveUp(error, server.lastErrorText());
             return nullptr;
         }

@@ -36,7 +36,8 @@ struct SchemaTestDatabases
         if (backend == dbtest::Backend::MariaDB) {
             if (!fillMariaDbSchool(fresh->conn.params(), error))
                 return nullptr;
-        } else if (!ovrak::SchoolDatabases::createSchemaObjects(fresh->conn, ovrak::SqlDialect::SQLite, error)) {
+        } else if (!ovrak::SchoolDatabases::createSchemaObjects(fresh->conn, ovrak::SqlDialect::SQLite,
+                                                                error)) {
             return nullptr;
         }
         slot = std::move(fresh);

@@ -124,9 +124,10 @@ bool fillMariaDbSchool(const db::ConnectionParams &params, QString *error)
         return false;
     const auto quote = [](const QString &n) { return ovrak::quoteIdentifier(n, ovrak::SqlDialect::MariaDB); };
     db::ResultSet tables;
-    if (!server.select(QStringLiteral("SELECT TABLE_NAME FROM information_schema.TABLES WHERE TABLE_SCHEMA=? AND "
-                                      "TABLE_TYPE='BASE TABLE' AND TABLE_NAME<>?"),
-                       tables, {templ, kReady}))
+    if (!server.select(
+            QStringLiteral("SELECT TABLE_NAME FROM information_schema.TABLES WHERE TABLE_SCHEMA=? AND "
+                           "TABLE_TYPE='BASE TABLE' AND TABLE_NAME<>?"),
+            tables, {templ, kReady}))
         return fail(error, server.lastErrorText());
     const QString target = quote(params.database);
     for (const QVariantList &row : std::as_const(tables.rows)) {
@@ -140,7 +141,8 @@ bool fillMariaDbSchool(const db::ConnectionParams &params, QString *error)
         return fail(error, copy.lastErrorText());
     for (const QString &sql : mariaDbStatements())
         if (sql.startsWith(QLatin1String("CREATE VIEW")) && !copy.execute(sql))
-            return fail(error, copy.lastErrorText() + QLatin1Char('\n') + sql.section(QLatin1Char('\n'), 0, 0));
+            return fail(error,
+                        copy.lastErrorText() + QLatin1Char('\n') + sql.section(QLatin1Char('\n'), 0, 0));
     return true;
 }
 

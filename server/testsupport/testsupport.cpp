@@ -1,8 +1,8 @@
 #include "server/testsupport/testsupport.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QDir>
 #include <QMutex>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
@@ -14,8 +14,8 @@
 #include "server/schema/ddlgenerator.h"
 #include "server/schooldatabase.h"
 #include "server/serverconfig.h"
-#include "server/tlscertificate.h"
 #include "server/testsupport/schooltemplate.h"
+#include "server/tlscertificate.h"
 
 namespace test {
 
