@@ -2,14 +2,26 @@
 // platform, so tests may use event loops, networking and widgets without a display.
 
 #include <QApplication>
+#include <QSettings>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+namespace {
+// The offscreen platform warns about every raise(); keep the test output readable.
+void quietHandler(QtMsgType type, const QMessageLogContext &context, const QString &msg)
+{
+    if (msg.startsWith(QLatin1String("This plugin does not support")))
+        return;
+    qt_message_output(type, context, msg);
+}
+} // namespace
 
 int main(int argc, char **argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    qInstallMessageHandler(quietHandler);
     // The program's per-user files (registry store, crash log, documents) of a test process go to
     // a home of its own, never into the developer's: test programs run in parallel and leave nothing.
     QTemporaryDir home;
@@ -19,6 +31,7 @@ int main(int argc, char **argv)
     qputenv("XDG_DATA_HOME", path + "/.local/share");
     qputenv("XDG_CACHE_HOME", path + "/.cache");
     QApplication app(argc, argv);
+    QSettings::setPath(QSettings::IniFormat, QSettings::SystemScope, home.path() + QStringLiteral("/system"));
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }
