@@ -34,6 +34,7 @@
 #include "reports/dmpipelines.h"
 #include "reports/dynamischersubreport.h"
 #include "reports/dmreports.h"
+#include "reports/druckoptionen.h"
 #include "reports/explorerhooks.h"
 #include "reports/reportoptionen.h"
 #include "reports/reportmodul.h"
@@ -785,7 +786,15 @@ void TfrmLister::Vorschau()
         listerFehler(error.isEmpty() ? QStringLiteral("Kein Platz für die Vorschau.") : error);
         return;
     }
+    // A run without asking takes the device of the print options, which the last run chose: the
+    // preview shows on screen and leaves that choice to the next run.
+    TDruckOptionen &optionen = DruckOptionen();
+    const TDruckOptionen vorher = optionen;
+    optionen.AusgabeGeraet = QStringLiteral("Screen");
+    optionen.InDokverw = false;
+    optionen.InZeugnisDir = false;
     printer->PrintRepOrt(datei, 0, QStringLiteral("Screen"), false);
+    optionen = vorher;
 }
 
 bool TfrmLister::UnterberichtSpeichern()

@@ -1,5 +1,6 @@
 // "Vorschau" of the source viewer: a text not saved yet goes through the report module's printer
-// on the demo school; the pages are read back with pdftotext and nothing is written beside it.
+// on the demo school, on screen whatever device the run before chose; the pages are read back with
+// pdftotext and nothing is written beside it.
 
 #include <QDir>
 #include <QProcess>
@@ -12,6 +13,7 @@
 #include "masterdata/facheigenschaften.h"
 #include "platform/report/previewwindow.h"
 #include "reports/dmreports.h"
+#include "reports/druckoptionen.h"
 #include "reports/quelltextviewer.h"
 #include "reports/reportmodul.h"
 #include "reports/tests/scopedanswerer.h"
@@ -69,6 +71,8 @@ TEST(QuelltextVorschau, UnsavedTextIsPreviewedThroughTheEngine)
         QStringLiteral("SELECT Schueler.* FROM Schueler WHERE Schueler.Status in (2,6) ORDER BY "
                        "Schueler.Name, Schueler.Vorname"));
 
+    // The run before went to the printer without asking again (group printing keeps that device).
+    reports::DruckOptionen().AusgabeGeraet = QStringLiteral("NurDrucker");
     {
         reports::TfrmLister dlg;
         const QString ziel = dir.filePath(QStringLiteral("Neuer_Report.rtm"));
@@ -78,7 +82,10 @@ TEST(QuelltextVorschau, UnsavedTextIsPreviewedThroughTheEngine)
         dlg.Vorschau();
         EXPECT_FALSE(QFileInfo::exists(ziel)) << "the preview writes no template";
         EXPECT_TRUE(dlg.Editor->document()->isModified());
+        EXPECT_EQ(reports::DruckOptionen().AusgabeGeraet, QStringLiteral("NurDrucker"))
+            << "the next run keeps its device";
     }
+    reports::DruckOptionen() = reports::TDruckOptionen();
     reports::ReportModuleFreigeben();
     reports::ReportProgramm() = reports::TReportProgramm();
     // The subject properties the run opened on this school's connection go with it.
