@@ -518,6 +518,38 @@ TEST_P(GesamtUebersicht, StoringTwiceKeepsOneSetAndRealRowsUntouched)
     EXPECT_EQ(zahl(QStringLiteral("select count(*) from SchuelerLeistungsdaten where Hochrechnung=7")), 0);
 }
 
+// A real section after the user's stored projection section: its grades are shown projected but
+// never written, since the projection's reset would clear them.
+TEST_P(GesamtUebersicht, AProjectionNeverOverwritesARealGrade)
+{
+    const int s = fx->schueler(QStringLiteral("Spaeter"), sja[2], QStringLiteral("07a"), jg.value("07"));
+    const int erster = abschnittAnlegen(s, sja[0], klasse07, jg.value("07"));
+    const int spaeter = abschnittAnlegen(s, sja[2], klasse07, jg.value("07"));
+    fx->insert(QStringLiteral("SchuelerLernabschnittsdaten"),
+               {"Schueler_ID", "Jahr", "Abschnitt", "Hochrechnung", "Jahrgang_ID"},
+               {s, 2023, 2, 7, jg.value("07")});
+    leistung(erster, fachD, QStringLiteral("2"));
+    const int real = leistung(spaeter, fachD, QStringLiteral("3"));
+    ASSERT_TRUE(ue->DatenHolen(s, QString(), true)) << ue->LastMessage().toStdString();
+    ASSERT_EQ(ue->Abschnitte().size(), 3);
+    ASSERT_TRUE(ue->Abschnitte().at(1).Hochrechnung);
+    ue->HochrechnungDurchfuehren(haAktNote);
+    ue->DatenZeigen();
+    EXPECT_EQ(ue->Cells(3, 2).left(1), QStringLiteral("2")) << "shown projected";
+    ASSERT_TRUE(ue->HochrechnungSpeichern(7)) << ue->LastMessage().toStdString();
+    EXPECT_EQ(
+        zahl(QStringLiteral("select count(*) from SchuelerLeistungsdaten where ID=? and NotenKrz='3' and "
+                            "Hochrechnung=0 and HochrechnungStatus is null"),
+             {real}),
+        1);
+    EXPECT_EQ(
+        zahl(QStringLiteral("select count(*) from SchuelerLeistungsdaten L, SchuelerLernabschnittsdaten A "
+                            "where L.Abschnitt_ID=A.ID and A.Schueler_ID=? and A.Hochrechnung=7 and "
+                            "L.NotenKrz='2'"),
+             {s}),
+        1);
+}
+
 TEST_P(GesamtUebersicht, StoringThatFailsKeepsTheEarlierProjection)
 {
     const BkSchueler b = bkSchueler();
