@@ -778,9 +778,10 @@ void TFrm_FaecherBearbeiten::FormClose()
         if (f->MainGrID == grdFaecher)
             f->MainGrID = nullptr;
     }
-    // The subject-property service reads the changed settings again on next use.
+    // The subject-property service reads the changed subjects again.
     if (sf == sfBK || sf == sfSB)
         FachEigenschaften()->Reset();
+    FachEigenschaften()->Refresh();
     m_quelle->setDataset(nullptr);
     grdFaecher->setDataset(nullptr);
     setListe(nullptr);

@@ -931,8 +931,9 @@ void TAktAbschnittFelder::NachpruefungenZeigen()
     // the dialog writes the row itself: a pending edit goes first
     la->checkBrowseMode();
     const QVariant id = wert("ID");
-    if (!StartDialogAufrufen(QStringLiteral("TFrm_Nachpruefungen"),
-                             {{QStringLiteral("Abschnitt_ID"), id}, {QStringLiteral("Schueler_ID"), AktSchueler->ID}}))
+    if (!StartDialogAufrufen(
+            QStringLiteral("TFrm_Nachpruefungen"),
+            {{QStringLiteral("Abschnitt_ID"), id}, {QStringLiteral("Schueler_ID"), AktSchueler->ID}}))
         return;
     if (auto *q = qobject_cast<db::Query *>(la)) {
         q->close();
@@ -990,30 +991,24 @@ bool TAktAbschnittFelder::FreiwilligerRuecktritt()
 void TAktAbschnittFelder::kompetenzListeFuellen()
 {
     grsAKF_Faecher->setRowCount(0);
-    db::Connection *c = verbindung();
     const QVariant id = wert("ID");
-    if (!c || leer(id))
+    // The detail module's subject list: its texts name the other-phrases group by the setting.
+    db::Query *q = DM2 ? DM2->qrySchuelerAKF_Faecher : nullptr;
+    if (!q || leer(id))
         return;
-    db::ResultSet rs;
-    if (!c->select(
-            QStringLiteral("select distinct AF.Fach_ID, AF.IstASV, F.Bezeichnung, AF.FachSortierung from "
-                           "SchuelerAnkreuzfloskeln SAF join K_Ankreuzfloskeln AF on AF.ID=SAF.Floskel_ID "
-                           "left join EigeneSchule_Faecher F on F.ID=AF.Fach_ID where SAF.Abschnitt_ID=? "
-                           "order by AF.FachSortierung"),
-            rs, {id}))
+    q->close();
+    q->setParam(QStringLiteral("AID"), id.toLongLong());
+    if (!q->open())
         return;
-    for (const QVariantList &z : rs.rows) {
+    for (q->first(); !q->eof(); q->next()) {
         const int r = grsAKF_Faecher->rowCount();
         grsAKF_Faecher->insertRow(r);
-        const bool allgemein = leer(z.value(0));
-        QString text = allgemein ? (z.value(1).toInt() == 1 ? QStringLiteral("Arbeits- und Sozialverhalten")
-                                                            : QStringLiteral("Allgemeine Kompetenzen"))
-                                 : z.value(2).toString();
-        auto *item = new QTableWidgetItem(text);
-        item->setData(Qt::UserRole, z.value(0));
-        item->setData(Qt::UserRole + 1, z.value(1).toInt());
+        auto *item = new QTableWidgetItem(q->fieldByName(QStringLiteral("Fach"))->asString());
+        item->setData(Qt::UserRole, q->fieldByName(QStringLiteral("Fach_ID"))->value());
+        item->setData(Qt::UserRole + 1, q->fieldByName(QStringLiteral("IstASV"))->asInteger());
         grsAKF_Faecher->setItem(r, 0, item);
     }
+    q->close();
     if (grsAKF_Faecher->rowCount() > 0)
         grsAKF_Faecher->selectRow(0);
     kompetenzDetailFuellen();
