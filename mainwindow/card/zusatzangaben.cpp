@@ -166,7 +166,8 @@ void TIndividual2Zusatz::Einrichten(TSchuelerKartei &kartei)
                  "edDauerBildungsgang");
     zaHaken(f, bk, "MeisterBafoeg", "Meister-Bafög", "chbxMeisterBafoeg");
     zaHaken(f, bk, "OnlineAnmeldung", "Online-Anmeldung", "chbxOnlineAnmeldung");
-    lay->addWidget(gbBk, 0, 0);
+    // only at vocational schools: it takes a row of its own, so that nothing leaves a gap
+    lay->addWidget(gbBk, 0, 0, 1, 2);
 
     QFormLayout *zu = nullptr;
     QGroupBox *gbZu = zaBox("gbZuwanderung", "Zuwanderung", m_form, &zu);
@@ -177,7 +178,7 @@ void TIndividual2Zusatz::Einrichten(TSchuelerKartei &kartei)
     zaZeile(zu, "lblEndeAnschlussfoerderung",
             "Ende Anschlussförderung:", f.datum(QStringLiteral("EndeAnschlussfoerderung"), gbZu),
             "edEndeAnschlussfoerderung");
-    lay->addWidget(gbZu, 0, 1);
+    lay->addWidget(gbZu, 1, 0);
 
     QFormLayout *sp = nullptr;
     QGroupBox *gbSp = zaBox("gbSondeRPaedagogik", "Sonderpädagogische Förderung", m_form, &sp);
@@ -194,7 +195,7 @@ void TIndividual2Zusatz::Einrichten(TSchuelerKartei &kartei)
     zaHaken(a, sp, "Autist", "Autist", "chbxAutist");
     zaHaken(a, sp, "AOSF", "AO-SF", "chbxAOSF");
     zaHaken(a, sp, "ZieldifferentesLernen", "Zieldifferentes Lernen", "chbxZieldifferentesLernen");
-    lay->addWidget(gbSp, 1, 0);
+    lay->addWidget(gbSp, 1, 1);
 
     // the characteristics of the student, from the school's list (the detail object links the rows)
     auto *gbMm = new QGroupBox(QStringLiteral("Besondere Merkmale"), m_form);
@@ -216,7 +217,7 @@ void TIndividual2Zusatz::Einrichten(TSchuelerKartei &kartei)
                                                   DataGrid::AllowDelete | DataGrid::AllowAppend
                                             : 0);
     mmLay->addWidget(grdMerkmale);
-    lay->addWidget(gbMm, 1, 1);
+    lay->addWidget(gbMm, 2, 0, 1, 2);
 
     f.anzeigen();
     a.anzeigen();

@@ -1,11 +1,18 @@
 #include <QAbstractButton>
+#include <QAction>
 #include <QAbstractScrollArea>
 #include <QApplication>
 #include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSet>
 #include <QSplitter>
+#include <QStackedWidget>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
+#include <cstdio>
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -64,6 +71,33 @@ QStringList abgeschnitteneKnoepfe(QWidget &fenster)
     return fehler;
 }
 
+// Every shown button or menu entry of the window whose caption is an object name ("Act_SETTINGS").
+QStringList objektnamenAlsBeschriftung(QWidget &fenster)
+{
+    QSet<QString> aktionen;
+    for (QAction *a : fenster.findChildren<QAction *>())
+        if (!a->objectName().isEmpty())
+            aktionen.insert(a->objectName());
+    const auto roh = [&](const QString &text) {
+        const QString t = QString(text).remove(u'&').trimmed();
+        // names carry an underscore; a plain word ("Abbrechen") may name an action and be its caption
+        return t.startsWith(QLatin1String("Act_")) || (t.contains(u'_') && aktionen.contains(t));
+    };
+    QStringList fehler;
+    for (QAbstractButton *b : fenster.findChildren<QAbstractButton *>())
+        if (b->isVisibleTo(&fenster) && roh(b->text()))
+            fehler << QStringLiteral("button %1 \"%2\"").arg(b->objectName(), b->text());
+    for (QAction *a : fenster.findChildren<QAction *>()) {
+        bool gezeigt = false;
+        for (QObject *o : a->associatedObjects())
+            if (auto *w = qobject_cast<QWidget *>(o); w && w->isVisibleTo(&fenster))
+                gezeigt = true;
+        if (a->isVisible() && gezeigt && roh(a->text()))
+            fehler << QStringLiteral("action %1 \"%2\"").arg(a->objectName(), a->text());
+    }
+    return fehler;
+}
+
 // The signed-in main window on a 1366x768 screen: it needs no more than the screen, and every ribbon
 // button, card tab and the buttons of every mode form lie on it, reachable or in a scrolling pane.
 TEST(FensterGroesse, SignedInWindowFitsTheSmallestOfficeScreen)
@@ -98,6 +132,27 @@ TEST(FensterGroesse, SignedInWindowFitsTheSmallestOfficeScreen)
         EXPECT_EQ(fenster.size(), kBildschirm);
         const QStringList fehler = abgeschnitteneKnoepfe(fenster);
         EXPECT_TRUE(fehler.isEmpty()) << fehler.join(u'\n').toStdString();
+        // a form may scroll down, never sideways in the central area
+        auto *mitte = fenster.findChild<QScrollArea *>(QStringLiteral("scrlRightSide"));
+        ASSERT_TRUE(mitte);
+        if (qEnvironmentVariableIsSet("TESSIL_BREITE_DIAG") && mitte->widget()) {
+            std::function<void(QWidget *, int)> zeig = [&](QWidget *w, int tiefe) {
+                for (QWidget *k : w->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly))
+                    if ((k->isVisibleTo(mitte) || qobject_cast<QStackedWidget *>(w)) && k->minimumSizeHint().width() > 400) {
+                        std::printf("DIAG %s:%s %s %s %d\n", qPrintable(wo), qPrintable(QString(tiefe * 2, u' ')),
+                                    k->metaObject()->className(), qPrintable(k->objectName()),
+                                    k->minimumSizeHint().width());
+                        zeig(k, tiefe + 1);
+                    }
+            };
+            zeig(mitte->widget(), 0);
+        }
+        if (mitte->isVisibleTo(&fenster) && mitte->widget())
+            EXPECT_EQ(mitte->horizontalScrollBar()->maximum(), 0)
+                << "content " << mitte->widget()->minimumSizeHint().width() << " px wide, central area "
+                << mitte->viewport()->width() << " px";
+        const QStringList namen = objektnamenAlsBeschriftung(fenster);
+        EXPECT_TRUE(namen.isEmpty()) << namen.join(u'\n').toStdString();
     };
 
     TRibbon *ribbon = fenster.Ribbon();
