@@ -19,8 +19,8 @@
 #include "core/util/messagedialog.h"
 #include "masterdata/masterdatahooks.h"
 #include "signin/settings.h"
-#include "ui/flowlayout.h"
 #include "ui/datagrid.h"
+#include "ui/flowlayout.h"
 #include "ui/modalhook.h"
 
 TFrm_AnkreuzFloskeln::TFrm_AnkreuzFloskeln(db::Connection *connection, TSchulForm sf, QWidget *parent)

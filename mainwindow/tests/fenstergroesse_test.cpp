@@ -1,18 +1,16 @@
 #include <QAbstractButton>
-#include <QAction>
 #include <QAbstractScrollArea>
+#include <QAction>
 #include <QApplication>
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSet>
 #include <QSplitter>
-#include <QStackedWidget>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
-#include <cstdio>
-#include <functional>
+#include <algorithm>
 
 #include <gtest/gtest.h>
 
@@ -135,25 +133,19 @@ TEST(FensterGroesse, SignedInWindowFitsTheSmallestOfficeScreen)
         // a form may scroll down, never sideways in the central area
         auto *mitte = fenster.findChild<QScrollArea *>(QStringLiteral("scrlRightSide"));
         ASSERT_TRUE(mitte);
-        if (qEnvironmentVariableIsSet("TESSIL_BREITE_DIAG") && mitte->widget()) {
-            std::function<void(QWidget *, int)> zeig = [&](QWidget *w, int tiefe) {
-                for (QWidget *k : w->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly))
-                    if ((k->isVisibleTo(mitte) || qobject_cast<QStackedWidget *>(w)) && k->minimumSizeHint().width() > 400) {
-                        std::printf("DIAG %s:%s %s %s %d\n", qPrintable(wo), qPrintable(QString(tiefe * 2, u' ')),
-                                    k->metaObject()->className(), qPrintable(k->objectName()),
-                                    k->minimumSizeHint().width());
-                        zeig(k, tiefe + 1);
-                    }
-            };
-            zeig(mitte->widget(), 0);
-        }
-        if (mitte->isVisibleTo(&fenster) && mitte->widget())
+        if (mitte->isVisibleTo(&fenster) && mitte->widget()) {
             EXPECT_EQ(mitte->horizontalScrollBar()->maximum(), 0)
                 << "content " << mitte->widget()->minimumSizeHint().width() << " px wide, central area "
                 << mitte->viewport()->width() << " px";
+        }
         const QStringList namen = objektnamenAlsBeschriftung(fenster);
         EXPECT_TRUE(namen.isEmpty()) << namen.join(u'\n').toStdString();
     };
+
+    // the settings' ribbon button names the mode it opens
+    auto *einstellungen = fenster.findChild<QAction *>(QStringLiteral("Act_Extras_SETTINGS"));
+    ASSERT_TRUE(einstellungen);
+    EXPECT_EQ(einstellungen->text(), QStringLiteral("Einstellungen"));
 
     TRibbon *ribbon = fenster.Ribbon();
     ASSERT_TRUE(ribbon);
@@ -221,6 +213,20 @@ TEST(FensterGroesse, SignedInWindowFitsTheSmallestOfficeScreen)
         ASSERT_EQ(ModeSwitcher()->Mode(), m) << zeile.formArt;
         passt(QStringLiteral("Modus %1").arg(int(m)),
               QString::fromLatin1(zeile.formArt) + u'-' + QString::number(int(m)));
+    }
+    // Every other docked form of the program (catalogues, exports, imports) fits as well.
+    for (int i = 0; i < MainFormModeCount; ++i) {
+        const auto m = TMainFormMode(i);
+        const TModusZeile &zeile = ModusZeile(m);
+        if (!zeile.formArt || zeile.modal || !ModusVerfuegbar(m) ||
+            std::find(std::begin(modi), std::end(modi), m) != std::end(modi))
+            continue;
+        ModeSwitcher()->setMode(m);
+        warten();
+        if (ModeSwitcher()->Mode() != m)
+            continue;
+        passt(QStringLiteral("Modus %1").arg(i),
+              QString::fromLatin1(zeile.formArt) + u'-' + QString::number(i));
     }
     ModeSwitcher()->setMode(MODE_Schueler);
     warten();
