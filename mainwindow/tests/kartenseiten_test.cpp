@@ -30,11 +30,11 @@
 #include "mainwindow/schuelerkartei.h"
 #include "mainwindow/startprozesse.h"
 #include "mainwindow/tests/karteieingabefaelle.h"
+#include "mainwindow/tests/startdialogbeiseite.h"
 #include "students/abschnittwaehlendialog.h"
 #include "students/tests/schuelertestsupport.h"
 #include "ui/auswahlausliste.h"
 #include "ui/datagrid.h"
-#include "mainwindow/tests/startdialogbeiseite.h"
 
 using namespace mainwindow;
 
@@ -704,7 +704,8 @@ TEST_P(KartenSeitenTest, FurtherInputsReachTheirColumnsAndComeBack)
         q->close();
         ASSERT_TRUE(q->open()) << q->lastError().toStdString();
     }
-    const auto zeile = [](db::Dataset *t, std::initializer_list<std::pair<const char *, const char *>> werte) {
+    const auto zeile = [](db::Dataset *t,
+                          std::initializer_list<std::pair<const char *, const char *>> werte) {
         ASSERT_TRUE(t->isActive() || t->open());
         t->append();
         for (const auto &[feld, wert] : werte)
@@ -740,6 +741,30 @@ TEST_P(KartenSeitenTest, FurtherInputsReachTheirColumnsAndComeBack)
     lauf.abschnittsID = [] { return qint64(10); };
     lauf.schuelerZeigen = [this](qint64 id) { zeige(id); };
     lauf.zusatzfelderEingeben(1, 2);
+}
+
+} // namespace
+
+namespace {
+
+// The info button beside "Berufsabschlussprüfung vorhanden" says what the entry needs.
+TEST_P(KartenSeitenTest, VocationalExamInfoButtonExplainsTheEntry)
+{
+    auto *info = karte->findChild<QPushButton *>(QStringLiteral("btnBAP_VorhandenInfo"));
+    ASSERT_TRUE(info);
+    QStringList meldungen;
+    ui::setModalAnswerer([&](const ui::ModalRequest &r) -> QVariant {
+        if (auto *m = qobject_cast<TMtnFrmMsgDialog *>(r.dialog))
+            meldungen << m->Msg();
+        return int(ui::mrOk);
+    });
+    auto ohneAntwort = qScopeGuard([] { ui::setModalAnswerer({}); });
+    info->click();
+    ASSERT_EQ(meldungen.size(), 1);
+    EXPECT_TRUE(meldungen[0].startsWith(
+        QStringLiteral("Tragen Sie hier \"Ja\" ein, wenn ein Berufsabschlusszeugnis")))
+        << meldungen[0].toStdString();
+    EXPECT_TRUE(meldungen[0].contains(QStringLiteral("Referenznivieau eingetragen sein muss.")));
 }
 
 } // namespace
