@@ -16,7 +16,7 @@ TAbschnittsZeile::TAbschnittsZeile(QObject *parent) : QObject(parent)
     m_query->setObjectName(QStringLiteral("qryKarteiAbschnittsZeile"));
     m_query->setSql(QStringLiteral(
         "select ID, Foerderschwerpunkt_ID, Foerderschwerpunkt2_ID, Schwerbehinderung, Autist, AOSF, "
-        "ZieldifferentesLernen, Schwerpunkt_ID, RefPaed, Klassenart from SchuelerLernabschnittsdaten "
+        "ZieldifferentesLernen, Schwerpunkt_ID, RefPaed, Klassenart, Fachklasse_ID from SchuelerLernabschnittsdaten "
         "where Schueler_ID=:Schueler_ID and Schuljahresabschnitts_ID=:Abschnitt_ID and WechselNr=0 "
         "and (Hochrechnung=0 or Hochrechnung is null)"));
     m_query->setUpdateTable(QStringLiteral("SchuelerLernabschnittsdaten"));

@@ -2,7 +2,7 @@
 
 // The current term's main row (WechselNr 0) of the card's student, for the inputs of the personal
 // pages that belong to the term rather than to the student (support focuses, specialisation,
-// class kind). The row is read when the card shows a student and each change is written at once,
+// class kind, vocational class). The row is read when the card shows a student and each change is written at once,
 // so that nothing of it waits for the student's own save.
 
 #include <QObject>

@@ -9,9 +9,11 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <tuple>
 
 #include "core/datamodule/dm1.h"
+#include "core/db/connection.h"
 #include "core/db/datasource.h"
 #include "core/db/memtable.h"
 #include "core/db/query.h"
@@ -81,6 +83,22 @@ QCheckBox *zaHaken(TFeldBinder &felder, QFormLayout *form, const char *feld, con
 db::Dataset *zaRest(db::MemTable *rest::TDM_REST::*tabelle)
 {
     return rest::DM_REST ? rest::DM_REST->*tabelle : nullptr;
+}
+
+// The school's visible vocational classes, with an empty first entry.
+TFeldBinder::Werte zaFachklassen()
+{
+    TFeldBinder::Werte werte{{QString(), QStringLiteral(" ")}};
+    db::ResultSet rs;
+    if (DM1 && DM1->connection() &&
+        DM1->connection()->select(
+            QStringLiteral("select ID, FKS_AP_SIM, Bezeichnung from EigeneSchule_Fachklassen "
+                           "where Sichtbar=? order by Sortierung, FKS_AP_SIM"),
+            rs, {QStringLiteral("+")}))
+        for (const QVariantList &z : rs.rows)
+            werte.append({z.value(0).toString(),
+                          z.value(1).toString() + QStringLiteral(" – ") + z.value(2).toString()});
+    return werte;
 }
 
 void zaLeeren(QWidget *form)
@@ -252,9 +270,12 @@ void TLaufbahnZusatz::Einrichten(TSchuelerKartei &kartei)
     TFeldBinder &a = *zaAbschnittBinder(m_abschnitt, m_abschnittFelder, this);
     auto *form = new QFormLayout(m_form);
     form->setContentsMargins(0, 0, 0, 0);
+    // short entries: the fields keep their own width
+    form->setFieldGrowthPolicy(QFormLayout::FieldsStayAtSizeHint);
     zaZeile(form, "lblAbschlussDatum",
             "vorauss. Abschluss:", m_felder->text(QStringLiteral("AbschlussDatum"), m_form),
-            "edAbschlussDatum");
+            "edAbschlussDatum")
+        ->setMinimumWidth(220);
     zaZeile(form, "lblKlassenart", "Klassenart:",
             a.liste(QStringLiteral("Klassenart"), zaRest(&rest::TDM_REST::mtblKlassenart),
                     QStringLiteral("schluessel"), QStringLiteral("text"), m_form, QStringLiteral(" ")),
@@ -280,6 +301,19 @@ void TLaufbahnZusatz::Einrichten(TSchuelerKartei &kartei)
                         QStringLiteral("Bezeichnung"), m_schwerpunkt, QStringLiteral(" ")),
                 "lcbxSchwerpunkt");
         kartei.pnlSchweRPunktR->layout()->addWidget(m_schwerpunkt);
+    }
+    // the vocational class of the term (the layout rules show it at vocational schools)
+    if (kartei.pnlIndivR) {
+        delete m_fachklasse;
+        m_fachklasse = new QWidget(kartei.pnlIndivR);
+        m_fachklasse->setObjectName(QStringLiteral("pnlFachKlasseR"));
+        auto *fk = new QFormLayout(m_fachklasse);
+        fk->setContentsMargins(0, 0, 0, 0);
+        zaZeile(fk, "lblFachKlasseR", "aktuelle Fachklasse:",
+                a.auswahl(QStringLiteral("Fachklasse_ID"), zaFachklassen(), m_fachklasse), "lcbxFachKlasseR");
+        // below the address, above the box's closing stretch
+        if (auto *box = qobject_cast<QBoxLayout *>(kartei.pnlIndivR->layout()))
+            box->insertWidget(std::max(0, box->count() - 1), m_fachklasse);
     }
     m_felder->anzeigen();
     a.anzeigen();

@@ -52,6 +52,7 @@ private:
     TAbschnittsZeile *m_abschnitt = nullptr;
     QWidget *m_form = nullptr;
     QPointer<QWidget> m_schwerpunkt; // in the card's box "Schwerpunkt"
+    QPointer<QWidget> m_fachklasse;  // beside the address, at vocational schools
 };
 
 } // namespace mainwindow

@@ -166,6 +166,7 @@ struct KarteiEingabeLauf
             {"chbxAOSF", L, "AOSF", "+", "-"},
             {"chbxZieldifferentesLernen", L, "ZieldifferentesLernen", "+", "-"},
             {"lcbxSchwerpunkt", L, "Schwerpunkt_ID", nullptr, nullptr},
+            {"lcbxFachKlasseR", L, "Fachklasse_ID", nullptr, nullptr},
             {"edKlassenart", L, "Klassenart", nullptr, nullptr},
             {"lcbxRefPaed", L, "RefPaed", nullptr, nullptr},
         };

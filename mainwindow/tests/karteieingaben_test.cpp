@@ -41,9 +41,12 @@ protected:
                                      "'Elterngespräch' from Schueler"),
                       {art}))
             << c.lastErrorText().toStdString();
-        // the demo school has no specialisations: one for the term's pick list
-        ASSERT_TRUE(c.execute(QStringLiteral("insert into K_Schwerpunkt (ID, Bezeichnung) values (1, 'Technik')")))
-            << c.lastErrorText().toStdString();
+        // the demo school has no specialisations and no vocational classes: one each for the term's lists
+        for (const char *sql :
+             {"insert into K_Schwerpunkt (ID, Bezeichnung) values (1, 'Technik')",
+              "insert into EigeneSchule_Fachklassen (ID, FKS_AP_SIM, Bezeichnung, Sichtbar, "
+              "Sortierung) values (1, '10401', 'Elektroniker/-in', '+', 1)"})
+            ASSERT_TRUE(c.execute(QString::fromLatin1(sql))) << c.lastErrorText().toStdString();
         sitzung = std::make_unique<DemoAnmeldung>(demo, QSize(1366, 768));
         sitzung->meldungAntwort = [this](const QString &text) {
             // the card's questions (guardians' address, telephone list) are not what is tested

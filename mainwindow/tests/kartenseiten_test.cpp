@@ -697,6 +697,8 @@ TEST_P(KartenSeitenTest, FurtherInputsReachTheirColumnsAndComeBack)
     exec("INSERT INTO K_Foerderschwerpunkt (ID, Bezeichnung, StatistikKrz) VALUES (1, 'Lernen', 'LE'), "
          "(2, 'Sprache', 'SQ')");
     exec("INSERT INTO K_Schwerpunkt (ID, Bezeichnung) VALUES (1, 'Technik'), (2, 'Soziales')");
+    exec("INSERT INTO EigeneSchule_Fachklassen (ID, FKS_AP_SIM, Bezeichnung, Sichtbar, Sortierung) VALUES "
+         "(1, '10401', 'Elektroniker/-in', '+', 1)");
     // the program's catalogue object gives the support focuses their statement at sign-in
     if (dm->qryFoerderschwerpunkt->sql().isEmpty())
         dm->qryFoerderschwerpunkt->setSql(QStringLiteral("select * from K_Foerderschwerpunkt"));
