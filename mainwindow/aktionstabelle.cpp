@@ -44,6 +44,17 @@ QString atUtf8(const char *s)
     return s ? QString::fromUtf8(s) : QString();
 }
 
+// A row whose caption is only the name of an action (a mode action standing for the mode) reads
+// as the mode's own title: no object name reaches the ribbon.
+QString atCaption(const TAktionsZeile &z)
+{
+    const QString caption = atUtf8(z.caption);
+    if (z.art == TAktionsArt::Modus && caption.startsWith(QLatin1String("Act_")))
+        if (const char *titel = ModusZeile(z.mode).titel)
+            return atUtf8(titel);
+    return caption;
+}
+
 bool atSignedIn()
 {
     return MtnUser && MtnUser->LoggedIn();
@@ -409,7 +420,7 @@ TAktionsTabelle::TAktionsTabelle(QWidget *fenster, TAktionsHost &host)
     : QObject(fenster), m_fenster(fenster), m_host(host)
 {
     for (const TAktionsZeile &z : AktionsTabelle()) {
-        auto *a = new QAction(atUtf8(z.caption), fenster);
+        auto *a = new QAction(atCaption(z), fenster);
         a->setObjectName(atLatin(z.name));
         a->setProperty(TabellenAktionEigenschaft, true);
         if (z.shortcut) {

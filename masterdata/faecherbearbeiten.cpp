@@ -219,6 +219,11 @@ TFrm_FaecherBearbeiten::TFrm_FaecherBearbeiten(QWidget *parent)
     btnTeilleistungen->setObjectName(QStringLiteral("btnTeilleistungen"));
     form->addRow(btnTeilleistungen);
     rechtsLay->addWidget(pnlDetails);
+    // long catalogue texts do not widen the details beyond the screen: the lists open wide enough
+    for (QComboBox *c : pnlDetails->findChildren<QComboBox *>()) {
+        c->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+        c->setMinimumContentsLength(18);
+    }
 
     pnlSonstige = new QGroupBox(QStringLiteral("Sonstige Einstellungen"), rechts);
     pnlSonstige->setObjectName(QStringLiteral("pnlSonstige"));

@@ -174,23 +174,25 @@ void TFrm_FilterI::seitenAufbauen()
     // The plain criteria, grouped as the table places them; the first page has its own controls.
     QHash<QString, QFormLayout *> gruppen;
     QHash<QString, int> gruppenJeSeite;
-    // Groups stack in three columns, so a group hidden for the school form leaves no gap.
+    // Groups stack in two columns, so a group hidden for the school form leaves no gap and a page
+    // fits beside the student list on the smallest office screen.
+    constexpr int kSpalten = 2;
     QHash<QGridLayout *, QList<QVBoxLayout *>> stapel;
     auto ablegen = [&](QGridLayout *raster, QWidget *gb, int n) {
         if (raster == qobject_cast<QGridLayout *>(tsIndividualdaten1->layout())) {
-            raster->addWidget(gb, n / 3, n % 3, Qt::AlignTop);
+            raster->addWidget(gb, n / kSpalten, n % kSpalten, Qt::AlignTop);
             return;
         }
         QList<QVBoxLayout *> &sp = stapel[raster];
         if (sp.isEmpty())
-            for (int i = 0; i < 3; ++i) {
+            for (int i = 0; i < kSpalten; ++i) {
                 auto *v = new QVBoxLayout;
                 v->addStretch(1);
                 raster->addLayout(v, 0, i);
                 raster->setColumnStretch(i, 1);
                 sp << v;
             }
-        sp[n % 3]->insertWidget(sp[n % 3]->count() - 1, gb);
+        sp[n % kSpalten]->insertWidget(sp[n % kSpalten]->count() - 1, gb);
     };
     // The first page's groups take their further criteria; new ones go below them.
     gruppenJeSeite.insert(QStringLiteral("tsIndividualdaten1"), 6);
