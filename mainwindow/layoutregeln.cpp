@@ -17,6 +17,8 @@
 #include <initializer_list>
 #include <optional>
 
+#include "ui/reiterseiten.h"
+
 namespace mainwindow {
 
 namespace {
@@ -538,15 +540,15 @@ bool lrTabSetzen(QWidget *w, const TControlZustand &s)
     QTabWidget *tabs = stapel ? qobject_cast<QTabWidget *>(stapel->parentWidget()) : nullptr;
     if (!tabs)
         return false;
-    const int i = tabs->indexOf(w);
-    if (i < 0)
+    TReiterSeiten *seiten = TReiterSeiten::von(tabs);
+    if (!seiten->enthaelt(w))
         return false;
     if (s.visible)
-        tabs->setTabVisible(i, *s.visible);
+        seiten->setSichtbar(w, *s.visible);
     if (s.enabled)
-        tabs->setTabEnabled(i, *s.enabled);
+        seiten->setAktiv(w, *s.enabled);
     if (s.caption)
-        tabs->setTabText(i, *s.caption);
+        seiten->setText(w, *s.caption);
     return true;
 }
 

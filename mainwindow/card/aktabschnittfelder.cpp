@@ -40,6 +40,7 @@
 #include "ui/formhelpers.h"
 #include "ui/modalhook.h"
 #include "ui/msgdialog.h"
+#include "ui/reiterseiten.h"
 
 namespace mainwindow {
 
@@ -478,7 +479,7 @@ void TAktAbschnittFelder::Einrichten(TSchuelerKartei &kartei)
     }
     if (kartei.pgLD && kartei.pgLD->indexOf(tsAnkreuzzeugnisse) < 0) {
         kartei.pgLD->addTab(tsAnkreuzzeugnisse, QStringLiteral("Kompetenzen für Ankreuzzeugnisse"));
-        kartei.pgLD->setTabVisible(kartei.pgLD->indexOf(tsAnkreuzzeugnisse), false);
+        TReiterSeiten::von(kartei.pgLD)->setSichtbar(tsAnkreuzzeugnisse, false);
         connect(kartei.pgLD, &QTabWidget::currentChanged, this, [this](int neu) {
             // leaving the first page posts the term, leaving the grades posts them
             if (DM2 && m_ldSeite == 0 && DM2->qrySchuelerLernabschnitte->isActive() &&
@@ -718,7 +719,7 @@ void TAktAbschnittFelder::SchuelerAbschnittAnpassen()
             c && !leer(klasse) &&
             c->scalar(QStringLiteral("select Ankreuzzeugnisse from Klassen where ID=?"), {klasse})
                     .toString() == QLatin1String("+");
-        m_kartei->pgLD->setTabVisible(m_kartei->pgLD->indexOf(tsAnkreuzzeugnisse), ankreuz);
+        TReiterSeiten::von(m_kartei->pgLD)->setSichtbar(tsAnkreuzzeugnisse, ankreuz);
         if (ankreuz)
             kompetenzListeFuellen();
     }

@@ -158,11 +158,16 @@ TEST(FensterGroesse, SignedInWindowFitsTheSmallestOfficeScreen)
     ribbon->setActivePage(QStringLiteral("Schüler"));
     auto *kartei = fenster.findChild<QTabWidget *>(QStringLiteral("Kartei"));
     ASSERT_TRUE(kartei);
+    QTabBar *reiter = kartei->tabBar();
+    const int ersterLinks = reiter->tabRect(0).left();
     for (int i = 0; i < kartei->count(); ++i) {
         if (!kartei->isTabVisible(i))
             continue;
         kartei->setCurrentIndex(i);
         warten();
+        // a tab that fits beside the first ones leaves the tab bar where it starts
+        if (reiter->tabRect(i).right() - reiter->tabRect(0).left() < reiter->width() * 3 / 4)
+            EXPECT_EQ(reiter->tabRect(0).left(), ersterLinks) << kartei->tabText(i).toStdString();
         passt(QStringLiteral("Karteiseite ") + kartei->tabText(i), kartei->widget(i)->objectName());
     }
     kartei->setCurrentIndex(0);

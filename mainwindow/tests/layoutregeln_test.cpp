@@ -475,8 +475,16 @@ TEST(LayoutAnwenden, SetztNachNamenUndUebergehtFehlende)
 
     root.show();
     EXPECT_EQ(LayoutAnwenden(&root, z), 11); // 16 keys, five not in this tree
-    EXPECT_FALSE(kartei->isTabVisible(1));
+    // a hidden page leaves the tab bar; the others keep their order
+    const auto seite_ = [&](const char *n) { return kartei->findChild<QWidget *>(n); };
+    EXPECT_EQ(kartei->indexOf(seite_("tsAbitur")), -1);
+    EXPECT_EQ(kartei->count(), 2);
     EXPECT_TRUE(kartei->isTabVisible(0));
+    EXPECT_EQ(kartei->tabText(kartei->indexOf(seite_("tsWeitereAdressen"))), "Adressen/Betriebe");
+    TLayoutZustand wieder;
+    wieder["tsAbitur"].visible = true;
+    LayoutAnwenden(&root, wieder);
+    EXPECT_EQ(kartei->indexOf(seite_("tsAbitur")), 1);
     EXPECT_EQ(kartei->tabText(2), "Adressen/Betriebe");
     EXPECT_FALSE(lblBeruf->isVisible());
     ASSERT_EQ(cbx->count(), 2);
