@@ -21,6 +21,9 @@ namespace groups {
 
 class TGruppenAktion;
 
+// Whether an exam regulation's section list ("-A01-B06-") names one of the school's sections.
+bool GaPruefOrdnungPasst(const QString &poSgl, const QStringList &gliederungen);
+
 class TFrm_GruppenAendern : public QWidget
 {
     Q_OBJECT
@@ -61,6 +64,7 @@ private:
     void sichtbarkeit();
     void schulbesuchListen();
     TGaKontext kontext() const;
+    void closeEvent(QCloseEvent *e) override;
 
     TGruppenAktion *m_engine;
     QMap<TGaSeite, QMap<QString, QWidget *>> m_eingaben;

@@ -1,9 +1,13 @@
 #include <QComboBox>
 #include <QDir>
+#include <QFormLayout>
+#include <QLabel>
 #include <QTabWidget>
 
 #include <gtest/gtest.h>
 
+#include "core/datamodule/dm1.h"
+#include "core/datamodule/katalogregistry.h"
 #include "core/datamodule/studentlist.h"
 #include "core/db/dataset.h"
 #include "core/db/memtable.h"
@@ -14,6 +18,7 @@
 #include "groups/dialoge/gruppenaendernplan.h"
 #include "groups/gruppenaktion.h"
 #include "groups/gruppendialoge.h"
+#include "masterdata/schulklasse.h"
 #include "groups/tests/gruppenfixschule.h"
 #include "groups/tests/gruppentrigger.h"
 #include "ui/auswahlausliste.h"
@@ -543,6 +548,92 @@ TEST_P(GruppenAendern, SchoolChooserAndNarrowedLists)
     ui::setModalAnswerer(vorher);
     EXPECT_EQ(texte, (QStringList{QStringLiteral("Es empfiehlt sich, vorher eine Schulform auszuwählen"),
                                   QStringLiteral("Keine Schulform definiert")}));
+}
+
+// At a vocational college: the caption of the old school's leaving kind, the exam regulations of
+// the school's sections only, and closing the form puts the shared lists back as it found them.
+TEST_P(GruppenAendern, VocationalCollegeRegulationsAndClosingRestoresTheSharedLists)
+{
+    schule(QStringLiteral("BK"));
+    EigeneSchuleObj->setSchulgliederungen(QStringLiteral("'A01','B06'"));
+    const int altKlasse =
+        fx->klasse(sja.at(1), {QStringLiteral("Alt"), jg.value(QStringLiteral("07")), QString()});
+    const int aktKlasse = fx->klasse(sja.at(2), {QStringLiteral("Akt"), jg.value(QStringLiteral("07")), QString()});
+    createDM1(&con());
+    ASSERT_TRUE(LehrerKatalogAnlegen()) << KatalogFehler().toStdString();
+    rest::CreateDM_REST();
+    {
+        db::MemTable &t = *rest::DM_REST->mtblPruefOrdnungen;
+        if (!t.isActive())
+            t.open();
+        t.emptyTable();
+        QString fehler;
+        ASSERT_TRUE(rest::TTessilRESTHandler::FillFromJsonArray(
+            t,
+            QByteArrayLiteral(R"([{"PO_Krz":"APO-BK-A","PO_Name":"Anlage A","PO_SGL":"-A01-A02-"},)"
+                              R"({"PO_Krz":"APO-BK-B","PO_Name":"Anlage B","PO_SGL":"-B06-B07-"},)"
+                              R"({"PO_Krz":"APO-BK-C","PO_Name":"Anlage C","PO_SGL":"-C01-A010-"},)"
+                              R"({"PO_Krz":"APO-GY","PO_Name":"Gymnasium","PO_SGL":"-***-G9-"}])"),
+            &fehler))
+            << fehler.toStdString();
+    }
+    groups::TGruppenAktion engine;
+    TBenutzerRechte r;
+    r.Angemeldet = r.IstAdmin = true;
+    engine.benutzerRechte = [r] { return r; };
+    auto f = std::make_unique<groups::TFrm_GruppenAendern>(&engine);
+    f->FormShow();
+
+    QStringList beschriftungen;
+    for (QFormLayout *form : f->Kartei->findChildren<QFormLayout *>())
+        if (auto *l = qobject_cast<QLabel *>(
+                form->labelForField(f->Eingabe(TGaSeite::Schulbesuch, QStringLiteral("LSEntlassArt")))))
+            beschriftungen << l->text();
+    EXPECT_EQ(beschriftungen, QStringList{QStringLiteral("Höchster allgemeinbildender Abschluss")});
+    for (TGaSeite seite : {TGaSeite::IndividualI, TGaSeite::Lernabschnitte}) {
+        auto *po = qobject_cast<QComboBox *>(f->Eingabe(seite, QStringLiteral("PruefOrdnung")));
+        ASSERT_NE(po, nullptr);
+        QStringList krz;
+        for (int i = 0; i < po->count(); ++i)
+            if (!po->itemData(i).toString().isEmpty())
+                krz << po->itemData(i).toString();
+        EXPECT_EQ(krz, (QStringList{QStringLiteral("APO-BK-A"), QStringLiteral("APO-BK-B")}));
+    }
+
+    // what other windows left on the shared lists, and what closing makes of it
+    KlassenObjekt()->Filtern(sja.at(1), 0, true);
+    DM1->qryKlassenNA->setParam(QStringLiteral("SJA"), sja.at(1));
+    ASSERT_TRUE(DM1->qryKlassenNA->open());
+    ASSERT_TRUE(DM1->mtDatenschutzAuswahl->open());
+    f->close();
+    EXPECT_EQ(KlassenObjekt()->SJA_ID(), sja.at(2));
+    ASSERT_NE(KlassenObjekt()->Datenquelle(), nullptr);
+    EXPECT_TRUE(KlassenObjekt()->Datenquelle()->locate(QStringLiteral("ID"), aktKlasse));
+    EXPECT_FALSE(KlassenObjekt()->Datenquelle()->locate(QStringLiteral("ID"), altKlasse));
+    const int naechster = EigeneSchuleObj->NextAbschnittIDOhneAnlegen();
+    EXPECT_GT(naechster, 0);
+    EXPECT_EQ(DM1->qryKlassenNA->param(QStringLiteral("SJA")).toInt(), naechster);
+    EXPECT_TRUE(DM1->qryKlassenNA->isActive());
+    EXPECT_FALSE(rest::DM_REST->mtblPruefOrdnungen->isFiltered());
+    EXPECT_EQ(rest::DM_REST->mtblPruefOrdnungen->recordCount(), 4);
+    EXPECT_FALSE(DM1->mtDatenschutzAuswahl->isActive());
+    f.reset();
+    KatalogObjekteFreigeben();
+    freeDM1();
+}
+
+TEST(GruppenAendernPruefOrdnung, WholeSectionCodesBetweenDashes)
+{
+    const QStringList bk{QStringLiteral("A01"), QStringLiteral("B06")};
+    struct Fall
+    {
+        const char *sgl;
+        bool passt;
+    };
+    for (const Fall &fall : {Fall{"-A01-A02-", true}, Fall{"-B06-", true}, Fall{"-A010-", false},
+                             Fall{"A01", false}, Fall{"-***-G9-", false}, Fall{"", false}})
+        EXPECT_EQ(groups::GaPruefOrdnungPasst(QString::fromLatin1(fall.sgl), bk), fall.passt) << fall.sgl;
+    EXPECT_FALSE(groups::GaPruefOrdnungPasst(QStringLiteral("-A01-"), {}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Datenbanken, GruppenAendern,

@@ -160,8 +160,54 @@ TEST_F(Wiedervorlage, HousekeepingMarksOldOpenOnesAndDeletesExpiredAutomaticOnes
         << "who closed it and when stays";
     EXPECT_EQ(dm.mtblWiedervorlage->recordCount(), 6) << "reloaded after the calls";
 
-    // a second opening has nothing to do
-    EXPECT_FALSE(liste.Aufraeumen(heute, 7, 14));
+    // a second opening marks the old ones again, done ones included; nothing stored changes
+    EXPECT_TRUE(liste.Aufraeumen(heute, 7, 14));
+    EXPECT_EQ(stand(), s);
+}
+
+TEST_F(Wiedervorlage, HousekeepingMarksDoneOnesAgainAndAReloadFollows)
+{
+    neu(9, QTime(10, 0), false, QStringLiteral("erledigt"));
+    frueherErledigt(QStringLiteral("erledigt"));
+    neu(3, QTime(10, 0), false, QStringLiteral("jung"));
+    TWiedervorlageListe liste(*dm.mtblWiedervorlage, rest);
+    ASSERT_TRUE(liste.Laden());
+    EXPECT_TRUE(liste.Aufraeumen(heute, 7, 14)) << "an old entry is marked done even when it is done";
+    EXPECT_EQ(stand().value(QStringLiteral("erledigt")), QStringLiteral("2020-01-02 03:04:05|99"));
+    EXPECT_EQ(stand().value(QStringLiteral("jung")), QStringLiteral("offen"));
+}
+
+TEST_F(Wiedervorlage, AnEditTheServerRefusesIsReportedAndNotKept)
+{
+    neu(0, QTime(9, 0), true, QStringLiteral("alt"));
+    QStringList meldungen;
+    const auto vorher = ui::setModalAnswerer([&](const ui::ModalRequest &r) -> QVariant {
+        if (auto *box = qobject_cast<TMtnFrmMsgDialog *>(r.dialog))
+            meldungen << box->Msg();
+        return int(ui::mrOk);
+    });
+    dm.FRESTHandler = &rest;
+    TWiedervorlageListe liste(*dm.mtblWiedervorlage, rest);
+    TFrm_Wiedervorlage dlg(liste, 7, 14, false);
+    dlg.Heute = heute;
+    dlg.Oeffnen();
+    ASSERT_EQ(dlg.grdWiedervorlage->rowCount(), 1);
+
+    // a saved edit reaches the server and shows nothing
+    dlg.grdWiedervorlage->item(0, 5)->setText(QStringLiteral("neu"));
+    EXPECT_TRUE(meldungen.isEmpty()) << meldungen.join('\n').toStdString();
+    EXPECT_TRUE(stand().contains(QStringLiteral("neu")));
+
+    // gone on the server meanwhile: the save fails, says so, and the grid shows the loaded text
+    ASSERT_TRUE(rest.WiedervorlageEintragLoeschen(dlg.ZeilenIds().at(0)));
+    dlg.grdWiedervorlage->item(0, 5)->setText(QStringLiteral("verloren"));
+    ASSERT_EQ(meldungen.size(), 1);
+    EXPECT_TRUE(meldungen.at(0).startsWith(QStringLiteral("Fehler beim Speichern der Wiedervorlagedaten: 404")))
+        << meldungen.at(0).toStdString();
+    EXPECT_EQ(dlg.grdWiedervorlage->item(0, 5)->text(), QStringLiteral("neu"));
+    EXPECT_NE(dm.mtblWiedervorlage->state(), db::DatasetState::Edit);
+    dm.FRESTHandler = nullptr;
+    ui::setModalAnswerer(vorher);
 }
 
 TEST_F(Wiedervorlage, WindowFiltersMarksDoneAndDeletesUntilTheFirstFailure)
