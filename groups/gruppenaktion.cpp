@@ -107,7 +107,7 @@ const std::array<TArtZeile, GruppenAktionsArtAnzahl> &ArtTabelle()
         {A::gaKurs, W::Nichts},
         {A::gaAbschnittNeu, W::Modal, "TFrm_AbschnittNeuIndiv"},
         {A::gaAbschnittNeuAuto, W::Nichts},
-        {A::gaNotenPruefen, W::Operation},
+        {A::gaNotenPruefen, W::Operation, "TFrm_FaecherOhneNotenOptionen", nullptr, TArtVorlauf::Optionen},
         {A::gaLehrkraftPruefen, W::Operation},
         {A::gaFaecherAEndern, W::Nichts},
         {A::gaFaecherLoeschen, W::Nichts},
@@ -708,6 +708,18 @@ bool TGruppenAktion::vorlauf(const TArtZeile &zeile, QVariantMap &optionen, int 
         Schuljahresabschnitts_ID = gewaehlt;
         optionen.insert(QStringLiteral("abschnitt"), gewaehlt);
         optionen.insert(QStringLiteral("sja_id"), gewaehlt);
+        return true;
+    }
+    case TArtVorlauf::Optionen: {
+        // Without its dialog the operation runs with its defaults; a cancelled dialog stops it.
+        const TGruppenOptionen *dialog = GruppenOptionen(QString::fromLatin1(zeile.dialog));
+        if (!dialog)
+            return true;
+        const std::optional<QVariantMap> antworten = (*dialog)({});
+        if (!antworten)
+            return false;
+        for (auto it = antworten->cbegin(); it != antworten->cend(); ++it)
+            optionen.insert(it.key(), it.value());
         return true;
     }
     }

@@ -44,7 +44,8 @@ enum class TArtWirkung {
 };
 
 // Questions and choosers that come before a kind's operation.
-enum class TArtVorlauf { Keiner, LoeschFrage, AbschnittUndFrage };
+// What runs before an operation; Optionen asks the options dialog named in the row's `dialog`.
+enum class TArtVorlauf { Keiner, LoeschFrage, AbschnittUndFrage, Optionen };
 
 struct TArtZeile
 {
@@ -97,6 +98,7 @@ public:
 
     // --- the selection
     void ListeFuellen();
+    void ListeLeeren() { fSchuelerListe.clear(); }
     const QList<qint64> &SchuelerListe() const { return fSchuelerListe; }
     TMarkierteSchueler &SchuelerListeMarkiert() { return m_markiert; }
     TMarkierteSchueler &TempSchuelerListe() { return m_temp; }

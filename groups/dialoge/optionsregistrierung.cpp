@@ -53,9 +53,10 @@ bool zeigen(QDialog &dlg)
     GruppenOptionenRegistrieren(
         QStringLiteral("TFrm_ABGeschlFaecherOptionen"),
         [](const QVariantMap &v) -> std::optional<QVariantMap> {
-            TFrm_ABGeschlFaecherOptionen dlg(schulform(),
-                                             v.value(QStringLiteral("MindestNoteAbgeschlFach"), MindestNoteEinstellung()).toString(),
-                                             QApplication::activeWindow());
+            TFrm_ABGeschlFaecherOptionen dlg(
+                schulform(),
+                v.value(QStringLiteral("MindestNoteAbgeschlFach"), MindestNoteEinstellung()).toString(),
+                QApplication::activeWindow());
             dlg.setMessageText(v.value(QStringLiteral("Meldung")).toString());
             if (!zeigen(dlg))
                 return std::nullopt;
@@ -78,6 +79,14 @@ bool zeigen(QDialog &dlg)
                                {QStringLiteral("Notenfeld"), dlg.Notenfeld()},
                                {QStringLiteral("TeilleistungID"), dlg.TeilleistungID()},
                                {QStringLiteral("UeberSchreiben"), dlg.UeberSchreiben()}};
+        });
+    GruppenOptionenRegistrieren(
+        QStringLiteral("TFrm_FaecherOhneNotenOptionen"),
+        [](const QVariantMap &) -> std::optional<QVariantMap> {
+            TFrm_FaecherOhneNotenOptionen dlg(QApplication::activeWindow());
+            if (!zeigen(dlg))
+                return std::nullopt;
+            return QVariantMap{{QStringLiteral("NurZeugnisrelevant"), dlg.NurZeugnisrelevant()}};
         });
     GruppenOptionenRegistrieren(QStringLiteral("TFrm_Bemerkungsart"),
                                 [](const QVariantMap &) -> std::optional<QVariantMap> {

@@ -18,9 +18,9 @@
 #include "groups/dialoge/gruppenaendernplan.h"
 #include "groups/gruppenaktion.h"
 #include "groups/gruppendialoge.h"
-#include "masterdata/schulklasse.h"
 #include "groups/tests/gruppenfixschule.h"
 #include "groups/tests/gruppentrigger.h"
+#include "masterdata/schulklasse.h"
 #include "ui/auswahlausliste.h"
 #include "ui/choicewidgets.h"
 #include "ui/modalhook.h"
@@ -438,8 +438,8 @@ TEST_P(GruppenAendern, WindowAppliesTheActivePage)
 // and stays narrowed only while it is open.
 TEST_P(GruppenAendern, SchoolChooserAndNarrowedLists)
 {
-    for (const auto &[nr, name, sf] : {std::tuple{"111111", "Gymnasium am Wall", "GY"},
-                                       std::tuple{"222222", "Realschule Nord", ""}})
+    for (const auto &[nr, name, sf] :
+         {std::tuple{"111111", "Gymnasium am Wall", "GY"}, std::tuple{"222222", "Realschule Nord", ""}})
         fx->insert(QStringLiteral("K_Schule"), {"SchulNr", "Name", "KurzBez", "SchulformKrz", "Ort"},
                    {QString::fromLatin1(nr), QString::fromUtf8(name), QString::fromUtf8(name).left(8),
                     QString::fromLatin1(sf).isEmpty() ? QVariant() : QVariant(QString::fromLatin1(sf)),
@@ -500,8 +500,10 @@ TEST_P(GruppenAendern, SchoolChooserAndNarrowedLists)
         });
         EXPECT_EQ(f.SchuleAuswaehlen(QString::fromLatin1(fall.taste)), fall.waehlen != nullptr);
         ui::setModalAnswerer(vorher);
-        auto *box = qobject_cast<QComboBox *>(f.Eingabe(TGaSeite::Schulbesuch, QString::fromLatin1(fall.taste)));
-        EXPECT_EQ(groups::dialoghilfe::Schluessel(box).toString(), QString::fromLatin1(fall.nr)) << fall.taste;
+        auto *box =
+            qobject_cast<QComboBox *>(f.Eingabe(TGaSeite::Schulbesuch, QString::fromLatin1(fall.taste)));
+        EXPECT_EQ(groups::dialoghilfe::Schluessel(box).toString(), QString::fromLatin1(fall.nr))
+            << fall.taste;
         if (QByteArray(fall.taste) == "LSSchulNr")
             EXPECT_EQ(groups::dialoghilfe::Schluessel(form).toString(), QString::fromLatin1(fall.schulform));
     }
@@ -558,7 +560,8 @@ TEST_P(GruppenAendern, VocationalCollegeRegulationsAndClosingRestoresTheSharedLi
     EigeneSchuleObj->setSchulgliederungen(QStringLiteral("'A01','B06'"));
     const int altKlasse =
         fx->klasse(sja.at(1), {QStringLiteral("Alt"), jg.value(QStringLiteral("07")), QString()});
-    const int aktKlasse = fx->klasse(sja.at(2), {QStringLiteral("Akt"), jg.value(QStringLiteral("07")), QString()});
+    const int aktKlasse =
+        fx->klasse(sja.at(2), {QStringLiteral("Akt"), jg.value(QStringLiteral("07")), QString()});
     createDM1(&con());
     ASSERT_TRUE(LehrerKatalogAnlegen()) << KatalogFehler().toStdString();
     rest::CreateDM_REST();

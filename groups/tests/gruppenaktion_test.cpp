@@ -1,3 +1,4 @@
+#include <QCheckBox>
 #include <QDialog>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -8,6 +9,7 @@
 #include "core/datamodule/katalogregistry.h"
 #include "core/school/markierteschueler.h"
 #include "core/util/integerlist.h"
+#include "groups/dialoge/optionsdialoge.h"
 #include "groups/grids/frmstundentafelwaehlen.h"
 #include "groups/gruppenaktion.h"
 #include "groups/gruppendialoge.h"
@@ -607,6 +609,40 @@ TEST_P(GruppenAktion, FailingStudentIsRolledBackAloneAndASecondStartIsRefused)
     // After the run the kinds start again.
     EXPECT_TRUE(engine->AuSFuehren(A::gaFotosLoeschen));
     EXPECT_EQ(fotos, 1);
+}
+
+// "Fächer ohne Noten suchen" asks its options first: the tick reaches the check, a cancel runs
+// nothing.
+TEST_P(GruppenAktion, MissingGradesCheckAsksItsOptionsFirst)
+{
+    StandIns standIns;
+    QList<QVariantMap> laeufe;
+    standIns.operation(A::gaNotenPruefen, [&laeufe](groups::TGruppenAufruf &a) {
+        laeufe << a.optionen;
+        return groups::TLaufErgebnis{};
+    });
+    bool ankreuzen = true, annehmen = true;
+    QStringList titel;
+    ui::setModalAnswerer([&](const ui::ModalRequest &r) -> QVariant {
+        auto *dlg = qobject_cast<groups::TFrm_FaecherOhneNotenOptionen *>(r.dialog);
+        if (!dlg)
+            return int(QDialog::Rejected);
+        titel << dlg->windowTitle() + QLatin1Char('|') + dlg->chbxNurZeugnisrelevant->text();
+        dlg->chbxNurZeugnisrelevant->setChecked(ankreuzen);
+        return int(annehmen ? QDialog::Accepted : QDialog::Rejected);
+    });
+    engine->AuswahlArt = TAuswahlArt::aaAlle;
+    engine->AuSFuehren(A::gaNotenPruefen);
+    ankreuzen = false;
+    engine->AuSFuehren(A::gaNotenPruefen);
+    annehmen = false;
+    engine->AuSFuehren(A::gaNotenPruefen);
+    ui::setModalAnswerer({});
+    EXPECT_EQ(titel.value(0), QStringLiteral("Fächer ohne Noten suchen|Nur Zeugnis-relevante Fächer prüfen"));
+    EXPECT_EQ(titel.size(), 3);
+    ASSERT_EQ(laeufe.size(), 2);
+    EXPECT_TRUE(laeufe.at(0).value(QStringLiteral("NurZeugnisrelevant")).toBool());
+    EXPECT_FALSE(laeufe.at(1).value(QStringLiteral("NurZeugnisrelevant")).toBool());
 }
 
 INSTANTIATE_TEST_SUITE_P(Datenbanken, GruppenAktion,

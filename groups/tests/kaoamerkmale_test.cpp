@@ -241,8 +241,11 @@ TEST_P(KAoA, WindowChainQuestionAndEdit)
         // Editing that entry into a term without a section changes nothing and closes the dialog.
         const qint64 id = wert(QStringLiteral("select max(ID) from SchuelerKAoADaten")).toLongLong();
         const auto kaoaZeile = [&] {
-            return wert(QStringLiteral("select Abschnitt_ID from SchuelerKAoADaten where ID=?"), {id}).toString() +
-                   u'/' + wert(QStringLiteral("select MerkmalID from SchuelerKAoADaten where ID=?"), {id}).toString();
+            return wert(QStringLiteral("select Abschnitt_ID from SchuelerKAoADaten where ID=?"), {id})
+                       .toString() +
+                   u'/' +
+                   wert(QStringLiteral("select MerkmalID from SchuelerKAoADaten where ID=?"), {id})
+                       .toString();
         };
         const QString vorherZeile = kaoaZeile();
         groups::TFrm_KAoAMerkmaleEingeben edit(&con());
