@@ -923,19 +923,6 @@ void TFrm_GruppenAendern::btnGoClick()
         return;
     TGruppenAktion *engine = m_engine;
     const auto erlaubt = [engine](qint64 sid) { return engine->StammdatenAendernErlaubt(sid, -1); };
-    const TGaErgebnis vorschau = plan.Vorschau(schueler, erlaubt);
-    if (!vorschau.ok) {
-        m_ergebnis = vorschau;
-        ui::MessageDialog(vorschau.fehler, ui::mtError, ui::mbOK);
-        return;
-    }
-    QStringList zeilen = vorschau.vorschauText();
-    if (zeilen.isEmpty())
-        zeilen << QStringLiteral("Keine Änderungen.");
-    if (ui::MessageDialog(QStringLiteral("Vorschau der Änderungen:\n") + zeilen.join(QLatin1Char('\n')) +
-                              QStringLiteral("\n\nÄnderungen speichern?"),
-                          ui::mtConfirmation, ui::mbYesNo) != ui::mrYes)
-        return;
     ProgressBar->setMaximum(int(schueler.size()));
     ProgressBar->show();
     plan.Fortschritt = [this](int erledigt, int) {

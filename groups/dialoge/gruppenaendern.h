@@ -2,7 +2,7 @@
 
 // "Gruppenweise Daten ändern": the input side of the bulk change. Its page control "Kartei" goes
 // into the group window; "Prozess ausführen" applies the active page to the selection through
-// TGruppenAendernPlan: the questions, the preview, then one transaction.
+// TGruppenAendernPlan: the questions, then one transaction.
 
 #include <QMap>
 #include <QString>

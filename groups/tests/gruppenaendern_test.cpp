@@ -424,10 +424,8 @@ TEST_P(GruppenAendern, WindowAppliesTheActivePage)
     f.btnGoClick();
     ui::setModalAnswerer(vorher);
     ASSERT_TRUE(f.LetztesErgebnis().ok) << f.LetztesErgebnis().fehler.toStdString();
-    ASSERT_EQ(texte.size(), 2);
-    EXPECT_EQ(texte.at(0), QStringLiteral("Daten bei allen Schülern der Auswahl (2) ändern?"));
-    EXPECT_TRUE(texte.at(1).contains(QStringLiteral("Volljährig = +: 2 Schüler")))
-        << texte.at(1).toStdString();
+    // the start question only, no preview
+    EXPECT_EQ(texte, QStringList{QStringLiteral("Daten bei allen Schülern der Auswahl (2) ändern?")});
     EXPECT_EQ(schuelerWert(a, QStringLiteral("Status")).toInt(), 3);
     EXPECT_EQ(schuelerWert(b, QStringLiteral("Volljaehrig")), QStringLiteral("+"));
     EXPECT_TRUE(f.Werte(TGaSeite::IndividualI).isEmpty());
