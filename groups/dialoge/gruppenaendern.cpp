@@ -869,7 +869,8 @@ void TFrm_GruppenAendern::FormCloseQuery()
         klassen->Filtern(akt, 0, true);
     if (DM1 && DM1->qryKlassenNA && EigeneSchuleObj) {
         DM1->qryKlassenNA->close();
-        DM1->qryKlassenNA->setParam(QStringLiteral("SJA"), EigeneSchuleObj->NextAbschnittID());
+        // looked up, not created: the terms manager would make a second term at one-term schools
+        DM1->qryKlassenNA->setParam(QStringLiteral("SJA"), EigeneSchuleObj->NextAbschnittIDOhneAnlegen());
         DM1->qryKlassenNA->open();
     }
     if (db::Dataset *po = gaKatalog(&rest::TDM_REST::mtblPruefOrdnungen)) {

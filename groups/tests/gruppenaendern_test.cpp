@@ -554,6 +554,9 @@ TEST_P(GruppenAendern, SchoolChooserAndNarrowedLists)
 // the school's sections only, and closing the form puts the shared lists back as it found them.
 TEST_P(GruppenAendern, VocationalCollegeRegulationsAndClosingRestoresTheSharedLists)
 {
+    const int folgeTerm = fx->term(2024, 2);
+    fx->linkTerms();
+    SJA_Verwalter->ListeNeuLesen();
     schule(QStringLiteral("BK"));
     EigeneSchuleObj->setSchulgliederungen(QStringLiteral("'A01','B06'"));
     const int altKlasse =
@@ -606,14 +609,14 @@ TEST_P(GruppenAendern, VocationalCollegeRegulationsAndClosingRestoresTheSharedLi
     DM1->qryKlassenNA->setParam(QStringLiteral("SJA"), sja.at(1));
     ASSERT_TRUE(DM1->qryKlassenNA->open());
     ASSERT_TRUE(DM1->mtDatenschutzAuswahl->open());
+    const int terme = anzahl(QStringLiteral("select count(*) from Schuljahresabschnitte"));
     f->close();
+    EXPECT_EQ(anzahl(QStringLiteral("select count(*) from Schuljahresabschnitte")), terme);
     EXPECT_EQ(KlassenObjekt()->SJA_ID(), sja.at(2));
     ASSERT_NE(KlassenObjekt()->Datenquelle(), nullptr);
     EXPECT_TRUE(KlassenObjekt()->Datenquelle()->locate(QStringLiteral("ID"), aktKlasse));
     EXPECT_FALSE(KlassenObjekt()->Datenquelle()->locate(QStringLiteral("ID"), altKlasse));
-    const int naechster = EigeneSchuleObj->NextAbschnittIDOhneAnlegen();
-    EXPECT_GT(naechster, 0);
-    EXPECT_EQ(DM1->qryKlassenNA->param(QStringLiteral("SJA")).toInt(), naechster);
+    EXPECT_EQ(DM1->qryKlassenNA->param(QStringLiteral("SJA")).toInt(), folgeTerm);
     EXPECT_TRUE(DM1->qryKlassenNA->isActive());
     EXPECT_FALSE(rest::DM_REST->mtblPruefOrdnungen->isFiltered());
     EXPECT_EQ(rest::DM_REST->mtblPruefOrdnungen->recordCount(), 4);
