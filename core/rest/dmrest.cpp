@@ -432,7 +432,8 @@ void TDM_REST::bindHandlers()
         // A refused save fails the post, so that the caller can report it.
         if (!client->WiedervorlageEintragBearbeiten(
                 value(t, "id").toLongLong(), changed(remark) ? remark->asString() : QString(),
-                autoDone && autoDone->asInteger() == 1, changed(date) ? date->asDateTime() : QDateTime()))
+                autoDone && autoDone->asInteger() == 1, changed(date) ? date->asDateTime() : QDateTime(),
+                changed(remark) && remark->asString().isEmpty()))
             throw db::DatasetError(
                 client->FFehlerMeldungen.isEmpty()
                     ? QStringLiteral("Die Wiedervorlagedaten konnten nicht gespeichert werden.")
