@@ -16,6 +16,7 @@
 #include "groups/gruppenoperationen.h"
 #include "students/schuelerhost.h"
 #include "students/tests/schuelertestsupport.h"
+#include "ui/msgdialog.h"
 
 using groups::TArtWirkung;
 using groups::TAuswahlArt;
@@ -643,6 +644,42 @@ TEST_P(GruppenAktion, MissingGradesCheckAsksItsOptionsFirst)
     ASSERT_EQ(laeufe.size(), 2);
     EXPECT_TRUE(laeufe.at(0).value(QStringLiteral("NurZeugnisrelevant")).toBool());
     EXPECT_FALSE(laeufe.at(1).value(QStringLiteral("NurZeugnisrelevant")).toBool());
+}
+
+// The language sequence from grade data warns first, then asks whether existing rows go.
+TEST_P(GruppenAktion, LanguageSequenceWarnsAndAsksBeforeItRuns)
+{
+    StandIns standIns;
+    QList<QVariantMap> laeufe;
+    standIns.operation(A::gaSprachenfolgeAusLeistungsDaten, [&laeufe](groups::TGruppenAufruf &a) {
+        laeufe << a.optionen;
+        return groups::TLaufErgebnis{};
+    });
+    QStringList texte;
+    int warnung = ui::mrOk, frage = ui::mrYes;
+    ui::setModalAnswerer([&](const ui::ModalRequest &r) -> QVariant {
+        auto *box = qobject_cast<TMtnFrmMsgDialog *>(r.dialog);
+        if (!box)
+            return int(QDialog::Rejected);
+        texte << box->Msg();
+        return texte.size() % 2 == 1 ? warnung : frage;
+    });
+    engine->AuswahlArt = TAuswahlArt::aaAlle;
+    engine->AuSFuehren(A::gaSprachenfolgeAusLeistungsDaten);
+    frage = ui::mrNo;
+    engine->AuSFuehren(A::gaSprachenfolgeAusLeistungsDaten);
+    warnung = ui::mrCancel;
+    engine->AuSFuehren(A::gaSprachenfolgeAusLeistungsDaten);
+    ui::setModalAnswerer({});
+    ASSERT_EQ(texte.size(), 5);
+    EXPECT_EQ(texte.at(0),
+              QStringLiteral("Dieser Vorgang kann längere Zeit in Anspruch nehmen.\nAußerdem müssen "
+                             "die Fremdsprachen im Katalog \"Unterrichtsfächer\" entsprechend "
+                             "gekennzeichnet sein."));
+    EXPECT_EQ(texte.at(1), QStringLiteral("Vorhanden Einträge überschreiben?"));
+    ASSERT_EQ(laeufe.size(), 2) << "a cancelled warning runs nothing";
+    EXPECT_TRUE(laeufe.at(0).value(QStringLiteral("DelEx")).toBool());
+    EXPECT_FALSE(laeufe.at(1).value(QStringLiteral("DelEx")).toBool());
 }
 
 INSTANTIATE_TEST_SUITE_P(Datenbanken, GruppenAktion,
