@@ -739,6 +739,8 @@ bool TGruppenAktion::OperationAusfuehren(TGruppenAktionsArt art, const QVariantM
     db::Connection *c = Verbindung();
     if (!operation || !c)
         return false;
+    QString titel;
+    bool zusammenfassung = false;
     {
         TGruppenLauf lauf(*c);
         lauf.setNamen([this](qint64 id) { return schuelerName(id); });
@@ -750,8 +752,19 @@ bool TGruppenAktion::OperationAusfuehren(TGruppenAktionsArt art, const QVariantM
                               optionen};
         m_ergebnis = (*operation)(aufruf);
         m_meldungen = m_ergebnis.meldungsZeilen(lauf.befunde());
+        titel = lauf.befundTitel();
+        // one line of its own and nothing wrong: a summary, shown as information
+        zusammenfassung = titel.isEmpty() && lauf.befunde().size() == 1 && m_ergebnis.fehler.isEmpty() &&
+                          !m_ergebnis.abgebrochen;
     }
-    ergebnisZeigen(art);
+    if (zusammenfassung) {
+        if (information)
+            information(m_meldungen.first());
+        else
+            ui::MessageDialog(m_meldungen.first(), ui::mtInformation, ui::mbOK);
+        return true;
+    }
+    ergebnisZeigen(art, titel);
     return true;
 }
 
@@ -763,13 +776,14 @@ QString TGruppenAktion::schuelerName(qint64 id) const
     return z->Vorname.isEmpty() ? z->Name : z->Name + QStringLiteral(", ") + z->Vorname;
 }
 
-void TGruppenAktion::ergebnisZeigen(TGruppenAktionsArt art)
+void TGruppenAktion::ergebnisZeigen(TGruppenAktionsArt art, const QString &titel)
 {
     if (m_meldungen.isEmpty()) {
         Done();
         return;
     }
-    const QString caption = QStringLiteral("Meldungen: ") + GruppenAktionsArtName(art);
+    const QString caption =
+        titel.isEmpty() ? QStringLiteral("Meldungen: ") + GruppenAktionsArtName(art) : titel;
     if (meldungenZeigen) {
         meldungenZeigen(caption, m_meldungen);
         return;

@@ -211,7 +211,8 @@ private:
     bool oeffneAuswahl();
     void aktiveFormSchliessen();
     bool vorlauf(const TArtZeile &zeile, QVariantMap &optionen, int &abschnitt);
-    void ergebnisZeigen(TGruppenAktionsArt art);
+    // The run's lines in the message list, under the run's own caption when it names one.
+    void ergebnisZeigen(TGruppenAktionsArt art, const QString &titel = {});
     QString schuelerName(qint64 id) const;
 
     QList<qint64> fSchuelerListe;

@@ -646,6 +646,33 @@ TEST_P(GruppenAktion, MissingGradesCheckAsksItsOptionsFirst)
     EXPECT_FALSE(laeufe.at(1).value(QStringLiteral("NurZeugnisrelevant")).toBool());
 }
 
+// A run's own caption heads its message list; a single summary line is an information.
+TEST_P(GruppenAktion, RunResultsUnderTheirCaptionOrAsInformation)
+{
+    StandIns standIns;
+    QStringList zeilen;
+    QString titel;
+    standIns.operation(A::gaLehrkraftPruefen, [&](groups::TGruppenAufruf &a) {
+        a.lauf.befunde() << zeilen;
+        a.lauf.befundTitel() = titel;
+        return groups::TLaufErgebnis{};
+    });
+    QStringList ueberschriften;
+    engine->meldungenZeigen = [&](const QString &caption, const QStringList &z) {
+        ueberschriften << caption;
+        meldungsListen << z;
+    };
+    engine->AuswahlArt = TAuswahlArt::aaAlle;
+    zeilen = {QStringLiteral("Fehlende Lehrkräfte"), QStringLiteral("Klasse 6a: Adam, Test; Fach: E")};
+    titel = QStringLiteral("Prüfung auf fehlende Lehrkräfte");
+    engine->AuSFuehren(A::gaLehrkraftPruefen);
+    zeilen = {QStringLiteral("Keine Fächer ohne Lehrkräfte gefunden")};
+    titel.clear();
+    engine->AuSFuehren(A::gaLehrkraftPruefen);
+    EXPECT_EQ(ueberschriften, QStringList{QStringLiteral("Prüfung auf fehlende Lehrkräfte")});
+    EXPECT_EQ(infos, QStringList{QStringLiteral("Keine Fächer ohne Lehrkräfte gefunden")});
+}
+
 // The language sequence from grade data warns first, then asks whether existing rows go.
 TEST_P(GruppenAktion, LanguageSequenceWarnsAndAsksBeforeItRuns)
 {
