@@ -44,7 +44,8 @@ enum class TArtWirkung {
 };
 
 // Questions and choosers that come before a kind's operation.
-enum class TArtVorlauf { Keiner, LoeschFrage, AbschnittUndFrage };
+// What runs before an operation; Optionen asks the options dialog named in the row's `dialog`.
+enum class TArtVorlauf { Keiner, LoeschFrage, AbschnittUndFrage, Optionen };
 
 struct TArtZeile
 {
@@ -97,6 +98,7 @@ public:
 
     // --- the selection
     void ListeFuellen();
+    void ListeLeeren() { fSchuelerListe.clear(); }
     const QList<qint64> &SchuelerListe() const { return fSchuelerListe; }
     TMarkierteSchueler &SchuelerListeMarkiert() { return m_markiert; }
     TMarkierteSchueler &TempSchuelerListe() { return m_temp; }
@@ -209,7 +211,8 @@ private:
     bool oeffneAuswahl();
     void aktiveFormSchliessen();
     bool vorlauf(const TArtZeile &zeile, QVariantMap &optionen, int &abschnitt);
-    void ergebnisZeigen(TGruppenAktionsArt art);
+    // The run's lines in the message list, under the run's own caption when it names one.
+    void ergebnisZeigen(TGruppenAktionsArt art, const QString &titel = {});
     QString schuelerName(qint64 id) const;
 
     QList<qint64> fSchuelerListe;

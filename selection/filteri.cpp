@@ -359,6 +359,15 @@ void TFrm_FilterI::FormShow()
     const bool sek1 = sf == sfH || sf == sfGE || sf == sfSK || sf == sfGM || sf == sfPS;
     zeile(pnlZuweisung, sek1);
     zeile(ynPrognose, sek1);
+    if (QWidget *art = Kriterium.value(QStringLiteral("Schueler.LSEntlassArt")))
+        if (auto *f = qobject_cast<QFormLayout *>(art->parentWidget()->layout()))
+            if (auto *l = qobject_cast<QLabel *>(f->labelForField(art)))
+                l->setText(sf == sfWB || bk ? QStringLiteral("Höchster allgemeinbildender Abschluss")
+                                            : QStringLiteral("Art des Abschlusses"));
+    if (auto *f = qobject_cast<QFormLayout *>(ynRuecktritt->parentWidget()->layout()))
+        if (auto *l = qobject_cast<QLabel *>(f->labelForField(ynRuecktritt)))
+            l->setText(bk ? QStringLiteral("Wechsel innerhalb der Schule")
+                          : QStringLiteral("Rücktritt im Schuljahr"));
     zeile(cbLADSchwerpunkt, sf == sfR || bk);
     gbAbitur->setVisible(m_host.HatOberstufe);
     katalogeFuellen();

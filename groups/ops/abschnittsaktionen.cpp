@@ -303,7 +303,7 @@ TLaufErgebnis Execute_SchuelerDatenSaetzeLoeschen(TGruppenAufruf &aufruf, bool d
     for (const qint64 sid : std::as_const(markiert))
         namen.insert(sid, hilfe::SchuelerName(c, sid));
     aufruf.lauf.setNamen([namen](qint64 sid) { return namen.value(sid); });
-    return aufruf.lauf.ueberSchueler(markiert, [&](qint64 sid) -> QString {
+    const TLaufErgebnis e = aufruf.lauf.ueberSchueler(markiert, [&](qint64 sid) -> QString {
         if (!objekt.schueler->AbhaengigeTabellenLoeschen(sid, true)) {
             const QString m = objekt.schueler->LastMessage();
             return m.isEmpty() ? c.lastErrorText() : m;
@@ -311,6 +311,8 @@ TLaufErgebnis Execute_SchuelerDatenSaetzeLoeschen(TGruppenAufruf &aufruf, bool d
         TSql sql(c);
         return sql.exec(QStringLiteral("DELETE FROM Schueler WHERE ID=?"), {sid}) ? QString() : sql.fehler();
     });
+    aufruf.lauf.befunde() << QStringLiteral("Löschaktion beendet");
+    return e;
 }
 
 namespace {
