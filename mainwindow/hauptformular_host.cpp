@@ -229,6 +229,9 @@ void Tfrm_Hauptformular::LayoutAnpassen()
     mainwindow::TLayoutEingabe eingabe =
         mainwindow::LayoutEingabeAusSitzung(EigeneSchuleObj, MtnUser, TessilSettings);
     mainwindow::LayoutAnpassenUndAnwenden(this, eingabe);
+    // Pages the rights opened again show when they have something to offer.
+    if (m_aktionen)
+        m_aktionen->Aktualisieren();
 }
 
 bool Tfrm_Hauptformular::FormKeyDown(QKeyEvent *event)

@@ -34,8 +34,9 @@
 #include "mainwindow/gruppen/gruppenanbindung.h"
 #include "mainwindow/gszeugnisse.h"
 #include "mainwindow/katalogmenu.h"
-#include "mainwindow/lehrermenu.h"
 #include "mainwindow/sessionstart.h"
+#include "masterdata/dml.h"
+#include "masterdata/dmsdb.h"
 #include "mainwindow/signinsequence.h"
 #include "mainwindow/startprozesse.h"
 #include "signin/activeusers.h"
@@ -69,6 +70,11 @@ bool Tfrm_Hauptformular::SitzungStarten()
     createDM1(con);
     m_eigenesDM2 = !DM2;
     createDM2(con);
+    m_eigeneLehrerModule = !DML;
+    if (m_eigeneLehrerModule) {
+        createDML(con);
+        createDM_SDB();
+    }
     rest::CreateDM_REST();
     createSJA_Verwalter();
 

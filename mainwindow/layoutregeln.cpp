@@ -17,6 +17,8 @@
 #include <initializer_list>
 #include <optional>
 
+#include "ui/ribbon.h"
+
 namespace mainwindow {
 
 namespace {
@@ -189,7 +191,7 @@ TLayoutErgebnis LayoutAnpassen(const TLayoutEingabe &e)
     z[QStringLiteral("grdSchuelerDatenschutz")].readOnly = !d(12);
     z[QStringLiteral("Act_Schulverwaltung_DP_Gesamt")].enabled = master;
     lrAktiv(z, {"Act_DatenAust_WohnOrtDatenExport", "Act_Schulverwaltung_LDS_Export"}, admin || d(42));
-    z[QStringLiteral("Lehrkräfte")].visible = d(91) || d(92) || d(94) || d(95);
+    z[QStringLiteral("tbpgLehrer")].visible = d(91) || d(92) || d(94) || d(95);
     z[QStringLiteral("Act_SchuelerEd_RepOrts_Main")].enabled = d(32);
     z[QStringLiteral("Act_SchuelerEd_RepOrts_Main")].visible = d(31) || d(32);
     z[QStringLiteral("Act_DatenAust_ToviExport")].enabled = d(42);
@@ -204,7 +206,7 @@ TLayoutErgebnis LayoutAnpassen(const TLayoutEingabe &e)
     lrBeides(z, {"Act_Reports_ReportCut", "Act_Reports_ReportDelete"}, d(34));
     z[QStringLiteral("btnInWiedervorlage")].visible = d(12) || d(22);
     z[QStringLiteral("navKAoA")].enabled = d(15);
-    z[QStringLiteral("Verwaltung")].visible = d(61);
+    z[QStringLiteral("tbpgVerwaltung")].visible = d(61);
     lrAktiv(z, {"Act_Lehrer_StundenBerechnen", "Act_Lehrer_DatenImportieren"}, d(95));
     lrAktiv(z,
             {"Act_DatenAust_ExcelNotenDaten_Import", "Act_DatenAust_ExternesNotenModul_Import",
@@ -589,8 +591,28 @@ bool lrSpalteSetzen(QWidget *w, const QString &feld, const TControlZustand &s)
     return true;
 }
 
+// A ribbon page hidden by a right stays hidden whatever actions it shows (the action table reads
+// the mark when it shows the pages that have something to offer).
+bool lrRibbonSeiteSetzen(QWidget *w, const TControlZustand &s)
+{
+    auto *seite = qobject_cast<TRibbonPage *>(w);
+    if (!seite)
+        return false;
+    if (s.visible) {
+        seite->setProperty(kRibbonSeiteGesperrt, !*s.visible);
+        TRibbon *ribbon = nullptr;
+        for (QWidget *p = seite->parentWidget(); p && !ribbon; p = p->parentWidget())
+            ribbon = qobject_cast<TRibbon *>(p);
+        if (ribbon && !*s.visible)
+            ribbon->setPageVisible(seite, false);
+    }
+    return true;
+}
+
 void lrWidgetSetzen(TWidgetNamen &namen, QWidget *w, const TControlZustand &s)
 {
+    if (lrRibbonSeiteSetzen(w, s))
+        return;
     if (!lrTabSetzen(w, s)) {
         if (s.visible)
             w->setVisible(*s.visible);

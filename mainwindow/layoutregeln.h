@@ -43,9 +43,12 @@ struct TControlZustand
     bool operator==(const TControlZustand &) const = default;
 };
 
+// The property that marks a ribbon page hidden by the user's rights.
+inline constexpr const char *kRibbonSeiteGesperrt = "tessilRechtVerborgen";
+
 // Keys are object names ("tsIndivIDual", "Act_SchuelerEd_Add"); "grid.Field" names a column of a
 // grid by its field (or "grid.#n" by its position) or a named child of a container
-// ("navErzAdr.Loeschen"). Ribbon pages without a name of their own go by their caption.
+// ("navErzAdr.Loeschen"). Ribbon pages go by their object names ("tbpgLehrer").
 using TLayoutZustand = std::map<QString, TControlZustand>;
 
 // Inputs of LayoutAnpassen: the own school, the user and the settings.

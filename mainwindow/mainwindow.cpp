@@ -32,11 +32,12 @@
 #include "mainwindow/absturzprotokoll.h"
 #include "mainwindow/hauptformular_intern.h"
 #include "mainwindow/katalogmenu.h"
-#include "mainwindow/lehrermenu.h"
 #include "mainwindow/nachrichtenhub.h"
 #include "mainwindow/options/optionen.h"
 #include "mainwindow/sessionstart.h"
 #include "mainwindow/signinsequence.h"
+#include "masterdata/dml.h"
+#include "masterdata/dmsdb.h"
 #include "signin/mtnuser.h"
 #include "signin/settings.h"
 #include "students/dm2.h"
@@ -75,8 +76,6 @@ Tfrm_Hauptformular::Tfrm_Hauptformular(QWidget *parent) : QMainWindow(parent)
         m_closeWithoutSaving = true;
         close();
     });
-
-    m_lehrerAktion = mainwindow::LehrerMenueEinrichten(*this);
 
     actAutomatischeProzesse = new QAction(QStringLiteral("Automatische Prozesse ausführen"), this);
     actAutomatischeProzesse->setObjectName(QStringLiteral("actAutomatischeProzesse"));
@@ -213,6 +212,11 @@ void Tfrm_Hauptformular::freeDatenmodule()
     BackstageLeeren();
     KatalogObjekteFreigeben();
     SchulObjekteFreigeben();
+    if (m_eigeneLehrerModule) {
+        m_eigeneLehrerModule = false;
+        freeDM_SDB();
+        freeDML();
+    }
     if (m_eigenesDM2) {
         m_eigenesDM2 = false;
         freeDM2();
