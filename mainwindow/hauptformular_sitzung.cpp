@@ -117,8 +117,16 @@ bool Tfrm_Hauptformular::SitzungStarten()
         return true;
     });
     start.setzen(QStringLiteral("SchuleVorhanden"), [con] {
-        if (mainwindow::SchuleVorhanden(*con))
+        if (mainwindow::SchuleVorhanden(*con)) {
+            // Rows the card once wrote with the shown text of the certificate kind.
+            QString fehler;
+            if (mainwindow::ZeugnisartenBereinigen(*con, &fehler) < 0)
+                ui::MessageDialog(QStringLiteral("Die Zeugnisarten der Lernabschnitte konnten nicht "
+                                                 "berichtigt werden:\n") +
+                                      fehler,
+                                  ui::mtWarning, ui::mbOK);
             return true;
+        }
         // First run: the setup wizard; either way the program ends and starts anew.
         if (mainwindow::SchuleEinrichten(*con))
             ui::MessageDialog(QStringLiteral("Ihre Schule ist nun eingerichtet...Zur Übernahme der Daten muss "

@@ -17,6 +17,7 @@
 #include <initializer_list>
 #include <optional>
 
+#include "core/util/schoolfunctions.h"
 #include "ui/ribbon.h"
 
 namespace mainwindow {
@@ -322,7 +323,7 @@ TLayoutErgebnis LayoutAnpassen(const TLayoutEingabe &e)
         const QStringList schluessel = lrZeugnisartSchluessel(bk);
         QStringList texte;
         for (const QString &k : schluessel)
-            texte << QStringLiteral("%1 (%2)").arg(e.Zeugnisarten.value(k), k);
+            texte << QStringLiteral("%1 (%2)").arg(::ZeugnisartBezeichnung(k), k);
         z[QStringLiteral("cbxZeugnisart")].items = texte;
         z[QStringLiteral("cbxZeugnisart")].keys = schluessel;
     }

@@ -71,7 +71,6 @@ struct TLayoutEingabe
     bool TeilleistungsartenVorhanden = false;
     bool VorschulentwicklungSichtbar = false;            // gbVorSchuleentwicklung shown
     QList<std::pair<QString, int>> EinschulungsartenAlt; // Bezeichnung, ID (WB/BK/SB)
-    QMap<QString, QString> Zeugnisarten;                 // key -> name of the certificate kind
 
     // user: no check function means no rights (fail closed)
     bool IsAdmin = false;
