@@ -719,6 +719,89 @@ int LayoutAnwenden(QWidget *root, const TLayoutZustand &zustand)
     return LayoutAnwenden(root, zustand, namen);
 }
 
+namespace {
+
+// What a key names below a root: a widget, an action, or a grid column.
+struct TLayoutZiel
+{
+    QWidget *widget = nullptr;
+    QAction *aktion = nullptr;
+    QAbstractItemView *gitter = nullptr;
+    QString spalte;
+    bool gefunden() const { return widget || aktion || gitter; }
+};
+
+// Controls of the window that carry another name than the one the rules address.
+const QHash<QString, QString> &lrGebauteNamen()
+{
+    static const QHash<QString, QString> namen{
+        {QStringLiteral("Act_DokVerwAktualisieren"), QStringLiteral("btnDokVerwAktualisieren")},
+        {QStringLiteral("Act_ZeugnisAbs_Bemerkungen"), QStringLiteral("actZeugnisBemerkungen")},
+        {QStringLiteral("Act_ZeugnisAbs_Zertifikate"), QStringLiteral("actZertifikate")},
+        {QStringLiteral("btnAnsprechpArtnerHinzu"), QStringLiteral("btnAnsprechpartnerHinzu")},
+        {QStringLiteral("btnBKAbschlussBerechnen"), QStringLiteral("Act_BKA_AbschlussBerechnen")},
+        {QStringLiteral("btnBKLeistungenHolen"), QStringLiteral("Act_BKA_LeistungsDatenHolen")},
+        {QStringLiteral("btnBKMuendlPruefungen"), QStringLiteral("Act_BKA_MuendlPruefungenFestlegen")},
+        {QStringLiteral("btnBKNotenUebertragen"), QStringLiteral("Act_BKA_AbschlussNotenInLeistungsDaten")},
+        {QStringLiteral("btnBKVorlNoten"), QStringLiteral("Act_BKA_VorlAbschlussNotenBerechnen")},
+        {QStringLiteral("btnBKZulassung"), QStringLiteral("Act_BKA_ZulassungPruefen")},
+        {QStringLiteral("btnErzAdrHoch"), QStringLiteral("btnErzHoch")},
+        {QStringLiteral("btnErzAdrRunter"), QStringLiteral("btnErzRunter")},
+        {QStringLiteral("btnTelNrHoch"), QStringLiteral("btnTelHoch")},
+        {QStringLiteral("btnTelNrRunter"), QStringLiteral("btnTelRunter")},
+        {QStringLiteral("btnFaecherKopieren"), QStringLiteral("Act_LD_FaecherKopieren")},
+        {QStringLiteral("btnSchuelerAdresseUebernehmen"), QStringLiteral("btnAdressUebernahme")},
+        {QStringLiteral("grdSchuelerDatenschutz"), QStringLiteral("grdDatenschutz")},
+        {QStringLiteral("grdFehlzeiten"), QStringLiteral("grdFehlStunden")},
+        {QStringLiteral("tSFehlStunden"), QStringLiteral("tsLD_Fehlzeiten")},
+        {QStringLiteral("grdSprachpruefungen_FSP"), QStringLiteral("grdSprachpruefungenFSP")},
+        {QStringLiteral("grdSprachpruefungen_HSU"), QStringLiteral("grdSprachpruefungenHSU")},
+        {QStringLiteral("lcbxEinschulungsartASD"), QStringLiteral("cbxEinschulungsartASD")},
+        {QStringLiteral("mniFotoLaden"), QStringLiteral("actFotoLaden")},
+        {QStringLiteral("mniFotoLoeschen"), QStringLiteral("actFotoLoeschen")},
+        {QStringLiteral("mniSammelEMailBetriebe"), QStringLiteral("mniSuSEMailBetriebe")}};
+    return namen;
+}
+
+TLayoutZiel lrZielSuchenUnter(TWidgetNamen &namen, const std::function<QAction *(const QString &)> &aktion,
+                              const QString &name);
+
+TLayoutZiel lrZielSuchen(TWidgetNamen &namen, const std::function<QAction *(const QString &)> &aktion,
+                         const QString &name)
+{
+    TLayoutZiel z = lrZielSuchenUnter(namen, aktion, name);
+    if (z.gefunden())
+        return z;
+    const int punkt = name.indexOf(QLatin1Char('.'));
+    const QString vorn = punkt > 0 ? name.left(punkt) : name;
+    const auto gebaut = lrGebauteNamen().constFind(vorn);
+    if (gebaut == lrGebauteNamen().constEnd())
+        return z;
+    return lrZielSuchenUnter(namen, aktion, *gebaut + (punkt > 0 ? name.mid(punkt) : QString()));
+}
+
+TLayoutZiel lrZielSuchenUnter(TWidgetNamen &namen, const std::function<QAction *(const QString &)> &aktion,
+                              const QString &name)
+{
+    TLayoutZiel z;
+    if ((z.widget = namen.Suchen(name)) || (z.aktion = aktion(name)))
+        return z;
+    const int punkt = name.indexOf(QLatin1Char('.'));
+    QWidget *eltern = punkt > 0 ? namen.Suchen(name.left(punkt)) : nullptr;
+    if (!eltern)
+        return z;
+    const QString teil = name.mid(punkt + 1);
+    if (auto *view = qobject_cast<QAbstractItemView *>(eltern); view && lrSpalteSuchen(view, teil) >= 0) {
+        z.gitter = view;
+        z.spalte = teil;
+    } else if (!(z.widget = eltern->findChild<QWidget *>(teil))) {
+        z.aktion = lrAktionSuchen(eltern, teil);
+    }
+    return z;
+}
+
+} // namespace
+
 int LayoutAnwenden(QWidget *root, const TLayoutZustand &zustand, TWidgetNamen &namen)
 {
     if (!root)
@@ -731,34 +814,36 @@ int LayoutAnwenden(QWidget *root, const TLayoutZustand &zustand, TWidgetNamen &n
         return lrAktionSuchen(*aktionen, name);
     };
     for (const auto &[name, s] : zustand) {
-        if (QWidget *w = namen.Suchen(name)) {
-            lrWidgetSetzen(namen, w, s);
-            ++angewandt;
+        const TLayoutZiel ziel = lrZielSuchen(namen, aktion, name);
+        if (ziel.widget)
+            lrWidgetSetzen(namen, ziel.widget, s);
+        else if (ziel.aktion)
+            lrAktionSetzen(ziel.aktion, s);
+        else if (ziel.gitter)
+            lrSpalteSetzen(ziel.gitter, ziel.spalte, s);
+        else
             continue;
-        }
-        if (QAction *a = aktion(name)) {
-            lrAktionSetzen(a, s);
-            ++angewandt;
-            continue;
-        }
-        const int punkt = name.indexOf(QLatin1Char('.'));
-        if (punkt <= 0)
-            continue;
-        QWidget *eltern = namen.Suchen(name.left(punkt));
-        if (!eltern)
-            continue;
-        const QString teil = name.mid(punkt + 1);
-        if (lrSpalteSetzen(eltern, teil, s)) {
-            ++angewandt;
-        } else if (QWidget *kind = eltern->findChild<QWidget *>(teil)) {
-            lrWidgetSetzen(namen, kind, s);
-            ++angewandt;
-        } else if (QAction *a = lrAktionSuchen(eltern, teil)) {
-            lrAktionSetzen(a, s);
-            ++angewandt;
-        }
+        ++angewandt;
     }
     return angewandt;
+}
+
+QStringList LayoutNamenOhneZiel(QWidget *root, const TLayoutZustand &zustand)
+{
+    QStringList fehlend;
+    TWidgetNamen namen(root);
+    const QList<QAction *> aktionen = root ? root->findChildren<QAction *>() : QList<QAction *>();
+    // Looked up as LayoutAnwenden does, but nothing is renamed on the way.
+    const auto aktion = [&aktionen](const QString &name) -> QAction * {
+        for (QAction *a : aktionen)
+            if (a->objectName() == name || (a->objectName().isEmpty() && lrOhneKuerzel(a->text()) == name))
+                return a;
+        return nullptr;
+    };
+    for (const auto &[name, s] : zustand)
+        if (!root || !lrZielSuchen(namen, aktion, name).gefunden())
+            fehlend << name;
+    return fehlend;
 }
 
 } // namespace mainwindow

@@ -152,4 +152,8 @@ private:
 // The same with the names already read under root (they must belong to root).
 int LayoutAnwenden(QWidget *root, const TLayoutZustand &zustand, TWidgetNamen &namen);
 
+// The keys of a state that nothing below root carries (no widget, action, grid column or named
+// child): a rule that addresses such a name changes nothing.
+QStringList LayoutNamenOhneZiel(QWidget *root, const TLayoutZustand &zustand);
+
 } // namespace mainwindow

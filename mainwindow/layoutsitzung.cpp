@@ -65,6 +65,11 @@ TLayoutErgebnis LayoutAnpassenUndAnwenden(QWidget *root, const TLayoutEingabe &e
     if (!eingabe.Verbunden)
         return r;
     LayoutAnwenden(root, r.controls);
+#ifndef NDEBUG
+    // A rule whose name nothing carries changes nothing: said while developing, never silent.
+    for (const QString &name : LayoutNamenOhneZiel(root, r.controls))
+        qWarning("LayoutAnpassen: kein Element mit dem Namen %s", qPrintable(name));
+#endif
     if (lsFolgen())
         lsFolgen()(r);
     return r;
