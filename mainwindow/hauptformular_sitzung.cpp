@@ -200,6 +200,14 @@ bool Tfrm_Hauptformular::SitzungStarten()
     start.setzen(QStringLiteral("GSZeugnisOrdner"), [] {
         mainwindow::GSZeugnisOrdnerAnlegen(EigeneSchuleObj->SF(), util::GetPrivateDir());
         mainwindow::GSZeugnisEinstellungenLaden();
+        // A school without report templates gets the shipped ones.
+        const mainwindow::TVorlagenAblage vorlagen = mainwindow::BerichtsvorlagenAnlegen(
+            mainwindow::BerichtsvorlagenQuelle(), TessilSettings ? TessilSettings->StandardReportDir() : QString(),
+            util::GetGroupDir());
+        if (!vorlagen.Fehler.isEmpty())
+            ui::MessageDialog(QStringLiteral("Diese Berichtsvorlagen konnten nicht angelegt werden:\n") +
+                                  vorlagen.Fehler.join(QLatin1Char('\n')),
+                              ui::mtWarning, ui::mbOK);
         return true;
     });
     start.setzen(QStringLiteral("SchulpflichtAktion"), [this] {
