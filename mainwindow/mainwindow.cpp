@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QMenuBar>
 #include <QStatusBar>
+#include <QTabWidget>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -30,6 +31,7 @@
 #include "core/util/integerlist.h"
 #include "core/util/registry.h"
 #include "mainwindow/absturzprotokoll.h"
+#include "mainwindow/auswahlen.h"
 #include "mainwindow/hauptformular_intern.h"
 #include "mainwindow/katalogmenu.h"
 #include "mainwindow/nachrichtenhub.h"
@@ -234,10 +236,15 @@ void Tfrm_Hauptformular::FormClose()
     if (m_closed)
         return;
     m_closed = true;
+    // The open page of the current-term tab comes back at the next start.
+    if (auto *pgLD = findChild<QTabWidget *>(QStringLiteral("pgLD")); pgLD && m_sitzungAktiv)
+        m_lernAbschnittsseite = pgLD->currentIndex();
     // The first tab again, so that no card page keeps an edit open.
     if (AktSchueler)
         ResetStandardPage();
     if (m_sitzungAktiv) {
+        if (mainwindow::TAuswahlen *a = AktSchueler ? Auswahlen() : nullptr)
+            a->ErledigteStatistikFehlerFragen();
         // Also when "Programm beenden" leaves without the close question.
         FensterZustandSpeichern();
         // The user's grade projections are what-ifs of this session.
