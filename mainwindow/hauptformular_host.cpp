@@ -228,6 +228,9 @@ void Tfrm_Hauptformular::LayoutAnpassen()
 {
     mainwindow::TLayoutEingabe eingabe =
         mainwindow::LayoutEingabeAusSitzung(EigeneSchuleObj, MtnUser, TessilSettings);
+    // "Kindergärten" follows the pre-school box that the individual-data layout shows.
+    if (const auto *vor = findChild<QWidget *>(QStringLiteral("gbVorSchuleentwicklung")))
+        eingabe.VorschulentwicklungSichtbar = !vor->isHidden();
     mainwindow::LayoutAnpassenUndAnwenden(this, eingabe);
     // Pages the rights opened again show when they have something to offer.
     if (m_aktionen)

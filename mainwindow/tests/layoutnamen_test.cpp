@@ -1,12 +1,17 @@
 // Every name that the layout adaptation, the card rules and the editing permissions address is
 // carried by a widget, action, page, grid column or named child of the signed-in main window of
-// each demo school form: a rule whose name nobody carries changes nothing without a word.
+// each demo school form: a rule whose name nobody carries changes nothing without a word. Beside
+// it, what the layout does beyond names: the kindergartens and the primary school's grade kind.
 
+#include <QAction>
 #include <QApplication>
 #include <QTabWidget>
 
 #include <gtest/gtest.h>
 
+#include "core/db/memtable.h"
+#include "core/rest/dmrest.h"
+#include "mainwindow/aktionstabelle.h"
 #include "mainwindow/bearbeitbarkeit.h"
 #include "mainwindow/karteiregeln.h"
 #include "mainwindow/layoutregeln.h"
@@ -238,6 +243,19 @@ TEST_P(LayoutNamen, EveryNameARuleAddressesIsCarriedByTheSignedInWindow)
     }
     DemoAnmeldung anmeldung(demo);
     ASSERT_TRUE(anmeldung.starten()) << anmeldung.meldungen.join(u'|').toStdString();
+    // The catalogue of kindergartens where the pre-school box shows; a primary school grades with
+    // the kind "N" only.
+    QAction *kindergaerten =
+        anmeldung.fenster().Aktionen()->Aktion(QStringLiteral("Act_Katalog_Kindergaerten"));
+    ASSERT_TRUE(kindergaerten);
+    const bool vorschule = form.sf == sfG || form.sf == sfBA;
+    EXPECT_EQ(kindergaerten->isVisible(), vorschule);
+    EXPECT_EQ(kindergaerten->isEnabled(), vorschule);
+    if (form.sf == sfG) {
+        EXPECT_TRUE(rest::DM_REST->mtblNoten->isFiltered());
+        EXPECT_EQ(rest::DM_REST->mtblNoten->filter(), QStringLiteral("art='N'"));
+    }
+
     // Every page once, so that its grids have their columns.
     mainwindow::TSchuelerKartei *kartei = anmeldung.fenster().Kartei();
     ASSERT_TRUE(kartei);
