@@ -124,6 +124,11 @@ void Tfrm_Hauptformular::ModusAufraeumen(TModusAufraeumen art)
         DM1->qrySchueler->close();
         DM1->qrySchueler->open();
     }
+    // Teachers changed in their mode show in the pick lists that name them.
+    if (art == TModusAufraeumen::LehrerLookups && DM1)
+        for (db::Dataset *lehrer : {static_cast<db::Dataset *>(DM1->qryLehrer),
+                                    static_cast<db::Dataset *>(DM1->qryAlleLehrer)})
+            DM1->LookupListenAktualisieren(lehrer);
 }
 
 void Tfrm_Hauptformular::Fehlermeldung(const QString &text)
