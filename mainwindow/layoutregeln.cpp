@@ -17,6 +17,7 @@
 #include <initializer_list>
 #include <optional>
 
+#include "core/db/datasetmodel.h"
 #include "core/util/schoolfunctions.h"
 #include "ui/ribbon.h"
 
@@ -563,6 +564,10 @@ int lrSpalteSuchen(QAbstractItemView *view, const QString &feld)
         const int n = feld.mid(1).toInt(&ok);
         return ok && n >= 0 && n < m->columnCount() ? n : -1;
     }
+    // a grid over a data set knows its columns by field
+    if (auto *daten = qobject_cast<db::DatasetModel *>(m))
+        if (const int c = daten->columnForField(feld); c >= 0)
+            return c;
     for (int c = 0; c < m->columnCount(); ++c) {
         // the field name travels in the header's user role; a plain model names it in the text
         const QVariant f = m->headerData(c, Qt::Horizontal, Qt::UserRole);

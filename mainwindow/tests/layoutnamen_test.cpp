@@ -134,7 +134,6 @@ const std::set<QString> &NochNichtGebaut()
         "edKlassenart",
         "edLSAbschluss",
         "edNPFaecher",
-        "gbAbschluesse",
         "gbAbschlussAktHJPr",
         "gbAbschlussAktHJSISII",
         "gbAlleSchulen",
@@ -146,23 +145,12 @@ const std::set<QString> &NochNichtGebaut()
         "gbBemAktHJPr",
         "gbBeschaeftigung",
         "gbNeueSchule",
-        "gbSprachenfolge",
-        "gbSprachpruefungen_FSP",
-        "gbSprachpruefungen_HSU",
         "gbVorherigeSchule",
         "gbWechselIntern",
         "gbZeugnisAbschlussGS",
         "gbZeugnisAbschlussSek",
         "grdAbitur.P_FA",
-        "grdAktHj.Gewichtung",
-        "grdAktHj.WeitereKursLehrer",
-        "grdAktHj.WochenstdZusatzkraft",
-        "grdAktHj.Zusatzkraft_ID",
         "grdBKFaecher",
-        "grdSprachfolge.ASDJahrgangBis",
-        "grdSprachfolge.ASDJahrgangVon",
-        "grdSprachpruefungen_FSP.ASDJahrgang",
-        "grdSprachpruefungen_HSU.ASDJahrgang",
         "gsAktHjLeft",
         "layAktAllg_BK",
         "layBasisDatenTop2",
@@ -215,10 +203,8 @@ const std::set<QString> &NochNichtGebaut()
         "pnlGesamtnoten",
         "pnlIndivR2",
         "pnlIndivR4a",
-        "pnlIndivR4a",
+        // a field mask of the grade-level object, not a control
         "Jahrgaenge.ASDJahrgang",
-        "pnlIndivR4abtnAlleFaecherLoeschen",
-
     };
     return namen;
 }
@@ -268,36 +254,21 @@ TEST_P(LayoutNamen, EveryNameARuleAddressesIsCarriedByTheSignedInWindow)
     for (const QString &name : RegelNamen(form.sf, QString::fromLatin1(form.krz)))
         alle[name];
     TLayoutZustand erwartet;
-    QStringList gebaut;
-    for (const auto &[name, s] : alle) {
-        if (NochNichtGebaut().count(name))
-            continue;
-        erwartet[name];
-    }
+    for (const auto &[name, s] : alle)
+        if (!NochNichtGebaut().count(name))
+            erwartet[name];
     const QStringList fehlend = LayoutNamenOhneZiel(&anmeldung.fenster(), erwartet);
     TLayoutZustand ausstehend;
     for (const QString &name : NochNichtGebaut())
         ausstehend[name];
     const QStringList nochFehlend = LayoutNamenOhneZiel(&anmeldung.fenster(), ausstehend);
+    QStringList gebaut;
+    // A grid has the columns of the data it shows: the Abitur grid's P_FA only where its data has it.
     for (const QString &name : NochNichtGebaut())
-        if (!nochFehlend.contains(name))
+        if (!nochFehlend.contains(name) && name != QLatin1String("grdAbitur.P_FA"))
             gebaut << name;
     EXPECT_TRUE(gebaut.isEmpty()) << "built now, to be taken off the list: "
                                   << gebaut.join(QStringLiteral(", ")).toStdString();
-    EXPECT_TRUE(gebaut.isEmpty()) << "built now, to be taken off the list: "
-                                  << gebaut.join(QStringLiteral(", ")).toStdString();
-    if (const QString aus = qEnvironmentVariable("TESSIL_NAMEN_AUS"); !aus.isEmpty()) {
-        QFile f(aus + QLatin1String(form.name));
-        f.open(QIODevice::WriteOnly);
-        for (QObject *o : anmeldung.fenster().findChildren<QObject *>())
-            if (!o->objectName().isEmpty())
-                f.write((o->objectName() + QLatin1Char(' ') + QLatin1String(o->metaObject()->className()) +
-                         QLatin1Char('\n'))
-                            .toUtf8());
-        QFile g(aus + QLatin1String(form.name) + QLatin1String(".fehlt"));
-        g.open(QIODevice::WriteOnly);
-        g.write(fehlend.join(QLatin1Char('\n')).toUtf8());
-    }
     EXPECT_TRUE(fehlend.isEmpty()) << fehlend.size() << " of " << erwartet.size() << ": "
                                    << fehlend.join(QStringLiteral(", ")).toStdString();
 }
