@@ -5,13 +5,17 @@
 #include <QTabWidget>
 #include <memory>
 
+#include "core/db/provider.h"
+#include "core/school/eigeneschule.h"
 #include "mainwindow/aktionstabelle.h"
 #include "mainwindow/modeswitcher.h"
 #include "mainwindow/modusumgebung.h"
 #include "masterdata/dml.h"
 #include "masterdata/lehrer.h"
 #include "masterdata/lehrerbearbeiten.h"
+#include "signin/mtnuser.h"
 #include "ui/datagrid.h"
+#include "ui/msgdialog.h"
 
 namespace mainwindow {
 
@@ -43,6 +47,11 @@ public:
     db::Dataset *NavigatorQuelle() override { return m_editor->Logik().lehrer(); }
     bool Schliessen(QString *grund) override
     {
+        // Without the school's connection (program end) there is nothing left to save or read.
+        if (!dmProvider || !dmProvider->conTessil.isOpen()) {
+            m_editor->Loslassen();
+            return true;
+        }
         if (!m_editor->CanClose()) {
             if (grund)
                 *grund = QStringLiteral("Die Lehrkraft konnte nicht gespeichert werden.");
@@ -77,7 +86,15 @@ public:
         static const TLehrerNavAktion arten[] = {TLehrerNavAktion::Einfuegen, TLehrerNavAktion::Bearbeiten,
                                                  TLehrerNavAktion::Loeschen, TLehrerNavAktion::Speichern,
                                                  TLehrerNavAktion::Abbrechen};
-        return knopf >= 0 && knopf < int(std::size(arten)) && m_editor->NavigatorBeforeAction(arten[knopf]);
+        if (knopf < 0 || knopf >= int(std::size(arten)))
+            return false;
+        if (!LehrerDatensatzErlaubt(
+                TNavKnopf(knopf), [](int r) { return MtnUser && MtnUser->Darf(r); },
+                EigeneSchuleObj && EigeneSchuleObj->IstHauptsitz())) {
+            ui::MessageDialog(KeineBerechtigung(), ui::mtError, ui::mbOK);
+            return false;
+        }
+        return m_editor->NavigatorBeforeAction(arten[knopf]);
     }
 
     TFrm_LehrerBearbeiten *editor() const { return m_editor.get(); }
@@ -109,6 +126,20 @@ static_assert(int(TNavKnopf::Einfuegen) == 0 && int(TNavKnopf::Abbrechen) == 4);
     });
 
 } // namespace
+
+bool LehrerDatensatzErlaubt(TNavKnopf knopf, const std::function<bool(int)> &darf, bool hauptsitz)
+{
+    const auto d = [&darf](int r) { return darf && darf(r); };
+    const bool schreiben = d(92) || (hauptsitz && d(62));
+    switch (knopf) {
+    case TNavKnopf::Abbrechen:
+        return true;
+    case TNavKnopf::Loeschen:
+        return schreiben && d(93);
+    default:
+        return schreiben;
+    }
+}
 
 bool LehrkraefteErlaubt(const std::function<bool(int)> &darf)
 {

@@ -162,6 +162,58 @@ TEST(LehrerModus, SecretariatEditsTheTeachersInTheWindowsPanes)
     EXPECT_EQ(mainwindow::LehrerEditor(), nullptr);
 }
 
+TEST(LehrerModus, RecordActionsByTheTeacherRights)
+{
+    using mainwindow::TNavKnopf;
+    const struct
+    {
+        QList<int> rechte;
+        bool hauptsitz;
+        TNavKnopf knopf;
+        bool erlaubt;
+    } faelle[] = {{{94}, true, TNavKnopf::Bearbeiten, false}, {{94}, true, TNavKnopf::Abbrechen, true},
+                  {{92}, false, TNavKnopf::Einfuegen, true},  {{92}, false, TNavKnopf::Uebernehmen, true},
+                  {{92}, false, TNavKnopf::Loeschen, false},  {{92, 93}, false, TNavKnopf::Loeschen, true},
+                  {{62}, true, TNavKnopf::Bearbeiten, true},  {{62}, false, TNavKnopf::Bearbeiten, false},
+                  {{93}, true, TNavKnopf::Loeschen, false},   {{}, true, TNavKnopf::Einfuegen, false}};
+    for (const auto &f : faelle)
+        EXPECT_EQ(mainwindow::LehrerDatensatzErlaubt(
+                      f.knopf, [&f](int r) { return f.rechte.contains(r); }, f.hauptsitz),
+                  f.erlaubt)
+            << int(f.knopf) << " with " << f.rechte.size() << " rights";
+}
+
+TEST(LehrerModus, ClassTeacherSeesTheTeachersButCannotDeleteOne)
+{
+    DemoSitzung demo;
+    if (!aufbauen(demo, "Klassenlehrer"))
+        GTEST_SKIP() << "no MariaDB test server (TESSIL_MARIADB_* not set)";
+    db::Connection c;
+    QString error;
+    ASSERT_TRUE(demo.oeffnen(c, &error)) << error.toStdString();
+    DemoAnmeldung anmeldung(demo);
+    ASSERT_TRUE(anmeldung.starten()) << anmeldung.meldungen.join(u'|').toStdString();
+    Tfrm_Hauptformular &f = anmeldung.fenster();
+    TRibbonPage *seite = lehrerSeite(f);
+    ASSERT_TRUE(seite && f.Ribbon()->isPageVisible(seite));
+    ASSERT_TRUE(f.Ribbon()->setActivePage(seite));
+    QApplication::processEvents();
+    TFrm_LehrerBearbeiten *editor = mainwindow::LehrerEditor();
+    ASSERT_TRUE(editor);
+    const int vorher = c.scalar(QStringLiteral("select count(*) from K_Lehrer")).toInt();
+    anmeldung.meldungen.clear();
+    editor->Logik().lehrer()->first();
+    // The window offers no deleting; reached all the same, the record action refuses.
+    QAction *loeschen = aktion(f, "Act_SchuelerEd_Delete");
+    EXPECT_FALSE(loeschen->isEnabled());
+    loeschen->setEnabled(true);
+    loeschen->trigger();
+    EXPECT_TRUE(anmeldung.meldungen.contains(mainwindow::KeineBerechtigung()))
+        << anmeldung.meldungen.join(u'|').toStdString();
+    EXPECT_EQ(c.scalar(QStringLiteral("select count(*) from K_Lehrer")).toInt(), vorher);
+    EXPECT_EQ(editor->Logik().lehrer()->state(), db::DatasetState::Browse);
+}
+
 TEST(LehrerModus, WithoutTeacherRightsThereIsNoPageAndNoMode)
 {
     DemoSitzung demo;
