@@ -1,4 +1,5 @@
 #include "mainwindow/aktionstabelle.h"
+#include "mainwindow/layoutregeln.h"
 
 #include <QAction>
 #include <QClipboard>
@@ -539,7 +540,7 @@ void TAktionsTabelle::Aktualisieren()
                     if (b->defaultAction() && b->defaultAction()->isVisible())
                         etwas = true;
             }
-            m_ribbon->setPageVisible(p, etwas);
+            m_ribbon->setPageVisible(p, etwas && !p->property(kRibbonSeiteGesperrt).toBool());
         }
 }
 

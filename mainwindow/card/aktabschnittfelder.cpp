@@ -194,7 +194,8 @@ TAktAbschnittFelder::TAktAbschnittFelder(QWidget *seite) : TKarteiSeitenInhalt(s
         cbxAbschlArtAktHJSISII->addItem(arten[i], i);
     cbxZeugnisart = new QComboBox(abschluss);
     cbxZeugnisart->setObjectName(QStringLiteral("cbxZeugnisart"));
-    cbxZeugnisart->setEditable(true);
+    // The names are shown, the code is stored.
+    cbxZeugnisart->setEditable(false);
     f2->addRow(QStringLiteral("Abschluss:"), lcbxAbschlussAktHJSISII);
     f2->addRow(QStringLiteral("Abschlussart:"), cbxAbschlArtAktHJSISII);
     f2->addRow(QStringLiteral("Zeugnisart:"), cbxZeugnisart);
@@ -342,8 +343,8 @@ TAktAbschnittFelder::TAktAbschnittFelder(QWidget *seite) : TKarteiSeitenInhalt(s
     connect(cbxAbschlArtAktHJSISII, &QComboBox::activated, this,
             [this] { setzen("AbschlussArt", cbxAbschlArtAktHJSISII->currentData()); });
     connect(cbxZeugnisart, &QComboBox::activated, this, [this] {
-        const QString t = cbxZeugnisart->currentText();
-        setzen("Zeugnisart", t.isEmpty() ? QVariant() : QVariant(t));
+        const QString code = cbxZeugnisart->currentData().toString();
+        setzen("Zeugnisart", code.isEmpty() ? QVariant() : QVariant(code));
     });
     cbxAbschlArtAktHJSISII->installEventFilter(this);
     cbxZeugnisart->installEventFilter(this);
@@ -640,7 +641,14 @@ void TAktAbschnittFelder::anzeigen()
     cbxAbschlArtAktHJSISII->setCurrentIndex(leer(art) ? 0 : cbxAbschlArtAktHJSISII->findData(art.toInt()));
     {
         const QSignalBlocker b(cbxZeugnisart);
-        cbxZeugnisart->setCurrentText(wert("Zeugnisart").toString());
+        const QString code = wert("Zeugnisart").toString();
+        int i = code.isEmpty() ? -1 : cbxZeugnisart->findData(code);
+        // A code the list does not offer stays visible as it is stored.
+        if (i < 0 && !code.isEmpty()) {
+            cbxZeugnisart->addItem(code, code);
+            i = cbxZeugnisart->count() - 1;
+        }
+        cbxZeugnisart->setCurrentIndex(i);
     }
     const bool ueber =
         FehlstundenGrenzeErreicht(wert("SumFehlStd").toInt(), wert("FehlstundenGrenzwert").toInt());
@@ -756,14 +764,9 @@ bool TAktAbschnittFelder::eventFilter(QObject *watched, QEvent *event)
                     cbxAbschlArtAktHJSISII->setCurrentIndex(0);
                 return true;
             }
-            if (watched == cbxZeugnisart && !cbxZeugnisart->lineEdit()->hasSelectedText() &&
-                cbxZeugnisart->currentText().isEmpty()) {
-                setzen("Zeugnisart", QVariant());
-                return true;
-            }
             if (watched == cbxZeugnisart) {
                 if (setzen("Zeugnisart", QVariant()))
-                    cbxZeugnisart->setCurrentText(QString());
+                    cbxZeugnisart->setCurrentIndex(-1);
                 return true;
             }
         }
