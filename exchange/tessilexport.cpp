@@ -601,9 +601,10 @@ bool TTessilExport::dateiExportieren(const QString &fn, bool del, const QString 
         return true;
     }
     QString fehler;
-    if (!AustauschDateiSchreiben(fn, FExportListe, UTF8, NurEigentuemer, &fehler))
+    if (!AustauschDateiSchreiben(fn, FExportListe, UTF8, NurEigentuemer, &fehler)) {
         meldung(fehler);
-    else
+        FNichtGespeichert << fn;
+    } else
         FGeschrieben.append({fn, datensaetze});
     return true;
 }
@@ -712,6 +713,7 @@ bool TTessilExport::DatenExportieren(const QString &dir)
 {
     FFehler.clear();
     FGeschrieben.clear();
+    FNichtGespeichert.clear();
     if (!FCon) {
         FFehler = QStringLiteral("Keine Datenbankverbindung");
         return false;
@@ -813,6 +815,7 @@ bool TTessilExport::DatenExportieren(const QString &dir)
         if (!FXls->saveXlsx(XLSDatei, &fehler)) {
             meldung(
                 QStringLiteral("Die Datei \"%1\" konnte nicht gespeichert werden: %2").arg(XLSDatei, fehler));
+            FNichtGespeichert << XLSDatei;
         } else if (zugang) {
             QFile::setPermissions(XLSDatei, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
         }

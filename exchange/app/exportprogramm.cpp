@@ -176,6 +176,13 @@ int exportieren(const QStringList &argumente, db::Connection &con, QTextStream &
         err << "tessil-exchange: " << ex.Fehler() << "\n";
         return 1;
     }
+    // The exporter goes on after a file it cannot save; the run as a whole has failed then.
+    if (!ex.NichtGespeichert().isEmpty()) {
+        err << "tessil-exchange: " << ex.NichtGespeichert().size()
+            << (ex.NichtGespeichert().size() == 1 ? " Datei wurde" : " Dateien wurden")
+            << " nicht gespeichert: " << ex.NichtGespeichert().join(QStringLiteral(", ")) << "\n";
+        return 1;
+    }
     if (arten.contains(ieLehrerLernplattformen) || arten.contains(ieSchuelerLernplattformen))
         aus << "Hinweis: Die Ausgabe enthält Initialkennwörter (nur für den Eigentümer lesbar).\n";
     return 0;
