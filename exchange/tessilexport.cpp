@@ -603,7 +603,7 @@ bool TTessilExport::dateiExportieren(const QString &fn, bool del, const QString 
     QString fehler;
     if (!AustauschDateiSchreiben(fn, FExportListe, UTF8, NurEigentuemer, &fehler)) {
         meldung(fehler);
-        FNichtGespeichert << fn;
+        FNichtGespeichert.append({fn, fehler});
     } else
         FGeschrieben.append({fn, datensaetze});
     return true;
@@ -813,9 +813,10 @@ bool TTessilExport::DatenExportieren(const QString &dir)
         bool zugang =
             Datenarten.contains(ieLehrerLernplattformen) || Datenarten.contains(ieSchuelerLernplattformen);
         if (!FXls->saveXlsx(XLSDatei, &fehler)) {
-            meldung(
-                QStringLiteral("Die Datei \"%1\" konnte nicht gespeichert werden: %2").arg(XLSDatei, fehler));
-            FNichtGespeichert << XLSDatei;
+            const QString text =
+                QStringLiteral("Die Datei \"%1\" konnte nicht gespeichert werden: %2").arg(XLSDatei, fehler);
+            meldung(text);
+            FNichtGespeichert.append({XLSDatei, text});
         } else if (zugang) {
             QFile::setPermissions(XLSDatei, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
         }

@@ -178,9 +178,12 @@ int exportieren(const QStringList &argumente, db::Connection &con, QTextStream &
     }
     // The exporter goes on after a file it cannot save; the run as a whole has failed then.
     if (!ex.NichtGespeichert().isEmpty()) {
-        err << "tessil-exchange: " << ex.NichtGespeichert().size()
-            << (ex.NichtGespeichert().size() == 1 ? " Datei wurde" : " Dateien wurden")
-            << " nicht gespeichert: " << ex.NichtGespeichert().join(QStringLiteral(", ")) << "\n";
+        QStringList dateien;
+        for (const auto &d : ex.NichtGespeichert())
+            dateien << d.first;
+        err << "tessil-exchange: " << dateien.size()
+            << (dateien.size() == 1 ? " Datei wurde" : " Dateien wurden")
+            << " nicht gespeichert: " << dateien.join(QStringLiteral(", ")) << "\n";
         return 1;
     }
     if (arten.contains(ieLehrerLernplattformen) || arten.contains(ieSchuelerLernplattformen))

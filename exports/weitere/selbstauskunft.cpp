@@ -74,7 +74,7 @@ bool TSelbstauskunft::Ausfuehren()
     }
     // An earlier workbook of the same name may still be there: only the save tells.
     if (!e.NichtGespeichert().isEmpty()) {
-        Fehler = e.Meldungen().join(QLatin1Char('\n'));
+        Fehler = e.NichtGespeichert().first().second;
         return false;
     }
     if (!QFileInfo::exists(Datei)) {
