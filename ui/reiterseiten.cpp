@@ -37,6 +37,18 @@ const TReiterSeiten::Seite *TReiterSeiten::suchen(const QWidget *seite) const
     return const_cast<TReiterSeiten *>(this)->suchen(seite);
 }
 
+QList<QWidget *> TReiterSeiten::seiten() const
+{
+    QList<QWidget *> r;
+    for (const Seite &s : m_seiten)
+        if (s.widget)
+            r.append(s.widget);
+    for (int i = 0; i < m_tabs->count(); ++i)
+        if (!r.contains(m_tabs->widget(i)))
+            r.append(m_tabs->widget(i));
+    return r;
+}
+
 bool TReiterSeiten::enthaelt(const QWidget *seite) const
 {
     return seite && (suchen(seite) || m_tabs->indexOf(const_cast<QWidget *>(seite)) >= 0);

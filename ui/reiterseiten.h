@@ -21,6 +21,8 @@ public:
     // The pages of the tab widget, kept in the order they have now; made on first use.
     static TReiterSeiten *von(QTabWidget *tabs);
 
+    // every page, shown or taken out, in its order
+    QList<QWidget *> seiten() const;
     bool enthaelt(const QWidget *seite) const;
     bool sichtbar(const QWidget *seite) const;
     void setSichtbar(QWidget *seite, bool sichtbar);

@@ -19,6 +19,7 @@
 #include "mainwindow/schuelerkartei.h"
 #include "mainwindow/tests/sessiontestsupport.h"
 #include "server/demo/schoolforms.h"
+#include "ui/reiterseiten.h"
 
 using namespace sessiontest;
 using namespace mainwindow;
@@ -125,13 +126,7 @@ const std::set<QString> &NochNichtGebaut()
         "btnVorherigeSchuleHinzu",
         "btnZuruecksTellungGS",
         "chbxAbschlIstPrognose",
-        "chbxBerufsSchulpflichtErf",
-        "chbxHatBerufsausbildung",
-        "chbxJVA",
-        "chbxMeisterBafoeg",
-        "chbxOnlineAnmeldung",
         "edESAbschluss",
-        "edKlassenart",
         "edLSAbschluss",
         "edNPFaecher",
         "gbAbschlussAktHJPr",
@@ -154,7 +149,6 @@ const std::set<QString> &NochNichtGebaut()
         "gsAktHjLeft",
         "layAktAllg_BK",
         "layBasisDatenTop2",
-        "layRefPaed",
         "lblAbschlussAktHJSISII",
         "lblAbschlussBAktHJSISII",
         "lblAbschlussZusatz",
@@ -162,7 +156,6 @@ const std::set<QString> &NochNichtGebaut()
         "lblBeruf",
         "lblGesamtNoteGS",
         "lblGliederung",
-        "lblKlassenart",
         "lblKlassenartAkt",
         "lblLSAbschlussArt",
         "lblLSName",
@@ -199,7 +192,6 @@ const std::set<QString> &NochNichtGebaut()
         "navTelNr.Loeschen",
         "pnlAbschlBK",
         "pnlBKAbschlLeft",
-        "pnlFachKlasseR",
         "pnlGesamtnoten",
         "pnlIndivR2",
         "pnlIndivR4a",
@@ -242,14 +234,20 @@ TEST_P(LayoutNamen, EveryNameARuleAddressesIsCarriedByTheSignedInWindow)
         EXPECT_EQ(rest::DM_REST->mtblNoten->filter(), QStringLiteral("art='N'"));
     }
 
-    // Every page once, so that its grids have their columns.
+    // Every page once, hidden ones too, so that its grids have their columns.
     mainwindow::TSchuelerKartei *kartei = anmeldung.fenster().Kartei();
     ASSERT_TRUE(kartei);
-    for (QTabWidget *tabs : kartei->findChildren<QTabWidget *>())
-        for (int i = 0; i < tabs->count(); ++i) {
-            tabs->setCurrentIndex(i);
+    for (QTabWidget *tabs : kartei->findChildren<QTabWidget *>()) {
+        TReiterSeiten *reiter = TReiterSeiten::von(tabs);
+        for (QWidget *seite : reiter->seiten()) {
+            const bool versteckt = !reiter->sichtbar(seite);
+            reiter->setSichtbar(seite, true);
+            tabs->setCurrentWidget(seite);
             QApplication::processEvents();
+            if (versteckt)
+                reiter->setSichtbar(seite, false);
         }
+    }
     TLayoutZustand alle;
     for (const QString &name : RegelNamen(form.sf, QString::fromLatin1(form.krz)))
         alle[name];
