@@ -1,16 +1,20 @@
-// The Abitur driver over every Q-phase student of a 2,000-student demo Gymnasium (SQLite, second
-// half-year): course marking plus admission with all writes inside one transaction that is rolled
-// back, against a hand-written loop that runs the driver's reading statements per student as
-// prepared statements and reads the rows into structs. Prints the ratios (goal: at most 2).
+// The Abitur driver over the Q2 cohort of a 2,000-student demo Gymnasium (second half-year), as
+// tessil-upperschool picks it, on SQLite (arg 0) and on the MariaDB test server (arg 1): course
+// marking plus admission with all writes inside one transaction that is rolled back, against a
+// hand-written loop that runs the driver's reading statements per student as prepared statements
+// and reads the rows into structs. Prints the ratios (goal: at most 2).
 //
-// The FHR run over the same students (rule texts from the server's list, writes rolled back) against
+// The driver is made as the program makes it: the subject groups come from the server's subject
+// catalogue, without which the course check finds no subject of any group and admits no one.
+// BM_Zulassung runs the admission with the real checker on the demo's own markings;
+// BM_MarkierenUndZulassung marks first. Both report how many students were admitted and fail when
+// none was (block I and its writes would not have run).
+//
+// The FHR run over the Q1 cohort (rule texts from the server's list, writes rolled back) against
 // a loop that reads their FHR row, FHR subject rows and sections.
-//
-// BM_Zulassung runs the admission on the demo's own markings (the marking checks pass), so that
-// block I and its writes are measured; BM_MarkierenUndZulassung runs both stages with the
-// checker as it is.
 
 #include <QTemporaryDir>
+#include <array>
 #include <cstdio>
 #include <memory>
 #include <optional>
@@ -18,13 +22,16 @@
 
 #include <benchmark/benchmark.h>
 
+#include "bench/benchschule.h"
 #include "bench/ratioreporter.h"
 #include "core/db/connection.h"
-#include "bench/benchschule.h"
+#include "core/rest/dmrest.h"
+#include "core/rest/resthandler.h"
 #include "server/cataloguedata.h"
 #include "server/demoschool.h"
 #include "server/testsupport/testsupport.h"
 #include "upperschool/abitur.h"
+#include "upperschool/app/abiturbefehle.h"
 #include "upperschool/app/fhrbefehl.h"
 #include "upperschool/farelmessenger.h"
 #include "upperschool/fhralgorithmus.h"
@@ -38,52 +45,59 @@ constexpr int kStudents = 2000;
 struct Schule
 {
     QTemporaryDir dir;
+    std::unique_ptr<test::MariaDbTestSchema> maria;
     db::Connection c;
     QList<int> ids;
+    QList<int> q1; // the FHR run's cohort, as tessil-upperschool picks it
+    QMap<QString, QString> fachgruppen;
+    bool fhrGespeichert = false;
     bool ok = false;
 };
 
-Schule &schule()
+// The subject groups of the server's subject catalogue, as the program hands them to the driver.
+QMap<QString, QString> fachgruppenDesKatalogs()
 {
-    static std::unique_ptr<Schule> s;
+    const CatalogueData data{QString()};
+    rest::TDM_REST dm;
+    rest::TTessilRESTHandler leser;
+    leser.FEigeneSchulform = QStringLiteral("GY");
+    QByteArray doc;
+    if (!data.typeDocument(QStringLiteral("Fach"), doc) ||
+        !leser.KatalogdatenEinlesen(QStringLiteral("Fach"), *dm.mtblASDZulFaecher, {}, doc) ||
+        !data.typeDocument(QStringLiteral("Fachgruppe"), doc) ||
+        !leser.KatalogdatenEinlesen(QStringLiteral("Fachgruppe"), *dm.mtblFachgruppen, {}, doc))
+        return {};
+    return upperschool::TAbitur::FachgruppenAusKatalog(dm);
+}
+
+Schule &schule(int kind)
+{
+    static std::array<std::unique_ptr<Schule>, 2> schulen;
+    std::unique_ptr<Schule> &s = schulen[kind == 1 ? 1 : 0];
     if (s)
         return *s;
     s = std::make_unique<Schule>();
-    QString error;
     DemoOptions o;
     o.students = kStudents;
     o.schoolYear = 2025;
     o.section = 2;
-    if (!benchschule::DemoSchuleSchreiben(s->c, s->dir.filePath(QStringLiteral("demo.sqlite")), o))
+    if (!benchschule::DemoSchuleAnlegen(kind, s->c, s->dir.path(), s->maria, o))
         return *s;
-    db::ResultSet rs;
-    s->c.select(
-        QStringLiteral("select S.ID, A.PruefOrdnung from Schueler S join SchuelerLernabschnittsdaten A on "
-                       "A.Schueler_ID=S.ID and A.Schuljahresabschnitts_ID=S.Schuljahresabschnitts_ID and "
-                       "A.WechselNr=0 join EigeneSchule_Jahrgaenge J on J.ID=A.Jahrgang_ID where "
-                       "S.Status=2 and J.ASDJahrgang in ('Q1', 'Q2') order by S.ID"),
-        rs);
-    for (const QVariantList &r : rs.rows)
-        if (upperschool::IstG9Pruefungsordnung(r[1].toString()) ||
-            upperschool::IstG8Pruefungsordnung(r[1].toString()))
-            s->ids << r[0].toInt();
-    s->ok = !s->ids.isEmpty();
+    s->fachgruppen = fachgruppenDesKatalogs();
+    if (s->fachgruppen.isEmpty()) {
+        std::fprintf(stderr, "subject catalogue missing\n");
+        return *s;
+    }
+    s->ids = upperschool::SchuelerDerStufe(s->c, QStringLiteral("Q2"));
+    s->q1 = upperschool::SchuelerDerStufe(s->c, QStringLiteral("Q1"));
+    s->ok = !s->ids.isEmpty() && !s->q1.isEmpty();
     return *s;
 }
 
-class MarkierungenGeprueft : public upperschool::TAbiturBelegPruefer
+std::unique_ptr<upperschool::TAbitur> fahrer(Schule &s)
 {
-public:
-    using TAbiturBelegPruefer::TAbiturBelegPruefer;
-    bool MarkierungenPruefen() override { return true; }
-};
-
-std::unique_ptr<upperschool::TAbitur> fahrer(Schule &s, bool markierungenGeprueft)
-{
-    auto a = std::make_unique<upperschool::TAbitur>(&s.c, QMap<QString, QString>{});
+    auto a = std::make_unique<upperschool::TAbitur>(&s.c, s.fachgruppen);
     a->SetzeSchulDaten(QStringLiteral("GY"), 45);
-    if (markierungenGeprueft)
-        a->setPruefer(std::make_unique<MarkierungenGeprueft>(QStringLiteral("GY")));
     a->setZeigeMeldungen(false);
     a->setRueckfrage([](const QString &) { return false; });
     return a;
@@ -91,13 +105,17 @@ std::unique_ptr<upperschool::TAbitur> fahrer(Schule &s, bool markierungenGepruef
 
 void laufen(benchmark::State &state, bool markieren)
 {
-    Schule &s = schule();
+    Schule &s = schule(int(state.range(0)));
     if (!s.ok) {
         state.SkipWithError("no demo school");
         return;
     }
     upperschool::createFarelMessenger();
-    auto a = fahrer(s, !markieren);
+    upperschool::FarelMessenger->setSchulform(QStringLiteral("GY"));
+    auto a = fahrer(s);
+    // The demo's course plans carry course errors for every Q2 student: without the Abitur page's
+    // "ignore course errors" the marking stops before it marks, and no one is admitted.
+    a->setBelegungSFehlerIgnorieren(markieren);
     int zugelassen = 0;
     for (auto _ : state) {
         zugelassen = 0;
@@ -115,6 +133,8 @@ void laufen(benchmark::State &state, bool markieren)
     }
     state.counters["students"] = double(s.ids.size());
     state.counters["admitted"] = double(zugelassen);
+    if (zugelassen == 0)
+        state.SkipWithError("no student admitted: block I never ran");
     a.reset();
     upperschool::destroyFarelMessenger();
 }
@@ -150,7 +170,7 @@ struct SchuelerDaten
 // The driver's reading statements per student, prepared once, rows into structs.
 void BM_HandLoop(benchmark::State &state)
 {
-    Schule &s = schule();
+    Schule &s = schule(int(state.range(0)));
     if (!s.ok) {
         state.SkipWithError("no demo school");
         return;
@@ -278,34 +298,33 @@ std::unique_ptr<upperschool::FHRUmgebung> fhrUmgebung(Schule &s)
     if (!u->ok())
         return nullptr;
     // The FHR rows exist from a first stored run; every measured run is rolled back.
-    static bool gespeichert = false;
-    if (!gespeichert) {
-        upperschool::TFHRAlgorithmus lauf(u->fhr(), false, &s.c, {});
+    if (!s.fhrGespeichert) {
+        upperschool::TFHRAlgorithmus lauf(u->fhr(), false, &s.c, s.fachgruppen);
         lauf.setLeistungsDatenHolen(true);
         QStringList ids;
-        for (const int id : std::as_const(s.ids))
+        for (const int id : std::as_const(s.q1))
             ids << QString::number(id);
         lauf.AuSFuehren(ids.join(QLatin1Char(',')));
-        gespeichert = true;
+        s.fhrGespeichert = true;
     }
     return u;
 }
 
 void fhrLaufen(benchmark::State &state, bool neuAufbauen)
 {
-    Schule &s = schule();
+    Schule &s = schule(int(state.range(0)));
     auto u = s.ok ? fhrUmgebung(s) : nullptr;
     if (!u) {
         state.SkipWithError("no demo school or FHR lists");
         return;
     }
     QStringList ids;
-    for (const int id : std::as_const(s.ids))
+    for (const int id : std::as_const(s.q1))
         ids << QString::number(id);
     const QString liste = ids.join(QLatin1Char(','));
     int versuche = 0;
     for (auto _ : state) {
-        upperschool::TFHRAlgorithmus lauf(u->fhr(), false, &s.c, {});
+        upperschool::TFHRAlgorithmus lauf(u->fhr(), false, &s.c, s.fachgruppen);
         lauf.setLeistungsDatenHolen(neuAufbauen);
         s.c.begin();
         lauf.AuSFuehren(liste);
@@ -329,7 +348,7 @@ void BM_FHROhneNeuaufbau(benchmark::State &state)
 
 void BM_FHRHandLoop(benchmark::State &state)
 {
-    Schule &s = schule();
+    Schule &s = schule(int(state.range(0)));
     if (!s.ok || !fhrUmgebung(s)) {
         state.SkipWithError("no demo school or FHR lists");
         return;
@@ -351,7 +370,7 @@ void BM_FHRHandLoop(benchmark::State &state)
     size_t zeilen = 0;
     for (auto _ : state) {
         zeilen = 0;
-        for (const int id : std::as_const(s.ids)) {
+        for (const int id : std::as_const(s.q1)) {
             std::vector<Zeile> gelesen;
             for (db::Statement *st : {fhr.get(), faecher.get(), abschnitte.get()}) {
                 st->reset();
@@ -376,32 +395,28 @@ void BM_FHRHandLoop(benchmark::State &state)
 
 int main(int argc, char **argv)
 {
-    benchmark::RegisterBenchmark("BM_Zulassung", BM_Zulassung)->Unit(benchmark::kMillisecond)->UseRealTime();
-    benchmark::RegisterBenchmark("BM_MarkierenUndZulassung", BM_MarkierenUndZulassung)
-        ->Unit(benchmark::kMillisecond)
-        ->UseRealTime();
-    benchmark::RegisterBenchmark("BM_HandLoop", BM_HandLoop)->Unit(benchmark::kMillisecond)->UseRealTime();
-    benchmark::RegisterBenchmark("BM_FHR", BM_FHR)->Unit(benchmark::kMillisecond)->UseRealTime();
-    benchmark::RegisterBenchmark("BM_FHROhneNeuaufbau", BM_FHROhneNeuaufbau)
-        ->Unit(benchmark::kMillisecond)
-        ->UseRealTime();
-    benchmark::RegisterBenchmark("BM_FHRHandLoop", BM_FHRHandLoop)
-        ->Unit(benchmark::kMillisecond)
-        ->UseRealTime();
+    const std::pair<const char *, void (*)(benchmark::State &)> laeufe[] = {
+        {"BM_Zulassung", BM_Zulassung},     {"BM_MarkierenUndZulassung", BM_MarkierenUndZulassung},
+        {"BM_HandLoop", BM_HandLoop},       {"BM_FHR", BM_FHR},
+        {"BM_FHROhneNeuaufbau", BM_FHROhneNeuaufbau}, {"BM_FHRHandLoop", BM_FHRHandLoop}};
+    for (const auto &[name, fn] : laeufe)
+        benchmark::RegisterBenchmark(name, fn)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
     benchmark::Initialize(&argc, argv);
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    const double hand = reporter.time("BM_HandLoop/real_time");
-    for (const char *name : {"BM_Zulassung", "BM_MarkierenUndZulassung"}) {
-        const double t = reporter.time(std::string(name) + "/real_time");
-        if (t > 0 && hand > 0)
-            std::printf("%s / hand loop: %.2f (goal: at most 2)\n", name, t / hand);
-    }
-    const double fhrHand = reporter.time("BM_FHRHandLoop/real_time");
-    for (const char *name : {"BM_FHR", "BM_FHROhneNeuaufbau"}) {
-        const double t = reporter.time(std::string(name) + "/real_time");
-        if (t > 0 && fhrHand > 0)
-            std::printf("%s / FHR hand loop: %.2f (goal: at most 2)\n", name, t / fhrHand);
+    for (const char *kind : {"0", "1"}) {
+        const char *db = kind[0] == '0' ? "SQLite" : "MariaDB";
+        const auto zeit = [&](const char *name) {
+            return reporter.time(std::string(name) + "/" + kind + "/real_time");
+        };
+        const double hand = zeit("BM_HandLoop");
+        for (const char *name : {"BM_Zulassung", "BM_MarkierenUndZulassung"})
+            if (zeit(name) > 0 && hand > 0)
+                std::printf("%s, %s / hand loop: %.2f (goal: at most 2)\n", db, name, zeit(name) / hand);
+        const double fhrHand = zeit("BM_FHRHandLoop");
+        for (const char *name : {"BM_FHR", "BM_FHROhneNeuaufbau"})
+            if (zeit(name) > 0 && fhrHand > 0)
+                std::printf("%s, %s / FHR hand loop: %.2f (goal: at most 2)\n", db, name, zeit(name) / fhrHand);
     }
     benchmark::Shutdown();
     return 0;
