@@ -6,6 +6,7 @@
 #include "core/db/memtable.h"
 #include "core/rest/dmrest.h"
 #include "upperschool/farelmessenger.h"
+#include "upperschool/zeilenupdate.h"
 
 namespace upperschool {
 
@@ -736,8 +737,9 @@ bool TAbitur::KurseMarkieren()
     if (schreiben) {
         const bool nachStatKrz = FSchulform == QLatin1String("GY") || FSchulform == QLatin1String("GE") ||
                                  FSchulform == QLatin1String("WB");
-        // Column names come from this fixed list only; the values are bound.
-        static const char *const spalten[] = {"12_1", "12_2", "13_1", "13_2"};
+        // Column names come from this fixed list only; the values are bound. All rows in one statement.
+        static const char *const spalten[] = {"R12_1", "R12_2", "R13_1", "R13_2"};
+        TZeilenUpdate marken(QStringLiteral("SchuelerAbiFaecher"));
         for (const TAbiFachZeile &z : m_abiFaecher) {
             const TFachInfo *f = fach(z.Fach_ID);
             if (!f)
@@ -749,25 +751,14 @@ bool TAbitur::KurseMarkieren()
                             : AbiPruefer->MarkierungenHolenInternKrz(f->FachKrz, m[3], m[4], m[5], m[6], mfa);
             if (!bekannt)
                 continue;
-            QStringList zuweisungen;
-            QVariantList werte;
-            for (int n = 3; n <= 6; ++n) {
-                if (z.P[n].isEmpty())
-                    continue;
-                zuweisungen << QStringLiteral("R%1=?").arg(QLatin1String(spalten[n - 3]));
-                werte << (m[n] ? QStringLiteral("+") : QStringLiteral("-"));
-            }
-            if (!z.P_FA.isEmpty()) {
-                zuweisungen << QStringLiteral("R_FA=?");
-                werte << (mfa ? QStringLiteral("+") : QStringLiteral("-"));
-            }
-            if (zuweisungen.isEmpty())
-                continue;
-            werte << z.ID;
-            ausfuehren(QStringLiteral("update SchuelerAbiFaecher set %1 where ID=?")
-                           .arg(zuweisungen.join(QLatin1Char(','))),
-                       werte);
+            for (int n = 3; n <= 6; ++n)
+                if (!z.P[n].isEmpty())
+                    marken.setze(z.ID, QLatin1String(spalten[n - 3]),
+                                 m[n] ? QStringLiteral("+") : QStringLiteral("-"));
+            if (!z.P_FA.isEmpty())
+                marken.setze(z.ID, QStringLiteral("R_FA"), mfa ? QStringLiteral("+") : QStringLiteral("-"));
         }
+        marken.schreiben([this](const QString &sql, const QVariantList &werte) { return ausfuehren(sql, werte); });
         ergebnis = true;
     }
     if (!beenden(true))
@@ -837,6 +828,7 @@ void TAbitur::ZulassungPruefen(bool gruppe)
 
 void TAbitur::FachZulassungSchreiben()
 {
+    TZeilenUpdate zulassung(QStringLiteral("SchuelerAbiFaecher"));
     for (const TAbiFachZeile &z : m_abiFaecher) {
         int summe = 0;
         double schnitt = 0;
@@ -844,12 +836,11 @@ void TAbitur::FachZulassungSchreiben()
             continue;
         if (summe <= 0)
             continue;
+        zulassung.setze(z.ID, QStringLiteral("Zulassung"), summe);
         if (schnitt > 0)
-            ausfuehren(QStringLiteral("update SchuelerAbiFaecher set Zulassung=?, Durchschnitt=? where ID=?"),
-                       {summe, schnitt, z.ID});
-        else
-            ausfuehren(QStringLiteral("update SchuelerAbiFaecher set Zulassung=? where ID=?"), {summe, z.ID});
+            zulassung.setze(z.ID, QStringLiteral("Durchschnitt"), schnitt);
     }
+    zulassung.schreiben([this](const QString &sql, const QVariantList &werte) { return ausfuehren(sql, werte); });
 }
 
 void TAbitur::ZwischenstandSchreiben()
