@@ -77,7 +77,6 @@ void BM_MarkierenUndZulassung(benchmark::State &state)
     laufen(state, true);
 }
 
-
 void BM_HandLoop(benchmark::State &state)
 {
     LeseSchleife(state, schule(int(state.range(0))).ids);
@@ -192,18 +191,26 @@ void BM_FHRHandLoop(benchmark::State &state)
 int main(int argc, char **argv)
 {
     const std::pair<const char *, void (*)(benchmark::State &)> laeufe[] = {
-        {"BM_Zulassung", BM_Zulassung},     {"BM_MarkierenUndZulassung", BM_MarkierenUndZulassung},
-        {"BM_HandLoop", BM_HandLoop},       {"BM_FHR", BM_FHR},
-        {"BM_FHROhneNeuaufbau", BM_FHROhneNeuaufbau}, {"BM_FHRHandLoop", BM_FHRHandLoop}};
+        {"BM_Zulassung", BM_Zulassung},
+        {"BM_MarkierenUndZulassung", BM_MarkierenUndZulassung},
+        {"BM_HandLoop", BM_HandLoop},
+        {"BM_FHR", BM_FHR},
+        {"BM_FHROhneNeuaufbau", BM_FHROhneNeuaufbau},
+        {"BM_FHRHandLoop", BM_FHRHandLoop}};
     for (const auto &[name, fn] : laeufe)
-        benchmark::RegisterBenchmark(name, fn)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+        benchmark::RegisterBenchmark(name, fn)
+            ->Arg(0)
+            ->Arg(1)
+            ->Unit(benchmark::kMillisecond)
+            ->UseRealTime()
+            ->Repetitions(3);
     benchmark::Initialize(&argc, argv);
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     for (const char *kind : {"0", "1"}) {
         const char *db = kind[0] == '0' ? "SQLite" : "MariaDB";
         const auto zeit = [&](const char *name) {
-            return reporter.time(std::string(name) + "/" + kind + "/real_time");
+            return reporter.fastest(std::string(name) + "/" + kind + "/repeats:3/real_time");
         };
         const double hand = zeit("BM_HandLoop");
         for (const char *name : {"BM_Zulassung", "BM_MarkierenUndZulassung"})
@@ -212,7 +219,8 @@ int main(int argc, char **argv)
         const double fhrHand = zeit("BM_FHRHandLoop");
         for (const char *name : {"BM_FHR", "BM_FHROhneNeuaufbau"})
             if (zeit(name) > 0 && fhrHand > 0)
-                std::printf("%s, %s / FHR hand loop: %.2f (goal: at most 2)\n", db, name, zeit(name) / fhrHand);
+                std::printf("%s, %s / FHR hand loop: %.2f (goal: at most 2)\n", db, name,
+                            zeit(name) / fhrHand);
     }
     benchmark::Shutdown();
     return 0;

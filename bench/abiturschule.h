@@ -96,7 +96,6 @@ inline std::unique_ptr<upperschool::TAbitur> fahrer(Schule &s)
     return a;
 }
 
-
 struct AbiFach
 {
     int id = 0, fachId = 0;

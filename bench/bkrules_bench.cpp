@@ -1,7 +1,7 @@
 // The vocational rules over every student of the current term of a 2,000-student demo
-// Berufskolleg (second half-year; SQLite as arg 0, the MariaDB test server as arg 1) with the recording writer, in the promotion run ("?")
-// and the final-result run ("A"), against a hand-written loop that runs the same reading
-// statements per student (student and term, the vocational class, the term's subjects, the
+// Berufskolleg (second half-year; SQLite as arg 0, the MariaDB test server as arg 1) with the recording
+// writer, in the promotion run ("?") and the final-result run ("A"), against a hand-written loop that runs
+// the same reading statements per student (student and term, the vocational class, the term's subjects, the
 // language sequence) as prepared statements and reads the rows into structs. Prints the ratio
 // of the promotion run to the hand loop per database at the end (goal: at most 2).
 
@@ -13,6 +13,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "bench/benchschule.h"
 #include "bench/ratioreporter.h"
 #include "core/db/connection.h"
 #include "core/db/memtable.h"
@@ -20,7 +21,6 @@
 #include "core/rest/resthandler.h"
 #include "rules/bkpruefungsalgorithmus.h"
 #include "rules/pruefwriter.h"
-#include "bench/benchschule.h"
 #include "server/cataloguedata.h"
 #include "server/demo/schoolforms.h"
 #include "server/demoschool.h"
@@ -227,13 +227,19 @@ int main(int argc, char **argv)
         {"BM_BKRegelnAbschluss", BM_BKRegelnAbschluss},
         {"BM_BKHandLoop", BM_BKHandLoop}};
     for (const auto &[name, fn] : laeufe)
-        benchmark::RegisterBenchmark(name, fn)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+        benchmark::RegisterBenchmark(name, fn)
+            ->Arg(0)
+            ->Arg(1)
+            ->Unit(benchmark::kMillisecond)
+            ->UseRealTime()
+            ->Repetitions(3);
     benchmark::Initialize(&argc, argv);
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     for (const char *kind : {"0", "1"}) {
-        const double regeln = reporter.time(std::string("BM_BKRegelnVersetzung/") + kind + "/real_time");
-        const double hand = reporter.time(std::string("BM_BKHandLoop/") + kind + "/real_time");
+        const double regeln =
+            reporter.fastest(std::string("BM_BKRegelnVersetzung/") + kind + "/repeats:3/real_time");
+        const double hand = reporter.fastest(std::string("BM_BKHandLoop/") + kind + "/repeats:3/real_time");
         if (regeln > 0 && hand > 0)
             std::printf("%s, vocational rules / hand loop: %.2f (goal: at most 2)\n",
                         kind[0] == '0' ? "SQLite" : "MariaDB", regeln / hand);

@@ -60,13 +60,20 @@ int main(int argc, char **argv)
     const std::pair<const char *, void (*)(benchmark::State &)> laeufe[] = {
         {"BM_Belegpruefung", BM_Belegpruefung}, {"BM_BelegpruefungHandLoop", BM_BelegpruefungHandLoop}};
     for (const auto &[name, fn] : laeufe)
-        benchmark::RegisterBenchmark(name, fn)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+        benchmark::RegisterBenchmark(name, fn)
+            ->Arg(0)
+            ->Arg(1)
+            ->Unit(benchmark::kMillisecond)
+            ->UseRealTime()
+            ->Repetitions(3);
     benchmark::Initialize(&argc, argv);
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     for (const char *kind : {"0", "1"}) {
-        const double ours = reporter.time(std::string("BM_Belegpruefung/") + kind + "/real_time");
-        const double hand = reporter.time(std::string("BM_BelegpruefungHandLoop/") + kind + "/real_time");
+        const double ours =
+            reporter.fastest(std::string("BM_Belegpruefung/") + kind + "/repeats:3/real_time");
+        const double hand =
+            reporter.fastest(std::string("BM_BelegpruefungHandLoop/") + kind + "/repeats:3/real_time");
         if (ours > 0 && hand > 0)
             std::printf("%s, course-choice check / hand loop: %.2f (goal: at most 2)\n",
                         kind[0] == '0' ? "SQLite" : "MariaDB", ours / hand);

@@ -1,7 +1,7 @@
 // The promotion check over every student of the current term of a 2,000-student demo Gymnasium
-// (second half-year; SQLite as arg 0, the MariaDB test server as arg 1) with the recording writer, against a hand-written loop that runs the
-// same reading statements per student (student and term, the term's subjects, the language
-// sequence, the stored qualification) as prepared statements and reads the rows into structs.
+// (second half-year; SQLite as arg 0, the MariaDB test server as arg 1) with the recording writer, against a
+// hand-written loop that runs the same reading statements per student (student and term, the term's subjects,
+// the language sequence, the stored qualification) as prepared statements and reads the rows into structs.
 // Also the check with real writes, one transaction per student (run last: it changes the school).
 // Prints the ratio per database at the end (goal: at most 2).
 
@@ -15,6 +15,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "bench/benchschule.h"
 #include "bench/ratioreporter.h"
 #include "core/db/connection.h"
 #include "core/db/memtable.h"
@@ -22,7 +23,6 @@
 #include "core/rest/resthandler.h"
 #include "rules/pruefungsalgorithmus.h"
 #include "rules/pruefwriter.h"
-#include "bench/benchschule.h"
 #include "server/cataloguedata.h"
 #include "server/demoschool.h"
 #include "server/testsupport/testsupport.h"
@@ -329,13 +329,19 @@ int main(int argc, char **argv)
         {"BM_SelectLoop", BM_SelectLoop},
         {"BM_PromotionWriting", BM_PromotionWriting}};
     for (const auto &[name, fn] : laeufe)
-        benchmark::RegisterBenchmark(name, fn)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+        benchmark::RegisterBenchmark(name, fn)
+            ->Arg(0)
+            ->Arg(1)
+            ->Unit(benchmark::kMillisecond)
+            ->UseRealTime()
+            ->Repetitions(fn == BM_PromotionWriting ? 1 : 3);
     benchmark::Initialize(&argc, argv);
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     for (const char *kind : {"0", "1"}) {
-        const double engineTime = reporter.time(std::string("BM_PromotionRecording/") + kind + "/real_time");
-        const double handTime = reporter.time(std::string("BM_HandLoop/") + kind + "/real_time");
+        const double engineTime =
+            reporter.fastest(std::string("BM_PromotionRecording/") + kind + "/repeats:3/real_time");
+        const double handTime = reporter.fastest(std::string("BM_HandLoop/") + kind + "/repeats:3/real_time");
         if (engineTime > 0 && handTime > 0)
             std::printf("%s, promotion check / hand loop: %.2f (goal: at most 2)\n",
                         kind[0] == '0' ? "SQLite" : "MariaDB", engineTime / handTime);

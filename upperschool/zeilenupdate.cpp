@@ -57,9 +57,10 @@ bool TZeilenUpdate::schreiben(
             marken << QStringLiteral("?");
             params << id;
         }
-        ok = ausfuehren(QStringLiteral("UPDATE %1 SET %2 WHERE ID IN (%3)")
-                            .arg(m_tabelle, zuweisungen.join(QStringLiteral(", ")), marken.join(QLatin1Char(','))),
-                        params);
+        ok = ausfuehren(
+            QStringLiteral("UPDATE %1 SET %2 WHERE ID IN (%3)")
+                .arg(m_tabelle, zuweisungen.join(QStringLiteral(", ")), marken.join(QLatin1Char(','))),
+            params);
         for (const qint64 id : std::as_const(ids))
             m_ids.removeOne(id);
     }

@@ -34,9 +34,10 @@ protected:
     {
         db::Transaction tx(con);
         for (int id = 1; id <= anzahl; ++id)
-            ASSERT_TRUE(con.execute(QStringLiteral("INSERT INTO SchuelerAbiFaecher (ID, Schueler_ID, Fach_ID, "
-                                                   "R12_1, R12_2, Zulassung) VALUES (?, 7, ?, '-', '-', 1)"),
-                                    {id, id}))
+            ASSERT_TRUE(
+                con.execute(QStringLiteral("INSERT INTO SchuelerAbiFaecher (ID, Schueler_ID, Fach_ID, "
+                                           "R12_1, R12_2, Zulassung) VALUES (?, 7, ?, '-', '-', 1)"),
+                            {id, id}))
                 << qPrintable(con.lastErrorText());
         ASSERT_TRUE(tx.commit());
     }
@@ -71,8 +72,8 @@ TEST_P(ZeilenUpdateTest, JedeZeileBekommtIhreWerteInEinerAnweisung)
     EXPECT_EQ(m_anweisungen, 1);
     EXPECT_TRUE(u.leer());
     db::ResultSet rs;
-    ASSERT_TRUE(con.select(QStringLiteral("SELECT ID, R12_1, R12_2, Zulassung FROM SchuelerAbiFaecher ORDER BY ID"),
-                           rs));
+    ASSERT_TRUE(con.select(
+        QStringLiteral("SELECT ID, R12_1, R12_2, Zulassung FROM SchuelerAbiFaecher ORDER BY ID"), rs));
     ASSERT_EQ(rs.rows.size(), 4);
     const char *const erwartet[4][2] = {{"+", "-"}, {"-", "+"}, {"+", "-"}, {"-", "-"}};
     const QVariant zulassung[4] = {1, 45, QVariant(), 1};
@@ -94,8 +95,9 @@ TEST_P(ZeilenUpdateTest, VieleZeilenGehenInMehrereAnweisungenOhneVerlust)
         u.setze(id, QStringLiteral("Zulassung"), id * 2);
     ASSERT_TRUE(schreiben(u));
     EXPECT_GT(m_anweisungen, 1);
-    EXPECT_EQ(con.scalar(QStringLiteral("SELECT COUNT(*) FROM SchuelerAbiFaecher WHERE Zulassung=2*ID")).toInt(),
-              kZeilen);
+    EXPECT_EQ(
+        con.scalar(QStringLiteral("SELECT COUNT(*) FROM SchuelerAbiFaecher WHERE Zulassung=2*ID")).toInt(),
+        kZeilen);
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, ZeilenUpdateTest, ::testing::Values(false, true),
