@@ -141,7 +141,8 @@ inline void LeseSchleife(benchmark::State &state, const QList<int> &ids)
         s.c.prepare(QStringLiteral("select SP.Sprache, SP.ASDJahrgangVon, SP.ASDJahrgangBis, "
                                    "SP.ReihenfolgeNr from SchuelerSprachenfolge SP where SP.Schueler_ID=?"));
     auto faecher = s.c.prepare(
-        QStringLiteral("select * from SchuelerAbiFaecher AF where AF.Schueler_ID=? order by FSortierung"));
+        QStringLiteral("select %1 from SchuelerAbiFaecher AF where AF.Schueler_ID=? order by FSortierung")
+            .arg(upperschool::AbiFaecherSpalten()));
     const char *const suffixe[] = {"", "11_1", "11_2", "12_1", "12_2", "13_1", "13_2"};
     size_t zeilen = 0;
     for (auto _ : state) {

@@ -1,6 +1,7 @@
 #include "upperschool/abitur.h"
 
 #include <QLocale>
+#include <optional>
 
 #include "core/db/connection.h"
 #include "core/db/memtable.h"
@@ -54,6 +55,29 @@ bool IstG8Pruefungsordnung(const QString &po)
 bool IstG9Pruefungsordnung(const QString &po)
 {
     return po.contains(QLatin1String("/G9"), Qt::CaseInsensitive) || po == QLatin1String("APO-GOSt(C)10");
+}
+
+QString AbiFaecherSpalten()
+{
+    static const QString spalten = [] {
+        QStringList s{QStringLiteral("ID"),
+                      QStringLiteral("Fach_ID"),
+                      QStringLiteral("AbiFach"),
+                      QStringLiteral("KursartAllg"),
+                      QStringLiteral("R_FA"),
+                      QStringLiteral("P_FA"),
+                      QStringLiteral("AbiPruefErgebnis"),
+                      QStringLiteral("MdlPruefErgebnis")};
+        for (int n = 1; n <= 6; ++n) {
+            s << QStringLiteral("P") + QLatin1String(kSuffixe[n])
+              << QStringLiteral("S") + QLatin1String(kSuffixe[n]);
+            if (n >= 3)
+                s << QStringLiteral("R") + QLatin1String(kSuffixe[n])
+                  << QStringLiteral("W") + QLatin1String(kSuffixe[n]);
+        }
+        return s.join(QStringLiteral(", "));
+    }();
+    return spalten;
 }
 
 QString WBGliederungAusPruefungsordnung(const QString &po)
@@ -230,9 +254,12 @@ bool TAbitur::abiFaecherLesen()
 {
     m_abiFaecher.clear();
     db::ResultSet rs;
-    if (!FCon->select(QStringLiteral("select * from SchuelerAbiFaecher AF where AF.Schueler_ID=:SID order by "
-                                     "FSortierung"),
-                      rs, QVariantMap{{QStringLiteral("SID"), FS_ID}})) {
+    // Only the columns the driver reads: the row has many more, each of which would be converted.
+    if (!FCon->select(
+            QStringLiteral("select %1 from SchuelerAbiFaecher AF where AF.Schueler_ID=:SID order by "
+                           "FSortierung")
+                .arg(AbiFaecherSpalten()),
+            rs, QVariantMap{{QStringLiteral("SID"), FS_ID}})) {
         MeldungHinzu(
             QStringLiteral("Die Abiturfächer konnten nicht gelesen werden: %1").arg(FCon->lastErrorText()));
         return false;
@@ -329,6 +356,11 @@ bool TAbitur::setSchueler_ID(int id)
     FBLL_Punkte = 0;
     FS2_SekI_Manuell = false;
     m_schuelerAbschnitt = 0;
+    // Outside a transaction a SQLite file is locked and checked for every statement: the
+    // student's reads share one.
+    std::optional<db::Transaction> lesen;
+    if (FCon->kind() == db::DriverKind::SQLite && !FCon->inTransaction())
+        lesen.emplace(*FCon);
     bool ok = true;
     db::ResultSet rs;
     if (FCon->select(
@@ -375,6 +407,8 @@ bool TAbitur::setSchueler_ID(int id)
         FS2_SekI_Manuell = FAbiSprachenfolge.SprachnachweisVorhanden();
     if (!abiFaecherLesen())
         ok = false;
+    if (lesen)
+        lesen->commit();
     for (const TAbiFachZeile &z : m_abiFaecher) {
         const TFachInfo *f = fach(z.Fach_ID);
         if (f && f->IstSprache == QLatin1String("+"))
@@ -758,7 +792,8 @@ bool TAbitur::KurseMarkieren()
             if (!z.P_FA.isEmpty())
                 marken.setze(z.ID, QStringLiteral("R_FA"), mfa ? QStringLiteral("+") : QStringLiteral("-"));
         }
-        marken.schreiben([this](const QString &sql, const QVariantList &werte) { return ausfuehren(sql, werte); });
+        marken.schreiben(
+            [this](const QString &sql, const QVariantList &werte) { return ausfuehren(sql, werte); });
         ergebnis = true;
     }
     if (!beenden(true))
@@ -840,7 +875,8 @@ void TAbitur::FachZulassungSchreiben()
         if (schnitt > 0)
             zulassung.setze(z.ID, QStringLiteral("Durchschnitt"), schnitt);
     }
-    zulassung.schreiben([this](const QString &sql, const QVariantList &werte) { return ausfuehren(sql, werte); });
+    zulassung.schreiben(
+        [this](const QString &sql, const QVariantList &werte) { return ausfuehren(sql, werte); });
 }
 
 void TAbitur::ZwischenstandSchreiben()
