@@ -75,6 +75,12 @@ TEST(PellagoWriter, PersonLines)
                          "<given>&amp;lt;x</given>", "</n>", "</name>", "<demographics>",
                          "<bday>2008-11-30</bday>", "</demographics>", "<email>a@b.de</email>"} +
              fuss},
+        {"apostrophe and double quote as entities", QStringLiteral("O'Neil"), QStringLiteral("\"Jo\""),
+         QStringLiteral("o'neil@x.de"), QDate(), true,
+         kopf +
+             QStringList{"<fn>O&apos;Neil &quot;Jo&quot;</fn>", "<n>", "<family>O&apos;Neil</family>",
+                         "<given>&quot;Jo&quot;</given>", "</n>", "</name>", "<email>o&apos;neil@x.de</email>"} +
+             fuss},
         {"only a given name", QString(), QStringLiteral("Eva"), QString(), QDate(), false,
          kopf +
              QStringList{"<fn> Eva</fn>", "<n>", "<family></family>", "<given>Eva</given>", "</n>",
@@ -135,7 +141,7 @@ TEST(PellagoWriter, GroupLines)
     g->ID = QStringLiteral("ID-2");
     g->Scheme = QStringLiteral("PELLAGO");
     g->Level = QStringLiteral("4");
-    g->ShortName = QStringLiteral("K & L");
+    g->ShortName = QStringLiteral("K & L's");
     g->Grade = QStringLiteral("05");
     g->Write();
     g->Init();
@@ -159,7 +165,7 @@ TEST(PellagoWriter, GroupLines)
                                       "<typevalue level=\"4\"/>",
                                       "</grouptype>",
                                       "<description>",
-                                      "<short>K &amp; L</short>",
+                                      "<short>K &amp; L&apos;s</short>",
                                       "</description>",
                                       "<grade>05</grade>",
                                       "</group>",
@@ -231,7 +237,7 @@ TEST(PellagoWriter, MembershipLinesAndFinish)
                                       "<id>ID-Q</id>",
                                       "</sourcedid>",
                                       "<idtype>1</idtype>",
-                                      "<role recstatus=\"1\" roletype=\"01\"/>",
+                                      "<role recstatus=\"1\" roletype=\"01\" />",
                                       "</member>",
                                       "</membership>",
                                       "</enterprise>"}));
