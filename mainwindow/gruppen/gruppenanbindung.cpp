@@ -122,6 +122,7 @@ void abschnitteAnlegen(QAction *)
         return;
     int angelegt = 0;
     {
+        groups::TLaufWartefenster warten(QStringLiteral("Fehlende Abschnitte anlegen"));
         groups::TGruppenLauf lauf(*c);
         angelegt = groups::ErzeugeAbschnitte(lauf, EigeneSchuleObj->AktAbschnittID());
     }
