@@ -1,6 +1,6 @@
 // "Fehlende Abschnittsdaten anlegen" from the signed-in main window: the wait window with its own
 // text while the run works, then the message, and the student's section of the current term is
-// there again.
+// there again; a student whose section cannot be made is named instead of "nothing found".
 
 #include <QApplication>
 #include <QLabel>
@@ -11,6 +11,7 @@
 #include "mainwindow/aktionstabelle.h"
 #include "mainwindow/mainwindow.h"
 #include "mainwindow/tests/sessiontestsupport.h"
+#include "ui/messagelist.h"
 #include "ui/waitwindow.h"
 
 using namespace sessiontest;
@@ -67,6 +68,67 @@ TEST(FehlendeAbschnitte, WaitWindowMessageAndTheNewSection)
                        {schueler})
                   .toInt(),
               1);
+}
+
+TEST(FehlendeAbschnitte, AStudentThatFailsIsNamed)
+{
+    DemoSitzung demo;
+    QString error;
+    bool skipped = false;
+    ovrak::DemoOptions options;
+    options.students = 20;
+    if (!demo.aufbauen(options, &error, &skipped)) {
+        if (skipped)
+            GTEST_SKIP() << "no MariaDB test server (TESSIL_MARIADB_* not set)";
+        FAIL() << error.toStdString();
+    }
+    db::Connection c;
+    ASSERT_TRUE(demo.oeffnen(c, &error)) << error.toStdString();
+    db::ResultSet zwei;
+    ASSERT_TRUE(c.select(QStringLiteral("select S.ID, S.Name from Schueler S, EigeneSchule E where S.Status=2 and "
+                                        "S.Geloescht='-' and S.Gesperrt='-' and "
+                                        "S.Schuljahresabschnitts_ID=E.Schuljahresabschnitts_ID order by S.ID"),
+                         zwei));
+    ASSERT_GE(zwei.rows.size(), 2);
+    const QVariant gut = zwei.rows.at(0).at(0), schlecht = zwei.rows.at(1).at(0);
+    for (const QVariant &s : {gut, schlecht})
+        ASSERT_TRUE(c.execute(QStringLiteral("update SchuelerLernabschnittsdaten set WechselNr=1 where Schueler_ID=? "
+                                             "and Schuljahresabschnitts_ID=(select Schuljahresabschnitts_ID from "
+                                             "EigeneSchule)"),
+                              {s}));
+    // the database refuses the second student's new section
+    ASSERT_TRUE(c.execute(QStringLiteral("create trigger abschnitt_verweigert before insert on "
+                                         "SchuelerLernabschnittsdaten for each row begin if NEW.Schueler_ID=%1 "
+                                         "and NEW.WechselNr=0 then signal sqlstate '45000' set message_text='verweigert'; "
+                                         "end if; end")
+                                         .arg(schlecht.toLongLong())))
+        << c.lastErrorText().toStdString();
+
+    DemoAnmeldung anmeldung(demo);
+    QStringList liste;
+    QString titel;
+    anmeldung.weitere = [&](const ui::ModalRequest &r) -> std::optional<QVariant> {
+        if (auto *l = qobject_cast<TFrm_MessageList *>(r.dialog)) {
+            titel = l->windowTitle();
+            liste = l->lines();
+            return int(QDialog::Accepted);
+        }
+        return std::nullopt;
+    };
+    ASSERT_TRUE(anmeldung.starten()) << anmeldung.meldungen.join(u'|').toStdString();
+    mainwindow::TAktionsTabelle *t = anmeldung.fenster().Aktionen();
+    anmeldung.meldungen.clear();
+    t->Ausfuehren(t->Aktion(QStringLiteral("Act_Extras_AbschnittData_Create")));
+    EXPECT_FALSE(anmeldung.meldungen.contains(QStringLiteral("Keine fehlenden Abschnittsdaten gefunden")));
+    EXPECT_EQ(titel, QStringLiteral("Fehlende Abschnittsdaten anlegen"));
+    ASSERT_EQ(liste.size(), 2) << liste.join(u'|').toStdString();
+    EXPECT_EQ(liste.at(0), QStringLiteral("Fehlende Abschnittsdaten angelegt"));
+    EXPECT_TRUE(liste.at(1).startsWith(zwei.rows.at(1).at(1).toString())) << liste.at(1).toStdString();
+    const QString zaehlen = QStringLiteral(
+        "select count(*) from SchuelerLernabschnittsdaten where Schueler_ID=? and WechselNr=0 and "
+        "Schuljahresabschnitts_ID=(select Schuljahresabschnitts_ID from EigeneSchule)");
+    EXPECT_EQ(c.scalar(zaehlen, {gut}).toInt(), 1);
+    EXPECT_EQ(c.scalar(zaehlen, {schlecht}).toInt(), 0);
 }
 
 } // namespace
