@@ -17,6 +17,7 @@
 #include "core/school/markierteschueler.h"
 #include "groups/gruppendialoge.h"
 #include "groups/gruppeninhalt.h"
+#include "groups/laufwartefenster.h"
 #include "groups/gruppenoperationen.h"
 #include "groups/ops/faecherpruefungen.h"
 #include "signin/mtnuser.h"
@@ -742,6 +743,10 @@ bool TGruppenAktion::OperationAusfuehren(TGruppenAktionsArt art, const QVariantM
     QString titel;
     bool zusammenfassung = false;
     {
+        // closes with the run, before its messages are shown
+        std::optional<TLaufWartefenster> warten;
+        if (const QString text = optionen.value(QString::fromLatin1(WartefensterOption)).toString(); !text.isEmpty())
+            warten.emplace(text);
         TGruppenLauf lauf(*c);
         lauf.setNamen([this](qint64 id) { return schuelerName(id); });
         TGruppenAufruf aufruf{lauf,

@@ -21,6 +21,7 @@
 #include "groups/gruppenaktionsart.h"
 #include "groups/gruppeneigenschaften.h"
 #include "groups/gruppenlauf.h"
+#include "groups/laufwartefenster.h"
 #include "students/markierteschueler.h"
 
 class QWidget;
@@ -176,6 +177,7 @@ public:
 
     // Runs the kind's registered operation over the selection as last built; the result stays
     // in LetztesErgebnis(). Refused (empty result, false) while another run is in progress.
+    // An option WartefensterOption shows the wait window with that text while the run works.
     bool OperationAusfuehren(TGruppenAktionsArt art, const QVariantMap &optionen = {}, int abschnittId = 0);
     const TLaufErgebnis &LetztesErgebnis() const { return m_ergebnis; }
     const QStringList &LetzteMeldungen() const { return m_meldungen; }

@@ -146,6 +146,13 @@ int ErzeugeAbschnitte(TGruppenLauf &lauf, qint64 aktAbschnittId)
         ids << r.at(0).toLongLong();
         status.insert(ids.last(), r.at(1).toInt());
     }
+    // these students come from the whole school, not from a list that knows their names
+    lauf.setNamen([&c](qint64 id) {
+        db::ResultSet n;
+        if (!c.select(QStringLiteral("select Name, Vorname from Schueler where ID=?"), n, {id}) || n.rows.isEmpty())
+            return QString();
+        return n.rows.first().at(0).toString() + QStringLiteral(", ") + n.rows.first().at(1).toString();
+    });
     const TLaufErgebnis e = lauf.ueberSchueler(ids, [&](qint64 id) -> QString {
         if (objekt.schueler->NeuerLernabschnitt(id, aktAbschnittId, status.value(id)))
             return {};
