@@ -483,7 +483,7 @@ void TBackstageMenues::KatalogMenueFuellen()
         eintrag("Vermerk-Arten", "Act_Schulverwaltung_VermerkArten", "VermerkartObjekt"),
         eintrag("Zertifikate", "Act_Schulverwaltung_Zertifikate", "ZertifikatObjekt", bk),
         trenner(),
-        eintrag("Schülergruppe bearbeiten", "Act_Auswahl_SchuelerGruppeBearbeiten"),
+        eintrag("Schülergruppe bearbeiten", "Act_Auswahl_SchuelerGruppeBearb"),
         eintrag("Personengruppen", "Act_Schulverwaltung_Personengruppen"),
     };
 
