@@ -99,9 +99,8 @@ void TAktionsTabelle::eigeneLogik(const TAktionsZeile &z, QAction *a)
             m_host.ProgrammStarten(programm, {});
     } else if (name == QLatin1String("Act_Help_OnlineDocumentation") ||
                name == QLatin1String("Act_Help_VersionInfo")) {
-        const QString key = name == QLatin1String("Act_Help_VersionInfo")
-                                ? QStringLiteral("VersionsgeschichteURL")
-                                : QStringLiteral("OnlineDokumentationURL");
+        const QString key = QString::fromLatin1(
+            HilfeAdressen().at(name == QLatin1String("Act_Help_VersionInfo") ? 1 : 0).schluessel);
         const QUrl url = HilfeAdresse(m_host.Einstellung(key));
         if (url.isValid())
             m_host.UrlOeffnen(url);

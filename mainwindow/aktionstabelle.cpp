@@ -336,6 +336,24 @@ QUrl HilfeAdresse(const QString &text)
     return url;
 }
 
+const std::vector<THilfeAdresse> &HilfeAdressen()
+{
+    // The product's site is the installation's to set; the defaults name its documented places.
+    static const std::vector<THilfeAdresse> a{
+        {"OnlineDokumentationURL", "https://www.tessil-kelv.example/dokumentation/"},
+        {"VersionsgeschichteURL", "https://www.tessil-kelv.example/versionsgeschichte/"}};
+    return a;
+}
+
+void HilfeAdressenVorgeben()
+{
+    for (const THilfeAdresse &h : HilfeAdressen()) {
+        const QString schluessel = QString::fromLatin1(h.schluessel);
+        if (util::RegReadCurrentString(schluessel).trimmed().isEmpty())
+            util::RegWriteCurrentString(schluessel, QString::fromLatin1(h.vorgabe));
+    }
+}
+
 int FotosNeuSkalieren(db::Connection &c, const TFotoSkalierung &s)
 {
     db::ResultSet rs;

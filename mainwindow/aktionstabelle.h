@@ -206,6 +206,15 @@ QString TransaktionsLogCaption(const QString &caption, bool an);
 QString ProgrammImOrdner(const QString &ordner, const QString &relativ);
 // A help address from a setting: only https with a host; invalid otherwise.
 QUrl HilfeAdresse(const QString &text);
+// The settings of the help addresses and what an installation starts with.
+struct THilfeAdresse
+{
+    const char *schluessel;
+    const char *vorgabe;
+};
+const std::vector<THilfeAdresse> &HilfeAdressen();
+// Writes the default of each help address the program's settings do not hold yet; a set one stays.
+void HilfeAdressenVorgeben();
 // Photo scaling over the students with a photo, one progress step each, until the end or until
 // the user aborts; Ende runs in every case once Start ran. Answers how many were scaled.
 struct TFotoSkalierung

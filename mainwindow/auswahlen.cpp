@@ -220,6 +220,13 @@ void TAuswahlen::MarkierungGeaendert()
     melden();
 }
 
+void TAuswahlen::MarkierungAufgehoben()
+{
+    m_zustand.FilterMarkiert = false;
+    m_zustand.FilterMarkiertAus = false;
+    melden();
+}
+
 void TAuswahlen::Act_Auswahl_StandArtExecute()
 {
     if (!pruefen())

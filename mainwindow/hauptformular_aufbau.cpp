@@ -15,6 +15,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "mainwindow/backstagemenues.h"
 #include "mainwindow/mainwindow.h"
 #include "mainwindow/aktionshost.h"
 #include "mainwindow/aktionstabelle.h"
@@ -173,6 +174,11 @@ void Tfrm_Hauptformular::RibbonFuellen()
     QMenu *datei = actProgrammBeenden->associatedObjects().isEmpty()
                        ? nullptr
                        : qobject_cast<QMenu *>(actProgrammBeenden->associatedObjects().first());
+    if (datei)
+        connect(datei, &QMenu::aboutToShow, this, [this, datei] {
+            mainwindow::DateiMenueFuellen(datei, m_backstage, actProgrammBeenden,
+                                          [this](const QString &eintrag) { BackstageOeffnen(eintrag); });
+        });
     connect(m_ribbon, &TRibbon::applicationMenuClicked, this, [this, datei] {
         if (datei)
             datei->popup(m_ribbon->applicationButton()->mapToGlobal(
@@ -208,4 +214,5 @@ void Tfrm_Hauptformular::RibbonFuellen()
     }
     m_icons->ConfigureComponents();
     m_ribbon->ThemaFarbenSetzen(TessilSettings ? TessilSettings->FInterfaceSet : QString());
+    KartenBefehleEinrichten();
 }
