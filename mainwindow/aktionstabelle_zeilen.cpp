@@ -350,8 +350,9 @@ std::vector<Z> tabelleAufbauen()
     // The standard forms go through the message channel; they need no explorer.
     add(eigen("Act_SchuelerEd_RepOrts_Submenu_2", "Schulbescheinigung", pgSchueler, reports));
     add(eigen("Act_SchuelerEd_RepOrts_Submenu_3", "Stammblatt", pgSchueler, reports));
-    add(braucht(eigen("Act_SchuelerEd_RepOrts_Submenu_4", "Standard-Formulare", pgSchueler, reports),
-                MODE_REPORT));
+    add(recht(braucht(eigen("Act_SchuelerEd_RepOrts_Submenu_4", "Standard-Formulare", pgSchueler, reports),
+                      MODE_REPORT),
+              32));
     add(eigen("Act_SchuelerEd_PrintSETTINGS", "Drucken", pgSchueler, reports));
     const char *zeugnisse = "Grundschulzeugnisse";
     add(brauchtDialog(

@@ -17,6 +17,7 @@
 
 #include "core/datamodule/dm1.h"
 #include "core/school/eigeneschule.h"
+#include "core/school/schoolhooks.h"
 #include "mainwindow/dialoge/zeugnisbemfenster.h"
 #include "mainwindow/hauptformular_intern.h"
 #include "mainwindow/kategoriefilter.h"
@@ -37,6 +38,7 @@
 #include "ui/datagrid.h"
 #include "ui/gridcolwidths.h"
 #include "ui/msgdialog.h"
+#include "ui/personengruppewahl.h"
 #include "ui/ribbon.h"
 
 void Tfrm_Hauptformular::NachrichtenEinrichten()
@@ -55,6 +57,10 @@ void Tfrm_Hauptformular::NachrichtenEinrichten()
     });
     // The window previews every key of its children.
     qApp->installEventFilter(this);
+    // The own school asks for a person group through the program's choice dialog.
+    SchoolHooks().personengruppeWaehlen = [] {
+        return DM1 ? PersonenGruppeWaehlen(DM1->connection(), QApplication::activeWindow()) : -1;
+    };
 }
 
 QString Tfrm_Hauptformular::FensterName() const

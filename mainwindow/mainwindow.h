@@ -94,6 +94,7 @@ public:
     mainwindow::TSchuelerKartei *Kartei() const { return m_kartei; }
     TRibbon *Ribbon() const { return m_ribbon; }
     mainwindow::TAktionsTabelle *Aktionen() const { return m_aktionen.get(); }
+    mainwindow::THauptformularAktionsHost *AktionsHost() const { return m_aktionsHost.get(); }
 
     // The remark editor for a field of the current term ("ASV", "ZeugnisBem" ...), when allowed;
     // pmnuEditorClick opens it for the memo with the focus.
