@@ -41,6 +41,7 @@ std::vector<R> regelnAufbauen()
     add(modus("Act_Schulverwaltung_LogoLaden", MODE_Schule_EDIT_BASISDATEN, "wirkt im Formular der eigenen Schule"));
     add(modus("Act_Schulverwaltung_LogoLoeschen", MODE_Schule_EDIT_BASISDATEN,
               "wirkt im Formular der eigenen Schule"));
+    add(grund("Act_Schulverwaltung_LogoLoeschen", G::Zustand, "löscht nur ein vorhandenes Logo"));
     add(grund("Act_Schulverwaltung_AbschnittWechseln", G::Zustand,
               "gesperrt, solange der Abschnitt nicht gewechselt werden kann"));
 
@@ -161,6 +162,14 @@ std::vector<R> regelnAufbauen()
                           "pmnuEditor/mmoAUEAktHjPr", "pmnuEditor/mmoEmpfFOrtsAktHJPr", "pmnuEditor/mmoPrBemFSP",
                           "pmnuEditor/mmoPrBemVersetzung"})
         add(grund(n, G::Zustand, "die Bemerkungen der Primarstufe zeigen sich bei deren Schülern"));
+    for (const char *n : {"pmnuEditor/mmoZeugnisBemAktHJSISII", "pmnuEditor/mmoArbSozAktHJSISII", "pmnuEditor/mmoSISIILELS",
+                          "pmnuEditor/mmoAUEAktHJSISII", "pmnuEditor/mmoSISIIBemFSP", "pmnuEditor/mmoSISIIBemVersetzung"})
+        add(grund(n, G::Zustand, "die Bemerkungen der Sekundarstufen zeigen sich bei deren Schülern"));
+    for (const char *n : {"Verwaltung/Einstellungen/Globale Einstellungen", "Verwaltung/Einstellungen/Allgemeines",
+                          "Verwaltung/Einstellungen/Fächer, Noten", "Verwaltung/Einstellungen/Dokumentenverwaltung",
+                          "Verwaltung/Einstellungen/E-Mail-Versand", "Verwaltung/Einstellungen/Reporteinstellungen",
+                          "Verwaltung/Einstellungen/Interne Texte"})
+        recht(n, 62, "die globalen Einstellungen");
     return r;
 }
 

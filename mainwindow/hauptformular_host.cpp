@@ -387,7 +387,11 @@ void Tfrm_Hauptformular::KartenBefehleEinrichten()
         if (QAction *tabelle = m_aktionen->Aktion(QStringLiteral("Act_Erzieherdaten_InZwischenablage"))) {
             auto *eintrag = new QAction(tabelle->text(), erz);
             eintrag->setObjectName(QStringLiteral("mniErzAdresseKopieren"));
-            connect(eintrag, &QAction::triggered, tabelle, &QAction::trigger);
+            QPointer<QAction> ziel(tabelle);
+            connect(eintrag, &QAction::triggered, this, [this, ziel] {
+                if (ziel && ziel->isEnabled() && m_aktionen)
+                    m_aktionen->Ausfuehren(ziel);
+            });
             erz->addAction(eintrag);
             erz->setContextMenuPolicy(Qt::ActionsContextMenu);
         }

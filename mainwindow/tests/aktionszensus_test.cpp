@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QScopeGuard>
 #include <QStackedWidget>
 #include <QTabWidget>
 #include <QTimer>
@@ -33,11 +34,13 @@
 #include "mainwindow/options/optionen.h"
 #include "mainwindow/schuelerkartei.h"
 #include "mainwindow/schuelerliste.h"
+#include "mainwindow/stammdatenmodi_schulorganisation.h"
 #include "mainwindow/tests/sessiontestsupport.h"
 #include "server/demo/schoolforms.h"
 #include "signin/backstagemenu.h"
 #include "signin/mtnuser.h"
 #include "signin/settings.h"
+#include "students/schueler.h"
 #include "ui/datagrid.h"
 #include "ui/ribbon.h"
 
@@ -117,6 +120,7 @@ struct Bild
     int listeNeu = 0;
     int fenster = 0;
     bool werkzeuge = false;
+    QString werkzeugText;
     int datensatz = 0;
     int marken = 0;
     QString unterMenue;
@@ -145,7 +149,7 @@ struct Bild
             d << QStringLiteral("Liste");
         if (n.fenster != fenster)
             d << QStringLiteral("Fenster");
-        if (n.werkzeuge != werkzeuge)
+        if (n.werkzeuge != werkzeuge || n.werkzeugText != werkzeugText)
             d << QStringLiteral("Werkzeugseite");
         if (n.datensatz != datensatz)
             d << QStringLiteral("Datensatz");
@@ -175,18 +179,13 @@ struct Bild
 // meets and fails on anything else; an entry goes once its finding is mended.
 const std::pair<const char *, const char *> kOffen[] = {
     {"Aktion Act_Lehrer_", "the teacher list as a mode of its own with its form is being built"},
-    {"Aktion Act_Schulverwaltung_Logo", "the own-school form of the mode does not take the logo actions"},
     {"Aktion Act_Katalog_Kindergaerten", "the layout hides the catalogue at every school form"},
     {"Aktion Act_Schulverwaltung_AKZ", "hidden at one school form by the layout, reason not written down"},
     {"Aktion Act_Extras_AutoProcess_StArt", "no visible change at one school form"},
     {"Aktion Act_Katalog_StdTafel_Standard", "hidden although the school form is one it is for"},
     {"Aktion Act_Katalog_Faecher_Load", "hidden although the school form is one it is for"},
     {"Aktion Act_Print_GrundschulZeugnisseZuordnen", "disabled by the layout, reason not written down"},
-    {"Seite tbpgSchueler", "the walk from \"Auswahl\" back to \"Schüler\" shows no change"},
-    {"Backstage Verwaltung/Einstellungen/", "no settings page is shown in the test session"},
-    {"Backstage Verwaltung/Werkzeuge/", "the tools page does not show in the test session"},
-    {"Popup mniErzAdresseKopieren", "the grid entry copies nothing where the action does"},
-    {"Popup pmnuEditor/", "the remark editor does not open for the walk's student"},
+    {"Seite tbpgSchueler", "from another page back to \"Schüler\" the walk sees no change; not examined"},
     {"Aktion Act_Reports_Report", "the report explorer hides its editing actions beyond right 31"},
     {"Kataloge Kindergärten", "entry of an action the layout hides"},
     {"Kataloge Angaben für Ankreuzzeugnisse", "entry of an action the layout hides"},
@@ -231,7 +230,7 @@ protected:
         auto *tools = m_fenster->findChild<QWidget *>(QStringLiteral("layTools"));
         b.werkzeuge = tools && tools->isVisible();
         if (auto *l = tools ? tools->findChild<QLabel *>(QStringLiteral("lblToolsErklaerung")) : nullptr)
-            b.titel += l->text();
+            b.werkzeugText = l->text();
         b.datensatz = DM1 ? int(DM1->qrySchueler->state()) : 0;
         b.marken = MarkierteSchueler().Count();
         if (TBackstageMenues *m = m_fenster->BackstageMenues(); m && m->UnterMenu())
@@ -251,6 +250,7 @@ protected:
         for (QWidget *w : QApplication::allWidgets())
             if (auto *o = qobject_cast<optionen::Tfrm_TessilOptionen *>(w))
                 b.optionen = int(o->AktuelleSeite());
+
         b.nachfragen = m_fenster->SchuelerListe()->FSchuljahrNachfragen;
         if (DM1 && DM1->qrySchueler->isActive() && !DM1->qrySchueler->isEmpty())
             if (db::Field *f = DM1->qrySchueler->findField(QStringLiteral("Gesperrt")))
@@ -270,11 +270,18 @@ protected:
         if (auto *tools = m_fenster->findChild<QWidget *>(QStringLiteral("layTools")))
             tools->hide();
         QGuiApplication::clipboard()->clear();
+        // the standard selection again, after an action filtered the list (recycle bin, marked ...)
+        if (AktSchueler && AktSchueler->FilterTyp() != ftStandard)
+            m_fenster->Aktionen()->Ausfuehren(m_fenster->Aktionen()->Aktion(QStringLiteral("Act_Auswahl_StandArt")));
+        if (DM1 && DM1->qrySchueler->isActive())
+            DM1->qrySchueler->first();
         if (m_fenster->Ribbon())
             m_fenster->Ribbon()->setActivePage(QStringLiteral("Schüler"));
         if (ModeSwitcher())
             ModeSwitcher()->setMode(modus);
-        QApplication::processEvents();
+        // the panes answer their posted messages, which may post again
+        for (int i = 0; i < 3; ++i)
+            QApplication::processEvents();
     }
 
     // The mode an action works in, when the census names one.
@@ -305,6 +312,11 @@ protected:
         return vorher.unterschiede(aufnehmen());
     }
 
+    static bool rechtFehlt(const TZensusRegel &r)
+    {
+        return r.recht == RechtAdmin ? !MtnUser->IsAdmin() : !(MtnUser->IsAdmin() || MtnUser->Darf(r.recht));
+    }
+
     // The reason that holds for a hidden or disabled table action; empty: none.
     QString grundFuer(const QString &name, const TAktionsZeile *z)
     {
@@ -313,7 +325,7 @@ protected:
         for (const TZensusRegel *r : ZensusRegelnFuer(name)) {
             switch (r->grund) {
             case TZensusGrund::Recht:
-                if (r->recht == RechtAdmin ? !MtnUser->IsAdmin() : !(MtnUser->IsAdmin() || MtnUser->Darf(r->recht)))
+                if (rechtFehlt(*r))
                     return QStringLiteral("Recht");
                 break;
             case TZensusGrund::Schulform:
@@ -354,9 +366,9 @@ protected:
         const QStringList wirkung = laufen(tun);
         ++m_gelaufen;
         const std::vector<const TZensusRegel *> regeln = ZensusRegelnFuer(name);
-        const bool ohne = std::any_of(regeln.begin(), regeln.end(), [](const TZensusRegel *r) {
+        const bool ohne = std::any_of(regeln.begin(), regeln.end(), [this](const TZensusRegel *r) {
             return r->grund == TZensusGrund::OhneWirkung || r->grund == TZensusGrund::Zustand ||
-                   r->grund == TZensusGrund::Fehlt;
+                   r->grund == TZensusGrund::Fehlt || (r->grund == TZensusGrund::Recht && rechtFehlt(*r));
         });
         if (wirkung.isEmpty() && !ohne && !m_erreicht)
             m_fehler << QStringLiteral("%1 %2: ohne Wirkung").arg(wo, name);
@@ -382,6 +394,11 @@ protected:
             MarkierteSchueler().Clear();
             liste->Markierte().Hinzufuegen(qint32(liste->AktuelleID()));
         }
+        // the temporary list outlives the window: empty for adding, with the student for removing
+        if (name == QLatin1String("Act_Auswahl_TempListAdd") || name == QLatin1String("mniSuSTempListAdd"))
+            TempSchuelerListe().Clear();
+        if (name == QLatin1String("Act_Auswahl_TempListDel"))
+            TempSchuelerListe().Add(qint32(liste->AktuelleID()));
         if (name == QLatin1String("Act_SchuelerEd_Unlock"))
             AktSchueler->Sperren();
         if (name == QLatin1String("Act_RepOrts_ShowAsDetails"))
@@ -429,6 +446,20 @@ TEST_P(AktionsZensus, JedeAktionZeigtSichUndWirktOderHatIhrenGrund)
     ASSERT_EQ(demo->login, QLatin1String(fall.login));
     m_sf = schulformVon(fall.form);
 
+    // The options and the own school's forms as the program registers them (other tests of this
+    // program put stand-ins there); what was registered comes back afterwards.
+    std::vector<std::pair<QString, TModusFormularFabrik>> vorher;
+    for (const char *art : {"Tfrm_TessilOptionen", "TFrm_EigeneSchule"})
+        vorher.emplace_back(QString::fromLatin1(art), ModusFormularFabrik(QString::fromLatin1(art)));
+    const auto zurueck = qScopeGuard([&vorher] {
+        for (const auto &[art, fabrik] : vorher)
+            if (fabrik)
+                ModusFormularRegistrieren(art, fabrik);
+            else
+                ModusFormularAbmelden(art);
+    });
+    ModusFormularRegistrieren(QStringLiteral("Tfrm_TessilOptionen"), optionen::OptionenModusFormularErzeugen);
+    mainwindow::EigeneSchuleModusRegistrieren();
     DemoAnmeldung anmeldung(*demo);
     // Questions are declined, dialogs cancelled: the walk changes nothing it is not asked to.
     anmeldung.meldungAntwort = [this](const QString &text) {
@@ -485,16 +516,18 @@ TEST_P(AktionsZensus, JedeAktionZeigtSichUndWirktOderHatIhrenGrund)
             m_erreicht = false;
             continue;
         }
-        pruefen(QStringLiteral("Aktion"), name, a->isVisible(), a->isEnabled(), &z, [a] { a->trigger(); }, modus);
+        pruefen(QStringLiteral("Aktion"), name, a->isVisible(), a->isEnabled(), &z, [a] {
+            a->trigger();
+        }, modus);
     }
 
     // The ribbon pages.
     TRibbon *ribbon = m_fenster->Ribbon();
     for (TRibbonPage *p : ribbon->pages()) {
         const QString name = p->objectName().isEmpty() ? p->caption() : p->objectName();
-        // From the page "Schüler" to each other page, and from "Auswahl" back to it.
+        // From the page "Schüler" to each other page, and from "Kataloge" back to it.
         if (p->caption() == QLatin1String("Schüler"))
-            m_vor = [ribbon] { ribbon->setActivePage(QStringLiteral("Auswahl")); };
+            m_vor = [ribbon] { ribbon->setActivePage(ribbon->page(QStringLiteral("Kataloge"))); };
         pruefen(QStringLiteral("Seite"), name, ribbon->isPageVisible(p), true, nullptr,
                 [ribbon, p] { ribbon->setActivePage(p); });
         m_vor = {};
@@ -542,7 +575,7 @@ TEST_P(AktionsZensus, JedeAktionZeigtSichUndWirktOderHatIhrenGrund)
         };
         for (int j = 0; j < texte.size(); ++j) {
             // from a neighbouring entry, so that the entry has something to change
-            const QString vorher = texte.value(j == 0 ? 1 : j - 1);
+            const QString vorher = texte.value(j == 0 ? 1 : 0);
             if (!vorher.isEmpty())
                 m_vor = [klicken, vorher] { klicken(vorher); };
             pruefen(QStringLiteral("Backstage"), name + QLatin1Char('/') + texte[j], true, true, nullptr,
@@ -580,8 +613,9 @@ TEST_P(AktionsZensus, JedeAktionZeigtSichUndWirktOderHatIhrenGrund)
         zuruecksetzen();
         emit liste->aboutToShow();
         const QString name = a->objectName().isEmpty() ? a->text() : a->objectName();
-        pruefen(QStringLiteral("Popup"), name, a->isVisible(), a->isEnabled(), AktionsZeile(name),
-                [a] { a->trigger(); });
+        pruefen(QStringLiteral("Popup"), name, a->isVisible(), a->isEnabled(), AktionsZeile(name), [a] {
+            a->trigger();
+        });
     }
 
     // "Editor aufrufen" of each remark memo, on its page.
