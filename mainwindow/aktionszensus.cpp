@@ -196,7 +196,7 @@ std::vector<const TZensusRegel *> ZensusRegelnFuer(const QString &name)
 {
     std::vector<const TZensusRegel *> r;
     for (const TZensusRegel &z : ZensusRegeln())
-        if (name == QLatin1String(z.name))
+        if (name == QString::fromUtf8(z.name))
             r.push_back(&z);
     return r;
 }
@@ -259,9 +259,9 @@ QString ZensusListe()
     }
     // Entries of the menus and pop-ups that are no actions of the table.
     for (const TZensusRegel &r : ZensusRegeln())
-        if (!AktionsZeile(QString::fromLatin1(r.name)))
+        if (!AktionsZeile(QString::fromUtf8(r.name)))
             zeilen << QStringLiteral("%1\t\tMenü\t%2: %3")
-                          .arg(QString::fromLatin1(r.name), ZensusGrundText(r.grund), QString::fromUtf8(r.text));
+                          .arg(QString::fromUtf8(r.name), ZensusGrundText(r.grund), QString::fromUtf8(r.text));
     return zeilen.join(QLatin1Char('\n')) + QLatin1Char('\n');
 }
 

@@ -233,9 +233,13 @@ protected:
             b.werkzeugText = l->text();
         b.datensatz = DM1 ? int(DM1->qrySchueler->state()) : 0;
         b.marken = MarkierteSchueler().Count();
-        if (TBackstageMenues *m = m_fenster->BackstageMenues(); m && m->UnterMenu())
+        if (TBackstageMenues *m = m_fenster->BackstageMenues(); m && m->UnterMenu()) {
             for (int i = 0; i < m->UnterMenu()->Items().Count(); ++i)
                 b.unterMenue += m->UnterMenu()->Items()[i]->Text() + QLatin1Char('|');
+            // the entry the menu marks as current (the settings entries set it themselves)
+            if (const TBackStageMenuItem *c = m->UnterMenu()->ItemCurrent())
+                b.unterMenue += QStringLiteral("*") + c->Text();
+        }
         for (QAction *a : m_fenster->Aktionen()->Aktionen())
             b.haken += a->isChecked() ? QLatin1Char('1') : QLatin1Char('0');
         b.titel = m_fenster->windowTitle();
@@ -569,7 +573,6 @@ TEST_P(AktionsZensus, JedeAktionZeigtSichUndWirktOderHatIhrenGrund)
             haupt->OnItemClick(eintrag);
             for (int j = 0; j < unter->Items().Count(); ++j)
                 if (unter->Items()[j]->Text() == text) {
-                    unter->setItemCurrent(unter->Items()[j]);
                     unter->OnItemClick(unter->Items()[j]);
                 }
         };
@@ -691,7 +694,7 @@ INSTANTIATE_TEST_SUITE_P(Schulen, AktionsZensus, ::testing::ValuesIn(kFaelle), f
 TEST(AktionsZensusListe, GruendeNennenVorhandeneAktionenUndDieListeJedeAktion)
 {
     for (const TZensusRegel &r : ZensusRegeln()) {
-        const QString name = QString::fromLatin1(r.name);
+        const QString name = QString::fromUtf8(r.name);
         const bool bekannt = AktionsZeile(name) || name.startsWith(QLatin1String("mni")) ||
                              name.startsWith(QLatin1String("pmnuEditor/")) ||
                              name.startsWith(QLatin1String("Verwaltung/"));
