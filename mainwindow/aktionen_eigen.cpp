@@ -99,9 +99,8 @@ void TAktionsTabelle::eigeneLogik(const TAktionsZeile &z, QAction *a)
             m_host.ProgrammStarten(programm, {});
     } else if (name == QLatin1String("Act_Help_OnlineDocumentation") ||
                name == QLatin1String("Act_Help_VersionInfo")) {
-        const QString key = name == QLatin1String("Act_Help_VersionInfo")
-                                ? QStringLiteral("VersionsgeschichteURL")
-                                : QStringLiteral("OnlineDokumentationURL");
+        const QString key = QString::fromLatin1(
+            HilfeAdressen().at(name == QLatin1String("Act_Help_VersionInfo") ? 1 : 0).schluessel);
         const QUrl url = HilfeAdresse(m_host.Einstellung(key));
         if (url.isValid())
             m_host.UrlOeffnen(url);
@@ -130,6 +129,9 @@ void TAktionsTabelle::eigeneLogik(const TAktionsZeile &z, QAction *a)
         m_host.HideRightSide();
         m_host.setMode(MODE_UNDEFINED);
         m_host.KennwortAendern();
+    } else if (name == QLatin1String("Act_Extras_Unterrichts_Compare")) {
+        // The comparison with the partner school has no work of its own: the entry stays
+        // disabled from the session start on (central installations list it).
     } else if (name == QLatin1String("Act_Extras_AutoProcess_StArt")) {
         m_host.AutomatischeProzesseAusfuehren();
         m_host.WerkzeugeVerbergen();
@@ -270,6 +272,8 @@ void TAktionsTabelle::recordAktion(const QString &name)
         const QVariantMap zeile = m_host.ErzieherZeile();
         if (!zeile.isEmpty())
             m_host.InZwischenablage(ErzieherAdresseText(zeile));
+    } else if (name == QLatin1String("Act_SchuelerEd_PrintSETTINGS")) {
+        m_host.FensterDrucken();
     } else if (name == QLatin1String("Act_SchuelerEd_Notice")) {
         m_host.DialogAufrufen(QStringLiteral("TFrm_Wiedervorlage"), m_host.DialogArgumente(name));
     } else if (name == QLatin1String("Act_SchuelerEd_RepOrts_Main")) {

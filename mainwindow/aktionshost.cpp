@@ -6,6 +6,11 @@
 
 #include "core/db/query.h"
 #include "core/tableobjects/basisobjekt.h"
+#include "mainwindow/schuelerkartei.h"
+#include "masterdata/lehrer.h"
+#include "students/schuelerseitenfenster.h"
+#include "ui/formhelpers.h"
+#include "ui/viewerform.h"
 #include "mainwindow/gruppen/gruppenanbindung.h"
 #include "mainwindow/lehrermodus.h"
 #include "mainwindow/listenbefehle.h"
@@ -87,7 +92,7 @@ TSchulForm THauptformularAktionsHost::Schulform() const
 
 void THauptformularAktionsHost::GruppenprozessStarten(int aktionsKlasse, const QString &knopfSatz)
 {
-    if (!gruppen::GruppenprozessOeffnen(aktionsKlasse))
+    if (!gruppen::GruppenprozessOeffnen(aktionsKlasse, m_fenster))
         return;
     setMode(MODE_GRUPPENPROZESSE_AUFRUFEN);
     gruppen::KnopfSatzZeigen(knopfSatz);
@@ -95,7 +100,102 @@ void THauptformularAktionsHost::GruppenprozessStarten(int aktionsKlasse, const Q
 
 void THauptformularAktionsHost::GruppenprozessStarten(int aktionsKlasse)
 {
-    gruppen::GruppenprozessOeffnen(aktionsKlasse);
+    gruppen::GruppenprozessOeffnen(aktionsKlasse, m_fenster);
+}
+
+QVariantMap THauptformularAktionsHost::DialogArgumente(const QString &aktion)
+{
+    Q_UNUSED(aktion);
+    return {};
+}
+
+void THauptformularAktionsHost::SchulpflichtSetzen()
+{
+    if (!AktSchueler)
+        return;
+    // Every active and external student not yet set, as of the end of the current school year.
+    if (AktSchueler->SchulpflichtPruefen(false, QString(), true) < 0)
+        ui::MessageDialog(QStringLiteral("Die Schulpflicht konnte nicht gesetzt werden.\n") +
+                              AktSchueler->LastMessage(),
+                          ui::mtError, ui::mbOK);
+}
+
+void THauptformularAktionsHost::AufnahmejahrZuruecksetzen()
+{
+    if (TSchuelerListe *liste = m_fenster.SchuelerListe())
+        liste->FSchuljahrNachfragen = true;
+}
+
+bool THauptformularAktionsHost::KarteZeigtIndividualdaten() const
+{
+    const TSchuelerKartei *k = m_fenster.Kartei();
+    const QWidget *seite = k && k->Kartei ? k->Kartei->currentWidget() : nullptr;
+    return seite && seite->objectName() == QLatin1String("tsIndivIDual");
+}
+
+bool THauptformularAktionsHost::SchuelerIstBK() const
+{
+    db::Query *q = AktSchueler ? AktSchueler->Datenquelle() : nullptr;
+    db::Field *f = q && q->isActive() && !q->isEmpty() ? q->findField(QStringLiteral("LSSchulform")) : nullptr;
+    return f && f->asString() == QLatin1String("BK");
+}
+
+QVariantMap THauptformularAktionsHost::ErzieherZeile() const
+{
+    db::Query *q = AktSchueler && AktSchueler->ErzieherAdresse ? AktSchueler->ErzieherAdresse->Datenquelle()
+                                                               : nullptr;
+    if (!q || !q->isActive() || q->isEmpty())
+        return {};
+    QVariantMap zeile;
+    for (const char *name : {"Name1", "Name2", "Vorname1", "Vorname2", "Titel1", "Titel2", "ErzAdrZusatz",
+                             "ErzStrassenname", "ErzhausNr", "ErzPLZ", "OrtsName"})
+        if (db::Field *f = q->findField(QString::fromLatin1(name)))
+            zeile.insert(QString::fromLatin1(name), f->value());
+    return zeile;
+}
+
+void THauptformularAktionsHost::FensterDrucken()
+{
+    ui::PrintFormImage(&m_fenster);
+}
+
+void THauptformularAktionsHost::ZustandPruefen()
+{
+    if (AktSchueler)
+        AktSchueler->ZustandPruefen();
+}
+
+void THauptformularAktionsHost::AuswahlPanelVerbergen()
+{
+    // Nothing to move: the quick selection lies inside the student list here, which the page shows.
+}
+
+void THauptformularAktionsHost::StandardFilter()
+{
+    // The page's own action, so its rights and checks hold.
+    if (TAktionsTabelle *t = m_fenster.Aktionen())
+        if (QAction *a = t->Aktion(QStringLiteral("Act_Auswahl_StandArt")))
+            t->Ausfuehren(a);
+}
+
+void THauptformularAktionsHost::SeitenfensterZeigen(bool zeigen)
+{
+    if (!AktSchueler)
+        return;
+    const QList<QWidget *> fenster{AktSchueler->GruppenForm.data(), AktSchueler->VermerkeForm.data(),
+                                   AktSchueler->TelefonForm.data(), AktSchueler->ViewerForm.data()};
+    for (QWidget *w : fenster)
+        if (w) {
+            // Remembered, so that only what was open comes back on the page "Schüler".
+            const char *offen = "tessilSeitenfensterOffen";
+            if (zeigen && w->property(offen).toBool()) {
+                w->setProperty(offen, false);
+                w->show();
+            } else if (!zeigen && w->isVisible()) {
+                w->setProperty(offen, true);
+                w->hide();
+            }
+        }
 }
 
 void THauptformularAktionsHost::RibbonSeiteAktivieren(const QString &seitenName)

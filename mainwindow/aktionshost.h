@@ -44,6 +44,15 @@ public:
     void WerkzeugMenueFuellen() override;
     // Group processing with the tab's class, then the mode and the tab's buttons.
     void GruppenprozessStarten(int aktionsKlasse, const QString &knopfSatz) override;
+    // The registered dialogs read the session themselves: nothing to pass.
+    QVariantMap DialogArgumente(const QString &aktion) override;
+    void SchulpflichtSetzen() override;
+    void AufnahmejahrZuruecksetzen() override;
+    bool KarteZeigtIndividualdaten() const override;
+    bool SchuelerIstBK() const override;
+    QVariantMap ErzieherZeile() const override;
+    void FensterDrucken() override;
+    void ZustandPruefen() override;
 
     // --- TRibbonSeitenHost
     bool Verbunden() const override;
@@ -55,6 +64,9 @@ public:
     void LehrerBearbeiten() override;
     void FilterAnsichtAnpassen() override;
     void GruppenprozessStarten(int aktionsKlasse) override;
+    void AuswahlPanelVerbergen() override;
+    void StandardFilter() override;
+    void SeitenfensterZeigen(bool zeigen) override;
 
 private:
     Tfrm_Hauptformular &m_fenster;

@@ -128,12 +128,6 @@ bool TAktionsHost::DialogAufrufen(const QString &name, const QVariantMap &args)
     return StartDialogAufrufen(name, args);
 }
 
-QVariantMap TAktionsHost::DialogArgumente(const QString &aktion)
-{
-    Q_UNUSED(aktion);
-    return {};
-}
-
 bool TAktionsHost::FormularAktion(const QString &formArt, const QString &aktion)
 {
     TModeSwitcher *ms = ModeSwitcher();
@@ -225,12 +219,6 @@ bool TAktionsHost::TransaktionsFehlerZeigen()
         return false;
     TransactionHandler->ShowErrorLog();
     return true;
-}
-
-TDatensatzZiel TAktionsHost::DatensatzZiel(TMainFormMode mode)
-{
-    Q_UNUSED(mode);
-    return {};
 }
 
 void TAktionsHost::InZwischenablage(const QString &text)
@@ -360,6 +348,24 @@ QUrl HilfeAdresse(const QString &text)
     return url;
 }
 
+const std::vector<THilfeAdresse> &HilfeAdressen()
+{
+    // The product's site is the installation's to set; the defaults name its documented places.
+    static const std::vector<THilfeAdresse> a{
+        {"OnlineDokumentationURL", "https://www.tessil-kelv.example/dokumentation/"},
+        {"VersionsgeschichteURL", "https://www.tessil-kelv.example/versionsgeschichte/"}};
+    return a;
+}
+
+void HilfeAdressenVorgeben()
+{
+    for (const THilfeAdresse &h : HilfeAdressen()) {
+        const QString schluessel = QString::fromLatin1(h.schluessel);
+        if (util::RegReadCurrentString(schluessel).trimmed().isEmpty())
+            util::RegWriteCurrentString(schluessel, QString::fromLatin1(h.vorgabe));
+    }
+}
+
 int FotosNeuSkalieren(db::Connection &c, const TFotoSkalierung &s)
 {
     db::ResultSet rs;
@@ -439,6 +445,10 @@ TAktionsTabelle::TAktionsTabelle(QWidget *fenster, TAktionsHost &host)
         connect(a, &QAction::changed, this, [a] {
             if (a->isVisible() && a->property("tessilModulFehlt").toBool())
                 a->setVisible(false);
+            // Nor may anything enable an action the user has no right to, or one its Part keeps off.
+            if (a->isEnabled() &&
+                (a->property("tessilRechtFehlt").toBool() || a->property("tessilFestGesperrt").toBool()))
+                a->setEnabled(false);
         });
         m_aktionen.insert(a->objectName(), a);
         m_reihenfolge.append(a);
@@ -451,6 +461,11 @@ TAktionsTabelle::TAktionsTabelle(QWidget *fenster, TAktionsHost &host)
         }
     if (QAction *a = Aktion(QStringLiteral("Act_RepOrts_ShowAsDetails")))
         a->setChecked(true);
+    // Listed for a central installation, but off from the session start on.
+    if (QAction *a = Aktion(QStringLiteral("Act_Extras_Unterrichts_Compare"))) {
+        a->setProperty("tessilFestGesperrt", true);
+        a->setEnabled(false);
+    }
     Aktualisieren();
 }
 
@@ -526,6 +541,15 @@ void TAktionsTabelle::Aktualisieren()
         } else if (a->property("tessilModulFehlt").toBool()) {
             a->setProperty("tessilModulFehlt", false);
             a->setVisible(!fest);
+        }
+        // Enabled exactly with the row's right (the handler tests it again when it runs).
+        const bool erlaubt = AktionErlaubt(z, m_host);
+        if (!erlaubt) {
+            a->setProperty("tessilRechtFehlt", true);
+            a->setEnabled(false);
+        } else if (a->property("tessilRechtFehlt").toBool()) {
+            a->setProperty("tessilRechtFehlt", false);
+            a->setEnabled(!a->property("tessilFestGesperrt").toBool());
         }
     }
     if (QAction *show = Aktion(QStringLiteral("Act_Extras_TransactionsLog_Show")))

@@ -113,21 +113,22 @@ public:
 
 // What the actions need of the main window. The defaults are those of the running program
 // (message box, dialog registry, browser, QProcess); a stand-in overrides what a test watches.
+// The window's own hooks have no default: a host says for each what it does.
 class TAktionsHost
 {
 public:
     virtual ~TAktionsHost();
     virtual TMainFormMode Mode() const = 0;
     virtual void setMode(TMainFormMode mode) = 0;
-    virtual void HideRightSide() {}
-    virtual void ResetStandardPage() {}
+    virtual void HideRightSide() = 0;
+    virtual void ResetStandardPage() = 0;
     virtual bool Darf(int recht) const;
     virtual bool IstAdmin() const;
-    virtual TSchulForm Schulform() const { return sfG; }
+    virtual TSchulForm Schulform() const = 0;
     // A modal dialog of the registry; false when cancelled or not registered.
     virtual bool DialogAufrufen(const QString &name, const QVariantMap &args);
     // What a dialog action passes (student IDs, school number ...).
-    virtual QVariantMap DialogArgumente(const QString &aktion);
+    virtual QVariantMap DialogArgumente(const QString &aktion) = 0;
     // Forwards an action to a form that exists; false when it does not.
     virtual bool FormularAktion(const QString &formArt, const QString &aktion);
     // The program-wide message box; answers the modal result.
@@ -142,57 +143,50 @@ public:
     // An installation setting (help addresses).
     virtual QString Einstellung(const QString &name) const;
     virtual QString DatenbankName() const;
-    virtual bool KeineNeueingabe() const { return false; }
-    virtual void RibbonSeiteAktivieren(const QString &seitenName) { Q_UNUSED(seitenName); }
+    virtual bool KeineNeueingabe() const = 0;
+    virtual void RibbonSeiteAktivieren(const QString &seitenName) = 0;
 
     // --- tools
-    virtual void AutomatischeProzesseAusfuehren() {}
+    virtual void AutomatischeProzesseAusfuehren() = 0;
     // The default scales through the current-student object on the transaction handler's connection.
     virtual void FotosSkalieren();
-    virtual void WerkzeugeVerbergen() {} // layTools
-    virtual void SchulpflichtSetzen() {}
+    virtual void WerkzeugeVerbergen() = 0; // layTools
+    // Compulsory schooling of all students as of the end of the current school year.
+    virtual void SchulpflichtSetzen() = 0;
     // The defaults work through the program's transaction handler.
     virtual bool AusweisnummernLoeschen();
-    virtual void AufnahmejahrZuruecksetzen() {}
+    // The next new student asks for admission term and grade level again.
+    virtual void AufnahmejahrZuruecksetzen() = 0;
     virtual void TransaktionsLogSetzen(bool an);
     virtual bool TransaktionsFehlerZeigen(); // false: nothing logged
-    virtual void WerkzeugMenueFuellen() {}
-    virtual void SchuelerListeNeuLaden() {}
+    virtual void WerkzeugMenueFuellen() = 0;
+    virtual void SchuelerListeNeuLaden() = 0;
     // The current term changed (the term change): selections follow the new term's classes.
-    virtual void AbschnittGewechselt() {}
-    virtual void GruppenprozessStarten(int aktionsKlasse, const QString &knopfSatz)
-    {
-        Q_UNUSED(aktionsKlasse);
-        Q_UNUSED(knopfSatz);
-    }
+    virtual void AbschnittGewechselt() = 0;
+    virtual void GruppenprozessStarten(int aktionsKlasse, const QString &knopfSatz) = 0;
 
     // --- student records
-    virtual TDatensatzZiel DatensatzZiel(TMainFormMode mode);
-    virtual void SchuelerNameZeigen() {}
+    virtual TDatensatzZiel DatensatzZiel(TMainFormMode mode) = 0;
+    virtual void SchuelerNameZeigen() = 0;
     // The card shows "Individualdaten I" (tsIndivIDual).
-    virtual bool KarteZeigtIndividualdaten() const { return false; }
-    virtual bool SchuelerIstBK() const { return false; }
-    virtual int MarkierteAnzahl() const { return 0; }
+    virtual bool KarteZeigtIndividualdaten() const = 0;
+    virtual bool SchuelerIstBK() const = 0;
+    virtual int MarkierteAnzahl() const = 0;
     // Locks or unlocks the selected rows' students (markierte) or the current one.
-    virtual void SchuelerSperren(bool sperren, bool markierte)
-    {
-        Q_UNUSED(sperren);
-        Q_UNUSED(markierte);
-    }
-    virtual bool NeuaufnahmeInAuswahl() const { return false; }
-    virtual void SchuelerDuplizieren(bool alsDuplikat) { Q_UNUSED(alsDuplikat); }
+    virtual void SchuelerSperren(bool sperren, bool markierte) = 0;
+    virtual bool NeuaufnahmeInAuswahl() const = 0;
+    virtual void SchuelerDuplizieren(bool alsDuplikat) = 0;
     // The guardian grid's current row (Name1, Vorname1, Titel1, ... OrtsName); empty: none.
-    virtual QVariantMap ErzieherZeile() const { return {}; }
+    virtual QVariantMap ErzieherZeile() const = 0;
     virtual void InZwischenablage(const QString &text);
-    virtual bool ReportQuickAccess() const { return false; }
-    virtual void PrintButtonsZeigen() {}
-    virtual void ReportVerwaltungSetzen(QChar art) { Q_UNUSED(art); }
-    virtual void ZustandPruefen() {}
-    virtual void ReportNachricht(int code, const QString &text)
-    {
-        Q_UNUSED(code);
-        Q_UNUSED(text);
-    }
+    // An image of the main window on the printer ("Drucken").
+    virtual void FensterDrucken() = 0;
+    virtual bool ReportQuickAccess() const = 0;
+    virtual void PrintButtonsZeigen() = 0;
+    virtual void ReportVerwaltungSetzen(QChar art) = 0;
+    // The pending edits of the student are checked (posted) first.
+    virtual void ZustandPruefen() = 0;
+    virtual void ReportNachricht(int code, const QString &text) = 0;
 };
 
 // --- rules of the actions with logic of their own
@@ -212,6 +206,15 @@ QString TransaktionsLogCaption(const QString &caption, bool an);
 QString ProgrammImOrdner(const QString &ordner, const QString &relativ);
 // A help address from a setting: only https with a host; invalid otherwise.
 QUrl HilfeAdresse(const QString &text);
+// The settings of the help addresses and what an installation starts with.
+struct THilfeAdresse
+{
+    const char *schluessel;
+    const char *vorgabe;
+};
+const std::vector<THilfeAdresse> &HilfeAdressen();
+// Writes the default of each help address the program's settings do not hold yet; a set one stays.
+void HilfeAdressenVorgeben();
 // Photo scaling over the students with a photo, one progress step each, until the end or until
 // the user aborts; Ende runs in every case once Start ran. Answers how many were scaled.
 struct TFotoSkalierung

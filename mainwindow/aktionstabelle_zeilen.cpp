@@ -285,7 +285,7 @@ std::vector<Z> tabelleAufbauen()
     dup.hideRightSide = true;
     add(dup);
     add(eigen("Act_Extras_Unterrichts_Compare", "Unterrichtsabgleich mit Kooperationsschule", nullptr,
-              nullptr, "Act_Extras_Unterrichts_Compare"));
+              nullptr));
 
     const char *werkzeuge = "Werkzeuge";
     add(eigen("Act_Extras_AutoProcess_StArt", "Automatische Prozesse ausführen", nullptr, werkzeuge));
@@ -353,10 +353,10 @@ std::vector<Z> tabelleAufbauen()
     // The standard forms go through the message channel; they need no explorer.
     add(eigen("Act_SchuelerEd_RepOrts_Submenu_2", "Schulbescheinigung", pgSchueler, reports));
     add(eigen("Act_SchuelerEd_RepOrts_Submenu_3", "Stammblatt", pgSchueler, reports));
-    add(braucht(eigen("Act_SchuelerEd_RepOrts_Submenu_4", "Standard-Formulare", pgSchueler, reports),
-                MODE_REPORT));
-    add(eigen("Act_SchuelerEd_PrintSETTINGS", "Drucken", pgSchueler, reports,
-              "Act_SchuelerEd_PrintSETTINGS"));
+    add(recht(braucht(eigen("Act_SchuelerEd_RepOrts_Submenu_4", "Standard-Formulare", pgSchueler, reports),
+                      MODE_REPORT),
+              32));
+    add(eigen("Act_SchuelerEd_PrintSETTINGS", "Drucken", pgSchueler, reports));
     const char *zeugnisse = "Grundschulzeugnisse";
     add(brauchtDialog(
         eigen("Act_Print_GrundschulZeugnisseErzeugen", "Grundschulzeugnisse erzeugen", pgSchueler, zeugnisse),

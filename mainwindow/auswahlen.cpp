@@ -220,6 +220,13 @@ void TAuswahlen::MarkierungGeaendert()
     melden();
 }
 
+void TAuswahlen::MarkierungAufgehoben()
+{
+    m_zustand.FilterMarkiert = false;
+    m_zustand.FilterMarkiertAus = false;
+    melden();
+}
+
 void TAuswahlen::ErledigteStatistikFehlerFragen()
 {
     if (m_schueler.FilterTyp() == ftStatistikFehler && m_host.Frage &&

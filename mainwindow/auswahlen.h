@@ -125,6 +125,8 @@ public:
     // The marks changed in the list: "Filter auf markierte Schüler" follows them unless that
     // filter is the one shown.
     void MarkierungGeaendert();
+    // Every mark removed from the list's pop-up: neither marked filter action is offered.
+    void MarkierungAufgehoben();
 
     const TAuswahlZustand &Zustand() const { return m_zustand; }
     // Called whenever the marks change (FilterMarkiert is enabled iff students are marked after

@@ -8,6 +8,7 @@
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QLabel>
+#include <QMenu>
 #include <QPageSetupDialog>
 #include <QPrinter>
 #include <QVBoxLayout>
@@ -483,7 +484,7 @@ void TBackstageMenues::KatalogMenueFuellen()
         eintrag("Vermerk-Arten", "Act_Schulverwaltung_VermerkArten", "VermerkartObjekt"),
         eintrag("Zertifikate", "Act_Schulverwaltung_Zertifikate", "ZertifikatObjekt", bk),
         trenner(),
-        eintrag("Schülergruppe bearbeiten", "Act_Auswahl_SchuelerGruppeBearbeiten"),
+        eintrag("Schülergruppe bearbeiten", "Act_Auswahl_SchuelerGruppeBearb"),
         eintrag("Personengruppen", "Act_Schulverwaltung_Personengruppen"),
     };
 
@@ -671,6 +672,46 @@ void cbxKatalogSortierungCloseUp(QWidget *fenster, QComboBox *picker)
         a->setData(picker->objectName());
         a->trigger();
     }
+}
+
+void DateiMenueFuellen(QMenu *menu, const TBackstageMenues *menues, QAction *beenden,
+                       const std::function<void(const QString &hauptEintrag)> &oeffnen)
+{
+    if (!menu)
+        return;
+    // Everything but the end entry is made anew (the end entry belongs to the window).
+    for (QAction *a : menu->actions())
+        if (a != beenden) {
+            menu->removeAction(a);
+            if (a->parent() == menu)
+                a->deleteLater();
+        }
+    if (beenden && !menu->actions().contains(beenden))
+        menu->addAction(beenden);
+    const TBackstageMenu *haupt = menues ? menues->HauptMenu() : nullptr;
+    QWidget *fenster = menu->parentWidget() ? menu->parentWidget()->window() : nullptr;
+    const auto eintrag = [menu, beenden](const QString &text, const char *name) {
+        auto *a = new QAction(text, menu);
+        a->setObjectName(QString::fromLatin1(name));
+        menu->insertAction(beenden, a);
+        return a;
+    };
+    for (int i = 0; haupt && i < haupt->Items().Count(); ++i) {
+        const TBackStageMenuItem *item = haupt->Items()[i];
+        if (!item->Visible() || item->Divider() || item->Text() == QLatin1String("Programm beenden"))
+            continue;
+        const QString text = item->Text();
+        QObject::connect(eintrag(text, "mniDateiBackstage"), &QAction::triggered, menu, [oeffnen, text] {
+            if (oeffnen)
+                oeffnen(text);
+        });
+    }
+    menu->insertSeparator(beenden);
+    QObject::connect(eintrag(QStringLiteral("Drucker einrichten"), "mnuPrinterSetup"), &QAction::triggered, menu,
+                     [fenster] { mnuPrinterSetupClick(fenster); });
+    QObject::connect(eintrag(QStringLiteral("Info"), "mnuInfo1"), &QAction::triggered, menu,
+                     [fenster] { mnuInfo1Click(fenster); });
+    menu->insertSeparator(beenden);
 }
 
 void mnuPrinterSetupClick(QWidget *parent)

@@ -18,6 +18,7 @@
 
 class QAction;
 class QComboBox;
+class QMenu;
 class QWidget;
 
 namespace mainwindow {
@@ -126,6 +127,12 @@ QString FensterTitelSetzen();
 // Closing the catalogue sort picker runs the catalogue sorting action for that picker (its object
 // name travels in the action's data).
 void cbxKatalogSortierungCloseUp(QWidget *fenster, QComboBox *picker);
+
+// The ribbon's "Datei": the backstage's main entries (each opens the backstage on it), the printer
+// set-up, the info and the end entry, rebuilt each time it opens. Without menus (before the
+// sign-in) only the end entry.
+void DateiMenueFuellen(QMenu *menu, const TBackstageMenues *menues, QAction *beenden,
+                       const std::function<void(const QString &hauptEintrag)> &oeffnen);
 
 // The printer set-up (page set-up dialog of the program's printer) and the program's info dialog.
 void mnuPrinterSetupClick(QWidget *parent);

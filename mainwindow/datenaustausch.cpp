@@ -267,6 +267,21 @@ void ZP10ImportRegistrieren(TZP10Import importer)
         AktionsHandlerAbmelden(name);
 }
 
+TAufnahmeImport AufnahmebestaetigungImportRegistriert()
+{
+    return daAufnahmeImport();
+}
+
+TZP10Import ZP10ImportRegistriert()
+{
+    return daZp10Import();
+}
+
+TExcelNotenDialog ExcelNotenDialogRegistriert()
+{
+    return daExcelDialog();
+}
+
 void ExcelNotenDialogRegistrieren(TExcelNotenDialog dialog)
 {
     daExcelDialog() = std::move(dialog);

@@ -74,5 +74,9 @@ using TExcelNotenDialog = std::function<void(QWidget *parent, QChar modus, int a
 void AufnahmebestaetigungImportRegistrieren(TAufnahmeImport importer);
 void ZP10ImportRegistrieren(TZP10Import importer);
 void ExcelNotenDialogRegistrieren(TExcelNotenDialog dialog);
+// What is registered now, so that a stand-in can give the program's back.
+TAufnahmeImport AufnahmebestaetigungImportRegistriert();
+TZP10Import ZP10ImportRegistriert();
+TExcelNotenDialog ExcelNotenDialogRegistriert();
 
 } // namespace mainwindow

@@ -197,11 +197,15 @@ private:
             const TDBProviderType typ = providerTyp();
             const QString text =
                 selection::SqlBedingung(AktSchueler->Bedingung, AktSchueler->BedingungWerte).alsSqlText(typ);
+            QString name;
             QVariantMap args{{QStringLiteral("fMode"), 1},
                              {QStringLiteral("fSQLText"), text},
                              {QStringLiteral("fArt"), QStringLiteral("A")},
-                             {QStringLiteral("fSQLTabellen"), QStringLiteral("Schueler")}};
-            mainwindow::StartDialogAufrufen(QStringLiteral("Tfrm_FilterSpeichern"), args);
+                             {QStringLiteral("fSQLTabellen"), QStringLiteral("Schueler")},
+                             {QStringLiteral("Name"), QVariant::fromValue(&name)}};
+            // The list then says which stored filter it shows.
+            if (mainwindow::StartDialogAufrufen(QStringLiteral("Tfrm_FilterSpeichern"), args) && !name.isEmpty())
+                AktSchueler->setBedingungText(name);
         };
         h.ListenSQL = [] {
             if (!AktSchueler || !DM1)

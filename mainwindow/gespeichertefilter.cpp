@@ -1,6 +1,7 @@
 // The stored student filters in the main window: the selection action that loads one and the
 // save/delete dialog under its name in the dialog registry.
 
+#include <QLineEdit>
 #include <QAction>
 #include <QApplication>
 
@@ -43,7 +44,8 @@ TFilter *filterObjekt()
                 w->ZeigeSchuelerListe();
     });
 
-// Arguments: "fMode" (1 save, 0 delete), "fSQLText", "fKlartext", "fArt", "fSQLTabellen".
+// Arguments: "fMode" (1 save, 0 delete), "fSQLText", "fKlartext", "fArt", "fSQLTabellen", and
+// "Name", a QString* that gets the stored filter's name.
 [[maybe_unused]] const bool speichernRegistriert = [] {
     mainwindow::StartDialogRegistrieren(QStringLiteral("Tfrm_FilterSpeichern"), [](const QVariantMap &args) {
         TFilter *filter = filterObjekt();
@@ -57,7 +59,11 @@ TFilter *filterObjekt()
         dlg.fArt = args.value(QStringLiteral("fArt")).toString();
         dlg.fSQLTabellen = args.value(QStringLiteral("fSQLTabellen")).toString();
         dlg.Vorbereiten();
-        return ui::execModal(&dlg) == QDialog::Accepted;
+        if (ui::execModal(&dlg) != QDialog::Accepted)
+            return false;
+        if (auto *name = args.value(QStringLiteral("Name")).value<QString *>())
+            *name = dlg.NameEdit()->text().trimmed();
+        return true;
     });
     return true;
 }();

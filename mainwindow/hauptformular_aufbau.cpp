@@ -15,6 +15,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "mainwindow/backstagemenues.h"
 #include "mainwindow/mainwindow.h"
 #include "mainwindow/aktionshost.h"
 #include "mainwindow/aktionstabelle.h"
@@ -170,6 +171,15 @@ void Tfrm_Hauptformular::RibbonFuellen()
     QMenu *datei = actProgrammBeenden->associatedObjects().isEmpty()
                        ? nullptr
                        : qobject_cast<QMenu *>(actProgrammBeenden->associatedObjects().first());
+    if (datei)
+        connect(datei, &QMenu::aboutToShow, this, [this, datei] {
+            // the backstage opens over the page "Verwaltung": without that page its entries do nothing
+            const TRibbonPage *verwaltung = m_ribbon ? m_ribbon->page(QStringLiteral("Verwaltung")) : nullptr;
+            mainwindow::DateiMenueFuellen(datei, verwaltung && m_ribbon->isPageVisible(verwaltung) ? m_backstage
+                                                                                                 : nullptr,
+                                          actProgrammBeenden,
+                                          [this](const QString &eintrag) { BackstageOeffnen(eintrag); });
+        });
     connect(m_ribbon, &TRibbon::applicationMenuClicked, this, [this, datei] {
         if (datei)
             datei->popup(m_ribbon->applicationButton()->mapToGlobal(
@@ -205,4 +215,5 @@ void Tfrm_Hauptformular::RibbonFuellen()
     }
     m_icons->ConfigureComponents();
     m_ribbon->ThemaFarbenSetzen(TessilSettings ? TessilSettings->FInterfaceSet : QString());
+    KartenBefehleEinrichten();
 }

@@ -23,6 +23,7 @@
 #include "mainwindow/listenbefehle.h"
 #include "mainwindow/schuelermail.h"
 #include "mainwindow/startprozesse.h"
+#include "masterdata/schuelerlisten.h"
 #include "signin/settings.h"
 #include "students/markierteschueler.h"
 #include "students/schueler.h"
@@ -91,6 +92,7 @@ void Tfrm_Hauptformular::ListenHostErgaenzen(TSchuelerListeHost &host)
             a->MarkierungGeaendert();
     };
     host.ListeNeuGelesen = [this] { SchuelerAbfrageMelden(); };
+    host.SchuelerNameZeigen = [this] { SchuelerNameZeigen(); };
     host.MarksChanged = [] { mainwindow::gruppen::MarkierungGeaendert(); };
     host.PapierkorbZeigen = [this] {
         if (mainwindow::TAuswahlen *a = Auswahlen())
@@ -172,6 +174,8 @@ void Tfrm_Hauptformular::ListenBefehleEinrichten()
                                      QStringLiteral("Markierte Datensätze zu temporärer Liste hinzufügen"));
         connect(eintrag, &QAction::triggered, temp, &QAction::trigger);
     }
+
+    ListenMarkierungEinrichten(menu);
 
     QAction *undelete =
         hfaAktion(menu, "mniSuSLoeschmarkierungAufheben", QStringLiteral("Löschmarkierung aufheben"));
@@ -266,6 +270,57 @@ void Tfrm_Hauptformular::ListenBefehleEinrichten()
     ListenMenueAnpassen();
 }
 
+void Tfrm_Hauptformular::ListenMarkierungEinrichten(QMenu *menu)
+{
+    connect(hfaAktion(menu, "mnuAuswahlAlle", QStringLiteral("Alle markieren")), &QAction::triggered, this,
+            [this] { m_liste->SchuelerMarkieren(true); });
+    connect(hfaAktion(menu, "mnuAuswahlKomplement", QStringLiteral("Komplement zur Markierung")),
+            &QAction::triggered, this, [this] { m_liste->SchuelerMarkieren(false); });
+    connect(hfaAktion(menu, "mnuAuswahlAufheben", QStringLiteral("Markierung aufheben")), &QAction::triggered,
+            this, [this] {
+                m_liste->MarkierungAufheben();
+                if (mainwindow::TAuswahlen *a = Auswahlen())
+                    a->MarkierungAufgehoben();
+            });
+    QAction *gruppe =
+        hfaAktion(menu, "mniSuSSchuelerGruppe",
+                  QStringLiteral("Markierte Datensätze zu individueller Schülergruppe hinzufügen"));
+    connect(gruppe, &QAction::triggered, this, [this] {
+        masterdata::TSchuelerListe *listen = masterdata::SchuelerListeObjekt();
+        if (!listen)
+            return;
+        const int liste = listen->Ausgewaehlt();
+        if (liste <= 0)
+            return;
+        QList<qint64> ids;
+        for (qint32 id : mainwindow::PersonengruppenSchueler(m_liste->AusgewaehlteZeilen(),
+                                                             qint32(m_liste->AktuelleID())))
+            ids << id;
+        // All or none, in one transaction.
+        if (!ids.isEmpty() && !listen->Hinzufuegen(liste, ids))
+            hfaFehler(QStringLiteral("Die Schüler konnten der Schülergruppe nicht hinzugefügt werden."));
+    });
+    menu->addSeparator();
+
+    // The current student's base data as the presets of the next new students.
+    connect(hfaAktion(menu, "mniBasisdatenUebernehmen", QStringLiteral("Basisdaten in Vorlage übernehmen")),
+            &QAction::triggered, this, [] {
+                if (!AktSchueler || !AktSchueler->ZustandPruefen())
+                    return;
+                AktSchueler->BasisDatenSetzen(true);
+                if (AktSchueler->BasisDaten.Gesetzt)
+                    hfaInfo(QStringLiteral("Grunddaten der aktuellen Person in Vorlage übernommen"));
+            });
+    connect(hfaAktion(menu, "mniBasisdatenLoeschen", QStringLiteral("Basisdaten aus Vorlage löschen")),
+            &QAction::triggered, this, [] {
+                if (!AktSchueler)
+                    return;
+                AktSchueler->BasisDatenSetzen(false);
+                hfaInfo(QStringLiteral("Grunddaten aus Vorlage gelöscht"));
+            });
+    menu->addSeparator();
+}
+
 void Tfrm_Hauptformular::ListenMenueAnpassen()
 {
     QMenu *menu = m_liste ? m_liste->mnuSchueler : nullptr;
@@ -275,11 +330,18 @@ void Tfrm_Hauptformular::ListenMenueAnpassen()
     const bool zeilen = m_liste->AktuelleID() > 0;
     if (QAction *a = aktion("mniSuSLoeschmarkierungAufheben"))
         a->setEnabled(zeilen && Darf(13));
-    for (const char *name : {"mniSuSPersonengruppe", "mniSuSZwischenablage", "mniSuSExcelExport"})
+    for (const char *name : {"mniSuSPersonengruppe", "mniSuSZwischenablage", "mniSuSExcelExport", "mnuAuswahlAlle",
+                             "mnuAuswahlKomplement", "mniSuSSchuelerGruppe"})
         if (QAction *a = aktion(name))
             a->setEnabled(zeilen);
     if (QAction *a = aktion("mniSuSPersonengruppe"))
         a->setVisible(EigeneSchuleObj != nullptr);
+    if (QAction *a = aktion("mniSuSSchuelerGruppe"))
+        a->setVisible(masterdata::SchuelerListeObjekt() != nullptr);
+    if (QAction *a = aktion("mniBasisdatenUebernehmen"))
+        a->setEnabled(zeilen && AktSchueler);
+    if (QAction *a = aktion("mniBasisdatenLoeschen"))
+        a->setEnabled(AktSchueler && AktSchueler->BasisDaten.Gesetzt);
     if (QAction *a = aktion("mniSuSTempListAdd"))
         if (QAction *temp =
                 m_aktionen ? m_aktionen->Aktion(QStringLiteral("Act_Auswahl_TempListAdd")) : nullptr) {

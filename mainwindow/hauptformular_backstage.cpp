@@ -17,6 +17,7 @@
 #include "mainwindow/bearbeitbarkeit.h"
 #include "mainwindow/hauptformular_intern.h"
 #include "mainwindow/options/optionen.h"
+#include "mainwindow/schuelerliste.h"
 #include "mainwindow/startprozesse.h"
 #include "signin/activeusers.h"
 #include "signin/backstagemenu.h"
@@ -77,6 +78,9 @@ void Tfrm_Hauptformular::BackstageEinrichten()
             // "Einstellungen" docks the options form beside the menu on its first page.
             auto weiter = haupt->OnItemClick;
             haupt->OnItemClick = [selbst, weiter](TBackStageMenuItem *item) {
+                // The tools offer the admission-year reset only while a kind is remembered.
+                if (selbst && selbst->m_backstage && selbst->m_liste)
+                    selbst->m_backstage->Umgebung().aufnahmeArtGespeichert = selbst->m_liste->AufnahmeArtGemerkt();
                 if (weiter)
                     weiter(item);
                 if (item && item->Text() == QLatin1String("Einstellungen")) {
@@ -283,6 +287,9 @@ void mainwindow::THauptformularAktionsHost::WerkzeugMenueFuellen()
     // Only while the tools are what the sub-menu shows.
     TBackstageMenues *m = m_fenster.BackstageMenues();
     if (m && m->HauptMenu() && m->HauptMenu()->ItemCurrent() &&
-        m->HauptMenu()->ItemCurrent()->Text() == QLatin1String("Werkzeuge"))
+        m->HauptMenu()->ItemCurrent()->Text() == QLatin1String("Werkzeuge")) {
+        if (m_fenster.SchuelerListe())
+            m->Umgebung().aufnahmeArtGespeichert = m_fenster.SchuelerListe()->AufnahmeArtGemerkt();
         m->WerkzeugMenueFuellen();
+    }
 }

@@ -7,6 +7,8 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSplitter>
 #include <QStatusBar>
@@ -15,6 +17,7 @@
 
 #include "core/datamodule/dm1.h"
 #include "core/school/eigeneschule.h"
+#include "core/school/schoolhooks.h"
 #include "mainwindow/dialoge/zeugnisbemfenster.h"
 #include "mainwindow/hauptformular_intern.h"
 #include "mainwindow/kategoriefilter.h"
@@ -35,6 +38,7 @@
 #include "ui/datagrid.h"
 #include "ui/gridcolwidths.h"
 #include "ui/msgdialog.h"
+#include "ui/personengruppewahl.h"
 #include "ui/ribbon.h"
 
 void Tfrm_Hauptformular::NachrichtenEinrichten()
@@ -53,6 +57,10 @@ void Tfrm_Hauptformular::NachrichtenEinrichten()
     });
     // The window previews every key of its children.
     qApp->installEventFilter(this);
+    // The own school asks for a person group through the program's choice dialog.
+    SchoolHooks().personengruppeWaehlen = [] {
+        return DM1 ? PersonenGruppeWaehlen(DM1->connection(), QApplication::activeWindow()) : -1;
+    };
 }
 
 QString Tfrm_Hauptformular::FensterName() const
@@ -337,9 +345,85 @@ void Tfrm_Hauptformular::ShowEditor(const QString &feldName)
 
 void Tfrm_Hauptformular::pmnuEditorClick()
 {
-    QWidget *aktiv = QApplication::focusWidget();
-    if (!aktiv)
+    if (auto *memo = qobject_cast<QPlainTextEdit *>(QApplication::focusWidget()))
+        EditorFuerMemo(memo);
+}
+
+void Tfrm_Hauptformular::EditorFuerMemo(QPlainTextEdit *memo)
+{
+    if (!memo)
         return;
     TEditorKontext k = EditorKontext();
-    ::pmnuEditorClick(aktiv->objectName(), k);
+    if (::pmnuEditorClick(memo->objectName(), k) != TEditorErgebnis::Gespeichert || !DM2)
+        return;
+    // The memo shows the stored text at once: leaving it would otherwise write its old text back.
+    const QString feld = memo->property("feld").toString();
+    db::Dataset *d = feld == QLatin1String("ZeugnisBem") ? static_cast<db::Dataset *>(DM2->qrySchuelerLernabschnitte)
+                                                          : DM2->qrySchuelerLeistungsBem;
+    const db::Field *f = d && d->isActive() && !d->isEmpty() ? d->findField(feld) : nullptr;
+    memo->setPlainText(f ? f->asString() : QString());
+}
+
+namespace {
+
+// A double-click on a remark memo opens the remark editor, as the memo's pop-up entry does.
+class TMemoDoppelklick : public QObject
+{
+public:
+    explicit TMemoDoppelklick(Tfrm_Hauptformular *fenster) : QObject(fenster), m_fenster(fenster) {}
+    bool eventFilter(QObject *objekt, QEvent *event) override
+    {
+        if (event->type() != QEvent::MouseButtonDblClick)
+            return false;
+        auto *memo = qobject_cast<QPlainTextEdit *>(objekt->parent());
+        if (!memo)
+            return false;
+        m_fenster->EditorFuerMemo(memo);
+        return true;
+    }
+
+private:
+    Tfrm_Hauptformular *m_fenster;
+};
+
+} // namespace
+
+void Tfrm_Hauptformular::KartenBefehleEinrichten()
+{
+    if (!m_kartei || !m_aktionen)
+        return;
+    // The guardian grid's pop-up copies the current guardian's address.
+    if (auto *erz = m_kartei->findChild<QWidget *>(QStringLiteral("grdErz"));
+        erz && !erz->findChild<QAction *>(QStringLiteral("mniErzAdresseKopieren")))
+        if (QAction *tabelle = m_aktionen->Aktion(QStringLiteral("Act_Erzieherdaten_InZwischenablage"))) {
+            auto *eintrag = new QAction(tabelle->text(), erz);
+            eintrag->setObjectName(QStringLiteral("mniErzAdresseKopieren"));
+            QPointer<QAction> ziel(tabelle);
+            connect(eintrag, &QAction::triggered, this, [this, ziel] {
+                if (ziel && ziel->isEnabled() && m_aktionen)
+                    m_aktionen->Ausfuehren(ziel);
+            });
+            erz->addAction(eintrag);
+            erz->setContextMenuPolicy(Qt::ActionsContextMenu);
+        }
+    // The remark memos: "Editor aufrufen" beside the text entries of their pop-up, and the double-click.
+    auto *doppelklick = new TMemoDoppelklick(this);
+    for (QPlainTextEdit *memo : m_kartei->findChildren<QPlainTextEdit *>()) {
+        if (EditorFeldFuerMemo(memo->objectName()).isEmpty() ||
+            memo->findChild<QAction *>(QStringLiteral("pmnuEditor")))
+            continue;
+        auto *editor = new QAction(QStringLiteral("Editor aufrufen"), memo);
+        editor->setObjectName(QStringLiteral("pmnuEditor"));
+        connect(editor, &QAction::triggered, this, [this, memo] { EditorFuerMemo(memo); });
+        memo->setContextMenuPolicy(Qt::CustomContextMenu);
+        connect(memo, &QWidget::customContextMenuRequested, memo, [memo, editor](const QPoint &pos) {
+            QMenu *menu = memo->createStandardContextMenu(pos);
+            menu->setObjectName(QStringLiteral("pumRichEdit"));
+            menu->addSeparator();
+            menu->addAction(editor);
+            menu->setAttribute(Qt::WA_DeleteOnClose);
+            menu->popup(memo->mapToGlobal(pos));
+        });
+        memo->viewport()->installEventFilter(doppelklick);
+    }
 }

@@ -30,6 +30,7 @@
 #include "core/util/installpaths.h"
 #include "core/util/integerlist.h"
 #include "core/util/registry.h"
+#include "mainwindow/aktionstabelle.h"
 #include "mainwindow/absturzprotokoll.h"
 #include "mainwindow/auswahlen.h"
 #include "mainwindow/hauptformular_intern.h"
@@ -67,6 +68,7 @@ Tfrm_Hauptformular::Tfrm_Hauptformular(QWidget *parent) : QMainWindow(parent)
     if (util::RegReadCurrentString(QStringLiteral("Programmverzeichnis"))
             .compare(programDir, Qt::CaseInsensitive) != 0)
         util::RegWriteCurrentString(QStringLiteral("Programmverzeichnis"), programDir);
+    mainwindow::HilfeAdressenVorgeben();
     if (TessilSettings)
         TessilSettings->LoadInterfaceSettings();
     mainwindow::AbsturzprotokollEinrichten(util::GetPrivateDir());

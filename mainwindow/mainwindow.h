@@ -22,6 +22,7 @@ class QHBoxLayout;
 class QKeyEvent;
 class QLabel;
 class QMenu;
+class QPlainTextEdit;
 class QSplitter;
 class QWidget;
 class TGridColWidthHandler;
@@ -93,11 +94,16 @@ public:
     mainwindow::TSchuelerKartei *Kartei() const { return m_kartei; }
     TRibbon *Ribbon() const { return m_ribbon; }
     mainwindow::TAktionsTabelle *Aktionen() const { return m_aktionen.get(); }
+    mainwindow::THauptformularAktionsHost *AktionsHost() const { return m_aktionsHost.get(); }
 
     // The remark editor for a field of the current term ("ASV", "ZeugnisBem" ...), when allowed;
     // pmnuEditorClick opens it for the memo with the focus.
     void ShowEditor(const QString &feldName);
     void pmnuEditorClick();
+    // The editor for that remark memo; the memo shows the stored text afterwards.
+    void EditorFuerMemo(QPlainTextEdit *memo);
+    // The pop-up entries and double-clicks of the card that run the window's commands.
+    void KartenBefehleEinrichten();
 
     // --- panes
     void HideRightSide();
@@ -250,6 +256,8 @@ private:
     void AuswahlEinrichten();
     void ListenBefehleEinrichten();
     void ListenMenueAnpassen();
+    // "Alle markieren", its complement, "Markierung aufheben" and the saved student lists.
+    void ListenMarkierungEinrichten(QMenu *menu);
     void SchuelerAbfrageMelden();
     // Shared so the type stays private to its source file.
     std::shared_ptr<AuswahlTeile> m_auswahl;

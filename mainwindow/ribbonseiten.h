@@ -47,16 +47,20 @@ public:
     virtual TListenFilter FilterTyp() const = 0;
     virtual bool Darf(int recht) const = 0;
     virtual void setMode(TMainFormMode mode) = 0;
-    virtual void ShowBackstage() {}
-    virtual void HideBackstage() {}
-    virtual void ShowCatalogs() {}
-    virtual void HideCatalogs() {}
-    virtual void LehrerBearbeiten() {}
-    virtual void AuswahlPanelVerbergen() {}
-    virtual void StandardFilter() {}
-    virtual void GruppenprozessStarten(int aktionsKlasse) { Q_UNUSED(aktionsKlasse); }
-    virtual void FilterAnsichtAnpassen() {}
-    virtual void SeitenfensterZeigen(bool zeigen) { Q_UNUSED(zeigen); }
+    virtual void ShowBackstage() = 0;
+    virtual void HideBackstage() = 0;
+    virtual void ShowCatalogs() = 0;
+    virtual void HideCatalogs() = 0;
+    // The teacher object prepares its statistics connection.
+    virtual void LehrerBearbeiten() = 0;
+    // The quick-selection panel out of sight.
+    virtual void AuswahlPanelVerbergen() = 0;
+    // The standard selection of the page "Auswahl".
+    virtual void StandardFilter() = 0;
+    virtual void GruppenprozessStarten(int aktionsKlasse) = 0;
+    virtual void FilterAnsichtAnpassen() = 0;
+    // The student's side windows (groups, photo, remarks, phones), where they exist.
+    virtual void SeitenfensterZeigen(bool zeigen) = 0;
 };
 
 // Follows the ribbon: the page change (by page caption) and the collapse flag.
@@ -97,13 +101,14 @@ public:
     virtual bool Frage(const QString &text) = 0; // Yes: true
     // The pending edits of student, term and grades; false stops.
     virtual bool ZustandPruefen() = 0;
-    virtual void LernabschnittZuruecksetzen() {}
-    virtual bool SchnellauswahlOffen() const { return false; }
-    virtual void SchnellauswahlAnwenden() {}
-    virtual void ResetStandardPage() {}
+    virtual void LernabschnittZuruecksetzen() = 0;
+    // The quick selection has changes not yet applied (its button is enabled).
+    virtual bool SchnellauswahlOffen() const = 0;
+    virtual void SchnellauswahlAnwenden() = 0;
+    virtual void ResetStandardPage() = 0;
     // The group engine with its action class, started with kind gaUnknown.
     virtual void GruppenAktionStarten(int aktionsKlasse) = 0;
-    virtual void OnSchuelerChecked() {}
+    virtual void OnSchuelerChecked() = 0;
 };
 // False when the user said No or an edit check failed.
 bool GruppenprozessStarten(TGruppenprozessHost &host, int aktionsKlasse);

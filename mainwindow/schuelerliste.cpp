@@ -1,5 +1,6 @@
 #include "mainwindow/schuelerliste.h"
 
+#include <QApplication>
 #include <QAction>
 #include <QComboBox>
 #include <QFormLayout>
@@ -732,6 +733,40 @@ void TSchuelerListe::markenWiederherstellen()
     m_markenSetzen = vorher;
     grdSchueler->verticalHeader()->viewport()->update();
     markenMelden();
+}
+
+void TSchuelerListe::SchuelerMarkieren(bool alle)
+{
+    db::Dataset *q = grdSchueler->dataset();
+    if (!q || !q->isActive())
+        return;
+    if (m_host.ResetStandardPage)
+        m_host.ResetStandardPage();
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const int id = q->fieldIndex(QStringLiteral("ID"));
+    for (int r = 0; r < q->recordCount() && id >= 0; ++r) {
+        const auto s = qint32(q->rowValue(r, id).toLongLong());
+        if (alle || !m_marken.IstMarkiert(s))
+            m_marken.Hinzufuegen(s);
+        else
+            m_marken.Loeschen(s);
+    }
+    markenWiederherstellen();
+    q->first();
+    QApplication::restoreOverrideCursor();
+    if (m_host.SchuelerNameZeigen)
+        m_host.SchuelerNameZeigen();
+}
+
+void TSchuelerListe::MarkierungAufheben()
+{
+    m_marken.Leeren();
+    markenWiederherstellen();
+}
+
+bool TSchuelerListe::AufnahmeArtGemerkt() const
+{
+    return m_schueler && m_schueler->NeuaufnahmeDaten.Aufnahmeart != aaUnbestimmt && !FSchuljahrNachfragen;
 }
 
 void TSchuelerListe::markenMelden()

@@ -43,6 +43,7 @@ class DataSource;
 struct TSchuelerListeHost
 {
     std::function<void()> ResetStandardPage;
+    std::function<void()> SchuelerNameZeigen;
     std::function<void()> NameFokussieren;
     std::function<void()> PapierkorbZeigen;
     std::function<void()> FotoVerbergen;
@@ -104,6 +105,14 @@ public:
     qint64 AktuelleID() const { return aktuelleID(); }
     // Ticks the rows of the marked students again (after something cleared the grid's selection).
     void MarkierungenZeigen() { markenWiederherstellen(); }
+    // "Alle markieren" (alle) or "Komplement zur Markierung": every row of the list marked, or its
+    // mark turned over; marks of students outside the list stay. The list then stands on its
+    // first row.
+    void SchuelerMarkieren(bool alle);
+    // "Markierung aufheben": no student marked, in the list or outside it.
+    void MarkierungAufheben();
+    // An admission kind is remembered for new students (the next insert does not ask).
+    bool AufnahmeArtGemerkt() const;
     void SchuelerInAuswahlZeigen(qint64 id, int status, const QString &geloescht);
     void NeuaufnahmeAuswahlSicherstellen();
     bool NeuaufnahmeInAuswahl();

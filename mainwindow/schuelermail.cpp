@@ -278,7 +278,12 @@ void SchuelerMailMenueEinrichten(QMenu *menu, const TSchuelerMailKontext &k)
     });
 }
 
-bool KarteiEmailSenden(const QStringList &Adressen, qint64 SchuelerID, const QString &Praefix)
+bool KarteiMailBCC(bool schulMail, bool smtpMail, bool useBCC)
+{
+    return schulMail && !smtpMail && useBCC;
+}
+
+bool KarteiEmailSenden(const QStringList &Adressen, qint64 SchuelerID, const QString &Praefix, bool schulMail)
 {
     TMailEmpfaengerListe l;
     l.Praefix = Praefix;
@@ -287,5 +292,7 @@ bool KarteiEmailSenden(const QStringList &Adressen, qint64 SchuelerID, const QSt
         l.IDs << QString::number(SchuelerID);
     }
     // An empty field still opens the mail program, with no recipient.
-    return MailVersenden(l, false, false);
+    const bool bcc = TessilSettings && KarteiMailBCC(schulMail, TessilSettings->FEmailDaten.SMTPMail,
+                                                     TessilSettings->FEmailDaten.UseBCC);
+    return MailVersenden(l, bcc, false);
 }

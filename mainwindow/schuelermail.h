@@ -59,8 +59,12 @@ struct TSchuelerMailKontext
     std::function<db::Connection *()> verbindung;
 };
 void SchuelerMailMenueEinrichten(QMenu *menu, const TSchuelerMailKontext &kontext);
-// The card's e-mail double-clicks: the addresses as they stand, with the student's ID each.
-bool KarteiEmailSenden(const QStringList &Adressen, qint64 SchuelerID, const QString &Praefix);
+// The card's e-mail double-clicks: the addresses as they stand, with the student's ID each. Blind
+// copies are off, except for the school address handed to the desktop's mail program (schulMail).
+bool KarteiEmailSenden(const QStringList &Adressen, qint64 SchuelerID, const QString &Praefix,
+                       bool schulMail = false);
+// Whether such a double-click asks for blind copies.
+bool KarteiMailBCC(bool schulMail, bool smtpMail, bool useBCC);
 
 class QWidget;
 namespace optionen {

@@ -84,7 +84,7 @@ bool TKarteiDoppelklicks::Doppelklick(const QString &objektName, const QString &
     // An empty e-mail field still opens the mail program, with no recipient.
     if (emailSenden)
         emailSenden({text.trimmed()}, aktuellerSchueler ? aktuellerSchueler() : 0,
-                    QString::fromLatin1(f->praefix));
+                    QString::fromLatin1(f->praefix), objektName == QLatin1String("edSchulEMail"));
     return true;
 }
 

@@ -36,7 +36,8 @@ public:
 
     // Defaults: DM1's current student, KarteiEmailSenden and KarteiTelefonWaehlen.
     std::function<qint64()> aktuellerSchueler;
-    std::function<bool(const QStringList &, qint64, const QString &)> emailSenden;
+    // Addresses, student, file prefix, and whether it is the school address (blind copies).
+    std::function<bool(const QStringList &, qint64, const QString &, bool schulMail)> emailSenden;
     std::function<bool(const QString &)> telefonWaehlen;
 
     // What a double-click on that field does; false when the field is none of the card's.

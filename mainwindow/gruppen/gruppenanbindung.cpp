@@ -19,11 +19,13 @@
 #include "groups/gruppenoperationen.h"
 #include "groups/ops/abschnittsaktionen.h"
 #include "mainwindow/aktionstabelle.h"
+#include "mainwindow/mainwindow.h"
 #include "mainwindow/modeswitcher.h"
 #include "mainwindow/ribbonseiten.h"
 #include "mainwindow/schuelerliste.h"
 #include "mainwindow/startprozesse.h"
 #include "students/schueler.h"
+#include "students/schuelerlernabschnitt.h"
 #include "ui/messagelist.h"
 #include "ui/modalhook.h"
 #include "ui/msgdialog.h"
@@ -79,6 +81,7 @@ private:
 class TListenHost : public TGruppenprozessHost
 {
 public:
+    explicit TListenHost(Tfrm_Hauptformular &fenster) : m_fenster(fenster) {}
     QString Bedingung() const override { return AktSchueler ? AktSchueler->Bedingung : QString(); }
     QString StandardBedingung() const override
     {
@@ -99,6 +102,25 @@ public:
         GruppenAktion->AuSFuehren(groups::TGruppenAktionsArt::gaUnknown);
     }
     void OnSchuelerChecked() override { MarkierungGeaendert(); }
+    void LernabschnittZuruecksetzen() override
+    {
+        if (auto *a = AktSchueler ? TSchueler::Als<TSchuelerLernAbschnitt>(AktSchueler->LernAbschnitt) : nullptr)
+            a->Reset();
+    }
+    bool SchnellauswahlOffen() const override
+    {
+        const TSchuelerListe *l = m_fenster.SchuelerListe();
+        return l && l->btnStArtSearch && l->btnStArtSearch->isEnabled();
+    }
+    void SchnellauswahlAnwenden() override
+    {
+        if (TSchuelerListe *l = m_fenster.SchuelerListe())
+            l->btnStArtSearchClick();
+    }
+    void ResetStandardPage() override { m_fenster.ResetStandardPage(); }
+
+private:
+    Tfrm_Hauptformular &m_fenster;
 };
 
 // "Prozess ausführen": the embedded dialog's confirm handler, then the list is read again and
@@ -214,11 +236,11 @@ void HauptfensterAnbinden(QWidget *fenster)
         GruppenAktion->Progress = g_balken;
 }
 
-bool GruppenprozessOeffnen(int aktionsKlasse)
+bool GruppenprozessOeffnen(int aktionsKlasse, Tfrm_Hauptformular &fenster)
 {
     if (groups::TGruppenLauf::laeuft())
         return false;
-    TListenHost host;
+    TListenHost host(fenster);
     return mainwindow::GruppenprozessStarten(host, aktionsKlasse);
 }
 

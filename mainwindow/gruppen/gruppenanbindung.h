@@ -8,13 +8,15 @@
 #include <QString>
 
 class QWidget;
+class Tfrm_Hauptformular;
 
 namespace mainwindow::gruppen {
 
 // Once the main window stands: progress bar, ribbon entries, grid marks, direct commands.
 void HauptfensterAnbinden(QWidget *fenster);
-// Opens group processing with the tab's class; false when the user said No or an edit check failed.
-bool GruppenprozessOeffnen(int aktionsKlasse);
+// Opens group processing with the tab's class from the window's list and card; false when the
+// user said No or an edit check failed.
+bool GruppenprozessOeffnen(int aktionsKlasse, Tfrm_Hauptformular &fenster);
 // Shows the tab's buttons ("tsAllgemein", ...).
 void KnopfSatzZeigen(const QString &knopfSatz);
 // The grid's selected rows changed.

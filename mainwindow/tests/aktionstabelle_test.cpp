@@ -105,6 +105,20 @@ public:
         return true;
     }
     void SchuelerListeNeuLaden() override { log << QStringLiteral("neuladen"); }
+    void SchulpflichtSetzen() override { log << QStringLiteral("schulpflicht"); }
+    void AufnahmejahrZuruecksetzen() override { log << QStringLiteral("aufnahmejahr"); }
+    void FensterDrucken() override { log << QStringLiteral("drucken"); }
+    // Left out: the dialogs of these tests take no arguments; the stand-in has no tools page, no
+    // backstage menu, no card header, no term change and no report quick access.
+    void WerkzeugMenueFuellen() override {}
+    void WerkzeugeVerbergen() override {}
+    void PrintButtonsZeigen() override {}
+    QVariantMap DialogArgumente(const QString &) override { return {}; }
+    void AbschnittGewechselt() override {}
+    void SchuelerNameZeigen() override {}
+    bool KarteZeigtIndividualdaten() const override { return false; }
+    bool SchuelerIstBK() const override { return false; }
+    bool ReportQuickAccess() const override { return false; }
 
     TMainFormMode mode = MODE_Schueler;
     QStringList log;

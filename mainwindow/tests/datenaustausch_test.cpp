@@ -25,6 +25,23 @@ using namespace mainwindow;
 
 namespace datenaustausch_test {
 
+// The program's importers and dialog come back after a test put stand-ins in their place.
+class ProgrammModuleZurueck
+{
+public:
+    ~ProgrammModuleZurueck()
+    {
+        AufnahmebestaetigungImportRegistrieren(m_aufnahme);
+        ZP10ImportRegistrieren(m_zp10);
+        ExcelNotenDialogRegistrieren(m_excel);
+    }
+
+private:
+    TAufnahmeImport m_aufnahme = AufnahmebestaetigungImportRegistriert();
+    TZP10Import m_zp10 = ZP10ImportRegistriert();
+    TExcelNotenDialog m_excel = ExcelNotenDialogRegistriert();
+};
+
 void schreiben(const QString &fn, const QByteArray &b)
 {
     QFile f(fn);
@@ -170,6 +187,7 @@ TEST(Datenaustausch, FotolisteDerSchuelerliste)
 // The actions whose importer or dialog another module brings stay hidden until it registers.
 TEST(Datenaustausch, AktionenWartenAufIhrModul)
 {
+    const ProgrammModuleZurueck zurueck;
     const struct
     {
         QStringList aktionen;
@@ -208,6 +226,7 @@ TEST(Datenaustausch, AktionenWartenAufIhrModul)
 // the error list, an empty list gives "Fertig", and the student list is refreshed in every case.
 TEST(Datenaustausch, ImporteMitAuftrag)
 {
+    const ProgrammModuleZurueck zurueck;
     TImportAuftrag erhalten;
     ZP10ImportRegistrieren([&](const TImportAuftrag &a) { erhalten = a; });
     QStringList antwort = {QStringLiteral("Zeile 3: unbekannter Schüler")};

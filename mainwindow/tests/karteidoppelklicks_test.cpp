@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "mainwindow/card/karteidoppelklicks.h"
+#include "mainwindow/schuelermail.h"
 #include "mainwindow/startprozesse.h"
 #include "platform/mail/desktopmail.h"
 #include "signin/mtnuser.h"
@@ -121,16 +122,17 @@ TEST(KarteiDoppelklicks, FieldsOfEachKindReachTheirHandlerWithPrefixAndStudent)
         QStringList adressen;
         qint64 id = 0;
         QString praefix;
+        bool schulMail = false;
     };
     QList<Aufruf> aufrufe;
     TKarteiDoppelklicks d;
     d.aktuellerSchueler = [] { return qint64(7); };
-    d.emailSenden = [&](const QStringList &a, qint64 id, const QString &p) {
-        aufrufe.append({QStringLiteral("mail"), a, id, p});
+    d.emailSenden = [&](const QStringList &a, qint64 id, const QString &p, bool schulMail) {
+        aufrufe.append({QStringLiteral("mail"), a, id, p, schulMail});
         return true;
     };
     d.telefonWaehlen = [&](const QString &n) {
-        aufrufe.append({QStringLiteral("tel"), {n}, 0, QString()});
+        aufrufe.append({QStringLiteral("tel"), {n}, 0, QString(), false});
         return true;
     };
     d.Beobachten(&b.root);
@@ -145,14 +147,15 @@ TEST(KarteiDoppelklicks, FieldsOfEachKindReachTheirHandlerWithPrefixAndStudent)
         const char *feld;
         const char *was;
         const char *praefix;
+        bool schulMail; // the school address, which may go as blind copy
     } erwartet[] = {
-        {"edEMail", "mail", "SchuelerMail_"},
-        {"edSchulEMail", "mail", "SchuelerMail_"},
-        {"edAllAdrEMail", "mail", "BetriebSMail_"},
-        {"edTelefon", "tel", ""},
-        {"edFax", "tel", ""},
-        {"edAllAdrTelefon1", "tel", ""},
-        {"edAllAdrTelefon2", "tel", ""},
+        {"edEMail", "mail", "SchuelerMail_", false},
+        {"edSchulEMail", "mail", "SchuelerMail_", true},
+        {"edAllAdrEMail", "mail", "BetriebSMail_", false},
+        {"edTelefon", "tel", "", false},
+        {"edFax", "tel", "", false},
+        {"edAllAdrTelefon1", "tel", "", false},
+        {"edAllAdrTelefon2", "tel", "", false},
     };
     ASSERT_EQ(aufrufe.size(), int(std::size(erwartet)));
     for (int i = 0; i < aufrufe.size(); ++i) {
@@ -160,8 +163,22 @@ TEST(KarteiDoppelklicks, FieldsOfEachKindReachTheirHandlerWithPrefixAndStudent)
         EXPECT_EQ(aufrufe[i].was, QLatin1String(erwartet[i].was));
         EXPECT_EQ(aufrufe[i].adressen, QStringList{QStringLiteral("x") + QLatin1String(erwartet[i].feld)});
         EXPECT_EQ(aufrufe[i].praefix, QLatin1String(erwartet[i].praefix));
+        EXPECT_EQ(aufrufe[i].schulMail, erwartet[i].schulMail);
         EXPECT_EQ(aufrufe[i].id, aufrufe[i].was == QLatin1String("mail") ? 7 : 0);
     }
+}
+
+// Blind copies only for the school address handed to the desktop's mail program, as the setting says.
+TEST(KarteiDoppelklicks, SchoolAddressTakesTheBlindCopySettingOnlyForTheDesktopMailProgram)
+{
+    const struct
+    {
+        bool schulMail, smtp, useBCC, bcc;
+    } faelle[] = {{true, false, true, true},   {true, false, false, false}, {true, true, true, false},
+                  {false, false, true, false}, {false, true, true, false}};
+    for (const auto &f : faelle)
+        EXPECT_EQ(KarteiMailBCC(f.schulMail, f.smtp, f.useBCC), f.bcc)
+            << f.schulMail << f.smtp << f.useBCC;
 }
 
 TEST(KarteiDoppelklicks, GuardianPageReachesTheMailHandOverByName)

@@ -30,6 +30,9 @@ public:
     void FilterAnsichtAnpassen() override { log << QStringLiteral("filteransicht"); }
     void SeitenfensterZeigen(bool z) override { log << QStringLiteral("fenster:%1").arg(z); }
     void AuswahlPanelVerbergen() override { log << QStringLiteral("panelweg"); }
+    // Left out: the log does not tell hiding the panes apart.
+    void HideBackstage() override {}
+    void HideCatalogs() override {}
 
     bool verbunden = true;
     TListenFilter filter = TListenFilter::Standard;

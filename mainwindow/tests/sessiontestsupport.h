@@ -102,7 +102,8 @@ public:
             if (!server->databases().open(entry, c, error))
                 return false;
             ovrak::DemoAccount admin{login, QStringLiteral("Administrator"), password, istAdmin};
-            if (!::test::writeDemoSchool(c, options, {admin}, error))
+            if (!::test::writeDemoSchool(c, options, konten.isEmpty() ? QList<ovrak::DemoAccount>{admin} : konten,
+                                         error))
                 return false;
         }
         if (!TTessilConnector::CreateConnectionfile(
@@ -131,6 +132,9 @@ public:
     QString password = QStringLiteral("Geheim-42a");
     // The account's administrator flag; a login named after a demo group gets that group's rights.
     bool istAdmin = true;
+    // Written instead of the one account above when set (e.g. every demo user); sign in with
+    // one of them by setting login and password.
+    QList<ovrak::DemoAccount> konten;
 };
 
 // The window size of the signed-in tests: TESSIL_SCREEN_SIZE ("1366x768") renders the screenshots
