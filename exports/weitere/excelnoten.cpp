@@ -3,6 +3,7 @@
 #include <QDate>
 #include <QFile>
 
+#include "core/school/notenschreiben.h"
 #include "core/db/connection.h"
 #include "core/db/dataset.h"
 #include "core/db/field.h"
@@ -253,8 +254,9 @@ bool TExcelNoten::Importieren(const QString &datei, bool anlegen)
                     return abbruch(s->error().message);
                 if (s->next()) {
                     const qint64 lid = s->value(0).toLongLong();
-                    if (!FConn->execute(QStringLiteral("update SchuelerLeistungsdaten set NotenKrz=? where ID=?"),
-                                        QVariantList{note, lid}))
+                    if (!FConn->execute(QStringLiteral("update SchuelerLeistungsdaten set %1 where ID=?")
+                                            .arg(NoteSetzenSql()),
+                                        NoteSetzenWerte(note) + QVariantList{lid}))
                         return abbruch(FConn->lastErrorText());
                     ++Geaendert;
                 } else if (!anlegen) {

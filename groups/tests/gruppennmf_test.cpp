@@ -215,6 +215,26 @@ TEST_P(NMFDaten, SaveWritesClearedGradesAsNullAndEmptyWarningsAsMinus)
     EXPECT_EQ(spalte(zeilen[bert][d], "NotenKrz").toString(), QStringLiteral("5"));
 }
 
+// A grade entered here into a row the projection filled meanwhile (the grid hides projected rows) is
+// real: the projection's reset keeps it.
+TEST_P(NMFDaten, AGradeEnteredIntoAProjectedRowClearsItsMark)
+{
+    ASSERT_TRUE(daten->DatenLaden());
+    for (const int id : {zeilen[anna][m], zeilen[bert][m]})
+        sql(QStringLiteral("update SchuelerLeistungsdaten set Hochrechnung=17, HochrechnungStatus='E' where ID=?"),
+            {id});
+    aendern(zeilen[anna][m], "Note", QStringLiteral("1"));
+    aendern(zeilen[bert][m], "FehlStd", 2);
+    QString fehler;
+    ASSERT_TRUE(daten->DatenSpeichern(&fehler)) << fehler.toStdString();
+    EXPECT_EQ(spalte(zeilen[anna][m], "NotenKrz").toString(), QStringLiteral("1"));
+    EXPECT_EQ(spalte(zeilen[anna][m], "Hochrechnung").toInt(), 0);
+    EXPECT_TRUE(spalte(zeilen[anna][m], "HochrechnungStatus").isNull());
+    // only the absences changed: the projected grade stays the projection's
+    EXPECT_EQ(spalte(zeilen[bert][m], "Hochrechnung").toInt(), 17);
+    EXPECT_EQ(spalte(zeilen[bert][m], "HochrechnungStatus").toString(), QStringLiteral("E"));
+}
+
 TEST_P(NMFDaten, AFailingUpdateLeavesEveryRowUnchangedAndKeepsTheEdits)
 {
     ASSERT_TRUE(daten->DatenLaden());
