@@ -8,6 +8,7 @@
 #include <QRegularExpression>
 
 #include "core/db/sqlutils.h"
+#include "core/school/notenschreiben.h"
 #include "core/util/ansitextfile.h"
 #include "core/util/fileutils.h"
 #include "core/util/installpaths.h"
@@ -571,15 +572,30 @@ bool TTessilImport::PufferAendern(const QString &tabelle, const QString &bedingu
     if (FSpalten.isEmpty())
         return true; // nothing to change
     spaltenMerken(tabelle);
-    QStringList zuweisungen;
-    for (const QString &s : FSpalten)
-        zuweisungen << s + QStringLiteral("=?");
+    // A grade written into a grade row takes the projection mark off that row.
+    const bool noten = tabelle.compare(QLatin1String("SchuelerLeistungsdaten"), Qt::CaseInsensitive) == 0;
+    QStringList zuweisungen, spaltenJeWert;
+    QVariantList alle;
+    for (int i = 0; i < FSpalten.size(); ++i) {
+        const QString &spalte = FSpalten.at(i);
+        if (noten && spalte.compare(QLatin1String("NotenKrz"), Qt::CaseInsensitive) == 0) {
+            zuweisungen << NoteSetzenSql();
+            for (const QVariant &v : NoteSetzenWerte(FWerte.value(i))) {
+                alle << v;
+                spaltenJeWert << spalte;
+            }
+        } else {
+            zuweisungen << spalte + QStringLiteral("=?");
+            alle << FWerte.value(i);
+            spaltenJeWert << spalte;
+        }
+    }
     const QString sql =
         QStringLiteral("update %1 set %2 where %3").arg(tabelle, zuweisungen.join(QLatin1Char(',')), bedingung);
-    const QVariantList alle = FWerte + werte;
+    alle << werte;
     if (pufferAusfuehren(sql, alle))
         return true;
-    fehlerMelden(sql, alle, FSpalten, FFehler.message);
+    fehlerMelden(sql, alle, spaltenJeWert, FFehler.message);
     return false;
 }
 
