@@ -574,28 +574,17 @@ bool TTessilImport::PufferAendern(const QString &tabelle, const QString &bedingu
     spaltenMerken(tabelle);
     // A grade written into a grade row takes the projection mark off that row.
     const bool noten = tabelle.compare(QLatin1String("SchuelerLeistungsdaten"), Qt::CaseInsensitive) == 0;
-    QStringList zuweisungen, spaltenJeWert;
-    QVariantList alle;
-    for (int i = 0; i < FSpalten.size(); ++i) {
-        const QString &spalte = FSpalten.at(i);
-        if (noten && spalte.compare(QLatin1String("NotenKrz"), Qt::CaseInsensitive) == 0) {
-            zuweisungen << NoteSetzenSql();
-            for (const QVariant &v : NoteSetzenWerte(FWerte.value(i))) {
-                alle << v;
-                spaltenJeWert << spalte;
-            }
-        } else {
-            zuweisungen << spalte + QStringLiteral("=?");
-            alle << FWerte.value(i);
-            spaltenJeWert << spalte;
-        }
-    }
+    QStringList zuweisungen;
+    for (const QString &s : FSpalten)
+        zuweisungen << (noten && s.compare(QLatin1String("NotenKrz"), Qt::CaseInsensitive) == 0
+                            ? NoteSetzenSql()
+                            : s + QStringLiteral("=?"));
     const QString sql =
         QStringLiteral("update %1 set %2 where %3").arg(tabelle, zuweisungen.join(QLatin1Char(',')), bedingung);
-    alle << werte;
+    const QVariantList alle = FWerte + werte;
     if (pufferAusfuehren(sql, alle))
         return true;
-    fehlerMelden(sql, alle, spaltenJeWert, FFehler.message);
+    fehlerMelden(sql, alle, FSpalten, FFehler.message);
     return false;
 }
 

@@ -165,7 +165,7 @@ void TTessilImport::ImportiereZP10(const QString &fn)
                     "(select A.ID from SchuelerLernabschnittsdaten A where A.Schueler_ID=? and "
                     "A.WechselNr=0 and +A.Schuljahresabschnitts_ID=?)")
                     .arg(NoteSetzenSql()),
-                NoteSetzenWerte(abschluss) + QVariantList{fach, schueler, SJAbschnitt_ID}))
+                {abschluss, fach, schueler, SJAbschnitt_ID}))
             return false;
         if (n == 5)
             return true;

@@ -182,8 +182,7 @@ void TPruefungsAlgorithmus::zp10Uebertragen()
                     "and Abschnitt_ID=(select ID from SchuelerLernabschnittsdaten A where "
                     "A.Schueler_ID=? and A.Schuljahresabschnitts_ID=? and A.WechselNr=0)")
                     .arg(NoteSetzenSql()),
-                NoteSetzenWerte(endnote) + QVariantList{ba == QLatin1String("999") ? QVariant() : QVariant(ba),
-                                                        z.Fach_ID, FS_ID, FSJA_ID});
+                {endnote, ba == QLatin1String("999") ? QVariant() : QVariant(ba), z.Fach_ID, FS_ID, FSJA_ID});
         zwischendurch();
     }
 }

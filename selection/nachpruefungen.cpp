@@ -165,7 +165,7 @@ bool TNachpruefungen::ausfuehren(int vorher, int nachher)
         if (!m_con.execute(
                 QStringLiteral("UPDATE SchuelerLeistungsdaten SET %1 WHERE Abschnitt_ID=? AND Fach_ID=?")
                     .arg(NoteSetzenSql()),
-                NoteSetzenWerte(vier) + QVariantList{m_abschnittId, n->Fach_ID.toLongLong()}))
+                {vier, m_abschnittId, n->Fach_ID.toLongLong()}))
             return false;
     if (!V.Bestanden())
         return true;

@@ -284,7 +284,7 @@ bool TSchuelerZP10::InLeistungsdatenUebernehmen(qint64 s_id)
             ok = execute(
                 QStringLiteral("update SchuelerLeistungsdaten set %1 where Fach_ID=? and Abschnitt_ID=?")
                     .arg(NoteSetzenSql()),
-                NoteSetzenWerte(note) + QVariantList{zpWert(rs, i, "Fach_ID"), abschnitt});
+                {note, zpWert(rs, i, "Fach_ID"), abschnitt});
         }
         if (ok)
             ok = t.commit();

@@ -1,18 +1,8 @@
 #include "core/school/notenschreiben.h"
 
-namespace {
-const char *const kAndereNote = "HochrechnungStatus='E' AND COALESCE(NotenKrz,'')<>COALESCE(?,'')";
-}
-
 QString NoteSetzenSql()
 {
-    const QString andere = QLatin1String(kAndereNote);
-    return QStringLiteral("Hochrechnung=CASE WHEN %1 THEN 0 ELSE Hochrechnung END, "
-                          "HochrechnungStatus=CASE WHEN %1 THEN NULL ELSE HochrechnungStatus END, NotenKrz=?")
-        .arg(andere);
-}
-
-QVariantList NoteSetzenWerte(const QVariant &note)
-{
-    return {note, note, note};
+    return QStringLiteral("Hochrechnung=CASE WHEN HochrechnungStatus='E' THEN 0 ELSE Hochrechnung END, "
+                          "HochrechnungStatus=CASE WHEN HochrechnungStatus='E' THEN NULL ELSE HochrechnungStatus "
+                          "END, NotenKrz=?");
 }

@@ -287,12 +287,17 @@ TEST_P(LeistungenImportTest, AnImportedGradeTakesTheProjectionMarkOff)
                   {kopf(19), zeile(19, {{4, "2024"}, {5, "1"}, {6, "M"}, {10, note}})}));
         EXPECT_TRUE(imp->Meldungen().isEmpty()) << meldungen();
     };
-    importieren(QStringLiteral("3"));
-    ASSERT_TRUE(conn().execute(
-        QStringLiteral("update SchuelerLeistungsdaten set NotenKrz='4', Hochrechnung=17, HochrechnungStatus='E'")));
-    importieren(QStringLiteral("2"));
-    EXPECT_EQ(zeilen(QStringLiteral("select NotenKrz, Hochrechnung, HochrechnungStatus from SchuelerLeistungsdaten")),
-              QStringList{QStringLiteral("2|0|<null>")});
+    // the projected grade itself too: the file says it is the real one
+    for (const QString &note : {QStringLiteral("2"), QStringLiteral("4")}) {
+        SCOPED_TRACE(note.toStdString());
+        importieren(QStringLiteral("3"));
+        ASSERT_TRUE(conn().execute(QStringLiteral(
+            "update SchuelerLeistungsdaten set NotenKrz='4', Hochrechnung=17, HochrechnungStatus='E'")));
+        importieren(note);
+        EXPECT_EQ(
+            zeilen(QStringLiteral("select NotenKrz, Hochrechnung, HochrechnungStatus from SchuelerLeistungsdaten")),
+            QStringList{note + QStringLiteral("|0|<null>")});
+    }
 }
 
 TEST_P(LeistungenImportTest, EmptyTeacherFieldPassesNoTeacherToTheCourseLookup)

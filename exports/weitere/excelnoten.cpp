@@ -256,7 +256,7 @@ bool TExcelNoten::Importieren(const QString &datei, bool anlegen)
                     const qint64 lid = s->value(0).toLongLong();
                     if (!FConn->execute(QStringLiteral("update SchuelerLeistungsdaten set %1 where ID=?")
                                             .arg(NoteSetzenSql()),
-                                        NoteSetzenWerte(note) + QVariantList{lid}))
+                                        QVariantList{note, lid}))
                         return abbruch(FConn->lastErrorText());
                     ++Geaendert;
                 } else if (!anlegen) {

@@ -451,8 +451,7 @@ bool TGruppenNMFDaten::DatenSpeichern(QString *fehler)
                 if (locked)
                     st->bindAll({warnung, fs, ufs, text(z.at(iNQ)), z.at(iLID)});
                 else
-                    st->bindAll(QVariantList{warnung, fs, ufs} + NoteSetzenWerte(text(z.at(iNote))) +
-                                QVariantList{text(z.at(iNQ)), z.at(iLID)});
+                    st->bindAll({warnung, fs, ufs, text(z.at(iNote)), text(z.at(iNQ)), z.at(iLID)});
                 if (!st->exec())
                     meldung = QStringLiteral("%1, Fach %2: %3")
                                   .arg(z.at(iName).toString(), z.at(iFach).toString(), st->error().message);

@@ -334,8 +334,7 @@ TLaufErgebnis EpochenUnterrichtAnpassen(TGruppenAufruf &aufruf)
             if (!con.execute(QStringLiteral("update SchuelerLeistungsdaten set %1, VorherAbgeschl=?, Warnung=?, "
                                             "Warndatum=? where Abschnitt_ID=? and Fach_ID=?")
                                  .arg(NoteSetzenSql()),
-                             NoteSetzenWerte(r.at(0)) +
-                                 QVariantList{QStringLiteral("+"), r.at(2), r.at(3), zielAbschnitt, r.at(1)}))
+                             {r.at(0), QStringLiteral("+"), r.at(2), r.at(3), zielAbschnitt, r.at(1)}))
                 return con.lastErrorText();
         return QString();
     });

@@ -215,24 +215,26 @@ TEST_P(NMFDaten, SaveWritesClearedGradesAsNullAndEmptyWarningsAsMinus)
     EXPECT_EQ(spalte(zeilen[bert][d], "NotenKrz").toString(), QStringLiteral("5"));
 }
 
-// A grade entered here into a row the projection filled meanwhile (the grid hides projected rows) is
-// real: the projection's reset keeps it.
-TEST_P(NMFDaten, AGradeEnteredIntoAProjectedRowClearsItsMark)
+// The grid hides projected rows; a row the projection filled after the grid was read gets what the
+// grid shows when it is saved, and that grade is real: the projection's reset keeps it.
+TEST_P(NMFDaten, SavingARowTheProjectionFilledMeanwhileMakesItReal)
 {
+    sql(QStringLiteral("update SchuelerLeistungsdaten set NotenKrz=NULL where ID=?"), {zeilen[bert][m]});
     ASSERT_TRUE(daten->DatenLaden());
     for (const int id : {zeilen[anna][m], zeilen[bert][m]})
-        sql(QStringLiteral("update SchuelerLeistungsdaten set Hochrechnung=17, HochrechnungStatus='E' where ID=?"),
+        sql(QStringLiteral("update SchuelerLeistungsdaten set NotenKrz='4', Hochrechnung=17, "
+                           "HochrechnungStatus='E' where ID=?"),
             {id});
     aendern(zeilen[anna][m], "Note", QStringLiteral("1"));
-    aendern(zeilen[bert][m], "FehlStd", 2);
+    aendern(zeilen[bert][m], "FehlStd", 2); // the grade the grid shows is none
     QString fehler;
     ASSERT_TRUE(daten->DatenSpeichern(&fehler)) << fehler.toStdString();
     EXPECT_EQ(spalte(zeilen[anna][m], "NotenKrz").toString(), QStringLiteral("1"));
-    EXPECT_EQ(spalte(zeilen[anna][m], "Hochrechnung").toInt(), 0);
-    EXPECT_TRUE(spalte(zeilen[anna][m], "HochrechnungStatus").isNull());
-    // only the absences changed: the projected grade stays the projection's
-    EXPECT_EQ(spalte(zeilen[bert][m], "Hochrechnung").toInt(), 17);
-    EXPECT_EQ(spalte(zeilen[bert][m], "HochrechnungStatus").toString(), QStringLiteral("E"));
+    EXPECT_TRUE(spalte(zeilen[bert][m], "NotenKrz").isNull());
+    for (const int id : {zeilen[anna][m], zeilen[bert][m]}) {
+        EXPECT_EQ(spalte(id, "Hochrechnung").toInt(), 0);
+        EXPECT_TRUE(spalte(id, "HochrechnungStatus").isNull());
+    }
 }
 
 TEST_P(NMFDaten, AFailingUpdateLeavesEveryRowUnchangedAndKeepsTheEdits)

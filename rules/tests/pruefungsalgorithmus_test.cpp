@@ -1283,10 +1283,9 @@ TEST(PruefungsAlgorithmus, ZP10FiguresTable)
          std::nullopt,
          3,
          // the grade's assignment also takes a projection mark off the row
-         L({"update SchuelerLeistungsdaten set Hochrechnung=CASE WHEN HochrechnungStatus='E' AND "
-            "COALESCE(NotenKrz,'')<>COALESCE(3,'') THEN 0 ELSE Hochrechnung END, HochrechnungStatus=CASE WHEN "
-            "HochrechnungStatus='E' AND COALESCE(NotenKrz,'')<>COALESCE(3,'') THEN NULL ELSE HochrechnungStatus "
-            "END, NotenKrz=3, NoteAbschlussBA=NULL where Fach_ID=101 and "
+         L({"update SchuelerLeistungsdaten set Hochrechnung=CASE WHEN HochrechnungStatus='E' THEN 0 ELSE "
+            "Hochrechnung END, HochrechnungStatus=CASE WHEN HochrechnungStatus='E' THEN NULL ELSE "
+            "HochrechnungStatus END, NotenKrz=3, NoteAbschlussBA=NULL where Fach_ID=101 and "
             "Abschnitt_ID=(select ID from SchuelerLernabschnittsdaten A where A.Schueler_ID=3 and "
             "A.Schuljahresabschnitts_ID=0 and A.WechselNr=0)"}),
          {}},

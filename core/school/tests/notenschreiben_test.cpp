@@ -18,9 +18,9 @@ protected:
     }
 };
 
-// A grade other than the projected one makes the row real; the same grade, or a row the projection
-// did not fill, keeps its mark.
-TEST_P(NoteSchreiben, AnotherGradeClearsTheProjectionMark)
+// Any grade written into a row the projection filled makes the row real, the projected grade itself
+// included; the projection's own rows and real rows keep what they carry.
+TEST_P(NoteSchreiben, AWrittenGradeClearsTheProjectionMark)
 {
     struct Fall
     {
@@ -33,7 +33,7 @@ TEST_P(NoteSchreiben, AnotherGradeClearsTheProjectionMark)
     const Fall faelle[] = {
         {"projected, other grade", QStringLiteral("4"), e, QStringLiteral("2"), 0, keine},
         {"projected, grade cleared", QStringLiteral("4"), e, keine, 0, keine},
-        {"projected, same grade", QStringLiteral("4"), e, QStringLiteral("4"), 17, e},
+        {"projected, same grade", QStringLiteral("4"), e, QStringLiteral("4"), 0, keine},
         {"projection's own row", QStringLiteral("4"), i, QStringLiteral("2"), 17, i},
         {"real row", keine, keine, QStringLiteral("3"), 17, keine},
     };
@@ -44,10 +44,8 @@ TEST_P(NoteSchreiben, AnotherGradeClearsTheProjectionMark)
         ASSERT_TRUE(conn().execute(QStringLiteral("insert into SchuelerLeistungsdaten (ID, NotenKrz, Hochrechnung, "
                                                   "HochrechnungStatus) values (?,?,17,?)"),
                                    {id, f.alt, f.status}));
-        QVariantList werte = NoteSetzenWerte(f.neu);
-        werte << id;
         ASSERT_TRUE(conn().execute(
-            QStringLiteral("update SchuelerLeistungsdaten set %1 where ID=?").arg(NoteSetzenSql()), werte))
+            QStringLiteral("update SchuelerLeistungsdaten set %1 where ID=?").arg(NoteSetzenSql()), {f.neu, id}))
             << conn().lastErrorText().toStdString();
         db::ResultSet rs;
         ASSERT_TRUE(conn().select(QStringLiteral("select NotenKrz, Hochrechnung, HochrechnungStatus from "
