@@ -8,6 +8,7 @@
 #include <QRegularExpression>
 
 #include "core/db/sqlutils.h"
+#include "core/school/notenschreiben.h"
 #include "core/util/ansitextfile.h"
 #include "core/util/fileutils.h"
 #include "core/util/installpaths.h"
@@ -571,9 +572,13 @@ bool TTessilImport::PufferAendern(const QString &tabelle, const QString &bedingu
     if (FSpalten.isEmpty())
         return true; // nothing to change
     spaltenMerken(tabelle);
+    // A grade written into a grade row takes the projection mark off that row.
+    const bool noten = tabelle.compare(QLatin1String("SchuelerLeistungsdaten"), Qt::CaseInsensitive) == 0;
     QStringList zuweisungen;
     for (const QString &s : FSpalten)
-        zuweisungen << s + QStringLiteral("=?");
+        zuweisungen << (noten && s.compare(QLatin1String("NotenKrz"), Qt::CaseInsensitive) == 0
+                            ? NoteSetzenSql()
+                            : s + QStringLiteral("=?"));
     const QString sql =
         QStringLiteral("update %1 set %2 where %3").arg(tabelle, zuweisungen.join(QLatin1Char(',')), bedingung);
     const QVariantList alle = FWerte + werte;

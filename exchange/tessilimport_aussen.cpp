@@ -8,6 +8,7 @@
 #include <QStringDecoder>
 #include <QTemporaryDir>
 
+#include "core/school/notenschreiben.h"
 #include "core/util/ansitextfile.h"
 #include "exchange/tessilimport.h"
 
@@ -160,9 +161,10 @@ void TTessilImport::ImportiereZP10(const QString &fn)
         const QString abschluss = feld(5).isEmpty() ? QStringLiteral("") : feld(5);
         if (!Ausfuehren(
                 QStringLiteral(
-                    "update SchuelerLeistungsdaten set NotenKrz=? where +Fach_ID=? and Abschnitt_ID in "
+                    "update SchuelerLeistungsdaten set %1 where +Fach_ID=? and Abschnitt_ID in "
                     "(select A.ID from SchuelerLernabschnittsdaten A where A.Schueler_ID=? and "
-                    "A.WechselNr=0 and +A.Schuljahresabschnitts_ID=?)"),
+                    "A.WechselNr=0 and +A.Schuljahresabschnitts_ID=?)")
+                    .arg(NoteSetzenSql()),
                 {abschluss, fach, schueler, SJAbschnitt_ID}))
             return false;
         if (n == 5)

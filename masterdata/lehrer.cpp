@@ -12,6 +12,7 @@
 #include "core/db/field.h"
 #include "core/db/provider.h"
 #include "core/db/query.h"
+#include "core/school/abhaengigetabellen.h"
 #include "core/school/eigeneschule.h"
 #include "core/school/sjaverwalter.h"
 #include "core/tableobjects/katalogklassen.h"
@@ -237,19 +238,14 @@ void TLehrer::DoBeforeDelete()
     // The clean-up and the delete of the row go together or not at all.
     if (!masterdata::TransaktionBeginnen(q, m_loeschTransaktion))
         return;
-    const bool ok =
-        execute(QStringLiteral("update SchuelerLeistungsdaten set Fachlehrer_ID=NULL where Fachlehrer_ID=?"),
-                {id}) &&
-        execute(
-            QStringLiteral("update SchuelerLeistungsdaten set Zusatzkraft_ID=NULL where Zusatzkraft_ID=?"),
-            {id}) &&
-        execute(QStringLiteral("update Kurse set Lehrer_ID=NULL where Lehrer_ID=?"), {id}) &&
-        execute(QStringLiteral("delete from Personengruppen_Personen where Person_ID=? and PersonArt=?"),
-                {id, QStringLiteral("L")}) &&
-        execute(QStringLiteral("update SchuelerFehlstunden set Lehrer_ID=NULL where Lehrer_ID=?"), {id});
+    // Every reference goes (the class-teacher and course-teacher rows too, as the question says) and
+    // so do the teacher's own rows: left behind, they would pass to a new teacher given the same ID.
+    QString fehler;
+    const bool ok = school::LehrerVerweiseLoesen(*q->connection(), id.toLongLong(), &fehler) &&
+                    school::LehrerDatenLoeschen(*q->connection(), id.toLongLong(), {}, &fehler);
     if (!ok) {
         m_loeschTransaktion.reset();
-        util::MessageDialog(LastMessage(), util::mtError, util::mbOK);
+        util::MessageDialog(fehler, util::mtError, util::mbOK);
         silentStop();
     }
     masterdata::TransaktionNachLoeschenAbschliessen(m_loeschTransaktion);

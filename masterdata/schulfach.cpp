@@ -416,7 +416,9 @@ void TSchulFach::SortierungNeuAufbauen(int sjaId)
             ausfuehren(stAbi.get(), {s2, id});
             ausfuehren(stFHR.get(), {s2, id});
         }
-        ausfuehren(stFloskeln.get(), {s1, id});
+        // An unchanged lower number is pending as -1: the phrases keep theirs.
+        if (s1 > 0)
+            ausfuehren(stFloskeln.get(), {s1, id});
     }
     ausfuehren(stFloskeln.get(), {-10, -1});
     ausfuehren(stFloskeln.get(), {-5, -2});

@@ -4,6 +4,7 @@
 #include <QVariant>
 #include <cmath>
 
+#include "core/school/notenschreiben.h"
 #include "core/db/connection.h"
 #include "rules/pruefungsalgorithmus.h"
 
@@ -177,9 +178,10 @@ void TPruefungsAlgorithmus::zp10Uebertragen()
         if (endnote != QLatin1String("999"))
             Schreiben(
                 QStringLiteral(
-                    "update SchuelerLeistungsdaten set NotenKrz=?, NoteAbschlussBA=? where Fach_ID=? "
+                    "update SchuelerLeistungsdaten set %1, NoteAbschlussBA=? where Fach_ID=? "
                     "and Abschnitt_ID=(select ID from SchuelerLernabschnittsdaten A where "
-                    "A.Schueler_ID=? and A.Schuljahresabschnitts_ID=? and A.WechselNr=0)"),
+                    "A.Schueler_ID=? and A.Schuljahresabschnitts_ID=? and A.WechselNr=0)")
+                    .arg(NoteSetzenSql()),
                 {endnote, ba == QLatin1String("999") ? QVariant() : QVariant(ba), z.Fach_ID, FS_ID, FSJA_ID});
         zwischendurch();
     }

@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "core/school/notenschreiben.h"
 #include "core/db/connection.h"
 #include "core/school/sjaverwalter.h"
 #include "core/util/germanformat.h"
@@ -162,8 +163,8 @@ bool TNachpruefungen::ausfuehren(int vorher, int nachher)
     }
     for (const TNachpruefung *n : bestanden)
         if (!m_con.execute(
-                QStringLiteral("UPDATE SchuelerLeistungsdaten SET NotenKrz=? WHERE Abschnitt_ID=? AND "
-                               "Fach_ID=?"),
+                QStringLiteral("UPDATE SchuelerLeistungsdaten SET %1 WHERE Abschnitt_ID=? AND Fach_ID=?")
+                    .arg(NoteSetzenSql()),
                 {vier, m_abschnittId, n->Fach_ID.toLongLong()}))
             return false;
     if (!V.Bestanden())

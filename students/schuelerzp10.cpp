@@ -4,6 +4,7 @@
 #include <QVariant>
 #include <memory>
 
+#include "core/school/notenschreiben.h"
 #include "core/db/connection.h"
 #include "core/db/field.h"
 #include "core/db/query.h"
@@ -281,8 +282,8 @@ bool TSchuelerZP10::InLeistungsdatenUebernehmen(qint64 s_id)
             if (note.isEmpty())
                 continue;
             ok = execute(
-                QStringLiteral(
-                    "update SchuelerLeistungsdaten set NotenKrz=? where Fach_ID=? and Abschnitt_ID=?"),
+                QStringLiteral("update SchuelerLeistungsdaten set %1 where Fach_ID=? and Abschnitt_ID=?")
+                    .arg(NoteSetzenSql()),
                 {note, zpWert(rs, i, "Fach_ID"), abschnitt});
         }
         if (ok)

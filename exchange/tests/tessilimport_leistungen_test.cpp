@@ -277,6 +277,29 @@ TEST_P(LeistungenImportTest, CourseTeacherHoursAndSecondImportUpdates)
     EXPECT_EQ(zeilen(sql), zweites);
 }
 
+// A grade imported into a row the projection filled is real: the projection's reset keeps it.
+TEST_P(LeistungenImportTest, AnImportedGradeTakesTheProjectionMarkOff)
+{
+    auto importieren = [&](const QString &note) {
+        neu();
+        imp->ImportiereSchuelerLeistungsdaten(
+            datei("SchuelerLeistungsdaten.dat",
+                  {kopf(19), zeile(19, {{4, "2024"}, {5, "1"}, {6, "M"}, {10, note}})}));
+        EXPECT_TRUE(imp->Meldungen().isEmpty()) << meldungen();
+    };
+    // the projected grade itself too: the file says it is the real one
+    for (const QString &note : {QStringLiteral("2"), QStringLiteral("4")}) {
+        SCOPED_TRACE(note.toStdString());
+        importieren(QStringLiteral("3"));
+        ASSERT_TRUE(conn().execute(QStringLiteral(
+            "update SchuelerLeistungsdaten set NotenKrz='4', Hochrechnung=17, HochrechnungStatus='E'")));
+        importieren(note);
+        EXPECT_EQ(
+            zeilen(QStringLiteral("select NotenKrz, Hochrechnung, HochrechnungStatus from SchuelerLeistungsdaten")),
+            QStringList{note + QStringLiteral("|0|<null>")});
+    }
+}
+
 TEST_P(LeistungenImportTest, EmptyTeacherFieldPassesNoTeacherToTheCourseLookup)
 {
     // Two courses of one name and subject that differ only in their teacher.

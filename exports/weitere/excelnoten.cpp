@@ -3,6 +3,7 @@
 #include <QDate>
 #include <QFile>
 
+#include "core/school/notenschreiben.h"
 #include "core/db/connection.h"
 #include "core/db/dataset.h"
 #include "core/db/field.h"
@@ -253,7 +254,8 @@ bool TExcelNoten::Importieren(const QString &datei, bool anlegen)
                     return abbruch(s->error().message);
                 if (s->next()) {
                     const qint64 lid = s->value(0).toLongLong();
-                    if (!FConn->execute(QStringLiteral("update SchuelerLeistungsdaten set NotenKrz=? where ID=?"),
+                    if (!FConn->execute(QStringLiteral("update SchuelerLeistungsdaten set %1 where ID=?")
+                                            .arg(NoteSetzenSql()),
                                         QVariantList{note, lid}))
                         return abbruch(FConn->lastErrorText());
                     ++Geaendert;

@@ -7,6 +7,7 @@
 #include "core/db/field.h"
 #include "core/db/query.h"
 #include "core/school/jahrgang.h"
+#include "core/school/notenschreiben.h"
 #include "core/util/schoolfunctions.h"
 #include "groups/grids/gitterhilfen.h"
 #include "masterdata/kurs.h"
@@ -429,9 +430,9 @@ bool TGruppenNMFDaten::DatenSpeichern(QString *fehler)
             QString meldung;
             // The lock holds where the write runs: a locked row never gets its grade written.
             std::unique_ptr<db::Statement> mitNote = m_c.prepare(
-                QStringLiteral("UPDATE SchuelerLeistungsdaten SET Warnung=?, FehlStd=?, uFehlStd=?, "
-                               "NotenKrz=?, NotenKrzQuartal=? "
-                               "WHERE ID=?"));
+                QStringLiteral("UPDATE SchuelerLeistungsdaten SET Warnung=?, FehlStd=?, uFehlStd=?, %1, "
+                               "NotenKrzQuartal=? WHERE ID=?")
+                    .arg(NoteSetzenSql()));
             std::unique_ptr<db::Statement> ohneNote = m_c.prepare(
                 QStringLiteral("UPDATE SchuelerLeistungsdaten SET Warnung=?, FehlStd=?, uFehlStd=?, "
                                "NotenKrzQuartal=? WHERE ID=?"));

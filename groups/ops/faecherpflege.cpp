@@ -2,6 +2,7 @@
 
 #include <QSet>
 
+#include "core/school/notenschreiben.h"
 #include "core/db/connection.h"
 #include "core/db/sqlutils.h"
 #include "groups/ops/fachhilfen.h"
@@ -330,9 +331,9 @@ TLaufErgebnis EpochenUnterrichtAnpassen(TGruppenAufruf &aufruf)
             return con.lastErrorText();
         // Each row keeps its own warning date.
         for (const QVariantList &r : std::as_const(alt.rows))
-            if (!con.execute(QStringLiteral(
-                                 "update SchuelerLeistungsdaten set NotenKrz=?, VorherAbgeschl=?, Warnung=?, "
-                                 "Warndatum=? where Abschnitt_ID=? and Fach_ID=?"),
+            if (!con.execute(QStringLiteral("update SchuelerLeistungsdaten set %1, VorherAbgeschl=?, Warnung=?, "
+                                            "Warndatum=? where Abschnitt_ID=? and Fach_ID=?")
+                                 .arg(NoteSetzenSql()),
                              {r.at(0), QStringLiteral("+"), r.at(2), r.at(3), zielAbschnitt, r.at(1)}))
                 return con.lastErrorText();
         return QString();

@@ -215,6 +215,28 @@ TEST_P(NMFDaten, SaveWritesClearedGradesAsNullAndEmptyWarningsAsMinus)
     EXPECT_EQ(spalte(zeilen[bert][d], "NotenKrz").toString(), QStringLiteral("5"));
 }
 
+// The grid hides projected rows; a row the projection filled after the grid was read gets what the
+// grid shows when it is saved, and that grade is real: the projection's reset keeps it.
+TEST_P(NMFDaten, SavingARowTheProjectionFilledMeanwhileMakesItReal)
+{
+    sql(QStringLiteral("update SchuelerLeistungsdaten set NotenKrz=NULL where ID=?"), {zeilen[bert][m]});
+    ASSERT_TRUE(daten->DatenLaden());
+    for (const int id : {zeilen[anna][m], zeilen[bert][m]})
+        sql(QStringLiteral("update SchuelerLeistungsdaten set NotenKrz='4', Hochrechnung=17, "
+                           "HochrechnungStatus='E' where ID=?"),
+            {id});
+    aendern(zeilen[anna][m], "Note", QStringLiteral("1"));
+    aendern(zeilen[bert][m], "FehlStd", 2); // the grade the grid shows is none
+    QString fehler;
+    ASSERT_TRUE(daten->DatenSpeichern(&fehler)) << fehler.toStdString();
+    EXPECT_EQ(spalte(zeilen[anna][m], "NotenKrz").toString(), QStringLiteral("1"));
+    EXPECT_TRUE(spalte(zeilen[bert][m], "NotenKrz").isNull());
+    for (const int id : {zeilen[anna][m], zeilen[bert][m]}) {
+        EXPECT_EQ(spalte(id, "Hochrechnung").toInt(), 0);
+        EXPECT_TRUE(spalte(id, "HochrechnungStatus").isNull());
+    }
+}
+
 TEST_P(NMFDaten, AFailingUpdateLeavesEveryRowUnchangedAndKeepsTheEdits)
 {
     ASSERT_TRUE(daten->DatenLaden());

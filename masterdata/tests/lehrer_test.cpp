@@ -218,6 +218,12 @@ TEST_P(LehrerTest, DeleteCleansUpInOneTransaction)
             "'S')"));
         exec(QStringLiteral("delete from SchuelerFehlstunden"));
         exec(QStringLiteral("insert into SchuelerFehlstunden (ID, Lehrer_ID) values (1, 1)"));
+        // the class-teacher entry and the teacher's own term row go with the teacher
+        exec(QStringLiteral("delete from KlassenLehrer"));
+        exec(QStringLiteral("insert into KlassenLehrer (Klassen_ID, Lehrer_ID, Reihenfolge) values (1, 1, 1)"));
+        exec(QStringLiteral("insert into KlassenLehrer (Klassen_ID, Lehrer_ID, Reihenfolge) values (1, 2, 2)"));
+        exec(QStringLiteral("delete from LehrerAbschnittsdaten"));
+        exec(QStringLiteral("insert into LehrerAbschnittsdaten (ID, Lehrer_ID) values (1, 1)"));
     };
     auto bezuege = [&] {
         return wert(QStringLiteral("select count(*) from SchuelerLeistungsdaten where Fachlehrer_ID=1 or "
@@ -227,7 +233,9 @@ TEST_P(LehrerTest, DeleteCleansUpInOneTransaction)
                wert(QStringLiteral("select count(*) from Personengruppen_Personen where Person_ID=1 and "
                                    "PersonArt='L'"))
                    .toInt() +
-               wert(QStringLiteral("select count(*) from SchuelerFehlstunden where Lehrer_ID=1")).toInt();
+               wert(QStringLiteral("select count(*) from SchuelerFehlstunden where Lehrer_ID=1")).toInt() +
+               wert(QStringLiteral("select count(*) from KlassenLehrer where Lehrer_ID=1")).toInt() +
+               wert(QStringLiteral("select count(*) from LehrerAbschnittsdaten where Lehrer_ID=1")).toInt();
     };
     TLehrer *l = lehrerObjekt();
     db::Query *q = l->Datenquelle();
@@ -241,9 +249,9 @@ TEST_P(LehrerTest, DeleteCleansUpInOneTransaction)
         int lehrer;
     };
     const Fall faelle[] = {
-        {"no right", {92}, util::mrYes, false, 5, 2},
-        {"declined", {93}, util::mrNo, false, 5, 2},
-        {"delete fails", {93}, util::mrYes, true, 5, 2},
+        {"no right", {92}, util::mrYes, false, 7, 2},
+        {"declined", {93}, util::mrNo, false, 7, 2},
+        {"delete fails", {93}, util::mrYes, true, 7, 2},
         {"deleted", {93}, util::mrYes, false, 0, 1},
     };
     for (const Fall &f : faelle) {
@@ -263,6 +271,7 @@ TEST_P(LehrerTest, DeleteCleansUpInOneTransaction)
         EXPECT_EQ(
             wert(QStringLiteral("select count(*) from Personengruppen_Personen where PersonArt='S'")).toInt(),
             1);
+        EXPECT_EQ(wert(QStringLiteral("select count(*) from KlassenLehrer where Lehrer_ID=2")).toInt(), 1) << f.name;
         EXPECT_FALSE(conn().inTransaction()) << f.name;
     }
 }

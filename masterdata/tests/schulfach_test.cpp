@@ -237,6 +237,28 @@ TEST_P(SchulFachTest, ChangedSortNumbersReachTheRowsOfTheTerm)
     EXPECT_TRUE(meldungen.empty());
 }
 
+// Only the upper-secondary number changed: the tick-box phrases keep their subject order instead of
+// taking the placeholder -1 and moving before every other subject.
+TEST_P(SchulFachTest, AChangedUpperNumberAloneLeavesThePhraseOrder)
+{
+    fachAnlegen(1, "D", "D");
+    abschnittAnlegen(7);
+    weitereZeilen();
+    ASSERT_TRUE(conn.execute(QStringLiteral("update K_Ankreuzfloskeln set FachSortierung=3 where ID=1")));
+    TSchulFach &o = objekt(sfGY);
+    o.OnBeforeEdit();
+    ASSERT_TRUE(o.Lese_Sichtbare_Daten());
+    ASSERT_TRUE(query->locate(QStringLiteral("ID"), 1));
+    ASSERT_TRUE(query->edit());
+    query->fieldByName(QStringLiteral("SortierungS2"))->setValue(12);
+    ASSERT_TRUE(query->post()) << query->lastError().toStdString();
+    EXPECT_EQ(o.FSortS1, QStringList{"-1"});
+    o.SortierungNeuAufbauen(7);
+    EXPECT_EQ(note(72), 12);
+    EXPECT_EQ(anzahl("select FachSortierung from K_Ankreuzfloskeln where ID=1"), 3);
+    EXPECT_EQ(anzahl("select FachSortierung from K_Ankreuzfloskeln where ID=2"), -10);
+}
+
 TEST_P(SchulFachTest, CompleteRebuildTakesEveryVisibleSubject)
 {
     fachAnlegen(1, "D", "D", 3, 0);

@@ -1282,7 +1282,10 @@ TEST(PruefungsAlgorithmus, ZP10FiguresTable)
          3.0,
          std::nullopt,
          3,
-         L({"update SchuelerLeistungsdaten set NotenKrz=3, NoteAbschlussBA=NULL where Fach_ID=101 and "
+         // the grade's assignment also takes a projection mark off the row
+         L({"update SchuelerLeistungsdaten set Hochrechnung=CASE WHEN HochrechnungStatus='E' THEN 0 ELSE "
+            "Hochrechnung END, HochrechnungStatus=CASE WHEN HochrechnungStatus='E' THEN NULL ELSE "
+            "HochrechnungStatus END, NotenKrz=3, NoteAbschlussBA=NULL where Fach_ID=101 and "
             "Abschnitt_ID=(select ID from SchuelerLernabschnittsdaten A where A.Schueler_ID=3 and "
             "A.Schuljahresabschnitts_ID=0 and A.WechselNr=0)"}),
          {}},
