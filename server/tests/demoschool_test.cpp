@@ -357,6 +357,25 @@ TEST(DemoSchool, SameSeedSameRows)
     EXPECT_NE(tableDump(a, "Schueler"), tableDump(other, "Schueler"));
 }
 
+// The file carries the planner's statistics of its rows: the lookup of a subject within one
+// term record goes by the term record (a few rows), not by the subject (thousands).
+TEST(DemoSchool, FileCarriesPlannerStatistics)
+{
+    QTemporaryDir dir;
+    db::Connection c;
+    QString error;
+    ASSERT_TRUE(writeSqliteDemo(dir.filePath("demo.sqlite"), smallSchool(), c, &error)) << error.toStdString();
+    EXPECT_GT(count(c, "SELECT COUNT(*) FROM sqlite_stat1 WHERE tbl = 'SchuelerLeistungsdaten'"), 0);
+    db::ResultSet plan;
+    ASSERT_TRUE(c.select(QStringLiteral("EXPLAIN QUERY PLAN SELECT 1 FROM SchuelerLeistungsdaten P WHERE "
+                                        "P.Abschnitt_ID = ? AND P.Fach_ID = ?"),
+                         plan, {1, 1}))
+        << c.lastErrorText().toStdString();
+    ASSERT_FALSE(plan.rows.isEmpty());
+    const QString detail = plan.rows.first().last().toString();
+    EXPECT_TRUE(detail.contains(QStringLiteral("(Abschnitt_ID=?)"))) << detail.toStdString();
+}
+
 TEST(DemoSchool, GymnasiumUsersAndCurrentTerm)
 {
     QTemporaryDir dir;
