@@ -3,7 +3,7 @@
 // teaching as subject teacher and as extra teacher, the courses led and shared, the active and the
 // female students per course), builds the same lines with hash lookups and writes the same file.
 // SQLite always, MariaDB when the test server runs. Prints the times and the ratio (goal: at
-// most 1.5).
+// most 1.5). UVD_SCHUELER=<n> runs a school of n students instead of 10,000.
 
 #include <QDir>
 #include <QFile>
@@ -30,7 +30,7 @@
 
 namespace {
 
-constexpr int kStudents = 10000;
+int kStudents = 10000;
 
 struct Schule
 {
@@ -275,6 +275,8 @@ void BM_UVDExport_Blank(benchmark::State &state)
 
 int main(int argc, char **argv)
 {
+    if (const int n = qEnvironmentVariableIntValue("UVD_SCHUELER"); n > 0)
+        kStudents = n;
     return RunAgainstBare(argc, argv, "BM_UVDExport", BM_UVDExport, BM_UVDExport_Blank,
                           "UVD.TXT of " + std::to_string(kStudents) + " students", "export", "1.5");
 }
