@@ -47,10 +47,17 @@ struct Schule
 // One school at a time: the school object, the subject object and DML are the program's globals.
 Schule *aktiv = nullptr;
 
+// Let go of before main returns: the program's registries the schools sign off from are statics
+// that go first at exit, and a crash there would leave the school files behind.
+std::map<int, std::unique_ptr<Schule>> &schulen()
+{
+    static std::map<int, std::unique_ptr<Schule>> alle;
+    return alle;
+}
+
 Schule &schule(int kind)
 {
-    static std::map<int, std::unique_ptr<Schule>> schulen;
-    auto &slot = schulen[kind];
+    auto &slot = schulen()[kind];
     if (!slot) {
         slot = std::make_unique<Schule>();
         Schule &s = *slot;
@@ -277,6 +284,9 @@ int main(int argc, char **argv)
 {
     if (const int n = qEnvironmentVariableIntValue("UVD_SCHUELER"); n > 0)
         kStudents = n;
-    return RunAgainstBare(argc, argv, "BM_UVDExport", BM_UVDExport, BM_UVDExport_Blank,
-                          "UVD.TXT of " + std::to_string(kStudents) + " students", "export", "1.5");
+    const int rc = RunAgainstBare(argc, argv, "BM_UVDExport", BM_UVDExport, BM_UVDExport_Blank,
+                                  "UVD.TXT of " + std::to_string(kStudents) + " students", "export", "1.5");
+    aktiv = nullptr;
+    schulen().clear();
+    return rc;
 }
