@@ -92,7 +92,6 @@ void Connection::close()
         hook();
     m_cached.clear();
     m_cacheStamp = -1;
-    m_schemaVersion.reset();
     if (d) {
         d->close();
         d.reset();
@@ -116,22 +115,9 @@ qint64 Connection::schemaStamp()
     if (!d)
         return -1;
     switch (m_params.kind) {
-    case DriverKind::MariaDB:
-        return 0; // its statements read their column list again on every execution
-    case DriverKind::SQLite: {
-        // A statement keeps the columns it was prepared with; the schema counter of the file
-        // shows whether they may have changed.
-        if (!m_schemaVersion)
-            m_schemaVersion = d->prepare(QStringLiteral("PRAGMA schema_version"));
-        if (!m_schemaVersion)
-            return -1;
-        Statement &st = *m_schemaVersion;
-        st.reset();
-        const bool ok = st.exec() && st.next();
-        const qint64 version = ok ? st.value(0).toLongLong() : -1;
-        st.reset();
-        return version;
-    }
+    case DriverKind::MariaDB: // its statements read their column list again on every execution
+    case DriverKind::SQLite:  // and these whenever SQLite prepared them anew for a changed schema
+        return 0;
     case DriverKind::ODBC:
     case DriverKind::None:
         break;

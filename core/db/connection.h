@@ -137,9 +137,9 @@ public:
     // prepared statements let them go while the driver still lives. Returns an id for removal.
     int addCloseHook(std::function<void()> hook);
     void removeCloseHook(int id);
-    // Changes whenever the schema changes (also by another session), so that a kept prepared
-    // statement can tell whether its column list still holds. -1: this kind cannot tell, do not
-    // keep statements across opens.
+    // Changes whenever a kept prepared statement's column list may no longer hold. 0 on SQLite and
+    // MariaDB, whose statements read their column list again after a schema change (also by
+    // another session); -1: this kind cannot tell, do not keep statements across opens.
     qint64 schemaStamp();
 
     const DbError &lastError() const;
@@ -167,7 +167,6 @@ private:
     DbError m_error;
     DbError m_noDriver;
     std::map<int, std::function<void()>> m_closeHooks;
-    std::unique_ptr<Statement> m_schemaVersion;
     int m_nextHook = 0;
     int m_cacheUsers = 0;
     qint64 m_cacheStamp = -1;

@@ -85,6 +85,27 @@ TEST_P(StatementCacheTest, SchemaChangeGivesTheNewColumns)
     EXPECT_EQ(conn().scalar(QStringLiteral("SELECT SUM(Punkte) FROM Kurse")).toInt(), 11);
 }
 
+// A kept statement also follows a change that another session made.
+TEST_P(StatementCacheTest, SchemaChangeOfAnotherSessionGivesTheNewColumns)
+{
+    exec(Tabelle);
+    db::StatementCache cache(conn());
+    exec(QStringLiteral("INSERT INTO Kurse (ID, Name) VALUES (1, 'Kunst')"));
+    db::ResultSet rs;
+    const QString alle = QStringLiteral("SELECT * FROM Kurse");
+    ASSERT_TRUE(conn().select(alle, rs));
+    EXPECT_EQ(rs.columns.size(), 3);
+    db::Connection andere;
+    ASSERT_TRUE(andere.open(conn().params())) << andere.lastErrorText().toStdString();
+    ASSERT_TRUE(andere.execute(QStringLiteral("ALTER TABLE Kurse ADD Kursart VARCHAR(5)")));
+    ASSERT_TRUE(andere.execute(QStringLiteral("UPDATE Kurse SET Kursart = 'GK'")));
+    ASSERT_TRUE(conn().select(alle, rs)) << conn().lastErrorText().toStdString();
+    ASSERT_EQ(rs.columns.size(), 4);
+    EXPECT_EQ(rs.columns[3].name, QStringLiteral("Kursart"));
+    ASSERT_EQ(rs.rows.size(), 1);
+    EXPECT_EQ(rs.rows[0].value(3).toString(), QStringLiteral("GK"));
+}
+
 // More texts than it keeps, nested caches, and a connection that closes or goes first.
 TEST_P(StatementCacheTest, LimitsNestingAndClosing)
 {
