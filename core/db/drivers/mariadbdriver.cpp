@@ -5,6 +5,7 @@
 #include <QDateTime>
 #include <QTime>
 #include <cstring>
+#include <limits>
 #include <vector>
 
 #include <mysql.h>
@@ -349,7 +350,21 @@ public:
         case ResultBuffer::Kind::Integer:
             if (m_unsigned[index])
                 return convertToFieldType(QVariant(qulonglong(r.integer)), type);
-            return convertToFieldType(QVariant(qlonglong(r.integer)), type);
+            // The usual integer columns go straight to the value convertToFieldType would make:
+            // this runs once per value on every open.
+            switch (type) {
+            case FieldType::SmallInt:
+            case FieldType::Integer:
+            case FieldType::AutoInc:
+                if (r.integer >= std::numeric_limits<int>::min() &&
+                    r.integer <= std::numeric_limits<int>::max())
+                    return int(r.integer);
+                return qlonglong(r.integer);
+            case FieldType::LargeInt:
+                return qlonglong(r.integer);
+            default:
+                return convertToFieldType(QVariant(qlonglong(r.integer)), type);
+            }
         case ResultBuffer::Kind::Real:
             return r.real;
         case ResultBuffer::Kind::Time: {
