@@ -552,9 +552,12 @@ public:
             m_mysql = nullptr;
             return false;
         }
-        // a backslash in a literal is a plain character, as in the other database kinds
-        if (mysql_query(m_mysql, "SET SESSION sql_mode = CONCAT_WS(',', NULLIF(@@SESSION.sql_mode, ''), "
-                                 "'NO_BACKSLASH_ESCAPES')")) {
+        // A backslash in a literal is a plain character, as in the other database kinds. Index
+        // intersection stays off: for "Kurs_ID IS NULL AND Fachlehrer_ID = ?" it walks every grade
+        // row without a course beside the teacher's few (ten times the time of the teacher's index).
+        if (mysql_query(m_mysql,
+                        "SET SESSION sql_mode = CONCAT_WS(',', NULLIF(@@SESSION.sql_mode, ''), "
+                        "'NO_BACKSLASH_ESCAPES'), optimizer_switch = 'index_merge_intersection=off'")) {
             m_error = connError(m_mysql);
             close();
             return false;
