@@ -2,6 +2,7 @@
 // school database, against the plain way: the same rows, read back beforehand, inserted with
 // one prepared single-row INSERT per table in one transaction. Prints the ratios at the end
 // (goal: at most 1.5, that is little beyond what SQLite itself needs for the rows).
+// DEMO_SCHUELER=<n> writes schools of n students instead of 10,000.
 
 #include <QTemporaryDir>
 #include <cstdio>
@@ -23,7 +24,7 @@ using namespace ovrak;
 
 namespace {
 
-constexpr int kStudents = 10000;
+int kStudents = 10000;
 
 DemoOptions options(int form)
 {
@@ -134,6 +135,8 @@ void BM_PlainInserts(benchmark::State &state)
 
 int main(int argc, char **argv)
 {
+    if (const int n = qEnvironmentVariableIntValue("DEMO_SCHUELER"); n > 0)
+        kStudents = n;
     for (int form : {0, 1}) {
         benchmark::RegisterBenchmark("BM_DemoSchool", BM_DemoSchool)
             ->Arg(form)
@@ -151,8 +154,9 @@ int main(int argc, char **argv)
         const double demo = reporter.time(std::string("BM_DemoSchool/") + form + "/iterations:1");
         const double plain = reporter.time(std::string("BM_PlainInserts/") + form + "/iterations:1");
         if (demo > 0 && plain > 0)
-            std::printf("%s, 10,000 students: demo %.2f s, plain inserts %.2f s, ratio %.2f\n",
-                        form[0] == '0' ? "Gymnasium" : "Berufskolleg", demo, plain, demo / plain);
+            std::printf(
+                "%s, %d students: demo %.2f s, plain inserts %.2f s, ratio %.2f (goal: at most 1.5)\n",
+                form[0] == '0' ? "Gymnasium" : "Berufskolleg", kStudents, demo, plain, demo / plain);
     }
     benchmark::Shutdown();
     return 0;

@@ -406,9 +406,11 @@ void BM_BareDump(benchmark::State &state)
         return;
     }
     // The same student and term lists as the exporter.
+    // Its files go into a folder of their own, removed at the end.
+    QTemporaryDir vorlaufOrdner;
     TTessilExport vorlauf(&s.c);
     vorlauf.Datenarten = {ieKurse};
-    vorlauf.DatenExportieren(QDir::tempPath());
+    vorlauf.DatenExportieren(vorlaufOrdner.path());
     db::ResultSet ids;
     s.c.select(QStringLiteral("select ID from Schueler where Status=? order by Name, ID"), ids, {2});
     QStringList l;

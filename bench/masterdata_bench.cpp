@@ -4,7 +4,8 @@
 // subjects through TFaecherVerwaltung::Verwendung against one bare grouped query per referring
 // column. Each change runs inside a transaction that is rolled back, so every round starts from
 // the same school. On SQLite always, on MariaDB when the test server runs. Prints the times and
-// the ratios (goals: at most 1.2 for the change, at most 2 for the use check).
+// the ratios (goals: at most 1.2 for the change, at most 2 for the use check). MASTERDATA_SCHUELER=<n>
+// runs a school of n students instead of 10,000.
 
 #include <QSet>
 #include <QTemporaryDir>
@@ -24,7 +25,7 @@
 
 namespace {
 
-constexpr int kStudents = 10000;
+int kStudents = 10000;
 
 struct Schule
 {
@@ -181,6 +182,8 @@ BENCHMARK(BM_VerwendungBlank)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {
+    if (const int n = qEnvironmentVariableIntValue("MASTERDATA_SCHUELER"); n > 0)
+        kStudents = n;
     benchmark::Initialize(&argc, argv);
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);

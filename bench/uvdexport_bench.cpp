@@ -3,7 +3,7 @@
 // teaching as subject teacher and as extra teacher, the courses led and shared, the active and the
 // female students per course), builds the same lines with hash lookups and writes the same file.
 // SQLite always, MariaDB when the test server runs. Prints the times and the ratio (goal: at
-// most 1.5).
+// most 1.5). UVD_SCHUELER=<n> runs a school of n students instead of 10,000.
 
 #include <QDir>
 #include <QFile>
@@ -30,7 +30,7 @@
 
 namespace {
 
-constexpr int kStudents = 10000;
+int kStudents = 10000;
 
 struct Schule
 {
@@ -47,10 +47,17 @@ struct Schule
 // One school at a time: the school object, the subject object and DML are the program's globals.
 Schule *aktiv = nullptr;
 
+// Let go of before main returns: the program's registries the schools sign off from are statics
+// that go first at exit, and a crash there would leave the school files behind.
+std::map<int, std::unique_ptr<Schule>> &schulen()
+{
+    static std::map<int, std::unique_ptr<Schule>> alle;
+    return alle;
+}
+
 Schule &schule(int kind)
 {
-    static std::map<int, std::unique_ptr<Schule>> schulen;
-    auto &slot = schulen[kind];
+    auto &slot = schulen()[kind];
     if (!slot) {
         slot = std::make_unique<Schule>();
         Schule &s = *slot;
@@ -275,6 +282,11 @@ void BM_UVDExport_Blank(benchmark::State &state)
 
 int main(int argc, char **argv)
 {
-    return RunAgainstBare(argc, argv, "BM_UVDExport", BM_UVDExport, BM_UVDExport_Blank,
-                          "UVD.TXT of " + std::to_string(kStudents) + " students", "export", "1.5");
+    if (const int n = qEnvironmentVariableIntValue("UVD_SCHUELER"); n > 0)
+        kStudents = n;
+    const int rc = RunAgainstBare(argc, argv, "BM_UVDExport", BM_UVDExport, BM_UVDExport_Blank,
+                                  "UVD.TXT of " + std::to_string(kStudents) + " students", "export", "1.5");
+    aktiv = nullptr;
+    schulen().clear();
+    return rc;
 }

@@ -545,10 +545,14 @@ bool TDML::StundenSummenBerechnen(qint64 lehrerId, qint64 sjaId, double unterric
     return true;
 }
 
-double TDML::wochenstunden(double lessons) const
+int TDML::dauerUnterrichtseinheit() const
 {
-    const int l = EigeneSchuleObj ? EigeneSchuleObj->DauerUnterrichtseinheit() : 45;
-    return (l != 0 && l != 45) ? lessons * l / 45.0 : lessons;
+    return EigeneSchuleObj ? EigeneSchuleObj->DauerUnterrichtseinheit() : 45;
+}
+
+double TDML::wochenstunden(double lessons, int dauer)
+{
+    return (dauer != 0 && dauer != 45) ? lessons * dauer / 45.0 : lessons;
 }
 
 int TDML::Unterrichtseinheiten(double wstd, int dauerMinuten)
@@ -575,6 +579,7 @@ void TDML::klassenZeilen(db::MemTable *t, const QString &sql, const QVariantList
         const int iKa = rs.indexOf(QStringLiteral("KursartAllg"));
         const int iEp = rs.indexOf(QStringLiteral("EpochenU"));
         const int iStd = rs.indexOf(QStringLiteral("SumWStd"));
+        const int dauer = dauerUnterrichtseinheit();
         for (const QVariantList &row : std::as_const(rs.rows)) {
             // Only subjects the school keeps count as class teaching.
             // lookup, not locate: the subject object's current row may be shown elsewhere.
@@ -591,7 +596,7 @@ void TDML::klassenZeilen(db::MemTable *t, const QString &sql, const QVariantList
             dmlSetzen(*t, "Klasse", row[iKl]);
             dmlSetzen(*t, "Klasse_ID", row[iKlId]);
             dmlSetzen(*t, "Modified", QStringLiteral("?"));
-            dmlSetzen(*t, "WStd", wochenstunden(dmlZahl(row[iStd])));
+            dmlSetzen(*t, "WStd", wochenstunden(dmlZahl(row[iStd]), dauer));
             if (!row[iKa].toString().isEmpty())
                 dmlSetzen(*t, "KursartAllg", row[iKa]);
             dmlSetzen(*t, "FSortierung", fach.toList().value(1));
@@ -675,6 +680,7 @@ void TDML::ZusatzUnterrichtHolen(qint64 sjaId)
     const qint64 lehrer = aktuellerLehrer();
     const QVariant kuerzel = lehrerWert("Kuerzel");
     const std::pair<TDMQuery *, const char *> quellen[] = {{qryKursU, "L"}, {qryZU, "Z"}};
+    const int dauer = dauerUnterrichtseinheit();
     for (const auto &[q, modus] : quellen) {
         q->close();
         q->setParam(QStringLiteral("LehrerID"), lehrer);
@@ -686,8 +692,9 @@ void TDML::ZusatzUnterrichtHolen(qint64 sjaId)
             const qint64 kursId = dmlWert(q, "ID").toLongLong();
             mdZU->append();
             dmlSetzen(*mdZU, "Modus", QString::fromLatin1(modus));
-            dmlSetzen(*mdZU, "WStd", wochenstunden(dmlZahl(dmlWert(q, "WochenStd"))));
-            dmlSetzen(*mdZU, "Anteil", wochenstunden(dmlZahl(dmlWert(q, leiter ? "WochenstdKL" : "Anteil"))));
+            dmlSetzen(*mdZU, "WStd", wochenstunden(dmlZahl(dmlWert(q, "WochenStd")), dauer));
+            dmlSetzen(*mdZU, "Anteil",
+                      wochenstunden(dmlZahl(dmlWert(q, leiter ? "WochenstdKL" : "Anteil")), dauer));
             dmlSetzen(*mdZU, "Kurs_ID", kursId);
             dmlSetzen(*mdZU, "Kurs", dmlWert(q, "KurzBez"));
             dmlSetzen(*mdZU, "Jahrgang", dmlWert(q, "ASDJahrgang"));

@@ -102,7 +102,9 @@ private:
     qint64 aktuellerLehrer() const;
     QVariant lehrerWert(const char *column) const;
     bool darf(int right) const;
-    double wochenstunden(double lessons) const;
+    // The school's lesson length, read once per list: it is read afresh from the database.
+    int dauerUnterrichtseinheit() const;
+    static double wochenstunden(double lessons, int dauer);
     int kursAnzahl(TDMQuery *&query, bool weiblich, qint64 kursId);
     void klassenZeilen(db::MemTable *table, const QString &sql, const QVariantList &params, bool frueh);
 

@@ -47,6 +47,8 @@ bool TDML::UVDExpOrt(const QString &ordner)
         UVDFehler = QStringLiteral("Die Lehrerliste ist nicht geöffnet.");
         return false;
     }
+    // The same statements run for every teacher: prepared once per export.
+    db::StatementCache statements(*m_connection);
     const qint64 sja =
         m_connection->scalar(QStringLiteral("select Schuljahresabschnitts_ID from EigeneSchule"))
             .toLongLong();

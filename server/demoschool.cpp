@@ -70,6 +70,7 @@
 #include "server/password.h"
 #include "server/schema/ddlgenerator.h"
 #include "server/schema/schemadescription.h"
+#include "server/schooldatabase.h"
 #include "server/schoolinit.h"
 
 namespace ovrak {
@@ -366,7 +367,8 @@ public:
         }
     }
 
-    void run(const QList<DemoAccount> &accounts)
+    // The bulk of the rows: school, catalogues, teachers, students and their terms.
+    void writeRows()
     {
         places();
         terms();
@@ -388,6 +390,11 @@ public:
         languages();
         addresses();
         schoolLists();
+    }
+
+    // The smaller data of the program's parts, which read the rows above.
+    void writeFollowUps(const QList<DemoAccount> &accounts)
+    {
         demo::writeCatalogueRows(m_c, m_opt.schoolForm, m_currentTerm, m_opt.seed);
         demo::writeRuleData(m_c, m_opt.schoolForm, m_currentTerm);
         demo::writeVocationalExamData(m_c, m_opt.schoolForm, m_currentTerm);
@@ -2190,14 +2197,22 @@ bool writeDemoSchool(db::Connection &connection, const DemoOptions &options,
             if (!connection.execute(QStringLiteral("DROP INDEX %1").arg(name)))
                 throw std::runtime_error(connection.lastErrorText().toStdString());
         }
-        {
-            Generator generator(connection, options);
-            generator.run(accounts);
-        }
+        Generator generator(connection, options);
+        generator.writeRows();
+        // The follow-ups read the rows: with their indexes back and the planner's statistics
+        // of them, not by scanning the big tables once per student.
         for (const QString &create : indexes) {
             if (!connection.execute(create))
                 throw std::runtime_error(connection.lastErrorText().toStdString());
         }
+        if (!SchoolDatabases::updatePlannerStatistics(connection, &failure))
+            throw std::runtime_error(failure.toStdString());
+        {
+            db::StatementCache kept(connection);
+            generator.writeFollowUps(accounts);
+        }
+        if (!SchoolDatabases::updatePlannerStatistics(connection, &failure))
+            throw std::runtime_error(failure.toStdString());
     } catch (const std::exception &e) {
         failure = QString::fromUtf8(e.what());
     }

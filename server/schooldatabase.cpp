@@ -160,9 +160,20 @@ bool SchoolDatabases::createSchemaObjects(db::Connection &connection, SqlDialect
         connection.rollback();
         return setError(error, connection.lastErrorText());
     }
+    if (dialect == SqlDialect::SQLite && !updatePlannerStatistics(connection, error)) {
+        connection.rollback();
+        return false;
+    }
     if (useTransaction && !connection.commit())
         return setError(error, connection.lastErrorText());
     return true;
+}
+
+bool SchoolDatabases::updatePlannerStatistics(db::Connection &connection, QString *error)
+{
+    if (connection.kind() != db::DriverKind::SQLite || connection.execute(QStringLiteral("ANALYZE")))
+        return true;
+    return setError(error, connection.lastErrorText());
 }
 
 bool SchoolDatabases::create(const QString &name, SchemaKind kind, const QString &dbUser,
@@ -666,8 +677,8 @@ bool SchoolDatabases::restoreFromSqlite(const SchemaEntry &entry, const QString 
         return setError(error, staged.lastErrorText());
     }
     QString why;
-    bool ok =
-        createSchemaObjects(staged, SqlDialect::SQLite, &why) && copyTables(source, staged, fromFile, &why);
+    bool ok = createSchemaObjects(staged, SqlDialect::SQLite, &why) &&
+              copyTables(source, staged, fromFile, &why) && updatePlannerStatistics(staged, &why);
     source.close();
     if (!ok)
         setError(error, why);
@@ -701,7 +712,8 @@ bool SchoolDatabases::exportSqlite(const SchemaEntry &entry, const QString &targ
     // One read transaction on the source: every table from the same state.
     source.begin();
     QString why;
-    const bool ok = createSchemaObjects(target, SqlDialect::SQLite, &why) && copyRows(source, target, &why);
+    const bool ok = createSchemaObjects(target, SqlDialect::SQLite, &why) && copyRows(source, target, &why) &&
+                    updatePlannerStatistics(target, &why);
     source.rollback();
     target.close();
     if (!ok)

@@ -86,6 +86,10 @@ public:
     // the schema version (PRAGMA user_version).
     static bool createSchemaObjects(db::Connection &connection, SqlDialect dialect, QString *error = nullptr);
 
+    // SQLite plans by the statistics a file carries, and a file gets them only from ANALYZE: run
+    // where a school file was made, restored or filled in bulk. MariaDB keeps its own (nothing done).
+    static bool updatePlannerStatistics(db::Connection &connection, QString *error = nullptr);
+
     // Copies the rows of every table of the description from one open school database into another;
     // one transaction on the target. With clearTarget the target's rows are deleted first (in the
     // same transaction). Tables or columns the source lacks stay empty and are listed in notes.

@@ -1,5 +1,7 @@
 #include "core/db/connection.h"
 
+#include <algorithm>
+
 #include "core/db/drivers/driver.h"
 
 namespace db {
@@ -90,7 +92,6 @@ void Connection::close()
         hook();
     m_cached.clear();
     m_cacheStamp = -1;
-    m_schemaVersion.reset();
     if (d) {
         d->close();
         d.reset();
@@ -114,22 +115,9 @@ qint64 Connection::schemaStamp()
     if (!d)
         return -1;
     switch (m_params.kind) {
-    case DriverKind::MariaDB:
-        return 0; // its statements read their column list again on every execution
-    case DriverKind::SQLite: {
-        // A statement keeps the columns it was prepared with; the schema counter of the file
-        // shows whether they may have changed.
-        if (!m_schemaVersion)
-            m_schemaVersion = d->prepare(QStringLiteral("PRAGMA schema_version"));
-        if (!m_schemaVersion)
-            return -1;
-        Statement &st = *m_schemaVersion;
-        st.reset();
-        const bool ok = st.exec() && st.next();
-        const qint64 version = ok ? st.value(0).toLongLong() : -1;
-        st.reset();
-        return version;
-    }
+    case DriverKind::MariaDB: // its statements read their column list again on every execution
+    case DriverKind::SQLite:  // and these whenever SQLite prepared them anew for a changed schema
+        return 0;
     case DriverKind::ODBC:
     case DriverKind::None:
         break;
@@ -208,36 +196,67 @@ bool fetchAll(Statement &st, ResultSet &out, DbError &error)
 
 } // namespace
 
-Statement *Connection::statementFor(const QString &sql, std::unique_ptr<Statement> &fresh, bool *reused)
+bool Connection::keepsStatements() const
+{
+    // ODBC cannot tell a schema change: nothing is kept there.
+    return d && (m_params.kind == DriverKind::SQLite || m_params.kind == DriverKind::MariaDB);
+}
+
+Statement *Connection::statementFor(const QString &sql, Use use, std::unique_ptr<Statement> &fresh,
+                                    bool *reused)
 {
     if (reused)
         *reused = false;
-    if (m_cacheUsers > 0 && d) {
+    bool keep = keepsStatements() && (use == Use::NoRows || m_cacheUsers > 0);
+    if (keep && use == Use::Rows) {
+        // A kept statement that reads rows keeps the column list of the schema it was prepared on;
+        // one that only writes is prepared again by the driver when the schema changed.
         const qint64 stamp = schemaStamp();
         if (stamp < 0 || stamp != m_cacheStamp) {
-            // Statements of another schema may carry another column list.
             m_cached.clear();
             m_cacheStamp = stamp;
         }
-        if (stamp >= 0) {
-            auto it = m_cached.find(sql);
-            if (it == m_cached.end()) {
-                if (m_cached.size() >= StatementCache::kMaxStatements)
-                    m_cached.clear(); // texts built per call must not pile up
-                std::unique_ptr<Statement> st = prepare(sql);
-                if (!st)
-                    return nullptr;
-                it = m_cached.emplace(sql, std::move(st)).first;
-            } else if (reused) {
-                *reused = true;
+        keep = stamp >= 0;
+    }
+    if (keep) {
+        auto it = m_cached.find(sql);
+        if (it == m_cached.end()) {
+            if (m_cached.size() >= StatementCache::kMaxStatements) {
+                // texts built per call must not pile up: the one used longest ago goes
+                auto oldest =
+                    std::min_element(m_cached.begin(), m_cached.end(), [](const auto &a, const auto &b) {
+                        return a.second.lastUse < b.second.lastUse;
+                    });
+                m_cached.erase(oldest);
             }
-            it->second->reset();
-            m_error = DbError{}; // as a fresh prepare leaves it
-            return it->second.get();
+            std::unique_ptr<Statement> st = prepare(sql);
+            if (!st)
+                return nullptr;
+            it = m_cached.emplace(sql, Kept{std::move(st), 0, use}).first;
+        } else {
+            if (reused)
+                *reused = true;
+            if (use == Use::Rows)
+                it->second.use = Use::Rows;
         }
+        it->second.lastUse = ++m_useCounter;
+        it->second.statement->reset();
+        m_error = DbError{}; // as a fresh prepare leaves it
+        return it->second.statement.get();
     }
     fresh = prepare(sql);
     return fresh.get();
+}
+
+void Connection::dropReadingStatements()
+{
+    for (auto it = m_cached.begin(); it != m_cached.end();) {
+        if (it->second.use == Use::Rows)
+            it = m_cached.erase(it);
+        else
+            ++it;
+    }
+    m_cacheStamp = -1;
 }
 
 void Connection::releaseStatement(const QString &sql, Statement *st, bool ok)
@@ -245,7 +264,7 @@ void Connection::releaseStatement(const QString &sql, Statement *st, bool ok)
     if (!st || m_cached.empty())
         return;
     auto it = m_cached.find(sql);
-    if (it == m_cached.end() || it->second.get() != st)
+    if (it == m_cached.end() || it->second.statement.get() != st)
         return;
     // No open cursor or read lock stays behind; a statement that failed is prepared afresh.
     if (ok)
@@ -257,7 +276,7 @@ void Connection::releaseStatement(const QString &sql, Statement *st, bool ok)
 bool Connection::execute(const QString &sql, const QVariantList &params, qint64 *affectedRows)
 {
     std::unique_ptr<Statement> fresh;
-    Statement *st = statementFor(sql, fresh);
+    Statement *st = statementFor(sql, Use::NoRows, fresh);
     const bool ok = runStatement(
         st, m_error, [&](Statement &s) { s.bindAll(params); }, affectedRows);
     releaseStatement(sql, st, ok);
@@ -267,7 +286,7 @@ bool Connection::execute(const QString &sql, const QVariantList &params, qint64 
 bool Connection::execute(const QString &sql, const QVariantMap &params, qint64 *affectedRows)
 {
     std::unique_ptr<Statement> fresh;
-    Statement *st = statementFor(sql, fresh);
+    Statement *st = statementFor(sql, Use::NoRows, fresh);
     const bool ok = runStatement(
         st, m_error,
         [&](Statement &s) {
@@ -286,7 +305,7 @@ template <typename Binder> bool Connection::selectRows(const QString &sql, Resul
     for (int versuch = 0; versuch < 2; ++versuch) {
         std::unique_ptr<Statement> fresh;
         bool reused = false;
-        Statement *st = statementFor(sql, fresh, &reused);
+        Statement *st = statementFor(sql, Use::Rows, fresh, &reused);
         if (!st)
             return false;
         bindValues(*st);
@@ -316,7 +335,7 @@ QVariant Connection::scalar(const QString &sql, const QVariantList &params)
     for (int versuch = 0; versuch < 2; ++versuch) {
         std::unique_ptr<Statement> fresh;
         bool reused = false;
-        Statement *st = statementFor(sql, fresh, &reused);
+        Statement *st = statementFor(sql, Use::Rows, fresh, &reused);
         if (!st)
             return QVariant();
         st->bindAll(params);
@@ -401,10 +420,8 @@ StatementCache::~StatementCache()
     if (!m_connection)
         return;
     m_connection->removeCloseHook(m_hook);
-    if (--m_connection->m_cacheUsers == 0) {
-        m_connection->m_cached.clear();
-        m_connection->m_cacheStamp = -1;
-    }
+    if (--m_connection->m_cacheUsers == 0)
+        m_connection->dropReadingStatements();
 }
 
 Transaction::Transaction(Connection &connection) : m_connection(connection)

@@ -137,9 +137,9 @@ public:
     // prepared statements let them go while the driver still lives. Returns an id for removal.
     int addCloseHook(std::function<void()> hook);
     void removeCloseHook(int id);
-    // Changes whenever the schema changes (also by another session), so that a kept prepared
-    // statement can tell whether its column list still holds. -1: this kind cannot tell, do not
-    // keep statements across opens.
+    // Changes whenever a kept prepared statement's column list may no longer hold. 0 on SQLite and
+    // MariaDB, whose statements read their column list again after a schema change (also by
+    // another session); -1: this kind cannot tell, do not keep statements across opens.
     qint64 schemaStamp();
 
     const DbError &lastError() const;
@@ -147,9 +147,17 @@ public:
 
 private:
     friend class StatementCache;
-    // The statement for select, execute and scalar: a kept one while a StatementCache lives (its
-    // caller resets it after use), else a fresh one in `fresh`. `reused`: prepared by an earlier call.
-    Statement *statementFor(const QString &sql, std::unique_ptr<Statement> &fresh, bool *reused = nullptr);
+    // How a statement's rows are used: `Rows` reads them through the column list it was prepared
+    // with, `NoRows` (execute) never looks at them.
+    enum class Use { Rows, NoRows };
+    // The statement for select, execute and scalar: a kept one (its caller resets it after use),
+    // else a fresh one in `fresh`. Statements of execute are kept always on kinds that can tell a
+    // schema change, those that read rows only while a StatementCache lives. `reused`: prepared by
+    // an earlier call.
+    Statement *statementFor(const QString &sql, Use use, std::unique_ptr<Statement> &fresh,
+                            bool *reused = nullptr);
+    bool keepsStatements() const;
+    void dropReadingStatements();
     template <typename Binder>
     bool selectRows(const QString &sql, ResultSet &out, Binder bindValues);
     void releaseStatement(const QString &sql, Statement *st, bool ok);
@@ -159,18 +167,25 @@ private:
     DbError m_error;
     DbError m_noDriver;
     std::map<int, std::function<void()>> m_closeHooks;
-    std::unique_ptr<Statement> m_schemaVersion;
     int m_nextHook = 0;
     int m_cacheUsers = 0;
     qint64 m_cacheStamp = -1;
-    std::unordered_map<QString, std::unique_ptr<Statement>> m_cached;
+    struct Kept
+    {
+        std::unique_ptr<Statement> statement;
+        quint64 lastUse = 0;
+        Use use = Use::NoRows;
+    };
+    quint64 m_useCounter = 0;
+    std::unordered_map<QString, Kept> m_cached;
 };
 
-// While one lives, select, execute and scalar of the connection keep their prepared statements by
-// SQL text, so that a run over many students prepares each statement once instead of once per
-// student. Nests; the last one to go lets the statements go. Kinds that cannot tell a schema change
-// (schemaStamp -1) keep nothing. At most kMaxStatements are kept. Closing the connection ends
-// the cache (also when the connection goes first).
+// While one lives, select and scalar of the connection keep their prepared statements by SQL
+// text, as execute does always, so that a run over many students prepares each statement once
+// instead of once per student. Nests; the last one to go lets the reading statements go. Kinds that
+// cannot tell a schema change (schemaStamp -1) keep nothing. At most kMaxStatements are kept (the
+// one used longest ago goes first). Closing the connection ends the cache (also when the
+// connection goes first).
 class StatementCache
 {
 public:

@@ -49,7 +49,7 @@ private:
                 "SELECT A.Klassen_ID, L.Fach_ID, A.Jahrgang_ID, COUNT(*) FROM SchuelerLeistungsdaten L "
                 "JOIN SchuelerLernabschnittsdaten A ON A.ID = L.Abschnitt_ID JOIN EigeneSchule_Jahrgaenge J "
                 "ON J.ID = A.Jahrgang_ID JOIN Schueler S ON S.ID = A.Schueler_ID WHERE "
-                "A.Schuljahresabschnitts_ID = ? AND A.WechselNr = 0 AND L.Kurs_ID IS NULL AND S.Status = 2 "
+                "A.Schuljahresabschnitts_ID = ? AND A.WechselNr = 0 AND +L.Kurs_ID IS NULL AND S.Status = 2 "
                 "AND (J.SekStufe IS NULL OR J.SekStufe NOT LIKE 'SII%') GROUP BY A.Klassen_ID, L.Fach_ID, "
                 "A.Jahrgang_ID HAVING COUNT(*) >= 3 ORDER BY COUNT(*) DESC, A.Klassen_ID, L.Fach_ID"),
             {term});
@@ -64,7 +64,7 @@ private:
                 QStringLiteral("SELECT L.ID, A.Schueler_ID, L.Fachlehrer_ID FROM SchuelerLeistungsdaten L "
                                "JOIN SchuelerLernabschnittsdaten A ON A.ID = L.Abschnitt_ID JOIN Schueler "
                                "S ON S.ID = A.Schueler_ID WHERE A.Schuljahresabschnitts_ID = ? AND "
-                               "A.WechselNr = 0 AND A.Klassen_ID = ? AND L.Fach_ID = ? AND L.Kurs_ID IS "
+                               "A.WechselNr = 0 AND A.Klassen_ID = ? AND L.Fach_ID = ? AND +L.Kurs_ID IS "
                                "NULL AND S.Status = 2 ORDER BY L.ID"),
                 {term, g.klasse, g.fach});
             klassen << g.klasse;
@@ -143,7 +143,7 @@ private:
                      "SELECT L.Abschnitt_ID, L.ID FROM SchuelerLeistungsdaten L JOIN "
                      "SchuelerLernabschnittsdaten A ON A.ID = L.Abschnitt_ID JOIN Schueler S ON S.ID = "
                      "A.Schueler_ID WHERE A.Schuljahresabschnitts_ID = ? AND A.WechselNr = 0 AND S.Status "
-                     "= 2 AND L.Kurs_ID IS NULL ORDER BY A.Schueler_ID DESC, L.ID"),
+                     "= 2 AND +L.Kurs_ID IS NULL ORDER BY A.Schueler_ID DESC, L.ID"),
                  {m_term});
         QList<qint64> abschnitte;
         for (const QVariantList &z : zeilen) {

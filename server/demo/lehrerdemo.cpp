@@ -453,7 +453,7 @@ private:
                      "SELECT A.Klassen_ID, L.Fach_ID, MIN(L.Fachlehrer_ID) FROM SchuelerLeistungsdaten L, "
                      "SchuelerLernabschnittsdaten A WHERE L.Abschnitt_ID=A.ID AND "
                      "A.Schuljahresabschnitts_ID=? AND "
-                     "A.WechselNr=0 AND L.Kurs_ID IS NULL AND L.Fachlehrer_ID IS NOT NULL GROUP BY "
+                     "A.WechselNr=0 AND +L.Kurs_ID IS NULL AND L.Fachlehrer_ID IS NOT NULL GROUP BY "
                      "A.Klassen_ID, L.Fach_ID "
                      "ORDER BY A.Klassen_ID, L.Fach_ID"),
                  {m_term});
@@ -465,7 +465,7 @@ private:
                 continue;
             exec(QStringLiteral(
                      "UPDATE SchuelerLeistungsdaten SET Zusatzkraft_ID=?, WochenstdZusatzkraft=? WHERE "
-                     "Fach_ID=? AND Kurs_ID IS NULL AND Abschnitt_ID IN (SELECT ID FROM "
+                     "Fach_ID=? AND +Kurs_ID IS NULL AND Abschnitt_ID IN (SELECT ID FROM "
                      "SchuelerLernabschnittsdaten WHERE Schuljahresabschnitts_ID=? AND WechselNr=0 AND "
                      "Klassen_ID=?)"),
                  {zusatz, 1 + n % 2, gruppen[i][1], m_term, gruppen[i][0]});

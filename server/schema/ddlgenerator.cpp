@@ -88,9 +88,14 @@ QStringList createStatements(const SchemaDescription &schema, SqlDialect dialect
             const QString name = QStringLiteral("%1_%2%3")
                                      .arg(t.name, ix.unique ? QStringLiteral("UX") : QStringLiteral("IX"))
                                      .arg(++n);
-            out << QStringLiteral("CREATE %1INDEX %2 ON %3 (%4)")
-                       .arg(ix.unique ? QStringLiteral("UNIQUE ") : QString(), quoteIdentifier(name, dialect),
-                            quoteIdentifier(t.name, dialect), quotedList(ix.columns, dialect));
+            QString sql =
+                QStringLiteral("CREATE %1INDEX %2 ON %3 (%4)")
+                    .arg(ix.unique ? QStringLiteral("UNIQUE ") : QString(), quoteIdentifier(name, dialect),
+                         quoteIdentifier(t.name, dialect), quotedList(ix.columns, dialect));
+            // MariaDB has no partial indexes; its planner counts the NULLs itself.
+            if (ix.skipNull && dialect == SqlDialect::SQLite)
+                sql += QStringLiteral(" WHERE %1 IS NOT NULL").arg(quotedList(ix.columns, dialect));
+            out << sql;
         }
     }
     for (const SchemaTable &t : schema.tables()) {

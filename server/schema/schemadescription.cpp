@@ -197,9 +197,13 @@ bool SchemaDescription::parse(const QString &text, QString *error)
         const QString &first = words.first();
         if (first == QLatin1String("key") || first == QLatin1String("index") ||
             first == QLatin1String("unique")) {
-            if (words.size() != 2)
+            const bool skipNull =
+                first == QLatin1String("index") && words.size() == 3 && words[2] == QLatin1String("skipnull");
+            if (words.size() != 2 && !skipNull)
                 return fail(QStringLiteral("Spaltenliste erwartet"));
             const QStringList cols = identifierList(words[1]);
+            if (skipNull && cols.size() != 1)
+                return fail(QStringLiteral("skipnull nur für eine Spalte"));
             for (const QString &c : cols) {
                 if (!isPlainIdentifier(c))
                     return fail(QStringLiteral("ungültiger Spaltenname \"%1\"").arg(c));
@@ -207,7 +211,7 @@ bool SchemaDescription::parse(const QString &text, QString *error)
             if (first == QLatin1String("key"))
                 table->key = cols;
             else
-                table->indexes.append(SchemaIndex{cols, first == QLatin1String("unique")});
+                table->indexes.append(SchemaIndex{cols, first == QLatin1String("unique"), skipNull});
             continue;
         }
         if (first == QLatin1String("since")) {

@@ -26,6 +26,9 @@ struct SchemaIndex
 {
     QStringList columns;
     bool unique = false;
+    // Only the rows whose (one) column is set: on SQLite a partial index, so that the planner,
+    // which cannot tell how many rows are NULL, never takes it for "IS NULL".
+    bool skipNull = false;
 };
 
 struct SchemaTable

@@ -42,8 +42,7 @@ QList<DemoAccount> fixedAccounts()
 
 bool writeSqliteDemo(const QString &path, const DemoOptions &options, db::Connection &c, QString *error)
 {
-    return test::createSqliteSchool(c, path, error) &&
-           writeDemoSchool(c, options, fixedAccounts(), error);
+    return test::createSqliteSchool(c, path, error) && writeDemoSchool(c, options, fixedAccounts(), error);
 }
 
 QStringList tableDump(db::Connection &c, const QString &table)
@@ -171,7 +170,8 @@ const char *const kMustBeEmpty[] = {
     "P.ID = L.Ansprechpartner_ID AND P.Adresse_ID = L.Adresse_ID)",
     // an account without user name yet (CredentialID NULL) is allowed: the credential run comes later
     "SELECT COUNT(*) FROM SchuelerLernplattform L WHERE L.CredentialID IS NOT NULL AND NOT EXISTS (SELECT 1 "
-    "FROM CredentialsLernplattformen C WHERE C.ID = L.CredentialID AND C.LernplattformID = L.LernplattformID)",
+    "FROM CredentialsLernplattformen C WHERE C.ID = L.CredentialID AND C.LernplattformID = "
+    "L.LernplattformID)",
     "SELECT COUNT(*) FROM Schulleitung L WHERE NOT EXISTS (SELECT 1 FROM K_Lehrer T WHERE T.ID = L.LehrerID)",
     "SELECT COUNT(*) FROM Personengruppen_Personen P WHERE NOT EXISTS (SELECT 1 FROM Personengruppen G WHERE "
     "G.ID = P.Gruppe_ID)",
@@ -355,6 +355,39 @@ TEST(DemoSchool, SameSeedSameRows)
         EXPECT_EQ(tableDump(a, table), tableDump(b, table)) << table;
     }
     EXPECT_NE(tableDump(a, "Schueler"), tableDump(other, "Schueler"));
+}
+
+// The file carries the planner's statistics of its rows, and the rows without a course are never
+// looked for through the course index (most rows have none): each lookup takes the index that
+// narrows it down.
+TEST(DemoSchool, LookupsOfTheGradeRowsTakeTheNarrowIndex)
+{
+    QTemporaryDir dir;
+    db::Connection c;
+    QString error;
+    ASSERT_TRUE(writeSqliteDemo(dir.filePath("demo.sqlite"), smallSchool(), c, &error))
+        << error.toStdString();
+    EXPECT_GT(count(c, "SELECT COUNT(*) FROM sqlite_stat1 WHERE tbl = 'SchuelerLeistungsdaten'"), 0);
+    const struct
+    {
+        const char *where;
+        const char *search;
+    } cases[] = {
+        {"L.Abschnitt_ID = ? AND L.Fach_ID = ?", "(Abschnitt_ID=?)"},
+        {"L.Fachlehrer_ID = ? AND L.Kurs_ID IS NULL", "(Fachlehrer_ID=?)"},
+        {"L.Kurs_ID = ?", "(Kurs_ID=?)"},
+    };
+    for (const auto &k : cases) {
+        db::ResultSet plan;
+        ASSERT_TRUE(
+            c.select(QStringLiteral("EXPLAIN QUERY PLAN SELECT 1 FROM SchuelerLeistungsdaten L WHERE %1")
+                         .arg(QLatin1String(k.where)),
+                     plan, QVariantList(QString::fromLatin1(k.where).count(u'?'), 1)))
+            << c.lastErrorText().toStdString();
+        ASSERT_FALSE(plan.rows.isEmpty()) << k.where;
+        const QString detail = plan.rows.first().last().toString();
+        EXPECT_TRUE(detail.contains(QLatin1String(k.search))) << k.where << ": " << detail.toStdString();
+    }
 }
 
 TEST(DemoSchool, GymnasiumUsersAndCurrentTerm)

@@ -5,6 +5,7 @@
 #include <QDateTime>
 #include <QTime>
 #include <cstring>
+#include <limits>
 #include <vector>
 
 #include <mysql.h>
@@ -349,7 +350,21 @@ public:
         case ResultBuffer::Kind::Integer:
             if (m_unsigned[index])
                 return convertToFieldType(QVariant(qulonglong(r.integer)), type);
-            return convertToFieldType(QVariant(qlonglong(r.integer)), type);
+            // The usual integer columns go straight to the value convertToFieldType would make:
+            // this runs once per value on every open.
+            switch (type) {
+            case FieldType::SmallInt:
+            case FieldType::Integer:
+            case FieldType::AutoInc:
+                if (r.integer >= std::numeric_limits<int>::min() &&
+                    r.integer <= std::numeric_limits<int>::max())
+                    return int(r.integer);
+                return qlonglong(r.integer);
+            case FieldType::LargeInt:
+                return qlonglong(r.integer);
+            default:
+                return convertToFieldType(QVariant(qlonglong(r.integer)), type);
+            }
         case ResultBuffer::Kind::Real:
             return r.real;
         case ResultBuffer::Kind::Time: {
@@ -537,9 +552,12 @@ public:
             m_mysql = nullptr;
             return false;
         }
-        // a backslash in a literal is a plain character, as in the other database kinds
-        if (mysql_query(m_mysql, "SET SESSION sql_mode = CONCAT_WS(',', NULLIF(@@SESSION.sql_mode, ''), "
-                                 "'NO_BACKSLASH_ESCAPES')")) {
+        // A backslash in a literal is a plain character, as in the other database kinds. Index
+        // intersection stays off: for "Kurs_ID IS NULL AND Fachlehrer_ID = ?" it walks every grade
+        // row without a course beside the teacher's few (ten times the time of the teacher's index).
+        if (mysql_query(m_mysql,
+                        "SET SESSION sql_mode = CONCAT_WS(',', NULLIF(@@SESSION.sql_mode, ''), "
+                        "'NO_BACKSLASH_ESCAPES'), optimizer_switch = 'index_merge_intersection=off'")) {
             m_error = connError(m_mysql);
             close();
             return false;

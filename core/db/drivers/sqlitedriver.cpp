@@ -66,7 +66,23 @@ public:
     SqliteStatement(sqlite3 *db, sqlite3_stmt *stmt, ParsedSql parsed, StatementGuard *guard = nullptr)
         : m_db(db), m_stmt(stmt), m_parsed(std::move(parsed)), m_guard(guard)
     {
+        readColumns();
+    }
+    ~SqliteStatement() override { sqlite3_finalize(m_stmt); }
+
+    // SQLite prepares a statement again inside sqlite3_step when the schema changed, and its
+    // column names then live in new memory: a kept statement reads its column list afresh.
+    bool columnsChanged() const
+    {
         const int n = sqlite3_column_count(m_stmt);
+        return n != m_columns.size() || (n > 0 && sqlite3_column_name(m_stmt, 0) != m_firstName);
+    }
+
+    void readColumns()
+    {
+        const int n = sqlite3_column_count(m_stmt);
+        m_firstName = n > 0 ? sqlite3_column_name(m_stmt, 0) : nullptr;
+        m_columns.clear();
         m_columns.resize(n);
         for (int i = 0; i < n; ++i) {
             ColumnInfo &c = m_columns[i];
@@ -91,7 +107,6 @@ public:
             }
         }
     }
-    ~SqliteStatement() override { sqlite3_finalize(m_stmt); }
 
     int parameterCount() const override { return sqlite3_bind_parameter_count(m_stmt); }
 
@@ -176,6 +191,8 @@ public:
         if (m_guard)
             m_guard->started.start();
         const int rc = sqlite3_step(m_stmt);
+        if (columnsChanged())
+            readColumns();
         if (rc == SQLITE_ROW) {
             m_pendingRow = true;
             learnTypesFromRow();
@@ -326,6 +343,7 @@ private:
     ParsedSql m_parsed;
     StatementGuard *m_guard = nullptr;
     QList<ColumnInfo> m_columns;
+    const char *m_firstName = nullptr; // where the column names lived when m_columns was read
     DbError m_error;
     bool m_executed = false;
     bool m_pendingRow = false;

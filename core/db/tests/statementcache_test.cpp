@@ -85,6 +85,27 @@ TEST_P(StatementCacheTest, SchemaChangeGivesTheNewColumns)
     EXPECT_EQ(conn().scalar(QStringLiteral("SELECT SUM(Punkte) FROM Kurse")).toInt(), 11);
 }
 
+// A kept statement also follows a change that another session made.
+TEST_P(StatementCacheTest, SchemaChangeOfAnotherSessionGivesTheNewColumns)
+{
+    exec(Tabelle);
+    db::StatementCache cache(conn());
+    exec(QStringLiteral("INSERT INTO Kurse (ID, Name) VALUES (1, 'Kunst')"));
+    db::ResultSet rs;
+    const QString alle = QStringLiteral("SELECT * FROM Kurse");
+    ASSERT_TRUE(conn().select(alle, rs));
+    EXPECT_EQ(rs.columns.size(), 3);
+    db::Connection andere;
+    ASSERT_TRUE(andere.open(conn().params())) << andere.lastErrorText().toStdString();
+    ASSERT_TRUE(andere.execute(QStringLiteral("ALTER TABLE Kurse ADD Kursart VARCHAR(5)")));
+    ASSERT_TRUE(andere.execute(QStringLiteral("UPDATE Kurse SET Kursart = 'GK'")));
+    ASSERT_TRUE(conn().select(alle, rs)) << conn().lastErrorText().toStdString();
+    ASSERT_EQ(rs.columns.size(), 4);
+    EXPECT_EQ(rs.columns[3].name, QStringLiteral("Kursart"));
+    ASSERT_EQ(rs.rows.size(), 1);
+    EXPECT_EQ(rs.rows[0].value(3).toString(), QStringLiteral("GK"));
+}
+
 // More texts than it keeps, nested caches, and a connection that closes or goes first.
 TEST_P(StatementCacheTest, LimitsNestingAndClosing)
 {
@@ -110,6 +131,43 @@ TEST_P(StatementCacheTest, LimitsNestingAndClosing)
               int(db::StatementCache::kMaxStatements) + 10);
     eigene.reset();
     cache.reset();
+}
+
+// Writes keep their prepared statement without a cache, through changes of the table they write.
+TEST_P(StatementCacheTest, WritesAreKeptThroughSchemaChanges)
+{
+    exec(Tabelle);
+    const QString einfuegen = QStringLiteral("INSERT INTO Kurse (ID, Name, Punkte) VALUES (?, ?, ?)");
+    exec(einfuegen, {1, QStringLiteral("Mathe"), 12});
+    exec(QStringLiteral("ALTER TABLE Kurse ADD Kursart VARCHAR(5)"));
+    exec(einfuegen, {2, QStringLiteral("Bio"), 7});
+    exec(QStringLiteral("DROP TABLE Kurse"));
+    EXPECT_FALSE(conn().execute(einfuegen, {3, QStringLiteral("Chemie"), 9}));
+    // made again with the columns in another order: the kept text still writes by name
+    exec(QStringLiteral(
+        "CREATE TABLE Kurse (Punkte INTEGER, Name VARCHAR(40), ID INTEGER NOT NULL PRIMARY KEY)"));
+    exec(einfuegen, {4, QStringLiteral("Physik"), 5});
+    EXPECT_EQ(name(4).toString(), QStringLiteral("Physik"));
+    EXPECT_EQ(conn().scalar(QStringLiteral("SELECT Punkte FROM Kurse WHERE ID=4")).toInt(), 5);
+}
+
+// The server shows how often it prepared: a run of writes prepares its statement once.
+TEST_P(StatementCacheTest, RepeatedWritesArePreparedOnce)
+{
+    if (!isMariaDb())
+        GTEST_SKIP() << "only MariaDB counts its prepared statements";
+    exec(Tabelle);
+    const auto prepared = [&] {
+        db::ResultSet rs;
+        EXPECT_TRUE(conn().select(QStringLiteral("SHOW SESSION STATUS LIKE 'Com_stmt_prepare'"), rs));
+        return rs.rows.value(0).value(1).toInt();
+    };
+    const int vorher = prepared();
+    for (int i = 1; i <= 50; ++i)
+        exec(QStringLiteral("INSERT INTO Kurse (ID, Punkte) VALUES (?, ?)"), {i, i});
+    // the insert once, the second status query once
+    EXPECT_EQ(prepared() - vorher, 2);
+    EXPECT_EQ(conn().scalar(QStringLiteral("SELECT SUM(Punkte) FROM Kurse")).toInt(), 50 * 51 / 2);
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, StatementCacheTest, testing::Values(Backend::SQLite, Backend::MariaDB),
