@@ -500,6 +500,9 @@ struct PruefSeite
     QList<qint64> ids;
 };
 
+// The data part of the last run of each examination page (ms for all its students).
+std::map<std::string, double> pruefDatenMs;
+
 struct PruefArt
 {
     const char *tab;
@@ -547,7 +550,7 @@ PruefSeite *pruefSeiteOeffnen(School &s, const PruefArt &art)
 }
 
 // The page adapted for each student (layout, every cell colour through one paint, footers).
-void pruefSeiteBlaettern(benchmark::State &state, PruefSeite *p)
+void pruefSeiteBlaettern(benchmark::State &state, PruefSeite *p, const char *seite)
 {
     if (!p || !p->seite || !p->gitter || p->ids.isEmpty()) {
         state.SkipWithError("no examination page or no students with its rows");
@@ -555,8 +558,9 @@ void pruefSeiteBlaettern(benchmark::State &state, PruefSeite *p)
     }
     db::Query *q = AktSchueler->Datenquelle();
     qint64 zeilen = 0;
-    // Where the time goes: moving and loading, adapting the page, painting.
-    qint64 laden = 0, anpassen = 0, malen = 0;
+    // Where the time goes: the student's data loaded, the card adapted, the page, painting.
+    qint64 laden = 0, daten = 0, anpassen = 0, malen = 0;
+    HookUhr datenUhr(DM1->hooks.weitereDatenZeigen, daten);
     QElapsedTimer t;
     perfSteuern("enable");
     for (auto _ : state) {
@@ -577,7 +581,9 @@ void pruefSeiteBlaettern(benchmark::State &state, PruefSeite *p)
     }
     perfSteuern("disable");
     const double runden = double(state.iterations()) * 1e6;
-    state.counters["load_ms"] = double(laden) / runden;
+    pruefDatenMs[seite] = double(daten) / runden;
+    state.counters["data_ms"] = double(daten) / runden;
+    state.counters["card_ms"] = double(laden - daten) / runden;
     state.counters["page_ms"] = double(anpassen) / runden;
     state.counters["paint_ms"] = double(malen) / runden;
     state.counters["students"] = p->ids.size();
@@ -632,7 +638,7 @@ PruefSeite *abiturSeite(School &s)
 void BM_AbiturSeite_Blaettern(benchmark::State &state)
 {
     School *s = gySchule();
-    pruefSeiteBlaettern(state, s ? abiturSeite(*s) : nullptr);
+    pruefSeiteBlaettern(state, s ? abiturSeite(*s) : nullptr, "Abitur");
 }
 BENCHMARK(BM_AbiturSeite_Blaettern)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -668,7 +674,7 @@ PruefSeite *bkSeite(School &s)
 void BM_BKSeite_Blaettern(benchmark::State &state)
 {
     School *s = bkSchule();
-    pruefSeiteBlaettern(state, s ? bkSeite(*s) : nullptr);
+    pruefSeiteBlaettern(state, s ? bkSeite(*s) : nullptr, "BK");
 }
 BENCHMARK(BM_BKSeite_Blaettern)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -792,9 +798,10 @@ int main(int argc, char **argv)
         const double mit = reporter.time(std::string(p.name) + "_Blaettern/real_time"),
                      ohne = reporter.time(std::string(p.name) + "_Select/real_time");
         if (mit > 0 && ohne > 0)
-            std::printf("up to %d students with the %s page %.1f ms, bare SQL of their rows %.1f ms, ratio %.2f "
-                        "(goal at most 3)\n",
-                        kPruefSchueler, p.seite, mit, ohne, mit / ohne);
+            std::printf("up to %d students with the %s page %.1f ms, bare SQL of their rows %.1f ms, ratio %.2f; "
+                        "its data %.1f ms, ratio %.2f (goal at most 3)\n",
+                        kPruefSchueler, p.seite, mit, ohne, mit / ohne, pruefDatenMs[p.seite],
+                        pruefDatenMs[p.seite] / ohne);
     }
     for (int kind : {0, 1})
         for (const auto &[seite, ms] : wechselMs[kind])
