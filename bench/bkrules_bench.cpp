@@ -1,17 +1,19 @@
 // The vocational rules over every student of the current term of a 2,000-student demo
-// Berufskolleg (SQLite, second half-year) with the recording writer, in the promotion run ("?")
-// and the final-result run ("A"), against a hand-written loop that runs the same reading
-// statements per student (student and term, the vocational class, the term's subjects, the
+// Berufskolleg (second half-year; SQLite as arg 0, the MariaDB test server as arg 1) with the recording
+// writer, in the promotion run ("?") and the final-result run ("A"), against a hand-written loop that runs
+// the same reading statements per student (student and term, the vocational class, the term's subjects, the
 // language sequence) as prepared statements and reads the rows into structs. Prints the ratio
-// of the promotion run to the hand loop at the end (goal: at most 2).
+// of the promotion run to the hand loop per database at the end (goal: at most 2).
 
 #include <QTemporaryDir>
+#include <array>
 #include <cstdio>
 #include <memory>
 #include <vector>
 
 #include <benchmark/benchmark.h>
 
+#include "bench/benchschule.h"
 #include "bench/ratioreporter.h"
 #include "core/db/connection.h"
 #include "core/db/memtable.h"
@@ -19,7 +21,6 @@
 #include "core/rest/resthandler.h"
 #include "rules/bkpruefungsalgorithmus.h"
 #include "rules/pruefwriter.h"
-#include "bench/benchschule.h"
 #include "server/cataloguedata.h"
 #include "server/demo/schoolforms.h"
 #include "server/demoschool.h"
@@ -34,6 +35,7 @@ constexpr int kBkStudents = 2000;
 struct BkSchule
 {
     QTemporaryDir dir;
+    std::unique_ptr<test::MariaDbTestSchema> maria;
     db::Connection c;
     rest::TDM_REST dm;
     QString ids;
@@ -41,9 +43,10 @@ struct BkSchule
     bool ok = false;
 };
 
-BkSchule &bkSchule()
+BkSchule &bkSchule(int kind)
 {
-    static std::unique_ptr<BkSchule> s;
+    static std::array<std::unique_ptr<BkSchule>, 2> schulen;
+    std::unique_ptr<BkSchule> &s = schulen[kind == 1 ? 1 : 0];
     if (s)
         return *s;
     s = std::make_unique<BkSchule>();
@@ -53,7 +56,7 @@ BkSchule &bkSchule()
     o.schoolYear = 2025;
     o.section = 2;
     o.schoolForm = demo::SchoolForm::BK;
-    if (!benchschule::DemoSchuleSchreiben(s->c, s->dir.filePath(QStringLiteral("bk.sqlite")), o))
+    if (!benchschule::DemoSchuleAnlegen(kind, s->c, s->dir.path(), s->maria, o))
         return *s;
     const CatalogueData data{QString()};
     rest::TTessilRESTHandler leser;
@@ -88,7 +91,7 @@ BkSchule &bkSchule()
 
 void bkRegelnLauf(benchmark::State &state, const char *modus)
 {
-    BkSchule &s = bkSchule();
+    BkSchule &s = bkSchule(int(state.range(0)));
     if (!s.ok) {
         state.SkipWithError("no demo school");
         return;
@@ -137,7 +140,7 @@ struct BkSprachZeile
 // The same reads as the promotion run, by hand: prepared once, bound per student.
 void BM_BKHandLoop(benchmark::State &state)
 {
-    BkSchule &s = bkSchule();
+    BkSchule &s = bkSchule(int(state.range(0)));
     if (!s.ok) {
         state.SkipWithError("no demo school");
         return;
@@ -219,22 +222,28 @@ void BM_BKHandLoop(benchmark::State &state)
 int main(int argc, char **argv)
 {
     rules::BKRegelnRegistriert();
-    benchmark::RegisterBenchmark("BM_BKRegelnVersetzung", BM_BKRegelnVersetzung)
-        ->Unit(benchmark::kMillisecond)
-        ->UseRealTime();
-    benchmark::RegisterBenchmark("BM_BKRegelnAbschluss", BM_BKRegelnAbschluss)
-        ->Unit(benchmark::kMillisecond)
-        ->UseRealTime();
-    benchmark::RegisterBenchmark("BM_BKHandLoop", BM_BKHandLoop)
-        ->Unit(benchmark::kMillisecond)
-        ->UseRealTime();
+    const std::pair<const char *, void (*)(benchmark::State &)> laeufe[] = {
+        {"BM_BKRegelnVersetzung", BM_BKRegelnVersetzung},
+        {"BM_BKRegelnAbschluss", BM_BKRegelnAbschluss},
+        {"BM_BKHandLoop", BM_BKHandLoop}};
+    for (const auto &[name, fn] : laeufe)
+        benchmark::RegisterBenchmark(name, fn)
+            ->Arg(0)
+            ->Arg(1)
+            ->Unit(benchmark::kMillisecond)
+            ->UseRealTime()
+            ->Repetitions(3);
     benchmark::Initialize(&argc, argv);
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    const double regeln = reporter.time("BM_BKRegelnVersetzung/real_time");
-    const double hand = reporter.time("BM_BKHandLoop/real_time");
-    if (regeln > 0 && hand > 0)
-        std::printf("vocational rules / hand loop: %.2f (goal: at most 2)\n", regeln / hand);
+    for (const char *kind : {"0", "1"}) {
+        const double regeln =
+            reporter.fastest(std::string("BM_BKRegelnVersetzung/") + kind + "/repeats:3/real_time");
+        const double hand = reporter.fastest(std::string("BM_BKHandLoop/") + kind + "/repeats:3/real_time");
+        if (regeln > 0 && hand > 0)
+            std::printf("%s, vocational rules / hand loop: %.2f (goal: at most 2)\n",
+                        kind[0] == '0' ? "SQLite" : "MariaDB", regeln / hand);
+    }
     benchmark::Shutdown();
     return 0;
 }

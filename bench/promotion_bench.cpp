@@ -1,12 +1,13 @@
 // The promotion check over every student of the current term of a 2,000-student demo Gymnasium
-// (SQLite, second half-year) with the recording writer, against a hand-written loop that runs the
-// same reading statements per student (student and term, the term's subjects, the language
-// sequence, the stored qualification) as prepared statements and reads the rows into structs.
+// (second half-year; SQLite as arg 0, the MariaDB test server as arg 1) with the recording writer, against a
+// hand-written loop that runs the same reading statements per student (student and term, the term's subjects,
+// the language sequence, the stored qualification) as prepared statements and reads the rows into structs.
 // Also the check with real writes, one transaction per student (run last: it changes the school).
-// Prints the ratio at the end (goal: at most 2).
+// Prints the ratio per database at the end (goal: at most 2).
 
 #include <QHash>
 #include <QTemporaryDir>
+#include <array>
 #include <cstdio>
 #include <memory>
 #include <optional>
@@ -14,6 +15,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "bench/benchschule.h"
 #include "bench/ratioreporter.h"
 #include "core/db/connection.h"
 #include "core/db/memtable.h"
@@ -21,7 +23,6 @@
 #include "core/rest/resthandler.h"
 #include "rules/pruefungsalgorithmus.h"
 #include "rules/pruefwriter.h"
-#include "bench/benchschule.h"
 #include "server/cataloguedata.h"
 #include "server/demoschool.h"
 #include "server/testsupport/testsupport.h"
@@ -35,6 +36,7 @@ constexpr int kStudents = 2000;
 struct Schule
 {
     QTemporaryDir dir;
+    std::unique_ptr<test::MariaDbTestSchema> maria;
     db::Connection c;
     rest::TDM_REST dm;
     QString ids;
@@ -42,9 +44,10 @@ struct Schule
     bool ok = false;
 };
 
-Schule &schule()
+Schule &schule(int kind)
 {
-    static std::unique_ptr<Schule> s;
+    static std::array<std::unique_ptr<Schule>, 2> schulen;
+    std::unique_ptr<Schule> &s = schulen[kind == 1 ? 1 : 0];
     if (s)
         return *s;
     s = std::make_unique<Schule>();
@@ -53,7 +56,7 @@ Schule &schule()
     o.students = kStudents;
     o.schoolYear = 2025;
     o.section = 2;
-    if (!benchschule::DemoSchuleSchreiben(s->c, s->dir.filePath(QStringLiteral("demo.sqlite")), o))
+    if (!benchschule::DemoSchuleAnlegen(kind, s->c, s->dir.path(), s->maria, o))
         return *s;
     // The catalogues the rules read, from the server's own documents.
     const CatalogueData data{QString()};
@@ -95,7 +98,7 @@ std::unique_ptr<rules::TPruefungsAlgorithmus> engine(Schule &s)
 
 void BM_PromotionRecording(benchmark::State &state)
 {
-    Schule &s = schule();
+    Schule &s = schule(int(state.range(0)));
     if (!s.ok) {
         state.SkipWithError("no demo school");
         return;
@@ -138,7 +141,7 @@ struct SprachZeile
 // The same reads as the engine, by hand: prepared once, bound per student.
 void BM_HandLoop(benchmark::State &state)
 {
-    Schule &s = schule();
+    Schule &s = schule(int(state.range(0)));
     if (!s.ok) {
         state.SkipWithError("no demo school");
         return;
@@ -254,7 +257,7 @@ void BM_HandLoop(benchmark::State &state)
 // whole result: tells how much of the gap is the statement path rather than the rules.
 void BM_SelectLoop(benchmark::State &state)
 {
-    Schule &s = schule();
+    Schule &s = schule(int(state.range(0)));
     if (!s.ok) {
         state.SkipWithError("no demo school");
         return;
@@ -300,7 +303,7 @@ void BM_SelectLoop(benchmark::State &state)
 
 void BM_PromotionWriting(benchmark::State &state)
 {
-    Schule &s = schule();
+    Schule &s = schule(int(state.range(0)));
     if (!s.ok) {
         state.SkipWithError("no demo school");
         return;
@@ -319,23 +322,30 @@ void BM_PromotionWriting(benchmark::State &state)
 
 int main(int argc, char **argv)
 {
-    benchmark::RegisterBenchmark("BM_PromotionRecording", BM_PromotionRecording)
-        ->Unit(benchmark::kMillisecond)
-        ->UseRealTime();
-    benchmark::RegisterBenchmark("BM_HandLoop", BM_HandLoop)->Unit(benchmark::kMillisecond)->UseRealTime();
-    benchmark::RegisterBenchmark("BM_SelectLoop", BM_SelectLoop)
-        ->Unit(benchmark::kMillisecond)
-        ->UseRealTime();
-    benchmark::RegisterBenchmark("BM_PromotionWriting", BM_PromotionWriting)
-        ->Unit(benchmark::kMillisecond)
-        ->UseRealTime();
+    // The writing run last: it changes the school.
+    const std::pair<const char *, void (*)(benchmark::State &)> laeufe[] = {
+        {"BM_PromotionRecording", BM_PromotionRecording},
+        {"BM_HandLoop", BM_HandLoop},
+        {"BM_SelectLoop", BM_SelectLoop},
+        {"BM_PromotionWriting", BM_PromotionWriting}};
+    for (const auto &[name, fn] : laeufe)
+        benchmark::RegisterBenchmark(name, fn)
+            ->Arg(0)
+            ->Arg(1)
+            ->Unit(benchmark::kMillisecond)
+            ->UseRealTime()
+            ->Repetitions(fn == BM_PromotionWriting ? 1 : 3);
     benchmark::Initialize(&argc, argv);
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    const double engineTime = reporter.time("BM_PromotionRecording/real_time");
-    const double handTime = reporter.time("BM_HandLoop/real_time");
-    if (engineTime > 0 && handTime > 0)
-        std::printf("promotion check / hand loop: %.2f (goal: at most 2)\n", engineTime / handTime);
+    for (const char *kind : {"0", "1"}) {
+        const double engineTime =
+            reporter.fastest(std::string("BM_PromotionRecording/") + kind + "/repeats:3/real_time");
+        const double handTime = reporter.fastest(std::string("BM_HandLoop/") + kind + "/repeats:3/real_time");
+        if (engineTime > 0 && handTime > 0)
+            std::printf("%s, promotion check / hand loop: %.2f (goal: at most 2)\n",
+                        kind[0] == '0' ? "SQLite" : "MariaDB", engineTime / handTime);
+    }
     benchmark::Shutdown();
     return 0;
 }

@@ -49,16 +49,46 @@ struct Lauf
         p.readOnly = true;
         if (!con.open(p))
             return false;
-        erzieher.setSql(QStringLiteral(
-            "SELECT E.ID, E.Vorname1, E.Name1, E.Vorname2, E.Name2, E.ErzStrassenname AS Anschrift, "
-            "E.Vorname1 || ' ' || E.Name1 AS Erziehende, S.Vorname || ' ' || S.Name AS VornameName "
-            "FROM SchuelerErzAdr E JOIN Schueler S ON S.ID=E.Schueler_ID ORDER BY E.ID LIMIT 500"));
-        schule.setSql(QStringLiteral("SELECT Bezeichnung1, Strassenname AS Anschrift, Ort AS OrtDatum FROM EigeneSchule"));
-        if (!report::loadTemplateFile(QStringLiteral(TESSIL_SOURCE_DIR "/reports/templates/Elternbrief.rtm"), tpl))
+        // The letter's fields as the report module's guardian and section fields give them: the
+        // address block, the formal salutation, the child, and the department head of the child's
+        // class who signs.
+        const QString herrFrau1 = QStringLiteral(
+            "CASE WHEN E.Anrede1 LIKE '%Herr%' THEN 'Herrn ' WHEN E.Anrede1 LIKE '%Frau%' THEN 'Frau ' "
+            "ELSE 'Frau/Herrn ' END");
+        const QString herrFrau2 =
+            QString(herrFrau1).replace(QLatin1String("Anrede1"), QLatin1String("Anrede2"));
+        erzieher.setSql(
+            QStringLiteral(
+                "SELECT E.ID, E.Vorname1, E.Name1, E.Vorname2, E.Name2, "
+                "%1 || E.Vorname1 || ' ' || E.Name1 || "
+                "CASE WHEN COALESCE(E.Name2, '')<>'' THEN char(13, 10) || %2 || E.Vorname2 || ' ' || E.Name2 "
+                "ELSE '' END || char(13, 10) || TRIM(COALESCE(E.ErzStrassenname, '') || ' ' || "
+                "COALESCE(E.ErzHausNr, '')) || char(13, 10) || COALESCE(O.PLZ, '') || ' ' || "
+                "COALESCE(O.Bezeichnung, '') AS BriefAdresse, "
+                "CASE WHEN E.Anrede1 LIKE '%Herr%' THEN 'Sehr geehrter Herr ' || E.Name1 || ',' "
+                "WHEN E.Anrede1 LIKE '%Frau%' THEN 'Sehr geehrte Frau ' || E.Name1 || ',' "
+                "ELSE 'Sehr geehrte Dame, sehr geehrter Herr,' END AS FormaleAnrede, "
+                "S.Vorname || ' ' || S.Name AS VornameName, "
+                "L.Vorname AS AbteilungsLeiterVorname, L.Nachname AS AbteilungsLeiterName, "
+                "CASE L.Geschlecht WHEN '3' THEN 'Abteilungsleiter' WHEN '4' THEN 'Abteilungsleiterin' "
+                "WHEN '5' THEN 'Abteilungsleiter*in' WHEN '6' THEN 'Abteilungsleiter*in' "
+                "ELSE 'Abteilungsleiter/-in' END AS AbteilungsLeiterMW "
+                "FROM SchuelerErzAdr E JOIN Schueler S ON S.ID=E.Schueler_ID "
+                "LEFT JOIN K_Ort O ON O.ID=E.ErzOrt_ID "
+                "LEFT JOIN SchuelerLernabschnittsdaten LA ON LA.Schueler_ID=S.ID AND "
+                "LA.Schuljahresabschnitts_ID=S.Schuljahresabschnitts_ID AND LA.WechselNr=0 "
+                "LEFT JOIN EigeneSchule_Abt_Kl AK ON AK.Klassen_ID=LA.Klassen_ID "
+                "LEFT JOIN EigeneSchule_Abteilungen A ON A.ID=AK.Abteilung_ID "
+                "LEFT JOIN K_Lehrer L ON L.ID=A.AbteilungsLeiter_ID ORDER BY E.ID LIMIT 500")
+                .arg(herrFrau1, herrFrau2));
+        schule.setSql(QStringLiteral(
+            "SELECT Bezeichnung1, Strassenname AS Anschrift, Ort AS OrtDatum FROM EigeneSchule"));
+        if (!report::loadTemplateFile(QStringLiteral(TESSIL_SOURCE_DIR "/reports/templates/Elternbrief.rtm"),
+                                      tpl))
             return false;
-        // the child's name comes from the letter's own row here
+        // the child's name and the department head come from the letter's own row here
         for (report::Component *c : tpl.allComponents()) {
-            if (c->pipeline == QLatin1String("Schueler"))
+            if (c->pipeline == QLatin1String("Schueler") || c->pipeline == QLatin1String("Lernabschnitte"))
                 c->pipeline.clear();
         }
         return true;
@@ -154,9 +184,13 @@ int main(int argc, char **argv)
         o.section = 1;
         g_ok = benchschule::DemoSchuleSchreiben(c, schulDatei(), o);
         // every guardian row gets an address
-        g_ok = g_ok && c.execute(QStringLiteral("UPDATE SchuelerErzAdr SET ErzEMail='eltern' || ID || '@schule.test'"));
+        g_ok =
+            g_ok &&
+            c.execute(QStringLiteral("UPDATE SchuelerErzAdr SET ErzEMail='eltern' || ID || '@schule.test'"));
     }
-    benchmark::RegisterBenchmark("BM_SerienMail", BM_SerienMail)->Unit(benchmark::kMillisecond)->UseRealTime();
+    benchmark::RegisterBenchmark("BM_SerienMail", BM_SerienMail)
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime();
     benchmark::RegisterBenchmark("BM_EinPdf", BM_EinPdf)->Unit(benchmark::kMillisecond)->UseRealTime();
     benchmark::Initialize(&argc, argv);
     RatioReporter reporter;

@@ -300,12 +300,10 @@ AbiturLauf *abiturLauf()
                            "J.ID=A.Jahrgang_ID AND J.SekStufe LIKE 'SII%' AND A.PruefOrdnung IS NOT "
                            "NULL AND S.Geloescht='-' ORDER BY S.ID"),
             rs);
-        // The demo's upper school has the grade levels EF, Q1 and Q2, which the rebuild takes as
-        // Abitur grade levels under a G8 key (under a G9 key it expects 11, 12 and 13).
+        // Each student under his own key: the rebuild takes EF, Q1 and Q2 under the G8 and the G9 keys.
         for (const QVariantList &r : rs.rows) {
             l->ids << r.value(0).toLongLong();
-            l->ordnungen << (IstG9Pruefungsordnung(r.value(1).toString()) ? QStringLiteral("APO-GOSt(B)10/G8")
-                                                                          : r.value(1).toString());
+            l->ordnungen << r.value(1).toString();
         }
         return l;
     }();

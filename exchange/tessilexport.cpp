@@ -601,9 +601,10 @@ bool TTessilExport::dateiExportieren(const QString &fn, bool del, const QString 
         return true;
     }
     QString fehler;
-    if (!AustauschDateiSchreiben(fn, FExportListe, UTF8, NurEigentuemer, &fehler))
+    if (!AustauschDateiSchreiben(fn, FExportListe, UTF8, NurEigentuemer, &fehler)) {
         meldung(fehler);
-    else
+        FNichtGespeichert.append({fn, fehler});
+    } else
         FGeschrieben.append({fn, datensaetze});
     return true;
 }
@@ -712,6 +713,7 @@ bool TTessilExport::DatenExportieren(const QString &dir)
 {
     FFehler.clear();
     FGeschrieben.clear();
+    FNichtGespeichert.clear();
     if (!FCon) {
         FFehler = QStringLiteral("Keine Datenbankverbindung");
         return false;
@@ -811,8 +813,10 @@ bool TTessilExport::DatenExportieren(const QString &dir)
         bool zugang =
             Datenarten.contains(ieLehrerLernplattformen) || Datenarten.contains(ieSchuelerLernplattformen);
         if (!FXls->saveXlsx(XLSDatei, &fehler)) {
-            meldung(
-                QStringLiteral("Die Datei \"%1\" konnte nicht gespeichert werden: %2").arg(XLSDatei, fehler));
+            const QString text =
+                QStringLiteral("Die Datei \"%1\" konnte nicht gespeichert werden: %2").arg(XLSDatei, fehler);
+            meldung(text);
+            FNichtGespeichert.append({XLSDatei, text});
         } else if (zugang) {
             QFile::setPermissions(XLSDatei, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
         }

@@ -113,6 +113,9 @@ public:
     const QString &Fehler() const { return FFehler; }
     // The files written (or sheets filled) with their record counts.
     const QList<QPair<QString, int>> &Geschrieben() const { return FGeschrieben; }
+    // The files (or the workbook) of the last DatenExportieren that could not be saved, each with
+    // its message.
+    const QList<QPair<QString, QString>> &NichtGespeichert() const { return FNichtGespeichert; }
     // The term IDs of the last DatenExportieren.
     const QList<int> &AbschnittListe() const { return FSJAbschnitte; }
     // Lookups that ran against the database (not answered from the cache).
@@ -145,6 +148,7 @@ private:
     QStringList FMeldungen;
     QString FFehler;
     QList<QPair<QString, int>> FGeschrieben;
+    QList<QPair<QString, QString>> FNichtGespeichert;
     QList<int> FSJAbschnitte;
     std::unique_ptr<SpreadsheetWorkbook> FXls;
     QStringList FBlattnamen;

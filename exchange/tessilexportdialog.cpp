@@ -362,6 +362,9 @@ bool TFrm_TessilExport::ExportStarten()
         FUmgebung.progress->setValue(0);
     lblTabelle->clear();
     QApplication::restoreOverrideCursor();
+    // A file that could not be saved is an error, named before the closing notice.
+    for (const auto &d : e.NichtGespeichert())
+        MessageDlg(d.second, mtError, mbOK);
     if (!ok) {
         MessageDlg(QStringLiteral("Der Export wurde abgebrochen: %1").arg(e.Fehler()), mtError, mbOK);
     } else {

@@ -139,8 +139,9 @@ void TAbschnittswechselAssistent::Anzeigen()
 void TAbschnittswechselAssistent::vorbelegen()
 {
     TTessilVersetzer &e = *m_engine;
-    // The lookup that never creates: opening and cancelling the wizard writes nothing.
-    FNext_sja_vorh = e.NaechsteSchuljahresabschnittsID_Suchen();
+    // Showing the wizard finds or creates the target term with its base data; it stays when the
+    // wizard is cancelled.
+    FNext_sja_vorh = e.NaechsteSchuljahresabschnittsID_Vorhanden();
     FSchule_in_neuem_Schuljahr = false; // the school object never says it is in the new term
     if (FNext_sja_vorh) {
         Schritte[1] = {false, true};

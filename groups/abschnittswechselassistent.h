@@ -2,8 +2,8 @@
 
 // What the term change wizard decides, without its window: the mode (term or school-year change),
 // the concerned students, the texts, the five steps with their presets and the click cascade,
-// and the runs behind "Fertigstellen" and "Weiter >". Opening the wizard writes nothing: the
-// presets look the target term up without creating it. A term change's steps run as one
+// and the runs behind "Fertigstellen" and "Weiter >". Showing the wizard finds or creates the
+// target term with its base data, as step 2 would. A term change's steps run as one
 // transaction; in a year change steps 1 and 2 are one, and the grid's writer with the school's
 // move another.
 

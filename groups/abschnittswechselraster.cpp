@@ -1,10 +1,10 @@
-#include "core/db/sqlutils.h"
 #include "groups/abschnittswechselraster.h"
 
 #include <QVariant>
 
 #include "core/db/connection.h"
 #include "core/db/memtable.h"
+#include "core/db/sqlutils.h"
 #include "groups/gruppenaktion.h"
 #include "masterdata/faecherkopieren.h"
 #include "masterdata/kurspruefer.h"
@@ -512,8 +512,6 @@ bool TAbschnittswechselRaster::AbschnittswechselDurchfuehren(bool SchuelerUebert
     }
     if ((Optionen.FaecherKopieren || Optionen.KurseKopieren) && KursPruefer())
         KursPruefer()->Reset();
-    if (schulpflichtPruefen && jahr && m_modus == TRasterModus::Assistent)
-        schulpflichtPruefen(true, FSchuelerIDS);
 
     // Read the rows first: the loop writes nothing into the grid.
     QList<Zeile> zeilen;
@@ -560,6 +558,9 @@ bool TAbschnittswechselRaster::AbschnittswechselDurchfuehren(bool SchuelerUebert
             return false;
         }
     }
+    // Both compulsory-schooling checks write inside the change, so that a rollback takes them too.
+    if (schulpflichtPruefen && jahr && m_modus == TRasterModus::Assistent)
+        schulpflichtPruefen(true, FSchuelerIDS);
     QStringList hinweise;
     db::StatementCache cache(*c); // each row's statements are prepared once for the whole run
     for (int i = 0; i < zeilen.size(); ++i) {
@@ -581,6 +582,9 @@ bool TAbschnittswechselRaster::AbschnittswechselDurchfuehren(bool SchuelerUebert
                             QStringLiteral(
                                 ": Folgeklasse oder Folgejahrgang fehlt oder falscher Versetzungsvermerk");
     }
+    if (schulpflichtPruefen && ((m_modus == TRasterModus::Assistent && uebertragen) ||
+                                (m_modus == TRasterModus::Interaktiv && jahr)))
+        schulpflichtPruefen(false, FSchuelerIDS);
     if (danach) {
         QString fehler;
         if (!danach(fehler)) {
@@ -597,9 +601,6 @@ bool TAbschnittswechselRaster::AbschnittswechselDurchfuehren(bool SchuelerUebert
     if (fortschritt)
         fortschritt(0, int(zeilen.size()));
     m_fehlerzeilen = hinweise;
-    if (schulpflichtPruefen && ((m_modus == TRasterModus::Assistent && uebertragen) ||
-                                (m_modus == TRasterModus::Interaktiv && jahr)))
-        schulpflichtPruefen(false, FSchuelerIDS);
     return true;
 }
 

@@ -17,6 +17,7 @@
 #include "core/school/markierteschueler.h"
 #include "groups/gruppendialoge.h"
 #include "groups/gruppeninhalt.h"
+#include "groups/laufwartefenster.h"
 #include "groups/gruppenoperationen.h"
 #include "groups/ops/faecherpruefungen.h"
 #include "signin/mtnuser.h"
@@ -107,7 +108,7 @@ const std::array<TArtZeile, GruppenAktionsArtAnzahl> &ArtTabelle()
         {A::gaKurs, W::Nichts},
         {A::gaAbschnittNeu, W::Modal, "TFrm_AbschnittNeuIndiv"},
         {A::gaAbschnittNeuAuto, W::Nichts},
-        {A::gaNotenPruefen, W::Operation},
+        {A::gaNotenPruefen, W::Operation, "TFrm_FaecherOhneNotenOptionen", nullptr, TArtVorlauf::Optionen},
         {A::gaLehrkraftPruefen, W::Operation},
         {A::gaFaecherAEndern, W::Nichts},
         {A::gaFaecherLoeschen, W::Nichts},
@@ -129,7 +130,8 @@ const std::array<TArtZeile, GruppenAktionsArtAnzahl> &ArtTabelle()
         {A::gaVermerkeMerkmaleLoeschen, W::Eingebettet, "TFrm_VermerkeMerkmaleLoeschen"},
         {A::gaAusweisnummernGenerieren, W::Eingebettet, "TFrm_AusweisNummern"},
         {A::gaAufnahmeBestaetigungSetzen, W::Nichts},
-        {A::gaSprachenfolgeAusLeistungsDaten, W::Operation},
+        {A::gaSprachenfolgeAusLeistungsDaten, W::Operation, "SprachenfolgeFragen", nullptr,
+         TArtVorlauf::Optionen},
         {A::gaSprachenfolgeZuweisen, W::Eingebettet, "TFrm_GruppenSprachenfolgen"},
         {A::gaFotosLoeschen, W::Operation},
         {A::gaSprachReferenzniveausErmitTeln, W::Operation},
@@ -710,6 +712,18 @@ bool TGruppenAktion::vorlauf(const TArtZeile &zeile, QVariantMap &optionen, int 
         optionen.insert(QStringLiteral("sja_id"), gewaehlt);
         return true;
     }
+    case TArtVorlauf::Optionen: {
+        // Without its dialog the operation runs with its defaults; a cancelled dialog stops it.
+        const TGruppenOptionen *dialog = GruppenOptionen(QString::fromLatin1(zeile.dialog));
+        if (!dialog)
+            return true;
+        const std::optional<QVariantMap> antworten = (*dialog)({});
+        if (!antworten)
+            return false;
+        for (auto it = antworten->cbegin(); it != antworten->cend(); ++it)
+            optionen.insert(it.key(), it.value());
+        return true;
+    }
     }
     return true;
 }
@@ -726,7 +740,13 @@ bool TGruppenAktion::OperationAusfuehren(TGruppenAktionsArt art, const QVariantM
     db::Connection *c = Verbindung();
     if (!operation || !c)
         return false;
+    QString titel;
+    bool zusammenfassung = false;
     {
+        // closes with the run, before its messages are shown
+        std::optional<TLaufWartefenster> warten;
+        if (const QString text = optionen.value(QString::fromLatin1(WartefensterOption)).toString(); !text.isEmpty())
+            warten.emplace(text);
         TGruppenLauf lauf(*c);
         lauf.setNamen([this](qint64 id) { return schuelerName(id); });
         TGruppenAufruf aufruf{lauf,
@@ -737,8 +757,19 @@ bool TGruppenAktion::OperationAusfuehren(TGruppenAktionsArt art, const QVariantM
                               optionen};
         m_ergebnis = (*operation)(aufruf);
         m_meldungen = m_ergebnis.meldungsZeilen(lauf.befunde());
+        titel = lauf.befundTitel();
+        // one line of its own and nothing wrong: a summary, shown as information
+        zusammenfassung = titel.isEmpty() && lauf.befunde().size() == 1 && m_ergebnis.fehler.isEmpty() &&
+                          !m_ergebnis.abgebrochen;
     }
-    ergebnisZeigen(art);
+    if (zusammenfassung) {
+        if (information)
+            information(m_meldungen.first());
+        else
+            ui::MessageDialog(m_meldungen.first(), ui::mtInformation, ui::mbOK);
+        return true;
+    }
+    ergebnisZeigen(art, titel);
     return true;
 }
 
@@ -750,13 +781,14 @@ QString TGruppenAktion::schuelerName(qint64 id) const
     return z->Vorname.isEmpty() ? z->Name : z->Name + QStringLiteral(", ") + z->Vorname;
 }
 
-void TGruppenAktion::ergebnisZeigen(TGruppenAktionsArt art)
+void TGruppenAktion::ergebnisZeigen(TGruppenAktionsArt art, const QString &titel)
 {
     if (m_meldungen.isEmpty()) {
         Done();
         return;
     }
-    const QString caption = QStringLiteral("Meldungen: ") + GruppenAktionsArtName(art);
+    const QString caption =
+        titel.isEmpty() ? QStringLiteral("Meldungen: ") + GruppenAktionsArtName(art) : titel;
     if (meldungenZeigen) {
         meldungenZeigen(caption, m_meldungen);
         return;

@@ -21,6 +21,7 @@
 #include "groups/gruppenaktionsart.h"
 #include "groups/gruppeneigenschaften.h"
 #include "groups/gruppenlauf.h"
+#include "groups/laufwartefenster.h"
 #include "students/markierteschueler.h"
 
 class QWidget;
@@ -44,7 +45,8 @@ enum class TArtWirkung {
 };
 
 // Questions and choosers that come before a kind's operation.
-enum class TArtVorlauf { Keiner, LoeschFrage, AbschnittUndFrage };
+// What runs before an operation; Optionen asks the options dialog named in the row's `dialog`.
+enum class TArtVorlauf { Keiner, LoeschFrage, AbschnittUndFrage, Optionen };
 
 struct TArtZeile
 {
@@ -97,6 +99,7 @@ public:
 
     // --- the selection
     void ListeFuellen();
+    void ListeLeeren() { fSchuelerListe.clear(); }
     const QList<qint64> &SchuelerListe() const { return fSchuelerListe; }
     TMarkierteSchueler &SchuelerListeMarkiert() { return m_markiert; }
     TMarkierteSchueler &TempSchuelerListe() { return m_temp; }
@@ -174,6 +177,7 @@ public:
 
     // Runs the kind's registered operation over the selection as last built; the result stays
     // in LetztesErgebnis(). Refused (empty result, false) while another run is in progress.
+    // An option WartefensterOption shows the wait window with that text while the run works.
     bool OperationAusfuehren(TGruppenAktionsArt art, const QVariantMap &optionen = {}, int abschnittId = 0);
     const TLaufErgebnis &LetztesErgebnis() const { return m_ergebnis; }
     const QStringList &LetzteMeldungen() const { return m_meldungen; }
@@ -209,7 +213,8 @@ private:
     bool oeffneAuswahl();
     void aktiveFormSchliessen();
     bool vorlauf(const TArtZeile &zeile, QVariantMap &optionen, int &abschnitt);
-    void ergebnisZeigen(TGruppenAktionsArt art);
+    // The run's lines in the message list, under the run's own caption when it names one.
+    void ergebnisZeigen(TGruppenAktionsArt art, const QString &titel = {});
     QString schuelerName(qint64 id) const;
 
     QList<qint64> fSchuelerListe;

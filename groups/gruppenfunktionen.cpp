@@ -40,9 +40,8 @@ qint64 abschnitt(const TGruppenAufruf &a)
         return DokumentenverwaltungAktualisieren(
             a, o.DokumentenVerwaltung_Hauptverzeichnis, o.DokumentenVerwaltung_Dateimaske,
             [ja](const QString &alt, const QString &neu) {
-                return ja || ui::MessageDialog(
-                                 QStringLiteral("Verzeichnis \"%1\" in \"%2\" umbenennen?").arg(alt, neu),
-                                 ui::mtConfirmation, ui::mbYesNo) == ui::mrYes;
+                return ja || ui::MessageDialog(DokumentenOrdnerFrage(alt, neu), ui::mtConfirmation,
+                                               ui::mbYesNo) == ui::mrYes;
             });
     });
     return true;

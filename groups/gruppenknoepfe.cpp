@@ -241,8 +241,10 @@ QList<TKnopf> tabelle()
         k.captionG = u("Lerngruppen/Kurse zuweisen");
         t << k;
     }
-    // The single-course kind has no other way in.
-    t << knopf("btnEinzelkurs", fae, "Kurse zuweisen (Einzelkurs)", {}, recht(22), A::gaEinzelKursZuweisen);
+    // The single-course kind is started only through the engine: its button stays hidden.
+    t << knopf(
+        "btnEinzelkurs", fae, "Kurse zuweisen (Einzelkurs)", [](L) { return false; }, recht(22),
+        A::gaEinzelKursZuweisen);
     t << knopf("btnEpochal", fae, "Noten von Epochal-Fächern ergänzen", nichtG, recht(23),
                A::gaEpochenUnterrichtAnpassen);
     t << knopf("btnFaecherHolen", fae, "Fächer aus vorherigem Abschnitt holen", {}, recht(22),

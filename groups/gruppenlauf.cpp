@@ -49,6 +49,11 @@ void TGruppenLauf::setStandardFortschritt(Fortschritt fortschritt)
     standardFortschritt() = std::move(fortschritt);
 }
 
+TGruppenLauf::Fortschritt TGruppenLauf::standardFortschrittHolen()
+{
+    return standardFortschritt();
+}
+
 QString TGruppenLauf::name(qint64 schuelerId) const
 {
     const QString n = m_namen ? m_namen(schuelerId) : QString();

@@ -69,6 +69,7 @@ public:
     static bool laeuft();
     // The main window's progress bar, used by runs that set no progress of their own.
     static void setStandardFortschritt(Fortschritt fortschritt);
+    static Fortschritt standardFortschrittHolen();
 
 private:
     bool beginne();

@@ -2,13 +2,18 @@
 
 #include <QCoreApplication>
 #include <QWidget>
+#include <exception>
 
 #include "core/db/query.h"
 #include "core/tableobjects/basisobjekt.h"
 #include "mainwindow/gruppen/gruppenanbindung.h"
+#include "mainwindow/lehrermodus.h"
 #include "mainwindow/listenbefehle.h"
 #include "mainwindow/mainwindow.h"
 #include "mainwindow/schuelerliste.h"
+#include "masterdata/lehrer.h"
+#include "masterdata/lehrerbearbeiten.h"
+#include "masterdata/lehrerbearbeitenlogik.h"
 #include "signin/printbuttons.h"
 #include "signin/settings.h"
 #include "students/schueler.h"
@@ -56,6 +61,11 @@ TMainFormMode THauptformularAktionsHost::Mode() const
 
 void THauptformularAktionsHost::setMode(TMainFormMode mode)
 {
+    // The page is hidden without the teacher rights; the mode refuses as well.
+    if (mode == MODE_Lehrer && !LehrkraefteErlaubt([this](int r) { return Darf(r); })) {
+        Nachricht(KeineBerechtigung(), ui::mtError, ui::mbOK);
+        return;
+    }
     if (ModeSwitcher())
         ModeSwitcher()->setMode(mode);
 }
@@ -124,6 +134,15 @@ bool THauptformularAktionsHost::KeineNeueingabe() const
 TDatensatzZiel THauptformularAktionsHost::DatensatzZiel(TMainFormMode mode)
 {
     TDatensatzZiel z;
+    if (mode == MODE_Lehrer) {
+        auto *form = ModeSwitcher() ? dynamic_cast<TAktionsEmpfaenger *>(
+                                          ModeSwitcher()->Formular(QStringLiteral("TFrm_LehrerBearbeiten")))
+                                    : nullptr;
+        z.dataset = LehrerEditor() ? LehrerEditor()->Logik().lehrer() : nullptr;
+        if (form)
+            z.navigator = [form](TNavKnopf k) { return form->NavigatorBeforeAction(int(k)); };
+        return z;
+    }
     if (mode == MODE_Schueler) {
         TSchuelerListe *liste = m_fenster.SchuelerListe();
         z.dataset = AktSchueler ? AktSchueler->Datenquelle() : nullptr;
@@ -224,6 +243,17 @@ void THauptformularAktionsHost::ShowCatalogs()
 {
     m_fenster.ShowCatalogs();
 }
+void THauptformularAktionsHost::LehrerBearbeiten()
+{
+    if (!LehrkraefteErlaubt([this](int r) { return Darf(r); }) || !LehrerObjekt())
+        return;
+    try {
+        LehrerObjekt()->Bearbeiten();
+    } catch (const std::exception &e) {
+        qWarning("Lehrkräfte: %s", e.what());
+    }
+}
+
 void THauptformularAktionsHost::HideCatalogs()
 {
     m_fenster.HideCatalogs();

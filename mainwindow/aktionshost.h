@@ -52,6 +52,7 @@ public:
     void HideBackstage() override;
     void ShowCatalogs() override;
     void HideCatalogs() override;
+    void LehrerBearbeiten() override;
     void FilterAnsichtAnpassen() override;
     void GruppenprozessStarten(int aktionsKlasse) override;
 

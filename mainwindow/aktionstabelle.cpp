@@ -1,4 +1,5 @@
 #include "mainwindow/aktionstabelle.h"
+#include "mainwindow/layoutregeln.h"
 
 #include <QAction>
 #include <QClipboard>
@@ -42,6 +43,17 @@ QString atLatin(const char *s)
 QString atUtf8(const char *s)
 {
     return s ? QString::fromUtf8(s) : QString();
+}
+
+// A row whose caption is only the name of an action (a mode action standing for the mode) reads
+// as the mode's own title: no object name reaches the ribbon.
+QString atCaption(const TAktionsZeile &z)
+{
+    const QString caption = atUtf8(z.caption);
+    if (z.art == TAktionsArt::Modus && caption.startsWith(QLatin1String("Act_")))
+        if (const char *titel = ModusZeile(z.mode).titel)
+            return atUtf8(titel);
+    return caption;
 }
 
 bool atSignedIn()
@@ -409,7 +421,7 @@ TAktionsTabelle::TAktionsTabelle(QWidget *fenster, TAktionsHost &host)
     : QObject(fenster), m_fenster(fenster), m_host(host)
 {
     for (const TAktionsZeile &z : AktionsTabelle()) {
-        auto *a = new QAction(atUtf8(z.caption), fenster);
+        auto *a = new QAction(atCaption(z), fenster);
         a->setObjectName(atLatin(z.name));
         a->setProperty(TabellenAktionEigenschaft, true);
         if (z.shortcut) {
@@ -528,7 +540,7 @@ void TAktionsTabelle::Aktualisieren()
                     if (b->defaultAction() && b->defaultAction()->isVisible())
                         etwas = true;
             }
-            m_ribbon->setPageVisible(p, etwas);
+            m_ribbon->setPageVisible(p, etwas && !p->property(kRibbonSeiteGesperrt).toBool());
         }
 }
 

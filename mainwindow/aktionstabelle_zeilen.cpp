@@ -305,12 +305,15 @@ std::vector<Z> tabelleAufbauen()
 
     // --- Lehrkräfte: the teacher editor's own operations.
     const char *lehrer = "Lehrkräfte";
-    add(brauchtForm(formular("Act_Lehrer_DatenImportieren", "Daten Importieren", pgLehrer, lehrer, frmLehrer),
-                    frmLehrer));
+    add(recht(
+        brauchtForm(formular("Act_Lehrer_DatenImportieren", "Daten Importieren", pgLehrer, lehrer, frmLehrer),
+                    frmLehrer),
+        95));
     add(formular("Act_Lehrer_Export", "Excel-Export", pgLehrer, lehrer, frmLehrer));
     add(formular("Act_Lehrer_Search", "Suchen", pgLehrer, lehrer, frmLehrer));
-    add(formular("Act_Lehrer_StundenBerechnen", "Stunden-Zusammenfassung berechnen", pgLehrer, lehrer,
-                 frmLehrer));
+    add(recht(formular("Act_Lehrer_StundenBerechnen", "Stunden-Zusammenfassung berechnen", pgLehrer, lehrer,
+                       frmLehrer),
+              95));
     const char *anzeige = "Anzeige";
     for (const char *name : {"Act_Lehrer_ShowVisible", "Act_Lehrer_ShowErrors", "Act_Lehrer_ShowAll"}) {
         const char *caption = QByteArrayView(name) == "Act_Lehrer_ShowVisible" ? "Sichtbare Datensätze zeigen"

@@ -220,15 +220,20 @@ void TAuswahlen::MarkierungGeaendert()
     melden();
 }
 
-void TAuswahlen::Act_Auswahl_StandArtExecute()
+void TAuswahlen::ErledigteStatistikFehlerFragen()
 {
-    if (!pruefen())
-        return;
     if (m_schueler.FilterTyp() == ftStatistikFehler && m_host.Frage &&
         m_host.Frage(
             QStringLiteral("Sollen jetzt die als erledigt markierten Statistik-Fehler gelöscht werden?")) &&
         m_host.ErledigtePlausiFehlerLoeschen)
         m_host.ErledigtePlausiFehlerLoeschen();
+}
+
+void TAuswahlen::Act_Auswahl_StandArtExecute()
+{
+    if (!pruefen())
+        return;
+    ErledigteStatistikFehlerFragen();
     m_schueler.setFilterTyp(ftStandard);
     if (m_host.ZeigeSchuelerListe)
         m_host.ZeigeSchuelerListe();

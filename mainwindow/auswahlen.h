@@ -102,6 +102,9 @@ public:
                TAuswahlHost host = {});
 
     void Act_Auswahl_StandArtExecute();
+    // With the statistics-error filter on: asks whether the errors marked as done go, and
+    // deletes them on Yes (also when the window closes).
+    void ErledigteStatistikFehlerFragen();
     void Act_Auswahl_VorherigerFilterExecute();
     void Act_Auswahl_FilterMarkiertExecute();
     void Act_Auswahl_FilterMarkiertAusExecute();

@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QScreen>
 #include <QSplitter>
+#include <QTabWidget>
 #include <QTimer>
 #include <cmath>
 
@@ -230,6 +231,10 @@ bool Tfrm_Hauptformular::FensterEinrichten()
     m_kartei->IndividualdatenLayoutAnpassen(
         Schulform(), TessilSettings && TessilSettings->FFotoOptionen.InHauptfensterZeigen);
     LayoutAnpassen();
+    // The current-term tab opens on the page it showed at the last close.
+    if (auto *pgLD = findChild<QTabWidget *>(QStringLiteral("pgLD"));
+        pgLD && m_lernAbschnittsseite >= 0 && m_lernAbschnittsseite < pgLD->count())
+        pgLD->setCurrentIndex(m_lernAbschnittsseite);
     SchuelerNameZeigen();
     m_eingerichtet = true;
     mainwindow::WiedervorlageBeiStartZeigen(TessilSettings &&
@@ -259,7 +264,16 @@ void Tfrm_Hauptformular::AutomatischeProzesseAusfuehren(bool beimStart)
     mainwindow::TAutoProzessEingabe ein;
     ein.BeimStart = beimStart;
     ein.SchulForm = EigeneSchuleObj->SF();
+    ein.MontagsEinstellung = TessilSettings && TessilSettings->FMontagsProzesse;
     ein.Jetzt = QDateTime::currentDateTime();
+    // At start the tools action may add the missing sections only while the school's term is
+    // not behind today's.
+    if (beimStart && m_aktionen)
+        if (QAction *a = m_aktionen->Aktion(QStringLiteral("Act_Extras_AbschnittData_Create")))
+            a->setEnabled(mainwindow::FehlendeAbschnitteFreigeben(EigeneSchuleObj->AktSchuljahr(),
+                                                                  EigeneSchuleObj->AktAbschnitt(),
+                                                                  EigeneSchuleObj->AnzahlAbschnitte(),
+                                                                  ein.Jetzt.date()));
     if (m_liste)
         m_liste->setEnabled(false);
     const mainwindow::TAutoProzessErgebnis erg = mainwindow::AutomatischeProzesseAusfuehren(

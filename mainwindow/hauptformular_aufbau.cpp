@@ -151,7 +151,7 @@ void Tfrm_Hauptformular::RibbonFuellen()
     for (const auto &[name, bild] : bildNamen)
         if (QAction *a = m_aktionen->Aktion(QString::fromLatin1(name)))
             bilder.append({a, bild});
-    // Catalogues, teachers and settings also have large buttons of their own.
+    // Catalogues and settings also have large buttons of their own; the teachers have their page.
     TRibbonPage *verwaltung = m_ribbon->page(QStringLiteral("Verwaltung"));
     if (!verwaltung)
         verwaltung = m_ribbon->addPage(QStringLiteral("Verwaltung"), QStringLiteral("tbpgVerwaltung"));
@@ -159,13 +159,10 @@ void Tfrm_Hauptformular::RibbonFuellen()
     QAction *einstellungen = EinstellungsAktionErzeugen();
     TRibbonGroup *stammdaten = verwaltung->addGroup(QStringLiteral("Stammdaten"));
     stammdaten->addAction(kataloge, TRibbonGroup::ButtonSize::Large);
-    if (m_lehrerAktion)
-        stammdaten->addAction(m_lehrerAktion, TRibbonGroup::ButtonSize::Large);
     TRibbonGroup *programm = verwaltung->addGroup(QStringLiteral("Programm"));
     programm->addAction(einstellungen, TRibbonGroup::ButtonSize::Large);
     programm->addAction(actProgrammBeenden, TRibbonGroup::ButtonSize::Large);
     bilder.append({kataloge, "actKataloge"});
-    bilder.append({m_lehrerAktion, "actLehrer"});
     bilder.append({einstellungen, "actSETTINGS"});
     bilder.append({actProgrammBeenden, "actSchliessen"});
 

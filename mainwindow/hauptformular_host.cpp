@@ -124,6 +124,11 @@ void Tfrm_Hauptformular::ModusAufraeumen(TModusAufraeumen art)
         DM1->qrySchueler->close();
         DM1->qrySchueler->open();
     }
+    // Teachers changed in their mode show in the pick lists that name them.
+    if (art == TModusAufraeumen::LehrerLookups && DM1)
+        for (db::Dataset *lehrer : {static_cast<db::Dataset *>(DM1->qryLehrer),
+                                    static_cast<db::Dataset *>(DM1->qryAlleLehrer)})
+            DM1->LookupListenAktualisieren(lehrer);
 }
 
 void Tfrm_Hauptformular::Fehlermeldung(const QString &text)
@@ -228,7 +233,13 @@ void Tfrm_Hauptformular::LayoutAnpassen()
 {
     mainwindow::TLayoutEingabe eingabe =
         mainwindow::LayoutEingabeAusSitzung(EigeneSchuleObj, MtnUser, TessilSettings);
+    // "Kindergärten" follows the pre-school box that the individual-data layout shows.
+    if (const auto *vor = findChild<QWidget *>(QStringLiteral("gbVorSchuleentwicklung")))
+        eingabe.VorschulentwicklungSichtbar = !vor->isHidden();
     mainwindow::LayoutAnpassenUndAnwenden(this, eingabe);
+    // Pages the rights opened again show when they have something to offer.
+    if (m_aktionen)
+        m_aktionen->Aktualisieren();
 }
 
 bool Tfrm_Hauptformular::FormKeyDown(QKeyEvent *event)

@@ -34,8 +34,9 @@
 #include "mainwindow/gruppen/gruppenanbindung.h"
 #include "mainwindow/gszeugnisse.h"
 #include "mainwindow/katalogmenu.h"
-#include "mainwindow/lehrermenu.h"
 #include "mainwindow/sessionstart.h"
+#include "masterdata/dml.h"
+#include "masterdata/dmsdb.h"
 #include "mainwindow/signinsequence.h"
 #include "mainwindow/startprozesse.h"
 #include "signin/activeusers.h"
@@ -69,6 +70,11 @@ bool Tfrm_Hauptformular::SitzungStarten()
     createDM1(con);
     m_eigenesDM2 = !DM2;
     createDM2(con);
+    m_eigeneLehrerModule = !DML;
+    if (m_eigeneLehrerModule) {
+        createDML(con);
+        createDM_SDB();
+    }
     rest::CreateDM_REST();
     createSJA_Verwalter();
 
@@ -111,8 +117,16 @@ bool Tfrm_Hauptformular::SitzungStarten()
         return true;
     });
     start.setzen(QStringLiteral("SchuleVorhanden"), [con] {
-        if (mainwindow::SchuleVorhanden(*con))
+        if (mainwindow::SchuleVorhanden(*con)) {
+            // Rows the card once wrote with the shown text of the certificate kind.
+            QString fehler;
+            if (mainwindow::ZeugnisartenBereinigen(*con, &fehler) < 0)
+                ui::MessageDialog(QStringLiteral("Die Zeugnisarten der Lernabschnitte konnten nicht "
+                                                 "berichtigt werden:\n") +
+                                      fehler,
+                                  ui::mtWarning, ui::mbOK);
             return true;
+        }
         // First run: the setup wizard; either way the program ends and starts anew.
         if (mainwindow::SchuleEinrichten(*con))
             ui::MessageDialog(QStringLiteral("Ihre Schule ist nun eingerichtet...Zur Übernahme der Daten muss "
@@ -186,6 +200,14 @@ bool Tfrm_Hauptformular::SitzungStarten()
     start.setzen(QStringLiteral("GSZeugnisOrdner"), [] {
         mainwindow::GSZeugnisOrdnerAnlegen(EigeneSchuleObj->SF(), util::GetPrivateDir());
         mainwindow::GSZeugnisEinstellungenLaden();
+        // A school without report templates gets the shipped ones.
+        const mainwindow::TVorlagenAblage vorlagen = mainwindow::BerichtsvorlagenAnlegen(
+            mainwindow::BerichtsvorlagenQuelle(), TessilSettings ? TessilSettings->StandardReportDir() : QString(),
+            util::GetGroupDir());
+        if (!vorlagen.Fehler.isEmpty())
+            ui::MessageDialog(QStringLiteral("Diese Berichtsvorlagen konnten nicht angelegt werden:\n") +
+                                  vorlagen.Fehler.join(QLatin1Char('\n')),
+                              ui::mtWarning, ui::mbOK);
         return true;
     });
     start.setzen(QStringLiteral("SchulpflichtAktion"), [this] {

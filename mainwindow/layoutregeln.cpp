@@ -18,6 +18,11 @@
 #include <initializer_list>
 #include <optional>
 
+#include "core/db/datasetmodel.h"
+#include "core/util/schoolfunctions.h"
+#include "ui/reiterseiten.h"
+#include "ui/ribbon.h"
+
 namespace mainwindow {
 
 namespace {
@@ -190,7 +195,7 @@ TLayoutErgebnis LayoutAnpassen(const TLayoutEingabe &e)
     z[QStringLiteral("grdSchuelerDatenschutz")].readOnly = !d(12);
     z[QStringLiteral("Act_Schulverwaltung_DP_Gesamt")].enabled = master;
     lrAktiv(z, {"Act_DatenAust_WohnOrtDatenExport", "Act_Schulverwaltung_LDS_Export"}, admin || d(42));
-    z[QStringLiteral("Lehrkräfte")].visible = d(91) || d(92) || d(94) || d(95);
+    z[QStringLiteral("tbpgLehrer")].visible = d(91) || d(92) || d(94) || d(95);
     z[QStringLiteral("Act_SchuelerEd_RepOrts_Main")].enabled = d(32);
     z[QStringLiteral("Act_SchuelerEd_RepOrts_Main")].visible = d(31) || d(32);
     z[QStringLiteral("Act_DatenAust_ToviExport")].enabled = d(42);
@@ -205,7 +210,7 @@ TLayoutErgebnis LayoutAnpassen(const TLayoutEingabe &e)
     lrBeides(z, {"Act_Reports_ReportCut", "Act_Reports_ReportDelete"}, d(34));
     z[QStringLiteral("btnInWiedervorlage")].visible = d(12) || d(22);
     z[QStringLiteral("navKAoA")].enabled = d(15);
-    z[QStringLiteral("Verwaltung")].visible = d(61);
+    z[QStringLiteral("tbpgVerwaltung")].visible = d(61);
     lrAktiv(z, {"Act_Lehrer_StundenBerechnen", "Act_Lehrer_DatenImportieren"}, d(95));
     lrAktiv(z,
             {"Act_DatenAust_ExcelNotenDaten_Import", "Act_DatenAust_ExternesNotenModul_Import",
@@ -321,7 +326,7 @@ TLayoutErgebnis LayoutAnpassen(const TLayoutEingabe &e)
         const QStringList schluessel = lrZeugnisartSchluessel(bk);
         QStringList texte;
         for (const QString &k : schluessel)
-            texte << QStringLiteral("%1 (%2)").arg(e.Zeugnisarten.value(k), k);
+            texte << QStringLiteral("%1 (%2)").arg(::ZeugnisartBezeichnung(k), k);
         z[QStringLiteral("cbxZeugnisart")].items = texte;
         z[QStringLiteral("cbxZeugnisart")].keys = schluessel;
     }
@@ -542,15 +547,15 @@ bool lrTabSetzen(QWidget *w, const TControlZustand &s)
     QTabWidget *tabs = stapel ? qobject_cast<QTabWidget *>(stapel->parentWidget()) : nullptr;
     if (!tabs)
         return false;
-    const int i = tabs->indexOf(w);
-    if (i < 0)
+    TReiterSeiten *seiten = TReiterSeiten::von(tabs);
+    if (!seiten->enthaelt(w))
         return false;
     if (s.visible)
-        tabs->setTabVisible(i, *s.visible);
+        seiten->setSichtbar(w, *s.visible);
     if (s.enabled)
-        tabs->setTabEnabled(i, *s.enabled);
+        seiten->setAktiv(w, *s.enabled);
     if (s.caption)
-        tabs->setTabText(i, *s.caption);
+        seiten->setText(w, *s.caption);
     return true;
 }
 
@@ -564,6 +569,10 @@ int lrSpalteSuchen(QAbstractItemView *view, const QString &feld)
         const int n = feld.mid(1).toInt(&ok);
         return ok && n >= 0 && n < m->columnCount() ? n : -1;
     }
+    // a grid over a data set knows its columns by field
+    if (auto *daten = qobject_cast<db::DatasetModel *>(m))
+        if (const int c = daten->columnForField(feld); c >= 0)
+            return c;
     for (int c = 0; c < m->columnCount(); ++c) {
         // the field name travels in the header's user role; a plain model names it in the text
         const QVariant f = m->headerData(c, Qt::Horizontal, Qt::UserRole);
@@ -593,8 +602,28 @@ bool lrSpalteSetzen(QWidget *w, const QString &feld, const TControlZustand &s)
     return true;
 }
 
+// A ribbon page hidden by a right stays hidden whatever actions it shows (the action table reads
+// the mark when it shows the pages that have something to offer).
+bool lrRibbonSeiteSetzen(QWidget *w, const TControlZustand &s)
+{
+    auto *seite = qobject_cast<TRibbonPage *>(w);
+    if (!seite)
+        return false;
+    if (s.visible) {
+        seite->setProperty(kRibbonSeiteGesperrt, !*s.visible);
+        TRibbon *ribbon = nullptr;
+        for (QWidget *p = seite->parentWidget(); p && !ribbon; p = p->parentWidget())
+            ribbon = qobject_cast<TRibbon *>(p);
+        if (ribbon && !*s.visible)
+            ribbon->setPageVisible(seite, false);
+    }
+    return true;
+}
+
 void lrWidgetSetzen(TWidgetNamen &namen, QWidget *w, const TControlZustand &s)
 {
+    if (lrRibbonSeiteSetzen(w, s))
+        return;
     if (!lrTabSetzen(w, s)) {
         if (s.visible)
             w->setVisible(*s.visible);
@@ -781,6 +810,89 @@ int LayoutAnwenden(QWidget *root, const TLayoutZustand &zustand)
     return LayoutAnwenden(root, zustand, namen);
 }
 
+namespace {
+
+// What a key names below a root: a widget, an action, or a grid column.
+struct TLayoutZiel
+{
+    QWidget *widget = nullptr;
+    QAction *aktion = nullptr;
+    QAbstractItemView *gitter = nullptr;
+    QString spalte;
+    bool gefunden() const { return widget || aktion || gitter; }
+};
+
+// Controls of the window that carry another name than the one the rules address.
+const QHash<QString, QString> &lrGebauteNamen()
+{
+    static const QHash<QString, QString> namen{
+        {QStringLiteral("Act_DokVerwAktualisieren"), QStringLiteral("btnDokVerwAktualisieren")},
+        {QStringLiteral("Act_ZeugnisAbs_Bemerkungen"), QStringLiteral("actZeugnisBemerkungen")},
+        {QStringLiteral("Act_ZeugnisAbs_Zertifikate"), QStringLiteral("actZertifikate")},
+        {QStringLiteral("btnAnsprechpArtnerHinzu"), QStringLiteral("btnAnsprechpartnerHinzu")},
+        {QStringLiteral("btnBKAbschlussBerechnen"), QStringLiteral("Act_BKA_AbschlussBerechnen")},
+        {QStringLiteral("btnBKLeistungenHolen"), QStringLiteral("Act_BKA_LeistungsDatenHolen")},
+        {QStringLiteral("btnBKMuendlPruefungen"), QStringLiteral("Act_BKA_MuendlPruefungenFestlegen")},
+        {QStringLiteral("btnBKNotenUebertragen"), QStringLiteral("Act_BKA_AbschlussNotenInLeistungsDaten")},
+        {QStringLiteral("btnBKVorlNoten"), QStringLiteral("Act_BKA_VorlAbschlussNotenBerechnen")},
+        {QStringLiteral("btnBKZulassung"), QStringLiteral("Act_BKA_ZulassungPruefen")},
+        {QStringLiteral("btnErzAdrHoch"), QStringLiteral("btnErzHoch")},
+        {QStringLiteral("btnErzAdrRunter"), QStringLiteral("btnErzRunter")},
+        {QStringLiteral("btnTelNrHoch"), QStringLiteral("btnTelHoch")},
+        {QStringLiteral("btnTelNrRunter"), QStringLiteral("btnTelRunter")},
+        {QStringLiteral("btnFaecherKopieren"), QStringLiteral("Act_LD_FaecherKopieren")},
+        {QStringLiteral("btnSchuelerAdresseUebernehmen"), QStringLiteral("btnAdressUebernahme")},
+        {QStringLiteral("grdSchuelerDatenschutz"), QStringLiteral("grdDatenschutz")},
+        {QStringLiteral("grdFehlzeiten"), QStringLiteral("grdFehlStunden")},
+        {QStringLiteral("tSFehlStunden"), QStringLiteral("tsLD_Fehlzeiten")},
+        {QStringLiteral("grdSprachpruefungen_FSP"), QStringLiteral("grdSprachpruefungenFSP")},
+        {QStringLiteral("grdSprachpruefungen_HSU"), QStringLiteral("grdSprachpruefungenHSU")},
+        {QStringLiteral("lcbxEinschulungsartASD"), QStringLiteral("cbxEinschulungsartASD")},
+        {QStringLiteral("mniFotoLaden"), QStringLiteral("actFotoLaden")},
+        {QStringLiteral("mniFotoLoeschen"), QStringLiteral("actFotoLoeschen")},
+        {QStringLiteral("mniSammelEMailBetriebe"), QStringLiteral("mniSuSEMailBetriebe")}};
+    return namen;
+}
+
+TLayoutZiel lrZielSuchenUnter(TWidgetNamen &namen, const std::function<QAction *(const QString &)> &aktion,
+                              const QString &name);
+
+TLayoutZiel lrZielSuchen(TWidgetNamen &namen, const std::function<QAction *(const QString &)> &aktion,
+                         const QString &name)
+{
+    TLayoutZiel z = lrZielSuchenUnter(namen, aktion, name);
+    if (z.gefunden())
+        return z;
+    const int punkt = name.indexOf(QLatin1Char('.'));
+    const QString vorn = punkt > 0 ? name.left(punkt) : name;
+    const auto gebaut = lrGebauteNamen().constFind(vorn);
+    if (gebaut == lrGebauteNamen().constEnd())
+        return z;
+    return lrZielSuchenUnter(namen, aktion, *gebaut + (punkt > 0 ? name.mid(punkt) : QString()));
+}
+
+TLayoutZiel lrZielSuchenUnter(TWidgetNamen &namen, const std::function<QAction *(const QString &)> &aktion,
+                              const QString &name)
+{
+    TLayoutZiel z;
+    if ((z.widget = namen.Suchen(name)) || (z.aktion = aktion(name)))
+        return z;
+    const int punkt = name.indexOf(QLatin1Char('.'));
+    QWidget *eltern = punkt > 0 ? namen.Suchen(name.left(punkt)) : nullptr;
+    if (!eltern)
+        return z;
+    const QString teil = name.mid(punkt + 1);
+    if (auto *view = qobject_cast<QAbstractItemView *>(eltern); view && lrSpalteSuchen(view, teil) >= 0) {
+        z.gitter = view;
+        z.spalte = teil;
+    } else if (!(z.widget = eltern->findChild<QWidget *>(teil))) {
+        z.aktion = lrAktionSuchen(eltern, teil);
+    }
+    return z;
+}
+
+} // namespace
+
 int LayoutAnwenden(QWidget *root, const TLayoutZustand &zustand, TWidgetNamen &namen)
 {
     if (!root)
@@ -788,34 +900,36 @@ int LayoutAnwenden(QWidget *root, const TLayoutZustand &zustand, TWidgetNamen &n
     int angewandt = 0;
     const auto aktion = [&](const QString &name) { return lrAktionSuchen(namen.Aktionen(), name); };
     for (const auto &[name, s] : zustand) {
-        if (QWidget *w = namen.Suchen(name)) {
-            lrWidgetSetzen(namen, w, s);
-            ++angewandt;
+        const TLayoutZiel ziel = lrZielSuchen(namen, aktion, name);
+        if (ziel.widget)
+            lrWidgetSetzen(namen, ziel.widget, s);
+        else if (ziel.aktion)
+            lrAktionSetzen(ziel.aktion, s);
+        else if (ziel.gitter)
+            lrSpalteSetzen(ziel.gitter, ziel.spalte, s);
+        else
             continue;
-        }
-        if (QAction *a = aktion(name)) {
-            lrAktionSetzen(a, s);
-            ++angewandt;
-            continue;
-        }
-        const int punkt = name.indexOf(QLatin1Char('.'));
-        if (punkt <= 0)
-            continue;
-        QWidget *eltern = namen.Suchen(name.left(punkt));
-        if (!eltern)
-            continue;
-        const QString teil = name.mid(punkt + 1);
-        if (lrSpalteSetzen(eltern, teil, s)) {
-            ++angewandt;
-        } else if (QWidget *kind = eltern->findChild<QWidget *>(teil)) {
-            lrWidgetSetzen(namen, kind, s);
-            ++angewandt;
-        } else if (QAction *a = lrAktionSuchen(eltern, teil)) {
-            lrAktionSetzen(a, s);
-            ++angewandt;
-        }
+        ++angewandt;
     }
     return angewandt;
+}
+
+QStringList LayoutNamenOhneZiel(QWidget *root, const TLayoutZustand &zustand)
+{
+    QStringList fehlend;
+    TWidgetNamen namen(root);
+    const QList<QAction *> aktionen = root ? root->findChildren<QAction *>() : QList<QAction *>();
+    // Looked up as LayoutAnwenden does, but nothing is renamed on the way.
+    const auto aktion = [&aktionen](const QString &name) -> QAction * {
+        for (QAction *a : aktionen)
+            if (a->objectName() == name || (a->objectName().isEmpty() && lrOhneKuerzel(a->text()) == name))
+                return a;
+        return nullptr;
+    };
+    for (const auto &[name, s] : zustand)
+        if (!root || !lrZielSuchen(namen, aktion, name).gefunden())
+            fehlend << name;
+    return fehlend;
 }
 
 } // namespace mainwindow

@@ -44,9 +44,12 @@ struct TControlZustand
     bool operator==(const TControlZustand &) const = default;
 };
 
+// The property that marks a ribbon page hidden by the user's rights.
+inline constexpr const char *kRibbonSeiteGesperrt = "tessilRechtVerborgen";
+
 // Keys are object names ("tsIndivIDual", "Act_SchuelerEd_Add"); "grid.Field" names a column of a
 // grid by its field (or "grid.#n" by its position) or a named child of a container
-// ("navErzAdr.Loeschen"). Ribbon pages without a name of their own go by their caption.
+// ("navErzAdr.Loeschen"). Ribbon pages go by their object names ("tbpgLehrer").
 using TLayoutZustand = std::map<QString, TControlZustand>;
 
 // Inputs of LayoutAnpassen: the own school, the user and the settings.
@@ -69,7 +72,6 @@ struct TLayoutEingabe
     bool TeilleistungsartenVorhanden = false;
     bool VorschulentwicklungSichtbar = false;            // gbVorSchuleentwicklung shown
     QList<std::pair<QString, int>> EinschulungsartenAlt; // Bezeichnung, ID (WB/BK/SB)
-    QMap<QString, QString> Zeugnisarten;                 // key -> name of the certificate kind
 
     // user: no check function means no rights (fail closed)
     bool IsAdmin = false;
@@ -152,5 +154,9 @@ private:
 
 // The same with the names already read under root (they must belong to root).
 int LayoutAnwenden(QWidget *root, const TLayoutZustand &zustand, TWidgetNamen &namen);
+
+// The keys of a state that nothing below root carries (no widget, action, grid column or named
+// child): a rule that addresses such a name changes nothing.
+QStringList LayoutNamenOhneZiel(QWidget *root, const TLayoutZustand &zustand);
 
 } // namespace mainwindow

@@ -1,5 +1,6 @@
 #include "mainwindow/layoutsitzung.h"
 
+#include "core/rest/dmrest.h"
 #include "core/school/eigeneschule.h"
 #include "signin/mtnuser.h"
 #include "signin/settings.h"
@@ -65,6 +66,14 @@ TLayoutErgebnis LayoutAnpassenUndAnwenden(QWidget *root, const TLayoutEingabe &e
     if (!eingabe.Verbunden)
         return r;
     LayoutAnwenden(root, r.controls);
+#ifndef NDEBUG
+    // A rule whose name nothing carries changes nothing: said while developing, never silent.
+    for (const QString &name : LayoutNamenOhneZiel(root, r.controls))
+        qWarning("LayoutAnpassen: kein Element mit dem Namen %s", qPrintable(name));
+#endif
+    // The primary school grades only with the grade kind its rules name.
+    if (!r.NotenFilter.isEmpty() && rest::DM_REST)
+        rest::DM_REST->FilterNoten(r.NotenFilter);
     if (lsFolgen())
         lsFolgen()(r);
     return r;

@@ -15,7 +15,7 @@ class TTessilSettings;
 namespace mainwindow {
 
 // What the three objects know; a missing one leaves the defaults (a missing user: no rights).
-// School features, class kinds, partial-grade kinds, certificate-kind names and the old enrolment
+// School features, class kinds, partial-grade kinds and the old enrolment
 // kinds come from their catalogues and are filled in by the caller.
 TLayoutEingabe LayoutEingabeAusSitzung(TEigeneSchule *schule, const TMtnUser *user,
                                        const TTessilSettings *settings);

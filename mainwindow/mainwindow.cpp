@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QMenuBar>
 #include <QStatusBar>
+#include <QTabWidget>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -30,13 +31,15 @@
 #include "core/util/integerlist.h"
 #include "core/util/registry.h"
 #include "mainwindow/absturzprotokoll.h"
+#include "mainwindow/auswahlen.h"
 #include "mainwindow/hauptformular_intern.h"
 #include "mainwindow/katalogmenu.h"
-#include "mainwindow/lehrermenu.h"
 #include "mainwindow/nachrichtenhub.h"
 #include "mainwindow/options/optionen.h"
 #include "mainwindow/sessionstart.h"
 #include "mainwindow/signinsequence.h"
+#include "masterdata/dml.h"
+#include "masterdata/dmsdb.h"
 #include "signin/mtnuser.h"
 #include "signin/settings.h"
 #include "students/dm2.h"
@@ -75,8 +78,6 @@ Tfrm_Hauptformular::Tfrm_Hauptformular(QWidget *parent) : QMainWindow(parent)
         m_closeWithoutSaving = true;
         close();
     });
-
-    m_lehrerAktion = mainwindow::LehrerMenueEinrichten(*this);
 
     actAutomatischeProzesse = new QAction(QStringLiteral("Automatische Prozesse ausführen"), this);
     actAutomatischeProzesse->setObjectName(QStringLiteral("actAutomatischeProzesse"));
@@ -213,6 +214,11 @@ void Tfrm_Hauptformular::freeDatenmodule()
     BackstageLeeren();
     KatalogObjekteFreigeben();
     SchulObjekteFreigeben();
+    if (m_eigeneLehrerModule) {
+        m_eigeneLehrerModule = false;
+        freeDM_SDB();
+        freeDML();
+    }
     if (m_eigenesDM2) {
         m_eigenesDM2 = false;
         freeDM2();
@@ -230,10 +236,15 @@ void Tfrm_Hauptformular::FormClose()
     if (m_closed)
         return;
     m_closed = true;
+    // The open page of the current-term tab comes back at the next start.
+    if (auto *pgLD = findChild<QTabWidget *>(QStringLiteral("pgLD")); pgLD && m_sitzungAktiv)
+        m_lernAbschnittsseite = pgLD->currentIndex();
     // The first tab again, so that no card page keeps an edit open.
     if (AktSchueler)
         ResetStandardPage();
     if (m_sitzungAktiv) {
+        if (mainwindow::TAuswahlen *a = AktSchueler ? Auswahlen() : nullptr)
+            a->ErledigteStatistikFehlerFragen();
         // Also when "Programm beenden" leaves without the close question.
         FensterZustandSpeichern();
         // The user's grade projections are what-ifs of this session.

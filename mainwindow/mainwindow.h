@@ -176,6 +176,7 @@ private:
     bool m_closed = false;
     bool m_eigeneDatenmodule = false;
     bool m_eigenesDM2 = false;
+    bool m_eigeneLehrerModule = false; // DML and DM_SDB, the teacher editor's data modules
     QWidget *m_splash = nullptr;
     // The user's marked students as stored; the list itself is group processing's.
     QString m_markierteSchueler;
@@ -197,7 +198,6 @@ private:
     QWidget *m_links = nullptr;
     QWidget *m_rechts = nullptr;
     TRibbon *m_ribbon = nullptr;
-    QAction *m_lehrerAktion = nullptr;
     std::unique_ptr<TIconHandlerDB> m_icons;
     std::unique_ptr<mainwindow::THauptformularAktionsHost> m_aktionsHost;
     std::unique_ptr<mainwindow::TAktionsTabelle> m_aktionen;

@@ -36,6 +36,7 @@
 #include "students/schueler.h"
 #include "students/schuelergesamtuebersicht.h"
 #include "students/schuelergesamtuebersichtgrid.h"
+#include "ui/reiterseiten.h"
 
 namespace mainwindow {
 
@@ -213,7 +214,7 @@ void TSchuelerKartei::seitenAufbauen()
     }
     // never shown here; the vocational-exam and ZP10 tabs only for a student who has them
     for (const char *n : {"tsBWDaten", "tsBKAbschluss", "tsZP10"})
-        Kartei->setTabVisible(Kartei->indexOf(Seite(QString::fromLatin1(n))), false);
+        TReiterSeiten::von(Kartei)->setSichtbar(Seite(QString::fromLatin1(n)), false);
     Kartei->setCurrentIndex(0);
     connect(Kartei, &QTabWidget::currentChanged, this, [this] { KarteiChange(); });
     connect(pgLD, &QTabWidget::currentChanged, this, [this] { inhalteZeigen(); });

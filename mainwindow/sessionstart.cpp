@@ -60,6 +60,67 @@ QHash<QString, TSitzungsSchritt> &registrierteSchritte()
 }
 } // namespace
 
+QString ZeugnisartAusAnzeige(const QString &text)
+{
+    static const QStringList codes{QStringLiteral("HJ"),  QStringLiteral("JV"),   QStringLiteral("JNV"),
+                                   QStringLiteral("JAE"), QStringLiteral("JANE"), QStringLiteral("JFW"),
+                                   QStringLiteral("JÜ"),  QStringLiteral("JNP"),  QStringLiteral("AZO"),
+                                   QStringLiteral("AZV"), QStringLiteral("AB"),   QStringLiteral("ÜZ"),
+                                   QStringLiteral("ZD")};
+    const QString t = text.trimmed();
+    const int auf = t.lastIndexOf(QLatin1Char('('));
+    if (auf < 0)
+        return {};
+    const bool ganz = t.endsWith(QLatin1Char(')'));
+    const QString code = t.mid(auf + 1, t.size() - auf - 1 - (ganz ? 1 : 0)).trimmed();
+    if (codes.contains(code))
+        return code;
+    // The column holds five characters: " (JNV" is what was left of " (JNV)".
+    if (ganz || code.isEmpty())
+        return {};
+    QString gefunden;
+    for (const QString &c : codes)
+        if (c.startsWith(code)) {
+            if (!gefunden.isEmpty())
+                return {};
+            gefunden = c;
+        }
+    return gefunden;
+}
+
+int ZeugnisartenBereinigen(db::Connection &connection, QString *fehler)
+{
+    db::ResultSet rs;
+    if (!connection.select(QStringLiteral("select ID, Zeugnisart from SchuelerLernabschnittsdaten where "
+                                          "Zeugnisart like ?"),
+                           rs, {QStringLiteral("%(%")})) {
+        if (fehler)
+            *fehler = connection.lastErrorText();
+        return -1;
+    }
+    QList<std::pair<QVariant, QString>> aenderungen;
+    for (const QVariantList &zeile : std::as_const(rs.rows))
+        if (const QString code = ZeugnisartAusAnzeige(zeile.value(1).toString()); !code.isEmpty())
+            aenderungen.append({zeile.value(0), code});
+    if (aenderungen.isEmpty())
+        return 0;
+    db::Transaction t(connection);
+    for (const auto &[id, code] : std::as_const(aenderungen))
+        if (!connection.execute(
+                QStringLiteral("update SchuelerLernabschnittsdaten set Zeugnisart=? where ID=?"),
+                {code, id})) {
+            if (fehler)
+                *fehler = connection.lastErrorText();
+            return -1;
+        }
+    if (!t.commit()) {
+        if (fehler)
+            *fehler = connection.lastErrorText();
+        return -1;
+    }
+    return int(aenderungen.size());
+}
+
 bool SitzungsSchrittRegistrieren(const QString &name, TSitzungsSchritt step)
 {
     if (!SitzungsSchrittNamen().contains(name))

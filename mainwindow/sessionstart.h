@@ -66,6 +66,14 @@ bool SchuljahrWarnungZeigen(bool warnen, int aktJahr, int aktAbschnitt, int absc
 // True when EigeneSchule has a row.
 bool SchuleVorhanden(db::Connection &connection);
 
+// The certificate kinds that the card once stored as shown ("Halbjahreszeugnis (HJ)", " (HJ)",
+// or cut to the column's five characters, " (JNV") get their code back ("HJ", "JNV"), all in one
+// transaction. Answers the number of rows mended, -1 when
+// the change failed (nothing is changed then and `fehler` says why).
+int ZeugnisartenBereinigen(db::Connection &connection, QString *fehler = nullptr);
+// The code in such a text, empty when the text is none of them.
+QString ZeugnisartAusAnzeige(const QString &text);
+
 // Warns (and answers true) when a grade level has no branch.
 bool JahrgaengeOhneGliederungPruefen(db::Connection &connection);
 

@@ -1,9 +1,15 @@
 #include "mainwindow/startprozesse.h"
 
+#include <algorithm>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QHash>
 #include <QUuid>
 
 #include "core/db/connection.h"
+#include "core/util/installpaths.h"
 #include "core/util/messagedialog.h"
 #include "core/util/schoolfunctions.h"
 #include "students/schueler.h"
@@ -222,6 +228,45 @@ void WiedervorlageBeiStartZeigen(bool beimStartZeigen)
 {
     if (beimStartZeigen)
         StartDialogAufrufen(QString::fromLatin1(DlgWiedervorlage));
+}
+
+QString BerichtsvorlagenQuelle()
+{
+    return util::GetExeDir() + QStringLiteral("Vorlagen/Reports");
+}
+
+TVorlagenAblage BerichtsvorlagenAnlegen(const QString &quelle, const QString &standardOrdner,
+                                        const QString &gruppenOrdner)
+{
+    TVorlagenAblage r;
+    const QDir von(quelle);
+    const QStringList vorlagen = von.entryList({QStringLiteral("*.rtm")}, QDir::Files, QDir::Name);
+    if (vorlagen.isEmpty() || standardOrdner.isEmpty())
+        return r;
+    const auto ablegen = [&](const QString &datei, const QString &ordner) {
+        const QString ziel = QDir(ordner).filePath(datei);
+        if (QFileInfo::exists(ziel))
+            return;
+        if (QDir().mkpath(ordner) && QFile::copy(von.filePath(datei), ziel))
+            r.Angelegt << ziel;
+        else
+            r.Fehler << ziel;
+    };
+    const QDir standard(standardOrdner);
+    const bool schonAngelegt = std::any_of(vorlagen.cbegin(), vorlagen.cend(),
+                                           [&standard](const QString &v) { return standard.exists(v); });
+    if (!schonAngelegt) {
+        const QString schnell = standard.filePath(QStringLiteral("Schnellzugriff"));
+        for (const QString &v : vorlagen) {
+            ablegen(v, standardOrdner);
+            ablegen(v, schnell);
+        }
+        for (const QString &n : von.entryList({QStringLiteral("*.ndf")}, QDir::Files, QDir::Name))
+            ablegen(n, standardOrdner);
+    }
+    if (!gruppenOrdner.isEmpty() && von.exists(QStringLiteral("ReportMailText.txt")))
+        ablegen(QStringLiteral("ReportMailText.txt"), gruppenOrdner);
+    return r;
 }
 
 } // namespace mainwindow

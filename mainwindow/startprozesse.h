@@ -7,6 +7,7 @@
 #include <QDate>
 #include <QDateTime>
 #include <QString>
+#include <QStringList>
 #include <QVariantMap>
 #include <functional>
 
@@ -91,6 +92,20 @@ struct TAutoProzessErgebnis
 };
 TAutoProzessErgebnis AutomatischeProzesseAusfuehren(db::Connection &c, const TAutoProzessEingabe &ein,
                                                     const TAutoProzesse &prozesse);
+
+// --- the shipped report templates
+// The installation lays them beside the program; a school's first start lays them into its
+// standard report folder and the quick-access folder below it, and the mail texts into the group
+// folder. Once a shipped template is in the standard folder, the school has had them: what it
+// changed or removed stays so. Files that exist are never replaced.
+QString BerichtsvorlagenQuelle(); // "Vorlagen/Reports" beside the program
+struct TVorlagenAblage
+{
+    QStringList Angelegt; // the files laid, with their folders
+    QStringList Fehler;   // the files that could not be laid
+};
+TVorlagenAblage BerichtsvorlagenAnlegen(const QString &quelle, const QString &standardOrdner,
+                                        const QString &gruppenOrdner);
 
 // --- the start dialogs
 // First run: the setup wizard; OK marks the data as checked. False ends the program either way.

@@ -20,6 +20,7 @@
 #include "masterdata/masterdatahooks.h"
 #include "signin/settings.h"
 #include "ui/datagrid.h"
+#include "ui/flowlayout.h"
 #include "ui/modalhook.h"
 
 TFrm_AnkreuzFloskeln::TFrm_AnkreuzFloskeln(db::Connection *connection, TSchulForm sf, QWidget *parent)
@@ -31,7 +32,8 @@ TFrm_AnkreuzFloskeln::TFrm_AnkreuzFloskeln(db::Connection *connection, TSchulFor
     auto *lay = new QVBoxLayout(layMain);
     auto *oben = new QGroupBox(QStringLiteral("Kompetenzbeschreibungen"), layMain);
     auto *ol = new QVBoxLayout(oben);
-    auto *filter = new QHBoxLayout;
+    // the filters and the buttons wrap into a second row beside the student list of a small screen
+    auto *filter = new TFlowLayout;
     cbxFach = new QComboBox(oben);
     cbxFach->setObjectName(QStringLiteral("cbxFach"));
     cbxFach->setMinimumWidth(240);
@@ -42,14 +44,21 @@ TFrm_AnkreuzFloskeln::TFrm_AnkreuzFloskeln(db::Connection *connection, TSchulFor
     lblGliederung = new QLabel(QStringLiteral("Gliederung"), oben);
     chbxNurAktive = new QCheckBox(QStringLiteral("Nur \"Aktive\" Einträge zeigen"), oben);
     chbxNurAktive->setChecked(true);
-    filter->addWidget(new QLabel(QStringLiteral("Fach"), oben));
-    filter->addWidget(cbxFach);
-    filter->addWidget(new QLabel(QStringLiteral("Jahrgang"), oben));
-    filter->addWidget(cbxJahrgang);
-    filter->addWidget(lblGliederung);
-    filter->addWidget(cbxGliederung);
+    // a label stays beside its list
+    const auto paar = [&](QLabel *label, QComboBox *liste) {
+        auto *w = new QWidget(oben);
+        auto *l = new QHBoxLayout(w);
+        l->setContentsMargins(0, 0, 0, 0);
+        label->setParent(w);
+        liste->setParent(w);
+        l->addWidget(label);
+        l->addWidget(liste);
+        filter->addWidget(w);
+    };
+    paar(new QLabel(QStringLiteral("Fach"), oben), cbxFach);
+    paar(new QLabel(QStringLiteral("Jahrgang"), oben), cbxJahrgang);
+    paar(lblGliederung, cbxGliederung);
     filter->addWidget(chbxNurAktive);
-    filter->addStretch(1);
     auto knopf = [&](const char *name, const QString &text, const QString &tipp) {
         auto *b = new QPushButton(text, oben);
         b->setObjectName(QLatin1String(name));

@@ -691,9 +691,7 @@ bool TFrm_EigeneSchule::FormCloseQuery()
         util::MessageDialog(EigeneSchuleSchliessenText(sf, anzJgs, 0), util::mtWarning, util::mbOK);
         return false;
     case TEigeneSchuleSchliessen::AnzJgsFrage:
-        // Only a change made now is asked about.
-        if (esInBearbeitung(schule) &&
-            util::MessageDialog(EigeneSchuleSchliessenText(sf, anzJgs, 1), util::mtConfirmation,
+        if (util::MessageDialog(EigeneSchuleSchliessenText(sf, anzJgs, 1), util::mtConfirmation,
                                 util::mbYesNo) != util::mrYes)
             return false;
         break;

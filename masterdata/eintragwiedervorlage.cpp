@@ -105,7 +105,8 @@ int SchuelerKlasse(db::Connection &c, qint64 schuelerId)
         .scalar(
             QStringLiteral("SELECT L.Klassen_ID FROM Schueler S JOIN SchuelerLernabschnittsdaten L ON "
                            "L.Schueler_ID = S.ID AND L.Schuljahresabschnitts_ID = S.Schuljahresabschnitts_ID "
-                           "WHERE S.ID = ? AND (L.WechselNr = 0 OR L.WechselNr IS NULL)"),
+                           "WHERE S.ID = ? AND (L.WechselNr = 0 OR L.WechselNr IS NULL) AND "
+                           "COALESCE(L.Hochrechnung, 0) <= 0"),
             {schuelerId})
         .toInt();
 }

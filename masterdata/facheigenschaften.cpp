@@ -16,9 +16,6 @@ std::unique_ptr<TFachEigenschaften> &fachEigenschaftenSlot()
     return instance;
 }
 
-const QString kFachID = QStringLiteral("Fach_ID");
-const QString kFachklasseID = QStringLiteral("Fach_ID;Fachklasse_ID");
-
 QString feText(db::Dataset &ds, const char *column)
 {
     db::Field *f = ds.findField(QLatin1String(column));
@@ -34,6 +31,32 @@ int feZahl(db::Dataset &ds, const char *column)
 bool fePlus(const QString &text)
 {
     return text == QLatin1String("+");
+}
+
+// Row number (1-based) of the first row per key; with a second column only rows whose value there
+// is `zweiterWert` (a row without one matches none, as a search for it would).
+QHash<qint64, int> ersteZeilen(db::Query &q, const char *schluessel, const char *zweite = nullptr,
+                               qint64 zweiterWert = 0)
+{
+    QHash<qint64, int> zeilen;
+    if (!q.isActive())
+        return zeilen;
+    const int k = q.fieldIndex(QLatin1String(schluessel));
+    const int z = zweite ? q.fieldIndex(QLatin1String(zweite)) : -1;
+    if (k < 0 || (zweite && z < 0))
+        return zeilen;
+    for (int r = 0; r < q.recordCount(); ++r) {
+        const QVariant key = q.rowValue(r, k);
+        if (key.isNull())
+            continue;
+        if (z >= 0) {
+            const QVariant v = q.rowValue(r, z);
+            if (v.isNull() || v.toLongLong() != zweiterWert)
+                continue;
+        }
+        zeilen.insert(key.toLongLong(), r + 1); // the first row wins, as a search finds it
+    }
+    return zeilen;
 }
 
 } // namespace
@@ -74,6 +97,25 @@ void TFachEigenschaften::Open(db::Connection *connection)
     FqryFaecher->setConnection(connection);
     FqryEigenschaften->setConnection(connection);
     FqryFaecher->open();
+    zeilenMerken();
+}
+
+void TFachEigenschaften::zeilenMerken()
+{
+    m_faecherZeilen = ersteZeilen(*FqryFaecher, "ID");
+    if (FFachklasseDa) {
+        m_fachklassenZeilen = ersteZeilen(*FqryEigenschaften, "Fach_ID", "Fachklasse_ID", FFachklasse_ID);
+        m_gliederungsZeilen = ersteZeilen(*FqryEigenschaften, "Fach_ID", "Fachklasse_ID", 0);
+    } else {
+        m_gliederungsZeilen = ersteZeilen(*FqryEigenschaften, "Fach_ID");
+        m_fachklassenZeilen = m_gliederungsZeilen;
+    }
+}
+
+bool TFachEigenschaften::aufZeile(db::Query &q, const QHash<qint64, int> &zeilen)
+{
+    const int zeile = zeilen.value(FFach_ID, 0);
+    return zeile > 0 && q.setRecNo(zeile);
 }
 
 void TFachEigenschaften::Reset()
@@ -94,6 +136,7 @@ void TFachEigenschaften::Refresh()
         q->close();
         q->open();
     }
+    zeilenMerken();
     FFach_ID = 0;
     FFach_hat_FKl = 0;
     FFach_hat_Gl = 0;
@@ -122,6 +165,7 @@ void TFachEigenschaften::GliederungFachklasseSetzen(const QString &gliederung, i
         if (!FqryEigenschaften->open())
             FqryEigenschaften->close();
     }
+    zeilenMerken();
 }
 
 void TFachEigenschaften::fachSetzen(int fach_ID)
@@ -135,8 +179,7 @@ void TFachEigenschaften::fachSetzen(int fach_ID)
 
 bool TFachEigenschaften::locateBranchRow()
 {
-    const bool found = FFachklasseDa ? FqryEigenschaften->locate(kFachklasseID, QVariantList{FFach_ID, 0})
-                                     : FqryEigenschaften->locate(kFachID, FFach_ID);
+    const bool found = aufZeile(*FqryEigenschaften, m_gliederungsZeilen);
     FFach_hat_Gl = found ? 1 : -1;
     return found;
 }
@@ -150,8 +193,7 @@ bool TFachEigenschaften::overrideGefunden()
     case 1:
         return true;
     case 0: {
-        const bool found = FFachklasseDa ? q->locate(kFachklasseID, QVariantList{FFach_ID, FFachklasse_ID})
-                                         : q->locate(kFachID, FFach_ID);
+        const bool found = aufZeile(*q, m_fachklassenZeilen);
         if (found) {
             FFach_hat_FKl = 1;
             FFach_hat_Gl = 1;
@@ -176,7 +218,7 @@ bool TFachEigenschaften::fachZeile()
         return false;
     if (db::Field *id = q->findField(QStringLiteral("ID")); id && id->asInteger() == FFach_ID)
         return true;
-    return q->locate(QStringLiteral("ID"), FFach_ID);
+    return aufZeile(*q, m_faecherZeilen);
 }
 
 // A subject the table does not know answers false, 0 or empty rather than the values of

@@ -5,6 +5,7 @@
 // class by the rows of Fach_Gliederungen. Callers set branch and vocational class first, then
 // ask per subject ID; the last subject and the outcome of its searches are remembered.
 
+#include <QHash>
 #include <QString>
 #include <memory>
 
@@ -61,6 +62,9 @@ private:
     QString overrideText(const char *column);
     int overrideZahl(const char *column);
     bool fachgruppeZeile(int fg_ID);
+    // Row numbers by subject, found once per opening: the rules ask per subject of every student.
+    void zeilenMerken();
+    bool aufZeile(db::Query &q, const QHash<qint64, int> &zeilen);
 
     std::unique_ptr<db::Query> FqryFaecher;
     std::unique_ptr<db::Query> FqryEigenschaften;
@@ -71,6 +75,9 @@ private:
     int FFach_ID = 0;
     int FFach_hat_FKl = 0;
     int FFach_hat_Gl = 0;
+    QHash<qint64, int> m_faecherZeilen;     // ID -> row of the subject query
+    QHash<qint64, int> m_fachklassenZeilen; // Fach_ID -> first row of the vocational class
+    QHash<qint64, int> m_gliederungsZeilen; // Fach_ID -> first row of the whole branch
 };
 
 // The one instance: made by the program start (or on first use), freed at the end.

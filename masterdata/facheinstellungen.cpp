@@ -15,6 +15,7 @@
 #include "core/db/memtable.h"
 #include "core/rest/dmrest.h"
 #include "core/util/messagedialog.h"
+#include "masterdata/facheigenschaften.h"
 #include "masterdata/faecherverwaltung.h"
 #include "ui/datagrid.h"
 #include "ui/modalhook.h"
@@ -225,6 +226,7 @@ QString TFachEinstellungenDaten::LoeschenAktuell()
                             {gl, fk, m_fachId});
     if (!ok || !t.commit())
         return m_con.lastErrorText();
+    FachEigenschaften()->Refresh();
     if (typ == 2) {
         m_md->remove();
         return {};
@@ -303,6 +305,8 @@ QString TFachEinstellungenDaten::Speichern()
     }
     if (!t.commit())
         return m_con.lastErrorText();
+    // Reports, rules and grids ask the subject-property service: it reads what was stored.
+    FachEigenschaften()->Refresh();
     // Stored: the rows count as loaded now.
     m_md->disableControls();
     for (m_md->first(); !m_md->eof(); m_md->next()) {

@@ -219,6 +219,11 @@ TFrm_FaecherBearbeiten::TFrm_FaecherBearbeiten(QWidget *parent)
     btnTeilleistungen->setObjectName(QStringLiteral("btnTeilleistungen"));
     form->addRow(btnTeilleistungen);
     rechtsLay->addWidget(pnlDetails);
+    // long catalogue texts do not widen the details beyond the screen: the lists open wide enough
+    for (QComboBox *c : pnlDetails->findChildren<QComboBox *>()) {
+        c->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+        c->setMinimumContentsLength(18);
+    }
 
     pnlSonstige = new QGroupBox(QStringLiteral("Sonstige Einstellungen"), rechts);
     pnlSonstige->setObjectName(QStringLiteral("pnlSonstige"));
@@ -778,9 +783,10 @@ void TFrm_FaecherBearbeiten::FormClose()
         if (f->MainGrID == grdFaecher)
             f->MainGrID = nullptr;
     }
-    // The subject-property service reads the changed settings again on next use.
+    // The subject-property service reads the changed subjects again.
     if (sf == sfBK || sf == sfSB)
         FachEigenschaften()->Reset();
+    FachEigenschaften()->Refresh();
     m_quelle->setDataset(nullptr);
     grdFaecher->setDataset(nullptr);
     setListe(nullptr);

@@ -6,6 +6,7 @@
 #include <QStyleOptionViewItem>
 #include <QVBoxLayout>
 
+#include "core/datamodule/dm1.h"
 #include "core/db/field.h"
 #include "core/db/filterexpression.h"
 #include "core/db/memtable.h"
@@ -24,14 +25,19 @@ struct JgSpalte
     const char *titel;
     bool nurLesen;
 };
+// The codes beside the chosen texts are columns of their own, read-only.
+constexpr const char *kAsdKrz = "ASDJahrgangKrz";
+constexpr const char *kSglKrz = "SGLKrz";
 const JgSpalte kJgSpalten[] = {
+    {kAsdKrz, "Statistik-\nkürzel", true},
     {"ASDJahrgang", "Statistikbezeichnung", false},
-    {"InternKrz", "Schulinternes Kürzel", false},
-    {"SGL", "Gliederung", false},
+    {"InternKrz", "Schulinternes\nKürzel", false},
+    {"SGL", "Gliederung (Klartext)", false},
+    {kSglKrz, "Gliederung (Kürzel)", true},
     {"Spaltentitel", "Kurzbez.", false},
     {"SekStufe", "Sek.-Stufe", false},
-    {"Restabschnitte", "Restabschnitte", false},
-    {"Folgejahrgang_ID", "Folgejahrgang", false},
+    {"Restabschnitte", "Rest-\nabschnitte", false},
+    {"Folgejahrgang_ID", "Folge-\njahrgang", false},
     {"IstChronologisch", "Chronolog.", false},
     {"Sichtbar", "Sichtbar", false},
     {"Sortierung", "Sortierung", false},
@@ -147,7 +153,27 @@ void TFrm_JahrgaengeBearbeiten::FormShow()
     db::Query *q = jg->Datenquelle();
     jg->MainGrID = grdJG;
     jg->setSortierArt(0);
+    q->onCalcFields = [](db::Dataset &d) {
+        d.setCalcValue(d.fieldIndex(QLatin1String(kAsdKrz)),
+                       d.calcRowValue(d.fieldIndex(QStringLiteral("ASDJahrgang"))));
+        d.setCalcValue(d.fieldIndex(QLatin1String(kSglKrz)),
+                       d.calcRowValue(d.fieldIndex(QStringLiteral("SGL"))));
+    };
     NurSichtbarSetzen(NurSichtbareEintraege ? NurSichtbareEintraege() : true);
+    // A module query keeps the table's columns beside fields added to it.
+    if (dynamic_cast<TDMQuery *>(q) &&
+        (!q->findField(QLatin1String(kAsdKrz)) || !q->findField(QLatin1String(kSglKrz)))) {
+        // The table's own fields first: calculated ones join them.
+        if (!q->isActive() && !q->open())
+            Fehler(q->lastError());
+        q->close();
+        for (const char *name : {kAsdKrz, kSglKrz})
+            if (!q->findField(QLatin1String(name)))
+                q->addField(QLatin1String(name), db::FieldType::String, 10, db::FieldKind::Calculated);
+        if (!q->open())
+            Fehler(q->lastError());
+    }
+    q->recalculate();
     grdJG->setDataset(q);
     // Every re-read makes new fields: titles, flags and lists again.
     connect(grdJG->model(), &QAbstractItemModel::modelReset, this, [this] { spaltenAufbauen(); });
@@ -211,11 +237,14 @@ void TFrm_JahrgaengeBearbeiten::spaltenAufbauen()
         SchulgliederungObj->Datenquelle()->isActive()) {
         db::Query *g = SchulgliederungObj->Datenquelle();
         const int k = g->fieldIndex(QStringLiteral("SGL"));
-        const int b = g->fieldIndex(QStringLiteral("Bezeichnung"));
+        // The branch's plain text: its name where the list has one, else its official name.
+        int b = g->fieldIndex(QStringLiteral("Bezeichnung"));
+        if (b < 0)
+            b = g->fieldIndex(QStringLiteral("Schulform"));
         for (int r = 0; k >= 0 && r < g->recordCount(); ++r) {
             const QString key = g->rowValue(r, k).toString();
             const QString text = b >= 0 ? g->rowValue(r, b).toString() : QString();
-            sgl.append({key, text.isEmpty() ? key : key + QStringLiteral(" – ") + text});
+            sgl.append({key, text.isEmpty() ? key : text});
         }
     }
     if (!sgl.isEmpty())

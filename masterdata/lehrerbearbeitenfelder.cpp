@@ -3,12 +3,39 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFormLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 
 #include "core/db/datasource.h"
 #include "core/db/field.h"
+#include "ui/datumfeld.h"
 #include "ui/msgdialog.h"
+
+namespace {
+
+class TReturnTaste : public QObject
+{
+public:
+    TReturnTaste(QLineEdit *e, std::function<void()> aktion) : QObject(e), m_e(e), m_aktion(std::move(aktion))
+    {
+    }
+    bool eventFilter(QObject *o, QEvent *ev) override
+    {
+        if (o == m_e && ev->type() == QEvent::KeyPress && !m_e->hasAcceptableInput()) {
+            const int k = static_cast<QKeyEvent *>(ev)->key();
+            if (k == Qt::Key_Return || k == Qt::Key_Enter)
+                m_aktion();
+        }
+        return false;
+    }
+
+private:
+    QLineEdit *m_e;
+    std::function<void()> m_aktion;
+};
+
+} // namespace
 
 TFeldBinder::TFeldBinder(db::DataSource *quelle, QObject *parent) : QObject(parent), m_quelle(quelle)
 {
@@ -104,7 +131,16 @@ void TFeldBinder::anzeigen()
 
 QLineEdit *TFeldBinder::text(const QString &name, QWidget *parent)
 {
-    auto *e = new QLineEdit(parent);
+    return binden(new QLineEdit(parent), name);
+}
+
+QLineEdit *TFeldBinder::datum(const QString &name, QWidget *parent)
+{
+    return binden(new TDatumFeld(parent), name);
+}
+
+QLineEdit *TFeldBinder::binden(QLineEdit *e, const QString &name)
+{
     e->setObjectName(QStringLiteral("edt") + name);
     Bindung b{name, e, false, {}};
     b.lesen = [this, e, name] {
@@ -113,7 +149,7 @@ QLineEdit *TFeldBinder::text(const QString &name, QWidget *parent)
         // at most what the column takes
         e->setMaxLength(f && f->dataType() == db::FieldType::String && f->size() > 0 ? f->size() : 32767);
     };
-    connect(e, &QLineEdit::editingFinished, this, [this, e, name] {
+    const auto uebernehmen = [this, e, name] {
         if (!e->isModified() || e->isReadOnly())
             return;
         e->setModified(false);
@@ -128,7 +164,12 @@ QLineEdit *TFeldBinder::text(const QString &name, QWidget *parent)
             e->setText(getippt);
             eingabeAbweisen(e, fehler);
         }
-    });
+    };
+    connect(e, &QLineEdit::editingFinished, this, uebernehmen);
+    // Return on a text the validator holds unfinished ("31.02.2026") gives no editingFinished:
+    // it is taken all the same, so that the field says what is wrong.
+    if (e->validator())
+        e->installEventFilter(new TReturnTaste(e, uebernehmen));
     m_bindungen.append(b);
     return e;
 }

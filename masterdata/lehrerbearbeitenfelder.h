@@ -33,6 +33,8 @@ public:
     ~TFeldBinder() override;
 
     QLineEdit *text(const QString &feld, QWidget *parent);
+    // A date as the office types it (digits and dots), stored as the column's date.
+    QLineEdit *datum(const QString &feld, QWidget *parent);
     // "+" ticked, "-" not (or the given pair).
     QCheckBox *check(const QString &feld, const QString &caption, QWidget *parent,
                      const QVariant &an = QStringLiteral("+"), const QVariant &aus = QStringLiteral("-"));
@@ -72,6 +74,7 @@ private:
         bool fest = false;
     };
     db::Field *feld(const QString &name) const;
+    QLineEdit *binden(QLineEdit *e, const QString &name);
     bool schreiben(const QString &feld, const QVariant &wert, QString *fehler = nullptr);
     void eingabeAbweisen(QLineEdit *e, const QString &meldung);
     void beschriften(const Bindung &b);

@@ -106,6 +106,8 @@ const Entry Entries[] = {
      "SELECT LA.*, SJA.Jahr, SJA.Abschnitt FROM LehrerAbschnittsdaten LA, Schuljahresabschnitte"
      " SJA WHERE LA.Lehrer_ID=$ AND SJA.ID=LA.Schuljahresabschnitts_ID ORDER BY SJA.Jahr,"
      " SJA.Abschnitt"},
+    // only the assignment to that platform: without the link every assignment of the teacher
+    // came back under the platform's name
     {"DMR", "qryLehrerLernplattform", "II",
      "select LL.*, L.Bezeichnung as Lernplattform from LehrerLernplattform LL, Lernplattformen"
      " L where LL.LehrerID=$ and L.ID=$ and LL.LernplattformID=L.ID"},
@@ -118,6 +120,7 @@ const Entry Entries[] = {
      " EigeneSchule_Faecher.Zeugnisdatenquelle_ID FROM EigeneSchule_Faecher INNER JOIN"
      " SchuelerFHRFaecher ON EigeneSchule_Faecher.ID=SchuelerFHRFaecher.Fach_ID WHERE"
      " SchuelerFHRFaecher.Schueler_ID=$ ORDER BY EigeneSchule_Faecher.SortierungS2"},
+    // a student without a place stays on the company's list
     {"DMR", "qrySchuelerZurAdresse", "I",
      "SELECT S.Name, S.Vorname, S.Strassenname, S.HausNr, O.PLZ, O.Bezeichnung AS Ortsname,"
      " K.Klasse, J.InternKrz as Jahrgang, SA.Vertragsart_ID, SA.Ansprechpartner_ID,"
@@ -150,6 +153,7 @@ const Entry Entries[] = {
      " SchuelerLernabschnittsdaten A, SchuelerLD_PSFachBem B, Schuljahresabschnitte SJA WHERE"
      " A.ID=$ AND B.Abschnitt_ID=A.ID AND SJA.ID=A.Schuljahresabschnitts_ID ORDER BY SJA.Jahr,"
      " SJA.Abschnitt"},
+    // the calculated place fields of the address read its AllgAdrOrt_ID
     {"DMR", "qryAllgAdresseUndSchueler", "",
      "SELECT Schueler.Name, Schueler.Vorname, Schueler.ID, Schueler.Klasse,"
      " Schueler.Geschlecht, Schueler.StaatAbk,"
@@ -291,6 +295,7 @@ const Entry Entries[] = {
     {"DMR", "qry5Und6", "I",
      "select count(ID) as Anzahl from SchuelerLeistungsdaten where NotenKrz in"
      " ('5+','5','5-','6') and Abschnitt_ID=$"},
+    // a student without a place stays on the course list
     {"DMR", "qryKursSchueler", "II",
      "SELECT S.ID, S.Name, S.Vorname, S.Status, S.Geschlecht, S.Telefon, S.Strassenname,"
      " S.HausNr, S.Email, S.Fax, O.PLZ, O.Bezeichnung as Ortsname, S.ExterneSchulNr,"
@@ -378,6 +383,7 @@ const Entry Entries[] = {
      "select K.Bezeichnung, K.Beschreibung, SD.Status, SD.Abgefragt from K_Datenschutz K,"
      " SchuelerDatenschutz SD where SD.Schueler_ID=$ and K.ID=SD.Datenschutz_ID order by"
      " K.Sortierung"},
+    // as for the teachers: the assignment to that platform only
     {"DMR", "qrySchuelerLernplattform", "II",
      "select SL.*, L.Bezeichnung as Lernplattform from SchuelerLernplattform SL,"
      " Lernplattformen L where SL.SchuelerID=$ and L.ID=$ and SL.LernplattformID=L.ID"},

@@ -114,14 +114,9 @@ sed -n 's/^Datenbankbenutzer des Schemas: [^ ]* \/ \(.*\)$/\1/p' "$empty_access"
     --database "$empty_schema" --user "$empty_user" --password-file "$pw_tmp" \
     --ovrak-server "https://127.0.0.1:$server_port"
 rm -f "$pw_tmp"
-# The shipped report templates in the group folder's report folders, where the demo's standard
-# certificate and quick-access buttons name them (templates already there are kept).
-for dir in "$demo/group/Tessil-Reports/Standard" "$demo/group/Tessil-Reports/Standard/Schnellzugriff"; do
-  mkdir -p "$dir"
-  for f in reports/templates/*.rtm; do [ -e "$dir/${f##*/}" ] || cp "$f" "$dir/"; done
-done
-# The grade-definition files the certificates' file dialog offers, beside them.
-for f in reports/templates/*.ndf; do [ -e "$demo/group/Tessil-Reports/Standard/${f##*/}" ] || cp "$f" "$demo/group/Tessil-Reports/Standard/"; done
+# The shipped report templates, their grade-definition files and the report mails' texts reach the
+# group folder as at every installation: the program lays them at the first start of a school
+# without templates (from "Vorlagen/Reports" beside it).
 # The admission confirmations, class-10 results and lesson distribution the server wrote for the demo, in the group
 # folder where the main window's "Aufnahmebestätigungen importieren" opens.
 for f in "$demo/server/"Aufnahmen_*.txt "$demo/server/"ZP10_*.txt "$demo/server/"UVD.TXT; do
@@ -133,8 +128,6 @@ cp -rn reports/demo/explorer/. "$demo/group/Tessil-Reports/"
 # text export's template choice opens (made once by python3-docx; files already there are kept).
 /usr/bin/python3 scripts/demo-worddoks.py "$demo/group/WordDoks" ||
   echo "Hinweis: Der Ordner $demo/group/WordDoks wurde nicht angelegt (python3-docx fehlt?)." >&2
-# The report mails' subject and text in the group folder, the rich-text editor's phrases in the program folder.
-[ -e "$demo/group/ReportMailText.txt" ] || cp reports/templates/ReportMailText.txt "$demo/group/"; [ -e "$build/mainwindow/Floskeln.txt" ] || cp reports/templates/Floskeln.txt "$build/mainwindow/"
 # The statistics stand-in in the group folder's statistics folder, with a few open plausibility
 # errors of demo teachers and students (made once; the teacher editor's error filter and the
 # selection "Schüler mit Statistik-Fehlern" read it).

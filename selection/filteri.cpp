@@ -4,6 +4,7 @@
 #include <QComboBox>
 #include <QEvent>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -13,7 +14,6 @@
 #include <QListWidget>
 #include <QLocale>
 #include <QPushButton>
-#include <QFileInfo>
 #include <QSaveFile>
 #include <QSpinBox>
 #include <QTabWidget>
@@ -142,7 +142,7 @@ void TFrm_FilterI::aufbauen()
     clbStatus = new QListWidget(gbStatus);
     clbStatus->setObjectName(QStringLiteral("clbStatus"));
     ls->addWidget(clbStatus);
-    raster->addWidget(gbStatus, 0, 0, 2, 1);
+    raster->addWidget(gbStatus, 0, 0);
 
     auto *gbPerson = new QGroupBox(QStringLiteral("Person"), tsIndividualdaten1);
     auto *fp = new QFormLayout(gbPerson);
@@ -202,7 +202,8 @@ void TFrm_FilterI::aufbauen()
     clbKonfession = new QListWidget(gbKonf);
     clbKonfession->setObjectName(QStringLiteral("clbKonfession"));
     lk->addWidget(clbKonfession);
-    raster->addWidget(gbKonf, 0, 2);
+    // below the status, so that the page takes two columns
+    raster->addWidget(gbKonf, 1, 0);
 
     auto *gbMerkmale = new QGroupBox(QStringLiteral("Merkmale"), tsIndividualdaten1);
     auto *fm = new QFormLayout(gbMerkmale);
@@ -217,7 +218,7 @@ void TFrm_FilterI::aufbauen()
     jn(ynVolljaehrig, "ynVolljaehrig", QStringLiteral("Volljährig"));
     jn(ynKeineAuskunft, "ynKeineAuskunft", QStringLiteral("Keine Auskunft an Dritte"));
     jn(ynNeuZugewandert, "ynNeuZugewandert", QStringLiteral("Neu zugewandert"));
-    raster->addWidget(gbMerkmale, 1, 1, 1, 2);
+    raster->addWidget(gbMerkmale, 1, 1);
     raster->setColumnStretch(1, 1);
 
     for (QWidget *w :
@@ -358,6 +359,15 @@ void TFrm_FilterI::FormShow()
     const bool sek1 = sf == sfH || sf == sfGE || sf == sfSK || sf == sfGM || sf == sfPS;
     zeile(pnlZuweisung, sek1);
     zeile(ynPrognose, sek1);
+    if (QWidget *art = Kriterium.value(QStringLiteral("Schueler.LSEntlassArt")))
+        if (auto *f = qobject_cast<QFormLayout *>(art->parentWidget()->layout()))
+            if (auto *l = qobject_cast<QLabel *>(f->labelForField(art)))
+                l->setText(sf == sfWB || bk ? QStringLiteral("Höchster allgemeinbildender Abschluss")
+                                            : QStringLiteral("Art des Abschlusses"));
+    if (auto *f = qobject_cast<QFormLayout *>(ynRuecktritt->parentWidget()->layout()))
+        if (auto *l = qobject_cast<QLabel *>(f->labelForField(ynRuecktritt)))
+            l->setText(bk ? QStringLiteral("Wechsel innerhalb der Schule")
+                          : QStringLiteral("Rücktritt im Schuljahr"));
     zeile(cbLADSchwerpunkt, sf == sfR || bk);
     gbAbitur->setVisible(m_host.HatOberstufe);
     katalogeFuellen();

@@ -24,6 +24,7 @@ class QListWidget;
 class QPushButton;
 class QSpinBox;
 class QTabWidget;
+class QToolButton;
 class TYesNoPanel;
 
 namespace db {
@@ -125,6 +126,7 @@ public:
     QComboBox *cbAdresse = nullptr, *cbVertragsart = nullptr, *cbBetreuungslehrer = nullptr;
     // Section data, grades, Abitur
     QComboBox *cbAbschnitt = nullptr;
+    QToolButton *btnAktAbschnitt = nullptr; // "akt. Abschnitt" of the current-section criteria
     TCheckComboBox *ccLADJahrgang = nullptr, *ccLADKlasse = nullptr, *ccVersetzungsvermerk = nullptr;
     QComboBox *cbLADFachklasse = nullptr, *cbZuweisungFach = nullptr, *cbZuweisungKursart = nullptr,
               *cbAbschlussart = nullptr, *cbAbschluss = nullptr, *cbZeugnisart = nullptr,

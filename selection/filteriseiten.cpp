@@ -18,6 +18,7 @@
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTableWidget>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 #include "core/db/connection.h"
@@ -174,23 +175,25 @@ void TFrm_FilterI::seitenAufbauen()
     // The plain criteria, grouped as the table places them; the first page has its own controls.
     QHash<QString, QFormLayout *> gruppen;
     QHash<QString, int> gruppenJeSeite;
-    // Groups stack in three columns, so a group hidden for the school form leaves no gap.
+    // Groups stack in two columns, so a group hidden for the school form leaves no gap and a page
+    // fits beside the student list on the smallest office screen.
+    constexpr int kSpalten = 2;
     QHash<QGridLayout *, QList<QVBoxLayout *>> stapel;
     auto ablegen = [&](QGridLayout *raster, QWidget *gb, int n) {
         if (raster == qobject_cast<QGridLayout *>(tsIndividualdaten1->layout())) {
-            raster->addWidget(gb, n / 3, n % 3, Qt::AlignTop);
+            raster->addWidget(gb, n / kSpalten, n % kSpalten, Qt::AlignTop);
             return;
         }
         QList<QVBoxLayout *> &sp = stapel[raster];
         if (sp.isEmpty())
-            for (int i = 0; i < 3; ++i) {
+            for (int i = 0; i < kSpalten; ++i) {
                 auto *v = new QVBoxLayout;
                 v->addStretch(1);
                 raster->addLayout(v, 0, i);
                 raster->setColumnStretch(i, 1);
                 sp << v;
             }
-        sp[n % 3]->insertWidget(sp[n % 3]->count() - 1, gb);
+        sp[n % kSpalten]->insertWidget(sp[n % kSpalten]->count() - 1, gb);
     };
     // The first page's groups take their further criteria; new ones go below them.
     gruppenJeSeite.insert(QStringLiteral("tsIndividualdaten1"), 6);
@@ -561,7 +564,7 @@ void TFrm_FilterI::seitenAufbauen()
     });
     connect(cbAbschnitt, &QComboBox::currentIndexChanged, this, [this] { abschnittKlassenFuellen(); });
     if (QComboBox *sja =
-            qobject_cast<QComboBox *>(Kriterium.value(QStringLiteral("Schueler.Schuljahresabschnitts_ID"))))
+            qobject_cast<QComboBox *>(Kriterium.value(QStringLiteral("Schueler.Schuljahresabschnitts_ID")))) {
         connect(sja, &QComboBox::currentIndexChanged, this, [this, sja] {
             if (auto *kl = qobject_cast<TCheckComboBox *>(
                     Kriterium.value(QStringLiteral("SchuelerLernabschnittsdaten.Klassen_ID")));
@@ -570,6 +573,39 @@ void TFrm_FilterI::seitenAufbauen()
                                 *m_host.Verbindung, QStringLiteral("SchuelerLernabschnittsdaten.Klassen_ID"),
                                 sja->currentData(kEintragSchluessel)));
         });
+        // "akt. Abschnitt" beside the term box: the school's current term.
+        if (auto *f = qobject_cast<QFormLayout *>(sja->parentWidget()->layout())) {
+            int zeile = -1;
+            QFormLayout::ItemRole rolle;
+            f->getWidgetPosition(sja, &zeile, &rolle);
+            if (zeile >= 0) {
+                auto *reihe = new QWidget(sja->parentWidget());
+                auto *h = new QHBoxLayout(reihe);
+                h->setContentsMargins(0, 0, 0, 0);
+                QString titel = QStringLiteral("Schuljahr und Abschnitt");
+                const QFormLayout::TakeRowResult alt = f->takeRow(zeile);
+                if (alt.labelItem) {
+                    if (auto *l = qobject_cast<QLabel *>(alt.labelItem->widget()))
+                        titel = l->text();
+                    delete alt.labelItem->widget();
+                    delete alt.labelItem;
+                }
+                delete alt.fieldItem;
+                btnAktAbschnitt = new QToolButton(reihe);
+                btnAktAbschnitt->setObjectName(QStringLiteral("btnAktAbschnitt"));
+                btnAktAbschnitt->setText(QStringLiteral("akt. Abschnitt"));
+                btnAktAbschnitt->setToolTip(QStringLiteral("aktuellen Abschnitt der Schule übernehmen"));
+                h->addWidget(sja, 1);
+                h->addWidget(btnAktAbschnitt);
+                f->insertRow(zeile, titel, reihe);
+                connect(btnAktAbschnitt, &QToolButton::clicked, this, [this, sja] {
+                    const int i = sja->findData(m_host.AktAbschnitt, kEintragSchluessel);
+                    if (i >= 0)
+                        sja->setCurrentIndex(i);
+                });
+            }
+        }
+    }
 
     // Career orientation.
     auto *gbKAoA = new QGroupBox(QStringLiteral("KAoA"), tsKAoA);

@@ -146,7 +146,7 @@ bool TWiedervorlageListe::Aufraeumen(const QDate &heute, int erledigtTage, int u
     {
         qint64 id;
         QDateTime faellig;
-        bool offen, automatisch;
+        bool automatisch;
     };
     QList<Eintrag> eintraege;
     // the unfiltered rows: housekeeping covers every loaded entry
@@ -157,14 +157,14 @@ bool TWiedervorlageListe::Aufraeumen(const QDate &heute, int erledigtTage, int u
         if (f.isNull())
             continue;
         eintraege.append({wvWert(m_tabelle, r, "id").toLongLong(), f.toDateTime(),
-                          wvWert(m_tabelle, r, "tsErledigt").isNull(),
                           wvWert(m_tabelle, r, "automatischErledigt").toInt() == 1});
     }
     m_tabelle.setFiltered(gefiltert);
     const QDateTime tagesbeginn(heute, QTime(0, 0));
     bool aufgerufen = false;
     for (const Eintrag &e : eintraege) {
-        if (e.offen && e.faellig.addDays(erledigtTage) < tagesbeginn) {
+        // done ones too: the server keeps their first completion
+        if (e.faellig.addDays(erledigtTage) < tagesbeginn) {
             m_server.WiedervorlageEintragErledigen(e.id);
             aufgerufen = true;
         }
@@ -439,10 +439,18 @@ void TFrm_Wiedervorlage::zelleGeaendert(int zeile, int spalte)
     } else {
         ok = false;
     }
-    if (ok)
-        t.post();
-    else
+    if (!ok) {
         t.cancel();
+        return;
+    }
+    if (!t.post()) {
+        // not saved on the server: the row goes back to what was loaded
+        const QString meldung = t.lastError();
+        t.cancel();
+        if (!meldung.isEmpty())
+            ui::MessageDialog(meldung, ui::mtError, ui::mbOK);
+        tabelleZeigen();
+    }
 }
 
 void TFrm_Wiedervorlage::ErledigtSetzen(int zeile)

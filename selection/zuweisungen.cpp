@@ -3,6 +3,8 @@
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QHBoxLayout>
+#include <QHash>
+#include <QTimer>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
@@ -10,6 +12,8 @@
 #include <QVBoxLayout>
 
 #include "core/db/connection.h"
+#include "core/db/datasource.h"
+#include "core/db/field.h"
 #include "ui/msgdialog.h"
 
 namespace {
@@ -40,23 +44,44 @@ const QList<std::pair<QString, QString>> &ZuweisungsKursarten()
     return arten;
 }
 
-QList<TZuweisung> TZuweisungenDaten::Lesen(qint64 abschnitt, QString *fehler)
+qint64 TZuweisungenDaten::Abschnitt() const
+{
+    db::DataSource *m = m_zeilen.masterSource();
+    db::Dataset *la = m ? m->dataset() : nullptr;
+    db::Field *id = la && la->isActive() && !la->isEmpty() ? la->findField(m_zeilen.masterFields()) : nullptr;
+    return id ? id->asLargeInt() : 0;
+}
+
+bool TZuweisungenDaten::zeilenOffen(QString *fehler)
+{
+    if (m_zeilen.isActive() || m_zeilen.open())
+        return true;
+    return zwFehler(fehler, m_zeilen.lastError());
+}
+
+QList<TZuweisung> TZuweisungenDaten::Lesen(QString *fehler)
 {
     QList<TZuweisung> liste;
+    if (!zeilenOffen(fehler))
+        return liste;
+    QHash<qint64, QString> kuerzel;
     db::ResultSet rs;
-    if (!m_c.select(QStringLiteral("select Z.Fach_ID, F.FachKrz, Z.Kursart from SchuelerZuweisungen Z, "
-                                   "EigeneSchule_Faecher F WHERE Z.Abschnitt_ID=? AND F.ID=Z.Fach_ID "
-                                   "ORDER BY F.Sortierung, F.FachKrz"),
-                    rs, {abschnitt})) {
+    if (!m_c.select(QStringLiteral("select ID, FachKrz from EigeneSchule_Faecher"), rs)) {
         zwFehler(fehler, m_c.lastErrorText());
         return liste;
     }
     for (const QVariantList &r : rs.rows)
-        liste.append({r[0].toLongLong(), r[1].toString(), r[2].toString()});
+        kuerzel.insert(r[0].toLongLong(), r[1].toString());
+    const int f = m_zeilen.fieldIndex(QStringLiteral("Fach_ID"));
+    const int k = m_zeilen.fieldIndex(QStringLiteral("Kursart"));
+    for (int r = 0; f >= 0 && k >= 0 && r < m_zeilen.recordCount(); ++r) {
+        const qint64 fach = m_zeilen.rowValue(r, f).toLongLong();
+        liste.append({fach, kuerzel.value(fach), m_zeilen.rowValue(r, k).toString()});
+    }
     return liste;
 }
 
-QList<TZuweisungsFach> TZuweisungenDaten::Faecher(qint64 abschnitt, QString *fehler)
+QList<TZuweisungsFach> TZuweisungenDaten::Faecher(QString *fehler)
 {
     QList<TZuweisungsFach> liste;
     db::ResultSet rs;
@@ -64,7 +89,7 @@ QList<TZuweisungsFach> TZuweisungenDaten::Faecher(qint64 abschnitt, QString *feh
                                    "SchuelerLeistungsdaten L, EigeneSchule_Faecher F WHERE L.Abschnitt_ID=? "
                                    "and F.ID=L.Fach_ID AND L.Kursart IN ('E', 'E_H', 'G', 'G_H') "
                                    "ORDER BY L.Sortierung"),
-                    rs, {abschnitt})) {
+                    rs, {Abschnitt()})) {
         zwFehler(fehler, m_c.lastErrorText());
         return liste;
     }
@@ -73,8 +98,20 @@ QList<TZuweisungsFach> TZuweisungenDaten::Faecher(qint64 abschnitt, QString *feh
     return liste;
 }
 
-bool TZuweisungenDaten::Setzen(qint64 abschnitt, qint64 fach, const QString &kursart, bool darf,
-                               QString *fehler)
+bool TZuweisungenDaten::speichern(qint64 fach, const QString &kursart)
+{
+    m_zeilen.fieldByName(QStringLiteral("Abschnitt_ID"))->setValue(Abschnitt());
+    m_zeilen.fieldByName(QStringLiteral("Fach_ID"))->setValue(fach);
+    m_zeilen.fieldByName(QStringLiteral("Kursart"))->setValue(kursart);
+    // the handler writes, reopens the rows and ends the post itself; a failure it has shown
+    m_zeilen.post();
+    if (m_zeilen.state() != db::DatasetState::Browse)
+        m_zeilen.cancel();
+    return m_zeilen.locate(QStringLiteral("Fach_ID"), fach) &&
+           m_zeilen.fieldByName(QStringLiteral("Kursart"))->asString().trimmed() == kursart;
+}
+
+bool TZuweisungenDaten::Setzen(qint64 fach, const QString &kursart, bool darf, QString *fehler)
 {
     if (!darf)
         return zwFehler(fehler, zwKeinRecht());
@@ -86,71 +123,62 @@ bool TZuweisungenDaten::Setzen(qint64 abschnitt, qint64 fach, const QString &kur
         return zwFehler(fehler, QStringLiteral("Kursart: \"%1\" ist keine der möglichen Kursarten.").arg(ka));
     if (fach <= 0)
         return zwFehler(fehler, QStringLiteral("Fach: Bitte wählen Sie ein Fach aus."));
-    db::Transaction t(m_c);
-    qint64 betroffen = 0;
-    if (!t.isActive() ||
-        !m_c.execute(QStringLiteral("UPDATE SchuelerZuweisungen SET Kursart=? WHERE Abschnitt_ID=? AND Fach_ID=?"),
-                     {ka, abschnitt, fach}, &betroffen) ||
-        (betroffen < 1 &&
-         !m_c.execute(QStringLiteral("INSERT INTO SchuelerZuweisungen (Abschnitt_ID, Fach_ID, Kursart) "
-                                     "VALUES (?,?,?)"),
-                      {abschnitt, fach, ka})) ||
-        !t.commit())
-        return zwFehler(fehler, QStringLiteral("Die Zuweisung konnte nicht gespeichert werden: ") +
-                                     m_c.lastErrorText());
+    if (Abschnitt() <= 0)
+        return zwFehler(fehler, QStringLiteral("Für den Schüler ist kein Lernabschnitt ausgewählt"));
+    if (!zeilenOffen(fehler))
+        return false;
+    const bool da = m_zeilen.locate(QStringLiteral("Fach_ID"), fach);
+    if (!(da ? m_zeilen.edit() : m_zeilen.append()))
+        return zwFehler(fehler, m_zeilen.lastError());
+    if (!speichern(fach, ka))
+        return zwFehler(fehler, QStringLiteral("Die Zuweisung konnte nicht gespeichert werden."));
     return true;
 }
 
-bool TZuweisungenDaten::Loeschen(qint64 abschnitt, qint64 fach, bool darf, QString *fehler)
+bool TZuweisungenDaten::Loeschen(qint64 fach, bool darf, QString *fehler)
 {
     if (!darf)
         return zwFehler(fehler, zwKeinRecht());
-    if (!m_c.execute(QStringLiteral("DELETE FROM SchuelerZuweisungen WHERE Abschnitt_ID=? AND Fach_ID=?"),
-                     {abschnitt, fach}))
-        return zwFehler(fehler, QStringLiteral("Die Zuweisung konnte nicht gelöscht werden: ") +
-                                     m_c.lastErrorText());
+    if (!zeilenOffen(fehler) || !m_zeilen.locate(QStringLiteral("Fach_ID"), fach))
+        return true;
+    m_zeilen.remove();
+    if (m_zeilen.locate(QStringLiteral("Fach_ID"), fach))
+        return zwFehler(fehler, QStringLiteral("Die Zuweisung konnte nicht gelöscht werden."));
     return true;
 }
 
-int TZuweisungenDaten::VorhandeneFaecherUebernehmen(qint64 abschnitt, bool darf, QString *fehler)
+int TZuweisungenDaten::VorhandeneFaecherUebernehmen(bool darf, QString *fehler)
 {
     if (!darf) {
         zwFehler(fehler, zwKeinRecht());
         return -1;
     }
     QString f;
-    const QList<TZuweisungsFach> faecher = Faecher(abschnitt, &f);
-    if (!f.isEmpty()) {
+    const QList<TZuweisungsFach> faecher = Faecher(&f);
+    if (!f.isEmpty() || !zeilenOffen(&f)) {
         zwFehler(fehler, f);
         return -1;
     }
-    db::Transaction t(m_c);
-    if (!t.isActive()) {
-        zwFehler(fehler, m_c.lastErrorText());
-        return -1;
-    }
-    // only subjects without a row; a subject listed twice gets one row
+    // one transaction: a failed subject leaves none of the new rows behind
     int neu = 0;
-    for (const TZuweisungsFach &z : faecher) {
-        const QVariant da = m_c.scalar(
-            QStringLiteral("select count(*) from SchuelerZuweisungen where Abschnitt_ID=? and Fach_ID=?"),
-            {abschnitt, z.Fach_ID});
-        if (!da.isValid() ||
-            (da.toInt() == 0 &&
-             !m_c.execute(QStringLiteral("INSERT INTO SchuelerZuweisungen (Abschnitt_ID, Fach_ID, Kursart) "
-                                         "VALUES (?,?,?)"),
-                          {abschnitt, z.Fach_ID, z.Kursart.trimmed()}))) {
-            zwFehler(fehler, QStringLiteral("Die Fächer konnten nicht übernommen werden: ") + m_c.lastErrorText());
-            return -1;
+    {
+        db::Transaction t(m_c);
+        bool ok = t.isActive();
+        // only subjects without a row; a subject listed twice gets one row
+        for (int i = 0; ok && i < faecher.size(); ++i) {
+            const TZuweisungsFach &z = faecher[i];
+            if (m_zeilen.locate(QStringLiteral("Fach_ID"), z.Fach_ID))
+                continue;
+            ok = m_zeilen.append() && speichern(z.Fach_ID, z.Kursart.trimmed());
+            neu += ok ? 1 : 0;
         }
-        if (da.toInt() == 0)
-            ++neu;
+        if (ok && t.commit())
+            return neu;
     }
-    if (!t.commit()) {
-        zwFehler(fehler, QStringLiteral("Die Fächer konnten nicht übernommen werden: ") + m_c.lastErrorText());
-        return -1;
-    }
-    return neu;
+    m_zeilen.close();
+    m_zeilen.open();
+    zwFehler(fehler, QStringLiteral("Die Fächer konnten nicht übernommen werden: ") + m_c.lastErrorText());
+    return -1;
 }
 
 TFrm_Zuweisungen::TFrm_Zuweisungen(TZuweisungenDaten &daten, QWidget *parent) : QDialog(parent), m_daten(daten)
@@ -194,22 +222,43 @@ TFrm_Zuweisungen::TFrm_Zuweisungen(TZuweisungenDaten &daten, QWidget *parent) : 
     connect(btnNeu, &QPushButton::clicked, this, &TFrm_Zuweisungen::neueZeile);
     connect(btnLoeschen, &QPushButton::clicked, this, &TFrm_Zuweisungen::zeileLoeschen);
     connect(btnUebernehmen, &QPushButton::clicked, this, &TFrm_Zuweisungen::uebernehmen);
+    auto *quelle = new db::DataSource(&daten.Zeilen(), this);
+    quelle->onDataChange = [this](db::DataSource &, db::Field *feld) {
+        if (!feld)
+            spaeterLaden();
+    };
 }
 
-void TFrm_Zuweisungen::Zeigen(qint64 abschnitt, const QString &nachVorname, bool darf)
+void TFrm_Zuweisungen::spaeterLaden()
 {
-    m_abschnitt = abschnitt;
+    if (m_ladenGeplant || !isVisible())
+        return;
+    m_ladenGeplant = true;
+    QTimer::singleShot(0, this, [this] {
+        m_ladenGeplant = false;
+        // the right was given for the section shown; another one is read-only until shown again
+        if (m_daten.Abschnitt() != m_abschnitt)
+            m_darf = false;
+        for (QPushButton *b : {btnNeu, btnLoeschen, btnUebernehmen})
+            b->setEnabled(m_darf && m_daten.Abschnitt() > 0);
+        neuLaden();
+    });
+}
+
+void TFrm_Zuweisungen::Zeigen(const QString &nachVorname, bool darf)
+{
     m_darf = darf;
+    m_abschnitt = m_daten.Abschnitt();
     lblName->setText(nachVorname);
     for (QPushButton *b : {btnNeu, btnLoeschen, btnUebernehmen})
-        b->setEnabled(darf && abschnitt > 0);
+        b->setEnabled(darf && m_daten.Abschnitt() > 0);
     neuLaden();
 }
 
 void TFrm_Zuweisungen::neuLaden()
 {
-    m_faecher = m_daten.Faecher(m_abschnitt);
-    const QList<TZuweisung> zeilen = m_daten.Lesen(m_abschnitt);
+    m_faecher = m_daten.Faecher();
+    const QList<TZuweisung> zeilen = m_daten.Lesen();
     grd->setRowCount(0);
     for (const TZuweisung &z : zeilen) {
         const int r = grd->rowCount();
@@ -243,8 +292,7 @@ bool TFrm_Zuweisungen::ZeileSpeichern(int zeile)
     if (!fach || !art)
         return false;
     QString fehler;
-    if (!m_daten.Setzen(m_abschnitt, fach->currentData().toLongLong(), art->currentData().toString(), m_darf,
-                        &fehler)) {
+    if (!m_daten.Setzen(fach->currentData().toLongLong(), art->currentData().toString(), m_darf, &fehler)) {
         ui::MessageDialog(fehler, ui::mtError, ui::mbOK);
         return false;
     }
@@ -256,12 +304,12 @@ void TFrm_Zuweisungen::neueZeile()
 {
     // a new row takes a subject of the section that has none yet
     QList<qint64> belegt;
-    for (const TZuweisung &z : m_daten.Lesen(m_abschnitt))
+    for (const TZuweisung &z : m_daten.Lesen())
         belegt << z.Fach_ID;
     for (const TZuweisungsFach &f : m_faecher)
         if (!belegt.contains(f.Fach_ID)) {
             QString fehler;
-            if (!m_daten.Setzen(m_abschnitt, f.Fach_ID, QStringLiteral("G"), m_darf, &fehler))
+            if (!m_daten.Setzen(f.Fach_ID, QStringLiteral("G"), m_darf, &fehler))
                 ui::MessageDialog(fehler, ui::mtError, ui::mbOK);
             neuLaden();
             return;
@@ -277,7 +325,7 @@ void TFrm_Zuweisungen::zeileLoeschen()
     if (!fach)
         return;
     QString fehler;
-    if (!m_daten.Loeschen(m_abschnitt, fach->currentData().toLongLong(), m_darf, &fehler))
+    if (!m_daten.Loeschen(fach->currentData().toLongLong(), m_darf, &fehler))
         ui::MessageDialog(fehler, ui::mtError, ui::mbOK);
     neuLaden();
 }
@@ -285,7 +333,7 @@ void TFrm_Zuweisungen::zeileLoeschen()
 void TFrm_Zuweisungen::uebernehmen()
 {
     QString fehler;
-    if (m_daten.VorhandeneFaecherUebernehmen(m_abschnitt, m_darf, &fehler) < 0)
+    if (m_daten.VorhandeneFaecherUebernehmen(m_darf, &fehler) < 0)
         ui::MessageDialog(fehler, ui::mtError, ui::mbOK);
     neuLaden();
 }

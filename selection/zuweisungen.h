@@ -1,8 +1,9 @@
 #pragma once
 
 // "Zuweisungen": the special assignments of one section (course levels, support lessons).
-// TZuweisungenDaten reads and writes the rows with bound values, one transaction per action;
-// whether grades may be changed is asked where each write runs.
+// TZuweisungenDaten works on the student module's assignment rows of the selected section, so
+// their post and delete handlers are the one writer; whether grades may be changed is asked
+// where each write runs.
 
 #include <QDialog>
 #include <QList>
@@ -14,6 +15,7 @@ class QTableWidget;
 
 namespace db {
 class Connection;
+class Dataset;
 }
 
 struct TZuweisung
@@ -33,20 +35,29 @@ const QList<std::pair<QString, QString>> &ZuweisungsKursarten();
 class TZuweisungenDaten
 {
 public:
-    explicit TZuweisungenDaten(db::Connection &c) : m_c(c) {}
+    // zeilen: the assignment rows of the selected section (detail of the section list).
+    TZuweisungenDaten(db::Connection &c, db::Dataset &zeilen) : m_c(c), m_zeilen(zeilen) {}
 
-    QList<TZuweisung> Lesen(qint64 abschnitt, QString *fehler = nullptr);
+    // The section the rows belong to; 0 when none is selected.
+    qint64 Abschnitt() const;
+    db::Dataset &Zeilen() const { return m_zeilen; }
+    QList<TZuweisung> Lesen(QString *fehler = nullptr);
     // The section's subjects with an E or G course.
-    QList<TZuweisungsFach> Faecher(qint64 abschnitt, QString *fehler = nullptr);
+    QList<TZuweisungsFach> Faecher(QString *fehler = nullptr);
 
     // Each write needs darf (the grade right for the section, grades not locked).
-    bool Setzen(qint64 abschnitt, qint64 fach, const QString &kursart, bool darf, QString *fehler = nullptr);
-    bool Loeschen(qint64 abschnitt, qint64 fach, bool darf, QString *fehler = nullptr);
+    bool Setzen(qint64 fach, const QString &kursart, bool darf, QString *fehler = nullptr);
+    bool Loeschen(qint64 fach, bool darf, QString *fehler = nullptr);
     // Adds a row for every subject of the list that has none yet; -1 on failure (nothing written).
-    int VorhandeneFaecherUebernehmen(qint64 abschnitt, bool darf, QString *fehler = nullptr);
+    int VorhandeneFaecherUebernehmen(bool darf, QString *fehler = nullptr);
 
 private:
+    bool zeilenOffen(QString *fehler);
+    // Posts the edit buffer through the rows' handler and checks that the row arrived.
+    bool speichern(qint64 fach, const QString &kursart);
+
     db::Connection &m_c;
+    db::Dataset &m_zeilen;
 };
 
 class TFrm_Zuweisungen : public QDialog
@@ -55,8 +66,8 @@ class TFrm_Zuweisungen : public QDialog
 public:
     TFrm_Zuweisungen(TZuweisungenDaten &daten, QWidget *parent = nullptr);
 
-    // The section shown and whether its grades may be changed.
-    void Zeigen(qint64 abschnitt, const QString &nachVorname, bool darf);
+    // The selected section's rows and whether its grades may be changed.
+    void Zeigen(const QString &nachVorname, bool darf);
     QTableWidget *Gitter() const { return grd; }
     QPushButton *UebernehmenKnopf() const { return btnUebernehmen; }
     QPushButton *NeuKnopf() const { return btnNeu; }
@@ -67,13 +78,16 @@ public:
 
 private:
     void neuLaden();
+    // Follows the rows (another section chosen on the card) once the current event is done.
+    void spaeterLaden();
     void neueZeile();
     void zeileLoeschen();
     void uebernehmen();
 
     TZuweisungenDaten &m_daten;
-    qint64 m_abschnitt = 0;
     bool m_darf = false;
+    qint64 m_abschnitt = 0; // the section the right was given for
+    bool m_ladenGeplant = false;
     QList<TZuweisungsFach> m_faecher;
     QLabel *lblName;
     QTableWidget *grd;

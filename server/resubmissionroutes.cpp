@@ -304,6 +304,9 @@ void registerResubmissionRoutes(httplib::Server &server, RouteContext &context)
     server.Post(R"(/db/([^/]+)/wiedervorlage/([^/]+)/erledigt)",
                 [changeEntry](const httplib::Request &req, httplib::Response &res) {
                     changeEntry(req, res, 200, [](Json &entries, size_t i, const Caller &caller) {
+                        // marking a done entry again keeps who closed it and when
+                        if (!entries[i].value("tsErledigt", Json()).is_null())
+                            return true;
                         entries[i]["tsErledigt"] = now().toStdString();
                         entries[i]["idBenutzerErledigt"] = caller.userId;
                         return true;

@@ -289,6 +289,7 @@ QList<KeyDef> appKeysLast(TTessilSettings &s)
         {QStringLiteral("FastReportView"), &s.FReportOptionen.FastReportView, false},
         {QStringLiteral("NotenEingabeGesperrt"), &s.FSchulOptionen.NoteneingabeGesperrt, false},
         {QStringLiteral("AbiGruppenprozesseGesperrt"), &s.FSchulOptionen.AbiGruppenprozesseGesperrt, false},
+        {QStringLiteral("MontagsProzesse"), &s.FMontagsProzesse, false},
     };
 }
 

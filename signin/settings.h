@@ -193,6 +193,7 @@ public:
     bool FIstZentral = false;
     bool FEraseSettings = false;
     bool FZentralExtended = false;
+    bool FMontagsProzesse = false; // compulsory schooling checked at a Monday's first start
     bool FAnkreuzstufe5 = false;
     QString FAnkreuzSONST;
     QStringList FNachbarorte;

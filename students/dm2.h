@@ -33,8 +33,8 @@ struct TDM2Hooks
     // The two weightings of a subject for a branch and trade class; false when unknown.
     std::function<bool(qint64 fachId, const QString &gliederung, qint64 fachklasseId, int &ab, int &bb)>
         gewichtungen;
-    // The signed-in user's teacher ID (0: none); defaults to the signed-in user's.
-    std::function<qint64()> lehrerId;
+    // The signed-in user's login name; defaults to the signed-in user's.
+    std::function<QString()> loginName;
 };
 
 class TDM2 : public QObject

@@ -239,7 +239,8 @@ void TDM2::createFields()
     dm2Calc(qrySchuelerBKFaecher, "Abschnitt", 0, FT::Integer);
     dm2Lookup(qrySchuelerBKFaecher, "FaecherFarbe", "Fach_ID", qryEigeneSchule_Faecher, "ID", "FachFarbe");
     if (DM1)
-        dm2Lookup(qrySchuelerBKFaecher, "FachlehrerKrz", "Fachlehrer_ID", DM1->qryAlleLehrer, "ID", "Kuerzel");
+        dm2Lookup(qrySchuelerBKFaecher, "FachlehrerKrz", "Fachlehrer_ID", DM1->qryAlleLehrer, "ID",
+                  "Kuerzel");
     dm2Labels(qrySchuelerBKFaecher, {{"FachKrz", "Fach"},
                                      {"FachSchriftlich", "schr. Fach"},
                                      {"FachSchriftlichBA", "schr. Fach~(BA)"},
@@ -285,15 +286,26 @@ void TDM2::createFields()
 
 void TDM2::bindSectionHandlers()
 {
-    qrySchuelerLernabschnitte->onCalcFields = [](db::Dataset &d) {
+    qrySchuelerLernabschnitte->onCalcFields = [this](db::Dataset &d) {
         if (!DM1)
             return;
         const QVariant klassenId = dm2Wert(d, "Klassen_ID");
         const QVariant sjaId = dm2Wert(d, "Schuljahresabschnitts_ID");
         const QVariant jgId = dm2Wert(d, "Jahrgang_ID");
         const QString klasse = dm2PerSchluessel(DM1->qryAlleKlassen, "ID", klassenId, "Klasse").toString();
-        const QVariant jahr = dm2PerSchluessel(DM1->qrySchuljahresabschnitte, "ID", sjaId, "Jahr");
-        const QVariant abschnitt = dm2PerSchluessel(DM1->qrySchuljahresabschnitte, "ID", sjaId, "Abschnitt");
+        QVariant jahr = dm2PerSchluessel(DM1->qrySchuljahresabschnitte, "ID", sjaId, "Jahr");
+        QVariant abschnitt = dm2PerSchluessel(DM1->qrySchuljahresabschnitte, "ID", sjaId, "Abschnitt");
+        // A stored projection section names its year and term itself: it has no term row.
+        if (sjaId.isNull() && dm2Wert(d, "Hochrechnung").toInt() > 0 && m_connection) {
+            db::ResultSet rs;
+            if (m_connection->select(
+                    QStringLiteral("select Jahr, Abschnitt from SchuelerLernabschnittsdaten where ID=?"), rs,
+                    {dm2Wert(d, "ID")}) &&
+                !rs.rows.isEmpty()) {
+                jahr = rs.rows.first().value(0);
+                abschnitt = rs.rows.first().value(1);
+            }
+        }
         const QString jahrgang =
             dm2PerSchluessel(DM1->qryEigeneSchule_Jahrgaenge, "ID", jgId, "InternKrz").toString();
         dm2Setze(d, "Klasse", klasse.isEmpty() ? QVariant() : QVariant(klasse));

@@ -29,8 +29,8 @@ void TDM2::LernAbschnittSQL(int UserID)
     qrySchuelerLernabschnitte->setSql(QStringLiteral(
         "SELECT * FROM SchuelerLernabschnittsdaten LA LEFT JOIN Schuljahresabschnitte SJA ON "
         "LA.Schuljahresabschnitts_ID=SJA.ID WHERE Schueler_ID=:SID AND (Hochrechnung IN (0, :UID) OR "
-        "Hochrechnung IS NULL) ORDER BY SJA.Jahr desc, SJA.Abschnitt desc, CASE WHEN LA.WechselNr = 0 THEN "
-        "-32767 ELSE LA.WechselNr END"));
+        "Hochrechnung IS NULL) ORDER BY COALESCE(SJA.Jahr, LA.Jahr) desc, COALESCE(SJA.Abschnitt, "
+        "LA.Abschnitt) desc, CASE WHEN LA.WechselNr = 0 THEN -32767 ELSE LA.WechselNr END"));
     qrySchuelerLernabschnitte->setParam(QStringLiteral("UID"), qint64(UserID));
     qrySchuelerLeistungen->close();
     qrySchuelerLeistungen->setSql(
@@ -77,19 +77,29 @@ bool TDM2::AbiPruefungenVollstaendig(qint64 Schueler_ID)
 
 bool TDM2::InKursLehrerListe(qint64 Kurs_ID)
 {
-    // By teacher ID, not by comparing the login name with abbreviations: a login that happens
-    // to equal an abbreviation must not get that teacher's rights.
-    qint64 lehrer = 0;
-    if (hooks.lehrerId)
-        lehrer = hooks.lehrerId();
+    // The teachers' abbreviations are compared with the login name; the leader is read through
+    // Lehrer_ID, which the course editor keeps (Kurse.LehrerKrz it does not).
+    QString login;
+    if (hooks.loginName)
+        login = hooks.loginName();
     else if (MtnUser)
-        lehrer = MtnUser->Lehrer_ID();
-    if (lehrer <= 0 || Kurs_ID <= 0 || !m_connection)
+        login = MtnUser->Loginname();
+    if (login.isEmpty() || Kurs_ID <= 0 || !m_connection)
         return false;
-    const QVariant treffer = m_connection->scalar(
-        QStringLiteral(
-            "select count(*) from Kurse K where K.ID=? and (K.Lehrer_ID=? or exists (select 1 from "
-            "KursLehrer KL where KL.Kurs_ID=K.ID and KL.Lehrer_ID=?))"),
-        {Kurs_ID, lehrer, lehrer});
-    return treffer.toLongLong() > 0;
+    QStringList kuerzel;
+    db::ResultSet rs;
+    if (m_connection->select(QStringLiteral("select L.Kuerzel from Kurse K, K_Lehrer L where K.ID=? and "
+                                            "L.ID=K.Lehrer_ID"),
+                             rs, {Kurs_ID}))
+        for (const QVariantList &r : rs.rows)
+            kuerzel << r.value(0).toString();
+    if (m_connection->select(
+            QStringLiteral("select KL.Anteil, L.Kuerzel from KursLehrer KL, K_Lehrer L where "
+                           "L.ID=KL.Lehrer_ID and KL.Kurs_ID=?"),
+            rs, {Kurs_ID}))
+        for (const QVariantList &r : rs.rows)
+            kuerzel << r.value(1).toString();
+    kuerzel.removeAll(QString());
+    const QString liste = QLatin1Char(',') + kuerzel.join(QLatin1Char(',')) + QLatin1Char(',');
+    return liste.contains(QLatin1Char(',') + login + QLatin1Char(','));
 }

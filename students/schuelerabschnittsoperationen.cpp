@@ -188,20 +188,11 @@ bool TSchueler::HochrechnungenLoeschen(qint64 schuelerID, qint64 benutzerID)
     QVariantMap werte{{QStringLiteral("user"), benutzerID}};
     if (!alle)
         werte.insert(QStringLiteral("sid"), schuelerID);
-    // The projection section of the same student and term holds the grade the projection gave
-    // the real row.
-    const QString wieProjiziert = QStringLiteral(
-        " AND EXISTS (SELECT P.ID FROM SchuelerLeistungsdaten P, SchuelerLernabschnittsdaten PA, "
-        "SchuelerLernabschnittsdaten RA WHERE P.Abschnitt_ID=PA.ID AND PA.Hochrechnung=:user AND "
-        "P.Fach_ID=SchuelerLeistungsdaten.Fach_ID AND P.NotenKrz=SchuelerLeistungsdaten.NotenKrz "
-        "AND RA.ID=SchuelerLeistungsdaten.Abschnitt_ID AND PA.Schueler_ID=RA.Schueler_ID AND "
-        "PA.Schuljahresabschnitts_ID=RA.Schuljahresabschnitts_ID)");
     const QStringList anweisungen{
-        QStringLiteral("UPDATE SchuelerLeistungsdaten SET NotenKrz=NULL WHERE Hochrechnung=:user AND "
-                       "HochrechnungStatus=:e") +
-            wieProjiziert + nurSchueler,
-        QStringLiteral("UPDATE SchuelerLeistungsdaten SET Hochrechnung=0, HochrechnungStatus=NULL WHERE "
-                       "Hochrechnung=:user AND HochrechnungStatus=:e") +
+        // A real row the projection filled loses that grade again.
+        QStringLiteral(
+            "UPDATE SchuelerLeistungsdaten SET Hochrechnung=0, NotenKrz=NULL, HochrechnungStatus=NULL "
+            "WHERE Hochrechnung=:user AND HochrechnungStatus=:e") +
             nurSchueler,
         QStringLiteral(
             "DELETE FROM SchuelerLeistungsdaten WHERE Hochrechnung=:user AND HochrechnungStatus=:i") +

@@ -256,10 +256,10 @@ bool TSchuelerGesamtUebersicht::DatenHolen(int s_ID, const QString &SGL, bool Fo
                 "SELECT L.ID, L.Abschnitt_ID, L.Fach_ID, L.Kursart, L.NotenKrz, L.Hochrechnung, "
                 "CASE WHEN L.Lernentw IS NULL OR L.Lernentw='' THEN 0 ELSE 1 END AS MitLernentw, LE.Kuerzel, "
                 "L.Wochenstunden, L.AbiFach, L.Warndatum, F.FachKrz, F.Zeugnisdatenquelle_ID, F.IstSprache, "
-                "F.StatistikKrz FROM SchuelerLeistungsdaten L LEFT JOIN EigeneSchule_Faecher F ON L.Fach_ID=F.ID "
-                "LEFT JOIN K_Lehrer LE ON L.Fachlehrer_ID=LE.ID WHERE L.Abschnitt_ID in (SELECT A.ID FROM "
-                "SchuelerLernabschnittsdaten A WHERE %1) AND NOT (COALESCE(L.Hochrechnung,0)>0 AND "
-                "L.Hochrechnung<>:LUID AND COALESCE(L.HochrechnungStatus,'')='I')")
+                "F.StatistikKrz, L.HochrechnungStatus FROM SchuelerLeistungsdaten L LEFT JOIN EigeneSchule_Faecher "
+                "F ON L.Fach_ID=F.ID LEFT JOIN K_Lehrer LE ON L.Fachlehrer_ID=LE.ID WHERE L.Abschnitt_ID in "
+                "(SELECT A.ID FROM SchuelerLernabschnittsdaten A WHERE %1) AND NOT (COALESCE(L.Hochrechnung,0)>0 "
+                "AND L.Hochrechnung<>:LUID AND COALESCE(L.HochrechnungStatus,'')='I')")
                 .arg(bedingung);
         QVariantMap lwerte = werte;
         lwerte.insert(QStringLiteral("LUID"), benutzer);
@@ -316,6 +316,8 @@ bool TSchuelerGesamtUebersicht::DatenHolen(int s_ID, const QString &SGL, bool Fo
             l.Abgeschlossen = hochrechnung < 0;
             l.Hochrechnung = hochrechnung > 0;
             l.Gespeichert = l.Hochrechnung;
+            l.OhneEigeneNote = note.isEmpty() || (hochrechnung == m_benutzerID && m_benutzerID > 0 &&
+                                                  r.at(15).toString() == QLatin1String("E"));
             if (!note.isEmpty()) {
                 l.Note = note;
                 l.Punkte = NoteZuPunkte(note);
@@ -696,7 +698,8 @@ bool TSchuelerGesamtUebersicht::HochrechnungSpeichern(int User_ID)
         return fehler();
     const QVariantMap werte{{QStringLiteral("user"), User_ID},
                             {QStringLiteral("sid"), m_sID},
-                            {QStringLiteral("i"), QStringLiteral("I")}};
+                            {QStringLiteral("i"), QStringLiteral("I")},
+                            {QStringLiteral("e"), QStringLiteral("E")}};
     const QString anweisungen[] = {
         QStringLiteral("DELETE FROM SchuelerLeistungsdaten WHERE Abschnitt_ID IN (SELECT A.ID FROM "
                        "SchuelerLernabschnittsdaten A WHERE A.Schueler_ID=:sid AND A.Hochrechnung=:user)"),
@@ -706,6 +709,11 @@ bool TSchuelerGesamtUebersicht::HochrechnungSpeichern(int User_ID)
             "A.Schueler_ID=:sid)"),
         QStringLiteral(
             "DELETE FROM SchuelerLernabschnittsdaten WHERE Schueler_ID=:sid AND Hochrechnung=:user"),
+        // Real rows the earlier projection filled lose that grade again.
+        QStringLiteral("UPDATE SchuelerLeistungsdaten SET Hochrechnung=0, NotenKrz=NULL, "
+                       "HochrechnungStatus=NULL WHERE Hochrechnung=:user AND HochrechnungStatus=:e AND "
+                       "Abschnitt_ID IN (SELECT A.ID FROM SchuelerLernabschnittsdaten A WHERE "
+                       "A.Schueler_ID=:sid)"),
     };
     for (const QString &sql : anweisungen)
         if (!m_con->execute(sql, werte))
@@ -717,27 +725,19 @@ bool TSchuelerGesamtUebersicht::HochrechnungSpeichern(int User_ID)
         nAbschnitte += a.Hochrechnung ? 1 : 0;
     if (Progress)
         Progress(nAbschnitte, 0);
-    auto sjaSt =
-        m_con->prepare(QStringLiteral("SELECT ID FROM Schuljahresabschnitte WHERE Jahr=? AND Abschnitt=?"));
-    // The term's ID lets the section list show a projection; no WechselNr, so that statements taking
-    // the term's current row (WechselNr 0) never pick one.
+    // Without term and WechselNr: every lookup of a term's main section passes a projection by.
     auto abschnittSt = m_con->prepare(QStringLiteral(
-        "INSERT INTO SchuelerLernabschnittsdaten (Schueler_ID, Schuljahresabschnitts_ID, Jahr, Abschnitt, "
-        "WechselNr, Hochrechnung, SemesterWertung, Wiederholung, AbschlIstPrognose, ASDSchulgliederung, "
-        "Jahrgang_ID, ASDJahrgang) VALUES (?,?,?,?,NULL,?,'+','-','-',?,?,?)"));
-    if (!sjaSt || !abschnittSt)
+        "INSERT INTO SchuelerLernabschnittsdaten (Schueler_ID, Jahr, Abschnitt, Hochrechnung, "
+        "SemesterWertung, Wiederholung, AbschlIstPrognose, ASDSchulgliederung, Jahrgang_ID, ASDJahrgang) "
+        "VALUES (?,?,?,?,'+','-','-',?,?,?)"));
+    if (!abschnittSt)
         return fehler();
     int n = 0;
     for (TAbschnittsDaten &a : m_abschnitte) {
         if (!a.Hochrechnung)
             continue;
-        sjaSt->reset();
-        sjaSt->bindAll({a.Jahr, a.Abschnitt});
-        if (!sjaSt->exec())
-            return fehler(sjaSt.get());
-        const QVariant sja = sjaSt->next() ? sjaSt->value(0) : QVariant();
         abschnittSt->reset();
-        abschnittSt->bindAll({m_sID, sja, a.Jahr, a.Abschnitt, User_ID,
+        abschnittSt->bindAll({m_sID, a.Jahr, a.Abschnitt, User_ID,
                               FSGL.isEmpty() ? QVariant() : QVariant(FSGL),
                               a.Jahrgang_ID > 0 ? QVariant(a.Jahrgang_ID) : QVariant(),
                               a.ASDJahrgang.isEmpty() ? QVariant() : QVariant(a.ASDJahrgang)});
@@ -749,26 +749,41 @@ bool TSchuelerGesamtUebersicht::HochrechnungSpeichern(int User_ID)
             Progress(nAbschnitte, ++n);
     }
 
-    // Projected values in real sections stay in the overview: only projection sections get rows.
+    // A projection section gets its rows anew; a real row takes the projected grade only when it
+    // has no grade of its own, since the reset clears it again.
+    auto inRealerZeile = [&neueIDs](const TLeistungsDaten &l) {
+        return !neueIDs.contains(l.Abschnitt_ID) && l.ID > 0 && l.OhneEigeneNote;
+    };
     for (const TLeistungsDaten &l : std::as_const(m_leistungen))
-        nLeistungen += l.Hochrechnung && neueIDs.contains(l.Abschnitt_ID) ? 1 : 0;
+        nLeistungen += l.Hochrechnung && (neueIDs.contains(l.Abschnitt_ID) || inRealerZeile(l)) ? 1 : 0;
     if (Progress)
         Progress(nLeistungen, 0);
     auto leistungSt = m_con->prepare(
         QStringLiteral("INSERT INTO SchuelerLeistungsdaten (Abschnitt_ID, Fach_ID, Hochrechnung, "
                        "HochrechnungStatus, Kursart, NotenKrz) VALUES (?,?,?,'I',?,?)"));
-    if (!leistungSt)
+    auto realSt = m_con->prepare(QStringLiteral(
+        "update SchuelerLeistungsdaten set NotenKrz=?, Hochrechnung=?, HochrechnungStatus='E' where ID=?"));
+    if (!leistungSt || !realSt)
         return fehler();
     n = 0;
     for (TLeistungsDaten &l : m_leistungen) {
-        if (!l.Hochrechnung || !neueIDs.contains(l.Abschnitt_ID))
+        if (!l.Hochrechnung)
             continue;
-        leistungSt->reset();
-        leistungSt->bindAll({neueIDs.value(l.Abschnitt_ID), l.Fach_ID, User_ID,
-                             l.Kursart.isEmpty() ? QVariant() : QVariant(l.Kursart), l.Note});
-        if (!leistungSt->exec())
-            return fehler(leistungSt.get());
-        l.ID = int(leistungSt->lastInsertId());
+        if (neueIDs.contains(l.Abschnitt_ID)) {
+            leistungSt->reset();
+            leistungSt->bindAll({neueIDs.value(l.Abschnitt_ID), l.Fach_ID, User_ID,
+                                 l.Kursart.isEmpty() ? QVariant() : QVariant(l.Kursart), l.Note});
+            if (!leistungSt->exec())
+                return fehler(leistungSt.get());
+            l.ID = int(leistungSt->lastInsertId());
+        } else if (inRealerZeile(l)) {
+            realSt->reset();
+            realSt->bindAll({l.Note, User_ID, l.ID});
+            if (!realSt->exec())
+                return fehler(realSt.get());
+        } else {
+            continue;
+        }
         l.Gespeichert = true;
         if (Progress)
             Progress(nLeistungen, ++n);

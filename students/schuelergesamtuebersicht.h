@@ -70,6 +70,9 @@ public:
     int Wstd = 0;
     bool Warnung = false;
     bool Gespeichert = false; // a stored projection row of the user
+    // A real row without a grade of its own (or with the user's projected one): storing may write
+    // the projected grade into it, and its reset takes it away again.
+    bool OhneEigeneNote = false;
 };
 
 enum TSekStufe { stAlle, stPr, stS1, stS2 };

@@ -280,6 +280,16 @@ void TSchuelerLeistung::VorSpeichern()
             if (!ah->isNull() && ah->asInteger() != 0)
                 h->setValue(ah->asInteger());
     }
+    // A grade typed into a row the projection filled is real: the projection's reset must not take it.
+    if (db::Field *status = lsFeld(q, "HochrechnungStatus");
+        status && status->asString() == QLatin1String("E")) {
+        db::Field *note = lsFeld(q, "NotenKrz");
+        if (note && note->value() != note->oldValue()) {
+            status->setValue(QVariant());
+            if (db::Field *h = lsFeld(q, "Hochrechnung"))
+                h->setValue(0);
+        }
+    }
     // 2. The absence hours are at least the unexcused ones.
     db::Field *fs = lsFeld(q, "FehlStd");
     db::Field *ufs = lsFeld(q, "uFehlStd");

@@ -1,11 +1,13 @@
 #include "upperschool/abitur.h"
 
 #include <QLocale>
+#include <optional>
 
 #include "core/db/connection.h"
 #include "core/db/memtable.h"
 #include "core/rest/dmrest.h"
 #include "upperschool/farelmessenger.h"
+#include "upperschool/zeilenupdate.h"
 
 namespace upperschool {
 
@@ -53,6 +55,29 @@ bool IstG8Pruefungsordnung(const QString &po)
 bool IstG9Pruefungsordnung(const QString &po)
 {
     return po.contains(QLatin1String("/G9"), Qt::CaseInsensitive) || po == QLatin1String("APO-GOSt(C)10");
+}
+
+QString AbiFaecherSpalten()
+{
+    static const QString spalten = [] {
+        QStringList s{QStringLiteral("ID"),
+                      QStringLiteral("Fach_ID"),
+                      QStringLiteral("AbiFach"),
+                      QStringLiteral("KursartAllg"),
+                      QStringLiteral("R_FA"),
+                      QStringLiteral("P_FA"),
+                      QStringLiteral("AbiPruefErgebnis"),
+                      QStringLiteral("MdlPruefErgebnis")};
+        for (int n = 1; n <= 6; ++n) {
+            s << QStringLiteral("P") + QLatin1String(kSuffixe[n])
+              << QStringLiteral("S") + QLatin1String(kSuffixe[n]);
+            if (n >= 3)
+                s << QStringLiteral("R") + QLatin1String(kSuffixe[n])
+                  << QStringLiteral("W") + QLatin1String(kSuffixe[n]);
+        }
+        return s.join(QStringLiteral(", "));
+    }();
+    return spalten;
 }
 
 QString WBGliederungAusPruefungsordnung(const QString &po)
@@ -229,9 +254,12 @@ bool TAbitur::abiFaecherLesen()
 {
     m_abiFaecher.clear();
     db::ResultSet rs;
-    if (!FCon->select(QStringLiteral("select * from SchuelerAbiFaecher AF where AF.Schueler_ID=:SID order by "
-                                     "FSortierung"),
-                      rs, QVariantMap{{QStringLiteral("SID"), FS_ID}})) {
+    // Only the columns the driver reads: the row has many more, each of which would be converted.
+    if (!FCon->select(
+            QStringLiteral("select %1 from SchuelerAbiFaecher AF where AF.Schueler_ID=:SID order by "
+                           "FSortierung")
+                .arg(AbiFaecherSpalten()),
+            rs, QVariantMap{{QStringLiteral("SID"), FS_ID}})) {
         MeldungHinzu(
             QStringLiteral("Die Abiturfächer konnten nicht gelesen werden: %1").arg(FCon->lastErrorText()));
         return false;
@@ -328,6 +356,11 @@ bool TAbitur::setSchueler_ID(int id)
     FBLL_Punkte = 0;
     FS2_SekI_Manuell = false;
     m_schuelerAbschnitt = 0;
+    // Outside a transaction a SQLite file is locked and checked for every statement: the
+    // student's reads share one.
+    std::optional<db::Transaction> lesen;
+    if (FCon->kind() == db::DriverKind::SQLite && !FCon->inTransaction())
+        lesen.emplace(*FCon);
     bool ok = true;
     db::ResultSet rs;
     if (FCon->select(
@@ -374,6 +407,8 @@ bool TAbitur::setSchueler_ID(int id)
         FS2_SekI_Manuell = FAbiSprachenfolge.SprachnachweisVorhanden();
     if (!abiFaecherLesen())
         ok = false;
+    if (lesen)
+        lesen->commit();
     for (const TAbiFachZeile &z : m_abiFaecher) {
         const TFachInfo *f = fach(z.Fach_ID);
         if (f && f->IstSprache == QLatin1String("+"))
@@ -736,8 +771,9 @@ bool TAbitur::KurseMarkieren()
     if (schreiben) {
         const bool nachStatKrz = FSchulform == QLatin1String("GY") || FSchulform == QLatin1String("GE") ||
                                  FSchulform == QLatin1String("WB");
-        // Column names come from this fixed list only; the values are bound.
-        static const char *const spalten[] = {"12_1", "12_2", "13_1", "13_2"};
+        // Column names come from this fixed list only; the values are bound. All rows in one statement.
+        static const char *const spalten[] = {"R12_1", "R12_2", "R13_1", "R13_2"};
+        TZeilenUpdate marken(QStringLiteral("SchuelerAbiFaecher"));
         for (const TAbiFachZeile &z : m_abiFaecher) {
             const TFachInfo *f = fach(z.Fach_ID);
             if (!f)
@@ -749,25 +785,15 @@ bool TAbitur::KurseMarkieren()
                             : AbiPruefer->MarkierungenHolenInternKrz(f->FachKrz, m[3], m[4], m[5], m[6], mfa);
             if (!bekannt)
                 continue;
-            QStringList zuweisungen;
-            QVariantList werte;
-            for (int n = 3; n <= 6; ++n) {
-                if (z.P[n].isEmpty())
-                    continue;
-                zuweisungen << QStringLiteral("R%1=?").arg(QLatin1String(spalten[n - 3]));
-                werte << (m[n] ? QStringLiteral("+") : QStringLiteral("-"));
-            }
-            if (!z.P_FA.isEmpty()) {
-                zuweisungen << QStringLiteral("R_FA=?");
-                werte << (mfa ? QStringLiteral("+") : QStringLiteral("-"));
-            }
-            if (zuweisungen.isEmpty())
-                continue;
-            werte << z.ID;
-            ausfuehren(QStringLiteral("update SchuelerAbiFaecher set %1 where ID=?")
-                           .arg(zuweisungen.join(QLatin1Char(','))),
-                       werte);
+            for (int n = 3; n <= 6; ++n)
+                if (!z.P[n].isEmpty())
+                    marken.setze(z.ID, QLatin1String(spalten[n - 3]),
+                                 m[n] ? QStringLiteral("+") : QStringLiteral("-"));
+            if (!z.P_FA.isEmpty())
+                marken.setze(z.ID, QStringLiteral("R_FA"), mfa ? QStringLiteral("+") : QStringLiteral("-"));
         }
+        marken.schreiben(
+            [this](const QString &sql, const QVariantList &werte) { return ausfuehren(sql, werte); });
         ergebnis = true;
     }
     if (!beenden(true))
@@ -837,6 +863,7 @@ void TAbitur::ZulassungPruefen(bool gruppe)
 
 void TAbitur::FachZulassungSchreiben()
 {
+    TZeilenUpdate zulassung(QStringLiteral("SchuelerAbiFaecher"));
     for (const TAbiFachZeile &z : m_abiFaecher) {
         int summe = 0;
         double schnitt = 0;
@@ -844,12 +871,12 @@ void TAbitur::FachZulassungSchreiben()
             continue;
         if (summe <= 0)
             continue;
+        zulassung.setze(z.ID, QStringLiteral("Zulassung"), summe);
         if (schnitt > 0)
-            ausfuehren(QStringLiteral("update SchuelerAbiFaecher set Zulassung=?, Durchschnitt=? where ID=?"),
-                       {summe, schnitt, z.ID});
-        else
-            ausfuehren(QStringLiteral("update SchuelerAbiFaecher set Zulassung=? where ID=?"), {summe, z.ID});
+            zulassung.setze(z.ID, QStringLiteral("Durchschnitt"), schnitt);
     }
+    zulassung.schreiben(
+        [this](const QString &sql, const QVariantList &werte) { return ausfuehren(sql, werte); });
 }
 
 void TAbitur::ZwischenstandSchreiben()

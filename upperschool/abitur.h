@@ -30,6 +30,8 @@ namespace upperschool {
 bool IstG8Pruefungsordnung(const QString &po);
 bool IstG9Pruefungsordnung(const QString &po);
 QString WBGliederungAusPruefungsordnung(const QString &po);
+// The columns of SchuelerAbiFaecher the driver reads, as the select list of its subject read.
+QString AbiFaecherSpalten();
 
 // One row of SchuelerAbiFaecher as the driver reads it; half-year suffixes 11_1 .. 13_2 at 1 .. 6.
 struct TAbiFachZeile

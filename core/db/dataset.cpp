@@ -347,8 +347,11 @@ QVariant Dataset::rowValue(int row, int fieldIndex) const
 {
     if (row < 0 || row >= int(m_view.size()) || fieldIndex < 0 || fieldIndex >= int(m_fields.size()))
         return {};
-    if (row == m_cur && (m_state == DatasetState::Edit || m_state == DatasetState::Insert))
+    if (row == m_cur && (m_state == DatasetState::Edit || m_state == DatasetState::Insert)) {
+        if (m_editCalcStale && !m_fields[size_t(fieldIndex)]->isDataField())
+            freshenEditCalc();
         return m_editBuf[fieldIndex];
+    }
     return m_view[size_t(row)]->values[fieldIndex];
 }
 
@@ -436,7 +439,7 @@ bool Dataset::setFieldValue(Field *field, const QVariant &value)
     m_modified = true;
     m_assigned[size_t(idx)] = 1;
     if (m_autoCalcFields && m_hasCalc)
-        calcRecord(m_editBuf);
+        m_editCalcStale = true;
     notify(DataEvent::FieldChange, field, m_cur);
     if (field->onChange) {
         const Field::Handler change = field->onChange;
@@ -450,6 +453,8 @@ void Dataset::calcRecord(QVariantList &values)
 {
     if (!m_hasCalc)
         return;
+    if (&values == &m_editBuf)
+        m_editCalcStale = false;
     QVariantList *saved = m_calcBuf;
     m_calcBuf = &values;
     // one pass over the calculated slots, with the row detached once
@@ -469,6 +474,16 @@ void Dataset::calcRecord(QVariantList &values)
         m_aborted = aborted;
     }
     m_calcBuf = saved;
+}
+
+void Dataset::freshenEditCalc() const
+{
+    // Not while a calculation or a filter reads its own buffer.
+    if (!m_editCalcStale || m_calcBuf || m_filterBuf ||
+        (m_state != DatasetState::Edit && m_state != DatasetState::Insert))
+        return;
+    auto *self = const_cast<Dataset *>(this);
+    self->calcRecord(self->m_editBuf);
 }
 
 bool Dataset::setCalcValue(int fieldIndex, QVariant &&value)
@@ -1272,6 +1287,7 @@ bool Dataset::edit()
         return false;
     m_oldBuf = m_view[size_t(m_cur)]->values;
     m_editBuf = m_oldBuf;
+    m_editCalcStale = false;
     m_modified = false;
     m_assigned.assign(m_fields.size(), 0);
     m_state = DatasetState::Edit;
@@ -1335,7 +1351,9 @@ bool Dataset::doInsert(bool atEnd)
         }
     }
     m_modified = false;
-    if (m_hasCalc)
+    if (m_hasCalc && m_autoCalcFields)
+        m_editCalcStale = true;
+    else if (m_hasCalc)
         calcRecord(m_editBuf);
     fire(afterInsert);
     fire(afterScroll);
@@ -1460,6 +1478,7 @@ bool Dataset::post()
     record->values = std::move(m_editBuf);
     m_editBuf.clear();
     m_oldBuf.clear();
+    m_editCalcStale = false;
     m_state = DatasetState::Browse;
     if (m_hasCalc)
         calcRecord(record->values);

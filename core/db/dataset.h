@@ -262,6 +262,8 @@ private:
     QVariantList *writableBuffer(Field *field);
     bool setFieldValue(Field *field, const QVariant &value);
     void calcRecord(QVariantList &values);
+    // The calculated values of the row in edit, computed when read rather than at every assignment.
+    void freshenEditCalc() const;
     void indexCalcFields();
     void rebuildView(Bookmark keep);
     bool acceptRecord(Record *record);
@@ -311,6 +313,7 @@ private:
     bool m_checkRequired = true;
     bool m_autoCalcFields = true;
     bool m_hasCalc = false;
+    bool m_editCalcStale = false; // the edit buffer's calculated values wait for a read
     // calculated and lookup field indexes, renewed with the field list
     std::vector<int> m_calcIndexes, m_lookupIndexes;
     bool m_modified = false; // a value was set since edit or insert

@@ -331,6 +331,8 @@ QVariant Field::lookupValue(const QVariantList &row)
 
 QVariant Field::value() const
 {
+    if (m_kind != FieldKind::Data)
+        m_dataset->freshenEditCalc();
     const QVariantList *buf = m_dataset->activeBuffer();
     return buf && m_index >= 0 ? (*buf)[m_index] : QVariant();
 }

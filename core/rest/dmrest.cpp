@@ -13,8 +13,8 @@
 #include "core/db/memtable.h"
 #include "core/db/query.h"
 #include "core/rest/resthandler.h"
-#include "core/util/tokens.h"
 #include "core/util/startmodules.h"
+#include "core/util/tokens.h"
 
 namespace rest {
 
@@ -429,9 +429,15 @@ void TDM_REST::bindHandlers()
         auto changed = [](db::Field *f) { return f && f->value() != f->oldValue(); };
         if (!changed(date) && !changed(remark) && !changed(autoDone))
             return;
-        client->WiedervorlageEintragBearbeiten(
-            value(t, "id").toLongLong(), changed(remark) ? remark->asString() : QString(),
-            autoDone && autoDone->asInteger() == 1, changed(date) ? date->asDateTime() : QDateTime());
+        // A refused save fails the post, so that the caller can report it.
+        if (!client->WiedervorlageEintragBearbeiten(
+                value(t, "id").toLongLong(), changed(remark) ? remark->asString() : QString(),
+                autoDone && autoDone->asInteger() == 1, changed(date) ? date->asDateTime() : QDateTime(),
+                changed(remark) && remark->asString().isEmpty()))
+            throw db::DatasetError(
+                client->FFehlerMeldungen.isEmpty()
+                    ? QStringLiteral("Die Wiedervorlagedaten konnten nicht gespeichert werden.")
+                    : client->FFehlerMeldungen.join(QLatin1Char('\n')));
     };
 }
 

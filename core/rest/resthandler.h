@@ -189,9 +189,10 @@ public:
                                    bool automatischErledigt);
     bool WiedervorlageEintragErledigen(qint64 id);
     bool WiedervorlageEintragLoeschen(qint64 id);
-    // An invalid date: unchanged.
+    // An invalid date: unchanged. An empty remark is unchanged too, unless `bemerkungGeleert` says
+    // the user emptied it.
     bool WiedervorlageEintragBearbeiten(qint64 id, const QString &bemerkung, bool automatischErledigt,
-                                        const QDateTime &tsWiedervorlage);
+                                        const QDateTime &tsWiedervorlage, bool bemerkungGeleert = false);
 
     // Grade-module exchange.
     bool ZVQExport(qint64 lehrerId, const QString &fileName);

@@ -155,14 +155,15 @@ bool TTessilRESTHandler::WiedervorlageEintragLoeschen(qint64 id)
 
 bool TTessilRESTHandler::WiedervorlageEintragBearbeiten(qint64 id, const QString &bemerkung,
                                                         bool automatischErledigt,
-                                                        const QDateTime &tsWiedervorlage)
+                                                        const QDateTime &tsWiedervorlage,
+                                                        bool bemerkungGeleert)
 {
     FFehlerMeldungen.clear();
     QString address;
     if (!schemaPath(QStringLiteral("/wiedervorlage/%1").arg(id), address))
         return false;
     QByteArrayList members;
-    if (!bemerkung.isEmpty())
+    if (!bemerkung.isEmpty() || bemerkungGeleert)
         members << "\"bemerkung\":" + jsonString(bemerkung);
     if (tsWiedervorlage.isValid() && tsWiedervorlage.date().year() > 1899)
         members << "\"tsWiedervorlage\":" + jsonString(DatumAlsISOText(tsWiedervorlage));

@@ -176,6 +176,16 @@ int exportieren(const QStringList &argumente, db::Connection &con, QTextStream &
         err << "tessil-exchange: " << ex.Fehler() << "\n";
         return 1;
     }
+    // The exporter goes on after a file it cannot save; the run as a whole has failed then.
+    if (!ex.NichtGespeichert().isEmpty()) {
+        QStringList dateien;
+        for (const auto &d : ex.NichtGespeichert())
+            dateien << d.first;
+        err << "tessil-exchange: " << dateien.size()
+            << (dateien.size() == 1 ? " Datei wurde" : " Dateien wurden")
+            << " nicht gespeichert: " << dateien.join(QStringLiteral(", ")) << "\n";
+        return 1;
+    }
     if (arten.contains(ieLehrerLernplattformen) || arten.contains(ieSchuelerLernplattformen))
         aus << "Hinweis: Die Ausgabe enthält Initialkennwörter (nur für den Eigentümer lesbar).\n";
     return 0;

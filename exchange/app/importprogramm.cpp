@@ -28,6 +28,7 @@
 #include "exchange/austauschdateien.h"
 #include "exchange/tessilexport.h"
 #include "exchange/tessilimport.h"
+#include "exchange/tessilimportdialog.h"
 #include "exchange/unterrichtsblatt.h"
 #include "ui/spreadsheet.h"
 
@@ -331,6 +332,32 @@ int ImportBefehl(const QStringList &argumente, bool schreiben, db::Connection &c
     if (!artenLesen(kinds, captions, &f)) {
         err << "tessil-exchange: " << f << "\n";
         return 1;
+    }
+    if (wechsel) {
+        // The kinds the import dialog disables for a school change: named ones are refused, "all"
+        // leaves them out.
+        QStringList gesperrt;
+        for (const TFrm_TessilImport::TEintrag &e : TFrm_TessilImport::Eintraege())
+            if (e.ohneSchulwechsel)
+                gesperrt << QString::fromUtf8(e.text);
+        for (const QString &teil : kinds.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+            if (teil.trimmed().compare(QLatin1String("all"), Qt::CaseInsensitive) == 0)
+                continue;
+            QStringList genannt;
+            artenLesen(teil, genannt, &f);
+            for (const QString &c : std::as_const(genannt))
+                if (gesperrt.contains(c)) {
+                    err << "tessil-exchange: \"" << c << "\" wird beim Schulwechsel-Import nicht gelesen.\n";
+                    return 1;
+                }
+        }
+        QStringList ausgelassen;
+        for (const QString &c : gesperrt)
+            if (captions.removeAll(c) > 0)
+                ausgelassen << c;
+        if (!ausgelassen.isEmpty())
+            aus << "Beim Schulwechsel-Import nicht gelesen: " << ausgelassen.join(QStringLiteral(", "))
+                << "\n";
     }
     db::ResultSet schule;
     if (!con.select(QStringLiteral("select SchulNr, SchulformKrz, Schuljahresabschnitts_ID from EigeneSchule order by ID"),

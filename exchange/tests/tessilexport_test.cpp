@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -702,6 +703,46 @@ TEST(ExchangeCommandLine, ExportsEveryKindOfTheDemoSchools)
         if (it.value().size() == int(formen.size()))
             leer << it.key();
     EXPECT_TRUE(leer.isEmpty()) << leer.join(", ").toStdString();
+}
+
+// A file the exporter cannot save (a folder stands in its place) is named and fails the run; the
+// other files are still written. The same for the workbook.
+TEST(ExchangeCommandLine, AFileThatCannotBeSavedFailsTheRun)
+{
+    QTemporaryDir d;
+    db::Connection c;
+    QString error;
+    ASSERT_TRUE(test::createSqliteSchool(c, d.filePath("schule.sqlite"), &error)) << error.toStdString();
+    ASSERT_TRUE(
+        c.execute(QStringLiteral("insert into EigeneSchule_Faecher (ID, FachKrz, Bezeichnung, Sichtbar, "
+                                 "Sortierung) values (1, 'D', 'Deutsch', '+', 1)")))
+        << c.lastErrorText().toStdString();
+    c.close();
+    QDir(d.path()).mkpath("aus/Faecher.dat");
+    QDir(d.path()).mkpath("mappe.xlsx");
+    struct Fall
+    {
+        QStringList argumente;
+        QString fehlt, geschrieben;
+    };
+    const Fall faelle[] = {
+        {{"--ziel", d.filePath("aus"), "--kinds", "Faecher,Jahrgaenge"},
+         d.filePath("aus/Faecher.dat"),
+         d.filePath("aus/Jahrgaenge.dat")},
+        {{"--xlsx", d.filePath("mappe.xlsx"), "--kinds", "Faecher"}, d.filePath("mappe.xlsx"), QString()}};
+    for (const Fall &f : faelle) {
+        QString ausText, errText;
+        QTextStream aus(&ausText), err(&errText);
+        EXPECT_EQ(ExchangeProgramm(QStringList{"export", "--db", d.filePath("schule.sqlite")} + f.argumente,
+                                   aus, err),
+                  1)
+            << ausText.toStdString();
+        EXPECT_TRUE(errText.contains(QStringLiteral("1 Datei wurde nicht gespeichert: ")) &&
+                    errText.contains(QFileInfo(f.fehlt).fileName()))
+            << errText.toStdString();
+        if (!f.geschrieben.isEmpty())
+            EXPECT_EQ(zeilen(f.geschrieben).value(0), QStringLiteral("InternKrz|StatistikKrz|Gliederung"));
+    }
 }
 
 } // namespace

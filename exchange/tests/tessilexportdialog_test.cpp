@@ -181,6 +181,32 @@ TEST_P(ExportDialogTest, WrongFolderNoRightAndTheDeletionScope)
     EXPECT_TRUE(meldungen.last().contains("nur Dateien des Austauschformats"));
 }
 
+// A file that cannot be saved (a folder stands at its place) is shown as an error before the
+// closing notice; the other files are written.
+TEST_P(ExportDialogTest, AFileThatCannotBeSavedIsAnError)
+{
+    QList<QPair<QString, QString>> boxen; // title, text
+    ui::setModalAnswerer([&boxen](const ui::ModalRequest &r) -> QVariant {
+        if (auto *m = qobject_cast<TMtnFrmMsgDialog *>(r.dialog))
+            boxen.append({m->windowTitle(), m->Msg()});
+        return 1;
+    });
+    ASSERT_TRUE(QDir(aus.path()).mkdir("Klassen.dat"));
+    auto d = dialog();
+    d->edOutputDir->setText(aus.path());
+    d->AlleAus();
+    d->Box(ieKlassen)->setChecked(true);
+    d->Box(ieJahrgaenge)->setChecked(true);
+    d->ExportStarten();
+    ASSERT_EQ(boxen.size(), 2);
+    EXPECT_EQ(boxen[0].first, "Fehler");
+    EXPECT_TRUE(boxen[0].second.contains("Klassen.dat") &&
+                boxen[0].second.contains("konnte nicht gespeichert werden"))
+        << boxen[0].second.toStdString();
+    EXPECT_TRUE(boxen[1].second.startsWith("Fertig")) << boxen[1].second.toStdString();
+    EXPECT_TRUE(QFileInfo(aus.filePath("Jahrgaenge.dat")).isFile());
+}
+
 // A demo school in a new SQLite file and the dialog's surroundings over it, as the main window
 // fills them: the active students, the terms, the school's form, rights 42 and 12.
 struct DemoSchule

@@ -267,6 +267,24 @@ TEST(ImportRundreise, SchoolChangeOfAClassThroughTheCommandLine)
     // Without --schreiben nothing changes.
     const QString vorher = inhalt(ziel);
     QString ausgabe;
+    {
+        // "all" in a school change leaves out what the import dialog does not offer for one.
+        QString fehler;
+        QTextStream aus(&ausgabe), err(&fehler);
+        EXPECT_EQ(ExchangeProgramm({QStringLiteral("--db"), zielDatei, QStringLiteral("import"),
+                                    QStringLiteral("--ordner"), ordner, QStringLiteral("--schulwechsel")},
+                                   aus, err),
+                  0)
+            << fehler.toStdString();
+        aus.flush();
+        EXPECT_TRUE(ausgabe.contains(QStringLiteral("Beim Schulwechsel-Import nicht gelesen: ")) &&
+                    ausgabe.contains(QStringLiteral("Schüler: Leistungsdaten")))
+            << ausgabe.toStdString();
+        EXPECT_TRUE(ausgabe.contains(QStringLiteral("Import: Schüler: Basisdaten"))) << ausgabe.toStdString();
+        EXPECT_FALSE(ausgabe.contains(QStringLiteral("Import: Schüler: Lernabschnittsdaten")));
+        EXPECT_EQ(inhalt(ziel), vorher);
+        ausgabe.clear();
+    }
     lauf({}, ausgabe);
     EXPECT_TRUE(ausgabe.contains(QStringLiteral("Probelauf"))) << ausgabe.toStdString();
     EXPECT_EQ(inhalt(ziel), vorher);
@@ -333,11 +351,20 @@ TEST(ImportBefehl, RefusesBadCallsBeforeAnythingIsRead)
     const QList<Fall> faelle = {
         {{"import"}, "Falsches Import-Verzeichnis \"\""},
         {{"import", "--ordner", d.filePath("fehlt")}, "Falsches Import-Verzeichnis"},
-        {{"import", "--ordner", ordner, "--kinds", "Schüler: Gibtsnicht"}, "Unbekannte Datenart \"Schüler: Gibtsnicht\"."},
+        {{"import", "--ordner", ordner, "--kinds", "Schüler: Gibtsnicht"},
+         "Unbekannte Datenart \"Schüler: Gibtsnicht\"."},
         {{"import", "--ordner", ordner, "--abschnitt", "3"}, "--abschnitt gilt nur mit --schulwechsel."},
-        {{"import", "--ordner", ordner, "--telefon-stellen", "4"}, "--telefon-stellen braucht einen gültigen Wert."},
+        // what the import dialog does not offer for a school change
+        {{"import", "--ordner", ordner, "--schulwechsel", "--kinds",
+          "Schüler: Basisdaten,SchuelerLeistungsdaten"},
+         "\"Schüler: Leistungsdaten\" wird beim Schulwechsel-Import nicht gelesen."},
+        {{"import", "--ordner", ordner, "--schulwechsel", "--kinds", "Klassen"},
+         "\"Klassen\" wird beim Schulwechsel-Import nicht gelesen."},
+        {{"import", "--ordner", ordner, "--telefon-stellen", "4"},
+         "--telefon-stellen braucht einen gültigen Wert."},
         {{"import", "--ordner", ordner, "--kataloge", d.filePath("fehlt")}, "Der Katalogordner"},
-        {{"--schreiben", "export", "--ziel", ordner}, "export ändert die Datenbank nicht; --schreiben gilt nicht."},
+        {{"--schreiben", "export", "--ziel", ordner},
+         "export ändert die Datenbank nicht; --schreiben gilt nicht."},
     };
     auto pruefen = [&](const Fall &f) {
         QString aus, err;

@@ -59,6 +59,14 @@ QString Ende(const QString &name)
     return QStringLiteral("</") + name + QLatin1Char('>');
 }
 
+// Names, e-mail and extensions go through EscapeXML as they stand, apostrophe included; the
+// stream writer would leave it.
+QString Maskiert(const QString &name, const QString &text)
+{
+    const QString tag = EscapeXML(name);
+    return QLatin1Char('<') + tag + QLatin1Char('>') + EscapeXML(text) + Ende(tag);
+}
+
 } // namespace imsxml
 
 using namespace imsxml;
@@ -174,7 +182,7 @@ void erweiterungen(TIMS_Writer *w, const QStringList &tags, const QStringList &w
         return;
     w->Zeile(Start(QStringLiteral("extension")));
     for (qsizetype i = 0; i < tags.size(); ++i)
-        w->Zeile(Text(tags.at(i), werte.value(i)));
+        w->Zeile(Maskiert(tags.at(i), werte.value(i)));
     w->Zeile(Ende(QStringLiteral("extension")));
 }
 
@@ -200,11 +208,11 @@ void TPerson::Write()
     w->Zeile(Start(QStringLiteral("person"), {{QStringLiteral("recstatus"), RecStatus}}));
     imswriter_detail::sourcedid(w, ID);
     w->Zeile(Start(QStringLiteral("name")));
-    w->Zeile(Text(QStringLiteral("fn"), FamilyName + QLatin1Char(' ') + GivenName));
+    w->Zeile(Maskiert(QStringLiteral("fn"), FamilyName + QLatin1Char(' ') + GivenName));
     w->Zeile(Start(QStringLiteral("n")));
-    w->Zeile(Text(QStringLiteral("family"), FamilyName));
+    w->Zeile(Maskiert(QStringLiteral("family"), FamilyName));
     if (!GivenName.isEmpty())
-        w->Zeile(Text(QStringLiteral("given"), GivenName));
+        w->Zeile(Maskiert(QStringLiteral("given"), GivenName));
     w->Zeile(Ende(QStringLiteral("n")));
     w->Zeile(Ende(QStringLiteral("name")));
     if (Birthday.isValid()) {
@@ -213,7 +221,7 @@ void TPerson::Write()
         w->Zeile(Ende(QStringLiteral("demographics")));
     }
     if (!EMail.isEmpty())
-        w->Zeile(Text(QStringLiteral("email"), EMail));
+        w->Zeile(Maskiert(QStringLiteral("email"), EMail));
     w->Zeile(Leer(QStringLiteral("systemrole"), {{QStringLiteral("systemroletype"), Systemrole}}));
     w->Zeile(
         Leer(QStringLiteral("institutionrole"), {{QStringLiteral("institutionroletype"), Institutionrole}}));
@@ -256,9 +264,9 @@ void TGroup::Write()
     }
     w->Zeile(Ende(QStringLiteral("grouptype")));
     w->Zeile(Start(QStringLiteral("description")));
-    w->Zeile(Text(QStringLiteral("short"), ShortName));
+    w->Zeile(Maskiert(QStringLiteral("short"), ShortName));
     if (!LongName.isEmpty())
-        w->Zeile(Text(QStringLiteral("long"), LongName));
+        w->Zeile(Maskiert(QStringLiteral("long"), LongName));
     w->Zeile(Ende(QStringLiteral("description")));
     if (!Source_ID.isEmpty()) {
         w->Zeile(Start(QStringLiteral("relationship"), {{QStringLiteral("relation"), QStringLiteral("1")}}));
@@ -292,8 +300,11 @@ void TMembership::Write()
     imswriter_detail::sourcedid(w, Member_ID);
     w->Zeile(Text(QStringLiteral("idtype"), IDType));
     if (!RoleType.isEmpty()) {
-        w->Zeile(Leer(QStringLiteral("role"),
-                      {{QStringLiteral("recstatus"), RecStatus}, {QStringLiteral("roletype"), RoleType}}));
+        // The receiving side expects the blank before the slash of this one element.
+        QString rolle = Leer(QStringLiteral("role"),
+                             {{QStringLiteral("recstatus"), RecStatus}, {QStringLiteral("roletype"), RoleType}});
+        rolle.insert(rolle.size() - 2, QLatin1Char(' '));
+        w->Zeile(rolle);
     } else {
         w->Zeile(Start(QStringLiteral("role"), {{QStringLiteral("recstatus"), RecStatus}}));
         if (!Status.isEmpty())

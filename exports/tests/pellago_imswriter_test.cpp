@@ -1,6 +1,8 @@
 // The sync document's writer line by line, and the identifier and e-mail rules, as tables.
 
 #include <QDateTime>
+#include <QProcess>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -75,6 +77,12 @@ TEST(PellagoWriter, PersonLines)
                          "<given>&amp;lt;x</given>", "</n>", "</name>", "<demographics>",
                          "<bday>2008-11-30</bday>", "</demographics>", "<email>a@b.de</email>"} +
              fuss},
+        {"apostrophe and double quote as entities", QStringLiteral("O'Neil"), QStringLiteral("\"Jo\""),
+         QStringLiteral("o'neil@x.de"), QDate(), true,
+         kopf +
+             QStringList{"<fn>O&apos;Neil &quot;Jo&quot;</fn>", "<n>", "<family>O&apos;Neil</family>",
+                         "<given>&quot;Jo&quot;</given>", "</n>", "</name>", "<email>o&apos;neil@x.de</email>"} +
+             fuss},
         {"only a given name", QString(), QStringLiteral("Eva"), QString(), QDate(), false,
          kopf +
              QStringList{"<fn> Eva</fn>", "<n>", "<family></family>", "<given>Eva</given>", "</n>",
@@ -135,7 +143,7 @@ TEST(PellagoWriter, GroupLines)
     g->ID = QStringLiteral("ID-2");
     g->Scheme = QStringLiteral("PELLAGO");
     g->Level = QStringLiteral("4");
-    g->ShortName = QStringLiteral("K & L");
+    g->ShortName = QStringLiteral("K & L's");
     g->Grade = QStringLiteral("05");
     g->Write();
     g->Init();
@@ -159,7 +167,7 @@ TEST(PellagoWriter, GroupLines)
                                       "<typevalue level=\"4\"/>",
                                       "</grouptype>",
                                       "<description>",
-                                      "<short>K &amp; L</short>",
+                                      "<short>K &amp; L&apos;s</short>",
                                       "</description>",
                                       "<grade>05</grade>",
                                       "</group>",
@@ -231,7 +239,7 @@ TEST(PellagoWriter, MembershipLinesAndFinish)
                                       "<id>ID-Q</id>",
                                       "</sourcedid>",
                                       "<idtype>1</idtype>",
-                                      "<role recstatus=\"1\" roletype=\"01\"/>",
+                                      "<role recstatus=\"1\" roletype=\"01\" />",
                                       "</member>",
                                       "</membership>",
                                       "</enterprise>"}));
@@ -257,6 +265,40 @@ TEST(PellagoWriter, EmptyDocumentAndEncodings)
                                     : QByteArray("<family>J\xF6rg</family>\r\n")));
         EXPECT_TRUE(d.endsWith("</person>\r\n</enterprise>\r\n"));
     }
+}
+
+// The saved file as an outside XML reader sees it: the escaped names and the role come back.
+TEST(PellagoWriter, SavedFileReadsBackInAnXmlParser)
+{
+    Schreiber s;
+    TPerson *p = s.w.Person();
+    p->Init();
+    p->ID = QStringLiteral("ID-1");
+    p->FamilyName = QStringLiteral("O'Neil & <Söhne>");
+    p->GivenName = QStringLiteral("\"Jo\"");
+    p->Write();
+    TMembership *m = s.w.Membership();
+    m->Init();
+    m->Membership_ID = QStringLiteral("ID-G");
+    m->Member_ID = QStringLiteral("ID-1");
+    m->RoleType = QStringLiteral("01");
+    m->Write();
+    QTemporaryDir dir;
+    const QString datei = dir.filePath(QStringLiteral("d.xml"));
+    ASSERT_TRUE(s.w.SaveToFile(datei));
+    QProcess py;
+    py.start(QStringLiteral("python3"),
+             {QStringLiteral("-c"),
+              QStringLiteral("import sys, xml.etree.ElementTree as ET\n"
+                             "r = ET.parse(sys.argv[1]).getroot()\n"
+                             "print(r.find('person/name/fn').text)\n"
+                             "print(r.find('person/name/n/given').text)\n"
+                             "print(r.find('membership/member/role').attrib)\n"),
+              datei});
+    ASSERT_TRUE(py.waitForFinished(20000));
+    EXPECT_EQ(QString::fromUtf8(py.readAllStandardOutput()),
+              QStringLiteral("O'Neil & <Söhne> \"Jo\"\n\"Jo\"\n{'recstatus': '1', 'roletype': '01'}\n"))
+        << py.readAllStandardError().toStdString();
 }
 
 TEST(PellagoRegeln, EscapeXMLAndIDNamePart)

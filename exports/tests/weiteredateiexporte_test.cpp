@@ -523,6 +523,26 @@ print(json.dumps([{'name': ws.title, 'rows': ws.max_row, 'bold': all(c.font.b fo
     }
 }
 
+// A workbook that cannot be saved (a folder stands at its place, so the path exists) is a failure
+// with the exporter's message, not a success.
+TEST_P(WeitereDateiExporte, SelbstauskunftOhneGespeicherteMappeScheitert)
+{
+    notenSchule([this](auto t, auto s, auto w) { ins(t, s, w); });
+    ins("EigeneSchule", {"ID", "SchulNr", "SchulformKrz", "Schuljahresabschnitts_ID"},
+        {1, 123456, "GY", kSja});
+    const QString ordner = pfad("auskunft");
+    QDir().mkpath(QDir(ordner).filePath(TSelbstauskunft::DateiName("Adler, Anna")));
+    TSelbstauskunft s(&con());
+    s.Schueler_ID = 1;
+    s.SchuelerName = "Adler, Anna";
+    s.Ordner = ordner;
+    s.Schulnr = 123456;
+    s.Schulform = "GY";
+    s.AktAbschnittID = kSja;
+    EXPECT_FALSE(s.Ausfuehren());
+    EXPECT_TRUE(s.Fehler.contains("konnte nicht gespeichert werden")) << s.Fehler.toStdString();
+}
+
 INSTANTIATE_TEST_SUITE_P(Datenbanken, WeitereDateiExporte,
                          testing::Values(dbtest::Backend::SQLite, dbtest::Backend::MariaDB), dbtest::backendName);
 

@@ -72,6 +72,11 @@ bool TSelbstauskunft::Ausfuehren()
         Fehler = e.Fehler().isEmpty() ? e.Meldungen().join(QLatin1Char('\n')) : e.Fehler();
         return false;
     }
+    // An earlier workbook of the same name may still be there: only the save tells.
+    if (!e.NichtGespeichert().isEmpty()) {
+        Fehler = e.NichtGespeichert().first().second;
+        return false;
+    }
     if (!QFileInfo::exists(Datei)) {
         Fehler = e.Meldungen().join(QLatin1Char('\n'));
         if (Fehler.isEmpty())

@@ -1,6 +1,7 @@
 #include "groups/dialoge/gruppenaendern.h"
 
 #include <QCheckBox>
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QFormLayout>
@@ -14,16 +15,17 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QProgressBar>
-#include <QScreen>
-#include <QSharedPointer>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollArea>
 #include <QSharedPointer>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include "core/datamodule/dm1.h"
 #include "core/db/connection.h"
+#include "core/db/field.h"
 #include "core/db/memtable.h"
 #include "core/db/query.h"
 #include "core/rest/dmrest.h"
@@ -33,6 +35,7 @@
 #include "groups/dialoge/gruppenaendernlisten.h"
 #include "groups/gruppenaktion.h"
 #include "groups/gruppendialoge.h"
+#include "masterdata/schulklasse.h"
 #include "signin/mtnuser.h"
 #include "students/markierteschueler.h"
 #include "ui/auswahlausliste.h"
@@ -368,7 +371,8 @@ void TFrm_GruppenAendern::schulbesuchListen()
         if (!box)
             continue;
         db::MemTable *R::*tabelle = l.tabelle;
-        const QString schluessel = QString::fromLatin1(l.schluessel), anzeige = QString::fromLatin1(l.anzeige);
+        const QString schluessel = QString::fromLatin1(l.schluessel),
+                      anzeige = QString::fromLatin1(l.anzeige);
         // refills the list from the table as it stands, keeping the choice
         auto neuFuellen = [box, tabelle, schluessel, anzeige] {
             const QVariant wahl = dialoghilfe::Schluessel(box);
@@ -383,18 +387,20 @@ void TFrm_GruppenAendern::schulbesuchListen()
             };
             QString entlassASD;
             if (key == QLatin1String("Entlassart")) {
-                const QVariant jg = dialoghilfe::Schluessel(
-                    qobject_cast<QComboBox *>(Eingabe(TGaSeite::Schulbesuch, QStringLiteral("Entlassjahrgang_ID"))));
+                const QVariant jg = dialoghilfe::Schluessel(qobject_cast<QComboBox *>(
+                    Eingabe(TGaSeite::Schulbesuch, QStringLiteral("Entlassjahrgang_ID"))));
                 db::Connection *c = m_engine ? m_engine->Verbindung() : nullptr;
                 if (jg.isValid() && c)
-                    entlassASD =
-                        c->scalar(QStringLiteral("select ASDJahrgang from EigeneSchule_Jahrgaenge where ID=?"), {jg})
-                            .toString();
+                    entlassASD = c->scalar(QStringLiteral(
+                                               "select ASDJahrgang from EigeneSchule_Jahrgaenge where ID=?"),
+                                           {jg})
+                                     .toString();
                 // a chosen grade level without statistics code still counts as chosen
                 if (jg.isValid() && entlassASD.trimmed().isEmpty())
                     entlassASD = QStringLiteral("?");
             }
-            const TGaListenFilter f = GaSchulbesuchFilter(key, wert("LSSchulform"), wert("LSJahrgang"), entlassASD);
+            const TGaListenFilter f =
+                GaSchulbesuchFilter(key, wert("LSSchulform"), wert("LSJahrgang"), entlassASD);
             if (!f.meldung.isEmpty())
                 ui::MessageDialog(f.meldung, ui::MsgDlgType(f.meldungsTyp), ui::mbOK);
             if (!f.oeffnen)
@@ -755,7 +761,7 @@ void TFrm_GruppenAendern::sichtbarkeit()
         for (QFormLayout *form : Kartei->findChildren<QFormLayout *>())
             if (auto *l = qobject_cast<QLabel *>(
                     form->labelForField(Eingabe(TGaSeite::Schulbesuch, QStringLiteral("LSEntlassArt")))))
-                l->setText(QStringLiteral("Höchster gaAllgemeinbildender Abschluss"));
+                l->setText(QStringLiteral("Höchster allgemeinbildender Abschluss"));
     if (m_suchen)
         m_suchen->setVisible(GruppenHooks().dialogRegistriert &&
                              GruppenHooks().dialogRegistriert(QStringLiteral("TFrm_AdresseSuchen")));
@@ -767,6 +773,20 @@ void TFrm_GruppenAendern::FormShow()
     FEigeneGliederungen.clear();
     if ((sf == sfWB || sf == sfBK || sf == sfSB) && EigeneSchuleObj)
         FEigeneGliederungen = EigeneSchuleObj->Schulgliederungen().remove(QLatin1Char('\''));
+    if (db::Dataset *po = gaKatalog(&rest::TDM_REST::mtblPruefOrdnungen)) {
+        if (sf == sfWB || sf == sfBK || sf == sfSB) {
+            const QStringList codes = FEigeneGliederungen.split(QLatin1Char(','), Qt::SkipEmptyParts);
+            po->onFilterRecord = [codes](db::Dataset &t, bool &accept) {
+                const db::Field *f = t.findField(QStringLiteral("PO_SGL"));
+                accept = GaPruefOrdnungPasst(f ? f->asString() : QString(), codes);
+            };
+            po->setFiltered(false);
+            po->setFiltered(true);
+        }
+        for (TGaSeite s : {TGaSeite::IndividualI, TGaSeite::Lernabschnitte})
+            if (auto *box = qobject_cast<QComboBox *>(Eingabe(s, QStringLiteral("PruefOrdnung"))))
+                listeFuellen(box, QStringLiteral("PruefOrdnung"), s);
+    }
     // Certificate kinds for the school form.
     if (auto *za =
             qobject_cast<QComboBox *>(Eingabe(TGaSeite::Lernabschnitte, QStringLiteral("Zeugnisart")))) {
@@ -844,8 +864,36 @@ void TFrm_GruppenAendern::Zuruecksetzen()
 
 void TFrm_GruppenAendern::FormCloseQuery()
 {
-    if (rest::DM_REST && rest::DM_REST->mtblPruefOrdnungen)
-        rest::DM_REST->mtblPruefOrdnungen->setFiltered(false);
+    const int akt = EigeneSchuleObj ? EigeneSchuleObj->AktAbschnittID() : 0;
+    if (TSchulKlasse *klassen = KlassenObjekt())
+        klassen->Filtern(akt, 0, true);
+    if (DM1 && DM1->qryKlassenNA && EigeneSchuleObj) {
+        DM1->qryKlassenNA->close();
+        // looked up, not created: the terms manager would make a second term at one-term schools
+        DM1->qryKlassenNA->setParam(QStringLiteral("SJA"), EigeneSchuleObj->NextAbschnittIDOhneAnlegen());
+        DM1->qryKlassenNA->open();
+    }
+    if (db::Dataset *po = gaKatalog(&rest::TDM_REST::mtblPruefOrdnungen)) {
+        po->onFilterRecord = nullptr;
+        po->setFiltered(false);
+    }
+    if (DM1 && DM1->mtDatenschutzAuswahl)
+        DM1->mtDatenschutzAuswahl->close();
+}
+
+void TFrm_GruppenAendern::closeEvent(QCloseEvent *e)
+{
+    // the engine closes the form when another action starts
+    FormCloseQuery();
+    QWidget::closeEvent(e);
+}
+
+bool GaPruefOrdnungPasst(const QString &poSgl, const QStringList &gliederungen)
+{
+    for (const QString &g : gliederungen)
+        if (poSgl.contains(QLatin1Char('-') + g.trimmed() + QLatin1Char('-')))
+            return true;
+    return false;
 }
 
 void TFrm_GruppenAendern::btnGoClick()
@@ -876,19 +924,6 @@ void TFrm_GruppenAendern::btnGoClick()
         return;
     TGruppenAktion *engine = m_engine;
     const auto erlaubt = [engine](qint64 sid) { return engine->StammdatenAendernErlaubt(sid, -1); };
-    const TGaErgebnis vorschau = plan.Vorschau(schueler, erlaubt);
-    if (!vorschau.ok) {
-        m_ergebnis = vorschau;
-        ui::MessageDialog(vorschau.fehler, ui::mtError, ui::mbOK);
-        return;
-    }
-    QStringList zeilen = vorschau.vorschauText();
-    if (zeilen.isEmpty())
-        zeilen << QStringLiteral("Keine Änderungen.");
-    if (ui::MessageDialog(QStringLiteral("Vorschau der Änderungen:\n") + zeilen.join(QLatin1Char('\n')) +
-                              QStringLiteral("\n\nÄnderungen speichern?"),
-                          ui::mtConfirmation, ui::mbYesNo) != ui::mrYes)
-        return;
     ProgressBar->setMaximum(int(schueler.size()));
     ProgressBar->show();
     plan.Fortschritt = [this](int erledigt, int) {

@@ -2,7 +2,7 @@
 
 // "Gruppenweise Daten ändern": the input side of the bulk change. Its page control "Kartei" goes
 // into the group window; "Prozess ausführen" applies the active page to the selection through
-// TGruppenAendernPlan: the questions, the preview, then one transaction.
+// TGruppenAendernPlan: the questions, then one transaction.
 
 #include <QMap>
 #include <QString>
@@ -20,6 +20,9 @@ class QTableWidget;
 namespace groups {
 
 class TGruppenAktion;
+
+// Whether an exam regulation's section list ("-A01-B06-") names one of the school's sections.
+bool GaPruefOrdnungPasst(const QString &poSgl, const QStringList &gliederungen);
 
 class TFrm_GruppenAendern : public QWidget
 {
@@ -61,6 +64,7 @@ private:
     void sichtbarkeit();
     void schulbesuchListen();
     TGaKontext kontext() const;
+    void closeEvent(QCloseEvent *e) override;
 
     TGruppenAktion *m_engine;
     QMap<TGaSeite, QMap<QString, QWidget *>> m_eingaben;

@@ -165,10 +165,10 @@ TKAoAErgebnis KAoAAendern(db::Connection &c, qint64 id, const TKAoAEingabe &e)
                                  {sid, e.sja})
                       : QVariant();
     if (!abschnitt.isValid()) {
-        r.ohneAbschnitt = true;
-        r.fehler = sql.fehler().isEmpty() ? QStringLiteral("Der Schüler hat im gewählten Schuljahr keinen "
-                                                           "Lernabschnitt; der Eintrag wurde nicht geändert.")
-                                          : sql.fehler();
+        r.ohneAbschnitt = sql.fehler().isEmpty();
+        r.fehler = r.ohneAbschnitt ? QStringLiteral("Der Schüler hat im gewählten Schuljahr keinen "
+                                                    "Lernabschnitt; der Eintrag wurde nicht geändert.")
+                                   : sql.fehler();
         return r;
     }
     if (!sql.exec(QStringLiteral("update SchuelerKAoADaten set Abschnitt_ID=?, Jahrgang=?, Bemerkung=?, "
@@ -502,8 +502,8 @@ void TFrm_KAoAMerkmaleEingeben::btnOKClick()
     TKAoAErgebnis r;
     if (ID > 0) {
         r = KAoAAendern(*m_c, ID, e);
-        if (!r.ok) {
-            // The dialog stays open: the user may choose another term.
+        // No section in the chosen term: nothing is written, and the dialog closes all the same.
+        if (!r.ok && !r.ohneAbschnitt) {
             ui::MessageDialog(r.fehler, ui::mtError, ui::mbOK);
             return;
         }

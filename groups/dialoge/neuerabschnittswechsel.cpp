@@ -3,14 +3,18 @@
 #include <QCheckBox>
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
 #include <QStackedWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "core/datamodule/dm1.h"
 #include "core/db/provider.h"
@@ -132,7 +136,8 @@ TFrm_NeuerAbschnittswechsel::TFrm_NeuerAbschnittswechsel(db::Connection *connect
     };
     a.Raster().fortschritt = balken;
     setWindowTitle(a.Caption());
-    resize(900, 880);
+    const QScreen *bildschirm = QGuiApplication::primaryScreen();
+    resize(900, bildschirm ? std::min(880, bildschirm->availableGeometry().height() - 40) : 880);
 
     m_seiten = new QStackedWidget(this);
     // Page 1: the options.
@@ -223,7 +228,13 @@ TFrm_NeuerAbschnittswechsel::TFrm_NeuerAbschnittswechsel(db::Connection *connect
     optionen->addWidget(chbxFaecherKopierenNurWennLeer, 3, 0, 1, 2);
     l1->addLayout(optionen);
     l1->addStretch(1);
-    m_seiten->addWidget(s1);
+    // Page 1 scrolls on a screen lower than its steps and texts.
+    auto *rollen = new QScrollArea(m_seiten);
+    rollen->setObjectName(QStringLiteral("scrSeite1"));
+    rollen->setWidgetResizable(true);
+    rollen->setFrameShape(QFrame::NoFrame);
+    rollen->setWidget(s1);
+    m_seiten->addWidget(rollen);
 
     // Page 2: the check grid.
     auto *s2 = new QWidget(m_seiten);

@@ -290,6 +290,22 @@ bool TFrmBKAbschlussNotenAusTeilleistungen::UeberSchreiben() const
 
 // ---------------------------------------------------------------- remark kind
 
+TFrm_FaecherOhneNotenOptionen::TFrm_FaecherOhneNotenOptionen(QWidget *parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("Frm_FaecherOhneNotenOptionen"));
+    setWindowTitle(QStringLiteral("Fächer ohne Noten suchen"));
+    auto *lay = new QVBoxLayout(this);
+    chbxNurZeugnisrelevant = new QCheckBox(QStringLiteral("Nur Zeugnis-relevante Fächer prüfen"), this);
+    chbxNurZeugnisrelevant->setObjectName(QStringLiteral("chbxNurZeugnisrelevant"));
+    lay->addWidget(chbxNurZeugnisrelevant);
+    knoepfe(this, lay, QStringLiteral("OK"), true);
+}
+
+bool TFrm_FaecherOhneNotenOptionen::NurZeugnisrelevant() const
+{
+    return chbxNurZeugnisrelevant->isChecked();
+}
+
 TFrm_Bemerkungsart::TFrm_Bemerkungsart(QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("Frm_Bemerkungsart"));

@@ -120,6 +120,17 @@ public:
     QCheckBox *chbxErhalten, *chbxNeueZeile;
 };
 
+// "Fächer ohne Noten suchen": whether only the subjects shown on the certificate are checked.
+class TFrm_FaecherOhneNotenOptionen : public QDialog
+{
+    Q_OBJECT
+public:
+    explicit TFrm_FaecherOhneNotenOptionen(QWidget *parent = nullptr);
+    bool NurZeugnisrelevant() const;
+
+    QCheckBox *chbxNurZeugnisrelevant;
+};
+
 // "Auswählen": a check list filled from a read-only query or item by item.
 class TFrmSelectFromCheckListbox : public QDialog
 {

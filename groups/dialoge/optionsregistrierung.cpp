@@ -14,6 +14,7 @@
 #include "groups/gruppenoperationen.h"
 #include "groups/ops/teilleistungsaktionen.h"
 #include "ui/modalhook.h"
+#include "ui/msgdialog.h"
 
 namespace groups {
 
@@ -53,9 +54,10 @@ bool zeigen(QDialog &dlg)
     GruppenOptionenRegistrieren(
         QStringLiteral("TFrm_ABGeschlFaecherOptionen"),
         [](const QVariantMap &v) -> std::optional<QVariantMap> {
-            TFrm_ABGeschlFaecherOptionen dlg(schulform(),
-                                             v.value(QStringLiteral("MindestNoteAbgeschlFach"), MindestNoteEinstellung()).toString(),
-                                             QApplication::activeWindow());
+            TFrm_ABGeschlFaecherOptionen dlg(
+                schulform(),
+                v.value(QStringLiteral("MindestNoteAbgeschlFach"), MindestNoteEinstellung()).toString(),
+                QApplication::activeWindow());
             dlg.setMessageText(v.value(QStringLiteral("Meldung")).toString());
             if (!zeigen(dlg))
                 return std::nullopt;
@@ -78,6 +80,26 @@ bool zeigen(QDialog &dlg)
                                {QStringLiteral("Notenfeld"), dlg.Notenfeld()},
                                {QStringLiteral("TeilleistungID"), dlg.TeilleistungID()},
                                {QStringLiteral("UeberSchreiben"), dlg.UeberSchreiben()}};
+        });
+    // The language sequence from grade data: the warning, then whether existing rows are replaced.
+    GruppenOptionenRegistrieren(
+        QStringLiteral("SprachenfolgeFragen"), [](const QVariantMap &) -> std::optional<QVariantMap> {
+            if (ui::MessageDialog(QStringLiteral("Dieser Vorgang kann längere Zeit in Anspruch nehmen.\n"
+                                                 "Außerdem müssen die Fremdsprachen im Katalog "
+                                                 "\"Unterrichtsfächer\" entsprechend gekennzeichnet sein."),
+                                  ui::mtWarning, ui::mbOKCancel) != ui::mrOk)
+                return std::nullopt;
+            const bool ersetzen = ui::MessageDialog(QStringLiteral("Vorhanden Einträge überschreiben?"),
+                                                    ui::mtConfirmation, ui::mbYesNo) == ui::mrYes;
+            return QVariantMap{{QStringLiteral("DelEx"), ersetzen}};
+        });
+    GruppenOptionenRegistrieren(
+        QStringLiteral("TFrm_FaecherOhneNotenOptionen"),
+        [](const QVariantMap &) -> std::optional<QVariantMap> {
+            TFrm_FaecherOhneNotenOptionen dlg(QApplication::activeWindow());
+            if (!zeigen(dlg))
+                return std::nullopt;
+            return QVariantMap{{QStringLiteral("NurZeugnisrelevant"), dlg.NurZeugnisrelevant()}};
         });
     GruppenOptionenRegistrieren(QStringLiteral("TFrm_Bemerkungsart"),
                                 [](const QVariantMap &) -> std::optional<QVariantMap> {

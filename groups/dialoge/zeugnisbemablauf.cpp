@@ -80,6 +80,10 @@ bool ZeugnisBemerkungenAblauf(TGruppenAktion &engine)
                                                   "Zeugnisbemerkungen entfernt! Soll das wirklich "
                                                   "durchgeführt werden?")));
     engine.ListeFuellen();
+    if (optionen.value(QStringLiteral("ja")).toBool())
+        optionen.insert(QString::fromLatin1(WartefensterOption),
+                        text.isEmpty() ? QStringLiteral("Zeugnisbemerkungen entfernen")
+                                       : QStringLiteral("Zeugnisbemerkungen übernehmen"));
     return engine.OperationAusfuehren(TGruppenAktionsArt::gaZeugnisBem, optionen);
 }
 

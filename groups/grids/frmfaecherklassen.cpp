@@ -73,12 +73,8 @@ bool TFaecherKlassenDaten::AenderungenSpeichern(QString &fehler)
         }
     }
     // What is stored now is the state the next save compares with.
-    for (TKlassenFach &z : m_zeilen) {
-        z.Fachlehrer_ID_Orig = z.Fachlehrer_ID;
-        z.WStdOrig = z.WStd;
-        z.KursartOrig = z.Kursart;
-        z.Modified = QStringLiteral("?");
-    }
+    for (TKlassenFach &z : m_zeilen)
+        z.AlsGespeichertMerken();
     FModified = false;
     return true;
 }

@@ -17,29 +17,14 @@
 
 namespace groups {
 
-namespace {
-
-// The copy's source and target sections of one student (no section: invalid).
-struct TQuellZiel
-{
-    QVariant quelle, ziel;
-};
-
-TQuellZiel abschnitte(db::Connection &con, qint64 schueler, int quelleSja, int zielSja)
-{
-    const QString sql = QStringLiteral("select ID from SchuelerLernabschnittsdaten where Schueler_ID=? and "
-                                       "Schuljahresabschnitts_ID=? and WechselNr=0 and (Hochrechnung=0 or "
-                                       "Hochrechnung is null)");
-    return {con.scalar(sql, {schueler, quelleSja}), con.scalar(sql, {schueler, zielSja})};
-}
-
-} // namespace
-
 TLaufErgebnis MahnungenUebernehmen(TGruppenAufruf &aufruf, int quelleSja, int zielSja)
 {
     db::Connection &con = aufruf.lauf.connection();
+    TFaecherHolenAbschnitte abschnitte(con, quelleSja, zielSja);
     return aufruf.lauf.ueberSchueler(aufruf.erlaubteLD, [&](qint64 s) -> QString {
-        const auto [quelle, ziel] = abschnitte(con, s, quelleSja, zielSja);
+        QVariant quelle, ziel;
+        if (!abschnitte.Suchen(s, quelle, ziel))
+            return con.lastErrorText();
         if (!quelle.isValid() || !ziel.isValid())
             return QString();
         db::ResultSet rs;
@@ -86,8 +71,11 @@ TLaufErgebnis KursartenNachZuweisung(TGruppenAufruf &aufruf, int quelleSja, int 
             : QStringLiteral(
                   "update SchuelerLeistungsdaten set Kursart=? where Abschnitt_ID=? and Fach_ID=? and "
                   "Kursart<>?");
+    TFaecherHolenAbschnitte abschnitte(con, quelleSja, zielSja);
     return aufruf.lauf.ueberSchueler(aufruf.erlaubteLD, [&](qint64 s) -> QString {
-        const auto [quelle, ziel] = abschnitte(con, s, quelleSja, zielSja);
+        QVariant quelle, ziel;
+        if (!abschnitte.Suchen(s, quelle, ziel))
+            return con.lastErrorText();
         if (!quelle.isValid() || !ziel.isValid())
             return QString();
         db::ResultSet rs;

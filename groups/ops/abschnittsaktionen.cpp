@@ -146,6 +146,13 @@ int ErzeugeAbschnitte(TGruppenLauf &lauf, qint64 aktAbschnittId)
         ids << r.at(0).toLongLong();
         status.insert(ids.last(), r.at(1).toInt());
     }
+    // these students come from the whole school, not from a list that knows their names
+    lauf.setNamen([&c](qint64 id) {
+        db::ResultSet n;
+        if (!c.select(QStringLiteral("select Name, Vorname from Schueler where ID=?"), n, {id}) || n.rows.isEmpty())
+            return QString();
+        return n.rows.first().at(0).toString() + QStringLiteral(", ") + n.rows.first().at(1).toString();
+    });
     const TLaufErgebnis e = lauf.ueberSchueler(ids, [&](qint64 id) -> QString {
         if (objekt.schueler->NeuerLernabschnitt(id, aktAbschnittId, status.value(id)))
             return {};
@@ -303,7 +310,7 @@ TLaufErgebnis Execute_SchuelerDatenSaetzeLoeschen(TGruppenAufruf &aufruf, bool d
     for (const qint64 sid : std::as_const(markiert))
         namen.insert(sid, hilfe::SchuelerName(c, sid));
     aufruf.lauf.setNamen([namen](qint64 sid) { return namen.value(sid); });
-    return aufruf.lauf.ueberSchueler(markiert, [&](qint64 sid) -> QString {
+    const TLaufErgebnis e = aufruf.lauf.ueberSchueler(markiert, [&](qint64 sid) -> QString {
         if (!objekt.schueler->AbhaengigeTabellenLoeschen(sid, true)) {
             const QString m = objekt.schueler->LastMessage();
             return m.isEmpty() ? c.lastErrorText() : m;
@@ -311,6 +318,8 @@ TLaufErgebnis Execute_SchuelerDatenSaetzeLoeschen(TGruppenAufruf &aufruf, bool d
         TSql sql(c);
         return sql.exec(QStringLiteral("DELETE FROM Schueler WHERE ID=?"), {sid}) ? QString() : sql.fehler();
     });
+    aufruf.lauf.befunde() << QStringLiteral("Löschaktion beendet");
+    return e;
 }
 
 namespace {

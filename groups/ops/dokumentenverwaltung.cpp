@@ -225,4 +225,9 @@ DokumentenverwaltungAktualisieren(TGruppenAufruf &aufruf, const QString &hauptve
         });
 }
 
+QString DokumentenOrdnerFrage(const QString &alt, const QString &neu)
+{
+    return QStringLiteral("Dokumentenverzeichnis von \"%1\" in \"%2\" ändern?").arg(alt, neu);
+}
+
 } // namespace groups

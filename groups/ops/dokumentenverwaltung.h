@@ -21,6 +21,9 @@ TLaufErgebnis DokumentenverwaltungAufraeumen(TGruppenAufruf &aufruf, const QStri
                                              const QString &backupverz, bool only_empty,
                                              bool istAdministrator);
 
+// The question before a single student's folder is renamed (old path, new path).
+QString DokumentenOrdnerFrage(const QString &alt, const QString &neu);
+
 // Renames each student's folder to the one the mask gives and stores the new name. With one
 // selected student `frage(alt, neu)` is asked first; false ends the action.
 TLaufErgebnis

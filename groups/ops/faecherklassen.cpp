@@ -23,10 +23,13 @@ bool NichtKursgebundeneFaecherHolen(db::Connection &con, const QList<qint64> &sc
     for (const QVariantList &r : std::as_const(rs.rows)) {
         TKlassenFach z;
         z.Fach_ID = r.at(0).toInt();
-        z.Fachlehrer_ID = z.Fachlehrer_ID_Orig = r.at(1).isNull() ? 0 : r.at(1).toInt();
-        z.WStd = z.WStdOrig = r.at(2).isNull() ? 0 : r.at(2).toInt();
+        z.Fachlehrer_ID = r.at(1).isNull() ? 0 : r.at(1).toInt();
+        z.WStd = r.at(2).isNull() ? 0 : r.at(2).toInt();
         z.FachKrz = r.at(3).toString();
-        z.Kursart = z.KursartOrig = r.at(4).isNull() ? QString() : r.at(4).toString();
+        z.Kursart = r.at(4).isNull() ? QString() : r.at(4).toString();
+        z.Fachlehrer_ID_Orig = r.at(1).isNull() ? QVariant() : QVariant(z.Fachlehrer_ID);
+        z.WStdOrig = r.at(2).isNull() ? QVariant() : QVariant(z.WStd);
+        z.KursartOrig = r.at(4).isNull() ? QVariant() : QVariant(z.Kursart);
         z.Klasse = r.at(6).toString();
         z.Klassen_ID = r.at(7).toInt();
         zeilen << z;
@@ -56,32 +59,19 @@ TLaufErgebnis NichtKursgebundeneFaecherBearbeiten(TGruppenAufruf &aufruf, const 
                 {s, z.Klassen_ID, sja});
             if (!abschnitt.isValid())
                 continue;
-            const QVariant kursart = z.Kursart.isEmpty() ? QVariant() : QVariant(z.Kursart);
             QString sql = QStringLiteral(
                 "update SchuelerLeistungsdaten set Fachlehrer_ID=?, Wochenstunden=?, Kursart=?, "
                 "KursartAllg=? where Abschnitt_ID=? and Fach_ID=? and Kurs_ID is null");
-            QVariantList werte{z.Fachlehrer_ID > 0 ? QVariant(z.Fachlehrer_ID) : QVariant(),
-                               z.WStd >= 1 ? QVariant(z.WStd) : QVariant(),
-                               kursart,
-                               kursart,
-                               abschnitt,
-                               z.Fach_ID};
+            QVariantList werte{z.LehrerWert(), z.WStdWert(), z.KursartWert(), z.KursartWert(), abschnitt, z.Fach_ID};
             // Only the rows of the combination as it was loaded.
-            if (z.WStdOrig > 0) {
-                sql += QStringLiteral(" and Wochenstunden=?");
-                werte << z.WStdOrig;
-            } else
-                sql += QStringLiteral(" and Wochenstunden is null");
-            if (z.Fachlehrer_ID_Orig > 0) {
-                sql += QStringLiteral(" and Fachlehrer_ID=?");
-                werte << z.Fachlehrer_ID_Orig;
-            } else
-                sql += QStringLiteral(" and Fachlehrer_ID is null");
-            if (!z.KursartOrig.isEmpty()) {
-                sql += QStringLiteral(" and Kursart=?");
-                werte << z.KursartOrig;
-            } else
-                sql += QStringLiteral(" and Kursart is null");
+            const std::pair<const char *, const QVariant &> wie[] = {
+                {"Wochenstunden", z.WStdOrig}, {"Fachlehrer_ID", z.Fachlehrer_ID_Orig}, {"Kursart", z.KursartOrig}};
+            for (const auto &[spalte, alt] : wie) {
+                sql += QStringLiteral(" and %1 %2").arg(QLatin1String(spalte),
+                                                       alt.isNull() ? QStringLiteral("is null") : QStringLiteral("=?"));
+                if (!alt.isNull())
+                    werte << alt;
+            }
             if (!con.execute(sql, werte))
                 return con.lastErrorText();
         }

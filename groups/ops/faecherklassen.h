@@ -21,10 +21,21 @@ struct TKlassenFach
     int Fachlehrer_ID = 0; // 0: none
     int WStd = 0;          // 0: none
     QString Kursart;
-    int Fachlehrer_ID_Orig = 0;
-    int WStdOrig = 0;
-    QString KursartOrig;
+    // As stored, null for NULL: 0 hours and no hours are different combinations.
+    QVariant Fachlehrer_ID_Orig, WStdOrig, KursartOrig;
     QString Modified = QStringLiteral("?"); // "E" once edited
+
+    // What a save writes: no teacher, hours below 1 and no course kind as NULL.
+    QVariant LehrerWert() const { return Fachlehrer_ID > 0 ? QVariant(Fachlehrer_ID) : QVariant(); }
+    QVariant WStdWert() const { return WStd >= 1 ? QVariant(WStd) : QVariant(); }
+    QVariant KursartWert() const { return Kursart.isEmpty() ? QVariant() : QVariant(Kursart); }
+    void AlsGespeichertMerken()
+    {
+        Fachlehrer_ID_Orig = LehrerWert();
+        WStdOrig = WStdWert();
+        KursartOrig = KursartWert();
+        Modified = QStringLiteral("?");
+    }
 };
 
 // The combinations of the students' main sections in the term, by class and subject order.

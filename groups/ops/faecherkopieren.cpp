@@ -484,6 +484,36 @@ bool optionAn(const QVariantMap &optionen, const char *name, bool vorgabe)
 
 } // namespace
 
+TFaecherHolenAbschnitte::TFaecherHolenAbschnitte(db::Connection &con, int quelleSja, int zielSja)
+    : m_con(con), m_quelle(quelleSja), m_ziel(zielSja)
+{
+    const QVariant abschnitt =
+        con.scalar(QStringLiteral("select Abschnitt from Schuljahresabschnitte where ID=?"), {zielSja});
+    const int anzJgs = EigeneSchuleObj ? EigeneSchuleObj->AnzJGS_Jahr() : 1;
+    const bool jahresAnfang = abschnitt.toInt() == 1 && anzJgs == 1;
+    m_zielSql =
+        QStringLiteral(
+            "select A.ID from Schueler S, SchuelerLernabschnittsdaten A where S.ID=? and "
+            "S.Schuljahresabschnitts_ID=? and S.Status in (2,6) and A.Schueler_ID=S.ID and A.WechselNr=0 and "
+            "(A.Hochrechnung=0 or A.Hochrechnung is null) and "
+            "A.Schuljahresabschnitts_ID=S.Schuljahresabschnitts_ID%1")
+            .arg(jahresAnfang ? QStringLiteral(" and A.Wiederholung='-'") : QString());
+    m_quellSql = QStringLiteral("select ID from SchuelerLernabschnittsdaten where Schueler_ID=? "
+                                "and Schuljahresabschnitts_ID=? and "
+                                "WechselNr=0 and (Hochrechnung=0 or Hochrechnung is null)%1")
+                     .arg(jahresAnfang ? QStringLiteral(" and SemesterWertung='+'") : QString());
+}
+
+bool TFaecherHolenAbschnitte::Suchen(qint64 schueler, QVariant &quelle, QVariant &ziel)
+{
+    db::ResultSet z, q;
+    if (!m_con.select(m_zielSql, z, {schueler, m_ziel}) || !m_con.select(m_quellSql, q, {schueler, m_quelle}))
+        return false;
+    ziel = z.rows.isEmpty() ? QVariant() : z.rows.first().first();
+    quelle = q.rows.isEmpty() ? QVariant() : q.rows.first().first();
+    return true;
+}
+
 TLaufErgebnis FaecherAusAbschnittHolen(TGruppenAufruf &aufruf)
 {
     const QVariantMap &o = aufruf.optionen;
@@ -503,25 +533,7 @@ TLaufErgebnis FaecherAusAbschnittHolen(TGruppenAufruf &aufruf)
         return {};
     }
     db::Connection &con = aufruf.lauf.connection();
-    db::ResultSet term;
-    if (!con.select(QStringLiteral("select Abschnitt from Schuljahresabschnitte where ID=?"), term, {ziel}) ||
-        term.rows.isEmpty())
-        return {};
-    // In the first section of a year with one grade level per year a repeating student gets
-    // nothing, and only a counted section is taken.
-    const int anzJgs = EigeneSchuleObj ? EigeneSchuleObj->AnzJGS_Jahr() : 1;
-    const bool jahresAnfang = term.rows.at(0).at(0).toInt() == 1 && anzJgs == 1;
-    const QString zielSql =
-        QStringLiteral(
-            "select A.ID from Schueler S, SchuelerLernabschnittsdaten A where S.ID=? and "
-            "S.Schuljahresabschnitts_ID=? and S.Status in (2,6) and A.Schueler_ID=S.ID and A.WechselNr=0 and "
-            "(A.Hochrechnung=0 or A.Hochrechnung is null) and "
-            "A.Schuljahresabschnitts_ID=S.Schuljahresabschnitts_ID%1")
-            .arg(jahresAnfang ? QStringLiteral(" and A.Wiederholung='-'") : QString());
-    const QString quellSql = QStringLiteral("select ID from SchuelerLernabschnittsdaten where Schueler_ID=? "
-                                            "and Schuljahresabschnitts_ID=? and "
-                                            "WechselNr=0 and (Hochrechnung=0 or Hochrechnung is null)%1")
-                                 .arg(jahresAnfang ? QStringLiteral(" and SemesterWertung='+'") : QString());
+    TFaecherHolenAbschnitte abschnitte(con, quelle, ziel);
 
     setKursFortschreibungsartIgnorieren(optionAn(o, "KursFortschreibungsartIgnorieren", false));
     // Courses are read afresh for this run.
@@ -530,17 +542,15 @@ TLaufErgebnis FaecherAusAbschnittHolen(TGruppenAufruf &aufruf)
     const bool pruefen = optionAn(o, "FaecherPruefen", false);
     const bool nurWennLeer = optionAn(o, "NurWennLeer", true);
     TLaufErgebnis e = aufruf.lauf.ueberSchueler(hilfe::Erlaubte(aufruf, aufruf.erlaubteLD), [&](qint64 s) {
-        db::ResultSet zielAbschnitt, quellAbschnitt;
-        if (!con.select(zielSql, zielAbschnitt, {s, ziel}) ||
-            !con.select(quellSql, quellAbschnitt, {s, quelle}))
+        QVariant quellAbschnitt, zielAbschnitt;
+        if (!abschnitte.Suchen(s, quellAbschnitt, zielAbschnitt))
             return con.lastErrorText();
         // without both sections nothing is written
-        if (zielAbschnitt.rows.isEmpty() || quellAbschnitt.rows.isEmpty())
+        if (!zielAbschnitt.isValid() || !quellAbschnitt.isValid())
             return QString();
-        const int n =
-            kopierer.FaecherKopieren({int(s), quellAbschnitt.rows.at(0).at(0).toInt(), quelle, {}, {}},
-                                     {int(s), zielAbschnitt.rows.at(0).at(0).toInt(), ziel, {}, {}}, false,
-                                     pruefen, mitKurs, ohneKurs, nurWennLeer);
+        const int n = kopierer.FaecherKopieren({int(s), quellAbschnitt.toInt(), quelle, {}, {}},
+                                               {int(s), zielAbschnitt.toInt(), ziel, {}, {}}, false, pruefen,
+                                               mitKurs, ohneKurs, nurWennLeer);
         return n < 0 ? kopierer.Fehler : QString();
     });
     setKursFortschreibungsartIgnorieren(false);

@@ -63,4 +63,21 @@ private:
 // "NurWennLeer" and "KursFortschreibungsartIgnorieren".
 TLaufErgebnis FaecherAusAbschnittHolen(TGruppenAufruf &aufruf);
 
+// The two sections of one student that subjects, warnings and assigned course kinds are taken
+// from and into: the target only for an active or external student whose current term is the
+// target term; in the first section of a year with one grade level per year the target must not
+// be a repeated year and the source must be a counted section.
+class TFaecherHolenAbschnitte
+{
+public:
+    TFaecherHolenAbschnitte(db::Connection &con, int quelleSja, int zielSja);
+    // false on a database error; a missing section leaves its value invalid.
+    bool Suchen(qint64 schueler, QVariant &quelle, QVariant &ziel);
+
+private:
+    db::Connection &m_con;
+    int m_quelle, m_ziel;
+    QString m_zielSql, m_quellSql;
+};
+
 } // namespace groups

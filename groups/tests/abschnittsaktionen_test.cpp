@@ -199,8 +199,9 @@ TEST_P(Abschnitte, HardDeleteNeedsTheRightAndTheDeleteMark)
         anzahl(QStringLiteral("select count(*) from SchuelerLernabschnittsdaten where Schueler_ID=?"), {a}),
         0);
     EXPECT_EQ(anzahl(QStringLiteral("select count(*) from Schueler where ID=?"), {b}), 1);
-    ASSERT_EQ(ruf.lauf.befunde().size(), 1);
+    ASSERT_EQ(ruf.lauf.befunde().size(), 2);
     EXPECT_TRUE(ruf.lauf.befunde().at(0).contains(QStringLiteral("Bert")));
+    EXPECT_EQ(ruf.lauf.befunde().at(1), QStringLiteral("Löschaktion beendet"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Datenbanken, Abschnitte,

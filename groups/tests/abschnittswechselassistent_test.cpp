@@ -140,9 +140,10 @@ TEST_P(AssistentTest, ModeAndTextsFollowTheTermsOfTheSchool)
     }
 }
 
-// Opening and cancelling writes nothing; without target term the steps 2 to 4 are preset, and
-// step 5 only for the whole school.
-TEST_P(AssistentTest, OpeningWritesNothing)
+// Showing finds or creates the target term with the current term's base data; cancelling keeps
+// it and moves nobody, and a second showing adds nothing. Steps 3 and 4 are preset, step 5 only
+// for the whole school.
+TEST_P(AssistentTest, ShowingEnsuresTheTargetTermAndCancellingKeepsIt)
 {
     schule(Form::GY, "GY", 2, 1, false);
     klasse("05a", "05", "06a");
@@ -152,21 +153,31 @@ TEST_P(AssistentTest, OpeningWritesNothing)
     {
         auto a = assistent();
         a->Anzeigen();
-        EXPECT_FALSE(a->FNext_sja_vorh);
-        EXPECT_EQ(schritte(*a), "eo ex ex ex ex");
+        EXPECT_TRUE(a->FNext_sja_vorh);
+        EXPECT_EQ(schritte(*a), "eo dx ex ex ex");
         EXPECT_EQ(a->Info,
                   "Die folgenden Optionen betreffen alle aktiven und externen Schüler und Schülerinnen");
     }
+    const QString nachAbbruch = stand();
+    const int ziel =
+        conn().scalar("select ID from Schuljahresabschnitte where Jahr=2025 and Abschnitt=1").toInt();
+    EXPECT_GT(ziel, 0);
+    EXPECT_EQ(wert("select count(*) from Klassen where Schuljahresabschnitts_ID=?", {ziel}), "1");
+    EXPECT_EQ(wert("select count(*) from LehrerAbschnittsdaten where Schuljahresabschnitts_ID=?", {ziel}),
+              "1");
+    // sections, students and the school's term as before
+    for (int teil : {2, 3, 4})
+        EXPECT_EQ(nachAbbruch.split('/').at(teil), vorher.split('/').at(teil)) << teil;
     {
         auto a = assistent(true);
         a->GruppenAuswahl = {s};
         a->Anzeigen();
-        EXPECT_EQ(schritte(*a), "eo ex ex ex eo");
+        EXPECT_EQ(schritte(*a), "eo dx ex ex eo");
         EXPECT_EQ(
             a->Info,
             "Die folgenden Optionen betreffen nur die Schüler und Schülerinnen der aktuellen Auswahl (1)");
     }
-    EXPECT_EQ(stand(), vorher);
+    EXPECT_EQ(stand(), nachAbbruch);
 }
 
 // Reopening after steps 3 and 4, and the click cascade.
@@ -222,7 +233,8 @@ TEST_P(AssistentTest, TermChangeAtAGymnasium)
     ASSERT_TRUE(conn().execute("update SchuelerLernabschnittsdaten set Wiederholung=?", {"+"}));
     auto a = assistent();
     a->Anzeigen();
-    EXPECT_FALSE(a->FNext_sja_vorh);
+    EXPECT_TRUE(a->FNext_sja_vorh) << "showing made the target term and its classes";
+    EXPECT_EQ(schritte(*a), "do dx ex ex ex");
     ASSERT_TRUE(a->AbschnittswechselFertigstellen()) << meldungen.join('\n').toStdString();
     EXPECT_TRUE(a->FDoTerminate);
     EXPECT_EQ(infos,
@@ -311,8 +323,8 @@ TEST_P(AssistentTest, YearChangeWithoutSectionSteps)
     {
         auto a = assistent();
         a->Anzeigen();
-        a->Klick(1, false);
-        EXPECT_EQ(schritte(*a), "eo eo do do do");
+        a->Klick(2, false);
+        EXPECT_EQ(schritte(*a), "eo dx eo do do");
         EXPECT_FALSE(a->SeiteEinsKnopfAktiv());
         const QString vorher = stand();
         EXPECT_EQ(a->SchuljahrWeiter(), TAbschnittswechselAssistent::TWeiter::Schliessen);

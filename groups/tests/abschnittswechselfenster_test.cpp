@@ -26,12 +26,12 @@
 #include "masterdata/tests/schultestsupport.h"
 #include "masterdata/versetzer.h"
 #include "server/demoschool.h"
+#include "server/testsupport/demotemplate.h"
 #include "server/testsupport/testsupport.h"
 #include "ui/datagrid.h"
 #include "ui/modalhook.h"
 #include "ui/msgdialog.h"
 #include "ui/tests/screenshottesting.h"
-#include "server/testsupport/demotemplate.h"
 
 namespace {
 
@@ -126,11 +126,15 @@ TEST_P(AbschnittswechselFenster, YearChangeOfTheDemoSchoolThroughTheWizard)
         bild(&dlg, "abschnittswechsel-seite1-schuljahr");
         dlg.btnAbbrechen->click();
     }
-    EXPECT_EQ(stand(), vorher);
+    // Showing made sure of the target term and its base data, which stay; nobody was moved.
+    const QString nachAbbruch = stand();
+    for (int teil : {2, 4, 5})
+        EXPECT_EQ(nachAbbruch.split('/').at(teil), vorher.split('/').at(teil)) << teil;
 
     groups::TFrm_NeuerAbschnittswechsel dlg(&c, false, {});
     dlg.Assistent().Raster().darfAendern = [](qint64, int) { return true; };
     dlg.FormShow();
+    EXPECT_EQ(stand(), nachAbbruch) << "a second showing adds nothing";
     dlg.edEntlassdatum->setText("31.07.2026");
     dlg.btnWeiterClick();
     ASSERT_EQ(dlg.Seite(), 2);

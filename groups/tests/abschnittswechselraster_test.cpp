@@ -285,6 +285,42 @@ TEST_P(RasterTest, FailingStatementLeavesNothingOfTheChange)
         2);
 }
 
+// The compulsory-schooling updates belong to the change: a failure later in the run takes them back.
+TEST_P(RasterTest, CompulsorySchoolingUpdatesRollBackWithTheChange)
+{
+    schule(Form::GY, QStringLiteral("GY"), 2);
+    klasse("05a", "05", "06a");
+    klasse("06a", "06", "07a");
+    klasse("05x", "05", "");
+    const int abg = schueler("Abgang", "05x", "05", "A");
+    const int zweiter = schueler("Zweiter", "05a", "05", "V");
+    ASSERT_TRUE(conn().execute(QStringLiteral("update Schueler set SchulpflichtErf='-'")));
+    TTessilVersetzer engine(&conn());
+    ASSERT_TRUE(engine.NaechsteSchuljahresabschnittsID_Vorhanden());
+    auto r = raster(engine, TRasterModus::Assistent);
+    r->FJahrNeu = true;
+    QStringList laeufe;
+    r->schulpflichtPruefen = [&](bool fuerAbgaenger, const QString &) {
+        laeufe << QStringLiteral("%1:%2").arg(fuerAbgaenger ? "abgaenger" : "alle",
+                                              conn().inTransaction() ? "in" : "aussen");
+        EXPECT_TRUE(conn().execute(QStringLiteral("update Schueler set SchulpflichtErf='+' where ID=?"),
+                                   {fuerAbgaenger ? abg : zweiter}));
+    };
+    ASSERT_TRUE(r->SchuelerdatenHolen());
+    {
+        gruppenfix::TVerweigerung nein(conn(), QStringLiteral("SchuelerLernabschnittsdaten"),
+                                       QStringLiteral("Schueler_ID"), zweiter);
+        EXPECT_FALSE(r->AbschnittswechselDurchfuehren(true));
+    }
+    EXPECT_EQ(laeufe, QStringList{QStringLiteral("abgaenger:in")});
+    EXPECT_EQ(wert("select SchulpflichtErf from Schueler where ID=?", {abg}), "-");
+    laeufe.clear();
+    ASSERT_TRUE(r->AbschnittswechselDurchfuehren(true)) << r->Fehlerzeilen().join('\n').toStdString();
+    EXPECT_EQ(laeufe, (QStringList{QStringLiteral("abgaenger:in"), QStringLiteral("alle:in")}));
+    EXPECT_EQ(wert("select SchulpflichtErf from Schueler where ID=?", {abg}), "+");
+    EXPECT_EQ(wert("select SchulpflichtErf from Schueler where ID=?", {zweiter}), "+");
+}
+
 // Rows without a mark: declining writes nothing; a student the user may not change is not listed.
 TEST_P(RasterTest, DeclinedConsistencyCheckAndRefusedStudents)
 {

@@ -114,6 +114,12 @@ TEST_P(Dokumente, RenameAfterTheMaskMovesTheDocumentsAndStoresTheNameAsItIs)
     EXPECT_EQ(ruf.lauf.befunde(), QStringList{QStringLiteral("Unvollständige Dateimaske!")});
 }
 
+TEST(DokumentenOrdner, QuestionNamesBothPaths)
+{
+    EXPECT_EQ(groups::DokumentenOrdnerFrage(QStringLiteral("/d/alt"), QStringLiteral("/d/neu")),
+              QStringLiteral("Dokumentenverzeichnis von \"/d/alt\" in \"/d/neu\" ändern?"));
+}
+
 INSTANTIATE_TEST_SUITE_P(Datenbanken, Dokumente,
                          testing::Values(dbtest::Backend::SQLite, dbtest::Backend::MariaDB),
                          dbtest::backendName);

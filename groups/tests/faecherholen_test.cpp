@@ -61,6 +61,37 @@ TEST_P(FaecherHolenTest, WarningsOnlyAndRefusals)
         QDate(2024, 1, 10));
 }
 
+// Warnings go only to students the subject copy would serve: active or external, and in the
+// target term now.
+TEST_P(FaecherHolenTest, WarningsOnlyForStudentsInTheTargetTerm)
+{
+    struct Fall
+    {
+        int status, sja;
+        const char *warnung;
+    } faelle[] = {{2, t232, "+"}, {6, t232, "+"}, {8, t232, "-"}, {2, t231, "-"}};
+    for (const Fall &f : faelle) {
+        const int s = schueler(QStringLiteral("Fall"), t232);
+        abschnitt[s][t231] = section(s, t231);
+        ASSERT_TRUE(conn().execute(QStringLiteral("update Schueler set Status=?, Schuljahresabschnitts_ID=? where ID=?"),
+                                   {f.status, f.sja, s}));
+        zeile(abschnitt[s][t231], mathe, {{"Warnung", "+"}});
+        const int m = zeile(abschnitt[s][t232], mathe, {{"Warnung", "-"}});
+        groups::TGruppenKontext k = gridtest::Kontext(conn(), {s}, {s}, t232, sfGY);
+        gridtest::Antworten antw;
+        antw.sonst = ui::mrOk;
+        antw.anbinden(k);
+        groups::TFrm_GruppenFaecherHolen dlg(k, t231);
+        dlg.chbxFaecherKopieren->setChecked(false);
+        dlg.chbxKurseKopieren->setChecked(false);
+        dlg.chbxNurMahnungen->setChecked(true);
+        dlg.btnOKClick();
+        EXPECT_EQ(wert(QStringLiteral("select Warnung from SchuelerLeistungsdaten where ID=?"), {m}).toString(),
+                  QString::fromLatin1(f.warnung))
+            << "status " << f.status << ", term " << f.sja;
+    }
+}
+
 // At a comprehensive school the earlier section's assignments set the course kinds of the target
 // rows of their subjects: with "Kursangaben nicht übernehmen ..." the course and teachers go too.
 // A target row without course kind, and an assignment without kind, change nothing.

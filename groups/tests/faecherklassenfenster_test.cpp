@@ -87,6 +87,33 @@ TEST_P(FaecherKlassenFensterTest, TeacherOnlyForRowsWithoutAndClearedKind)
 }
 
 // A failing update leaves every row as it was; the edits stay for another try.
+// 0 hours and no hours both show as 0 but are two combinations: a correction reaches each row as
+// it was stored.
+TEST_P(FaecherKlassenFensterTest, ZeroHoursAndNoHoursAreCorrectedApart)
+{
+    const int a = schueler(QStringLiteral("Null"), t232);
+    const int b = schueler(QStringLiteral("Leer"), t232);
+    const int za = zeile(abschnitt[a][t232], deutsch, {{"Wochenstunden", 0}});
+    const int zb = zeile(abschnitt[b][t232], deutsch, {});
+    groups::TFaecherKlassenDaten d(gridtest::Kontext(conn(), {a, b}, {a, b}, t232, sfGY));
+    ASSERT_TRUE(d.DatenHolen(t232));
+    ASSERT_EQ(d.Zeilen().size(), 2);
+    for (int i = 0; i < 2; ++i)
+        d.Setzen(i, i == 0 ? lehrerA : lehrerB, 2, QString());
+    QString fehler;
+    ASSERT_TRUE(d.AenderungenSpeichern(fehler)) << fehler.toStdString();
+    EXPECT_EQ(feld(za, "Wochenstunden").toInt(), 2);
+    EXPECT_EQ(feld(zb, "Wochenstunden").toInt(), 2);
+    EXPECT_FALSE(feld(za, "Fachlehrer_ID").isNull());
+    EXPECT_FALSE(feld(zb, "Fachlehrer_ID").isNull());
+    // the saved state is what the next save compares with
+    d.Setzen(0, lehrerA, 0, QString());
+    d.Setzen(1, lehrerB, 0, QString());
+    ASSERT_TRUE(d.AenderungenSpeichern(fehler)) << fehler.toStdString();
+    EXPECT_TRUE(feld(za, "Wochenstunden").isNull());
+    EXPECT_TRUE(feld(zb, "Wochenstunden").isNull());
+}
+
 TEST_P(FaecherKlassenFensterTest, FailingSaveChangesNothing)
 {
     const int a = schueler(QStringLiteral("Erst"), t232);

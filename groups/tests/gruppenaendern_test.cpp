@@ -1,9 +1,13 @@
 #include <QComboBox>
 #include <QDir>
+#include <QFormLayout>
+#include <QLabel>
 #include <QTabWidget>
 
 #include <gtest/gtest.h>
 
+#include "core/datamodule/dm1.h"
+#include "core/datamodule/katalogregistry.h"
 #include "core/datamodule/studentlist.h"
 #include "core/db/dataset.h"
 #include "core/db/memtable.h"
@@ -16,6 +20,7 @@
 #include "groups/gruppendialoge.h"
 #include "groups/tests/gruppenfixschule.h"
 #include "groups/tests/gruppentrigger.h"
+#include "masterdata/schulklasse.h"
 #include "ui/auswahlausliste.h"
 #include "ui/choicewidgets.h"
 #include "ui/modalhook.h"
@@ -419,10 +424,8 @@ TEST_P(GruppenAendern, WindowAppliesTheActivePage)
     f.btnGoClick();
     ui::setModalAnswerer(vorher);
     ASSERT_TRUE(f.LetztesErgebnis().ok) << f.LetztesErgebnis().fehler.toStdString();
-    ASSERT_EQ(texte.size(), 2);
-    EXPECT_EQ(texte.at(0), QStringLiteral("Daten bei allen Schülern der Auswahl (2) ändern?"));
-    EXPECT_TRUE(texte.at(1).contains(QStringLiteral("Volljährig = +: 2 Schüler")))
-        << texte.at(1).toStdString();
+    // the start question only, no preview
+    EXPECT_EQ(texte, QStringList{QStringLiteral("Daten bei allen Schülern der Auswahl (2) ändern?")});
     EXPECT_EQ(schuelerWert(a, QStringLiteral("Status")).toInt(), 3);
     EXPECT_EQ(schuelerWert(b, QStringLiteral("Volljaehrig")), QStringLiteral("+"));
     EXPECT_TRUE(f.Werte(TGaSeite::IndividualI).isEmpty());
@@ -433,8 +436,8 @@ TEST_P(GruppenAendern, WindowAppliesTheActivePage)
 // and stays narrowed only while it is open.
 TEST_P(GruppenAendern, SchoolChooserAndNarrowedLists)
 {
-    for (const auto &[nr, name, sf] : {std::tuple{"111111", "Gymnasium am Wall", "GY"},
-                                       std::tuple{"222222", "Realschule Nord", ""}})
+    for (const auto &[nr, name, sf] :
+         {std::tuple{"111111", "Gymnasium am Wall", "GY"}, std::tuple{"222222", "Realschule Nord", ""}})
         fx->insert(QStringLiteral("K_Schule"), {"SchulNr", "Name", "KurzBez", "SchulformKrz", "Ort"},
                    {QString::fromLatin1(nr), QString::fromUtf8(name), QString::fromUtf8(name).left(8),
                     QString::fromLatin1(sf).isEmpty() ? QVariant() : QVariant(QString::fromLatin1(sf)),
@@ -495,8 +498,10 @@ TEST_P(GruppenAendern, SchoolChooserAndNarrowedLists)
         });
         EXPECT_EQ(f.SchuleAuswaehlen(QString::fromLatin1(fall.taste)), fall.waehlen != nullptr);
         ui::setModalAnswerer(vorher);
-        auto *box = qobject_cast<QComboBox *>(f.Eingabe(TGaSeite::Schulbesuch, QString::fromLatin1(fall.taste)));
-        EXPECT_EQ(groups::dialoghilfe::Schluessel(box).toString(), QString::fromLatin1(fall.nr)) << fall.taste;
+        auto *box =
+            qobject_cast<QComboBox *>(f.Eingabe(TGaSeite::Schulbesuch, QString::fromLatin1(fall.taste)));
+        EXPECT_EQ(groups::dialoghilfe::Schluessel(box).toString(), QString::fromLatin1(fall.nr))
+            << fall.taste;
         if (QByteArray(fall.taste) == "LSSchulNr")
             EXPECT_EQ(groups::dialoghilfe::Schluessel(form).toString(), QString::fromLatin1(fall.schulform));
     }
@@ -543,6 +548,96 @@ TEST_P(GruppenAendern, SchoolChooserAndNarrowedLists)
     ui::setModalAnswerer(vorher);
     EXPECT_EQ(texte, (QStringList{QStringLiteral("Es empfiehlt sich, vorher eine Schulform auszuwählen"),
                                   QStringLiteral("Keine Schulform definiert")}));
+}
+
+// At a vocational college: the caption of the old school's leaving kind, the exam regulations of
+// the school's sections only, and closing the form puts the shared lists back as it found them.
+TEST_P(GruppenAendern, VocationalCollegeRegulationsAndClosingRestoresTheSharedLists)
+{
+    const int folgeTerm = fx->term(2024, 2);
+    fx->linkTerms();
+    SJA_Verwalter->ListeNeuLesen();
+    schule(QStringLiteral("BK"));
+    EigeneSchuleObj->setSchulgliederungen(QStringLiteral("'A01','B06'"));
+    const int altKlasse =
+        fx->klasse(sja.at(1), {QStringLiteral("Alt"), jg.value(QStringLiteral("07")), QString()});
+    const int aktKlasse =
+        fx->klasse(sja.at(2), {QStringLiteral("Akt"), jg.value(QStringLiteral("07")), QString()});
+    createDM1(&con());
+    ASSERT_TRUE(LehrerKatalogAnlegen()) << KatalogFehler().toStdString();
+    rest::CreateDM_REST();
+    {
+        db::MemTable &t = *rest::DM_REST->mtblPruefOrdnungen;
+        if (!t.isActive())
+            t.open();
+        t.emptyTable();
+        QString fehler;
+        ASSERT_TRUE(rest::TTessilRESTHandler::FillFromJsonArray(
+            t,
+            QByteArrayLiteral(R"([{"PO_Krz":"APO-BK-A","PO_Name":"Anlage A","PO_SGL":"-A01-A02-"},)"
+                              R"({"PO_Krz":"APO-BK-B","PO_Name":"Anlage B","PO_SGL":"-B06-B07-"},)"
+                              R"({"PO_Krz":"APO-BK-C","PO_Name":"Anlage C","PO_SGL":"-C01-A010-"},)"
+                              R"({"PO_Krz":"APO-GY","PO_Name":"Gymnasium","PO_SGL":"-***-G9-"}])"),
+            &fehler))
+            << fehler.toStdString();
+    }
+    groups::TGruppenAktion engine;
+    TBenutzerRechte r;
+    r.Angemeldet = r.IstAdmin = true;
+    engine.benutzerRechte = [r] { return r; };
+    auto f = std::make_unique<groups::TFrm_GruppenAendern>(&engine);
+    f->FormShow();
+
+    QStringList beschriftungen;
+    for (QFormLayout *form : f->Kartei->findChildren<QFormLayout *>())
+        if (auto *l = qobject_cast<QLabel *>(
+                form->labelForField(f->Eingabe(TGaSeite::Schulbesuch, QStringLiteral("LSEntlassArt")))))
+            beschriftungen << l->text();
+    EXPECT_EQ(beschriftungen, QStringList{QStringLiteral("Höchster allgemeinbildender Abschluss")});
+    for (TGaSeite seite : {TGaSeite::IndividualI, TGaSeite::Lernabschnitte}) {
+        auto *po = qobject_cast<QComboBox *>(f->Eingabe(seite, QStringLiteral("PruefOrdnung")));
+        ASSERT_NE(po, nullptr);
+        QStringList krz;
+        for (int i = 0; i < po->count(); ++i)
+            if (!po->itemData(i).toString().isEmpty())
+                krz << po->itemData(i).toString();
+        EXPECT_EQ(krz, (QStringList{QStringLiteral("APO-BK-A"), QStringLiteral("APO-BK-B")}));
+    }
+
+    // what other windows left on the shared lists, and what closing makes of it
+    KlassenObjekt()->Filtern(sja.at(1), 0, true);
+    DM1->qryKlassenNA->setParam(QStringLiteral("SJA"), sja.at(1));
+    ASSERT_TRUE(DM1->qryKlassenNA->open());
+    ASSERT_TRUE(DM1->mtDatenschutzAuswahl->open());
+    const int terme = anzahl(QStringLiteral("select count(*) from Schuljahresabschnitte"));
+    f->close();
+    EXPECT_EQ(anzahl(QStringLiteral("select count(*) from Schuljahresabschnitte")), terme);
+    EXPECT_EQ(KlassenObjekt()->SJA_ID(), sja.at(2));
+    ASSERT_NE(KlassenObjekt()->Datenquelle(), nullptr);
+    EXPECT_TRUE(KlassenObjekt()->Datenquelle()->locate(QStringLiteral("ID"), aktKlasse));
+    EXPECT_FALSE(KlassenObjekt()->Datenquelle()->locate(QStringLiteral("ID"), altKlasse));
+    EXPECT_EQ(DM1->qryKlassenNA->param(QStringLiteral("SJA")).toInt(), folgeTerm);
+    EXPECT_TRUE(DM1->qryKlassenNA->isActive());
+    EXPECT_FALSE(rest::DM_REST->mtblPruefOrdnungen->isFiltered());
+    EXPECT_EQ(rest::DM_REST->mtblPruefOrdnungen->recordCount(), 4);
+    EXPECT_FALSE(DM1->mtDatenschutzAuswahl->isActive());
+    f.reset();
+    KatalogObjekteFreigeben();
+    freeDM1();
+}
+
+TEST(GruppenAendernPruefOrdnung, WholeSectionCodesBetweenDashes)
+{
+    const QStringList bk{QStringLiteral("A01"), QStringLiteral("B06")};
+    struct Fall
+    {
+        const char *sgl;
+        bool passt;
+    };
+    for (const Fall &fall : {Fall{"-A01-A02-", true}, Fall{"-B06-", true}, Fall{"-A010-", false},
+                             Fall{"A01", false}, Fall{"-***-G9-", false}, Fall{"", false}})
+        EXPECT_EQ(groups::GaPruefOrdnungPasst(QString::fromLatin1(fall.sgl), bk), fall.passt) << fall.sgl;
+    EXPECT_FALSE(groups::GaPruefOrdnungPasst(QStringLiteral("-A01-"), {}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Datenbanken, GruppenAendern,

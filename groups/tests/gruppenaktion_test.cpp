@@ -1,3 +1,4 @@
+#include <QCheckBox>
 #include <QDialog>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -8,12 +9,14 @@
 #include "core/datamodule/katalogregistry.h"
 #include "core/school/markierteschueler.h"
 #include "core/util/integerlist.h"
+#include "groups/dialoge/optionsdialoge.h"
 #include "groups/grids/frmstundentafelwaehlen.h"
 #include "groups/gruppenaktion.h"
 #include "groups/gruppendialoge.h"
 #include "groups/gruppenoperationen.h"
 #include "students/schuelerhost.h"
 #include "students/tests/schuelertestsupport.h"
+#include "ui/msgdialog.h"
 
 using groups::TArtWirkung;
 using groups::TAuswahlArt;
@@ -607,6 +610,103 @@ TEST_P(GruppenAktion, FailingStudentIsRolledBackAloneAndASecondStartIsRefused)
     // After the run the kinds start again.
     EXPECT_TRUE(engine->AuSFuehren(A::gaFotosLoeschen));
     EXPECT_EQ(fotos, 1);
+}
+
+// "Fächer ohne Noten suchen" asks its options first: the tick reaches the check, a cancel runs
+// nothing.
+TEST_P(GruppenAktion, MissingGradesCheckAsksItsOptionsFirst)
+{
+    StandIns standIns;
+    QList<QVariantMap> laeufe;
+    standIns.operation(A::gaNotenPruefen, [&laeufe](groups::TGruppenAufruf &a) {
+        laeufe << a.optionen;
+        return groups::TLaufErgebnis{};
+    });
+    bool ankreuzen = true, annehmen = true;
+    QStringList titel;
+    ui::setModalAnswerer([&](const ui::ModalRequest &r) -> QVariant {
+        auto *dlg = qobject_cast<groups::TFrm_FaecherOhneNotenOptionen *>(r.dialog);
+        if (!dlg)
+            return int(QDialog::Rejected);
+        titel << dlg->windowTitle() + QLatin1Char('|') + dlg->chbxNurZeugnisrelevant->text();
+        dlg->chbxNurZeugnisrelevant->setChecked(ankreuzen);
+        return int(annehmen ? QDialog::Accepted : QDialog::Rejected);
+    });
+    engine->AuswahlArt = TAuswahlArt::aaAlle;
+    engine->AuSFuehren(A::gaNotenPruefen);
+    ankreuzen = false;
+    engine->AuSFuehren(A::gaNotenPruefen);
+    annehmen = false;
+    engine->AuSFuehren(A::gaNotenPruefen);
+    ui::setModalAnswerer({});
+    EXPECT_EQ(titel.value(0), QStringLiteral("Fächer ohne Noten suchen|Nur Zeugnis-relevante Fächer prüfen"));
+    EXPECT_EQ(titel.size(), 3);
+    ASSERT_EQ(laeufe.size(), 2);
+    EXPECT_TRUE(laeufe.at(0).value(QStringLiteral("NurZeugnisrelevant")).toBool());
+    EXPECT_FALSE(laeufe.at(1).value(QStringLiteral("NurZeugnisrelevant")).toBool());
+}
+
+// A run's own caption heads its message list; a single summary line is an information.
+TEST_P(GruppenAktion, RunResultsUnderTheirCaptionOrAsInformation)
+{
+    StandIns standIns;
+    QStringList zeilen;
+    QString titel;
+    standIns.operation(A::gaLehrkraftPruefen, [&](groups::TGruppenAufruf &a) {
+        a.lauf.befunde() << zeilen;
+        a.lauf.befundTitel() = titel;
+        return groups::TLaufErgebnis{};
+    });
+    QStringList ueberschriften;
+    engine->meldungenZeigen = [&](const QString &caption, const QStringList &z) {
+        ueberschriften << caption;
+        meldungsListen << z;
+    };
+    engine->AuswahlArt = TAuswahlArt::aaAlle;
+    zeilen = {QStringLiteral("Fehlende Lehrkräfte"), QStringLiteral("Klasse 6a: Adam, Test; Fach: E")};
+    titel = QStringLiteral("Prüfung auf fehlende Lehrkräfte");
+    engine->AuSFuehren(A::gaLehrkraftPruefen);
+    zeilen = {QStringLiteral("Keine Fächer ohne Lehrkräfte gefunden")};
+    titel.clear();
+    engine->AuSFuehren(A::gaLehrkraftPruefen);
+    EXPECT_EQ(ueberschriften, QStringList{QStringLiteral("Prüfung auf fehlende Lehrkräfte")});
+    EXPECT_EQ(infos, QStringList{QStringLiteral("Keine Fächer ohne Lehrkräfte gefunden")});
+}
+
+// The language sequence from grade data warns first, then asks whether existing rows go.
+TEST_P(GruppenAktion, LanguageSequenceWarnsAndAsksBeforeItRuns)
+{
+    StandIns standIns;
+    QList<QVariantMap> laeufe;
+    standIns.operation(A::gaSprachenfolgeAusLeistungsDaten, [&laeufe](groups::TGruppenAufruf &a) {
+        laeufe << a.optionen;
+        return groups::TLaufErgebnis{};
+    });
+    QStringList texte;
+    int warnung = ui::mrOk, frage = ui::mrYes;
+    ui::setModalAnswerer([&](const ui::ModalRequest &r) -> QVariant {
+        auto *box = qobject_cast<TMtnFrmMsgDialog *>(r.dialog);
+        if (!box)
+            return int(QDialog::Rejected);
+        texte << box->Msg();
+        return texte.size() % 2 == 1 ? warnung : frage;
+    });
+    engine->AuswahlArt = TAuswahlArt::aaAlle;
+    engine->AuSFuehren(A::gaSprachenfolgeAusLeistungsDaten);
+    frage = ui::mrNo;
+    engine->AuSFuehren(A::gaSprachenfolgeAusLeistungsDaten);
+    warnung = ui::mrCancel;
+    engine->AuSFuehren(A::gaSprachenfolgeAusLeistungsDaten);
+    ui::setModalAnswerer({});
+    ASSERT_EQ(texte.size(), 5);
+    EXPECT_EQ(texte.at(0),
+              QStringLiteral("Dieser Vorgang kann längere Zeit in Anspruch nehmen.\nAußerdem müssen "
+                             "die Fremdsprachen im Katalog \"Unterrichtsfächer\" entsprechend "
+                             "gekennzeichnet sein."));
+    EXPECT_EQ(texte.at(1), QStringLiteral("Vorhanden Einträge überschreiben?"));
+    ASSERT_EQ(laeufe.size(), 2) << "a cancelled warning runs nothing";
+    EXPECT_TRUE(laeufe.at(0).value(QStringLiteral("DelEx")).toBool());
+    EXPECT_FALSE(laeufe.at(1).value(QStringLiteral("DelEx")).toBool());
 }
 
 INSTANTIATE_TEST_SUITE_P(Datenbanken, GruppenAktion,

@@ -94,6 +94,8 @@ TEST(GruppenKnoepfe, VisibleAndCaptionBySchoolForm)
         {sfWB, "btnMigration", true, "Migrationshintergrund automatisch setzen"},
         {sfGY, "btnAufnahmeBestaetigung", false, "Aufnahmebestätigung übertragen"},
         {sfG, "btnEpochal", false, "Noten von Epochal-Fächern ergänzen"},
+        {sfGY, "btnEinzelkurs", false, "Kurse zuweisen (Einzelkurs)"},
+        {sfGE, "btnEinzelkurs", false, "Kurse zuweisen (Einzelkurs)"},
     };
     for (const Fall &f : faelle) {
         const groups::TKnopfStatus s = groups::KnopfStatusVon(lage(f.sf), QString::fromLatin1(f.knopf));

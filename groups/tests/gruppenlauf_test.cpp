@@ -1,8 +1,12 @@
+#include <QLabel>
+
 #include <gtest/gtest.h>
 
 #include "core/db/tests/dbtestsupport.h"
 #include "groups/gruppenaktionsart.h"
 #include "groups/gruppenlauf.h"
+#include "groups/laufwartefenster.h"
+#include "ui/waitwindow.h"
 #include "groups/gruppenoperationen.h"
 
 using dbtest::Backend;
@@ -89,6 +93,39 @@ TEST_P(GruppenLauf, CancelStopsBetweenStudents)
         EXPECT_EQ(e.meldungsZeilen({QStringLiteral("Befund")}),
                   (QStringList{QStringLiteral("Befund"), QStringLiteral("Abbruch durch Benutzer")}));
     }
+}
+
+// A run under a wait window moves that window's bar, not the main window's; afterwards the main
+// window's bar is back.
+TEST_P(GruppenLauf, WaitWindowTakesTheProgressWhileItLives)
+{
+    int hauptbalken = 0;
+    TGruppenLauf::setStandardFortschritt([&](int, int) {
+        ++hauptbalken;
+        return true;
+    });
+    QStringList gesehen;
+    {
+        groups::TLaufWartefenster warten(QStringLiteral("Fehlende Abschnitte anlegen"));
+        TGruppenLauf lauf(con());
+        lauf.ueberSchueler({1, 3}, [&](qint64 id) {
+            TfmWait *w = ui::waitWindow();
+            gesehen << (w && w->isVisible() ? w->Label1->text() + QStringLiteral(" %1%").arg(ui::waitWindowPercent())
+                                            : QString());
+            return schritt(id);
+        });
+        EXPECT_EQ(ui::waitWindowPercent(), 100);
+    }
+    EXPECT_EQ(gesehen, (QStringList{QStringLiteral("Fehlende Abschnitte anlegen 0%"),
+                                    QStringLiteral("Fehlende Abschnitte anlegen 50%")}));
+    EXPECT_EQ(hauptbalken, 0);
+    EXPECT_EQ(ui::waitWindow(), nullptr);
+    {
+        TGruppenLauf lauf(con());
+        lauf.ueberSchueler({4}, [this](qint64 id) { return schritt(id); });
+    }
+    EXPECT_EQ(hauptbalken, 2);
+    TGruppenLauf::setStandardFortschritt({});
 }
 
 TEST_P(GruppenLauf, OneStatementOperationIsAllOrNothing)

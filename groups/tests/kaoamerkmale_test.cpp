@@ -132,7 +132,7 @@ TEST_P(KAoA, GroupInsertPerSectionAndBoundText)
     EXPECT_EQ(zeilen(a), 2);
 }
 
-// Editing an entry into a term where its student has no section writes nothing and says so; into
+// Editing an entry into a term where its student has no section writes nothing; into
 // a term with a section the entry moves there.
 TEST_P(KAoA, EditIntoTermWithoutSectionChangesNothing)
 {
@@ -238,16 +238,24 @@ TEST_P(KAoA, WindowChainQuestionAndEdit)
                          {zmId}),
                   1);
 
-        // Editing that entry into a term without a section: the message, the dialog stays open.
+        // Editing that entry into a term without a section changes nothing and closes the dialog.
         const qint64 id = wert(QStringLiteral("select max(ID) from SchuelerKAoADaten")).toLongLong();
+        const auto kaoaZeile = [&] {
+            return wert(QStringLiteral("select Abschnitt_ID from SchuelerKAoADaten where ID=?"), {id})
+                       .toString() +
+                   u'/' +
+                   wert(QStringLiteral("select MerkmalID from SchuelerKAoADaten where ID=?"), {id})
+                       .toString();
+        };
+        const QString vorherZeile = kaoaZeile();
         groups::TFrm_KAoAMerkmaleEingeben edit(&con());
         edit.AktuelleDatenSetzen(id, sja.at(0), QString(), QString(), katId, mmId, zmId, 0, 0, 0, QString());
         texte.clear();
         edit.btnOKClick();
-        EXPECT_EQ(edit.result(), 0);
-        EXPECT_EQ(texte.size(), 2) << texte.join(u'|').toStdString();
-        EXPECT_TRUE(texte.last().contains(QStringLiteral("keinen Lernabschnitt")))
-            << texte.join(u'|').toStdString();
+        EXPECT_EQ(edit.result(), int(ui::mrOk));
+        ASSERT_EQ(texte.size(), 1) << texte.join(u'|').toStdString();
+        EXPECT_TRUE(texte.at(0).startsWith(QStringLiteral("Für das Merkmal"))) << texte.at(0).toStdString();
+        EXPECT_EQ(kaoaZeile(), vorherZeile);
     }
     ui::setModalAnswerer(vorher);
     rest::FreeDM_REST();

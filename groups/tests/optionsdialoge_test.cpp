@@ -2,6 +2,7 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -15,6 +16,7 @@
 #include "groups/gruppendialoge.h"
 #include "groups/gruppenoperationen.h"
 #include "ui/modalhook.h"
+#include "ui/tests/screenshottesting.h"
 
 namespace {
 
@@ -141,6 +143,23 @@ TEST(Bemerkungsart, Defaults)
     EXPECT_EQ(dlg.rgArt->buttons().size(), 6);
 }
 
+TEST(FaecherOhneNotenOptionen, CaptionAndUntickedBox)
+{
+    TFrm_FaecherOhneNotenOptionen dlg;
+    EXPECT_EQ(dlg.windowTitle(), QStringLiteral("Fächer ohne Noten suchen"));
+    EXPECT_EQ(dlg.chbxNurZeugnisrelevant->text(), QStringLiteral("Nur Zeugnis-relevante Fächer prüfen"));
+    EXPECT_FALSE(dlg.NurZeugnisrelevant());
+    QStringList knoepfe;
+    for (QPushButton *b : dlg.findChildren<QPushButton *>())
+        knoepfe << b->text();
+    EXPECT_EQ(knoepfe, (QStringList{QStringLiteral("OK"), QStringLiteral("Abbrechen")}));
+    if (!uitest::screenshotDir().isEmpty()) {
+        QDir().mkpath(uitest::screenshotDir());
+        dlg.adjustSize();
+        dlg.grab().save(uitest::screenshotDir() + QStringLiteral("/faecherohnenoten-optionen.png"));
+    }
+}
+
 TEST(SelectFromCheckListbox, TicksSearchAndSelectedIDs)
 {
     TFrmSelectFromCheckListbox dlg;
@@ -181,7 +200,7 @@ TEST(OptionsDialoge, RegisteredForTheirCallers)
 {
     for (const char *k :
          {"TFrm_NotenHolOptionen", "TFrm_GliederungDHolOptionen", "TFrm_ABGeschlFaecherOptionen",
-          "TFrmBKAbschlussNotenAusTeilleistungen", "TFrm_Bemerkungsart"})
+          "TFrmBKAbschlussNotenAusTeilleistungen", "TFrm_Bemerkungsart", "TFrm_FaecherOhneNotenOptionen"})
         EXPECT_NE(GruppenOptionen(QString::fromLatin1(k)), nullptr) << k;
     EXPECT_NE(GruppenDialog(TGruppenAktionsArt::gaTeilleistungsArtenGlobalZuw), nullptr);
     EXPECT_NE(GruppenFunktion(QStringLiteral("BKAbschlussNotenAusTeilleistungen")), nullptr);
@@ -210,6 +229,7 @@ TEST(OptionsDialoge, RegisteredForTheirCallers)
     EXPECT_EQ(abg->value(QStringLiteral("grenzNote")).toString(), QStringLiteral("4"));
     EXPECT_TRUE(abg->value(QStringLiteral("nur_akt_Gliederung")).toBool());
     EXPECT_FALSE((*GruppenOptionen(QStringLiteral("TFrm_Bemerkungsart")))({}));
+    EXPECT_FALSE((*GruppenOptionen(QStringLiteral("TFrm_FaecherOhneNotenOptionen")))({}));
     ui::setModalAnswerer(vorher);
 }
 

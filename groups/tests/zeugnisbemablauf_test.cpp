@@ -1,6 +1,8 @@
 #include <QAbstractButton>
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QLabel>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -15,6 +17,7 @@
 #include "groups/tests/gruppenfixschule.h"
 #include "ui/modalhook.h"
 #include "ui/msgdialog.h"
+#include "ui/waitwindow.h"
 
 namespace {
 
@@ -106,16 +109,18 @@ TEST_P(ZeugnisBemAblauf, KindEditorAndRun)
         const char *zb;      // ZeugnisBem afterwards (nullptr: NULL)
         const char *asv;     // ASV afterwards (nullptr: NULL or no row)
         bool gefragt;
+        const char *warten; // the wait window's text while the run works (nullptr: none)
     };
     const Fall faelle[] = {
-        {-1, true, "Nie", false, "Alt", nullptr, false},
-        {0, true, nullptr, false, "Alt", nullptr, false},
-        {0, true, "$Vorname$ war |&er%sie& fleißig.", false, "Alt. Eva war sie fleißig.", nullptr, false},
-        {0, false, "Neu", false, "Neu", nullptr, false},
-        {1, true, "$Vorname$ hilft.", false, "Neu", "Eva hilft.", false},
-        {0, true, "", false, "Neu", "Eva hilft.", true},
-        {0, true, "", true, nullptr, "Eva hilft.", true},
-        {1, false, "", true, nullptr, nullptr, true},
+        {-1, true, "Nie", false, "Alt", nullptr, false, nullptr},
+        {0, true, nullptr, false, "Alt", nullptr, false, nullptr},
+        {0, true, "$Vorname$ war |&er%sie& fleißig.", false, "Alt. Eva war sie fleißig.", nullptr, false,
+         "Zeugnisbemerkungen übernehmen"},
+        {0, false, "Neu", false, "Neu", nullptr, false, "Zeugnisbemerkungen übernehmen"},
+        {1, true, "$Vorname$ hilft.", false, "Neu", "Eva hilft.", false, "Zeugnisbemerkungen übernehmen"},
+        {0, true, "", false, "Neu", "Eva hilft.", true, nullptr},
+        {0, true, "", true, nullptr, "Eva hilft.", true, "Zeugnisbemerkungen entfernen"},
+        {1, false, "", true, nullptr, nullptr, true, "Zeugnisbemerkungen entfernen"},
     };
     sql(QStringLiteral("update SchuelerLernabschnittsdaten set ZeugnisBem='Alt' where Schueler_ID=?"), {a});
     const groups::TGruppenOptionen vorher =
@@ -143,8 +148,26 @@ TEST_P(ZeugnisBemAblauf, KindEditorAndRun)
         });
         antwort = f.ja;
         fragen.clear();
+        // the run lets events through after each student: the wait window is seen there, and
+        // the main window's bar (the standard progress) stays still while it is up
+        QString warten;
+        int hauptbalken = 0;
+        groups::TGruppenLauf::setStandardFortschritt([&](int, int) {
+            ++hauptbalken;
+            return true;
+        });
+        QTimer::singleShot(0, [&] {
+            if (TfmWait *w = ui::waitWindow(); w && w->isVisible())
+                warten = w->Label1->text();
+        });
         groups::ZeugnisBemerkungenAblauf(engine);
+        QCoreApplication::processEvents();
+        groups::TGruppenLauf::setStandardFortschritt({});
         ui::setModalAnswerer(alt);
+        EXPECT_EQ(warten, QString::fromUtf8(f.warten ? f.warten : ""));
+        EXPECT_EQ(ui::waitWindow(), nullptr) << "closed after the run";
+        if (f.warten)
+            EXPECT_EQ(hauptbalken, 0);
 
         const QVariant zb =
             wert(QStringLiteral("select ZeugnisBem from SchuelerLernabschnittsdaten where Schueler_ID=?"), {a});

@@ -40,6 +40,7 @@
 #include "ui/formhelpers.h"
 #include "ui/modalhook.h"
 #include "ui/msgdialog.h"
+#include "ui/reiterseiten.h"
 
 namespace mainwindow {
 
@@ -193,7 +194,8 @@ TAktAbschnittFelder::TAktAbschnittFelder(QWidget *seite) : TKarteiSeitenInhalt(s
         cbxAbschlArtAktHJSISII->addItem(arten[i], i);
     cbxZeugnisart = new QComboBox(abschluss);
     cbxZeugnisart->setObjectName(QStringLiteral("cbxZeugnisart"));
-    cbxZeugnisart->setEditable(true);
+    // The names are shown, the code is stored.
+    cbxZeugnisart->setEditable(false);
     f2->addRow(QStringLiteral("Abschluss:"), lcbxAbschlussAktHJSISII);
     f2->addRow(QStringLiteral("Abschlussart:"), cbxAbschlArtAktHJSISII);
     f2->addRow(QStringLiteral("Zeugnisart:"), cbxZeugnisart);
@@ -341,8 +343,8 @@ TAktAbschnittFelder::TAktAbschnittFelder(QWidget *seite) : TKarteiSeitenInhalt(s
     connect(cbxAbschlArtAktHJSISII, &QComboBox::activated, this,
             [this] { setzen("AbschlussArt", cbxAbschlArtAktHJSISII->currentData()); });
     connect(cbxZeugnisart, &QComboBox::activated, this, [this] {
-        const QString t = cbxZeugnisart->currentText();
-        setzen("Zeugnisart", t.isEmpty() ? QVariant() : QVariant(t));
+        const QString code = cbxZeugnisart->currentData().toString();
+        setzen("Zeugnisart", code.isEmpty() ? QVariant() : QVariant(code));
     });
     cbxAbschlArtAktHJSISII->installEventFilter(this);
     cbxZeugnisart->installEventFilter(this);
@@ -478,7 +480,7 @@ void TAktAbschnittFelder::Einrichten(TSchuelerKartei &kartei)
     }
     if (kartei.pgLD && kartei.pgLD->indexOf(tsAnkreuzzeugnisse) < 0) {
         kartei.pgLD->addTab(tsAnkreuzzeugnisse, QStringLiteral("Kompetenzen für Ankreuzzeugnisse"));
-        kartei.pgLD->setTabVisible(kartei.pgLD->indexOf(tsAnkreuzzeugnisse), false);
+        TReiterSeiten::von(kartei.pgLD)->setSichtbar(tsAnkreuzzeugnisse, false);
         connect(kartei.pgLD, &QTabWidget::currentChanged, this, [this](int neu) {
             // leaving the first page posts the term, leaving the grades posts them
             if (DM2 && m_ldSeite == 0 && DM2->qrySchuelerLernabschnitte->isActive() &&
@@ -639,7 +641,14 @@ void TAktAbschnittFelder::anzeigen()
     cbxAbschlArtAktHJSISII->setCurrentIndex(leer(art) ? 0 : cbxAbschlArtAktHJSISII->findData(art.toInt()));
     {
         const QSignalBlocker b(cbxZeugnisart);
-        cbxZeugnisart->setCurrentText(wert("Zeugnisart").toString());
+        const QString code = wert("Zeugnisart").toString();
+        int i = code.isEmpty() ? -1 : cbxZeugnisart->findData(code);
+        // A code the list does not offer stays visible as it is stored.
+        if (i < 0 && !code.isEmpty()) {
+            cbxZeugnisart->addItem(code, code);
+            i = cbxZeugnisart->count() - 1;
+        }
+        cbxZeugnisart->setCurrentIndex(i);
     }
     const bool ueber =
         FehlstundenGrenzeErreicht(wert("SumFehlStd").toInt(), wert("FehlstundenGrenzwert").toInt());
@@ -718,7 +727,7 @@ void TAktAbschnittFelder::SchuelerAbschnittAnpassen()
             c && !leer(klasse) &&
             c->scalar(QStringLiteral("select Ankreuzzeugnisse from Klassen where ID=?"), {klasse})
                     .toString() == QLatin1String("+");
-        m_kartei->pgLD->setTabVisible(m_kartei->pgLD->indexOf(tsAnkreuzzeugnisse), ankreuz);
+        TReiterSeiten::von(m_kartei->pgLD)->setSichtbar(tsAnkreuzzeugnisse, ankreuz);
         if (ankreuz)
             kompetenzListeFuellen();
     }
@@ -755,14 +764,9 @@ bool TAktAbschnittFelder::eventFilter(QObject *watched, QEvent *event)
                     cbxAbschlArtAktHJSISII->setCurrentIndex(0);
                 return true;
             }
-            if (watched == cbxZeugnisart && !cbxZeugnisart->lineEdit()->hasSelectedText() &&
-                cbxZeugnisart->currentText().isEmpty()) {
-                setzen("Zeugnisart", QVariant());
-                return true;
-            }
             if (watched == cbxZeugnisart) {
                 if (setzen("Zeugnisart", QVariant()))
-                    cbxZeugnisart->setCurrentText(QString());
+                    cbxZeugnisart->setCurrentIndex(-1);
                 return true;
             }
         }
@@ -931,8 +935,9 @@ void TAktAbschnittFelder::NachpruefungenZeigen()
     // the dialog writes the row itself: a pending edit goes first
     la->checkBrowseMode();
     const QVariant id = wert("ID");
-    if (!StartDialogAufrufen(QStringLiteral("TFrm_Nachpruefungen"),
-                             {{QStringLiteral("Abschnitt_ID"), id}, {QStringLiteral("Schueler_ID"), AktSchueler->ID}}))
+    if (!StartDialogAufrufen(
+            QStringLiteral("TFrm_Nachpruefungen"),
+            {{QStringLiteral("Abschnitt_ID"), id}, {QStringLiteral("Schueler_ID"), AktSchueler->ID}}))
         return;
     if (auto *q = qobject_cast<db::Query *>(la)) {
         q->close();
@@ -990,30 +995,24 @@ bool TAktAbschnittFelder::FreiwilligerRuecktritt()
 void TAktAbschnittFelder::kompetenzListeFuellen()
 {
     grsAKF_Faecher->setRowCount(0);
-    db::Connection *c = verbindung();
     const QVariant id = wert("ID");
-    if (!c || leer(id))
+    // The detail module's subject list: its texts name the other-phrases group by the setting.
+    db::Query *q = DM2 ? DM2->qrySchuelerAKF_Faecher : nullptr;
+    if (!q || leer(id))
         return;
-    db::ResultSet rs;
-    if (!c->select(
-            QStringLiteral("select distinct AF.Fach_ID, AF.IstASV, F.Bezeichnung, AF.FachSortierung from "
-                           "SchuelerAnkreuzfloskeln SAF join K_Ankreuzfloskeln AF on AF.ID=SAF.Floskel_ID "
-                           "left join EigeneSchule_Faecher F on F.ID=AF.Fach_ID where SAF.Abschnitt_ID=? "
-                           "order by AF.FachSortierung"),
-            rs, {id}))
+    q->close();
+    q->setParam(QStringLiteral("AID"), id.toLongLong());
+    if (!q->open())
         return;
-    for (const QVariantList &z : rs.rows) {
+    for (q->first(); !q->eof(); q->next()) {
         const int r = grsAKF_Faecher->rowCount();
         grsAKF_Faecher->insertRow(r);
-        const bool allgemein = leer(z.value(0));
-        QString text = allgemein ? (z.value(1).toInt() == 1 ? QStringLiteral("Arbeits- und Sozialverhalten")
-                                                            : QStringLiteral("Allgemeine Kompetenzen"))
-                                 : z.value(2).toString();
-        auto *item = new QTableWidgetItem(text);
-        item->setData(Qt::UserRole, z.value(0));
-        item->setData(Qt::UserRole + 1, z.value(1).toInt());
+        auto *item = new QTableWidgetItem(q->fieldByName(QStringLiteral("Fach"))->asString());
+        item->setData(Qt::UserRole, q->fieldByName(QStringLiteral("Fach_ID"))->value());
+        item->setData(Qt::UserRole + 1, q->fieldByName(QStringLiteral("IstASV"))->asInteger());
         grsAKF_Faecher->setItem(r, 0, item);
     }
+    q->close();
     if (grsAKF_Faecher->rowCount() > 0)
         grsAKF_Faecher->selectRow(0);
     kompetenzDetailFuellen();

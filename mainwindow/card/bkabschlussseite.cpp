@@ -7,6 +7,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QScrollArea>
 #include <QSplitter>
 #include <QTabWidget>
@@ -22,8 +23,8 @@
 #include "signin/mtnuser.h"
 #include "signin/settings.h"
 #include "students/dm2.h"
-#include "students/schuelerabhaengigedaten.h"
 #include "students/schueler.h"
+#include "students/schuelerabhaengigedaten.h"
 #include "ui/datagrid.h"
 #include "ui/msgdialog.h"
 
@@ -110,8 +111,21 @@ TBKAbschlussSeite::TBKAbschlussSeite(QWidget *seite) : TKarteiSeitenInhalt(seite
           b);
     panel("pnlFachPraktAnteilAusr", "lblFachPraktAnteilAusr", QStringLiteral("Fachprakt. Anteil ausreichend"),
           "FachPraktAnteilAusr", b);
-    panel("pnlBAP_Vorhanden", "lblBAP_Vorhanden", QStringLiteral("Berufsabschlussprüfung vorhanden"),
-          "BAP_Vorhanden", b);
+    QWidget *bap = panel("pnlBAP_Vorhanden", "lblBAP_Vorhanden",
+                         QStringLiteral("Berufsabschlussprüfung vorhanden"), "BAP_Vorhanden", b);
+    auto *bapInfo = new QPushButton(QStringLiteral("?"), bap);
+    bapInfo->setObjectName(QStringLiteral("btnBAP_VorhandenInfo"));
+    bapInfo->setToolTip(QStringLiteral("Hinweis zur Berufsabschlussprüfung"));
+    bapInfo->setFixedWidth(28);
+    bap->layout()->addWidget(bapInfo);
+    connect(bapInfo, &QPushButton::clicked, this, [] {
+        ui::MessageDlg(
+            QStringLiteral("Tragen Sie hier \"Ja\" ein, wenn ein Berufsabschlusszeugnis vorliegt und "
+                           "mindestens 80 Stunden im Fach Englisch unterrichtet wurden.\nBitte beachten "
+                           "Sie auch, dass in der Sprachenfolge das Referenznivieau eingetragen sein "
+                           "muss."),
+            ui::mtInformation, ui::mbOK);
+    });
     b = box("gbBKAbschlZulassung", QStringLiteral("Zulassung"));
     panel("pnlZulassungBA", "lblZulassungBA", QStringLiteral("Zulassung BA"), "ZulassungBA", b);
     panel("pnlBKZulassung", "lblBKZulassung", QStringLiteral("Prüfung"), "Zulassung", b);

@@ -1,5 +1,6 @@
 #include "mainwindow/card/individualdaten.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QFileDialog>
 #include <QFormLayout>
@@ -477,6 +478,13 @@ void TIndividual2Inhalt::Einrichten(TSchuelerKartei &kartei)
     QLineEdit *lsBemerkung = m_felder->text(QStringLiteral("LSBemerkung"), ls);
     lsBemerkung->setObjectName(QStringLiteral("edLSBemerkung"));
     lsForm->addRow(QStringLiteral("Bemerkung:"), lsBemerkung);
+    QLineEdit *lsSgl = m_felder->text(QStringLiteral("LSSGL"), ls);
+    lsSgl->setObjectName(QStringLiteral("edLSSGL"));
+    lsForm->addRow(QStringLiteral("Gliederung:"), lsSgl);
+    QCheckBox *ausbildung =
+        m_felder->check(QStringLiteral("HatBerufsausbildung"), QStringLiteral("Berufsausbildung vorhanden"), ls);
+    ausbildung->setObjectName(QStringLiteral("chbxHatBerufsausbildung"));
+    lsForm->addRow(QString(), ausbildung);
     lblLSFachKlasse = new QLabel(QStringLiteral("Fachklasse:"), ls);
     lblLSFachKlasse->setObjectName(QStringLiteral("lblLSFachKlasse"));
     edLSFachKlasse = m_felder->text(QStringLiteral("LSFachklKennung"), ls);

@@ -173,6 +173,9 @@ void TWeitereDatenInhalt::Einrichten(TSchuelerKartei &kartei)
     // the save derives it from the birth date
     f.nurAnzeige(wdHaken(f, rechts, "Volljaehrig", "Volljährig", "chbxVolljaehrig"));
     wdHaken(f, rechts, "SchulpflichtErf", "Schulpflicht erfüllt", "chbxSchulpflicht");
+    // the layout rules show it for the upper levels and the vocational schools, and name it there
+    wdHaken(f, rechts, "BerufsschulpflErf", "Berufsschulpflicht erf.", "chbxBerufsSchulpflichtErf");
+    wdHaken(f, rechts, "JVA", "Schüler in JVA", "chbxJVA");
     wdHaken(f, rechts, "Aussiedler", "Spätaussiedler", "chbxAussiedler");
     wdHaken(f, rechts, "Bafoeg", "BAFöG", "chbxBafoeg");
     wdHaken(f, rechts, "MasernImpfnachweis", "Masernschutz-Nachweis", "chbxMasernImpfnachweis");

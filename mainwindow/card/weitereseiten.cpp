@@ -35,9 +35,11 @@ DataGrid *listenGitter(const char *name, QWidget *parent)
     return g;
 }
 
-QGroupBox *gruppe(const QString &titel, QWidget *inhalt, QWidget *parent)
+QGroupBox *gruppe(const QString &titel, QWidget *inhalt, QWidget *parent, const char *name = nullptr)
 {
     auto *gb = new QGroupBox(titel, parent);
+    if (name)
+        gb->setObjectName(QString::fromLatin1(name));
     auto *l = new QVBoxLayout(gb);
     l->setContentsMargins(4, 4, 4, 4);
     inhalt->setParent(gb);
@@ -194,14 +196,16 @@ TLaufbahnSeite::TLaufbahnSeite(QWidget *parent) : TKarteiSeitenInhalt(parent)
     btnReferenzniveau = new QPushButton(QStringLiteral("Referenzniveau berechnen"), sprachen);
     btnReferenzniveau->setObjectName(QStringLiteral("btnReferenzniveauBerechnen"));
     sl->addWidget(btnReferenzniveau, 0, Qt::AlignLeft);
-    lay->addWidget(gruppe(QStringLiteral("Sprachenfolge"), sprachen, this), 2);
+    lay->addWidget(gruppe(QStringLiteral("Sprachenfolge"), sprachen, this, "gbSprachenfolge"), 2);
     auto *pruefungen = new QHBoxLayout;
     pruefungen->addWidget(
-        gruppe(QStringLiteral("Herkunftssprachlicher Unterricht"), grdSprachpruefungenHSU, this));
+        gruppe(QStringLiteral("Herkunftssprachlicher Unterricht"), grdSprachpruefungenHSU, this,
+               "gbSprachpruefungen_HSU"));
     pruefungen->addWidget(
-        gruppe(QStringLiteral("Sprachfeststellungsprüfungen"), grdSprachpruefungenFSP, this));
+        gruppe(QStringLiteral("Sprachfeststellungsprüfungen"), grdSprachpruefungenFSP, this,
+               "gbSprachpruefungen_FSP"));
     lay->addLayout(pruefungen, 1);
-    lay->addWidget(gruppe(QStringLiteral("Abschlüsse"), grdAbschluesse, this), 1);
+    lay->addWidget(gruppe(QStringLiteral("Abschlüsse"), grdAbschluesse, this, "gbAbschluesse"), 1);
     connect(btnReferenzniveau, &QPushButton::clicked, this, &TLaufbahnSeite::ReferenzniveauBerechnen);
 }
 

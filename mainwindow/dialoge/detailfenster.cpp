@@ -124,6 +124,7 @@ QString fachgruppenText(int schluessel)
 QPointer<TFrm_Notenliste> g_notenliste;
 QPointer<TFrm_Zuweisungen> g_zuweisungen;
 std::unique_ptr<TZuweisungenDaten> g_zuweisungenDaten;
+QPointer<db::Dataset> g_zuweisungsZeilen; // the student module's rows the window works on
 
 [[maybe_unused]] const bool g_detailfenster = [] {
     using mainwindow::StartDialogRegistrieren;
@@ -216,12 +217,15 @@ std::unique_ptr<TZuweisungenDaten> g_zuweisungenDaten;
             fehler(QStringLiteral("Für den Schüler ist kein Lernabschnitt ausgewählt"));
             return false;
         }
+        if (g_zuweisungen && g_zuweisungsZeilen != DM2->qrySchuelerZuweisungen)
+            delete g_zuweisungen; // the student module was made anew
         if (!g_zuweisungen) {
-            g_zuweisungenDaten = std::make_unique<TZuweisungenDaten>(*DM1->connection());
+            g_zuweisungsZeilen = DM2->qrySchuelerZuweisungen;
+            g_zuweisungenDaten =
+                std::make_unique<TZuweisungenDaten>(*DM1->connection(), *DM2->qrySchuelerZuweisungen);
             g_zuweisungen = new TFrm_Zuweisungen(*g_zuweisungenDaten, QApplication::activeWindow());
         }
-        g_zuweisungen->Zeigen(la->fieldByName(QStringLiteral("ID"))->asLargeInt(), nachVorname(),
-                              abschnittNotenErlaubt());
+        g_zuweisungen->Zeigen(nachVorname(), abschnittNotenErlaubt());
         g_zuweisungen->show();
         g_zuweisungen->raise();
         return true;

@@ -26,6 +26,8 @@
 #include "masterdata/kurs.h"
 #include "masterdata/schulklasse.h"
 #include "masterdata/versetzer.h"
+#include "signin/mtnuser.h"
+#include "students/markierteschueler.h"
 #include "ui/modalhook.h"
 #include "ui/msgdialog.h"
 
@@ -55,7 +57,7 @@ void awNeueKlassenOeffnen(int sjaNeu)
     if (!q)
         return;
     q->close();
-    // No target term yet: the list stays closed (showing the wizard creates none).
+    // No target term (it could not be made): the list stays closed.
     if (sjaNeu > 0) {
         q->setParam(QStringLiteral("SJA"), sjaNeu);
         q->open();
@@ -102,10 +104,20 @@ bool awWizardZeigen(bool gruppenprozess, QObject *von)
     using groups::GruppenAktion;
     if (!GruppenAktion || !GruppenAktion->Verbindung())
         return false;
-    QList<qint64> auswahl;
+    // The button and the ribbon page are hidden without the right; checked here all the same.
+    const bool darf =
+        gruppenprozess ? GruppenAktion->Rechte().Darf(22) : BenutzerRechteVon(MtnUser, {61}).Darf(61);
+    if (!darf) {
+        ui::MessageDialog(QStringLiteral("Sie haben keine Berechtigung für den Abschnittswechsel."),
+                          ui::mtError, ui::mbOK);
+        return false;
+    }
+    // The whole school's run starts from an empty group selection.
     if (gruppenprozess)
         GruppenAktion->ListeFuellen();
-    auswahl = GruppenAktion->SchuelerListe();
+    else
+        GruppenAktion->ListeLeeren();
+    const QList<qint64> auswahl = GruppenAktion->SchuelerListe();
     Tfrm_Hauptformular *fenster = awHauptfenster(von);
     bool beenden = false;
     bool ok = false;

@@ -24,6 +24,8 @@
 #include "mainwindow/schuelerliste.h"
 #include "mainwindow/startprozesse.h"
 #include "students/schueler.h"
+#include "ui/messagelist.h"
+#include "ui/modalhook.h"
 #include "ui/msgdialog.h"
 
 namespace mainwindow::gruppen {
@@ -121,11 +123,24 @@ void abschnitteAnlegen(QAction *)
     if (!c)
         return;
     int angelegt = 0;
+    QStringList fehler;
     {
+        groups::TLaufWartefenster warten(QStringLiteral("Fehlende Abschnitte anlegen"));
         groups::TGruppenLauf lauf(*c);
         angelegt = groups::ErzeugeAbschnitte(lauf, EigeneSchuleObj->AktAbschnittID());
+        fehler = lauf.befunde();
     }
-    ui::MessageDialog(groups::ErzeugeAbschnitteMeldung(angelegt), ui::mtInformation, ui::mbOK);
+    if (fehler.isEmpty()) {
+        ui::MessageDialog(groups::ErzeugeAbschnitteMeldung(angelegt), ui::mtInformation, ui::mbOK);
+        return;
+    }
+    // students whose section could not be made are named, not passed over as found nothing
+    if (angelegt > 0)
+        fehler.prepend(groups::ErzeugeAbschnitteMeldung(angelegt));
+    TFrm_MessageList liste(QApplication::activeWindow());
+    liste.setWindowTitle(QStringLiteral("Fehlende Abschnittsdaten anlegen"));
+    liste.setLines(fehler);
+    ui::execModal(&liste);
 }
 
 bool fortschritt(int erledigt, int gesamt)

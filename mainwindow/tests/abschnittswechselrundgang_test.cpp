@@ -72,3 +72,47 @@ TEST(AbschnittswechselRundgang, SchuljahreswechselAusDemMenue)
         << programm.meldungen.join('|').toStdString();
     EXPECT_FALSE(programm.fenster().isVisible());
 }
+
+// Without right 61 the ribbon page is hidden; triggering the action anyway refuses and opens no
+// wizard, and the school stays in its term.
+TEST(AbschnittswechselRundgang, OhneRechtKeinAssistent)
+{
+    DemoSitzung demo;
+    demo.login = QStringLiteral("Fachlehrer");
+    demo.istAdmin = false;
+    QString error;
+    bool skipped = false;
+    ovrak::DemoOptions options;
+    options.students = 20;
+    options.schoolYear = 2025;
+    options.section = 2;
+    if (!demo.aufbauen(options, &error, &skipped)) {
+        if (skipped)
+            GTEST_SKIP() << "no MariaDB test server (TESSIL_MARIADB_* not set)";
+        FAIL() << error.toStdString();
+    }
+    DemoAnmeldung programm(demo);
+    bool assistent = false;
+    programm.weitere = [&](const ui::ModalRequest &r) -> std::optional<QVariant> {
+        if (!qobject_cast<groups::TFrm_NeuerAbschnittswechsel *>(r.dialog))
+            return std::nullopt;
+        assistent = true;
+        return int(QDialog::Rejected);
+    };
+    ASSERT_TRUE(programm.starten()) << programm.meldungen.join('|').toStdString();
+    QAction *wechsel =
+        programm.fenster().findChild<QAction *>(QStringLiteral("Act_Schulverwaltung_AbschnittWechseln"));
+    ASSERT_NE(wechsel, nullptr);
+    programm.meldungen.clear();
+    wechsel->trigger();
+    QApplication::processEvents();
+    EXPECT_FALSE(assistent);
+    EXPECT_EQ(programm.meldungen,
+              QStringList{QStringLiteral("Sie haben keine Berechtigung für den Abschnittswechsel.")});
+    db::Connection c;
+    ASSERT_TRUE(demo.oeffnen(c, &error)) << error.toStdString();
+    EXPECT_EQ(c.scalar("select A.Jahr * 10 + A.Abschnitt from EigeneSchule E, Schuljahresabschnitte A where "
+                       "A.ID=E.Schuljahresabschnitts_ID")
+                  .toInt(),
+              20252);
+}

@@ -260,8 +260,10 @@ TEST(AktAbschnittFelder, TermFieldSavedAndShownAgainWithTheGuardsOfThePage)
                 .toString();
         // the demo's own tick-box phrases of the grade level and the student's ticks are put aside:
         // one general phrase only
-        ASSERT_TRUE(c.execute(QStringLiteral("delete from SchuelerAnkreuzfloskeln where Abschnitt_ID=?"), {zeile}));
-        ASSERT_TRUE(c.execute(QStringLiteral("update K_Ankreuzfloskeln set Aktiv='-' where Jahrgang=?"), {stufe}));
+        ASSERT_TRUE(
+            c.execute(QStringLiteral("delete from SchuelerAnkreuzfloskeln where Abschnitt_ID=?"), {zeile}));
+        ASSERT_TRUE(
+            c.execute(QStringLiteral("update K_Ankreuzfloskeln set Aktiv='-' where Jahrgang=?"), {stufe}));
         ASSERT_TRUE(
             c.execute(QStringLiteral("insert into K_Ankreuzfloskeln (Jahrgang, Aktiv, IstASV, Abschnitt, "
                                      "FachSortierung, Sortierung, FloskelText) values (?,?,0,0,1,1,?)"),
@@ -269,10 +271,17 @@ TEST(AktAbschnittFelder, TermFieldSavedAndShownAgainWithTheGuardsOfThePage)
             << c.lastErrorText().toStdString();
         felder->SchuelerAbschnittAnpassen();
         EXPECT_TRUE(kartei->pgLD->isTabVisible(kartei->pgLD->indexOf(felder->tsAnkreuzzeugnisse)));
+        ASSERT_TRUE(TessilSettings);
+        const QString sonstVorher = TessilSettings->FAnkreuzSONST;
+        TessilSettings->FAnkreuzSONST = QStringLiteral("Arbeitsgemeinschaften");
         meldungen.clear();
         felder->KompetenzenHolen();
+        TessilSettings->FAnkreuzSONST = sonstVorher;
         EXPECT_EQ(meldungen, QStringList{KeineKompetenzenText(false)}) << "only general phrases";
         ASSERT_EQ(felder->grsAKF_Faecher->rowCount(), 1);
+        // the general row is named by the setting of the other-phrases group
+        EXPECT_EQ(felder->grsAKF_Faecher->item(0, 0)->text(),
+                  QStringLiteral("SONST (Arbeitsgemeinschaften)"));
         ASSERT_EQ(felder->grdAKF->rowCount(), 1);
         felder->grdAKF->item(0, 2)->setCheckState(Qt::Checked);
         EXPECT_EQ(c.scalar(QStringLiteral("select Stufe2 from SchuelerAnkreuzfloskeln where Abschnitt_ID=?"),

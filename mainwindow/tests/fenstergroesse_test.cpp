@@ -1,11 +1,16 @@
 #include <QAbstractButton>
 #include <QAbstractScrollArea>
+#include <QAction>
 #include <QApplication>
 #include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSet>
 #include <QSplitter>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
+#include <algorithm>
 
 #include <gtest/gtest.h>
 
@@ -64,6 +69,33 @@ QStringList abgeschnitteneKnoepfe(QWidget &fenster)
     return fehler;
 }
 
+// Every shown button or menu entry of the window whose caption is an object name ("Act_SETTINGS").
+QStringList objektnamenAlsBeschriftung(QWidget &fenster)
+{
+    QSet<QString> aktionen;
+    for (QAction *a : fenster.findChildren<QAction *>())
+        if (!a->objectName().isEmpty())
+            aktionen.insert(a->objectName());
+    const auto roh = [&](const QString &text) {
+        const QString t = QString(text).remove(u'&').trimmed();
+        // names carry an underscore; a plain word ("Abbrechen") may name an action and be its caption
+        return t.startsWith(QLatin1String("Act_")) || (t.contains(u'_') && aktionen.contains(t));
+    };
+    QStringList fehler;
+    for (QAbstractButton *b : fenster.findChildren<QAbstractButton *>())
+        if (b->isVisibleTo(&fenster) && roh(b->text()))
+            fehler << QStringLiteral("button %1 \"%2\"").arg(b->objectName(), b->text());
+    for (QAction *a : fenster.findChildren<QAction *>()) {
+        bool gezeigt = false;
+        for (QObject *o : a->associatedObjects())
+            if (auto *w = qobject_cast<QWidget *>(o); w && w->isVisibleTo(&fenster))
+                gezeigt = true;
+        if (a->isVisible() && gezeigt && roh(a->text()))
+            fehler << QStringLiteral("action %1 \"%2\"").arg(a->objectName(), a->text());
+    }
+    return fehler;
+}
+
 // The signed-in main window on a 1366x768 screen: it needs no more than the screen, and every ribbon
 // button, card tab and the buttons of every mode form lie on it, reachable or in a scrolling pane.
 TEST(FensterGroesse, SignedInWindowFitsTheSmallestOfficeScreen)
@@ -98,7 +130,22 @@ TEST(FensterGroesse, SignedInWindowFitsTheSmallestOfficeScreen)
         EXPECT_EQ(fenster.size(), kBildschirm);
         const QStringList fehler = abgeschnitteneKnoepfe(fenster);
         EXPECT_TRUE(fehler.isEmpty()) << fehler.join(u'\n').toStdString();
+        // a form may scroll down, never sideways in the central area
+        auto *mitte = fenster.findChild<QScrollArea *>(QStringLiteral("scrlRightSide"));
+        ASSERT_TRUE(mitte);
+        if (mitte->isVisibleTo(&fenster) && mitte->widget()) {
+            EXPECT_EQ(mitte->horizontalScrollBar()->maximum(), 0)
+                << "content " << mitte->widget()->minimumSizeHint().width() << " px wide, central area "
+                << mitte->viewport()->width() << " px";
+        }
+        const QStringList namen = objektnamenAlsBeschriftung(fenster);
+        EXPECT_TRUE(namen.isEmpty()) << namen.join(u'\n').toStdString();
     };
+
+    // the settings' ribbon button names the mode it opens
+    auto *einstellungen = fenster.findChild<QAction *>(QStringLiteral("Act_Extras_SETTINGS"));
+    ASSERT_TRUE(einstellungen);
+    EXPECT_EQ(einstellungen->text(), QStringLiteral("Einstellungen"));
 
     TRibbon *ribbon = fenster.Ribbon();
     ASSERT_TRUE(ribbon);
@@ -111,11 +158,16 @@ TEST(FensterGroesse, SignedInWindowFitsTheSmallestOfficeScreen)
     ribbon->setActivePage(QStringLiteral("Schüler"));
     auto *kartei = fenster.findChild<QTabWidget *>(QStringLiteral("Kartei"));
     ASSERT_TRUE(kartei);
+    QTabBar *reiter = kartei->tabBar();
+    const int ersterLinks = reiter->tabRect(0).left();
     for (int i = 0; i < kartei->count(); ++i) {
         if (!kartei->isTabVisible(i))
             continue;
         kartei->setCurrentIndex(i);
         warten();
+        // a tab that fits beside the first ones leaves the tab bar where it starts
+        if (reiter->tabRect(i).right() - reiter->tabRect(0).left() < reiter->width() * 3 / 4)
+            EXPECT_EQ(reiter->tabRect(0).left(), ersterLinks) << kartei->tabText(i).toStdString();
         passt(QStringLiteral("Karteiseite ") + kartei->tabText(i), kartei->widget(i)->objectName());
     }
     kartei->setCurrentIndex(0);
@@ -166,6 +218,20 @@ TEST(FensterGroesse, SignedInWindowFitsTheSmallestOfficeScreen)
         ASSERT_EQ(ModeSwitcher()->Mode(), m) << zeile.formArt;
         passt(QStringLiteral("Modus %1").arg(int(m)),
               QString::fromLatin1(zeile.formArt) + u'-' + QString::number(int(m)));
+    }
+    // Every other docked form of the program (catalogues, exports, imports) fits as well.
+    for (int i = 0; i < MainFormModeCount; ++i) {
+        const auto m = TMainFormMode(i);
+        const TModusZeile &zeile = ModusZeile(m);
+        if (!zeile.formArt || zeile.modal || !ModusVerfuegbar(m) ||
+            std::find(std::begin(modi), std::end(modi), m) != std::end(modi))
+            continue;
+        ModeSwitcher()->setMode(m);
+        warten();
+        if (ModeSwitcher()->Mode() != m)
+            continue;
+        passt(QStringLiteral("Modus %1").arg(i),
+              QString::fromLatin1(zeile.formArt) + u'-' + QString::number(i));
     }
     ModeSwitcher()->setMode(MODE_Schueler);
     warten();

@@ -17,6 +17,7 @@
 #include "core/datamodule/dm1.h"
 #include "core/db/query.h"
 #include "core/school/markierteschueler.h"
+#include "groups/dialoge/optionsdialoge.h"
 #include "groups/gruppenaktion.h"
 #include "groups/gruppeninhalt.h"
 #include "mainwindow/aktionstabelle.h"
@@ -259,13 +260,18 @@ TEST_P(GruppenRundgang, FourButtonsChangeTheMarkedStudentsTheUserMayChange)
 
     DemoAnmeldung anmeldung(demo);
     QStringList liste; // the closing message list
-    anmeldung.weitere = [&liste](const ui::ModalRequest &r) -> std::optional<QVariant> {
+    int optionenGefragt = 0;
+    anmeldung.weitere = [&liste, &optionenGefragt](const ui::ModalRequest &r) -> std::optional<QVariant> {
         if (auto *ml = qobject_cast<TFrm_MessageList *>(r.dialog)) {
             liste << ml->lines();
             return int(QDialog::Accepted);
         }
         if (qobject_cast<TFrm_AbschnittWaehlen *>(r.dialog))
             return int(QDialog::Accepted); // opens on the current term
+        if (qobject_cast<groups::TFrm_FaecherOhneNotenOptionen *>(r.dialog)) {
+            ++optionenGefragt; // every subject, not only those on the certificate
+            return int(QDialog::Accepted);
+        }
         return std::nullopt;
     };
     ASSERT_TRUE(anmeldung.starten()) << anmeldung.meldungen.join(u'|').toStdString();
@@ -313,6 +319,7 @@ TEST_P(GruppenRundgang, FourButtonsChangeTheMarkedStudentsTheUserMayChange)
     knopf("Act_GroupProcesses_Noten", "btnFehlstdAuto");
     liste.clear();
     knopf("Act_GroupProcesses_Noten", "btnOhneNoten");
+    EXPECT_EQ(optionenGefragt, 1);
 
     const auto doppelt = [&](const Schueler &s) {
         return c.scalar(QStringLiteral("SELECT COUNT(*) FROM SchuelerLeistungsdaten WHERE ID=?"), {s.doppelt})

@@ -5,6 +5,8 @@
 // the remarks grid. The caller says how the card saves and how a stored value is read back.
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
 #include <QLineEdit>
 #include <QStringList>
 #include <QTabWidget>
@@ -31,6 +33,10 @@ struct KarteiEingabeLauf
     // the stored text of a column of a row, read past the column's type
     std::function<QString(const QString &tabelle, const QString &feld, qint64 id)> gespeichert;
     QStringList *meldungen = nullptr; // the messages shown meanwhile (questions excluded)
+    // for the inputs of the term: the ID of the student's current term row
+    std::function<qint64()> abschnittsID;
+    // makes the student of the ID the card's current student
+    std::function<void(qint64 id)> schuelerZeigen;
 
     void seiteZeigen(QWidget *w) const
     {
@@ -128,6 +134,109 @@ struct KarteiEingabeLauf
             }
         }
         return texte;
+    }
+
+    // An input of the card bound to a column: a text typed (getippt, stored as gespeichert), a tick
+    // box clicked (stored as getippt when ticked, gespeichert when not), or a pick list's last entry
+    // chosen by keyboard (both nullptr: its key is stored).
+    struct Zusatzfeld
+    {
+        const char *widget, *tabelle, *feld, *getippt, *gespeichert;
+    };
+    static QList<Zusatzfeld> zusatzfelder()
+    {
+        const char *S = "Schueler", *L = "SchuelerLernabschnittsdaten";
+        return {
+            {"edAbschlussDatum", S, "AbschlussDatum", "Sommer 2027", "Sommer 2027"},
+            {"cbxBKAZVO", S, "BKAZVO", nullptr, nullptr},
+            {"edDauerBildungsgang", S, "DauerBildungsgang", "36", "36"},
+            {"chbxMeisterBafoeg", S, "MeisterBafoeg", "+", "-"},
+            {"chbxOnlineAnmeldung", S, "OnlineAnmeldung", "+", "-"},
+            {"chbxBerufsSchulpflichtErf", S, "BerufsschulpflErf", "+", "-"},
+            {"chbxJVA", S, "JVA", "+", "-"},
+            {"chbxHatBerufsausbildung", S, "HatBerufsausbildung", "+", "-"},
+            {"edLSSGL", S, "LSSGL", "A01", "A01"},
+            {"chbxNeuZugewandert", S, "NeuZugewandert", "1", "0"},
+            {"edEndeEingliederung", S, "EndeEingliederung", "31.7.27", "2027-07-31 00:00:00"},
+            {"edEndeAnschlussfoerderung", S, "EndeAnschlussfoerderung", "1.2.2028", "2028-02-01 00:00:00"},
+            {"lcbxFoerderschwerpunkt", L, "Foerderschwerpunkt_ID", nullptr, nullptr},
+            {"lcbxFoerderschwerpunkt2", L, "Foerderschwerpunkt2_ID", nullptr, nullptr},
+            {"chbxSchwerbehinderung", L, "Schwerbehinderung", "+", "-"},
+            {"chbxAutist", L, "Autist", "+", "-"},
+            {"chbxAOSF", L, "AOSF", "+", "-"},
+            {"chbxZieldifferentesLernen", L, "ZieldifferentesLernen", "+", "-"},
+            {"lcbxSchwerpunkt", L, "Schwerpunkt_ID", nullptr, nullptr},
+            {"lcbxFachKlasseR", L, "Fachklasse_ID", nullptr, nullptr},
+            {"edKlassenart", L, "Klassenart", nullptr, nullptr},
+            {"lcbxRefPaed", L, "RefPaed", nullptr, nullptr},
+        };
+    }
+
+    // Each input of the table, typed into its widget on the student of the ID and saved: its column
+    // holds the value, and the widget shows it again after another student was shown and this one
+    // came back.
+    void zusatzfelderEingeben(qint64 id, qint64 andererID) const
+    {
+        struct Gezeigt
+        {
+            QWidget *w;
+            QString text;
+        };
+        QList<Gezeigt> gezeigt;
+        const auto zustand = [](QWidget *w) {
+            if (auto *e = qobject_cast<QLineEdit *>(w))
+                return e->text();
+            if (auto *c = qobject_cast<QCheckBox *>(w))
+                return QString::fromLatin1(c->isChecked() ? "ja" : "nein");
+            if (auto *c = qobject_cast<QComboBox *>(w))
+                return c->currentData().toString();
+            return QString();
+        };
+        for (const Zusatzfeld &z : zusatzfelder()) {
+            SCOPED_TRACE(z.widget);
+            auto *w = wurzel->findChild<QWidget *>(QString::fromLatin1(z.widget));
+            if (!w) {
+                ADD_FAILURE() << "no input " << z.widget;
+                continue;
+            }
+            seiteZeigen(w);
+            // boxes the school form hides are shown: what they hold is tested, not the rules
+            for (QWidget *p = w; p && p != wurzel; p = p->parentWidget())
+                if (p->isHidden())
+                    p->show();
+            meldungen->clear();
+            QString erwartet;
+            if (auto *e = qobject_cast<QLineEdit *>(w)) {
+                tippen(e, QString::fromUtf8(z.getippt));
+                erwartet = QString::fromUtf8(z.gespeichert);
+            } else if (auto *c = qobject_cast<QCheckBox *>(w)) {
+                EXPECT_TRUE(c->isEnabled());
+                QTest::mouseClick(c, Qt::LeftButton, {}, QPoint(8, c->height() / 2));
+                erwartet = QString::fromLatin1(c->isChecked() ? z.getippt : z.gespeichert);
+            } else if (auto *c = qobject_cast<QComboBox *>(w)) {
+                EXPECT_TRUE(c->isEnabled());
+                EXPECT_GT(c->count(), 1) << "a pick list without entries";
+                c->setFocus();
+                QTest::keyClick(c, Qt::Key_End);
+                erwartet = c->currentData().toString();
+                EXPECT_FALSE(erwartet.isEmpty());
+            }
+            speichern();
+            QApplication::processEvents();
+            EXPECT_TRUE(meldungen->isEmpty()) << meldungen->join(u'|').toStdString();
+            const bool abschnitt = QLatin1String(z.tabelle) != QLatin1String("Schueler");
+            EXPECT_EQ(gespeichert(QString::fromLatin1(z.tabelle), QString::fromLatin1(z.feld),
+                                  abschnitt ? abschnittsID() : id),
+                      erwartet);
+            gezeigt.append({w, zustand(w)});
+        }
+        schuelerZeigen(andererID);
+        schuelerZeigen(id);
+        for (const Gezeigt &g : gezeigt) {
+            SCOPED_TRACE(g.w->objectName().toStdString());
+            seiteZeigen(g.w);
+            EXPECT_EQ(zustand(g.w), g.text);
+        }
     }
 
     // The date column of the remarks grid on the remark with the given ID of the current student.

@@ -41,6 +41,12 @@ protected:
                                      "'Elterngespräch' from Schueler"),
                       {art}))
             << c.lastErrorText().toStdString();
+        // the demo school has no specialisations and no vocational classes: one each for the term's lists
+        for (const char *sql :
+             {"insert into K_Schwerpunkt (ID, Bezeichnung) values (1, 'Technik')",
+              "insert into EigeneSchule_Fachklassen (ID, FKS_AP_SIM, Bezeichnung, Sichtbar, "
+              "Sortierung) values (1, '10401', 'Elektroniker/-in', '+', 1)"})
+            ASSERT_TRUE(c.execute(QString::fromLatin1(sql))) << c.lastErrorText().toStdString();
         sitzung = std::make_unique<DemoAnmeldung>(demo, QSize(1366, 768));
         sitzung->meldungAntwort = [this](const QString &text) {
             // the card's questions (guardians' address, telephone list) are not what is tested
@@ -125,6 +131,35 @@ TEST_F(KarteiEingaben, RefusedSaveNamesTheFieldAndKeepsWhatWasTyped)
               QStringLiteral("anna@schule.example"));
     EXPECT_EQ(lauf.gespeichert(QStringLiteral("Schueler"), QStringLiteral("HausNr"), id),
               QStringLiteral("12a"));
+}
+
+} // namespace
+
+namespace {
+
+// The further inputs of the card (vocational, immigration, special needs, the term's
+// specialisation and class kind) through the signed-in window: each lands in its column and shows
+// again after another student.
+TEST_F(KarteiEingaben, FurtherInputsReachTheirColumnsAndComeBack)
+{
+    db::Query *s = DM1->qrySchueler;
+    const qint64 id = s->fieldByName(QStringLiteral("ID"))->asLargeInt();
+    const QVariant abschnitt = s->fieldByName(QStringLiteral("Schuljahresabschnitts_ID"))->value();
+    const qint64 abschnittsID =
+        c.scalar(QStringLiteral("select ID from SchuelerLernabschnittsdaten where Schueler_ID=? and "
+                                "Schuljahresabschnitts_ID=? and WechselNr=0"),
+                 {id, abschnitt})
+            .toLongLong();
+    ASSERT_GT(abschnittsID, 0);
+    ASSERT_TRUE(s->locate(QStringLiteral("ID"), id + 1) || s->locate(QStringLiteral("ID"), id - 1));
+    const qint64 anderer = s->fieldByName(QStringLiteral("ID"))->asLargeInt();
+    lauf.abschnittsID = [abschnittsID] { return abschnittsID; };
+    lauf.schuelerZeigen = [s](qint64 schueler) {
+        ASSERT_TRUE(s->locate(QStringLiteral("ID"), schueler));
+        QApplication::processEvents();
+    };
+    lauf.schuelerZeigen(id);
+    lauf.zusatzfelderEingeben(id, anderer);
 }
 
 } // namespace

@@ -30,11 +30,11 @@
 #include "mainwindow/schuelerkartei.h"
 #include "mainwindow/startprozesse.h"
 #include "mainwindow/tests/karteieingabefaelle.h"
+#include "mainwindow/tests/startdialogbeiseite.h"
 #include "students/abschnittwaehlendialog.h"
 #include "students/tests/schuelertestsupport.h"
 #include "ui/auswahlausliste.h"
 #include "ui/datagrid.h"
-#include "mainwindow/tests/startdialogbeiseite.h"
 
 using namespace mainwindow;
 
@@ -684,5 +684,89 @@ TEST_P(KartenSeitenTest, TypedDatesAndLengthsAreStoredAsMeantOrRefused)
 
 INSTANTIATE_TEST_SUITE_P(Kinds, KartenSeitenTest,
                          testing::Values(dm1test::Kind::SQLite, dm1test::Kind::MariaDB), dm1test::kindName);
+
+} // namespace
+
+namespace {
+
+// The card's inputs for vocational students, immigration, special-needs support, the term's
+// specialisation and class kind: each typed, clicked or chosen in its widget lands in its column
+// (of the student or of the current term row) and shows again after another student.
+TEST_P(KartenSeitenTest, FurtherInputsReachTheirColumnsAndComeBack)
+{
+    exec("INSERT INTO K_Foerderschwerpunkt (ID, Bezeichnung, StatistikKrz) VALUES (1, 'Lernen', 'LE'), "
+         "(2, 'Sprache', 'SQ')");
+    exec("INSERT INTO K_Schwerpunkt (ID, Bezeichnung) VALUES (1, 'Technik'), (2, 'Soziales')");
+    exec("INSERT INTO EigeneSchule_Fachklassen (ID, FKS_AP_SIM, Bezeichnung, Sichtbar, Sortierung) VALUES "
+         "(1, '10401', 'Elektroniker/-in', '+', 1)");
+    // the program's catalogue object gives the support focuses their statement at sign-in
+    if (dm->qryFoerderschwerpunkt->sql().isEmpty())
+        dm->qryFoerderschwerpunkt->setSql(QStringLiteral("select * from K_Foerderschwerpunkt"));
+    for (db::Query *q : std::initializer_list<db::Query *>{dm->qryFoerderschwerpunkt, DM2->qrySchweRPunkt}) {
+        q->close();
+        ASSERT_TRUE(q->open()) << q->lastError().toStdString();
+    }
+    const auto zeile = [](db::Dataset *t,
+                          std::initializer_list<std::pair<const char *, const char *>> werte) {
+        ASSERT_TRUE(t->isActive() || t->open());
+        t->append();
+        for (const auto &[feld, wert] : werte)
+            t->fieldByName(QString::fromLatin1(feld))->setValue(QString::fromUtf8(wert));
+        ASSERT_TRUE(t->post());
+    };
+    zeile(rest::DM_REST->mtblKlassenart, {{"schluessel", "GK"}, {"text", "Ganztagsklasse"}});
+    zeile(rest::DM_REST->mtblASDRefPaed, {{"kuerzel", "M"}, {"bezeichnung", "Montessori"}});
+    admin = true;
+    karte->Einrichten(umgebung);
+    zeige(1);
+    karteitest::KarteiEingabeLauf lauf;
+    QStringList meldungen;
+    ui::setModalAnswerer([&](const ui::ModalRequest &r) -> QVariant {
+        if (auto *m = qobject_cast<TMtnFrmMsgDialog *>(r.dialog))
+            meldungen << m->Msg();
+        return int(ui::mrOk);
+    });
+    auto ohneAntwort = qScopeGuard([] { ui::setModalAnswerer({}); });
+    lauf.wurzel = karte.get();
+    lauf.kartei = karte->Kartei;
+    lauf.meldungen = &meldungen;
+    lauf.speichern = [this] {
+        if (dm->qrySchueler->state() == db::DatasetState::Edit)
+            dm->qrySchueler->post();
+    };
+    lauf.gespeichert = [this](const QString &tabelle, const QString &feld, qint64 id) {
+        const QString sql = GetParam() == dm1test::Kind::MariaDB
+                                ? QStringLiteral("select cast(%1 as char) from %2 where ID=?")
+                                : QStringLiteral("select cast(%1 as text) from %2 where ID=?");
+        return conn().scalar(sql.arg(feld, tabelle), {id}).toString();
+    };
+    lauf.abschnittsID = [] { return qint64(10); };
+    lauf.schuelerZeigen = [this](qint64 id) { zeige(id); };
+    lauf.zusatzfelderEingeben(1, 2);
+}
+
+} // namespace
+
+namespace {
+
+// The info button beside "Berufsabschlussprüfung vorhanden" says what the entry needs.
+TEST_P(KartenSeitenTest, VocationalExamInfoButtonExplainsTheEntry)
+{
+    auto *info = karte->findChild<QPushButton *>(QStringLiteral("btnBAP_VorhandenInfo"));
+    ASSERT_TRUE(info);
+    QStringList meldungen;
+    ui::setModalAnswerer([&](const ui::ModalRequest &r) -> QVariant {
+        if (auto *m = qobject_cast<TMtnFrmMsgDialog *>(r.dialog))
+            meldungen << m->Msg();
+        return int(ui::mrOk);
+    });
+    auto ohneAntwort = qScopeGuard([] { ui::setModalAnswerer({}); });
+    info->click();
+    ASSERT_EQ(meldungen.size(), 1);
+    EXPECT_TRUE(meldungen[0].startsWith(
+        QStringLiteral("Tragen Sie hier \"Ja\" ein, wenn ein Berufsabschlusszeugnis")))
+        << meldungen[0].toStdString();
+    EXPECT_TRUE(meldungen[0].contains(QStringLiteral("Referenznivieau eingetragen sein muss.")));
+}
 
 } // namespace

@@ -132,8 +132,8 @@ TEST(LayoutRegeln, FaelleNachSchulformUndRechten)
           {"chbxBerufsSchulpflichtErf", 'c', "Schulpflicht SII erfüllt"},
           {"lblBeruf", 'v', "0"},
           {"pnlIndivR4a", 'v', "0"},
-          {"Lehrkräfte", 'v', "0"},
-          {"Verwaltung", 'v', "0"},
+          {"tbpgLehrer", 'v', "0"},
+          {"tbpgVerwaltung", 'v', "0"},
           {"@NurLesen:TSchulFach", 'v', "0"},
           {"@NurLesen:TLehrer", 'v', "0"}}},
         {"Gymnasium, Nebenstelle mit 62 und 82",
@@ -171,7 +171,7 @@ TEST(LayoutRegeln, FaelleNachSchulformUndRechten)
           {"lblLSAbschlussArt", 'c', "Höchster allgemeinbildender Abschluss"},
           {"Act_Extras_PassNumbers_Delete", 'v', "1"},
           {"lucbxSchuljahr", 'r', "0"},
-          {"Lehrkräfte", 'v', "1"},
+          {"tbpgLehrer", 'v', "1"},
           {"Act_DatenAust_ZP10Import", 'e', "0"}}},
         {"Weiterbildungskolleg, Recht 12 ohne 11",
          sfWB,
@@ -476,8 +476,16 @@ TEST(LayoutAnwenden, SetztNachNamenUndUebergehtFehlende)
 
     root.show();
     EXPECT_EQ(LayoutAnwenden(&root, z), 11); // 16 keys, five not in this tree
-    EXPECT_FALSE(kartei->isTabVisible(1));
+    // a hidden page leaves the tab bar; the others keep their order
+    const auto seite_ = [&](const char *n) { return kartei->findChild<QWidget *>(n); };
+    EXPECT_EQ(kartei->indexOf(seite_("tsAbitur")), -1);
+    EXPECT_EQ(kartei->count(), 2);
     EXPECT_TRUE(kartei->isTabVisible(0));
+    EXPECT_EQ(kartei->tabText(kartei->indexOf(seite_("tsWeitereAdressen"))), "Adressen/Betriebe");
+    TLayoutZustand wieder;
+    wieder["tsAbitur"].visible = true;
+    LayoutAnwenden(&root, wieder);
+    EXPECT_EQ(kartei->indexOf(seite_("tsAbitur")), 1);
     EXPECT_EQ(kartei->tabText(2), "Adressen/Betriebe");
     EXPECT_FALSE(lblBeruf->isVisible());
     ASSERT_EQ(cbx->count(), 2);

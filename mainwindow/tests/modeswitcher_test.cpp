@@ -155,7 +155,6 @@ public:
 };
 
 TESSIL_MODUS_FORMULAR(TFrm_EigeneSchule, DummyForm);
-TESSIL_MODUS_FORMULAR(TFrm_LehrerBearbeiten, DummyForm);
 TESSIL_MODUS_FORMULAR(Tfrm_TessilOptionen, DummyForm);
 TESSIL_MODUS_FORMULAR(TFrm_ExportBAN, DummyForm);
 
@@ -189,8 +188,8 @@ protected:
             ohneFormularVorher.push_back(ModusFormularFabrik(QString::fromLatin1(art)));
             ModusFormularAbmelden(QString::fromLatin1(art));
         }
-        // The program docks the real own-school form and the real Pellago export (they read the
-        // school); here stand-ins.
+        // The program docks the real own-school form, the real Pellago export and the real teacher
+        // editor (they read the school); here stand-ins.
         for (const char *art : kLesendeFormulare) {
             lesendeVorher.push_back(ModusFormularFabrik(QString::fromLatin1(art)));
             ModusFormularRegistrieren(QString::fromLatin1(art),
@@ -252,7 +251,8 @@ protected:
         "TFrm_FloskelnVerwalten",     "TFrm_AnkreuzFloskeln",   "Tfrm_AllgAdressen_Bearbeiten",
         "TFrm_PersonenGruppen",       "TFrm_Kurse",             "TFrm_ReportExplorer",
         "TFrm_UVDImpOrt"};
-    static constexpr const char *kLesendeFormulare[] = {"TFrm_EigeneSchule", "TFrm_Pellago_Export"};
+    static constexpr const char *kLesendeFormulare[] = {"TFrm_EigeneSchule", "TFrm_Pellago_Export",
+                                                        "TFrm_LehrerBearbeiten"};
     std::vector<TModusFormularFabrik> lesendeVorher;
     std::vector<TModusFormularFabrik> ohneFormularVorher;
     TModusFormularFabrik gruppenVorher;

@@ -239,12 +239,15 @@ TEST_P(EigeneSchuleTest, VocationalCollegeGetsNoDefaultBranchAndCannotCloseWitho
 
 TEST_P(EigeneSchuleTest, TwoGradeLevelChangesAYearAskedOutsideWeiterbildung)
 {
-    for (const char *sf : {"GY", "WB"}) {
-        SCOPED_TRACE(sf);
+    const auto leeren = [this] {
         exec(QStringLiteral("delete from EigeneSchule"));
         exec(QStringLiteral("delete from Schuljahresabschnitte"));
         exec(QStringLiteral("delete from EigeneSchule_Schulformen"));
         exec(QStringLiteral("insert into EigeneSchule_Schulformen (SGL, Sichtbar) values ('A01', '+')"));
+    };
+    for (const char *sf : {"GY", "WB"}) {
+        SCOPED_TRACE(sf);
+        leeren();
         meldungen.clear();
         zeigen(QLatin1String(sf));
         db::Query *q = EigeneSchuleObj->Datenquelle();
@@ -264,6 +267,17 @@ TEST_P(EigeneSchuleTest, TwoGradeLevelChangesAYearAskedOutsideWeiterbildung)
             EXPECT_TRUE(editor->FormCloseQuery());
         }
         EXPECT_EQ(wert(QStringLiteral("select AnzJGS_Jahr from EigeneSchule")).toInt(), 2);
+        editor->FormClose();
+        editor.reset();
+        // The stored setting is asked about again at the next close, without an edit.
+        leeren();
+        zeigen(QLatin1String(sf));
+        exec(QStringLiteral("update EigeneSchule set AnzJGS_Jahr=2"));
+        editor->FormShow();
+        meldungen.clear();
+        antworten = {util::mrNo};
+        EXPECT_EQ(editor->FormCloseQuery(), !gy);
+        EXPECT_EQ(meldungen.size(), gy ? 1u : 0u);
         editor->FormClose();
         editor.reset();
     }

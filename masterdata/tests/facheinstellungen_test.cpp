@@ -9,6 +9,7 @@
 #include "core/db/field.h"
 #include "core/db/memtable.h"
 #include "katalogtestsupport.h"
+#include "masterdata/facheigenschaften.h"
 #include "masterdata/facheinstellungen.h"
 #include "ui/modalhook.h"
 #include "ui/msgdialog.h"
@@ -159,6 +160,40 @@ TEST_P(FachEinstellungenTest, SavingIsAllOrNothing)
     EXPECT_TRUE(wert(QStringLiteral("select Gewichtung from EigeneSchule_Faecher where ID=1")).isNull());
     // The rows stay for another try.
     EXPECT_EQ(zeilen(md).size(), 4);
+}
+
+// The program's subject-property service answers with what was just saved or deleted.
+TEST_P(FachEinstellungenTest, SavedSettingsReachTheSubjectPropertiesAtOnce)
+{
+    stored("A01", 0, 3);
+    FachEigenschaftenFreigeben();
+    TFachEigenschaften *fe = FachEigenschaften();
+    fe->Open(&conn());
+    struct Frei
+    {
+        ~Frei() { FachEigenschaftenFreigeben(); }
+    } frei;
+    fe->GliederungFachklasseSetzen(QStringLiteral("A01"), 0);
+    EXPECT_EQ(fe->GewichtungBB(1), 3);
+    fe->GliederungFachklasseSetzen(QString(), 0);
+    EXPECT_EQ(fe->GewichtungBB(1), 0); // the subject's own weight is empty
+
+    TFachEinstellungenDaten d(conn(), 1);
+    ASSERT_TRUE(d.Laden(nullptr));
+    db::MemTable *md = d.mdFE();
+    for (md->first(); !md->eof(); md->next()) {
+        md->edit();
+        md->findField(QStringLiteral("GewichtungBB"))->setValue(md->recNo() == 1 ? 4 : 5);
+        ASSERT_TRUE(md->post());
+    }
+    ASSERT_EQ(d.Speichern(), QString());
+    EXPECT_EQ(fe->GewichtungBB(1), 4);
+    fe->GliederungFachklasseSetzen(QStringLiteral("A01"), 0);
+    EXPECT_EQ(fe->GewichtungBB(1), 5);
+
+    md->last();
+    ASSERT_EQ(d.LoeschenAktuell(), QString());
+    EXPECT_EQ(fe->GewichtungBB(1), 4) << "the branch row is gone";
 }
 
 TEST_P(FachEinstellungenTest, DialogDeletesAtOnceAndCancelStoresNothing)

@@ -6,6 +6,7 @@
 #include <QStyleOptionViewItem>
 #include <QTemporaryDir>
 
+#include "core/datamodule/dm1.h"
 #include "core/db/field.h"
 #include "core/db/memtable.h"
 #include "core/rest/dmrest.h"
@@ -85,7 +86,7 @@ protected:
             exec(QStringLiteral("insert into EigeneSchule_Jahrgaenge (ID, ASDJahrgang, InternKrz, Sichtbar, "
                                 "Sortierung, SekStufe) values (?, ?, ?, ?, ?, 'SI')"),
                  {j.id, QLatin1String(j.krz), QLatin1String(j.krz), QLatin1String(j.sichtbar), j.sortierung});
-        auto *q = new db::Query(&conn());
+        auto *q = new TDMQuery(&conn()); // as the program's grade-level query
         queries.emplace_back(q);
         JahrgangObj = new TJahrgang(q);
         JahrgangObj->Einrichten(form, 1);
@@ -171,6 +172,32 @@ TEST_P(JahrgaengeBearbeitenTest, ColumnsAndStagesBySchoolForm)
     } cases[] = {{"GY", sfGY, false, "Pr"}, {"S", sfS, true, "Pr"}, {"BK", sfBK, false, "SII-BK"}};
     for (const Case &c : cases) {
         zeigen(QLatin1String(c.krz), c.sf);
+        // The visible titles in their order; the codes stand read-only beside the chosen texts.
+        QStringList titel;
+        QHeaderView *h = editor->grdJG->horizontalHeader();
+        for (int v = 0; v < h->count(); ++v)
+            if (const int l = h->logicalIndex(v); !editor->grdJG->isColumnHidden(l))
+                titel << editor->grdJG->model()->headerData(l, Qt::Horizontal).toString();
+        QStringList erwartet{"Statistik-\nkürzel",
+                             "Statistikbezeichnung",
+                             "Schulinternes\nKürzel",
+                             "Gliederung (Klartext)",
+                             "Gliederung (Kürzel)",
+                             "Kurzbez.",
+                             "Sek.-Stufe",
+                             "Rest-\nabschnitte",
+                             "Folge-\njahrgang",
+                             "Chronolog.",
+                             "Sichtbar",
+                             "Sortierung"};
+        if (!c.chronologisch)
+            erwartet.removeAll(QStringLiteral("Chronolog."));
+        EXPECT_EQ(titel, erwartet) << c.krz;
+        db::Dataset *d = editor->grdJG->dataset();
+        ASSERT_TRUE(aufJahrgang(6));
+        EXPECT_EQ(d->fieldByName(QStringLiteral("ASDJahrgangKrz"))->asString(), QStringLiteral("06"));
+        EXPECT_TRUE(d->fieldByName(QStringLiteral("ASDJahrgangKrz"))->isReadOnly());
+        EXPECT_TRUE(d->fieldByName(QStringLiteral("SGLKrz"))->isReadOnly());
         EXPECT_EQ(spalteSichtbar("IstChronologisch"), c.chronologisch) << c.krz;
         EXPECT_TRUE(spalteSichtbar("Folgejahrgang_ID"));
         EXPECT_FALSE(spalteSichtbar("ID"));
@@ -244,14 +271,18 @@ TEST_P(JahrgaengeBearbeitenTest, ExportReadBack)
         GTEST_SKIP() << "python3-openpyxl (Debian) is not installed";
     zeigen(QStringLiteral("GY"), sfGY);
     editor->grdJG->clearSelection();
-    const QStringList zeilen = editortest::exportLesen(*editor, dir.filePath(QStringLiteral("jg.xlsx")));
-    ASSERT_EQ(zeilen.size(), 4) << zeilen.join(QLatin1Char('\n')).toStdString();
-    EXPECT_EQ(zeilen.at(0),
-              QStringLiteral("Statistikbezeichnung|Schulinternes Kürzel|Gliederung|Kurzbez.|Sek.-Stufe|"
-                             "Restabschnitte|Folgejahrgang|Sichtbar|Sortierung"));
-    EXPECT_TRUE(zeilen.at(0).startsWith(QStringLiteral("Statistikbezeichnung|")));
-    EXPECT_TRUE(zeilen.at(1).startsWith(QStringLiteral("Klasse 5|05|"))) << zeilen.at(1).toStdString();
-    EXPECT_TRUE(zeilen.at(3).startsWith(QStringLiteral("Klasse 7|07|")));
+    // Two-line titles keep their line break in the title cells.
+    const QStringList zeilen = editortest::exportLesen(*editor, dir.filePath(QStringLiteral("jg.xlsx")))
+                                   .join(QLatin1Char('\n'))
+                                   .split(QStringLiteral("Sortierung\n"));
+    ASSERT_EQ(zeilen.size(), 2) << zeilen.join(QLatin1Char('#')).toStdString();
+    EXPECT_EQ(zeilen.at(0), QStringLiteral("Statistik-\nkürzel|Statistikbezeichnung|Schulinternes\nKürzel|"
+                                           "Gliederung (Klartext)|Gliederung (Kürzel)|Kurzbez.|Sek.-Stufe|"
+                                           "Rest-\nabschnitte|Folge-\njahrgang|Sichtbar|"));
+    const QStringList reihen = zeilen.at(1).split(QLatin1Char('\n'));
+    ASSERT_EQ(reihen.size(), 3) << zeilen.at(1).toStdString();
+    EXPECT_TRUE(reihen.at(0).startsWith(QStringLiteral("05|Klasse 5|05|"))) << reihen.at(0).toStdString();
+    EXPECT_TRUE(reihen.at(2).startsWith(QStringLiteral("07|Klasse 7|07|")));
 }
 
 KATALOG_BACKENDS(JahrgaengeBearbeitenTest);

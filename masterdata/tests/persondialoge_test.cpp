@@ -193,6 +193,22 @@ TEST_P(PersonDialogTest, StudentsNeedTheMasterDataRightOfTheirClass)
     EXPECT_EQ(neueEintraege(), QStringList{QStringLiteral("2:21:Attest")});
 }
 
+// A projection section stored in the term (by an older version) carries no class: the class
+// teacher's right follows the real section.
+TEST_P(PersonDialogTest, TheClassOfAStudentIsThatOfItsRealSection)
+{
+    ASSERT_TRUE(conn.execute(QStringLiteral("INSERT INTO Schueler (ID, Name, Vorname, Status, Geloescht, "
+                                            "Schuljahresabschnitts_ID) VALUES (23, 'Projektion', 'Eva', 2, "
+                                            "'-', 3)")));
+    ASSERT_TRUE(
+        conn.execute(QStringLiteral("INSERT INTO SchuelerLernabschnittsdaten (ID, Schueler_ID, "
+                                    "Schuljahresabschnitts_ID, Hochrechnung) VALUES (1022, 23, 3, 7)")));
+    ASSERT_TRUE(conn.execute(QStringLiteral("INSERT INTO SchuelerLernabschnittsdaten (ID, Schueler_ID, "
+                                            "Schuljahresabschnitts_ID, Klassen_ID, WechselNr, Hochrechnung) "
+                                            "VALUES (1023, 23, 3, 5, 0, 0)")));
+    EXPECT_EQ(SchuelerKlasse(conn, 23), 5);
+}
+
 TEST(StammdatenRecht, AdministratorsRight12OrClassTeacher)
 {
     TBenutzerRechte niemand;

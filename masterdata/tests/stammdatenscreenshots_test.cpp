@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/datamodule/dm1.h"
 #include "core/db/connection.h"
 #include "core/db/primarykeymanager.h"
 #include "core/db/query.h"
@@ -28,11 +29,11 @@
 #include "masterdata/zeugnisvorlagenzuweisen.h"
 #include "schultestsupport.h"
 #include "server/demoschool.h"
+#include "server/testsupport/demotemplate.h"
 #include "server/testsupport/testsupport.h"
 #include "ui/datagrid.h"
 #include "ui/modalhook.h"
 #include "ui/tests/screenshottesting.h"
-#include "server/testsupport/demotemplate.h"
 
 namespace {
 
@@ -77,7 +78,8 @@ void stammdatenBilder(const Schule &s, schultest::ServerListen &server)
     };
     EigeneSchuleObj = new TEigeneSchule(query(nullptr));
     SchulgliederungObj = new TSchulgliederung(query("select * from EigeneSchule_Schulformen order by ID"));
-    JahrgangObj = new TJahrgang(query(nullptr));
+    queries.push_back(std::make_unique<TDMQuery>(&c)); // as the program's grade-level query
+    JahrgangObj = new TJahrgang(queries.back().get());
     JahrgangObj->Einrichten(s.sf, EigeneSchuleObj->AnzJGS_Jahr());
     auto klassen = std::make_unique<TSchulKlasse>(query(nullptr));
     klassen->Name = QStringLiteral("Klassen/Versetzungstabelle");

@@ -242,17 +242,38 @@ struct ZusatzAuswahlVertreten
 {
     explicit ZusatzAuswahlVertreten(const ZusatzAntworten &a)
     {
-        const auto anmelden = [](const QString &caption, const std::optional<QStringList> &antwort) {
-            if (antwort)
-                reports::ZusatzAuswahlAnmelden(
-                    caption, [listen = *antwort](const reports::TZusatzAuswahlFrage &, QStringList &aus) {
-                        aus = listen;
-                        return true;
-                    });
+        // A choice without its options is answered with "Abbrechen" and remembered, so that the
+        // run can name the options.
+        const auto anmelden = [](const QString &caption, const std::optional<QStringList> &antwort,
+                                 bool &gefragt) {
+            reports::ZusatzAuswahlAnmelden(
+                caption, [antwort, &gefragt](const reports::TZusatzAuswahlFrage &, QStringList &aus) {
+                    if (!antwort) {
+                        gefragt = true;
+                        return false;
+                    }
+                    aus = *antwort;
+                    return true;
+                });
         };
-        anmelden(reports::AuswahlTeilleistungen, a.teilleistungen);
-        anmelden(reports::AuswahlFoerdermassnahmen, a.foerdermassnahmen);
+        anmelden(reports::AuswahlTeilleistungen, a.teilleistungen, teilleistungenGefragt);
+        anmelden(reports::AuswahlFoerdermassnahmen, a.foerdermassnahmen, foerdermassnahmenGefragt);
     }
+    // The text that names the options of a choice left without an answer; empty when none was.
+    QString unbeantwortet() const
+    {
+        if (teilleistungenGefragt)
+            return QStringLiteral(
+                "Die Vorlage fragt nach Fächern und Teilleistungsarten: --faecher <Liste> und "
+                "--teilleistungsarten <Liste> angeben.");
+        if (foerdermassnahmenGefragt)
+            return QStringLiteral(
+                "Die Vorlage fragt nach Förderempfehlungen: --foerdermassnahmen <GUIDs> angeben.");
+        return {};
+    }
+    ZusatzAuswahlVertreten(const ZusatzAuswahlVertreten &) = delete;
+    ZusatzAuswahlVertreten &operator=(const ZusatzAuswahlVertreten &) = delete;
+    bool teilleistungenGefragt = false, foerdermassnahmenGefragt = false;
     ~ZusatzAuswahlVertreten()
     {
         reports::ZusatzAuswahlAnmelden(reports::AuswahlTeilleistungen, {});
@@ -565,10 +586,13 @@ int main(int argc, char **argv)
     if (!zusatzAntwortenLesen(parser, con, zusatzAntworten, &f))
         return fehler(f);
     {
-        const ZusatzAuswahlVertreten vertreten(zusatzAntworten);
-        if (!zusatz.HauptpipelineVorbereiten(tpl.body.pipeline, &f))
+        ZusatzAuswahlVertreten vertreten(zusatzAntworten);
+        if (!zusatz.HauptpipelineVorbereiten(tpl.body.pipeline, &f)) {
+            if (!vertreten.unbeantwortet().isEmpty())
+                return fehler(vertreten.unbeantwortet());
             return fehler(QStringLiteral("%1: %2").arg(
                 QFileInfo(vorlage).fileName(), f.isEmpty() ? QStringLiteral("Es wurde nichts ausgewählt.") : f));
+        }
     }
     bool datumGefragt = false;
     const bool abDatum = parser.isSet(QStringLiteral("ab-datum"));

@@ -466,8 +466,8 @@ TEST_F(KursVorlagen, ZusatzdatenNachOptionen)
     }
 }
 
-// Without its option a choice is not available, as in the program without the dialog; unknown
-// names and malformed GUIDs are refused before the run.
+// Without its option a choice is named with the options that answer it; unknown names and
+// malformed GUIDs are refused before the run.
 TEST_F(KursVorlagen, ZusatzdatenOptionenMeldenFehler)
 {
     const QString tla = QStringLiteral("--teilleistungsarten");
@@ -479,12 +479,11 @@ TEST_F(KursVorlagen, ZusatzdatenOptionenMeldenFehler)
     } faelle[] = {
         {"Teilleistungsliste.rtm",
          {},
-         "Teilleistungsliste.rtm: Die Auswahl \"Fächer und Teilleistungsarten auswählen\" ist nicht "
-         "verfügbar."},
+         "tessil-report: Die Vorlage fragt nach Fächern und Teilleistungsarten: --faecher <Liste> und "
+         "--teilleistungsarten <Liste> angeben."},
         {"Förderempfehlungen.rtm",
          {},
-         "Förderempfehlungen.rtm: Die Auswahl \"Fördermaßnahme für Druckausgabe wählen\" ist nicht "
-         "verfügbar."},
+         "tessil-report: Die Vorlage fragt nach Förderempfehlungen: --foerdermassnahmen <GUIDs> angeben."},
         {"Teilleistungsliste.rtm",
          {QStringLiteral("--faecher"), QStringLiteral("D")},
          "--faecher und --teilleistungsarten werden nur zusammen angegeben."},

@@ -10,10 +10,13 @@
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
+#include "core/datamodule/dm1.h"
 #include "core/db/memtable.h"
+#include "core/rest/dmrest.h"
 #include "selection/abgangdetails.h"
 #include "selection/faecherliste.h"
 #include "selection/foerdermassnahme.h"
@@ -21,6 +24,7 @@
 #include "selection/kleinefenster.h"
 #include "selection/tests/schuldb.h"
 #include "selection/zuweisungen.h"
+#include "students/dm2.h"
 #include "students/schuelergesamtuebersicht.h"
 #include "ui/modalhook.h"
 #include "ui/msgdialog.h"
@@ -106,6 +110,25 @@ TEST(AbgangDetails, CatalogueFiltersAndAddress)
     EXPECT_EQ(z.AbgangsSchulform, QStringLiteral("G"));
     EXPECT_EQ(z.AbgangsSchule, QStringLiteral("GS Am Bach"));
 }
+
+// The student module on the test school, its section list on one student.
+struct SchuelerModul
+{
+    SchuelerModul(db::Connection &c, qint64 schueler)
+    {
+        rest::CreateDM_REST();
+        createDM1(&c);
+        createDM2(&c);
+        DM2->qrySchuelerLernabschnitte->setParam(QStringLiteral("SID"), schueler);
+        EXPECT_TRUE(DM2->qrySchuelerLernabschnitte->open());
+    }
+    ~SchuelerModul()
+    {
+        freeDM2();
+        freeDM1();
+        rest::FreeDM_REST();
+    }
+};
 
 class Datensaetze : public selection::test::SchulDbTest
 {
@@ -266,13 +289,17 @@ TEST_P(Datensaetze, TakingOverSubjectsAddsOnlyMissingRows)
     ausfuehren(QStringLiteral("INSERT INTO SchuelerLeistungsdaten (ID, Abschnitt_ID, Fach_ID, Kursart, Sortierung) "
                               "VALUES (1, 50, 1, 'E', 1), (2, 50, 2, 'G', 2), (3, 50, 3, 'PUK', 3)"));
     ausfuehren(QStringLiteral("INSERT INTO SchuelerZuweisungen (Abschnitt_ID, Fach_ID, Kursart) VALUES (50, 2, 'FFU')"));
-    TZuweisungenDaten daten(db.con);
+    SchuelerModul modul(db.con, 1);
+    TDMQuery *zeilen = DM2->qrySchuelerZuweisungen;
+    TZuweisungenDaten daten(db.con, *zeilen);
+    EXPECT_EQ(daten.Abschnitt(), 50);
     QString fehler;
-    EXPECT_EQ(daten.VorhandeneFaecherUebernehmen(50, false, &fehler), -1) << "without the grade right";
+    EXPECT_EQ(daten.VorhandeneFaecherUebernehmen(false, &fehler), -1) << "without the grade right";
     EXPECT_EQ(wert(QStringLiteral("select count(*) from SchuelerZuweisungen")).toInt(), 1);
-    EXPECT_EQ(daten.VorhandeneFaecherUebernehmen(50, true, &fehler), 1) << fehler.toStdString();
-    EXPECT_EQ(daten.VorhandeneFaecherUebernehmen(50, true, &fehler), 0) << "a second press adds nothing";
-    const QList<TZuweisung> rows = daten.Lesen(50);
+    EXPECT_EQ(daten.VorhandeneFaecherUebernehmen(true, &fehler), 1) << fehler.toStdString();
+    EXPECT_EQ(daten.VorhandeneFaecherUebernehmen(true, &fehler), 0) << "a second press adds nothing";
+    EXPECT_EQ(zeilen->recordCount(), 2) << "the card's rows show what the window wrote";
+    const QList<TZuweisung> rows = daten.Lesen();
     ASSERT_EQ(rows.size(), 2);
     EXPECT_EQ(rows[0].FachKrz, QStringLiteral("M"));
     EXPECT_EQ(rows[0].Kursart, QStringLiteral("E"));
@@ -280,18 +307,44 @@ TEST_P(Datensaetze, TakingOverSubjectsAddsOnlyMissingRows)
     // the database itself refuses a second row per subject
     EXPECT_FALSE(db.con.execute(
         QStringLiteral("INSERT INTO SchuelerZuweisungen (Abschnitt_ID, Fach_ID, Kursart) VALUES (50, 1, 'G')")));
-    EXPECT_FALSE(daten.Setzen(50, 1, QStringLiteral("X"), true, &fehler));
+    EXPECT_FALSE(daten.Setzen(1, QStringLiteral("X"), true, &fehler));
     EXPECT_EQ(fehler, QStringLiteral("Kursart: \"X\" ist keine der möglichen Kursarten."));
-    EXPECT_FALSE(daten.Setzen(50, 1, QStringLiteral("EGSN"), false, &fehler));
-    ASSERT_TRUE(daten.Setzen(50, 1, QStringLiteral("EGSN"), true, &fehler)) << fehler.toStdString();
+    EXPECT_FALSE(daten.Setzen(1, QStringLiteral("EGSN"), false, &fehler));
+    ASSERT_TRUE(daten.Setzen(1, QStringLiteral("EGSN"), true, &fehler)) << fehler.toStdString();
     EXPECT_EQ(wert(QStringLiteral("select Kursart from SchuelerZuweisungen where Abschnitt_ID=50 and Fach_ID=1"))
                   .toString(),
               QStringLiteral("EGSN"));
+    ASSERT_TRUE(daten.Setzen(3, QStringLiteral("FUF"), true, &fehler)) << "a new row: " << fehler.toStdString();
+    ASSERT_TRUE(daten.Loeschen(3, true, &fehler)) << fehler.toStdString();
+    EXPECT_EQ(wert(QStringLiteral("select count(*) from SchuelerZuweisungen where Fach_ID=3")).toInt(), 0);
+    EXPECT_EQ(zeilen->recordCount(), 2);
 
     TFrm_Zuweisungen dlg(daten);
-    dlg.Zeigen(50, QStringLiteral("Becker, Anna"), false);
+    dlg.Zeigen(QStringLiteral("Becker, Anna"), false);
     EXPECT_EQ(dlg.Gitter()->rowCount(), 2);
     EXPECT_FALSE(dlg.UebernehmenKnopf()->isEnabled());
+}
+
+TEST_P(Datensaetze, AssignmentWindowFollowsTheSectionChosenOnTheCard)
+{
+    ausfuehren(QStringLiteral("INSERT INTO EigeneSchule_Faecher (ID, FachKrz, Sortierung) VALUES (1, 'M', 1)"));
+    ausfuehren(QStringLiteral("INSERT INTO Schuljahresabschnitte (ID, Jahr, Abschnitt) VALUES (71, 2030, 1), "
+                              "(72, 2030, 2)"));
+    ausfuehren(QStringLiteral("INSERT INTO SchuelerLernabschnittsdaten (ID, Schueler_ID, Schuljahresabschnitts_ID) "
+                              "VALUES (61, 1, 71), (62, 1, 72)"));
+    ausfuehren(QStringLiteral("INSERT INTO SchuelerZuweisungen (Abschnitt_ID, Fach_ID, Kursart) VALUES (61, 1, 'G')"));
+    SchuelerModul modul(db.con, 1);
+    TDMQuery *la = DM2->qrySchuelerLernabschnitte;
+    ASSERT_TRUE(la->locate(QStringLiteral("ID"), 62));
+    TZuweisungenDaten daten(db.con, *DM2->qrySchuelerZuweisungen);
+    TFrm_Zuweisungen dlg(daten);
+    dlg.Zeigen(QStringLiteral("Becker, Anna"), true);
+    dlg.show();
+    EXPECT_EQ(dlg.Gitter()->rowCount(), 0);
+    EXPECT_TRUE(dlg.UebernehmenKnopf()->isEnabled());
+    ASSERT_TRUE(la->locate(QStringLiteral("ID"), 61));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return dlg.Gitter()->rowCount() == 1; }, 5000));
+    EXPECT_FALSE(dlg.UebernehmenKnopf()->isEnabled()) << "the right was given for the other section";
 }
 
 // ------------------------------------------------------------------ subject overview

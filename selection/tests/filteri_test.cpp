@@ -3,7 +3,9 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QFormLayout>
 #include <QGroupBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -249,6 +251,56 @@ namespace {
 
 // Checked combo boxes: a key on the closed box opens the list, Enter there toggles the current
 // entry and keeps the list open, Delete unchecks everything.
+// The section's change flag is named after the school form.
+TEST_F(FilterIDialog, ChangeWithinTheYearIsNamedBySchoolForm)
+{
+    host.Darf = [](int) { return true; };
+    const auto beschriftung = [this] {
+        auto *f = qobject_cast<QFormLayout *>(dlg.ynRuecktritt->parentWidget()->layout());
+        auto *l = f ? qobject_cast<QLabel *>(f->labelForField(dlg.ynRuecktritt)) : nullptr;
+        return l ? l->text() : QString();
+    };
+    const auto abschluss = [this] {
+        QWidget *art = dlg.Kriterium.value(QStringLiteral("Schueler.LSEntlassArt"));
+        auto *f = art ? qobject_cast<QFormLayout *>(art->parentWidget()->layout()) : nullptr;
+        auto *l = f ? qobject_cast<QLabel *>(f->labelForField(art)) : nullptr;
+        return l ? l->text() : QString();
+    };
+    struct Fall
+    {
+        TSchulForm sf;
+        const char *wechsel, *abschluss;
+    };
+    for (const Fall &fall :
+         {Fall{sfBK, "Wechsel innerhalb der Schule", "Höchster allgemeinbildender Abschluss"},
+          Fall{sfSB, "Wechsel innerhalb der Schule", "Höchster allgemeinbildender Abschluss"},
+          Fall{sfWB, "Rücktritt im Schuljahr", "Höchster allgemeinbildender Abschluss"},
+          Fall{sfGY, "Rücktritt im Schuljahr", "Art des Abschlusses"}}) {
+        host.SchulForm = fall.sf;
+        dlg.setHost(host);
+        dlg.FormShow();
+        EXPECT_EQ(beschriftung(), QString::fromUtf8(fall.wechsel)) << int(fall.sf);
+        EXPECT_EQ(abschluss(), QString::fromUtf8(fall.abschluss)) << int(fall.sf);
+    }
+}
+
+// "akt. Abschnitt" puts the school's current term into the current-section criteria.
+TEST_F(FilterIDialog, CurrentTermButtonTakesTheSchoolsTerm)
+{
+    ASSERT_TRUE(db.con.execute(QStringLiteral(
+        "INSERT INTO Schuljahresabschnitte (ID, Jahr, Abschnitt) VALUES (1, 2025, 1), (2, 2025, 2)")));
+    host.AktAbschnitt = 2;
+    dlg.setHost(host);
+    dlg.FormShow();
+    auto *sja =
+        qobject_cast<QComboBox *>(dlg.Kriterium.value(QStringLiteral("Schueler.Schuljahresabschnitts_ID")));
+    ASSERT_TRUE(sja && dlg.btnAktAbschnitt);
+    EXPECT_EQ(dlg.btnAktAbschnitt->toolTip(), QStringLiteral("aktuellen Abschnitt der Schule übernehmen"));
+    EXPECT_TRUE(sja->currentText().isEmpty());
+    dlg.btnAktAbschnitt->click();
+    EXPECT_EQ(sja->currentData(Qt::UserRole + 1).toInt(), 2) << sja->currentText().toStdString();
+}
+
 TEST(CheckComboBox, KeysToggleAndClear)
 {
     TCheckComboBox box;

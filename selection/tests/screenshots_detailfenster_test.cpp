@@ -10,7 +10,10 @@
 #include <gtest/gtest.h>
 
 #include "core/db/connection.h"
+#include "core/datamodule/dm1.h"
 #include "core/db/memtable.h"
+#include "core/rest/dmrest.h"
+#include "students/dm2.h"
 #include "selection/abgangdetails.h"
 #include "selection/faecherliste.h"
 #include "selection/foerdermassnahme.h"
@@ -85,11 +88,25 @@ TEST(Screenshots, DetailWindowsOnTheDemoSchools)
     // the section's assignments
     const QVariant abschnitt = ge.c.scalar(QStringLiteral("select min(Abschnitt_ID) from SchuelerZuweisungen"));
     ASSERT_TRUE(abschnitt.isValid() && !abschnitt.isNull()) << "the demo Gesamtschule has assignments";
-    TZuweisungenDaten zDaten(ge.c);
-    TFrm_Zuweisungen z(zDaten);
-    z.Zeigen(abschnitt.toLongLong(), QStringLiteral("Berg, Anna"), true);
-    EXPECT_GE(z.Gitter()->rowCount(), 1);
-    speichern(z, "zuweisungen.png");
+    const qint64 schueler =
+        ge.c.scalar(QStringLiteral("select Schueler_ID from SchuelerLernabschnittsdaten where ID=?"), {abschnitt})
+            .toLongLong();
+    rest::CreateDM_REST();
+    createDM1(&ge.c);
+    createDM2(&ge.c);
+    TDMQuery *la = DM2->qrySchuelerLernabschnitte;
+    la->setParam(QStringLiteral("SID"), schueler);
+    ASSERT_TRUE(la->open() && la->locate(QStringLiteral("ID"), abschnitt));
+    {
+        TZuweisungenDaten zDaten(ge.c, *DM2->qrySchuelerZuweisungen);
+        TFrm_Zuweisungen z(zDaten);
+        z.Zeigen(QStringLiteral("Berg, Anna"), true);
+        EXPECT_GE(z.Gitter()->rowCount(), 1);
+        speichern(z, "zuweisungen.png");
+    }
+    freeDM2();
+    freeDM1();
+    rest::FreeDM_REST();
 
     TFrm_FaecherListe fl;
     ASSERT_TRUE(fl.Fuellen(ge.c, [](int k) { return QStringLiteral("Gruppe %1").arg(k); }));

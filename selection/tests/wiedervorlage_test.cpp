@@ -2,27 +2,26 @@
 // the date filter, marking done and deleting with a failure in the middle, through the window
 // with the test answerer.
 
+#include <QCheckBox>
+#include <QDateEdit>
 #include <QFile>
+#include <QItemSelectionModel>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QCheckBox>
-#include <QDateEdit>
-#include <QItemSelectionModel>
 #include <QProcess>
 #include <QPushButton>
-#include <QTemporaryDir>
 #include <QTableWidget>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
-
-#include "selection/tests/qstringdruck.h"
 
 #include "core/db/connection.h"
 #include "core/db/field.h"
 #include "core/db/memtable.h"
 #include "core/rest/dmrest.h"
 #include "core/rest/resthandler.h"
+#include "selection/tests/qstringdruck.h"
 #include "selection/wiedervorlage.h"
 #include "server/ovrakserver.h"
 #include "server/routecontext.h"
@@ -47,7 +46,8 @@ protected:
         QString error;
         ASSERT_TRUE(server.start(&error)) << error.toStdString();
         auto res = server.rootClient()->Post(std::string("/api/schema/root/create/") + kSchema,
-                                             R"({"user":"schule_db","password":"Db-Kennwort 1"})", "application/json");
+                                             R"({"user":"schule_db","password":"Db-Kennwort 1"})",
+                                             "application/json");
         ASSERT_TRUE(res);
         ASSERT_EQ(res->status, 200) << res->body;
         ASSERT_TRUE(rest.AddTrustedCaFile(server.server().certificateFile()));
@@ -57,20 +57,23 @@ protected:
         ovrak::SchemaEntry entry;
         ASSERT_TRUE(server.server().registry().find(QString::fromLatin1(kSchema), &entry));
         ASSERT_TRUE(server.server().databases().open(entry, con));
-        ASSERT_TRUE(con.execute(QStringLiteral("INSERT INTO Schueler (ID, Name, Vorname) VALUES (17, 'Öz', 'Can')")));
+        ASSERT_TRUE(
+            con.execute(QStringLiteral("INSERT INTO Schueler (ID, Name, Vorname) VALUES (17, 'Öz', 'Can')")));
         dm.SetConnection(&con);
         heute = QDate::currentDate();
     }
 
-    qint64 neu(int tageZurueck, const QTime &zeit, bool automatisch, const QString &text, int typ = 0, int person = 0)
+    qint64 neu(int tageZurueck, const QTime &zeit, bool automatisch, const QString &text, int typ = 0,
+               int person = 0)
     {
-        EXPECT_TRUE(rest.WiedervorlageNeuerEintrag(typ, person, 0, text,
-                                                   QDateTime(heute.addDays(-tageZurueck), zeit), automatisch));
+        EXPECT_TRUE(rest.WiedervorlageNeuerEintrag(
+            typ, person, 0, text, QDateTime(heute.addDays(-tageZurueck), zeit), automatisch));
         TWiedervorlageListe l(*dm.mtblWiedervorlage, rest);
         l.Laden();
         qint64 id = 0;
         for (int r = 0; r < dm.mtblWiedervorlage->recordCount(); ++r)
-            id = std::max(id, dm.mtblWiedervorlage->rowValue(r, dm.mtblWiedervorlage->fieldIndex("id")).toLongLong());
+            id = std::max(
+                id, dm.mtblWiedervorlage->rowValue(r, dm.mtblWiedervorlage->fieldIndex("id")).toLongLong());
         return id;
     }
 
@@ -85,7 +88,8 @@ protected:
             out.insert(o.value("bemerkung").toString(),
                        o.value("tsErledigt").isNull()
                            ? QStringLiteral("offen")
-                           : o.value("tsErledigt").toString() + "|" + QString::number(o.value("idBenutzerErledigt").toInt()));
+                           : o.value("tsErledigt").toString() + "|" +
+                                 QString::number(o.value("idBenutzerErledigt").toInt()));
         }
         return out;
     }
@@ -160,8 +164,62 @@ TEST_F(Wiedervorlage, HousekeepingMarksOldOpenOnesAndDeletesExpiredAutomaticOnes
         << "who closed it and when stays";
     EXPECT_EQ(dm.mtblWiedervorlage->recordCount(), 6) << "reloaded after the calls";
 
-    // a second opening has nothing to do
-    EXPECT_FALSE(liste.Aufraeumen(heute, 7, 14));
+    // a second opening marks the old ones again, done ones included; nothing stored changes
+    EXPECT_TRUE(liste.Aufraeumen(heute, 7, 14));
+    EXPECT_EQ(stand(), s);
+}
+
+TEST_F(Wiedervorlage, HousekeepingMarksDoneOnesAgainAndAReloadFollows)
+{
+    neu(9, QTime(10, 0), false, QStringLiteral("erledigt"));
+    frueherErledigt(QStringLiteral("erledigt"));
+    neu(3, QTime(10, 0), false, QStringLiteral("jung"));
+    TWiedervorlageListe liste(*dm.mtblWiedervorlage, rest);
+    ASSERT_TRUE(liste.Laden());
+    EXPECT_TRUE(liste.Aufraeumen(heute, 7, 14)) << "an old entry is marked done even when it is done";
+    EXPECT_EQ(stand().value(QStringLiteral("erledigt")), QStringLiteral("2020-01-02 03:04:05|99"));
+    EXPECT_EQ(stand().value(QStringLiteral("jung")), QStringLiteral("offen"));
+}
+
+TEST_F(Wiedervorlage, AnEditTheServerRefusesIsReportedAndNotKept)
+{
+    neu(0, QTime(9, 0), true, QStringLiteral("alt"));
+    QStringList meldungen;
+    const auto vorher = ui::setModalAnswerer([&](const ui::ModalRequest &r) -> QVariant {
+        if (auto *box = qobject_cast<TMtnFrmMsgDialog *>(r.dialog))
+            meldungen << box->Msg();
+        return int(ui::mrOk);
+    });
+    dm.FRESTHandler = &rest;
+    TWiedervorlageListe liste(*dm.mtblWiedervorlage, rest);
+    TFrm_Wiedervorlage dlg(liste, 7, 14, false);
+    dlg.Heute = heute;
+    dlg.Oeffnen();
+    ASSERT_EQ(dlg.grdWiedervorlage->rowCount(), 1);
+
+    // a saved edit reaches the server and shows nothing
+    dlg.grdWiedervorlage->item(0, 5)->setText(QStringLiteral("neu"));
+    EXPECT_TRUE(meldungen.isEmpty()) << meldungen.join('\n').toStdString();
+    EXPECT_TRUE(stand().contains(QStringLiteral("neu")));
+
+    // an emptied remark is emptied on the server as well
+    dlg.grdWiedervorlage->item(0, 5)->setText(QString());
+    EXPECT_TRUE(stand().contains(QString())) << stand().keys().join('|').toStdString();
+    EXPECT_FALSE(stand().contains(QStringLiteral("neu")));
+    dlg.grdWiedervorlage->item(0, 5)->setText(QStringLiteral("neu"));
+    EXPECT_TRUE(meldungen.isEmpty()) << meldungen.join('\n').toStdString();
+
+    // gone on the server meanwhile: the save fails, says so, and the grid shows the loaded text
+    ASSERT_TRUE(rest.WiedervorlageEintragLoeschen(dlg.ZeilenIds().at(0)));
+    dlg.grdWiedervorlage->item(0, 5)->setText(QStringLiteral("verloren"));
+    ASSERT_EQ(meldungen.size(), 1);
+    EXPECT_TRUE(
+        meldungen.at(0).startsWith(QStringLiteral("Fehler beim Speichern der Wiedervorlagedaten: 404")))
+        << meldungen.at(0).toStdString();
+    EXPECT_EQ(dlg.grdWiedervorlage->item(0, 5)->text(), QStringLiteral("neu"));
+    EXPECT_NE(dm.mtblWiedervorlage->state(), db::DatasetState::Edit);
+    dm.FRESTHandler = nullptr;
+    ui::setModalAnswerer(vorher);
 }
 
 TEST_F(Wiedervorlage, WindowFiltersMarksDoneAndDeletesUntilTheFirstFailure)
@@ -220,10 +278,12 @@ TEST_F(Wiedervorlage, WindowFiltersMarksDoneAndDeletesUntilTheFirstFailure)
     dlg.grdWiedervorlage->clearSelection();
     for (int r = 0; r < 3; ++r)
         dlg.grdWiedervorlage->selectionModel()->select(dlg.grdWiedervorlage->model()->index(r, 0),
-                                                       QItemSelectionModel::Select | QItemSelectionModel::Rows);
+                                                       QItemSelectionModel::Select |
+                                                           QItemSelectionModel::Rows);
     dlg.EintragLoeschen();
     ASSERT_EQ(meldungen.size(), 2);
-    EXPECT_TRUE(meldungen.at(1).startsWith(QStringLiteral("Fehler beim Löschen eines Wiedervorlageeintrages: 404")))
+    EXPECT_TRUE(
+        meldungen.at(1).startsWith(QStringLiteral("Fehler beim Löschen eines Wiedervorlageeintrages: 404")))
         << meldungen.at(1).toStdString();
     const QList<qint64> uebrig = dlg.ZeilenIds();
     EXPECT_FALSE(uebrig.contains(ids.at(0)));
@@ -280,14 +340,17 @@ TEST_F(Wiedervorlage, ExportIsReadBackByASpreadsheetReader)
     py.start(QStringLiteral("/usr/bin/python3"),
              {QStringLiteral("-c"),
               QStringLiteral("import openpyxl,sys\nws=openpyxl.load_workbook(sys.argv[1]).active\n"
-                             "for r in ws.iter_rows(values_only=True): print('|'.join('' if v is None else str(v) for v in r[:6]))"),
+                             "for r in ws.iter_rows(values_only=True): print('|'.join('' if v is None else "
+                             "str(v) for v in r[:6]))"),
               datei});
     ASSERT_TRUE(py.waitForFinished(30000));
-    const QStringList zeilen = QString::fromUtf8(py.readAllStandardOutput()).trimmed().split(QLatin1Char('\n'));
+    const QStringList zeilen =
+        QString::fromUtf8(py.readAllStandardOutput()).trimmed().split(QLatin1Char('\n'));
     ASSERT_EQ(zeilen.size(), 2) << py.readAllStandardError().toStdString();
     EXPECT_EQ(zeilen.at(0), QStringLiteral("Art|Name|Angelegt von|Angelegt am|Wiedervorlage am|Bemerkung"));
     EXPECT_TRUE(zeilen.at(1).startsWith(QStringLiteral("Schüler/Schülerin|Öz, Can|")));
-    EXPECT_TRUE(zeilen.at(1).endsWith(QStringLiteral("|Zeugnis \"nachreichen\""))) << zeilen.at(1).toStdString();
+    EXPECT_TRUE(zeilen.at(1).endsWith(QStringLiteral("|Zeugnis \"nachreichen\"")))
+        << zeilen.at(1).toStdString();
 }
 
 } // namespace

@@ -192,9 +192,10 @@ TEST_P(AbschnittsOperationen, RemovingProjectionsOfUserAndStudent)
                 conn().execute(QStringLiteral("update SchuelerLernabschnittsdaten set Hochrechnung=? where "
                                               "ID=?"),
                                {8, x.fremd}));
-            // The projection turned "?" into "4" in both real rows; a teacher then gave "2" in M.
+            // The projection turned "?" into "4" in both real rows; a teacher then gave "2" in M,
+            // which made that row real again (the grade row's own post).
             x.gleich = grade(x.real, fachD, QStringLiteral("4"), 7, QStringLiteral("E"));
-            x.geaendert = grade(x.real, fachM, QStringLiteral("2"), 7, QStringLiteral("E"));
+            x.geaendert = grade(x.real, fachM, QStringLiteral("2"), 0, QVariant());
             x.eingefuegt = grade(x.real, fachE, QStringLiteral("3"), 7, QStringLiteral("I"));
             grade(x.proj, fachD, QStringLiteral("4"), 7, QStringLiteral("I"));
             grade(x.proj, fachM, QStringLiteral("4"), 7, QStringLiteral("I"));
@@ -231,7 +232,7 @@ TEST_P(AbschnittsOperationen, RemovingProjectionsOfUserAndStudent)
             EXPECT_EQ(zahl(QStringLiteral("select count(*) from SchuelerLeistungsdaten where ID in (?,?) and "
                                           "Hochrechnung=0 and HochrechnungStatus is null"),
                            {x.gleich, x.geaendert}),
-                      weg ? 2 : 0);
+                      weg ? 2 : 1);
         }
     }
 }

@@ -193,19 +193,27 @@ TEST_P(DM2Test, SectionListShowsRealAndOwnProjectionSectionsOnce)
         "Jahrgang_ID, WechselNr, Hochrechnung) VALUES (1, 100, 11, 20, 5, 0, NULL), (2, 100, 11, 20, 5, 1, "
         "0), "
         "(3, 100, 11, 20, 5, 2, 0), (4, 100, 10, 20, 5, 0, 7), (5, 100, 10, 20, 5, 0, 8)"));
+    // The overview stores a projection section with its year and term but without term row.
+    exec(QStringLiteral(
+        "INSERT INTO SchuelerLernabschnittsdaten (ID, Schueler_ID, Jahr, Abschnitt, Jahrgang_ID, "
+        "Hochrechnung) VALUES (6, 100, 2024, 2, 5, 7)"));
     DM2->LernAbschnittSQL(7);
     TDMQuery *la = DM2->qrySchuelerLernabschnitte;
     la->setParam(QStringLiteral("SID"), 100);
     ASSERT_TRUE(la->open()) << la->lastError().toStdString();
 
+    ASSERT_TRUE(la->first());
+    EXPECT_EQ(la->fieldByName(QStringLiteral("ID"))->asInteger(), 6);
+    EXPECT_EQ(la->fieldByName(QStringLiteral("SemesterBez"))->asString().toStdString(),
+              "2024/25, 2. Hj, Jg. 05, Kl.  (temp. Hochrechnung!)");
     const std::vector<std::pair<int, const char *>> erwartet = {
         {1, "2023/24, 2. Hj, Jg. 05, Kl. 5a"},
         {2, "2023/24, 2. Hj, Jg. 05, Kl. 5a (vor Wechsel)"},
         {3, "2023/24, 2. Hj, Jg. 05, Kl. 5a (vor 2. Wechsel)"},
         {4, "2023/24, 1. Hj, Jg. 05, Kl. 5a (temp. Hochrechnung!)"},
     };
-    ASSERT_EQ(la->recordCount(), int(erwartet.size()));
-    la->first();
+    ASSERT_EQ(la->recordCount(), int(erwartet.size()) + 1);
+    la->next();
     for (const auto &[id, text] : erwartet) {
         EXPECT_EQ(la->fieldByName(QStringLiteral("ID"))->asInteger(), id);
         EXPECT_EQ(la->fieldByName(QStringLiteral("SemesterBez"))->asString().toStdString(), text);
@@ -470,31 +478,37 @@ TEST_P(DM2Test, NewLanguageExamsBelongToTheCurrentStudent)
 
 // ---------------------------------------------------------------- course teachers
 
-TEST_P(DM2Test, CourseTeacherIsFoundByTeacherIdNotByLogin)
+TEST_P(DM2Test, CourseTeachersAreTheLoginsMatchingTheirAbbreviations)
 {
     exec(QStringLiteral(
         "INSERT INTO K_Lehrer (ID, Kuerzel, Nachname) VALUES (5, 'ABC', 'Abel'), (7, 'XYZ', 'Xaver'), "
         "(9, 'QQ', 'Quast')"));
-    exec(QStringLiteral(
-        "INSERT INTO Kurse (ID, KurzBez, Lehrer_ID, LehrerKrz) VALUES (30, 'D-GK1', 5, 'ABC'), "
-        "(31, 'E-GK1', NULL, NULL)"));
-    exec(QStringLiteral("INSERT INTO KursLehrer (Kurs_ID, Lehrer_ID, Anteil) VALUES (30, 7, 1.5)"));
+    // The stale LehrerKrz is not read: the course editor keeps only Lehrer_ID.
+    exec(
+        QStringLiteral("INSERT INTO Kurse (ID, KurzBez, Lehrer_ID, LehrerKrz) VALUES (30, 'D-GK1', 5, 'QQ'), "
+                       "(31, 'E-GK1', NULL, NULL), (32, 'M-GK1', NULL, NULL)"));
+    exec(QStringLiteral("INSERT INTO KursLehrer (Kurs_ID, Lehrer_ID, Anteil) VALUES (30, 7, 1.5), "
+                        "(32, 9, 2)"));
     struct Fall
     {
-        qint64 lehrer, kurs;
+        const char *login;
+        qint64 kurs;
         bool erwartet;
     };
     const Fall faelle[] = {
-        {5, 30, true},  // leader
-        {7, 30, true},  // further teacher
-        {9, 30, false}, // another teacher
-        {0, 30, false}, // a user who is no teacher (whatever his login)
-        {5, 31, false}, // course without teachers
-        {5, 0, false},  // no course
+        {"ABC", 30, true},  // leader
+        {"XYZ", 30, true},  // further teacher
+        {"QQ", 30, false},  // another teacher, named only in the stale column
+        {"QQ", 32, true},   // further teacher of a course without leader
+        {"abc", 30, false}, // compared with regard to case
+        {"AB", 30, false},  // a part of an abbreviation is none
+        {"", 30, false},    // nobody signed in
+        {"ABC", 31, false}, // course without teachers
+        {"ABC", 0, false},  // no course
     };
     for (const Fall &f : faelle) {
-        DM2->hooks.lehrerId = [&f] { return f.lehrer; };
-        EXPECT_EQ(DM2->InKursLehrerListe(f.kurs), f.erwartet) << "Lehrer " << f.lehrer << ", Kurs " << f.kurs;
+        DM2->hooks.loginName = [&f] { return QString::fromLatin1(f.login); };
+        EXPECT_EQ(DM2->InKursLehrerListe(f.kurs), f.erwartet) << "Login " << f.login << ", Kurs " << f.kurs;
     }
 }
 

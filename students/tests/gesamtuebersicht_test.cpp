@@ -457,16 +457,22 @@ TEST_P(GesamtUebersicht, StoringTwiceKeepsOneSetAndRealRowsUntouched)
         EXPECT_FALSE(conn().inTransaction());
         EXPECT_EQ(anzahl(projAbschnitte), 3);
         EXPECT_EQ(anzahl(projNoten), 15);
-        EXPECT_EQ(anzahl(realUnberuehrt), 5);
-        EXPECT_TRUE(
-            conn()
-                .scalar(QStringLiteral("select NotenKrz from SchuelerLeistungsdaten where ID=?"), {b.dNote})
-                .isNull());
+        // The real row without a grade takes the projected "4", marked as the user's.
+        EXPECT_EQ(anzahl(realUnberuehrt), 4);
+        EXPECT_EQ(zahl(QStringLiteral("select count(*) from SchuelerLeistungsdaten where ID=? and "
+                                      "NotenKrz='4' and Hochrechnung=7 and HochrechnungStatus='E'"),
+                       {b.dNote}),
+                  1);
         EXPECT_EQ(zahl(QStringLiteral("select count(*) from SchuelerLernabschnittsdaten where ID=? and "
                                       "Hochrechnung=8"),
                        {fremd}),
                   1);
-        // The term that exists is named; the later ones are not in the term table.
+        // No lookup of a term's main section finds a stored projection section.
+        EXPECT_EQ(zahl(QStringLiteral("select count(*) from SchuelerLernabschnittsdaten where Schueler_ID=? "
+                                      "and Schuljahresabschnitts_ID=? and (WechselNr=0 or WechselNr is null) "
+                                      "and Hochrechnung=7"),
+                       {b.s, b.sja2024_2}),
+                  0);
         db::ResultSet rs;
         ASSERT_TRUE(conn().select(
             QStringLiteral("select Jahr, Abschnitt, Schuljahresabschnitts_ID, ASDSchulgliederung "
@@ -474,8 +480,9 @@ TEST_P(GesamtUebersicht, StoringTwiceKeepsOneSetAndRealRowsUntouched)
                            "Hochrechnung=7 order by Jahr, Abschnitt"),
             rs, {b.s}));
         ASSERT_EQ(rs.rows.size(), 3);
-        EXPECT_EQ(rs.rows.at(0).at(2).toInt(), b.sja2024_2);
-        EXPECT_TRUE(rs.rows.at(1).at(2).isNull());
+        for (const QVariantList &r : rs.rows)
+            EXPECT_TRUE(r.at(2).isNull());
+        EXPECT_EQ(rs.rows.at(0).at(0).toInt() * 10 + rs.rows.at(0).at(1).toInt(), 20242);
         EXPECT_EQ(rs.rows.at(2).at(3).toString(), QStringLiteral("C03"));
         const QString d4 =
             conn()
@@ -495,7 +502,8 @@ TEST_P(GesamtUebersicht, StoringTwiceKeepsOneSetAndRealRowsUntouched)
     EXPECT_TRUE(ue->JahrAbschnittAusSpalte(3, jahr, abschnitt, jg));
     EXPECT_FALSE(ue->JahrAbschnittAusSpalte(4, jahr, abschnitt, jg));
     EXPECT_TRUE(ue->ZellenBild(6, zeileVon("D")).Unterstrichen);
-    EXPECT_EQ(ue->Cells(3, zeileVon("D")).left(1), QStringLiteral("?"));
+    EXPECT_EQ(ue->Cells(3, zeileVon("D")).left(1), QStringLiteral("4"));
+    EXPECT_TRUE(ue->ZellenBild(3, zeileVon("D")).Unterstrichen);
 
     // The removal takes the rows away again and leaves the real ones.
     schuelerZeigen(b.s);
@@ -503,7 +511,43 @@ TEST_P(GesamtUebersicht, StoringTwiceKeepsOneSetAndRealRowsUntouched)
     EXPECT_EQ(anzahl(projAbschnitte), 0);
     EXPECT_EQ(anzahl(projNoten), 0);
     EXPECT_EQ(anzahl(realUnberuehrt), 5);
+    EXPECT_TRUE(
+        conn()
+            .scalar(QStringLiteral("select NotenKrz from SchuelerLeistungsdaten where ID=?"), {b.dNote})
+            .isNull());
     EXPECT_EQ(zahl(QStringLiteral("select count(*) from SchuelerLeistungsdaten where Hochrechnung=7")), 0);
+}
+
+// A real section after the user's stored projection section: its grades are shown projected but
+// never written, since the projection's reset would clear them.
+TEST_P(GesamtUebersicht, AProjectionNeverOverwritesARealGrade)
+{
+    const int s = fx->schueler(QStringLiteral("Spaeter"), sja[2], QStringLiteral("07a"), jg.value("07"));
+    const int erster = abschnittAnlegen(s, sja[0], klasse07, jg.value("07"));
+    const int spaeter = abschnittAnlegen(s, sja[2], klasse07, jg.value("07"));
+    fx->insert(QStringLiteral("SchuelerLernabschnittsdaten"),
+               {"Schueler_ID", "Jahr", "Abschnitt", "Hochrechnung", "Jahrgang_ID"},
+               {s, 2023, 2, 7, jg.value("07")});
+    leistung(erster, fachD, QStringLiteral("2"));
+    const int real = leistung(spaeter, fachD, QStringLiteral("3"));
+    ASSERT_TRUE(ue->DatenHolen(s, QString(), true)) << ue->LastMessage().toStdString();
+    ASSERT_EQ(ue->Abschnitte().size(), 3);
+    ASSERT_TRUE(ue->Abschnitte().at(1).Hochrechnung);
+    ue->HochrechnungDurchfuehren(haAktNote);
+    ue->DatenZeigen();
+    EXPECT_EQ(ue->Cells(3, 2).left(1), QStringLiteral("2")) << "shown projected";
+    ASSERT_TRUE(ue->HochrechnungSpeichern(7)) << ue->LastMessage().toStdString();
+    EXPECT_EQ(
+        zahl(QStringLiteral("select count(*) from SchuelerLeistungsdaten where ID=? and NotenKrz='3' and "
+                            "Hochrechnung=0 and HochrechnungStatus is null"),
+             {real}),
+        1);
+    EXPECT_EQ(
+        zahl(QStringLiteral("select count(*) from SchuelerLeistungsdaten L, SchuelerLernabschnittsdaten A "
+                            "where L.Abschnitt_ID=A.ID and A.Schueler_ID=? and A.Hochrechnung=7 and "
+                            "L.NotenKrz='2'"),
+             {s}),
+        1);
 }
 
 TEST_P(GesamtUebersicht, StoringThatFailsKeepsTheEarlierProjection)
@@ -515,7 +559,7 @@ TEST_P(GesamtUebersicht, StoringThatFailsKeepsTheEarlierProjection)
     ASSERT_TRUE(ue->HochrechnungSpeichern(7)) << ue->LastMessage().toStdString();
     const int vorher =
         zahl(QStringLiteral("select count(*) from SchuelerLeistungsdaten where Hochrechnung=7"));
-    ASSERT_EQ(vorher, 15);
+    ASSERT_EQ(vorher, 16); // 15 in the projection sections, D's real row
 
     ASSERT_TRUE(ue->DatenHolen(b.s, QStringLiteral("C03"), true));
     ue->HochrechnungDurchfuehren(haAktNote);

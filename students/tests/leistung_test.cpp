@@ -143,6 +143,40 @@ TEST_P(LeistungTest, RowInAProjectionSectionBelongsToThatProjection)
     EXPECT_EQ(spalte(id, "Hochrechnung").toInt(), 17);
 }
 
+// A grade typed into a row the projection filled is real: removing the projection keeps it.
+TEST_P(LeistungTest, GradeTypedIntoAProjectedRowOutlivesTheProjection)
+{
+    struct Fall
+    {
+        const char *was;
+        const char *neueNote; // nullptr: another column changed
+        bool bleibt;
+    };
+    const Fall faelle[] = {{"grade typed", "2", true}, {"other column", nullptr, false}};
+    int n = 0;
+    for (const Fall &f : faelle) {
+        SCOPED_TRACE(f.was);
+        const int a = schuelerMitAbschnitt(QStringLiteral("Projiziert%1").arg(++n), 2);
+        const int id = note(a, fachD, QStringLiteral("4"));
+        ASSERT_TRUE(conn().execute(QStringLiteral("update SchuelerLeistungsdaten set Hochrechnung=17, "
+                                                  "HochrechnungStatus='E' where ID=?"),
+                                   {id}));
+        leistung->Reset();
+        leistung->Lese_Daten(a);
+        ASSERT_TRUE(noten()->locate(QStringLiteral("ID"), id));
+        ASSERT_TRUE(noten()->edit());
+        if (f.neueNote)
+            F(noten(), "NotenKrz")->setValue(QString::fromLatin1(f.neueNote));
+        else
+            F(noten(), "FehlStd")->setValue(2);
+        ASSERT_TRUE(noten()->post()) << noten()->lastError().toStdString();
+        ASSERT_TRUE(schueler->HochrechnungenLoeschen(0, 17)) << schueler->LastMessage().toStdString();
+        EXPECT_EQ(spalte(id, "NotenKrz").toString(), QString::fromLatin1(f.bleibt ? f.neueNote : ""));
+        EXPECT_EQ(spalte(id, "Hochrechnung").toInt(), 0);
+        EXPECT_TRUE(spalte(id, "HochrechnungStatus").isNull());
+    }
+}
+
 TEST_P(LeistungTest, WarningOnlyFromAFailingGradeOfThePreviousTerm)
 {
     struct Fall

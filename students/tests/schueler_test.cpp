@@ -461,6 +461,47 @@ TEST_P(Schueler, ANewStudentGetsItsFirstSectionWithItsRemarkRow)
     EXPECT_FALSE(conn().inTransaction());
 }
 
+// The base-data template: a new student takes the remembered values until it is cleared.
+TEST_P(Schueler, ANewStudentTakesTheBaseDataTemplate)
+{
+    exec("UPDATE Schueler SET Ort_ID=2, Status=2, Aufnahmedatum='2024-08-01', BeginnBildungsgang=NULL, "
+         "StaatKrz='100', EinschulungsartASD='1', Einschulungsjahr=2019 WHERE ID=1");
+    listeAuf(1);
+    AktSchueler->BasisDatenSetzen(true);
+    ASSERT_TRUE(AktSchueler->BasisDaten.Gesetzt);
+    struct Fall
+    {
+        bool vorlage;
+        QVariant ort, status, aufnahme, staat, einschulungsart, einschulungsjahr;
+    };
+    const Fall faelle[] = {
+        {true, 2, 2, QDate(2024, 8, 1), QStringLiteral("100"), QStringLiteral("1"), 2019},
+        {false, QVariant(), 2, QVariant(), QStringLiteral("000"), QVariant(), QVariant()},
+    };
+    for (const Fall &f : faelle) {
+        SCOPED_TRACE(f.vorlage);
+        if (!f.vorlage)
+            AktSchueler->BasisDatenSetzen(false);
+        EXPECT_EQ(AktSchueler->BasisDaten.Gesetzt, f.vorlage);
+        ASSERT_TRUE(liste()->append());
+        EXPECT_EQ(F("Ort_ID")->value().toInt(), f.ort.toInt());
+        // Without the template the status is that of the last new student.
+        EXPECT_EQ(F("Status")->value().toInt(), f.status.toInt());
+        EXPECT_EQ(F("Aufnahmedatum")->value().toDate(), f.aufnahme.toDate());
+        EXPECT_TRUE(F("BeginnBildungsgang")->isNull()) << "an empty date does not count";
+        EXPECT_EQ(F("StaatKrz")->asString(), f.staat.toString());
+        EXPECT_EQ(F("EinschulungsartASD")->asString(), f.einschulungsart.toString());
+        EXPECT_EQ(F("Einschulungsjahr")->value().toInt(), f.einschulungsjahr.toInt());
+        F("Name")->setValue(QStringLiteral("Vorlage"));
+        F("Vorname")->setValue(f.vorlage ? QStringLiteral("Mit") : QStringLiteral("Ohne"));
+        ASSERT_TRUE(liste()->post()) << liste()->lastError().toStdString();
+        EXPECT_EQ(wert(QStringLiteral("SELECT Ort_ID FROM Schueler WHERE Name='Vorlage' AND Vorname=?"),
+                       {F("Vorname")->asString()})
+                      .toInt(),
+                  f.ort.toInt());
+    }
+}
+
 TEST_P(Schueler, DeletingMarksTheStudentAndTakesItOffTheSavedLists)
 {
     exec("INSERT INTO SchuelerListe (ID, Bezeichnung) VALUES (1, 'Liste')");

@@ -476,6 +476,45 @@ TEST_P(QueryTest, PersistentFieldsStayAndMissingColumnFailsOpen)
     EXPECT_FALSE(bad->isActive());
 }
 
+// A row filled field by field computes its calculated fields when they are read, not at every
+// assignment: a rebuild that writes many rows pays one calculation per row.
+TEST_P(QueryTest, CalculatedFieldsOfTheRowInEditFollowEveryAssignmentWhenRead)
+{
+    auto q = schueler();
+    q->addField(QStringLiteral("ID"), FieldType::Integer);
+    Field *name = q->addField(QStringLiteral("Name"), FieldType::String, 40);
+    Field *vorname = q->addField(QStringLiteral("Vorname"), FieldType::String, 40);
+    Field *note = q->addField(QStringLiteral("Note"), FieldType::Float);
+    Field *anzeige = q->addField(QStringLiteral("Anzeige"), FieldType::String, 80, FieldKind::Calculated);
+    int rechnungen = 0;
+    q->onCalcFields = [&rechnungen](Dataset &ds) {
+        ++rechnungen;
+        ds.fieldByName(QStringLiteral("Anzeige"))
+            ->setValue(ds.fieldByName(QStringLiteral("Vorname"))->asString() + QLatin1Char(' ') +
+                       ds.fieldByName(QStringLiteral("Name"))->asString());
+    };
+    ASSERT_TRUE(q->open()) << q->lastError().toStdString();
+    ASSERT_TRUE(q->append());
+    name->setValue(QStringLiteral("Yılmaz"));
+    EXPECT_EQ(anzeige->asString(), QStringLiteral(" Yılmaz"));
+    rechnungen = 0;
+    vorname->setValue(QStringLiteral("Élodie"));
+    note->setValue(2.0);
+    EXPECT_EQ(rechnungen, 0);
+    // Read as a grid reads the row in edit, and as a control reads its field.
+    EXPECT_EQ(q->rowValue(q->recNo() - 1, anzeige->index()).toString(), QStringLiteral("Élodie Yılmaz"));
+    EXPECT_EQ(anzeige->asString(), QStringLiteral("Élodie Yılmaz"));
+    EXPECT_EQ(rechnungen, 1);
+    ASSERT_TRUE(q->post()) << q->lastError().toStdString();
+    EXPECT_EQ(anzeige->asString(), QStringLiteral("Élodie Yılmaz"));
+    ASSERT_TRUE(q->edit());
+    name->setValue(QStringLiteral("Kaya"));
+    q->cancel();
+    EXPECT_EQ(anzeige->asString(), QStringLiteral("Élodie Yılmaz"));
+    EXPECT_EQ(dbValue(QStringLiteral("SELECT Vorname FROM Schueler WHERE Name=?"), {QStringLiteral("Yılmaz")}),
+              QVariant(QStringLiteral("Élodie")));
+}
+
 TEST_P(QueryTest, RefreshStaysOnTheSameKey)
 {
     auto q = schueler(QStringLiteral("SELECT * FROM Schueler ORDER BY Name"));

@@ -1,0 +1,277 @@
+// Every name that the layout adaptation, the card rules and the editing permissions address is
+// carried by a widget, action, page, grid column or named child of the signed-in main window of
+// each demo school form: a rule whose name nobody carries changes nothing without a word. Beside
+// it, what the layout does beyond names: the kindergartens and the primary school's grade kind.
+
+#include <QAction>
+#include <QApplication>
+#include <QTabWidget>
+
+#include <gtest/gtest.h>
+
+#include "core/db/memtable.h"
+#include "core/rest/dmrest.h"
+#include "mainwindow/aktionstabelle.h"
+#include "mainwindow/bearbeitbarkeit.h"
+#include "mainwindow/karteiregeln.h"
+#include "mainwindow/layoutregeln.h"
+#include "mainwindow/mainwindow.h"
+#include "mainwindow/schuelerkartei.h"
+#include "mainwindow/tests/sessiontestsupport.h"
+#include "server/demo/schoolforms.h"
+#include "ui/reiterseiten.h"
+
+using namespace sessiontest;
+using namespace mainwindow;
+
+namespace {
+
+struct Form
+{
+    const char *name;
+    ovrak::demo::SchoolForm demo;
+    TSchulForm sf;
+    const char *krz;
+};
+
+const Form kFormen[] = {
+    {"G", ovrak::demo::SchoolForm::G, sfG, "G"},     {"R", ovrak::demo::SchoolForm::R, sfR, "R"},
+    {"GE", ovrak::demo::SchoolForm::GE, sfGE, "GE"}, {"GY", ovrak::demo::SchoolForm::GY, sfGY, "GY"},
+    {"BK", ovrak::demo::SchoolForm::BK, sfBK, "BK"}, {"WB", ovrak::demo::SchoolForm::WB, sfWB, "WB"},
+    {"BA", ovrak::demo::SchoolForm::BA, sfBA, "BA"}};
+
+void dazu(std::set<QString> &namen, const TLayoutZustand &z)
+{
+    for (const auto &[name, s] : z)
+        namen.insert(name);
+}
+
+// The names of every rule for the school form, with and without rights and with each switch
+// of the settings both ways.
+std::set<QString> RegelNamen(TSchulForm sf, const QString &krz)
+{
+    std::set<QString> namen;
+    for (const bool an : {false, true}) {
+        TLayoutEingabe e;
+        e.SF = sf;
+        e.SchulformKrz = krz;
+        e.Schulformen = QStringLiteral("'R','GY'");
+        e.SchulformPraeFixListe = QStringLiteral("'R'");
+        e.IsAdmin = an;
+        e.AutoEditDisabled = e.KurslehrerZeigen = e.ZeigeGewichtung = e.StaatAdjektiv = e.ZentralExtended =
+            e.IstZentral = e.SchulwechselErlaubt = e.TeamTeaching = e.DokumentenVerwaltung =
+                e.KlassenartenVorhanden = e.TeilleistungsartenVorhanden = e.VorschulentwicklungSichtbar = an;
+        e.Merkmale = an ? QStringList{QStringLiteral("JVA"), QStringLiteral("RefPäd")} : QStringList{};
+        e.FehlzeitenBerechnungsmodus = an ? 1 : 0;
+        dazu(namen, LayoutAnpassen(e).controls);
+
+        TKarteiEingabe k;
+        k.SF = sf;
+        k.IsAdmin = an;
+        k.Geloescht = k.KeineAuskunft = k.FotoVorhanden = k.HausNrZusatz = k.LetzterAbschnitt =
+            k.SchuleHatAbiturJahrgaenge = k.HatBKAbschluss = k.HatZP10 = k.KAoAZeigen =
+                k.DokumentenVerwaltung = k.IstKlassenlehrer = an;
+        for (const char *stufe : {"Pr", "SI", "SII"}) {
+            k.SekStufe = QString::fromLatin1(stufe);
+            dazu(namen, KarteiTabsAnpassen(k));
+            for (const TKarteiSeite &seite : KarteiSeiten()) {
+                dazu(namen, SchuelerKopfAnpassen(k, seite.name));
+                dazu(namen, KarteiChangeAktionen(seite.name, sf));
+            }
+        }
+
+        TBearbeitOptionen o;
+        o.AutoEditDisabled = o.Recht82 = o.Recht13 = an;
+        for (const TBearbeitSeite seite :
+             {TBearbeitSeite::Erzieher, TBearbeitSeite::Telefon, TBearbeitSeite::Laufbahn,
+              TBearbeitSeite::Vermerke, TBearbeitSeite::Sprachenfolge, TBearbeitSeite::AllgAdressen,
+              TBearbeitSeite::Leistungen})
+            for (const bool erlaubt : {false, true})
+                dazu(namen, SeiteBearbeitbarSetzen(seite, erlaubt, o).controls);
+        TAbschnittEingabe a;
+        a.SF = sf;
+        a.IstAdmin = a.Recht23 = a.LeistungsdatenAendern = an;
+        a.NotenGesperrt = a.BKAbschlussSichtbar = a.PrimarBemerkungen = a.SekBemerkungen =
+            a.HatFoerderschwerpunkt = an;
+        a.ZeileAbschnitt = a.AktuellerAbschnitt = 1;
+        dazu(namen, AbschnittBearbeitbarSetzen(a).controls);
+        if (istBerufsbildend(sf)) {
+            TBKAbschlussEingabe b;
+            b.SF = sf;
+            b.IstAdmin = an;
+            dazu(namen, BKAbschlussBearbeitbarSetzen(b, an, QStringLiteral("A01")).controls);
+        }
+    }
+    return namen;
+}
+
+// Names whose control the window does not build yet (fields, group boxes, navigators and menu
+// entries of the card still to come). The list only shrinks: a name on it that a control carries
+// fails the test as well, so that it is taken off.
+const std::set<QString> &NochNichtGebaut()
+{
+    static const std::set<QString> namen{
+        "btnAlleFaecherLoeschen",
+        "btnDatenWeitergeben",
+        "btnFachLoeschen",
+        "btnFehlStd",
+        "btnFehlStundenSummeAuSFehlzeiten",
+        "btnHaltesTelleHinzu",
+        "btnInWiedervorlage",
+        "btnKompetenzenHolen",
+        "btnNeueSchuleAdresse",
+        "btnNeueSchuleHinzu",
+        "btnSchulwechsel",
+        "btnVorherigeSchuleAdresse",
+        "btnVorherigeSchuleHinzu",
+        "btnZuruecksTellungGS",
+        "chbxAbschlIstPrognose",
+        "edESAbschluss",
+        "edLSAbschluss",
+        "edNPFaecher",
+        "gbAbschlussAktHJPr",
+        "gbAbschlussAktHJSISII",
+        "gbAlleSchulen",
+        "gbBKAbschluss1",
+        "gbBKAbschluss2",
+        "gbBKFaecher",
+        "gbBKThemen",
+        "gbBemAbschlussAktHJSISII",
+        "gbBemAktHJPr",
+        "gbBeschaeftigung",
+        "gbNeueSchule",
+        "gbVorherigeSchule",
+        "gbWechselIntern",
+        "gbZeugnisAbschlussGS",
+        "gbZeugnisAbschlussSek",
+        "grdAbitur.P_FA",
+        "grdBKFaecher",
+        "gsAktHjLeft",
+        "layAktAllg_BK",
+        "layBasisDatenTop2",
+        "lblAbschlussAktHJSISII",
+        "lblAbschlussBAktHJSISII",
+        "lblAbschlussZusatz",
+        "lblAutoEditDisabled",
+        "lblBeruf",
+        "lblGesamtNoteGS",
+        "lblGliederung",
+        "lblKlassenartAkt",
+        "lblLSAbschlussArt",
+        "lblLSName",
+        "lblNPFaecher",
+        "lcbxAbschlussBAktHJSISII",
+        "lcbxBeruf",
+        "lcbxErz1StaatKrz",
+        "lcbxErz2StaatKrz",
+        "lcbxKlassenart",
+        "lucbxSchuljahr",
+        "memEmpfehlungGS",
+        "memFoerderBem",
+        "memFoerderBemGS",
+        "memVersetzungBem",
+        "memVersetzungBemGS",
+        "mniCopyNamesToClip",
+        "mniEntloeschen",
+        "mniErzWiedervorlage",
+        "mniErzZuPersGruppeHinzu",
+        "mniExpOrtToExcel",
+        "mniZRV",
+        "mniZuPerGruppeHinzu",
+        "navAbschnitt.Bearbeiten",
+        "navAlleSchulen",
+        "navErzAdr",
+        "navErzAdr.Loeschen",
+        "navLeistungen",
+        "navMerkmale",
+        "navSchuelerVermerke",
+        "navSchuelerVermerke.Loeschen",
+        "navSprachenfolge",
+        "navSprachenfolge.Loeschen",
+        "navTelNr",
+        "navTelNr.Loeschen",
+        "pnlAbschlBK",
+        "pnlBKAbschlLeft",
+        "pnlGesamtnoten",
+        "pnlIndivR2",
+        "pnlIndivR4a",
+        // a field mask of the grade-level object, not a control
+        "Jahrgaenge.ASDJahrgang",
+    };
+    return namen;
+}
+
+class LayoutNamen : public ::testing::TestWithParam<Form>
+{
+};
+
+TEST_P(LayoutNamen, EveryNameARuleAddressesIsCarriedByTheSignedInWindow)
+{
+    const Form &form = GetParam();
+    DemoSitzung demo;
+    QString error;
+    bool skipped = false;
+    ovrak::DemoOptions options;
+    options.students = 40;
+    options.schoolForm = form.demo;
+    if (!demo.aufbauen(options, &error, &skipped)) {
+        if (skipped)
+            GTEST_SKIP() << "no MariaDB test server (TESSIL_MARIADB_* not set)";
+        FAIL() << error.toStdString();
+    }
+    DemoAnmeldung anmeldung(demo);
+    ASSERT_TRUE(anmeldung.starten()) << anmeldung.meldungen.join(u'|').toStdString();
+    // The catalogue of kindergartens where the pre-school box shows; a primary school grades with
+    // the kind "N" only.
+    QAction *kindergaerten =
+        anmeldung.fenster().Aktionen()->Aktion(QStringLiteral("Act_Katalog_Kindergaerten"));
+    ASSERT_TRUE(kindergaerten);
+    const bool vorschule = form.sf == sfG || form.sf == sfBA;
+    EXPECT_EQ(kindergaerten->isVisible(), vorschule);
+    EXPECT_EQ(kindergaerten->isEnabled(), vorschule);
+    if (form.sf == sfG) {
+        EXPECT_TRUE(rest::DM_REST->mtblNoten->isFiltered());
+        EXPECT_EQ(rest::DM_REST->mtblNoten->filter(), QStringLiteral("art='N'"));
+    }
+
+    // Every page once, hidden ones too, so that its grids have their columns.
+    mainwindow::TSchuelerKartei *kartei = anmeldung.fenster().Kartei();
+    ASSERT_TRUE(kartei);
+    for (QTabWidget *tabs : kartei->findChildren<QTabWidget *>()) {
+        TReiterSeiten *reiter = TReiterSeiten::von(tabs);
+        for (QWidget *seite : reiter->seiten()) {
+            const bool versteckt = !reiter->sichtbar(seite);
+            reiter->setSichtbar(seite, true);
+            tabs->setCurrentWidget(seite);
+            QApplication::processEvents();
+            if (versteckt)
+                reiter->setSichtbar(seite, false);
+        }
+    }
+    TLayoutZustand alle;
+    for (const QString &name : RegelNamen(form.sf, QString::fromLatin1(form.krz)))
+        alle[name];
+    TLayoutZustand erwartet;
+    for (const auto &[name, s] : alle)
+        if (!NochNichtGebaut().count(name))
+            erwartet[name];
+    const QStringList fehlend = LayoutNamenOhneZiel(&anmeldung.fenster(), erwartet);
+    TLayoutZustand ausstehend;
+    for (const QString &name : NochNichtGebaut())
+        ausstehend[name];
+    const QStringList nochFehlend = LayoutNamenOhneZiel(&anmeldung.fenster(), ausstehend);
+    QStringList gebaut;
+    // A grid has the columns of the data it shows: the Abitur grid's P_FA only where its data has it.
+    for (const QString &name : NochNichtGebaut())
+        if (!nochFehlend.contains(name) && name != QLatin1String("grdAbitur.P_FA"))
+            gebaut << name;
+    EXPECT_TRUE(gebaut.isEmpty()) << "built now, to be taken off the list: "
+                                  << gebaut.join(QStringLiteral(", ")).toStdString();
+    EXPECT_TRUE(fehlend.isEmpty()) << fehlend.size() << " of " << erwartet.size() << ": "
+                                   << fehlend.join(QStringLiteral(", ")).toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Schulformen, LayoutNamen, ::testing::ValuesIn(kFormen),
+                         [](const ::testing::TestParamInfo<Form> &i) { return std::string(i.param.name); });
+
+} // namespace

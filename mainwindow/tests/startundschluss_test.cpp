@@ -1,0 +1,102 @@
+// The start and the close of the signed-in main window: the Monday setting reaches the automatic
+// processes, "Fehlende Abschnittsdaten anlegen" is offered only while the school's term is not
+// behind today's, closing with the statistics-error list asks about the errors marked as done,
+// and the open page of the current-term tab comes back at the next start.
+
+#include <QAction>
+#include <QApplication>
+#include <QTabWidget>
+
+#include <gtest/gtest.h>
+
+#include "core/school/eigeneschule.h"
+#include "core/util/registry.h"
+#include "core/util/schoolfunctions.h"
+#include "mainwindow/aktionstabelle.h"
+#include "mainwindow/mainwindow.h"
+#include "mainwindow/startprozesse.h"
+#include "mainwindow/tests/sessiontestsupport.h"
+#include "signin/settings.h"
+#include "students/schueler.h"
+
+using namespace sessiontest;
+
+namespace {
+
+bool aufbauen(DemoSitzung &demo, int schuljahr, int abschnitt)
+{
+    QString error;
+    bool skipped = false;
+    ovrak::DemoOptions options;
+    options.students = 40;
+    options.schoolYear = schuljahr;
+    options.section = abschnitt;
+    if (demo.aufbauen(options, &error, &skipped))
+        return true;
+    if (!skipped)
+        ADD_FAILURE() << error.toStdString();
+    return false;
+}
+
+TEST(StartUndSchluss, MissingSectionsAreOfferedOnlyWhileTheSchoolsTermIsNotBehindToday)
+{
+    int jahr = 0, abschnitt = 0;
+    SchoolYearOfDate(QDate::currentDate(), 2, jahr, abschnitt);
+    // The school in today's term, and one a year behind.
+    for (const int schuljahr : {jahr, jahr - 1}) {
+        DemoSitzung demo;
+        if (!aufbauen(demo, schuljahr, abschnitt))
+            GTEST_SKIP() << "no MariaDB test server (TESSIL_MARIADB_* not set)";
+        db::Connection c;
+        QString error;
+        ASSERT_TRUE(demo.oeffnen(c, &error)) << error.toStdString();
+        ASSERT_TRUE(
+            c.execute(QStringLiteral("INSERT INTO Client_Konfiguration_Global (AppName, Schluessel, Wert) "
+                                     "VALUES ('Tessil3000', 'MontagsProzesse', '1')")))
+            << c.lastErrorText().toStdString();
+        DemoAnmeldung anmeldung(demo);
+        ASSERT_TRUE(anmeldung.starten()) << anmeldung.meldungen.join(u'|').toStdString();
+        EXPECT_TRUE(TessilSettings->FMontagsProzesse) << "the Monday setting of the school";
+        QAction *anlegen =
+            anmeldung.fenster().Aktionen()->Aktion(QStringLiteral("Act_Extras_AbschnittData_Create"));
+        ASSERT_TRUE(anlegen);
+        EXPECT_EQ(anlegen->isEnabled(), schuljahr == jahr) << "school year " << schuljahr;
+    }
+}
+
+TEST(StartUndSchluss, ClosingAsksAboutDoneStatisticsErrorsAndKeepsTheTermPage)
+{
+    int jahr = 0, abschnitt = 0;
+    SchoolYearOfDate(QDate::currentDate(), 2, jahr, abschnitt);
+    DemoSitzung demo;
+    if (!aufbauen(demo, jahr, abschnitt))
+        GTEST_SKIP() << "no MariaDB test server (TESSIL_MARIADB_* not set)";
+    const QString frage =
+        QStringLiteral("Sollen jetzt die als erledigt markierten Statistik-Fehler gelöscht werden?");
+    {
+        DemoAnmeldung anmeldung(demo);
+        anmeldung.meldungAntwort = [](const QString &) { return int(ui::mrNo); };
+        ASSERT_TRUE(anmeldung.starten()) << anmeldung.meldungen.join(u'|').toStdString();
+        auto *pgLD = anmeldung.fenster().findChild<QTabWidget *>(QStringLiteral("pgLD"));
+        ASSERT_TRUE(pgLD);
+        ASSERT_GT(pgLD->count(), 2);
+        EXPECT_EQ(pgLD->currentIndex(), 0);
+        pgLD->setCurrentIndex(2);
+        AktSchueler->setFilterTyp(ftStatistikFehler);
+        anmeldung.meldungen.clear();
+        anmeldung.fenster().close();
+        EXPECT_TRUE(anmeldung.meldungen.contains(frage)) << anmeldung.meldungen.join(u'|').toStdString();
+    }
+    EXPECT_EQ(util::RegReadCurrentInteger(QStringLiteral("LernAbschnittsseite"), -1), 2);
+    // The next start opens that page; a plain close does not ask about statistics errors.
+    DemoAnmeldung wieder(demo);
+    ASSERT_TRUE(wieder.starten()) << wieder.meldungen.join(u'|').toStdString();
+    auto *pgLD = wieder.fenster().findChild<QTabWidget *>(QStringLiteral("pgLD"));
+    ASSERT_TRUE(pgLD);
+    EXPECT_EQ(pgLD->currentIndex(), 2);
+    wieder.meldungen.clear();
+    wieder.fenster().close();
+    EXPECT_FALSE(wieder.meldungen.contains(frage));
+}
+
+} // namespace

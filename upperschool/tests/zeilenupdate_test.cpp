@@ -1,0 +1,106 @@
+// Several rows' changes in one UPDATE, on a real school database (SQLite file and MariaDB test
+// server): each row gets exactly its own values, untouched columns and rows keep theirs, and a
+// batch larger than one statement's parameters is split without losing a row.
+
+#include <QTemporaryDir>
+#include <memory>
+
+#include <gtest/gtest.h>
+
+#include "core/db/connection.h"
+#include "server/testsupport/testsupport.h"
+#include "upperschool/zeilenupdate.h"
+
+namespace {
+
+class ZeilenUpdateTest : public ::testing::TestWithParam<bool>
+{
+protected:
+    void SetUp() override
+    {
+        if (GetParam()) {
+            m_maria = std::make_unique<::test::MariaDbTestSchema>();
+            if (!m_maria->available())
+                GTEST_SKIP() << "TESSIL_MARIADB_* not set: no MariaDB test server";
+            ASSERT_TRUE(m_maria->createSchool(con)) << qPrintable(m_maria->error());
+        } else {
+            QString error;
+            ASSERT_TRUE(::test::createSqliteSchool(con, m_dir.filePath(QStringLiteral("s.sqlite")), &error))
+                << qPrintable(error);
+        }
+    }
+
+    void zeilen(int anzahl)
+    {
+        db::Transaction tx(con);
+        for (int id = 1; id <= anzahl; ++id)
+            ASSERT_TRUE(
+                con.execute(QStringLiteral("INSERT INTO SchuelerAbiFaecher (ID, Schueler_ID, Fach_ID, "
+                                           "R12_1, R12_2, Zulassung) VALUES (?, 7, ?, '-', '-', 1)"),
+                            {id, id}))
+                << qPrintable(con.lastErrorText());
+        ASSERT_TRUE(tx.commit());
+    }
+
+    bool schreiben(upperschool::TZeilenUpdate &u)
+    {
+        return u.schreiben([this](const QString &sql, const QVariantList &werte) {
+            ++m_anweisungen;
+            const bool ok = con.execute(sql, werte);
+            EXPECT_TRUE(ok) << qPrintable(sql) << ": " << qPrintable(con.lastErrorText());
+            return ok;
+        });
+    }
+
+    QTemporaryDir m_dir;
+    std::unique_ptr<::test::MariaDbTestSchema> m_maria;
+    db::Connection con;
+    int m_anweisungen = 0;
+};
+
+TEST_P(ZeilenUpdateTest, JedeZeileBekommtIhreWerteInEinerAnweisung)
+{
+    zeilen(4);
+    upperschool::TZeilenUpdate u(QStringLiteral("SchuelerAbiFaecher"));
+    u.setze(1, QStringLiteral("R12_1"), QStringLiteral("+"));
+    u.setze(2, QStringLiteral("R12_2"), QStringLiteral("+"));
+    u.setze(2, QStringLiteral("Zulassung"), 45);
+    u.setze(3, QStringLiteral("R12_1"), QStringLiteral("x"));
+    u.setze(3, QStringLiteral("R12_1"), QStringLiteral("+")); // the last value counts
+    u.setze(3, QStringLiteral("Zulassung"), QVariant());
+    ASSERT_TRUE(schreiben(u));
+    EXPECT_EQ(m_anweisungen, 1);
+    EXPECT_TRUE(u.leer());
+    db::ResultSet rs;
+    ASSERT_TRUE(con.select(
+        QStringLiteral("SELECT ID, R12_1, R12_2, Zulassung FROM SchuelerAbiFaecher ORDER BY ID"), rs));
+    ASSERT_EQ(rs.rows.size(), 4);
+    const char *const erwartet[4][2] = {{"+", "-"}, {"-", "+"}, {"+", "-"}, {"-", "-"}};
+    const QVariant zulassung[4] = {1, 45, QVariant(), 1};
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(rs.rows[i][1].toString(), QLatin1String(erwartet[i][0])) << i;
+        EXPECT_EQ(rs.rows[i][2].toString(), QLatin1String(erwartet[i][1])) << i;
+        EXPECT_EQ(rs.rows[i][3].isNull(), zulassung[i].isNull()) << i;
+        if (!zulassung[i].isNull())
+            EXPECT_EQ(rs.rows[i][3].toInt(), zulassung[i].toInt()) << i;
+    }
+}
+
+TEST_P(ZeilenUpdateTest, VieleZeilenGehenInMehrereAnweisungenOhneVerlust)
+{
+    constexpr int kZeilen = 700; // 2,100 values: more than one statement takes
+    zeilen(kZeilen);
+    upperschool::TZeilenUpdate u(QStringLiteral("SchuelerAbiFaecher"));
+    for (int id = 1; id <= kZeilen; ++id)
+        u.setze(id, QStringLiteral("Zulassung"), id * 2);
+    ASSERT_TRUE(schreiben(u));
+    EXPECT_GT(m_anweisungen, 1);
+    EXPECT_EQ(
+        con.scalar(QStringLiteral("SELECT COUNT(*) FROM SchuelerAbiFaecher WHERE Zulassung=2*ID")).toInt(),
+        kZeilen);
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, ZeilenUpdateTest, ::testing::Values(false, true),
+                         [](const auto &info) { return info.param ? "MariaDB" : "SQLite"; });
+
+} // namespace
