@@ -4,6 +4,7 @@
 // class's only, and the database holds what was entered.
 
 #include <QApplication>
+#include <QComboBox>
 #include <QPushButton>
 
 #include <gtest/gtest.h>
