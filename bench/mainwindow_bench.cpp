@@ -7,7 +7,11 @@
 // permissions computed) against a bare SELECT of the same grade rows: goal at most 3x. Moving
 // through up to 500 upper-school students of the Gymnasium with the Abitur page and 500 students
 // of a Berufskolleg with the BK page (page adapted, cells coloured in one paint, footers) against
-// bare SQL of the same rows: goal at most 3x. Prints the ratios.
+// bare SQL of the same rows: goal at most 3x; for the grade page the data the student change loads
+// (sections and grades) against bare reads of the same rows, apart from adapting the card and
+// painting. A switch from one student to the next on every page of the card of a 2,000-student
+// school, the card painted: goal under 30 ms on SQLite, under 60 ms on MariaDB (with the variables
+// of scripts/mariadb-test-server.sh). Prints the ratios and times.
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -15,8 +19,10 @@
 #include <QSettings>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -58,20 +64,21 @@ constexpr int kStudents = 5000;
 struct School
 {
     QTemporaryDir dir;
+    std::unique_ptr<test::MariaDbTestSchema> maria; // goes after the connection
     db::Connection conn;
     std::unique_ptr<TDM1> dm;
     std::unique_ptr<TDM2> dm2;
     std::unique_ptr<TSchuelerListe> liste;
     bool ok = false;
 
-    explicit School(ovrak::demo::SchoolForm form = ovrak::demo::SchoolForm::GY, int students = kStudents)
+    // kind 0: a SQLite file, 1: the MariaDB test server (not ok when none runs).
+    explicit School(ovrak::demo::SchoolForm form = ovrak::demo::SchoolForm::GY, int students = kStudents,
+                    int kind = 0)
     {
-        QString error;
         ovrak::DemoOptions options;
         options.students = students;
         options.schoolForm = form;
-        if (!benchschule::DemoSchuleSchreiben(conn, dir.filePath(QStringLiteral("demo.sqlite")), options,
-                                              ovrak::demoAccounts()))
+        if (!benchschule::DemoSchuleAnlegen(kind, conn, dir.path(), maria, options))
             return;
         QList<QVariantList> stati;
         const char *texte[] = {"Neuaufnahme", "Warteliste", "Aktiv",     "Beurlaubt", "", "",
@@ -131,6 +138,7 @@ struct School
 std::vector<std::function<void()>> seitenSchliessen;
 School *offen = nullptr;
 ovrak::demo::SchoolForm offenForm = ovrak::demo::SchoolForm::GY;
+int offenSchueler = 0, offenArt = 0;
 
 void schuleSchliessen()
 {
@@ -141,13 +149,16 @@ void schuleSchliessen()
     offen = nullptr;
 }
 
-// One school is open at a time: the Gymnasium first, the Berufskolleg for the last benchmarks.
-School *offeneSchule(ovrak::demo::SchoolForm form, int students)
+// One school is open at a time: the Gymnasium first, the Berufskolleg for the examination pages,
+// then the smaller Gymnasium of the card switch on each database.
+School *offeneSchule(ovrak::demo::SchoolForm form, int students, int kind = 0)
 {
-    if (!offen || offenForm != form) {
+    if (!offen || offenForm != form || offenSchueler != students || offenArt != kind) {
         schuleSchliessen();
         offenForm = form;
-        offen = new School(form, students);
+        offenSchueler = students;
+        offenArt = kind;
+        offen = new School(form, students, kind);
     }
     return offen->ok ? offen : nullptr;
 }
@@ -288,6 +299,16 @@ void BM_AlleMarkieren_Select(benchmark::State &state)
 }
 BENCHMARK(BM_AlleMarkieren_Select)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// Under "perf record --control fifo:<fifo> -D -1", only the timed loop is recorded.
+void perfSteuern(const char *befehl)
+{
+    if (const char *fifo = std::getenv("TESSIL_PERF_FIFO")) {
+        QFile f(QString::fromLocal8Bit(fifo));
+        if (f.open(QIODevice::WriteOnly))
+            f.write(QByteArray(befehl) + '\n');
+    }
+}
+
 // --- moving through students with the grade page open
 
 constexpr int kBlaettern = 1000;
@@ -351,6 +372,31 @@ NotenSeite *notenSeite(School &s)
     return n;
 }
 
+// Times every call of a hook of the central module (the student change reaches the data and the
+// card through them) into `summe`, for the run of one benchmark.
+template <typename... A> class HookUhr
+{
+public:
+    HookUhr(std::function<void(A...)> &hook, qint64 &summe) : m_hook(hook), m_alt(hook)
+    {
+        if (m_alt)
+            m_hook = [this, &summe](A... a) {
+                QElapsedTimer t;
+                t.start();
+                m_alt(a...);
+                summe += t.nsecsElapsed();
+            };
+    }
+    ~HookUhr() { m_hook = m_alt; }
+
+private:
+    std::function<void(A...)> &m_hook;
+    std::function<void(A...)> m_alt;
+};
+
+// The data part of the last page run (ms for all its students), for the ratio to the bare reads.
+double notenDatenMs = 0;
+
 void BM_NotenSeite_Blaettern(benchmark::State &state)
 {
     School *s = gySchule();
@@ -361,15 +407,17 @@ void BM_NotenSeite_Blaettern(benchmark::State &state)
     }
     db::Query *q = AktSchueler->Datenquelle();
     qint64 zeilen = 0;
-    // Where the time goes: moving and loading, the rule and footers, painting.
-    qint64 laden = 0, anpassen = 0, malen = 0;
+    // Where the time goes: the student's data loaded (the detail objects reopened), the card
+    // adapted to the student, the grade rule and footers, painting.
+    qint64 laden = 0, daten = 0, anpassen = 0, malen = 0;
+    HookUhr datenUhr(DM1->hooks.weitereDatenZeigen, daten);
     QElapsedTimer t;
+    perfSteuern("enable");
     for (auto _ : state) {
         zeilen = 0;
         for (qint64 id : std::as_const(n->ids)) {
             t.start();
-            q->locate(QStringLiteral("ID"), id);
-            AktSchueler->WeitereDatenZeigen(id);
+            q->locate(QStringLiteral("ID"), id); // loads the details and adapts the card, as in the program
             laden += t.nsecsElapsed();
             t.start();
             n->seite->Zeigen();
@@ -381,8 +429,11 @@ void BM_NotenSeite_Blaettern(benchmark::State &state)
             zeilen += DM2->qrySchuelerLeistungen->recordCount();
         }
     }
+    perfSteuern("disable");
     const double runden = double(state.iterations()) * 1e6;
-    state.counters["load_ms"] = double(laden) / runden;
+    notenDatenMs = double(daten) / runden;
+    state.counters["data_ms"] = double(daten) / runden;
+    state.counters["card_ms"] = double(laden - daten) / runden;
     state.counters["rule_ms"] = double(anpassen) / runden;
     state.counters["paint_ms"] = double(malen) / runden;
     state.counters["students"] = n->ids.size();
@@ -390,6 +441,7 @@ void BM_NotenSeite_Blaettern(benchmark::State &state)
 }
 BENCHMARK(BM_NotenSeite_Blaettern)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// The same section and grade rows by bare prepared statements.
 void BM_NotenSeite_Select(benchmark::State &state)
 {
     School *s = gySchule();
@@ -398,17 +450,38 @@ void BM_NotenSeite_Select(benchmark::State &state)
         state.SkipWithError("no grade page");
         return;
     }
+    auto abschnitte = s->conn.prepare(DM2->qrySchuelerLernabschnitte->sql());
+    auto noten = s->conn.prepare(DM2->qrySchuelerLeistungen->sql());
+    if (!abschnitte || !noten) {
+        state.SkipWithError(qPrintable(s->conn.lastErrorText()));
+        return;
+    }
+    const QVariant uid = DM2->qrySchuelerLernabschnitte->param(QStringLiteral("UID"));
+    const auto lies = [](db::Statement &st) {
+        st.exec();
+        qint64 n = 0;
+        const int spalten = st.columnCount();
+        while (st.next()) {
+            QVariantList zeile(spalten);
+            for (int c = 0; c < spalten; ++c)
+                zeile[c] = st.value(c);
+            benchmark::DoNotOptimize(zeile.data());
+            ++n;
+        }
+        return n;
+    };
     qint64 zeilen = 0;
     for (auto _ : state) {
         zeilen = 0;
-        for (qint64 a : std::as_const(n->abschnitte)) {
-            db::ResultSet rs;
-            s->conn.select(QStringLiteral("SELECT * FROM SchuelerLeistungsdaten WHERE Abschnitt_ID=? AND "
-                                          "(Hochrechnung>=0 OR Hochrechnung IS NULL) ORDER BY Sortierung"),
-                           rs, {a});
-            zeilen += rs.rows.size();
+        for (int i = 0; i < n->ids.size(); ++i) {
+            abschnitte->reset();
+            abschnitte->bind(QStringLiteral("SID"), n->ids.at(i));
+            abschnitte->bind(QStringLiteral("UID"), uid);
+            lies(*abschnitte);
+            noten->reset();
+            noten->bind(QStringLiteral("ID"), n->abschnitte.at(i));
+            zeilen += lies(*noten);
         }
-        benchmark::DoNotOptimize(zeilen);
     }
     state.counters["rows"] = double(zeilen);
 }
@@ -426,6 +499,9 @@ struct PruefSeite
     DataGrid *gitter = nullptr;
     QList<qint64> ids;
 };
+
+// The data part of the last run of each examination page (ms for all its students).
+std::map<std::string, double> pruefDatenMs;
 
 struct PruefArt
 {
@@ -473,18 +549,8 @@ PruefSeite *pruefSeiteOeffnen(School &s, const PruefArt &art)
     return p;
 }
 
-// Under "perf record --control fifo:<fifo> -D -1", only the timed loop is recorded.
-void perfSteuern(const char *befehl)
-{
-    if (const char *fifo = std::getenv("TESSIL_PERF_FIFO")) {
-        QFile f(QString::fromLocal8Bit(fifo));
-        if (f.open(QIODevice::WriteOnly))
-            f.write(QByteArray(befehl) + '\n');
-    }
-}
-
 // The page adapted for each student (layout, every cell colour through one paint, footers).
-void pruefSeiteBlaettern(benchmark::State &state, PruefSeite *p)
+void pruefSeiteBlaettern(benchmark::State &state, PruefSeite *p, const char *seite)
 {
     if (!p || !p->seite || !p->gitter || p->ids.isEmpty()) {
         state.SkipWithError("no examination page or no students with its rows");
@@ -492,8 +558,9 @@ void pruefSeiteBlaettern(benchmark::State &state, PruefSeite *p)
     }
     db::Query *q = AktSchueler->Datenquelle();
     qint64 zeilen = 0;
-    // Where the time goes: moving and loading, adapting the page, painting.
-    qint64 laden = 0, anpassen = 0, malen = 0;
+    // Where the time goes: the student's data loaded, the card adapted, the page, painting.
+    qint64 laden = 0, daten = 0, anpassen = 0, malen = 0;
+    HookUhr datenUhr(DM1->hooks.weitereDatenZeigen, daten);
     QElapsedTimer t;
     perfSteuern("enable");
     for (auto _ : state) {
@@ -514,7 +581,9 @@ void pruefSeiteBlaettern(benchmark::State &state, PruefSeite *p)
     }
     perfSteuern("disable");
     const double runden = double(state.iterations()) * 1e6;
-    state.counters["load_ms"] = double(laden) / runden;
+    pruefDatenMs[seite] = double(daten) / runden;
+    state.counters["data_ms"] = double(daten) / runden;
+    state.counters["card_ms"] = double(laden - daten) / runden;
     state.counters["page_ms"] = double(anpassen) / runden;
     state.counters["paint_ms"] = double(malen) / runden;
     state.counters["students"] = p->ids.size();
@@ -569,7 +638,7 @@ PruefSeite *abiturSeite(School &s)
 void BM_AbiturSeite_Blaettern(benchmark::State &state)
 {
     School *s = gySchule();
-    pruefSeiteBlaettern(state, s ? abiturSeite(*s) : nullptr);
+    pruefSeiteBlaettern(state, s ? abiturSeite(*s) : nullptr, "Abitur");
 }
 BENCHMARK(BM_AbiturSeite_Blaettern)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -605,7 +674,7 @@ PruefSeite *bkSeite(School &s)
 void BM_BKSeite_Blaettern(benchmark::State &state)
 {
     School *s = bkSchule();
-    pruefSeiteBlaettern(state, s ? bkSeite(*s) : nullptr);
+    pruefSeiteBlaettern(state, s ? bkSeite(*s) : nullptr, "BK");
 }
 BENCHMARK(BM_BKSeite_Blaettern)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -619,6 +688,60 @@ void BM_BKSeite_Select(benchmark::State &state)
     pruefSeiteSelect(state, *s, bkSeite(*s), kBK);
 }
 BENCHMARK(BM_BKSeite_Select)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// --- a switch from one student to the next on every page of the card, painting included
+
+constexpr int kWechselSchule = 2000, kWechsel = 40;
+
+// Per page (tab of the card): the mean ms of one switch, by database (0 SQLite, 1 MariaDB).
+std::map<QString, double> wechselMs[2];
+
+void BM_Karte_Wechsel(benchmark::State &state)
+{
+    const int kind = int(state.range(0));
+    School *s = offeneSchule(ovrak::demo::SchoolForm::GY, kWechselSchule, kind);
+    if (!s) {
+        state.SkipWithError(kind == 1 ? "no MariaDB test server" : "no school database");
+        return;
+    }
+    mainwindow::TKarteiUmgebung u;
+    u.Darf = [](int) { return true; };
+    u.IsAdmin = [] { return true; };
+    u.IstKlassenlehrer = [](qint64) { return true; };
+    auto karte = std::make_unique<mainwindow::TSchuelerKartei>();
+    karte->resize(1300, 760);
+    karte->Einrichten(u);
+    karte->show();
+    seitenSchliessen.push_back([&karte] { karte.reset(); });
+    db::Query *q = AktSchueler->Datenquelle();
+    QList<qint64> ids;
+    for (bool ok = q->first(); ok && !q->eof() && ids.size() < kWechsel; ok = q->next())
+        ids << q->fieldByName(QStringLiteral("ID"))->asLargeInt();
+    double schlechteste = 0;
+    for (auto _ : state) {
+        for (int t = 0; t < karte->Kartei->count(); ++t) {
+            if (!karte->Kartei->isTabVisible(t))
+                continue;
+            karte->Kartei->setCurrentIndex(t);
+            QApplication::processEvents();
+            QElapsedTimer uhr;
+            uhr.start();
+            for (qint64 id : std::as_const(ids)) {
+                q->locate(QStringLiteral("ID"), id);
+                const QPixmap bild = karte->grab();
+                benchmark::DoNotOptimize(bild.cacheKey());
+            }
+            const double ms = double(uhr.nsecsElapsed()) / 1e6 / double(ids.size());
+            wechselMs[kind][karte->Kartei->widget(t)->objectName()] = ms;
+            schlechteste = std::max(schlechteste, ms);
+        }
+    }
+    state.counters["worst_ms"] = schlechteste;
+    state.counters["students"] = ids.size();
+    seitenSchliessen.pop_back();
+    karte.reset();
+}
+BENCHMARK(BM_Karte_Wechsel)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
 } // namespace
 
@@ -663,10 +786,10 @@ int main(int argc, char **argv)
     const double blaettern = reporter.time("BM_NotenSeite_Blaettern/real_time"),
                  noten = reporter.time("BM_NotenSeite_Select/real_time");
     if (blaettern > 0 && noten > 0)
-        std::printf(
-            "1,000 students with the grade page %.1f ms, bare SELECT of their grades %.1f ms, ratio %.2f "
-            "(goal at most 3)\n",
-            blaettern, noten, blaettern / noten);
+        std::printf("1,000 students with the grade page: %.1f ms in all, %.2f ms a student (goal under 30), "
+                    "its data %.1f ms, bare SELECT of the same sections and grades %.1f ms, ratio %.2f "
+                    "(goal at most 3)\n",
+                    blaettern, blaettern / kBlaettern, notenDatenMs, noten, notenDatenMs / noten);
     const struct
     {
         const char *seite, *name;
@@ -675,10 +798,17 @@ int main(int argc, char **argv)
         const double mit = reporter.time(std::string(p.name) + "_Blaettern/real_time"),
                      ohne = reporter.time(std::string(p.name) + "_Select/real_time");
         if (mit > 0 && ohne > 0)
-            std::printf("up to %d students with the %s page %.1f ms, bare SQL of their rows %.1f ms, ratio %.2f "
-                        "(goal at most 3)\n",
-                        kPruefSchueler, p.seite, mit, ohne, mit / ohne);
+            std::printf("up to %d students with the %s page %.1f ms, bare SQL of their rows %.1f ms, ratio %.2f; "
+                        "its data %.1f ms, ratio %.2f (goal at most 3)\n",
+                        kPruefSchueler, p.seite, mit, ohne, mit / ohne, pruefDatenMs[p.seite],
+                        pruefDatenMs[p.seite] / ohne);
     }
+    for (int kind : {0, 1})
+        for (const auto &[seite, ms] : wechselMs[kind])
+            std::printf("%s, one student to the next on the card page %s (%d students): %.1f ms, painting "
+                        "included (goal under %d ms)\n",
+                        kind == 0 ? "SQLite" : "MariaDB", qPrintable(seite), kWechselSchule, ms,
+                        kind == 0 ? 30 : 60);
     benchmark::Shutdown();
     schuleSchliessen();
     rest::FreeDM_REST();

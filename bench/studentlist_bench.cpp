@@ -1,12 +1,14 @@
-// The student list of the central data module on a demo school of 10,000 students:
-// opening qrySchueler and reading every column against a bare prepared statement of the same
-// SQL (goal: at most 1.5x), and the calculated fields of all rows against a hand-written loop
-// with hash lookups (goal: at most 2x). SQLite always, MariaDB when the test server runs
+// The student list of the central data module on a demo school of 10,000 students: opening
+// qrySchueler as the program does (the current-student object's Lese_Daten: condition, checked
+// sort, fall-back) and reading every column against a bare prepared statement of the same SQL
+// (goal: at most 1.5x), and the calculated fields of all rows against a hand-written loop with
+// hash lookups (goal: at most 2x). SQLite always, MariaDB when the test server runs
 // (TESSIL_MARIADB_*). Prints the open time (goal under 0.4 s on SQLite).
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QHash>
+#include <QSettings>
 #include <QTemporaryDir>
 #include <cstdio>
 #include <memory>
@@ -15,13 +17,20 @@
 
 #include "core/datamodule/dm1.h"
 #include "core/datamodule/schoolsettings.h"
-#include "core/datamodule/studentlist.h"
 #include "core/db/connection.h"
+#include "core/db/primarykeymanager.h"
+#include "core/db/transactionhandler.h"
 #include "core/rest/dmrest.h"
+#include "core/util/messagedialog.h"
+#include "core/util/registry.h"
 #include "server/demoschool.h"
 #include "server/schema/ddlgenerator.h"
 #include "server/schooldatabase.h"
 #include "server/testsupport/testsupport.h"
+#include "signin/settings.h"
+#include "students/dm2.h"
+#include "students/schueler.h"
+#include "students/schuelerobjekte.h"
 
 namespace {
 
@@ -52,26 +61,69 @@ struct School
             return;
         }
         dm = std::make_unique<TDM1>(&conn);
+        dm2 = std::make_unique<TDM2>(&conn);
         for (TDMQuery *q :
              {dm->qryEigeneSchule, dm->qryEigeneSchule_SF, dm->qryOrt, dm->qryOrtsteil, dm->qryKonfession,
               dm->qryEigeneSchule_Jahrgaenge, dm->qryEigeneSchule_Fachklassen, dm->qryAlleKlassen,
               dm->qryKlassen, dm->qrySchule})
             if (!q->open())
                 std::fprintf(stderr, "%s: %s\n", qPrintable(q->objectName()), qPrintable(q->lastError()));
-        ok = SchuelerListeOeffnen(*dm, QStringLiteral("Schueler.Geloescht=:G"), {{QStringLiteral("G"), "-"}},
-                                  &error);
-        if (!ok)
-            std::fprintf(stderr, "student list: %s\n", qPrintable(error));
+        ok = true;
     }
+    ~School();
+
+    std::unique_ptr<TDM2> dm2;
 };
 
-School *school(bool mariadb)
+School *schools[2] = {nullptr, nullptr};
+School *aktiv = nullptr; // the school the program-wide student objects stand on
+
+School::~School()
 {
-    static School *schools[2] = {nullptr, nullptr};
+    if (aktiv == this) {
+        SchuelerObjekteFreigeben();
+        DM1 = nullptr;
+        DM2 = nullptr;
+        aktiv = nullptr;
+    }
+}
+
+// Opens the list as the program does, through the current-student object; the number of rows,
+// or -1. The program-wide objects move to this school first.
+int listeOeffnen(School &s)
+{
+    if (aktiv != &s) {
+        if (aktiv)
+            SchuelerObjekteFreigeben();
+        DM1 = s.dm.get();
+        DM2 = s.dm2.get();
+        TransactionHandler->setConnection(&s.conn);
+        PrimaryKeyManager->setConnection(&s.conn);
+        SchuelerObjekteErzeugen();
+        AktSchueler->Bearbeiter = QStringLiteral("bench");
+        aktiv = &s;
+    }
+    AktSchueler->Bedingung = QStringLiteral("Schueler.Geloescht=:G");
+    AktSchueler->BedingungWerte = {{QStringLiteral("G"), QStringLiteral("-")}};
+    return AktSchueler->Lese_Daten();
+}
+
+// The school of the kind with its list open; it lives until the end of main.
+School *offeneSchule(bool mariadb)
+{
     School *&s = schools[mariadb ? 1 : 0];
-    if (!s)
-        s = new School(mariadb); // lives for the run of the benchmark program
-    return s->ok ? s : nullptr;
+    if (!s) {
+        s = new School(mariadb);
+        if (s->ok && listeOeffnen(*s) <= 0) {
+            std::fprintf(stderr, "student list did not open\n");
+            s->ok = false;
+        }
+    }
+    if (!s->ok)
+        return nullptr;
+    if (aktiv != s)
+        listeOeffnen(*s);
+    return s;
 }
 
 // Every value of every row and column, as a grid would read them.
@@ -87,15 +139,14 @@ qint64 readAll(db::Dataset &d)
 
 void BM_StudentList_Query(benchmark::State &state)
 {
-    School *s = school(state.range(0));
+    School *s = offeneSchule(state.range(0));
     if (!s) {
         state.SkipWithError("no school database");
         return;
     }
     TDMQuery *q = s->dm->qrySchueler;
     for (auto _ : state) {
-        q->close();
-        q->open();
+        listeOeffnen(*s);
         benchmark::DoNotOptimize(readAll(*q));
     }
     state.counters["rows"] = q->recordCount();
@@ -104,7 +155,7 @@ BENCHMARK(BM_StudentList_Query)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->
 
 void BM_StudentList_Statement(benchmark::State &state)
 {
-    School *s = school(state.range(0));
+    School *s = offeneSchule(state.range(0));
     if (!s) {
         state.SkipWithError("no school database");
         return;
@@ -135,7 +186,7 @@ BENCHMARK(BM_StudentList_Statement)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecon
 
 void BM_CalcFields_Module(benchmark::State &state)
 {
-    School *s = school(state.range(0));
+    School *s = offeneSchule(state.range(0));
     if (!s) {
         state.SkipWithError("no school database");
         return;
@@ -148,7 +199,7 @@ BENCHMARK(BM_CalcFields_Module)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->
 // The same texts by hand: the rows' values and one hash per catalogue.
 void BM_CalcFields_HandWritten(benchmark::State &state)
 {
-    School *s = school(state.range(0));
+    School *s = offeneSchule(state.range(0));
     if (!s) {
         state.SkipWithError("no school database");
         return;
@@ -236,18 +287,36 @@ BENCHMARK(BM_CalcFields_HandWritten)->Arg(0)->Arg(1)->Unit(benchmark::kMilliseco
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
+    QTemporaryDir settings;
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, settings.path());
+    util::RegInit();
+    util::SetMessageDialogHandler([](const QString &text, int, int buttons, int) {
+        std::fprintf(stderr, "message: %s\n", qPrintable(text));
+        return util::DefaultMessageDialogResult(buttons);
+    });
+    createTransactionHandler();
+    createPrimaryKeyManager();
+    createTessilSettings();
     rest::CreateDM_REST();
-    if (School *s = school(false)) {
+    if (School *s = offeneSchule(false)) {
         QElapsedTimer t;
         t.start();
-        s->dm->qrySchueler->close();
-        s->dm->qrySchueler->open();
-        std::printf("qrySchueler open on SQLite: %.3f s for %d students (goal under 0.4 s)\n",
-                    double(t.nsecsElapsed()) / 1e9, s->dm->qrySchueler->recordCount());
+        const int n = listeOeffnen(*s);
+        std::printf("qrySchueler open on SQLite as the program opens it: %.3f s for %d students (goal under "
+                    "0.4 s)\n",
+                    double(t.nsecsElapsed()) / 1e9, n);
     }
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    // The school files go with their folders.
+    for (School *&s : schools) {
+        delete s;
+        s = nullptr;
+    }
     rest::FreeDM_REST();
+    destroyTessilSettings();
+    destroyPrimaryKeyManager();
+    destroyTransactionHandler();
     return 0;
 }

@@ -4,6 +4,7 @@
 #include <QAbstractItemView>
 #include <QAction>
 #include <QComboBox>
+#include <QEvent>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
@@ -511,19 +512,22 @@ QAction *lrAktionSuchen(QWidget *root, const QString &name)
     return lrAktionSuchen(root->findChildren<QAction *>(), name);
 }
 
-// In the order findChild looks: a parent's children first, then each child's subtree.
-void lrNamenLesen(QObject *eltern, QHash<QString, QWidget *> &namen)
+// In the order findChild looks: a parent's children first, then each child's subtree. `besucht`
+// sees every object below the parent.
+template <typename Besuch> void lrNamenLesen(QObject *eltern, QHash<QString, QWidget *> &namen, const Besuch &besucht)
 {
     const QObjectList &kinder = eltern->children();
-    for (QObject *k : kinder)
+    for (QObject *k : kinder) {
+        besucht(k);
         if (k->isWidgetType()) {
             // most widgets of a page (viewports, scroll bars, pop-ups of pick lists) have no name
             const QString name = k->objectName();
             if (!name.isEmpty() && !namen.contains(name))
                 namen.insert(name, static_cast<QWidget *>(k));
         }
+    }
     for (QObject *k : kinder)
-        lrNamenLesen(k, namen);
+        lrNamenLesen(k, namen, besucht);
 }
 
 void lrAktionSetzen(QAction *a, const TControlZustand &s)
@@ -697,12 +701,86 @@ void lrWidgetSetzen(TWidgetNamen &namen, QWidget *w, const TControlZustand &s)
             if (ziel->layout())
                 ziel->layout()->addWidget(w);
             w->setVisible(sichtbar);
-            namen.Vergessen(); // findChild's order has changed
         }
     }
 }
 
 } // namespace
+
+// Kept as an unnamed child of its root. It watches every object it read: a child added or
+// removed (ChildAdded/ChildRemoved reach the parent) or a name changed makes it read again.
+class TWidgetVerzeichnis : public QObject
+{
+public:
+    explicit TWidgetVerzeichnis(QWidget *root) : QObject(root), m_root(root) {}
+
+    static TWidgetVerzeichnis *von(QWidget *root)
+    {
+        // a plain QObject without meta object of its own: qobject_cast cannot tell it
+        for (QObject *k : root->children())
+            if (auto *v = dynamic_cast<TWidgetVerzeichnis *>(k))
+                return v;
+        return new TWidgetVerzeichnis(root);
+    }
+
+    QWidget *widget(const QString &name)
+    {
+        lesen();
+        return m_namen.value(name);
+    }
+
+    const QList<QAction *> &aktionen()
+    {
+        lesen();
+        if (!m_aktionenGelesen) {
+            m_aktionen = m_root->findChildren<QAction *>();
+            m_aktionenGelesen = true;
+        }
+        return m_aktionen;
+    }
+
+protected:
+    bool eventFilter(QObject *, QEvent *e) override
+    {
+        if (e->type() == QEvent::ChildAdded || e->type() == QEvent::ChildRemoved)
+            vergessen();
+        return false;
+    }
+
+private:
+    void vergessen()
+    {
+        m_gelesen = false;
+        m_aktionenGelesen = false;
+    }
+
+    void lesen()
+    {
+        if (m_gelesen)
+            return;
+        m_namen.clear();
+        beobachten(m_root);
+        lrNamenLesen(m_root, m_namen, [this](QObject *o) { beobachten(o); });
+        m_gelesen = true;
+    }
+
+    void beobachten(QObject *o)
+    {
+        // an object of another thread (a worker's) cannot be watched; it holds no card widget
+        if (o == this || o->thread() != thread())
+            return;
+        o->installEventFilter(this);
+        connect(o, &QObject::objectNameChanged, this, &TWidgetVerzeichnis::vergessen, Qt::UniqueConnection);
+    }
+
+    QWidget *m_root;
+    bool m_gelesen = false;
+    bool m_aktionenGelesen = false;
+    QHash<QString, QWidget *> m_namen;
+    QList<QAction *> m_aktionen;
+};
+
+TWidgetNamen::TWidgetNamen(QWidget *root) : m_root(root) {}
 
 QWidget *TWidgetNamen::Suchen(const QString &name)
 {
@@ -710,12 +788,19 @@ QWidget *TWidgetNamen::Suchen(const QString &name)
         return nullptr;
     if (m_root->objectName() == name)
         return m_root;
-    if (!m_gelesen) {
-        m_namen.clear();
-        lrNamenLesen(m_root, m_namen);
-        m_gelesen = true;
-    }
-    return m_namen.value(name);
+    if (!m_verzeichnis)
+        m_verzeichnis = TWidgetVerzeichnis::von(m_root);
+    return m_verzeichnis->widget(name);
+}
+
+const QList<QAction *> &TWidgetNamen::Aktionen()
+{
+    static const QList<QAction *> keine;
+    if (!m_root)
+        return keine;
+    if (!m_verzeichnis)
+        m_verzeichnis = TWidgetVerzeichnis::von(m_root);
+    return m_verzeichnis->aktionen();
 }
 
 int LayoutAnwenden(QWidget *root, const TLayoutZustand &zustand)
@@ -813,12 +898,7 @@ int LayoutAnwenden(QWidget *root, const TLayoutZustand &zustand, TWidgetNamen &n
     if (!root)
         return 0;
     int angewandt = 0;
-    std::optional<QList<QAction *>> aktionen;
-    const auto aktion = [&](const QString &name) {
-        if (!aktionen)
-            aktionen = root->findChildren<QAction *>();
-        return lrAktionSuchen(*aktionen, name);
-    };
+    const auto aktion = [&](const QString &name) { return lrAktionSuchen(namen.Aktionen(), name); };
     for (const auto &[name, s] : zustand) {
         const TLayoutZiel ziel = lrZielSuchen(namen, aktion, name);
         if (ziel.widget)

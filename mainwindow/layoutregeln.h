@@ -18,6 +18,7 @@
 #include "core/util/schooltypes.h"
 #include "students/schueler.h"
 
+class QAction;
 class QWidget;
 
 namespace mainwindow {
@@ -132,21 +133,23 @@ void zustandMischen(TLayoutZustand &ziel, const TLayoutZustand &dazu);
 // Returns the number of keys applied.
 int LayoutAnwenden(QWidget *root, const TLayoutZustand &zustand);
 
-// The widgets below a root by object name, read in one walk of the tree on the first look-up:
-// the same widget as root->findChild<QWidget *>(name) (the root itself for its own name), at the
-// cost of a hash look-up. For one pass over many names; widgets made or renamed after the first
-// look-up are not seen until Vergessen().
+// The widgets below a root by object name: the same widget as root->findChild<QWidget *>(name)
+// (the root itself for its own name), at the cost of a hash look-up. The names are read in one
+// walk of the tree and kept with the root until a child is added, removed or renamed anywhere
+// below it, so that a student change does not walk the whole card again.
+class TWidgetVerzeichnis;
+
 class TWidgetNamen
 {
 public:
-    explicit TWidgetNamen(QWidget *root) : m_root(root) {}
+    explicit TWidgetNamen(QWidget *root);
     QWidget *Suchen(const QString &name);
-    void Vergessen() { m_gelesen = false; }
+    // What root->findChildren<QAction *>() returns, from the same walk.
+    const QList<QAction *> &Aktionen();
 
 private:
     QWidget *m_root;
-    bool m_gelesen = false;
-    QHash<QString, QWidget *> m_namen;
+    TWidgetVerzeichnis *m_verzeichnis = nullptr;
 };
 
 // The same with the names already read under root (they must belong to root).

@@ -92,13 +92,8 @@ void skAnwenden(QWidget *karte, const TLayoutZustand &z, TWidgetNamen &namen)
         (hier ? eigen : fenster)[name] = zustand;
     }
     LayoutAnwenden(karte, eigen, namen);
-    if (!fenster.empty() && karte->window() != karte) {
+    if (!fenster.empty() && karte->window() != karte)
         LayoutAnwenden(karte->window(), fenster);
-        // a window rule may move a widget into or out of the card
-        for (const auto &[name, zustand] : fenster)
-            if (zustand.newParent)
-                namen.Vergessen();
-    }
 }
 
 void skAnwenden(QWidget *karte, const TLayoutZustand &z)
@@ -594,38 +589,30 @@ void TSchuelerKartei::schuelerNameZeigenIntern()
     std::map<QString, bool> bearbeitbar;
     TLayoutZustand kopf = SchuelerKopfAnpassen(e, OffeneSeite(), &bearbeitbar);
     kopf.erase(QStringLiteral("grdAktHj")); // the guard gives the grid its visibility at the end
-    // One walk of the card's widgets serves the header and the tab rules; a step between that may
-    // build, move or free widgets (a page filled or switched) makes it read again.
+    // The card's widgets by name, read again only where a step between builds, moves or frees some.
     TWidgetNamen namen(this);
     skAnwenden(this, kopf, namen);
-    if (m_umg.BearbeitbarSetzen) {
+    if (m_umg.BearbeitbarSetzen)
         m_umg.BearbeitbarSetzen(bearbeitbar);
-        namen.Vergessen();
-    }
 
     const QString offen = OffeneSeite();
     switch (KarteiSeitePruefen(offen, e)) {
     case TSeitenPruefung::Bleibt:
         break;
     case TSeitenPruefung::NeuFuellen:
-        if (offen == QLatin1String("tsGesamtUebersicht")) {
+        if (offen == QLatin1String("tsGesamtUebersicht"))
             GesamtUebersichtAnpassen();
-            namen.Vergessen();
-        }
         break; // the qualification tabs are filled after the tab visibility below
     case TSeitenPruefung::ErsteSeite:
         ResetStandardPage();
-        namen.Vergessen();
         break;
     case TSeitenPruefung::IndividualOhneDetails:
         Kartei->setCurrentWidget(Seite(QStringLiteral("tsIndivIDual")));
         if (AktSchueler)
             AktSchueler->setSichtbareDetails({});
-        namen.Vergessen();
         break;
     case TSeitenPruefung::DokumenteNeuAufbauen:
         DokumentenVerwaltungZeigen(false);
-        namen.Vergessen();
         break;
     }
 

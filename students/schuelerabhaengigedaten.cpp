@@ -131,12 +131,15 @@ void TSchuelerAbhaengigeDaten::oeffnenMitID(qint64 id)
     db::Query *q = Datenquelle();
     if (!q)
         return;
+    // The bound widgets show the new student's rows once, not the closed query and then the open.
+    q->disableControls();
     if (q->isActive())
         q->close();
     const QStringList names = q->paramNames();
     if (!names.isEmpty())
         q->setParam(names.first(), id);
     q->open();
+    q->enableControls();
 }
 
 void TSchuelerAbhaengigeDaten::Lese_Daten(qint64 id)

@@ -1,10 +1,12 @@
 #include "students/schuelergesamtuebersicht.h"
 
 #include <QLocale>
+#include <QSet>
 #include <cmath>
 
 #include "core/db/connection.h"
 #include "core/db/memtable.h"
+#include "core/db/query.h"
 #include "core/rest/dmrest.h"
 #include "core/school/eigeneschule.h"
 #include "core/util/gradenotation.h"
@@ -77,6 +79,8 @@ TSchuelerGesamtUebersicht::TSchuelerGesamtUebersicht() : m_optionen(std::make_un
 
 TSchuelerGesamtUebersicht::~TSchuelerGesamtUebersicht()
 {
+    m_qryAbschnitte.reset();
+    m_qryLeistungen.reset();
     util::RegWriteString(util::RegRoot::CurrentUser, util::RegDefaultKey(), kColWidthName,
                          QString::number(FColWIDth1));
 }
@@ -86,6 +90,32 @@ void TSchuelerGesamtUebersicht::setConnection(db::Connection *con)
     m_con = con;
     m_sID = -1;
     m_schuleGelesen = false;
+    m_qryAbschnitte = con ? std::make_unique<db::Query>(con) : nullptr;
+    m_qryLeistungen = con ? std::make_unique<db::Query>(con) : nullptr;
+}
+
+bool TSchuelerGesamtUebersicht::lesen(db::Query &q, const QString &sql, const QVariantMap &werte,
+                                      db::ResultSet &rs)
+{
+    if (q.sql() != sql)
+        q.setSql(sql);
+    q.close();
+    for (auto it = werte.cbegin(); it != werte.cend(); ++it)
+        q.setParam(it.key(), it.value());
+    if (!q.open()) {
+        m_message = q.lastError();
+        return false;
+    }
+    const int spalten = q.fieldCount();
+    rs.rows.reserve(q.recordCount());
+    for (int r = 0; r < q.recordCount(); ++r) {
+        QVariantList zeile(spalten);
+        for (int c = 0; c < spalten; ++c)
+            zeile[c] = q.rowValue(r, c);
+        rs.rows.append(std::move(zeile));
+    }
+    q.close(); // no read cursor stays open between two students
+    return true;
 }
 
 void TSchuelerGesamtUebersicht::setColWIDth1(int width)
@@ -159,26 +189,28 @@ bool TSchuelerGesamtUebersicht::DatenHolen(int s_ID, const QString &SGL, bool Fo
 
     // Real sections and the user's own stored projection sections; a projection section has no
     // class and may lie in a term the school has not created yet.
-    QString sql = QStringLiteral(
-        "SELECT A.ID, COALESCE(SJA.Jahr, A.Jahr), COALESCE(SJA.Abschnitt, A.Abschnitt), A.ASDJahrgang, "
-        "A.Jahrgang_ID, K.Klasse, A.SemesterWertung, A.Wiederholung, A.Hochrechnung, J.InternKrz, J.SekStufe "
-        "FROM SchuelerLernabschnittsdaten A JOIN EigeneSchule_Jahrgaenge J ON J.ID=A.Jahrgang_ID "
-        "LEFT JOIN Schuljahresabschnitte SJA ON SJA.ID=A.Schuljahresabschnitts_ID "
-        "LEFT JOIN Klassen K ON K.ID=A.Klassen_ID "
-        "WHERE A.Schueler_ID=? AND ((A.WechselNr=0 AND COALESCE(A.Hochrechnung,0)<=0) OR A.Hochrechnung=?)");
-    QVariantList werte{s_ID, m_benutzerID > 0 ? m_benutzerID : -1};
+    // The sections' own condition, once for the sections and once for their grades.
+    QString bedingung = QStringLiteral(
+        "A.Schueler_ID=:SID AND ((A.WechselNr=0 AND COALESCE(A.Hochrechnung,0)<=0) OR A.Hochrechnung=:UID)");
+    const int benutzer = m_benutzerID > 0 ? m_benutzerID : -1;
+    QVariantMap werte{{QStringLiteral("SID"), s_ID}, {QStringLiteral("UID"), benutzer}};
     if (m_optionen->NurAktuelleGliederung && !SGL.isEmpty()) {
-        sql += QStringLiteral(" AND A.ASDSchulgliederung=?");
-        werte << SGL;
+        bedingung += QStringLiteral(" AND A.ASDSchulgliederung=:SGL");
+        werte.insert(QStringLiteral("SGL"), SGL);
     }
-    if (FNurQuArtal2und4)
-        sql += QStringLiteral(" AND COALESCE(SJA.Abschnitt, A.Abschnitt) in (2,4)");
-    sql += QStringLiteral(" ORDER BY 2, 3, CASE WHEN COALESCE(A.Hochrechnung,0)>0 THEN 1 ELSE 0 END, A.ID");
+    const QString sql =
+        QStringLiteral(
+            "SELECT A.ID AS AID, COALESCE(SJA.Jahr, A.Jahr) AS AJahr, COALESCE(SJA.Abschnitt, A.Abschnitt) AS "
+            "AAbschnitt, A.ASDJahrgang, A.Jahrgang_ID, K.Klasse, A.SemesterWertung, A.Wiederholung, "
+            "A.Hochrechnung, J.InternKrz, J.SekStufe FROM SchuelerLernabschnittsdaten A JOIN "
+            "EigeneSchule_Jahrgaenge J ON J.ID=A.Jahrgang_ID LEFT JOIN Schuljahresabschnitte SJA ON "
+            "SJA.ID=A.Schuljahresabschnitts_ID LEFT JOIN Klassen K ON K.ID=A.Klassen_ID WHERE %1%2 ORDER BY 2, "
+            "3, CASE WHEN COALESCE(A.Hochrechnung,0)>0 THEN 1 ELSE 0 END, A.ID")
+            .arg(bedingung, FNurQuArtal2und4 ? QStringLiteral(" AND COALESCE(SJA.Abschnitt, A.Abschnitt) in (2,4)")
+                                             : QString());
     db::ResultSet rs;
-    if (!m_con->select(sql, rs, werte)) {
-        m_message = m_con->lastErrorText();
+    if (!m_qryAbschnitte || !lesen(*m_qryAbschnitte, sql, werte, rs))
         return false;
-    }
     const TSekStufe stufe = m_optionen->SekStufe;
     QVariantList ids;
     for (const QVariantList &r : rs.rows) {
@@ -216,36 +248,34 @@ bool TSchuelerGesamtUebersicht::DatenHolen(int s_ID, const QString &SGL, bool Fo
     }
 
     if (!ids.isEmpty()) {
-        QStringList marken;
-        marken.reserve(ids.size());
-        for (int i = 0; i < ids.size(); ++i)
-            marken << QStringLiteral("?");
-        // Another user's inserted projection rows in a real section stay his.
+        // The grades of the student's sections by the same condition (one text for every student);
+        // those of sections left out above are passed over. Another user's inserted projection rows
+        // in a real section stay his.
         QString lsql =
             QStringLiteral(
                 "SELECT L.ID, L.Abschnitt_ID, L.Fach_ID, L.Kursart, L.NotenKrz, L.Hochrechnung, "
-                "CASE WHEN L.Lernentw IS NULL OR L.Lernentw='' THEN 0 ELSE 1 END, LE.Kuerzel, "
-                "L.Wochenstunden, "
-                "L.AbiFach, L.Warndatum, F.FachKrz, F.Zeugnisdatenquelle_ID, F.IstSprache, F.StatistikKrz, "
-                "L.HochrechnungStatus FROM SchuelerLeistungsdaten L LEFT JOIN EigeneSchule_Faecher F ON "
-                "L.Fach_ID=F.ID "
-                "LEFT JOIN K_Lehrer LE ON L.Fachlehrer_ID=LE.ID WHERE L.Abschnitt_ID in (%1) AND NOT "
-                "(COALESCE(L.Hochrechnung,0)>0 AND L.Hochrechnung<>? AND "
-                "COALESCE(L.HochrechnungStatus,'')='I')")
-                .arg(marken.join(QLatin1Char(',')));
-        QVariantList lwerte = ids;
-        lwerte << (m_benutzerID > 0 ? m_benutzerID : -1);
+                "CASE WHEN L.Lernentw IS NULL OR L.Lernentw='' THEN 0 ELSE 1 END AS MitLernentw, LE.Kuerzel, "
+                "L.Wochenstunden, L.AbiFach, L.Warndatum, F.FachKrz, F.Zeugnisdatenquelle_ID, F.IstSprache, "
+                "F.StatistikKrz, L.HochrechnungStatus FROM SchuelerLeistungsdaten L LEFT JOIN EigeneSchule_Faecher "
+                "F ON L.Fach_ID=F.ID LEFT JOIN K_Lehrer LE ON L.Fachlehrer_ID=LE.ID WHERE L.Abschnitt_ID in "
+                "(SELECT A.ID FROM SchuelerLernabschnittsdaten A WHERE %1) AND NOT (COALESCE(L.Hochrechnung,0)>0 "
+                "AND L.Hochrechnung<>:LUID AND COALESCE(L.HochrechnungStatus,'')='I')")
+                .arg(bedingung);
+        QVariantMap lwerte = werte;
+        lwerte.insert(QStringLiteral("LUID"), benutzer);
         if (FNurAufZeugnis) {
-            lsql += QStringLiteral(" AND L.AufZeugnis=?");
-            lwerte << QStringLiteral("+");
+            lsql += QStringLiteral(" AND L.AufZeugnis=:AZ");
+            lwerte.insert(QStringLiteral("AZ"), QStringLiteral("+"));
         }
         lsql += stufe == stS2 ? QStringLiteral(" ORDER BY F.SortierungS2, L.ID")
                               : QStringLiteral(" ORDER BY F.Sortierung, L.ID");
         db::ResultSet ls;
-        if (!m_con->select(lsql, ls, lwerte)) {
-            m_message = m_con->lastErrorText();
+        if (!m_qryLeistungen || !lesen(*m_qryLeistungen, lsql, lwerte, ls))
             return false;
-        }
+        QSet<int> behalten;
+        for (const QVariant &id : std::as_const(ids))
+            behalten.insert(id.toInt());
+        ls.rows.removeIf([&](const QVariantList &r) { return !behalten.contains(r.at(1).toInt()); });
         const bool kursart = m_optionen->NachKursartUnterscheiden;
         QHash<QString, int> fachIndex; // Fach_ID (and course kind) -> subject row
         for (const QVariantList &r : ls.rows) {

@@ -9,12 +9,15 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <QVariantMap>
 #include <functional>
 #include <memory>
 
 namespace db {
 class Connection;
-}
+class Query;
+struct ResultSet;
+} // namespace db
 
 class TAbschnittsDaten
 {
@@ -176,7 +179,12 @@ private:
     bool zusatzSpalte() const;
     QString jahresstunden(double wstdSum) const;
 
+    // Reads the kept query with the values into rows; false with the message set.
+    bool lesen(db::Query &q, const QString &sql, const QVariantMap &werte, db::ResultSet &rs);
+
     db::Connection *m_con = nullptr;
+    // Sections and grades, kept open to open again: each student's change prepares nothing.
+    std::unique_ptr<db::Query> m_qryAbschnitte, m_qryLeistungen;
     std::unique_ptr<TUebersichtOptionen> m_optionen;
     int FColWIDth1 = 60;
     int FLaengeUStd = 45;

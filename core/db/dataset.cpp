@@ -528,7 +528,12 @@ void Dataset::prepareLookups()
             }
             f->m_keyIndexes.append(i);
         }
-        f->m_lookupListValid = false;
+        // An open reads a cached list again only where the lookup data set's rows changed since
+        // (its generation moves with every open, post, delete and reorder): a detail reopened
+        // for each student keeps the list of a catalogue.
+        const Dataset *quelle = f->lookupDataset();
+        if (!quelle || quelle->m_generation != f->m_lookupListGeneration)
+            f->m_lookupListValid = false;
     }
 }
 

@@ -291,6 +291,7 @@ QVariant Field::lookupValue(const QVariantList &row)
         return k;
     };
     if (!m_lookupListValid) {
+        m_lookupListGeneration = lds->m_generation;
         m_lookupList.clear();
         QList<int> lk;
         const int res = lds->fieldIndex(m_lookupResultField);

@@ -137,6 +137,7 @@ private:
     QPointer<QObject> m_lookupDataset; // a lookup data set may go before this field
     bool m_lookupCache = false;
     bool m_lookupListValid = false;
+    quint64 m_lookupListGeneration = 0; // of the lookup data set when the list was read
     QHash<QString, QVariant> m_lookupList;
     QList<int> m_keyIndexes; // resolved on open
 };

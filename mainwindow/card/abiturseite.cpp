@@ -513,6 +513,10 @@ void TAbiturSeite::AbiturAnzeigeAktualisieren()
 {
     if (!m_felder)
         return;
+    // Closed between two students (the list closes the details before it moves): the next
+    // student's row brings the display, without the marks first cleared and then set again.
+    if (db::Dataset *a = abiturZeile(); a && !a->isActive())
+        return;
     const TSchulForm sf = EigeneSchuleObj ? EigeneSchuleObj->SF() : sfGY;
     LayoutAnwenden(this, AbiturHalbjahresTitelSetzen(sf, AktSchueler ? AktSchueler->AbiturArt() : aaG9));
     db::Dataset *a = abiturZeile();

@@ -13,6 +13,7 @@
 #include <QTableView>
 #include <QVBoxLayout>
 #include <functional>
+#include <memory>
 #include <stdexcept>
 #include <vector>
 
@@ -501,6 +502,53 @@ TEST(LayoutAnwenden, SetztNachNamenUndUebergehtFehlende)
     EXPECT_EQ(lblJahr->parentWidget(), pnl);
     EXPECT_EQ(lblJahr->text(), "Einschulungsjahr");
     EXPECT_EQ(LayoutAnwenden(nullptr, z), 0);
+}
+
+// The names stay with the root between passes: whatever changes below it after the first look-up
+// is found as findChild finds it.
+TEST(TWidgetNamen, FolgtDemBaumNachDemErstenLesen)
+{
+    QWidget root;
+    root.setObjectName("Karte");
+    auto *seite = new QWidget(&root);
+    auto *alt = new QLabel(seite);
+    alt->setObjectName("lblAlt");
+    const auto suchen = [&root](const char *name) { return TWidgetNamen(&root).Suchen(name); };
+    std::unique_ptr<QWidget> draussen;
+    EXPECT_EQ(suchen("Karte"), &root);
+    EXPECT_EQ(suchen("lblAlt"), alt);
+    EXPECT_EQ(suchen("lblNeu"), nullptr);
+
+    const struct
+    {
+        const char *was;
+        std::function<void()> aendern;
+        const char *name;
+        std::function<QWidget *()> erwartet;
+    } faelle[] = {
+        {"added deep below", [&] { (new QLabel(new QWidget(seite)))->setObjectName("lblNeu"); }, "lblNeu",
+         [&] { return root.findChild<QWidget *>("lblNeu"); }},
+        {"freed", [&] { delete alt; }, "lblAlt", [] { return nullptr; }},
+        {"renamed", [&] { root.findChild<QWidget *>("lblNeu")->setObjectName("lblUmbenannt"); }, "lblUmbenannt",
+         [&] { return root.findChild<QWidget *>("lblUmbenannt"); }},
+        {"moved out",
+         [&] {
+             draussen.reset(root.findChild<QWidget *>("lblUmbenannt"));
+             draussen->setParent(nullptr);
+         },
+         "lblUmbenannt",
+         [] { return nullptr; }},
+    };
+    for (const auto &f : faelle) {
+        f.aendern();
+        EXPECT_EQ(suchen(f.name), f.erwartet()) << f.was;
+    }
+    // An action known by its caption only, added after the first pass.
+    auto *aktion = new QAction("Drucken", seite);
+    EXPECT_EQ(TWidgetNamen(&root).Aktionen(), root.findChildren<QAction *>());
+    EXPECT_TRUE(TWidgetNamen(&root).Aktionen().contains(aktion));
+    delete root.findChild<QWidget *>(); // the first widget below: everything of the page
+    EXPECT_EQ(TWidgetNamen(&root).Aktionen(), root.findChildren<QAction *>());
 }
 
 TEST(LayoutSitzung, EingabenUndFolgen)

@@ -268,6 +268,42 @@ TEST(MemTable, LookupAndCalculatedFieldsWithCachedListAndRefresh)
     EXPECT_EQ(t.fieldByName(QStringLiteral("Klasse_ID"))->asInteger(), 1);
 }
 
+// A cached list outlives the opens of its own data set (a detail reopened for each student), but an
+// open after the lookup data set's rows changed reads it again.
+TEST(MemTable, CachedLookupListReadAgainOnOpenOnlyAfterItsSourceChanged)
+{
+    MemTable klassen;
+    klassen.addField(QStringLiteral("ID"), FieldType::Integer);
+    klassen.addField(QStringLiteral("Klasse"), FieldType::String, 10);
+    ASSERT_TRUE(klassen.loadRows({{1, QStringLiteral("5a")}}));
+    MemTable t;
+    t.addField(QStringLiteral("Klasse_ID"), FieldType::Integer);
+    Field *klasse = t.addLookupField(QStringLiteral("Klasse"), FieldType::String, 10, QStringLiteral("Klasse_ID"),
+                                     &klassen, QStringLiteral("ID"), QStringLiteral("Klasse"));
+    klasse->setLookupCache(true);
+    const auto neuOeffnen = [&t] {
+        t.close();
+        return t.loadRows({{1}});
+    };
+    ASSERT_TRUE(neuOeffnen());
+    EXPECT_EQ(klasse->asString(), QStringLiteral("5a"));
+    ASSERT_TRUE(neuOeffnen());
+    EXPECT_EQ(klasse->asString(), QStringLiteral("5a"));
+
+    klassen.first();
+    klassen.edit();
+    klassen.fieldByName(QStringLiteral("Klasse"))->setValue(QStringLiteral("5c"));
+    ASSERT_TRUE(klassen.post());
+    EXPECT_EQ(klasse->asString(), QStringLiteral("5a")); // cached until this data set opens again
+    ASSERT_TRUE(neuOeffnen());
+    EXPECT_EQ(klasse->asString(), QStringLiteral("5c"));
+
+    klassen.close();
+    ASSERT_TRUE(klassen.loadRows({{1, QStringLiteral("7d")}}));
+    ASSERT_TRUE(neuOeffnen());
+    EXPECT_EQ(klasse->asString(), QStringLiteral("7d"));
+}
+
 // Calculated values set by index: own-type values are kept as they are, others converted as by
 // setValue; each calculation starts from empty fields; outside a calculation nothing is set.
 TEST(MemTable, CalculatedValuesByIndex)
