@@ -170,6 +170,10 @@ QWidget *TSchuelerKartei::Seite(const QString &name) const
     for (int i = 0; i < Kartei->count(); ++i)
         if (Kartei->widget(i)->objectName() == name)
             return Kartei->widget(i);
+    // a hidden page is out of the tab bar but still the card's, to be shown again
+    for (QWidget *w : Kartei->findChildren<QWidget *>(name))
+        if (TReiterSeiten::von(Kartei)->enthaelt(w))
+            return w;
     return nullptr;
 }
 

@@ -24,6 +24,7 @@
 #include "core/school/eigeneschule.h"
 #include "core/tableobjects/katalogklassen.h"
 #include "core/util/messagedialog.h"
+#include "mainwindow/card/karteinavigator.h"
 #include "mainwindow/schuelerkartei.h"
 #include "mainwindow/startprozesse.h"
 #include "masterdata/lehrerbearbeitenfelder.h"
@@ -142,12 +143,14 @@ TErzieherSeite::TErzieherSeite(QWidget *parent) : TKarteiSeitenInhalt(parent)
     btnErzHoch = knopf(QStringLiteral("▲"), "btnErzHoch", gbErz, QStringLiteral("Nach oben"));
     btnErzRunter = knopf(QStringLiteral("▼"), "btnErzRunter", gbErz, QStringLiteral("Nach unten"));
     btnAdressUebernahme = knopf(QStringLiteral("Schüleradresse übernehmen"), "btnAdressUebernahme", gbErz);
+    grdErz = new DataGrid(gbErz);
+    navErzAdr = new TKarteiNavigator("navErzAdr", grdErz, gbErz);
+    leiste->addWidget(navErzAdr);
     leiste->addWidget(btnErzHoch);
     leiste->addWidget(btnErzRunter);
     leiste->addWidget(btnAdressUebernahme);
     leiste->addStretch(1);
     el->addLayout(leiste);
-    grdErz = new DataGrid(gbErz);
     grdErz->setObjectName(QStringLiteral("grdErz"));
     grdErz->setMinimumHeight(110);
     el->addWidget(grdErz, 1);
@@ -163,12 +166,14 @@ TErzieherSeite::TErzieherSeite(QWidget *parent) : TKarteiSeitenInhalt(parent)
     btnTelHoch = knopf(QStringLiteral("▲"), "btnTelHoch", gbTel, QStringLiteral("Nach oben"));
     btnTelRunter = knopf(QStringLiteral("▼"), "btnTelRunter", gbTel, QStringLiteral("Nach unten"));
     btnTelNrZeigen = knopf(QStringLiteral("Telefonnummern zeigen"), "btnTelNrZeigen", gbTel);
+    grdTelNr = new DataGrid(gbTel);
+    navTelNr = new TKarteiNavigator("navTelNr", grdTelNr, gbTel);
+    tleiste->addWidget(navTelNr);
     tleiste->addWidget(btnTelHoch);
     tleiste->addWidget(btnTelRunter);
     tleiste->addWidget(btnTelNrZeigen);
     tleiste->addStretch(1);
     tl->addLayout(tleiste);
-    grdTelNr = new DataGrid(gbTel);
     grdTelNr->setObjectName(QStringLiteral("grdTelNr"));
     grdTelNr->setMinimumHeight(90);
     tl->addWidget(grdTelNr, 1);
@@ -248,6 +253,8 @@ void TErzieherSeite::Einrichten(TSchuelerKartei &kartei)
         grdTelNr->setReadOnly(true);
         telDetailAufbauen();
     }
+    navErzAdr->Binden(kartei);
+    navTelNr->Binden(kartei);
 }
 
 void TErzieherSeite::erzDetailAufbauen()

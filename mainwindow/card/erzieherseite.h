@@ -22,6 +22,8 @@ class Dataset;
 
 namespace mainwindow {
 
+class TKarteiNavigator;
+
 // An editable combo that asks for its items just before its list opens; a refusal keeps it shut.
 class TOeffnerCombo : public QComboBox
 {
@@ -62,6 +64,7 @@ public:
     static bool MailDoppelklick(const QString &adresse, qint64 schuelerID, const QString &praefix);
 
     DataGrid *grdErz = nullptr, *grdTelNr = nullptr;
+    TKarteiNavigator *navErzAdr = nullptr, *navTelNr = nullptr;
     QWidget *pnlErzDetail = nullptr, *pnlTelNrDetail = nullptr;
     QComboBox *edOrtErz = nullptr, *lcbxErzOrtsteil = nullptr;
     TOeffnerCombo *cbxErzStatkueStrasse = nullptr;

@@ -9,16 +9,22 @@
 
 #include <gtest/gtest.h>
 
+#include "core/datamodule/dm1.h"
+#include "core/db/connection.h"
 #include "core/db/memtable.h"
+#include "core/db/query.h"
 #include "core/rest/dmrest.h"
 #include "mainwindow/aktionstabelle.h"
 #include "mainwindow/bearbeitbarkeit.h"
+#include "mainwindow/card/karteinavigator.h"
 #include "mainwindow/karteiregeln.h"
 #include "mainwindow/layoutregeln.h"
 #include "mainwindow/mainwindow.h"
 #include "mainwindow/schuelerkartei.h"
 #include "mainwindow/tests/sessiontestsupport.h"
 #include "server/demo/schoolforms.h"
+#include "ui/msgdialog.h"
+#include "ui/reiterseiten.h"
 
 using namespace sessiontest;
 using namespace mainwindow;
@@ -125,13 +131,7 @@ const std::set<QString> &NochNichtGebaut()
         "btnVorherigeSchuleHinzu",
         "btnZuruecksTellungGS",
         "chbxAbschlIstPrognose",
-        "chbxBerufsSchulpflichtErf",
-        "chbxHatBerufsausbildung",
-        "chbxJVA",
-        "chbxMeisterBafoeg",
-        "chbxOnlineAnmeldung",
         "edESAbschluss",
-        "edKlassenart",
         "edLSAbschluss",
         "edNPFaecher",
         "gbAbschlussAktHJPr",
@@ -154,7 +154,6 @@ const std::set<QString> &NochNichtGebaut()
         "gsAktHjLeft",
         "layAktAllg_BK",
         "layBasisDatenTop2",
-        "layRefPaed",
         "lblAbschlussAktHJSISII",
         "lblAbschlussBAktHJSISII",
         "lblAbschlussZusatz",
@@ -162,7 +161,6 @@ const std::set<QString> &NochNichtGebaut()
         "lblBeruf",
         "lblGesamtNoteGS",
         "lblGliederung",
-        "lblKlassenart",
         "lblKlassenartAkt",
         "lblLSAbschlussArt",
         "lblLSName",
@@ -187,19 +185,10 @@ const std::set<QString> &NochNichtGebaut()
         "mniZuPerGruppeHinzu",
         "navAbschnitt.Bearbeiten",
         "navAlleSchulen",
-        "navErzAdr",
-        "navErzAdr.Loeschen",
         "navLeistungen",
         "navMerkmale",
-        "navSchuelerVermerke",
-        "navSchuelerVermerke.Loeschen",
-        "navSprachenfolge",
-        "navSprachenfolge.Loeschen",
-        "navTelNr",
-        "navTelNr.Loeschen",
         "pnlAbschlBK",
         "pnlBKAbschlLeft",
-        "pnlFachKlasseR",
         "pnlGesamtnoten",
         "pnlIndivR2",
         "pnlIndivR4a",
@@ -242,9 +231,18 @@ TEST_P(LayoutNamen, EveryNameARuleAddressesIsCarriedByTheSignedInWindow)
         EXPECT_EQ(rest::DM_REST->mtblNoten->filter(), QStringLiteral("art='N'"));
     }
 
-    // Every page once, so that its grids have their columns.
+    // Every page once, so that its grids have their columns; a page the school form hides is out
+    // of the tab bar and comes back for the walk.
     mainwindow::TSchuelerKartei *kartei = anmeldung.fenster().Kartei();
     ASSERT_TRUE(kartei);
+    for (const TKarteiSeite &seite : KarteiSeiten()) {
+        QWidget *w = kartei->Seite(seite.name);
+        if (!w) {
+            ADD_FAILURE() << "no page " << seite.name.toStdString();
+            continue;
+        }
+        TReiterSeiten::von(kartei->Kartei)->setSichtbar(w, true);
+    }
     for (QTabWidget *tabs : kartei->findChildren<QTabWidget *>())
         for (int i = 0; i < tabs->count(); ++i) {
             tabs->setCurrentIndex(i);
@@ -272,6 +270,76 @@ TEST_P(LayoutNamen, EveryNameARuleAddressesIsCarriedByTheSignedInWindow)
     EXPECT_TRUE(fehlend.isEmpty()) << fehlend.size() << " of " << erwartet.size() << ": "
                                    << fehlend.join(QStringLiteral(", ")).toStdString();
 }
+
+// The guardians' navigator as each user meets it on the card: the office (rights 12 and 13) deletes
+// a guardian row, the head (12 without 13) edits but sees no delete button, and a class teacher
+// (without 12) cannot use the navigator at all.
+struct NavigatorFall
+{
+    const char *login;
+    bool bedienbar;
+    bool loeschenSichtbar;
+};
+
+class ErzieherNavigator : public ::testing::TestWithParam<NavigatorFall>
+{
+};
+
+TEST_P(ErzieherNavigator, FollowsTheUsersRightsAndDeletesAGuardianRow)
+{
+    const NavigatorFall &fall = GetParam();
+    DemoSitzung demo;
+    demo.login = QString::fromLatin1(fall.login);
+    demo.istAdmin = false;
+    QString error;
+    bool skipped = false;
+    ovrak::DemoOptions options;
+    options.students = 40;
+    if (!demo.aufbauen(options, &error, &skipped)) {
+        if (skipped)
+            GTEST_SKIP() << "no MariaDB test server (TESSIL_MARIADB_* not set)";
+        FAIL() << error.toStdString();
+    }
+    db::Connection c;
+    ASSERT_TRUE(demo.oeffnen(c, &error)) << error.toStdString();
+    const qint64 schuelerID =
+        c.scalar(QStringLiteral("select min(e.Schueler_ID) from SchuelerErzAdr e join Schueler s on "
+                                "s.ID=e.Schueler_ID where s.Status=2 and s.Geloescht='-'"))
+            .toLongLong();
+    ASSERT_GT(schuelerID, 0);
+    const auto zeilen = [&] {
+        return c.scalar(QStringLiteral("select count(*) from SchuelerErzAdr where Schueler_ID=?"), {schuelerID})
+            .toInt();
+    };
+    const int vorher = zeilen();
+    DemoAnmeldung anmeldung(demo);
+    ASSERT_TRUE(anmeldung.starten()) << anmeldung.meldungen.join(u'|').toStdString();
+    ASSERT_TRUE(DM1->qrySchueler->locate(QStringLiteral("ID"), schuelerID));
+    auto *kartei = anmeldung.fenster().findChild<QTabWidget *>(QStringLiteral("Kartei"));
+    ASSERT_TRUE(kartei);
+    kartei->setCurrentWidget(kartei->findChild<QWidget *>(QStringLiteral("tsErzieher")));
+    QApplication::processEvents();
+    auto *nav = anmeldung.fenster().findChild<TKarteiNavigator *>(QStringLiteral("navErzAdr"));
+    ASSERT_TRUE(nav);
+    EXPECT_EQ(nav->isEnabled(), fall.bedienbar);
+    EXPECT_EQ(nav->actLoeschen->isVisible(), fall.loeschenSichtbar);
+
+    // the button as the user clicks it; a hidden or disabled one deletes nothing either
+    anmeldung.meldungen.clear();
+    nav->actLoeschen->trigger();
+    QApplication::processEvents();
+    EXPECT_EQ(zeilen(), fall.loeschenSichtbar ? vorher - 1 : vorher);
+    if (fall.loeschenSichtbar)
+        EXPECT_TRUE(anmeldung.meldungen.contains(QStringLiteral("Datensatz löschen?")));
+}
+
+INSTANTIATE_TEST_SUITE_P(Benutzer, ErzieherNavigator,
+                         ::testing::Values(NavigatorFall{"Sekretariat", true, true},
+                                           NavigatorFall{"Schulleitung", true, false},
+                                           NavigatorFall{"Klassenlehrer", false, false}),
+                         [](const ::testing::TestParamInfo<NavigatorFall> &i) {
+                             return std::string(i.param.login);
+                         });
 
 INSTANTIATE_TEST_SUITE_P(Schulformen, LayoutNamen, ::testing::ValuesIn(kFormen),
                          [](const ::testing::TestParamInfo<Form> &i) { return std::string(i.param.name); });
