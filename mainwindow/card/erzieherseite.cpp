@@ -206,6 +206,39 @@ TErzieherSeite::TErzieherSeite(QWidget *parent) : TKarteiSeitenInhalt(parent)
             AktSchueler->TelNrZeigen(true);
     });
     connect(grdTelNr, &QAbstractItemView::doubleClicked, this, [this] { TelDetailUmschalten(); });
+
+    // The entries of the person fields' pop-up, once for the rules: each field's copy follows them.
+    mniErzZuPersGruppeHinzu = new QAction(QStringLiteral("Zu allgemeiner Personengruppe hinzufügen"), this);
+    mniErzZuPersGruppeHinzu->setObjectName(QStringLiteral("mniErzZuPersGruppeHinzu"));
+    mniErzWiedervorlage = new QAction(QStringLiteral("Eintrag in Wiedervorlage machen"), this);
+    mniErzWiedervorlage->setObjectName(QStringLiteral("mniErzWiedervorlage"));
+}
+
+QAction *TErzieherSeite::feldEintrag(QAction *vorlage, const char *name, QWidget *feld,
+                                     std::function<void()> ausfuehren)
+{
+    auto *a = new QAction(vorlage->text(), feld);
+    a->setObjectName(QString::fromLatin1(name));
+    const auto folgen = [a, vorlage] {
+        a->setEnabled(vorlage->isEnabled());
+        a->setVisible(vorlage->isVisible());
+    };
+    folgen();
+    connect(vorlage, &QAction::changed, a, folgen);
+    connect(a, &QAction::triggered, this, std::move(ausfuehren));
+    return a;
+}
+
+bool TErzieherSeite::ErzWiedervorlage()
+{
+    TSchuelerAbhaengigeDaten *o = erzObjekt();
+    db::Dataset *erz = o ? o->Datenquelle() : nullptr;
+    const db::Field *id = erz && erz->isActive() && !erz->isEmpty() ? erz->findField(QStringLiteral("ID")) : nullptr;
+    if (!id || id->isNull() || !darf(12))
+        return false;
+    // kind 3: a guardian
+    return StartDialogAufrufen(QStringLiteral("TFrm_EintragWiedervorlage"),
+                               {{QStringLiteral("Typ"), 3}, {QStringLiteral("Personen_IDs"), id->asString()}});
 }
 
 TErzieherSeite::~TErzieherSeite() = default;
@@ -277,11 +310,9 @@ void TErzieherSeite::erzDetailAufbauen()
                                 const QString &label) {
         QLineEdit *e = feld(f, name, zeile, spalte, label);
         e->setContextMenuPolicy(Qt::ActionsContextMenu);
-        auto *a = new QAction(QStringLiteral("Zu allgemeiner Personengruppe hinzufügen"), e);
-        a->setObjectName(QStringLiteral("pmnuErzZuGruppe"));
         const QString n = e->objectName();
-        connect(a, &QAction::triggered, this, [this, n] { ErzZuGruppe(n); });
-        e->addAction(a);
+        e->addAction(feldEintrag(mniErzZuPersGruppeHinzu, "pmnuErzZuGruppe", e, [this, n] { ErzZuGruppe(n); }));
+        e->addAction(feldEintrag(mniErzWiedervorlage, "pmnuErzWiedervorlage", e, [this] { ErzWiedervorlage(); }));
     };
     personFeld("Anrede1", "edAnrede1", 0, 0, QStringLiteral("Anrede 1:"));
     personFeld("Titel1", "edTitel1", 1, 0, QStringLiteral("Titel 1:"));

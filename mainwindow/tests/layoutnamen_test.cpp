@@ -178,15 +178,12 @@ const std::set<QString> &NochNichtGebaut()
         "memVersetzungBemGS",
         "mniCopyNamesToClip",
         "mniEntloeschen",
-        "mniErzWiedervorlage",
-        "mniErzZuPersGruppeHinzu",
         "mniExpOrtToExcel",
         "mniZRV",
         "mniZuPerGruppeHinzu",
         "navAbschnitt.Bearbeiten",
         "navAlleSchulen",
         "navLeistungen",
-        "navMerkmale",
         "pnlAbschlBK",
         "pnlBKAbschlLeft",
         "pnlGesamtnoten",
@@ -273,7 +270,7 @@ TEST_P(LayoutNamen, EveryNameARuleAddressesIsCarriedByTheSignedInWindow)
 
 // The guardians' navigator as each user meets it on the card: the office (rights 12 and 13) deletes
 // a guardian row, the head (12 without 13) edits but sees no delete button, and a class teacher
-// (without 12) cannot use the navigator at all.
+// (without 12) cannot use the navigator nor file a resubmission for a guardian.
 struct NavigatorFall
 {
     const char *login;
@@ -323,6 +320,12 @@ TEST_P(ErzieherNavigator, FollowsTheUsersRightsAndDeletesAGuardianRow)
     ASSERT_TRUE(nav);
     EXPECT_EQ(nav->isEnabled(), fall.bedienbar);
     EXPECT_EQ(nav->actLoeschen->isVisible(), fall.loeschenSichtbar);
+    // the person fields' pop-up follows the same right
+    auto *name1 = anmeldung.fenster().findChild<QWidget *>(QStringLiteral("edName1"));
+    ASSERT_TRUE(name1);
+    QAction *wiedervorlage = name1->findChild<QAction *>(QStringLiteral("pmnuErzWiedervorlage"));
+    ASSERT_TRUE(wiedervorlage);
+    EXPECT_EQ(wiedervorlage->isEnabled(), fall.bedienbar);
 
     // the button as the user clicks it; a hidden or disabled one deletes nothing either
     anmeldung.meldungen.clear();
