@@ -299,6 +299,11 @@ QWidget *TSchuelerKartei::individual1Aufbauen()
     pnlIndivL = new QWidget(inhalt);
     pnlIndivL->setObjectName(QStringLiteral("pnlIndivL"));
     auto *form = new QFormLayout(pnlIndivL);
+    // says why typing does not start editing; the layout shows it with the user's option
+    auto *lblAutoEditDisabled = new QLabel(QStringLiteral("Autoedit-Funktion deaktiviert"), pnlIndivL);
+    lblAutoEditDisabled->setObjectName(QStringLiteral("lblAutoEditDisabled"));
+    lblAutoEditDisabled->hide();
+    form->addRow(lblAutoEditDisabled);
     edName = new QLineEdit(pnlIndivL);
     edName->setObjectName(QStringLiteral("edName"));
     edVorname = new QLineEdit(pnlIndivL);

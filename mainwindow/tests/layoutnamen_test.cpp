@@ -23,6 +23,7 @@
 #include "mainwindow/schuelerkartei.h"
 #include "mainwindow/tests/sessiontestsupport.h"
 #include "server/demo/schoolforms.h"
+#include "signin/settings.h"
 #include "ui/msgdialog.h"
 #include "ui/reiterseiten.h"
 
@@ -157,7 +158,6 @@ const std::set<QString> &NochNichtGebaut()
         "lblAbschlussAktHJSISII",
         "lblAbschlussBAktHJSISII",
         "lblAbschlussZusatz",
-        "lblAutoEditDisabled",
         "lblBeruf",
         "lblGesamtNoteGS",
         "lblGliederung",
@@ -227,6 +227,17 @@ TEST_P(LayoutNamen, EveryNameARuleAddressesIsCarriedByTheSignedInWindow)
         EXPECT_TRUE(rest::DM_REST->mtblNoten->isFiltered());
         EXPECT_EQ(rest::DM_REST->mtblNoten->filter(), QStringLiteral("art='N'"));
     }
+
+    // The user's option against automatic editing shows on the card.
+    auto *autoEdit = anmeldung.fenster().findChild<QWidget *>(QStringLiteral("lblAutoEditDisabled"));
+    ASSERT_TRUE(autoEdit && TessilSettings);
+    EXPECT_TRUE(autoEdit->isHidden());
+    TessilSettings->FPrivateSettings.AutoEditDisabled = true;
+    anmeldung.fenster().LayoutAnpassen();
+    EXPECT_FALSE(autoEdit->isHidden());
+    TessilSettings->FPrivateSettings.AutoEditDisabled = false;
+    anmeldung.fenster().LayoutAnpassen();
+    EXPECT_TRUE(autoEdit->isHidden());
 
     // Every page once, so that its grids have their columns; a page the school form hides is out
     // of the tab bar and comes back for the walk.
