@@ -13,21 +13,25 @@
 #include <QPushButton>
 #include <QStyledItemDelegate>
 #include <QVBoxLayout>
+#include <tuple>
 
 #include "core/datamodule/dm1.h"
 #include "core/db/datasetmodel.h"
 #include "core/db/datasource.h"
 #include "core/db/field.h"
 #include "core/db/filterexpression.h"
+#include "core/db/memtable.h"
 #include "core/db/query.h"
 #include "core/rest/dmrest.h"
 #include "core/school/eigeneschule.h"
 #include "core/tableobjects/katalogklassen.h"
 #include "core/util/messagedialog.h"
 #include "mainwindow/card/karteinavigator.h"
+#include "mainwindow/card/weiteredaten.h"
 #include "mainwindow/schuelerkartei.h"
 #include "mainwindow/startprozesse.h"
 #include "masterdata/lehrerbearbeitenfelder.h"
+#include "signin/settings.h"
 #include "students/schueler.h"
 #include "students/schuelerabhaengigedaten.h"
 #include "students/schuelerpersonaldaten.h"
@@ -352,6 +356,18 @@ void TErzieherSeite::erzDetailAufbauen()
     feld("ErzHausNr", "edErzHausNr", 5, 1, QStringLiteral("Haus-Nr.:"));
     feld("ErzEMail", "edErzEMail", 6, 0, QStringLiteral("E-Mail 1:"))->installEventFilter(this);
     feld("ErzEmail2", "edErzEMail2", 6, 1, QStringLiteral("E-Mail 2:"))->installEventFilter(this);
+    // the nationality of each person; the layout picks the list's text field
+    db::Dataset *staaten = rest::DM_REST ? rest::DM_REST->mtblStaat : nullptr;
+    const QString staatText = StaatAnzeigeFeld(TessilSettings && TessilSettings->FStaatAdjektiv);
+    for (const auto &[f, name, spalte, label] :
+         {std::tuple{"Erz1StaatKrz", "lcbxErz1StaatKrz", 0, "Staatsangeh. 1:"},
+          std::tuple{"Erz2StaatKrz", "lcbxErz2StaatKrz", 1, "Staatsangeh. 2:"}}) {
+        QComboBox *staat = m_erz->liste(QString::fromLatin1(f), staaten, QStringLiteral("codeDEStatis"), staatText,
+                                        pnlErzDetail, QStringLiteral(" "));
+        staat->setObjectName(QString::fromLatin1(name));
+        raster->addWidget(new QLabel(QString::fromUtf8(label), pnlErzDetail), 7, spalte * 2);
+        raster->addWidget(staat, 7, spalte * 2 + 1);
+    }
 
     cbxErzStatkueStrasse->AlsStrassenliste(
         [this] {

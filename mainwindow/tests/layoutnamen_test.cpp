@@ -5,6 +5,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QTabWidget>
 
 #include <gtest/gtest.h>
@@ -167,8 +168,6 @@ const std::set<QString> &NochNichtGebaut()
         "lblNPFaecher",
         "lcbxAbschlussBAktHJSISII",
         "lcbxBeruf",
-        "lcbxErz1StaatKrz",
-        "lcbxErz2StaatKrz",
         "lcbxKlassenart",
         "lucbxSchuljahr",
         "memEmpfehlungGS",
@@ -176,10 +175,15 @@ const std::set<QString> &NochNichtGebaut()
         "memFoerderBemGS",
         "memVersetzungBem",
         "memVersetzungBemGS",
+        // student list pop-up: built with the list's entries
         "mniCopyNamesToClip",
+        // student list pop-up, for a deleted student
         "mniEntloeschen",
+        // student list pop-up: built with the list's entries
         "mniExpOrtToExcel",
+        // the administration ribbon's "Zeugnisvorlagen zuordnen"
         "mniZRV",
+        // student list pop-up ("… zu individueller Schülergruppe hinzufügen")
         "mniZuPerGruppeHinzu",
         "navAbschnitt.Bearbeiten",
         "navAlleSchulen",
@@ -337,6 +341,22 @@ TEST_P(ErzieherNavigator, FollowsTheUsersRightsAndDeletesAGuardianRow)
     QAction *wiedervorlage = name1->findChild<QAction *>(QStringLiteral("pmnuErzWiedervorlage"));
     ASSERT_TRUE(wiedervorlage);
     EXPECT_EQ(wiedervorlage->isEnabled(), fall.bedienbar);
+
+    // the office picks the first guardian's nationality and saves it with the navigator
+    if (fall.loeschenSichtbar) {
+        auto *staat = anmeldung.fenster().findChild<QComboBox *>(QStringLiteral("lcbxErz1StaatKrz"));
+        ASSERT_TRUE(staat);
+        ASSERT_GT(staat->count(), 1);
+        const QString code = staat->itemData(1).toString();
+        staat->setCurrentIndex(1);
+        emit staat->activated(1);
+        ASSERT_TRUE(nav->Speichern()) << anmeldung.meldungen.join(u'|').toStdString();
+        EXPECT_EQ(c.scalar(QStringLiteral("select Erz1StaatKrz from SchuelerErzAdr where Schueler_ID=? "
+                                          "order by Sortierung, ID"),
+                           {schuelerID})
+                      .toString(),
+                  code);
+    }
 
     // the button as the user clicks it; a hidden or disabled one deletes nothing either
     anmeldung.meldungen.clear();
