@@ -185,7 +185,6 @@ const std::set<QString> &NochNichtGebaut()
         "mniZRV",
         // student list pop-up ("… zu individueller Schülergruppe hinzufügen")
         "mniZuPerGruppeHinzu",
-        "navAbschnitt.Bearbeiten",
         "navAlleSchulen",
         "navLeistungen",
         "pnlAbschlBK",
