@@ -284,7 +284,13 @@ TESSIL_KARTEI_SEITE("tsLaufbahnInfo", 0, TLaufbahnSeite);
 TWeitereAdressenSeite::TWeitereAdressenSeite(QWidget *parent) : TKarteiSeitenInhalt(parent)
 {
     setObjectName(QStringLiteral("pnlWeitereAdressen"));
-    auto *lay = new QVBoxLayout(this);
+    auto *aussen = new QVBoxLayout(this);
+    aussen->setContentsMargins(4, 4, 4, 4);
+    // the student's companies; the editing rules open and close the group as a whole
+    auto *gbBeschaeftigung = new QGroupBox(QStringLiteral("Beschäftigung"), this);
+    gbBeschaeftigung->setObjectName(QStringLiteral("gbBeschaeftigung"));
+    aussen->addWidget(gbBeschaeftigung);
+    auto *lay = new QVBoxLayout(gbBeschaeftigung);
     lay->setContentsMargins(4, 4, 4, 4);
     grdAllgAdr = listenGitter("grdAllgAdr", this);
     lay->addWidget(grdAllgAdr, 1);

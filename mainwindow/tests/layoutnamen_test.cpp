@@ -145,7 +145,6 @@ const std::set<QString> &NochNichtGebaut()
         "gbBKThemen",
         "gbBemAbschlussAktHJSISII",
         "gbBemAktHJPr",
-        "gbBeschaeftigung",
         "gbNeueSchule",
         "gbVorherigeSchule",
         "gbWechselIntern",
