@@ -165,6 +165,10 @@ QWidget *TSchuelerKartei::Seite(const QString &name) const
     for (int i = 0; i < Kartei->count(); ++i)
         if (Kartei->widget(i)->objectName() == name)
             return Kartei->widget(i);
+    // a hidden page is out of the tab bar but still the card's, to be shown again
+    for (QWidget *w : Kartei->findChildren<QWidget *>(name))
+        if (TReiterSeiten::von(Kartei)->enthaelt(w))
+            return w;
     return nullptr;
 }
 
@@ -290,6 +294,11 @@ QWidget *TSchuelerKartei::individual1Aufbauen()
     pnlIndivL = new QWidget(inhalt);
     pnlIndivL->setObjectName(QStringLiteral("pnlIndivL"));
     auto *form = new QFormLayout(pnlIndivL);
+    // says why typing does not start editing; the layout shows it with the user's option
+    auto *lblAutoEditDisabled = new QLabel(QStringLiteral("Autoedit-Funktion deaktiviert"), pnlIndivL);
+    lblAutoEditDisabled->setObjectName(QStringLiteral("lblAutoEditDisabled"));
+    lblAutoEditDisabled->hide();
+    form->addRow(lblAutoEditDisabled);
     edName = new QLineEdit(pnlIndivL);
     edName->setObjectName(QStringLiteral("edName"));
     edVorname = new QLineEdit(pnlIndivL);

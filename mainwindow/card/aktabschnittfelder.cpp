@@ -146,6 +146,7 @@ TAktAbschnittFelder::TAktAbschnittFelder(QWidget *seite) : TKarteiSeitenInhalt(s
     knopf(actEinfuegen, "Einfuegen", QStringLiteral("+"),
           QStringLiteral("Individuellen Lernabschnitt anlegen"));
     knopf(actLoeschen, "Loeschen", QStringLiteral("−"), QStringLiteral("Lernabschnitt löschen"));
+    knopf(actBearbeiten, "Bearbeiten", QStringLiteral("✎"), QStringLiteral("Lernabschnitt bearbeiten"));
     knopf(actSpeichern, "Speichern", QStringLiteral("✓"), QStringLiteral("Speichern"));
     knopf(actAbbrechen, "Abbrechen", QStringLiteral("✗"), QStringLiteral("Abbrechen"));
     lblAbschnitt = new QLabel(this);
@@ -279,6 +280,7 @@ TAktAbschnittFelder::TAktAbschnittFelder(QWidget *seite) : TKarteiSeitenInhalt(s
         anzeigen();
     });
     connect(actLoeschen, &QAction::triggered, this, [this] { AbschnittLoeschen(); });
+    connect(actBearbeiten, &QAction::triggered, this, [this] { AbschnittBearbeiten(); });
     connect(actSpeichern, &QAction::triggered, this, [this] { AbschnittSpeichern(); });
     connect(actAbbrechen, &QAction::triggered, this, [this] {
         if (db::Dataset *la = abschnitte())
@@ -666,6 +668,17 @@ void TAktAbschnittFelder::anzeigen()
     actSpeichern->setEnabled(bearbeitet);
     actAbbrechen->setEnabled(bearbeitet);
     actLoeschen->setEnabled(zeilen && !bearbeitet);
+    actBearbeiten->setEnabled(zeilen && !bearbeitet);
+}
+
+bool TAktAbschnittFelder::AbschnittBearbeiten()
+{
+    db::Dataset *la = abschnitte();
+    if (!la || la->state() != db::DatasetState::Browse || !abschnittBearbeitbar())
+        return false;
+    const bool ok = la->edit();
+    anzeigen();
+    return ok;
 }
 
 void TAktAbschnittFelder::SchuelerAbschnittAnpassen()

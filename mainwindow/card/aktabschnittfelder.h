@@ -53,6 +53,8 @@ public:
     // Commands (also reached from the buttons and menus of the page).
     bool AbschnittLoeschen();
     bool AbschnittSpeichern();
+    // The shown term into edit, where the user may change it.
+    bool AbschnittBearbeiten();
     void MahndatumEingeben();
     void FaecherSortieren();
     void KompetenzenHolen();
@@ -74,7 +76,7 @@ public:
     QLabel *lblAbschnitt = nullptr, *lblUeberFehlStundenGrenze = nullptr, *lblNoteneingabeGesperrt = nullptr;
     QToolBar *navAbschnitt = nullptr;
     QAction *actZurueck = nullptr, *actVor = nullptr, *actEinfuegen = nullptr, *actLoeschen = nullptr,
-            *actSpeichern = nullptr, *actAbbrechen = nullptr;
+            *actSpeichern = nullptr, *actAbbrechen = nullptr, *actBearbeiten = nullptr;
     QAction *Act_Extras_Facher_Sort = nullptr, *Act_ZeugnisAbs_Zertifikate = nullptr,
             *Act_ZeugnisAbs_Bemerkungen = nullptr, *actSprungNachOben = nullptr, *btnRuecktritt = nullptr,
             *mniMahnDatum = nullptr;

@@ -13,20 +13,25 @@
 #include <QPushButton>
 #include <QStyledItemDelegate>
 #include <QVBoxLayout>
+#include <tuple>
 
 #include "core/datamodule/dm1.h"
 #include "core/db/datasetmodel.h"
 #include "core/db/datasource.h"
 #include "core/db/field.h"
 #include "core/db/filterexpression.h"
+#include "core/db/memtable.h"
 #include "core/db/query.h"
 #include "core/rest/dmrest.h"
 #include "core/school/eigeneschule.h"
 #include "core/tableobjects/katalogklassen.h"
 #include "core/util/messagedialog.h"
+#include "mainwindow/card/karteinavigator.h"
+#include "mainwindow/card/weiteredaten.h"
 #include "mainwindow/schuelerkartei.h"
 #include "mainwindow/startprozesse.h"
 #include "masterdata/lehrerbearbeitenfelder.h"
+#include "signin/settings.h"
 #include "students/schueler.h"
 #include "students/schuelerabhaengigedaten.h"
 #include "students/schuelerpersonaldaten.h"
@@ -142,12 +147,14 @@ TErzieherSeite::TErzieherSeite(QWidget *parent) : TKarteiSeitenInhalt(parent)
     btnErzHoch = knopf(QStringLiteral("▲"), "btnErzHoch", gbErz, QStringLiteral("Nach oben"));
     btnErzRunter = knopf(QStringLiteral("▼"), "btnErzRunter", gbErz, QStringLiteral("Nach unten"));
     btnAdressUebernahme = knopf(QStringLiteral("Schüleradresse übernehmen"), "btnAdressUebernahme", gbErz);
+    grdErz = new DataGrid(gbErz);
+    navErzAdr = new TKarteiNavigator("navErzAdr", grdErz, gbErz);
+    leiste->addWidget(navErzAdr);
     leiste->addWidget(btnErzHoch);
     leiste->addWidget(btnErzRunter);
     leiste->addWidget(btnAdressUebernahme);
     leiste->addStretch(1);
     el->addLayout(leiste);
-    grdErz = new DataGrid(gbErz);
     grdErz->setObjectName(QStringLiteral("grdErz"));
     grdErz->setMinimumHeight(110);
     el->addWidget(grdErz, 1);
@@ -163,12 +170,14 @@ TErzieherSeite::TErzieherSeite(QWidget *parent) : TKarteiSeitenInhalt(parent)
     btnTelHoch = knopf(QStringLiteral("▲"), "btnTelHoch", gbTel, QStringLiteral("Nach oben"));
     btnTelRunter = knopf(QStringLiteral("▼"), "btnTelRunter", gbTel, QStringLiteral("Nach unten"));
     btnTelNrZeigen = knopf(QStringLiteral("Telefonnummern zeigen"), "btnTelNrZeigen", gbTel);
+    grdTelNr = new DataGrid(gbTel);
+    navTelNr = new TKarteiNavigator("navTelNr", grdTelNr, gbTel);
+    tleiste->addWidget(navTelNr);
     tleiste->addWidget(btnTelHoch);
     tleiste->addWidget(btnTelRunter);
     tleiste->addWidget(btnTelNrZeigen);
     tleiste->addStretch(1);
     tl->addLayout(tleiste);
-    grdTelNr = new DataGrid(gbTel);
     grdTelNr->setObjectName(QStringLiteral("grdTelNr"));
     grdTelNr->setMinimumHeight(90);
     tl->addWidget(grdTelNr, 1);
@@ -201,6 +210,39 @@ TErzieherSeite::TErzieherSeite(QWidget *parent) : TKarteiSeitenInhalt(parent)
             AktSchueler->TelNrZeigen(true);
     });
     connect(grdTelNr, &QAbstractItemView::doubleClicked, this, [this] { TelDetailUmschalten(); });
+
+    // The entries of the person fields' pop-up, once for the rules: each field's copy follows them.
+    mniErzZuPersGruppeHinzu = new QAction(QStringLiteral("Zu allgemeiner Personengruppe hinzufügen"), this);
+    mniErzZuPersGruppeHinzu->setObjectName(QStringLiteral("mniErzZuPersGruppeHinzu"));
+    mniErzWiedervorlage = new QAction(QStringLiteral("Eintrag in Wiedervorlage machen"), this);
+    mniErzWiedervorlage->setObjectName(QStringLiteral("mniErzWiedervorlage"));
+}
+
+QAction *TErzieherSeite::feldEintrag(QAction *vorlage, const char *name, QWidget *feld,
+                                     std::function<void()> ausfuehren)
+{
+    auto *a = new QAction(vorlage->text(), feld);
+    a->setObjectName(QString::fromLatin1(name));
+    const auto folgen = [a, vorlage] {
+        a->setEnabled(vorlage->isEnabled());
+        a->setVisible(vorlage->isVisible());
+    };
+    folgen();
+    connect(vorlage, &QAction::changed, a, folgen);
+    connect(a, &QAction::triggered, this, std::move(ausfuehren));
+    return a;
+}
+
+bool TErzieherSeite::ErzWiedervorlage()
+{
+    TSchuelerAbhaengigeDaten *o = erzObjekt();
+    db::Dataset *erz = o ? o->Datenquelle() : nullptr;
+    const db::Field *id = erz && erz->isActive() && !erz->isEmpty() ? erz->findField(QStringLiteral("ID")) : nullptr;
+    if (!id || id->isNull() || !darf(12))
+        return false;
+    // kind 3: a guardian
+    return StartDialogAufrufen(QStringLiteral("TFrm_EintragWiedervorlage"),
+                               {{QStringLiteral("Typ"), 3}, {QStringLiteral("Personen_IDs"), id->asString()}});
 }
 
 TErzieherSeite::~TErzieherSeite() = default;
@@ -248,6 +290,8 @@ void TErzieherSeite::Einrichten(TSchuelerKartei &kartei)
         grdTelNr->setReadOnly(true);
         telDetailAufbauen();
     }
+    navErzAdr->Binden(kartei);
+    navTelNr->Binden(kartei);
 }
 
 void TErzieherSeite::erzDetailAufbauen()
@@ -270,11 +314,9 @@ void TErzieherSeite::erzDetailAufbauen()
                                 const QString &label) {
         QLineEdit *e = feld(f, name, zeile, spalte, label);
         e->setContextMenuPolicy(Qt::ActionsContextMenu);
-        auto *a = new QAction(QStringLiteral("Zu allgemeiner Personengruppe hinzufügen"), e);
-        a->setObjectName(QStringLiteral("pmnuErzZuGruppe"));
         const QString n = e->objectName();
-        connect(a, &QAction::triggered, this, [this, n] { ErzZuGruppe(n); });
-        e->addAction(a);
+        e->addAction(feldEintrag(mniErzZuPersGruppeHinzu, "pmnuErzZuGruppe", e, [this, n] { ErzZuGruppe(n); }));
+        e->addAction(feldEintrag(mniErzWiedervorlage, "pmnuErzWiedervorlage", e, [this] { ErzWiedervorlage(); }));
     };
     personFeld("Anrede1", "edAnrede1", 0, 0, QStringLiteral("Anrede 1:"));
     personFeld("Titel1", "edTitel1", 1, 0, QStringLiteral("Titel 1:"));
@@ -314,6 +356,18 @@ void TErzieherSeite::erzDetailAufbauen()
     feld("ErzHausNr", "edErzHausNr", 5, 1, QStringLiteral("Haus-Nr.:"));
     feld("ErzEMail", "edErzEMail", 6, 0, QStringLiteral("E-Mail 1:"))->installEventFilter(this);
     feld("ErzEmail2", "edErzEMail2", 6, 1, QStringLiteral("E-Mail 2:"))->installEventFilter(this);
+    // the nationality of each person; the layout picks the list's text field
+    db::Dataset *staaten = rest::DM_REST ? rest::DM_REST->mtblStaat : nullptr;
+    const QString staatText = StaatAnzeigeFeld(TessilSettings && TessilSettings->FStaatAdjektiv);
+    for (const auto &[f, name, spalte, label] :
+         {std::tuple{"Erz1StaatKrz", "lcbxErz1StaatKrz", 0, "Staatsangeh. 1:"},
+          std::tuple{"Erz2StaatKrz", "lcbxErz2StaatKrz", 1, "Staatsangeh. 2:"}}) {
+        QComboBox *staat = m_erz->liste(QString::fromLatin1(f), staaten, QStringLiteral("codeDEStatis"), staatText,
+                                        pnlErzDetail, QStringLiteral(" "));
+        staat->setObjectName(QString::fromLatin1(name));
+        raster->addWidget(new QLabel(QString::fromUtf8(label), pnlErzDetail), 7, spalte * 2);
+        raster->addWidget(staat, 7, spalte * 2 + 1);
+    }
 
     cbxErzStatkueStrasse->AlsStrassenliste(
         [this] {

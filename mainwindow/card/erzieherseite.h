@@ -11,6 +11,7 @@
 #include "mainwindow/karteiseiten.h"
 
 class DataGrid;
+class QAction;
 class QLineEdit;
 class QPushButton;
 class TFeldBinder;
@@ -21,6 +22,8 @@ class Dataset;
 }
 
 namespace mainwindow {
+
+class TKarteiNavigator;
 
 // An editable combo that asks for its items just before its list opens; a refusal keeps it shut.
 class TOeffnerCombo : public QComboBox
@@ -58,10 +61,14 @@ public:
     void TelDetailUmschalten();
     // "Zu allgemeiner Personengruppe hinzufügen" from the field with that name (person 1 or 2).
     bool ErzZuGruppe(const QString &controlName);
+    // "Eintrag in Wiedervorlage machen" for the guardian row shown.
+    bool ErzWiedervorlage();
     // Double-click on an e-mail field: the mail module's compose window once it is there.
     static bool MailDoppelklick(const QString &adresse, qint64 schuelerID, const QString &praefix);
 
     DataGrid *grdErz = nullptr, *grdTelNr = nullptr;
+    TKarteiNavigator *navErzAdr = nullptr, *navTelNr = nullptr;
+    QAction *mniErzZuPersGruppeHinzu = nullptr, *mniErzWiedervorlage = nullptr;
     QWidget *pnlErzDetail = nullptr, *pnlTelNrDetail = nullptr;
     QComboBox *edOrtErz = nullptr, *lcbxErzOrtsteil = nullptr;
     TOeffnerCombo *cbxErzStatkueStrasse = nullptr;
@@ -70,6 +77,7 @@ public:
                 *btnTelRunter = nullptr, *btnTelNrZeigen = nullptr;
 
 private:
+    QAction *feldEintrag(QAction *vorlage, const char *name, QWidget *feld, std::function<void()> ausfuehren);
     void erzDetailAufbauen();
     void telDetailAufbauen();
     void erzZeigen();

@@ -13,6 +13,7 @@
 #include "core/db/datasource.h"
 #include "core/db/query.h"
 #include "core/school/eigeneschule.h"
+#include "mainwindow/card/karteinavigator.h"
 #include "mainwindow/card/spaltenwahl.h"
 #include "mainwindow/schuelerkartei.h"
 #include "mainwindow/startprozesse.h"
@@ -94,6 +95,8 @@ TVermerkeSeite::TVermerkeSeite(QWidget *parent) : TKarteiSeitenInhalt(parent)
     lay->setContentsMargins(4, 4, 4, 4);
     grdVermerkeExt = listenGitter("grdVermerkeExt", this);
     grdVermerkeExt->setMemoColumn(QStringLiteral("Bemerkung"));
+    navSchuelerVermerke = new TKarteiNavigator("navSchuelerVermerke", grdVermerkeExt, this);
+    lay->addWidget(navSchuelerVermerke);
     lay->addWidget(grdVermerkeExt, 1);
     actFilterSetzen = new QAction(QStringLiteral("Filter auf \"Vermerkart\" setzen"), this);
     actFilterAus = new QAction(QStringLiteral("Filter ausschalten"), this);
@@ -104,9 +107,10 @@ TVermerkeSeite::TVermerkeSeite(QWidget *parent) : TKarteiSeitenInhalt(parent)
     connect(actFilterAus, &QAction::triggered, this, &TVermerkeSeite::FilterAusschalten);
 }
 
-void TVermerkeSeite::Einrichten(TSchuelerKartei &)
+void TVermerkeSeite::Einrichten(TSchuelerKartei &kartei)
 {
     grdVermerkeExt->setDataset(DM1 ? DM1->qrySchuelerVermerke : nullptr);
+    navSchuelerVermerke->Binden(kartei);
     SpaltenWaehlen(grdVermerkeExt, {{QStringLiteral("Datum"), QStringLiteral("Datum")},
                                     {QStringLiteral("VermerkArt"), QStringLiteral("Art")},
                                     {QStringLiteral("Bemerkung"), QStringLiteral("Vermerk")},
@@ -192,6 +196,8 @@ TLaufbahnSeite::TLaufbahnSeite(QWidget *parent) : TKarteiSeitenInhalt(parent)
     auto *sprachen = new QWidget(this);
     auto *sl = new QVBoxLayout(sprachen);
     sl->setContentsMargins(0, 0, 0, 0);
+    navSprachenfolge = new TKarteiNavigator("navSprachenfolge", grdSprachfolge, sprachen);
+    sl->addWidget(navSprachenfolge);
     sl->addWidget(grdSprachfolge, 1);
     btnReferenzniveau = new QPushButton(QStringLiteral("Referenzniveau berechnen"), sprachen);
     btnReferenzniveau->setObjectName(QStringLiteral("btnReferenzniveauBerechnen"));
@@ -248,6 +254,7 @@ void TLaufbahnSeite::Einrichten(TSchuelerKartei &kartei)
                                     {QStringLiteral("Abschluss_B"), QStringLiteral("Berufsbezogen")},
                                     {QStringLiteral("PruefOrdnung"), QStringLiteral("Prüfungsordnung")}});
     FuelleCombos(grdSprachfolge);
+    navSprachenfolge->Binden(kartei);
 }
 
 void TLaufbahnSeite::Zeigen()
@@ -277,7 +284,13 @@ TESSIL_KARTEI_SEITE("tsLaufbahnInfo", 0, TLaufbahnSeite);
 TWeitereAdressenSeite::TWeitereAdressenSeite(QWidget *parent) : TKarteiSeitenInhalt(parent)
 {
     setObjectName(QStringLiteral("pnlWeitereAdressen"));
-    auto *lay = new QVBoxLayout(this);
+    auto *aussen = new QVBoxLayout(this);
+    aussen->setContentsMargins(4, 4, 4, 4);
+    // the student's companies; the editing rules open and close the group as a whole
+    auto *gbBeschaeftigung = new QGroupBox(QStringLiteral("Beschäftigung"), this);
+    gbBeschaeftigung->setObjectName(QStringLiteral("gbBeschaeftigung"));
+    aussen->addWidget(gbBeschaeftigung);
+    auto *lay = new QVBoxLayout(gbBeschaeftigung);
     lay->setContentsMargins(4, 4, 4, 4);
     grdAllgAdr = listenGitter("grdAllgAdr", this);
     lay->addWidget(grdAllgAdr, 1);

@@ -19,6 +19,8 @@ class Dataset;
 
 namespace mainwindow {
 
+class TKarteiNavigator;
+
 // Names under which the dialogs of later modules register.
 inline constexpr const char *DlgAnsprechpartner = "TFrm_AnsprechpArtner"; // "Adresse_ID", "ID" (0: new)
 inline constexpr const char *DlgReferenzniveau = "TGERCalculator";        // "Schueler_ID"
@@ -38,6 +40,7 @@ public:
     void FilterAusschalten();
 
     DataGrid *grdVermerkeExt = nullptr;
+    TKarteiNavigator *navSchuelerVermerke = nullptr;
     QAction *actFilterSetzen = nullptr, *actFilterAus = nullptr;
 };
 
@@ -60,6 +63,7 @@ public:
     DataGrid *grdSprachfolge = nullptr, *grdSprachpruefungenHSU = nullptr, *grdSprachpruefungenFSP = nullptr,
              *grdAbschluesse = nullptr;
     QPushButton *btnReferenzniveau = nullptr;
+    TKarteiNavigator *navSprachenfolge = nullptr;
 };
 
 class TWeitereAdressenSeite : public TKarteiSeitenInhalt

@@ -20,6 +20,7 @@
 #include "core/rest/dmrest.h"
 #include "core/school/eigeneschule.h"
 #include "mainwindow/card/abschnittszeile.h"
+#include "mainwindow/card/karteinavigator.h"
 #include "mainwindow/card/spaltenwahl.h"
 #include "mainwindow/schuelerkartei.h"
 #include "masterdata/lehrerbearbeitenfelder.h"
@@ -234,6 +235,10 @@ void TIndividual2Zusatz::Einrichten(TSchuelerKartei &kartei)
     grdMerkmale->setAllowedOperations(recht ? DataGrid::AllowInsert | DataGrid::AllowUpdate |
                                                   DataGrid::AllowDelete | DataGrid::AllowAppend
                                             : 0);
+    auto *navMerkmale = new TKarteiNavigator("navMerkmale", grdMerkmale, gbMm);
+    navMerkmale->setEnabled(recht);
+    navMerkmale->Binden(kartei);
+    mmLay->addWidget(navMerkmale);
     mmLay->addWidget(grdMerkmale);
     lay->addWidget(gbMm, 2, 0, 1, 2);
 

@@ -5,20 +5,27 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QTabWidget>
 
 #include <gtest/gtest.h>
 
+#include "core/datamodule/dm1.h"
+#include "core/db/connection.h"
 #include "core/db/memtable.h"
+#include "core/db/query.h"
 #include "core/rest/dmrest.h"
 #include "mainwindow/aktionstabelle.h"
 #include "mainwindow/bearbeitbarkeit.h"
+#include "mainwindow/card/karteinavigator.h"
 #include "mainwindow/karteiregeln.h"
 #include "mainwindow/layoutregeln.h"
 #include "mainwindow/mainwindow.h"
 #include "mainwindow/schuelerkartei.h"
 #include "mainwindow/tests/sessiontestsupport.h"
 #include "server/demo/schoolforms.h"
+#include "signin/settings.h"
+#include "ui/msgdialog.h"
 #include "ui/reiterseiten.h"
 
 using namespace sessiontest;
@@ -138,7 +145,6 @@ const std::set<QString> &NochNichtGebaut()
         "gbBKThemen",
         "gbBemAbschlussAktHJSISII",
         "gbBemAktHJPr",
-        "gbBeschaeftigung",
         "gbNeueSchule",
         "gbVorherigeSchule",
         "gbWechselIntern",
@@ -152,7 +158,6 @@ const std::set<QString> &NochNichtGebaut()
         "lblAbschlussAktHJSISII",
         "lblAbschlussBAktHJSISII",
         "lblAbschlussZusatz",
-        "lblAutoEditDisabled",
         "lblBeruf",
         "lblGesamtNoteGS",
         "lblGliederung",
@@ -162,8 +167,6 @@ const std::set<QString> &NochNichtGebaut()
         "lblNPFaecher",
         "lcbxAbschlussBAktHJSISII",
         "lcbxBeruf",
-        "lcbxErz1StaatKrz",
-        "lcbxErz2StaatKrz",
         "lcbxKlassenart",
         "lucbxSchuljahr",
         "memEmpfehlungGS",
@@ -171,25 +174,18 @@ const std::set<QString> &NochNichtGebaut()
         "memFoerderBemGS",
         "memVersetzungBem",
         "memVersetzungBemGS",
+        // student list pop-up: built with the list's entries
         "mniCopyNamesToClip",
+        // student list pop-up, for a deleted student
         "mniEntloeschen",
-        "mniErzWiedervorlage",
-        "mniErzZuPersGruppeHinzu",
+        // student list pop-up: built with the list's entries
         "mniExpOrtToExcel",
+        // the administration ribbon's "Zeugnisvorlagen zuordnen"
         "mniZRV",
+        // student list pop-up ("… zu individueller Schülergruppe hinzufügen")
         "mniZuPerGruppeHinzu",
-        "navAbschnitt.Bearbeiten",
         "navAlleSchulen",
-        "navErzAdr",
-        "navErzAdr.Loeschen",
         "navLeistungen",
-        "navMerkmale",
-        "navSchuelerVermerke",
-        "navSchuelerVermerke.Loeschen",
-        "navSprachenfolge",
-        "navSprachenfolge.Loeschen",
-        "navTelNr",
-        "navTelNr.Loeschen",
         "pnlAbschlBK",
         "pnlBKAbschlLeft",
         "pnlGesamtnoten",
@@ -234,9 +230,23 @@ TEST_P(LayoutNamen, EveryNameARuleAddressesIsCarriedByTheSignedInWindow)
         EXPECT_EQ(rest::DM_REST->mtblNoten->filter(), QStringLiteral("art='N'"));
     }
 
-    // Every page once, hidden ones too, so that its grids have their columns.
+    // The user's option against automatic editing shows on the card.
+    auto *autoEdit = anmeldung.fenster().findChild<QWidget *>(QStringLiteral("lblAutoEditDisabled"));
+    ASSERT_TRUE(autoEdit && TessilSettings);
+    EXPECT_TRUE(autoEdit->isHidden());
+    TessilSettings->FPrivateSettings.AutoEditDisabled = true;
+    anmeldung.fenster().LayoutAnpassen();
+    EXPECT_FALSE(autoEdit->isHidden());
+    TessilSettings->FPrivateSettings.AutoEditDisabled = false;
+    anmeldung.fenster().LayoutAnpassen();
+    EXPECT_TRUE(autoEdit->isHidden());
+
+    // Every page once, hidden ones too, so that its grids have their columns; a page the school
+    // form hides is out of the tab bar and is still found.
     mainwindow::TSchuelerKartei *kartei = anmeldung.fenster().Kartei();
     ASSERT_TRUE(kartei);
+    for (const TKarteiSeite &seite : KarteiSeiten())
+        EXPECT_TRUE(kartei->Seite(seite.name)) << "no page " << seite.name.toStdString();
     for (QTabWidget *tabs : kartei->findChildren<QTabWidget *>()) {
         TReiterSeiten *reiter = TReiterSeiten::von(tabs);
         for (QWidget *seite : reiter->seiten()) {
@@ -270,6 +280,98 @@ TEST_P(LayoutNamen, EveryNameARuleAddressesIsCarriedByTheSignedInWindow)
     EXPECT_TRUE(fehlend.isEmpty()) << fehlend.size() << " of " << erwartet.size() << ": "
                                    << fehlend.join(QStringLiteral(", ")).toStdString();
 }
+
+// The guardians' navigator as each user meets it on the card: the office (rights 12 and 13) deletes
+// a guardian row, the head (12 without 13) edits but sees no delete button, and a class teacher
+// (without 12) cannot use the navigator nor file a resubmission for a guardian.
+struct NavigatorFall
+{
+    const char *login;
+    bool bedienbar;
+    bool loeschenSichtbar;
+};
+
+class ErzieherNavigator : public ::testing::TestWithParam<NavigatorFall>
+{
+};
+
+TEST_P(ErzieherNavigator, FollowsTheUsersRightsAndDeletesAGuardianRow)
+{
+    const NavigatorFall &fall = GetParam();
+    DemoSitzung demo;
+    demo.login = QString::fromLatin1(fall.login);
+    demo.istAdmin = false;
+    QString error;
+    bool skipped = false;
+    ovrak::DemoOptions options;
+    options.students = 40;
+    if (!demo.aufbauen(options, &error, &skipped)) {
+        if (skipped)
+            GTEST_SKIP() << "no MariaDB test server (TESSIL_MARIADB_* not set)";
+        FAIL() << error.toStdString();
+    }
+    db::Connection c;
+    ASSERT_TRUE(demo.oeffnen(c, &error)) << error.toStdString();
+    const qint64 schuelerID =
+        c.scalar(QStringLiteral("select min(e.Schueler_ID) from SchuelerErzAdr e join Schueler s on "
+                                "s.ID=e.Schueler_ID where s.Status=2 and s.Geloescht='-'"))
+            .toLongLong();
+    ASSERT_GT(schuelerID, 0);
+    const auto zeilen = [&] {
+        return c.scalar(QStringLiteral("select count(*) from SchuelerErzAdr where Schueler_ID=?"), {schuelerID})
+            .toInt();
+    };
+    const int vorher = zeilen();
+    DemoAnmeldung anmeldung(demo);
+    ASSERT_TRUE(anmeldung.starten()) << anmeldung.meldungen.join(u'|').toStdString();
+    ASSERT_TRUE(DM1->qrySchueler->locate(QStringLiteral("ID"), schuelerID));
+    auto *kartei = anmeldung.fenster().findChild<QTabWidget *>(QStringLiteral("Kartei"));
+    ASSERT_TRUE(kartei);
+    kartei->setCurrentWidget(kartei->findChild<QWidget *>(QStringLiteral("tsErzieher")));
+    QApplication::processEvents();
+    auto *nav = anmeldung.fenster().findChild<TKarteiNavigator *>(QStringLiteral("navErzAdr"));
+    ASSERT_TRUE(nav);
+    EXPECT_EQ(nav->isEnabled(), fall.bedienbar);
+    EXPECT_EQ(nav->actLoeschen->isVisible(), fall.loeschenSichtbar);
+    // the person fields' pop-up follows the same right
+    auto *name1 = anmeldung.fenster().findChild<QWidget *>(QStringLiteral("edName1"));
+    ASSERT_TRUE(name1);
+    QAction *wiedervorlage = name1->findChild<QAction *>(QStringLiteral("pmnuErzWiedervorlage"));
+    ASSERT_TRUE(wiedervorlage);
+    EXPECT_EQ(wiedervorlage->isEnabled(), fall.bedienbar);
+
+    // the office picks the first guardian's nationality and saves it with the navigator
+    if (fall.loeschenSichtbar) {
+        auto *staat = anmeldung.fenster().findChild<QComboBox *>(QStringLiteral("lcbxErz1StaatKrz"));
+        ASSERT_TRUE(staat);
+        ASSERT_GT(staat->count(), 1);
+        const QString code = staat->itemData(1).toString();
+        staat->setCurrentIndex(1);
+        emit staat->activated(1);
+        ASSERT_TRUE(nav->Speichern()) << anmeldung.meldungen.join(u'|').toStdString();
+        EXPECT_EQ(c.scalar(QStringLiteral("select Erz1StaatKrz from SchuelerErzAdr where Schueler_ID=? "
+                                          "order by Sortierung, ID"),
+                           {schuelerID})
+                      .toString(),
+                  code);
+    }
+
+    // the button as the user clicks it; a hidden or disabled one deletes nothing either
+    anmeldung.meldungen.clear();
+    nav->actLoeschen->trigger();
+    QApplication::processEvents();
+    EXPECT_EQ(zeilen(), fall.loeschenSichtbar ? vorher - 1 : vorher);
+    if (fall.loeschenSichtbar)
+        EXPECT_TRUE(anmeldung.meldungen.contains(QStringLiteral("Datensatz löschen?")));
+}
+
+INSTANTIATE_TEST_SUITE_P(Benutzer, ErzieherNavigator,
+                         ::testing::Values(NavigatorFall{"Sekretariat", true, true},
+                                           NavigatorFall{"Schulleitung", true, false},
+                                           NavigatorFall{"Klassenlehrer", false, false}),
+                         [](const ::testing::TestParamInfo<NavigatorFall> &i) {
+                             return std::string(i.param.login);
+                         });
 
 INSTANTIATE_TEST_SUITE_P(Schulformen, LayoutNamen, ::testing::ValuesIn(kFormen),
                          [](const ::testing::TestParamInfo<Form> &i) { return std::string(i.param.name); });

@@ -1,0 +1,113 @@
+#include "mainwindow/card/karteinavigator.h"
+
+#include <QAction>
+
+#include "core/db/dataset.h"
+#include "core/db/datasource.h"
+#include "mainwindow/schuelerkartei.h"
+#include "signin/navigatorbuttons.h"
+#include "ui/datagrid.h"
+#include "ui/msgdialog.h"
+
+namespace mainwindow {
+
+TKarteiNavigator::TKarteiNavigator(const char *name, DataGrid *gitter, QWidget *parent)
+    : QToolBar(parent), m_gitter(gitter), m_knoepfe(std::make_unique<TDBNavigatorButtons>())
+{
+    setObjectName(QString::fromLatin1(name));
+    setToolButtonStyle(Qt::ToolButtonTextOnly);
+    const auto knopf = [this](QAction *&a, const char *n, const QString &text, const QString &tipp) {
+        a = new QAction(text, this);
+        a->setObjectName(QString::fromLatin1(n));
+        a->setToolTip(tipp);
+        addAction(a);
+    };
+    knopf(actEinfuegen, "Einfuegen", QStringLiteral("+"), QStringLiteral("Datensatz einfügen"));
+    knopf(actLoeschen, "Loeschen", QStringLiteral("−"), QStringLiteral("Datensatz löschen"));
+    knopf(actSpeichern, "Speichern", QStringLiteral("✓"), QStringLiteral("Speichern"));
+    knopf(actAbbrechen, "Abbrechen", QStringLiteral("✗"), QStringLiteral("Abbrechen"));
+    m_knoepfe->btnInsert = actEinfuegen;
+    m_knoepfe->btnDelete = actLoeschen;
+    m_knoepfe->btnPost = actSpeichern;
+    m_knoepfe->btnCancel = actAbbrechen;
+    connect(actEinfuegen, &QAction::triggered, this, [this] { Einfuegen(); });
+    connect(actLoeschen, &QAction::triggered, this, [this] { Loeschen(); });
+    connect(actSpeichern, &QAction::triggered, this, [this] { Speichern(); });
+    connect(actAbbrechen, &QAction::triggered, this, [this] { Abbrechen(); });
+}
+
+TKarteiNavigator::~TKarteiNavigator()
+{
+    m_knoepfe->setDatasource(nullptr);
+}
+
+void TKarteiNavigator::Binden(TSchuelerKartei &kartei)
+{
+    m_kartei = &kartei;
+    db::Dataset *daten = m_gitter ? m_gitter->dataset() : nullptr;
+    if (m_quelle && m_quelle->dataset() == daten)
+        return;
+    m_knoepfe->setDatasource(nullptr);
+    delete m_quelle;
+    m_quelle = daten ? new db::DataSource(daten, this) : nullptr;
+    m_knoepfe->setDatasource(m_quelle);
+}
+
+namespace {
+
+db::Dataset *knDaten(DataGrid *gitter)
+{
+    db::Dataset *d = gitter ? gitter->dataset() : nullptr;
+    return d && d->state() != db::DatasetState::Inactive ? d : nullptr;
+}
+
+bool knDarf(const TSchuelerKartei *kartei, int recht)
+{
+    if (!kartei)
+        return false;
+    const TKarteiUmgebung &u = kartei->Umgebung();
+    return (u.IsAdmin && u.IsAdmin()) || (u.Darf && u.Darf(recht));
+}
+
+} // namespace
+
+bool TKarteiNavigator::Einfuegen()
+{
+    db::Dataset *d = knDaten(m_gitter);
+    if (!d || !isEnabled())
+        return false;
+    if (d->state() != db::DatasetState::Browse && !d->post())
+        return false;
+    return d->append();
+}
+
+bool TKarteiNavigator::Loeschen()
+{
+    db::Dataset *d = knDaten(m_gitter);
+    if (!d || d->isEmpty() || !isEnabled() || !knDarf(m_kartei, 13))
+        return false;
+    if (ui::MessageDialog(QStringLiteral("Datensatz löschen?"), ui::mtConfirmation, ui::mbYesNo) != ui::mrYes)
+        return false;
+    if (d->state() != db::DatasetState::Browse)
+        d->cancel();
+    return d->remove();
+}
+
+bool TKarteiNavigator::Speichern()
+{
+    db::Dataset *d = knDaten(m_gitter);
+    if (!d || d->state() == db::DatasetState::Browse)
+        return false;
+    if (d->post())
+        return true;
+    ui::MessageDialog(d->lastError(), ui::mtError, ui::mbOK);
+    return false;
+}
+
+void TKarteiNavigator::Abbrechen()
+{
+    if (db::Dataset *d = knDaten(m_gitter); d && d->state() != db::DatasetState::Browse)
+        d->cancel();
+}
+
+} // namespace mainwindow

@@ -1,0 +1,48 @@
+#pragma once
+
+// The navigator over a list of the student card (guardians, phone numbers, remarks, language
+// sequence): insert, delete, save and cancel on the rows the grid shows. The layout and the editing
+// rules address it and its buttons by name ("navErzAdr", "navErzAdr.Loeschen").
+
+#include <QPointer>
+#include <QToolBar>
+#include <memory>
+
+class QAction;
+class DataGrid;
+class TDBNavigatorButtons;
+
+namespace db {
+class DataSource;
+}
+
+namespace mainwindow {
+
+class TSchuelerKartei;
+
+class TKarteiNavigator : public QToolBar
+{
+    Q_OBJECT
+public:
+    TKarteiNavigator(const char *name, DataGrid *gitter, QWidget *parent);
+    ~TKarteiNavigator() override;
+
+    // Follows the data set the grid shows now (call after the grid got its data); the card answers
+    // the user's rights: a delete needs right 13 whatever the layout shows.
+    void Binden(TSchuelerKartei &kartei);
+
+    bool Einfuegen();
+    bool Loeschen();
+    bool Speichern();
+    void Abbrechen();
+
+    QAction *actEinfuegen = nullptr, *actLoeschen = nullptr, *actSpeichern = nullptr, *actAbbrechen = nullptr;
+
+private:
+    DataGrid *m_gitter;
+    QPointer<TSchuelerKartei> m_kartei;
+    db::DataSource *m_quelle = nullptr;
+    std::unique_ptr<TDBNavigatorButtons> m_knoepfe;
+};
+
+} // namespace mainwindow
